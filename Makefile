@@ -7,12 +7,14 @@
 #               under tests/fuzz/crashes/<target>/ for the replay test
 #   make build-clang  the whole program and its tests built with clang, each
 #               source file on its own (no unity batches)
+#   make format-check  every C++ source laid out as .clang-format says
+#               (`clang-format -i FILE` lays one out)
 
 PACKAGES := build-essential cmake ninja-build ccache pkg-config \
             qt6-base-dev libgl-dev libsqlite3-dev libicu-dev libsodium-dev \
             zlib1g-dev libzip-dev libcurl4-openssl-dev libpq-dev \
             lld libgtest-dev libgmock-dev libbenchmark-dev \
-            poppler-utils qpdf fonts-liberation2 fonts-dejavu-core libxml2-utils \
+            poppler-utils qpdf fonts-liberation2 fonts-dejavu-core libxml2-utils clang-format \
             qt6-pdf-dev qt6-translations-l10n
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
@@ -23,7 +25,7 @@ else
 WERROR := OFF
 endif
 
-.PHONY: run test bench fuzz deps fuzz-deps build-run build-test build-bench build-fuzz build-clang clean
+.PHONY: run test bench fuzz deps fuzz-deps build-run build-test build-bench build-fuzz build-clang format-check clean
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -34,6 +36,12 @@ deps:
 	  $$SUDO apt-get update -qq && \
 	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq --no-install-recommends $$missing; \
 	fi
+
+# The layout check reads every tracked source: a few seconds, so it needs no
+# list of the files a change touched.
+format-check: deps
+	@bad=$$(git ls-files '*.cpp' '*.h' | xargs -r -n 50 clang-format --dry-run 2>&1 | grep -o '^[^:]*\.\(cpp\|h\):' | sort -u | tr -d ':'); \
+	if [ -n "$$bad" ]; then echo "Soubory nejsou upraveny podle .clang-format (clang-format -i SOUBOR):"; echo "$$bad"; exit 1; fi
 
 build-run: deps
 	cmake -S . -B $(BUILD)/run -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORN_TESTS=OFF

@@ -258,7 +258,7 @@ private:
     QDateTime m_periodTo;
     bool m_sepThousand = false;
     bool m_created = false;
-    std::vector<dataset::TDataSet*> m_dataSets;        // not owned
+    std::vector<dataset::TDataSet*> m_dataSets;  // not owned
     std::vector<TModuleDb> m_dataSetDbs;
     std::vector<dataset::TDataSource*> m_dataSources;  // not owned
     std::vector<TTableRights> m_rights;

@@ -13,15 +13,21 @@ using dataset::TDataSet;
 
 namespace {
 
-db::Database* DatabaseOf(const TDataSet* ds) {
-    if (auto* t = dynamic_cast<const dataset::TTable*>(ds)) return t->Database();
-    if (auto* q = dynamic_cast<const dataset::TQuery*>(ds)) return q->Database();
+db::Database* DatabaseOf(const TDataSet* ds)
+{
+    if (auto* t = dynamic_cast<const dataset::TTable*>(ds))
+        return t->Database();
+    if (auto* q = dynamic_cast<const dataset::TQuery*>(ds))
+        return q->Database();
     return nullptr;
 }
 
-void SetDatabaseOf(TDataSet* ds, db::Database* database) {
-    if (auto* t = dynamic_cast<dataset::TTable*>(ds)) t->SetDatabase(database);
-    else if (auto* q = dynamic_cast<dataset::TQuery*>(ds)) q->SetDatabase(database);
+void SetDatabaseOf(TDataSet* ds, db::Database* database)
+{
+    if (auto* t = dynamic_cast<dataset::TTable*>(ds))
+        t->SetDatabase(database);
+    else if (auto* q = dynamic_cast<dataset::TQuery*>(ds))
+        q->SetDatabase(database);
 }
 
 }  // namespace
@@ -29,17 +35,23 @@ void SetDatabaseOf(TDataSet* ds, db::Database* database) {
 TdmAbsS::TdmAbsS() = default;
 TdmAbsS::~TdmAbsS() = default;
 
-bool TdmAbsS::OpenData(db::Database*, db::Database* shared, bool noTables, QString& errorText) {
+bool TdmAbsS::OpenData(db::Database*, db::Database* shared, bool noTables, QString& errorText)
+{
     errorText.clear();
     try {
         ClearMarkedRows();
-        if (m_dbS) CloseAllOf(m_dbS);
-        if (!shared) throw db::EngineError::make(db::EngineErrorCode::DatabaseMissing, DatabaseNameS());
-        if (!shared->isOpen()) shared->open();
+        if (m_dbS)
+            CloseAllOf(m_dbS);
+        if (!shared)
+            throw db::EngineError::make(db::EngineErrorCode::DatabaseMissing, DatabaseNameS());
+        if (!shared->isOpen())
+            shared->open();
         m_dbS = shared;
         for (auto* ds : DataSets())
-            if (DataSetDb(ds) == TModuleDb::Shared) SetDatabaseOf(ds, shared);
-        if (!noTables) OpenTables();
+            if (DataSetDb(ds) == TModuleDb::Shared)
+                SetDatabaseOf(ds, shared);
+        if (!noTables)
+            OpenTables();
         return true;
     } catch (const std::exception& e) {
         errorText = ErrorText(e);
@@ -47,18 +59,23 @@ bool TdmAbsS::OpenData(db::Database*, db::Database* shared, bool noTables, QStri
     }
 }
 
-void TdmAbsS::CloseData() {
-    if (m_dbS) CloseAllOf(m_dbS);
+void TdmAbsS::CloseData()
+{
+    if (m_dbS)
+        CloseAllOf(m_dbS);
     m_dbS = nullptr;
     m_closedS.clear();
 }
 
 bool TdmAbsS::IsOpen() const { return m_dbS && m_dbS->isOpen(); }
 
-bool TdmAbsS::OwnsDataSet(const TDataSet* dataSet) const {
-    if (!dataSet || !m_dbS) return false;
+bool TdmAbsS::OwnsDataSet(const TDataSet* dataSet) const
+{
+    if (!dataSet || !m_dbS)
+        return false;
     for (auto* ds : DataSets())
-        if (ds == dataSet) return DatabaseOf(ds) == m_dbS;
+        if (ds == dataSet)
+            return DatabaseOf(ds) == m_dbS;
     return false;
 }
 
@@ -66,18 +83,22 @@ void TdmAbsS::CloseDataSetsS() { CloseDataSetsOf(m_dbS, m_closedS); }
 bool TdmAbsS::ReopenDataSetsS() { return ReopenDataSetsOf(m_closedS); }
 void TdmAbsS::ClearMarkedRows() { ClearMarkedRowsOf(m_dbS); }
 
-void TdmAbsS::CloseDataSetsOf(db::Database* database, std::vector<TDataSet*>& closed) {
+void TdmAbsS::CloseDataSetsOf(db::Database* database, std::vector<TDataSet*>& closed)
+{
     closed.clear();
-    if (!database) return;
+    if (!database)
+        return;
     for (auto* ds : DataSets()) {
-        if (!ds->Active() || DatabaseOf(ds) != database) continue;
+        if (!ds->Active() || DatabaseOf(ds) != database)
+            continue;
         closed.push_back(ds);
         ds->DisableControls();
         ds->Close();
     }
 }
 
-bool TdmAbsS::ReopenDataSetsOf(std::vector<TDataSet*>& closed) {
+bool TdmAbsS::ReopenDataSetsOf(std::vector<TDataSet*>& closed)
+{
     bool all = true;
     for (auto* ds : closed) {
         try {
@@ -86,20 +107,26 @@ bool TdmAbsS::ReopenDataSetsOf(std::vector<TDataSet*>& closed) {
             all = false;
         }
     }
-    for (auto* ds : closed) ds->EnableControls();
+    for (auto* ds : closed)
+        ds->EnableControls();
     closed.clear();
     return all;
 }
 
-void TdmAbsS::ClearMarkedRowsOf(db::Database* database) {
-    if (!database) return;
+void TdmAbsS::ClearMarkedRowsOf(db::Database* database)
+{
+    if (!database)
+        return;
     for (TFTable* t : Tables())
-        if (t->Active() && t->Database() == database) t->MarkedRows().Clear();
+        if (t->Active() && t->Database() == database)
+            t->MarkedRows().Clear();
 }
 
-void TdmAbsS::CloseAllOf(db::Database* database) {
+void TdmAbsS::CloseAllOf(db::Database* database)
+{
     for (auto* ds : DataSets()) {
-        if (DatabaseOf(ds) != database) continue;
+        if (DatabaseOf(ds) != database)
+            continue;
         if (ds->Active()) {
             ds->Cancel();
             ds->Close();

@@ -12,26 +12,37 @@ using dataset::TDataSet;
 TdmAbsSL::TdmAbsSL() = default;
 TdmAbsSL::~TdmAbsSL() = default;
 
-bool TdmAbsSL::OpenData(db::Database* local, db::Database* shared, bool noTables, QString& errorText) {
+bool TdmAbsSL::OpenData(db::Database* local, db::Database* shared, bool noTables, QString& errorText)
+{
     errorText.clear();
     try {
         ClearMarkedRows();
-        if (dbS()) CloseAllOf(dbS());
-        if (m_dbL) CloseAllOf(m_dbL);
-        if (!local) throw db::EngineError::make(db::EngineErrorCode::DatabaseMissing, DatabaseNameL());
-        if (!shared) throw db::EngineError::make(db::EngineErrorCode::DatabaseMissing, DatabaseNameS());
-        if (!local->isOpen()) local->open();
+        if (dbS())
+            CloseAllOf(dbS());
+        if (m_dbL)
+            CloseAllOf(m_dbL);
+        if (!local)
+            throw db::EngineError::make(db::EngineErrorCode::DatabaseMissing, DatabaseNameL());
+        if (!shared)
+            throw db::EngineError::make(db::EngineErrorCode::DatabaseMissing, DatabaseNameS());
+        if (!local->isOpen())
+            local->open();
         m_dbL = local;
-        if (!shared->isOpen()) shared->open();
+        if (!shared->isOpen())
+            shared->open();
         SetDbS(shared);
         for (auto* ds : DataSets()) {
             const TModuleDb part = DataSetDb(ds);
-            if (part == TModuleDb::None) continue;
+            if (part == TModuleDb::None)
+                continue;
             db::Database* database = part == TModuleDb::Local ? local : shared;
-            if (auto* t = dynamic_cast<dataset::TTable*>(ds)) t->SetDatabase(database);
-            else if (auto* q = dynamic_cast<dataset::TQuery*>(ds)) q->SetDatabase(database);
+            if (auto* t = dynamic_cast<dataset::TTable*>(ds))
+                t->SetDatabase(database);
+            else if (auto* q = dynamic_cast<dataset::TQuery*>(ds))
+                q->SetDatabase(database);
         }
-        if (!noTables) OpenTables();
+        if (!noTables)
+            OpenTables();
         return true;
     } catch (const db::EngineError& e) {
         errorText = e.message();
@@ -43,20 +54,25 @@ bool TdmAbsSL::OpenData(db::Database* local, db::Database* shared, bool noTables
     return false;
 }
 
-void TdmAbsSL::CloseData() {
-    if (dbS()) CloseAllOf(dbS());
+void TdmAbsSL::CloseData()
+{
+    if (dbS())
+        CloseAllOf(dbS());
     SetDbS(nullptr);
-    if (m_dbL) CloseAllOf(m_dbL);
+    if (m_dbL)
+        CloseAllOf(m_dbL);
     m_dbL = nullptr;
     m_closedL.clear();
 }
 
-void TdmAbsSL::CloseDataSets() {
+void TdmAbsSL::CloseDataSets()
+{
     CloseDataSetsS();
     CloseDataSetsL();
 }
 
-bool TdmAbsSL::ReopenDataSets() {
+bool TdmAbsSL::ReopenDataSets()
+{
     const bool l = ReopenDataSetsL();
     const bool s = ReopenDataSetsS();
     return l && s;
@@ -65,7 +81,8 @@ bool TdmAbsSL::ReopenDataSets() {
 void TdmAbsSL::CloseDataSetsL() { CloseDataSetsOf(m_dbL, m_closedL); }
 bool TdmAbsSL::ReopenDataSetsL() { return ReopenDataSetsOf(m_closedL); }
 
-void TdmAbsSL::ClearMarkedRows() {
+void TdmAbsSL::ClearMarkedRows()
+{
     TdmAbsS::ClearMarkedRows();
     ClearMarkedRowsOf(m_dbL);
 }

@@ -24,9 +24,7 @@ namespace {
 
 int s_updateNesting = 0;
 
-QVariant KeyValues(const QVariantList& values) {
-    return values.size() == 1 ? values.first() : QVariant(values);
-}
+QVariant KeyValues(const QVariantList& values) { return values.size() == 1 ? values.first() : QVariant(values); }
 
 double AsNumber(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
@@ -34,7 +32,8 @@ double AsNumber(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 // the order the restore must run.
 class TMasterWork {
 public:
-    explicit TMasterWork(TFTable& master) {
+    explicit TMasterWork(TFTable& master)
+    {
         if (master.Active() && master.State() == TDataSetState::dsBrowse) {
             m_work = &master;
         } else {
@@ -62,12 +61,14 @@ public:
         // A table that follows no master keeps its rows: setting "no master"
         // again would read its window anew, twice for every update.
         m_masterSource = m_work->MasterSource();
-        if (m_masterSource) m_work->SetMasterSource(nullptr);
+        if (m_masterSource)
+            m_work->SetMasterSource(nullptr);
         m_store = std::make_unique<TStoreEvents>(*m_work);
         m_store->DetachFields(TStoreEvents::sfOnValidate | TStoreEvents::sfOnChange);
         m_store->DetachTable(TStoreEvents::stAll);
     }
-    ~TMasterWork() {
+    ~TMasterWork()
+    {
         if (m_work->State() == TDataSetState::dsEdit || m_work->State() == TDataSetState::dsInsert) {
             try {
                 m_work->Cancel();
@@ -79,10 +80,12 @@ public:
         m_store->AttachFields();
         m_store.reset();
         try {
-            if (m_masterSource) m_work->SetMasterSource(m_masterSource);
+            if (m_masterSource)
+                m_work->SetMasterSource(m_masterSource);
             m_work->SetFiltered(m_filtered);
             // One read: a bookmark of a row gone is refused by the move itself.
-            if (!m_bookmark.isEmpty()) m_work->GotoBookmark(m_bookmark);
+            if (!m_bookmark.isEmpty())
+                m_work->GotoBookmark(m_bookmark);
         } catch (const std::exception&) {
             // The record the user was on may be gone; the table stays usable.
         }
@@ -93,7 +96,7 @@ public:
     TFTable& Work() { return *m_work; }
 
 private:
-    TFTable* m_work;   // not owned
+    TFTable* m_work;  // not owned
     std::unique_ptr<TFTable> m_copy;
     std::unique_ptr<TStoreEvents> m_store;
     bool m_confirm = false;
@@ -106,12 +109,14 @@ QString MasterName(TFTable& t) { return t.Name().isEmpty() ? t.TableName() : t.N
 
 // Puts the master row into edit; another station's lock is refused with
 // the holder's name and station.
-void EditMaster(TFTable& work) {
+void EditMaster(TFTable& work)
+{
     try {
         work.Edit();
     } catch (const db::EngineError& e) {
         QString user;
-        if (e.isLockConflict(&user) && !user.isEmpty()) dataset::TRefusal::RecordLocked(user, e.holderStation()).Raise();
+        if (e.isLockConflict(&user) && !user.isEmpty())
+            dataset::TRefusal::RecordLocked(user, e.holderStation()).Raise();
         throw;
     }
 }
@@ -122,20 +127,25 @@ void EditMaster(TFTable& work) {
 // without waiting, so two stations adding to one total at once would
 // otherwise both add to the same old value and one addition would be lost.
 void LockMasterRow(TFTable& work, const QString& masterKeyFields, const QVariantList& key,
-                   const QString& masterFieldName) {
+                   const QString& masterFieldName)
+{
     db::Database* database = work.Database();
-    if (!database) return;
+    if (!database)
+        return;
     // Field names as the table spells them (callers name them without case).
     QStringList fields;
     for (const QString& name : masterKeyFields.split(u';', Qt::SkipEmptyParts)) {
         TField* f = work.FindField(name.trimmed());
-        if (!f) return;
+        if (!f)
+            return;
         fields << f->FieldName();
     }
     TField* total = work.FindField(masterFieldName);
-    if (!total || fields.isEmpty() || fields.size() != key.size()) return;
+    if (!total || fields.isEmpty() || fields.size() != key.size())
+        return;
     for (const QVariant& v : key)
-        if (v.isNull()) return;  // no master row has a null key
+        if (v.isNull())
+            return;  // no master row has a null key
     db::SqlBuilder lock;
     lock.raw(QStringLiteral("update ")).ident(database->requireTable(work.TableName())).raw(QStringLiteral(" set "));
     lock.ident(total->FieldName()).raw(QStringLiteral(" = ")).ident(total->FieldName());
@@ -145,24 +155,30 @@ void LockMasterRow(TFTable& work, const QString& masterKeyFields, const QVariant
 
 }  // namespace
 
-QVariantList DetailOldValues(TDataSet& detail) {
+QVariantList DetailOldValues(TDataSet& detail)
+{
     QVariantList out;
-    if (detail.State() != TDataSetState::dsEdit) return out;
-    for (int i = 0; i < detail.FieldCount(); ++i) out.append(detail.Fields(i)->OldValue());
+    if (detail.State() != TDataSetState::dsEdit)
+        return out;
+    for (int i = 0; i < detail.FieldCount(); ++i)
+        out.append(detail.Fields(i)->OldValue());
     return out;
 }
 
 void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, const std::vector<int>& detailKeyIndexes,
                         TField& detailField, const QString& masterFieldName, const QVariantList& oldValues,
-                        bool removing, bool additive, bool required) {
+                        bool removing, bool additive, bool required)
+{
     UpdateMasterTotals(masterTable, masterKeyFields, detailKeyIndexes, {{&detailField, masterFieldName}}, oldValues,
                        removing, additive, required);
 }
 
 void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, const std::vector<int>& detailKeyIndexes,
                         const std::vector<TMasterTotal>& totals, const QVariantList& oldValues, bool removing,
-                        bool additive, bool required) {
-    if (totals.empty()) return;
+                        bool additive, bool required)
+{
+    if (totals.empty())
+        return;
     TDataSet& detail = *totals.front().DetailField->DataSet();
     db::Database* database = masterTable.Database();
     // The master writes belong to the detail's save; outside one they
@@ -170,7 +186,8 @@ void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, co
     std::optional<db::Transaction> own;
     std::optional<db::Savepoint> part;
     if (database) {
-        if (!TdmAbs::JoinSaveUnit(detail, *database)) own.emplace(database->begin());
+        if (!TdmAbs::JoinSaveUnit(detail, *database))
+            own.emplace(database->begin());
         // Nothing of a failed update stays: the masters are as they were and
         // the caller decides whether the detail is stored without it.
         part.emplace(*database);
@@ -179,7 +196,8 @@ void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, co
         TMasterWork work(masterTable);
         TFTable& t = work.Work();
         std::vector<TField*> masterFields;
-        for (const TMasterTotal& total : totals) masterFields.push_back(t.FieldByName(total.MasterFieldName));
+        for (const TMasterTotal& total : totals)
+            masterFields.push_back(t.FieldByName(total.MasterFieldName));
         QVariantList old = oldValues;
         auto oldDetail = [&](const TMasterTotal& total) {
             return old.isEmpty() ? 0.0 : AsNumber(old.value(total.DetailField->Index()));
@@ -191,13 +209,15 @@ void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, co
             currentKey.append(detail.Fields(idx)->Value());
             if (!old.isEmpty()) {
                 oldKey.append(old.value(idx));
-                if (old.value(idx) != detail.Fields(idx)->Value()) keyChanged = true;
+                if (old.value(idx) != detail.Fields(idx)->Value())
+                    keyChanged = true;
             }
         }
         if (removing && old.isEmpty()) {
             // A row being deleted: its stored values are the current ones.
             oldKey = currentKey;
-            for (int i = 0; i < detail.FieldCount(); ++i) old.append(detail.Fields(i)->Value());
+            for (int i = 0; i < detail.FieldCount(); ++i)
+                old.append(detail.Fields(i)->Value());
         }
         if (removing || (!old.isEmpty() && keyChanged)) {
             LockMasterRow(t, masterKeyFields, oldKey, totals.front().MasterFieldName);
@@ -232,33 +252,42 @@ void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, co
             }
         }
     }
-    if (part) part->release();
-    if (own) own->commit();
+    if (part)
+        part->release();
+    if (own)
+        own->commit();
 }
 
 bool MasterSumUpdateIdle() { return s_updateNesting == 0; }
 void BeginMasterUpdate() { ++s_updateNesting; }
 void EndMasterUpdate() { --s_updateNesting; }
 
-dataset::TRefusal RelatedUpdateRefusal(const QString& tableName, const std::exception& error) {
-    if (const auto* refused = dynamic_cast<const dataset::ERefused*>(&error)) return refused->Refusal();
+dataset::TRefusal RelatedUpdateRefusal(const QString& tableName, const std::exception& error)
+{
+    if (const auto* refused = dynamic_cast<const dataset::ERefused*>(&error))
+        return refused->Refusal();
     return RelatedUpdateRefusal(tableName, ErrorText(error));
 }
 
-dataset::TRefusal RelatedUpdateRefusal(const QString& tableName, const QString& reason) {
+dataset::TRefusal RelatedUpdateRefusal(const QString& tableName, const QString& reason)
+{
     return dataset::TRefusal(kRefusalRelatedNotUpdated,
                              QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2").arg(tableName, reason));
 }
 
-void RefuseRelatedUpdate(const QString& tableName, const std::exception& error) {
+void RefuseRelatedUpdate(const QString& tableName, const std::exception& error)
+{
     RelatedUpdateRefusal(tableName, error).Raise();
 }
 
-void HandleKeyViolation(TDataSet& table, const std::exception& error, dataset::TDataAction& action) {
+void HandleKeyViolation(TDataSet& table, const std::exception& error, dataset::TDataAction& action)
+{
     auto* engine = dynamic_cast<const db::EngineError*>(&error);
-    if (!engine || !engine->isKeyViolation()) return;
+    if (!engine || !engine->isKeyViolation())
+        return;
     QString label;
-    if (auto* t = dynamic_cast<TFTable*>(&table)) label = t->DisplayLabel().isEmpty() ? t->TableName() : t->DisplayLabel();
+    if (auto* t = dynamic_cast<TFTable*>(&table))
+        label = t->DisplayLabel().isEmpty() ? t->TableName() : t->DisplayLabel();
     ShowDiscrepancyList(label, {QStringLiteral("Hodnota klíčového údaje je již použitá v jiném záznamu. "
                                                "Zadejte jinou hodnotu klíčového údaje.")});
     action = dataset::TDataAction::daAbort;
@@ -266,7 +295,8 @@ void HandleKeyViolation(TDataSet& table, const std::exception& error, dataset::T
         const db::IndexDef* pk = t->TableDef().primaryKey();
         const QString first = pk ? pk->fields.value(0) : QString();
         TField* field = first.isEmpty() ? nullptr : t->FindField(first);
-        if (field && ErrorWarningListView()) ErrorWarningListView()->FocusField(field);
+        if (field && ErrorWarningListView())
+            ErrorWarningListView()->FocusField(field);
     }
 }
 

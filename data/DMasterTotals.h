@@ -30,10 +30,9 @@ namespace pelorn::data {
 // holder and his station, dataset::ERefused) when another user holds the
 // master row; raises "Neexistuje nadřízený záznam - %s" with the
 // master table's name when Required and no master row matches.
-void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields,
-                        const std::vector<int>& detailKeyIndexes, dataset::TField& detailField,
-                        const QString& masterFieldName, const QVariantList& oldValues, bool removing,
-                        bool additive, bool required);
+void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, const std::vector<int>& detailKeyIndexes,
+                        dataset::TField& detailField, const QString& masterFieldName, const QVariantList& oldValues,
+                        bool removing, bool additive, bool required);
 
 // One total of UpdateMasterTotals: the detail field summed into the
 // master field.
@@ -44,9 +43,9 @@ struct TMasterTotal {
 
 // Several totals of one master row moved together: the row is located,
 // locked, edited and stored once for all of them.
-void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields,
-                        const std::vector<int>& detailKeyIndexes, const std::vector<TMasterTotal>& totals,
-                        const QVariantList& oldValues, bool removing, bool additive, bool required);
+void UpdateMasterTotals(TFTable& masterTable, const QString& masterKeyFields, const std::vector<int>& detailKeyIndexes,
+                        const std::vector<TMasterTotal>& totals, const QVariantList& oldValues, bool removing,
+                        bool additive, bool required);
 
 // The detail record's values by field index as they were when its edit
 // began (empty while inserting): the OldValues of UpdateMasterTotals.

@@ -62,31 +62,30 @@ const TRuleSlot& SlotOf(unsigned bit)
 
 [[noreturn]] void FailAround(const TFTable& table, const TRuleSlot& slot)
 {
-    throw EAssertionFailed(QStringLiteral("Tabulka %1: událost %2 je nastavena mimo pravidla modulu "
-                                          "(pravidla se přidávají přes data::Rules)")
-                               .arg(table.Name().isEmpty() ? table.TableName() : table.Name(),
-                                    QString::fromLatin1(slot.event)));
+    throw EAssertionFailed(
+        QStringLiteral("Tabulka %1: událost %2 je nastavena mimo pravidla modulu "
+                       "(pravidla se přidávají přes data::Rules)")
+            .arg(table.Name().isEmpty() ? table.TableName() : table.Name(), QString::fromLatin1(slot.event)));
 }
 
 }  // namespace
 
 TTableRules& TTableRules::Before(TSaveOp op, TRule rule)
 {
-    return Add(op == TSaveOp::Post ? TStoreEvents::stAskBeforePost : TStoreEvents::stAskBeforeDelete,
-               std::move(rule));
+    return Add(op == TSaveOp::Post ? TStoreEvents::stAskBeforePost : TStoreEvents::stAskBeforeDelete, std::move(rule));
 }
 
 TTableRules& TTableRules::InUnit(TUnitStep step, TRule rule)
 {
     switch (step) {
-    case TUnitStep::BeforePost:
-        return Add(TStoreEvents::stBeforePost, std::move(rule));
-    case TUnitStep::AfterPost:
-        return Add(TStoreEvents::stAfterPostInUnit, std::move(rule));
-    case TUnitStep::BeforeDelete:
-        return Add(TStoreEvents::stBeforeDelete, std::move(rule));
-    case TUnitStep::AfterDelete:
-        return Add(TStoreEvents::stAfterDeleteInUnit, std::move(rule));
+        case TUnitStep::BeforePost:
+            return Add(TStoreEvents::stBeforePost, std::move(rule));
+        case TUnitStep::AfterPost:
+            return Add(TStoreEvents::stAfterPostInUnit, std::move(rule));
+        case TUnitStep::BeforeDelete:
+            return Add(TStoreEvents::stBeforeDelete, std::move(rule));
+        case TUnitStep::AfterDelete:
+            return Add(TStoreEvents::stAfterDeleteInUnit, std::move(rule));
     }
     return *this;
 }
@@ -99,18 +98,18 @@ TTableRules& TTableRules::AfterCommit(TSaveOp op, TRule rule)
 TTableRules& TTableRules::On(TRecordEvent event, TRule rule)
 {
     switch (event) {
-    case TRecordEvent::NewRecord:
-        return Add(TStoreEvents::stOnNewRecord, std::move(rule));
-    case TRecordEvent::BeforeInsert:
-        return Add(TStoreEvents::stBeforeInsert, std::move(rule));
-    case TRecordEvent::BeforeEdit:
-        return Add(TStoreEvents::stBeforeEdit, std::move(rule));
-    case TRecordEvent::AfterCancel:
-        return Add(TStoreEvents::stAfterCancel, std::move(rule));
-    case TRecordEvent::CalcFields:
-        return Add(TStoreEvents::stOnCalcFields, std::move(rule));
-    case TRecordEvent::AfterOpen:
-        return Add(TStoreEvents::stAfterOpen, std::move(rule));
+        case TRecordEvent::NewRecord:
+            return Add(TStoreEvents::stOnNewRecord, std::move(rule));
+        case TRecordEvent::BeforeInsert:
+            return Add(TStoreEvents::stBeforeInsert, std::move(rule));
+        case TRecordEvent::BeforeEdit:
+            return Add(TStoreEvents::stBeforeEdit, std::move(rule));
+        case TRecordEvent::AfterCancel:
+            return Add(TStoreEvents::stAfterCancel, std::move(rule));
+        case TRecordEvent::CalcFields:
+            return Add(TStoreEvents::stOnCalcFields, std::move(rule));
+        case TRecordEvent::AfterOpen:
+            return Add(TStoreEvents::stAfterOpen, std::move(rule));
     }
     return *this;
 }

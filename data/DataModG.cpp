@@ -253,10 +253,18 @@ bool TdmG::dmGCreate(db::Database* local, db::Database* shared, QString& errorTe
     const bool opened = OpenData(local, shared, false, errorText);
     if (m_notify.empty()) {
         const std::pair<const char*, dataset::TDataSource*> sources[] = {
-            {"GKALEND.DB", &dsKalendar}, {"GOBCE.DB", &dsObce},       {"GBANKY.DB", &dsBanky},
-            {"GPRAVFRM.DB", &dsPravFrm}, {"GFINURAD.DB", &dsFinUrad}, {"GSOUVZ.DB", &dsSouvz},
-            {"GDPH.DB", &dsDph},         {"GPARROK.DB", &dsParRok},   {"GPARSD.DB", &dsParSD},
-            {"GZALDAN.DB", &dsZalDan},   {"GODPSAZ.DB", &dsOdpSazby}, {"GKLIENTI.DB", &dsPoplatnici},
+            {"GKALEND.DB", &dsKalendar},
+            {"GOBCE.DB", &dsObce},
+            {"GBANKY.DB", &dsBanky},
+            {"GPRAVFRM.DB", &dsPravFrm},
+            {"GFINURAD.DB", &dsFinUrad},
+            {"GSOUVZ.DB", &dsSouvz},
+            {"GDPH.DB", &dsDph},
+            {"GPARROK.DB", &dsParRok},
+            {"GPARSD.DB", &dsParSD},
+            {"GZALDAN.DB", &dsZalDan},
+            {"GODPSAZ.DB", &dsOdpSazby},
+            {"GKLIENTI.DB", &dsPoplatnici},
             {"GKLIENTIDK.DB", &dsPoplatniciDK},
         };
         for (const auto& [name, source] : sources)
@@ -270,10 +278,7 @@ bool TdmG::dmGCreate(db::Database* local, db::Database* shared, QString& errorTe
     return opened;
 }
 
-void TdmG::dmGDestroy()
-{
-    m_notify.clear();
-}
+void TdmG::dmGDestroy() { m_notify.clear(); }
 
 TNotifyEvents* TdmG::NotifyEvents(const QString& tableName) const
 {
@@ -307,9 +312,9 @@ void TdmG::CloseData()
 void TdmG::OpenTables()
 {
     for (TTable* t : std::initializer_list<TTable*>{
-             &taGKlice, &taObce, &taBanky, &taPravFrm, &taSvatky, &taKalendar, &taDph, &taScheduler, &taDane,
-             &taToDo, &taSouvz, &taOdpSazby, &taFinUrad, &taParRok, &taNDPar, &taParSD, &taZalDan, &taZalDanR,
-             &taPoplatnici, &taPoplatniciDK, &taTables, &taFields})
+             &taGKlice, &taObce,    &taBanky,      &taPravFrm,      &taSvatky,  &taKalendar, &taDph,   &taScheduler,
+             &taDane,   &taToDo,    &taSouvz,      &taOdpSazby,     &taFinUrad, &taParRok,   &taNDPar, &taParSD,
+             &taZalDan, &taZalDanR, &taPoplatnici, &taPoplatniciDK, &taTables,  &taFields})
         OpenTable(*t);
     SyncKeyGeneratorG(taToDo);
     SyncKeyGeneratorG(taScheduler);
@@ -367,19 +372,20 @@ int TdmG::KeyGenNextG(const QString& name)
         // Another instance made it meanwhile: step it as any other.
         database.exec(step);
     }
-    next = database.scalar(SqlBuilder()
-                               .raw(u"select "_s)
-                               .ident(u"DalsiHodnota"_s)
-                               .raw(u" from "_s)
-                               .ident(generators)
-                               .where(SqlBuilder::equals({u"Nazev"_s}, {key})))
+    next = database
+               .scalar(SqlBuilder()
+                           .raw(u"select "_s)
+                           .ident(u"DalsiHodnota"_s)
+                           .raw(u" from "_s)
+                           .ident(generators)
+                           .where(SqlBuilder::equals({u"Nazev"_s}, {key})))
                .toInt() -
            1;
     if (next < 1) {
         // A generator left at 0 or below never hands out key 0.
         next = std::max(HighestKey(database, name) + 1, 1);
-        database.exec(SqlBuilder::update(generators, {u"DalsiHodnota"_s}, {next + 1},
-                                         SqlBuilder::equals({u"Nazev"_s}, {key})));
+        database.exec(
+            SqlBuilder::update(generators, {u"DalsiHodnota"_s}, {next + 1}, SqlBuilder::equals({u"Nazev"_s}, {key})));
     }
     tx.commit();
     return next;
@@ -413,8 +419,8 @@ bool TdmG::SyncKeyGeneratorG(TTable& table)
                                                 .ident(generators)
                                                 .where(SqlBuilder::equals({u"Nazev"_s}, {key})));
     if (stored.toInt() < next)
-        database.exec(SqlBuilder::update(generators, {u"DalsiHodnota"_s}, {next},
-                                         SqlBuilder::equals({u"Nazev"_s}, {key})));
+        database.exec(
+            SqlBuilder::update(generators, {u"DalsiHodnota"_s}, {next}, SqlBuilder::equals({u"Nazev"_s}, {key})));
     tx.commit();
     return true;
 }
@@ -734,8 +740,8 @@ void TdmG::DeleteClientDetailRows(int id)
     try {
         db::Database& database = GeneralSharedDb();
         auto tx = database.begin();
-        database.exec(SqlBuilder::remove(database.requireTable(u"GKLIENTIDK.DB"_s),
-                                         SqlBuilder::equals({u"Id"_s}, {id})));
+        database.exec(
+            SqlBuilder::remove(database.requireTable(u"GKLIENTIDK.DB"_s), SqlBuilder::equals({u"Id"_s}, {id})));
         tx.commit();
     } catch (const std::exception&) {
         MsgBoxError(QString(), u"Chyba při mazání osob. Otevřte záložku Osoby a zrušte nejprve všechny další osoby."_s);

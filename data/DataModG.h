@@ -278,12 +278,11 @@ public:
 
     TFTable taObce, taBanky, taPravFrm, taFinUrad, taSouvz;
     dataset::TTable taSvatky, taTables, taFields, taIeTables, taIeFields;
-    TFTable taKalendar, taDph, taParRok, taNDPar, taParSD, taZalDan, taOdpSazby, taPoplatnici, taPoplatniciDK,
-        taGKlice;
+    TFTable taKalendar, taDph, taParRok, taNDPar, taParSD, taZalDan, taOdpSazby, taPoplatnici, taPoplatniciDK, taGKlice;
     dataset::TTable taZalDanR, taScheduler, taDane, taToDo;
-    dataset::TDataSource dsObce, dsBanky, dsPravFrm, dsFinUrad, dsSouvz, dsSvatky, dsTables, dsFields,
-        dsIeTables, dsIeFields, dsKalendar, dsDph, dsParRok, dsNDPar, dsParSD, dsZalDan, dsZalDanR, dsOdpSazby,
-        dsPoplatnici, dsPoplatniciDK, dsGKlice, dsScheduler, dsDane, dsToDo;
+    dataset::TDataSource dsObce, dsBanky, dsPravFrm, dsFinUrad, dsSouvz, dsSvatky, dsTables, dsFields, dsIeTables,
+        dsIeFields, dsKalendar, dsDph, dsParRok, dsNDPar, dsParSD, dsZalDan, dsZalDanR, dsOdpSazby, dsPoplatnici,
+        dsPoplatniciDK, dsGKlice, dsScheduler, dsDane, dsToDo;
 
     // The multiplexers the register windows subscribe to (exist between
     // dmGCreate and dmGDestroy): GKALEND, GOBCE, GBANKY, GPRAVFRM, GFINURAD,

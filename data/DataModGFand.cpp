@@ -66,31 +66,31 @@ bool BuildFandLayoutOf(TFandData& data, const QString& program, const QString& l
     for (const auto& row : layout) {
         std::unique_ptr<TFandField> field;
         switch (row.Kind) {
-        case TFandFieldKind::Date:
-            field = std::make_unique<TFandFieldD>(&data, row.Field, row.Offset, row.Mask);
-            break;
-        case TFandFieldKind::Text:
-            field = std::make_unique<TFandFieldA>(&data, row.Field, row.Offset, row.Size, row.Coded);
-            break;
-        case TFandFieldKind::Boolean:
-            field = std::make_unique<TFandFieldB>(&data, row.Field, row.Offset);
-            break;
-        case TFandFieldKind::Fixed:
-            field = std::make_unique<TFandFieldF>(&data, row.Field, row.Offset, row.L1, row.L2);
-            break;
-        case TFandFieldKind::Memo:
-            field = std::make_unique<TFandFieldT>(&data, row.Field, row.Offset, row.Coded);
-            break;
-        case TFandFieldKind::Numeric:
-            field = std::make_unique<TFandFieldN>(&data, row.Field, row.Offset, row.L1);
-            break;
-        case TFandFieldKind::Real:
-            field = std::make_unique<TFandFieldR>(&data, row.Field, row.Offset);
-            break;
-        case TFandFieldKind::Unknown:
-            // A field the reader cannot decode would shift nothing but would
-            // leave its value unread; the table is refused as a whole.
-            throw EFandDataError(u"Neznámý typ položky %1 v popisu struktury %2."_s.arg(row.Field, lTable));
+            case TFandFieldKind::Date:
+                field = std::make_unique<TFandFieldD>(&data, row.Field, row.Offset, row.Mask);
+                break;
+            case TFandFieldKind::Text:
+                field = std::make_unique<TFandFieldA>(&data, row.Field, row.Offset, row.Size, row.Coded);
+                break;
+            case TFandFieldKind::Boolean:
+                field = std::make_unique<TFandFieldB>(&data, row.Field, row.Offset);
+                break;
+            case TFandFieldKind::Fixed:
+                field = std::make_unique<TFandFieldF>(&data, row.Field, row.Offset, row.L1, row.L2);
+                break;
+            case TFandFieldKind::Memo:
+                field = std::make_unique<TFandFieldT>(&data, row.Field, row.Offset, row.Coded);
+                break;
+            case TFandFieldKind::Numeric:
+                field = std::make_unique<TFandFieldN>(&data, row.Field, row.Offset, row.L1);
+                break;
+            case TFandFieldKind::Real:
+                field = std::make_unique<TFandFieldR>(&data, row.Field, row.Offset);
+                break;
+            case TFandFieldKind::Unknown:
+                // A field the reader cannot decode would shift nothing but would
+                // leave its value unread; the table is refused as a whole.
+                throw EFandDataError(u"Neznámý typ položky %1 v popisu struktury %2."_s.arg(row.Field, lTable));
         }
         data.Fields().Add(std::move(field));
     }
@@ -108,8 +108,7 @@ std::unique_ptr<TFandData> TdmG::OpenFandFile(TPelorn5xCatalog& catalog, int ver
         if (shown.isEmpty())
             shown = catalog.EntryFileName();
         const QString program = PelornProgramKey(version);
-        return OpenWithLayout(*this, catalog.EntryDataDir(programRoot, companyDir, dataDir), shown, program,
-                              tableName);
+        return OpenWithLayout(*this, catalog.EntryDataDir(programRoot, companyDir, dataDir), shown, program, tableName);
     } catch (const std::exception& e) {
         ShowTransferError(shown.isEmpty() ? tableName : shown, e);
         return nullptr;

@@ -31,14 +31,22 @@ const char* const kFirmaFields[] = {"Oznaceni", "Nazev", "Prijmeni", "ICO", "DIC
 QString FirmaValue(const TdmG::TKlientFirma& firma, int index)
 {
     switch (index) {
-    case 0: return firma.Oznaceni;
-    case 1: return firma.Nazev;
-    case 2: return firma.Prijmeni;
-    case 3: return firma.ICO;
-    case 4: return firma.DIC;
-    case 5: return firma.Telefon;
-    case 6: return firma.Mobil;
-    default: return firma.Email;
+        case 0:
+            return firma.Oznaceni;
+        case 1:
+            return firma.Nazev;
+        case 2:
+            return firma.Prijmeni;
+        case 3:
+            return firma.ICO;
+        case 4:
+            return firma.DIC;
+        case 5:
+            return firma.Telefon;
+        case 6:
+            return firma.Mobil;
+        default:
+            return firma.Email;
     }
 }
 

@@ -28,23 +28,30 @@ TCheckList* CheckErrors = nullptr;
 TCheckList* CheckWarnings = nullptr;
 TCheckList* CheckTips = nullptr;
 
-void TCheckList::Add(const QString& line, TField* field) {
+void TCheckList::Add(const QString& line, TField* field)
+{
     Lines.append(line);
     Fields.push_back(field);
 }
 
-void TCheckList::Clear() {
+void TCheckList::Clear()
+{
     Lines.clear();
     Fields.clear();
 }
 
-void CreateCheckLists() {
-    if (!CheckErrors) CheckErrors = new TCheckList;
-    if (!CheckWarnings) CheckWarnings = new TCheckList;
-    if (!CheckTips) CheckTips = new TCheckList;
+void CreateCheckLists()
+{
+    if (!CheckErrors)
+        CheckErrors = new TCheckList;
+    if (!CheckWarnings)
+        CheckWarnings = new TCheckList;
+    if (!CheckTips)
+        CheckTips = new TCheckList;
 }
 
-void FreeCheckLists() {
+void FreeCheckLists()
+{
     delete CheckErrors;
     delete CheckWarnings;
     delete CheckTips;
@@ -54,7 +61,8 @@ void FreeCheckLists() {
 namespace {
 
 // The stored table of a program table as a quoted SQL identifier.
-QString TableRef(db::Database& database, const QString& tableName) {
+QString TableRef(db::Database& database, const QString& tableName)
+{
     return db::quoteIdentifier(database.requireTable(tableName));
 }
 
@@ -67,7 +75,8 @@ struct TdmLsys::TPendingMemo {
     QString text;
 };
 
-TdmLsys::TdmLsys() {
+TdmLsys::TdmLsys()
+{
     taMemo.SetName(QStringLiteral("taMemo"));
     taMemo.SetTableName(QStringLiteral("LMEMO.DB"));
     taMemo.SetIndexFieldNames(QStringLiteral("Klic"));
@@ -100,16 +109,20 @@ TdmLsys::TdmLsys() {
     // After Create(): the multiplexer keeps the protocol's handlers as the
     // previous ones and puts them back when it ends.
     m_notifyEvents = std::make_unique<TNotifyEvents>(dsMsg);
-    if (!dmLsys) dmLsys = this;
+    if (!dmLsys)
+        dmLsys = this;
 }
 
-TdmLsys::~TdmLsys() {
-    if (dmLsys == this) dmLsys = nullptr;
+TdmLsys::~TdmLsys()
+{
+    if (dmLsys == this)
+        dmLsys = nullptr;
     CloseData();
     m_notifyEvents.reset();
 }
 
-void TdmLsys::OpenTables() {
+void TdmLsys::OpenTables()
+{
     OpenTable(taKlice);
     OpenTable(taMsg);
     OpenTable(taPivotDefs);
@@ -117,21 +130,26 @@ void TdmLsys::OpenTables() {
     SyncKeyGenerator(&taPivotDefs);
 }
 
-void TdmLsys::HookTables() {
+void TdmLsys::HookTables()
+{
     TdmAbsSL::HookTables();
-    for (TFTable* t : {&taMemo, &taKlice, &taMsg, &taPivotDefs}) t->OnPostError = nullptr;
+    for (TFTable* t : {&taMemo, &taKlice, &taMsg, &taPivotDefs})
+        t->OnPostError = nullptr;
 }
 
-void TdmLsys::CloseData() {
+void TdmLsys::CloseData()
+{
     for (TFTable* t : {&taKlice, &taMsg, &taMemo, &taPivotDefs}) {
-        if (!t->Active()) continue;
+        if (!t->Active())
+            continue;
         t->Cancel();
         t->Close();
     }
     TdmAbsSL::CloseData();
 }
 
-void TdmLsys::RunMaintenance() {
+void TdmLsys::RunMaintenance()
+{
     m_maintenanceWarnings.clear();
     m_maintenanceErrors.clear();
     CheckKeyGenerators(m_maintenanceWarnings, m_maintenanceErrors);
@@ -139,7 +157,8 @@ void TdmLsys::RunMaintenance() {
 
 // --- key generators ---------------------------------------------------------
 
-db::Database& TdmLsys::KeyDb() {
+db::Database& TdmLsys::KeyDb()
+{
     db::Database* database = taKlice.Database();
     if (!database || !database->isOpen())
         throw dataset::EDatabaseError(QStringLiteral("Tabulka generátorů klíčů není otevřena."));
@@ -148,7 +167,8 @@ db::Database& TdmLsys::KeyDb() {
 
 int TdmLsys::KeyGenNext(const QString& name) { return KeyGenBlock(name, 1); }
 
-int TdmLsys::KeyGenBlock(const QString& name, int count) {
+int TdmLsys::KeyGenBlock(const QString& name, int count)
+{
     count = std::max(1, count);
     db::Database& database = KeyDb();
     const QString table = TableRef(database, taKlice.TableName());
@@ -159,10 +179,10 @@ int TdmLsys::KeyGenBlock(const QString& name, int count) {
         // value): another station or program instance waits there and then
         // reads the value stored here, so no key is handed out twice.
         auto tx = database.begin();
-        database.exec(QStringLiteral("UPDATE %1 SET \"DalsiHodnota\" = \"DalsiHodnota\" WHERE \"Nazev\" = ?").arg(table),
-                      {name});
-        const QVariant value = database.scalar(
-            QStringLiteral("SELECT \"DalsiHodnota\" FROM %1 WHERE \"Nazev\" = ?").arg(table), {name});
+        database.exec(
+            QStringLiteral("UPDATE %1 SET \"DalsiHodnota\" = \"DalsiHodnota\" WHERE \"Nazev\" = ?").arg(table), {name});
+        const QVariant value =
+            database.scalar(QStringLiteral("SELECT \"DalsiHodnota\" FROM %1 WHERE \"Nazev\" = ?").arg(table), {name});
         if (!value.isNull()) {
             const int key = std::max(1, value.toInt());
             database.exec(QStringLiteral("UPDATE %1 SET \"DalsiHodnota\" = ? WHERE \"Nazev\" = ?").arg(table),
@@ -175,21 +195,25 @@ int TdmLsys::KeyGenBlock(const QString& name, int count) {
         tx.commit();
         // A missing generator is made from its table when a module has one.
         TTable* served = attempt == 0 ? FindServedTable(name) : nullptr;
-        if (!served || !served->Database() || !served->Database()->tableExists(served->TableName())) break;
+        if (!served || !served->Database() || !served->Database()->tableExists(served->TableName()))
+            break;
         SyncKeyGenerator(served);
     }
     MsgBoxError(QString(), QStringLiteral("Systémová chyba KeyGenNext\nGenerátor pro %1 nenalezen.").arg(name));
     dataset::Abort();
 }
 
-bool TdmLsys::SyncKeyGenerator(TTable* table) {
+bool TdmLsys::SyncKeyGenerator(TTable* table)
+{
     int oldValue = 0, newValue = 0;
     return SyncKeyGeneratorEx(table, oldValue, newValue);
 }
 
-bool TdmLsys::SyncKeyGeneratorEx(TTable* table, int& oldValue, int& newValue) {
+bool TdmLsys::SyncKeyGeneratorEx(TTable* table, int& oldValue, int& newValue)
+{
     oldValue = newValue = -1;
-    if (!table) return false;
+    if (!table)
+        return false;
     db::Database& database = KeyDb();
     const QString ref = TableRef(database, taKlice.TableName());
     auto tx = database.begin();
@@ -206,9 +230,8 @@ bool TdmLsys::SyncKeyGeneratorEx(TTable* table, int& oldValue, int& newValue) {
     if (!made) {
         database.exec(QStringLiteral("UPDATE %1 SET \"DalsiHodnota\" = \"DalsiHodnota\" WHERE \"Nazev\" = ?").arg(ref),
                       {table->TableName()});
-        const QVariant current =
-            database.scalar(QStringLiteral("SELECT \"DalsiHodnota\" FROM %1 WHERE \"Nazev\" = ?").arg(ref),
-                            {table->TableName()});
+        const QVariant current = database.scalar(
+            QStringLiteral("SELECT \"DalsiHodnota\" FROM %1 WHERE \"Nazev\" = ?").arg(ref), {table->TableName()});
         value = current.isNull() ? -1 : current.toInt();
         oldValue = value;
     }
@@ -219,44 +242,55 @@ bool TdmLsys::SyncKeyGeneratorEx(TTable* table, int& oldValue, int& newValue) {
     database.exec(QStringLiteral("UPDATE %1 SET \"DalsiHodnota\" = ? WHERE \"Nazev\" = ?").arg(ref),
                   {newValue, table->TableName()});
     tx.commit();
-    if (taKlice.Active()) taKlice.Refresh();
+    if (taKlice.Active())
+        taKlice.Refresh();
     return oldValue == newValue || oldValue == -1;
 }
 
-TTable* TdmLsys::FindServedTable(const QString& name) {
-    if (m_findTable) return m_findTable(name);
+TTable* TdmLsys::FindServedTable(const QString& name)
+{
+    if (m_findTable)
+        return m_findTable(name);
     // Without the general data module's search: the other modules first,
     // this module last, as that search orders them.
     for (TdmAbs* module : Modules()) {
-        if (module == this) continue;
+        if (module == this)
+            continue;
         for (TFTable* t : module->Tables())
-            if (t->TableName() == name) return t;
+            if (t->TableName() == name)
+                return t;
     }
     for (TFTable* t : Tables())
-        if (t->TableName() == name) return t;
+        if (t->TableName() == name)
+            return t;
     return nullptr;
 }
 
-bool TdmLsys::SyncKeyGeneratorByName(const QString& name, int& oldValue, int& newValue) {
+bool TdmLsys::SyncKeyGeneratorByName(const QString& name, int& oldValue, int& newValue)
+{
     oldValue = newValue = -1;
     TTable* table = FindServedTable(name);
-    if (!table || !table->Database() || !table->Database()->tableExists(table->TableName())) return false;
+    if (!table || !table->Database() || !table->Database()->tableExists(table->TableName()))
+        return false;
     return SyncKeyGeneratorEx(table, oldValue, newValue);
 }
 
-void TdmLsys::CheckKeyGenerators(QStringList& warnings, QStringList& criticalErrors) {
+void TdmLsys::CheckKeyGenerators(QStringList& warnings, QStringList& criticalErrors)
+{
     try {
         db::Database& database = KeyDb();
         QStringList names;
         {
             auto st = database.prepare(QStringLiteral("SELECT \"Nazev\" FROM %1 ORDER BY \"Nazev\"")
                                            .arg(TableRef(database, taKlice.TableName())));
-            while (st.next()) names.append(st.text(0));
+            while (st.next())
+                names.append(st.text(0));
         }
         for (const QString& name : names) {
             int oldValue = -1, newValue = -1;
             if (!SyncKeyGeneratorByName(name, oldValue, newValue))
-                warnings.append(QStringLiteral("Byl aktualizován generátor: %1 %2 -> %3").arg(name).arg(oldValue).arg(newValue));
+                warnings.append(
+                    QStringLiteral("Byl aktualizován generátor: %1 %2 -> %3").arg(name).arg(oldValue).arg(newValue));
         }
     } catch (const dataset::EAbort&) {
         criticalErrors.append(QStringLiteral("Přerušeno"));
@@ -267,8 +301,10 @@ void TdmLsys::CheckKeyGenerators(QStringList& warnings, QStringList& criticalErr
 
 // --- memo texts -------------------------------------------------------------
 
-QString TdmLsys::FieldLabel(const TField* field) {
-    if (!field) return QStringLiteral("Údaj je nil");
+QString TdmLsys::FieldLabel(const TField* field)
+{
+    if (!field)
+        return QStringLiteral("Údaj je nil");
     QString owner;
     if (!field->DataSet())
         owner = QStringLiteral("DataSet je nil");
@@ -279,37 +315,47 @@ QString TdmLsys::FieldLabel(const TField* field) {
     return owner + u'.' + field->DisplayLabel();
 }
 
-QString TdmLsys::FieldDesc(const TField* field) {
-    if (!field) return FieldLabel(field);
+QString TdmLsys::FieldDesc(const TField* field)
+{
+    if (!field)
+        return FieldLabel(field);
     return FieldLabel(field) + QStringLiteral(" = ") + (field->IsNull() ? QStringLiteral("Null") : field->AsString());
 }
 
-db::Database& TdmLsys::MemoDb() {
+db::Database& TdmLsys::MemoDb()
+{
     db::Database* database = taMemo.Database();
     if (!database || !database->isOpen())
         throw dataset::EDatabaseError(QStringLiteral("Tabulka textů není otevřena."));
     return *database;
 }
 
-std::shared_ptr<TdmLsys::TPendingMemo> TdmLsys::LivePending(const TField* field) {
+std::shared_ptr<TdmLsys::TPendingMemo> TdmLsys::LivePending(const TField* field)
+{
     auto it = m_pendingMemo.find(field);
-    if (it == m_pendingMemo.end()) return nullptr;
+    if (it == m_pendingMemo.end())
+        return nullptr;
     auto live = it->second.lock();
-    if (!live) m_pendingMemo.erase(it);
+    if (!live)
+        m_pendingMemo.erase(it);
     return live;
 }
 
-bool TdmLsys::StoredMemo(int key, QString* text) {
+bool TdmLsys::StoredMemo(int key, QString* text)
+{
     db::Database& database = MemoDb();
-    auto st = database.prepare(QStringLiteral("SELECT \"Poznamka\" FROM %1 WHERE \"Klic\" = ?")
-                                   .arg(TableRef(database, taMemo.TableName())));
+    auto st = database.prepare(
+        QStringLiteral("SELECT \"Poznamka\" FROM %1 WHERE \"Klic\" = ?").arg(TableRef(database, taMemo.TableName())));
     st.bind(1, key);
-    if (!st.next()) return false;
-    if (text) *text = st.text(0);
+    if (!st.next())
+        return false;
+    if (text)
+        *text = st.text(0);
     return true;
 }
 
-void TdmLsys::QueueMemo(TField* field, int opCode, int key, const QString& text) {
+void TdmLsys::QueueMemo(TField* field, int opCode, int key, const QString& text)
+{
     const auto op = static_cast<TPendingMemo::Op>(opCode);
     TDataSet& owner = *field->DataSet();
     if (auto live = LivePending(field)) {
@@ -339,43 +385,54 @@ void TdmLsys::QueueMemo(TField* field, int opCode, int key, const QString& text)
         JoinSaveUnit(owner, database);
         const QString ref = TableRef(database, taMemo.TableName());
         switch (pending->op) {
-        case TPendingMemo::Op::Insert:
-            database.exec(QStringLiteral("INSERT INTO %1 (\"Klic\", \"Poznamka\", \"Zmeneno\", \"UID\") VALUES (?, ?, ?, ?)")
-                              .arg(ref),
-                          {pending->key, pending->text, QDateTime::currentDateTime(), CurrentUserId()});
-            break;
-        case TPendingMemo::Op::Update:
-            database.exec(QStringLiteral("UPDATE %1 SET \"Poznamka\" = ?, \"Zmeneno\" = ? WHERE \"Klic\" = ?").arg(ref),
-                          {pending->text, QDateTime::currentDateTime(), pending->key});
-            break;
-        case TPendingMemo::Op::Delete:
-            if (pending->key != 0)
-                database.exec(QStringLiteral("DELETE FROM %1 WHERE \"Klic\" = ?").arg(ref), {pending->key});
-            break;
+            case TPendingMemo::Op::Insert:
+                database.exec(
+                    QStringLiteral("INSERT INTO %1 (\"Klic\", \"Poznamka\", \"Zmeneno\", \"UID\") VALUES (?, ?, ?, ?)")
+                        .arg(ref),
+                    {pending->key, pending->text, QDateTime::currentDateTime(), CurrentUserId()});
+                break;
+            case TPendingMemo::Op::Update:
+                database.exec(
+                    QStringLiteral("UPDATE %1 SET \"Poznamka\" = ?, \"Zmeneno\" = ? WHERE \"Klic\" = ?").arg(ref),
+                    {pending->text, QDateTime::currentDateTime(), pending->key});
+                break;
+            case TPendingMemo::Op::Delete:
+                if (pending->key != 0)
+                    database.exec(QStringLiteral("DELETE FROM %1 WHERE \"Klic\" = ?").arg(ref), {pending->key});
+                break;
         }
     });
 }
 
-bool TdmLsys::MemoKeyExists(TField* field, bool /*reopen*/) {
-    if (!field || field->IsNull()) return true;
+bool TdmLsys::MemoKeyExists(TField* field, bool /*reopen*/)
+{
+    if (!field || field->IsNull())
+        return true;
     const int key = field->AsInteger();
-    if (auto live = LivePending(field); live && live->key == key && live->op != TPendingMemo::Op::Delete) return true;
-    if (StoredMemo(key, nullptr)) return true;
+    if (auto live = LivePending(field); live && live->key == key && live->op != TPendingMemo::Op::Delete)
+        return true;
+    if (StoredMemo(key, nullptr))
+        return true;
     field->Clear();
     return false;
 }
 
-bool TdmLsys::ReadMemoText(TField* field, QString& text) {
+bool TdmLsys::ReadMemoText(TField* field, QString& text)
+{
     text.clear();
-    if (!field || field->IsNull()) return true;
+    if (!field || field->IsNull())
+        return true;
     try {
         const int key = field->AsInteger();
         if (auto live = LivePending(field); live && live->key == key) {
-            if (live->op != TPendingMemo::Op::Delete) text = live->text;
+            if (live->op != TPendingMemo::Op::Delete)
+                text = live->text;
             return true;
         }
-        if (StoredMemo(key, &text)) return true;
-        const QString message = QStringLiteral("Systémová chyba: čtení textu.\nKlíč %1 nebyl nalezen.").arg(FieldDesc(field));
+        if (StoredMemo(key, &text))
+            return true;
+        const QString message =
+            QStringLiteral("Systémová chyba: čtení textu.\nKlíč %1 nebyl nalezen.").arg(FieldDesc(field));
         if (key != 0)
             MsgBoxError(QString(), message);
         else if (PrgParam && PrgParam->IsInternalBuild())
@@ -389,13 +446,16 @@ bool TdmLsys::ReadMemoText(TField* field, QString& text) {
     }
 }
 
-bool TdmLsys::WriteMemoText(TField* field, const QString& text) {
-    if (!field || !field->DataSet()) return false;
+bool TdmLsys::WriteMemoText(TField* field, const QString& text)
+{
+    if (!field || !field->DataSet())
+        return false;
     if (!IsEditOrInsert(field->DataSet()->State()))
         throw EAssertionFailed(QStringLiteral("WriteMemoText: zaznam neni v editaci"));
     try {
         if (field->IsNull()) {
-            if (text.isEmpty()) return true;
+            if (text.isEmpty())
+                return true;
             const int key = KeyGenNext(taMemo.TableName());
             field->SetAsInteger(key);
             QueueMemo(field, int(TPendingMemo::Op::Insert), key, text);
@@ -441,8 +501,10 @@ bool TdmLsys::WriteMemoText(TField* field, const QString& text) {
     }
 }
 
-bool TdmLsys::DeleteMemoText(TField* field, bool keepKey) {
-    if (!field || field->IsNull()) return true;
+bool TdmLsys::DeleteMemoText(TField* field, bool keepKey)
+{
+    if (!field || field->IsNull())
+        return true;
     TDataSet* owner = field->DataSet();
     const bool editing = owner && IsEditOrInsert(owner->State());
     const int key = field->AsInteger();
@@ -450,12 +512,16 @@ bool TdmLsys::DeleteMemoText(TField* field, bool keepKey) {
         if (editing) {
             const bool exists = StoredMemo(key, nullptr) || LivePending(field);
             if (!exists) {
-                if (!keepKey) field->Clear();
-                MsgBoxError(QString(), QStringLiteral("Systémová chyba: mazání textu.\nKlíč %1 nebyl nalezen.").arg(FieldDesc(field)));
+                if (!keepKey)
+                    field->Clear();
+                MsgBoxError(
+                    QString(),
+                    QStringLiteral("Systémová chyba: mazání textu.\nKlíč %1 nebyl nalezen.").arg(FieldDesc(field)));
                 return false;
             }
             QueueMemo(field, int(TPendingMemo::Op::Delete), key, {});
-            if (!keepKey) field->Clear();
+            if (!keepKey)
+                field->Clear();
             return true;
         }
         db::Database& database = MemoDb();
@@ -466,9 +532,11 @@ bool TdmLsys::DeleteMemoText(TField* field, bool keepKey) {
             own.emplace(database.begin());
         const auto removed = database.exec(
             QStringLiteral("DELETE FROM %1 WHERE \"Klic\" = ?").arg(TableRef(database, taMemo.TableName())), {key});
-        if (own) own->commit();
+        if (own)
+            own->commit();
         if (removed == 0) {
-            MsgBoxError(QString(), QStringLiteral("Systémová chyba: mazání textu.\nKlíč %1 nebyl nalezen.").arg(FieldDesc(field)));
+            MsgBoxError(QString(),
+                        QStringLiteral("Systémová chyba: mazání textu.\nKlíč %1 nebyl nalezen.").arg(FieldDesc(field)));
             return false;
         }
         return true;
@@ -483,8 +551,10 @@ bool TdmLsys::DeleteMemoText(TField* field, bool keepKey) {
 
 // --- persistent messages ------------------------------------------------------
 
-void TdmLsys::DeleteMessages(int typ, const QString& formClass, TTable* table, TField* field, bool onlyCurrentRecord) {
-    if (!taMsg.Active()) return;
+void TdmLsys::DeleteMessages(int typ, const QString& formClass, TTable* table, TField* field, bool onlyCurrentRecord)
+{
+    if (!taMsg.Active())
+        return;
     db::Database& database = *taMsg.Database();
     QStringList conditions;
     QVariantList values;
@@ -521,20 +591,25 @@ void TdmLsys::DeleteMessages(int typ, const QString& formClass, TTable* table, T
             while (st.next()) {
                 const bool isNull = st.isNull(0);
                 const QString text = isNull ? QString() : st.text(0);
-                if (table->CompareBookmarks(bookmark, DecodeBinaryText(text)) != 0) continue;
+                if (table->CompareBookmarks(bookmark, DecodeBinaryText(text)) != 0)
+                    continue;
                 if (isNull)
                     matchNull = true;
                 else
                     matches << text;
             }
         }
-        if (matches.isEmpty() && !matchNull) return;
+        if (matches.isEmpty() && !matchNull)
+            return;
         QStringList alternatives;
         if (!matches.isEmpty()) {
-            alternatives << QStringLiteral("\"Bookmark\" IN (%1)").arg(QStringList(matches.size(), QStringLiteral("?")).join(u','));
-            for (const QString& m : matches) values << m;
+            alternatives << QStringLiteral("\"Bookmark\" IN (%1)")
+                                .arg(QStringList(matches.size(), QStringLiteral("?")).join(u','));
+            for (const QString& m : matches)
+                values << m;
         }
-        if (matchNull) alternatives << QStringLiteral("\"Bookmark\" IS NULL");
+        if (matchNull)
+            alternatives << QStringLiteral("\"Bookmark\" IS NULL");
         conditions << u'(' + alternatives.join(QStringLiteral(" OR ")) + u')';
     }
     const QString sql = QStringLiteral("DELETE FROM %1").arg(ref) + where();
@@ -549,15 +624,18 @@ void TdmLsys::DeleteMessages(int typ, const QString& formClass, TTable* table, T
     taMsg.EnableControls();
 }
 
-int TdmLsys::WriteMessageList(int typ, const QString& formClass, const TMsgForm* form, TTable* table, TCheckList& list) {
-    if (!taMsg.Active()) return 0;
+int TdmLsys::WriteMessageList(int typ, const QString& formClass, const TMsgForm* form, TTable* table, TCheckList& list)
+{
+    if (!taMsg.Active())
+        return 0;
     const QString bookmark = table ? EncodeBinaryText(table->GetBookmark()) : QString();
     for (int i = 0; i < list.Count(); ++i) {
         const QString& line = list.Lines.at(i);
         TField* field = i < int(list.Fields.size()) ? list.Fields.at(i) : nullptr;
         taMsg.Insert();
         try {
-            taMsg.FieldByName(QStringLiteral("FormClass"))->SetValue(formClass.isEmpty() ? QVariant() : QVariant(formClass));
+            taMsg.FieldByName(QStringLiteral("FormClass"))
+                ->SetValue(formClass.isEmpty() ? QVariant() : QVariant(formClass));
             taMsg.FieldByName(QStringLiteral("FormCaption"))->SetValue(form ? QVariant(form->Caption) : QVariant());
             taMsg.FieldByName(QStringLiteral("Bookmark"))->SetAsString(bookmark);
             taMsg.FieldByName(QStringLiteral("Kod"))->SetAsString(line.left(4));
@@ -568,7 +646,8 @@ int TdmLsys::WriteMessageList(int typ, const QString& formClass, const TMsgForm*
             taMsg.FieldByName(QStringLiteral("Valid"))->SetAsBoolean(true);
             taMsg.Post();
         } catch (...) {
-            if (IsEditOrInsert(taMsg.State())) taMsg.Cancel();
+            if (IsEditOrInsert(taMsg.State()))
+                taMsg.Cancel();
             throw;
         }
     }
@@ -578,7 +657,8 @@ int TdmLsys::WriteMessageList(int typ, const QString& formClass, const TMsgForm*
 }
 
 int TdmLsys::WriteMessages(const QString& formClass, const TMsgForm* form, TTable* table, TCheckList& errors,
-                           TCheckList& warnings, TCheckList& tips) {
+                           TCheckList& warnings, TCheckList& tips)
+{
     int count = WriteMessageList(0, formClass, form, table, errors);
     count += WriteMessageList(1, formClass, form, table, warnings);
     count += WriteMessageList(2, formClass, form, table, tips);
@@ -586,7 +666,8 @@ int TdmLsys::WriteMessages(const QString& formClass, const TMsgForm* form, TTabl
 }
 
 int TdmLsys::RefreshMessages(const QString& formClass, const TMsgForm* form, TTable* table, TField* field,
-                             TCheckList& errors, TCheckList& warnings, TCheckList& tips) {
+                             TCheckList& errors, TCheckList& warnings, TCheckList& tips)
+{
     DeleteMessages(3, formClass, table, field, true);
     return WriteMessages(formClass, form, table, errors, warnings, tips);
 }

@@ -116,8 +116,8 @@ public:
                          TCheckList& list);
     int WriteMessages(const QString& formClass, const TMsgForm* form, dataset::TTable* table, TCheckList& errors,
                       TCheckList& warnings, TCheckList& tips);
-    int RefreshMessages(const QString& formClass, const TMsgForm* form, dataset::TTable* table,
-                        dataset::TField* field, TCheckList& errors, TCheckList& warnings, TCheckList& tips);
+    int RefreshMessages(const QString& formClass, const TMsgForm* form, dataset::TTable* table, dataset::TField* field,
+                        TCheckList& errors, TCheckList& warnings, TCheckList& tips);
 
     TFTable taMemo, taKlice, taMsg, taPivotDefs;
     dataset::TDataSource dsMemo, dsKlice, dsMsg, dsPivotDefs;

@@ -27,48 +27,63 @@ TErrorWarningListView* s_view = nullptr;
 
 }  // namespace
 
-TErrorWarningListView* SetErrorWarningListView(TErrorWarningListView* view) {
+TErrorWarningListView* SetErrorWarningListView(TErrorWarningListView* view)
+{
     TErrorWarningListView* previous = s_view;
     s_view = view;
     return previous;
 }
 TErrorWarningListView* ErrorWarningListView() { return s_view; }
 
-bool ShowDiscrepancies(const QString& caption, const TCheckList& errors, const TCheckList& warnings) {
-    if (errors.IsEmpty() && warnings.IsEmpty()) return false;
+bool ShowDiscrepancies(const QString& caption, const TCheckList& errors, const TCheckList& warnings)
+{
+    if (errors.IsEmpty() && warnings.IsEmpty())
+        return false;
     const bool reportWarnings = s_view && s_view->ReportWarnings();
-    if (errors.IsEmpty() && !reportWarnings) return false;
+    if (errors.IsEmpty() && !reportWarnings)
+        return false;
     bool result = !errors.IsEmpty();
-    if (!s_view) return result;
+    if (!s_view)
+        return result;
     const TErrorWarningAnswer answer = s_view->Show(QStringLiteral("Nesrovnalosti - ") + caption, errors.Lines,
                                                     reportWarnings ? warnings.Lines : QStringList());
     if (answer.Ok && answer.PickedIndex >= 0) {
         const TCheckList& list = answer.PickedWarning ? warnings : errors;
         if (answer.PickedIndex < list.Count()) {
             TField* field = list.Fields.at(answer.PickedIndex);
-            if (field) s_view->FocusField(field);
+            if (field)
+                s_view->FocusField(field);
         }
-        if (answer.PickedWarning) result = true;
+        if (answer.PickedWarning)
+            result = true;
     }
     return result;
 }
 
-void ShowDiscrepancyList(const QString& caption, const QStringList& list) {
-    if (s_view) s_view->Show(QStringLiteral("Nesrovnalosti - ") + caption, list, {});
+void ShowDiscrepancyList(const QString& caption, const QStringList& list)
+{
+    if (s_view)
+        s_view->Show(QStringLiteral("Nesrovnalosti - ") + caption, list, {});
 }
 
-bool CollectEditingTable(TFTable& table, QString& names) {
-    if (!IsEditMode(table.State())) return false;
+bool CollectEditingTable(TFTable& table, QString& names)
+{
+    if (!IsEditMode(table.State()))
+        return false;
     QString label = TdmAbs::TableDisplayLabel(table.TableName());
-    if (label.isEmpty()) label = table.TableName();
-    if (!names.isEmpty()) names += QStringLiteral(", ");
+    if (label.isEmpty())
+        label = table.TableName();
+    if (!names.isEmpty())
+        names += QStringLiteral(", ");
     names += label;
     return true;
 }
 
-bool WarnIfTableEditing(TFTable& table) {
+bool WarnIfTableEditing(TFTable& table)
+{
     QString names;
-    if (!CollectEditingTable(table, names)) return false;
+    if (!CollectEditingTable(table, names))
+        return false;
     MsgBoxError(QString(),
                 QStringLiteral("Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] "
                                "obsahují rozpracované a neuložené záznamy. Uložte rozpracované záznamy a pak "
@@ -77,19 +92,22 @@ bool WarnIfTableEditing(TFTable& table) {
     return true;
 }
 
-quint16 SuspendTableConfirmations(TFTable& table) {
+quint16 SuspendTableConfirmations(TFTable& table)
+{
     const quint16 saved = quint16((table.ConfirmUsrDelete() ? 1 : 0) | ((table.ConfirmUsrPost() ? 1 : 0) << 8));
     table.SetConfirmUsrDelete(false);
     table.SetConfirmUsrPost(false);
     return saved;
 }
 
-void RestoreTableConfirmations(TFTable& table, quint16 saved) {
+void RestoreTableConfirmations(TFTable& table, quint16 saved)
+{
     table.SetConfirmUsrDelete((saved & 0xFF) != 0);
     table.SetConfirmUsrPost((saved >> 8) != 0);
 }
 
-void PostWithoutConfirmation(TFTable& table) {
+void PostWithoutConfirmation(TFTable& table)
+{
     const bool confirm = table.ConfirmUsrPost();
     table.SetConfirmUsrPost(false);
     try {
@@ -101,8 +119,10 @@ void PostWithoutConfirmation(TFTable& table) {
     table.SetConfirmUsrPost(confirm);
 }
 
-bool PostWithErrorMessage(TDataSet& dataSet) {
-    if (!IsEditMode(dataSet.State())) return true;
+bool PostWithErrorMessage(TDataSet& dataSet)
+{
+    if (!IsEditMode(dataSet.State()))
+        return true;
     try {
         dataSet.Post();
     } catch (const dataset::EAbort&) {
@@ -114,12 +134,15 @@ bool PostWithErrorMessage(TDataSet& dataSet) {
     return true;
 }
 
-void CopyFieldValues(const std::vector<TField*>& sources, const std::vector<TField*>& targets) {
+void CopyFieldValues(const std::vector<TField*>& sources, const std::vector<TField*>& targets)
+{
     for (size_t i = 0; i < sources.size() && i < targets.size(); ++i)
-        if (!sources[i]->IsNull()) targets[i]->SetValue(sources[i]->Value());
+        if (!sources[i]->IsNull())
+            targets[i]->SetValue(sources[i]->Value());
 }
 
-bool CopyTableRows(TFTable& source, TFTable& target, const QStringList& fieldMap, const TCopyProgress& progress) {
+bool CopyTableRows(TFTable& source, TFTable& target, const QStringList& fieldMap, const TCopyProgress& progress)
+{
     bool sourceBatch = false, targetBatch = false;
     db::Database* database = target.Database();
     std::optional<db::Transaction> tx;
@@ -133,13 +156,15 @@ bool CopyTableRows(TFTable& source, TFTable& target, const QStringList& fieldMap
         source.Open();
         int position = 0;
         int total = source.RecordCount();
-        if (progress) progress(position, total);
+        if (progress)
+            progress(position, total);
         sourceBatch = source.OpenForBatch(false);
         targetBatch = target.OpenForBatch(false);
         std::vector<TField*> sources, targets;
         for (const QString& line : fieldMap) {
             const int eq = line.indexOf(u'=');
-            if (eq < 0) continue;
+            if (eq < 0)
+                continue;
             TField* t = target.FindField(line.left(eq).trimmed());
             TField* s = source.FindField(line.mid(eq + 1).trimmed());
             if (t && s) {
@@ -149,7 +174,8 @@ bool CopyTableRows(TFTable& source, TFTable& target, const QStringList& fieldMap
         }
         source.First();
         while (!source.Eof()) {
-            if (progress) progress(position, total);
+            if (progress)
+                progress(position, total);
             target.Append();
             CopyFieldValues(sources, targets);
             target.Post();
@@ -162,7 +188,8 @@ bool CopyTableRows(TFTable& source, TFTable& target, const QStringList& fieldMap
         }
     } catch (const std::exception& e) {
         const QString message = ErrorText(e);
-        if (target.State() == TDataSetState::dsEdit || target.State() == TDataSetState::dsInsert) target.Cancel();
+        if (target.State() == TDataSetState::dsEdit || target.State() == TDataSetState::dsInsert)
+            target.Cancel();
         if (tx) {
             try {
                 tx->rollback();
@@ -170,20 +197,26 @@ bool CopyTableRows(TFTable& source, TFTable& target, const QStringList& fieldMap
                 // Gone with its connection.
             }
         }
-        if (sourceBatch) source.CloseForBatch();
-        if (targetBatch) target.CloseForBatch();
-        if (target.Active()) target.Refresh();
-        MsgBoxError(QString(), QStringLiteral("Chyba při převodu dat z tabulky %1\n%2")
-                                   .arg(SqlTableFileRef(source), message));
+        if (sourceBatch)
+            source.CloseForBatch();
+        if (targetBatch)
+            target.CloseForBatch();
+        if (target.Active())
+            target.Refresh();
+        MsgBoxError(QString(),
+                    QStringLiteral("Chyba při převodu dat z tabulky %1\n%2").arg(SqlTableFileRef(source), message));
         return false;
     }
-    if (sourceBatch) source.CloseForBatch();
-    if (targetBatch) target.CloseForBatch();
+    if (sourceBatch)
+        source.CloseForBatch();
+    if (targetBatch)
+        target.CloseForBatch();
     return true;
 }
 
 bool CopyTableFromDatabase(db::Database& sourceDb, TFTable& target, const TCopyProgress& progress,
-                           const QStringList& fieldMap, const QString& sourceTableName) {
+                           const QStringList& fieldMap, const QString& sourceTableName)
+{
     const bool wasActive = target.Active();
     TFTable source(&sourceDb);
     source.SetTableName(sourceTableName.isEmpty() ? target.TableName() : sourceTableName);
@@ -192,7 +225,8 @@ bool CopyTableFromDatabase(db::Database& sourceDb, TFTable& target, const TCopyP
     QStringList map;
     try {
         source.Open();
-        if (!target.Active()) target.Open();
+        if (!target.Active())
+            target.Open();
         for (int i = 0; i < target.FieldCount(); ++i) {
             const QString name = target.Fields(i)->FieldName();
             QString from;
@@ -203,24 +237,31 @@ bool CopyTableFromDatabase(db::Database& sourceDb, TFTable& target, const TCopyP
                     break;
                 }
             }
-            if (from.isEmpty() || !source.FindField(from)) from = source.FindField(name) ? name : QString();
-            if (!from.isEmpty()) map.append(name + u'=' + from);
+            if (from.isEmpty() || !source.FindField(from))
+                from = source.FindField(name) ? name : QString();
+            if (!from.isEmpty())
+                map.append(name + u'=' + from);
         }
         source.Close();
     } catch (const std::exception& e) {
-        MsgBoxError(QString(), QStringLiteral("Chyba při převodu dat z tabulky %1\n%2")
-                                   .arg(SqlTableFileRef(source), ErrorText(e)));
-        if (!wasActive && target.Active()) target.Close();
+        MsgBoxError(
+            QString(),
+            QStringLiteral("Chyba při převodu dat z tabulky %1\n%2").arg(SqlTableFileRef(source), ErrorText(e)));
+        if (!wasActive && target.Active())
+            target.Close();
         return false;
     }
     const bool ok = CopyTableRows(source, target, map, progress);
-    if (!wasActive && target.Active()) target.Close();
-    if (wasActive && !target.Active()) target.Open();
+    if (!wasActive && target.Active())
+        target.Close();
+    if (wasActive && !target.Active())
+        target.Open();
     return ok;
 }
 
 namespace {
-std::function<TFirmaVatFlags()>& VatFlagsProvider() {
+std::function<TFirmaVatFlags()>& VatFlagsProvider()
+{
     static std::function<TFirmaVatFlags()> provider;
     return provider;
 }
@@ -229,79 +270,112 @@ std::function<TFirmaVatFlags()>& VatFlagsProvider() {
 void SetFirmaVatFlagsProvider(std::function<TFirmaVatFlags()> provider) { VatFlagsProvider() = std::move(provider); }
 TFirmaVatFlags FirmaVatFlags() { return VatFlagsProvider() ? VatFlagsProvider()() : TFirmaVatFlags(); }
 
-double FirmaVatAmount(double rate, double base, int order) {
+double FirmaVatAmount(double rate, double base, int order)
+{
     const TFirmaVatFlags f = FirmaVatFlags();
     return VatFromBaseRounded(f.ZaokDPHNahoru, f.DPHSlovensko, false, rate, base, order);
 }
 
-double FirmaVatInGross(double rate, double gross, int order) {
+double FirmaVatInGross(double rate, double gross, int order)
+{
     const TFirmaVatFlags f = FirmaVatFlags();
     return VatFromGrossRounded(f.ZaokDPHNahoru, f.DPHSlovensko, false, rate, gross, order);
 }
 
-double VatOfBaseRoundedUp(double rate, double base, int order) {
+double VatOfBaseRoundedUp(double rate, double base, int order)
+{
     return VatFromBaseRoundedUp(FirmaVatFlags().DPHSlovensko, false, order, rate, base);
 }
 
-double VatInGrossRoundedUp(double rate, double gross, int order) {
+double VatInGrossRoundedUp(double rate, double gross, int order)
+{
     return VatFromGrossRoundedUp(FirmaVatFlags().DPHSlovensko, false, order, rate, gross);
 }
 
-double RoundPriceWithVat(int order, bool withVat, bool roundUp, double price, double rate) {
+double RoundPriceWithVat(int order, bool withVat, bool roundUp, double price, double rate)
+{
     double x = price;
-    if (withVat) x += FirmaVatAmount(rate, price, 9);
+    if (withVat)
+        x += FirmaVatAmount(rate, price, 9);
     return roundUp ? RoundUpEx(order, x) : RoundEx(order, x);
 }
 
 double InvoiceVatAmount(bool pricesWithVat, bool roundUp, bool toTenths, double rate, double amount, bool toUnits,
-                        int order) {
+                        int order)
+{
     return pricesWithVat ? VatFromGrossRounded(roundUp, toTenths, toUnits, rate, amount, order)
                          : VatFromBaseRounded(roundUp, toTenths, toUnits, rate, amount, order);
 }
 
-QString DokladKindText(const QString& agenda) {
-    if (agenda == u"PF") return QStringLiteral("Přijaté faktury");
-    if (agenda == u"VF") return QStringLiteral("Vydané faktury");
-    if (agenda == u"SO") return QStringLiteral("Skladové operace");
-    if (agenda == u"O") return QStringLiteral("Objednávky");
+QString DokladKindText(const QString& agenda)
+{
+    if (agenda == u"PF")
+        return QStringLiteral("Přijaté faktury");
+    if (agenda == u"VF")
+        return QStringLiteral("Vydané faktury");
+    if (agenda == u"SO")
+        return QStringLiteral("Skladové operace");
+    if (agenda == u"O")
+        return QStringLiteral("Objednávky");
     return QStringLiteral("Neurčeno");
 }
 
-QString PohybKindText(double direction, bool isInitialState, bool isTransfer) {
-    if (isInitialState) return QStringLiteral("Počáteční stav");
+QString PohybKindText(double direction, bool isInitialState, bool isTransfer)
+{
+    if (isInitialState)
+        return QStringLiteral("Počáteční stav");
     if (isTransfer)
-        return direction <= 0 ? QStringLiteral("Převod mezi sklady výdej") : QStringLiteral("Převod mezi sklady příjem");
+        return direction <= 0 ? QStringLiteral("Převod mezi sklady výdej")
+                              : QStringLiteral("Převod mezi sklady příjem");
     return direction <= 0 ? QStringLiteral("Výdej ze skladu") : QStringLiteral("Příjem na sklad");
 }
 
-QString SklOperKindText(const QString& typDokladu) {
-    if (typDokladu == u"N") return QStringLiteral("Skladová příjemka");
-    if (typDokladu == u"R") return QStringLiteral("Skladová výdejka");
-    if (typDokladu == u"I") return QStringLiteral("Inventura");
-    if (typDokladu == u"S") return QStringLiteral("Skladový převod");
+QString SklOperKindText(const QString& typDokladu)
+{
+    if (typDokladu == u"N")
+        return QStringLiteral("Skladová příjemka");
+    if (typDokladu == u"R")
+        return QStringLiteral("Skladová výdejka");
+    if (typDokladu == u"I")
+        return QStringLiteral("Inventura");
+    if (typDokladu == u"S")
+        return QStringLiteral("Skladový převod");
     return QStringLiteral("Neurčeno");
 }
 
-QString CenikItemKindText(const QString& kind) {
+QString CenikItemKindText(const QString& kind)
+{
     switch ((kind + u' ').at(0).unicode()) {
-    case 'Z': return QStringLiteral("Zboží");
-    case 'V': return QStringLiteral("Výrobek");
-    case 'M': return QStringLiteral("Materiál");
-    case 'P': return QStringLiteral("Polotovar");
-    case 'O': return QStringLiteral("Obal");
-    case 'L': return QStringLiteral("Služba");
-    case 'S': return QStringLiteral("Sestava");
-    default: return QStringLiteral("Neurčeno");
+        case 'Z':
+            return QStringLiteral("Zboží");
+        case 'V':
+            return QStringLiteral("Výrobek");
+        case 'M':
+            return QStringLiteral("Materiál");
+        case 'P':
+            return QStringLiteral("Polotovar");
+        case 'O':
+            return QStringLiteral("Obal");
+        case 'L':
+            return QStringLiteral("Služba");
+        case 'S':
+            return QStringLiteral("Sestava");
+        default:
+            return QStringLiteral("Neurčeno");
     }
 }
 
-QString ObjednavkaStateText(const QString& stav) {
-    if (stav == u"V") return QStringLiteral("Vyřízená");
-    if (stav == u"C") return QStringLiteral("Částečně vyřízená");
+QString ObjednavkaStateText(const QString& stav)
+{
+    if (stav == u"V")
+        return QStringLiteral("Vyřízená");
+    if (stav == u"C")
+        return QStringLiteral("Částečně vyřízená");
     return QStringLiteral("Nevyřízená");
 }
 
-void ObjednavkaKindTexts(const QString& kind, QString& role, QString& title) {
+void ObjednavkaKindTexts(const QString& kind, QString& role, QString& title)
+{
     if (kind == u"V") {
         title = QStringLiteral(" Vystavená objednávka ");
         role = QStringLiteral(" Dodavatel ");
@@ -311,34 +385,50 @@ void ObjednavkaKindTexts(const QString& kind, QString& role, QString& title) {
     }
 }
 
-QString PostedStateText(const QString& state) {
-    if (state == u"A") return QStringLiteral("Ano");
-    if (state == u"R") return QStringLiteral("Ručně");
-    if (state == u"M") return QStringLiteral("Dříve");
+QString PostedStateText(const QString& state)
+{
+    if (state == u"A")
+        return QStringLiteral("Ano");
+    if (state == u"R")
+        return QStringLiteral("Ručně");
+    if (state == u"M")
+        return QStringLiteral("Dříve");
     return QStringLiteral("Ne");
 }
 
-QString FakturaKindText(const QString& typDokladu) {
-    if (typDokladu == u"F") return QStringLiteral(" Faktura ");
-    if (typDokladu == u"P") return QStringLiteral(" Proforma faktura ");
-    if (typDokladu == u"Z") return QStringLiteral(" Zálohová faktura ");
-    if (typDokladu == u"J") return QStringLiteral(" Celní deklarace (JCD) ");
-    if (typDokladu == u"D") return QStringLiteral(" Dobropis ");
+QString FakturaKindText(const QString& typDokladu)
+{
+    if (typDokladu == u"F")
+        return QStringLiteral(" Faktura ");
+    if (typDokladu == u"P")
+        return QStringLiteral(" Proforma faktura ");
+    if (typDokladu == u"Z")
+        return QStringLiteral(" Zálohová faktura ");
+    if (typDokladu == u"J")
+        return QStringLiteral(" Celní deklarace (JCD) ");
+    if (typDokladu == u"D")
+        return QStringLiteral(" Dobropis ");
     return {};
 }
 
-QString DokladStateText(bool ukonceno) {
+QString DokladStateText(bool ukonceno)
+{
     return ukonceno ? QStringLiteral(" Ukončený doklad ") : QStringLiteral(" Rozpracovaný doklad ");
 }
 
-QString PlneniKindText(const QString& kind) {
-    if (kind == u"P") return QStringLiteral("přijaté plnění");
-    if (kind == u"U") return QStringLiteral("uskutečněné plnění");
-    if (kind == u"V") return QStringLiteral("vrácená daň");
+QString PlneniKindText(const QString& kind)
+{
+    if (kind == u"P")
+        return QStringLiteral("přijaté plnění");
+    if (kind == u"U")
+        return QStringLiteral("uskutečněné plnění");
+    if (kind == u"V")
+        return QStringLiteral("vrácená daň");
     return {};
 }
 
-QString IntrastatUnitText(const QString& code) {
+QString IntrastatUnitText(const QString& code)
+{
     static const QHash<QString, QString> units = {
         {u"ASV"_s, u"% obsah"_s},
         {u"CCT"_s, u"Nosnost v metrických tunách"_s},
@@ -387,14 +477,18 @@ QString IntrastatUnitText(const QString& code) {
 }
 
 double PohybLineTotal(double unitPrice, double quantity) { return unitPrice * quantity; }
-double PohybBaseQuantity(double quantity, double direction, double unitsPerBase) {
+double PohybBaseQuantity(double quantity, double direction, double unitsPerBase)
+{
     return quantity * direction * unitsPerBase;
 }
-double PohybUnitProfit(double unitPrice, double stockPrice, double unitsPerBase, double direction) {
-    if (direction >= 0 || unitsPerBase == 0) return 0;
+double PohybUnitProfit(double unitPrice, double stockPrice, double unitsPerBase, double direction)
+{
+    if (direction >= 0 || unitsPerBase == 0)
+        return 0;
     return unitPrice / unitsPerBase - stockPrice;
 }
-double PohybProfit(double unitProfit, double quantity, double unitsPerBase, double direction) {
+double PohybProfit(double unitProfit, double quantity, double unitsPerBase, double direction)
+{
     return direction >= 0 ? 0 : unitProfit * quantity * unitsPerBase;
 }
 double SignedQuantity(bool isReceipt, double a, double b) { return isReceipt ? a * b : -(a * b); }
@@ -402,39 +496,46 @@ double SklOperLineTotal(double unitPrice, double quantity) { return unitPrice * 
 double InvoiceLineTotal(double unitPrice, double quantity) { return RoundEx(-2, unitPrice * quantity); }
 double SumOfFive(double a, double b, double c, double d, double e) { return a + b + c + d + e; }
 double TwoFactorProduct(double a, double b) { return a * b; }
-double PriceAfterDiscount(double price, double percent) {
-    return percent != 0 ? price * (1 - percent / 100) : price;
-}
+double PriceAfterDiscount(double price, double percent) { return percent != 0 ? price * (1 - percent / 100) : price; }
 double Difference(double total, double advances) { return total - advances; }
 double MovementDifference(double a, double b) { return a - b; }
-double RoundingDifference(bool isForeign, double advances, double vatTableTotal, double exemptTotal, double toPay) {
-    if (isForeign || (vatTableTotal == 0 && exemptTotal == 0)) return 0;
+double RoundingDifference(bool isForeign, double advances, double vatTableTotal, double exemptTotal, double toPay)
+{
+    if (isForeign || (vatTableTotal == 0 && exemptTotal == 0))
+        return 0;
     return RoundEx(-2, toPay - vatTableTotal - exemptTotal + advances);
 }
-double PriceWithSurcharge(int places, bool roundUp, double addend, double percent, double base) {
+double PriceWithSurcharge(int places, bool roundUp, double addend, double percent, double base)
+{
     const double x = base * (1 + percent / 100) + addend;
     return roundUp ? RoundUpEx(places, x) : RoundEx(places, x);
 }
-double LinkedUnitValue(bool perUnit, double unitsPerBase, double quantity, double value, double divisor,
-                       double factor) {
+double LinkedUnitValue(bool perUnit, double unitsPerBase, double quantity, double value, double divisor, double factor)
+{
     const double g = value + factor * (divisor != 0 ? value / divisor : 0);
-    if (quantity == 0) return g;
-    if (perUnit) return std::fabs(g / quantity);
-    if (unitsPerBase == 0) return 0;
+    if (quantity == 0)
+        return g;
+    if (perUnit)
+        return std::fabs(g / quantity);
+    if (unitsPerBase == 0)
+        return 0;
     return std::fabs(g / (quantity * unitsPerBase));
 }
 double AvailableQuantity(double a, double b, double c) { return c - b - a; }
 QString ConcatTrimmed(const QString& a, const QString& b) { return a.trimmed() + b.trimmed(); }
 double PriceQuantityProduct(double a, double b) { return a * b; }
-int AccountSideSign(const QString& typUctu, double psmd, double obratMd, double psd, double obratD) {
+int AccountSideSign(const QString& typUctu, double psmd, double obratMd, double psd, double obratD)
+{
     const bool sideM = psmd + obratMd >= psd + obratD;
     QString type = typUctu;
-    if (typUctu == u"R") type = sideM ? QStringLiteral("A") : QStringLiteral("P");
+    if (typUctu == u"R")
+        type = sideM ? QStringLiteral("A") : QStringLiteral("P");
     return (type == u"P" || type == u"V") ? -1 : 1;
 }
 QString ConcatStr(const QString& a, const QString& b) { return a + b; }
 bool IsEmptyText(const QString& s) { return s.isEmpty(); }
-QString JoinWithSpaces(const QString& a, const QString& b, const QString& c, const QString& d) {
+QString JoinWithSpaces(const QString& a, const QString& b, const QString& c, const QString& d)
+{
     return ((((a + u' ' + b).trimmed() + u' ' + c).trimmed()) + u' ' + d).trimmed();
 }
 

@@ -23,8 +23,8 @@ struct TCheckList;
 
 // What the discrepancy list window answered.
 struct TErrorWarningAnswer {
-    bool Ok = false;         // closed with OK
-    int PickedIndex = -1;    // index of the picked line within its own list; -1: none
+    bool Ok = false;       // closed with OK
+    int PickedIndex = -1;  // index of the picked line within its own list; -1: none
     bool PickedWarning = false;
 };
 
@@ -35,8 +35,7 @@ public:
     virtual ~TErrorWarningListView() = default;
     // Whether warnings are shown at all (the user's option).
     virtual bool ReportWarnings() const = 0;
-    virtual TErrorWarningAnswer Show(const QString& title, const QStringList& errors,
-                                     const QStringList& warnings) = 0;
+    virtual TErrorWarningAnswer Show(const QString& title, const QStringList& errors, const QStringList& warnings) = 0;
     // Puts the focus on the editor of the field.
     virtual void FocusField(dataset::TField* field) = 0;
 };
@@ -133,8 +132,7 @@ double MovementDifference(double a, double b);
 double RoundingDifference(bool isForeign, double advances, double vatTableTotal, double exemptTotal, double toPay);
 double PriceWithSurcharge(int places, bool roundUp, double addend, double percent, double base);
 // 0 when the divisor of the per-base value (Quantity × UnitsPerBase) is 0.
-double LinkedUnitValue(bool perUnit, double unitsPerBase, double quantity, double value, double divisor,
-                       double factor);
+double LinkedUnitValue(bool perUnit, double unitsPerBase, double quantity, double value, double divisor, double factor);
 double AvailableQuantity(double a, double b, double c);
 QString ConcatTrimmed(const QString& a, const QString& b);
 double PriceQuantityProduct(double a, double b);

@@ -4,8 +4,8 @@ namespace pelorn::data {
 
 TBookKinds BookKindOf(const QString& typOrganizace)
 {
-    if (typOrganizace == QLatin1String("P") || typOrganizace == QLatin1String("N")
-        || typOrganizace == QLatin1String("R") || typOrganizace == QLatin1String("V"))
+    if (typOrganizace == QLatin1String("P") || typOrganizace == QLatin1String("N") ||
+        typOrganizace == QLatin1String("R") || typOrganizace == QLatin1String("V"))
         return bkDoubleEntry;
     if (typOrganizace == QLatin1String("J") || typOrganizace == QLatin1String("C"))
         return bkSingleEntry;

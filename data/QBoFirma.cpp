@@ -147,8 +147,8 @@ public:
             if (!*stage)
                 continue;
             const QString target = stage == &m_localStage ? m_localTarget : m_sharedTarget;
-            if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()
-                || ::rename(QFile::encodeName((*stage)->Path()).constData(), QFile::encodeName(target).constData()) != 0)
+            if (QFileInfo::exists(target) || QFileInfo(target).isSymLink() ||
+                ::rename(QFile::encodeName((*stage)->Path()).constData(), QFile::encodeName(target).constData()) != 0)
                 throw Exception(QStringLiteral("Data nelze přesunout do složky %1.").arg(target));
             (*stage)->Keep();
         }
@@ -204,10 +204,7 @@ private:
 };
 
 // Both are empty, or both are equal.
-bool SameDateTime(const QDateTime& a, const QDateTime& b)
-{
-    return (!a.isValid() && !b.isValid()) || a == b;
-}
+bool SameDateTime(const QDateTime& a, const QDateTime& b) { return (!a.isValid() && !b.isValid()) || a == b; }
 
 }  // namespace
 
@@ -260,14 +257,22 @@ QString TBoFirma::KindCaption() const { return KindCaptionOf(m_row.TypOrganizace
 QString TBoFirma::KindCaptionOf(const QString& kind)
 {
     switch (kind.isEmpty() ? QChar().unicode() : kind.at(0).unicode()) {
-    case u'J': return QStringLiteral("Daňová evidence pro podnikatele");
-    case u'C': return QStringLiteral("Jednoduché účetnictví pro nevýdělečné organizace");
-    case u'P': return QStringLiteral("Účetnictví pro podnikatele");
-    case u'N': return QStringLiteral("Účetnictví pro nevýdělečné organizace");
-    case u'R': return QStringLiteral("Podvojné účetnictví pro rozpočtové organizace");
-    case u'V': return QStringLiteral("Podvojné účetnictví pro příspěvkové organizace");
-    case u'H': return QStringLiteral("Domácí účetnictví");
-    default: return QStringLiteral("Neznámý typ účetnictví");
+        case u'J':
+            return QStringLiteral("Daňová evidence pro podnikatele");
+        case u'C':
+            return QStringLiteral("Jednoduché účetnictví pro nevýdělečné organizace");
+        case u'P':
+            return QStringLiteral("Účetnictví pro podnikatele");
+        case u'N':
+            return QStringLiteral("Účetnictví pro nevýdělečné organizace");
+        case u'R':
+            return QStringLiteral("Podvojné účetnictví pro rozpočtové organizace");
+        case u'V':
+            return QStringLiteral("Podvojné účetnictví pro příspěvkové organizace");
+        case u'H':
+            return QStringLiteral("Domácí účetnictví");
+        default:
+            return QStringLiteral("Neznámý typ účetnictví");
     }
 }
 
@@ -354,10 +359,7 @@ bool TBoFirma::IsOnThisStation() const
     return !station.isEmpty() && m_stations.contains(station.left(kStaniceIdSize));
 }
 
-void TBoFirma::RemoveStation(const QString& stationId)
-{
-    m_stations.removeAll(stationId.left(kStaniceIdSize));
-}
+void TBoFirma::RemoveStation(const QString& stationId) { m_stations.removeAll(stationId.left(kStaniceIdSize)); }
 
 bool TBoFirma::NeedsBackup() const
 {
@@ -369,8 +371,8 @@ QString TBoFirma::LedgerBankAccount() const
     try {
         const QString schema = SharedSchema();
         const QString dir = DataDir();
-        if (schema.isEmpty()
-            && (dir.isEmpty() || !QFileInfo(db::storageFile(db::StoragePart::CompanyShared, dir)).isFile()))
+        if (schema.isEmpty() &&
+            (dir.isEmpty() || !QFileInfo(db::storageFile(db::StoragePart::CompanyShared, dir)).isFile()))
             return {};
         const std::unique_ptr<db::Database> shared = OpenFirmaSharedDatabase(dir, schema, false, true);
         const QString table = shared->findTable(QStringLiteral("LFirmaUc"));
@@ -435,21 +437,22 @@ bool TBoFirma::SameAs(const TBoFirma& other) const
 {
     const TFirmaRow& a = m_row;
     const TFirmaRow& b = other.m_row;
-    const bool texts = a.Oznaceni == b.Oznaceni && a.Nazev == b.Nazev && a.Adresar == b.Adresar
-        && a.TypOrganizace == b.TypOrganizace && a.ObchJmeno == b.ObchJmeno && a.DodatekObJmena == b.DodatekObJmena
-        && a.Oddeleni == b.Oddeleni && a.Jmeno == b.Jmeno && a.Prijmeni == b.Prijmeni
-        && a.RodnePrijmeni == b.RodnePrijmeni && a.Titul == b.Titul && a.RodneCislo == b.RodneCislo
-        && a.CisloOP == b.CisloOP && a.StatniPrislusnost == b.StatniPrislusnost && a.Ulice == b.Ulice
-        && a.CisloPopisne == b.CisloPopisne && a.CisloOrientacni == b.CisloOrientacni && a.POBox == b.POBox
-        && a.PSC == b.PSC && a.Misto == b.Misto && a.Okres == b.Okres && a.Stat == b.Stat && a.ICO == b.ICO
-        && a.DIC == b.DIC && a.Telefon == b.Telefon && a.Fax == b.Fax && a.Mobil == b.Mobil && a.Email == b.Email
-        && a.WWW == b.WWW && a.KodBanky == b.KodBanky && a.SpecSym == b.SpecSym && a.NazevBaUctu == b.NazevBaUctu
-        && a.MistoBaUctu == b.MistoBaUctu && a.Poznamka == b.Poznamka;
-    return texts && ID() == other.ID() && a.SitovaData == b.SitovaData && m_stations == other.m_stations
-        && SameDateTime(a.KdyPouziti, b.KdyPouziti) && SameDateTime(a.KdyZaloha, b.KdyZaloha)
-        && a.DatumOtevUcetKnih == b.DatumOtevUcetKnih && a.PlatDPH == b.PlatDPH
-        && a.CtvrtletniPlatceDPH == b.CtvrtletniPlatceDPH && a.AktualJazVer == b.AktualJazVer
-        && a.PravnickaOsoba == b.PravnickaOsoba && LedgerBankAccount() == other.LedgerBankAccount();
+    const bool texts =
+        a.Oznaceni == b.Oznaceni && a.Nazev == b.Nazev && a.Adresar == b.Adresar &&
+        a.TypOrganizace == b.TypOrganizace && a.ObchJmeno == b.ObchJmeno && a.DodatekObJmena == b.DodatekObJmena &&
+        a.Oddeleni == b.Oddeleni && a.Jmeno == b.Jmeno && a.Prijmeni == b.Prijmeni &&
+        a.RodnePrijmeni == b.RodnePrijmeni && a.Titul == b.Titul && a.RodneCislo == b.RodneCislo &&
+        a.CisloOP == b.CisloOP && a.StatniPrislusnost == b.StatniPrislusnost && a.Ulice == b.Ulice &&
+        a.CisloPopisne == b.CisloPopisne && a.CisloOrientacni == b.CisloOrientacni && a.POBox == b.POBox &&
+        a.PSC == b.PSC && a.Misto == b.Misto && a.Okres == b.Okres && a.Stat == b.Stat && a.ICO == b.ICO &&
+        a.DIC == b.DIC && a.Telefon == b.Telefon && a.Fax == b.Fax && a.Mobil == b.Mobil && a.Email == b.Email &&
+        a.WWW == b.WWW && a.KodBanky == b.KodBanky && a.SpecSym == b.SpecSym && a.NazevBaUctu == b.NazevBaUctu &&
+        a.MistoBaUctu == b.MistoBaUctu && a.Poznamka == b.Poznamka;
+    return texts && ID() == other.ID() && a.SitovaData == b.SitovaData && m_stations == other.m_stations &&
+           SameDateTime(a.KdyPouziti, b.KdyPouziti) && SameDateTime(a.KdyZaloha, b.KdyZaloha) &&
+           a.DatumOtevUcetKnih == b.DatumOtevUcetKnih && a.PlatDPH == b.PlatDPH &&
+           a.CtvrtletniPlatceDPH == b.CtvrtletniPlatceDPH && a.AktualJazVer == b.AktualJazVer &&
+           a.PravnickaOsoba == b.PravnickaOsoba && LedgerBankAccount() == other.LedgerBankAccount();
 }
 
 std::unique_ptr<TBoFirma> TBoFirma::CloneFirma() const
@@ -466,8 +469,8 @@ void TBoFirma::MakeUniqueFolder()
     const auto exists = [this] {
         const QString data = DataDir();
         const QString local = LocalDataDir();
-        return (!data.isEmpty() && QFileInfo::exists(data)) || (!local.isEmpty() && QFileInfo::exists(local))
-            || (FirmaDb() && !FirmaDb()->FolderOwner(m_row.Adresar, ID()).isEmpty());
+        return (!data.isEmpty() && QFileInfo::exists(data)) || (!local.isEmpty() && QFileInfo::exists(local)) ||
+               (FirmaDb() && !FirmaDb()->FolderOwner(m_row.Adresar, ID()).isEmpty());
     };
     if (!exists())
         return;
@@ -483,14 +486,13 @@ void TBoFirma::MakeUniqueFolder()
 bool TBoFirma::AskOverwrite(bool& overwrite, bool checkShared, bool checkLocal) const
 {
     const auto ask = [&overwrite](const QString& dir) {
-        const int answer = MsgBoxQuestion(
-            {},
-            QStringLiteral("Složka %1 pro data již existuje.\nChcete složku přepsat?\n\n"
-                           "Ano, obsah složky bude přepsán novými daty\n"
-                           "Ne, obsah složky zůstane zachován\n"
-                           "Storno, návrat beze změny")
-                .arg(dir),
-            MB_YESNOCANCEL | MB_DEFBUTTON2);
+        const int answer = MsgBoxQuestion({},
+                                          QStringLiteral("Složka %1 pro data již existuje.\nChcete složku přepsat?\n\n"
+                                                         "Ano, obsah složky bude přepsán novými daty\n"
+                                                         "Ne, obsah složky zůstane zachován\n"
+                                                         "Storno, návrat beze změny")
+                                              .arg(dir),
+                                          MB_YESNOCANCEL | MB_DEFBUTTON2);
         if (answer == IDCANCEL)
             return false;
         overwrite = answer == IDYES;
@@ -529,8 +531,7 @@ void TBoFirma::CollectDataFiles(QStringList& list, bool allFiles) const
     const QString shared = db::storageFile(db::StoragePart::CompanyShared, data);
     if (QFileInfo(shared).isFile())
         list.append(shared);
-    for (const char* folder :
-         {"LDATA/S", "CDATA/S", "KDATA/S", "JDATA/S", "SDATA/S", "SDATA/PICTURES", "MDATA/S"})
+    for (const char* folder : {"LDATA/S", "CDATA/S", "KDATA/S", "JDATA/S", "SDATA/S", "SDATA/PICTURES", "MDATA/S"})
         addFiles(Joined(data, QString::fromLatin1(folder)), masks);
     addFiles(TemplatesDir(), {QStringLiteral("*.txt")});
     const QString logo = LogoFileName();
@@ -556,8 +557,7 @@ QString TBoFirma::Description() const
     lines << join({labelled(QStringLiteral("tel."), r.Telefon), labelled(QStringLiteral("fax"), r.Fax),
                    labelled(QStringLiteral("mobil"), r.Mobil),
                    r.Email == QLatin1String("@") ? QString() : labelled(QStringLiteral("email"), r.Email), r.WWW});
-    lines << FormatAddress(r.Ulice, r.CisloPopisne, r.CisloOrientacni, r.POBox, r.PSC, r.Misto, r.Okres, r.Stat,
-                           false);
+    lines << FormatAddress(r.Ulice, r.CisloPopisne, r.CisloOrientacni, r.POBox, r.PSC, r.Misto, r.Okres, r.Stat, false);
     lines << join({labelled(QStringLiteral("IČO"), r.ICO), labelled(QStringLiteral("DIČ"), r.DIC),
                    labelled(QStringLiteral("RČ"), r.RodneCislo), labelled(QStringLiteral("OP"), r.CisloOP)});
     QString account = LedgerBankAccount();
@@ -813,8 +813,7 @@ void TBoFirmy::LoadAllSorted()
     LoadAll();
     std::stable_sort(Entries().begin(), Entries().end(), [](const TBoListItem& a, const TBoListItem& b) {
         return db::compareCzech(static_cast<const TBoFirma*>(a.Bo.get())->Oznaceni(),
-                                static_cast<const TBoFirma*>(b.Bo.get())->Oznaceni())
-            < 0;
+                                static_cast<const TBoFirma*>(b.Bo.get())->Oznaceni()) < 0;
     });
 }
 
@@ -825,8 +824,7 @@ bool TBoFirmy::AnyNeedsBackup()
 }
 
 std::unique_ptr<TBoFirma> TBoFirmy::NewFirmaObject(const QString& oznaceni, const QString& nazev, bool sitovaData,
-                                                   const QDate& openingDate, const QString& kind,
-                                                   const QString& folder)
+                                                   const QDate& openingDate, const QString& kind, const QString& folder)
 {
     auto firma = NewFirmaObjectBasic(oznaceni.isEmpty() ? nazev : oznaceni, folder, sitovaData);
     firma->SetNazev(nazev);
@@ -874,17 +872,16 @@ dataset::TRefusal TBoFirmy::OpeningDateRefusal(const QString& kind, const QDate&
         names.append(QString::number(year));
     const QString choice =
         QStringLiteral("Zvolte datum otevření účetních knih v roce %1.").arg(names.join(QStringLiteral(" nebo ")));
-    return {kRefusalNoStartingData, QStringLiteral("Pro rok %1 nejsou k dispozici počáteční data. %2")
-                                        .arg(date.isValid() ? QString::number(date.year()) : QStringLiteral("?"), choice)};
+    return {kRefusalNoStartingData,
+            QStringLiteral("Pro rok %1 nejsou k dispozici počáteční data. %2")
+                .arg(date.isValid() ? QString::number(date.year()) : QStringLiteral("?"), choice)};
 }
 
-std::unique_ptr<TBoFirma> TBoFirmy::NewFirmaObjectBasic(const QString& oznaceni, const QString& folder,
-                                                        bool sitovaData)
+std::unique_ptr<TBoFirma> TBoFirmy::NewFirmaObjectBasic(const QString& oznaceni, const QString& folder, bool sitovaData)
 {
     auto firma = std::make_unique<TBoFirma>(FirmaDb());
-    firma->SetOznaceni(oznaceni.isEmpty()
-                           ? QString::number(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()))
-                           : oznaceni);
+    firma->SetOznaceni(oznaceni.isEmpty() ? QString::number(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()))
+                                          : oznaceni);
     firma->SetAdresar(folder);
     firma->SetSitovaData(sitovaData);
     firma->SetStations({ThisStation()});
@@ -922,14 +919,14 @@ int TBoFirmy::CreateFirmaFromOther(const QString& oznaceni, const QString& nazev
                                    const QStringList& tableList, const TBoFirma& source, bool sitovaData,
                                    const QString& kind, const QString& folder)
 {
-    return CreateFirma(TCreationSource::Other, oznaceni, nazev, makeUniqueFolder, progress, message,
-                       askBeforeOverwrite, sitovaData, {}, kind, folder, tableList, &source);
+    return CreateFirma(TCreationSource::Other, oznaceni, nazev, makeUniqueFolder, progress, message, askBeforeOverwrite,
+                       sitovaData, {}, kind, folder, tableList, &source);
 }
 
 int TBoFirmy::CreateFirmaFromOtherById(const QString& oznaceni, const QString& nazev, bool makeUniqueFolder,
                                        const TFirmaProgress& progress, QString& message, bool askBeforeOverwrite,
-                                       const QStringList& tableList, int sourceId, bool sitovaData,
-                                       const QString& kind, const QString& folder)
+                                       const QStringList& tableList, int sourceId, bool sitovaData, const QString& kind,
+                                       const QString& folder)
 {
     m_lastRefusal = RightRefusal(RightZalozit);
     if (m_lastRefusal) {
@@ -938,18 +935,18 @@ int TBoFirmy::CreateFirmaFromOtherById(const QString& oznaceni, const QString& n
     }
     try {
         const std::unique_ptr<TBoFirma> source = LoadFirma(sourceId);
-        return CreateFirmaFromOther(oznaceni, nazev, makeUniqueFolder, progress, message, askBeforeOverwrite,
-                                    tableList, *source, sitovaData, kind, folder);
+        return CreateFirmaFromOther(oznaceni, nazev, makeUniqueFolder, progress, message, askBeforeOverwrite, tableList,
+                                    *source, sitovaData, kind, folder);
     } catch (const std::exception& e) {
         message = QStringLiteral("Chyba při přípravě dat podle jiného subjektu. ") + ErrorText(e);
         return -1;
     }
 }
 
-int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const QString& nazev,
-                          bool makeUniqueFolder, const TFirmaProgress& progress, QString& message,
-                          bool askBeforeOverwrite, bool sitovaData, const QDate& openingDate, const QString& kind,
-                          const QString& folder, const QStringList& tableList, const TBoFirma* sourceFirma)
+int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const QString& nazev, bool makeUniqueFolder,
+                          const TFirmaProgress& progress, QString& message, bool askBeforeOverwrite, bool sitovaData,
+                          const QDate& openingDate, const QString& kind, const QString& folder,
+                          const QStringList& tableList, const TBoFirma* sourceFirma)
 {
     m_lastRefusal = RightRefusal(RightZalozit);
     if (m_lastRefusal) {
@@ -957,17 +954,23 @@ int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const
         return -1;
     }
     switch (source) {
-    case TCreationSource::NewData: message = QStringLiteral("Chyba při přípravě dat."); break;
-    case TCreationSource::Example: message = QStringLiteral("Chyba při přípravě dat podle příkladu."); break;
-    case TCreationSource::Other: message = QStringLiteral("Chyba při přípravě dat podle jiného subjektu."); break;
+        case TCreationSource::NewData:
+            message = QStringLiteral("Chyba při přípravě dat.");
+            break;
+        case TCreationSource::Example:
+            message = QStringLiteral("Chyba při přípravě dat podle příkladu.");
+            break;
+        case TCreationSource::Other:
+            message = QStringLiteral("Chyba při přípravě dat podle jiného subjektu.");
+            break;
     }
     int result = -1;
     TDbFirma& db = *FirmaDb();
     const TWaitCursorScope wait;
     try {
-        std::unique_ptr<TBoFirma> firma = NewFirmaObject(oznaceni.trimmed(), nazev.trimmed(), sitovaData,
-                                                         source == TCreationSource::NewData ? openingDate : QDate(),
-                                                         kind, folder.trimmed());
+        std::unique_ptr<TBoFirma> firma =
+            NewFirmaObject(oznaceni.trimmed(), nazev.trimmed(), sitovaData,
+                           source == TCreationSource::NewData ? openingDate : QDate(), kind, folder.trimmed());
         if (sourceFirma)
             firma->CopyDataFrom(*sourceFirma);
         RequireValidFolder(firma->Adresar());
@@ -998,21 +1001,21 @@ int TBoFirmy::CreateFirma(TCreationSource source, const QString& oznaceni, const
         TCreationStages stages(*firma);
         bool created = false;
         switch (source) {
-        case TCreationSource::NewData:
-            created = db.CreateFromNewImage(kind, firma->OpeningYear(), overwrite, stages.SharedDir(),
-                                            stages.LocalDir());
-            break;
-        case TCreationSource::Example:
-            created = db.CreateFromExample(kind, stages.LocalDir(), overwrite, stages.SharedDir());
-            break;
-        case TCreationSource::Other: {
-            const QString sourceDir = sourceFirma->DataDir();
-            if (sourceDir.isEmpty())
-                throw Exception(InvalidFolderText(sourceFirma->Adresar()));
-            created = db.CreateFromOtherFirma(kind, firma->OpeningYear(), overwrite, tableList, stages.SharedDir(),
-                                              stages.LocalDir(), sourceDir);
-            break;
-        }
+            case TCreationSource::NewData:
+                created =
+                    db.CreateFromNewImage(kind, firma->OpeningYear(), overwrite, stages.SharedDir(), stages.LocalDir());
+                break;
+            case TCreationSource::Example:
+                created = db.CreateFromExample(kind, stages.LocalDir(), overwrite, stages.SharedDir());
+                break;
+            case TCreationSource::Other: {
+                const QString sourceDir = sourceFirma->DataDir();
+                if (sourceDir.isEmpty())
+                    throw Exception(InvalidFolderText(sourceFirma->Adresar()));
+                created = db.CreateFromOtherFirma(kind, firma->OpeningYear(), overwrite, tableList, stages.SharedDir(),
+                                                  stages.LocalDir(), sourceDir);
+                break;
+            }
         }
         if (!created)
             return -1;
@@ -1197,7 +1200,7 @@ QString WordOf(const char* const (&words)[7], int grammaticalCase)
 }
 
 const char* const kFirmaWords[7] = {"firma", "firmy", "firmě", "firmu", "firmo", "firmě", "firmou"};
-const char* const kDomacnostWords[7] = {"domácnost", "domácnosti", "domácnosti", "domácnost",
+const char* const kDomacnostWords[7] = {"domácnost",  "domácnosti", "domácnosti", "domácnost",
                                         "domácnosti", "domácnosti", "domácností"};
 const char* const kFirmyWords[7] = {"firmy", "firem", "firmám", "firmy", "firmy", "firmách", "firmami"};
 

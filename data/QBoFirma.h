@@ -173,8 +173,8 @@ public:
     int BookkeepingClass() const;
 
     // --- folders (empty while Adresar is not a valid folder name) --------------
-    QString LocalDataDir() const;   // LocalCompaniesDir + Adresar
-    QString DataDir() const;        // SharedCompaniesDir + Adresar when SitovaData, else LocalDataDir
+    QString LocalDataDir() const;  // LocalCompaniesDir + Adresar
+    QString DataDir() const;       // SharedCompaniesDir + Adresar when SitovaData, else LocalDataDir
     // The schema of the shared part on the database server: a networked
     // company's while the program's shared tables (its row) are on a server;
     // empty otherwise, the shared part then being the file under DataDir.
@@ -182,8 +182,8 @@ public:
     QString SharedSchema() const;
     // Opens the shared part (the schema or the file); raises EngineError.
     std::unique_ptr<db::Database> OpenSharedDatabase(bool readOnly) const;
-    QString TemplatesDir() const;   // DataDir + "Vzory"
-    QString LogoFileName() const;   // DataDir + "logo.bmp"
+    QString TemplatesDir() const;        // DataDir + "Vzory"
+    QString LogoFileName() const;        // DataDir + "logo.bmp"
     QString ExampleCfgFileName() const;  // ExampleFirmaImageDir of the kind + "Firma.cfg"
     bool HasLedgerData() const;
 
@@ -297,8 +297,8 @@ public:
                                bool sitovaData, const QString& kind, const QString& folder);
     int CreateFirmaFromOther(const QString& oznaceni, const QString& nazev, bool makeUniqueFolder,
                              const TFirmaProgress& progress, QString& message, bool askBeforeOverwrite,
-                             const QStringList& tableList, const TBoFirma& source, bool sitovaData,
-                             const QString& kind, const QString& folder);
+                             const QStringList& tableList, const TBoFirma& source, bool sitovaData, const QString& kind,
+                             const QString& folder);
     int CreateFirmaFromOtherById(const QString& oznaceni, const QString& nazev, bool makeUniqueFolder,
                                  const TFirmaProgress& progress, QString& message, bool askBeforeOverwrite,
                                  const QStringList& tableList, int sourceId, bool sitovaData, const QString& kind,
@@ -344,8 +344,8 @@ private:
     enum class TCreationSource { NewData, Example, Other };
     int CreateFirma(TCreationSource source, const QString& oznaceni, const QString& nazev, bool makeUniqueFolder,
                     const TFirmaProgress& progress, QString& message, bool askBeforeOverwrite, bool sitovaData,
-                    const QDate& openingDate, const QString& kind, const QString& folder,
-                    const QStringList& tableList, const TBoFirma* sourceFirma);
+                    const QDate& openingDate, const QString& kind, const QString& folder, const QStringList& tableList,
+                    const TBoFirma* sourceFirma);
     void GrantToCurrentUser(int id, QString& message);
     bool DeleteFolder(const TBoFirma& firma, bool shared);
 

@@ -29,10 +29,7 @@ void Wipe(QString& text)
     text.clear();
 }
 
-bool CurrentLoggedOn()
-{
-    return CurrentUser && CurrentUser->LoggedOn();
-}
+bool CurrentLoggedOn() { return CurrentUser && CurrentUser->LoggedOn(); }
 
 }  // namespace
 
@@ -45,10 +42,7 @@ TLogonPrompt* SetLogonPrompt(TLogonPrompt* prompt)
 
 TLogonPrompt* LogonPrompt() { return g_prompt; }
 
-QString LogonWrongText()
-{
-    return QStringLiteral("Neplatné jméno uživatele nebo heslo.");
-}
+QString LogonWrongText() { return QStringLiteral("Neplatné jméno uživatele nebo heslo."); }
 
 QString LogonGivenUpText()
 {

@@ -26,27 +26,23 @@ QString TBoMetaDataTable::DisplayLabelFor(const QString& kind) const
     return TableName;
 }
 
-QString TBoMetaDataTable::TableKey() const
-{
-    return QFileInfo(TableName).completeBaseName().toUpper();
-}
+QString TBoMetaDataTable::TableKey() const { return QFileInfo(TableName).completeBaseName().toUpper(); }
 
 bool TBoMetaData::LoadTableNames()
 {
     Clear();
     SqlBuilder q;
-    q.raw(QStringLiteral("select TableName from ")).ident(m_db.requireTable(kZTables))
-        .raw(QStringLiteral(" where KO = ")).value(true);
+    q.raw(QStringLiteral("select TableName from "))
+        .ident(m_db.requireTable(kZTables))
+        .raw(QStringLiteral(" where KO = "))
+        .value(true);
     db::Statement st = m_db.prepare(q);
     while (st.next())
         m_tables.emplace(st.text(0), nullptr);
     return true;
 }
 
-QString TBoMetaData::Names(int index) const
-{
-    return std::next(m_tables.begin(), index)->first;
-}
+QString TBoMetaData::Names(int index) const { return std::next(m_tables.begin(), index)->first; }
 
 const TBoMetaDataTable* TBoMetaData::GetTable(int index)
 {

@@ -46,7 +46,7 @@ public:
     const TBoMetaDataTable* GetTable(int index);
 
 private:
-    db::Database& m_db;  // not owned
+    db::Database& m_db;                                             // not owned
     std::map<QString, std::unique_ptr<TBoMetaDataTable>> m_tables;  // sorted by name
 };
 

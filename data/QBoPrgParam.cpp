@@ -29,21 +29,12 @@ const QString kKdyPouziti = QStringLiteral("KdyPouziti");
 const QString kKdyZaloha = QStringLiteral("KdyZaloha");
 const QString kDefaultUser = QStringLiteral("Správce");
 
-QDateTime TodayMidnight()
-{
-    return QDateTime(QDate::currentDate(), QTime(0, 0));
-}
+QDateTime TodayMidnight() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
 
 // The running executable, for its version resource.
-QString ExecutableFile()
-{
-    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-}
+QString ExecutableFile() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
 
-TFixedFileVersion ExeVersion()
-{
-    return TVersionInfo(ExecutableFile()).GetFileVersion();
-}
+TFixedFileVersion ExeVersion() { return TVersionInfo(ExecutableFile()).GetFileVersion(); }
 
 constexpr TBackupItem kSharedItems[] = {TBackupItem::SeznamyProgramu, TBackupItem::SystemoveTabulky,
                                         TBackupItem::PohledyAFiltry, TBackupItem::UzivatelskaNastaveni};
@@ -61,11 +52,16 @@ QString JoinPath(const QString& dir, const QString& name)
 QString BackupItemKey(TBackupItem item)
 {
     switch (item) {
-    case TBackupItem::Sestavy: return QStringLiteral("Sestavy");
-    case TBackupItem::SeznamyProgramu: return QStringLiteral("SeznamyProgramu");
-    case TBackupItem::SystemoveTabulky: return QStringLiteral("SystemoveTabulky");
-    case TBackupItem::PohledyAFiltry: return QStringLiteral("PohledyAFiltry");
-    case TBackupItem::UzivatelskaNastaveni: return QStringLiteral("UzivatelskaNastaveni");
+        case TBackupItem::Sestavy:
+            return QStringLiteral("Sestavy");
+        case TBackupItem::SeznamyProgramu:
+            return QStringLiteral("SeznamyProgramu");
+        case TBackupItem::SystemoveTabulky:
+            return QStringLiteral("SystemoveTabulky");
+        case TBackupItem::PohledyAFiltry:
+            return QStringLiteral("PohledyAFiltry");
+        case TBackupItem::UzivatelskaNastaveni:
+            return QStringLiteral("UzivatelskaNastaveni");
     }
     return {};
 }
@@ -106,7 +102,8 @@ QStringList ConnectionSpellings(const QString& connection)
 // first "@" before any "/".
 bool UriWithPassword(const QString& text)
 {
-    static const QRegularExpression scheme(QStringLiteral("postgres(ql)?://"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression scheme(QStringLiteral("postgres(ql)?://"),
+                                           QRegularExpression::CaseInsensitiveOption);
     for (auto it = scheme.globalMatch(text); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         for (qsizetype i = m.capturedEnd(); i < text.size() && text.at(i) != QLatin1Char('/'); ++i) {
@@ -144,15 +141,9 @@ TBoPrgParam::TBoPrgParam(TDbSession* dbSession, TdbSeznamSession* dbSeznamSessio
 
 TBoPrgParam::~TBoPrgParam() = default;
 
-QString TBoPrgParam::ConfigFileName() const
-{
-    return JoinPath(LocalProgramDataDir(), kConfigName);
-}
+QString TBoPrgParam::ConfigFileName() const { return JoinPath(LocalProgramDataDir(), kConfigName); }
 
-QString TBoPrgParam::SharedConfigFileName() const
-{
-    return JoinPath(SharedProgramDataDir(), kConfigName);
-}
+QString TBoPrgParam::SharedConfigFileName() const { return JoinPath(SharedProgramDataDir(), kConfigName); }
 
 bool TBoPrgParam::SetDatabaseServer(const QString& v)
 {
@@ -290,10 +281,7 @@ void TBoPrgParam::EndStationSession()
         m_onSessionEnded();
 }
 
-int TBoPrgParam::StationSessionId() const
-{
-    return m_session ? m_session->ID() : -1;
-}
+int TBoPrgParam::StationSessionId() const { return m_session ? m_session->ID() : -1; }
 
 void TBoPrgParam::DoBeforeDataFolderChange(const QString& oldDir, const QString& newDir)
 {
@@ -318,8 +306,14 @@ QString TBoPrgParam::NetFileDir() const
     return dir;
 }
 
-QString TBoPrgParam::LocalProgramDataDir() const { return JoinPath(ProgramDir(), QString::fromLatin1(kProgramDataFolder)); }
-QString TBoPrgParam::SharedProgramDataDir() const { return JoinPath(NetFileDir(), QString::fromLatin1(kProgramDataFolder)); }
+QString TBoPrgParam::LocalProgramDataDir() const
+{
+    return JoinPath(ProgramDir(), QString::fromLatin1(kProgramDataFolder));
+}
+QString TBoPrgParam::SharedProgramDataDir() const
+{
+    return JoinPath(NetFileDir(), QString::fromLatin1(kProgramDataFolder));
+}
 QString TBoPrgParam::GDataLDir() const { return JoinPath(LocalProgramDataDir(), QStringLiteral("GDATA/L")); }
 QString TBoPrgParam::GDataSDir() const { return JoinPath(SharedProgramDataDir(), QStringLiteral("GDATA/S")); }
 QString TBoPrgParam::LocalDataRootDir() const { return JoinPath(ProgramDir(), QString::fromLatin1(kCompaniesFolder)); }
@@ -328,13 +322,13 @@ QString TBoPrgParam::SharedDataRootDir() const { return JoinPath(NetFileDir(), Q
 QString TBoPrgParam::PrivateDir() const
 {
     return JoinPath(JoinPath(LocalProgramDataDir(), QString::fromLatin1(kWorkFolder)),
-                QStringLiteral("Pri") + QString::number(m_tickAtConnect));
+                    QStringLiteral("Pri") + QString::number(m_tickAtConnect));
 }
 
 QString TBoPrgParam::WorkDir() const
 {
     return JoinPath(JoinPath(LocalProgramDataDir(), QString::fromLatin1(kWorkFolder)),
-                QStringLiteral("Wrk") + QString::number(m_tickAtConnect));
+                    QStringLiteral("Wrk") + QString::number(m_tickAtConnect));
 }
 
 QString TBoPrgParam::ExportsDir() const { return JoinPath(ProgramDir(), QStringLiteral("Exporty")); }
@@ -379,9 +373,15 @@ QString TBoPrgParam::VersionKindText() const
 {
     QString text;
     switch (BuildKind()) {
-    case 0: text = QStringLiteral("interní ověřovací verze"); break;
-    case 1: text = QStringLiteral("ověřovací verze"); break;
-    default: text = QStringLiteral("verze"); break;
+        case 0:
+            text = QStringLiteral("interní ověřovací verze");
+            break;
+        case 1:
+            text = QStringLiteral("ověřovací verze");
+            break;
+        default:
+            text = QStringLiteral("verze");
+            break;
     }
     if (IsInternalUseBuild())
         text += QStringLiteral(" pro interní použití");

@@ -250,7 +250,7 @@ public:
     void SetDataDir(const QString& dir) { SetNetFileDir(dir); }
 
     // --- folders (with a trailing "/" only where ExeDir says so) --------------
-    QString ExeDir() const;                // folder of the executable, with "/"
+    QString ExeDir() const;  // folder of the executable, with "/"
     QString ProgramDir() const;
     QString NetFileDir() const;            // the shared data folder
     QString LocalProgramDataDir() const;   // program folder + "DATAPRG"
@@ -328,8 +328,7 @@ private:
     void StampAndMakeMissingTables(bool forceNewData);
     void MakeTableGroups(TDbUser& dbUser, const QStringList& missingUsers, const QStringList& missingCompanies,
                          bool stamped);
-    void RevertDataFolder(const QString& oldDir, int previousUserId, const QString& previousUserName,
-                          bool wasLoggedOn);
+    void RevertDataFolder(const QString& oldDir, int previousUserId, const QString& previousUserName, bool wasLoggedOn);
     bool ReopenGeneralData(QString& errorText);
     void Terminate();
 

@@ -53,8 +53,7 @@ constexpr int kMinBusyTimeoutMs = 10000;
 // The tables ConnectData makes when their whole group is missing.
 const QStringList& UserTables()
 {
-    static const QStringList names{QStringLiteral("GUSR.DB"), QStringLiteral("GUSRFI.DB"),
-                                   QStringLiteral("GUSRRI.DB")};
+    static const QStringList names{QStringLiteral("GUSR.DB"), QStringLiteral("GUSRFI.DB"), QStringLiteral("GUSRRI.DB")};
     return names;
 }
 
@@ -106,10 +105,7 @@ std::optional<TDataVersion> ReadVersionFrom(db::Database& database)
 
 }  // namespace
 
-void SetDisplayHooks(TDisplayHooks hooks)
-{
-    g_display = std::move(hooks);
-}
+void SetDisplayHooks(TDisplayHooks hooks) { g_display = std::move(hooks); }
 
 // --- display and engine settings ---------------------------------------------
 
@@ -125,9 +121,10 @@ bool TBoPrgParam::CheckColorDepth()
         colors = quint64(1) << depth;
     if (colors > 16)
         return true;
-    MsgBoxError(QString(),
-                QStringLiteral("Program nelze spustit.\n\nProgram vyžaduje minimálně 256 barev. Nastavte vyšší "
-                               "barevné rozlišení (v menu Start / Ovládací panely / Zobrazení) a spustťe program znovu."));
+    MsgBoxError(
+        QString(),
+        QStringLiteral("Program nelze spustit.\n\nProgram vyžaduje minimálně 256 barev. Nastavte vyšší "
+                       "barevné rozlišení (v menu Start / Ovládací panely / Zobrazení) a spustťe program znovu."));
     if (g_display.ShowSettings)
         g_display.ShowSettings();
     else
@@ -265,10 +262,9 @@ void TBoPrgParam::StampAndMakeMissingTables(bool forceNewData)
     // without losing the rows of the others.
     auto requireWholeOrNothing = [&](const QStringList& missing, const QStringList& group) {
         if (!missing.isEmpty() && missing.size() < group.size())
-            throw EProgramDataError(
-                QStringLiteral("Ve sdílených datech programu %1 chybí tabulky %2.\n"
-                               "Data programu opravte v Údržbě dat.")
-                    .arg(NetFileDir(), missing.join(QStringLiteral(", "))));
+            throw EProgramDataError(QStringLiteral("Ve sdílených datech programu %1 chybí tabulky %2.\n"
+                                                   "Data programu opravte v Údržbě dat.")
+                                        .arg(NetFileDir(), missing.join(QStringLiteral(", "))));
     };
     const QStringList missingUsers = missingOf(UserTables());
     const QStringList missingCompanies = missingOf(CompanyTables());
@@ -290,8 +286,8 @@ void TBoPrgParam::StampAndMakeMissingTables(bool forceNewData)
     }
 }
 
-void TBoPrgParam::MakeTableGroups(TDbUser& dbUser, const QStringList& missingUsers,
-                                  const QStringList& missingCompanies, bool stamped)
+void TBoPrgParam::MakeTableGroups(TDbUser& dbUser, const QStringList& missingUsers, const QStringList& missingCompanies,
+                                  bool stamped)
 {
     db::Database& shared = ProgramSharedDatabase();
     if (!missingUsers.isEmpty())
@@ -409,11 +405,10 @@ bool TBoPrgParam::InitCreationStamp(bool force)
             shared.exec(SqlBuilder::update(stored, {QStringLiteral("KdyZalozeno")}, {stamp}));
         } else {
             // Data without a version row are new data of this program.
-            shared.exec(SqlBuilder::insert(
-                stored,
-                {QStringLiteral("VersionMajor"), QStringLiteral("VersionMinor"), QStringLiteral("VersionRelease"),
-                 QStringLiteral("KdyZalozeno")},
-                {VersionMajor(), VersionMinor(), VersionRelease(), stamp}));
+            shared.exec(SqlBuilder::insert(stored,
+                                           {QStringLiteral("VersionMajor"), QStringLiteral("VersionMinor"),
+                                            QStringLiteral("VersionRelease"), QStringLiteral("KdyZalozeno")},
+                                           {VersionMajor(), VersionMinor(), VersionRelease(), stamp}));
         }
         written = true;
     }
@@ -445,9 +440,8 @@ bool TBoPrgParam::PrepareDataFolder(const QString& folder, bool& filled)
     filled = false;
     try {
         if (!QFileInfo(folder).isDir()) {
-            if (MsgBoxQuestion(QString(),
-                               QStringLiteral("Složka %1 neexistuje.\nChcete složku vytvořit?").arg(folder), MB_YESNO)
-                != IDYES)
+            if (MsgBoxQuestion(QString(), QStringLiteral("Složka %1 neexistuje.\nChcete složku vytvořit?").arg(folder),
+                               MB_YESNO) != IDYES)
                 return false;
             if (!QDir().mkpath(folder))
                 throw EInOutError(QStringLiteral("Nelze vytvořit složku %1.").arg(folder));
@@ -461,16 +455,15 @@ bool TBoPrgParam::PrepareDataFolder(const QString& folder, bool& filled)
                                QStringLiteral("Složka %1 neobsahuje data programu.\n"
                                               "Chcete naplnit složku daty programu?")
                                    .arg(folder),
-                               MB_YESNO)
-                != IDYES)
+                               MB_YESNO) != IDYES)
                 return false;
             FillDataFolder(folder);
             filled = true;
             return true;
         }
         if (major != QString::number(VersionMajor())) {
-            MsgBoxError(QString(), DataVersionMismatchText(folder) + QStringLiteral("\n\n")
-                                       + QStringLiteral("Vyberte prosím jinou složku pro sdílená dat programu."));
+            MsgBoxError(QString(), DataVersionMismatchText(folder) + QStringLiteral("\n\n") +
+                                       QStringLiteral("Vyberte prosím jinou složku pro sdílená dat programu."));
             return false;
         }
         return true;
@@ -484,14 +477,13 @@ void TBoPrgParam::FillDataFolder(const QString& folder)
 {
     TWaitCursorScope wait;
     const QString source = AddBackslash(LocalProgramDataDir()) + QStringLiteral("GDATA/S");
-    const QString target = AddBackslash(AddBackslash(Slashless(folder)) + QString::fromLatin1(kProgramDataFolder))
-                           + QStringLiteral("GDATA/S");
+    const QString target = AddBackslash(AddBackslash(Slashless(folder)) + QString::fromLatin1(kProgramDataFolder)) +
+                           QStringLiteral("GDATA/S");
     const QString sourceFile = db::storageFile(db::StoragePart::ProgramShared, LocalProgramDataDir());
     if (QFileInfo::exists(sourceFile)) {
         // Committed changes of the open database go into its file first, so
         // that the copy holds them.
-        if (m_connected && m_databaseServer.isEmpty()
-            && SamePath(ProgramSharedDatabase().path(), sourceFile))
+        if (m_connected && m_databaseServer.isEmpty() && SamePath(ProgramSharedDatabase().path(), sourceFile))
             ProgramSharedDatabase().flush();
         if (CopyDirTree(source, target) < 0)
             throw EInOutError(QStringLiteral("Data programu nelze zkopírovat do složky %1.").arg(target));
@@ -499,8 +491,8 @@ void TBoPrgParam::FillDataFolder(const QString& folder)
         throw EInOutError(QStringLiteral("Nelze vytvořit složku %1.").arg(target));
     }
 
-    const QString targetFile = db::storageFile(db::StoragePart::ProgramShared,
-                                               AddBackslash(Slashless(folder)) + QString::fromLatin1(kProgramDataFolder));
+    const QString targetFile = db::storageFile(
+        db::StoragePart::ProgramShared, AddBackslash(Slashless(folder)) + QString::fromLatin1(kProgramDataFolder));
     db::Database copy(QStringLiteral("GDataFill"));
     db::DatabaseOptions options = db::Database::defaultOptions();
     options.create = true;
@@ -545,10 +537,9 @@ bool TBoPrgParam::ChangeDataFolder(const QString& folder)
 {
     bool result = false;
     if (!IsDirWritable(folder)) {
-        MsgBoxError(QString(),
-                    QStringLiteral("Nemáte právo zápisu do adresáře %1.\n\n"
-                                   "Adresář s daty programu musíte mít přístupný pro zápis.")
-                        .arg(folder));
+        MsgBoxError(QString(), QStringLiteral("Nemáte právo zápisu do adresáře %1.\n\n"
+                                              "Adresář s daty programu musíte mít přístupný pro zápis.")
+                                   .arg(folder));
     } else {
         const bool wasLoggedOn = CurrentUser && CurrentUser->LoggedOn();
         const int previousUserId = CurrentUser ? CurrentUser->ID() : 0;
@@ -610,8 +601,7 @@ void TBoPrgParam::RevertDataFolder(const QString& oldDir, int previousUserId, co
             auto user = std::make_unique<TBoUser>(DbUser);
             user->SetID(previousUserId);
             user->Load();
-            if (!user->UserName().isEmpty() && user->SignatureValid()
-                && user->UserName() == previousUserName)
+            if (!user->UserName().isEmpty() && user->SignatureValid() && user->UserName() == previousUserName)
                 ReplaceCurrentUser(std::move(user));
         }
         if (!CurrentUser || !CurrentUser->LoggedOn())

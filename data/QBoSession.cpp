@@ -32,10 +32,7 @@ void TBoSession::Load()
     m_row.ID = id;
 }
 
-void TBoSession::Delete()
-{
-    TBo::Delete();
-}
+void TBoSession::Delete() { TBo::Delete(); }
 
 TBoSeznamSession::TBoSeznamSession(TDbSession* dbSession, TdbSeznamSession* dbSeznamSession)
     : TBoList([](TDb* d) { return std::make_unique<TBoSession>(static_cast<TDbSession*>(d)); }, dbSeznamSession,

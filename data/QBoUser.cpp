@@ -39,10 +39,7 @@ void ReportSignatureFailures(TDbUser& db)
         MsgBoxWarning(QString(), failures.join(QLatin1Char('\n')));
 }
 
-bool IsLevelOfAccess(int rightId)
-{
-    return rightId != RightGroupNone && rightId != RightNone && rightId != RightMixed;
-}
+bool IsLevelOfAccess(int rightId) { return rightId != RightGroupNone && rightId != RightNone && rightId != RightMixed; }
 
 }  // namespace
 
@@ -260,10 +257,7 @@ void TBoUser::SetupAdministrator()
     GrantDefaultsA(FirmaAll);
 }
 
-bool TBoUser::IsSpravce() const
-{
-    return m_userName == kSpravce;
-}
+bool TBoUser::IsSpravce() const { return m_userName == kSpravce; }
 
 bool TBoUser::SpravceHasPassword()
 {
@@ -275,10 +269,7 @@ bool TBoUser::SpravceHasPassword()
     return admin.HasPassword();
 }
 
-void TBoUser::SetPassword(const QString& text)
-{
-    m_pwdSign = text.isEmpty() ? QString() : crypto::HashPassword(text);
-}
+void TBoUser::SetPassword(const QString& text) { m_pwdSign = text.isEmpty() ? QString() : crypto::HashPassword(text); }
 
 bool TBoUser::CheckPassword(const QString& text) const
 {
@@ -326,23 +317,16 @@ bool TBoUser::HasRightOn(int firmaId, const TAccessEntity& entity, int rightId)
     return false;
 }
 
-bool TBoUser::HasAccessToAllFirmy()
-{
-    return IsGranted(FirmaAll, EntitySpravceFirem, RightAccessAllFirmy);
-}
+bool TBoUser::HasAccessToAllFirmy() { return IsGranted(FirmaAll, EntitySpravceFirem, RightAccessAllFirmy); }
 
-bool TBoUser::CanOpenFirma(int firmaId)
-{
-    return HasFirmaAccess(firmaId) || HasAccessToAllFirmy();
-}
+bool TBoUser::CanOpenFirma(int firmaId) { return HasFirmaAccess(firmaId) || HasAccessToAllFirmy(); }
 
 bool TBoUser::CanOpenEntity(int entityId)
 {
     const TAccessEntity* entity = FindAccessEntity(entityId);
     if (!entity)
         return false;
-    const TAccessRights& rights =
-        entity->LevelRights().Count() > 0 ? entity->LevelRights() : entity->FunctionRights();
+    const TAccessRights& rights = entity->LevelRights().Count() > 0 ? entity->LevelRights() : entity->FunctionRights();
     for (int i = 0; i < rights.Count(); ++i)
         if (IsLevelOfAccess(rights.Items(i)->ID) && HasRight(entityId, rights.Items(i)->ID))
             return true;
@@ -397,10 +381,7 @@ void TBoUser::CheckCanEdit(int entityId, const dataset::TDataSet& dataSet)
 
 void TBoUser::CheckCanDelete(int entityId) { DeleteRefusal(entityId).RaiseIfRefused(); }
 
-int TBoUser::FirmaOf(const TFirmaIdentity* firma) const
-{
-    return firma ? firma->FirmaId() : FirmaAll;
-}
+int TBoUser::FirmaOf(const TFirmaIdentity* firma) const { return firma ? firma->FirmaId() : FirmaAll; }
 
 TRightsSummary TBoUser::GetRightsSummary(const TFirmaIdentity* firma, const TAccessEntity& entity)
 {
@@ -491,10 +472,7 @@ QString TBoUser::RightsText(const TFirmaIdentity* firma, const TAccessEntity& en
     return GetRightsSummary(firma, entity).Text;
 }
 
-QString TBoUser::CurrentRightsText(const TAccessEntity& entity)
-{
-    return RightsText(CurrentFirma(), entity);
-}
+QString TBoUser::CurrentRightsText(const TAccessEntity& entity) { return RightsText(CurrentFirma(), entity); }
 
 bool TBoUser::IsFullyGranted(int firmaId, const TAccessEntity& entity)
 {
@@ -551,10 +529,7 @@ void TBoUser::GrantDefaultsB(int firmaId) { GrantDefaults(firmaId, false); }
 
 // --- administration of users ----------------------------------------------------------
 
-bool TBoUser::MayManageUsers(int rightId)
-{
-    return IsAdministrator() || HasRight(EntitySpravceUzivatelu, rightId);
-}
+bool TBoUser::MayManageUsers(int rightId) { return IsAdministrator() || HasRight(EntitySpravceUzivatelu, rightId); }
 
 bool TBoUser::CanChangeRights() { return MayManageUsers(RightZmenit); }
 
@@ -610,10 +585,7 @@ QString TBoUser::ProgramSettingsRefusal()
 
 QString TBoUser::WrongOldPasswordText() { return QStringLiteral("Původní heslo není správné."); }
 
-QString TBoUser::PasswordConfirmationText()
-{
-    return QStringLiteral("Nové heslo a jeho potvrzení se neshodují.");
-}
+QString TBoUser::PasswordConfirmationText() { return QStringLiteral("Nové heslo a jeho potvrzení se neshodují."); }
 
 QString TBoUser::SetPasswordConfirmed(const QString& newPassword, const QString& confirmation)
 {
@@ -623,8 +595,7 @@ QString TBoUser::SetPasswordConfirmed(const QString& newPassword, const QString&
     return {};
 }
 
-QString TBoUser::ChangeOwnPassword(const QString& oldPassword, const QString& newPassword,
-                                   const QString& confirmation)
+QString TBoUser::ChangeOwnPassword(const QString& oldPassword, const QString& newPassword, const QString& confirmation)
 {
     // The check and the store work on the row as stored, so that neither a
     // password changed meanwhile elsewhere nor this object's unsaved
@@ -652,15 +623,9 @@ namespace {
 
 enum class TCoverage { None, Full, Mixed };
 
-TCoverage Combine(TCoverage a, TCoverage b)
-{
-    return a == b ? a : TCoverage::Mixed;
-}
+TCoverage Combine(TCoverage a, TCoverage b) { return a == b ? a : TCoverage::Mixed; }
 
-bool IsGroup(const TAccessEntity& entity)
-{
-    return entity.HasOnlyGroupLevels();
-}
+bool IsGroup(const TAccessEntity& entity) { return entity.HasOnlyGroupLevels(); }
 
 }  // namespace
 
@@ -860,11 +825,11 @@ const QString kLogonSection = QStringLiteral("Prihlaseni");
 // schema) in its own configuration.
 QString SharedDataKey()
 {
-    const QString place = PrgParam->DatabaseServer().isEmpty()
-                              ? QDir::cleanPath(PrgParam->NetFileDir())
-                              : PrgParam->DatabaseServer() + QLatin1Char('#') + QString::fromLatin1(kProgramSharedSchema);
-    return QStringLiteral("SpravceMelHeslo_")
-           + QString::fromLatin1(QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    const QString place = PrgParam->DatabaseServer().isEmpty() ? QDir::cleanPath(PrgParam->NetFileDir())
+                                                               : PrgParam->DatabaseServer() + QLatin1Char('#') +
+                                                                     QString::fromLatin1(kProgramSharedSchema);
+    return QStringLiteral("SpravceMelHeslo_") +
+           QString::fromLatin1(QCryptographicHash::hash(place.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
 }
 
 }  // namespace
@@ -920,9 +885,10 @@ bool AdministratorPasswordVanished(TDbUser& dbUser, TdbUsers& dbUsers)
 
 QString AdministratorPasswordVanishedText()
 {
-    return QStringLiteral("Správce programu nemá v datech programu heslo, ačkoli ho na této stanici dříve měl.\n"
-                          "Data uživatelů mohla být změněna mimo program. Přihlaste se a heslo správce nastavte "
-                          "znovu; data programu chraňte přístupovými právy k jejich složce.");
+    return QStringLiteral(
+        "Správce programu nemá v datech programu heslo, ačkoli ho na této stanici dříve měl.\n"
+        "Data uživatelů mohla být změněna mimo program. Přihlaste se a heslo správce nastavte "
+        "znovu; data programu chraňte přístupovými právy k jejich složce.");
 }
 
 }  // namespace pelorn::data

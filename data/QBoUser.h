@@ -16,7 +16,7 @@
 namespace pelorn::dataset {
 class TDataSet;
 class TRefusal;
-}
+}  // namespace pelorn::dataset
 
 namespace pelorn::data {
 
@@ -191,8 +191,7 @@ public:
     // empty new password removes it). Only the password of the stored row
     // changes; companies and rights stay as stored. Empty on success,
     // otherwise the Czech reason with nothing changed.
-    QString ChangeOwnPassword(const QString& oldPassword, const QString& newPassword,
-                              const QString& confirmation);
+    QString ChangeOwnPassword(const QString& oldPassword, const QString& newPassword, const QString& confirmation);
     // Sets a new password typed twice (the users manager for another user);
     // empty on success, otherwise PasswordConfirmationText and nothing set.
     QString SetPasswordConfirmed(const QString& newPassword, const QString& confirmation);

@@ -20,10 +20,7 @@ TdbUsers* DbUsers = nullptr;
 TBoPrgParam* PrgParam = nullptr;
 TBoUser* CurrentUser = nullptr;
 
-int CurrentUserId()
-{
-    return CurrentUser ? CurrentUser->ID() : 0;
-}
+int CurrentUserId() { return CurrentUser ? CurrentUser->ID() : 0; }
 
 void CreateDataGlobals()
 {

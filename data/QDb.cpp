@@ -21,17 +21,11 @@ std::unique_ptr<db::Database> g_programShared;
 db::Database* g_givenProgramShared = nullptr;  // not owned
 QString g_programSharedKey;
 
-QString ProgramTablesFolder()
-{
-    return AddBackslash(SharedProgramDataDir()) + QStringLiteral("GDATA/S");
-}
+QString ProgramTablesFolder() { return AddBackslash(SharedProgramDataDir()) + QStringLiteral("GDATA/S"); }
 
 // Index options as the description compares them: whether the engine keeps
 // the index maintained is no part of the structure.
-unsigned ComparedOptions(unsigned options)
-{
-    return options & ~unsigned(db::ixMaintained);
-}
+unsigned ComparedOptions(unsigned options) { return options & ~unsigned(db::ixMaintained); }
 
 }  // namespace
 
@@ -59,10 +53,7 @@ db::Database& ProgramSharedDatabase()
     return *g_programShared;
 }
 
-void SetProgramSharedDatabase(db::Database* database)
-{
-    g_givenProgramShared = database;
-}
+void SetProgramSharedDatabase(db::Database* database) { g_givenProgramShared = database; }
 
 void CloseProgramSharedDatabase()
 {
@@ -86,10 +77,7 @@ void TDb::Delete(int) {}
 
 std::unique_ptr<TTblInfo> TDb::TableInfo() const { return nullptr; }
 
-bool TDb::TableExists()
-{
-    return Database().tableExists(TableName());
-}
+bool TDb::TableExists() { return Database().tableExists(TableName()); }
 
 bool TDb::CheckTable()
 {
@@ -123,15 +111,9 @@ QString TDb::DatabaseName() const
     return ProgramTablesFolder();
 }
 
-QString TDb::FullTableName() const
-{
-    return AddBackslash(DatabaseName()) + TableName();
-}
+QString TDb::FullTableName() const { return AddBackslash(DatabaseName()) + TableName(); }
 
-db::Database& TDb::Database() const
-{
-    return m_database ? *m_database : ProgramSharedDatabase();
-}
+db::Database& TDb::Database() const { return m_database ? *m_database : ProgramSharedDatabase(); }
 
 int TDb::NextIdFrom(const QString& tableName, int firstId)
 {
@@ -151,10 +133,7 @@ QString TDbList::DatabaseName() const
     return ProgramTablesFolder();
 }
 
-db::Database& TDbList::Database() const
-{
-    return m_database ? *m_database : ProgramSharedDatabase();
-}
+db::Database& TDbList::Database() const { return m_database ? *m_database : ProgramSharedDatabase(); }
 
 // --- TIdList -----------------------------------------------------------------
 
@@ -189,12 +168,12 @@ int TIdList::Add(int id)
     int index = 0;
     if (Find(id, index)) {
         switch (m_duplicates) {
-        case TDuplicates::dupIgnore:
-            return index;
-        case TDuplicates::dupError:
-            throw ERangeError(QStringLiteral("Duplicitní ID v seznamu není povoleno"));
-        case TDuplicates::dupAccept:
-            break;
+            case TDuplicates::dupIgnore:
+                return index;
+            case TDuplicates::dupError:
+                throw ERangeError(QStringLiteral("Duplicitní ID v seznamu není povoleno"));
+            case TDuplicates::dupAccept:
+                break;
         }
     }
     m_ids.insert(m_ids.begin() + index, id);
@@ -211,10 +190,7 @@ int TIdList::IndexOf(int id) const
     return it == m_ids.end() ? -1 : static_cast<int>(it - m_ids.begin());
 }
 
-void TIdList::Delete(int index)
-{
-    m_ids.erase(m_ids.begin() + index);
-}
+void TIdList::Delete(int index) { m_ids.erase(m_ids.begin() + index); }
 
 void TIdList::Remove(int id)
 {
@@ -242,10 +218,7 @@ std::unique_ptr<TTblInfo> TTblInfo::FromTableDef(const db::TableDef& def)
     return info;
 }
 
-void TTblInfo::AddField(const QString& name, db::FieldType type, int size)
-{
-    m_fields.push_back({name, type, size});
-}
+void TTblInfo::AddField(const QString& name, db::FieldType type, int size) { m_fields.push_back({name, type, size}); }
 
 void TTblInfo::AddIndex(const QString& name, const QString& fields, unsigned options)
 {
@@ -262,8 +235,8 @@ bool TTblInfo::HasField(const QString& name, db::FieldType type, int size) const
 bool TTblInfo::HasIndex(const QString& name, const QString& fields, unsigned options) const
 {
     return std::any_of(m_indexes.begin(), m_indexes.end(), [&](const TTblIndexInfo& ix) {
-        return ix.Name.compare(name, Qt::CaseInsensitive) == 0 && ix.Fields == fields
-               && ComparedOptions(ix.Options) == ComparedOptions(options);
+        return ix.Name.compare(name, Qt::CaseInsensitive) == 0 && ix.Fields == fields &&
+               ComparedOptions(ix.Options) == ComparedOptions(options);
     });
 }
 
@@ -306,19 +279,19 @@ QString SignatureValueText(const QVariant& value)
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
-    case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return QString::number(value.toLongLong());
-    default:
-        return value.toString();
+        case QMetaType::Bool:
+            return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case QMetaType::QDateTime:
+            return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        case QMetaType::QDate:
+            return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            return QString::number(value.toLongLong());
+        default:
+            return value.toString();
     }
 }
 

@@ -143,8 +143,8 @@ struct TTblFieldInfo {
 };
 
 struct TTblIndexInfo {
-    QString Name;     // empty for the primary index
-    QString Fields;   // field names joined by ";"
+    QString Name;          // empty for the primary index
+    QString Fields;        // field names joined by ";"
     unsigned Options = 0;  // db::IndexOption bits (ixMaintained is not compared)
 };
 
@@ -152,8 +152,9 @@ struct TTblIndexInfo {
 class TTblInfo {
 public:
     TTblInfo() = default;
-    TTblInfo(const QString& databaseName, const QString& tableName)
-        : DatabaseName(databaseName), TableName(tableName) {}
+    TTblInfo(const QString& databaseName, const QString& tableName) : DatabaseName(databaseName), TableName(tableName)
+    {
+    }
     // The description of a table definition of the table structures.
     static std::unique_ptr<TTblInfo> FromTableDef(const db::TableDef& def);
 

@@ -59,15 +59,9 @@ void InitProgramDir(const QStringList& arguments)
     SetProgramDir(JoinPath(base, QStringLiteral("Pelorn")));
 }
 
-void SetProgramDir(const QString& dir)
-{
-    g_programDir = StripTrailingSeparator(dir);
-}
+void SetProgramDir(const QString& dir) { g_programDir = StripTrailingSeparator(dir); }
 
-void SetInstallDir(const QString& dir)
-{
-    g_installDir = StripTrailingSeparator(dir);
-}
+void SetInstallDir(const QString& dir) { g_installDir = StripTrailingSeparator(dir); }
 
 QString ProgramDir()
 {
@@ -130,10 +124,7 @@ QString TemplatesDir()
     return JoinPath(SharedProgramDataDir(), QStringLiteral("Vzory"));
 }
 
-void SetOpenFirmaTemplatesDir(const QString& dir)
-{
-    g_openFirmaTemplatesDir = StripTrailingSeparator(dir);
-}
+void SetOpenFirmaTemplatesDir(const QString& dir) { g_openFirmaTemplatesDir = StripTrailingSeparator(dir); }
 
 QString VersionBackupDir()
 {
@@ -249,8 +240,10 @@ void LogCleaned(const QString& what, const QString& path)
 QStringList CleanStaleStages()
 {
     QStringList cleaned;
-    const QStringList stagePrefixes{QString::fromLatin1(kNewFirmaStagePrefix), QString::fromLatin1(kRestoreStagePrefix)};
-    const QString removedText = QStringLiteral("Odstraněna pracovní složka přerušeného zakládání firmy nebo obnovy dat: %1");
+    const QStringList stagePrefixes{QString::fromLatin1(kNewFirmaStagePrefix),
+                                    QString::fromLatin1(kRestoreStagePrefix)};
+    const QString removedText =
+        QStringLiteral("Odstraněna pracovní složka přerušeného zakládání firmy nebo obnovy dat: %1");
     QStringList roots{LocalCompaniesDir(), SharedCompaniesDir(), ProgramDir()};
     roots.removeDuplicates();
     static const QRegularExpression aside(QStringLiteral("^\\.(.+)\\.puvodni-[0-9a-f]{8}$"));
@@ -274,8 +267,9 @@ QStringList CleanStaleStages()
             const QString place = JoinPath(root, m.captured(1));
             if (!QFileInfo::exists(place) && !QFileInfo(place).isSymLink()) {
                 if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(place).constData()) == 0) {
-                    LogCleaned(QStringLiteral("Složka firmy %1 odložená přerušenou obnovou dat byla vrácena na své místo."),
-                               place);
+                    LogCleaned(
+                        QStringLiteral("Složka firmy %1 odložená přerušenou obnovou dat byla vrácena na své místo."),
+                        place);
                     cleaned.append(place);
                 }
             } else if (DeleteDirTree(path)) {
@@ -297,7 +291,8 @@ QStringList CleanStaleStages()
     const QString workRoot = WorkRootDir();
     if (QFileInfo(workRoot).isDir() && !QFileInfo(workRoot).isSymLink())
         for (const QString& instance : QDir(workRoot).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
-            for (const QString& path : RemoveStaleStageDirs(JoinPath(workRoot, instance), {QString::fromLatin1(kRestoreStagePrefix)})) {
+            for (const QString& path :
+                 RemoveStaleStageDirs(JoinPath(workRoot, instance), {QString::fromLatin1(kRestoreStagePrefix)})) {
                 LogCleaned(removedText, path);
                 cleaned.append(path);
             }
@@ -430,51 +425,50 @@ bool SameContentNoThrow(const QString& a, const QString& b)
 
 const QStringList& TFirmaRow::FieldNames()
 {
-    static const QStringList names = {
-        QStringLiteral("Oznaceni"),
-        QStringLiteral("Nazev"),
-        QStringLiteral("TypOrganizace"),
-        QStringLiteral("DatumOtevUcetKnih"),
-        QStringLiteral("Adresar"),
-        QStringLiteral("KdyPouziti"),
-        QStringLiteral("KdyZaloha"),
-        QStringLiteral("SitovaData"),
-        QStringLiteral("ObchJmeno"),
-        QStringLiteral("DodatekObJmena"),
-        QStringLiteral("Oddeleni"),
-        QStringLiteral("Jmeno"),
-        QStringLiteral("Prijmeni"),
-        QStringLiteral("RodnePrijmeni"),
-        QStringLiteral("Titul"),
-        QStringLiteral("RodneCislo"),
-        QStringLiteral("CisloOP"),
-        QStringLiteral("StatniPrislusnost"),
-        QStringLiteral("Ulice"),
-        QStringLiteral("CisloPopisne"),
-        QStringLiteral("CisloOrientacni"),
-        QStringLiteral("POBox"),
-        QStringLiteral("PSC"),
-        QStringLiteral("Misto"),
-        QStringLiteral("Okres"),
-        QStringLiteral("Stat"),
-        QStringLiteral("ICO"),
-        QStringLiteral("DIC"),
-        QStringLiteral("UTO"),
-        QStringLiteral("Telefon"),
-        QStringLiteral("Fax"),
-        QStringLiteral("Mobil"),
-        QStringLiteral("Email"),
-        QStringLiteral("WWW"),
-        QStringLiteral("KodBanky"),
-        QStringLiteral("BaUcet"),
-        QStringLiteral("SpecSym"),
-        QStringLiteral("NazevBaUctu"),
-        QStringLiteral("MistoBaUctu"),
-        QStringLiteral("PlatDPH"),
-        QStringLiteral("CtvrtletniPlatceDPH"),
-        QStringLiteral("AktualJazVer"),
-        QStringLiteral("PravnickaOsoba"),
-        QStringLiteral("Poznamka")};
+    static const QStringList names = {QStringLiteral("Oznaceni"),
+                                      QStringLiteral("Nazev"),
+                                      QStringLiteral("TypOrganizace"),
+                                      QStringLiteral("DatumOtevUcetKnih"),
+                                      QStringLiteral("Adresar"),
+                                      QStringLiteral("KdyPouziti"),
+                                      QStringLiteral("KdyZaloha"),
+                                      QStringLiteral("SitovaData"),
+                                      QStringLiteral("ObchJmeno"),
+                                      QStringLiteral("DodatekObJmena"),
+                                      QStringLiteral("Oddeleni"),
+                                      QStringLiteral("Jmeno"),
+                                      QStringLiteral("Prijmeni"),
+                                      QStringLiteral("RodnePrijmeni"),
+                                      QStringLiteral("Titul"),
+                                      QStringLiteral("RodneCislo"),
+                                      QStringLiteral("CisloOP"),
+                                      QStringLiteral("StatniPrislusnost"),
+                                      QStringLiteral("Ulice"),
+                                      QStringLiteral("CisloPopisne"),
+                                      QStringLiteral("CisloOrientacni"),
+                                      QStringLiteral("POBox"),
+                                      QStringLiteral("PSC"),
+                                      QStringLiteral("Misto"),
+                                      QStringLiteral("Okres"),
+                                      QStringLiteral("Stat"),
+                                      QStringLiteral("ICO"),
+                                      QStringLiteral("DIC"),
+                                      QStringLiteral("UTO"),
+                                      QStringLiteral("Telefon"),
+                                      QStringLiteral("Fax"),
+                                      QStringLiteral("Mobil"),
+                                      QStringLiteral("Email"),
+                                      QStringLiteral("WWW"),
+                                      QStringLiteral("KodBanky"),
+                                      QStringLiteral("BaUcet"),
+                                      QStringLiteral("SpecSym"),
+                                      QStringLiteral("NazevBaUctu"),
+                                      QStringLiteral("MistoBaUctu"),
+                                      QStringLiteral("PlatDPH"),
+                                      QStringLiteral("CtvrtletniPlatceDPH"),
+                                      QStringLiteral("AktualJazVer"),
+                                      QStringLiteral("PravnickaOsoba"),
+                                      QStringLiteral("Poznamka")};
     return names;
 }
 
@@ -579,10 +573,7 @@ void TFirmaRow::ReadFrom(const db::Statement& st, int firstColumn)
 
 // --- TDbFirma ------------------------------------------------------------------------
 
-std::unique_ptr<TTblInfo> TDbFirma::TableInfo() const
-{
-    return TTblInfo::FromTableDef(SharedProgramTableDef(kFirmy));
-}
+std::unique_ptr<TTblInfo> TDbFirma::TableInfo() const { return TTblInfo::FromTableDef(SharedProgramTableDef(kFirmy)); }
 
 std::unique_ptr<TTblInfo> TDbFirma::StationTableInfo() const
 {
@@ -608,8 +599,8 @@ void TDbFirma::Delete(int id)
     db::Database& database = Database();
     auto tx = database.begin();
     database.exec(SqlBuilder::remove(database.requireTable(kFirmy), SqlBuilder::equals({QStringLiteral("Id")}, {id})));
-    database.exec(SqlBuilder::remove(database.requireTable(kFirmaSt),
-                                     SqlBuilder::equals({QStringLiteral("FirmaId")}, {id})));
+    database.exec(
+        SqlBuilder::remove(database.requireTable(kFirmaSt), SqlBuilder::equals({QStringLiteral("FirmaId")}, {id})));
     for (const QString& userTable : {QStringLiteral("GUSRFI.DB"), QStringLiteral("GUSRRI.DB")}) {
         const QString stored = database.findTable(userTable);
         if (!stored.isEmpty())
@@ -694,17 +685,17 @@ int TDbFirma::WriteFirmaOnce(db::Database& database, int id, const TFirmaRow& ro
         // The schema this creation made is the company's from this commit
         // on: its mark goes in the same unit, so that no moment leaves a
         // company without its data or a schema that nobody removes.
-        if (m_schemaGuard && row.SitovaData && database.isServer()
-            && FirmaServerSchema(row.Adresar, database.serverSchema()) == m_sharedSchema) {
-            database.exec(QStringLiteral("comment on schema ") + db::quoteIdentifier(m_sharedSchema)
-                          + QStringLiteral(" is null"));
+        if (m_schemaGuard && row.SitovaData && database.isServer() &&
+            FirmaServerSchema(row.Adresar, database.serverSchema()) == m_sharedSchema) {
+            database.exec(QStringLiteral("comment on schema ") + db::quoteIdentifier(m_sharedSchema) +
+                          QStringLiteral(" is null"));
             unmarked = true;
         }
     }
     database.exec(SqlBuilder::remove(stationTable, SqlBuilder::equals({QStringLiteral("FirmaId")}, {id})));
     for (const QString& station : StoredStations(stations))
-        database.exec(SqlBuilder::insert(stationTable, {QStringLiteral("FirmaId"), QStringLiteral("StaniceId")},
-                                         {id, station}));
+        database.exec(
+            SqlBuilder::insert(stationTable, {QStringLiteral("FirmaId"), QStringLiteral("StaniceId")}, {id, station}));
     tx.commit();
     if (unmarked)
         m_schemaGuard.reset();
@@ -727,10 +718,9 @@ bool TDbFirma::UpdateKdyPouziti(int id, const QDateTime& when)
     try {
         db::Database& database = Database();
         auto tx = database.begin();
-        const std::int64_t changed = database.exec(
-            SqlBuilder::update(database.requireTable(kFirmy), {QStringLiteral("KdyPouziti")},
-                               {when.isValid() ? QVariant(when) : QVariant()},
-                               SqlBuilder::equals({QStringLiteral("Id")}, {id})));
+        const std::int64_t changed = database.exec(SqlBuilder::update(
+            database.requireTable(kFirmy), {QStringLiteral("KdyPouziti")},
+            {when.isValid() ? QVariant(when) : QVariant()}, SqlBuilder::equals({QStringLiteral("Id")}, {id})));
         if (changed == 0) {
             m_lastError = QStringLiteral("Firma s ID %1 neexistuje.").arg(id);
             return false;
@@ -745,8 +735,8 @@ bool TDbFirma::UpdateKdyPouziti(int id, const QDateTime& when)
 
 bool TDbFirma::HasLedgerData(const QString& dir, const QString& schema)
 {
-    if (schema.isEmpty()
-        && (dir.isEmpty() || !QFileInfo(db::storageFile(db::StoragePart::CompanyShared, dir)).isFile()))
+    if (schema.isEmpty() &&
+        (dir.isEmpty() || !QFileInfo(db::storageFile(db::StoragePart::CompanyShared, dir)).isFile()))
         return false;
     try {
         const std::unique_ptr<db::Database> shared = OpenFirmaSharedDatabase(dir, schema, false, true);
@@ -845,8 +835,8 @@ const QString kNewSchemaMarkWord = QStringLiteral("pelorn-nova");
 
 QString NewSchemaMark(const QString& programSchema, std::int64_t sessionKey)
 {
-    return kNewSchemaMarkWord + QLatin1Char(' ') + QString::fromLatin1(programSchema.toUtf8().toHex()) + QLatin1Char(' ')
-         + QString::number(sessionKey);
+    return kNewSchemaMarkWord + QLatin1Char(' ') + QString::fromLatin1(programSchema.toUtf8().toHex()) +
+           QLatin1Char(' ') + QString::number(sessionKey);
 }
 
 }  // namespace
@@ -866,21 +856,22 @@ bool TDbFirma::DropFirmaSchema(int id)
             return false;
         }
         if (!Database().isServer()) {
-            m_lastError = QStringLiteral("Data programu nejsou na databázovém serveru; schéma firmy %1 nelze "
-                                         "odstranit.")
+            m_lastError = QStringLiteral(
+                              "Data programu nejsou na databázovém serveru; schéma firmy %1 nelze "
+                              "odstranit.")
                               .arg(row.Oznaceni);
             return false;
         }
         const QString schema = FirmaServerSchema(row.Adresar, Database().serverSchema());
         if (schema.isEmpty()) {
-            m_lastError = QStringLiteral("Název složky dat firmy „%1“ není platný; data nebyla smazána.")
-                              .arg(row.Adresar);
+            m_lastError =
+                QStringLiteral("Název složky dat firmy „%1“ není platný; data nebyla smazána.").arg(row.Adresar);
             return false;
         }
         const QList<int> owners = FirmyOfSchema(Database(), schema);
         if (owners != QList<int>{id}) {
-            m_lastError = QStringLiteral("Schéma %1 na databázovém serveru sdílí i jiná firma; data nebyla smazána.")
-                              .arg(schema);
+            m_lastError =
+                QStringLiteral("Schéma %1 na databázovém serveru sdílí i jiná firma; data nebyla smazána.").arg(schema);
             return false;
         }
         if (!ServerSchemaExists(schema))
@@ -893,10 +884,7 @@ bool TDbFirma::DropFirmaSchema(int id)
     }
 }
 
-bool TDbFirma::HasServerSchema(const QString& schema)
-{
-    return !schema.isEmpty() && ServerSchemaExists(schema);
-}
+bool TDbFirma::HasServerSchema(const QString& schema) { return !schema.isEmpty() && ServerSchemaExists(schema); }
 
 bool TDbFirma::DropNewFirmaSchema(const QString& schema)
 {
@@ -908,15 +896,15 @@ bool TDbFirma::DropNewFirmaSchema(const QString& schema)
         // A row that maps to the schema, stored meanwhile by another station,
         // makes it that company's data.
         if (!FirmyOfSchema(Database(), schema).isEmpty()) {
-            m_lastError = QStringLiteral("Schéma %1 na databázovém serveru patří jiné firmě; nebylo odstraněno.")
-                              .arg(schema);
+            m_lastError =
+                QStringLiteral("Schéma %1 na databázovém serveru patří jiné firmě; nebylo odstraněno.").arg(schema);
             return false;
         }
         DropServerSchema(schema);
         return true;
     } catch (const std::exception& e) {
-        m_lastError = QStringLiteral("Data nové firmy na databázovém serveru se nepodařilo smazat. %1")
-                          .arg(ErrorText(e));
+        m_lastError =
+            QStringLiteral("Data nové firmy na databázovém serveru se nepodařilo smazat. %1").arg(ErrorText(e));
         return false;
     }
 }
@@ -938,8 +926,9 @@ bool TDbFirma::PrepareServerSchema(bool overwrite)
     {
         auto tx = program.begin();
         program.exec(QStringLiteral("create schema ") + db::quoteIdentifier(m_sharedSchema));
-        program.exec(QStringLiteral("comment on schema ") + db::quoteIdentifier(m_sharedSchema) + QStringLiteral(" is ")
-                     + db::quoteLiteral(NewSchemaMark(program.serverSchema(), program.serverSessionKey())));
+        program.exec(QStringLiteral("comment on schema ") + db::quoteIdentifier(m_sharedSchema) +
+                     QStringLiteral(" is ") +
+                     db::quoteLiteral(NewSchemaMark(program.serverSchema(), program.serverSessionKey())));
         tx.commit();
     }
     m_schemaGuard = OpenFirmaSharedDatabase({}, m_sharedSchema, true);
@@ -952,7 +941,8 @@ QStringList TDbFirma::CleanStaleFirmaSchemas()
     try {
         CleanStaleFirmaSchemasInto(dropped);
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("Schémata přerušeného zakládání firem nelze zjistit: %1").arg(ErrorText(e));
+        qWarning().noquote()
+            << QStringLiteral("Schémata přerušeného zakládání firem nelze zjistit: %1").arg(ErrorText(e));
     }
     return dropped;
 }
@@ -982,14 +972,15 @@ void TDbFirma::CleanStaleFirmaSchemasInto(QStringList& dropped)
         const QStringList words = mark.split(QLatin1Char(' '));
         bool keyOk = false;
         const std::int64_t key = words.value(2).toLongLong(&keyOk);
-        if (words.size() != 3 || words.at(1) != programHex || !keyOk || program.serverSessionAlive(key)
-            || !FirmyOfSchema(program, schema).isEmpty())
+        if (words.size() != 3 || words.at(1) != programHex || !keyOk || program.serverSessionAlive(key) ||
+            !FirmyOfSchema(program, schema).isEmpty())
             continue;
         try {
             if (DropServerSchema(schema, mark)) {
                 dropped.append(schema);
-                qInfo().noquote() << QStringLiteral("Odstraněno schéma %1, které na databázovém serveru zanechalo "
-                                                    "přerušené zakládání firmy.")
+                qInfo().noquote() << QStringLiteral(
+                                         "Odstraněno schéma %1, které na databázovém serveru zanechalo "
+                                         "přerušené zakládání firmy.")
                                          .arg(schema);
             }
         } catch (const std::exception& e) {
@@ -1086,10 +1077,10 @@ bool TDbFirma::CreateFromNewImage(const QString& kind, int year, bool overwrite,
 {
     const QStringList images = {NewFirmaCommonImageDir(), NewFirmaImageDir(kind), NewFirmaYearImageDir(kind, year)};
     if (ServerShared())
-        return CopyImagePart(images, false, localDir, overwrite)
-            && CreateServerShared(images, overwrite, sharedDir, localDir);
-    return CopyImagePart(images, false, localDir, overwrite) && CopyImagePart(images, true, sharedDir, overwrite)
-        && MakeFirmaTables(localDir, sharedDir);
+        return CopyImagePart(images, false, localDir, overwrite) &&
+               CreateServerShared(images, overwrite, sharedDir, localDir);
+    return CopyImagePart(images, false, localDir, overwrite) && CopyImagePart(images, true, sharedDir, overwrite) &&
+           MakeFirmaTables(localDir, sharedDir);
 }
 
 void TDbFirma::SetOpeningPeriods(const QString& sharedDir, const QDate& opening, bool vatPayer)
@@ -1129,10 +1120,10 @@ bool TDbFirma::CreateFromExample(const QString& kind, const QString& localDir, b
         images << NewFirmaYearImageDir(kind, newestYear);
     images << ExampleFirmaImageDir(kind);
     if (ServerShared())
-        return CopyImagePart(images, false, localDir, overwrite)
-            && CreateServerShared(images, overwrite, sharedDir, localDir);
-    return CopyImagePart(images, false, localDir, overwrite) && CopyImagePart(images, true, sharedDir, overwrite)
-        && MakeFirmaTables(localDir, sharedDir);
+        return CopyImagePart(images, false, localDir, overwrite) &&
+               CreateServerShared(images, overwrite, sharedDir, localDir);
+    return CopyImagePart(images, false, localDir, overwrite) && CopyImagePart(images, true, sharedDir, overwrite) &&
+           MakeFirmaTables(localDir, sharedDir);
 }
 
 bool TDbFirma::CreateFromOtherFirma(const QString& kind, int year, bool overwrite, const QStringList& tableList,
@@ -1145,8 +1136,7 @@ bool TDbFirma::CreateFromOtherFirma(const QString& kind, int year, bool overwrit
     // The other company's committed changes are written from its log into
     // its database file before the file is read.
     if (QFileInfo(db::storageFile(db::StoragePart::CompanyShared, sourceDir)).isFile()) {
-        const std::unique_ptr<db::Database> source =
-            OpenFirmaDatabase(db::StoragePart::CompanyShared, sourceDir, true);
+        const std::unique_ptr<db::Database> source = OpenFirmaDatabase(db::StoragePart::CompanyShared, sourceDir, true);
         source->flush();
     }
     TDataFiles files(sourceDir, tableList, true);
@@ -1360,8 +1350,8 @@ QString FirmaServerSchema(const QString& adresar, const QString& programSchema)
     for (const QChar c : lower) {
         if (readable.size() == 24)
             break;
-        const bool plain = (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-                        || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        const bool plain =
+            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
         readable += plain ? c : QLatin1Char('_');
     }
     const QByteArray key = programSchema.toLower().toUtf8() + '/' + lower.toUtf8();
@@ -1382,8 +1372,8 @@ std::unique_ptr<db::Database> OpenFirmaSharedDatabase(const QString& dir, const 
     } else {
         const QString connection = ProgramServerConnection();
         if (connection.isEmpty())
-            throw Exception(QStringLiteral(
-                "Data programu nejsou na databázovém serveru; data firmy ze serveru nelze otevřít."));
+            throw Exception(
+                QStringLiteral("Data programu nejsou na databázovém serveru; data firmy ze serveru nelze otevřít."));
         database->setServer(connection, schema);
     }
     database->open();
@@ -1400,17 +1390,31 @@ void BindField(db::Statement& insert, int index, const db::Statement& row, int c
         return;
     }
     switch (type) {
-    case db::FieldType::String:
-    case db::FieldType::BlobMemo: insert.bind(index, row.text(column)); break;
-    case db::FieldType::BlobBinary: insert.bind(index, row.blob(column)); break;
-    case db::FieldType::Bool:
-    case db::FieldType::Int16:
-    case db::FieldType::Int32: insert.bind(index, row.int64(column)); break;
-    case db::FieldType::Float:
-    case db::FieldType::Money: insert.bind(index, row.real(column)); break;
-    case db::FieldType::Date: insert.bind(index, row.date(column)); break;
-    case db::FieldType::Time: insert.bind(index, row.time(column)); break;
-    case db::FieldType::Timestamp: insert.bind(index, row.timestamp(column)); break;
+        case db::FieldType::String:
+        case db::FieldType::BlobMemo:
+            insert.bind(index, row.text(column));
+            break;
+        case db::FieldType::BlobBinary:
+            insert.bind(index, row.blob(column));
+            break;
+        case db::FieldType::Bool:
+        case db::FieldType::Int16:
+        case db::FieldType::Int32:
+            insert.bind(index, row.int64(column));
+            break;
+        case db::FieldType::Float:
+        case db::FieldType::Money:
+            insert.bind(index, row.real(column));
+            break;
+        case db::FieldType::Date:
+            insert.bind(index, row.date(column));
+            break;
+        case db::FieldType::Time:
+            insert.bind(index, row.time(column));
+            break;
+        case db::FieldType::Timestamp:
+            insert.bind(index, row.timestamp(column));
+            break;
     }
 }
 
@@ -1495,8 +1499,8 @@ TDataFiles::TDataFiles(const QString& sourceDir, const QStringList& tableFilter,
     }
     std::erase_if(m_files, [&](const TDataFile& file) {
         const QString suffix = QFileInfo(file.Name).suffix();
-        if (suffix.compare(QLatin1String("LCK"), Qt::CaseInsensitive) == 0
-            || suffix.compare(QLatin1String("NET"), Qt::CaseInsensitive) == 0)
+        if (suffix.compare(QLatin1String("LCK"), Qt::CaseInsensitive) == 0 ||
+            suffix.compare(QLatin1String("NET"), Qt::CaseInsensitive) == 0)
             return true;
         return !tableFilter.isEmpty() && !tableFilter.contains(ExtractFileNameNoExt(file.Name), Qt::CaseInsensitive);
     });
@@ -1514,9 +1518,8 @@ void TDataFiles::AddFilesOf(const QString& sourceDir, const QString& relativeDir
         if (info.isSymLink() || !info.isFile())
             continue;
         const QString name = relativeDir.isEmpty() ? info.fileName() : JoinPath(relativeDir, info.fileName());
-        auto it = std::find_if(m_files.begin(), m_files.end(), [&](const TDataFile& f) {
-            return f.Name.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        auto it = std::find_if(m_files.begin(), m_files.end(),
+                               [&](const TDataFile& f) { return f.Name.compare(name, Qt::CaseInsensitive) == 0; });
         if (it == m_files.end())
             m_files.push_back({name, sourceDir});
     }
@@ -1557,9 +1560,8 @@ void TDataFiles::Merge(const TDataFiles& other)
     if (&other == this)
         return;
     for (const TDataFile& file : other.m_files) {
-        auto it = std::find_if(m_files.begin(), m_files.end(), [&](const TDataFile& f) {
-            return f.Name.compare(file.Name, Qt::CaseInsensitive) == 0;
-        });
+        auto it = std::find_if(m_files.begin(), m_files.end(),
+                               [&](const TDataFile& f) { return f.Name.compare(file.Name, Qt::CaseInsensitive) == 0; });
         if (it == m_files.end())
             m_files.push_back(file);
         else
@@ -1569,9 +1571,8 @@ void TDataFiles::Merge(const TDataFiles& other)
 
 QString TDataFiles::TakeFile(const QString& name)
 {
-    auto it = std::find_if(m_files.begin(), m_files.end(), [&](const TDataFile& f) {
-        return f.Name.compare(name, Qt::CaseInsensitive) == 0;
-    });
+    auto it = std::find_if(m_files.begin(), m_files.end(),
+                           [&](const TDataFile& f) { return f.Name.compare(name, Qt::CaseInsensitive) == 0; });
     if (it == m_files.end())
         return {};
     const QString path = JoinPath(it->SourceDir, it->Name);
@@ -1602,11 +1603,11 @@ bool DeleteFirmaFolder(const QString& dir, const QString& companiesRoot, QString
     }
     // The folder itself may be a link (then only the link goes); its parent,
     // resolved, must be the companies folder.
-    const bool inside = SamePath(info.absolutePath(), companiesRoot)
-        && (info.isSymLink() || (IsPathWithin(dir, companiesRoot) && !SamePath(dir, companiesRoot)));
+    const bool inside = SamePath(info.absolutePath(), companiesRoot) &&
+                        (info.isSymLink() || (IsPathWithin(dir, companiesRoot) && !SamePath(dir, companiesRoot)));
     if (!inside) {
-        errorText = QStringLiteral("Složka %1 neleží ve složce dat firem %2; data nebyla smazána.")
-                        .arg(dir, companiesRoot);
+        errorText =
+            QStringLiteral("Složka %1 neleží ve složce dat firem %2; data nebyla smazána.").arg(dir, companiesRoot);
         return false;
     }
     if (!DeleteDirTree(dir)) {

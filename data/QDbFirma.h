@@ -61,10 +61,10 @@ QString InstallDir();
 QString SharedDataDir();
 
 // Program-folder routines.
-QString ProgramDataDir();         // ProgramDir + "DATAPRG"
-QString SharedProgramDataDir();   // SharedDataDir + "DATAPRG"
-QString LocalCompaniesDir();      // ProgramDir + "DATA"
-QString SharedCompaniesDir();     // SharedDataDir + "DATA"
+QString ProgramDataDir();        // ProgramDir + "DATAPRG"
+QString SharedProgramDataDir();  // SharedDataDir + "DATAPRG"
+QString LocalCompaniesDir();     // ProgramDir + "DATA"
+QString SharedCompaniesDir();    // SharedDataDir + "DATA"
 QString LocalDataSubdir(const QString& name);
 QString WorkRootDir();            // ProgramDataDir + "WORK"
 QString CurrentWorkDir();         // the running instance's work folder (parameters object)
@@ -86,29 +86,29 @@ void SetOpenFirmaTemplatesDir(const QString& dir);  // empty: no company open
 QString VersionBackupDir();
 
 // Read-only resources of the installation.
-QString UtilsDir();               // InstallDir + "UTILS"
-QString HelpDir();                // InstallDir + "HELP"
-QString LightHelpFileName();      // HelpDir + "ruzovoduv.chm"
+QString UtilsDir();                  // InstallDir + "UTILS"
+QString HelpDir();                   // InstallDir + "HELP"
+QString LightHelpFileName();         // HelpDir + "ruzovoduv.chm"
 QString InstructionsHelpFileName();  // HelpDir + "Pokyny.chm"
-QString ResourceDir();            // InstallDir + "DATAPRG/RESOURCE"
-QString ProgramResourceDir();     // the same folder
-QString MapResourceDir();         // ResourceDir + "MAPA"
-QString OrderTemplateFileName();  // ResourceDir + "Objednavka.rtf"
-QString SupplierFileName();       // ResourceDir + "Dodavatel.txt"
-QString EmailTemplateFileName();  // ResourceDir + "EmailSablona.txt"
-QString XmlSchemaFileName();      // ProgramResourceDir + "XMLDocumentSchema.xsd"
+QString ResourceDir();               // InstallDir + "DATAPRG/RESOURCE"
+QString ProgramResourceDir();        // the same folder
+QString MapResourceDir();            // ResourceDir + "MAPA"
+QString OrderTemplateFileName();     // ResourceDir + "Objednavka.rtf"
+QString SupplierFileName();          // ResourceDir + "Dodavatel.txt"
+QString EmailTemplateFileName();     // ResourceDir + "EmailSablona.txt"
+QString XmlSchemaFileName();         // ProgramResourceDir + "XMLDocumentSchema.xsd"
 
 // Data images from which new company data and fresh program tables are
 // copied; the program builds them on its first start in the user's program
 // data folder.
-QString ImagesDir();              // ProgramDataDir + "OBRAZY"
-QString GDataImageDir();          // ImagesDir + "GDATA"
-QString AccountingImageName();    // "UC"
-QString AccountingImageDir();     // ImagesDir + "UC"
-QString ExamplesImageDir();       // AccountingImageDir + "PRIKLADY"
+QString ImagesDir();            // ProgramDataDir + "OBRAZY"
+QString GDataImageDir();        // ImagesDir + "GDATA"
+QString AccountingImageName();  // "UC"
+QString AccountingImageDir();   // ImagesDir + "UC"
+QString ExamplesImageDir();     // AccountingImageDir + "PRIKLADY"
 QString ExampleFirmaImageDir(const QString& kind);
-QString NewFirmaImageRootDir();   // AccountingImageDir + "NOVA"
-QString NewFirmaCommonImageDir(); // NewFirmaImageRootDir + "SPOLECNE"
+QString NewFirmaImageRootDir();    // AccountingImageDir + "NOVA"
+QString NewFirmaCommonImageDir();  // NewFirmaImageRootDir + "SPOLECNE"
 QString NewFirmaImageDir(const QString& kind);
 QString NewFirmaYearImageDir(const QString& kind, int year);
 // The folder names by kind of bookkeeping (the kind compared as the whole

@@ -15,10 +15,7 @@ namespace {
 
 const QString kSession = QStringLiteral("GSESSION.DB");
 
-QVariant StoredTime(const QDateTime& t)
-{
-    return t.isNull() ? QVariant() : QVariant(t);
-}
+QVariant StoredTime(const QDateTime& t) { return t.isNull() ? QVariant() : QVariant(t); }
 
 }  // namespace
 
@@ -33,7 +30,8 @@ void TDbSession::Delete(int id)
 {
     db::Database& database = Database();
     auto tx = database.begin();
-    database.exec(SqlBuilder::remove(database.requireTable(kSession), SqlBuilder::equals({QStringLiteral("ID")}, {id})));
+    database.exec(
+        SqlBuilder::remove(database.requireTable(kSession), SqlBuilder::equals({QStringLiteral("ID")}, {id})));
     // The locks of a removed session have no holder any more.
     db::RecordLocks::clearSession(database, id);
     tx.commit();
@@ -79,18 +77,23 @@ int TDbSession::WriteSession(const TSessionRow& row)
         } else {
             id = NewId();
         }
-        const QStringList fields = {QStringLiteral("IDUser"),     QStringLiteral("IDStanice"),
-                                    QStringLiteral("MyPCName"),   QStringLiteral("MyPath"),
-                                    QStringLiteral("MyWinUser"),  QStringLiteral("MyIPAdresa"),
+        const QStringList fields = {QStringLiteral("IDUser"),        QStringLiteral("IDStanice"),
+                                    QStringLiteral("MyPCName"),      QStringLiteral("MyPath"),
+                                    QStringLiteral("MyWinUser"),     QStringLiteral("MyIPAdresa"),
                                     QStringLiteral("CasPrihlaseni"), QStringLiteral("CasOdhlaseni")};
-        const QVariantList values = {row.IDUser,    row.IDStanice.left(38), row.MyPCName.left(60),
-                                     row.MyPath.left(255), row.MyWinUser.left(60), row.MyIPAdresa.left(45),
-                                     StoredTime(row.CasPrihlaseni), StoredTime(row.CasOdhlaseni)};
+        const QVariantList values = {row.IDUser,
+                                     row.IDStanice.left(38),
+                                     row.MyPCName.left(60),
+                                     row.MyPath.left(255),
+                                     row.MyWinUser.left(60),
+                                     row.MyIPAdresa.left(45),
+                                     StoredTime(row.CasPrihlaseni),
+                                     StoredTime(row.CasOdhlaseni)};
         if (exists)
             database.exec(SqlBuilder::update(table, fields, values, SqlBuilder::equals({QStringLiteral("ID")}, {id})));
         else
-            database.exec(SqlBuilder::insert(table, QStringList{QStringLiteral("ID")} + fields,
-                                             QVariantList{id} + values));
+            database.exec(
+                SqlBuilder::insert(table, QStringList{QStringLiteral("ID")} + fields, QVariantList{id} + values));
         tx.commit();
         return id;
     } catch (const db::EngineError&) {

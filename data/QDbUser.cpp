@@ -22,8 +22,7 @@ const QString kUsrRi = QStringLiteral("GUSRRI.DB");
 QDateTime EditTime()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second(),
-                                       now.time().msec()));
+    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second(), now.time().msec()));
 }
 
 }  // namespace
@@ -103,8 +102,7 @@ std::int32_t TDbUser::CompanyAccessSign(int firmaId, int userId, const QDateTime
     return RowSignature({firmaId, userId, kdyEdit});
 }
 
-std::int32_t TDbUser::RightSign(int userId, int firmaId, int entitaId, int rightId, int state,
-                                const QDateTime& kdyEdit)
+std::int32_t TDbUser::RightSign(int userId, int firmaId, int entitaId, int rightId, int state, const QDateTime& kdyEdit)
 {
     return RowSignature({userId, firmaId, entitaId, rightId, state, kdyEdit});
 }
@@ -114,10 +112,10 @@ void TDbUser::Delete(int id)
     db::Database& database = Database();
     auto tx = database.begin();
     database.exec(SqlBuilder::remove(database.requireTable(kUsr), SqlBuilder::equals({QStringLiteral("ID")}, {id})));
-    database.exec(SqlBuilder::remove(database.requireTable(kUsrRi),
-                                     SqlBuilder::equals({QStringLiteral("UserID")}, {id})));
-    database.exec(SqlBuilder::remove(database.requireTable(kUsrFi),
-                                     SqlBuilder::equals({QStringLiteral("UserID")}, {id})));
+    database.exec(
+        SqlBuilder::remove(database.requireTable(kUsrRi), SqlBuilder::equals({QStringLiteral("UserID")}, {id})));
+    database.exec(
+        SqlBuilder::remove(database.requireTable(kUsrFi), SqlBuilder::equals({QStringLiteral("UserID")}, {id})));
     tx.commit();
 }
 
@@ -185,8 +183,12 @@ int TDbUser::SaveUser(int id, const QString& userName, const TIdList& companies,
         // The login name belongs to one user: another user's row with it
         // refuses the save before anything is written.
         SqlBuilder other;
-        other.raw(QStringLiteral("select ID from ")).ident(table).raw(QStringLiteral(" where UserName = "))
-            .value(userName).raw(QStringLiteral(" and ID <> ")).value(id);
+        other.raw(QStringLiteral("select ID from "))
+            .ident(table)
+            .raw(QStringLiteral(" where UserName = "))
+            .value(userName)
+            .raw(QStringLiteral(" and ID <> "))
+            .value(id);
         if (!database.scalar(other).isNull()) {
             m_lastErrorCode = TSaveUserError::NameTaken;
             m_lastError = QStringLiteral("Uživatel s přihlašovacím jménem '%1' již existuje.").arg(userName);
@@ -204,13 +206,17 @@ int TDbUser::SaveUser(int id, const QString& userName, const TIdList& companies,
         const QStringList fields = {QStringLiteral("UserName"), QStringLiteral("DisplayName"),
                                     QStringLiteral("Pohledy"),  QStringLiteral("PwdSign"),
                                     QStringLiteral("KdyEdit"),  QStringLiteral("Sign")};
-        const QVariantList values = {userName, displayName.left(kDisplayNameSize), views.join(QLatin1Char('\n')), pwdSign, kdyEdit,
+        const QVariantList values = {userName,
+                                     displayName.left(kDisplayNameSize),
+                                     views.join(QLatin1Char('\n')),
+                                     pwdSign,
+                                     kdyEdit,
                                      UserSign(id, userName, displayName.left(kDisplayNameSize), pwdSign, kdyEdit)};
         if (exists) {
             database.exec(SqlBuilder::update(table, fields, values, SqlBuilder::equals({QStringLiteral("ID")}, {id})));
         } else {
-            database.exec(SqlBuilder::insert(table, QStringList{QStringLiteral("ID")} + fields,
-                                             QVariantList{id} + values));
+            database.exec(
+                SqlBuilder::insert(table, QStringList{QStringLiteral("ID")} + fields, QVariantList{id} + values));
         }
         SaveCompanyAccess(id, companies);
         tx.commit();
@@ -229,8 +235,11 @@ void TDbUser::LoadCompanyAccess(int userId, TIdList& list)
     list.Clear();
     db::Database& database = Database();
     SqlBuilder q;
-    q.raw(QStringLiteral("select FirmaID, KdyEdit, Sign from ")).ident(database.requireTable(kUsrFi))
-        .raw(QStringLiteral(" where UserID = ")).value(userId).raw(QStringLiteral(" order by FirmaID"));
+    q.raw(QStringLiteral("select FirmaID, KdyEdit, Sign from "))
+        .ident(database.requireTable(kUsrFi))
+        .raw(QStringLiteral(" where UserID = "))
+        .value(userId)
+        .raw(QStringLiteral(" order by FirmaID"));
     db::Statement st = database.prepare(q);
     while (st.next()) {
         const int firmaId = st.integer(0);
@@ -254,7 +263,8 @@ void TDbUser::SaveCompanyAccess(int userId, const TIdList& list)
     for (int firmaId : list.Ids()) {
         const QDateTime kdyEdit = EditTime();
         database.exec(SqlBuilder::insert(
-            table, {QStringLiteral("FirmaID"), QStringLiteral("UserID"), QStringLiteral("KdyEdit"), QStringLiteral("Sign")},
+            table,
+            {QStringLiteral("FirmaID"), QStringLiteral("UserID"), QStringLiteral("KdyEdit"), QStringLiteral("Sign")},
             {firmaId, userId, kdyEdit, CompanyAccessSign(firmaId, userId, kdyEdit)}));
     }
     tx.commit();
@@ -266,15 +276,17 @@ void TDbUser::LoadRights(int userId, TOpravneni& list)
     SqlBuilder q;
     q.raw(QStringLiteral("select EntitaID, RightID, RightState, KdyEdit, Sign from "))
         .ident(database.requireTable(kUsrRi))
-        .raw(QStringLiteral(" where UserID = ")).value(userId)
-        .raw(QStringLiteral(" and FirmaID = ")).value(list.FirmaID());
+        .raw(QStringLiteral(" where UserID = "))
+        .value(userId)
+        .raw(QStringLiteral(" and FirmaID = "))
+        .value(list.FirmaID());
     db::Statement st = database.prepare(q);
     while (st.next()) {
         const int entita = st.integer(0);
         const int right = st.integer(1);
         const int state = st.integer(2);
-        if (static_cast<std::int32_t>(st.int64(4))
-            != RightSign(userId, list.FirmaID(), entita, right, state, st.timestamp(3))) {
+        if (static_cast<std::int32_t>(st.int64(4)) !=
+            RightSign(userId, list.FirmaID(), entita, right, state, st.timestamp(3))) {
             ReportSignatureFailure(QStringLiteral("Právo %1.%2 uživatele ID %3 ve firmě ID %4 bylo změněno "
                                                   "mimo program a nebude použito.")
                                        .arg(entita)
@@ -340,7 +352,8 @@ void TDbUser::ResignAllUserTables()
         std::vector<std::pair<int, std::int32_t>> signs;
         db::Statement st = database.prepare(q);
         while (st.next())
-            signs.emplace_back(st.integer(0), UserSign(st.integer(0), st.text(1), st.text(2), st.text(3), st.timestamp(4)));
+            signs.emplace_back(st.integer(0),
+                               UserSign(st.integer(0), st.text(1), st.text(2), st.text(3), st.timestamp(4)));
         st.reset();
         for (const auto& [id, sign] : signs)
             database.exec(SqlBuilder::update(table, {QStringLiteral("Sign")}, {sign},
@@ -353,7 +366,8 @@ void TDbUser::ResignAllUserTables()
         std::vector<std::tuple<int, int, std::int32_t>> signs;
         db::Statement st = database.prepare(q);
         while (st.next())
-            signs.emplace_back(st.integer(0), st.integer(1), CompanyAccessSign(st.integer(1), st.integer(0), st.timestamp(2)));
+            signs.emplace_back(st.integer(0), st.integer(1),
+                               CompanyAccessSign(st.integer(1), st.integer(0), st.timestamp(2)));
         st.reset();
         for (const auto& [user, firma, sign] : signs)
             database.exec(SqlBuilder::update(
@@ -377,11 +391,11 @@ void TDbUser::ResignAllUserTables()
         }
         st.reset();
         for (const Row& r : rows)
-            database.exec(SqlBuilder::update(
-                table, {QStringLiteral("RightState"), QStringLiteral("Sign")}, {r.state, r.sign},
-                SqlBuilder::equals({QStringLiteral("UserID"), QStringLiteral("FirmaID"), QStringLiteral("EntitaID"),
-                                    QStringLiteral("RightID")},
-                                   {r.user, r.firma, r.entita, r.right})));
+            database.exec(SqlBuilder::update(table, {QStringLiteral("RightState"), QStringLiteral("Sign")},
+                                             {r.state, r.sign},
+                                             SqlBuilder::equals({QStringLiteral("UserID"), QStringLiteral("FirmaID"),
+                                                                 QStringLiteral("EntitaID"), QStringLiteral("RightID")},
+                                                                {r.user, r.firma, r.entita, r.right})));
     }
     tx.commit();
 }
@@ -393,10 +407,7 @@ QStringList TDbUser::TakeSignatureFailures()
     return failures;
 }
 
-void TDbUser::ReportSignatureFailure(const QString& text)
-{
-    m_signatureFailures.append(text);
-}
+void TDbUser::ReportSignatureFailure(const QString& text) { m_signatureFailures.append(text); }
 
 // --- TdbUsers ------------------------------------------------------------------
 

@@ -47,7 +47,7 @@ struct TUserRow {
     QString UserName;
     QString DisplayName;
     QStringList Views;
-    QString PwdSign;  // the password hash text; empty: no password
+    QString PwdSign;             // the password hash text; empty: no password
     bool SignatureValid = true;  // the row's own signature matched
 };
 
@@ -113,8 +113,8 @@ public:
     QStringList TakeSignatureFailures();
 
     // The signatures of the three kinds of rows.
-    static std::int32_t UserSign(int id, const QString& userName, const QString& displayName,
-                                 const QString& pwdSign, const QDateTime& kdyEdit);
+    static std::int32_t UserSign(int id, const QString& userName, const QString& displayName, const QString& pwdSign,
+                                 const QDateTime& kdyEdit);
     static std::int32_t CompanyAccessSign(int firmaId, int userId, const QDateTime& kdyEdit);
     static std::int32_t RightSign(int userId, int firmaId, int entitaId, int rightId, int state,
                                   const QDateTime& kdyEdit);

@@ -14,24 +14,24 @@ TFandFieldKind FandFieldKindOf(const QString& typ)
 {
     const QChar kind = typ.isEmpty() ? u' ' : typ.at(0);
     switch (kind.unicode()) {
-    case u'@':
-    case u'D':
-    case u'T':
-        return TFandFieldKind::Date;
-    case u'A':
-        return TFandFieldKind::Text;
-    case u'B':
-        return TFandFieldKind::Boolean;
-    case u'F':
-        return TFandFieldKind::Fixed;
-    case u'M':
-        return TFandFieldKind::Memo;
-    case u'N':
-        return TFandFieldKind::Numeric;
-    case u'R':
-        return TFandFieldKind::Real;
-    default:
-        return TFandFieldKind::Unknown;
+        case u'@':
+        case u'D':
+        case u'T':
+            return TFandFieldKind::Date;
+        case u'A':
+            return TFandFieldKind::Text;
+        case u'B':
+            return TFandFieldKind::Boolean;
+        case u'F':
+            return TFandFieldKind::Fixed;
+        case u'M':
+            return TFandFieldKind::Memo;
+        case u'N':
+            return TFandFieldKind::Numeric;
+        case u'R':
+            return TFandFieldKind::Real;
+        default:
+            return TFandFieldKind::Unknown;
     }
 }
 

@@ -33,7 +33,10 @@ class TFormNotifyAdapter : public TNotifyTarget {
 public:
     explicit TFormNotifyAdapter(TForm& form) : m_form(form) {}
     QString Name() const override { return m_form.objectName(); }
-    void DataChange(dataset::TDataSource& source, dataset::TField* field) override { m_form.DataChange(&source, field); }
+    void DataChange(dataset::TDataSource& source, dataset::TField* field) override
+    {
+        m_form.DataChange(&source, field);
+    }
     void DataStateChanged(dataset::TDataSource& source) override { m_form.DataStateChanged(&source); }
     void DataSetChanged(dataset::TDataSet& dataSet) override { m_form.DataSetChanged(&dataSet); }
     void AfterNewRecord(dataset::TDataSet& /*dataSet*/) override {}
@@ -45,7 +48,11 @@ private:
 
 // The kinds of events a window subscribes to (bits of AddHooks' Kinds).
 enum TNotifyKind : unsigned {
-    nkDataChange = 1, nkStateChange = 2, nkAfterScroll = 4, nkAfterInsert = 8, nkAfterDelete = 16,
+    nkDataChange = 1,
+    nkStateChange = 2,
+    nkAfterScroll = 4,
+    nkAfterInsert = 8,
+    nkAfterDelete = 16,
     nkAll = 31,
 };
 

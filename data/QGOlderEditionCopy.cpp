@@ -69,17 +69,25 @@ QVariant ReadAs(const db::Statement& row, int column, db::FieldType type)
     if (row.isNull(column))
         return {};
     switch (type) {
-    case db::FieldType::String:
-    case db::FieldType::BlobMemo: return row.text(column);
-    case db::FieldType::BlobBinary: return row.blob(column);
-    case db::FieldType::Bool: return row.int64(column) != 0;
-    case db::FieldType::Int16:
-    case db::FieldType::Int32: return QVariant::fromValue<qlonglong>(row.int64(column));
-    case db::FieldType::Float:
-    case db::FieldType::Money: return row.real(column);
-    case db::FieldType::Date: return row.date(column);
-    case db::FieldType::Time: return row.time(column);
-    case db::FieldType::Timestamp: return row.timestamp(column);
+        case db::FieldType::String:
+        case db::FieldType::BlobMemo:
+            return row.text(column);
+        case db::FieldType::BlobBinary:
+            return row.blob(column);
+        case db::FieldType::Bool:
+            return row.int64(column) != 0;
+        case db::FieldType::Int16:
+        case db::FieldType::Int32:
+            return QVariant::fromValue<qlonglong>(row.int64(column));
+        case db::FieldType::Float:
+        case db::FieldType::Money:
+            return row.real(column);
+        case db::FieldType::Date:
+            return row.date(column);
+        case db::FieldType::Time:
+            return row.time(column);
+        case db::FieldType::Timestamp:
+            return row.timestamp(column);
     }
     return {};
 }
@@ -172,7 +180,8 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
                 row.Clear();
                 for (size_t k = 0; k < targetIndex.size(); ++k) {
                     const int i = targetIndex[k];
-                    const QVariant value = ReadAs(rows, static_cast<int>(k), targetDef.fields[static_cast<size_t>(i)].type);
+                    const QVariant value =
+                        ReadAs(rows, static_cast<int>(k), targetDef.fields[static_cast<size_t>(i)].type);
                     // A null old value leaves the new row's default.
                     if (!value.isNull())
                         row.SetAt(i, value);
@@ -221,8 +230,8 @@ std::unique_ptr<db::Database> OpenOlderEditionDatabase(const QString& oldCompany
     folder.replace(u'\\', u'/');
     const QStringList parts = folder.split(u'/', Qt::SkipEmptyParts);
     db::StoragePart part = db::StoragePart::CompanyShared;
-    if (parts.size() != 2 || !db::storagePartOf(parts.at(0), parts.at(1), &part)
-        || (part != db::StoragePart::CompanyShared && part != db::StoragePart::CompanyLocal))
+    if (parts.size() != 2 || !db::storagePartOf(parts.at(0), parts.at(1), &part) ||
+        (part != db::StoragePart::CompanyShared && part != db::StoragePart::CompanyLocal))
         throw Exception(u"Složka %1 není složkou dat firmy."_s.arg(subFolder));
     auto database = std::make_unique<db::Database>(u"PelornOlderEdition"_s);
     db::DatabaseOptions options = db::Database::defaultOptions();

@@ -37,8 +37,7 @@ public:
 
 // The wizard's step callback: announces a step with its caption (the table
 // bar shown or not) and advances the wizard's step counter by one.
-using TOlderStepProgress =
-    std::function<void(int& counter, int total, const QString& caption, bool showTableBar)>;
+using TOlderStepProgress = std::function<void(int& counter, int total, const QString& caption, bool showTableBar)>;
 // The wizard's record callback: the position within the table being copied
 // (0 before the first row sets the bar's maximum, the total after the last).
 using TOlderRecordProgress = std::function<void(int position, int total)>;

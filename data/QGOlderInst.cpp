@@ -35,10 +35,7 @@ QString FileIn(const QString& folder, const QString& name)
     return QFileInfo(found).isFile() ? found : QString();
 }
 
-bool HasFile(const QString& folder, const QString& name)
-{
-    return !FileIn(folder, name).isEmpty();
-}
+bool HasFile(const QString& folder, const QString& name) { return !FileIn(folder, name).isEmpty(); }
 
 bool HasFileOfSize(const QString& folder, const QString& name, qint64 size)
 {
@@ -61,8 +58,8 @@ bool IsVormYearFolder(const QString& folder, int year)
 
 // Runs the opened file (null: nothing to do) through the import routine and
 // closes it at the end.
-int RunCatalogImport(std::unique_ptr<exchange::TFandData> file, exchange::TFandCatalog& catalog, int option,
-                     int step, int stepCount, const TImportStepEvent& onStep, const TImportProgressEvent& onProgress,
+int RunCatalogImport(std::unique_ptr<exchange::TFandData> file, exchange::TFandCatalog& catalog, int option, int step,
+                     int stepCount, const TImportStepEvent& onStep, const TImportProgressEvent& onProgress,
                      quint8 flags, const TImportRoutine& importRoutine)
 {
     if (!file)
@@ -89,8 +86,8 @@ int RunCatalogImport(std::unique_ptr<exchange::TFandData> file, exchange::TFandC
             onProgress(recordCount, recordCount, fileName);
         return result;
     } catch (const std::exception& e) {
-        MsgBoxError(QStringLiteral("Přenost dat"), QStringLiteral("Chyba při importu ") + fileName
-                                                          + QLatin1Char('\n') + ErrorText(e));
+        MsgBoxError(QStringLiteral("Přenost dat"),
+                    QStringLiteral("Chyba při importu ") + fileName + QLatin1Char('\n') + ErrorText(e));
         return kCatalogImportFailed;
     }
 }
@@ -142,9 +139,9 @@ bool IsVorm2007Folder(const QString& folder) { return IsVormYearFolder(folder, 2
 
 bool IsVormFolder(const QString& folder)
 {
-    return IsVorm2000Folder(folder) || IsVorm2001Folder(folder) || IsVorm2002Folder(folder)
-           || IsVorm2003Folder(folder) || IsVorm2004Folder(folder) || IsVorm2005Folder(folder)
-           || IsVorm2006Folder(folder) || IsVorm2007Folder(folder);
+    return IsVorm2000Folder(folder) || IsVorm2001Folder(folder) || IsVorm2002Folder(folder) ||
+           IsVorm2003Folder(folder) || IsVorm2004Folder(folder) || IsVorm2005Folder(folder) ||
+           IsVorm2006Folder(folder) || IsVorm2007Folder(folder);
 }
 
 // --- catalog import ------------------------------------------------------------
@@ -178,10 +175,7 @@ int RunPelorn5xCatalogImport(exchange::TPelorn5xCatalog& catalog, const QVariant
 
 // --- grid views ------------------------------------------------------------------
 
-int EncodeSortFlags(bool ascending, bool secondFlag)
-{
-    return (ascending ? 0 : 1) + (secondFlag ? 2 : 0);
-}
+int EncodeSortFlags(bool ascending, bool secondFlag) { return (ascending ? 0 : 1) + (secondFlag ? 2 : 0); }
 
 bool DecodeSortFlags(int flags, bool& ascending)
 {
@@ -196,19 +190,19 @@ QString FieldConditionText(const dataset::TField& field)
     if (field.IsNull())
         return name + QStringLiteral(" IS NULL");
     switch (field.DataType()) {
-    case TFieldType::ftString:
-    case TFieldType::ftDate:
-    case TFieldType::ftTime:
-    case TFieldType::ftDateTime:
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-    case TFieldType::ftBoolean:
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-        return name + QLatin1Char('=') + FilterFieldLiteral(field);
-    default:
-        return name + QStringLiteral(" IS NOT NULL");
+        case TFieldType::ftString:
+        case TFieldType::ftDate:
+        case TFieldType::ftTime:
+        case TFieldType::ftDateTime:
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+        case TFieldType::ftBoolean:
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+            return name + QLatin1Char('=') + FilterFieldLiteral(field);
+        default:
+            return name + QStringLiteral(" IS NOT NULL");
     }
 }
 
@@ -222,17 +216,15 @@ QString FindCompanionProgram()
     if (!QFileInfo::exists(configFile))
         return {};
     TExIniFile ini(configFile);
-    const QString path = ini.ReadString(QStringLiteral("ExternalPrograms"), QStringLiteral("CompanionProgram"), QString());
+    const QString path =
+        ini.ReadString(QStringLiteral("ExternalPrograms"), QStringLiteral("CompanionProgram"), QString());
     if (path.isEmpty())
         return {};
     const QFileInfo info(path);
     return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
 }
 
-bool IsCompanionInstalled()
-{
-    return !FindCompanionProgram().isEmpty();
-}
+bool IsCompanionInstalled() { return !FindCompanionProgram().isEmpty(); }
 
 bool OpenCompanionForAccount(const QString& account)
 {
@@ -246,9 +238,6 @@ bool OpenCompanionForAccount(const QString& account)
     return QProcess::startDetached(program, {synthetic});
 }
 
-void SetClipboardTextHook(std::function<void(const QString&)> hook)
-{
-    g_clipboard = std::move(hook);
-}
+void SetClipboardTextHook(std::function<void(const QString&)> hook) { g_clipboard = std::move(hook); }
 
 }  // namespace pelorn::data

@@ -35,8 +35,8 @@ bool IsVorm2003Folder(const QString& folder);
 bool IsVorm2004Folder(const QString& folder);
 bool IsVorm2005Folder(const QString& folder);
 bool IsVorm2006Folder(const QString& folder);
-bool IsVorm2007Folder(const QString& folder);    // "vorm2007.rdb"
-bool IsVormFolder(const QString& folder);        // any of 2000 to 2007 (not 98 and 99)
+bool IsVorm2007Folder(const QString& folder);  // "vorm2007.rdb"
+bool IsVormFolder(const QString& folder);      // any of 2000 to 2007 (not 98 and 99)
 
 // --- catalog import ------------------------------------------------------------
 // Opens data files from the catalogs of older data; the general data module

@@ -45,10 +45,7 @@ QString TQParametr::GetDefaultText() const
     return d.isValid() ? d.toString() : QString();
 }
 
-void TQParametr::LoadFromIni(TExIniFile& ini)
-{
-    SetValue(ini.ReadString(GetSection(), kVal, GetDefaultText()));
-}
+void TQParametr::LoadFromIni(TExIniFile& ini) { SetValue(ini.ReadString(GetSection(), kVal, GetDefaultText())); }
 
 void TQParametr::SaveToIni(TExIniFile& ini)
 {
@@ -81,7 +78,8 @@ bool TQParametr::SafeApply()
 
 QVariant TQParametr::GetValue() const
 {
-    if (m_value.isValid() && !m_value.isNull() && !(m_value.typeId() == QMetaType::QString && m_value.toString().isEmpty()))
+    if (m_value.isValid() && !m_value.isNull() &&
+        !(m_value.typeId() == QMetaType::QString && m_value.toString().isEmpty()))
         return m_value;
     return GetDefault();
 }
@@ -102,8 +100,7 @@ bool TQParametrHist::AddToHistory(const QVariant& v)
     if (text.isEmpty())
         return true;
     for (int i = 0; i < m_history.size(); ++i) {
-        const bool equal = m_caseSensitive ? m_history.at(i) == text
-                                           : m_history.at(i).toUpper() == text.toUpper();
+        const bool equal = m_caseSensitive ? m_history.at(i) == text : m_history.at(i).toUpper() == text.toUpper();
         if (equal) {
             m_history.move(i, 0);
             return false;
@@ -182,10 +179,7 @@ TStringListIni::~TStringListIni()
     }
 }
 
-QString TStringListIni::GetIniFileName() const
-{
-    return m_iniFileName.isEmpty() ? CurrentUserIni() : m_iniFileName;
-}
+QString TStringListIni::GetIniFileName() const { return m_iniFileName.isEmpty() ? CurrentUserIni() : m_iniFileName; }
 
 void TStringListIni::Save()
 {

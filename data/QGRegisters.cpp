@@ -49,33 +49,58 @@ struct TParRokColumn {
 
 // The real values of GPARROK in the order the full lookup returns them.
 const TParRokColumn kParRokReals[] = {
-    {"NezdanitelneMinimum", &TParRok::NezdanitelneMinimum}, {"Dite", &TParRok::Dite},
-    {"Manzelka", &TParRok::Manzelka}, {"CastInvalDuchod", &TParRok::CastInvalDuchod},
-    {"InvalDuchod", &TParRok::InvalDuchod}, {"ZTPP", &TParRok::ZTPP}, {"Student", &TParRok::Student},
-    {"SOCPojistneP", &TParRok::SOCPojistneP}, {"SOCMinZaklad", &TParRok::SOCMinZaklad},
-    {"SOCMaxZaklad", &TParRok::SOCMaxZaklad}, {"SOCPodnikatel", &TParRok::SOCPodnikatel},
-    {"ZDRPojistneP", &TParRok::ZDRPojistneP}, {"ZDRPodnikatel", &TParRok::ZDRPodnikatel},
-    {"ZDRMinZaklad", &TParRok::ZDRMinZaklad}, {"ZDRMaxZaklad", &TParRok::ZDRMaxZaklad},
-    {"ZDRDuchodce", &TParRok::ZDRDuchodce}, {"SrazkovaDan", &TParRok::SrazkovaDan},
-    {"SazZDanDoSD", &TParRok::SazZDanDoSD}, {"SazZDanNadSD", &TParRok::SazZDanNadSD},
-    {"MaxCastkaM", &TParRok::MaxCastkaM}, {"ZPS", &TParRok::ZPS}, {"ZPSTZP", &TParRok::ZPSTZP},
-    {"DenniSazbaSD", &TParRok::DenniSazbaSD}, {"SnizeniSDZemStr", &TParRok::SnizeniSDZemStr},
-    {"DPPOSazba1", &TParRok::DPPOSazba1}, {"DPPOSazba2", &TParRok::DPPOSazba2},
-    {"SazbaZaklPodn", &TParRok::SazbaZaklPodn}, {"SazbaNPOdSP", &TParRok::SazbaNPOdSP},
-    {"SazbaZahranici1", &TParRok::SazbaZahranici1}, {"SazbaZahranici2", &TParRok::SazbaZahranici2},
-    {"LimitOznPovin", &TParRok::LimitOznPovin}, {"DarMaxProc", &TParRok::DarMaxProc},
-    {"DarMinProc", &TParRok::DarMinProc}, {"DarMinKc", &TParRok::DarMinKc}, {"PenzMaxKc", &TParRok::PenzMaxKc},
-    {"ZivPojMaxKc", &TParRok::ZivPojMaxKc}, {"NDMax1", &TParRok::NDMax1}, {"NDMax2", &TParRok::NDMax2},
-    {"NDMaxProc", &TParRok::NDMaxProc}, {"NDRedDny", &TParRok::NDRedDny}, {"NDRedProc", &TParRok::NDRedProc},
-    {"NDSazba1", &TParRok::NDSazba1}, {"NDSazba2", &TParRok::NDSazba2}, {"NDSazba3", &TParRok::NDSazba3},
-    {"NDSazba4", &TParRok::NDSazba4}, {"NDNemDny", &TParRok::NDNemDny}, {"NDNemDny2", &TParRok::NDNemDny2},
-    {"NDNemDny3", &TParRok::NDNemDny3}, {"ZDRMinPrijNP", &TParRok::ZDRMinPrijNP},
+    {"NezdanitelneMinimum", &TParRok::NezdanitelneMinimum},
+    {"Dite", &TParRok::Dite},
+    {"Manzelka", &TParRok::Manzelka},
+    {"CastInvalDuchod", &TParRok::CastInvalDuchod},
+    {"InvalDuchod", &TParRok::InvalDuchod},
+    {"ZTPP", &TParRok::ZTPP},
+    {"Student", &TParRok::Student},
+    {"SOCPojistneP", &TParRok::SOCPojistneP},
+    {"SOCMinZaklad", &TParRok::SOCMinZaklad},
+    {"SOCMaxZaklad", &TParRok::SOCMaxZaklad},
+    {"SOCPodnikatel", &TParRok::SOCPodnikatel},
+    {"ZDRPojistneP", &TParRok::ZDRPojistneP},
+    {"ZDRPodnikatel", &TParRok::ZDRPodnikatel},
+    {"ZDRMinZaklad", &TParRok::ZDRMinZaklad},
+    {"ZDRMaxZaklad", &TParRok::ZDRMaxZaklad},
+    {"ZDRDuchodce", &TParRok::ZDRDuchodce},
+    {"SrazkovaDan", &TParRok::SrazkovaDan},
+    {"SazZDanDoSD", &TParRok::SazZDanDoSD},
+    {"SazZDanNadSD", &TParRok::SazZDanNadSD},
+    {"MaxCastkaM", &TParRok::MaxCastkaM},
+    {"ZPS", &TParRok::ZPS},
+    {"ZPSTZP", &TParRok::ZPSTZP},
+    {"DenniSazbaSD", &TParRok::DenniSazbaSD},
+    {"SnizeniSDZemStr", &TParRok::SnizeniSDZemStr},
+    {"DPPOSazba1", &TParRok::DPPOSazba1},
+    {"DPPOSazba2", &TParRok::DPPOSazba2},
+    {"SazbaZaklPodn", &TParRok::SazbaZaklPodn},
+    {"SazbaNPOdSP", &TParRok::SazbaNPOdSP},
+    {"SazbaZahranici1", &TParRok::SazbaZahranici1},
+    {"SazbaZahranici2", &TParRok::SazbaZahranici2},
+    {"LimitOznPovin", &TParRok::LimitOznPovin},
+    {"DarMaxProc", &TParRok::DarMaxProc},
+    {"DarMinProc", &TParRok::DarMinProc},
+    {"DarMinKc", &TParRok::DarMinKc},
+    {"PenzMaxKc", &TParRok::PenzMaxKc},
+    {"ZivPojMaxKc", &TParRok::ZivPojMaxKc},
+    {"NDMax1", &TParRok::NDMax1},
+    {"NDMax2", &TParRok::NDMax2},
+    {"NDMaxProc", &TParRok::NDMaxProc},
+    {"NDRedDny", &TParRok::NDRedDny},
+    {"NDRedProc", &TParRok::NDRedProc},
+    {"NDSazba1", &TParRok::NDSazba1},
+    {"NDSazba2", &TParRok::NDSazba2},
+    {"NDSazba3", &TParRok::NDSazba3},
+    {"NDSazba4", &TParRok::NDSazba4},
+    {"NDNemDny", &TParRok::NDNemDny},
+    {"NDNemDny2", &TParRok::NDNemDny2},
+    {"NDNemDny3", &TParRok::NDNemDny3},
+    {"ZDRMinPrijNP", &TParRok::ZDRMinPrijNP},
 };
 
-QDate FirstOfMonth(int year, int month)
-{
-    return QDate(year, month, 1);
-}
+QDate FirstOfMonth(int year, int month) { return QDate(year, month, 1); }
 
 }  // namespace
 
@@ -85,10 +110,7 @@ void SetGeneralDatabases(db::Database* local, db::Database* shared)
     g_shared = shared;
 }
 
-bool GeneralDatabasesSet()
-{
-    return g_local != nullptr && g_shared != nullptr;
-}
+bool GeneralDatabasesSet() { return g_local != nullptr && g_shared != nullptr; }
 
 db::Database& GeneralLocalDb()
 {
@@ -112,9 +134,8 @@ bool GetVatParamsAtDate(const QDate& date, TVatParams& out)
 {
     out = TVatParams();
     auto& db = GeneralSharedDb();
-    const QStringList fields{u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"OznDPHz"_s, u"OznDPHs"_s, u"OznDPH0"_s,
-                             u"ZkrDPHz"_s,   u"ZkrDPHs"_s,   u"ZkrDPH0"_s, u"Zmeneno"_s, u"Vyber"_s,
-                             u"UID"_s};
+    const QStringList fields{u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"OznDPHz"_s, u"OznDPHs"_s, u"OznDPH0"_s, u"ZkrDPHz"_s,
+                             u"ZkrDPHs"_s,   u"ZkrDPH0"_s,   u"Zmeneno"_s, u"Vyber"_s,   u"UID"_s};
     return FirstRow(db, ValidOnDate(db, u"GDPH.DB"_s, fields, date), [&](db::Statement& st) {
         out.SazbaDPHz = st.real(0);
         out.SazbaDPHs = st.real(1);
@@ -193,8 +214,9 @@ bool GetOdpSazby(const QString& odpSkupina, int zvyseniSazProc, const QDate& dat
         return false;
     auto& db = GeneralSharedDb();
     SqlBuilder q;
-    q.raw(u"select "_s).identList({u"Nazev"_s, u"DobaOdepisovani"_s, u"SazbaPrvniRok"_s, u"SazbaDalsiRoky"_s,
-                                   u"SazbaZvysenaCena"_s, u"KoefPrvniRok"_s, u"KoefDalsiRoky"_s, u"KoefZvysCena"_s});
+    q.raw(u"select "_s)
+        .identList({u"Nazev"_s, u"DobaOdepisovani"_s, u"SazbaPrvniRok"_s, u"SazbaDalsiRoky"_s, u"SazbaZvysenaCena"_s,
+                    u"KoefPrvniRok"_s, u"KoefDalsiRoky"_s, u"KoefZvysCena"_s});
     q.raw(u" from "_s).ident(db.requireTable(u"GODPSAZ.DB"_s));
     q.where(SqlBuilder::equals({u"OdpSkupina"_s, u"ZvyseniSazProc"_s}, {odpSkupina, zvyseniSazProc}));
     q.raw(u" and "_s).ident(u"DatumOd"_s).raw(u" <= "_s).value(datum);
@@ -264,8 +286,8 @@ bool GetParRokAllowances(const QDate& date, double& nezdanitelneMinimum, double&
 bool GetParRokAllowancesForYear(int year, double& nezdanitelneMinimum, double& dite, double& manzelka,
                                 double& castInvalDuchod, double& invalDuchod, double& ztpp, double& student)
 {
-    return GetParRokAllowances(QDate(year, 1, 1), nezdanitelneMinimum, dite, manzelka, castInvalDuchod,
-                               invalDuchod, ztpp, student);
+    return GetParRokAllowances(QDate(year, 1, 1), nezdanitelneMinimum, dite, manzelka, castInvalDuchod, invalDuchod,
+                               ztpp, student);
 }
 
 bool GetDPPORatesAtDate(const QDate& date, double& dppoSazba1, double& dppoSazba2)
@@ -281,7 +303,7 @@ bool GetNDParamsAtDate(const QDate& date, TNDParams& out)
 {
     TParRok p;
     const bool found = GetParRok(date, p);
-    out = {p.NDMax1,   p.NDMax2,   p.NDMaxProc, p.NDRedDny, p.NDRedProc,  p.NDSazba1,
+    out = {p.NDMax1,   p.NDMax2,   p.NDMaxProc, p.NDRedDny, p.NDRedProc, p.NDSazba1,
            p.NDSazba2, p.NDSazba3, p.NDSazba4,  p.NDNemDny, p.NDNemDny2, p.NDNemDny3};
     return found;
 }
@@ -299,8 +321,8 @@ bool GetZPParamsForMonthEx(int year, int month, TZPParams& out)
 {
     TParRok p;
     const bool found = GetParRok(FirstOfMonth(year, month), p);
-    out = {p.SazbaZaklPodn, p.ZDRMinZaklad,  p.ZDRMaxZaklad, p.ZDRPojistneP,
-           p.ZDRPodnikatel, p.ZDRDuchodce, p.ZDRMinPrijNP};
+    out = {p.SazbaZaklPodn, p.ZDRMinZaklad, p.ZDRMaxZaklad, p.ZDRPojistneP,
+           p.ZDRPodnikatel, p.ZDRDuchodce,  p.ZDRMinPrijNP};
     return found;
 }
 
@@ -371,11 +393,10 @@ bool GetWithholdingParamsAtDate(const QDate& date, double& srazkovaDan, double& 
     return found;
 }
 
-bool GetWithholdingParamsForMonth(int year, int month, double& srazkovaDan, double& sazZDanDoSD,
-                                  double& sazZDanNadSD, double& maxCastkaM)
+bool GetWithholdingParamsForMonth(int year, int month, double& srazkovaDan, double& sazZDanDoSD, double& sazZDanNadSD,
+                                  double& maxCastkaM)
 {
-    return GetWithholdingParamsAtDate(FirstOfMonth(year, month), srazkovaDan, sazZDanDoSD, sazZDanNadSD,
-                                      maxCastkaM);
+    return GetWithholdingParamsAtDate(FirstOfMonth(year, month), srazkovaDan, sazZDanDoSD, sazZDanNadSD, maxCastkaM);
 }
 
 double SrazkovaDanAtDate(const QDate& date)
@@ -385,10 +406,7 @@ double SrazkovaDanAtDate(const QDate& date)
     return p.SrazkovaDan;
 }
 
-double SrazkovaDanForYear(int year)
-{
-    return SrazkovaDanAtDate(QDate(year, 1, 1));
-}
+double SrazkovaDanForYear(int year) { return SrazkovaDanAtDate(QDate(year, 1, 1)); }
 
 bool GetTaxBonusLimitsAtDate(const QDate& date, double& danZvyhMin, double& danZvyhMax)
 {
@@ -410,8 +428,8 @@ bool GetZalohaBracket(int year, double amount, TZalohaBracket& out)
     auto& db = GeneralSharedDb();
     SqlBuilder q;
     q.raw(u"select "_s)
-        .identList({u"CastkaOd"_s, u"CastkaDo"_s, u"Rozdil"_s, u"Dan"_s, u"Poznamka"_s, u"Zmeneno"_s, u"Vyber"_s,
-                    u"UID"_s})
+        .identList(
+            {u"CastkaOd"_s, u"CastkaDo"_s, u"Rozdil"_s, u"Dan"_s, u"Poznamka"_s, u"Zmeneno"_s, u"Vyber"_s, u"UID"_s})
         .raw(u" from "_s)
         .ident(db.requireTable(u"GZALDAN.DB"_s));
     q.raw(u" where "_s).ident(u"Rok"_s).raw(u" = "_s).value(year);
@@ -469,10 +487,7 @@ QString FinUradNazev(int cisloFU)
     return f.Nazev;
 }
 
-bool IsValidPscLength(const QString& psc)
-{
-    return psc.trimmed().size() <= 5;
-}
+bool IsValidPscLength(const QString& psc) { return psc.trimmed().size() <= 5; }
 
 QString ObecFieldByPSC(const QString& psc, const QString& fieldName)
 {
@@ -498,15 +513,9 @@ QString ObecFieldByPSC(const QString& psc, const QString& fieldName)
     return result;
 }
 
-QString ObecByPSC(const QString& psc)
-{
-    return IsValidPscLength(psc) ? ObecFieldByPSC(psc, u"Obec"_s) : QString();
-}
+QString ObecByPSC(const QString& psc) { return IsValidPscLength(psc) ? ObecFieldByPSC(psc, u"Obec"_s) : QString(); }
 
-QString GetObecOkres(const QString& psc)
-{
-    return IsValidPscLength(psc) ? ObecFieldByPSC(psc, u"Okres"_s) : QString();
-}
+QString GetObecOkres(const QString& psc) { return IsValidPscLength(psc) ? ObecFieldByPSC(psc, u"Okres"_s) : QString(); }
 
 QString ObecCisloFU(const QString& psc)
 {

@@ -72,8 +72,7 @@ int GetOdpSazbyDoba(const QString& odpSkupina, int zvyseniSazProc, const QDate& 
 
 // --- yearly tax and insurance parameters (GPARROK) --------------------------
 struct TParRok {
-    double NezdanitelneMinimum = 0, Dite = 0, Manzelka = 0, CastInvalDuchod = 0, InvalDuchod = 0, ZTPP = 0,
-           Student = 0;
+    double NezdanitelneMinimum = 0, Dite = 0, Manzelka = 0, CastInvalDuchod = 0, InvalDuchod = 0, ZTPP = 0, Student = 0;
     double SOCPojistneP = 0, SOCMinZaklad = 0, SOCMaxZaklad = 0, SOCPodnikatel = 0;
     double ZDRPojistneP = 0, ZDRPodnikatel = 0, ZDRMinZaklad = 0, ZDRMaxZaklad = 0, ZDRDuchodce = 0;
     double SrazkovaDan = 0, SazZDanDoSD = 0, SazZDanNadSD = 0, MaxCastkaM = 0;
@@ -81,8 +80,8 @@ struct TParRok {
     double DPPOSazba1 = 0, DPPOSazba2 = 0;
     double SazbaZaklPodn = 0, SazbaNPOdSP = 0, SazbaZahranici1 = 0, SazbaZahranici2 = 0, LimitOznPovin = 0;
     double DarMaxProc = 0, DarMinProc = 0, DarMinKc = 0, PenzMaxKc = 0, ZivPojMaxKc = 0;
-    double NDMax1 = 0, NDMax2 = 0, NDMaxProc = 0, NDRedDny = 0, NDRedProc = 0, NDSazba1 = 0, NDSazba2 = 0,
-           NDSazba3 = 0, NDSazba4 = 0, NDNemDny = 0, NDNemDny2 = 0, NDNemDny3 = 0, ZDRMinPrijNP = 0;
+    double NDMax1 = 0, NDMax2 = 0, NDMaxProc = 0, NDRedDny = 0, NDRedProc = 0, NDSazba1 = 0, NDSazba2 = 0, NDSazba3 = 0,
+           NDSazba4 = 0, NDNemDny = 0, NDNemDny2 = 0, NDNemDny3 = 0, ZDRMinPrijNP = 0;
     QString Poznamka;
     int CisPozn = 0;
     QDateTime Zmeneno;
@@ -99,21 +98,20 @@ bool GetParRokAllowancesForYear(int year, double& nezdanitelneMinimum, double& d
 bool GetDPPORatesAtDate(const QDate& date, double& dppoSazba1, double& dppoSazba2);
 // NDMax1 ... NDNemDny3 in the register's order.
 struct TNDParams {
-    double NDMax1 = 0, NDMax2 = 0, NDMaxProc = 0, NDRedDny = 0, NDRedProc = 0, NDSazba1 = 0, NDSazba2 = 0,
-           NDSazba3 = 0, NDSazba4 = 0, NDNemDny = 0, NDNemDny2 = 0, NDNemDny3 = 0;
+    double NDMax1 = 0, NDMax2 = 0, NDMaxProc = 0, NDRedDny = 0, NDRedProc = 0, NDSazba1 = 0, NDSazba2 = 0, NDSazba3 = 0,
+           NDSazba4 = 0, NDNemDny = 0, NDNemDny2 = 0, NDNemDny3 = 0;
 };
 bool GetNDParamsAtDate(const QDate& date, TNDParams& out);
 struct TParRokSubset {
-    double SazbaZaklPodn = 0, SazbaNPOdSP = 0, SOCMinZaklad = 0, SOCMaxZaklad = 0, SOCPojistneP = 0,
-           SOCPodnikatel = 0, ZDRMinZaklad = 0, ZDRMaxZaklad = 0, ZDRPojistneP = 0, ZDRPodnikatel = 0,
-           ZDRDuchodce = 0;
+    double SazbaZaklPodn = 0, SazbaNPOdSP = 0, SOCMinZaklad = 0, SOCMaxZaklad = 0, SOCPojistneP = 0, SOCPodnikatel = 0,
+           ZDRMinZaklad = 0, ZDRMaxZaklad = 0, ZDRPojistneP = 0, ZDRPodnikatel = 0, ZDRDuchodce = 0;
 };
 bool GetParRokSubsetAtDate(const QDate& date, TParRokSubset& out);
 // Health insurance: SazbaZaklPodn, ZDRMinZaklad, ZDRMaxZaklad, ZDRPojistneP,
 // ZDRPodnikatel, ZDRDuchodce (and ZDRMinPrijNP for the Ex form).
 struct TZPParams {
-    double SazbaZaklPodn = 0, ZDRMinZaklad = 0, ZDRMaxZaklad = 0, ZDRPojistneP = 0, ZDRPodnikatel = 0,
-           ZDRDuchodce = 0, ZDRMinPrijNP = 0;
+    double SazbaZaklPodn = 0, ZDRMinZaklad = 0, ZDRMaxZaklad = 0, ZDRPojistneP = 0, ZDRPodnikatel = 0, ZDRDuchodce = 0,
+           ZDRMinPrijNP = 0;
 };
 bool GetZPParamsAtDate(const QDate& date, TZPParams& out);
 bool GetZPParamsForMonth(int year, int month, TZPParams& out);
@@ -123,8 +121,8 @@ double ParZPPracForMonth(int year, int month);
 // Social insurance: SazbaZaklPodn, SazbaNPOdSP, SOCMinZaklad, SOCMaxZaklad,
 // SOCPojistneP, SOCPodnikatel, ZDRDuchodce.
 struct TSPParams {
-    double SazbaZaklPodn = 0, SazbaNPOdSP = 0, SOCMinZaklad = 0, SOCMaxZaklad = 0, SOCPojistneP = 0,
-           SOCPodnikatel = 0, ZDRDuchodce = 0;
+    double SazbaZaklPodn = 0, SazbaNPOdSP = 0, SOCMinZaklad = 0, SOCMaxZaklad = 0, SOCPojistneP = 0, SOCPodnikatel = 0,
+           ZDRDuchodce = 0;
 };
 bool GetSPParamsAtDate(const QDate& date, TSPParams& out);
 bool GetSPParamsForMonth(int year, int month, TSPParams& out);
@@ -132,8 +130,8 @@ double ParSPPodForMonth(int year, int month);
 double ParSPPracForMonth(int year, int month);
 bool GetWithholdingParamsAtDate(const QDate& date, double& srazkovaDan, double& sazZDanDoSD, double& sazZDanNadSD,
                                 double& maxCastkaM);
-bool GetWithholdingParamsForMonth(int year, int month, double& srazkovaDan, double& sazZDanDoSD,
-                                  double& sazZDanNadSD, double& maxCastkaM);
+bool GetWithholdingParamsForMonth(int year, int month, double& srazkovaDan, double& sazZDanDoSD, double& sazZDanNadSD,
+                                  double& maxCastkaM);
 double SrazkovaDanAtDate(const QDate& date);
 double SrazkovaDanForYear(int year);
 bool GetTaxBonusLimitsAtDate(const QDate& date, double& danZvyhMin, double& danZvyhMax);

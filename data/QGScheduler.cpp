@@ -18,28 +18,36 @@ QVariant NullIfInvalid(const QDateTime& dt) { return dt.isValid() ? QVariant(dt)
 QDateTime DateTimeOf(const TField* f) { return f->IsNull() ? QDateTime() : f->AsDateTime(); }
 
 // The resource ID in its binary field: the decimal text of the ID.
-QVariant ResourceFromBytes(const QByteArray& bytes) {
-    if (bytes.isEmpty()) return QVariant();
+QVariant ResourceFromBytes(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return QVariant();
     bool ok = false;
     const int id = bytes.trimmed().toInt(&ok);
     return ok ? QVariant(id) : QVariant(QString::fromUtf8(bytes));
 }
 
-QVariant ResourceToBytes(const QVariant& id) {
-    if (id.isNull() || !id.isValid()) return QVariant();
+QVariant ResourceToBytes(const QVariant& id)
+{
+    if (id.isNull() || !id.isValid())
+        return QVariant();
     return id.toString().toUtf8();
 }
 
 // Keeps the dataset's current row and its controls across a walk.
 class TKeepPosition {
 public:
-    explicit TKeepPosition(TDataSet& ds) : m_ds(ds) {
+    explicit TKeepPosition(TDataSet& ds) : m_ds(ds)
+    {
         m_ds.DisableControls();
-        if (!m_ds.IsEmpty()) m_bookmark = m_ds.GetBookmark();
+        if (!m_ds.IsEmpty())
+            m_bookmark = m_ds.GetBookmark();
     }
-    ~TKeepPosition() {
+    ~TKeepPosition()
+    {
         try {
-            if (!m_bookmark.isEmpty() && m_ds.BookmarkValid(m_bookmark)) m_ds.GotoBookmark(m_bookmark);
+            if (!m_bookmark.isEmpty() && m_ds.BookmarkValid(m_bookmark))
+                m_ds.GotoBookmark(m_bookmark);
         } catch (...) {  // the row may have been deleted by the walk's caller
         }
         m_ds.EnableControls();
@@ -57,25 +65,32 @@ private:
 TSchedulerStorage::TSchedulerStorage() = default;
 TSchedulerStorage::~TSchedulerStorage() = default;
 
-TSchedulerResource& TSchedulerStorage::AddResource(const QString& name, const QVariant& resourceId) {
+TSchedulerResource& TSchedulerStorage::AddResource(const QString& name, const QVariant& resourceId)
+{
     m_resources.push_back({name, resourceId});
     return m_resources.back();
 }
 
-void TSchedulerStorage::SetFirstResource(const QString& name, const QVariant& resourceId) {
-    if (m_resources.empty()) AddResource(name, resourceId);
-    else m_resources.front() = {name, resourceId};
+void TSchedulerStorage::SetFirstResource(const QString& name, const QVariant& resourceId)
+{
+    if (m_resources.empty())
+        AddResource(name, resourceId);
+    else
+        m_resources.front() = {name, resourceId};
 }
 
-TDataSet& TSchedulerStorage::DataSet() const {
+TDataSet& TSchedulerStorage::DataSet() const
+{
     if (!m_dataSource || !m_dataSource->DataSet())
         throw EAssertionFailed(QStringLiteral("Scheduler storage has no dataset"));
     TDataSet& ds = *m_dataSource->DataSet();
-    if (!ds.Active()) ds.Open();
+    if (!ds.Active())
+        ds.Open();
     return ds;
 }
 
-TSchedulerEvent TSchedulerStorage::ReadEvent(const TDataSet& ds) const {
+TSchedulerEvent TSchedulerStorage::ReadEvent(const TDataSet& ds) const
+{
     const TSchedulerFieldNames& n = m_fieldNames;
     TSchedulerEvent e;
     e.ID = ds.FieldByName(n.ID)->AsInteger();
@@ -96,11 +111,13 @@ TSchedulerEvent TSchedulerStorage::ReadEvent(const TDataSet& ds) const {
     e.LabelColor = ds.FieldByName(n.LabelColor)->AsInteger();
     e.ActualStart = DateTimeOf(ds.FieldByName(n.ActualStart));
     e.ActualFinish = DateTimeOf(ds.FieldByName(n.ActualFinish));
-    for (const QString& name : n.CustomFields) e.Custom << ds.FieldByName(name)->Value();
+    for (const QString& name : n.CustomFields)
+        e.Custom << ds.FieldByName(name)->Value();
     return e;
 }
 
-void TSchedulerStorage::WriteEvent(TDataSet& ds, const TSchedulerEvent& e) const {
+void TSchedulerStorage::WriteEvent(TDataSet& ds, const TSchedulerEvent& e) const
+{
     const TSchedulerFieldNames& n = m_fieldNames;
     ds.FieldByName(n.ParentID)->SetValue(e.ParentID);
     ds.FieldByName(n.Type)->SetValue(e.Type);
@@ -123,15 +140,18 @@ void TSchedulerStorage::WriteEvent(TDataSet& ds, const TSchedulerEvent& e) const
         ds.FieldByName(n.CustomFields.at(i))->SetValue(e.Custom.value(i));
 }
 
-std::vector<TSchedulerEvent> TSchedulerStorage::Events() {
+std::vector<TSchedulerEvent> TSchedulerStorage::Events()
+{
     TDataSet& ds = DataSet();
     std::vector<TSchedulerEvent> events;
     TKeepPosition keep(ds);
-    for (ds.First(); !ds.Eof(); ds.Next()) events.push_back(ReadEvent(ds));
+    for (ds.First(); !ds.Eof(); ds.Next())
+        events.push_back(ReadEvent(ds));
     return events;
 }
 
-std::optional<TSchedulerEvent> TSchedulerStorage::FindEvent(int id) {
+std::optional<TSchedulerEvent> TSchedulerStorage::FindEvent(int id)
+{
     TDataSet& ds = DataSet();
     TKeepPosition keep(ds);
     if (ds.Locate(m_fieldNames.ID + QLatin1Char(';') + m_fieldNames.ParentID, QVariantList{id, 0}) ||
@@ -140,7 +160,8 @@ std::optional<TSchedulerEvent> TSchedulerStorage::FindEvent(int id) {
     return std::nullopt;
 }
 
-int TSchedulerStorage::CreateEvent(const TSchedulerEvent& event) {
+int TSchedulerStorage::CreateEvent(const TSchedulerEvent& event)
+{
     TDataSet& ds = DataSet();
     ds.Append();
     try {
@@ -150,13 +171,15 @@ int TSchedulerStorage::CreateEvent(const TSchedulerEvent& event) {
         WriteEvent(ds, e);
         ds.Post();
     } catch (...) {
-        if (ds.State() == TDataSetState::dsInsert) ds.Cancel();
+        if (ds.State() == TDataSetState::dsInsert)
+            ds.Cancel();
         throw;
     }
     return ds.FieldByName(m_fieldNames.ID)->AsInteger();
 }
 
-bool TSchedulerStorage::UpdateEvent(const TSchedulerEvent& event) {
+bool TSchedulerStorage::UpdateEvent(const TSchedulerEvent& event)
+{
     TDataSet& ds = DataSet();
     if (!ds.Locate(m_fieldNames.ID + QLatin1Char(';') + m_fieldNames.ParentID, QVariantList{event.ID, event.ParentID}))
         return false;
@@ -165,13 +188,15 @@ bool TSchedulerStorage::UpdateEvent(const TSchedulerEvent& event) {
         WriteEvent(ds, event);
         ds.Post();
     } catch (...) {
-        if (ds.State() == TDataSetState::dsEdit) ds.Cancel();
+        if (ds.State() == TDataSetState::dsEdit)
+            ds.Cancel();
         throw;
     }
     return true;
 }
 
-bool TSchedulerStorage::DeleteEvent(int id) {
+bool TSchedulerStorage::DeleteEvent(int id)
+{
     TDataSet& ds = DataSet();
     bool any = false;
     for (const QString& key : {m_fieldNames.ID, m_fieldNames.ParentID}) {

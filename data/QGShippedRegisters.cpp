@@ -47,11 +47,10 @@ QVariant CellValue(const db::FieldDef& field, const QString& cell, const QString
     bool ok = true;
     QVariant value = DataFileCellValue(field, cell, ok);
     if (!ok)
-        throw std::runtime_error(
-            QStringLiteral("Chybná hodnota \"%1\" pole %2 v souboru %3, řádek %4.")
-                .arg(cell, field.name, file)
-                .arg(line)
-                .toStdString());
+        throw std::runtime_error(QStringLiteral("Chybná hodnota \"%1\" pole %2 v souboru %3, řádek %4.")
+                                     .arg(cell, field.name, file)
+                                     .arg(line)
+                                     .toStdString());
     return value;
 }
 
@@ -65,8 +64,7 @@ void CompleteFieldDescription(QStringList& names, QVariantList& values)
         return;
     // A calculated field is no field of the stored table: it has no
     // structure to take.
-    if (const auto calculated = names.indexOf(u"Calculated"_s);
-        calculated >= 0 && values[calculated].toBool())
+    if (const auto calculated = names.indexOf(u"Calculated"_s); calculated >= 0 && values[calculated].toBool())
         return;
     const db::TableDef* def = ProgramTableDef(values[tableIt].toString());
     const db::FieldDef* field = def ? FindFieldDef(*def, values[fieldIt].toString()) : nullptr;
@@ -152,28 +150,28 @@ QVariant DataFileCellValue(const db::FieldDef& field, const QString& cell, bool&
         return {};
     QVariant value;
     switch (field.type) {
-    case FieldType::Bool:
-        ok = cell == u"0"_s || cell == u"1"_s;
-        value = cell == u"1"_s;
-        break;
-    case FieldType::Int16:
-    case FieldType::Int32:
-        value = cell.toLongLong(&ok);
-        break;
-    case FieldType::Float:
-    case FieldType::Money:
-        value = cell.toDouble(&ok);
-        break;
-    case FieldType::Date: {
-        const QDate d = QDate::fromString(cell, Qt::ISODate);
-        ok = d.isValid();
-        value = d;
-        break;
-    }
-    default:
-        ok = field.type == FieldType::String && cell.size() <= field.size;
-        value = cell;
-        break;
+        case FieldType::Bool:
+            ok = cell == u"0"_s || cell == u"1"_s;
+            value = cell == u"1"_s;
+            break;
+        case FieldType::Int16:
+        case FieldType::Int32:
+            value = cell.toLongLong(&ok);
+            break;
+        case FieldType::Float:
+        case FieldType::Money:
+            value = cell.toDouble(&ok);
+            break;
+        case FieldType::Date: {
+            const QDate d = QDate::fromString(cell, Qt::ISODate);
+            ok = d.isValid();
+            value = d;
+            break;
+        }
+        default:
+            ok = field.type == FieldType::String && cell.size() <= field.size;
+            value = cell;
+            break;
     }
     return value;
 }

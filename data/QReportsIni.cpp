@@ -24,12 +24,9 @@ QString ReportsIniFileName()
     const QFileInfo info(userIni);
     const QString name = info.completeBaseName() + QStringLiteral(".Reports.Ini");
     return info.path() == QStringLiteral(".") && !userIni.contains(QLatin1Char('/')) ? name
-                                                                                       : QDir(info.path()).filePath(name);
+                                                                                     : QDir(info.path()).filePath(name);
 }
 
-void SetReportsIniFileName(const QString& fileName)
-{
-    Override() = fileName;
-}
+void SetReportsIniFileName(const QString& fileName) { Override() = fileName; }
 
 }  // namespace pelorn::data

@@ -58,7 +58,8 @@ std::unique_ptr<TAccessRights> BuildRegistry()
     r->Add(10, QStringLiteral("&žádná práva"), 0, none);
     r->Add(11, QStringLiteral("&čtení"), 1,
            QStringLiteral("Uživatel má právo prohlížet záznamy, ale nemůže je opravovat ani přidávat."));
-    r->Add(12, QStringLiteral("zápis &nových"), 2, QStringLiteral("Uživatel má právo prohlížet záznamy a přidávat další."));
+    r->Add(12, QStringLiteral("zápis &nových"), 2,
+           QStringLiteral("Uživatel má právo prohlížet záznamy a přidávat další."));
     r->Add(13, QStringLiteral("zápis a zm&ěna vlastních"), 3,
            QStringLiteral("Uživatel má právo prohlížet záznamy, přidávat další a jím vytvořené záznamy opravovat."));
     r->Add(14, QStringLiteral("zápis a změna v&šech"), 4,
@@ -117,17 +118,25 @@ std::unique_ptr<TAccessEntity> BuildTree()
                          const std::vector<int>& newUser = {}) {
         std::vector<int> levels, defB, defA;
         switch (profile) {
-        case Profile::Agenda: levels = {10, 11, 12, 13, 14, 15}; defB = {15}; defA = {15}; break;
-        case Profile::Group: levels = {0, 1}; defA = {1}; break;
-        case Profile::Function: break;
+            case Profile::Agenda:
+                levels = {10, 11, 12, 13, 14, 15};
+                defB = {15};
+                defA = {15};
+                break;
+            case Profile::Group:
+                levels = {0, 1};
+                defA = {1};
+                break;
+            case Profile::Function:
+                break;
         }
         // 2050, the price list under "Nákup a prodej", exists in no installation.
         std::function<bool()> available;
         if (id == 2050)
             available = [] { return false; };
-        TAccessEntity* e = byId.value(parent)->AddChild(id, global, QString::fromUtf8(caption), kinds,
-                                                        std::move(available), levels, defB, defA, functions,
-                                                        newUser, functions);
+        TAccessEntity* e =
+            byId.value(parent)->AddChild(id, global, QString::fromUtf8(caption), kinds, std::move(available), levels,
+                                         defB, defA, functions, newUser, functions);
         byId.insert(id, e);
     };
     using enum Profile;
@@ -245,7 +254,11 @@ const TAccessRights& AccessRights()
 
 TAccessEntity::TAccessEntity(int id, bool global, const QString& caption, std::set<int> kinds,
                              std::function<bool()> available)
-    : m_id(id), m_global(global), m_caption(caption), m_kinds(std::move(kinds)), m_available(std::move(available)),
+    : m_id(id),
+      m_global(global),
+      m_caption(caption),
+      m_kinds(std::move(kinds)),
+      m_available(std::move(available)),
       m_children(std::make_unique<TAccessEntities>())
 {
 }
@@ -255,8 +268,7 @@ TAccessEntity::~TAccessEntity() = default;
 TAccessEntity* TAccessEntity::AddChild(int id, bool global, const QString& caption, std::set<int> kinds,
                                        std::function<bool()> available, const std::vector<int>& levelRights,
                                        const std::vector<int>& defaultLevelB, const std::vector<int>& defaultLevelA,
-                                       const std::vector<int>& functionRights,
-                                       const std::vector<int>& defaultFunctionB,
+                                       const std::vector<int>& functionRights, const std::vector<int>& defaultFunctionB,
                                        const std::vector<int>& defaultFunctionA)
 {
     return m_children->Add(id, global, caption, std::move(kinds), std::move(available), levelRights, defaultLevelB,
@@ -288,8 +300,8 @@ bool TAccessEntity::IsAvailableFor(const TFirmaIdentity* firma) const
 
 bool TAccessEntity::HasOnlyGroupLevels() const
 {
-    return m_levelRights.Count() == 2 && m_levelRights.Contains(0) && m_levelRights.Contains(1)
-           && m_functionRights.Count() == 0;
+    return m_levelRights.Count() == 2 && m_levelRights.Contains(0) && m_levelRights.Contains(1) &&
+           m_functionRights.Count() == 0;
 }
 
 TAccessEntity* TAccessEntities::Add(int id, bool global, const QString& caption, std::set<int> kinds,
@@ -315,9 +327,6 @@ const TAccessEntity& AccessEntityRoot()
     return *root;
 }
 
-const TAccessEntity* FindAccessEntity(int id)
-{
-    return AccessEntityRoot().FindById(id);
-}
+const TAccessEntity* FindAccessEntity(int id) { return AccessEntityRoot().FindById(id); }
 
 }  // namespace pelorn::data

@@ -81,8 +81,7 @@ class TFirmaIdentity;
 
 class TAccessEntity {
 public:
-    TAccessEntity(int id, bool global, const QString& caption, std::set<int> kinds,
-                  std::function<bool()> available);
+    TAccessEntity(int id, bool global, const QString& caption, std::set<int> kinds, std::function<bool()> available);
     ~TAccessEntity();
     TAccessEntity(const TAccessEntity&) = delete;
     TAccessEntity& operator=(const TAccessEntity&) = delete;

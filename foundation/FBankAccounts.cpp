@@ -47,7 +47,8 @@ QString BankAccountError(const QString& account)
         return QStringLiteral("účet smí obsahovat jen číslice a jednu pomlčku");
     if (parts.Prefix.size() > 6)
         return QStringLiteral("předčíslí má více než 6 číslic");
-    const qsizetype nonZero = std::count_if(parts.Number.cbegin(), parts.Number.cend(), [](QChar c) { return c != u'0'; });
+    const qsizetype nonZero =
+        std::count_if(parts.Number.cbegin(), parts.Number.cend(), [](QChar c) { return c != u'0'; });
     if (parts.Number.size() < 2 || parts.Number.size() > 10 || nonZero < 2)
         return QStringLiteral("číslo účtu musí mít 2 až 10 číslic, z nich alespoň dvě jiné než nula");
     if (!IsValidBankAccountNumber(parts.Prefix))

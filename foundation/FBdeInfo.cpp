@@ -27,8 +27,7 @@ TEngineQuery EngineQueryOf(db::driver::DriverConnection& connection)
     };
 }
 
-TBdeInfo::TBdeInfo(TEngineQuery query, const QString& filePath)
-    : m_query(std::move(query)), m_filePath(filePath)
+TBdeInfo::TBdeInfo(TEngineQuery query, const QString& filePath) : m_query(std::move(query)), m_filePath(filePath)
 {
     Refresh(true);
 }
@@ -119,9 +118,6 @@ qint64 TBdeInfo::QueryInt(const QString& sql)
     return rows.isEmpty() ? 0 : rows.front().toLongLong();
 }
 
-int TBdeInfo::QueryRowCount(const QString& sql)
-{
-    return static_cast<int>(m_query(sql).size());
-}
+int TBdeInfo::QueryRowCount(const QString& sql) { return static_cast<int>(m_query(sql).size()); }
 
 }  // namespace pelorn

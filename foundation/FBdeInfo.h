@@ -25,13 +25,13 @@ struct TSysVersion {
 
 // The engine's configuration as far as it applies to this storage.
 struct TSysConfig {
-    bool bLocalShare = true;      // files are shared with other processes under the engine's locks
-    QString szNetProtocol;        // none: the engine opens files directly
-    bool bNetShare = false;       // the database lies on a network file system
-    QString szNetType;            // the file system kind: "síťový" or "místní"
-    QString szUserName;           // the logged-on user
-    QString szIniFile;            // the database file the settings belong to
-    QString szLangDriver;         // the collation of the program's tables
+    bool bLocalShare = true;  // files are shared with other processes under the engine's locks
+    QString szNetProtocol;    // none: the engine opens files directly
+    bool bNetShare = false;   // the database lies on a network file system
+    QString szNetType;        // the file system kind: "síťový" or "místní"
+    QString szUserName;       // the logged-on user
+    QString szIniFile;        // the database file the settings belong to
+    QString szLangDriver;     // the collation of the program's tables
 };
 
 // The engine's working figures for one connection.
@@ -41,7 +41,7 @@ struct TSysInfo {
     int iDrivers = 0;
     int iClients = 0;
     int iSessions = 0;
-    int iDatabases = 0;       // databases attached to the connection
+    int iDatabases = 0;  // databases attached to the connection
     int iCursors = 0;
 };
 

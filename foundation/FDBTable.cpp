@@ -51,15 +51,15 @@ TMarkedRows::TMarkedRows(TFTable& table) : m_table(table) {}
 
 TMarkedRows::~TMarkedRows() = default;
 
-int TMarkedRows::Search(const TBookmark& bookmark, bool& found) {
+int TMarkedRows::Search(const TBookmark& bookmark, bool& found)
+{
     if (m_cacheIndex >= 0 && bookmark == m_cacheBookmark) {
         found = m_cacheFound;
         return m_cacheIndex;
     }
-    const auto it = std::lower_bound(m_bookmarks.begin(), m_bookmarks.end(), bookmark,
-                                     [this](const TBookmark& a, const TBookmark& b) {
-                                         return m_table.CompareBookmarks(a, b) < 0;
-                                     });
+    const auto it =
+        std::lower_bound(m_bookmarks.begin(), m_bookmarks.end(), bookmark,
+                         [this](const TBookmark& a, const TBookmark& b) { return m_table.CompareBookmarks(a, b) < 0; });
     const int index = static_cast<int>(it - m_bookmarks.begin());
     found = it != m_bookmarks.end() && m_table.CompareBookmarks(*it, bookmark) == 0;
     m_cacheBookmark = bookmark;
@@ -68,34 +68,43 @@ int TMarkedRows::Search(const TBookmark& bookmark, bool& found) {
     return index;
 }
 
-void TMarkedRows::Changed() {
+void TMarkedRows::Changed()
+{
     m_cacheIndex = -1;
     m_cacheBookmark.clear();
 }
 
 void TMarkedRows::Repaint() { m_table.DataEvent(dataset::TDataEvent::deLayoutChange); }
 
-bool TMarkedRows::IsMarked() {
+bool TMarkedRows::IsMarked()
+{
     const TBookmark bm = m_table.GetBookmark();
-    if (bm.isEmpty()) return false;
+    if (bm.isEmpty())
+        return false;
     bool found = false;
     Search(bm, found);
     return found;
 }
 
-void TMarkedRows::SetMarked(bool value) {
+void TMarkedRows::SetMarked(bool value)
+{
     const TBookmark bm = m_table.GetBookmark();
-    if (bm.isEmpty()) return;
+    if (bm.isEmpty())
+        return;
     bool found = false;
     const int index = Search(bm, found);
-    if (found == value) return;
-    if (value) m_bookmarks.insert(m_bookmarks.begin() + index, bm);
-    else m_bookmarks.erase(m_bookmarks.begin() + index);
+    if (found == value)
+        return;
+    if (value)
+        m_bookmarks.insert(m_bookmarks.begin() + index, bm);
+    else
+        m_bookmarks.erase(m_bookmarks.begin() + index);
     Changed();
     Repaint();
 }
 
-void TMarkedRows::MarkAll() {
+void TMarkedRows::MarkAll()
+{
     // Read through the view in pages without moving the table, so that no
     // scroll event of the data modules runs for every row.
     std::vector<TBookmark> all;
@@ -104,22 +113,27 @@ void TMarkedRows::MarkAll() {
     for (int first = 0;; first += kPage) {
         page.clear();
         m_table.PeekRecords(first, kPage, page);
-        for (const dataset::TRecordBuffer& rec : page) all.push_back(rec.bookmark);
-        if (static_cast<int>(page.size()) < kPage) break;
+        for (const dataset::TRecordBuffer& rec : page)
+            all.push_back(rec.bookmark);
+        if (static_cast<int>(page.size()) < kPage)
+            break;
     }
     all.insert(all.end(), m_bookmarks.begin(), m_bookmarks.end());
     const auto less = [this](const TBookmark& a, const TBookmark& b) { return m_table.CompareBookmarks(a, b) < 0; };
     std::sort(all.begin(), all.end(), less);
-    all.erase(std::unique(all.begin(), all.end(),
-                          [this](const TBookmark& a, const TBookmark& b) { return m_table.CompareBookmarks(a, b) == 0; }),
-              all.end());
+    all.erase(
+        std::unique(all.begin(), all.end(),
+                    [this](const TBookmark& a, const TBookmark& b) { return m_table.CompareBookmarks(a, b) == 0; }),
+        all.end());
     m_bookmarks = std::move(all);
     Changed();
     Repaint();
 }
 
-void TMarkedRows::Clear() {
-    if (m_bookmarks.empty()) return;
+void TMarkedRows::Clear()
+{
+    if (m_bookmarks.empty())
+        return;
     m_bookmarks.clear();
     m_bof = false;
     m_eof = true;
@@ -127,18 +141,22 @@ void TMarkedRows::Clear() {
     Repaint();
 }
 
-bool TMarkedRows::Reach(const TBookmark& bookmark) {
-    if (!m_table.BookmarkValid(bookmark)) return false;
+bool TMarkedRows::Reach(const TBookmark& bookmark)
+{
+    if (!m_table.BookmarkValid(bookmark))
+        return false;
     m_table.GotoBookmark(bookmark);
     return true;
 }
 
-void TMarkedRows::Remove(int index) {
+void TMarkedRows::Remove(int index)
+{
     m_bookmarks.erase(m_bookmarks.begin() + index);
     Changed();
 }
 
-bool TMarkedRows::First() {
+bool TMarkedRows::First()
+{
     for (int i = 0; i < Count();) {
         if (Reach(m_bookmarks[i])) {
             m_bof = true;
@@ -150,7 +168,8 @@ bool TMarkedRows::First() {
     return false;
 }
 
-bool TMarkedRows::Last() {
+bool TMarkedRows::Last()
+{
     for (int i = Count() - 1; i >= 0; --i) {
         if (Reach(m_bookmarks[i])) {
             m_bof = false;
@@ -162,7 +181,8 @@ bool TMarkedRows::Last() {
     return false;
 }
 
-bool TMarkedRows::Next() {
+bool TMarkedRows::Next()
+{
     const TBookmark current = m_table.GetBookmark();
     bool found = false;
     int i = std::clamp(Search(current, found), 0, Count());
@@ -182,7 +202,8 @@ bool TMarkedRows::Next() {
     return reached;
 }
 
-bool TMarkedRows::Prior() {
+bool TMarkedRows::Prior()
+{
     const TBookmark current = m_table.GetBookmark();
     bool found = false;
     int i = std::min(Search(current, found), Count() - 1);
@@ -203,7 +224,8 @@ bool TMarkedRows::Prior() {
     return reached;
 }
 
-void TMarkedRows::SelectRow(bool ctrl) {
+void TMarkedRows::SelectRow(bool ctrl)
+{
     TControlsDisabled disabled(m_table);
     if (ctrl || (Count() == 1 && IsMarked())) {
         ToggleMark();
@@ -215,7 +237,8 @@ void TMarkedRows::SelectRow(bool ctrl) {
     m_eof = false;
 }
 
-void TMarkedRows::MarkRange(const TBookmark& from, const TBookmark& to) {
+void TMarkedRows::MarkRange(const TBookmark& from, const TBookmark& to)
+{
     TControlsDisabled disabled(m_table);
     if (m_table.CompareBookmarks(from, to) == 0) {
         ToggleMark();
@@ -240,22 +263,28 @@ void TMarkedRows::MarkRange(const TBookmark& from, const TBookmark& to) {
         m_table.GotoBookmark(from);
         for (m_table.Prior(); !m_table.Bof(); m_table.Prior()) {
             range.push_back(m_table.GetBookmark());
-            if (m_table.CompareBookmarks(range.back(), to) == 0) break;
+            if (m_table.CompareBookmarks(range.back(), to) == 0)
+                break;
         }
     }
     for (const TBookmark& bm : range) {
         bool found = false;
         const int index = Search(bm, found);
-        if (found == state) continue;
-        if (state) m_bookmarks.insert(m_bookmarks.begin() + index, bm);
-        else m_bookmarks.erase(m_bookmarks.begin() + index);
+        if (found == state)
+            continue;
+        if (state)
+            m_bookmarks.insert(m_bookmarks.begin() + index, bm);
+        else
+            m_bookmarks.erase(m_bookmarks.begin() + index);
         Changed();
     }
-    if (m_table.BookmarkValid(to)) m_table.GotoBookmark(to);
+    if (m_table.BookmarkValid(to))
+        m_table.GotoBookmark(to);
     Repaint();
 }
 
-void TMarkedRows::DeleteMarked() {
+void TMarkedRows::DeleteMarked()
+{
     const bool confirm = m_table.ConfirmUsrDelete();
     struct TRestoreConfirm {
         TFTable& t;
@@ -263,7 +292,8 @@ void TMarkedRows::DeleteMarked() {
         ~TRestoreConfirm() { t.SetConfirmUsrDelete(value); }
     } restore{m_table, confirm};
     if (confirm) {
-        if (MsgBoxQuestion(m_table.DisplayLabel(), QStringLiteral("Smazat označené záznamy?"), MB_YESNO) != IDYES) return;
+        if (MsgBoxQuestion(m_table.DisplayLabel(), QStringLiteral("Smazat označené záznamy?"), MB_YESNO) != IDYES)
+            return;
     }
     m_table.SetConfirmUsrDelete(false);
     for (int i = Count() - 1; i >= 0; --i) {
@@ -276,31 +306,39 @@ void TMarkedRows::DeleteMarked() {
     Repaint();
 }
 
-void TMarkedRows::ForEachMarked(const std::function<void()>& fn) {
+void TMarkedRows::ForEachMarked(const std::function<void()>& fn)
+{
     TWaitCursorScope wait;
     TControlsDisabled disabled(m_table);
-    for (bool ok = First(); ok; ok = Next()) fn();
+    for (bool ok = First(); ok; ok = Next())
+        fn();
 }
 
-db::SqlBuilder TMarkedRows::GetSqlCondition(const QString& alias) {
+db::SqlBuilder TMarkedRows::GetSqlCondition(const QString& alias)
+{
     db::SqlBuilder out;
     const db::IndexDef* pk = m_table.TableDef().primaryKey();
-    if (!pk || Count() == 0) return out;
+    if (!pk || Count() == 0)
+        return out;
     std::vector<TField*> fields;
     for (const QString& name : pk->fields) {
         TField* f = m_table.FindField(name);
-        if (!f) throw EAssertionFailed(QStringLiteral("Udaj nenalezen"));
+        if (!f)
+            throw EAssertionFailed(QStringLiteral("Udaj nenalezen"));
         fields.push_back(f);
     }
     std::vector<QVariantList> rows;
     ForEachMarked([&] {
         QVariantList key;
-        for (TField* f : fields) key << dataset::StorageValue(f, f->Value());
+        for (TField* f : fields)
+            key << dataset::StorageValue(f, f->Value());
         rows.push_back(key);
     });
-    if (rows.empty()) return out;
+    if (rows.empty())
+        return out;
     const auto column = [&](db::SqlBuilder& q, TField* f) {
-        if (!alias.isEmpty()) q.ident(alias).raw(QStringLiteral("."));
+        if (!alias.isEmpty())
+            q.ident(alias).raw(QStringLiteral("."));
         q.ident(f->FieldName());
     };
     const bool anyNull = std::any_of(rows.begin(), rows.end(), [](const QVariantList& r) {
@@ -312,8 +350,10 @@ db::SqlBuilder TMarkedRows::GetSqlCondition(const QString& alias) {
         // still no value in the statement's text.
         QJsonArray keys;
         for (const QVariantList& r : rows) {
-            if (fields.size() == 1) keys.append(QJsonValue::fromVariant(r.first()));
-            else keys.append(QJsonArray::fromVariantList(r));
+            if (fields.size() == 1)
+                keys.append(QJsonValue::fromVariant(r.first()));
+            else
+                keys.append(QJsonArray::fromVariantList(r));
         }
         const QString json = QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
         if (fields.size() == 1 && !anyNull) {
@@ -324,7 +364,8 @@ db::SqlBuilder TMarkedRows::GetSqlCondition(const QString& alias) {
         }
         out.raw(QStringLiteral("(exists (select 1 from json_each(")).value(json).raw(QStringLiteral(") k where "));
         for (size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) out.raw(QStringLiteral(" and "));
+            if (i > 0)
+                out.raw(QStringLiteral(" and "));
             column(out, fields[i]);
             out.raw(fields.size() == 1 ? QStringLiteral(" is k.value")
                                        : QStringLiteral(" is json_extract(k.value, '$[%1]')").arg(i));
@@ -334,7 +375,8 @@ db::SqlBuilder TMarkedRows::GetSqlCondition(const QString& alias) {
     }
     if (fields.size() == 1 && !anyNull) {
         QVariantList values;
-        for (const QVariantList& r : rows) values << r.first();
+        for (const QVariantList& r : rows)
+            values << r.first();
         out.raw(QStringLiteral("("));
         column(out, fields.front());
         out.raw(QStringLiteral(" in (")).valueList(values).raw(QStringLiteral("))"));
@@ -342,13 +384,17 @@ db::SqlBuilder TMarkedRows::GetSqlCondition(const QString& alias) {
     }
     out.raw(QStringLiteral("("));
     for (size_t r = 0; r < rows.size(); ++r) {
-        if (r > 0) out.raw(QStringLiteral(" or "));
+        if (r > 0)
+            out.raw(QStringLiteral(" or "));
         out.raw(QStringLiteral("("));
         for (size_t i = 0; i < fields.size(); ++i) {
-            if (i > 0) out.raw(QStringLiteral(" and "));
+            if (i > 0)
+                out.raw(QStringLiteral(" and "));
             column(out, fields[i]);
-            if (rows[r][static_cast<int>(i)].isNull()) out.raw(QStringLiteral(" is null"));
-            else out.raw(QStringLiteral(" = ")).value(rows[r][static_cast<int>(i)]);
+            if (rows[r][static_cast<int>(i)].isNull())
+                out.raw(QStringLiteral(" is null"));
+            else
+                out.raw(QStringLiteral(" = ")).value(rows[r][static_cast<int>(i)]);
         }
         out.raw(QStringLiteral(")"));
     }
@@ -356,13 +402,16 @@ db::SqlBuilder TMarkedRows::GetSqlCondition(const QString& alias) {
     return out;
 }
 
-QString TMarkedRows::GetFilterText() {
+QString TMarkedRows::GetFilterText()
+{
     const db::IndexDef* pk = m_table.TableDef().primaryKey();
-    if (!pk || Count() == 0) return QString();
+    if (!pk || Count() == 0)
+        return QString();
     std::vector<TField*> fields;
     for (const QString& name : pk->fields) {
         TField* f = m_table.FindField(name);
-        if (!f) throw EAssertionFailed(QStringLiteral("Udaj nenalezen"));
+        if (!f)
+            throw EAssertionFailed(QStringLiteral("Udaj nenalezen"));
         fields.push_back(f);
     }
     QStringList terms;
@@ -392,42 +441,57 @@ struct TStoreEvents::TTableHandlers {
 
 TStoreEvents::TStoreEvents(dataset::TDataSet& dataSet) : m_dataSet(dataSet) {}
 
-TStoreEvents::~TStoreEvents() {
+TStoreEvents::~TStoreEvents()
+{
     const auto report = [](const char* text) { qCritical("%s", text); };
-    if (m_onGetText.detached) report("FOnGetTextList neni nil");
-    if (m_onValidate.detached) report("FOnValidateList neni nil");
-    if (m_onSetText.detached) report("FOnSetTextList neni nil");
-    if (m_onChange.detached) report("FOnChangeList neni nil");
-    if (m_table) report("Chybi volani AttachTable");
+    if (m_onGetText.detached)
+        report("FOnGetTextList neni nil");
+    if (m_onValidate.detached)
+        report("FOnValidateList neni nil");
+    if (m_onSetText.detached)
+        report("FOnSetTextList neni nil");
+    if (m_onChange.detached)
+        report("FOnChangeList neni nil");
+    if (m_table)
+        report("Chybi volani AttachTable");
     try {
         AttachFields();
-        if (m_table) AttachTable();
+        if (m_table)
+            AttachTable();
     } catch (const std::exception&) {
         // The handlers go back as far as the dataset still has them.
     }
 }
 
-void TStoreEvents::DetachAll() {
+void TStoreEvents::DetachAll()
+{
     DetachFields(sfAll);
     DetachTable(stAll);
 }
 
-void TStoreEvents::AttachAll() {
+void TStoreEvents::AttachAll()
+{
     AttachFields();
     AttachTable();
 }
 
-void TStoreEvents::DetachFields(unsigned flags) {
+void TStoreEvents::DetachFields(unsigned flags)
+{
     const bool all = flags & sfAll;
     const auto check = [](bool detached, const char* name) {
-        if (detached) throw EAssertionFailed(QString::fromLatin1(name) + QStringLiteral(" neni nil, duplicitni volani Detach"));
+        if (detached)
+            throw EAssertionFailed(QString::fromLatin1(name) + QStringLiteral(" neni nil, duplicitni volani Detach"));
     };
     const bool getText = all || (flags & sfOnGetText), validate = all || (flags & sfOnValidate),
                setText = all || (flags & sfOnSetText), change = all || (flags & sfOnChange);
-    if (getText) check(m_onGetText.detached, "FOnGetTextList");
-    if (validate) check(m_onValidate.detached, "FOnValidateList");
-    if (setText) check(m_onSetText.detached, "FOnSetTextList");
-    if (change) check(m_onChange.detached, "FOnChangeList");
+    if (getText)
+        check(m_onGetText.detached, "FOnGetTextList");
+    if (validate)
+        check(m_onValidate.detached, "FOnValidateList");
+    if (setText)
+        check(m_onSetText.detached, "FOnSetTextList");
+    if (change)
+        check(m_onChange.detached, "FOnChangeList");
     const int n = m_dataSet.FieldCount();
     const auto detach = [n, this](auto& saved, auto member) {
         saved.detached = true;
@@ -438,16 +502,22 @@ void TStoreEvents::DetachFields(unsigned flags) {
             f->*member = nullptr;
         }
     };
-    if (getText) detach(m_onGetText, &TField::OnGetText);
-    if (validate) detach(m_onValidate, &TField::OnValidate);
-    if (setText) detach(m_onSetText, &TField::OnSetText);
-    if (change) detach(m_onChange, &TField::OnChange);
+    if (getText)
+        detach(m_onGetText, &TField::OnGetText);
+    if (validate)
+        detach(m_onValidate, &TField::OnValidate);
+    if (setText)
+        detach(m_onSetText, &TField::OnSetText);
+    if (change)
+        detach(m_onChange, &TField::OnChange);
 }
 
-void TStoreEvents::AttachFields() {
+void TStoreEvents::AttachFields()
+{
     const int n = m_dataSet.FieldCount();
     const auto attach = [n, this](auto& saved, auto member) {
-        if (!saved.detached) return;
+        if (!saved.detached)
+            return;
         for (int i = 0; i < n && i < static_cast<int>(saved.handlers.size()); ++i) {
             m_dataSet.Fields(i)->*member = std::move(saved.handlers[i]);
         }
@@ -460,8 +530,10 @@ void TStoreEvents::AttachFields() {
     attach(m_onChange, &TField::OnChange);
 }
 
-void TStoreEvents::DetachTable(unsigned flags) {
-    if (m_table) throw EAssertionFailed(QStringLiteral("Duplicitni volani DetachTable"));
+void TStoreEvents::DetachTable(unsigned flags)
+{
+    if (m_table)
+        throw EAssertionFailed(QStringLiteral("Duplicitni volani DetachTable"));
     auto& d = m_dataSet;
     auto h = std::make_unique<TTableHandlers>();
     h->beforeOpen = d.BeforeOpen;
@@ -491,31 +563,56 @@ void TStoreEvents::DetachTable(unsigned flags) {
     h->onDeleteError = d.OnDeleteError;
     h->onFilterRecord = d.OnFilterRecord();
     const auto sel = [flags](unsigned bit) { return (flags & stAll) || (flags & bit); };
-    if (sel(stBeforeOpen)) d.BeforeOpen = nullptr;
-    if (sel(stAfterOpen)) d.AfterOpen = nullptr;
-    if (sel(stBeforeClose)) d.BeforeClose = nullptr;
-    if (sel(stAfterClose)) d.AfterClose = nullptr;
-    if (sel(stBeforeInsert)) d.BeforeInsert = nullptr;
-    if (sel(stAfterInsert)) d.AfterInsert = nullptr;
-    if (sel(stBeforeEdit)) d.BeforeEdit = nullptr;
-    if (sel(stAfterEdit)) d.AfterEdit = nullptr;
-    if (sel(stBeforePost)) d.BeforePost = nullptr;
-    if (sel(stAfterPost)) d.AfterPost = nullptr;
-    if (sel(stAfterPostInUnit)) d.AfterPostInUnit = nullptr;
-    if (sel(stBeforeCancel)) d.BeforeCancel = nullptr;
-    if (sel(stAfterCancel)) d.AfterCancel = nullptr;
-    if (sel(stBeforeDelete)) d.BeforeDelete = nullptr;
-    if (sel(stAfterDelete)) d.AfterDelete = nullptr;
-    if (sel(stAfterDeleteInUnit)) d.AfterDeleteInUnit = nullptr;
-    if (sel(stAskBeforePost)) d.AskBeforePost = nullptr;
-    if (sel(stAskBeforeDelete)) d.AskBeforeDelete = nullptr;
-    if (sel(stBeforeScroll)) d.BeforeScroll = nullptr;
-    if (sel(stAfterScroll)) d.AfterScroll = nullptr;
-    if (sel(stOnNewRecord)) d.OnNewRecord = nullptr;
-    if (sel(stOnCalcFields)) d.OnCalcFields = nullptr;
-    if (sel(stOnEditError)) d.OnEditError = nullptr;
-    if (sel(stOnPostError)) d.OnPostError = nullptr;
-    if (sel(stOnDeleteError)) d.OnDeleteError = nullptr;
+    if (sel(stBeforeOpen))
+        d.BeforeOpen = nullptr;
+    if (sel(stAfterOpen))
+        d.AfterOpen = nullptr;
+    if (sel(stBeforeClose))
+        d.BeforeClose = nullptr;
+    if (sel(stAfterClose))
+        d.AfterClose = nullptr;
+    if (sel(stBeforeInsert))
+        d.BeforeInsert = nullptr;
+    if (sel(stAfterInsert))
+        d.AfterInsert = nullptr;
+    if (sel(stBeforeEdit))
+        d.BeforeEdit = nullptr;
+    if (sel(stAfterEdit))
+        d.AfterEdit = nullptr;
+    if (sel(stBeforePost))
+        d.BeforePost = nullptr;
+    if (sel(stAfterPost))
+        d.AfterPost = nullptr;
+    if (sel(stAfterPostInUnit))
+        d.AfterPostInUnit = nullptr;
+    if (sel(stBeforeCancel))
+        d.BeforeCancel = nullptr;
+    if (sel(stAfterCancel))
+        d.AfterCancel = nullptr;
+    if (sel(stBeforeDelete))
+        d.BeforeDelete = nullptr;
+    if (sel(stAfterDelete))
+        d.AfterDelete = nullptr;
+    if (sel(stAfterDeleteInUnit))
+        d.AfterDeleteInUnit = nullptr;
+    if (sel(stAskBeforePost))
+        d.AskBeforePost = nullptr;
+    if (sel(stAskBeforeDelete))
+        d.AskBeforeDelete = nullptr;
+    if (sel(stBeforeScroll))
+        d.BeforeScroll = nullptr;
+    if (sel(stAfterScroll))
+        d.AfterScroll = nullptr;
+    if (sel(stOnNewRecord))
+        d.OnNewRecord = nullptr;
+    if (sel(stOnCalcFields))
+        d.OnCalcFields = nullptr;
+    if (sel(stOnEditError))
+        d.OnEditError = nullptr;
+    if (sel(stOnPostError))
+        d.OnPostError = nullptr;
+    if (sel(stOnDeleteError))
+        d.OnDeleteError = nullptr;
     if (sel(stOnFilterRecord) && h->onFilterRecord) {
         h->filterCleared = true;
         m_table = std::move(h);
@@ -525,8 +622,10 @@ void TStoreEvents::DetachTable(unsigned flags) {
     m_table = std::move(h);
 }
 
-void TStoreEvents::AttachTable() {
-    if (!m_table) throw EAssertionFailed(QStringLiteral("Chybi volani DetachTable"));
+void TStoreEvents::AttachTable()
+{
+    if (!m_table)
+        throw EAssertionFailed(QStringLiteral("Chybi volani DetachTable"));
     std::unique_ptr<TTableHandlers> h = std::move(m_table);
     auto& d = m_dataSet;
     d.BeforeOpen = h->beforeOpen;
@@ -555,14 +654,18 @@ void TStoreEvents::AttachTable() {
     d.OnPostError = h->onPostError;
     d.OnDeleteError = h->onDeleteError;
     // Through the property, so that an active filter is evaluated with it again.
-    if (h->filterCleared) d.SetOnFilterRecord(h->onFilterRecord);
+    if (h->filterCleared)
+        d.SetOnFilterRecord(h->onFilterRecord);
 }
 
 // ================================================================ TFTable
 
-TFTable::TFTable(db::Database* database) : dataset::TTable(database), m_markedRows(std::make_unique<TMarkedRows>(*this)) {}
+TFTable::TFTable(db::Database* database) : dataset::TTable(database), m_markedRows(std::make_unique<TMarkedRows>(*this))
+{
+}
 
-TFTable::~TFTable() {
+TFTable::~TFTable()
+{
     if (m_store) {
         qCritical("FStoreEvent neni nil v Destroy");
         try {
@@ -576,129 +679,166 @@ TFTable::~TFTable() {
 
 void TFTable::SetTableName(const QString& name) { dataset::TTable::SetTableName(name.toUpper()); }
 
-void TFTable::SetFlushAfterPost(bool value) {
-    if (value != m_flushAfterPost && Active()) Flush();
+void TFTable::SetFlushAfterPost(bool value)
+{
+    if (value != m_flushAfterPost && Active())
+        Flush();
     m_flushAfterPost = value;
 }
 
-void TFTable::Flush() {
+void TFTable::Flush()
+{
     // Inside a unit of work nothing is committed yet: the outermost commit
     // writes the changes, and a flush there would be refused by the engine.
-    if (Database() && Database()->isOpen() && Database()->transactionDepth() == 0) Database()->flush();
+    if (Database() && Database()->isOpen() && Database()->transactionDepth() == 0)
+        Database()->flush();
 }
 
-bool TFTable::IsInDTInterval() {
+bool TFTable::IsInDTInterval()
+{
     bool isIn = true;
-    if (OnIsInDTInterval) OnIsInDTInterval(*this, isIn);
+    if (OnIsInDTInterval)
+        OnIsInDTInterval(*this, isIn);
     return isIn;
 }
 
-int TFTable::CursorRecNo() {
-    if (!Active() || !HasCurrent()) return 0;
+int TFTable::CursorRecNo()
+{
+    if (!Active() || !HasCurrent())
+        return 0;
     return InternalRecNo(CurrentBuffer());
 }
 
 int TFTable::MarkedRecordCount() { return m_markedRows->Count() > 0 ? m_markedRows->Count() : RecordCount(); }
 
-void TFTable::FirstMarked() {
+void TFTable::FirstMarked()
+{
     // The walk keeps to the marks it began with: when every marked row has
     // gone meanwhile, it ends instead of running over the whole table.
     m_walkMarked = m_markedRows->Count() > 0;
-    if (m_walkMarked) m_markedRows->First();
-    else First();
+    if (m_walkMarked)
+        m_markedRows->First();
+    else
+        First();
 }
 
-void TFTable::NextMarked() {
-    if (m_walkMarked) m_markedRows->Next();
-    else Next();
+void TFTable::NextMarked()
+{
+    if (m_walkMarked)
+        m_markedRows->Next();
+    else
+        Next();
 }
 
 bool TFTable::EofMarked() { return m_walkMarked ? m_markedRows->Eof() : Eof(); }
 
-void TFTable::CheckRights(TTableChange change) {
-    if (OnSysCheckRights) OnSysCheckRights(*this, change);
+void TFTable::CheckRights(TTableChange change)
+{
+    if (OnSysCheckRights)
+        OnSysCheckRights(*this, change);
 }
 
-void TFTable::DoBeforeInsert() {
-    if (m_exMode & emNoInsert) dataset::Abort();
+void TFTable::DoBeforeInsert()
+{
+    if (m_exMode & emNoInsert)
+        dataset::Abort();
     CheckRights(TTableChange::Insert);
     dataset::TTable::DoBeforeInsert();
 }
 
-void TFTable::DoOnNewRecord() {
+void TFTable::DoOnNewRecord()
+{
     dataset::TTable::DoOnNewRecord();
-    if (OnSysNewRecord) OnSysNewRecord(*this);
+    if (OnSysNewRecord)
+        OnSysNewRecord(*this);
 }
 
-void TFTable::DoBeforeEdit() {
+void TFTable::DoBeforeEdit()
+{
     m_editBookmark = GetBookmark();
     CheckRights(TTableChange::Edit);
     dataset::TTable::DoBeforeEdit();
-    if (OnSysBeforeEdit) OnSysBeforeEdit(*this);
+    if (OnSysBeforeEdit)
+        OnSysBeforeEdit(*this);
 }
 
-void TFTable::DoAskBeforePost() {
+void TFTable::DoAskBeforePost()
+{
     // A user who may not store the record is not asked whether to.
     CheckRights(TTableChange::Post);
     if (m_confirmUsrPost) {
-        const QString text = QStringLiteral("Chcete uložit rozpracovaný záznam?\n\nAno - uložit záznam\nNe - pokračovat v editaci");
-        if (MsgBoxQuestion(m_displayLabel, text, MB_YESNO) != IDYES) dataset::Abort();
+        const QString text =
+            QStringLiteral("Chcete uložit rozpracovaný záznam?\n\nAno - uložit záznam\nNe - pokračovat v editaci");
+        if (MsgBoxQuestion(m_displayLabel, text, MB_YESNO) != IDYES)
+            dataset::Abort();
     }
     dataset::TTable::DoAskBeforePost();
 }
 
-void TFTable::DoAskBeforeDelete() {
-    if (m_exMode & emNoDelete) dataset::Abort();
+void TFTable::DoAskBeforeDelete()
+{
+    if (m_exMode & emNoDelete)
+        dataset::Abort();
     CheckRights(TTableChange::Delete);
-    if (OnSysBeforeDelete) OnSysBeforeDelete(*this);
+    if (OnSysBeforeDelete)
+        OnSysBeforeDelete(*this);
     if (m_confirmUsrDelete) {
-        if (MsgBoxQuestion(m_displayLabel, QStringLiteral("Smazat záznam?"), MB_YESNO) != IDYES) dataset::Abort();
+        if (MsgBoxQuestion(m_displayLabel, QStringLiteral("Smazat záznam?"), MB_YESNO) != IDYES)
+            dataset::Abort();
     }
     dataset::TTable::DoAskBeforeDelete();
 }
 
-bool TFTable::AskDecision(const dataset::TRefusal& question, bool& yes) {
+bool TFTable::AskDecision(const dataset::TRefusal& question, bool& yes)
+{
     const QString caption = question.Caption().isEmpty() ? m_displayLabel : question.Caption();
     yes = MsgBoxQuestion(caption, question.Message(), MB_YESNO) == IDYES;
     return true;
 }
 
-void TFTable::DoBeforePost() {
+void TFTable::DoBeforePost()
+{
     dataset::TTable::DoBeforePost();
-    if (!isEditing(State())) return;
-    if (m_initNullValues) FillNullValues();
-    if (OnSysBeforePost) OnSysBeforePost(*this);
+    if (!isEditing(State()))
+        return;
+    if (m_initNullValues)
+        FillNullValues();
+    if (OnSysBeforePost)
+        OnSysBeforePost(*this);
 }
 
-void TFTable::FillNullValues() {
+void TFTable::FillNullValues()
+{
     for (int i = 0; i < FieldCount(); ++i) {
         TField* f = Fields(i);
         // Only stored fields that can take a value; an empty string is the
         // same value as NULL in the stored tables, so string fields already
         // read as the empty text.
-        if (f->FieldKind() != dataset::TFieldKind::fkData || f->ReadOnly() || !f->IsNull()) continue;
+        if (f->FieldKind() != dataset::TFieldKind::fkData || f->ReadOnly() || !f->IsNull())
+            continue;
         switch (f->DataType()) {
-        case TFieldType::ftSmallint:
-        case TFieldType::ftInteger:
-        case TFieldType::ftLargeint:
-            f->SetValue(0);
-            break;
-        case TFieldType::ftFloat:
-        case TFieldType::ftCurrency:
-            f->SetValue(0.0);
-            break;
-        case TFieldType::ftBoolean:
-            f->SetValue(false);
-            break;
-        default:
-            break;
+            case TFieldType::ftSmallint:
+            case TFieldType::ftInteger:
+            case TFieldType::ftLargeint:
+                f->SetValue(0);
+                break;
+            case TFieldType::ftFloat:
+            case TFieldType::ftCurrency:
+                f->SetValue(0.0);
+                break;
+            case TFieldType::ftBoolean:
+                f->SetValue(false);
+                break;
+            default:
+                break;
         }
     }
 }
 
 void TFTable::AddPendingWrite(std::function<void()> write) { m_pendingWrites.push_back(std::move(write)); }
 
-void TFTable::RunPendingWrites() {
+void TFTable::RunPendingWrites()
+{
     // A write may queue another one (a memo text changed by a rule).
     for (size_t i = 0; i < m_pendingWrites.size(); ++i) {
         const std::function<void()> write = m_pendingWrites[i];
@@ -706,10 +846,12 @@ void TFTable::RunPendingWrites() {
     }
 }
 
-void TFTable::DoAfterPost() {
+void TFTable::DoAfterPost()
+{
     // The save committed: its pending writes are stored.
     m_pendingWrites.clear();
-    if (m_flushAfterPost) Flush();
+    if (m_flushAfterPost)
+        Flush();
     dataset::TTable::DoAfterPost();
     if (m_appendMode) {
         Append();
@@ -717,43 +859,56 @@ void TFTable::DoAfterPost() {
     }
 }
 
-void TFTable::DoAfterCancel() {
+void TFTable::DoAfterCancel()
+{
     m_pendingWrites.clear();
     dataset::TTable::DoAfterCancel();
-    if (m_appendMode && Tag() != 100) m_appendMode = false;
+    if (m_appendMode && Tag() != 100)
+        m_appendMode = false;
 }
 
-void TFTable::DoBeforeDelete() {
+void TFTable::DoBeforeDelete()
+{
     // A nested delete (a rule's, inside another save) had no before-save
     // phase: its checks run here; a rule's write needs no rights of the user.
-    if (m_exMode & emNoDelete) dataset::Abort();
+    if (m_exMode & emNoDelete)
+        dataset::Abort();
     const dataset::TSaveUnit* unit = SaveUnit();
-    if (unit && unit->IsNested() && OnSysBeforeDelete) OnSysBeforeDelete(*this);
+    if (unit && unit->IsNested() && OnSysBeforeDelete)
+        OnSysBeforeDelete(*this);
     dataset::TTable::DoBeforeDelete();
 }
 
-void TFTable::DoAfterDelete() {
+void TFTable::DoAfterDelete()
+{
     m_pendingWrites.clear();
     dataset::TTable::DoAfterDelete();
 }
 
-void TFTable::DoAfterScroll() {
+void TFTable::DoAfterScroll()
+{
     m_editBookmark.clear();
     dataset::TTable::DoAfterScroll();
 }
 
-void TFTable::SetAppendMode(bool value) {
-    if (value == m_appendMode) throw EAssertionFailed(QStringLiteral("Nasobne volani AppendMode:=... (just for your info:)"));
+void TFTable::SetAppendMode(bool value)
+{
+    if (value == m_appendMode)
+        throw EAssertionFailed(QStringLiteral("Nasobne volani AppendMode:=... (just for your info:)"));
     if (isEditing(State())) {
         UpdateRecord();
         if (!value) {
             m_appendMode = false;
-            if (Modified()) Post();
-            else Cancel();
+            if (Modified())
+                Post();
+            else
+                Cancel();
             return;
         }
-        if (Modified()) Post();
-        else Refresh();
+        if (Modified())
+            Post();
+        else
+            Refresh();
         m_appendMode = true;
         Append();
         return;
@@ -772,8 +927,10 @@ void TFTable::SetAppendMode(bool value) {
     }
 }
 
-bool TFTable::OpenForBatch(bool exclusive) {
-    if (m_store) throw EAssertionFailed(QStringLiteral("FStoreEvents neni nil v OpenForBatch"));
+bool TFTable::OpenForBatch(bool exclusive)
+{
+    if (m_store)
+        throw EAssertionFailed(QStringLiteral("FStoreEvents neni nil v OpenForBatch"));
     m_batch.filtered = Filtered();
     m_batch.active = Active();
     m_batch.exclusive = Exclusive();
@@ -788,11 +945,13 @@ bool TFTable::OpenForBatch(bool exclusive) {
         SetFlushAfterPost(false);
         m_store = std::make_unique<TStoreEvents>(*this);
         m_store->DetachAll();
-        if (exclusive && !ReopenExclusive()) throw dataset::EAbort();
+        if (exclusive && !ReopenExclusive())
+            throw dataset::EAbort();
         return true;
     } catch (const std::exception&) {
         try {
-            if (Active() || !m_batch.active) SetFiltered(m_batch.filtered);
+            if (Active() || !m_batch.active)
+                SetFiltered(m_batch.filtered);
         } catch (const std::exception&) {
             // The filter stays off; the table's state is what the reopening left.
         }
@@ -808,8 +967,10 @@ bool TFTable::OpenForBatch(bool exclusive) {
     }
 }
 
-bool TFTable::ReopenExclusive() {
-    if (Exclusive() && Active()) return true;
+bool TFTable::ReopenExclusive()
+{
+    if (Exclusive() && Active())
+        return true;
     const bool wasExclusive = Exclusive();
     const bool wasActive = Active();
     Close();
@@ -824,19 +985,24 @@ bool TFTable::ReopenExclusive() {
         } catch (const dataset::EDatabaseError& e) {
             message = e.message();
         }
-        if (MsgBoxInfo(QString(), message + QLatin1Char('\n') + QStringLiteral("Zkusit znovu ?"), MB_OKCANCEL) != IDOK) {
+        if (MsgBoxInfo(QString(), message + QLatin1Char('\n') + QStringLiteral("Zkusit znovu ?"), MB_OKCANCEL) !=
+            IDOK) {
             SetExclusive(wasExclusive);
-            if (wasActive) Open();
+            if (wasActive)
+                Open();
             return false;
         }
     }
 }
 
-void TFTable::CloseForBatch() {
-    if (!m_store) throw EAssertionFailed(QStringLiteral("FStoreEvents je nil v OpenForBatch"));
+void TFTable::CloseForBatch()
+{
+    if (!m_store)
+        throw EAssertionFailed(QStringLiteral("FStoreEvents je nil v OpenForBatch"));
     struct TEnd {
         TFTable& t;
-        ~TEnd() {
+        ~TEnd()
+        {
             try {
                 t.m_store->AttachAll();
             } catch (const std::exception&) {
@@ -847,7 +1013,8 @@ void TFTable::CloseForBatch() {
         }
     } end{*this};
     if (Exclusive() && !m_batch.exclusive) {
-        if (Active()) Close();
+        if (Active())
+            Close();
         SetExclusive(false);
     }
     SetFiltered(m_batch.filtered);

@@ -59,7 +59,11 @@ public:
     void MarkAll();
     // Unmarks every row.
     void Clear();
-    void UnmarkAll() { if (Count() > 0) Clear(); }
+    void UnmarkAll()
+    {
+        if (Count() > 0)
+            Clear();
+    }
 
     // Walks over the marked rows in the table's order; each answers whether
     // it reached a marked row (the table is then on it).
@@ -175,9 +179,8 @@ public:
                               stBeforeDelete = 1u << 18, stAfterDelete = 1u << 19, stBeforeScroll = 1u << 20,
                               stAfterScroll = 1u << 21, stOnNewRecord = 1u << 22, stOnCalcFields = 1u << 23,
                               stOnEditError = 1u << 24, stOnPostError = 1u << 25, stOnDeleteError = 1u << 26,
-                              stOnFilterRecord = 1u << 27, stAfterPostInUnit = 1u << 28,
-                              stAfterDeleteInUnit = 1u << 29, stAskBeforePost = 1u << 30,
-                              stAskBeforeDelete = 1u << 31;
+                              stOnFilterRecord = 1u << 27, stAfterPostInUnit = 1u << 28, stAfterDeleteInUnit = 1u << 29,
+                              stAskBeforePost = 1u << 30, stAskBeforeDelete = 1u << 31;
 
     explicit TStoreEvents(dataset::TDataSet& dataSet);
     TStoreEvents(const TStoreEvents&) = delete;

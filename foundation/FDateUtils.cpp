@@ -11,10 +11,7 @@ namespace pelorn {
 
 namespace {
 
-QString dateText(int Day, int Month, int Year)
-{
-    return QString::asprintf("%.2d.%.2d.%.4d", Day, Month, Year);
-}
+QString dateText(int Day, int Month, int Year) { return QString::asprintf("%.2d.%.2d.%.4d", Day, Month, Year); }
 
 // Places a year of one or two digits into the span that begins
 // TwoDigitYearCenturyWindow years before the current year.
@@ -22,7 +19,8 @@ int windowYear(int Year)
 {
     const int century = CurrentYear() - TwoDigitYearCenturyWindow;
     int year = Year + century / 100 * 100;
-    if (year < century) year += 100;
+    if (year < century)
+        year += 100;
     return year;
 }
 
@@ -33,7 +31,8 @@ struct Scanner {
 
     void skipBlanks()
     {
-        while (pos < s.size() && s[pos] == u' ') ++pos;
+        while (pos < s.size() && s[pos] == u' ')
+            ++pos;
     }
     bool atEnd() const { return pos >= s.size(); }
     bool scanChar(QChar c)
@@ -68,7 +67,8 @@ bool TryStrToDate(const QString& S, QDate& Date)
 {
     Scanner sc{S};
     int n1 = 0, n2 = 0, n3 = 0, d1 = 0, d2 = 0, d3 = 0;
-    if (!sc.scanNumber(4, n1, d1) || !sc.scanChar(DateSeparator) || !sc.scanNumber(4, n2, d2)) return false;
+    if (!sc.scanNumber(4, n1, d1) || !sc.scanChar(DateSeparator) || !sc.scanNumber(4, n2, d2))
+        return false;
     int year = CurrentYear();
     if (sc.scanChar(DateSeparator)) {
         if (sc.scanNumber(4, n3, d3)) {
@@ -77,7 +77,8 @@ bool TryStrToDate(const QString& S, QDate& Date)
         }
     }
     sc.skipBlanks();
-    if (!sc.atEnd() || !IsValidYmd(year, n2, n1)) return false;
+    if (!sc.atEnd() || !IsValidYmd(year, n2, n1))
+        return false;
     Date = QDate(year, n2, n1);
     return true;
 }
@@ -85,7 +86,8 @@ bool TryStrToDate(const QString& S, QDate& Date)
 QDate StrToDate(const QString& S)
 {
     QDate d;
-    if (!TryStrToDate(S, d)) throw EConvertError(QStringLiteral("'%1' není platné datum").arg(S));
+    if (!TryStrToDate(S, d))
+        throw EConvertError(QStringLiteral("'%1' není platné datum").arg(S));
     return d;
 }
 
@@ -93,17 +95,22 @@ bool TryStrToTime(const QString& S, QTime& Time)
 {
     Scanner sc{S};
     int h = 0, m = 0, sec = 0, ms = 0, digits = 0;
-    if (!sc.scanNumber(2, h, digits) || !sc.scanChar(u':') || !sc.scanNumber(2, m, digits)) return false;
+    if (!sc.scanNumber(2, h, digits) || !sc.scanChar(u':') || !sc.scanNumber(2, m, digits))
+        return false;
     if (sc.scanChar(u':')) {
-        if (!sc.scanNumber(2, sec, digits)) return false;
+        if (!sc.scanNumber(2, sec, digits))
+            return false;
         if (sc.pos < S.size() && S[sc.pos] == u'.') {
             ++sc.pos;
-            if (!sc.scanNumber(3, ms, digits)) return false;
-            for (; digits < 3; ++digits) ms *= 10;
+            if (!sc.scanNumber(3, ms, digits))
+                return false;
+            for (; digits < 3; ++digits)
+                ms *= 10;
         }
     }
     sc.skipBlanks();
-    if (!sc.atEnd() || !QTime::isValid(h, m, sec, ms)) return false;
+    if (!sc.atEnd() || !QTime::isValid(h, m, sec, ms))
+        return false;
     Time = QTime(h, m, sec, ms);
     return true;
 }
@@ -111,7 +118,8 @@ bool TryStrToTime(const QString& S, QTime& Time)
 QTime StrToTime(const QString& S)
 {
     QTime t;
-    if (!TryStrToTime(S, t)) throw EConvertError(QStringLiteral("'%1' není platný čas").arg(S));
+    if (!TryStrToTime(S, t))
+        throw EConvertError(QStringLiteral("'%1' není platný čas").arg(S));
     return t;
 }
 
@@ -122,7 +130,8 @@ bool TryStrToDateTime(const QString& S, QDateTime& DateTime)
     QDate date;
     QTime time(0, 0);
     if (colon < 0) {
-        if (!TryStrToDate(t, date)) return false;
+        if (!TryStrToDate(t, date))
+            return false;
     } else {
         const qsizetype blank = t.lastIndexOf(u' ', colon);
         if (blank < 0 || !TryStrToDate(t.left(blank), date) || !TryStrToTime(t.mid(blank + 1), time))
@@ -135,7 +144,8 @@ bool TryStrToDateTime(const QString& S, QDateTime& DateTime)
 QDateTime StrToDateTime(const QString& S)
 {
     QDateTime dt;
-    if (!TryStrToDateTime(S, dt)) throw EConvertError(QStringLiteral("'%1' není platné datum a čas").arg(S));
+    if (!TryStrToDateTime(S, dt))
+        throw EConvertError(QStringLiteral("'%1' není platné datum a čas").arg(S));
     return dt;
 }
 
@@ -144,26 +154,27 @@ QDateTime StrToDateTime(const QString& S)
 int ExpandEntryYear(const QString& YearText)
 {
     int year = 0;
-    if (!TryStrToInt(YearText, year)) return CurrentYear();
-    if (YearText.size() <= 2) return year < 50 ? year + 2000 : year + 1900;
+    if (!TryStrToInt(YearText, year))
+        return CurrentYear();
+    if (YearText.size() <= 2)
+        return year < 50 ? year + 2000 : year + 1900;
     return year;
 }
 
 namespace {
 
-bool integerPart(const QString& Text, int& Value)
-{
-    return IsIntegerStr(Text) && TryStrToInt(Text, Value);
-}
+bool integerPart(const QString& Text, int& Value) { return IsIntegerStr(Text) && TryStrToInt(Text, Value); }
 
 }  // namespace
 
 bool CompleteDateEntry(QString& Text, const QDate& RefDate)
 {
-    if (Text.isEmpty()) return true;
+    if (Text.isEmpty())
+        return true;
     QString t = Text;
     t.replace(u',', u'.');
-    if (!t.startsWith(u'/')) t.replace(u'/', u'.');
+    if (!t.startsWith(u'/'))
+        t.replace(u'/', u'.');
 
     QDate result;
     QString completed;
@@ -202,8 +213,10 @@ bool CompleteDateEntry(QString& Text, const QDate& RefDate)
             if (yearText.isEmpty()) {
                 year = RefDate.year();
             } else {
-                if (!integerPart(yearText, year)) return false;
-                if (yearText.size() <= 2) year += year < 50 ? 2000 : 1900;
+                if (!integerPart(yearText, year))
+                    return false;
+                if (yearText.size() <= 2)
+                    year += year < 50 ? 2000 : 1900;
             }
         } else {
             const qsizetype dot = t.indexOf(u'.');
@@ -218,16 +231,21 @@ bool CompleteDateEntry(QString& Text, const QDate& RefDate)
                 year = CurrentYear();
             }
         }
-        if (dayText.isEmpty()) return false;
+        if (dayText.isEmpty())
+            return false;
         int day = 0;
         int month = RefDate.month();
-        if (!integerPart(dayText, day)) return false;
-        if (!monthText.isEmpty() && !integerPart(monthText, month)) return false;
-        if (!IsValidYmd(year, month, day)) return false;
+        if (!integerPart(dayText, day))
+            return false;
+        if (!monthText.isEmpty() && !integerPart(monthText, month))
+            return false;
+        if (!IsValidYmd(year, month, day))
+            return false;
         completed = dateText(day, month, year);
     }
     if (completed.isEmpty()) {
-        if (!result.isValid()) return false;
+        if (!result.isValid())
+            return false;
         completed = dateText(result.day(), result.month(), result.year());
     }
     completed.replace(u'.', DateSeparator);
@@ -238,31 +256,36 @@ bool CompleteDateEntry(QString& Text, const QDate& RefDate)
 QDate ParseDateEntry(const QString& Text, const QDate& RefDate)
 {
     QString t = Text;
-    if (!CompleteDateEntry(t, RefDate)) throw EConvertError(QStringLiteral("Chybné formátování data"));
+    if (!CompleteDateEntry(t, RefDate))
+        throw EConvertError(QStringLiteral("Chybné formátování data"));
     return StrToDate(t);
 }
 
 QVariant DateEntryToVariant(const QString& Text, const QDate& RefDate)
 {
-    if (Text.trimmed().isEmpty()) return QVariant();
+    if (Text.trimmed().isEmpty())
+        return QVariant();
     return QVariant(ParseDateEntry(Text, RefDate));
 }
 
 // ---- Reading by mask ----
 
-int ExtractMaskedNumber(const QString& Mask, const QString& Text, QChar Letter, int Count, int Blank,
-                        int Default)
+int ExtractMaskedNumber(const QString& Mask, const QString& Text, QChar Letter, int Count, int Blank, int Default)
 {
-    if (Text.size() > Mask.size()) return Default;
+    if (Text.size() > Mask.size())
+        return Default;
     const QString mask = Mask.toUpper();
     const QChar letter = Letter.toUpper();
     const qsizetype start = mask.indexOf(QString(Count, letter));
-    if (start < 0) return Default;
+    if (start < 0)
+        return Default;
     QString collected;
     for (qsizetype k = start; k < mask.size() && mask[k] == letter && k < Text.size(); ++k) {
-        if (Text[k] != u' ' && collected.size() < 20) collected += Text[k];
+        if (Text[k] != u' ' && collected.size() < 20)
+            collected += Text[k];
     }
-    if (collected.isEmpty()) return Blank;
+    if (collected.isEmpty())
+        return Blank;
     if (Count == 3) {
         const int month = MonthFromName(collected, 3);
         return month == 0 ? -1 : month;
@@ -273,21 +296,23 @@ int ExtractMaskedNumber(const QString& Mask, const QString& Text, QChar Letter, 
 
 int MonthFromName(const QString& Text, int MaxLen)
 {
-    static const char16_t* const names[12] = {u"leden",  u"únor",  u"březen", u"duben",
-                                              u"květen", u"červen", u"červenec", u"srpen",
-                                              u"září",   u"říjen", u"listopad", u"prosinec"};
+    static const char16_t* const names[12] = {u"leden",    u"únor",  u"březen", u"duben", u"květen",   u"červen",
+                                              u"červenec", u"srpen", u"září",   u"říjen", u"listopad", u"prosinec"};
     const QString text = Text.left(MaxLen);
-    if (text.isEmpty()) return 0;
+    if (text.isEmpty())
+        return 0;
     for (int m = 0; m < 12; ++m) {
         const QString name = QString::fromUtf16(names[m]).left(MaxLen);
-        if (QString::compare(name, text, Qt::CaseInsensitive) == 0) return m + 1;
+        if (QString::compare(name, text, Qt::CaseInsensitive) == 0)
+            return m + 1;
     }
     return 0;
 }
 
 int ExpandMaskYear(int Year)
 {
-    if (Year >= 100) return Year;
+    if (Year >= 100)
+        return Year;
     const int current = CurrentYear();
     const int c = 100 * (current / 100);
     return Year > (current - c) + 30 - 100 ? c + Year : c + 100 + Year;
@@ -295,17 +320,19 @@ int ExpandMaskYear(int Year)
 
 bool IsValidYmd(int Year, int Month, int Day)
 {
-    return Year >= 1 && Year <= 9999 && Month >= 1 && Month <= 12 && Day >= 1 &&
-           Day <= DaysInYearMonth(Year, Month);
+    return Year >= 1 && Year <= 9999 && Month >= 1 && Month <= 12 && Day >= 1 && Day <= DaysInYearMonth(Year, Month);
 }
 
 TDateOrder DateMaskOrder(const QString& Mask)
 {
     for (QChar c : Mask) {
         const QChar u = c.toUpper();
-        if (u == u'D') return TDateOrder::DMY;
-        if (u == u'Y') return TDateOrder::YMD;
-        if (u == u'M') return TDateOrder::MDY;
+        if (u == u'D')
+            return TDateOrder::DMY;
+        if (u == u'Y')
+            return TDateOrder::YMD;
+        if (u == u'M')
+            return TDateOrder::MDY;
     }
     return TDateOrder::MDY;
 }
@@ -313,14 +340,17 @@ TDateOrder DateMaskOrder(const QString& Mask)
 bool ScanDateByMask(const QString& Mask, const QString& Text, QDate& Date)
 {
     int month = ExtractMaskedNumber(Mask, Text, u'M', 3, -1, 0);
-    if (month == 0) month = ExtractMaskedNumber(Mask, Text, u'M', 1, -1, 0);
+    if (month == 0)
+        month = ExtractMaskedNumber(Mask, Text, u'M', 1, -1, 0);
     const int day = ExtractMaskedNumber(Mask, Text, u'D', 1, -1, 1);
     int year = ExtractMaskedNumber(Mask, Text, u'Y', 1, -1, CurrentYear());
     // A year field of blanks names no year: the text is then no date by
     // position.
-    if (year < 0) return false;
+    if (year < 0)
+        return false;
     year = ExpandMaskYear(year);
-    if (!IsValidYmd(year, month, day)) return false;
+    if (!IsValidYmd(year, month, day))
+        return false;
     Date = QDate(year, month, day);
     return true;
 }
@@ -335,9 +365,21 @@ bool ScanDateBySystemOrder(const QString& Mask, const QString& Text, QDate& Date
     int day = 0, month = 0, year = 0;
     if (sc.scanChar(DateSeparator) && sc.scanNumber(4, n3, digits)) {
         switch (order) {
-        case TDateOrder::DMY: day = n1; month = n2; year = n3; break;
-        case TDateOrder::YMD: year = n1; month = n2; day = n3; break;
-        case TDateOrder::MDY: month = n1; day = n2; year = n3; break;
+            case TDateOrder::DMY:
+                day = n1;
+                month = n2;
+                year = n3;
+                break;
+            case TDateOrder::YMD:
+                year = n1;
+                month = n2;
+                day = n3;
+                break;
+            case TDateOrder::MDY:
+                month = n1;
+                day = n2;
+                year = n3;
+                break;
         }
         year = ExpandMaskYear(year);
         sc.scanChar(DateSeparator);
@@ -352,7 +394,8 @@ bool ScanDateBySystemOrder(const QString& Mask, const QString& Text, QDate& Date
         }
     }
     sc.skipBlanks();
-    if (!sc.atEnd() || !IsValidYmd(year, month, day)) return false;
+    if (!sc.atEnd() || !IsValidYmd(year, month, day))
+        return false;
     Date = QDate(year, month, day);
     return true;
 }
@@ -369,7 +412,8 @@ bool TryStrToDateByMask(const QString& Mask, const QString& Text, QDate& Date)
 QDate StrToDateByMask(const QString& Mask, const QString& Text)
 {
     QDate d;
-    if (!TryStrToDateByMask(Mask, Text, d)) throw EConvertError(QStringLiteral("Chybný formát datumu"));
+    if (!TryStrToDateByMask(Mask, Text, d))
+        throw EConvertError(QStringLiteral("Chybný formát datumu"));
     return d;
 }
 
@@ -394,8 +438,10 @@ int DaysInMonthOfDate(const QDate& Date) { return Date.daysInMonth(); }
 int DaysInYearMonth(int Year, int Month)
 {
     static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (Month < 1 || Month > 12) return 0;
-    if (Month == 2 && QDate::isLeapYear(Year)) return 29;
+    if (Month < 1 || Month > 12)
+        return 0;
+    if (Month == 2 && QDate::isLeapYear(Year))
+        return 29;
     return days[Month - 1];
 }
 
@@ -403,19 +449,22 @@ int QuarterOfDate(const QDate& Date) { return (Date.month() - 1) / 3 + 1; }
 
 QDate QuarterFirstDay(int Year, int Quarter)
 {
-    if (Quarter < 1 || Quarter > 4) return QDate();
+    if (Quarter < 1 || Quarter > 4)
+        return QDate();
     return QDate(Year, 3 * Quarter - 2, 1);
 }
 
 QDate QuarterLastDay(int Year, int Quarter)
 {
-    if (Quarter < 1 || Quarter > 4) return QDate();
+    if (Quarter < 1 || Quarter > 4)
+        return QDate();
     return QDate(Year, 3 * Quarter, DaysInYearMonth(Year, 3 * Quarter));
 }
 
 bool IsCalendarQuarter(const QDate& From, const QDate& To)
 {
-    if (!From.isValid()) return false;
+    if (!From.isValid())
+        return false;
     const int q = QuarterOfDate(From);
     return From == QuarterFirstDay(From.year(), q) && To == QuarterLastDay(From.year(), q);
 }
@@ -427,32 +476,34 @@ bool IsWholeYear(const QDate& From, const QDate& To)
 
 bool IsWholeMonth(int Month, const QDate& From, const QDate& To)
 {
-    if (!From.isValid() || Month < 1 || Month > 12) return false;
+    if (!From.isValid() || Month < 1 || Month > 12)
+        return false;
     const int y = From.year();
     return From == QDate(y, Month, 1) && To == QDate(y, Month, DaysInYearMonth(y, Month));
 }
 
 bool IsWholeQuarter(int Quarter, const QDate& From, const QDate& To)
 {
-    if (!From.isValid() || Quarter < 1 || Quarter > 4) return false;
+    if (!From.isValid() || Quarter < 1 || Quarter > 4)
+        return false;
     return From == QuarterFirstDay(From.year(), Quarter) && To == QuarterLastDay(From.year(), Quarter);
 }
 
 bool DateInPeriod(const QDate& Date, const QDate& From, const QDate& To)
 {
-    if (From.isNull() && To.isNull()) return true;
-    if (!From.isNull() && Date < From) return false;
+    if (From.isNull() && To.isNull())
+        return true;
+    if (!From.isNull() && Date < From)
+        return false;
     return To.isNull() || Date <= To;
 }
 
-bool DateInRange(const QDate& Date, const QDate& From, const QDate& To)
-{
-    return From <= Date && Date <= To;
-}
+bool DateInRange(const QDate& Date, const QDate& From, const QDate& To) { return From <= Date && Date <= To; }
 
 QDate IncDate(const QDate& Date, int Days, int Months, int Years)
 {
-    if (!Date.isValid()) return Date;
+    if (!Date.isValid())
+        return Date;
     int year = Date.year() + Years + Months / 12;
     int month = Date.month() + Months % 12;
     if (month < 1) {
@@ -540,12 +591,13 @@ QDate EasterMonday(int Year)
     return sunday.addDays(1);
 }
 
-bool ExcludeDTInterval(const QDate& OldFrom, const QDate& OldTo, const QDate& From, const QDate& To,
-                       QDate& NewFrom, QDate& NewTo)
+bool ExcludeDTInterval(const QDate& OldFrom, const QDate& OldTo, const QDate& From, const QDate& To, QDate& NewFrom,
+                       QDate& NewTo)
 {
     if (!OldTo.isNull() && OldFrom > OldTo)
         throw EAssertionFailed(QStringLiteral("Neplatne hodnoty parametru AOldOdDo ExcludeDTInterval"));
-    if (From > To) throw EAssertionFailed(QStringLiteral("Neplatne hodnoty parametru ExcludeDTInterval"));
+    if (From > To)
+        throw EAssertionFailed(QStringLiteral("Neplatne hodnoty parametru ExcludeDTInterval"));
 
     // Days of the old interval before From and after To.
     const qint64 before = qMax<qint64>(0, OldFrom.daysTo(OldTo.isNull() ? From : qMin(From, OldTo.addDays(1))));
@@ -587,9 +639,9 @@ QString CzechDateText(const QDate& Date)
 
 QString CzechDateTimeText(const QDateTime& DateTime)
 {
-    return DateTime.isValid() ? CzechDateText(DateTime.date()) + QLatin1Char(' ')
-                                    + DateTime.time().toString(QStringLiteral("H:mm"))
-                              : QString();
+    return DateTime.isValid()
+               ? CzechDateText(DateTime.date()) + QLatin1Char(' ') + DateTime.time().toString(QStringLiteral("H:mm"))
+               : QString();
 }
 
 namespace {
@@ -626,13 +678,13 @@ QDateTime XmlTextToDateTime(const QString& Text)
 {
     static const QRegularExpression re(QStringLiteral(
         "^\\s*(\\d{4})-(\\d{2})-(\\d{2})(?:T(\\d{2}):(\\d{2}):(\\d{2})(?:\\.(\\d+))?)?(Z|[+-]\\d{2}:\\d{2})?\\s*$"));
-    const auto fail = [&Text]() {
-        return EConvertError(QStringLiteral("'%1' není platné datum a čas").arg(Text));
-    };
+    const auto fail = [&Text]() { return EConvertError(QStringLiteral("'%1' není platné datum a čas").arg(Text)); };
     const QRegularExpressionMatch m = re.match(Text);
-    if (!m.hasMatch()) throw fail();
+    if (!m.hasMatch())
+        throw fail();
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!date.isValid()) throw fail();
+    if (!date.isValid())
+        throw fail();
     int h = 0, mi = 0, s = 0, ms = 0;
     if (m.capturedLength(4) > 0) {
         h = m.captured(4).toInt();
@@ -642,16 +694,19 @@ QDateTime XmlTextToDateTime(const QString& Text)
     }
     // 24:00:00 is the end of the day, the midnight that begins the next one.
     const bool endOfDay = h == 24 && mi == 0 && s == 0 && ms == 0;
-    if (!endOfDay && !QTime::isValid(h, mi, s, ms)) throw fail();
+    if (!endOfDay && !QTime::isValid(h, mi, s, ms))
+        throw fail();
     const QDate day = endOfDay ? date.addDays(1) : date;
     const QTime time = endOfDay ? QTime(0, 0) : QTime(h, mi, s, ms);
     const QString zone = m.captured(8);
-    if (zone.isEmpty()) return QDateTime(day, time, Qt::LocalTime);
+    if (zone.isEmpty())
+        return QDateTime(day, time, Qt::LocalTime);
     int offsetSeconds = 0;
     if (zone != QStringLiteral("Z")) {
         const int oh = zone.mid(1, 2).toInt();
         const int om = zone.mid(4, 2).toInt();
-        if (oh > 14 || om > 59) throw fail();
+        if (oh > 14 || om > 59)
+            throw fail();
         offsetSeconds = (oh * 60 + om) * 60 * (zone[0] == u'-' ? -1 : 1);
     }
     return QDateTime(day, time, Qt::OffsetFromUTC, offsetSeconds).toLocalTime();

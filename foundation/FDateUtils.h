@@ -60,8 +60,7 @@ QDate StrToDateByMaskDef(const QString& Mask, const QString& Text, const QDate& 
 // The steps of the mask reader.
 bool TryStrToDateByMask(const QString& Mask, const QString& Text, QDate& Date);
 bool ScanDateByMask(const QString& Mask, const QString& Text, QDate& Date);
-int ExtractMaskedNumber(const QString& Mask, const QString& Text, QChar Letter, int Count, int Blank,
-                        int Default);
+int ExtractMaskedNumber(const QString& Mask, const QString& Text, QChar Letter, int Count, int Blank, int Default);
 // The first month whose Czech name has its first MaxLen characters equal to
 // those of Text, ignoring case; 0 when none.
 int MonthFromName(const QString& Text, int MaxLen);
@@ -109,8 +108,8 @@ QDate EasterMonday(int Year);
 // (on a tie, the part after To). A null OldTo is an interval without end.
 // Returns false when nothing remains; NewFrom..NewTo is then today..yesterday,
 // an interval no date lies in, so a caller that stores it locks everything.
-bool ExcludeDTInterval(const QDate& OldFrom, const QDate& OldTo, const QDate& From, const QDate& To,
-                       QDate& NewFrom, QDate& NewTo);
+bool ExcludeDTInterval(const QDate& OldFrom, const QDate& OldTo, const QDate& From, const QDate& To, QDate& NewFrom,
+                       QDate& NewTo);
 // "hh:mm:ss" of a duration; hours are not limited to two digits.
 QString MillisecondsToHms(qint64 Milliseconds);
 // The Czech short date "13.12.2008" and date with time "13.12.2008 9:05",

@@ -12,8 +12,7 @@ namespace pelorn {
 // gives the same text in UTF-8 for code that only knows std::exception.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit Exception(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString& message() const noexcept { return m_message; }
 
 private:

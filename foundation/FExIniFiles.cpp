@@ -24,16 +24,16 @@ namespace pelorn {
 
 namespace {
 
-
-
 // UTF-8 when the bytes are valid UTF-8 (a byte-order mark is dropped),
 // windows-1250 otherwise.
 QString decodeSettingsFile(const QByteArray& Bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(Bytes);
-    if (utf8.hasError()) return DecodeWindows1250(Bytes);
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    if (utf8.hasError())
+        return DecodeWindows1250(Bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     return text;
 }
 
@@ -64,9 +64,8 @@ QString longForm(const QString& AbsolutePath)
         if (QFileInfo::exists(folder + u'/' + part) || part.isEmpty()) {
             found = part;
         } else {
-            const QStringList entries =
-                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                       QDir::Name);
+            const QStringList entries = QDir(folder).entryList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
             for (const QString& entry : entries) {
                 if (sameName(entry, part)) {
                     found = entry;
@@ -74,17 +73,20 @@ QString longForm(const QString& AbsolutePath)
                 }
             }
         }
-        if (found.isNull()) break;
+        if (found.isNull())
+            break;
         result += u'/' + found;
     }
-    for (; i < parts.size(); ++i) result += u'/' + parts[i];
+    for (; i < parts.size(); ++i)
+        result += u'/' + parts[i];
     return result.isEmpty() ? QStringLiteral("/") : result;
 }
 
 QString normaliseFileName(const QString& FileName)
 {
     QString name = FileName.isEmpty() ? QStringLiteral("WIN.INI") : FileName;
-    if (!name.contains(u'/')) name = IniDefaultFolder() + u'/' + name;
+    if (!name.contains(u'/'))
+        name = IniDefaultFolder() + u'/' + name;
     return longForm(QDir::cleanPath(QDir(QDir::currentPath()).absoluteFilePath(name)));
 }
 
@@ -103,14 +105,16 @@ public:
     Section* find(const QString& Name)
     {
         for (Section& s : sections)
-            if (sameName(s.name, Name)) return &s;
+            if (sameName(s.name, Name))
+                return &s;
         return nullptr;
     }
     const Section* find(const QString& Name) const { return const_cast<TUniqueIniFile*>(this)->find(Name); }
 
     Section& findOrAdd(const QString& Name)
     {
-        if (Section* s = find(Name)) return *s;
+        if (Section* s = find(Name))
+            return *s;
         sections.push_back(Section{Name, {}});
         return sections.back();
     }
@@ -120,7 +124,8 @@ public:
     {
         for (qsizetype i = 0; i < S.lines.size(); ++i) {
             const qsizetype eq = S.lines[i].indexOf(u'=');
-            if (eq >= 0 && sameName(QStringView(S.lines[i]).left(eq).toString(), Ident)) return i;
+            if (eq >= 0 && sameName(QStringView(S.lines[i]).left(eq).toString(), Ident))
+                return i;
         }
         return -1;
     }
@@ -128,13 +133,16 @@ public:
     void write()
     {
         QString text;
-        for (const QString& line : headerLines) text += line + u'\n';
+        for (const QString& line : headerLines)
+            text += line + u'\n';
         bool first = true;
         for (const Section& s : sections) {
-            if (!first) text += u'\n';
+            if (!first)
+                text += u'\n';
             first = false;
             text += u'[' + s.name + QStringLiteral("]\n");
-            for (const QString& line : s.lines) text += line + u'\n';
+            for (const QString& line : s.lines)
+                text += line + u'\n';
         }
         writeReplacing(text.toUtf8());
         dirty = false;
@@ -153,8 +161,8 @@ private:
 
     [[noreturn]] void refuseLink() const
     {
-        throw EIniFileError(QStringLiteral("Soubor nastavení %1 je symbolický odkaz; program jej nepoužije.")
-                                .arg(fileName));
+        throw EIniFileError(
+            QStringLiteral("Soubor nastavení %1 je symbolický odkaz; program jej nepoužije.").arg(fileName));
     }
 
     // The whole file; empty when it does not exist.
@@ -163,8 +171,10 @@ private:
         const QByteArray path = QFile::encodeName(fileName);
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
-            if (errno == ENOENT) return {};
-            if (errno == ELOOP) refuseLink();
+            if (errno == ENOENT)
+                return {};
+            if (errno == ELOOP)
+                refuseLink();
             throw EIniFileError(QStringLiteral("Soubor nastavení %1 nelze přečíst: %2")
                                     .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
         }
@@ -180,9 +190,8 @@ private:
                 QStringLiteral("Soubor nastavení %1 nelze přečíst: %2").arg(fileName, file.errorString()));
         }
         if (file.size() > kMaxSettingsFileSize)
-            throw EIniFileError(QStringLiteral("Soubor nastavení %1 je příliš velký (%2 bajtů).")
-                                    .arg(fileName)
-                                    .arg(file.size()));
+            throw EIniFileError(
+                QStringLiteral("Soubor nastavení %1 je příliš velký (%2 bajtů).").arg(fileName).arg(file.size()));
         // Read as long as the file is (a read of the largest size allowed
         // would reserve that much memory for every small file), and on to
         // the limit only when the file grew meanwhile.
@@ -203,11 +212,14 @@ private:
         const QByteArray path = QFile::encodeName(fileName);
         struct stat old {};
         const bool exists = ::lstat(path.constData(), &old) == 0;
-        if (exists && S_ISLNK(old.st_mode)) refuseLink();
+        if (exists && S_ISLNK(old.st_mode))
+            refuseLink();
         const QFileInfo info(fileName);
         QTemporaryFile temp(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-        if (!temp.open()) fail(temp.errorString());
-        if (temp.write(bytes) != bytes.size() || !temp.flush()) fail(temp.errorString());
+        if (!temp.open())
+            fail(temp.errorString());
+        if (temp.write(bytes) != bytes.size() || !temp.flush())
+            fail(temp.errorString());
         mode_t mode = 0;
         if (exists) {
             mode = old.st_mode & 07777;
@@ -235,7 +247,8 @@ private:
         // Lines end with CR LF, LF or a lone CR.
         static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
         QStringList lines = text.split(lineEnd);
-        if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
         Section* current = nullptr;
         for (const QString& line : lines) {
             if (line.size() >= 2 && line.front() == u'[' && line.back() == u']') {
@@ -291,7 +304,8 @@ void checkValue(const QString& Section, const QString& Ident, const QString& Val
 bool readCommaFloat(const QString& Text, double& Value)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*[+-]?(\\d+(,\\d*)?|,\\d+)([eE][+-]?\\d+)?\\s*$"));
-    if (!re.match(Text).hasMatch()) return false;
+    if (!re.match(Text).hasMatch())
+        return false;
     QString t = Text.trimmed();
     t.replace(u',', u'.');
     bool ok = false;
@@ -304,7 +318,8 @@ bool readCommaFloat(const QString& Text, double& Value)
 QString IniDefaultFolder()
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (folder.isEmpty()) throw EIniFileError(QStringLiteral("Nelze zjistit složku s nastavením programu."));
+    if (folder.isEmpty())
+        throw EIniFileError(QStringLiteral("Nelze zjistit složku s nastavením programu."));
     return folder;
 }
 
@@ -326,7 +341,8 @@ TExIniFile::TExIniFile(const QString& FileName)
 
 TExIniFile::~TExIniFile()
 {
-    if (--m_image->refCount > 0) return;
+    if (--m_image->refCount > 0)
+        return;
     auto& images = registry();
     images.erase(std::find(images.begin(), images.end(), m_image));
     if (m_image->dirty) {
@@ -346,9 +362,11 @@ QString TExIniFile::GetFileName() const { return m_image->fileName; }
 QString TExIniFile::ReadString(const QString& Section, const QString& Ident, const QString& Default) const
 {
     const TUniqueIniFile::Section* s = m_image->find(Section);
-    if (!s) return Default;
+    if (!s)
+        return Default;
     const qsizetype i = TUniqueIniFile::keyIndex(*s, Ident);
-    if (i < 0) return Default;
+    if (i < 0)
+        return Default;
     const QString value = s->lines[i].mid(s->lines[i].indexOf(u'=') + 1);
     return value.isEmpty() ? Default : value;
 }
@@ -360,7 +378,8 @@ void TExIniFile::WriteString(const QString& Section, const QString& Ident, const
         return;
     }
     if (Ident.isEmpty()) {
-        if (Section.isEmpty()) return;
+        if (Section.isEmpty())
+            return;
         auto& sections = m_image->sections;
         for (auto it = sections.begin(); it != sections.end(); ++it) {
             if (sameName(it->name, Section)) {
@@ -377,7 +396,8 @@ void TExIniFile::WriteString(const QString& Section, const QString& Ident, const
     TUniqueIniFile::Section& s = m_image->findOrAdd(Section);
     const qsizetype i = TUniqueIniFile::keyIndex(s, Ident);
     if (Value.isEmpty()) {
-        if (i >= 0) s.lines.removeAt(i);
+        if (i >= 0)
+            s.lines.removeAt(i);
     } else if (i >= 0) {
         s.lines[i] = Ident + u'=' + Value;
     } else {
@@ -456,7 +476,8 @@ bool TExIniFile::ValueExists(const QString& Section, const QString& Ident) const
     QStringList names;
     ReadSection(Section, names);
     for (const QString& name : names)
-        if (sameName(name, Ident)) return true;
+        if (sameName(name, Ident))
+            return true;
     return false;
 }
 
@@ -464,19 +485,22 @@ void TExIniFile::ReadSection(const QString& Section, QStringList& Strings) const
 {
     Strings.clear();
     if (const TUniqueIniFile::Section* s = m_image->find(Section))
-        for (const QString& line : s->lines) Strings << keyOf(line);
+        for (const QString& line : s->lines)
+            Strings << keyOf(line);
 }
 
 void TExIniFile::ReadSections(QStringList& Strings) const
 {
     Strings.clear();
-    for (const TUniqueIniFile::Section& s : m_image->sections) Strings << s.name;
+    for (const TUniqueIniFile::Section& s : m_image->sections)
+        Strings << s.name;
 }
 
 void TExIniFile::ReadSectionValues(const QString& Section, QStringList& Strings) const
 {
     Strings.clear();
-    if (const TUniqueIniFile::Section* s = m_image->find(Section)) Strings = s->lines;
+    if (const TUniqueIniFile::Section* s = m_image->find(Section))
+        Strings = s->lines;
 }
 
 void TExIniFile::EraseSection(const QString& Section)
@@ -497,9 +521,6 @@ void TExIniFile::EraseSection(const QString& Section)
     WriteString(Section, QString(), QString());
 }
 
-void TExIniFile::DeleteKey(const QString& Section, const QString& Ident)
-{
-    WriteString(Section, Ident, QString());
-}
+void TExIniFile::DeleteKey(const QString& Section, const QString& Ident) { WriteString(Section, Ident, QString()); }
 
 }  // namespace pelorn

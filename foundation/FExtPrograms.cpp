@@ -23,7 +23,8 @@ QString CommandText(const QString& program, const QStringList& arguments)
     QStringList parts;
     for (const QString& part : QStringList(program) + arguments) {
         if (part.isEmpty() || part.contains(QRegularExpression(QStringLiteral("[\\s\"']"))))
-            parts << QLatin1Char('"') + QString(part).replace(QLatin1Char('"'), QStringLiteral("\\\"")) + QLatin1Char('"');
+            parts << QLatin1Char('"') + QString(part).replace(QLatin1Char('"'), QStringLiteral("\\\"")) +
+                         QLatin1Char('"');
         else
             parts << part;
     }
@@ -49,8 +50,8 @@ bool PlainAddress(const QString& address)
     if (address.startsWith(QLatin1Char('-')))
         return false;
     for (const QChar c : address)
-        if (c.isSpace() || c.category() == QChar::Other_Control || c == QLatin1Char('?') || c == QLatin1Char('&')
-            || c == QLatin1Char('#'))
+        if (c.isSpace() || c.category() == QChar::Other_Control || c == QLatin1Char('?') || c == QLatin1Char('&') ||
+            c == QLatin1Char('#'))
             return false;
     return true;
 }
@@ -80,8 +81,8 @@ QString HelperOutput(const QString& program, const QStringList& arguments)
 
 }  // namespace
 
-TRunResult RunProgramAndWait(const QString& program, const QStringList& arguments,
-                             const QString& workDir, int timeoutMs)
+TRunResult RunProgramAndWait(const QString& program, const QStringList& arguments, const QString& workDir,
+                             int timeoutMs)
 {
     TRunResult result;
     QProcess process;
@@ -169,8 +170,8 @@ TRunOutput RunProgramResponsive(const QString& program, const QStringList& argum
     return result;
 }
 
-bool RunDUdozAndWait(const QString& programDir, const QString& workDir, const QString& dataPath,
-                     int x, int y, const QString& title)
+bool RunDUdozAndWait(const QString& programDir, const QString& workDir, const QString& dataPath, int x, int y,
+                     const QString& title)
 {
     Q_UNUSED(workDir);
     Q_UNUSED(x);
@@ -181,8 +182,8 @@ bool RunDUdozAndWait(const QString& programDir, const QString& workDir, const QS
     const TRunResult run = RunProgramAndWait(program, arguments);
     if (run.Succeeded())
         return true;
-    MsgBoxError(QString(), QStringLiteral("Chyba v provedení programu %1").arg(CommandText(program, arguments))
-                               + QStringLiteral("\n") + run.ErrorText);
+    MsgBoxError(QString(), QStringLiteral("Chyba v provedení programu %1").arg(CommandText(program, arguments)) +
+                               QStringLiteral("\n") + run.ErrorText);
     return false;
 }
 
@@ -198,7 +199,8 @@ bool ShowDisplaySettings()
     for (const auto& [program, arguments] : candidates)
         if (StartDetached(program, arguments))
             return true;
-    MsgBoxError(QString(), QStringLiteral("Nastavení obrazovky nelze otevřít: v systému není program pro nastavení obrazovky."));
+    MsgBoxError(QString(),
+                QStringLiteral("Nastavení obrazovky nelze otevřít: v systému není program pro nastavení obrazovky."));
     return false;
 }
 
@@ -264,8 +266,8 @@ QStringList XdgEmailArguments(const QString& address, const QString& subject, co
     return arguments;
 }
 
-bool SendMapiMail(const QString& address, const QString& subject, const QString& body,
-                  const QStringList& attachments, bool showDialog, QString& errorText)
+bool SendMapiMail(const QString& address, const QString& subject, const QString& body, const QStringList& attachments,
+                  bool showDialog, QString& errorText)
 {
     Q_UNUSED(showDialog);
     errorText.clear();
@@ -285,14 +287,16 @@ bool SendMapiMail(const QString& address, const QString& subject, const QString&
         QStringList names;
         for (const QString& file : attachments)
             names << QFileInfo(file).absoluteFilePath();
-        errorText = QStringLiteral("Zprávu s přílohami nelze předat poštovnímu programu, protože v systému "
-                                   "chybí program xdg-email. Zpráva nebyla odeslána. Přílohy: %1")
+        errorText = QStringLiteral(
+                        "Zprávu s přílohami nelze předat poštovnímu programu, protože v systému "
+                        "chybí program xdg-email. Zpráva nebyla odeslána. Přílohy: %1")
                         .arg(names.join(QStringLiteral(", ")));
         return false;
     }
     if (StartDetached(QStringLiteral("xdg-open"), {QString::fromUtf8(MailtoUrl(address, subject, body).toEncoded())}))
         return true;
-    errorText = QStringLiteral("Zprávu nelze předat poštovnímu programu: v systému není program xdg-email ani xdg-open.");
+    errorText =
+        QStringLiteral("Zprávu nelze předat poštovnímu programu: v systému není program xdg-email ani xdg-open.");
     return false;
 }
 
@@ -309,9 +313,9 @@ QString MailClientPathFromCommand(const QString& command)
 
 QString GetMailClientPath()
 {
-    const QString desktopName = HelperOutput(QStringLiteral("xdg-mime"),
-                                             {QStringLiteral("query"), QStringLiteral("default"),
-                                              QStringLiteral("x-scheme-handler/mailto")});
+    const QString desktopName =
+        HelperOutput(QStringLiteral("xdg-mime"),
+                     {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
     if (desktopName.isEmpty() || desktopName.contains(QLatin1Char('/')))
         return QString();
     const QString entry = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, desktopName);

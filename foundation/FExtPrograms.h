@@ -14,11 +14,11 @@
 namespace pelorn {
 
 struct TRunResult {
-    bool Started = false;     // the program could be started
-    bool Finished = false;    // it ended (normally or by a signal) in time
-    bool Crashed = false;     // it ended by a signal
-    int ExitCode = -1;        // valid when Finished and not Crashed
-    QString ErrorText;        // why it failed, empty on success
+    bool Started = false;   // the program could be started
+    bool Finished = false;  // it ended (normally or by a signal) in time
+    bool Crashed = false;   // it ended by a signal
+    int ExitCode = -1;      // valid when Finished and not Crashed
+    QString ErrorText;      // why it failed, empty on success
 
     bool Succeeded() const { return Started && Finished && !Crashed && ExitCode == 0; }
 };
@@ -27,8 +27,8 @@ struct TRunResult {
 // waits for it, without limit when TimeoutMs is negative. A program still
 // running after the timeout is killed. Standard input is closed; the output
 // channels are those of this process.
-TRunResult RunProgramAndWait(const QString& program, const QStringList& arguments,
-                             const QString& workDir = QString(), int timeoutMs = -1);
+TRunResult RunProgramAndWait(const QString& program, const QStringList& arguments, const QString& workDir = QString(),
+                             int timeoutMs = -1);
 
 // The same for a program a window waits for: the program's error output is
 // kept (ErrorOutput), and while it runs the application's events are
@@ -45,8 +45,8 @@ TRunOutput RunProgramResponsive(const QString& program, const QStringList& argum
 // normally with exit code 0; otherwise the error box shows "Chyba v provedení
 // programu %s" with the command and False is returned. WorkDir, X, Y and
 // Title (the console window of the original) are accepted and not used.
-bool RunDUdozAndWait(const QString& programDir, const QString& workDir, const QString& dataPath,
-                     int x, int y, const QString& title);
+bool RunDUdozAndWait(const QString& programDir, const QString& workDir, const QString& dataPath, int x, int y,
+                     const QString& title);
 
 // The desktop's display settings, started detached. False (after an error
 // box) when none of the known settings programs is installed.
@@ -65,8 +65,8 @@ bool OpenWebPage(const QString& url);
 QUrl MailtoUrl(const QString& address, const QString& subject, const QString& body);
 // The arguments handing a message to xdg-email: each attachment as its
 // absolute path after "--attach", then the mailto: address.
-QStringList XdgEmailArguments(const QString& address, const QString& subject,
-                              const QString& body, const QStringList& attachments);
+QStringList XdgEmailArguments(const QString& address, const QString& subject, const QString& body,
+                              const QStringList& attachments);
 
 // Hands one message to the desktop's mail program, which shows it to the
 // user for sending (ShowDialog is always in effect: a desktop mail program
@@ -75,8 +75,8 @@ QStringList XdgEmailArguments(const QString& address, const QString& subject,
 // says that attachments cannot be passed and names the files. Without
 // attachments a mailto: address is opened when xdg-email is missing.
 // False with ErrorText on any failure; a missing attachment is refused.
-bool SendMapiMail(const QString& address, const QString& subject, const QString& body,
-                  const QStringList& attachments, bool showDialog, QString& errorText);
+bool SendMapiMail(const QString& address, const QString& subject, const QString& body, const QStringList& attachments,
+                  bool showDialog, QString& errorText);
 
 // The program of a desktop entry's Exec command: the text between the first
 // two double quotes when it begins with one, otherwise its first word.

@@ -30,10 +30,7 @@ namespace {
 
 const QString kForbidden = QStringLiteral("/\\:*?\"<>[]|'");
 
-bool HiddenName(const QString& name)
-{
-    return name.startsWith(QLatin1Char('.'));
-}
+bool HiddenName(const QString& name) { return name.startsWith(QLatin1Char('.')); }
 
 // Entry facts without following a link.
 struct TEntry {
@@ -63,8 +60,7 @@ QStringList EntryNames(const QString& dir)
 {
     QStringList names;
     QDir d(dir);
-    names = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDir::NoSort);
+    names = d.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
     return names;
 }
 
@@ -258,17 +254,15 @@ bool DeviceOf(const QString& path, dev_t& device)
 // partition inherits the flag of its disk). False when not known.
 bool OnRemovableMedium(const QString& path)
 {
-    dev_t device {};
+    dev_t device{};
     if (!DeviceOf(path, device))
         return false;
-    const QString sys = QStringLiteral("/sys/dev/block/%1:%2")
-                            .arg(major(device))
-                            .arg(minor(device));
+    const QString sys = QStringLiteral("/sys/dev/block/%1:%2").arg(major(device)).arg(minor(device));
     const QString real = QFileInfo(sys).canonicalFilePath();
     if (real.isEmpty())
         return false;
-    for (const QString& candidate : {real + QStringLiteral("/removable"),
-                                     QFileInfo(real).path() + QStringLiteral("/removable")}) {
+    for (const QString& candidate :
+         {real + QStringLiteral("/removable"), QFileInfo(real).path() + QStringLiteral("/removable")}) {
         QFile f(candidate);
         if (f.open(QIODevice::ReadOnly))
             return f.readAll().trimmed() == "1";
@@ -286,10 +280,7 @@ QString NearestExistingFolder(const QString& path)
 
 }  // namespace
 
-QString ForbiddenFileNameChars()
-{
-    return kForbidden;
-}
+QString ForbiddenFileNameChars() { return kForbidden; }
 
 QString AddBackslash(const QString& path)
 {
@@ -298,15 +289,9 @@ QString AddBackslash(const QString& path)
     return path + QLatin1Char('/');
 }
 
-bool IsFullPath(const QString& path)
-{
-    return path.startsWith(QLatin1Char('/'));
-}
+bool IsFullPath(const QString& path) { return path.startsWith(QLatin1Char('/')); }
 
-bool DirExists(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo(path).isDir();
-}
+bool DirExists(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
 QString GetExeDir()
 {
@@ -315,15 +300,9 @@ QString GetExeDir()
     return AddBackslash(QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).path());
 }
 
-QString GetTempDir()
-{
-    return AddBackslash(QDir::tempPath());
-}
+QString GetTempDir() { return AddBackslash(QDir::tempPath()); }
 
-QString GetShortPath(const QString& path)
-{
-    return QFileInfo(path).canonicalFilePath();
-}
+QString GetShortPath(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
 
 QString RemoveFileExt(const QString& s)
 {
@@ -398,10 +377,7 @@ QString DecodeFileNameChars(const QString& s)
     return result;
 }
 
-QString IntToHexDigits(qint64 n)
-{
-    return QString::number(static_cast<quint64>(n), 16).toUpper();
-}
+QString IntToHexDigits(qint64 n) { return QString::number(static_cast<quint64>(n), 16).toUpper(); }
 
 qint64 HexToInt(const QString& s)
 {
@@ -418,10 +394,7 @@ bool ContainsAnyChar(const QString& s, const QString& chars)
     return false;
 }
 
-bool SamePath(const QString& a, const QString& b)
-{
-    return NormalisedPath(a) == NormalisedPath(b);
-}
+bool SamePath(const QString& a, const QString& b) { return NormalisedPath(a) == NormalisedPath(b); }
 
 bool IsPathWithin(const QString& path, const QString& dir)
 {
@@ -519,10 +492,7 @@ qint64 CopyDirTree(const QString& src, const QString& dst)
     return CopyTree(src, dst);
 }
 
-void ListSubDirs(const QString& dir, QStringList& list, bool recursive)
-{
-    ListSubDirsInto(dir, list, recursive);
-}
+void ListSubDirs(const QString& dir, QStringList& list, bool recursive) { ListSubDirsInto(dir, list, recursive); }
 
 qint64 FindFilesByMask(const QString& dir, const QString& mask, bool recursive, QStringList& list)
 {
@@ -663,25 +633,22 @@ bool IsNetworkDrive(const QString& path)
     if (::statfs(QFile::encodeName(NearestExistingFolder(path)).constData(), &fs) != 0)
         return false;
     switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x6969UL:      // NFS
-    case 0x517BUL:      // SMB
-    case 0xFF534D42UL:  // CIFS
-    case 0xFE534D42UL:  // SMB2
-    case 0x564C0000UL:  // NCP
-    case 0x5346414FUL:  // AFS
-    case 0x00C36400UL:  // Ceph
-    case 0x01021997UL:  // 9P
-    case 0x65735546UL:  // FUSE (sshfs and other remote mounts)
-        return true;
-    default:
-        return false;
+        case 0x6969UL:      // NFS
+        case 0x517BUL:      // SMB
+        case 0xFF534D42UL:  // CIFS
+        case 0xFE534D42UL:  // SMB2
+        case 0x564C0000UL:  // NCP
+        case 0x5346414FUL:  // AFS
+        case 0x00C36400UL:  // Ceph
+        case 0x01021997UL:  // 9P
+        case 0x65735546UL:  // FUSE (sshfs and other remote mounts)
+            return true;
+        default:
+            return false;
     }
 }
 
-bool IsFixedOrNetworkDrive(const QString& path)
-{
-    return IsNetworkDrive(path) || !OnRemovableMedium(path);
-}
+bool IsFixedOrNetworkDrive(const QString& path) { return IsNetworkDrive(path) || !OnRemovableMedium(path); }
 
 bool IsFloppyDrive(const QString& path)
 {
@@ -705,8 +672,8 @@ qint64 DiskFreeMegabytes(const QString& path)
     return static_cast<qint64>(std::llround(bytes / 1048576.0L));
 }
 
-bool ZipFiles(const QString& zipName, const QStringList& files, const QString& comment,
-              int packLevel, bool storePaths, QString& errorText)
+bool ZipFiles(const QString& zipName, const QStringList& files, const QString& comment, int packLevel, bool storePaths,
+              QString& errorText)
 {
     std::vector<archive::ZipSource> sources;
     sources.reserve(size_t(files.size()));

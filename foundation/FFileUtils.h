@@ -119,8 +119,7 @@ void ListSubDirs(const QString& dir, QStringList& list, bool recursive);
 // beginning with "." skipped; with Recursive subfolders are searched (not
 // listed, links never entered), without it matching folders are listed too.
 // Returns the count, or -1 when Dir does not exist. Runs no events.
-qint64 FindFilesByMask(const QString& dir, const QString& mask, bool recursive,
-                       QStringList& list);
+qint64 FindFilesByMask(const QString& dir, const QString& mask, bool recursive, QStringList& list);
 // True when Dir does not exist or holds no file in its whole tree.
 bool DirHasNoFiles(const QString& dir);
 // Copies every file (not folder) of SrcDir matching Mask into DstDir
@@ -159,8 +158,8 @@ bool SameFileContent(const QString& a, const QString& b);
 // otherwise only the file name is stored. The new archive replaces an
 // existing ZipName only once it is complete, so a failure keeps the old one.
 // True on success; otherwise false with the reason in ErrorText.
-bool ZipFiles(const QString& zipName, const QStringList& files, const QString& comment,
-              int packLevel, bool storePaths, QString& errorText);
+bool ZipFiles(const QString& zipName, const QStringList& files, const QString& comment, int packLevel, bool storePaths,
+              QString& errorText);
 
 // --- Drives ---------------------------------------------------------------
 

@@ -26,7 +26,8 @@ TMask::TMask(const QString& Mask)
     qsizetype i = 0;
     auto add = [&](Element e, qsizetype at) {
         e.skip = pendingSkip;
-        if (e.skip && ++skipCount > kMaxSkipElements) invalidMask(Mask, at);
+        if (e.skip && ++skipCount > kMaxSkipElements)
+            invalidMask(Mask, at);
         pendingSkip = false;
         m_elements.push_back(std::move(e));
     };
@@ -37,7 +38,8 @@ TMask::TMask(const QString& Mask)
             ++i;
         } else if (c == U'?') {
             // Directly after "*" a "?" adds nothing: "*?" means "*".
-            if (!pendingSkip) add(Element{false, Kind::Any, 0, {}, false}, i);
+            if (!pendingSkip)
+                add(Element{false, Kind::Any, 0, {}, false}, i);
             ++i;
         } else if (c == U'[') {
             const qsizetype start = i;
@@ -51,18 +53,22 @@ TMask::TMask(const QString& Mask)
             while (i < n && mask[size_t(i)] != U']') {
                 const char32_t sc = mask[size_t(i)];
                 if (sc == U'-') {
-                    if (last == 0) invalidMask(Mask, i);
+                    if (last == 0)
+                        invalidMask(Mask, i);
                     ++i;
-                    if (i >= n) invalidMask(Mask, i);
+                    if (i >= n)
+                        invalidMask(Mask, i);
                     const char32_t to = upAscii(mask[size_t(i)]);
-                    if (last <= to) e.ranges.push_back({last, to});
+                    if (last <= to)
+                        e.ranges.push_back({last, to});
                 } else {
                     last = upAscii(sc);
                     e.ranges.push_back({last, last});
                 }
                 ++i;
             }
-            if (i >= n || e.ranges.empty()) invalidMask(Mask, i);
+            if (i >= n || e.ranges.empty())
+                invalidMask(Mask, i);
             ++i;  // past "]"
             add(std::move(e), start);
         } else {
@@ -76,23 +82,23 @@ TMask::TMask(const QString& Mask)
 bool TMask::canMatch(const Element& e, char32_t c) const
 {
     switch (e.kind) {
-    case Kind::Literal:
-        return upAscii(c) == e.ch;
-    case Kind::Any:
-        return true;
-    case Kind::Set: {
-        const char32_t u = upAscii(c);
-        bool in = false;
-        for (const Range& r : e.ranges) {
-            if (u >= r.from && u <= r.to) {
-                in = true;
-                break;
+        case Kind::Literal:
+            return upAscii(c) == e.ch;
+        case Kind::Any:
+            return true;
+        case Kind::Set: {
+            const char32_t u = upAscii(c);
+            bool in = false;
+            for (const Range& r : e.ranges) {
+                if (u >= r.from && u <= r.to) {
+                    in = true;
+                    break;
+                }
             }
+            return in != e.negate;
         }
-        return in != e.negate;
-    }
-    case Kind::End:
-        return false;
+        case Kind::End:
+            return false;
     }
     return false;
 }
@@ -120,12 +126,15 @@ bool TMask::Matches(const QString& Text) const
                 if (e.kind == Kind::End) {
                     pos = len;
                 } else {
-                    while (pos < len && !canMatch(e, text[pos])) ++pos;
-                    if (pos < len) stack.push_back({pos + 1, el});
+                    while (pos < len && !canMatch(e, text[pos]))
+                        ++pos;
+                    if (pos < len)
+                        stack.push_back({pos + 1, el});
                 }
             }
             if (e.kind == Kind::End) {
-                if (pos != len) mismatch = true;
+                if (pos != len)
+                    mismatch = true;
                 break;
             }
             if (pos >= len || !canMatch(e, text[pos])) {
@@ -134,17 +143,16 @@ bool TMask::Matches(const QString& Text) const
             }
             ++pos;
         }
-        if (!mismatch) return true;
-        if (stack.empty()) return false;
+        if (!mismatch)
+            return true;
+        if (stack.empty())
+            return false;
         pos = stack.back().pos;
         el = stack.back().element;
         stack.pop_back();
     }
 }
 
-bool MatchesMask(const QString& Text, const QString& Mask)
-{
-    return TMask(Mask).Matches(Text);
-}
+bool MatchesMask(const QString& Text, const QString& Mask) { return TMask(Mask).Matches(Text); }
 
 }  // namespace pelorn

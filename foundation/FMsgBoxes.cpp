@@ -43,26 +43,23 @@ TMsgBoxHandler* SetMsgBoxHandler(TMsgBoxHandler* handler)
     return previous;
 }
 
-TMsgBoxHandler* MsgBoxHandler()
-{
-    return g_msgBoxHandler;
-}
+TMsgBoxHandler* MsgBoxHandler() { return g_msgBoxHandler; }
 
 QList<int> MsgBoxButtons(int flags)
 {
     switch (flags & MB_TYPEMASK) {
-    case MB_OKCANCEL:
-        return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE:
-        return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL:
-        return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO:
-        return {IDYES, IDNO};
-    case MB_RETRYCANCEL:
-        return {IDRETRY, IDCANCEL};
-    default:
-        return {IDOK};
+        case MB_OKCANCEL:
+            return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE:
+            return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL:
+            return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO:
+            return {IDYES, IDNO};
+        case MB_RETRYCANCEL:
+            return {IDRETRY, IDCANCEL};
+        default:
+            return {IDOK};
     }
 }
 
@@ -112,8 +109,7 @@ int AskSaveDespiteWarnings(const QString& caption, const QStringList& warnings)
 {
     if (warnings.isEmpty())
         return IDYES;
-    const QString text = LinesText(warnings) + QStringLiteral("\n")
-                         + QStringLiteral("Chcete záznam  přesto uložit?");
+    const QString text = LinesText(warnings) + QStringLiteral("\n") + QStringLiteral("Chcete záznam  přesto uložit?");
     return ShowBox(caption, text, MB_ICONWARNING + MB_YESNO);
 }
 
@@ -142,9 +138,6 @@ void EndWaitCursor()
         g_screenCursor->SetCursor(g_savedCursor);
 }
 
-int WaitCursorNesting()
-{
-    return g_waitNesting;
-}
+int WaitCursorNesting() { return g_waitNesting; }
 
 }  // namespace pelorn

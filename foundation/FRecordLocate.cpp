@@ -20,32 +20,39 @@ using dataset::TTable;
 
 namespace {
 
-bool isEditingState(TDataSetState s) {
+bool isEditingState(TDataSetState s)
+{
     return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert || s == TDataSetState::dsSetKey;
 }
 
 // The field of an index entry: a field number (counted from 1) or a name.
-TField* indexEntryField(TDataSet* dataSet, const QString& entry) {
+TField* indexEntryField(TDataSet* dataSet, const QString& entry)
+{
     bool isNumber = false;
     const int number = entry.trimmed().toInt(&isNumber);
-    if (isNumber) return number >= 1 && number <= dataSet->FieldCount() ? dataSet->Fields(number - 1) : nullptr;
+    if (isNumber)
+        return number >= 1 && number <= dataSet->FieldCount() ? dataSet->Fields(number - 1) : nullptr;
     return dataSet->FindField(entry.trimmed());
 }
 
-std::vector<TField*> indexFields(TDataSet* dataSet, const QStringList& entries, const QString& missing) {
+std::vector<TField*> indexFields(TDataSet* dataSet, const QStringList& entries, const QString& missing)
+{
     std::vector<TField*> out;
     for (const QString& e : entries) {
         TField* f = indexEntryField(dataSet, e);
-        if (!f) throw EAssertionFailed(missing);
+        if (!f)
+            throw EAssertionFailed(missing);
         out.push_back(f);
     }
     return out;
 }
 
-QString tableSectionName(const TTable& table) {
+QString tableSectionName(const TTable& table)
+{
     QString name = table.TableName();
     const int slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
-    if (slash >= 0) name = name.mid(slash + 1);
+    if (slash >= 0)
+        name = name.mid(slash + 1);
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.left(dot) : name;
 }
@@ -59,7 +66,8 @@ QString withLine(const QString& head, const QString& message) { return head + QL
 class TSuspendedTable {
 public:
     TSuspendedTable(TTable& table, bool ignoreMaster, bool ignoreFilter, bool keepPosition, bool disableControls)
-        : m_table(table) {
+        : m_table(table)
+    {
         try {
             Suspend(ignoreMaster, ignoreFilter, keepPosition, disableControls);
         } catch (...) {
@@ -69,8 +77,10 @@ public:
     }
     TSuspendedTable(const TSuspendedTable&) = delete;
     TSuspendedTable& operator=(const TSuspendedTable&) = delete;
-    ~TSuspendedTable() {
-        if (m_done) return;
+    ~TSuspendedTable()
+    {
+        if (m_done)
+            return;
         try {
             Restore();
         } catch (const std::exception&) {
@@ -78,25 +88,35 @@ public:
             // restore went as far as it could.
         }
     }
-    void Restore() {
+    void Restore()
+    {
         m_done = true;
         struct TEnable {
             TTable& t;
             bool on;
-            ~TEnable() { if (on) t.EnableControls(); }
+            ~TEnable()
+            {
+                if (on)
+                    t.EnableControls();
+            }
         } enable{m_table, m_disable};
-        if (m_masterTaken) m_table.SetMasterSource(m_master);
-        if (m_filtered) m_table.SetFiltered(true);
-        if (!m_bookmark.isEmpty() && m_table.BookmarkValid(m_bookmark)) m_table.GotoBookmark(m_bookmark);
+        if (m_masterTaken)
+            m_table.SetMasterSource(m_master);
+        if (m_filtered)
+            m_table.SetFiltered(true);
+        if (!m_bookmark.isEmpty() && m_table.BookmarkValid(m_bookmark))
+            m_table.GotoBookmark(m_bookmark);
     }
 
 private:
-    void Suspend(bool ignoreMaster, bool ignoreFilter, bool keepPosition, bool disableControls) {
+    void Suspend(bool ignoreMaster, bool ignoreFilter, bool keepPosition, bool disableControls)
+    {
         if (disableControls) {
             m_table.DisableControls();
             m_disable = true;
         }
-        if (keepPosition) m_bookmark = m_table.GetBookmark();
+        if (keepPosition)
+            m_bookmark = m_table.GetBookmark();
         if (ignoreMaster && m_table.MasterSource()) {
             m_master = m_table.MasterSource();
             m_masterTaken = true;
@@ -119,15 +139,17 @@ private:
 
 }  // namespace
 
-void ClearLocateExFlags(TLocateExParams& params) {
+void ClearLocateExFlags(TLocateExParams& params)
+{
     params.IgnoreMaster = false;
     params.IgnoreFilter = false;
     params.DisableControls = false;
     params.KeepPosition = false;
 }
 
-bool LocateExStart(TTable& table, const QString& keyFields, const QVariant& keyValues,
-                   dataset::TLocateOptions options, TLocateExParams& params) {
+bool LocateExStart(TTable& table, const QString& keyFields, const QVariant& keyValues, dataset::TLocateOptions options,
+                   TLocateExParams& params)
+{
     if (!table.Active()) {
         ClearLocateExFlags(params);
         throw ELocateEx(QStringLiteral("Nelze provést hledání nad zavřenou tabulkou (%1).").arg(table.Name()));
@@ -147,7 +169,8 @@ bool LocateExStart(TTable& table, const QString& keyFields, const QVariant& keyV
         params.WasFiltered = true;
         table.SetFiltered(false);
     }
-    if (params.DisableControls) table.DisableControls();
+    if (params.DisableControls)
+        table.DisableControls();
     try {
         return table.Locate(keyFields, keyValues, options);
     } catch (const dataset::EAbort&) {
@@ -157,11 +180,16 @@ bool LocateExStart(TTable& table, const QString& keyFields, const QVariant& keyV
     }
 }
 
-void LocateExEnd(TTable& table, TLocateExParams& params) {
+void LocateExEnd(TTable& table, TLocateExParams& params)
+{
     struct TEnable {
         TTable& t;
         bool on;
-        ~TEnable() { if (on) t.EnableControls(); }
+        ~TEnable()
+        {
+            if (on)
+                t.EnableControls();
+        }
     } enable{table, params.DisableControls};
     if (params.IgnoreMaster && params.SavedMasterSource) {
         table.SetMasterSource(params.SavedMasterSource);
@@ -177,7 +205,8 @@ void LocateExEnd(TTable& table, TLocateExParams& params) {
 }
 
 QVariant LookupEx(TTable& table, const QString& keyFields, const QVariant& keyValues, const QString& resultFields,
-                  const QVariant& defaultValue, bool ignoreMaster, bool ignoreFilter) {
+                  const QVariant& defaultValue, bool ignoreMaster, bool ignoreFilter)
+{
     QVariant result = defaultValue;
     if (!table.Active()) {
         throw ELookupEx(QStringLiteral("Nelze provést hledání nad zavřenou tabulkou (%1).").arg(table.Name()));
@@ -203,8 +232,10 @@ QVariant LookupEx(TTable& table, const QString& keyFields, const QVariant& keyVa
             second.SetName(table.Name());
             second.SetTableName(table.TableName());
             if (!ignoreMaster && table.MasterSource()) {
-                if (!table.IndexFieldNames().isEmpty()) second.SetIndexFieldNames(table.IndexFieldNames());
-                else second.SetIndexName(table.IndexName());
+                if (!table.IndexFieldNames().isEmpty())
+                    second.SetIndexFieldNames(table.IndexFieldNames());
+                else
+                    second.SetIndexName(table.IndexName());
                 second.SetMasterFields(table.MasterFields());
                 second.SetMasterSource(table.MasterSource());
             }
@@ -238,17 +269,20 @@ QVariant LookupEx(TTable& table, const QString& keyFields, const QVariant& keyVa
 
 // ---------------------------------------------------------------- record keys
 
-QString EscapeKeyValue(const QString& value) {
+QString EscapeKeyValue(const QString& value)
+{
     QString out;
     out.reserve(value.size() + 4);
     for (const QChar c : value) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char(';')) out += QLatin1Char('\\');
+        if (c == QLatin1Char('\\') || c == QLatin1Char(';'))
+            out += QLatin1Char('\\');
         out += c;
     }
     return out;
 }
 
-QStringList UnescapeKeyList(const QString& keyText) {
+QStringList UnescapeKeyList(const QString& keyText)
+{
     QStringList out;
     QString current;
     for (int i = 0; i < keyText.size(); ++i) {
@@ -256,7 +290,8 @@ QStringList UnescapeKeyList(const QString& keyText) {
         if (c == QLatin1Char('\\')) {
             if (i + 1 < keyText.size()) {
                 const QChar n = keyText.at(i + 1);
-                if (n == QLatin1Char('\\') || n == QLatin1Char(';')) current += n;
+                if (n == QLatin1Char('\\') || n == QLatin1Char(';'))
+                    current += n;
                 ++i;
             }
         } else if (c == QLatin1Char(';')) {
@@ -266,34 +301,38 @@ QStringList UnescapeKeyList(const QString& keyText) {
             current += c;
         }
     }
-    if (!current.isEmpty()) out << current;
+    if (!current.isEmpty())
+        out << current;
     return out;
 }
 
-QString FieldKeyText(const TField& field) {
-    if (field.IsNull()) return QString();
+QString FieldKeyText(const TField& field)
+{
+    if (field.IsNull())
+        return QString();
     switch (field.DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-        return QString::number(field.AsLargeInt());
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-        return QString::number(field.AsFloat(), 'g', 15);
-    case TFieldType::ftBoolean:
-        return field.AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
-    case TFieldType::ftDate:
-        return field.AsDate().toString(QStringLiteral("MM.dd.yyyy"));
-    case TFieldType::ftTime:
-        return field.AsTime().toString(QStringLiteral("hh:mm:ss"));
-    case TFieldType::ftDateTime:
-        return field.AsDateTime().toString(QStringLiteral("MM.dd.yyyy hh:mm:ss"));
-    default:
-        return field.AsString();
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+            return QString::number(field.AsLargeInt());
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+            return QString::number(field.AsFloat(), 'g', 15);
+        case TFieldType::ftBoolean:
+            return field.AsBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+        case TFieldType::ftDate:
+            return field.AsDate().toString(QStringLiteral("MM.dd.yyyy"));
+        case TFieldType::ftTime:
+            return field.AsTime().toString(QStringLiteral("hh:mm:ss"));
+        case TFieldType::ftDateTime:
+            return field.AsDateTime().toString(QStringLiteral("MM.dd.yyyy hh:mm:ss"));
+        default:
+            return field.AsString();
     }
 }
 
-void SetFieldText(TField& field, const QString& text) {
+void SetFieldText(TField& field, const QString& text)
+{
     if (text.isEmpty()) {
         field.Clear();
         return;
@@ -303,51 +342,58 @@ void SetFieldText(TField& field, const QString& text) {
     };
     bool ok = true;
     switch (field.DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint: {
-        const qint64 v = text.toLongLong(&ok);
-        if (!ok) throw bad();
-        field.SetValue(v);
-        return;
-    }
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: {
-        const double v = text.toDouble(&ok);
-        if (!ok) throw bad();
-        field.SetValue(v);
-        return;
-    }
-    case TFieldType::ftBoolean:
-        field.SetValue(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
-        return;
-    case TFieldType::ftDate: {
-        const QDate d = QDate::fromString(text, QStringLiteral("MM.dd.yyyy"));
-        if (!d.isValid()) throw bad();
-        field.SetValue(d);
-        return;
-    }
-    case TFieldType::ftTime: {
-        const QTime t = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
-        if (!t.isValid()) throw bad();
-        field.SetValue(t);
-        return;
-    }
-    case TFieldType::ftDateTime: {
-        const QDateTime d = QDateTime::fromString(text, QStringLiteral("MM.dd.yyyy hh:mm:ss"));
-        if (!d.isValid()) throw bad();
-        field.SetValue(d);
-        return;
-    }
-    default:
-        field.SetValue(text);
-        return;
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint: {
+            const qint64 v = text.toLongLong(&ok);
+            if (!ok)
+                throw bad();
+            field.SetValue(v);
+            return;
+        }
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency: {
+            const double v = text.toDouble(&ok);
+            if (!ok)
+                throw bad();
+            field.SetValue(v);
+            return;
+        }
+        case TFieldType::ftBoolean:
+            field.SetValue(text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0);
+            return;
+        case TFieldType::ftDate: {
+            const QDate d = QDate::fromString(text, QStringLiteral("MM.dd.yyyy"));
+            if (!d.isValid())
+                throw bad();
+            field.SetValue(d);
+            return;
+        }
+        case TFieldType::ftTime: {
+            const QTime t = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
+            if (!t.isValid())
+                throw bad();
+            field.SetValue(t);
+            return;
+        }
+        case TFieldType::ftDateTime: {
+            const QDateTime d = QDateTime::fromString(text, QStringLiteral("MM.dd.yyyy hh:mm:ss"));
+            if (!d.isValid())
+                throw bad();
+            field.SetValue(d);
+            return;
+        }
+        default:
+            field.SetValue(text);
+            return;
     }
 }
 
-QString RecordKeyToStr(TDataSet* dataSet) {
+QString RecordKeyToStr(TDataSet* dataSet)
+{
     const db::IndexDef* pk = FindPrimaryIndexDef(dataSet);
-    if (!pk) return QString();
+    if (!pk)
+        return QString();
     QString out;
     for (TField* f : indexFields(dataSet, pk->fields, QStringLiteral("fld je nil"))) {
         out += EscapeKeyValue(FieldKeyText(*f)) + QLatin1Char(';');
@@ -355,13 +401,17 @@ QString RecordKeyToStr(TDataSet* dataSet) {
     return out;
 }
 
-bool LocateByKeyStr(TTable& table, const QString& keyText) {
-    if (table.State() != TDataSetState::dsBrowse) throw EAssertionFailed(QStringLiteral("ATable.State<>dsBrowse"));
+bool LocateByKeyStr(TTable& table, const QString& keyText)
+{
+    if (table.State() != TDataSetState::dsBrowse)
+        throw EAssertionFailed(QStringLiteral("ATable.State<>dsBrowse"));
     const db::IndexDef* pk = FindPrimaryIndexDef(&table);
-    if (!pk) return false;
+    if (!pk)
+        return false;
     const std::vector<TField*> fields = indexFields(&table, pk->fields, QStringLiteral("fld je nil"));
     const QStringList values = UnescapeKeyList(keyText);
-    if (values.size() != static_cast<int>(fields.size())) return false;
+    if (values.size() != static_cast<int>(fields.size()))
+        return false;
 
     table.DisableControls();
     const QString indexName = table.IndexName();
@@ -380,15 +430,20 @@ bool LocateByKeyStr(TTable& table, const QString& keyText) {
         const QString& indexFieldNames;
         dataset::TDataSource* master;
         const dataset::TBookmark& foundAt;
-        ~TRestore() {
+        ~TRestore()
+        {
             try {
-                if (t.State() == TDataSetState::dsSetKey) t.Cancel();
+                if (t.State() == TDataSetState::dsSetKey)
+                    t.Cancel();
                 if (reordered) {
-                    if (!indexFieldNames.isEmpty()) t.SetIndexFieldNames(indexFieldNames);
-                    else t.SetIndexName(indexName);
+                    if (!indexFieldNames.isEmpty())
+                        t.SetIndexFieldNames(indexFieldNames);
+                    else
+                        t.SetIndexName(indexName);
                     t.SetMasterSource(master);
                 }
-                if (!foundAt.isEmpty() && t.GetBookmark() != foundAt && t.BookmarkValid(foundAt)) t.GotoBookmark(foundAt);
+                if (!foundAt.isEmpty() && t.GetBookmark() != foundAt && t.BookmarkValid(foundAt))
+                    t.GotoBookmark(foundAt);
             } catch (const std::exception&) {
                 // The order and link are put back as far as the engine lets them.
             }
@@ -405,15 +460,19 @@ bool LocateByKeyStr(TTable& table, const QString& keyText) {
         const bool inIndex = std::any_of(current.begin(), current.end(), [&](const QString& n) {
             return n.trimmed().compare(fields[i]->FieldName(), Qt::CaseInsensitive) == 0;
         });
-        if (inIndex) SetFieldText(*fields[i], values.at(static_cast<int>(i)));
+        if (inIndex)
+            SetFieldText(*fields[i], values.at(static_cast<int>(i)));
     }
     found = table.GotoKey();
-    if (found) foundAt = table.GetBookmark();
+    if (found)
+        foundAt = table.GetBookmark();
     return found;
 }
 
-bool MarkedRowsToKeyList(TFTable& table, QStringList& list) {
-    if (table.State() != TDataSetState::dsBrowse) throw EAssertionFailed(QStringLiteral("ATable.State<>dsBrowse"));
+bool MarkedRowsToKeyList(TFTable& table, QStringList& list)
+{
+    if (table.State() != TDataSetState::dsBrowse)
+        throw EAssertionFailed(QStringLiteral("ATable.State<>dsBrowse"));
     list.clear();
     TSuspendedTable suspended(table, true, true, true, true);
     try {
@@ -435,55 +494,70 @@ bool MarkedRowsToKeyList(TFTable& table, QStringList& list) {
     return true;
 }
 
-int KeyListToMarkedRows(TFTable& table, const QStringList& list) {
-    if (table.State() != TDataSetState::dsBrowse) throw EAssertionFailed(QStringLiteral("ATable.State<>dsBrowse"));
+int KeyListToMarkedRows(TFTable& table, const QStringList& list)
+{
+    if (table.State() != TDataSetState::dsBrowse)
+        throw EAssertionFailed(QStringLiteral("ATable.State<>dsBrowse"));
     TSuspendedTable suspended(table, true, true, true, true);
     int found = 0;
     for (const QString& key : list) {
-        if (!LocateByKeyStr(table, key)) continue;
+        if (!LocateByKeyStr(table, key))
+            continue;
         ++found;
-        if (!table.MarkedRows().IsMarked()) table.MarkedRows().SetMarked(true);
+        if (!table.MarkedRows().IsMarked())
+            table.MarkedRows().SetMarked(true);
     }
     suspended.Restore();
     return found;
 }
 
-void SaveRecordKeyToIni(TTable& table, TExIniFile& ini, const QString& sectionPrefix) {
-    if (table.State() != TDataSetState::dsBrowse) throw EAssertionFailed(QStringLiteral("ADataSet.State<>dsBrowse"));
+void SaveRecordKeyToIni(TTable& table, TExIniFile& ini, const QString& sectionPrefix)
+{
+    if (table.State() != TDataSetState::dsBrowse)
+        throw EAssertionFailed(QStringLiteral("ADataSet.State<>dsBrowse"));
     const QString section = sectionPrefix + tableSectionName(table);
     const QString key = RecordKeyToStr(&table);
     ini.EraseSection(section);
     // A settings line cannot hold a line break: such a key (a text key typed
     // with one) is not kept, and the record is simply not found next time.
-    if (key.contains(QLatin1Char('\n')) || key.contains(QLatin1Char('\r'))) return;
+    if (key.contains(QLatin1Char('\n')) || key.contains(QLatin1Char('\r')))
+        return;
     ini.WriteString(section, QStringLiteral("PK"), key);
 }
 
-bool LoadRecordKeyFromIni(TTable& table, TExIniFile& ini, const QString& sectionPrefix) {
+bool LoadRecordKeyFromIni(TTable& table, TExIniFile& ini, const QString& sectionPrefix)
+{
     const QString key = ini.ReadString(sectionPrefix + tableSectionName(table), QStringLiteral("PK"), QString());
     return LocateByKeyStr(table, key);
 }
 
 // ---------------------------------------------------------------- indexes
 
-const db::IndexDef* FindPrimaryIndexDef(TDataSet* dataSet) {
+const db::IndexDef* FindPrimaryIndexDef(TDataSet* dataSet)
+{
     auto* table = dynamic_cast<TTable*>(dataSet);
-    if (!table) return nullptr;
+    if (!table)
+        return nullptr;
     return table->TableDef().primaryKey();
 }
 
-std::vector<TField*> PrimaryKeyFields(TDataSet* dataSet) {
+std::vector<TField*> PrimaryKeyFields(TDataSet* dataSet)
+{
     const db::IndexDef* pk = FindPrimaryIndexDef(dataSet);
-    if (!pk) return {};
+    if (!pk)
+        return {};
     return indexFields(dataSet, pk->fields, QStringLiteral("field je nil"));
 }
 
-std::vector<TField*> UniqueIndexFields(TTable& table) {
+std::vector<TField*> UniqueIndexFields(TTable& table)
+{
     std::vector<TField*> out;
     for (const db::IndexDef& ix : table.TableDef().indexes) {
-        if (!ix.unique()) continue;
+        if (!ix.unique())
+            continue;
         for (const QString& name : ix.fields) {
-            if (TField* f = indexEntryField(&table, name)) out.push_back(f);
+            if (TField* f = indexEntryField(&table, name))
+                out.push_back(f);
         }
     }
     return out;
@@ -491,22 +565,27 @@ std::vector<TField*> UniqueIndexFields(TTable& table) {
 
 QString ActiveIndexFields(TTable& table) { return table.IndexFieldList(); }
 
-std::vector<TField*> MasterLinkFields(TTable& table) {
+std::vector<TField*> MasterLinkFields(TTable& table)
+{
     std::vector<TField*> out;
-    if (!table.MasterSource()) return out;
+    if (!table.MasterSource())
+        return out;
     const int n = static_cast<int>(table.MasterFields().split(QLatin1Char(';'), Qt::SkipEmptyParts).size());
     const QStringList index = ActiveIndexFields(table).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (int i = 0; i < n && i < index.size(); ++i) {
         TField* f = table.FindField(index[i].trimmed());
-        if (!f) throw EAssertionFailed(QStringLiteral("Udaj ") + index[i] + QStringLiteral(" nenalezen"));
+        if (!f)
+            throw EAssertionFailed(QStringLiteral("Udaj ") + index[i] + QStringLiteral(" nenalezen"));
         out.push_back(f);
     }
     return out;
 }
 
-bool HasIndexOnField(TTable& table, const QString& fieldName, bool caseSensitive) {
+bool HasIndexOnField(TTable& table, const QString& fieldName, bool caseSensitive)
+{
     for (const db::IndexDef& ix : table.TableDef().indexes) {
-        if (ix.fields.size() == 1 && ix.fields.first() == fieldName && ix.caseInsensitive() != caseSensitive) return true;
+        if (ix.fields.size() == 1 && ix.fields.first() == fieldName && ix.caseInsensitive() != caseSensitive)
+            return true;
     }
     return false;
 }

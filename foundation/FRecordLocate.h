@@ -31,10 +31,10 @@ class TFTable;
 // What LocateExStart suspended, so that LocateExEnd can undo it. Owned by
 // the caller between the two calls.
 struct TLocateExParams {
-    bool IgnoreMaster = false;     // suspend the master link
-    bool IgnoreFilter = false;     // suspend the filter
-    bool DisableControls = false;  // disable the bound controls
-    bool KeepPosition = false;     // return to the current record afterwards
+    bool IgnoreMaster = false;                          // suspend the master link
+    bool IgnoreFilter = false;                          // suspend the filter
+    bool DisableControls = false;                       // disable the bound controls
+    bool KeepPosition = false;                          // return to the current record afterwards
     dataset::TDataSource* SavedMasterSource = nullptr;  // not owned
     bool WasFiltered = false;
     dataset::TBookmark SavedBookmark;

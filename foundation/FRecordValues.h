@@ -60,7 +60,8 @@ QString DataSetCaption(dataset::TDataSet* dataSet);
 // edit first. The record being entered or edited is never left, so nothing
 // typed so far can be lost. OnQuery may refuse the value. The dataset's Tag
 // is 100 while it runs. True when the value was written.
-bool DuplicateFromPreviousRecord(dataset::TDataSet* dataSet, dataset::TField* field, const TDuplicateQueryEvent& onQuery);
+bool DuplicateFromPreviousRecord(dataset::TDataSet* dataSet, dataset::TField* field,
+                                 const TDuplicateQueryEvent& onQuery);
 
 // The field exists and can be modified, and a program table's
 // OnAskCanDuplicate handler (when it has one) agrees.

@@ -21,11 +21,9 @@ constexpr Ext kPow10[21] = {
 
 // 1 - 10^-k for k = 1..19 (index 0 unused).
 constexpr Ext kNearOne[20] = {
-    0.0L,
-    1.0L - 1e-1L,  1.0L - 1e-2L,  1.0L - 1e-3L,  1.0L - 1e-4L,  1.0L - 1e-5L,  1.0L - 1e-6L,
-    1.0L - 1e-7L,  1.0L - 1e-8L,  1.0L - 1e-9L,  1.0L - 1e-10L, 1.0L - 1e-11L, 1.0L - 1e-12L,
-    1.0L - 1e-13L, 1.0L - 1e-14L, 1.0L - 1e-15L, 1.0L - 1e-16L, 1.0L - 1e-17L, 1.0L - 1e-18L,
-    1.0L - 1e-19L,
+    0.0L,          1.0L - 1e-1L,  1.0L - 1e-2L,  1.0L - 1e-3L,  1.0L - 1e-4L,  1.0L - 1e-5L,  1.0L - 1e-6L,
+    1.0L - 1e-7L,  1.0L - 1e-8L,  1.0L - 1e-9L,  1.0L - 1e-10L, 1.0L - 1e-11L, 1.0L - 1e-12L, 1.0L - 1e-13L,
+    1.0L - 1e-14L, 1.0L - 1e-15L, 1.0L - 1e-16L, 1.0L - 1e-17L, 1.0L - 1e-18L, 1.0L - 1e-19L,
 };
 
 void checkOrder(int Order, const char* routine)
@@ -45,10 +43,13 @@ Ext fromUnits(Ext N, int Order) { return Order <= 0 ? N / kPow10[-Order] : N * k
 int decimalExponent(Ext I)
 {
     I = std::fabs(I);
-    if (I < 1.0L) return 0;
+    if (I < 1.0L)
+        return 0;
     int e = 1;
-    while (e <= 20 && I >= kPow10[e]) ++e;
-    if (e > 20) e = int(std::floor(std::log10(I))) + 1;
+    while (e <= 20 && I >= kPow10[e])
+        ++e;
+    if (e > 20)
+        e = int(std::floor(std::log10(I))) + 1;
     return e;
 }
 
@@ -57,7 +58,8 @@ Ext truncExt(Ext X)
     Ext I = std::trunc(X);
     const int e = decimalExponent(I);
     const int k = std::max(1, std::min(19 - e, 19) - 4);
-    if (std::fabs(X - I) >= kNearOne[k]) I += X >= 0 ? 1.0L : -1.0L;
+    if (std::fabs(X - I) >= kNearOne[k])
+        I += X >= 0 ? 1.0L : -1.0L;
     return I;
 }
 
@@ -101,7 +103,8 @@ double RoundDownEx(int Order, double X)
 double RoundUpEx(int Order, double X)
 {
     checkOrder(Order, "RoundUpEx");
-    if (X == 0) return 0.0;
+    if (X == 0)
+        return 0.0;
     const int s = X >= 0 ? 1 : -1;
     const Ext a = std::fabs(Ext(X));
     const Ext n = truncExt(toUnits(a, Order));
@@ -109,7 +112,8 @@ double RoundUpEx(int Order, double X)
     const int e = decimalExponent(std::trunc(d));
     const int k = std::max(-20, std::min(19 - e, 20) - 4);
     const Ext tolerance = k >= 0 ? 1.0L / kPow10[std::min(k, 20)] : kPow10[std::min(-k, 20)];
-    if (std::fabs(d - a) < tolerance) return double(s * d);
+    if (std::fabs(d - a) < tolerance)
+        return double(s * d);
     return double(s * fromUnits(n + 1.0L, Order));
 }
 

@@ -83,7 +83,8 @@ TStageDir::~TStageDir()
 QStringList RemoveStaleStageDirs(const QString& parent, const QStringList& prefixes)
 {
     QStringList removed;
-    const QStringList names = QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    const QStringList names =
+        QDir(parent).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString& name : names) {
         bool matches = false;
         for (const QString& prefix : prefixes)

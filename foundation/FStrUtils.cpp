@@ -22,10 +22,7 @@ long double MinExtended(long double A, long double B) { return A < B ? A : B; }
 long double MaxExtended(long double A, long double B) { return A > B ? A : B; }
 float MaxSingle(float A, float B) { return A > B ? A : B; }
 
-QString MaxStr(const QString& A, const QString& B)
-{
-    return QString::compare(A, B, Qt::CaseSensitive) > 0 ? A : B;
-}
+QString MaxStr(const QString& A, const QString& B) { return QString::compare(A, B, Qt::CaseSensitive) > 0 ? A : B; }
 
 int IfThenInt(bool Condition, int TrueValue, int FalseValue) { return Condition ? TrueValue : FalseValue; }
 QString IfThenStr(bool Condition, const QString& TrueValue, const QString& FalseValue)
@@ -47,9 +44,12 @@ namespace {
 int hexDigit(QChar c)
 {
     const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9') return u - '0';
-    if (u >= 'a' && u <= 'f') return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
     return -1;
 }
 
@@ -59,7 +59,8 @@ bool TryStrToInt(const QString& S, int& Value)
 {
     qsizetype i = 0;
     const qsizetype n = S.size();
-    while (i < n && S[i] == u' ') ++i;
+    while (i < n && S[i] == u' ')
+        ++i;
     bool negative = false;
     if (i < n && (S[i] == u'-' || S[i] == u'+')) {
         negative = S[i] == u'-';
@@ -73,13 +74,16 @@ bool TryStrToInt(const QString& S, int& Value)
         hex = true;
         i += 2;
     }
-    if (i >= n) return false;
+    if (i >= n)
+        return false;
     if (hex) {
-        if (n - i > 8) return false;
+        if (n - i > 8)
+            return false;
         quint32 pattern = 0;
         for (; i < n; ++i) {
             const int d = hexDigit(S[i]);
-            if (d < 0) return false;
+            if (d < 0)
+                return false;
             pattern = (pattern << 4) | quint32(d);
         }
         const qint32 v = qint32(pattern);
@@ -91,12 +95,16 @@ bool TryStrToInt(const QString& S, int& Value)
     qint64 acc = 0;
     for (; i < n; ++i) {
         const char16_t u = S[i].unicode();
-        if (u < '0' || u > '9') return false;
+        if (u < '0' || u > '9')
+            return false;
         acc = acc * 10 + (u - '0');
-        if (acc > qint64(std::numeric_limits<qint32>::max()) + 1) return false;
+        if (acc > qint64(std::numeric_limits<qint32>::max()) + 1)
+            return false;
     }
-    if (negative) acc = -acc;
-    if (acc < std::numeric_limits<qint32>::min() || acc > std::numeric_limits<qint32>::max()) return false;
+    if (negative)
+        acc = -acc;
+    if (acc < std::numeric_limits<qint32>::min() || acc > std::numeric_limits<qint32>::max())
+        return false;
     Value = int(acc);
     return true;
 }
@@ -109,7 +117,8 @@ int StrToIntOrZero(const QString& S)
 
 int StrToIntDef0(const QString& S)
 {
-    if (S.isEmpty()) return 0;
+    if (S.isEmpty())
+        return 0;
     return StrToIntOrZero(S);
 }
 
@@ -119,7 +128,8 @@ QString withoutGroupSeparators(const QString& S, const QLocale& locale)
 {
     QString out = S;
     const QString group = locale.groupSeparator();
-    if (!group.isEmpty()) out.remove(group);
+    if (!group.isEmpty())
+        out.remove(group);
     return out;
 }
 
@@ -167,7 +177,8 @@ bool IsValidBankAccountNumber(const QString& Digits)
     int weight = 1;
     for (qsizetype i = Digits.size() - 1; i >= 0; --i) {
         const char16_t u = Digits[i].unicode();
-        if (u < '0' || u > '9') return false;
+        if (u < '0' || u > '9')
+            return false;
         sum = (sum + (u - '0') * weight) % 11;
         weight = (weight * 2) % 11;
     }
@@ -176,9 +187,12 @@ bool IsValidBankAccountNumber(const QString& Digits)
 
 QString FloatToStrGeneral(double Value, QChar DecimalSeparator)
 {
-    if (std::isnan(Value)) return QStringLiteral("NAN");
-    if (std::isinf(Value)) return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (Value == 0.0) return QStringLiteral("0");
+    if (std::isnan(Value))
+        return QStringLiteral("NAN");
+    if (std::isinf(Value))
+        return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    if (Value == 0.0)
+        return QStringLiteral("0");
 
     // 15 significant digits in scientific form: d.dddddddddddddde±XX.
     const QString sci = QString::number(std::fabs(Value), 'e', 14);
@@ -186,13 +200,15 @@ QString FloatToStrGeneral(double Value, QChar DecimalSeparator)
     QString digits = sci.left(ePos);
     digits.remove(u'.');
     const int exponent = sci.mid(ePos + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith(u'0')) digits.chop(1);
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
     const int pointPos = exponent + 1;  // digits before the decimal separator
 
     QString out = Value < 0 ? QStringLiteral("-") : QString();
     if (pointPos > 15 || pointPos < -3) {
         out += digits.left(1);
-        if (digits.size() > 1) out += DecimalSeparator + digits.mid(1);
+        if (digits.size() > 1)
+            out += DecimalSeparator + digits.mid(1);
         out += u'E' + QString::number(exponent);
     } else if (pointPos <= 0) {
         out += u'0';
@@ -215,10 +231,7 @@ QChar LocaleDecimalSeparator()
 // ---- Characters and simple texts ----
 
 bool IsDigitChar(QChar Ch) { return Ch >= u'0' && Ch <= u'9'; }
-bool IsLetterOrUnderscore(QChar Ch)
-{
-    return (Ch >= u'A' && Ch <= u'Z') || (Ch >= u'a' && Ch <= u'z') || Ch == u'_';
-}
+bool IsLetterOrUnderscore(QChar Ch) { return (Ch >= u'A' && Ch <= u'Z') || (Ch >= u'a' && Ch <= u'z') || Ch == u'_'; }
 bool IsIdentChar(QChar Ch) { return IsLetterOrUnderscore(Ch) || IsDigitChar(Ch); }
 bool IsPlainTextChar(QChar Ch)
 {
@@ -229,7 +242,8 @@ bool IsPlainTextChar(QChar Ch)
 bool IsAllDigits(const QString& S)
 {
     for (QChar c : S)
-        if (!IsDigitChar(c)) return false;
+        if (!IsDigitChar(c))
+            return false;
     return true;
 }
 
@@ -238,7 +252,8 @@ QChar LastChar(const QString& S) { return S.isEmpty() ? QChar() : S.back(); }
 
 QString CharString(QChar Ch, int Count)
 {
-    if (Count <= 0 || Ch.isNull()) return QString();
+    if (Count <= 0 || Ch.isNull())
+        return QString();
     return QString(Count, Ch);
 }
 
@@ -264,13 +279,15 @@ bool SameTextLocale(const QString& A, const QString& B)
 
 QString UpperFirstChar(const QString& S)
 {
-    if (S.isEmpty()) return S;
+    if (S.isEmpty())
+        return S;
     return QLocale().toUpper(S.left(1)) + S.mid(1);
 }
 
 QString LowerFirstChar(const QString& S)
 {
-    if (S.isEmpty()) return S;
+    if (S.isEmpty())
+        return S;
     return QLocale().toLower(S.left(1)) + S.mid(1);
 }
 
@@ -290,12 +307,14 @@ QString RemoveChar(const QString& S, QChar Ch)
 
 QString ReplaceAll(const QString& Find, const QString& S, const QString& ReplaceWith)
 {
-    if (Find.isEmpty()) return S;
+    if (Find.isEmpty())
+        return S;
     QString out;
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = S.indexOf(Find, from, Qt::CaseSensitive);
-        if (at < 0) break;
+        if (at < 0)
+            break;
         out += QStringView(S).mid(from, at - from);
         out += ReplaceWith;
         from = at + Find.size();
@@ -306,14 +325,16 @@ QString ReplaceAll(const QString& Find, const QString& S, const QString& Replace
 
 QString RemovePrefix(const QString& Prefix, const QString& S)
 {
-    if (!Prefix.isEmpty() && S.startsWith(Prefix, Qt::CaseSensitive)) return S.mid(Prefix.size());
+    if (!Prefix.isEmpty() && S.startsWith(Prefix, Qt::CaseSensitive))
+        return S.mid(Prefix.size());
     return S;
 }
 
 QString ReplaceLeadingChars(QChar OldCh, const QString& S, QChar NewCh)
 {
     qsizetype run = 0;
-    while (run < S.size() && S[run] == OldCh) ++run;
+    while (run < S.size() && S[run] == OldCh)
+        ++run;
     const QString head = NewCh.isNull() ? QString() : QString(run, NewCh);
     return head + S.mid(run);
 }
@@ -321,14 +342,16 @@ QString ReplaceLeadingChars(QChar OldCh, const QString& S, QChar NewCh)
 QString ReplaceTrailingChars(QChar OldCh, const QString& S, QChar NewCh)
 {
     qsizetype run = 0;
-    while (run < S.size() && S[S.size() - 1 - run] == OldCh) ++run;
+    while (run < S.size() && S[S.size() - 1 - run] == OldCh)
+        ++run;
     const QString tail = NewCh.isNull() ? QString() : QString(run, NewCh);
     return S.left(S.size() - run) + tail;
 }
 
 QString PadLeftWith(const QString& S, QChar Ch, int Len)
 {
-    if (S.size() >= Len) return S;
+    if (S.size() >= Len)
+        return S;
     return QString(Len - S.size(), Ch) + S;
 }
 
@@ -337,7 +360,8 @@ QString PadLeftSpaces(const QString& S, int Len) { return PadLeftWith(S, u' ', L
 
 QString PadRightSpaces(const QString& S, int Len)
 {
-    if (S.size() >= Len) return S;
+    if (S.size() >= Len)
+        return S;
     return S + QString(Len - S.size(), u' ');
 }
 
@@ -348,19 +372,22 @@ QString ToSingleLine(const QString& S)
     QString out = S;
     out.replace(u'\r', u' ');
     out.replace(u'\n', u' ');
-    while (out.contains(QStringLiteral("  "))) out.replace(QStringLiteral("  "), QStringLiteral(" "));
+    while (out.contains(QStringLiteral("  ")))
+        out.replace(QStringLiteral("  "), QStringLiteral(" "));
     return out;
 }
 
 QString RemoveTrailingChar(const QString& S, QChar Ch)
 {
-    if (!S.isEmpty() && S.back() == Ch) return S.left(S.size() - 1);
+    if (!S.isEmpty() && S.back() == Ch)
+        return S.left(S.size() - 1);
     return S;
 }
 
 QString EnsureTrailingStr(const QString& S, const QString& Suffix)
 {
-    if (!S.isEmpty() && QString(S.back()) == Suffix) return S;
+    if (!S.isEmpty() && QString(S.back()) == Suffix)
+        return S;
     return S + Suffix;
 }
 
@@ -368,7 +395,8 @@ QString EnsureTrailingDot(const QString& S) { return EnsureTrailingStr(S, QStrin
 
 QString StripBoldTags(const QString& S)
 {
-    if (!S.startsWith(QStringLiteral("<b>"))) return S;
+    if (!S.startsWith(QStringLiteral("<b>")))
+        return S;
     return S.mid(3, qMax<qsizetype>(0, S.size() - 7));
 }
 
@@ -390,7 +418,8 @@ const QHash<char16_t, char16_t>& diacriticsTable()
         const QString base = QStringLiteral("STZstzLlRAALCEEIDNOOORUUUYraalceeidnoooruuuy");
         QHash<char16_t, char16_t> t;
         Q_ASSERT(accented.size() == base.size());
-        for (qsizetype i = 0; i < accented.size(); ++i) t.insert(accented[i].unicode(), base[i].unicode());
+        for (qsizetype i = 0; i < accented.size(); ++i)
+            t.insert(accented[i].unicode(), base[i].unicode());
         return t;
     }();
     return table;
@@ -404,7 +433,8 @@ QString StripCzechDiacritics(const QString& S)
     const auto& table = diacriticsTable();
     for (QChar& c : out) {
         const auto it = table.constFind(c.unicode());
-        if (it != table.constEnd()) c = QChar(it.value());
+        if (it != table.constEnd())
+            c = QChar(it.value());
     }
     return out;
 }
@@ -422,12 +452,10 @@ const QHash<char16_t, char16_t>& accentTable()
 {
     static const QHash<char16_t, char16_t> table = [] {
         const AccentCycle cycles[] = {
-            {u"AÁÂÄĂĄ", 0}, {u"CČÇĆ", 0}, {u"DĎĐ", 0},  {u"EÉĚËĘ", 0}, {u"IÍÎ", 0},
-            {u"LĽŁĹ", 1},   {u"NŇŃ", 0},  {u"OÓÔÖŐ", 0}, {u"RŘŔ", 0},  {u"SŠŞ", 0},
-            {u"TŤŢ", 0},    {u"UÚŮÜŰ", 0}, {u"YÝ", 0},   {u"ZŽŹŻ", 0},
-            {u"aáâäăą", 0}, {u"cčçć", 0}, {u"dďđ", 0},  {u"eéěëę", 0}, {u"iíî", 0},
-            {u"lľłĺ", 1},   {u"nňń", 0},  {u"oóôöő", 0}, {u"rřŕ", 0},  {u"sšş", 0},
-            {u"tťţ", 0},    {u"uúůüű", 0}, {u"yý", 0},   {u"zžźż", 0},
+            {u"AÁÂÄĂĄ", 0}, {u"CČÇĆ", 0}, {u"DĎĐ", 0}, {u"EÉĚËĘ", 0}, {u"IÍÎ", 0},   {u"LĽŁĹ", 1}, {u"NŇŃ", 0},
+            {u"OÓÔÖŐ", 0},  {u"RŘŔ", 0},  {u"SŠŞ", 0}, {u"TŤŢ", 0},   {u"UÚŮÜŰ", 0}, {u"YÝ", 0},   {u"ZŽŹŻ", 0},
+            {u"aáâäăą", 0}, {u"cčçć", 0}, {u"dďđ", 0}, {u"eéěëę", 0}, {u"iíî", 0},   {u"lľłĺ", 1}, {u"nňń", 0},
+            {u"oóôöő", 0},  {u"rřŕ", 0},  {u"sšş", 0}, {u"tťţ", 0},   {u"uúůüű", 0}, {u"yý", 0},   {u"zžźż", 0},
         };
         QHash<char16_t, char16_t> t;
         for (const AccentCycle& cycle : cycles) {
@@ -466,28 +494,31 @@ QString IncAlphaNum(const QString& S)
             out[i] = u'a';
         }
     }
-    if (carry) out.prepend(u'1');
+    if (carry)
+        out.prepend(u'1');
     return out;
 }
 
 int CountOccurrences(const QString& Sub, const QString& S)
 {
-    if (Sub.isEmpty()) return 0;
+    if (Sub.isEmpty())
+        return 0;
     int count = 0;
-    for (qsizetype at = S.indexOf(Sub, 0, Qt::CaseSensitive); at >= 0;
-         at = S.indexOf(Sub, at + 1, Qt::CaseSensitive))
+    for (qsizetype at = S.indexOf(Sub, 0, Qt::CaseSensitive); at >= 0; at = S.indexOf(Sub, at + 1, Qt::CaseSensitive))
         ++count;
     return count;
 }
 
 int PosNth(const QString& Sub, const QString& S, int N)
 {
-    if (N < 1 || Sub.isEmpty()) return 0;
+    if (N < 1 || Sub.isEmpty())
+        return 0;
     qsizetype from = 0;
     qsizetype at = -1;
     for (int k = 0; k < N; ++k) {
         at = S.indexOf(Sub, from, Qt::CaseSensitive);
-        if (at < 0) return 0;
+        if (at < 0)
+            return 0;
         from = at + Sub.size();
     }
     return int(at) + 1;
@@ -514,15 +545,18 @@ QString EncodeBinaryText(const QByteArray& S)
 
 QByteArray DecodeBinaryText(const QString& S)
 {
-    if (S == QStringLiteral("NullBookmark")) return QByteArray();
+    if (S == QStringLiteral("NullBookmark"))
+        return QByteArray();
     QByteArray out;
     qsizetype i = 0;
     auto digitsAt = [&S](qsizetype from, int count, int& value) {
-        if (from + count > S.size()) return false;
+        if (from + count > S.size())
+            return false;
         value = 0;
         for (int k = 0; k < count; ++k) {
             const QChar c = S[from + k];
-            if (!IsDigitChar(c)) return false;
+            if (!IsDigitChar(c))
+                return false;
             value = value * 10 + (c.unicode() - '0');
         }
         return value <= 255;
@@ -563,11 +597,15 @@ WordSpan findWord(int N, const QString& S, const QString& Delims)
     int count = 0;
     qsizetype i = 0;
     while (i < S.size()) {
-        while (i < S.size() && Delims.contains(S[i])) ++i;
-        if (i >= S.size()) break;
+        while (i < S.size() && Delims.contains(S[i]))
+            ++i;
+        if (i >= S.size())
+            break;
         const qsizetype start = i;
-        while (i < S.size() && !Delims.contains(S[i])) ++i;
-        if (++count == N) return {start, i - start};
+        while (i < S.size() && !Delims.contains(S[i]))
+            ++i;
+        if (++count == N)
+            return {start, i - start};
     }
     return {};
 }
@@ -580,7 +618,8 @@ int WordCount(const QString& S, const QString& Delims)
     bool inWord = false;
     for (QChar c : S) {
         const bool delim = Delims.contains(c);
-        if (!delim && !inWord) ++count;
+        if (!delim && !inWord)
+            ++count;
         inWord = !delim;
     }
     return count;
@@ -600,8 +639,10 @@ QString ExtractWord(int N, const QString& S, const QString& Delims)
 
 QString JoinNonEmpty(const QString& A, const QString& B, const QString& Sep)
 {
-    if (A.isEmpty()) return B;
-    if (B.isEmpty()) return A;
+    if (A.isEmpty())
+        return B;
+    if (B.isEmpty())
+        return A;
     return A + Sep + B;
 }
 
@@ -617,40 +658,41 @@ QString JoinValues(std::initializer_list<QVariant> Values, const QString& Sep)
     for (const QVariant& v : Values) {
         QString text;
         switch (v.typeId()) {
-        case QMetaType::Bool:
-            text = BoolToAnoNe(v.toBool());
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-            text = QString::number(v.toLongLong());
-            break;
-        case QMetaType::ULong:
-        case QMetaType::ULongLong:
-        case QMetaType::UShort:
-            text = QString::number(v.toULongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            text = FloatToStrGeneral(v.toDouble(), LocaleDecimalSeparator());
-            break;
-        case QMetaType::QChar:
-            text = QString(v.toChar());
-            break;
-        case QMetaType::QString:
-            text = v.toString();
-            break;
-        case QMetaType::QObjectStar: {
-            const QObject* object = v.value<QObject*>();
-            text = object ? QString::fromLatin1(object->metaObject()->className()) : QString();
-            break;
-        }
-        default:
-            // Pointers and other values without a text of their own are skipped.
-            if (v.canConvert<QString>() && !VarIsNullOrEmpty(v)) text = v.toString();
-            break;
+            case QMetaType::Bool:
+                text = BoolToAnoNe(v.toBool());
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+                text = QString::number(v.toLongLong());
+                break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+            case QMetaType::UShort:
+                text = QString::number(v.toULongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                text = FloatToStrGeneral(v.toDouble(), LocaleDecimalSeparator());
+                break;
+            case QMetaType::QChar:
+                text = QString(v.toChar());
+                break;
+            case QMetaType::QString:
+                text = v.toString();
+                break;
+            case QMetaType::QObjectStar: {
+                const QObject* object = v.value<QObject*>();
+                text = object ? QString::fromLatin1(object->metaObject()->className()) : QString();
+                break;
+            }
+            default:
+                // Pointers and other values without a text of their own are skipped.
+                if (v.canConvert<QString>() && !VarIsNullOrEmpty(v))
+                    text = v.toString();
+                break;
         }
         out = JoinNonEmpty(out, text, Sep);
     }
@@ -685,7 +727,8 @@ QString CommaTextItem(const QString& CommaText, int Index)
     const QString& s = CommaText;
     qsizetype i = 0;
     auto isBlank = [&s](qsizetype k) { return k < s.size() && s[k].unicode() >= 1 && s[k].unicode() <= 32; };
-    while (isBlank(i)) ++i;
+    while (isBlank(i))
+        ++i;
     while (i < s.size()) {
         QString item;
         if (s[i] == u'"') {
@@ -703,12 +746,15 @@ QString CommaTextItem(const QString& CommaText, int Index)
                 item += s[i++];
             }
         } else {
-            while (i < s.size() && s[i].unicode() > 32 && s[i] != u',') item += s[i++];
+            while (i < s.size() && s[i].unicode() > 32 && s[i] != u',')
+                item += s[i++];
         }
         items << item;
-        while (isBlank(i)) ++i;
+        while (isBlank(i))
+            ++i;
         if (i < s.size() && s[i] == u',') {
-            if (i + 1 >= s.size()) items << QString();
+            if (i + 1 >= s.size())
+                items << QString();
             do {
                 ++i;
             } while (isBlank(i));

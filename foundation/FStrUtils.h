@@ -147,7 +147,8 @@ template <class Fields>
 QString JoinFieldNames(const Fields& Fields_, const QString& Sep)
 {
     QString out;
-    for (const auto* field : Fields_) out = JoinNonEmpty(out, field->FieldName(), Sep);
+    for (const auto* field : Fields_)
+        out = JoinNonEmpty(out, field->FieldName(), Sep);
     return out;
 }
 // Deletes every object of a list of owned raw pointers and sets each slot to

@@ -48,10 +48,7 @@ QString GetRegisteredOwner()
     return gecos.section(QLatin1Char(','), 0, 0).trimmed();
 }
 
-QString GetComputerNameStr()
-{
-    return QSysInfo::machineHostName();
-}
+QString GetComputerNameStr() { return QSysInfo::machineHostName(); }
 
 QString GetWindowsUserName()
 {

@@ -55,7 +55,10 @@ QByteArray ReadVersionSection(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
     const QByteArray ident = file.read(64);
-    if (ident.size() < 52 || !ident.startsWith("\x7f" "ELF") || ident[5] != 1)
+    if (ident.size() < 52 ||
+        !ident.startsWith("\x7f"
+                          "ELF") ||
+        ident[5] != 1)
         return QByteArray();
     const bool is64 = ident[4] == 2;
     if (!is64 && ident[4] != 1)
@@ -88,7 +91,8 @@ QByteArray ReadVersionSection(const QString& fileName)
             continue;
         const char* name = names.constData() + nameOffset;
         const qsizetype room = names.size() - static_cast<qsizetype>(nameOffset);
-        if (static_cast<qsizetype>(qstrnlen(name, static_cast<size_t>(room))) == kSectionName.size() && kSectionName == QByteArray(name, kSectionName.size()))
+        if (static_cast<qsizetype>(qstrnlen(name, static_cast<size_t>(room))) == kSectionName.size() &&
+            kSectionName == QByteArray(name, kSectionName.size()))
             return ReadAt(file, offsetOf(i), sizeOf(i));
     }
     return QByteArray();
@@ -141,8 +145,7 @@ QByteArray Frame(const QStringList& arguments, quint32 dataWord)
 
 }  // namespace
 
-bool ParseVersionResource(const QByteArray& bytes, TFixedFileVersion& fixed,
-                          QHash<QString, QString>& strings)
+bool ParseVersionResource(const QByteArray& bytes, TFixedFileVersion& fixed, QHash<QString, QString>& strings)
 {
     if (!bytes.startsWith(kMagic))
         return false;
@@ -163,8 +166,7 @@ bool ParseVersionResource(const QByteArray& bytes, TFixedFileVersion& fixed,
     return ParseFixedVersion(strings.value(QStringLiteral("FixedFileVersion")), fixed);
 }
 
-TVersionInfo::TVersionInfo(const QString& fileName)
-    : m_fileName(fileName)
+TVersionInfo::TVersionInfo(const QString& fileName) : m_fileName(fileName)
 {
     m_valid = ParseVersionResource(ReadVersionSection(fileName), m_fixed, m_strings);
     if (!m_valid) {
@@ -173,15 +175,9 @@ TVersionInfo::TVersionInfo(const QString& fileName)
     }
 }
 
-QString TVersionInfo::GetStringValue(const QString& key) const
-{
-    return m_valid ? m_strings.value(key) : QString();
-}
+QString TVersionInfo::GetStringValue(const QString& key) const { return m_valid ? m_strings.value(key) : QString(); }
 
-QString TVersionInfo::GetFileVersionText() const
-{
-    return GetStringValue(QStringLiteral("FileVersion"));
-}
+QString TVersionInfo::GetFileVersionText() const { return GetStringValue(QStringLiteral("FileVersion")); }
 
 QDateTime TVersionInfo::GetFileDate() const
 {
@@ -190,17 +186,14 @@ QDateTime TVersionInfo::GetFileDate() const
     return QFileInfo(m_fileName).lastModified();
 }
 
-QString FileVersionText(const QString& fileName)
-{
-    return TVersionInfo(fileName).GetFileVersionText();
-}
+QString FileVersionText(const QString& fileName) { return TVersionInfo(fileName).GetFileVersionText(); }
 
 QString PrivateRuntimeDir()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     struct stat st {};
-    if (dir.isEmpty() || ::lstat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
-        || st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+    if (dir.isEmpty() || ::lstat(QFile::encodeName(dir).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         throw EOSError(QStringLiteral("Soukromou složku běžících programů uživatele (%1) nelze použít.").arg(dir));
     return dir;
 }
@@ -216,10 +209,7 @@ TInstanceManager::~TInstanceManager()
         m_server->close();
 }
 
-QString TInstanceManager::ServerPath() const
-{
-    return AddBackslash(m_dir) + m_name;
-}
+QString TInstanceManager::ServerPath() const { return AddBackslash(m_dir) + m_name; }
 
 TInstanceManager::TStartResult TInstanceManager::Start(const QStringList& arguments, quint32 dataWord)
 {
@@ -244,8 +234,7 @@ TInstanceManager::TStartResult TInstanceManager::Start(const QStringList& argume
     return TStartResult::Run;
 }
 
-std::pair<int, int> TInstanceManager::Hand(QLocalSocket& socket, const QStringList& arguments,
-                                           quint32 dataWord)
+std::pair<int, int> TInstanceManager::Hand(QLocalSocket& socket, const QStringList& arguments, quint32 dataWord)
 {
     int answers[2] = {0, 0};
     const QByteArray frame = Frame(arguments, dataWord);
@@ -270,8 +259,8 @@ void TInstanceManager::Listen()
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(ServerPath()))
-        throw EOSError(QStringLiteral("Ochranu proti druhému spuštění programu nelze zřídit: %1")
-                           .arg(m_server->errorString()));
+        throw EOSError(
+            QStringLiteral("Ochranu proti druhému spuštění programu nelze zřídit: %1").arg(m_server->errorString()));
     connect(m_server, &QLocalServer::newConnection, this, &TInstanceManager::AcceptConnection);
 }
 
@@ -333,14 +322,8 @@ void RunSingleInstanceGuard(const QStringList& arguments)
         std::exit(0);
 }
 
-TInstanceManager* InstanceManager()
-{
-    return g_instanceManager.get();
-}
+TInstanceManager* InstanceManager() { return g_instanceManager.get(); }
 
-bool IsOnlyInstance()
-{
-    return !g_instanceManager || g_instanceManager->IsOnlyInstance();
-}
+bool IsOnlyInstance() { return !g_instanceManager || g_instanceManager->IsOnlyInstance(); }
 
 }  // namespace pelorn

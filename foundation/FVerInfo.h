@@ -29,8 +29,8 @@ class QLockFile;
 // version text "major.minor.release.build"; Strings further pairs as one
 // literal, each key and value followed by "\0", for example
 // "FileVersion\0" "10.5.7.2213\0".
-#define PELORN_VERSION_RESOURCE(Id, Fixed, Strings)                                     \
-    extern "C" __attribute__((section(".pelorn_version"), used)) const char Id[] =       \
+#define PELORN_VERSION_RESOURCE(Id, Fixed, Strings)                                \
+    extern "C" __attribute__((section(".pelorn_version"), used)) const char Id[] = \
         "PELORNVI\0FixedFileVersion\0" Fixed "\0" Strings
 
 namespace pelorn {
@@ -75,8 +75,7 @@ QString FileVersionText(const QString& fileName);
 
 // Parses the bytes of a version section. False when they are no version
 // resource; the fixed version and strings are filled otherwise.
-bool ParseVersionResource(const QByteArray& bytes, TFixedFileVersion& fixed,
-                          QHash<QString, QString>& strings);
+bool ParseVersionResource(const QByteArray& bytes, TFixedFileVersion& fixed, QHash<QString, QString>& strings);
 
 // The private folder of this user's running programs (XDG_RUNTIME_DIR or
 // Qt's private fallback); throws EOSError when it does not exist or is not

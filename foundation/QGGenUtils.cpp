@@ -9,25 +9,13 @@
 
 namespace pelorn {
 
-double PercentOf(double rate, double amount)
-{
-    return amount * (rate / 100.0);
-}
+double PercentOf(double rate, double amount) { return amount * (rate / 100.0); }
 
-double VatFromGross(double rate, double gross)
-{
-    return gross * RoundEx(-4, rate / (rate + 100.0));
-}
+double VatFromGross(double rate, double gross) { return gross * RoundEx(-4, rate / (rate + 100.0)); }
 
-double PercentOfToHundredths(double rate, double amount)
-{
-    return RoundEx(-2, PercentOf(rate, amount));
-}
+double PercentOfToHundredths(double rate, double amount) { return RoundEx(-2, PercentOf(rate, amount)); }
 
-double VatFromGrossToHundredths(double rate, double gross)
-{
-    return RoundEx(-2, VatFromGross(rate, gross));
-}
+double VatFromGrossToHundredths(double rate, double gross) { return RoundEx(-2, VatFromGross(rate, gross)); }
 
 double RoundVatAmount(bool roundUp, bool toTenths, bool toUnits, double x, int order)
 {
@@ -77,10 +65,9 @@ QString JoinAddressParts(const QString& a, const QString& b, bool newLine)
     return a.isEmpty() ? b : a;
 }
 
-QString FormatAddress(const QString& street, const QString& houseNumber,
-                      const QString& orientationNumber, const QString& poBox, const QString& zip,
-                      const QString& city, const QString& furtherLine, const QString& country,
-                      bool newLine)
+QString FormatAddress(const QString& street, const QString& houseNumber, const QString& orientationNumber,
+                      const QString& poBox, const QString& zip, const QString& city, const QString& furtherLine,
+                      const QString& country, bool newLine)
 {
     QString result = street.trimmed();
     if (!houseNumber.isEmpty()) {
@@ -147,9 +134,10 @@ bool CheckFreeDiskSpaceOf(qint64 freeMB, const QString& path, qint64 minMB, bool
         return true;
     if (!warn)
         return false;
-    QString text = QStringLiteral("Volné místo na disku s daty %1 je již pouze %2 MB.\n"
-                                  "Minimální doporučovaná velikost je %3 MB.\n"
-                                  "Doporučuje se nejprve uvolnit příslušný prostor.")
+    QString text = QStringLiteral(
+                       "Volné místo na disku s daty %1 je již pouze %2 MB.\n"
+                       "Minimální doporučovaná velikost je %3 MB.\n"
+                       "Doporučuje se nejprve uvolnit příslušný prostor.")
                        .arg(path, QLocale().toString(static_cast<double>(freeMB), 'f', 2))
                        .arg(minMB);
     if (!ask) {
@@ -160,15 +148,9 @@ bool CheckFreeDiskSpaceOf(qint64 freeMB, const QString& path, qint64 minMB, bool
     return MsgBoxWarning(QString(), text, MB_YESNO) == IDYES;
 }
 
-void TTimeMeasure::Start(const QString& label)
-{
-    Q_UNUSED(label);
-}
+void TTimeMeasure::Start(const QString& label) { Q_UNUSED(label); }
 
-void TTimeMeasure::Stop(const QString& label)
-{
-    Q_UNUSED(label);
-}
+void TTimeMeasure::Stop(const QString& label) { Q_UNUSED(label); }
 
 TTimeMeasure& TimeMeasure()
 {

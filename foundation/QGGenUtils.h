@@ -31,10 +31,9 @@ double VatFromGrossRounded(bool roundUp, bool toTenths, bool toUnits, double rat
 // A + (CR LF when NewLine, else ", ") + B when both are non-empty, else the
 // non-empty one, else "".
 QString JoinAddressParts(const QString& a, const QString& b, bool newLine);
-QString FormatAddress(const QString& street, const QString& houseNumber,
-                      const QString& orientationNumber, const QString& poBox, const QString& zip,
-                      const QString& city, const QString& furtherLine, const QString& country,
-                      bool newLine);
+QString FormatAddress(const QString& street, const QString& houseNumber, const QString& orientationNumber,
+                      const QString& poBox, const QString& zip, const QString& city, const QString& furtherLine,
+                      const QString& country, bool newLine);
 QString FormatPersonName(const QString& title, const QString& firstName, const QString& surname,
                          const QString& maidenName, const QString& titleAfter);
 // Account + "/" + BankCode, or Account alone when BankCode is empty.

@@ -13,7 +13,8 @@ using dataset::TDataSet;
 using dataset::TDataSetState;
 
 bool RecExists(TDataSet* dataSet, const QString& keyFields, const QVariant& keyValues, dataset::TLocateOptions options,
-               bool keepPosition) {
+               bool keepPosition)
+{
     if (!dataSet->Active()) {
         throw ELocateEx(QStringLiteral("Nelze provést RecExists nad zavřenou tabulkou (%1).").arg(dataSet->Name()));
     }
@@ -28,17 +29,21 @@ bool RecExists(TDataSet* dataSet, const QString& keyFields, const QVariant& keyV
                 TDataSet* ds;
                 bool filtered;
                 const dataset::TBookmark& bm;
-                ~TRestore() {
+                ~TRestore()
+                {
                     try {
-                        if (filtered) ds->SetFiltered(true);
-                        if (!bm.isEmpty() && ds->BookmarkValid(bm)) ds->GotoBookmark(bm);
+                        if (filtered)
+                            ds->SetFiltered(true);
+                        if (!bm.isEmpty() && ds->BookmarkValid(bm))
+                            ds->GotoBookmark(bm);
                     } catch (const std::exception&) {
                         // Restored as far as the dataset lets it be.
                     }
                     ds->EnableControls();
                 }
             } restore{dataSet, filtered, bm};
-            if (filtered) dataSet->SetFiltered(false);
+            if (filtered)
+                dataSet->SetFiltered(false);
             return dataSet->Locate(keyFields, keyValues, options);
         }
         TLocateExParams params;
@@ -61,7 +66,8 @@ bool RecExists(TDataSet* dataSet, const QString& keyFields, const QVariant& keyV
         return found;
     }
     if (!table) {
-        throw ELocateEx(QStringLiteral("Nelze provést RecExists nad rozeditovanou datovou sadou (%1).").arg(dataSet->Name()));
+        throw ELocateEx(
+            QStringLiteral("Nelze provést RecExists nad rozeditovanou datovou sadou (%1).").arg(dataSet->Name()));
     }
     dataset::TTable second(table->Database());
     second.SetName(table->Name());
@@ -70,7 +76,8 @@ bool RecExists(TDataSet* dataSet, const QString& keyFields, const QVariant& keyV
     return second.Locate(keyFields, keyValues, options);
 }
 
-bool ApplyFilterSafely(TDataSet* dataSet, const QString& expression, dataset::TFilterOptions options) {
+bool ApplyFilterSafely(TDataSet* dataSet, const QString& expression, dataset::TFilterOptions options)
+{
     const QString oldFilter = dataSet->Filter();
     const dataset::TFilterOptions oldOptions = dataSet->FilterOptions();
     const bool oldFiltered = dataSet->Filtered();
@@ -92,7 +99,8 @@ bool ApplyFilterSafely(TDataSet* dataSet, const QString& expression, dataset::TF
         return true;
     } catch (const dataset::EDatabaseError&) {
         restore();
-        MsgBoxError(QString(), QStringLiteral("Byla zadána neplatná hodnota v podmínce pro výběr.\nOperaci nelze provést."));
+        MsgBoxError(QString(),
+                    QStringLiteral("Byla zadána neplatná hodnota v podmínce pro výběr.\nOperaci nelze provést."));
         return false;
     } catch (const db::EngineError& e) {
         restore();
@@ -101,16 +109,20 @@ bool ApplyFilterSafely(TDataSet* dataSet, const QString& expression, dataset::TF
     }
 }
 
-void TFilterInfo::SaveFrom() {
-    if (!m_dataSet) return;
+void TFilterInfo::SaveFrom()
+{
+    if (!m_dataSet)
+        return;
     OnFilterRecord = m_dataSet->OnFilterRecord();
     Filter = m_dataSet->Filter();
     FilterOptions = m_dataSet->FilterOptions();
     Filtered = m_dataSet->Filtered();
 }
 
-void TFilterInfo::RestoreTo() const {
-    if (!m_dataSet) return;
+void TFilterInfo::RestoreTo() const
+{
+    if (!m_dataSet)
+        return;
     m_dataSet->SetFiltered(false);
     m_dataSet->SetOnFilterRecord(OnFilterRecord);
     m_dataSet->SetFilter(Filter);
@@ -118,8 +130,10 @@ void TFilterInfo::RestoreTo() const {
     m_dataSet->SetFiltered(Filtered);
 }
 
-void TDataSources::Add(dataset::TDataSource* dataSource, std::unique_ptr<TFilterInfo> filterInfo) {
-    if (!filterInfo) filterInfo = std::make_unique<TFilterInfo>(dataSource ? dataSource->DataSet() : nullptr);
+void TDataSources::Add(dataset::TDataSource* dataSource, std::unique_ptr<TFilterInfo> filterInfo)
+{
+    if (!filterInfo)
+        filterInfo = std::make_unique<TFilterInfo>(dataSource ? dataSource->DataSet() : nullptr);
     m_sources.push_back(dataSource);
     m_filterInfos.push_back(std::move(filterInfo));
 }

@@ -28,8 +28,8 @@ struct TGrMapaRule {
     bool Company = false;            // a company is open
     bool Books = false;              // the open company keeps single- or double-entry books
     TMainKind Kind = TMainKind::Any;
-    int Granted = 0;                 // a granted level on this entity
-    int RightEntity = 0;             // right Right on this entity
+    int Granted = 0;      // a granted level on this entity
+    int RightEntity = 0;  // right Right on this entity
     int Right = 0;
     bool Never = false;
 };
@@ -42,7 +42,7 @@ struct TGrMapaItemDef {
     QRect Area;           // the hot spot on the sheet
     const char* Opener;   // the registered command that opens it; nullptr: a decoration
     TGrMapaRule Rule;
-    const char* Hint;     // the description shown while the mouse is over it
+    const char* Hint;  // the description shown while the mouse is over it
 };
 
 // The six sheets and their items, in the order of the tree and of UpdatePage.

@@ -89,8 +89,7 @@ QRect PrimaryScreenRect(bool available)
 
 }  // namespace
 
-TfmMain::TfmMain(QWidget* parent)
-    : TfmAbs(parent)
+TfmMain::TfmMain(QWidget* parent) : TfmAbs(parent)
 {
     setObjectName(QStringLiteral("fmMain"));
     setWindowTitle(QString::fromUtf8(kMainCaption));
@@ -191,10 +190,7 @@ void TfmMain::SaveIfChanged(bool changed)
         SaveFormSettings();
 }
 
-void TfmMain::SetPrinterIndex(int index)
-{
-    m_printerIndex = index;
-}
+void TfmMain::SetPrinterIndex(int index) { m_printerIndex = index; }
 
 QString TfmMain::PrinterName() const { return GetPrinterNameByIndex(m_printerIndex); }
 
@@ -448,8 +444,7 @@ void TfmMain::ReadPrintRange(QDate& from, QDate& to, bool& fromValid, bool& toVa
     const QString section = QStringLiteral("RozsahTisku");
     const int year = QDate::currentDate().year();
     const QString format = QStringLiteral("d.M.yyyy");
-    const QString fromText =
-        ini.ReadString(section, QStringLiteral("DatumOd"), QDate(year, 1, 1).toString(format));
+    const QString fromText = ini.ReadString(section, QStringLiteral("DatumOd"), QDate(year, 1, 1).toString(format));
     const QString toText = ini.ReadString(section, QStringLiteral("DatumDo"), QDate(year, 12, 31).toString(format));
     QDate date;
     fromValid = TryStrToDate(fromText, date);
@@ -469,10 +464,7 @@ void TfmMain::WritePrintRange(const QString& from, const QString& to)
 
 // --- the program's state ----------------------------------------------------------------
 
-QString TfmMain::GetCurrentUserName() const
-{
-    return data::CurrentUser ? data::CurrentUser->UserName() : QString();
-}
+QString TfmMain::GetCurrentUserName() const { return data::CurrentUser ? data::CurrentUser->UserName() : QString(); }
 
 void TfmMain::RestoreApplication()
 {
@@ -779,8 +771,7 @@ void TfmMain::ReloadContents()
 void TfmMain::CloseIfNoAccess()
 {
     data::TBoUser* user = data::CurrentUser;
-    if (user && user->LoggedOn() && IsFirmaOpen() && !user->HasAccessToAllFirmy()
-        && !user->CanOpenFirma(Firma()->ID()))
+    if (user && user->LoggedOn() && IsFirmaOpen() && !user->HasAccessToAllFirmy() && !user->CanOpenFirma(Firma()->ID()))
         CloseFirma();
     UpdateStatusBar();
     UpdateMenus();
@@ -856,8 +847,8 @@ void TfmMain::FormResize() { m_clientArea->MainResized(); }
 
 bool TfmMain::FormCloseQuery()
 {
-    if (m_closingAfterBackup || !m_openBackupWizard || !data::CurrentUser
-        || !data::CurrentUser->HasRight(kBackupEntity, kBackupRight))
+    if (m_closingAfterBackup || !m_openBackupWizard || !data::CurrentUser ||
+        !data::CurrentUser->HasRight(kBackupEntity, kBackupRight))
         return true;
     data::TBoFirmy firmy;
     if (!firmy.AnyNeedsBackup())

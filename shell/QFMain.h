@@ -236,10 +236,7 @@ public:
     // window again when it is done (CloseAfterBackup). Set by the module
     // that owns the wizard; without it the program does not offer a backup
     // when it closes.
-    void SetBackupWizardOpener(std::function<void(bool closeAfter)> opener)
-    {
-        m_openBackupWizard = std::move(opener);
-    }
+    void SetBackupWizardOpener(std::function<void(bool closeAfter)> opener) { m_openBackupWizard = std::move(opener); }
     // Closes the main window without the backup question (the backup wizard
     // after a backup asked for at closing).
     void CloseAfterBackup();

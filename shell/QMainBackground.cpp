@@ -29,11 +29,7 @@ QString ResolveBackgroundFile(const QString& name)
     return QDir::cleanPath(QDir(data::ProgramDir()).absoluteFilePath(name));
 }
 
-TMainClientArea::TMainClientArea(QWidget* parent)
-    : QMdiArea(parent)
-{
-    setObjectName(QStringLiteral("ClientArea"));
-}
+TMainClientArea::TMainClientArea(QWidget* parent) : QMdiArea(parent) { setObjectName(QStringLiteral("ClientArea")); }
 
 TMainClientArea::~TMainClientArea() = default;
 
@@ -55,7 +51,8 @@ bool TMainClientArea::SetBackgroundFile(const QString& name)
     QImage picture = reader.read();
     if (picture.isNull()) {
         if (file.compare(DefaultBackgroundFile(), Qt::CaseInsensitive) != 0) {
-            MsgBoxError(QString(), QStringLiteral("Obrázek pozadí nelze načíst: %1\n%2").arg(file, reader.errorString()));
+            MsgBoxError(QString(),
+                        QStringLiteral("Obrázek pozadí nelze načíst: %1\n%2").arg(file, reader.errorString()));
         }
         return false;
     }
@@ -75,8 +72,8 @@ void TMainClientArea::MainResized()
 void TMainClientArea::paintEvent(QPaintEvent* event)
 {
     const auto mode = static_cast<TBackgroundMode>(m_mode);
-    if (m_picture.isNull() || (mode != TBackgroundMode::Tiled && mode != TBackgroundMode::Centred
-                               && mode != TBackgroundMode::Stretched)) {
+    if (m_picture.isNull() ||
+        (mode != TBackgroundMode::Tiled && mode != TBackgroundMode::Centred && mode != TBackgroundMode::Stretched)) {
         QMdiArea::paintEvent(event);
         return;
     }
@@ -85,19 +82,19 @@ void TMainClientArea::paintEvent(QPaintEvent* event)
         QMdiArea::paintEvent(event);
     QPainter painter(viewport());
     switch (mode) {
-    case TBackgroundMode::Tiled:
-        for (int y = 0; y < client.height(); y += m_picture.height())
-            for (int x = 0; x < client.width(); x += m_picture.width())
-                painter.drawImage(QPoint(x, y), m_picture);
-        break;
-    case TBackgroundMode::Centred:
-        painter.drawImage(CentredPictureOrigin(client.size(), m_picture.size()), m_picture);
-        break;
-    case TBackgroundMode::Stretched:
-        painter.drawImage(client, m_picture);
-        break;
-    case TBackgroundMode::None:
-        break;
+        case TBackgroundMode::Tiled:
+            for (int y = 0; y < client.height(); y += m_picture.height())
+                for (int x = 0; x < client.width(); x += m_picture.width())
+                    painter.drawImage(QPoint(x, y), m_picture);
+            break;
+        case TBackgroundMode::Centred:
+            painter.drawImage(CentredPictureOrigin(client.size(), m_picture.size()), m_picture);
+            break;
+        case TBackgroundMode::Stretched:
+            painter.drawImage(client, m_picture);
+            break;
+        case TBackgroundMode::None:
+            break;
     }
 }
 

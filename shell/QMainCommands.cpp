@@ -56,15 +56,20 @@ constexpr TMainCommandRule Agenda() { return {S::Agenda, 0, 0, K::Any, false, nu
 // their own and follow their submenu.
 const std::vector<TMainCommandDef> kDefs = {
     // --- the menu bar ---------------------------------------------------------
-    {"miSoubor", nullptr, "Soubor", nullptr, nullptr, "Založení nové firmy, nastavení tiskárny, import dat", Always(), I::Submenu},
-    {"miUcetnictvi", nullptr, "Účetnictví", nullptr, nullptr, "Pokladna, banka, příkazy k úhradě, příjmy a výdaje", Always(), I::Submenu},
-    {"miLNakupProdej", nullptr, "Nákup a prodej", nullptr, nullptr, "Vystavené a přijaté faktury", Always(), I::Submenu},
+    {"miSoubor", nullptr, "Soubor", nullptr, nullptr, "Založení nové firmy, nastavení tiskárny, import dat", Always(),
+     I::Submenu},
+    {"miUcetnictvi", nullptr, "Účetnictví", nullptr, nullptr, "Pokladna, banka, příkazy k úhradě, příjmy a výdaje",
+     Always(), I::Submenu},
+    {"miLNakupProdej", nullptr, "Nákup a prodej", nullptr, nullptr, "Vystavené a přijaté faktury", Always(),
+     I::Submenu},
     {"miSSklady", nullptr, "Sklady", nullptr, nullptr, "", Always(), I::Submenu},
     {"miMMzdy", nullptr, "Mzdy", nullptr, nullptr, "", Always(), I::Submenu},
     {"miJMajetek", nullptr, "Majetek", nullptr, nullptr, "", Always(), I::Submenu},
-    {"miKKancelar", nullptr, "Kancelář", nullptr, nullptr, "Správce tiskopisů daňové kanceláře, adresář", Always(), I::Submenu},
+    {"miKKancelar", nullptr, "Kancelář", nullptr, nullptr, "Správce tiskopisů daňové kanceláře, adresář", Always(),
+     I::Submenu},
     {"miYNastroje", nullptr, "Nástroje", nullptr, nullptr, "Nástroje a funkce pro aktivní okno", Always(), I::Submenu},
-    {"miYOstatni", nullptr, "Ostatní", nullptr, nullptr, "Nastavení parametrů programu a zpracovávané firmy", Always(), I::Submenu},
+    {"miYOstatni", nullptr, "Ostatní", nullptr, nullptr, "Nastavení parametrů programu a zpracovávané firmy", Always(),
+     I::Submenu},
     {"miXOkno", nullptr, "Okno", nullptr, nullptr, "", Always(), I::Submenu},
     {"miXNapoveda", nullptr, "Nápověda", nullptr, nullptr, "Nápověda, objednávka programu", Always(), I::Submenu},
 
@@ -76,8 +81,10 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miSPreviewZakladniSestava", "miSoubor", "&Náhled", "F6", "document-print-preview", "", Enabled(E::DefaultReport)},
     {"miSTiskZakladniSestava", "miSoubor", "&Tisk", "Alt+F6", "document-print", "", Enabled(E::DefaultReport)},
     {"miSImport", "miSoubor", "&Import", nullptr, nullptr, "", Run(data::EntityImport, E::Always), I::Submenu},
-    {"miSImportPelorn71xJUPU", "miSImport", "Pelorn 2007 - ekonomický software v 9.1.x", nullptr, nullptr, "", Always()},
-    {"miSImportPelorn2KJUDU21x", "miSImport", "Pelorn 2000 - jednoduché a domácí účetnictví v 2.1.x", nullptr, nullptr, "", Never()},
+    {"miSImportPelorn71xJUPU", "miSImport", "Pelorn 2007 - ekonomický software v 9.1.x", nullptr, nullptr, "",
+     Always()},
+    {"miSImportPelorn2KJUDU21x", "miSImport", "Pelorn 2000 - jednoduché a domácí účetnictví v 2.1.x", nullptr, nullptr,
+     "", Never()},
     {"miSImportPelornDos", "miSImport", "P&elorn 13", nullptr, nullptr, "", Always()},
     {"miSImportVorm", "miSImport", "&Vorm 2000 - 2007", nullptr, nullptr, "", Always()},
     {"miSKonec", "miSoubor", "&Konec", nullptr, "application-exit", "", Always()},
@@ -89,7 +96,13 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miLInterniDoklady", "miUcetnictvi", "&Interní doklady", "Ctrl+I", nullptr, "", Agenda()},
     {"miLPZ", "miUcetnictvi", "P&ohledávky a závazky", "Ctrl+O", nullptr, "", Agenda()},
     {"miCDenik", "miUcetnictvi", "&Deník", "Ctrl+D", nullptr, "", Agenda()},
-    {"miLDPH", "miUcetnictvi", "DP&H", nullptr, nullptr, "", {S::Right, data::EntityDph, data::RightPouzit, K::Any, true, nullptr, E::Company}},
+    {"miLDPH",
+     "miUcetnictvi",
+     "DP&H",
+     nullptr,
+     nullptr,
+     "",
+     {S::Right, data::EntityDph, data::RightPouzit, K::Any, true, nullptr, E::Company}},
     {"miLDanZPrijmu", "miUcetnictvi", "D&aň z příjmů", nullptr, nullptr, "", Run(data::EntityDanZPrijmu)},
     {"miLUzaverka", "miUcetnictvi", "&Uzávěrka", nullptr, nullptr, "", Run(data::EntityUzaverkaDat), I::Submenu},
     {"miCUzaverkoveOperace", "miLUzaverka", "&Uzávěrkové operace", nullptr, nullptr, "", Kind(K::JU, E::Always)},
@@ -98,9 +111,11 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miUDruhyUctovani", "miUSeznamy", "&Druhy účtování", nullptr, nullptr, "", Agenda()},
     {"miUUctovyRozvrh", "miUSeznamy", "&Účtový rozvrh", nullptr, nullptr, "", Agenda()},
     {"miUUctoveTridy", "miUSeznamy", "Účtové &třídy", nullptr, nullptr, "", Agenda()},
-    {"miUSouvztaznosti", "miUSeznamy", "&Souvztažnosti", nullptr, nullptr, "", Granted(data::EntitySouvztaznosti, E::Company, K::PU)},
+    {"miUSouvztaznosti", "miUSeznamy", "&Souvztažnosti", nullptr, nullptr, "",
+     Granted(data::EntitySouvztaznosti, E::Company, K::PU)},
     {"miLSloupce", "miUSeznamy", "Sloupce", nullptr, nullptr, "", Agenda()},
-    {"miUAlgoritmyVykazu", "miUSeznamy", "Al&goritmy výkazů", nullptr, nullptr, "", Granted(data::EntityAlgoritmyVykazu, E::Company, K::PU)},
+    {"miUAlgoritmyVykazu", "miUSeznamy", "Al&goritmy výkazů", nullptr, nullptr, "",
+     Granted(data::EntityAlgoritmyVykazu, E::Company, K::PU)},
 
     // --- Nákup a prodej -----------------------------------------------------------
     {"miLObjednavky", "miLNakupProdej", "&Objednávky", nullptr, nullptr, "", Agenda()},
@@ -140,7 +155,8 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miMMesicniMzdy", "miMMzdy", "&Měsíční mzdy", "Ctrl+G", nullptr, "", Granted(data::EntityMesicniMzdy)},
     {"miMDoch", "miMMzdy", "Docházka", nullptr, nullptr, "", Never()},
     {"miMPrenosPZ", "miMMzdy", "Přenos do pohledávek a závazků", nullptr, nullptr, "", Run(data::EntityPrenosMezdDoPZ)},
-    {"miMZauctovani", "miMMzdy", "Zaúčtování mezd", nullptr, nullptr, "", Run(data::EntityPrenosMezdDoDeniku, E::Company, K::PU)},
+    {"miMZauctovani", "miMMzdy", "Zaúčtování mezd", nullptr, nullptr, "",
+     Run(data::EntityPrenosMezdDoDeniku, E::Company, K::PU)},
     {"miMPrumerVyd", "miMMzdy", "Průměrný výdělek", nullptr, nullptr, "", Run(data::EntityPrumernyVydelek)},
     {"miMPrumerNem", "miMMzdy", "Průměry pro nemocenské dávky", nullptr, nullptr, "", Run(data::EntityPrumeryNemoc)},
     {"miMZakPoj", "miMMzdy", "Zákonné pojištění", nullptr, nullptr, "", Run(data::EntityZakonnePojisteni)},
@@ -164,8 +180,10 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miJDlouhodobyMajetek", "miJMajetek", "&Dlouhodobý majetek", nullptr, nullptr, "", Agenda()},
     {"miJDrobnyMajetek", "miJMajetek", "&Drobný majetek", nullptr, nullptr, "", Agenda()},
     {"miJLeasingovyMajetek", "miJMajetek", "&Leasingový majetek", nullptr, nullptr, "", Agenda()},
-    {"miJPrenosPZ", "miJMajetek", "&Přenos splátek leasingu do pohledávek a závazků", nullptr, nullptr, "", Run(data::EntityPrenosLeasingu)},
-    {"miJZauctovani", "miJMajetek", "&Zaúčtování majetku", nullptr, nullptr, "", Run(data::EntityZauctovaniMajetku, E::Company, K::PU)},
+    {"miJPrenosPZ", "miJMajetek", "&Přenos splátek leasingu do pohledávek a závazků", nullptr, nullptr, "",
+     Run(data::EntityPrenosLeasingu)},
+    {"miJZauctovani", "miJMajetek", "&Zaúčtování majetku", nullptr, nullptr, "",
+     Run(data::EntityZauctovaniMajetku, E::Company, K::PU)},
     {"miJSeznamy", "miJMajetek", "&Seznamy", nullptr, nullptr, "", Granted(data::EntityMajetkoveSeznamy), I::Submenu},
     {"miJKlasifikace", "miJSeznamy", "&Klasifikace", nullptr, nullptr, "", Agenda()},
     {"miJOdpSazby", "miJSeznamy", "&Odpisové sazby", nullptr, nullptr, "", Company()},
@@ -190,20 +208,27 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miNastrojePohledy", "miYNastroje", "Pohledy", "Shift+F5", nullptr, "", Enabled(E::ActiveDataWindow)},
     {"miNastrojeSestavy", "miYNastroje", "Sestavy", "Shift+F6", nullptr, "", Enabled(E::ActiveDataWindow)},
     {"mNastrojeFunkce", "miYNastroje", "Funkce", "F10", nullptr, "", Enabled(E::ActiveDataWindow)},
-    {"miNastrojeDetailMrizka", "miYNastroje", "Přepnut detail/tabulka", "Shift+F10", nullptr, "", Enabled(E::ActiveDataWindow)},
+    {"miNastrojeDetailMrizka", "miYNastroje", "Přepnut detail/tabulka", "Shift+F10", nullptr, "",
+     Enabled(E::ActiveDataWindow)},
     {"miNastrojeVzory", "miYNastroje", "Vzory", "Ctrl+Alt+V", nullptr, "", Enabled(E::ActiveDataWindow)},
-    {"miNastrojeDasliZaznam", "miYNastroje", "Další záznam v hledání", "Ctrl+L", nullptr, "", Enabled(E::ActiveDataWindow)},
-    {"miNastrojePredchoziZaznam", "miYNastroje", "Předchozí záznam v hledání", "Shift+Ctrl+L", nullptr, "", Enabled(E::ActiveDataWindow)},
+    {"miNastrojeDasliZaznam", "miYNastroje", "Další záznam v hledání", "Ctrl+L", nullptr, "",
+     Enabled(E::ActiveDataWindow)},
+    {"miNastrojePredchoziZaznam", "miYNastroje", "Předchozí záznam v hledání", "Shift+Ctrl+L", nullptr, "",
+     Enabled(E::ActiveDataWindow)},
 
     // --- Ostatní ----------------------------------------------------------------------------
     // The settings dialog checks its right (7030) itself.
     {"miYNastPrg", "miYOstatni", "Nastavení &programu", nullptr, "preferences-system", "", Always()},
     {"miYNastaveniFirmy", "miYOstatni", "&Nastavení firmy", "Ctrl+E", "preferences-other", "", Company()},
-    {"miYUdrzbaDat", "miYOstatni", "Ú&držba dat", nullptr, nullptr, "", Run(data::EntityUdrzbaDat, E::Always), I::Command, G::Maintenance},
-    {"miYZalohovaniDat", "miYOstatni", "&Zálohování dat", nullptr, "document-save", "", Run(data::EntityZalohovaniDat, E::Always), I::Command, G::Backup},
-    {"miYObnovaDat", "miYOstatni", "&Obnova dat", nullptr, nullptr, "", Run(data::EntityObnovaDat, E::Always), I::Command, G::Restore},
+    {"miYUdrzbaDat", "miYOstatni", "Ú&držba dat", nullptr, nullptr, "", Run(data::EntityUdrzbaDat, E::Always),
+     I::Command, G::Maintenance},
+    {"miYZalohovaniDat", "miYOstatni", "&Zálohování dat", nullptr, "document-save", "",
+     Run(data::EntityZalohovaniDat, E::Always), I::Command, G::Backup},
+    {"miYObnovaDat", "miYOstatni", "&Obnova dat", nullptr, nullptr, "", Run(data::EntityObnovaDat, E::Always),
+     I::Command, G::Restore},
     {"miYAktualizace", "miYOstatni", "Aktualizace", nullptr, nullptr, "", Run(data::EntityAktualizace, E::Always)},
-    {"miYSeznamy", "miYOstatni", "&Seznamy", nullptr, nullptr, "Seznamy společné pro všechny agendy", Always(), I::Submenu},
+    {"miYSeznamy", "miYOstatni", "&Seznamy", nullptr, nullptr, "Seznamy společné pro všechny agendy", Always(),
+     I::Submenu},
     {"miLRady", "miYSeznamy", "&Dokladové řady", nullptr, nullptr, "", Agenda()},
     {"miLSkupinyDPH", "miYSeznamy", "T&ypy DPH", nullptr, nullptr, "", Agenda()},
     {"miLMeny", "miYSeznamy", "&Měny", nullptr, nullptr, "", Agenda()},
@@ -214,12 +239,14 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miYBanky", "miYSeznamy", "&Banky", nullptr, nullptr, "", Granted(data::EntityBanky, E::Always)},
     {"miYObce", "miYSeznamy", "&Obce", nullptr, nullptr, "", Granted(data::EntityObce, E::Always)},
     {"miYPravFrm", "miYSeznamy", "Právní &formy", nullptr, nullptr, "", Granted(data::EntityPravniFormy, E::Always)},
-    {"miYFinUrady", "miYSeznamy", "Fina&nční úřady", nullptr, nullptr, "", Granted(data::EntityFinancniUrady, E::Always)},
+    {"miYFinUrady", "miYSeznamy", "Fina&nční úřady", nullptr, nullptr, "",
+     Granted(data::EntityFinancniUrady, E::Always)},
 
     // --- Okno -----------------------------------------------------------------------------------
     {"miXDefault", "miXOkno", "&Kombinovaný pohled", nullptr, nullptr, "", Enabled(E::DataViewMode), I::Check},
     {"miXSeznam", "miXOkno", "&Seznam", nullptr, nullptr, "", Enabled(E::DataViewMode), I::Check},
-    {"miXZakladniVelikost", "miXOkno", "&Základní velikost", "Ctrl+F11", "zoom-original", "", Enabled(E::ActiveChild), I::Check},
+    {"miXZakladniVelikost", "miXOkno", "&Základní velikost", "Ctrl+F11", "zoom-original", "", Enabled(E::ActiveChild),
+     I::Check},
     {"miXUsporadatOkna", "miXOkno", "&Uspořádat", nullptr, nullptr, "", Enabled(E::ActiveChild), I::Submenu},
     {"miXTileVert", "miXUsporadatOkna", "&Svisle", nullptr, nullptr, "", Enabled(E::ActiveChild)},
     {"miXTileHorz", "miXUsporadatOkna", "&Vodorovně", nullptr, nullptr, "", Enabled(E::ActiveChild)},
@@ -230,7 +257,13 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miXPanelNavigator", "miXPanely", "Panel &navigace", nullptr, nullptr, "", Always(), I::Check},
     {"miXPanelSideBar", "miXPanely", "Seznam &oken", nullptr, nullptr, "", Always(), I::Check},
     {"miYHlaseni", "miXOkno", "&Hlášení", nullptr, nullptr, "", Never()},
-    {"miNastavitVelikost800x573", "miXOkno", "Nastavit velikost 800x573", nullptr, nullptr, "", {S::TestBuild, 0, 0, K::Any, false, nullptr, E::Always}},
+    {"miNastavitVelikost800x573",
+     "miXOkno",
+     "Nastavit velikost 800x573",
+     nullptr,
+     nullptr,
+     "",
+     {S::TestBuild, 0, 0, K::Any, false, nullptr, E::Always}},
 
     // --- Nápověda: the help commands need a help viewer, which the program
     // does not have; the commands below do not.
@@ -240,10 +273,12 @@ const std::vector<TMainCommandDef> kDefs = {
 };
 
 const std::vector<TMainToolbarDef> kToolbars = {
-    {"barManagerBar2", "Panel Funkce",
+    {"barManagerBar2",
+     "Panel Funkce",
      {"miSFirmy", "miYZalohovaniDat", "miYNastPrg", "miYNastaveniFirmy", "", "miSSestavy", "miSPreviewZakladniSestava",
       "", "miXZakladniVelikost"}},
-    {"barManagerBar3", "Panel Agendy",
+    {"barManagerBar3",
+     "Panel Agendy",
      {"miLPokladna", "miLBanka", "miLPrevodniPrikazy", "miLInterniDoklady", "miLPZ", "miCDenik", "miUUctovyRozvrh", "",
       "miLPrijateFaktury", "miLVystaveneFaktury", "", "miMPersonalistika", "miMMesicniMzdy", "", "miKAdresy",
       "miKTiskopisy"}},
@@ -252,10 +287,14 @@ const std::vector<TMainToolbarDef> kToolbars = {
 bool KindHolds(K kind, const TMainMenuContext& c)
 {
     switch (kind) {
-    case K::Any: return true;
-    case K::PU: return c.FirmaOpen && c.PU;
-    case K::JU: return c.FirmaOpen && c.JU;
-    case K::NotHousehold: return c.FirmaOpen && !c.Household;
+        case K::Any:
+            return true;
+        case K::PU:
+            return c.FirmaOpen && c.PU;
+        case K::JU:
+            return c.FirmaOpen && c.JU;
+        case K::NotHousehold:
+            return c.FirmaOpen && !c.Household;
     }
     return false;
 }
@@ -281,16 +320,26 @@ bool RuleShows(const TMainCommandDef& def, const TMainMenuContext& c)
     const TMainCommandRule& rule = def.Rule;
     bool shown = false;
     switch (rule.Show) {
-    case S::Shown: shown = true; break;
-    case S::Never: shown = false; break;
-    case S::Granted: shown = c.CanOpen && c.CanOpen(rule.Entity); break;
-    case S::Right: shown = c.HasRight && c.HasRight(rule.Entity, rule.Right); break;
-    case S::TestBuild: shown = c.TestBuild; break;
-    case S::Agenda: {
-        const data::TAgendaDef* agenda = c.Agenda ? c.Agenda(CommandName(def)) : nullptr;
-        shown = agenda && c.CanOpen && c.CanOpen(agenda->Entity) && agenda->Serves(FirmaKind(c));
-        break;
-    }
+        case S::Shown:
+            shown = true;
+            break;
+        case S::Never:
+            shown = false;
+            break;
+        case S::Granted:
+            shown = c.CanOpen && c.CanOpen(rule.Entity);
+            break;
+        case S::Right:
+            shown = c.HasRight && c.HasRight(rule.Entity, rule.Right);
+            break;
+        case S::TestBuild:
+            shown = c.TestBuild;
+            break;
+        case S::Agenda: {
+            const data::TAgendaDef* agenda = c.Agenda ? c.Agenda(CommandName(def)) : nullptr;
+            shown = agenda && c.CanOpen && c.CanOpen(agenda->Entity) && agenda->Serves(FirmaKind(c));
+            break;
+        }
     }
     if (!shown || !KindHolds(rule.Kind, c))
         return false;
@@ -304,12 +353,18 @@ bool RuleShows(const TMainCommandDef& def, const TMainMenuContext& c)
 bool RuleEnables(const TMainCommandRule& rule, const TMainMenuContext& c)
 {
     switch (rule.Enable) {
-    case E::Always: return true;
-    case E::Company: return c.FirmaOpen;
-    case E::ActiveChild: return c.ActiveChild;
-    case E::ActiveDataWindow: return c.ActiveDataWindow;
-    case E::DataViewMode: return c.ActiveDataWindow && c.ActiveViewMode != 1 && c.ActiveViewMode != 2;
-    case E::DefaultReport: return c.DefaultReport && c.PrinterInstalled;
+        case E::Always:
+            return true;
+        case E::Company:
+            return c.FirmaOpen;
+        case E::ActiveChild:
+            return c.ActiveChild;
+        case E::ActiveDataWindow:
+            return c.ActiveDataWindow;
+        case E::DataViewMode:
+            return c.ActiveDataWindow && c.ActiveViewMode != 1 && c.ActiveViewMode != 2;
+        case E::DefaultReport:
+            return c.DefaultReport && c.PrinterInstalled;
     }
     return false;
 }
@@ -320,10 +375,14 @@ QString RefusalTail() { return QStringLiteral("\nUložte nejprve všechny rozpra
 bool PassGuard(TMainGuard guard)
 {
     switch (guard) {
-    case G::None: return true;
-    case G::Maintenance: return CloseDataFormsOrWarn(QStringLiteral("Údržbu dat nelze spustit."));
-    case G::Backup: return CloseDataFormsOrWarn(QStringLiteral("Zálohování dat nelze spustit."));
-    case G::Restore: return CloseFormsForRestore();
+        case G::None:
+            return true;
+        case G::Maintenance:
+            return CloseDataFormsOrWarn(QStringLiteral("Údržbu dat nelze spustit."));
+        case G::Backup:
+            return CloseDataFormsOrWarn(QStringLiteral("Zálohování dat nelze spustit."));
+        case G::Restore:
+            return CloseFormsForRestore();
     }
     return false;
 }
@@ -355,8 +414,8 @@ QHash<QString, TMainCommandState> EvaluateMainCommands(const TMainMenuContext& c
     QHash<QString, bool> anyVisibleChild;
     for (auto it = kDefs.rbegin(); it != kDefs.rend(); ++it) {
         const QString name = CommandName(*it);
-        const bool present = it->Kind == I::Submenu ? anyVisibleChild.value(name)
-                                                    : context.Registered && context.Registered(name);
+        const bool present =
+            it->Kind == I::Submenu ? anyVisibleChild.value(name) : context.Registered && context.Registered(name);
         const bool visible = ruleChain.value(name) && present;
         states[name].Visible = visible;
         if (visible && it->Parent)

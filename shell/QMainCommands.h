@@ -28,16 +28,16 @@ class TfmAbs;
 
 // When an item is shown.
 enum class TMainShow {
-    Shown,     // always (the designed state)
-    Never,     // never
-    Granted,   // the user holds a granted level on Entity (an agenda's 11-15,
-               // a group's 1, any right of a function); unrecorded rights
-               // count as not granted
-    Right,     // the user holds right Right on Entity
-    TestBuild, // only in an internal test build
-    Agenda     // as the declaration of the agenda window the command opens
-               // says (RegisterAgendaCommand): a granted level on its entity
-               // and a company of its kinds; hidden until a module declares it
+    Shown,      // always (the designed state)
+    Never,      // never
+    Granted,    // the user holds a granted level on Entity (an agenda's 11-15,
+                // a group's 1, any right of a function); unrecorded rights
+                // count as not granted
+    Right,      // the user holds right Right on Entity
+    TestBuild,  // only in an internal test build
+    Agenda      // as the declaration of the agenda window the command opens
+                // says (RegisterAgendaCommand): a granted level on its entity
+                // and a company of its kinds; hidden until a module declares it
 };
 
 // The kind of bookkeeping an item needs; any kind but Any also needs an open

@@ -66,16 +66,11 @@ struct TNavigatorButton {
     const char* Icon;
 };
 const TNavigatorButton kNavigatorButtons[] = {
-    {"nbFirst", "První", "go-first"},
-    {"nbPrior", "Předcházející", "go-previous"},
-    {"nbNext", "Následující", "go-next"},
-    {"nbLast", "Poslední", "go-last"},
-    {"nbInsert", "Vložit", "list-add"},
-    {"nbDelete", "Smazat", "list-remove"},
-    {"nbEdit", "Editovat", "document-edit"},
-    {"nbPost", "Uložit", "document-save"},
-    {"nbCancel", "Vrátit změny", "edit-undo"},
-    {"nbRefresh", "Obnovit z databáze", "view-refresh"},
+    {"nbFirst", "První", "go-first"},          {"nbPrior", "Předcházející", "go-previous"},
+    {"nbNext", "Následující", "go-next"},      {"nbLast", "Poslední", "go-last"},
+    {"nbInsert", "Vložit", "list-add"},        {"nbDelete", "Smazat", "list-remove"},
+    {"nbEdit", "Editovat", "document-edit"},   {"nbPost", "Uložit", "document-save"},
+    {"nbCancel", "Vrátit změny", "edit-undo"}, {"nbRefresh", "Obnovit z databáze", "view-refresh"},
 };
 
 // True when the object's class or one of its bases has this class name
@@ -182,19 +177,37 @@ void SetMainSize800x573(TfmMain& main)
 
 // The shell's own commands, registered while the main window lives.
 const char* const kShellCommands[] = {
-    "miSMapaProgramu", "miSKonec", "miSPreviewZakladniSestava", "miSTiskZakladniSestava",
-    "miNastrojeLokalniMenu", "miNastrojeDetailMrizka", "miNastrojeVzory", "miNastrojeVyberZaznamu",
-    "miNastrojePohledy", "mNastrojeFunkce", "miXDefault", "miXSeznam",
-    "miXZakladniVelikost", "miXTileVert", "miXTileHorz", "miXTileCasc", "miXPanelFunkce", "miXPanelAgendy",
-    "miXPanelNavigator", "miXPanelSideBar", "miNastavitVelikost800x573", "miWWW", "miKKalkulacka", "miHotline",
+    "miSMapaProgramu",
+    "miSKonec",
+    "miSPreviewZakladniSestava",
+    "miSTiskZakladniSestava",
+    "miNastrojeLokalniMenu",
+    "miNastrojeDetailMrizka",
+    "miNastrojeVzory",
+    "miNastrojeVyberZaznamu",
+    "miNastrojePohledy",
+    "mNastrojeFunkce",
+    "miXDefault",
+    "miXSeznam",
+    "miXZakladniVelikost",
+    "miXTileVert",
+    "miXTileHorz",
+    "miXTileCasc",
+    "miXPanelFunkce",
+    "miXPanelAgendy",
+    "miXPanelNavigator",
+    "miXPanelSideBar",
+    "miNastavitVelikost800x573",
+    "miWWW",
+    "miKKalkulacka",
+    "miHotline",
 };
 
 }  // namespace
 
 // --- the bars ----------------------------------------------------------------------------
 
-TMainCommandBars::TMainCommandBars(TfmMain& main, QBoxLayout* layout)
-    : QObject(&main), m_main(main)
+TMainCommandBars::TMainCommandBars(TfmMain& main, QBoxLayout* layout) : QObject(&main), m_main(main)
 {
     Build(layout);
     m_navigatorLink = std::make_unique<TNavigatorLink>([this] { UpdateNavigatorButtons(); });
@@ -317,19 +330,27 @@ void TMainCommandBars::BuildNavigator()
             if (!dataSet || !dataSet->Active())
                 return;
             try {
-                if (name == QLatin1String("nbFirst")) dataSet->First();
-                else if (name == QLatin1String("nbPrior")) dataSet->Prior();
-                else if (name == QLatin1String("nbNext")) dataSet->Next();
-                else if (name == QLatin1String("nbLast")) dataSet->Last();
-                else if (name == QLatin1String("nbInsert")) dataSet->Insert();
+                if (name == QLatin1String("nbFirst"))
+                    dataSet->First();
+                else if (name == QLatin1String("nbPrior"))
+                    dataSet->Prior();
+                else if (name == QLatin1String("nbNext"))
+                    dataSet->Next();
+                else if (name == QLatin1String("nbLast"))
+                    dataSet->Last();
+                else if (name == QLatin1String("nbInsert"))
+                    dataSet->Insert();
                 else if (name == QLatin1String("nbDelete")) {
                     if (MsgBoxQuestion(QString(), QStringLiteral("Smazat záznam?")) == IDYES)
                         dataSet->Delete();
-                }
-                else if (name == QLatin1String("nbEdit")) dataSet->Edit();
-                else if (name == QLatin1String("nbPost")) dataSet->Post();
-                else if (name == QLatin1String("nbCancel")) dataSet->Cancel();
-                else if (name == QLatin1String("nbRefresh")) dataSet->Refresh();
+                } else if (name == QLatin1String("nbEdit"))
+                    dataSet->Edit();
+                else if (name == QLatin1String("nbPost"))
+                    dataSet->Post();
+                else if (name == QLatin1String("nbCancel"))
+                    dataSet->Cancel();
+                else if (name == QLatin1String("nbRefresh"))
+                    dataSet->Refresh();
             } catch (const dataset::EAbort&) {
             } catch (const dataset::EDatabaseError& e) {
                 MsgBoxError(QString(), e.message());
@@ -448,8 +469,10 @@ void TMainCommandBars::UpdateWindowGroup()
     TfmAbs* active = ActiveMdiForm();
     m_actions.value(QStringLiteral("miXZakladniVelikost"))->setChecked(active && IsFormAtDefaultPlacement(active));
     m_actions.value(QStringLiteral("miXPanelSideBar"))->setChecked(m_main.dxWindowBarWidth() != 0);
-    m_actions.value(QStringLiteral("miXPanelFunkce"))->setChecked(!Toolbar(QStringLiteral("barManagerBar2"))->isHidden());
-    m_actions.value(QStringLiteral("miXPanelAgendy"))->setChecked(!Toolbar(QStringLiteral("barManagerBar3"))->isHidden());
+    m_actions.value(QStringLiteral("miXPanelFunkce"))
+        ->setChecked(!Toolbar(QStringLiteral("barManagerBar2"))->isHidden());
+    m_actions.value(QStringLiteral("miXPanelAgendy"))
+        ->setChecked(!Toolbar(QStringLiteral("barManagerBar3"))->isHidden());
     m_actions.value(QStringLiteral("miXPanelNavigator"))->setChecked(!m_navigator->isHidden());
     UpdateNavigator();
 }
@@ -526,9 +549,10 @@ void RegisterShellCommands(TfmMain& main)
             data->ToggleGridDetail();
     });
     // The submenus of the window's local menu, opened at its top right corner.
-    const std::pair<const char*, const char*> submenus[] = {
-        {"miNastrojeVyberZaznamu", "miVyberZaznamu"}, {"miNastrojePohledy", "miPohledy"},
-        {"mNastrojeFunkce", "miFunkce"}, {"miNastrojeVzory", "miVzory"}};
+    const std::pair<const char*, const char*> submenus[] = {{"miNastrojeVyberZaznamu", "miVyberZaznamu"},
+                                                            {"miNastrojePohledy", "miPohledy"},
+                                                            {"mNastrojeFunkce", "miFunkce"},
+                                                            {"miNastrojeVzory", "miVzory"}};
     for (const auto& [command, item] : submenus) {
         const QString itemName = QString::fromLatin1(item);
         RegisterMainCommand(QString::fromLatin1(command), [itemName] {
@@ -558,11 +582,13 @@ void RegisterShellCommands(TfmMain& main)
         if (QMdiArea* area = MdiArea())
             area->cascadeSubWindows();
     });
-    const std::pair<const char*, const char*> panels[] = {
-        {"miXPanelFunkce", "barManagerBar2"}, {"miXPanelAgendy", "barManagerBar3"}, {"miXPanelNavigator", "barManagerBar4"}};
+    const std::pair<const char*, const char*> panels[] = {{"miXPanelFunkce", "barManagerBar2"},
+                                                          {"miXPanelAgendy", "barManagerBar3"},
+                                                          {"miXPanelNavigator", "barManagerBar4"}};
     for (const auto& [item, bar] : panels) {
         const QString barName = QString::fromLatin1(bar);
-        RegisterMainCommand(QString::fromLatin1(item), [window, barName] { window->CommandBars()->ToggleToolbar(barName); });
+        RegisterMainCommand(QString::fromLatin1(item),
+                            [window, barName] { window->CommandBars()->ToggleToolbar(barName); });
     }
     RegisterMainCommand(QStringLiteral("miXPanelSideBar"), [window] { window->ToggleWindowBar(); });
     RegisterMainCommand(QStringLiteral("miNastavitVelikost800x573"), [window] { SetMainSize800x573(*window); });

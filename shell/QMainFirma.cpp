@@ -49,10 +49,7 @@ bool OpenFirmaDatabaseFiles(const data::TBoFirma& firma, TFirmaDatabases& databa
     }
 }
 
-TFirmaSwitch::TFirmaSwitch(TFirmaSwitchWindows& windows)
-    : m_windows(windows), m_opener(&OpenFirmaDatabaseFiles)
-{
-}
+TFirmaSwitch::TFirmaSwitch(TFirmaSwitchWindows& windows) : m_windows(windows), m_opener(&OpenFirmaDatabaseFiles) {}
 
 namespace {
 
@@ -141,8 +138,8 @@ bool TFirmaSwitch::SetCurrentFirma(std::unique_ptr<data::TBoFirma> firma, QStrin
             if (connected) {
                 m_databases = std::move(databases);
                 if (data::dmG)
-                    connected = data::dmG->ChangeDataPathsAll(m_databases.Local.get(), m_databases.Shared.get(),
-                                                              false, failure);
+                    connected = data::dmG->ChangeDataPathsAll(m_databases.Local.get(), m_databases.Shared.get(), false,
+                                                              failure);
             }
             // Labelled once the tables are on the company's data and the
             // kind of bookkeeping is known: a table that had no fields before

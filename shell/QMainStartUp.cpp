@@ -13,8 +13,7 @@ const QString kFirmaId = QString::fromLatin1(kStartUpFirmaId);
 
 }  // namespace
 
-void WriteStartUpSection(TExIniFile& ini, const QList<TStartUpForm>& forms, const QString& activeClass,
-                         int firmaId)
+void WriteStartUpSection(TExIniFile& ini, const QList<TStartUpForm>& forms, const QString& activeClass, int firmaId)
 {
     ini.EraseSection(kSection);
     bool activeRecorded = false;
@@ -36,9 +35,6 @@ int ReadStartUpFirmaId(const TExIniFile& ini) { return ini.ReadInteger(kSection,
 
 QString ReadStartUpActive(const TExIniFile& ini) { return ini.ReadString(kSection, kActive, QString()); }
 
-bool IsStartUpForm(const TExIniFile& ini, const QString& className)
-{
-    return ini.ReadBool(kSection, className, false);
-}
+bool IsStartUpForm(const TExIniFile& ini, const QString& className) { return ini.ReadBool(kSection, className, false); }
 
 }  // namespace pelorn::shell

@@ -19,8 +19,8 @@ inline constexpr const char* kStartUpFirmaId = "FirmaId";
 
 // One window on screen at the exit.
 struct TStartUpForm {
-    QString ClassName;            // "TfmCPokladna"
-    bool IsAbsForm = false;       // derived from the root window class
+    QString ClassName;              // "TfmCPokladna"
+    bool IsAbsForm = false;         // derived from the root window class
     bool RestoredAtStartUp = true;  // its IsRestoredAtStartUp (root windows only)
 };
 
@@ -30,8 +30,7 @@ struct TStartUpForm {
 // of the windows recorded (a window no longer open is never named), and
 // "FirmaId" with the open company's ID; without a company (FirmaId <= 0)
 // the key is deleted.
-void WriteStartUpSection(TExIniFile& ini, const QList<TStartUpForm>& forms, const QString& activeClass,
-                         int firmaId);
+void WriteStartUpSection(TExIniFile& ini, const QList<TStartUpForm>& forms, const QString& activeClass, int firmaId);
 
 // The company to reopen: "FirmaId", -1 when missing.
 int ReadStartUpFirmaId(const TExIniFile& ini);

@@ -21,10 +21,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString SeparatorLine()
-{
-    return QString(40, QLatin1Char('-')) + kCrLf;
-}
+QString SeparatorLine() { return QString(40, QLatin1Char('-')) + kCrLf; }
 
 // Builds one section: Fill adds the lines; an exception ends the section
 // with CR LF and its message after the lines added so far.
@@ -43,28 +40,25 @@ QString Section(const QString& heading, Fill fill)
 }
 
 // The program's date format: "d.M.yyyy".
-QString DateText(const QDate& date)
-{
-    return date.toString(QStringLiteral("d.M.yyyy"));
-}
+QString DateText(const QDate& date) { return date.toString(QStringLiteral("d.M.yyyy")); }
 
 QString DiskKindText(TDiskKind kind)
 {
     switch (kind) {
-    case TDiskKind::Unknown:
-        return QStringLiteral(", unknown");
-    case TDiskKind::NoRootDir:
-        return QStringLiteral(", no_root_dir");
-    case TDiskKind::Removable:
-        return QStringLiteral(", removable");
-    case TDiskKind::Fixed:
-        return QStringLiteral(", fixed");
-    case TDiskKind::Remote:
-        return QStringLiteral(", remote");
-    case TDiskKind::CdRom:
-        return QStringLiteral(", cdrom");
-    case TDiskKind::RamDisk:
-        return QStringLiteral(", ramdisk");
+        case TDiskKind::Unknown:
+            return QStringLiteral(", unknown");
+        case TDiskKind::NoRootDir:
+            return QStringLiteral(", no_root_dir");
+        case TDiskKind::Removable:
+            return QStringLiteral(", removable");
+        case TDiskKind::Fixed:
+            return QStringLiteral(", fixed");
+        case TDiskKind::Remote:
+            return QStringLiteral(", remote");
+        case TDiskKind::CdRom:
+            return QStringLiteral(", cdrom");
+        case TDiskKind::RamDisk:
+            return QStringLiteral(", ramdisk");
     }
     return QStringLiteral(", else unknown");
 }
@@ -74,8 +68,8 @@ QString Hundredths(qint64 value, const QString& decimalSeparator)
 {
     const QString sign = value < 0 ? QStringLiteral("-") : QString();
     const qint64 magnitude = value < 0 ? -value : value;
-    return sign + QString::number(magnitude / 100) + decimalSeparator
-           + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return sign + QString::number(magnitude / 100) + decimalSeparator +
+           QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
 // The separators the report formats its numbers with; the national settings
@@ -99,8 +93,8 @@ TNumberFormat NumberFormatOf(TSystemFacts& facts)
 }
 
 const char* const kFileSettings[] = {"page_size", "encoding", "journal_mode", "auto_vacuum"};
-const char* const kConnectionSettings[] = {"synchronous", "locking_mode", "cache_size", "busy_timeout",
-                                           "foreign_keys", "temp_store"};
+const char* const kConnectionSettings[] = {"synchronous",  "locking_mode", "cache_size",
+                                           "busy_timeout", "foreign_keys", "temp_store"};
 
 }  // namespace
 
@@ -119,7 +113,9 @@ QString BuildProgramSection(TSystemFacts& facts)
         const TProgramFacts program = facts.Program();
         lines << QStringLiteral("ID = %1").arg(program.TitleWithVersion);
         lines << QStringLiteral("Verze = %1").arg(program.VersionText4);
-        lines << QStringLiteral("%1: %2").arg(CapitalizeFirst(data::SubjectNounPluralByCase(2))).arg(program.CompanyCount);
+        lines << QStringLiteral("%1: %2")
+                     .arg(CapitalizeFirst(data::SubjectNounPluralByCase(2)))
+                     .arg(program.CompanyCount);
         lines << (program.NetworkInstall ? QStringLiteral("Síťová instalace") : QStringLiteral("Lokální instalace"));
         lines << QStringLiteral("Složky");
         lines << QStringLiteral("  Program = %1").arg(program.ProgramDir);
@@ -297,10 +293,7 @@ QString BuildSystemReport(TSystemFacts& facts)
     return report;
 }
 
-QString BuildSystemReport()
-{
-    return BuildSystemReport(CurrentSystemFacts());
-}
+QString BuildSystemReport() { return BuildSystemReport(CurrentSystemFacts()); }
 
 void MailToSupport()
 {

@@ -71,8 +71,8 @@ void BuildSteps(const QString& imageRoot, const QString& newFirmaRoot, db::Datab
 {
     for (const TReferenceStep& step : kSteps) {
         const QString root = step.newFirmaRoot ? newFirmaRoot : imageRoot;
-        PointReferenceDatabase(root, QString::fromLatin1(step.subFolder), db::storageFile(step.part, root),
-                               database, progressBar);
+        PointReferenceDatabase(root, QString::fromLatin1(step.subFolder), db::storageFile(step.part, root), database,
+                               progressBar);
         step.creator(database, {}, &failures);
         if (step.part == db::StoragePart::ProgramShared && failures.isEmpty())
             LoadImageRegisters(imageRoot, database);

@@ -70,33 +70,37 @@ QString CannotStartText(const QString& configFile, const QString& message)
 
 QString EngineLibrariesText(const QString& message)
 {
-    return QStringLiteral("Program nelze spustit.\n\nNastala chyba při otevírání databáze programu. "
-                          "Doporučujeme znovu\nnainstalovat program. Instalační balíček naleznete "
-                          "na internetu na stránkách ")
-        + data::TBoPrgParam::MakerWebAddress() + QStringLiteral(".\n\n%1").arg(message);
+    return QStringLiteral(
+               "Program nelze spustit.\n\nNastala chyba při otevírání databáze programu. "
+               "Doporučujeme znovu\nnainstalovat program. Instalační balíček naleznete "
+               "na internetu na stránkách ") +
+           data::TBoPrgParam::MakerWebAddress() + QStringLiteral(".\n\n%1").arg(message);
 }
 
 QString DataNotFoundText(const QString& dataDir)
 {
-    return QStringLiteral("Nebyla nalezena data programu %1.\n\nDoporučujeme nejprve zajistit dostupnost dat a poté "
-                          "program spustit znovu.\nPokud program přesto spustíte, budou použita lokální data "
-                          "programu \na nebude dostupný původní seznam firem.\n\nChcete program ukončit a zajistit "
-                          "nejprve dostupnost složky s daty?")
+    return QStringLiteral(
+               "Nebyla nalezena data programu %1.\n\nDoporučujeme nejprve zajistit dostupnost dat a poté "
+               "program spustit znovu.\nPokud program přesto spustíte, budou použita lokální data "
+               "programu \na nebude dostupný původní seznam firem.\n\nChcete program ukončit a zajistit "
+               "nejprve dostupnost složky s daty?")
         .arg(dataDir);
 }
 
 QString AbnormalEndText(const QString& when)
 {
-    return QStringLiteral("Program byl nestandardně ukončen.\nDatum posledního spuštění: %1\nDoporučujeme provést "
-                          "kontrolu dat.\nChcete spustit program na kontrolu a opravu dat?\n\nAno - spustí program na "
-                          "kontrolu a opravu dat\nNe - spustí program bez kontroly dat\nStorno - ukončí se")
+    return QStringLiteral(
+               "Program byl nestandardně ukončen.\nDatum posledního spuštění: %1\nDoporučujeme provést "
+               "kontrolu dat.\nChcete spustit program na kontrolu a opravu dat?\n\nAno - spustí program na "
+               "kontrolu a opravu dat\nNe - spustí program bez kontroly dat\nStorno - ukončí se")
         .arg(when);
 }
 
 QString NoPrinterText()
 {
-    return QStringLiteral("V systému není nainstalovaná tiskárna.\nTisk na tiskárnu proto není dostupný; náhled "
-                          "tisku a uložení do PDF fungují.");
+    return QStringLiteral(
+        "V systému není nainstalovaná tiskárna.\nTisk na tiskárnu proto není dostupný; náhled "
+        "tisku a uložení do PDF fungují.");
 }
 
 void StepIt(QProgressBar* bar)
@@ -202,10 +206,7 @@ TStartUp::~TStartUp()
     FreeDataModules();
 }
 
-QProgressBar* TStartUp::SplashProgress() const
-{
-    return m_splash ? m_splash->Progress() : nullptr;
-}
+QProgressBar* TStartUp::SplashProgress() const { return m_splash ? m_splash->Progress() : nullptr; }
 
 int TStartUp::Execute()
 {
@@ -234,8 +235,8 @@ TStartUpResult TStartUp::Start()
     MenuUpdateSuspended = true;
     QCoreApplication::setApplicationName(ProgramTitle());
 
-    if (!CheckDisplay() || !LoadConfiguration() || !CheckAbnormalEnd() || !CheckEngineInstallation()
-        || !ConnectProgramData())
+    if (!CheckDisplay() || !LoadConfiguration() || !CheckAbnormalEnd() || !CheckEngineInstallation() ||
+        !ConnectProgramData())
         return m_result = TStartUpResult::Refused;
     if (!CheckDiskSpace()) {
         RefuseAfterConnect();
@@ -250,8 +251,8 @@ TStartUpResult TStartUp::Start()
     // before the message loop.
     if (data::PrgParam->CheckBdeConfig(true))
         m_terminate = true;
-    return m_result = (data::CurrentUser && data::CurrentUser->LoggedOn()) ? TStartUpResult::LoggedOn
-                                                                           : TStartUpResult::NoUser;
+    return m_result =
+               (data::CurrentUser && data::CurrentUser->LoggedOn()) ? TStartUpResult::LoggedOn : TStartUpResult::NoUser;
 }
 
 bool TStartUp::CheckDisplay()
@@ -277,8 +278,8 @@ bool TStartUp::CheckAbnormalEnd()
     // Only the first instance asks: a running one keeps the marker set.
     if (!IsOnlyInstance() || !data::PrgParam->IsStartedMarkerSet())
         return true;
-    const int answer = MsgBoxWarning(ProgramTitle(), AbnormalEndText(data::PrgParam->ReadStartedMarker()),
-                                     MB_YESNOCANCEL);
+    const int answer =
+        MsgBoxWarning(ProgramTitle(), AbnormalEndText(data::PrgParam->ReadStartedMarker()), MB_YESNOCANCEL);
     if (answer == IDCANCEL)
         return false;
     // The check and repair of the data is the program's own data
@@ -319,14 +320,17 @@ bool TStartUp::CheckEngineInstallation()
     try {
         const QString configFile = data::PrgParam->ConfigFileName();
         if (!QFileInfo(configFile).isFile()) {
-            MsgBoxError(QString(), QStringLiteral("Program nelze spustit.\n\nKonfigurační soubor programu nebyl nalezen.\n%1")
-                                       .arg(QDir::toNativeSeparators(configFile)));
+            MsgBoxError(QString(),
+                        QStringLiteral("Program nelze spustit.\n\nKonfigurační soubor programu nebyl nalezen.\n%1")
+                            .arg(QDir::toNativeSeparators(configFile)));
             return false;
         }
         const QString folder = QFileInfo(configFile).absolutePath();
         if (!IsDirWritable(folder)) {
-            MsgBoxError(QString(), QStringLiteral("Program nelze spustit.\n\nNelze zapisovat do složky s nastavením a daty programu.\n%1")
-                                       .arg(QDir::toNativeSeparators(folder)));
+            MsgBoxError(
+                QString(),
+                QStringLiteral("Program nelze spustit.\n\nNelze zapisovat do složky s nastavením a daty programu.\n%1")
+                    .arg(QDir::toNativeSeparators(folder)));
             return false;
         }
         const QString temp = GetTempDir();
@@ -822,7 +826,8 @@ void TStartUp::FreeDataModules()
     if (m_dmL) {
         m_dmL->CloseData();
         m_dmL.reset();
-        if (m_dmG) m_dmG->SetModules(data::TModuleDataModules{m_dmLsys.get()});
+        if (m_dmG)
+            m_dmG->SetModules(data::TModuleDataModules{m_dmLsys.get()});
     }
     if (m_dmLsys) {
         m_dmLsys->CloseData();

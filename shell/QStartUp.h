@@ -21,7 +21,7 @@ namespace pelorn::data {
 class TdmG;
 class TdmLsys;
 class TLogonPrompt;
-}
+}  // namespace pelorn::data
 
 // The program's entry: the start-up in its fixed order, the run of the main
 // window and the shutdown.
@@ -45,9 +45,9 @@ class TfmMain;
 
 // How a start ended.
 enum class TStartUpResult {
-    Refused,    // a check refused the start (its message was shown)
-    NoUser,     // everything was created, but the logon was cancelled
-    LoggedOn,   // a user is logged on; the main window runs
+    Refused,   // a check refused the start (its message was shown)
+    NoUser,    // everything was created, but the logon was cancelled
+    LoggedOn,  // a user is logged on; the main window runs
 };
 
 // The start-up sequence. One object owns the whole life of the program: the

@@ -185,7 +185,8 @@ void InstallReports()
 
 }  // namespace
 
-void InstallModuleServices(TfmMain& main) {
+void InstallModuleServices(TfmMain& main)
+{
     InstallReports();
     // Check results of every data module are shown in the message list;
     // warnings only while the main window's option asks for them.
@@ -216,13 +217,16 @@ void InstallModuleServices(TfmMain& main) {
         // The program map is the program's own window, reopened at start-up
         // as the companies and users managers are.
         if (className == QLatin1String("TfmGrMapa")) {
-            if (open) OpenProgramMap();
+            if (open)
+                OpenProgramMap();
             return fmGrMapa;
         }
         if (className == QLatin1String("TfmSestavy"))
             return open ? reports::OpenReportsManager() : reports::ReportsManager();
-        if (TfmAbs* form = company::FindFirmyForm(className, open)) return form;
-        if (TfmAbs* form = company::FindFirmaNastaveniForm(className, open)) return form;
+        if (TfmAbs* form = company::FindFirmyForm(className, open))
+            return form;
+        if (TfmAbs* form = company::FindFirmaNastaveniForm(className, open))
+            return form;
         return company::FindUzivateleForm(className, open);
     });
     company::TFirmaEnvironment& firmaEnv = company::FirmaEnvironment();
@@ -231,11 +235,13 @@ void InstallModuleServices(TfmMain& main) {
     };
     firmaEnv.CurrentFirma = []() -> data::TBoFirma* { return fmMain ? fmMain->Firma() : nullptr; };
     firmaEnv.CloseFirma = [] {
-        if (fmMain) fmMain->CloseFirma();
+        if (fmMain)
+            fmMain->CloseFirma();
         return !fmMain || !fmMain->IsFirmaOpen();
     };
     firmaEnv.FirmaDataChanged = [] {
-        if (fmMain) fmMain->UpdateCaption();
+        if (fmMain)
+            fmMain->UpdateCaption();
     };
     company::RegisterCompanyFormsCommands();
     documents::InstallDocumentsForms();
@@ -245,15 +251,19 @@ void InstallModuleServices(TfmMain& main) {
     firmaEnv.FirmyChanged = [] { office::RefreshGPoplatniciForm(); };
     firmaEnv.ShowClientsForm = [] {
         const bool existed = office::ShowGPoplatniciForm();
-        if (office::fmGPoplatnici) office::fmGPoplatnici->LocateCurrentFirma();
+        if (office::fmGPoplatnici)
+            office::fmGPoplatnici->LocateCurrentFirma();
         return existed;
     };
     office::SetGPoplatniciHost({[] { return fmMain && fmMain->SpravaKlientu(); },
-                                [](const QString& text) { return CloseDataFormsOrWarn(text); }, {}});
+                                [](const QString& text) { return CloseDataFormsOrWarn(text); },
+                                {}});
     RegisterMainCommand(QStringLiteral("miSFirmy"), [] {
         TWaitCursorScope wait;
-        if (fmMain && fmMain->SpravaKlientu()) office::ShowGPoplatniciForm();
-        else company::ShowFirmyForm();
+        if (fmMain && fmMain->SpravaKlientu())
+            office::ShowGPoplatniciForm();
+        else
+            company::ShowFirmyForm();
     });
     company::SetProgramSettingsHost(std::make_unique<company::TMainWindowSettingsHost<TfmMain>>(main));
     SetFormColorDialog([](TfmAbs& form) { return company::ChangeFormColors(form); });
@@ -262,7 +272,8 @@ void InstallModuleServices(TfmMain& main) {
                                               form.InvalidColor()};
         QPointer<TfmLsysMsg> guard(&form);
         company::ChangeMessageColors(current, [guard](const company::TMessageColors& colors) {
-            if (!guard) return;
+            if (!guard)
+                return;
             guard->SetErrorColor(colors.ErrorColor);
             guard->SetWarningColor(colors.WarningColor);
             guard->SetTipColor(colors.TipColor);
@@ -275,33 +286,44 @@ void InstallModuleServices(TfmMain& main) {
     env.OpenFirmaById = [](int firmaId, QString& errorText) {
         return fmMain && fmMain->OpenFirmaByIdEx(firmaId, errorText, false);
     };
-    env.OpenFirmaId = [] { return fmMain && fmMain->IsFirmaOpen() && fmMain->Firma() ? fmMain->Firma()->FirmaId() : -1; };
+    env.OpenFirmaId = [] {
+        return fmMain && fmMain->IsFirmaOpen() && fmMain->Firma() ? fmMain->Firma()->FirmaId() : -1;
+    };
     env.CloseFirma = [] {
-        if (fmMain) fmMain->CloseFirma();
+        if (fmMain)
+            fmMain->CloseFirma();
     };
     env.ReportWarnings = [] { return !fmMain || fmMain->HlasitVarovani(); };
 
     // Backup and restore close the company and the datasets around their work.
     admin::TZalohyHost zalohy;
-    zalohy.OpenFirmaId = [] { return fmMain && fmMain->IsFirmaOpen() && fmMain->Firma() ? fmMain->Firma()->FirmaId() : -1; };
+    zalohy.OpenFirmaId = [] {
+        return fmMain && fmMain->IsFirmaOpen() && fmMain->Firma() ? fmMain->Firma()->FirmaId() : -1;
+    };
     zalohy.CloseFirma = [] {
-        if (fmMain) fmMain->CloseFirma();
+        if (fmMain)
+            fmMain->CloseFirma();
     };
     zalohy.OpenFirmaById = [](int firmaId) {
         QString errorText;
-        if (fmMain) fmMain->OpenFirmaByIdEx(firmaId, errorText, false);
+        if (fmMain)
+            fmMain->OpenFirmaByIdEx(firmaId, errorText, false);
     };
     zalohy.CloseAllDataSets = [] {
-        if (data::dmG) data::dmG->CloseAllDatasets();
+        if (data::dmG)
+            data::dmG->CloseAllDatasets();
     };
     zalohy.ReopenDataSets = [] {
-        if (data::dmG) data::dmG->ReopenAllDatasets();
+        if (data::dmG)
+            data::dmG->ReopenAllDatasets();
     };
     zalohy.WriteMainSettings = [] {
-        if (fmMain) fmMain->SaveSettings();
+        if (fmMain)
+            fmMain->SaveSettings();
     };
     zalohy.ReadMainSettings = [] {
-        if (fmMain) fmMain->LoadFormSettings();
+        if (fmMain)
+            fmMain->LoadFormSettings();
     };
     zalohy.RefreshCompanies = [] {
         company::RefreshFirmyForm();
@@ -334,12 +356,14 @@ void InstallModuleServices(TfmMain& main) {
     });
     main.SetBackupWizardOpener([](bool closeAfter) {
         admin::OpenBackupWizard(closeAfter, [] {
-            if (fmMain) fmMain->CloseAfterBackup();
+            if (fmMain)
+                fmMain->CloseAfterBackup();
         });
     });
 }
 
-void UninstallModuleServices() {
+void UninstallModuleServices()
+{
     RegisterFormDispatcher(TFormModule::Company, {});
     RegisterFormDispatcher(TFormModule::LedgerRegisters, {});
     assets::UnregisterAssetFormCommands();

@@ -70,10 +70,7 @@ bool IsRemovableDevice(const QString& device)
     return file.open(QIODevice::ReadOnly) && file.readAll().trimmed() == "1";
 }
 
-qint64 ToMegabytes(qint64 bytes)
-{
-    return (bytes + 512 * 1024) / (1024 * 1024);
-}
+qint64 ToMegabytes(qint64 bytes) { return (bytes + 512 * 1024) / (1024 * 1024); }
 
 }  // namespace
 
@@ -106,9 +103,8 @@ void TLinuxSystemFacts::ParseCpuInfo(const QString& text, QString& name, int& mh
             continue;
         const QString key = row.left(colon).trimmed();
         const QString value = row.mid(colon + 1).trimmed();
-        if (name.isEmpty()
-            && (key == QLatin1String("model name") || key == QLatin1String("Hardware")
-                || key == QLatin1String("Processor") || key == QLatin1String("cpu model")))
+        if (name.isEmpty() && (key == QLatin1String("model name") || key == QLatin1String("Hardware") ||
+                               key == QLatin1String("Processor") || key == QLatin1String("cpu model")))
             name = value;
         else if (!mhzFound && key == QLatin1String("cpu MHz")) {
             mhz = qRound(value.toDouble());
@@ -119,10 +115,10 @@ void TLinuxSystemFacts::ParseCpuInfo(const QString& text, QString& name, int& mh
 
 TDiskKind TLinuxSystemFacts::DiskKindOf(const QString& fileSystemType, const QString& device, bool removable)
 {
-    static const QStringList remote{QStringLiteral("nfs"),       QStringLiteral("nfs4"),  QStringLiteral("cifs"),
-                                    QStringLiteral("smb3"),      QStringLiteral("smbfs"), QStringLiteral("fuse.sshfs"),
-                                    QStringLiteral("9p"),        QStringLiteral("afs"),   QStringLiteral("ceph"),
-                                    QStringLiteral("glusterfs"), QStringLiteral("davfs"), QStringLiteral("fuse.davfs2")};
+    static const QStringList remote{
+        QStringLiteral("nfs"),   QStringLiteral("nfs4"),       QStringLiteral("cifs"),  QStringLiteral("smb3"),
+        QStringLiteral("smbfs"), QStringLiteral("fuse.sshfs"), QStringLiteral("9p"),    QStringLiteral("afs"),
+        QStringLiteral("ceph"),  QStringLiteral("glusterfs"),  QStringLiteral("davfs"), QStringLiteral("fuse.davfs2")};
     const QString type = fileSystemType.toLower();
     if (type.isEmpty())
         return TDiskKind::Unknown;
@@ -223,7 +219,8 @@ TOperatingSystemFacts TLinuxSystemFacts::OperatingSystem()
     qint64 total = qint64(1) << 47;
     if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
         total = static_cast<qint64>(limit.rlim_cur);
-    const qint64 mapped = ParseMemInfo(ReadProcFile(QStringLiteral("/proc/self/status"))).value(QStringLiteral("VmSize"));
+    const qint64 mapped =
+        ParseMemInfo(ReadProcFile(QStringLiteral("/proc/self/status"))).value(QStringLiteral("VmSize"));
     facts.Memory.TotalVirtual = total;
     facts.Memory.AvailVirtual = qMax<qint64>(0, total - mapped);
 

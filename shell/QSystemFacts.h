@@ -19,13 +19,13 @@
 namespace pelorn::shell {
 
 struct TProgramFacts {
-    QString TitleWithVersion;    // the program's title with the short version
-    QString VersionText4;        // the four-part version
-    int CompanyCount = 0;        // companies this station lists
-    bool NetworkInstall = false; // the shared data lie on a network file system or a database server
-    QString ProgramDir;          // folder of the executable
+    QString TitleWithVersion;     // the program's title with the short version
+    QString VersionText4;         // the four-part version
+    int CompanyCount = 0;         // companies this station lists
+    bool NetworkInstall = false;  // the shared data lie on a network file system or a database server
+    QString ProgramDir;           // folder of the executable
     qint64 ProgramDirFreeMB = -1;
-    QString NetFileDir;          // the shared data folder
+    QString NetFileDir;  // the shared data folder
     qint64 NetFileDirFreeMB = -1;
 };
 
@@ -33,23 +33,23 @@ struct TProgramFacts {
 enum class TDiskKind { Unknown, NoRootDir, Removable, Fixed, Remote, CdRom, RamDisk };
 
 struct TDiskFacts {
-    QString Root;              // the mount point
-    QString Label;             // the volume label, empty when it has none
+    QString Root;   // the mount point
+    QString Label;  // the volume label, empty when it has none
     TDiskKind Kind = TDiskKind::Unknown;
-    bool SpaceKnown = false;   // the free and total space could be read
-    qint64 AvailableMB = 0;    // free space available to the user
+    bool SpaceKnown = false;  // the free and total space could be read
+    qint64 AvailableMB = 0;   // free space available to the user
     qint64 TotalMB = 0;
 };
 
 struct TComputerFacts {
-    QString Name;              // the host name
+    QString Name;  // the host name
     QString CpuName;
     int CpuMHz = 0;
-    qint64 MemoryBytes = 0;    // installed physical memory
+    qint64 MemoryBytes = 0;  // installed physical memory
     bool HasScreen = false;
     int ScreenWidth = 0;
     int ScreenHeight = 0;
-    bool NormalDpi = true;     // 96 logical dots per inch
+    bool NormalDpi = true;  // 96 logical dots per inch
     int ColorBits = 0;
     std::optional<QList<TDiskFacts>> Disks;  // none: the mount list could not be read
 };
@@ -74,53 +74,53 @@ struct TMemoryFacts {
     qint64 AvailPhys = 0;
     qint64 TotalPageFile = 0;  // swap
     qint64 AvailPageFile = 0;
-    qint64 TotalVirtual = 0;   // the process's address space
+    qint64 TotalVirtual = 0;  // the process's address space
     qint64 AvailVirtual = 0;
 };
 
 struct TOperatingSystemFacts {
-    QString Id;                // kernel and distribution
-    QString QtVersion;         // the Qt library the program runs on
+    QString Id;         // kernel and distribution
+    QString QtVersion;  // the Qt library the program runs on
     QDateTime SystemTime;
     THeapFacts Heap;
     TMemoryFacts Memory;
     QString CurrentDir;
     QString HomeDir;
-    QString SettingsDir;       // the user's settings folder of the program
-    QString DataDir;           // the user's data folder of the program
+    QString SettingsDir;  // the user's settings folder of the program
+    QString DataDir;      // the user's data folder of the program
     QString TempDir;
 };
 
 struct TPrinterFacts {
-    QString DefaultPrinter;    // empty: none
+    QString DefaultPrinter;  // empty: none
     QStringList Printers;
 };
 
 // The user's national settings as the program's number, date and currency
 // formatting sees them. Single characters are given as that character.
 struct TNationalFacts {
-    QString LocaleName;              // "cs_CZ"
-    QString Codeset;                 // the character set of the system locale, "UTF-8"
-    QString LanguageName;            // "Czech"
-    QString LanguageNative;          // "čeština"
-    QString CountryName;             // "Czechia"
-    QString CountryNative;           // "Česko"
-    QString LanguageCode;            // ISO 639, "cs"
-    QString CountryCode;             // ISO 3166, "CZ"
-    int Measure = 0;                 // 0 metric, 1 U.S.
+    QString LocaleName;      // "cs_CZ"
+    QString Codeset;         // the character set of the system locale, "UTF-8"
+    QString LanguageName;    // "Czech"
+    QString LanguageNative;  // "čeština"
+    QString CountryName;     // "Czechia"
+    QString CountryNative;   // "Česko"
+    QString LanguageCode;    // ISO 639, "cs"
+    QString CountryCode;     // ISO 3166, "CZ"
+    int Measure = 0;         // 0 metric, 1 U.S.
     QString DecimalSeparator;
     QString ThousandSeparator;
-    QString MonetarySymbolLocal;     // "Kč"
-    QString MonetarySymbolIntl;      // "CZK"
+    QString MonetarySymbolLocal;  // "Kč"
+    QString MonetarySymbolIntl;   // "CZK"
     QString ShortDateFormat;
     QString LongDateFormat;
     QString TimeFormatString;
     QString AMDesignator;
     QString PMDesignator;
-    int FirstDayOfWeek = 1;          // 1 Monday … 7 Sunday
+    int FirstDayOfWeek = 1;  // 1 Monday … 7 Sunday
     QString PositiveSign;
     QString NegativeSign;
-    QString NativeDigits;            // the ten digits
+    QString NativeDigits;  // the ten digits
 };
 
 // The database engine of the program's own data (SQLite).
@@ -131,7 +131,7 @@ struct TEngineFacts {
     qint64 InterfaceHundredths = 0;  // 300
     QDate VersionDate;               // of the engine's build
     QTime VersionTime;
-    QString NetworkType;             // "místní" or "síťový"
+    QString NetworkType;  // "místní" or "síťový"
     QString NetUserName;
     QString LanguageDriver;
     int ActiveDrivers = 0;
@@ -139,8 +139,8 @@ struct TEngineFacts {
     int ActiveSessions = 0;
     int ActiveDatabases = 0;
     int ActiveCursors = 0;
-    qint64 BufferSizeK = 0;          // page cache
-    qint64 HeapSizeK = 0;            // database size
+    qint64 BufferSizeK = 0;  // page cache
+    qint64 HeapSizeK = 0;    // database size
 };
 
 class TSystemFacts {

@@ -9,8 +9,10 @@
 // The program's version: the data-version rule, the single-instance guard's
 // name and the version texts are read from here.
 PELORN_VERSION_RESOURCE(pelornProgramVersion, "10.0.0.1",
-                        "FileVersion\0" "10.0.0.1\0"
-                        "ProductName\0" "Pelorn 2008\0");
+                        "FileVersion\0"
+                        "10.0.0.1\0"
+                        "ProductName\0"
+                        "Pelorn 2008\0");
 
 int main(int argc, char* argv[])
 {

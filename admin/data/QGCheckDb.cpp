@@ -106,10 +106,7 @@ std::vector<std::pair<QString, QString>>& Compacted()
     return compacted;
 }
 
-QString StoredName(const QString& tableFile)
-{
-    return db::storedTableName(tableFile);
-}
+QString StoredName(const QString& tableFile) { return db::storedTableName(tableFile); }
 
 // The column of the table as stored, found without case; empty when absent.
 QString FindColumn(const QList<QPair<QString, QString>>& columns, const QString& name)
@@ -122,9 +119,10 @@ QString FindColumn(const QList<QPair<QString, QString>>& columns, const QString&
 
 [[noreturn]] void RaiseInvalidRule(const QString& detail, const TCheckRule& rule)
 {
-    throw EInvalidCheckRule(QStringLiteral("Invalid file %1 for detail %2: \rMaster=%3\rMaster fields=%4\rDetail fields=%5")
-                                .arg(QStringLiteral("OCHECK.INI"), detail, rule.Master,
-                                     rule.MasterFields.join(u';'), rule.DetailFields.join(u';')));
+    throw EInvalidCheckRule(
+        QStringLiteral("Invalid file %1 for detail %2: \rMaster=%3\rMaster fields=%4\rDetail fields=%5")
+            .arg(QStringLiteral("OCHECK.INI"), detail, rule.Master, rule.MasterFields.join(u';'),
+                 rule.DetailFields.join(u';')));
 }
 
 // A rule resolved against the schema: stored names only.
@@ -197,7 +195,10 @@ std::vector<QVariantList> DetailsWithoutMaster(db::Database& database, const QSt
             q.raw(QStringLiteral(" and "));
         // A NULL link finds a master whose field is NULL, as a search by
         // value does.
-        q.raw(QStringLiteral("(m.")).ident(rule.MasterFields.at(i)).raw(QStringLiteral(" = d.")).ident(rule.DetailFields.at(i));
+        q.raw(QStringLiteral("(m."))
+            .ident(rule.MasterFields.at(i))
+            .raw(QStringLiteral(" = d."))
+            .ident(rule.DetailFields.at(i));
         q.raw(QStringLiteral(" or (m.")).ident(rule.MasterFields.at(i)).raw(QStringLiteral(" is null and d."));
         q.ident(rule.DetailFields.at(i)).raw(QStringLiteral(" is null))"));
     }
@@ -258,10 +259,7 @@ std::vector<QVariantList> DetailsOfPendingMasters(db::Database& database, const 
 
 }  // namespace
 
-void ClearPendingOrphans()
-{
-    Pending() = TPendingOrphans();
-}
+void ClearPendingOrphans() { Pending() = TPendingOrphans(); }
 
 std::vector<std::pair<QString, std::vector<TCheckRule>>> ReadCheckRules(const QString& folder)
 {
@@ -305,7 +303,8 @@ void FindOrphans(db::Database& database, const QString& folder, const QString& d
     }
     const QStringList detailKey = PrimaryKeyOf(database, detail);
     if (detailKey.isEmpty())
-        throw EInvalidCheckRule(QStringLiteral("Orphans detection/removal requires primary index (table %1)").arg(detail));
+        throw EInvalidCheckRule(
+            QStringLiteral("Orphans detection/removal requires primary index (table %1)").arg(detail));
     TPendingOrphans& pending = Pending();
     for (const TCheckRule& rule : rules) {
         if (database.rowCount(detail) == 0)
@@ -497,8 +496,10 @@ void CheckDatabase(const TCheckDatabaseParams& p)
             report.Progress(0, 100, QStringLiteral("data tabulky"));
             if (verifyRan) {
                 for (const QString& problem : problems)
-                    report(0, 1, problem.startsWith(QLatin1String("Chybí index")) || indexesOnly ? kCodeIndex : kCodeDamagedRows,
-                           problem);
+                    report(
+                        0, 1,
+                        problem.startsWith(QLatin1String("Chybí index")) || indexesOnly ? kCodeIndex : kCodeDamagedRows,
+                        problem);
                 errorsFound = !problems.isEmpty();
                 if (errorsFound)
                     tableOk = false;
@@ -516,7 +517,8 @@ void CheckDatabase(const TCheckDatabaseParams& p)
                 if (errorsFound && !indexesOnly) {
                     if (database.isServer() || FindSalvage(p.RunStamp, file)) {
                         // The server guards its own pages; a file rebuilt once in a run is not rebuilt again.
-                        report(0, 1, kCodeUnrepairable, QStringLiteral("Vyskytly se neopravitelné chyby. Obnovte data ze zálohy"));
+                        report(0, 1, kCodeUnrepairable,
+                               QStringLiteral("Vyskytly se neopravitelné chyby. Obnovte data ze zálohy"));
                         continue;
                     }
                     TSalvageRecord record;
@@ -578,7 +580,8 @@ void CheckDatabase(const TCheckDatabaseParams& p)
                         report(3, 1, kCodeOrphans, QStringLiteral("Všechny nepřiřazené záznamy odstraněny"));
                     else if (deleted > 0)
                         report(3, 1, kCodeOrphans,
-                               QStringLiteral("Odstraněno %1 nepřiřazených záznamů. Některé nepřiřazené záznamy nebyly vymazány.")
+                               QStringLiteral(
+                                   "Odstraněno %1 nepřiřazených záznamů. Některé nepřiřazené záznamy nebyly vymazány.")
                                    .arg(deleted));
                     else if (remove)
                         report(3, 1, kCodeOrphans, QStringLiteral("Nepřiřazené záznamy nelze vymazat"));

@@ -26,7 +26,7 @@ namespace pelorn::admin {
 
 // One master/detail rule of the check-rules file.
 struct TCheckRule {
-    QString Master;           // master table as written ("Kauta.DB")
+    QString Master;  // master table as written ("Kauta.DB")
     QStringList MasterFields;
     QStringList DetailFields;
 };
@@ -48,19 +48,19 @@ private:
     QString m_message;
 };
 
-using TTableProgressEvent = std::function<int(const TCallbackRecord&)>;          // 0 go on, 2 abort
+using TTableProgressEvent = std::function<int(const TCallbackRecord&)>;  // 0 go on, 2 abort
 using TEngineProgressEvent = std::function<int(int clientData, int percent, const QString& text)>;
 
 struct TCheckDatabaseParams {
-    TUdrzbaItem* Item = nullptr;            // receives critical reports; not owned
-    db::Database* Database = nullptr;       // not owned; in the caller's exclusive use
-    QString Folder;                         // the data folder (rules file, names in reports)
-    std::vector<db::TableDef> Tables;       // the folder's table definitions
-    int Mode = 0;                           // TablePhaseMode
+    TUdrzbaItem* Item = nullptr;       // receives critical reports; not owned
+    db::Database* Database = nullptr;  // not owned; in the caller's exclusive use
+    QString Folder;                    // the data folder (rules file, names in reports)
+    std::vector<db::TableDef> Tables;  // the folder's table definitions
+    int Mode = 0;                      // TablePhaseMode
     bool Pack = false;
-    bool RemoveOrphans = false;             // delete orphans (in a repairing mode only)
-    QString TableName;                      // one table; empty: all of the folder
-    QString RunStamp;                       // names the problem tables of this run
+    bool RemoveOrphans = false;  // delete orphans (in a repairing mode only)
+    QString TableName;           // one table; empty: all of the folder
+    QString RunStamp;            // names the problem tables of this run
     TTableProgressEvent OnTableProgress;
     TEngineProgressEvent OnEngineProgress;
 };

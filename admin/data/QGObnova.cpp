@@ -34,7 +34,6 @@ namespace pelorn::admin {
 
 namespace {
 
-
 // The entry name read with '/' separators (older archives used '\').
 QString Slashed(const QString& name)
 {
@@ -77,10 +76,10 @@ QString FreeSiblingName(const QString& target, const QString& tag)
 {
     const QFileInfo info(target);
     for (;;) {
-        const QString candidate = Joined(info.absolutePath(), QStringLiteral(".%1.%2-%3")
-                                                                  .arg(info.fileName(), tag)
-                                                                  .arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                                       QLatin1Char('0')));
+        const QString candidate =
+            Joined(info.absolutePath(), QStringLiteral(".%1.%2-%3")
+                                            .arg(info.fileName(), tag)
+                                            .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
             return candidate;
     }
@@ -241,7 +240,8 @@ void TZalohaObsah::Load(const QString& zipPath)
     try {
         m_work = std::make_unique<Work>(workRoot);
     } catch (const EInOutError&) {
-        throw archive::ArchiveError(QStringLiteral("Pracovní složku obnovy nelze vytvořit ve složce %1.").arg(workRoot));
+        throw archive::ArchiveError(
+            QStringLiteral("Pracovní složku obnovy nelze vytvořit ve složce %1.").arg(workRoot));
     }
     // The parts of a split archive are joined into the work folder first.
     if (archive::IsSplitZip(zipPath)) {
@@ -259,8 +259,8 @@ void TZalohaObsah::Load(const QString& zipPath)
         if (e.isDir || e.isLink || Slashed(e.name).contains(QLatin1Char('/')))
             continue;
         const QString lower = e.name.toLower();
-        if (lower == QLatin1String(kContentFileName)
-            || (lower.startsWith(QLatin1String("firma")) && lower.endsWith(QLatin1String(".ini"))))
+        if (lower == QLatin1String(kContentFileName) ||
+            (lower.startsWith(QLatin1String("firma")) && lower.endsWith(QLatin1String(".ini"))))
             wanted.push_back({e.name, lower, kDescriptionFileLimit});
     }
     archive::ExtractZipEntries(m_fileName, m_work->dir.Path(), wanted);
@@ -325,13 +325,15 @@ bool TZalohaObsah::FormatOk() const
 QString TZalohaObsah::RefusalText() const
 {
     if (!VersionOk())
-        return QStringLiteral("Obnovu dat nelze provést.\n\nZáloha byla vytvořena v programu verze %1\nSoučasná verze "
-                              "programu je %2\nZálohu je možno obnovit pouze v programu stejné verze, v jakém byla "
-                              "vytvořena.")
+        return QStringLiteral(
+                   "Obnovu dat nelze provést.\n\nZáloha byla vytvořena v programu verze %1\nSoučasná verze "
+                   "programu je %2\nZálohu je možno obnovit pouze v programu stejné verze, v jakém byla "
+                   "vytvořena.")
             .arg(m_major, data::PrgParam ? data::PrgParam->VersionMajorMinor() : QString());
     if (!FormatOk())
-        return QStringLiteral("Obnovu dat nelze provést.\n\nData zálohy jsou uložena ve formátu %1 %2, který tento "
-                              "program neumí přečíst.")
+        return QStringLiteral(
+                   "Obnovu dat nelze provést.\n\nData zálohy jsou uložena ve formátu %1 %2, který tento "
+                   "program neumí přečíst.")
             .arg(m_engine.isEmpty() ? QStringLiteral("(neuveden)") : m_engine)
             .arg(m_format);
     return {};
@@ -376,8 +378,9 @@ bool TObnovaPrompts::LogOn(int mode, const QString& proposedUserName)
 
 QString OverwriteQuestionText(const QString& caption)
 {
-    return QStringLiteral("Data %1 %2 budou přepsána daty ze zálohy.\nChcete přepsat stávající data?\n\nAno -  data "
-                          "budou přepsána\nNe - data budou obnovena do %3 %4\nStorno - data nebudou obnovena")
+    return QStringLiteral(
+               "Data %1 %2 budou přepsána daty ze zálohy.\nChcete přepsat stávající data?\n\nAno -  data "
+               "budou přepsána\nNe - data budou obnovena do %3 %4\nStorno - data nebudou obnovena")
         .arg(data::SubjectNounByCase(2), caption, QStringLiteral("nové"), data::SubjectNounByCase(2));
 }
 
@@ -386,10 +389,10 @@ QString FirmaStepCaption(const TObnovaItem& item)
     QString oldLocation;
     QString newLocation;
     if (item.LocationChanged) {
-        oldLocation = QStringLiteral(" (%1)").arg(item.Shared ? QStringLiteral("lokální data")
-                                                               : QStringLiteral("sdílená data"));
-        newLocation = QStringLiteral(" (%1)").arg(item.Shared ? QStringLiteral("sdílená data")
-                                                               : QStringLiteral("lokální data"));
+        oldLocation =
+            QStringLiteral(" (%1)").arg(item.Shared ? QStringLiteral("lokální data") : QStringLiteral("sdílená data"));
+        newLocation =
+            QStringLiteral(" (%1)").arg(item.Shared ? QStringLiteral("sdílená data") : QStringLiteral("lokální data"));
     }
     if (item.AsNew)
         return item.Caption + oldLocation + QStringLiteral(" -> ") + item.NewName + newLocation;
@@ -402,8 +405,8 @@ bool CheckFolderFree(const QString& folder, const QString& name)
 {
     if (!db::ExclusiveUse::folderInUse(folder, true))
         return true;
-    MsgBoxError(QString(), QStringLiteral("Data %1 jsou používána.").arg(folder) + QStringLiteral("\n")
-                               + QStringLiteral("Obnova %1 nebude provedena.").arg(name));
+    MsgBoxError(QString(), QStringLiteral("Data %1 jsou používána.").arg(folder) + QStringLiteral("\n") +
+                               QStringLiteral("Obnova %1 nebude provedena.").arg(name));
     return false;
 }
 
@@ -455,8 +458,8 @@ bool TObnova::Restore()
 {
     // Group 40 replaces the users and their rights: only the administrator
     // may install another user list.
-    if (GroupTicked(kGroupSystemoveTabulky)
-        && !(data::CurrentUser && data::CurrentUser->LoggedOn() && data::CurrentUser->IsAdministrator())) {
+    if (GroupTicked(kGroupSystemoveTabulky) &&
+        !(data::CurrentUser && data::CurrentUser->LoggedOn() && data::CurrentUser->IsAdministrator())) {
         MsgBoxError(QString(), QStringLiteral("Seznam %1 a uživatelů programu může obnovit pouze správce programu.\n"
                                               "Obnovu nelze provést.")
                                    .arg(data::SubjectNounPluralByCase(2)));
@@ -536,8 +539,8 @@ bool TObnova::RestoreProgramData(int& stepIndex, bool& abandoned)
             m_prompts.AfterUserSettings();
         });
     const bool localPart = GroupTicked(kGroupSeznamyProgramu);
-    const bool sharedPart = GroupTicked(kGroupPohledyAFiltry) || GroupTicked(kGroupSeznamyProgramu)
-                            || GroupTicked(kGroupSystemoveTabulky);
+    const bool sharedPart =
+        GroupTicked(kGroupPohledyAFiltry) || GroupTicked(kGroupSeznamyProgramu) || GroupTicked(kGroupSystemoveTabulky);
     if (GroupTicked(kGroupSystemoveTabulky) && data::CurrentUser && data::CurrentUser->LoggedOn())
         data::CurrentUser->SetLoggedOn(false);
     // The program databases are used exclusively while their tables are
@@ -572,8 +575,9 @@ bool TObnova::RestoreProgramData(int& stepIndex, bool& abandoned)
             }
         } catch (const db::EngineError&) {
             uses.clear();
-            MsgBoxError(QString(), QStringLiteral("Data %1 jsou používána.").arg(folder) + QStringLiteral("\n")
-                                       + QStringLiteral("Obnova %1 nebude provedena.").arg(QStringLiteral("dat programu")));
+            MsgBoxError(QString(),
+                        QStringLiteral("Data %1 jsou používána.").arg(folder) + QStringLiteral("\n") +
+                            QStringLiteral("Obnova %1 nebude provedena.").arg(QStringLiteral("dat programu")));
             m_prompts.ReopenDataSets();
             abandoned = true;
             return false;
@@ -638,21 +642,26 @@ void TObnova::RestoreGroupFiles(int code)
         const QString name = WithoutSharedPrefix(e.name, &shared);
         const QString file = EntryFile(name);
         switch (code) {
-        case kGroupUzivatelskaNastaveni:
-            if (!name.contains(QLatin1Char('/')) && file.startsWith(QLatin1String("Pelorn"), Qt::CaseInsensitive)
-                && file.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
-                items.push_back({e.name, file, kSettingsFileLimit});
-            break;
-        case kGroupSestavy:
-            if (!shared && StartsWithFolder(name, QStringLiteral("Sestavy")) && HasSuffix(file, {"txt", "qr2", "qro"}))
-                items.push_back({e.name, name});
-            break;
-        case kGroupPohledyAFiltry:
-            if (!shared && EntryFolder(name).split(QLatin1Char('/')).contains(QStringLiteral("POHLEDY"), Qt::CaseInsensitive)
-                && HasSuffix(file, {"txt"}))
-                items.push_back({e.name, name});
-            break;
-        default: break;
+            case kGroupUzivatelskaNastaveni:
+                if (!name.contains(QLatin1Char('/')) && file.startsWith(QLatin1String("Pelorn"), Qt::CaseInsensitive) &&
+                    file.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
+                    items.push_back({e.name, file, kSettingsFileLimit});
+                break;
+            case kGroupSestavy:
+                if (!shared && StartsWithFolder(name, QStringLiteral("Sestavy")) &&
+                    HasSuffix(file, {"txt", "qr2", "qro"}))
+                    items.push_back({e.name, name});
+                break;
+            case kGroupPohledyAFiltry:
+                if (!shared &&
+                    EntryFolder(name)
+                        .split(QLatin1Char('/'))
+                        .contains(QStringLiteral("POHLEDY"), Qt::CaseInsensitive) &&
+                    HasSuffix(file, {"txt"}))
+                    items.push_back({e.name, name});
+                break;
+            default:
+                break;
         }
     }
     // Every path is checked before anything is deleted.
@@ -681,7 +690,8 @@ void TObnova::RestoreGroupFiles(int code)
         for (const QString& folder : folders) {
             const QString dir = Joined(data::ProgramDir(), folder);
             if (IsPathWithin(dir, data::ReportsDir()) && QFileInfo(dir).isDir() && !QFileInfo(dir).isSymLink())
-                for (const QString& name : QDir(dir).entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::System | QDir::Hidden))
+                for (const QString& name :
+                     QDir(dir).entryList({QStringLiteral("*.txt")}, QDir::Files | QDir::System | QDir::Hidden))
                     oldFiles.append(Joined(dir, name));
         }
     } else {
@@ -701,8 +711,9 @@ void TObnova::RestoreGroupTables(int code)
 {
     std::unique_ptr<TStageDir> stageDir;
     try {
-        stageDir = std::make_unique<TStageDir>(data::CurrentWorkDir().isEmpty() ? QDir::tempPath() : data::CurrentWorkDir(),
-                                               QString::fromLatin1(data::kRestoreStagePrefix));
+        stageDir =
+            std::make_unique<TStageDir>(data::CurrentWorkDir().isEmpty() ? QDir::tempPath() : data::CurrentWorkDir(),
+                                        QString::fromLatin1(data::kRestoreStagePrefix));
     } catch (const EInOutError&) {
         throw EObnovaError(QStringLiteral("Pracovní složku obnovy nelze vytvořit."));
     }
@@ -718,7 +729,8 @@ void TObnova::RestoreGroupTables(int code)
         archive::ExtractZipEntries(m_obsah.FileName(), stage.Path(), {{entry, relative}});
         const QString snapshotFile = Joined(stage.Path(), relative);
         if (!db::IsReadableSnapshot(snapshotFile))
-            throw EObnovaError(QStringLiteral("Data skupiny %1 v záloze jsou poškozena.").arg(BackupGroupCaption(code)));
+            throw EObnovaError(
+                QStringLiteral("Data skupiny %1 v záloze jsou poškozena.").arg(BackupGroupCaption(code)));
         auto snapshot = OpenFile(snapshotFile, false);
         db::Database* target = shared ? m_sharedDb : m_localDb;
         if (!target)
@@ -803,8 +815,8 @@ void TObnova::DecideFirmy(data::TBoFirmy& list, bool listRestored)
             }
             item.LocationChanged = item.Shared != existing->SitovaData();
         }
-        if (item.Ticked && item.Overwrite
-            && (!CheckFolderFree(item.FirmaDataDir, item.Caption) || !CheckFolderFree(item.FirmaLocalDir, item.Caption))) {
+        if (item.Ticked && item.Overwrite &&
+            (!CheckFolderFree(item.FirmaDataDir, item.Caption) || !CheckFolderFree(item.FirmaLocalDir, item.Caption))) {
             item.Ticked = false;
             m_skipped.append(item.Caption + QStringLiteral(" (data jsou používána)"));
         }
@@ -821,7 +833,8 @@ void TObnova::RestoreFirmy(data::TBoFirmy& list, int& stepIndex)
         m_prompts.StepRunning(stepIndex);
         try {
             if (item.AsNew) {
-                std::unique_ptr<data::TBoFirma> firma = list.NewFirmaObjectBasic(item.NewName, item.Adresar, item.Shared);
+                std::unique_ptr<data::TBoFirma> firma =
+                    list.NewFirmaObjectBasic(item.NewName, item.Adresar, item.Shared);
                 if (!data::IsValidFirmaFolderName(item.Adresar))
                     throw EObnovaError(QStringLiteral("Název složky \"%1\" v záloze není platný.").arg(item.Adresar));
                 firma->MakeUniqueFolder();
@@ -830,7 +843,8 @@ void TObnova::RestoreFirmy(data::TBoFirmy& list, int& stepIndex)
             } else if (item.Overwrite) {
                 data::TBoFirma* firma = list.FindByOznaceni(item.Caption);
                 if (!firma)
-                    throw EObnovaError(QStringLiteral("%1 %2 již neexistuje.").arg(data::SubjectNounByCase(1), item.Caption));
+                    throw EObnovaError(
+                        QStringLiteral("%1 %2 již neexistuje.").arg(data::SubjectNounByCase(1), item.Caption));
                 RestoreFirmaFiles(*firma, item);
             }
             m_prompts.StepDone(stepIndex);
@@ -865,8 +879,8 @@ void TObnova::RestoreFirmaFiles(data::TBoFirma& firma, TObnovaItem& item)
     const QString sharedRoot = item.Shared ? data::SharedCompaniesDir() : localRoot;
     const QString localTarget = Joined(localRoot, item.Folder);
     const QString sharedTarget = Joined(sharedRoot, item.Folder);
-    if (!IsPathWithin(localTarget, localRoot) || SamePath(localTarget, localRoot)
-        || !IsPathWithin(sharedTarget, sharedRoot) || SamePath(sharedTarget, sharedRoot))
+    if (!IsPathWithin(localTarget, localRoot) || SamePath(localTarget, localRoot) ||
+        !IsPathWithin(sharedTarget, sharedRoot) || SamePath(sharedTarget, sharedRoot))
         throw EObnovaError(QStringLiteral("Složka %1 neleží ve složce dat.").arg(item.Folder));
     if (!QDir().mkpath(localRoot) || !QDir().mkpath(sharedRoot))
         throw EObnovaError(QStringLiteral("Složku dat %1 nelze vytvořit.").arg(sharedRoot));
@@ -898,10 +912,10 @@ void TObnova::RestoreFirmaFiles(data::TBoFirma& firma, TObnovaItem& item)
         const QString folder = EntryFolder(name);
         if (StartsWithFolder(name, localRel) && folder.endsWith(QLatin1String("/L"), Qt::CaseInsensitive))
             localItems.push_back({e.name, name.mid(localRel.size() + 1)});
-        else if (StartsWithFolder(name, zipRoot)
-                 && (folder.compare(zipRoot, Qt::CaseInsensitive) == 0 || folder.endsWith(QLatin1String("/S"), Qt::CaseInsensitive)
-                     || folder.endsWith(QLatin1String("/VZORY"), Qt::CaseInsensitive)
-                     || folder.endsWith(QLatin1String("/PICTURES"), Qt::CaseInsensitive)))
+        else if (StartsWithFolder(name, zipRoot) && (folder.compare(zipRoot, Qt::CaseInsensitive) == 0 ||
+                                                     folder.endsWith(QLatin1String("/S"), Qt::CaseInsensitive) ||
+                                                     folder.endsWith(QLatin1String("/VZORY"), Qt::CaseInsensitive) ||
+                                                     folder.endsWith(QLatin1String("/PICTURES"), Qt::CaseInsensitive)))
             sharedItems.push_back({e.name, name.mid(zipRoot.size() + 1)});
     }
     const auto progress = [this](double done) { return m_prompts.Progress(0, int(done * 100), QString(), 100); };
@@ -975,8 +989,8 @@ void TObnova::RestoreFirmaFiles(data::TBoFirma& firma, TObnovaItem& item)
     for (const QString& old : {item.FirmaDataDir, item.FirmaLocalDir}) {
         if (old.isEmpty() || SamePath(old, localTarget) || SamePath(old, sharedTarget))
             continue;
-        const QString root = IsPathWithin(old, data::SharedCompaniesDir()) ? data::SharedCompaniesDir()
-                                                                           : data::LocalCompaniesDir();
+        const QString root =
+            IsPathWithin(old, data::SharedCompaniesDir()) ? data::SharedCompaniesDir() : data::LocalCompaniesDir();
         data::DeleteFirmaFolder(old, root, error);
     }
     if (firma.Save() < 0)

@@ -160,8 +160,8 @@ class TObnova {
 public:
     TObnova(TZalohaObsah& obsah, TObnovaPrompts& prompts);
 
-    bool Shared = false;   // restore companies as shared data
-    bool NoAsk = false;    // overwrite a company of the same name ("Oznaceni") without asking
+    bool Shared = false;  // restore companies as shared data
+    bool NoAsk = false;   // overwrite a company of the same name ("Oznaceni") without asking
 
     // The ticked groups, then the ticked companies. True when everything
     // ticked was restored; otherwise Skipped and Failed say what was not.

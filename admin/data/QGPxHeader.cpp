@@ -195,8 +195,9 @@ void T_PxHeader::Write(const QString& fileName, unsigned parts) const
     pos += kExtendedSize;
     const int fields = FieldCount();
     const std::pair<unsigned, const QByteArray*> sequence[] = {
-        {pxFieldDescs, &m_fieldDescs}, {0, nullptr}, {pxTableName, &m_tableName},
-        {pxFieldNames, &m_fieldNameBytes}, {pxCryptInfo, &m_cryptInfo}, {pxFieldNumbers, &m_fieldNumbers},
+        {pxFieldDescs, &m_fieldDescs},    {0, nullptr},
+        {pxTableName, &m_tableName},      {pxFieldNames, &m_fieldNameBytes},
+        {pxCryptInfo, &m_cryptInfo},      {pxFieldNumbers, &m_fieldNumbers},
         {pxSortOrder, &m_sortOrderBytes},
     };
     for (const auto& [bit, bytes] : sequence) {

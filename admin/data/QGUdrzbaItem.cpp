@@ -101,7 +101,6 @@ QString OneLine(const QString& text)
     return s;
 }
 
-
 int TablePhaseMode(const TUdrzbaOptions& options)
 {
     if (!options.RepairTables)
@@ -376,54 +375,55 @@ int TUdrzbaItem::TableProgressCallback(const TCallbackRecord& r)
     }
     int answer = 0;
     switch (r.Phase) {
-    case 0:
-        if (r.Event == 0) {
-            if (status(QStringLiteral("Zjišťuji chyby ...")))
-                answer = 2;
-        } else if (r.Event == 1) {
-            if (!r.Text.isEmpty()) {
-                if (!m_problemReported && r.RecordCount >= 0)
-                    ReportLine(r, QStringLiteral("%1: %2").arg(QStringLiteral("záznamů")).arg(r.RecordCount));
-                m_problemReported = true;
+        case 0:
+            if (r.Event == 0) {
+                if (status(QStringLiteral("Zjišťuji chyby ...")))
+                    answer = 2;
+            } else if (r.Event == 1) {
+                if (!r.Text.isEmpty()) {
+                    if (!m_problemReported && r.RecordCount >= 0)
+                        ReportLine(r, QStringLiteral("%1: %2").arg(QStringLiteral("záznamů")).arg(r.RecordCount));
+                    m_problemReported = true;
+                    ReportLine(r, r.Text);
+                }
+            } else if (r.Code != 0) {
                 ReportLine(r, r.Text);
             }
-        } else if (r.Code != 0) {
-            ReportLine(r, r.Text);
-        }
-        break;
-    case 1:
-        if (r.Event == 0) {
-            if (status(QStringLiteral("Rekonstruuji ...")))
-                answer = 2;
-        } else if (r.Event == 2 && !r.Text.isEmpty()) {
-            if (r.Text == QLatin1String("Chyby opraveny") && r.RecordCount >= 0)
-                ReportLine(r, QStringLiteral("%1 (%2: %3)").arg(r.Text, QStringLiteral("záznamů")).arg(r.RecordCount));
-            else
+            break;
+        case 1:
+            if (r.Event == 0) {
+                if (status(QStringLiteral("Rekonstruuji ...")))
+                    answer = 2;
+            } else if (r.Event == 2 && !r.Text.isEmpty()) {
+                if (r.Text == QLatin1String("Chyby opraveny") && r.RecordCount >= 0)
+                    ReportLine(r,
+                               QStringLiteral("%1 (%2: %3)").arg(r.Text, QStringLiteral("záznamů")).arg(r.RecordCount));
+                else
+                    ReportLine(r, r.Text);
+            }
+            break;
+        case 2:
+            if (r.Event == 0) {
+                status(QStringLiteral("Komprimuji ..."));
+                if (OnTableProgress)
+                    OnTableProgress(*this, 0, QStringLiteral("připojuji záznamy"));
+            } else if (r.Event == 2 && r.Code != 0) {
                 ReportLine(r, r.Text);
-        }
-        break;
-    case 2:
-        if (r.Event == 0) {
-            status(QStringLiteral("Komprimuji ..."));
-            if (OnTableProgress)
-                OnTableProgress(*this, 0, QStringLiteral("připojuji záznamy"));
-        } else if (r.Event == 2 && r.Code != 0) {
-            ReportLine(r, r.Text);
-        }
-        break;
-    case 3:
-        if (r.Event == 0) {
-            if (status(QStringLiteral("Hledám nepřiřazené záznamy ...")))
-                answer = 2;
-        } else if (r.Event == 1) {
-            if (!r.Text.isEmpty())
+            }
+            break;
+        case 3:
+            if (r.Event == 0) {
+                if (status(QStringLiteral("Hledám nepřiřazené záznamy ...")))
+                    answer = 2;
+            } else if (r.Event == 1) {
+                if (!r.Text.isEmpty())
+                    ReportLine(r, r.Text);
+            } else if (r.Code != 0) {
                 ReportLine(r, r.Text);
-        } else if (r.Code != 0) {
-            ReportLine(r, r.Text);
-        }
-        break;
-    default:
-        break;
+            }
+            break;
+        default:
+            break;
     }
     ProcessMessages();
     return answer;
@@ -685,8 +685,7 @@ void TUdrzbaDataPrgItem::RunDataSteps()
 
 // --- a company -------------------------------------------------------------------------
 
-TUdrzbaFirmaItem::TUdrzbaFirmaItem(int firmaId, const QString& caption, const QString& localDir,
-                                   const QString& dataDir)
+TUdrzbaFirmaItem::TUdrzbaFirmaItem(int firmaId, const QString& caption, const QString& localDir, const QString& dataDir)
     : TUdrzbaItem(caption), m_localDir(localDir), m_dataDir(dataDir)
 {
     FirmaId = firmaId;
@@ -829,9 +828,9 @@ void TUdrzbaFirmaItem::RunDataSteps()
         modules = {{'L', m.Lsys}, {'L', m.L}, {'C', m.C}, {'K', m.K}, {'J', m.J}, {'S', m.S}, {'M', m.M}};
     }
     const auto selected = [this](char flag) {
-        return (flag == 'L' && Options.ModuleL) || (flag == 'C' && Options.ModuleC)
-               || (flag == 'K' && Options.ModuleK) || (flag == 'J' && Options.ModuleJ)
-               || (flag == 'S' && Options.ModuleS) || (flag == 'M' && Options.ModuleM);
+        return (flag == 'L' && Options.ModuleL) || (flag == 'C' && Options.ModuleC) ||
+               (flag == 'K' && Options.ModuleK) || (flag == 'J' && Options.ModuleJ) ||
+               (flag == 'S' && Options.ModuleS) || (flag == 'M' && Options.ModuleM);
     };
     const auto run = [this](const std::function<void()>& step) {
         TUdrzbaItem* previous = CurrentUdrzbaItem();

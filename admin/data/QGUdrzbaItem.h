@@ -173,8 +173,7 @@ public:
     // Hands back three new lists (warnings, errors, critical errors) kept by
     // the item until EndStep. A step still open: data level 4 and
     // "Nebyla dokončena předchozí část údržby"; the pointers stay unchanged.
-    void BeginStep(const QString& caption, QStringList*& warnings, QStringList*& errors,
-                   QStringList*& criticalErrors);
+    void BeginStep(const QString& caption, QStringList*& warnings, QStringList*& errors, QStringList*& criticalErrors);
     // True when the data phase no longer runs (the step is to stop).
     bool StartStepProgress(const QString& caption, const QString& subCaption, int total);
     bool StepProgress(const QString& caption, const QString& subCaption);

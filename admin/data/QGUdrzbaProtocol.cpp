@@ -14,14 +14,14 @@ namespace {
 int ColorIndex(TProtocolColor color)
 {
     switch (color) {
-    case TProtocolColor::Text:
-        return 1;
-    case TProtocolColor::Red:
-        return 2;
-    case TProtocolColor::Blue:
-        return 3;
-    case TProtocolColor::Green:
-        return 4;
+        case TProtocolColor::Text:
+            return 1;
+        case TProtocolColor::Red:
+            return 2;
+        case TProtocolColor::Blue:
+            return 3;
+        case TProtocolColor::Green:
+            return 4;
     }
     return 1;
 }
@@ -46,14 +46,14 @@ QString Capitalized(const QString& text)
 const char* HtmlColor(TProtocolColor color)
 {
     switch (color) {
-    case TProtocolColor::Red:
-        return "#ff0000";
-    case TProtocolColor::Blue:
-        return "#0000ff";
-    case TProtocolColor::Green:
-        return "#008000";
-    case TProtocolColor::Text:
-        break;
+        case TProtocolColor::Red:
+            return "#ff0000";
+        case TProtocolColor::Blue:
+            return "#0000ff";
+        case TProtocolColor::Green:
+            return "#008000";
+        case TProtocolColor::Text:
+            break;
     }
     return nullptr;
 }
@@ -81,7 +81,8 @@ QString TUdrzbaProtocol::Html() const
         if (l.Bold)
             text = QStringLiteral("<b>") + text + QStringLiteral("</b>");
         if (const char* color = HtmlColor(l.Color))
-            text = QStringLiteral("<span style=\"color:%1\">").arg(QLatin1String(color)) + text + QStringLiteral("</span>");
+            text = QStringLiteral("<span style=\"color:%1\">").arg(QLatin1String(color)) + text +
+                   QStringLiteral("</span>");
         html += text + QStringLiteral("<br>");
     }
     html += QStringLiteral("</body></html>");
@@ -90,9 +91,10 @@ QString TUdrzbaProtocol::Html() const
 
 QByteArray TUdrzbaProtocol::Rtf() const
 {
-    QByteArray rtf("{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fmodern\\fcharset238 Courier New;}}"
-                   "{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green0\\blue255;"
-                   "\\red0\\green128\\blue0;}\\uc1\\f0\\fs20\n");
+    QByteArray rtf(
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fmodern\\fcharset238 Courier New;}}"
+        "{\\colortbl ;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green0\\blue255;"
+        "\\red0\\green128\\blue0;}\\uc1\\f0\\fs20\n");
     for (const TProtocolLine& l : m_lines) {
         rtf += "\\cf" + QByteArray::number(ColorIndex(l.Color)) + (l.Bold ? "\\b " : "\\b0 ");
         for (const QChar c : l.Text) {
@@ -190,8 +192,8 @@ QString ProtocolOptionLine(const QString& label, bool value)
 {
     QString text = label;
     text.remove(u'&');
-    return QStringLiteral("  ") + text.leftJustified(45, u' ') + u' '
-           + (value ? QStringLiteral("ano") : QStringLiteral("ne"));
+    return QStringLiteral("  ") + text.leftJustified(45, u' ') + u' ' +
+           (value ? QStringLiteral("ano") : QStringLiteral("ne"));
 }
 
 // --- classification ---------------------------------------------------------------
@@ -214,44 +216,45 @@ TUdrzbaResult ClassifyResult(int state, int tableLevel, int dataLevel, int warni
 
     TUdrzbaResult r;
     switch (state) {
-    case kNotStarted:
-        r = {-1, QString(), QStringLiteral("Údržba nebyla zahájena"), QString(), true};
-        break;
-    case kRunning:
-        r = {4, QStringLiteral(" ..."), QStringLiteral("Údržba nebyla dokončena"), QString(), true};
-        break;
-    case kCancelled:
-        r = {3, QStringLiteral("Údržba byla přerušena"), QStringLiteral("Údržba byla přerušena"), QString(), true};
-        break;
-    default:
-        if (tableLevel == 2) {
-            r = {0, QStringLiteral("Neopravitelné chyby"), failed,
-                 QStringLiteral("Tabulky obsahují neopravitelné chyby, použijte program Opravář dat nebo obnovte data ze zálohy"),
-                 true};
-        } else if (tableLevel == 3) {
-            r = {0, QStringLiteral("Systémová chyba"), failed, systemHint, true};
-        } else if (tableLevel >= 4) {
-            r = {2, QStringLiteral("Data nejsou dostupná"), failed, unavailableHint, true};
-        } else if (dataLevel == 4) {
-            r = {0, QStringLiteral("Systémová chyba"), failed, systemHint, true};
-        } else if (dataLevel >= 5) {
-            r = {2, QStringLiteral("Data nejsou dostupná"), failed, unavailableHint, true};
-        } else if (dataLevel == 0) {
-            if (tableLevel == 0)
-                r = {1, QStringLiteral("OK"), QStringLiteral("Údržba byla dokončena bez chyb"), QString(), false};
-            else
-                r = {5, QStringLiteral("Tabulky byly opraveny"), QStringLiteral("Údržba byla dokončena"),
-                     QStringLiteral("Tabulky byly opraveny"), false};
-        } else {
-            const bool bad = dataLevel != 1;
-            if (tableLevel == 0)
-                r = {bad ? 0 : 6, Capitalized(countsText),
-                     QStringLiteral("Údržba byla dokončena, ale záznamy obsahují ") + countsText, fixHint, bad};
-            else
-                r = {bad ? 0 : 6, QStringLiteral("Tabulky byly opraveny, ") + countsText,
-                     QStringLiteral("Údržba opravila tabulky, ale záznamy obsahují ") + countsText, fixHint, bad};
-        }
-        break;
+        case kNotStarted:
+            r = {-1, QString(), QStringLiteral("Údržba nebyla zahájena"), QString(), true};
+            break;
+        case kRunning:
+            r = {4, QStringLiteral(" ..."), QStringLiteral("Údržba nebyla dokončena"), QString(), true};
+            break;
+        case kCancelled:
+            r = {3, QStringLiteral("Údržba byla přerušena"), QStringLiteral("Údržba byla přerušena"), QString(), true};
+            break;
+        default:
+            if (tableLevel == 2) {
+                r = {0, QStringLiteral("Neopravitelné chyby"), failed,
+                     QStringLiteral("Tabulky obsahují neopravitelné chyby, použijte program Opravář dat nebo obnovte "
+                                    "data ze zálohy"),
+                     true};
+            } else if (tableLevel == 3) {
+                r = {0, QStringLiteral("Systémová chyba"), failed, systemHint, true};
+            } else if (tableLevel >= 4) {
+                r = {2, QStringLiteral("Data nejsou dostupná"), failed, unavailableHint, true};
+            } else if (dataLevel == 4) {
+                r = {0, QStringLiteral("Systémová chyba"), failed, systemHint, true};
+            } else if (dataLevel >= 5) {
+                r = {2, QStringLiteral("Data nejsou dostupná"), failed, unavailableHint, true};
+            } else if (dataLevel == 0) {
+                if (tableLevel == 0)
+                    r = {1, QStringLiteral("OK"), QStringLiteral("Údržba byla dokončena bez chyb"), QString(), false};
+                else
+                    r = {5, QStringLiteral("Tabulky byly opraveny"), QStringLiteral("Údržba byla dokončena"),
+                         QStringLiteral("Tabulky byly opraveny"), false};
+            } else {
+                const bool bad = dataLevel != 1;
+                if (tableLevel == 0)
+                    r = {bad ? 0 : 6, Capitalized(countsText),
+                         QStringLiteral("Údržba byla dokončena, ale záznamy obsahují ") + countsText, fixHint, bad};
+                else
+                    r = {bad ? 0 : 6, QStringLiteral("Tabulky byly opraveny, ") + countsText,
+                         QStringLiteral("Údržba opravila tabulky, ale záznamy obsahují ") + countsText, fixHint, bad};
+            }
+            break;
     }
     r.Description = WithStop(r.Description);
     r.Hint = WithStop(r.Hint);
@@ -321,10 +324,7 @@ void TUdrzbaProtocolWriter::Message(const QString& tableFile, const QString& tex
 
 void TUdrzbaProtocolWriter::TablePhaseEnd() { m_protocol.Add(ProtocolSeparator()); }
 
-void TUdrzbaProtocolWriter::DataPhaseBegin()
-{
-    m_protocol.Add(QStringLiteral("Výpočty"), TProtocolColor::Text, true);
-}
+void TUdrzbaProtocolWriter::DataPhaseBegin() { m_protocol.Add(QStringLiteral("Výpočty"), TProtocolColor::Text, true); }
 
 void TUdrzbaProtocolWriter::StepEnd(const TUdrzbaItem& item, const QStringList& warnings, const QStringList& errors,
                                     const QStringList& critical)
@@ -365,9 +365,8 @@ void TUdrzbaProtocolWriter::ItemEnd(const TUdrzbaItem& item, bool reportWarnings
         m_protocol.Add(result.Hint, color, true);
     const TUdrzbaOptions& o = item.Options;
     m_protocol.Add(QStringLiteral("Nastavení"));
-    m_protocol.Add(ProtocolOptionLine(o.RebuildAll ? QStringLiteral("rekonstruovat všechny")
-                                                   : QStringLiteral("rekonstruovat poškozené"),
-                                      true));
+    m_protocol.Add(ProtocolOptionLine(
+        o.RebuildAll ? QStringLiteral("rekonstruovat všechny") : QStringLiteral("rekonstruovat poškozené"), true));
     m_protocol.Add(ProtocolOptionLine(QStringLiteral("odstranit záznamy bez nadřízeného záznamu"), o.RemoveOrphans));
     m_protocol.Add(ProtocolOptionLine(QStringLiteral("komprimovat"), o.PackTables));
     m_protocol.Add(ProtocolOptionLine(QStringLiteral("zkontrolovat záznamy na chyby a varování"), o.CheckRecords));
@@ -400,8 +399,8 @@ bool SaveProtocol(TUdrzbaItem& item, const TUdrzbaProtocol& protocol, const QStr
     if (workDir.isEmpty())
         return false;
     QDir().mkpath(workDir);
-    const QString name = UniqueFileName(AddBackslash(workDir) + QStringLiteral("Protokol o udrzbe dat ")
-                                        + RemoveInvalidFileChars(item.Caption) + QStringLiteral(".RTF"));
+    const QString name = UniqueFileName(AddBackslash(workDir) + QStringLiteral("Protokol o udrzbe dat ") +
+                                        RemoveInvalidFileChars(item.Caption) + QStringLiteral(".RTF"));
     if (!WriteProtocolFile(protocol, name))
         return false;
     item.ProtocolFileName = name;

@@ -30,7 +30,6 @@ namespace pelorn::admin {
 
 namespace {
 
-
 QString PluralSubject(int grammaticalCase) { return data::SubjectNounPluralByCase(grammaticalCase); }
 
 // The program data part (false: local "GDATA/L", true: shared "GDATA/S")
@@ -46,10 +45,7 @@ bool TableIsShared(const QString& fileName)
 
 QString LocalProgramDbFile() { return db::storageFile(db::StoragePart::ProgramLocal, data::ProgramDataDir()); }
 
-QString SharedProgramDbFile()
-{
-    return db::storageFile(db::StoragePart::ProgramShared, data::SharedProgramDataDir());
-}
+QString SharedProgramDbFile() { return db::storageFile(db::StoragePart::ProgramShared, data::SharedProgramDataDir()); }
 
 // Opens a snapshot file made by the backup as a database of the engine layer.
 std::unique_ptr<db::Database> OpenSnapshot(const QString& file, bool create)
@@ -132,7 +128,9 @@ void AddReportFiles(std::vector<TBackupFile>& list)
     if (!QFileInfo(root).isDir())
         return;
     const QDateTime exeDate = data::PrgParam ? data::PrgParam->VersionFileDate() : QDateTime();
-    const auto isNew = [&exeDate](const QFileInfo& info) { return !exeDate.isValid() || info.lastModified() >= exeDate; };
+    const auto isNew = [&exeDate](const QFileInfo& info) {
+        return !exeDate.isValid() || info.lastModified() >= exeDate;
+    };
     QStringList folders{root};
     ListSubDirs(root, folders, true);
     for (const QString& folder : folders) {
@@ -146,8 +144,8 @@ void AddReportFiles(std::vector<TBackupFile>& list)
         }
         for (const QFileInfo& f : files) {
             const QString suffix = f.suffix().toLower();
-            if (suffix == QLatin1String("qro") || (suffix == QLatin1String("qr2") && isNew(f))
-                || (suffix == QLatin1String("txt") && takeTexts))
+            if (suffix == QLatin1String("qro") || (suffix == QLatin1String("qr2") && isNew(f)) ||
+                (suffix == QLatin1String("txt") && takeTexts))
                 AddFile(list, f.filePath());
         }
     }
@@ -167,22 +165,25 @@ void AddTreeFiles(std::vector<TBackupFile>& list, const QString& root)
 
 }  // namespace
 
-QString Joined(const QString& dir, const QString& name)
-{
-    return QDir::cleanPath(dir + QLatin1Char('/') + name);
-}
+QString Joined(const QString& dir, const QString& name) { return QDir::cleanPath(dir + QLatin1Char('/') + name); }
 
 // --- groups ---------------------------------------------------------------------
 
 QString BackupGroupCaption(int code)
 {
     switch (code) {
-    case kGroupUzivatelskaNastaveni: return QStringLiteral("uživatelská nastavení");
-    case kGroupSestavy: return QStringLiteral("změněné sestavy");
-    case kGroupPohledyAFiltry: return QStringLiteral("pohledy a filtry");
-    case kGroupSeznamyProgramu: return QStringLiteral("společné seznamy %1").arg(PluralSubject(2));
-    case kGroupSystemoveTabulky: return QStringLiteral("seznam %1 a uživatelů programu").arg(PluralSubject(2));
-    default: return {};
+        case kGroupUzivatelskaNastaveni:
+            return QStringLiteral("uživatelská nastavení");
+        case kGroupSestavy:
+            return QStringLiteral("změněné sestavy");
+        case kGroupPohledyAFiltry:
+            return QStringLiteral("pohledy a filtry");
+        case kGroupSeznamyProgramu:
+            return QStringLiteral("společné seznamy %1").arg(PluralSubject(2));
+        case kGroupSystemoveTabulky:
+            return QStringLiteral("seznam %1 a uživatelů programu").arg(PluralSubject(2));
+        default:
+            return {};
     }
 }
 
@@ -190,12 +191,23 @@ bool BackupGroupParamItem(int code, int* item)
 {
     data::TBackupItem value;
     switch (code) {
-    case kGroupUzivatelskaNastaveni: value = data::TBackupItem::UzivatelskaNastaveni; break;
-    case kGroupSestavy: value = data::TBackupItem::Sestavy; break;
-    case kGroupPohledyAFiltry: value = data::TBackupItem::PohledyAFiltry; break;
-    case kGroupSeznamyProgramu: value = data::TBackupItem::SeznamyProgramu; break;
-    case kGroupSystemoveTabulky: value = data::TBackupItem::SystemoveTabulky; break;
-    default: return false;
+        case kGroupUzivatelskaNastaveni:
+            value = data::TBackupItem::UzivatelskaNastaveni;
+            break;
+        case kGroupSestavy:
+            value = data::TBackupItem::Sestavy;
+            break;
+        case kGroupPohledyAFiltry:
+            value = data::TBackupItem::PohledyAFiltry;
+            break;
+        case kGroupSeznamyProgramu:
+            value = data::TBackupItem::SeznamyProgramu;
+            break;
+        case kGroupSystemoveTabulky:
+            value = data::TBackupItem::SystemoveTabulky;
+            break;
+        default:
+            return false;
     }
     if (item)
         *item = static_cast<int>(value);
@@ -205,14 +217,14 @@ bool BackupGroupParamItem(int code, int* item)
 QStringList BackupGroupTables(int code)
 {
     if (code == kGroupSeznamyProgramu)
-        return {QStringLiteral("GOBCE.DB"),   QStringLiteral("GBANKY.DB"),   QStringLiteral("GPRAVFRM.DB"),
-                QStringLiteral("GKALEND.DB"), QStringLiteral("GSVATKY.DB"),  QStringLiteral("GDane.DB"),
-                QStringLiteral("GTodo.DB"),   QStringLiteral("GSchedule.DB"), QStringLiteral("GSOUVZ.DB"),
-                QStringLiteral("GFINURAD.DB"), QStringLiteral("GDPH.DB"),    QStringLiteral("GPARROK.DB"),
-                QStringLiteral("GPARSD.DB"),  QStringLiteral("GZALDAN.DB")};
+        return {QStringLiteral("GOBCE.DB"),    QStringLiteral("GBANKY.DB"),    QStringLiteral("GPRAVFRM.DB"),
+                QStringLiteral("GKALEND.DB"),  QStringLiteral("GSVATKY.DB"),   QStringLiteral("GDane.DB"),
+                QStringLiteral("GTodo.DB"),    QStringLiteral("GSchedule.DB"), QStringLiteral("GSOUVZ.DB"),
+                QStringLiteral("GFINURAD.DB"), QStringLiteral("GDPH.DB"),      QStringLiteral("GPARROK.DB"),
+                QStringLiteral("GPARSD.DB"),   QStringLiteral("GZALDAN.DB")};
     if (code == kGroupSystemoveTabulky)
-        return {QStringLiteral("GFIRMY.DB"), QStringLiteral("GFIRMAST.DB"), QStringLiteral("GUSR.DB"),
-                QStringLiteral("GUSRRI.DB"), QStringLiteral("GUSRFI.DB"),   QStringLiteral("GSESSION.DB"),
+        return {QStringLiteral("GFIRMY.DB"),   QStringLiteral("GFIRMAST.DB"), QStringLiteral("GUSR.DB"),
+                QStringLiteral("GUSRRI.DB"),   QStringLiteral("GUSRFI.DB"),   QStringLiteral("GSESSION.DB"),
                 QStringLiteral("GVERSION.DB"), QStringLiteral("GKLIENTI.DB")};
     return {};
 }
@@ -227,8 +239,7 @@ QString GroupSnapshotEntry(int code, bool sharedPart)
 
 EUserCancelled::EUserCancelled() : Exception(QStringLiteral("Uživatel přerušil zálohování.")) {}
 
-ETooManyFilesForZip::ETooManyFilesForZip(const QString& message, qsizetype count)
-    : Exception(message), m_count(count)
+ETooManyFilesForZip::ETooManyFilesForZip(const QString& message, qsizetype count) : Exception(message), m_count(count)
 {
 }
 
@@ -255,10 +266,10 @@ QString BackupEntryName(const QString& filePath)
 bool IsExcludedFromBackup(const QString& fileName)
 {
     const QString lower = fileName.toLower();
-    return lower.endsWith(QLatin1String(".lck")) || lower.endsWith(QLatin1String(".tmp"))
-           || lower.contains(QLatin1String(".~")) || lower.endsWith(QLatin1String("-wal"))
-           || lower.endsWith(QLatin1String("-shm")) || lower.endsWith(QLatin1String("-journal"))
-           || lower.endsWith(QLatin1String(".use"));
+    return lower.endsWith(QLatin1String(".lck")) || lower.endsWith(QLatin1String(".tmp")) ||
+           lower.contains(QLatin1String(".~")) || lower.endsWith(QLatin1String("-wal")) ||
+           lower.endsWith(QLatin1String("-shm")) || lower.endsWith(QLatin1String("-journal")) ||
+           lower.endsWith(QLatin1String(".use"));
 }
 
 // --- TArchivaceItem -----------------------------------------------------------------
@@ -299,8 +310,7 @@ bool TArchivaceItem::NeedsBackup() const
     if (!KdyZaloha.isValid())
         return true;
     if (m_firma)
-        return data::FirmaNeedsBackup(KdyZaloha, KdyPouziti,
-                                      data::PrgParam ? data::PrgParam->IntervalProZalohy() : 0);
+        return data::FirmaNeedsBackup(KdyZaloha, KdyPouziti, data::PrgParam ? data::PrgParam->IntervalProZalohy() : 0);
     return false;
 }
 
@@ -365,35 +375,40 @@ void TArchivaceItem::AddFiles(std::vector<TBackupFile>& list, bool withIndexes) 
         return;
     }
     switch (Code) {
-    case kGroupUzivatelskaNastaveni: {
-        QStringList found;
-        FindFilesByMask(data::SharedDataDir(), QStringLiteral("Pelorn*.ini"), false, found);
-        found.sort(Qt::CaseInsensitive);
-        for (const QString& path : found)
-            if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
-                AddFile(list, path);
-        break;
-    }
-    case kGroupSestavy: AddReportFiles(list); break;
-    case kGroupPohledyAFiltry: AddTreeFiles(list, data::ViewsDir()); break;
-    case kGroupSeznamyProgramu:
-    case kGroupSystemoveTabulky:
-        for (bool shared : {false, true}) {
-            bool any = false;
-            for (const QString& table : BackupGroupTables(Code))
-                any = any || TableIsShared(table) == shared;
-            if (!any)
-                continue;
-            TBackupFile file;
-            file.SourcePath = shared ? SharedProgramDbFile() : LocalProgramDbFile();
-            file.EntryName = GroupSnapshotEntry(Code, shared);
-            file.Type = TBackupFile::Kind::GroupSnapshot;
-            file.Group = Code;
-            file.SharedPart = shared;
-            list.push_back(file);
+        case kGroupUzivatelskaNastaveni: {
+            QStringList found;
+            FindFilesByMask(data::SharedDataDir(), QStringLiteral("Pelorn*.ini"), false, found);
+            found.sort(Qt::CaseInsensitive);
+            for (const QString& path : found)
+                if (QFileInfo(path).isFile() && !QFileInfo(path).isSymLink())
+                    AddFile(list, path);
+            break;
         }
-        break;
-    default: break;
+        case kGroupSestavy:
+            AddReportFiles(list);
+            break;
+        case kGroupPohledyAFiltry:
+            AddTreeFiles(list, data::ViewsDir());
+            break;
+        case kGroupSeznamyProgramu:
+        case kGroupSystemoveTabulky:
+            for (bool shared : {false, true}) {
+                bool any = false;
+                for (const QString& table : BackupGroupTables(Code))
+                    any = any || TableIsShared(table) == shared;
+                if (!any)
+                    continue;
+                TBackupFile file;
+                file.SourcePath = shared ? SharedProgramDbFile() : LocalProgramDbFile();
+                file.EntryName = GroupSnapshotEntry(Code, shared);
+                file.Type = TBackupFile::Kind::GroupSnapshot;
+                file.Group = Code;
+                file.SharedPart = shared;
+                list.push_back(file);
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -478,8 +493,9 @@ QString BackupCommentHeader(const QDateTime& now)
     if (systemUser.isEmpty())
         systemUser = qEnvironmentVariable("LOGNAME");
     const QString title = data::PrgParam ? data::PrgParam->TitleWithVersion() : data::TBoPrgParam::ProductTitle();
-    return QStringLiteral("Záloha programu %1\r\nVytvořena%2 %3, na počítači %4 pod přihlašovacím jménem %5."
-                          "\r\nObsahuje:")
+    return QStringLiteral(
+               "Záloha programu %1\r\nVytvořena%2 %3, na počítači %4 pod přihlašovacím jménem %5."
+               "\r\nObsahuje:")
         .arg(title, userPart, when, QSysInfo::machineHostName(), systemUser);
 }
 
@@ -553,10 +569,9 @@ std::vector<TBackupFile> CollectBackupFiles(const TBackupRequest& request, const
             throw ETooManyFilesForZip(QStringLiteral("Zálohu %1 nelze vytvořit.\n\nZáloha obsahuje %2. \nMaximální "
                                                      "počet souborů v záloze je %3.")
                                           .arg(QFileInfo(request.FileName).fileName())
-                                          .arg(QString::number(list.size()) + QLatin1Char(' ')
-                                               + CzechNumeralForm(qint64(list.size()), QStringLiteral("soubor"),
-                                                                  QStringLiteral("soubory"),
-                                                                  QStringLiteral("souborů")))
+                                          .arg(QString::number(list.size()) + QLatin1Char(' ') +
+                                               CzechNumeralForm(qint64(list.size()), QStringLiteral("soubor"),
+                                                                QStringLiteral("soubory"), QStringLiteral("souborů")))
                                           .arg(kMaxZipFiles),
                                       qsizetype(list.size()));
         ThrowIfCancelled(request, label, steps ? double(++step) / double(steps) : 1.0);
@@ -604,35 +619,36 @@ qsizetype MakeBackupArchive(const TBackupRequest& request)
             bool cancelled = false;
             try {
                 switch (f.Type) {
-                case TBackupFile::Kind::Database:
-                    db::BackupDatabaseFile(f.SourcePath, path, [&](qint64, qint64) {
-                        cancelled = request.Progress
-                                    && !request.Progress(snapshotLabel, double(i) / double(files.size()));
-                        return !cancelled;
-                    });
-                    break;
-                case TBackupFile::Kind::ServerDump: {
-                    data::TBoFirmy firmy;
-                    std::unique_ptr<data::TBoFirma> firma = firmy.LoadFirma(f.FirmaId);
-                    std::unique_ptr<db::Database> shared = firma->OpenSharedDatabase(true);
-                    DumpServerTables(*shared, path, {});
-                    break;
-                }
-                case TBackupFile::Kind::GroupSnapshot: {
-                    QStringList tables;
-                    for (const QString& t : BackupGroupTables(f.Group))
-                        if (TableIsShared(t) == f.SharedPart)
-                            tables.append(t);
-                    db::Database& programShared = data::ProgramSharedDatabase();
-                    if (f.SharedPart && programShared.isServer()) {
-                        DumpServerTables(programShared, path, tables);
-                    } else {
-                        db::BackupDatabaseFile(f.SourcePath, path);
-                        KeepOnlyTables(path, tables);
+                    case TBackupFile::Kind::Database:
+                        db::BackupDatabaseFile(f.SourcePath, path, [&](qint64, qint64) {
+                            cancelled =
+                                request.Progress && !request.Progress(snapshotLabel, double(i) / double(files.size()));
+                            return !cancelled;
+                        });
+                        break;
+                    case TBackupFile::Kind::ServerDump: {
+                        data::TBoFirmy firmy;
+                        std::unique_ptr<data::TBoFirma> firma = firmy.LoadFirma(f.FirmaId);
+                        std::unique_ptr<db::Database> shared = firma->OpenSharedDatabase(true);
+                        DumpServerTables(*shared, path, {});
+                        break;
                     }
-                    break;
-                }
-                case TBackupFile::Kind::File: break;
+                    case TBackupFile::Kind::GroupSnapshot: {
+                        QStringList tables;
+                        for (const QString& t : BackupGroupTables(f.Group))
+                            if (TableIsShared(t) == f.SharedPart)
+                                tables.append(t);
+                        db::Database& programShared = data::ProgramSharedDatabase();
+                        if (f.SharedPart && programShared.isServer()) {
+                            DumpServerTables(programShared, path, tables);
+                        } else {
+                            db::BackupDatabaseFile(f.SourcePath, path);
+                            KeepOnlyTables(path, tables);
+                        }
+                        break;
+                    }
+                    case TBackupFile::Kind::File:
+                        break;
                 }
             } catch (const db::EngineError& e) {
                 if (cancelled)

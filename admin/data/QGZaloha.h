@@ -104,9 +104,9 @@ struct TBackupFile {
     QString SourcePath;  // the file on disk (ServerDump: the company's data folder)
     QString EntryName;
     Kind Type = Kind::File;
-    int Group = -1;            // GroupSnapshot: the group
-    bool SharedPart = false;   // GroupSnapshot: the program data part
-    int FirmaId = -1;          // ServerDump: the company
+    int Group = -1;           // GroupSnapshot: the group
+    bool SharedPart = false;  // GroupSnapshot: the program data part
+    int FirmaId = -1;         // ServerDump: the company
 };
 
 // The entry name of a file under the program folder or the shared data
@@ -175,7 +175,7 @@ struct TBackupRequest {
     QString FileName;
     std::vector<const TArchivaceItem*> Items;  // not owned, in list order
     bool WithIndexes = false;
-    int PackLevel = 1;      // deflate level 1..9
+    int PackLevel = 1;  // deflate level 1..9
     // Parts of a split archive: the first part's and every further part's
     // size in bytes; 0: one file.
     qint64 FirstBlock = 0;

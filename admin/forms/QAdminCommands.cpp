@@ -22,7 +22,6 @@ namespace pelorn::admin {
 
 namespace {
 
-
 // Closes the data windows that hold no unsaved record (client management
 // stays), each freed at once, before the work on the data begins; false
 // (after the message) when one holds such a record.

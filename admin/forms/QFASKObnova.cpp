@@ -27,8 +27,9 @@ TfmAskObnova::TfmAskObnova(QWidget* parent) : TfmAbs(parent)
     auto* locationLayout = new QVBoxLayout(location);
     rbJakoLokalni = new QRadioButton(QStringLiteral("lo&kální data"), location);
     rbJakoLokalni->setObjectName(QStringLiteral("rbJakoLokalni"));
-    rbJakoLokalni->setToolTip(QStringLiteral("Data budou umístěna na tomto počítači. \r\nNebude je možno sdílet z "
-                                             "jiných počítačů v počítačové síti."));
+    rbJakoLokalni->setToolTip(
+        QStringLiteral("Data budou umístěna na tomto počítači. \r\nNebude je možno sdílet z "
+                       "jiných počítačů v počítačové síti."));
     rbJakoSdilena = new QRadioButton(QStringLiteral("s&dílená data"), location);
     rbJakoSdilena->setObjectName(QStringLiteral("rbJakoSdilena"));
     rbJakoSdilena->setToolTip(QStringLiteral("Data bude možno sdílet z jiných počítačů v počítačové síti."));
@@ -76,11 +77,12 @@ void TfmAskObnova::Prepare(const QString& name, bool isShared)
     if (!first.isEmpty())
         first[0] = first[0].toUpper();
     laSubjektExistuje1->setText(first);
-    laSubjektExistuje2->setText(QStringLiteral("ale data %1 jsou %2.")
-                                    .arg(data::SubjectNounByCase(2),
-                                         isShared ? QStringLiteral("sdílená") : QStringLiteral("lokální")));
+    laSubjektExistuje2->setText(
+        QStringLiteral("ale data %1 jsou %2.")
+            .arg(data::SubjectNounByCase(2), isShared ? QStringLiteral("sdílená") : QStringLiteral("lokální")));
     rbObnovitData->setText(QStringLiteral("&přepsat %1").arg(name));
-    rbZalozitNovySubjekt->setText(QStringLiteral("&založit %1 %2").arg(QStringLiteral("novou"), data::SubjectNounByCase(4)));
+    rbZalozitNovySubjekt->setText(
+        QStringLiteral("&založit %1 %2").arg(QStringLiteral("novou"), data::SubjectNounByCase(4)));
     rbObnovitData->setChecked(true);
     (isShared ? rbJakoSdilena : rbJakoLokalni)->setChecked(true);
     UpdateOkButton();
@@ -94,8 +96,8 @@ int TfmAskObnova::Mode() const
 
 void TfmAskObnova::UpdateOkButton()
 {
-    btOK->setEnabled((rbObnovitData->isChecked() || rbZalozitNovySubjekt->isChecked())
-                     && (rbJakoLokalni->isChecked() || rbJakoSdilena->isChecked()));
+    btOK->setEnabled((rbObnovitData->isChecked() || rbZalozitNovySubjekt->isChecked()) &&
+                     (rbJakoLokalni->isChecked() || rbJakoSdilena->isChecked()));
 }
 
 void TfmAskObnova::Accept()

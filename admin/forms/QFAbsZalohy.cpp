@@ -124,7 +124,8 @@ void TfmAbsZalohy::WriteSettings(TExIniFile& ini)
 void TfmAbsZalohy::StartWizard()
 {
     fckVsechnyFirmy->setText(QStringLiteral("vš&echny %1").arg(data::SubjectNounPluralByCase(4)));
-    fckVsechnyFirmy->setToolTip(QStringLiteral("Označí/zruší označení všech %1.").arg(data::SubjectNounPluralByCase(2)));
+    fckVsechnyFirmy->setToolTip(
+        QStringLiteral("Označí/zruší označení všech %1.").arg(data::SubjectNounPluralByCase(2)));
     TfmAbsPruv::StartWizard();
     FillNameList();
 }
@@ -179,10 +180,7 @@ void TfmAbsZalohy::AddRowRef(TZalohaItem* item, const QStringList& columns)
     m_rows.push_back(item);
 }
 
-bool TfmAbsZalohy::IsTicked(int index) const
-{
-    return cklbZaloha->topLevelItem(index)->checkState(0) == Qt::Checked;
-}
+bool TfmAbsZalohy::IsTicked(int index) const { return cklbZaloha->topLevelItem(index)->checkState(0) == Qt::Checked; }
 
 void TfmAbsZalohy::SetTicked(int index, bool value)
 {

@@ -9,8 +9,7 @@
 
 namespace pelorn::admin {
 
-TfmLogon::TfmLogon(QWidget* parent)
-    : QDialog(parent)
+TfmLogon::TfmLogon(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmLogon"));
     setWindowTitle(QStringLiteral("Přihlášení uživatele"));
@@ -71,10 +70,7 @@ void TfmLogon::Prepare(const QString& proposedName, int attempt)
         m_fePassword->setFocus();
 }
 
-QString TfmLogon::UserName() const
-{
-    return m_feUser->text().trimmed();
-}
+QString TfmLogon::UserName() const { return m_feUser->text().trimmed(); }
 
 QString TfmLogon::TakePassword()
 {

@@ -40,22 +40,22 @@ QIcon ResultIcon(int icon)
 {
     QStyle* style = QApplication::style();
     switch (icon) {
-    case 0:
-        return style->standardIcon(QStyle::SP_MessageBoxCritical);
-    case 1:
-        return style->standardIcon(QStyle::SP_DialogApplyButton);
-    case 2:
-        return style->standardIcon(QStyle::SP_BrowserStop);
-    case 3:
-        return style->standardIcon(QStyle::SP_DialogCancelButton);
-    case 4:
-        return style->standardIcon(QStyle::SP_BrowserReload);
-    case 5:
-        return style->standardIcon(QStyle::SP_DialogYesButton);
-    case 6:
-        return style->standardIcon(QStyle::SP_MessageBoxWarning);
-    default:
-        return {};
+        case 0:
+            return style->standardIcon(QStyle::SP_MessageBoxCritical);
+        case 1:
+            return style->standardIcon(QStyle::SP_DialogApplyButton);
+        case 2:
+            return style->standardIcon(QStyle::SP_BrowserStop);
+        case 3:
+            return style->standardIcon(QStyle::SP_DialogCancelButton);
+        case 4:
+            return style->standardIcon(QStyle::SP_BrowserReload);
+        case 5:
+            return style->standardIcon(QStyle::SP_DialogYesButton);
+        case 6:
+            return style->standardIcon(QStyle::SP_MessageBoxWarning);
+        default:
+            return {};
     }
 }
 
@@ -194,7 +194,8 @@ void TfmPrgsUdrzba::ReadSettings(TExIniFile& ini)
     const int defaultTime = fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 12;
     const int header = lbObsah->header()->width();
     const int time = ini.ReadInteger(GetIniSection(), QStringLiteral("WCas"), defaultTime);
-    const int result = ini.ReadInteger(GetIniSection(), QStringLiteral("WVysl"), std::max(60, (header - defaultTime) / 2));
+    const int result =
+        ini.ReadInteger(GetIniSection(), QStringLiteral("WVysl"), std::max(60, (header - defaultTime) / 2));
     lbObsah->header()->resizeSection(1, result);
     lbObsah->header()->resizeSection(2, time);
 }
@@ -239,8 +240,8 @@ void TfmPrgsUdrzba::AppendLine(const TProtocolLine& line)
 {
     // Always rich text (a line without a tag would be taken as plain text
     // and show its markup); the spaces keep their width.
-    QString html = QStringLiteral("<span style=\"white-space:pre\">") + line.Text.toHtmlEscaped()
-                   + QStringLiteral("</span>");
+    QString html =
+        QStringLiteral("<span style=\"white-space:pre\">") + line.Text.toHtmlEscaped() + QStringLiteral("</span>");
     if (line.Bold)
         html = QStringLiteral("<b>") + html + QStringLiteral("</b>");
     if (const char* color = HtmlColor(line.Color))
@@ -412,10 +413,10 @@ void TfmPrgsUdrzba::RunItems()
     for (QPushButton* b : {btMailTo, btTisk, btUlozit})
         b->setEnabled(true);
     btStornoOK->setEnabled(true);
-    const bool bad = ClassifyResult(m_items.WorstState(), m_items.WorstTableLevel(), m_items.WorstDataLevel(),
-                                    m_items.TotalWarnings(), m_items.TotalErrors(), m_items.TotalCritical(),
-                                    ReportWarnings())
-                         .Bad;
+    const bool bad =
+        ClassifyResult(m_items.WorstState(), m_items.WorstTableLevel(), m_items.WorstDataLevel(),
+                       m_items.TotalWarnings(), m_items.TotalErrors(), m_items.TotalCritical(), ReportWarnings())
+            .Bad;
     if (m_autoClose && !bad) {
         close();
         return;
@@ -427,9 +428,9 @@ void TfmPrgsUdrzba::RunItems()
 
 void TfmPrgsUdrzba::Summary()
 {
-    const TUdrzbaResult r = ClassifyResult(m_items.WorstState(), m_items.WorstTableLevel(), m_items.WorstDataLevel(),
-                                           m_items.TotalWarnings(), m_items.TotalErrors(), m_items.TotalCritical(),
-                                           ReportWarnings());
+    const TUdrzbaResult r =
+        ClassifyResult(m_items.WorstState(), m_items.WorstTableLevel(), m_items.WorstDataLevel(),
+                       m_items.TotalWarnings(), m_items.TotalErrors(), m_items.TotalCritical(), ReportWarnings());
     laUdrzbaStatus1->setText(r.Description);
     laUdrzbaStatus2->setText(r.Hint);
     const QString style = r.Bad ? QStringLiteral("color: red") : QStringLiteral("color: green");
@@ -492,10 +493,10 @@ void TfmPrgsUdrzba::btUlozitClick()
     const TUdrzbaItem* item = current ? m_items.Item(lbObsah->indexOfTopLevelItem(current)) : nullptr;
     const QString name = item && !item->ProtocolFileName.isEmpty() ? QFileInfo(item->ProtocolFileName).fileName()
                                                                    : QStringLiteral("Protokol o udrzbe dat.RTF");
-    QString target = OnAskSaveFileName ? OnAskSaveFileName(AddBackslash(data::PrgParam ? data::PrgParam->ExportsDir()
-                                                                                       : QString())
-                                                            + name)
-                                       : QString();
+    QString target =
+        OnAskSaveFileName
+            ? OnAskSaveFileName(AddBackslash(data::PrgParam ? data::PrgParam->ExportsDir() : QString()) + name)
+            : QString();
     if (target.isEmpty())
         return;
     if (QFileInfo(target).suffix().isEmpty())

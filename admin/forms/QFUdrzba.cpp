@@ -78,7 +78,8 @@ void TfmUdrzba::Build()
     obsahLayout->addWidget(cklbObsah);
     fckVsechnyFirmy = new QCheckBox(QStringLiteral("&všechny firmy"), pageObsah);
     fckVsechnyFirmy->setObjectName(QStringLiteral("fckVsechnyFirmy"));
-    fckVsechnyFirmy->setToolTip(QStringLiteral("Označí/zruší označení všech %1.").arg(data::SubjectNounPluralByCase(2)));
+    fckVsechnyFirmy->setToolTip(
+        QStringLiteral("Označí/zruší označení všech %1.").arg(data::SubjectNounPluralByCase(2)));
     obsahLayout->addWidget(fckVsechnyFirmy);
     pcObsah->addTab(pageObsah, QStringLiteral("O&bsah"));
 
@@ -105,8 +106,9 @@ void TfmUdrzba::Build()
     vypoctyLayout->addWidget(fckVypoctyZnovuZauctovat);
     nastLayout->addWidget(vypocty);
     fckLogOnlyErrors = new QCheckBox(QStringLiteral("vytvořit zkrácený protokol"), pageNastaveni);
-    fckLogOnlyErrors->setToolTip(QStringLiteral("Zkrácený protokol obsahuje pouze chybová hlášení.\n"
-                                                "Úplný protokol obsahuje všechny provedené akce údržby."));
+    fckLogOnlyErrors->setToolTip(
+        QStringLiteral("Zkrácený protokol obsahuje pouze chybová hlášení.\n"
+                       "Úplný protokol obsahuje všechny provedené akce údržby."));
     nastLayout->addWidget(fckLogOnlyErrors);
     nastLayout->addStretch();
     pcObsah->addTab(pageNastaveni, QStringLiteral("&Nastavení"));

@@ -110,7 +110,9 @@ QString KB(int n) { return QStringLiteral("%1 kB").arg(n); }
 TfmAktual* ActiveUpdateWizard() { return g_wizard.data(); }
 
 TfmAktual::TfmAktual(data::TGUpdateTables& tables, TUpdateFolders folders, QWidget* parent)
-    : TfmAbsMdiPruv(parent), m_tables(tables), m_folders(std::move(folders)),
+    : TfmAbsMdiPruv(parent),
+      m_tables(tables),
+      m_folders(std::move(folders)),
       m_ctx(std::make_unique<TUpdateContext>(tables, m_folders))
 {
     setObjectName(QStringLiteral("fmAktual"));
@@ -169,8 +171,9 @@ void TfmAktual::BuildPages()
     chkFormsAll->setToolTip(QStringLiteral("Zaškrtněte, pokud chcete aktualizovat všechny formuláře. "));
     chkAktJazVer = new QCheckBox(QStringLiteral("Aktualizovat jazykové verze"), way);
     edInterval = new QLineEdit(way);
-    edInterval->setToolTip(QStringLiteral("Zadejte počet dnů - interval, po kterém program při spuštění bude "
-                                          "zjišťovat\r\nnové verze programu. (0 - program nebude zjišťovat nové verze)"));
+    edInterval->setToolTip(
+        QStringLiteral("Zadejte počet dnů - interval, po kterém program při spuštění bude "
+                       "zjišťovat\r\nnové verze programu. (0 - program nebude zjišťovat nové verze)"));
     laDatAkt = new QLabel(way);
     auto* wayLayout = new QGridLayout(way);
     wayLayout->addWidget(rbAdresar, 0, 0);
@@ -197,14 +200,16 @@ void TfmAktual::BuildPages()
     netLayout->addWidget(new QLabel(QStringLiteral("Port"), net), 2, 0);
     netLayout->addWidget(edProxyPort, 2, 1);
     auto* defLayout = new QVBoxLayout(pDefault);
-    defLayout->addWidget(Label(QStringLiteral("Tlačítkem Další provedete vyhledání nových součástí programu."), pDefault));
+    defLayout->addWidget(
+        Label(QStringLiteral("Tlačítkem Další provedete vyhledání nových součástí programu."), pDefault));
     defLayout->addWidget(way);
     defLayout->addWidget(net);
     defLayout->addStretch();
 
     auto offerPage = [this](const QString& name, const QString& title, const QString& subtitle, TFDBGrid*& grid,
                             dataset::TDataSource* source, const QStringList& columns, QLabel*& sizeLabel,
-                            QPushButton** mark, QPushButton** unmark, const QString& markName, const QString& unmarkName) {
+                            QPushButton** mark, QPushButton** unmark, const QString& markName,
+                            const QString& unmarkName) {
         auto* page = new QWidget;
         page->setObjectName(name);
         auto* layout = new QVBoxLayout(page);
@@ -227,27 +232,24 @@ void TfmAktual::BuildPages()
         layout->addLayout(row);
         return page;
     };
-    QWidget* pForms = offerPage(QStringLiteral("Formulare"), QStringLiteral("Nové a změněné formuláře"),
-                                QStringLiteral("Vyberte formuláře, které chcete aktualizovat"), grForms,
-                                &m_tables.dsSelectDefs,
-                                {QStringLiteral("Aktualizovat"), QStringLiteral("Nazev"), QStringLiteral("PopisZmen"),
-                                 QStringLiteral("Verze"), QStringLiteral("VelikostAll"), QStringLiteral("DefID"),
-                                 QStringLiteral("Skupina")},
-                                laFormSize, &btnFormOzn, &btnFormZrus, QStringLiteral("btnFormOzn"),
-                                QStringLiteral("btnFormZrus"));
+    QWidget* pForms = offerPage(
+        QStringLiteral("Formulare"), QStringLiteral("Nové a změněné formuláře"),
+        QStringLiteral("Vyberte formuláře, které chcete aktualizovat"), grForms, &m_tables.dsSelectDefs,
+        {QStringLiteral("Aktualizovat"), QStringLiteral("Nazev"), QStringLiteral("PopisZmen"), QStringLiteral("Verze"),
+         QStringLiteral("VelikostAll"), QStringLiteral("DefID"), QStringLiteral("Skupina")},
+        laFormSize, &btnFormOzn, &btnFormZrus, QStringLiteral("btnFormOzn"), QStringLiteral("btnFormZrus"));
     grForms->setObjectName(QStringLiteral("grForms"));
-    QWidget* pLists = offerPage(QStringLiteral("Seznamy"), QStringLiteral("Nové a změněné seznamy"),
-                                QStringLiteral("Vyberte seznamy, které chcete aktualizovat"), grSezn,
-                                &m_tables.dsSelectLists,
-                                {QStringLiteral("Aktualizovat"), QStringLiteral("Caption"), QStringLiteral("Version"),
-                                 QStringLiteral("PlatiOd"), QStringLiteral("Size"), QStringLiteral("Seznam")},
-                                laListSize, &Button1, &Button2, QStringLiteral("Button1"), QStringLiteral("Button2"));
+    QWidget* pLists =
+        offerPage(QStringLiteral("Seznamy"), QStringLiteral("Nové a změněné seznamy"),
+                  QStringLiteral("Vyberte seznamy, které chcete aktualizovat"), grSezn, &m_tables.dsSelectLists,
+                  {QStringLiteral("Aktualizovat"), QStringLiteral("Caption"), QStringLiteral("Version"),
+                   QStringLiteral("PlatiOd"), QStringLiteral("Size"), QStringLiteral("Seznam")},
+                  laListSize, &Button1, &Button2, QStringLiteral("Button1"), QStringLiteral("Button2"));
     grSezn->setObjectName(QStringLiteral("grSezn"));
-    QWidget* pPrgs = offerPage(QStringLiteral("Program"), QStringLiteral("Změněné části programu"), QString(), grPrgs,
-                               &m_tables.dsSelectPrgs,
-                               {QStringLiteral("UpdateName"), QStringLiteral("Version"), QStringLiteral("Size"),
-                                QStringLiteral("Comment")},
-                               laPrgSize, nullptr, nullptr, QString(), QString());
+    QWidget* pPrgs = offerPage(
+        QStringLiteral("Program"), QStringLiteral("Změněné části programu"), QString(), grPrgs, &m_tables.dsSelectPrgs,
+        {QStringLiteral("UpdateName"), QStringLiteral("Version"), QStringLiteral("Size"), QStringLiteral("Comment")},
+        laPrgSize, nullptr, nullptr, QString(), QString());
     grPrgs->setObjectName(QStringLiteral("grPrgs"));
     grPrgs->SetReadOnly(true);
     chkAktualPrgs = new QCheckBox(QStringLiteral("Aktualizovat"), pPrgs);
@@ -420,93 +422,96 @@ bool TfmAktual::NextPage()
 {
     QPointer<TfmAktual> self(this);
     switch (PageIndex) {
-    case 0: {
-        PageIndex = 1;
-        bibDalsi->setEnabled(false);
-        bibStorno->setEnabled(false);
-        bool found = false;
-        try {
-            PrepareFormGroups(m_tables, m_folders);
-            m_fromFolder = rbAdresar->isChecked();
-            m_sourcePath = cbPath->currentText();
-            if (data::PrgParam)
-                data::PrgParam->SetAktualizaceDatumKontroly(QDate::currentDate().startOfDay());
-            m_ctx->Client.SetProxy({chkProxy->isChecked(), edProxyAdr->text(), edProxyPort->text()});
-            found = SearchUpdates(*m_ctx, m_fromFolder, m_sourcePath, chkFormsAll->isChecked(), edRokAkt->text(),
-                                  data::PrgParam ? data::PrgParam->AktJazVer() : chkAktJazVer->isChecked());
-        } catch (const dataset::EAbort&) {
-        } catch (const std::exception& e) {
-            m_ctx->Log.Add(QString::fromUtf8(e.what()));
-            MsgBoxError(kUpdateCaption, QString::fromUtf8(e.what()));
-        }
-        if (!self)
-            return false;
-        bibDalsi->setEnabled(true);
-        bibStorno->setEnabled(true);
-        UpdateSizeLabels();
-        if (!found)
-            PageIndex = 5;
-        break;
-    }
-    case 1:
-    case 2:
-    case 3:
-        ++PageIndex;
-        break;
-    case 4: {
-        m_ctx->Log.Add(QString());
-        m_ctx->Log.Add(QStringLiteral("Probíhá aktualizace, čekejte prosím"));
-        bibDalsi->setEnabled(false);
-        bibZpet->setEnabled(false);
-        bool waiting = false;
-        try {
-            waiting = RunSelectedUpdate();
-        } catch (const dataset::EAbort&) {
-        } catch (const std::exception& e) {
-            m_ctx->Log.Add(QString::fromUtf8(e.what()));
-            MsgBoxError(kUpdateCaption, QString::fromUtf8(e.what()));
-        }
-        if (!self)
-            return false;
-        PageIndex = waiting ? 5 : 6;
-        pgBarMajor->setValue(0);
-        pgBarMinor->setValue(0);
-        if (!m_ctx->StopFlag) {
+        case 0: {
+            PageIndex = 1;
+            bibDalsi->setEnabled(false);
+            bibStorno->setEnabled(false);
+            bool found = false;
+            try {
+                PrepareFormGroups(m_tables, m_folders);
+                m_fromFolder = rbAdresar->isChecked();
+                m_sourcePath = cbPath->currentText();
+                if (data::PrgParam)
+                    data::PrgParam->SetAktualizaceDatumKontroly(QDate::currentDate().startOfDay());
+                m_ctx->Client.SetProxy({chkProxy->isChecked(), edProxyAdr->text(), edProxyPort->text()});
+                found = SearchUpdates(*m_ctx, m_fromFolder, m_sourcePath, chkFormsAll->isChecked(), edRokAkt->text(),
+                                      data::PrgParam ? data::PrgParam->AktJazVer() : chkAktJazVer->isChecked());
+            } catch (const dataset::EAbort&) {
+            } catch (const std::exception& e) {
+                m_ctx->Log.Add(QString::fromUtf8(e.what()));
+                MsgBoxError(kUpdateCaption, QString::fromUtf8(e.what()));
+            }
+            if (!self)
+                return false;
             bibDalsi->setEnabled(true);
-            bibZpet->setEnabled(true);
+            bibStorno->setEnabled(true);
+            UpdateSizeLabels();
+            if (!found)
+                PageIndex = 5;
+            break;
         }
-        break;
-    }
-    case 5: {
-        const bool offersEmpty = m_tables.mtSelectDefs.IsEmpty() && m_tables.mtSelectLists.IsEmpty() &&
-                                 m_tables.mtSelectPrgs.IsEmpty();
-        if (CountOpenDataWindows() == 0) {
-            PageIndex = 6;
-            FinishProgramUpdate();
-        } else if (offersEmpty) {
-            PageIndex = 6;
+        case 1:
+        case 2:
+        case 3:
+            ++PageIndex;
+            break;
+        case 4: {
+            m_ctx->Log.Add(QString());
+            m_ctx->Log.Add(QStringLiteral("Probíhá aktualizace, čekejte prosím"));
+            bibDalsi->setEnabled(false);
+            bibZpet->setEnabled(false);
+            bool waiting = false;
+            try {
+                waiting = RunSelectedUpdate();
+            } catch (const dataset::EAbort&) {
+            } catch (const std::exception& e) {
+                m_ctx->Log.Add(QString::fromUtf8(e.what()));
+                MsgBoxError(kUpdateCaption, QString::fromUtf8(e.what()));
+            }
+            if (!self)
+                return false;
+            PageIndex = waiting ? 5 : 6;
+            pgBarMajor->setValue(0);
+            pgBarMinor->setValue(0);
+            if (!m_ctx->StopFlag) {
+                bibDalsi->setEnabled(true);
+                bibZpet->setEnabled(true);
+            }
+            break;
+        }
+        case 5: {
+            const bool offersEmpty =
+                m_tables.mtSelectDefs.IsEmpty() && m_tables.mtSelectLists.IsEmpty() && m_tables.mtSelectPrgs.IsEmpty();
+            if (CountOpenDataWindows() == 0) {
+                PageIndex = 6;
+                FinishProgramUpdate();
+            } else if (offersEmpty) {
+                PageIndex = 6;
+                CloseWizard(true);
+                return false;
+            } else if (MsgBoxQuestion(
+                           kUpdateCaption,
+                           QStringLiteral("Před dokončením aktualizace je potřeba ukončit všechny formuláře. "
+                                          "Pokusit se ukončit všechny rozpracované formuláře?"),
+                           MB_YESNO | MB_DEFBUTTON2) != IDYES) {
+                MsgBoxInfo(QString(),
+                           QStringLiteral("Nelze dokončit aktualizaci, pokud jsou otevřené formuláře. Ukončete "
+                                          "všechny formuláře a opakujte dokončení aktualizace."));
+            } else if (CloseDataWindows()) {
+                PageIndex = 6;
+                FinishProgramUpdate();
+            } else {
+                MsgBoxInfo(QString(),
+                           QStringLiteral("Nepovedlo se zavřít všechny formuláře. Před dokončením aktualizace "
+                                          "ukončete všechny formuláře a proveďte dokončení aktualizace."));
+            }
+            if (!self)
+                return false;
+            break;
+        }
+        default:
             CloseWizard(true);
             return false;
-        } else if (MsgBoxQuestion(kUpdateCaption,
-                                  QStringLiteral("Před dokončením aktualizace je potřeba ukončit všechny formuláře. "
-                                                 "Pokusit se ukončit všechny rozpracované formuláře?"),
-                                  MB_YESNO | MB_DEFBUTTON2) != IDYES) {
-            MsgBoxInfo(QString(), QStringLiteral("Nelze dokončit aktualizaci, pokud jsou otevřené formuláře. Ukončete "
-                                                 "všechny formuláře a opakujte dokončení aktualizace."));
-        } else if (CloseDataWindows()) {
-            PageIndex = 6;
-            FinishProgramUpdate();
-        } else {
-            MsgBoxInfo(QString(), QStringLiteral("Nepovedlo se zavřít všechny formuláře. Před dokončením aktualizace "
-                                                 "ukončete všechny formuláře a proveďte dokončení aktualizace."));
-        }
-        if (!self)
-            return false;
-        break;
-    }
-    default:
-        CloseWizard(true);
-        return false;
     }
     if (PageIndex <= 5) {
         UpdateButtons();
@@ -552,8 +557,8 @@ void TfmAktual::FormKeyDown(QKeyEvent* event)
 
 void TfmAktual::InterruptUpdate()
 {
-    if (!m_ctx->StopFlag &&
-        MsgBoxQuestion(kUpdateCaption, QStringLiteral("Chcete přerušit aktualizaci?"), MB_YESNO | MB_DEFBUTTON2) == IDYES)
+    if (!m_ctx->StopFlag && MsgBoxQuestion(kUpdateCaption, QStringLiteral("Chcete přerušit aktualizaci?"),
+                                           MB_YESNO | MB_DEFBUTTON2) == IDYES)
         m_ctx->StopFlag = true;
     if (!m_ctx->StopFlag)
         return;
@@ -586,10 +591,11 @@ void TfmAktual::ResetSelection()
 
 void TfmAktual::UpdateSizeLabels()
 {
-    const int prg = chkAktualPrgs->isChecked()
-                        ? SumRows(m_tables.mtSelectPrgs, false,
-                                  [](dataset::TDataSet& d) { return d.FieldByName(QStringLiteral("Size"))->AsInteger(); })
-                        : 0;
+    const int prg =
+        chkAktualPrgs->isChecked()
+            ? SumRows(m_tables.mtSelectPrgs, false,
+                      [](dataset::TDataSet& d) { return d.FieldByName(QStringLiteral("Size"))->AsInteger(); })
+            : 0;
     const int lists = SumRows(m_tables.mtSelectLists, true,
                               [](dataset::TDataSet& d) { return d.FieldByName(QStringLiteral("Size"))->AsInteger(); });
     const int forms = SumRows(m_tables.mtSelectDefs, true, [](dataset::TDataSet& d) {
@@ -791,8 +797,7 @@ bool SilentUpdateSearch()
     QString source;
     bool found = false;
     try {
-        SearchUpdates(ctx, false, source, false, QString::number(QDate::currentDate().year() - 1),
-                      p && p->AktJazVer());
+        SearchUpdates(ctx, false, source, false, QString::number(QDate::currentDate().year() - 1), p && p->AktJazVer());
     } catch (const dataset::EAbort&) {
     } catch (const std::exception& e) {
         MsgBoxError(kUpdateCaption, QString::fromUtf8(e.what()));
@@ -800,8 +805,8 @@ bool SilentUpdateSearch()
     found = !tables.mtSelectDefs.IsEmpty() || !tables.mtSelectLists.IsEmpty() || !tables.mtSelectPrgs.IsEmpty();
     if (!found)
         return false;
-    if (MsgBoxQuestion(kUpdateCaption, QStringLiteral("Byly nalezeny nové aktualizace. Chcete je nyní nainstalovat?")) ==
-        IDYES) {
+    if (MsgBoxQuestion(kUpdateCaption,
+                       QStringLiteral("Byly nalezeny nové aktualizace. Chcete je nyní nainstalovat?")) == IDYES) {
         if (TfmAktual* w = ActiveUpdateWizard()) {
             w->ShowAndActivate();
         } else {

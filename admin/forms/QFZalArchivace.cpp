@@ -37,15 +37,12 @@ namespace {
 
 constexpr int kEntityBackup = data::EntityZalohovaniDat;
 
-QString Stamp(const QDateTime& when)
-{
-    return CzechDateTimeText(when);
-}
+QString Stamp(const QDateTime& when) { return CzechDateTimeText(when); }
 
 QString CountText(qsizetype count)
 {
-    return QString::number(count) + QLatin1Char(' ')
-           + CzechNumeralForm(count, QStringLiteral("soubor"), QStringLiteral("soubory"), QStringLiteral("souborů"));
+    return QString::number(count) + QLatin1Char(' ') +
+           CzechNumeralForm(count, QStringLiteral("soubor"), QStringLiteral("soubory"), QStringLiteral("souborů"));
 }
 
 }  // namespace
@@ -59,7 +56,8 @@ TfmZalArchivace::TfmZalArchivace(QWidget* parent) : TfmAbsZalohy(parent), Today(
     cbZipName->setToolTip(QStringLiteral("Výchozí adresář pro zálohy můžete změnit v dialogu Nastavení programu."));
     cklbZaloha->setHeaderHidden(false);
     cklbZaloha->setColumnCount(3);
-    cklbZaloha->setHeaderLabels({QStringLiteral("Název"), QStringLiteral("Kdy použito"), QStringLiteral("Kdy zálohováno")});
+    cklbZaloha->setHeaderLabels(
+        {QStringLiteral("Název"), QStringLiteral("Kdy použito"), QStringLiteral("Kdy zálohováno")});
     cklbZaloha->header()->resizeSection(0, 190);
     cklbZaloha->header()->resizeSection(1, 95);
     cklbZaloha->header()->setMinimumSectionSize(50);
@@ -86,13 +84,15 @@ TfmZalArchivace::TfmZalArchivace(QWidget* parent) : TfmAbsZalohy(parent), Today(
     tbPackLevel->setObjectName(QStringLiteral("tbPackLevel"));
     tbPackLevel->setRange(1, 9);
     tbPackLevel->setValue(9);
-    tbPackLevel->setToolTip(QStringLiteral("Stupeň komprese, větší stupeň znamená menší soubor zálohy ale delší dobu "
-                                           "zálohování"));
+    tbPackLevel->setToolTip(
+        QStringLiteral("Stupeň komprese, větší stupeň znamená menší soubor zálohy ale delší dobu "
+                       "zálohování"));
     levelLabel->setBuddy(tbPackLevel);
     ckVcetneIndexu = new QCheckBox(QStringLiteral("Zálohovat i inde&xové soubory"), tsDetaily);
     ckVcetneIndexu->setObjectName(QStringLiteral("ckVcetneIndexu"));
-    ckVcetneIndexu->setToolTip(QStringLiteral("Zálohování včetně indexových souborů trvá déle, ale obnova dat proběhne "
-                                              "rychleji."));
+    ckVcetneIndexu->setToolTip(
+        QStringLiteral("Zálohování včetně indexových souborů trvá déle, ale obnova dat proběhne "
+                       "rychleji."));
     ckBlocks = new QCheckBox(QStringLiteral("&Rozdělit na bloky"), tsDetaily);
     ckBlocks->setObjectName(QStringLiteral("ckBlocks"));
     edFirstBlock = new QLineEdit(QStringLiteral("1423"), tsDetaily);
@@ -196,9 +196,10 @@ void TfmZalArchivace::StartWizard()
     cklbZaloha->setToolTip(QStringLiteral("Zaškrtněte data, která chcete zálohovat"));
     const QString each = QStringLiteral("každou ") + data::SubjectNounByCaseGeneral(4);
     ckSamostatneSoubory->setText(QStringLiteral("&vytvořit samostatný soubor pro %1").arg(each));
-    ckSamostatneSoubory->setToolTip(QStringLiteral("Vytvoří soubor zálohy pro %1 \r\na jeden soubor pro zálohovaná data "
-                                                   "programu.")
-                                        .arg(QStringLiteral("každou zálohovanou ") + data::SubjectNounByCaseGeneral(4)));
+    ckSamostatneSoubory->setToolTip(
+        QStringLiteral("Vytvoří soubor zálohy pro %1 \r\na jeden soubor pro zálohovaná data "
+                       "programu.")
+            .arg(QStringLiteral("každou zálohovanou ") + data::SubjectNounByCaseGeneral(4)));
     TfmAbsZalohy::StartWizard();
     if (!m_rowsGiven) {
         std::vector<std::unique_ptr<TArchivaceItem>> rows;
@@ -239,8 +240,8 @@ void TfmZalArchivace::StartWizard()
 
 bool TfmZalArchivace::SeparateFiles() const
 {
-    return ckSamostatneSoubory->isChecked()
-           && (TickedFirmaCount() >= 2 || (TickedFirmaCount() >= 1 && TickedGroupCount() >= 1));
+    return ckSamostatneSoubory->isChecked() &&
+           (TickedFirmaCount() >= 2 || (TickedFirmaCount() >= 1 && TickedGroupCount() >= 1));
 }
 
 QString TfmZalArchivace::DefaultArchiveName() const
@@ -305,8 +306,8 @@ void TfmZalArchivace::UpdateCompressionControls()
     edFirstBlock->setEnabled(ckBlocks->isChecked());
     edNextBlock->setEnabled(ckBlocks->isChecked());
     tbPackLevel->setToolTip(QStringLiteral("Stupeň komprese, větší stupeň znamená menší soubor zálohy ale delší dobu "
-                                           "zálohování")
-                            + QStringLiteral(" (%1)").arg(tbPackLevel->value()));
+                                           "zálohování") +
+                            QStringLiteral(" (%1)").arg(tbPackLevel->value()));
 }
 
 void TfmZalArchivace::AskRecommendation(bool fromOk, bool* applied)
@@ -316,8 +317,7 @@ void TfmZalArchivace::AskRecommendation(bool fromOk, bool* applied)
                        QStringLiteral("Doporučujeme zálohovat společně všechny %1 a jejich seznam do jednoho souboru."
                                       "\n\nChcete, aby program nastavil doporučené podmínky zálohování?")
                            .arg(data::SubjectNounPluralByCase(4)),
-                       MB_YESNO)
-        != IDYES)
+                       MB_YESNO) != IDYES)
         return;
     ckSamostatneSoubory->setChecked(false);
     SetAllFirmyTicked(true);
@@ -362,8 +362,7 @@ void TfmZalArchivace::NameEdited()
 {
     m_nameFollowsDefault = QFileInfo(cbZipName->currentText())
                                .fileName()
-                               .compare(QFileInfo(DefaultArchiveName()).fileName(), Qt::CaseInsensitive)
-                           == 0;
+                               .compare(QFileInfo(DefaultArchiveName()).fileName(), Qt::CaseInsensitive) == 0;
     ShowPage();
 }
 
@@ -426,20 +425,21 @@ void TfmZalArchivace::CheckData()
 
 QString TfmZalArchivace::TooManyFilesMessage(const QString& fileName, qsizetype count) const
 {
-    QString text = QStringLiteral("Zálohu %1 nelze vytvořit.\n\nZáloha obsahuje %2. \nMaximální počet souborů v záloze "
-                                  "je %3.")
+    QString text = QStringLiteral(
+                       "Zálohu %1 nelze vytvořit.\n\nZáloha obsahuje %2. \nMaximální počet souborů v záloze "
+                       "je %3.")
                        .arg(fileName, CountText(count))
                        .arg(kMaxZipFiles);
     if (!(ckSamostatneSoubory->isChecked() && !ckVcetneIndexu->isChecked()))
         text += QStringLiteral("\n");
     if (!ckSamostatneSoubory->isChecked())
-        text += QStringLiteral("\n") + QStringLiteral("Zaškrtněte volbu %1.")
-                                           .arg(ckSamostatneSoubory->text().remove(QLatin1Char('&')));
+        text += QStringLiteral("\n") +
+                QStringLiteral("Zaškrtněte volbu %1.").arg(ckSamostatneSoubory->text().remove(QLatin1Char('&')));
     if (ckVcetneIndexu->isChecked())
-        text += QStringLiteral("\n")
-                + QStringLiteral("Zrušte zaškrtnutí volby %1 ve složce %2.")
-                      .arg(ckVcetneIndexu->text().remove(QLatin1Char('&')),
-                           PageControl1->tabText(PageControl1->indexOf(tsDetaily)).remove(QLatin1Char('&')));
+        text += QStringLiteral("\n") +
+                QStringLiteral("Zrušte zaškrtnutí volby %1 ve složce %2.")
+                    .arg(ckVcetneIndexu->text().remove(QLatin1Char('&')),
+                         PageControl1->tabText(PageControl1->indexOf(tsDetaily)).remove(QLatin1Char('&')));
     return text;
 }
 
@@ -448,10 +448,9 @@ bool TfmZalArchivace::MakeArchive(const QString& fileName, const std::vector<con
     laArchiveFile->setText(QStringLiteral("Probíhá příprava seznamu souborů"));
     laArchiveFile->setToolTip(fileName);
     pbZipping->setValue(0);
-    if (QFileInfo::exists(fileName)
-        && MsgBoxQuestion(windowTitle(), QStringLiteral("Soubor %1 již existuje.\nChcete jej přepsat?").arg(fileName),
-                          MB_YESNO)
-               != IDYES)
+    if (QFileInfo::exists(fileName) &&
+        MsgBoxQuestion(windowTitle(), QStringLiteral("Soubor %1 již existuje.\nChcete jej přepsat?").arg(fileName),
+                       MB_YESNO) != IDYES)
         return false;
     TBackupRequest request;
     request.FileName = fileName;
@@ -476,8 +475,8 @@ bool TfmZalArchivace::MakeArchive(const QString& fileName, const std::vector<con
         return false;
     } catch (const EUserCancelled&) {
         m_preparing = false;
-        MsgBoxInfo(QString(), QStringLiteral("Uživatel přerušil zálohování.") + QStringLiteral("\n")
-                                  + QStringLiteral("Záloha nebyla vytvořena."));
+        MsgBoxInfo(QString(), QStringLiteral("Uživatel přerušil zálohování.") + QStringLiteral("\n") +
+                                  QStringLiteral("Záloha nebyla vytvořena."));
         return false;
     }
     m_preparing = false;
@@ -534,8 +533,8 @@ bool TfmZalArchivace::CreateBackups(int& expected, int& created)
         }
         result = created == expected;
     } catch (const EUserCancelled&) {
-        MsgBoxInfo(QString(), QStringLiteral("Uživatel přerušil zálohování.") + QStringLiteral("\n")
-                                  + QStringLiteral("Záloha nebyla vytvořena."));
+        MsgBoxInfo(QString(), QStringLiteral("Uživatel přerušil zálohování.") + QStringLiteral("\n") +
+                                  QStringLiteral("Záloha nebyla vytvořena."));
     } catch (const Exception& e) {
         MsgBoxError(QString(), e.message() + QStringLiteral("\n") + QStringLiteral("Záloha nebyla vytvořena."));
     } catch (const db::EngineError& e) {

@@ -194,13 +194,13 @@ void TfmZalObnova::RowTickChanged(int)
         if (!m_recommendationAsked && !AllFirmyTicked()) {
             m_recommendationAsked = true;
             const QString plural = data::SubjectNounPluralByCase(4);
-            if (MsgBoxQuestion(QString(),
-                               QStringLiteral("Doporučujeme obnovit společně všechny %1 i jejich seznam.\nPokud obnovíte "
-                                              "pouze některé %2, bude seznam obsahovat neplatné %3 bez dat.\n\nChcete, "
-                                              "aby program nastavil doporučené podmínky obnovy dat?")
-                                   .arg(plural, plural, plural),
-                               MB_YESNO)
-                == IDYES)
+            if (MsgBoxQuestion(
+                    QString(),
+                    QStringLiteral("Doporučujeme obnovit společně všechny %1 i jejich seznam.\nPokud obnovíte "
+                                   "pouze některé %2, bude seznam obsahovat neplatné %3 bez dat.\n\nChcete, "
+                                   "aby program nastavil doporučené podmínky obnovy dat?")
+                        .arg(plural, plural, plural),
+                    MB_YESNO) == IDYES)
                 SetAllFirmyTicked(true);
         }
     } else {
@@ -334,24 +334,24 @@ bool TfmZalObnova::Restore()
 void TfmZalObnova::NextPage()
 {
     if (GroupTickState(kGroupSystemoveTabulky)) {
-        if (MsgBoxQuestion(QString(),
-                           QStringLiteral("Chystáte se obnovit seznam uživatelů.\nPokud měl obnovovaný seznam uživatelů "
-                                          "zapnuto přihlašování,\nbudete v průběhu obnovy vyzváni k přihlášení do "
-                                          "programu s původním heslem.\n\nChcete pokračovat v obnově dat?"),
-                           MB_YESNO)
-            != IDYES)
+        if (MsgBoxQuestion(
+                QString(),
+                QStringLiteral("Chystáte se obnovit seznam uživatelů.\nPokud měl obnovovaný seznam uživatelů "
+                               "zapnuto přihlašování,\nbudete v průběhu obnovy vyzváni k přihlášení do "
+                               "programu s původním heslem.\n\nChcete pokračovat v obnově dat?"),
+                MB_YESNO) != IDYES)
             return;
         if (!AllFirmyTicked()) {
             const QString plural4 = data::SubjectNounPluralByCase(4);
-            if (MsgBoxQuestion(QString(),
-                               QStringLiteral("Chystáte se obnovit seznam %1, ale %2 k obnově.\nPokud obnovíte pouze "
-                                              "některé, bude seznam obsahovat neplatné %3 bez dat.\nDoporučujeme obnovit "
-                                              "společně všechny %4 i jejich seznam.\n\nChcete přesto pokračovat v obnově "
-                                              "dat?")
-                                   .arg(data::SubjectNounPluralByCase(2), QStringLiteral("některé firmy nebyly vybrány"),
-                                        plural4, plural4),
-                               MB_YESNO)
-                != IDYES)
+            if (MsgBoxQuestion(
+                    QString(),
+                    QStringLiteral("Chystáte se obnovit seznam %1, ale %2 k obnově.\nPokud obnovíte pouze "
+                                   "některé, bude seznam obsahovat neplatné %3 bez dat.\nDoporučujeme obnovit "
+                                   "společně všechny %4 i jejich seznam.\n\nChcete přesto pokračovat v obnově "
+                                   "dat?")
+                        .arg(data::SubjectNounPluralByCase(2), QStringLiteral("některé firmy nebyly vybrány"), plural4,
+                             plural4),
+                    MB_YESNO) != IDYES)
                 return;
         }
     }
@@ -388,8 +388,9 @@ void TfmZalObnova::CancelWizard()
 {
     if (m_running) {
         m_abortRequested = true;
-        MsgBoxInfo(QString(), QStringLiteral("Prosím vyčkejte na dokončení obnovy aktuální položky.\nProces obnovy bude "
-                                             "poté přerušen."));
+        MsgBoxInfo(QString(),
+                   QStringLiteral("Prosím vyčkejte na dokončení obnovy aktuální položky.\nProces obnovy bude "
+                                  "poté přerušen."));
         return;
     }
     TfmAbsZalohy::CancelWizard();

@@ -272,10 +272,11 @@ void CompareFormCatalogues(data::TGUpdateTables& t, int year, const bool& stopFl
             for (const char* name : {"PlatnostOd", "PlatnostDo", "Skupina", "Podskupina", "Nazev", "Barva", "Poradi",
                                      "PopisZmen", "BezTisku"})
                 sel.FieldByName(QString::fromLatin1(name))->SetValue(field(name)->Value());
-            sel.FieldByName(QStringLiteral("VariantySestav"))->SetValue(variants.isEmpty() ? QVariant() : QVariant(variants));
-            const bool noReport =
-                bezTisku || (!formsAll && verzeRepUpdate != 0 && verzeRepLocal >= verzeRepUpdate);
-            sel.FieldByName(QStringLiteral("VelikostReport"))->SetValue(noReport ? 0 : field("VelikostReport")->AsInteger());
+            sel.FieldByName(QStringLiteral("VariantySestav"))
+                ->SetValue(variants.isEmpty() ? QVariant() : QVariant(variants));
+            const bool noReport = bezTisku || (!formsAll && verzeRepUpdate != 0 && verzeRepLocal >= verzeRepUpdate);
+            sel.FieldByName(QStringLiteral("VelikostReport"))
+                ->SetValue(noReport ? 0 : field("VelikostReport")->AsInteger());
             sel.FieldByName(QStringLiteral("VelikostReportVariants"))
                 ->SetValue(variants.isEmpty() ? 0 : field("VelikostReportVariants")->AsInteger());
             sel.FieldByName(QStringLiteral("OnlyPeriod"))->SetValue(onlyPeriod);
@@ -304,7 +305,8 @@ void CompareListCatalogues(data::TGUpdateTables& t, const bool& stopFlag)
         if (offer) {
             sel.Append();
             for (const char* name : {"ID", "Seznam", "PlatiOd", "Caption", "DataFile", "Version", "Size", "Popis"})
-                sel.FieldByName(QString::fromLatin1(name))->SetValue(upd.FieldByName(QString::fromLatin1(name))->Value());
+                sel.FieldByName(QString::fromLatin1(name))
+                    ->SetValue(upd.FieldByName(QString::fromLatin1(name))->Value());
             sel.FieldByName(QStringLiteral("Aktualizovat"))->SetValue(true);
             sel.FieldByName(QStringLiteral("UploadOK"))->SetValue(false);
             sel.Post();

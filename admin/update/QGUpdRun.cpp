@@ -66,7 +66,8 @@ bool FetchFile(TUpdateContext& ctx, bool fromFolder, const QString& sourceDir, c
     ProcessUpdateMessages();
     const bool ok = CopyFileOverwrite(sourceDir + name, localDir + name);
     if (!ok && !quiet)
-        LogFailure(ctx, name, QStringLiteral("Soubor %1 nelze zkopírovat.").arg(QDir::toNativeSeparators(sourceDir + name)));
+        LogFailure(ctx, name,
+                   QStringLiteral("Soubor %1 nelze zkopírovat.").arg(QDir::toNativeSeparators(sourceDir + name)));
     return ok;
 }
 
@@ -94,8 +95,8 @@ bool UpdateServerLogin(TUpdateContext& ctx)
     ctx.Major.SetPosition(0);
     const bool ok = ctx.Client.Login();
     if (!ok)
-        Info(QString(), QStringLiteral(
-                            "Došlo k chybě při připojení na server s aktualizacemi. Příčinou může být nepřipojení "
+        Info(QString(),
+             QStringLiteral("Došlo k chybě při připojení na server s aktualizacemi. Příčinou může být nepřipojení "
                             "vašeho počítače na internet. Pokud není aktivní připojení k internetu, tak se nejprve "
                             "připojte a opakujte spuštění aktualizace. Jestliže jste připojeni přes proxy server, "
                             "zkontrolujte a nastavete jeho adresu v Nastavení programu."));
@@ -294,7 +295,8 @@ bool InstallFiles(TUpdateContext& ctx, const QString& fromDir, const QString& to
         if (!QFileInfo::exists(fromDir + name))
             continue;
         if (!CopyFileOverwrite(fromDir + name, toDir + name)) {
-            LogFailure(ctx, name, QStringLiteral("Soubor %1 nelze zapsat.").arg(QDir::toNativeSeparators(toDir + name)));
+            LogFailure(ctx, name,
+                       QStringLiteral("Soubor %1 nelze zapsat.").arg(QDir::toNativeSeparators(toDir + name)));
             return false;
         }
     }
@@ -337,8 +339,8 @@ void StoreLocalFormRow(TUpdateContext& ctx, TDataSet& offer)
     for (const char* name : {"PlatnostOd", "PlatnostDo", "Skupina", "Podskupina", "Nazev", "Barva", "Poradi",
                              "VelikostReport", "VelikostReportVariants", "BezTisku"})
         Set(local, name, Val(offer, name));
-    QStringList variants = found ? VariantNames(local.FieldByName(QStringLiteral("VariantySestav"))->AsString())
-                                 : QStringList();
+    QStringList variants =
+        found ? VariantNames(local.FieldByName(QStringLiteral("VariantySestav"))->AsString()) : QStringList();
     for (const QString& v : VariantNames(offer.FieldByName(QStringLiteral("VariantySestav"))->AsString()))
         if (!variants.contains(v))
             variants << v;
@@ -517,7 +519,8 @@ bool UpdateLists(TUpdateContext& ctx, bool fromFolder, const QString& sourceDir)
             sel.FieldByName(QStringLiteral("UploadOK"))->AsBoolean()) {
             const QString stem = sel.FieldByName(QStringLiteral("Seznam"))->AsString() + QLatin1Char('_') +
                                  sel.FieldByName(QStringLiteral("Version"))->AsString();
-            if (InstallFiles(ctx, dir, ctx.F.LocalListsDir, {stem + QStringLiteral(".fab"), stem + QStringLiteral(".fav")})) {
+            if (InstallFiles(ctx, dir, ctx.F.LocalListsDir,
+                             {stem + QStringLiteral(".fab"), stem + QStringLiteral(".fav")})) {
                 StoreCodeListRow(ctx, sel);
                 StoreLocalListRow(ctx, sel);
             } else {
@@ -595,15 +598,17 @@ bool UpdateProgramParts(TUpdateContext& ctx, bool fromFolder, const QString& sou
     if (sel.IsEmpty())
         return false;
     if (IsProgramFolderReadOnly(ctx.F)) {
-        ctx.Log.Add(QStringLiteral("Program je nainstalován správcem balíčků a jeho soubory nelze měnit. Části "
-                                   "programu aktualizujte správcem balíčků systému; formuláře a seznamy se "
-                                   "aktualizují i tak."));
+        ctx.Log.Add(
+            QStringLiteral("Program je nainstalován správcem balíčků a jeho soubory nelze měnit. Části "
+                           "programu aktualizujte správcem balíčků systému; formuláře a seznamy se "
+                           "aktualizují i tak."));
         return false;
     }
     const QByteArray key = ctx.Client.Server().PublicKey;
     if (key.size() != crypto::kSignPublicKeyBytes) {
-        ctx.Log.Add(QStringLiteral("Části programu nelze ověřit: v nastavení chybí veřejný klíč pro ověření "
-                                   "podpisů. Části programu nebudou nainstalovány."));
+        ctx.Log.Add(
+            QStringLiteral("Části programu nelze ověřit: v nastavení chybí veřejný klíč pro ověření "
+                           "podpisů. Části programu nebudou nainstalovány."));
         return false;
     }
     const QString src = Slash(sourceDir);
@@ -638,8 +643,8 @@ bool UpdateProgramParts(TUpdateContext& ctx, bool fromFolder, const QString& sou
         if (older) {
             QFile::remove(dir + cab);
             QFile::remove(dir + sig);
-            ctx.Log.Add(QStringLiteral("Část programu %1 je starší než nainstalovaná verze a nebude nainstalována.")
-                            .arg(cab));
+            ctx.Log.Add(
+                QStringLiteral("Část programu %1 je starší než nainstalovaná verze a nebude nainstalována.").arg(cab));
             if (!ctx.FailedList.contains(cab))
                 ctx.FailedList << cab;
             QFile::remove(dir + QLatin1String(kInstructionFile));
@@ -656,8 +661,8 @@ bool UpdateProgramParts(TUpdateContext& ctx, bool fromFolder, const QString& sou
         }
         sel.Next();
     }
-    return WriteUpdateInstructionFile(ctx, QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                                                       : QString());
+    return WriteUpdateInstructionFile(
+        ctx, QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString());
 }
 
 int CountMarkedRows(TDataSet& table)
@@ -696,10 +701,10 @@ bool WriteUpdateInstructionFile(TUpdateContext& ctx, const QString& exeFile)
         const QString name = sel.FieldByName(QStringLiteral("UpdateName"))->AsString();
         ++i;
         const TProgramPart part = PartOfRow(sel);
-        lines << QString() << QStringLiteral("[file%1]").arg(i) << QStringLiteral("url=%1").arg(dir + name + QStringLiteral(".cab"))
-              << QStringLiteral("targetdir={APP}") << QStringLiteral("compressed=1")
-              << QStringLiteral("name=%1").arg(part.UpdateName) << QStringLiteral("file=%1").arg(part.ProgramFile)
-              << QStringLiteral("version=%1").arg(part.Version);
+        lines << QString() << QStringLiteral("[file%1]").arg(i)
+              << QStringLiteral("url=%1").arg(dir + name + QStringLiteral(".cab")) << QStringLiteral("targetdir={APP}")
+              << QStringLiteral("compressed=1") << QStringLiteral("name=%1").arg(part.UpdateName)
+              << QStringLiteral("file=%1").arg(part.ProgramFile) << QStringLiteral("version=%1").arg(part.Version);
         comps += name + QStringLiteral(".cab") + QLatin1Char(' ');
         sel.Next();
     }
@@ -769,7 +774,8 @@ QString RunUpdate(TUpdateContext& ctx, bool fromFolder, const QString& base, boo
                 ctx.Log.Add(name);
             ctx.Log.Add(QString());
         }
-        report = QStringLiteral("Během aktualizace došlo při stahování některé součásti k chybě. Zopakujte aktualizaci.");
+        report =
+            QStringLiteral("Během aktualizace došlo při stahování některé součásti k chybě. Zopakujte aktualizaci.");
     } else if (programsPrepared) {
         report = QStringLiteral("Aktualizace je připravena k dokončení. Stiskněte tlačítko \"Dokončit\".");
     } else {
@@ -820,8 +826,10 @@ std::vector<TInstructionArchive> InstructionArchives(const TUpdateFolders& folde
         if (line.startsWith(QLatin1String("url="))) {
             const QString path = line.mid(4);
             const QFileInfo info(path);
-            if (!IsPathWithin(info.absoluteFilePath(), folders.UpdPrgsDir()) || !IsSafeUpdateFileName(info.fileName())) {
-                error = QStringLiteral("Soubor %1 obsahuje nepřípustnou cestu: %2").arg(QLatin1String(kInstructionFile), path);
+            if (!IsPathWithin(info.absoluteFilePath(), folders.UpdPrgsDir()) ||
+                !IsSafeUpdateFileName(info.fileName())) {
+                error = QStringLiteral("Soubor %1 obsahuje nepřípustnou cestu: %2")
+                            .arg(QLatin1String(kInstructionFile), path);
                 return {};
             }
             a.Path = info.absoluteFilePath();
@@ -834,7 +842,8 @@ std::vector<TInstructionArchive> InstructionArchives(const TUpdateFolders& folde
         }
     }
     for (const TInstructionArchive& a : archives)
-        if (a.Path.isEmpty() || a.Part.UpdateName.isEmpty() || a.Part.ProgramFile.isEmpty() || a.Part.Version.isEmpty()) {
+        if (a.Path.isEmpty() || a.Part.UpdateName.isEmpty() || a.Part.ProgramFile.isEmpty() ||
+            a.Part.Version.isEmpty()) {
             error = QStringLiteral("Soubor %1 je neúplný.").arg(QLatin1String(kInstructionFile));
             return {};
         }
@@ -856,7 +865,8 @@ bool InstallProgramParts(const TUpdateFolders& folders, const QByteArray& public
         return false;
     QTemporaryDir staging(folders.ProgramDir + QStringLiteral(".pelorn-install-XXXXXX"));
     if (!staging.isValid()) {
-        error = QStringLiteral("Dočasnou složku v %1 nelze vytvořit.").arg(QDir::toNativeSeparators(folders.ProgramDir));
+        error =
+            QStringLiteral("Dočasnou složku v %1 nelze vytvořit.").arg(QDir::toNativeSeparators(folders.ProgramDir));
         return false;
     }
     QStringList relPaths;
@@ -897,8 +907,8 @@ bool InstallProgramParts(const TUpdateFolders& folders, const QByteArray& public
             archive::ExtractZipEntries(archivePath, staging.path(), items);
             for (const archive::ZipExtractItem& item : items) {
                 const QString target = staging.path() + QLatin1Char('/') + item.relativePath;
-                QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                                                  QFileDevice::ExeOther);
+                QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner |
+                                                  QFileDevice::ExeGroup | QFileDevice::ExeOther);
                 if (!relPaths.contains(item.relativePath))
                     relPaths << item.relativePath;
             }

@@ -92,7 +92,8 @@ bool ImportTaxCalendarFile(data::TGUpdateTables& t, const QString& fileName, dat
     } catch (const std::exception& e) {
         if (taDane.State() == dataset::TDataSetState::dsInsert || taDane.State() == dataset::TDataSetState::dsEdit)
             taDane.Cancel();
-        MsgBoxError(QString(), QStringLiteral("Chyba aktualizace seznamu daní.\r\n%1").arg(QString::fromUtf8(e.what())));
+        MsgBoxError(QString(),
+                    QStringLiteral("Chyba aktualizace seznamu daní.\r\n%1").arg(QString::fromUtf8(e.what())));
         return false;
     }
 }

@@ -19,15 +19,15 @@ namespace pelorn::admin {
 // What the automatic check at start-up needs of the program; the window
 // layer fills it (tests put their own).
 struct TStartupCheckHooks {
-    std::function<bool()> HasRight;             // right 101 on entity 7070
-    std::function<int()> Interval;              // AktualizaceInterval, days
-    std::function<QDateTime()> LastCheck;       // AktualizaceDatumKontroly
+    std::function<bool()> HasRight;        // right 101 on entity 7070
+    std::function<int()> Interval;         // AktualizaceInterval, days
+    std::function<QDateTime()> LastCheck;  // AktualizaceDatumKontroly
     std::function<void(const QDateTime&)> SetLastCheck;
     std::function<bool()> IsInternetConnected;
-    std::function<bool()> SilentUpdateSearch;   // true when anything is offered
-    std::function<bool()> ShowUpdateWizard;     // opens the wizard at its first page
-    std::function<bool(const QString&)> AskYes; // a Yes/No question "Aktualizace"
-    std::function<QDate()> Today;               // empty: the system date
+    std::function<bool()> SilentUpdateSearch;    // true when anything is offered
+    std::function<bool()> ShowUpdateWizard;      // opens the wizard at its first page
+    std::function<bool(const QString&)> AskYes;  // a Yes/No question "Aktualizace"
+    std::function<QDate()> Today;                // empty: the system date
 };
 
 enum class TStartupCheckResult { NoRight, Off, NotDue, Searched, Asked, Declined };

@@ -37,11 +37,9 @@ struct TCodeLine {
 const TCodeLine kTypMajetku[] = {
     {"H", "Hmotný majetek"}, {"N", "Nehmotný majetek"}, {"D", "Drobný dlouhodobý hmotný majetek"}};
 const TCodeLine kTypDrobnyLeasing[] = {{"H", "Hmotný majetek"}, {"N", "Nehmotný majetek"}};
-const TCodeLine kZpusobDan[] = {
-    {"Z", "Zrychlené odepisování"}, {"R", "Rovnoměrné odepisování"}, {"N", "Neodepisovat"}};
-const TCodeLine kZpusobUc[] = {{"Z", "Zrychlené odepisování"},
-                               {"R", "Rovnoměrné odepisování"},
-                               {"D", "Odepisování rozdělením na stejné díly"}};
+const TCodeLine kZpusobDan[] = {{"Z", "Zrychlené odepisování"}, {"R", "Rovnoměrné odepisování"}, {"N", "Neodepisovat"}};
+const TCodeLine kZpusobUc[] = {
+    {"Z", "Zrychlené odepisování"}, {"R", "Rovnoměrné odepisování"}, {"D", "Odepisování rozdělením na stejné díly"}};
 
 // "<code padded to the field's size> ... <text>".
 QString CodeLine(const QString& code, int size, const QString& text)
@@ -202,7 +200,7 @@ void TdmJ::EnsureParamRow()
     // amounts at 0; accounts and series stay empty until the user sets them.
     db::SqlBuilder q;
     q.raw(u"insert into "_s).ident(table).raw(u" ("_s);
-    const QStringList fields{u"ProcOdectuVRoce"_s,       u"UctovatPoPredmMaj"_s,   u"UctovatPoPredmDrobMaj"_s,
+    const QStringList fields{u"ProcOdectuVRoce"_s,         u"UctovatPoPredmMaj"_s,     u"UctovatPoPredmDrobMaj"_s,
                              u"OdpisDrobMajPriZarazeni"_s, u"UctovatPoPredmleasMaj"_s, u"ZpracovatDPHLeasing"_s};
     q.identList(fields);
     q.raw(u") select "_s).valueList({0.0, false, false, 0.0, false, false});

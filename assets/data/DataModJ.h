@@ -23,7 +23,7 @@ class Database;
 namespace pelorn::data {
 class TNotifyEvents;
 struct TCheckList;
-}
+}  // namespace pelorn::data
 namespace pelorn::ledger {
 class TdmL;
 }

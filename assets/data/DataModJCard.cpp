@@ -153,9 +153,9 @@ std::vector<TOdpSazbyRow> OdpSazbyRows(const QString& skupina, int zvyseni)
 {
     db::Database& db = data::GeneralSharedDb();
     SqlBuilder q;
-    q.raw(u"select "_s).identList({u"DatumOd"_s, u"Nazev"_s, u"DobaOdepisovani"_s, u"SazbaPrvniRok"_s,
-                                   u"SazbaDalsiRoky"_s, u"SazbaZvysenaCena"_s, u"KoefPrvniRok"_s, u"KoefDalsiRoky"_s,
-                                   u"KoefZvysCena"_s});
+    q.raw(u"select "_s)
+        .identList({u"DatumOd"_s, u"Nazev"_s, u"DobaOdepisovani"_s, u"SazbaPrvniRok"_s, u"SazbaDalsiRoky"_s,
+                    u"SazbaZvysenaCena"_s, u"KoefPrvniRok"_s, u"KoefDalsiRoky"_s, u"KoefZvysCena"_s});
     q.raw(u" from "_s).ident(db.requireTable(u"GODPSAZ.DB"_s));
     q.where(SqlBuilder::equals({u"OdpSkupina"_s, u"ZvyseniSazProc"_s}, {skupina, zvyseni}));
     q.raw(u" order by "_s).ident(u"DatumOd"_s);
@@ -221,8 +221,8 @@ public:
 private:
     // The rows of the asset in Table whose Condition field is set (a date
     // given, or true), summed by the calendar year of their Datum.
-    static void ReadYearSums(db::Database& db, const QString& table, const QString& invCislo,
-                             const QString& condition, QHash<int, double>& sums, QSet<int>* years)
+    static void ReadYearSums(db::Database& db, const QString& table, const QString& invCislo, const QString& condition,
+                             QHash<int, double>& sums, QSet<int>* years)
     {
         SqlBuilder q;
         q.raw(u"select "_s).identList({u"Datum"_s, u"Castka"_s}).raw(u" from "_s).ident(db.requireTable(table));
@@ -340,12 +340,15 @@ void TdmJ::DeleteMajetekDetails()
     };
     const TDetail details[] = {
         {&taPolozkyMaj, "Chyba při mazání položek majetku. Otevřte záložku Položky a zrušte nejprve všechny položky."},
-        {&taTechZhod, "Chyba při mazání záznamů technického zhodnocení. Otevřte záložku Technické zhodnocení a "
-                      "zrušte nejprve všechny záznamy."},
-        {&taDanOdpisy, "Chyba při mazání záznamů daňových odpisů. Otevřte záložku Daňové odpisy a zrušte nejprve "
-                       "všechny záznamy."},
-        {&taUcOdpisy, "Chyba při mazání záznamů účetních odpisů. Otevřte záložku Účetní odpisy a zrušte nejprve "
-                      "všechny záznamy."},
+        {&taTechZhod,
+         "Chyba při mazání záznamů technického zhodnocení. Otevřte záložku Technické zhodnocení a "
+         "zrušte nejprve všechny záznamy."},
+        {&taDanOdpisy,
+         "Chyba při mazání záznamů daňových odpisů. Otevřte záložku Daňové odpisy a zrušte nejprve "
+         "všechny záznamy."},
+        {&taUcOdpisy,
+         "Chyba při mazání záznamů účetních odpisů. Otevřte záložku Účetní odpisy a zrušte nejprve "
+         "všechny záznamy."},
     };
     struct TFlag {
         bool& flag;

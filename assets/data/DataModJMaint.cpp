@@ -71,8 +71,8 @@ QVariantList LeasingTotals(db::Database& db, const QString& invCislo)
     const SqlBuilder ofAsset = SqlBuilder::equals({u"InvCislo"_s}, {invCislo});
     SqlBuilder q;
     QStringList parts;
-    for (const char* name : {"Castka", "DPH", "CastkaFinCin", "DPHFinCin", "CastkaPojisteni", "DPHPojisteni",
-                             "CastkaMimoDPH"})
+    for (const char* name :
+         {"Castka", "DPH", "CastkaFinCin", "DPHFinCin", "CastkaPojisteni", "DPHPojisteni", "CastkaMimoDPH"})
         parts << u"coalesce(%1, 0)"_s.arg(db::quoteIdentifier(QString::fromLatin1(name)));
     const QString splatka = parts.join(u" + "_s);
     q.raw(u"select count(*), coalesce(sum("_s + splatka + u"), 0), coalesce(sum(case when "_s);
@@ -186,8 +186,8 @@ bool TdmJ::RecalcAllLeasing(admin::TUdrzbaItem* item)
             if (admin::StepProgress(item, kMaintLeasingCaption, inv))
                 return;
             auto tx = db.begin();
-            db.exec(SqlBuilder::update(table, fields, LeasingTotals(db, inv),
-                                       SqlBuilder::equals({u"InvCislo"_s}, {inv})));
+            db.exec(
+                SqlBuilder::update(table, fields, LeasingTotals(db, inv), SqlBuilder::equals({u"InvCislo"_s}, {inv})));
             tx.commit();
         }
         complete = true;

@@ -44,9 +44,10 @@ bool TdmJ::CheckParamMajErrors(data::TCheckList& list)
         TField* field = taParamMaj.FieldByName(name);
         const QString rada = field->AsString();
         if (!rada.isEmpty() && !RowExists(db, m_ledger.taDoklRady.TableName(), u"Rada"_s, rada))
-            list.Add(u"Dokladová řada %1 není v seznamu dokladových řad. Opravte řadu nebo ji doplňte do seznamu "
-                     u"dokladových řad."_s.arg(rada),
-                     field);
+            list.Add(
+                u"Dokladová řada %1 není v seznamu dokladových řad. Opravte řadu nebo ji doplňte do seznamu "
+                u"dokladových řad."_s.arg(rada),
+                field);
     }
     if (IsPU()) {
         for (int i = 0; i < taParamMaj.FieldCount(); ++i) {
@@ -61,13 +62,14 @@ bool TdmJ::CheckParamMajErrors(data::TCheckList& list)
             q.where(db::SqlBuilder::equals({u"Ucet"_s}, {ucet}));
             db::Statement st = db.prepare(q);
             if (!st.next())
-                list.Add(u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s.arg(
-                             ucet),
-                         field);
+                list.Add(
+                    u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s.arg(ucet),
+                    field);
             else if (st.integer(0) != 0)
-                list.Add(u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
-                         u"analytické účty, použijte analytický účet."_s.arg(ucet),
-                         field);
+                list.Add(
+                    u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
+                    u"analytické účty, použijte analytický účet."_s.arg(ucet),
+                    field);
         }
     }
     return list.Count() > before;

@@ -33,8 +33,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kMajetekCaption = u"Dlouhodobý majetek"_s;
-const QString kDrobnyMajetekDanOdpisy = u"Drobný dlouhodobý majetek obsahuje daňové odpisy. U drobného "
-                                        u"dlouhodobého majetku nezadávejte daňové odpisy."_s;
+const QString kDrobnyMajetekDanOdpisy =
+    u"Drobný dlouhodobý majetek obsahuje daňové odpisy. U drobného "
+    u"dlouhodobého majetku nezadávejte daňové odpisy."_s;
 
 // The six account fields of a card, in the order they are checked.
 const QStringList& AccountFields()
@@ -119,8 +120,7 @@ QVariant TdmJ::GetMajetekDefaultValue(TField* field) const
     return field->Value();
 }
 
-void TdmJ::CascadeDruhAccounts(TDataSet& ds, const QString& druh, const QString& ucetMDField,
-                               const QString& ucetDField)
+void TdmJ::CascadeDruhAccounts(TDataSet& ds, const QString& druh, const QString& ucetMDField, const QString& ucetDField)
 {
     if (!IsFirmaOpen() || !IsPU() || druh.isEmpty())
         return;
@@ -158,13 +158,13 @@ bool TdmJ::CheckMajetekErrors(data::TCheckList& list, TField* field)
     if (Runs(f(u"OdecetZCenyProc"_s), field) && typ == u"D"_s && f(u"OdecetZCenyProc"_s)->AsFloat() > 0)
         list.Add(u"Odpočet od základu daně při pořízení nelze využít drobného dlouhodobého majetku."_s,
                  f(u"OdecetZCenyProc"_s));
-    if (Runs(f(u"ZpusobDanOdepisovani"_s), field) && zpusobDan != u"R"_s && zpusobDan != u"Z"_s &&
-        zpusobDan != u"N"_s)
-        list.Add(u"Chybný nebo nezadaný způsob daňového odepisování %1 (seznam možných hodnot zobrazíte klávesou "
-                 u"F12)."_s.arg(zpusobDan),
-                 f(u"ZpusobDanOdepisovani"_s));
-    if (Runs(f(u"ZpusobUcOdepisovani"_s), field) && !zpusobUc.isEmpty() && zpusobUc != u"R"_s &&
-        zpusobUc != u"Z"_s && zpusobUc != u"D"_s)
+    if (Runs(f(u"ZpusobDanOdepisovani"_s), field) && zpusobDan != u"R"_s && zpusobDan != u"Z"_s && zpusobDan != u"N"_s)
+        list.Add(
+            u"Chybný nebo nezadaný způsob daňového odepisování %1 (seznam možných hodnot zobrazíte klávesou "
+            u"F12)."_s.arg(zpusobDan),
+            f(u"ZpusobDanOdepisovani"_s));
+    if (Runs(f(u"ZpusobUcOdepisovani"_s), field) && !zpusobUc.isEmpty() && zpusobUc != u"R"_s && zpusobUc != u"Z"_s &&
+        zpusobUc != u"D"_s)
         list.Add(u"Chybný nebo způsob účetního odepisování %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(
                      zpusobUc),
                  f(u"ZpusobUcOdepisovani"_s));
@@ -176,13 +176,15 @@ bool TdmJ::CheckMajetekErrors(data::TCheckList& list, TField* field)
                 continue;
             const std::optional<int> pocetAU = ChartPocetAU(SharedDb(), ucet);
             if (!pocetAU)
-                list.Add(u"Účet MD %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
-                         u"rozvrhu."_s.arg(ucet),
-                         account);
+                list.Add(
+                    u"Účet MD %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
+                    u"rozvrhu."_s.arg(ucet),
+                    account);
             else if (*pocetAU != 0)
-                list.Add(u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
-                         u"analytické účty, použijte analytický účet."_s.arg(ucet),
-                         account);
+                list.Add(
+                    u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
+                    u"analytické účty, použijte analytický účet."_s.arg(ucet),
+                    account);
         }
     }
     return list.Count() > before;
@@ -231,9 +233,8 @@ bool TdmJ::CheckOdpisyErrors(bool isTax, data::TCheckList& list, TField* field)
     int count = 0;
     if (!field)
         ledger::CheckRequiredField(datum, list, count, false);
-    const QDate zarazeni = taMajetek.Active() && !taMajetek.IsEmpty()
-                               ? taMajetek.FieldByName(u"DatumZarazeni"_s)->AsDate()
-                               : QDate();
+    const QDate zarazeni =
+        taMajetek.Active() && !taMajetek.IsEmpty() ? taMajetek.FieldByName(u"DatumZarazeni"_s)->AsDate() : QDate();
     if (Runs(datum, field) && !datum->IsNull() && zarazeni.isValid() && datum->AsDate() < zarazeni)
         list.Add(isTax ? u"Datum daňového odpisu menší než datum zařazení. Zadejte datum odpisu stejné nebo větší "
                          u"než datum zařazení."_s
@@ -386,9 +387,9 @@ void TdmJ::InstallAssetCardChecks()
     }
 
     data::Rules(taMajetek).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
-        for (const QString& name : {u"CenaPorizovaci"_s, u"TechZhodnoceni"_s, u"DanovaVstupniCena"_s,
-                                    u"OdecetZCenyProc"_s, u"DanoveOdepsano"_s, u"UcetniVstupniCena"_s,
-                                    u"UcetneOdepsano"_s})
+        for (const QString& name :
+             {u"CenaPorizovaci"_s, u"TechZhodnoceni"_s, u"DanovaVstupniCena"_s, u"OdecetZCenyProc"_s,
+              u"DanoveOdepsano"_s, u"UcetniVstupniCena"_s, u"UcetneOdepsano"_s})
             ds.FieldByName(name)->SetDisplayFormat(u"#0.00"_s);
         QStringList checked{u"InvCislo"_s, u"Typ"_s, u"ZpusobDanOdepisovani"_s, u"ZpusobUcOdepisovani"_s};
         checked << AccountFields();
@@ -420,10 +421,12 @@ void TdmJ::InstallAssetCardChecks()
     const auto detailOpened = [this](TDataSet& ds, TDetailCheck check) {
         ds.FieldByName(u"Datum"_s)->OnValidate = [this, check](TField& field) { ValidateTypedValue(field, check); };
     };
-    data::Rules(taDanOdpisy).On(data::TRecordEvent::AfterOpen,
-                                [detailOpened](TDataSet& ds) { detailOpened(ds, &TdmJ::CheckDanOdpisyErrors); });
-    data::Rules(taUcOdpisy).On(data::TRecordEvent::AfterOpen,
-                               [detailOpened](TDataSet& ds) { detailOpened(ds, &TdmJ::CheckUcOdpisyErrors); });
+    data::Rules(taDanOdpisy).On(data::TRecordEvent::AfterOpen, [detailOpened](TDataSet& ds) {
+        detailOpened(ds, &TdmJ::CheckDanOdpisyErrors);
+    });
+    data::Rules(taUcOdpisy).On(data::TRecordEvent::AfterOpen, [detailOpened](TDataSet& ds) {
+        detailOpened(ds, &TdmJ::CheckUcOdpisyErrors);
+    });
     const auto detailBeforePost = [this](TDetailCheck check) {
         return [this, check](TDataSet&) {
             data::TCheckList errors, warnings;

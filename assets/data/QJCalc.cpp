@@ -14,10 +14,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // Part of the whole in percent; 0 only for a whole of exactly 0.
-double Percent(double part, double whole)
-{
-    return whole == 0 ? 0.0 : part / whole * 100.0;
-}
+double Percent(double part, double whole) { return whole == 0 ? 0.0 : part / whole * 100.0; }
 
 // Which rows of a detail table a yearly sum or count takes.
 enum class TRows { Applied, Planned, InPrice };
@@ -29,15 +26,15 @@ SqlBuilder YearCondition(const QString& invCislo, int rok, TRows rows)
     w.raw(u" and "_s).ident(u"Datum"_s).raw(u" >= "_s).value(QDate(rok, 1, 1));
     w.raw(u" and "_s).ident(u"Datum"_s).raw(u" <= "_s).value(QDate(rok, 12, 31));
     switch (rows) {
-    case TRows::Applied:
-        w.raw(u" and "_s).ident(u"DatumUplatneni"_s).raw(u" is not null"_s);
-        break;
-    case TRows::Planned:
-        w.raw(u" and "_s).ident(u"DatumUplatneni"_s).raw(u" is null"_s);
-        break;
-    case TRows::InPrice:
-        w.raw(u" and "_s).ident(u"ZahrnoutDoCeny"_s).raw(u" = "_s).value(true);
-        break;
+        case TRows::Applied:
+            w.raw(u" and "_s).ident(u"DatumUplatneni"_s).raw(u" is not null"_s);
+            break;
+        case TRows::Planned:
+            w.raw(u" and "_s).ident(u"DatumUplatneni"_s).raw(u" is null"_s);
+            break;
+        case TRows::InPrice:
+            w.raw(u" and "_s).ident(u"ZahrnoutDoCeny"_s).raw(u" = "_s).value(true);
+            break;
     }
     return w;
 }

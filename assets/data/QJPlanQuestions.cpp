@@ -21,11 +21,11 @@ bool AskUcPlanStart(TdmJ& module, TUcPlanQuestions& questions, TUcPlanStart& out
     if (!questions.AskDate(caption, u"Datum zahájení účetního odepisování"_s, start))
         return false;
     out.Start = start;
-    const int proposal = field(u"Typ"_s)->AsString() == u"D"_s
-                             ? 2
-                             : data::GetOdpSazbyDoba(field(u"OdpisovaSkupina"_s)->AsString(),
-                                                     field(u"ZvyseniSazProc"_s)->AsInteger(),
-                                                     field(u"DatumZarazeni"_s)->AsDate());
+    const int proposal =
+        field(u"Typ"_s)->AsString() == u"D"_s
+            ? 2
+            : data::GetOdpSazbyDoba(field(u"OdpisovaSkupina"_s)->AsString(), field(u"ZvyseniSazProc"_s)->AsInteger(),
+                                    field(u"DatumZarazeni"_s)->AsDate());
     int years = proposal;
     if (!questions.AskInteger(caption, u"Počet let pro odepisování"_s, years))
         return false;

@@ -19,8 +19,9 @@ TPlanResult Refused(const QString& code, const QString& message)
 
 TPlanResult ZeroRate(const QString& what, const QString& skupina, const QDate& datum)
 {
-    return Refused(kPlanZeroRate, u"Odpisová skupina %1 má k datu %2 nulovou hodnotu údaje „%3“. Opravte "
-                                  u"odpisové sazby. Plán odpisů nebyl vytvořen."_s.arg(skupina, CzechDateText(datum), what));
+    return Refused(kPlanZeroRate,
+                   u"Odpisová skupina %1 má k datu %2 nulovou hodnotu údaje „%3“. Opravte "
+                   u"odpisové sazby. Plán odpisů nebyl vytvořen."_s.arg(skupina, CzechDateText(datum), what));
 }
 
 }  // namespace
@@ -33,8 +34,8 @@ TPlanResult CalcPlanOdpisu(const TPlanInput& input, TPlanData& data)
 {
     TPlanResult result;
     if (!input.DatumZarazeni.isValid())
-        return Refused(kPlanNoRates, u"Není zadáno datum zařazení majetku %1. Plán odpisů nebyl vytvořen."_s.arg(
-                                         input.InvCislo));
+        return Refused(kPlanNoRates,
+                       u"Není zadáno datum zařazení majetku %1. Plán odpisů nebyl vytvořen."_s.arg(input.InvCislo));
     double R = input.VstupniCena;  // the value still to depreciate
     double B = input.VstupniCena;  // the base of the straight-line method
     int m = 0;                     // years since the latest appreciation, 0 = none yet
@@ -161,8 +162,9 @@ std::vector<TPlanRow> PlanRows(const std::vector<double>& amounts, const QDate& 
 TPlanResult CalcPlanDanNakladu(double celkoveNajemne, int pocMesicuLeasingu, const QDate& datumZarazeni)
 {
     if (pocMesicuLeasingu <= 0)
-        return Refused(kPlanZeroMonths, u"Počet měsíců leasingu musí být alespoň 1. Plán daňových nákladů nebyl "
-                                        u"vytvořen."_s);
+        return Refused(kPlanZeroMonths,
+                       u"Počet měsíců leasingu musí být alespoň 1. Plán daňových nákladů nebyl "
+                       u"vytvořen."_s);
     if (!datumZarazeni.isValid())
         return Refused(kPlanZeroMonths, u"Není zadáno datum zařazení. Plán daňových nákladů nebyl vytvořen."_s);
     TPlanResult result;
@@ -172,10 +174,10 @@ TPlanResult CalcPlanDanNakladu(double celkoveNajemne, int pocMesicuLeasingu, con
     const double yearly = RoundEx(-2, 12 * p);
     for (int n = 1;; ++n) {
         if (n > kMaxPlanYears || (amount == 0 && C > 0))
-            return Refused(kPlanZeroMonths,
-                           u"Roční daňový náklad leasingu od %1 vychází nulový. Zkontrolujte celkové nájemné a počet "
-                           u"měsíců leasingu. Plán daňových nákladů nebyl vytvořen."_s.arg(
-                               CzechDateText(datumZarazeni)));
+            return Refused(
+                kPlanZeroMonths,
+                u"Roční daňový náklad leasingu od %1 vychází nulový. Zkontrolujte celkové nájemné a počet "
+                u"měsíců leasingu. Plán daňových nákladů nebyl vytvořen."_s.arg(CzechDateText(datumZarazeni)));
         C -= amount;
         if (C < 0)
             amount += C;

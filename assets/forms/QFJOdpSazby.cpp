@@ -11,8 +11,7 @@ QPointer<TfmJOdpSazby> fmJOdpSazby;
 
 const data::TAgendaDef& OdpSazbyAgenda()
 {
-    static const data::TAgendaDef agenda{"TfmJOdpSazby", "miJOdpSazby", "ShowJOdpSazbyForm", 0, data::bkAllKinds,
-                                         true};
+    static const data::TAgendaDef agenda{"TfmJOdpSazby", "miJOdpSazby", "ShowJOdpSazbyForm", 0, data::bkAllKinds, true};
     return agenda;
 }
 
@@ -27,11 +26,16 @@ TfmJOdpSazby::TfmJOdpSazby(QWidget* parent) : TfmLRegister(OdpSazbyAgenda(), par
         int width;
     };
     const TColumn columns[] = {
-        {"DatumOd", "&Platné od", 80},         {"OdpSkupina", "&Odpisová skupina", 60},
-        {"Nazev", "&Název", 160},              {"DobaOdepisovani", "&Doba odepisování", 60},
-        {"SazbaPrvniRok", "Sazba v 1. roce", 70}, {"SazbaDalsiRoky", "Sazba v dalších letech", 70},
-        {"SazbaZvysenaCena", "Sazba ze zvýšené ceny", 70}, {"KoefPrvniRok", "Koeficient v 1. roce", 70},
-        {"KoefDalsiRoky", "Koeficient v dalších letech", 70}, {"KoefZvysCena", "Koeficient ze zvýšené ceny", 70},
+        {"DatumOd", "&Platné od", 80},
+        {"OdpSkupina", "&Odpisová skupina", 60},
+        {"Nazev", "&Název", 160},
+        {"DobaOdepisovani", "&Doba odepisování", 60},
+        {"SazbaPrvniRok", "Sazba v 1. roce", 70},
+        {"SazbaDalsiRoky", "Sazba v dalších letech", 70},
+        {"SazbaZvysenaCena", "Sazba ze zvýšené ceny", 70},
+        {"KoefPrvniRok", "Koeficient v 1. roce", 70},
+        {"KoefDalsiRoky", "Koeficient v dalších letech", 70},
+        {"KoefZvysCena", "Koeficient ze zvýšené ceny", 70},
     };
     TColumns grid;
     for (const TColumn& c : columns) {

@@ -81,12 +81,12 @@ TfmJParametry::TfmJParametry(QWidget* parent) : TfmFirmaAbsPage(parent)
     row = 0;
     QGridLayout* leasing = NewGroup(page, u"Leasingový majetek"_s);
     AddRow(leasing, row, u"Dokladová řada pro zaúčtování:"_s, u"DoklRadaUctLeasMaj"_s, TKind::Text, 5);
-    AddRow(leasing, row, u"Dokladová řada pro přenos do pohledávek a závazků:"_s, u"DoklRadaPZLeasMaj"_s,
-           TKind::Text, 5);
+    AddRow(leasing, row, u"Dokladová řada pro přenos do pohledávek a závazků:"_s, u"DoklRadaPZLeasMaj"_s, TKind::Text,
+           5);
     leasing->addWidget(NewControl(u"UctovatPoPredmleasMaj"_s, TKind::Bool, 0, u"Účtovat po jednotlivých předmětech"_s),
                        row++, 0, 1, 3);
-    leasing->addWidget(NewControl(u"ZpracovatDPHLeasing"_s, TKind::Bool, 0, u"Zpracovat DPH leasingu"_s), row++, 0,
-                       1, 3);
+    leasing->addWidget(NewControl(u"ZpracovatDPHLeasing"_s, TKind::Bool, 0, u"Zpracovat DPH leasingu"_s), row++, 0, 1,
+                       3);
     accounts(leasing, row,
              {{"Splátka:", "UcetMDSplatkaLeasMaj", "UcetDSplatkaLeasMaj"},
               {"Daňový náklad:", "UcetMDDanNaklLeasMaj", "UcetDDanNaklLeasMaj"}});
@@ -98,25 +98,25 @@ QWidget* TfmJParametry::NewControl(const QString& field, TKind kind, int size, c
 {
     QWidget* control = nullptr;
     switch (kind) {
-    case TKind::Text: {
-        auto* edit = new QLineEdit;
-        edit->setMaxLength(size);
-        edit->setObjectName(u"le"_s + field);
-        control = edit;
-        break;
-    }
-    case TKind::Bool:
-        control = new QCheckBox(caption);
-        control->setObjectName(u"cb"_s + field);
-        break;
-    case TKind::Float: {
-        auto* spin = new QDoubleSpinBox;
-        spin->setRange(0, 100);
-        spin->setDecimals(2);
-        spin->setObjectName(u"se"_s + field);
-        control = spin;
-        break;
-    }
+        case TKind::Text: {
+            auto* edit = new QLineEdit;
+            edit->setMaxLength(size);
+            edit->setObjectName(u"le"_s + field);
+            control = edit;
+            break;
+        }
+        case TKind::Bool:
+            control = new QCheckBox(caption);
+            control->setObjectName(u"cb"_s + field);
+            break;
+        case TKind::Float: {
+            auto* spin = new QDoubleSpinBox;
+            spin->setRange(0, 100);
+            spin->setDecimals(2);
+            spin->setObjectName(u"se"_s + field);
+            control = spin;
+            break;
+        }
     }
     m_bindings.push_back({field, kind, control});
     return control;
@@ -153,9 +153,15 @@ void TfmJParametry::LoadPage()
     for (const TBinding& b : m_bindings) {
         dataset::TField* field = par ? par->FindField(b.Field) : nullptr;
         switch (b.Kind) {
-        case TKind::Text: static_cast<QLineEdit*>(b.Control)->setText(field ? field->AsString() : QString()); break;
-        case TKind::Bool: static_cast<QCheckBox*>(b.Control)->setChecked(field && field->AsBoolean()); break;
-        case TKind::Float: static_cast<QDoubleSpinBox*>(b.Control)->setValue(field ? field->AsFloat() : 0.0); break;
+            case TKind::Text:
+                static_cast<QLineEdit*>(b.Control)->setText(field ? field->AsString() : QString());
+                break;
+            case TKind::Bool:
+                static_cast<QCheckBox*>(b.Control)->setChecked(field && field->AsBoolean());
+                break;
+            case TKind::Float:
+                static_cast<QDoubleSpinBox*>(b.Control)->setValue(field ? field->AsFloat() : 0.0);
+                break;
         }
     }
     m_loaded = Values();
@@ -167,13 +173,17 @@ std::vector<std::pair<QString, QVariant>> TfmJParametry::Values() const
     for (const TBinding& b : m_bindings) {
         QVariant value;
         switch (b.Kind) {
-        case TKind::Text: {
-            const QString text = static_cast<QLineEdit*>(b.Control)->text().trimmed();
-            value = text.isEmpty() ? QVariant() : QVariant(text.toUpper());
-            break;
-        }
-        case TKind::Bool: value = static_cast<QCheckBox*>(b.Control)->isChecked(); break;
-        case TKind::Float: value = static_cast<QDoubleSpinBox*>(b.Control)->value(); break;
+            case TKind::Text: {
+                const QString text = static_cast<QLineEdit*>(b.Control)->text().trimmed();
+                value = text.isEmpty() ? QVariant() : QVariant(text.toUpper());
+                break;
+            }
+            case TKind::Bool:
+                value = static_cast<QCheckBox*>(b.Control)->isChecked();
+                break;
+            case TKind::Float:
+                value = static_cast<QDoubleSpinBox*>(b.Control)->value();
+                break;
         }
         values.emplace_back(b.Field, value);
     }

@@ -127,11 +127,11 @@ struct Company {
     {
         db::Database& db = *shared;
         db::Transaction tx = db.begin();
-        db::Statement cards = InsertStatement(
-            db, u"JMAJETEK.DB"_s,
-            {u"InvCislo"_s, u"Nazev"_s, u"Typ"_s, u"RokOdepisovani"_s, u"DatumPorizeni"_s, u"DatumZarazeni"_s,
-             u"OdpisovaSkupina"_s, u"ZvyseniSazProc"_s, u"ZpusobDanOdepisovani"_s, u"ZpusobUcOdepisovani"_s,
-             u"DanovaVstupniCena"_s, u"UcetniVstupniCena"_s});
+        db::Statement cards =
+            InsertStatement(db, u"JMAJETEK.DB"_s,
+                            {u"InvCislo"_s, u"Nazev"_s, u"Typ"_s, u"RokOdepisovani"_s, u"DatumPorizeni"_s,
+                             u"DatumZarazeni"_s, u"OdpisovaSkupina"_s, u"ZvyseniSazProc"_s, u"ZpusobDanOdepisovani"_s,
+                             u"ZpusobUcOdepisovani"_s, u"DanovaVstupniCena"_s, u"UcetniVstupniCena"_s});
         db::Statement techZhod =
             InsertStatement(db, u"JTECHZHOD.DB"_s, {u"InvCislo"_s, u"Datum"_s, u"Castka"_s, u"ZahrnoutDoCeny"_s});
         db::Statement danOdpisy =
@@ -140,8 +140,8 @@ struct Company {
             InsertStatement(db, u"JUCODPISY.DB"_s, {u"InvCislo"_s, u"Datum"_s, u"Castka"_s, u"DatumUplatneni"_s});
         for (int n = 1; n <= kAssets; ++n) {
             const TCard c = Card(n);
-            Exec(cards, {c.InvCislo, u"Majetek "_s + c.InvCislo, u"H"_s, 1, c.DatumZarazeni, c.DatumZarazeni,
-                         c.Skupina, 0, c.ZpusobDan, c.ZpusobUc, c.Cena, c.Cena});
+            Exec(cards, {c.InvCislo, u"Majetek "_s + c.InvCislo, u"H"_s, 1, c.DatumZarazeni, c.DatumZarazeni, c.Skupina,
+                         0, c.ZpusobDan, c.ZpusobUc, c.Cena, c.Cena});
             if (n % 5 == 0)
                 Exec(techZhod, {c.InvCislo, QDate(c.DatumZarazeni.year() + 2, 6, 30), c.Cena * 0.3, true});
             if (n % 4 == 0) {
@@ -319,8 +319,7 @@ std::vector<TPlan> ComputePlans(db::Database& db)
             const assets::TPlanResult plan = assets::CalcPlanOdpisu(in, reads);
             if (plan.Refusal)
                 throw std::runtime_error(plan.Refusal.Message().toStdString());
-            plans.push_back({c.InvCislo, tax,
-                             assets::PlanRows(plan.Amounts, c.DatumZarazeni, tax, true, [&](int year) {
+            plans.push_back({c.InvCislo, tax, assets::PlanRows(plan.Amounts, c.DatumZarazeni, tax, true, [&](int year) {
                                  return (tax ? assets::CountDanOdpisyVRoce(db, c.InvCislo, year)
                                              : assets::CountUcOdpisyVRoce(db, c.InvCislo, year)) != 0;
                              })});

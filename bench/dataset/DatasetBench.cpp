@@ -28,7 +28,8 @@ enum class Engine { Sqlite, Postgres };
 
 QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
-db::TableDef firmyDef() {
+db::TableDef firmyDef()
+{
     db::TableDescBuilder b;
     b.NewTableDesc(QStringLiteral("Firmy.DB"), 2048);
     b.AddFieldDesc(QStringLiteral("Klic"), db::FieldType::Int32);
@@ -41,7 +42,8 @@ db::TableDef firmyDef() {
 }
 
 // The rows through the layer, one prepared insert in one unit of work.
-void fillThroughLayer(db::Database& database, int rows) {
+void fillThroughLayer(db::Database& database, int rows)
+{
     db::Transaction tx = database.begin();
     db::Statement st =
         database.prepare(QStringLiteral("insert into Firmy (Klic, Nazev, Castka, Datum) values (?, ?, ?, ?)"));
@@ -60,12 +62,12 @@ void fillThroughLayer(db::Database& database, int rows) {
 // The same kind of rows made by the server itself: a round trip per row
 // would make the million-row table take minutes. The names are spread over
 // the same range by a multiplicative hash in place of the generator.
-void fillOnServer(db::Database& database, int rows) {
-    database.exec(QStringLiteral(
-        "insert into Firmy (Klic, Nazev, Castka, Datum)"
-        " select r, 'Firma ' || lpad(((r::bigint * 7919 + 13) % 1000000)::text, 7, '0'),"
-        " (r % 10000) / 100.0, date '2008-01-01' + (r % 365) from generate_series(1, ?) r"),
-        {rows});
+void fillOnServer(db::Database& database, int rows)
+{
+    database.exec(QStringLiteral("insert into Firmy (Klic, Nazev, Castka, Datum)"
+                                 " select r, 'Firma ' || lpad(((r::bigint * 7919 + 13) % 1000000)::text, 7, '0'),"
+                                 " (r % 10000) / 100.0, date '2008-01-01' + (r % 365) from generate_series(1, ?) r"),
+                  {rows});
     database.exec(QStringLiteral("analyze Firmy"));
 }
 
@@ -76,12 +78,15 @@ struct Fixture {
     std::map<std::pair<Engine, int>, std::unique_ptr<db::Database>> dbs;
     QStringList schemas;
 
-    db::Database& get(Engine engine, int rows) {
+    db::Database& get(Engine engine, int rows)
+    {
         auto it = dbs.find({engine, rows});
-        if (it != dbs.end()) return *it->second;
+        if (it != dbs.end())
+            return *it->second;
         auto database = std::make_unique<db::Database>(QStringLiteral("BENCH%1").arg(rows));
         if (engine == Engine::Postgres) {
-            const QString schema = QStringLiteral("bench_dataset_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows);
+            const QString schema =
+                QStringLiteral("bench_dataset_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows);
             schemas << schema;
             database->setServer(benchServer(), schema);
         } else {
@@ -93,39 +98,49 @@ struct Fixture {
         database->setOptions(o);
         database->open();
         database->createTable(firmyDef());
-        if (engine == Engine::Postgres) fillOnServer(*database, rows);
-        else fillThroughLayer(*database, rows);
+        if (engine == Engine::Postgres)
+            fillOnServer(*database, rows);
+        else
+            fillThroughLayer(*database, rows);
         return *dbs.emplace(std::make_pair(engine, rows), std::move(database)).first->second;
     }
 
     // Closes everything and drops the server's schemas.
-    void clear() {
+    void clear()
+    {
         dbs.clear();
-        if (schemas.isEmpty()) return;
+        if (schemas.isEmpty())
+            return;
         db::Database admin(QStringLiteral("admin"));
         admin.setServer(benchServer(), QStringLiteral("public"));
         admin.open();
         for (const QString& schema : schemas)
-            admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(schema) + QStringLiteral(" cascade"));
+            admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(schema) +
+                       QStringLiteral(" cascade"));
         schemas.clear();
     }
 };
 
-Fixture& fixture() {
+Fixture& fixture()
+{
     static Fixture f;
     return f;
 }
 
-long residentKiB() {
+long residentKiB()
+{
     QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
     for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
     }
     return 0;
 }
 
-void OpenInIndexOrder(benchmark::State& state, Engine engine) {
+void OpenInIndexOrder(benchmark::State& state, Engine engine)
+{
     db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     TTable t(&database);
     t.SetTableName(QStringLiteral("Firmy"));
@@ -137,7 +152,8 @@ void OpenInIndexOrder(benchmark::State& state, Engine engine) {
     }
 }
 
-void LastRecord(benchmark::State& state, Engine engine) {
+void LastRecord(benchmark::State& state, Engine engine)
+{
     db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     TTable t(&database);
     t.SetTableName(QStringLiteral("Firmy"));
@@ -149,27 +165,30 @@ void LastRecord(benchmark::State& state, Engine engine) {
     }
 }
 
-void Page50(benchmark::State& state, Engine engine) {
+void Page50(benchmark::State& state, Engine engine)
+{
     db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     TTable t(&database);
     t.SetTableName(QStringLiteral("Firmy"));
     t.SetIndexName(QStringLiteral("ixNazev"));
     t.Open();
     for (auto _ : state) {
-        if (t.MoveBy(50) < 50) t.First();
+        if (t.MoveBy(50) < 50)
+            t.First();
         benchmark::DoNotOptimize(t.FieldByName(QStringLiteral("Nazev"))->AsString());
     }
 }
 
 // The same pages read by the engine's statement alone: the floor the
 // dataset stands on.
-void Page50Engine(benchmark::State& state, Engine engine) {
+void Page50Engine(benchmark::State& state, Engine engine)
+{
     db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     QVariant last;
     for (auto _ : state) {
-        db::Statement st = database.prepare(QStringLiteral(
-            "select rowid, Klic, Nazev, Castka, Datum from Firmy where Nazev collate CZ_CI > ? "
-            "order by Nazev collate CZ_CI, rowid limit 50"));
+        db::Statement st = database.prepare(
+            QStringLiteral("select rowid, Klic, Nazev, Castka, Datum from Firmy where Nazev collate CZ_CI > ? "
+                           "order by Nazev collate CZ_CI, rowid limit 50"));
         st.bind(1, last.isNull() ? QStringLiteral(" ") : last.toString());
         int n = 0;
         while (st.next()) {
@@ -178,11 +197,13 @@ void Page50Engine(benchmark::State& state, Engine engine) {
             benchmark::DoNotOptimize(st.date(4));
             ++n;
         }
-        if (n < 50) last = QVariant();
+        if (n < 50)
+            last = QVariant();
     }
 }
 
-void LocateKey(benchmark::State& state, Engine engine) {
+void LocateKey(benchmark::State& state, Engine engine)
+{
     const int rows = static_cast<int>(state.range(0));
     db::Database& database = fixture().get(engine, rows);
     TTable t(&database);
@@ -192,11 +213,13 @@ void LocateKey(benchmark::State& state, Engine engine) {
     std::mt19937 rng(7);
     for (auto _ : state) {
         const int key = static_cast<int>(rng() % rows) + 1;
-        if (!t.Locate(QStringLiteral("Klic"), key)) state.SkipWithError("key not found");
+        if (!t.Locate(QStringLiteral("Klic"), key))
+            state.SkipWithError("key not found");
     }
 }
 
-void ScanDataSet(benchmark::State& state, Engine engine) {
+void ScanDataSet(benchmark::State& state, Engine engine)
+{
     db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     TTable t(&database);
     t.SetTableName(QStringLiteral("Firmy"));
@@ -217,13 +240,14 @@ void ScanDataSet(benchmark::State& state, Engine engine) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void ScanEngineStatement(benchmark::State& state, Engine engine) {
+void ScanEngineStatement(benchmark::State& state, Engine engine)
+{
     db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         double sum = 0;
         qint64 len = 0;
-        db::Statement st = database.prepare(
-            QStringLiteral("select rowid, Klic, Nazev, Castka, Datum from Firmy order by Klic"));
+        db::Statement st =
+            database.prepare(QStringLiteral("select rowid, Klic, Nazev, Castka, Datum from Firmy order by Klic"));
         while (st.next()) {
             sum += st.integer(1) + st.real(3);
             len += st.text(2).size();
@@ -236,7 +260,8 @@ void ScanEngineStatement(benchmark::State& state, Engine engine) {
 }
 
 // Memory of an open big table that has been to its end, paged and searched.
-void OpenTableMemory(benchmark::State& state, Engine engine) {
+void OpenTableMemory(benchmark::State& state, Engine engine)
+{
     db::Database& database = fixture().get(engine, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         const long before = residentKiB();
@@ -245,7 +270,8 @@ void OpenTableMemory(benchmark::State& state, Engine engine) {
         t.SetIndexName(QStringLiteral("ixNazev"));
         t.Open();
         t.Last();
-        for (int i = 0; i < 20; ++i) t.MoveBy(-50);
+        for (int i = 0; i < 20; ++i)
+            t.MoveBy(-50);
         t.Locate(QStringLiteral("Klic"), 500);
         state.counters["RSS_growth_KiB"] = static_cast<double>(residentKiB() - before);
         state.counters["RSS_total_KiB"] = static_cast<double>(residentKiB());
@@ -253,7 +279,8 @@ void OpenTableMemory(benchmark::State& state, Engine engine) {
 }
 
 // Registers every benchmark on one engine; the server's names end in "Postgres".
-void registerAll(Engine engine) {
+void registerAll(Engine engine)
+{
     const QString suffix = engine == Engine::Postgres ? QStringLiteral("Postgres") : QString();
     auto add = [&](const char* name, void (*fn)(benchmark::State&, Engine)) {
         return benchmark::RegisterBenchmark((QLatin1String(name) + suffix).toUtf8().constData(), fn, engine);
@@ -270,12 +297,15 @@ void registerAll(Engine engine) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     registerAll(Engine::Sqlite);
-    if (!benchServer().isEmpty()) registerAll(Engine::Postgres);
+    if (!benchServer().isEmpty())
+        registerAll(Engine::Postgres);
     benchmark::RunSpecifiedBenchmarks();
     fixture().clear();
     benchmark::Shutdown();

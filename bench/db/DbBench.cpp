@@ -37,8 +37,18 @@ struct Pools {
     std::vector<std::string> s[12];
     Pools()
     {
-        const char* stems[12] = {"FA", "Dodavatel Čížek %1", "311%1", "321%1", "Zakázka %1", "Středisko %1",
-                                 "Text dokladu č. %1 – úhrada", "VS%1", "KS%1", "CZK", "Poznámka %1", "Ř%1"};
+        const char* stems[12] = {"FA",
+                                 "Dodavatel Čížek %1",
+                                 "311%1",
+                                 "321%1",
+                                 "Zakázka %1",
+                                 "Středisko %1",
+                                 "Text dokladu č. %1 – úhrada",
+                                 "VS%1",
+                                 "KS%1",
+                                 "CZK",
+                                 "Poznámka %1",
+                                 "Ř%1"};
         for (int c = 0; c < 12; ++c)
             for (int i = 0; i < kPool; ++i) {
                 const QString v = QString::fromUtf8(stems[c]).contains(QLatin1String("%1"))
@@ -78,7 +88,8 @@ TableDef journalDef()
 }
 
 const char* kInsert =
-    "insert into Denik values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "insert into Denik values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?)";
 
 std::vector<std::string> datePool()
 {
@@ -188,8 +199,8 @@ void BM_BulkInsertRawSqlite(benchmark::State& state)
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr);
-        sqlite3_exec(db, "pragma journal_mode=WAL; pragma synchronous=FULL; pragma cache_size=-16384", nullptr,
-                     nullptr, nullptr);
+        sqlite3_exec(db, "pragma journal_mode=WAL; pragma synchronous=FULL; pragma cache_size=-16384", nullptr, nullptr,
+                     nullptr);
         std::string ddl = "create table Denik(Klic integer";
         for (int c = 0; c < 12; ++c)
             ddl += ", S" + std::to_string(c) + " text";
@@ -301,8 +312,8 @@ void BM_IndexRangeScan10k(benchmark::State& state)
     std::uniform_int_distribution<int> from(1, kRows - 10000);
     std::int64_t rows = 0;
     for (auto _ : state) {
-        Statement st = db.prepare(QStringLiteral(
-            "select Klic, S1, F0, Datum from Denik where Klic >= ? order by Klic limit 10000"));
+        Statement st = db.prepare(
+            QStringLiteral("select Klic, S1, F0, Datum from Denik where Klic >= ? order by Klic limit 10000"));
         st.bind(1, from(rng));
         double sum = 0;
         while (st.next()) {
@@ -320,10 +331,7 @@ void BM_IndexRangeScan10k(benchmark::State& state)
 // so a tenth of the file's rows tells the rate.
 constexpr int kServerRows = 100000;
 
-QString benchServer()
-{
-    return qEnvironmentVariable("PELORN_TEST_PG");
-}
+QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 QString benchSchema(const char* what)
 {
@@ -376,20 +384,28 @@ public:
         m_db.open();
         m_db.createTable(journalPlain());
         QString sql = QStringLiteral("insert into Denik select r");
-        const char* stems[12] = {"'FA'", "'Dodavatel Čížek ' || ((r - 1 + 7) % 997)", "'311' || ((r - 1 + 14) % 997)",
-                                 "'321' || ((r - 1 + 21) % 997)", "'Zakázka ' || ((r - 1 + 28) % 997)",
+        const char* stems[12] = {"'FA'",
+                                 "'Dodavatel Čížek ' || ((r - 1 + 7) % 997)",
+                                 "'311' || ((r - 1 + 14) % 997)",
+                                 "'321' || ((r - 1 + 21) % 997)",
+                                 "'Zakázka ' || ((r - 1 + 28) % 997)",
                                  "'Středisko ' || ((r - 1 + 35) % 997)",
                                  "'Text dokladu č. ' || ((r - 1 + 42) % 997) || ' – úhrada'",
-                                 "'VS' || ((r - 1 + 49) % 997)", "'KS' || ((r - 1 + 56) % 997)", "'CZK'",
-                                 "'Poznámka ' || ((r - 1 + 70) % 997)", "'Ř' || ((r - 1 + 77) % 997)"};
+                                 "'VS' || ((r - 1 + 49) % 997)",
+                                 "'KS' || ((r - 1 + 56) % 997)",
+                                 "'CZK'",
+                                 "'Poznámka ' || ((r - 1 + 70) % 997)",
+                                 "'Ř' || ((r - 1 + 77) % 997)"};
         for (const char* s : stems)
             sql += QStringLiteral(", ") + QString::fromUtf8(s);
         for (int c = 0; c < 9; ++c)
             sql += QStringLiteral(", (r - 1) * %1").arg(c + 1);
         for (int c = 0; c < 6; ++c)
             sql += QStringLiteral(", ((r - 1) % 10000) / 100.0 + %1").arg(c);
-        sql += QStringLiteral(", date '2008-01-01' + ((r - 1) % 366), timestamp '2008-03-15 14:05:09.123'"
-                              " from generate_series(1, %1) r").arg(kRows);
+        sql += QStringLiteral(
+                   ", date '2008-01-01' + ((r - 1) % 366), timestamp '2008-03-15 14:05:09.123'"
+                   " from generate_series(1, %1) r")
+                   .arg(kRows);
         m_db.exec(sql);
         m_db.rebuildIndexes(journalDef());
         m_db.exec(QStringLiteral("analyze Denik"));
@@ -447,8 +463,8 @@ void BM_LookupByCzechCaseInsensitiveIndexPostgres(benchmark::State& state)
     std::int64_t found = 0;
     const SqlBuilder order = SqlBuilder::orderBy({QStringLiteral("S1")}, {false}, true, true);
     for (auto _ : state) {
-        Statement st = db.prepare(QStringLiteral("select Klic from Denik where S1 = ? collate CZ_CI") + order.sql()
-                                  + QStringLiteral(", Klic nulls first limit 1"));
+        Statement st = db.prepare(QStringLiteral("select Klic from Denik where S1 = ? collate CZ_CI") + order.sql() +
+                                  QStringLiteral(", Klic nulls first limit 1"));
         st.bind(1, typed[size_t(pick(rng))]);
         if (st.next())
             found += st.int64(0);
@@ -463,8 +479,8 @@ void BM_IndexRangeScan10kPostgres(benchmark::State& state)
     std::uniform_int_distribution<int> from(1, kRows - 10000);
     std::int64_t rows = 0;
     for (auto _ : state) {
-        Statement st = db.prepare(QStringLiteral(
-            "select Klic, S1, F0, Datum from Denik where Klic >= ? order by Klic limit 10000"));
+        Statement st = db.prepare(
+            QStringLiteral("select Klic, S1, F0, Datum from Denik where Klic >= ? order by Klic limit 10000"));
         st.bind(1, from(rng));
         double sum = 0;
         while (st.next()) {
@@ -511,16 +527,17 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     filledServerSlot().reset();
     if (g_layerSeconds > 0 && g_rawSeconds > 0)
-        std::printf("\nBulk insert of %d rows (best run of each): layer %.3f s, raw SQLite %.3f s, ratio %.2f"
-                    " (goal <= 1.30)\n",
-                    kRows,
-                    g_layerSeconds, g_rawSeconds, g_layerSeconds / g_rawSeconds);
+        std::printf(
+            "\nBulk insert of %d rows (best run of each): layer %.3f s, raw SQLite %.3f s, ratio %.2f"
+            " (goal <= 1.30)\n",
+            kRows, g_layerSeconds, g_rawSeconds, g_layerSeconds / g_rawSeconds);
     if (g_layerSeconds > 0 && g_serverSeconds > 0) {
         const double file = kRows / g_layerSeconds;
         const double server = kServerRows / g_serverSeconds;
-        std::printf("Bulk insert through the layer (best run of each): SQLite file %.0f rows/s, server %.0f rows/s,"
-                    " ratio %.2f (goal <= 3)\n",
-                    file, server, file / server);
+        std::printf(
+            "Bulk insert through the layer (best run of each): SQLite file %.0f rows/s, server %.0f rows/s,"
+            " ratio %.2f (goal <= 3)\n",
+            file, server, file / server);
     }
     benchmark::Shutdown();
     return 0;

@@ -154,8 +154,8 @@ Company& company(Engine engine)
             s.queue(db::SqlBuilder::insert(
                 s.requireTable(u"CPZ.DB"_s),
                 {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
-                 u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
-                 u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
+                 u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
+                 u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
                 {u"FV"_s, QString::number(i), u"FV"_s + QString::number(i), u"PZ"_s, u"P"_s, u"F"_s,
                  QString::number(8000000 + i), u"Prodej"_s, 1210.0, 1210.0, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, u"PR"_s,
                  u"110001"_s, u"160001"_s}));
@@ -308,18 +308,19 @@ void StoreItemsSql(benchmark::State& state, Engine engine)
             if (i % kStatementItems == 0) {
                 cislo = QString::number(++c.floorStatements);
                 s.queue(db::SqlBuilder::insert(
-                    banka, {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s, u"CelkemKredit"_s,
-                            u"CelkemDebet"_s, u"PocetPolozek"_s, u"ZaznamPS"_s, u"Kurz"_s, u"KurzMn"_s},
+                    banka,
+                    {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s, u"CelkemKredit"_s, u"CelkemDebet"_s,
+                     u"PocetPolozek"_s, u"ZaznamPS"_s, u"Kurz"_s, u"KurzMn"_s},
                     {u"BS"_s + cislo, u"BS"_s, cislo, date, 0.0, 0.0, kStatementItems, false, 1.0, 1.0}));
             }
             const bool pays = Pays(i);
             const int fv = ReceivableOf(i);
             const double castka = pays ? 1210.0 : 100.0;
             s.queue(db::SqlBuilder::insert(
-                bankap, {u"Klic"_s, u"DoklRada"_s, u"DoklCislo"_s, u"SmerPlatby"_s, u"Castka"_s, u"CastkaVlastni"_s,
-                         u"VarSym"_s, u"Text"_s, u"KdyUcPripad"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
-                         u"ZpracovatDPH"_s, u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Druh"_s, u"UcetMD"_s,
-                         u"UcetD"_s},
+                bankap,
+                {u"Klic"_s, u"DoklRada"_s, u"DoklCislo"_s, u"SmerPlatby"_s, u"Castka"_s, u"CastkaVlastni"_s,
+                 u"VarSym"_s, u"Text"_s, u"KdyUcPripad"_s, u"ZpusobUctovani"_s, u"Uctovano"_s, u"ZpracovatDPH"_s,
+                 u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
                 {firstKey + i, u"BS"_s, cislo, u"P"_s, castka, castka, pays ? QString::number(8000000 + fv) : QString(),
                  u"Platba %1"_s.arg(i), date, pays ? u"A"_s : u"N"_s, pays ? u"A"_s : u"N"_s, false,
                  pays ? u"FV"_s + QString::number(fv) : QString(), pays ? u"FV"_s : QString(),
@@ -327,15 +328,17 @@ void StoreItemsSql(benchmark::State& state, Engine engine)
             if (!pays)
                 continue;
             s.queue(db::SqlBuilder::insert(
-                denik, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s,
-                        u"Agenda"_s, u"Text"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s, u"Celkem"_s,
-                        u"Uhrada"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Mesic"_s, u"Rok"_s, u"Zmeneno"_s},
+                denik,
+                {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Agenda"_s,
+                 u"Text"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s, u"Celkem"_s, u"Uhrada"_s,
+                 u"DoklSRada"_s, u"DoklSCislo"_s, u"Mesic"_s, u"Rok"_s, u"Zmeneno"_s},
                 {u"BS"_s, cislo, firstKey + i, 0, u"BS"_s + cislo, date, u"B"_s, u"Platba"_s, u"PR"_s, u"100001"_s,
                  u"110001"_s, u"P"_s, castka, false, u"FV"_s, QString::number(fv), 3, 2008,
                  QDateTime::currentDateTime()}));
-            s.queue(u"update %1 set \"Uhrazeno\" = \"Uhrazeno\" + ?, \"UhrazVlastni\" = \"UhrazVlastni\" + ? where "
-                    "\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s.arg(db::quoteIdentifier(pz)),
-                    {castka, castka, u"FV"_s, QString::number(fv)});
+            s.queue(
+                u"update %1 set \"Uhrazeno\" = \"Uhrazeno\" + ?, \"UhrazVlastni\" = \"UhrazVlastni\" + ? where "
+                "\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s.arg(db::quoteIdentifier(pz)),
+                {castka, castka, u"FV"_s, QString::number(fv)});
         }
         tx.commit();
         c.floorItems += n;

@@ -132,7 +132,8 @@ documents::TJournalPosting CashDocument(int i)
 
 void ClearJournal(db::Database& database)
 {
-    database.exec(QStringLiteral("delete from ") + db::quoteIdentifier(database.requireTable(QStringLiteral("CDENIK.DB"))));
+    database.exec(QStringLiteral("delete from ") +
+                  db::quoteIdentifier(database.requireTable(QStringLiteral("CDENIK.DB"))));
     database.exec(QStringLiteral("update ") + db::quoteIdentifier(database.requireTable(QStringLiteral("LROZVRH.DB"))) +
                   QStringLiteral(" set \"ObratMD\" = 0, \"ObratD\" = 0, \"PSMD\" = 0, \"PSD\" = 0"));
 }
@@ -352,9 +353,9 @@ void FillJournal(Company& c)
         for (int i = 1; i <= 1000; ++i)
             database.queue(db::SqlBuilder::insert(
                 table,
-                {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic"), QStringLiteral("Poradi"),
-                 QStringLiteral("KdyUcPripad"), QStringLiteral("Druh"), QStringLiteral("UcetMD"),
-                 QStringLiteral("UcetD"), QStringLiteral("Celkem")},
+                {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic"),
+                 QStringLiteral("Poradi"), QStringLiteral("KdyUcPripad"), QStringLiteral("Druh"),
+                 QStringLiteral("UcetMD"), QStringLiteral("UcetD"), QStringLiteral("Celkem")},
                 {QStringLiteral("P"), QString::number(i), 0, 0, QDate(2008, 1, 1).addDays(i % 366),
                  QStringLiteral("PR"), QStringLiteral("100001"), QStringLiteral("160001"), 1000.0}));
         tx.commit();
@@ -391,7 +392,10 @@ void AccountSumSql(benchmark::State& state, Engine engine)
     q.raw(QStringLiteral("select sum(")).ident(QStringLiteral("Celkem")).raw(QStringLiteral(") from "));
     q.ident(database.requireTable(QStringLiteral("CDENIK.DB"))).raw(QStringLiteral(" where "));
     q.append(db::SqlBuilder::equals({QStringLiteral("UcetMD")}, {QStringLiteral("100001")}));
-    q.raw(QStringLiteral(" and ")).ident(QStringLiteral("KdyUcPripad")).raw(QStringLiteral(" <= ")).value(QDate(2008, 12, 31));
+    q.raw(QStringLiteral(" and "))
+        .ident(QStringLiteral("KdyUcPripad"))
+        .raw(QStringLiteral(" <= "))
+        .value(QDate(2008, 12, 31));
     for (auto _ : state)
         benchmark::DoNotOptimize(database.scalar(q));
 }

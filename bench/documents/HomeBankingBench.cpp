@@ -139,7 +139,8 @@ Company& company(Engine engine)
                {QString::fromLatin1(rada), u"Banka"_s, u"08001"_s, u"B"_s, u"100001"_s});
     insert(s, u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s},
            {u"FV"_s, u"Faktury"_s, u"1"_s, u"PZ"_s});
-    insert(s, u"LFIRMAUC.DB"_s, {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s, u"DoklRada"_s},
+    insert(s, u"LFIRMAUC.DB"_s,
+           {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s, u"DoklRada"_s},
            {u"BU"_s, u"1234567890"_s, u"0300"_s, true, u"ABO"_s, u"BU"_s});
     {
         db::Transaction tx(s);
@@ -147,8 +148,8 @@ Company& company(Engine engine)
             s.queue(db::SqlBuilder::insert(
                 s.requireTable(u"CPZ.DB"_s),
                 {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
-                 u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
-                 u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
+                 u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
+                 u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
                 {u"FV"_s, QString::number(i), u"FV"_s + QString::number(i), u"PZ"_s, u"P"_s, u"F"_s,
                  QString::number(8000000 + i), u"Prodej"_s, 1210.0, 1210.0, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, u"PR"_s,
                  u"110001"_s, u"160001"_s}));
@@ -186,7 +187,9 @@ QByteArray AboFile(int n)
 {
     QString text;
     const QString own = u"0000001234567890"_s;
-    const auto figure = [](qint64 hundredths, QChar sign) { return PadLeftZeros(QString::number(hundredths), 14) + sign; };
+    const auto figure = [](qint64 hundredths, QChar sign) {
+        return PadLeftZeros(QString::number(hundredths), 14) + sign;
+    };
     for (int first = 0; first < n; first += kItemsPerStatement) {
         const int statement = first / kItemsPerStatement + 1;
         QString items;
@@ -218,8 +221,9 @@ void ClearSeries(Company& c, const QString& rada)
     db::Transaction tx(s);
     for (const QString table : {u"CBANKA.DB"_s, u"CBANKAP.DB"_s, u"CDENIK.DB"_s})
         s.exec(u"delete from %1 where \"DoklRada\" = ?"_s.arg(db::quoteIdentifier(s.requireTable(table))), {rada});
-    s.exec(u"update %1 set \"Uhrazeno\" = 0, \"UhrazVlastni\" = 0, \"DatumPrvniUhrady\" = null, "
-           "\"DatumPoslUhrady\" = null, \"StavUhrad\" = null"_s.arg(db::quoteIdentifier(s.requireTable(u"CPZ.DB"_s))));
+    s.exec(
+        u"update %1 set \"Uhrazeno\" = 0, \"UhrazVlastni\" = 0, \"DatumPrvniUhrady\" = null, "
+        "\"DatumPoslUhrady\" = null, \"StavUhrad\" = null"_s.arg(db::quoteIdentifier(s.requireTable(u"CPZ.DB"_s))));
     s.exec(u"update %1 set \"PristiCislo\" = '08001' where \"Rada\" = ?"_s.arg(
                db::quoteIdentifier(s.requireTable(u"LDOKLADY.DB"_s))),
            {rada});
@@ -277,8 +281,9 @@ void InsertRowsSql(benchmark::State& state, Engine engine)
             if (i % kItemsPerStatement == 0) {
                 cislo = u"S%1"_s.arg(i / kItemsPerStatement + 1);
                 s.queue(db::SqlBuilder::insert(
-                    banka, {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s, u"Poznamka"_s,
-                            u"CelkemKredit"_s, u"CelkemDebet"_s, u"PocetPolozek"_s, u"ZaznamPS"_s, u"Kurz"_s, u"KurzMn"_s},
+                    banka,
+                    {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s, u"Poznamka"_s, u"CelkemKredit"_s,
+                     u"CelkemDebet"_s, u"PocetPolozek"_s, u"ZaznamPS"_s, u"Kurz"_s, u"KurzMn"_s},
                     {u"BS"_s + cislo, u"BS"_s, cislo, date, u"bench.gpc"_s, 0.0, 0.0, kItemsPerStatement, false, 1.0,
                      1.0}));
             }
@@ -286,27 +291,47 @@ void InsertRowsSql(benchmark::State& state, Engine engine)
             const int fv = 1 + (i / 3) % kReceivables;
             const double castka = pays ? 1210.0 : 100.0;
             s.queue(db::SqlBuilder::insert(
-                bankap, {u"Klic"_s, u"DoklRada"_s, u"DoklCislo"_s, u"BaUcet"_s, u"KodBanky"_s, u"SmerPlatby"_s,
-                         u"Castka"_s, u"CastkaVlastni"_s, u"VarSym"_s, u"KonSym"_s, u"Text"_s, u"MenaCizi"_s,
-                         u"KdyUcPripad"_s, u"ZpusobUctovani"_s, u"Uctovano"_s, u"ZpracovatDPH"_s, u"DokladS"_s,
-                         u"DoklSRada"_s, u"DoklSCislo"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
-                {i + 1, u"BS"_s, cislo, u"987654321"_s, u"0100"_s, u"P"_s, castka, castka,
-                 pays ? QString::number(8000000 + fv) : QString(), u"0308"_s, u"Platba %1"_s.arg(i), u"Kč"_s, date,
-                 pays ? u"A"_s : u"P"_s, pays ? u"A"_s : u"N"_s, false, pays ? u"FV"_s + QString::number(fv) : QString(),
-                 pays ? u"FV"_s : QString(), pays ? QString::number(fv) : QString(), pays ? u"PR"_s : QString(),
-                 pays ? u"100001"_s : QString(), pays ? u"110001"_s : QString()}));
+                bankap, {u"Klic"_s,         u"DoklRada"_s, u"DoklCislo"_s,     u"BaUcet"_s,         u"KodBanky"_s,
+                         u"SmerPlatby"_s,   u"Castka"_s,   u"CastkaVlastni"_s, u"VarSym"_s,         u"KonSym"_s,
+                         u"Text"_s,         u"MenaCizi"_s, u"KdyUcPripad"_s,   u"ZpusobUctovani"_s, u"Uctovano"_s,
+                         u"ZpracovatDPH"_s, u"DokladS"_s,  u"DoklSRada"_s,     u"DoklSCislo"_s,     u"Druh"_s,
+                         u"UcetMD"_s,       u"UcetD"_s},
+                {i + 1,
+                 u"BS"_s,
+                 cislo,
+                 u"987654321"_s,
+                 u"0100"_s,
+                 u"P"_s,
+                 castka,
+                 castka,
+                 pays ? QString::number(8000000 + fv) : QString(),
+                 u"0308"_s,
+                 u"Platba %1"_s.arg(i),
+                 u"Kč"_s,
+                 date,
+                 pays ? u"A"_s : u"P"_s,
+                 pays ? u"A"_s : u"N"_s,
+                 false,
+                 pays ? u"FV"_s + QString::number(fv) : QString(),
+                 pays ? u"FV"_s : QString(),
+                 pays ? QString::number(fv) : QString(),
+                 pays ? u"PR"_s : QString(),
+                 pays ? u"100001"_s : QString(),
+                 pays ? u"110001"_s : QString()}));
             if (!pays)
                 continue;
             s.queue(db::SqlBuilder::insert(
-                denik, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s,
-                        u"Agenda"_s, u"Text"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s, u"Celkem"_s,
-                        u"Uhrada"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Mesic"_s, u"Rok"_s, u"Zmeneno"_s},
+                denik,
+                {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Agenda"_s,
+                 u"Text"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s, u"Celkem"_s, u"Uhrada"_s,
+                 u"DoklSRada"_s, u"DoklSCislo"_s, u"Mesic"_s, u"Rok"_s, u"Zmeneno"_s},
                 {u"BS"_s, cislo, i + 1, 0, u"BS"_s + cislo, date, u"B"_s, u"Platba"_s, u"PR"_s, u"100001"_s,
                  u"110001"_s, u"P"_s, castka, true, u"FV"_s, QString::number(fv), 3, 2008,
                  QDateTime::currentDateTime()}));
-            s.queue(u"update %1 set \"Uhrazeno\" = \"Uhrazeno\" + ?, \"UhrazVlastni\" = \"UhrazVlastni\" + ? where "
-                    "\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s.arg(db::quoteIdentifier(pz)),
-                    {castka, castka, u"FV"_s, QString::number(fv)});
+            s.queue(
+                u"update %1 set \"Uhrazeno\" = \"Uhrazeno\" + ?, \"UhrazVlastni\" = \"UhrazVlastni\" + ? where "
+                "\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s.arg(db::quoteIdentifier(pz)),
+                {castka, castka, u"FV"_s, QString::number(fv)});
         }
         s.exec(db::SqlBuilder::update(s.requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"S999"_s}));
         tx.commit();
@@ -323,8 +348,8 @@ void ReadAbo(benchmark::State& state)
         benchmark::DoNotOptimize(r.Rows.data());
     }
     const int lines = int(state.range(0)) + (int(state.range(0)) + kItemsPerStatement - 1) / kItemsPerStatement;
-    state.counters["lines/s"] = benchmark::Counter(double(lines) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["lines/s"] =
+        benchmark::Counter(double(lines) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // A ČSOB XML statement file of the same movements (statements of 250, every
@@ -336,16 +361,18 @@ QByteArray XmlCsobFile(int n)
         if (i % kItemsPerStatement == 0) {
             if (i > 0)
                 text += u"</FINSTA03>\r\n"_s;
-            text += u"<FINSTA03>\r\n<S25_CISLO_UCTU>1234567890/0300</S25_CISLO_UCTU>\r\n<S28_CISLO_VYPISU>%1"
-                    "</S28_CISLO_VYPISU>\r\n<S62_DATUM>25.03.2008</S62_DATUM>\r\n"_s.arg(i / kItemsPerStatement + 1);
+            text +=
+                u"<FINSTA03>\r\n<S25_CISLO_UCTU>1234567890/0300</S25_CISLO_UCTU>\r\n<S28_CISLO_VYPISU>%1"
+                "</S28_CISLO_VYPISU>\r\n<S62_DATUM>25.03.2008</S62_DATUM>\r\n"_s.arg(i / kItemsPerStatement + 1);
         }
         const QString vs = i % 3 == 0 ? QString::number(8000001 + (i / 3) % kReceivables) : QString();
-        text += u"<FINSTA05>\r\n<S61_CD_INDIK>C</S61_CD_INDIK>\r\n<S61_CASTKA>%1</S61_CASTKA>\r\n"
-                "<PART_ACCNO>987654321</PART_ACCNO>\r\n<PART_BANK_ID>0100</PART_BANK_ID>\r\n"
-                "<S86_VARSYMOUR>%2</S86_VARSYMOUR>\r\n<S86_KONSTSYM>0308</S86_KONSTSYM>\r\n"
-                "<PART_ACC_ID>Platba %3 – účet</PART_ACC_ID>\r\n<DPROCD>24.03.2008</DPROCD>\r\n"
-                "<DOM_ZAHR>DOM</DOM_ZAHR>\r\n</FINSTA05>\r\n"_s.arg(i % 3 == 0 ? u"1210,00"_s : u"100,00"_s, vs)
-                    .arg(i);
+        text +=
+            u"<FINSTA05>\r\n<S61_CD_INDIK>C</S61_CD_INDIK>\r\n<S61_CASTKA>%1</S61_CASTKA>\r\n"
+            "<PART_ACCNO>987654321</PART_ACCNO>\r\n<PART_BANK_ID>0100</PART_BANK_ID>\r\n"
+            "<S86_VARSYMOUR>%2</S86_VARSYMOUR>\r\n<S86_KONSTSYM>0308</S86_KONSTSYM>\r\n"
+            "<PART_ACC_ID>Platba %3 – účet</PART_ACC_ID>\r\n<DPROCD>24.03.2008</DPROCD>\r\n"
+            "<DOM_ZAHR>DOM</DOM_ZAHR>\r\n</FINSTA05>\r\n"_s.arg(i % 3 == 0 ? u"1210,00"_s : u"100,00"_s, vs)
+                .arg(i);
     }
     text += u"</FINSTA03>\r\n</FINSTA>\r\n"_s;
     return EncodeWindows1250(text);
@@ -363,8 +390,8 @@ void ReadXmlCsob(benchmark::State& state)
         benchmark::DoNotOptimize(r.Rows.data());
     }
     state.counters["rows"] = double(rows);
-    state.counters["movements/s"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()),
-                                                       benchmark::Counter::kIsRate);
+    state.counters["movements/s"] =
+        benchmark::Counter(double(state.range(0)) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bytes"] = double(file.size());
 }
 
@@ -391,8 +418,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RegisterBenchmark("ReadAboFile", ReadAbo)->Arg(100000)->Unit(benchmark::kMillisecond);
     // One small statement (the size of a fuzz input) and a large file.
-    benchmark::RegisterBenchmark("ReadXmlCsobFile", ReadXmlCsob)->Arg(10)->Arg(100000)->Unit(
-        benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("ReadXmlCsobFile", ReadXmlCsob)->Arg(10)->Arg(100000)->Unit(benchmark::kMicrosecond);
     registerAll(Engine::Sqlite);
     if (!benchServer().isEmpty())
         registerAll(Engine::Postgres);

@@ -79,9 +79,9 @@ struct Fixture {
             for (const char* druh : {"PR", "PS"})
                 database->exec(QStringLiteral("insert into Ldruhy (Druh, Nazev, SmerPlatby) values (?, ?, 'P')"),
                                {QLatin1String(druh), QLatin1String(druh)});
-            db::Statement st = database->prepare(QStringLiteral(
-                "insert into Cpz (DoklSRada, DoklSCislo, DokladS, Agenda, SmerPlatby, Mena, Celkem) "
-                "values ('FV', ?, ?, 'PZ', 'P', 'CZK', 100000)"));
+            db::Statement st = database->prepare(
+                QStringLiteral("insert into Cpz (DoklSRada, DoklSCislo, DokladS, Agenda, SmerPlatby, Mena, Celkem) "
+                               "values ('FV', ?, ?, 'PZ', 'P', 'CZK', 100000)"));
             for (int i = 0; i < 1000; ++i) {
                 st.bind(1, QString::number(i));
                 st.bind(2, QStringLiteral("FV") + QString::number(i));
@@ -163,8 +163,8 @@ void PlainGroupBy(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         double sum = 0;
         for (const QString& side : {QStringLiteral("UcetMD"), QStringLiteral("UcetD")}) {
-            db::Statement st = company.prepare(QStringLiteral("select %1, %2, %3 from Cdenik group by %1")
-                                                   .arg(side, ps, obrat));
+            db::Statement st =
+                company.prepare(QStringLiteral("select %1, %2, %3 from Cdenik group by %1").arg(side, ps, obrat));
             for (int i = 0; i < 3; ++i)
                 st.bind(i + 1, three[i].toDate());
             while (st.next())

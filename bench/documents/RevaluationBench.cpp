@@ -76,11 +76,10 @@ struct Company {
         tables::MakeTablesC(*shared);
         db::Database& db = *shared;
         db::Transaction tx = db.begin();
-        for (const auto& [rada, agenda, mena] : {std::tuple{u"FV"_s, u"PZ"_s, u"CZK"_s},
-                                                 std::tuple{u"FP"_s, u"PZ"_s, u"CZK"_s},
-                                                 std::tuple{u"PK"_s, u"P"_s, u"CZK"_s},
-                                                 std::tuple{u"BE"_s, u"B"_s, u"EUR"_s},
-                                                 std::tuple{u"ID"_s, u"ID"_s, u"CZK"_s}})
+        for (const auto& [rada, agenda, mena] :
+             {std::tuple{u"FV"_s, u"PZ"_s, u"CZK"_s}, std::tuple{u"FP"_s, u"PZ"_s, u"CZK"_s},
+              std::tuple{u"PK"_s, u"P"_s, u"CZK"_s}, std::tuple{u"BE"_s, u"B"_s, u"EUR"_s},
+              std::tuple{u"ID"_s, u"ID"_s, u"CZK"_s}})
             db.exec(db::SqlBuilder::insert(db.requireTable(u"LDOKLADY.DB"_s), {u"Rada"_s, u"Agenda"_s, u"Mena"_s},
                                            {rada, agenda, mena}));
         db.exec(db::SqlBuilder::insert(db.requireTable(u"LMENYKURZY.DB"_s), {u"Mena"_s, u"Datum"_s, u"Kurz"_s},
@@ -88,10 +87,10 @@ struct Company {
         {
             db::Statement st = db.prepare(
                 u"insert into %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, %15, %16) values (?, ?, "
-                "?, 'PZ', ?, 'F', ?, ?, 0, 0, ?, ?, 1, ?, ?)"_s.arg(
-                    Name(db.requireTable(u"CPZ.DB"_s)), Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s),
-                    Name(u"DokladS"_s), Name(u"Agenda"_s), Name(u"SmerPlatby"_s), Name(u"TypDokladu"_s),
-                    Name(u"Celkem"_s), Name(u"CelkemVlastni"_s), Name(u"Uhrazeno"_s), Name(u"UhrazVlastni"_s))
+                "?, 'PZ', ?, 'F', ?, ?, 0, 0, ?, ?, 1, ?, ?)"_s
+                    .arg(Name(db.requireTable(u"CPZ.DB"_s)), Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s),
+                         Name(u"DokladS"_s), Name(u"Agenda"_s), Name(u"SmerPlatby"_s), Name(u"TypDokladu"_s),
+                         Name(u"Celkem"_s), Name(u"CelkemVlastni"_s), Name(u"Uhrazeno"_s), Name(u"UhrazVlastni"_s))
                     .arg(Name(u"Mena"_s), Name(u"Kurz"_s), Name(u"KurzMn"_s), Name(u"KdyUcPripad"_s),
                          Name(u"UcetMD"_s)));
             for (int i = 0; i < kRecords; ++i) {
@@ -170,12 +169,14 @@ struct Company {
             }
         }
         // The headers of the items of summary documents.
-        db.exec(u"insert into %1 (%2, %3) select distinct %2, %3 from %4 where not exists (select 1 from %1 h where "
-                "h.%2 = %4.%2 and h.%3 = %4.%3)"_s.arg(cashH, Name(u"DoklRada"_s), Name(u"DoklCislo"_s),
-                                                      Name(db.requireTable(u"CPOKLSD.DB"_s))));
-        db.exec(u"insert into %1 (%2, %3) select distinct %2, %3 from %4 where not exists (select 1 from %1 h where "
-                "h.%2 = %4.%2 and h.%3 = %4.%3)"_s.arg(intH, Name(u"DoklRada"_s), Name(u"DoklCislo"_s),
-                                                      Name(db.requireTable(u"CINTDOKLSD.DB"_s))));
+        db.exec(
+            u"insert into %1 (%2, %3) select distinct %2, %3 from %4 where not exists (select 1 from %1 h where "
+            "h.%2 = %4.%2 and h.%3 = %4.%3)"_s.arg(cashH, Name(u"DoklRada"_s), Name(u"DoklCislo"_s),
+                                                   Name(db.requireTable(u"CPOKLSD.DB"_s))));
+        db.exec(
+            u"insert into %1 (%2, %3) select distinct %2, %3 from %4 where not exists (select 1 from %1 h where "
+            "h.%2 = %4.%2 and h.%3 = %4.%3)"_s.arg(intH, Name(u"DoklRada"_s), Name(u"DoklCislo"_s),
+                                                   Name(db.requireTable(u"CINTDOKLSD.DB"_s))));
         tx.commit();
         if (engine == Engine::Postgres)
             bench::analyzeOwnTables(db);
@@ -225,8 +226,8 @@ struct Modules {
         dmL = std::make_unique<ledger::TdmL>();
         dmL->OpenData(c.local.get(), c.shared.get(), false, error);
         dmL->SetFirmaKind(u"P"_s);
-        c.shared->exec(db::SqlBuilder::update(c.shared->requireTable(u"LFIRMA.DB"_s),
-                                              {u"Mena"_s, u"PouzitCiziMeny"_s}, {u"CZK"_s, true}));
+        c.shared->exec(db::SqlBuilder::update(c.shared->requireTable(u"LFIRMA.DB"_s), {u"Mena"_s, u"PouzitCiziMeny"_s},
+                                              {u"CZK"_s, true}));
         dmL->taFirma.Refresh();
         dmC = std::make_unique<documents::TdmC>();
         dmC->OpenData(c.local.get(), c.shared.get(), false, error);
@@ -252,8 +253,7 @@ int PlainSums(db::Database& db)
     for (const char* table : {"CPOKL.DB", "CBANKAP.DB", "CINTDOKL.DB", "CPOKLSD.DB", "CINTDOKLSD.DB"})
         parts << part.arg(Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s), Name(u"CastkaVlastni"_s),
                           name(QString::fromLatin1(table)), Name(u"KdyUcPripad"_s));
-    db::Statement st = db.prepare(u"select r, c, sum(v) from (%1) p group by r, c"_s.arg(
-        parts.join(u" union all "_s)));
+    db::Statement st = db.prepare(u"select r, c, sum(v) from (%1) p group by r, c"_s.arg(parts.join(u" union all "_s)));
     for (int i = 0; i < 5; ++i) {
         st.bind(2 * i + 1, kStart);
         st.bind(2 * i + 2, kDate);

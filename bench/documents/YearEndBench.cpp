@@ -79,17 +79,20 @@ struct Company {
         const QString intDokl = Name(db.requireTable(u"CINTDOKL.DB"_s));
         db::Transaction tx = db.begin();
         db.exec(u"update %1 set %2 = 'PR' where coalesce(%2, '') = ''"_s.arg(denik, Name(u"Druh"_s)));
-        db.exec(u"update %1 set %2 = ?, %3 = 'P', %4 = 'FV', %5 = cast(cast(%6 as integer) % 1000 as text) "
-                "where cast(%6 as integer) % 100 = 0"_s.arg(denik, Name(u"Uhrada"_s), Name(u"SmerPlatby"_s),
-                                                           Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s),
-                                                           Name(u"DoklCislo"_s)),
-                {true});
-        db.exec(u"insert into %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10) select %2, %3, %4, %5, %6, %7, %11, ?, "
-                "'A' from %12"_s.arg(intDokl, Name(u"DoklRada"_s), Name(u"DoklCislo"_s), Name(u"KdyUcPripad"_s),
-                                      Name(u"Druh"_s), Name(u"UcetMD"_s), Name(u"UcetD"_s), Name(u"Castka"_s),
-                                      Name(u"ZpracovatDPH"_s), Name(u"Uctovano"_s))
-                    .arg(Name(u"Celkem"_s), denik),
-                {false});
+        db.exec(
+            u"update %1 set %2 = ?, %3 = 'P', %4 = 'FV', %5 = cast(cast(%6 as integer) % 1000 as text) "
+            "where cast(%6 as integer) % 100 = 0"_s.arg(denik, Name(u"Uhrada"_s), Name(u"SmerPlatby"_s),
+                                                        Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s),
+                                                        Name(u"DoklCislo"_s)),
+            {true});
+        db.exec(
+            u"insert into %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10) select %2, %3, %4, %5, %6, %7, %11, ?, "
+            "'A' from %12"_s
+                .arg(intDokl, Name(u"DoklRada"_s), Name(u"DoklCislo"_s), Name(u"KdyUcPripad"_s), Name(u"Druh"_s),
+                     Name(u"UcetMD"_s), Name(u"UcetD"_s), Name(u"Castka"_s), Name(u"ZpracovatDPH"_s),
+                     Name(u"Uctovano"_s))
+                .arg(Name(u"Celkem"_s), denik),
+            {false});
         for (const char* druh : {"PR", "PS"})
             db.exec(db::SqlBuilder::insert(db.requireTable(u"LDRUHY.DB"_s), {u"Druh"_s, u"Nazev"_s, u"SmerPlatby"_s},
                                            {QString::fromLatin1(druh), QString::fromLatin1(druh), u"P"_s}));
@@ -97,10 +100,10 @@ struct Company {
                                        {u"ID"_s, u"ID"_s, u"CZK"_s}));
         db::Statement st = db.prepare(
             u"insert into %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11) values ('FV', ?, ?, 'PZ', 'P', 'CZK', "
-            "100000, 100000, 'A', ?)"_s.arg(Name(db.requireTable(u"CPZ.DB"_s)), Name(u"DoklSRada"_s),
-                                            Name(u"DoklSCislo"_s), Name(u"DokladS"_s), Name(u"Agenda"_s),
-                                            Name(u"SmerPlatby"_s), Name(u"Mena"_s), Name(u"Celkem"_s),
-                                            Name(u"CelkemVlastni"_s), Name(u"ZpusobUctovani"_s))
+            "100000, 100000, 'A', ?)"_s
+                .arg(Name(db.requireTable(u"CPZ.DB"_s)), Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s),
+                     Name(u"DokladS"_s), Name(u"Agenda"_s), Name(u"SmerPlatby"_s), Name(u"Mena"_s), Name(u"Celkem"_s),
+                     Name(u"CelkemVlastni"_s), Name(u"ZpusobUctovani"_s))
                 .arg(Name(u"KdyUcPripad"_s)));
         for (int i = 0; i < 1000; ++i) {
             st.bind(1, QString::number(i));
@@ -146,11 +149,10 @@ struct Modules {
         dmL = std::make_unique<ledger::TdmL>();
         dmL->OpenData(c.local.get(), c.shared.get(), false, error);
         dmL->SetFirmaKind(u"P"_s);
-        c.shared->exec(db::SqlBuilder::update(
-            c.shared->requireTable(u"LFIRMA.DB"_s),
-            {u"DruhPS"_s, u"Mena"_s, u"UcetKonecnyRozvazny"_s, u"UcetPocatecniRozvazny"_s, u"UcetZiskuAZtrat"_s,
-             u"UcetHV"_s},
-            {u"PS"_s, u"CZK"_s, u"199001"_s, u"199002"_s, u"199003"_s, u"199004"_s}));
+        c.shared->exec(db::SqlBuilder::update(c.shared->requireTable(u"LFIRMA.DB"_s),
+                                              {u"DruhPS"_s, u"Mena"_s, u"UcetKonecnyRozvazny"_s,
+                                               u"UcetPocatecniRozvazny"_s, u"UcetZiskuAZtrat"_s, u"UcetHV"_s},
+                                              {u"PS"_s, u"CZK"_s, u"199001"_s, u"199002"_s, u"199003"_s, u"199004"_s}));
         dmL->taFirma.Refresh();
         dmC = std::make_unique<documents::TdmC>();
         dmC->OpenData(c.local.get(), c.shared.get(), false, error);
@@ -188,14 +190,15 @@ void PlainClosing(db::Database& db)
     }
     // The payments of the closed period into the earlier-period fields, by
     // one update from their grouped sums.
-    db.exec(u"update %1 set %2 = coalesce(%1.%2, 0) + g.s, %3 = coalesce(%1.%3, 0) - g.s from (select %4 r, %5 c, "
-            "sum(%6) s from %7 where %8 = ? and %9 <= ? group by %4, %5) g where %1.%4 = g.r and %1.%5 = g.c"_s.arg(
-                pz, Name(u"UhrazenoDrive"_s), Name(u"Uhrazeno"_s), Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s),
-                Name(u"Celkem"_s), denik, Name(u"Uhrada"_s), Name(u"KdyUcPripad"_s)),
-            {true, kD});
+    db.exec(
+        u"update %1 set %2 = coalesce(%1.%2, 0) + g.s, %3 = coalesce(%1.%3, 0) - g.s from (select %4 r, %5 c, "
+        "sum(%6) s from %7 where %8 = ? and %9 <= ? group by %4, %5) g where %1.%4 = g.r and %1.%5 = g.c"_s.arg(
+            pz, Name(u"UhrazenoDrive"_s), Name(u"Uhrazeno"_s), Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s),
+            Name(u"Celkem"_s), denik, Name(u"Uhrada"_s), Name(u"KdyUcPripad"_s)),
+        {true, kD});
     // The closed period's documents and their journal lines.
-    db.exec(u"delete from %1 where exists (select 1 from %2 h where h.%3 = %1.%3 and h.%4 = %1.%4 and h.%5 <= ?)"_s
-                .arg(denik, intDokl, Name(u"DoklRada"_s), Name(u"DoklCislo"_s), Name(u"KdyUcPripad"_s)),
+    db.exec(u"delete from %1 where exists (select 1 from %2 h where h.%3 = %1.%3 and h.%4 = %1.%4 and h.%5 <= ?)"_s.arg(
+                denik, intDokl, Name(u"DoklRada"_s), Name(u"DoklCislo"_s), Name(u"KdyUcPripad"_s)),
             {kD});
     db.exec(u"delete from %1 where %2 <= ?"_s.arg(intDokl, Name(u"KdyUcPripad"_s)), {kD});
     // The opening rows: two closing lines and an opening document per
@@ -205,14 +208,14 @@ void PlainClosing(db::Database& db)
         if (b.Balance == 0)
             continue;
         for (int k = 0; k < 2; ++k)
-            db.exec(db::SqlBuilder::insert(db.requireTable(u"CDENIKZO.DB"_s),
-                                           {u"Poradi"_s, u"KdyUcPripad"_s, u"Text"_s, u"UcetMD"_s, u"UcetD"_s,
-                                            u"Celkem"_s},
-                                           {++n, kD, u"Uzavření"_s, b.Ucet, u"199001"_s, b.Balance}));
-        db.exec(db::SqlBuilder::insert(db.requireTable(u"CINTDOKL.DB"_s),
-                                       {u"DoklRada"_s, u"DoklCislo"_s, u"KdyUcPripad"_s, u"Druh"_s, u"UcetMD"_s,
-                                        u"Castka"_s},
-                                       {u"ID"_s, u"0%1"_s.arg(n), kD.addDays(1), u"PS"_s, b.Ucet, b.Balance}));
+            db.exec(
+                db::SqlBuilder::insert(db.requireTable(u"CDENIKZO.DB"_s),
+                                       {u"Poradi"_s, u"KdyUcPripad"_s, u"Text"_s, u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s},
+                                       {++n, kD, u"Uzavření"_s, b.Ucet, u"199001"_s, b.Balance}));
+        db.exec(db::SqlBuilder::insert(
+            db.requireTable(u"CINTDOKL.DB"_s),
+            {u"DoklRada"_s, u"DoklCislo"_s, u"KdyUcPripad"_s, u"Druh"_s, u"UcetMD"_s, u"Castka"_s},
+            {u"ID"_s, u"0%1"_s.arg(n), kD.addDays(1), u"PS"_s, b.Ucet, b.Balance}));
     }
     tx.commit();
 }

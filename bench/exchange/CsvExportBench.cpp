@@ -42,12 +42,14 @@ struct Fixture {
             if (d.name.compare(QStringLiteral("Cdenik.DB"), Qt::CaseInsensitive) == 0)
                 database->createTable(d);
         db::Transaction tx = database->begin();
-        database->exec(QStringLiteral(
-            "with recursive r(i) as (select 1 union all select i + 1 from r where i < ?)"
-            " insert into Cdenik (DoklRada, DoklCislo, Klic, Poradi, Doklad, KdyUcPripad, UcetMD, UcetD, Celkem, Text,"
-            " VarSym) select 'FV', printf('%06d', i), 0, i % 7, 'FV' || printf('%06d', i),"
-            " date('2008-01-01', '+' || (i % 366) || ' days'), '311000', '604000', ((i * 37) % 100000) / 100.0,"
-            " 'Faktura č. ' || i || '; zboží', cast(i as text) from r"),
+        database->exec(
+            QStringLiteral(
+                "with recursive r(i) as (select 1 union all select i + 1 from r where i < ?)"
+                " insert into Cdenik (DoklRada, DoklCislo, Klic, Poradi, Doklad, KdyUcPripad, UcetMD, UcetD, Celkem, "
+                "Text,"
+                " VarSym) select 'FV', printf('%06d', i), 0, i % 7, 'FV' || printf('%06d', i),"
+                " date('2008-01-01', '+' || (i % 366) || ' days'), '311000', '604000', ((i * 37) % 100000) / 100.0,"
+                " 'Faktura č. ' || i || '; zboží', cast(i as text) from r"),
             {kRows});
         tx.commit();
         journal = std::make_unique<dataset::TTable>(database.get());

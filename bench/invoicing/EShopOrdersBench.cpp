@@ -39,17 +39,19 @@ struct Orders {
         shared->open();
         tables::MakeTablesS(*shared);
         table = shared->requireTable(u"ORDERS.DB"_s);
-        QString text = u"OrderNumber;DocumentNumber;DateReceived;ItemID;CatalogueNumber;Name;Price;PriceWithVat;VAT;"
-                       u"Count;CustomerNumber;State;State_ID;Remark;Cancel;MeasurementUnit\n"_s;
+        QString text =
+            u"OrderNumber;DocumentNumber;DateReceived;ItemID;CatalogueNumber;Name;Price;PriceWithVat;VAT;"
+            u"Count;CustomerNumber;State;State_ID;Remark;Cancel;MeasurementUnit\n"_s;
         for (int n = 1; n <= kOrders; ++n)
             for (int item = 0; item < kRowsPerOrder; ++item)
-                text += u"%1;E-%1;05.03.2008;%2;K%2;Zboží č. %2;%3.50;%4.17;19;%5;%6;Vyřizuje se;1;Poznámka&#0044 "
-                        u"text;0;ks\n"_s.arg(n)
-                            .arg(item)
-                            .arg(100 + item)
-                            .arg(120 + item)
-                            .arg(1 + item % 4)
-                            .arg(n % 500);
+                text +=
+                    u"%1;E-%1;05.03.2008;%2;K%2;Zboží č. %2;%3.50;%4.17;19;%5;%6;Vyřizuje se;1;Poznámka&#0044 "
+                    u"text;0;ks\n"_s.arg(n)
+                        .arg(item)
+                        .arg(100 + item)
+                        .arg(120 + item)
+                        .arg(1 + item % 4)
+                        .arg(n % 500);
         file = text.toUtf8();
         invoicing::eshop::StoreShopOrders(*shared, u"0001"_s, file);
     }
@@ -80,17 +82,32 @@ BENCHMARK(BM_EShopReceiveOrdersAgain)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_EShopPlainSqlUpsert(benchmark::State& state)
 {
     Orders& d = Data();
-    const QStringList fields{u"DocumentNumber"_s, u"DateReceived"_s, u"CatalogueNumber"_s, u"Name"_s, u"Price"_s,
-                             u"PriceWithVat"_s,   u"VAT"_s,          u"Count"_s,           u"CustomerNumber"_s,
-                             u"State"_s,          u"State_ID"_s,     u"Remark"_s,          u"Cancel"_s,
+    const QStringList fields{u"DocumentNumber"_s,
+                             u"DateReceived"_s,
+                             u"CatalogueNumber"_s,
+                             u"Name"_s,
+                             u"Price"_s,
+                             u"PriceWithVat"_s,
+                             u"VAT"_s,
+                             u"Count"_s,
+                             u"CustomerNumber"_s,
+                             u"State"_s,
+                             u"State_ID"_s,
+                             u"Remark"_s,
+                             u"Cancel"_s,
                              u"MeasurenmentUnit"_s};
     db::SqlBuilder update;
     update.raw(u"update "_s).ident(d.table).raw(u" set "_s);
     for (int i = 0; i < fields.size(); ++i)
         update.raw(i ? u", "_s : u""_s).ident(fields[i]).raw(u" = ?"_s);
     // The shop number compared as the index on shop, order and item compares it.
-    update.raw(u" where "_s).ident(u"EStore"_s).raw(u" collate "_s + QLatin1String(db::kCollationCzechCI) + u" = ? and "_s).ident(u"OrderNumber"_s).raw(u" = ? and "_s)
-        .ident(u"ItemID"_s).raw(u" = ?"_s);
+    update.raw(u" where "_s)
+        .ident(u"EStore"_s)
+        .raw(u" collate "_s + QLatin1String(db::kCollationCzechCI) + u" = ? and "_s)
+        .ident(u"OrderNumber"_s)
+        .raw(u" = ? and "_s)
+        .ident(u"ItemID"_s)
+        .raw(u" = ?"_s);
     QStringList all{u"Klic"_s, u"EStore"_s, u"OrderNumber"_s, u"ItemID"_s};
     all += fields;
     const db::SqlBuilder insert = db::SqlBuilder::insert(d.table, all, QVariantList(all.size()));
@@ -104,8 +121,8 @@ void BM_EShopPlainSqlUpsert(benchmark::State& state)
     rows.reserve(kOrders * kRowsPerOrder);
     for (int n = 1; n <= kOrders; ++n)
         for (int item = 0; item < kRowsPerOrder; ++item)
-            rows.push_back({n, item, u"E-%1"_s.arg(n), u"K%1"_s.arg(item), u"Zboží č. %1"_s.arg(item),
-                            100.5 + item, 120.17 + item, double(1 + item % 4), n % 500});
+            rows.push_back({n, item, u"E-%1"_s.arg(n), u"K%1"_s.arg(item), u"Zboží č. %1"_s.arg(item), 100.5 + item,
+                            120.17 + item, double(1 + item % 4), n % 500});
     const QDate date(2008, 3, 5);
     const QString state1 = u"Vyřizuje se"_s, remark = u"Poznámka, text"_s, unit = u"ks"_s, shop = u"0001"_s;
     for (auto _ : state) {

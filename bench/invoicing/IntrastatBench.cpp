@@ -42,10 +42,10 @@ struct Records {
         work->setPath(dir.filePath(u"Pelorn-Work.db"_s));
         work->open();
         intra = shared->requireTable(u"SIntrastat.DB"_s);
-        const QStringList fields = {u"Klic"_s,        u"Source"_s,     u"Doklad"_s,     u"Datum"_s,
-                                    u"DovozVyvoz"_s,  u"KodPol"_s,     u"ZemeOdPrij"_s, u"ZemePuvodu"_s,
+        const QStringList fields = {u"Klic"_s,        u"Source"_s,      u"Doklad"_s,      u"Datum"_s,
+                                    u"DovozVyvoz"_s,  u"KodPol"_s,      u"ZemeOdPrij"_s,  u"ZemePuvodu"_s,
                                     u"Transakce"_s,   u"DodPodminky"_s, u"DruhDopravy"_s, u"HodnotaFakt"_s,
-                                    u"HodnotaStat"_s, u"VlHmotnost"_s, u"MnozstviMJ"_s};
+                                    u"HodnotaStat"_s, u"VlHmotnost"_s,  u"MnozstviMJ"_s};
         const db::SqlBuilder insert = db::SqlBuilder::insert(intra, fields, QVariantList(fields.size()));
         const char* const countries[] = {"DE", "AT", "SK", "PL", "HU"};
         auto tx = shared->begin();
@@ -119,9 +119,10 @@ BENCHMARK(BM_IntrastatCheckOfAMonth)->Unit(benchmark::kMillisecond);
 void BM_PlainSqlOrderedScanOfAMonth(benchmark::State& state)
 {
     Records& r = Data();
-    const QString sql = u"select Klic, Source, Doklad, Datum, DovozVyvoz, Sklad, PolozkaSkl, NazevPolSkl, KodPol, "
-                        u"StatZnak, DruhDopravy, DodPodminky, VlHmotnost, MnozstviMJ, HodnotaFakt, HodnotaStat "
-                        u"from %1 where Datum >= ? and Datum <= ? order by Datum, Klic"_s.arg(r.intra);
+    const QString sql =
+        u"select Klic, Source, Doklad, Datum, DovozVyvoz, Sklad, PolozkaSkl, NazevPolSkl, KodPol, "
+        u"StatZnak, DruhDopravy, DodPodminky, VlHmotnost, MnozstviMJ, HodnotaFakt, HodnotaStat "
+        u"from %1 where Datum >= ? and Datum <= ? order by Datum, Klic"_s.arg(r.intra);
     for (auto _ : state) {
         int rows = 0;
         db::Statement st = r.shared->prepare(sql);

@@ -80,8 +80,8 @@ void Fill(db::Database& database, int invoices)
                                          {u"CZK"_s, u"Koruna"_s, 1.0, 1.0}));
     database.exec(db::SqlBuilder::insert(database.requireTable(u"LDRUHY.DB"_s),
                                          {u"Druh"_s, u"TypDPH"_s, u"SmerPlatby"_s}, {u"PFQ"_s, u"PD"_s, u"V"_s}));
-    database.exec(db::SqlBuilder::insert(database.requireTable(u"LSDPH.DB"_s), {u"TypDPH"_s, u"Plneni"_s},
-                                         {u"PD"_s, u"P"_s}));
+    database.exec(
+        db::SqlBuilder::insert(database.requireTable(u"LSDPH.DB"_s), {u"TypDPH"_s, u"Plneni"_s}, {u"PD"_s, u"P"_s}));
     for (const QString& rada : {u"FP"_s, u"FX"_s})
         database.exec(db::SqlBuilder::insert(database.requireTable(u"LDOKLADY.DB"_s),
                                              {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
@@ -89,32 +89,51 @@ void Fill(db::Database& database, int invoices)
     database.exec(db::SqlBuilder::insert(database.requireTable(u"SSKLADY.DB"_s), {u"Sklad"_s, u"Nazev"_s},
                                          {u"00001"_s, u"Zboží"_s}));
     const QStringList headerFields = {
-        u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,  u"Agenda"_s,     u"TypDokladu"_s, u"KdyUskutUP"_s,
-        u"KdyVyhotUD"_s, u"DatumSpl"_s,  u"DatumDPH"_s, u"Text"_s,       u"Druh"_s,       u"Mena"_s,
-        u"TypDPH"_s,    u"VarSym"_s,     u"Firma"_s,    u"FirmaNazev"_s, u"Celkem"_s,     u"CelkemVlastni"_s,
-        u"ZaklDPHz"_s,  u"DPHz"_s,       u"Ukonceno"_s, u"Stornovano"_s, u"CenySDPH"_s,   u"PocetPolozek"_s,
-        u"Uctovano"_s,  u"ZpracovatDPH"_s};
+        u"DoklSRada"_s,  u"DoklSCislo"_s,  u"DokladS"_s,  u"Agenda"_s,     u"TypDokladu"_s, u"KdyUskutUP"_s,
+        u"KdyVyhotUD"_s, u"DatumSpl"_s,    u"DatumDPH"_s, u"Text"_s,       u"Druh"_s,       u"Mena"_s,
+        u"TypDPH"_s,     u"VarSym"_s,      u"Firma"_s,    u"FirmaNazev"_s, u"Celkem"_s,     u"CelkemVlastni"_s,
+        u"ZaklDPHz"_s,   u"DPHz"_s,        u"Ukonceno"_s, u"Stornovano"_s, u"CenySDPH"_s,   u"PocetPolozek"_s,
+        u"Uctovano"_s,   u"ZpracovatDPH"_s};
     const QString header =
         db::SqlBuilder::insert(database.requireTable(u"SPFH.DB"_s), headerFields, QVariantList(headerFields.size()))
             .sql();
-    const QStringList itemFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,      u"TypPolozky"_s,
-                                    u"Text"_s,      u"Mnozstvi"_s,   u"Jednotka"_s,  u"JednCena"_s,
-                                    u"ZakladDPH"_s, u"CelkemDPH"_s,  u"SazbaDPH"_s,  u"TypDPH"_s,
-                                    u"Druh"_s,      u"Stornovano"_s, u"ZpracovatDPH"_s};
+    const QStringList itemFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,     u"TypPolozky"_s, u"Text"_s,
+                                    u"Mnozstvi"_s,  u"Jednotka"_s,   u"JednCena"_s, u"ZakladDPH"_s,  u"CelkemDPH"_s,
+                                    u"SazbaDPH"_s,  u"TypDPH"_s,     u"Druh"_s,     u"Stornovano"_s, u"ZpracovatDPH"_s};
     const QString item =
-        db::SqlBuilder::insert(database.requireTable(u"SPFP.DB"_s), itemFields, QVariantList(itemFields.size()))
-            .sql();
+        db::SqlBuilder::insert(database.requireTable(u"SPFP.DB"_s), itemFields, QVariantList(itemFields.size())).sql();
     const QDate first(2008, 1, 1);
     for (int i = 0; i < invoices; ++i) {
         const QDate date = first.addDays(i * 365 / invoices);
-        database.queue(header, {Rada(i), Cislo(i), DokladS(i), u"PF"_s, u"F"_s, date, date, date.addDays(14), date,
-                                u"Došlá faktura "_s + DokladS(i), u"PFQ"_s, u"CZK"_s, u"PD"_s,
-                                QString::number(2008000000 + i), QString::asprintf("D%05d", i % 5000),
-                                QString::asprintf("Dodavatel %05d s.r.o.", i % 5000), 1190.0, 1190.0, 1000.0, 190.0,
-                                true, false, false, kItemsPerInvoice, u"N"_s, true});
+        database.queue(header, {Rada(i),
+                                Cislo(i),
+                                DokladS(i),
+                                u"PF"_s,
+                                u"F"_s,
+                                date,
+                                date,
+                                date.addDays(14),
+                                date,
+                                u"Došlá faktura "_s + DokladS(i),
+                                u"PFQ"_s,
+                                u"CZK"_s,
+                                u"PD"_s,
+                                QString::number(2008000000 + i),
+                                QString::asprintf("D%05d", i % 5000),
+                                QString::asprintf("Dodavatel %05d s.r.o.", i % 5000),
+                                1190.0,
+                                1190.0,
+                                1000.0,
+                                190.0,
+                                true,
+                                false,
+                                false,
+                                kItemsPerInvoice,
+                                u"N"_s,
+                                true});
         for (int k = 1; k <= kItemsPerInvoice; ++k)
-            database.queue(item, {Rada(i), Cislo(i), k, u"L"_s, u"Položka "_s + QString::number(k), 1.0, u"ks"_s,
-                                  100.0, 100.0, 19.0, 19.0, u"PD"_s, u"PFQ"_s, false, true});
+            database.queue(item, {Rada(i), Cislo(i), k, u"L"_s, u"Položka "_s + QString::number(k), 1.0, u"ks"_s, 100.0,
+                                  100.0, 19.0, 19.0, u"PD"_s, u"PFQ"_s, false, true});
     }
     tx.commit();
 }
@@ -152,8 +171,8 @@ Company& company(int invoices)
     tables::MakeTablesL(*c->shared);
     if (!tables::MakeTablesS(*c->shared) || !tables::MakeTablesC(*c->shared))
         throw std::runtime_error("bench: tables");
-    c->shared->exec(db::SqlBuilder::insert(c->shared->requireTable(u"SPARAMSKL.DB"_s),
-                                           {u"Sklad"_s, u"MetodaSkladu"_s}, {u"00001"_s, u"A"_s}));
+    c->shared->exec(db::SqlBuilder::insert(c->shared->requireTable(u"SPARAMSKL.DB"_s), {u"Sklad"_s, u"MetodaSkladu"_s},
+                                           {u"00001"_s, u"A"_s}));
     Fill(*c->shared, invoices);
     c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
     c->firma->SetOznaceni(u"BENCH"_s);
@@ -353,8 +372,9 @@ void Floor(benchmark::State& state)
         ReadRows(database.prepare(page(false, 400)), rows);
         {
             db::SqlBuilder q;
-            q.raw(u"select * from "_s).ident(p).where(
-                db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {Rada(n - 1), Cislo(n - 1)}));
+            q.raw(u"select * from "_s)
+                .ident(p)
+                .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {Rada(n - 1), Cislo(n - 1)}));
             ReadRows(database.prepare(q), rows);
         }
         benchmark::DoNotOptimize(rows);
@@ -378,9 +398,13 @@ int main(int argc, char** argv)
     invoicing::forms::RegisterInvoicingFormsServices();
     // Grouped by size, so that each company is made once: the small book,
     // then the large one.
-    const std::pair<const char*, void (*)(benchmark::State&)> steps[] = {
-        {"Open", Open},       {"RootSeries", RootSeries},   {"Last", Last},   {"LocateByNumber", LocateByNumber},
-        {"ScrollPages", ScrollPages}, {"ItemsOfLast", ItemsOfLast}, {"Floor", Floor}};
+    const std::pair<const char*, void (*)(benchmark::State&)> steps[] = {{"Open", Open},
+                                                                         {"RootSeries", RootSeries},
+                                                                         {"Last", Last},
+                                                                         {"LocateByNumber", LocateByNumber},
+                                                                         {"ScrollPages", ScrollPages},
+                                                                         {"ItemsOfLast", ItemsOfLast},
+                                                                         {"Floor", Floor}};
     // Every step the same number of timed iterations on both books, so that
     // a step slower on the large book is not measured over fewer of them;
     // repeated (PELORN_BENCH_REPETITIONS, 5 by default) for medians.
@@ -391,7 +415,9 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark(name, fn)
                 ->Arg(invoices)
                 ->Unit(benchmark::kMillisecond)
-                ->Iterations(fn == Open ? 5 : fn == Floor ? 200 : 20)
+                ->Iterations(fn == Open    ? 5
+                             : fn == Floor ? 200
+                                           : 20)
                 ->Repetitions(repetitions > 0 ? repetitions : 5)
                 ->ReportAggregatesOnly(true);
     benchmark::RunSpecifiedBenchmarks();

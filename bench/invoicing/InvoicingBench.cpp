@@ -62,8 +62,8 @@ struct Invoices {
     {
         db::SqlBuilder q;
         q.raw(u"select "_s)
-            .identList({u"SazbaDPH"_s, u"Zaloha"_s, u"ZpracovatDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s,
-                        u"Mnozstvi"_s, u"JednCena"_s})
+            .identList({u"SazbaDPH"_s, u"Zaloha"_s, u"ZpracovatDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"Mnozstvi"_s,
+                        u"JednCena"_s})
             .raw(u" from "_s)
             .ident(table)
             .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"1"_s}));
@@ -152,11 +152,11 @@ void BM_StoreOneMoreItem(benchmark::State& state)
         const int klic = inv.nextKlic++;
         {
             auto tx = inv.shared->begin();
-            inv.shared->exec(db::SqlBuilder::insert(
-                inv.spfp,
-                {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s,
-                 u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s},
-                {u"FP"_s, u"1"_s, klic, 1.0, 100.0, 19.0, 100.0, 19.0, false}));
+            inv.shared->exec(
+                db::SqlBuilder::insert(inv.spfp,
+                                       {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s,
+                                        u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s},
+                                       {u"FP"_s, u"1"_s, klic, 1.0, 100.0, 19.0, 100.0, 19.0, false}));
             const invoicing::TRecapResult r = invoicing::RecapitulateInvoice(Header(true), inv.ReadItems(inv.spfp));
             inv.shared->exec(db::SqlBuilder::update(
                 inv.spfh, {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"CelkemVlastni"_s},

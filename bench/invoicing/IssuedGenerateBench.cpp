@@ -43,19 +43,21 @@ enum class Engine { Sqlite, Postgres };
 
 QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
-const QStringList kHeaderFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,   u"Agenda"_s,   u"TypDokladu"_s,
-                                   u"Firma"_s,     u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s, u"Mena"_s,
-                                   u"Druh"_s,      u"TypDPH"_s,     u"SazbaDPHz"_s,  u"ZaklDPHz"_s, u"DPHz"_s,
-                                   u"Celkem"_s,    u"CelkemVlastni"_s, u"PocetPolozek"_s, u"ZpusobUctovani"_s};
-const QStringList kItemFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,      u"KlicPol"_s,  u"Text"_s,
-                                 u"Mnozstvi"_s,  u"ZaklJednVJedn"_s, u"JednCena"_s, u"ZakladDPH"_s, u"SazbaDPH"_s,
-                                 u"CelkemDPH"_s, u"Zaloha"_s};
+const QStringList kHeaderFields = {u"DoklSRada"_s,     u"DoklSCislo"_s,   u"DokladS"_s,       u"Agenda"_s,
+                                   u"TypDokladu"_s,    u"Firma"_s,        u"KdyVyhotUD"_s,    u"KdyUskutUP"_s,
+                                   u"DatumDPH"_s,      u"Mena"_s,         u"Druh"_s,          u"TypDPH"_s,
+                                   u"SazbaDPHz"_s,     u"ZaklDPHz"_s,     u"DPHz"_s,          u"Celkem"_s,
+                                   u"CelkemVlastni"_s, u"PocetPolozek"_s, u"ZpusobUctovani"_s};
+const QStringList kItemFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,          u"KlicPol"_s,
+                                 u"Text"_s,      u"Mnozstvi"_s,   u"ZaklJednVJedn"_s, u"JednCena"_s,
+                                 u"ZakladDPH"_s, u"SazbaDPH"_s,   u"CelkemDPH"_s,     u"Zaloha"_s};
 
 QVariantList HeaderValues(const QString& rada, const QString& cislo, const QString& typ)
 {
     const QDate date(2008, 3, 15);
-    return {rada, cislo, rada + cislo, u"VF"_s, typ, u"P1"_s, date, date, date, u"CZK"_s, u"PR"_s, u"U"_s, 19.0,
-            1000.0, 190.0, 1190.0, 1190.0, kItems + (typ == u"F"_s ? 1 : 0), u"P"_s};
+    return {rada,     cislo,   rada + cislo, u"VF"_s, typ,    u"P1"_s, date,   date,   date,
+            u"CZK"_s, u"PR"_s, u"U"_s,       19.0,    1000.0, 190.0,   1190.0, 1190.0, kItems + (typ == u"F"_s ? 1 : 0),
+            u"P"_s};
 }
 
 QVariantList ItemValues(const QString& rada, const QString& cislo, int klic)
@@ -112,17 +114,16 @@ struct Company {
         db::Database& db = *shared;
         db::Transaction tx = db.begin();
         for (const auto& [rada, typ] : {std::pair{u"ZF"_s, u"Z"_s}, std::pair{u"FV"_s, u"F"_s}})
-            db.exec(db::SqlBuilder::insert(db.requireTable(u"LDOKLADY.DB"_s),
-                                           {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s,
-                                            u"Ucet"_s},
-                                           {rada, rada, u"0000001"_s, u"VF"_s, typ, u"311000"_s}));
+            db.exec(db::SqlBuilder::insert(
+                db.requireTable(u"LDOKLADY.DB"_s),
+                {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s, u"Ucet"_s},
+                {rada, rada, u"0000001"_s, u"VF"_s, typ, u"311000"_s}));
         db.exec(db::SqlBuilder::insert(db.requireTable(u"LDRUHY.DB"_s), {u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
                                        {u"PR"_s, u"311000"_s, u"602000"_s}));
         db::Statement headers = InsertStatement(db, u"SVFH.DB"_s, kHeaderFields);
         db::Statement items = InsertStatement(db, u"SVFP.DB"_s, kItemFields);
-        db::Statement pz = InsertStatement(db, u"CPZ.DB"_s,
-                                           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Uhrazeno"_s,
-                                            u"DatumPoslUhrady"_s});
+        db::Statement pz = InsertStatement(
+            db, u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Uhrazeno"_s, u"DatumPoslUhrady"_s});
         for (int n = 1; n <= kAdvances; ++n) {
             const QString cislo = QString::number(n).rightJustified(7, u'0');
             Exec(headers, HeaderValues(u"ZF"_s, cislo, u"Z"_s));
@@ -188,8 +189,8 @@ std::unique_ptr<Company> MakeCompany(Engine engine)
         // The statistics of this company's tables; other schemas of the
         // server may come and go meanwhile.
         for (const QString& table : {u"SVFH.DB"_s, u"SVFP.DB"_s, u"CPZ.DB"_s, u"LDOKLADY.DB"_s})
-            c->shared->exec(u"analyze "_s + db::quoteIdentifier(c->schema) + u"."_s
-                            + db::quoteIdentifier(c->shared->requireTable(table)));
+            c->shared->exec(u"analyze "_s + db::quoteIdentifier(c->schema) + u"."_s +
+                            db::quoteIdentifier(c->shared->requireTable(table)));
     }
     return c;
 }

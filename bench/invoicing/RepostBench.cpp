@@ -89,22 +89,21 @@ struct Company {
         for (const char* druh : {"K1", "K2", "K3", "ZR", "ZV"})
             db.exec(db::SqlBuilder::insert(db.requireTable(u"LDRUHY.DB"_s), {u"Druh"_s, u"UcetMD"_s, u"UcetD"_s},
                                            {QString::fromLatin1(druh), u"180001"_s, u"180002"_s}));
-        db.exec(db::SqlBuilder::insert(db.requireTable(u"SPARAMSKL.DB"_s),
-                                       {u"Sklad"_s, u"PFDruhZaokr"_s, u"PFTextZaokr"_s, u"VFDruhZaokr"_s,
-                                        u"VFTextZaokr"_s},
-                                       {u"00001"_s, u"ZR"_s, u"Zaokrouhlení"_s, u"ZV"_s, u"Zaokrouhlení"_s}));
-        const QStringList headerFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,      u"TypDokladu"_s,
-                                          u"KdyUskutUP"_s, u"KdyVyhotUD"_s, u"DatumDPH"_s,    u"Mena"_s,
-                                          u"Text"_s,      u"Druh"_s,       u"UcetMD"_s,       u"UcetDal"_s,
-                                          u"TypDPH"_s,    u"ZpracovatDPH"_s, u"ZaklDPHz"_s,   u"DPHz"_s,
-                                          u"ZaklDPHs"_s,  u"DPHs"_s,       u"BezDane"_s,      u"DPHzJ"_s,
-                                          u"DPHsJ"_s,     u"Zaokrouhleni"_s, u"CelkemVlastni"_s, u"PocetPolozek"_s,
-                                          u"ZpusobUctovani"_s, u"Uctovano"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s,
-                                          u"ZpusobUhrady"_s};
-        const QStringList itemFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,      u"Mnozstvi"_s,
-                                        u"JednCena"_s,  u"SazbaDPH"_s,   u"ZakladDPH"_s, u"CelkemDPH"_s,
-                                        u"Zaloha"_s,    u"UcetMD"_s,     u"UcetDal"_s,   u"Druh"_s,
-                                        u"TypPolozky"_s, u"TypSazby"_s,  u"TypDPH"_s,    u"ZpracovatDPH"_s};
+        db.exec(
+            db::SqlBuilder::insert(db.requireTable(u"SPARAMSKL.DB"_s),
+                                   {u"Sklad"_s, u"PFDruhZaokr"_s, u"PFTextZaokr"_s, u"VFDruhZaokr"_s, u"VFTextZaokr"_s},
+                                   {u"00001"_s, u"ZR"_s, u"Zaokrouhlení"_s, u"ZV"_s, u"Zaokrouhlení"_s}));
+        const QStringList headerFields = {
+            u"DoklSRada"_s,  u"DoklSCislo"_s,   u"DokladS"_s,       u"TypDokladu"_s,   u"KdyUskutUP"_s,
+            u"KdyVyhotUD"_s, u"DatumDPH"_s,     u"Mena"_s,          u"Text"_s,         u"Druh"_s,
+            u"UcetMD"_s,     u"UcetDal"_s,      u"TypDPH"_s,        u"ZpracovatDPH"_s, u"ZaklDPHz"_s,
+            u"DPHz"_s,       u"ZaklDPHs"_s,     u"DPHs"_s,          u"BezDane"_s,      u"DPHzJ"_s,
+            u"DPHsJ"_s,      u"Zaokrouhleni"_s, u"CelkemVlastni"_s, u"PocetPolozek"_s, u"ZpusobUctovani"_s,
+            u"Uctovano"_s,   u"SazbaDPHz"_s,    u"SazbaDPHs"_s,     u"ZpusobUhrady"_s};
+        const QStringList itemFields = {u"DoklSRada"_s,  u"DoklSCislo"_s, u"Klic"_s,      u"Mnozstvi"_s,
+                                        u"JednCena"_s,   u"SazbaDPH"_s,   u"ZakladDPH"_s, u"CelkemDPH"_s,
+                                        u"Zaloha"_s,     u"UcetMD"_s,     u"UcetDal"_s,   u"Druh"_s,
+                                        u"TypPolozky"_s, u"TypSazby"_s,   u"TypDPH"_s,    u"ZpracovatDPH"_s};
         const auto insertStatement = [&db](const QString& table, const QStringList& fields) {
             QString sql = u"insert into "_s + db::quoteIdentifier(db.requireTable(table)) + u" ("_s;
             QStringList quoted, marks;
@@ -135,11 +134,16 @@ struct Company {
                 (basic ? zaklZ : zaklS) += base;
                 (basic ? dphz : dphs) += vat;
                 const QString account = received ? u"%1001"_s.arg(150 + k % 3) : u"%1001"_s.arg(160 + k % 3);
-                const QVariantList values = {rada,  cislo,
-                                             k + 1, 1.0,
-                                             base,  basic ? 19.0 : 9.0,
-                                             base,  vat,
-                                             false, received ? account : u"110001"_s,
+                const QVariantList values = {rada,
+                                             cislo,
+                                             k + 1,
+                                             1.0,
+                                             base,
+                                             basic ? 19.0 : 9.0,
+                                             base,
+                                             vat,
+                                             false,
+                                             received ? account : u"110001"_s,
                                              received ? u"140001"_s : account,
                                              QString::fromLatin1(kKinds[k % 3]),
                                              QString::fromLatin1(kTypes[k % 3]),
@@ -153,17 +157,34 @@ struct Company {
             }
             const double rounding = n % 5 == 0 ? -0.2 : 0.0;
             const double total = zaklZ + zaklS + dphz + dphs + rounding;
-            const QVariantList values = {rada,       cislo,      rada + cislo,
-                                         u"F"_s,     date,       date,
-                                         date,       u"CZK"_s,   u"Faktura"_s,
-                                         u"K1"_s,    received ? u"150001"_s : u"110001"_s,
+            const QVariantList values = {rada,
+                                         cislo,
+                                         rada + cislo,
+                                         u"F"_s,
+                                         date,
+                                         date,
+                                         date,
+                                         u"CZK"_s,
+                                         u"Faktura"_s,
+                                         u"K1"_s,
+                                         received ? u"150001"_s : u"110001"_s,
                                          received ? u"140001"_s : u"160001"_s,
                                          received ? u"P"_s : u"U"_s,
-                                         true,       zaklZ,      dphz,
-                                         zaklS,      dphs,       0.0,
-                                         dphz,       dphs,       rounding,
-                                         total,      count,      u"A"_s,
-                                         u"A"_s,     19.0,       9.0,
+                                         true,
+                                         zaklZ,
+                                         dphz,
+                                         zaklS,
+                                         dphs,
+                                         0.0,
+                                         dphz,
+                                         dphs,
+                                         rounding,
+                                         total,
+                                         count,
+                                         u"A"_s,
+                                         u"A"_s,
+                                         19.0,
+                                         9.0,
                                          u"B"_s};
             db::Statement& header = received ? spfh : svfh;
             for (int i = 0; i < values.size(); ++i)
@@ -221,9 +242,9 @@ std::unique_ptr<Company> MakeCompany(Engine engine, int invoices)
 // The journal rows as they stand, for the plain-SQL floor.
 std::vector<QVariantList> ReadJournal(db::Database& db, QStringList& fields)
 {
-    fields = {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,   u"Poradi"_s,     u"Doklad"_s,   u"KdyUcPripad"_s,
-              u"Agenda"_s,   u"TypDokladuS"_s, u"Text"_s, u"Druh"_s,       u"UcetMD"_s,   u"UcetD"_s,
-              u"SmerPlatby"_s, u"Celkem"_s,  u"Uhrada"_s, u"Mesic"_s,      u"Rok"_s,      u"Zmeneno"_s};
+    fields = {u"DoklRada"_s,   u"DoklCislo"_s,   u"Klic"_s,   u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s,
+              u"Agenda"_s,     u"TypDokladuS"_s, u"Text"_s,   u"Druh"_s,   u"UcetMD"_s, u"UcetD"_s,
+              u"SmerPlatby"_s, u"Celkem"_s,      u"Uhrada"_s, u"Mesic"_s,  u"Rok"_s,    u"Zmeneno"_s};
     db::SqlBuilder q;
     q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(db.requireTable(u"CDENIK.DB"_s));
     db::Statement st = db.prepare(q);
@@ -293,8 +314,8 @@ void Repost(benchmark::State& state, Engine engine)
                 marks << u"?"_s;
             }
             db::Statement st =
-                db.prepare(u"insert into "_s + db::quoteIdentifier(db.requireTable(u"CDENIK.DB"_s)) + u" ("_s
-                           + quoted.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u")"_s);
+                db.prepare(u"insert into "_s + db::quoteIdentifier(db.requireTable(u"CDENIK.DB"_s)) + u" ("_s +
+                           quoted.join(u", "_s) + u") values ("_s + marks.join(u", "_s) + u")"_s);
             for (const QVariantList& row : rows) {
                 for (int i = 0; i < row.size(); ++i)
                     st.bind(i + 1, row.at(i));

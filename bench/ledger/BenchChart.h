@@ -14,9 +14,9 @@ namespace pelorn::bench {
 inline void fillChart(db::Database& database)
 {
     db::Transaction tx = database.begin();
-    db::Statement st = database.prepare(QStringLiteral(
-        "insert into Lrozvrh (Ucet, SU, AU, Nazev, TypUctu, PSMD, PSD, ObratMD, ObratD, PocetAU) "
-        "values (?, ?, ?, ?, ?, 0, 0, 0, 0, ?)"));
+    db::Statement st = database.prepare(
+        QStringLiteral("insert into Lrozvrh (Ucet, SU, AU, Nazev, TypUctu, PSMD, PSD, ObratMD, ObratD, PocetAU) "
+                       "values (?, ?, ?, ?, ?, 0, 0, 0, 0, ?)"));
     for (int s = 100; s < 200; ++s) {
         const QString su = QString::number(s);
         const QString typ = s < 140 ? QStringLiteral("A") : s < 170 ? QStringLiteral("P") : QStringLiteral("R");
@@ -36,4 +36,3 @@ inline void fillChart(db::Database& database)
 }
 
 }  // namespace pelorn::bench
-

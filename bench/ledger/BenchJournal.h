@@ -42,26 +42,29 @@ inline void analyzeOwnTables(db::Database& database)
 inline void fillJournal(db::Database& database, int rows)
 {
     if (database.isServer()) {
-        database.exec(QStringLiteral(
-            "insert into Cdenik (DoklRada, DoklCislo, Klic, Poradi, KdyUcPripad, Druh, UcetMD, UcetD, Celkem)"
-            " select 'ID', i::text, 0, 0, date '2008-01-01' + (i % 366)::int,"
-            " case when i % 50 = 0 then 'PS' else '' end,"
-            " (100 + (i * 7919 % 400) / 4)::text || lpad((1 + (i * 7919 % 400) % 4)::text, 3, '0'),"
-            " (100 + ((i * 104729 + 13) % 400) / 4)::text || lpad((1 + ((i * 104729 + 13) % 400) % 4)::text, 3, '0'),"
-            " ((i::bigint * 37) % 100000) / 100.0 from generate_series(1::bigint, ?::bigint) i"),
+        database.exec(
+            QStringLiteral(
+                "insert into Cdenik (DoklRada, DoklCislo, Klic, Poradi, KdyUcPripad, Druh, UcetMD, UcetD, Celkem)"
+                " select 'ID', i::text, 0, 0, date '2008-01-01' + (i % 366)::int,"
+                " case when i % 50 = 0 then 'PS' else '' end,"
+                " (100 + (i * 7919 % 400) / 4)::text || lpad((1 + (i * 7919 % 400) % 4)::text, 3, '0'),"
+                " (100 + ((i * 104729 + 13) % 400) / 4)::text || lpad((1 + ((i * 104729 + 13) % 400) % 4)::text, 3, "
+                "'0'),"
+                " ((i::bigint * 37) % 100000) / 100.0 from generate_series(1::bigint, ?::bigint) i"),
             {rows});
         database.exec(QStringLiteral("analyze Cdenik"));
         return;
     }
     db::Transaction tx = database.begin();
-    database.exec(QStringLiteral(
-        "with recursive r(i) as (select 1 union all select i + 1 from r where i < ?)"
-        " insert into Cdenik (DoklRada, DoklCislo, Klic, Poradi, KdyUcPripad, Druh, UcetMD, UcetD, Celkem)"
-        " select 'ID', cast(i as text), 0, 0, date('2008-01-01', '+' || (i % 366) || ' days'),"
-        " case when i % 50 = 0 then 'PS' else '' end,"
-        " printf('%03d%03d', 100 + (i * 7919 % 400) / 4, 1 + (i * 7919 % 400) % 4),"
-        " printf('%03d%03d', 100 + ((i * 104729 + 13) % 400) / 4, 1 + ((i * 104729 + 13) % 400) % 4),"
-        " ((i * 37) % 100000) / 100.0 from r"),
+    database.exec(
+        QStringLiteral(
+            "with recursive r(i) as (select 1 union all select i + 1 from r where i < ?)"
+            " insert into Cdenik (DoklRada, DoklCislo, Klic, Poradi, KdyUcPripad, Druh, UcetMD, UcetD, Celkem)"
+            " select 'ID', cast(i as text), 0, 0, date('2008-01-01', '+' || (i % 366) || ' days'),"
+            " case when i % 50 = 0 then 'PS' else '' end,"
+            " printf('%03d%03d', 100 + (i * 7919 % 400) / 4, 1 + (i * 7919 % 400) % 4),"
+            " printf('%03d%03d', 100 + ((i * 104729 + 13) % 400) / 4, 1 + ((i * 104729 + 13) % 400) % 4),"
+            " ((i * 37) % 100000) / 100.0 from r"),
         {rows});
     tx.commit();
 }

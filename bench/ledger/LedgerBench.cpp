@@ -55,7 +55,8 @@ struct Fixture {
         o.create = true;
         database->setOptions(o);
         if (engine == Engine::Postgres) {
-            const QString schema = QStringLiteral("pelorn_bench_ledger_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows);
+            const QString schema =
+                QStringLiteral("pelorn_bench_ledger_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows);
             database->setServer(benchServer(), schema);
             schemas << schema;
         } else {
@@ -90,7 +91,8 @@ struct Fixture {
             admin.setServer(benchServer(), QStringLiteral("public"));
             admin.open();
             for (const QString& s : schemas)
-                admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(s) + QStringLiteral(" cascade"));
+                admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(s) +
+                           QStringLiteral(" cascade"));
         }
     }
 };
@@ -247,17 +249,18 @@ void SaveAnalyticAccountSql(benchmark::State& state, Engine engine)
         company.exec(QStringLiteral("update %1 set PSMD = ? where Ucet = ?").arg(table),
                      {static_cast<double>(i % 1000) + 0.25, ucet});
         company.exec(QStringLiteral("update %1 set PocetAU = PocetAU where Ucet = ?").arg(table), {su});
-        db::Statement st = company.prepare(
-            QStringLiteral("select sum(PSMD), sum(PSD), sum(ObratMD), sum(ObratD), count(*) from %1"
-                           " where substr(Ucet, 1, 3) = ? and length(rtrim(Ucet)) > 3")
-                .arg(table));
+        db::Statement st =
+            company.prepare(QStringLiteral("select sum(PSMD), sum(PSD), sum(ObratMD), sum(ObratD), count(*) from %1"
+                                           " where substr(Ucet, 1, 3) = ? and length(rtrim(Ucet)) > 3")
+                                .arg(table));
         st.bind(1, su);
         st.next();
         const QVariantList sums{st.real(0), st.real(1), st.real(2), st.real(3), qlonglong(st.int64(4)), su};
         st = db::Statement();
-        company.exec(QStringLiteral("update %1 set PSMD = ?, PSD = ?, ObratMD = ?, ObratD = ?, PocetAU = ? where Ucet = ?")
-                         .arg(table),
-                     sums);
+        company.exec(
+            QStringLiteral("update %1 set PSMD = ?, PSD = ?, ObratMD = ?, ObratD = ?, PocetAU = ? where Ucet = ?")
+                .arg(table),
+            sums);
         tx.commit();
         ++i;
     }

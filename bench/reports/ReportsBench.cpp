@@ -107,7 +107,8 @@ std::unique_ptr<dataset::TMemTable> Wide()
     auto t = std::make_unique<dataset::TMemTable>();
     t->SetName(QStringLiteral("Siroka"));
     for (int i = 0; i < 40; ++i)
-        t->AddFieldDef(QStringLiteral("Sloupec%1").arg(i + 1), i % 4 == 0 ? TFieldType::ftCurrency : TFieldType::ftString, 15);
+        t->AddFieldDef(QStringLiteral("Sloupec%1").arg(i + 1),
+                       i % 4 == 0 ? TFieldType::ftCurrency : TFieldType::ftString, 15);
     t->Open();
     return t;
 }
@@ -138,8 +139,8 @@ void BM_Generate40ColumnGridAtChosenSize(benchmark::State& state)
 {
     auto t = Wide();
     const auto columns = WideColumns();
-    const TAutoReportResult chosen = GenerateAutoReportFromGrid(*t, columns, QStringLiteral("Široká"), QString(), QString(),
-                                                                reports::TReportMargins(), Measurer());
+    const TAutoReportResult chosen = GenerateAutoReportFromGrid(*t, columns, QStringLiteral("Široká"), QString(),
+                                                                QString(), reports::TReportMargins(), Measurer());
     TAutoReportInputs in;
     for (const TGridColumn& c : columns)
         in.Columns += c.FieldName + QLatin1Char(';');

@@ -104,22 +104,21 @@ void Fill(db::Database& database)
     database.queue(db::SqlBuilder::insert(database.requireTable(S("LDOKLADY.DB")),
                                           {S("Rada"), S("Nazev"), S("PristiCislo"), S("Agenda")},
                                           {S("ID"), S("Zaúčtování skladu"), S("1"), S("ID")}));
-    const QStringList fields = {S("Klic"),     S("DoklRada"),     S("DoklCislo"),  S("KlicPol"),
-                                S("Doklad"),   S("Agenda"),       S("Datum"),      S("Sklad"),
-                                S("PolozkaSkladu"), S("Stornovano"), S("Mnozstvi"), S("ZaklJednVJedn"),
-                                S("SkladovaCena"), S("UcetMD"),   S("UcetDal"),    S("Zauctovano")};
-    const QString move = db::SqlBuilder::insert(database.requireTable(S("SPOHYBY.DB")), fields,
-                                                QVariantList(fields.size()))
-                             .sql();
-    const QString line = db::SqlBuilder::insert(database.requireTable(S("SKLOPERP.DB")),
-                                                {S("DoklSRada"), S("DoklSCislo"), S("Klic"), S("Sklad"),
-                                                 S("PolozkaSkladu")},
-                                                QVariantList(5))
-                             .sql();
-    const QString head = db::SqlBuilder::insert(database.requireTable(S("SKLOPERH.DB")),
-                                                {S("DoklSRada"), S("DoklSCislo"), S("KdyUskutUP"), S("Uctovano")},
-                                                QVariantList(4))
-                             .sql();
+    const QStringList fields = {S("Klic"),          S("DoklRada"),   S("DoklCislo"), S("KlicPol"),
+                                S("Doklad"),        S("Agenda"),     S("Datum"),     S("Sklad"),
+                                S("PolozkaSkladu"), S("Stornovano"), S("Mnozstvi"),  S("ZaklJednVJedn"),
+                                S("SkladovaCena"),  S("UcetMD"),     S("UcetDal"),   S("Zauctovano")};
+    const QString move =
+        db::SqlBuilder::insert(database.requireTable(S("SPOHYBY.DB")), fields, QVariantList(fields.size())).sql();
+    const QString line =
+        db::SqlBuilder::insert(database.requireTable(S("SKLOPERP.DB")),
+                               {S("DoklSRada"), S("DoklSCislo"), S("Klic"), S("Sklad"), S("PolozkaSkladu")},
+                               QVariantList(5))
+            .sql();
+    const QString head =
+        db::SqlBuilder::insert(database.requireTable(S("SKLOPERH.DB")),
+                               {S("DoklSRada"), S("DoklSCislo"), S("KdyUskutUP"), S("Uctovano")}, QVariantList(4))
+            .sql();
     for (int i = 0; i < Movements(); ++i) {
         const QString cislo = QString::asprintf("%07d", i / kPerDocument);
         const int k = (i * 7919) % Items();
@@ -127,9 +126,9 @@ void Fill(db::Database& database)
         if (i % kPerDocument == 0)
             database.queue(head, {S("SV"), cislo, datum, S("N")});
         const bool receipt = i % 3 == 0;
-        database.queue(move, {i + 1, S("SV"), cislo, i % kPerDocument + 1, S("SV") + cislo, S("SO"), datum,
-                              Sklad(k), Polozka(k), false, 1.0 + i % 5, 1.0, 10.0 + i % 89,
-                              receipt ? S("131000") : S("504000"), receipt ? S("112000") : S("132000"), false});
+        database.queue(move, {i + 1, S("SV"), cislo, i % kPerDocument + 1, S("SV") + cislo, S("SO"), datum, Sklad(k),
+                              Polozka(k), false, 1.0 + i % 5, 1.0, 10.0 + i % 89, receipt ? S("131000") : S("504000"),
+                              receipt ? S("112000") : S("132000"), false});
         database.queue(line, {S("SV"), cislo, i % kPerDocument + 1, Sklad(k), Polozka(k)});
     }
     tx.commit();
@@ -163,8 +162,8 @@ Company& company(Engine engine)
     tables::MakeTablesL(*c->shared);
     if (!tables::MakeTablesS(*c->shared) || !tables::MakeTablesC(*c->shared))
         throw std::runtime_error("bench: tables");
-    c->shared->exec(db::SqlBuilder::insert(c->shared->requireTable(S("SPARAMSKL.DB")),
-                                           {S("Sklad"), S("MetodaSkladu")}, {S("00001"), S("A")}));
+    c->shared->exec(db::SqlBuilder::insert(c->shared->requireTable(S("SPARAMSKL.DB")), {S("Sklad"), S("MetodaSkladu")},
+                                           {S("00001"), S("A")}));
     Fill(*c->shared);
     c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
     data::SetCurrentFirma(c->firma.get());
@@ -214,14 +213,18 @@ void RecalcPricesFloor(benchmark::State& state, Engine engine)
         db::SqlBuilder::update(cenik,
                                {S("Marze"), S("ProdejniCena"), S("MarzeD1"), S("CenaD1"), S("CenaD2"), S("CenaD3"),
                                 S("CenaD4"), S("UID"), S("Zmeneno")},
-                               QVariantList(9), db::SqlBuilder::equals({S("Sklad"), S("PolozkaSkladu")}, {S(""), S("")}))
+                               QVariantList(9),
+                               db::SqlBuilder::equals({S("Sklad"), S("PolozkaSkladu")}, {S(""), S("")}))
             .sql();
     const QVariant uid = data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant();
     for (auto _ : state) {
         db::SqlBuilder q;
-        q.raw(S("select ")).identList({S("Sklad"), S("PolozkaSkladu"), S("NakupniCena"), S("Prirazka"),
-                                       S("PocetMistZ"), S("MarzeD2"), S("MarzeD3"), S("MarzeD4")});
-        q.raw(S(" from ")).ident(cenik).append(db::SqlBuilder::orderBy({S("Sklad"), S("PolozkaSkladu")}, {false, false}));
+        q.raw(S("select "))
+            .identList({S("Sklad"), S("PolozkaSkladu"), S("NakupniCena"), S("Prirazka"), S("PocetMistZ"), S("MarzeD2"),
+                        S("MarzeD3"), S("MarzeD4")});
+        q.raw(S(" from "))
+            .ident(cenik)
+            .append(db::SqlBuilder::orderBy({S("Sklad"), S("PolozkaSkladu")}, {false, false}));
         struct Row {
             QString sklad, polozka;
             double nakupni, prirazka;
@@ -239,10 +242,10 @@ void RecalcPricesFloor(benchmark::State& state, Engine engine)
         const QDateTime now = QDateTime::currentDateTime();
         for (const Row& r : rows) {
             const double prodejni = RoundEx(r.order, 1.25 * r.nakupni + r.prirazka);
-            database.queue(update, {25.0, prodejni, 10.0, RoundEx(r.order, 1.1 * prodejni),
-                                    RoundEx(r.order, (r.d2 / 100 + 1) * prodejni),
-                                    RoundEx(r.order, (r.d3 / 100 + 1) * prodejni),
-                                    RoundEx(r.order, (r.d4 / 100 + 1) * prodejni), uid, now, r.sklad, r.polozka});
+            database.queue(
+                update, {25.0, prodejni, 10.0, RoundEx(r.order, 1.1 * prodejni),
+                         RoundEx(r.order, (r.d2 / 100 + 1) * prodejni), RoundEx(r.order, (r.d3 / 100 + 1) * prodejni),
+                         RoundEx(r.order, (r.d4 / 100 + 1) * prodejni), uid, now, r.sklad, r.polozka});
         }
         tx.commit();
     }
@@ -252,16 +255,16 @@ void RecalcPricesFloor(benchmark::State& state, Engine engine)
 void Unpost(db::Database& database)
 {
     db::Transaction tx(database);
-    database.exec(S("update ") + db::quoteIdentifier(database.requireTable(S("SPOHYBY.DB")))
-                  + S(" set \"Zauctovano\" = ?, \"DokladUct\" = null, \"DatumUctA\" = null"),
+    database.exec(S("update ") + db::quoteIdentifier(database.requireTable(S("SPOHYBY.DB"))) +
+                      S(" set \"Zauctovano\" = ?, \"DokladUct\" = null, \"DatumUctA\" = null"),
                   {false});
-    database.exec(S("update ") + db::quoteIdentifier(database.requireTable(S("SKLOPERP.DB")))
-                  + S(" set \"Uctovano\" = ?, \"DokladUctA\" = null, \"DatumUctA\" = null"),
+    database.exec(S("update ") + db::quoteIdentifier(database.requireTable(S("SKLOPERP.DB"))) +
+                      S(" set \"Uctovano\" = ?, \"DokladUctA\" = null, \"DatumUctA\" = null"),
                   {false});
     for (const char* table : {"CINTDOKL.DB", "CDENIK.DB"})
         database.exec(S("delete from ") + db::quoteIdentifier(database.requireTable(S(table))));
-    database.exec(S("update ") + db::quoteIdentifier(database.requireTable(S("LDOKLADY.DB")))
-                  + S(" set \"PristiCislo\" = '1'"));
+    database.exec(S("update ") + db::quoteIdentifier(database.requireTable(S("LDOKLADY.DB"))) +
+                  S(" set \"PristiCislo\" = '1'"));
     tx.commit();
 }
 
@@ -306,24 +309,24 @@ void PostMonthFloor(benchmark::State& state, Engine engine)
                                                 S("CastkaVlastni"), S("Text"), S("ZpusobUctovani"), S("Uctovano")},
                                                QVariantList(12))
                             .sql();
-    const QString journal = db::SqlBuilder::insert(database.requireTable(S("CDENIK.DB")),
-                                                   {S("DoklRada"), S("DoklCislo"), S("Klic"), S("Doklad"),
-                                                    S("KdyUcPripad"), S("Agenda"), S("UcetMD"), S("UcetD"),
-                                                    S("Celkem"), S("Text")},
-                                                   QVariantList(10))
-                                .sql();
+    const QString journal =
+        db::SqlBuilder::insert(database.requireTable(S("CDENIK.DB")),
+                               {S("DoklRada"), S("DoklCislo"), S("Klic"), S("Doklad"), S("KdyUcPripad"), S("Agenda"),
+                                S("UcetMD"), S("UcetD"), S("Celkem"), S("Text")},
+                               QVariantList(10))
+            .sql();
     const QString move = db::SqlBuilder::update(database.requireTable(S("SPOHYBY.DB")),
                                                 {S("Zauctovano"), S("DokladUct"), S("DatumUctA")}, QVariantList(3),
                                                 db::SqlBuilder::equals({S("Klic")}, {0}))
                              .sql();
-    const QString item = db::SqlBuilder::update(database.requireTable(S("SKLOPERP.DB")),
-                                                {S("Uctovano"), S("DokladUctA"), S("DatumUctA")}, QVariantList(3),
-                                                db::SqlBuilder::equals({S("DoklSRada"), S("DoklSCislo"), S("Klic")},
-                                                                       {S(""), S(""), 0}))
-                             .sql();
-    const QString head = db::SqlBuilder::update(database.requireTable(S("SKLOPERH.DB")),
-                                                {S("Uctovano"), S("DokladUctA"), S("DatumUctA")}, QVariantList(3),
-                                                db::SqlBuilder::equals({S("DoklSRada"), S("DoklSCislo")}, {S(""), S("")}))
+    const QString item =
+        db::SqlBuilder::update(database.requireTable(S("SKLOPERP.DB")),
+                               {S("Uctovano"), S("DokladUctA"), S("DatumUctA")}, QVariantList(3),
+                               db::SqlBuilder::equals({S("DoklSRada"), S("DoklSCislo"), S("Klic")}, {S(""), S(""), 0}))
+            .sql();
+    const QString head = db::SqlBuilder::update(
+                             database.requireTable(S("SKLOPERH.DB")), {S("Uctovano"), S("DokladUctA"), S("DatumUctA")},
+                             QVariantList(3), db::SqlBuilder::equals({S("DoklSRada"), S("DoklSCislo")}, {S(""), S("")}))
                              .sql();
     const QDate datum(2008, 3, 31);
     for (auto _ : state) {
@@ -337,8 +340,9 @@ void PostMonthFloor(benchmark::State& state, Engine engine)
         };
         std::map<std::tuple<QString, QString, QString>, Group> groups;
         db::SqlBuilder q;
-        q.raw(S("select ")).identList({S("Doklad"), S("UcetMD"), S("UcetDal"), S("Mnozstvi"), S("ZaklJednVJedn"),
-                                       S("SkladovaCena"), S("Klic"), S("DoklRada"), S("DoklCislo"), S("KlicPol")});
+        q.raw(S("select "))
+            .identList({S("Doklad"), S("UcetMD"), S("UcetDal"), S("Mnozstvi"), S("ZaklJednVJedn"), S("SkladovaCena"),
+                        S("Klic"), S("DoklRada"), S("DoklCislo"), S("KlicPol")});
         q.raw(S(" from ")).ident(database.requireTable(S("SPOHYBY.DB"))).raw(S(" where ")).ident(S("Datum"));
         q.raw(S(" between ")).value(QDate(2008, 3, 1)).raw(S(" and ")).value(datum);
         q.raw(S(" and ")).ident(S("Zauctovano")).raw(S(" = ")).value(false);
@@ -361,8 +365,8 @@ void PostMonthFloor(benchmark::State& state, Engine engine)
             const QString text = S("Zaúčtování skladu ") + std::get<0>(key);
             database.queue(doc, {S("ID"), cislo, doklad, datum, datum, std::get<1>(key), std::get<2>(key), castka,
                                  castka, text, S("A"), S("A")});
-            database.queue(journal, {S("ID"), cislo, 1, doklad, datum, S("ID"), std::get<1>(key), std::get<2>(key),
-                                     castka, text});
+            database.queue(
+                journal, {S("ID"), cislo, 1, doklad, datum, S("ID"), std::get<1>(key), std::get<2>(key), castka, text});
             for (const auto& [klic, klicPol] : g.moves) {
                 database.queue(move, {true, doklad, datum, QVariant::fromValue(klic)});
                 database.queue(item, {true, doklad, datum, g.rada, g.cislo, klicPol});

@@ -80,17 +80,17 @@ struct Company {
         db::Database& d = *shared;
         {
             db::Transaction tx(d);
-            const QStringList hf = {S("DoklSRada"), S("DoklSCislo"), S("DokladS"), S("Agenda"), S("TypDokladu"),
-                                    S("Datum"), S("Stav"), S("PocetPolozek"), S("Rezervovat")};
-            const QStringList pf = {S("DoklSRada"), S("DoklSCislo"), S("Klic"), S("KlicSklad"), S("Sklad"),
-                                    S("PolozkaSkladu"), S("Text"), S("Mnozstvi"), S("Dodano"), S("Stav")};
+            const QStringList hf = {S("DoklSRada"), S("DoklSCislo"), S("DokladS"),      S("Agenda"),    S("TypDokladu"),
+                                    S("Datum"),     S("Stav"),       S("PocetPolozek"), S("Rezervovat")};
+            const QStringList pf = {S("DoklSRada"),     S("DoklSCislo"), S("Klic"),     S("KlicSklad"), S("Sklad"),
+                                    S("PolozkaSkladu"), S("Text"),       S("Mnozstvi"), S("Dodano"),    S("Stav")};
             const QString hs = db::SqlBuilder::insert(d.requireTable(S("SOBJH.DB")), hf, QVariantList(hf.size())).sql();
             const QString ps = db::SqlBuilder::insert(d.requireTable(S("SOBJP.DB")), pf, QVariantList(pf.size())).sql();
             int klic = 0;
             for (int n = 0; n < Orders(); ++n) {
                 const QString cislo = QString::asprintf("%06d", n + 1);
-                d.queue(hs, {S("OP"), cislo, S("OP") + cislo, S("O"), S("O"), QDate(2008, 3, 1), S("N"),
-                             kItemsPerOrder, true});
+                d.queue(hs, {S("OP"), cislo, S("OP") + cislo, S("O"), S("O"), QDate(2008, 3, 1), S("N"), kItemsPerOrder,
+                             true});
                 for (int l = 0; l < kItemsPerOrder; ++l) {
                     ++klic;
                     const int kind = n % 3;  // 0 none, 1 part, 2 all delivered
@@ -145,10 +145,7 @@ Company& CompanyFor(Engine engine)
 }
 
 // The states spoiled before each run, so that every header is written.
-void Spoil(db::Database& d)
-{
-    d.exec(db::SqlBuilder::update(d.requireTable(S("SOBJH.DB")), {S("Stav")}, {S("X")}));
-}
+void Spoil(db::Database& d) { d.exec(db::SqlBuilder::update(d.requireTable(S("SOBJH.DB")), {S("Stav")}, {S("X")})); }
 
 void RecountAll(benchmark::State& state, Engine engine)
 {

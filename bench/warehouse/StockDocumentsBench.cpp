@@ -86,13 +86,15 @@ struct Company {
         if (!tables::MakeTablesS(*shared))
             throw std::runtime_error("bench: warehouse tables");
         db::Database& d = *shared;
-        d.exec(db::SqlBuilder::insert(d.requireTable(S("SSKLADY.DB")), {S("Sklad"), S("Nazev")}, {S("00001"), S("Zboží")}));
+        d.exec(db::SqlBuilder::insert(d.requireTable(S("SSKLADY.DB")), {S("Sklad"), S("Nazev")},
+                                      {S("00001"), S("Zboží")}));
         d.exec(db::SqlBuilder::insert(d.requireTable(S("STYPPOH.DB")),
                                       {S("TypPohybu"), S("Nazev"), S("Prijem"), S("Prevod"), S("PocStav")},
                                       {S("VZ"), S("Výdej"), false, false, false}));
-        d.exec(db::SqlBuilder::insert(d.requireTable(S("SPARAMSKL.DB")),
-                                      {S("Sklad"), S("MetodaSkladu"), S("OceneniSkladu"), S("MinusProdej"), S("VTypPohybuZ")},
-                                      {S("00001"), S("B"), false, false, S("VZ")}));
+        d.exec(db::SqlBuilder::insert(
+            d.requireTable(S("SPARAMSKL.DB")),
+            {S("Sklad"), S("MetodaSkladu"), S("OceneniSkladu"), S("MinusProdej"), S("VTypPohybuZ")},
+            {S("00001"), S("B"), false, false, S("VZ")}));
         d.exec(db::SqlBuilder::insert(d.requireTable(S("LDOKLADY.DB")),
                                       {S("Rada"), S("Nazev"), S("PristiCislo"), S("Agenda"), S("TypDokladu")},
                                       {S("VYD"), S("Výdejky"), S("1"), S("SO"), S("R")}));
@@ -100,10 +102,11 @@ struct Company {
             db::Transaction tx(d);
             const QString cenik = d.requireTable(S("SCENIK.DB"));
             for (int k = 0; k < kItems; ++k)
-                d.queue(db::SqlBuilder::insert(cenik,
-                                               {S("Sklad"), S("PolozkaSkladu"), S("TypPolozky"), S("Nazev"), S("Jednotka"),
-                                                S("GenerovatPohyb"), S("Mnozstvi"), S("SkladovaCena")},
-                                               {S("00001"), ItemCode(k), S("Z"), S("Zboží"), S("ks"), true, 1.0e6, 10.0}));
+                d.queue(
+                    db::SqlBuilder::insert(cenik,
+                                           {S("Sklad"), S("PolozkaSkladu"), S("TypPolozky"), S("Nazev"), S("Jednotka"),
+                                            S("GenerovatPohyb"), S("Mnozstvi"), S("SkladovaCena")},
+                                           {S("00001"), ItemCode(k), S("Z"), S("Zboží"), S("ks"), true, 1.0e6, 10.0}));
             tx.commit();
         }
         lsys = std::make_unique<data::TdmLsys>();
@@ -117,10 +120,11 @@ struct Company {
         dmS = std::make_unique<invoicing::TdmS>(*dmL);
         if (!dmS->OpenData(local.get(), shared.get(), false, error))
             throw std::runtime_error("bench: " + error.toStdString());
-        ledger::TdmL::SetSelectDoklRadaHandler([](const QString&, const QStringList&, const QStringList&, QString& rada) {
-            rada = S("VYD");
-            return true;
-        });
+        ledger::TdmL::SetSelectDoklRadaHandler(
+            [](const QString&, const QStringList&, const QStringList&, QString& rada) {
+                rada = S("VYD");
+                return true;
+            });
         db::RecordLocks::ensureLockTable(*shared);
         locks = std::make_unique<db::RecordLocks>(*shared, db::LockOwner{S("Bench"), S("ST1"), 1});
         dmS->taCenik.SetRecordLocks(locks.get());
@@ -211,8 +215,8 @@ void IssueLinesBulk(benchmark::State& state, Engine engine, bool programHeaders)
                     header.Rada = S("VYD");
                     header.Datum = kDatum;
                     QString designation;
-                    if (!c->dmS->CreateSklOperHeader(header, designation, error)
-                        || !c->dmL->SplitDocumentNumber(designation, rada, cislo))
+                    if (!c->dmS->CreateSklOperHeader(header, designation, error) ||
+                        !c->dmL->SplitDocumentNumber(designation, rada, cislo))
                         throw std::runtime_error("bench: " + error.toStdString());
                 } else {
                     h.Append();
@@ -230,10 +234,13 @@ void IssueLinesBulk(benchmark::State& state, Engine engine, bool programHeaders)
                     throw std::runtime_error("bench: " + error.toStdString());
                 for (int l = 0; l < kLinesPerDocument; ++l, ++n) {
                     warehouse::TSklOperLineValues line;
-                    if (!bulk.FillLine({.Sklad = S("00001"), .PolozkaSkladu = ItemCode((n * 7) % kItems),
-                                        .Mnozstvi = double(1 + n % 3), .Jednotka = {}, .JednCena = {}},
-                                       line, error)
-                        || !bulk.AppendLine(line, error))
+                    if (!bulk.FillLine({.Sklad = S("00001"),
+                                        .PolozkaSkladu = ItemCode((n * 7) % kItems),
+                                        .Mnozstvi = double(1 + n % 3),
+                                        .Jednotka = {},
+                                        .JednCena = {}},
+                                       line, error) ||
+                        !bulk.AppendLine(line, error))
                         throw std::runtime_error("bench: " + error.toStdString());
                 }
             }
@@ -262,15 +269,15 @@ void IssueLinesFloor(benchmark::State& state, Engine engine)
         db::Database& d = *c->shared;
         state.ResumeTiming();
         db::Transaction tx(d);
-        const QStringList lineFields = {S("DoklSRada"), S("DoklSCislo"), S("Klic"),      S("Sklad"),
-                                        S("PolozkaSkladu"), S("Text"),   S("Mnozstvi"),  S("Jednotka"),
-                                        S("ZaklJednVJedn"), S("JednCena"), S("Celkem"),  S("AditMnozstvi"),
-                                        S("Pohyb"),     S("Prijem"),     S("Odepisovat"), S("Zmeneno")};
-        const QStringList moveFields = {S("Klic"),      S("DoklRada"),  S("DoklCislo"), S("Agenda"),   S("KlicPol"),
-                                        S("Doklad"),    S("Datum"),     S("TypPohybu"), S("Sklad"),    S("PolozkaSkladu"),
-                                        S("Nazev"),     S("Mnozstvi"),  S("Jednotka"),  S("JednotkovaCena"),
-                                        S("ZaklJednVJedn"), S("SmerToku"), S("AditMnozstvi"), S("SkladovaCena"),
-                                        S("Celkem")};
+        const QStringList lineFields = {S("DoklSRada"),     S("DoklSCislo"), S("Klic"),       S("Sklad"),
+                                        S("PolozkaSkladu"), S("Text"),       S("Mnozstvi"),   S("Jednotka"),
+                                        S("ZaklJednVJedn"), S("JednCena"),   S("Celkem"),     S("AditMnozstvi"),
+                                        S("Pohyb"),         S("Prijem"),     S("Odepisovat"), S("Zmeneno")};
+        const QStringList moveFields = {S("Klic"),         S("DoklRada"),       S("DoklCislo"),     S("Agenda"),
+                                        S("KlicPol"),      S("Doklad"),         S("Datum"),         S("TypPohybu"),
+                                        S("Sklad"),        S("PolozkaSkladu"),  S("Nazev"),         S("Mnozstvi"),
+                                        S("Jednotka"),     S("JednotkovaCena"), S("ZaklJednVJedn"), S("SmerToku"),
+                                        S("AditMnozstvi"), S("SkladovaCena"),   S("Celkem")};
         const QString lineInsert =
             db::SqlBuilder::insert(d.requireTable(S("SKLOPERP.DB")), lineFields, QVariantList(lineFields.size())).sql();
         const QString moveInsert =
@@ -287,9 +294,9 @@ void IssueLinesFloor(benchmark::State& state, Engine engine)
                 const double q = 1 + n % 3;
                 d.queue(lineInsert, {S("VYD"), cislo, n + 1, S("00001"), ItemCode(k), S("Zboží"), q, S("ks"), 1.0, 10.0,
                                      q * 10.0, -q, S("VZ"), false, true, QDateTime::currentDateTime()});
-                d.queue(moveInsert, {n + 1, S("VYD"), cislo, S("SO"), n + 1, S("VYD") + cislo, kDatum, S("VZ"),
-                                     S("00001"), ItemCode(k), S("Zboží"), q, S("ks"), 10.0, 1.0, -1, -q, 10.0,
-                                     q * 10.0});
+                d.queue(moveInsert,
+                        {n + 1, S("VYD"), cislo, S("SO"), n + 1, S("VYD") + cislo, kDatum, S("VZ"), S("00001"),
+                         ItemCode(k), S("Zboží"), q, S("ks"), 10.0, 1.0, -1, -q, 10.0, q * 10.0});
                 d.queue(itemUpdate, {1.0e6 - q, 10.0, S("00001"), ItemCode(k)});
             }
         }

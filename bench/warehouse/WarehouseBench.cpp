@@ -79,10 +79,10 @@ void fillMovements(db::Database& database)
             cenik, {S("Sklad"), S("PolozkaSkladu"), S("Nazev"), S("Jednotka"), S("AktualDodav")},
             {k % 2 ? S("00002") : S("00001"), QString::asprintf("P%05d", k), S("Zboží"), S("ks"), true}));
     const QString pohyby = database.requireTable(S("SPOHYBY.DB"));
-    const QStringList fields = {S("Klic"),          S("DoklRada"),       S("DoklCislo"),     S("Agenda"),
-                                S("KlicPol"),       S("Sklad"),          S("PolozkaSkladu"), S("Datum"),
-                                S("SmerToku"),      S("Prevod"),         S("JednotkovaCena"), S("ZaklJednVJedn"),
-                                S("AditMnozstvi"),  S("Mnozstvi"),       S("Firma"),         S("FirmaNazev")};
+    const QStringList fields = {S("Klic"),         S("DoklRada"), S("DoklCislo"),      S("Agenda"),
+                                S("KlicPol"),      S("Sklad"),    S("PolozkaSkladu"),  S("Datum"),
+                                S("SmerToku"),     S("Prevod"),   S("JednotkovaCena"), S("ZaklJednVJedn"),
+                                S("AditMnozstvi"), S("Mnozstvi"), S("Firma"),          S("FirmaNazev")};
     const QString insert = db::SqlBuilder::insert(pohyby, fields, QVariantList(fields.size())).sql();
     // Item by item, so that every index grows at its end.
     const int perItem = kMovements / kItems;
@@ -95,8 +95,8 @@ void fillMovements(db::Database& database)
             const double price = step % 11 == 0 ? 0.0 : 50.0 + (i * 104729) % 100;
             database.queue(insert, {i + 1, S("SO"), QString::asprintf("%09d", i / 10), S("SO"), i % 10 + 1,
                                     k % 2 ? S("00002") : S("00001"), QString::asprintf("P%05d", k),
-                                    QDate(2008, 1, 1).addDays(step * 365 / perItem), receipt ? 1 : -1,
-                                    step % 13 == 0, price, zakl, (receipt ? 1 : -1) * quantity * zakl, quantity,
+                                    QDate(2008, 1, 1).addDays(step * 365 / perItem), receipt ? 1 : -1, step % 13 == 0,
+                                    price, zakl, (receipt ? 1 : -1) * quantity * zakl, quantity,
                                     receipt ? S("DODA") : S("ODB"), receipt ? S("Dodavatel") : S("Odběratel")});
         }
     }
@@ -156,10 +156,10 @@ Company& company(Engine engine)
 
 const QStringList& scanColumns()
 {
-    static const QStringList columns = {S("Sklad"),          S("PolozkaSkladu"), S("Datum"),        S("SmerToku"),
-                                        S("Prevod"),         S("JednotkovaCena"), S("ZaklJednVJedn"), S("AditMnozstvi"),
-                                        S("Firma"),          S("FirmaNazev"),    S("Klic"),         S("SkladovaCena"),
-                                        S("AktStavSkl"),     S("PorusCasPosl")};
+    static const QStringList columns = {S("Sklad"),      S("PolozkaSkladu"),  S("Datum"),         S("SmerToku"),
+                                        S("Prevod"),     S("JednotkovaCena"), S("ZaklJednVJedn"), S("AditMnozstvi"),
+                                        S("Firma"),      S("FirmaNazev"),     S("Klic"),          S("SkladovaCena"),
+                                        S("AktStavSkl"), S("PorusCasPosl")};
     return columns;
 }
 
@@ -195,8 +195,8 @@ void orderedScan(db::Database& database, const QDate& upTo, Row&& row)
 
 void spoil(db::Database& database)
 {
-    database.exec(S("update ") + db::quoteIdentifier(database.requireTable(S("SPOHYBY.DB")))
-                  + S(" set \"SkladovaCena\" = -1"));
+    database.exec(S("update ") + db::quoteIdentifier(database.requireTable(S("SPOHYBY.DB"))) +
+                  S(" set \"SkladovaCena\" = -1"));
 }
 
 // The recalculation of every item on data whose stored values are right.

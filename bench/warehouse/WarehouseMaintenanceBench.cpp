@@ -100,32 +100,33 @@ struct Company {
         if (!tables::MakeTablesS(*shared))
             throw std::runtime_error("bench: warehouse tables");
         db::Database& d = *shared;
-        d.exec(db::SqlBuilder::insert(d.requireTable(S("SSKLADY.DB")), {S("Sklad"), S("Nazev")}, {S("00001"), S("Zboží")}));
+        d.exec(db::SqlBuilder::insert(d.requireTable(S("SSKLADY.DB")), {S("Sklad"), S("Nazev")},
+                                      {S("00001"), S("Zboží")}));
         for (const auto& [typ, prijem] : {std::pair{S("PZ"), true}, std::pair{S("VZ"), false}})
             d.exec(db::SqlBuilder::insert(d.requireTable(S("STYPPOH.DB")),
                                           {S("TypPohybu"), S("Nazev"), S("Prijem"), S("Prevod"), S("PocStav")},
                                           {typ, typ, prijem, false, false}));
-        d.exec(db::SqlBuilder::insert(d.requireTable(S("SPARAMSKL.DB")),
-                                      {S("Sklad"), S("MetodaSkladu"), S("OceneniSkladu"), S("MinusProdej"),
-                                       S("PTypPohybuZ"), S("VTypPohybuZ")},
-                                      {S("00001"), S("B"), true, true, S("PZ"), S("VZ")}));
+        d.exec(db::SqlBuilder::insert(
+            d.requireTable(S("SPARAMSKL.DB")),
+            {S("Sklad"), S("MetodaSkladu"), S("OceneniSkladu"), S("MinusProdej"), S("PTypPohybuZ"), S("VTypPohybuZ")},
+            {S("00001"), S("B"), true, true, S("PZ"), S("VZ")}));
         {
             db::Transaction tx(d);
             const QString cenik = d.requireTable(S("SCENIK.DB"));
             for (int k = 0; k < kItems; ++k)
                 d.queue(db::SqlBuilder::insert(cenik,
-                                               {S("Sklad"), S("PolozkaSkladu"), S("TypPolozky"), S("Nazev"), S("Jednotka"),
-                                                S("GenerovatPohyb"), S("Mnozstvi"), S("SkladovaCena")},
+                                               {S("Sklad"), S("PolozkaSkladu"), S("TypPolozky"), S("Nazev"),
+                                                S("Jednotka"), S("GenerovatPohyb"), S("Mnozstvi"), S("SkladovaCena")},
                                                {S("00001"), ItemCode(k), S("Z"), S("Zboží"), S("ks"), true, 0.0, 0.0}));
             const QString headers = d.requireTable(S("SKLOPERH.DB"));
             const QString lines = d.requireTable(S("SKLOPERP.DB"));
-            const QStringList hf = {S("DoklSRada"), S("DoklSCislo"), S("DokladS"), S("Agenda"), S("TypDokladu"),
-                                    S("KdyUskutUP"), S("Prijem"), S("PocetPolozek")};
-            const QStringList lf = {S("DoklSRada"), S("DoklSCislo"), S("Klic"),       S("KlicSkladP"),
-                                    S("Sklad"),     S("PolozkaSkladu"), S("Text"),    S("Mnozstvi"),
-                                    S("Jednotka"),  S("ZaklJednVJedn"), S("JednCena"), S("Pohyb"),
-                                    S("NazevPohybu"), S("Prijem"),  S("PocStav"),     S("Prevod"),
-                                    S("Inventura"), S("Odepisovat"), S("Stornovano"), S("AditMnozstvi")};
+            const QStringList hf = {S("DoklSRada"),  S("DoklSCislo"), S("DokladS"), S("Agenda"),
+                                    S("TypDokladu"), S("KdyUskutUP"), S("Prijem"),  S("PocetPolozek")};
+            const QStringList lf = {S("DoklSRada"),   S("DoklSCislo"),    S("Klic"),       S("KlicSkladP"),
+                                    S("Sklad"),       S("PolozkaSkladu"), S("Text"),       S("Mnozstvi"),
+                                    S("Jednotka"),    S("ZaklJednVJedn"), S("JednCena"),   S("Pohyb"),
+                                    S("NazevPohybu"), S("Prijem"),        S("PocStav"),    S("Prevod"),
+                                    S("Inventura"),   S("Odepisovat"),    S("Stornovano"), S("AditMnozstvi")};
             const QString hs = db::SqlBuilder::insert(headers, hf, QVariantList(hf.size())).sql();
             const QString ls = db::SqlBuilder::insert(lines, lf, QVariantList(lf.size())).sql();
             int klic = 0;
@@ -140,9 +141,26 @@ struct Company {
                 for (int l = 0; l < kLinesPerDocument; ++l) {
                     ++klic;
                     const double mnozstvi = prijem ? 10 + l : 5 + l % 3;
-                    d.queue(ls, {rada, cislo, klic, klic, S("00001"), ItemCode((n / 2 * 7 + l * 13) % kItems),
-                                 S("Zboží"), mnozstvi, S("ks"), 1.0, 10.0 + l, prijem ? S("PZ") : S("VZ"),
-                                 prijem ? S("PZ") : S("VZ"), prijem, false, false, false, true, false, mnozstvi});
+                    d.queue(ls, {rada,
+                                 cislo,
+                                 klic,
+                                 klic,
+                                 S("00001"),
+                                 ItemCode((n / 2 * 7 + l * 13) % kItems),
+                                 S("Zboží"),
+                                 mnozstvi,
+                                 S("ks"),
+                                 1.0,
+                                 10.0 + l,
+                                 prijem ? S("PZ") : S("VZ"),
+                                 prijem ? S("PZ") : S("VZ"),
+                                 prijem,
+                                 false,
+                                 false,
+                                 false,
+                                 true,
+                                 false,
+                                 mnozstvi});
                 }
             }
             tx.commit();
@@ -210,11 +228,11 @@ void MovementsFloor(benchmark::State& state, Engine engine)
     Company& c = CompanyFor(engine);
     db::Database& d = *c.shared;
     const QString pohyby = d.requireTable(S("SPOHYBY.DB"));
-    const QStringList mf = {S("Klic"),      S("DoklRada"),   S("DoklCislo"),     S("KlicPol"),       S("Doklad"),
-                            S("Agenda"),    S("Datum"),      S("TypPohybu"),     S("NazevPohybu"),   S("Sklad"),
-                            S("PolozkaSkladu"), S("Nazev"),  S("Stornovano"),    S("Mnozstvi"),      S("Jednotka"),
-                            S("JednotkovaCena"), S("ZaklJednVJedn"), S("Prevod"), S("PocatecniStav"), S("Celkem"),
-                            S("SmerToku"),  S("AditMnozstvi"), S("PorusCasPosl"), S("Zmeneno")};
+    const QStringList mf = {
+        S("Klic"),          S("DoklRada"),  S("DoklCislo"),   S("KlicPol"),        S("Doklad"),        S("Agenda"),
+        S("Datum"),         S("TypPohybu"), S("NazevPohybu"), S("Sklad"),          S("PolozkaSkladu"), S("Nazev"),
+        S("Stornovano"),    S("Mnozstvi"),  S("Jednotka"),    S("JednotkovaCena"), S("ZaklJednVJedn"), S("Prevod"),
+        S("PocatecniStav"), S("Celkem"),    S("SmerToku"),    S("AditMnozstvi"),   S("PorusCasPosl"),  S("Zmeneno")};
     const QString insert = db::SqlBuilder::insert(pohyby, mf, QVariantList(mf.size())).sql();
     for (auto _ : state) {
         db::Transaction tx(d);
@@ -234,10 +252,30 @@ void MovementsFloor(benchmark::State& state, Engine engine)
         while (st.next()) {
             const bool prijem = st.boolean(14);
             const double mnozstvi = st.real(10), zakl = st.real(13), cena = st.real(12);
-            d.queue(insert, {++klic, st.text(0), st.text(1), st.integer(2), st.text(3), S("SO"), st.value(4),
-                             st.text(5), st.text(6), st.text(7), st.text(8), st.text(9), false, mnozstvi, st.text(11),
-                             cena, zakl, false, false, mnozstvi * cena, prijem ? 1 : -1,
-                             (prijem ? 1 : -1) * mnozstvi * zakl, false, now});
+            d.queue(insert, {++klic,
+                             st.text(0),
+                             st.text(1),
+                             st.integer(2),
+                             st.text(3),
+                             S("SO"),
+                             st.value(4),
+                             st.text(5),
+                             st.text(6),
+                             st.text(7),
+                             st.text(8),
+                             st.text(9),
+                             false,
+                             mnozstvi,
+                             st.text(11),
+                             cena,
+                             zakl,
+                             false,
+                             false,
+                             mnozstvi * cena,
+                             prijem ? 1 : -1,
+                             (prijem ? 1 : -1) * mnozstvi * zakl,
+                             false,
+                             now});
         }
         tx.commit();
     }

@@ -88,11 +88,11 @@ void Fill(db::Database& database, int items, int movements)
                              .sql();
     for (int k = 0; k < items; ++k)
         database.queue(item, {Sklad(k), Polozka(k), Nazev(k), S("Z"), S("ks"), 10.0 + k % 97, 12.0 + k % 97, 5.0});
-    const QStringList fields = {S("Klic"),       S("Doklad"),     S("DoklRada"),  S("DoklCislo"), S("KlicPol"),
-                                S("Agenda"),     S("Datum"),      S("Sklad"),     S("PolozkaSkladu"),
-                                S("Nazev"),      S("Stornovano"), S("Mnozstvi"),  S("Jednotka"),
-                                S("ZaklJednVJedn"), S("SkladovaCena"), S("JednotkovaCena"), S("Celkem"),
-                                S("AktStavSkl"), S("PorusCasPosl"), S("SmerToku")};
+    const QStringList fields = {S("Klic"),          S("Doklad"),        S("DoklRada"),     S("DoklCislo"),
+                                S("KlicPol"),       S("Agenda"),        S("Datum"),        S("Sklad"),
+                                S("PolozkaSkladu"), S("Nazev"),         S("Stornovano"),   S("Mnozstvi"),
+                                S("Jednotka"),      S("ZaklJednVJedn"), S("SkladovaCena"), S("JednotkovaCena"),
+                                S("Celkem"),        S("AktStavSkl"),    S("PorusCasPosl"), S("SmerToku")};
     const QString move =
         db::SqlBuilder::insert(database.requireTable(S("SPOHYBY.DB")), fields, QVariantList(fields.size())).sql();
     // Stock documents, a tenth of the movements' count, in two series;
@@ -102,8 +102,8 @@ void Fill(db::Database& database, int items, int movements)
         database.queue(db::SqlBuilder::insert(database.requireTable(S("LDOKLADY.DB")),
                                               {S("Rada"), S("Nazev"), S("PristiCislo"), S("Agenda"), S("TypDokladu")},
                                               {rada, S("Řada ") + rada, S("1"), S("SO"), typ}));
-    const QStringList docFields = {S("DoklSRada"),  S("DoklSCislo"), S("DokladS"),    S("Agenda"),
-                                   S("TypDokladu"), S("Sklad"),      S("KdyUskutUP"), S("Text"),
+    const QStringList docFields = {S("DoklSRada"),     S("DoklSCislo"), S("DokladS"),      S("Agenda"),
+                                   S("TypDokladu"),    S("Sklad"),      S("KdyUskutUP"),   S("Text"),
                                    S("CelkemVlastni"), S("Stornovano"), S("Rozpracovano"), S("PocetPolozek")};
     const QString doc =
         db::SqlBuilder::insert(database.requireTable(S("SKLOPERH.DB")), docFields, QVariantList(docFields.size()))
@@ -121,10 +121,26 @@ void Fill(db::Database& database, int items, int movements)
         const QString cislo = QString::asprintf("%07d", i / 10);
         const bool receipt = i % 3 == 0;
         const double mnozstvi = 1.0 + i % 5;
-        database.queue(move, {i + 1, S("SV") + cislo, S("SV"), cislo, i % 10 + 1, S("SO"),
-                              QDate(2008, 1, 1).addDays(i / 3000), Sklad(k), Polozka(k), Nazev(k), false,
-                              receipt ? mnozstvi : -mnozstvi, S("ks"), 1.0, 10.0 + i % 89, 12.0 + i % 89,
-                              mnozstvi * (12.0 + i % 89), double(i % 50 - 5), false, receipt ? 1 : -1});
+        database.queue(move, {i + 1,
+                              S("SV") + cislo,
+                              S("SV"),
+                              cislo,
+                              i % 10 + 1,
+                              S("SO"),
+                              QDate(2008, 1, 1).addDays(i / 3000),
+                              Sklad(k),
+                              Polozka(k),
+                              Nazev(k),
+                              false,
+                              receipt ? mnozstvi : -mnozstvi,
+                              S("ks"),
+                              1.0,
+                              10.0 + i % 89,
+                              12.0 + i % 89,
+                              mnozstvi * (12.0 + i % 89),
+                              double(i % 50 - 5),
+                              false,
+                              receipt ? 1 : -1});
     }
     tx.commit();
 }
@@ -163,8 +179,8 @@ Company& company(int items, int movements)
     tables::MakeTablesL(*c->shared);
     if (!tables::MakeTablesS(*c->shared))
         throw std::runtime_error("bench: tables");
-    c->shared->exec(db::SqlBuilder::insert(c->shared->requireTable(S("SPARAMSKL.DB")),
-                                           {S("Sklad"), S("MetodaSkladu")}, {S("00001"), S("A")}));
+    c->shared->exec(db::SqlBuilder::insert(c->shared->requireTable(S("SPARAMSKL.DB")), {S("Sklad"), S("MetodaSkladu")},
+                                           {S("00001"), S("A")}));
     Fill(*c->shared, items, movements);
     c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
     c->firma->SetOznaceni(S("BENCH"));
@@ -371,9 +387,8 @@ void StockDocumentsLast(benchmark::State& state)
 // page painted.
 void StockDocumentsPages(benchmark::State& state)
 {
-    StockDocumentsStep(state, [](benchmark::State&, warehouse::forms::TfmSklOper& w) {
-        bench::PageDown(w.FDBGrid1(), 10);
-    });
+    StockDocumentsStep(state,
+                       [](benchmark::State&, warehouse::forms::TfmSklOper& w) { bench::PageDown(w.FDBGrid1(), 10); });
 }
 
 // A step that throws is that step's error: it is reported as skipped with

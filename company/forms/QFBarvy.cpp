@@ -88,10 +88,7 @@ void TfmBarvy::ShowColor(QPushButton* button, TColor color)
     button->setIcon(QIcon(swatch));
 }
 
-void TfmBarvy::UpdateControls()
-{
-    btColorForm->setEnabled(!RootColors());
-}
+void TfmBarvy::UpdateControls() { btColorForm->setEnabled(!RootColors()); }
 
 void TfmBarvy::Apply()
 {

@@ -76,8 +76,8 @@ QString FirmaSettingsRefusal()
 {
     if (!OpenedFirma())
         return QStringLiteral("Není otevřena žádná firma.");
-    if (data::CurrentUser && data::CurrentUser->LoggedOn()
-        && data::CurrentUser->HasRight(EntityNastaveniFirmy, data::RightZmenit))
+    if (data::CurrentUser && data::CurrentUser->LoggedOn() &&
+        data::CurrentUser->HasRight(EntityNastaveniFirmy, data::RightZmenit))
         return {};
     return data::TBoUser::RefusalText(data::RightZmenit, EntityNastaveniFirmy);
 }

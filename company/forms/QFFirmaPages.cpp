@@ -133,7 +133,8 @@ void TfmFirmaIdentPage::LoadPage()
     for (const TIdentText& text : kIdentTexts)
         Edit(QLatin1String(text.Field))->setText(firma ? (firma->*text.Get)() : QString());
     for (const TIdentBool& flag : kIdentBools)
-        PageArea()->findChild<QCheckBox*>(QStringLiteral("cb") + QLatin1String(flag.Field))
+        PageArea()
+            ->findChild<QCheckBox*>(QStringLiteral("cb") + QLatin1String(flag.Field))
             ->setChecked(firma && (firma->*flag.Get)());
 }
 
@@ -152,8 +153,8 @@ void TfmFirmaIdentPage::ApplyTo(data::TBoFirma& firma) const
         (firma.*text.Set)(qstrcmp(text.Field, "Oznaceni") == 0 ? value.trimmed() : value);
     }
     for (const TIdentBool& flag : kIdentBools)
-        (firma.*flag.Set)(
-            PageArea()->findChild<QCheckBox*>(QStringLiteral("cb") + QLatin1String(flag.Field))->isChecked());
+        (firma.*
+         flag.Set)(PageArea()->findChild<QCheckBox*>(QStringLiteral("cb") + QLatin1String(flag.Field))->isChecked());
 }
 
 bool TfmFirmaIdentPage::SavePage(QString& reason)
@@ -188,10 +189,7 @@ TfmLFirmaFieldsPage::TfmLFirmaFieldsPage(const QString& caption, QWidget* parent
     m_form = new QFormLayout(PageArea());
 }
 
-void TfmLFirmaFieldsPage::AddRow(const QString& label, QWidget* control)
-{
-    m_form->addRow(label, control);
-}
+void TfmLFirmaFieldsPage::AddRow(const QString& label, QWidget* control) { m_form->addRow(label, control); }
 
 void TfmLFirmaFieldsPage::AddText(const QString& field, const QString& label, int size)
 {
@@ -264,24 +262,25 @@ void TfmLFirmaFieldsPage::LoadPage()
     const bool open = LedgerOpen();
     for (const TBinding& b : m_bindings) {
         switch (b.Kind) {
-        case TKind::Text:
-            static_cast<QLineEdit*>(b.Control)->setText(open ? ledger::dmL->FirmaString(b.Field) : QString());
-            break;
-        case TKind::Bool:
-            static_cast<QCheckBox*>(b.Control)->setChecked(open && ledger::dmL->FirmaBool(b.Field));
-            break;
-        case TKind::Int:
-            static_cast<QSpinBox*>(b.Control)->setValue(open ? ledger::dmL->FirmaInt(b.Field) : 0);
-            break;
-        case TKind::Date:
-            static_cast<QLineEdit*>(b.Control)->setText(open ? DateText(ledger::dmL->FirmaDate(b.Field)) : QString());
-            break;
-        case TKind::Choice: {
-            auto* combo = static_cast<QComboBox*>(b.Control);
-            const int index = combo->findData(open ? ledger::dmL->FirmaString(b.Field) : QString());
-            combo->setCurrentIndex(index);
-            break;
-        }
+            case TKind::Text:
+                static_cast<QLineEdit*>(b.Control)->setText(open ? ledger::dmL->FirmaString(b.Field) : QString());
+                break;
+            case TKind::Bool:
+                static_cast<QCheckBox*>(b.Control)->setChecked(open && ledger::dmL->FirmaBool(b.Field));
+                break;
+            case TKind::Int:
+                static_cast<QSpinBox*>(b.Control)->setValue(open ? ledger::dmL->FirmaInt(b.Field) : 0);
+                break;
+            case TKind::Date:
+                static_cast<QLineEdit*>(b.Control)->setText(open ? DateText(ledger::dmL->FirmaDate(b.Field))
+                                                                 : QString());
+                break;
+            case TKind::Choice: {
+                auto* combo = static_cast<QComboBox*>(b.Control);
+                const int index = combo->findData(open ? ledger::dmL->FirmaString(b.Field) : QString());
+                combo->setCurrentIndex(index);
+                break;
+            }
         }
     }
 }
@@ -292,30 +291,36 @@ bool TfmLFirmaFieldsPage::CollectValues(std::vector<QPair<QString, QVariant>>& v
     for (const TBinding& b : m_bindings) {
         QVariant value;
         switch (b.Kind) {
-        case TKind::Text: value = static_cast<QLineEdit*>(b.Control)->text(); break;
-        case TKind::Bool: value = static_cast<QCheckBox*>(b.Control)->isChecked(); break;
-        case TKind::Int: value = static_cast<QSpinBox*>(b.Control)->value(); break;
-        case TKind::Date: {
-            // A date shown read-only is changed elsewhere and not stored here.
-            if (static_cast<QLineEdit*>(b.Control)->isReadOnly())
-                continue;
-            bool valid = true;
-            const QDate date = TypedDate(b.Control, valid);
-            if (!valid) {
-                QString label = b.Label;
-                label.remove(QLatin1Char('&')).remove(QLatin1Char(':'));
-                reason = QStringLiteral("%1: „%2“ není platné datum.")
-                             .arg(label, static_cast<QLineEdit*>(b.Control)->text());
-                return false;
+            case TKind::Text:
+                value = static_cast<QLineEdit*>(b.Control)->text();
+                break;
+            case TKind::Bool:
+                value = static_cast<QCheckBox*>(b.Control)->isChecked();
+                break;
+            case TKind::Int:
+                value = static_cast<QSpinBox*>(b.Control)->value();
+                break;
+            case TKind::Date: {
+                // A date shown read-only is changed elsewhere and not stored here.
+                if (static_cast<QLineEdit*>(b.Control)->isReadOnly())
+                    continue;
+                bool valid = true;
+                const QDate date = TypedDate(b.Control, valid);
+                if (!valid) {
+                    QString label = b.Label;
+                    label.remove(QLatin1Char('&')).remove(QLatin1Char(':'));
+                    reason = QStringLiteral("%1: „%2“ není platné datum.")
+                                 .arg(label, static_cast<QLineEdit*>(b.Control)->text());
+                    return false;
+                }
+                value = date.isValid() ? QVariant(date) : QVariant();
+                break;
             }
-            value = date.isValid() ? QVariant(date) : QVariant();
-            break;
-        }
-        case TKind::Choice: {
-            auto* combo = static_cast<QComboBox*>(b.Control);
-            value = combo->currentIndex() >= 0 ? combo->currentData().toString() : QString();
-            break;
-        }
+            case TKind::Choice: {
+                auto* combo = static_cast<QComboBox*>(b.Control);
+                value = combo->currentIndex() >= 0 ? combo->currentData().toString() : QString();
+                break;
+            }
         }
         values.emplace_back(b.Field, value);
     }
@@ -399,23 +404,24 @@ bool TfmLFirmaObdobiPage::VatPeriodChanged(QDate& from, QDate& to, bool& valid) 
     valid = fromValid && toValid;
     if (!LedgerOpen())
         return false;
-    return !valid || from != ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHOd"))
-           || to != ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHDo"));
+    return !valid || from != ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHOd")) ||
+           to != ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHDo"));
 }
 
 bool TfmLFirmaObdobiPage::CheckPage(QString& reason)
 {
     if (!TfmLFirmaFieldsPage::CheckPage(reason))
         return false;
-    for (const auto& [from, to] : {QPair<QString, QString>{QStringLiteral("ZpracovavaneObdobiOd"),
-                                                           QStringLiteral("ZpracovavaneObdobiDo")},
-                                   {QStringLiteral("SledovaneObdobiOd"), QStringLiteral("SledovaneObdobiDo")},
-                                   {QStringLiteral("ZdanovaciObdobiOd"), QStringLiteral("ZdanovaciObdobiDo")}}) {
+    for (const auto& [from, to] :
+         {QPair<QString, QString>{QStringLiteral("ZpracovavaneObdobiOd"), QStringLiteral("ZpracovavaneObdobiDo")},
+          {QStringLiteral("SledovaneObdobiOd"), QStringLiteral("SledovaneObdobiDo")},
+          {QStringLiteral("ZdanovaciObdobiOd"), QStringLiteral("ZdanovaciObdobiDo")}}) {
         bool valid = true;
         const QDate first = TypedDate(Control(from), valid);
         const QDate last = TypedDate(Control(to), valid);
         if (first.isValid() && last.isValid() && first > last) {
-            reason = QStringLiteral("Začátek období leží po jeho konci (%1 – %2).").arg(DateText(first), DateText(last));
+            reason =
+                QStringLiteral("Začátek období leží po jeho konci (%1 – %2).").arg(DateText(first), DateText(last));
             return false;
         }
     }
@@ -444,14 +450,17 @@ bool TfmLFirmaObdobiPage::SavePage(QString& reason)
     if (!VatPeriodChanged(from, to, valid))
         return true;
     switch (ledger::dmL->SetObdobiDPH(from, to)) {
-    case ledger::TObdobiDPHResult::Done: return true;
-    case ledger::TObdobiDPHResult::AlreadyLocked:
-        reason = QStringLiteral("Období DPH je uzamčeno. Změnu nelze uložit.");
-        return false;
-    case ledger::TObdobiDPHResult::NoFirma: reason = NoLedgerText(); return false;
-    default:
-        reason = QStringLiteral("Období DPH musí mít platný začátek i konec a začátek nesmí ležet po konci.");
-        return false;
+        case ledger::TObdobiDPHResult::Done:
+            return true;
+        case ledger::TObdobiDPHResult::AlreadyLocked:
+            reason = QStringLiteral("Období DPH je uzamčeno. Změnu nelze uložit.");
+            return false;
+        case ledger::TObdobiDPHResult::NoFirma:
+            reason = NoLedgerText();
+            return false;
+        default:
+            reason = QStringLiteral("Období DPH musí mít platný začátek i konec a začátek nesmí ležet po konci.");
+            return false;
     }
 }
 

@@ -262,66 +262,69 @@ bool TfmFirmaPruvA::ValidatePage(int page, QString& reason)
 {
     reason.clear();
     switch (page) {
-    case kPageKind:
-        if (Kind().isEmpty())
-            reason = QStringLiteral("Zvolte typ účetnictví.");
-        break;
-    case kPageIdentity: {
-        const QString oznaceni = leOznaceni->text().trimmed();
-        if (oznaceni.isEmpty() && leNazev->text().trimmed().isEmpty()) {
-            reason = QStringLiteral("Zadejte označení nebo název firmy.");
+        case kPageKind:
+            if (Kind().isEmpty())
+                reason = QStringLiteral("Zvolte typ účetnictví.");
             break;
-        }
-        const QString folder = leAdresar->text().trimmed();
-        if (!data::IsValidFirmaFolderName(folder) || folder.size() > data::kAdresarSize) {
-            reason = QStringLiteral("Složka dat „%1“ není platná. Zadejte jeden název složky "
-                                    "bez lomítek; „.“ ani „..“ nejsou dovoleny.")
-                         .arg(folder);
-            break;
-        }
-        if (!deOtevreni->date().isValid()) {
-            reason = QStringLiteral("Zadejte datum otevření účetních knih.");
-            break;
-        }
-        if (rbNova->isChecked()) {
-            if (const dataset::TRefusal refusal = data::TBoFirmy::OpeningDateRefusal(Kind(), deOtevreni->date())) {
-                reason = refusal.Message();
+        case kPageIdentity: {
+            const QString oznaceni = leOznaceni->text().trimmed();
+            if (oznaceni.isEmpty() && leNazev->text().trimmed().isEmpty()) {
+                reason = QStringLiteral("Zadejte označení nebo název firmy.");
                 break;
             }
+            const QString folder = leAdresar->text().trimmed();
+            if (!data::IsValidFirmaFolderName(folder) || folder.size() > data::kAdresarSize) {
+                reason = QStringLiteral(
+                             "Složka dat „%1“ není platná. Zadejte jeden název složky "
+                             "bez lomítek; „.“ ani „..“ nejsou dovoleny.")
+                             .arg(folder);
+                break;
+            }
+            if (!deOtevreni->date().isValid()) {
+                reason = QStringLiteral("Zadejte datum otevření účetních knih.");
+                break;
+            }
+            if (rbNova->isChecked()) {
+                if (const dataset::TRefusal refusal = data::TBoFirmy::OpeningDateRefusal(Kind(), deOtevreni->date())) {
+                    reason = refusal.Message();
+                    break;
+                }
+            }
+            // A taken designation is replaced by a unique one, which the user sees.
+            const QString wanted = oznaceni.isEmpty() ? leNazev->text().trimmed() : oznaceni;
+            data::TBoFirmy firmy;
+            firmy.SetFilterAndLoad(true, true, false, ThisStationId());
+            if (firmy.FindByOznaceniIgnoreCase(wanted)) {
+                const QString unique = firmy.MakeUniqueOznaceni(wanted);
+                leOznaceni->setText(unique);
+                reason =
+                    QStringLiteral("Firma s označením „%1“ již existuje. Navrženo označení „%2“.").arg(wanted, unique);
+            }
+            break;
         }
-        // A taken designation is replaced by a unique one, which the user sees.
-        const QString wanted = oznaceni.isEmpty() ? leNazev->text().trimmed() : oznaceni;
-        data::TBoFirmy firmy;
-        firmy.SetFilterAndLoad(true, true, false, ThisStationId());
-        if (firmy.FindByOznaceniIgnoreCase(wanted)) {
-            const QString unique = firmy.MakeUniqueOznaceni(wanted);
-            leOznaceni->setText(unique);
-            reason = QStringLiteral("Firma s označením „%1“ již existuje. Navrženo označení „%2“.").arg(wanted, unique);
-        }
-        break;
-    }
-    case kPageSource:
-        if (rbJina->isChecked() && cbZdroj->currentIndex() < 0)
-            reason = QStringLiteral("Zvolte firmu, podle které se mají data připravit.");
-        else if (rbNova->isChecked())
-            reason = data::TBoFirmy::OpeningDateRefusal(Kind(), deOtevreni->date()).Message();
-        break;
-    default: break;
+        case kPageSource:
+            if (rbJina->isChecked() && cbZdroj->currentIndex() < 0)
+                reason = QStringLiteral("Zvolte firmu, podle které se mají data připravit.");
+            else if (rbNova->isChecked())
+                reason = data::TBoFirmy::OpeningDateRefusal(Kind(), deOtevreni->date()).Message();
+            break;
+        default:
+            break;
     }
     return reason.isEmpty();
 }
 
 void TfmFirmaPruvA::UpdateSummary()
 {
-    QString source = rbNova->isChecked() ? QStringLiteral("nová data")
+    QString source = rbNova->isChecked()      ? QStringLiteral("nová data")
                      : rbPriklad->isChecked() ? QStringLiteral("příklad")
                                               : QStringLiteral("podle firmy %1").arg(cbZdroj->currentText());
     // The opening date is the wizard's only for new data; an example or
     // another company's data bring their own.
-    const QString opening =
-        rbNova->isChecked() && deOtevreni->date().isValid()
-            ? QStringLiteral("Otevření účetních knih: %1\n").arg(deOtevreni->date().toString(QStringLiteral("d.M.yyyy")))
-            : QString();
+    const QString opening = rbNova->isChecked() && deOtevreni->date().isValid()
+                                ? QStringLiteral("Otevření účetních knih: %1\n")
+                                      .arg(deOtevreni->date().toString(QStringLiteral("d.M.yyyy")))
+                                : QString();
     lbSouhrn->setText(QStringLiteral("Typ účetnictví: %1\nOznačení: %2\nNázev: %3\nSložka dat: %4%5\n"
                                      "%6Plátce DPH: %8\nData: %7\n\nTlačítkem Dokončit firmu zavedete.")
                           .arg(data::TBoFirma::KindCaptionOf(Kind()), leOznaceni->text().trimmed(),
@@ -422,8 +425,8 @@ bool TfmFirmaPruvA::CreateFirma()
                                           folder);
     } else {
         QStringList tables;
-        for (const QString& name : leTabulky->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")),
-                                                           Qt::SkipEmptyParts))
+        for (const QString& name :
+             leTabulky->text().split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts))
             tables.append(name.toUpper());
         id = firmy.CreateFirmaFromOtherById(oznaceni, nazev, !m_folderEdited, progress, message, true, tables,
                                             cbZdroj->currentData().toInt(), shared, kind, folder);
@@ -449,10 +452,9 @@ bool TfmFirmaPruvA::CreateFirma()
         env.FirmyChanged();
     const std::unique_ptr<data::TBoFirma> created = firmy.LoadFirma(id);
     const QString name = created->Oznaceni();
-    if (env.OpenFirma
-        && MsgBoxQuestion(QString(), QStringLiteral("Firma %1 byla zavedena.\nChcete ji otevřít?").arg(name),
-                          MB_YESNO)
-               == IDYES) {
+    if (env.OpenFirma &&
+        MsgBoxQuestion(QString(), QStringLiteral("Firma %1 byla zavedena.\nChcete ji otevřít?").arg(name), MB_YESNO) ==
+            IDYES) {
         QString error;
         if (!env.OpenFirma(firmy.LoadFirma(id), error) && !error.isEmpty())
             MsgBoxError(QString(), error);

@@ -37,7 +37,6 @@ TfmFirmy::TConnectChooser& ConnectChooser()
     return chooser;
 }
 
-
 QString StationId() { return data::PrgParam ? data::PrgParam->IdStanice() : QString(); }
 
 int OpenFirmaId()
@@ -218,8 +217,8 @@ void TfmFirmy::DoCopy()
         chosen = ConnectChooser()(names, index);
     } else {
         bool ok = false;
-        const QString name = QInputDialog::getItem(this, QStringLiteral("Připojit firmu"),
-                                                   QStringLiteral("&Firma:"), names, 0, false, &ok);
+        const QString name = QInputDialog::getItem(this, QStringLiteral("Připojit firmu"), QStringLiteral("&Firma:"),
+                                                   names, 0, false, &ok);
         index = static_cast<int>(names.indexOf(name));
         chosen = ok;
     }
@@ -275,8 +274,7 @@ void TfmFirmy::DoDelete()
         return;
     }
     if (MsgBoxQuestion(QString(), QStringLiteral("Zrušit firmu %1 na této stanici?").arg(firma->Oznaceni()),
-                       MB_YESNO | MB_DEFBUTTON2)
-        != IDYES)
+                       MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     try {
         if (!firmy.DeleteFirma(*firma) && firmy.LastRefusal())

@@ -72,15 +72,32 @@ const QStringList& TfmLFirmaUct::AccountColumns()
 {
     // The account, its bank, its statements and the home-banking settings.
     static const QStringList columns{
-        QStringLiteral("NazevUctu"),       QStringLiteral("BaUcet"),           QStringLiteral("KodBanky"),
-        QStringLiteral("SpecSym"),         QStringLiteral("Hlavni"),           QStringLiteral("ZkrNazev"),
-        QStringLiteral("Misto"),           QStringLiteral("IBAN"),             QStringLiteral("SWIFT"),
-        QStringLiteral("AdresaBanky"),     QStringLiteral("DoklRada"),         QStringLiteral("PouzivaHB"),
-        kFormatHB,                         QStringLiteral("ZkrIdentifikace"),  QStringLiteral("CisloKlienta"),
-        QStringLiteral("CisloPobocky"),    QStringLiteral("IntervalOd"),       QStringLiteral("IntervalDo"),
-        QStringLiteral("PevnaCastKlice"),  QStringLiteral("CisloStanice"),     QStringLiteral("IdentPorizovatele"),
-        QStringLiteral("CestaProPP"),      QStringLiteral("CestaKVypisu"),     QStringLiteral("PresunoutVypisPoZprac"),
-        QStringLiteral("CestaProPresunVypisu"), QStringLiteral("CestaKeKomunikSW"),
+        QStringLiteral("NazevUctu"),
+        QStringLiteral("BaUcet"),
+        QStringLiteral("KodBanky"),
+        QStringLiteral("SpecSym"),
+        QStringLiteral("Hlavni"),
+        QStringLiteral("ZkrNazev"),
+        QStringLiteral("Misto"),
+        QStringLiteral("IBAN"),
+        QStringLiteral("SWIFT"),
+        QStringLiteral("AdresaBanky"),
+        QStringLiteral("DoklRada"),
+        QStringLiteral("PouzivaHB"),
+        kFormatHB,
+        QStringLiteral("ZkrIdentifikace"),
+        QStringLiteral("CisloKlienta"),
+        QStringLiteral("CisloPobocky"),
+        QStringLiteral("IntervalOd"),
+        QStringLiteral("IntervalDo"),
+        QStringLiteral("PevnaCastKlice"),
+        QStringLiteral("CisloStanice"),
+        QStringLiteral("IdentPorizovatele"),
+        QStringLiteral("CestaProPP"),
+        QStringLiteral("CestaKVypisu"),
+        QStringLiteral("PresunoutVypisPoZprac"),
+        QStringLiteral("CestaProPresunVypisu"),
+        QStringLiteral("CestaKeKomunikSW"),
     };
     return columns;
 }
@@ -127,7 +144,8 @@ TfmLFirmaUct::TfmLFirmaUct(QWidget* parent) : TfmFirmaAbsPage(parent), m_rowLink
         // The grid's columns are made anew whenever the table is read anew.
         if (QAbstractItemModel* model = FDBGridUcty->model())
             connect(model, &QAbstractItemModel::modelReset, this, [this] {
-                QMetaObject::invokeMethod(this, [this] { LayOutColumns(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { LayOutColumns(); }, Qt::QueuedConnection);
             });
     }
     FillFormats();
@@ -197,7 +215,8 @@ void TfmLFirmaUct::ShowFormatOfRow()
     if (cbFormatHB->count() <= 1)
         FillFormats();
     dataset::TDataSet* table = ledger::dmL ? &ledger::dmL->taFirmaUct : nullptr;
-    const bool hasRow = table && table->Active() && (!table->IsEmpty() || table->State() == dataset::TDataSetState::dsInsert);
+    const bool hasRow =
+        table && table->Active() && (!table->IsEmpty() || table->State() == dataset::TDataSetState::dsInsert);
     QString code;
     if (hasRow)
         if (dataset::TField* field = table->FindField(kFormatHB))
@@ -288,8 +307,8 @@ void TfmLFirmaUct::DeleteAccount()
         return;
     }
     const QString name = table.FieldByName(QStringLiteral("NazevUctu"))->Value().toString();
-    if (MsgBoxQuestion(QString(), QStringLiteral("Smazat bankovní účet %1?").arg(name), MB_YESNO | MB_DEFBUTTON2)
-        != IDYES)
+    if (MsgBoxQuestion(QString(), QStringLiteral("Smazat bankovní účet %1?").arg(name), MB_YESNO | MB_DEFBUTTON2) !=
+        IDYES)
         return;
     Reported([&table] { table.Delete(); });
 }

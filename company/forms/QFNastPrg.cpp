@@ -120,8 +120,7 @@ TfmNastPrg::TfmNastPrg(QWidget* parent) : QDialog(parent)
     cbV1000 = Check(tsProstredi, "cbV1000", QStringLiteral("Výkazy počítat v t&isících Kč"));
     cbIM = new QComboBox(tsProstredi);
     cbIM->setObjectName(QStringLiteral("cbIM"));
-    cbIM->addItems({QStringLiteral("přepíná způsob zadávání nových záznamů"),
-                    QStringLiteral("zahajuje opravu pole")});
+    cbIM->addItems({QStringLiteral("přepíná způsob zadávání nových záznamů"), QStringLiteral("zahajuje opravu pole")});
     cbTiEdEn = Check(tsProstredi, "cbTiEdEn", QStringLiteral("Ukončovat &neaktivní editaci záznamu"));
     seTiToEd = Seconds(tsProstredi, "seTiToEd");
     seTiToAb = Seconds(tsProstredi, "seTiToAb");
@@ -300,9 +299,9 @@ bool TfmNastPrg::ChangeDataFolder()
     if (!data::PrgParam)
         return false;
     const QString current = data::PrgParam->NetFileDir();
-    const QString folder = Chooser() ? Chooser()(this, current)
-                                     : QFileDialog::getExistingDirectory(this, QStringLiteral("Složka sdílených dat"),
-                                                                         current);
+    const QString folder =
+        Chooser() ? Chooser()(this, current)
+                  : QFileDialog::getExistingDirectory(this, QStringLiteral("Složka sdílených dat"), current);
     if (folder.isEmpty())
         return false;
     const bool changed = data::PrgParam->ChangeDataFolder(folder);

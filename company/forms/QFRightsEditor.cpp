@@ -118,10 +118,7 @@ const TAccessEntity* TRightsEditor::EntityOf(const QTreeWidgetItem* item) const
     return item ? data::FindAccessEntity(item->data(0, kEntityRole).toInt()) : nullptr;
 }
 
-int TRightsEditor::ImageIndexOf(const QTreeWidgetItem* item)
-{
-    return item ? item->data(0, kImageRole).toInt() : -1;
-}
+int TRightsEditor::ImageIndexOf(const QTreeWidgetItem* item) { return item ? item->data(0, kImageRole).toInt() : -1; }
 
 bool TRightsEditor::SelectEntity(int entityId)
 {
@@ -213,7 +210,7 @@ void TRightsEditor::ShowSelected()
             item->setToolTip(right->Hint);
             item->setFlags(m_readOnly ? Qt::ItemIsEnabled : (Qt::ItemIsEnabled | Qt::ItemIsUserCheckable));
             item->setCheckState(m_user->GetRightState(m_firmaId, entity->ID(), right->ID) == 0 ? Qt::Checked
-                                                                                                : Qt::Unchecked);
+                                                                                               : Qt::Unchecked);
         }
         laPopis->setText(tvPrava->currentItem()->toolTip(0));
     }
@@ -237,8 +234,7 @@ void TRightsEditor::FunctionToggled(QListWidgetItem* item)
     const TAccessEntity* entity = EntityOf(tvPrava->currentItem());
     if (m_updating || m_readOnly || !m_user || !entity)
         return;
-    m_user->SetEntityFunction(m_firmaId, *entity, item->data(kRightRole).toInt(),
-                              item->checkState() == Qt::Checked);
+    m_user->SetEntityFunction(m_firmaId, *entity, item->data(kRightRole).toInt(), item->checkState() == Qt::Checked);
     RefreshStates();
     laPopis->setText(tvPrava->currentItem()->toolTip(0));
     emit Changed();

@@ -31,8 +31,7 @@ constexpr int kFirmaRole = Qt::UserRole;
 // Whether the user at work may change this user (ChangeUserRefusal).
 bool MayChange(const data::TBoUser& edited)
 {
-    return data::CurrentUser && data::CurrentUser->LoggedOn()
-           && data::CurrentUser->ChangeUserRefusal(edited).isEmpty();
+    return data::CurrentUser && data::CurrentUser->LoggedOn() && data::CurrentUser->ChangeUserRefusal(edited).isEmpty();
 }
 
 }  // namespace
@@ -215,8 +214,7 @@ void TfmUzivVlast::FirmaChosen(int index)
 
 void TfmUzivVlast::ShowPassword()
 {
-    laHeslo->setText(m_user && m_user->HasPassword() ? QStringLiteral("nastaveno")
-                                                     : QStringLiteral("bez hesla"));
+    laHeslo->setText(m_user && m_user->HasPassword() ? QStringLiteral("nastaveno") : QStringLiteral("bez hesla"));
 }
 
 void TfmUzivVlast::SetPassword()

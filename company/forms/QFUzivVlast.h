@@ -74,8 +74,7 @@ private:
 
 // Creates the dialog for User and Entity, shows it modally and frees it;
 // true when it closed with OK (the user was stored).
-bool ShowUzivVlast(data::TBoUser& user, const data::TAccessEntity* entity, bool readOnly,
-                   QWidget* parent = nullptr);
+bool ShowUzivVlast(data::TBoUser& user, const data::TAccessEntity* entity, bool readOnly, QWidget* parent = nullptr);
 // Makes the dialog the user-properties dialog of the agenda status bars.
 void InstallUserPropertiesDialog();
 

@@ -21,21 +21,15 @@ QPointer<TfmUzivatele> fmUzivatele;
 
 namespace {
 
-bool SomeoneLoggedOn()
-{
-    return data::CurrentUser && data::CurrentUser->LoggedOn();
-}
+bool SomeoneLoggedOn() { return data::CurrentUser && data::CurrentUser->LoggedOn(); }
 
-bool MayManage(int rightId)
-{
-    return SomeoneLoggedOn() && data::CurrentUser->MayManageUsers(rightId);
-}
+bool MayManage(int rightId) { return SomeoneLoggedOn() && data::CurrentUser->MayManageUsers(rightId); }
 
 // Empty when the user at work may use the function, else the refusal.
 QString Refusal(int rightId)
 {
     return SomeoneLoggedOn() ? data::CurrentUser->ManageUsersRefusal(rightId)
-                      : data::TBoUser::RefusalText(rightId, data::EntitySpravceUzivatelu);
+                             : data::TBoUser::RefusalText(rightId, data::EntitySpravceUzivatelu);
 }
 
 }  // namespace
@@ -51,10 +45,7 @@ TfmUzivatele::TfmUzivatele(QWidget* parent) : TfmAbsSpravce(parent)
 
 TfmUzivatele::~TfmUzivatele() = default;
 
-void TfmUzivatele::InitAccessEntity()
-{
-    m_accessEntity = data::FindAccessEntity(data::EntitySpravceUzivatelu);
-}
+void TfmUzivatele::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(data::EntitySpravceUzivatelu); }
 
 void TfmUzivatele::InitList()
 {
@@ -154,8 +145,7 @@ void TfmUzivatele::DoDelete()
         MsgBoxError(QString(), refusal);
         return;
     }
-    if (MsgBoxQuestion(QString(), QStringLiteral("Smazat uživatele %1?").arg(name), MB_YESNO | MB_DEFBUTTON2)
-        != IDYES)
+    if (MsgBoxQuestion(QString(), QStringLiteral("Smazat uživatele %1?").arg(name), MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     if (const QString error = data::CurrentUser->DeleteUser(id); !error.isEmpty()) {
         MsgBoxError(QString(), error);
@@ -181,10 +171,7 @@ void TfmUzivatele::DoProperties()
     EditUser(user);
 }
 
-void TfmUzivatele::DoUse()
-{
-    ChangeOwnPassword(this);
-}
+void TfmUzivatele::DoUse() { ChangeOwnPassword(this); }
 
 bool ShowUzivateleForm()
 {

@@ -32,8 +32,7 @@ void Wipe(QLineEdit* edit)
 
 }  // namespace
 
-TfmZmenaHesla::TfmZmenaHesla(data::TBoUser* user, bool own, QWidget* parent)
-    : QDialog(parent), m_user(user), m_own(own)
+TfmZmenaHesla::TfmZmenaHesla(data::TBoUser* user, bool own, QWidget* parent) : QDialog(parent), m_user(user), m_own(own)
 {
     setObjectName(QStringLiteral("fmZmenaHesla"));
     setWindowTitle(QStringLiteral("Změna hesla"));

@@ -140,7 +140,8 @@ TableDef TableGZFields()
     b.AddFieldDesc(u"ShortHint"_s, String, 128);
     b.AddFieldDesc(u"Description"_s, String, 64);
     b.AddPrimaryKey({u"TableName"_s, u"FieldName"_s, u"ProVorm"_s});
-    b.AddIndexDesc(u"DisplayOrder"_s, {u"TableName"_s, u"FieldOrder"_s, u"FieldName"_s, u"ProVorm"_s}, ixUnique | ixMaintained);
+    b.AddIndexDesc(u"DisplayOrder"_s, {u"TableName"_s, u"FieldOrder"_s, u"FieldName"_s, u"ProVorm"_s},
+                   ixUnique | ixMaintained);
     b.AddIndexDesc(u"Pracovni docasny index"_s, {u"TableName"_s, u"ReadOnly"_s}, ixDescending | ixMaintained);
     b.AddIndexDesc(u"PracIndex"_s, {u"TableName"_s, u"Description"_s}, ixCaseInsensitive | ixMaintained);
     return b.Finish();

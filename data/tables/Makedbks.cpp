@@ -229,8 +229,10 @@ TableDef TableKtskp()
     b.AddFieldDesc(u"FillerB1"_s, Bool);
     b.AddFieldDesc(u"FillerI1"_s, Int32);
     b.AddPrimaryKey({u"Klic"_s});
-    b.AddIndexDesc(u"ixDisplayByObdobi"_s, {u"RokZdanovaciObdobi"_s, u"AuxOrder"_s, u"AuxSubTskp"_s}, ixCaseInsensitive | ixMaintained);
-    b.AddIndexDesc(u"ixDisplayByPodani"_s, {u"RokPodani"_s, u"AuxOrder"_s, u"AuxSubTskp"_s}, ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ixDisplayByObdobi"_s, {u"RokZdanovaciObdobi"_s, u"AuxOrder"_s, u"AuxSubTskp"_s},
+                   ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ixDisplayByPodani"_s, {u"RokPodani"_s, u"AuxOrder"_s, u"AuxSubTskp"_s},
+                   ixCaseInsensitive | ixMaintained);
     return b.Finish();
 }
 

@@ -129,8 +129,10 @@ TableDef TableOrders()
     b.AddFieldDesc(u"DoklSCislo"_s, String, 11);
     b.AddFieldDesc(u"DoklSRada"_s, String, 5);
     b.AddPrimaryKey({u"Klic"_s});
-    b.AddIndexDesc(u"ix_Objednavka"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"ItemID"_s}, ixCaseInsensitive | ixMaintained);
-    b.AddIndexDesc(u"ix_EOrderNumber"_s, {u"EStore"_s, u"OrderNumber"_s, u"ItemID"_s}, ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ix_Objednavka"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"ItemID"_s},
+                   ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ix_EOrderNumber"_s, {u"EStore"_s, u"OrderNumber"_s, u"ItemID"_s},
+                   ixCaseInsensitive | ixMaintained);
     return b.Finish();
 }
 
@@ -423,7 +425,8 @@ TableDef TableSIntrastat()
     b.AddFieldDesc(u"FillerB1"_s, Bool);
     b.AddFieldDesc(u"FillerB2"_s, Bool);
     b.AddPrimaryKey({u"Klic"_s});
-    b.AddIndexDesc(u"ixSelect"_s, {u"Source"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"IDPolozky"_s}, ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ixSelect"_s, {u"Source"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"IDPolozky"_s},
+                   ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixDovozVyvoz"_s, {u"DovozVyvoz"_s}, ixCaseInsensitive | ixMaintained);
     return b.Finish();
 }
@@ -491,7 +494,8 @@ TableDef TableSklOperH()
     b.AddFieldDesc(u"DatumUctA"_s, Date);
     b.AddFieldDesc(u"DokladUctA"_s, String, 12);
     b.AddPrimaryKey({u"DoklSRada"_s, u"DoklSCislo"_s});
-    b.AddIndexDesc(u"ixRadaDatum"_s, {u"DoklSRada"_s, u"KdyUskutUP"_s, u"DoklSCislo"_s}, ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ixRadaDatum"_s, {u"DoklSRada"_s, u"KdyUskutUP"_s, u"DoklSCislo"_s},
+                   ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixFirma"_s, {u"Firma"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixDatum"_s, {u"KdyUskutUP"_s, u"DoklSRada"_s, u"DoklSCislo"_s}, ixCaseInsensitive | ixMaintained);
     return b.Finish();
@@ -776,7 +780,8 @@ TableDef TableSObjP()
     b.AddPrimaryKey({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s});
     b.AddIndexDesc(u"ixPolObj"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixPolozkaSkladu"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, ixCaseInsensitive | ixMaintained);
-    b.AddIndexDesc(u"ixRadaPolozkaSkladu"_s, {u"DoklSRada"_s, u"Sklad"_s, u"PolozkaSkladu"_s}, ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ixRadaPolozkaSkladu"_s, {u"DoklSRada"_s, u"Sklad"_s, u"PolozkaSkladu"_s},
+                   ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixRadaText"_s, {u"DoklSRada"_s, u"Text"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixText"_s, {u"Text"_s}, ixCaseInsensitive | ixMaintained);
     return b.Finish();
@@ -1078,7 +1083,8 @@ TableDef TableSPFH()
     b.AddIndexDesc(u"ixDatum"_s, {u"KdyUskutUP"_s, u"DoklSRada"_s, u"DoklSCislo"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixDokladS"_s, {u"DokladS"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixFirma"_s, {u"Firma"_s}, ixCaseInsensitive | ixMaintained);
-    b.AddIndexDesc(u"ixRadaDatum"_s, {u"DoklSRada"_s, u"KdyUskutUP"_s, u"DoklSCislo"_s}, ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ixRadaDatum"_s, {u"DoklSRada"_s, u"KdyUskutUP"_s, u"DoklSCislo"_s},
+                   ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixRadaDokladS"_s, {u"DoklSRada"_s, u"DokladS"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixRadaFirma"_s, {u"DoklSRada"_s, u"Firma"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixRadaText"_s, {u"DoklSRada"_s, u"Text"_s}, ixCaseInsensitive | ixMaintained);
@@ -1153,7 +1159,8 @@ TableDef TableSpfp()
     b.AddPrimaryKey({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s});
     b.AddIndexDesc(u"ixText"_s, {u"Text"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixRadaText"_s, {u"DoklSRada"_s, u"Text"_s}, ixCaseInsensitive | ixMaintained);
-    b.AddIndexDesc(u"ixRadaPolozkaSkladu"_s, {u"DoklSRada"_s, u"Sklad"_s, u"PolozkaSkladu"_s}, ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ixRadaPolozkaSkladu"_s, {u"DoklSRada"_s, u"Sklad"_s, u"PolozkaSkladu"_s},
+                   ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixPolozkaSkladu"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, ixCaseInsensitive | ixMaintained);
     return b.Finish();
 }
@@ -1233,7 +1240,8 @@ TableDef TableSPohyby()
     b.AddPrimaryKey({u"Klic"_s});
     b.AddIndexDesc(u"ixSklPol"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixSklad"_s, {u"Sklad"_s}, ixCaseInsensitive | ixMaintained);
-    b.AddIndexDesc(u"ixDoklad"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s}, ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ixDoklad"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s},
+                   ixCaseInsensitive | ixMaintained);
     return b.Finish();
 }
 
@@ -1278,7 +1286,8 @@ TableDef TableSREZERV()
     b.AddFieldDesc(u"Typ"_s, String, 1);
     b.AddPrimaryKey({u"Klic"_s});
     b.AddIndexDesc(u"ixPolozka"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, ixCaseInsensitive | ixMaintained);
-    b.AddIndexDesc(u"ixDoklad"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s}, ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ixDoklad"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s},
+                   ixCaseInsensitive | ixMaintained);
     return b.Finish();
 }
 
@@ -1610,7 +1619,8 @@ TableDef TableSvfh()
     b.AddIndexDesc(u"ixRadaObjednavka"_s, {u"DoklSRada"_s, u"Objednavka"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixRadaFirma"_s, {u"DoklSRada"_s, u"Firma"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixRadaDokladS"_s, {u"DoklSRada"_s, u"DokladS"_s}, ixCaseInsensitive | ixMaintained);
-    b.AddIndexDesc(u"ixRadaDatum"_s, {u"DoklSRada"_s, u"KdyUskutUP"_s, u"DoklSCislo"_s}, ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ixRadaDatum"_s, {u"DoklSRada"_s, u"KdyUskutUP"_s, u"DoklSCislo"_s},
+                   ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixObjednavka"_s, {u"Objednavka"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixFirma"_s, {u"Firma"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixDokladS"_s, {u"DokladS"_s}, ixCaseInsensitive | ixMaintained);
@@ -1690,7 +1700,8 @@ TableDef TableSvfp()
     b.AddPrimaryKey({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s});
     b.AddIndexDesc(u"ixText"_s, {u"Text"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixRadaText"_s, {u"DoklSRada"_s, u"Text"_s}, ixCaseInsensitive | ixMaintained);
-    b.AddIndexDesc(u"ixRadaPolozkaSkladu"_s, {u"DoklSRada"_s, u"Sklad"_s, u"PolozkaSkladu"_s}, ixCaseInsensitive | ixMaintained);
+    b.AddIndexDesc(u"ixRadaPolozkaSkladu"_s, {u"DoklSRada"_s, u"Sklad"_s, u"PolozkaSkladu"_s},
+                   ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixPolozkaSkladu"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, ixCaseInsensitive | ixMaintained);
     b.AddIndexDesc(u"ixPolObj"_s, {u"DokladObj"_s, u"KlicPolObj"_s}, ixCaseInsensitive | ixMaintained);
     return b.Finish();

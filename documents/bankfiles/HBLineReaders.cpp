@@ -204,8 +204,9 @@ THBParseResult ParseHBAbo(const QByteArray& bytes, const QString& seriesAccount,
                     sums.Credit -= hundredths;
                     sums.Out += hundredths;
                 } else
-                    BadLine(lineNo, u"Neznámý kód účtování „%1“ (formát ABO banky %2)"_s.arg(
-                                        QString(code), bankCode.trimmed().isEmpty() ? u"neuvedené"_s : bankCode.trimmed()));
+                    BadLine(lineNo,
+                            u"Neznámý kód účtování „%1“ (formát ABO banky %2)"_s.arg(
+                                QString(code), bankCode.trimmed().isEmpty() ? u"neuvedené"_s : bankCode.trimmed()));
                 row.VS = StripZeros(MidView(line, 62, 71).trimmed());
                 row.KodBanky = field(line, 74, 77);
                 row.KS = field(line, 78, 81);
@@ -349,8 +350,8 @@ THBParseResult ParseHBCitibank(const QByteArray& bytes, const QString& seriesAcc
                     row.AV = CitiField(fields, 30);
                     row.CastkaPlatby = CitiAmountDot(fields, 38, lineNo);
                 } else {
-                    row.BaUcet = DisplayAccount(PadLeftZeros(CitiField(fields, 9), 6) +
-                                                PadLeftZeros(CitiField(fields, 10), 10));
+                    row.BaUcet =
+                        DisplayAccount(PadLeftZeros(CitiField(fields, 9), 6) + PadLeftZeros(CitiField(fields, 10), 10));
                     row.KodBanky = CitiField(fields, 11);
                     row.Text = CitiField(fields, 15);
                     row.AV = CitiField(fields, 16);
@@ -406,9 +407,7 @@ THBParseResult ParseHBGemini(const QByteArray& bytes, const QString& seriesAccou
             const QString m = mark(line);
             row.SmerPlatby = m == u"C"_s || m == u"RC"_s ? u"P"_s : m == u"D"_s || m == u"RD"_s ? u"V"_s : QString();
             row.Castka = DecimalAmount(Mid(line, 75, 89), u',', QString(), lineNo);
-            const auto account = [](const QString& field) {
-                return DisplayAccount(PadLeftZeros(field.trimmed(), 16));
-            };
+            const auto account = [](const QString& field) { return DisplayAccount(PadLeftZeros(field.trimmed(), 16)); };
             if (Mid(line, 126, 141).trimmed().startsWith(u"GE-FT"_s)) {
                 const auto optional = [lineNo](const QString& field) -> std::optional<double> {
                     if (field.trimmed().isEmpty())

@@ -278,7 +278,6 @@ void ReadInformation(const QString& text, bool structured, const QString& bankCo
 
 }  // namespace
 
-
 namespace {
 
 // A balance line (:60F:, :60M:, :62F:, :62M:): mark, date, currency and
@@ -316,7 +315,7 @@ struct TMovement {
     QString Transaction;
     int Line = 0;
     int EntryMonth = 0, EntryDay = 0;  // the entry date without its year; 0: none
-    QStringList Information;  // the :86: line and its continuation lines
+    QStringList Information;           // the :86: line and its continuation lines
 };
 
 // The :61: line by its structure: value date, entry date (optional),
@@ -362,8 +361,8 @@ TMovement ReadMovement(const QString& tagLine, const QString& value, int lineNo)
 // One page of a statement: the lines from its :20: (or its :25:) to the
 // end of its message.
 struct TPage {
-    int Line = 0;           // its first line
-    QString Account;        // the :25: account as the file writes it
+    int Line = 0;     // its first line
+    QString Account;  // the :25: account as the file writes it
     int AccountLine = 0;
     QString Number;         // the statement number, zero-padded to 3
     bool Numbered = false;  // a :28: or :28C: line was read
@@ -473,8 +472,8 @@ THBParseResult ParseHBMT940(const QByteArray& bytes, const QString& seriesAccoun
                     {0, p.Line, u"konečný zůstatek (:62F:)"_s, std::nullopt,
                      p.Opening ? std::optional<double>(double(counted) / 100.0) : std::nullopt});
             else if (!p.Opening)
-                statement->Discrepancies.push_back({0, p.Closing->Line, u"počáteční zůstatek (:60F:)"_s, std::nullopt,
-                                                    std::nullopt});
+                statement->Discrepancies.push_back(
+                    {0, p.Closing->Line, u"počáteční zůstatek (:60F:)"_s, std::nullopt, std::nullopt});
             else if (counted != p.Closing->Hundredths)
                 statement->Discrepancies.push_back({0, p.Closing->Line, u"konečný zůstatek"_s,
                                                     double(p.Closing->Hundredths) / 100.0, double(counted) / 100.0});

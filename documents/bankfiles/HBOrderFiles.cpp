@@ -199,7 +199,7 @@ THBOrderFile BuildOrderFile(const QString& code, const THBOrder& order, const st
         if (ledger::NormalizeBankAccountNumber(got.BaUcet) != ledger::NormalizeBankAccountNumber(want.BaUcet) ||
             got.KodBanky.trimmed() != want.KodBanky.trimmed())
             difference = u"%1 se čte jako účet %2/%3 místo %4/%5"_s.arg(item, got.BaUcet, got.KodBanky, want.BaUcet,
-                                                                       want.KodBanky);
+                                                                        want.KodBanky);
         else if (Hellers(got.Castka) != Hellers(want.Castka))
             difference = u"%1 se čte s jinou částkou"_s.arg(item);
         else if (SymbolValue(got.VarSym) != SymbolValue(want.VarSym) ||
@@ -210,12 +210,13 @@ THBOrderFile BuildOrderFile(const QString& code, const THBOrder& order, const st
     if (difference.isEmpty())
         return file;
     THBOrderFile refused;
-    refused.ErrorText = u"Chyba při exportu: zapsaný soubor neodpovídá příkazu (%1). Export nebyl proveden."_s.arg(difference);
+    refused.ErrorText =
+        u"Chyba při exportu: zapsaný soubor neodpovídá příkazu (%1). Export nebyl proveden."_s.arg(difference);
     return refused;
 }
 
-THBOrderFile BuildAboFile(const THBOrder& order, const std::vector<THBOrderItem>& items,
-                          const THBOrderSettings& s, const THBOrderAnswers& answers, const QDateTime& now)
+THBOrderFile BuildAboFile(const THBOrder& order, const std::vector<THBOrderItem>& items, const THBOrderSettings& s,
+                          const THBOrderAnswers& answers, const QDateTime& now)
 {
     if (std::optional<THBOrderFile> refused = Refused(order, items))
         return *refused;
@@ -244,10 +245,10 @@ THBOrderFile BuildAboFile(const THBOrder& order, const std::vector<THBOrderItem>
     else if (b2400)
         lines << u"1 "_s + t + u" 111111 "_s + Left(k, 4);
     else {
-        const QString number = k == u"0100"_s ? (answers.AccountingFileNumber
-                                                     ? Zeros(QString::number(*answers.AccountingFileNumber), 3)
-                                                     : u"001"_s)
-                                              : s.IntervalOd;
+        const QString number =
+            k == u"0100"_s
+                ? (answers.AccountingFileNumber ? Zeros(QString::number(*answers.AccountingFileNumber), 3) : u"001"_s)
+                : s.IntervalOd;
         lines << u"1 "_s + t + u' ' + Left(number, 3) + Left(s.CisloPobocky, 3) + u' ' + Left(k, 4);
     }
     lines << u"2 "_s + Normalized(order.BaUcet) + u' ' + QString::number(Hellers(order.Celkem)) + u' ' +
@@ -266,8 +267,8 @@ THBOrderFile BuildAboFile(const THBOrder& order, const std::vector<THBOrderItem>
     return Done(lines);
 }
 
-THBOrderFile BuildMbestFile(const THBOrder& order, const std::vector<THBOrderItem>& items,
-                            const THBOrderSettings& s, const THBOrderAnswers& answers, const QDateTime& now)
+THBOrderFile BuildMbestFile(const THBOrder& order, const std::vector<THBOrderItem>& items, const THBOrderSettings& s,
+                            const THBOrderAnswers& answers, const QDateTime& now)
 {
     if (std::optional<THBOrderFile> refused = Refused(order, items))
         return *refused;
@@ -314,8 +315,8 @@ THBOrderFile BuildGeminiFile(const THBOrder& order, const std::vector<THBOrderIt
     return Done(lines);
 }
 
-THBOrderFile BuildMccFile(const THBOrder& order, const std::vector<THBOrderItem>& items,
-                          const THBOrderSettings& s, const THBOrderAnswers& answers)
+THBOrderFile BuildMccFile(const THBOrder& order, const std::vector<THBOrderItem>& items, const THBOrderSettings& s,
+                          const THBOrderAnswers& answers)
 {
     if (std::optional<THBOrderFile> refused = Refused(order, items))
         return *refused;
@@ -324,7 +325,8 @@ THBOrderFile BuildMccFile(const THBOrder& order, const std::vector<THBOrderItem>
         const qsizetype dash = stored.indexOf(u'-');
         if (dash < 0)
             return std::pair<QString, QString>{QString(), stored};
-        return std::pair<QString, QString>{detail::StripZeros(stored.left(dash)), detail::StripZeros(stored.mid(dash + 1))};
+        return std::pair<QString, QString>{detail::StripZeros(stored.left(dash)),
+                                           detail::StripZeros(stored.mid(dash + 1))};
     };
     const auto name = [](const QString& n) {
         const QString upper = n.trimmed().left(35).toUpper();

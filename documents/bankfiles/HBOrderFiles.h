@@ -22,7 +22,7 @@ struct THBOrder {
     QString BaUcet, KodBanky;  // the own account and its bank
     QDate DatumSpl;
     double Celkem = 0.0;
-    bool Inkaso = false;       // a collection order; otherwise a payment order
+    bool Inkaso = false;  // a collection order; otherwise a payment order
 };
 
 // One item (CPREPRP); PartnerName: the partner's name from the address

@@ -25,10 +25,7 @@ QStringList OrderLines(const QByteArray& bytes)
 }
 
 // An amount in hellers written as whole digits.
-double HellerAmount(const QString& text, int line)
-{
-    return double(HundredthsValue(text, line)) / 100.0;
-}
+double HellerAmount(const QString& text, int line) { return double(HundredthsValue(text, line)) / 100.0; }
 
 // A 16-digit account (prefix 6, number 10) in display form.
 QString Account16(const QString& text) { return ledger::DenormalizeBankAccountNumber(text); }

@@ -32,8 +32,9 @@ THBPostalFile ParseHBPostalOrders(const QByteArray& bytes)
         if (lines.isEmpty())
             BadLine(0, u"Soubor neobsahuje data"_s);
         if (!lines.first().startsWith(u'1'))
-            BadLine(0, u"Importovaný soubor nemá požadovanou strukturu, patrně se nejedná o soubor realizovaných "
-                       "poštovních poukázek A-V"_s);
+            BadLine(0,
+                    u"Importovaný soubor nemá požadovanou strukturu, patrně se nejedná o soubor realizovaných "
+                    "poštovních poukázek A-V"_s);
         for (int i = 0; i < lines.size(); ++i) {
             const QString& line = lines[i];
             const int lineNo = i + 1;

@@ -13,24 +13,24 @@ namespace pelorn::documents::bankfiles {
 
 struct THBPostalOrder {
     int Line = 0;
-    QDate Datum;             // null when the record's date is no date
-    QString PodaciCislo;     // posting number
+    QDate Datum;          // null when the record's date is no date
+    QString PodaciCislo;  // posting number
     double Castka = 0.0;
-    QString KS, VS, SS;      // digits, at most 10
+    QString KS, VS, SS;  // digits, at most 10
     bool operator==(const THBPostalOrder&) const = default;
 };
 
 struct THBPostalBatch {
     int Line = 0;
-    QString VarSym;          // as the record holds it (10 characters, not trimmed)
-    double Poplatek = 0.0;   // the postal fee
+    QString VarSym;         // as the record holds it (10 characters, not trimmed)
+    double Poplatek = 0.0;  // the postal fee
     std::vector<THBPostalOrder> Orders;
     bool operator==(const THBPostalBatch&) const = default;
 };
 
 struct THBPostalFile {
     bool Ok = false;
-    QString Message;         // the refusal; Line its 1-based line (0: the whole file)
+    QString Message;  // the refusal; Line its 1-based line (0: the whole file)
     int Line = 0;
     std::vector<THBPostalBatch> Batches;
 };

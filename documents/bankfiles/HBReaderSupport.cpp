@@ -20,10 +20,7 @@ QString HBStructureMessage()
            "jiný formát souboru."_s;
 }
 
-QString HBComparableAccount(const QString& account)
-{
-    return ledger::NormalizeBankAccountNumber(account).remove(u'-');
-}
+QString HBComparableAccount(const QString& account) { return ledger::NormalizeBankAccountNumber(account).remove(u'-'); }
 
 namespace {
 
@@ -34,24 +31,24 @@ const struct {
     const char16_t* Code;
     const char16_t* Name;
 } kCurrencies[] = {
-    {36, u"AUD", u"australský dolar"},    {40, u"ATS", u"rakouský šilink"},    {56, u"BEF", u"belgický frank"},
-    {124, u"CAD", u"kanadský dolar"},     {156, u"CNY", u"čínský jüan"},       {191, u"HRK", u"chorvatská kuna"},
-    {196, u"CYP", u"kyperská libra"},     {203, u"CZK", u"česká koruna"},      {208, u"DKK", u"dánská koruna"},
-    {233, u"EEK", u"estonská koruna"},    {246, u"FIM", u"finská marka"},      {250, u"FRF", u"francouzský frank"},
-    {276, u"DEM", u"německá marka"},      {300, u"GRD", u"řecká drachma"},     {344, u"HKD", u"hongkongský dolar"},
-    {348, u"HUF", u"maďarský forint"},    {352, u"ISK", u"islandská koruna"},  {356, u"INR", u"indická rupie"},
-    {372, u"IEP", u"irská libra"},        {376, u"ILS", u"izraelský šekel"},   {380, u"ITL", u"italská lira"},
-    {392, u"JPY", u"japonský jen"},       {398, u"KZT", u"kazašské tenge"},    {410, u"KRW", u"jihokorejský won"},
-    {428, u"LVL", u"lotyšský lat"},       {440, u"LTL", u"litevský litas"},    {442, u"LUF", u"lucemburský frank"},
-    {470, u"MTL", u"maltská lira"},       {484, u"MXN", u"mexické peso"},      {528, u"NLG", u"nizozemský gulden"},
-    {554, u"NZD", u"novozélandský dolar"}, {578, u"NOK", u"norská koruna"},    {620, u"PTE", u"portugalské escudo"},
-    {643, u"RUB", u"ruský rubl"},         {702, u"SGD", u"singapurský dolar"}, {703, u"SKK", u"slovenská koruna"},
-    {705, u"SIT", u"slovinský tolar"},    {710, u"ZAR", u"jihoafrický rand"},  {724, u"ESP", u"španělská peseta"},
-    {752, u"SEK", u"švédská koruna"},     {756, u"CHF", u"švýcarský frank"},   {764, u"THB", u"thajský baht"},
-    {807, u"MKD", u"makedonský denár"},   {826, u"GBP", u"britská libra"},     {840, u"USD", u"americký dolar"},
-    {941, u"RSD", u"srbský dinár"},       {946, u"RON", u"rumunský lei"},      {949, u"TRY", u"turecká lira"},
-    {974, u"BYR", u"běloruský rubl"},     {975, u"BGN", u"bulharský lev"},     {978, u"EUR", u"euro"},
-    {980, u"UAH", u"ukrajinská hřivna"},  {985, u"PLN", u"polský zlotý"},      {986, u"BRL", u"brazilský real"},
+    {36, u"AUD", u"australský dolar"},     {40, u"ATS", u"rakouský šilink"},    {56, u"BEF", u"belgický frank"},
+    {124, u"CAD", u"kanadský dolar"},      {156, u"CNY", u"čínský jüan"},       {191, u"HRK", u"chorvatská kuna"},
+    {196, u"CYP", u"kyperská libra"},      {203, u"CZK", u"česká koruna"},      {208, u"DKK", u"dánská koruna"},
+    {233, u"EEK", u"estonská koruna"},     {246, u"FIM", u"finská marka"},      {250, u"FRF", u"francouzský frank"},
+    {276, u"DEM", u"německá marka"},       {300, u"GRD", u"řecká drachma"},     {344, u"HKD", u"hongkongský dolar"},
+    {348, u"HUF", u"maďarský forint"},     {352, u"ISK", u"islandská koruna"},  {356, u"INR", u"indická rupie"},
+    {372, u"IEP", u"irská libra"},         {376, u"ILS", u"izraelský šekel"},   {380, u"ITL", u"italská lira"},
+    {392, u"JPY", u"japonský jen"},        {398, u"KZT", u"kazašské tenge"},    {410, u"KRW", u"jihokorejský won"},
+    {428, u"LVL", u"lotyšský lat"},        {440, u"LTL", u"litevský litas"},    {442, u"LUF", u"lucemburský frank"},
+    {470, u"MTL", u"maltská lira"},        {484, u"MXN", u"mexické peso"},      {528, u"NLG", u"nizozemský gulden"},
+    {554, u"NZD", u"novozélandský dolar"}, {578, u"NOK", u"norská koruna"},     {620, u"PTE", u"portugalské escudo"},
+    {643, u"RUB", u"ruský rubl"},          {702, u"SGD", u"singapurský dolar"}, {703, u"SKK", u"slovenská koruna"},
+    {705, u"SIT", u"slovinský tolar"},     {710, u"ZAR", u"jihoafrický rand"},  {724, u"ESP", u"španělská peseta"},
+    {752, u"SEK", u"švédská koruna"},      {756, u"CHF", u"švýcarský frank"},   {764, u"THB", u"thajský baht"},
+    {807, u"MKD", u"makedonský denár"},    {826, u"GBP", u"britská libra"},     {840, u"USD", u"americký dolar"},
+    {941, u"RSD", u"srbský dinár"},        {946, u"RON", u"rumunský lei"},      {949, u"TRY", u"turecká lira"},
+    {974, u"BYR", u"běloruský rubl"},      {975, u"BGN", u"bulharský lev"},     {978, u"EUR", u"euro"},
+    {980, u"UAH", u"ukrajinská hřivna"},   {985, u"PLN", u"polský zlotý"},      {986, u"BRL", u"brazilský real"},
 };
 
 }  // namespace
@@ -67,9 +64,8 @@ THBCurrency HBCurrencyByCode(const QString& code)
 THBCurrency HBCurrencyByNumber(const QString& number)
 {
     const QString digits = number.trimmed();
-    if (digits.isEmpty() || digits.size() > 4 || !std::all_of(digits.cbegin(), digits.cend(), [](QChar c) {
-            return c >= u'0' && c <= u'9';
-        }))
+    if (digits.isEmpty() || digits.size() > 4 ||
+        !std::all_of(digits.cbegin(), digits.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return {};
     const int n = digits.toInt();
     for (const auto& c : kCurrencies)
@@ -107,8 +103,8 @@ bool IsHBFormatCode(const QString& code)
 
 bool HasHBReader(const QString& code)
 {
-    for (const QString& c : {u"ABO"_s, u"ABOOL"_s, u"MBEST"_s, u"GEMINI"_s, u"MCC"_s, u"CITIBANK"_s, u"XML CSOB"_s, u"TXT CSOB"_s,
-                             u"XML GE-MB"_s})
+    for (const QString& c : {u"ABO"_s, u"ABOOL"_s, u"MBEST"_s, u"GEMINI"_s, u"MCC"_s, u"CITIBANK"_s, u"XML CSOB"_s,
+                             u"TXT CSOB"_s, u"XML GE-MB"_s})
         if (code == c)
             return true;
     return false;
@@ -348,10 +344,11 @@ void RequireFields(QStringView line, int lineNo, const QString& type, std::initi
 {
     for (const TRecordField& f : fields)
         if (line.size() < f.To)
-            BadLine(lineNo, u"Záznam %1 je zkrácen na %2 znaků, chybí %3 (%4)"_s.arg(type)
-                                .arg(line.size())
-                                .arg(QString::fromUtf16(f.Name),
-                                     f.From == f.To ? u"znak %1"_s.arg(f.From) : u"znaky %1–%2"_s.arg(f.From).arg(f.To)));
+            BadLine(lineNo,
+                    u"Záznam %1 je zkrácen na %2 znaků, chybí %3 (%4)"_s.arg(type)
+                        .arg(line.size())
+                        .arg(QString::fromUtf16(f.Name),
+                             f.From == f.To ? u"znak %1"_s.arg(f.From) : u"znaky %1–%2"_s.arg(f.From).arg(f.To)));
 }
 
 double DecimalAmount(const QString& text, QChar decimal, const QString& ignored, int line, std::optional<double> empty)

@@ -16,20 +16,20 @@ namespace pelorn::documents::bankfiles {
 // One row of a read statement file. Texts keep at most the width given
 // beside them; symbols are digits only.
 struct THBRow {
-    bool Hlavicka = false;     // true: the statement's header
-    QString BaUcetFirmy;       // 20: the own account as 16 digits (prefix 6, number 10)
-    QDate DatumVypisu;         // statement date (null: none)
-    QString CisloVypisu;       // 7: statement number from the file; empty when none
-    QString SmerPlatby;        // 1: "P" incoming, "V" outgoing, empty when not given
-    QString VS, KS, SS;        // 10 each
-    QString Text;              // 40
-    QString BaUcet;            // 20: counter-account
-    QString KodBanky;          // 4: counter-account's bank code
-    double Castka = 0.0;       // in the account's currency, not negative
-    QString MenaPlatby;        // 3
+    bool Hlavicka = false;               // true: the statement's header
+    QString BaUcetFirmy;                 // 20: the own account as 16 digits (prefix 6, number 10)
+    QDate DatumVypisu;                   // statement date (null: none)
+    QString CisloVypisu;                 // 7: statement number from the file; empty when none
+    QString SmerPlatby;                  // 1: "P" incoming, "V" outgoing, empty when not given
+    QString VS, KS, SS;                  // 10 each
+    QString Text;                        // 40
+    QString BaUcet;                      // 20: counter-account
+    QString KodBanky;                    // 4: counter-account's bank code
+    double Castka = 0.0;                 // in the account's currency, not negative
+    QString MenaPlatby;                  // 3
     std::optional<double> CastkaPlatby;  // in the payment's currency
     QDate DatumSpl, DatumOdepsani;
-    QString AV;                // 30: message for the payee
+    QString AV;  // 30: message for the payee
     std::optional<double> Kurz;
     // The currency Castka is in as the file names it (the code of the
     // currency register, "GBP"); empty when the file does not say, and
@@ -79,7 +79,7 @@ struct THBParseResult {
 QString HBDiscrepancyText(const THBParseResult& result, const THBDiscrepancy& discrepancy);
 
 // The format codes of the own bank accounts (FormatHB).
-inline constexpr const char* kHBFormatCodes[] = {"ABO", "ABOOL", "MBEST", "GEMINI", "MCC",
+inline constexpr const char* kHBFormatCodes[] = {"ABO",      "ABOOL",    "MBEST",    "GEMINI",    "MCC",
                                                  "CITIBANK", "XML CSOB", "TXT CSOB", "XML GE-MB", "ZB"};
 // Whether the code is one of the ten known codes.
 bool IsHBFormatCode(const QString& code);

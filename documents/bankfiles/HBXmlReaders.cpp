@@ -123,7 +123,7 @@ THBParseResult ParseHBXmlCsob(const QByteArray& bytes, const QString& seriesAcco
                 const QString cd = text(m, u"S61_CD_INDIK"_s);
                 row.SmerPlatby = cd == u"C"_s || cd == u"DR"_s   ? u"P"_s
                                  : cd == u"D"_s || cd == u"CR"_s ? u"V"_s
-                                                                  : QString();
+                                                                 : QString();
                 row.Castka = DecimalAmount(text(m, u"S61_CASTKA"_s), u',', u"+-"_s, m.Line);
                 row.BaUcet = text(m, u"PART_ACCNO"_s);
                 row.KodBanky = text(m, u"PART_BANK_ID"_s);
@@ -196,8 +196,8 @@ THBParseResult ParseHBXmlGeMb(const QByteArray& bytes, const QString& seriesAcco
                     } else if (xml.name() == u"stmt"_s && !stmtRead) {
                         stmtRead = true;
                         header.CisloVypisu = PadLeftZeros(a.value(u"trn-cnt"_s).toString(), 3);
-                        header.DatumVypisu = DateByMask(u"YYYY.MM.DD"_s, a.value(u"date"_s).toString(),
-                                                        int(xml.lineNumber()), true);
+                        header.DatumVypisu =
+                            DateByMask(u"YYYY.MM.DD"_s, a.value(u"date"_s).toString(), int(xml.lineNumber()), true);
                     }
                 }
                 if (xml.hasError())

@@ -170,8 +170,8 @@ void TdmC::HookTables()
                                       u"DoklCislo"_s);
     };
     taPZ.OnPostError = [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
-        OfferNextNumberOnKeyViolation(ds, e, action, ledger::dmL ? ledger::dmL->PZCaption() : QString(),
-                                      u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s);
+        OfferNextNumberOnKeyViolation(ds, e, action, ledger::dmL ? ledger::dmL->PZCaption() : QString(), u"DokladS"_s,
+                                      u"DoklSRada"_s, u"DoklSCislo"_s);
     };
 }
 
@@ -298,10 +298,10 @@ TJournalLineAmounts TdmC::ComputeJournalLineAmounts(const TJournalLine& line)
     // A bank items batch posts the item whose paid document it has just
     // read (the batch writes no direction or currency).
     if (line.Uhrada && !m_skipPaidDocuments)
-        paid.Found = m_bankItemsBatch ? PaidDocDirectionAndCurrency(taBankaP, line.DoklSRada, line.DoklSCislo,
-                                                                    paid.SmerPlatby, paid.Mena)
-                                      : GetPZDirectionAndCurrency(line.DoklSRada, line.DoklSCislo, paid.SmerPlatby,
-                                                                  paid.Mena);
+        paid.Found =
+            m_bankItemsBatch
+                ? PaidDocDirectionAndCurrency(taBankaP, line.DoklSRada, line.DoklSCislo, paid.SmerPlatby, paid.Mena)
+                : GetPZDirectionAndCurrency(line.DoklSRada, line.DoklSCislo, paid.SmerPlatby, paid.Mena);
     return documents::ComputeJournalLineAmounts(line, JournalSettings(), paid);
 }
 
@@ -319,8 +319,8 @@ void TdmC::FloatSetText(TField& field, const QString& text) { field.SetValue(led
 void TdmC::BindTextHandlers(TDataSet& ds)
 {
     using dataset::TFieldType;
-    static const QStringList codes{u"Agenda"_s, u"Druh"_s, u"SmerPlatby"_s, u"TypDPH"_s, u"ZpusobUctovani"_s,
-                                   u"Sloupec"_s};
+    static const QStringList codes{u"Agenda"_s, u"Druh"_s,           u"SmerPlatby"_s,
+                                   u"TypDPH"_s, u"ZpusobUctovani"_s, u"Sloupec"_s};
     for (int i = 0; i < ds.FieldCount(); ++i) {
         TField* field = ds.Fields(i);
         if (field->FieldKind() != dataset::TFieldKind::fkData || field->OnSetText)

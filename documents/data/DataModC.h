@@ -55,8 +55,8 @@ struct TJournalPosting {
     int Klic = 0;
     // Document data copied into every line.
     QDate KdyUcPripad;
-    QString Agenda, Doklad, DokladS, TypDokladuS, DoklSRada, DoklSCislo, VarSym, ParZnak, Text, Druh, SmerPlatby,
-        Firma, Stredisko, Vykon, Zakazka, Poznamka;
+    QString Agenda, Doklad, DokladS, TypDokladuS, DoklSRada, DoklSCislo, VarSym, ParZnak, Text, Druh, SmerPlatby, Firma,
+        Stredisko, Vykon, Zakazka, Poznamka;
     // Amounts: the total including VAT and the VAT at each rate it holds.
     double Celkem = 0.0;
     bool WithVatLines = false;
@@ -71,7 +71,7 @@ struct TJournalPosting {
     // True: remove every line of the old identification, split lines
     // included; false: only the line Poradi.
     bool DeleteAllLines = true;
-    int Poradi = 0;   // the base line; VAT lines take Poradi + 1 and + 2
+    int Poradi = 0;       // the base line; VAT lines take Poradi + 1 and + 2
     bool Uhrada = false;  // the lines pay DoklSRada, DoklSCislo
     // The record's key was just handed out by its generator: no line can
     // carry it, so there are no earlier lines to look for or remove.
@@ -360,9 +360,9 @@ public:
         QString DoklSRada, DoklSCislo, TypDokladu, SmerPlatby, Mena, Druh, ParZnak, Text, Firma, Stredisko, Vykon,
             Zakazka, UcetMD, UcetD, DokladS, Agenda, TypDPH;
         bool Stornovano = false;
-        double Celkem = 0.0, Uhrazeno = 0.0, Zalohy = 0.0, UhrazenoDrive = 0.0, CelkemVlastni = 0.0,
-               UhrazVlastni = 0.0, ZalohyVlastni = 0.0, UhrazenoDriveVlastni = 0.0, BezDane = 0.0, ZaklDPHz = 0.0,
-               DPHz = 0.0, ZaklDPHs = 0.0, DPHs = 0.0;
+        double Celkem = 0.0, Uhrazeno = 0.0, Zalohy = 0.0, UhrazenoDrive = 0.0, CelkemVlastni = 0.0, UhrazVlastni = 0.0,
+               ZalohyVlastni = 0.0, UhrazenoDriveVlastni = 0.0, BezDane = 0.0, ZaklDPHz = 0.0, DPHz = 0.0,
+               ZaklDPHs = 0.0, DPHs = 0.0;
         QDate DatumDPH;  // invalid when the row has none
         // The row's CPZZ direction and currency, read with it where the
         // row names its series (PzzKnown); PzzFound false when it has none.
@@ -586,17 +586,15 @@ private:
     // Runs Write inside the unit of the save under way or a unit of the
     // core's own; a failure writes nothing and refuses (RefuseRelatedUpdate
     // with the caption of the table Write was updating).
-    TPostResult RunCoreUnit(bool batchMode,
-                            const std::function<void(TJournalTurnovers&, QString&)>& write);
+    TPostResult RunCoreUnit(bool batchMode, const std::function<void(TJournalTurnovers&, QString&)>& write);
     void RefreshAfterCore();
     QString AgendaName(const QString& agenda);
     QString SourceCaption(const QString& agenda) const;
     // The base line of a split document keeps the document's amount less
     // its split lines.
     void AdjustBaseLineForSplitChange(TJournalTurnovers& turnovers, const QString& doklRada, const QString& doklCislo,
-                                      int klic, int poradi, const QString& oldSmer, double oldCelkem,
-                                      double oldDph, const QString& newSmer, double newCelkem, double newDph,
-                                      bool deleting);
+                                      int klic, int poradi, const QString& oldSmer, double oldCelkem, double oldDph,
+                                      const QString& newSmer, double newCelkem, double newDph, bool deleting);
 
     bool m_denikUserEdit = true;
     bool m_skipPaidDocuments = false;
@@ -608,9 +606,9 @@ private:
     QString m_denikEditStartRada, m_denikEditStartCislo;
     // The source document locked for a hand change.
     struct TSourceLock {
-        QString Table;     // the stored table
-        QString Key;       // the lock key
-        QString Condition; // unused marker
+        QString Table;      // the stored table
+        QString Key;        // the lock key
+        QString Condition;  // unused marker
         QStringList KeyFields;
         QVariantList KeyValues;
         bool Held = false;
@@ -654,10 +652,8 @@ public:
     // the focus of a field's editor, and the paired transfer the cash book
     // offers after a cash document is stored.
     struct TPaidDocHooks {
-        std::function<bool(const QString& varSym, bool amountIsZero, bool& takeAll, QString& dokladS)>
-            SelectPZByVarSym;
-        std::function<bool(const QString& dokladS, bool amountIsZero, bool bankMode, bool& takeAll)>
-            SelectPZByDokladS;
+        std::function<bool(const QString& varSym, bool amountIsZero, bool& takeAll, QString& dokladS)> SelectPZByVarSym;
+        std::function<bool(const QString& dokladS, bool amountIsZero, bool bankMode, bool& takeAll)> SelectPZByDokladS;
         // The editor of Field in its window, when the window's active
         // control is a detail editor; MoveOn: the focus then goes on to the
         // next control.
@@ -999,7 +995,7 @@ public:
         TJournalTurnovers m_kept;
         std::uint64_t m_generation = 0;  // of the last mark
         std::map<QString, TSeries> m_series;
-        QString m_table;                       // the documents' stored name
+        QString m_table;                          // the documents' stored name
         QHash<qsizetype, QString> m_insertTexts;  // by the number of fields
         bool m_previousUserEdit = true;
         bool m_finished = false;
@@ -1160,8 +1156,7 @@ private:
     // file reads one state of the registers). The batch itself writes none
     // of the values read this way (never a series' next number or totals).
     // Outside a batch every call reads anew.
-    QVariant RegisterValue(dataset::TDataSet& reg, const QString& keyField, const QVariant& key,
-                           const QString& field);
+    QVariant RegisterValue(dataset::TDataSet& reg, const QString& keyField, const QVariant& key, const QString& field);
     // TdmL::GetPostingAccounts, read once per series and kind for a batch.
     bool PostingAccountsOf(const QString& rada, const QString& druh, QString& ucetD, QString& ucetMD);
     // TdmL::LookupDoklRadyAgenda, read once per series for a batch.
@@ -1184,8 +1179,8 @@ private:
     QString BankItemSeriesCurrency(const QString& rada);
     // Likewise the direction and currency of the document a bank item
     // pays (its calculated amounts need them); other records read them.
-    bool PaidDocDirectionAndCurrency(const dataset::TDataSet& ds, const QString& doklSRada,
-                                     const QString& doklSCislo, QString& smerPlatby, QString& mena);
+    bool PaidDocDirectionAndCurrency(const dataset::TDataSet& ds, const QString& doklSRada, const QString& doklSCislo,
+                                     QString& smerPlatby, QString& mena);
     // GetPZDirectionAndCurrency from the CPZZ row alone; from the tables given, in their order.
     bool PZZDirectionAndCurrency(const QString& doklSRada, const QString& doklSCislo, QString& smerPlatby,
                                  QString& mena);
@@ -1258,8 +1253,8 @@ private:
     // posted again (Decision kDecisionRePost) or its posting removed
     // (kDecisionUnpost): inside a save the answer the save path asked for
     // (TRefusal::Choose raised until it holds one), in batch mode the box.
-    bool HandPostingDecision(dataset::TDataSet& ds, bool batchMode, const QString& decision,
-                             const QString& question, const QString& caption);
+    bool HandPostingDecision(dataset::TDataSet& ds, bool batchMode, const QString& decision, const QString& question,
+                             const QString& caption);
     void DeletePokladnaItems(dataset::TDataSet& header);
     QString CashCurrency(dataset::TDataSet& ds) const;
     QStringList m_paidDocsToRefresh;
@@ -1267,6 +1262,7 @@ private:
     // set; their payment dates are refreshed with the statement's recount.
     QStringList m_deferredPaidDocs;
     bool m_cashHeaderLockedByItem = false;
+
 public:
     // --- accounting maintenance (DataModCMaint.cpp) ------------------------------------------
     // The data phase of the accounting module in a maintenance run: the
@@ -1386,8 +1382,7 @@ public:
     // modules' parts, in their order. Refused as YearEndAccounts is.
     // Progress, when given, is told each step before it runs.
     TMaintResult YearEndClosing(const QString& series, const QDate& d, QString& errorText,
-                                const std::vector<TYearEndModule>& otherModules,
-                                const TYearEndProgress& progress = {});
+                                const std::vector<TYearEndModule>& otherModules, const TYearEndProgress& progress = {});
     TMaintResult YearEndClosing(const QString& series, const QDate& d, QString& errorText);
     // The routines of the closing, each inside the unit under way.
     void YearEndClosingOperations(db::Database& database, const QDate& d);
@@ -1443,8 +1438,7 @@ private:
     void CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, const TCheckedTable& headers,
                          const TCheckedTable* items = nullptr);
     // A step of one unit of work over the shared database.
-    void RunUnitStep(admin::TUdrzbaItem* item, const QString& caption,
-                     const std::function<void(db::Database&)>& work);
+    void RunUnitStep(admin::TUdrzbaItem* item, const QString& caption, const std::function<void(db::Database&)>& work);
 
 public:
     // --- what the document windows read and create (DataModCWindows.cpp) ---------------------
@@ -1500,10 +1494,8 @@ private:
     // Fills a new record from Values (field name in upper case -> text),
     // leaving Kept and the fields no template sets; the fields' change
     // rules stay quiet meanwhile.
-    static void FillFromTemplate(dataset::TDataSet& ds, const QHash<QString, QString>& values,
-                                 const QStringList& kept);
+    static void FillFromTemplate(dataset::TDataSet& ds, const QHash<QString, QString>& values, const QStringList& kept);
 };
-
 
 // The accounting documents data module of the program (null until created).
 extern TdmC* dmC;

@@ -88,9 +88,10 @@ bool TdmC::CheckBankaErrors(data::TCheckList& errors, TField* field, bool)
         ledger::CheckRequiredField(f(u"KdyVystaveno"_s), errors, count, true);
         l.CheckDocumentDesignationKeys(f(u"Doklad"_s), f(u"DoklRada"_s), f(u"DoklCislo"_s), count, errors);
         if (f(u"Doklad"_s)->AsString().isEmpty())
-            errors.Add(u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
-                       "záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
-                       f(u"Doklad"_s));
+            errors.Add(
+                u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
+                "záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
+                f(u"Doklad"_s));
     }
     if ((!field || field == f(u"Doklad"_s)) && !f(u"Doklad"_s)->AsString().isEmpty())
         l.ValidateDocumentNumber(errors, f(u"Doklad"_s), u"B"_s, true, nullptr);
@@ -209,11 +210,13 @@ void TdmC::taBankaPCalcFields(TDataSet& ds)
     if (!date.isValid() && taBanka.Active() && !taBanka.IsEmpty())
         date = taBanka.FieldByName(u"KdyVystaveno"_s)->AsDate();
     ds.FieldByName(u"CaKdyVystaveno"_s)->SetValue(date.isValid() ? QVariant(date) : QVariant());
-    ds.FieldByName(u"CaDoklad"_s)->SetValue(ds.FieldByName(u"DoklRada"_s)->AsString() +
-                                            ds.FieldByName(u"DoklCislo"_s)->AsString());
+    ds.FieldByName(u"CaDoklad"_s)
+        ->SetValue(ds.FieldByName(u"DoklRada"_s)->AsString() + ds.FieldByName(u"DoklCislo"_s)->AsString());
     const QString smer = ds.FieldByName(u"SmerPlatby"_s)->AsString();
     ds.FieldByName(u"CaSmerPlatbyNazev"_s)
-        ->SetValue(smer == u"P"_s ? u"příjem"_s : smer == u"V"_s ? u"výdej"_s : QString());
+        ->SetValue(smer == u"P"_s   ? u"příjem"_s
+                   : smer == u"V"_s ? u"výdej"_s
+                                    : QString());
     const QString uctovano = ds.FieldByName(u"Uctovano"_s)->AsString();
     ds.FieldByName(u"CaUctovanoNazev"_s)
         ->SetValue(uctovano == u"A"_s   ? u"Ano"_s
@@ -298,24 +301,27 @@ void TdmC::AttachBankRules()
 {
     using dataset::TFieldType;
     for (const auto& [name, type, size] :
-         std::initializer_list<std::tuple<QString, TFieldType, int>>{
-             {u"CaMena"_s, TFieldType::ftString, 3},        {u"CaCelkemObrat"_s, TFieldType::ftFloat, 0},
-             {u"CaCastkaPS"_s, TFieldType::ftFloat, 0},     {u"CaCastkaPrijem"_s, TFieldType::ftFloat, 0},
-             {u"CaCastkaVydej"_s, TFieldType::ftFloat, 0},  {u"CaPSText"_s, TFieldType::ftString, 20},
-             {u"CaKurzMnTxt"_s, TFieldType::ftString, 8},   {u"CaKurzTxt"_s, TFieldType::ftString, 10}})
+         std::initializer_list<std::tuple<QString, TFieldType, int>>{{u"CaMena"_s, TFieldType::ftString, 3},
+                                                                     {u"CaCelkemObrat"_s, TFieldType::ftFloat, 0},
+                                                                     {u"CaCastkaPS"_s, TFieldType::ftFloat, 0},
+                                                                     {u"CaCastkaPrijem"_s, TFieldType::ftFloat, 0},
+                                                                     {u"CaCastkaVydej"_s, TFieldType::ftFloat, 0},
+                                                                     {u"CaPSText"_s, TFieldType::ftString, 20},
+                                                                     {u"CaKurzMnTxt"_s, TFieldType::ftString, 8},
+                                                                     {u"CaKurzTxt"_s, TFieldType::ftString, 10}})
         taBanka.AddCalcField(name, type, size);
-    for (const auto& [name, type, size] : std::initializer_list<std::tuple<QString, TFieldType, int>>{
-             {u"CaKdyVystaveno"_s, TFieldType::ftDate, 0},
-             {u"CaDoklad"_s, TFieldType::ftString, 12},
-             {u"CaCastkaZn"_s, TFieldType::ftFloat, 0},
-             {u"CaCastkaVlastniZn"_s, TFieldType::ftFloat, 0},
-             {u"CaSmerPlatbyNazev"_s, TFieldType::ftString, 8},
-             {u"CaUctovanoNazev"_s, TFieldType::ftString, 8},
-             {u"CaCelkemV"_s, TFieldType::ftFloat, 0}})
+    for (const auto& [name, type, size] :
+         std::initializer_list<std::tuple<QString, TFieldType, int>>{{u"CaKdyVystaveno"_s, TFieldType::ftDate, 0},
+                                                                     {u"CaDoklad"_s, TFieldType::ftString, 12},
+                                                                     {u"CaCastkaZn"_s, TFieldType::ftFloat, 0},
+                                                                     {u"CaCastkaVlastniZn"_s, TFieldType::ftFloat, 0},
+                                                                     {u"CaSmerPlatbyNazev"_s, TFieldType::ftString, 8},
+                                                                     {u"CaUctovanoNazev"_s, TFieldType::ftString, 8},
+                                                                     {u"CaCelkemV"_s, TFieldType::ftFloat, 0}})
         taBankaP.AddCalcField(name, type, size);
-    AddDisplayFields(taBankaP, {u"CaFirmaNazev"_s, u"CaNazevDruhu"_s, u"CaZpusUctNazev"_s, u"CaNazevTypuDPH"_s,
-                                u"CaNazevSloupce"_s, u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s,
-                                u"CaDatumUskutDPH"_s});
+    AddDisplayFields(
+        taBankaP, {u"CaFirmaNazev"_s, u"CaNazevDruhu"_s, u"CaZpusUctNazev"_s, u"CaNazevTypuDPH"_s, u"CaNazevSloupce"_s,
+                   u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s, u"CaDatumUskutDPH"_s});
     LinkBankaItems();
 
     taBanka.OnCalcFields = [](TDataSet& ds) {
@@ -323,21 +329,19 @@ void TdmC::AttachBankRules()
         const double debet = ds.FieldByName(u"CelkemDebet"_s)->AsFloat();
         const bool ps = ds.FieldByName(u"ZaznamPS"_s)->AsBoolean();
         const TBankaAmounts a = AmountsOf(kredit, debet, ps);
-        ds.FieldByName(u"CaMena"_s)->SetValue(ledger::dmL ? ledger::dmL->taDoklRady
-                                                                 .Lookup(u"Rada"_s,
-                                                                         ds.FieldByName(u"DoklRada"_s)->AsString(),
-                                                                         u"Mena"_s)
-                                                                 .toString()
-                                                           : QString());
+        ds.FieldByName(u"CaMena"_s)
+            ->SetValue(ledger::dmL ? ledger::dmL->taDoklRady
+                                         .Lookup(u"Rada"_s, ds.FieldByName(u"DoklRada"_s)->AsString(), u"Mena"_s)
+                                         .toString()
+                                   : QString());
         ds.FieldByName(u"CaCelkemObrat"_s)->SetValue(FromHundredths(Hundredths(kredit) - Hundredths(debet)));
         ds.FieldByName(u"CaCastkaPS"_s)->SetValue(a.PS);
         ds.FieldByName(u"CaCastkaPrijem"_s)->SetValue(a.Prijem);
         ds.FieldByName(u"CaCastkaVydej"_s)->SetValue(a.Vydej);
         ds.FieldByName(u"CaPSText"_s)->SetValue(ps ? u"počáteční stav"_s : QString());
         ds.FieldByName(u"CaKurzMnTxt"_s)
-            ->SetValue(ledger::FormatKurzJednotka(ds.FieldByName(u"KurzMn"_s)->IsNull()
-                                                      ? 1.0
-                                                      : ds.FieldByName(u"KurzMn"_s)->AsFloat()));
+            ->SetValue(ledger::FormatKurzJednotka(
+                ds.FieldByName(u"KurzMn"_s)->IsNull() ? 1.0 : ds.FieldByName(u"KurzMn"_s)->AsFloat()));
         ds.FieldByName(u"CaKurzTxt"_s)->SetValue(u"Kurz"_s);
     };
     taBankaP.OnCalcFields = [this](TDataSet& ds) { taBankaPCalcFields(ds); };
@@ -348,9 +352,8 @@ void TdmC::AttachBankRules()
         const QString mena = SeriesCurrency(ds.FieldByName(u"DoklRada"_s)->AsString());
         const QDate date = ds.FieldByName(u"KdyVystaveno"_s)->AsDate();
         const bool foreign = ledger::dmL->FirmaBool(u"PouzitCiziMeny"_s) && mena != ledger::dmL->FirmaString(u"Mena"_s);
-        ds.FieldByName(u"Kurz"_s)->SetValue(foreign ? ledger::dmL->GetCurrencyRateForDate(
-                                                          mena, date.isValid() ? date : QDate::currentDate())
-                                                    : 1.0);
+        ds.FieldByName(u"Kurz"_s)->SetValue(
+            foreign ? ledger::dmL->GetCurrencyRateForDate(mena, date.isValid() ? date : QDate::currentDate()) : 1.0);
         ds.FieldByName(u"KurzMn"_s)->SetValue(foreign ? CurrencyUnits(mena) : 1.0);
     };
     const auto previousHeaderOpen = taBanka.AfterOpen;
@@ -374,8 +377,9 @@ void TdmC::AttachBankRules()
                 (d.FieldByName(u"DoklRada"_s)->AsString() != BankaEditStartRada ||
                  d.FieldByName(u"DoklCislo"_s)->AsString() != BankaEditStartCislo) &&
                 Interactive)
-                MsgBoxWarning(kBankaCaption, u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní "
-                                             "hodnoty záznamu můžete vrátit klávesou Esc."_s);
+                MsgBoxWarning(kBankaCaption,
+                              u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní "
+                              "hodnoty záznamu můžete vrátit klávesou Esc."_s);
             rateOfStatement(d);
             // The items stay under their designation until the store.
         };
@@ -483,7 +487,8 @@ void TdmC::AttachBankRules()
                                        ds.FieldByName(u"Doklad"_s)->AsString());
         }
     });
-    data::Rules(taBanka).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) { AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s); });
+    data::Rules(taBanka).InUnit(data::TUnitStep::AfterPost,
+                                [this](TDataSet& ds) { AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s); });
     data::Rules(taBanka).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) {
         OldBankaValues.clear();
         // The values of the next edit start afresh.
@@ -513,9 +518,9 @@ void TdmC::AttachBankRules()
         std::vector<TItem> items;
         {
             SqlBuilder q;
-            q.raw(u"select "_s).identList({u"Klic"_s, u"Uctovano"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
-                                           u"MenaCizi"_s, u"DatumDPH"_s, u"Castka"_s, u"CastkaVlastni"_s,
-                                           u"CastkaCizi"_s});
+            q.raw(u"select "_s)
+                .identList({u"Klic"_s, u"Uctovano"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"MenaCizi"_s,
+                            u"DatumDPH"_s, u"Castka"_s, u"CastkaVlastni"_s, u"CastkaCizi"_s});
             q.raw(u" from "_s).ident(database.requireTable(u"CBANKAP.DB"_s)).raw(u" where "_s).append(key);
             db::Statement st = database.prepare(q);
             const auto real = [&st](int i) { return st.isNull(i) ? 0.0 : st.real(i); };
@@ -525,8 +530,9 @@ void TdmC::AttachBankRules()
         }
         for (const TItem& item : items) {
             if (item.DatumDPH.isValid() && l.IsOutsideObdobiDPH(item.DatumDPH, QDate()))
-                Refuse(kRefusalVatPeriodClosed, u"Záznam nelze smazat, datum DPH některé z položek je mimo "
-                                                "zpracovávané období DPH. Období lze změnit v nastavení firmy."_s);
+                Refuse(kRefusalVatPeriodClosed,
+                       u"Záznam nelze smazat, datum DPH některé z položek je mimo "
+                       "zpracovávané období DPH. Období lze změnit v nastavení firmy."_s);
             if (item.Uctovano == u"R"_s)
                 Refuse(kRefusalPostedByHand, kManualPosting);
         }
@@ -534,9 +540,9 @@ void TdmC::AttachBankRules()
         if (!l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s)))
             return;
         RefuseItemsLockedElsewhere(taBanka, u"CBANKAP.DB"_s, rada, cislo);
-        const TBankaAmounts a = AmountsOf(ds.FieldByName(u"CelkemKredit"_s)->AsFloat(),
-                                          ds.FieldByName(u"CelkemDebet"_s)->AsFloat(),
-                                          ds.FieldByName(u"ZaznamPS"_s)->AsBoolean());
+        const TBankaAmounts a =
+            AmountsOf(ds.FieldByName(u"CelkemKredit"_s)->AsFloat(), ds.FieldByName(u"CelkemDebet"_s)->AsFloat(),
+                      ds.FieldByName(u"ZaznamPS"_s)->AsBoolean());
         AddToSeriesField(rada, u"Prijem"_s, -a.Prijem);
         AddToSeriesField(rada, u"Vydej"_s, -a.Vydej);
         AddToSeriesField(rada, u"PS"_s, -a.PS);
@@ -549,7 +555,7 @@ void TdmC::AttachBankRules()
             if (!item.DoklSCislo.isEmpty() && !SkipPaidDocuments() &&
                 GetPZDirectionAndCurrency(item.DoklSRada, item.DoklSCislo, smer, pzMena)) {
                 const double sign = smer == item.SmerPlatby ? 1.0 : -1.0;
-                const double zn = pzMena == mena                               ? item.Castka
+                const double zn = pzMena == mena                                 ? item.Castka
                                   : !pzMena.isEmpty() && pzMena == item.MenaCizi ? item.CastkaCizi
                                                                                  : 0.0;
                 MovePaidAmounts(item.DoklSRada, item.DoklSCislo, -sign * zn, -sign * item.CastkaVlastni);
@@ -588,8 +594,8 @@ void TdmC::AttachBankRules()
         AttachPaidFieldRules(TPaidMember::BankItem, ds);
         const auto convert = [this](TField& fl) {
             TDataSet& d = *fl.DataSet();
-            if (!ledger::dmL || BankItemSeriesCurrency(d.FieldByName(u"DoklRada"_s)->AsString()) ==
-                                    ledger::dmL->FirmaString(u"Mena"_s))
+            if (!ledger::dmL ||
+                BankItemSeriesCurrency(d.FieldByName(u"DoklRada"_s)->AsString()) == ledger::dmL->FirmaString(u"Mena"_s))
                 return;
             QString error;
             if (!ConvertBankaPAmount(&error) && Interactive)
@@ -603,17 +609,19 @@ void TdmC::AttachBankRules()
                                    u"DPHz"_s, u"DPHs"_s, u"BezDane"_s},
                                   &OldBankaPValues, kBankItemsCaption);
         AttachFieldValidation(ds,
-                              {u"VarSym"_s, u"SpecSym"_s, u"KonSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s,
-                               u"Sloupec"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s},
-                              kBankItemsCaption,
-                              [this](data::TCheckList& errors, TField* fl) { return CheckBankaPErrors(errors, fl, true); });
+                              {u"VarSym"_s, u"SpecSym"_s, u"KonSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s,
+                               u"SmerPlatby"_s, u"ZpusobUctovani"_s},
+                              kBankItemsCaption, [this](data::TCheckList& errors, TField* fl) {
+                                  return CheckBankaPErrors(errors, fl, true);
+                              });
     };
     taBankaP.OnNewRecord = [this](TDataSet& ds) {
         OldBankaPValues.clear();
         if (!IsFirmaOpen())
             return;
         ledger::TdmL& l = *ledger::dmL;
-        ds.FieldByName(u"ZpusobUctovani"_s)->SetValue(l.IsHousehold() ? u"A"_s : l.FirmaString(u"ImplZpusobUctovani"_s));
+        ds.FieldByName(u"ZpusobUctovani"_s)
+            ->SetValue(l.IsHousehold() ? u"A"_s : l.FirmaString(u"ImplZpusobUctovani"_s));
         ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
         ds.FieldByName(u"ZpracovatDPH"_s)->SetValue(false);
         ds.FieldByName(u"ZalohaUct"_s)->SetValue(false);
@@ -722,14 +730,14 @@ void TdmC::AttachBankRules()
         const QDate oldDate = old.value(ds.FieldByName(u"DatumDPH"_s)->Index()).toDate();
         const QDate date = ds.FieldByName(u"DatumDPH"_s)->AsDate();
         if ((oldDate.isValid() || date.isValid()) && l.IsOutsideObdobiDPH(oldDate, date))
-            Refuse(kRefusalVatPeriodClosed, u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
-                                            "Období lze změnit v nastavení firmy."_s);
+            Refuse(kRefusalVatPeriodClosed,
+                   u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
+                   "Období lze změnit v nastavení firmy."_s);
         JournalBusyRefusal().RaiseIfRefused();
         UnsavedDependenciesRefusal().RaiseIfRefused();
         if (!taBanka.Active() || taBanka.IsEmpty() ||
             !l.IsDateFieldInZpracovavaneObdobi(taBanka.FieldByName(u"KdyVystaveno"_s)))
-            Refuse(kRefusalDocumentOutOfPeriod,
-                   u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
+            Refuse(kRefusalDocumentOutOfPeriod, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
         if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
             Refuse(kRefusalPostedByHand, kManualPosting);
         LockHeaderForItem(taBanka, m_bankHeaderLockedByItem);
@@ -737,8 +745,8 @@ void TdmC::AttachBankRules()
         m_paidDocsToRefresh.clear();
         UpdatePaidDocument(ds, OldBankaPValues, true, kBankItemsCaption);
         const auto o = [&ds, &old](const QString& name) { return old.value(ds.FieldByName(name)->Index()); };
-        if (UnpostDocumentFromJournal(o(u"DoklRada"_s).toString(), o(u"DoklCislo"_s).toString(),
-                                      o(u"Klic"_s).toInt(), true, 0) == TPostResult::Refused)
+        if (UnpostDocumentFromJournal(o(u"DoklRada"_s).toString(), o(u"DoklCislo"_s).toString(), o(u"Klic"_s).toInt(),
+                                      true, 0) == TPostResult::Refused)
             Refuse(kRefusalPostingFailed, kPostingFailed);
     });
 }

@@ -103,7 +103,8 @@ TdmC::TBankItemsBatch::TBankItemsBatch(TdmC& module) : m_module(module), m_state
         names << f->FieldName();
         placeholders << QVariant();
     }
-    st.InsertItem = database.prepare(SqlBuilder::insert(database.requireTable(u"CBANKAP.DB"_s), names, placeholders).sql());
+    st.InsertItem =
+        database.prepare(SqlBuilder::insert(database.requireTable(u"CBANKAP.DB"_s), names, placeholders).sql());
     st.PZTable = database.requireTable(u"CPZ.DB"_s);
     // The row's two paid amounts move by one write, as the master totals
     // move them (a missing amount counts 0), and the row is stamped as a
@@ -283,7 +284,8 @@ bool TdmC::BatchPaidDocument(TBankItemsBatch::TState& batch, TDataSet& ds)
         };
         // The row's stamp is the unit's (renewed each second), as the
         // journal lines of the unit take theirs.
-        batch.MovePaid.bindAll({number(u"CaCastkaZn"_s), number(u"CaCastkaVlastniZn"_s), JournalRowStamp(), rada, cislo});
+        batch.MovePaid.bindAll(
+            {number(u"CaCastkaZn"_s), number(u"CaCastkaVlastniZn"_s), JournalRowStamp(), rada, cislo});
         // Sent without waiting for its answer: on a server a failed update
         // spoils the unit, which then fails as a whole at its next
         // statement or its commit; on a file it runs at once.

@@ -189,8 +189,8 @@ void TdmC::TBankHeadersBatch::Recount()
         const TField* field = h.FieldByName(names[i]);
         values[i] = dataset::StorageValue(field, field->ConvertValue(values[i]));
     }
-    m.SharedDb().queue(
-        SqlBuilder::update(m_headersTable, names, values, SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo})));
+    m.SharedDb().queue(SqlBuilder::update(m_headersTable, names, values,
+                                          SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo})));
     // The series' totals: the statement as it is on (it was stored with none).
     if (t.ZaznamPS) {
         m_ps += Hundredths(FromHundredths(t.Kredit - t.Debet));
@@ -212,8 +212,7 @@ void TdmC::TBankHeadersBatch::Finish()
     // The statements and the series list show what is stored.
     if (m.taBanka.Active() && m.taBanka.State() == TDataSetState::dsBrowse)
         m.taBanka.Refresh();
-    if (ledger::dmL && ledger::dmL->taDoklRady.Active() &&
-        ledger::dmL->taDoklRady.State() == TDataSetState::dsBrowse)
+    if (ledger::dmL && ledger::dmL->taDoklRady.Active() && ledger::dmL->taDoklRady.State() == TDataSetState::dsBrowse)
         ledger::dmL->taDoklRady.Refresh();
 }
 

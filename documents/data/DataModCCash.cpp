@@ -93,8 +93,8 @@ QString TdmC::ItemsCisloOf(TDataSet& header)
     return (field && header.Active() ? field : header.FieldByName(u"DoklCislo"_s))->AsString();
 }
 
-void TdmC::FollowItemsDesignation(TFTable& header, TFTable& items, const QString* startRada,
-                                  const QString* startCislo, const bool* lockedByItem)
+void TdmC::FollowItemsDesignation(TFTable& header, TFTable& items, const QString* startRada, const QString* startCislo,
+                                  const bool* lockedByItem)
 {
     m_itemsDesignation[&header] = {false, startRada, startCislo, lockedByItem};
     TItemsDesignation* state = &m_itemsDesignation[&header];
@@ -239,8 +239,8 @@ bool TdmC::DocumentNumberUsed(TDataSet& ds, const QString& table)
     db::Database& database = SharedDb();
     SqlBuilder q;
     q.raw(u"select 1 from "_s).ident(database.requireTable(table)).raw(u" where "_s);
-    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
-                                {ds.FieldByName(u"DoklRada"_s)->AsString(), ds.FieldByName(u"DoklCislo"_s)->AsString()}));
+    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {ds.FieldByName(u"DoklRada"_s)->AsString(),
+                                                                  ds.FieldByName(u"DoklCislo"_s)->AsString()}));
     return !database.scalar(q).isNull();
 }
 
@@ -364,8 +364,8 @@ namespace {
 
 // The records that pay a receivable or payable, with their dates; journal
 // lines only where they are payments.
-const QString kPayingTables[] = {u"CPOKL.DB"_s,      u"CPOKLSD.DB"_s,    u"CBANKAP.DB"_s,
-                                 u"CINTDOKL.DB"_s,   u"CINTDOKLSD.DB"_s, u"CDENIK.DB"_s};
+const QString kPayingTables[] = {u"CPOKL.DB"_s,    u"CPOKLSD.DB"_s,    u"CBANKAP.DB"_s,
+                                 u"CINTDOKL.DB"_s, u"CINTDOKLSD.DB"_s, u"CDENIK.DB"_s};
 
 struct TPaymentSpan {
     QDate First, Last;
@@ -470,8 +470,9 @@ void TdmC::RefreshPZPaymentDates(const QStringList& docs)
             .sql());
     for (const TGroup& g : groups) {
         SqlBuilder read;
-        read.raw(u"select "_s).identList({u"DoklSCislo"_s, u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s,
-                                          u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s});
+        read.raw(u"select "_s)
+            .identList({u"DoklSCislo"_s, u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s, u"Uhrazeno"_s, u"Zalohy"_s,
+                        u"UhrazenoDrive"_s});
         read.raw(u" from "_s).ident(pzTable).raw(u" where "_s);
         read.append(SqlBuilder::equals({u"DoklSRada"_s}, {g.Rada}));
         read.raw(u" and "_s).ident(u"DoklSCislo"_s).raw(u" in ("_s).valueList(g.Numbers).raw(u")"_s);
@@ -503,8 +504,8 @@ void TdmC::StorePZPaymentState(const QString& doklSRada, const QString& doklSCis
     db::Database& database = SharedDb();
     const SqlBuilder key = SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo});
     SqlBuilder read;
-    read.raw(u"select "_s).identList({u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s, u"Uhrazeno"_s, u"Zalohy"_s,
-                                      u"UhrazenoDrive"_s});
+    read.raw(u"select "_s)
+        .identList({u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s, u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s});
     read.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s).append(key);
     db::Statement st = database.prepare(read);
     if (!st.next())
@@ -512,11 +513,9 @@ void TdmC::StorePZPaymentState(const QString& doklSRada, const QString& doklSCis
     const auto real = [&st](int i) { return st.isNull(i) ? 0.0 : st.real(i); };
     const double vyrovnano = real(3) + real(4) + real(5);
     const QString stav = PaymentStateCode(st.text(0), st.boolean(1), real(2) - vyrovnano, vyrovnano);
-    database.exec(SqlBuilder::update(database.requireTable(u"CPZ.DB"_s),
-                                     {u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s, u"StavUhrad"_s},
-                                     {first.isValid() ? QVariant(first) : QVariant(),
-                                      last.isValid() ? QVariant(last) : QVariant(), stav},
-                                     key));
+    database.exec(SqlBuilder::update(
+        database.requireTable(u"CPZ.DB"_s), {u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s, u"StavUhrad"_s},
+        {first.isValid() ? QVariant(first) : QVariant(), last.isValid() ? QVariant(last) : QVariant(), stav}, key));
 }
 
 void TdmC::AddPokladnaToSeriesTotals(const QString& rada, const QString& druh, const QString& smer, double castka,
@@ -559,20 +558,21 @@ void TdmC::MoveItemsToDesignation(const QString& itemsTable, const QString& oldR
 {
     db::Database& database = SharedDb();
     const SqlBuilder key = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {oldRada, oldCislo});
-    database.exec(SqlBuilder::update(database.requireTable(itemsTable), {u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo},
-                                     key));
+    database.exec(
+        SqlBuilder::update(database.requireTable(itemsTable), {u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}, key));
     SqlBuilder lines = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {oldRada, oldCislo});
     lines.raw(u" and "_s).ident(u"Klic"_s).raw(u" <> "_s).value(0);
-    database.exec(SqlBuilder::update(database.requireTable(u"CDENIK.DB"_s), {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s},
-                                     {rada, cislo, doklad}, lines));
+    database.exec(SqlBuilder::update(database.requireTable(u"CDENIK.DB"_s),
+                                     {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s}, {rada, cislo, doklad}, lines));
 }
 
 void TdmC::LockHeaderForItem(TDataSet& header, bool& lockedByItem)
 {
     if (header.State() != TDataSetState::dsBrowse)
         return;
-    const QString text = u"Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. Položky můžete "
-                         "editovat až bude doklad uvolněn."_s;
+    const QString text =
+        u"Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem %1. Položky můžete "
+        "editovat až bude doklad uvolněn."_s;
     try {
         header.Edit();
     } catch (const db::EngineError& e) {
@@ -705,11 +705,20 @@ bool TdmC::PostPaymentRecord(TDataSet& ds, const QVariantList& old, const QStrin
         p.KdyUcPripad = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
         p.Agenda = agenda;
         p.Doklad = doklad;
-        for (const auto& [target, name] : std::initializer_list<std::pair<QString*, QString>>{
-                 {&p.DokladS, u"DokladS"_s}, {&p.TypDokladuS, u"TypDokladuS"_s}, {&p.DoklSRada, u"DoklSRada"_s},
-              {&p.DoklSCislo, u"DoklSCislo"_s}, {&p.VarSym, u"VarSym"_s}, {&p.Text, u"Text"_s}, {&p.Druh, u"Druh"_s},
-              {&p.SmerPlatby, u"SmerPlatby"_s}, {&p.Firma, u"Firma"_s}, {&p.Stredisko, u"Stredisko"_s},
-              {&p.Vykon, u"Vykon"_s}, {&p.Zakazka, u"Zakazka"_s}, {&p.Poznamka, u"Poznamka"_s}})
+        for (const auto& [target, name] :
+             std::initializer_list<std::pair<QString*, QString>>{{&p.DokladS, u"DokladS"_s},
+                                                                 {&p.TypDokladuS, u"TypDokladuS"_s},
+                                                                 {&p.DoklSRada, u"DoklSRada"_s},
+                                                                 {&p.DoklSCislo, u"DoklSCislo"_s},
+                                                                 {&p.VarSym, u"VarSym"_s},
+                                                                 {&p.Text, u"Text"_s},
+                                                                 {&p.Druh, u"Druh"_s},
+                                                                 {&p.SmerPlatby, u"SmerPlatby"_s},
+                                                                 {&p.Firma, u"Firma"_s},
+                                                                 {&p.Stredisko, u"Stredisko"_s},
+                                                                 {&p.Vykon, u"Vykon"_s},
+                                                                 {&p.Zakazka, u"Zakazka"_s},
+                                                                 {&p.Poznamka, u"Poznamka"_s}})
             *target = text(name);
         if (l.IsDoubleEntry())
             p.ParZnak = text(u"ParZnak"_s);
@@ -724,8 +733,7 @@ bool TdmC::PostPaymentRecord(TDataSet& ds, const QVariantList& old, const QStrin
         const double dphs = RoundEx(-2, real(u"DPHs"_s));
         // An internal document's header posts in one call whatever it holds.
         const bool advance = !internalHeader && ds.FieldByName(u"ZalohaUct"_s)->AsBoolean() && zpracovat &&
-                             datumDPH.isValid() &&
-                             datumDPH >= QDate(2004, 5, 1);
+                             datumDPH.isValid() && datumDPH >= QDate(2004, 5, 1);
         const bool selfAssessed = !internalHeader && zpracovat && smer == u"V"_s && ds.FindField(u"Filler2"_s) &&
                                   ds.FieldByName(u"Filler2"_s)->AsBoolean();
         TPostResult result = TPostResult::Written;
@@ -784,7 +792,7 @@ bool TdmC::PostPaymentRecord(TDataSet& ds, const QVariantList& old, const QStrin
             p.UcetMD = text(u"UcetMD"_s);
             p.UcetD = text(u"UcetD"_s);
             p.WithVatLines = zpracovat || (internalHeader && ds.FieldByName(u"SlozenyDokl"_s)->AsBoolean() &&
-                                            (dphz != 0.0 || dphs != 0.0));
+                                           (dphz != 0.0 || dphs != 0.0));
             p.TypDPH = typDPH;
             p.DPHz = dphz;
             p.DPHs = dphs;
@@ -859,8 +867,9 @@ void TdmC::SumItemsIntoHeaderFields(TDataSet& h, const QString& itemsTable)
 {
     db::Database& database = SharedDb();
     SqlBuilder q;
-    q.raw(u"select "_s).identList({u"Castka"_s, u"CastkaVlastni"_s, u"ZpracovatDPH"_s, u"DatumDPH"_s, u"TypDPH"_s,
-                                   u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s});
+    q.raw(u"select "_s)
+        .identList({u"Castka"_s, u"CastkaVlastni"_s, u"ZpracovatDPH"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s,
+                    u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s});
     q.raw(u" from "_s).ident(database.requireTable(itemsTable)).raw(u" where "_s);
     q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {ItemsRadaOf(h), ItemsCisloOf(h)}));
     q.raw(u" order by "_s).ident(u"Klic"_s);
@@ -986,9 +995,9 @@ void TdmC::DeletePokladnaItems(TDataSet& header)
             MovePaidAmounts(paidRada, paidCislo, -items.FieldByName(u"CaCastkaZn"_s)->AsFloat(),
                             -items.FieldByName(u"CaCastkaVlastniZn"_s)->AsFloat());
         }
-        database.exec(SqlBuilder::remove(database.requireTable(u"CPOKLSD.DB"_s),
-                                         SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s},
-                                                            {rada, cislo, klic})));
+        database.exec(
+            SqlBuilder::remove(database.requireTable(u"CPOKLSD.DB"_s),
+                               SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {rada, cislo, klic})));
         items.Next();
     }
 }
@@ -1062,13 +1071,10 @@ void TdmC::AttachCashRules()
             previousItemsOpen(ds);
         AttachPaidFieldRules(TPaidMember::CashItem, ds);
         // One field's checks refuse the value it is given.
-        AttachFieldValidation(ds,
-                              {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s,
-                               u"ZpusobUctovani"_s},
-                              ledger::dmL ? ledger::dmL->CashCaption() : QString(),
-                              [this](data::TCheckList& errors, TField* fl) {
-                                  return CheckPokladnaSDErrors(errors, fl, true);
-                              });
+        AttachFieldValidation(
+            ds, {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s},
+            ledger::dmL ? ledger::dmL->CashCaption() : QString(),
+            [this](data::TCheckList& errors, TField* fl) { return CheckPokladnaSDErrors(errors, fl, true); });
     };
 
     // --- the header ---
@@ -1273,21 +1279,22 @@ void TdmC::AttachCashRules()
     data::Rules(taPokladnaSD).InUnit(data::TUnitStep::AfterPost, afterItemWritten);
     data::Rules(taPokladnaSD).InUnit(data::TUnitStep::AfterDelete, afterItemWritten);
     data::Rules(taPokladnaSD).AfterCommit(data::TSaveOp::Post, [this](TDataSet&) { OldPokladnaSDValues.clear(); });
-    data::Rules(taPokladnaSD).InUnit(data::TUnitStep::BeforeDelete, [this, lockHeader, refuseOutsidePeriod](TDataSet& ds) {
-        refuseOutsidePeriod(ds);
-        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
-            Refuse(kRefusalPostedByHand, kManualPosting);
-        JournalUnsavedRefusal().RaiseIfRefused();
-        lockHeader();
-        OldPokladnaSDValues = Snapshot(ds);
-        m_paidDocsToRefresh.clear();
-        UpdatePokladnaSDDependentTotals(true);
-        if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"A"_s &&
-            UnpostDocumentFromJournal(ds.FieldByName(u"DoklRada"_s)->AsString(),
-                                      ds.FieldByName(u"DoklCislo"_s)->AsString(), ds.FieldByName(u"Klic"_s)->AsInteger(),
-                                      true, 0) == TPostResult::Refused)
-            Refuse(kRefusalPostingFailed, kPostingFailed);
-    });
+    data::Rules(taPokladnaSD)
+        .InUnit(data::TUnitStep::BeforeDelete, [this, lockHeader, refuseOutsidePeriod](TDataSet& ds) {
+            refuseOutsidePeriod(ds);
+            if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
+                Refuse(kRefusalPostedByHand, kManualPosting);
+            JournalUnsavedRefusal().RaiseIfRefused();
+            lockHeader();
+            OldPokladnaSDValues = Snapshot(ds);
+            m_paidDocsToRefresh.clear();
+            UpdatePokladnaSDDependentTotals(true);
+            if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"A"_s &&
+                UnpostDocumentFromJournal(ds.FieldByName(u"DoklRada"_s)->AsString(),
+                                          ds.FieldByName(u"DoklCislo"_s)->AsString(),
+                                          ds.FieldByName(u"Klic"_s)->AsInteger(), true, 0) == TPostResult::Refused)
+                Refuse(kRefusalPostingFailed, kPostingFailed);
+        });
 }
 
 }  // namespace pelorn::documents

@@ -206,9 +206,9 @@ void TdmC::CalcDisplayFields(TDataSet& ds, bool withRegisters)
     });
     if (has(u"FirmaNazev"_s)) {
         // A record that keeps the partner's name itself shows it as kept.
-        SetIfPresent(ds, u"CaFirmaNazev"_s,
-                     ledger::FormatNazevInformativni(text(u"FirmaNazev"_s), text(u"FirmaJmeno"_s),
-                                                     text(u"FirmaMisto"_s)));
+        SetIfPresent(
+            ds, u"CaFirmaNazev"_s,
+            ledger::FormatNazevInformativni(text(u"FirmaNazev"_s), text(u"FirmaJmeno"_s), text(u"FirmaMisto"_s)));
         return;
     }
     // The partner from the address book, one read for every text of it.

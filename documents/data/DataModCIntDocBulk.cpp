@@ -33,8 +33,7 @@ TdmC::TInternalDocumentBulk::~TInternalDocumentBulk()
     m_module.m_denikUserEdit = m_previousUserEdit;
 }
 
-bool TdmC::TInternalDocumentBulk::TKeptLookup::Exists(const QString& table, const QString& field,
-                                                     const QString& value)
+bool TdmC::TInternalDocumentBulk::TKeptLookup::Exists(const QString& table, const QString& field, const QString& value)
 {
     const QString key = table + u'\t' + field + u'\t' + value;
     auto found = m_known.constFind(key);

@@ -39,8 +39,9 @@ namespace {
 
 const QString kIntDoklCaption = u"Interní doklady"_s;
 const QString kIntItemsCaption = u"Položky interních dokladů"_s;
-const QString kDoubleAutomaticFact = u"Je zadaný automatický způsob účtování v položce i v hlavičce dokladu, čímž by "
-                                     "došlo ke dvojímu zaúčtování."_s;
+const QString kDoubleAutomaticFact =
+    u"Je zadaný automatický způsob účtování v položce i v hlavičce dokladu, čímž by "
+    "došlo ke dvojímu zaúčtování."_s;
 const QString kDoubleAutomatic = kDoubleAutomaticFact + u" Chcete změnit způsob účtování v hlavičce na S?"_s;
 
 double Units(const QString& mena)
@@ -126,8 +127,7 @@ QVariant TdmC::GetIntDoklDefaultValue(TField* field)
     // The rows the header and its items share, each with its own fields and kind.
     if (name == u"DatumDPH"_s) {
         const QString druh = f(u"Druh"_s)->AsString();
-        const bool kindVat =
-            !druh.isEmpty() && !l.taDruhy.Lookup(u"Druh"_s, druh, u"TypDPH"_s).toString().isEmpty();
+        const bool kindVat = !druh.isEmpty() && !l.taDruhy.Lookup(u"Druh"_s, druh, u"TypDPH"_s).toString().isEmpty();
         if (JournalSettings().PlatDPH && kindVat && f(u"DokladS"_s)->AsString().isEmpty())
             return f(u"KdyUcPripad"_s)->Value();
         return field->Value();
@@ -155,9 +155,10 @@ bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TField* field, bool full
         ledger::CheckRequiredField(f(u"KdyVystaveno"_s), errors, count, true);
         l.CheckDocumentDesignationKeys(f(u"Doklad"_s), f(u"DoklRada"_s), f(u"DoklCislo"_s), count, errors);
         if (f(u"Doklad"_s)->AsString().isEmpty())
-            errors.Add(u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
-                       "záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
-                       f(u"Doklad"_s));
+            errors.Add(
+                u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
+                "záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
+                f(u"Doklad"_s));
     }
     // The designation belongs to a series of internal documents, and to
     // the one chosen in the window when the table is bound to it.
@@ -231,9 +232,8 @@ void TdmC::AttachInternalRules()
         taIntDokl.AddCalcField(QString::fromLatin1(name), TFieldType::ftFloat);
     AddDisplayFields(taIntDokl, {u"CaNazevDruhu"_s, u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s, u"CaCelkemV"_s,
                                  u"CaNazevSloupce"_s, u"CaNazevTypuDPH"_s, u"CaSmerPlatbyNazev"_s, u"CaFirmaNazev"_s,
-                                 u"CaFirmaJmeno"_s, u"CaFirmaMisto"_s, u"CaFirmaICO"_s, u"CaFirmaDIC"_s,
-                                 u"CaKurzTxt"_s, u"CaKurzMnTxt"_s, u"CaZpusUctNazev"_s, u"CaUctovanoNazev"_s,
-                                 u"CaDatumUskutDPH"_s});
+                                 u"CaFirmaJmeno"_s, u"CaFirmaMisto"_s, u"CaFirmaICO"_s, u"CaFirmaDIC"_s, u"CaKurzTxt"_s,
+                                 u"CaKurzMnTxt"_s, u"CaZpusUctNazev"_s, u"CaUctovanoNazev"_s, u"CaDatumUskutDPH"_s});
     AddDisplayFields(taIntDoklSD, {u"CaNazevDruhu"_s, u"caKurzMnTxt"_s, u"caKurzTxt"_s, u"CaCelkemV"_s,
                                    u"CaNazevTypuDPH"_s, u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s,
                                    u"CaDatumUskutDPH"_s, u"CaZpusUctNazev"_s, u"CaUctovanoNazev"_s});
@@ -252,7 +252,9 @@ void TdmC::AttachInternalRules()
         ds.FieldByName(u"CaCastkaPrijem"_s)->SetValue(!ps && smer == u"P"_s ? vlastni : 0.0);
         ds.FieldByName(u"CaCastkaVydej"_s)->SetValue(!ps && smer == u"V"_s ? vlastni : 0.0);
         ds.FieldByName(u"CaSmerPlatbyNazev"_s)
-            ->SetValue(smer == u"P"_s ? u" příjem "_s : smer == u"V"_s ? u" výdej "_s : QString());
+            ->SetValue(smer == u"P"_s   ? u" příjem "_s
+                       : smer == u"V"_s ? u" výdej "_s
+                                        : QString());
         ds.FieldByName(u"CaUctovanoNazev"_s)
             ->SetValue(UctovanoText(ds.FieldByName(u"Uctovano"_s)->AsString(),
                                     ds.FieldByName(u"ZpusobUctovani"_s)->AsString()));
@@ -286,12 +288,12 @@ void TdmC::AttachInternalRules()
         };
         AttachVatFieldRules(ds, true);
         AttachVatPeriodValidation(ds, {u"DatumDPH"_s, u"ZpracovatDPH"_s}, &OldIntDoklValues, kIntDoklCaption);
-        AttachFieldValidation(ds,
-                              {u"Doklad"_s, u"VarSym"_s, u"Druh"_s, u"ZaklDPHz"_s, u"ZaklDPHs"_s, u"TypDPH"_s,
-                               u"DPHz"_s, u"DPHs"_s, u"BezDane"_s, u"ZpusobUctovani"_s, u"Sloupec"_s, u"UcetMD"_s,
-                               u"UcetD"_s},
-                              kIntDoklCaption,
-                              [this](data::TCheckList& errors, TField* fl) { return CheckIntDoklErrors(errors, fl, true); });
+        AttachFieldValidation(
+            ds,
+            {u"Doklad"_s, u"VarSym"_s, u"Druh"_s, u"ZaklDPHz"_s, u"ZaklDPHs"_s, u"TypDPH"_s, u"DPHz"_s, u"DPHs"_s,
+             u"BezDane"_s, u"ZpusobUctovani"_s, u"Sloupec"_s, u"UcetMD"_s, u"UcetD"_s},
+            kIntDoklCaption,
+            [this](data::TCheckList& errors, TField* fl) { return CheckIntDoklErrors(errors, fl, true); });
         ds.FieldByName(u"Doklad"_s)->OnChange = [this](TField& fl) {
             TDataSet& d = *fl.DataSet();
             ledger::TdmL& l = *ledger::dmL;
@@ -308,8 +310,9 @@ void TdmC::AttachInternalRules()
             if (d.State() == TDataSetState::dsEdit &&
                 (rada != IntDoklEditStartRada || d.FieldByName(u"DoklCislo"_s)->AsString() != IntDoklEditStartCislo) &&
                 AskOnFieldChange &&
-                MsgBoxWarning(kIntDoklCaption, u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné "
-                                               "označení dokladu?"_s,
+                MsgBoxWarning(kIntDoklCaption,
+                              u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné "
+                              "označení dokladu?"_s,
                               MB_YESNO) != IDYES) {
                 fl.SetValue(IntDoklEditStartRada + IntDoklEditStartCislo);
                 return;
@@ -436,8 +439,9 @@ void TdmC::AttachInternalRules()
         const QDate oldDate = old.value(ds.FieldByName(u"DatumDPH"_s)->Index()).toDate();
         const QDate date = ds.FieldByName(u"DatumDPH"_s)->AsDate();
         if ((oldDate.isValid() || date.isValid()) && l.IsOutsideObdobiDPH(oldDate, date))
-            Refuse(kRefusalVatPeriodClosed, u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
-                                            "Období lze změnit v nastavení firmy."_s);
+            Refuse(kRefusalVatPeriodClosed,
+                   u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
+                   "Období lze změnit v nastavení firmy."_s);
         refuseBusy(true);
         const bool inPeriod = l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
                               l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s));
@@ -456,8 +460,9 @@ void TdmC::AttachInternalRules()
         std::vector<TItem> items;
         {
             SqlBuilder q;
-            q.raw(u"select "_s).identList({u"Klic"_s, u"Uctovano"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
-                                           u"DatumDPH"_s, u"Castka"_s, u"CastkaVlastni"_s});
+            q.raw(u"select "_s)
+                .identList({u"Klic"_s, u"Uctovano"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"DatumDPH"_s,
+                            u"Castka"_s, u"CastkaVlastni"_s});
             q.raw(u" from "_s).ident(database.requireTable(u"CINTDOKLSD.DB"_s)).raw(u" where "_s).append(key);
             db::Statement st = database.prepare(q);
             while (st.next())
@@ -467,8 +472,9 @@ void TdmC::AttachInternalRules()
         }
         for (const TItem& item : items) {
             if (item.DatumDPH.isValid() && l.IsOutsideObdobiDPH(item.DatumDPH, QDate()))
-                Refuse(kRefusalVatPeriodClosed, u"Záznam nelze smazat, datum DPH některé z položek je mimo "
-                                                "zpracovávané období DPH. Období lze změnit v nastavení firmy."_s);
+                Refuse(kRefusalVatPeriodClosed,
+                       u"Záznam nelze smazat, datum DPH některé z položek je mimo "
+                       "zpracovávané období DPH. Období lze změnit v nastavení firmy."_s);
             if (item.Uctovano == u"R"_s)
                 Refuse(kRefusalPostedByHand, kManualPosting);
         }
@@ -480,8 +486,8 @@ void TdmC::AttachInternalRules()
         UpdatePaidDocument(ds, OldIntDoklValues, true, kIntDoklCaption);
         if (UnpostDocumentFromJournal(rada, cislo, 0, true, 0) == TPostResult::Refused)
             Refuse(kRefusalPostingFailed, kPostingFailed);
-        const QString mena = ds.FieldByName(u"Mena"_s)->AsString().isEmpty() ? Home()
-                                                                             : ds.FieldByName(u"Mena"_s)->AsString();
+        const QString mena =
+            ds.FieldByName(u"Mena"_s)->AsString().isEmpty() ? Home() : ds.FieldByName(u"Mena"_s)->AsString();
         for (const TItem& item : items) {
             if (UnpostDocumentFromJournal(rada, cislo, item.Klic, true, 0) == TPostResult::Refused)
                 Refuse(kRefusalPostingFailed, kPostingFailed);
@@ -517,12 +523,10 @@ void TdmC::AttachInternalRules()
                                   {u"DatumDPH"_s, u"ZaklDPHz"_s, u"ZaklDPHs"_s, u"TypDPH"_s, u"ZpracovatDPH"_s,
                                    u"DPHz"_s, u"DPHs"_s, u"BezDane"_s},
                                   &OldIntDoklSDValues, kIntDoklCaption);
-        AttachFieldValidation(ds,
-                              {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s,
-                               u"ZpusobUctovani"_s},
-                              kIntDoklCaption, [this](data::TCheckList& errors, TField* fl) {
-                                  return CheckIntDoklSDErrors(errors, fl, true);
-                              });
+        AttachFieldValidation(
+            ds, {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s},
+            kIntDoklCaption,
+            [this](data::TCheckList& errors, TField* fl) { return CheckIntDoklSDErrors(errors, fl, true); });
     };
     taIntDoklSD.OnNewRecord = [this](TDataSet& ds) {
         OldIntDoklSDValues.clear();
@@ -619,8 +623,8 @@ void TdmC::AttachInternalRules()
         m_paidDocsToRefresh.clear();
         UpdatePaidDocument(ds, OldIntDoklSDValues, true, kIntItemsCaption);
         const auto o = [&ds, &old](const QString& name) { return old.value(ds.FieldByName(name)->Index()); };
-        if (UnpostDocumentFromJournal(o(u"DoklRada"_s).toString(), o(u"DoklCislo"_s).toString(),
-                                      o(u"Klic"_s).toInt(), true, 0) == TPostResult::Refused)
+        if (UnpostDocumentFromJournal(o(u"DoklRada"_s).toString(), o(u"DoklCislo"_s).toString(), o(u"Klic"_s).toInt(),
+                                      true, 0) == TPostResult::Refused)
             Refuse(kRefusalPostingFailed, kPostingFailed);
     });
 }

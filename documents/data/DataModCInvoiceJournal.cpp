@@ -131,7 +131,8 @@ private:
         if (result == TPostResult::Written)
             return;
         const QString reason = result == TPostResult::Refused ? m_module.LastPostRefusal() : QString();
-        throw std::runtime_error(reason.isEmpty() ? std::string("Zápis do deníku byl odmítnut.") : reason.toStdString());
+        throw std::runtime_error(reason.isEmpty() ? std::string("Zápis do deníku byl odmítnut.")
+                                                  : reason.toStdString());
     }
 
     static TJournalPosting Posting(const invoicing::TInvoiceJournalDocument& doc, const invoicing::TPostingEntry& e,

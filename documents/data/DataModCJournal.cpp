@@ -71,7 +71,7 @@ std::optional<TSourceTable> SourceTableOf(const QString& agenda, const QString& 
     if (agenda == u"P"_s || agenda == u"ID"_s) {
         const bool item = klic != 0;
         const QString table = agenda == u"P"_s ? (item ? u"CPOKLSD.DB"_s : u"CPOKL.DB"_s)
-                                                 : (item ? u"CINTDOKLSD.DB"_s : u"CINTDOKL.DB"_s);
+                                               : (item ? u"CINTDOKLSD.DB"_s : u"CINTDOKL.DB"_s);
         if (item)
             return TSourceTable{table, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {doklRada, doklCislo, klic}};
         return TSourceTable{table, {u"DoklRada"_s, u"DoklCislo"_s}, {doklRada, doklCislo}};
@@ -195,9 +195,10 @@ bool TdmC::CheckDenikErrors(data::TCheckList& errors, TField* field)
         }
         ledger::dmL->CheckDocumentDesignationKeys(f(u"Doklad"_s), f(u"DoklRada"_s), f(u"DoklCislo"_s), count, errors);
         if (f(u"Doklad"_s)->AsString().isEmpty())
-            errors.Add(u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
-                       "záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
-                       f(u"Doklad"_s));
+            errors.Add(
+                u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
+                "záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
+                f(u"Doklad"_s));
     }
     if (is(u"VarSym"_s) && !IsDigits(f(u"VarSym"_s)->AsString()))
         errors.Add(u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s, f(u"VarSym"_s));
@@ -205,7 +206,8 @@ bool TdmC::CheckDenikErrors(data::TCheckList& errors, TField* field)
     QVariant druhSmer;
     const bool druhFound = !druh.isEmpty() && exists(u"LDRUHY.DB"_s, u"Druh"_s, druh, u"SmerPlatby"_s, &druhSmer);
     if (is(u"Druh"_s) && !druh.isEmpty() && !druhFound)
-        errors.Add(u"Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů."_s.arg(druh), f(u"Druh"_s));
+        errors.Add(u"Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů."_s.arg(druh),
+                   f(u"Druh"_s));
     if (doubleEntry) {
         for (const QString& name : {u"UcetMD"_s, u"UcetD"_s}) {
             const QString ucet = f(name)->AsString();
@@ -213,13 +215,14 @@ bool TdmC::CheckDenikErrors(data::TCheckList& errors, TField* field)
                 continue;
             QVariant pocetAU;
             if (!exists(u"LROZVRH.DB"_s, u"Ucet"_s, ucet, u"PocetAU"_s, &pocetAU))
-                errors.Add(u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s.arg(
-                               ucet),
-                           f(name));
+                errors.Add(
+                    u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s.arg(ucet),
+                    f(name));
             else if (pocetAU.toInt() != 0)
-                errors.Add(u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
-                           "analytické účty, použijte analytický účet."_s.arg(ucet),
-                           f(name));
+                errors.Add(
+                    u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
+                    "analytické účty, použijte analytický účet."_s.arg(ucet),
+                    f(name));
         }
     } else {
         const QString smer = f(u"SmerPlatby"_s)->AsString();
@@ -227,19 +230,21 @@ bool TdmC::CheckDenikErrors(data::TCheckList& errors, TField* field)
             errors.Add(u"Chybný směr platby %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(smer),
                        f(u"SmerPlatby"_s));
         if (!field && druhFound && druhSmer.toString() != smer && f(u"TypDokladuS"_s)->AsString() != u"D"_s)
-            errors.Add(u"Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr platby v "
-                       "seznamu druhů."_s,
-                       f(u"SmerPlatby"_s));
+            errors.Add(
+                u"Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr platby v "
+                "seznamu druhů."_s,
+                f(u"SmerPlatby"_s));
         const QString sloupec = f(u"Sloupec"_s)->AsString();
         // Single-entry books proper: the column is the kind's.
         QVariant druhSloupec;
         if (is(u"Sloupec"_s) && JournalSettings().IsSingleEntry() && druhFound &&
             exists(u"LDRUHY.DB"_s, u"Druh"_s, druh, u"Sloupec"_s, &druhSloupec) && druhSloupec.toString() != sloupec)
-            errors.Add(u"Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte sloupec v seznamu druhů, zadejte znovu "
-                       "druh účtování. Sloupec se nastaví automaticky."_s,
-                       f(u"Sloupec"_s));
-        if (is(u"Sloupec"_s) && (sloupec.isEmpty() || !exists(u"LSLOUPCE.DB"_s, u"Sloupec"_s, sloupec,
-                                                               u"Sloupec"_s, nullptr)))
+            errors.Add(
+                u"Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte sloupec v seznamu druhů, zadejte znovu "
+                "druh účtování. Sloupec se nastaví automaticky."_s,
+                f(u"Sloupec"_s));
+        if (is(u"Sloupec"_s) &&
+            (sloupec.isEmpty() || !exists(u"LSLOUPCE.DB"_s, u"Sloupec"_s, sloupec, u"Sloupec"_s, nullptr)))
             errors.Add(ledger::dmL->IsHousehold()
                            ? u"Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji doplňte do "
                              "seznamu skupin."_s
@@ -300,8 +305,8 @@ int TdmC::NextJournalPoradi(const QString& doklRada, const QString& doklCislo, i
     db::Database& database = SharedDb();
     SqlBuilder q;
     q.raw(u"select max("_s).ident(u"Poradi"_s).raw(u") from "_s).ident(database.requireTable(u"CDENIK.DB"_s));
-    q.raw(u" where "_s).append(
-        SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {doklRada, doklCislo, klic}));
+    q.raw(u" where "_s)
+        .append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {doklRada, doklCislo, klic}));
     const QVariant max = database.scalar(q);
     // Lines 1 to 3 belong to the VAT and rounding lines of the core.
     return std::max(max.isNull() ? 0 : max.toInt(), 3) + 1;
@@ -375,7 +380,10 @@ void TdmC::LockSourceDocument(const QString& agenda, const QString& doklRada, in
         parts << v.toString();
     lock.Key = parts.join(u'\t');
     SqlBuilder q;
-    q.raw(u"select 1 from "_s).ident(table).raw(u" where "_s).append(SqlBuilder::equals(lock.KeyFields, lock.KeyValues));
+    q.raw(u"select 1 from "_s)
+        .ident(table)
+        .raw(u" where "_s)
+        .append(SqlBuilder::equals(lock.KeyFields, lock.KeyValues));
     // A document that is not found stays unlocked; its marking then fails.
     if (database.scalar(q).isNull()) {
         m_source = lock;
@@ -416,9 +424,9 @@ bool TdmC::MarkSourceDocumentPosted(const QString& uctovano, const QString& agen
     }
     if (!done) {
         const QString caption = JournalCaption();
-        const QString text = u"Nelze aktualizovat záznam agendě %1. Zkontrolujte odpovídající záznam a pokud "
-                             "neodpovídá příznak zaúčtování stavu v účetním deníku, zaúčtujte znovu."_s
-                                 .arg(SourceCaption(agenda));
+        const QString text =
+            u"Nelze aktualizovat záznam agendě %1. Zkontrolujte odpovídající záznam a pokud "
+            "neodpovídá příznak zaúčtování stavu v účetním deníku, zaúčtujte znovu."_s.arg(SourceCaption(agenda));
         if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
             unit->AfterCommit([caption, text] { MsgBoxError(caption, text); });
         else
@@ -450,10 +458,9 @@ void TdmC::ReleaseSourceDocument()
 
 // --- the base line of a split document ----------------------------------------------------------
 
-void TdmC::AdjustBaseLineForSplitChange(TJournalTurnovers& turnovers, const QString& doklRada,
-                                        const QString& doklCislo, int klic, int poradi, const QString& oldSmer,
-                                        double oldCelkem, double oldDph, const QString& newSmer, double newCelkem,
-                                        double newDph, bool deleting)
+void TdmC::AdjustBaseLineForSplitChange(TJournalTurnovers& turnovers, const QString& doklRada, const QString& doklCislo,
+                                        int klic, int poradi, const QString& oldSmer, double oldCelkem, double oldDph,
+                                        const QString& newSmer, double newCelkem, double newDph, bool deleting)
 {
     if (poradi == 0)
         return;
@@ -487,9 +494,9 @@ void TdmC::AdjustBaseLineForSplitChange(TJournalTurnovers& turnovers, const QStr
         fields << u"DPH"_s;
         values << *changed.DPH;
     }
-    database.exec(SqlBuilder::update(database.requireTable(u"CDENIK.DB"_s), fields, values,
-                                     SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s},
-                                                        {doklRada, doklCislo, klic, 0})));
+    database.exec(SqlBuilder::update(
+        database.requireTable(u"CDENIK.DB"_s), fields, values,
+        SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s}, {doklRada, doklCislo, klic, 0})));
 }
 
 // --- the rules of taDenik ------------------------------------------------------------------------
@@ -503,8 +510,7 @@ void TdmC::AttachJournalRules(TFTable& journal)
         // The journal bound to a series (the journal window's navigator):
         // the series' next designation. A posting page's lines are bound
         // to their document and keep its designation.
-        if (&journal != &taDenik || !journal.MasterSource() || journal.MasterFields() != u"Rada"_s ||
-            !IsFirmaOpen())
+        if (&journal != &taDenik || !journal.MasterSource() || journal.MasterFields() != u"Rada"_s || !IsFirmaOpen())
             return;
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         if (!rada.isEmpty())
@@ -515,7 +521,9 @@ void TdmC::AttachJournalRules(TFTable& journal)
             ->SetValue(ds.FieldByName(u"Poradi"_s)->AsInteger() != 0 ? u" Rozúčtování "_s : QString());
         const QString smer = ds.FieldByName(u"SmerPlatby"_s)->AsString();
         ds.FieldByName(u"CaSmerPlatbyNazev"_s)
-            ->SetValue(smer == u"P"_s ? u"příjem"_s : smer == u"V"_s ? u"výdej"_s : QString());
+            ->SetValue(smer == u"P"_s   ? u"příjem"_s
+                       : smer == u"V"_s ? u"výdej"_s
+                                        : QString());
         CalcDisplayFields(ds);
         if (!ledger::dmL || !ledger::dmL->IsFirmaOpen())
             return;
@@ -679,11 +687,10 @@ void TdmC::AttachJournalRules(TFTable& journal)
             turnovers->Add(*old, ComputeJournalLineAmounts(*old), -1, settings, m_skipPaidDocuments);
         turnovers->Add(line, ComputeJournalLineAmounts(line), 1, settings, m_skipPaidDocuments);
         const int poradi = ds.FieldByName(u"Poradi"_s)->AsInteger();
-        AdjustBaseLineForSplitChange(*turnovers, ds.FieldByName(u"DoklRada"_s)->AsString(),
-                                     ds.FieldByName(u"DoklCislo"_s)->AsString(), ds.FieldByName(u"Klic"_s)->AsInteger(),
-                                     poradi, old ? old->SmerPlatby : QString(), old ? old->Celkem : 0.0,
-                                     old ? old->DPH.value_or(0.0) : 0.0, line.SmerPlatby, line.Celkem,
-                                     line.DPH.value_or(0.0), false);
+        AdjustBaseLineForSplitChange(
+            *turnovers, ds.FieldByName(u"DoklRada"_s)->AsString(), ds.FieldByName(u"DoklCislo"_s)->AsString(),
+            ds.FieldByName(u"Klic"_s)->AsInteger(), poradi, old ? old->SmerPlatby : QString(), old ? old->Celkem : 0.0,
+            old ? old->DPH.value_or(0.0) : 0.0, line.SmerPlatby, line.Celkem, line.DPH.value_or(0.0), false);
         db::Database& database = SharedDb();
         QString updated;
         turnovers->Flush(database, Captions(), updated);

@@ -83,10 +83,7 @@ private:
     QStringList* m_errors = nullptr;
 };
 
-QString MaintJournalCaption()
-{
-    return ledger::dmL ? ledger::dmL->JournalCaption() : u"Účetní deník"_s;
-}
+QString MaintJournalCaption() { return ledger::dmL ? ledger::dmL->JournalCaption() : u"Účetní deník"_s; }
 
 }  // namespace
 
@@ -132,8 +129,8 @@ bool TdmC::InitAccountingMaintenance(admin::TUdrzbaItem* item)
         throw std::logic_error("InitAccountingMaintenance: the preparation is already in force");
     bool all = true;
     for (TFTable* table : MaintenanceTables()) {
-        const bool invoiceHeader = invoicing::dmS && (table == &invoicing::dmS->taPrijateFaktH
-                                                      || table == &invoicing::dmS->taVydaneFaktH);
+        const bool invoiceHeader =
+            invoicing::dmS && (table == &invoicing::dmS->taPrijateFaktH || table == &invoicing::dmS->taVydaneFaktH);
         // The company's data are in exclusive use of this program already
         // (the maintenance run, or the service's lock): the tables only
         // leave their rules.
@@ -218,8 +215,7 @@ void TdmC::TMaintenanceScope::Finish()
 
 // --- steps -----------------------------------------------------------------------------------------
 
-bool TdmC::RecalcJournalTotals(admin::TUdrzbaItem* item, const TJournalSettings& settings,
-                               const TRecountScope& scope)
+bool TdmC::RecalcJournalTotals(admin::TUdrzbaItem* item, const TJournalSettings& settings, const TRecountScope& scope)
 {
     TStep step(item, MaintJournalCaption());
     bool done = false;
@@ -249,8 +245,8 @@ void TdmC::RecalcColumnBudgets(admin::TUdrzbaItem* item)
 
 void TdmC::UpdatePZSettlements(admin::TUdrzbaItem* item)
 {
-    const QString caption = (ledger::dmL ? ledger::dmL->PZCaption() : u"Pohledávky a závazky"_s)
-                            + u" - aktualizace úhrad"_s;
+    const QString caption =
+        (ledger::dmL ? ledger::dmL->PZCaption() : u"Pohledávky a závazky"_s) + u" - aktualizace úhrad"_s;
     TStep step(item, caption);
     step.Run([&] {
         db::Database& database = SharedDb();
@@ -282,8 +278,7 @@ void TdmC::UpdatePZSettlements(admin::TUdrzbaItem* item)
     });
 }
 
-void TdmC::RunUnitStep(admin::TUdrzbaItem* item, const QString& caption,
-                       const std::function<void(db::Database&)>& work)
+void TdmC::RunUnitStep(admin::TUdrzbaItem* item, const QString& caption, const std::function<void(db::Database&)>& work)
 {
     TStep step(item, caption);
     step.Run([&] {
@@ -426,9 +421,10 @@ void TdmC::CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, con
                 TFTable& detail = *items->Table;
                 int position = 0;
                 for (detail.First(); !detail.Eof(); detail.Next())
-                    collect(*items,
-                            detail.FieldByName(u"DoklRada"_s)->AsString() + detail.FieldByName(u"DoklCislo"_s)->AsString(),
-                            QString::number(++position));
+                    collect(
+                        *items,
+                        detail.FieldByName(u"DoklRada"_s)->AsString() + detail.FieldByName(u"DoklCislo"_s)->AsString(),
+                        QString::number(++position));
             }
             if (admin::StepProgress(item, caption, QString()))
                 break;
@@ -443,7 +439,9 @@ void TdmC::CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, con
 
 void TdmC::CheckAllPokladna(admin::TUdrzbaItem* item)
 {
-    const TCheckedTable items{&taPokladnaSD, &dsPokladna, {},
+    const TCheckedTable items{&taPokladnaSD,
+                              &dsPokladna,
+                              {},
                               [this](data::TCheckList& l) { return CheckPokladnaSDErrors(l, nullptr, true); },
                               [this](data::TCheckList& l) { return CheckPokladnaSDWarnings(l, nullptr, true); }};
     CheckAllRecords(item, (ledger::dmL ? ledger::dmL->CashCaption() : u"Pokladna"_s) + u" - kontroly"_s,
@@ -455,31 +453,37 @@ void TdmC::CheckAllPokladna(admin::TUdrzbaItem* item)
 
 void TdmC::CheckAllBanka(admin::TUdrzbaItem* item)
 {
-    const TCheckedTable items{&taBankaP, &dsBanka, {},
+    const TCheckedTable items{&taBankaP,
+                              &dsBanka,
+                              {},
                               [this](data::TCheckList& l) { return CheckBankaPErrors(l, nullptr, true); },
                               [this](data::TCheckList& l) { return CheckBankaPWarnings(l, nullptr, true); }};
-    CheckAllRecords(item, u"Bankovní výpisy - kontroly"_s,
-                    {&taBanka, nullptr, u"Doklad"_s,
-                     [this](data::TCheckList& l) { return CheckBankaErrors(l, nullptr, true); },
-                     [this](data::TCheckList& l) { return CheckBankaWarnings(l, nullptr, true); }},
-                    &items);
+    CheckAllRecords(
+        item, u"Bankovní výpisy - kontroly"_s,
+        {&taBanka, nullptr, u"Doklad"_s, [this](data::TCheckList& l) { return CheckBankaErrors(l, nullptr, true); },
+         [this](data::TCheckList& l) { return CheckBankaWarnings(l, nullptr, true); }},
+        &items);
 }
 
 void TdmC::CheckAllIntDokl(admin::TUdrzbaItem* item)
 {
-    const TCheckedTable items{&taIntDoklSD, &dsIntDokl, {},
+    const TCheckedTable items{&taIntDoklSD,
+                              &dsIntDokl,
+                              {},
                               [this](data::TCheckList& l) { return CheckIntDoklSDErrors(l, nullptr, true); },
                               [this](data::TCheckList& l) { return CheckIntDoklSDWarnings(l, nullptr, true); }};
-    CheckAllRecords(item, u"Interní doklady - kontroly"_s,
-                    {&taIntDokl, nullptr, u"Doklad"_s,
-                     [this](data::TCheckList& l) { return CheckIntDoklErrors(l, nullptr, true); },
-                     [this](data::TCheckList& l) { return CheckIntDoklWarnings(l, nullptr, true); }},
-                    &items);
+    CheckAllRecords(
+        item, u"Interní doklady - kontroly"_s,
+        {&taIntDokl, nullptr, u"Doklad"_s, [this](data::TCheckList& l) { return CheckIntDoklErrors(l, nullptr, true); },
+         [this](data::TCheckList& l) { return CheckIntDoklWarnings(l, nullptr, true); }},
+        &items);
 }
 
 void TdmC::CheckAllPrevPrik(admin::TUdrzbaItem* item)
 {
-    const TCheckedTable items{&taPrevPrikP, &dsPrevPrik, {},
+    const TCheckedTable items{&taPrevPrikP,
+                              &dsPrevPrik,
+                              {},
                               [this](data::TCheckList& l) { return CheckPrevPrikPErrors(l, nullptr, true); },
                               [this](data::TCheckList& l) { return CheckPrevPrikPWarnings(l, nullptr, true); }};
     CheckAllRecords(item, u"Příkazy k úhradě - kontroly"_s,
@@ -491,18 +495,18 @@ void TdmC::CheckAllPrevPrik(admin::TUdrzbaItem* item)
 
 void TdmC::CheckAllPZ(admin::TUdrzbaItem* item)
 {
-    CheckAllRecords(item, PZStepCaption(u"kontroly"_s),
-                    {&taPZ, nullptr, u"DokladS"_s,
-                     [this](data::TCheckList& list) { return CheckPZErrors(list, nullptr, true); },
-                     [this](data::TCheckList& list) { return CheckPZWarnings(list, nullptr, true); }});
+    CheckAllRecords(
+        item, PZStepCaption(u"kontroly"_s),
+        {&taPZ, nullptr, u"DokladS"_s, [this](data::TCheckList& list) { return CheckPZErrors(list, nullptr, true); },
+         [this](data::TCheckList& list) { return CheckPZWarnings(list, nullptr, true); }});
 }
 
 void TdmC::CheckAllDenik(admin::TUdrzbaItem* item)
 {
-    CheckAllRecords(item, MaintJournalCaption() + u" - kontroly"_s,
-                    {&taDenik, nullptr, u"Doklad"_s,
-                     [this](data::TCheckList& list) { return CheckDenikErrors(list, nullptr); },
-                     [this](data::TCheckList& list) { return CheckDenikWarnings(list, nullptr); }});
+    CheckAllRecords(
+        item, MaintJournalCaption() + u" - kontroly"_s,
+        {&taDenik, nullptr, u"Doklad"_s, [this](data::TCheckList& list) { return CheckDenikErrors(list, nullptr); },
+         [this](data::TCheckList& list) { return CheckDenikWarnings(list, nullptr); }});
 }
 
 // --- the data phase ----------------------------------------------------------------------------------
@@ -624,10 +628,9 @@ TdmC::TMaintResult TdmC::StoreSledovaneObdobi(const QDate& od, const QDate& doDa
         settings.SledovaneDo = doDate;
         db::Database& database = SharedDb();
         auto tx = database.begin();
-        database.exec(db::SqlBuilder::update(database.requireTable(u"LFIRMA.DB"_s),
-                                             {u"SledovaneObdobiOd"_s, u"SledovaneObdobiDo"_s},
-                                             {od.isValid() ? QVariant(od) : QVariant(),
-                                              doDate.isValid() ? QVariant(doDate) : QVariant()}));
+        database.exec(db::SqlBuilder::update(
+            database.requireTable(u"LFIRMA.DB"_s), {u"SledovaneObdobiOd"_s, u"SledovaneObdobiDo"_s},
+            {od.isValid() ? QVariant(od) : QVariant(), doDate.isValid() ? QVariant(doDate) : QVariant()}));
         TRecountScope scope;
         scope.Payments = false;
         scope.MesicRok = false;

@@ -26,7 +26,8 @@ QString RepostName(const QString& name) { return db::quoteIdentifier(name); }
 // period: the maintenance writes its lines anew.
 QString RepostedCondition()
 {
-    return u"h.%1 = 'A' and coalesce(h.%2, '') not in ('R', 'M')"_s.arg(RepostName(u"ZpusobUctovani"_s), RepostName(u"Uctovano"_s));
+    return u"h.%1 = 'A' and coalesce(h.%2, '') not in ('R', 'M')"_s.arg(RepostName(u"ZpusobUctovani"_s),
+                                                                        RepostName(u"Uctovano"_s));
 }
 
 // The documents a journal line (alias d) of each agenda belongs to: the
@@ -51,8 +52,8 @@ std::vector<TLineSource> LineSources(db::Database& database, bool withPZ)
     };
     sources.push_back({u"PZ"_s, true, database.requireTable(u"CPZ.DB"_s),
                        u"h.%1 = d.%2 and h.%3 = d.%4 and coalesce(h.%5, '') not in ('PF', 'VF')"_s.arg(
-                           RepostName(u"DoklSRada"_s), RepostName(u"DoklRada"_s), RepostName(u"DoklSCislo"_s), RepostName(u"DoklCislo"_s),
-                           RepostName(u"Agenda"_s))});
+                           RepostName(u"DoklSRada"_s), RepostName(u"DoklRada"_s), RepostName(u"DoklSCislo"_s),
+                           RepostName(u"DoklCislo"_s), RepostName(u"Agenda"_s))});
     if (!withPZ)
         sources.back().Link += u" and 1 = 0"_s;
     return sources;
@@ -65,8 +66,8 @@ QString LineOfSource(const std::vector<TLineSource>& sources, const QString& con
     for (const TLineSource& s : sources) {
         // Bank statements post only their items, whatever their key.
         const QString keyTest = s.Agenda == u"PZ"_s || s.Agenda == u"B"_s ? QString()
-                                : s.Header          ? u" and d.%1 = 0"_s.arg(RepostName(u"Klic"_s))
-                                                    : u" and d.%1 <> 0"_s.arg(RepostName(u"Klic"_s));
+                                : s.Header ? u" and d.%1 = 0"_s.arg(RepostName(u"Klic"_s))
+                                           : u" and d.%1 <> 0"_s.arg(RepostName(u"Klic"_s));
         alternatives << u"(d.%1 = '%2'%3 and exists (select 1 from %4 h where %5 and %6))"_s.arg(
             RepostName(u"Agenda"_s), s.Agenda, keyTest, RepostName(s.Table), s.Link, condition);
     }
@@ -91,9 +92,8 @@ void TdmC::MaintenanceTestPoint(const char* point)
 
 void TdmC::PrepareRepostJournal(admin::TUdrzbaItem* item, bool household)
 {
-    const QString caption =
-        (ledger::dmL ? ledger::dmL->JournalCaption() : u"Účetní deník"_s)
-        + (household ? u" - příprava"_s : u" - příprava zaúčtování"_s);
+    const QString caption = (ledger::dmL ? ledger::dmL->JournalCaption() : u"Účetní deník"_s) +
+                            (household ? u" - příprava"_s : u" - příprava zaúčtování"_s);
     const bool withPZ = !household && ledger::dmL && ledger::dmL->IsDoubleEntry();
     RunUnitStep(item, caption, [&](db::Database& d) {
         const std::vector<TLineSource> sources = LineSources(d, withPZ);
@@ -108,12 +108,15 @@ void TdmC::PrepareRepostJournal(admin::TUdrzbaItem* item, bool household)
             // Lines of the documents' agendas go unless their document keeps
             // its lines as changed by hand; other agendas' lines stay.
             const QString kept = LineOfSource(sources, u"h.%1 = 'R'"_s.arg(RepostName(u"Uctovano"_s)));
-            removed = u"d.%1 in ('P', 'B', 'ID', 'PZ') and not %2 and not %3"_s.arg(RepostName(u"Agenda"_s), kept, replaced);
+            removed =
+                u"d.%1 in ('P', 'B', 'ID', 'PZ') and not %2 and not %3"_s.arg(RepostName(u"Agenda"_s), kept, replaced);
         }
         const QString denik = d.requireTable(u"CDENIK.DB"_s);
-        d.exec(u"delete from %1 where exists (select 1 from %1 d where d.%2 = %1.%2 and d.%3 = %1.%3 and "
-               "d.%4 = %1.%4 and d.%5 = %1.%5 and %6)"_s.arg(RepostName(denik), RepostName(u"DoklRada"_s), RepostName(u"DoklCislo"_s),
-                                                            RepostName(u"Klic"_s), RepostName(u"Poradi"_s), removed));
+        d.exec(
+            u"delete from %1 where exists (select 1 from %1 d where d.%2 = %1.%2 and d.%3 = %1.%3 and "
+            "d.%4 = %1.%4 and d.%5 = %1.%5 and %6)"_s.arg(RepostName(denik), RepostName(u"DoklRada"_s),
+                                                          RepostName(u"DoklCislo"_s), RepostName(u"Klic"_s),
+                                                          RepostName(u"Poradi"_s), removed));
     });
 }
 
@@ -122,26 +125,24 @@ void TdmC::RepostDocuments(db::Database& database, TRepostTables tables)
     const QString denik = database.requireTable(u"CDENIK.DB"_s);
     const auto candidate = [](TFTable& t) {
         const QString uctovano = t.FieldByName(u"Uctovano"_s)->AsString();
-        return t.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s && uctovano != u"R"_s
-               && uctovano != u"M"_s;
+        return t.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s && uctovano != u"R"_s && uctovano != u"M"_s;
     };
     const auto hasLines = [&](const QString& rada, const QString& cislo, int klic) {
         return database
-                   .scalar(SqlBuilder()
-                               .raw(u"select count(*) from "_s)
-                               .ident(denik)
-                               .raw(u" where "_s)
-                               .append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s},
-                                                          {rada, cislo, klic})))
-                   .toInt()
-               > 0;
+                   .scalar(
+                       SqlBuilder()
+                           .raw(u"select count(*) from "_s)
+                           .ident(denik)
+                           .raw(u" where "_s)
+                           .append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {rada, cislo, klic})))
+                   .toInt() > 0;
     };
     // One document: its old lines removed and the routine's lines written
     // under a savepoint, so that a routine that refuses leaves the old ones.
     const auto repost = [&](const QString& rada, const QString& cislo, int klic, const std::function<bool()>& post) {
         db::Savepoint document(database);
-        database.exec(SqlBuilder::remove(denik, SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s},
-                                                                    {rada, cislo, klic})));
+        database.exec(SqlBuilder::remove(
+            denik, SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {rada, cislo, klic})));
         if (!post()) {
             document.rollback();
             return false;
@@ -178,14 +179,14 @@ void TdmC::RepostDocuments(db::Database& database, TRepostTables tables)
         dataset::TDataSource& Source;
         std::function<bool()> PostItem;
     };
-    const TPair pair = tables == TRepostTables::Cash
-                           ? TPair{taPokladna, u"CPOKL.DB"_s, [this] { return PostPokladnaToJournal(true); },
-                                   taPokladnaSD, dsPokladna, [this] { return PostPokladnaSDToJournal(true); }}
-                       : tables == TRepostTables::Bank
-                           ? TPair{taBanka, u"CBANKA.DB"_s, {}, taBankaP, dsBanka,
-                                   [this] { return PostBankaPToJournal(true); }}
-                           : TPair{taIntDokl, u"CINTDOKL.DB"_s, [this] { return PostIntDoklToJournal(true); },
-                                   taIntDoklSD, dsIntDokl, [this] { return PostIntDoklSDToJournal(true); }};
+    const TPair pair =
+        tables == TRepostTables::Cash
+            ? TPair{taPokladna,   u"CPOKL.DB"_s, [this] { return PostPokladnaToJournal(true); },
+                    taPokladnaSD, dsPokladna,    [this] { return PostPokladnaSDToJournal(true); }}
+        : tables == TRepostTables::Bank
+            ? TPair{taBanka, u"CBANKA.DB"_s, {}, taBankaP, dsBanka, [this] { return PostBankaPToJournal(true); }}
+            : TPair{taIntDokl,   u"CINTDOKL.DB"_s, [this] { return PostIntDoklToJournal(true); },
+                    taIntDoklSD, dsIntDokl,        [this] { return PostIntDoklSDToJournal(true); }};
     // The items show those of the current header (an item without its
     // header is passed over); the link goes again when this made it.
     struct TLinkGuard {

@@ -108,8 +108,8 @@ void TdmC::SetShowSInvoiceByDokladHook(TShowInvoiceHook hook) { s_showInvoiceHoo
 void TdmC::RecomputePaidFromPayments(TDataSet& ds)
 {
     const auto text = [&ds](const QString& name) { return ds.FieldByName(name)->AsString(); };
-    const TPZPaid paid = PaymentsToPZ(SharedDb(), JournalSettings().Mena, text(u"DoklSRada"_s),
-                                          text(u"DoklSCislo"_s), text(u"SmerPlatby"_s), text(u"Mena"_s));
+    const TPZPaid paid = PaymentsToPZ(SharedDb(), JournalSettings().Mena, text(u"DoklSRada"_s), text(u"DoklSCislo"_s),
+                                      text(u"SmerPlatby"_s), text(u"Mena"_s));
     // Uhrazeno first: its change rule sets UhrazVlastni at the rate, which
     // the payments' own-currency sum then replaces.
     ds.FieldByName(u"Uhrazeno"_s)->SetValue(paid.Uhrazeno);
@@ -123,14 +123,22 @@ namespace {
 // The columns of a paid document's row (TdmC::TPaidRow), in its order.
 const QStringList& PaidRowColumns()
 {
-    static const QStringList columns{
-        u"DoklSRada"_s,  u"DoklSCislo"_s,    u"TypDokladu"_s,           u"SmerPlatby"_s,   u"Mena"_s,
-        u"Druh"_s,       u"ParZnak"_s,       u"Text"_s,                 u"Firma"_s,        u"Stredisko"_s,
-        u"Vykon"_s,      u"Zakazka"_s,       u"UcetMD"_s,               u"UcetD"_s,        u"DokladS"_s,
-        u"Agenda"_s,     u"TypDPH"_s,        u"Stornovano"_s,           u"Celkem"_s,       u"Uhrazeno"_s,
-        u"Zalohy"_s,     u"UhrazenoDrive"_s, u"CelkemVlastni"_s,        u"UhrazVlastni"_s, u"ZalohyVlastni"_s,
-        u"UhrazenoDriveVlastni"_s,           u"BezDane"_s,              u"ZaklDPHz"_s,     u"DPHz"_s,
-        u"ZaklDPHs"_s,   u"DPHs"_s,          u"DatumDPH"_s};
+    static const QStringList columns{u"DoklSRada"_s,     u"DoklSCislo"_s,
+                                     u"TypDokladu"_s,    u"SmerPlatby"_s,
+                                     u"Mena"_s,          u"Druh"_s,
+                                     u"ParZnak"_s,       u"Text"_s,
+                                     u"Firma"_s,         u"Stredisko"_s,
+                                     u"Vykon"_s,         u"Zakazka"_s,
+                                     u"UcetMD"_s,        u"UcetD"_s,
+                                     u"DokladS"_s,       u"Agenda"_s,
+                                     u"TypDPH"_s,        u"Stornovano"_s,
+                                     u"Celkem"_s,        u"Uhrazeno"_s,
+                                     u"Zalohy"_s,        u"UhrazenoDrive"_s,
+                                     u"CelkemVlastni"_s, u"UhrazVlastni"_s,
+                                     u"ZalohyVlastni"_s, u"UhrazenoDriveVlastni"_s,
+                                     u"BezDane"_s,       u"ZaklDPHz"_s,
+                                     u"DPHz"_s,          u"ZaklDPHs"_s,
+                                     u"DPHs"_s,          u"DatumDPH"_s};
     return columns;
 }
 
@@ -145,9 +153,9 @@ TdmC::TPaidRow PaidRowOf(const db::Statement& st)
     for (QString* text : texts)
         *text = st.text(column++);
     r.Stornovano = st.boolean(column++);
-    double* reals[] = {&r.Celkem,        &r.Uhrazeno,      &r.Zalohy,        &r.UhrazenoDrive,
-                       &r.CelkemVlastni, &r.UhrazVlastni,  &r.ZalohyVlastni, &r.UhrazenoDriveVlastni,
-                       &r.BezDane,       &r.ZaklDPHz,      &r.DPHz,          &r.ZaklDPHs,
+    double* reals[] = {&r.Celkem,        &r.Uhrazeno,     &r.Zalohy,        &r.UhrazenoDrive,
+                       &r.CelkemVlastni, &r.UhrazVlastni, &r.ZalohyVlastni, &r.UhrazenoDriveVlastni,
+                       &r.BezDane,       &r.ZaklDPHz,     &r.DPHz,          &r.ZaklDPHs,
                        &r.DPHs};
     for (double* real : reals)
         *real = st.real(column++);
@@ -276,9 +284,9 @@ bool TdmC::UpdatePZZRecord(const QString& doklSRada, const QString& doklSCislo, 
 bool TdmC::DeletePZZRecord(const QString& doklSRada, const QString& doklSCislo)
 {
     db::Database& database = SharedDb();
-    return database.exec(SqlBuilder::remove(
-               database.requireTable(u"CPZZ.DB"_s),
-               SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo}))) > 0;
+    return database.exec(
+               SqlBuilder::remove(database.requireTable(u"CPZZ.DB"_s),
+                                  SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo}))) > 0;
 }
 
 int TdmC::CountPZByVarSym(const QString& varSym, QString& dokladS)
@@ -425,8 +433,9 @@ bool TdmC::PostPZToJournal(bool batchMode)
         if (uctovano != u"M"_s)
             return false;
         if (!batchMode)
-            payments::WarnAfterSave(caption, u"Zaúčtování bylo provedeno v dřívějším období (před uzávěrkou dat). "
-                                             "Nelze podruhé zaúčtovat."_s);
+            payments::WarnAfterSave(caption,
+                                    u"Zaúčtování bylo provedeno v dřívějším období (před uzávěrkou dat). "
+                                    "Nelze podruhé zaúčtovat."_s);
         return true;
     };
     // A refusal of the core stops the save with its reason; a batch caller
@@ -488,7 +497,8 @@ bool TdmC::PostPZToJournal(bool batchMode)
         if (result == TPostResult::Unposted) {
             // Stored without its lines: its earlier lines go too.
             offer.reset();
-            if (!inserting && UnpostDocumentFromJournal(p.OldDoklRada, p.OldDoklCislo, 0, true, 0) != TPostResult::Written)
+            if (!inserting &&
+                UnpostDocumentFromJournal(p.OldDoklRada, p.OldDoklCislo, 0, true, 0) != TPostResult::Written)
                 return refused();
         }
         // A record read in browse state (the maintenance's re-posting) is
@@ -554,9 +564,10 @@ bool TdmC::CheckPZErrors(data::TCheckList& errors, TField* field, bool full)
                        f(u"TypDokladu"_s));
         if (!field && ds.State() != TDataSetState::dsBrowse && f(u"ZpusobUctovani"_s)->AsString() == u"A"_s &&
             data::CurrentUser && !data::CurrentUser->HasRight(data::EntityPohledavkyZavazky, 260))
-            errors.Add(u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
-                       "uživatelská práva."_s,
-                       f(u"ZpusobUctovani"_s));
+            errors.Add(
+                u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
+                "uživatelská práva."_s,
+                f(u"ZpusobUctovani"_s));
         const QString druh = f(u"Druh"_s)->AsString();
         const QVariant druhSmer = druh.isEmpty() || !ledger::dmL->taDruhy.Active()
                                       ? QVariant()
@@ -572,12 +583,13 @@ bool TdmC::CheckPZErrors(data::TCheckList& errors, TField* field, bool full)
                        f(u"SmerPlatby"_s));
         if (is(u"SmerPlatby"_s) && !druh.isEmpty()) {
             const QString kindSmer = druhSmer.toString();
-            const bool differs = ledger::dmL->IsDoubleEntry() ? !kindSmer.isEmpty() && kindSmer != smer
-                                                              : kindSmer != smer;
+            const bool differs =
+                ledger::dmL->IsDoubleEntry() ? !kindSmer.isEmpty() && kindSmer != smer : kindSmer != smer;
             if (differs)
-                errors.Add(u"Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr "
-                           "platby v seznamu druhů."_s,
-                           f(u"SmerPlatby"_s));
+                errors.Add(
+                    u"Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr "
+                    "platby v seznamu druhů."_s,
+                    f(u"SmerPlatby"_s));
         }
         if (ledger::dmL->IsDoubleEntry()) {
             for (const QString& name : {u"UcetMD"_s, u"UcetD"_s}) {
@@ -586,13 +598,15 @@ bool TdmC::CheckPZErrors(data::TCheckList& errors, TField* field, bool full)
                     continue;
                 const QVariant pocetAU = ledger::dmL->taRozvrh.Lookup(u"Ucet"_s, ucet, u"PocetAU"_s);
                 if (ledger::dmL->taRozvrh.Lookup(u"Ucet"_s, ucet, u"Ucet"_s).isNull())
-                    errors.Add(u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
-                               "rozvrhu."_s.arg(ucet),
-                               f(name));
+                    errors.Add(
+                        u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
+                        "rozvrhu."_s.arg(ucet),
+                        f(name));
                 else if (pocetAU.toInt() != 0)
-                    errors.Add(u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
-                               "analytické účty, použijte analytický účet."_s.arg(ucet),
-                               f(name));
+                    errors.Add(
+                        u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
+                        "analytické účty, použijte analytický účet."_s.arg(ucet),
+                        f(name));
             }
         }
         if (ledger::dmL->IsDoubleEntry()) {
@@ -614,29 +628,34 @@ bool TdmC::CheckPZErrors(data::TCheckList& errors, TField* field, bool full)
             errors.Add(u"Zálohová faktura s DPH. U typu dokladu Z (zálohová faktura) nezadávejte informace o DPH."_s,
                        f(u"DatumDPH"_s));
         if (withVat && f(u"TypDPH"_s)->AsString().isEmpty())
-            errors.Add(u"Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot zobrazíte "
-                       "klávesou F12)."_s,
-                       f(u"TypDPH"_s));
+            errors.Add(
+                u"Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot zobrazíte "
+                "klávesou F12)."_s,
+                f(u"TypDPH"_s));
         bool anyVat = false;
         for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
             anyVat = anyVat || RoundEx(-2, f(name)->AsFloat()) != 0.0;
         if (!withVat && anyVat)
-            errors.Add(u"Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum DPH, u "
-                       "nezdanitelného plnění smažte informace o DPH."_s,
-                       f(u"DatumDPH"_s));
+            errors.Add(
+                u"Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum DPH, u "
+                "nezdanitelného plnění smažte informace o DPH."_s,
+                f(u"DatumDPH"_s));
         if (withVat && !anyVat)
-            errors.Add(u"Zadané datum DPH a nevyplněné informace o DPH. U zdanitelného plnění doplňte informace o "
-                       "DPH, u nezdanitelného plnění smažte datum DPH."_s,
-                       f(u"DatumDPH"_s));
+            errors.Add(
+                u"Zadané datum DPH a nevyplněné informace o DPH. U zdanitelného plnění doplňte informace o "
+                "DPH, u nezdanitelného plnění smažte datum DPH."_s,
+                f(u"DatumDPH"_s));
         const QString typDPH = f(u"TypDPH"_s)->AsString();
         if (withVat && !typDPH.isEmpty()) {
             const QVariant plneni = ledger::dmL->taSDph.Active()
                                         ? ledger::dmL->taSDph.Lookup(u"TypDPH"_s, typDPH, u"Plneni"_s)
                                         : QVariant();
-            if (!ledger::dmL->taSDph.Active() || ledger::dmL->taSDph.Lookup(u"TypDPH"_s, typDPH, u"TypDPH"_s).isNull()) {
-                errors.Add(u"Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů "
-                           "DPH."_s.arg(typDPH),
-                           f(u"TypDPH"_s));
+            if (!ledger::dmL->taSDph.Active() ||
+                ledger::dmL->taSDph.Lookup(u"TypDPH"_s, typDPH, u"TypDPH"_s).isNull()) {
+                errors.Add(
+                    u"Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů "
+                    "DPH."_s.arg(typDPH),
+                    f(u"TypDPH"_s));
             } else {
                 const QString kind = plneni.toString();
                 const QString smer = f(u"SmerPlatby"_s)->AsString();
@@ -644,10 +663,11 @@ bool TdmC::CheckPZErrors(data::TCheckList& errors, TField* field, bool full)
                                   : smer == u"V"_s ? kind.startsWith(u'P') || kind.startsWith(u'V')
                                                    : true;
                 if (!fits)
-                    errors.Add(u"Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). "
-                               "Uveďte typ DPH do souladu s druhem (resp. směrem platby)- u příjmu má být "
-                               "uskutečněné plnění, u výdeje přijaté plnění nebo vrácení daně cizincům."_s,
-                               f(u"TypDPH"_s));
+                    errors.Add(
+                        u"Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). "
+                        "Uveďte typ DPH do souladu s druhem (resp. směrem platby)- u příjmu má být "
+                        "uskutečněné plnění, u výdeje přijaté plnění nebo vrácení daně cizincům."_s,
+                        f(u"TypDPH"_s));
             }
         }
     }
@@ -691,22 +711,25 @@ bool TdmC::CheckPZWarnings(data::TCheckList& warnings, TField* field, bool full)
             const QString rate = basicRate ? u"z"_s : u"s"_s;
             if (l.IsVatAmountOutOfTolerance(basicRate, ownReduced, ownBasic, amount(u"DPH"_s + rate),
                                             amount(u"ZaklDPH"_s + rate)))
-                warnings.Add(u"Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká výpočtem z ceny s "
-                             "daní a zaokrouhlením)."_s.arg(data::FormatVatPercent(basicRate ? ownBasic : ownReduced)),
-                             f(u"DPH"_s + rate));
+                warnings.Add(
+                    u"Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká výpočtem z ceny s "
+                    "daní a zaokrouhlením)."_s.arg(data::FormatVatPercent(basicRate ? ownBasic : ownReduced)),
+                    f(u"DPH"_s + rate));
         }
         if (withVat && std::abs(amount(u"CelkemVlastni"_s)) < std::abs(amount(u"DPHz"_s)) + std::abs(amount(u"DPHs"_s)))
             warnings.Add(u"Celková částka je menší než DPH. Zkontrolujte."_s, f(u"CelkemVlastni"_s));
         QStringList list;
-        if (withVat && l.ListAmountsWithoutVatReturnLine(typDPH, amount(u"ZaklDPHz"_s), amount(u"DPHz"_s),
-                                                         amount(u"ZaklDPHs"_s), amount(u"DPHs"_s), amount(u"BezDane"_s),
-                                                         datumDPH, list))
-            warnings.Add(u"Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. Vyplňte jen "
-                         "údaje, které mají uveden řádek přiznání v seznamu typů DPH."_s.arg(typDPH, list.join(u", "_s)),
-                         f(u"TypDPH"_s));
+        if (withVat &&
+            l.ListAmountsWithoutVatReturnLine(typDPH, amount(u"ZaklDPHz"_s), amount(u"DPHz"_s), amount(u"ZaklDPHs"_s),
+                                              amount(u"DPHs"_s), amount(u"BezDane"_s), datumDPH, list))
+            warnings.Add(
+                u"Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. Vyplňte jen "
+                "údaje, které mají uveden řádek přiznání v seznamu typů DPH."_s.arg(typDPH, list.join(u", "_s)),
+                f(u"TypDPH"_s));
         if (f(u"TypDokladu"_s)->AsString() == u"D"_s && f(u"CelkemVlastni"_s)->AsFloat() > 0.0)
-            warnings.Add(u"Kladná částka u dobropisu. U typu dokladu D (dobropis) zadejte částku i údaje DPH záporně."_s,
-                         f(u"CelkemVlastni"_s));
+            warnings.Add(
+                u"Kladná částka u dobropisu. U typu dokladu D (dobropis) zadejte částku i údaje DPH záporně."_s,
+                f(u"CelkemVlastni"_s));
     }
     if (full) {
         // The total against the sum of the VAT fields, unless the VAT type is a foreign one.
@@ -716,9 +739,10 @@ bool TdmC::CheckPZWarnings(data::TCheckList& warnings, TField* field, bool full)
             for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
                 sum += Hundredths(f(name)->AsFloat());
             if (ledger::AmountsDifferByOneOrMore(FromHundredths(sum), f(u"CelkemVlastni"_s)->AsFloat()))
-                warnings.Add(u"Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte "
-                             "zda chcete záznam takto ponechat."_s,
-                             f(u"CelkemVlastni"_s));
+                warnings.Add(
+                    u"Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte "
+                    "zda chcete záznam takto ponechat."_s,
+                    f(u"CelkemVlastni"_s));
         }
         if (is(u"BaUcet"_s))
             payments::CheckBankAccount(f(u"BaUcet"_s), warnings);
@@ -728,15 +752,17 @@ bool TdmC::CheckPZWarnings(data::TCheckList& warnings, TField* field, bool full)
                          f(u"KodBanky"_s));
         if (is(u"BaUcet"_s) && !l.IsHousehold() && editing && f(u"SmerPlatby"_s)->AsString() == u"V"_s &&
             !f(u"Firma"_s)->AsString().isEmpty() && f(u"BaUcet"_s)->AsString().isEmpty())
-            warnings.Add(u"Není vyplněn bankovní účet. Pokud budete chtít vystavit převodní příkaz, doplňte bankovní "
-                         "účet příjemce."_s,
-                         f(u"BaUcet"_s));
+            warnings.Add(
+                u"Není vyplněn bankovní účet. Pokud budete chtít vystavit převodní příkaz, doplňte bankovní "
+                "účet příjemce."_s,
+                f(u"BaUcet"_s));
         const QDate spl = f(u"DatumSpl"_s)->AsDate();
         const QDate vyst = f(u"KdyVystaveno"_s)->AsDate();
         if (spl.isValid() && vyst.isValid() && vyst > spl)
-            warnings.Add(u"Datum splatnosti je starší než datum (okamžik) vystavení. Nastavte správně datum "
-                         "vystavení a splatnosti."_s,
-                         f(u"DatumSpl"_s));
+            warnings.Add(
+                u"Datum splatnosti je starší než datum (okamžik) vystavení. Nastavte správně datum "
+                "vystavení a splatnosti."_s,
+                f(u"DatumSpl"_s));
         if (!field && editing && RoundEx(-2, f(u"Celkem"_s)->AsFloat()) == 0.0)
             warnings.Add(u"Nulová častka."_s, f(u"CelkemVlastni"_s));
     }
@@ -977,10 +1003,10 @@ void TdmC::AttachPZRules()
         if (const QString rada = ChosenPZSeries(); !rada.isEmpty()) {
             const QString agenda = ledger::dmL->LookupDoklRadyAgenda(rada);
             if (agenda == u"PF"_s || agenda == u"VF"_s) {
-                MsgBoxInfo(caption, u"Nový záznam dokladové řady %1 nelze vytvořit v pohledávkách a závazcích. "
-                                    "Vytvořte jej v agendě %2."_s
-                                        .arg(rada, agenda == u"PF"_s ? u"přijatých faktur"_s
-                                                                      : u"vydaných faktur"_s));
+                MsgBoxInfo(caption,
+                           u"Nový záznam dokladové řady %1 nelze vytvořit v pohledávkách a závazcích. "
+                           "Vytvořte jej v agendě %2."_s.arg(
+                               rada, agenda == u"PF"_s ? u"přijatých faktur"_s : u"vydaných faktur"_s));
                 dataset::Abort();
             }
         }
@@ -1028,8 +1054,9 @@ void TdmC::AttachPZRules()
         // A record of a closed VAT period stays as it was declared.
         if (const QDate datumDPH = ds.FieldByName(u"DatumDPH"_s)->AsDate();
             datumDPH.isValid() && ledger::dmL->IsOutsideObdobiDPH(datumDPH, QDate()))
-            Refuse(kRefusalVatPeriodClosed, u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
-                                            "Období lze změnit v nastavení firmy."_s);
+            Refuse(kRefusalVatPeriodClosed,
+                   u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
+                   "Období lze změnit v nastavení firmy."_s);
         UnsavedDependenciesRefusal().RaiseIfRefused();
         const bool doubleEntry = ledger::dmL->IsDoubleEntry();
         if (doubleEntry)
@@ -1054,9 +1081,8 @@ void TdmC::AttachPZRules()
         db::Database& database = SharedDb();
         SqlBuilder q;
         q.raw(u"select 1 from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
-        q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
-                                    {ds.FieldByName(u"DoklSRada"_s)->AsString(),
-                                     ds.FieldByName(u"DoklSCislo"_s)->AsString()}));
+        q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {ds.FieldByName(u"DoklSRada"_s)->AsString(),
+                                                                        ds.FieldByName(u"DoklSCislo"_s)->AsString()}));
         return !database.scalar(q).isNull();
     };
     const auto zeroVatAmounts = [](TDataSet& ds) {
@@ -1070,9 +1096,8 @@ void TdmC::AttachPZRules()
     };
     data::Rules(taPZ).Before(data::TSaveOp::Post, [this, numberUsed, zeroVatAmounts, inPeriod](TDataSet& ds) {
         const QString caption = ledger::dmL->PZCaption();
-        if (numberUsed(ds) &&
-            !ledger::dmL->IsProposedDocumentNumber(ds, ds.FieldByName(u"DoklSRada"_s)->AsString(),
-                                                   ds.FieldByName(u"DoklSCislo"_s)->AsString())) {
+        if (numberUsed(ds) && !ledger::dmL->IsProposedDocumentNumber(ds, ds.FieldByName(u"DoklSRada"_s)->AsString(),
+                                                                     ds.FieldByName(u"DoklSCislo"_s)->AsString())) {
             if (MsgBoxError(caption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
                             MB_YESNO) == IDYES)
                 ds.FieldByName(u"DokladS"_s)
@@ -1101,8 +1126,8 @@ void TdmC::AttachPZRules()
         // Settled amounts are derived: a record keeps the payments that
         // point at the designation it is stored under, signed by the
         // direction and counted in the currency it is stored with.
-        const bool moved = ds.State() == TDataSetState::dsEdit &&
-                           (rada != m_pzEditStartRada || cislo != m_pzEditStartCislo);
+        const bool moved =
+            ds.State() == TDataSetState::dsEdit && (rada != m_pzEditStartRada || cislo != m_pzEditStartCislo);
         const auto changed = [this, &ds](const QString& name) {
             return !m_oldPZValues.isEmpty() &&
                    m_oldPZValues.value(ds.FieldByName(name)->Index()).toString() != ds.FieldByName(name)->AsString();
@@ -1115,14 +1140,15 @@ void TdmC::AttachPZRules()
             RecomputePaidFromPayments(ds);
         const TPZState s = StateOf(ds);
         const double vyrovnano = s.Uhrazeno + s.Zalohy + s.UhrazenoDrive;
-        ds.FieldByName(u"StavUhrad"_s)->SetValue(PaymentStateCode(s.TypDokladu, s.UhrazenoVse, s.Celkem - vyrovnano,
-                                                                  vyrovnano));
+        ds.FieldByName(u"StavUhrad"_s)
+            ->SetValue(PaymentStateCode(s.TypDokladu, s.UhrazenoVse, s.Celkem - vyrovnano, vyrovnano));
         if (moved)
             DeletePZZRecord(m_pzEditStartRada, m_pzEditStartCislo);
         UpdatePZZRecord(rada, cislo, ds.FieldByName(u"SmerPlatby"_s)->AsString(),
                         ds.FieldByName(u"Mena"_s)->AsString());
     });
-    data::Rules(taPZ).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) { AdvanceSeriesOfStored(ds, u"DoklSRada"_s, u"DoklSCislo"_s); });
+    data::Rules(taPZ).InUnit(data::TUnitStep::AfterPost,
+                             [this](TDataSet& ds) { AdvanceSeriesOfStored(ds, u"DoklSRada"_s, u"DoklSCislo"_s); });
     taPZ.AfterOpen = [this](TDataSet& ds) {
         // The rate of a record: home-currency amount for KurzMn units (0 counted as 1).
         const auto rate = [](TDataSet& d) {
@@ -1150,10 +1176,9 @@ void TdmC::AttachPZRules()
                 return;
             double result = 0.0;
             QString error;
-            if (ledger::dmL->ConvertCurrencyAmount(d.FieldByName(u"Mena"_s)->AsString(),
-                                                   d.FieldByName(u"KurzMn"_s)->AsFloat(),
-                                                   d.FieldByName(u"Kurz"_s)->AsFloat(),
-                                                   d.FieldByName(u"Celkem"_s)->AsFloat(), result, error))
+            if (ledger::dmL->ConvertCurrencyAmount(
+                    d.FieldByName(u"Mena"_s)->AsString(), d.FieldByName(u"KurzMn"_s)->AsFloat(),
+                    d.FieldByName(u"Kurz"_s)->AsFloat(), d.FieldByName(u"Celkem"_s)->AsFloat(), result, error))
                 d.FieldByName(u"CelkemVlastni"_s)->SetValue(RoundEx(-2, result));
             else if (Interactive)
                 MsgBoxWarning(ledger::dmL->PZCaption(), error);
@@ -1174,7 +1199,8 @@ void TdmC::AttachPZRules()
             const QString mena = field.AsString();
             const QVariant units = l.taMeny.Active() ? l.taMeny.Lookup(u"Mena"_s, mena, u"Mnozstvi"_s) : QVariant();
             d.FieldByName(u"KurzMn"_s)->SetValue(units.isNull() || units.toInt() == 0 ? 1 : units.toInt());
-            d.FieldByName(u"Kurz"_s)->SetValue(l.GetCurrencyRateForDate(mena, d.FieldByName(u"KdyUcPripad"_s)->AsDate()));
+            d.FieldByName(u"Kurz"_s)->SetValue(
+                l.GetCurrencyRateForDate(mena, d.FieldByName(u"KdyUcPripad"_s)->AsDate()));
             // The paid amounts of the new currency, from the payments.
             RecomputePaidFromPayments(d);
         };
@@ -1200,8 +1226,9 @@ void TdmC::AttachPZRules()
         ds.FieldByName(u"Druh"_s)->OnChange = [this](TField& field) {
             if (!IsFirmaOpen() || !ledger::dmL->taDruhy.Active() || field.AsString().isEmpty())
                 return;
-            field.DataSet()->FieldByName(u"SmerPlatby"_s)->SetValue(
-                ledger::dmL->taDruhy.Lookup(u"Druh"_s, field.AsString(), u"SmerPlatby"_s));
+            field.DataSet()
+                ->FieldByName(u"SmerPlatby"_s)
+                ->SetValue(ledger::dmL->taDruhy.Lookup(u"Druh"_s, field.AsString(), u"SmerPlatby"_s));
         };
         payments::AttachVatFieldRules(ds, false);
         ds.FieldByName(u"KdyUcPripad"_s)->OnChange = [this](TField& field) { OfferRateAndVatDate(*field.DataSet()); };

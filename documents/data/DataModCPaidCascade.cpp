@@ -42,8 +42,8 @@ TdmC::TPaidDocHooks s_paidHooks;
 // The receivable or payable a record pays, as its rules read it.
 struct TPaidDoc {
     bool Found = false;
-    QString TypDokladu, SmerPlatby, Mena, Druh, ParZnak, Text, Firma, Stredisko, Vykon, Zakazka, UcetMD, UcetD,
-        DokladS, Agenda;
+    QString TypDokladu, SmerPlatby, Mena, Druh, ParZnak, Text, Firma, Stredisko, Vykon, Zakazka, UcetMD, UcetD, DokladS,
+        Agenda;
     bool Stornovano = false;
     double CelkemVlastni = 0.0, KUhrade = 0.0, KUhradeVlastni = 0.0;
 };
@@ -108,26 +108,26 @@ TdmC::TPaidMemberTraits TdmC::PaidMemberTraits(TPaidMember member)
 {
     TPaidMemberTraits t;
     switch (member) {
-    case TPaidMember::CashHeader:
-    case TPaidMember::CashItem:
-        break;
-    case TPaidMember::BankItem:
-        t.HouseholdWording = true;
-        t.OneMatchFillWhenQuiet = true;
-        t.FocusVarSymAfterInfo = true;
-        t.Entity = data::EntityBanka;
-        break;
-    case TPaidMember::IntHeader:
-        t.StopOnOppositeDirection = false;
-        t.HouseholdWording = true;
-        t.FocusVarSymAfterInfo = true;
-        t.KindOwnAccounts = true;
-        t.KindNameIntoText = true;
-        t.Entity = data::EntityInterniDoklady;
-        break;
-    case TPaidMember::IntItem:
-        t.Entity = data::EntityInterniDoklady;
-        break;
+        case TPaidMember::CashHeader:
+        case TPaidMember::CashItem:
+            break;
+        case TPaidMember::BankItem:
+            t.HouseholdWording = true;
+            t.OneMatchFillWhenQuiet = true;
+            t.FocusVarSymAfterInfo = true;
+            t.Entity = data::EntityBanka;
+            break;
+        case TPaidMember::IntHeader:
+            t.StopOnOppositeDirection = false;
+            t.HouseholdWording = true;
+            t.FocusVarSymAfterInfo = true;
+            t.KindOwnAccounts = true;
+            t.KindNameIntoText = true;
+            t.Entity = data::EntityInterniDoklady;
+            break;
+        case TPaidMember::IntItem:
+            t.Entity = data::EntityInterniDoklady;
+            break;
     }
     return t;
 }
@@ -146,36 +146,36 @@ TPaidContext ContextOf(TdmC& module, TdmC::TPaidMember member, TDataSet& ds,
     TPaidContext c;
     ledger::TdmL& l = *ledger::dmL;
     switch (member) {
-    case TdmC::TPaidMember::CashHeader:
-        c.Caption = l.CashCaption();
-        c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        c.Mena = SeriesCurrency(c.Rada);
-        RateOf(ds, c.Kurz, c.KurzMn);
-        break;
-    case TdmC::TPaidMember::CashItem:
-        c.Caption = l.CashCaption();
-        c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        c.Mena = SeriesCurrency(c.Rada);
-        // The items convert at their header's rate.
-        RateOf(module.taPokladna, c.Kurz, c.KurzMn);
-        break;
-    case TdmC::TPaidMember::BankItem:
-        c.Caption = u"Bankovní výpisy"_s;
-        c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        c.Mena = bankSeriesCurrency(c.Rada);
-        RateOf(ds, c.Kurz, c.KurzMn);
-        if (c.Kurz == 0.0 && module.taBanka.Active())
-            RateOf(module.taBanka, c.Kurz, c.KurzMn);
-        break;
-    case TdmC::TPaidMember::IntHeader:
-    case TdmC::TPaidMember::IntItem:
-        c.Caption = u"Interní doklady"_s;
-        c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
-        c.Mena = ds.FieldByName(u"Mena"_s)->AsString();
-        if (c.Mena.isEmpty())
-            c.Mena = l.FirmaString(u"Mena"_s);
-        RateOf(ds, c.Kurz, c.KurzMn);
-        break;
+        case TdmC::TPaidMember::CashHeader:
+            c.Caption = l.CashCaption();
+            c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+            c.Mena = SeriesCurrency(c.Rada);
+            RateOf(ds, c.Kurz, c.KurzMn);
+            break;
+        case TdmC::TPaidMember::CashItem:
+            c.Caption = l.CashCaption();
+            c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+            c.Mena = SeriesCurrency(c.Rada);
+            // The items convert at their header's rate.
+            RateOf(module.taPokladna, c.Kurz, c.KurzMn);
+            break;
+        case TdmC::TPaidMember::BankItem:
+            c.Caption = u"Bankovní výpisy"_s;
+            c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+            c.Mena = bankSeriesCurrency(c.Rada);
+            RateOf(ds, c.Kurz, c.KurzMn);
+            if (c.Kurz == 0.0 && module.taBanka.Active())
+                RateOf(module.taBanka, c.Kurz, c.KurzMn);
+            break;
+        case TdmC::TPaidMember::IntHeader:
+        case TdmC::TPaidMember::IntItem:
+            c.Caption = u"Interní doklady"_s;
+            c.Rada = ds.FieldByName(u"DoklRada"_s)->AsString();
+            c.Mena = ds.FieldByName(u"Mena"_s)->AsString();
+            if (c.Mena.isEmpty())
+                c.Mena = l.FirmaString(u"Mena"_s);
+            RateOf(ds, c.Kurz, c.KurzMn);
+            break;
     }
     return c;
 }
@@ -221,8 +221,7 @@ void ClearVat(TDataSet& ds)
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     if (!f(u"DatumDPH"_s)->IsNull())
         f(u"DatumDPH"_s)->Clear();
-    for (const QString& name :
-         {u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
+    for (const QString& name : {u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
         if (!f(name)->IsNull())
             f(name)->Clear();
     if (f(u"ZpracovatDPH"_s)->AsBoolean())
@@ -271,13 +270,15 @@ void TdmC::PaidVarSymChanged(TPaidMember member, TDataSet& ds)
             if (traits.FocusVarSymAfterInfo && s_paidHooks.FocusEditor)
                 s_paidHooks.FocusEditor(ds.FieldByName(u"VarSym"_s), true);
         } else if (traits.HouseholdWording && ledger::dmL->IsHousehold()) {
-            MsgBoxWarning(c.Caption, u"V plánovaných příjmech a výdajích neexistuje variabilní symbol %1.\r\nPokud "
-                                     "chcete plánované příjmy a výdaje otevřít, použijte Navigátor (F12) z údaje "
-                                     "Uhrazovaný doklad."_s.arg(varSym));
+            MsgBoxWarning(c.Caption,
+                          u"V plánovaných příjmech a výdajích neexistuje variabilní symbol %1.\r\nPokud "
+                          "chcete plánované příjmy a výdaje otevřít, použijte Navigátor (F12) z údaje "
+                          "Uhrazovaný doklad."_s.arg(varSym));
         } else {
-            MsgBoxWarning(c.Caption, u"V pohledávkách a závazcích neexistuje variabilní symbol %1.\r\nPokud chcete "
-                                     "pohledávky a závazky otevřít, použijte Navigátor (F12) z údaje Uhrazovaný "
-                                     "doklad."_s.arg(varSym));
+            MsgBoxWarning(c.Caption,
+                          u"V pohledávkách a závazcích neexistuje variabilní symbol %1.\r\nPokud chcete "
+                          "pohledávky a závazky otevřít, použijte Navigátor (F12) z údaje Uhrazovaný "
+                          "doklad."_s.arg(varSym));
         }
         return;
     }
@@ -317,8 +318,9 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
     const bool credit = d.TypDokladu == u"D"_s;
     if (!smer.isEmpty() && !credit && d.SmerPlatby != smer) {
         if (Interactive)
-            MsgBoxWarning(c.Caption, u"Uhrazovaný doklad %1 má opačný směr platby, nepřevezmou se hodnoty dalších "
-                                     "údajů. Zkontrolujte správnost použití uhrazovaného dokladu."_s.arg(d.DokladS));
+            MsgBoxWarning(c.Caption,
+                          u"Uhrazovaný doklad %1 má opačný směr platby, nepřevezmou se hodnoty dalších "
+                          "údajů. Zkontrolujte správnost použití uhrazovaného dokladu."_s.arg(d.DokladS));
         if (traits.StopOnOppositeDirection)
             return;
     }
@@ -350,8 +352,8 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
         if (PaidDocChosenByVarSym)
             takeAll = TakeAllPaidDocValues;
         else
-            takeAll = s_paidHooks.SelectPZByDokladS && s_paidHooks.SelectPZByDokladS(dokladS, amountIsZero, false, takeAll) &&
-                      takeAll;
+            takeAll = s_paidHooks.SelectPZByDokladS &&
+                      s_paidHooks.SelectPZByDokladS(dokladS, amountIsZero, false, takeAll) && takeAll;
     }
     if (!takeAll)
         return;
@@ -406,8 +408,9 @@ void TdmC::PaidDokladSChanged(TPaidMember member, TDataSet& ds)
             }
         }
     } else if (Interactive) {
-        MsgBoxWarning(c.Caption, u"Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, doplňte "
-                                 "uhrazovanou částku ručně (ve vlastní měně i v měně pohledávky/závazku)."_s);
+        MsgBoxWarning(c.Caption,
+                      u"Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, doplňte "
+                      "uhrazovanou částku ručně (ve vlastní měně i v měně pohledávky/závazku)."_s);
     }
     TVatBreakdown vat;
     if (TakeVatFromPaidDocument(f(u"DoklSRada"_s)->AsString(), f(u"DoklSCislo"_s)->AsString(),
@@ -508,8 +511,8 @@ void TdmC::PaidOwnAmountChanged(TPaidMember member, TDataSet& ds)
 
 // --- the settlement of the paid document ------------------------------------------------------
 
-bool TdmC::KindAccountsFor(TPaidMember member, const QString& rada, const QString& druh, bool credit,
-                           QString& ucetMD, QString& ucetD)
+bool TdmC::KindAccountsFor(TPaidMember member, const QString& rada, const QString& druh, bool credit, QString& ucetMD,
+                           QString& ucetD)
 {
     ucetMD.clear();
     ucetD.clear();
@@ -538,9 +541,9 @@ bool TdmC::AccountGivenByKind(TPaidMember member, TDataSet& ds, TField* account)
     if (value.trimmed().isEmpty())
         return true;
     const bool debit = account->FieldName() == u"UcetMD"_s;
-    if (const auto given = m_kindGivenAccounts.find(&ds);
-        given != m_kindGivenAccounts.end() && given->second.Record == PayingRecordKey(ds) &&
-        value == (debit ? given->second.UcetMD : given->second.UcetD))
+    if (const auto given = m_kindGivenAccounts.find(&ds); given != m_kindGivenAccounts.end() &&
+                                                          given->second.Record == PayingRecordKey(ds) &&
+                                                          value == (debit ? given->second.UcetMD : given->second.UcetD))
         return true;
     // A stored record's account that its stored kind gives.
     if (ds.State() != TDataSetState::dsEdit)
@@ -596,8 +599,7 @@ TdmC::TSettlement TdmC::SettlementOf(const TPaidRow& row)
         return s;
     }
     const QString configured =
-        l.GetDefaultDruhForDocument(SeriesAgendaOf(row.DoklSRada), row.TypDokladu, QString(), row.SmerPlatby)
-            .trimmed();
+        l.GetDefaultDruhForDocument(SeriesAgendaOf(row.DoklSRada), row.TypDokladu, QString(), row.SmerPlatby).trimmed();
     if (row.SmerPlatby == u"P"_s || row.SmerPlatby == u"V"_s)
         s.SettledAccount = (row.SmerPlatby == u"P"_s ? row.UcetMD : row.UcetD).trimmed();
     if (s.SettledAccount.isEmpty()) {
@@ -759,9 +761,10 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
         }
         if (!field && ds.State() != TDataSetState::dsBrowse && mode == u"A"_s && data::CurrentUser &&
             !data::CurrentUser->HasRight(traits.Entity, 260))
-            errors.Add(u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
-                       "uživatelská práva."_s,
-                       f(u"ZpusobUctovani"_s));
+            errors.Add(
+                u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
+                "uživatelská práva."_s,
+                f(u"ZpusobUctovani"_s));
         for (const QString& name : {u"VarSym"_s, u"SpecSym"_s, u"KonSym"_s}) {
             TField* sym = f(name);
             if (!sym || !is(name))
@@ -780,9 +783,10 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
                        f(u"SmerPlatby"_s));
         if (is(u"SmerPlatby"_s) && (!internal || !doubleEntry) && druhFound() && !credit &&
             RegisterValue(l.taDruhy, u"Druh"_s, druh, u"SmerPlatby"_s).toString() != smer)
-            errors.Add(u"Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr platby v "
-                       "seznamu druhů."_s,
-                       f(u"SmerPlatby"_s));
+            errors.Add(
+                u"Směr platby neodpovídá zadanému druhu. Opravte směr platby nebo zkontrolujte směr platby v "
+                "seznamu druhů."_s,
+                f(u"SmerPlatby"_s));
         if (doubleEntry) {
             if (!field && mode == u"A"_s) {
                 ledger::CheckRequiredField(f(u"UcetMD"_s), errors, count, true);
@@ -793,13 +797,15 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
                 if (!is(name) || ucet.isEmpty())
                     continue;
                 if (RegisterValue(l.taRozvrh, u"Ucet"_s, ucet, u"Ucet"_s).isNull())
-                    errors.Add(u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
-                               "rozvrhu."_s.arg(ucet),
-                               f(name));
+                    errors.Add(
+                        u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového "
+                        "rozvrhu."_s.arg(ucet),
+                        f(name));
                 else if (RegisterValue(l.taRozvrh, u"Ucet"_s, ucet, u"PocetAU"_s).toInt() != 0)
-                    errors.Add(u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
-                               "analytické účty, použijte analytický účet."_s.arg(ucet),
-                               f(name));
+                    errors.Add(
+                        u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
+                        "analytické účty, použijte analytický účet."_s.arg(ucet),
+                        f(name));
             }
         } else if (is(u"Sloupec"_s) || member == TPaidMember::IntHeader) {
             // An internal document's unknown column is told whatever field
@@ -834,31 +840,35 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
         for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
             amounts += std::abs(RoundEx(-2, f(name)->AsFloat()));
         if (hasDate && typ.isEmpty())
-            errors.Add(u"Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot zobrazíte "
-                       "klávesou F12)."_s,
-                       f(u"TypDPH"_s));
+            errors.Add(
+                u"Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot zobrazíte "
+                "klávesou F12)."_s,
+                f(u"TypDPH"_s));
         else if (hasDate && RegisterValue(l.taSDph, u"TypDPH"_s, typ, u"TypDPH"_s).isNull())
-            errors.Add(u"Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s
-                           .arg(typ),
-                       f(u"TypDPH"_s));
+            errors.Add(
+                u"Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s.arg(typ),
+                f(u"TypDPH"_s));
         if (!hasDate && amounts != 0.0)
-            errors.Add(u"Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum DPH, u "
-                       "nezdanitelného plnění smažte informace o DPH."_s,
-                       f(u"DatumDPH"_s));
+            errors.Add(
+                u"Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum DPH, u "
+                "nezdanitelného plnění smažte informace o DPH."_s,
+                f(u"DatumDPH"_s));
         if (hasDate && amounts == 0.0)
-            errors.Add(u"Zadané datum DPH a nevyplněné informace o DPH. U zdanitelného plnění doplňte informace o "
-                       "DPH, u nezdanitelného plnění smažte datum DPH."_s,
-                       f(u"DatumDPH"_s));
+            errors.Add(
+                u"Zadané datum DPH a nevyplněné informace o DPH. U zdanitelného plnění doplňte informace o "
+                "DPH, u nezdanitelného plnění smažte datum DPH."_s,
+                f(u"DatumDPH"_s));
         if (hasDate && !typ.isEmpty() && !vatCredit) {
             const QString plneni = RegisterValue(l.taSDph, u"TypDPH"_s, typ, u"Plneni"_s).toString();
             const bool fits = vatSmer == u"P"_s   ? plneni == u"U"_s
                               : vatSmer == u"V"_s ? plneni.startsWith(u'P') || plneni.startsWith(u'V')
                                                   : true;
             if (!fits)
-                errors.Add(u"Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). Uveďte typ "
-                           "DPH do souladu s druhem (resp. směrem platby)- u příjmu má být uskutečněné plnění, u "
-                           "výdeje přijaté plnění nebo vrácení daně cizincům."_s,
-                           f(u"TypDPH"_s));
+                errors.Add(
+                    u"Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). Uveďte typ "
+                    "DPH do souladu s druhem (resp. směrem platby)- u příjmu má být uskutečněné plnění, u "
+                    "výdeje přijaté plnění nebo vrácení daně cizincům."_s,
+                    f(u"TypDPH"_s));
         }
     }
     return errors.Count() > before;
@@ -909,21 +919,24 @@ bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, 
         if (data::GeneralDatabasesSet())
             data::GetVatMarksAtDate(datumDPH, oznZ, oznS, ozn0);
         if (l.IsVatAmountOutOfTolerance(true, reduced, basic, amount(u"DPHz"_s), amount(u"ZaklDPHz"_s)))
-            warnings.Add(u"Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká výpočtem z ceny s "
-                         "daní a zaokrouhlením)."_s.arg(oznZ),
-                         f(u"DPHz"_s));
+            warnings.Add(
+                u"Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká výpočtem z ceny s "
+                "daní a zaokrouhlením)."_s.arg(oznZ),
+                f(u"DPHz"_s));
         if (l.IsVatAmountOutOfTolerance(false, reduced, basic, amount(u"DPHs"_s), amount(u"ZaklDPHs"_s)))
-            warnings.Add(u"Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká výpočtem z ceny s "
-                         "daní a zaokrouhlením)."_s.arg(oznS),
-                         f(u"DPHs"_s));
+            warnings.Add(
+                u"Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká výpočtem z ceny s "
+                "daní a zaokrouhlením)."_s.arg(oznS),
+                f(u"DPHs"_s));
     }
     if (hasDate) {
         QStringList list;
         if (l.ListAmountsWithoutVatReturnLine(typ, amount(u"ZaklDPHz"_s), amount(u"DPHz"_s), amount(u"ZaklDPHs"_s),
                                               amount(u"DPHs"_s), amount(u"BezDane"_s), datumDPH, list))
-            warnings.Add(u"Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. Vyplňte jen "
-                         "údaje, které mají uveden řádek přiznání v seznamu typů DPH."_s.arg(typ, list.join(u", "_s)),
-                         f(u"TypDPH"_s));
+            warnings.Add(
+                u"Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. Vyplňte jen "
+                "údaje, které mají uveden řádek přiznání v seznamu typů DPH."_s.arg(typ, list.join(u", "_s)),
+                f(u"TypDPH"_s));
     }
     const TPaidContext c =
         ContextOf(*this, member, ds, [this](const QString& rada) { return BankItemSeriesCurrency(rada); });
@@ -935,17 +948,19 @@ bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, 
                                 "měně (pokud není viditelná, vyberte pohled s cizí měnou nebo upravte pohled F5)."_s,
                      f(u"Castka"_s));
     if (!dokladS.isEmpty() && zpracovat && !advance)
-        warnings.Add(u"Nastaven příznak \"Zahrnout do zpracování DPH\" u úhrady pohledávky nebo závazku. Zkontrolujte, "
-                     "zda není příznak zpracování DPH nastaven v uhrazovaném dokladu v záznamu pohledávek a závazků "
-                     "nebo vystavených či přijatých faktur."_s,
-                     f(u"ZpracovatDPH"_s));
+        warnings.Add(
+            u"Nastaven příznak \"Zahrnout do zpracování DPH\" u úhrady pohledávky nebo závazku. Zkontrolujte, "
+            "zda není příznak zpracování DPH nastaven v uhrazovaném dokladu v záznamu pohledávek a závazků "
+            "nebo vystavených či přijatých faktur."_s,
+            f(u"ZpracovatDPH"_s));
     // A composite internal document takes its VAT from its items.
     const bool composite = member == TPaidMember::IntHeader &&
                            (f(u"SlozenyDokl"_s)->AsBoolean() || f(u"ZpusobUctovani"_s)->AsString() == u"S"_s);
     if (dokladS.isEmpty() && zpracovat != hasDate && !composite)
-        warnings.Add(u"Příznak \"Zahrnout do zpracování DPH\" neodpovídá nastavení data DPH. U zdanitelných plnění "
-                     "příznak nastavte, u záznamů bez DPH zrušte."_s,
-                     f(u"ZpracovatDPH"_s));
+        warnings.Add(
+            u"Příznak \"Zahrnout do zpracování DPH\" neodpovídá nastavení data DPH. U zdanitelných plnění "
+            "příznak nastavte, u záznamů bez DPH zrušte."_s,
+            f(u"ZpracovatDPH"_s));
     const double vlastni = amount(u"CastkaVlastni"_s);
     if (full) {
         const bool foreignType = RegisterValue(l.taSDph, u"TypDPH"_s, typ, u"Zahranicni"_s).toBool();
@@ -953,18 +968,20 @@ bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, 
                                amount(u"BezDane"_s);
         if (hasDate && (amount(u"ZaklDPHz"_s) != 0.0 || amount(u"ZaklDPHs"_s) != 0.0) && !foreignType &&
             std::abs(std::abs(celkemV) - std::abs(amount(u"Castka"_s))) >= 1.0)
-            warnings.Add(u"Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte "
-                         "zda chcete záznam takto ponechat."_s,
-                         f(u"CastkaVlastni"_s));
+            warnings.Add(
+                u"Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte "
+                "zda chcete záznam takto ponechat."_s,
+                f(u"CastkaVlastni"_s));
         // An internal document's header is not asked: a composite one
         // takes its amount from its lines, none while it has none.
         if (member != TPaidMember::IntHeader && ds.State() != TDataSetState::dsBrowse && amount(u"Castka"_s) == 0.0)
             warnings.Add(u"Nulová častka."_s, f(u"CastkaVlastni"_s));
         if (member == TPaidMember::IntItem && f(u"ZpusobUctovani"_s)->AsString() == u"A"_s && taIntDokl.Active() &&
             !taIntDokl.IsEmpty() && taIntDokl.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s)
-            warnings.Add(u"Nastaven automatický způsob účtování v položce i v hlavičce souhrnného dokladu. Účtování "
-                         "by se mělo provádět buď jen z hlavičky nebo jen z položek."_s,
-                         f(u"ZpusobUctovani"_s));
+            warnings.Add(
+                u"Nastaven automatický způsob účtování v položce i v hlavičce souhrnného dokladu. Účtování "
+                "by se mělo provádět buď jen z hlavičky nebo jen z položek."_s,
+                f(u"ZpusobUctovani"_s));
     }
     if (hasDate && std::abs(vlastni) < std::abs(amount(u"DPHz"_s)) + std::abs(amount(u"DPHs"_s)))
         warnings.Add(u"Celková částka je menší než DPH. Zkontrolujte."_s, f(u"CastkaVlastni"_s));

@@ -64,18 +64,21 @@ bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TField* field, bool)
             ledger::CheckRequiredField(f(name), errors, count, true);
         ledger::dmL->CheckDocumentDesignationKeys(f(u"Doklad"_s), f(u"DoklRada"_s), f(u"DoklCislo"_s), count, errors);
         if (f(u"Doklad"_s)->AsString().isEmpty())
-            errors.Add(u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
-                       "záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
-                       f(u"Doklad"_s));
+            errors.Add(
+                u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
+                "záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
+                f(u"Doklad"_s));
         const bool account = !f(u"BaUcet"_s)->AsString().isEmpty(), code = !f(u"KodBanky"_s)->AsString().isEmpty();
         if (account && !code)
-            errors.Add(u"Neúplné číslo bankovního účtu - chybí kód banky. Zadejte kód banky do odpovídajícího "
-                       "údaje."_s,
-                       f(u"KodBanky"_s));
+            errors.Add(
+                u"Neúplné číslo bankovního účtu - chybí kód banky. Zadejte kód banky do odpovídajícího "
+                "údaje."_s,
+                f(u"KodBanky"_s));
         if (!account && code)
-            errors.Add(u"Neúplné číslo bankovního účtu - chybí číslo účtu. Zadejte číslo účtu do odpovídajícího "
-                       "údaje."_s,
-                       f(u"BaUcet"_s));
+            errors.Add(
+                u"Neúplné číslo bankovního účtu - chybí číslo účtu. Zadejte číslo účtu do odpovídajícího "
+                "údaje."_s,
+                f(u"BaUcet"_s));
     }
     if (is(u"Doklad"_s) && !f(u"Doklad"_s)->AsString().isEmpty())
         ledger::dmL->ValidateDocumentNumber(errors, f(u"Doklad"_s), u"PP"_s, true, nullptr);
@@ -102,9 +105,10 @@ bool TdmC::CheckPrevPrikWarnings(data::TCheckList& warnings, TField* field, bool
         if (ds.State() == TDataSetState::dsInsert && splatnost < QDate::currentDate())
             warnings.Add(u"Prošlé datum splatnosti."_s, f(u"DatumSpl"_s));
         if (f(u"Datum"_s)->AsDate().isValid() && splatnost < f(u"Datum"_s)->AsDate())
-            warnings.Add(u"Datum splatnosti je starší než datum (okamžik) vystavení. Nastavte správně datum vystavení "
-                         "a splatnosti."_s,
-                         f(u"DatumSpl"_s));
+            warnings.Add(
+                u"Datum splatnosti je starší než datum (okamžik) vystavení. Nastavte správně datum vystavení "
+                "a splatnosti."_s,
+                f(u"DatumSpl"_s));
         bool nonWorking = splatnost.dayOfWeek() >= 6;
         try {
             nonWorking = data::IsNonWorkingDay(splatnost);
@@ -112,9 +116,10 @@ bool TdmC::CheckPrevPrikWarnings(data::TCheckList& warnings, TField* field, bool
             // Without the general calendar only weekends count.
         }
         if (nonWorking)
-            warnings.Add(u"Datum splatnosti připadá na volný den (sobota, neděle nebo svátek). Pokud vaše banka "
-                         "provádí příkazy k úhradě jen v pracovní dny, upravte datum splatnosti."_s,
-                         f(u"DatumSpl"_s));
+            warnings.Add(
+                u"Datum splatnosti připadá na volný den (sobota, neděle nebo svátek). Pokud vaše banka "
+                "provádí příkazy k úhradě jen v pracovní dny, upravte datum splatnosti."_s,
+                f(u"DatumSpl"_s));
     }
     if (is(u"BaUcet"_s))
         CheckBankAccount(f(u"BaUcet"_s), warnings);
@@ -169,9 +174,10 @@ bool TdmC::CheckPrevPrikPWarnings(data::TCheckList& warnings, TField* field, boo
             const QString smer = st.text(0);
             const double celkem = st.isNull(1) ? 0.0 : st.real(1);
             if ((smer == u"P"_s && celkem > 0.0) || (smer == u"V"_s && celkem < 0.0))
-                warnings.Add(u"Uhrazovaný doklad je pohledávka nebo dobropis závazku. Platba by se patrně měla "
-                             "přijmout, ne provést."_s,
-                             f(u"DokladS"_s));
+                warnings.Add(
+                    u"Uhrazovaný doklad je pohledávka nebo dobropis závazku. Platba by se patrně měla "
+                    "přijmout, ne provést."_s,
+                    f(u"DokladS"_s));
         }
     }
     if (is(u"Castka"_s) && RoundEx(-2, f(u"Castka"_s)->AsFloat()) <= 0.0)
@@ -289,8 +295,7 @@ void TdmC::SumPrevPrikItemsIntoHeader()
     SqlBuilder q;
     q.raw(u"select "_s).identList({u"Castka"_s, u"KonSym"_s}).raw(u" from "_s);
     q.ident(database.requireTable(u"CPREPRP.DB"_s)).raw(u" where "_s);
-    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
-                                {ItemsRadaOf(h), ItemsCisloOf(h)}));
+    q.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {ItemsRadaOf(h), ItemsCisloOf(h)}));
     q.raw(u" order by "_s).ident(u"Klic"_s);
     db::Statement st = database.prepare(q);
     int count = 0;
@@ -331,11 +336,9 @@ void TdmC::AttachPayOrderRules()
     taPrevPrik.AfterOpen = [this, previousHeaderOpen](TDataSet& ds) {
         if (previousHeaderOpen)
             previousHeaderOpen(ds);
-        AttachFieldValidation(ds,
-                              {u"Doklad"_s, u"DatumSpl"_s, u"BaUcet"_s, u"KodBanky"_s, u"KonSym"_s, u"SpecSym"_s},
-                              kPrevPrikCaption, [this](data::TCheckList& errors, TField* fl) {
-                                  return CheckPrevPrikErrors(errors, fl, true);
-                              });
+        AttachFieldValidation(
+            ds, {u"Doklad"_s, u"DatumSpl"_s, u"BaUcet"_s, u"KodBanky"_s, u"KonSym"_s, u"SpecSym"_s}, kPrevPrikCaption,
+            [this](data::TCheckList& errors, TField* fl) { return CheckPrevPrikErrors(errors, fl, true); });
         ds.FieldByName(u"Doklad"_s)->OnChange = [this](TField& fl) {
             TDataSet& d = *fl.DataSet();
             ledger::TdmL& l = *ledger::dmL;
@@ -352,8 +355,9 @@ void TdmC::AttachPayOrderRules()
             if (d.State() == TDataSetState::dsEdit && Interactive &&
                 (d.FieldByName(u"DoklRada"_s)->AsString() != PrevPrikEditStartRada ||
                  d.FieldByName(u"DoklCislo"_s)->AsString() != PrevPrikEditStartCislo))
-                MsgBoxWarning(kPrevPrikCaption, u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní "
-                                                "hodnoty záznamu můžete vrátit klávesou Esc."_s);
+                MsgBoxWarning(kPrevPrikCaption,
+                              u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní "
+                              "hodnoty záznamu můžete vrátit klávesou Esc."_s);
             // The items stay under their designation until the store.
         };
         ds.FieldByName(u"NazevUctu"_s)->OnChange = [this](TField& fl) { PrevPrikNazevUctuChanged(*fl.DataSet()); };
@@ -487,10 +491,9 @@ void TdmC::AttachPayOrderRules()
     taPrevPrikP.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
         if (previousItemsOpen)
             previousItemsOpen(ds);
-        AttachFieldValidation(ds, {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"VarSym"_s, u"KonSym"_s},
-                              kPrevPrikCaption, [this](data::TCheckList& errors, TField* fl) {
-                                  return CheckPrevPrikPErrors(errors, fl, true);
-                              });
+        AttachFieldValidation(
+            ds, {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"VarSym"_s, u"KonSym"_s}, kPrevPrikCaption,
+            [this](data::TCheckList& errors, TField* fl) { return CheckPrevPrikPErrors(errors, fl, true); });
         ds.FieldByName(u"Firma"_s)->OnChange = [](TField& fl) {
             if (fl.AsString().isEmpty() || !ledger::dmL)
                 return;
@@ -586,12 +589,13 @@ void TdmC::PrevPrikPDokladSChanged(TDataSet& ds)
         return;
     db::Database& database = SharedDb();
     SqlBuilder q;
-    q.raw(u"select "_s).identList({u"Stornovano"_s, u"Celkem"_s, u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s,
-                                   u"TypDokladu"_s, u"Mena"_s, u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s,
-                                   u"VarSym"_s, u"KonSym"_s, u"Text"_s, u"DokladS"_s});
+    q.raw(u"select "_s)
+        .identList({u"Stornovano"_s, u"Celkem"_s, u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s, u"TypDokladu"_s,
+                    u"Mena"_s, u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"VarSym"_s, u"KonSym"_s,
+                    u"Text"_s, u"DokladS"_s});
     q.raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s)).raw(u" where "_s);
-    q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
-                                {ds.FieldByName(u"DoklSRada"_s)->AsString(), ds.FieldByName(u"DoklSCislo"_s)->AsString()}));
+    q.append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {ds.FieldByName(u"DoklSRada"_s)->AsString(),
+                                                                    ds.FieldByName(u"DoklSCislo"_s)->AsString()}));
     db::Statement st = database.prepare(q);
     if (!st.next())
         return;
@@ -605,14 +609,15 @@ void TdmC::PrevPrikPDokladSChanged(TDataSet& ds)
     // Another order's item for the same document, found by a bound designation.
     const QString order = PaymentOrderOfDocument(dokladS->AsString());
     if (!order.isEmpty())
-        MsgBoxWarning(kPrevPrikCaption, u"Upozornění: na uhrazovaný doklad %1 byl již vystaven příkaz k úhradě %2."_s.arg(
-                                            dokladS->AsString(), order));
+        MsgBoxWarning(kPrevPrikCaption,
+                      u"Upozornění: na uhrazovaný doklad %1 byl již vystaven příkaz k úhradě %2."_s.arg(
+                          dokladS->AsString(), order));
     if (Interactive) {
         bool takeAll = false;
-        const bool chosen = PaidDocHooks().SelectPZByDokladS &&
-                            PaidDocHooks().SelectPZByDokladS(dokladS->AsString(),
-                                                             RoundEx(-2, ds.FieldByName(u"Castka"_s)->AsFloat()) == 0.0,
-                                                             true, takeAll);
+        const bool chosen =
+            PaidDocHooks().SelectPZByDokladS &&
+            PaidDocHooks().SelectPZByDokladS(dokladS->AsString(),
+                                             RoundEx(-2, ds.FieldByName(u"Castka"_s)->AsFloat()) == 0.0, true, takeAll);
         TakeAllPaidDocValues = takeAll;
         if (!chosen || !takeAll)
             return;

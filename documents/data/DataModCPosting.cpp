@@ -48,9 +48,9 @@ private:
     bool m_previous;
 };
 
-const QStringList kLineFields{u"Poradi"_s,     u"UcetMD"_s,     u"UcetD"_s,      u"Sloupec"_s,     u"Druh"_s,
+const QStringList kLineFields{u"Poradi"_s,     u"UcetMD"_s,      u"UcetD"_s,     u"Sloupec"_s,    u"Druh"_s,
                               u"SmerPlatby"_s, u"TypDokladuS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"KdyUcPripad"_s,
-                              u"Uhrada"_s,     u"Celkem"_s,     u"DPH"_s};
+                              u"Uhrada"_s,     u"Celkem"_s,      u"DPH"_s};
 
 }  // namespace
 
@@ -126,8 +126,8 @@ void TdmC::RefreshAfterCore()
             if (t->Active() && t->State() == dataset::TDataSetState::dsBrowse)
                 t->Refresh();
         if (ledger::dmL)
-            for (TFTable* t : {&ledger::dmL->taRozvrh, &ledger::dmL->taSloupce, &ledger::dmL->taDruhy,
-                               &ledger::dmL->taFirma})
+            for (TFTable* t :
+                 {&ledger::dmL->taRozvrh, &ledger::dmL->taSloupce, &ledger::dmL->taDruhy, &ledger::dmL->taFirma})
                 if (t->Active() && t->State() == dataset::TDataSetState::dsBrowse)
                     t->Refresh();
     };
@@ -138,8 +138,7 @@ void TdmC::RefreshAfterCore()
     refresh();
 }
 
-TPostResult TdmC::RunCoreUnit(bool batchMode,
-                              const std::function<void(TJournalTurnovers&, QString&)>& write)
+TPostResult TdmC::RunCoreUnit(bool batchMode, const std::function<void(TJournalTurnovers&, QString&)>& write)
 {
     m_postRefusal.clear();
     if (!IsFirmaOpen()) {
@@ -208,13 +207,14 @@ TPostResult TdmC::RunCoreUnit(bool batchMode,
 }
 
 std::vector<TdmC::TStoredLine> TdmC::ReadJournalLines(const QString& doklRada, const QString& doklCislo, int klic,
-                                                     std::optional<int> poradi, bool splitOnly)
+                                                      std::optional<int> poradi, bool splitOnly)
 {
     db::Database& database = SharedDb();
     SqlBuilder q;
     q.raw(u"select "_s).identList(kLineFields).raw(u" from "_s).ident(JournalTable());
-    q.raw(u" where "_s).append(
-        SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {Str(doklRada, 5), Str(doklCislo, 11), klic}));
+    q.raw(u" where "_s)
+        .append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s},
+                                   {Str(doklRada, 5), Str(doklCislo, 11), klic}));
     if (poradi)
         q.raw(u" and "_s).ident(u"Poradi"_s).raw(u" = "_s).value(*poradi);
     if (splitOnly)
@@ -266,8 +266,8 @@ std::vector<std::vector<TdmC::TStoredLine>> TdmC::ReadEarlierLines(const std::ve
     }
     db::Statement st = SharedDb().prepare(q);
     while (st.next()) {
-        const auto found = byKey.constFind(keyOf(st.isNull(0) ? QString() : st.text(0),
-                                                 st.isNull(1) ? QString() : st.text(1), st.integer(2)));
+        const auto found = byKey.constFind(
+            keyOf(st.isNull(0) ? QString() : st.text(0), st.isNull(1) ? QString() : st.text(1), st.integer(2)));
         if (found == byKey.constEnd())
             continue;
         TStoredLine l;
@@ -290,9 +290,8 @@ std::vector<std::vector<TdmC::TStoredLine>> TdmC::ReadEarlierLines(const std::ve
     return out;
 }
 
-void TdmC::RemoveJournalLines(TJournalTurnovers& turnovers, const QString& doklRada, const QString& doklCislo,
-                              int klic, std::optional<int> poradi, bool splitOnly,
-                              const std::vector<TStoredLine>* earlier)
+void TdmC::RemoveJournalLines(TJournalTurnovers& turnovers, const QString& doklRada, const QString& doklCislo, int klic,
+                              std::optional<int> poradi, bool splitOnly, const std::vector<TStoredLine>* earlier)
 {
     const TJournalSettings settings = JournalSettings();
     std::vector<TStoredLine> lines;
@@ -329,16 +328,14 @@ void TdmC::InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting&
     db::Database& database = SharedDb();
     // A VAT line reads "DPH" and the document's text, without a separator
     // left dangling when the document has none.
-    const QString text = !isVatLine                ? p.Text
-                         : p.Text.trimmed().isEmpty() ? u"DPH"_s
-                                                      : u"DPH "_s + p.Text;
+    const QString text = !isVatLine ? p.Text : p.Text.trimmed().isEmpty() ? u"DPH"_s : u"DPH "_s + p.Text;
     const QDate date = p.KdyUcPripad;
-    static const QStringList fields{
-        u"DoklRada"_s,   u"DoklCislo"_s,   u"Klic"_s,       u"Poradi"_s,     u"Doklad"_s,   u"DoklSRada"_s,
-        u"DoklSCislo"_s, u"KdyUcPripad"_s, u"Agenda"_s,     u"DokladS"_s,    u"TypDokladuS"_s, u"VarSym"_s,
-        u"ParZnak"_s,    u"Text"_s,        u"Druh"_s,       u"Sloupec"_s,    u"UcetMD"_s,   u"UcetD"_s,
-        u"SmerPlatby"_s, u"Firma"_s,       u"Celkem"_s,     u"DPH"_s,        u"Stredisko"_s, u"Vykon"_s,
-        u"Zakazka"_s,    u"Poznamka"_s,    u"Uhrada"_s,     u"Mesic"_s,      u"Rok"_s,      u"Zmeneno"_s};
+    static const QStringList fields{u"DoklRada"_s,    u"DoklCislo"_s,  u"Klic"_s,        u"Poradi"_s,     u"Doklad"_s,
+                                    u"DoklSRada"_s,   u"DoklSCislo"_s, u"KdyUcPripad"_s, u"Agenda"_s,     u"DokladS"_s,
+                                    u"TypDokladuS"_s, u"VarSym"_s,     u"ParZnak"_s,     u"Text"_s,       u"Druh"_s,
+                                    u"Sloupec"_s,     u"UcetMD"_s,     u"UcetD"_s,       u"SmerPlatby"_s, u"Firma"_s,
+                                    u"Celkem"_s,      u"DPH"_s,        u"Stredisko"_s,   u"Vykon"_s,      u"Zakazka"_s,
+                                    u"Poznamka"_s,    u"Uhrada"_s,     u"Mesic"_s,       u"Rok"_s,        u"Zmeneno"_s};
     const QVariantList values{Str(p.DoklRada, 5),
                               Str(p.DoklCislo, 11),
                               p.Klic,
@@ -372,7 +369,8 @@ void TdmC::InsertJournalRow(TJournalTurnovers& turnovers, const TJournalPosting&
     if (m_journalUnit) {
         // One text for the unit's rows: the values bound to it are queued.
         if (m_journalUnit->m_journalInsert.isEmpty())
-            m_journalUnit->m_journalInsert = SqlBuilder::insert(JournalTable(), fields, QVariantList(fields.size())).sql();
+            m_journalUnit->m_journalInsert =
+                SqlBuilder::insert(JournalTable(), fields, QVariantList(fields.size())).sql();
         database.queue(m_journalUnit->m_journalInsert, values);
         // Renewed at 1,000 rows and whenever the unit's rows have doubled:
         // a few analyses in a unit of any size.
@@ -560,10 +558,10 @@ TPostResult TdmC::PostDocumentsToJournal(const std::vector<TJournalPosting>& pos
         size_t read = 0;
         for (const TJournalPosting& p : group) {
             const std::vector<TStoredLine>* lines = p.BatchMode || p.KeyIsNew ? nullptr : &earlier[read++];
-            const TPostResult r = RunCoreUnit(p.BatchMode,
-                                              [this, &p, lines](TJournalTurnovers& turnovers, QString& updated) {
-                                                  WriteDocumentLines(turnovers, updated, p, lines);
-                                              });
+            const TPostResult r =
+                RunCoreUnit(p.BatchMode, [this, &p, lines](TJournalTurnovers& turnovers, QString& updated) {
+                    WriteDocumentLines(turnovers, updated, p, lines);
+                });
             if (r != TPostResult::Written)
                 return r;
         }

@@ -104,9 +104,10 @@ bool TdmC::CheckUzavOpWarnings(data::TCheckList& warnings, TField* field)
     const QString typ = ds.FieldByName(u"TypUzavOp"_s)->AsString();
     const QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
     if (date.isValid() && date >= QDate(2001, 1, 1) && (typ == u"H"_s || typ == u"N"_s))
-        warnings.Add(u"Zadána jiná než nepeněžní operace. (V roce 2001 se k peněžnímu deníku připojují pouze kurzové "
-                     "rozdíly.)"_s,
-                     ds.FieldByName(u"TypUzavOp"_s));
+        warnings.Add(
+            u"Zadána jiná než nepeněžní operace. (V roce 2001 se k peněžnímu deníku připojují pouze kurzové "
+            "rozdíly.)"_s,
+            ds.FieldByName(u"TypUzavOp"_s));
     return static_cast<int>(warnings.Lines.size()) > before;
 }
 
@@ -182,9 +183,8 @@ void TdmC::MoveDocumentItem(TFTable& items, bool up)
         return;
     const int k2 = neighbour.toInt();
     const auto rekey = [&database, &rada, &cislo](const QString& t, int from, int to) {
-        database.exec(SqlBuilder::update(t, {u"Klic"_s}, {to},
-                                         SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s},
-                                                            {rada, cislo, from})));
+        database.exec(SqlBuilder::update(
+            t, {u"Klic"_s}, {to}, SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s}, {rada, cislo, from})));
     };
     db::RecordLocks* locks = database.recordLocks();
     QStringList taken;
@@ -299,7 +299,9 @@ void TdmC::AttachOtherRules()
     // The date of the accounting case offers the rate and the VAT date.
     for (TFTable* t : {&taPokladna, &taPokladnaSD, &taBankaP, &taIntDokl, &taIntDoklSD}) {
         t->AfterOpen = [this](TDataSet& ds) {
-            ds.FieldByName(u"KdyUcPripad"_s)->OnChange = [this](TField& field) { OfferRateAndVatDate(*field.DataSet()); };
+            ds.FieldByName(u"KdyUcPripad"_s)->OnChange = [this](TField& field) {
+                OfferRateAndVatDate(*field.DataSet());
+            };
         };
     }
     // Closing operations.
@@ -381,9 +383,8 @@ void TdmC::AttachOtherRules()
                 dataset::Abort();
         }
     });
-    data::Rules(taUzavOp).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
-        TakeDocumentNumber(ds, u"CUZAVOP.DB"_s);
-    });
+    data::Rules(taUzavOp).InUnit(data::TUnitStep::BeforePost,
+                                 [this](TDataSet& ds) { TakeDocumentNumber(ds, u"CUZAVOP.DB"_s); });
     data::Rules(taUzavOp).InUnit(data::TUnitStep::AfterPost, [this](TDataSet& ds) {
         StampJournalChanged();
         AdvanceSeriesOfStored(ds, u"DoklRada"_s, u"DoklCislo"_s);
@@ -414,10 +415,9 @@ void TdmC::AttachOtherRules()
         TField* klic = ds.FieldByName(u"Klic"_s);
         if (ds.State() == TDataSetState::dsInsert && klic->IsNull()) {
             db::Database& database = SharedDb();
-            klic->SetValue(data::dmLsys ? data::dmLsys->KeyGenNext(u"CPSSALDO.DB"_s)
-                                        : database.maxValue(database.requireTable(u"CPSSALDO.DB"_s), u"Klic"_s)
-                                                  .toInt() +
-                                              1);
+            klic->SetValue(data::dmLsys
+                               ? data::dmLsys->KeyGenNext(u"CPSSALDO.DB"_s)
+                               : database.maxValue(database.requireTable(u"CPSSALDO.DB"_s), u"Klic"_s).toInt() + 1);
             if (dataset::TSaveUnit* unit = ds.SaveUnit())
                 unit->OnRollback([klic] { klic->Clear(); });
         }

@@ -49,22 +49,49 @@ void TdmC::InternalDocumentRow(const TInternalDocumentData& d, const QString& ci
                                QStringList& fields, QVariantList& values, const QDateTime& stamp)
 {
     const QString mode = d.PostAutomatically ? u"A"_s : u"N"_s;
-    fields = {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DokladS"_s, u"DoklSRada"_s,
-              u"DoklSCislo"_s, u"TypDokladuS"_s, u"ParZnak"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
-              u"Druh"_s, u"SmerPlatby"_s, u"Firma"_s, u"UcetMD"_s, u"UcetD"_s, u"Castka"_s,
-              u"CastkaVlastni"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s, u"Text"_s, u"Poznamka"_s,
-              u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
-              u"ZpracovatDPH"_s, u"SlozenyDokl"_s, u"PocetPolozek"_s, u"Zmeneno"_s};
-    values = {d.Rada, cislo, d.Rada + cislo, d.DoklSCislo.isEmpty() ? QString() : d.DoklSRada + d.DoklSCislo,
-              d.DoklSRada, d.DoklSCislo, d.TypDokladuS, d.ParZnak, d.Date, d.Date, d.Druh,
-              d.SmerPlatby, d.Firma, d.UcetMD, d.UcetD, d.Amount, d.Amount, mena,
-              1.0, 1, d.Text, d.Poznamka, d.Stredisko, d.Vykon, d.Zakazka, mode, mode,
-              d.ZpracovatDPH, false, 0, stamp.isValid() ? stamp : QDateTime::currentDateTime()};
+    fields = {u"DoklRada"_s,       u"DoklCislo"_s,     u"Doklad"_s,       u"DokladS"_s,      u"DoklSRada"_s,
+              u"DoklSCislo"_s,     u"TypDokladuS"_s,   u"ParZnak"_s,      u"KdyVystaveno"_s, u"KdyUcPripad"_s,
+              u"Druh"_s,           u"SmerPlatby"_s,    u"Firma"_s,        u"UcetMD"_s,       u"UcetD"_s,
+              u"Castka"_s,         u"CastkaVlastni"_s, u"Mena"_s,         u"Kurz"_s,         u"KurzMn"_s,
+              u"Text"_s,           u"Poznamka"_s,      u"Stredisko"_s,    u"Vykon"_s,        u"Zakazka"_s,
+              u"ZpusobUctovani"_s, u"Uctovano"_s,      u"ZpracovatDPH"_s, u"SlozenyDokl"_s,  u"PocetPolozek"_s,
+              u"Zmeneno"_s};
+    values = {d.Rada,
+              cislo,
+              d.Rada + cislo,
+              d.DoklSCislo.isEmpty() ? QString() : d.DoklSRada + d.DoklSCislo,
+              d.DoklSRada,
+              d.DoklSCislo,
+              d.TypDokladuS,
+              d.ParZnak,
+              d.Date,
+              d.Date,
+              d.Druh,
+              d.SmerPlatby,
+              d.Firma,
+              d.UcetMD,
+              d.UcetD,
+              d.Amount,
+              d.Amount,
+              mena,
+              1.0,
+              1,
+              d.Text,
+              d.Poznamka,
+              d.Stredisko,
+              d.Vykon,
+              d.Zakazka,
+              mode,
+              mode,
+              d.ZpracovatDPH,
+              false,
+              0,
+              stamp.isValid() ? stamp : QDateTime::currentDateTime()};
     if (d.ZpracovatDPH) {
         fields << u"ZaklDPHz"_s << u"DPHz"_s << u"ZaklDPHs"_s << u"DPHs"_s << u"BezDane"_s << u"DatumDPH"_s
                << u"TypDPH"_s << u"ESazbaDPHz"_s << u"ESazbaDPHs"_s;
-        values << d.ZaklDPHz << d.DPHz << d.ZaklDPHs << d.DPHs << d.BezDane << d.DatumDPH << d.TypDPH
-               << d.ESazbaDPHz << d.ESazbaDPHs;
+        values << d.ZaklDPHz << d.DPHz << d.ZaklDPHs << d.DPHs << d.BezDane << d.DatumDPH << d.TypDPH << d.ESazbaDPHz
+               << d.ESazbaDPHs;
     }
 }
 
@@ -106,8 +133,9 @@ bool TdmC::CheckInternalDocument(const TInternalDocumentData& d, TInternalDocume
                 return false;
             }
             if (pocetAU != 0) {
-                message = u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
-                          "analytické účty, použijte analytický účet."_s.arg(ucet);
+                message =
+                    u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
+                    "analytické účty, použijte analytický účet."_s.arg(ucet);
                 return false;
             }
         }
@@ -123,8 +151,9 @@ bool TdmC::CheckInternalDocument(const TInternalDocumentData& d, TInternalDocume
             return false;
         }
     if (taDenik.Active() && taDenik.State() != TDataSetState::dsBrowse) {
-        message = u"Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
-                  "nejprve rozpracovaný záznam v deníku."_s;
+        message =
+            u"Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
+            "nejprve rozpracovaný záznam v deníku."_s;
         return false;
     }
     return true;
@@ -286,8 +315,9 @@ bool TdmC::SetPairingMarkOfPayment(const QString& agenda, const QString& doklad,
     } catch (const std::exception& e) {
         if (taken)
             locks->release(stored, lockKey);
-        MsgBoxError(AgendaName(agenda), u"Párovací znak dokladu %1 se nepodařilo nastavit (%2). Nastavte párovací "
-                                        "znak ručně."_s.arg(doklad, QString::fromUtf8(e.what())));
+        MsgBoxError(AgendaName(agenda),
+                    u"Párovací znak dokladu %1 se nepodařilo nastavit (%2). Nastavte párovací "
+                    "znak ručně."_s.arg(doklad, QString::fromUtf8(e.what())));
         return false;
     }
     if (taken)
@@ -307,13 +337,15 @@ int TdmC::RenumberDocuments(const QString& agenda, const QString& doklRada, cons
     const QString caption = cash ? ledger::dmL->CashCaption() : u"Interní doklady"_s;
     if (HasUnsavedDependencies())
         return 0;
-    if (MsgBoxQuestion(caption, u"Budou přečíslovány pouze doklady aktuální dokladové řady %1, a to chronologicky "
-                                "od data účetního případu a čísla aktuálního dokladu bez ohledu na zpracovávané "
-                                "období. Přečíslování nelze vrátit zpět, proto si nejprve zálohujte data.\r\n\r\n"
-                                "Chcete pokračovat?"_s.arg(doklRada)) != IDYES)
+    if (MsgBoxQuestion(caption,
+                       u"Budou přečíslovány pouze doklady aktuální dokladové řady %1, a to chronologicky "
+                       "od data účetního případu a čísla aktuálního dokladu bez ohledu na zpracovávané "
+                       "období. Přečíslování nelze vrátit zpět, proto si nejprve zálohujte data.\r\n\r\n"
+                       "Chcete pokračovat?"_s.arg(doklRada)) != IDYES)
         return 0;
-    if (MsgBoxQuestion(caption, u"Máte provedenou zálohu dat a opravdu chcete spustit přečíslování dokladů od %1 a "
-                                "čísla %2?"_s.arg(fromDate.toString(u"d.M.yyyy"_s), doklCislo)) != IDYES)
+    if (MsgBoxQuestion(caption,
+                       u"Máte provedenou zálohu dat a opravdu chcete spustit přečíslování dokladů od %1 a "
+                       "čísla %2?"_s.arg(fromDate.toString(u"d.M.yyyy"_s), doklCislo)) != IDYES)
         return 0;
     db::Database& database = SharedDb();
     const QString headers = database.requireTable(cash ? u"CPOKL.DB"_s : u"CINTDOKL.DB"_s);
@@ -349,11 +381,11 @@ int TdmC::RenumberDocuments(const QString& agenda, const QString& doklRada, cons
         db::Transaction tx(database);
         const auto move = [&](const QString& oldCislo, const QString& newCislo) {
             const SqlBuilder key = SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {doklRada, oldCislo});
-            database.exec(SqlBuilder::update(headers, {u"DoklCislo"_s, u"Doklad"_s}, {newCislo, doklRada + newCislo},
-                                             key));
+            database.exec(
+                SqlBuilder::update(headers, {u"DoklCislo"_s, u"Doklad"_s}, {newCislo, doklRada + newCislo}, key));
             database.exec(SqlBuilder::update(items, {u"DoklCislo"_s}, {newCislo}, key));
-            database.exec(SqlBuilder::update(denik, {u"DoklCislo"_s, u"Doklad"_s}, {newCislo, doklRada + newCislo},
-                                             key));
+            database.exec(
+                SqlBuilder::update(denik, {u"DoklCislo"_s, u"Doklad"_s}, {newCislo, doklRada + newCislo}, key));
         };
         // Through numbers no document carries, so that no two meet on a key.
         for (size_t i = 0; i < docs.size(); ++i)

@@ -70,14 +70,14 @@ QStringList KeyAndStampFields(TFTable& table)
 TdmC::TDatedAgenda TdmC::DatedAgendaOf(TWindowDocument document)
 {
     switch (document) {
-    case TWindowDocument::Cash:
-        return TDatedAgenda::Cash;
-    case TWindowDocument::Bank:
-        return TDatedAgenda::Bank;
-    case TWindowDocument::Internal:
-        return TDatedAgenda::Internal;
-    case TWindowDocument::PayOrder:
-        break;
+        case TWindowDocument::Cash:
+            return TDatedAgenda::Cash;
+        case TWindowDocument::Bank:
+            return TDatedAgenda::Bank;
+        case TWindowDocument::Internal:
+            return TDatedAgenda::Internal;
+        case TWindowDocument::PayOrder:
+            break;
     }
     return TDatedAgenda::PayOrder;
 }
@@ -104,16 +104,16 @@ QDate TdmC::ProposedDocumentDate(TDatedAgenda agenda, const QDate& wanted)
     // The latest date the agenda's documents carry inside the periods.
     const auto [table, field] = [agenda]() -> std::pair<QString, QString> {
         switch (agenda) {
-        case TDatedAgenda::Cash:
-            return {u"CPOKL.DB"_s, u"KdyVystaveno"_s};
-        case TDatedAgenda::Bank:
-            return {u"CBANKA.DB"_s, u"KdyVystaveno"_s};
-        case TDatedAgenda::Internal:
-            return {u"CINTDOKL.DB"_s, u"KdyVystaveno"_s};
-        case TDatedAgenda::PZ:
-            return {u"CPZ.DB"_s, u"KdyVystaveno"_s};
-        case TDatedAgenda::PayOrder:
-            break;
+            case TDatedAgenda::Cash:
+                return {u"CPOKL.DB"_s, u"KdyVystaveno"_s};
+            case TDatedAgenda::Bank:
+                return {u"CBANKA.DB"_s, u"KdyVystaveno"_s};
+            case TDatedAgenda::Internal:
+                return {u"CINTDOKL.DB"_s, u"KdyVystaveno"_s};
+            case TDatedAgenda::PZ:
+                return {u"CPZ.DB"_s, u"KdyVystaveno"_s};
+            case TDatedAgenda::PayOrder:
+                break;
         }
         return {u"CPREPR.DB"_s, u"Datum"_s};
     }();
@@ -134,14 +134,14 @@ QDate TdmC::ProposedDocumentDate(TDatedAgenda agenda, const QDate& wanted)
 TdmC::TDocumentTables TdmC::TablesOf(TWindowDocument document)
 {
     switch (document) {
-    case TWindowDocument::Cash:
-        return {&taPokladna, &taPokladnaSD, u"CPOKLSD.DB"_s};
-    case TWindowDocument::Bank:
-        return {&taBanka, &taBankaP, u"CBANKAP.DB"_s};
-    case TWindowDocument::Internal:
-        break;
-    case TWindowDocument::PayOrder:
-        return {&taPrevPrik, &taPrevPrikP, u"CPREPRP.DB"_s};
+        case TWindowDocument::Cash:
+            return {&taPokladna, &taPokladnaSD, u"CPOKLSD.DB"_s};
+        case TWindowDocument::Bank:
+            return {&taBanka, &taBankaP, u"CBANKAP.DB"_s};
+        case TWindowDocument::Internal:
+            break;
+        case TWindowDocument::PayOrder:
+            return {&taPrevPrik, &taPrevPrikP, u"CPREPRP.DB"_s};
     }
     return {&taIntDokl, &taIntDoklSD, u"CINTDOKLSD.DB"_s};
 }
@@ -149,14 +149,14 @@ TdmC::TDocumentTables TdmC::TablesOf(TWindowDocument document)
 dataset::TDataSource* TdmC::HeaderSourceOf(TWindowDocument document)
 {
     switch (document) {
-    case TWindowDocument::Cash:
-        return &dsPokladna;
-    case TWindowDocument::Bank:
-        return &dsBanka;
-    case TWindowDocument::Internal:
-        break;
-    case TWindowDocument::PayOrder:
-        return &dsPrevPrik;
+        case TWindowDocument::Cash:
+            return &dsPokladna;
+        case TWindowDocument::Bank:
+            return &dsBanka;
+        case TWindowDocument::Internal:
+            break;
+        case TWindowDocument::PayOrder:
+            return &dsPrevPrik;
     }
     return &dsIntDokl;
 }
@@ -186,17 +186,19 @@ double TdmC::DocumentsBalance(TWindowDocument document, const QString& doklRada)
 QString TdmC::PaidDocumentSelectSql(const QString& keyField, bool doubleEntry)
 {
     db::Database& database = SharedDb();
-    const QStringList columns{u"DokladS"_s,    u"Celkem"_s,   u"Uhrazeno"_s,   u"Zalohy"_s,
-                              u"KdyVystaveno"_s, u"Text"_s,   u"Mena"_s,       u"FirmaNazev"_s,
-                              u"FirmaJmeno"_s, u"FirmaMisto"_s, u"Stredisko"_s, u"Vykon"_s,
-                              u"Zakazka"_s,    doubleEntry ? u"ParZnak"_s : u"Druh"_s,
+    const QStringList columns{u"DokladS"_s,      u"Celkem"_s,
+                              u"Uhrazeno"_s,     u"Zalohy"_s,
+                              u"KdyVystaveno"_s, u"Text"_s,
+                              u"Mena"_s,         u"FirmaNazev"_s,
+                              u"FirmaJmeno"_s,   u"FirmaMisto"_s,
+                              u"Stredisko"_s,    u"Vykon"_s,
+                              u"Zakazka"_s,      doubleEntry ? u"ParZnak"_s : u"Druh"_s,
                               u"UhrazVlastni"_s, u"UhrazenoVse"_s};
     QStringList quoted;
     for (const QString& c : columns)
         quoted << db::quoteIdentifier(c);
-    return u"select %1 from %2 where %3 = :Klic"_s.arg(quoted.join(u", "_s),
-                                                         db::quoteIdentifier(database.requireTable(u"CPZ.DB"_s)),
-                                                         db::quoteIdentifier(keyField));
+    return u"select %1 from %2 where %3 = :Klic"_s.arg(
+        quoted.join(u", "_s), db::quoteIdentifier(database.requireTable(u"CPZ.DB"_s)), db::quoteIdentifier(keyField));
 }
 
 QString TdmC::DocumentTemplateText(TWindowDocument document)

@@ -58,18 +58,18 @@ std::unique_ptr<data::TBoFirma> StoredFirma()
 // One row of the chart as at D with its balance (Part of the closing).
 struct TAccountBalance {
     QString Ucet, TypUctu;
-    bool Synthetic = false;   // no analytic part
+    bool Synthetic = false;  // no analytic part
     int PocetAU = 0;
-    QString Type;             // effective type: "R" resolved to "A" or "P" by its side
-    std::int64_t Balance = 0; // in hundredths, positive on the account's natural side
+    QString Type;              // effective type: "R" resolved to "A" or "P" by its side
+    std::int64_t Balance = 0;  // in hundredths, positive on the account's natural side
 };
 
 std::vector<TAccountBalance> ChartBalances(db::Database& database)
 {
     std::vector<TAccountBalance> rows;
     SqlBuilder q;
-    q.raw(u"select "_s).identList({u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s, u"PSMD"_s, u"PSD"_s, u"ObratMD"_s,
-                                   u"ObratD"_s});
+    q.raw(u"select "_s)
+        .identList({u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s, u"PSMD"_s, u"PSD"_s, u"ObratMD"_s, u"ObratD"_s});
     q.raw(u" from "_s).ident(database.requireTable(u"LROZVRH.DB"_s)).raw(u" order by "_s).ident(u"Ucet"_s);
     db::Statement st = database.prepare(q);
     while (st.next()) {
@@ -127,11 +127,11 @@ void MoveToEarlierPeriods(db::Database& database, const QString& sql, const QVar
 // The grouped payments of a paying table (alias s) whose rows Condition
 // picks: the amount in the paid document's currency when it equals
 // Currency (a SQL expression), and the home-currency amount.
-QString PaymentsSql(const QString& payingTable, const QString& joins, const QString& condition,
-                    const QString& currency, const QString& amount, const QString& ownAmount, const QString& pz)
+QString PaymentsSql(const QString& payingTable, const QString& joins, const QString& condition, const QString& currency,
+                    const QString& amount, const QString& ownAmount, const QString& pz)
 {
-    const QString sign = u"(case when coalesce(s.%1, '') = coalesce(p.%1, '') then 1 else -1 end)"_s.arg(
-        Name(u"SmerPlatby"_s));
+    const QString sign =
+        u"(case when coalesce(s.%1, '') = coalesce(p.%1, '') then 1 else -1 end)"_s.arg(Name(u"SmerPlatby"_s));
     return u"select p.%1, p.%2, sum(case when coalesce(p.%3, '') = %4 then %5 * %6 else 0 end), sum(%5 * %7) "
            "from %8 s join %9 p on p.%1 = s.%1 and p.%2 = s.%2%10 where %11 group by p.%1, p.%2"_s.arg(
                Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s), Name(u"Mena"_s), currency, sign, HundredthsSql(amount),
@@ -143,8 +143,8 @@ QString PaymentsSql(const QString& payingTable, const QString& joins, const QStr
 QString TdmC::FindFreeOpeningNumber(db::Database& database, const QString& table, const QString& series)
 {
     const bool internal = table.compare(u"CINTDOKL.DB"_s, Qt::CaseInsensitive) == 0;
-    if (!internal && table.compare(u"CPOKL.DB"_s, Qt::CaseInsensitive) != 0
-        && table.compare(u"CBANKA.DB"_s, Qt::CaseInsensitive) != 0)
+    if (!internal && table.compare(u"CPOKL.DB"_s, Qt::CaseInsensitive) != 0 &&
+        table.compare(u"CBANKA.DB"_s, Qt::CaseInsensitive) != 0)
         return {};
     const QString stored = database.requireTable(table);
     const auto used = [&](const QString& cislo) {
@@ -154,8 +154,7 @@ QString TdmC::FindFreeOpeningNumber(db::Database& database, const QString& table
                                .ident(stored)
                                .raw(u" where "_s)
                                .append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {series, cislo})))
-                   .toInt()
-               > 0;
+                   .toInt() > 0;
     };
     QString cislo = u"0000"_s;
     if (!used(cislo))
@@ -184,8 +183,7 @@ TdmC::TMaintResult TdmC::YearEndClosing(const QString& series, const QDate& d, Q
 }
 
 TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QString& errorText, bool accountsOnly,
-                                    const std::vector<TYearEndModule>& otherModules,
-                                    const TYearEndProgress& progress)
+                                    const std::vector<TYearEndModule>& otherModules, const TYearEndProgress& progress)
 {
     const bool household = ledger::dmL && ledger::dmL->IsHousehold();
     const TJournalSettings settings = JournalSettings();
@@ -235,10 +233,9 @@ TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QStri
             return st.next() && !st.isNull(0) ? st.timestamp(0).date() : QDate();
         }();
         const bool journalDone =
-            periodStart == opening
-            || database.scalar(u"select count(*) from %1 where %2 = ?"_s.arg(Name(zo), Name(u"KdyUcPripad"_s)), {d})
-                       .toInt()
-                   > 0;
+            periodStart == opening ||
+            database.scalar(u"select count(*) from %1 where %2 = ?"_s.arg(Name(zo), Name(u"KdyUcPripad"_s)), {d})
+                    .toInt() > 0;
         if (journalDone && firma && firma->DatumOtevUcetKnih() != opening) {
             // The closing committed but its date was not written (the
             // station stopped in between): only the date is completed.
@@ -251,8 +248,8 @@ TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QStri
         // The steps the closing runs, told to Progress one by one.
         const bool subledger = !accountsOnly && settings.IsDoubleEntry();
         const bool closingOperations = !accountsOnly && !settings.IsDoubleEntry() && !household;
-        const int count = (subledger || closingOperations ? 1 : 0) + (household ? 0 : 1)
-                          + (accountsOnly ? 0 : 4 + static_cast<int>(otherModules.size()));
+        const int count = (subledger || closingOperations ? 1 : 0) + (household ? 0 : 1) +
+                          (accountsOnly ? 0 : 4 + static_cast<int>(otherModules.size()));
         int step = 0;
         const auto announce = [&](const QString& caption) {
             ++step;
@@ -312,8 +309,8 @@ TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QStri
     return result;
 }
 
-void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& settings,
-                             const TYearEndAccounts& accounts, const QString& series, const QDate& d)
+void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& settings, const TYearEndAccounts& accounts,
+                             const QString& series, const QDate& d)
 {
     const QDate opening = d.addDays(1);
     const QString zo = database.requireTable(u"CDENIKZO.DB"_s);
@@ -332,14 +329,13 @@ void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& set
             // Internal documents of the closed period, and later ones of the
             // opening-balance kind, are removed with their items and journal
             // lines; their payments go to the earlier-period fields.
-            const QString closed =
-                settings.DruhPS.isEmpty()
-                    ? u"(s.%1 <= ?)"_s.arg(Name(u"KdyUcPripad"_s))
-                    : u"(s.%1 <= ? or coalesce(s.%2, '') = ?)"_s.arg(Name(u"KdyUcPripad"_s), Name(u"Druh"_s));
+            const QString closed = settings.DruhPS.isEmpty() ? u"(s.%1 <= ?)"_s.arg(Name(u"KdyUcPripad"_s))
+                                                             : u"(s.%1 <= ? or coalesce(s.%2, '') = ?)"_s.arg(
+                                                                   Name(u"KdyUcPripad"_s), Name(u"Druh"_s));
             const QVariantList closedValues =
                 settings.DruhPS.isEmpty() ? QVariantList{d} : QVariantList{d, settings.DruhPS};
-            const QString ofHeader =
-                u" join %1 h on h.%2 = s.%2 and h.%3 = s.%3"_s.arg(Name(intDokl), Name(u"DoklRada"_s), Name(u"DoklCislo"_s));
+            const QString ofHeader = u" join %1 h on h.%2 = s.%2 and h.%3 = s.%3"_s.arg(
+                Name(intDokl), Name(u"DoklRada"_s), Name(u"DoklCislo"_s));
             // A document without a currency is in the home one, as the
             // rules of the paying records read it.
             const QString mena = u"coalesce(nullif(s.%1, ''), ?)"_s.arg(Name(u"Mena"_s));
@@ -356,7 +352,7 @@ void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& set
             for (const QString& table : {intItems, denik})
                 database.exec(u"delete from %1 where %2"_s.arg(
                                   Name(table), closedDocument.arg(Name(intDokl), Name(u"DoklRada"_s), Name(table),
-                                                               Name(u"DoklCislo"_s), closed)),
+                                                                  Name(u"DoklCislo"_s), closed)),
                               closedValues);
             database.exec(u"delete from %1 where %2"_s.arg(Name(intDokl), QString(closed).replace(u"s."_s, QString())),
                           closedValues);
@@ -469,8 +465,8 @@ void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& set
                 while (st.next())
                     used.insert(st.text(0));
             }
-            const auto document = [&](const QString& text, const QString& smer, const QString& md,
-                                      const QString& dal, std::int64_t castka) {
+            const auto document = [&](const QString& text, const QString& smer, const QString& md, const QString& dal,
+                                      std::int64_t castka) {
                 QString cislo = u"0000"_s;
                 if (used.contains(cislo)) {
                     cislo = u"0001"_s;
@@ -482,8 +478,7 @@ void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& set
                     intDokl,
                     {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"KdyVystaveno"_s, u"Druh"_s,
                      u"Text"_s, u"SmerPlatby"_s, u"UcetMD"_s, u"UcetD"_s, u"ZpusobUctovani"_s, u"ZpracovatDPH"_s,
-                     u"ZalohaUct"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s, u"Castka"_s, u"CastkaVlastni"_s,
-                     u"Uctovano"_s},
+                     u"ZalohaUct"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s, u"Castka"_s, u"CastkaVlastni"_s, u"Uctovano"_s},
                     {series, cislo, series + cislo, opening, opening, settings.DruhPS, text, smer,
                      md.isEmpty() ? QVariant() : QVariant(md), dal.isEmpty() ? QVariant() : QVariant(dal),
                      md.isEmpty() || dal.isEmpty() ? u"N"_s : u"A"_s, false, false, seriesMena, kurz, kurzMn,
@@ -514,7 +509,6 @@ void TdmC::YearEndAccountsIn(db::Database& database, const TJournalSettings& set
             else
                 document(resultText, {}, accounts.HV, accounts.PocatecniRozvazny, -x);
         }
-
     }
 }
 
@@ -532,7 +526,9 @@ std::vector<std::pair<QString, QString>> SeriesOfAgenda(db::Database& database, 
     std::vector<std::pair<QString, QString>> rows;
     SqlBuilder q;
     q.raw(u"select "_s).identList({u"Rada"_s, u"Mena"_s}).raw(u" from "_s);
-    q.ident(database.requireTable(u"LDOKLADY.DB"_s)).raw(u" where "_s).append(SqlBuilder::equals({u"Agenda"_s}, {agenda}));
+    q.ident(database.requireTable(u"LDOKLADY.DB"_s))
+        .raw(u" where "_s)
+        .append(SqlBuilder::equals({u"Agenda"_s}, {agenda}));
     q.raw(u" order by "_s).ident(u"Rada"_s);
     db::Statement st = database.prepare(q);
     while (st.next())
@@ -579,8 +575,8 @@ QString CarriedSql(const QString& table, const QString& seriesField, const QStri
 {
     const QString sign = u"(case s.%1 when 'P' then 1 when 'V' then -1 else 0 end)"_s.arg(Name(u"SmerPlatby"_s));
     return u"select %1, sum(%2 * %3), sum(%2 * %4) from %5 s%6 where %7 group by %1"_s.arg(
-        seriesField, sign, HundredthsSql(u"s."_s + Name(u"Castka"_s)), HundredthsSql(u"s."_s + Name(u"CastkaVlastni"_s)),
-        Name(table), joins, condition);
+        seriesField, sign, HundredthsSql(u"s."_s + Name(u"Castka"_s)),
+        HundredthsSql(u"s."_s + Name(u"CastkaVlastni"_s)), Name(table), joins, condition);
 }
 
 // The series rows' PS, Prijem and Vydej zeroed, then the carried balances
@@ -632,9 +628,9 @@ std::pair<QString, QVariantList> ClosedCondition(const QString& date, const QStr
 
 void TdmC::YearEndClosingOperations(db::Database& database, const QDate& d)
 {
-    database.exec(u"delete from %1 where %2 <= ?"_s.arg(Name(database.requireTable(u"CUZAVOP.DB"_s)),
-                                                       Name(u"KdyUcPripad"_s)),
-                  {d});
+    database.exec(
+        u"delete from %1 where %2 <= ?"_s.arg(Name(database.requireTable(u"CUZAVOP.DB"_s)), Name(u"KdyUcPripad"_s)),
+        {d});
 }
 
 void TdmC::YearEndSubledgerBalances(db::Database& database, const QDate& d)
@@ -678,7 +674,8 @@ void TdmC::YearEndCash(db::Database& database, const QDate& d, const TJournalSet
     const QString series = database.requireTable(u"LDOKLADY.DB"_s);
     const auto [closed, closedValues] =
         ClosedCondition(u"h."_s + Name(u"KdyUcPripad"_s), u"h."_s + Name(u"Druh"_s), d, settings.DruhPS);
-    const QString seriesJoin = u" left join %1 r on r.%2 = s.%3"_s.arg(Name(series), Name(u"Rada"_s), Name(u"DoklRada"_s));
+    const QString seriesJoin =
+        u" left join %1 r on r.%2 = s.%3"_s.arg(Name(series), Name(u"Rada"_s), Name(u"DoklRada"_s));
     // A series without a currency keeps the home one.
     const QString seriesMena = u"coalesce(nullif(r.%1, ''), ?)"_s.arg(Name(u"Mena"_s));
     const QVariantList menaValues = QVariantList{settings.Mena} + closedValues;
@@ -687,8 +684,8 @@ void TdmC::YearEndCash(db::Database& database, const QDate& d, const TJournalSet
         closedValues);
     WriteCarried(database, carried);
     // The items' payments, then the headers', go to the earlier-period fields.
-    const QString ofHeader = u" join %1 h on h.%2 = s.%2 and h.%3 = s.%3"_s.arg(Name(header), Name(u"DoklRada"_s),
-                                                                              Name(u"DoklCislo"_s));
+    const QString ofHeader =
+        u" join %1 h on h.%2 = s.%2 and h.%3 = s.%3"_s.arg(Name(header), Name(u"DoklRada"_s), Name(u"DoklCislo"_s));
     MoveToEarlierPeriods(database,
                          PaymentsSql(items, ofHeader + seriesJoin, closed, seriesMena, u"s."_s + Name(u"Castka"_s),
                                      u"s."_s + Name(u"CastkaVlastni"_s), pz),
@@ -701,13 +698,14 @@ void TdmC::YearEndCash(db::Database& database, const QDate& d, const TJournalSet
     // document; the lines of its items go in the re-posting of the
     // maintenance that follows, their items being gone.
     const QString ofClosed = u"exists (select 1 from %1 h where h.%2 = %3.%2 and h.%4 = %3.%4 and %5)"_s;
-    database.exec(u"delete from %1 where %2"_s.arg(Name(items), ofClosed.arg(Name(header), Name(u"DoklRada"_s),
-                                                                             Name(items), Name(u"DoklCislo"_s), closed)),
-                  closedValues);
+    database.exec(
+        u"delete from %1 where %2"_s.arg(
+            Name(items), ofClosed.arg(Name(header), Name(u"DoklRada"_s), Name(items), Name(u"DoklCislo"_s), closed)),
+        closedValues);
     const QString denik = database.requireTable(u"CDENIK.DB"_s);
-    database.exec(u"delete from %1 where %2 = 0 and %3"_s.arg(Name(denik), Name(u"Klic"_s),
-                                                             ofClosed.arg(Name(header), Name(u"DoklRada"_s), Name(denik),
-                                                                          Name(u"DoklCislo"_s), closed)),
+    database.exec(u"delete from %1 where %2 = 0 and %3"_s.arg(
+                      Name(denik), Name(u"Klic"_s),
+                      ofClosed.arg(Name(header), Name(u"DoklRada"_s), Name(denik), Name(u"DoklCislo"_s), closed)),
                   closedValues);
     database.exec(u"delete from %1 where %2"_s.arg(Name(header), QString(closed).replace(u"h."_s, QString())),
                   closedValues);
@@ -718,13 +716,26 @@ void TdmC::YearEndCash(db::Database& database, const QDate& d, const TJournalSet
         const auto c = carried.find(rada);
         const TCarried amounts = c == carried.end() ? TCarried{} : c->second;
         const QString cislo = FindFreeOpeningNumber(database, u"CPOKL.DB"_s, rada);
-        QStringList fields{u"DoklRada"_s,  u"DoklCislo"_s,  u"Doklad"_s, u"KdyUcPripad"_s, u"KdyVystaveno"_s,
-                           u"Druh"_s,      u"Text"_s,       u"SmerPlatby"_s, u"SlozenyDokl"_s, u"ZpracovatDPH"_s,
-                           u"Kurz"_s,      u"KurzMn"_s,     u"Castka"_s, u"CastkaVlastni"_s, u"ZalohaUct"_s,
-                           u"Uctovano"_s};
-        QVariantList values{rada, cislo, rada + cislo, opening, opening, settings.DruhPS, kind.Nazev, kind.SmerPlatby,
-                            false, false, 1.0, 1.0, FromHundredths(amounts.Prijem), FromHundredths(amounts.Vydej),
-                            false, u"N"_s};
+        QStringList fields{u"DoklRada"_s,     u"DoklCislo"_s,     u"Doklad"_s,    u"KdyUcPripad"_s,
+                           u"KdyVystaveno"_s, u"Druh"_s,          u"Text"_s,      u"SmerPlatby"_s,
+                           u"SlozenyDokl"_s,  u"ZpracovatDPH"_s,  u"Kurz"_s,      u"KurzMn"_s,
+                           u"Castka"_s,       u"CastkaVlastni"_s, u"ZalohaUct"_s, u"Uctovano"_s};
+        QVariantList values{rada,
+                            cislo,
+                            rada + cislo,
+                            opening,
+                            opening,
+                            settings.DruhPS,
+                            kind.Nazev,
+                            kind.SmerPlatby,
+                            false,
+                            false,
+                            1.0,
+                            1.0,
+                            FromHundredths(amounts.Prijem),
+                            FromHundredths(amounts.Vydej),
+                            false,
+                            u"N"_s};
         OpeningPosting(settings, kind, SeriesAccount(database, rada), fields, values);
         database.exec(SqlBuilder::insert(header, fields, values));
     }
@@ -745,8 +756,8 @@ void TdmC::YearEndBank(db::Database& database, const QDate& d, const TJournalSet
     // carried over.
     const auto [closed, closedValues] =
         ClosedCondition(u"h."_s + Name(u"KdyVystaveno"_s), u"s."_s + Name(u"Druh"_s), d, settings.DruhPS);
-    const QString headerJoin = u" join %1 h on h.%2 = s.%2 and h.%3 = s.%3"_s.arg(Name(header), Name(u"DoklRada"_s),
-                                                                                Name(u"DoklCislo"_s));
+    const QString headerJoin =
+        u" join %1 h on h.%2 = s.%2 and h.%3 = s.%3"_s.arg(Name(header), Name(u"DoklRada"_s), Name(u"DoklCislo"_s));
     const std::map<QString, TCarried> carried =
         CarriedBySeries(database, CarriedSql(items, u"s."_s + Name(u"DoklRada"_s), headerJoin, closed), closedValues);
     WriteCarried(database, carried);
@@ -754,32 +765,30 @@ void TdmC::YearEndBank(db::Database& database, const QDate& d, const TJournalSet
     // the series' currency is it, else the foreign amount when the item's
     // foreign currency is it.
     {
-        const QString sign = u"(case when coalesce(s.%1, '') = coalesce(p.%1, '') then 1 else -1 end)"_s.arg(
-            Name(u"SmerPlatby"_s));
+        const QString sign =
+            u"(case when coalesce(s.%1, '') = coalesce(p.%1, '') then 1 else -1 end)"_s.arg(Name(u"SmerPlatby"_s));
         const QString sql =
             u"select p.%1, p.%2, sum(%3 * case when coalesce(p.%4, '') = coalesce(nullif(r.%4, ''), ?) then %5 "
             "when coalesce(s.%6, '') <> '' and s.%6 = p.%4 then %7 else 0 end), sum(%3 * %8) "
             "from %9 s join %10 p on p.%1 = s.%1 and p.%2 = s.%2%11 left join %12 r on r.%13 = s.%14 "
-            "where %15 group by p.%1, p.%2"_s.arg(
-                Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s), sign, Name(u"Mena"_s),
-                HundredthsSql(u"s."_s + Name(u"Castka"_s)), Name(u"MenaCizi"_s),
-                HundredthsSql(u"s."_s + Name(u"CastkaCizi"_s)), HundredthsSql(u"s."_s + Name(u"CastkaVlastni"_s)),
-                Name(items))
+            "where %15 group by p.%1, p.%2"_s
+                .arg(Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s), sign, Name(u"Mena"_s),
+                     HundredthsSql(u"s."_s + Name(u"Castka"_s)), Name(u"MenaCizi"_s),
+                     HundredthsSql(u"s."_s + Name(u"CastkaCizi"_s)), HundredthsSql(u"s."_s + Name(u"CastkaVlastni"_s)),
+                     Name(items))
                 .arg(Name(pz), headerJoin, Name(series), Name(u"Rada"_s), Name(u"DoklRada"_s), closed);
         MoveToEarlierPeriods(database, sql, QVariantList{settings.Mena} + closedValues);
     }
     // The carried items lose their journal lines and go.
     const QString carriedItem =
         u"exists (select 1 from %1 s%2 where s.%3 = %4.%3 and s.%5 = %4.%5 and s.%6 = %4.%6 and %7)"_s;
-    database.exec(u"delete from %1 where %2"_s.arg(Name(denik),
-                                                  carriedItem.arg(Name(items), headerJoin, Name(u"DoklRada"_s),
-                                                                  Name(denik), Name(u"DoklCislo"_s), Name(u"Klic"_s),
-                                                                  closed)),
+    database.exec(u"delete from %1 where %2"_s.arg(
+                      Name(denik), carriedItem.arg(Name(items), headerJoin, Name(u"DoklRada"_s), Name(denik),
+                                                   Name(u"DoklCislo"_s), Name(u"Klic"_s), closed)),
                   closedValues);
-    database.exec(u"delete from %1 where %2"_s.arg(Name(items),
-                                                  carriedItem.arg(Name(items), headerJoin, Name(u"DoklRada"_s),
-                                                                  Name(items), Name(u"DoklCislo"_s), Name(u"Klic"_s),
-                                                                  closed)),
+    database.exec(u"delete from %1 where %2"_s.arg(
+                      Name(items), carriedItem.arg(Name(items), headerJoin, Name(u"DoklRada"_s), Name(items),
+                                                   Name(u"DoklCislo"_s), Name(u"Klic"_s), closed)),
                   closedValues);
     database.exec(u"delete from %1 where %2 <= ?"_s.arg(Name(header), Name(u"KdyVystaveno"_s)), {d});
     // One opening statement with one item per bank series, dated D + 1.
@@ -792,11 +801,21 @@ void TdmC::YearEndBank(db::Database& database, const QDate& d, const TJournalSet
         database.exec(SqlBuilder::insert(
             header, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"Kurz"_s, u"KurzMn"_s},
             {rada, cislo, rada + cislo, opening, 1.0, 1.0}));
-        QStringList fields{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,          u"Druh"_s,         u"Text"_s,
-                           u"SmerPlatby"_s, u"ZpracovatDPH"_s, u"KdyUcPripad"_s, u"Castka"_s, u"CastkaVlastni"_s,
-                           u"ZalohaUct"_s, u"Uctovano"_s};
-        QVariantList values{rada,  cislo,   0, settings.DruhPS, kind.Nazev, kind.SmerPlatby, false, opening,
-                            FromHundredths(amounts.Prijem), FromHundredths(amounts.Vydej), false, u"N"_s};
+        QStringList fields{u"DoklRada"_s, u"DoklCislo"_s,     u"Klic"_s,         u"Druh"_s,
+                           u"Text"_s,     u"SmerPlatby"_s,    u"ZpracovatDPH"_s, u"KdyUcPripad"_s,
+                           u"Castka"_s,   u"CastkaVlastni"_s, u"ZalohaUct"_s,    u"Uctovano"_s};
+        QVariantList values{rada,
+                            cislo,
+                            0,
+                            settings.DruhPS,
+                            kind.Nazev,
+                            kind.SmerPlatby,
+                            false,
+                            opening,
+                            FromHundredths(amounts.Prijem),
+                            FromHundredths(amounts.Vydej),
+                            false,
+                            u"N"_s};
         OpeningPosting(settings, kind, SeriesAccount(database, rada), fields, values);
         database.exec(SqlBuilder::insert(items, fields, values));
     }
@@ -806,10 +825,10 @@ void TdmC::YearEndPaymentOrders(db::Database& database, const QDate& d)
 {
     const QString header = database.requireTable(u"CPREPR.DB"_s);
     const QString items = database.requireTable(u"CPREPRP.DB"_s);
-    database.exec(u"delete from %1 where not exists (select 1 from %2 h where h.%3 = %1.%3 and h.%4 = %1.%4 and "
-                  "h.%5 > ?)"_s.arg(Name(items), Name(header), Name(u"DoklRada"_s), Name(u"DoklCislo"_s),
-                                    Name(u"Datum"_s)),
-                  {d});
+    database.exec(
+        u"delete from %1 where not exists (select 1 from %2 h where h.%3 = %1.%3 and h.%4 = %1.%4 and "
+        "h.%5 > ?)"_s.arg(Name(items), Name(header), Name(u"DoklRada"_s), Name(u"DoklCislo"_s), Name(u"Datum"_s)),
+        {d});
     database.exec(u"delete from %1 where %2 <= ?"_s.arg(Name(header), Name(u"Datum"_s)), {d});
 }
 
@@ -847,8 +866,8 @@ void TdmC::YearEndPZ(db::Database& database, const QDate& d, const TJournalSetti
         db::Statement st = database.prepare(
             u"select d.%1, d.%2, d.%3 from %4 d where exists (select 1 from %5 p where p.%6 = d.%1 and p.%7 = d.%2) "
             "order by d.%1, d.%2, d.%8, d.%9"_s.arg(Name(u"DoklRada"_s), Name(u"DoklCislo"_s), Name(u"KdyUcPripad"_s),
-                                                  Name(denik), Name(pz), Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s),
-                                                  Name(u"Klic"_s), Name(u"Poradi"_s)));
+                                                    Name(denik), Name(pz), Name(u"DoklSRada"_s), Name(u"DoklSCislo"_s),
+                                                    Name(u"Klic"_s), Name(u"Poradi"_s)));
         while (st.next())
             firstLines.emplace(std::make_pair(st.text(0), st.text(1)), st.isNull(2) ? QDate() : st.date(2));
     }
@@ -859,21 +878,23 @@ void TdmC::YearEndPZ(db::Database& database, const QDate& d, const TJournalSetti
             return {database.findTable(u"SPFH.DB"_s), database.findTable(u"SPFP.DB"_s)};
         return {};
     };
-    const auto key = [](const TRow& r) { return SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {r.Rada, r.Cislo}); };
+    const auto key = [](const TRow& r) {
+        return SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {r.Rada, r.Cislo});
+    };
     const auto invoiceExists = [&](const QString& table, const TRow& r) {
-        return !table.isEmpty()
-               && database.scalar(SqlBuilder().raw(u"select count(*) from "_s).ident(table).raw(u" where "_s).append(key(r)))
-                          .toInt()
-                      > 0;
+        return !table.isEmpty() &&
+               database.scalar(
+                           SqlBuilder().raw(u"select count(*) from "_s).ident(table).raw(u" where "_s).append(key(r)))
+                       .toInt() > 0;
     };
     for (const TRow& r : rows) {
-        const bool candidate = r.KdyUcPripad.isValid() && r.KdyUcPripad <= d
-                               && (!r.DatumPoslUhrady.isValid() || r.DatumPoslUhrady <= d);
-        const bool shouldBePosted = settings.IsDoubleEntry() && r.Uctovano == u"N"_s && r.ZpusobUctovani != u"N"_s
-                                    && !r.TypDokladu.startsWith(u'P') && !r.TypDokladu.startsWith(u'Z');
+        const bool candidate =
+            r.KdyUcPripad.isValid() && r.KdyUcPripad <= d && (!r.DatumPoslUhrady.isValid() || r.DatumPoslUhrady <= d);
+        const bool shouldBePosted = settings.IsDoubleEntry() && r.Uctovano == u"N"_s && r.ZpusobUctovani != u"N"_s &&
+                                    !r.TypDokladu.startsWith(u'P') && !r.TypDokladu.startsWith(u'Z');
         // Below one hundredth on both currencies: 100.004 paid 100 is settled.
-        const bool settled = (std::abs(RoundEx(-3, r.Open)) < 0.01 && std::abs(RoundEx(-3, r.OpenVlastni)) < 0.01)
-                             || r.UhrazenoVse || r.Stornovano;
+        const bool settled = (std::abs(RoundEx(-3, r.Open)) < 0.01 && std::abs(RoundEx(-3, r.OpenVlastni)) < 0.01) ||
+                             r.UhrazenoVse || r.Stornovano;
         const auto [invoiceHeader, invoiceItems] = invoiceTables(r.Agenda);
         if (candidate && !shouldBePosted && settled) {
             if (invoiceExists(invoiceHeader, r)) {
@@ -895,8 +916,8 @@ void TdmC::YearEndPZ(db::Database& database, const QDate& d, const TJournalSetti
             continue;
         if (invoiceExists(invoiceHeader, r)) {
             invoicing::UnpostInvoiceFromJournal(r.Rada, r.Cislo, true);
-            database.queue(SqlBuilder::update(invoiceHeader, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s},
-                                              key(r)));
+            database.queue(
+                SqlBuilder::update(invoiceHeader, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s}, key(r)));
         }
         database.queue(SqlBuilder::update(pz, {u"Uctovano"_s, u"ZpusobUctovani"_s}, {u"M"_s, u"N"_s}, key(r)));
     }

@@ -19,10 +19,10 @@ struct TJournalSettings {
     enum class TBooks { DoubleEntry, SingleEntry, Household };
     TBooks Books = TBooks::DoubleEntry;
     bool PlatDPH = false;
-    QString DruhPS;       // the opening-balance kind; empty: none
-    QDate SledovaneOd;    // the monitored period; null bounds are open
+    QString DruhPS;     // the opening-balance kind; empty: none
+    QDate SledovaneOd;  // the monitored period; null bounds are open
     QDate SledovaneDo;
-    QString Mena;         // the home currency
+    QString Mena;  // the home currency
 
     bool IsDoubleEntry() const { return Books == TBooks::DoubleEntry; }
     bool IsSingleEntry() const { return Books == TBooks::SingleEntry; }
@@ -49,15 +49,15 @@ struct TPaidDocument {
 
 // Every contribution of one line, in whole hundredths.
 struct TJournalLineAmounts {
-    std::int64_t CastkaPS = 0;        // opening balance of UcetMD (debit) and UcetD (credit)
-    std::int64_t CastkaObrat = 0;     // turnover of both accounts and of the kind
-    std::int64_t CastkaVlastniZn = 0; // paid amount in the home currency (UhrazVlastni)
-    std::int64_t CastkaZn = 0;        // paid amount in the paid document's currency (Uhrazeno)
-    std::int64_t CastkaMinusDPH = 0;  // turnover of the column Sloupec (books other than double entry)
-    std::int64_t CastkaDPH = 0;       // turnover of the VAT column (single-entry books)
+    std::int64_t CastkaPS = 0;           // opening balance of UcetMD (debit) and UcetD (credit)
+    std::int64_t CastkaObrat = 0;        // turnover of both accounts and of the kind
+    std::int64_t CastkaVlastniZn = 0;    // paid amount in the home currency (UhrazVlastni)
+    std::int64_t CastkaZn = 0;           // paid amount in the paid document's currency (Uhrazeno)
+    std::int64_t CastkaMinusDPH = 0;     // turnover of the column Sloupec (books other than double entry)
+    std::int64_t CastkaDPH = 0;          // turnover of the VAT column (single-entry books)
     std::optional<std::int64_t> Castka;  // the amount without VAT, when the line carries VAT
-    QString SloupecDPH;               // the VAT column of single-entry books: "18" or "25"
-    QString SUMD, SUD;                // the synthetic parts of the accounts
+    QString SloupecDPH;                  // the VAT column of single-entry books: "18" or "25"
+    QString SUMD, SUD;                   // the synthetic parts of the accounts
 };
 
 // An amount in whole hundredths, rounded halves away from zero.

@@ -82,12 +82,14 @@ void RebuildFromItems(db::Database& database, const QString& headerName, const Q
     const auto fromHeader = [&](const QString& field) {
         return u"(select h.%1 from %2 h where %3)"_s.arg(Q(field), Q(header), headerOfItem);
     };
-    database.exec(u"update %1 set %2 = %3, %4 = %5 where coalesce(%2, 0) = 0 and exists (select 1 from %6 h where %7)"_s
-                      .arg(Q(items), Q(u"Kurz"_s), fromHeader(u"Kurz"_s), Q(u"KurzMn"_s), fromHeader(u"KurzMn"_s),
-                           Q(header), headerOfItem));
+    database.exec(
+        u"update %1 set %2 = %3, %4 = %5 where coalesce(%2, 0) = 0 and exists (select 1 from %6 h where %7)"_s.arg(
+            Q(items), Q(u"Kurz"_s), fromHeader(u"Kurz"_s), Q(u"KurzMn"_s), fromHeader(u"KurzMn"_s), Q(header),
+            headerOfItem));
     if (withMena)
-        database.exec(u"update %1 set %2 = %3 where coalesce(%2, '') = '' and exists (select 1 from %4 h where %5)"_s
-                          .arg(Q(items), Q(u"Mena"_s), fromHeader(u"Mena"_s), Q(header), headerOfItem));
+        database.exec(
+            u"update %1 set %2 = %3 where coalesce(%2, '') = '' and exists (select 1 from %4 h where %5)"_s.arg(
+                Q(items), Q(u"Mena"_s), fromHeader(u"Mena"_s), Q(header), headerOfItem));
 }
 
 // Paid amounts of one receivable or payable, in hundredths, with the
@@ -134,9 +136,9 @@ void CompleteBankaItemDates(db::Database& database)
     const QString header = database.requireTable(u"CBANKA.DB"_s);
     const QString items = database.requireTable(u"CBANKAP.DB"_s);
     const QString link = u"h.%1 = %2.%1 and h.%3 = %2.%3"_s.arg(Q(u"DoklRada"_s), Q(items), Q(u"DoklCislo"_s));
-    database.exec(u"update %1 set %2 = (select h.%3 from %4 h where %5) where %2 is null and exists "
-                  "(select 1 from %4 h where %5)"_s.arg(Q(items), Q(u"KdyUcPripad"_s), Q(u"KdyVystaveno"_s),
-                                                         Q(header), link));
+    database.exec(
+        u"update %1 set %2 = (select h.%3 from %4 h where %5) where %2 is null and exists "
+        "(select 1 from %4 h where %5)"_s.arg(Q(items), Q(u"KdyUcPripad"_s), Q(u"KdyVystaveno"_s), Q(header), link));
 }
 
 void RecalcBankaHeaders(db::Database& database, const QString& druhPS)
@@ -144,8 +146,8 @@ void RecalcBankaHeaders(db::Database& database, const QString& druhPS)
     const QString header = database.requireTable(u"CBANKA.DB"_s);
     const QString items = database.requireTable(u"CBANKAP.DB"_s);
     // A receipt, or an expense with a negative amount, is a credit.
-    const QString credit = u"(i.%1 = ? and i.%2 >= 0) or (i.%1 = ? and i.%2 < 0)"_s.arg(Q(u"SmerPlatby"_s),
-                                                                                         Q(u"Castka"_s));
+    const QString credit =
+        u"(i.%1 = ? and i.%2 >= 0) or (i.%1 = ? and i.%2 < 0)"_s.arg(Q(u"SmerPlatby"_s), Q(u"Castka"_s));
     const QString amount = u"abs(%1)"_s.arg(HundredthsSql(F(u"i"_s, u"Castka"_s)));
     const QString sum = u"coalesce((select sum(case when %1 then %2 else 0 end) from %3 i where %4), 0) / 100.0"_s;
     const QString sql =
@@ -187,19 +189,21 @@ void RecalcSeriesTotals(db::Database& database, const QString& druhPS)
     const QString castka = HundredthsSql(Q(u"Castka"_s));
     const QString ps = u"coalesce(%1, '') = ?"_s.arg(Q(u"Druh"_s));
     const QString smer = Q(u"SmerPlatby"_s);
-    collect(u"select %1, sum(case when %2 and %3 = ? then %4 when %2 and %3 = ? then -%4 else 0 end), "
-            "sum(case when not (%2) and %3 = ? then %4 else 0 end), sum(case when not (%2) and %3 = ? then %4 "
-            "else 0 end) from %5 group by %1"_s.arg(Q(u"DoklRada"_s), ps, smer, castka,
-                                                     Q(database.requireTable(u"CPOKL.DB"_s))),
-            {druhPS, u"P"_s, druhPS, u"V"_s, druhPS, u"P"_s, druhPS, u"V"_s});
+    collect(
+        u"select %1, sum(case when %2 and %3 = ? then %4 when %2 and %3 = ? then -%4 else 0 end), "
+        "sum(case when not (%2) and %3 = ? then %4 else 0 end), sum(case when not (%2) and %3 = ? then %4 "
+        "else 0 end) from %5 group by %1"_s.arg(Q(u"DoklRada"_s), ps, smer, castka,
+                                                Q(database.requireTable(u"CPOKL.DB"_s))),
+        {druhPS, u"P"_s, druhPS, u"V"_s, druhPS, u"P"_s, druhPS, u"V"_s});
     // Statements: with an item of the opening-balance kind their net into PS.
     const QString kredit = HundredthsSql(Q(u"CelkemKredit"_s));
     const QString debet = HundredthsSql(Q(u"CelkemDebet"_s));
     const QString zaznamPS = u"%1 = ?"_s.arg(Q(u"ZaznamPS"_s));
-    collect(u"select %1, sum(case when %2 then %3 - %4 else 0 end), sum(case when %2 then 0 else %3 end), "
-            "sum(case when %2 then 0 else %4 end) from %5 group by %1"_s.arg(
-                Q(u"DoklRada"_s), zaznamPS, kredit, debet, Q(database.requireTable(u"CBANKA.DB"_s))),
-            {true, true, true});
+    collect(
+        u"select %1, sum(case when %2 then %3 - %4 else 0 end), sum(case when %2 then 0 else %3 end), "
+        "sum(case when %2 then 0 else %4 end) from %5 group by %1"_s.arg(Q(u"DoklRada"_s), zaznamPS, kredit, debet,
+                                                                         Q(database.requireTable(u"CBANKA.DB"_s))),
+        {true, true, true});
     for (const auto& [rada, t] : totals)
         if (t[0] != 0 || t[1] != 0 || t[2] != 0)
             database.exec(SqlBuilder::update(series, {u"PS"_s, u"Prijem"_s, u"Vydej"_s},
@@ -251,18 +255,59 @@ int UpdatePZFromInvoices(db::Database& database)
 {
     const QString pz = database.requireTable(u"CPZ.DB"_s);
     // Invoice field and the field of CPZ where the name differs.
-    static const QStringList copied = {
-        u"DoklSRada"_s,    u"DoklSCislo"_s,   u"DokladS"_s,       u"Agenda"_s,           u"DokladSkladu"_s,
-        u"SouvisejiciDoklad"_s, u"ParZnak"_s, u"VarSym"_s,         u"KonSym"_s,           u"TypDokladu"_s,
-        u"KdyVyhotUD=KdyVystaveno"_s, u"KdyUskutUP=KdyUcPripad"_s, u"DatumSpl"_s,       u"Text"_s,
-        u"Druh"_s,         u"SmerPlatby"_s,   u"UcetMD"_s,        u"UcetDal=UcetD"_s,    u"Celkem"_s,
-        u"Zalohy"_s,       u"CelkemVlastni"_s, u"ZalohyVlastni"_s, u"UhrazenoVse"_s,     u"Mena"_s,
-        u"Kurz"_s,         u"KurzMn"_s,       u"ZpracovatDPH"_s,  u"Stredisko"_s,        u"Vykon"_s,
-        u"Zakazka"_s,      u"DovozVyvoz"_s,   u"Zaokrouhleni"_s,  u"ZpusobUctovani"_s,   u"Uctovano"_s,
-        u"Stornovano"_s,   u"BaUcet"_s,       u"KodBanky"_s,      u"SpecSym"_s,          u"Firma"_s,
-        u"FirmaNazev"_s,   u"FirmaOddeleni"_s, u"FirmaJmeno"_s,   u"FirmaUlice"_s,       u"FirmaPSC"_s,
-        u"FirmaMisto"_s,   u"FirmaStat"_s,    u"FirmaICO"_s,      u"FirmaDIC"_s,         u"ProcPenale"_s,
-        u"Poznamka"_s,     u"PoznKlic"_s,     u"Zmeneno"_s,       u"Vyber"_s};
+    static const QStringList copied = {u"DoklSRada"_s,
+                                       u"DoklSCislo"_s,
+                                       u"DokladS"_s,
+                                       u"Agenda"_s,
+                                       u"DokladSkladu"_s,
+                                       u"SouvisejiciDoklad"_s,
+                                       u"ParZnak"_s,
+                                       u"VarSym"_s,
+                                       u"KonSym"_s,
+                                       u"TypDokladu"_s,
+                                       u"KdyVyhotUD=KdyVystaveno"_s,
+                                       u"KdyUskutUP=KdyUcPripad"_s,
+                                       u"DatumSpl"_s,
+                                       u"Text"_s,
+                                       u"Druh"_s,
+                                       u"SmerPlatby"_s,
+                                       u"UcetMD"_s,
+                                       u"UcetDal=UcetD"_s,
+                                       u"Celkem"_s,
+                                       u"Zalohy"_s,
+                                       u"CelkemVlastni"_s,
+                                       u"ZalohyVlastni"_s,
+                                       u"UhrazenoVse"_s,
+                                       u"Mena"_s,
+                                       u"Kurz"_s,
+                                       u"KurzMn"_s,
+                                       u"ZpracovatDPH"_s,
+                                       u"Stredisko"_s,
+                                       u"Vykon"_s,
+                                       u"Zakazka"_s,
+                                       u"DovozVyvoz"_s,
+                                       u"Zaokrouhleni"_s,
+                                       u"ZpusobUctovani"_s,
+                                       u"Uctovano"_s,
+                                       u"Stornovano"_s,
+                                       u"BaUcet"_s,
+                                       u"KodBanky"_s,
+                                       u"SpecSym"_s,
+                                       u"Firma"_s,
+                                       u"FirmaNazev"_s,
+                                       u"FirmaOddeleni"_s,
+                                       u"FirmaJmeno"_s,
+                                       u"FirmaUlice"_s,
+                                       u"FirmaPSC"_s,
+                                       u"FirmaMisto"_s,
+                                       u"FirmaStat"_s,
+                                       u"FirmaICO"_s,
+                                       u"FirmaDIC"_s,
+                                       u"ProcPenale"_s,
+                                       u"Poznamka"_s,
+                                       u"PoznKlic"_s,
+                                       u"Zmeneno"_s,
+                                       u"Vyber"_s};
     static const QStringList vatFields = {u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
                                           u"ZaklDPHs"_s, u"DPHs"_s,   u"BezDane"_s};
     const db::TableDef pzDef = database.tableDef(pz);
@@ -304,8 +349,8 @@ int UpdatePZFromInvoices(db::Database& database)
                 rows.push_back(std::move(row));
             }
         }
-        const QStringList cleared{u"Uhrazeno"_s, u"UhrazenoPrevPrik"_s, u"UhrazVlastni"_s, u"DatumPrevPrik"_s,
-                                  u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s};
+        const QStringList cleared{u"Uhrazeno"_s,      u"UhrazenoPrevPrik"_s, u"UhrazVlastni"_s,
+                                  u"DatumPrevPrik"_s, u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s};
         for (const QVariantList& row : rows) {
             QStringList fields = to;
             QVariantList values = row.mid(0, from.size());
@@ -339,15 +384,15 @@ namespace {
 // and their items (in the series' currency), bank items of an existing
 // statement (in the series' currency, else in the item's foreign one),
 // internal documents in their currency and their items in the header's.
-void CollectPaymentsTo(db::Database& database, const QString& homeMena, const QString& pz,
-                       const QVariantList& pzValues, TPaidMap& paid)
+void CollectPaymentsTo(db::Database& database, const QString& homeMena, const QString& pz, const QVariantList& pzValues,
+                       TPaidMap& paid)
 {
     const QString key = u"p.%1, p.%2"_s.arg(Q(u"DoklSRada"_s), Q(u"DoklSCislo"_s));
-    const QString joinPZ = u" join %1 p on p.%2 = s.%2 and p.%3 = s.%3"_s.arg(pz, Q(u"DoklSRada"_s),
-                                                                           Q(u"DoklSCislo"_s));
+    const QString joinPZ =
+        u" join %1 p on p.%2 = s.%2 and p.%3 = s.%3"_s.arg(pz, Q(u"DoklSRada"_s), Q(u"DoklSCislo"_s));
     // +1 when the paying record goes the paid document's way, else -1.
-    const QString sign = u"(case when coalesce(s.%1, '') = coalesce(p.%1, '') then 1 else -1 end)"_s.arg(
-        Q(u"SmerPlatby"_s));
+    const QString sign =
+        u"(case when coalesce(s.%1, '') = coalesce(p.%1, '') then 1 else -1 end)"_s.arg(Q(u"SmerPlatby"_s));
     const QString mena = u"coalesce(p.%1, '')"_s.arg(Q(u"Mena"_s));
     // Placeholders stand in the select list, then in the row source of the
     // receivables, then in the condition.
@@ -365,8 +410,8 @@ void CollectPaymentsTo(db::Database& database, const QString& homeMena, const QS
     };
     const auto h = [](const QString& alias, const QString& field) { return HundredthsSql(F(alias, field)); };
     source(u"CDENIK.DB"_s, {}, h(u"s"_s, u"Celkem"_s),
-           u"case when %1 in ('', ?) then %2 else 0 end"_s.arg(mena, h(u"s"_s, u"Celkem"_s)), F(u"s"_s, u"KdyUcPripad"_s),
-           u"s.%1 = ?"_s.arg(Q(u"Uhrada"_s)), {homeMena}, {true});
+           u"case when %1 in ('', ?) then %2 else 0 end"_s.arg(mena, h(u"s"_s, u"Celkem"_s)),
+           F(u"s"_s, u"KdyUcPripad"_s), u"s.%1 = ?"_s.arg(Q(u"Uhrada"_s)), {homeMena}, {true});
     const QString series = database.findTable(u"LDOKLADY.DB"_s);
     const QString statements = database.findTable(u"CBANKA.DB"_s);
     const QString internal = database.findTable(u"CINTDOKL.DB"_s);
@@ -382,7 +427,7 @@ void CollectPaymentsTo(db::Database& database, const QString& homeMena, const QS
         if (!statements.isEmpty())
             source(u"CBANKAP.DB"_s,
                    seriesOf + u" join %1 b on b.%2 = s.%2 and b.%3 = s.%3"_s.arg(Q(statements), Q(u"DoklRada"_s),
-                                                                                Q(u"DoklCislo"_s)),
+                                                                                 Q(u"DoklCislo"_s)),
                    h(u"s"_s, u"CastkaVlastni"_s),
                    u"case when %1 = %2 then %3 when %1 = coalesce(s.%4, '') then %5 else 0 end"_s.arg(
                        mena, seriesMena, h(u"s"_s, u"Castka"_s), Q(u"MenaCizi"_s), h(u"s"_s, u"CastkaCizi"_s)),
@@ -391,13 +436,13 @@ void CollectPaymentsTo(db::Database& database, const QString& homeMena, const QS
     if (!internal.isEmpty()) {
         source(u"CINTDOKL.DB"_s, {}, h(u"s"_s, u"CastkaVlastni"_s),
                u"case when %1 = coalesce(nullif(s.%2, ''), ?) then %3 else 0 end"_s.arg(mena, Q(u"Mena"_s),
-                                                                                    h(u"s"_s, u"Castka"_s)),
+                                                                                        h(u"s"_s, u"Castka"_s)),
                F(u"s"_s, u"KdyUcPripad"_s), {}, {homeMena});
         source(u"CINTDOKLSD.DB"_s,
                u" join %1 d on d.%2 = s.%2 and d.%3 = s.%3"_s.arg(Q(internal), Q(u"DoklRada"_s), Q(u"DoklCislo"_s)),
                h(u"s"_s, u"CastkaVlastni"_s),
                u"case when %1 = coalesce(nullif(d.%2, ''), ?) then %3 else 0 end"_s.arg(mena, Q(u"Mena"_s),
-                                                                                    h(u"s"_s, u"Castka"_s)),
+                                                                                        h(u"s"_s, u"Castka"_s)),
                F(u"s"_s, u"KdyUcPripad"_s), {}, {homeMena});
     }
 }
@@ -405,12 +450,13 @@ void CollectPaymentsTo(db::Database& database, const QString& homeMena, const QS
 }  // namespace
 
 TPZPaid PaymentsToPZ(db::Database& database, const QString& homeMena, const QString& doklSRada,
-                         const QString& doklSCislo, const QString& smerPlatby, const QString& mena)
+                     const QString& doklSCislo, const QString& smerPlatby, const QString& mena)
 {
     // The record as it stands in the buffer, not as stored.
-    const QString row = u"(select cast(? as varchar(5)) as %1, cast(? as varchar(11)) as %2, cast(? as varchar(1)) "
-                        "as %3, cast(? as varchar(3)) as %4)"_s.arg(Q(u"DoklSRada"_s), Q(u"DoklSCislo"_s),
-                                                                     Q(u"SmerPlatby"_s), Q(u"Mena"_s));
+    const QString row =
+        u"(select cast(? as varchar(5)) as %1, cast(? as varchar(11)) as %2, cast(? as varchar(1)) "
+        "as %3, cast(? as varchar(3)) as %4)"_s.arg(Q(u"DoklSRada"_s), Q(u"DoklSCislo"_s), Q(u"SmerPlatby"_s),
+                                                    Q(u"Mena"_s));
     TPaidMap paid;
     CollectPaymentsTo(database, homeMena, row, {doklSRada, doklSCislo, smerPlatby, mena}, paid);
     TPZPaid result;
@@ -442,8 +488,8 @@ void RecalcPZPayments(db::Database& database, const QString& homeMena)
     TPaidMap paid;
     CollectPaymentsTo(database, homeMena, Q(pz), {}, paid);
     const QString key = u"p.%1, p.%2"_s.arg(Q(u"DoklSRada"_s), Q(u"DoklSCislo"_s));
-    const QString joinPZ = u" join %1 p on p.%2 = s.%2 and p.%3 = s.%3"_s.arg(Q(pz), Q(u"DoklSRada"_s),
-                                                                           Q(u"DoklSCislo"_s));
+    const QString joinPZ =
+        u" join %1 p on p.%2 = s.%2 and p.%3 = s.%3"_s.arg(Q(pz), Q(u"DoklSRada"_s), Q(u"DoklSCislo"_s));
     const QString mena = u"coalesce(p.%1, '')"_s.arg(Q(u"Mena"_s));
     const auto h = [](const QString& alias, const QString& field) { return HundredthsSql(F(alias, field)); };
     const QStringList fields{u"Uhrazeno"_s, u"UhrazVlastni"_s, u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s};
@@ -468,8 +514,7 @@ void RecalcPZPayments(db::Database& database, const QString& homeMena)
                                                                   Q(u"DatumSpl"_s), Q(orderItems), Q(orders),
                                                                   Q(u"DoklRada"_s), Q(u"DoklCislo"_s), joinPZ));
         while (st.next())
-            ordered.emplace_back(st.text(0), st.text(1), st.int64(2),
-                                 st.isNull(3) ? QVariant() : QVariant(st.date(3)));
+            ordered.emplace_back(st.text(0), st.text(1), st.int64(2), st.isNull(3) ? QVariant() : QVariant(st.date(3)));
     }
     for (const auto& [rada, cislo, castka, datum] : ordered)
         database.exec(SqlBuilder::update(pz, {u"UhrazenoPrevPrik"_s, u"DatumPrevPrik"_s},

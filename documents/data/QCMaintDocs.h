@@ -72,6 +72,6 @@ struct TPZPaid {
 // RecalcPZPayments, for a record of direction SmerPlatby in currency Mena
 // (its values in the edit buffer, whatever is stored).
 TPZPaid PaymentsToPZ(db::Database& database, const QString& homeMena, const QString& doklSRada,
-                         const QString& doklSCislo, const QString& smerPlatby, const QString& mena);
+                     const QString& doklSCislo, const QString& smerPlatby, const QString& mena);
 
 }  // namespace pelorn::documents

@@ -181,8 +181,7 @@ void RecountColumns(db::Database& database, const TLineClasses& classes, const T
     // The VAT of single-entry books goes to column "18" or "25" besides.
     SqlBuilder vat;
     vat.raw(u"select c, sum(d) from (select "_s).append(TLineClasses::VatColumn()).raw(u" as c, "_s);
-    vat.append(TLineClasses::When(classes.InPeriod(),
-                                  SqlBuilder().raw(HundredthsSql(db::quoteIdentifier(u"DPH"_s)))));
+    vat.append(TLineClasses::When(classes.InPeriod(), SqlBuilder().raw(HundredthsSql(db::quoteIdentifier(u"DPH"_s)))));
     vat.raw(u" as d from "_s).ident(denik).raw(u") x group by c"_s);
     StoreSums(database, vat, sloupce, u"Sloupec"_s, {u"Obrat"_s}, true);
 }
@@ -193,8 +192,9 @@ void RecomputeAllPaymentStates(db::Database& database)
 {
     const QString pz = database.requireTable(u"CPZ.DB"_s);
     SqlBuilder q;
-    q.raw(u"select "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s, u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s,
-                                   u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s, u"StavUhrad"_s});
+    q.raw(u"select "_s)
+        .identList({u"DoklSRada"_s, u"DoklSCislo"_s, u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s, u"Uhrazeno"_s,
+                    u"Zalohy"_s, u"UhrazenoDrive"_s, u"StavUhrad"_s});
     q.raw(u" from "_s).ident(pz);
     std::vector<std::array<QString, 3>> changes;
     {
@@ -210,7 +210,6 @@ void RecomputeAllPaymentStates(db::Database& database)
         database.exec(SqlBuilder::update(pz, {u"StavUhrad"_s}, {stav},
                                          SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
 }
-
 
 QString HundredthsSql(const QString& quotedColumn)
 {
@@ -268,20 +267,19 @@ void RecalcAccountTurnovers(db::Database& database)
     // The synthetic row is stored as three characters, with or without
     // three blanks.
     for (const TSynthetic& row : rows) {
-        SqlBuilder u = SqlBuilder::update(
-            rozvrh, fields + QStringList{u"PocetAU"_s},
-            {FromHundredths(row.Sums[0]), FromHundredths(row.Sums[1]), FromHundredths(row.Sums[2]),
-             FromHundredths(row.Sums[3]), row.Count},
-            SqlBuilder()
-                .raw(u"("_s)
-                .ident(u"Ucet"_s)
-                .raw(u" = "_s)
-                .value(row.Su)
-                .raw(u" or "_s)
-                .ident(u"Ucet"_s)
-                .raw(u" = "_s)
-                .value(row.Su + u"   "_s)
-                .raw(u")"_s));
+        SqlBuilder u = SqlBuilder::update(rozvrh, fields + QStringList{u"PocetAU"_s},
+                                          {FromHundredths(row.Sums[0]), FromHundredths(row.Sums[1]),
+                                           FromHundredths(row.Sums[2]), FromHundredths(row.Sums[3]), row.Count},
+                                          SqlBuilder()
+                                              .raw(u"("_s)
+                                              .ident(u"Ucet"_s)
+                                              .raw(u" = "_s)
+                                              .value(row.Su)
+                                              .raw(u" or "_s)
+                                              .ident(u"Ucet"_s)
+                                              .raw(u" = "_s)
+                                              .value(row.Su + u"   "_s)
+                                              .raw(u")"_s));
         database.exec(u);
     }
 }

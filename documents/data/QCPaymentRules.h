@@ -20,12 +20,13 @@
 
 namespace pelorn::documents::payments {
 
-inline const QString kPostingFailed =
-    QStringLiteral("Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. Můžete "
-                   "také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později.");
+inline const QString kPostingFailed = QStringLiteral(
+    "Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. Můžete "
+    "také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později.");
 inline const QString kRePost =
     QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?");
-inline const QString kUnpost = QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?");
+inline const QString kUnpost =
+    QStringLiteral("Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?");
 inline const QString kManualPosting = QStringLiteral(
     "Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, smažte nejprve zaúčtování v deníku.");
 
@@ -65,7 +66,8 @@ inline QString SeriesCurrency(const QString& rada)
 {
     if (!ledger::dmL)
         return {};
-    const QString mena = ledger::dmL->taDoklRady.Lookup(QStringLiteral("Rada"), rada, QStringLiteral("Mena")).toString();
+    const QString mena =
+        ledger::dmL->taDoklRady.Lookup(QStringLiteral("Rada"), rada, QStringLiteral("Mena")).toString();
     return mena.isEmpty() ? ledger::dmL->FirmaString(QStringLiteral("Mena")) : mena;
 }
 
@@ -76,10 +78,12 @@ inline void AttachVatFieldRules(dataset::TDataSet& ds, bool flagFollowsPaidDocum
         dataset::TDataSet& d = *fl.DataSet();
         const auto f = [&d](const QString& name) { return d.FieldByName(name); };
         if (!fl.IsNull()) {
-            for (const QString& name : {QStringLiteral("ZaklDPHz"), QStringLiteral("DPHz"), QStringLiteral("ZaklDPHs"), QStringLiteral("DPHs"), QStringLiteral("BezDane")})
+            for (const QString& name : {QStringLiteral("ZaklDPHz"), QStringLiteral("DPHz"), QStringLiteral("ZaklDPHs"),
+                                        QStringLiteral("DPHs"), QStringLiteral("BezDane")})
                 if (f(name)->IsNull())
                     f(name)->SetValue(0.0);
-            f(QStringLiteral("ZpracovatDPH"))->SetValue(!flagFollowsPaidDocument || f(QStringLiteral("DokladS"))->AsString().isEmpty());
+            f(QStringLiteral("ZpracovatDPH"))
+                ->SetValue(!flagFollowsPaidDocument || f(QStringLiteral("DokladS"))->AsString().isEmpty());
             // The legal rates come from the general registers.
             double basic = 0.0, reduced = 0.0;
             if (data::GeneralDatabasesSet() && data::GetVatRatesAtDocDate(fl.AsDate(), basic, reduced)) {
@@ -87,7 +91,8 @@ inline void AttachVatFieldRules(dataset::TDataSet& ds, bool flagFollowsPaidDocum
                 f(QStringLiteral("ESazbaDPHs"))->SetValue(reduced);
             }
         } else {
-            for (const QString& name : {QStringLiteral("TypDPH"), QStringLiteral("ZaklDPHz"), QStringLiteral("DPHz"), QStringLiteral("ZaklDPHs"), QStringLiteral("DPHs"), QStringLiteral("BezDane"),
+            for (const QString& name : {QStringLiteral("TypDPH"), QStringLiteral("ZaklDPHz"), QStringLiteral("DPHz"),
+                                        QStringLiteral("ZaklDPHs"), QStringLiteral("DPHs"), QStringLiteral("BezDane"),
                                         QStringLiteral("ESazbaDPHz"), QStringLiteral("ESazbaDPHs")})
                 f(name)->Clear();
             f(QStringLiteral("ZpracovatDPH"))->SetValue(false);
@@ -101,8 +106,9 @@ inline void AttachVatFieldRules(dataset::TDataSet& ds, bool flagFollowsPaidDocum
                 return;
             }
             d.FieldByName(QStringLiteral("DPH") + rate)
-                ->SetValue(data::FirmaVatAmount(d.FieldByName(QStringLiteral("ESazbaDPH") + rate)->AsFloat(), fl.AsFloat(),
-                                                ledger::dmL ? ledger::dmL->FirmaInt(QStringLiteral("DPHZaokMist")) : 2));
+                ->SetValue(
+                    data::FirmaVatAmount(d.FieldByName(QStringLiteral("ESazbaDPH") + rate)->AsFloat(), fl.AsFloat(),
+                                         ledger::dmL ? ledger::dmL->FirmaInt(QStringLiteral("DPHZaokMist")) : 2));
         };
     }
 }

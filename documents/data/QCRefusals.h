@@ -54,9 +54,6 @@ inline const QString kDecisionUnpost = QStringLiteral("Unpost");
 inline const QString kDecisionStoreUnposted = QStringLiteral("StoreUnposted");
 
 // Raises the refusal Code with Text (dataset::ERefused).
-[[noreturn]] inline void Refuse(const QString& code, const QString& text)
-{
-    dataset::TRefusal(code, text).Raise();
-}
+[[noreturn]] inline void Refuse(const QString& code, const QString& text) { dataset::TRefusal(code, text).Raise(); }
 
 }  // namespace pelorn::documents

@@ -25,10 +25,7 @@ using db::SqlBuilder;
 namespace {
 std::function<void()> s_beforeAdjust;
 
-bool IsAdvanceType(const QString& typ)
-{
-    return typ == u"P"_s || typ == u"Z"_s || typ == u"J"_s;
-}
+bool IsAdvanceType(const QString& typ) { return typ == u"P"_s || typ == u"Z"_s || typ == u"J"_s; }
 
 // The account of a settled advance: the advance account's three leading
 // characters followed by characters 4 to 6 of the journal line's account,
@@ -40,7 +37,8 @@ QString AdvanceSideAccount(const QString& advance, const QString& lineAccount)
 }
 }  // namespace
 
-TPZSettlements::TPZSettlements(TdmC& module, TSettlementUi& ui) : Today(QDate::currentDate()), m_module(module), m_ui(ui)
+TPZSettlements::TPZSettlements(TdmC& module, TSettlementUi& ui)
+    : Today(QDate::currentDate()), m_module(module), m_ui(ui)
 {
 }
 
@@ -64,13 +62,18 @@ QString TPZSettlements::Caption() const { return ledger::dmL ? ledger::dmL->PZCa
 // --- reading the records --------------------------------------------------------------------
 
 namespace {
-const QStringList kRecordFields{
-    u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"SmerPlatby"_s, u"Mena"_s, u"Firma"_s,
-    u"ParZnak"_s, u"UcetMD"_s, u"UcetD"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"Text"_s, u"BaUcet"_s,
-    u"KodBanky"_s, u"SpecSym"_s, u"VarSym"_s, u"KonSym"_s, u"Celkem"_s, u"Uhrazeno"_s, u"Zalohy"_s,
-    u"UhrazenoDrive"_s, u"CelkemVlastni"_s, u"UhrazVlastni"_s, u"ZalohyVlastni"_s, u"UhrazenoDriveVlastni"_s,
-    u"Kurz"_s, u"KurzMn"_s, u"UhrazenoPrevPrik"_s, u"Stornovano"_s, u"UhrazenoVse"_s, u"KdyUcPripad"_s,
-    u"DatumPoslUhrady"_s};
+const QStringList kRecordFields{u"DoklSRada"_s,      u"DoklSCislo"_s,    u"DokladS"_s,
+                                u"TypDokladu"_s,     u"SmerPlatby"_s,    u"Mena"_s,
+                                u"Firma"_s,          u"ParZnak"_s,       u"UcetMD"_s,
+                                u"UcetD"_s,          u"Stredisko"_s,     u"Vykon"_s,
+                                u"Zakazka"_s,        u"Text"_s,          u"BaUcet"_s,
+                                u"KodBanky"_s,       u"SpecSym"_s,       u"VarSym"_s,
+                                u"KonSym"_s,         u"Celkem"_s,        u"Uhrazeno"_s,
+                                u"Zalohy"_s,         u"UhrazenoDrive"_s, u"CelkemVlastni"_s,
+                                u"UhrazVlastni"_s,   u"ZalohyVlastni"_s, u"UhrazenoDriveVlastni"_s,
+                                u"Kurz"_s,           u"KurzMn"_s,        u"UhrazenoPrevPrik"_s,
+                                u"Stornovano"_s,     u"UhrazenoVse"_s,   u"KdyUcPripad"_s,
+                                u"DatumPoslUhrady"_s};
 
 TPZSettlements::TRecord ReadRecord(db::Statement& st)
 {
@@ -125,7 +128,8 @@ std::vector<TPZSettlements::TRecord> TPZSettlements::ReadRecords(const std::vect
     for (const TPZKey& key : keys) {
         SqlBuilder q;
         q.raw(u"select "_s).identList(kRecordFields).raw(u" from "_s).ident(database.requireTable(u"CPZ.DB"_s));
-        q.raw(u" where "_s).append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {key.DoklSRada, key.DoklSCislo}));
+        q.raw(u" where "_s)
+            .append(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {key.DoklSRada, key.DoklSCislo}));
         db::Statement st = database.prepare(q);
         if (st.next())
             out.push_back(ReadRecord(st));
@@ -154,8 +158,7 @@ namespace {
 // paid are left out by the caller: a server plans the conditions on those
 // flags as if they left next to no rows, and then runs the sums once per
 // candidate.)
-void RevaluationCondition(SqlBuilder& q, const QString& a, const QString& home, const QDate& start,
-                          const QDate& date)
+void RevaluationCondition(SqlBuilder& q, const QString& a, const QString& home, const QDate& start, const QDate& date)
 {
     const auto col = [&](const QString& name) -> SqlBuilder& { return q.raw(a + u'.').ident(name); };
     col(u"Mena"_s).raw(u" is not null and "_s);
@@ -169,8 +172,7 @@ void RevaluationCondition(SqlBuilder& q, const QString& a, const QString& home, 
 }  // namespace
 
 std::vector<TPZSettlements::TCandidate> TPZSettlements::ReadRevaluationCandidates(const QString& home,
-                                                                                const QDate& start,
-                                                                                const QDate& date)
+                                                                                  const QDate& start, const QDate& date)
 {
     // One statement: the candidates (c), the payments of the five sources
     // that point at one of them and are dated in the range (u), summed per
@@ -195,9 +197,9 @@ std::vector<TPZSettlements::TCandidate> TPZSettlements::ReadRevaluationCandidate
     q.raw(u"), u(k0, k1, g, v, a, mena, cz, mc, m) as ("_s);
     struct Source {
         const char* table;
-        const char* header;  // the header of an item, joined by series and number
+        const char* header;   // the header of an item, joined by series and number
         bool seriesCurrency;  // the currency of the payment's series, else its own
-        bool foreign;  // a bank item's foreign amount and currency
+        bool foreign;         // a bank item's foreign amount and currency
     };
     const Source sources[] = {{"CPOKL.DB", nullptr, true, false},
                               {"CBANKAP.DB", nullptr, true, true},
@@ -209,14 +211,16 @@ std::vector<TPZSettlements::TCandidate> TPZSettlements::ReadRevaluationCandidate
         if (!first)
             q.raw(u" union all "_s);
         first = false;
-        q.raw(u"select c.k0, c.k1, case when coalesce(p.\"SmerPlatby\", '') = coalesce(c.s, '') then 1 else -1 "
-              "end, p.\"CastkaVlastni\", p.\"Castka\", "_s);
+        q.raw(
+            u"select c.k0, c.k1, case when coalesce(p.\"SmerPlatby\", '') = coalesce(c.s, '') then 1 else -1 "
+            "end, p.\"CastkaVlastni\", p.\"Castka\", "_s);
         q.raw(s.seriesCurrency ? u"r.\"Mena\""_s : u"p.\"Mena\""_s);
         q.raw(s.foreign ? u", p.\"CastkaCizi\", p.\"MenaCizi\""_s : u", null, null"_s);
         q.raw(u", c.m from "_s).ident(name(QString::fromLatin1(s.table)));
         q.raw(u" p join c on c.k0 = p.\"DoklSRada\""_s + bytes + u" and c.k1 = p.\"DoklSCislo\""_s + bytes);
         if (s.header)
-            q.raw(u" join "_s).ident(name(QString::fromLatin1(s.header)))
+            q.raw(u" join "_s)
+                .ident(name(QString::fromLatin1(s.header)))
                 .raw(u" h on h.\"DoklRada\" = p.\"DoklRada\" and h.\"DoklCislo\" = p.\"DoklCislo\""_s);
         if (s.seriesCurrency)
             q.raw(u" left join "_s).ident(name(u"LDOKLADY.DB"_s)).raw(u" r on r.\"Rada\" = p.\"DoklRada\""_s);
@@ -227,8 +231,10 @@ std::vector<TPZSettlements::TCandidate> TPZSettlements::ReadRevaluationCandidate
           "round(a * 100) else 0 end) from u group by 1, 2) select "_s);
     for (int i = 0; i < kRecordFields.size(); ++i)
         q.raw(i ? u", p."_s : u"p."_s).ident(kRecordFields[i]);
-    q.raw(u", t.h, t.f from "_s).ident(pz).raw(u" p left join t on t.k0 = p.\"DoklSRada\""_s + bytes +
-                                                 u" and t.k1 = p.\"DoklSCislo\""_s + bytes + u" where "_s);
+    q.raw(u", t.h, t.f from "_s)
+        .ident(pz)
+        .raw(u" p left join t on t.k0 = p.\"DoklSRada\""_s + bytes + u" and t.k1 = p.\"DoklSCislo\""_s + bytes +
+             u" where "_s);
     RevaluationCondition(q, u"p"_s, home, start, date);
     q.raw(u" order by p."_s).ident(u"DoklSRada"_s).raw(u", p."_s).ident(u"DoklSCislo"_s);
     std::vector<TCandidate> out;
@@ -283,8 +289,8 @@ TPZSettlements::TUnitOutcome TPZSettlements::SettleRecord(const TRecord& record,
         }
         if (outcome.Result != TUnitResult::DocumentFailed) {
             if (!pairAgenda.isEmpty() && !m_module.SetPairingMarkOfPayment(pairAgenda, pairDoklad, pairKlic, pairMark))
-                throw std::runtime_error(u"Párovací znak dokladu %1 se nepodařilo nastavit."_s.arg(pairDoklad)
-                                             .toStdString());
+                throw std::runtime_error(
+                    u"Párovací znak dokladu %1 se nepodařilo nastavit."_s.arg(pairDoklad).toStdString());
             BeforeAdjust();
             if (adjusts)
                 AdjustPaidAmounts(database, record, uhrazeno, uhrazVlastni);
@@ -303,8 +309,8 @@ TPZSettlements::TUnitOutcome TPZSettlements::SettleRecord(const TRecord& record,
 
 void TPZSettlements::RefreshTables()
 {
-    for (TFTable* t : {&m_module.taPZ, &m_module.taIntDokl, &m_module.taDenik, &m_module.taPrevPrik,
-                       &m_module.taPrevPrikP})
+    for (TFTable* t :
+         {&m_module.taPZ, &m_module.taIntDokl, &m_module.taDenik, &m_module.taPrevPrik, &m_module.taPrevPrikP})
         if (t->Active() && t->State() == dataset::TDataSetState::dsBrowse)
             t->Refresh();
     if (ledger::dmL && ledger::dmL->taDoklRady.Active() &&
@@ -332,10 +338,11 @@ TSettlementQuery TPZSettlements::AdvanceJournalLinesQuery(const QString& firma, 
     db::Database& database = *m_module.dbS();
     const QString denik = db::quoteIdentifier(database.requireTable(u"CDENIK.DB"_s));
     TSettlementQuery q;
-    q.SqlText = u"SELECT \"Doklad\", \"KdyUcPripad\", \"Text\", \"UcetMD\", \"UcetD\", \"Celkem\", \"Firma\", "
-                "\"Agenda\", \"Klic\" FROM %1 WHERE (\"Firma\" IS NULL OR \"Firma\" = '' OR \"Firma\" = :Firma) "
-                "AND (\"ParZnak\" IS NULL OR \"ParZnak\" = '') AND (substr(\"UcetMD\", 1, 3) = :Ucet OR "
-                "substr(\"UcetD\", 1, 3) = :Ucet) ORDER BY \"KdyUcPripad\""_s.arg(denik);
+    q.SqlText =
+        u"SELECT \"Doklad\", \"KdyUcPripad\", \"Text\", \"UcetMD\", \"UcetD\", \"Celkem\", \"Firma\", "
+        "\"Agenda\", \"Klic\" FROM %1 WHERE (\"Firma\" IS NULL OR \"Firma\" = '' OR \"Firma\" = :Firma) "
+        "AND (\"ParZnak\" IS NULL OR \"ParZnak\" = '') AND (substr(\"UcetMD\", 1, 3) = :Ucet OR "
+        "substr(\"UcetD\", 1, 3) = :Ucet) ORDER BY \"KdyUcPripad\""_s.arg(denik);
     q.Params = {{u"Firma"_s, firma}, {u"Ucet"_s, advanceAccount.left(3)}};
     return q;
 }
@@ -344,9 +351,10 @@ TSettlementQuery TPZSettlements::AdvancePaymentsQuery(const QString& firma, cons
 {
     db::Database& database = *m_module.dbS();
     const auto name = [&](const QString& t) { return db::quoteIdentifier(database.requireTable(t)); };
-    const QString match = u"(%1\"Firma\" IS NULL OR %1\"Firma\" = '' OR %1\"Firma\" = :Firma) AND (%1\"ParZnak\" IS "
-                          "NULL OR %1\"ParZnak\" = '') AND (substr(%1\"UcetMD\", 1, 3) = :Ucet OR "
-                          "substr(%1\"UcetD\", 1, 3) = :Ucet)"_s;
+    const QString match =
+        u"(%1\"Firma\" IS NULL OR %1\"Firma\" = '' OR %1\"Firma\" = :Firma) AND (%1\"ParZnak\" IS "
+        "NULL OR %1\"ParZnak\" = '') AND (substr(%1\"UcetMD\", 1, 3) = :Ucet OR "
+        "substr(%1\"UcetD\", 1, 3) = :Ucet)"_s;
     TSettlementQuery q;
     q.SqlText =
         u"SELECT \"Doklad\", \"KdyUcPripad\", \"Text\", \"UcetMD\", \"UcetD\", \"CastkaVlastni\", \"Firma\", "
@@ -356,8 +364,8 @@ TSettlementQuery TPZSettlements::AdvancePaymentsQuery(const QString& firma, cons
         "h.\"DoklRada\" = i.\"DoklRada\" AND h.\"DoklCislo\" = i.\"DoklCislo\" WHERE %5\r\nUNION ALL\r\n"
         "SELECT \"Doklad\", \"KdyUcPripad\", \"Text\", \"UcetMD\", \"UcetD\", \"CastkaVlastni\", \"Firma\", "
         "\"DPHz\", \"DPHs\", 'ID' AS \"Agenda\", 0 AS \"Klic\" FROM %6 WHERE %4\r\nORDER BY 2"_s.arg(
-            name(u"CPOKL.DB"_s), name(u"CBANKAP.DB"_s), name(u"CBANKA.DB"_s), match.arg(QString()),
-            match.arg(u"i."_s), name(u"CINTDOKL.DB"_s));
+            name(u"CPOKL.DB"_s), name(u"CBANKAP.DB"_s), name(u"CBANKA.DB"_s), match.arg(QString()), match.arg(u"i."_s),
+            name(u"CINTDOKL.DB"_s));
     q.Params = {{u"Firma"_s, firma}, {u"Ucet"_s, advanceAccount.left(3)}};
     return q;
 }
@@ -365,10 +373,11 @@ TSettlementQuery TPZSettlements::AdvancePaymentsQuery(const QString& firma, cons
 TSettlementQuery TPZSettlements::PartnerAccountsQuery(db::Database& database, const QString& firma)
 {
     TSettlementQuery q;
-    q.SqlText = u"SELECT \"BaUcet\", \"KodBanky\", \"SpecSym\" FROM %1 WHERE \"Firma\" = :Firma\r\nUNION ALL\r\n"
-                "SELECT \"BaUcet\", \"KodBanky\", \"SpecSym\" FROM %2 WHERE \"Firma\" = :Firma"_s.arg(
-                    db::quoteIdentifier(database.requireTable(u"LADRESY.DB"_s)),
-                    db::quoteIdentifier(database.requireTable(u"LADRUCT.DB"_s)));
+    q.SqlText =
+        u"SELECT \"BaUcet\", \"KodBanky\", \"SpecSym\" FROM %1 WHERE \"Firma\" = :Firma\r\nUNION ALL\r\n"
+        "SELECT \"BaUcet\", \"KodBanky\", \"SpecSym\" FROM %2 WHERE \"Firma\" = :Firma"_s.arg(
+            db::quoteIdentifier(database.requireTable(u"LADRESY.DB"_s)),
+            db::quoteIdentifier(database.requireTable(u"LADRUCT.DB"_s)));
     q.Params = {{u"Firma"_s, firma}};
     return q;
 }
@@ -427,8 +436,9 @@ bool TPZSettlements::SettleAdvance(const TPZKey& key, bool withVat)
             base.UcetD = AdvanceSideAccount(advance, row.at(3).toString());
         }
         if ((receivable ? r.UcetMD : r.UcetD).isEmpty()) {
-            MsgBoxError(Caption(), u"V aktuálním záznamu pohledávek a závazků není vyplněn účet. Zadejte nejprve "
-                                   "účty nebo záznam zaúčtujte."_s);
+            MsgBoxError(Caption(),
+                        u"V aktuálním záznamu pohledávek a závazků není vyplněn účet. Zadejte nejprve "
+                        "účty nebo záznam zaúčtujte."_s);
             return false;
         }
         pairAgenda = row.at(7).toString();
@@ -489,8 +499,8 @@ int TPZSettlements::SettlePaymentDifferences()
     ledger::TdmL& l = *ledger::dmL;
     const QString home = l.FirmaString(u"Mena"_s);
     int limit = 1;
-    m_ui.AskInt(Caption(),
-                u"Maximální nedoplatek nebo přeplatek, který se má automaticky zúčtovat (%1)"_s.arg(home), limit);
+    m_ui.AskInt(Caption(), u"Maximální nedoplatek nebo přeplatek, který se má automaticky zúčtovat (%1)"_s.arg(home),
+                limit);
     m_protocol << u"Protokol o zúčtování haléřového vyrovnání a kurzových rozdílů \r\n(menších nebo rovno %1 %2)"_s
                       .arg(limit)
                       .arg(home)
@@ -542,8 +552,7 @@ int TPZSettlements::SettlePaymentDifferences()
         const double amount = RoundEx(-2, std::abs(homeRest));
         FillRecordDocument(d, r, series, date, amount, text);
         const double signedAmount = homeRest > 0 ? amount : -amount;
-        const TUnitOutcome outcome =
-            SettleRecord(r, {d}, homeCurrency ? signedAmount : 0.0, signedAmount);
+        const TUnitOutcome outcome = SettleRecord(r, {d}, homeCurrency ? signedAmount : 0.0, signedAmount);
         if (AddOutcomeLine(r, outcome))
             ++count, m_protocol << u"Úhrada dokladu %1 byla dorovnána dokladem %2"_s.arg(r.Designation(),
                                                                                          outcome.Documents.value(0));
@@ -551,8 +560,7 @@ int TPZSettlements::SettlePaymentDifferences()
     m_protocol << QString()
                << (count > 0 ? u"Zúčtováno %1 záznamů haléřového vyrovnání a kurzových rozdílů"_s.arg(count)
                              : u"Nenalezen žádný rozdíl platby ani kurzový rozdíl ke zúčtování."_s);
-    Finish(series,
-           count,
+    Finish(series, count,
            u"Haléřové vyrovnání a kurzové rozdíly byly zúčtovány v interních dokladech, řada %1. Zobrazit protokol o "
            "zúčtování?"_s,
            QString(), true);
@@ -581,15 +589,16 @@ void TPZSettlements::FillRecordDocument(TDocument& d, const TRecord& r, const QS
 bool TPZSettlements::AddOutcomeLine(const TRecord& r, const TUnitOutcome& outcome)
 {
     switch (outcome.Result) {
-    case TUnitResult::Settled:
-        return true;
-    case TUnitResult::Locked:
-        m_protocol << LockText().arg(r.Designation(), outcome.Text);
-        return false;
-    case TUnitResult::DocumentFailed:
-    case TUnitResult::Failed:
-        m_protocol << u"U dokladu %1 se vyskytla chyba %2. Zúčtování neprovedeno."_s.arg(r.Designation(), outcome.Text);
-        return false;
+        case TUnitResult::Settled:
+            return true;
+        case TUnitResult::Locked:
+            m_protocol << LockText().arg(r.Designation(), outcome.Text);
+            return false;
+        case TUnitResult::DocumentFailed:
+        case TUnitResult::Failed:
+            m_protocol << u"U dokladu %1 se vyskytla chyba %2. Zúčtování neprovedeno."_s.arg(r.Designation(),
+                                                                                             outcome.Text);
+            return false;
     }
     return false;
 }
@@ -606,9 +615,10 @@ int TPZSettlements::SettleMutualOffset(const std::vector<TPZKey>& marked)
 {
     m_protocol.clear();
     if (marked.size() != 2) {
-        MsgBoxInfo(Caption(), u"Nejsou označené dva záznamy. Pro zúčtování vzájemného zápočtu označte klávesou F8 "
-                              "dva záznamy, které chcete proti sobě započíst. Pokud máte označeno více záznamů, "
-                              "můžete označení zrušit klávesou Shift+F8."_s);
+        MsgBoxInfo(Caption(),
+                   u"Nejsou označené dva záznamy. Pro zúčtování vzájemného zápočtu označte klávesou F8 "
+                   "dva záznamy, které chcete proti sobě započíst. Pokud máte označeno více záznamů, "
+                   "můžete označení zrušit klávesou Shift+F8."_s);
         return 0;
     }
     const std::vector<TRecord> records = ReadRecords(marked);
@@ -634,8 +644,9 @@ int TPZSettlements::SettleMutualOffset(const std::vector<TPZKey>& marked)
                << QString();
     for (const TRecord& r : records)
         if (r.Mena != home && !r.Mena.isEmpty()) {
-            MsgBoxInfo(Caption(), u"Vybrané záznamy jsou v jiné měně, než je vlastní měna. Vzájemně započítat lze "
-                                  "pouze pohledávky a závazky ve vlastní měně. Zápočet neproveden."_s);
+            MsgBoxInfo(Caption(),
+                       u"Vybrané záznamy jsou v jiné měně, než je vlastní měna. Vzájemně započítat lze "
+                       "pouze pohledávky a závazky ve vlastní měně. Zápočet neproveden."_s);
             m_ui.SetCaption(Caption());
             return 0;
         }

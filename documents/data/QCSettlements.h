@@ -149,8 +149,8 @@ public:
 
     // A receivable or payable as the settlements read it.
     struct TRecord {
-        QString DoklSRada, DoklSCislo, DokladS, TypDokladu, SmerPlatby, Mena, Firma, ParZnak, UcetMD, UcetD,
-            Stredisko, Vykon, Zakazka, Text, BaUcet, KodBanky, SpecSym, VarSym, KonSym;
+        QString DoklSRada, DoklSCislo, DokladS, TypDokladu, SmerPlatby, Mena, Firma, ParZnak, UcetMD, UcetD, Stredisko,
+            Vykon, Zakazka, Text, BaUcet, KodBanky, SpecSym, VarSym, KonSym;
         double Celkem = 0.0, Uhrazeno = 0.0, Zalohy = 0.0, UhrazenoDrive = 0.0;
         double CelkemVlastni = 0.0, UhrazVlastni = 0.0, ZalohyVlastni = 0.0, UhrazenoDriveVlastni = 0.0;
         double Kurz = 0.0, KurzMn = 0.0, UhrazenoPrevPrik = 0.0;
@@ -167,8 +167,8 @@ private:
     enum class TUnitResult { Settled, Locked, DocumentFailed, Failed };
     struct TUnitOutcome {
         TUnitResult Result = TUnitResult::Failed;
-        QString Text;                 // the lock's holder or the error text
-        QStringList Documents;        // the designations made
+        QString Text;           // the lock's holder or the error text
+        QStringList Documents;  // the designations made
     };
     using TDocument = TdmC::TInternalDocumentData;
     std::vector<TRecord> ReadRecords(const std::vector<TPZKey>& keys);
@@ -191,8 +191,7 @@ private:
                               double uhrazVlastni, const QString& pairAgenda = {}, const QString& pairDoklad = {},
                               int pairKlic = 0, const QString& pairMark = {});
     QString Caption() const;
-    void Finish(const QString& series, int count, const QString& doneQuestion, const QString& noneInfo,
-                bool askAlways);
+    void Finish(const QString& series, int count, const QString& doneQuestion, const QString& noneInfo, bool askAlways);
     void RefreshTables();
     bool SettleAdvance(const TPZKey& key, bool withVat);
     void FillRecordDocument(TDocument& d, const TRecord& r, const QString& series, const QDate& date, double amount,

@@ -32,8 +32,9 @@ void TPZSettlements::AdjustPaidAmounts(db::Database& database, const TRecord& r,
     const QString table = database.requireTable(u"CPZ.DB"_s);
     const SqlBuilder key = SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {r.DoklSRada, r.DoklSCislo});
     SqlBuilder read;
-    read.raw(u"select "_s).identList({u"Uhrazeno"_s, u"UhrazVlastni"_s, u"TypDokladu"_s, u"UhrazenoVse"_s,
-                                      u"Celkem"_s, u"Zalohy"_s, u"UhrazenoDrive"_s});
+    read.raw(u"select "_s)
+        .identList({u"Uhrazeno"_s, u"UhrazVlastni"_s, u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s, u"Zalohy"_s,
+                    u"UhrazenoDrive"_s});
     read.raw(u" from "_s).ident(table).raw(u" where "_s).append(key);
     db::Statement st = database.prepare(read);
     if (!st.next())
@@ -42,8 +43,7 @@ void TPZSettlements::AdjustPaidAmounts(db::Database& database, const TRecord& r,
     const double paid = FromHundredths(Hundredths(real(0)) + Hundredths(uhrazeno));
     const double paidHome = FromHundredths(Hundredths(real(1)) + Hundredths(uhrazVlastni));
     const double vyrovnano = paid + real(5) + real(6);
-    const QString stav =
-        PaymentStateCode(st.text(2), !st.isNull(3) && st.boolean(3), real(4) - vyrovnano, vyrovnano);
+    const QString stav = PaymentStateCode(st.text(2), !st.isNull(3) && st.boolean(3), real(4) - vyrovnano, vyrovnano);
     database.exec(SqlBuilder::update(table, {u"Uhrazeno"_s, u"UhrazVlastni"_s, u"StavUhrad"_s, u"Zmeneno"_s},
                                      {paid, paidHome, stav, QDateTime::currentDateTime()}, key));
 }
@@ -68,8 +68,8 @@ QStringList PaymentSources(db::Database& database)
         "p.\"KdyUcPripad\", r.\"Mena\", p.\"CastkaCizi\", p.\"MenaCizi\" from %1 p left join %2 r on r.\"Rada\" = "
         "p.\"DoklRada\" where p.\"KdyUcPripad\"%3"_s.arg(name(u"CBANKAP.DB"_s), series, between),
         u"select p.\"DoklSRada\", p.\"DoklSCislo\", p.\"SmerPlatby\", p.\"CastkaVlastni\", p.\"Castka\", "
-        "p.\"KdyUcPripad\", p.\"Mena\", null, null from %1 p where p.\"KdyUcPripad\"%2"_s.arg(
-            name(u"CINTDOKL.DB"_s), between),
+        "p.\"KdyUcPripad\", p.\"Mena\", null, null from %1 p where p.\"KdyUcPripad\"%2"_s.arg(name(u"CINTDOKL.DB"_s),
+                                                                                              between),
         u"select p.\"DoklSRada\", p.\"DoklSCislo\", p.\"SmerPlatby\", p.\"CastkaVlastni\", p.\"Castka\", "
         "p.\"KdyUcPripad\", r.\"Mena\", null, null from %1 p join %2 h on h.\"DoklRada\" = p.\"DoklRada\" and "
         "h.\"DoklCislo\" = p.\"DoklCislo\" left join %3 r on r.\"Rada\" = p.\"DoklRada\" where "
@@ -77,7 +77,7 @@ QStringList PaymentSources(db::Database& database)
         u"select p.\"DoklSRada\", p.\"DoklSCislo\", p.\"SmerPlatby\", p.\"CastkaVlastni\", p.\"Castka\", "
         "p.\"KdyUcPripad\", p.\"Mena\", null, null from %1 p join %2 h on h.\"DoklRada\" = p.\"DoklRada\" and "
         "h.\"DoklCislo\" = p.\"DoklCislo\" where p.\"KdyUcPripad\"%3"_s.arg(name(u"CINTDOKLSD.DB"_s),
-                                                                           name(u"CINTDOKL.DB"_s), between)};
+                                                                            name(u"CINTDOKL.DB"_s), between)};
 }
 
 }  // namespace
@@ -165,13 +165,13 @@ std::vector<TPZSettlements::TRevaluation> TPZSettlements::ComputeRevaluations(co
 int TPZSettlements::SettleExchangeDifferences()
 {
     m_protocol.clear();
-    if (MsgBoxQuestion(Caption(), u"Zúčtovat kurzové rozdíly k rozvahovému dni?\r\n\r\nJe třeba mít předem připravený "
-                                  "kurzový lístek včetně data, ke kterému budete provádět zúčtování. Provedení funkce "
-                                  "zúčtování může trvat delší dobu."_s) != IDYES)
+    if (MsgBoxQuestion(Caption(),
+                       u"Zúčtovat kurzové rozdíly k rozvahovému dni?\r\n\r\nJe třeba mít předem připravený "
+                       "kurzový lístek včetně data, ke kterému budete provádět zúčtování. Provedení funkce "
+                       "zúčtování může trvat delší dobu."_s) != IDYES)
         return 0;
     QString series;
-    if (!m_ui.SelectSeries(u"interních dokladů pro zúčtování kurzových rozdílů k rozvahovému dni"_s, u"ID"_s,
-                           series)) {
+    if (!m_ui.SelectSeries(u"interních dokladů pro zúčtování kurzových rozdílů k rozvahovému dni"_s, u"ID"_s, series)) {
         MsgBoxInfo(Caption(), NoSeriesText());
         return 0;
     }
@@ -201,7 +201,8 @@ int TPZSettlements::SettleExchangeDifferences()
         }
         const double rate = v.Rate, revalued = v.Revalued, openHome = v.OpenHome;
         m_ui.SetCaption(text);
-        const bool loss = (r.SmerPlatby == u"P"_s && openHome > revalued) || (r.SmerPlatby == u"V"_s && openHome < revalued);
+        const bool loss =
+            (r.SmerPlatby == u"P"_s && openHome > revalued) || (r.SmerPlatby == u"V"_s && openHome < revalued);
         const QString partner = r.SmerPlatby == u"P"_s ? r.UcetMD : r.UcetD;
         TDocument d;
         d.UcetMD = loss ? l.FirmaString(u"UcetKurzRozNaklady"_s) : partner;
@@ -262,8 +263,7 @@ QString TPZSettlements::CreatePaymentOrder(const std::vector<TPZKey>& marked, co
     const auto state = m_module.taPrevPrik.State();
     if (state == dataset::TDataSetState::dsEdit || state == dataset::TDataSetState::dsInsert ||
         state == dataset::TDataSetState::dsSetKey) {
-        MsgBoxInfo(u"příkazů k úhradě"_s,
-                   u"V agendě Příkazy k úhradě není uložen záznam. Nejprve jej uložte."_s);
+        MsgBoxInfo(u"příkazů k úhradě"_s, u"V agendě Příkazy k úhradě není uložen záznam. Nejprve jej uložte."_s);
         return {};
     }
     QString series;
@@ -317,19 +317,19 @@ QString TPZSettlements::CreatePaymentOrder(const std::vector<TPZKey>& marked, co
                 missing = true;
             ++itemCount;
             total += Hundredths(castka);
-            database.exec(SqlBuilder::update(
-                database.requireTable(u"CPZ.DB"_s), {u"UhrazenoPrevPrik"_s, u"DatumPrevPrik"_s},
-                {FromHundredths(Hundredths(r.UhrazenoPrevPrik) + Hundredths(castka)), datumSpl},
-                SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {r.DoklSRada, r.DoklSCislo})));
+            database.exec(
+                SqlBuilder::update(database.requireTable(u"CPZ.DB"_s), {u"UhrazenoPrevPrik"_s, u"DatumPrevPrik"_s},
+                                   {FromHundredths(Hundredths(r.UhrazenoPrevPrik) + Hundredths(castka)), datumSpl},
+                                   SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {r.DoklSRada, r.DoklSCislo})));
         }
         database.exec(SqlBuilder::insert(
             headers,
             {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Datum"_s, u"DatumSpl"_s, u"Mena"_s, u"KonSym"_s,
              u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"IBAN"_s, u"SWIFT"_s, u"AdresaBanky"_s,
              u"Inkaso"_s, u"PocetPolozek"_s, u"Celkem"_s, u"Zmeneno"_s},
-            {series, cislo, doklad, Today, datumSpl, home, konSym, account.NazevUctu, account.BaUcet,
-             account.KodBanky, account.SpecSym, account.IBAN, account.SWIFT, account.AdresaBanky, false, itemCount,
-             FromHundredths(total), QDateTime::currentDateTime()}));
+            {series, cislo, doklad, Today, datumSpl, home, konSym, account.NazevUctu, account.BaUcet, account.KodBanky,
+             account.SpecSym, account.IBAN, account.SWIFT, account.AdresaBanky, false, itemCount, FromHundredths(total),
+             QDateTime::currentDateTime()}));
         // The series moves on in this unit, through the series' own rule.
         ledger::dmL->AdvanceNextDocumentNumber(series, cislo).RaiseIfRefused();
         BeforeAdjust();
@@ -341,8 +341,9 @@ QString TPZSettlements::CreatePaymentOrder(const std::vector<TPZKey>& marked, co
     }
     RefreshTables();
     if (missing)
-        MsgBoxWarning(caption, u"Při vytváření příkazu chyběl některý z důležitých údajů (číslo účtu nebo variabilní "
-                               "symbol). Zkontrolujte vytvořený příkaz k úhradě."_s);
+        MsgBoxWarning(caption,
+                      u"Při vytváření příkazu chyběl některý z důležitých údajů (číslo účtu nebo variabilní "
+                      "symbol). Zkontrolujte vytvořený příkaz k úhradě."_s);
     return doklad;
 }
 
@@ -362,15 +363,17 @@ bool TPZSettlements::CheckRecurringSource()
         return false;
     }
     if (!t.MasterSource()) {
-        MsgBoxError(caption, u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v "
-                             "obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
-                             "pořídit nový záznam."_s);
+        MsgBoxError(caption,
+                    u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v "
+                    "obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
+                    "pořídit nový záznam."_s);
         return false;
     }
     data::TCheckList errors;
     if (m_module.CheckPZErrors(errors, nullptr, true) && !errors.Lines.isEmpty()) {
-        MsgBoxError(caption, u"Aktuální záznam obsahuje chyby, před vytvořením opakovaných záznamů je třeba chyby "
-                             "opravit.\r\n\r\nChyba: %1"_s.arg(errors.Lines.first()));
+        MsgBoxError(caption,
+                    u"Aktuální záznam obsahuje chyby, před vytvořením opakovaných záznamů je třeba chyby "
+                    "opravit.\r\n\r\nChyba: %1"_s.arg(errors.Lines.first()));
         return false;
     }
     return true;
@@ -389,27 +392,42 @@ int TPZSettlements::CreateRecurringCopies(const QList<QDate>& dates,
         return 0;
     for (const QDate& d : dates)
         if (!l.IsDateInZpracovavaneObdobi(d)) {
-            MsgBoxError(caption, u"Datum (okamžik) některého záznamu je mimo zpracovávané období (%1 - %2).\r\nZadejte "
-                                 "znovu způsob a rozsah opakování záznamu."_s.arg(
-                                     l.FirmaDate(u"ZpracovavaneObdobiOd"_s).toString(u"d.M.yyyy"_s),
-                                     l.FirmaDate(u"ZpracovavaneObdobiDo"_s).toString(u"d.M.yyyy"_s)));
+            MsgBoxError(caption,
+                        u"Datum (okamžik) některého záznamu je mimo zpracovávané období (%1 - %2).\r\nZadejte "
+                        "znovu způsob a rozsah opakování záznamu."_s.arg(
+                            l.FirmaDate(u"ZpracovavaneObdobiOd"_s).toString(u"d.M.yyyy"_s),
+                            l.FirmaDate(u"ZpracovavaneObdobiDo"_s).toString(u"d.M.yyyy"_s)));
             return 0;
         }
     const bool withVat = !t.FieldByName(u"DatumDPH"_s)->IsNull();
     if (withVat)
         for (const QDate& d : dates)
             if (l.IsOutsideObdobiDPH(d, d)) {
-                MsgBoxError(caption, u"Datum některého záznamu je mimo zpracovávané období DPH (%1 - %2).\r\nZadejte "
-                                     "znovu způsob a rozsah opakování záznamu."_s.arg(
-                                         l.FirmaDate(u"ObdobiDPHOd"_s).toString(u"d.M.yyyy"_s),
-                                         l.FirmaDate(u"ObdobiDPHDo"_s).toString(u"d.M.yyyy"_s)));
+                MsgBoxError(caption,
+                            u"Datum některého záznamu je mimo zpracovávané období DPH (%1 - %2).\r\nZadejte "
+                            "znovu způsob a rozsah opakování záznamu."_s.arg(
+                                l.FirmaDate(u"ObdobiDPHOd"_s).toString(u"d.M.yyyy"_s),
+                                l.FirmaDate(u"ObdobiDPHDo"_s).toString(u"d.M.yyyy"_s)));
                 return 0;
             }
     // The source's values; a copy never carries what was paid, posted or cancelled.
-    const QStringList notCopied{u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
-                                u"UhrazenoDrive"_s, u"UhrazenoDriveVlastni"_s, u"UhrazenoVse"_s,
-                                u"DatumPoslUhrady"_s, u"DatumPrvniUhrady"_s, u"Uctovano"_s, u"Stornovano"_s,
-                                u"UhrazenoPrevPrik"_s, u"DatumPrevPrik"_s, u"StavUhrad"_s, u"UID"_s, u"Zmeneno"_s};
+    const QStringList notCopied{u"DokladS"_s,
+                                u"DoklSRada"_s,
+                                u"DoklSCislo"_s,
+                                u"Uhrazeno"_s,
+                                u"UhrazVlastni"_s,
+                                u"UhrazenoDrive"_s,
+                                u"UhrazenoDriveVlastni"_s,
+                                u"UhrazenoVse"_s,
+                                u"DatumPoslUhrady"_s,
+                                u"DatumPrvniUhrady"_s,
+                                u"Uctovano"_s,
+                                u"Stornovano"_s,
+                                u"UhrazenoPrevPrik"_s,
+                                u"DatumPrevPrik"_s,
+                                u"StavUhrad"_s,
+                                u"UID"_s,
+                                u"Zmeneno"_s};
     std::vector<std::pair<QString, QVariant>> values;
     for (int i = 0; i < t.FieldCount(); ++i) {
         dataset::TField* f = t.Fields(i);
@@ -432,8 +450,8 @@ int TPZSettlements::CreateRecurringCopies(const QList<QDate>& dates,
             if (withVat)
                 t.FieldByName(u"DatumDPH"_s)->SetValue(d);
             t.FieldByName(u"DatumSpl"_s)->SetValue(d.addDays(splatnost));
-            for (const QString& name : {u"Uhrazeno"_s, u"UhrazVlastni"_s, u"UhrazenoDrive"_s,
-                                        u"UhrazenoDriveVlastni"_s})
+            for (const QString& name :
+                 {u"Uhrazeno"_s, u"UhrazVlastni"_s, u"UhrazenoDrive"_s, u"UhrazenoDriveVlastni"_s})
                 t.FieldByName(name)->SetValue(0.0);
             for (const QString& name : {u"UhrazenoVse"_s, u"Stornovano"_s})
                 t.FieldByName(name)->SetValue(false);

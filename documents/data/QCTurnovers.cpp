@@ -232,8 +232,8 @@ void RecomputePZPayments(db::Database& database, const QString& doklSRada, const
         }
     }
     SqlBuilder row;
-    row.raw(u"select "_s).identList({u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s, u"Uhrazeno"_s, u"Zalohy"_s,
-                                     u"UhrazenoDrive"_s});
+    row.raw(u"select "_s)
+        .identList({u"TypDokladu"_s, u"UhrazenoVse"_s, u"Celkem"_s, u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s});
     row.raw(u" from "_s).ident(pz).raw(u" where "_s).append(key);
     QString stav;
     {

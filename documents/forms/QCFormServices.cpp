@@ -363,7 +363,8 @@ TSourceResult OpenJournalSource(const QString& agenda, const QString& doklad, co
 
 bool SelectPZByVarSym(const QString& varSym, bool takeAmount, bool& takeAll, QVariantList& values)
 {
-    const QString caption = (ledger::dmL ? ledger::dmL->PZCaption() : QString()) + u" s variabilním symbolem %1 "_s.arg(varSym);
+    const QString caption =
+        (ledger::dmL ? ledger::dmL->PZCaption() : QString()) + u" s variabilním symbolem %1 "_s.arg(varSym);
     return SelectPZByQuery(caption, u"VarSym"_s, varSym, takeAmount, false, true, takeAll, values);
 }
 

@@ -160,9 +160,10 @@ TfmCDenik::TfmCDenik(QWidget* parent) : TfmAbsDbNvg(parent)
         menu->addAction(a);
         return a;
     };
-    connect(add(functions, u"miProvotniDoklad"_s, u"&Prvotní doklad"_s,
-                u"Otevřít doklad v prvotní evidenci (lze i poklepáním na tabulku)"_s, QKeySequence(Qt::CTRL | Qt::Key_F7)),
-            &QAction::triggered, this, &TfmCDenik::OpenSourceDocument);
+    connect(
+        add(functions, u"miProvotniDoklad"_s, u"&Prvotní doklad"_s,
+            u"Otevřít doklad v prvotní evidenci (lze i poklepáním na tabulku)"_s, QKeySequence(Qt::CTRL | Qt::Key_F7)),
+        &QAction::triggered, this, &TfmCDenik::OpenSourceDocument);
     connect(add(functions, u"miRozuctovani"_s, u"&Rozúčtovat"_s, u"Vytvořit nový záznam pro rozúčtování dokladu"_s, {}),
             &QAction::triggered, this, [this] {
                 if (ledger::dmL && ledger::dmL->IsFirmaOpen() && !ledger::dmL->IsHousehold())
@@ -174,22 +175,23 @@ TfmCDenik::TfmCDenik(QWidget* parent) : TfmAbsDbNvg(parent)
     connect(add(pmEditor(), u"miExportDatev"_s, u"Export ve formátu &DATEV"_s,
                 u"Export účetních dat ve formátu DATEV pro výměnu v rámci Komory daňových poradců"_s, {}),
             &QAction::triggered, this, [this] {
-                const QString file = QFileDialog::getSaveFileName(this, QString(), u"*.*"_s,
-                                                                  u"Datové soubory formátu DATEV (*.*)"_s);
+                const QString file =
+                    QFileDialog::getSaveFileName(this, QString(), u"*.*"_s, u"Datové soubory formátu DATEV (*.*)"_s);
                 if (!file.isEmpty())
                     ExportDatev(QFileInfo(file).absolutePath());
             });
     connect(pmEditor(), &QMenu::aboutToShow, this, &TfmCDenik::UpdateCommands);
-    connect(twNavig(), &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-        if (NavigatorUpdating || IsLoadingOrDestroying() || !dmC)
-            return;
-        if (!ledger::NavigatorDoklRadyChange(this, current, &dmC->dsDenik)) {
-            NavigatorUpdating = true;
-            twNavig()->setCurrentItem(previous);
-            NavigatorUpdating = false;
-        }
-        InvalidateStatusBar();
-    });
+    connect(twNavig(), &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                if (NavigatorUpdating || IsLoadingOrDestroying() || !dmC)
+                    return;
+                if (!ledger::NavigatorDoklRadyChange(this, current, &dmC->dsDenik)) {
+                    NavigatorUpdating = true;
+                    twNavig()->setCurrentItem(previous);
+                    NavigatorUpdating = false;
+                }
+                InvalidateStatusBar();
+            });
     connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
     const auto fillDefault = [this](QObject*, dataset::TDataSet*, dataset::TField* field) { FillDefault(field); };
     FDBGrid1()->OnDefaultDBValue = fillDefault;
@@ -249,20 +251,11 @@ void TfmCDenik::AfterLookupAccepted(QWidget*& control, dataset::TField*& field)
         }
 }
 
-QString TfmCDenik::Caption() const
-{
-    return ledger::dmL ? ledger::dmL->JournalCaption() : u"Účetní deník"_s;
-}
+QString TfmCDenik::Caption() const { return ledger::dmL ? ledger::dmL->JournalCaption() : u"Účetní deník"_s; }
 
-QAction* TfmCDenik::Command(const QString& name) const
-{
-    return findChild<QAction*>(name);
-}
+QAction* TfmCDenik::Command(const QString& name) const { return findChild<QAction*>(name); }
 
-void TfmCDenik::InitAccessEntity()
-{
-    m_accessEntity = data::FindAccessEntity(DocumentAgenda("TfmCDenik").Entity);
-}
+void TfmCDenik::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(DocumentAgenda("TfmCDenik").Entity); }
 
 void TfmCDenik::FormCreate()
 {
@@ -369,10 +362,7 @@ void TfmCDenik::RefreshNavigatorFor(TFTable* table)
         FillSeriesTree();
 }
 
-void TfmCDenik::NavigatorAction()
-{
-    ledger::ShowLDoklRadyForm();
-}
+void TfmCDenik::NavigatorAction() { ledger::ShowLDoklRadyForm(); }
 
 void TfmCDenik::DataChange(dataset::TDataSource* source, dataset::TField* field)
 {
@@ -416,14 +406,15 @@ void TfmCDenik::SplitJournalLine()
 {
     TFTable& d = dmC->taDenik;
     if (d.State() != TDataSetState::dsBrowse) {
-        MsgBoxWarning(Caption(), u"Záznam není uložen. Před rozúčtováním dokladu nejprve uložte změny v "
-                                 u"rozpracovaném záznamu."_s);
+        MsgBoxWarning(Caption(),
+                      u"Záznam není uložen. Před rozúčtováním dokladu nejprve uložte změny v "
+                      u"rozpracovaném záznamu."_s);
         return;
     }
     if (d.IsEmpty())
         return;
-    const QStringList names{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s,     u"Agenda"_s,
-                            u"Druh"_s,     u"SmerPlatby"_s, u"Klic"_s,      u"KdyUcPripad"_s};
+    const QStringList names{u"DoklRada"_s, u"DoklCislo"_s,  u"Doklad"_s, u"Agenda"_s,
+                            u"Druh"_s,     u"SmerPlatby"_s, u"Klic"_s,   u"KdyUcPripad"_s};
     QVariantList values;
     for (const QString& n : names)
         values << d.FieldValue(n);
@@ -457,8 +448,9 @@ void TfmCDenik::AccountBalancesToDate()
 {
     const dataset::TDataSetState chart = ledger::dmL->taRozvrh.State();
     if (chart == TDataSetState::dsEdit || chart == TDataSetState::dsInsert) {
-        MsgBoxError(Caption(), u"Operaci nelze provést, v účtovém rozvrhu je neuložený záznam. Uložte nejprve "
-                               u"rozpracovaný záznam v účtovém rozvrhu."_s);
+        MsgBoxError(Caption(),
+                    u"Operaci nelze provést, v účtovém rozvrhu je neuložený záznam. Uložte nejprve "
+                    u"rozpracovaný záznam v účtovém rozvrhu."_s);
         return;
     }
     if (!dmC->taDenik.Active() || dmC->taDenik.IsEmpty())
@@ -472,8 +464,7 @@ void TfmCDenik::ExportDatev(const QString& folder)
 {
     try {
         const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
-        exchange::datev::RunDatevExport(folder,
-                                        exchange::datev::DatevSourcesOf(dmC->taDenik, *ledger::dmL, firma));
+        exchange::datev::RunDatevExport(folder, exchange::datev::DatevSourcesOf(dmC->taDenik, *ledger::dmL, firma));
     } catch (const std::exception& e) {
         MsgBoxError(Caption(), exchange::datev::DatevErrorText(ErrorText(e)));
     }
@@ -498,8 +489,8 @@ void TfmCDenik::ReadSettings(TExIniFile& ini)
     for (QTreeWidgetItemIterator it(twNavig()); *it; ++it)
         nodes << *it;
     if (!nodes.isEmpty())
-        twNavig()->setCurrentItem(
-            nodes.at(std::clamp(ini.ReadInteger(section, u"SelectedRada"_s, 1), 0, static_cast<int>(nodes.size()) - 1)));
+        twNavig()->setCurrentItem(nodes.at(
+            std::clamp(ini.ReadInteger(section, u"SelectedRada"_s, 1), 0, static_cast<int>(nodes.size()) - 1)));
     SetNavigatorWidth(ini.ReadInteger(section, u"SplitbarPos"_s, NavigatorWidth()));
     m_storedBoxHeight = ini.ReadInteger(section, u"DefBoxHeight"_s, -1);
 }

@@ -54,8 +54,8 @@ constexpr TColor kDesignedColor = 16771317;
 
 const QStringList& SummaryFields()
 {
-    static const QStringList fields{u"Castka"_s,   u"CastkaVlastni"_s, u"DatumDPH"_s, u"TypDPH"_s,
-                                    u"ZaklDPHz"_s, u"DPHz"_s,          u"ZaklDPHs"_s, u"DPHs"_s,
+    static const QStringList fields{u"Castka"_s,   u"CastkaVlastni"_s, u"DatumDPH"_s,  u"TypDPH"_s,
+                                    u"ZaklDPHz"_s, u"DPHz"_s,          u"ZaklDPHs"_s,  u"DPHs"_s,
                                     u"BezDane"_s,  u"ESazbaDPHz"_s,    u"ESazbaDPHs"_s};
     return fields;
 }
@@ -82,10 +82,7 @@ QString FormatAmount92n(double value)
     return czech.toString(value, 'f', 2).rightJustified(9);
 }
 
-TdmC& TfmCDocWindow::Module()
-{
-    return *dmC;
-}
+TdmC& TfmCDocWindow::Module() { return *dmC; }
 
 TfmCDocWindow::TfmCDocWindow(const TDocWindowDecl& decl, TFTable& header, dataset::TDataSource& dsHeader,
                              TFTable& items, dataset::TDataSource& dsItems, QWidget* parent)
@@ -207,8 +204,7 @@ QGroupBox* NewGroup(QWidget* parent, const QString& caption, int row, int column
     layout->setVerticalSpacing(2);
     layout->setContentsMargins(4, 2, 4, 2);
     // The groups keep their own height at the top of their cells.
-    static_cast<QGridLayout*>(parent->layout())
-        ->addWidget(group, row, column, rowSpan, columnSpan, Qt::AlignTop);
+    static_cast<QGridLayout*>(parent->layout())->addWidget(group, row, column, rowSpan, columnSpan, Qt::AlignTop);
     return group;
 }
 
@@ -270,7 +266,7 @@ TFDBEdit* TfmCDocWindow::AddEdit(QGroupBox* group, dataset::TDataSource* source,
 }
 
 TFDBCheckBox* TfmCDocWindow::AddCheck(QGroupBox* group, dataset::TDataSource* source, const QString& field,
-                                     const QString& caption)
+                                      const QString& caption)
 {
     auto* layout = static_cast<QGridLayout*>(group->layout());
     auto* box = new TFDBCheckBox(group);
@@ -395,8 +391,7 @@ bool EditVatFieldByCalculator(TField* field, const QString& dateField)
 
 bool PartnerInAddressBook(const QString& firma)
 {
-    return !firma.trimmed().isEmpty() && ledger::dmL &&
-           !ledger::dmL->LookupAdresyField(firma, u"Firma"_s).isEmpty();
+    return !firma.trimmed().isEmpty() && ledger::dmL && !ledger::dmL->LookupAdresyField(firma, u"Firma"_s).isEmpty();
 }
 
 bool CanTakeFocus(const QWidget* control)
@@ -444,8 +439,8 @@ void TfmCDocWindow::AdaptSplitEdits(const QList<TFDBEdit*>& edits)
         if (f == u"Stredisko"_s || f == u"Vykon"_s || f == u"Zakazka"_s)
             ledger::SetEditEditable(e, ledger::dmL && ledger::dmL->IsFirmaOpen() &&
                                            ledger::dmL->FirmaBool(f == u"Stredisko"_s ? u"Strediska"_s
-                                                                  : f == u"Vykon"_s    ? u"Vykony"_s
-                                                                                       : u"Zakazky"_s));
+                                                                  : f == u"Vykon"_s   ? u"Vykony"_s
+                                                                                      : u"Zakazky"_s));
     }
 }
 
@@ -510,8 +505,8 @@ TFDBEdit* TfmCDocWindow::AddEditBeside(TFDBEdit* anchor, const QString& field, c
     return edit;
 }
 
-TFDBEdit* TfmCDocWindow::AddCompanion(QGroupBox* group, dataset::TDataSource* source, const QString& field,
-                                      int width, const QString& label)
+TFDBEdit* TfmCDocWindow::AddCompanion(QGroupBox* group, dataset::TDataSource* source, const QString& field, int width,
+                                      const QString& label)
 {
     TFDBEdit* edit = DisplayOnly(AddEdit(group, source, field, label, width));
     m_companions.push_back({edit, nullptr});
@@ -602,8 +597,8 @@ void TfmCDocWindow::UpdateItemCount()
 {
     if (!m_itemCountEdit)
         return;
-    const bool any = m_header.Active() && !m_header.IsEmpty() &&
-                     m_header.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0;
+    const bool any =
+        m_header.Active() && !m_header.IsEmpty() && m_header.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0;
     SetEditRowVisible(m_itemCountEdit, any);
 }
 
@@ -631,10 +626,7 @@ QAction* TfmCDocWindow::AddCommand(const QString& name, const QString& caption, 
     return action;
 }
 
-void TfmCDocWindow::AddSeparator()
-{
-    pmEditor()->FunctionsMenu()->addSeparator();
-}
+void TfmCDocWindow::AddSeparator() { pmEditor()->FunctionsMenu()->addSeparator(); }
 
 QAction* TfmCDocWindow::Command(const QString& name) const
 {
@@ -692,19 +684,18 @@ void TfmCDocWindow::FormCreate()
         headerFields.DoklCislo = m_decl.NumberField;
         ledger::TZauctovaniFields itemFields = headerFields;
         itemFields.Klic = u"Klic"_s;
-        const bool headerPageOnly =
-            std::find(m_decl.SinglePages.begin(), m_decl.SinglePages.end(), TDocPage::Posting) !=
-            m_decl.SinglePages.end();
+        const bool headerPageOnly = std::find(m_decl.SinglePages.begin(), m_decl.SinglePages.end(),
+                                              TDocPage::Posting) != m_decl.SinglePages.end();
         if (m_decl.SingleTabSet && headerPageOnly) {
             // One tab set whose posting tab is the document's.
-            m_postingPage = ledger::CreateZauctovaniPage(this, nullptr, m_paZauctovani, headerFields, m_decl.Agenda,
-                                                         &m_dsHeader);
+            m_postingPage =
+                ledger::CreateZauctovaniPage(this, nullptr, m_paZauctovani, headerFields, m_decl.Agenda, &m_dsHeader);
         } else if (m_decl.SingleTabSet) {
             m_postingPage = ledger::CreateZauctovaniPage(this, nullptr, m_paZauctovaniPolozky, itemFields,
                                                          m_decl.Agenda, &m_dsItems);
         } else {
-            m_postingPage = ledger::CreateZauctovaniPage(this, nullptr, m_paZauctovani, headerFields, m_decl.Agenda,
-                                                         &m_dsHeader);
+            m_postingPage =
+                ledger::CreateZauctovaniPage(this, nullptr, m_paZauctovani, headerFields, m_decl.Agenda, &m_dsHeader);
             m_itemPostingPage = ledger::CreateZauctovaniPage(this, nullptr, m_paZauctovaniPolozky, itemFields,
                                                              m_decl.Agenda, &m_dsItems);
         }
@@ -756,10 +747,7 @@ void TfmCDocWindow::FormActivate()
     UpdateBalance();
 }
 
-void TfmCDocWindow::InitAccessEntity()
-{
-    m_accessEntity = data::FindAccessEntity(m_decl.Entity);
-}
+void TfmCDocWindow::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(m_decl.Entity); }
 
 void TfmCDocWindow::CloseIfNoAccess()
 {
@@ -790,10 +778,7 @@ bool TfmCDocWindow::PostingAllowed()
            data::CurrentUser->HasRight(m_decl.Entity, kPostingRight);
 }
 
-bool TfmCDocWindow::HasPostingTabs() const
-{
-    return TabSet1()->count() > m_decl.Tabs1.size();
-}
+bool TfmCDocWindow::HasPostingTabs() const { return TabSet1()->count() > m_decl.Tabs1.size(); }
 
 void TfmCDocWindow::UpdatePostingTabs()
 {
@@ -820,17 +805,14 @@ void TfmCDocWindow::UpdatePostingTabs()
 
 // --- pages --------------------------------------------------------------------------------------
 
-int TfmCDocWindow::ItemsPageCount() const
-{
-    return m_tabSet2 ? m_tabSet2->count() : 0;
-}
+int TfmCDocWindow::ItemsPageCount() const { return m_tabSet2 ? m_tabSet2->count() : 0; }
 
 TDocPage TfmCDocWindow::PageOfTabs(int tab1, int tab2) const
 {
     if (m_decl.SingleTabSet) {
         if (!m_decl.SinglePages.empty())
             return tab1 >= 0 && tab1 < static_cast<int>(m_decl.SinglePages.size()) ? m_decl.SinglePages[tab1]
-                                                                                  : TDocPage::List;
+                                                                                   : TDocPage::List;
         static const TDocPage pages[] = {TDocPage::List, TDocPage::Items, TDocPage::Detail, TDocPage::AllItems,
                                          TDocPage::ItemPosting};
         return tab1 >= 0 && tab1 < 5 ? pages[tab1] : TDocPage::List;
@@ -849,7 +831,7 @@ void TfmCDocWindow::SyncTabs()
     if (m_decl.SingleTabSet && !m_decl.SinglePages.empty()) {
         const auto it = std::find(m_decl.SinglePages.begin(), m_decl.SinglePages.end(), m_page);
         TabSet1()->setCurrentIndex(it == m_decl.SinglePages.end() ? 0
-                                                                   : static_cast<int>(it - m_decl.SinglePages.begin()));
+                                                                  : static_cast<int>(it - m_decl.SinglePages.begin()));
     } else if (m_decl.SingleTabSet) {
         const int index = m_page == TDocPage::List       ? 0
                           : m_page == TDocPage::Items    ? 1
@@ -879,13 +861,13 @@ void TfmCDocWindow::TabSet1Change(int newTab, bool& allowChange)
 
 bool TfmCDocWindow::PostPending(TDocPage from, TDocPage to)
 {
-    const bool itemPair = (from == TDocPage::Items || from == TDocPage::Detail) &&
-                          (to == TDocPage::Items || to == TDocPage::Detail);
+    const bool itemPair =
+        (from == TDocPage::Items || from == TDocPage::Detail) && (to == TDocPage::Items || to == TDocPage::Detail);
     if (itemPair)
         return true;
     // The list and the texts both show the document.
-    const bool headerPair = (from == TDocPage::List || from == TDocPage::Texts) &&
-                            (to == TDocPage::List || to == TDocPage::Texts);
+    const bool headerPair =
+        (from == TDocPage::List || from == TDocPage::Texts) && (to == TDocPage::List || to == TDocPage::Texts);
     if (headerPair)
         return true;
     if (from == TDocPage::List || from == TDocPage::Posting || from == TDocPage::Texts)
@@ -953,20 +935,11 @@ bool TfmCDocWindow::HeaderLockedOn(TDocPage page) const
            (!m_decl.SingleTabSet && (page == TDocPage::Detail || page == TDocPage::ItemPosting));
 }
 
-QString TfmCDocWindow::KeyFields() const
-{
-    return m_decl.SeriesField + u';' + m_decl.NumberField;
-}
+QString TfmCDocWindow::KeyFields() const { return m_decl.SeriesField + u';' + m_decl.NumberField; }
 
-void TfmCDocWindow::SetHeaderEditors(bool enabled)
-{
-    m_headerBox->setEnabled(enabled);
-}
+void TfmCDocWindow::SetHeaderEditors(bool enabled) { m_headerBox->setEnabled(enabled); }
 
-bool TfmCDocWindow::HeaderEditorsEnabled() const
-{
-    return m_headerBox->isEnabled();
-}
+bool TfmCDocWindow::HeaderEditorsEnabled() const { return m_headerBox->isEnabled(); }
 
 void TfmCDocWindow::SuspendHiddenItemsGrid(bool hidden)
 {
@@ -990,36 +963,36 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
         m_note.Valid = true;
     }
     switch (to) {
-    case TDocPage::List:
-    case TDocPage::Posting:
-    case TDocPage::Texts:
-        UnlinkItems();
-        if (from == TDocPage::AllItems && m_note.Valid)
-            m_header.Locate(KeyFields(), QVariantList{m_note.Rada, m_note.Cislo});
-        break;
-    case TDocPage::Items:
-    case TDocPage::Detail:
-    case TDocPage::ItemPosting:
-        if (from == TDocPage::AllItems) {
+        case TDocPage::List:
+        case TDocPage::Posting:
+        case TDocPage::Texts:
             UnlinkItems();
-            if (m_note.Valid)
+            if (from == TDocPage::AllItems && m_note.Valid)
                 m_header.Locate(KeyFields(), QVariantList{m_note.Rada, m_note.Cislo});
-        }
-        LinkItemsToHeader();
-        // Between the items and their detail the current item stays as it
-        // is, edited or not.
-        if (!((from == TDocPage::Items || from == TDocPage::Detail) &&
-              (to == TDocPage::Items || to == TDocPage::Detail)))
+            break;
+        case TDocPage::Items:
+        case TDocPage::Detail:
+        case TDocPage::ItemPosting:
+            if (from == TDocPage::AllItems) {
+                UnlinkItems();
+                if (m_note.Valid)
+                    m_header.Locate(KeyFields(), QVariantList{m_note.Rada, m_note.Cislo});
+            }
+            LinkItemsToHeader();
+            // Between the items and their detail the current item stays as it
+            // is, edited or not.
+            if (!((from == TDocPage::Items || from == TDocPage::Detail) &&
+                  (to == TDocPage::Items || to == TDocPage::Detail)))
+                LocateNoted();
+            break;
+        case TDocPage::AllItems:
+            UnlinkItems();
+            if (!SeriesOfNode().isEmpty()) {
+                m_items.SetMasterFields(u"Rada"_s);
+                m_items.SetMasterSource(&NavigatorSource());
+            }
             LocateNoted();
-        break;
-    case TDocPage::AllItems:
-        UnlinkItems();
-        if (!SeriesOfNode().isEmpty()) {
-            m_items.SetMasterFields(u"Rada"_s);
-            m_items.SetMasterSource(&NavigatorSource());
-        }
-        LocateNoted();
-        break;
+            break;
     }
     SetItemsWritable(to != TDocPage::AllItems);
     SetHeaderEditors(!HeaderLockedOn(to));
@@ -1041,7 +1014,7 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
             m_itemPostingPage->RefreshData();
     }
     if (IsCreated()) {
-        QWidget* focus = to == TDocPage::List ? static_cast<QWidget*>(FDBGrid1())
+        QWidget* focus = to == TDocPage::List     ? static_cast<QWidget*>(FDBGrid1())
                          : to == TDocPage::Detail ? m_itemDetail
                                                   : static_cast<QWidget*>(m_grid2);
         if (to == TDocPage::Posting && m_postingPage)
@@ -1105,18 +1078,18 @@ int TfmCDocWindow::GetTabImageIndex(int index)
     const int count = m_header.FieldByName(u"PocetPolozek"_s)->AsInteger();
     if (m_decl.SingleTabSet) {
         switch (index) {
-        case 1:
-            return count < 1 ? 7 : 6;
-        case 2:
-            return count < 1 ? 9 : 8;
-        case 3:
-            return 10;
-        case 4:
-            return m_page != TDocPage::List && m_items.Active() && !m_items.IsEmpty()
-                       ? PostedImage(m_items.FieldByName(u"Uctovano"_s)->AsString())
-                       : 12;
-        default:
-            return -1;
+            case 1:
+                return count < 1 ? 7 : 6;
+            case 2:
+                return count < 1 ? 9 : 8;
+            case 3:
+                return 10;
+            case 4:
+                return m_page != TDocPage::List && m_items.Active() && !m_items.IsEmpty()
+                           ? PostedImage(m_items.FieldByName(u"Uctovano"_s)->AsString())
+                           : 12;
+            default:
+                return -1;
         }
     }
     if (index == 1)
@@ -1131,24 +1104,21 @@ int TfmCDocWindow::GetTab2ImageIndex(int index)
     if (!m_header.Active() || m_header.IsEmpty())
         return -1;
     switch (index) {
-    case 1:
-        return m_header.FieldByName(u"PocetPolozek"_s)->AsInteger() < 1 ? 9 : 8;
-    case 2:
-        return 10;
-    case 3:
-        return m_items.Active() && !m_items.IsEmpty() ? PostedImage(m_items.FieldByName(u"Uctovano"_s)->AsString())
-                                                      : 12;
-    default:
-        return -1;
+        case 1:
+            return m_header.FieldByName(u"PocetPolozek"_s)->AsInteger() < 1 ? 9 : 8;
+        case 2:
+            return 10;
+        case 3:
+            return m_items.Active() && !m_items.IsEmpty() ? PostedImage(m_items.FieldByName(u"Uctovano"_s)->AsString())
+                                                          : 12;
+        default:
+            return -1;
     }
 }
 
 // --- navigator ------------------------------------------------------------------------------------
 
-QString TfmCDocWindow::SeriesOfNode() const
-{
-    return ledger::NodeRada(twNavig()->currentItem());
-}
+QString TfmCDocWindow::SeriesOfNode() const { return ledger::NodeRada(twNavig()->currentItem()); }
 
 void TfmCDocWindow::NavigatorChanging(QTreeWidgetItem* node, bool& allow)
 {
@@ -1222,10 +1192,7 @@ void TfmCDocWindow::RefreshNavigatorFor(TFTable* table)
     }
 }
 
-void TfmCDocWindow::NavigatorAction()
-{
-    ledger::ShowLDoklRadyForm();
-}
+void TfmCDocWindow::NavigatorAction() { ledger::ShowLDoklRadyForm(); }
 
 QWidget* TfmCDocWindow::GetNavigatorTarget()
 {
@@ -1249,11 +1216,11 @@ bool TfmCDocWindow::GetLookupForField(TField* field, QString& formClass, QString
         const char16_t* Key;
     };
     static const TRegister registers[] = {
-        {u"Druh", u"TfmLDruhy", u"Druh"},        {u"TypDPH", u"TfmLSDph", u"TypDPH"},
-        {u"Mena", u"TfmLMeny", u"Mena"},         {u"Firma", u"TfmLAdresy", u"Firma"},
-        {u"UcetMD", u"TfmLRozvrh", u"Ucet"},     {u"UcetD", u"TfmLRozvrh", u"Ucet"},
-        {u"UcetDal", u"TfmLRozvrh", u"Ucet"},    {u"Stredisko", u"TfmLStred", u"Stredisko"},
-        {u"Vykon", u"TfmLVykony", u"Vykon"},     {u"Zakazka", u"TfmLZakazky", u"Zakazka"},
+        {u"Druh", u"TfmLDruhy", u"Druh"},     {u"TypDPH", u"TfmLSDph", u"TypDPH"},
+        {u"Mena", u"TfmLMeny", u"Mena"},      {u"Firma", u"TfmLAdresy", u"Firma"},
+        {u"UcetMD", u"TfmLRozvrh", u"Ucet"},  {u"UcetD", u"TfmLRozvrh", u"Ucet"},
+        {u"UcetDal", u"TfmLRozvrh", u"Ucet"}, {u"Stredisko", u"TfmLStred", u"Stredisko"},
+        {u"Vykon", u"TfmLVykony", u"Vykon"},  {u"Zakazka", u"TfmLZakazky", u"Zakazka"},
     };
     for (const TRegister& r : registers)
         if (field->FieldName() == QStringView(r.Field)) {
@@ -1460,9 +1427,7 @@ void TfmCDocWindow::UpdateCommands()
     const bool hasHeader = m_header.Active() && !m_header.IsEmpty();
     const bool hasItem = m_items.Active() && !m_items.IsEmpty();
     const auto uctovano = [](TFTable& t) { return t.FieldByName(u"Uctovano"_s)->AsString(); };
-    const auto posted = [&](TFTable& t, bool has) {
-        return has && (uctovano(t) == u"A"_s || uctovano(t) == u"R"_s);
-    };
+    const auto posted = [&](TFTable& t, bool has) { return has && (uctovano(t) == u"A"_s || uctovano(t) == u"R"_s); };
     const auto set = [this](const char* name, bool visible, bool enabled) {
         if (QAction* a = Command(QString::fromLatin1(name))) {
             a->setVisible(visible);
@@ -1489,8 +1454,8 @@ void TfmCDocWindow::UpdateCommands()
         set("miChangeGrid", !household, true);
     }
     // Moving items: on the items' grid of a document with items.
-    const bool onItems = m_page == TDocPage::Items && hasHeader &&
-                         m_header.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0 && hasItem;
+    const bool onItems =
+        m_page == TDocPage::Items && hasHeader && m_header.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0 && hasItem;
     const int recNo = onItems ? m_items.RecNo() : 0;
     const int recCount = onItems ? m_items.RecordCount() : 0;
     set("miPolozkaNahoru", true, onItems && (recNo > 1 || m_items.Filtered()));
@@ -1555,8 +1520,9 @@ void TfmCDocWindow::ApplyTemplateText(const QString& text)
         return;
     }
     if (SeriesOfNode().isEmpty()) {
-        MsgBoxWarning(AgendaCaption(), u"Nový výpis podle vzoru lze uložit pouze do konkrétní řady dokladů. Vyberte "
-                                       u"řadu v obsahu (Alt+B)."_s);
+        MsgBoxWarning(AgendaCaption(),
+                      u"Nový výpis podle vzoru lze uložit pouze do konkrétní řady dokladů. Vyberte "
+                      u"řadu v obsahu (Alt+B)."_s);
         return;
     }
     TWaitCursorScope wait;

@@ -82,8 +82,8 @@ void AdaptVatCurrencyPages(const TVatCurrencyPages& pages, bool foreign);
 // What one document window declares; the base does the rest.
 struct TDocWindowDecl {
     TdmC::TWindowDocument Document = TdmC::TWindowDocument::Cash;
-    QString Agenda;        // the series agenda: "P", "B", "ID"
-    int Entity = 0;        // the access entity
+    QString Agenda;  // the series agenda: "P", "B", "ID"
+    int Entity = 0;  // the access entity
     QString ReportGroup;
     QString PostingTable;  // the posting work table of the document's (or, in one tab set, the item's) page
     QString ItemPostingTable;
@@ -301,8 +301,7 @@ protected:
     // document has items.
     void SetItemCountEdit(TFDBEdit* edit) { m_itemCountEdit = edit; }
     void UpdateItemCount();
-    QAction* AddCommand(const QString& name, const QString& caption, const QString& hint,
-                        const QKeySequence& key = {});
+    QAction* AddCommand(const QString& name, const QString& caption, const QString& hint, const QKeySequence& key = {});
     void AddSeparator();
     QWidget* HeaderArea() const { return m_headerArea; }
     QWidget* ItemDetailArea() const { return m_itemDetail; }

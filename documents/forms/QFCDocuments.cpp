@@ -100,12 +100,14 @@ TDocWindowDecl InternalDecl()
 }
 
 // The posting and item commands the cash book and the internal documents share.
-void AddDocumentCommands(TfmCDocWindow& w, const std::function<QAction*(const QString&, const QString&,
-                                                                        const QString&, const QKeySequence&)>& add,
-                         const std::function<void()>& separator)
+void AddDocumentCommands(
+    TfmCDocWindow& w,
+    const std::function<QAction*(const QString&, const QString&, const QString&, const QKeySequence&)>& add,
+    const std::function<void()>& separator)
 {
-    QObject::connect(add(u"miZauctovat"_s, u"&Zaúčtovat"_s, u"Zaúčtovat záznam do deníku nebo aktualizovat zaúčtování"_s, {}),
-                     &QAction::triggered, &w, [&w] { w.SetPostingMode(false, u"A"_s); });
+    QObject::connect(
+        add(u"miZauctovat"_s, u"&Zaúčtovat"_s, u"Zaúčtovat záznam do deníku nebo aktualizovat zaúčtování"_s, {}),
+        &QAction::triggered, &w, [&w] { w.SetPostingMode(false, u"A"_s); });
     QObject::connect(add(u"miOpenDenik"_s, u"&Otevřít zaúčtování"_s, u"Otevřít deník se záznamem zaúčtování"_s,
                          QKeySequence(Qt::CTRL | Qt::Key_F7)),
                      &QAction::triggered, &w, [&w] { w.OpenPosting(false); });
@@ -134,8 +136,8 @@ void AddDocumentCommands(TfmCDocWindow& w, const std::function<QAction*(const QS
 // --- the cash book ------------------------------------------------------------------------------------
 
 TfmCPokladna::TfmCPokladna(QWidget* parent)
-    : TfmCDocWindow(CashDecl(), Module().taPokladna, Module().dsPokladna, Module().taPokladnaSD,
-                    Module().dsPokladnaSD, parent)
+    : TfmCDocWindow(CashDecl(), Module().taPokladna, Module().dsPokladna, Module().taPokladnaSD, Module().dsPokladnaSD,
+                    parent)
 {
     setObjectName(u"fmCPokladna"_s);
     resize(633, 520);
@@ -270,8 +272,7 @@ TfmCPokladna::TfmCPokladna(QWidget* parent)
     AddEdit(itemPost, &dm.dsPokladnaSD, u"Stredisko"_s, u"Čl&enění"_s, 50);
     AddEdit(itemPost, &dm.dsPokladnaSD, u"Vykon"_s, u"Výkon"_s, 50);
     AddEdit(itemPost, &dm.dsPokladnaSD, u"Zakazka"_s, u"Zakázka"_s, 50);
-    AddCompanionBeside(AddEdit(itemPost, &dm.dsPokladnaSD, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30),
-                       u"CaZpusUctNazev"_s);
+    AddCompanionBeside(AddEdit(itemPost, &dm.dsPokladnaSD, u"ZpusobUctovani"_s, u"Zp&ůsob"_s, 30), u"CaZpusUctNazev"_s);
     AddEdit(itemPost, &dm.dsPokladnaSD, u"UcetMD"_s, u"&Má dáti"_s);
     AddEdit(itemPost, &dm.dsPokladnaSD, u"UcetD"_s, u"&Dal"_s);
     AddCompanionBeside(AddEdit(itemPost, &dm.dsPokladnaSD, u"Sloupec"_s, u"Sloupec"_s), u"CaNazevSloupce"_s);
@@ -292,11 +293,13 @@ TfmCPokladna::TfmCPokladna(QWidget* parent)
     connect(AddCommand(u"miChangeGrid"_s, u"Přepnout &seznam/ položky "_s,
                        u"Přepnout mezi zobrazením seznamu  dokladů a položkami dokladu"_s, QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, &TfmCDocWindow::ChangeGrid);
-    connect(AddCommand(u"miZustatekKDatu"_s, u"Zůstatek k &datu "_s, u"Zůstatek hotovosti k datu dle aktuálního záznamu"_s),
-            &QAction::triggered, this, &TfmCPokladna::BalanceToDate);
+    connect(
+        AddCommand(u"miZustatekKDatu"_s, u"Zůstatek k &datu "_s, u"Zůstatek hotovosti k datu dle aktuálního záznamu"_s),
+        &QAction::triggered, this, &TfmCPokladna::BalanceToDate);
     AddSeparator();
     AddDocumentCommands(
-        *this, [this](const QString& n, const QString& c, const QString& h, const QKeySequence& k) {
+        *this,
+        [this](const QString& n, const QString& c, const QString& h, const QKeySequence& k) {
             return AddCommand(n, c, h, k);
         },
         [this] { AddSeparator(); });
@@ -310,10 +313,7 @@ TfmCPokladna::TfmCPokladna(QWidget* parent)
             [this] { MoveItem(false); });
 }
 
-QString TfmCPokladna::AgendaCaption()
-{
-    return ledger::dmL ? ledger::dmL->CashCaption() : u"Pokladna"_s;
-}
+QString TfmCPokladna::AgendaCaption() { return ledger::dmL ? ledger::dmL->CashCaption() : u"Pokladna"_s; }
 
 void TfmCPokladna::AdaptLayout()
 {
@@ -340,8 +340,7 @@ void TfmCPokladna::AdaptLayout()
     AdaptSplitEdits(ItemDetailArea()->findChildren<TFDBEdit*>());
     if (QAction* a = Command(u"miChangeGrid"_s))
         a->setVisible(!household);
-    SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"Druh"_s, u"Text"_s, u"FirmaNazev"_s,
-                            u"CastkaVlastni"_s});
+    SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"Druh"_s, u"Text"_s, u"FirmaNazev"_s, u"CastkaVlastni"_s});
     SetColumns(FDBGrid2(), {u"Text"_s, u"CastkaVlastni"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
                             u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"Poznamka"_s, u"Firma"_s});
     for (QWidget* g : m_companyPanels)
@@ -639,17 +638,14 @@ bool TfmCBanka::OpenFieldLookup()
 QWidget* TfmCBanka::GetNavigatorTarget()
 {
     // The statements, the items, the item's variable symbol, the posting.
-    for (QWidget* w : {static_cast<QWidget*>(FDBGrid1()), static_cast<QWidget*>(FDBGrid2()),
-                       static_cast<QWidget*>(m_fedVarSym)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(FDBGrid1()), static_cast<QWidget*>(FDBGrid2()), static_cast<QWidget*>(m_fedVarSym)})
         if (CanTakeFocus(w))
             return w;
     return TfmCDocWindow::GetNavigatorTarget();
 }
 
-void TfmCBanka::ShowCurrencyPanel(bool showCurrency)
-{
-    ShowVatCurrencyPage(m_itemPages, showCurrency);
-}
+void TfmCBanka::ShowCurrencyPanel(bool showCurrency) { ShowVatCurrencyPage(m_itemPages, showCurrency); }
 
 void TfmCBanka::AdaptLayout()
 {
@@ -683,12 +679,13 @@ void TfmCBanka::AdaptLayout()
     m_itemPages.Tabs->setCurrentIndex(household ? 1 : 0);
     ShowCurrencyPanel(household);
     UpdateImportCommands();
-    SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"PocetPolozek"_s, u"CelkemKredit"_s,
-                            u"CelkemDebet"_s, u"Poznamka"_s});
-    SetColumns(FDBGrid2(), {u"VarSym"_s, u"CastkaVlastni"_s, u"DokladS"_s, u"Druh"_s, u"SmerPlatby"_s, u"Text"_s,
-                            u"Firma"_s, u"CaFirmaNazev"_s, u"KdyUcPripad"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
-                            u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"BaUcet"_s,
-                            u"KodBanky"_s, u"SpecSym"_s, u"Poznamka"_s, u"ZpusobUctovani"_s, u"Uctovano"_s});
+    SetColumns(FDBGrid1(),
+               {u"Doklad"_s, u"KdyVystaveno"_s, u"PocetPolozek"_s, u"CelkemKredit"_s, u"CelkemDebet"_s, u"Poznamka"_s});
+    SetColumns(FDBGrid2(), {u"VarSym"_s,   u"CastkaVlastni"_s,  u"DokladS"_s,      u"Druh"_s,        u"SmerPlatby"_s,
+                            u"Text"_s,     u"Firma"_s,          u"CaFirmaNazev"_s, u"KdyUcPripad"_s, u"DatumDPH"_s,
+                            u"TypDPH"_s,   u"ZaklDPHz"_s,       u"DPHz"_s,         u"ZaklDPHs"_s,    u"DPHs"_s,
+                            u"BezDane"_s,  u"ZpracovatDPH"_s,   u"BaUcet"_s,       u"KodBanky"_s,    u"SpecSym"_s,
+                            u"Poznamka"_s, u"ZpusobUctovani"_s, u"Uctovano"_s});
     // An item to be posted whose kind is missing (or, in double-entry
     // books, an account) is shown in aqua; each row by its own values.
     FDBGrid2()->OnCalcCellColor = [this](TFDBGrid* grid, int, int row, bool& highlighted, bool, QColor& background) {
@@ -806,8 +803,8 @@ void TfmCBanka::BalanceToDate()
     if (!h.Active() || h.IsEmpty())
         return;
     const QString rada = h.FieldByName(u"DoklRada"_s)->AsString();
-    const bool fromItems = CurrentPage() == TDocPage::Items || CurrentPage() == TDocPage::Detail ||
-                           CurrentPage() == TDocPage::AllItems;
+    const bool fromItems =
+        CurrentPage() == TDocPage::Items || CurrentPage() == TDocPage::Detail || CurrentPage() == TDocPage::AllItems;
     TField* dateField = fromItems ? Items().FieldByName(u"KdyUcPripad"_s) : h.FieldByName(u"KdyVystaveno"_s);
     const double balance = Module().BankBalanceToDate(rada, fromItems, dateField->AsDate());
     MsgBoxInfo(AgendaCaption(), u"Zůstatek na účtu v dokladové řadě %1 k %2:\r\n\r\n%3 %4 %5"_s.arg(
@@ -844,8 +841,8 @@ void TfmCBanka::EndStatusProgress(const QString& text)
 // --- the internal documents ----------------------------------------------------------------------------------
 
 TfmCIntDokl::TfmCIntDokl(QWidget* parent)
-    : TfmCDocWindow(InternalDecl(), Module().taIntDokl, Module().dsIntDokl, Module().taIntDoklSD,
-                    Module().dsIntDoklSD, parent)
+    : TfmCDocWindow(InternalDecl(), Module().taIntDokl, Module().dsIntDokl, Module().taIntDoklSD, Module().dsIntDoklSD,
+                    parent)
 {
     setObjectName(u"fmCIntDokl"_s);
     setWindowTitle(AgendaCaption());
@@ -934,7 +931,8 @@ TfmCIntDokl::TfmCIntDokl(QWidget* parent)
             &QAction::triggered, this, &TfmCDocWindow::ChangeGrid);
     AddSeparator();
     AddDocumentCommands(
-        *this, [this](const QString& n, const QString& c, const QString& h, const QKeySequence& k) {
+        *this,
+        [this](const QString& n, const QString& c, const QString& h, const QKeySequence& k) {
             return AddCommand(n, c, h, k);
         },
         [this] { AddSeparator(); });
@@ -974,10 +972,10 @@ void TfmCIntDokl::AdaptLayout()
     }
     SetColumns(FDBGrid1(), {u"Doklad"_s, u"KdyVystaveno"_s, u"Druh"_s, u"Text"_s, u"CastkaVlastni"_s, u"UcetMD"_s,
                             u"UcetD"_s, u"Poznamka"_s});
-    SetColumns(FDBGrid2(), {u"Text"_s, u"CastkaVlastni"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s,
-                            u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"UcetMD"_s, u"UcetD"_s,
-                            u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
-                            u"Poznamka"_s});
+    SetColumns(FDBGrid2(),
+               {u"Text"_s, u"CastkaVlastni"_s, u"DatumDPH"_s, u"TypDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s,
+                u"DPHs"_s, u"BezDane"_s, u"ZpracovatDPH"_s, u"UcetMD"_s, u"UcetD"_s, u"Stredisko"_s, u"Vykon"_s,
+                u"Zakazka"_s, u"ZpusobUctovani"_s, u"Uctovano"_s, u"Poznamka"_s});
 }
 
 QWidget* TfmCIntDokl::FocusAfterLookup(QWidget* looked)
@@ -1029,8 +1027,7 @@ void TfmCIntDokl::Renumber()
     TFTable& h = Header();
     if (!h.Active() || h.IsEmpty())
         return;
-    Module().RenumberInternalDocs(h.FieldByName(u"DoklRada"_s)->AsString(),
-                                  h.FieldByName(u"DoklCislo"_s)->AsString(),
+    Module().RenumberInternalDocs(h.FieldByName(u"DoklRada"_s)->AsString(), h.FieldByName(u"DoklCislo"_s)->AsString(),
                                   h.FieldByName(u"KdyUcPripad"_s)->AsDate());
     h.Refresh();
 }

@@ -42,8 +42,11 @@ QStringList RunFileDialog(QWidget* parent, const QString& title, const QString& 
 
 TWindowHBImportUi::TWindowHBImportUi(QWidget* parent, QString caption, QString dialogFilter, TBeginProgress begin,
                                      TEndProgress end)
-    : m_parent(parent), m_caption(std::move(caption)), m_dialogFilter(std::move(dialogFilter)),
-      m_begin(std::move(begin)), m_end(std::move(end))
+    : m_parent(parent),
+      m_caption(std::move(caption)),
+      m_dialogFilter(std::move(dialogFilter)),
+      m_begin(std::move(begin)),
+      m_end(std::move(end))
 {
 }
 
@@ -106,8 +109,8 @@ homebanking::THBOrderExportUi::TNumber TWindowHBOrderExportUi::AskNumber(const Q
 
 QString TWindowHBOrderExportUi::ChooseSaveFile(const QString& folder, const QString& fileName, const QString& filter)
 {
-    const QStringList files = RunFileDialog(m_parent, u"Exportovat"_s, folder, filter, QFileDialog::AcceptSave,
-                                            fileName);
+    const QStringList files =
+        RunFileDialog(m_parent, u"Exportovat"_s, folder, filter, QFileDialog::AcceptSave, fileName);
     return files.isEmpty() ? QString() : files.first();
 }
 
@@ -119,8 +122,8 @@ bool ExportOrderToHomebanking(QWidget* window, const QString& caption, const QSt
     if (!dmC)
         return false;
     TWindowHBOrderExportUi ui(window, caption);
-    return homebanking::THBOrderExport(*dmC, ui).ExportToHomebanking(doklRada, doklCislo,
-                                                                     QDateTime::currentDateTime(), exportDir);
+    return homebanking::THBOrderExport(*dmC, ui).ExportToHomebanking(doklRada, doklCislo, QDateTime::currentDateTime(),
+                                                                     exportDir);
 }
 
 }  // namespace pelorn::documents::forms

@@ -66,12 +66,12 @@ void TSettlementDialogs::AskDate(const QString& title, const QString& prompt, QD
     shell::AskValueDate(title, {shell::TDlgButton::OK}, shell::TDlgButton::OK, shell::TDlgButton::OK, prompt, value);
 }
 
-bool TSettlementDialogs::AskDatePair(const QString& title, const QString& prompt1, const QString& prompt2,
-                                     QDate& from, QDate& to)
+bool TSettlementDialogs::AskDatePair(const QString& title, const QString& prompt1, const QString& prompt2, QDate& from,
+                                     QDate& to)
 {
     return shell::AskValueDatePair(title, {shell::TDlgButton::OK, shell::TDlgButton::Cancel}, shell::TDlgButton::OK,
-                                   shell::TDlgButton::Cancel, prompt1, from, prompt2, to) ==
-           shell::TDlgButtonResult(shell::TDlgButton::OK);
+                                   shell::TDlgButton::Cancel, prompt1, from, prompt2,
+                                   to) == shell::TDlgButtonResult(shell::TDlgButton::OK);
 }
 
 void TSettlementDialogs::AskInt(const QString& title, const QString& prompt, int& value)
@@ -253,12 +253,12 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
     SetEditingAids();
 
     // The functions.
-    const auto bind = [this](const QString& name, const QString& caption, const QString& hint,
-                             const QKeySequence& key, void (TfmCPZ::*slot)()) {
+    const auto bind = [this](const QString& name, const QString& caption, const QString& hint, const QKeySequence& key,
+                             void (TfmCPZ::*slot)()) {
         connect(AddCommand(name, caption, hint, key), &QAction::triggered, this, slot);
     };
-    bind(u"miZobrazitPlatby"_s, u"&Provedené úhrady"_s, u"Zobrazí úhrady vybraného dokladu"_s,
-         QKeySequence(Qt::Key_F7), &TfmCPZ::ShowPayments);
+    bind(u"miZobrazitPlatby"_s, u"&Provedené úhrady"_s, u"Zobrazí úhrady vybraného dokladu"_s, QKeySequence(Qt::Key_F7),
+         &TfmCPZ::ShowPayments);
     bind(u"miSouvisejiciPZ"_s, u"&Související pohledávky a závazky"_s,
          u"Zobrazí záznamy se stejným souvisejícím dokladem"_s, {}, &TfmCPZ::ShowRelatedRecords);
     bind(u"miOpakovaneZaznamy"_s, u"Op&akování záznamu"_s,
@@ -307,8 +307,7 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
 
 TfmCPZ::~TfmCPZ() = default;
 
-QAction* TfmCPZ::AddCommand(const QString& name, const QString& caption, const QString& hint,
-                            const QKeySequence& key)
+QAction* TfmCPZ::AddCommand(const QString& name, const QString& caption, const QString& hint, const QKeySequence& key)
 {
     QAction* action = NewFunctionCommand(this, pmEditor()->FunctionsMenu(), name, caption, hint, key);
     m_commands[name] = action;
@@ -361,8 +360,7 @@ void TfmCPZ::FormCreate()
     FDBGrid1()->OnDefaultDBValue = fill;
     for (TFDBEdit* e : findChildren<TFDBEdit*>())
         e->OnDefaultDBValue = fill;
-    FDBGrid1()->OnCalcCellColor = [this](TFDBGrid* grid, int, int row, bool& highlighted, bool,
-                                         QColor& background) {
+    FDBGrid1()->OnCalcCellColor = [this](TFDBGrid* grid, int, int row, bool& highlighted, bool, QColor& background) {
         if (highlighted)
             return;
         bool silver = false, grey = false, strike = false;
@@ -385,8 +383,9 @@ void TfmCPZ::FormCreate()
     if (const int height = std::exchange(m_storedBoxHeight, -1); height > 0)
         SetTopPanelHeight(height);
     // The list's columns in their order; the rest hidden.
-    const QStringList columns{u"DokladS"_s, u"KdyVystaveno"_s, u"Text"_s, u"Firma"_s, u"CelkemVlastni"_s,
-                              u"CaKUhrade"_s, u"CaStavUhrad"_s, u"DatumSpl"_s, u"VarSym"_s, u"Mena"_s, u"Celkem"_s};
+    const QStringList columns{u"DokladS"_s,       u"KdyVystaveno"_s, u"Text"_s,        u"Firma"_s,
+                              u"CelkemVlastni"_s, u"CaKUhrade"_s,    u"CaStavUhrad"_s, u"DatumSpl"_s,
+                              u"VarSym"_s,        u"Mena"_s,         u"Celkem"_s};
     TFDBGrid* grid = FDBGrid1();
     for (int c = 0; c < grid->ColumnCount(); ++c)
         if (TField* f = grid->ColumnField(c))
@@ -439,8 +438,8 @@ void TfmCPZ::RowColours(bool& silver, bool& lightGrey, bool& strikeOut)
     else if (strikeOut || t.FieldByName(u"UhrazenoVse"_s)->AsBoolean())
         silver = true;
     else if (!inserting && filled)
-        lightGrey = t.FieldByName(u"Agenda"_s)->AsString() == u"PF"_s ||
-                    t.FieldByName(u"Agenda"_s)->AsString() == u"VF"_s;
+        lightGrey =
+            t.FieldByName(u"Agenda"_s)->AsString() == u"PF"_s || t.FieldByName(u"Agenda"_s)->AsString() == u"VF"_s;
 }
 
 void TfmCPZ::FirmaChanged()
@@ -480,8 +479,7 @@ void TfmCPZ::AdaptToFirma()
     TfmCDocWindow::AdaptSplitEdits(findChildren<TFDBEdit*>());
 }
 
-void TfmCPZ::MapLookupFields(const QString& formClass, TField* field, QString& registerFields,
-                             QString& callerFields)
+void TfmCPZ::MapLookupFields(const QString& formClass, TField* field, QString& registerFields, QString& callerFields)
 {
     // The company's own account gives its bank code and specific symbol too.
     if (field && dmC && field->DataSet() == &dmC->taPZ && field->FieldName() == u"BaUcet"_s &&
@@ -648,8 +646,7 @@ void TfmCPZ::UpdateCommands()
     Command(u"miPrvotniDokladFaktura"_s)->setEnabled(agenda == u"PF"_s || agenda == u"VF"_s);
     Command(u"miOpakovaneZaznamy"_s)->setEnabled(agenda != u"PF"_s && agenda != u"VF"_s);
     for (const char* name : {"miZuctovatZalohysDPH", "miZuctovatZalohyBezDPH", "miZuctovatRozdilyPlateb",
-                             "miZuctKurzVyrovnani", "miVzajemnyZapocet", "miZauctovani", "miOpenDenik",
-                             "miOductovat"})
+                             "miZuctKurzVyrovnani", "miVzajemnyZapocet", "miZauctovani", "miOpenDenik", "miOductovat"})
         Command(QString::fromLatin1(name))->setVisible(doubleEntry);
     for (const char* name : {"N1", "N2"})
         for (QAction* a : pmEditor()->FunctionsMenu()->actions())
@@ -680,8 +677,8 @@ TSettlementQuery TfmCPZ::PaymentsQuery() const
         "i.\"DoklRada\" AND h.\"DoklCislo\" = i.\"DoklCislo\" WHERE i.\"DokladS\" = :DokladS\r\nUNION ALL\r\n"
         "SELECT \"KdyUcPripad\", \"Celkem\", \"Doklad\", \"Klic\" FROM %7 WHERE \"DokladS\" = :DokladS AND "
         "\"Uhrada\" = :Uhrada\r\nORDER BY 1"_s.arg(name(u"CBANKAP.DB"_s), name(u"CBANKA.DB"_s), name(u"CPOKL.DB"_s),
-                                                    name(u"CPOKLSD.DB"_s), name(u"CINTDOKL.DB"_s),
-                                                    name(u"CINTDOKLSD.DB"_s), name(u"CDENIK.DB"_s));
+                                                   name(u"CPOKLSD.DB"_s), name(u"CINTDOKL.DB"_s),
+                                                   name(u"CINTDOKLSD.DB"_s), name(u"CDENIK.DB"_s));
     q.Params = {{u"DokladS"_s, dmC->taPZ.FieldByName(u"DokladS"_s)->AsString()}, {u"Uhrada"_s, true}};
     return q;
 }
@@ -690,10 +687,11 @@ TSettlementQuery TfmCPZ::RelatedQuery() const
 {
     db::Database& database = *dmC->taPZ.Database();
     TSettlementQuery q;
-    q.SqlText = u"SELECT \"DokladS\", \"KdyVystaveno\", \"CelkemVlastni\", \"Text\" FROM %1 WHERE \"DokladS\" <> "
-                ":DokladS AND (\"DokladS\" = :Souvisejici OR \"SouvisejiciDoklad\" = :DokladS OR (:Souvisejici <> '' "
-                "AND \"SouvisejiciDoklad\" = :Souvisejici)) ORDER BY \"KdyVystaveno\""_s.arg(
-                    db::quoteIdentifier(database.requireTable(u"CPZ.DB"_s)));
+    q.SqlText =
+        u"SELECT \"DokladS\", \"KdyVystaveno\", \"CelkemVlastni\", \"Text\" FROM %1 WHERE \"DokladS\" <> "
+        ":DokladS AND (\"DokladS\" = :Souvisejici OR \"SouvisejiciDoklad\" = :DokladS OR (:Souvisejici <> '' "
+        "AND \"SouvisejiciDoklad\" = :Souvisejici)) ORDER BY \"KdyVystaveno\""_s.arg(
+            db::quoteIdentifier(database.requireTable(u"CPZ.DB"_s)));
     q.Params = {{u"DokladS"_s, dmC->taPZ.FieldByName(u"DokladS"_s)->AsString()},
                 {u"Souvisejici"_s, dmC->taPZ.FieldByName(u"SouvisejiciDoklad"_s)->AsString()}};
     return q;
@@ -874,10 +872,7 @@ QWidget* FirstFocusable(std::initializer_list<QWidget*> controls)
     return nullptr;
 }
 
-QString PZString(const QString& field)
-{
-    return dmC->taPZ.FieldByName(field)->AsString();
-}
+QString PZString(const QString& field) { return dmC->taPZ.FieldByName(field)->AsString(); }
 
 // The issued-invoice headers of the invoicing module, when the program has it.
 TFTable* IssuedInvoiceHeaders()
@@ -930,8 +925,7 @@ void TfmCPZ::SetEditingAids()
     // No name and no second line: on past the address.
     Editor(u"FirmaJmeno"_s)->OnKeyEnterPress = [this](QWidget*, QWidget*& next) {
         if (PZString(u"FirmaNazev"_s).isEmpty() && PZString(u"FirmaJmeno"_s).isEmpty())
-            if (QWidget* target =
-                    FirstFocusable({Editor(u"DatumDPH"_s), Editor(u"Kurz"_s), Editor(u"FirmaUlice"_s)}))
+            if (QWidget* target = FirstFocusable({Editor(u"DatumDPH"_s), Editor(u"Kurz"_s), Editor(u"FirmaUlice"_s)}))
                 next = target;
     };
     // No VAT date: the VAT fields are skipped.
@@ -974,9 +968,10 @@ TSettlementQuery TfmCPZ::PartnerRecordsQuery() const
 {
     db::Database& database = *dmC->taPZ.Database();
     TSettlementQuery q;
-    q.SqlText = u"SELECT \"DokladS\", \"KdyVystaveno\", \"Text\", \"CelkemVlastni\" FROM %1 WHERE \"Firma\" = :Firma "
-                "AND \"DokladS\" <> :DokladS ORDER BY \"KdyVystaveno\""_s.arg(
-                    db::quoteIdentifier(database.requireTable(u"CPZ.DB"_s)));
+    q.SqlText =
+        u"SELECT \"DokladS\", \"KdyVystaveno\", \"Text\", \"CelkemVlastni\" FROM %1 WHERE \"Firma\" = :Firma "
+        "AND \"DokladS\" <> :DokladS ORDER BY \"KdyVystaveno\""_s.arg(
+            db::quoteIdentifier(database.requireTable(u"CPZ.DB"_s)));
     q.Params = {{u"Firma"_s, PZString(u"Firma"_s)}, {u"DokladS"_s, PZString(u"DokladS"_s)}};
     return q;
 }
@@ -1053,11 +1048,10 @@ bool TfmCPZ::EditFieldByCalculator(TField* field)
 
 void TfmCPZ::ApplyTemplateText(const QString& text)
 {
-    ApplyTemplateTextKeeping(text, {u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"KdyVystaveno"_s,
-                                    u"KdyUcPripad"_s, u"DatumSpl"_s, u"VarSym"_s, u"ParZnak"_s, u"Uhrazeno"_s,
-                                    u"UhrazVlastni"_s, u"UhrazenoDrive"_s, u"UhrazenoDriveVlastni"_s,
-                                    u"UhrazenoVse"_s, u"DatumPoslUhrady"_s, u"DatumPrvniUhrady"_s, u"Uctovano"_s,
-                                    u"Stornovano"_s});
+    ApplyTemplateTextKeeping(text, {u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
+                                    u"DatumSpl"_s, u"VarSym"_s, u"ParZnak"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
+                                    u"UhrazenoDrive"_s, u"UhrazenoDriveVlastni"_s, u"UhrazenoVse"_s,
+                                    u"DatumPoslUhrady"_s, u"DatumPrvniUhrady"_s, u"Uctovano"_s, u"Stornovano"_s});
 }
 
 // --- recurring copies ----------------------------------------------------------------------------------
@@ -1114,8 +1108,8 @@ bool TfmCPZ::eventFilter(QObject* watched, QEvent* event)
     if (m_creatingCopies) {
         const QEvent::Type type = event->type();
         auto* widget = qobject_cast<QWidget*>(watched);
-        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) &&
-            widget && (widget == this || isAncestorOf(widget))) {
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) && widget &&
+            (widget == this || isAncestorOf(widget))) {
             if (type == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
                 m_copiesInterrupted = true;
             return true;
@@ -1143,7 +1137,10 @@ void TfmCPZ::MarkIssuedInvoices()
     struct TBack {
         TFTable& Table;
         dataset::TBookmark Position;
-        ~TBack() { dataset::GuardedCall([this] { Table.GotoBookmark(Position); }); }
+        ~TBack()
+        {
+            dataset::GuardedCall([this] { Table.GotoBookmark(Position); });
+        }
     } back{t, t.GetBookmark()};
     if (!invoices->Active())
         invoices->Open();
@@ -1152,8 +1149,8 @@ void TfmCPZ::MarkIssuedInvoices()
     for (bool on = marks.First(); on; on = marks.Next()) {
         const QString rada = PZString(u"DoklSRada"_s), cislo = PZString(u"DoklSCislo"_s);
         if (!invoices->Locate(u"DoklSRada;DoklSCislo"_s, QVariantList{rada, cislo})) {
-            MsgBoxWarning(windowTitle(), u"Nelze najít fakturu "_s + rada + cislo +
-                                             u". Nastav ve fakturaci Vše a spusť znovu."_s);
+            MsgBoxWarning(windowTitle(),
+                          u"Nelze najít fakturu "_s + rada + cislo + u". Nastav ve fakturaci Vše a spusť znovu."_s);
             break;
         }
         invoices->MarkedRows().ToggleMark();

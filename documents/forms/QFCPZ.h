@@ -18,7 +18,7 @@ class QScrollArea;
 namespace pelorn {
 class TFDBEdit;
 class TMarkedRows;
-}
+}  // namespace pelorn
 namespace pelorn::ledger {
 class TfmZauctovani;
 }
@@ -157,8 +157,7 @@ protected:
     void FormDestroy() override;
 
 private:
-    QAction* AddCommand(const QString& name, const QString& caption, const QString& hint,
-                        const QKeySequence& key);
+    QAction* AddCommand(const QString& name, const QString& caption, const QString& hint, const QKeySequence& key);
     void NavigatorChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous);
     std::vector<TPZKey> MarkedKeys();
     TPZKey CurrentKey() const;

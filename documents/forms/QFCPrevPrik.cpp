@@ -93,8 +93,8 @@ TfmCPrevPrik::TfmCPrevPrik(QWidget* parent)
                        u"Přepnout mezi zobrazením seznamu  dokladů a položkami dokladu"_s, QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, &TfmCDocWindow::ChangeGrid);
     AddSeparator();
-    QAction* exportHB = AddCommand(u"miExportHB"_s, u"&Homebanking"_s,
-                                   u"Export příkazu k úhradě do souboru (KPC) pro homebanking."_s);
+    QAction* exportHB =
+        AddCommand(u"miExportHB"_s, u"&Homebanking"_s, u"Export příkazu k úhradě do souboru (KPC) pro homebanking."_s);
     connect(exportHB, &QAction::triggered, this, &TfmCPrevPrik::ExportHB);
     connect(m_btExportHB, &QPushButton::clicked, this, &TfmCPrevPrik::ExportHB);
 }
@@ -103,14 +103,15 @@ void TfmCPrevPrik::AdaptLayout()
 {
     SetTopPanelHeight(170);
     SetColumns(FDBGrid1(), {u"Doklad"_s, u"Datum"_s, u"DatumSpl"_s, u"PocetPolozek"_s, u"Celkem"_s, u"Poznamka"_s});
-    SetColumns(FDBGrid2(), {u"DokladS"_s, u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"Castka"_s, u"VarSym"_s,
-                            u"KonSym"_s, u"SpecSym"_s, u"Zprava"_s, u"Poznamka"_s});
+    SetColumns(FDBGrid2(), {u"DokladS"_s, u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"Castka"_s, u"VarSym"_s, u"KonSym"_s,
+                            u"SpecSym"_s, u"Zprava"_s, u"Poznamka"_s});
 }
 
 void TfmCPrevPrik::CloseIfNoAccess()
 {
     TfmCDocWindow::CloseIfNoAccess();
-    const bool allowed = data::CurrentUser && data::CurrentUser->HasRight(DocumentAgenda("TfmCPrevPrik").Entity, kExportRight);
+    const bool allowed =
+        data::CurrentUser && data::CurrentUser->HasRight(DocumentAgenda("TfmCPrevPrik").Entity, kExportRight);
     m_btExportHB->setVisible(allowed);
     if (QAction* a = Command(u"miExportHB"_s))
         a->setVisible(allowed);
@@ -139,23 +140,23 @@ void TfmCPrevPrik::NavigatorChangeDone()
 int TfmCPrevPrik::GetTabImageIndex(int index)
 {
     switch (index) {
-    case 1:
-        return Header().Active() && !Header().IsEmpty() && Header().FieldByName(u"PocetPolozek"_s)->AsInteger() > 0
-                   ? 6
-                   : 7;
-    case 2:
-        return 10;
-    default:
-        return -1;
+        case 1:
+            return Header().Active() && !Header().IsEmpty() && Header().FieldByName(u"PocetPolozek"_s)->AsInteger() > 0
+                       ? 6
+                       : 7;
+        case 2:
+            return 10;
+        default:
+            return -1;
     }
 }
 
 void TfmCPrevPrik::ReadSettings(TExIniFile& ini)
 {
     TfmCDocWindow::ReadSettings(ini);
-    m_nazevUctu = ini.ReadString(GetIniSection(), u"NazevUctu"_s,
-                                 ledger::dmL && ledger::dmL->IsFirmaOpen() ? ledger::dmL->GetMainFirmaUctNazevUctu()
-                                                                           : QString());
+    m_nazevUctu =
+        ini.ReadString(GetIniSection(), u"NazevUctu"_s,
+                       ledger::dmL && ledger::dmL->IsFirmaOpen() ? ledger::dmL->GetMainFirmaUctNazevUctu() : QString());
     m_exportDir = ini.ReadString(GetIniSection(), u"ExportDir"_s, QString());
 }
 
@@ -218,9 +219,9 @@ bool TfmCPrevPrik::OpenFieldLookup()
     const TSettlementQuery query = TPZSettlements::PartnerAccountsQuery(*Items().Database(), firma);
     shell::TRecordListQuery q{Items().Database(), query.SqlText, query.Params};
     QVariantList row;
-    const QString title = u"Vyberte účet firmy"_s + u" %1 %2"_s.arg(
-                                                      firma, ledger::dmL ? ledger::dmL->LookupAdresyNazevInformativni(firma)
-                                                                         : QString());
+    const QString title =
+        u"Vyberte účet firmy"_s +
+        u" %1 %2"_s.arg(firma, ledger::dmL ? ledger::dmL->LookupAdresyNazevInformativni(firma) : QString());
     if (shell::SelectFromRecordList(title, q, {&Items()}, false, row))
         TakePartnerAccount(row);
     return true;
@@ -231,8 +232,9 @@ QString TfmCPrevPrik::GetRecordAsTemplate() { return TfmCDocWindow::GetRecordAsT
 void TfmCPrevPrik::ApplyTemplateText(const QString& text)
 {
     if (!text.startsWith(u'@') && !Header().MasterSource()) {
-        MsgBoxWarning(AgendaCaption(), u"Nový příkaz podle vzoru lze uložit pouze do konkrétní řady dokladů. Vyberte "
-                                       u"řadu v obsahu (Alt+B)."_s);
+        MsgBoxWarning(AgendaCaption(),
+                      u"Nový příkaz podle vzoru lze uložit pouze do konkrétní řady dokladů. Vyberte "
+                      u"řadu v obsahu (Alt+B)."_s);
         return;
     }
     TfmCDocWindow::ApplyTemplateText(text);
@@ -246,8 +248,7 @@ QString TfmCPrevPrik::GetTemplateDefaultName()
         const QString zprava = Items().FieldByName(u"Zprava"_s)->AsString();
         return u"položka "_s + (poznamka.isEmpty() && !zprava.isEmpty() ? zprava : poznamka);
     }
-    return Header().Active() && !Header().IsEmpty() ? Header().FieldByName(u"ProVnitPotreby"_s)->AsString()
-                                                    : QString();
+    return Header().Active() && !Header().IsEmpty() ? Header().FieldByName(u"ProVnitPotreby"_s)->AsString() : QString();
 }
 
 bool TfmCPrevPrik::SaveTemplate(const QString& name, const QString& text)
@@ -289,8 +290,9 @@ void TfmCPrevPrik::DataImport()
         options.MasterVisible = true;
         options.MasterCaption = u"Položky k aktuálnímu příkazu"_s;
         options.MasterDefault = true;
-        options.MasterHint = u"Zaškrtnutím umožníte importovat záznamy pouze k aktuálnímu příkazu, jinak proběhne "
-                             u"import do všech příkazů"_s;
+        options.MasterHint =
+            u"Zaškrtnutím umožníte importovat záznamy pouze k aktuálnímu příkazu, jinak proběhne "
+            u"import do všech příkazů"_s;
     } else {
         for (const QString& name : {u"Datum"_s, u"DatumSpl"_s, u"BaUcet"_s, u"KodBanky"_s})
             options.RequiredFields.push_back(table->FieldByName(name));

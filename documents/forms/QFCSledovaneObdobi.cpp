@@ -75,7 +75,7 @@ TfmCSledovaneObdobi::TfmCSledovaneObdobi(QWidget* parent)
     auto* panel = new QGroupBox(this);
     panel->setObjectName(u"paObdobi"_s);
     auto* grid = new QGridLayout(panel);
-    static const char* const months[] = {"&leden",  "&únor",     "&březen", "&duben",  "&květen",    "&červen",
+    static const char* const months[] = {"&leden",    "&únor",  "&březen", "&duben", "&květen",   "&červen",
                                          "č&ervenec", "&srpen", "z&áří",   "&říjen", "&listopad", "&prosinec"};
     for (int m = 1; m <= 12; ++m) {
         QRadioButton* radio = NewRadio(panel, u"rb%1"_s.arg(m), QString::fromUtf8(months[m - 1]));

@@ -53,22 +53,20 @@ TfmCUzavOp::TfmCUzavOp(QWidget* parent) : TfmAbsDbNvg(parent)
     for (TFDBEdit* e : {text, note})
         connect(e, &QLineEdit::textEdited, e, [e] { ledger::AutoCompleteEditFromTexty(e); });
     connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
-    connect(twNavig(), &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
-        if (NavigatorUpdating || IsLoadingOrDestroying())
-            return;
-        if (!ledger::NavigatorDoklRadyChange(this, current, &dmC->dsUzavOp)) {
-            NavigatorUpdating = true;
-            twNavig()->setCurrentItem(previous);
-            NavigatorUpdating = false;
-        }
-        InvalidateStatusBar();
-    });
+    connect(twNavig(), &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
+                if (NavigatorUpdating || IsLoadingOrDestroying())
+                    return;
+                if (!ledger::NavigatorDoklRadyChange(this, current, &dmC->dsUzavOp)) {
+                    NavigatorUpdating = true;
+                    twNavig()->setCurrentItem(previous);
+                    NavigatorUpdating = false;
+                }
+                InvalidateStatusBar();
+            });
 }
 
-void TfmCUzavOp::InitAccessEntity()
-{
-    m_accessEntity = data::FindAccessEntity(DocumentAgenda("TfmCUzavOp").Entity);
-}
+void TfmCUzavOp::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(DocumentAgenda("TfmCUzavOp").Entity); }
 
 void TfmCUzavOp::FormCreate()
 {
@@ -108,10 +106,7 @@ void TfmCUzavOp::RefreshNavigatorFor(TFTable* table)
         ledger::FillNavigatorWithAgendaDoklRady(this, u"UO"_s);
 }
 
-void TfmCUzavOp::NavigatorAction()
-{
-    ledger::ShowLDoklRadyForm();
-}
+void TfmCUzavOp::NavigatorAction() { ledger::ShowLDoklRadyForm(); }
 
 void TfmCUzavOp::ApplyTemplateText(const QString& text)
 {

@@ -75,8 +75,9 @@ bool THBImport::GetRadaHBSettings(const QString& series, THBSeriesSettings& s)
     if (!database || series.isEmpty())
         return false;
     SqlBuilder q;
-    q.raw(u"select "_s).identList({u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s, u"CestaKVypisu"_s,
-                                   u"PresunoutVypisPoZprac"_s, u"CestaProPresunVypisu"_s});
+    q.raw(u"select "_s)
+        .identList({u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s, u"CestaKVypisu"_s,
+                    u"PresunoutVypisPoZprac"_s, u"CestaProPresunVypisu"_s});
     q.raw(u" from "_s).ident(database->requireTable(u"LFIRMAUC.DB"_s)).raw(u" where "_s);
     q.append(SqlBuilder::equals({u"DoklRada"_s}, {series}));
     db::Statement st = database->prepare(q);
@@ -109,14 +110,16 @@ void THBImport::ImportHB(const QString& series, QString& importDir)
     }
     THBSeriesSettings settings;
     if (!GetRadaHBSettings(series, settings)) {
-        m_ui.Error(u"Dokladová řada %1 není přiřazena žádnému bankovnímu účtu, nebo nejsou nastaveny parametry pro "
-                   "homebanking. V Nastavení %2, v části Homebanking, přiřaďte řadu dokladů a nastavte parametry "
-                   "bankovním účtům, u nichž používáte homebanking."_s.arg(series, FirmaWord()));
+        m_ui.Error(
+            u"Dokladová řada %1 není přiřazena žádnému bankovnímu účtu, nebo nejsou nastaveny parametry pro "
+            "homebanking. V Nastavení %2, v části Homebanking, přiřaďte řadu dokladů a nastavte parametry "
+            "bankovním účtům, u nichž používáte homebanking."_s.arg(series, FirmaWord()));
         return;
     }
     if (!bankfiles::HasHBReader(settings.Format)) {
-        m_ui.Error(u"Import výpisů ve formátu %1 není k dispozici. Zvolte v Nastavení %2, v části Homebanking, jiný "
-                   "formát výpisů."_s.arg(settings.Format, FirmaWord()));
+        m_ui.Error(
+            u"Import výpisů ve formátu %1 není k dispozici. Zvolte v Nastavení %2, v části Homebanking, jiný "
+            "formát výpisů."_s.arg(settings.Format, FirmaWord()));
         return;
     }
     QString folder = FindSettingsFolder(settings.StatementFolder);
@@ -170,8 +173,9 @@ bool THBImport::MoveImportedFile(const QString& path, const QString& stored, QSt
 {
     const QString fileName = QFileInfo(path).fileName();
     const QString folder = FindSettingsFolder(stored);
-    const QString notMoved = u"Soubor %1 nebylo možné po importu přesunout do %2. Přesuňte jej ručně a zkontrolujte "
-                             "cesty v Nastavení %3, Homebanking."_s.arg(fileName, stored, FirmaWord());
+    const QString notMoved =
+        u"Soubor %1 nebylo možné po importu přesunout do %2. Přesuňte jej ručně a zkontrolujte "
+        "cesty v Nastavení %3, Homebanking."_s.arg(fileName, stored, FirmaWord());
     if (folder.isEmpty()) {
         message = notMoved;
         return false;
@@ -213,17 +217,18 @@ bool THBImport::ProcessHBFile(const QByteArray& bytes, const QString& fileName, 
         message = u"Soubor neobsahuje výpis z účtu"_s;
         return false;
     }
-    const THBParseResult parsed =
-        bankfiles::ParseHBFile(settings.Format, bytes, settings.Account, settings.BankCode);
+    const THBParseResult parsed = bankfiles::ParseHBFile(settings.Format, bytes, settings.Account, settings.BankCode);
     if (!parsed.Ok) {
-        const QString reason = parsed.Line > 0 ? u"řádek %1: %2"_s.arg(parsed.Line).arg(parsed.Message) : parsed.Message;
+        const QString reason =
+            parsed.Line > 0 ? u"řádek %1: %2"_s.arg(parsed.Line).arg(parsed.Message) : parsed.Message;
         message = u"Chyba při importu výpisu. %1"_s.arg(reason);
         return false;
     }
     const QString seriesAccount = bankfiles::HBComparableAccount(settings.Account);
     if (parsed.FileAccount != seriesAccount) {
-        message = u"Bankovní účet %1, přiřazený vybrané dokladové řadě, neodpovídá číslu účtu %2 v importovaném "
-                  "výpisu."_s.arg(settings.Account, ledger::DenormalizeBankAccountNumber(parsed.FileAccount));
+        message =
+            u"Bankovní účet %1, přiřazený vybrané dokladové řadě, neodpovídá číslu účtu %2 v importovaném "
+            "výpisu."_s.arg(settings.Account, ledger::DenormalizeBankAccountNumber(parsed.FileAccount));
         return false;
     }
     // Every statement of the series' account within the processed period.
@@ -232,8 +237,7 @@ bool THBImport::ProcessHBFile(const QByteArray& bytes, const QString& fileName, 
             return false;
     if (!CheckHBStatementDate(parsed.StatementDate, message))
         return false;
-    if (!CheckHBCurrencies(parsed, settings, message) ||
-        !ConfirmHBDiscrepancies(parsed, fileName, settings, message))
+    if (!CheckHBCurrencies(parsed, settings, message) || !ConfirmHBDiscrepancies(parsed, fileName, settings, message))
         return false;
     QString writeMessage;
     if (!WriteHBToStatements(parsed, fileName, settings, writeMessage)) {
@@ -252,9 +256,10 @@ bool THBImport::CheckHBStatementDate(const QDate& date, QString& message)
     }
     ledger::TdmL* l = ledger::dmL;
     if (l && l->CheckPeriod() && l->PeriodTo().isValid() && !l->IsDateInZpracovavaneObdobi(date)) {
-        message = u"Importovaný výpis ze dne %1 je mimo zpracovávané období (%2 - %3). Zpracovávané období můžete "
-                  "změnit v Nastavení"_s.arg(ShortDate(date), ShortDate(l->PeriodFrom().date()),
-                                            ShortDate(l->PeriodTo().date()));
+        message =
+            u"Importovaný výpis ze dne %1 je mimo zpracovávané období (%2 - %3). Zpracovávané období můžete "
+            "změnit v Nastavení"_s.arg(ShortDate(date), ShortDate(l->PeriodFrom().date()),
+                                       ShortDate(l->PeriodTo().date()));
         return false;
     }
     return true;
@@ -292,8 +297,9 @@ bool THBImport::CheckHBCurrencies(const THBParseResult& parsed, const THBSeriesS
             known << row.MenaCastky;
         }
         if (row.MenaCastky != seriesCurrency) {
-            message = u"%1: dokladová řada %2 je vedena v měně %3. Výpisy účtu v měně %4 importujte do dokladové "
-                      "řady v této měně."_s.arg(item, settings.Series, seriesCurrency, row.MenaCastky);
+            message =
+                u"%1: dokladová řada %2 je vedena v měně %3. Výpisy účtu v měně %4 importujte do dokladové "
+                "řady v této měně."_s.arg(item, settings.Series, seriesCurrency, row.MenaCastky);
             return false;
         }
     }
@@ -310,9 +316,9 @@ bool THBImport::ConfirmHBDiscrepancies(const THBParseResult& parsed, const QStri
             texts << bankfiles::HBDiscrepancyText(parsed, d);
     if (texts.isEmpty())
         return true;
-    if (m_ui.ConfirmUnreconciled(u"Zůstatky nebo obraty výpisů v souboru %1 nesouhlasí s jejich položkami:\r\n%2\r\n"
-                                 "Soubor je patrně neúplný nebo poškozený. Importovat jej přesto?"_s.arg(
-                                     fileName, texts.join(u"\r\n"_s))))
+    if (m_ui.ConfirmUnreconciled(
+            u"Zůstatky nebo obraty výpisů v souboru %1 nesouhlasí s jejich položkami:\r\n%2\r\n"
+            "Soubor je patrně neúplný nebo poškozený. Importovat jej přesto?"_s.arg(fileName, texts.join(u"\r\n"_s))))
         return true;
     message = u"Zůstatky nebo obraty výpisů nesouhlasí s jejich položkami, soubor nebyl importován.\r\n"_s +
               texts.join(u"\r\n"_s);
@@ -377,8 +383,8 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
         const QString existing = FindImportedStatement(rows, i, series);
         if (!existing.isEmpty() &&
             !m_ui.ConfirmReimport(u"Výpis ze dne %1 ze souboru %2 se zdá být již importován jako doklad %3 (stejné "
-                                  "datum, částky, směry a variabilní symboly). Importovat jej přesto znovu?"_s
-                                      .arg(ShortDate(rows[i].DatumVypisu), fileName, existing))) {
+                                  "datum, částky, směry a variabilní symboly). Importovat jej přesto znovu?"_s.arg(
+                                      ShortDate(rows[i].DatumVypisu), fileName, existing))) {
             message = u"Výpis ze dne %1 byl již importován jako doklad %2, soubor nebyl importován."_s.arg(
                 ShortDate(rows[i].DatumVypisu), existing);
             return false;
@@ -452,10 +458,10 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                     // that another station numbering in it waits.
                     const QString storedNext = ledger::dmL->LockNextDocumentNumber(series);
                     const QString nextNo = storedNext.isEmpty() ? u"0"_s : storedNext;
-                    const QString cislo = row.CisloVypisu.isEmpty()
-                                              ? nextNo
-                                              : nextNo.left(std::max<qsizetype>(0, nextNo.size() - 3)) +
-                                                    row.CisloVypisu;
+                    const QString cislo =
+                        row.CisloVypisu.isEmpty()
+                            ? nextNo
+                            : nextNo.left(std::max<qsizetype>(0, nextNo.size() - 3)) + row.CisloVypisu;
                     SqlBuilder exists;
                     exists.raw(u"select 1 from "_s).ident(headersTable).raw(u" where "_s);
                     exists.append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {series, cislo}));
@@ -464,7 +470,8 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                             row.CisloVypisu.isEmpty()
                                 ? u"Doklad %1, nastavený podle příštího čísla v seznamu dokladových řad, již existuje, "
                                   "zkontrolujte seznam dokladových řad nebo doklad nejprve smažte"_s.arg(series + cislo)
-                                : u"Doklad %1 již existuje, zkontrolujte nebo jej nejprve smažte"_s.arg(series + cislo)};
+                                : u"Doklad %1 již existuje, zkontrolujte nebo jej nejprve smažte"_s.arg(series +
+                                                                                                        cislo)};
                     headers.Append(cislo, storedNext, row.DatumVypisu, fileName);
                     headerWritten = true;
                     readAheadUntil = at + 1;
@@ -484,19 +491,19 @@ bool THBImport::WriteHBToStatements(const THBParseResult& parsed, const QString&
                 ++itemNo;
                 if (s_beforeItem)
                     s_beforeItem(itemNo);
-                detail::StoreImportedItem(
-                    c,
-                    {row.SmerPlatby, row.BaUcet, row.KodBanky, row.VS, row.KS, row.SS, row.Text, QString(), row.AV,
-                     row.MenaPlatby, row.Castka, row.CastkaPlatby, row.Kurz,
-                     row.DatumSpl.isValid() ? row.DatumSpl : row.DatumVypisu, row.DatumOdepsani},
-                    homeCurrency, &*batch);
+                detail::StoreImportedItem(c,
+                                          {row.SmerPlatby, row.BaUcet, row.KodBanky, row.VS, row.KS, row.SS, row.Text,
+                                           QString(), row.AV, row.MenaPlatby, row.Castka, row.CastkaPlatby, row.Kurz,
+                                           row.DatumSpl.isValid() ? row.DatumSpl : row.DatumVypisu, row.DatumOdepsani},
+                                          homeCurrency, &*batch);
                 if (itemNo >= nextItemsStatistics) {
                     nextItemsStatistics *= 2;
                     db::updateStatistics(database, u"CBANKAP.DB"_s);
                 }
                 if (row.Castka == 0.0 || row.SmerPlatby.isEmpty()) {
-                    const QString t = u"Při importu se vyskytla nezadaná částka nebo směr platby. Zkontrolujte "
-                                      "vytvořené výpisy."_s;
+                    const QString t =
+                        u"Při importu se vyskytla nezadaná částka nebo směr platby. Zkontrolujte "
+                        "vytvořené výpisy."_s;
                     if (!messages.contains(t))
                         messages << t;
                 }

@@ -24,12 +24,12 @@ namespace pelorn::documents::homebanking {
 // PouzivaHB off the format, the move flag and the move folder are empty.
 struct THBSeriesSettings {
     QString Series;
-    QString Account;         // BaUcet as stored
-    QString BankCode;        // KodBanky of the own account
-    QString Format;          // FormatHB
-    QString StatementFolder; // CestaKVypisu, "/" for "\"
-    bool Move = false;       // PresunoutVypisPoZprac
-    QString MoveFolder;      // CestaProPresunVypisu, "/" for "\"
+    QString Account;          // BaUcet as stored
+    QString BankCode;         // KodBanky of the own account
+    QString Format;           // FormatHB
+    QString StatementFolder;  // CestaKVypisu, "/" for "\"
+    bool Move = false;        // PresunoutVypisPoZprac
+    QString MoveFolder;       // CestaProPresunVypisu, "/" for "\"
 };
 
 // What the import asks of its user and tells them.
@@ -102,8 +102,7 @@ private:
     // A statement of the file that the series already holds (same date,
     // same items by amount, direction and variable symbol): its
     // designation, or empty.
-    QString FindImportedStatement(const std::vector<bankfiles::THBRow>& rows, size_t header,
-                                  const QString& series);
+    QString FindImportedStatement(const std::vector<bankfiles::THBRow>& rows, size_t header, const QString& series);
     bool MoveImportedFile(const QString& path, const QString& folder, QString& message);
 
     TdmC& m_module;

@@ -92,8 +92,7 @@ void StoreImportedItem(TdmC& module, const TImportedItem& item, bool homeCurrenc
     if (!item.Poznamka.isEmpty())
         f(u"Poznamka"_s)->SetValue(item.Poznamka);
     if (!item.AV.isEmpty())
-        f(u"Poznamka"_s)->SetValue(
-            ReplaceLeadingChars(u';', f(u"Poznamka"_s)->AsString() + u';' + item.AV, QChar(0)));
+        f(u"Poznamka"_s)->SetValue(ReplaceLeadingChars(u';', f(u"Poznamka"_s)->AsString() + u';' + item.AV, QChar(0)));
     if (!item.MenaCizi.isEmpty())
         f(u"MenaCizi"_s)->SetValue(item.MenaCizi);
     if (item.CastkaCizi)

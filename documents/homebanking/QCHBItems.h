@@ -12,7 +12,7 @@
 namespace pelorn::dataset {
 class TDataSet;
 class TDataSource;
-}
+}  // namespace pelorn::dataset
 
 // What the statement import and the postal-order import share: the
 // statements bound to their series and the items to their statement while

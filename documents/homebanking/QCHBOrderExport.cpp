@@ -60,8 +60,9 @@ bool THBOrderExport::ExportToHomebanking(const QString& doklRada, const QString&
     QString nazevUctu;
     {
         SqlBuilder q;
-        q.raw(u"select "_s).identList({u"DoklCislo"_s, u"BaUcet"_s, u"KodBanky"_s, u"NazevUctu"_s, u"DatumSpl"_s,
-                                       u"Celkem"_s, u"Inkaso"_s});
+        q.raw(u"select "_s)
+            .identList(
+                {u"DoklCislo"_s, u"BaUcet"_s, u"KodBanky"_s, u"NazevUctu"_s, u"DatumSpl"_s, u"Celkem"_s, u"Inkaso"_s});
         q.raw(u" from "_s).ident(s.requireTable(u"CPREPR.DB"_s)).raw(u" where "_s).append(key);
         db::Statement st = s.prepare(q);
         if (!st.next())
@@ -77,8 +78,9 @@ bool THBOrderExport::ExportToHomebanking(const QString& doklRada, const QString&
     std::vector<THBOrderItem> items;
     {
         SqlBuilder q;
-        q.raw(u"select "_s).identList({u"BaUcet"_s, u"KodBanky"_s, u"Castka"_s, u"VarSym"_s, u"KonSym"_s,
-                                       u"SpecSym"_s, u"Zprava"_s, u"Poznamka"_s, u"Firma"_s});
+        q.raw(u"select "_s)
+            .identList({u"BaUcet"_s, u"KodBanky"_s, u"Castka"_s, u"VarSym"_s, u"KonSym"_s, u"SpecSym"_s, u"Zprava"_s,
+                        u"Poznamka"_s, u"Firma"_s});
         q.raw(u" from "_s).ident(s.requireTable(u"CPREPRP.DB"_s)).raw(u" where "_s).append(key);
         q.raw(u" order by "_s).ident(u"Klic"_s);
         db::Statement st = s.prepare(q);
@@ -111,10 +113,10 @@ bool THBOrderExport::ExportToHomebanking(const QString& doklRada, const QString&
     bool used = false, found = false;
     {
         SqlBuilder q;
-        q.raw(u"select "_s).identList({u"PouzivaHB"_s, u"FormatHB"_s, u"ZkrNazev"_s, u"CisloKlienta"_s,
-                                       u"IntervalOd"_s, u"IntervalDo"_s, u"PevnaCastKlice"_s, u"CisloPobocky"_s,
-                                       u"CisloStanice"_s, u"IdentPorizovatele"_s, u"CestaProPP"_s,
-                                       u"CestaKeKomunikSW"_s});
+        q.raw(u"select "_s)
+            .identList({u"PouzivaHB"_s, u"FormatHB"_s, u"ZkrNazev"_s, u"CisloKlienta"_s, u"IntervalOd"_s,
+                        u"IntervalDo"_s, u"PevnaCastKlice"_s, u"CisloPobocky"_s, u"CisloStanice"_s,
+                        u"IdentPorizovatele"_s, u"CestaProPP"_s, u"CestaKeKomunikSW"_s});
         q.raw(u" from "_s).ident(s.requireTable(u"LFIRMAUC.DB"_s)).raw(u" where "_s);
         q.append(SqlBuilder::equals({u"BaUcet"_s, u"KodBanky"_s}, {order.BaUcet, order.KodBanky}));
         db::Statement st = s.prepare(q);
@@ -122,8 +124,8 @@ bool THBOrderExport::ExportToHomebanking(const QString& doklRada, const QString&
             found = true;
             used = !st.isNull(0) && st.boolean(0);
             format = st.text(1).trimmed();
-            settings = {st.text(2), st.text(3), st.text(4), st.text(5), st.text(6), st.text(7), st.text(8),
-                        st.text(9), QString()};
+            settings = {st.text(2), st.text(3), st.text(4), st.text(5), st.text(6),
+                        st.text(7), st.text(8), st.text(9), QString()};
             folder = st.text(10);
             program = st.text(11);
         }
@@ -136,8 +138,9 @@ bool THBOrderExport::ExportToHomebanking(const QString& doklRada, const QString&
         return false;
     }
     if (!used) {
-        m_ui.Info(u"Není nastaveno použití bankovního účtu %1 pro homebanking. Vyplňte parametry pro homebanking v "
-                  "nastavení %2 a zaškrtněte, že se má účet používat pro homebanking."_s.arg(nazevUctu, firmaWord));
+        m_ui.Info(
+            u"Není nastaveno použití bankovního účtu %1 pro homebanking. Vyplňte parametry pro homebanking v "
+            "nastavení %2 a zaškrtněte, že se má účet používat pro homebanking."_s.arg(nazevUctu, firmaWord));
         return false;
     }
     const QDate today = now.date();
@@ -156,8 +159,8 @@ bool THBOrderExport::ExportToHomebanking(const QString& doklRada, const QString&
     bankfiles::THBOrderAnswers answers;
     const bool abo = bankfiles::HBOrderExtension(format) == u"KPC"_s;
     if (abo && order.KodBanky == u"0100"_s) {
-        const THBOrderExportUi::TNumber n = m_ui.AskNumber(
-            u"Zadejte"_s, u"Číslo účetního souboru (pořadí příkazu k úhradě v rámci dne)"_s, 1);
+        const THBOrderExportUi::TNumber n =
+            m_ui.AskNumber(u"Zadejte"_s, u"Číslo účetního souboru (pořadí příkazu k úhradě v rámci dne)"_s, 1);
         if (n.Confirmed)
             answers.AccountingFileNumber = n.Value;
     } else if (format == u"MBEST"_s)

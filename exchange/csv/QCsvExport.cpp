@@ -78,12 +78,12 @@ QByteArray EncodeLine(const QString& line, const std::vector<TField*>& fields, c
             const qsizetype at = FirstCharWithoutWindows1250(text);
             if (at < 0)
                 continue;
-            const QString where = recordNo == 0 ? QStringLiteral("v záhlaví souboru")
-                                                : QStringLiteral("v záznamu %1").arg(recordNo);
-            throw ECsvExportError(QStringLiteral("Znak \"%1\" údaje %2 %3 nelze zapsat v kódování windows-1250.\n"
-                                                 "Zvolte kódování UTF-8.")
-                                      .arg(text.mid(at, text.at(at).isHighSurrogate() ? 2 : 1), field->DisplayLabel(),
-                                           where));
+            const QString where =
+                recordNo == 0 ? QStringLiteral("v záhlaví souboru") : QStringLiteral("v záznamu %1").arg(recordNo);
+            throw ECsvExportError(
+                QStringLiteral("Znak \"%1\" údaje %2 %3 nelze zapsat v kódování windows-1250.\n"
+                               "Zvolte kódování UTF-8.")
+                    .arg(text.mid(at, text.at(at).isHighSurrogate() ? 2 : 1), field->DisplayLabel(), where));
         }
     }
     return EncodeCsvText(line, format.CodePage, atFileStart);
@@ -92,7 +92,8 @@ QByteArray EncodeLine(const QString& line, const std::vector<TField*>& fields, c
 }  // namespace
 
 int ExportCsvRows(dataset::TDataSet& dataSet, const std::vector<TField*>& fields, const TCsvExportFormat& format,
-                  const QString& fileName, const std::function<void(int)>& onRecord, const std::function<bool()>& onStop)
+                  const QString& fileName, const std::function<void(int)>& onRecord,
+                  const std::function<bool()>& onStop)
 {
     auto* table = dynamic_cast<dataset::TTable*>(&dataSet);
     auto* program = dynamic_cast<TFTable*>(&dataSet);
@@ -118,7 +119,8 @@ int ExportCsvRows(dataset::TDataSet& dataSet, const std::vector<TField*>& fields
             throw ECsvExportError(QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(fileName, file.errorString()));
         const auto write = [&](const QByteArray& bytes) {
             if (file.write(bytes) != bytes.size())
-                throw ECsvExportError(QStringLiteral("Chyba při zápisu do souboru %1: %2").arg(fileName, file.errorString()));
+                throw ECsvExportError(
+                    QStringLiteral("Chyba při zápisu do souboru %1: %2").arg(fileName, file.errorString()));
         };
         write(EncodeLine(BuildCsvHeaderLine(fields, format.Separator, format.Delimiter), fields, format, true, 0));
         if (marked)
@@ -127,8 +129,8 @@ int ExportCsvRows(dataset::TDataSet& dataSet, const std::vector<TField*>& fields
             dataSet.First();
         while (marked ? !program->EofMarked() : !dataSet.Eof()) {
             ++written;
-            write(EncodeLine(BuildCsvDataLine(fields, format.Mode, format.Separator, format.Delimiter), fields, format, false,
-                             written));
+            write(EncodeLine(BuildCsvDataLine(fields, format.Mode, format.Separator, format.Delimiter), fields, format,
+                             false, written));
             if (marked)
                 program->NextMarked();
             else
@@ -142,7 +144,8 @@ int ExportCsvRows(dataset::TDataSet& dataSet, const std::vector<TField*>& fields
             }
         }
         if (!file.commit())
-            throw ECsvExportError(QStringLiteral("Chyba při zápisu do souboru %1: %2").arg(fileName, file.errorString()));
+            throw ECsvExportError(
+                QStringLiteral("Chyba při zápisu do souboru %1: %2").arg(fileName, file.errorString()));
     } catch (...) {
         restore();
         throw;

@@ -71,8 +71,8 @@ QString DefaultCsvFileName(dataset::TDataSet& dataSet);
 // the export ended. Raises ECsvExportError when a value cannot be written
 // in the code page (the record's position and the field's label named)
 // or the file cannot be written.
-int ExportCsvRows(dataset::TDataSet& dataSet, const std::vector<dataset::TField*>& fields, const TCsvExportFormat& format,
-                  const QString& fileName, const std::function<void(int)>& onRecord = {},
-                  const std::function<bool()>& onStop = {});
+int ExportCsvRows(dataset::TDataSet& dataSet, const std::vector<dataset::TField*>& fields,
+                  const TCsvExportFormat& format, const QString& fileName,
+                  const std::function<void(int)>& onRecord = {}, const std::function<bool()>& onStop = {});
 
 }  // namespace pelorn::exchange::csv

@@ -54,10 +54,7 @@ public:
 // is kept as the reason the line failed.
 class TLineGuard : public TMsgBoxHandler, public data::TErrorWarningListView {
 public:
-    TLineGuard()
-        : m_boxes(SetMsgBoxHandler(this)), m_view(data::SetErrorWarningListView(this))
-    {
-    }
+    TLineGuard() : m_boxes(SetMsgBoxHandler(this)), m_view(data::SetErrorWarningListView(this)) {}
     ~TLineGuard() override
     {
         SetMsgBoxHandler(m_boxes);
@@ -159,10 +156,7 @@ TGenUniqueField* TGenUniqueFields::FindField(const TField* field)
     return nullptr;
 }
 
-void TGenUniqueFields::ReadStartValues(data::TdmAbs& module)
-{
-    module.ReadUniqueMaxValues(m_table, m_generators);
-}
+void TGenUniqueFields::ReadStartValues(data::TdmAbs& module) { module.ReadUniqueMaxValues(m_table, m_generators); }
 
 void TGenUniqueFields::AdvanceValues(data::TdmAbs& module, bool all)
 {
@@ -183,7 +177,11 @@ void TGenUniqueFields::SetGeneratedValues(bool all)
 
 TCsvImportRun::TCsvImportRun(data::TdmAbs& module, TFTable& table, const QStringList& records,
                              std::vector<TImportPair>& columns, TCsvImportParams params)
-    : m_module(module), m_table(table), m_records(records), m_columns(columns), m_params(std::move(params)),
+    : m_module(module),
+      m_table(table),
+      m_records(records),
+      m_columns(columns),
+      m_params(std::move(params)),
       m_gen(table)
 {
 }
@@ -241,10 +239,11 @@ bool TCsvImportRun::CheckLinkFields()
             m_gen.Items(), [](const TGenUniqueField& i) { return i.IsMasterLink && i.Mapped; }, QStringLiteral(","));
         if (!names.isEmpty()) {
             const QString text =
-                QStringLiteral("Údaje: %1 \nslouží jako vazební údaje k záznamu v nadřízené tabulce.\nJejich hodnoty jsou "
-                               "určeny nadřízeným záznamem a nelze je proto importovat.\nÚdaje nebudou importovány "
-                               "(chcete-li tyto údaje importovat zaškrtněte volbu\n%2 v záložce Nastavení).\n\nChcete "
-                               "pokračovat?")
+                QStringLiteral(
+                    "Údaje: %1 \nslouží jako vazební údaje k záznamu v nadřízené tabulce.\nJejich hodnoty jsou "
+                    "určeny nadřízeným záznamem a nelze je proto importovat.\nÚdaje nebudou importovány "
+                    "(chcete-li tyto údaje importovat zaškrtněte volbu\n%2 v záložce Nastavení).\n\nChcete "
+                    "pokračovat?")
                     .arg(names, m_params.MasterCaption);
             if (MsgBoxQuestion(QString(), text, MB_YESNO | MB_DEFBUTTON2) != IDYES)
                 return false;
@@ -272,13 +271,16 @@ bool TCsvImportRun::ConfirmGeneratedValues(bool linksExcluded)
 {
     const QString names = JoinLabels(
         m_gen.Items(),
-        [linksExcluded](const TGenUniqueField& i) { return i.IsUnique && !i.Mapped && !(linksExcluded && i.IsMasterLink); },
+        [linksExcluded](const TGenUniqueField& i) {
+            return i.IsUnique && !i.Mapped && !(linksExcluded && i.IsMasterLink);
+        },
         QStringLiteral(","));
     if (names.isEmpty())
         return true;
-    const QString text = QStringLiteral("Údaje: %1 \nmusí v každém záznamu obsahovat jednoznačnou hodnotu,\nale není "
-                                        "do nich importována žádná hodnota.\nProgram použije pro tyto údaje vlastní "
-                                        "vygenerované hodnoty.\n\nChcete pokračovat?")
+    const QString text = QStringLiteral(
+                             "Údaje: %1 \nmusí v každém záznamu obsahovat jednoznačnou hodnotu,\nale není "
+                             "do nich importována žádná hodnota.\nProgram použije pro tyto údaje vlastní "
+                             "vygenerované hodnoty.\n\nChcete pokračovat?")
                              .arg(names);
     return MsgBoxQuestion(QString(), text, MB_YESNO | MB_DEFBUTTON2) == IDYES;
 }
@@ -453,8 +455,9 @@ bool TCsvImportRun::CountImportError()
         return true;
     const int answer = MsgBoxQuestion(
         QString(),
-        QStringLiteral("Počet chyb při importu již dosáhl %1\nChcete import přerušit?\n\nAno - import bude ukončen\nNe - "
-                       "import bude pokračovat\nStorno - import bude pokračovat bez dotazu")
+        QStringLiteral(
+            "Počet chyb při importu již dosáhl %1\nChcete import přerušit?\n\nAno - import bude ukončen\nNe - "
+            "import bude pokračovat\nStorno - import bude pokračovat bez dotazu")
             .arg(m_errorCount),
         MB_YESNOCANCEL);
     if (answer == IDYES)
@@ -504,54 +507,56 @@ bool TCsvImportRun::ImportLine(int lineNo)
     // The line collides with a stored record.
     *m_keyViolation = false;
     switch (m_params.Mode) {
-    case TCsvDuplicateMode::KeepOld:
-        AddLineError(lineNo, QStringLiteral("- v tabulce již existuje odpovídající záznam."));
-        return true;
-    case TCsvDuplicateMode::Overwrite: {
-        bool found = false;
-        try {
-            found = LocateByPrimaryKey(values);
-        } catch (const std::exception&) {
-            found = false;
-        }
-        if (!found) {
-            AddLineError(lineNo, QStringLiteral("- odpovídající záznam nebyl nalezen, hodnoty některých údajů (%1) jsou "
-                                                "duplicitní.")
+        case TCsvDuplicateMode::KeepOld:
+            AddLineError(lineNo, QStringLiteral("- v tabulce již existuje odpovídající záznam."));
+            return true;
+        case TCsvDuplicateMode::Overwrite: {
+            bool found = false;
+            try {
+                found = LocateByPrimaryKey(values);
+            } catch (const std::exception&) {
+                found = false;
+            }
+            if (!found) {
+                AddLineError(lineNo,
+                             QStringLiteral("- odpovídající záznam nebyl nalezen, hodnoty některých údajů (%1) jsou "
+                                            "duplicitní.")
+                                 .arg(MappedUniqueFieldNames()));
+                return true;
+            }
+            // An overwrite changes the mapped fields only: generated values
+            // are for new records, never for a stored one.
+            try {
+                m_table.Edit();
+                AssignRowValues(lineNo, values);
+                m_table.Post();
+                ++m_imported;
+                return false;
+            } catch (const std::exception& e) {
+                cancel();
+                if (*m_keyViolation)
+                    AddLineError(lineNo,
+                                 QStringLiteral("- odpovídající záznam byl nalezen, ale hodnoty některých údajů (%1) "
+                                                "jsou duplicitní.")
                                      .arg(MappedUniqueFieldNames()));
-            return true;
+                else
+                    AddLineError(lineNo, reasonOf(e));
+                return true;
+            }
         }
-        // An overwrite changes the mapped fields only: generated values
-        // are for new records, never for a stored one.
-        try {
-            m_table.Edit();
-            AssignRowValues(lineNo, values);
-            m_table.Post();
-            ++m_imported;
-            return false;
-        } catch (const std::exception& e) {
-            cancel();
-            if (*m_keyViolation)
-                AddLineError(lineNo, QStringLiteral("- odpovídající záznam byl nalezen, ale hodnoty některých údajů (%1) "
-                                                    "jsou duplicitní.")
-                                         .arg(MappedUniqueFieldNames()));
-            else
+        case TCsvDuplicateMode::CreateNew:
+            try {
+                m_table.Insert();
+                AssignRowValues(lineNo, values);
+                m_gen.SetGeneratedValues(true);
+                m_table.Post();
+                stored(true);
+                return false;
+            } catch (const std::exception& e) {
+                cancel();
                 AddLineError(lineNo, reasonOf(e));
-            return true;
-        }
-    }
-    case TCsvDuplicateMode::CreateNew:
-        try {
-            m_table.Insert();
-            AssignRowValues(lineNo, values);
-            m_gen.SetGeneratedValues(true);
-            m_table.Post();
-            stored(true);
-            return false;
-        } catch (const std::exception& e) {
-            cancel();
-            AddLineError(lineNo, reasonOf(e));
-            return true;
-        }
+                return true;
+            }
     }
     return false;
 }

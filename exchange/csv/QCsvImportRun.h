@@ -110,8 +110,8 @@ public:
     // Records: the file's records (SplitCsvRecords), the header first.
     // Columns: the wizard's mapping, changed by the checks (link fields the
     // user agreed not to import become unchecked).
-    TCsvImportRun(data::TdmAbs& module, TFTable& table, const QStringList& records,
-                  std::vector<TImportPair>& columns, TCsvImportParams params);
+    TCsvImportRun(data::TdmAbs& module, TFTable& table, const QStringList& records, std::vector<TImportPair>& columns,
+                  TCsvImportParams params);
     ~TCsvImportRun();
     TCsvImportRun(const TCsvImportRun&) = delete;
     TCsvImportRun& operator=(const TCsvImportRun&) = delete;

@@ -19,10 +19,7 @@ QString CsvSettingsFileName(const QString& userIniFileName)
                : folder + QLatin1Char('/') + name;
 }
 
-QString CsvSettingsSection(const QString& tableComponentName)
-{
-    return QStringLiteral("CsvEi.") + tableComponentName;
-}
+QString CsvSettingsSection(const QString& tableComponentName) { return QStringLiteral("CsvEi.") + tableComponentName; }
 
 QString CsvFieldsSection(const QString& tableComponentName)
 {
@@ -68,8 +65,8 @@ void TCsvExportOptions::Read(const TExIniFile& ini, const QString& section, cons
     ShowSystemove = ini.ReadBool(section, QStringLiteral("ckShowSystemove"), false);
     Separator = ini.ReadString(section, QStringLiteral("cbSeparator"), defaults.Separator);
     Delimiter = ini.ReadString(section, QStringLiteral("cbDelimiter"), defaults.Delimiter);
-    CodePage = ini.ReadInteger(section, QStringLiteral("cbKodovani"), 0) == 1 ? TCsvCodePage::Utf8
-                                                                             : TCsvCodePage::Windows1250;
+    CodePage =
+        ini.ReadInteger(section, QStringLiteral("cbKodovani"), 0) == 1 ? TCsvCodePage::Utf8 : TCsvCodePage::Windows1250;
     DelimNone = ini.ReadBool(section, QStringLiteral("rbDelimNone"), false);
     DelimOnText = ini.ReadBool(section, QStringLiteral("rbDelimOnText"), false);
     DelimAll = ini.ReadBool(section, QStringLiteral("rbDelimAll"), false);

@@ -3,7 +3,6 @@
 #include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/TField.h"
 
-
 namespace pelorn::exchange::csv {
 
 using dataset::TFieldType;
@@ -14,10 +13,7 @@ namespace {
 // zone, which would cost a look-up of the station's zone per value and
 // would lose a day the station's zone skipped (a date whose midnight the
 // zone does not have).
-QDateTime Unzoned(const QDate& date, const QTime& time = QTime(0, 0))
-{
-    return QDateTime(date, time, Qt::UTC);
-}
+QDateTime Unzoned(const QDate& date, const QTime& time = QTime(0, 0)) { return QDateTime(date, time, Qt::UTC); }
 
 }  // namespace
 
@@ -26,29 +22,30 @@ QString FieldExportText(const dataset::TField* field)
     if (field->IsNull())
         return QString();
     switch (field->DataType()) {
-    case TFieldType::ftBoolean:
-        return field->AsBoolean() ? kTrueText : kFalseText;
-    case TFieldType::ftDate:
-        return dataset::FormatDateTime(dataset::CzechFormat::shortDateFormat(), Unzoned(field->AsDate()));
-    case TFieldType::ftTime:
-        return dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(),
-                                       Unzoned(QDate(1899, 12, 30), field->AsTime()));
-    case TFieldType::ftDateTime: {
-        const QDateTime value = field->AsDateTime();
-        if (value.time() == QTime(0, 0))
-            return dataset::FormatDateTime(dataset::CzechFormat::shortDateFormat(), value);
-        return dataset::FormatDateTime(
-            dataset::CzechFormat::shortDateFormat() + QLatin1Char(' ') + dataset::CzechFormat::longTimeFormat(), value);
-    }
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-        return dataset::FormatFloat(QString(), field->AsFloat());
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-        return QString::number(field->AsLargeInt());
-    default:
-        return field->AsString();
+        case TFieldType::ftBoolean:
+            return field->AsBoolean() ? kTrueText : kFalseText;
+        case TFieldType::ftDate:
+            return dataset::FormatDateTime(dataset::CzechFormat::shortDateFormat(), Unzoned(field->AsDate()));
+        case TFieldType::ftTime:
+            return dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(),
+                                           Unzoned(QDate(1899, 12, 30), field->AsTime()));
+        case TFieldType::ftDateTime: {
+            const QDateTime value = field->AsDateTime();
+            if (value.time() == QTime(0, 0))
+                return dataset::FormatDateTime(dataset::CzechFormat::shortDateFormat(), value);
+            return dataset::FormatDateTime(
+                dataset::CzechFormat::shortDateFormat() + QLatin1Char(' ') + dataset::CzechFormat::longTimeFormat(),
+                value);
+        }
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+            return dataset::FormatFloat(QString(), field->AsFloat());
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+            return QString::number(field->AsLargeInt());
+        default:
+            return field->AsString();
     }
 }
 

@@ -125,7 +125,10 @@ struct TIniImage {
 // The keys to set, in order.
 struct TIniKeys {
     QList<QStringList> Keys;
-    void Set(const QString& section, const QString& key, const QString& value) { Keys << QStringList{section, key, value}; }
+    void Set(const QString& section, const QString& key, const QString& value)
+    {
+        Keys << QStringList{section, key, value};
+    }
 };
 
 }  // namespace
@@ -210,16 +213,32 @@ void WriteDatevImportIni(const QString& folder, const TDatevSources& s)
         ini.Set(name, QStringLiteral("Description"), name + QStringLiteral("-DESC"));
     }
     const int nazev = SizeOf(s.Accounts, "Nazev", 60);
-    const std::vector<std::pair<const char*, int>> journal{
-        {"Obrat", 12}, {"Strana-uctu", 1}, {"Ucetni-klic", 2}, {"Proti-ucet", SizeOf(s.Journal, "UcetD", 6)},
-        {"Doklad-1", 6}, {"Doklad-2", 6}, {"Datum", 4}, {"Ucet", 6}, {"Naklad-1", 4}, {"Naklad-2", 4},
-        {"Jednotka", 4}, {"Skonto", 10}, {"Text", SizeOf(s.Journal, "Text", 40)}, {"EU-ID", 15},
-        {"Danova-sazba", 4}, {"Mena", SizeOf(s.Settings, "Mena", 3)}, {"Castka-bazove-meny", 12},
-        {"Bazova-mena", 4}, {"Kurs", 11}, {"Cislo-dokladu", 17}, {"VS", 11}, {"Splatnost", 6}};
+    const std::vector<std::pair<const char*, int>> journal{{"Obrat", 12},
+                                                           {"Strana-uctu", 1},
+                                                           {"Ucetni-klic", 2},
+                                                           {"Proti-ucet", SizeOf(s.Journal, "UcetD", 6)},
+                                                           {"Doklad-1", 6},
+                                                           {"Doklad-2", 6},
+                                                           {"Datum", 4},
+                                                           {"Ucet", 6},
+                                                           {"Naklad-1", 4},
+                                                           {"Naklad-2", 4},
+                                                           {"Jednotka", 4},
+                                                           {"Skonto", 10},
+                                                           {"Text", SizeOf(s.Journal, "Text", 40)},
+                                                           {"EU-ID", 15},
+                                                           {"Danova-sazba", 4},
+                                                           {"Mena", SizeOf(s.Settings, "Mena", 3)},
+                                                           {"Castka-bazove-meny", 12},
+                                                           {"Bazova-mena", 4},
+                                                           {"Kurs", 11},
+                                                           {"Cislo-dokladu", 17},
+                                                           {"VS", 11},
+                                                           {"Splatnost", 6}};
     for (const auto& [key, width] : journal)
         ini.Set(QStringLiteral("FB-BW-DESC"), QString::fromLatin1(key), QString::number(width));
-    const std::vector<std::pair<const char*, int>> opening{{"Ucet", 6},       {"Text", nazev},     {"Pocatek-M", 12},
-                                                          {"Pocatek-D", 12}, {"Obrat-M", 12}, {"Obrat-D", 12}};
+    const std::vector<std::pair<const char*, int>> opening{{"Ucet", 6},       {"Text", nazev}, {"Pocatek-M", 12},
+                                                           {"Pocatek-D", 12}, {"Obrat-M", 12}, {"Obrat-D", 12}};
     for (const auto& [key, width] : opening)
         ini.Set(QStringLiteral("FB-EB-DESC"), QString::fromLatin1(key), QString::number(width));
     ini.Set(QStringLiteral("FB-KB-DESC"), QStringLiteral("Ucet"), QStringLiteral("6"));
@@ -234,9 +253,10 @@ void WriteDatevAccounts(const QString& folder, const TDatevSources& s)
     for (accounts.First(); !accounts.Eof(); accounts.Next()) {
         const QString ucet = Text(accounts, "Ucet");
         if (!IsIntegerStr(ucet.trimmed())) {
-            const QString text = QStringLiteral("Ucet %1 obsahuje nenumericky znak, exportovany soubor nebude mozne "
-                                                "akceptovat v programu DATEV. Pro DATEV pouzivejte v oznaceni uctu pouze "
-                                                "numericke znaky.")
+            const QString text = QStringLiteral(
+                                     "Ucet %1 obsahuje nenumericky znak, exportovany soubor nebude mozne "
+                                     "akceptovat v programu DATEV. Pro DATEV pouzivejte v oznaceni uctu pouze "
+                                     "numericke znaky.")
                                      .arg(ucet);
             if (s.Warn)
                 s.Warn(text);
@@ -284,7 +304,8 @@ void WriteDatevOpeningBalances(const QString& folder, const TDatevSources& s)
                          return QStringList{DatevAccount(account),
                                             DatevText(s.AccountName ? s.AccountName(account) : QString()),
                                             onDebit ? QStringLiteral("0") : amount,
-                                            onDebit ? amount : QStringLiteral("0"), QStringLiteral("0"),
+                                            onDebit ? amount : QStringLiteral("0"),
+                                            QStringLiteral("0"),
                                             QStringLiteral("0")}
                              .join(kSep);
                      });

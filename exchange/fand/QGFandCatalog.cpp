@@ -23,14 +23,11 @@ Field* AddField(TFandData& data, Args&&... args)
 // One plain name of a folder or file: no separator, drive or parent step.
 bool IsPlainName(const QString& name)
 {
-    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/') &&
-           !name.contains(u'\\') && !name.contains(u':');
+    return !name.isEmpty() && name != u"."_s && name != u".."_s && !name.contains(u'/') && !name.contains(u'\\') &&
+           !name.contains(u':');
 }
 
-QString JoinPath(const QString& folder, const QString& name)
-{
-    return AddBackslash(folder) + name;
-}
+QString JoinPath(const QString& folder, const QString& name) { return AddBackslash(folder) + name; }
 
 }  // namespace
 
@@ -53,20 +50,11 @@ bool TFandCatalog::LocateFile(const QString& name)
     return false;
 }
 
-QString TFandCatalog::EntryTable() const
-{
-    return m_nazevSouboru->AsString();
-}
+QString TFandCatalog::EntryTable() const { return m_nazevSouboru->AsString(); }
 
-QString TFandCatalog::EntryAr() const
-{
-    return m_ar->AsRawString();
-}
+QString TFandCatalog::EntryAr() const { return m_ar->AsRawString(); }
 
-QString TFandCatalog::EntryPath() const
-{
-    return m_cesta->AsString();
-}
+QString TFandCatalog::EntryPath() const { return m_cesta->AsString(); }
 
 QString TFandCatalog::EntryFileName() const
 {
@@ -84,10 +72,7 @@ bool TFandCatalog::IsProgramEntry() const
     return ar == u"09"_s || ar == u"99"_s;
 }
 
-bool TFandCatalog::IsDataFolderEntry() const
-{
-    return EntryAr().startsWith(u'1');
-}
+bool TFandCatalog::IsDataFolderEntry() const { return EntryAr().startsWith(u'1'); }
 
 bool TFandCatalog::IsFlatEntry() const
 {
@@ -101,8 +86,7 @@ bool TFandCatalog::IsAddressFolderEntry() const
     return ar == u"01"_s || ar == u"02"_s;
 }
 
-QString TFandCatalog::EntryDataDir(const QString& programRoot, const QString& companyDir,
-                                   const QString& dataDir) const
+QString TFandCatalog::EntryDataDir(const QString& programRoot, const QString& companyDir, const QString& dataDir) const
 {
     if (IsProgramEntry())
         return AddBackslash(programRoot) + u"DATAPRG"_s;

@@ -25,9 +25,9 @@ public:
     bool LocateFile(const QString& name);
 
     // The fields of the current entry.
-    QString EntryTable() const;     // NazevSouboru, trimmed
-    QString EntryAr() const;        // the two digits of Ar
-    QString EntryPath() const;      // Cesta, trimmed
+    QString EntryTable() const;  // NazevSouboru, trimmed
+    QString EntryAr() const;     // the two digits of Ar
+    QString EntryPath() const;   // Cesta, trimmed
     // The file-name part of Cesta (after its last "\", "/" or ":"); empty
     // when that is no usable file name ("." or "..").
     QString EntryFileName() const;

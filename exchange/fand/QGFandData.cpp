@@ -42,10 +42,7 @@ constexpr double FandDayOf1899 = 693594.0;
 // Bytes of an F field by its total number of digits (index 1 to 18).
 constexpr std::array<int, 19> FixedSizes{0, 1, 1, 2, 2, 3, 3, 4, 4, 4, 5, 5, 6, 6, 6, 7, 7, 8, 8};
 
-quint8 Translate(quint8 b)
-{
-    return b >= 128 ? FandCodeTable[b - 128] : b;
-}
+quint8 Translate(quint8 b) { return b >= 128 ? FandCodeTable[b - 128] : b; }
 
 // The general text of a number rounded to the given significant digits,
 // written like every other general number of the program.
@@ -91,8 +88,7 @@ QDateTime FandDateTimeOfValue(double value)
 
 // --- fields -------------------------------------------------------------------------------------
 
-TFandField::TFandField(TFandData* data, const QString& name, int offset)
-    : m_data(data), m_name(name), m_offset(offset)
+TFandField::TFandField(TFandData* data, const QString& name, int offset) : m_data(data), m_name(name), m_offset(offset)
 {
 }
 
@@ -109,10 +105,7 @@ qint64 TFandField::AsInteger() const
     return static_cast<qint64>(value);
 }
 
-QString TFandField::AsString() const
-{
-    return AsRawString().trimmed();
-}
+QString TFandField::AsString() const { return AsRawString().trimmed(); }
 
 const char* TFandField::FieldBytes(const QByteArray& buffer) const
 {
@@ -147,10 +140,7 @@ double TFandFieldF::ValueFromBuffer(const QByteArray& buffer) const
     return static_cast<double>(static_cast<qint64>(value)) / std::pow(10.0, m_decimals);
 }
 
-QString TFandFieldF::AsRawString() const
-{
-    return GeneralText(AsFloat(), 15);
-}
+QString TFandFieldF::AsRawString() const { return GeneralText(AsFloat(), 15); }
 
 double TFandFieldR::ValueFromBuffer(const QByteArray& buffer) const
 {
@@ -158,10 +148,7 @@ double TFandFieldR::ValueFromBuffer(const QByteArray& buffer) const
     return bytes ? FandRealToDouble(bytes) : 0;
 }
 
-QString TFandFieldR::AsRawString() const
-{
-    return GeneralText(AsFloat(), 11);
-}
+QString TFandFieldR::AsRawString() const { return GeneralText(AsFloat(), 11); }
 
 TFandFieldA::TFandFieldA(TFandData* data, const QString& name, int offset, int length, bool coded)
     : TFandField(data, name, offset), m_length(std::max(0, length)), m_coded(coded)
@@ -254,10 +241,7 @@ double TFandFieldB::ValueFromBuffer(const QByteArray& buffer) const
     return bytes ? static_cast<quint8>(bytes[0]) : 0;
 }
 
-QString TFandFieldB::AsRawString() const
-{
-    return AsBoolean() ? u"True"_s : u"False"_s;
-}
+QString TFandFieldB::AsRawString() const { return AsBoolean() ? u"True"_s : u"False"_s; }
 
 TFandFieldT::TFandFieldT(TFandData* data, const QString& name, int offset, bool coded)
     : TFandField(data, name, offset), m_coded(coded)
@@ -314,15 +298,13 @@ void OpenFandByteFile(QFile& file, const QString& path)
 }
 
 TFandData::TFandData(const QString& dir, const QString& fileName, bool hasDeleteFlag)
-    : m_fileName(AddBackslash(dir) + fileName), m_memoFileName(MemoFileNameOf(m_fileName)),
+    : m_fileName(AddBackslash(dir) + fileName),
+      m_memoFileName(MemoFileNameOf(m_fileName)),
       m_hasDeleteFlag(hasDeleteFlag)
 {
 }
 
-TFandData::~TFandData()
-{
-    Close();
-}
+TFandData::~TFandData() { Close(); }
 
 QString TFandData::MemoFileNameOf(const QString& dataFileName)
 {
@@ -418,10 +400,7 @@ bool TFandData::ReadRecord()
     return m_headerRecordLength > 0 && m_data.read(m_buffer.data(), m_headerRecordLength) == m_headerRecordLength;
 }
 
-bool TFandData::IsRecordAccepted() const
-{
-    return !m_hasDeleteFlag || m_buffer.isEmpty() || m_buffer.at(0) == 0;
-}
+bool TFandData::IsRecordAccepted() const { return !m_hasDeleteFlag || m_buffer.isEmpty() || m_buffer.at(0) == 0; }
 
 void TFandData::First()
 {

@@ -35,10 +35,7 @@ data::TdmAbs* OwnerOf(const dataset::TDataSet* dataSet)
 
 }  // namespace
 
-QString CsvImportExportDir()
-{
-    return ImportExportDirSource().Get ? ImportExportDirSource().Get() : QString();
-}
+QString CsvImportExportDir() { return ImportExportDirSource().Get ? ImportExportDirSource().Get() : QString(); }
 
 void SetCsvImportExportDir(const QString& dir)
 {

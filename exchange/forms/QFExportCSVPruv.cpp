@@ -83,9 +83,9 @@ TfmExportCSVPruv::TfmExportCSVPruv(dataset::TDataSet& table, TExportCsvOptions o
     auto* format = new QGroupBox(QStringLiteral(" Formát "), nastaveni);
     auto* formatLayout = new QGridLayout(format);
     cbSeparator = NewFormatBox(format, "cbSeparator", QStringLiteral("Oddělovač hodnot"),
-                            {QStringLiteral(","), QStringLiteral(";"), csv::kTabText});
+                               {QStringLiteral(","), QStringLiteral(";"), csv::kTabText});
     cbDelimiter = NewFormatBox(format, "cbDelimiter", QStringLiteral("Omezovač hodnot"),
-                            {QStringLiteral("\""), QStringLiteral("'")});
+                               {QStringLiteral("\""), QStringLiteral("'")});
     cbKodovani = new QComboBox(format);
     cbKodovani->setObjectName(QStringLiteral("cbKodovani"));
     cbKodovani->addItems({QStringLiteral("windows-1250"), QStringLiteral("UTF-8")});
@@ -133,7 +133,8 @@ TfmExportCSVPruv::TfmExportCSVPruv(dataset::TDataSet& table, TExportCsvOptions o
     });
     for (QPushButton* preset : {btFmtExcel, btFmtOutlook}) {
         connect(preset, &QPushButton::clicked, this, [this, preset] {
-            cbSeparator->setEditText(preset == btFmtExcel ? csv::ExcelPresetSeparator() : csv::OutlookPresetSeparator());
+            cbSeparator->setEditText(preset == btFmtExcel ? csv::ExcelPresetSeparator()
+                                                          : csv::OutlookPresetSeparator());
             cbDelimiter->setEditText(csv::kDefaultDelimiterText);
             rbDelimNone->setChecked(true);
         });
@@ -319,9 +320,10 @@ void TfmExportCSVPruv::NextPage()
                 }
         const bool add =
             missing.isEmpty() ||
-            MsgBoxQuestion(QString(), QStringLiteral("Doporučujeme exportovat vazební údaje k nadřízenému záznamu.\n\n"
-                                                     "Chcete exportovat i vazební údaje (%1)?")
-                                          .arg(missing.join(QLatin1Char(','))),
+            MsgBoxQuestion(QString(),
+                           QStringLiteral("Doporučujeme exportovat vazební údaje k nadřízenému záznamu.\n\n"
+                                          "Chcete exportovat i vazební údaje (%1)?")
+                               .arg(missing.join(QLatin1Char(','))),
                            MB_YESNO) == IDYES;
         if (add) {
             for (TCSVUdajInfo* info : untick)
@@ -329,11 +331,11 @@ void TfmExportCSVPruv::NextPage()
             FillFieldList();
         }
     }
-    const QString chosen = m_options.AskFileName
-                               ? m_options.AskFileName(FileName)
-                               : QFileDialog::getSaveFileName(this, QString(), FileName,
-                                                              QStringLiteral("Textové CSV soubory (*.csv);;Textové soubory "
-                                                                             "(*.txt);;Všechny soubory (*)"));
+    const QString chosen = m_options.AskFileName ? m_options.AskFileName(FileName)
+                                                 : QFileDialog::getSaveFileName(
+                                                       this, QString(), FileName,
+                                                       QStringLiteral("Textové CSV soubory (*.csv);;Textové soubory "
+                                                                      "(*.txt);;Všechny soubory (*)"));
     if (chosen.isEmpty())
         return;
     FileName = chosen;
@@ -342,12 +344,12 @@ void TfmExportCSVPruv::NextPage()
     format.Separator = csv::ExportSeparatorFromText(cbSeparator->currentText());
     format.Delimiter = cbDelimiter->currentText().at(0);
     format.Mode = rbDelimNone->isChecked()     ? csv::TCsvDelimiterMode::Needed
-                : rbDelimOnText->isChecked() ? csv::TCsvDelimiterMode::Text
-                                             : csv::TCsvDelimiterMode::All;
+                  : rbDelimOnText->isChecked() ? csv::TCsvDelimiterMode::Text
+                                               : csv::TCsvDelimiterMode::All;
     format.CodePage = cbKodovani->currentIndex() == 1 ? csv::TCsvCodePage::Utf8 : csv::TCsvCodePage::Windows1250;
-    format.Records = rbOznacene->isChecked()     ? csv::TCsvRecordChoice::Marked
-                   : rbPodleFiltru->isChecked() ? csv::TCsvRecordChoice::Filtered
-                                                : csv::TCsvRecordChoice::All;
+    format.Records = rbOznacene->isChecked()      ? csv::TCsvRecordChoice::Marked
+                     : rbPodleFiltru->isChecked() ? csv::TCsvRecordChoice::Filtered
+                                                  : csv::TCsvRecordChoice::All;
     format.DisconnectMaster = ckDisconnectMaster->isChecked();
     Exporting = true;
     CancelRequested = false;

@@ -50,8 +50,8 @@ TfmCsvExAskUdaj::TfmCsvExAskUdaj(const QString& columnName, dataset::TDataSet& t
 {
     setWindowTitle(QStringLiteral("Vyberte udaj"));
     auto* layout = new QVBoxLayout(this);
-    laInfo = new QLabel(
-        QStringLiteral("Vyberte údaj, do kterého se bude importovat zdrojový údaj %1.").arg(columnName), this);
+    laInfo = new QLabel(QStringLiteral("Vyberte údaj, do kterého se bude importovat zdrojový údaj %1.").arg(columnName),
+                        this);
     laInfo->setObjectName(QStringLiteral("laInfo"));
     laInfo->setWordWrap(true);
     layout->addWidget(laInfo);
@@ -155,9 +155,9 @@ TfmImportCSVPruv::TfmImportCSVPruv(const QString& fileName, data::TdmAbs* module
     auto* format = new QGroupBox(QStringLiteral(" Formát "), nastaveni);
     auto* formatLayout = new QGridLayout(format);
     cbSeparator = NewFormatBox(format, "cbSeparator", QStringLiteral("Oddělovač hodnot"),
-                            {QStringLiteral(";"), QStringLiteral(","), csv::kTabText});
+                               {QStringLiteral(";"), QStringLiteral(","), csv::kTabText});
     cbDelimiter = NewFormatBox(format, "cbDelimiter", QStringLiteral("Omezovač hodnot"),
-                            {QStringLiteral("\""), QStringLiteral("'")});
+                               {QStringLiteral("\""), QStringLiteral("'")});
     auto* sepLabel = new QLabel(QStringLiteral("Odd&ělovač"), format);
     sepLabel->setBuddy(cbSeparator);
     auto* delLabel = new QLabel(QStringLiteral("Omezova&č"), format);
@@ -217,10 +217,7 @@ TfmImportCSVPruv::TfmImportCSVPruv(const QString& fileName, data::TdmAbs* module
     setWindowTitle(QStringLiteral("Import souboru %1").arg(fileName));
 }
 
-TfmImportCSVPruv::~TfmImportCSVPruv()
-{
-    WriteOptions();
-}
+TfmImportCSVPruv::~TfmImportCSVPruv() { WriteOptions(); }
 
 QChar TfmImportCSVPruv::SeparatorChar() const { return csv::ImportCharFromText(cbSeparator->currentText()); }
 QChar TfmImportCSVPruv::DelimiterChar() const { return csv::ImportCharFromText(cbDelimiter->currentText()); }
@@ -419,8 +416,8 @@ void TfmImportCSVPruv::NextPage()
     CancelRequested = false;
     PageControl1->setEnabled(false);
     bibDalsi->setEnabled(false);
-    pbImport->setMaximum(std::max(1, params.LineCount < 0 ? int(Lines.size()) - 1
-                                                          : std::min(params.LineCount, int(Lines.size()) - 1)));
+    pbImport->setMaximum(
+        std::max(1, params.LineCount < 0 ? int(Lines.size()) - 1 : std::min(params.LineCount, int(Lines.size()) - 1)));
     pbImport->setValue(0);
     pbImport->show();
     run.OnLine = [this](int line) {
@@ -486,8 +483,9 @@ void RunImportCSVWizard(const QString& fileName, data::TdmAbs* module, dataset::
     s_running = nullptr;
     wizard.reset();
     if (result == IDOK &&
-        MsgBoxQuestion(QString(), QStringLiteral("Doporučujeme provést údržbu dat po každém importu dat.\n\nChcete "
-                                                 "provést údržbu dat?"),
+        MsgBoxQuestion(QString(),
+                       QStringLiteral("Doporučujeme provést údržbu dat po každém importu dat.\n\nChcete "
+                                      "provést údržbu dat?"),
                        MB_YESNO) == IDYES)
         admin::OpenDataMaintenance();
 }

@@ -31,10 +31,7 @@ bool IsSectionHeading(const QString& line)
     return t.size() >= 2 && t.startsWith(u'[') && t.endsWith(u']') && !t.contains(u'=');
 }
 
-QString LineQuoted(const QString& line)
-{
-    return line.size() > 60 ? line.left(60) + u"…"_s : line;
-}
+QString LineQuoted(const QString& line) { return line.size() > 60 ? line.left(60) + u"…"_s : line; }
 
 }  // namespace
 
@@ -103,15 +100,16 @@ bool ParseTskpDataText(const QString& text, TTskpDataText& data, QString& errorT
             else
                 return fail(u"Řádek %1 dat tiskopisu uvádí neznámý oddíl %2."_s.arg(number, LineQuoted(heading)));
             if (int(next) != int(section) + 1)
-                return fail(u"Oddíl %1 na řádku %2 dat tiskopisu je uveden dvakrát nebo mimo pořadí [FormHead], "
-                            u"[Values], [Comment]."_s.arg(heading, number));
+                return fail(
+                    u"Oddíl %1 na řádku %2 dat tiskopisu je uveden dvakrát nebo mimo pořadí [FormHead], "
+                    u"[Values], [Comment]."_s.arg(heading, number));
             section = next;
             read.HasComment = section == Section::Comment;
             continue;
         }
         if (section == Section::None)
-            return fail(u"Data tiskopisu musí začínat oddílem [FormHead] (řádek %1: %2)."_s.arg(number,
-                                                                                            LineQuoted(line)));
+            return fail(
+                u"Data tiskopisu musí začínat oddílem [FormHead] (řádek %1: %2)."_s.arg(number, LineQuoted(line)));
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
             return fail(u"Řádek %1 dat tiskopisu není ve tvaru název=hodnota: %2"_s.arg(number, LineQuoted(line)));
@@ -152,8 +150,9 @@ bool EncodeTskpDataText(const QString& text, QByteArray& bytes, QString& errorTe
                 const qsizetype len = line[c].isHighSurrogate() && c + 1 < line.size() ? 2 : 1;
                 const QString ch = line.mid(c, len);
                 if (DecodeWindows1250(EncodeWindows1250(ch)) != ch) {
-                    errorText = u"Znak „%1“ na řádku %2 dat tiskopisu nelze zapsat v kódové stránce windows-1250."_s
-                                    .arg(ch, QString::number(i + 1));
+                    errorText =
+                        u"Znak „%1“ na řádku %2 dat tiskopisu nelze zapsat v kódové stránce windows-1250."_s.arg(
+                            ch, QString::number(i + 1));
                     break;
                 }
                 c += len - 1;

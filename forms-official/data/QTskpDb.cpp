@@ -42,10 +42,10 @@ QString Cut(const QString& field, const QString& text)
 
 const QStringList& RowFields()
 {
-    static const QStringList fields{u"Klic"_s,     u"Tskp"_s,     u"UsrLock"_s, u"RokZdanovaciObdobi"_s,
-                                    u"RokPodani"_s, u"Caption"_s,  u"SysPozn"_s, u"UsrPozn"_s,
-                                    u"Period"_s,   u"DefID"_s,    u"DefGroup"_s, u"SubGroup"_s,
-                                    u"Porizeno"_s, u"Zmeneno"_s,  u"Body"_s};
+    static const QStringList fields{u"Klic"_s,      u"Tskp"_s,    u"UsrLock"_s,  u"RokZdanovaciObdobi"_s,
+                                    u"RokPodani"_s, u"Caption"_s, u"SysPozn"_s,  u"UsrPozn"_s,
+                                    u"Period"_s,    u"DefID"_s,   u"DefGroup"_s, u"SubGroup"_s,
+                                    u"Porizeno"_s,  u"Zmeneno"_s, u"Body"_s};
     return fields;
 }
 
@@ -85,10 +85,10 @@ dataset::TRefusal DoOpenNovyTskp(db::Database& shared, const TTskpDataText& data
 
     auto tx = shared.begin();
     const int key = data::dmLsys->KeyGenNext(kTskpKeyGenerator);
-    const QStringList fields{u"Klic"_s,      u"Tskp"_s,     u"UsrLock"_s,  u"RokZdanovaciObdobi"_s, u"RokPodani"_s,
-                             u"AuxOrder"_s,  u"AuxSubTskp"_s, u"Caption"_s, u"Porizeno"_s,       u"Zmeneno"_s,
-                             u"UID"_s,       u"Body"_s,     u"DefID"_s,    u"DefGroup"_s,          u"SubGroup"_s,
-                             u"DobaUprav"_s};
+    const QStringList fields{u"Klic"_s,      u"Tskp"_s,     u"UsrLock"_s,    u"RokZdanovaciObdobi"_s,
+                             u"RokPodani"_s, u"AuxOrder"_s, u"AuxSubTskp"_s, u"Caption"_s,
+                             u"Porizeno"_s,  u"Zmeneno"_s,  u"UID"_s,        u"Body"_s,
+                             u"DefID"_s,     u"DefGroup"_s, u"SubGroup"_s,   u"DobaUprav"_s};
     const QVariantList values{key,
                               tskp,
                               false,

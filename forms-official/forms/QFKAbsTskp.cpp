@@ -33,10 +33,7 @@ namespace {
 const QString kFilterData = u"Data tiskopisu (*.frm)"_s;
 const QString kFilterPdf = u"Dokument PDF (*.pdf)"_s;
 
-bool UserMay(int right)
-{
-    return !data::CurrentUser || data::CurrentUser->HasRight(kEntityTiskopisy, right);
-}
+bool UserMay(int right) { return !data::CurrentUser || data::CurrentUser->HasRight(kEntityTiskopisy, right); }
 
 }  // namespace
 
@@ -175,10 +172,11 @@ void TfmKAbsTskp::ShowValues()
 
 QString TfmKAbsTskp::PrintHtml() const
 {
-    QString html = u"<html><body><h2>%1</h2><p>%2</p>"_s.arg(windowTitle().toHtmlEscaped(),
-                                                           laHeader->text().toHtmlEscaped());
-    html += u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
-            u"<tr><th align=\"left\">Údaj</th><th align=\"left\">Hodnota</th></tr>"_s;
+    QString html =
+        u"<html><body><h2>%1</h2><p>%2</p>"_s.arg(windowTitle().toHtmlEscaped(), laHeader->text().toHtmlEscaped());
+    html +=
+        u"<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" width=\"100%\">"
+        u"<tr><th align=\"left\">Údaj</th><th align=\"left\">Hodnota</th></tr>"_s;
     for (const TTskpValue& v : m_data.Values)
         html += u"<tr><td>%1</td><td>%2</td></tr>"_s.arg(v.Name.toHtmlEscaped(), v.Value.toHtmlEscaped());
     html += u"</table></body></html>"_s;
@@ -264,7 +262,8 @@ void TfmKAbsTskp::PreviewDefaultReport()
         return;
     QPrintPreviewDialog preview(this);
     preview.setWindowTitle(u"Náhled - %1"_s.arg(windowTitle()));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { PrintContent(*printer); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* printer) { PrintContent(*printer); });
     preview.exec();
 }
 

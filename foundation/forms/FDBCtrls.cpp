@@ -27,12 +27,14 @@ namespace {
 
 bool IsBrowsing(TDataSet* ds) { return ds && ds->State() == TDataSetState::dsBrowse; }
 
-bool IsFloatField(TField* f) {
+bool IsFloatField(TField* f)
+{
     return f && (f->DataType() == TFieldType::ftFloat || f->DataType() == TFieldType::ftCurrency);
 }
 
 // Appends (or inserts) a record through the reporting boundary.
-bool NewRecord(TDataSet* ds, bool append) {
+bool NewRecord(TDataSet* ds, bool append)
+{
     return ReportedCall([&] { append ? ds->Append() : ds->Insert(); });
 }
 
@@ -41,27 +43,36 @@ bool NewRecord(TDataSet* ds, bool append) {
 // ---------------------------------------------------------------------------
 // Adapters
 
-void TControlMarkedRows::BindMarkedRows() {
+void TControlMarkedRows::BindMarkedRows()
+{
     dataset::TDataSource* src = m_source ? m_source() : nullptr;
     auto* table = src ? dynamic_cast<TFTable*>(src->DataSet()) : nullptr;
     SetMarkedRows(table ? &table->MarkedRows() : nullptr);
 }
 
-TColor TControlMarkedRows::MarkedColor(TColor defaultColor) {
-    if (!MarkedRows()) return TInterfaceToMarkedRows::MarkedColor(defaultColor);
+TColor TControlMarkedRows::MarkedColor(TColor defaultColor)
+{
+    if (!MarkedRows())
+        return TInterfaceToMarkedRows::MarkedColor(defaultColor);
     return MarkedRows()->IsMarked() ? MarkedRows()->MarkColor() : defaultColor;
 }
 
-void TControlMarkedRows::UnmarkAll() {
-    if (MarkedRows()) MarkedRows()->UnmarkAll();
+void TControlMarkedRows::UnmarkAll()
+{
+    if (MarkedRows())
+        MarkedRows()->UnmarkAll();
 }
 
-void TControlMarkedRows::ToggleMark() {
-    if (MarkedRows()) MarkedRows()->ToggleMark();
+void TControlMarkedRows::ToggleMark()
+{
+    if (MarkedRows())
+        MarkedRows()->ToggleMark();
 }
 
-void TControlMarkedRows::DeleteMarked() {
-    if (MarkedRows()) MarkedRows()->DeleteMarked();
+void TControlMarkedRows::DeleteMarked()
+{
+    if (MarkedRows())
+        MarkedRows()->DeleteMarked();
 }
 
 bool TControlMarkedRows::Next() { return MarkedRows() ? MarkedRows()->Next() : false; }
@@ -74,15 +85,19 @@ bool TControlMarkedRows::IsMarked() { return MarkedRows() ? MarkedRows()->IsMark
 // ---------------------------------------------------------------------------
 // Unit routines
 
-TField* GetDataControlField(QWidget* control) {
+TField* GetDataControlField(QWidget* control)
+{
     auto* dc = dynamic_cast<TDataControl*>(control);
     return dc ? dc->DataControlField() : nullptr;
 }
 
-TFDBGrid* FindGridForDataSource(QWidget* owner, dataset::TDataSource* dataSource) {
-    if (!owner || !dataSource) return nullptr;
+TFDBGrid* FindGridForDataSource(QWidget* owner, dataset::TDataSource* dataSource)
+{
+    if (!owner || !dataSource)
+        return nullptr;
     for (TFDBGrid* g : owner->findChildren<TFDBGrid*>()) {
-        if (g->isVisible() && g->DataSet() && g->DataSet() == dataSource->DataSet()) return g;
+        if (g->isVisible() && g->DataSet() && g->DataSet() == dataSource->DataSet())
+            return g;
     }
     return nullptr;
 }
@@ -91,170 +106,209 @@ TFDBGrid* FindGridForDataSource(QWidget* owner, dataset::TDataSource* dataSource
 // The shared part of the field controls
 
 TFDBFieldControl::TFDBFieldControl(QWidget* self, std::function<void()> reload)
-    : m_self(self), m_reload(std::move(reload)) {
+    : m_self(self), m_reload(std::move(reload))
+{
     m_markedRows = std::make_unique<TControlMarkedRows>([this] { return DataSource(); });
 }
 
-TFDBFieldControl::~TFDBFieldControl() {
+TFDBFieldControl::~TFDBFieldControl()
+{
     // The control is being destroyed: unlinking must not reload it.
     m_reload = [] {};
     m_link.SetDataSource(nullptr);
 }
 
-void TFDBFieldControl::SetDataSource(dataset::TDataSource* source) {
+void TFDBFieldControl::SetDataSource(dataset::TDataSource* source)
+{
     m_link.SetDataSource(source);
     m_markedRows->BindMarkedRows();
     m_reload();
 }
 
-void TFDBFieldControl::SetDataField(const QString& name) {
+void TFDBFieldControl::SetDataField(const QString& name)
+{
     m_fieldName = name;
     m_reload();
 }
 
-TField* TFDBFieldControl::Field() const {
+TField* TFDBFieldControl::Field() const
+{
     TDataSet* ds = m_link.DataSet();
     return ds && ds->Active() && !m_fieldName.isEmpty() ? ds->FindField(m_fieldName) : nullptr;
 }
 
-void TFDBFieldControl::DoDefaultDBValue(TField* field) {
+void TFDBFieldControl::DoDefaultDBValue(TField* field)
+{
     TDataSet* ds = DataSet();
-    if (!OnDefaultDBValue || !field || !ds) return;
+    if (!OnDefaultDBValue || !field || !ds)
+        return;
     ReportedCall([&] {
-        if (ds->State() != TDataSetState::dsInsert) ds->Edit();
+        if (ds->State() != TDataSetState::dsInsert)
+            ds->Edit();
         OnDefaultDBValue(m_self, ds, field);
     });
 }
 
-void TFDBFieldControl::ShowPopupAt(const QPoint& globalPos) {
-    if (!m_popupMenu) return;
-    if (auto* pm = qobject_cast<TFEdPopMenu*>(m_popupMenu)) pm->UpdateItems(m_self);
+void TFDBFieldControl::ShowPopupAt(const QPoint& globalPos)
+{
+    if (!m_popupMenu)
+        return;
+    if (auto* pm = qobject_cast<TFEdPopMenu*>(m_popupMenu))
+        pm->UpdateItems(m_self);
     m_popupMenu->popup(globalPos);
 }
 
-void TFDBFieldControl::MoveBy(int distance) {
+void TFDBFieldControl::MoveBy(int distance)
+{
     TDataSet* ds = DataSet();
-    if (ds) ReportedCall([&] { ds->MoveBy(distance); });
+    if (ds)
+        ReportedCall([&] { ds->MoveBy(distance); });
 }
 
-void TFDBFieldControl::EnterMove(TKeyEnterPressEvent* onKeyEnterPress) {
+void TFDBFieldControl::EnterMove(TKeyEnterPressEvent* onKeyEnterPress)
+{
     TDataSet* ds = DataSet();
     QWidget* next = FindNextFocusControl(m_self, fmNext);
     if (next == m_self) {
         QWidget* first = FindNextFocusControl(m_self, fmFirst);
-        if (onKeyEnterPress && *onKeyEnterPress) (*onKeyEnterPress)(m_self, first);
+        if (onKeyEnterPress && *onKeyEnterPress)
+            (*onKeyEnterPress)(m_self, first);
         if (ds && ds->Active() && (!ds->Eof() || ds->State() == TDataSetState::dsInsert)) {
             ReportedCall([&] { ds->Next(); });
         }
-        if (first) first->setFocus(Qt::TabFocusReason);
+        if (first)
+            first->setFocus(Qt::TabFocusReason);
     } else {
-        if (onKeyEnterPress && *onKeyEnterPress) (*onKeyEnterPress)(m_self, next);
-        if (next) next->setFocus(Qt::TabFocusReason);
+        if (onKeyEnterPress && *onKeyEnterPress)
+            (*onKeyEnterPress)(m_self, next);
+        if (next)
+            next->setFocus(Qt::TabFocusReason);
     }
     PostDataControlEnter(m_self);
 }
 
-bool TFDBFieldControl::CommonRecordKey(int key, Qt::KeyboardModifiers mods) {
+bool TFDBFieldControl::CommonRecordKey(int key, Qt::KeyboardModifiers mods)
+{
     TDataSet* ds = DataSet();
     const bool ctrl = mods & Qt::ControlModifier;
     const bool shift = mods & Qt::ShiftModifier;
     const bool alt = mods & Qt::AltModifier;
     TField* field = Field();
     switch (key) {
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        if (!ds) return true;
-        if (alt) {
-            ReportedCall([&] { key == Qt::Key_PageUp ? m_markedRows->First() : m_markedRows->Last(); });
-        } else if (ctrl) {
-            ReportedCall([&] { key == Qt::Key_PageUp ? ds->First() : ds->Last(); });
-        } else {
-            MoveBy(key == Qt::Key_PageUp ? -1 : 1);
-        }
-        return true;
-    case Qt::Key_End:
-    case Qt::Key_Home:
-        if (ctrl) MoveBy(key == Qt::Key_End ? 1 : -1);
-        else FocusControl(m_self, key == Qt::Key_End ? fmLast : fmFirst);
-        return true;
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        if (shift) return false;
-        if (ctrl) FocusControl(m_self, key == Qt::Key_Left ? fmFirst : fmLast);
-        else FocusControl(m_self, key == Qt::Key_Left ? fmPrevious : fmNext);
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (ctrl) return false;
-        if (alt) {
-            ReportedCall([&] { key == Qt::Key_Up ? m_markedRows->Prior() : m_markedRows->Next(); });
-            return true;
-        }
-        FocusControl(m_self, key == Qt::Key_Up ? fmAbove : fmBelow);
-        return true;
-    case Qt::Key_Delete:
-    case Qt::Key_Y:
-        if (!ctrl) return false;
-        if (ds && !ds->IsEmpty() && ds->CanModify() && !(field && field->ReadOnly())) {
-            ReportedCall([&] {
-                if (m_markedRows->Count() == 0) ds->Delete();
-                else m_markedRows->DeleteMarked();
-            });
-        }
-        return true;
-    case Qt::Key_N:
-        if (!ctrl) return false;
-        if (ds) {
-            QWidget* first = FocusControl(m_self, fmFirst);
-            if (NewRecord(ds, false)) {
-                if (TDataControl* dc = DataControlOf(first)) dc->DoDefaultDBValue(dc->DataControlField());
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (!ds)
+                return true;
+            if (alt) {
+                ReportedCall([&] { key == Qt::Key_PageUp ? m_markedRows->First() : m_markedRows->Last(); });
+            } else if (ctrl) {
+                ReportedCall([&] { key == Qt::Key_PageUp ? ds->First() : ds->Last(); });
+            } else {
+                MoveBy(key == Qt::Key_PageUp ? -1 : 1);
             }
-        }
-        return true;
-    case Qt::Key_U:
-        if (!ctrl) return false;
-        if (ds) ReportedCall([&] {
-            ds->Cancel();
-            ds->Refresh();
-        });
-        return true;
-    case Qt::Key_F4:
-        if (!field || field->ReadOnly() || !CanDuplicateField(field)) return false;
-        if (shift) {
-            DoDefaultDBValue(field);
-        } else {
-            bool copied = false;
-            ReportedCall([&] { copied = DuplicateFromPreviousRecord(ds, field, OnDuplicateQuery); });
-            if (copied) FocusControl(m_self, fmNext);
-        }
-        return true;
-    case Qt::Key_F9:
-        FlushDataSetReported(ds);
-        return true;
-    case Qt::Key_Backslash:
-        if (!ctrl) return false;
-        MoveBy(1);
-        FocusControl(m_self, fmFirst);
-        return true;
-    default:
-        return false;
+            return true;
+        case Qt::Key_End:
+        case Qt::Key_Home:
+            if (ctrl)
+                MoveBy(key == Qt::Key_End ? 1 : -1);
+            else
+                FocusControl(m_self, key == Qt::Key_End ? fmLast : fmFirst);
+            return true;
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+            if (shift)
+                return false;
+            if (ctrl)
+                FocusControl(m_self, key == Qt::Key_Left ? fmFirst : fmLast);
+            else
+                FocusControl(m_self, key == Qt::Key_Left ? fmPrevious : fmNext);
+            return true;
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (ctrl)
+                return false;
+            if (alt) {
+                ReportedCall([&] { key == Qt::Key_Up ? m_markedRows->Prior() : m_markedRows->Next(); });
+                return true;
+            }
+            FocusControl(m_self, key == Qt::Key_Up ? fmAbove : fmBelow);
+            return true;
+        case Qt::Key_Delete:
+        case Qt::Key_Y:
+            if (!ctrl)
+                return false;
+            if (ds && !ds->IsEmpty() && ds->CanModify() && !(field && field->ReadOnly())) {
+                ReportedCall([&] {
+                    if (m_markedRows->Count() == 0)
+                        ds->Delete();
+                    else
+                        m_markedRows->DeleteMarked();
+                });
+            }
+            return true;
+        case Qt::Key_N:
+            if (!ctrl)
+                return false;
+            if (ds) {
+                QWidget* first = FocusControl(m_self, fmFirst);
+                if (NewRecord(ds, false)) {
+                    if (TDataControl* dc = DataControlOf(first))
+                        dc->DoDefaultDBValue(dc->DataControlField());
+                }
+            }
+            return true;
+        case Qt::Key_U:
+            if (!ctrl)
+                return false;
+            if (ds)
+                ReportedCall([&] {
+                    ds->Cancel();
+                    ds->Refresh();
+                });
+            return true;
+        case Qt::Key_F4:
+            if (!field || field->ReadOnly() || !CanDuplicateField(field))
+                return false;
+            if (shift) {
+                DoDefaultDBValue(field);
+            } else {
+                bool copied = false;
+                ReportedCall([&] { copied = DuplicateFromPreviousRecord(ds, field, OnDuplicateQuery); });
+                if (copied)
+                    FocusControl(m_self, fmNext);
+            }
+            return true;
+        case Qt::Key_F9:
+            FlushDataSetReported(ds);
+            return true;
+        case Qt::Key_Backslash:
+            if (!ctrl)
+                return false;
+            MoveBy(1);
+            FocusControl(m_self, fmFirst);
+            return true;
+        default:
+            return false;
     }
 }
 
 // ---------------------------------------------------------------------------
 // TFDBEdit
 
-TFDBEdit::TFDBEdit(QWidget* parent) : QLineEdit(parent), TFDBFieldControl(this, [this] { Reload(); }) {
+TFDBEdit::TFDBEdit(QWidget* parent) : QLineEdit(parent), TFDBFieldControl(this, [this] { Reload(); })
+{
     m_normalColor = palette().color(QPalette::Base);
     connect(this, &QLineEdit::textEdited, this, [this] {
-        if (m_loading) return;
+        if (m_loading)
+            return;
         if (!m_modified) {
             TDataSet* ds = DataSet();
             // The text just typed stays while the record goes into edit.
             m_loading = true;
             const bool ok = ds && ReportedCall([&] {
-                if (!m_link.Edit()) throw dataset::EDatabaseError(QStringLiteral("Záznam nelze upravit"));
-            });
+                                if (!m_link.Edit())
+                                    throw dataset::EDatabaseError(QStringLiteral("Záznam nelze upravit"));
+                            });
             m_loading = false;
             if (!ok) {
                 Reload();
@@ -265,32 +319,41 @@ TFDBEdit::TFDBEdit(QWidget* parent) : QLineEdit(parent), TFDBFieldControl(this, 
     });
 }
 
-void TFDBEdit::Reload() {
-    if (m_loading) return;
+void TFDBEdit::Reload()
+{
+    if (m_loading)
+        return;
     m_loading = true;
     TField* f = Field();
     setText(f ? f->Text() : QString());
     setReadOnly(!f || f->ReadOnly() || !DataSet()->CanModify());
-    if (f && f->Size() > 0 && f->DataType() == TFieldType::ftString) setMaxLength(f->Size());
+    if (f && f->Size() > 0 && f->DataType() == TFieldType::ftString)
+        setMaxLength(f->Size());
     m_modified = false;
     m_loading = false;
-    if (m_frame) selectAll();
+    if (m_frame)
+        selectAll();
     update();
 }
 
-void TFDBEdit::WriteToField() {
+void TFDBEdit::WriteToField()
+{
     TField* f = Field();
-    if (!f || !m_modified) return;
+    if (!f || !m_modified)
+        return;
     f->SetText(text());
     m_modified = false;
 }
 
-void TFDBEdit::SetNormalColor(const QColor& color) {
+void TFDBEdit::SetNormalColor(const QColor& color)
+{
     m_normalColor = color;
-    if (!m_frame) ApplyColors();
+    if (!m_frame)
+        ApplyColors();
 }
 
-void TFDBEdit::ApplyColors() {
+void TFDBEdit::ApplyColors()
+{
     QPalette pal = palette();
     const QPalette app = QApplication::palette(this);
     pal.setColor(QPalette::Base, m_frame ? app.color(QPalette::Highlight) : m_normalColor);
@@ -298,40 +361,52 @@ void TFDBEdit::ApplyColors() {
     setPalette(pal);
 }
 
-void TFDBEdit::SetFrame(bool value) {
+void TFDBEdit::SetFrame(bool value)
+{
     m_frame = value;
     ApplyColors();
-    if (value) selectAll();
+    if (value)
+        selectAll();
     update();
 }
 
-void TFDBEdit::DoKeyEnterPress(QWidget*& nextControl) {
-    if (OnKeyEnterPress) OnKeyEnterPress(this, nextControl);
+void TFDBEdit::DoKeyEnterPress(QWidget*& nextControl)
+{
+    if (OnKeyEnterPress)
+        OnKeyEnterPress(this, nextControl);
 }
 
-void TFDBEdit::focusInEvent(QFocusEvent* e) {
+void TFDBEdit::focusInEvent(QFocusEvent* e)
+{
     QLineEdit::focusInEvent(e);
     m_markedRows->BindMarkedRows();
     m_click = e->reason() == Qt::MouseFocusReason;
     SetFrame(true);
 }
 
-void TFDBEdit::focusOutEvent(QFocusEvent* e) {
+void TFDBEdit::focusOutEvent(QFocusEvent* e)
+{
     SetFrame(false);
     m_click = false;
-    if (m_modified) ReportedCall([&] { m_link.UpdateRecord(); });
+    if (m_modified)
+        ReportedCall([&] { m_link.UpdateRecord(); });
     QLineEdit::focusOutEvent(e);
 }
 
-void TFDBEdit::mousePressEvent(QMouseEvent* e) {
-    if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+void TFDBEdit::mousePressEvent(QMouseEvent* e)
+{
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
     // The popup comes with the context-menu request that follows the press.
-    if (e->button() == Qt::RightButton) return;
-    if (m_frame) return;
+    if (e->button() == Qt::RightButton)
+        return;
+    if (m_frame)
+        return;
     QLineEdit::mousePressEvent(e);
 }
 
-void TFDBEdit::contextMenuEvent(QContextMenuEvent* e) {
+void TFDBEdit::contextMenuEvent(QContextMenuEvent* e)
+{
     // An edit given a popup shows it (a mouse request where the mouse is,
     // a keyboard request below the edit), never the platform's edit menu.
     if (!PopupMenu()) {
@@ -342,7 +417,8 @@ void TFDBEdit::contextMenuEvent(QContextMenuEvent* e) {
     ShowPopupAt(e->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(rect().bottomLeft()) : e->globalPos());
 }
 
-void TFDBEdit::mouseReleaseEvent(QMouseEvent* e) {
+void TFDBEdit::mouseReleaseEvent(QMouseEvent* e)
+{
     if (m_frame) {
         if (m_click) {
             m_click = false;
@@ -355,7 +431,8 @@ void TFDBEdit::mouseReleaseEvent(QMouseEvent* e) {
     QLineEdit::mouseReleaseEvent(e);
 }
 
-QString TFDBEdit::FieldDisplayText() const {
+QString TFDBEdit::FieldDisplayText() const
+{
     TField* f = Field();
     QString t = f ? (m_modified ? text() : f->DisplayText()) : text();
     if (echoMode() == QLineEdit::Password || echoMode() == QLineEdit::PasswordEchoOnEdit) {
@@ -364,7 +441,8 @@ QString TFDBEdit::FieldDisplayText() const {
     return t;
 }
 
-void TFDBEdit::paintEvent(QPaintEvent* e) {
+void TFDBEdit::paintEvent(QPaintEvent* e)
+{
     if (hasFocus() && !m_frame) {
         QLineEdit::paintEvent(e);
         return;
@@ -378,7 +456,8 @@ void TFDBEdit::paintEvent(QPaintEvent* e) {
     const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).adjusted(2, 0, -2, 0);
     TField* f = Field();
     Qt::Alignment align = Qt::AlignLeft;
-    if (f && f->IsNumeric()) align = Qt::AlignRight;
+    if (f && f->IsNumeric())
+        align = Qt::AlignRight;
     p.setPen(palette().color(QPalette::Text));
     p.drawText(r, align | Qt::AlignVCenter, FieldDisplayText());
     if (m_frame && hasFocus()) {
@@ -389,12 +468,14 @@ void TFDBEdit::paintEvent(QPaintEvent* e) {
     }
 }
 
-void TFDBEdit::TypingKey() {
+void TFDBEdit::TypingKey()
+{
     SetFrame(false);
     selectAll();
 }
 
-bool TFDBEdit::FramedKey(QKeyEvent* e) {
+bool TFDBEdit::FramedKey(QKeyEvent* e)
+{
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
@@ -402,203 +483,227 @@ bool TFDBEdit::FramedKey(QKeyEvent* e) {
     TDataSet* ds = DataSet();
     TField* field = Field();
     switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (ctrl) {
-            FlushDataSetReported(ds);
-            PostDataControlEnter(this);
-        } else {
-            EnterMove(&OnKeyEnterPress);
-        }
-        return true;
-    case Qt::Key_Escape:
-        if (ds && !IsBrowsing(ds)) {
-            ReportedCall([&] { ds->Cancel(); });
-            return true;
-        }
-        return false;
-    case Qt::Key_Space:
-        if (isReadOnly()) return true;
-        TypingKey();
-        m_loading = true;
-        if (!ReportedCall([&] {
-                if (!m_link.Edit()) throw dataset::EDatabaseError(QStringLiteral("Záznam nelze upravit"));
-            })) {
-            m_loading = false;
-            return true;
-        }
-        m_loading = false;
-        setText(QString());
-        m_modified = true;
-        DoDefaultDBValue(field);
-        selectAll();
-        return true;
-    case Qt::Key_Right:
-        if (shift && !ctrl) {
-            TypingKey();
-            return false;
-        }
-        break;
-    case Qt::Key_Insert:
-        if (ctrl) {
-            if (!ds) return true;
-            QWidget* first = FocusControl(this, fmFirst);
-            if (NewRecord(ds, true)) {
-                if (TDataControl* dc = DataControlOf(first)) dc->DoDefaultDBValue(dc->DataControlField());
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (ctrl) {
+                FlushDataSetReported(ds);
+                PostDataControlEnter(this);
+            } else {
+                EnterMove(&OnKeyEnterPress);
             }
-        } else {
-            SetFrame(false);
-            deselect();
-            setCursorPosition(0);
-        }
-        return true;
-    case Qt::Key_Delete:
-    case Qt::Key_Y:
-        if (!ctrl) {
-            TypingKey();
-            return false;
-        }
-        break;
-    case Qt::Key_F2:
-        if (IsNewInterface() && !shift) {
-            SetFrame(false);
-            deselect();
-            setCursorPosition(text().size());
             return true;
-        }
-        if (auto* ft = dynamic_cast<TFTable*>(ds)) {
-            if (ft->CanModify() && !(ft->ExMode() & emNoInsert)) {
-                if (!ft->AppendMode()) FocusControl(this, fmFirst);
-                if (ReportedCall([&] { ft->SetAppendMode(!ft->AppendMode()); }) && ft->AppendMode()) {
-                    if (TDataControl* dc = DataControlOf(QApplication::focusWidget())) dc->DoDefaultDBValue(dc->DataControlField());
+        case Qt::Key_Escape:
+            if (ds && !IsBrowsing(ds)) {
+                ReportedCall([&] { ds->Cancel(); });
+                return true;
+            }
+            return false;
+        case Qt::Key_Space:
+            if (isReadOnly())
+                return true;
+            TypingKey();
+            m_loading = true;
+            if (!ReportedCall([&] {
+                    if (!m_link.Edit())
+                        throw dataset::EDatabaseError(QStringLiteral("Záznam nelze upravit"));
+                })) {
+                m_loading = false;
+                return true;
+            }
+            m_loading = false;
+            setText(QString());
+            m_modified = true;
+            DoDefaultDBValue(field);
+            selectAll();
+            return true;
+        case Qt::Key_Right:
+            if (shift && !ctrl) {
+                TypingKey();
+                return false;
+            }
+            break;
+        case Qt::Key_Insert:
+            if (ctrl) {
+                if (!ds)
+                    return true;
+                QWidget* first = FocusControl(this, fmFirst);
+                if (NewRecord(ds, true)) {
+                    if (TDataControl* dc = DataControlOf(first))
+                        dc->DoDefaultDBValue(dc->DataControlField());
+                }
+            } else {
+                SetFrame(false);
+                deselect();
+                setCursorPosition(0);
+            }
+            return true;
+        case Qt::Key_Delete:
+        case Qt::Key_Y:
+            if (!ctrl) {
+                TypingKey();
+                return false;
+            }
+            break;
+        case Qt::Key_F2:
+            if (IsNewInterface() && !shift) {
+                SetFrame(false);
+                deselect();
+                setCursorPosition(text().size());
+                return true;
+            }
+            if (auto* ft = dynamic_cast<TFTable*>(ds)) {
+                if (ft->CanModify() && !(ft->ExMode() & emNoInsert)) {
+                    if (!ft->AppendMode())
+                        FocusControl(this, fmFirst);
+                    if (ReportedCall([&] { ft->SetAppendMode(!ft->AppendMode()); }) && ft->AppendMode()) {
+                        if (TDataControl* dc = DataControlOf(QApplication::focusWidget()))
+                            dc->DoDefaultDBValue(dc->DataControlField());
+                    }
+                }
+            } else if (ds && ds->CanModify()) {
+                QWidget* first = FocusControl(this, fmFirst);
+                if (NewRecord(ds, false)) {
+                    if (TDataControl* dc = DataControlOf(first))
+                        dc->DoDefaultDBValue(dc->DataControlField());
                 }
             }
-        } else if (ds && ds->CanModify()) {
-            QWidget* first = FocusControl(this, fmFirst);
-            if (NewRecord(ds, false)) {
-                if (TDataControl* dc = DataControlOf(first)) dc->DoDefaultDBValue(dc->DataControlField());
+            return true;
+        case Qt::Key_F4:
+            if (!isReadOnly() && CanDuplicateField(field))
+                break;
+            TypingKey();
+            return false;
+        case Qt::Key_F5:
+            if (IsOldInterface()) {
+                ShowPopupAt(mapToGlobal(rect().bottomLeft()));
+            } else if (ds) {
+                ReportedCall([&] {
+                    ds->Cancel();
+                    ds->Refresh();
+                });
             }
-        }
-        return true;
-    case Qt::Key_F4:
-        if (!isReadOnly() && CanDuplicateField(field)) break;
-        TypingKey();
-        return false;
-    case Qt::Key_F5:
-        if (IsOldInterface()) {
-            ShowPopupAt(mapToGlobal(rect().bottomLeft()));
-        } else if (ds) {
-            ReportedCall([&] {
-                ds->Cancel();
-                ds->Refresh();
-            });
-        }
-        return false;
-    case Qt::Key_F8:
-        if (mods & Qt::AltModifier) return true;  // the keyboard layouts are the desktop's own
-        if (shift) {
-            ReportedCall([&] { m_markedRows->UnmarkAll(); });
-        } else if (ds) {
-            ReportedCall([&] {
-                m_markedRows->ToggleMark();
-                ds->Next();
-            });
-        }
-        TypingKey();
-        return false;
-    default:
-        break;
+            return false;
+        case Qt::Key_F8:
+            if (mods & Qt::AltModifier)
+                return true;  // the keyboard layouts are the desktop's own
+            if (shift) {
+                ReportedCall([&] { m_markedRows->UnmarkAll(); });
+            } else if (ds) {
+                ReportedCall([&] {
+                    m_markedRows->ToggleMark();
+                    ds->Next();
+                });
+            }
+            TypingKey();
+            return false;
+        default:
+            break;
     }
-    if (CommonRecordKey(key, mods)) return true;
+    if (CommonRecordKey(key, mods))
+        return true;
     if (key == Qt::Key_Backspace || (!e->text().isEmpty() && e->text().at(0).isPrint())) {
         TypingKey();
     }
     return false;
 }
 
-bool TFDBEdit::EditingKey(QKeyEvent* e) {
+bool TFDBEdit::EditingKey(QKeyEvent* e)
+{
     const int key = e->key();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     TDataSet* ds = DataSet();
     switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        SetFrame(true);
-        if (ctrl) {
-            FlushDataSetReported(ds);
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            SetFrame(true);
+            if (ctrl) {
+                FlushDataSetReported(ds);
+                return true;
+            }
+            QWidget* next = FindNextFocusControl(this, fmNext);
+            if (next == this) {
+                next = FindNextFocusControl(this, fmFirst);
+                DoKeyEnterPress(next);
+                if (m_modified && !ReportedCall([&] { m_link.UpdateRecord(); }))
+                    return true;
+                if (ds && ds->Active())
+                    ReportedCall([&] { ds->Next(); });
+            } else {
+                DoKeyEnterPress(next);
+            }
+            if (next)
+                next->setFocus(Qt::TabFocusReason);
             return true;
         }
-        QWidget* next = FindNextFocusControl(this, fmNext);
-        if (next == this) {
-            next = FindNextFocusControl(this, fmFirst);
-            DoKeyEnterPress(next);
-            if (m_modified && !ReportedCall([&] { m_link.UpdateRecord(); })) return true;
-            if (ds && ds->Active()) ReportedCall([&] { ds->Next(); });
-        } else {
-            DoKeyEnterPress(next);
-        }
-        if (next) next->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    case Qt::Key_Escape:
-        SetFrame(true);
-        return true;
-    case Qt::Key_Insert:
-        if (ds) {
-            QWidget* first = FocusControl(this, fmFirst);
-            if (NewRecord(ds, ctrl)) {
-                if (TDataControl* dc = DataControlOf(first)) dc->DoDefaultDBValue(dc->DataControlField());
+        case Qt::Key_Escape:
+            SetFrame(true);
+            return true;
+        case Qt::Key_Insert:
+            if (ds) {
+                QWidget* first = FocusControl(this, fmFirst);
+                if (NewRecord(ds, ctrl)) {
+                    if (TDataControl* dc = DataControlOf(first))
+                        dc->DoDefaultDBValue(dc->DataControlField());
+                }
             }
-        }
-        return true;
-    case Qt::Key_F4:
-        if (!hasSelectedText() && cursorPosition() > 0) {
-            const int pos = cursorPosition();
-            QString t = text();
-            const QChar next = NextAccentVariant(t.at(pos - 1));
-            if (next != t.at(pos - 1)) {
-                t[pos - 1] = next;
-                setText(t);
-                setCursorPosition(pos);
-                emit textEdited(t);
+            return true;
+        case Qt::Key_F4:
+            if (!hasSelectedText() && cursorPosition() > 0) {
+                const int pos = cursorPosition();
+                QString t = text();
+                const QChar next = NextAccentVariant(t.at(pos - 1));
+                if (next != t.at(pos - 1)) {
+                    t[pos - 1] = next;
+                    setText(t);
+                    setCursorPosition(pos);
+                    emit textEdited(t);
+                }
             }
-        }
-        return true;
-    case Qt::Key_F9:
-        if (m_modified && !ReportedCall([&] { m_link.UpdateRecord(); })) return true;
-        FlushDataSetReported(ds);
-        return true;
-    default:
-        return false;
+            return true;
+        case Qt::Key_F9:
+            if (m_modified && !ReportedCall([&] { m_link.UpdateRecord(); }))
+                return true;
+            FlushDataSetReported(ds);
+            return true;
+        default:
+            return false;
     }
 }
 
-void TFDBEdit::keyPressEvent(QKeyEvent* e) {
+void TFDBEdit::keyPressEvent(QKeyEvent* e)
+{
     const bool handled = m_frame ? FramedKey(e) : EditingKey(e);
-    if (handled) return;
-    if (m_frame && e->key() == Qt::Key_Space) return;
+    if (handled)
+        return;
+    if (m_frame && e->key() == Qt::Key_Space)
+        return;
     TField* f = Field();
     if (IsFloatField(f) && (e->text() == QStringLiteral(",") || e->text() == QStringLiteral("."))) {
         QKeyEvent replaced(e->type(), e->key(), e->modifiers(), QString(QLocale().decimalPoint()));
         QLineEdit::keyPressEvent(&replaced);
         return;
     }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        return;
     QLineEdit::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------------------
 // TFDBCheckBox
 
-TFDBCheckBox::TFDBCheckBox(QWidget* parent) : QCheckBox(parent), TFDBFieldControl(this, [this] { Reload(); }) {
+TFDBCheckBox::TFDBCheckBox(QWidget* parent) : QCheckBox(parent), TFDBFieldControl(this, [this] { Reload(); })
+{
     connect(this, &QCheckBox::toggled, this, [this](bool checked) {
-        if (m_loading) return;
+        if (m_loading)
+            return;
         m_clicked = true;
         TField* f = Field();
         TDataSet* ds = DataSet();
-        if (!f || !ds) return;
+        if (!f || !ds)
+            return;
         if (!ReportedCall([&] {
-                if (ds->State() == TDataSetState::dsBrowse) ds->Edit();
+                if (ds->State() == TDataSetState::dsBrowse)
+                    ds->Edit();
                 f->SetAsBoolean(checked);
             })) {
             Reload();
@@ -606,7 +711,8 @@ TFDBCheckBox::TFDBCheckBox(QWidget* parent) : QCheckBox(parent), TFDBFieldContro
     });
 }
 
-void TFDBCheckBox::Reload() {
+void TFDBCheckBox::Reload()
+{
     m_loading = true;
     TField* f = Field();
     setChecked(f && !f->IsNull() && f->AsBoolean());
@@ -614,102 +720,117 @@ void TFDBCheckBox::Reload() {
     m_loading = false;
 }
 
-void TFDBCheckBox::focusInEvent(QFocusEvent* e) {
+void TFDBCheckBox::focusInEvent(QFocusEvent* e)
+{
     QCheckBox::focusInEvent(e);
     m_markedRows->BindMarkedRows();
     m_entryState = isChecked();
     m_clicked = false;
     TField* f = Field();
-    if (f && f->IsNull() && DataSource() && DataSource()->State() == TDataSetState::dsInsert) DoDefaultDBValue(f);
+    if (f && f->IsNull() && DataSource() && DataSource()->State() == TDataSetState::dsInsert)
+        DoDefaultDBValue(f);
 }
 
-void TFDBCheckBox::keyPressEvent(QKeyEvent* e) {
+void TFDBCheckBox::keyPressEvent(QKeyEvent* e)
+{
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
     const bool keypad = mods & Qt::KeypadModifier;
     TDataSet* ds = DataSet();
     switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (ctrl) {
-            FlushDataSetReported(ds);
-            PostDataControlEnter(this);
-        } else {
-            EnterMove(nullptr);
-        }
-        return;
-    case Qt::Key_Escape:
-        if (m_clicked) {
-            // Back to the state at entry without counting as a click.
-            const bool entry = m_entryState;
-            if (isChecked() != entry) setChecked(entry);
-            m_clicked = false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (ctrl) {
+                FlushDataSetReported(ds);
+                PostDataControlEnter(this);
+            } else {
+                EnterMove(nullptr);
+            }
+            return;
+        case Qt::Key_Escape:
+            if (m_clicked) {
+                // Back to the state at entry without counting as a click.
+                const bool entry = m_entryState;
+                if (isChecked() != entry)
+                    setChecked(entry);
+                m_clicked = false;
+                QCheckBox::keyPressEvent(e);
+                return;
+            }
+            if (ds && !IsBrowsing(ds)) {
+                ReportedCall([&] { ds->Cancel(); });
+                return;
+            }
             QCheckBox::keyPressEvent(e);
             return;
-        }
-        if (ds && !IsBrowsing(ds)) {
-            ReportedCall([&] { ds->Cancel(); });
-            return;
-        }
-        QCheckBox::keyPressEvent(e);
-        return;
-    case Qt::Key_Insert:
-        if (!ds) return;
-        if (ctrl) {
-            QWidget* first = FocusControl(this, fmFirst);
-            if (NewRecord(ds, true)) {
-                if (TDataControl* dc = DataControlOf(first)) dc->DoDefaultDBValue(dc->DataControlField());
+        case Qt::Key_Insert:
+            if (!ds)
+                return;
+            if (ctrl) {
+                QWidget* first = FocusControl(this, fmFirst);
+                if (NewRecord(ds, true)) {
+                    if (TDataControl* dc = DataControlOf(first))
+                        dc->DoDefaultDBValue(dc->DataControlField());
+                }
+            } else {
+                NewRecord(ds, false);
             }
-        } else {
-            NewRecord(ds, false);
-        }
-        return;
-    case Qt::Key_A:
-    case Qt::Key_T:
-        if (ctrl) break;
-        setChecked(true);
-        return;
-    case Qt::Key_Delete:
-    case Qt::Key_Y:
-        if (ctrl) break;
-        setChecked(true);
-        return;
-    case Qt::Key_Plus:
-        if (!keypad) break;
-        setChecked(true);
-        return;
-    case Qt::Key_N:
-    case Qt::Key_F:
-        if (ctrl) break;
-        setChecked(false);
-        return;
-    case Qt::Key_Minus:
-        if (!keypad) break;
-        setChecked(false);
-        return;
-    case Qt::Key_F2:
-    case Qt::Key_F5:
-    case Qt::Key_F8:
-        QCheckBox::keyPressEvent(e);
-        return;
-    default:
-        break;
+            return;
+        case Qt::Key_A:
+        case Qt::Key_T:
+            if (ctrl)
+                break;
+            setChecked(true);
+            return;
+        case Qt::Key_Delete:
+        case Qt::Key_Y:
+            if (ctrl)
+                break;
+            setChecked(true);
+            return;
+        case Qt::Key_Plus:
+            if (!keypad)
+                break;
+            setChecked(true);
+            return;
+        case Qt::Key_N:
+        case Qt::Key_F:
+            if (ctrl)
+                break;
+            setChecked(false);
+            return;
+        case Qt::Key_Minus:
+            if (!keypad)
+                break;
+            setChecked(false);
+            return;
+        case Qt::Key_F2:
+        case Qt::Key_F5:
+        case Qt::Key_F8:
+            QCheckBox::keyPressEvent(e);
+            return;
+        default:
+            break;
     }
-    if (CommonRecordKey(key, mods)) return;
+    if (CommonRecordKey(key, mods))
+        return;
     QCheckBox::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------------------
 // TFDBRadioGroup
 
-TFDBRadioGroup::TFDBRadioGroup(QWidget* parent) : QGroupBox(parent), TFDBFieldControl(this, [this] { Reload(); }) {
+TFDBRadioGroup::TFDBRadioGroup(QWidget* parent) : QGroupBox(parent), TFDBFieldControl(this, [this] { Reload(); })
+{
     setFocusPolicy(Qt::StrongFocus);
     new QVBoxLayout(this);
 }
 
-void TFDBRadioGroup::SetItems(const QStringList& items) {
-    for (QRadioButton* b : m_buttons) delete b;
+void TFDBRadioGroup::SetItems(const QStringList& items)
+{
+    for (QRadioButton* b : m_buttons)
+        delete b;
     m_buttons.clear();
     m_items = items;
     for (int i = 0; i < items.size(); ++i) {
@@ -719,12 +840,15 @@ void TFDBRadioGroup::SetItems(const QStringList& items) {
         layout()->addWidget(b);
         m_buttons.push_back(b);
         connect(b, &QRadioButton::toggled, this, [this, i](bool on) {
-            if (m_loading || !on) return;
+            if (m_loading || !on)
+                return;
             TField* f = Field();
             TDataSet* ds = DataSet();
-            if (!f || !ds) return;
+            if (!f || !ds)
+                return;
             if (ReportedCall([&] {
-                    if (ds->State() == TDataSetState::dsBrowse) ds->Edit();
+                    if (ds->State() == TDataSetState::dsBrowse)
+                        ds->Edit();
                     f->SetAsString(ItemValue(i));
                 })) {
                 m_changed = true;
@@ -736,28 +860,34 @@ void TFDBRadioGroup::SetItems(const QStringList& items) {
     Reload();
 }
 
-QString TFDBRadioGroup::ItemValue(int index) const {
+QString TFDBRadioGroup::ItemValue(int index) const
+{
     return index < m_values.size() ? m_values[index] : m_items.value(index);
 }
 
-int TFDBRadioGroup::ItemIndex() const {
+int TFDBRadioGroup::ItemIndex() const
+{
     for (size_t i = 0; i < m_buttons.size(); ++i) {
-        if (m_buttons[i]->isChecked()) return static_cast<int>(i);
+        if (m_buttons[i]->isChecked())
+            return static_cast<int>(i);
     }
     return -1;
 }
 
-QRadioButton* TFDBRadioGroup::Button(int index) const {
+QRadioButton* TFDBRadioGroup::Button(int index) const
+{
     return index >= 0 && index < static_cast<int>(m_buttons.size()) ? m_buttons[index] : nullptr;
 }
 
-void TFDBRadioGroup::Reload() {
+void TFDBRadioGroup::Reload()
+{
     m_loading = true;
     TField* f = Field();
     const QString value = f ? f->AsString() : QString();
     int index = -1;
     for (int i = 0; i < m_items.size(); ++i) {
-        if (f && !f->IsNull() && ItemValue(i) == value) index = i;
+        if (f && !f->IsNull() && ItemValue(i) == value)
+            index = i;
     }
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         m_buttons[i]->setAutoExclusive(false);
@@ -767,68 +897,79 @@ void TFDBRadioGroup::Reload() {
     m_loading = false;
 }
 
-void TFDBRadioGroup::focusInEvent(QFocusEvent* e) {
+void TFDBRadioGroup::focusInEvent(QFocusEvent* e)
+{
     QGroupBox::focusInEvent(e);
     m_markedRows->BindMarkedRows();
     m_changed = false;
     TField* f = Field();
-    if (f && f->IsNull() && DataSource() && DataSource()->State() == TDataSetState::dsInsert) DoDefaultDBValue(f);
+    if (f && f->IsNull() && DataSource() && DataSource()->State() == TDataSetState::dsInsert)
+        DoDefaultDBValue(f);
     QRadioButton* b = Button(ItemIndex());
-    if (!b) b = Button(0);
-    if (b) b->setFocus(e->reason());
+    if (!b)
+        b = Button(0);
+    if (b)
+        b->setFocus(e->reason());
 }
 
-bool TFDBRadioGroup::eventFilter(QObject* watched, QEvent* event) {
+bool TFDBRadioGroup::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::KeyPress && qobject_cast<QRadioButton*>(watched)) {
         return GroupKey(static_cast<QKeyEvent*>(event));
     }
     return QGroupBox::eventFilter(watched, event);
 }
 
-bool TFDBRadioGroup::GroupKey(QKeyEvent* e) {
+bool TFDBRadioGroup::GroupKey(QKeyEvent* e)
+{
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
     TDataSet* ds = DataSet();
     switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        EnterMove(nullptr);
-        return true;
-    case Qt::Key_Escape:
-        if (m_changed) {
-            Reload();
-            m_changed = false;
-            if (QRadioButton* b = Button(ItemIndex())) b->setFocus();
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            EnterMove(nullptr);
             return true;
-        }
-        if (ds && !IsBrowsing(ds)) {
-            ReportedCall([&] { ds->Cancel(); });
-            if (QRadioButton* b = Button(ItemIndex())) b->setFocus();
+        case Qt::Key_Escape:
+            if (m_changed) {
+                Reload();
+                m_changed = false;
+                if (QRadioButton* b = Button(ItemIndex()))
+                    b->setFocus();
+                return true;
+            }
+            if (ds && !IsBrowsing(ds)) {
+                ReportedCall([&] { ds->Cancel(); });
+                if (QRadioButton* b = Button(ItemIndex()))
+                    b->setFocus();
+                return true;
+            }
+            return false;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (ctrl)
+                break;
+            if (TFDBGrid* grid = FindGridForDataSource(window(), DataSource())) {
+                grid->HandleKey(key, Qt::NoModifier);
+                return true;
+            }
+            MoveBy(key == Qt::Key_PageUp ? -1 : 1);
             return true;
-        }
-        return false;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        if (ctrl) break;
-        if (TFDBGrid* grid = FindGridForDataSource(window(), DataSource())) {
-            grid->HandleKey(key, Qt::NoModifier);
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+            if (ctrl)
+                return false;
+            if (ds)
+                MoveBy(key == Qt::Key_Up ? -1 : 1);
             return true;
-        }
-        MoveBy(key == Qt::Key_PageUp ? -1 : 1);
-        return true;
-    case Qt::Key_Up:
-    case Qt::Key_Down:
-        if (ctrl) return false;
-        if (ds) MoveBy(key == Qt::Key_Up ? -1 : 1);
-        return true;
-    case Qt::Key_Insert:
-    case Qt::Key_F2:
-    case Qt::Key_F5:
-    case Qt::Key_F8:
-        return false;
-    default:
-        break;
+        case Qt::Key_Insert:
+        case Qt::Key_F2:
+        case Qt::Key_F5:
+        case Qt::Key_F8:
+            return false;
+        default:
+            break;
     }
     return CommonRecordKey(key, mods);
 }
@@ -838,7 +979,8 @@ bool TFDBRadioGroup::GroupKey(QKeyEvent* e) {
 
 TFScrollBox::TFScrollBox(QWidget* parent) : QScrollArea(parent) {}
 
-void TFScrollBox::SetFullRepaint(bool value) {
+void TFScrollBox::SetFullRepaint(bool value)
+{
     m_fullRepaint = value;
     // Without a full repaint, a resize repaints only the uncovered part.
     viewport()->setAttribute(Qt::WA_StaticContents, !value);

@@ -120,14 +120,17 @@ protected:
         void ActiveChanged() override { m_owner.m_reload(); }
         // A calculated or looked-up field is made of other fields of the
         // record, so it is shown again when any of them changes.
-        void RecordChanged(dataset::TField* field) override {
+        void RecordChanged(dataset::TField* field) override
+        {
             const dataset::TField* own = m_owner.Field();
             if (!field || field == own ||
                 (own && own->FieldKind() != dataset::TFieldKind::fkData && !m_owner.m_modified))
                 m_owner.m_reload();
         }
-        void EditingChanged() override {
-            if (!Editing()) m_owner.m_reload();
+        void EditingChanged() override
+        {
+            if (!Editing())
+                m_owner.m_reload();
         }
         void UpdateData() override { m_owner.WriteToField(); }
 
@@ -229,7 +232,11 @@ public:
     // captions themselves when Values is shorter).
     void SetItems(const QStringList& items);
     const QStringList& Items() const { return m_items; }
-    void SetValues(const QStringList& values) { m_values = values; Reload(); }
+    void SetValues(const QStringList& values)
+    {
+        m_values = values;
+        Reload();
+    }
     // Index of the checked button; -1 when none.
     int ItemIndex() const;
     QRadioButton* Button(int index) const;

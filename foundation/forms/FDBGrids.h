@@ -102,7 +102,7 @@ protected:
 private:
     void HideBox();
 
-    TFDBGrid* m_grid;  // not owned: the parent
+    TFDBGrid* m_grid;                    // not owned: the parent
     dataset::TField* m_field = nullptr;  // not owned
     int m_column = -1;
     QVariant m_entryValue;
@@ -164,7 +164,11 @@ public:
     bool RowSizingAllowed() const { return m_rowSizingAllowed; }
     void SetRowSizingAllowed(bool value);
     TGraphicMode GraphicMode() const { return m_graphicMode; }
-    void SetGraphicMode(TGraphicMode mode) { m_graphicMode = mode; viewport()->update(); }
+    void SetGraphicMode(TGraphicMode mode)
+    {
+        m_graphicMode = mode;
+        viewport()->update();
+    }
     int MemoEditWidth() const { return m_memoEditWidth; }
     void SetMemoEditWidth(int value) { m_memoEditWidth = value; }
     int MemoEditHeight() const { return m_memoEditHeight; }
@@ -347,10 +351,10 @@ private:
     bool m_insertHookSet = false;
     dataset::TDataSetNotifyEvent m_savedAfterInsert;
     QPoint m_memoCell{-1, -1};
-    int m_selectedColumn = -1;  // -1: none chosen, the first shown column
+    int m_selectedColumn = -1;     // -1: none chosen, the first shown column
     QMenu* m_popupMenu = nullptr;  // not owned
-    QHash<int, bool> m_rowMarks;    // rows painted since the last paint began
-    int m_scrollBeforeReset = 0;    // the vertical scroll position as a model reset began
+    QHash<int, bool> m_rowMarks;   // rows painted since the last paint began
+    int m_scrollBeforeReset = 0;   // the vertical scroll position as a model reset began
     int m_updateLock = 0;
     int m_layoutLock = 0;
     int m_pressedTitle = -1;

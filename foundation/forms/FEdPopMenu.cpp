@@ -20,7 +20,8 @@ using dataset::TDataSet;
 using dataset::TDataSetState;
 using dataset::TField;
 
-TFEdPopMenu::TFEdPopMenu(QWidget* parent) : QMenu(parent) {
+TFEdPopMenu::TFEdPopMenu(QWidget* parent) : QMenu(parent)
+{
     addSeparator();
     Add(this, QStringLiteral("miUpravaPohledu"), QStringLiteral("&Úprava pohledu"), QKeySequence(Qt::Key_F5));
     Add(this, QStringLiteral("miPohledy"), QStringLiteral("&Pohledy"), QKeySequence(Qt::SHIFT | Qt::Key_F5));
@@ -35,7 +36,8 @@ TFEdPopMenu::TFEdPopMenu(QWidget* parent) : QMenu(parent) {
     Add(zaznam, QStringLiteral("miSmazat"), QStringLiteral("&Smazat"), QKeySequence(Qt::CTRL | Qt::Key_Y));
     Add(zaznam, QStringLiteral("miEditovat"), QStringLiteral("&Editovat"));
     Add(zaznam, QStringLiteral("miZrusitZmeny"), QStringLiteral("&Zrušit změny"));
-    Add(zaznam, QStringLiteral("miUlozitAAktualizovat"), QStringLiteral("&Uložit a aktualizovat"), QKeySequence(Qt::Key_F9));
+    Add(zaznam, QStringLiteral("miUlozitAAktualizovat"), QStringLiteral("&Uložit a aktualizovat"),
+        QKeySequence(Qt::Key_F9));
     zaznam->addSeparator();
     Add(zaznam, QStringLiteral("miOznacZaznam"), QStringLiteral("&Označit"), QKeySequence(Qt::Key_F8));
     Add(zaznam, QStringLiteral("miOznacVse"), QStringLiteral("Označit &všechny"), QKeySequence(Qt::SHIFT | Qt::Key_F8));
@@ -53,7 +55,8 @@ TFEdPopMenu::TFEdPopMenu(QWidget* parent) : QMenu(parent) {
     Item(QStringLiteral("miNOorder"))->setChecked(true);
     udaj->addSeparator();
     Add(udaj, QStringLiteral("miDuplikovat"), QStringLiteral("D&uplikovat"));
-    Add(udaj, QStringLiteral("miDefaultValue"), QStringLiteral("N&aplnit implicitně"), QKeySequence(Qt::SHIFT | Qt::Key_F4));
+    Add(udaj, QStringLiteral("miDefaultValue"), QStringLiteral("N&aplnit implicitně"),
+        QKeySequence(Qt::SHIFT | Qt::Key_F4));
     udaj->addSeparator();
     Add(udaj, QStringLiteral("miTabelator"), QStringLiteral("&Tabelátor"))->setCheckable(true);
     Add(udaj, QStringLiteral("miDuplikace"), QStringLiteral("&Duplikace"))->setCheckable(true);
@@ -66,36 +69,43 @@ TFEdPopMenu::TFEdPopMenu(QWidget* parent) : QMenu(parent) {
     Add(exp, QStringLiteral("miImportZTetxu"), QStringLiteral("&Import z textu"));
 }
 
-QAction* TFEdPopMenu::Add(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut) {
+QAction* TFEdPopMenu::Add(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut)
+{
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
-    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    if (!shortcut.isEmpty())
+        a->setShortcut(shortcut);
     // The keys are the controls' own; the menu only shows them.
     a->setShortcutContext(Qt::WidgetShortcut);
     connect(a, &QAction::triggered, this, [this, a] { ItemClick(a); });
     return a;
 }
 
-QAction* TFEdPopMenu::Item(const QString& name) const {
+QAction* TFEdPopMenu::Item(const QString& name) const
+{
     for (QAction* a : findChildren<QAction*>()) {
-        if (a->objectName() == name) return a;
+        if (a->objectName() == name)
+            return a;
     }
     for (QMenu* m : findChildren<QMenu*>()) {
         for (QAction* a : m->actions()) {
-            if (a->objectName() == name) return a;
+            if (a->objectName() == name)
+                return a;
         }
     }
     return nullptr;
 }
 
-void TFEdPopMenu::UpdateItems(QWidget* control) {
+void TFEdPopMenu::UpdateItems(QWidget* control)
+{
     m_control = control ? control : QApplication::focusWidget();
     TInterfaceToMarkedRows* marks = nullptr;
     TFFieldsInfo* info = nullptr;
     TField* field = nullptr;
     GetControlDataInfo(m_control, marks, info, field);
     const bool sortable = field && info && CanSortByField(field);
-    for (const char* n : {"miAZorder", "miZAorder", "miNOorder"}) Item(QLatin1String(n))->setEnabled(sortable);
+    for (const char* n : {"miAZorder", "miZAorder", "miNOorder"})
+        Item(QLatin1String(n))->setEnabled(sortable);
     if (sortable) {
         int pos = -1;
         const int order = fi::GetFieldOrder(info, field->FieldName(), pos);
@@ -112,17 +122,21 @@ void TFEdPopMenu::UpdateItems(QWidget* control) {
     QAction* mark = Item(QStringLiteral("miOznacZaznam"));
     QAction* markAll = Item(QStringLiteral("miOznacVse"));
     dataset::TDataSource* src = info ? fi::DataSource(info) : nullptr;
-    const bool canMark = field && info && src && src->State() == TDataSetState::dsBrowse && marks && marks->HasMarkedRows();
+    const bool canMark =
+        field && info && src && src->State() == TDataSetState::dsBrowse && marks && marks->HasMarkedRows();
     mark->setEnabled(canMark);
     markAll->setEnabled(canMark);
     if (canMark) {
         mark->setText(marks->IsMarked() ? QStringLiteral("Zrušit &označení") : QStringLiteral("&Označit"));
-        markAll->setText(marks->Count() > 0 ? QStringLiteral("Zrušit označení &všech") : QStringLiteral("Označit &všechny"));
+        markAll->setText(marks->Count() > 0 ? QStringLiteral("Zrušit označení &všech")
+                                            : QStringLiteral("Označit &všechny"));
     }
 }
 
-void TFEdPopMenu::ItemClick(QAction* item) {
-    if (!item) throw EAssertionFailed(QStringLiteral("Sender neni TMenuItem"));
+void TFEdPopMenu::ItemClick(QAction* item)
+{
+    if (!item)
+        throw EAssertionFailed(QStringLiteral("Sender neni TMenuItem"));
     QPointer<QWidget> control = m_control ? m_control : QApplication::focusWidget();
     TInterfaceToMarkedRows* marks = nullptr;
     TFFieldsInfo* info = nullptr;
@@ -132,18 +146,24 @@ void TFEdPopMenu::ItemClick(QAction* item) {
     const QString name = item->objectName();
     ReportedCall([&] {
         if (name == QLatin1String("miNovy")) {
-            if (ds) ds->Insert();
+            if (ds)
+                ds->Insert();
         } else if (name == QLatin1String("miSmazat")) {
             if (ds) {
-                if (marks && marks->Count() > 0) marks->DeleteMarked();
-                else ds->Delete();
+                if (marks && marks->Count() > 0)
+                    marks->DeleteMarked();
+                else
+                    ds->Delete();
             }
         } else if (name == QLatin1String("miEditovat")) {
-            if (ds) ds->Edit();
+            if (ds)
+                ds->Edit();
         } else if (name == QLatin1String("miZrusitZmeny")) {
-            if (ds) ds->Cancel();
+            if (ds)
+                ds->Cancel();
         } else if (name == QLatin1String("miUlozitAAktualizovat")) {
-            if (ds) FlushDataSetReported(ds);
+            if (ds)
+                FlushDataSetReported(ds);
         } else if (name == QLatin1String("miOznacZaznam")) {
             if (marks && ds) {
                 marks->ToggleMark();
@@ -153,8 +173,10 @@ void TFEdPopMenu::ItemClick(QAction* item) {
             // "Označit všechny" marks every row; with rows marked the item
             // reads "Zrušit označení všech" and removes the marks.
             if (marks && marks->MarkedRows()) {
-                if (marks->Count() > 0) marks->UnmarkAll();
-                else marks->MarkedRows()->MarkAll();
+                if (marks->Count() > 0)
+                    marks->UnmarkAll();
+                else
+                    marks->MarkedRows()->MarkAll();
             }
         } else if (name == QLatin1String("miAZorder") || name == QLatin1String("miZAorder") ||
                    name == QLatin1String("miNOorder")) {
@@ -168,7 +190,8 @@ void TFEdPopMenu::ItemClick(QAction* item) {
         } else if (name == QLatin1String("miDefaultValue")) {
             if (info && field) {
                 TDataControl* dc = DataControlOf(control);
-                if (!dc) throw EAssertionFailed(QStringLiteral("WControl je nil"));
+                if (!dc)
+                    throw EAssertionFailed(QStringLiteral("WControl je nil"));
                 dc->DoDefaultDBValue(field);
             }
         } else if (name == QLatin1String("miDuplikovat")) {
@@ -184,9 +207,11 @@ void TFEdPopMenu::ItemClick(QAction* item) {
                 }
             }
         } else if (name == QLatin1String("miTabelator")) {
-            if (info && field) fi::SetTabelator(info, field->FieldName(), item->isChecked());
+            if (info && field)
+                fi::SetTabelator(info, field->FieldName(), item->isChecked());
         } else if (name == QLatin1String("miDuplikace")) {
-            if (info && field) fi::SetDuplikace(info, field->FieldName(), item->isChecked());
+            if (info && field)
+                fi::SetDuplikace(info, field->FieldName(), item->isChecked());
         } else if (OnOtherItemClick) {
             OnOtherItemClick(item);
         }

@@ -20,30 +20,41 @@ int TabulatorCount(TFFieldsInfo* info) { return info ? info->TabulatorCount() : 
 
 bool HasDuplicates(TFFieldsInfo* info) { return info && info->HasDuplicates(); }
 
-int GetFieldOrder(TFFieldsInfo* info, const QString& fieldName, int& position) {
+int GetFieldOrder(TFFieldsInfo* info, const QString& fieldName, int& position)
+{
     position = -1;
-    if (!info || !info->FindItem(fieldName)) return kOrderNone;
+    if (!info || !info->FindItem(fieldName))
+        return kOrderNone;
     return info->GetFieldOrder(fieldName, position);
 }
 
-int NextOrderState(TFFieldsInfo* info, const QString& fieldName, bool append) {
+int NextOrderState(TFFieldsInfo* info, const QString& fieldName, bool append)
+{
     return info ? info->NextOrderState(fieldName, append) : kOrderNone;
 }
 
-void SetOrder(TFFieldsInfo* info, const QString& fieldName, int order, bool append) {
-    if (info) info->SetOrder(fieldName, static_cast<quint8>(order), append);
+void SetOrder(TFFieldsInfo* info, const QString& fieldName, int order, bool append)
+{
+    if (info)
+        info->SetOrder(fieldName, static_cast<quint8>(order), append);
 }
 
-void ReOrderDataSet(TFFieldsInfo* info) {
-    if (info) info->ReOrderDataSet();
+void ReOrderDataSet(TFFieldsInfo* info)
+{
+    if (info)
+        info->ReOrderDataSet();
 }
 
-void SetTabelator(TFFieldsInfo* info, const QString& fieldName, bool value) {
-    if (info) info->SetTabelator(fieldName, value);
+void SetTabelator(TFFieldsInfo* info, const QString& fieldName, bool value)
+{
+    if (info)
+        info->SetTabelator(fieldName, value);
 }
 
-void SetDuplikace(TFFieldsInfo* info, const QString& fieldName, bool value) {
-    if (info) info->SetDuplikace(fieldName, value);
+void SetDuplikace(TFFieldsInfo* info, const QString& fieldName, bool value)
+{
+    if (info)
+        info->SetDuplikace(fieldName, value);
 }
 
 void AddGrid(TFFieldsInfo* info, TFDBGrid* grid) { info->AddGrid(grid); }

@@ -28,8 +28,7 @@ bool LedOn(const QString& suffix)
 
 }  // namespace
 
-TFMainStatusBar::TFMainStatusBar(QWidget* owner)
-    : QStatusBar(owner), m_owner(owner)
+TFMainStatusBar::TFMainStatusBar(QWidget* owner) : QStatusBar(owner), m_owner(owner)
 {
     LockKeyState = &TFMainStatusBar::KeyboardLeds;
     const int widths[] = {(owner ? owner->width() : 0) - 200, 35, 35, 35, 95};
@@ -106,8 +105,8 @@ bool TFMainStatusBar::eventFilter(QObject* watched, QEvent* event)
         // A status tip travels up through the parents; the first one shown
         // is the innermost widget's.
         ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
-    } else if (watched == m_owner && m_showKeyStatus
-               && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+    } else if (watched == m_owner && m_showKeyStatus &&
+               (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_CapsLock || key == Qt::Key_NumLock || key == Qt::Key_ScrollLock)
             Refresh();

@@ -7,8 +7,8 @@
 
 namespace pelorn {
 
-TMemoEdit::TMemoEdit(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TMemoEdit::TMemoEdit(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
     setObjectName(QStringLiteral("MemoEdit"));
     setSizeGripEnabled(true);
     resize(213, 119);
@@ -28,7 +28,8 @@ TMemoEdit::TMemoEdit(QWidget* parent)
     layout->addWidget(m_richEdit1);
 }
 
-void TMemoEdit::Load(const QString& text, const QString& shownText, bool caretAtStart, bool selectAll) {
+void TMemoEdit::Load(const QString& text, const QString& shownText, bool caretAtStart, bool selectAll)
+{
     m_richEdit1->clear();
     m_restoreText = text;
     const bool shown = !shownText.isEmpty();
@@ -48,7 +49,8 @@ QString TMemoEdit::GetText() const { return m_richEdit1->toPlainText(); }
 
 bool TMemoEdit::Modified() const { return m_richEdit1->document()->isModified(); }
 
-bool TMemoEdit::eventFilter(QObject* watched, QEvent* event) {
+bool TMemoEdit::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == m_richEdit1 && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() == Qt::Key_Escape) {

@@ -14,32 +14,32 @@ namespace {
 QMessageBox::Icon IconOf(int flags)
 {
     switch (flags & MB_ICONMASK) {
-    case MB_ICONERROR:
-        return QMessageBox::Critical;
-    case MB_ICONQUESTION:
-        return QMessageBox::Question;
-    case MB_ICONWARNING:
-        return QMessageBox::Warning;
-    case MB_ICONINFORMATION:
-        return QMessageBox::Information;
-    default:
-        return QMessageBox::NoIcon;
+        case MB_ICONERROR:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONWARNING:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
 QMessageBox::ButtonRole RoleOf(int id)
 {
     switch (id) {
-    case IDOK:
-    case IDRETRY:
-    case IDIGNORE:
-        return QMessageBox::AcceptRole;
-    case IDYES:
-        return QMessageBox::YesRole;
-    case IDNO:
-        return QMessageBox::NoRole;
-    default:
-        return QMessageBox::RejectRole;
+        case IDOK:
+        case IDRETRY:
+        case IDIGNORE:
+            return QMessageBox::AcceptRole;
+        case IDYES:
+            return QMessageBox::YesRole;
+        case IDNO:
+            return QMessageBox::NoRole;
+        default:
+            return QMessageBox::RejectRole;
     }
 }
 
@@ -48,22 +48,22 @@ QMessageBox::ButtonRole RoleOf(int id)
 QString TQMessageBoxHandler::ButtonCaption(int id)
 {
     switch (id) {
-    case IDOK:
-        return QStringLiteral("OK");
-    case IDCANCEL:
-        return QStringLiteral("Storno");
-    case IDABORT:
-        return QStringLiteral("&Přerušit");
-    case IDRETRY:
-        return QStringLiteral("&Opakovat");
-    case IDIGNORE:
-        return QStringLiteral("&Ignorovat");
-    case IDYES:
-        return QStringLiteral("&Ano");
-    case IDNO:
-        return QStringLiteral("&Ne");
-    default:
-        return QString();
+        case IDOK:
+            return QStringLiteral("OK");
+        case IDCANCEL:
+            return QStringLiteral("Storno");
+        case IDABORT:
+            return QStringLiteral("&Přerušit");
+        case IDRETRY:
+            return QStringLiteral("&Opakovat");
+        case IDIGNORE:
+            return QStringLiteral("&Ignorovat");
+        case IDYES:
+            return QStringLiteral("&Ano");
+        case IDNO:
+            return QStringLiteral("&Ne");
+        default:
+            return QString();
     }
 }
 

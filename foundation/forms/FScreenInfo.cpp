@@ -49,15 +49,9 @@ bool IsNormalDpi()
     return screen && qRound(screen->logicalDotsPerInch()) == 96;
 }
 
-QString GetDefaultPrinterName()
-{
-    return QPrinterInfo::defaultPrinterName();
-}
+QString GetDefaultPrinterName() { return QPrinterInfo::defaultPrinterName(); }
 
-bool IsPrinterInstalled()
-{
-    return !GetDefaultPrinterName().isEmpty();
-}
+bool IsPrinterInstalled() { return !GetDefaultPrinterName().isEmpty(); }
 
 QString GetPrinterNameByIndex(int index)
 {

@@ -14,14 +14,17 @@ namespace pelorn {
 // ---------------------------------------------------------------------------
 // TFTimerSpeedButton
 
-TFTimerSpeedButton::TFTimerSpeedButton(QWidget* parent) : QToolButton(parent) {
+TFTimerSpeedButton::TFTimerSpeedButton(QWidget* parent) : QToolButton(parent)
+{
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(false);
 }
 
-void TFTimerSpeedButton::mousePressEvent(QMouseEvent* e) {
+void TFTimerSpeedButton::mousePressEvent(QMouseEvent* e)
+{
     QToolButton::mousePressEvent(e);
-    if (!m_allowTimer || e->button() != Qt::LeftButton) return;
+    if (!m_allowTimer || e->button() != Qt::LeftButton)
+        return;
     if (!m_timer) {
         m_timer = new QTimer(this);
         connect(m_timer, &QTimer::timeout, this, &TFTimerSpeedButton::TimerExpired);
@@ -30,21 +33,27 @@ void TFTimerSpeedButton::mousePressEvent(QMouseEvent* e) {
     m_timer->start();
 }
 
-void TFTimerSpeedButton::mouseReleaseEvent(QMouseEvent* e) {
-    if (m_timer) m_timer->stop();
+void TFTimerSpeedButton::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (m_timer)
+        m_timer->stop();
     QToolButton::mouseReleaseEvent(e);
 }
 
-void TFTimerSpeedButton::TimerExpired() {
+void TFTimerSpeedButton::TimerExpired()
+{
     m_timer->setInterval(100);
     if (isDown()) {
-        if (!ReportedCall([this] { emit clicked(); })) m_timer->stop();
+        if (!ReportedCall([this] { emit clicked(); }))
+            m_timer->stop();
     }
 }
 
-void TFTimerSpeedButton::paintEvent(QPaintEvent* e) {
+void TFTimerSpeedButton::paintEvent(QPaintEvent* e)
+{
     QToolButton::paintEvent(e);
-    if (!m_focusRect) return;
+    if (!m_focusRect)
+        return;
     QPainter p(this);
     QStyleOptionFocusRect fr;
     fr.initFrom(this);
@@ -55,7 +64,8 @@ void TFTimerSpeedButton::paintEvent(QPaintEvent* e) {
 // ---------------------------------------------------------------------------
 // TFSpinButton
 
-TFSpinButton::TFSpinButton(QWidget* parent) : QWidget(parent) {
+TFSpinButton::TFSpinButton(QWidget* parent) : QWidget(parent)
+{
     setFocusPolicy(Qt::NoFocus);
     m_up = new TFTimerSpeedButton(this);
     m_down = new TFTimerSpeedButton(this);
@@ -67,15 +77,18 @@ TFSpinButton::TFSpinButton(QWidget* parent) : QWidget(parent) {
     connect(m_up, &QToolButton::pressed, this, [this] { Pressed(m_up); });
     connect(m_down, &QToolButton::pressed, this, [this] { Pressed(m_down); });
     connect(m_up, &QToolButton::clicked, this, [this] {
-        if (OnUpClick) OnUpClick();
+        if (OnUpClick)
+            OnUpClick();
     });
     connect(m_down, &QToolButton::clicked, this, [this] {
-        if (OnDownClick) OnDownClick();
+        if (OnDownClick)
+            OnDownClick();
     });
     resize(20, 17);
 }
 
-void TFSpinButton::Pressed(TFTimerSpeedButton* button) {
+void TFSpinButton::Pressed(TFTimerSpeedButton* button)
+{
     if (focusPolicy() & Qt::TabFocus) {
         m_focused = button;
         if (hasFocus()) {
@@ -90,42 +103,47 @@ void TFSpinButton::Pressed(TFTimerSpeedButton* button) {
     }
 }
 
-void TFSpinButton::LayoutButtons() {
+void TFSpinButton::LayoutButtons()
+{
     const int w = std::max(15, width());
     const int h = height();
     m_up->setGeometry(0, 0, w, h / 2);
     m_down->setGeometry(0, h / 2 + h % 2, w, h / 2);
 }
 
-void TFSpinButton::resizeEvent(QResizeEvent* e) {
+void TFSpinButton::resizeEvent(QResizeEvent* e)
+{
     QWidget::resizeEvent(e);
     LayoutButtons();
 }
 
-void TFSpinButton::keyPressEvent(QKeyEvent* e) {
+void TFSpinButton::keyPressEvent(QKeyEvent* e)
+{
     switch (e->key()) {
-    case Qt::Key_Up:
-        m_focused = m_up;
-        m_up->click();
-        return;
-    case Qt::Key_Down:
-        m_focused = m_down;
-        m_down->click();
-        return;
-    case Qt::Key_Space:
-        m_focused->click();
-        return;
-    default:
-        QWidget::keyPressEvent(e);
+        case Qt::Key_Up:
+            m_focused = m_up;
+            m_up->click();
+            return;
+        case Qt::Key_Down:
+            m_focused = m_down;
+            m_down->click();
+            return;
+        case Qt::Key_Space:
+            m_focused->click();
+            return;
+        default:
+            QWidget::keyPressEvent(e);
     }
 }
 
-void TFSpinButton::focusInEvent(QFocusEvent* e) {
+void TFSpinButton::focusInEvent(QFocusEvent* e)
+{
     QWidget::focusInEvent(e);
     m_focused->SetFocusRect(true);
 }
 
-void TFSpinButton::focusOutEvent(QFocusEvent* e) {
+void TFSpinButton::focusOutEvent(QFocusEvent* e)
+{
     QWidget::focusOutEvent(e);
     m_focused->SetFocusRect(false);
 }
@@ -133,7 +151,8 @@ void TFSpinButton::focusOutEvent(QFocusEvent* e) {
 // ---------------------------------------------------------------------------
 // TFSpinEdit
 
-TFSpinEdit::TFSpinEdit(QWidget* parent) : QLineEdit(parent) {
+TFSpinEdit::TFSpinEdit(QWidget* parent) : QLineEdit(parent)
+{
     setText(QStringLiteral("0"));
     m_button = new TFSpinButton(this);
     m_button->resize(15, 17);
@@ -142,13 +161,17 @@ TFSpinEdit::TFSpinEdit(QWidget* parent) : QLineEdit(parent) {
     m_button->OnDownClick = [this] { DownClick(); };
 }
 
-int TFSpinEdit::CheckValue(int value) const {
-    if (value < m_minValue) return m_minValue;
-    if (value > m_maxValue) return m_maxValue;
+int TFSpinEdit::CheckValue(int value) const
+{
+    if (value < m_minValue)
+        return m_minValue;
+    if (value > m_maxValue)
+        return m_maxValue;
     return value;
 }
 
-int TFSpinEdit::Value() const {
+int TFSpinEdit::Value() const
+{
     bool ok = false;
     const int v = text().trimmed().toInt(&ok);
     return ok ? v : m_minValue;
@@ -156,41 +179,52 @@ int TFSpinEdit::Value() const {
 
 void TFSpinEdit::SetValue(int value) { setText(QString::number(CheckValue(value))); }
 
-void TFSpinEdit::UpClick() {
-    if (isReadOnly()) QApplication::beep();
-    else SetValue(Value() + m_increment);
+void TFSpinEdit::UpClick()
+{
+    if (isReadOnly())
+        QApplication::beep();
+    else
+        SetValue(Value() + m_increment);
 }
 
-void TFSpinEdit::DownClick() {
-    if (isReadOnly()) QApplication::beep();
-    else SetValue(Value() - m_increment);
+void TFSpinEdit::DownClick()
+{
+    if (isReadOnly())
+        QApplication::beep();
+    else
+        SetValue(Value() - m_increment);
 }
 
-bool TFSpinEdit::IsValidChar(const QString& key) const {
-    if (key.isEmpty()) return true;
+bool TFSpinEdit::IsValidChar(const QString& key) const
+{
+    if (key.isEmpty())
+        return true;
     const QChar c = key.at(0);
-    if (!m_editorEnabled) return c.unicode() < 32 && c != QChar(8);
+    if (!m_editorEnabled)
+        return c.unicode() < 32 && c != QChar(8);
     return c.isDigit() || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLocale().decimalPoint().at(0) ||
            c.unicode() < 32;
 }
 
-void TFSpinEdit::keyPressEvent(QKeyEvent* e) {
+void TFSpinEdit::keyPressEvent(QKeyEvent* e)
+{
     switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        FocusControl(this, fmNext);
-        return;
-    case Qt::Key_Up:
-        FocusControl(this, fmAbove);
-        return;
-    case Qt::Key_Down:
-        FocusControl(this, fmBelow);
-        return;
-    default:
-        break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            FocusControl(this, fmNext);
+            return;
+        case Qt::Key_Up:
+            FocusControl(this, fmAbove);
+            return;
+        case Qt::Key_Down:
+            FocusControl(this, fmBelow);
+            return;
+        default:
+            break;
     }
     if (e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Cut)) {
-        if (!m_editorEnabled || isReadOnly()) return;
+        if (!m_editorEnabled || isReadOnly())
+            return;
     }
     if (e->key() == Qt::Key_Backspace && !m_editorEnabled) {
         QApplication::beep();
@@ -203,21 +237,28 @@ void TFSpinEdit::keyPressEvent(QKeyEvent* e) {
     QLineEdit::keyPressEvent(e);
 }
 
-void TFSpinEdit::focusInEvent(QFocusEvent* e) {
+void TFSpinEdit::focusInEvent(QFocusEvent* e)
+{
     QLineEdit::focusInEvent(e);
-    if (!(QApplication::mouseButtons() & Qt::LeftButton)) selectAll();
+    if (!(QApplication::mouseButtons() & Qt::LeftButton))
+        selectAll();
 }
 
-void TFSpinEdit::focusOutEvent(QFocusEvent* e) {
+void TFSpinEdit::focusOutEvent(QFocusEvent* e)
+{
     const int v = Value();
-    if (v != CheckValue(v)) SetValue(v);
+    if (v != CheckValue(v))
+        SetValue(v);
     QLineEdit::focusOutEvent(e);
 }
 
-void TFSpinEdit::resizeEvent(QResizeEvent* e) {
+void TFSpinEdit::resizeEvent(QResizeEvent* e)
+{
     QLineEdit::resizeEvent(e);
-    if (hasFrame()) m_button->setGeometry(width() - m_button->width() - 1, 1, m_button->width(), height() - 2);
-    else m_button->setGeometry(width() - m_button->width(), 0, m_button->width(), height());
+    if (hasFrame())
+        m_button->setGeometry(width() - m_button->width() - 1, 1, m_button->width(), height() - 2);
+    else
+        m_button->setGeometry(width() - m_button->width(), 0, m_button->width(), height());
     setTextMargins(0, 0, m_button->width() + 2, 0);
 }
 

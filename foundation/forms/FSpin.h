@@ -23,7 +23,11 @@ public:
     bool AllowTimer() const { return m_allowTimer; }
     void SetAllowTimer(bool value) { m_allowTimer = value; }
     bool FocusRect() const { return m_focusRect; }
-    void SetFocusRect(bool value) { m_focusRect = value; update(); }
+    void SetFocusRect(bool value)
+    {
+        m_focusRect = value;
+        update();
+    }
     QTimer* RepeatTimer() const { return m_timer; }
 
 protected:

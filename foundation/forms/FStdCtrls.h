@@ -27,11 +27,23 @@ public:
     ~TFLabel() override;
 
     bool LkpMode() const { return m_lkpMode; }
-    void SetLkpMode(bool value) { m_lkpMode = value; update(); }
+    void SetLkpMode(bool value)
+    {
+        m_lkpMode = value;
+        update();
+    }
     bool LkpModeByFieldTag() const { return m_lkpModeByFieldTag; }
-    void SetLkpModeByFieldTag(bool value) { m_lkpModeByFieldTag = value; update(); }
+    void SetLkpModeByFieldTag(bool value)
+    {
+        m_lkpModeByFieldTag = value;
+        update();
+    }
     QColor LkpColor() const { return m_lkpColor; }
-    void SetLkpColor(const QColor& color) { m_lkpColor = color; update(); }
+    void SetLkpColor(const QColor& color)
+    {
+        m_lkpColor = color;
+        update();
+    }
     bool DuplTabBmp() const { return m_duplTabBmp; }
     void SetDuplTabBmp(bool value);
     QWidget* FocusControl() const { return buddy(); }
@@ -48,7 +60,12 @@ public:
     QString FieldsInfoLabelCaption() const override { return text(); }
     QString FieldsInfoFieldName() const override;
     void FieldsInfoFlagsChanged() override { UpdateFlags(); }
-    void FieldsInfoDestroyed() override { m_fieldsInfo = nullptr; m_imageIndex = -1; update(); }
+    void FieldsInfoDestroyed() override
+    {
+        m_fieldsInfo = nullptr;
+        m_imageIndex = -1;
+        update();
+    }
     // Lookup marking is on (LkpMode, or the field of the focus control has a tag).
     bool IsLookupMode() const;
 
@@ -82,15 +99,27 @@ public:
     TEditValueType EditValueType() const { return m_valueType; }
     void SetEditValueType(TEditValueType type);
     const QString& DisplayFormat() const { return m_displayFormat; }
-    void SetDisplayFormat(const QString& format) { m_displayFormat = format; update(); }
+    void SetDisplayFormat(const QString& format)
+    {
+        m_displayFormat = format;
+        update();
+    }
     int DecimalPlaces() const { return m_decimalPlaces; }
     void SetDecimalPlaces(int value) { m_decimalPlaces = value; }
     QColor NegNumberColor() const { return m_negNumberColor; }
-    void SetNegNumberColor(const QColor& color) { m_negNumberColor = color; ApplyColors(); }
+    void SetNegNumberColor(const QColor& color)
+    {
+        m_negNumberColor = color;
+        ApplyColors();
+    }
     bool BeepOnError() const { return m_beepOnError; }
     void SetBeepOnError(bool value) { m_beepOnError = value; }
     Qt::Alignment DisplayAlignment() const { return m_alignment; }
-    void SetDisplayAlignment(Qt::Alignment a) { m_alignment = a; update(); }
+    void SetDisplayAlignment(Qt::Alignment a)
+    {
+        m_alignment = a;
+        update();
+    }
     int LastTextLen() const { return m_lastTextLen; }
     void SetLastTextLen(int value) { m_lastTextLen = value; }
     bool Frame() const { return m_frame; }

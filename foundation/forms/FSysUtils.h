@@ -80,8 +80,7 @@ void SetControlsEnabled(QWidget* parent, bool enabled);
 // box) those of that control. All null for anything else.
 void GetControlDataInfo(QWidget* control, TInterfaceToMarkedRows*& markedRows, TFFieldsInfo*& fieldsInfo,
                         dataset::TField*& field);
-void GetActiveControlDataInfo(TInterfaceToMarkedRows*& markedRows, TFFieldsInfo*& fieldsInfo,
-                              dataset::TField*& field);
+void GetActiveControlDataInfo(TInterfaceToMarkedRows*& markedRows, TFFieldsInfo*& fieldsInfo, dataset::TField*& field);
 // The data control a widget belongs to (itself or an ancestor), or null.
 TDataControl* DataControlOf(QWidget* control);
 

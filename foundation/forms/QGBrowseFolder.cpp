@@ -15,8 +15,7 @@
 namespace pelorn {
 
 TBrowseFolder::TBrowseFolder(QObject* owner)
-    : QObject(owner),
-      Flags(TBrowseInfoFlag::bfFileSysDirsOnly | TBrowseInfoFlag::bfStatusText)
+    : QObject(owner), Flags(TBrowseInfoFlag::bfFileSysDirsOnly | TBrowseInfoFlag::bfStatusText)
 {
 }
 
@@ -34,27 +33,24 @@ void TBrowseFolder::SetCustomButtonCaption(const QString& value)
         m_customButton->setText(value);
 }
 
-void TBrowseFolder::SetCustomButtonWidth(int value)
-{
-    m_customButtonWidth = value <= 0 ? 75 : value;
-}
+void TBrowseFolder::SetCustomButtonWidth(int value) { m_customButtonWidth = value <= 0 ? 75 : value; }
 
 QString TBrowseFolder::RootPath(TSHFolders root)
 {
     switch (root) {
-    case TSHFolders::foDesktop:
-    case TSHFolders::foDesktopDirectory:
-        return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    case TSHFolders::foPersonal:
-        return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    case TSHFolders::foFonts:
-        return QStandardPaths::writableLocation(QStandardPaths::FontsLocation);
-    case TSHFolders::foTemplates:
-        return QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QStringLiteral("/Templates");
-    case TSHFolders::foMyComputer:
-        return QStringLiteral("/");
-    default:
-        return QString();
+        case TSHFolders::foDesktop:
+        case TSHFolders::foDesktopDirectory:
+            return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        case TSHFolders::foPersonal:
+            return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        case TSHFolders::foFonts:
+            return QStandardPaths::writableLocation(QStandardPaths::FontsLocation);
+        case TSHFolders::foTemplates:
+            return QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QStringLiteral("/Templates");
+        case TSHFolders::foMyComputer:
+            return QStringLiteral("/");
+        default:
+            return QString();
     }
 }
 

@@ -108,7 +108,7 @@ private:
     QString m_customButtonCaption;
     int m_customButtonWidth = 75;
     QString m_selection;
-    QFileDialog* m_dialog = nullptr;          // exists while Execute runs
+    QFileDialog* m_dialog = nullptr;            // exists while Execute runs
     QAbstractButton* m_customButton = nullptr;  // owned by the dialog
     QLabel* m_status = nullptr;                 // owned by the dialog
 };

@@ -30,8 +30,9 @@ int RunStatementReader(const std::uint8_t* data, std::size_t size,
         if (row.VS.size() > 10 || row.KS.size() > 10 || row.SS.size() > 10 || row.Text.size() > 40 ||
             row.AV.size() > 30 || row.BaUcet.size() > 20 || row.KodBanky.size() > 4 || row.MenaPlatby.size() > 3 ||
             row.MenaCastky.size() > 3 || row.CisloVypisu.size() > 7 || row.BaUcetFirmy.size() > 20 ||
-            row.Castka < 0.0 || (!row.Hlavicka && row.SmerPlatby != QStringLiteral("P") &&
-                                 row.SmerPlatby != QStringLiteral("V") && !row.SmerPlatby.isEmpty()))
+            row.Castka < 0.0 ||
+            (!row.Hlavicka && row.SmerPlatby != QStringLiteral("P") && row.SmerPlatby != QStringLiteral("V") &&
+             !row.SmerPlatby.isEmpty()))
             __builtin_trap();
     // A discrepancy names a statement of the rows, and the text the user
     // reads is built for each.
@@ -92,8 +93,8 @@ int FuzzHBXmlGeMb(const std::uint8_t* data, std::size_t size)
 
 int FuzzHBGemini(const std::uint8_t* data, std::size_t size)
 {
-    return RunStatementReader(
-        data, size, [](const QByteArray& b) { return documents::bankfiles::ParseHBGemini(b, kFuzzAccount); });
+    return RunStatementReader(data, size,
+                              [](const QByteArray& b) { return documents::bankfiles::ParseHBGemini(b, kFuzzAccount); });
 }
 
 int FuzzHBMt940(const std::uint8_t* data, std::size_t size)
@@ -108,8 +109,8 @@ int FuzzHBMt940(const std::uint8_t* data, std::size_t size)
 int FuzzHBPostalOrders(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    const documents::bankfiles::THBPostalFile file = documents::bankfiles::ParseHBPostalOrders(
-        QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const documents::bankfiles::THBPostalFile file =
+        documents::bankfiles::ParseHBPostalOrders(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     for (const documents::bankfiles::THBPostalBatch& b : file.Batches)
         for (const documents::bankfiles::THBPostalOrder& o : b.Orders)
             if (o.VS.size() > 10 || o.SS.size() > 10 || o.KS.size() > 10 || o.Castka < 0.0)

@@ -242,7 +242,7 @@ int FuzzUpdateArchive(const std::uint8_t* data, std::size_t size)
     WriteBytes(zip, reinterpret_cast<const char*>(data), qsizetype(size));
     data::TGUpdateTables tables;
     admin::TUpdateContext ctx(tables, admin::TUpdateFolders::UnderRoot(dir.filePath(QStringLiteral("data")),
-                                                                      dir.filePath(QStringLiteral("prog"))));
+                                                                       dir.filePath(QStringLiteral("prog"))));
     ctx.ShowMessages = false;
     return Guarded([&] { (void)admin::UnpackUpdateZip(ctx, zip); });
 }
@@ -255,8 +255,8 @@ int FuzzUpdateCatalogue(const std::uint8_t* data, std::size_t size)
     for (const char* name : {admin::kFormsCatalogue, admin::kListsCatalogue, admin::kProgramCatalogue})
         WriteBytes(source + QString::fromLatin1(name), reinterpret_cast<const char*>(data), qsizetype(size));
     data::TGUpdateTables tables;
-    const admin::TUpdateFolders folders = admin::TUpdateFolders::UnderRoot(dir.filePath(QStringLiteral("data")),
-                                                                          dir.filePath(QStringLiteral("prog")));
+    const admin::TUpdateFolders folders =
+        admin::TUpdateFolders::UnderRoot(dir.filePath(QStringLiteral("data")), dir.filePath(QStringLiteral("prog")));
     const bool stop = false;
     Guarded([&] {
         admin::LoadServerFormCatalogue(tables, source);
@@ -277,12 +277,13 @@ int FuzzUpdateCatalogue(const std::uint8_t* data, std::size_t size)
 int FuzzCsvFile(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    const QString text = exchange::csv::DecodeCsvBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QString text =
+        exchange::csv::DecodeCsvBytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     // A table of every field type the import writes; the header maps
     // columns to it by label and every value is stored as the run would.
     dataset::TMemTable table;
     const std::pair<const char*, dataset::TFieldType> defs[] = {
-        {"Text", dataset::TFieldType::ftString}, {"Cislo", dataset::TFieldType::ftInteger},
+        {"Text", dataset::TFieldType::ftString},  {"Cislo", dataset::TFieldType::ftInteger},
         {"Castka", dataset::TFieldType::ftFloat}, {"Ano", dataset::TFieldType::ftBoolean},
         {"Datum", dataset::TFieldType::ftDate},   {"Kdy", dataset::TFieldType::ftDateTime},
         {"Cas", dataset::TFieldType::ftTime},     {"Pozn", dataset::TFieldType::ftMemo}};
@@ -392,26 +393,27 @@ int FuzzWarehouseFand(const std::uint8_t* data, std::size_t size)
         };
         // The layouts of the four warehouse files, each after the delete flag.
         switch (kind) {
-        case 0:  // the older version's price list
-            text(u"Číslo", 1, 15), text(u"Název", 16, 30), text(u"Jednotka", 46, 3), text(u"SazbaDPH", 49, 2);
-            text(u"Typ_Zásoby", 51, 1), text(u"Dodavatel", 52, 8), real(u"Množství", 60), text(u"ČárovýKód", 66, 13);
-            text(u"Klasif", 79, 5), real(u"NákupCena", 84), real(u"ProCena", 90), real(u"SkladCena", 96);
-            real(u"CenaNa_Pok", 102), fixed(u"ZaoCenPokl", 108, 2), flag(u"ZaoUp_Pokl", 109);
-            fixed(u"ZaoCenProd", 110, 2), real(u"MinimMnož", 111), flag(u"ZaoUp_Prod", 117);
-            fixed(u"ZárukaMěs", 118, 3), text(u"Dod_Číslo", 120, 10), real(u"JednHmot", 130);
-            break;
-        case 1:  // a stock file of the other product
-            text(u"Cislo", 1, 10), text(u"Nazev", 11, 30), text(u"Klasifikace", 41, 5), real(u"NakCena", 46);
-            real(u"ProdCena", 52), real(u"MinMnoz", 58), text(u"Jednotka", 64, 3), real(u"Mnozstvi", 67);
-            real(u"JednCena", 73), real(u"SazbaDPH", 79), text(u"KodDPH", 85, 1);
-            break;
-        case 2:  // the older version's movement types
-            text(u"Pohyb", 1, 5), text(u"Název", 6, 30), flag(u"Příjem", 36), flag(u"Převod", 37);
-            text(u"ÚčetMD", 38, 6), text(u"ÚčetD", 44, 6), flag(u"Poč_Stav", 50);
-            break;
-        default:  // the older version's warehouses
-            text(u"Sklad", 1, 5), text(u"Název", 6, 30);
-            break;
+            case 0:  // the older version's price list
+                text(u"Číslo", 1, 15), text(u"Název", 16, 30), text(u"Jednotka", 46, 3), text(u"SazbaDPH", 49, 2);
+                text(u"Typ_Zásoby", 51, 1), text(u"Dodavatel", 52, 8), real(u"Množství", 60),
+                    text(u"ČárovýKód", 66, 13);
+                text(u"Klasif", 79, 5), real(u"NákupCena", 84), real(u"ProCena", 90), real(u"SkladCena", 96);
+                real(u"CenaNa_Pok", 102), fixed(u"ZaoCenPokl", 108, 2), flag(u"ZaoUp_Pokl", 109);
+                fixed(u"ZaoCenProd", 110, 2), real(u"MinimMnož", 111), flag(u"ZaoUp_Prod", 117);
+                fixed(u"ZárukaMěs", 118, 3), text(u"Dod_Číslo", 120, 10), real(u"JednHmot", 130);
+                break;
+            case 1:  // a stock file of the other product
+                text(u"Cislo", 1, 10), text(u"Nazev", 11, 30), text(u"Klasifikace", 41, 5), real(u"NakCena", 46);
+                real(u"ProdCena", 52), real(u"MinMnoz", 58), text(u"Jednotka", 64, 3), real(u"Mnozstvi", 67);
+                real(u"JednCena", 73), real(u"SazbaDPH", 79), text(u"KodDPH", 85, 1);
+                break;
+            case 2:  // the older version's movement types
+                text(u"Pohyb", 1, 5), text(u"Název", 6, 30), flag(u"Příjem", 36), flag(u"Převod", 37);
+                text(u"ÚčetMD", 38, 6), text(u"ÚčetD", 44, 6), flag(u"Poč_Stav", 50);
+                break;
+            default:  // the older version's warehouses
+                text(u"Sklad", 1, 5), text(u"Název", 6, 30);
+                break;
         }
         file.SetActive(true);
         if (!file.Active())

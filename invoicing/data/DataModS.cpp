@@ -211,9 +211,10 @@ void TdmS::InstallObAllPFields()
         ds.FieldByName(u"CaCelkem"_s)->SetValue(celkem);
         ds.FieldByName(u"CaCelkemC"_s)->SetValue(data::InvoiceLineTotal(num(u"JednCenaC"_s), num(u"Mnozstvi"_s)));
         TField* order = ds.FieldByName(u"LoDPHZaokMist"_s);
-        ds.FieldByName(u"CaDPH"_s)->SetValue(data::InvoiceVatAmount(
-            ds.FieldByName(u"LoCenySDPH"_s)->AsBoolean(), ds.FieldByName(u"LoZaokrDPHUp"_s)->AsBoolean(),
-            GetFirmaDPHSlovensko(), num(u"SazbaDPH"_s), celkem, false, order->IsNull() ? -2 : order->AsInteger()));
+        ds.FieldByName(u"CaDPH"_s)
+            ->SetValue(data::InvoiceVatAmount(
+                ds.FieldByName(u"LoCenySDPH"_s)->AsBoolean(), ds.FieldByName(u"LoZaokrDPHUp"_s)->AsBoolean(),
+                GetFirmaDPHSlovensko(), num(u"SazbaDPH"_s), celkem, false, order->IsNull() ? -2 : order->AsInteger()));
         ds.FieldByName(u"CaDoklad"_s)->SetValue(text(u"DoklSRada"_s) + text(u"DoklSCislo"_s));
     };
 }
@@ -237,8 +238,7 @@ void TdmS::InstallInvoiceFieldRules()
         return [this, &header, received](TDataSet& ds) {
             if (TField* typ = ds.FindField(u"TypPolozky"_s))
                 typ->OnChange = [this, &header, received](TField& field) {
-                    const QString headerDruh =
-                        header.Active() ? header.FieldByName(u"Druh"_s)->AsString() : QString();
+                    const QString headerDruh = header.Active() ? header.FieldByName(u"Druh"_s)->AsString() : QString();
                     field.DataSet()->FieldByName(u"Druh"_s)->SetAsString(
                         SklParInvoiceItemDruh(received, IsPU(), field.AsString(), headerDruh));
                 };
@@ -261,7 +261,7 @@ void TdmS::HookTables()
     // A number stored by another station in the meantime meets the key.
     for (const bool received : {true, false})
         Side(received).header.OnPostError = [this, received](TDataSet& ds, const std::exception& e,
-                                                              dataset::TDataAction& action) {
+                                                             dataset::TDataAction& action) {
             HeaderPostError(received, e, action);
             if (action == dataset::TDataAction::daFail)
                 data::HandleKeyViolation(ds, e, action);
@@ -288,17 +288,16 @@ void TdmS::IssuedDateChanged(TField& field)
     }
     header.FieldByName(u"KdyUskutUP"_s)->SetValue(field.Value());
     const QDate datumDPH = header.FieldByName(u"DatumDPH"_s)->Value().toDate();
-    if (datumDPH.isValid() && datumDPH != date
-        && MsgBoxQuestion(u"Vydané faktury"_s, u"Chcete automaticky nastavit datum DPH podle data uskutečnění?"_s)
-               == IDYES)
+    if (datumDPH.isValid() && datumDPH != date &&
+        MsgBoxQuestion(u"Vydané faktury"_s, u"Chcete automaticky nastavit datum DPH podle data uskutečnění?"_s) ==
+            IDYES)
         header.FieldByName(u"DatumDPH"_s)->SetValue(field.Value());
     if (warehouse::TSkladWindowHooks* hooks = warehouse::SkladWindowHooks())
         if (hooks->WindowExists(u"TfmSVydaneDokl"_s))
             hooks->FocusEditor(u"TfmSVydaneDokl"_s, u"KdyVyhotUD"_s);
 }
 
-bool TdmS::LocateFakturaByDoklad(const QString& agenda, const QString& designation, QString& rada,
-                                 QString& cislo)
+bool TdmS::LocateFakturaByDoklad(const QString& agenda, const QString& designation, QString& rada, QString& cislo)
 {
     rada.clear();
     cislo.clear();
@@ -340,11 +339,11 @@ void TdmS::GetAccountFields(std::vector<TField*>& fields)
 SqlBuilder TdmS::BatchPostingSelection(TFTable& headers)
 {
     static const QStringList columns = {
-        u"DoklSRada"_s, u"DoklSCislo"_s, u"KdyUskutUP"_s,    u"DokladS"_s,  u"TypDokladu"_s, u"VarSym"_s,
-        u"ParZnak"_s,   u"Text"_s,       u"Druh"_s,          u"SmerPlatby"_s, u"Firma"_s,    u"Stredisko"_s,
-        u"Vykon"_s,     u"Zakazka"_s,    u"Poznamka"_s,      u"CelkemVlastni"_s, u"ZpracovatDPH"_s, u"UcetMD"_s,
-        u"UcetDal"_s,   u"TypDPH"_s,     u"DPHz"_s,          u"DPHs"_s,     u"ZaklDPHz"_s,   u"ZaklDPHs"_s,
-        u"BezDane"_s,   u"Zaokrouhleni"_s, u"Mena"_s,        u"Kurz"_s,     u"KurzMn"_s};
+        u"DoklSRada"_s, u"DoklSCislo"_s,   u"KdyUskutUP"_s, u"DokladS"_s,       u"TypDokladu"_s,   u"VarSym"_s,
+        u"ParZnak"_s,   u"Text"_s,         u"Druh"_s,       u"SmerPlatby"_s,    u"Firma"_s,        u"Stredisko"_s,
+        u"Vykon"_s,     u"Zakazka"_s,      u"Poznamka"_s,   u"CelkemVlastni"_s, u"ZpracovatDPH"_s, u"UcetMD"_s,
+        u"UcetDal"_s,   u"TypDPH"_s,       u"DPHz"_s,       u"DPHs"_s,          u"ZaklDPHz"_s,     u"ZaklDPHs"_s,
+        u"BezDane"_s,   u"Zaokrouhleni"_s, u"Mena"_s,       u"Kurz"_s,          u"KurzMn"_s};
     const auto notEqual = [](SqlBuilder& q, const QString& field, const QString& code) {
         q.raw(u"coalesce("_s).ident(field).raw(u", '') <> "_s).value(code);
     };

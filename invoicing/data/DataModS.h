@@ -155,8 +155,7 @@ public:
     // work; false with ErrorText when a row or its counter cannot go.
     // Warning stays for a price list that could not follow and is empty
     // while the deletion is all or nothing.
-    bool DeleteVydaneFaktReservations(const QString& rada, const QString& cislo, QString& warning,
-                                      QString& errorText);
+    bool DeleteVydaneFaktReservations(const QString& rada, const QString& cislo, QString& warning, QString& errorText);
     // The reservation rows of the issued invoice moved to a new designation,
     // or given a new date (bound, in the caller's unit).
     bool RenameVydaneFaktReservations(const QString& oldRada, const QString& oldCislo, const QString& newRada,
@@ -279,8 +278,8 @@ public:
 
     // The switches of the module's record checks, all on after creation.
     struct TInvoiceCheckSwitches {
-        bool PFHChecksOn = true, PFHWindowChecksOn = true, VFHChecksOn = true, PFPChecksOn = true,
-             VFPChecksOn = true, CenikChecksOn = true, IntraChecksOn = true, SklOperChecksOn = true;
+        bool PFHChecksOn = true, PFHWindowChecksOn = true, VFHChecksOn = true, PFPChecksOn = true, VFPChecksOn = true,
+             CenikChecksOn = true, IntraChecksOn = true, SklOperChecksOn = true;
     } InvoiceCheckSwitches;
     // Turns one switch off for its scope and puts back what it was when the
     // scope ends, also by an exception.
@@ -819,7 +818,7 @@ private:
     void CenikIntraKodChanged(dataset::TField& field);
     void CenikIntraDoplMJChanged(dataset::TField& field);
     bool m_cenikCenyBezDPH = false;  // the parameter as the price list's opening read it
-    QVariantList m_itemOldValues;  // the item snapshot of the last new record, edit start or delete
+    QVariantList m_itemOldValues;    // the item snapshot of the last new record, edit start or delete
     // The one copier of an order into an invoice (header fields, then the
     // lines the mode lets through) behind the three fills.
     enum class TOrderFill { Issued, TakeOver, Received };
@@ -834,11 +833,11 @@ private:
     // the side's invoice: refused with its box (and the field cleared) when
     // the document belongs to another invoice of the agenda, stopped while
     // the price list or the stock documents hold an unsaved record.
-    void LoadNamedStockDocument(const TSide& side, dataset::TField& field, const QString& rada,
-                                const QString& cislo, bool stockDocumentsFirst);
+    void LoadNamedStockDocument(const TSide& side, dataset::TField& field, const QString& rada, const QString& cislo,
+                                bool stockDocumentsFirst);
     // Its checks alone, with their boxes: false when the field was cleared.
-    bool CheckNamedStockDocument(const TSide& side, dataset::TField& field, const QString& rada,
-                                 const QString& cislo, bool stockDocumentsFirst);
+    bool CheckNamedStockDocument(const TSide& side, dataset::TField& field, const QString& rada, const QString& cislo,
+                                 bool stockDocumentsFirst);
     // Whether the document names no other invoice of the side's agenda.
     bool StockDocumentFree(const TSide& side, const dataset::TField& field, const QString& rada, const QString& cislo);
     // The stock document a new invoice names (its field, series and

@@ -169,11 +169,11 @@ void TdmS::DesignationChanged(bool received, TField& field)
     }
     if (!received)
         h.FieldByName(u"VarSym"_s)->SetAsString(VarSymOfNumber(cislo->AsString()));
-    if (h.State() == TDataSetState::dsEdit && (rada->AsString() != side.editRada || cislo->AsString() != side.editCislo)) {
+    if (h.State() == TDataSetState::dsEdit &&
+        (rada->AsString() != side.editRada || cislo->AsString() != side.editCislo)) {
         if (MsgBoxWarning(side.caption,
                           u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení dokladu?"_s,
-                          MB_YESNO)
-            != IDYES) {
+                          MB_YESNO) != IDYES) {
             restore(side.editRada + side.editCislo);
             return;
         }
@@ -243,9 +243,8 @@ void TdmS::KindChanged(bool received)
     const QString typ = Text(h, u"TypDokladu"_s);
     if (FirmaPlatDPH()) {
         if (h.State() == TDataSetState::dsEdit) {
-            if (kindTyp != Text(h, u"TypDPH"_s)
-                && MsgBoxQuestion(side.caption, u"Nastavit typ DPH podle druhu účtování?"_s) == IDYES
-                && typ != u"Z"_s)
+            if (kindTyp != Text(h, u"TypDPH"_s) &&
+                MsgBoxQuestion(side.caption, u"Nastavit typ DPH podle druhu účtování?"_s) == IDYES && typ != u"Z"_s)
                 h.FieldByName(u"TypDPH"_s)->SetAsString(kindTyp);
             h.FieldByName(u"SmerPlatby"_s)->SetValue(kind(u"SmerPlatby"_s));
             FocusInvoiceEditor(received, u"fedDruh"_s);
@@ -296,10 +295,10 @@ void TdmS::PartnerChanged(bool received)
         bank(p.BaUcet, p.KodBanky, p.SpecSym);
         if (typ != u"Z"_s && p.PlatDPH && FirmaPlatDPH()) {
             h.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(typ != u"P"_s);
-        } else if (h.State() == TDataSetState::dsInsert
-                   || MsgBoxQuestion(side.caption, u"Změna v dokladu způsobí odstranění datumu DPH\r\nChcete odstranit "
-                                                   u"datum DPH z dokladu"_s)
-                          == IDYES) {
+        } else if (h.State() == TDataSetState::dsInsert ||
+                   MsgBoxQuestion(side.caption,
+                                  u"Změna v dokladu způsobí odstranění datumu DPH\r\nChcete odstranit "
+                                  u"datum DPH z dokladu"_s) == IDYES) {
             h.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(false);
             h.FieldByName(u"DatumDPH"_s)->Clear();  // its cascade empties the VAT fields
         }
@@ -312,10 +311,10 @@ void TdmS::PartnerChanged(bool received)
     if (InvoiceWindowExists(false) && !SkipVydaneObjednavkaChange && p.Splatnost > 0) {
         const QVariant due = h.FieldByName(u"DatumSpl"_s)->Value();
         const bool same = !due.isNull() && !issued.isNull() && issued.toDate().daysTo(due.toDate()) == p.Splatnost;
-        if (!same
-            && MsgBoxQuestion(side.caption, u"Vybraná firma má splatnost %1 dnů. Použít tuto splatnost?"_s.arg(p.Splatnost))
-                   == IDYES) {
-            h.FieldByName(u"DatumSpl"_s)->SetValue(issued.isNull() ? QVariant() : QVariant(issued.toDate().addDays(p.Splatnost)));
+        if (!same && MsgBoxQuestion(side.caption, u"Vybraná firma má splatnost %1 dnů. Použít tuto splatnost?"_s.arg(
+                                                      p.Splatnost)) == IDYES) {
+            h.FieldByName(u"DatumSpl"_s)
+                ->SetValue(issued.isNull() ? QVariant() : QVariant(issued.toDate().addDays(p.Splatnost)));
             FocusInvoiceEditor(false, u"fedFirma"_s);
         }
     }
@@ -354,8 +353,8 @@ bool TdmS::HeaderOwnAmount(TFTable& h, const QString& foreignField, QVariant& va
 
 bool TdmS::HeaderRateOfDate(TFTable& h, QVariant& value)
 {
-    const QVariant date =
-        h.FieldByName(u"DatumDPH"_s)->IsNull() ? h.FieldByName(u"KdyVyhotUD"_s)->Value() : h.FieldByName(u"DatumDPH"_s)->Value();
+    const QVariant date = h.FieldByName(u"DatumDPH"_s)->IsNull() ? h.FieldByName(u"KdyVyhotUD"_s)->Value()
+                                                                 : h.FieldByName(u"DatumDPH"_s)->Value();
     value = Ledger().GetCurrencyRateForDate(Text(h, u"Mena"_s), date.toDate());
     return true;
 }
@@ -378,7 +377,8 @@ bool TdmS::PrijateFaktHDefaultValue(const QString& fieldName, QVariant& value)
         return false;
     TFTable& h = taPrijateFaktH;
     const QString druh = Text(h, u"Druh"_s);
-    const QString kindTyp = druh.isEmpty() ? QString() : Ledger().taDruhy.Lookup(u"Druh"_s, druh, u"TypDPH"_s).toString();
+    const QString kindTyp =
+        druh.isEmpty() ? QString() : Ledger().taDruhy.Lookup(u"Druh"_s, druh, u"TypDPH"_s).toString();
     const QString firma = Text(h, u"Firma"_s);
     const warehouse::TSPartner partner = firma.isEmpty() ? warehouse::TSPartner() : ReadPartnerFromAdresy(firma);
     const bool vatDateCondition = FirmaPlatDPH() && !kindTyp.isEmpty() && partner.PlatDPH;
@@ -398,11 +398,13 @@ bool TdmS::PrijateFaktHDefaultValue(const QString& fieldName, QVariant& value)
     }
     if (fieldName == u"DatumDPH"_s) {
         value = vatDateCondition && Text(h, u"TypDokladu"_s) != u"Z"_s ? h.FieldByName(u"KdyUskutUP"_s)->Value()
-                                                                     : h.FieldByName(fieldName)->Value();
+                                                                       : h.FieldByName(fieldName)->Value();
         return true;
     }
     if (fieldName == u"BaUcet"_s || fieldName == u"KodBanky"_s || fieldName == u"SpecSym"_s) {
-        value = fieldName == u"BaUcet"_s ? partner.BaUcet : fieldName == u"KodBanky"_s ? partner.KodBanky : partner.SpecSym;
+        value = fieldName == u"BaUcet"_s     ? partner.BaUcet
+                : fieldName == u"KodBanky"_s ? partner.KodBanky
+                                             : partner.SpecSym;
         return true;
     }
     if (fieldName == u"TypDPH"_s) {
@@ -441,7 +443,8 @@ bool TdmS::VydaneFaktHDefaultValue(const QString& fieldName, QVariant& value)
         return false;
     TFTable& h = taVydaneFaktH;
     const QString druh = Text(h, u"Druh"_s);
-    const QString kindTyp = druh.isEmpty() ? QString() : Ledger().taDruhy.Lookup(u"Druh"_s, druh, u"TypDPH"_s).toString();
+    const QString kindTyp =
+        druh.isEmpty() ? QString() : Ledger().taDruhy.Lookup(u"Druh"_s, druh, u"TypDPH"_s).toString();
     const bool hasVatDate = !h.FieldByName(u"DatumDPH"_s)->IsNull();
     const QString typ = Text(h, u"TypDokladu"_s);
     if (fieldName == u"DatumSpl"_s) {
@@ -453,7 +456,7 @@ bool TdmS::VydaneFaktHDefaultValue(const QString& fieldName, QVariant& value)
     }
     if (fieldName == u"DatumDPH"_s) {
         value = FirmaPlatDPH() && typ != u"Z"_s && !kindTyp.isEmpty() ? h.FieldByName(u"KdyUskutUP"_s)->Value()
-                                                                     : h.FieldByName(fieldName)->Value();
+                                                                      : h.FieldByName(fieldName)->Value();
         return true;
     }
     if (fieldName == u"VarSym"_s) {

@@ -46,12 +46,13 @@ bool TdmS::CheckCenikErrors(data::TCheckList& list, TField* field)
     const auto own = [field](TField* f) { return !field || field == f; };
     const int before = list.Count();
     TField* typ = c.FieldByName(u"TypPolozky"_s);
-    if (own(typ) && !QStringList{u"Z"_s, u"V"_s, u"M"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s}.contains(typ->AsString()))
+    if (own(typ) &&
+        !QStringList{u"Z"_s, u"V"_s, u"M"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s}.contains(typ->AsString()))
         list.Add(u"Položka skladu může být pouze Z, V, M, P, O, L, S, N. Změňte zkratku položky skladu."_s, typ);
     QString metoda;
     TField* ucet = c.FieldByName(u"Ucet"_s);
-    if (IsPU() && c.FieldByName(u"GenerovatPohyb"_s)->AsBoolean() && GetSklParMetodaSkladu(metoda) && metoda == u"A"_s
-        && own(ucet)) {
+    if (IsPU() && c.FieldByName(u"GenerovatPohyb"_s)->AsBoolean() && GetSklParMetodaSkladu(metoda) &&
+        metoda == u"A"_s && own(ucet)) {
         warehouse::TSRecord sklad;
         if (ReadSkladRecord(c.FieldByName(u"Sklad"_s)->AsString(), sklad) && sklad.Bool(u"Uctovat"_s)) {
             db::Database& db = SharedDb();
@@ -62,9 +63,10 @@ bool TdmS::CheckCenikErrors(data::TCheckList& list, TField* field)
             if (pocetAU.isNull())
                 list.Add(u"Zadananý účet neexistuje v účetním rozvrhu"_s, ucet);
             if (!ucet->AsString().isEmpty() && (pocetAU.isNull() || pocetAU.toInt() != 0))
-                list.Add(u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - "
-                         u"F5), zkontolujte v seznamu druhů účtování."_s.arg(ucet->AsString()),
-                         ucet);
+                list.Add(
+                    u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - "
+                    u"F5), zkontolujte v seznamu druhů účtování."_s.arg(ucet->AsString()),
+                    ucet);
         }
     }
     return list.Count() > before;
@@ -82,8 +84,9 @@ bool TdmS::CheckCenikWarnings(data::TCheckList& list, TField* field)
         const char16_t* field;
         QString text;
     } rules[] = {
-        {u"ESazbaDPHp", u"Sazba DPH není v parametrech pro DPH v nastavení firmy. DPH pro prodej může obsahovat pouze "
-                        u"sazby %1, %2, %3 "_s},
+        {u"ESazbaDPHp",
+         u"Sazba DPH není v parametrech pro DPH v nastavení firmy. DPH pro prodej může obsahovat pouze "
+         u"sazby %1, %2, %3 "_s},
         {u"ESazbaDPHn",
          u"Sazba DPH není v parametrech pro DPH v nastavení firmy. DPH pro nákup může obsahovat sazby %1, %2, %3 "_s},
     };
@@ -104,8 +107,7 @@ bool TdmS::CheckCenik(data::TCheckList& errors, data::TCheckList& warnings, TFie
     return CheckCenikWarnings(warnings, field);
 }
 
-bool TdmS::RunCheckCenik(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
-                         TField* field)
+bool TdmS::RunCheckCenik(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints, TField* field)
 {
     TWaitCursorScope wait;
     errors.Clear();
@@ -136,9 +138,10 @@ void TdmS::InstallCenikRules()
         // In the window a new item belongs to the warehouse chosen in the
         // tree; the root "Vše" has none. The program's own inserts set it.
         if (taCenik.MasterFields().isEmpty() && warehouse::SkladWindowExists(u"TfmSCenik"_s)) {
-            MsgBoxError(u"Ceník"_s, u"Nový záznam nelze pořídit bez výběru skladu. Vyberte nejprve sklad v obsahu. "
-                                    u"(Přejděte do Obsahu klávesou Alt+B, vyberte sklad, stiskněte Enter a můžete "
-                                    u"pořídit nový záznam.)"_s);
+            MsgBoxError(u"Ceník"_s,
+                        u"Nový záznam nelze pořídit bez výběru skladu. Vyberte nejprve sklad v obsahu. "
+                        u"(Přejděte do Obsahu klávesou Alt+B, vyberte sklad, stiskněte Enter a můžete "
+                        u"pořídit nový záznam.)"_s);
             dataset::Abort();
         }
     });
@@ -193,7 +196,8 @@ void TdmS::InstallCenikRules()
             const QVariant polozka = f.OldValue().toString();
             ExistRowsWhere(taPohyby, u"Sklad"_s, u"PolozkaSkladu"_s, sklad, polozka, moves);
             if (moves) {
-                MsgBoxError(u"Ceník"_s, u"V ceníku nelze změnit číslo položky. Položku můžete smazat a vytvořit novou."_s);
+                MsgBoxError(u"Ceník"_s,
+                            u"V ceníku nelze změnit číslo položky. Položku můžete smazat a vytvořit novou."_s);
                 cenik.Cancel();
                 dataset::Abort();
             }
@@ -213,8 +217,7 @@ void TdmS::InstallCenikRules()
             ->SetAsFloat(data::RoundPriceWithVat(ds.FieldByName(u"PocetMistMC"_s)->AsInteger(), m_cenikCenyBezDPH,
                                                  ds.FieldByName(u"ZaokrNahoruMC"_s)->AsBoolean(),
                                                  num(u"ProdejniCena"_s), num(u"ESazbaDPHp"_s)));
-        ds.FieldByName(u"CaVyskladMnozs"_s)
-            ->SetAsFloat(num(u"Mnozstvi"_s) - num(u"Blokace"_s) - num(u"MinMnozstvi"_s));
+        ds.FieldByName(u"CaVyskladMnozs"_s)->SetAsFloat(num(u"Mnozstvi"_s) - num(u"Blokace"_s) - num(u"MinMnozstvi"_s));
         if (ds.FieldByName(u"Prepocet"_s)->AsBoolean())
             ds.FieldByName(u"CaPrepocetSkl"_s)->SetAsString(u"!"_s);
         else
@@ -298,8 +301,8 @@ void TdmS::CenikNewRecord(TDataSet& ds)
         set(u"PocetMistZ"_s, par.Value(u"PocetMistPC"_s));
     if (par.Has(u"ZaokrPCNahoru"_s))
         set(u"ZaokrNahoruZ"_s, par.Value(u"ZaokrPCNahoru"_s));
-    for (const QString& name : {u"Blokace"_s, u"MinMnozstvi"_s, u"Objednano"_s, u"Rezervace"_s, u"Mnozstvi"_s,
-                                u"AOdmeny"_s, u"CenaRecykl"_s})
+    for (const QString& name :
+         {u"Blokace"_s, u"MinMnozstvi"_s, u"Objednano"_s, u"Rezervace"_s, u"Mnozstvi"_s, u"AOdmeny"_s, u"CenaRecykl"_s})
         set(name, 0.0);
 }
 

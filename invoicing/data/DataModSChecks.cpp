@@ -90,18 +90,19 @@ bool TdmS::CheckPrijateFaktHErrors(data::TCheckList& list, TField* field, bool a
         if (sc.Record()) {
             for (const QString& name : {u"DokladS"_s, u"KdyUskutUP"_s, u"Druh"_s, u"TypDokladu"_s})
                 ledger::CheckRequiredField(f(name), list, count, false);
-            if ((h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsInsert) && data::CurrentUser
-                && !data::CurrentUser->HasRight(kEntityPrijateFaktury, 260) && s(u"ZpusobUctovani"_s) == u"A"_s)
-                list.Add(u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
-                         u"uživatelská práva."_s,
-                         f(u"ZpusobUctovani"_s));
+            if ((h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsInsert) && data::CurrentUser &&
+                !data::CurrentUser->HasRight(kEntityPrijateFaktury, 260) && s(u"ZpusobUctovani"_s) == u"A"_s)
+                list.Add(
+                    u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
+                    u"uživatelská práva."_s,
+                    f(u"ZpusobUctovani"_s));
             if (s(u"DokladS"_s).isEmpty())
-                list.Add(u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
-                         u"záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
-                         f(u"DokladS"_s));
+                list.Add(
+                    u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
+                    u"záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
+                    f(u"DokladS"_s));
         }
-        if (sc.Own(f(u"DokladSkladu"_s)) && !s(u"DokladSkladu"_s).isEmpty()
-            && f(u"CelkemOdepsat"_s)->AsFloat() != 0) {
+        if (sc.Own(f(u"DokladSkladu"_s)) && !s(u"DokladSkladu"_s).isEmpty() && f(u"CelkemOdepsat"_s)->AsFloat() != 0) {
             QString rada, cislo;
             if (!LocateSklOperByDoklad(s(u"DokladSkladu"_s), rada, cislo))
                 list.Add(u"Zadaný doklad neexistuje ve skladových operacích. Vymažte jej nebo zadejte existující."_s,
@@ -119,8 +120,7 @@ bool TdmS::CheckPrijateFaktHErrors(data::TCheckList& list, TField* field, bool a
             list.Add(kNonDigit, f(u"VarSym"_s));
         if (sc.Own(f(u"SpecSym"_s)) && !IsAllDigits(s(u"SpecSym"_s)))
             list.Add(kNonDigit, f(u"SpecSym"_s));
-        if (sc.Own(f(u"ZalohyVlastni"_s)) && s(u"TypDokladu"_s) == u"Z"_s
-            && f(u"ZalohyVlastni"_s)->AsFloat() != 0)
+        if (sc.Own(f(u"ZalohyVlastni"_s)) && s(u"TypDokladu"_s) == u"Z"_s && f(u"ZalohyVlastni"_s)->AsFloat() != 0)
             list.Add(u"Zálohová faktura nesmí mít vyplněno pole záloha. Vyprázdněte pole záloha"_s,
                      f(u"ZalohyVlastni"_s));
         if (sc.Own(f(u"SmerPlatby"_s)) && s(u"SmerPlatby"_s) != u"V"_s)
@@ -145,15 +145,17 @@ bool TdmS::CheckVydaneFaktHErrors(data::TCheckList& list, TField* field, bool al
         if (sc.Record()) {
             for (const QString& name : {u"DokladS"_s, u"KdyUskutUP"_s, u"Druh"_s, u"TypDokladu"_s})
                 ledger::CheckRequiredField(f(name), list, count, false);
-            if ((h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsInsert) && data::CurrentUser
-                && !data::CurrentUser->HasRight(kEntityVydaneFaktury, 260) && s(u"ZpusobUctovani"_s) == u"A"_s)
-                list.Add(u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
-                         u"uživatelská práva."_s,
-                         f(u"ZpusobUctovani"_s));
+            if ((h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsInsert) && data::CurrentUser &&
+                !data::CurrentUser->HasRight(kEntityVydaneFaktury, 260) && s(u"ZpusobUctovani"_s) == u"A"_s)
+                list.Add(
+                    u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
+                    u"uživatelská práva."_s,
+                    f(u"ZpusobUctovani"_s));
             if (s(u"DokladS"_s).isEmpty())
-                list.Add(u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
-                         u"záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
-                         f(u"DokladS"_s));
+                list.Add(
+                    u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové "
+                    u"záznamy vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
+                    f(u"DokladS"_s));
         }
         if (sc.Own(f(u"DokladS"_s)) && !s(u"DokladS"_s).isEmpty()) {
             warehouse::TSkladWindowHooks* hooks = warehouse::SkladWindowHooks();
@@ -179,8 +181,7 @@ bool TdmS::CheckFaktHCommonErrors(bool received, data::TCheckList& list, TField*
     int count = 0;
     const QString typDokladu = s(u"TypDokladu"_s);
     const auto typDokladuRule = [&] {
-        if (sc.Own(f(u"TypDokladu"_s))
-            && (typDokladu.isEmpty() || !QStringLiteral("DFJPZ").contains(typDokladu.at(0))))
+        if (sc.Own(f(u"TypDokladu"_s)) && (typDokladu.isEmpty() || !QStringLiteral("DFJPZ").contains(typDokladu.at(0))))
             list.Add(u"Chybný typ dokladu %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(typDokladu),
                      f(u"TypDokladu"_s));
     };
@@ -207,17 +208,18 @@ bool TdmS::CheckFaktHCommonErrors(bool received, data::TCheckList& list, TField*
                 const std::optional<QVariant> pocetAU =
                     RegisterValue(db, u"LROZVRH.DB"_s, u"Ucet"_s, ucet, u"PocetAU"_s);
                 if (!pocetAU)
-                    list.Add(u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s
-                                 .arg(ucet),
-                             f(name));
+                    list.Add(
+                        u"Účet %1 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s.arg(
+                            ucet),
+                        f(name));
                 else if (pocetAU->toInt() != 0)
-                    list.Add(u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
-                             u"analytické účty, použijte analytický účet."_s.arg(ucet),
-                             f(name));
+                    list.Add(
+                        u"Použitý syntetický účet %1 bez analytiky. U účtů, které mají v účtovém rozvrhu "
+                        u"analytické účty, použijte analytický účet."_s.arg(ucet),
+                        f(name));
             }
         }
-        if (sc.Own(f(u"ZpusobUctovani"_s))
-            && !QStringList{u"A"_s, u"N"_s, u"P"_s, u"?"_s}.contains(zpusob))
+        if (sc.Own(f(u"ZpusobUctovani"_s)) && !QStringList{u"A"_s, u"N"_s, u"P"_s, u"?"_s}.contains(zpusob))
             list.Add(u"Chybný způsob účtování %1 (seznam možných hodnot zobrazíte klávesou F12)."_s.arg(zpusob),
                      f(u"ZpusobUctovani"_s));
         if (sc.Record() && zpusob != u"N"_s && advance)
@@ -237,13 +239,14 @@ bool TdmS::CheckFaktHCommonErrors(bool received, data::TCheckList& list, TField*
             return;
         const QString typDPH = s(u"TypDPH"_s);
         if (!typDPH.isEmpty() && !InRegister(db, u"LSDPH.DB"_s, u"TypDPH"_s, typDPH))
-            list.Add(u"Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s
-                         .arg(typDPH),
+            list.Add(u"Typ DPH %1 není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s.arg(
+                         typDPH),
                      f(u"TypDPH"_s));
         if (!f(u"DatumDPH"_s)->IsNull() && f(u"TypDPH"_s)->IsNull())
-            list.Add(u"Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot zobrazíte "
-                     u"klávesou F12)."_s,
-                     f(u"TypDPH"_s));
+            list.Add(
+                u"Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot zobrazíte "
+                u"klávesou F12)."_s,
+                f(u"TypDPH"_s));
     };
     const auto proformaVatRule = [&] {
         if (sc.Own(f(u"ZpracovatDPH"_s)) && f(u"ZpracovatDPH"_s)->AsBoolean() && typDokladu == u"P"_s)
@@ -258,10 +261,11 @@ bool TdmS::CheckFaktHCommonErrors(bool received, data::TCheckList& list, TField*
         const QString p = plneni ? plneni->toString() : QString();
         const QString smer = s(u"SmerPlatby"_s);
         if ((smer == u"P"_s && p != u"U"_s) || (smer == u"V"_s && p != u"P"_s))
-            list.Add(u"Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). Uveďte typ DPH "
-                     u"do souladu s druhem (resp. směrem platby)- u příjmu má být uskutečněné plnění, u výdeje "
-                     u"přijaté plnění nebo vrácení daně cizincům."_s,
-                     f(u"TypDPH"_s));
+            list.Add(
+                u"Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). Uveďte typ DPH "
+                u"do souladu s druhem (resp. směrem platby)- u příjmu má být uskutečněné plnění, u výdeje "
+                u"přijaté plnění nebo vrácení daně cizincům."_s,
+                f(u"TypDPH"_s));
     };
 
     if (received) {
@@ -286,9 +290,10 @@ bool TdmS::CheckFaktHCommonErrors(bool received, data::TCheckList& list, TField*
             for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
                 anyVat = anyVat || f(name)->AsFloat() != 0;
             if (anyVat)
-                list.Add(u"Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum DPH, u "
-                         u"nezdanitelného plnění smažte informace o DPH."_s,
-                         f(u"DatumDPH"_s));
+                list.Add(
+                    u"Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum DPH, u "
+                    u"nezdanitelného plnění smažte informace o DPH."_s,
+                    f(u"DatumDPH"_s));
         }
         plneniRule();
     } else {
@@ -319,8 +324,8 @@ bool TdmS::CheckFaktHCommonErrors(bool received, data::TCheckList& list, TField*
         }
         typDPHRules();
         proformaVatRule();
-        if (sc.Own(f(u"TypDPH"_s)) && f(u"CaPlatceDPH"_s)->AsBoolean() && IsTypDPHEU(s(u"TypDPH"_s))
-            && (f(u"ZaklDPHz"_s)->AsFloat() != 0 || f(u"ZaklDPHs"_s)->AsFloat() != 0))
+        if (sc.Own(f(u"TypDPH"_s)) && f(u"CaPlatceDPH"_s)->AsBoolean() && IsTypDPHEU(s(u"TypDPH"_s)) &&
+            (f(u"ZaklDPHz"_s)->AsFloat() != 0 || f(u"ZaklDPHs"_s)->AsFloat() != 0))
             list.Add(u"Částka na dokladu do EU pro plátce daně musí být v nulové sazbě DPH"_s, f(u"TypDPH"_s));
         plneniRule();
     }
@@ -359,9 +364,10 @@ bool TdmS::CheckFaktHWarnings(bool received, data::TCheckList& list, TField* fie
             list.Add(u"Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s,
                      f(u"BaUcet"_s));
         if (ucet.contains(u'/'))
-            list.Add(u"Nepovolený znak (/) v čísle účtu. Odstraňte lomítko z čísla účtu, kód banky zadejte do "
-                     u"samostatného údaje."_s,
-                     f(u"BaUcet"_s));
+            list.Add(
+                u"Nepovolený znak (/) v čísle účtu. Odstraňte lomítko z čísla účtu, kód banky zadejte do "
+                u"samostatného údaje."_s,
+                f(u"BaUcet"_s));
     };
     const auto registerRules = [&] {
         const struct {
@@ -387,8 +393,8 @@ bool TdmS::CheckFaktHWarnings(bool received, data::TCheckList& list, TField* fie
                      f(u"KodBanky"_s));
     };
     const auto issueDateRule = [&] {
-        if (DateSet(f(u"DatumDPH"_s)) && f(u"KdyVyhotUD"_s)->AsDate().isValid()
-            && f(u"DatumDPH"_s)->AsDate().daysTo(f(u"KdyVyhotUD"_s)->AsDate()) > 15)
+        if (DateSet(f(u"DatumDPH"_s)) && f(u"KdyVyhotUD"_s)->AsDate().isValid() &&
+            f(u"DatumDPH"_s)->AsDate().daysTo(f(u"KdyVyhotUD"_s)->AsDate()) > 15)
             list.Add(u"Okamžik vystavení dokladu je později než %1 dnů od data zdanitelného plnění DPH."_s.arg(15),
                      f(u"KdyVyhotUD"_s));
     };
@@ -410,25 +416,25 @@ bool TdmS::CheckFaktHWarnings(bool received, data::TCheckList& list, TField* fie
             return;
         bool differs;
         if (received)
-            differs = !IsTypDPHSelfAssessed(s(u"TypDPH"_s))
-                      && ledger::AmountsDifferByOneOrMore(std::fabs(n(u"CelkemBezOzn"_s) + n(u"CaCelkemTabDPH"_s)),
-                                                          std::fabs(n(u"CelkemVlastni"_s)));
+            differs = !IsTypDPHSelfAssessed(s(u"TypDPH"_s)) &&
+                      ledger::AmountsDifferByOneOrMore(std::fabs(n(u"CelkemBezOzn"_s) + n(u"CaCelkemTabDPH"_s)),
+                                                       std::fabs(n(u"CelkemVlastni"_s)));
         else
-            differs = !IsTypDPHZahranicni(s(u"TypDPH"_s))
-                      && ledger::AmountsDifferByOneOrMore(std::fabs(n(u"CaCelkemTabDPH"_s)),
-                                                          std::fabs(n(u"CelkemVlastni"_s)));
+            differs =
+                !IsTypDPHZahranicni(s(u"TypDPH"_s)) &&
+                ledger::AmountsDifferByOneOrMore(std::fabs(n(u"CaCelkemTabDPH"_s)), std::fabs(n(u"CelkemVlastni"_s)));
         if (differs)
-            list.Add(u"Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte zda "
-                     u"chcete záznam takto ponechat."_s,
-                     f(u"CelkemVlastni"_s));
+            list.Add(
+                u"Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte zda "
+                u"chcete záznam takto ponechat."_s,
+                f(u"CelkemVlastni"_s));
     };
     const auto recordVatRules = [&] {
         if (!sc.Record())
             return;
         QString message;
-        if (FirmaPlatDPH()
-            && Ledger().CheckDruhMatchesVat(s(u"Druh"_s), f(u"ZpracovatDPH"_s)->AsBoolean(),
-                                            f(u"DatumDPH"_s)->AsDate(), message))
+        if (FirmaPlatDPH() && Ledger().CheckDruhMatchesVat(s(u"Druh"_s), f(u"ZpracovatDPH"_s)->AsBoolean(),
+                                                           f(u"DatumDPH"_s)->AsDate(), message))
             list.Add(message, f(u"DatumDPH"_s));
         const QString toleranceText =
             u"Daň neodpovídá základu daně v sazbě %1 (větší rozdíl, než jaký vzniká výpočtem z ceny s daní a "
@@ -464,34 +470,36 @@ bool TdmS::CheckFaktHWarnings(bool received, data::TCheckList& list, TField* fie
         totalRule();
         recordVatRules();
         QStringList named;
-        if (sc.Record() && DateSet(f(u"DatumDPH"_s))
-            && Ledger().ListAmountsWithoutVatReturnLine(s(u"TypDPH"_s), n(u"ZaklDPHz"_s), n(u"DPHz"_s),
-                                                        n(u"ZaklDPHs"_s), n(u"DPHs"_s), n(u"BezDane"_s),
-                                                        f(u"DatumDPH"_s)->AsDate(), named))
-            list.Add(u"Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. Vyplňte jen údaje, "
-                     u"které mají uveden řádek přiznání v seznamu typů DPH."_s.arg(s(u"TypDPH"_s), named.join(u", "_s)),
-                     f(u"TypDPH"_s));
+        if (sc.Record() && DateSet(f(u"DatumDPH"_s)) &&
+            Ledger().ListAmountsWithoutVatReturnLine(s(u"TypDPH"_s), n(u"ZaklDPHz"_s), n(u"DPHz"_s), n(u"ZaklDPHs"_s),
+                                                     n(u"DPHs"_s), n(u"BezDane"_s), f(u"DatumDPH"_s)->AsDate(), named))
+            list.Add(
+                u"Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu %1 se nezadává %2. Vyplňte jen údaje, "
+                u"které mají uveden řádek přiznání v seznamu typů DPH."_s.arg(s(u"TypDPH"_s), named.join(u", "_s)),
+                f(u"TypDPH"_s));
     } else {
         if (allRules) {
             const QString zpusobUhrady = s(u"ZpusobUhrady"_s);
             if (sc.Own(f(u"BaUcet"_s)) && s(u"BaUcet"_s).isEmpty() && zpusobUhrady != u"H"_s)
-                list.Add(u"Není vyplněn bankovní účet. Zadejte bankovní účet. Uveďte hlavní bankovní účet v nastavení "
-                         u"firmy."_s,
-                         f(u"BaUcet"_s));
+                list.Add(
+                    u"Není vyplněn bankovní účet. Zadejte bankovní účet. Uveďte hlavní bankovní účet v nastavení "
+                    u"firmy."_s,
+                    f(u"BaUcet"_s));
             if (sc.Own(f(u"BaUcet"_s)) && zpusobUhrady != u"H"_s)
                 bankAccountRule();
             issueDateRule();
             registerRules();
-            if (sc.Own(f(u"ZpusobUhrady"_s))
-                && (zpusobUhrady.isEmpty()
-                    || !QStringList{u"N"_s, u"H"_s, u"P"_s, u"B"_s, u"D"_s, u"O"_s, u"Z"_s, u"K"_s, u"J"_s}.contains(
-                        zpusobUhrady)))
-                list.Add(u"Způsob úhrady by měl obsahovat pouze %1, %2, %3, %4, %5, %6, %7, %8, %9. Zadejte správnou "
-                         u"hodnotu."_s.arg(u"N"_s, u"H"_s, u"B"_s, u"P"_s, u"D"_s, u"Z"_s, u"O"_s, u"K"_s, u"J"_s),
-                         f(u"ZpusobUhrady"_s));
+            if (sc.Own(f(u"ZpusobUhrady"_s)) &&
+                (zpusobUhrady.isEmpty() ||
+                 !QStringList{u"N"_s, u"H"_s, u"P"_s, u"B"_s, u"D"_s, u"O"_s, u"Z"_s, u"K"_s, u"J"_s}.contains(
+                     zpusobUhrady)))
+                list.Add(
+                    u"Způsob úhrady by měl obsahovat pouze %1, %2, %3, %4, %5, %6, %7, %8, %9. Zadejte správnou "
+                    u"hodnotu."_s.arg(u"N"_s, u"H"_s, u"B"_s, u"P"_s, u"D"_s, u"Z"_s, u"O"_s, u"K"_s, u"J"_s),
+                    f(u"ZpusobUhrady"_s));
             cancelledRule();
-            if (sc.Own(f(u"SouhrnyDoklad"_s)) && f(u"SouhrnyDoklad"_s)->AsBoolean() && f(u"CenySDPH"_s)->AsBoolean()
-                && FirmaPlatDPH())
+            if (sc.Own(f(u"SouhrnyDoklad"_s)) && f(u"SouhrnyDoklad"_s)->AsBoolean() && f(u"CenySDPH"_s)->AsBoolean() &&
+                FirmaPlatDPH())
                 list.Add(u"Souhrnný doklad se vyplnuje v cenách bez DPH"_s, f(u"SouhrnyDoklad"_s));
         }
         processVatRules();
@@ -579,15 +587,16 @@ bool TdmS::CheckFaktPErrors(bool received, data::TCheckList& list, TField* field
     };
 
     const auto stockItemRule = [&] {
-        if (sc.Own(f(u"PolozkaSkladu"_s)) && !s(u"PolozkaSkladu"_s).isEmpty()
-            && !inCenik(u"PolozkaSkladu"_s, s(u"PolozkaSkladu"_s)))
-            list.Add(u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do "
-                     u"ceníku."_s,
-                     f(u"PolozkaSkladu"_s));
+        if (sc.Own(f(u"PolozkaSkladu"_s)) && !s(u"PolozkaSkladu"_s).isEmpty() &&
+            !inCenik(u"PolozkaSkladu"_s, s(u"PolozkaSkladu"_s)))
+            list.Add(
+                u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do "
+                u"ceníku."_s,
+                f(u"PolozkaSkladu"_s));
     };
     const auto accountRules = [&] {
-        if (!IsPU() || hs(u"ZpusobUctovani"_s) != u"A"_s || typDokladu == u"P"_s || typDokladu == u"Z"_s
-            || f(u"Zaloha"_s)->AsBoolean() || f(u"CaCelkem"_s)->AsFloat() == 0)
+        if (!IsPU() || hs(u"ZpusobUctovani"_s) != u"A"_s || typDokladu == u"P"_s || typDokladu == u"Z"_s ||
+            f(u"Zaloha"_s)->AsBoolean() || f(u"CaCelkem"_s)->AsFloat() == 0)
             return;
         if (sc.Record())
             for (const QString& name : {u"UcetMD"_s, u"UcetDal"_s})
@@ -599,11 +608,13 @@ bool TdmS::CheckFaktPErrors(bool received, data::TCheckList& list, TField* field
             if (!sc.Own(f(name)) || f(name)->IsNull())
                 continue;
             // An account missing from the chart counts as one with analytics.
-            const std::optional<QVariant> pocetAU = RegisterValue(db, u"LROZVRH.DB"_s, u"Ucet"_s, s(name), u"PocetAU"_s);
+            const std::optional<QVariant> pocetAU =
+                RegisterValue(db, u"LROZVRH.DB"_s, u"Ucet"_s, s(name), u"PocetAU"_s);
             if (!pocetAU || pocetAU->toInt() != 0)
-                list.Add(u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - "
-                         u"F5), zkontolujte v seznamu druhů účtování."_s.arg(s(name)),
-                         f(name));
+                list.Add(
+                    u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - "
+                    u"F5), zkontolujte v seznamu druhů účtování."_s.arg(s(name)),
+                    f(name));
         }
     };
     const auto druhRule = [&] {
@@ -615,9 +626,10 @@ bool TdmS::CheckFaktPErrors(bool received, data::TCheckList& list, TField* field
     };
     const auto barCodeCreditAdvanceRules = [&] {
         if (sc.Own(f(u"CarovyKod"_s)) && !s(u"CarovyKod"_s).isEmpty() && !inCenik(u"CarovyKod"_s, s(u"CarovyKod"_s)))
-            list.Add(u"Čárový kód není v ceníku nebo neexistuje sklad. Opravte čárový kód, sklad nebo zadejte čárový "
-                     u"kód do ceníku."_s,
-                     f(u"CarovyKod"_s));
+            list.Add(
+                u"Čárový kód není v ceníku nebo neexistuje sklad. Opravte čárový kód, sklad nebo zadejte čárový "
+                u"kód do ceníku."_s,
+                f(u"CarovyKod"_s));
         if (typDokladu == u"D"_s && f(u"Mnozstvi"_s)->AsFloat() > 0)
             list.Add(u"Kladné množství u položky dobropisu. U typu dokladu D (dobropis) zadejte záporně množství."_s,
                      f(u"Mnozstvi"_s));
@@ -626,8 +638,8 @@ bool TdmS::CheckFaktPErrors(bool received, data::TCheckList& list, TField* field
                      f(u"Zaloha"_s));
     };
     const auto euRule = [&] {
-        if (sc.Own(f(u"TypDPH"_s)) && !f(u"TypDPH"_s)->IsNull()
-            && IsTypDPHEU(s(u"TypDPH"_s)) != IsTypDPHEU(hs(u"TypDPH"_s)))
+        if (sc.Own(f(u"TypDPH"_s)) && !f(u"TypDPH"_s)->IsNull() &&
+            IsTypDPHEU(s(u"TypDPH"_s)) != IsTypDPHEU(hs(u"TypDPH"_s)))
             list.Add(received ? u"Typ DPH musí být také z EU jako typ DPH v hlavičce dokladu"_s
                               : u"Typ DPH musí být také do EU jako typ DPH v hlavičce dokladu"_s,
                      f(u"TypDPH"_s));
@@ -642,10 +654,10 @@ bool TdmS::CheckFaktPErrors(bool received, data::TCheckList& list, TField* field
             return;
         TField* rate = f(u"SazbaDPH"_s);
         const double z = hf(u"SazbaDPHz"_s)->AsFloat(), r = hf(u"SazbaDPHs"_s)->AsFloat();
-        if (!hf(u"DatumDPH"_s)->IsNull() && !rate->IsNull() && rate->AsFloat() != 0 && rate->AsFloat() != z
-            && rate->AsFloat() != r)
-            list.Add(u"Sazba DPH není v hlavičce dokladu. Sazba DPH může být pouze %1, %2, %3 "_s.arg(Rate2(z), Rate2(r),
-                                                                                                 Rate2(0)),
+        if (!hf(u"DatumDPH"_s)->IsNull() && !rate->IsNull() && rate->AsFloat() != 0 && rate->AsFloat() != z &&
+            rate->AsFloat() != r)
+            list.Add(u"Sazba DPH není v hlavičce dokladu. Sazba DPH může být pouze %1, %2, %3 "_s.arg(
+                         Rate2(z), Rate2(r), Rate2(0)),
                      rate);
     };
     const auto summaryRules = [&] {
@@ -670,14 +682,17 @@ bool TdmS::CheckFaktPErrors(bool received, data::TCheckList& list, TField* field
         if (allRules) {
             accountRules();
             druhRule();
-            if (sc.Own(f(u"CarovyKod"_s)) && !s(u"CarovyKod"_s).isEmpty() && !inCenik(u"CarovyKod"_s, s(u"CarovyKod"_s)))
-                list.Add(u"Čárový kód není v ceníku nebo neexistuje sklad. Opravte čárový kód, sklad nebo zadejte "
-                         u"čárový kód do ceníku."_s,
-                         f(u"CarovyKod"_s));
+            if (sc.Own(f(u"CarovyKod"_s)) && !s(u"CarovyKod"_s).isEmpty() &&
+                !inCenik(u"CarovyKod"_s, s(u"CarovyKod"_s)))
+                list.Add(
+                    u"Čárový kód není v ceníku nebo neexistuje sklad. Opravte čárový kód, sklad nebo zadejte "
+                    u"čárový kód do ceníku."_s,
+                    f(u"CarovyKod"_s));
             if (typDokladu == u"D"_s && f(u"Mnozstvi"_s)->AsFloat() > 0)
-                list.Add(u"Kladné množství u položky dobropisu. U typu dokladu D (dobropis) zadejte záporně "
-                         u"množství."_s,
-                         f(u"Mnozstvi"_s));
+                list.Add(
+                    u"Kladné množství u položky dobropisu. U typu dokladu D (dobropis) zadejte záporně "
+                    u"množství."_s,
+                    f(u"Mnozstvi"_s));
             stockItemRule();
             if (sc.Own(f(u"Zaloha"_s)) && typDokladu == u"Z"_s && f(u"Zaloha"_s)->AsBoolean())
                 list.Add(u"U zálohové faktury nesmí být zadána položka zálohy. Zrušte zatržení pole záloha"_s,
@@ -688,8 +703,7 @@ bool TdmS::CheckFaktPErrors(bool received, data::TCheckList& list, TField* field
         rateRule();
         summaryRules();
         if (sc.Own(f(u"SazbaDPH"_s)) && hf(u"DatumDPH"_s)->IsNull() && !f(u"SazbaDPH"_s)->IsNull())
-            list.Add(u"U nezdanitelných plnění nesmí být vyplněna zkratka DPH. Zrušte zkratku DPH"_s,
-                     f(u"SazbaDPH"_s));
+            list.Add(u"U nezdanitelných plnění nesmí být vyplněna zkratka DPH. Zrušte zkratku DPH"_s, f(u"SazbaDPH"_s));
         noVatTypeRules(true, true);
     } else {
         if (allRules) {
@@ -699,8 +713,8 @@ bool TdmS::CheckFaktPErrors(bool received, data::TCheckList& list, TField* field
             barCodeCreditAdvanceRules();
         }
         rateRule();
-        if (sc.Own(f(u"SazbaDPH"_s)) && hf(u"CaPlatceDPH"_s)->AsBoolean() && IsTypDPHEU(hs(u"TypDPH"_s))
-            && !f(u"SazbaDPH"_s)->IsNull() && f(u"SazbaDPH"_s)->AsFloat() != 0)
+        if (sc.Own(f(u"SazbaDPH"_s)) && hf(u"CaPlatceDPH"_s)->AsBoolean() && IsTypDPHEU(hs(u"TypDPH"_s)) &&
+            !f(u"SazbaDPH"_s)->IsNull() && f(u"SazbaDPH"_s)->AsFloat() != 0)
             list.Add(u"Sazba daně na dokladu do EU pro plátce daně musí být 0 nebo nezadána"_s, f(u"SazbaDPH"_s));
         euRule();
         typDPHRule();
@@ -728,11 +742,12 @@ bool TdmS::CheckFaktPWarnings(bool received, data::TCheckList& list, TField* fie
     if (field && field != mnozstvi)
         return false;
     TField* cena = p.FieldByName(u"JednCena"_s);
-    if (mnozstvi->AsFloat() <= 0 && !cena->IsNull() && cena->AsFloat() != 0
-        && h.FieldByName(u"TypDokladu"_s)->AsString() != u"D"_s) {
-        list.Add(u"Zadané množství je menší nebo rovné nule. Zkontrolujte, zda má mít položka nulové nebo záporné "
-                 u"množství."_s,
-                 mnozstvi);
+    if (mnozstvi->AsFloat() <= 0 && !cena->IsNull() && cena->AsFloat() != 0 &&
+        h.FieldByName(u"TypDokladu"_s)->AsString() != u"D"_s) {
+        list.Add(
+            u"Zadané množství je menší nebo rovné nule. Zkontrolujte, zda má mít položka nulové nebo záporné "
+            u"množství."_s,
+            mnozstvi);
         return true;
     }
     return false;

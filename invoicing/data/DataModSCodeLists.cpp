@@ -40,11 +40,8 @@ const TCodeLine kZpusobUctovani[] = {
     {"?", "Nevím"},
 };
 const TCodeLine kTypDokladu[] = {
-    {"F", " Faktura "},
-    {"P", " Proforma faktura "},
-    {"Z", " Zálohová faktura "},
-    {"D", " Dobropis "},
-    {"J", " Celní deklarace (JCD) "},
+    {"F", " Faktura "},  {"P", " Proforma faktura "},      {"Z", " Zálohová faktura "},
+    {"D", " Dobropis "}, {"J", " Celní deklarace (JCD) "},
 };
 const TCodeLine kTypPlneniPrijate[] = {
     {"T", "Nákup tuzemsko"},
@@ -57,15 +54,8 @@ const TCodeLine kTypPlneniVydane[] = {
     {"M", "Vývoz mimo EU"},
 };
 const TCodeLine kTypPolozky[] = {
-    {"Z", "Zboží"},
-    {"V", "Výrobek"},
-    {"M", "Materiál"},
-    {"P", "Polotovar"},
-    {"O", "Obal"},
-    {"L", "Služba"},
-    {"S", "Sestava"},
-    {"N", "Neurčeno"},
-    {"Q", "Položka mimo sklad"},
+    {"Z", "Zboží"},  {"V", "Výrobek"}, {"M", "Materiál"}, {"P", "Polotovar"},          {"O", "Obal"},
+    {"L", "Služba"}, {"S", "Sestava"}, {"N", "Neurčeno"}, {"Q", "Položka mimo sklad"},
 };
 const TCodeLine kStavObjednavky[] = {
     {"N", "Nevyřízená"},
@@ -103,31 +93,36 @@ const TCodeLine kZeme[] = {
     {"SK", "Slovensko"},
 };
 const TCodeLine kKraje[] = {
-    {"10", "Hl. město Praha"},
-    {"20", "Středočeský kraj"},
-    {"31", "Jihočeský kraj"},
-    {"32", "Plzeňský kraj"},
-    {"41", "Karlovarský kraj"},
-    {"42", "Ústecký kraj"},
-    {"51", "Liberecký kraj"},
-    {"52", "Královéhradecký kraj"},
-    {"53", "Pardubický kraj"},
-    {"61", "Vysočina"},
-    {"62", "Jihomoravský kraj"},
-    {"71", "Olomoucký kraj"},
-    {"72", "Zlínský kraj"},
-    {"80", "Moravskoslezský kraj"},
-    {"99", "Neznámý nebo mimo ČR"},
+    {"10", "Hl. město Praha"}, {"20", "Středočeský kraj"},     {"31", "Jihočeský kraj"},
+    {"32", "Plzeňský kraj"},   {"41", "Karlovarský kraj"},     {"42", "Ústecký kraj"},
+    {"51", "Liberecký kraj"},  {"52", "Královéhradecký kraj"}, {"53", "Pardubický kraj"},
+    {"61", "Vysočina"},        {"62", "Jihomoravský kraj"},    {"71", "Olomoucký kraj"},
+    {"72", "Zlínský kraj"},    {"80", "Moravskoslezský kraj"}, {"99", "Neznámý nebo mimo ČR"},
 };
 const TCodeLine kTransakce[] = {
-    {"1", "Transakce zahrnuje skutečné nebo zamyšlené převody vlastnictví za protiplnění (finanční nebo jiné) - kromě obchodních operací ozn. kódy 2, 7 a 8"},
+    {"1",
+     "Transakce zahrnuje skutečné nebo zamyšlené převody vlastnictví za protiplnění (finanční nebo jiné) - kromě "
+     "obchodních operací ozn. kódy 2, 7 a 8"},
     {"2", "Vrácení zboží z původní transakce označené kódem 1, náhrada zboží zdarma, bezplatná výměna zboží"},
-    {"3", "Transakce, které nejsou přechodné povahy (nejedná se o dočasné přijetí zboží nebo odeslání), zahrnující převod vlastnictví zboží bez finančního nebo jiného protiplnění (bezúplatné přijetí s převodem vlastnických práv)"},
-    {"4", "Transakce, kromě těch, které se označují kódem 7, jejichž účelem je zpracování na základě smluvního vztahu (přijetí nebo odeslání zboží k provedení zprac. operací dle smlouvy o aktivním nebo pasivním zušlechtění), při kterých zprac. oper. není oprava (placené i neplacené) nebo údržba zboží"},
-    {"5", "Transakce prováděné po zpracování podle smlouvy, kterým nebyla oprava nebo údržba zboží ani operace označená kódem 7 (přijetí zboží po jeho pasivním zušlechtění nebo odeslání po jeho aktivním zušlechtění, při kterém zpracovatelskou operací nebyla oprava nebo údržba)"},
-    {"6", "Transakce pro národní účely. V ČR se tento kód transakce do výkazu pro Intrastat o odeslaném zboží neuvádí."},
-    {"7", "Transakce podle společných obranných projektů nebo jiných společných mezivládních výrobních programů (např. Airbus). V ČR se tento kód transakce do výkazu pro Intrastat o odeslaném zboží neuvádí"},
-    {"8", "Dodávka stavebních materiálů a zařízení pro práce, které jsou součástí obecné stavební nebo inženýrské smlouvy (všeobecné dodavatelské smlouvy)"},
+    {"3",
+     "Transakce, které nejsou přechodné povahy (nejedná se o dočasné přijetí zboží nebo odeslání), zahrnující převod "
+     "vlastnictví zboží bez finančního nebo jiného protiplnění (bezúplatné přijetí s převodem vlastnických práv)"},
+    {"4",
+     "Transakce, kromě těch, které se označují kódem 7, jejichž účelem je zpracování na základě smluvního vztahu "
+     "(přijetí nebo odeslání zboží k provedení zprac. operací dle smlouvy o aktivním nebo pasivním zušlechtění), při "
+     "kterých zprac. oper. není oprava (placené i neplacené) nebo údržba zboží"},
+    {"5",
+     "Transakce prováděné po zpracování podle smlouvy, kterým nebyla oprava nebo údržba zboží ani operace označená "
+     "kódem 7 (přijetí zboží po jeho pasivním zušlechtění nebo odeslání po jeho aktivním zušlechtění, při kterém "
+     "zpracovatelskou operací nebyla oprava nebo údržba)"},
+    {"6",
+     "Transakce pro národní účely. V ČR se tento kód transakce do výkazu pro Intrastat o odeslaném zboží neuvádí."},
+    {"7",
+     "Transakce podle společných obranných projektů nebo jiných společných mezivládních výrobních programů (např. "
+     "Airbus). V ČR se tento kód transakce do výkazu pro Intrastat o odeslaném zboží neuvádí"},
+    {"8",
+     "Dodávka stavebních materiálů a zařízení pro práce, které jsou součástí obecné stavební nebo inženýrské smlouvy "
+     "(všeobecné dodavatelské smlouvy)"},
     {"9", "Ostatní obchodní operace (transakce)"},
 };
 const TCodeLine kDodPodminky[] = {
@@ -176,30 +171,54 @@ const TStatSignLine kStatZnaky[] = {
     {"27101190", "10", "Benzin ostatní jako komponenta pro výrobu motorových benzínů"},
     {"27101190", "20", "Benzin ostatní jako komponenta pro výrobu motorové nafty"},
     {"27101190", "90", "Benzin ostatní pro jiné použití než jako komponenta pro výrobu motorových paliv"},
-    {"27101141", "10", "Benzin motorový, obsah olova do 0,013g/l, oktanové číslo do 95 bez přísad proti zatloukání ventilů"},
-    {"27101141", "20", "Benzin motorový, obsah olova do 0,013g/l, oktanové číslo do 95 s přísadami proti zatloukání ventilů"},
+    {"27101141", "10",
+     "Benzin motorový, obsah olova do 0,013g/l, oktanové číslo do 95 bez přísad proti zatloukání ventilů"},
+    {"27101141", "20",
+     "Benzin motorový, obsah olova do 0,013g/l, oktanové číslo do 95 s přísadami proti zatloukání ventilů"},
     {"27101929", "10", "Oleje střední pro pohon nebo výrobu směsí paliv pro pohon motorů"},
     {"27101929", "20", "Oleje střední pro výrobu tepla bez ohledu na způsob spotřeby tepla"},
     {"27101929", "91", "Oleje střední s funkčními přísadami ve znění vyhl. 169/1996"},
     {"27101929", "99", "Oleje střední pro jiné použití než pro pohon, výrobu motorových paliv nebo výrobu tepla"},
-    {"27101941", "30", "Oleje těžké plynové pro výrobu tepla bez ohledu na způsob spotřeby tepla, obsah síry do 0,05% hmotnostních"},
-    {"27101941", "51", "Oleje těžké plynové pro pohon nebo výrobu směsí paliv pro pohon motorů, s obsahem síry do 0,05% hmotnostních"},
-    {"27101941", "91", "Oleje těžké plynové s funkčními přísadami ve znění vyhl. 169/1996, obsah síry do 0,05% hmotnostních"},
-    {"27101941", "99", "Oleje těžké plynové pro jiné použití než pro pohon, výrobu motorových paliv nebo výrobu tepla, obsah síry do 0,05% hmotnostních"},
-    {"27101945", "30", "Oleje těžké plynové pro výrobu tepla bez ohledu na způsob spotřeby tepla, obsah síry nad 0,05%, ale nepřesahujících 0,2% hmotnostních"},
-    {"27101945", "51", "Oleje těžké plynové pro pohon nebo výrobu směsí paliv pro pohon motorů, s obsah síry nad 0,05%, ale nepřesahujících 0,2% hmotnostních"},
-    {"27101945", "91", "Oleje těžké plynové s funkčními přísadami ve znění vyhl. 169/1996, obsah síry nad 0,05%, ale nepřesahujících 0,2% hmotnostních"},
-    {"27101945", "99", "Oleje těžké plynové pro jiné použití než pro pohon, výrobu motorových paliv nebo výrobu tepla, obsah síry nad 0,05%, ale nepřesahujících 0,2% hmotnostních"},
-    {"27101949", "30", "Oleje těžké plynové pro výrobu tepla bez ohledu na způsob spotřeby tepla, obsah síry nad 0,2% hmotnostních"},
-    {"27101949", "51", "Oleje těžké plynové pro pohon nebo výrobu směsí paliv pro pohon motorů, s obsahem síry nad 0,2% hmotnostních"},
-    {"27101949", "91", "Oleje těžké plynové s funkčními přísadami ve znění vyhl. 169/1996, obsah síry nad 0,2% hmotnostních"},
-    {"27101949", "99", "Oleje těžké plynové pro jiné použití než pro pohon, výrobu motorových paliv nebo výrobu tepla, obsah síry nad 0,2% hmotnostních"},
+    {"27101941", "30",
+     "Oleje těžké plynové pro výrobu tepla bez ohledu na způsob spotřeby tepla, obsah síry do 0,05% hmotnostních"},
+    {"27101941", "51",
+     "Oleje těžké plynové pro pohon nebo výrobu směsí paliv pro pohon motorů, s obsahem síry do 0,05% hmotnostních"},
+    {"27101941", "91",
+     "Oleje těžké plynové s funkčními přísadami ve znění vyhl. 169/1996, obsah síry do 0,05% hmotnostních"},
+    {"27101941", "99",
+     "Oleje těžké plynové pro jiné použití než pro pohon, výrobu motorových paliv nebo výrobu tepla, obsah síry do "
+     "0,05% hmotnostních"},
+    {"27101945", "30",
+     "Oleje těžké plynové pro výrobu tepla bez ohledu na způsob spotřeby tepla, obsah síry nad 0,05%, ale "
+     "nepřesahujících 0,2% hmotnostních"},
+    {"27101945", "51",
+     "Oleje těžké plynové pro pohon nebo výrobu směsí paliv pro pohon motorů, s obsah síry nad 0,05%, ale "
+     "nepřesahujících 0,2% hmotnostních"},
+    {"27101945", "91",
+     "Oleje těžké plynové s funkčními přísadami ve znění vyhl. 169/1996, obsah síry nad 0,05%, ale nepřesahujících "
+     "0,2% hmotnostních"},
+    {"27101945", "99",
+     "Oleje těžké plynové pro jiné použití než pro pohon, výrobu motorových paliv nebo výrobu tepla, obsah síry nad "
+     "0,05%, ale nepřesahujících 0,2% hmotnostních"},
+    {"27101949", "30",
+     "Oleje těžké plynové pro výrobu tepla bez ohledu na způsob spotřeby tepla, obsah síry nad 0,2% hmotnostních"},
+    {"27101949", "51",
+     "Oleje těžké plynové pro pohon nebo výrobu směsí paliv pro pohon motorů, s obsahem síry nad 0,2% hmotnostních"},
+    {"27101949", "91",
+     "Oleje těžké plynové s funkčními přísadami ve znění vyhl. 169/1996, obsah síry nad 0,2% hmotnostních"},
+    {"27101949", "99",
+     "Oleje těžké plynové pro jiné použití než pro pohon, výrobu motorových paliv nebo výrobu tepla, obsah síry nad "
+     "0,2% hmotnostních"},
     {"27101961", "10", "Oleje těžké pro výrobu tepla, obsah síry do 1% hmotnostních"},
     {"27101961", "90", "Oleje těžké topné pro jiné použití než pro výrobu tepla, obsah síry do 1% hmotnostních"},
     {"27101963", "10", "Oleje těžké pro výrobu tepla, obsah síry nad 1%, ale nepřekračujících 2% hmotnostních"},
-    {"27101963", "90", "Oleje těžké topné pro jiné použití než pro výrobu tepla, obsah síry nad 1%, ale nepřekračujících 2% hmotnostních"},
+    {"27101963", "90",
+     "Oleje těžké topné pro jiné použití než pro výrobu tepla, obsah síry nad 1%, ale nepřekračujících 2% "
+     "hmotnostních"},
     {"27101965", "10", "Oleje těžké pro výrobu tepla, obsah síry nad 2%, ale nepřekračujících 2,8% hmotnostních"},
-    {"27101965", "90", "Oleje těžké topné pro jiné použití než pro výrobu tepla, obsah síry nad 2%, ale nepřekračujících 2,8% hmotnostních"},
+    {"27101965", "90",
+     "Oleje těžké topné pro jiné použití než pro výrobu tepla, obsah síry nad 2%, ale nepřekračujících 2,8% "
+     "hmotnostních"},
     {"27101969", "10", "Oleje těžké pro výrobu tepla, obsah síry nad 2,8% hmotnostních"},
     {"27101969", "90", "Oleje těžké topné pro jiné použití než pro výrobu tepla, obsah síry nad 2,8% hmotnostních"},
     {"27101981", "11", "Oleje motorové automobilové"},
@@ -243,11 +262,16 @@ const TStatSignLine kStatZnaky[] = {
     {"29091900", "40", "Metyltercbutyleter (MTBE) jako komponenta pro výrobu motorových benzinů"},
     {"29091900", "90", "Acyklické ethery, ostatní, pro jiné použití než jako komponenta pro výrobu benzínů"},
     {"38249099", "70", "Methylestery mastných kyselin (FAME) - např. MEŘO, určené pro pohon motorů"},
-    {"38249099", "80", "Směsi minerál. olejů s methylestery mastných kyselin (FAME) např. MEŘO, jejichž hmotnostní podíl je nad 30%, pro pohon motorů"},
+    {"38249099", "80",
+     "Směsi minerál. olejů s methylestery mastných kyselin (FAME) např. MEŘO, jejichž hmotnostní podíl je nad 30%, pro "
+     "pohon motorů"},
     {"38249099", "90", "Methylestery mastných kyselin a jejich směsi, ostatní, pro jiné použití než pro pohon motorů"},
-    {"34031991", "10", "Syntetické přípravky pro mazání strojů a zařízení s obsahem minerálních olejů do 70% hmotnostních"},
+    {"34031991", "10",
+     "Syntetické přípravky pro mazání strojů a zařízení s obsahem minerálních olejů do 70% hmotnostních"},
     {"34031991", "20", "Syntetické přípravky pro mazání vozidel s obsahem minerálních olejů do 70% hmotnostních"},
-    {"34031991", "90", "Přípravky pro mazání strojů, zařízení a vozidel obsahující minerální oleje, s obsahem minerálních olejů do 70% hmotnostních, ostatní"},
+    {"34031991", "90",
+     "Přípravky pro mazání strojů, zařízení a vozidel obsahující minerální oleje, s obsahem minerálních olejů do 70% "
+     "hmotnostních, ostatní"},
     {"34039910", "10", "Syntetické přípravky pro mazání strojů a zařízení neobsahující minerální oleje"},
     {"34039910", "20", "Syntetické přípravky pro mazání vozidel neobsahující minerální oleje"},
     {"34039910", "90", "Přípravky pro mazání strojů, zařízení a vozidel neobsahující minerální oleje, ostatní"},

@@ -60,7 +60,7 @@ void TdmS::ApplyRateRule(bool received)
     TFTable& h = Side(received).header;
     const QString mena = h.FieldByName(u"Mena"_s)->AsString();
     const QDate date = h.FieldByName(u"DatumDPH"_s)->IsNull() ? h.FieldByName(u"KdyVyhotUD"_s)->AsDate()
-                                                             : h.FieldByName(u"DatumDPH"_s)->AsDate();
+                                                              : h.FieldByName(u"DatumDPH"_s)->AsDate();
     TFTable& meny = Ledger().taMeny;
     const bool emu = meny.Lookup(u"Mena"_s, mena, u"EMU"_s).toBool();
     const bool emuUnit = emu && (received || !GetFirmaPrepMenyPomerem());
@@ -86,8 +86,8 @@ void TdmS::ReconvertInvoiceItems(const QString& agenda)
     // The items' own store rules stay out (the header's edit goes on and
     // stores its totals itself); the amount cascade of the fields runs.
     TStoreEvents events(items);
-    events.DetachTable(TStoreEvents::stBeforeEdit | TStoreEvents::stAskBeforePost | TStoreEvents::stBeforePost
-                       | TStoreEvents::stAfterPostInUnit | TStoreEvents::stAfterCancel);
+    events.DetachTable(TStoreEvents::stBeforeEdit | TStoreEvents::stAskBeforePost | TStoreEvents::stBeforePost |
+                       TStoreEvents::stAfterPostInUnit | TStoreEvents::stAfterCancel);
     struct TRestore {
         TFTable& items;
         const dataset::TBookmark& bookmark;
@@ -202,8 +202,8 @@ void TdmS::SplitIssuedCashTotal()
 {
     TFTable& h = taVydaneFaktH;
     const TCashInvoice cash = VydaneFaktCash();
-    if (h.FieldByName(u"PocetPolozek"_s)->AsInteger() != 0 || !cash.KdyVyhotUD.isValid()
-        || cash.KdyVyhotUD < kCashHalfRoundingFrom || !VydaneFaktCashNeedsHalfRounding(cash))
+    if (h.FieldByName(u"PocetPolozek"_s)->AsInteger() != 0 || !cash.KdyVyhotUD.isValid() ||
+        cash.KdyVyhotUD < kCashHalfRoundingFrom || !VydaneFaktCashNeedsHalfRounding(cash))
         return;
     TVatRounding r = HeaderVatRounding(h);
     r.PricesWithVat = true;
@@ -244,7 +244,8 @@ void TdmS::ReceivedRoundingChanged(TField& field)
             h.FieldByName(u"Celkem"_s)->SetAsFloat(FieldNum(h, u"Celkem"_s) + newValue);
         } else if (IsTypDPHEU(h.FieldByName(u"TypDPH"_s)->AsString())) {
             h.FieldByName(u"CelkemVlastni"_s)
-                ->SetAsFloat(FieldNum(h, u"ZaklDPHz"_s) + FieldNum(h, u"ZaklDPHs"_s) + FieldNum(h, u"BezDane"_s) + newValue);
+                ->SetAsFloat(FieldNum(h, u"ZaklDPHz"_s) + FieldNum(h, u"ZaklDPHs"_s) + FieldNum(h, u"BezDane"_s) +
+                             newValue);
         } else {
             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(table + newValue);
         }

@@ -97,13 +97,20 @@ void TdmS::SetUpShopComponents()
                                                text(u"LastName"_s)));
     };
     taCustomers.AfterOpen = [](TDataSet& ds) {
-        Label(ds, {{u"EStore", u"Obchod"},          {u"CustomerNumber", u"Číslo zákazníka"},
-                   {u"Type", u"Zákazník"},          {u"caOdberatel", u"Odběratel"},
-                   {u"City", u"Město"},             {u"EMail", u"E-mail"},
-                   {u"Phone", u"Telefon"},          {u"CompanyName", u"Název firmy"},
-                   {u"FirstName", u"Jméno"},        {u"LastName", u"Příjmení"},
-                   {u"Address", u"Adresa"},         {u"ZIP", u"PSČ"},
-                   {u"CompanyID", u"IČ"},           {u"TaxID", u"DIČ"}});
+        Label(ds, {{u"EStore", u"Obchod"},
+                   {u"CustomerNumber", u"Číslo zákazníka"},
+                   {u"Type", u"Zákazník"},
+                   {u"caOdberatel", u"Odběratel"},
+                   {u"City", u"Město"},
+                   {u"EMail", u"E-mail"},
+                   {u"Phone", u"Telefon"},
+                   {u"CompanyName", u"Název firmy"},
+                   {u"FirstName", u"Jméno"},
+                   {u"LastName", u"Příjmení"},
+                   {u"Address", u"Adresa"},
+                   {u"ZIP", u"PSČ"},
+                   {u"CompanyID", u"IČ"},
+                   {u"TaxID", u"DIČ"}});
     };
 
     // The orders: their rows with ItemID 0.

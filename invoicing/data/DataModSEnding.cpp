@@ -101,10 +101,10 @@ struct TInvoiceItem {
 std::vector<TInvoiceItem> ReadInvoiceItems(db::Database& database, const QString& table, const QString& rada,
                                            const QString& cislo, bool received)
 {
-    QStringList fields = {u"Klic"_s,     u"KlicSklad"_s,  u"Sklad"_s,     u"PolozkaSkladu"_s, u"TypPolozky"_s,
-                          u"Text"_s,     u"Jednotka"_s,   u"Stredisko"_s, u"Vykon"_s,         u"Zakazka"_s,
-                          u"ZaklJednVJedn"_s, u"Mnozstvi"_s, u"ZakladDPH"_s, u"CelkemDPH"_s,  u"Odepsat"_s,
-                          u"Stornovano"_s};
+    QStringList fields = {u"Klic"_s,       u"KlicSklad"_s, u"Sklad"_s,         u"PolozkaSkladu"_s,
+                          u"TypPolozky"_s, u"Text"_s,      u"Jednotka"_s,      u"Stredisko"_s,
+                          u"Vykon"_s,      u"Zakazka"_s,   u"ZaklJednVJedn"_s, u"Mnozstvi"_s,
+                          u"ZakladDPH"_s,  u"CelkemDPH"_s, u"Odepsat"_s,       u"Stornovano"_s};
     if (!received)
         fields << u"DokladObj"_s << u"KlicPolObj"_s;
     SqlBuilder q;
@@ -176,10 +176,7 @@ private:
 
 }  // namespace
 
-void TdmS::SetInvoiceEndingHook(std::function<void()> hook)
-{
-    EndingHook() = std::move(hook);
-}
+void TdmS::SetInvoiceEndingHook(std::function<void()> hook) { EndingHook() = std::move(hook); }
 
 double TdmS::DistributedUnitPrice(double base, double celkemOdepsat, double celkemRozpustit, double mnozstvi)
 {
@@ -192,10 +189,10 @@ bool TdmS::HasOrderLinkedItems()
     db::Database& database = SharedDb();
     SqlBuilder q;
     q.raw(u"select count(*) from "_s).ident(database.requireTable(taVydaneFaktP.TableName()));
-    q.where(SqlBuilder::combine(
-        SqlBuilder::equals(kKey, {taVydaneFaktH.FieldByName(u"DoklSRada"_s)->AsString(),
-                                  taVydaneFaktH.FieldByName(u"DoklSCislo"_s)->AsString()}),
-        u"and"_s, SqlBuilder().raw(u"coalesce("_s).ident(u"DokladObj"_s).raw(u", '') <> ''"_s)));
+    q.where(SqlBuilder::combine(SqlBuilder::equals(kKey, {taVydaneFaktH.FieldByName(u"DoklSRada"_s)->AsString(),
+                                                          taVydaneFaktH.FieldByName(u"DoklSCislo"_s)->AsString()}),
+                                u"and"_s,
+                                SqlBuilder().raw(u"coalesce("_s).ident(u"DokladObj"_s).raw(u", '') <> ''"_s)));
     return database.scalar(q).toLongLong() > 0;
 }
 
@@ -234,8 +231,7 @@ bool TdmS::FillSklOperFromInvoice(const QString& agenda, const QString& invoiceR
     const bool bezDPH = GetSklParCenyBezDPH();
     const double odepsat = invoice.Float(u"CelkemOdepsat"_s), rozpustit = invoice.Float(u"CelkemRozpustit"_s);
 
-    const QString itemsTable =
-        database.requireTable(received ? taPrijateFaktP.TableName() : taVydaneFaktP.TableName());
+    const QString itemsTable = database.requireTable(received ? taPrijateFaktP.TableName() : taVydaneFaktP.TableName());
     std::vector<TInvoiceItem> items = ReadInvoiceItems(database, itemsTable, invoiceRada, invoiceCislo, received);
     std::erase_if(items, [](const TInvoiceItem& i) { return i.PolozkaSkladu.isEmpty() || !i.Odepsat; });
     {
@@ -323,8 +319,8 @@ bool TdmS::CreateSklOperForInvoice(const QString& agenda, QString& newDoklad, QS
     }
     if (count > 1) {
         series.clear();
-        if (!Ledger().SelectDoklRada(received ? u"Přijaté faktury"_s : u"Vydané faktury"_s, u"SO"_s, series, typ)
-            || series.isEmpty()) {
+        if (!Ledger().SelectDoklRada(received ? u"Přijaté faktury"_s : u"Vydané faktury"_s, u"SO"_s, series, typ) ||
+            series.isEmpty()) {
             errorText = received ? u"Nevybral jste dokladovou řadu pro vytvoření příjemky. Doklad nemůže být "
                                    u"ukončen. Opakujte znovu."_s
                                  : u"Nevybral jste dokladovou řadu pro vytvoření výdejky. Doklad nemůže být "
@@ -405,8 +401,7 @@ bool TdmS::UpdateLinkedSklOper(bool received, const QString& invoiceRada, const 
     TSklOperHeaderValues h = TSklOperHeaderValues::Read([&header](const QString& n) { return header.Value(n); });
     h.Agenda = u"SO"_s;
     const std::vector<TSklOperLineValues> lines = StoredSklOperLines(database, operP, rada, cislo);
-    const QString itemsTable =
-        database.requireTable(received ? taPrijateFaktP.TableName() : taVydaneFaktP.TableName());
+    const QString itemsTable = database.requireTable(received ? taPrijateFaktP.TableName() : taVydaneFaktP.TableName());
     for (const TInvoiceItem& i : ReadInvoiceItems(database, itemsTable, invoiceRada, invoiceCislo, received)) {
         if (!i.Odepsat)
             continue;
@@ -429,10 +424,9 @@ bool TdmS::UpdateLinkedSklOper(bool received, const QString& invoiceRada, const 
         }
         TSklOperLineValues line = *found;
         line.JednCena = cena;
-        database.exec(SqlBuilder::update(operP, {u"JednCena"_s, u"Celkem"_s},
-                                         {cena, data::PohybLineTotal(cena, line.Mnozstvi)},
-                                         SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                                                            {rada, cislo, line.Klic})));
+        database.exec(SqlBuilder::update(
+            operP, {u"JednCena"_s, u"Celkem"_s}, {cena, data::PohybLineTotal(cena, line.Mnozstvi)},
+            SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {rada, cislo, line.Klic})));
         QString warning;
         if (line.Odepisovat && !WriteSklOperLinePohyby(h, line, errorText, warning))
             return false;
@@ -537,8 +531,8 @@ void TdmS::RefreshSklOpersFromInvoices(QStringList& errors, const TSklOperRefres
                     if (serialNumbers)
                         ReleaseDokladVyrCisla(d.Rada, d.Cislo);
                     if (fill)
-                        ok = FillSklOperFromInvoice(d.Prijem ? u"PF"_s : u"VF"_s, invoiceRada, invoiceCislo,
-                                                    d.DokladS, errorText);
+                        ok = FillSklOperFromInvoice(d.Prijem ? u"PF"_s : u"VF"_s, invoiceRada, invoiceCislo, d.DokladS,
+                                                    errorText);
                 }
                 double total = 0.0;
                 int count = 0;
@@ -615,15 +609,9 @@ void TdmS::AddOrderDeliveries(const QString& invoiceRada, const QString& invoice
     }
 }
 
-bool TdmS::EndPrijateFakt()
-{
-    return EndInvoice(true);
-}
+bool TdmS::EndPrijateFakt() { return EndInvoice(true); }
 
-bool TdmS::EndVydaneFakt()
-{
-    return EndInvoice(false);
-}
+bool TdmS::EndVydaneFakt() { return EndInvoice(false); }
 
 bool TdmS::EndInvoice(bool received)
 {
@@ -637,10 +625,11 @@ bool TdmS::EndInvoice(bool received)
         MsgBoxError(caption, text);
         return true;
     };
-    const QString sklOperBusy = u"Ve skladových operacích je rozpracovaný a neuložený záznam. Uložte záznam ve "
-                                u"skladových operacích a funkci opakujte."_s;
-    if (busy(taSklOperH, sklOperBusy) || busy(taSklOperP, sklOperBusy)
-        || busy(taCenik, u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s))
+    const QString sklOperBusy =
+        u"Ve skladových operacích je rozpracovaný a neuložený záznam. Uložte záznam ve "
+        u"skladových operacích a funkci opakujte."_s;
+    if (busy(taSklOperH, sklOperBusy) || busy(taSklOperP, sklOperBusy) ||
+        busy(taCenik, u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s))
         return false;
     if (data::CurrentUser)
         data::CurrentUser->CheckCanEdit(received ? kEntityPrijateFaktury : kEntityVydaneFaktury, h);
@@ -669,9 +658,8 @@ bool TdmS::EndInvoice(bool received)
         const bool linked = LocateSklOperByDoklad(dokladSkladu, opRada, opCislo);
         std::unique_ptr<THeldLock> operLock;
         if (linked)
-            operLock = std::make_unique<THeldLock>(taSklOperH.RecordLocks(),
-                                                   database.requireTable(taSklOperH.TableName()),
-                                                   opRada + u'\t' + opCislo);
+            operLock = std::make_unique<THeldLock>(
+                taSklOperH.RecordLocks(), database.requireTable(taSklOperH.TableName()), opRada + u'\t' + opCislo);
         if (!invoiceLock.Take(holder) || (operLock && !operLock->Take(holder))) {
             errorText = warehouse::RecordLockedText(holder);
         } else {

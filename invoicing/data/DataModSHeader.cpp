@@ -48,13 +48,22 @@ QString HeaderText(TDataSet& ds, const QString& name) { return ds.FieldByName(na
 
 // A field of the receivable or payable filled from a header field of another name.
 const std::pair<const char*, const char*> kPZMappedFields[] = {
-    {"UcetD", "UcetDal"},       {"KdyVystaveno", "KdyVyhotUD"}, {"KdyUcPripad", "KdyUskutUP"},
+    {"UcetD", "UcetDal"},        {"KdyVystaveno", "KdyVyhotUD"}, {"KdyUcPripad", "KdyUskutUP"},
     {"ESazbaDPHz", "SazbaDPHz"}, {"ESazbaDPHs", "SazbaDPHs"},
 };
 // Fields the payment side keeps; never copied from the invoice.
-const char* const kPZPaymentFields[] = {"Uhrazeno",        "UhrazVlastni",     "UhrazenoDrive", "UhrazenoDriveVlastni",
-                                        "DatumPrvniUhrady", "DatumPoslUhrady", "DatumPrevPrik", "UhrazenoPrevPrik",
-                                        "IBAN",            "SWIFT",            "AdresaBanky",   "DIC",
+const char* const kPZPaymentFields[] = {"Uhrazeno",
+                                        "UhrazVlastni",
+                                        "UhrazenoDrive",
+                                        "UhrazenoDriveVlastni",
+                                        "DatumPrvniUhrady",
+                                        "DatumPoslUhrady",
+                                        "DatumPrevPrik",
+                                        "UhrazenoPrevPrik",
+                                        "IBAN",
+                                        "SWIFT",
+                                        "AdresaBanky",
+                                        "DIC",
                                         "StavUhrad"};
 
 }  // namespace
@@ -73,13 +82,13 @@ void TdmS::InstallInvoiceHeaderRules()
 {
     for (const bool received : {true, false}) {
         TFTable& header = received ? taPrijateFaktH : taVydaneFaktH;
-        for (const char* name : {"CaCelkemTabDPH", "CaKUhradeVlastni", "CaKUhradeCizi", "CaSumZakladDPH",
-                                 "CaZaokrouhleni"})
+        for (const char* name :
+             {"CaCelkemTabDPH", "CaKUhradeVlastni", "CaKUhradeCizi", "CaSumZakladDPH", "CaZaokrouhleni"})
             header.AddCalcField(QString::fromLatin1(name), dataset::TFieldType::ftFloat);
-        for (const char* name : {"CaNazevPlneni", "CaOznDPHZ", "CaOznDphs", "CaOznDPH0", "CaPocetPolozek",
-                                 "CaNazevDruhu", "CaNazevDokladu", "CaUctovanoNazev", "CaFirmaNazev", "CaKurzMnTxt",
-                                 "CaMenaFirmy", "CaUkonceno", "CaNazevZpUhrady", "CaNazevTypuDPH", "CaKurzTxt",
-                                 "CaStavUhrad"})
+        for (const char* name :
+             {"CaNazevPlneni", "CaOznDPHZ", "CaOznDphs", "CaOznDPH0", "CaPocetPolozek", "CaNazevDruhu",
+              "CaNazevDokladu", "CaUctovanoNazev", "CaFirmaNazev", "CaKurzMnTxt", "CaMenaFirmy", "CaUkonceno",
+              "CaNazevZpUhrady", "CaNazevTypuDPH", "CaKurzTxt", "CaStavUhrad"})
             header.AddCalcField(QString::fromLatin1(name), dataset::TFieldType::ftString, 90);
         header.AddCalcField(received ? u"CaZpusUct"_s : u"CaZpusUctNazev"_s, dataset::TFieldType::ftString, 90);
         header.AddCalcField(u"CaVyrovnanoVlastni"_s, dataset::TFieldType::ftFloat);
@@ -118,14 +127,14 @@ void TdmS::InstallInvoiceHeaderRules()
             ds.FieldByName(u"DatumDPH"_s)->OnValidate = [this, received](TField& f) { VatDateValidate(received, f); };
             // The fields whose typed value the header checks judge at once.
             const QStringList checked =
-                received ? QStringList{u"DoklSRada"_s, u"DokladS"_s,       u"Agenda"_s,      u"DokladSkladu"_s,
-                                       u"TypDokladu"_s, u"Celkem"_s,        u"TypDPH"_s,      u"ZpusobUhrady"_s,
-                                       u"ZpusobUctovani"_s, u"Stornovano"_s, u"BaUcet"_s,     u"KodBanky"_s,
-                                       u"SpecSym"_s,    u"FirmaPSC"_s,      u"CenySDPH"_s}
-                         : QStringList{u"DoklSRada"_s, u"DokladS"_s,   u"Agenda"_s,   u"DokladSkladu"_s,
-                                       u"KonSym"_s,    u"TypDokladu"_s, u"TypDPH"_s,  u"ZpusobUctovani"_s,
-                                       u"BaUcet"_s,    u"KodBanky"_s,   u"SpecSym"_s, u"Firma"_s,
-                                       u"Prijemce"_s,  u"CenySDPH"_s};
+                received
+                    ? QStringList{u"DoklSRada"_s,      u"DokladS"_s,    u"Agenda"_s,  u"DokladSkladu"_s,
+                                  u"TypDokladu"_s,     u"Celkem"_s,     u"TypDPH"_s,  u"ZpusobUhrady"_s,
+                                  u"ZpusobUctovani"_s, u"Stornovano"_s, u"BaUcet"_s,  u"KodBanky"_s,
+                                  u"SpecSym"_s,        u"FirmaPSC"_s,   u"CenySDPH"_s}
+                    : QStringList{u"DoklSRada"_s,  u"DokladS"_s, u"Agenda"_s,         u"DokladSkladu"_s, u"KonSym"_s,
+                                  u"TypDokladu"_s, u"TypDPH"_s,  u"ZpusobUctovani"_s, u"BaUcet"_s,       u"KodBanky"_s,
+                                  u"SpecSym"_s,    u"Firma"_s,   u"Prijemce"_s,       u"CenySDPH"_s};
             for (const QString& name : checked)
                 ds.FieldByName(name)->OnValidate = [this, received](TField& f) { HeaderFieldValidate(received, f); };
             if (!received)
@@ -163,13 +172,18 @@ void TdmS::CalcInvoiceHeader(TDataSet& ds, bool received)
     const TVatTypeKinds::TKinds kinds = m_vatTypeKinds->Of(text("TypDPH"));
     const bool eu = kinds.EU;
     const bool zahranicni = !eu && kinds.Zahranicni;
-    set("CaNazevPlneni", received ? (eu ? u"Pořízení z EU"_s : zahranicni ? u"Dovoz mimo EU"_s : u"Nákup tuzemsko"_s)
-                                  : (eu ? u"Dodání do EU"_s : zahranicni ? u"Vývoz mimo EU"_s : u"Prodej tuzemsko"_s));
+    set("CaNazevPlneni", received ? (eu           ? u"Pořízení z EU"_s
+                                     : zahranicni ? u"Dovoz mimo EU"_s
+                                                  : u"Nákup tuzemsko"_s)
+                                  : (eu           ? u"Dodání do EU"_s
+                                     : zahranicni ? u"Vývoz mimo EU"_s
+                                                  : u"Prodej tuzemsko"_s));
     // The VAT type's kind of supply, in one space each side: a received
     // invoice names it as the register does, an issued one by the kind alone.
-    set("CaNazevTypuDPH",
-        u" "_s + (received ? ledger::NazevPlneni(kinds.Plneni, kinds.EU, kinds.Zahranicni) : data::PlneniKindText(kinds.Plneni))
-            + u" "_s);
+    set("CaNazevTypuDPH", u" "_s +
+                              (received ? ledger::NazevPlneni(kinds.Plneni, kinds.EU, kinds.Zahranicni)
+                                        : data::PlneniKindText(kinds.Plneni)) +
+                              u" "_s);
     set(received ? "CaZpusUct" : "CaZpusUctNazev", ledger::ZpusobUctovaniText(text("ZpusobUctovani")));
     set("CaKurzTxt", u"Kurz"_s);
     set("CaStavUhrad", QString());
@@ -216,9 +230,10 @@ void TdmS::HeaderBeforeInsert(bool received)
         return;
     TDataSet* series = InvoiceWindowHooks()->SeriesTable(received);
     if (!series || !series->Active() || series->IsEmpty()) {
-        MsgBoxError(Side(received).caption,
-                    u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
-                    u"Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete pořídit nový záznam."_s);
+        MsgBoxError(
+            Side(received).caption,
+            u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
+            u"Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete pořídit nový záznam."_s);
         dataset::Abort();
     }
 }
@@ -273,8 +288,8 @@ void TdmS::HeaderNewRecord(bool received)
         h.FieldByName(u"RozpocetDPHZaok"_s)->SetAsBoolean(false);
         for (const QString& name : {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s})
             h.FieldByName(name)->SetAsString(name == u"BaUcet"_s     ? Ledger().GetMainFirmaUctBaUcet()
-                                              : name == u"KodBanky"_s ? Ledger().GetMainFirmaUctKodBanky()
-                                                                      : Ledger().GetMainFirmaUctSpecSym());
+                                             : name == u"KodBanky"_s ? Ledger().GetMainFirmaUctKodBanky()
+                                                                     : Ledger().GetMainFirmaUctSpecSym());
         const std::pair<const char*, QString> bank[] = {{"DodSWIFT", Ledger().GetMainFirmaUctSWIFT()},
                                                         {"DodIBAN", Ledger().GetMainFirmaUctIBAN()},
                                                         {"DodMistoBanky", Ledger().GetMainFirmaUctAdresaBanky()}};
@@ -289,7 +304,8 @@ void TdmS::HeaderNewRecord(bool received)
             for (const auto& [above, key] : texts) {
                 hooks->SetMemoEditorText(above, QString());
                 QString text;
-                TField* firmaKey = Ledger().taFirma.Active() ? Ledger().taFirma.FindField(QString::fromLatin1(key)) : nullptr;
+                TField* firmaKey =
+                    Ledger().taFirma.Active() ? Ledger().taFirma.FindField(QString::fromLatin1(key)) : nullptr;
                 if (firmaKey && data::dmLsys && data::dmLsys->ReadMemoText(firmaKey, text) && !text.isEmpty())
                     hooks->SetMemoEditorText(above, text);
             }
@@ -317,11 +333,10 @@ void TdmS::HeaderAskBeforePost(bool received)
     // proposed number is left to the unit, which takes the next free one).
     const QString rada = HeaderText(h, kDoklSRada);
     const QString cislo = HeaderText(h, kDoklSCislo);
-    if (h.State() == TDataSetState::dsInsert && !Ledger().IsProposedDocumentNumber(h, rada, cislo)
-        && CountRowsWhereTwoFields(h.TableName(), kDoklSRada, rada, kDoklSCislo, cislo) > 0) {
+    if (h.State() == TDataSetState::dsInsert && !Ledger().IsProposedDocumentNumber(h, rada, cislo) &&
+        CountRowsWhereTwoFields(h.TableName(), kDoklSRada, rada, kDoklSCislo, cislo) > 0) {
         if (MsgBoxError(side.caption, u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                        MB_YESNO)
-            == IDYES)
+                        MB_YESNO) == IDYES)
             h.FieldByName(u"DokladS"_s)->SetAsString(rada + IncAlphaNum(cislo));
         dataset::Abort();
     }
@@ -351,16 +366,16 @@ bool TdmS::ReservationsFollowDesignation(bool received)
 {
     TSide side = Side(received);
     TFTable& h = side.header;
-    if (received || h.State() != TDataSetState::dsEdit || !IsStockDocumentType(HeaderText(h, u"TypDokladu"_s))
-        || h.FieldByName(u"Ukonceno"_s)->AsBoolean())
+    if (received || h.State() != TDataSetState::dsEdit || !IsStockDocumentType(HeaderText(h, u"TypDokladu"_s)) ||
+        h.FieldByName(u"Ukonceno"_s)->AsBoolean())
         return false;
     const auto old = [&side, &h](const QString& name) {
         const int index = h.FieldByName(name)->Index();
         return index < side.oldValues.size() ? side.oldValues.at(index).toString() : QString();
     };
     const QString oldRada = old(kDoklSRada);
-    return !oldRada.isEmpty()
-        && (oldRada != HeaderText(h, kDoklSRada) || old(kDoklSCislo) != HeaderText(h, kDoklSCislo));
+    return !oldRada.isEmpty() &&
+           (oldRada != HeaderText(h, kDoklSRada) || old(kDoklSCislo) != HeaderText(h, kDoklSCislo));
 }
 
 void TdmS::PrepareHeaderFields(bool received)
@@ -405,16 +420,15 @@ void TdmS::HeaderBeforePost(bool received)
         const QString parZnak = HeaderText(h, u"ParZnak"_s);
         const QString proposedVarSym = VarSymOfNumber(HeaderText(h, kDoklSCislo));
         const QString proposedParZnak = HeaderText(h, u"DokladS"_s);
-        Ledger().TakeDocumentNumber(
-            h, {h.TableName(), u"DokladS"_s, kDoklSRada, kDoklSCislo,
-                [&](TDataSet& ds, const QString& rada, const QString& cislo) {
-                    if (!received && varSym == proposedVarSym)
-                        ds.FieldByName(u"VarSym"_s)->SetAsString(VarSymOfNumber(cislo));
-                    if (IsPU() && parZnak == proposedParZnak)
-                        ds.FieldByName(u"ParZnak"_s)->SetAsString(rada + cislo);
-                    side.editRada = rada;
-                    side.editCislo = cislo;
-                }});
+        Ledger().TakeDocumentNumber(h, {h.TableName(), u"DokladS"_s, kDoklSRada, kDoklSCislo,
+                                        [&](TDataSet& ds, const QString& rada, const QString& cislo) {
+                                            if (!received && varSym == proposedVarSym)
+                                                ds.FieldByName(u"VarSym"_s)->SetAsString(VarSymOfNumber(cislo));
+                                            if (IsPU() && parZnak == proposedParZnak)
+                                                ds.FieldByName(u"ParZnak"_s)->SetAsString(rada + cislo);
+                                            side.editRada = rada;
+                                            side.editCislo = cislo;
+                                        }});
     }
     side.postRada = HeaderText(h, kDoklSRada);
     side.postCislo = HeaderText(h, kDoklSCislo);
@@ -428,10 +442,11 @@ void TdmS::HeaderBeforePost(bool received)
     // A foreign currency without a rate would give own-currency totals of 0.
     if (foreign && h.FieldByName(u"Kurz"_s)->AsFloat() == 0) {
         const QDate date = h.FieldByName(u"DatumDPH"_s)->IsNull() ? h.FieldByName(u"KdyVyhotUD"_s)->AsDate()
-                                                                 : h.FieldByName(u"DatumDPH"_s)->AsDate();
-        dataset::TRefusal(u"NoCurrencyRate"_s,
-                          u"Pro měnu %1 není zadán kurz k datu %2. Doplňte kurz v seznamu měn nebo jej zadejte v dokladu."_s
-                              .arg(HeaderText(h, u"Mena"_s), QLocale(QLocale::Czech).toString(date, QLocale::ShortFormat)))
+                                                                  : h.FieldByName(u"DatumDPH"_s)->AsDate();
+        dataset::TRefusal(
+            u"NoCurrencyRate"_s,
+            u"Pro měnu %1 není zadán kurz k datu %2. Doplňte kurz v seznamu měn nebo jej zadejte v dokladu."_s.arg(
+                HeaderText(h, u"Mena"_s), QLocale(QLocale::Czech).toString(date, QLocale::ShortFormat)))
             .Raise();
     }
     // A new invoice offers the fill from its order (its lines are then
@@ -455,21 +470,21 @@ void TdmS::HeaderBeforePost(bool received)
             dataset::TRefusal(
                 u"ItemRateNotInHeader"_s,
                 QString::asprintf("Sazba DPH není v hlavičce dokladu. Sazba DPH může být pouze %2.0f, %2.0f, %2.0f ", z,
-                                  s, 0.0)
-                    + u"(položka „%1“)"_s.arg(st.value(0).toString()))
+                                  s, 0.0) +
+                    u"(položka „%1“)"_s.arg(st.value(0).toString()))
                 .Raise();
     }
     // A header whose price mode, VAT date, rates, currency, rate or rounding
     // changed prices its items again: they are written with the header, so
     // the recapitulation, the receivable and the journal lines below all
     // come from the same amounts.
-    if (h.State() == TDataSetState::dsEdit && h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0
-        && HeaderPricingChanged(received))
+    if (h.State() == TDataSetState::dsEdit && h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0 &&
+        HeaderPricingChanged(received))
         RepriceItemsAtStore(received);
     // The stock reservations of an unfinished issued invoice follow its
     // designation and its date.
-    if (!received && IsStockDocumentType(HeaderText(h, u"TypDokladu"_s)) && !h.FieldByName(u"Ukonceno"_s)->AsBoolean()
-        && h.State() == TDataSetState::dsEdit) {
+    if (!received && IsStockDocumentType(HeaderText(h, u"TypDokladu"_s)) &&
+        !h.FieldByName(u"Ukonceno"_s)->AsBoolean() && h.State() == TDataSetState::dsEdit) {
         const auto old = [&side, &h](const QString& name) {
             const int index = h.FieldByName(name)->Index();
             return index < side.oldValues.size() ? side.oldValues.at(index) : QVariant();
@@ -479,16 +494,17 @@ void TdmS::HeaderBeforePost(bool received)
         if (!oldRada.isEmpty() && (oldRada != side.postRada || oldCislo != side.postCislo)) {
             QString busy;
             if (data::CollectEditingTable(taCenik, busy))
-                dataset::TRefusal(u"PriceListBusy"_s, u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v "
-                                                      u"ceníku a funkci opakujte."_s)
+                dataset::TRefusal(u"PriceListBusy"_s,
+                                  u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v "
+                                  u"ceníku a funkci opakujte."_s)
                     .Raise();
             if (!RenameVydaneFaktReservations(oldRada, oldCislo, side.postRada, side.postCislo, error))
                 dataset::TRefusal(u"ReservationsNotMoved"_s, error).Raise();
         }
         const QVariant oldDate = old(u"KdyVyhotUD"_s);
         const QVariant date = h.FieldByName(u"KdyVyhotUD"_s)->Value();
-        if (!oldDate.isNull() && oldDate.toDate() != date.toDate()
-            && !RedateVydaneFaktReservations(side.postRada, side.postCislo, date.toDate(), error))
+        if (!oldDate.isNull() && oldDate.toDate() != date.toDate() &&
+            !RedateVydaneFaktReservations(side.postRada, side.postCislo, date.toDate(), error))
             dataset::TRefusal(u"ReservationsNotMoved"_s, error).Raise();
     }
     // A new invoice takes the lines of its stock document.
@@ -503,10 +519,11 @@ void TdmS::HeaderBeforePost(bool received)
     }
     // Last of the rules before the record: its journal lines, in the unit.
     if (IsPU()) {
-        if (h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0 && HeaderText(h, u"ZpusobUctovani"_s) == u"A"_s
-            && !CheckFaktItemAccounts(side.agenda))
-            dataset::TRefusal(u"ItemAccountsMissing"_s,
-                              u"V položkách dokladu nejsou vyplněny všechny účty potřebné pro zaúčtování. Nastavte je."_s)
+        if (h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0 && HeaderText(h, u"ZpusobUctovani"_s) == u"A"_s &&
+            !CheckFaktItemAccounts(side.agenda))
+            dataset::TRefusal(
+                u"ItemAccountsMissing"_s,
+                u"V položkách dokladu nejsou vyplněny všechny účty potřebné pro zaúčtování. Nastavte je."_s)
                 .Raise();
         PostFaktToJournal(received, false);
     }
@@ -537,10 +554,10 @@ void TdmS::HeaderAfterPostInUnit(bool received)
                                    SqlBuilder::equals({kDoklSRada, kDoklSCislo}, {rada, cislo})));
     bool notFound = false;
     if (!UpdatePZForInvoice(side.agenda, inserting, notFound)) {
-        const QString text = inserting ? u"Nelze vytvořit záznam do pohledávek a závazků. Spusťte údržbu pohledávek a závazků"_s
-                             : notFound
-                                 ? u"Nelze aktualizovat záznam v pohledávkách a závazcích. Spusťte údržbu pohledávek a závazků."_s
-                                 : u"Nelze aktualizovat záznam v pohledávkách a závazcích. Spusťte údržbu pohledávek a závazků"_s;
+        const QString text =
+            inserting ? u"Nelze vytvořit záznam do pohledávek a závazků. Spusťte údržbu pohledávek a závazků"_s
+            : notFound ? u"Nelze aktualizovat záznam v pohledávkách a závazcích. Spusťte údržbu pohledávek a závazků."_s
+                       : u"Nelze aktualizovat záznam v pohledávkách a závazcích. Spusťte údržbu pohledávek a závazků"_s;
         dataset::TRefusal(u"PZUpdateFailed"_s, text).Raise();
     }
     // The series moves past the stored number with the header.
@@ -556,8 +573,8 @@ void TdmS::HeaderAfterPost(bool received)
     // The stored items follow the stored header: nothing is left to undo.
     m_itemsAtEditStart[received ? 0 : 1] = TItemsAtEditStart();
     // The items the save priced again are shown as stored.
-    if (std::exchange(m_itemsRepriced[received ? 0 : 1], false) && side.items.Active()
-        && side.items.State() == TDataSetState::dsBrowse)
+    if (std::exchange(m_itemsRepriced[received ? 0 : 1], false) && side.items.Active() &&
+        side.items.State() == TDataSetState::dsBrowse)
         side.items.Refresh();
     if (InvoiceWindowExists(received))
         InvoiceWindowHooks()->RefreshAfterPost(received);
@@ -607,15 +624,15 @@ void TdmS::HeaderAskBeforeDelete(bool received)
     const bool hasStockDocument = HasStockDocument(received, dokladSkladu);
     if (received) {
         if (stockType && (hasStockDocument || (finished && writtenOff != 0)))
-            MsgBoxInfo(side.caption, u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu "
-                                     u"musíte provést také ve skladovém dokladu %1."_s.arg(dokladSkladu));
-    } else if (stockType && writtenOff != 0 && hasStockDocument
-               && MsgBoxError(side.caption,
-                              u"Protože doklad má přiřazenou výdejku ze skladu,\nsmazání dokladu nemá vliv na stav "
-                              u"skladu\nZměnu musíte provést také ve výdejce ze skladu %1.\nChcete opravdu smazat "
-                              u"fakturu?"_s.arg(dokladSkladu),
-                              MB_YESNO)
-                      != IDYES) {
+            MsgBoxInfo(side.caption,
+                       u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu "
+                       u"musíte provést také ve skladovém dokladu %1."_s.arg(dokladSkladu));
+    } else if (stockType && writtenOff != 0 && hasStockDocument &&
+               MsgBoxError(side.caption,
+                           u"Protože doklad má přiřazenou výdejku ze skladu,\nsmazání dokladu nemá vliv na stav "
+                           u"skladu\nZměnu musíte provést také ve výdejce ze skladu %1.\nChcete opravdu smazat "
+                           u"fakturu?"_s.arg(dokladSkladu),
+                           MB_YESNO) != IDYES) {
         dataset::Abort();
     }
 }
@@ -636,17 +653,19 @@ void TdmS::HeaderBeforeDelete(bool received)
     if (h.State() == TDataSetState::dsBrowse)
         side.oldValues = RecordToVarArray(&h);
     TField* datumDPH = h.FieldByName(u"DatumDPH"_s);
-    const QDate oldDate = datumDPH->Index() < side.oldValues.size() ? side.oldValues.at(datumDPH->Index()).toDate()
-                                                                   : QDate();
+    const QDate oldDate =
+        datumDPH->Index() < side.oldValues.size() ? side.oldValues.at(datumDPH->Index()).toDate() : QDate();
     if (Ledger().IsOutsideObdobiDPH(oldDate, datumDPH->AsDate()))
-        dataset::TRefusal(u"VatPeriodClosed"_s,
-                          u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období lze změnit v nastavení firmy."_s)
+        dataset::TRefusal(
+            u"VatPeriodClosed"_s,
+            u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období lze změnit v nastavení firmy."_s)
             .Raise();
     if (!IsInPeriod(h))
         return;
     if (HeaderText(h, u"Uctovano"_s) == u"R"_s)
-        dataset::TRefusal(u"PostedByHand"_s,
-                          u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, smažte nejprve zaúčtování v deníku."_s)
+        dataset::TRefusal(
+            u"PostedByHand"_s,
+            u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, smažte nejprve zaúčtování v deníku."_s)
             .Raise();
     // The stored row's designation: a delete during an edit keeps the
     // designation the edit began with.
@@ -672,9 +691,10 @@ void TdmS::HeaderBeforeDelete(bool received)
         } catch (const dataset::ERefused&) {
             throw;
         } catch (const std::exception&) {
-            dataset::TRefusal(u"PostingFailed"_s,
-                              u"Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. "
-                              u"Můžete také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později."_s)
+            dataset::TRefusal(
+                u"PostingFailed"_s,
+                u"Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. "
+                u"Můžete také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později."_s)
                 .Raise();
         }
     }
@@ -687,8 +707,9 @@ void TdmS::HeaderBeforeDelete(bool received)
     if (!received && stockType && writtenOff != 0 && !finished && !hasStockDocument) {
         QString warning, error;
         if (!DeleteVydaneFaktReservations(rada, cislo, warning, error))
-            dataset::TRefusal(u"ReservationsNotDeleted"_s,
-                              u"Nepodařilo se smazat blokaci operace z důvodu:\n%1.\nOpakujte operaci později"_s.arg(error))
+            dataset::TRefusal(
+                u"ReservationsNotDeleted"_s,
+                u"Nepodařilo se smazat blokaci operace z důvodu:\n%1.\nOpakujte operaci později"_s.arg(error))
                 .Raise();
         // Told once the delete has committed.
         m_deleteWarning[received ? 0 : 1] = warning;
@@ -707,8 +728,7 @@ void TdmS::HeaderBeforeDelete(bool received)
 
 // ---- stock reservations of issued invoices ---------------------------------------------
 
-bool TdmS::DeleteVydaneFaktReservations(const QString& rada, const QString& cislo, QString& warning,
-                                        QString& errorText)
+bool TdmS::DeleteVydaneFaktReservations(const QString& rada, const QString& cislo, QString& warning, QString& errorText)
 {
     // All rows with their blocked quantities, or none: a counter that cannot
     // be lowered stops the deletion, so nothing is left half done.
@@ -748,8 +768,8 @@ const QStringList& TdmS::SharedPZFields()
         const QStringList received = names(taPrijateFaktH.TableName());
         const QStringList issued = names(taVydaneFaktH.TableName());
         for (const db::FieldDef& f : pz.fields)
-            if (received.contains(f.name, Qt::CaseInsensitive) && issued.contains(f.name, Qt::CaseInsensitive)
-                && !excluded.contains(f.name, Qt::CaseInsensitive))
+            if (received.contains(f.name, Qt::CaseInsensitive) && issued.contains(f.name, Qt::CaseInsensitive) &&
+                !excluded.contains(f.name, Qt::CaseInsensitive))
                 m_sharedPZFields << f.name;
     }
     return m_sharedPZFields;
@@ -845,8 +865,8 @@ void TdmS::AskDuplicateVarSym(bool received)
 {
     // Other invoices with the same variable symbol, listed by the window.
     TFTable& h = Side(received).header;
-    if (InvoiceWindowExists(received) && Ledger().FirmaBool(u"CheckVS"_s) && !HeaderText(h, u"VarSym"_s).isEmpty()
-        && !InvoiceWindowHooks()->ConfirmDuplicateVarSym(received)) {
+    if (InvoiceWindowExists(received) && Ledger().FirmaBool(u"CheckVS"_s) && !HeaderText(h, u"VarSym"_s).isEmpty() &&
+        !InvoiceWindowHooks()->ConfirmDuplicateVarSym(received)) {
         FocusInvoiceEditor(received, u"fedVarSym"_s);
         dataset::Abort();
     }

@@ -54,13 +54,35 @@ bool IsEditing(const TDataSet& ds)
 TdmS::TSide TdmS::Side(bool received)
 {
     if (received)
-        return TSide{true, taPrijateFaktH, taPrijateFaktP, u"PF"_s, u"Přijaté faktury"_s, u"SPFP.DB"_s,
-                     PrijateFaktRecalcActive, PrijateFaktEditRada, PrijateFaktEditCislo, PrijateFaktItemsRada,
-                     PrijateFaktItemsCislo, PrijateFaktPostRada, PrijateFaktPostCislo, PrijateFaktNumberChanged,
+        return TSide{true,
+                     taPrijateFaktH,
+                     taPrijateFaktP,
+                     u"PF"_s,
+                     u"Přijaté faktury"_s,
+                     u"SPFP.DB"_s,
+                     PrijateFaktRecalcActive,
+                     PrijateFaktEditRada,
+                     PrijateFaktEditCislo,
+                     PrijateFaktItemsRada,
+                     PrijateFaktItemsCislo,
+                     PrijateFaktPostRada,
+                     PrijateFaktPostCislo,
+                     PrijateFaktNumberChanged,
                      PrijateFaktHOldValues};
-    return TSide{false, taVydaneFaktH, taVydaneFaktP, u"VF"_s, u"Vydané faktury"_s, u"SVFP.DB"_s,
-                 VydaneFaktRecalcActive, VydaneFaktEditRada, VydaneFaktEditCislo, VydaneFaktItemsRada,
-                 VydaneFaktItemsCislo, VydaneFaktPostRada, VydaneFaktPostCislo, VydaneFaktNumberChanged,
+    return TSide{false,
+                 taVydaneFaktH,
+                 taVydaneFaktP,
+                 u"VF"_s,
+                 u"Vydané faktury"_s,
+                 u"SVFP.DB"_s,
+                 VydaneFaktRecalcActive,
+                 VydaneFaktEditRada,
+                 VydaneFaktEditCislo,
+                 VydaneFaktItemsRada,
+                 VydaneFaktItemsCislo,
+                 VydaneFaktPostRada,
+                 VydaneFaktPostCislo,
+                 VydaneFaktNumberChanged,
                  VydaneFaktHOldValues};
 }
 
@@ -76,10 +98,7 @@ TVatRounding TdmS::HeaderVatRounding(TFTable& header) const
     return r;
 }
 
-bool TdmS::IsForeign(TFTable& header) const
-{
-    return header.FieldByName(u"Mena"_s)->AsString() != GetFirmaMena();
-}
+bool TdmS::IsForeign(TFTable& header) const { return header.FieldByName(u"Mena"_s)->AsString() != GetFirmaMena(); }
 
 QVariant TdmS::ParseAmountText(const QString& text)
 {
@@ -154,8 +173,9 @@ void TdmS::InstallInvoiceAmountRules()
                 if (!Ledger().IsFirmaOpen())
                     return;
                 const QString headerTyp = Side(received).header.FieldByName(u"TypDPH"_s)->AsString();
-                f.DataSet()->FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(
-                    FirmaPlatDPH() && !f.AsString().isEmpty() && f.AsString() != headerTyp);
+                f.DataSet()
+                    ->FieldByName(u"ZpracovatDPH"_s)
+                    ->SetAsBoolean(FirmaPlatDPH() && !f.AsString().isEmpty() && f.AsString() != headerTyp);
             };
             if (received)
                 for (const QString& name : {u"Mnozstvi"_s, u"ZaklJednVJedn"_s})
@@ -218,8 +238,7 @@ void TdmS::InstallAllItemsFields(bool received)
     headers->SetReadOnly(true);
     const QString key = u"DoklSRada;DoklSCislo"_s;
     all.AddLookupField(u"LoCenySDPH"_s, dataset::TFieldType::ftBoolean, 0, key, headers.get(), key, u"CenySDPH"_s);
-    all.AddLookupField(u"LoZaokrDPHUp"_s, dataset::TFieldType::ftBoolean, 0, key, headers.get(), key,
-                       u"ZaokrDPHUp"_s);
+    all.AddLookupField(u"LoZaokrDPHUp"_s, dataset::TFieldType::ftBoolean, 0, key, headers.get(), key, u"ZaokrDPHUp"_s);
     all.AddLookupField(u"LoDPHZaokMist"_s, dataset::TFieldType::ftInteger, 0, key, headers.get(), key,
                        u"DPHZaokMist"_s);
     all.AddCalcField(u"CaDoklad"_s, dataset::TFieldType::ftString, 17);
@@ -255,8 +274,8 @@ void TdmS::CalcAllItemsRow(TDataSet& row, bool received)
         SetNum(row, u"CaJednCenaSL"_s, a.CaJednCenaSL);
         SetNum(row, u"CaJednCenaSlC"_s, a.CaJednCenaSlC);
     }
-    row.FieldByName(u"CaDoklad"_s)->SetAsString(row.FieldByName(u"DoklSRada"_s)->AsString()
-                                                 + row.FieldByName(u"DoklSCislo"_s)->AsString());
+    row.FieldByName(u"CaDoklad"_s)
+        ->SetAsString(row.FieldByName(u"DoklSRada"_s)->AsString() + row.FieldByName(u"DoklSCislo"_s)->AsString());
 }
 
 void TdmS::ItemAmountChanged(TDataSet& item, bool received)
@@ -302,8 +321,8 @@ void TdmS::ItemRateChanged(TDataSet& item, bool received)
         if (!refusedTyp && druh->IsNull())
             item.FieldByName(u"TypDPH"_s)->SetAsString(headerTyp);
         if (!druh->IsNull())
-            item.FieldByName(u"TypDPH"_s)->SetAsString(
-                Ledger().taDruhy.Lookup(u"Druh"_s, druh->AsString(), u"TypDPH"_s).toString());
+            item.FieldByName(u"TypDPH"_s)
+                ->SetAsString(Ledger().taDruhy.Lookup(u"Druh"_s, druh->AsString(), u"TypDPH"_s).toString());
         if (!received && IsForeign(header) && !IsTypDPHZahranicni(item.FieldByName(u"TypDPH"_s)->AsString()))
             item.FieldByName(u"TypDPH"_s)->SetAsString(headerTyp);
     }
@@ -465,9 +484,9 @@ void TdmS::RecalcTotals(bool received, bool postHeader)
 
 QStringList TdmS::RepricedItemColumns(bool received)
 {
-    QStringList columns = {u"SazbaDPH"_s,  u"Zaloha"_s,     u"ZpracovatDPH"_s, u"Odepsat"_s,   u"ZakladDPH"_s,
-                           u"CelkemDPH"_s, u"CelkemDPHC"_s, u"JednCena"_s,     u"JednCenaC"_s, u"Mnozstvi"_s,
-                           u"ProcSlevy"_s, u"TypSazby"_s};
+    QStringList columns = {u"SazbaDPH"_s,  u"Zaloha"_s,    u"ZpracovatDPH"_s, u"Odepsat"_s,
+                           u"ZakladDPH"_s, u"CelkemDPH"_s, u"CelkemDPHC"_s,   u"JednCena"_s,
+                           u"JednCenaC"_s, u"Mnozstvi"_s,  u"ProcSlevy"_s,    u"TypSazby"_s};
     columns << (received ? QStringList{u"Rozpustit"_s} : QStringList{u"RecyklPopl"_s, u"AOdmenyN"_s});
     return columns;
 }
@@ -542,9 +561,9 @@ bool TdmS::HeaderPricingChanged(bool received)
     TSide side = Side(received);
     TFTable& h = side.header;
     // What an item's amounts come from, and what the sums of the header read.
-    QStringList fields = {u"CenySDPH"_s,  u"ZaokrDPHUp"_s, u"DPHZaokMist"_s, u"Mena"_s,      u"Kurz"_s,
-                          u"KurzMn"_s,    u"DatumDPH"_s,   u"SazbaDPHz"_s,   u"SazbaDPHs"_s, u"SouhrnyDoklad"_s,
-                          u"TypDPH"_s,    u"UpravDPHz"_s,  u"UpravDPHs"_s};
+    QStringList fields = {u"CenySDPH"_s, u"ZaokrDPHUp"_s, u"DPHZaokMist"_s, u"Mena"_s,      u"Kurz"_s,
+                          u"KurzMn"_s,   u"DatumDPH"_s,   u"SazbaDPHz"_s,   u"SazbaDPHs"_s, u"SouhrnyDoklad"_s,
+                          u"TypDPH"_s,   u"UpravDPHz"_s,  u"UpravDPHs"_s};
     fields << (received ? QStringList{u"Zaokrouhleni"_s}
                         : QStringList{u"ZaokCelkem"_s, u"ZpusobUhrady"_s, u"KdyVyhotUD"_s, u"RozpocetDPHZaok"_s});
     for (const QString& name : fields) {
@@ -585,8 +604,8 @@ void TdmS::RepriceItemsAtStore(bool received)
                     return {};
                 if (name == u"TypSazby"_s)
                     return st.text(column);
-                return name == u"Zaloha"_s || name == u"ZpracovatDPH"_s || name == u"Odepsat"_s
-                               || name == u"Rozpustit"_s
+                return name == u"Zaloha"_s || name == u"ZpracovatDPH"_s || name == u"Odepsat"_s ||
+                               name == u"Rozpustit"_s
                            ? QVariant(st.boolean(column))
                            : QVariant(st.real(column));
             };
@@ -644,7 +663,7 @@ void TdmS::KeepItemsAtEditStart(bool received)
         QVariantList values;
         for (int c = 0; c < columns.size(); ++c) {
             const int column = c + 1;
-            values << (st.isNull(column) ? QVariant()
+            values << (st.isNull(column)                ? QVariant()
                        : columns.at(c) == u"TypSazby"_s ? QVariant(st.text(column))
                                                         : QVariant(st.real(column)));
         }
@@ -799,13 +818,11 @@ void TdmS::VatDateChanged(bool received)
             if (IsNullField(header, name))
                 header.FieldByName(name)->SetAsFloat(0);
         const QString typ = header.FieldByName(u"TypDokladu"_s)->AsString();
-        const bool process = typ == u"P"_s || typ == u"Z"_s ? false
-                             : received                     ? FirmaPlatDPH()
-                                                            : true;
+        const bool process = typ == u"P"_s || typ == u"Z"_s ? false : received ? FirmaPlatDPH() : true;
         header.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(process);
         if (header.FieldByName(u"TypDPH"_s)->AsString().isEmpty())
-            header.FieldByName(u"TypDPH"_s)->SetValue(Ledger().taDruhy.Lookup(
-                u"Druh"_s, header.FieldByName(u"Druh"_s)->AsString(), u"TypDPH"_s));
+            header.FieldByName(u"TypDPH"_s)
+                ->SetValue(Ledger().taDruhy.Lookup(u"Druh"_s, header.FieldByName(u"Druh"_s)->AsString(), u"TypDPH"_s));
     }
     if (header.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0)
         RecalcTotals(received, false);

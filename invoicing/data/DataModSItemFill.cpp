@@ -243,24 +243,18 @@ void TdmS::AdvanceChanged(bool received, TField& field)
             p.FieldByName(u"SazbaDPH"_s)->SetAsFloat(sazba);
         }
         if (received)
-            p.FieldByName(u"Rozpustit"_s)->SetAsBoolean(
-                !p.FieldByName(u"Odepsat"_s)->AsBoolean()
-                && (polozka.isEmpty() || !GetCenikZakazRozpoctu(sklad, polozka)));
+            p.FieldByName(u"Rozpustit"_s)
+                ->SetAsBoolean(!p.FieldByName(u"Odepsat"_s)->AsBoolean() &&
+                               (polozka.isEmpty() || !GetCenikZakazRozpoctu(sklad, polozka)));
     }
     TField* snapshot = p.FieldByName(u"Zaloha"_s);
     if (snapshot->Index() < m_itemOldValues.size())
         m_itemOldValues[snapshot->Index()] = newValue;
 }
 
-QVariant TdmS::PrijateFaktPDefaultValue(TField* field)
-{
-    return FaktPDefaultValue(true, field);
-}
+QVariant TdmS::PrijateFaktPDefaultValue(TField* field) { return FaktPDefaultValue(true, field); }
 
-QVariant TdmS::VydaneFaktPDefaultValue(TField* field)
-{
-    return FaktPDefaultValue(false, field);
-}
+QVariant TdmS::VydaneFaktPDefaultValue(TField* field) { return FaktPDefaultValue(false, field); }
 
 QVariant TdmS::FaktPDefaultValue(bool received, TField* field)
 {
@@ -303,8 +297,8 @@ QVariant TdmS::FaktPDefaultValue(bool received, TField* field)
         if (name == u"JednCena"_s && !polozka.isEmpty()) {
             warehouse::TSRecord c;
             GetCenikProdejInfo(p.FieldByName(u"Sklad"_s)->AsString(), polozka, c);
-            return p.FieldByName(u"ZaklJednVJedn"_s)->AsFloat()
-                   * PriceOfLevel(c, h.FieldByName(u"TypCeny"_s)->AsString());
+            return p.FieldByName(u"ZaklJednVJedn"_s)->AsFloat() *
+                   PriceOfLevel(c, h.FieldByName(u"TypCeny"_s)->AsString());
         }
     }
     return field->Value();

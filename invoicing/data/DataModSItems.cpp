@@ -168,7 +168,7 @@ bool TdmS::ItemChangesVat(bool received)
     if (p.State() == TDataSetState::dsInsert)
         return true;
     // Everything an item's base or VAT follows from.
-    QStringList fields = {u"Mnozstvi"_s,  u"ZaklJednVJedn"_s, u"JednCena"_s, u"JednCenaC"_s,
+    QStringList fields = {u"Mnozstvi"_s,  u"ZaklJednVJedn"_s, u"JednCena"_s,  u"JednCenaC"_s,
                           u"ProcSlevy"_s, u"SazbaDPH"_s,      u"ZakladDPH"_s, u"CelkemDPH"_s};
     for (const QString& name : fields) {
         TField* field = p.FieldByName(name);
@@ -186,7 +186,7 @@ void TdmS::RefuseClosedVatPeriod(bool received)
         Side(received).caption,
         {u"Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte zpracovávané "
          u"období DPH %1 - %2 v nastavení firmy)."_s.arg(czech.toString(GetFirmaObdobiDPHOd(), QLocale::ShortFormat),
-                                                          czech.toString(GetFirmaObdobiDPHDo(), QLocale::ShortFormat))});
+                                                         czech.toString(GetFirmaObdobiDPHDo(), QLocale::ShortFormat))});
     dataset::Abort();
 }
 
@@ -216,8 +216,9 @@ void TdmS::ItemStockNotices(bool received)
     const bool isNew = p.State() == TDataSetState::dsInsert;
     const bool odepsat = p.FieldByName(u"Odepsat"_s)->AsBoolean();
     const bool checksOn = received ? InvoiceCheckSwitches.PFPChecksOn : InvoiceCheckSwitches.VFPChecksOn;
-    const QString notice = u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte provést také "
-                           u"ve skladovém dokladu %1."_s.arg(dokladSkladu);
+    const QString notice =
+        u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte provést také "
+        u"ve skladovém dokladu %1."_s.arg(dokladSkladu);
     const auto closedNotice = [&] {
         if (checksOn && closed && h.FieldByName(u"CelkemOdepsat"_s)->AsFloat() != 0)
             MsgBoxInfo(side.caption, u"Doklad je ukončený. Změna položky nebude mít vliv na stav skladu."_s);
@@ -302,9 +303,8 @@ void TdmS::IssuedStockCheck()
 {
     TFTable& h = taVydaneFaktH;
     TFTable& p = taVydaneFaktP;
-    if (!Ledger().IsFirmaOpen() || !h.Active() || !InvoiceCheckSwitches.VFPChecksOn
-        || !IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString())
-        || !p.FieldByName(u"Odepsat"_s)->AsBoolean())
+    if (!Ledger().IsFirmaOpen() || !h.Active() || !InvoiceCheckSwitches.VFPChecksOn ||
+        !IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()) || !p.FieldByName(u"Odepsat"_s)->AsBoolean())
         return;
     const double now = p.FieldByName(u"Mnozstvi"_s)->AsFloat() * p.FieldByName(u"ZaklJednVJedn"_s)->AsFloat();
     // What the item blocks already counts as available: the stock check
@@ -312,12 +312,12 @@ void TdmS::IssuedStockCheck()
     // that was not written off or stood on another stock item, blocks nothing here.
     const QString sklad = p.FieldByName(u"Sklad"_s)->AsString();
     const QString polozka = p.FieldByName(u"PolozkaSkladu"_s)->AsString();
-    const bool blocked = p.State() != TDataSetState::dsInsert && ItemOldValue(false, u"Odepsat"_s).toBool()
-                         && ItemOldValue(false, u"Sklad"_s).toString() == sklad
-                         && ItemOldValue(false, u"PolozkaSkladu"_s).toString() == polozka;
-    const double old = blocked ? ItemOldValue(false, u"Mnozstvi"_s).toDouble()
-                                     * ItemOldValue(false, u"ZaklJednVJedn"_s).toDouble()
-                               : 0.0;
+    const bool blocked = p.State() != TDataSetState::dsInsert && ItemOldValue(false, u"Odepsat"_s).toBool() &&
+                         ItemOldValue(false, u"Sklad"_s).toString() == sklad &&
+                         ItemOldValue(false, u"PolozkaSkladu"_s).toString() == polozka;
+    const double old =
+        blocked ? ItemOldValue(false, u"Mnozstvi"_s).toDouble() * ItemOldValue(false, u"ZaklJednVJedn"_s).toDouble()
+                : 0.0;
     if (now > 0 && !CheckStockAvailability(sklad, polozka, -old, now))
         p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0);
 }
@@ -385,8 +385,9 @@ void TdmS::ItemAskBeforeDelete(bool received)
     const bool stockDocument = !dokladSkladu.isEmpty() && LocateSklOperByDoklad(dokladSkladu, rada, cislo);
     const bool closed = h.FieldByName(u"Ukonceno"_s)->AsBoolean();
     if ((stockDocument || closed) && (received || p.FieldByName(u"Odepsat"_s)->AsBoolean()))
-        MsgBoxInfo(side.caption, u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte "
-                                 u"provést také ve skladovém dokladu %1."_s.arg(dokladSkladu));
+        MsgBoxInfo(side.caption,
+                   u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte "
+                   u"provést také ve skladovém dokladu %1."_s.arg(dokladSkladu));
 }
 
 void TdmS::ItemBeforeDelete(bool received)
@@ -395,7 +396,8 @@ void TdmS::ItemBeforeDelete(bool received)
     TFTable& h = side.header;
     TFTable& p = side.items;
     if (!IsInPeriod(h))
-        dataset::TRefusal(u"OutOfPeriod"_s, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s).Raise();
+        dataset::TRefusal(u"OutOfPeriod"_s, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s)
+            .Raise();
     // A deleted item takes its base and VAT out of a closed VAT period.
     if (IsInClosedVatPeriod(received))
         RefuseClosedVatPeriod(received);
@@ -409,8 +411,9 @@ void TdmS::ItemBeforeDelete(bool received)
         if (!received && odepsat && !closed && !stockDocument) {
             QString busy;
             if (data::CollectEditingTable(taCenik, busy))
-                dataset::TRefusal(u"PriceListBusy"_s, u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam "
-                                                      u"v ceníku a funkci opakujte."_s)
+                dataset::TRefusal(u"PriceListBusy"_s,
+                                  u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam "
+                                  u"v ceníku a funkci opakujte."_s)
                     .Raise();
             data::TdmAbs::JoinSaveUnit(p, SharedDb());
             QString warning, error;

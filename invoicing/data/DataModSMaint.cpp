@@ -59,8 +59,7 @@ private:
 QString ExclusiveMaintenanceRefusal(const QString& reason)
 {
     return u"Údržbu skladu a faktur nelze provést: s daty firmy právě pracuje jiný uživatel nebo program (%1). "
-           u"Spusťte ji znovu, až ostatní firmu zavřou."_s
-        .arg(reason);
+           u"Spusťte ji znovu, až ostatní firmu zavřou."_s.arg(reason);
 }
 
 QString InvoiceKindCaption(bool received) { return received ? u"Přijaté faktury"_s : u"Vydané faktury"_s; }
@@ -135,8 +134,8 @@ void TdmS::RunWarehouseMaintenance(admin::TUdrzbaItem* item)
     if (item->Options.CheckRecords && admin::CanContinueDataSteps(item)) {
         // The documents are checked through their own rules: their tables
         // run them again for these steps.
-        for (TFTable* t : {&taObjH, &taObjP, &taSklOperH, &taSklOperP, &taVydaneFaktH, &taVydaneFaktP,
-                           &taPrijateFaktH, &taPrijateFaktP})
+        for (TFTable* t : {&taObjH, &taObjP, &taSklOperH, &taSklOperP, &taVydaneFaktH, &taVydaneFaktP, &taPrijateFaktH,
+                           &taPrijateFaktP})
             if (std::erase(tables.batch, t) > 0)
                 t->CloseForBatch();
         CheckObjDocuments(item);
@@ -248,9 +247,9 @@ void TdmS::PostPrijateFaktBatchStep(admin::TUdrzbaItem* item)
 
 void TdmS::PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems)
 {
-    const QString caption = (received ? u"Zaúčtování přijatých faktur - doklad "_s
-                                      : u"Zaúčtování vydaných faktur - doklad "_s)
-                            + (withItems ? u"s položkami"_s : u"bez položek"_s);
+    const QString caption =
+        (received ? u"Zaúčtování přijatých faktur - doklad "_s : u"Zaúčtování vydaných faktur - doklad "_s) +
+        (withItems ? u"s položkami"_s : u"bez položek"_s);
     TInvoiceStep step(item, caption);
     TInvoiceJournal* journal = InvoiceJournal();
     if (!journal)
@@ -277,9 +276,10 @@ void TdmS::PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems
             q.raw(u" and h."_s).ident(u"DoklSCislo"_s).raw(u" = p."_s).ident(u"DoklSCislo"_s).raw(u")"_s);
             db::Statement st = db.prepare(q);
             while (st.next())
-                step.Critical(kind + (received ? u" chyba nalezení hlavičky přijaté faktury "_s
-                                               : u" chyba nalezení hlavičky faktury "_s)
-                              + st.text(0) + st.text(1));
+                step.Critical(kind +
+                              (received ? u" chyba nalezení hlavičky přijaté faktury "_s
+                                        : u" chyba nalezení hlavičky faktury "_s) +
+                              st.text(0) + st.text(1));
         }
         const QStringList& fields = PostingHeaderFields();
         QHash<QString, int> column;
@@ -393,15 +393,16 @@ void TdmS::PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems
                 try {
                     journal->RemoveBatch(rada, cislo);
                 } catch (const std::exception& e) {
-                    failure = kind + u" Nepodařilo se smazat záznam %1 v deníku. Zrušte záznam ručně. "_s.arg(designation)
-                              + QString::fromUtf8(e.what());
+                    failure = kind +
+                              u" Nepodařilo se smazat záznam %1 v deníku. Zrušte záznam ručně. "_s.arg(designation) +
+                              QString::fromUtf8(e.what());
                 }
                 if (failure.isEmpty())
                     try {
                         journal->AppendBatch(JournalDocumentOf(received, value), entriesOf(value, rada, cislo));
-                        db.exec(SqlBuilder::update(headerTable, {u"Uctovano"_s}, {u"A"_s},
-                                                   SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
-                                                                      {rada, cislo})));
+                        db.exec(
+                            SqlBuilder::update(headerTable, {u"Uctovano"_s}, {u"A"_s},
+                                               SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
                     } catch (const std::exception& e) {
                         failure = kind + u" chyba zaúčtování "_s + designation + u": "_s + QString::fromUtf8(e.what());
                     }
@@ -428,18 +429,17 @@ void TdmS::PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems
 
 namespace {
 
-const QStringList kRecountHeaderFields = {
-    u"DoklSRada"_s, u"DoklSCislo"_s,  u"DokladS"_s,  u"DatumDPH"_s,      u"Mena"_s,      u"Kurz"_s,
-    u"KurzMn"_s,    u"SazbaDPHz"_s,   u"SazbaDPHs"_s, u"SouhrnyDoklad"_s, u"CenySDPH"_s, u"DPHZaokMist"_s,
-    u"ZaokrDPHUp"_s, u"TypDPH"_s,     u"PocetPolozek"_s, u"ZaklDPHz"_s,   u"ZaklDPHs"_s, u"DPHz"_s,
-    u"DPHs"_s,      u"BezDane"_s};
+const QStringList kRecountHeaderFields = {u"DoklSRada"_s,  u"DoklSCislo"_s,    u"DokladS"_s,      u"DatumDPH"_s,
+                                          u"Mena"_s,       u"Kurz"_s,          u"KurzMn"_s,       u"SazbaDPHz"_s,
+                                          u"SazbaDPHs"_s,  u"SouhrnyDoklad"_s, u"CenySDPH"_s,     u"DPHZaokMist"_s,
+                                          u"ZaokrDPHUp"_s, u"TypDPH"_s,        u"PocetPolozek"_s, u"ZaklDPHz"_s,
+                                          u"ZaklDPHs"_s,   u"DPHz"_s,          u"DPHs"_s,         u"BezDane"_s};
 const QStringList kReceivedHeaderFields = {u"UpravDPHz"_s, u"UpravDPHs"_s, u"Zaokrouhleni"_s};
-const QStringList kIssuedHeaderFields = {u"UpravDPHz"_s, u"UpravDPHs"_s, u"ZaokCelkem"_s, u"KdyVyhotUD"_s,
-                                         u"ZpusobUhrady"_s, u"RozpocetDPHZaok"_s};
-const QStringList kRecountItemFields = {u"Klic"_s,      u"Mnozstvi"_s,  u"JednCena"_s, u"JednCenaC"_s,
-                                        u"SazbaDPH"_s,  u"Zaloha"_s,    u"ZpracovatDPH"_s, u"ZakladDPH"_s,
-                                        u"CelkemDPH"_s, u"TypPolozky"_s, u"Odepsat"_s,  u"TypSazby"_s,
-                                        u"CelkemDPHC"_s};
+const QStringList kIssuedHeaderFields = {u"UpravDPHz"_s,  u"UpravDPHs"_s,    u"ZaokCelkem"_s,
+                                         u"KdyVyhotUD"_s, u"ZpusobUhrady"_s, u"RozpocetDPHZaok"_s};
+const QStringList kRecountItemFields = {
+    u"Klic"_s,      u"Mnozstvi"_s,  u"JednCena"_s,   u"JednCenaC"_s, u"SazbaDPH"_s, u"Zaloha"_s,    u"ZpracovatDPH"_s,
+    u"ZakladDPH"_s, u"CelkemDPH"_s, u"TypPolozky"_s, u"Odepsat"_s,   u"TypSazby"_s, u"CelkemDPHC"_s};
 const QStringList kReceivedItemFields = {u"Rozpustit"_s, u"Stornovano"_s, u"ZalohaProforma"_s};
 const QStringList kIssuedItemFields = {u"ProcSlevy"_s, u"RecyklPopl"_s, u"AOdmenyN"_s};
 
@@ -453,12 +453,12 @@ bool SameStoredValue(const QVariant& stored, const QVariant& wanted)
     if (stored.isNull() || wanted.isNull())
         return stored.isNull() == wanted.isNull();
     switch (wanted.typeId()) {
-    case QMetaType::Double:
-        return stored.toDouble() == wanted.toDouble();
-    case QMetaType::Bool:
-        return stored.toBool() == wanted.toBool();
-    default:
-        return stored.toString() == wanted.toString();
+        case QMetaType::Double:
+            return stored.toDouble() == wanted.toDouble();
+        case QMetaType::Bool:
+            return stored.toBool() == wanted.toBool();
+        default:
+            return stored.toString() == wanted.toString();
     }
 }
 
@@ -466,7 +466,8 @@ bool SameStoredValue(const QVariant& stored, const QVariant& wanted)
 
 void TdmS::RecountFaktStep(admin::TUdrzbaItem* item, bool received)
 {
-    TInvoiceStep step(item, received ? u"Přepočet součtů u přijatých faktur"_s : u"Přepočet součtů u vydaných faktur"_s);
+    TInvoiceStep step(item,
+                      received ? u"Přepočet součtů u přijatých faktur"_s : u"Přepočet součtů u vydaných faktur"_s);
     try {
         db::Database& db = SharedDb();
         const QString headerTable = db.requireTable(Side(received).header.TableName());
@@ -527,10 +528,9 @@ void TdmS::RecountFaktStep(admin::TUdrzbaItem* item, bool received)
                 } catch (const std::exception& e) {
                     // The invoice stays as it was; the step goes on.
                     part.rollback();
-                    step.Critical(u"Neprovedla se aktualizace hlavičky z položek"_s
-                                  + (received ? u" pro doklad %1"_s : u" doklad: %1"_s)
-                                        .arg(v(u"DokladS"_s).toString())
-                                  + u" "_s + QString::fromUtf8(e.what()));
+                    step.Critical(u"Neprovedla se aktualizace hlavičky z položek"_s +
+                                  (received ? u" pro doklad %1"_s : u" doklad: %1"_s).arg(v(u"DokladS"_s).toString()) +
+                                  u" "_s + QString::fromUtf8(e.what()));
                 }
                 if (!step.Progress()) {
                     stop = true;
@@ -632,9 +632,9 @@ void TdmS::RecountOneInvoice(bool received, const QString& headerTable, const QS
                     if (price.isNull())
                         return std::nullopt;
                     const double discounted = data::PriceAfterDiscount(price.toDouble(), iv(u"ProcSlevy"_s).toDouble());
-                    return RoundEx(-2, iv(u"RecyklPopl"_s).toDouble() * quantity
-                                           + data::InvoiceLineTotal(discounted, quantity)
-                                           + iv(u"AOdmenyN"_s).toDouble() * quantity);
+                    return RoundEx(-2, iv(u"RecyklPopl"_s).toDouble() * quantity +
+                                           data::InvoiceLineTotal(discounted, quantity) +
+                                           iv(u"AOdmenyN"_s).toDouble() * quantity);
                 };
                 TRecapItem i;
                 const QVariant rate = iv(u"SazbaDPH"_s);
@@ -722,8 +722,8 @@ void TdmS::RecountOneInvoice(bool received, const QString& headerTable, const QS
         set(u"Zalohy"_s, r.Zalohy);
         double zalohyVlastni = r.ZalohyVlastni;
         QString error;
-        if (r.ConvertZalohy
-            && !Ledger().ConvertCurrencyAmount(mena, num(u"KurzMn"_s), num(u"Kurz"_s), r.Zalohy, zalohyVlastni, error))
+        if (r.ConvertZalohy &&
+            !Ledger().ConvertCurrencyAmount(mena, num(u"KurzMn"_s), num(u"Kurz"_s), r.Zalohy, zalohyVlastni, error))
             throw std::runtime_error(error.toStdString());
         set(u"ZalohyVlastni"_s, zalohyVlastni);
         set(u"Celkem"_s, RecountValue(r.Celkem));
@@ -742,8 +742,7 @@ void TdmS::RecountOneInvoice(bool received, const QString& headerTable, const QS
         if (!received && !foreign) {
             const double table = SumOfFive(zakladZ, zakladS, dphz, dphs, bezDane);
             const double bezOzn = r.CelkemBezOzn.value_or(0);
-            set(u"Zaokrouhleni"_s,
-                table != 0 || bezOzn != 0 ? RoundEx(-2, celkem - table - bezOzn) : 0.0);
+            set(u"Zaokrouhleni"_s, table != 0 || bezOzn != 0 ? RoundEx(-2, celkem - table - bezOzn) : 0.0);
         }
     }
     if (pocet == 0) {
@@ -752,8 +751,10 @@ void TdmS::RecountOneInvoice(bool received, const QString& headerTable, const QS
             const int at = fields.indexOf(name);
             return at >= 0 ? values.at(at) : v(name);
         };
-        const std::pair<const char*, const char*> copies[] = {{"ZakladDPHzJ", "ZaklDPHz"}, {"ZakladDPHsJ", "ZaklDPHs"},
-                                                              {"DPHzJ", "DPHz"},           {"DPHsJ", "DPHs"},
+        const std::pair<const char*, const char*> copies[] = {{"ZakladDPHzJ", "ZaklDPHz"},
+                                                              {"ZakladDPHsJ", "ZaklDPHs"},
+                                                              {"DPHzJ", "DPHz"},
+                                                              {"DPHsJ", "DPHs"},
                                                               {"BezDaneJ", "BezDane"}};
         for (const auto& [j, from] : copies) {
             const QVariant value = amount(QString::fromLatin1(from));

@@ -49,10 +49,10 @@ const QStringList kOrderPartnerFields = {u"FirmaNazev"_s, u"FirmaOddeleni"_s, u"
 const QStringList kOrderRecipientFields = {u"Prijemce"_s,      u"PrijemceNazev"_s, u"PrijemceOddeleni"_s,
                                            u"PrijemceJmeno"_s, u"PrijemceUlice"_s, u"PrijemcePSC"_s,
                                            u"PrijemceMisto"_s, u"PrijemceStat"_s};
-const QStringList kOrderAmountFields = {u"Stredisko"_s, u"Vykon"_s,    u"Zakazka"_s,      u"Celkem"_s,
-                                        u"CelkemVlastni"_s, u"CenySDPH"_s, u"PocetPolozek"_s, u"CelkemBezOzn"_s,
-                                        u"ZaklDPHz"_s,  u"ZaklDPHs"_s, u"DPHz"_s,         u"DPHs"_s,
-                                        u"BezDane"_s,   u"ZaokCelkem"_s, u"ZaokrDPHUp"_s};
+const QStringList kOrderAmountFields = {u"Stredisko"_s,     u"Vykon"_s,      u"Zakazka"_s,      u"Celkem"_s,
+                                        u"CelkemVlastni"_s, u"CenySDPH"_s,   u"PocetPolozek"_s, u"CelkemBezOzn"_s,
+                                        u"ZaklDPHz"_s,      u"ZaklDPHs"_s,   u"DPHz"_s,         u"DPHs"_s,
+                                        u"BezDane"_s,       u"ZaokCelkem"_s, u"ZaokrDPHUp"_s};
 
 // One order line as the copier reads it.
 struct TOrderLine {
@@ -84,8 +84,8 @@ std::optional<TRow> ReadOrderHeader(db::Database& database, const QString& table
 std::vector<TOrderLine> ReadOrderLines(db::Database& database, const QString& table, const QString& rada,
                                        const QString& cislo)
 {
-    const QStringList fields = {u"Klic"_s,     u"Sklad"_s,   u"PolozkaSkladu"_s, u"CarovyKod"_s,
-                                u"Text"_s,     u"Jednotka"_s, u"Mnozstvi"_s,     u"Dodano"_s,
+    const QStringList fields = {u"Klic"_s,          u"Sklad"_s,    u"PolozkaSkladu"_s, u"CarovyKod"_s,
+                                u"Text"_s,          u"Jednotka"_s, u"Mnozstvi"_s,      u"Dodano"_s,
                                 u"ZaklJednVJedn"_s, u"JednCena"_s, u"SazbaDPH"_s};
     SqlBuilder q;
     q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(database.requireTable(table));
@@ -145,16 +145,15 @@ void TdmS::InvoiceObjednavkaChange(bool received, dataset::TField& field)
     if (value.isEmpty() || value == started.toString() || side.header.State() != TDataSetState::dsEdit)
         return;  // a new invoice is offered the fill at its first store
     QString rada, cislo;
-    const bool found = Ledger().SplitDocumentNumber(value, rada, cislo) && !cislo.isEmpty()
-                       && CountRowsWhereTwoFields(taObjH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) > 0;
-    if (found && MsgBoxQuestion(side.caption, u"Naplnit doklad podle vybrané objednávky %1 ?"_s.arg(value), MB_YESNO)
-                     == IDYES) {
-        const bool fill = received || CheckOrderItemsStock(rada, cislo)
-                          || MsgBoxQuestion(u"Převzetí objednávky"_s,
-                                            u"Na skladě není dostatečné množství pro vyřízení objednávky.\r\nChcete "
-                                            u"opravdu načíst položky objednávky?"_s,
-                                            MB_YESNO)
-                                 == IDYES;
+    const bool found = Ledger().SplitDocumentNumber(value, rada, cislo) && !cislo.isEmpty() &&
+                       CountRowsWhereTwoFields(taObjH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) > 0;
+    if (found &&
+        MsgBoxQuestion(side.caption, u"Naplnit doklad podle vybrané objednávky %1 ?"_s.arg(value), MB_YESNO) == IDYES) {
+        const bool fill = received || CheckOrderItemsStock(rada, cislo) ||
+                          MsgBoxQuestion(u"Převzetí objednávky"_s,
+                                         u"Na skladě není dostatečné množství pro vyřízení objednávky.\r\nChcete "
+                                         u"opravdu načíst položky objednávky?"_s,
+                                         MB_YESNO) == IDYES;
         if (fill) {
             if (received)
                 FillPrijateFaktFromObjednavka(rada, cislo);
@@ -181,13 +180,12 @@ void TdmS::InvoiceDokladSkladuChange(bool received, dataset::TField& field)
     const QString doklad = field.AsString();
     // A new invoice is offered the lines at its first store; an ended one
     // has its stock document already.
-    if (!Ledger().IsFirmaOpen() || h.State() != TDataSetState::dsEdit || doklad.isEmpty()
-        || !IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString())
-        || h.FieldByName(u"Ukonceno"_s)->AsBoolean())
+    if (!Ledger().IsFirmaOpen() || h.State() != TDataSetState::dsEdit || doklad.isEmpty() ||
+        !IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()) || h.FieldByName(u"Ukonceno"_s)->AsBoolean())
         return;
     QString rada, cislo;
-    if (!Ledger().SplitDocumentNumber(doklad, rada, cislo) || cislo.isEmpty()
-        || CountRowsWhereTwoFields(taSklOperH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
+    if (!Ledger().SplitDocumentNumber(doklad, rada, cislo) || cislo.isEmpty() ||
+        CountRowsWhereTwoFields(taSklOperH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
         return;
     // Issued invoices look at the stock documents first, received ones at
     // the price list.
@@ -454,9 +452,9 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
             reason = e.isLockConflict(&holder) && !holder.isEmpty() ? warehouse::RecordLockedText(holder) : e.message();
         });
     if (!marked)
-        MsgBoxError(side.caption, u"Nepodařilo se zapsat doklad faktury do objednávky %1 z důvodu:\n%2\nAktualizujete "
-                                  u"objednávku ručně"_s
-                                      .arg(mode == TOrderFill::TakeOver ? designation : rada + cislo, reason));
+        MsgBoxError(side.caption,
+                    u"Nepodařilo se zapsat doklad faktury do objednávky %1 z důvodu:\n%2\nAktualizujete "
+                    u"objednávku ručně"_s.arg(mode == TOrderFill::TakeOver ? designation : rada + cislo, reason));
     try {
         if (received)
             RecalcPrijateFaktTotals(false);
@@ -531,8 +529,8 @@ void AppendItemsInOneUnit(db::Database& database, TFTable& items, const std::vec
     try {
         {
             TStoreEvents events(items);
-            events.DetachTable(TStoreEvents::stAskBeforePost | TStoreEvents::stBeforePost | TStoreEvents::stAfterPost
-                               | TStoreEvents::stAfterPostInUnit);
+            events.DetachTable(TStoreEvents::stAskBeforePost | TStoreEvents::stBeforePost | TStoreEvents::stAfterPost |
+                               TStoreEvents::stAfterPostInUnit);
             try {
                 for (const QVariantList& row : rows) {
                     items.Append();
@@ -574,8 +572,8 @@ void TdmS::OfferOrderFillAtFirstStore(bool received)
     TField* field = h.FindField(u"Objednavka"_s);
     const QString value = field ? field->AsString() : QString();
     QString rada, cislo;
-    if (value.isEmpty() || !Ledger().SplitDocumentNumber(value, rada, cislo) || cislo.isEmpty()
-        || CountRowsWhereTwoFields(taObjH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
+    if (value.isEmpty() || !Ledger().SplitDocumentNumber(value, rada, cislo) || cislo.isEmpty() ||
+        CountRowsWhereTwoFields(taObjH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
         return;
     // Inside the unit nobody is asked: the save asks and comes back with
     // the answers.
@@ -623,8 +621,8 @@ TField* TdmS::StockDocumentAtFirstStore(bool received, QString& rada, QString& c
         return nullptr;
     TField* field = h.FindField(u"DokladSkladu"_s);
     const QString doklad = field ? field->AsString() : QString();
-    if (doklad.isEmpty() || !Ledger().SplitDocumentNumber(doklad, rada, cislo) || cislo.isEmpty()
-        || CountRowsWhereTwoFields(taSklOperH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
+    if (doklad.isEmpty() || !Ledger().SplitDocumentNumber(doklad, rada, cislo) || cislo.isEmpty() ||
+        CountRowsWhereTwoFields(taSklOperH.TableName(), u"DoklSRada"_s, rada, u"DoklSCislo"_s, cislo) == 0)
         return nullptr;
     return field;
 }
@@ -668,9 +666,9 @@ bool TdmS::StockDocumentFree(const TSide& side, const TField& field, const QStri
     const QString faktura = SharedDb().scalar(q).toString();
     QString fakturaRada, fakturaCislo;
     Q_UNUSED(field);
-    return faktura.isEmpty() || faktura == h.FieldByName(u"DokladS"_s)->AsString()
-        || !Ledger().SplitDocumentNumber(faktura, fakturaRada, fakturaCislo)
-        || CountRowsWhereTwoFields(h.TableName(), u"DoklSRada"_s, fakturaRada, u"DoklSCislo"_s, fakturaCislo) == 0;
+    return faktura.isEmpty() || faktura == h.FieldByName(u"DokladS"_s)->AsString() ||
+           !Ledger().SplitDocumentNumber(faktura, fakturaRada, fakturaCislo) ||
+           CountRowsWhereTwoFields(h.TableName(), u"DoklSRada"_s, fakturaRada, u"DoklSCislo"_s, fakturaCislo) == 0;
 }
 
 bool TdmS::CheckNamedStockDocument(const TSide& side, TField& field, const QString& rada, const QString& cislo,
@@ -696,8 +694,9 @@ bool TdmS::CheckNamedStockDocument(const TSide& side, TField& field, const QStri
     const auto sklOperBusy = [this, &side] {
         if (!data::WarnIfTableEditing(taSklOperH) && !data::WarnIfTableEditing(taSklOperP))
             return false;
-        MsgBoxError(side.caption, u"Ve skladových operacích je rozpracovaný a neuložený záznam. Uložte záznam ve "
-                                  u"skladových operacích a funkci opakujte."_s);
+        MsgBoxError(side.caption,
+                    u"Ve skladových operacích je rozpracovaný a neuložený záznam. Uložte záznam ve "
+                    u"skladových operacích a funkci opakujte."_s);
         return true;
     };
     if (stockDocumentsFirst ? (sklOperBusy() || cenikBusy()) : (cenikBusy() || sklOperBusy()))
@@ -718,8 +717,8 @@ void TdmS::LoadNamedStockDocument(const TSide& side, TField& field, const QStrin
             .Raise();
 }
 
-bool TdmS::LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, const QString& cislo,
-                                  QString& errorText, bool ask)
+bool TdmS::LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, const QString& cislo, QString& errorText,
+                                  bool ask)
 {
     errorText.clear();
     if (!Ledger().IsFirmaOpen() || (agenda != u"VF"_s && agenda != u"PF"_s))
@@ -731,9 +730,9 @@ bool TdmS::LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, co
     if (ask && MsgBoxQuestion(side.caption, u"Vytvořit doklad podle zadaného dokladu ?"_s, MB_YESNO) != IDYES)
         return true;
     db::Database& database = SharedDb();
-    const QStringList fields = {u"Klic"_s,     u"Sklad"_s,         u"PolozkaSkladu"_s, u"TypPolozky"_s,
-                                u"Text"_s,     u"Jednotka"_s,      u"ZaklJednVJedn"_s, u"Mnozstvi"_s,
-                                u"Odepisovat"_s, u"Stredisko"_s,   u"Vykon"_s,         u"Zakazka"_s};
+    const QStringList fields = {u"Klic"_s,       u"Sklad"_s,     u"PolozkaSkladu"_s, u"TypPolozky"_s,
+                                u"Text"_s,       u"Jednotka"_s,  u"ZaklJednVJedn"_s, u"Mnozstvi"_s,
+                                u"Odepisovat"_s, u"Stredisko"_s, u"Vykon"_s,         u"Zakazka"_s};
     std::vector<QVariantList> rows;
     try {
         rows = ReadDocumentLines(database, taSklOperP.TableName(), fields, rada, cislo);
@@ -741,7 +740,9 @@ bool TdmS::LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, co
         errorText = QString::fromUtf8(e.what());
         return false;
     }
-    const auto at = [&fields](const QVariantList& row, const QString& name) { return row.at(int(fields.indexOf(name))); };
+    const auto at = [&fields](const QVariantList& row, const QString& name) {
+        return row.at(int(fields.indexOf(name)));
+    };
     const QString invoiceRada = h.FieldByName(u"DoklSRada"_s)->AsString();
     const QString invoiceCislo = h.FieldByName(u"DoklSCislo"_s)->AsString();
     const QString designation = h.FieldByName(u"DokladS"_s)->AsString();
@@ -789,10 +790,9 @@ bool TdmS::LoadSklOperIntoInvoice(const QString& agenda, const QString& rada, co
 bool TdmS::LoadPrijateFaktItemsIntoVF(const QString& rada, const QString& cislo)
 {
     db::Database& database = SharedDb();
-    const QStringList fields = {u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s,    u"Mnozstvi"_s,
-                                u"Jednotka"_s, u"JednCena"_s,   u"SazbaDPH"_s};
-    const std::vector<QVariantList> rows =
-        ReadDocumentLines(database, taPrijateFaktP.TableName(), fields, rada, cislo);
+    const QStringList fields = {u"Sklad"_s,    u"PolozkaSkladu"_s, u"Text"_s,    u"Mnozstvi"_s,
+                                u"Jednotka"_s, u"JednCena"_s,      u"SazbaDPH"_s};
+    const std::vector<QVariantList> rows = ReadDocumentLines(database, taPrijateFaktP.TableName(), fields, rada, cislo);
     TFTable& h = taVydaneFaktH;
     TFTable& p = taVydaneFaktP;
     const QString invoiceRada = h.FieldByName(u"DoklSRada"_s)->AsString();

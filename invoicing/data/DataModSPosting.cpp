@@ -17,9 +17,9 @@
 
 namespace pelorn::invoicing {
 
+using data::SumOfFive;
 using dataset::TDataSetState;
 using db::SqlBuilder;
-using data::SumOfFive;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -33,13 +33,14 @@ const char* const kPostingItemTypes[] = {"Z", "V", "M", "P", "O", "L", "S", "N",
 const QStringList& TdmS::PostingHeaderFields()
 {
     static const QStringList fields = {
-        u"DoklSRada"_s,    u"DoklSCislo"_s,   u"KdyUskutUP"_s, u"DokladS"_s,       u"TypDokladu"_s,  u"VarSym"_s,
-        u"ParZnak"_s,      u"Text"_s,         u"Druh"_s,       u"SmerPlatby"_s,    u"Firma"_s,       u"Stredisko"_s,
-        u"Vykon"_s,        u"Zakazka"_s,      u"Poznamka"_s,   u"CelkemVlastni"_s, u"ZpracovatDPH"_s, u"UcetMD"_s,
-        u"UcetDal"_s,      u"TypDPH"_s,       u"DPHz"_s,       u"DPHs"_s,          u"ZaklDPHz"_s,    u"ZaklDPHs"_s,
-        u"BezDane"_s,      u"Zaokrouhleni"_s, u"Mena"_s,       u"Kurz"_s,          u"KurzMn"_s,      u"PocetPolozek"_s,
-        u"DPHzJ"_s,        u"DPHsJ"_s,        u"SouhrnyDoklad"_s, u"CelkemBezOzn"_s, u"KdyVyhotUD"_s, u"ZpusobUhrady"_s,
-        u"DatumDPH"_s,     u"ZpusobUctovani"_s, u"Uctovano"_s};
+        u"DoklSRada"_s,     u"DoklSCislo"_s,   u"KdyUskutUP"_s,     u"DokladS"_s,      u"TypDokladu"_s,
+        u"VarSym"_s,        u"ParZnak"_s,      u"Text"_s,           u"Druh"_s,         u"SmerPlatby"_s,
+        u"Firma"_s,         u"Stredisko"_s,    u"Vykon"_s,          u"Zakazka"_s,      u"Poznamka"_s,
+        u"CelkemVlastni"_s, u"ZpracovatDPH"_s, u"UcetMD"_s,         u"UcetDal"_s,      u"TypDPH"_s,
+        u"DPHz"_s,          u"DPHs"_s,         u"ZaklDPHz"_s,       u"ZaklDPHs"_s,     u"BezDane"_s,
+        u"Zaokrouhleni"_s,  u"Mena"_s,         u"Kurz"_s,           u"KurzMn"_s,       u"PocetPolozek"_s,
+        u"DPHzJ"_s,         u"DPHsJ"_s,        u"SouhrnyDoklad"_s,  u"CelkemBezOzn"_s, u"KdyVyhotUD"_s,
+        u"ZpusobUhrady"_s,  u"DatumDPH"_s,     u"ZpusobUctovani"_s, u"Uctovano"_s};
     return fields;
 }
 
@@ -157,9 +158,9 @@ TInvoiceJournalDocument TdmS::JournalDocumentOf(bool received, const TFieldReade
 
 SqlBuilder TdmS::PostingItemsSelect(bool received)
 {
-    static const QStringList columns = {u"DoklSRada"_s, u"DoklSCislo"_s, u"UcetMD"_s,    u"UcetDal"_s,
-                                        u"Druh"_s,      u"TypPolozky"_s, u"TypDPH"_s,    u"TypSazby"_s,
-                                        u"ZakladDPH"_s, u"CelkemDPH"_s,  u"Zaloha"_s,    u"SazbaDPH"_s};
+    static const QStringList columns = {u"DoklSRada"_s, u"DoklSCislo"_s, u"UcetMD"_s, u"UcetDal"_s,
+                                        u"Druh"_s,      u"TypPolozky"_s, u"TypDPH"_s, u"TypSazby"_s,
+                                        u"ZakladDPH"_s, u"CelkemDPH"_s,  u"Zaloha"_s, u"SazbaDPH"_s};
     SqlBuilder q;
     q.raw(u"select "_s);
     for (int i = 0; i < columns.size(); ++i) {
@@ -236,8 +237,8 @@ bool TdmS::PostFaktToJournal(bool received, bool noQuestion)
     const auto refuse = [](const QString& reason) {
         dataset::TRefusal(u"PostingFailed"_s,
                           u"Nelze provést zaúčtování do deníku, zkontrolujte deník, uložte v deníku provedené změny. "
-                          "Můžete také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později."_s
-                              + (reason.isEmpty() ? QString() : u"\n"_s + reason))
+                          "Můžete také v prvotním dokladu nastavit způsob účtování P a zaúčtování provést později."_s +
+                              (reason.isEmpty() ? QString() : u"\n"_s + reason))
             .Raise();
     };
     // A journal changed by hand is changed again only when the user says so:
@@ -253,9 +254,9 @@ bool TdmS::PostFaktToJournal(bool received, bool noQuestion)
     if (text(u"ZpusobUctovani"_s) != u"A"_s) {
         if (side.oldValues.isEmpty() || oldMode != u"A"_s)
             return true;
-        if (!noQuestion && uctovano == u"R"_s
-            && !confirmed(kDecisionUnpostManualPosting,
-                          u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"_s))
+        if (!noQuestion && uctovano == u"R"_s &&
+            !confirmed(kDecisionUnpostManualPosting,
+                       u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zrušit účtování?"_s))
             return true;
         if (journal->JournalBusy())
             dataset::Abort();
@@ -274,9 +275,9 @@ bool TdmS::PostFaktToJournal(bool received, bool noQuestion)
             own->commit();
         return true;
     }
-    if (!noQuestion && uctovano == u"R"_s
-        && !confirmed(kDecisionRepostManualPosting,
-                      u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"_s))
+    if (!noQuestion && uctovano == u"R"_s &&
+        !confirmed(kDecisionRepostManualPosting,
+                   u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"_s))
         return true;
     if (journal->JournalBusy())
         dataset::Abort();
@@ -334,8 +335,9 @@ bool TdmS::PostVydaneFaktRoundingLine(bool batch, bool replaceAll, int poradi)
 
 bool TdmS::PostVydaneFaktDifferenceLine(bool batch, bool replaceAll, double amount, int poradi)
 {
-    return PostFaktEntry(false, batch, replaceAll,
-                         [amount, poradi](const TPostingHeader& h) { return IssuedDifferenceEntry(h, amount, poradi); });
+    return PostFaktEntry(false, batch, replaceAll, [amount, poradi](const TPostingHeader& h) {
+        return IssuedDifferenceEntry(h, amount, poradi);
+    });
 }
 
 bool TdmS::PostPrijateFaktLine(bool batch, bool replaceAll, const QString& text, const QString& druh, double amount,

@@ -133,10 +133,7 @@ void FillFromTemplate(TDataSet& ds, const QHash<QString, QString>& values, const
 
 }  // namespace
 
-QString TdmS::PrijateFaktTemplateText(bool item)
-{
-    return InvoiceTemplateText(true, item, QString(), QString());
-}
+QString TdmS::PrijateFaktTemplateText(bool item) { return InvoiceTemplateText(true, item, QString(), QString()); }
 
 QString TdmS::VydaneFaktTemplateText(bool item, const QString& textAbove, const QString& textBelow)
 {
@@ -220,8 +217,8 @@ void TdmS::ApplyInvoiceTemplate(bool received, const QString& text, const QStrin
     // order: the order is fulfilled by the source invoice, not the new one.
     if (!received)
         kept << u"OBJEDNAVKA"_s;
-    QStringList itemKept{u"UID"_s, u"UZIVATEL"_s, u"ZMENENO"_s, u"DOKLSRADA"_s, u"DOKLSCISLO"_s, u"KLIC"_s, u"KLICPOL"_s,
-                         u"KLICSKLAD"_s};
+    QStringList itemKept{u"UID"_s,        u"UZIVATEL"_s, u"ZMENENO"_s, u"DOKLSRADA"_s,
+                         u"DOKLSCISLO"_s, u"KLIC"_s,     u"KLICPOL"_s, u"KLICSKLAD"_s};
     const QString dokladS = Ledger().GetNextDocumentNumber(rada);
     if (dokladS.isEmpty())
         throw dataset::EDatabaseError(u"Dokladová řada %1 nebyla nalezena."_s.arg(rada));
@@ -248,8 +245,7 @@ void TdmS::ApplyInvoiceTemplate(bool received, const QString& text, const QStrin
                     days = partner.Splatnost;
             h.FieldByName(u"DatumSpl"_s)->SetValue(today.addDays(days));
             if (h.FieldByName(u"VarSym"_s)->AsString().isEmpty())
-                h.FieldByName(u"VarSym"_s)->SetAsString(
-                    DigitsWithoutLeadingZeros(newCislo));
+                h.FieldByName(u"VarSym"_s)->SetAsString(DigitsWithoutLeadingZeros(newCislo));
             // The texts above and below the items: the window writes its
             // editors with the record; without it they are stored here.
             const std::pair<bool, const char*> memos[] = {{true, "meTextNad"}, {false, "meTextPod"}};
@@ -297,15 +293,9 @@ void TdmS::ApplyInvoiceTemplate(bool received, const QString& text, const QStrin
         p.Refresh();
 }
 
-void TdmS::ApplyPrijateFaktItemTemplate(const QString& text)
-{
-    ApplyInvoiceItemTemplate(true, text);
-}
+void TdmS::ApplyPrijateFaktItemTemplate(const QString& text) { ApplyInvoiceItemTemplate(true, text); }
 
-void TdmS::ApplyVydaneFaktItemTemplate(const QString& text)
-{
-    ApplyInvoiceItemTemplate(false, text);
-}
+void TdmS::ApplyVydaneFaktItemTemplate(const QString& text) { ApplyInvoiceItemTemplate(false, text); }
 
 void TdmS::ApplyInvoiceItemTemplate(bool received, const QString& text)
 {

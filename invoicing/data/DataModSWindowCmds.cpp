@@ -32,8 +32,8 @@ TdmS::TVatCorrection TdmS::InvoiceVatCorrection(bool received)
     c.VatS = num(u"DPHs"_s);
     c.CorrectionZ = num(u"UpravDPHz"_s);
     c.CorrectionS = num(u"UpravDPHs"_s);
-    c.Applies = h.FieldByName(u"PocetPolozek"_s)->AsInteger() != 0 &&
-                h.FieldByName(u"Mena"_s)->AsString() == GetFirmaMena();
+    c.Applies =
+        h.FieldByName(u"PocetPolozek"_s)->AsInteger() != 0 && h.FieldByName(u"Mena"_s)->AsString() == GetFirmaMena();
     return c;
 }
 
@@ -123,10 +123,9 @@ bool TdmS::ReorderVydaneFaktItems(const QList<int>& oldKeys)
             // Fresh, increasing keys give the new order; the key the user
             // sees as the item's own (KlicPol) follows.
             const int newKey = data::dmLsys->KeyGenNext(taVydaneFaktP.TableName());
-            const std::int64_t moved =
-                SharedDb().exec(SqlBuilder::update(items, {u"Klic"_s, u"KlicPol"_s}, {newKey, newKey},
-                                                   SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                                                                      {rada, cislo, oldKey})));
+            const std::int64_t moved = SharedDb().exec(SqlBuilder::update(
+                items, {u"Klic"_s, u"KlicPol"_s}, {newKey, newKey},
+                SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {rada, cislo, oldKey})));
             if (moved == 0)
                 continue;
             SharedDb().exec(SqlBuilder::update(
@@ -144,8 +143,8 @@ SqlBuilder TdmS::RelatedPZQuery(const QString& firma, const QString& dokladS)
 {
     SqlBuilder q;
     q.raw(u"select "_s)
-        .identList({u"DokladS"_s, u"SouvisejiciDoklad"_s, u"KdyVystaveno"_s, u"Text"_s, u"CelkemVlastni"_s,
-                    u"UhrazVlastni"_s})
+        .identList(
+            {u"DokladS"_s, u"SouvisejiciDoklad"_s, u"KdyVystaveno"_s, u"Text"_s, u"CelkemVlastni"_s, u"UhrazVlastni"_s})
         .raw(u" from "_s)
         .ident(SharedDb().requireTable(u"CPZ.DB"_s))
         .raw(u" where "_s)
@@ -225,9 +224,9 @@ bool TdmS::PartnerExists(const QString& firma, bool ignoreCase)
     q.raw(u"select count(*) from "_s).ident(SharedDb().requireTable(Ledger().taAdresy.TableName()));
     if (ignoreCase)
         // Neither before nor after the code in the case-insensitive order.
-        q.where(SqlBuilder::combine(
-            SqlBuilder::keysetCondition({u"Firma"_s}, {false}, {firma}, true, true, true), u"and"_s,
-            SqlBuilder::keysetCondition({u"Firma"_s}, {false}, {firma}, false, true, true)));
+        q.where(SqlBuilder::combine(SqlBuilder::keysetCondition({u"Firma"_s}, {false}, {firma}, true, true, true),
+                                    u"and"_s,
+                                    SqlBuilder::keysetCondition({u"Firma"_s}, {false}, {firma}, false, true, true)));
     else
         q.where(SqlBuilder::equals({u"Firma"_s}, {firma}));
     return SharedDb().scalar(q).toInt() > 0;

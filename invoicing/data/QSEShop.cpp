@@ -164,20 +164,26 @@ QVariant ForField(const db::FieldDef& field, const QVariant& value)
         return QVariant();
     using F = db::FieldType;
     switch (field.type) {
-    case F::Bool: return value.toBool();
-    case F::Int16:
-    case F::Int32: return value.toLongLong();
-    case F::Float:
-    case F::Money: return value.toDouble();
-    case F::Date:
-        return value.typeId() == QMetaType::QDateTime ? QVariant(value.toDateTime().date()) : QVariant(value.toDate());
-    case F::Timestamp:
-        return value.typeId() == QMetaType::QDate ? QVariant(value.toDate().startOfDay()) : QVariant(value.toDateTime());
-    case F::String: {
-        const QString s = value.toString();
-        return field.size > 0 && s.size() > field.size ? s.left(field.size) : s;
-    }
-    default: return value.toString();
+        case F::Bool:
+            return value.toBool();
+        case F::Int16:
+        case F::Int32:
+            return value.toLongLong();
+        case F::Float:
+        case F::Money:
+            return value.toDouble();
+        case F::Date:
+            return value.typeId() == QMetaType::QDateTime ? QVariant(value.toDateTime().date())
+                                                          : QVariant(value.toDate());
+        case F::Timestamp:
+            return value.typeId() == QMetaType::QDate ? QVariant(value.toDate().startOfDay())
+                                                      : QVariant(value.toDateTime());
+        case F::String: {
+            const QString s = value.toString();
+            return field.size > 0 && s.size() > field.size ? s.left(field.size) : s;
+        }
+        default:
+            return value.toString();
     }
 }
 
@@ -185,7 +191,6 @@ QVariant ForField(const db::FieldDef& field, const QVariant& value)
 // file, following the program's orders and making the series of shop orders
 // need the right to change every order of the logged-on user.
 constexpr int kEntityObjednavky = data::EntityObjednavky;
-
 
 // A received row is found by the table's index on the shop and the row's
 // numbers (ix_EOrderNumber, ix_ECustomer). That index compares texts without
@@ -201,8 +206,8 @@ QString ShopKeyComparison(const db::TableDef& def, const QString& field)
 
 struct TStoreRule {
     QString Table;
-    QStringList KeyColumns;                      // besides EStore
-    QStringList Skipped;                         // columns of the file not kept
+    QStringList KeyColumns;                        // besides EStore
+    QStringList Skipped;                           // columns of the file not kept
     QString (*FieldOf)(const QString&) = nullptr;  // the table's name of a column
     // The value kept of a column's value (the table's field name); none: as read.
     QVariant (*Kept)(const QString& field, const QVariant& value) = nullptr;
@@ -366,16 +371,24 @@ QByteArray WriteTableFile(db::Database& shared, const QString& tableName, const 
                     continue;
                 }
                 switch (columns[i].Type) {
-                case T::Integer: row.append(QVariant(qlonglong(st.int64(at)))); break;
-                case T::Float: row.append(QVariant(st.real(at))); break;
-                case T::Boolean: row.append(QVariant(st.boolean(at))); break;
-                case T::Date:
-                case T::DateTime: {
-                    const QDateTime dt = st.timestamp(at);
-                    row.append(dt.isValid() ? QVariant(dt) : QVariant(st.date(at)));
-                    break;
-                }
-                default: row.append(QVariant(st.text(at))); break;
+                    case T::Integer:
+                        row.append(QVariant(qlonglong(st.int64(at))));
+                        break;
+                    case T::Float:
+                        row.append(QVariant(st.real(at)));
+                        break;
+                    case T::Boolean:
+                        row.append(QVariant(st.boolean(at)));
+                        break;
+                    case T::Date:
+                    case T::DateTime: {
+                        const QDateTime dt = st.timestamp(at);
+                        row.append(dt.isValid() ? QVariant(dt) : QVariant(st.date(at)));
+                        break;
+                    }
+                    default:
+                        row.append(QVariant(st.text(at)));
+                        break;
                 }
             }
             rows.append(row);
@@ -389,21 +402,46 @@ QByteArray WriteTableFile(db::Database& shared, const QString& tableName, const 
 const QList<TShopCsvColumn>& CustomersFileColumns()
 {
     static const QList<TShopCsvColumn> list = Columns({
-        {u"CustomerNumber"_s, T::Integer}, {u"IDES"_s, T::Text, 30}, {u"ID"_s, T::Text, 25},
-        {u"Password"_s, T::Text}, {u"Type"_s, T::Text, 15}, {u"FirstName"_s, T::Text, 50},
-        {u"LastName"_s, T::Text, 50}, {u"Title"_s, T::Text, 10}, {u"CompanyName"_s, T::Text, 150},
-        {u"Address"_s, T::Text, 255}, {u"ZIP"_s, T::Text, 10}, {u"City"_s, T::Text, 50},
-        {u"State"_s, T::Text, 50}, {u"Country"_s, T::Text, 50}, {u"DeliveringAddress"_s, T::Text, 255},
-        {u"DeliveringZIP"_s, T::Text, 10}, {u"DeliveringCity"_s, T::Text, 50},
-        {u"DeliveringState"_s, T::Text, 50}, {u"DeliveringCountry"_s, T::Text, 50},
-        {u"Phone"_s, T::Text, 255}, {u"Fax"_s, T::Text, 255}, {u"EMail"_s, T::Text, 255},
-        {u"CompanyID"_s, T::Text, 25}, {u"TaxID"_s, T::Text, 25}, {u"Dealer"_s, T::Boolean},
-        {u"PriceCategory"_s, T::Text, 1}, {u"Discount"_s, T::Float}, {u"CustomerGroup"_s, T::Integer},
-        {u"CustomerGroupActive"_s, T::Boolean}, {u"OrderedAmount"_s, T::Float},
-        {u"OrderedAmountWithVat"_s, T::Float}, {u"Inform"_s, T::Boolean}, {u"RequestedPassword"_s, T::Boolean},
-        {u"DateSentPassword"_s, T::Date}, {u"IsAddressChange"_s, T::Boolean},
-        {u"DateAddressChanged"_s, T::Date}, {u"Modified"_s, T::DateTime}, {u"DateImported"_s, T::DateTime},
-        {u"DateRegistered"_s, T::DateTime}, {u"PartnerID"_s, T::Text, 50},
+        {u"CustomerNumber"_s, T::Integer},
+        {u"IDES"_s, T::Text, 30},
+        {u"ID"_s, T::Text, 25},
+        {u"Password"_s, T::Text},
+        {u"Type"_s, T::Text, 15},
+        {u"FirstName"_s, T::Text, 50},
+        {u"LastName"_s, T::Text, 50},
+        {u"Title"_s, T::Text, 10},
+        {u"CompanyName"_s, T::Text, 150},
+        {u"Address"_s, T::Text, 255},
+        {u"ZIP"_s, T::Text, 10},
+        {u"City"_s, T::Text, 50},
+        {u"State"_s, T::Text, 50},
+        {u"Country"_s, T::Text, 50},
+        {u"DeliveringAddress"_s, T::Text, 255},
+        {u"DeliveringZIP"_s, T::Text, 10},
+        {u"DeliveringCity"_s, T::Text, 50},
+        {u"DeliveringState"_s, T::Text, 50},
+        {u"DeliveringCountry"_s, T::Text, 50},
+        {u"Phone"_s, T::Text, 255},
+        {u"Fax"_s, T::Text, 255},
+        {u"EMail"_s, T::Text, 255},
+        {u"CompanyID"_s, T::Text, 25},
+        {u"TaxID"_s, T::Text, 25},
+        {u"Dealer"_s, T::Boolean},
+        {u"PriceCategory"_s, T::Text, 1},
+        {u"Discount"_s, T::Float},
+        {u"CustomerGroup"_s, T::Integer},
+        {u"CustomerGroupActive"_s, T::Boolean},
+        {u"OrderedAmount"_s, T::Float},
+        {u"OrderedAmountWithVat"_s, T::Float},
+        {u"Inform"_s, T::Boolean},
+        {u"RequestedPassword"_s, T::Boolean},
+        {u"DateSentPassword"_s, T::Date},
+        {u"IsAddressChange"_s, T::Boolean},
+        {u"DateAddressChanged"_s, T::Date},
+        {u"Modified"_s, T::DateTime},
+        {u"DateImported"_s, T::DateTime},
+        {u"DateRegistered"_s, T::DateTime},
+        {u"PartnerID"_s, T::Text, 50},
     });
     return list;
 }
@@ -411,21 +449,52 @@ const QList<TShopCsvColumn>& CustomersFileColumns()
 const QList<TShopCsvColumn>& OrdersFileColumns()
 {
     static const QList<TShopCsvColumn> list = Columns({
-        {u"OrderNumber"_s, T::Integer}, {u"DocumentNumber"_s, T::Text, 15}, {u"DateReceived"_s, T::Date},
-        {u"ItemID"_s, T::Integer}, {u"CatalogueNumber"_s, T::Text, 25}, {u"Name"_s, T::Text, 65},
-        {u"Price"_s, T::Float}, {u"PriceWithVat"_s, T::Float}, {u"VAT"_s, T::Integer}, {u"Count"_s, T::Float},
-        {u"CustomerNumber"_s, T::Integer}, {u"State"_s, T::Text, 25}, {u"State_ID"_s, T::Integer},
-        {u"DateDelivered"_s, T::DateTime}, {u"PaymentMethod"_s, T::Text, 65}, {u"DeliveryMethod"_s, T::Text, 65},
-        {u"DeliveryMethodID"_s, T::Integer}, {u"TaxDocument"_s, T::Integer}, {u"AmountDiscount"_s, T::Float},
-        {u"ProductDiscount"_s, T::Float}, {u"SpDiscount"_s, T::Float}, {u"Shipping"_s, T::Float},
-        {u"ShippingWithVat"_s, T::Float}, {u"Handling"_s, T::Float}, {u"HandlingWithVat"_s, T::Float},
-        {u"ShippingVat"_s, T::Float}, {u"HandlingVat"_s, T::Float}, {u"PriceSumWithoutVat"_s, T::Float},
-        {u"PriceSumWithVat"_s, T::Float}, {u"TotalWithVat"_s, T::Float}, {u"Remark"_s, T::Text, 255},
-        {u"Cancel"_s, T::Integer}, {u"DateChanged"_s, T::DateTime}, {u"MeasurementUnit"_s, T::Text, 15},
-        {u"DateFulFilment"_s, T::DateTime}, {u"Properties"_s, T::Integer}, {u"GroupOrder"_s, T::Integer},
-        {u"OnlinePayment"_s, T::Integer}, {u"TypePC"_s, T::Integer}, {u"NumberPC"_s, T::Text, 32},
-        {u"ExpirationPC"_s, T::Date}, {u"AddressPC"_s, T::Text, 255}, {u"TextPC"_s, T::Text, 255},
-        {u"Currency"_s, T::Text, 15}, {u"Rate"_s, T::Float}, {u"PartnerID"_s, T::Text, 50},
+        {u"OrderNumber"_s, T::Integer},
+        {u"DocumentNumber"_s, T::Text, 15},
+        {u"DateReceived"_s, T::Date},
+        {u"ItemID"_s, T::Integer},
+        {u"CatalogueNumber"_s, T::Text, 25},
+        {u"Name"_s, T::Text, 65},
+        {u"Price"_s, T::Float},
+        {u"PriceWithVat"_s, T::Float},
+        {u"VAT"_s, T::Integer},
+        {u"Count"_s, T::Float},
+        {u"CustomerNumber"_s, T::Integer},
+        {u"State"_s, T::Text, 25},
+        {u"State_ID"_s, T::Integer},
+        {u"DateDelivered"_s, T::DateTime},
+        {u"PaymentMethod"_s, T::Text, 65},
+        {u"DeliveryMethod"_s, T::Text, 65},
+        {u"DeliveryMethodID"_s, T::Integer},
+        {u"TaxDocument"_s, T::Integer},
+        {u"AmountDiscount"_s, T::Float},
+        {u"ProductDiscount"_s, T::Float},
+        {u"SpDiscount"_s, T::Float},
+        {u"Shipping"_s, T::Float},
+        {u"ShippingWithVat"_s, T::Float},
+        {u"Handling"_s, T::Float},
+        {u"HandlingWithVat"_s, T::Float},
+        {u"ShippingVat"_s, T::Float},
+        {u"HandlingVat"_s, T::Float},
+        {u"PriceSumWithoutVat"_s, T::Float},
+        {u"PriceSumWithVat"_s, T::Float},
+        {u"TotalWithVat"_s, T::Float},
+        {u"Remark"_s, T::Text, 255},
+        {u"Cancel"_s, T::Integer},
+        {u"DateChanged"_s, T::DateTime},
+        {u"MeasurementUnit"_s, T::Text, 15},
+        {u"DateFulFilment"_s, T::DateTime},
+        {u"Properties"_s, T::Integer},
+        {u"GroupOrder"_s, T::Integer},
+        {u"OnlinePayment"_s, T::Integer},
+        {u"TypePC"_s, T::Integer},
+        {u"NumberPC"_s, T::Text, 32},
+        {u"ExpirationPC"_s, T::Date},
+        {u"AddressPC"_s, T::Text, 255},
+        {u"TextPC"_s, T::Text, 255},
+        {u"Currency"_s, T::Text, 15},
+        {u"Rate"_s, T::Float},
+        {u"PartnerID"_s, T::Text, 50},
         {u"IDES"_s, T::Text, 32},
     });
     return list;
@@ -434,9 +503,14 @@ const QList<TShopCsvColumn>& OrdersFileColumns()
 const QList<TShopCsvColumn>& OrdersUpdateColumns()
 {
     static const QList<TShopCsvColumn> list = Columns({
-        {u"OrderNumber"_s, T::Integer}, {u"ItemID"_s, T::Integer}, {u"State"_s, T::Text},
-        {u"State_ID"_s, T::Integer}, {u"DateDelivered"_s, T::Date}, {u"Remark"_s, T::Text, 255},
-        {u"Cancel"_s, T::Boolean}, {u"CancelSubmitted"_s, T::Boolean},
+        {u"OrderNumber"_s, T::Integer},
+        {u"ItemID"_s, T::Integer},
+        {u"State"_s, T::Text},
+        {u"State_ID"_s, T::Integer},
+        {u"DateDelivered"_s, T::Date},
+        {u"Remark"_s, T::Text, 255},
+        {u"Cancel"_s, T::Boolean},
+        {u"CancelSubmitted"_s, T::Boolean},
     });
     return list;
 }
@@ -445,11 +519,21 @@ const QList<TShopCsvColumn>& StoreFileColumns()
 {
     static const QList<TShopCsvColumn> list = [] {
         QList<TShopCsvColumn> l = Columns({
-            {u"ItemID"_s, T::Integer}, {u"CatalogueNumber"_s, T::Text, 25}, {u"Producer"_s, T::Text, 50},
-            {u"Name"_s, T::Text, 65}, {u"Description"_s, T::Memo}, {u"EnhDescription"_s, T::Memo},
-            {u"Discount"_s, T::Float}, {u"IsNew"_s, T::Boolean}, {u"Price"_s, T::Float},
-            {u"PriceWithVat"_s, T::Float}, {u"Vat"_s, T::Float}, {u"Added"_s, T::DateTime},
-            {u"ValidTo"_s, T::DateTime}, {u"Picture"_s, T::Text, 255}, {u"BigPicture"_s, T::Text, 255},
+            {u"ItemID"_s, T::Integer},
+            {u"CatalogueNumber"_s, T::Text, 25},
+            {u"Producer"_s, T::Text, 50},
+            {u"Name"_s, T::Text, 65},
+            {u"Description"_s, T::Memo},
+            {u"EnhDescription"_s, T::Memo},
+            {u"Discount"_s, T::Float},
+            {u"IsNew"_s, T::Boolean},
+            {u"Price"_s, T::Float},
+            {u"PriceWithVat"_s, T::Float},
+            {u"Vat"_s, T::Float},
+            {u"Added"_s, T::DateTime},
+            {u"ValidTo"_s, T::DateTime},
+            {u"Picture"_s, T::Text, 255},
+            {u"BigPicture"_s, T::Text, 255},
         });
         for (const char* n : {"PriceA", "PriceB", "PriceC", "PriceD"})
             l.append({QString::fromLatin1(n), T::Float});
@@ -460,11 +544,21 @@ const QList<TShopCsvColumn>& StoreFileColumns()
         for (const char* n : {"Lump", "LumpWithVat", "LumpA", "LumpB", "LumpC", "LumpD"})
             l.append({QString::fromLatin1(n), T::Float});
         l += Columns({
-            {u"Properties"_s, T::Integer}, {u"NotInStore"_s, T::Boolean}, {u"Preparing"_s, T::Boolean},
-            {u"MeasurementUnit"_s, T::Text}, {u"SellingNotAllowed"_s, T::Boolean}, {u"Hidden"_s, T::Boolean},
-            {u"CountInStore"_s, T::Float}, {u"Sale"_s, T::Boolean}, {u"Weight"_s, T::Float},
-            {u"WeightOfPacking"_s, T::Float}, {u"CountInPacking"_s, T::Float}, {u"SaleAllPacking"_s, T::Boolean},
-            {u"Guaranty"_s, T::Integer}, {u"Term"_s, T::Integer}, {u"SupplyStoreID"_s, T::Integer},
+            {u"Properties"_s, T::Integer},
+            {u"NotInStore"_s, T::Boolean},
+            {u"Preparing"_s, T::Boolean},
+            {u"MeasurementUnit"_s, T::Text},
+            {u"SellingNotAllowed"_s, T::Boolean},
+            {u"Hidden"_s, T::Boolean},
+            {u"CountInStore"_s, T::Float},
+            {u"Sale"_s, T::Boolean},
+            {u"Weight"_s, T::Float},
+            {u"WeightOfPacking"_s, T::Float},
+            {u"CountInPacking"_s, T::Float},
+            {u"SaleAllPacking"_s, T::Boolean},
+            {u"Guaranty"_s, T::Integer},
+            {u"Term"_s, T::Integer},
+            {u"SupplyStoreID"_s, T::Integer},
             {u"OnePerParcel"_s, T::Boolean},
         });
         for (int i = 1; i <= 5; ++i)
@@ -476,10 +570,16 @@ const QList<TShopCsvColumn>& StoreFileColumns()
         for (int i = 1; i <= 3; ++i)
             l.append({u"ParLog"_s + QString::number(i), T::Boolean});
         l += Columns({
-            {u"TemplateCatalog"_s, T::Text, 50}, {u"TemplateDetail"_s, T::Text, 50}, {u"IDES"_s, T::Text, 32},
-            {u"NeverInTopTen"_s, T::Boolean}, {u"AlwaysInTopTen"_s, T::Boolean},
-            {u"SimulateDailySale"_s, T::Float}, {u"NonEnumerable"_s, T::Boolean},
-            {u"InputFields"_s, T::Text, 255}, {u"HidePrice"_s, T::Boolean}, {u"StayOnTop"_s, T::Boolean},
+            {u"TemplateCatalog"_s, T::Text, 50},
+            {u"TemplateDetail"_s, T::Text, 50},
+            {u"IDES"_s, T::Text, 32},
+            {u"NeverInTopTen"_s, T::Boolean},
+            {u"AlwaysInTopTen"_s, T::Boolean},
+            {u"SimulateDailySale"_s, T::Float},
+            {u"NonEnumerable"_s, T::Boolean},
+            {u"InputFields"_s, T::Text, 255},
+            {u"HidePrice"_s, T::Boolean},
+            {u"StayOnTop"_s, T::Boolean},
         });
         return l;
     }();
@@ -491,16 +591,20 @@ QString FormatShopValue(const QVariant& value, TShopCsvType type)
     if (value.isNull() || !value.isValid())
         return {};
     switch (type) {
-    case T::Integer: return QString::number(value.toLongLong());
-    case T::Float: return FormatFloat(value.toDouble());
-    case T::Boolean: return value.toBool() ? u"True"_s : u"False"_s;
-    case T::Date:
-    case T::DateTime: {
-        const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
-        return d.isValid() ? d.toString(u"dd.MM.yyyy"_s) : QString();
-    }
-    case T::Text:
-    case T::Memo: return Escape(value.toString());
+        case T::Integer:
+            return QString::number(value.toLongLong());
+        case T::Float:
+            return FormatFloat(value.toDouble());
+        case T::Boolean:
+            return value.toBool() ? u"True"_s : u"False"_s;
+        case T::Date:
+        case T::DateTime: {
+            const QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
+            return d.isValid() ? d.toString(u"dd.MM.yyyy"_s) : QString();
+        }
+        case T::Text:
+        case T::Memo:
+            return Escape(value.toString());
     }
     return {};
 }
@@ -512,49 +616,51 @@ namespace {
 QVariant ParseValue(QStringView text, TShopCsvType type)
 {
     switch (type) {
-    case T::Text:
-    case T::Memo: return text.contains(u"&#"_s) ? Unescape(text.toString()) : text.toString();
-    case T::Boolean: return text == u"True"_s;
-    case T::Integer: {
-        const QStringView t = text.trimmed();
-        if (t.isEmpty())
-            return {};
-        bool ok = false;
-        const qlonglong v = t.toLongLong(&ok);
-        if (!ok)
-            throw EConvertError(u"„%1“ není platné celé číslo."_s.arg(text));
-        return v;
-    }
-    case T::Float: {
-        const QStringView t = text.trimmed();
-        if (t.isEmpty())
-            return {};
-        // The C locale refusing a group separator, made once: a copy per
-        // value cost more than the parse itself on a large file.
-        static const QLocale c = [] {
-            QLocale l = QLocale::c();
-            l.setNumberOptions(QLocale::RejectGroupSeparator);
-            return l;
-        }();
-        bool ok = false;
-        double v = 0;
-        if (t.contains(u"&#"_s)) {
-            QString s = t.toString();
-            s.replace(u"&#0044"_s, u"."_s);
-            s.replace(u"&#0046"_s, u"."_s);
-            v = c.toDouble(s, &ok);
-        } else {
-            v = c.toDouble(t, &ok);
+        case T::Text:
+        case T::Memo:
+            return text.contains(u"&#"_s) ? Unescape(text.toString()) : text.toString();
+        case T::Boolean:
+            return text == u"True"_s;
+        case T::Integer: {
+            const QStringView t = text.trimmed();
+            if (t.isEmpty())
+                return {};
+            bool ok = false;
+            const qlonglong v = t.toLongLong(&ok);
+            if (!ok)
+                throw EConvertError(u"„%1“ není platné celé číslo."_s.arg(text));
+            return v;
         }
-        if (!ok)
-            throw EConvertError(u"„%1“ není platné číslo."_s.arg(text));
-        return v;
-    }
-    case T::Date:
-    case T::DateTime:
-        if (text.trimmed().isEmpty())
-            return {};
-        return ParseDate(text, type == T::DateTime);
+        case T::Float: {
+            const QStringView t = text.trimmed();
+            if (t.isEmpty())
+                return {};
+            // The C locale refusing a group separator, made once: a copy per
+            // value cost more than the parse itself on a large file.
+            static const QLocale c = [] {
+                QLocale l = QLocale::c();
+                l.setNumberOptions(QLocale::RejectGroupSeparator);
+                return l;
+            }();
+            bool ok = false;
+            double v = 0;
+            if (t.contains(u"&#"_s)) {
+                QString s = t.toString();
+                s.replace(u"&#0044"_s, u"."_s);
+                s.replace(u"&#0046"_s, u"."_s);
+                v = c.toDouble(s, &ok);
+            } else {
+                v = c.toDouble(t, &ok);
+            }
+            if (!ok)
+                throw EConvertError(u"„%1“ není platné číslo."_s.arg(text));
+            return v;
+        }
+        case T::Date:
+        case T::DateTime:
+            if (text.trimmed().isEmpty())
+                return {};
+            return ParseDate(text, type == T::DateTime);
     }
     return {};
 }
@@ -592,10 +698,7 @@ void SplitFields(QStringView line, std::vector<QStringView>& fields)
 
 }  // namespace
 
-QVariant ParseShopValue(const QString& text, TShopCsvType type)
-{
-    return ParseValue(QStringView(text), type);
-}
+QVariant ParseShopValue(const QString& text, TShopCsvType type) { return ParseValue(QStringView(text), type); }
 
 TShopCsvData ReadShopCsv(const QByteArray& bytes, const QList<TShopCsvColumn>& columns, const QString& fileName)
 {
@@ -640,9 +743,8 @@ TShopCsvData ReadShopCsv(const QByteArray& bytes, const QList<TShopCsvColumn>& c
             try {
                 row.append(ParseValue(value, data.Present[i].Type));
             } catch (const EConvertError& e) {
-                throw EShopCsvError(u"Soubor %1, řádek %2, sloupec %3: %4"_s.arg(fileName)
-                                        .arg(lineNo)
-                                        .arg(data.Present[i].Name, e.message()));
+                throw EShopCsvError(u"Soubor %1, řádek %2, sloupec %3: %4"_s.arg(fileName).arg(lineNo).arg(
+                    data.Present[i].Name, e.message()));
             }
         }
         data.Rows.append(std::move(row));
@@ -704,9 +806,9 @@ void SplitShopItemIdes(const QString& ides, QString& sklad, QString& polozka)
 
 const QList<std::pair<int, QString>>& ShopOrderStates()
 {
-    static const QList<std::pair<int, QString>> states = {
-        {0, u"Přijatá"_s},           {1, u"Vyřizuje se"_s},   {2, u"Expedováno"_s},
-        {3, u"Částečně vyřízená"_s}, {4, u"Nelze vyřídit"_s}, {10, u"Stornováno"_s}};
+    static const QList<std::pair<int, QString>> states = {{0, u"Přijatá"_s},       {1, u"Vyřizuje se"_s},
+                                                          {2, u"Expedováno"_s},    {3, u"Částečně vyřízená"_s},
+                                                          {4, u"Nelze vyřídit"_s}, {10, u"Stornováno"_s}};
     return states;
 }
 
@@ -721,8 +823,11 @@ TShopStoreResult StoreShopOrders(db::Database& shared, const QString& shopId, co
     // Payment cards: the program takes no payment by card, so it keeps only
     // what tells the card apart for the order (its type and the last four
     // digits of its number); the expiry and the holder's address are not kept.
-    TStoreRule rule{u"ORDERS.DB"_s, {u"OrderNumber"_s, u"ItemID"_s}, {u"ExpirationPC"_s, u"AddressPC"_s},
-                    &OrdersField, &KeptOrdersValue};
+    TStoreRule rule{u"ORDERS.DB"_s,
+                    {u"OrderNumber"_s, u"ItemID"_s},
+                    {u"ExpirationPC"_s, u"AddressPC"_s},
+                    &OrdersField,
+                    &KeptOrdersValue};
     return Store(shared, shopId, file, OrdersFileColumns(), rule, u"orders.txt"_s);
 }
 
@@ -766,11 +871,33 @@ int SyncShopOrderStates(db::Database& shared)
     const QString orders = shared.requireTable(u"ORDERS.DB"_s);
     const QString headers = shared.requireTable(u"SOBJH.DB"_s);
     db::SqlBuilder read;
-    read.raw(u"select o."_s).ident(u"Klic"_s).raw(u", o."_s).ident(u"State_ID"_s).raw(u", h."_s).ident(u"Stav"_s)
-        .raw(u", h."_s).ident(u"Stornovano"_s).raw(u", h."_s).ident(u"DoklSRada"_s).raw(u", h."_s).ident(u"DoklSCislo"_s)
-        .raw(u" from "_s).ident(orders).raw(u" o join "_s).ident(headers).raw(u" h on h."_s).ident(u"DokladS"_s)
-        .raw(u" = o."_s).ident(u"DokladS"_s).raw(u" where o."_s).ident(u"DokladS"_s).raw(u" <> ''"_s)
-        .raw(u" and o."_s).ident(u"State_ID"_s).raw(u" <> "_s).value(2);
+    read.raw(u"select o."_s)
+        .ident(u"Klic"_s)
+        .raw(u", o."_s)
+        .ident(u"State_ID"_s)
+        .raw(u", h."_s)
+        .ident(u"Stav"_s)
+        .raw(u", h."_s)
+        .ident(u"Stornovano"_s)
+        .raw(u", h."_s)
+        .ident(u"DoklSRada"_s)
+        .raw(u", h."_s)
+        .ident(u"DoklSCislo"_s)
+        .raw(u" from "_s)
+        .ident(orders)
+        .raw(u" o join "_s)
+        .ident(headers)
+        .raw(u" h on h."_s)
+        .ident(u"DokladS"_s)
+        .raw(u" = o."_s)
+        .ident(u"DokladS"_s)
+        .raw(u" where o."_s)
+        .ident(u"DokladS"_s)
+        .raw(u" <> ''"_s)
+        .raw(u" and o."_s)
+        .ident(u"State_ID"_s)
+        .raw(u" <> "_s)
+        .value(2);
     struct TChange {
         qint64 Klic;
         int NewState;
@@ -795,9 +922,9 @@ int SyncShopOrderStates(db::Database& shared)
             changed += int(shared.exec(db::SqlBuilder::update(orders, {u"State_ID"_s}, {c.NewState},
                                                               db::SqlBuilder::equals({u"Klic"_s}, {c.Klic}))));
         else
-            changed += int(shared.exec(db::SqlBuilder::update(
-                headers, {u"Stornovano"_s}, {true},
-                db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {c.Rada, c.Cislo}))));
+            changed += int(shared.exec(
+                db::SqlBuilder::update(headers, {u"Stornovano"_s}, {true},
+                                       db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {c.Rada, c.Cislo}))));
     }
     tx.commit();
     return changed;
@@ -824,12 +951,11 @@ bool EnsureShopOrderSeries(db::Database& shared, int uid, QString& error)
         mena.raw(u"select "_s).ident(u"Mena"_s).raw(u" from "_s).ident(shared.requireTable(u"LFIRMA.DB"_s));
         const QString currency = shared.scalar(mena).toString();
         auto tx = shared.begin();
-        shared.exec(db::SqlBuilder::insert(
-            series,
-            {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s, u"Mena"_s, u"PS"_s, u"Prijem"_s,
-             u"Vydej"_s, u"UID"_s, u"Zmeneno"_s},
-            {code, u"Objednávky z Eshopu"_s, u"0001"_s, u"O"_s, u"O"_s, currency, 0.0, 0.0, 0.0, uid,
-             QDateTime::currentDateTime()}));
+        shared.exec(db::SqlBuilder::insert(series,
+                                           {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s,
+                                            u"Mena"_s, u"PS"_s, u"Prijem"_s, u"Vydej"_s, u"UID"_s, u"Zmeneno"_s},
+                                           {code, u"Objednávky z Eshopu"_s, u"0001"_s, u"O"_s, u"O"_s, currency, 0.0,
+                                            0.0, 0.0, uid, QDateTime::currentDateTime()}));
         tx.commit();
     } catch (const db::EngineError& e) {
         if (!e.isKeyViolation())
@@ -884,10 +1010,14 @@ void WriteShopSettings(TExIniFile& ini, const TShopDialogSettings& s)
 QString ShopStepScript(TShopStep step)
 {
     switch (step) {
-    case TShopStep::ReceiveCustomers: return u"DownloadAllCustomers.osf"_s;
-    case TShopStep::ReceiveOrders: return u"DownloadOrdersEx.osf"_s;
-    case TShopStep::SendStore: return u"UploadStore.osf"_s;
-    case TShopStep::SendOrderUpdates: return u"UpdateOrders.osf"_s;
+        case TShopStep::ReceiveCustomers:
+            return u"DownloadAllCustomers.osf"_s;
+        case TShopStep::ReceiveOrders:
+            return u"DownloadOrdersEx.osf"_s;
+        case TShopStep::SendStore:
+            return u"UploadStore.osf"_s;
+        case TShopStep::SendOrderUpdates:
+            return u"UpdateOrders.osf"_s;
     }
     return {};
 }
@@ -961,7 +1091,8 @@ TShopStepResult RunShopStep(db::Database& shared, const TShopExchangeSettings& s
     const bool hasCommand = !settings.Command.isEmpty() && !settings.Command.first().trimmed().isEmpty();
     const QString in = ShopInFolder(settings);
     const QString out = ShopOutFolder(settings);
-    const QString inFile = QDir(in).filePath(step == TShopStep::ReceiveCustomers ? u"customers.txt"_s : u"orders.txt"_s);
+    const QString inFile =
+        QDir(in).filePath(step == TShopStep::ReceiveCustomers ? u"customers.txt"_s : u"orders.txt"_s);
     const QString dated = QDir::cleanPath(
         QDir(in).filePath(u"../In-"_s + QDateTime::currentDateTime().toString(u"yyyyMMdd-HHmmss-zzz"_s)));
     const bool receivesFile = receive || (step == TShopStep::SendOrderUpdates && hasCommand);
@@ -994,15 +1125,14 @@ TShopStepResult RunShopStep(db::Database& shared, const TShopExchangeSettings& s
                 return r;
             const QString program = settings.Command.first();
             const QStringList args = ShopStepArguments(settings, step);
-            const TRunOutput run = runner ? runner(program, args)
-                                          : RunProgramResponsive(program, args, QString(), settings.TimeoutMs);
+            const TRunOutput run =
+                runner ? runner(program, args) : RunProgramResponsive(program, args, QString(), settings.TimeoutMs);
             r.CommandRun = true;
             if (!run.Succeeded()) {
-                r.Message = run.Started
-                                ? u"Program pro přenos dat %1 (%2) skončil chybou: %3"_s.arg(
-                                      QDir::toNativeSeparators(program), ShopStepScript(step), run.ErrorText)
-                                : u"Program pro přenos dat %1 se nepodařilo spustit: %2"_s.arg(
-                                      QDir::toNativeSeparators(program), run.ErrorText);
+                r.Message = run.Started ? u"Program pro přenos dat %1 (%2) skončil chybou: %3"_s.arg(
+                                              QDir::toNativeSeparators(program), ShopStepScript(step), run.ErrorText)
+                                        : u"Program pro přenos dat %1 se nepodařilo spustit: %2"_s.arg(
+                                              QDir::toNativeSeparators(program), run.ErrorText);
                 if (!run.ErrorOutput.isEmpty())
                     r.Message += u"\n\nVýstup programu:\n"_s + run.ErrorOutput;
                 return r;
@@ -1010,11 +1140,10 @@ TShopStepResult RunShopStep(db::Database& shared, const TShopExchangeSettings& s
         }
         if (!receivesFile) {
             r.Ok = true;
-            r.Message = hasCommand
-                            ? u"Soubory byly zapsány do složky %1 a předány programu pro přenos dat."_s.arg(
-                                  QDir::toNativeSeparators(out))
-                            : u"Soubory byly zapsány do složky %1. Program pro přenos dat není nastaven, "
-                              u"odeslání zajistí jiná úloha."_s.arg(QDir::toNativeSeparators(out));
+            r.Message = hasCommand ? u"Soubory byly zapsány do složky %1 a předány programu pro přenos dat."_s.arg(
+                                         QDir::toNativeSeparators(out))
+                                   : u"Soubory byly zapsány do složky %1. Program pro přenos dat není nastaven, "
+                                     u"odeslání zajistí jiná úloha."_s.arg(QDir::toNativeSeparators(out));
             return r;
         }
         QFile f(inFile);

@@ -53,10 +53,10 @@ public:
 };
 
 // The columns of the files, in their order.
-const QList<TShopCsvColumn>& CustomersFileColumns();   // customers.txt received
-const QList<TShopCsvColumn>& OrdersFileColumns();      // orders.txt received
-const QList<TShopCsvColumn>& OrdersUpdateColumns();    // orders.txt sent
-const QList<TShopCsvColumn>& StoreFileColumns();       // store.txt sent
+const QList<TShopCsvColumn>& CustomersFileColumns();  // customers.txt received
+const QList<TShopCsvColumn>& OrdersFileColumns();     // orders.txt received
+const QList<TShopCsvColumn>& OrdersUpdateColumns();   // orders.txt sent
+const QList<TShopCsvColumn>& StoreFileColumns();      // store.txt sent
 
 // One value as the file has it (a null value is empty).
 QString FormatShopValue(const QVariant& value, TShopCsvType type);

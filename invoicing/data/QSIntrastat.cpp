@@ -47,11 +47,11 @@ const QString kIntraTable = u"SIntrastat.DB"_s;
 const QStringList& GeneratedFields()
 {
     static const QStringList fields = {
-        u"Klic"_s,       u"Source"_s,     u"DovozVyvoz"_s,  u"Datum"_s,       u"Doklad"_s,      u"IDPolozky"_s,
-        u"Sklad"_s,      u"PolozkaSkl"_s, u"NazevPolSkl"_s, u"KodPol"_s,      u"NazevZbozi"_s,  u"StatZnak"_s,
-        u"ZemeOdPrij"_s, u"ZemePuvodu"_s, u"KrajOdPrij"_s,  u"DruhObchodu"_s, u"Transakce"_s,   u"DodPodminky"_s,
-        u"DruhDopravy"_s, u"ZvlPohyb"_s,  u"MnozstviMJ"_s,  u"VlHmotnost"_s,  u"HodnotaFakt"_s, u"HodnotaStat"_s,
-        u"UID"_s,        u"Zmeneno"_s};
+        u"Klic"_s,        u"Source"_s,     u"DovozVyvoz"_s,  u"Datum"_s,       u"Doklad"_s,      u"IDPolozky"_s,
+        u"Sklad"_s,       u"PolozkaSkl"_s, u"NazevPolSkl"_s, u"KodPol"_s,      u"NazevZbozi"_s,  u"StatZnak"_s,
+        u"ZemeOdPrij"_s,  u"ZemePuvodu"_s, u"KrajOdPrij"_s,  u"DruhObchodu"_s, u"Transakce"_s,   u"DodPodminky"_s,
+        u"DruhDopravy"_s, u"ZvlPohyb"_s,   u"MnozstviMJ"_s,  u"VlHmotnost"_s,  u"HodnotaFakt"_s, u"HodnotaStat"_s,
+        u"UID"_s,         u"Zmeneno"_s};
     return fields;
 }
 
@@ -79,10 +79,7 @@ SqlBuilder DocumentRecordsCondition(const TIntrastatDocument& document)
 
 }  // namespace
 
-void SetIntrastatTestHook(std::function<void(int)> hook)
-{
-    TestHook() = std::move(hook);
-}
+void SetIntrastatTestHook(std::function<void(int)> hook) { TestHook() = std::move(hook); }
 
 std::optional<bool> SklOperIntrastatArrival(const QString& typDokladu)
 {
@@ -111,8 +108,9 @@ TIntrastatCreateResult CreateIntrastatRecords(db::Database& shared, const TIntra
     const bool received = document.Source == u"PF"_s;
     const bool invoice = received || document.Source == u"VF"_s;
     if (data::CurrentUser) {
-        const dataset::TRefusal refusal = data::CurrentUser->AppendRefusal(
-            received ? kEntityPrijateFaktury : invoice ? kEntityVydaneFaktury : kEntitySkladoveDoklady);
+        const dataset::TRefusal refusal = data::CurrentUser->AppendRefusal(received  ? kEntityPrijateFaktury
+                                                                           : invoice ? kEntityVydaneFaktury
+                                                                                     : kEntitySkladoveDoklady);
         if (refusal) {
             errorText = refusal.Message();
             return TIntrastatCreateResult::Failed;
@@ -120,8 +118,7 @@ TIntrastatCreateResult CreateIntrastatRecords(db::Database& shared, const TIntra
     }
     try {
         const QString intra = shared.requireTable(kIntraTable);
-        const QString lines =
-            shared.requireTable(received ? u"SPFP.DB"_s : invoice ? u"SVFP.DB"_s : u"SKLOPERP.DB"_s);
+        const QString lines = shared.requireTable(received ? u"SPFP.DB"_s : invoice ? u"SVFP.DB"_s : u"SKLOPERP.DB"_s);
         const QString cenik = shared.requireTable(u"SCENIK.DB"_s);
         const QString kody = shared.requireTable(u"SKodyKN.DB"_s);
         const TFieldSizes sizes(shared, intra);
@@ -145,8 +142,7 @@ TIntrastatCreateResult CreateIntrastatRecords(db::Database& shared, const TIntra
 
         const QVariant uid = data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant();
         const QDateTime now = QDateTime::currentDateTime();
-        const SqlBuilder insert =
-            SqlBuilder::insert(intra, GeneratedFields(), QVariantList(GeneratedFields().size()));
+        const SqlBuilder insert = SqlBuilder::insert(intra, GeneratedFields(), QVariantList(GeneratedFields().size()));
 
         if (!data::dmLsys)
             throw std::logic_error("Intrastat: no key generators");
@@ -167,33 +163,32 @@ TIntrastatCreateResult CreateIntrastatRecords(db::Database& shared, const TIntra
             const int klic = data::dmLsys->KeyGenNext(kIntraTable);
             const TIntrastatLineAmounts amounts = IntrastatLineAmounts(st.real(3), st.real(9), st.real(10), st.real(6));
             const double value = st.real(5);
-            shared.exec(insert.sql(),
-                        {klic,
-                         document.Source,
-                         document.Arrival ? 1 : 2,
-                         document.Datum,
-                         sizes.Cut(u"Doklad"_s, document.Doklad),
-                         -1,
-                         sizes.Cut(u"Sklad"_s, st.text(0)),
-                         sizes.Cut(u"PolozkaSkl"_s, st.text(1)),
-                         sizes.Cut(u"NazevPolSkl"_s, st.text(2)),
-                         sizes.Cut(u"KodPol"_s, st.text(7)),
-                         sizes.Cut(u"NazevZbozi"_s, st.text(8)),
-                         sizes.Cut(u"StatZnak"_s, st.text(4)),
-                         document.Arrival ? sizes.Cut(u"ZemeOdPrij"_s, transfer.ZemeOdPrij) : QVariant(),
-                         sizes.Cut(u"ZemePuvodu"_s, transfer.ZemePuvodu),
-                         sizes.Cut(u"KrajOdPrij"_s, transfer.KrajOdPrij),
-                         QVariant(),
-                         sizes.Cut(u"Transakce"_s, transfer.Transakce),
-                         sizes.Cut(u"DodPodminky"_s, transfer.DodPodminky),
-                         sizes.Cut(u"DruhDopravy"_s, transfer.DruhDopravy),
-                         sizes.Cut(u"ZvlPohyb"_s, transfer.ZvlPohyb),
-                         amounts.MnozstviMJ,
-                         amounts.VlHmotnost,
-                         value,
-                         value,
-                         uid,
-                         now});
+            shared.exec(insert.sql(), {klic,
+                                       document.Source,
+                                       document.Arrival ? 1 : 2,
+                                       document.Datum,
+                                       sizes.Cut(u"Doklad"_s, document.Doklad),
+                                       -1,
+                                       sizes.Cut(u"Sklad"_s, st.text(0)),
+                                       sizes.Cut(u"PolozkaSkl"_s, st.text(1)),
+                                       sizes.Cut(u"NazevPolSkl"_s, st.text(2)),
+                                       sizes.Cut(u"KodPol"_s, st.text(7)),
+                                       sizes.Cut(u"NazevZbozi"_s, st.text(8)),
+                                       sizes.Cut(u"StatZnak"_s, st.text(4)),
+                                       document.Arrival ? sizes.Cut(u"ZemeOdPrij"_s, transfer.ZemeOdPrij) : QVariant(),
+                                       sizes.Cut(u"ZemePuvodu"_s, transfer.ZemePuvodu),
+                                       sizes.Cut(u"KrajOdPrij"_s, transfer.KrajOdPrij),
+                                       QVariant(),
+                                       sizes.Cut(u"Transakce"_s, transfer.Transakce),
+                                       sizes.Cut(u"DodPodminky"_s, transfer.DodPodminky),
+                                       sizes.Cut(u"DruhDopravy"_s, transfer.DruhDopravy),
+                                       sizes.Cut(u"ZvlPohyb"_s, transfer.ZvlPohyb),
+                                       amounts.MnozstviMJ,
+                                       amounts.VlHmotnost,
+                                       value,
+                                       value,
+                                       uid,
+                                       now});
             ++count;
         }
         tx.commit();
@@ -213,8 +208,8 @@ std::vector<int> FindIntrastatRecords(db::Database& shared, const TIntrastatDocu
 {
     SqlBuilder q;
     q.raw(u"select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(shared.requireTable(kIntraTable));
-    q.where(SqlBuilder::equals({u"Doklad"_s, u"Source"_s, u"Datum"_s},
-                               {document.Doklad, document.Source, document.Datum}));
+    q.where(
+        SqlBuilder::equals({u"Doklad"_s, u"Source"_s, u"Datum"_s}, {document.Doklad, document.Source, document.Datum}));
     q.append(SqlBuilder::orderBy({u"Klic"_s}, {false}));
     std::vector<int> keys;
     db::Statement st = shared.prepare(q);
@@ -238,14 +233,14 @@ bool RunCreateIntrastatCommand(db::Database& shared, const TIntrastatDocument& d
     int count = 0;
     QString errorText;
     switch (CreateIntrastatRecords(shared, document, transfer, count, errorText)) {
-    case TIntrastatCreateResult::Created:
-        MsgBoxInfo(caption, u"Záznamy Intrastatu byly úspěšně vytvořeny"_s);
-        return true;
-    case TIntrastatCreateResult::NoLines:
-        MsgBoxInfo(caption, u"Nejsou žádné záznamy k zápisu do Intrastatu"_s);
-        return false;
-    case TIntrastatCreateResult::Failed:
-        break;
+        case TIntrastatCreateResult::Created:
+            MsgBoxInfo(caption, u"Záznamy Intrastatu byly úspěšně vytvořeny"_s);
+            return true;
+        case TIntrastatCreateResult::NoLines:
+            MsgBoxInfo(caption, u"Nejsou žádné záznamy k zápisu do Intrastatu"_s);
+            return false;
+        case TIntrastatCreateResult::Failed:
+            break;
     }
     MsgBoxError(caption, errorText);
     return false;
@@ -269,11 +264,11 @@ std::vector<int> RunFindIntrastatCommand(db::Database& shared, const TIntrastatD
 
 const QStringList& IntrastatStatSignCodes()
 {
-    static const QStringList codes = {
-        u"27101121"_s, u"27101125"_s, u"27101141"_s, u"27101190"_s, u"27101929"_s, u"27101941"_s, u"27101945"_s,
-        u"27101949"_s, u"27101961"_s, u"27101963"_s, u"27101965"_s, u"27101969"_s, u"27101981"_s, u"27101983"_s,
-        u"27101985"_s, u"27101987"_s, u"27101991"_s, u"27101993"_s, u"27101999"_s, u"27132000"_s, u"27150000"_s,
-        u"29091900"_s, u"34031991"_s, u"34039910"_s, u"38249099"_s};
+    static const QStringList codes = {u"27101121"_s, u"27101125"_s, u"27101141"_s, u"27101190"_s, u"27101929"_s,
+                                      u"27101941"_s, u"27101945"_s, u"27101949"_s, u"27101961"_s, u"27101963"_s,
+                                      u"27101965"_s, u"27101969"_s, u"27101981"_s, u"27101983"_s, u"27101985"_s,
+                                      u"27101987"_s, u"27101991"_s, u"27101993"_s, u"27101999"_s, u"27132000"_s,
+                                      u"27150000"_s, u"29091900"_s, u"34031991"_s, u"34039910"_s, u"38249099"_s};
     return codes;
 }
 
@@ -308,10 +303,7 @@ QString TIntrastatCheckResult::OutcomeText() const
     return u"Kontrolované záznamy Intrastatu obsahují varování.\nMůžete pokračovat tlačítkem Další."_s;
 }
 
-bool TIntrastatCheckResult::OutcomeIsError() const
-{
-    return Errors >= 1 || Interrupted;
-}
+bool TIntrastatCheckResult::OutcomeIsError() const { return Errors >= 1 || Interrupted; }
 
 namespace {
 
@@ -320,11 +312,11 @@ db::TableDef MsgIntraDef()
     using enum db::FieldType;
     db::TableDef def;
     def.name = QString::fromLatin1(kMsgIntraTable);
-    def.fields = {{u"Doklad"_s, String, 12},     {u"Datum"_s, Date, 0},          {u"Agenda"_s, String, 2},
-                  {u"KodPol"_s, String, 8},      {u"Sklad"_s, String, 5},        {u"PolozkaSkl"_s, String, 20},
+    def.fields = {{u"Doklad"_s, String, 12},      {u"Datum"_s, Date, 0},         {u"Agenda"_s, String, 2},
+                  {u"KodPol"_s, String, 8},       {u"Sklad"_s, String, 5},       {u"PolozkaSkl"_s, String, 20},
                   {u"NazevPolSkl"_s, String, 50}, {u"StatZnak"_s, String, 2},    {u"MnozstviMJ"_s, Float, 0},
-                  {u"HodnotaStat"_s, Float, 0},  {u"DruhDopravy"_s, String, 1},  {u"DodaciPodminky"_s, String, 3},
-                  {u"TypChyby"_s, String, 2},    {u"Hlaseni"_s, String, 255}};
+                  {u"HodnotaStat"_s, Float, 0},   {u"DruhDopravy"_s, String, 1}, {u"DodaciPodminky"_s, String, 3},
+                  {u"TypChyby"_s, String, 2},     {u"Hlaseni"_s, String, 255}};
     return def;
 }
 
@@ -362,15 +354,12 @@ SqlBuilder PeriodCondition(const QDate& from, const QDate& to)
     return c;
 }
 
-QString ShortDate(const QDate& date)
-{
-    return date.toString(u"dd.MM.yyyy"_s);
-}
+QString ShortDate(const QDate& date) { return date.toString(u"dd.MM.yyyy"_s); }
 
 }  // namespace
 
-TIntrastatCheckResult CheckIntrastatPeriod(db::Database& shared, db::Database& work, const QDate& from,
-                                           const QDate& to, const TIntrastatProgress& progress)
+TIntrastatCheckResult CheckIntrastatPeriod(db::Database& shared, db::Database& work, const QDate& from, const QDate& to,
+                                           const TIntrastatProgress& progress)
 {
     TIntrastatCheckResult result;
     result.Protocol << u"Kontrola záznamů Intrastatu"_s
@@ -416,11 +405,11 @@ TIntrastatCheckResult CheckIntrastatPeriod(db::Database& shared, db::Database& w
                                        r.PolozkaSkl + u",\t"_s + r.NazevPolSkl;
                 const auto writeRows = [&](const QStringList& messages, const QString& kind, const QString& prefix) {
                     for (const QString& message : messages) {
-                        work.queue(insertMsg.sql(),
-                                   {r.Doklad.left(12), r.Datum, r.Source.left(2), r.KodPol.left(8), r.Sklad.left(5),
-                                    r.PolozkaSkl.left(20), r.NazevPolSkl.left(50), r.StatZnak.left(2), r.MnozstviMJ,
-                                    r.HodnotaStat, r.DruhDopravy.left(1), r.DodPodminky.left(3), kind,
-                                    message.left(255)});
+                        work.queue(
+                            insertMsg.sql(),
+                            {r.Doklad.left(12), r.Datum, r.Source.left(2), r.KodPol.left(8), r.Sklad.left(5),
+                             r.PolozkaSkl.left(20), r.NazevPolSkl.left(50), r.StatZnak.left(2), r.MnozstviMJ,
+                             r.HodnotaStat, r.DruhDopravy.left(1), r.DodPodminky.left(3), kind, message.left(255)});
                         result.Protocol << prefix + message;
                     }
                 };
@@ -441,12 +430,12 @@ TIntrastatCheckResult CheckIntrastatPeriod(db::Database& shared, db::Database& w
     return result;
 }
 
-QString IntrastatErrorReportHtml(db::Database& work, const QDate& from, const QDate& to,
-                                 const QStringList& protocol)
+QString IntrastatErrorReportHtml(db::Database& work, const QDate& from, const QDate& to, const QStringList& protocol)
 {
-    QString html = u"<html><body><h3>"_s +
-                   u"Chyby a varování záznamů Intrastatu %1 až %2"_s.arg(ShortDate(from), ShortDate(to)).toHtmlEscaped() +
-                   u"</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>"_s;
+    QString html =
+        u"<html><body><h3>"_s +
+        u"Chyby a varování záznamů Intrastatu %1 až %2"_s.arg(ShortDate(from), ShortDate(to)).toHtmlEscaped() +
+        u"</h3><table border=\"1\" cellspacing=\"0\" cellpadding=\"2\"><tr>"_s;
     for (const QString& head : {u"Doklad"_s, u"Datum"_s, u"Agenda"_s, u"Kód zboží"_s, u"Sklad"_s, u"Položka"_s,
                                 u"Název"_s, u"Typ"_s, u"Hlášení"_s})
         html += u"<th>"_s + head + u"</th>"_s;
@@ -454,8 +443,9 @@ QString IntrastatErrorReportHtml(db::Database& work, const QDate& from, const QD
     const QString table = work.findTable(QString::fromLatin1(kMsgIntraTable));
     if (!table.isEmpty()) {
         SqlBuilder q;
-        q.raw(u"select "_s).identList({u"Doklad"_s, u"Datum"_s, u"Agenda"_s, u"KodPol"_s, u"Sklad"_s, u"PolozkaSkl"_s,
-                                       u"NazevPolSkl"_s, u"TypChyby"_s, u"Hlaseni"_s});
+        q.raw(u"select "_s)
+            .identList({u"Doklad"_s, u"Datum"_s, u"Agenda"_s, u"KodPol"_s, u"Sklad"_s, u"PolozkaSkl"_s,
+                        u"NazevPolSkl"_s, u"TypChyby"_s, u"Hlaseni"_s});
         q.raw(u" from "_s).ident(table);
         db::Statement st = work.prepare(q);
         while (st.next()) {
@@ -473,10 +463,7 @@ QString IntrastatErrorReportHtml(db::Database& work, const QDate& from, const QD
 
 // --- the statement ----------------------------------------------------------------------
 
-double IntrastatValueRounded(double sum)
-{
-    return RoundUpEx(0, sum);
-}
+double IntrastatValueRounded(double sum) { return RoundUpEx(0, sum); }
 
 double IntrastatMassRounded(double sum)
 {
@@ -486,10 +473,7 @@ double IntrastatMassRounded(double sum)
     return RoundEx(0, sum);
 }
 
-double IntrastatUnitsRounded(double sum)
-{
-    return RoundEx(0, sum);
-}
+double IntrastatUnitsRounded(double sum) { return RoundEx(0, sum); }
 
 namespace {
 
@@ -498,9 +482,8 @@ struct TGroupedRow {
     double HodnotaFakt = 0, HodnotaStat = 0, VlHmotnost = 0, MnozstviMJ = 0;
 };
 
-const QStringList kGroupFields = {u"KodPol"_s,    u"ZemeOdPrij"_s,  u"ZemePuvodu"_s,
-                                  u"KrajOdPrij"_s, u"Transakce"_s,  u"DodPodminky"_s,
-                                  u"DruhDopravy"_s, u"StatZnak"_s,  u"ZvlPohyb"_s};
+const QStringList kGroupFields = {u"KodPol"_s,      u"ZemeOdPrij"_s,  u"ZemePuvodu"_s, u"KrajOdPrij"_s, u"Transakce"_s,
+                                  u"DodPodminky"_s, u"DruhDopravy"_s, u"StatZnak"_s,   u"ZvlPohyb"_s};
 
 std::vector<TGroupedRow> GroupedRows(db::Database& shared, int direction, const QDate& from, const QDate& to)
 {
@@ -548,15 +531,9 @@ QStringList CodesWithSupplementaryUnit(db::Database& shared)
     return codes;
 }
 
-QString Whole(double value)
-{
-    return QString::number(static_cast<long long>(std::llround(value)));
-}
+QString Whole(double value) { return QString::number(static_cast<long long>(std::llround(value))); }
 
-QString JoinNames(const QString& a, const QString& b)
-{
-    return a + u' ' + b;
-}
+QString JoinNames(const QString& a, const QString& b) { return a + u' ' + b; }
 
 }  // namespace
 
@@ -574,8 +551,8 @@ QString IntrastatAddress(const TIntrastatReporter& r)
 
 namespace {
 
-QStringList SheetHeader(bool arrival, bool forms2005, const QDate& from, int rows, int totalRows, int sheet,
-                        int sheets, const TIntrastatReporter& r, const QDate& today)
+QStringList SheetHeader(bool arrival, bool forms2005, const QDate& from, int rows, int totalRows, int sheet, int sheets,
+                        const TIntrastatReporter& r, const QDate& today)
 {
     QStringList lines;
     lines << u"[FormHead]"_s;

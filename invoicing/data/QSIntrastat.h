@@ -163,15 +163,14 @@ using TIntrastatProgress = std::function<void(int done, int total)>;
 // of the work table MsgIntra (made anew in Work) per message, "Ch" for an
 // error and "V" for a warning, and the protocol lines. A failure midway
 // ends the walk as interrupted with its reason; what was counted stays.
-TIntrastatCheckResult CheckIntrastatPeriod(db::Database& shared, db::Database& work, const QDate& from,
-                                           const QDate& to, const TIntrastatProgress& progress = {});
+TIntrastatCheckResult CheckIntrastatPeriod(db::Database& shared, db::Database& work, const QDate& from, const QDate& to,
+                                           const TIntrastatProgress& progress = {});
 
 // The error report of the period as an HTML text for the text viewer: the
 // caption "Chyby a varování záznamů Intrastatu <from> až <to>", the rows of
 // the work table MsgIntra as a table (document, date, agenda, goods code,
 // warehouse, item, kind, message) and then the check's protocol.
-QString IntrastatErrorReportHtml(db::Database& work, const QDate& from, const QDate& to,
-                                 const QStringList& protocol);
+QString IntrastatErrorReportHtml(db::Database& work, const QDate& from, const QDate& to, const QStringList& protocol);
 
 // --- the statement ----------------------------------------------------------------------
 

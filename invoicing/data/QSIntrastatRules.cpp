@@ -31,10 +31,7 @@ TIntrastatDirectionProvider& IntraDirectionProvider()
     return provider;
 }
 
-bool IntraWindowExists()
-{
-    return warehouse::SkladWindowExists(kIntraWindowClass);
-}
+bool IntraWindowExists() { return warehouse::SkladWindowExists(kIntraWindowClass); }
 
 // Runs the rule before what the event did so far.
 void ChainIntraRule(dataset::TDataSetNotifyEvent& event, std::function<void(TDataSet&)> rule)
@@ -113,7 +110,8 @@ void InstallIntrastatRecordRules(TdmS& module)
                 if (!module.Ledger().IsFirmaOpen())
                     return;
                 TDataSet& record = *field.DataSet();
-                module.Ledger().SplitDocumentNumberToFields(&field, kIntraRulesCaption, record.FieldByName(u"DoklSCislo"_s),
+                module.Ledger().SplitDocumentNumberToFields(&field, kIntraRulesCaption,
+                                                            record.FieldByName(u"DoklSCislo"_s),
                                                             record.FieldByName(u"DoklSRada"_s));
             };
     });

@@ -31,9 +31,9 @@ TItemAmounts InvoiceItemAmounts(bool received, const TVatRounding& r, const TIte
             return std::optional<double>();
         const double discounted = data::PriceAfterDiscount(*price, v.ProcSlevy);
         discountedOut = discounted;
-        const long double sum = static_cast<long double>(v.RecyklPopl) * v.Mnozstvi
-                                + data::InvoiceLineTotal(discounted, v.Mnozstvi)
-                                + static_cast<long double>(v.AOdmenyN) * v.Mnozstvi;
+        const long double sum = static_cast<long double>(v.RecyklPopl) * v.Mnozstvi +
+                                data::InvoiceLineTotal(discounted, v.Mnozstvi) +
+                                static_cast<long double>(v.AOdmenyN) * v.Mnozstvi;
         return std::optional<double>(static_cast<double>(sum));
     };
     a.CaCelkem = total(v.JednCena, a.CaJednCenaSL);
@@ -65,10 +65,7 @@ bool VydaneFaktCashNeedsUnitRounding(const TCashInvoice& c)
     return VydaneFaktCashRoundsToUnits(c) && AmountHundredths(c.CaCelkemTabDPH) != 0;
 }
 
-bool VydaneFaktCashRoundingWithVat(const TCashInvoice& c)
-{
-    return IsVydaneFaktCashPayment(c) && c.RozpocetDPHZaok;
-}
+bool VydaneFaktCashRoundingWithVat(const TCashInvoice& c) { return IsVydaneFaktCashPayment(c) && c.RozpocetDPHZaok; }
 
 bool VydaneFaktCashNeedsHalfRounding(const TCashInvoice& c)
 {
@@ -267,15 +264,15 @@ TRecapResult RecapitulateInvoice(const TRecapHeader& h, const std::vector<TRecap
             celkemVlastni.Set(h.Zaokrouhleni + total);
         }
     } else if (!h.Foreign) {
-        const long double sum = h.CenySDPH ? grossWithVat
-                                           : bezOzn.Value() + zaklZ.Value() + zaklS.Value() + dphZ.Value()
-                                                 + dphS.Value() + bezDane.Value();
+        const long double sum =
+            h.CenySDPH ? grossWithVat
+                       : bezOzn.Value() + zaklZ.Value() + zaklS.Value() + dphZ.Value() + dphS.Value() + bezDane.Value();
         celkemVlastni.Set(RoundEx(h.ZaokCelkem, static_cast<double>(sum)));
         TCashInvoice cash = h.Cash;
         cash.CaCelkemTabDPH = tableTotal();
         const double total = celkemVlastni.Value();
-        if (cash.KdyVyhotUD.isValid() && cash.KdyVyhotUD >= kCashHalfRoundingFrom
-            && VydaneFaktCashNeedsHalfRounding(cash)) {
+        if (cash.KdyVyhotUD.isValid() && cash.KdyVyhotUD >= kCashHalfRoundingFrom &&
+            VydaneFaktCashNeedsHalfRounding(cash)) {
             if (dphS.Value() == 0 && dphZ.Value() != 0) {
                 const double rest = total - bezOzn.Value() - zaklS.Value() - dphS.Value() - bezDane.Value();
                 dphZ.Set(LineVat(gross, h.SazbaDPHz, rest));
@@ -325,8 +322,8 @@ TRecapResult RecapitulateInvoice(const TRecapHeader& h, const std::vector<TRecap
 
     if (!received && h.Foreign) {
         r.ConvertZalohy = true;
-        celkemVlastni.Set(RoundEx(h.ZaokCelkem, bezOzn.Value() + zaklZ.Value() + zaklS.Value() + dphZ.Value()
-                                                    + dphS.Value() + bezDane.Value()));
+        celkemVlastni.Set(RoundEx(h.ZaokCelkem, bezOzn.Value() + zaklZ.Value() + zaklS.Value() + dphZ.Value() +
+                                                    dphS.Value() + bezDane.Value()));
     }
     if (!h.Foreign && celkemVlastni.Stored()) {
         // In own currency the document's amounts are the own ones.
@@ -353,8 +350,8 @@ TRecapResult RecapitulateInvoice(const TRecapHeader& h, const std::vector<TRecap
     return r;
 }
 
-QString PZPaymentState(const QString& typDokladu, double celkem, double zalohy, double uhrazeno,
-                       double uhrazenoDrive, bool uhrazenoVse)
+QString PZPaymentState(const QString& typDokladu, double celkem, double zalohy, double uhrazeno, double uhrazenoDrive,
+                       bool uhrazenoVse)
 {
     const double paid = zalohy + uhrazeno + uhrazenoDrive;
     const double rest = RoundEx(-2, celkem - paid);

@@ -100,14 +100,14 @@ struct TRecapHeader {
     double SazbaDPHz = 0, SazbaDPHs = 0;
     bool SouhrnyDoklad = false;
     bool CenySDPH = false;
-    TVatRounding Vat;           // PricesWithVat is taken from CenySDPH
+    TVatRounding Vat;  // PricesWithVat is taken from CenySDPH
     double UpravDPHz = 0, UpravDPHs = 0;
-    double Zaokrouhleni = 0;    // received
-    int ZaokCelkem = -2;        // issued
+    double Zaokrouhleni = 0;  // received
+    int ZaokCelkem = -2;      // issued
     bool TypDPHIsEU = false;
     bool TypDPHSelfAssessed = false;
-    bool CenyBezDPH = false;    // warehouse parameter, received
-    TCashInvoice Cash;          // issued; CaCelkemTabDPH is computed
+    bool CenyBezDPH = false;  // warehouse parameter, received
+    TCashInvoice Cash;        // issued; CaCelkemTabDPH is computed
 };
 
 // The header fields the recapitulation writes; a field without a value
@@ -135,7 +135,7 @@ TRecapResult RecapitulateInvoice(const TRecapHeader& h, const std::vector<TRecap
 
 // The payment state of a receivable or payable: "N" nothing paid, "U"
 // paid, "C" partly paid, "V" overpaid (credit notes, "D", read negatively).
-QString PZPaymentState(const QString& typDokladu, double celkem, double zalohy, double uhrazeno,
-                       double uhrazenoDrive, bool uhrazenoVse);
+QString PZPaymentState(const QString& typDokladu, double celkem, double zalohy, double uhrazeno, double uhrazenoDrive,
+                       bool uhrazenoVse);
 
 }  // namespace pelorn::invoicing

@@ -32,9 +32,9 @@ bool SetInvoiceUctovano(db::Database& database, const QString& agenda, const QSt
     const QString table = database.findTable(InvoiceHeaderTable(agenda));
     if (table.isEmpty())
         return false;
-    return database.exec(SqlBuilder::update(table, {u"Uctovano"_s}, {uctovano},
-                                            SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
-                                                               {doklSRada, doklSCislo}))) > 0;
+    return database.exec(
+               SqlBuilder::update(table, {u"Uctovano"_s}, {uctovano},
+                                  SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {doklSRada, doklSCislo}))) > 0;
 }
 
 QString InvoiceUctovano(db::Database& database, const QString& agenda, const QString& doklSRada,

@@ -18,15 +18,15 @@ TInvoiceJournal* s_journal = nullptr;
 
 bool SameGroup(const TPostingRow& r, const TPostingItem& i)
 {
-    return r.UcetMD == i.UcetMD && r.UcetDal == i.UcetDal && r.Druh == i.Druh && r.TypPolozky == i.TypPolozky
-           && r.TypDPH == i.TypDPH;
+    return r.UcetMD == i.UcetMD && r.UcetDal == i.UcetDal && r.Druh == i.Druh && r.TypPolozky == i.TypPolozky &&
+           r.TypDPH == i.TypDPH;
 }
 
 bool GroupLess(const TPostingRow& a, const TPostingRow& b)
 {
-    for (const auto& [x, y] : {std::pair{&a.UcetMD, &b.UcetMD}, std::pair{&a.UcetDal, &b.UcetDal},
-                               std::pair{&a.Druh, &b.Druh}, std::pair{&a.TypPolozky, &b.TypPolozky},
-                               std::pair{&a.TypDPH, &b.TypDPH}})
+    for (const auto& [x, y] :
+         {std::pair{&a.UcetMD, &b.UcetMD}, std::pair{&a.UcetDal, &b.UcetDal}, std::pair{&a.Druh, &b.Druh},
+          std::pair{&a.TypPolozky, &b.TypPolozky}, std::pair{&a.TypDPH, &b.TypDPH}})
         if (const int c = db::compareCzech(*x, *y); c != 0)
             return c < 0;
     return false;
@@ -104,8 +104,7 @@ std::vector<TPostingEntry> HeaderOnlyPosting(const TPostingHeader& h)
 std::vector<TPostingEntry> ItemPosting(const TPostingHeader& h, const std::vector<TPostingRow>& rows)
 {
     std::vector<TPostingEntry> out;
-    const QString roundingAccount =
-        h.RoundingKindFound ? h.RoundingKindAccount : (h.Received ? h.UcetMD : h.UcetDal);
+    const QString roundingAccount = h.RoundingKindFound ? h.RoundingKindAccount : (h.Received ? h.UcetMD : h.UcetDal);
     const QString pairMD = h.Received ? roundingAccount : h.UcetMD;
     const QString pairD = h.Received ? h.UcetDal : roundingAccount;
     const double rounding = h.RoundingOwn;
@@ -159,11 +158,10 @@ std::vector<TPostingEntry> ItemPosting(const TPostingHeader& h, const std::vecto
             out.push_back(*r);
         ++poradi;
     }
-    if (!h.Received
-        && ((h.Cash.KdyVyhotUD >= kCashHalfRoundingFrom && VydaneFaktCashRoundingWithVat(h.Cash))
-            || VydaneFaktCashRoundsToUnits(h.Cash))) {
-        const double difference = RoundEx(-2, SumOfFive(h.ZaklDPHz, h.ZaklDPHs, h.BezDane, h.CelkemBezOzn, 0)
-                                                  - RoundEx(-2, postedBases));
+    if (!h.Received && ((h.Cash.KdyVyhotUD >= kCashHalfRoundingFrom && VydaneFaktCashRoundingWithVat(h.Cash)) ||
+                        VydaneFaktCashRoundsToUnits(h.Cash))) {
+        const double difference =
+            RoundEx(-2, SumOfFive(h.ZaklDPHz, h.ZaklDPHs, h.BezDane, h.CelkemBezOzn, 0) - RoundEx(-2, postedBases));
         if (const std::optional<TPostingEntry> d = IssuedDifferenceEntry(h, difference, poradi))
             out.push_back(*d);
     }

@@ -56,11 +56,11 @@ struct TPostingHeader {
     bool ZpracovatDPH = false;
     bool HasVatDate = false;  // DatumDPH is set
     bool SouhrnyDoklad = false;
-    double Zaokrouhleni = 0;     // in the invoice's currency
-    double RoundingOwn = 0;      // Zaokrouhleni in the company's currency
-    bool Slovak = false;         // the company keeps VAT by the Slovak rules
+    double Zaokrouhleni = 0;  // in the invoice's currency
+    double RoundingOwn = 0;   // Zaokrouhleni in the company's currency
+    bool Slovak = false;      // the company keeps VAT by the Slovak rules
     bool TypDPHIsEU = false;
-    TCashInvoice Cash;           // issued: the cash rules (KdyVyhotUD, ZpusobUhrady, RozpocetDPHZaok)
+    TCashInvoice Cash;  // issued: the cash rules (KdyVyhotUD, ZpusobUhrady, RozpocetDPHZaok)
     // The rounding kind and text of the warehouse parameters and the account
     // of the rounding kind in the register of kinds (received: its debit
     // account, issued: its credit account; empty when the kind is missing).
@@ -108,8 +108,8 @@ std::optional<TPostingEntry> IssuedDifferenceEntry(const TPostingHeader& h, doub
 
 // The identification and the copied fields of an invoice's journal lines.
 struct TInvoiceJournalDocument {
-    QString Agenda, DoklSRada, DoklSCislo, DokladS, TypDokladu, VarSym, ParZnak, SmerPlatby, Firma, Stredisko,
-        Vykon, Zakazka, Poznamka;
+    QString Agenda, DoklSRada, DoklSCislo, DokladS, TypDokladu, VarSym, ParZnak, SmerPlatby, Firma, Stredisko, Vykon,
+        Zakazka, Poznamka;
     QDate KdyUskutUP;
     // Where the invoice's lines stood before (a renumbered invoice).
     QString OldRada, OldCislo;

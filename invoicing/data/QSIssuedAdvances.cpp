@@ -196,8 +196,8 @@ std::vector<TAdvanceLine> TSIssuedAdvances::DeductionLines(const TAdvancePayment
     return lines;
 }
 
-bool TSIssuedAdvances::AddDeduction(const TIssuedKey& invoice, const TAdvancePayment& payment,
-                                    const TPairPayment& pair, QString& errorText)
+bool TSIssuedAdvances::AddDeduction(const TIssuedKey& invoice, const TAdvancePayment& payment, const TPairPayment& pair,
+                                    QString& errorText)
 {
     errorText.clear();
     TFTable& h = m_s.taVydaneFaktH;
@@ -242,10 +242,9 @@ bool TSIssuedAdvances::AddDeduction(const TIssuedKey& invoice, const TAdvancePay
             q.where(SqlBuilder::equals(keyFields, keyValues));
             const QString paired = db.scalar(q).toString().trimmed();
             if (!paired.isEmpty())
-                throw std::runtime_error(
-                    u"Úhrada %1 je již spárována s dokladem %2, zálohu nelze odečíst podruhé."_s
-                        .arg(payment.Doklad, paired)
-                        .toStdString());
+                throw std::runtime_error(u"Úhrada %1 je již spárována s dokladem %2, zálohu nelze odečíst podruhé."_s
+                                             .arg(payment.Doklad, paired)
+                                             .toStdString());
         }
         TdmS::TCheckSwitchOff checks(m_s.InvoiceCheckSwitches.VFPChecksOn);
         int index = 0;

@@ -176,11 +176,11 @@ struct TIssuedMail {
 using TIssuedMailHandOver = std::function<bool(const TIssuedMail& mail, QString& errorText)>;
 
 struct TIssuedSendResult {
-    int Messages = 0;        // handed over
-    QStringList Folders;     // one per message, in the work folder
-    QStringList Errors;      // Czech, one per failed message
-    QStringList NoAddress;   // partners without an e-mail address
-    QStringList Notices;     // what the hand-over asks the user to do by hand
+    int Messages = 0;       // handed over
+    QStringList Folders;    // one per message, in the work folder
+    QStringList Errors;     // Czech, one per failed message
+    QStringList NoAddress;  // partners without an e-mail address
+    QStringList Notices;    // what the hand-over asks the user to do by hand
 };
 
 class TSIssuedMail {

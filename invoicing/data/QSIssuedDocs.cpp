@@ -118,8 +118,7 @@ void TdmS::WriteVydaneFaktPZRow(const std::function<QVariant(const QString&)>& v
     }
     fields << u"StavUhrad"_s;
     values << PZPaymentState(value(u"TypDokladu"_s).toString(), value(u"Celkem"_s).toDouble(),
-                             value(u"Zalohy"_s).toDouble(), uhrazeno, uhrazenoDrive,
-                             value(u"UhrazenoVse"_s).toBool());
+                             value(u"Zalohy"_s).toDouble(), uhrazeno, uhrazenoDrive, value(u"UhrazenoVse"_s).toBool());
     if (const int zmeneno = fields.indexOf(u"Zmeneno"_s); zmeneno >= 0)
         values[zmeneno] = QDateTime::currentDateTime();
     const QStringList pzzFields = {kFieldDoklSRada, kFieldDoklSCislo, u"SmerPlatby"_s, u"Mena"_s};
@@ -158,8 +157,8 @@ public:
         fields << u"StavUhrad"_s << u"Uhrazeno"_s << u"UhrazVlastni"_s;
         m_pz = db.prepare(SqlBuilder::insert(db.requireTable(u"CPZ.DB"_s), fields, QVariantList(fields.size())));
         const QStringList pzzFields = {kFieldDoklSRada, kFieldDoklSCislo, u"SmerPlatby"_s, u"Mena"_s};
-        m_pzz = db.prepare(
-            SqlBuilder::insert(db.requireTable(u"CPZZ.DB"_s), pzzFields, QVariantList(pzzFields.size())));
+        m_pzz =
+            db.prepare(SqlBuilder::insert(db.requireTable(u"CPZZ.DB"_s), pzzFields, QVariantList(pzzFields.size())));
     }
 
     // The rows of the invoice of the header row (its values as stored),
@@ -172,8 +171,8 @@ public:
             m_positions.clear();
             for (const QString& name : m_headerNames)
                 m_positions.push_back(block.IndexOf(name));
-            for (const QString& name : {kFieldDoklSRada, kFieldDoklSCislo, u"SmerPlatby"_s, u"Mena"_s,
-                                        u"TypDokladu"_s, u"Celkem"_s, u"Zalohy"_s, u"UhrazenoVse"_s})
+            for (const QString& name : {kFieldDoklSRada, kFieldDoklSCislo, u"SmerPlatby"_s, u"Mena"_s, u"TypDokladu"_s,
+                                        u"Celkem"_s, u"Zalohy"_s, u"UhrazenoVse"_s})
                 m_positions.push_back(block.IndexOf(name));
         }
         const size_t fields = size_t(m_headerNames.size());
@@ -337,7 +336,9 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
                     }
                 }
                 SqlBuilder q;
-                q.raw(u"select "_s).identList({kFieldDoklSRada, kFieldDoklSCislo, u"DatumPoslUhrady"_s}).raw(u" from "_s);
+                q.raw(u"select "_s)
+                    .identList({kFieldDoklSRada, kFieldDoklSCislo, u"DatumPoslUhrady"_s})
+                    .raw(u" from "_s);
                 q.ident(pz).where(where);
                 db::Statement st = db.prepare(q);
                 while (st.next())
@@ -459,9 +460,9 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
             h.Set(u"Zalohy"_s, source.Header(u"Celkem"_s).toDouble());
             h.Set(u"ZalohyVlastni"_s, source.Header(u"CelkemVlastni"_s).toDouble());
         } else if (invoice) {
-            for (const QString& name : {u"Celkem"_s, u"CelkemVlastni"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s,
-                                        u"DPHs"_s, u"BezDane"_s, u"ZakladDPHzJ"_s, u"DPHzJ"_s, u"ZakladDPHsJ"_s,
-                                        u"DPHsJ"_s, u"BezDaneJ"_s})
+            for (const QString& name :
+                 {u"Celkem"_s, u"CelkemVlastni"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s,
+                  u"ZakladDPHzJ"_s, u"DPHzJ"_s, u"ZakladDPHsJ"_s, u"DPHsJ"_s, u"BezDaneJ"_s})
                 if (!h.Value(name).isNull())
                     h.Set(name, -h.Number(name));
         }
@@ -536,11 +537,13 @@ TIssuedGenerateResult TSIssuedDocs::Generate(const std::vector<TIssuedKey>& sour
             const QString text = sourceType == u"P"_s ? u"Zaplacená záloha (proforma faktura %1)"_s
                                                       : u"Zaplacená záloha (zál. faktura %1)"_s;
             const bool foreign = h.Text(u"Mena"_s) != firmaMena && !h.Text(u"Mena"_s).isEmpty();
-            settle.Names = {kFieldDoklSRada,     kFieldDoklSCislo,       u"Klic"_s,    u"KlicPol"_s,   u"Text"_s,
-                            u"Mnozstvi"_s,  u"ZaklJednVJedn"_s, u"ProcSlevy"_s, u"Zaloha"_s,
-                            foreign ? u"JednCenaC"_s : u"JednCena"_s};
-            settle.Values = {target, cislo, lastKlic + 1, lastKlic + 1, text.arg(sourceCislo), 1.0, 1.0, 0.0,
-                             true, source.Header(u"Celkem"_s).toDouble()};
+            settle.Names = {kFieldDoklSRada,    kFieldDoklSCislo,
+                            u"Klic"_s,          u"KlicPol"_s,
+                            u"Text"_s,          u"Mnozstvi"_s,
+                            u"ZaklJednVJedn"_s, u"ProcSlevy"_s,
+                            u"Zaloha"_s,        foreign ? u"JednCenaC"_s : u"JednCena"_s};
+            settle.Values = {target, cislo, lastKlic + 1, lastKlic + 1, text.arg(sourceCislo),
+                             1.0,    1.0,   0.0,          true,         source.Header(u"Celkem"_s).toDouble()};
             if (doubleEntry) {
                 settle.Names << u"UcetMD"_s << u"UcetDal"_s;
                 settle.Values << h.Value(u"UcetMD"_s) << h.Value(u"UcetDal"_s);
@@ -687,14 +690,14 @@ std::vector<TIssuedKey> TSIssuedDocs::UnsettledAdvances()
 bool TSIssuedDocs::FindUnsettledAdvances(std::vector<TIssuedKey>& found)
 {
     found.clear();
-    if (MsgBoxQuestion(kCaption, u"Vyhledat uhrazené zálohové faktury, na které nebyly dosud vystaveny konečné "
-                                 u"faktury? Vyhledání může chvíli trvat."_s)
-        != IDYES)
+    if (MsgBoxQuestion(kCaption,
+                       u"Vyhledat uhrazené zálohové faktury, na které nebyly dosud vystaveny konečné "
+                       u"faktury? Vyhledání může chvíli trvat."_s) != IDYES)
         return false;
     found = UnsettledAdvances();
-    MsgBoxInfo(kCaption, u"Dokončeno hledání zaplacených zálohových faktur bez konečných faktur. Nalezeno a označeno "
-                         u"záznamů %1. Po označených záznamech se můžete pohybovat Alt+šipka nahoru a dolů."_s
-                             .arg(found.size()));
+    MsgBoxInfo(kCaption,
+               u"Dokončeno hledání zaplacených zálohových faktur bez konečných faktur. Nalezeno a označeno "
+               u"záznamů %1. Po označených záznamech se můžete pohybovat Alt+šipka nahoru a dolů."_s.arg(found.size()));
     return true;
 }
 

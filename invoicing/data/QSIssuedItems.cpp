@@ -88,9 +88,9 @@ std::vector<std::pair<QString, QVariant>> CashReceiptValues(const std::function<
     values.emplace_back(u"KdyUcPripad"_s, invoice(u"DatumSpl"_s));
     values.emplace_back(u"DatumDPH"_s, doubleEntry ? QVariant() : invoice(u"DatumDPH"_s));
     values.emplace_back(u"ZpracovatDPH"_s, false);
-    for (const QString& name : {u"VarSym"_s, u"DokladS"_s, u"Text"_s, u"Firma"_s, u"FirmaNazev"_s, u"FirmaJmeno"_s,
-                                u"FirmaUlice"_s, u"FirmaMisto"_s, u"FirmaPSC"_s, u"FirmaStat"_s, u"FirmaICO"_s,
-                                u"FirmaDIC"_s})
+    for (const QString& name :
+         {u"VarSym"_s, u"DokladS"_s, u"Text"_s, u"Firma"_s, u"FirmaNazev"_s, u"FirmaJmeno"_s, u"FirmaUlice"_s,
+          u"FirmaMisto"_s, u"FirmaPSC"_s, u"FirmaStat"_s, u"FirmaICO"_s, u"FirmaDIC"_s})
         values.emplace_back(name, invoice(name));
     return values;
 }
@@ -163,14 +163,12 @@ bool SerialNumbersConfirmed(int dialogResult, const std::vector<TSerialNumber>& 
 {
     if (dialogResult == 1)
         return true;
-    const bool anyNew =
-        std::any_of(numbers.begin(), numbers.end(), [](const TSerialNumber& n) { return n.Klic == 0; });
+    const bool anyNew = std::any_of(numbers.begin(), numbers.end(), [](const TSerialNumber& n) { return n.Klic == 0; });
     if (dialogResult != 2 || numbers.empty() || !anyNew)
         return false;
     return MsgBoxQuestion(u"Seznam výrobních čísel"_s,
                           u"Zadaný počet výrobních čísel neodpovídá počtu položek.\r\nChcete je přesto uložit do "
-                          u"seznamu výrobních čísel"_s)
-           == IDYES;
+                          u"seznamu výrobních čísel"_s) == IDYES;
 }
 
 void SetCopyItemsHook(std::function<void(int)> hook) { CopyHook() = std::move(hook); }
@@ -187,8 +185,7 @@ bool StoreLineSerialNumbers(TdmS& s, const TIssuedKey& invoice, int klicPol, con
         const SqlBuilder key = SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {invoice.Rada, invoice.Cislo});
         const std::vector<TIssuedRow> h = ReadIssuedRows(db, headers, key);
         if (h.empty())
-            throw std::runtime_error(
-                u"Doklad %1 nebyl nalezen."_s.arg(invoice.Rada + invoice.Cislo).toStdString());
+            throw std::runtime_error(u"Doklad %1 nebyl nalezen."_s.arg(invoice.Rada + invoice.Cislo).toStdString());
         const std::vector<TIssuedRow> line = ReadIssuedRows(
             db, items,
             SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {invoice.Rada, invoice.Cislo, klicPol}));
@@ -212,17 +209,17 @@ bool StoreLineSerialNumbers(TdmS& s, const TIssuedKey& invoice, int klicPol, con
         for (const TSerialNumber& number : numbers) {
             if (SerialHook())
                 SerialHook()(index);
-            QStringList fields = {u"DokladV"_s,   u"AgendaV"_s, u"DoklRadaV"_s, u"DoklCisloV"_s, u"DatumV"_s,
-                                  u"KlicPolV"_s,  u"UID"_s,     u"Zmeneno"_s};
-            QVariantList values = {h.front().Value(u"DokladS"_s),
-                                    h.front().Value(u"Agenda"_s).toString().isEmpty() ? QVariant(u"VF"_s)
-                                                                                      : h.front().Value(u"Agenda"_s),
-                                    invoice.Rada,
-                                    invoice.Cislo,
-                                    datum,
-                                    klicPol,
-                                    data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant(),
-                                    QDateTime::currentDateTime()};
+            QStringList fields = {u"DokladV"_s, u"AgendaV"_s,  u"DoklRadaV"_s, u"DoklCisloV"_s,
+                                  u"DatumV"_s,  u"KlicPolV"_s, u"UID"_s,       u"Zmeneno"_s};
+            QVariantList values = {
+                h.front().Value(u"DokladS"_s),
+                h.front().Value(u"Agenda"_s).toString().isEmpty() ? QVariant(u"VF"_s) : h.front().Value(u"Agenda"_s),
+                invoice.Rada,
+                invoice.Cislo,
+                datum,
+                klicPol,
+                data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant(),
+                QDateTime::currentDateTime()};
             if (!zarukaDo.isEmpty()) {
                 fields << u"ZarukaDoV"_s;
                 values << zarukaDo;
@@ -258,8 +255,8 @@ bool StoreLineSerialNumbers(TdmS& s, const TIssuedKey& invoice, int klicPol, con
 
 bool CreatePriceListItemFromLine(TdmS& s, const TPriceListLine& line, QString& message)
 {
-    if (line.Sklad.trimmed().isEmpty() || line.PolozkaSkladu.trimmed().isEmpty() || line.Text.trimmed().isEmpty()
-        || line.TypPolozky.trimmed().isEmpty()) {
+    if (line.Sklad.trimmed().isEmpty() || line.PolozkaSkladu.trimmed().isEmpty() || line.Text.trimmed().isEmpty() ||
+        line.TypPolozky.trimmed().isEmpty()) {
         message = u"Nejsou vyplněny potřebné údaje pro zápis do ceníku."_s;
         return false;
     }
@@ -269,8 +266,8 @@ bool CreatePriceListItemFromLine(TdmS& s, const TPriceListLine& line, QString& m
         return false;
     }
     if (!s.InsertCenikFromInvoiceItem(line.Agenda, line.Sklad, line.PolozkaSkladu, line.CarovyKod, line.Text,
-                                      line.TypPolozky, line.JednCena, 0.0, line.Jednotka, line.SazbaDPH,
-                                      line.SazbaDPH, line.Firma, line.FirmaNazev)) {
+                                      line.TypPolozky, line.JednCena, 0.0, line.Jednotka, line.SazbaDPH, line.SazbaDPH,
+                                      line.Firma, line.FirmaNazev)) {
         message = u"Nepodařilo se zapsat do ceníku. Vytvořte skladovou položku ručně."_s;
         return false;
     }
@@ -296,10 +293,9 @@ bool CopyReceivedInvoiceItems(TdmS& s, const TIssuedKey& received, const TIssued
     db::Database& db = s.SharedDatabase();
     bool ok = false;
     try {
-        const std::vector<TIssuedRow> lines =
-            ReadIssuedRows(db, db.requireTable(s.taPrijateFaktP.TableName()),
-                           SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {received.Rada, received.Cislo}),
-                           {u"Klic"_s});
+        const std::vector<TIssuedRow> lines = ReadIssuedRows(
+            db, db.requireTable(s.taPrijateFaktP.TableName()),
+            SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {received.Rada, received.Cislo}), {u"Klic"_s});
         auto tx = db.begin();
         TdmS::TCheckSwitchOff checks(s.InvoiceCheckSwitches.VFPChecksOn);
         int index = 0;
@@ -346,8 +342,7 @@ bool LocateLinkedDocument(TdmS& s, TIssuedLinked kind, const QString& designatio
 bool LoadOrderItems(TdmS& s, const QString& orderDesignation)
 {
     if (MsgBoxQuestion(u"Fakturace"_s, u"Chcete naplnit položky faktury položkami vybrané objednávky"_s,
-                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
-        != IDYES)
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return false;
     QString rada, cislo;
     if (!s.Ledger().SplitDocumentNumber(orderDesignation, rada, cislo) || rada.isEmpty())
@@ -356,8 +351,7 @@ bool LoadOrderItems(TdmS& s, const QString& orderDesignation)
     if (!s.CheckOrderItemsStock(rada, cislo))
         all = MsgBoxQuestion(u"Převzetí objednávky"_s,
                              u"Na skladě není dostatečné množství pro vyřízení objednávky.\r\nChcete načíst všechny "
-                             u"položky objednávky?"_s)
-              == IDYES;
+                             u"položky objednávky?"_s) == IDYES;
     return s.TakeOverOrderToVydaneFakt(rada, cislo, all);
 }
 

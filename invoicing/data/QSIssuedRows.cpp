@@ -26,8 +26,7 @@ void TIssuedRow::Set(const QString& name, const QVariant& value)
         Values[i] = value;
 }
 
-TIssuedRowReader::TIssuedRowReader(db::Database& database, const QString& table)
-    : m_database(database), m_table(table)
+TIssuedRowReader::TIssuedRowReader(db::Database& database, const QString& table) : m_database(database), m_table(table)
 {
     for (const db::FieldDef& f : database.tableDef(table).fields) {
         m_names << f.name;
@@ -62,25 +61,30 @@ db::Statement& TIssuedRowReader::Run(const SqlBuilder& condition, const QStringL
     return m_last;
 }
 
-QVariant TIssuedRowReader::Converted(int i) const
-{
-    return m_last.isNull(i) ? QVariant() : ConvertedStored(i);
-}
+QVariant TIssuedRowReader::Converted(int i) const { return m_last.isNull(i) ? QVariant() : ConvertedStored(i); }
 
 QVariant TIssuedRowReader::ConvertedStored(int i) const
 {
     const db::Statement& st = m_last;
     switch (FieldType(m_types.at(size_t(i)))) {
-    case FieldType::Date: return st.date(i);
-    case FieldType::Time: return st.time(i);
-    case FieldType::Timestamp: return st.timestamp(i);
-    case FieldType::Bool: return st.boolean(i);
-    case FieldType::Int16:
-    case FieldType::Int32: return st.integer(i);
-    case FieldType::Float:
-    case FieldType::Money: return st.real(i);
-    case FieldType::BlobBinary: return st.blob(i);
-    default: return st.text(i);
+        case FieldType::Date:
+            return st.date(i);
+        case FieldType::Time:
+            return st.time(i);
+        case FieldType::Timestamp:
+            return st.timestamp(i);
+        case FieldType::Bool:
+            return st.boolean(i);
+        case FieldType::Int16:
+        case FieldType::Int32:
+            return st.integer(i);
+        case FieldType::Float:
+        case FieldType::Money:
+            return st.real(i);
+        case FieldType::BlobBinary:
+            return st.blob(i);
+        default:
+            return st.text(i);
     }
 }
 

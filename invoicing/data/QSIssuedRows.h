@@ -219,12 +219,12 @@ private:
     // Writes the row whose values m_row points to (m_names' fields).
     void InsertRow();
     std::vector<const QVariant*> m_row;  // the values of the row being written
-    QByteArray m_shape;  // of the row being written, its buffer kept from row to row
+    QByteArray m_shape;                  // of the row being written, its buffer kept from row to row
     db::Database& m_database;
     QString m_table;
     bool m_defaultsRead = false;
-    QStringList m_defaulted;  // the fields with a stored default
-    QStringList m_names;      // the names of the rows the statements are for
+    QStringList m_defaulted;         // the fields with a stored default
+    QStringList m_names;             // the names of the rows the statements are for
     std::vector<bool> m_hasDefault;  // of each of m_names
     // One statement per set of written fields ("1" written, "0" left out),
     // prepared once: the text of a wide row's insert is long, and finding it

@@ -92,11 +92,10 @@ int CopyModuleSOlderEdition(TdmS& sklad, const QString& oldCompanyDir, int& coun
             if (t.table == &sklad.taCenik)
                 cenyBezDPH = CenyBezDPHOfParams(sklad);
             data::TOlderCopyCounts counts;
-            const bool done =
-                t.byRows ? data::CopyOlderEditionTableByRows(oldCompanyDir, kOldFolder, *t.table, {}, recordProgress,
-                                                             t.adjustment, &counts)
-                         : data::CopyOlderEditionTable(oldCompanyDir, kOldFolder, *t.table, {}, recordProgress,
-                                                       &counts);
+            const bool done = t.byRows ? data::CopyOlderEditionTableByRows(oldCompanyDir, kOldFolder, *t.table, {},
+                                                                           recordProgress, t.adjustment, &counts)
+                                       : data::CopyOlderEditionTable(oldCompanyDir, kOldFolder, *t.table, {},
+                                                                     recordProgress, &counts);
             if (!done) {
                 ++failed;
                 if (!counts.ErrorText.isEmpty())

@@ -133,8 +133,8 @@ void FillObjFromTemplate(TDataSet& ds, const QHash<QString, QString>& values, co
 
 const QStringList& LineKept()
 {
-    static const QStringList kept{u"UID"_s,        u"UZIVATEL"_s, u"ZMENENO"_s, u"DOKLSRADA"_s,
-                                  u"DOKLSCISLO"_s, u"KLIC"_s,     u"KLICSKLAD"_s, u"STAV"_s, u"DODANO"_s};
+    static const QStringList kept{u"UID"_s,  u"UZIVATEL"_s,  u"ZMENENO"_s, u"DOKLSRADA"_s, u"DOKLSCISLO"_s,
+                                  u"KLIC"_s, u"KLICSKLAD"_s, u"STAV"_s,    u"DODANO"_s};
     return kept;
 }
 
@@ -243,9 +243,10 @@ void ApplyObjTemplate(TdmS& dm, const QString& text, const QString& rada)
         return lines.join(u'\n');
     };
     const QString textNad = memo(u"meTextNad"_s), textPod = memo(u"meTextPod"_s);
-    QStringList kept{u"UID"_s,          u"UZIVATEL"_s,       u"ZMENENO"_s,      u"DOKLADS"_s,     u"DATUM"_s,
-                     u"DATUMDODANI"_s,  u"DOKLSRADA"_s,      u"DOKLSCISLO"_s,   u"TEXTNAHORUKLIC"_s,
-                     u"TEXTDOLUKLIC"_s, u"POZNKLIC"_s,       u"STORNOVANO"_s,   u"ROZPRACOVANO"_s, u"STAV"_s};
+    QStringList kept{
+        u"UID"_s,          u"UZIVATEL"_s,   u"ZMENENO"_s,        u"DOKLADS"_s,      u"DATUM"_s,    u"DATUMDODANI"_s,
+        u"DOKLSRADA"_s,    u"DOKLSCISLO"_s, u"TEXTNAHORUKLIC"_s, u"TEXTDOLUKLIC"_s, u"POZNKLIC"_s, u"STORNOVANO"_s,
+        u"ROZPRACOVANO"_s, u"STAV"_s};
     const QString dokladS = dm.Ledger().GetNextDocumentNumber(rada);
     if (dokladS.isEmpty())
         throw dataset::EDatabaseError(u"Dokladová řada %1 nebyla nalezena."_s.arg(rada));
@@ -258,7 +259,8 @@ void ApplyObjTemplate(TdmS& dm, const QString& text, const QString& rada)
         h.FieldByName(u"DoklSRada"_s)->SetAsString(rada);
         h.FieldByName(u"DoklSCislo"_s)->SetAsString(dokladS.mid(rada.size()));
         if (data::dmLsys) {
-            for (const auto& [key, value] : {std::pair{u"TextNahoruKlic"_s, textNad}, std::pair{u"TextDoluKlic"_s, textPod}})
+            for (const auto& [key, value] :
+                 {std::pair{u"TextNahoruKlic"_s, textNad}, std::pair{u"TextDoluKlic"_s, textPod}})
                 if (!value.isEmpty() && !data::dmLsys->WriteMemoText(h.FieldByName(key), value))
                     h.FieldByName(key)->Clear();
         }

@@ -36,8 +36,7 @@ double RoundCents(double value) { return RoundEx(-2, value); }
 
 // The paid amount B spread over the present parts: the first parts their
 // base at the rate Q, the last part the rest.
-void SpreadForeign(double b, double q, bool z, bool s, bool e, double tz, double ts, double& mz, double& ms,
-                   double& me)
+void SpreadForeign(double b, double q, bool z, bool s, bool e, double tz, double ts, double& mz, double& ms, double& me)
 {
     mz = ms = me = 0;
     const int present = int(z) + int(s) + int(e);

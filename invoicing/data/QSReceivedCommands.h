@@ -28,7 +28,7 @@ struct TReceivedAdvanceLine {
 
 // What the deduction needs of the invoice it goes on.
 struct TReceivedAdvanceInvoice {
-    QString Mena;              // the invoice's currency (the company's when empty)
+    QString Mena;  // the invoice's currency (the company's when empty)
     double Kurz = 1, KurzMn = 1;
     double SazbaDPHz = 0, SazbaDPHs = 0;
 };

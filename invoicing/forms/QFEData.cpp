@@ -47,9 +47,8 @@ void ShowColumns(TFDBGrid* grid, const QStringList& fields)
     const auto apply = [grid, fields] { shell::ShowGridColumns(grid, fields); };
     apply();
     if (QAbstractItemModel* model = grid->model())
-        QObject::connect(model, &QAbstractItemModel::modelReset, grid, [grid, apply] {
-            QMetaObject::invokeMethod(grid, apply, Qt::QueuedConnection);
-        });
+        QObject::connect(model, &QAbstractItemModel::modelReset, grid,
+                         [grid, apply] { QMetaObject::invokeMethod(grid, apply, Qt::QueuedConnection); });
 }
 
 TFDBGrid* NewGrid(QWidget* parent, const QString& name, dataset::TDataSource& source)
@@ -237,8 +236,7 @@ bool ShowSObjednavkaByDoklad(const QString& rada, const QString& cislo)
     params.IgnoreFilter = true;
     bool found = false;
     try {
-        found = LocateExStart(dmS->taObjH, u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{rada, cislo}), {},
-                              params);
+        found = LocateExStart(dmS->taObjH, u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{rada, cislo}), {}, params);
     } catch (...) {
         LocateExEnd(dmS->taObjH, params);
         throw;

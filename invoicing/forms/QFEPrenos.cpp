@@ -148,8 +148,8 @@ eshop::TShopDialogSettings TfmEPrenos::Settings() const
 
 void TfmEPrenos::ChooseFolder()
 {
-    const QString dir = QFileDialog::getExistingDirectory(this, u"Vyberte složku programu pro přenos dat"_s,
-                                                          edCesta->text());
+    const QString dir =
+        QFileDialog::getExistingDirectory(this, u"Vyberte složku programu pro přenos dat"_s, edCesta->text());
     if (!dir.isEmpty())
         edCesta->setText(QDir::cleanPath(dir));
 }

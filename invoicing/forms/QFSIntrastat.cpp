@@ -61,10 +61,10 @@ private:
 const QStringList& IntrastatColumns()
 {
     static const QStringList columns = {
-        u"Doklad"_s,      u"Datum"_s,       u"Source"_s,      u"Sklad"_s,      u"PolozkaSkl"_s,  u"NazevPolSkl"_s,
-        u"KodPol"_s,      u"NazevZbozi"_s,  u"ZemeOdPrij"_s,  u"KrajOdPrij"_s, u"ZemePuvodu"_s,  u"DruhObchodu"_s,
-        u"DruhDopravy"_s, u"DodPodminky"_s, u"ZvlPohyb"_s,    u"StatZnak"_s,   u"VlHmotnost"_s,  u"MnozstviMJ"_s,
-        u"HodnotaFakt"_s, u"HodnotaStat"_s, u"Transakce"_s,   u"CaDovoz"_s};
+        u"Doklad"_s,      u"Datum"_s,       u"Source"_s,     u"Sklad"_s,      u"PolozkaSkl"_s, u"NazevPolSkl"_s,
+        u"KodPol"_s,      u"NazevZbozi"_s,  u"ZemeOdPrij"_s, u"KrajOdPrij"_s, u"ZemePuvodu"_s, u"DruhObchodu"_s,
+        u"DruhDopravy"_s, u"DodPodminky"_s, u"ZvlPohyb"_s,   u"StatZnak"_s,   u"VlHmotnost"_s, u"MnozstviMJ"_s,
+        u"HodnotaFakt"_s, u"HodnotaStat"_s, u"Transakce"_s,  u"CaDovoz"_s};
     return columns;
 }
 
@@ -134,10 +134,7 @@ TfmIntrastat::~TfmIntrastat()
         fmIntrastat = nullptr;
 }
 
-void TfmIntrastat::InitAccessEntity()
-{
-    m_accessEntity = data::FindAccessEntity(kEntityZaznamyIntrastatu);
-}
+void TfmIntrastat::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(kEntityZaznamyIntrastatu); }
 
 void TfmIntrastat::FormCreate()
 {
@@ -329,15 +326,9 @@ void TfmIntrastat::NavigatorChanged()
     UpdateEditors();
 }
 
-void TfmIntrastat::FilterByDirection()
-{
-    Relink(true);
-}
+void TfmIntrastat::FilterByDirection() { Relink(true); }
 
-void TfmIntrastat::ShowAllRecords()
-{
-    Relink(false);
-}
+void TfmIntrastat::ShowAllRecords() { Relink(false); }
 
 void TfmIntrastat::Relink(bool byDirection)
 {

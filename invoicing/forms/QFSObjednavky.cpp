@@ -94,10 +94,10 @@ TObjednavkyLast& ObjednavkyLast()
 
 QStringList ObjLinePrices(const warehouse::TSCenikCeny& ceny, double units, std::vector<double>& values)
 {
-    const std::pair<QString, double> rows[] = {
-        {u"Prodejní"_s, ceny.ProdejniCena}, {u"Dealerská  D1"_s, ceny.CenaD1}, {u"Dealerská  D2"_s, ceny.CenaD2},
-        {u"Dealerská  D3"_s, ceny.CenaD3},  {u"Dealerská  D4"_s, ceny.CenaD4}, {u"Maloobchodní"_s, ceny.MC},
-        {u"Nákupní"_s, ceny.NakupniCena},   {u"Skladová"_s, ceny.SkladovaCena}};
+    const std::pair<QString, double> rows[] = {{u"Prodejní"_s, ceny.ProdejniCena}, {u"Dealerská  D1"_s, ceny.CenaD1},
+                                               {u"Dealerská  D2"_s, ceny.CenaD2},  {u"Dealerská  D3"_s, ceny.CenaD3},
+                                               {u"Dealerská  D4"_s, ceny.CenaD4},  {u"Maloobchodní"_s, ceny.MC},
+                                               {u"Nákupní"_s, ceny.NakupniCena},   {u"Skladová"_s, ceny.SkladovaCena}};
     QStringList pairs;
     values.clear();
     for (const auto& [label, price] : rows) {
@@ -166,12 +166,11 @@ TfmSObjednavky::TfmSObjednavky(QWidget* parent)
     new QGridLayout(firma);
     addrLayout->addWidget(firma);
     m_paFirma = firma;
-    for (const auto& [field, label] :
-         {std::pair{u"Firma"_s, u"&Firma"_s}, std::pair{u"FirmaOddeleni"_s, u"Oddělení"_s},
-          std::pair{u"FirmaNazev"_s, u"Název"_s}, std::pair{u"FirmaJmeno"_s, u"Jméno"_s},
-          std::pair{u"FirmaUlice"_s, u"Ulice"_s}, std::pair{u"FirmaPSC"_s, u"PSČ"_s},
-          std::pair{u"FirmaMisto"_s, u"Místo"_s}, std::pair{u"FirmaStat"_s, u"Stát"_s},
-          std::pair{u"FirmaICO"_s, u"IČ"_s}, std::pair{u"FirmaDIC"_s, u"DIČ"_s}})
+    for (const auto& [field, label] : {std::pair{u"Firma"_s, u"&Firma"_s}, std::pair{u"FirmaOddeleni"_s, u"Oddělení"_s},
+                                       std::pair{u"FirmaNazev"_s, u"Název"_s}, std::pair{u"FirmaJmeno"_s, u"Jméno"_s},
+                                       std::pair{u"FirmaUlice"_s, u"Ulice"_s}, std::pair{u"FirmaPSC"_s, u"PSČ"_s},
+                                       std::pair{u"FirmaMisto"_s, u"Místo"_s}, std::pair{u"FirmaStat"_s, u"Stát"_s},
+                                       std::pair{u"FirmaICO"_s, u"IČ"_s}, std::pair{u"FirmaDIC"_s, u"DIČ"_s}})
         AddEdit(firma, h, field, label, 140);
     auto* prijemce = new QGroupBox(addrArea);
     prijemce->setObjectName(u"paPrijemce"_s);
@@ -218,9 +217,8 @@ TfmSObjednavky::TfmSObjednavky(QWidget* parent)
     AddEdit(mena, h, u"Kurz"_s, u"Kurz"_s);
     AddEdit(mena, h, u"Celkem"_s, u"Celkem"_s);
     AddEdit(mena, h, u"CaKurzMnTxt"_s, QString())->setReadOnly(true);
-    connect(m_tabSet2, &QTabBar::currentChanged, this, [this](int page) {
-        ShowVatOrCurrencyPage(ObjDm().GetFirmaPouzitCiziMeny() ? page : 0);
-    });
+    connect(m_tabSet2, &QTabBar::currentChanged, this,
+            [this](int page) { ShowVatOrCurrencyPage(ObjDm().GetFirmaPouzitCiziMeny() ? page : 0); });
     QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 2, 2);
     AddEdit(total, h, u"CelkemVlastni"_s, u"Celkem"_s);
     AddEdit(total, h, u"CaSumZakladDPH"_s, u"bez daně"_s)->setReadOnly(true);
@@ -281,8 +279,8 @@ TfmSObjednavky::TfmSObjednavky(QWidget* parent)
             &TfmSObjednavky::RecalcOrderStates);
     connect(AddCommand(u"miTestVyrizeni"_s, u"Zobrazit chybějící skladové položky"_s, {}), &QAction::triggered, this,
             &TfmSObjednavky::ShowMissingStockItems);
-    connect(AddCommand(u"miSeznamFaktur"_s, u"Seznam faktur s položkami objednávky"_s, {}), &QAction::triggered,
-            this, &TfmSObjednavky::ShowInvoicesOfOrderLines);
+    connect(AddCommand(u"miSeznamFaktur"_s, u"Seznam faktur s položkami objednávky"_s, {}), &QAction::triggered, this,
+            &TfmSObjednavky::ShowInvoicesOfOrderLines);
     AddSeparator();
     connect(AddCommand(u"miObjOdeslat"_s, u"Odeslání objednávky (XML)"_s, {}), &QAction::triggered, this,
             &TfmSObjednavky::SendOrdersAsXml);
@@ -413,8 +411,8 @@ void TfmSObjednavky::AdaptLayout()
     SetTopPanelHeight(300);
     SetColumns(FDBGrid1(), {u"DokladS"_s, u"Datum"_s, u"Text"_s, u"Firma"_s, u"FirmaNazev"_s, u"FirmaUlice"_s,
                             u"Prijemce"_s, u"Stav"_s, u"CelkemVlastni"_s});
-    SetColumns(FDBGrid2(), {u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s,
-                            u"CaCelkem"_s, u"SazbaDPH"_s, u"Dodano"_s, u"Stav"_s, u"CaStavNazev"_s});
+    SetColumns(FDBGrid2(), {u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s, u"CaCelkem"_s,
+                            u"SazbaDPH"_s, u"Dodano"_s, u"Stav"_s, u"CaStavNazev"_s});
 }
 
 // --- the order rules' window hooks --------------------------------------------------------------------------
@@ -443,7 +441,7 @@ void TfmSObjednavky::StoreTexts(TDataSet& header)
         return;
     const bool inserting = header.State() == TDataSetState::dsInsert;
     const std::pair<QPlainTextEdit*, const QString*> memos[] = {{m_meTextNad, &m_loadedNad},
-                                                                 {m_meTextPod, &m_loadedPod}};
+                                                                {m_meTextPod, &m_loadedPod}};
     const QString keys[] = {u"TextNahoruKlic"_s, u"TextDoluKlic"_s};
     for (int i = 0; i < 2; ++i) {
         const QString text = memos[i].first->toPlainText();
@@ -508,7 +506,7 @@ void TfmSObjednavky::SetDefaultOrderTexts()
     const bool follow = std::exchange(m_followMemos, false);
     TFTable& firma = ledger::dmL->taFirma;
     const std::pair<QPlainTextEdit*, const char*> memos[] = {{m_meTextNad, "ObjTextNadKlic"},
-                                                              {m_meTextPod, "ObjTextPodKlic"}};
+                                                             {m_meTextPod, "ObjTextPodKlic"}};
     for (const auto& [memo, key] : memos) {
         TField* f = firma.Active() ? firma.FindField(QString::fromLatin1(key)) : nullptr;
         QString text;
@@ -638,9 +636,8 @@ void TfmSObjednavky::ShowVatOrCurrencyPage(int page)
     if (page == 0 && focusedOn({"Mena", "Kurz", "Celkem"})) {
         if (TFDBEdit* e = HeaderEdit(u"ZaklDPHz"_s))
             e->setFocus();
-    } else if (page == 1 &&
-               focusedOn({"SazbaDPHz", "ZaklDPHz", "DPHz", "SazbaDPHs", "ZaklDPHs", "DPHs", "BezDane",
-                          "CelkemVlastni"})) {
+    } else if (page == 1 && focusedOn({"SazbaDPHz", "ZaklDPHz", "DPHz", "SazbaDPHs", "ZaklDPHs", "DPHs", "BezDane",
+                                       "CelkemVlastni"})) {
         if (TFDBEdit* e = HeaderEdit(u"Mena"_s))
             e->setFocus();
     }
@@ -887,14 +884,15 @@ void TfmSObjednavky::ShowMissingStockItems()
     if (!h.Active() || h.IsEmpty())
         return;
     QVariantList values;
-    const QString caption = u"Položky přijaté objednávky %1, které nejsou aktuálně skladem"_s.arg(
-        h.FieldByName(u"DokladS"_s)->AsString());
+    const QString caption =
+        u"Položky přijaté objednávky %1, které nejsou aktuálně skladem"_s.arg(h.FieldByName(u"DokladS"_s)->AsString());
     try {
-        if (!shell::SelectFromRecordList(caption,
-                                         RecordListQuery(ObjDm().SharedDatabase(),
-                                                         MissingStockQuery(ObjDm(), h.FieldByName(u"DoklSRada"_s)->AsString(),
-                                                                           h.FieldByName(u"DoklSCislo"_s)->AsString())),
-                                         {&ObjDm().taCenik}, true, values) ||
+        if (!shell::SelectFromRecordList(
+                caption,
+                RecordListQuery(ObjDm().SharedDatabase(),
+                                MissingStockQuery(ObjDm(), h.FieldByName(u"DoklSRada"_s)->AsString(),
+                                                  h.FieldByName(u"DoklSCislo"_s)->AsString())),
+                {&ObjDm().taCenik}, true, values) ||
             values.size() < 2)
             return;
     } catch (const dataset::EAbort&) {
@@ -922,10 +920,12 @@ void TfmSObjednavky::ShowInvoicesOfOrderLines()
     TFTable& h = ObjDm().taObjH;
     if (!h.Active() || h.IsEmpty())
         return;
-    SelectRecordSet(u"Vytvořené faktury k objednávce"_s,
-                    RecordListQuery(ObjDm().SharedDatabase(), InvoicesOfOrderQuery(ObjDm(), h.FieldByName(u"DokladS"_s)->AsString())),
-                    [this](const QString& key) { OpenIssuedInvoiceOfOrder(QString(key).remove(u';')); }, u"DoklSCislo"_s,
-                    u"DoklSRada;DoklSCislo"_s, ObjDm().taVydaneFaktP.TableName());
+    SelectRecordSet(
+        u"Vytvořené faktury k objednávce"_s,
+        RecordListQuery(ObjDm().SharedDatabase(),
+                        InvoicesOfOrderQuery(ObjDm(), h.FieldByName(u"DokladS"_s)->AsString())),
+        [this](const QString& key) { OpenIssuedInvoiceOfOrder(QString(key).remove(u';')); }, u"DoklSCislo"_s,
+        u"DoklSRada;DoklSCislo"_s, ObjDm().taVydaneFaktP.TableName());
 }
 
 void TfmSObjednavky::OpenIssuedInvoiceOfOrder(const QString& designation)
@@ -1021,8 +1021,8 @@ void TfmSObjednavky::SendOrdersAsXml()
         if (result == shell::TMailHandOver::HandedWithoutAttachments)
             notes << messageText;
         if (m.Address.isEmpty())
-            notes << u"Firma %1 nemá v adresáři e-mailovou adresu. Doplňte adresáta ve zprávě s objednávkami %2."_s
-                         .arg(partner, m.Numbers.join(u", "_s));
+            notes << u"Firma %1 nemá v adresáři e-mailovou adresu. Doplňte adresáta ve zprávě s objednávkami %2."_s.arg(
+                partner, m.Numbers.join(u", "_s));
     }
     if (!notes.isEmpty())
         MsgBoxWarning(AgendaCaption(), notes.join(u"\n"_s));
@@ -1118,8 +1118,9 @@ void TfmSObjednavky::ApplyTemplateText(const QString& text)
         }
         const QString rada = ledger::NodeRada(twNavig()->currentItem());
         if (rada.isEmpty()) {
-            MsgBoxWarning(AgendaCaption(), u"Nový doklad podle vzoru lze uložit pouze do konkrétní řady dokladů. "
-                                           u"Vyberte řadu v obsahu (Alt+B)."_s);
+            MsgBoxWarning(AgendaCaption(),
+                          u"Nový doklad podle vzoru lze uložit pouze do konkrétní řady dokladů. "
+                          u"Vyberte řadu v obsahu (Alt+B)."_s);
             return;
         }
         TWaitCursorScope wait;
@@ -1139,18 +1140,19 @@ void TfmSObjednavky::ApplyTemplateText(const QString& text)
     }
 }
 
-// --- lookups -----------------------------------------------------------------------------------------------------------
+// --- lookups
+// -----------------------------------------------------------------------------------------------------------
 
 QString TfmSObjednavky::ChooseLineUnit()
 {
     TFTable& p = ObjDm().taObjP;
     warehouse::TSRecord units;
     if (!ObjDm().GetCenikJednotky(p.FieldByName(u"Sklad"_s)->AsString(), p.FieldByName(u"PolozkaSkladu"_s)->AsString(),
-                              units))
+                                  units))
         return QString();
-    const TUnitChoice c = PriceListUnits(units.Text(u"Jednotka"_s), units.Text(u"Jednotka1"_s),
-                                         units.Float(u"MnozstviJ1"_s), units.Text(u"Jednotka2"_s),
-                                         units.Float(u"MnozstviJ2"_s));
+    const TUnitChoice c =
+        PriceListUnits(units.Text(u"Jednotka"_s), units.Text(u"Jednotka1"_s), units.Float(u"MnozstviJ1"_s),
+                       units.Text(u"Jednotka2"_s), units.Float(u"MnozstviJ2"_s));
     int row = -1;
     if (c.Units.isEmpty() || !SelectFromPairList(u"Vyberte jednotku"_s, c.Pairs, row) || row < 0 ||
         row >= c.Units.size())
@@ -1163,8 +1165,8 @@ double TfmSObjednavky::ChooseLinePrice()
     TFTable& p = ObjDm().taObjP;
     warehouse::TSCenikCeny ceny;
     double cenaMC = 0;
-    if (!ObjDm().GetCenikCeny(p.FieldByName(u"Sklad"_s)->AsString(), p.FieldByName(u"PolozkaSkladu"_s)->AsString(), ceny,
-                          cenaMC))
+    if (!ObjDm().GetCenikCeny(p.FieldByName(u"Sklad"_s)->AsString(), p.FieldByName(u"PolozkaSkladu"_s)->AsString(),
+                              ceny, cenaMC))
         return 0.0;
     const TField* units = p.FindField(u"ZaklJednVJedn"_s);
     const double perUnit = units && !units->IsNull() ? units->AsFloat() : 1.0;
@@ -1181,7 +1183,7 @@ void TfmSObjednavky::ShowLineStockInfo()
     TFTable& p = ObjDm().taObjP;
     double mnozstvi = 0, minimum = 0, objednano = 0, rezervace = 0, blokace = 0;
     if (!ObjDm().GetCenikStavy(p.FieldByName(u"Sklad"_s)->AsString(), p.FieldByName(u"PolozkaSkladu"_s)->AsString(),
-                           mnozstvi, minimum, objednano, rezervace, blokace))
+                               mnozstvi, minimum, objednano, rezervace, blokace))
         return;
     int row = -1;
     ShowPairList(u"Stav Skladu"_s, StockStatePairs(mnozstvi, minimum, objednano, rezervace, blokace), row);
@@ -1248,8 +1250,8 @@ bool TfmSObjednavky::EditFieldByCalculator(TField* field)
 {
     // A locked header and every other field go the common way.
     TFTable& h = ObjDm().taObjH;
-    if (!field || !dmS || field->DataSet() != &h || !AreEditorsUnlocked() || h.IsEmpty()
-        || !documents::forms::IsVatCalculatorField(field))
+    if (!field || !dmS || field->DataSet() != &h || !AreEditorsUnlocked() || h.IsEmpty() ||
+        !documents::forms::IsVatCalculatorField(field))
         return TfmCDocWindow::EditFieldByCalculator(field);
     // The fields can be changed only while the order is edited: the edit
     // starts first (with its rights and period checks) and is given up
@@ -1316,7 +1318,8 @@ bool TfmSObjednavky::OpenFieldLookup()
     return TfmCDocWindow::OpenFieldLookup();
 }
 
-// --- opening ----------------------------------------------------------------------------------------------------------
+// --- opening
+// ----------------------------------------------------------------------------------------------------------
 
 bool ShowSObjednavkyForm()
 {

@@ -64,7 +64,6 @@ QPointer<TfmSPrijateDokl> fmSPrijateDokl;
 
 namespace {
 
-
 TdmS& S() { return *dmS; }
 
 TDocWindowDecl PrijateDoklDecl()
@@ -88,8 +87,8 @@ bool FirmaOpen() { return ledger::dmL && ledger::dmL->IsFirmaOpen(); }
 // The header totals the items compute; editable only without items.
 const QStringList& TotalFields()
 {
-    static const QStringList fields{u"ZalohyVlastni"_s, u"Zalohy"_s, u"Celkem"_s,  u"CelkemVlastni"_s, u"ZaklDPHz"_s,
-                                    u"DPHz"_s,          u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s};
+    static const QStringList fields{u"ZalohyVlastni"_s, u"Zalohy"_s,   u"Celkem"_s, u"CelkemVlastni"_s, u"ZaklDPHz"_s,
+                                    u"DPHz"_s,          u"ZaklDPHs"_s, u"DPHs"_s,   u"BezDane"_s};
     return fields;
 }
 
@@ -127,22 +126,21 @@ TUnitChoice PriceListUnits(const QString& base, const QString& unit1, double cou
     return c;
 }
 
-QStringList PriceListPrices(const warehouse::TSCenikCeny& ceny, double units, std::vector<double>& values,
-                            bool issued)
+QStringList PriceListPrices(const warehouse::TSCenikCeny& ceny, double units, std::vector<double>& values, bool issued)
 {
     const std::vector<std::pair<QString, double>> rows =
         issued ? std::vector<std::pair<QString, double>>{{u"Prodejní"_s, ceny.ProdejniCena},
-                                                          {u"Dealerská D1"_s, ceny.CenaD1},
-                                                          {u"Dealerská D2"_s, ceny.CenaD2},
-                                                          {u"Dealerská D3"_s, ceny.CenaD3},
-                                                          {u"Dealerská D4"_s, ceny.CenaD4},
-                                                          {u"Maloobchodní"_s, ceny.MC},
-                                                          {u"Skladová"_s, ceny.SkladovaCena}}
+                                                         {u"Dealerská D1"_s, ceny.CenaD1},
+                                                         {u"Dealerská D2"_s, ceny.CenaD2},
+                                                         {u"Dealerská D3"_s, ceny.CenaD3},
+                                                         {u"Dealerská D4"_s, ceny.CenaD4},
+                                                         {u"Maloobchodní"_s, ceny.MC},
+                                                         {u"Skladová"_s, ceny.SkladovaCena}}
                : std::vector<std::pair<QString, double>>{
-                     {u"Nákupní"_s, ceny.NakupniCena}, {u"Skladová"_s, ceny.SkladovaCena},
+                     {u"Nákupní"_s, ceny.NakupniCena},   {u"Skladová"_s, ceny.SkladovaCena},
                      {u"Prodejní"_s, ceny.ProdejniCena}, {u"Dealerská D1"_s, ceny.CenaD1},
-                     {u"Dealerská D2"_s, ceny.CenaD2}, {u"Dealerská D3"_s, ceny.CenaD3},
-                     {u"Dealerská D4"_s, ceny.CenaD4}, {u"Maloobchodní"_s, ceny.MC}};
+                     {u"Dealerská D2"_s, ceny.CenaD2},   {u"Dealerská D3"_s, ceny.CenaD3},
+                     {u"Dealerská D4"_s, ceny.CenaD4},   {u"Maloobchodní"_s, ceny.MC}};
     QStringList pairs;
     values.clear();
     for (const auto& [label, price] : rows) {
@@ -155,13 +153,17 @@ QStringList PriceListPrices(const warehouse::TSCenikCeny& ceny, double units, st
 QStringList StockStatePairs(double mnozstvi, double minMnozstvi, double objednano, double rezervace, double blokace)
 {
     const auto f = [](double v) { return QString::asprintf("%6.3f", v); };
-    return {u"Lze vyskladnit"_s, f(mnozstvi - blokace - minMnozstvi), u"Stav skladu"_s,  f(mnozstvi),
-            u"Blokováno"_s,      f(blokace),                          u"Minimální stav"_s, f(minMnozstvi),
-            u"Rezervováno"_s,    f(rezervace),                        u"Objednáno"_s,    f(objednano)};
+    return {u"Lze vyskladnit"_s, f(mnozstvi - blokace - minMnozstvi),
+            u"Stav skladu"_s,    f(mnozstvi),
+            u"Blokováno"_s,      f(blokace),
+            u"Minimální stav"_s, f(minMnozstvi),
+            u"Rezervováno"_s,    f(rezervace),
+            u"Objednáno"_s,      f(objednano)};
 }
 
 TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
-    : TfmCDocWindow(PrijateDoklDecl(), S().taPrijateFaktH, S().dsPrijateFaktH, S().taPrijateFaktP, S().dsPrijateFaktP, parent)
+    : TfmCDocWindow(PrijateDoklDecl(), S().taPrijateFaktH, S().dsPrijateFaktH, S().taPrijateFaktP, S().dsPrijateFaktP,
+                    parent)
 {
     setObjectName(u"fmSPrijateDokl"_s);
     setWindowTitle(AgendaCaption());
@@ -280,9 +282,8 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
     AddEdit(mena, h, u"Celkem"_s, u"Celkem"_s);
     AddEdit(mena, h, u"Zalohy"_s, u"Zálohy"_s);
     AddEdit(mena, h, u"CaKUhradeCizi"_s, u"K úhradě"_s);
-    connect(m_tabSet2, &QTabBar::currentChanged, this, [this](int page) {
-        ShowVatOrCurrencyPage(S().GetFirmaPouzitCiziMeny() ? page : 0);
-    });
+    connect(m_tabSet2, &QTabBar::currentChanged, this,
+            [this](int page) { ShowVatOrCurrencyPage(S().GetFirmaPouzitCiziMeny() ? page : 0); });
     for (const char* name : {"Zalohy", "CaKUhradeCizi", "CaKUhradeVlastni", "ZalohyVlastni", "CelkemVlastni"})
         if (TFDBEdit* e = HeaderEdit(QString::fromLatin1(name))) {
             e->setReadOnly(true);
@@ -340,9 +341,9 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
     AddEdit(itemMore, p, u"Zakazka"_s, u"Zakázka"_s);
     QGroupBox* itemCurrency = AddGroup(ItemDetailArea(), u" Cizí měna "_s, 0, 2);
     itemCurrency->setObjectName(u"paPolozkaMena"_s);
-    for (const auto& [field, label] : {std::pair{u"Mena"_s, u"Měna"_s}, std::pair{u"Kurz"_s, u"Kurz"_s},
-                                       std::pair{u"JednCenaC"_s, u"Jedn. cena"_s},
-                                       std::pair{u"CaCelkemC"_s, u"Celkem"_s}})
+    for (const auto& [field, label] :
+         {std::pair{u"Mena"_s, u"Měna"_s}, std::pair{u"Kurz"_s, u"Kurz"_s}, std::pair{u"JednCenaC"_s, u"Jedn. cena"_s},
+          std::pair{u"CaCelkemC"_s, u"Celkem"_s}})
         AddEdit(itemCurrency, p, field, label);
     m_itemCurrencyWidgets << itemCurrency;
     if (TFDBEdit* e = ItemEdit(u"CaCelkemC"_s))
@@ -355,9 +356,9 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
                        u"Přepnout mezi zobrazením seznamu  dokladů a položkami dokladu"_s, QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, &TfmSPrijateDokl::ChangeGrid);
     AddSeparator();
-    connect(AddCommand(u"miZauctovat"_s, u"Zaúčtovat"_s,
-                       u"Provede zaúčtování dokladu včetně automatického rozúčtování"_s),
-            &QAction::triggered, this, [this] { SetPostingMode(false, u"A"_s); });
+    connect(
+        AddCommand(u"miZauctovat"_s, u"Zaúčtovat"_s, u"Provede zaúčtování dokladu včetně automatického rozúčtování"_s),
+        &QAction::triggered, this, [this] { SetPostingMode(false, u"A"_s); });
     connect(AddCommand(u"miZrusitZauct"_s, u"Zrušit zaúčtování"_s, u"Zruší zaúčtování dokladu včetně rozúčtování"_s),
             &QAction::triggered, this, [this] { SetPostingMode(false, u"N"_s); });
     connect(AddCommand(u"miOtevritZauct"_s, u"Otevřít zaúčtování"_s, {}, QKeySequence(u"Ctrl+F7"_s)),
@@ -369,8 +370,8 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
             &TfmSPrijateDokl::CorrectVatTable);
     connect(AddCommand(u"miPrijemka"_s, u"Otevřít skladovou příjemku"_s, {}), &QAction::triggered, this,
             [this] { OpenLinked(u"TfmSklOper"_s, u"DokladSkladu"_s); });
-    connect(AddCommand(u"miUkonceni"_s, u"Ukončit doklad"_s, {}, QKeySequence(u"Ctrl+F9"_s)), &QAction::triggered,
-            this, &TfmSPrijateDokl::EndInvoice);
+    connect(AddCommand(u"miUkonceni"_s, u"Ukončit doklad"_s, {}, QKeySequence(u"Ctrl+F9"_s)), &QAction::triggered, this,
+            &TfmSPrijateDokl::EndInvoice);
     connect(AddCommand(u"miOpenObjedn"_s, u"Otevřít objednávku"_s, {}), &QAction::triggered, this,
             [this] { OpenLinked(u"TfmSObjednavky"_s, u"Objednavka"_s); });
     connect(AddCommand(u"miPrenosCenik"_s, u"Přenést do ceníku"_s,
@@ -576,8 +577,8 @@ void TfmSPrijateDokl::AdaptLayout()
 {
     SetTopPanelHeight(300);
     SetColumns(FDBGrid1(), {u"DokladS"_s, u"KdyUskutUP"_s, u"Druh"_s, u"Text"_s, u"CelkemVlastni"_s, u"Poznamka"_s});
-    SetColumns(FDBGrid2(), {u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s,
-                            u"SazbaDPH"_s, u"CaCelkem"_s, u"Zaloha"_s, u"Druh"_s});
+    SetColumns(FDBGrid2(), {u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s, u"SazbaDPH"_s,
+                            u"CaCelkem"_s, u"Zaloha"_s, u"Druh"_s});
 }
 
 // --- company -----------------------------------------------------------------------------------------
@@ -646,8 +647,8 @@ void TfmSPrijateDokl::ShowVatOrCurrencyPage(int page)
     if (page == 0 && focusedOn({"Kurz", "Mena", "CelkemVlastni", "ZalohyVlastni", "CaKUhradeVlastni"})) {
         if (TFDBEdit* e = HeaderEdit(u"DatumDPH"_s))
             e->setFocus();
-    } else if (page == 1 && focusedOn({"CelkemVlastni", "TypDPH", "DatumDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs",
-                                       "BezDane"})) {
+    } else if (page == 1 &&
+               focusedOn({"CelkemVlastni", "TypDPH", "DatumDPH", "ZaklDPHz", "DPHz", "ZaklDPHs", "DPHs", "BezDane"})) {
         if (TFDBEdit* e = HeaderEdit(u"Mena"_s))
             e->setFocus();
     }
@@ -722,7 +723,8 @@ void TfmSPrijateDokl::ApplyItemLock()
     const TDocPage page = CurrentPage();
     const bool itemEdited = S().taPrijateFaktP.State() != TDataSetState::dsBrowse &&
                             S().taPrijateFaktP.State() != TDataSetState::dsInactive;
-    const bool locked = page == TDocPage::Detail || page == TDocPage::AllItems || (page == TDocPage::Items && itemEdited);
+    const bool locked =
+        page == TDocPage::Detail || page == TDocPage::AllItems || (page == TDocPage::Items && itemEdited);
     const bool wasLocked = m_editorsLocked;
     SetEditorsLocked(locked);
     // The header comes back after the items' work: what it allows follows
@@ -851,8 +853,9 @@ void TfmSPrijateDokl::DataStateChanged(dataset::TDataSource* source)
     if (IsLoadingOrDestroying() || !dmS)
         return;
     if (source == &S().dsPrijateFaktH)
-        ProposeNewInvoiceDates(S().taPrijateFaktH, PrijateDoklLast().Datum,
-                               [](const QString& name, QVariant& value) { return dmS->PrijateFaktHDefaultValue(name, value); });
+        ProposeNewInvoiceDates(S().taPrijateFaktH, PrijateDoklLast().Datum, [](const QString& name, QVariant& value) {
+            return dmS->PrijateFaktHDefaultValue(name, value);
+        });
     ApplyItemLock();
     if (CurrentPage() == TDocPage::Detail)
         UpdateItemDetailEditors();
@@ -868,8 +871,7 @@ void TfmSPrijateDokl::DataSetChanged(dataset::TDataSet* dataSet)
         UpdateItemDetailEditors();
     TFTable& h = S().taPrijateFaktH;
     if (h.Active())
-        m_laUkonceno->setVisible(
-            warehouse::TdmSSklad::IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()));
+        m_laUkonceno->setVisible(warehouse::TdmSSklad::IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()));
     if (h.Active() && !h.IsEmpty())
         m_laUkonceno->setText(h.FieldByName(u"CaUkonceno"_s)->AsString());
 }
@@ -897,10 +899,10 @@ void TfmSPrijateDokl::FormKeyDown(QKeyEvent* event)
         if (event->key() != key)
             continue;
         if (CurrentPage() == page) {
-            QWidget* target = page == TDocPage::List       ? static_cast<QWidget*>(FDBGrid1())
-                              : page == TDocPage::Detail   ? paDetailPolozky()
-                              : page == TDocPage::Posting  ? paZauctovani()
-                                                           : static_cast<QWidget*>(FDBGrid2());
+            QWidget* target = page == TDocPage::List      ? static_cast<QWidget*>(FDBGrid1())
+                              : page == TDocPage::Detail  ? paDetailPolozky()
+                              : page == TDocPage::Posting ? paZauctovani()
+                                                          : static_cast<QWidget*>(FDBGrid2());
             if (page != TDocPage::Posting && target && target->isVisible())
                 target->setFocus();
         }
@@ -917,7 +919,9 @@ void TfmSPrijateDokl::UpdateCommands()
         return;
     TFTable& h = S().taPrijateFaktH;
     const bool has = h.Active() && !h.IsEmpty();
-    const auto text = [&](const char* name) { return has ? h.FieldByName(QString::fromLatin1(name))->AsString() : QString(); };
+    const auto text = [&](const char* name) {
+        return has ? h.FieldByName(QString::fromLatin1(name))->AsString() : QString();
+    };
     const bool doubleEntry = ledger::dmL->IsDoubleEntry();
     const bool fOrD = text("TypDokladu") == u"F"_s || text("TypDokladu") == u"D"_s;
     const bool posted = text("Uctovano") == u"A"_s || text("Uctovano") == u"R"_s;
@@ -1017,9 +1021,9 @@ void TfmSPrijateDokl::TransferSupplier()
         return;
     const std::pair<const char*, QString> fields[] = {
         {"Nazev", value("FirmaNazev")}, {"Oddeleni", value("FirmaOddeleni")}, {"Prijmeni", value("FirmaJmeno")},
-        {"Ulice", value("FirmaUlice")},  {"PSC", value("FirmaPSC")},           {"Misto", value("FirmaMisto")},
-        {"Stat", value("FirmaStat")},    {"ICO", value("FirmaICO")},           {"DIC", value("FirmaDIC")},
-        {"BaUcet", value("BaUcet")},     {"KodBanky", value("KodBanky")},      {"SpecSym", value("SpecSym")}};
+        {"Ulice", value("FirmaUlice")}, {"PSC", value("FirmaPSC")},           {"Misto", value("FirmaMisto")},
+        {"Stat", value("FirmaStat")},   {"ICO", value("FirmaICO")},           {"DIC", value("FirmaDIC")},
+        {"BaUcet", value("BaUcet")},    {"KodBanky", value("KodBanky")},      {"SpecSym", value("SpecSym")}};
     ledger::ShowLAdresyForm();
     TFTable& adresy = ledger::dmL->taAdresy;
     // The new row stays in insert in the address book for the user to finish.
@@ -1263,8 +1267,8 @@ void TfmSPrijateDokl::DataExport()
 
 void TfmSPrijateDokl::ImportXmlInvoices()
 {
-    const QString file = QFileDialog::getOpenFileName(this, u"Vyberte XML soubor pro import"_s, QString(),
-                                                      u"XML soubor (*.xml)"_s);
+    const QString file =
+        QFileDialog::getOpenFileName(this, u"Vyberte XML soubor pro import"_s, QString(), u"XML soubor (*.xml)"_s);
     if (file.isEmpty())
         return;
     ImportXmlInvoicesFromFile(file);
@@ -1276,8 +1280,9 @@ void TfmSPrijateDokl::ImportXmlInvoicesFromFile(const QString& fileName)
         return;
     const QString rada = ledger::NodeRada(twNavig()->currentItem());
     if (rada.isEmpty()) {
-        MsgBoxWarning(AgendaCaption(), u"Faktury lze importovat pouze do konkrétní řady dokladů. Vyberte řadu v "
-                                       u"obsahu (Alt+B)."_s);
+        MsgBoxWarning(AgendaCaption(),
+                      u"Faktury lze importovat pouze do konkrétní řady dokladů. Vyberte řadu v "
+                      u"obsahu (Alt+B)."_s);
         return;
     }
     std::vector<xml::TInvoiceImportDocument> docs;
@@ -1396,8 +1401,9 @@ void TfmSPrijateDokl::ApplyTemplateText(const QString& text)
         }
         const QString rada = ledger::NodeRada(twNavig()->currentItem());
         if (rada.isEmpty()) {
-            MsgBoxWarning(AgendaCaption(), u"Nový doklad podle vzoru lze uložit pouze do konkrétní řady dokladů. "
-                                           u"Vyberte řadu v obsahu (Alt+B)."_s);
+            MsgBoxWarning(AgendaCaption(),
+                          u"Nový doklad podle vzoru lze uložit pouze do konkrétní řady dokladů. "
+                          u"Vyberte řadu v obsahu (Alt+B)."_s);
             return;
         }
         TWaitCursorScope wait;
@@ -1417,9 +1423,9 @@ QString ChoosePriceListUnitOf(TFTable& p)
     if (!dmS || !dmS->GetCenikJednotky(p.FieldByName(u"Sklad"_s)->AsString(),
                                        p.FieldByName(u"PolozkaSkladu"_s)->AsString(), units))
         return QString();
-    const TUnitChoice c = PriceListUnits(units.Text(u"Jednotka"_s), units.Text(u"Jednotka1"_s),
-                                         units.Float(u"MnozstviJ1"_s), units.Text(u"Jednotka2"_s),
-                                         units.Float(u"MnozstviJ2"_s));
+    const TUnitChoice c =
+        PriceListUnits(units.Text(u"Jednotka"_s), units.Text(u"Jednotka1"_s), units.Float(u"MnozstviJ1"_s),
+                       units.Text(u"Jednotka2"_s), units.Float(u"MnozstviJ2"_s));
     int row = -1;
     if (c.Units.isEmpty() || !SelectFromPairList(u"Vyberte jednotku"_s, c.Pairs, row) || row < 0 ||
         row >= c.Units.size())
@@ -1431,8 +1437,8 @@ double ChoosePriceListPriceOf(TFTable& p, bool issued)
 {
     warehouse::TSCenikCeny ceny;
     double cenaMC = 0;
-    if (!dmS || !dmS->GetCenikCeny(p.FieldByName(u"Sklad"_s)->AsString(),
-                                   p.FieldByName(u"PolozkaSkladu"_s)->AsString(), ceny, cenaMC))
+    if (!dmS || !dmS->GetCenikCeny(p.FieldByName(u"Sklad"_s)->AsString(), p.FieldByName(u"PolozkaSkladu"_s)->AsString(),
+                                   ceny, cenaMC))
         return 0.0;
     std::vector<double> values;
     const TField* units = p.FindField(u"ZaklJednVJedn"_s);
@@ -1447,23 +1453,23 @@ double ChoosePriceListPriceOf(TFTable& p, bool issued)
 void ShowItemStockStateOf(TFTable& p)
 {
     double mnozstvi = 0, minimum = 0, objednano = 0, rezervace = 0, blokace = 0;
-    if (!dmS || !dmS->GetCenikStavy(p.FieldByName(u"Sklad"_s)->AsString(),
-                                    p.FieldByName(u"PolozkaSkladu"_s)->AsString(), mnozstvi, minimum, objednano,
-                                    rezervace, blokace))
+    if (!dmS ||
+        !dmS->GetCenikStavy(p.FieldByName(u"Sklad"_s)->AsString(), p.FieldByName(u"PolozkaSkladu"_s)->AsString(),
+                            mnozstvi, minimum, objednano, rezervace, blokace))
         return;
     int row = -1;
     ShowPairList(u"Stav Skladu"_s, StockStatePairs(mnozstvi, minimum, objednano, rezervace, blokace), row);
 }
 
-bool SelectRecordIntoHeader(TFTable& h, const QString& caption, const db::SqlBuilder& query,
-                            const QStringList& targets, bool useHeaderLabels)
+bool SelectRecordIntoHeader(TFTable& h, const QString& caption, const db::SqlBuilder& query, const QStringList& targets,
+                            bool useHeaderLabels)
 {
     QVariantList values;
     std::vector<const TDataSet*> tables;
     if (useHeaderLabels)
         tables.push_back(&h);
-    if (!dmS || !shell::SelectFromRecordList(caption, RecordListQuery(dmS->SharedDatabase(), query), tables, false,
-                                             values))
+    if (!dmS ||
+        !shell::SelectFromRecordList(caption, RecordListQuery(dmS->SharedDatabase(), query), tables, false, values))
         return false;
     if (h.State() == TDataSetState::dsBrowse)
         h.Edit();
@@ -1500,7 +1506,8 @@ bool TfmSPrijateDokl::GetLookupForField(TField* field, QString& formClass, QStri
     if (TfmCDocWindow::GetLookupForField(field, formClass, fields))
         return true;
     // The invoice's coded fields open their registers.
-    const bool own = field && dmS && (field->DataSet() == &S().taPrijateFaktH || field->DataSet() == &S().taPrijateFaktP);
+    const bool own =
+        field && dmS && (field->DataSet() == &S().taPrijateFaktH || field->DataSet() == &S().taPrijateFaktP);
     return own && InvoiceFieldRegister(field->FieldName(), formClass, fields);
 }
 

@@ -27,10 +27,7 @@ TIntrastatCodeList& CodeList()
 
 }  // namespace
 
-void SetIntrastatCodeList(TIntrastatCodeList provider)
-{
-    CodeList() = std::move(provider);
-}
+void SetIntrastatCodeList(TIntrastatCodeList provider) { CodeList() = std::move(provider); }
 
 TfmSSetupIntra::TfmSSetupIntra(QWidget* parent) : TfmAbs(parent)
 {
@@ -195,14 +192,8 @@ int SetupIntrastat(TIntrastatDefaults& values, bool dispatch)
 
 }  // namespace
 
-int SetupIntrastatReceipt(TIntrastatDefaults& values)
-{
-    return SetupIntrastat(values, false);
-}
+int SetupIntrastatReceipt(TIntrastatDefaults& values) { return SetupIntrastat(values, false); }
 
-int SetupIntrastatDispatch(TIntrastatDefaults& values)
-{
-    return SetupIntrastat(values, true);
-}
+int SetupIntrastatDispatch(TIntrastatDefaults& values) { return SetupIntrastat(values, true); }
 
 }  // namespace pelorn::invoicing::forms

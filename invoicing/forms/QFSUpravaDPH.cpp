@@ -26,10 +26,7 @@ QLocale CzechLocale()
 
 }  // namespace
 
-QString FormatVatAmount(double value)
-{
-    return CzechLocale().toString(RoundEx(-2, value), 'f', 2);
-}
+QString FormatVatAmount(double value) { return CzechLocale().toString(RoundEx(-2, value), 'f', 2); }
 
 bool ParseVatAmount(const QString& text, double& value)
 {

@@ -49,8 +49,8 @@
 namespace pelorn::invoicing::forms {
 
 using dataset::TDataSet;
-using dataset::TDataSource;
 using dataset::TDataSetState;
+using dataset::TDataSource;
 using dataset::TField;
 using documents::forms::TDocWindowDecl;
 using namespace Qt::Literals::StringLiterals;
@@ -83,8 +83,8 @@ bool VydaneFirmaOpen() { return ledger::dmL && ledger::dmL->IsFirmaOpen(); }
 // The header totals the items compute; editable only without items.
 const QStringList& VydaneTotalFields()
 {
-    static const QStringList fields{u"ZalohyVlastni"_s, u"Zalohy"_s, u"Celkem"_s,  u"CelkemVlastni"_s, u"ZaklDPHz"_s,
-                                    u"DPHz"_s,          u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s};
+    static const QStringList fields{u"ZalohyVlastni"_s, u"Zalohy"_s,   u"Celkem"_s, u"CelkemVlastni"_s, u"ZaklDPHz"_s,
+                                    u"DPHz"_s,          u"ZaklDPHs"_s, u"DPHs"_s,   u"BezDane"_s};
     return fields;
 }
 
@@ -92,10 +92,7 @@ const QStringList& VydaneTotalFields()
 // colour value.
 constexpr TColor kVydaneDoklColor = (205 << 16) | (223 << 8) | 179;
 
-bool Editing(const TFTable& t)
-{
-    return t.State() == TDataSetState::dsEdit || t.State() == TDataSetState::dsInsert;
-}
+bool Editing(const TFTable& t) { return t.State() == TDataSetState::dsEdit || t.State() == TDataSetState::dsInsert; }
 
 }  // namespace
 
@@ -110,10 +107,7 @@ QString BuyerDebtText(double debt)
     return u"Vybraná firma má dluh %1"_s.arg(documents::forms::FormatAmount92n(debt).trimmed());
 }
 
-TColor VydaneDoklDefaultColor(int screenDepth)
-{
-    return screenDepth <= 8 ? shell::clBtnFace : kVydaneDoklColor;
-}
+TColor VydaneDoklDefaultColor(int screenDepth) { return screenDepth <= 8 ? shell::clBtnFace : kVydaneDoklColor; }
 
 bool ShowSVydaneDoklForm()
 {
@@ -133,8 +127,8 @@ bool ShowSVydaneDoklForm()
 }
 
 TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
-    : TfmCDocWindow(VydaneDoklDecl(), DmS().taVydaneFaktH, DmS().dsVydaneFaktH, DmS().taVydaneFaktP, DmS().dsVydaneFaktP,
-                    parent)
+    : TfmCDocWindow(VydaneDoklDecl(), DmS().taVydaneFaktH, DmS().dsVydaneFaktH, DmS().taVydaneFaktP,
+                    DmS().dsVydaneFaktP, parent)
 {
     setObjectName(u"fmSVydaneDokl"_s);
     setWindowTitle(u"Vystavené faktury"_s);
@@ -231,8 +225,7 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
     m_fdbchkCenySD->setObjectName(u"fdbchkCenySD"_s);
     m_laUkonceno = new QLabel(total);
     m_laUkonceno->setObjectName(u"laUkonceno"_s);
-    m_laUkonceno->setToolTip(
-        u"Ukončením dokladu vytvoříte skladovou výdejku a provede se automatické vyskladnění."_s);
+    m_laUkonceno->setToolTip(u"Ukončením dokladu vytvoříte skladovou výdejku a provede se automatické vyskladnění."_s);
     static_cast<QGridLayout*>(total->layout())->addWidget(m_laUkonceno, 20, 0, 1, 2);
     QGroupBox* post = AddGroup(HeaderArea(), u" Účtování "_s, 1, 2);
     post->setObjectName(u"paPU"_s);
@@ -322,9 +315,9 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
     AddCheck(itemMore, p, u"Zaloha"_s, u"Záloha"_s);
     QGroupBox* itemCurrency = AddGroup(ItemDetailArea(), u" Cizí měna "_s, 0, 2);
     itemCurrency->setObjectName(u"paPolozkaMena"_s);
-    for (const auto& [field, label] : {std::pair{u"Mena"_s, u"Měna/kurz"_s}, std::pair{u"Kurz"_s, u"Kurz"_s},
-                                       std::pair{u"JednCenaC"_s, u"Cena/jedn."_s},
-                                       std::pair{u"CaCelkemC"_s, u"Celkem v měně"_s}})
+    for (const auto& [field, label] :
+         {std::pair{u"Mena"_s, u"Měna/kurz"_s}, std::pair{u"Kurz"_s, u"Kurz"_s},
+          std::pair{u"JednCenaC"_s, u"Cena/jedn."_s}, std::pair{u"CaCelkemC"_s, u"Celkem v měně"_s}})
         AddEdit(itemCurrency, p, field, label);
     m_itemCurrencyWidgets << itemCurrency;
     if (TFDBEdit* e = ItemEdit(u"CaCelkemC"_s))
@@ -355,9 +348,9 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
                        u"Přepnout mezi zobrazením seznamu  dokladů a položkami dokladu"_s, QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, &TfmSVydaneDokl::SwitchListItems);
     AddSeparator();
-    connect(AddCommand(u"miZauctovat"_s, u"&Zaúčtovat"_s,
-                       u"Provede zaúčtování dokladu včetně automatického rozúčtování"_s),
-            &QAction::triggered, this, [this] { SetPostingMode(false, u"A"_s); });
+    connect(
+        AddCommand(u"miZauctovat"_s, u"&Zaúčtovat"_s, u"Provede zaúčtování dokladu včetně automatického rozúčtování"_s),
+        &QAction::triggered, this, [this] { SetPostingMode(false, u"A"_s); });
     connect(AddCommand(u"miZrusZauct"_s, u"Z&rušit zaúčtování"_s, u"Zruší zaúčtování dokladu včetně rozúčtování"_s),
             &QAction::triggered, this, [this] { SetPostingMode(false, u"N"_s); });
     connect(AddCommand(u"miOtevriZauct"_s, u"&Otevřít zaúčtování"_s, {}, QKeySequence(u"Ctrl+F7"_s)),
@@ -368,8 +361,8 @@ TfmSVydaneDokl::TfmSVydaneDokl(QWidget* parent)
             [this] { OpenLinked(u"TfmSklOper"_s, u"DokladSkladu"_s); });
     connect(AddCommand(u"miOpenObjedn"_s, u"Otevřít objednávku"_s, {}), &QAction::triggered, this,
             [this] { OpenLinked(u"TfmSObjednavky"_s, u"Objednavka"_s); });
-    connect(AddCommand(u"miOdberatel"_s, u"Př&enést adresu odběratele do adresáře"_s, {}), &QAction::triggered,
-            this, [this] { TransferAddress(true); });
+    connect(AddCommand(u"miOdberatel"_s, u"Př&enést adresu odběratele do adresáře"_s, {}), &QAction::triggered, this,
+            [this] { TransferAddress(true); });
     connect(AddCommand(u"miPrijemce"_s, u"Pře&nést adresu příjemce do adresáře"_s, {}), &QAction::triggered, this,
             [this] { TransferAddress(false); });
     AddSeparator();
@@ -504,10 +497,10 @@ void TfmSVydaneDokl::FormActivate()
 void TfmSVydaneDokl::AdaptLayout()
 {
     SetTopPanelHeight(320);
-    SetColumns(FDBGrid1(), {u"DokladS"_s, u"KdyVyhotUD"_s, u"Druh"_s, u"FirmaNazev"_s, u"Text"_s,
-                            u"CelkemVlastni"_s, u"Poznamka"_s});
-    SetColumns(FDBGrid2(), {u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s,
-                            u"ProcSlevy"_s, u"SazbaDPH"_s, u"CaCelkem"_s, u"Zaloha"_s, u"Druh"_s});
+    SetColumns(FDBGrid1(), {u"DokladS"_s, u"KdyVyhotUD"_s, u"Druh"_s, u"FirmaNazev"_s, u"Text"_s, u"CelkemVlastni"_s,
+                            u"Poznamka"_s});
+    SetColumns(FDBGrid2(), {u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s, u"ProcSlevy"_s,
+                            u"SazbaDPH"_s, u"CaCelkem"_s, u"Zaloha"_s, u"Druh"_s});
 }
 
 // --- the invoice rules' window hooks ------------------------------------------------------------------
@@ -544,10 +537,7 @@ void TfmSVydaneDokl::FocusEditor(bool received, const QString& editorName)
         }
 }
 
-QString TfmSVydaneDokl::MemoEditorText(bool above)
-{
-    return (above ? m_meTextNad : m_meTextPod)->toPlainText();
-}
+QString TfmSVydaneDokl::MemoEditorText(bool above) { return (above ? m_meTextNad : m_meTextPod)->toPlainText(); }
 
 void TfmSVydaneDokl::SetMemoEditorText(bool above, const QString& text)
 {
@@ -570,8 +560,8 @@ bool TfmSVydaneDokl::ConfirmDuplicateVarSym(bool received)
     if (varSym.isEmpty())
         return true;
     std::vector<TfmSPrijateDokl::TVarSymRow> rows;
-    db::Statement st =
-        DmS().SharedDatabase().prepare(DmS().DuplicateVarSymQuery(false, varSym, h.FieldByName(u"DokladS"_s)->AsString()));
+    db::Statement st = DmS().SharedDatabase().prepare(
+        DmS().DuplicateVarSymQuery(false, varSym, h.FieldByName(u"DokladS"_s)->AsString()));
     while (st.next())
         rows.push_back({st.value(0).toString(), st.date(1), st.real(2), st.value(3).toString()});
     if (rows.empty())
@@ -618,8 +608,9 @@ void TfmSVydaneDokl::AdaptToFirma()
     const bool currencies = DmS().GetFirmaPouzitCiziMeny();
     m_vatPages.Tabs->setVisible(currencies);
     ShowVatOrCurrencyPage(0);
-    const std::pair<const char*, bool> breakdown[] = {
-        {"Stredisko", DmS().GetFirmaStrediska()}, {"Vykon", DmS().GetFirmaVykony()}, {"Zakazka", DmS().GetFirmaZakazky()}};
+    const std::pair<const char*, bool> breakdown[] = {{"Stredisko", DmS().GetFirmaStrediska()},
+                                                      {"Vykon", DmS().GetFirmaVykony()},
+                                                      {"Zakazka", DmS().GetFirmaZakazky()}};
     for (const auto& [name, on] : breakdown) {
         if (TFDBEdit* e = HeaderEdit(QString::fromLatin1(name)))
             e->setReadOnly(!on);
@@ -809,17 +800,17 @@ int TfmSVydaneDokl::GetTabImageIndex(int index)
     if (!h.Active() || h.IsEmpty())
         return -1;
     switch (index) {
-    case 1:
-        return h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0 ? 6 : 7;
-    case 3:
-        return !h.FieldByName(u"TextNahoruKlic"_s)->IsNull() || !h.FieldByName(u"TextDoluKlic"_s)->IsNull() ? 13
-                                                                                                           : 14;
-    case 5: {
-        const QString uctovano = h.FieldByName(u"Uctovano"_s)->AsString();
-        return uctovano == u"A"_s ? 15 : uctovano == u"R"_s ? 11 : 12;
-    }
-    default:
-        return -1;
+        case 1:
+            return h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0 ? 6 : 7;
+        case 3:
+            return !h.FieldByName(u"TextNahoruKlic"_s)->IsNull() || !h.FieldByName(u"TextDoluKlic"_s)->IsNull() ? 13
+                                                                                                                : 14;
+        case 5: {
+            const QString uctovano = h.FieldByName(u"Uctovano"_s)->AsString();
+            return uctovano == u"A"_s ? 15 : uctovano == u"R"_s ? 11 : 12;
+        }
+        default:
+            return -1;
     }
 }
 
@@ -868,10 +859,14 @@ QVariant TfmSVydaneDokl::DefaultValue(TField* field)
     const TVydaneDoklLast& last = VydaneDoklLast();
     const QString name = field->FieldName();
     if (field->DataSet() == &DmS().taVydaneFaktH) {
-        const std::pair<const char*, const QString*> remembered[] = {
-            {"Druh", &last.Druh},           {"ZpusobUhrady", &last.Uhrada}, {"Text", &last.Text},
-            {"Stredisko", &last.Stredisko}, {"Vykon", &last.Vykon},         {"Zakazka", &last.Zakazka},
-            {"ZpusobDopravy", &last.Doprava}, {"Vystavil", &last.Vystavil}};
+        const std::pair<const char*, const QString*> remembered[] = {{"Druh", &last.Druh},
+                                                                     {"ZpusobUhrady", &last.Uhrada},
+                                                                     {"Text", &last.Text},
+                                                                     {"Stredisko", &last.Stredisko},
+                                                                     {"Vykon", &last.Vykon},
+                                                                     {"Zakazka", &last.Zakazka},
+                                                                     {"ZpusobDopravy", &last.Doprava},
+                                                                     {"Vystavil", &last.Vystavil}};
         for (const auto& [f, value] : remembered)
             if (name == QLatin1String(f))
                 return *value;
@@ -931,11 +926,11 @@ void TfmSVydaneDokl::DataStateChanged(dataset::TDataSource* source)
     if (IsLoadingOrDestroying() || !dmS)
         return;
     if (source == &DmS().dsVydaneFaktH)
-        ProposeNewInvoiceDates(DmS().taVydaneFaktH, VydaneDoklLast().Datum,
-                               [](const QString& name, QVariant& value) { return dmS->VydaneFaktHDefaultValue(name, value); });
+        ProposeNewInvoiceDates(DmS().taVydaneFaktH, VydaneDoklLast().Datum, [](const QString& name, QVariant& value) {
+            return dmS->VydaneFaktHDefaultValue(name, value);
+        });
     TFTable& h = DmS().taVydaneFaktH;
-    if (source == &DmS().dsVydaneFaktH &&
-        (h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsBrowse))
+    if (source == &DmS().dsVydaneFaktH && (h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsBrowse))
         LoadTexts();
     ApplyItemLock();
     if (CurrentPage() == TDocPage::Detail)
@@ -956,8 +951,7 @@ void TfmSVydaneDokl::DataSetChanged(dataset::TDataSet* dataSet)
     if (CurrentPage() == TDocPage::Detail)
         UpdateItemDetailEditors();
     if (h.Active()) {
-        m_laUkonceno->setVisible(
-            warehouse::TdmSSklad::IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()));
+        m_laUkonceno->setVisible(warehouse::TdmSSklad::IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()));
         if (!h.IsEmpty())
             m_laUkonceno->setText(h.FieldByName(u"CaUkonceno"_s)->AsString());
     }
@@ -1001,8 +995,10 @@ void TfmSVydaneDokl::FormKeyDown(QKeyEvent* event)
     // switches the pages).
     if (event->modifiers() != Qt::AltModifier)
         return;
-    const std::pair<int, TDocPage> keys[] = {{Qt::Key_S, TDocPage::List},   {Qt::Key_P, TDocPage::Items},
-                                             {Qt::Key_D, TDocPage::Detail}, {Qt::Key_T, TDocPage::Texts},
+    const std::pair<int, TDocPage> keys[] = {{Qt::Key_S, TDocPage::List},
+                                             {Qt::Key_P, TDocPage::Items},
+                                             {Qt::Key_D, TDocPage::Detail},
+                                             {Qt::Key_T, TDocPage::Texts},
                                              {Qt::Key_Z, TDocPage::Posting}};
     for (const auto& [key, page] : keys) {
         if (event->key() != key)
@@ -1162,9 +1158,10 @@ void TfmSVydaneDokl::TransferAddress(bool buyer)
     if (value(u"Nazev"_s).isEmpty() && value(u"Jmeno"_s).isEmpty())
         return;
     const std::pair<const char*, QString> fields[] = {
-        {"Nazev", value(u"Nazev"_s)}, {"Oddeleni", value(buyer ? u"Oddeleni"_s : u"Oddele"_s)},
-        {"Prijmeni", value(u"Jmeno"_s)}, {"Ulice", value(u"Ulice"_s)}, {"PSC", value(u"PSC"_s)},
-        {"Misto", value(u"Misto"_s)}, {"Stat", value(u"Stat"_s)}};
+        {"Nazev", value(u"Nazev"_s)},    {"Oddeleni", value(buyer ? u"Oddeleni"_s : u"Oddele"_s)},
+        {"Prijmeni", value(u"Jmeno"_s)}, {"Ulice", value(u"Ulice"_s)},
+        {"PSC", value(u"PSC"_s)},        {"Misto", value(u"Misto"_s)},
+        {"Stat", value(u"Stat"_s)}};
     const QString ico = buyer ? value(u"ICO"_s) : QString();
     const QString dic = buyer ? value(u"DIC"_s) : QString();
     ledger::ShowLAdresyForm();
@@ -1270,8 +1267,9 @@ void TfmSVydaneDokl::ApplyTemplateText(const QString& text)
         }
         const QString rada = ledger::NodeRada(twNavig()->currentItem());
         if (rada.isEmpty()) {
-            MsgBoxWarning(AgendaCaption(), u"Nový doklad podle vzoru lze uložit pouze do konkrétní řady dokladů. "
-                                           u"Vyberte řadu v obsahu (Alt+B)."_s);
+            MsgBoxWarning(AgendaCaption(),
+                          u"Nový doklad podle vzoru lze uložit pouze do konkrétní řady dokladů. "
+                          u"Vyberte řadu v obsahu (Alt+B)."_s);
             return;
         }
         TWaitCursorScope wait;
@@ -1361,7 +1359,8 @@ bool TfmSVydaneDokl::GetLookupForField(TField* field, QString& formClass, QStrin
     if (TfmCDocWindow::GetLookupForField(field, formClass, fields))
         return true;
     // The invoice's coded fields open their registers.
-    const bool own = field && dmS && (field->DataSet() == &DmS().taVydaneFaktH || field->DataSet() == &DmS().taVydaneFaktP);
+    const bool own =
+        field && dmS && (field->DataSet() == &DmS().taVydaneFaktH || field->DataSet() == &DmS().taVydaneFaktP);
     return own && InvoiceFieldRegister(field->FieldName(), formClass, fields);
 }
 
@@ -1417,11 +1416,9 @@ bool TfmSVydaneDokl::OpenFieldLookup()
         }
         // A credit note is paid to the buyer's account.
         if (LookupIn(u"BaUcet"_s) && h.FieldByName(u"TypDokladu"_s)->AsString() == u"D"_s) {
-            if (SelectRecordIntoHeader(h, u"Vyberte účet firmy"_s + DmS().PartnerCaption(firma),
-                                       DmS().PartnerAccountsQuery(firma, true),
-                                       {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"DodSWIFT"_s, u"DodIBAN"_s,
-                                        u"DodMistoBanky"_s},
-                                       true))
+            if (SelectRecordIntoHeader(
+                    h, u"Vyberte účet firmy"_s + DmS().PartnerCaption(firma), DmS().PartnerAccountsQuery(firma, true),
+                    {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"DodSWIFT"_s, u"DodIBAN"_s, u"DodMistoBanky"_s}, true))
                 focusFirst(HeaderEdit(u"KonSym"_s));
             return true;
         }
@@ -1437,8 +1434,7 @@ bool TfmSVydaneDokl::OpenFieldLookup()
         if (LookupIn(u"Prijemce"_s) || LookupIn(u"PrijemceUlice"_s)) {
             if (SelectRecordIntoHeader(h, u"Upřesněte adresu firmy: "_s + DmS().PartnerCaption(prijemce),
                                        DmS().PartnerAddressesQuery(prijemce),
-                                       {u"PrijemceUlice"_s, u"PrijemcePSC"_s, u"PrijemceMisto"_s,
-                                        u"PrijemceOddele"_s},
+                                       {u"PrijemceUlice"_s, u"PrijemcePSC"_s, u"PrijemceMisto"_s, u"PrijemceOddele"_s},
                                        true))
                 focusFirst(HeaderEdit(u"ZpusobUhrady"_s));
             return true;

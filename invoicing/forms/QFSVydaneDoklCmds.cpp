@@ -103,22 +103,22 @@ protected:
                 return false;
         }
         switch (event->type()) {
-        case QEvent::KeyPress:
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-                m_stopped = true;
-            return true;
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-            return watched != m_button;
-        default:
-            return false;
+            case QEvent::KeyPress:
+                if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                    m_stopped = true;
+                return true;
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::Shortcut:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+                return watched != m_button;
+            default:
+                return false;
         }
     }
 
@@ -155,10 +155,10 @@ void TfmSVydaneDokl::AddDataCommands()
     AddSeparator();
     connect(AddCommand(u"miVytvoritFakturuDleZal"_s, u"Vytvořit &fakturu podle zálohové faktury"_s, {}),
             &QAction::triggered, this, &TfmSVydaneDokl::GenerateDocuments);
-    connect(AddCommand(u"miVytvoritDobropisDleFak"_s, u"Vytvořit &dobropis podle faktury"_s, {}),
-            &QAction::triggered, this, &TfmSVydaneDokl::GenerateDocuments);
-    connect(AddCommand(u"miOznacZFbezKF"_s, u"Ozn&ačit nevyúčtované zálohové faktury"_s, {}), &QAction::triggered,
-            this, &TfmSVydaneDokl::MarkUnsettledAdvances);
+    connect(AddCommand(u"miVytvoritDobropisDleFak"_s, u"Vytvořit &dobropis podle faktury"_s, {}), &QAction::triggered,
+            this, &TfmSVydaneDokl::GenerateDocuments);
+    connect(AddCommand(u"miOznacZFbezKF"_s, u"Ozn&ačit nevyúčtované zálohové faktury"_s, {}), &QAction::triggered, this,
+            &TfmSVydaneDokl::MarkUnsettledAdvances);
     connect(AddCommand(u"miVybratZalohy"_s, u"Vybrat uhrazené zálohy"_s, {}), &QAction::triggered, this,
             &TfmSVydaneDokl::SelectPaidAdvances);
     connect(AddCommand(u"miOdeslatFakturuEmailem"_s, u"O&deslat fakturu (XML)"_s,
@@ -218,9 +218,10 @@ void TfmSVydaneDokl::UpdateDataCommands()
     TFTable& p = IssuedCmdDm().taVydaneFaktP;
     const bool onItems = has && CurrentPage() == TDocPage::Items;
     const bool line = onItems && p.Active() && !p.IsEmpty();
-    const auto lineText = [&p, line](const QString& field) { return line ? p.FieldByName(field)->AsString() : QString(); };
-    set(u"miVyrCis"_s, line && !lineText(u"PolozkaSkladu"_s).isEmpty() &&
-                           p.FieldByName(u"Mnozstvi"_s)->AsFloat() > 0);
+    const auto lineText = [&p, line](const QString& field) {
+        return line ? p.FieldByName(field)->AsString() : QString();
+    };
+    set(u"miVyrCis"_s, line && !lineText(u"PolozkaSkladu"_s).isEmpty() && p.FieldByName(u"Mnozstvi"_s)->AsFloat() > 0);
     set(u"miCreateSklPol"_s, line && !lineText(u"Sklad"_s).isEmpty() && !lineText(u"PolozkaSkladu"_s).isEmpty() &&
                                  !lineText(u"TypPolozky"_s).isEmpty() && !lineText(u"Text"_s).isEmpty());
     set(u"miNacteniPolozekPF"_s, onItems);
@@ -266,7 +267,8 @@ void TfmSVydaneDokl::GenerateDocuments()
     if (!IssuedCmdFirmaOpen())
         return;
     TFTable& h = IssuedCmdDm().taVydaneFaktH;
-    if (!h.Active() || h.IsEmpty() || !data::PostWithErrorMessage(h) || !data::PostWithErrorMessage(IssuedCmdDm().taVydaneFaktP))
+    if (!h.Active() || h.IsEmpty() || !data::PostWithErrorMessage(h) ||
+        !data::PostWithErrorMessage(IssuedCmdDm().taVydaneFaktP))
         return;
     TSIssuedDocs docs(IssuedCmdDm());
     const QString targetType = TSIssuedDocs::TargetType(IssuedCmdHeaderText(h, u"TypDokladu"_s));
@@ -377,7 +379,8 @@ void TfmSVydaneDokl::SelectPaidAdvances()
     if (!IssuedCmdFirmaOpen() || !documents::dmC)
         return;
     TFTable& h = IssuedCmdDm().taVydaneFaktH;
-    if (!h.Active() || h.IsEmpty() || !data::PostWithErrorMessage(h) || !data::PostWithErrorMessage(IssuedCmdDm().taVydaneFaktP))
+    if (!h.Active() || h.IsEmpty() || !data::PostWithErrorMessage(h) ||
+        !data::PostWithErrorMessage(IssuedCmdDm().taVydaneFaktP))
         return;
     const bool doubleEntry = ledger::dmL->IsDoubleEntry();
     const QString account = ledger::dmL->FirmaString(u"UcetZalohyPrijate"_s);
@@ -390,10 +393,10 @@ void TfmSVydaneDokl::SelectPaidAdvances()
     std::vector<TAdvancePayment> payments;
     try {
         payments = advances.Payments(firma, doubleEntry, account);
-        if (!shell::SelectFromRecordList(u"Úhrady"_s,
-                                         RecordListQuery(IssuedCmdDm().SharedDatabase(),
-                                                         advances.PaymentsQuery(firma, doubleEntry, account)),
-                                         {}, false, values))
+        if (!shell::SelectFromRecordList(
+                u"Úhrady"_s,
+                RecordListQuery(IssuedCmdDm().SharedDatabase(), advances.PaymentsQuery(firma, doubleEntry, account)),
+                {}, false, values))
             return;
     } catch (const std::exception& e) {
         MsgBoxError(kIssuedCmdCaption, u"Nastala chyba: \n%1"_s.arg(ErrorText(e)));
@@ -437,7 +440,8 @@ void TfmSVydaneDokl::SendInvoicesByMail()
     if (!IssuedCmdFirmaOpen() || !data::dmLsys)
         return;
     TFTable& h = IssuedCmdDm().taVydaneFaktH;
-    if (!h.Active() || h.IsEmpty() || !data::PostWithErrorMessage(h) || !data::PostWithErrorMessage(IssuedCmdDm().taVydaneFaktP))
+    if (!h.Active() || h.IsEmpty() || !data::PostWithErrorMessage(h) ||
+        !data::PostWithErrorMessage(IssuedCmdDm().taVydaneFaktP))
         return;
     const std::vector<TIssuedKey> invoices = MarkedOrCurrent();
     const QString work = data::CurrentWorkDir().isEmpty() ? QDir::tempPath() : data::CurrentWorkDir();
@@ -456,7 +460,8 @@ void TfmSVydaneDokl::SendInvoicesByMail()
         TSIssuedMail mail(IssuedCmdDm());
         result = mail.Send(invoices,
                            xml::XmlWriterSourcesOf(h, IssuedCmdDm().taVydaneFaktP, *ledger::dmL,
-                                                   dynamic_cast<const data::TBoFirma*>(data::CurrentFirma()), *data::dmLsys, IssuedCmdDm().SharedDatabase(),
+                                                   dynamic_cast<const data::TBoFirma*>(data::CurrentFirma()),
+                                                   *data::dmLsys, IssuedCmdDm().SharedDatabase(),
                                                    data::GeneralDatabasesSet() ? &data::GeneralLocalDb() : nullptr),
                            work, data::XmlSchemaFileName(), handOver);
     } catch (const std::exception& e) {
@@ -587,8 +592,8 @@ void TfmSVydaneDokl::LoadOpenOrderItems()
         return;
     try {
         QString chosen;
-        if (!IssuedCmdDm().SelectOpenObjednavka(u"Vyberte nevyřízenou objednávku"_s,
-                                                IssuedCmdHeaderText(h, u"Firma"_s), chosen) ||
+        if (!IssuedCmdDm().SelectOpenObjednavka(u"Vyberte nevyřízenou objednávku"_s, IssuedCmdHeaderText(h, u"Firma"_s),
+                                                chosen) ||
             chosen.isEmpty())
             return;
         TWaitCursorScope wait;
@@ -663,14 +668,15 @@ void TfmSVydaneDokl::EnterSerialNumbers()
     item.PolozkaSkladu = p.FieldByName(u"PolozkaSkladu"_s)->AsString();
     item.KlicPol = p.FieldByName(u"Klic"_s)->AsInteger();
     const TField* zakl = p.FindField(u"ZaklJednVJedn"_s);
-    const int count = SerialNumberCount(p.FieldByName(u"Mnozstvi"_s)->AsFloat(),
-                                        zakl && !zakl->IsNull() ? zakl->AsFloat() : 1.0);
+    const int count =
+        SerialNumberCount(p.FieldByName(u"Mnozstvi"_s)->AsFloat(), zakl && !zakl->IsNull() ? zakl->AsFloat() : 1.0);
     try {
         std::vector<TSerialNumber> numbers;
         for (const TdmS::TSSerialEntry& entry : IssuedCmdDm().SklOperItemSerialNumbers(item))
             numbers.push_back({entry.VyrCislo, entry.Klic});
-        const int result = EnterSerialNumbersDialog(u"Zadejte výrobní čísla"_s, count, numbers,
-                                                    {false, item.DokladS, item.Sklad, item.PolozkaSkladu, item.KlicPol});
+        const int result =
+            EnterSerialNumbersDialog(u"Zadejte výrobní čísla"_s, count, numbers,
+                                     {false, item.DokladS, item.Sklad, item.PolozkaSkladu, item.KlicPol});
         if (!SerialNumbersConfirmed(result, numbers))
             return;
         QString error;
@@ -771,8 +777,9 @@ void RunDocumentCsvImport(shell::TfmAbsDb& form, dataset::TDataSet* headers, dat
     if (table == items) {
         options.MasterVisible = true;
         options.MasterCaption = u"Všechny položky"_s;
-        options.MasterHint = u"Zaškrtnutím umožníte importovat záznamy pouze k aktuálnímu dokladu, jinak proběhne "
-                             u"import do všech dokladů"_s;
+        options.MasterHint =
+            u"Zaškrtnutím umožníte importovat záznamy pouze k aktuálnímu dokladu, jinak proběhne "
+            u"import do všech dokladů"_s;
     } else if (table == headers) {
         if (TField* agenda = table->FindField(u"Agenda"_s))
             options.RequiredFields.push_back(agenda);

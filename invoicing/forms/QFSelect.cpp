@@ -136,10 +136,7 @@ void TfmSelect::FillPairGrid(const QStringList& headers, const QStringList& pair
     StringGrid1->setFocus();
 }
 
-int TfmSelect::SelectedPairRow() const
-{
-    return StringGrid1->currentRow();
-}
+int TfmSelect::SelectedPairRow() const { return StringGrid1->currentRow(); }
 
 void TfmSelect::PrintText()
 {
@@ -315,8 +312,7 @@ bool ShowPairList(const QString& caption, const QStringList& pairs, int& row)
 
 bool InputTextDialog(const QString& caption, QString& text)
 {
-    return TextDialog(caption, QString(), false, u"&Provést"_s, u"&Storno"_s, false, false, &text) ==
-           QDialog::Accepted;
+    return TextDialog(caption, QString(), false, u"&Provést"_s, u"&Storno"_s, false, false, &text) == QDialog::Accepted;
 }
 
 bool ConfirmTextDialog(const QString& caption, const QString& text)
@@ -401,8 +397,7 @@ void MakeSerialWorkTable(bool receipt)
 
 }  // namespace
 
-int SelectSerialNumbers(const QString& caption, int rowCount, std::vector<TSerialNumber>& list,
-                        const TSerialLine& line)
+int SelectSerialNumbers(const QString& caption, int rowCount, std::vector<TSerialNumber>& list, const TSerialLine& line)
 {
     TfmSelect form;
     form.setWindowTitle(caption);
@@ -420,9 +415,8 @@ int SelectSerialNumbers(const QString& caption, int rowCount, std::vector<TSeria
             const std::vector<const dataset::TDataSet*> labels{&dmS->taVyrCis};
             if (!shell::SelectMarkedFromRecordList(
                     u"Seznam výrobních čísel"_s,
-                    RecordListQuery(dmS->SharedDatabase(),
-                                    SerialNumberPickQuery(*dmS, line.Receipt, line.DokladS, line.Sklad,
-                                                          line.PolozkaSkladu)),
+                    RecordListQuery(dmS->SharedDatabase(), SerialNumberPickQuery(*dmS, line.Receipt, line.DokladS,
+                                                                                 line.Sklad, line.PolozkaSkladu)),
                     kSerialWorkTable, labels, false, values, count, true, false))
                 return false;
             // The work table's columns: Klic, the date, VyrCislo, the warranty end.

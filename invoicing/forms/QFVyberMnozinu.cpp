@@ -77,8 +77,7 @@ QString TfmVyberMnozinu::ColumnCaption(const QString& sourceTable, const QString
     return field;
 }
 
-bool TfmVyberMnozinu::Load(const shell::TRecordListQuery& query, const QString& groupField,
-                           const QString& sourceTable)
+bool TfmVyberMnozinu::Load(const shell::TRecordListQuery& query, const QString& groupField, const QString& sourceTable)
 {
     dataset::TQuery q;
     q.SetDatabase(query.Database);

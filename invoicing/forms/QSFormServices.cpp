@@ -51,10 +51,9 @@ const QStringList& DispatcherClasses()
 // The windows restored at start-up, in their order.
 const QStringList& StartUpClasses()
 {
-    static const QStringList classes = {u"TfmSCenik"_s,    u"TfmSPrijateDokl"_s, u"TfmSVydaneDokl"_s,
-                                        u"TfmSklady"_s,    u"TfmSkupiny"_s,      u"TfmSPohyb"_s,
-                                        u"TfmTypyPohybu"_s, u"TfmSklOper"_s,     u"TfmSObjednavky"_s,
-                                        u"TfmSVyrobniCisla"_s};
+    static const QStringList classes = {u"TfmSCenik"_s,      u"TfmSPrijateDokl"_s, u"TfmSVydaneDokl"_s, u"TfmSklady"_s,
+                                        u"TfmSkupiny"_s,     u"TfmSPohyb"_s,       u"TfmTypyPohybu"_s,  u"TfmSklOper"_s,
+                                        u"TfmSObjednavky"_s, u"TfmSVyrobniCisla"_s};
     return classes;
 }
 
@@ -162,8 +161,8 @@ shell::TfmAbs* OpenSFormByClassName(const QString& className, bool& wasOpen, boo
 bool InvoiceFieldRegister(const QString& fieldName, QString& formClass, QString& registerFields)
 {
     static const std::pair<const char16_t*, std::pair<const char16_t*, const char16_t*>> registers[] = {
-        {u"Druh", {u"TfmLDruhy", u"Druh"}},    {u"TypDPH", {u"TfmLSDph", u"TypDPH"}},
-        {u"Mena", {u"TfmLMeny", u"Mena"}},     {u"Firma", {u"TfmLAdresy", u"Firma"}},
+        {u"Druh", {u"TfmLDruhy", u"Druh"}},       {u"TypDPH", {u"TfmLSDph", u"TypDPH"}},
+        {u"Mena", {u"TfmLMeny", u"Mena"}},        {u"Firma", {u"TfmLAdresy", u"Firma"}},
         {u"Prijemce", {u"TfmLAdresy", u"Firma"}}, {u"UcetMD", {u"TfmLRozvrh", u"Ucet"}},
         {u"UcetDal", {u"TfmLRozvrh", u"Ucet"}}};
     for (const auto& [field, target] : registers)
@@ -315,11 +314,10 @@ void RegisterInvoicingFormsServices()
         return items;
     });
     for (const char* agenda : {"PF", "VF"})
-        ledger::RegisterSourceDocumentOpener(QString::fromLatin1(agenda),
-                                             [agenda = QString::fromLatin1(agenda)](const QString& doklad,
-                                                                                   const QString&) {
-                                                 return ShowSInvoiceByDoklad(agenda, doklad);
-                                             });
+        ledger::RegisterSourceDocumentOpener(
+            QString::fromLatin1(agenda), [agenda = QString::fromLatin1(agenda)](const QString& doklad, const QString&) {
+                return ShowSInvoiceByDoklad(agenda, doklad);
+            });
     warehouse::SetSkladWindowHooks(&WindowHooks());
 }
 

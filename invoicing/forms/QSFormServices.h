@@ -9,7 +9,7 @@
 namespace pelorn {
 class TExIniFile;
 class TFTable;
-}
+}  // namespace pelorn
 namespace pelorn::shell {
 class TfmAbs;
 }

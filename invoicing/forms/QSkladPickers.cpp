@@ -34,12 +34,11 @@ shell::TRecordListQuery RecordListQuery(db::Database& database, const db::SqlBui
     return out;
 }
 
-bool TSkladPickersQt::SelectFromRecordList(const QString& caption, db::Database& database,
-                                           const db::SqlBuilder& query, QString& value)
+bool TSkladPickersQt::SelectFromRecordList(const QString& caption, db::Database& database, const db::SqlBuilder& query,
+                                           QString& value)
 {
     QVariantList values;
-    if (!shell::SelectFromRecordList(caption, RecordListQuery(database, query), {}, false, values)
-        || values.isEmpty())
+    if (!shell::SelectFromRecordList(caption, RecordListQuery(database, query), {}, false, values) || values.isEmpty())
         return false;
     value = values.first().toString();
     return true;

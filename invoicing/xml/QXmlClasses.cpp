@@ -77,10 +77,14 @@ TShape MakeShape()
     s[u"HEADER"_s] = {{u"Source"_s, u"Source"_s}};
     AddLeaves(s[u"Source"_s], kSourceLeaves);
     s[u"DOCUMENTS"_s] = {{u"Document"_s, u"Document"_s}};
-    s[u"Document"_s] = {{u"DocumentHeader"_s, u"DocumentHeader"_s}, {u"Suplier"_s, u"#party"_s},
-                        {u"Buyer"_s, u"#party"_s},                   {u"DeliveryTo"_s, u"#delivery"_s},
-                        {u"Issue"_s, u"Issue"_s},                     {u"Payment"_s, u"Payment"_s},
-                        {u"VatInfo"_s, u"VatInfo"_s},                 {u"DocumentTotals"_s, u"DocumentTotals"_s},
+    s[u"Document"_s] = {{u"DocumentHeader"_s, u"DocumentHeader"_s},
+                        {u"Suplier"_s, u"#party"_s},
+                        {u"Buyer"_s, u"#party"_s},
+                        {u"DeliveryTo"_s, u"#delivery"_s},
+                        {u"Issue"_s, u"Issue"_s},
+                        {u"Payment"_s, u"Payment"_s},
+                        {u"VatInfo"_s, u"VatInfo"_s},
+                        {u"DocumentTotals"_s, u"DocumentTotals"_s},
                         {u"Rows"_s, u"Rows"_s}};
     AddLeaves(s[u"Document"_s], kTextLeaves);
     AddLeaves(s[u"DocumentHeader"_s], kDocumentHeaderLeaves);
@@ -106,7 +110,7 @@ TShape MakeShape()
 // where the name may not stand).
 struct TShapeTable {
     static constexpr int kRootRole = 0, kLeafRole = 1, kUnknownRole = 2;
-    QHash<QString, int> Known;             // known name -> its number
+    QHash<QString, int> Known;                // known name -> its number
     std::vector<std::vector<int>> ChildRole;  // role -> known name -> role, or -1
 
     TShapeTable()
@@ -123,8 +127,7 @@ struct TShapeTable {
         ChildRole.assign(size_t(roles.size()), std::vector<int>(size_t(Known.size()), -1));
         for (auto it = shape.cbegin(); it != shape.cend(); ++it)
             for (auto child = it.value().cbegin(); child != it.value().cend(); ++child)
-                ChildRole[size_t(roles.value(it.key()))][size_t(Known.value(child.key()))] =
-                    roles.value(child.value());
+                ChildRole[size_t(roles.value(it.key()))][size_t(Known.value(child.key()))] = roles.value(child.value());
     }
 };
 
@@ -228,8 +231,8 @@ public:
         if (open.LastChild >= 0 && IsXmlSpaceOnly(text))
             return;
         char16_t* const end = m_tree.Texts.get() + m_tree.TextsUsed;
-        if (!open.Late && (element.m_textSize == 0 || element.m_text + element.m_textSize == end)
-            && m_tree.TextsRoom - m_tree.TextsUsed >= text.size()) {
+        if (!open.Late && (element.m_textSize == 0 || element.m_text + element.m_textSize == end) &&
+            m_tree.TextsRoom - m_tree.TextsUsed >= text.size()) {
             if (element.m_textSize == 0)
                 element.m_text = end;
             std::memcpy(end, text.utf16(), size_t(text.size()) * sizeof(char16_t));
@@ -350,7 +353,6 @@ int ProcessUmask()
 }
 
 }  // namespace
-
 
 // Writes elements one per line, indented by two spaces per level, with CR LF
 // line ends; an element without text or children is written "<X/>". The
@@ -553,12 +555,23 @@ private:
                     d += n;
                 };
                 switch (c) {
-                case u'&': put("&amp;", 5); break;
-                case u'<': put("&lt;", 4); break;
-                case u'>': put("&gt;", 4); break;
-                case u'"': put("&quot;", 6); break;
-                case u'\r': put("&#13;", 5); break;
-                default: break;  // a control character
+                    case u'&':
+                        put("&amp;", 5);
+                        break;
+                    case u'<':
+                        put("&lt;", 4);
+                        break;
+                    case u'>':
+                        put("&gt;", 4);
+                        break;
+                    case u'"':
+                        put("&quot;", 6);
+                        break;
+                    case u'\r':
+                        put("&#13;", 5);
+                        break;
+                    default:
+                        break;  // a control character
                 }
                 continue;
             }
@@ -608,7 +621,7 @@ private:
         return d;
     }
 
-    QByteArray* m_buffer;  // not owned
+    QByteArray* m_buffer;    // not owned
     char* m_data = nullptr;  // the buffer's bytes while active
     qsizetype m_used = 0, m_room = 0;
     bool m_active = false;
@@ -778,8 +791,8 @@ public:
         if (!m_movedTo)
             return true;
         struct stat now {};
-        if (::fstat(m_file->handle(), &now) != 0 || now.st_size != m_moved.st_size
-            || now.st_mtim.tv_sec != m_moved.st_mtim.tv_sec || now.st_mtim.tv_nsec != m_moved.st_mtim.tv_nsec) {
+        if (::fstat(m_file->handle(), &now) != 0 || now.st_size != m_moved.st_size ||
+            now.st_mtim.tv_sec != m_moved.st_mtim.tv_sec || now.st_mtim.tv_nsec != m_moved.st_mtim.tv_nsec) {
             reason = u"doklady uložené do souboru %1 nelze použít znovu, soubor se mezitím změnil."_s.arg(*m_movedTo);
             return false;
         }
@@ -816,10 +829,11 @@ public:
                 return false;
             mode = mode_t(0666 & ~mask);
         }
-        struct stat folder {}, own {};
+        struct stat folder {
+        }, own{};
         const int fd = m_file->handle();
-        if (::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folder) != 0
-            || (folder.st_mode & S_ISGID) || fd < 0 || ::fstat(fd, &own) != 0 || own.st_dev != folder.st_dev)
+        if (::stat(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), &folder) != 0 ||
+            (folder.st_mode & S_ISGID) || fd < 0 || ::fstat(fd, &own) != 0 || own.st_dev != folder.st_dev)
             return false;
         // The file gets its name in the temporary folder only now (until
         // then it has none, and goes with the process whatever happens).
@@ -827,8 +841,8 @@ public:
         const QByteArray spillPath = QFile::encodeName(m_file->fileName());
         if (::lstat(spillPath.constData(), &named) != 0 || own.st_dev != named.st_dev || own.st_ino != named.st_ino)
             return false;
-        if (!m_file->seek(m_end) || m_file->write(documents) != documents.size()
-            || m_file->write(tail) != tail.size() || !m_file->flush()) {
+        if (!m_file->seek(m_end) || m_file->write(documents) != documents.size() ||
+            m_file->write(tail) != tail.size() || !m_file->flush()) {
             m_file->resize(m_end);
             return false;
         }
@@ -951,8 +965,8 @@ void TQXMLDocument::SaveToFile(const QString& fileName) const
     // whose error then does not tell why that copy failed.
     if (m_spill && !m_spill->CopyInto(file))
         throw fail(file.error() != QFileDevice::NoError ? file.errorString() : qt_error_string(errno));
-    if ((!m_spill && file.write(head) != head.size()) || file.write(m_documents) != m_documents.size()
-        || file.write(tail) != tail.size() || !file.commit())
+    if ((!m_spill && file.write(head) != head.size()) || file.write(m_documents) != m_documents.size() ||
+        file.write(tail) != tail.size() || !file.commit())
         throw fail(file.errorString());
 }
 
@@ -990,32 +1004,32 @@ void TQXMLDocument::LoadFromFile(const QString& fileName)
     QXmlStreamReader reader(bytes);
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
-        case QXmlStreamReader::StartDocument: {
-            const QString encoding = reader.documentEncoding().toString();
-            if (!encoding.isEmpty() && encoding.compare(u"utf-8"_s, Qt::CaseInsensitive) != 0)
-                throw refuse(u"Soubor má kódování %1, načíst lze jen UTF-8."_s.arg(encoding));
-            break;
-        }
-        case QXmlStreamReader::DTD:
-            throw refuse(u"Soubor obsahuje deklaraci typu dokumentu (DOCTYPE), kterou formát nepřipouští."_s);
-        case QXmlStreamReader::EntityReference:
-            throw refuse(u"Soubor odkazuje na entitu %1."_s.arg(reader.name().toString()));
-        case QXmlStreamReader::StartElement: {
-            if (builder.Depth() >= kMaxDepth)
-                throw refuse(u"Prvky souboru jsou vnořeny hlouběji než do úrovně %1."_s.arg(kMaxDepth));
-            const QString reason = builder.Start(reader.name());
-            if (!reason.isEmpty())
-                throw refuse(reason);
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            builder.End();
-            break;
-        case QXmlStreamReader::Characters:
-            builder.Text(reader.text());
-            break;
-        default:
-            break;
+            case QXmlStreamReader::StartDocument: {
+                const QString encoding = reader.documentEncoding().toString();
+                if (!encoding.isEmpty() && encoding.compare(u"utf-8"_s, Qt::CaseInsensitive) != 0)
+                    throw refuse(u"Soubor má kódování %1, načíst lze jen UTF-8."_s.arg(encoding));
+                break;
+            }
+            case QXmlStreamReader::DTD:
+                throw refuse(u"Soubor obsahuje deklaraci typu dokumentu (DOCTYPE), kterou formát nepřipouští."_s);
+            case QXmlStreamReader::EntityReference:
+                throw refuse(u"Soubor odkazuje na entitu %1."_s.arg(reader.name().toString()));
+            case QXmlStreamReader::StartElement: {
+                if (builder.Depth() >= kMaxDepth)
+                    throw refuse(u"Prvky souboru jsou vnořeny hlouběji než do úrovně %1."_s.arg(kMaxDepth));
+                const QString reason = builder.Start(reader.name());
+                if (!reason.isEmpty())
+                    throw refuse(reason);
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                builder.End();
+                break;
+            case QXmlStreamReader::Characters:
+                builder.Text(reader.text());
+                break;
+            default:
+                break;
         }
     }
     if (reader.hasError()) {
@@ -1068,7 +1082,8 @@ void TQXMLDocument::ListDocuments(QList<TDocumentEntry>& list) const
                 QString prefix;
                 for (const TXmlElement* type = id->NextSibling(); type; type = type->NextSibling())
                     if (type->Name() == u"TypeOfDocument") {
-                        prefix = (XmlTrimmed(type->RawText()) == u"Invoice" ? u"Faktura"_s : u"Objednávka"_s) + u" : "_s;
+                        prefix =
+                            (XmlTrimmed(type->RawText()) == u"Invoice" ? u"Faktura"_s : u"Objednávka"_s) + u" : "_s;
                         break;
                     }
                 prefix.append(XmlTrimmed(id->RawText()));
@@ -1089,13 +1104,31 @@ void TQXMLDocument::ReadRows(const TXmlElement* document, std::vector<TDocumentR
     // first child of a name gives the value. Names are shared within a
     // pack, so a name met before is known by its address (the element may
     // come from another object's pack: the addresses are learnt here).
-    enum : size_t { kWareHouse, kItemID, kBarCode, kSuplierID, kLineText, kQuantity, kUnitOfMeasure, kUnitPrice,
-                    kUnitRecyklationPrice, kUnitAuthorPrice, kDiscount, kUnitPriceAfterDiscount, kLineNet,
-                    kLineVATRate, kLineVAT, kValues, kOther = kValues, kRow };
-    static constexpr const char16_t* kNames[kValues] = {
-        u"WareHouse", u"ItemID",  u"BarCode",  u"SuplierID",   u"LineText",    u"Quantity", u"UnitOfMeasure",
-        u"UnitPrice", u"UnitRecyklationPrice", u"UnitAuthorPrice", u"Discount", u"UnitPriceAfterDiscount",
-        u"LineNet",   u"LineVATRate", u"LineVAT"};
+    enum : size_t {
+        kWareHouse,
+        kItemID,
+        kBarCode,
+        kSuplierID,
+        kLineText,
+        kQuantity,
+        kUnitOfMeasure,
+        kUnitPrice,
+        kUnitRecyklationPrice,
+        kUnitAuthorPrice,
+        kDiscount,
+        kUnitPriceAfterDiscount,
+        kLineNet,
+        kLineVATRate,
+        kLineVAT,
+        kValues,
+        kOther = kValues,
+        kRow
+    };
+    static constexpr const char16_t* kNames[kValues] = {u"WareHouse",       u"ItemID",      u"BarCode",
+                                                        u"SuplierID",       u"LineText",    u"Quantity",
+                                                        u"UnitOfMeasure",   u"UnitPrice",   u"UnitRecyklationPrice",
+                                                        u"UnitAuthorPrice", u"Discount",    u"UnitPriceAfterDiscount",
+                                                        u"LineNet",         u"LineVATRate", u"LineVAT"};
     std::vector<std::pair<const QString*, size_t>> known;
     const auto slotOf = [&known](const QString& name) {
         for (const auto& [stored, slot] : known)

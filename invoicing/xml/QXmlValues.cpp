@@ -28,10 +28,7 @@ constexpr TPaymentWord kPaymentWords[] = {
     {u"K", u"CreditCard"},  {u"J", u"Other"},          {u"Z", u"Inclusion"},
 };
 
-bool IsXmlSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
-}
+bool IsXmlSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
 
 [[noreturn]] void Refuse(const QString& element, const QString& text, const QString& what)
 {
@@ -171,11 +168,10 @@ QString TimeToXml(const QDate& date, const QTime& t)
     char16_t text[23];
     char16_t* d = PutDate(text, date);
     if (!d)
-        return DateToXmlByArg(date)
-               + u"T%1:%2:%3.%4"_s.arg(t.hour(), 2, 10, QLatin1Char('0'))
-                     .arg(t.minute(), 2, 10, QLatin1Char('0'))
-                     .arg(t.second(), 2, 10, QLatin1Char('0'))
-                     .arg(t.msec(), t.msec() >= 100 ? 3 : 2, 10, QLatin1Char('0'));
+        return DateToXmlByArg(date) + u"T%1:%2:%3.%4"_s.arg(t.hour(), 2, 10, QLatin1Char('0'))
+                                          .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                                          .arg(t.second(), 2, 10, QLatin1Char('0'))
+                                          .arg(t.msec(), t.msec() >= 100 ? 3 : 2, 10, QLatin1Char('0'));
     *d++ = u'T';
     d = PutTwoDigits(d, t.hour());
     *d++ = u':';
@@ -372,10 +368,7 @@ QString InvoiceCaption(const QString& typDokladu)
     return {};
 }
 
-QString InvoiceTaxVoucher(const QString& typDokladu)
-{
-    return BoolToXml(typDokladu == u"F"_s || typDokladu == u"D"_s);
-}
+QString InvoiceTaxVoucher(const QString& typDokladu) { return BoolToXml(typDokladu == u"F"_s || typDokladu == u"D"_s); }
 
 QString VatSourceToXml(bool pricesWithVat) { return pricesWithVat ? u"NetPayment"_s : u"TaxableValue"_s; }
 

@@ -80,8 +80,7 @@ TXmlWriterSources XmlWriterSourcesOf(TDataSet& header, TDataSet& lines, ledger::
             return kod.isEmpty() ? QString() : LookupText(*banks, u"GBANKY.DB"_s, u"Nazev"_s, {u"Kod"_s}, {kod});
         };
     s.SupplierItemId = [&shared](const QString& sklad, const QString& polozka) {
-        return LookupText(shared, u"SCENIK.DB"_s, u"ObjednCislo"_s, {u"Sklad"_s, u"PolozkaSkladu"_s},
-                          {sklad, polozka});
+        return LookupText(shared, u"SCENIK.DB"_s, u"ObjednCislo"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozka});
     };
     s.UserName = data::CurrentUser ? data::CurrentUser->DisplayName() : QString();
     s.Vendor = data::TBoPrgParam::VendorName();
@@ -205,8 +204,8 @@ TDataSet* TXmlWriterBase::DocumentLines(bool& bounded)
         for (QString& field : order)
             field = field.trimmed();
         const QString rada = u"DoklSRada"_s, cislo = u"DoklSCislo"_s;
-        m_blocks = order.size() >= 2 && order.at(0).compare(rada, Qt::CaseInsensitive) == 0
-                   && order.at(1).compare(cislo, Qt::CaseInsensitive) == 0;
+        m_blocks = order.size() >= 2 && order.at(0).compare(rada, Qt::CaseInsensitive) == 0 &&
+                   order.at(1).compare(cislo, Qt::CaseInsensitive) == 0;
         QString columns = u"*"_s;
         if (m_sources.LineCalcInputs) {
             const QStringList wanted = RowFields() + *m_sources.LineCalcInputs + QStringList{rada, cislo};
@@ -225,8 +224,8 @@ TDataSet* TXmlWriterBase::DocumentLines(bool& bounded)
             // each document in the block comes whole. Both conditions are
             // ranges of the primary key.
             const QString r = db::quoteIdentifier(rada), c = db::quoteIdentifier(cislo);
-            sql += r + u" = :R1 and "_s + c + u" >= :C1 and "_s + c + u" <= (select max("_s + c + u") from (select "_s
-                   + c + from + r + u" = :R2 and "_s + c + u" >= :C2 order by "_s + c + u" limit :N) as b)"_s;
+            sql += r + u" = :R1 and "_s + c + u" >= :C1 and "_s + c + u" <= (select max("_s + c + u") from (select "_s +
+                   c + from + r + u" = :R2 and "_s + c + u" >= :C2 order by "_s + c + u" limit :N) as b)"_s;
         } else {
             sql += db::quoteIdentifier(rada) + u" = :DoklSRada and "_s;
             sql += db::quoteIdentifier(cislo) + u" = :DoklSCislo"_s;
@@ -364,7 +363,7 @@ QString TXmlWriterBase::Sum(std::initializer_list<const char16_t*> fields) const
     double sum = 0;
     for (const char16_t* field : fields)
         sum += RoundEx(-2, Value(QString::fromRawData(reinterpret_cast<const QChar*>(field),
-                                                       std::char_traits<char16_t>::length(field))));
+                                                      std::char_traits<char16_t>::length(field))));
     return m_numberTexts.Text(sum);
 }
 

@@ -46,8 +46,8 @@ namespace pelorn::invoicing::xml {
 // Any other dataset, and a filtered table, is walked from its first row to
 // its end and must follow Header.
 struct TXmlWriterSources {
-    dataset::TDataSet* Header = nullptr;         // SVFH or SOBJH; not owned
-    dataset::TDataSet* Lines = nullptr;          // SVFP or SOBJP; not owned
+    dataset::TDataSet* Header = nullptr;  // SVFH or SOBJH; not owned
+    dataset::TDataSet* Lines = nullptr;   // SVFP or SOBJP; not owned
     // The stored line fields that the calculated fields' handler of Lines
     // reads (beside those the writer writes). Unset: unknown, every stored
     // field of a line is read.
@@ -182,7 +182,7 @@ private:
     // every document before it in the block written whole.
     bool m_atDocumentStart = false;
     dataset::TField *m_lineRada = nullptr, *m_lineCislo = nullptr;
-    dataset::TDataSet* m_lines = nullptr;  // the line rows being written; not owned
+    dataset::TDataSet* m_lines = nullptr;               // the line rows being written; not owned
     const dataset::TDataSet* m_lineFieldsOf = nullptr;  // whose fields m_lineFields holds
 };
 

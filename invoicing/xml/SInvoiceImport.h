@@ -32,10 +32,10 @@ struct TInvoiceImportDocument {
 std::vector<TInvoiceImportDocument> ReadInvoiceImportFile(const QString& fileName);
 
 struct TInvoiceImportOptions {
-    QString Rada;                      // the series of received invoices the documents go into
-    bool ImportSkladAPolozku = true;   // "Importovat sklad a číslo položky"
-    QString DefaultSklad;              // the warehouse of the items otherwise
-    QString Druh;                      // the kind the window offers for a new invoice
+    QString Rada;                     // the series of received invoices the documents go into
+    bool ImportSkladAPolozku = true;  // "Importovat sklad a číslo položky"
+    QString DefaultSklad;             // the warehouse of the items otherwise
+    QString Druh;                     // the kind the window offers for a new invoice
 };
 
 // The text of an imported invoice: "Došlá faktura č. <id> ze <issue date>".

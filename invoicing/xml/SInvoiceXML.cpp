@@ -82,8 +82,8 @@ void TInvoiceXMLWriter::GetTextValues(TTextValues& v) { Texts(v); }
 
 QStringList TInvoiceXMLWriter::RowFields() const
 {
-    return {u"Sklad"_s, u"PolozkaSkladu"_s, u"CarovyKod"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s,
-            u"RecyklPopl"_s, u"ProcSlevy"_s, u"ZakladDPH"_s, u"SazbaDPH"_s, u"AOdmenyN"_s};
+    return {u"Sklad"_s,    u"PolozkaSkladu"_s, u"CarovyKod"_s, u"Text"_s,      u"Mnozstvi"_s, u"Jednotka"_s,
+            u"JednCena"_s, u"RecyklPopl"_s,    u"ProcSlevy"_s, u"ZakladDPH"_s, u"SazbaDPH"_s, u"AOdmenyN"_s};
 }
 
 void TInvoiceXMLWriter::GetRowValues(TRowValues& v)

@@ -114,8 +114,7 @@ QString ImportedOrderTextAbove(const TOrderXmlHeader& header)
     return text;
 }
 
-bool ImportOrderDocument(TdmS& dm, const TOrderImportDocument& doc, const TOrderImportOptions& options,
-                         QString& reason)
+bool ImportOrderDocument(TdmS& dm, const TOrderImportDocument& doc, const TOrderImportOptions& options, QString& reason)
 {
     reason.clear();
     TFTable& h = dm.taObjH;
@@ -180,7 +179,7 @@ bool ImportOrderDocument(TdmS& dm, const TOrderImportDocument& doc, const TOrder
             }
             if (data::dmLsys) {
                 if (!data::dmLsys->WriteMemoText(h.FieldByName(u"TextNahoruKlic"_s),
-                                             options.TextAboveAsIs ? x.TextAbove : ImportedOrderTextAbove(x)))
+                                                 options.TextAboveAsIs ? x.TextAbove : ImportedOrderTextAbove(x)))
                     h.FieldByName(u"TextNahoruKlic"_s)->Clear();
                 if (!x.TextBelow.isEmpty() &&
                     !data::dmLsys->WriteMemoText(h.FieldByName(u"TextDoluKlic"_s), x.TextBelow))

@@ -32,12 +32,12 @@ struct TOrderImportDocument {
 std::vector<TOrderImportDocument> ReadOrderImportFile(const QString& fileName);
 
 struct TOrderImportOptions {
-    QString Rada;                     // the series of received orders the documents go into
-    bool ImportSkladAPolozku = false; // "Importovat sklad a číslo položky"
-    QString DefaultSklad;             // the warehouse of the lines otherwise
-    QString Firma;                    // the partner of the address book; empty: the buyer's texts only
-    bool TextAboveAsIs = false;       // the text above the lines is the document's own, without the XML's lines
-    QString ErrorTitle;               // the start of a failure's reason; empty: "Chyba importu dokladu z XML"
+    QString Rada;                      // the series of received orders the documents go into
+    bool ImportSkladAPolozku = false;  // "Importovat sklad a číslo položky"
+    QString DefaultSklad;              // the warehouse of the lines otherwise
+    QString Firma;                     // the partner of the address book; empty: the buyer's texts only
+    bool TextAboveAsIs = false;        // the text above the lines is the document's own, without the XML's lines
+    QString ErrorTitle;                // the start of a failure's reason; empty: "Chyba importu dokladu z XML"
     // Runs inside the document's unit of work after its lines are stored,
     // with the new order's series and number; raising undoes the document.
     std::function<void(const QString& rada, const QString& cislo)> InUnit;
@@ -73,7 +73,7 @@ struct TOrderSendMessage {
     QString Firma, FirmaNazev;
     QString Address;  // the partner's e-mail address; empty when it has none
     QStringList Numbers;
-    QString Body;     // "Obsah:" and one number a line, CR LF
+    QString Body;  // "Obsah:" and one number a line, CR LF
     QString XmlFile, ZipFile;
 };
 

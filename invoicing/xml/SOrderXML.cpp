@@ -83,8 +83,8 @@ void TOrderXMLWriter::GetTextValues(TTextValues& v) { Texts(v); }
 
 QStringList TOrderXMLWriter::RowFields() const
 {
-    return {u"Sklad"_s, u"PolozkaSkladu"_s, u"CarovyKod"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s,
-            u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s};
+    return {u"Sklad"_s,    u"PolozkaSkladu"_s, u"CarovyKod"_s, u"Text"_s,     u"Mnozstvi"_s,
+            u"Jednotka"_s, u"JednCena"_s,      u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s};
 }
 
 void TOrderXMLWriter::GetRowValues(TRowValues& v)
@@ -96,10 +96,21 @@ void TOrderXMLWriter::GetRowValues(TRowValues& v)
     // else the VAT the item rules store with the line.
     const dataset::TDataSet* lines = m_sources.Lines;
     const bool calculated = lines && lines->FindField(u"CaDPH"_s);
-    v = {sklad,       polozka,                  LineText(u"CarovyKod"_s),  supplierId,
-         LineText(u"Text"_s), LineAmount(u"Mnozstvi"_s), LineText(u"Jednotka"_s), LineAmount(u"JednCena"_s),
-         QString(),   QString(),                QString(),                 LineAmount(u"ZakladDPH"_s),
-         LineAmount(u"SazbaDPH"_s), LineAmount(calculated ? u"CaDPH"_s : u"CelkemDPH"_s), QString()};
+    v = {sklad,
+         polozka,
+         LineText(u"CarovyKod"_s),
+         supplierId,
+         LineText(u"Text"_s),
+         LineAmount(u"Mnozstvi"_s),
+         LineText(u"Jednotka"_s),
+         LineAmount(u"JednCena"_s),
+         QString(),
+         QString(),
+         QString(),
+         LineAmount(u"ZakladDPH"_s),
+         LineAmount(u"SazbaDPH"_s),
+         LineAmount(calculated ? u"CaDPH"_s : u"CelkemDPH"_s),
+         QString()};
 }
 
 TOrderXmlHeader TOrderXMLWriter::ReadOrderHeader(const TXmlElement* document) const
@@ -116,8 +127,8 @@ TOrderXmlHeader TOrderXMLWriter::ReadOrderHeader(const TXmlElement* document) co
     h.Buyer = ReadParty(document, u"Buyer"_s, true, present);
     h.Delivery = ReadParty(document, u"DeliveryTo"_s, true, present);
     h.Delivery.AddressLine = text(u"DeliveryTo/Address/AddressLine");
-    h.Delivery.Company = h.Delivery.CompanyRegistrationNo = h.Delivery.CompanyTaxRegistrationNo =
-        h.Delivery.VATPayer = QString();
+    h.Delivery.Company = h.Delivery.CompanyRegistrationNo = h.Delivery.CompanyTaxRegistrationNo = h.Delivery.VATPayer =
+        QString();
     h.PaymentType = text(u"Payment/PaymentType");
     h.GoodsTraffic = text(u"Payment/GoodsTraffic");
     h.BankAccount = text(u"Payment/BankAccount");

@@ -31,11 +31,33 @@ struct TShopOrder {
 QList<TShopOrder> OrdersWithoutDesignation(db::Database& shared)
 {
     SqlBuilder q;
-    q.raw(u"select "_s).ident(u"EStore"_s).raw(u", "_s).ident(u"OrderNumber"_s).raw(u", "_s).ident(u"CustomerNumber"_s)
-        .raw(u", "_s).ident(u"DateReceived"_s).raw(u", "_s).ident(u"Remark"_s).raw(u", "_s).ident(u"DeliveryMethod"_s)
-        .raw(u" from "_s).ident(shared.requireTable(u"ORDERS.DB"_s)).raw(u" where "_s).ident(u"ItemID"_s)
-        .raw(u" = "_s).value(0).raw(u" and ("_s).ident(u"DokladS"_s).raw(u" is null or "_s).ident(u"DokladS"_s)
-        .raw(u" = '')"_s).raw(u" order by "_s).ident(u"EStore"_s).raw(u", "_s).ident(u"OrderNumber"_s);
+    q.raw(u"select "_s)
+        .ident(u"EStore"_s)
+        .raw(u", "_s)
+        .ident(u"OrderNumber"_s)
+        .raw(u", "_s)
+        .ident(u"CustomerNumber"_s)
+        .raw(u", "_s)
+        .ident(u"DateReceived"_s)
+        .raw(u", "_s)
+        .ident(u"Remark"_s)
+        .raw(u", "_s)
+        .ident(u"DeliveryMethod"_s)
+        .raw(u" from "_s)
+        .ident(shared.requireTable(u"ORDERS.DB"_s))
+        .raw(u" where "_s)
+        .ident(u"ItemID"_s)
+        .raw(u" = "_s)
+        .value(0)
+        .raw(u" and ("_s)
+        .ident(u"DokladS"_s)
+        .raw(u" is null or "_s)
+        .ident(u"DokladS"_s)
+        .raw(u" = '')"_s)
+        .raw(u" order by "_s)
+        .ident(u"EStore"_s)
+        .raw(u", "_s)
+        .ident(u"OrderNumber"_s);
     QList<TShopOrder> orders;
     db::Statement st = shared.prepare(q);
     while (st.next())
@@ -48,10 +70,11 @@ QList<TShopOrder> OrdersWithoutDesignation(db::Database& shared)
 void FillBuyer(TdmS& dm, const TShopOrder& order, TOrderImportDocument& doc, QString& firma)
 {
     db::Database& shared = dm.SharedDatabase();
-    static const QStringList fields = {u"IDES"_s,         u"CompanyName"_s,       u"FirstName"_s,      u"LastName"_s,
-                                       u"Address"_s,      u"ZIP"_s,               u"City"_s,           u"Country"_s,
-                                       u"CompanyID"_s,    u"TaxID"_s,             u"DeliveringAddress"_s,
-                                       u"DeliveringZIP"_s, u"DeliveringCity"_s, u"DeliveringCountry"_s};
+    static const QStringList fields = {u"IDES"_s,           u"CompanyName"_s,       u"FirstName"_s,
+                                       u"LastName"_s,       u"Address"_s,           u"ZIP"_s,
+                                       u"City"_s,           u"Country"_s,           u"CompanyID"_s,
+                                       u"TaxID"_s,          u"DeliveringAddress"_s, u"DeliveringZIP"_s,
+                                       u"DeliveringCity"_s, u"DeliveringCountry"_s};
     SqlBuilder q;
     q.raw(u"select "_s);
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -88,9 +111,21 @@ void FillRows(TdmS& dm, const TShopOrder& order, const QString& defaultSklad, TO
 {
     db::Database& shared = dm.SharedDatabase();
     SqlBuilder q;
-    q.raw(u"select "_s).ident(u"IDES"_s).raw(u", "_s).ident(u"Name"_s).raw(u", "_s).ident(u"Count"_s).raw(u", "_s)
-        .ident(u"MeasurenmentUnit"_s).raw(u", "_s).ident(u"Price"_s).raw(u", "_s).ident(u"VAT"_s).raw(u" from "_s)
-        .ident(shared.requireTable(u"ORDERS.DB"_s)).raw(u" where "_s);
+    q.raw(u"select "_s)
+        .ident(u"IDES"_s)
+        .raw(u", "_s)
+        .ident(u"Name"_s)
+        .raw(u", "_s)
+        .ident(u"Count"_s)
+        .raw(u", "_s)
+        .ident(u"MeasurenmentUnit"_s)
+        .raw(u", "_s)
+        .ident(u"Price"_s)
+        .raw(u", "_s)
+        .ident(u"VAT"_s)
+        .raw(u" from "_s)
+        .ident(shared.requireTable(u"ORDERS.DB"_s))
+        .raw(u" where "_s);
     q.append(SqlBuilder::equals({u"EStore"_s, u"OrderNumber"_s}, {order.Shop, order.Number}));
     q.raw(u" and "_s).ident(u"ItemID"_s).raw(u" > "_s).value(0).raw(u" order by "_s).ident(u"ItemID"_s);
     db::Statement st = shared.prepare(q);
@@ -98,9 +133,9 @@ void FillRows(TdmS& dm, const TShopOrder& order, const QString& defaultSklad, TO
         TDocumentRow row;
         QString sklad, polozka;
         eshop::SplitShopItemIdes(st.text(0).trimmed(), sklad, polozka);
-        const bool known = !sklad.isEmpty() && !polozka.isEmpty() &&
-                           shared.rowCount(u"SCENIK.DB"_s, SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s},
-                                                                              {sklad, polozka})) > 0;
+        const bool known =
+            !sklad.isEmpty() && !polozka.isEmpty() &&
+            shared.rowCount(u"SCENIK.DB"_s, SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozka})) > 0;
         row.WareHouse = known ? sklad : defaultSklad;
         row.ItemID = known ? polozka : QString();
         row.LineText = st.text(1);
@@ -143,9 +178,9 @@ void CreateOrdersFromShop(TdmS& dm, TShopOrdersUpdate& result)
         QString made;
         options.InUnit = [&shared, &orders, &order, &made](const QString& r, const QString& cislo) {
             made = r + cislo;
-            shared.exec(SqlBuilder::update(orders, {u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s}, {made, r, cislo},
-                                           SqlBuilder::equals({u"EStore"_s, u"OrderNumber"_s},
-                                                              {order.Shop, order.Number})));
+            shared.exec(
+                SqlBuilder::update(orders, {u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s}, {made, r, cislo},
+                                   SqlBuilder::equals({u"EStore"_s, u"OrderNumber"_s}, {order.Shop, order.Number})));
         };
         QString reason;
         if (ImportOrderDocument(dm, doc, options, reason))

@@ -13,9 +13,9 @@ namespace pelorn::invoicing::xml {
 struct TShopOrdersUpdate {
     bool SeriesReady = false;  // the series of shop orders exists (else Error says why)
     QString Error;
-    int StatesChanged = 0;     // rows the state synchronisation changed
-    QStringList Created;       // the designations of the orders made
-    QStringList Failed;        // "Objednávka z obchodu 0001/1001 - <reason>" per shop order not taken over
+    int StatesChanged = 0;  // rows the state synchronisation changed
+    QStringList Created;    // the designations of the orders made
+    QStringList Failed;     // "Objednávka z obchodu 0001/1001 - <reason>" per shop order not taken over
 };
 
 // Makes received orders of the shop's orders that have none yet, each in

@@ -63,10 +63,7 @@ const TFormatHB kFormatsHB[] = {
     {"XML GE-MB", "formát XML/ABO GE Money"},
 };
 
-QString UserNameForStamp()
-{
-    return data::CurrentUser ? data::CurrentUser->UserName() : QString();
-}
+QString UserNameForStamp() { return data::CurrentUser ? data::CurrentUser->UserName() : QString(); }
 
 }  // namespace
 
@@ -177,8 +174,8 @@ void TdmL::AttachHandlers()
     };
     taAdresy.OnCalcFields = [](TDataSet& ds) {
         const auto text = [&ds](const QString& name) { return ds.FieldByName(name)->AsString(); };
-        const QString person =
-            FormatPersonName(text(u"Titul"_s), text(u"KrestniJmeno"_s), text(u"Prijmeni"_s), {}, text(u"ZaPrijmenim"_s));
+        const QString person = FormatPersonName(text(u"Titul"_s), text(u"KrestniJmeno"_s), text(u"Prijmeni"_s), {},
+                                                text(u"ZaPrijmenim"_s));
         const QString nazev = text(u"Nazev"_s).trimmed();
         // The partner's full name: the firm's name, or the person's name for
         // a partner without one.
@@ -277,9 +274,9 @@ void TdmL::CalcRozvrhFields(TDataSet& ds)
 
 void TdmL::OpenTables()
 {
-    for (TFTable* t : {&taFirma, &taFirmaUct, &taAdresy, &taAdrUct, &taAdrAdr, &taAdrOs, &taAlgoritmy, &taDoklRady,
-                       &taDruhy, &taMeny, &taMenyKurzy, &taRozvrh, &taSDph, &taSkZazPv, &taSloupce, &taStred,
-                       &taTexty, &taTridy, &taVykony, &taZakazky, &taAgendy})
+    for (TFTable* t : {&taFirma,    &taFirmaUct, &taAdresy, &taAdrUct,    &taAdrAdr, &taAdrOs,   &taAlgoritmy,
+                       &taDoklRady, &taDruhy,    &taMeny,   &taMenyKurzy, &taRozvrh, &taSDph,    &taSkZazPv,
+                       &taSloupce,  &taStred,    &taTexty,  &taTridy,     &taVykony, &taZakazky, &taAgendy})
         OpenTable(*t);
     EnsureFirmaRow();
     LoadZpracovavaneObdobi();
@@ -374,8 +371,9 @@ void TdmL::EnsureFirmaRow()
     q.raw(u"insert into "_s).ident(table).raw(u" ("_s);
     q.identList({u"Mena"_s, u"ImplZpusobUctovani"_s, u"DPHZaokMist"_s, u"Zmeneno"_s, u"UID"_s});
     // DPHZaokMist is a rounding order: -2 rounds VAT to hundredths.
-    q.raw(u") select "_s).valueList({u"CZK"_s, u"A"_s, -2, QDateTime::currentDateTime(),
-                                     data::CurrentUser ? data::CurrentUser->ID() : 0});
+    q.raw(u") select "_s)
+        .valueList(
+            {u"CZK"_s, u"A"_s, -2, QDateTime::currentDateTime(), data::CurrentUser ? data::CurrentUser->ID() : 0});
     q.raw(u" where not exists (select 1 from "_s).ident(table).raw(u")"_s);
     auto tx = database.begin();
     const auto added = database.exec(q);
@@ -496,8 +494,8 @@ bool TdmL::CheckFirmaTextKeys()
         const QVariant key = FirmaValue(name);
         if (key.isNull() || key.toInt() == 0)
             continue;
-        const bool exists = !memo.isEmpty()
-            && database.rowCount(memo, db::SqlBuilder::equals({u"Klic"_s}, {key.toInt()})) > 0;
+        const bool exists =
+            !memo.isEmpty() && database.rowCount(memo, db::SqlBuilder::equals({u"Klic"_s}, {key.toInt()})) > 0;
         if (!exists)
             missing.append(name);
     }
@@ -512,9 +510,8 @@ bool TdmL::CheckFirmaTextKeys()
 
 void TdmL::MarkDenikChanged()
 {
-    PostFirma([](TDataSet& ds) {
-        ds.FieldByName(u"DatumCasZmenyDeniku"_s)->SetAsDateTime(QDateTime::currentDateTime());
-    });
+    PostFirma(
+        [](TDataSet& ds) { ds.FieldByName(u"DatumCasZmenyDeniku"_s)->SetAsDateTime(QDateTime::currentDateTime()); });
 }
 
 // --- the VAT-period lock ----------------------------------------------------------------------------
@@ -562,15 +559,14 @@ TObdobiDPHResult TdmL::LockObdobiDPH(const QDate& from, const QDate& to)
         newTo = from.addDays(-1);
     }
     const QString lockInfo = UserNameForStamp() + u' ' + QDateTime::currentDateTime().toString(u"d.M.yyyy h:mm:ss"_s);
-    PostFirma(
-        [&](TDataSet& ds) {
-            ds.FieldByName(u"ObdobiDPHOdOld"_s)->SetValue(ds.FieldByName(u"ObdobiDPHOd"_s)->Value());
-            ds.FieldByName(u"ObdobiDPHDoOld"_s)->SetValue(ds.FieldByName(u"ObdobiDPHDo"_s)->Value());
-            ds.FieldByName(u"ObdobiDPHOd"_s)->SetAsDate(newFrom);
-            ds.FieldByName(u"ObdobiDPHDo"_s)->SetAsDate(newTo);
-            ds.FieldByName(u"ObdobiDPHLocked"_s)->SetAsBoolean(true);
-            ds.FieldByName(u"ObdobiDPHLockInfo"_s)->SetAsString(lockInfo);
-        });
+    PostFirma([&](TDataSet& ds) {
+        ds.FieldByName(u"ObdobiDPHOdOld"_s)->SetValue(ds.FieldByName(u"ObdobiDPHOd"_s)->Value());
+        ds.FieldByName(u"ObdobiDPHDoOld"_s)->SetValue(ds.FieldByName(u"ObdobiDPHDo"_s)->Value());
+        ds.FieldByName(u"ObdobiDPHOd"_s)->SetAsDate(newFrom);
+        ds.FieldByName(u"ObdobiDPHDo"_s)->SetAsDate(newTo);
+        ds.FieldByName(u"ObdobiDPHLocked"_s)->SetAsBoolean(true);
+        ds.FieldByName(u"ObdobiDPHLockInfo"_s)->SetAsString(lockInfo);
+    });
     return TObdobiDPHResult::Done;
 }
 
@@ -583,13 +579,12 @@ TObdobiDPHResult TdmL::SetObdobiDPH(const QDate& from, const QDate& to)
         return TObdobiDPHResult::AlreadyLocked;
     if (from.isValid() && to.isValid() && from > to)
         return TObdobiDPHResult::InvalidPeriod;
-    PostFirma(
-        [&](TDataSet& ds) {
-            ds.FieldByName(u"ObdobiDPHOd"_s)->SetAsDate(from);
-            ds.FieldByName(u"ObdobiDPHDo"_s)->SetAsDate(to);
-            ds.FieldByName(u"ObdobiDPHOdOld"_s)->SetAsDate(from);
-            ds.FieldByName(u"ObdobiDPHDoOld"_s)->SetAsDate(to);
-        });
+    PostFirma([&](TDataSet& ds) {
+        ds.FieldByName(u"ObdobiDPHOd"_s)->SetAsDate(from);
+        ds.FieldByName(u"ObdobiDPHDo"_s)->SetAsDate(to);
+        ds.FieldByName(u"ObdobiDPHOdOld"_s)->SetAsDate(from);
+        ds.FieldByName(u"ObdobiDPHDoOld"_s)->SetAsDate(to);
+    });
     return TObdobiDPHResult::Done;
 }
 
@@ -600,15 +595,13 @@ TObdobiDPHResult TdmL::UnlockObdobiDPH()
     QString info;
     if (!IsObdobiDPHLocked(info))
         return TObdobiDPHResult::NotLocked;
-    const QString unlockInfo =
-        UserNameForStamp() + u' ' + QDateTime::currentDateTime().toString(u"d.M.yyyy h:mm:ss"_s);
-    PostFirma(
-        [&](TDataSet& ds) {
-            ds.FieldByName(u"ObdobiDPHOd"_s)->SetValue(ds.FieldByName(u"ObdobiDPHOdOld"_s)->Value());
-            ds.FieldByName(u"ObdobiDPHDo"_s)->SetValue(ds.FieldByName(u"ObdobiDPHDoOld"_s)->Value());
-            ds.FieldByName(u"ObdobiDPHLocked"_s)->SetAsBoolean(false);
-            ds.FieldByName(u"ObdobiDPHUnlockInfo"_s)->SetAsString(unlockInfo);
-        });
+    const QString unlockInfo = UserNameForStamp() + u' ' + QDateTime::currentDateTime().toString(u"d.M.yyyy h:mm:ss"_s);
+    PostFirma([&](TDataSet& ds) {
+        ds.FieldByName(u"ObdobiDPHOd"_s)->SetValue(ds.FieldByName(u"ObdobiDPHOdOld"_s)->Value());
+        ds.FieldByName(u"ObdobiDPHDo"_s)->SetValue(ds.FieldByName(u"ObdobiDPHDoOld"_s)->Value());
+        ds.FieldByName(u"ObdobiDPHLocked"_s)->SetAsBoolean(false);
+        ds.FieldByName(u"ObdobiDPHUnlockInfo"_s)->SetAsString(unlockInfo);
+    });
     return TObdobiDPHResult::Done;
 }
 

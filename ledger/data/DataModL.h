@@ -51,11 +51,11 @@ struct TFirmaUctData {
 // What a refused change of the VAT period answers.
 enum class TObdobiDPHResult {
     Done,
-    AlreadyLocked,   // the period is locked; nothing changed
-    NotLocked,       // unlocking a period that is not locked; nothing changed
-    WholePeriod,     // the lock would leave no open VAT period; nothing changed
-    InvalidPeriod,   // a bound is missing or the start lies after the end
-    NoFirma,         // no company is open
+    AlreadyLocked,  // the period is locked; nothing changed
+    NotLocked,      // unlocking a period that is not locked; nothing changed
+    WholePeriod,    // the lock would leave no open VAT period; nothing changed
+    InvalidPeriod,  // a bound is missing or the start lies after the end
+    NoFirma,        // no company is open
 };
 
 // The ledger data module of the open company: the company's settings row
@@ -242,8 +242,8 @@ public:
     // be Agenda ("PZ" also takes "PF" and "VF"); otherwise the series must
     // be the Rada of SeriesTable's current row. Messages go to List with
     // Field as their object; answers the number added.
-    int ValidateDocumentNumber(data::TCheckList& list, dataset::TField* field, const QString& agenda,
-                               bool agendaMode, dataset::TDataSet* seriesTable);
+    int ValidateDocumentNumber(data::TCheckList& list, dataset::TField* field, const QString& agenda, bool agendaMode,
+                               dataset::TDataSet* seriesTable);
     // Adds "Označení dokladu %s neodpovídá klíčovým údajům ..." when the
     // designation differs from series + number.
     void CheckDocumentDesignationKeys(dataset::TField* designationField, dataset::TField* seriesField,
@@ -251,8 +251,8 @@ public:
     // When another record of the fields' table already has that series and
     // number: asks whether to take the number after the highest one used in
     // the series; true on a duplicate, Proposal empty when declined.
-    bool OfferNextFreeDocumentNumber(dataset::TField* seriesField, dataset::TField* numberField,
-                                     const QString& caption, QString& proposal);
+    bool OfferNextFreeDocumentNumber(dataset::TField* seriesField, dataset::TField* numberField, const QString& caption,
+                                     QString& proposal);
     // The same, but false at once when series and number both equal their
     // values at the start of the edit or are those proposed for a new record.
     bool OfferNextFreeDocumentNumberOnChange(dataset::TField* seriesField, dataset::TField* numberField,
@@ -269,8 +269,7 @@ public:
     using TSelectDoklRadaHandler =
         std::function<bool(const QString& title, const QStringList& rady, const QStringList& nazvy, QString& rada)>;
     static void SetSelectDoklRadaHandler(TSelectDoklRadaHandler handler);
-    bool SelectDoklRada(const QString& caption, const QString& agenda, QString& rada,
-                        const QString& typDokladu = {});
+    bool SelectDoklRada(const QString& caption, const QString& agenda, QString& rada, const QString& typDokladu = {});
     // The series exists and its agenda is "ID".
     bool IsRadaOfInternalDocuments(const QString& rada);
     QString LookupDoklRadyAgenda(const QString& rada);
@@ -445,11 +444,10 @@ public:
 
     // --- tables --------------------------------------------------------------------------------
     TFTable taFirma, taFirmaUct, taAdresy, taAdrUct, taAdrAdr, taAdrOs, taAlgoritmy, taDoklRady, taDruhy, taMeny,
-        taMenyKurzy, taRozvrh, taSDph, taSkZazPv, taSloupce, taStred, taTexty, taTridy, taVykony, taZakazky,
-        taAgendy;
-    dataset::TDataSource dsFirma, dsFirmaUct, dsAdresy, dsAdrUct, dsAdrAdr, dsAdrOs, dsAlgoritmy, dsDoklRady,
-        dsDruhy, dsMeny, dsMenyKurzy, dsRozvrh, dsSDph, dsSkZazPv, dsSloupce, dsStred, dsTexty, dsTridy, dsVykony,
-        dsZakazky, dsAgendy;
+        taMenyKurzy, taRozvrh, taSDph, taSkZazPv, taSloupce, taStred, taTexty, taTridy, taVykony, taZakazky, taAgendy;
+    dataset::TDataSource dsFirma, dsFirmaUct, dsAdresy, dsAdrUct, dsAdrAdr, dsAdrOs, dsAlgoritmy, dsDoklRady, dsDruhy,
+        dsMeny, dsMenyKurzy, dsRozvrh, dsSDph, dsSkZazPv, dsSloupce, dsStred, dsTexty, dsTridy, dsVykony, dsZakazky,
+        dsAgendy;
     // The multiplexer of dsSloupce the column windows subscribe to.
     data::TNotifyEvents* SloupceNotify() const { return m_sloupceNotify.get(); }
 

@@ -52,8 +52,7 @@ void TdmL::InstallRegisterRules()
             previousCalc(ds);
         ds.FieldByName(u"CaNazevTypu"_s)->SetValue(SloupecTypText(Text(ds, u"Typ"_s)));
         ds.FieldByName(u"CaRozdil"_s)
-            ->SetValue(
-                RoundEx(-2, ds.FieldByName(u"Rozpocet"_s)->AsFloat() - ds.FieldByName(u"Obrat"_s)->AsFloat()));
+            ->SetValue(RoundEx(-2, ds.FieldByName(u"Rozpocet"_s)->AsFloat() - ds.FieldByName(u"Obrat"_s)->AsFloat()));
     };
 
     // --- kinds: the budgets of their columns ----------------------------------------------
@@ -63,8 +62,10 @@ void TdmL::InstallRegisterRules()
                 UpdateSloupecRozpocet(sloupec);
     };
     data::Rules(taDruhy)
-        .InUnit(data::TUnitStep::AfterPost, [updateColumns](TDataSet& ds) { updateColumns(NewAndOld(ds, u"Sloupec"_s)); })
-        .InUnit(data::TUnitStep::AfterDelete, [updateColumns](TDataSet& ds) { updateColumns({Text(ds, u"Sloupec"_s)}); });
+        .InUnit(data::TUnitStep::AfterPost,
+                [updateColumns](TDataSet& ds) { updateColumns(NewAndOld(ds, u"Sloupec"_s)); })
+        .InUnit(data::TUnitStep::AfterDelete,
+                [updateColumns](TDataSet& ds) { updateColumns({Text(ds, u"Sloupec"_s)}); });
 
     // --- chart of accounts ------------------------------------------------------------------
     data::Rules(taRozvrh).InUnit(data::TUnitStep::BeforePost, [](TDataSet& ds) {
@@ -88,9 +89,7 @@ void TdmL::InstallRegisterRules()
         .InUnit(data::TUnitStep::AfterDelete, [rollUp](TDataSet& ds) { rollUp({Text(ds, u"Ucet"_s)}); });
 
     // --- address book -------------------------------------------------------------------------
-    const auto details = [this] {
-        return std::vector<TTable*>{&taAdrUct, &taAdrAdr, &taAdrOs};
-    };
+    const auto details = [this] { return std::vector<TTable*>{&taAdrUct, &taAdrAdr, &taAdrOs}; };
     // A partner is stored only when its checks find no error (the list
     // shows errors and, when reported, warnings; a warning picked with OK
     // keeps the record in edit too). The list is shown before the save's
@@ -157,9 +156,8 @@ void TdmL::InstallRegisterRules()
         const QString account = Text(ds, u"BaUcet"_s).trimmed();
         if (account.isEmpty() || IsValidBankAccount(account))
             return;
-        dataset::TRefusal(u"BankAccountInvalid"_s,
-                          u"Chybný bankovní účet %1: %2. Zkontrolujte bankovní účet."_s.arg(account,
-                                                                                         BankAccountError(account)))
+        dataset::TRefusal(u"BankAccountInvalid"_s, u"Chybný bankovní účet %1: %2. Zkontrolujte bankovní účet."_s.arg(
+                                                       account, BankAccountError(account)))
             .Raise();
     });
 
@@ -180,8 +178,7 @@ void TdmL::InstallRegisterRules()
         database->exec(SqlBuilder::update(database->requireTable(taMenyKurzy.TableName()), {u"Mena"_s}, {after},
                                           SqlBuilder::equals({u"Mena"_s}, {before})));
     });
-    data::Rules(taMeny).AfterCommit(data::TSaveOp::Delete,
-                                    [this](TDataSet&) { RefreshAfterSave(taMenyKurzy); });
+    data::Rules(taMeny).AfterCommit(data::TSaveOp::Delete, [this](TDataSet&) { RefreshAfterSave(taMenyKurzy); });
 
     // --- texts --------------------------------------------------------------------------------
     data::Rules(taTexty).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
@@ -214,8 +211,9 @@ dataset::TRefusal TdmL::UcetRefusal(const QString& ucet)
     }
     if (valid)
         return {};
-    return {kRefusalUcetInvalid, u"Účet %1 musí začínat trojmístným číslem syntetického účtu a analytika smí "
-                                 u"obsahovat jen písmena a číslice."_s.arg(ucet)};
+    return {kRefusalUcetInvalid,
+            u"Účet %1 musí začínat trojmístným číslem syntetického účtu a analytika smí "
+            u"obsahovat jen písmena a číslice."_s.arg(ucet)};
 }
 
 QString TdmL::RecordCheckCaption() const { return u"Kontrola účtového rozvrhu"_s; }

@@ -149,7 +149,10 @@ db::SqlBuilder Preparation::OpeningSql() const
     if (m_params.DatumOd.isValid()) {
         // An undated line counts as dated day 0, before every start.
         q.raw(glue).raw(QStringLiteral("(")).ident(QStringLiteral("KdyUcPripad")).raw(QStringLiteral(" is null or "));
-        q.ident(QStringLiteral("KdyUcPripad")).raw(QStringLiteral(" < ")).value(m_params.DatumOd).raw(QStringLiteral(")"));
+        q.ident(QStringLiteral("KdyUcPripad"))
+            .raw(QStringLiteral(" < "))
+            .value(m_params.DatumOd)
+            .raw(QStringLiteral(")"));
     }
     if (q.isEmpty())
         q.raw(QStringLiteral("1 = 0"));
@@ -289,9 +292,9 @@ QString Preparation::Run()
     const int iUcet = chartDef.fieldIndex(QStringLiteral("Ucet"));
     const int iTyp = chartDef.fieldIndex(QStringLiteral("TypUctu"));
     const int iPocetAU = chartDef.fieldIndex(QStringLiteral("PocetAU"));
-    const int amountColumns[4] = {chartDef.fieldIndex(QStringLiteral("PSMD")), chartDef.fieldIndex(QStringLiteral("PSD")),
-                                  chartDef.fieldIndex(QStringLiteral("ObratMD")),
-                                  chartDef.fieldIndex(QStringLiteral("ObratD"))};
+    const int amountColumns[4] = {
+        chartDef.fieldIndex(QStringLiteral("PSMD")), chartDef.fieldIndex(QStringLiteral("PSD")),
+        chartDef.fieldIndex(QStringLiteral("ObratMD")), chartDef.fieldIndex(QStringLiteral("ObratD"))};
     const QHash<QString, TUcRozvrhAmounts> sums = m_sums.RolledUp();
 
     const QString name = CreateWorkTable(chartDef);

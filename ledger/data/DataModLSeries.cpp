@@ -94,22 +94,25 @@ dataset::TRefusal TdmL::AdvanceNextDocumentNumber(const QString& rada, const QSt
         series.SetRecordLocks(taDoklRady.RecordLocks());
         series.Open();
         if (!series.Locate(u"Rada"_s, rada))
-            return refusal(u"Nepodařilo se zvýšit číslo dokladu v řadě %1 (nenalezena dokladová řada). Opravte "
-                           u"označení dokladu, případně zkontrolujte seznam dokladových řad."_s.arg(rada));
+            return refusal(
+                u"Nepodařilo se zvýšit číslo dokladu v řadě %1 (nenalezena dokladová řada). Opravte "
+                u"označení dokladu, případně zkontrolujte seznam dokladových řad."_s.arg(rada));
         TField* next = series.FieldByName(u"PristiCislo"_s);
         if (CompareDocumentNumbers(next->AsString(), cislo) <= 0) {
             const QString following = IncAlphaNum(cislo.trimmed());
             if (next->Size() > 0 && following.size() > next->Size())
-                return refusal(u"Nepodařilo se zvýšit číslo dokladu v řadě %1 (chyba: číslo %2 je delší než %3 "
-                               u"znaků)."_s.arg(rada, following).arg(next->Size()));
+                return refusal(
+                    u"Nepodařilo se zvýšit číslo dokladu v řadě %1 (chyba: číslo %2 je delší než %3 "
+                    u"znaků)."_s.arg(rada, following)
+                        .arg(next->Size()));
             try {
                 series.Edit();
             } catch (const db::EngineError& e) {
                 QString holder;
                 if (!e.isLockConflict(&holder))
                     throw;
-                return refusal(u"Nepodařilo se zvýšit číslo dokladu v řadě %1, záznam blokován uživatelem %2."_s
-                                   .arg(rada, holder));
+                return refusal(u"Nepodařilo se zvýšit číslo dokladu v řadě %1, záznam blokován uživatelem %2."_s.arg(
+                    rada, holder));
             }
             next->SetAsString(following);
             series.Post();
@@ -201,8 +204,7 @@ void TdmL::TakeDocumentNumber(TDataSet& ds, const TDocumentNumberFields& fields)
     const QString next = LockNextDocumentNumber(rada);
     db::Database& database = SharedDb();
     if (database.rowCount(database.requireTable(fields.table),
-                          SqlBuilder::equals({fields.series, fields.number}, {rada, cislo}))
-        == 0)
+                          SqlBuilder::equals({fields.series, fields.number}, {rada, cislo})) == 0)
         return;
     const bool proposed = IsProposedDocumentNumber(ds, rada, cislo);
     if (!proposed) {
@@ -217,7 +219,8 @@ void TdmL::TakeDocumentNumber(TDataSet& ds, const TDocumentNumberFields& fields)
     }
     // From the series' next number, or past the used one when the series
     // is behind it.
-    const QString from = !next.isEmpty() && CompareDocumentNumbers(next, cislo) > 0 ? next : IncAlphaNum(cislo.trimmed());
+    const QString from =
+        !next.isEmpty() && CompareDocumentNumbers(next, cislo) > 0 ? next : IncAlphaNum(cislo.trimmed());
     const QString free = NextFreeDocumentNumber(fields.table, fields.series, fields.number, rada, from);
     // Set as they are: the fields' checks and cascades ask the user, and
     // nobody is asked inside the unit.
@@ -316,17 +319,19 @@ int TdmL::ValidateDocumentNumber(data::TCheckList& list, TField* field, const QS
         return list.Count() - before;
     }
     if (cislo.trimmed().isEmpty())
-        list.Add(u"L002 Nezadané číslo dokladu, opravte označení dokladu (musí obsahovat řadu dokladu a číslo, "
-                 u"např. p0001)."_s,
-                 field);
+        list.Add(
+            u"L002 Nezadané číslo dokladu, opravte označení dokladu (musí obsahovat řadu dokladu a číslo, "
+            u"např. p0001)."_s,
+            field);
     if (agendaMode) {
         const QString seriesAgenda = LookupDoklRadyAgenda(rada);
-        const bool fits = seriesAgenda == agenda
-            || (agenda == u"PZ"_s && (seriesAgenda == u"PF"_s || seriesAgenda == u"VF"_s));
+        const bool fits =
+            seriesAgenda == agenda || (agenda == u"PZ"_s && (seriesAgenda == u"PF"_s || seriesAgenda == u"VF"_s));
         if (!fits)
-            list.Add(u"L003 Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané agendě. Agenda "
-                     u"je určena v seznamu dokladových řad."_s,
-                     field);
+            list.Add(
+                u"L003 Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané agendě. Agenda "
+                u"je určena v seznamu dokladových řad."_s,
+                field);
     } else if (seriesTable && seriesTable->Active() && !seriesTable->IsEmpty()) {
         const QString selected = seriesTable->FieldByName(u"Rada"_s)->AsString();
         if (rada != selected)
@@ -336,17 +341,18 @@ int TdmL::ValidateDocumentNumber(data::TCheckList& list, TField* field, const QS
     return list.Count() - before;
 }
 
-void TdmL::CheckDocumentDesignationKeys(TField* designationField, TField* seriesField, TField* numberField,
-                                        int& count, data::TCheckList& errors)
+void TdmL::CheckDocumentDesignationKeys(TField* designationField, TField* seriesField, TField* numberField, int& count,
+                                        data::TCheckList& errors)
 {
     const QString designation = designationField->AsString();
     const QString rada = seriesField->AsString();
     const QString cislo = numberField->AsString();
     if (designation == rada + cislo)
         return;
-    errors.Add(u"L005 Označení dokladu %1 neodpovídá klíčovým údajům (řada a číslo dokladu) %2%3. Problém může "
-               u"pocházet např. z importu dat. Změňte a znovu uložte uvedený doklad."_s.arg(designation, rada, cislo),
-               designationField);
+    errors.Add(
+        u"L005 Označení dokladu %1 neodpovídá klíčovým údajům (řada a číslo dokladu) %2%3. Problém může "
+        u"pocházet např. z importu dat. Změňte a znovu uložte uvedený doklad."_s.arg(designation, rada, cislo),
+        designationField);
     ++count;
 }
 
@@ -386,22 +392,24 @@ bool TdmL::OfferNextFreeDocumentNumber(TField* seriesField, TField* numberField,
     // The stored row of a record under edit is the record itself while its
     // series and number are those it was read with.
     qint64 others = same;
-    if (table->State() == TDataSetState::dsEdit && seriesField->OldValue().toString() == rada
-        && numberField->OldValue().toString() == cislo)
+    if (table->State() == TDataSetState::dsEdit && seriesField->OldValue().toString() == rada &&
+        numberField->OldValue().toString() == cislo)
         --others;
     if (others <= 0)
         return false;
-    const QString next = IncAlphaNum(HighestDocumentNumber(*table, seriesField->FieldName(), numberField->FieldName(), rada));
-    const QString text = u"Označení dokladu %1 je již použité. Chcete nastavit označení dokladu podle posledního "
-                         u"použitého čísla na %2?"_s.arg(rada + cislo, rada + next);
+    const QString next =
+        IncAlphaNum(HighestDocumentNumber(*table, seriesField->FieldName(), numberField->FieldName(), rada));
+    const QString text =
+        u"Označení dokladu %1 je již použité. Chcete nastavit označení dokladu podle posledního "
+        u"použitého čísla na %2?"_s.arg(rada + cislo, rada + next);
     if (MsgBoxWarning(QString(), text, MB_YESNO) == IDYES)
         proposal = next;
     return true;
 }
 
-bool TdmL::OfferNextFreeDocumentNumberOnChange(TField* seriesField, TField* numberField,
-                                               const QString& editStartSeries, const QString& editStartNumber,
-                                               const QString& caption, QString& proposal)
+bool TdmL::OfferNextFreeDocumentNumberOnChange(TField* seriesField, TField* numberField, const QString& editStartSeries,
+                                               const QString& editStartNumber, const QString& caption,
+                                               QString& proposal)
 {
     proposal.clear();
     if (seriesField->AsString() == editStartSeries && numberField->AsString() == editStartNumber)
@@ -474,16 +482,16 @@ bool TdmL::IsRadaOfInternalDocuments(const QString& rada) { return LookupDoklRad
 bool TdmL::WarnUnsavedRegisters()
 {
     QString names;
-    for (TFTable* t : {&taDoklRady, &taDruhy, &taSDph, &taMeny, &taMenyKurzy, &taRozvrh, &taSloupce, &taStred,
-                       &taVykony, &taZakazky, &taAdresy, &taAdrUct, &taAdrAdr, &taAdrOs, &taFirmaUct, &taTexty,
-                       &taTridy, &taAlgoritmy, &taSkZazPv, &taFirma})
+    for (TFTable* t : {&taDoklRady, &taDruhy,  &taSDph,    &taMeny,      &taMenyKurzy, &taRozvrh, &taSloupce,
+                       &taStred,    &taVykony, &taZakazky, &taAdresy,    &taAdrUct,    &taAdrAdr, &taAdrOs,
+                       &taFirmaUct, &taTexty,  &taTridy,   &taAlgoritmy, &taSkZazPv,   &taFirma})
         data::CollectEditingTable(*t, names);
     if (names.isEmpty())
         return false;
-    MsgBoxError(QString(),
-                u"Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] obsahují rozpracované "
-                u"a neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s
-                    .arg(names));
+    MsgBoxError(
+        QString(),
+        u"Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] obsahují rozpracované "
+        u"a neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s.arg(names));
     return true;
 }
 

@@ -161,11 +161,13 @@ bool TdmL::CheckDruhMatchesVat(const QString& druh, bool processVat, const QDate
         return false;
     const bool kindHasVat = !row.first().trimmed().isEmpty();
     if (kindHasVat && !processVat)
-        message = u"Použitý druh účtování %1 je nastaven pro doklad s DPH. Zkontrolujte, zda se skutečně jedná o "
-                  u"doklad bez DPH nebo použijte jiný druh účtování."_s.arg(druh);
+        message =
+            u"Použitý druh účtování %1 je nastaven pro doklad s DPH. Zkontrolujte, zda se skutečně jedná o "
+            u"doklad bez DPH nebo použijte jiný druh účtování."_s.arg(druh);
     else if (!kindHasVat && processVat)
-        message = u"Použitý druh účtování %1 není nastaven pro doklad s DPH. Zkontrolujte, zda se jedná o doklad s "
-                  u"DPH nebo použijte jiný druh účtování."_s.arg(druh);
+        message =
+            u"Použitý druh účtování %1 není nastaven pro doklad s DPH. Zkontrolujte, zda se jedná o doklad s "
+            u"DPH nebo použijte jiný druh účtování."_s.arg(druh);
     return !message.isEmpty();
 }
 
@@ -202,10 +204,8 @@ bool TdmL::ListAmountsWithoutVatReturnLine(const QString& typDPH, double zaklDPH
         const char* label;
     };
     const Amount amounts[] = {
-        {zaklDPHz, "ZakladZ", "základ daně v základní sazbě"},
-        {dphz, "DanZ", "daň v základní sazbě"},
-        {zaklDPHs, "ZakladS", "základ daně ve snížené sazbě"},
-        {dphs, "DanS", "daň ve snížené sazbě"},
+        {zaklDPHz, "ZakladZ", "základ daně v základní sazbě"}, {dphz, "DanZ", "daň v základní sazbě"},
+        {zaklDPHs, "ZakladS", "základ daně ve snížené sazbě"}, {dphs, "DanS", "daň ve snížené sazbě"},
         {bezDane, "Zaklad0", "nezdanitelné plnění"},
     };
     QStringList columns;
@@ -227,11 +227,11 @@ bool TdmL::ListAmountsWithoutVatReturnLine(const QString& typDPH, double zaklDPH
 double TdmL::VatTypeAmountOrZero(const QString& typDPH, double amount)
 {
     db::Database& database = SharedDb();
-    const QStringList lines = FirstRowTexts(
-        database,
-        SelectWhere({u"ERadekDanZ"_s, u"ERadekDanS"_s, u"ERadekDanZx"_s, u"ERadekDanSx"_s},
-                    database.requireTable(taSDph.TableName()), u"TypDPH"_s, typDPH),
-        4);
+    const QStringList lines =
+        FirstRowTexts(database,
+                      SelectWhere({u"ERadekDanZ"_s, u"ERadekDanS"_s, u"ERadekDanZx"_s, u"ERadekDanSx"_s},
+                                  database.requireTable(taSDph.TableName()), u"TypDPH"_s, typDPH),
+                      4);
     const bool main = !lines.value(0).trimmed().isEmpty() || !lines.value(1).trimmed().isEmpty();
     const bool secondary = !lines.value(2).trimmed().isEmpty() || !lines.value(3).trimmed().isEmpty();
     return main && secondary ? 0.0 : amount;
@@ -249,16 +249,15 @@ void TdmL::RollUpSyntheticAccount(const QString& ucet, bool excluding)
     SqlBuilder synthetic;
     synthetic.raw(u"("_s).ident(u"Ucet"_s).raw(u" = "_s).value(su).raw(u" or "_s).ident(u"Ucet"_s).raw(u" = "_s);
     synthetic.value(su + u"   "_s).raw(u")"_s);
-    const QStringList syntheticKeys =
-        [&]() {
-            SqlBuilder q;
-            q.raw(u"select "_s).ident(u"Ucet"_s).raw(u" from "_s).ident(table).where(synthetic);
-            QStringList keys;
-            db::Statement st = database.prepare(q);
-            while (st.next())
-                keys.append(st.text(0));
-            return keys;
-        }();
+    const QStringList syntheticKeys = [&]() {
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(u"Ucet"_s).raw(u" from "_s).ident(table).where(synthetic);
+        QStringList keys;
+        db::Statement st = database.prepare(q);
+        while (st.next())
+            keys.append(st.text(0));
+        return keys;
+    }();
     if (syntheticKeys.isEmpty())
         return;
     // Inside one unit from the lock of the synthetic row to its new sums, so
@@ -299,11 +298,10 @@ void TdmL::RollUpSyntheticAccount(const QString& ucet, bool excluding)
         QVariantList values;
         if (st.next())
             values = {RoundEx(-2, st.value(0).toDouble()), RoundEx(-2, st.value(1).toDouble()),
-                      RoundEx(-2, st.value(2).toDouble()), RoundEx(-2, st.value(3).toDouble()),
-                      st.value(4).toInt()};
+                      RoundEx(-2, st.value(2).toDouble()), RoundEx(-2, st.value(3).toDouble()), st.value(4).toInt()};
         st = db::Statement();
-        database.exec(SqlBuilder::update(table, {u"PSMD"_s, u"PSD"_s, u"ObratMD"_s, u"ObratD"_s, u"PocetAU"_s},
-                                         values, synthetic));
+        database.exec(SqlBuilder::update(table, {u"PSMD"_s, u"PSD"_s, u"ObratMD"_s, u"ObratD"_s, u"PocetAU"_s}, values,
+                                         synthetic));
         tx.commit();
     } catch (...) {
         if (locks)
@@ -375,15 +373,15 @@ double TdmL::GetCurrencyRateForDate(const QString& mena, const QDate& date, bool
             }
             // The rate of a weekend or holiday is that of the last working day
             // before it; a working day without a rate of its own has none.
-            const bool nonWorking = data::GeneralDatabasesSet() ? data::IsNonWorkingDay(day)
-                                                                : day.dayOfWeek() >= Qt::Saturday;
+            const bool nonWorking =
+                data::GeneralDatabasesSet() ? data::IsNonWorkingDay(day) : day.dayOfWeek() >= Qt::Saturday;
             if (!nonWorking)
                 break;
             day = day.addDays(-1);
         }
     }
-    const QStringList row =
-        FirstRowTexts(database, SelectWhere({u"Kurz"_s}, database.requireTable(taMeny.TableName()), u"Mena"_s, mena), 1);
+    const QStringList row = FirstRowTexts(
+        database, SelectWhere({u"Kurz"_s}, database.requireTable(taMeny.TableName()), u"Mena"_s, mena), 1);
     return row.isEmpty() ? 0.0 : row.first().toDouble();
 }
 
@@ -405,15 +403,14 @@ QString TdmL::LookupAdresyField(const QString& firma, const QString& fieldName)
 QString TdmL::LookupAdresyNazevInformativni(const QString& firma)
 {
     db::Database& database = SharedDb();
-    const QStringList row = FirstRowTexts(
-        database,
-        SelectWhere({u"Nazev"_s, u"Prijmeni"_s, u"Misto"_s}, database.requireTable(taAdresy.TableName()), u"Firma"_s,
-                    firma),
-        3);
+    const QStringList row = FirstRowTexts(database,
+                                          SelectWhere({u"Nazev"_s, u"Prijmeni"_s, u"Misto"_s},
+                                                      database.requireTable(taAdresy.TableName()), u"Firma"_s, firma),
+                                          3);
     return row.isEmpty() ? QString() : FormatNazevInformativni(row[0], row[1], row[2]);
 }
 
-#define PELORN_LOOKUP_ADRESY(Name)                                                                                     \
+#define PELORN_LOOKUP_ADRESY(Name) \
     QString TdmL::LookupAdresy##Name(const QString& firma) { return LookupAdresyField(firma, QStringLiteral(#Name)); }
 PELORN_LOOKUP_ADRESY(BaUcet)
 PELORN_LOOKUP_ADRESY(KodBanky)
@@ -531,12 +528,12 @@ bool TdmL::ReadMainFirmaUct(TFirmaUctData& data)
 
 bool TdmL::GetMainFirmaUctData(TFirmaUctData& data) { return ReadMainFirmaUct(data); }
 
-#define PELORN_MAIN_FIRMA_UCT(Name)                                                                                    \
-    QString TdmL::GetMainFirmaUct##Name()                                                                              \
-    {                                                                                                                  \
-        TFirmaUctData data;                                                                                            \
-        ReadMainFirmaUct(data);                                                                                        \
-        return data.Name;                                                                                              \
+#define PELORN_MAIN_FIRMA_UCT(Name)       \
+    QString TdmL::GetMainFirmaUct##Name() \
+    {                                     \
+        TFirmaUctData data;               \
+        ReadMainFirmaUct(data);           \
+        return data.Name;                 \
     }
 PELORN_MAIN_FIRMA_UCT(NazevUctu)
 PELORN_MAIN_FIRMA_UCT(BaUcet)
@@ -570,8 +567,8 @@ bool TdmL::AddTextToTexty(const QString& text)
     const QString table = database.requireTable(taTexty.TableName());
     if (database.rowCount(table, SqlBuilder::equals({u"Text"_s}, {text})) > 0)
         return false;
-    const int klic = data::dmLsys ? data::dmLsys->KeyGenNext(u"LTEXTY.DB"_s)
-                                  : database.maxValue(table, u"Klic"_s).toInt() + 1;
+    const int klic =
+        data::dmLsys ? data::dmLsys->KeyGenNext(u"LTEXTY.DB"_s) : database.maxValue(table, u"Klic"_s).toInt() + 1;
     auto tx = database.begin();
     database.exec(SqlBuilder::insert(table, {u"Klic"_s, u"Text"_s}, {klic, text}));
     tx.commit();

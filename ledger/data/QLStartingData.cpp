@@ -24,10 +24,7 @@
 
 // The resources live in this static library; they are registered before
 // their first use, outside any namespace as Qt requires.
-static void InitStartingResources()
-{
-    Q_INIT_RESOURCE(starting);
-}
+static void InitStartingResources() { Q_INIT_RESOURCE(starting); }
 
 namespace pelorn::ledger {
 
@@ -45,15 +42,20 @@ struct TStartingFile {
 
 // The files in writing order (the order of the table creators).
 const TStartingFile kFiles[] = {
-    {"Lagendy.csv", "Lagendy.DB", true},  {"Ldoklady.csv", "Ldoklady.DB", false},
-    {"Ldruhy.csv", "Ldruhy.DB", false},   {"LFirma.csv", "LFirma.DB", false},
-    {"Lmeny.csv", "Lmeny.DB", false},     {"Lrozvrh.csv", "Lrozvrh.DB", false},
-    {"Lsdph.csv", "Lsdph.DB", false},     {"Lsloupce.csv", "LSloupce.DB", false},
+    {"Lagendy.csv", "Lagendy.DB", true},
+    {"Ldoklady.csv", "Ldoklady.DB", false},
+    {"Ldruhy.csv", "Ldruhy.DB", false},
+    {"LFirma.csv", "LFirma.DB", false},
+    {"Lmeny.csv", "Lmeny.DB", false},
+    {"Lrozvrh.csv", "Lrozvrh.DB", false},
+    {"Lsdph.csv", "Lsdph.DB", false},
+    {"Lsloupce.csv", "LSloupce.DB", false},
     {"Ltridy.csv", "Ltridy.DB", false},
     // The warehouse's standard registers: its three warehouses and the
     // standard movement types (transfers, inventories, the opening state
     // after a closing), as the conversion of older data makes them.
-    {"Ssklady.csv", "SSKLADY.DB", false}, {"Styppoh.csv", "STYPPOH.DB", false},
+    {"Ssklady.csv", "SSKLADY.DB", false},
+    {"Styppoh.csv", "STYPPOH.DB", false},
 };
 
 const QString kPro = u"Pro"_s;
@@ -111,8 +113,7 @@ QVariant CellValue(const db::FieldDef& field, const QString& cell, const QString
     bool ok = true;
     QVariant value = data::DataFileCellValue(field, cell, ok);
     if (!ok)
-        Fail(u"Chybná hodnota „%1“ pole %2 v počátečních datech %3, řádek %4."_s.arg(cell, field.name, file)
-                 .arg(line));
+        Fail(u"Chybná hodnota „%1“ pole %2 v počátečních datech %3, řádek %4."_s.arg(cell, field.name, file).arg(line));
     return value;
 }
 
@@ -333,10 +334,9 @@ QStringList CheckStartingData(const QString& kind, int year)
             report(u"Sloupec %1 má neznámý typ %2."_s.arg(sloupec, RowText(row, u"Typ"_s)));
     }
 
-    static const QStringList lineFields = {u"ERadekZakladZ"_s,  u"ERadekDanZ"_s,     u"ERadekZakladS"_s,
-                                           u"ERadekDanS"_s,     u"ERadekZaklad0"_s,  u"ERadekZakladZx"_s,
-                                           u"ERadekDanZx"_s,    u"ERadekZakladSx"_s, u"ERadekDanSx"_s,
-                                           u"ERadekZaklad0x"_s};
+    static const QStringList lineFields = {
+        u"ERadekZakladZ"_s,  u"ERadekDanZ"_s,  u"ERadekZakladS"_s,  u"ERadekDanS"_s,  u"ERadekZaklad0"_s,
+        u"ERadekZakladZx"_s, u"ERadekDanZx"_s, u"ERadekZakladSx"_s, u"ERadekDanSx"_s, u"ERadekZaklad0x"_s};
     for (const auto& row : sdph.rows) {
         const QString what = u"Typ DPH %1"_s.arg(RowText(row, u"TypDPH"_s));
         if (RowText(row, u"Plneni"_s) != u"U"_s && RowText(row, u"Plneni"_s) != u"P"_s)
@@ -350,13 +350,14 @@ QStringList CheckStartingData(const QString& kind, int year)
             checkAccount(what, RowText(row, field));
         // Tax declared by the recipient is deducted again: such a type names
         // its deduction lines and, with a chart, the counter accounts.
-        const bool selfAssessed = !RowText(row, u"ERadekDanZx"_s).isEmpty() || !RowText(row, u"ERadekDanSx"_s).isEmpty();
+        const bool selfAssessed =
+            !RowText(row, u"ERadekDanZx"_s).isEmpty() || !RowText(row, u"ERadekDanSx"_s).isEmpty();
         if (chart && (!RowText(row, u"ERadekDanZ"_s).isEmpty() && RowText(row, u"UcetDPHz"_s).isEmpty()))
             report(u"%1 nemá účet DPH v základní sazbě."_s.arg(what));
         if (chart && (!RowText(row, u"ERadekDanS"_s).isEmpty() && RowText(row, u"UcetDPHs"_s).isEmpty()))
             report(u"%1 nemá účet DPH ve snížené sazbě."_s.arg(what));
-        if (chart && selfAssessed
-            && (RowText(row, u"UcetProtiDPHz"_s).isEmpty() || RowText(row, u"UcetProtiDPHs"_s).isEmpty()))
+        if (chart && selfAssessed &&
+            (RowText(row, u"UcetProtiDPHz"_s).isEmpty() || RowText(row, u"UcetProtiDPHs"_s).isEmpty()))
             report(u"%1 nemá protiúčty DPH pro daň přiznanou příjemcem."_s.arg(what));
     }
 
@@ -375,11 +376,19 @@ QStringList CheckStartingData(const QString& kind, int year)
         report(u"Nastavení firmy má %1 řádků místo jednoho."_s.arg(firma.rows.size()));
     } else {
         // Filler1 and Filler2 hold the VAT accounts of received and given advances.
-        static const QStringList kFirmaAccountFields = {
-            u"UcetNedoplatkuVynosy"_s, u"UcetNedoplatkuNaklady"_s, u"UcetKurzRozVynosy"_s, u"UcetKurzRozNaklady"_s,
-            u"UcetZalohyPrijate"_s,    u"UcetZalohyPoskytnute"_s,  u"UcetZiskuAZtrat"_s,   u"UcetKonecnyRozvazny"_s,
-            u"UcetPocatecniRozvazny"_s, u"UcetHV"_s,               u"UcetVnitrniZuctovani"_s, u"Filler1"_s,
-            u"Filler2"_s};
+        static const QStringList kFirmaAccountFields = {u"UcetNedoplatkuVynosy"_s,
+                                                        u"UcetNedoplatkuNaklady"_s,
+                                                        u"UcetKurzRozVynosy"_s,
+                                                        u"UcetKurzRozNaklady"_s,
+                                                        u"UcetZalohyPrijate"_s,
+                                                        u"UcetZalohyPoskytnute"_s,
+                                                        u"UcetZiskuAZtrat"_s,
+                                                        u"UcetKonecnyRozvazny"_s,
+                                                        u"UcetPocatecniRozvazny"_s,
+                                                        u"UcetHV"_s,
+                                                        u"UcetVnitrniZuctovani"_s,
+                                                        u"Filler1"_s,
+                                                        u"Filler2"_s};
         const TStartingRow& row = firma.rows.front();
         if (!currencies.contains(RowText(row, u"Mena"_s)))
             report(u"Nastavení firmy uvádí měnu %1, která v seznamu měn není."_s.arg(RowText(row, u"Mena"_s)));
@@ -481,9 +490,8 @@ void BuildStartingDataImages()
         // there, so that a failed build never leaves an image that a later
         // build would take for finished. The copy may carry the common
         // image's single-entry rows: its starting tables are replaced whole.
-        const QString failed =
-            u"Počáteční data nových firem nelze připravit.\nObraz dat %1 nelze vytvořit."_s.arg(
-                QDir::toNativeSeparators(image.dir));
+        const QString failed = u"Počáteční data nových firem nelze připravit.\nObraz dat %1 nelze vytvořit."_s.arg(
+            QDir::toNativeSeparators(image.dir));
         if (!QDir().mkpath(image.dir))
             Fail(failed);
         QTemporaryDir work(image.dir + u"/.novy-XXXXXX"_s);

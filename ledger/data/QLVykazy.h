@@ -14,8 +14,8 @@ class Database;
 namespace pelorn::ledger {
 
 struct TVykazDesc {
-    QString Id;     // "RP5", "VP", ...
-    int Rok = -1;   // the year of the official layout
+    QString Id;    // "RP5", "VP", ...
+    int Rok = -1;  // the year of the official layout
     QString Title;
 };
 

@@ -146,21 +146,20 @@ void CheckRequiredField(TField* field, data::TCheckList& list, int& count, bool 
         return;
     bool missing = false;
     switch (field->DataType()) {
-    case TFieldType::ftString:
-        missing = field->AsString().trimmed().isEmpty();
-        break;
-    case TFieldType::ftDate:
-    case TFieldType::ftDateTime:
-        missing = field->IsNull() || !field->AsDate().isValid() || field->AsDate() <= QDate(1899, 12, 30);
-        break;
-    default:
-        return;
+        case TFieldType::ftString:
+            missing = field->AsString().trimmed().isEmpty();
+            break;
+        case TFieldType::ftDate:
+        case TFieldType::ftDateTime:
+            missing = field->IsNull() || !field->AsDate().isValid() || field->AsDate() <= QDate(1899, 12, 30);
+            break;
+        default:
+            return;
     }
     if (!missing)
         return;
-    const QString text = shortText
-        ? u"Nezadaná hodnota údaje %1."_s
-        : u"Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji."_s;
+    const QString text = shortText ? u"Nezadaná hodnota údaje %1."_s
+                                   : u"Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji."_s;
     list.Add(text.arg(field->DisplayLabel()), field);
     ++count;
 }
@@ -309,7 +308,7 @@ bool ReadMainBankAccount(db::Database& database, TFirmaUctData& data)
     const QString table = database.findTable(u"LFIRMAUC.DB"_s);
     if (table.isEmpty())
         return false;
-    const QStringList fields{u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"Misto"_s,
+    const QStringList fields{u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s,    u"Misto"_s,
                              u"DoklRada"_s,  u"IBAN"_s,   u"SWIFT"_s,    u"AdresaBanky"_s};
     db::SqlBuilder q;
     q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(table);

@@ -53,8 +53,8 @@ bool AmountsDifferByOneOrMore(double a, double b);
 QVariant ParseAmountToVariant(const QString& text);
 // When the date field holds a date, every Null amount field (null pointers
 // skipped) becomes 0. The dataset must be in edit or insert.
-void ZeroNullAmountsIfDated(dataset::TField* dateField, dataset::TField* a1, dataset::TField* a2,
-                            dataset::TField* a3, dataset::TField* a4, dataset::TField* a5);
+void ZeroNullAmountsIfDated(dataset::TField* dateField, dataset::TField* a1, dataset::TField* a2, dataset::TField* a3,
+                            dataset::TField* a4, dataset::TField* a5);
 
 // --- check lists --------------------------------------------------------------------
 // Moves each line of List to Target as Prefix + "(" + Detail + "): " + line

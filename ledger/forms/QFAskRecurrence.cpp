@@ -26,16 +26,16 @@ const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
 QDate NthDate(const QDate& start, TRecurrenceUnit unit, qint64 units)
 {
     switch (unit) {
-    case TRecurrenceUnit::Den:
-        return start.addDays(units);
-    case TRecurrenceUnit::Tyden:
-        return start.addDays(7 * units);
-    case TRecurrenceUnit::Mesic:
-        return units > 12 * 10000 ? QDate() : start.addMonths(static_cast<int>(units));
-    case TRecurrenceUnit::Ctvrtleti:
-        return units > 4 * 10000 ? QDate() : start.addMonths(static_cast<int>(3 * units));
-    case TRecurrenceUnit::Rok:
-        return units > 10000 ? QDate() : start.addYears(static_cast<int>(units));
+        case TRecurrenceUnit::Den:
+            return start.addDays(units);
+        case TRecurrenceUnit::Tyden:
+            return start.addDays(7 * units);
+        case TRecurrenceUnit::Mesic:
+            return units > 12 * 10000 ? QDate() : start.addMonths(static_cast<int>(units));
+        case TRecurrenceUnit::Ctvrtleti:
+            return units > 4 * 10000 ? QDate() : start.addMonths(static_cast<int>(3 * units));
+        case TRecurrenceUnit::Rok:
+            return units > 10000 ? QDate() : start.addYears(static_cast<int>(units));
     }
     return {};
 }

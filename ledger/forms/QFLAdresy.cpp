@@ -41,8 +41,7 @@ std::vector<QFormLayout*> NewPageColumns(QTabWidget* pages, const QString& name,
     return forms;
 }
 
-TFDBGrid* NewPageGrid(QTabWidget* pages, const QString& name, const QString& caption,
-                      dataset::TDataSource* source)
+TFDBGrid* NewPageGrid(QTabWidget* pages, const QString& name, const QString& caption, dataset::TDataSource* source)
 {
     auto* page = new QWidget(pages);
     auto* layout = new QVBoxLayout(page);
@@ -91,14 +90,14 @@ TfmLAdresy::TfmLAdresy(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLAdresy"
     const std::vector<QFormLayout*> partner =
         NewPageColumns(m_pages, QStringLiteral("tsFirma"), QStringLiteral("&Firma"), 3);
     const std::pair<const char*, const char*> nameFields[] = {
-        {"Firma", "&Kód"},          {"Nazev", "&Název"},       {"Oddeleni", "&Oddělení"}, {"Titul", "&Titul"},
+        {"Firma", "&Kód"},          {"Nazev", "&Název"},       {"Oddeleni", "&Oddělení"},       {"Titul", "&Titul"},
         {"KrestniJmeno", "&Jméno"}, {"Prijmeni", "&Příjmení"}, {"ZaPrijmenim", "Za příjmením"},
     };
     const std::pair<const char*, const char*> addressFields[] = {
         {"Ulice", "&Ulice"}, {"POBox", "P.O.Box"}, {"PSC", "PS&Č"}, {"Misto", "&Místo"}, {"Stat", "&Stát"},
     };
     const std::pair<const char*, const char*> identityFields[] = {
-        {"ICO", "&IČO"}, {"DIC", "&DIČ"}, {"Telefon", "Telefon"}, {"Mobil", "Mobil"},
+        {"ICO", "&IČO"}, {"DIC", "&DIČ"},     {"Telefon", "Telefon"}, {"Mobil", "Mobil"},
         {"Fax", "Fax"},  {"Email", "E-mail"}, {"WWW", "WWW"},
     };
     for (const auto& [field, label] : nameFields)
@@ -113,11 +112,17 @@ TfmLAdresy::TfmLAdresy(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLAdresy"
     const std::vector<QFormLayout*> terms =
         NewPageColumns(m_pages, QStringLiteral("tsPlatby"), QStringLiteral("&Platby"), 2);
     const std::pair<const char*, const char*> bankFields[] = {
-        {"BaUcet", "Bankovní účet"}, {"KodBanky", "Kód banky"}, {"SpecSym", "Specifický symbol"},
-        {"IBAN", "IBAN"},            {"SWIFT", "SWIFT"},        {"AdresaBanky", "Adresa banky"},
+        {"BaUcet", "Bankovní účet"},
+        {"KodBanky", "Kód banky"},
+        {"SpecSym", "Specifický symbol"},
+        {"IBAN", "IBAN"},
+        {"SWIFT", "SWIFT"},
+        {"AdresaBanky", "Adresa banky"},
     };
     const std::pair<const char*, const char*> termFields[] = {
-        {"TypCeny", "Typ ceny"}, {"Splatnost", "Splatnost"}, {"UrokZProdleni", "Úrok z prodlení"},
+        {"TypCeny", "Typ ceny"},
+        {"Splatnost", "Splatnost"},
+        {"UrokZProdleni", "Úrok z prodlení"},
     };
     for (const auto& [field, label] : bankFields)
         AddEdit(&dm.dsAdresy, QString::fromUtf8(field), QString::fromUtf8(label), terms[0]);
@@ -189,8 +194,9 @@ void TfmLAdresy::DataImport()
         options.MasterVisible = true;
         options.MasterCaption = QString::fromUtf8(captions->Import);
         options.MasterDefault = true;
-        options.MasterHint = QStringLiteral("Zaškrtnutím umožníte importovat záznamy pouze k aktuální firmě, jinak "
-                                            "proběhne import do všech firem");
+        options.MasterHint = QStringLiteral(
+            "Zaškrtnutím umožníte importovat záznamy pouze k aktuální firmě, jinak "
+            "proběhne import do všech firem");
     }
     exchange::forms::RunCsvImportCommand(this, *table, options);
 }
@@ -205,15 +211,13 @@ void TfmLAdresy::DataExport()
         options.MasterVisible = true;
         options.MasterCaption = QString::fromUtf8(captions->Export);
         options.MasterDefault = true;
-        options.MasterHint = QStringLiteral("Zaškrtnutím umožníte exportovat záznamy ze všech firem, jinak pouze "
-                                            "z aktuální firmy");
+        options.MasterHint = QStringLiteral(
+            "Zaškrtnutím umožníte exportovat záznamy ze všech firem, jinak pouze "
+            "z aktuální firmy");
     }
     exchange::forms::RunCsvExportCommand(*this, source, options);
 }
 
-bool ShowLAdresyForm()
-{
-    return ShowLRegisterForm(fmLAdresy);
-}
+bool ShowLAdresyForm() { return ShowLRegisterForm(fmLAdresy); }
 
 }  // namespace pelorn::ledger

@@ -19,7 +19,17 @@ TfmLDoklRady::TfmLDoklRady(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLDok
     AddEdit(&dm.dsDoklRady, QStringLiteral("Mena"), QStringLiteral("&Měna"));
     AddEdit(&dm.dsDoklRady, QStringLiteral("Ucet"), QStringLiteral("Ú&čet"));
     AddEdit(&dm.dsDoklRady, QStringLiteral("PristiCislo"), QStringLiteral("&Příští číslo"));
-    SetGridColumns(FDBGrid1(), {{QStringLiteral("Rada"), 50}, {QStringLiteral("Nazev"), 180}, {QStringLiteral("Agenda"), 45}, {QStringLiteral("TypDokladu"), 45}, {QStringLiteral("Mena"), 40}, {QStringLiteral("Ucet"), 55}, {QStringLiteral("PristiCislo"), 80}, {QStringLiteral("CaDoklad"), 95}, {QStringLiteral("PS"), 90}, {QStringLiteral("Prijem"), 90}, {QStringLiteral("Vydej"), 90}});
+    SetGridColumns(FDBGrid1(), {{QStringLiteral("Rada"), 50},
+                                {QStringLiteral("Nazev"), 180},
+                                {QStringLiteral("Agenda"), 45},
+                                {QStringLiteral("TypDokladu"), 45},
+                                {QStringLiteral("Mena"), 40},
+                                {QStringLiteral("Ucet"), 55},
+                                {QStringLiteral("PristiCislo"), 80},
+                                {QStringLiteral("CaDoklad"), 95},
+                                {QStringLiteral("PS"), 90},
+                                {QStringLiteral("Prijem"), 90},
+                                {QStringLiteral("Vydej"), 90}});
 }
 
 TfmLDoklRady::~TfmLDoklRady() = default;
@@ -30,9 +40,6 @@ void TfmLDoklRady::FormCreate()
     TfmLRegister::FormCreate();
 }
 
-bool ShowLDoklRadyForm()
-{
-    return ShowLRegisterForm(fmLDoklRady);
-}
+bool ShowLDoklRadyForm() { return ShowLRegisterForm(fmLDoklRady); }
 
 }  // namespace pelorn::ledger

@@ -79,16 +79,14 @@ bool TfmLDruhy::eventFilter(QObject* watched, QEvent* event)
     return TfmLRegister::eventFilter(watched, event);
 }
 
-void TfmLDruhy::UpdateTotalsStatus()
-{
-    m_totals->setText(Module().DruhyTotalsText());
-}
+void TfmLDruhy::UpdateTotalsStatus() { m_totals->setText(Module().DruhyTotalsText()); }
 
 void TfmLDruhy::DataStateChanged(dataset::TDataSource* source)
 {
     TfmLRegister::DataStateChanged(source);
     // A kind stored, deleted or dropped: the sums may have moved.
-    if (source == &Module().dsDruhy && source->DataSet() && source->DataSet()->State() == dataset::TDataSetState::dsBrowse)
+    if (source == &Module().dsDruhy && source->DataSet() &&
+        source->DataSet()->State() == dataset::TDataSetState::dsBrowse)
         UpdateTotalsStatus();
 }
 
@@ -107,9 +105,6 @@ void TfmLDruhy::FirmaChanged()
     UpdateTotalsStatus();
 }
 
-bool ShowLDruhyForm()
-{
-    return ShowLRegisterForm(fmLDruhy);
-}
+bool ShowLDruhyForm() { return ShowLRegisterForm(fmLDruhy); }
 
 }  // namespace pelorn::ledger

@@ -48,9 +48,6 @@ void TfmLMeny::FormCreate()
     TfmLRegister::FormCreate();
 }
 
-bool ShowLMenyForm()
-{
-    return ShowLRegisterForm(fmLMeny);
-}
+bool ShowLMenyForm() { return ShowLRegisterForm(fmLMeny); }
 
 }  // namespace pelorn::ledger

@@ -138,8 +138,8 @@ void TfmLRegister::ApplyGridColumns(TFDBGrid* grid)
         QObject::disconnect(it->reset);
         it->model = model;
         it->reset = connect(model, &QAbstractItemModel::modelReset, this, [this, grid] {
-            QMetaObject::invokeMethod(this, [this, g = QPointer<TFDBGrid>(grid)] { RelayGridColumns(g); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, g = QPointer<TFDBGrid>(grid)] { RelayGridColumns(g); }, Qt::QueuedConnection);
         });
     }
     it->fields = ColumnFields(grid);

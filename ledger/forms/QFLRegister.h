@@ -100,7 +100,7 @@ private:
         QPointer<TFDBGrid> grid;
         TColumns columns;
         QMetaObject::Connection reset;
-        QObject* model = nullptr;  // not owned: the grid's model the connection follows
+        QObject* model = nullptr;              // not owned: the grid's model the connection follows
         QList<const dataset::TField*> fields;  // the grid's columns when they were laid out
     };
     // The fields behind the grid's columns, in column order.
@@ -137,6 +137,5 @@ bool ShowLRegisterForm(QPointer<T>& form, bool noWaitCursor)
     }
     return false;
 }
-
 
 }  // namespace pelorn::ledger

@@ -18,7 +18,17 @@ TfmLRozvrh::TfmLRozvrh(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLRozvrh"
     AddCheck(&dm.dsRozvrh, QStringLiteral("Saldokontni"), QStringLiteral("&Saldokontní"));
     AddCheck(&dm.dsRozvrh, QStringLiteral("Danovy"), QStringLiteral("&Daňový"));
     AddCheck(&dm.dsRozvrh, QStringLiteral("VykazAU"), QStringLiteral("&Vykazovat analytické účty"));
-    SetGridColumns(FDBGrid1(), {{QStringLiteral("Ucet"), 60}, {QStringLiteral("Nazev"), 230}, {QStringLiteral("TypUctu"), 35}, {QStringLiteral("CaNazevTypu"), 70}, {QStringLiteral("PSMD"), 90}, {QStringLiteral("PSD"), 90}, {QStringLiteral("ObratMD"), 90}, {QStringLiteral("ObratD"), 90}, {QStringLiteral("CaZustatek"), 95}, {QStringLiteral("Saldokontni"), 0}, {QStringLiteral("Danovy"), 0}});
+    SetGridColumns(FDBGrid1(), {{QStringLiteral("Ucet"), 60},
+                                {QStringLiteral("Nazev"), 230},
+                                {QStringLiteral("TypUctu"), 35},
+                                {QStringLiteral("CaNazevTypu"), 70},
+                                {QStringLiteral("PSMD"), 90},
+                                {QStringLiteral("PSD"), 90},
+                                {QStringLiteral("ObratMD"), 90},
+                                {QStringLiteral("ObratD"), 90},
+                                {QStringLiteral("CaZustatek"), 95},
+                                {QStringLiteral("Saldokontni"), 0},
+                                {QStringLiteral("Danovy"), 0}});
 }
 
 TfmLRozvrh::~TfmLRozvrh() = default;
@@ -29,9 +39,6 @@ void TfmLRozvrh::FormCreate()
     TfmLRegister::FormCreate();
 }
 
-bool ShowLRozvrhForm()
-{
-    return ShowLRegisterForm(fmLRozvrh);
-}
+bool ShowLRozvrhForm() { return ShowLRegisterForm(fmLRozvrh); }
 
 }  // namespace pelorn::ledger

@@ -33,7 +33,16 @@ TfmLSDph::TfmLSDph(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLSDph"), par
     AddCheck(&dm.dsSDph, QStringLiteral("EU"), QStringLiteral("&EU"));
     AddCheck(&dm.dsSDph, QStringLiteral("Zahranicni"), QStringLiteral("&Zahraniční"));
     AddCheck(&dm.dsSDph, QStringLiteral("Kraceni"), QStringLiteral("&Krácení nároku"));
-    SetGridColumns(FDBGrid1(), {{QStringLiteral("TypDPH"), 50}, {QStringLiteral("Nazev"), 220}, {QStringLiteral("Plneni"), 30}, {QStringLiteral("CaNazevPlneni"), 110}, {QStringLiteral("EU"), 0}, {QStringLiteral("Zahranicni"), 0}, {QStringLiteral("Kraceni"), 0}, {QStringLiteral("TypDokladuDPH"), 35}, {QStringLiteral("UcetDPHz"), 55}, {QStringLiteral("UcetDPHs"), 55}});
+    SetGridColumns(FDBGrid1(), {{QStringLiteral("TypDPH"), 50},
+                                {QStringLiteral("Nazev"), 220},
+                                {QStringLiteral("Plneni"), 30},
+                                {QStringLiteral("CaNazevPlneni"), 110},
+                                {QStringLiteral("EU"), 0},
+                                {QStringLiteral("Zahranicni"), 0},
+                                {QStringLiteral("Kraceni"), 0},
+                                {QStringLiteral("TypDokladuDPH"), 35},
+                                {QStringLiteral("UcetDPHz"), 55},
+                                {QStringLiteral("UcetDPHs"), 55}});
 }
 
 TfmLSDph::~TfmLSDph() = default;
@@ -44,9 +53,6 @@ void TfmLSDph::FormCreate()
     TfmLRegister::FormCreate();
 }
 
-bool ShowLSDphForm()
-{
-    return ShowLRegisterForm(fmLSDph);
-}
+bool ShowLSDphForm() { return ShowLRegisterForm(fmLSDph); }
 
 }  // namespace pelorn::ledger

@@ -53,10 +53,7 @@ TfmLSloupce::~TfmLSloupce()
         Module().SloupceNotify()->RemoveHooks(m_notify.get(), kHooks);
 }
 
-QString TfmLSloupce::RegisterCaption()
-{
-    return Module().ColumnsCaption();
-}
+QString TfmLSloupce::RegisterCaption() { return Module().ColumnsCaption(); }
 
 void TfmLSloupce::FormCreate()
 {
@@ -77,9 +74,6 @@ void TfmLSloupce::FormDestroy()
     TfmLRegister::FormDestroy();
 }
 
-bool ShowLSloupceForm()
-{
-    return ShowLRegisterForm(fmLSloupce);
-}
+bool ShowLSloupceForm() { return ShowLRegisterForm(fmLSloupce); }
 
 }  // namespace pelorn::ledger

@@ -18,10 +18,7 @@ TfmLStred::TfmLStred(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLStred"), 
 
 TfmLStred::~TfmLStred() = default;
 
-QString TfmLStred::RegisterCaption()
-{
-    return Module().StrediskaCaption();
-}
+QString TfmLStred::RegisterCaption() { return Module().StrediskaCaption(); }
 
 void TfmLStred::FormCreate()
 {
@@ -29,9 +26,6 @@ void TfmLStred::FormCreate()
     TfmLRegister::FormCreate();
 }
 
-bool ShowLStredForm()
-{
-    return ShowLRegisterForm(fmLStred);
-}
+bool ShowLStredForm() { return ShowLRegisterForm(fmLStred); }
 
 }  // namespace pelorn::ledger

@@ -24,9 +24,6 @@ void TfmLTexty::FormCreate()
     TfmLRegister::FormCreate();
 }
 
-bool ShowLTextyForm()
-{
-    return ShowLRegisterForm(fmLTexty, true);
-}
+bool ShowLTextyForm() { return ShowLRegisterForm(fmLTexty, true); }
 
 }  // namespace pelorn::ledger

@@ -15,7 +15,8 @@ TfmLTridy::TfmLTridy(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLTridy"), 
     AddEdit(&dm.dsTridy, QStringLiteral("Trida"), QStringLiteral("&Třída"));
     AddEdit(&dm.dsTridy, QStringLiteral("Nazev"), QStringLiteral("&Název"));
     AddEdit(&dm.dsTridy, QStringLiteral("TypUctu"), QStringLiteral("T&yp účtu"));
-    SetGridColumns(FDBGrid1(), {{QStringLiteral("Trida"), 45}, {QStringLiteral("Nazev"), 280}, {QStringLiteral("TypUctu"), 45}});
+    SetGridColumns(FDBGrid1(),
+                   {{QStringLiteral("Trida"), 45}, {QStringLiteral("Nazev"), 280}, {QStringLiteral("TypUctu"), 45}});
 }
 
 TfmLTridy::~TfmLTridy() = default;
@@ -26,9 +27,6 @@ void TfmLTridy::FormCreate()
     TfmLRegister::FormCreate();
 }
 
-bool ShowLTridyForm()
-{
-    return ShowLRegisterForm(fmLTridy);
-}
+bool ShowLTridyForm() { return ShowLRegisterForm(fmLTridy); }
 
 }  // namespace pelorn::ledger

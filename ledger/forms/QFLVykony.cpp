@@ -18,10 +18,7 @@ TfmLVykony::TfmLVykony(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLVykony"
 
 TfmLVykony::~TfmLVykony() = default;
 
-QString TfmLVykony::RegisterCaption()
-{
-    return Module().VykonyCaption();
-}
+QString TfmLVykony::RegisterCaption() { return Module().VykonyCaption(); }
 
 void TfmLVykony::FormCreate()
 {
@@ -29,9 +26,6 @@ void TfmLVykony::FormCreate()
     TfmLRegister::FormCreate();
 }
 
-bool ShowLVykonyForm()
-{
-    return ShowLRegisterForm(fmLVykony);
-}
+bool ShowLVykonyForm() { return ShowLRegisterForm(fmLVykony); }
 
 }  // namespace pelorn::ledger

@@ -18,10 +18,7 @@ TfmLZakazky::TfmLZakazky(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLZakaz
 
 TfmLZakazky::~TfmLZakazky() = default;
 
-QString TfmLZakazky::RegisterCaption()
-{
-    return Module().ZakazkyCaption();
-}
+QString TfmLZakazky::RegisterCaption() { return Module().ZakazkyCaption(); }
 
 void TfmLZakazky::FormCreate()
 {
@@ -29,9 +26,6 @@ void TfmLZakazky::FormCreate()
     TfmLRegister::FormCreate();
 }
 
-bool ShowLZakazkyForm()
-{
-    return ShowLRegisterForm(fmLZakazky);
-}
+bool ShowLZakazkyForm() { return ShowLRegisterForm(fmLZakazky); }
 
 }  // namespace pelorn::ledger

@@ -121,8 +121,8 @@ void TfmPrepareUcRozvrh::UpdateShortcut()
     QDate od, dd;
     const bool datesRead = (edDatumOd->text().trimmed().isEmpty() || TryStrToDate(edDatumOd->text(), od)) &&
                            (edDatumDo->text().trimmed().isEmpty() || TryStrToDate(edDatumDo->text(), dd));
-    const bool eligible = datesRead && CanUseCurrentUcRozvrhValues(od, dd, m_journalFilter, m_source.SledovaneOd,
-                                                                   m_source.SledovaneDo);
+    const bool eligible =
+        datesRead && CanUseCurrentUcRozvrhValues(od, dd, m_journalFilter, m_source.SledovaneOd, m_source.SledovaneDo);
     cbBezPrepoctu->setEnabled(eligible);
     if (!eligible)
         cbBezPrepoctu->setChecked(false);
@@ -237,8 +237,8 @@ void TfmPrepareUcRozvrh::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
-std::unique_ptr<dataset::TTable> ExecutePrepareUcRozvrh(const TUcRozvrhSource& source, QDate& datumOd,
-                                                        QDate& datumDo, int mode, const QString& journalFilter)
+std::unique_ptr<dataset::TTable> ExecutePrepareUcRozvrh(const TUcRozvrhSource& source, QDate& datumOd, QDate& datumDo,
+                                                        int mode, const QString& journalFilter)
 {
     if (!source.Company || !source.Work)
         return nullptr;

@@ -101,7 +101,7 @@ std::unique_ptr<dataset::TTable> ExecutePrepareUcRozvrh(QDate& datumOd, QDate& d
                                                         const QString& journalFilter = {}, int filterOptions = 0,
                                                         const QString& headerText = {});
 // The same over an explicit source.
-std::unique_ptr<dataset::TTable> ExecutePrepareUcRozvrh(const TUcRozvrhSource& source, QDate& datumOd,
-                                                        QDate& datumDo, int mode, const QString& journalFilter = {});
+std::unique_ptr<dataset::TTable> ExecutePrepareUcRozvrh(const TUcRozvrhSource& source, QDate& datumOd, QDate& datumDo,
+                                                        int mode, const QString& journalFilter = {});
 
 }  // namespace pelorn::ledger

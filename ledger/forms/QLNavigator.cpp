@@ -76,7 +76,8 @@ void FillNavigatorWithDoklRady(shell::TfmAbsDbNvg* form, const QStringList& agen
                 if (!agendas.contains(agenda->AsString()))
                     continue;
                 const QString code = rada->AsString();
-                auto* node = new QTreeWidgetItem(root, QStringList(QStringLiteral("%1 ... %2").arg(code, nazev->AsString())));
+                auto* node =
+                    new QTreeWidgetItem(root, QStringList(QStringLiteral("%1 ... %2").arg(code, nazev->AsString())));
                 node->setData(0, Qt::UserRole, QVariant::fromValue(TAuxRada{code}));
                 if (!previous.isEmpty() && code == previous)
                     selected = node;

@@ -25,10 +25,16 @@ constexpr unsigned kRegisterHooks = data::nkDataChange | data::nkStateChange | d
 }
 
 TfmGAbsRegister::TfmGAbsRegister(int entity, TFTable& table, TDataSource& source, QWidget* parent)
-    : TfmAbsDb(parent), m_entity(entity), m_table(table), m_source(source),
-      m_notify(std::make_unique<data::TFormNotifyAdapter<TfmGAbsRegister>>(*this)) {}
+    : TfmAbsDb(parent),
+      m_entity(entity),
+      m_table(table),
+      m_source(source),
+      m_notify(std::make_unique<data::TFormNotifyAdapter<TfmGAbsRegister>>(*this))
+{
+}
 
-TfmGAbsRegister::~TfmGAbsRegister() {
+TfmGAbsRegister::~TfmGAbsRegister()
+{
     // A window deleted without FormDestroy must not stay subscribed.
     if (m_subscribed && data::dmG) {
         if (data::TNotifyEvents* events = data::dmG->NotifyEvents(m_table.TableName()))
@@ -36,23 +42,25 @@ TfmGAbsRegister::~TfmGAbsRegister() {
     }
 }
 
-data::TdmG& TfmGAbsRegister::GeneralModule() {
-    if (!data::dmG) throw std::logic_error("TfmGAbsRegister: chybí datový modul obecných číselníků");
+data::TdmG& TfmGAbsRegister::GeneralModule()
+{
+    if (!data::dmG)
+        throw std::logic_error("TfmGAbsRegister: chybí datový modul obecných číselníků");
     return *data::dmG;
 }
 
-void TfmGAbsRegister::InitAccessEntity() {
-    m_accessEntity = m_entity > 0 ? data::FindAccessEntity(m_entity) : nullptr;
-}
+void TfmGAbsRegister::InitAccessEntity() { m_accessEntity = m_entity > 0 ? data::FindAccessEntity(m_entity) : nullptr; }
 
-void TfmGAbsRegister::FormCreate() {
+void TfmGAbsRegister::FormCreate()
+{
     AddDataSource(&m_source);
     fiMaster().SetDataSource(&m_source);
     FDBGrid1()->SetDataSource(&m_source);
     FDBGrid1()->SetFieldsInfo(&fiMaster());
     // The declared columns are the window's own layout; its saved view,
     // loaded at the end of the inherited FormCreate, comes over them.
-    if (!m_table.Active()) m_table.Open();
+    if (!m_table.Active())
+        m_table.Open();
     ApplyGridColumns();
     TfmAbsDb::FormCreate();
     if (data::dmG) {
@@ -63,7 +71,8 @@ void TfmGAbsRegister::FormCreate() {
     }
 }
 
-void TfmGAbsRegister::FormDestroy() {
+void TfmGAbsRegister::FormDestroy()
+{
     if (m_subscribed && data::dmG) {
         if (data::TNotifyEvents* events = data::dmG->NotifyEvents(m_table.TableName()))
             events->RemoveHooks(m_notify.get(), kRegisterHooks);
@@ -72,7 +81,8 @@ void TfmGAbsRegister::FormDestroy() {
     TfmAbsDb::FormDestroy();
 }
 
-TFDBEdit* TfmGAbsRegister::AddEdit(const QString& field, const QString& label) {
+TFDBEdit* TfmGAbsRegister::AddEdit(const QString& field, const QString& label)
+{
     if (!m_detailForm) {
         m_detailForm = new QFormLayout(DetailPanel());
         m_detailForm->setObjectName(QStringLiteral("loDetail"));
@@ -85,17 +95,21 @@ TFDBEdit* TfmGAbsRegister::AddEdit(const QString& field, const QString& label) {
     return edit;
 }
 
-void TfmGAbsRegister::ApplyGridColumns() {
+void TfmGAbsRegister::ApplyGridColumns()
+{
     TFDBGrid* grid = FDBGrid1();
-    if (m_columns.isEmpty()) return;
+    if (m_columns.isEmpty())
+        return;
     QHeaderView* header = grid->horizontalHeader();
     const int count = grid->ColumnCount();
-    for (int c = 0; c < count; ++c) grid->setColumnHidden(c, true);
+    for (int c = 0; c < count; ++c)
+        grid->setColumnHidden(c, true);
     int visual = 0;
     for (const QString& name : m_columns) {
         for (int c = 0; c < count; ++c) {
             TField* field = grid->ColumnField(c);
-            if (!field || field->FieldName().compare(name, Qt::CaseInsensitive) != 0) continue;
+            if (!field || field->FieldName().compare(name, Qt::CaseInsensitive) != 0)
+                continue;
             grid->setColumnHidden(c, false);
             header->moveSection(header->visualIndex(c), visual++);
             break;
@@ -103,14 +117,17 @@ void TfmGAbsRegister::ApplyGridColumns() {
     }
 }
 
-QStringList TfmGAbsRegister::VisibleColumnFields() const {
+QStringList TfmGAbsRegister::VisibleColumnFields() const
+{
     QStringList out;
     TFDBGrid* grid = FDBGrid1();
     QHeaderView* header = grid->horizontalHeader();
     for (int v = 0; v < header->count(); ++v) {
         const int logical = header->logicalIndex(v);
-        if (header->isSectionHidden(logical)) continue;
-        if (TField* field = grid->ColumnField(logical)) out << field->FieldName();
+        if (header->isSectionHidden(logical))
+            continue;
+        if (TField* field = grid->ColumnField(logical))
+            out << field->FieldName();
     }
     return out;
 }

@@ -81,7 +81,8 @@ private:
 // answers false. A window refused for the user's rights (its message shown)
 // leaves Form empty.
 template <class T>
-bool ShowGRegisterForm(QPointer<T>& form) {
+bool ShowGRegisterForm(QPointer<T>& form)
+{
     if (form) {
         form->ShowAndActivate();
         return true;

@@ -6,7 +6,8 @@ namespace pelorn::office {
 
 QPointer<TfmGBanky> fmGBanky;
 
-TfmGBanky::TfmGBanky(QWidget* parent) : TfmGAbsRegister(7210, GeneralModule().taBanky, GeneralModule().dsBanky, parent) {
+TfmGBanky::TfmGBanky(QWidget* parent) : TfmGAbsRegister(7210, GeneralModule().taBanky, GeneralModule().dsBanky, parent)
+{
     setObjectName(QStringLiteral("fmGBanky"));
     setWindowTitle(QStringLiteral("Banky"));
     AddEdit(QStringLiteral("Kod"), QStringLiteral("Kód"));

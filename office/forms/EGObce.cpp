@@ -6,7 +6,8 @@ namespace pelorn::office {
 
 QPointer<TfmGObce> fmGObce;
 
-TfmGObce::TfmGObce(QWidget* parent) : TfmGAbsRegister(7220, GeneralModule().taObce, GeneralModule().dsObce, parent) {
+TfmGObce::TfmGObce(QWidget* parent) : TfmGAbsRegister(7220, GeneralModule().taObce, GeneralModule().dsObce, parent)
+{
     setObjectName(QStringLiteral("fmGObce"));
     setWindowTitle(QStringLiteral("Obce"));
     AddEdit(QStringLiteral("PSC"), QStringLiteral("PSČ"));

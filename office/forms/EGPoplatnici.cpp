@@ -77,9 +77,12 @@ struct TTiskopis {
     const char* stav;
 };
 const TTiskopis kTiskopisy[] = {
-    {"ZpracDPFOA", "DPFO A", "StavDPFOA"}, {"ZpracDPFOB", "DPFO B", "StavDPFOB"},
-    {"ZpracDPFOZC", "DPFO závislá činnost", "StavDPFOZC"}, {"ZpracDPPO", "DPPO", "StavDPPO"},
-    {"ZpracDPH", "DPH", "StavDPH"}, {"ZpracDS", "daň silniční", "StavDS"},
+    {"ZpracDPFOA", "DPFO A", "StavDPFOA"},
+    {"ZpracDPFOB", "DPFO B", "StavDPFOB"},
+    {"ZpracDPFOZC", "DPFO závislá činnost", "StavDPFOZC"},
+    {"ZpracDPPO", "DPPO", "StavDPPO"},
+    {"ZpracDPH", "DPH", "StavDPH"},
+    {"ZpracDS", "daň silniční", "StavDS"},
     {"ZpracSD", "spotřební daň", "StavSD"},
 };
 
@@ -251,8 +254,8 @@ TfmGPoplatnici::TfmGPoplatnici(QWidget* parent)
     grid->OnCalcCellColor = [this](TFDBGrid*, int column, int row, bool& highlighted, bool, QColor& background) {
         PaintClientCell(column, row, highlighted, background);
     };
-    grid->setItemDelegate(new TBoldRowDelegate(grid->itemDelegate(), [this](int row) { return IsOpenFirmaRow(row); },
-                                               grid));
+    grid->setItemDelegate(new TBoldRowDelegate(
+        grid->itemDelegate(), [this](int row) { return IsOpenFirmaRow(row); }, grid));
     // Clients are never inserted by hand; on a check-box column the key
     // would only start a refused insert.
     grid->OnKeyDown = [](TFDBGrid* sender, int& key, Qt::KeyboardModifiers) {
@@ -376,7 +379,8 @@ void TfmGPoplatnici::BuildDetailPanel()
     };
     m_btNovy = button("btNovy", QStringLiteral("&Nový"), QStringLiteral("Vytvořit novou firmu"));
     m_btSmazat = button("btSmazat", QStringLiteral("S&mazat"), QStringLiteral("Smazat označenou firmu"));
-    m_btPouzit = button("btPouzit", QStringLiteral("&Použít"), QStringLiteral("Nastavit jako aktuální označenou firmu"));
+    m_btPouzit =
+        button("btPouzit", QStringLiteral("&Použít"), QStringLiteral("Nastavit jako aktuální označenou firmu"));
     buttons->addStretch();
     columns->addLayout(buttons);
     connect(m_btNovy, &QPushButton::clicked, this, [this] { NewFirma(); });
@@ -596,7 +600,8 @@ void TfmGPoplatnici::UpdateButtons()
     const bool novy = company::FirmyRightRefusal(data::RightZalozit).isEmpty();
     const bool smazat = company::FirmyRightRefusal(data::RightSmazat).isEmpty();
     data::TBoUser* user = data::CurrentUser;
-    const bool pouzit = user && user->LoggedOn() && (user->HasAccessToAllFirmy() || (id > 0 && user->HasFirmaAccess(id)));
+    const bool pouzit =
+        user && user->LoggedOn() && (user->HasAccessToAllFirmy() || (id > 0 && user->HasFirmaAccess(id)));
     m_btNovy->setVisible(novy);
     m_btNovy->setEnabled(novy);
     m_btSmazat->setVisible(smazat);
@@ -696,8 +701,9 @@ void TfmGPoplatnici::DeleteSelectedFirma()
             remove = env.CloseFirma && env.CloseFirma();
         }
     } else {
-        remove = MsgBoxQuestion(windowTitle(), QStringLiteral("Opravdu chcete smazat ") + oznaceni + QStringLiteral("?"),
-                                MB_YESNO) == IDYES;
+        remove =
+            MsgBoxQuestion(windowTitle(), QStringLiteral("Opravdu chcete smazat ") + oznaceni + QStringLiteral("?"),
+                           MB_YESNO) == IDYES;
     }
     if (remove) {
         try {

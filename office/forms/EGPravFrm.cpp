@@ -6,7 +6,9 @@ namespace pelorn::office {
 
 QPointer<TfmGPravFrm> fmGPravFrm;
 
-TfmGPravFrm::TfmGPravFrm(QWidget* parent) : TfmGAbsRegister(7230, GeneralModule().taPravFrm, GeneralModule().dsPravFrm, parent) {
+TfmGPravFrm::TfmGPravFrm(QWidget* parent)
+    : TfmGAbsRegister(7230, GeneralModule().taPravFrm, GeneralModule().dsPravFrm, parent)
+{
     setObjectName(QStringLiteral("fmGPravFrm"));
     setWindowTitle(QStringLiteral("Právní formy"));
     AddEdit(QStringLiteral("PravniForma"), QStringLiteral("Právní forma"));

@@ -19,7 +19,8 @@ struct TGForm {
     std::function<shell::TfmAbs*()> instance;
 };
 
-const TGForm* GForms() {
+const TGForm* GForms()
+{
     static const TGForm forms[] = {
         {"TfmGObce", ShowGObceForm, [] { return static_cast<shell::TfmAbs*>(fmGObce.data()); }},
         {"TfmGBanky", ShowGBankyForm, [] { return static_cast<shell::TfmAbs*>(fmGBanky.data()); }},
@@ -31,19 +32,23 @@ const TGForm* GForms() {
 
 }  // namespace
 
-shell::TfmAbs* OpenGFormByClassName(const QString& className, bool& opened, bool open, bool& found) {
+shell::TfmAbs* OpenGFormByClassName(const QString& className, bool& opened, bool open, bool& found)
+{
     opened = false;
     found = false;
     for (const TGForm* form = GForms(); form->className; ++form) {
-        if (className.compare(QLatin1String(form->className), Qt::CaseInsensitive) != 0) continue;
+        if (className.compare(QLatin1String(form->className), Qt::CaseInsensitive) != 0)
+            continue;
         found = true;
-        if (open) opened = form->show();
+        if (open)
+            opened = form->show();
         return form->instance();
     }
     return nullptr;
 }
 
-void RegisterOfficeFormsCommands() {
+void RegisterOfficeFormsCommands()
+{
     shell::RegisterMainCommand(QStringLiteral("miYBanky"), [] { ShowGBankyForm(); });
     shell::RegisterMainCommand(QStringLiteral("miYObce"), [] { ShowGObceForm(); });
     shell::RegisterMainCommand(QStringLiteral("miYPravFrm"), [] { ShowGPravFrmForm(); });
@@ -56,13 +61,15 @@ void RegisterOfficeFormsCommands() {
                                   });
 }
 
-void UnregisterOfficeFormsCommands() {
+void UnregisterOfficeFormsCommands()
+{
     for (const char* name : {"miYBanky", "miYObce", "miYPravFrm", "ShowGPoplatniciForm"})
         shell::RegisterMainCommand(QString::fromLatin1(name), {});
     shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters, {});
 }
 
-void RestoreGStartupForms(const TExIniFile& ini) {
+void RestoreGStartupForms(const TExIniFile& ini)
+{
     shell::RestoreStartupForm(ini, fmGObce, false);
     shell::RestoreStartupForm(ini, fmGBanky, false);
     shell::RestoreStartupForm(ini, fmGPravFrm, false);

@@ -19,22 +19,13 @@
 
 namespace pelorn::archive {
 
-ArchiveError::ArchiveError(const QString& message)
-    : std::runtime_error(message.toStdString()), m_message(message)
-{
-}
+ArchiveError::ArchiveError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
 
 namespace {
 
-QString zipErrorText(zip_error_t* error)
-{
-    return QString::fromUtf8(zip_error_strerror(error));
-}
+QString zipErrorText(zip_error_t* error) { return QString::fromUtf8(zip_error_strerror(error)); }
 
-QString archiveErrorText(zip_t* za)
-{
-    return QString::fromUtf8(zip_strerror(za));
-}
+QString archiveErrorText(zip_t* za) { return QString::fromUtf8(zip_strerror(za)); }
 
 struct ZipCloser {
     void operator()(zip_t* za) const
@@ -113,15 +104,18 @@ void WriteZip(const QString& zipPath, const std::vector<ZipSource>& sources, con
     for (const ZipSource& source : sources) {
         const QFileInfo info(source.filePath);
         if (!info.isFile())
-            throw ArchiveError(QStringLiteral("Soubor %1 nelze přidat do archivu: soubor neexistuje.").arg(source.filePath));
+            throw ArchiveError(
+                QStringLiteral("Soubor %1 nelze přidat do archivu: soubor neexistuje.").arg(source.filePath));
         zip_source_t* zs = zip_source_file(za.get(), QFile::encodeName(source.filePath).constData(), 0, -1);
         if (!zs)
-            throw ArchiveError(QStringLiteral("Soubor %1 nelze přidat do archivu: %2").arg(source.filePath, archiveErrorText(za.get())));
+            throw ArchiveError(QStringLiteral("Soubor %1 nelze přidat do archivu: %2")
+                                   .arg(source.filePath, archiveErrorText(za.get())));
         const QByteArray name = source.entryName.toUtf8();
         const zip_int64_t index = zip_file_add(za.get(), name.constData(), zs, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (index < 0) {
             zip_source_free(zs);
-            throw ArchiveError(QStringLiteral("Soubor %1 nelze přidat do archivu: %2").arg(source.filePath, archiveErrorText(za.get())));
+            throw ArchiveError(QStringLiteral("Soubor %1 nelze přidat do archivu: %2")
+                                   .arg(source.filePath, archiveErrorText(za.get())));
         }
         const zip_int32_t method = level == 0 ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
         if (zip_set_file_compression(za.get(), zip_uint64_t(index), method, zip_uint32_t(level)) < 0)
@@ -150,7 +144,8 @@ void WriteZip(const QString& zipPath, const std::vector<ZipSource>& sources, con
     }
     if (::rename(QFile::encodeName(tempPath).constData(), QFile::encodeName(zipPath).constData()) != 0) {
         QFile::remove(tempPath);
-        throw ArchiveError(QStringLiteral("Archiv %1 nelze zapsat: %2").arg(zipPath, QString::fromLocal8Bit(strerror(errno))));
+        throw ArchiveError(
+            QStringLiteral("Archiv %1 nelze zapsat: %2").arg(zipPath, QString::fromLocal8Bit(strerror(errno))));
     }
 }
 
@@ -196,7 +191,8 @@ QByteArray ReadZipEntry(const QString& zipPath, const QString& entryName, qint64
         throw TooLarge(zipPath, entryName, st.size, maxSize);
     zip_file_t* file = zip_fopen(za.get(), name.constData(), 0);
     if (!file)
-        throw ArchiveError(QStringLiteral("Soubor %2 archivu %1 nelze číst: %3").arg(zipPath, entryName, archiveErrorText(za.get())));
+        throw ArchiveError(
+            QStringLiteral("Soubor %2 archivu %1 nelze číst: %3").arg(zipPath, entryName, archiveErrorText(za.get())));
     // Read in blocks: the declared size is only a claim of the archive.
     QByteArray data;
     QByteArray buffer(1 << 16, Qt::Uninitialized);
@@ -233,8 +229,8 @@ std::vector<ZipEntryInfo> ZipEntries(const QString& zipPath)
         info.isDir = info.name.endsWith(QLatin1Char('/')) || info.name.endsWith(QLatin1Char('\\'));
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(za.get(), zip_uint64_t(i), 0, &system, &attributes) == 0
-            && system == ZIP_OPSYS_UNIX)
+        if (zip_file_get_external_attributes(za.get(), zip_uint64_t(i), 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX)
             info.isLink = ((attributes >> 16) & S_IFMT) == S_IFLNK;
         entries.push_back(info);
     }
@@ -311,8 +307,8 @@ void ExtractZipEntries(const QString& zipPath, const QString& targetDir, const s
             throw ArchiveError(QStringLiteral("Archiv %1 neobsahuje soubor %2.").arg(zipPath, item.entryName));
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(za.get(), zip_uint64_t(index), 0, &system, &attributes) == 0
-            && system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK)
+        if (zip_file_get_external_attributes(za.get(), zip_uint64_t(index), 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK)
             throw ArchiveError(QStringLiteral("Archiv %1: soubor %2 je symbolický odkaz; archiv nebude rozbalen.")
                                    .arg(zipPath, item.entryName));
         zip_stat_t st;
@@ -382,12 +378,12 @@ void ExtractZipEntries(const QString& zipPath, const QString& targetDir, const s
             throw ArchiveError(QStringLiteral("Soubor %2 archivu %1 je poškozen.").arg(zipPath, p.relative));
         if (!out.flush() || ::fsync(out.handle()) != 0)
             throw ArchiveError(QStringLiteral("Soubor %1 nelze zapsat: %2").arg(target, out.errorString()));
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                           | QFileDevice::ReadOther);
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                           QFileDevice::ReadOther);
         out.close();
         if (::rename(QFile::encodeName(out.fileName()).constData(), QFile::encodeName(target).constData()) != 0)
-            throw ArchiveError(QStringLiteral("Soubor %1 nelze zapsat: %2")
-                                   .arg(target, QString::fromLocal8Bit(strerror(errno))));
+            throw ArchiveError(
+                QStringLiteral("Soubor %1 nelze zapsat: %2").arg(target, QString::fromLocal8Bit(strerror(errno))));
         out.setAutoRemove(false);
     }
     if (progress)
@@ -400,10 +396,7 @@ namespace pelorn::archive {
 
 namespace {
 
-quint16 Get16(const QByteArray& b, qsizetype at)
-{
-    return quint16(quint8(b[at])) | quint16(quint8(b[at + 1])) << 8;
-}
+quint16 Get16(const QByteArray& b, qsizetype at) { return quint16(quint8(b[at])) | quint16(quint8(b[at + 1])) << 8; }
 
 quint32 Get32(const QByteArray& b, qsizetype at) { return quint32(Get16(b, at)) | quint32(Get16(b, at + 2)) << 16; }
 
@@ -433,7 +426,8 @@ public:
     void keepTogether(qint64 bytes)
     {
         if (bytes > capacity())
-            throw ArchiveError(QStringLiteral("Archiv %1: velikost části je menší než jeden záznam archivu.").arg(m_zipPath));
+            throw ArchiveError(
+                QStringLiteral("Archiv %1: velikost části je menší než jeden záznam archivu.").arg(m_zipPath));
         if (m_used + bytes > capacity())
             open();
     }
@@ -444,7 +438,8 @@ public:
                 open();
             const qint64 n = std::min(bytes, capacity() - m_used);
             if (m_parts.back()->write(data, n) != n)
-                throw ArchiveError(QStringLiteral("Archiv %1 nelze zapsat: %2").arg(m_zipPath, m_parts.back()->errorString()));
+                throw ArchiveError(
+                    QStringLiteral("Archiv %1 nelze zapsat: %2").arg(m_zipPath, m_parts.back()->errorString()));
             m_used += n;
             data += n;
             bytes -= n;
@@ -457,8 +452,8 @@ private:
     qint64 capacity() const { return m_parts.size() <= 1 ? m_first : m_next; }
     void open()
     {
-        auto part = std::make_unique<QTemporaryFile>(QFileInfo(m_zipPath).absolutePath() + QStringLiteral("/.")
-                                                     + QFileInfo(m_zipPath).fileName() + QStringLiteral(".XXXXXX"));
+        auto part = std::make_unique<QTemporaryFile>(QFileInfo(m_zipPath).absolutePath() + QStringLiteral("/.") +
+                                                     QFileInfo(m_zipPath).fileName() + QStringLiteral(".XXXXXX"));
         if (!part->open())
             throw ArchiveError(QStringLiteral("Archiv %1 nelze vytvořit: %2").arg(m_zipPath, part->errorString()));
         m_parts.push_back(std::move(part));
@@ -475,8 +470,8 @@ private:
 QString PartName(const QString& zipPath, int number)
 {
     const QFileInfo info(zipPath);
-    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName()
-           + QStringLiteral(".z%1").arg(number, 2, 10, QLatin1Char('0'));
+    return info.absolutePath() + QLatin1Char('/') + info.completeBaseName() +
+           QStringLiteral(".z%1").arg(number, 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace
@@ -509,9 +504,10 @@ QStringList SplitZip(const QString& zipPath, qint64 firstBlock, qint64 nextBlock
     const quint16 entries = Get16(end, 10);
     const quint32 cdSize = Get32(end, 12);
     const quint32 cdOffset = Get32(end, 16);
-    if (Get16(end, 4) != 0 || Get16(end, 6) != 0 || cdOffset == 0xffffffffu || entries == 0xffff
-        || qint64(cdOffset) + cdSize > size)
-        throw ArchiveError(QStringLiteral("Archiv %1 nelze rozdělit (formát zip64 nebo již rozdělený archiv).").arg(zipPath));
+    if (Get16(end, 4) != 0 || Get16(end, 6) != 0 || cdOffset == 0xffffffffu || entries == 0xffff ||
+        qint64(cdOffset) + cdSize > size)
+        throw ArchiveError(
+            QStringLiteral("Archiv %1 nelze rozdělit (formát zip64 nebo již rozdělený archiv).").arg(zipPath));
     in.seek(cdOffset);
     const QByteArray cd = in.read(cdSize);
 
@@ -530,7 +526,8 @@ QStringList SplitZip(const QString& zipPath, qint64 firstBlock, qint64 nextBlock
     std::vector<size_t> order(list.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return list[a].localOffset < list[b].localOffset; });
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return list[a].localOffset < list[b].localOffset; });
 
     PartWriter out(zipPath, firstBlock, nextBlock);
     out.write(QByteArray("PK\x07\x08", 4));  // the split archive's marker
@@ -597,11 +594,14 @@ QStringList SplitZip(const QString& zipPath, qint64 firstBlock, qint64 nextBlock
         parts[i]->close();
     }
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (::rename(QFile::encodeName(parts[i]->fileName()).constData(), QFile::encodeName(names[qsizetype(i)]).constData()) != 0)
-            throw ArchiveError(QStringLiteral("Archiv %1 nelze zapsat: %2").arg(names[qsizetype(i)], QString::fromLocal8Bit(strerror(errno))));
+        if (::rename(QFile::encodeName(parts[i]->fileName()).constData(),
+                     QFile::encodeName(names[qsizetype(i)]).constData()) != 0)
+            throw ArchiveError(QStringLiteral("Archiv %1 nelze zapsat: %2")
+                                   .arg(names[qsizetype(i)], QString::fromLocal8Bit(strerror(errno))));
         parts[i]->setAutoRemove(false);
-        QFile(names[qsizetype(i)]).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                                  | QFileDevice::ReadOther);
+        QFile(names[qsizetype(i)])
+            .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::ReadOther);
     }
     for (int n = int(parts.size());; ++n) {
         const QString stale = PartName(zipPath, n);

@@ -31,8 +31,8 @@ struct ZipSource {
 using ZipProgress = std::function<bool(double done)>;
 
 struct ZipOptions {
-    int level = 9;        // deflate level 0..9 (0 stores)
-    QString comment;      // archive comment
+    int level = 9;    // deflate level 0..9 (0 stores)
+    QString comment;  // archive comment
 };
 
 // The operation was cancelled through its progress callback.
@@ -61,10 +61,10 @@ QByteArray ReadZipEntry(const QString& zipPath, const QString& entryName, qint64
 
 // One entry as the archive lists it.
 struct ZipEntryInfo {
-    QString name;          // as stored (older archives may use '\')
-    qint64 size = 0;       // uncompressed bytes
-    bool isDir = false;    // a folder entry (name ends with a separator)
-    bool isLink = false;   // a symbolic link (Unix attributes of the entry)
+    QString name;         // as stored (older archives may use '\')
+    qint64 size = 0;      // uncompressed bytes
+    bool isDir = false;   // a folder entry (name ends with a separator)
+    bool isLink = false;  // a symbolic link (Unix attributes of the entry)
 };
 // The entries of an archive in archive order. Raises ArchiveError.
 std::vector<ZipEntryInfo> ZipEntries(const QString& zipPath);

@@ -49,8 +49,8 @@ QString HashPassword(const QString& password)
     static_assert(crypto_pwhash_STRBYTES <= kPasswordHashMaxLength, "hash text must fit the field");
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
-                              g_opsLimit, g_memLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
+    if (crypto_pwhash_str_alg(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()), g_opsLimit,
+                              g_memLimit, crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("password hashing ran out of memory");
     return QString::fromLatin1(out);
 }

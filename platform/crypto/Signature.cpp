@@ -22,8 +22,8 @@ bool VerifySignature(const QByteArray& message, const QByteArray& signature, con
 {
     if (signature.size() != kSignatureBytes || publicKey.size() != kSignPublicKeyBytes || !Initialised())
         return false;
-    return crypto_sign_verify_detached(Bytes(signature), Bytes(message), static_cast<unsigned long long>(message.size()),
-                                       Bytes(publicKey)) == 0;
+    return crypto_sign_verify_detached(Bytes(signature), Bytes(message),
+                                       static_cast<unsigned long long>(message.size()), Bytes(publicKey)) == 0;
 }
 
 TSigningKeyPair GenerateSigningKeyPair()

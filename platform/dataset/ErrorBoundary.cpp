@@ -13,9 +13,12 @@ namespace pelorn::dataset {
 namespace {
 TErrorReporter* g_reporter = nullptr;
 
-void report(const QString& message, const QString& detail) {
-    if (g_reporter) g_reporter->ReportError(message, detail);
-    else qWarning("%s", qUtf8Printable(message));
+void report(const QString& message, const QString& detail)
+{
+    if (g_reporter)
+        g_reporter->ReportError(message, detail);
+    else
+        qWarning("%s", qUtf8Printable(message));
 }
 }  // namespace
 
@@ -23,11 +26,13 @@ void SetErrorReporter(TErrorReporter* reporter) { g_reporter = reporter; }
 
 TErrorReporter* ErrorReporter() { return g_reporter; }
 
-QString CurrentExceptionMessage(QString* detail) {
+QString CurrentExceptionMessage(QString* detail)
+{
     try {
         throw;
     } catch (const db::EngineError& e) {
-        if (detail) *detail = e.detail();
+        if (detail)
+            *detail = e.detail();
         return e.message();
     } catch (const EDatabaseError& e) {
         return e.message();
@@ -38,7 +43,8 @@ QString CurrentExceptionMessage(QString* detail) {
     }
 }
 
-bool GuardedCall(const std::function<void()>& fn) {
+bool GuardedCall(const std::function<void()>& fn)
+{
     try {
         fn();
         return true;
@@ -52,7 +58,8 @@ bool GuardedCall(const std::function<void()>& fn) {
     }
 }
 
-bool GuardedNotify(const std::function<bool()>& notify) {
+bool GuardedNotify(const std::function<bool()>& notify)
+{
     bool result = false;
     GuardedCall([&] { result = notify(); });
     return result;

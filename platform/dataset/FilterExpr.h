@@ -62,8 +62,7 @@ public:
     // Appends the condition to Sql and its values to Params. Returns false
     // (and appends nothing) when some part cannot be expressed in SQL
     // exactly as Evaluate decides it; the caller then evaluates in memory.
-    bool ToSql(const FilterSqlContext& context, TFilterOptions options, QString& sql,
-               QVariantList& params) const;
+    bool ToSql(const FilterSqlContext& context, TFilterOptions options, QString& sql, QVariantList& params) const;
 
     // Like ToSql for the parts joined by "and" at the top that SQL can
     // express: a condition every record passing the whole expression meets
@@ -79,8 +78,7 @@ public:
 
 private:
     bool evalCompare(const FieldLookup& field, TFilterOptions options) const;
-    bool compareSql(const FilterSqlContext& context, TFilterOptions options, QString& sql,
-                    QVariantList& params) const;
+    bool compareSql(const FilterSqlContext& context, TFilterOptions options, QString& sql, QVariantList& params) const;
 
     Kind m_kind = Kind::Constant;
     Op m_op = Op::Eq;

@@ -66,8 +66,7 @@ TSaveUnit& TSaveUnit::Outermost()
 
 bool TSaveUnit::Joined(const db::Database& database) const
 {
-    return std::any_of(m_joined.begin(), m_joined.end(),
-                       [&](const TJoined& j) { return j.database == &database; });
+    return std::any_of(m_joined.begin(), m_joined.end(), [&](const TJoined& j) { return j.database == &database; });
 }
 
 void TSaveUnit::Join(db::Database& database)

@@ -104,9 +104,10 @@ private:
     void JoinTransaction(db::Database& database);
 
     TDataSet& m_dataSet;
-    TSaveUnit* m_previous;          // not owned; the unit made before this one, to put back
-    TSaveUnit* m_outer = nullptr;   // not owned; the enclosing open unit of a nested save
-    TSaveUnit* m_previousOfDataSet = nullptr;  // not owned; an ended unit of the same dataset (its AfterPost saving again)
+    TSaveUnit* m_previous;         // not owned; the unit made before this one, to put back
+    TSaveUnit* m_outer = nullptr;  // not owned; the enclosing open unit of a nested save
+    TSaveUnit* m_previousOfDataSet =
+        nullptr;  // not owned; an ended unit of the same dataset (its AfterPost saving again)
     TState m_state = TState::Open;
     struct TJoined;
     std::vector<TJoined> m_joined;

@@ -23,11 +23,13 @@ bool isEditing(TDataSetState s) { return s == TDataSetState::dsEdit || s == TDat
 class TransientState {
 public:
     TransientState(TDataSetState& state, TRecordBuffer*& buffer, TDataSetState transient, TRecordBuffer* rec)
-        : m_state(state), m_buffer(buffer), m_savedState(state), m_savedBuffer(buffer) {
+        : m_state(state), m_buffer(buffer), m_savedState(state), m_savedBuffer(buffer)
+    {
         m_state = transient;
         m_buffer = rec;
     }
-    ~TransientState() {
+    ~TransientState()
+    {
         m_state = m_savedState;
         m_buffer = m_savedBuffer;
     }
@@ -41,12 +43,14 @@ private:
     TRecordBuffer* m_savedBuffer;
 };
 
-QVariantList keyList(const QVariant& values, int count) {
-    if (count == 1 && values.typeId() != QMetaType::QVariantList) return {values};
+QVariantList keyList(const QVariant& values, int count)
+{
+    if (count == 1 && values.typeId() != QMetaType::QVariantList)
+        return {values};
     QVariantList list = values.toList();
     if (list.size() != count) {
-        throw EDatabaseError(QStringLiteral("Počet hledaných hodnot (%1) neodpovídá počtu položek (%2)")
-                                 .arg(list.size()).arg(count));
+        throw EDatabaseError(
+            QStringLiteral("Počet hledaných hodnot (%1) neodpovídá počtu položek (%2)").arg(list.size()).arg(count));
     }
     return list;
 }
@@ -55,14 +59,17 @@ QVariantList keyList(const QVariant& values, int count) {
 
 TDataSet::TDataSet() = default;
 
-TDataSet::~TDataSet() {
+TDataSet::~TDataSet()
+{
     TSaveUnit::Forget(*this);
-    for (TDataSource* source : std::vector<TDataSource*>(m_dataSources)) source->DataSetDestroyed();
+    for (TDataSource* source : std::vector<TDataSource*>(m_dataSources))
+        source->DataSetDestroyed();
 }
 
 // ---------------------------------------------------------------- fields
 
-TField* TDataSet::FindField(const QString& name) const {
+TField* TDataSet::FindField(const QString& name) const
+{
     // The rules name fields as they are defined: the name as written finds
     // them; a name written otherwise is compared without case (the first
     // field of either kind wins, as a walk over the fields in their order
@@ -71,7 +78,8 @@ TField* TDataSet::FindField(const QString& name) const {
     // found again where its characters lie.
     const quintptr at = quintptr(name.constData());
     TFieldNameHit& hit = m_fieldNameHits[((at >> 1) ^ (at >> 8)) % kFieldNameHits];
-    if (hit.Chars == name.constData() && hit.Field->FieldName() == name) return hit.Field;
+    if (hit.Chars == name.constData() && hit.Field->FieldName() == name)
+        return hit.Field;
     if (m_fieldsNamed > m_fields.size()) {
         m_fieldsByName.clear();
         m_fieldsByFoldedName.clear();
@@ -79,32 +87,40 @@ TField* TDataSet::FindField(const QString& name) const {
     }
     for (; m_fieldsNamed < m_fields.size(); ++m_fieldsNamed) {
         TField* f = m_fields[m_fieldsNamed].get();
-        if (!m_fieldsByName.contains(f->FieldName())) m_fieldsByName.insert(f->FieldName(), f);
+        if (!m_fieldsByName.contains(f->FieldName()))
+            m_fieldsByName.insert(f->FieldName(), f);
         const QString folded = f->FieldName().toCaseFolded();
-        if (!m_fieldsByFoldedName.contains(folded)) m_fieldsByFoldedName.insert(folded, f);
+        if (!m_fieldsByFoldedName.contains(folded))
+            m_fieldsByFoldedName.insert(folded, f);
     }
     if (const auto found = m_fieldsByName.constFind(name); found != m_fieldsByName.constEnd()) {
         hit = {name.constData(), *found};
         return *found;
     }
-    if (const auto found = m_fieldsByFoldedName.constFind(name.toCaseFolded()); found != m_fieldsByFoldedName.constEnd())
+    if (const auto found = m_fieldsByFoldedName.constFind(name.toCaseFolded());
+        found != m_fieldsByFoldedName.constEnd())
         return *found;
     return nullptr;
 }
 
-TField* TDataSet::FieldByName(const QString& name) const {
+TField* TDataSet::FieldByName(const QString& name) const
+{
     TField* f = FindField(name);
-    if (!f) throw EDatabaseError(QStringLiteral("Položka '%1' nenalezena").arg(name));
+    if (!f)
+        throw EDatabaseError(QStringLiteral("Položka '%1' nenalezena").arg(name));
     return f;
 }
 
-std::vector<TField*> TDataSet::FieldList(const QString& names) const {
+std::vector<TField*> TDataSet::FieldList(const QString& names) const
+{
     std::vector<TField*> list;
-    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) list.push_back(FieldByName(n.trimmed()));
+    for (const QString& n : names.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        list.push_back(FieldByName(n.trimmed()));
     return list;
 }
 
-const std::vector<TFieldDef>& TDataSet::FieldDefs() {
+const std::vector<TFieldDef>& TDataSet::FieldDefs()
+{
     if (!m_fieldDefsRead) {
         m_fieldDefs.clear();
         InternalInitFieldDefs(m_fieldDefs);
@@ -113,8 +129,10 @@ const std::vector<TFieldDef>& TDataSet::FieldDefs() {
     return m_fieldDefs;
 }
 
-TField* TDataSet::AddField(std::unique_ptr<TField> field) {
-    if (Active()) throw EDatabaseError(QStringLiteral("Položky lze přidávat jen do zavřené datové sady"));
+TField* TDataSet::AddField(std::unique_ptr<TField> field)
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Položky lze přidávat jen do zavřené datové sady"));
     if (FindField(field->FieldName())) {
         throw EDatabaseError(QStringLiteral("Položka '%1' už v datové sadě je").arg(field->FieldName()));
     }
@@ -124,28 +142,56 @@ TField* TDataSet::AddField(std::unique_ptr<TField> field) {
     return m_fields.back().get();
 }
 
-std::unique_ptr<TField> TDataSet::CreateDefaultField(const TFieldDef& def) {
+std::unique_ptr<TField> TDataSet::CreateDefaultField(const TFieldDef& def)
+{
     std::unique_ptr<TField> f;
     switch (def.type) {
-    case TFieldType::ftString: f = std::make_unique<TStringField>(this, def.name, def.size); break;
-    case TFieldType::ftSmallint: f = std::make_unique<TSmallintField>(this, def.name); break;
-    case TFieldType::ftInteger: f = std::make_unique<TIntegerField>(this, def.name); break;
-    case TFieldType::ftLargeint: f = std::make_unique<TLargeintField>(this, def.name); break;
-    case TFieldType::ftBoolean: f = std::make_unique<TBooleanField>(this, def.name); break;
-    case TFieldType::ftFloat: f = std::make_unique<TFloatField>(this, def.name); break;
-    case TFieldType::ftCurrency: f = std::make_unique<TCurrencyField>(this, def.name); break;
-    case TFieldType::ftDate: f = std::make_unique<TDateField>(this, def.name); break;
-    case TFieldType::ftTime: f = std::make_unique<TTimeField>(this, def.name); break;
-    case TFieldType::ftDateTime: f = std::make_unique<TDateTimeField>(this, def.name); break;
-    case TFieldType::ftMemo: f = std::make_unique<TMemoField>(this, def.name, def.size); break;
-    case TFieldType::ftBlob: f = std::make_unique<TBlobField>(this, def.name); break;
-    case TFieldType::ftUnknown: f = std::make_unique<TField>(this, def.name, TFieldType::ftUnknown, 0, TFieldKind::fkData); break;
+        case TFieldType::ftString:
+            f = std::make_unique<TStringField>(this, def.name, def.size);
+            break;
+        case TFieldType::ftSmallint:
+            f = std::make_unique<TSmallintField>(this, def.name);
+            break;
+        case TFieldType::ftInteger:
+            f = std::make_unique<TIntegerField>(this, def.name);
+            break;
+        case TFieldType::ftLargeint:
+            f = std::make_unique<TLargeintField>(this, def.name);
+            break;
+        case TFieldType::ftBoolean:
+            f = std::make_unique<TBooleanField>(this, def.name);
+            break;
+        case TFieldType::ftFloat:
+            f = std::make_unique<TFloatField>(this, def.name);
+            break;
+        case TFieldType::ftCurrency:
+            f = std::make_unique<TCurrencyField>(this, def.name);
+            break;
+        case TFieldType::ftDate:
+            f = std::make_unique<TDateField>(this, def.name);
+            break;
+        case TFieldType::ftTime:
+            f = std::make_unique<TTimeField>(this, def.name);
+            break;
+        case TFieldType::ftDateTime:
+            f = std::make_unique<TDateTimeField>(this, def.name);
+            break;
+        case TFieldType::ftMemo:
+            f = std::make_unique<TMemoField>(this, def.name, def.size);
+            break;
+        case TFieldType::ftBlob:
+            f = std::make_unique<TBlobField>(this, def.name);
+            break;
+        case TFieldType::ftUnknown:
+            f = std::make_unique<TField>(this, def.name, TFieldType::ftUnknown, 0, TFieldKind::fkData);
+            break;
     }
     f->SetRequired(def.required);
     return f;
 }
 
-TField* TDataSet::AddCalcField(const QString& name, TFieldType type, int size) {
+TField* TDataSet::AddCalcField(const QString& name, TFieldType type, int size)
+{
     TFieldDef def{name, type, size, false};
     auto f = CreateDefaultField(def);
     f->m_kind = TFieldKind::fkCalculated;
@@ -154,7 +200,8 @@ TField* TDataSet::AddCalcField(const QString& name, TFieldType type, int size) {
 
 TField* TDataSet::AddLookupField(const QString& name, TFieldType type, int size, const QString& keyFields,
                                  TDataSet* lookupDataSet, const QString& lookupKeyFields,
-                                 const QString& lookupResultField) {
+                                 const QString& lookupResultField)
+{
     TFieldDef def{name, type, size, false};
     auto f = CreateDefaultField(def);
     f->m_kind = TFieldKind::fkLookup;
@@ -166,13 +213,16 @@ TField* TDataSet::AddLookupField(const QString& name, TFieldType type, int size,
     return AddField(std::move(f));
 }
 
-void TDataSet::CreateFields() {
-    if (Active()) return;
+void TDataSet::CreateFields()
+{
+    if (Active())
+        return;
     m_fieldDefsRead = false;
     ApplyFieldDefs();
 }
 
-void TDataSet::ApplyFieldDefs() {
+void TDataSet::ApplyFieldDefs()
+{
     const std::vector<TFieldDef>& defs = FieldDefs();
     for (const TFieldDef& def : defs) {
         TField* existing = FindField(def.name);
@@ -186,83 +236,102 @@ void TDataSet::ApplyFieldDefs() {
         }
     }
     for (const auto& f : m_fields) {
-        if (f->FieldKind() != TFieldKind::fkData) continue;
+        if (f->FieldKind() != TFieldKind::fkData)
+            continue;
         const bool known = std::any_of(defs.begin(), defs.end(), [&](const TFieldDef& d) {
             return d.name.compare(f->FieldName(), Qt::CaseInsensitive) == 0;
         });
-        if (!known) throw EDatabaseError(QStringLiteral("Položka '%1' nenalezena").arg(f->FieldName()));
+        if (!known)
+            throw EDatabaseError(QStringLiteral("Položka '%1' nenalezena").arg(f->FieldName()));
     }
 }
 
-bool TDataSet::HasCalcFields() const {
-    if (Active()) return m_hasCalcFields;
+bool TDataSet::HasCalcFields() const
+{
+    if (Active())
+        return m_hasCalcFields;
     return std::any_of(m_fields.begin(), m_fields.end(),
                        [](const auto& f) { return f->FieldKind() != TFieldKind::fkData; });
 }
 
-TRecordBuffer TDataSet::NewBuffer() const {
+TRecordBuffer TDataSet::NewBuffer() const
+{
     TRecordBuffer b;
     b.values.resize(m_fields.size());
     return b;
 }
 
-const TRecordBuffer* TDataSet::ActiveBuffer() const {
+const TRecordBuffer* TDataSet::ActiveBuffer() const
+{
     switch (m_state) {
-    case TDataSetState::dsInactive: return nullptr;
-    case TDataSetState::dsBrowse:
-        if (m_peekBuffer) return m_peekBuffer;
-        return m_hasCurrent ? &m_current : nullptr;
-    case TDataSetState::dsEdit:
-    case TDataSetState::dsInsert:
-        // A grid reading another row while a record is edited sees that
-        // row, never the edit buffer.
-        if (m_peekBuffer) return m_peekBuffer;
-        return &m_edit;
-    case TDataSetState::dsSetKey: return &m_keyBuffer;
-    case TDataSetState::dsCalcFields:
-    case TDataSetState::dsFilter: return m_calcBuffer;
+        case TDataSetState::dsInactive:
+            return nullptr;
+        case TDataSetState::dsBrowse:
+            if (m_peekBuffer)
+                return m_peekBuffer;
+            return m_hasCurrent ? &m_current : nullptr;
+        case TDataSetState::dsEdit:
+        case TDataSetState::dsInsert:
+            // A grid reading another row while a record is edited sees that
+            // row, never the edit buffer.
+            if (m_peekBuffer)
+                return m_peekBuffer;
+            return &m_edit;
+        case TDataSetState::dsSetKey:
+            return &m_keyBuffer;
+        case TDataSetState::dsCalcFields:
+        case TDataSetState::dsFilter:
+            return m_calcBuffer;
     }
     return nullptr;
 }
 
 QVariant TDataSet::GetFieldValue(const TField* field) const { return FieldValueRef(field); }
 
-const QVariant& TDataSet::FieldValueRef(const TField* field) const {
+const QVariant& TDataSet::FieldValueRef(const TField* field) const
+{
     static const QVariant none;
-    if (field == m_validating) return m_validatingValue;
+    if (field == m_validating)
+        return m_validatingValue;
     const TRecordBuffer* b = ActiveBuffer();
-    if (!b || field->Index() < 0 || field->Index() >= static_cast<int>(b->values.size())) return none;
+    if (!b || field->Index() < 0 || field->Index() >= static_cast<int>(b->values.size()))
+        return none;
     return b->values[field->Index()];
 }
 
-QVariant TDataSet::GetOldFieldValue(const TField* field) const {
-    if (m_state == TDataSetState::dsEdit) return m_old.values.at(field->Index());
-    if (m_state == TDataSetState::dsInsert) return QVariant();
+QVariant TDataSet::GetOldFieldValue(const TField* field) const
+{
+    if (m_state == TDataSetState::dsEdit)
+        return m_old.values.at(field->Index());
+    if (m_state == TDataSetState::dsInsert)
+        return QVariant();
     return GetFieldValue(field);
 }
 
-void TDataSet::SetFieldValueChecked(TField* field, const QVariant& converted) {
+void TDataSet::SetFieldValueChecked(TField* field, const QVariant& converted)
+{
     const int idx = field->Index();
     switch (m_state) {
-    case TDataSetState::dsSetKey:
-        m_keyBuffer.values.at(idx) = converted;
-        return;
-    case TDataSetState::dsCalcFields:
-        if (field->FieldKind() == TFieldKind::fkData) {
-            throw EDatabaseError(QStringLiteral("Položku '%1' nelze měnit").arg(field->DisplayName()));
-        }
-        m_calcBuffer->values.at(idx) = converted;
-        return;
-    case TDataSetState::dsEdit:
-    case TDataSetState::dsInsert:
-        break;
-    default:
-        throw EDatabaseError(QStringLiteral("Datová sada není v režimu editace ani vkládání"));
+        case TDataSetState::dsSetKey:
+            m_keyBuffer.values.at(idx) = converted;
+            return;
+        case TDataSetState::dsCalcFields:
+            if (field->FieldKind() == TFieldKind::fkData) {
+                throw EDatabaseError(QStringLiteral("Položku '%1' nelze měnit").arg(field->DisplayName()));
+            }
+            m_calcBuffer->values.at(idx) = converted;
+            return;
+        case TDataSetState::dsEdit:
+        case TDataSetState::dsInsert:
+            break;
+        default:
+            throw EDatabaseError(QStringLiteral("Datová sada není v režimu editace ani vkládání"));
     }
     if (field->ReadOnly() || field->FieldKind() != TFieldKind::fkData) {
         throw EDatabaseError(QStringLiteral("Položku '%1' nelze měnit").arg(field->DisplayName()));
     }
-    if (!CanModify()) throw EDatabaseError(QStringLiteral("Nelze měnit datovou sadu určenou jen pro čtení"));
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Nelze měnit datovou sadu určenou jen pro čtení"));
     if (field->OnValidate) {
         m_validating = field;
         m_validatingValue = converted;
@@ -278,15 +347,19 @@ void TDataSet::SetFieldValueChecked(TField* field, const QVariant& converted) {
     }
     m_edit.values.at(idx) = converted;
     m_modified = true;
-    if (m_autoCalcFields && HasCalcFields()) CalculateFields(m_edit);
-    if (field->OnChange) field->OnChange(*field);
+    if (m_autoCalcFields && HasCalcFields())
+        CalculateFields(m_edit);
+    if (field->OnChange)
+        field->OnChange(*field);
     DataEvent(TDataEvent::deFieldChange, field);
 }
 
 // ---------------------------------------------------------------- events
 
-void TDataSet::Fire(const TDataSetNotifyEvent& event) {
-    if (event) event(*this);
+void TDataSet::Fire(const TDataSetNotifyEvent& event)
+{
+    if (event)
+        event(*this);
 }
 
 void TDataSet::DoBeforeInsert() { Fire(BeforeInsert); }
@@ -307,24 +380,29 @@ void TDataSet::DoAfterDelete() { Fire(AfterDelete); }
 void TDataSet::DoBeforeScroll() { Fire(BeforeScroll); }
 void TDataSet::DoAfterScroll() { Fire(AfterScroll); }
 
-void TDataSet::SetState(TDataSetState state) {
-    if (m_state == state) return;
+void TDataSet::SetState(TDataSetState state)
+{
+    if (m_state == state)
+        return;
     m_state = state;
     m_modified = false;
     DataEvent(TDataEvent::deUpdateState);
 }
 
-void TDataSet::AttachDataSource(TDataSource* source) {
+void TDataSet::AttachDataSource(TDataSource* source)
+{
     if (std::find(m_dataSources.begin(), m_dataSources.end(), source) == m_dataSources.end()) {
         m_dataSources.push_back(source);
     }
 }
 
-void TDataSet::DetachDataSource(TDataSource* source) {
+void TDataSet::DetachDataSource(TDataSource* source)
+{
     m_dataSources.erase(std::remove(m_dataSources.begin(), m_dataSources.end(), source), m_dataSources.end());
 }
 
-void TDataSet::DataEvent(TDataEvent event, TField* field, int info) {
+void TDataSet::DataEvent(TDataEvent event, TField* field, int info)
+{
     if (m_disableCount > 0) {
         if ((event == TDataEvent::deUpdateState && m_state == TDataSetState::dsInactive) ||
             event == TDataEvent::deLayoutChange) {
@@ -332,53 +410,69 @@ void TDataSet::DataEvent(TDataEvent event, TField* field, int info) {
         }
         return;
     }
-    for (TDataSource* source : std::vector<TDataSource*>(m_dataSources)) source->DataEvent(event, field, info);
+    for (TDataSource* source : std::vector<TDataSource*>(m_dataSources))
+        source->DataEvent(event, field, info);
 }
 
-void TDataSet::DisableControls() {
+void TDataSet::DisableControls()
+{
     if (m_disableCount++ == 0) {
         m_disableState = m_state;
         m_disabledEventPending = false;
     }
 }
 
-void TDataSet::EnableControls() {
-    if (m_disableCount == 0) return;
-    if (--m_disableCount > 0) return;
-    if (m_disableState != m_state) DataEvent(TDataEvent::deUpdateState);
+void TDataSet::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount > 0)
+        return;
+    if (m_disableState != m_state)
+        DataEvent(TDataEvent::deUpdateState);
     if (m_disableState != TDataSetState::dsInactive && m_state != TDataSetState::dsInactive) {
         DataEvent(m_disabledEventPending ? TDataEvent::deLayoutChange : TDataEvent::deDataSetChange);
     }
 }
 
-void TDataSet::CheckOperation(const std::function<void()>& op, const TDataSetErrorEvent& handler) {
+void TDataSet::CheckOperation(const std::function<void()>& op, const TDataSetErrorEvent& handler)
+{
     for (;;) {
         try {
             op();
             return;
         } catch (const EDatabaseError& e) {
-            if (!HandleOperationError(e, handler)) throw;
+            if (!HandleOperationError(e, handler))
+                throw;
         } catch (const db::EngineError& e) {
-            if (!HandleOperationError(e, handler)) throw;
+            if (!HandleOperationError(e, handler))
+                throw;
         }
     }
 }
 
-bool TDataSet::HandleOperationError(const std::exception& e, const TDataSetErrorEvent& handler) {
+bool TDataSet::HandleOperationError(const std::exception& e, const TDataSetErrorEvent& handler)
+{
     TDataAction action = TDataAction::daFail;
-    if (handler) handler(*this, e, action);
-    if (action == TDataAction::daAbort) Abort();
+    if (handler)
+        handler(*this, e, action);
+    if (action == TDataAction::daAbort)
+        Abort();
     return action == TDataAction::daRetry;
 }
 
-void TDataSet::CheckActive() const {
-    if (!Active()) throw EDatabaseError(QStringLiteral("Nelze provést tuto operaci nad zavřenou datovou sadou"));
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("Nelze provést tuto operaci nad zavřenou datovou sadou"));
 }
 
 // ---------------------------------------------------------------- open, close
 
-void TDataSet::Open() {
-    if (Active()) return;
+void TDataSet::Open()
+{
+    if (Active())
+        return;
     Fire(BeforeOpen);
     m_fieldDefsRead = false;
     ApplyFieldDefs();
@@ -391,8 +485,10 @@ void TDataSet::Open() {
     m_modified = false;
     try {
         TRecordBuffer rec = NewBuffer();
-        if (FetchFirstAccepted(false, rec)) SetCurrent(std::move(rec));
-        else ClearCurrent();
+        if (FetchFirstAccepted(false, rec))
+            SetCurrent(std::move(rec));
+        else
+            ClearCurrent();
     } catch (...) {
         m_state = TDataSetState::dsInactive;
         ClearCurrent();
@@ -403,18 +499,23 @@ void TDataSet::Open() {
     m_eof = !m_hasCurrent;
     DataEvent(TDataEvent::deUpdateState);
     Fire(AfterOpen);
-    if (m_hasCurrent) DoAfterScroll();
+    if (m_hasCurrent)
+        DoAfterScroll();
 }
 
-void TDataSet::CloseForDestruction() {
+void TDataSet::CloseForDestruction()
+{
     m_destroying = true;
     m_disableCount = 1;
     Close();
 }
 
-void TDataSet::Close() {
-    if (!Active()) return;
-    if (!m_destroying) Fire(BeforeClose);
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    if (!m_destroying)
+        Fire(BeforeClose);
     if (m_state == TDataSetState::dsEdit) {
         try {
             InternalCancel();
@@ -429,73 +530,93 @@ void TDataSet::Close() {
     m_edit = TRecordBuffer();
     m_old = TRecordBuffer();
     DataEvent(TDataEvent::deUpdateState);
-    if (!m_destroying) Fire(AfterClose);
+    if (!m_destroying)
+        Fire(AfterClose);
 }
 
 // ---------------------------------------------------------------- navigation
 
-void TDataSet::SetCurrent(TRecordBuffer rec) {
+void TDataSet::SetCurrent(TRecordBuffer rec)
+{
     m_current = std::move(rec);
     m_hasCurrent = true;
 }
 
-void TDataSet::ClearCurrent() {
+void TDataSet::ClearCurrent()
+{
     m_current = NewBuffer();
     m_hasCurrent = false;
 }
 
-bool TDataSet::FetchAccepted(bool forward, TRecordBuffer& rec) {
+bool TDataSet::FetchAccepted(bool forward, TRecordBuffer& rec)
+{
     for (;;) {
-        if (rec.values.size() != m_fields.size()) rec = NewBuffer();
+        if (rec.values.size() != m_fields.size())
+            rec = NewBuffer();
         const bool ok = forward ? InternalNext(rec) : InternalPrior(rec);
-        if (!ok) return false;
-        if (RecordAccepted(rec)) return true;
+        if (!ok)
+            return false;
+        if (RecordAccepted(rec))
+            return true;
     }
 }
 
-bool TDataSet::FetchFirstAccepted(bool fromEnd, TRecordBuffer& rec) {
+bool TDataSet::FetchFirstAccepted(bool fromEnd, TRecordBuffer& rec)
+{
     rec = NewBuffer();
     const bool ok = fromEnd ? InternalLast(rec) : InternalFirst(rec);
-    if (!ok) return false;
-    if (RecordAccepted(rec)) return true;
+    if (!ok)
+        return false;
+    if (RecordAccepted(rec))
+        return true;
     return FetchAccepted(!fromEnd, rec);
 }
 
-bool TDataSet::InternalGotoPosted(const TBookmark& bookmark, TRecordBuffer& rec) {
+bool TDataSet::InternalGotoPosted(const TBookmark& bookmark, TRecordBuffer& rec)
+{
     return InternalGotoBookmark(bookmark, rec);
 }
 
-void TDataSet::ResyncCursor() {
-    if (!m_hasCurrent) return;
+void TDataSet::ResyncCursor()
+{
+    if (!m_hasCurrent)
+        return;
     TRecordBuffer tmp = NewBuffer();
     InternalGotoBookmark(m_current.bookmark, tmp);
 }
 
-void TDataSet::First() {
+void TDataSet::First()
+{
     CheckBrowseMode();
     DoBeforeScroll();
     TRecordBuffer rec;
-    if (FetchFirstAccepted(false, rec)) SetCurrent(std::move(rec));
-    else ClearCurrent();
+    if (FetchFirstAccepted(false, rec))
+        SetCurrent(std::move(rec));
+    else
+        ClearCurrent();
     m_bof = true;
     m_eof = !m_hasCurrent;
     DataEvent(TDataEvent::deDataSetChange);
     DoAfterScroll();
 }
 
-void TDataSet::Last() {
+void TDataSet::Last()
+{
     CheckBrowseMode();
     DoBeforeScroll();
     TRecordBuffer rec;
-    if (FetchFirstAccepted(true, rec)) SetCurrent(std::move(rec));
-    else ClearCurrent();
+    if (FetchFirstAccepted(true, rec))
+        SetCurrent(std::move(rec));
+    else
+        ClearCurrent();
     m_eof = true;
     m_bof = !m_hasCurrent;
     DataEvent(TDataEvent::deDataSetChange);
     DoAfterScroll();
 }
 
-int TDataSet::MoveBy(int distance) {
+int TDataSet::MoveBy(int distance)
+{
     CheckBrowseMode();
     const int distance0 = distance;
     int moved = 0;
@@ -512,8 +633,10 @@ int TDataSet::MoveBy(int distance) {
                 distance > 0 ? --distance : ++distance;
                 ++moved;
             } else {
-                if (distance > 0) m_eof = true;
-                else m_bof = true;
+                if (distance > 0)
+                    m_eof = true;
+                else
+                    m_bof = true;
                 ResyncCursor();
                 break;
             }
@@ -524,42 +647,48 @@ int TDataSet::MoveBy(int distance) {
     return distance0 > 0 ? moved : -moved;
 }
 
-bool TDataSet::IsEmpty() const {
-    return !m_hasCurrent && m_state != TDataSetState::dsInsert;
-}
+bool TDataSet::IsEmpty() const { return !m_hasCurrent && m_state != TDataSetState::dsInsert; }
 
-int TDataSet::RecordCount() {
+int TDataSet::RecordCount()
+{
     CheckActive();
     return InternalRecordCount();
 }
 
-int TDataSet::RecNo() {
+int TDataSet::RecNo()
+{
     CheckActive();
-    if (m_state == TDataSetState::dsInsert || !m_hasCurrent) return 0;
+    if (m_state == TDataSetState::dsInsert || !m_hasCurrent)
+        return 0;
     return InternalRecNo(m_current);
 }
 
-bool TDataSet::AtLastRecord() {
+bool TDataSet::AtLastRecord()
+{
     CheckActive();
-    if (m_state == TDataSetState::dsInsert || !m_hasCurrent) return false;
+    if (m_state == TDataSetState::dsInsert || !m_hasCurrent)
+        return false;
     TRecordBuffer last;
     const bool found = FetchFirstAccepted(true, last);
     ResyncCursor();
     return found && CompareBookmarks(last.bookmark, m_current.bookmark) == 0;
 }
 
-int TDataSet::InternalRecordCount() {
+int TDataSet::InternalRecordCount()
+{
     int n = 0;
     TRecordBuffer rec;
     if (FetchFirstAccepted(false, rec)) {
         ++n;
-        while (FetchAccepted(true, rec)) ++n;
+        while (FetchAccepted(true, rec))
+            ++n;
     }
     ResyncCursor();
     return n;
 }
 
-int TDataSet::InternalRecNo(const TRecordBuffer& current) {
+int TDataSet::InternalRecNo(const TRecordBuffer& current)
+{
     int n = 0;
     int found = 0;
     TRecordBuffer rec;
@@ -576,49 +705,60 @@ int TDataSet::InternalRecNo(const TRecordBuffer& current) {
     return found;
 }
 
-int TDataSet::RecNoNear(const TRecordBuffer& rec, int bound) {
+int TDataSet::RecNoNear(const TRecordBuffer& rec, int bound)
+{
     CheckActive();
-    if (rec.bookmark.isEmpty()) return 0;
+    if (rec.bookmark.isEmpty())
+        return 0;
     return bound < 0 ? InternalRecNo(rec) : InternalRecNoNear(rec, bound);
 }
 
 int TDataSet::InternalRecNoNear(const TRecordBuffer& rec, int) { return InternalRecNo(rec); }
 
-int TDataSet::PeekRecordsNear(const TRecordBuffer& anchor, int from, int count, std::vector<TRecordBuffer>& out) {
+int TDataSet::PeekRecordsNear(const TRecordBuffer& anchor, int from, int count, std::vector<TRecordBuffer>& out)
+{
     CheckActive();
-    if (count <= 0 || anchor.bookmark.isEmpty()) return from;
+    if (count <= 0 || anchor.bookmark.isEmpty())
+        return from;
     return InternalPeekRecordsNear(anchor, from, count, out);
 }
 
-int TDataSet::InternalPeekRecordsNear(const TRecordBuffer& anchor, int from, int count,
-                                      std::vector<TRecordBuffer>& out) {
+int TDataSet::InternalPeekRecordsNear(const TRecordBuffer& anchor, int from, int count, std::vector<TRecordBuffer>& out)
+{
     const int pos = InternalRecNo(anchor) - 1;
-    if (pos < 0) return from;
+    if (pos < 0)
+        return from;
     const int first = std::max(0, pos + from);
     const int end = pos + from + count;
-    if (end > first) InternalPeekRecords(first, end - first, out);
+    if (end > first)
+        InternalPeekRecords(first, end - first, out);
     return first - pos;
 }
 
-void TDataSet::PeekRecords(int first, int count, std::vector<TRecordBuffer>& out) {
+void TDataSet::PeekRecords(int first, int count, std::vector<TRecordBuffer>& out)
+{
     CheckActive();
-    if (first < 0 || count <= 0) return;
+    if (first < 0 || count <= 0)
+        return;
     InternalPeekRecords(first, count, out);
 }
 
-void TDataSet::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer>& out) {
+void TDataSet::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer>& out)
+{
     TRecordBuffer rec;
     bool ok = FetchFirstAccepted(false, rec);
     int n = 0;
     while (ok && static_cast<int>(out.size()) < count) {
-        if (n >= first) out.push_back(rec);
+        if (n >= first)
+            out.push_back(rec);
         ++n;
         ok = FetchAccepted(true, rec);
     }
     ResyncCursor();
 }
 
-void TDataSet::WithRecord(const TRecordBuffer& rec, const std::function<void()>& fn) {
+void TDataSet::WithRecord(const TRecordBuffer& rec, const std::function<void()>& fn)
+{
     if (m_state != TDataSetState::dsBrowse && m_state != TDataSetState::dsEdit && m_state != TDataSetState::dsInsert) {
         fn();
         return;
@@ -636,7 +776,8 @@ void TDataSet::WithRecord(const TRecordBuffer& rec, const std::function<void()>&
 
 // ---------------------------------------------------------------- modification
 
-void TDataSet::CheckBrowseMode() {
+void TDataSet::CheckBrowseMode()
+{
     CheckActive();
     DataEvent(TDataEvent::deCheckBrowseMode);
     if (m_state == TDataSetState::dsSetKey) {
@@ -646,27 +787,34 @@ void TDataSet::CheckBrowseMode() {
     }
     if (isEditing(m_state)) {
         UpdateRecord();
-        if (m_modified) Post();
-        else Cancel();
+        if (m_modified)
+            Post();
+        else
+            Cancel();
     }
 }
 
-void TDataSet::UpdateRecord() {
-    if (!isEditing(m_state)) return;
+void TDataSet::UpdateRecord()
+{
+    if (!isEditing(m_state))
+        return;
     DataEvent(TDataEvent::deUpdateRecord);
 }
 
-void TDataSet::BeginInsertAppend(bool append) {
+void TDataSet::BeginInsertAppend(bool append)
+{
     (void)append;
     CheckBrowseMode();
-    if (!CanModify()) throw EDatabaseError(QStringLiteral("Nelze měnit datovou sadu určenou jen pro čtení"));
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Nelze měnit datovou sadu určenou jen pro čtení"));
     DoBeforeInsert();
     DoBeforeScroll();
     m_edit = NewBuffer();
     m_old = NewBuffer();
     SetState(TDataSetState::dsInsert);
     try {
-        if (HasCalcFields()) CalculateFields(m_edit);
+        if (HasCalcFields())
+            CalculateFields(m_edit);
         DoOnNewRecord();
     } catch (...) {
         m_state = TDataSetState::dsBrowse;
@@ -686,23 +834,29 @@ void TDataSet::Insert() { BeginInsertAppend(false); }
 
 void TDataSet::Append() { BeginInsertAppend(true); }
 
-void TDataSet::Edit() {
-    if (isEditing(m_state)) return;
+void TDataSet::Edit()
+{
+    if (isEditing(m_state))
+        return;
     CheckActive();
     if (!m_hasCurrent) {
         Insert();
         return;
     }
     CheckBrowseMode();
-    if (!CanModify()) throw EDatabaseError(QStringLiteral("Nelze měnit datovou sadu určenou jen pro čtení"));
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Nelze měnit datovou sadu určenou jen pro čtení"));
     DoBeforeEdit();
     TRecordBuffer fresh = m_current;
-    CheckOperation([&] {
-        fresh = m_current;
-        InternalEdit(fresh);
-    }, OnEditError);
+    CheckOperation(
+        [&] {
+            fresh = m_current;
+            InternalEdit(fresh);
+        },
+        OnEditError);
     try {
-        if (HasCalcFields()) CalculateFields(fresh);
+        if (HasCalcFields())
+            CalculateFields(fresh);
         m_current = fresh;
         m_edit = fresh;
         m_old = fresh;
@@ -723,7 +877,8 @@ void TDataSet::Edit() {
     }
 }
 
-void TDataSet::CheckRequiredFields() {
+void TDataSet::CheckRequiredFields()
+{
     for (const auto& f : m_fields) {
         if (f->FieldKind() == TFieldKind::fkData && f->Required() && f->IsNull()) {
             f->FocusControl();
@@ -734,12 +889,14 @@ void TDataSet::CheckRequiredFields() {
 
 TSaveUnit* TDataSet::SaveUnit() const { return m_saveUnit && m_saveUnit->IsOpen() ? m_saveUnit : nullptr; }
 
-void TDataSet::RunInUnit(const std::function<void()>& save) {
+void TDataSet::RunInUnit(const std::function<void()>& save)
+{
     try {
         save();
     } catch (const db::EngineError& e) {
         QString user;
-        if (e.isLockConflict(&user) && !user.isEmpty()) TRefusal::RecordLocked(user, e.holderStation()).Raise();
+        if (e.isLockConflict(&user) && !user.isEmpty())
+            TRefusal::RecordLocked(user, e.holderStation()).Raise();
         throw;
     }
 }
@@ -766,9 +923,11 @@ private:
 
 }  // namespace
 
-std::optional<bool> TDataSet::Decision(const QString& code) const {
+std::optional<bool> TDataSet::Decision(const QString& code) const
+{
     const auto it = m_decisions.constFind(code);
-    if (it == m_decisions.cend()) return std::nullopt;
+    if (it == m_decisions.cend())
+        return std::nullopt;
     return *it;
 }
 
@@ -776,7 +935,8 @@ void TDataSet::Decide(const QString& code, bool yes) { m_decisions.insert(code, 
 
 bool TDataSet::AskDecision(const TRefusal& /*question*/, bool& /*yes*/) { return false; }
 
-void TDataSet::RetryWithDecisions(const std::function<void()>& attempt, const std::function<bool()>& stored) {
+void TDataSet::RetryWithDecisions(const std::function<void()>& attempt, const std::function<bool()>& stored)
+{
     for (;;) {
         try {
             attempt();
@@ -789,22 +949,27 @@ void TDataSet::RetryWithDecisions(const std::function<void()>& attempt, const st
             if (!question.IsDecision() || TSaveUnit::Current() || stored() || m_decisions.contains(question.Code()))
                 throw;
             bool yes = false;
-            if (!AskDecision(question, yes)) throw;
-            if (!yes && question.Kind() == TRefusalKind::Confirm) Abort();
+            if (!AskDecision(question, yes))
+                throw;
+            if (!yes && question.Kind() == TRefusalKind::Confirm)
+                Abort();
             m_decisions.insert(question.Code(), yes);
         }
     }
 }
 
-void TDataSet::Post() {
+void TDataSet::Post()
+{
     UpdateRecord();
-    if (!isEditing(m_state)) return;
+    if (!isEditing(m_state))
+        return;
     DataEvent(TDataEvent::deCheckBrowseMode);
     const TSaveUnit* outer = TSaveUnit::Current();
     TDecisionScope decisions(m_decisions, outer ? &outer->DataSet().m_decisions : nullptr);
     if (!outer) {
         DoAskBeforePost();
-        if (!isEditing(m_state)) return;
+        if (!isEditing(m_state))
+            return;
     }
     if (outer) {
         RetryWithDecisions([this] { PostInUnit(); }, [this] { return !isEditing(m_state); });
@@ -814,22 +979,27 @@ void TDataSet::Post() {
     // rolled the whole unit back when the error handler sees it: it may ask,
     // correct the record and have the save run again from its start.
     // A handler's decision is asked as a rule's is, and the save runs again.
-    RetryWithDecisions([this] {
-        for (;;) {
-            bool writeFailed = false;
-            try {
-                PostInUnit(&writeFailed);
-                return;
-            } catch (const EDatabaseError& e) {
-                if (!writeFailed || !isEditing(m_state) || !HandleOperationError(e, OnPostError)) throw;
-            } catch (const db::EngineError& e) {
-                if (!writeFailed || !isEditing(m_state) || !HandleOperationError(e, OnPostError)) throw;
+    RetryWithDecisions(
+        [this] {
+            for (;;) {
+                bool writeFailed = false;
+                try {
+                    PostInUnit(&writeFailed);
+                    return;
+                } catch (const EDatabaseError& e) {
+                    if (!writeFailed || !isEditing(m_state) || !HandleOperationError(e, OnPostError))
+                        throw;
+                } catch (const db::EngineError& e) {
+                    if (!writeFailed || !isEditing(m_state) || !HandleOperationError(e, OnPostError))
+                        throw;
+                }
             }
-        }
-    }, [this] { return !isEditing(m_state); });
+        },
+        [this] { return !isEditing(m_state); });
 }
 
-void TDataSet::PostInUnit(bool* writeFailed) {
+void TDataSet::PostInUnit(bool* writeFailed)
+{
     TSaveUnit unit(*this);
     bool inserting = false;
     bool stored = false;
@@ -839,7 +1009,8 @@ void TDataSet::PostInUnit(bool* writeFailed) {
     RunInUnit([&] {
         InternalBeginSave(unit);
         DoBeforePost();
-        if (!isEditing(m_state)) return;
+        if (!isEditing(m_state))
+            return;
         inserting = m_state == TDataSetState::dsInsert;
         const auto write = [&] {
             CheckRequiredFields();
@@ -863,7 +1034,8 @@ void TDataSet::PostInUnit(bool* writeFailed) {
         unit.Commit();
         stored = true;
     });
-    if (!stored) return;
+    if (!stored)
+        return;
     // What the edit took (the record's lock) goes only now: a failed save
     // keeps it for the user's next attempt.
     if (!inserting) {
@@ -890,14 +1062,17 @@ void TDataSet::PostInUnit(bool* writeFailed) {
     if (unit.IsNested()) {
         // Inside another save nothing is committed yet: AfterPost waits for
         // the outermost unit's commit, with the handler this save ran under.
-        unit.AfterCommit(*this, [this, handler = AfterPost] { RunDeferredEvent(AfterPost, handler, [this] { DoAfterPost(); }); });
+        unit.AfterCommit(
+            *this, [this, handler = AfterPost] { RunDeferredEvent(AfterPost, handler, [this] { DoAfterPost(); }); });
         return;
     }
     unit.RunAfterCommit();
     DoAfterPost();
 }
 
-void TDataSet::RunDeferredEvent(TDataSetNotifyEvent& slot, const TDataSetNotifyEvent& handler, const std::function<void()>& run) {
+void TDataSet::RunDeferredEvent(TDataSetNotifyEvent& slot, const TDataSetNotifyEvent& handler,
+                                const std::function<void()>& run)
+{
     // The handler attached now may differ (a rule stored the row with the
     // table's own handlers taken off): the one of the save runs.
     TDataSetNotifyEvent attached = std::exchange(slot, handler);
@@ -910,48 +1085,60 @@ void TDataSet::RunDeferredEvent(TDataSetNotifyEvent& slot, const TDataSetNotifyE
     slot = std::move(attached);
 }
 
-void TDataSet::Cancel() {
+void TDataSet::Cancel()
+{
     if (m_state == TDataSetState::dsSetKey) {
         SetState(TDataSetState::dsBrowse);
         return;
     }
-    if (!isEditing(m_state)) return;
+    if (!isEditing(m_state))
+        return;
     DataEvent(TDataEvent::deCheckBrowseMode);
     DoBeforeCancel();
-    if (!isEditing(m_state)) return;
+    if (!isEditing(m_state))
+        return;
     const bool wasInsert = m_state == TDataSetState::dsInsert;
-    if (wasInsert) DoBeforeScroll();
-    if (m_state == TDataSetState::dsEdit) InternalCancel();
+    if (wasInsert)
+        DoBeforeScroll();
+    if (m_state == TDataSetState::dsEdit)
+        InternalCancel();
     m_edit = TRecordBuffer();
     m_old = TRecordBuffer();
     SetState(TDataSetState::dsBrowse);
-    if (wasInsert) ResyncCursor();
+    if (wasInsert)
+        ResyncCursor();
     DataEvent(TDataEvent::deDataSetChange);
     DoAfterCancel();
-    if (wasInsert) DoAfterScroll();
+    if (wasInsert)
+        DoAfterScroll();
 }
 
-void TDataSet::Delete() {
+void TDataSet::Delete()
+{
     CheckActive();
     if (m_state == TDataSetState::dsInsert || m_state == TDataSetState::dsSetKey) {
         Cancel();
         return;
     }
-    if (!m_hasCurrent) throw EDatabaseError(QStringLiteral("Nelze provést tuto operaci nad prázdnou datovou sadou"));
-    if (!CanModify()) throw EDatabaseError(QStringLiteral("Nelze měnit datovou sadu určenou jen pro čtení"));
+    if (!m_hasCurrent)
+        throw EDatabaseError(QStringLiteral("Nelze provést tuto operaci nad prázdnou datovou sadou"));
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Nelze měnit datovou sadu určenou jen pro čtení"));
     DataEvent(TDataEvent::deCheckBrowseMode);
     const TSaveUnit* outer = TSaveUnit::Current();
     TDecisionScope decisions(m_decisions, outer ? &outer->DataSet().m_decisions : nullptr);
     if (!outer) {
         DoAskBeforeDelete();
-        if (!m_hasCurrent) return;
+        if (!m_hasCurrent)
+            return;
     }
     const TBookmark deleting = m_current.bookmark;
     RetryWithDecisions([this] { DeleteInUnit(); },
                        [this, &deleting] { return !m_hasCurrent || m_current.bookmark != deleting; });
 }
 
-void TDataSet::DeleteInUnit() {
+void TDataSet::DeleteInUnit()
+{
     TSaveUnit unit(*this);
     const bool wasEdit = m_state == TDataSetState::dsEdit;
     bool written = false;
@@ -983,7 +1170,8 @@ void TDataSet::DeleteInUnit() {
     }
     m_edit = TRecordBuffer();
     m_old = TRecordBuffer();
-    if (m_state != TDataSetState::dsBrowse) SetState(TDataSetState::dsBrowse);
+    if (m_state != TDataSetState::dsBrowse)
+        SetState(TDataSetState::dsBrowse);
     TRecordBuffer rec;
     m_bof = false;
     m_eof = false;
@@ -1000,7 +1188,9 @@ void TDataSet::DeleteInUnit() {
     DataEvent(TDataEvent::deDataSetChange);
     if (unit.IsNested()) {
         // As a nested Post: AfterDelete waits for the outermost commit.
-        unit.AfterCommit(*this, [this, handler = AfterDelete] { RunDeferredEvent(AfterDelete, handler, [this] { DoAfterDelete(); }); });
+        unit.AfterCommit(*this, [this, handler = AfterDelete] {
+            RunDeferredEvent(AfterDelete, handler, [this] { DoAfterDelete(); });
+        });
         DoAfterScroll();
         return;
     }
@@ -1009,7 +1199,8 @@ void TDataSet::DeleteInUnit() {
     DoAfterScroll();
 }
 
-void TDataSet::Refresh() {
+void TDataSet::Refresh()
+{
     CheckBrowseMode();
     Fire(BeforeRefresh);
     InternalRefresh();
@@ -1028,13 +1219,17 @@ void TDataSet::Refresh() {
     Fire(AfterRefresh);
 }
 
-void TDataSet::ResyncFirst() {
-    if (!Active()) return;
+void TDataSet::ResyncFirst()
+{
+    if (!Active())
+        return;
     CheckBrowseMode();
     DoBeforeScroll();
     TRecordBuffer rec;
-    if (FetchFirstAccepted(false, rec)) SetCurrent(std::move(rec));
-    else ClearCurrent();
+    if (FetchFirstAccepted(false, rec))
+        SetCurrent(std::move(rec));
+    else
+        ClearCurrent();
     m_bof = true;
     m_eof = !m_hasCurrent;
     DataEvent(TDataEvent::deDataSetChange);
@@ -1048,22 +1243,29 @@ void TDataSet::InternalRefresh() {}
 
 // ---------------------------------------------------------------- filter, calc
 
-void TDataSet::CollectCalcFields() {
+void TDataSet::CollectCalcFields()
+{
     m_calcFields.clear();
     m_lookupCalcs.clear();
     for (const auto& f : m_fields) {
-        if (f->FieldKind() == TFieldKind::fkCalculated) m_calcFields.push_back(f->Index());
-        else if (f->FieldKind() == TFieldKind::fkLookup) m_lookupCalcs.push_back({f.get(), QString(), {}, false});
+        if (f->FieldKind() == TFieldKind::fkCalculated)
+            m_calcFields.push_back(f->Index());
+        else if (f->FieldKind() == TFieldKind::fkLookup)
+            m_lookupCalcs.push_back({f.get(), QString(), {}, false});
     }
     m_calcFieldsOf = m_fields.size();
 }
 
-void TDataSet::CalculateFields(TRecordBuffer& rec) {
-    if (!HasCalcFields()) return;
+void TDataSet::CalculateFields(TRecordBuffer& rec)
+{
+    if (!HasCalcFields())
+        return;
     // Fields are added only while the data set is closed: the lists made at
     // opening hold while it is open.
-    if (!Active() || m_calcFieldsOf != m_fields.size()) CollectCalcFields();
-    for (const int index : m_calcFields) rec.values.at(index) = QVariant();
+    if (!Active() || m_calcFieldsOf != m_fields.size())
+        CollectCalcFields();
+    for (const int index : m_calcFields)
+        rec.values.at(index) = QVariant();
     TransientState guard(m_state, m_calcBuffer, TDataSetState::dsCalcFields, &rec);
     for (TLookupCalc& calc : m_lookupCalcs) {
         TField* f = calc.Field;
@@ -1093,19 +1295,26 @@ void TDataSet::CalculateFields(TRecordBuffer& rec) {
     Fire(OnCalcFields);
 }
 
-void TDataSet::SetFilter(const QString& text) {
-    if (text == m_filterText) return;
-    if (m_filtered && Active()) CheckBrowseMode();
+void TDataSet::SetFilter(const QString& text)
+{
+    if (text == m_filterText)
+        return;
+    if (m_filtered && Active())
+        CheckBrowseMode();
     m_filterText = text;
     if (Active()) {
         ParseFilter();
-        if (m_filtered) RefilterView();
+        if (m_filtered)
+            RefilterView();
     }
 }
 
-void TDataSet::SetFiltered(bool value) {
-    if (value == m_filtered) return;
-    if (Active()) CheckBrowseMode();
+void TDataSet::SetFiltered(bool value)
+{
+    if (value == m_filtered)
+        return;
+    if (Active())
+        CheckBrowseMode();
     m_filtered = value;
     if (Active()) {
         ParseFilter();
@@ -1113,14 +1322,19 @@ void TDataSet::SetFiltered(bool value) {
     }
 }
 
-void TDataSet::SetFilterOptions(TFilterOptions options) {
-    if (options == m_filterOptions) return;
-    if (Active()) CheckBrowseMode();
+void TDataSet::SetFilterOptions(TFilterOptions options)
+{
+    if (options == m_filterOptions)
+        return;
+    if (Active())
+        CheckBrowseMode();
     m_filterOptions = options;
-    if (Active() && m_filtered) RefilterView();
+    if (Active() && m_filtered)
+        RefilterView();
 }
 
-void TDataSet::SetOnFilterRecord(TFilterRecordEvent handler) {
+void TDataSet::SetOnFilterRecord(TFilterRecordEvent handler)
+{
     m_onFilterRecord = std::move(handler);
     if (Active() && m_filtered) {
         CheckBrowseMode();
@@ -1128,59 +1342,67 @@ void TDataSet::SetOnFilterRecord(TFilterRecordEvent handler) {
     }
 }
 
-void TDataSet::ParseFilter() {
+void TDataSet::ParseFilter()
+{
     m_filterExpr.reset();
-    if (!m_filterText.trimmed().isEmpty()) m_filterExpr = FilterExpr::Parse(m_filterText);
+    if (!m_filterText.trimmed().isEmpty())
+        m_filterExpr = FilterExpr::Parse(m_filterText);
 }
 
-const FilterExpr* TDataSet::ActiveFilterExpr() const {
-    return m_filtered ? m_filterExpr.get() : nullptr;
-}
+const FilterExpr* TDataSet::ActiveFilterExpr() const { return m_filtered ? m_filterExpr.get() : nullptr; }
 
-void TDataSet::RefilterView() {
+void TDataSet::RefilterView()
+{
     InternalFilterChanged();
     ResyncFirst();
 }
 
-bool TDataSet::RecordAccepted(TRecordBuffer& rec) {
+bool TDataSet::RecordAccepted(TRecordBuffer& rec)
+{
     CalculateFields(rec);
-    if (!m_filtered) return true;
+    if (!m_filtered)
+        return true;
     const bool useExpr = m_filterExpr && !FilterExpressionHandled();
-    if (!useExpr && !m_onFilterRecord) return true;
+    if (!useExpr && !m_onFilterRecord)
+        return true;
     TransientState guard(m_state, m_calcBuffer, TDataSetState::dsFilter, &rec);
-    if (useExpr &&
-        !m_filterExpr->Evaluate([this](const QString& name) -> const TField* { return FieldByName(name); },
-                                m_filterOptions))
+    if (useExpr && !m_filterExpr->Evaluate([this](const QString& name) -> const TField* { return FieldByName(name); },
+                                           m_filterOptions))
         return false;
     bool accept = true;
-    if (m_onFilterRecord) m_onFilterRecord(*this, accept);
+    if (m_onFilterRecord)
+        m_onFilterRecord(*this, accept);
     return accept;
 }
 
 // ---------------------------------------------------------------- search
 
-bool TDataSet::ValuesMatch(const TField* field, const QVariant& fieldValue, const QVariant& key,
-                           TLocateOptions options) {
+bool TDataSet::ValuesMatch(const TField* field, const QVariant& fieldValue, const QVariant& key, TLocateOptions options)
+{
     const bool text = field->DataType() == TFieldType::ftString || field->DataType() == TFieldType::ftMemo;
     if (text) {
         const QString a = fieldValue.isNull() ? QString() : fieldValue.toString();
         const QString b = key.isNull() ? QString() : key.toString();
         const bool ci = options & loCaseInsensitive;
         if (options & loPartialKey) {
-            if (b.size() > a.size()) return false;
+            if (b.size() > a.size())
+                return false;
             const QString head = a.left(b.size());
             return ci ? CzechCompare(head, b, true) == 0 : head == b;
         }
         return ci ? CzechCompare(a, b, true) == 0 : a == b;
     }
     QVariant k;
-    if (!key.isNull()) k = field->ConvertValue(key);
-    if (fieldValue.isNull() || k.isNull()) return fieldValue.isNull() && k.isNull();
+    if (!key.isNull())
+        k = field->ConvertValue(key);
+    if (fieldValue.isNull() || k.isNull())
+        return fieldValue.isNull() && k.isNull();
     return CompareValues(fieldValue, k, false) == 0;
 }
 
 bool TDataSet::InternalFindRecord(const std::vector<TField*>& fields, const QVariantList& values,
-                                  TLocateOptions options, TRecordBuffer& rec) {
+                                  TLocateOptions options, TRecordBuffer& rec)
+{
     bool found = false;
     bool ok = FetchFirstAccepted(false, rec);
     while (ok) {
@@ -1198,18 +1420,21 @@ bool TDataSet::InternalFindRecord(const std::vector<TField*>& fields, const QVar
     return found;
 }
 
-bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options) {
+bool TDataSet::Locate(const QString& keyFields, const QVariant& keyValues, TLocateOptions options)
+{
     CheckBrowseMode();
     const std::vector<TField*> fields = FieldList(keyFields);
     const QVariantList values = keyList(keyValues, static_cast<int>(fields.size()));
     DoBeforeScroll();
     TRecordBuffer rec = NewBuffer();
-    if (!InternalFindRecord(fields, values, options, rec)) return false;
+    if (!InternalFindRecord(fields, values, options, rec))
+        return false;
     MakeFoundCurrent(std::move(rec));
     return true;
 }
 
-void TDataSet::MakeFoundCurrent(TRecordBuffer rec) {
+void TDataSet::MakeFoundCurrent(TRecordBuffer rec)
+{
     TRecordBuffer positioned = NewBuffer();
     if (InternalGotoBookmark(rec.bookmark, positioned)) {
         RecordAccepted(positioned);
@@ -1223,55 +1448,68 @@ void TDataSet::MakeFoundCurrent(TRecordBuffer rec) {
     DoAfterScroll();
 }
 
-bool TDataSet::LocatePrefixFrom(const QString& fieldName, const QString& prefix) {
+bool TDataSet::LocatePrefixFrom(const QString& fieldName, const QString& prefix)
+{
     CheckBrowseMode();
     TField* field = FieldByName(fieldName);
-    if (IsEmpty()) return false;
+    if (IsEmpty())
+        return false;
     TRecordBuffer rec = NewBuffer();
     bool handled = true;
     const bool found = InternalFindPrefixFrom(field, prefix, rec, handled);
     if (handled) {
-        if (!found) return false;
+        if (!found)
+            return false;
         DoBeforeScroll();
         MakeFoundCurrent(std::move(rec));
         return true;
     }
     const TBookmark start = GetBookmark();
     for (;;) {
-        if (field->AsString().startsWith(prefix, Qt::CaseInsensitive)) return true;
+        if (field->AsString().startsWith(prefix, Qt::CaseInsensitive))
+            return true;
         Next();
-        if (Eof()) break;
+        if (Eof())
+            break;
     }
     GotoBookmark(start);
     return false;
 }
 
-bool TDataSet::InternalFindPrefixFrom(const TField*, const QString&, TRecordBuffer&, bool& handled) {
+bool TDataSet::InternalFindPrefixFrom(const TField*, const QString&, TRecordBuffer&, bool& handled)
+{
     handled = false;
     return false;
 }
 
-QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields) {
+QVariant TDataSet::Lookup(const QString& keyFields, const QVariant& keyValues, const QString& resultFields)
+{
     CheckActive();
     const std::vector<TField*> fields = FieldList(keyFields);
     const QVariantList values = keyList(keyValues, static_cast<int>(fields.size()));
     const std::vector<TField*> results = FieldList(resultFields);
     TRecordBuffer rec = NewBuffer();
-    if (!InternalFindRecord(fields, values, 0, rec)) return QVariant();
-    if (results.size() == 1) return rec.values.at(results[0]->Index());
+    if (!InternalFindRecord(fields, values, 0, rec))
+        return QVariant();
+    if (results.size() == 1)
+        return rec.values.at(results[0]->Index());
     QVariantList out;
-    for (TField* f : results) out << rec.values.at(f->Index());
+    for (TField* f : results)
+        out << rec.values.at(f->Index());
     return out;
 }
 
 // ---------------------------------------------------------------- bookmarks
 
-TBookmark TDataSet::GetBookmark() const {
-    if (!Active() || !m_hasCurrent || m_state == TDataSetState::dsInsert) return TBookmark();
+TBookmark TDataSet::GetBookmark() const
+{
+    if (!Active() || !m_hasCurrent || m_state == TDataSetState::dsInsert)
+        return TBookmark();
     return m_current.bookmark;
 }
 
-void TDataSet::GotoBookmark(const TBookmark& bookmark) {
+void TDataSet::GotoBookmark(const TBookmark& bookmark)
+{
     CheckBrowseMode();
     DoBeforeScroll();
     TRecordBuffer rec = NewBuffer();
@@ -1286,30 +1524,37 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     DoAfterScroll();
 }
 
-bool TDataSet::BookmarkValid(const TBookmark& bookmark) {
-    if (!Active() || bookmark.isEmpty()) return false;
+bool TDataSet::BookmarkValid(const TBookmark& bookmark)
+{
+    if (!Active() || bookmark.isEmpty())
+        return false;
     TRecordBuffer rec = NewBuffer();
     const bool ok = InternalGotoBookmark(bookmark, rec) && RecordAccepted(rec);
     ResyncCursor();
     return ok;
 }
 
-int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
-    if (a.isEmpty() || b.isEmpty()) return (a.isEmpty() ? 0 : 1) - (b.isEmpty() ? 0 : 1);
+int TDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const
+{
+    if (a.isEmpty() || b.isEmpty())
+        return (a.isEmpty() ? 0 : 1) - (b.isEmpty() ? 0 : 1);
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-QString TDataSet::BookmarkToText(const TBookmark& bookmark) {
+QString TDataSet::BookmarkToText(const TBookmark& bookmark)
+{
     return QString::fromLatin1(bookmark.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-TBookmark TDataSet::TextToBookmark(const QString& text) {
+TBookmark TDataSet::TextToBookmark(const QString& text)
+{
     return QByteArray::fromBase64(text.toLatin1(), QByteArray::Base64UrlEncoding);
 }
 
 // ---------------------------------------------------------------- keys
 
-void TDataSet::SetKey() {
+void TDataSet::SetKey()
+{
     CheckBrowseMode();
     m_keyBuffer = NewBuffer();
     SetState(TDataSetState::dsSetKey);
@@ -1317,31 +1562,40 @@ void TDataSet::SetKey() {
 }
 
 namespace {
-QVariantList keyValuesOf(const TDataSet& ds, const TRecordBuffer& key) {
+QVariantList keyValuesOf(const TDataSet& ds, const TRecordBuffer& key)
+{
     QVariantList values;
-    for (TField* f : ds.FieldList(ds.IndexFieldList())) values << key.values.at(f->Index());
-    while (!values.isEmpty() && values.last().isNull()) values.removeLast();
+    for (TField* f : ds.FieldList(ds.IndexFieldList()))
+        values << key.values.at(f->Index());
+    while (!values.isEmpty() && values.last().isNull())
+        values.removeLast();
     return values;
 }
 }  // namespace
 
-bool TDataSet::GotoKey() {
-    if (m_state != TDataSetState::dsSetKey) throw EDatabaseError(QStringLiteral("Datová sada není v režimu zadávání klíče"));
+bool TDataSet::GotoKey()
+{
+    if (m_state != TDataSetState::dsSetKey)
+        throw EDatabaseError(QStringLiteral("Datová sada není v režimu zadávání klíče"));
     const QVariantList values = keyValuesOf(*this, m_keyBuffer);
     SetState(TDataSetState::dsBrowse);
     return FindKey(values);
 }
 
-void TDataSet::GotoNearest() {
-    if (m_state != TDataSetState::dsSetKey) throw EDatabaseError(QStringLiteral("Datová sada není v režimu zadávání klíče"));
+void TDataSet::GotoNearest()
+{
+    if (m_state != TDataSetState::dsSetKey)
+        throw EDatabaseError(QStringLiteral("Datová sada není v režimu zadávání klíče"));
     const QVariantList values = keyValuesOf(*this, m_keyBuffer);
     SetState(TDataSetState::dsBrowse);
     FindNearest(values);
 }
 
-bool TDataSet::FindKey(const QVariantList& values) {
+bool TDataSet::FindKey(const QVariantList& values)
+{
     const QStringList index = IndexFieldList().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    if (index.isEmpty()) throw EDatabaseError(QStringLiteral("Datová sada nemá nastavený index"));
+    if (index.isEmpty())
+        throw EDatabaseError(QStringLiteral("Datová sada nemá nastavený index"));
     if (values.isEmpty() || values.size() > index.size()) {
         throw EDatabaseError(QStringLiteral("Počet hledaných hodnot (%1) neodpovídá indexu").arg(values.size()));
     }
@@ -1349,7 +1603,8 @@ bool TDataSet::FindKey(const QVariantList& values) {
     return Locate(used.join(QLatin1Char(';')), values.size() == 1 ? values[0] : QVariant(values), 0);
 }
 
-void TDataSet::FindNearest(const QVariantList& values) {
+void TDataSet::FindNearest(const QVariantList& values)
+{
     CheckBrowseMode();
     DoBeforeScroll();
     TRecordBuffer rec = NewBuffer();
@@ -1360,8 +1615,10 @@ void TDataSet::FindNearest(const QVariantList& values) {
         m_eof = false;
     } else {
         TRecordBuffer last;
-        if (FetchFirstAccepted(true, last)) SetCurrent(std::move(last));
-        else ClearCurrent();
+        if (FetchFirstAccepted(true, last))
+            SetCurrent(std::move(last));
+        else
+            ClearCurrent();
         m_eof = true;
         m_bof = !m_hasCurrent;
     }
@@ -1369,7 +1626,8 @@ void TDataSet::FindNearest(const QVariantList& values) {
     DoAfterScroll();
 }
 
-bool TDataSet::InternalFindNearest(const QVariantList& values, TRecordBuffer& rec) {
+bool TDataSet::InternalFindNearest(const QVariantList& values, TRecordBuffer& rec)
+{
     const std::vector<TField*> fields = FieldList(IndexFieldList());
     bool ok = FetchFirstAccepted(false, rec);
     while (ok) {
@@ -1377,10 +1635,13 @@ bool TDataSet::InternalFindNearest(const QVariantList& values, TRecordBuffer& re
         for (int i = 0; i < values.size() && cmp == 0; ++i) {
             const QVariant& a = rec.values.at(fields.at(i)->Index());
             const QVariant b = fields.at(i)->ConvertValue(values[i]);
-            if (a.isNull() || b.isNull()) cmp = (a.isNull() ? 0 : 1) - (b.isNull() ? 0 : 1);
-            else cmp = CompareValues(a, b, false);
+            if (a.isNull() || b.isNull())
+                cmp = (a.isNull() ? 0 : 1) - (b.isNull() ? 0 : 1);
+            else
+                cmp = CompareValues(a, b, false);
         }
-        if (cmp >= 0) return true;
+        if (cmp >= 0)
+            return true;
         ok = FetchAccepted(true, rec);
     }
     return false;

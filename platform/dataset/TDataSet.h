@@ -153,8 +153,7 @@ public:
     TField* AddField(std::unique_ptr<TField> field);
     TField* AddCalcField(const QString& name, TFieldType type, int size = 0);
     TField* AddLookupField(const QString& name, TFieldType type, int size, const QString& keyFields,
-                           TDataSet* lookupDataSet, const QString& lookupKeyFields,
-                           const QString& lookupResultField);
+                           TDataSet* lookupDataSet, const QString& lookupKeyFields, const QString& lookupResultField);
     // Creates the data fields from the field definitions without opening.
     void CreateFields();
     bool AutoCalcFields() const { return m_autoCalcFields; }
@@ -314,8 +313,7 @@ protected:
     // LocatePrefixFrom's search without moving: true and Rec when a record
     // is found, false when none is. Handled false: this data set cannot
     // ask for it, and the base steps through the records instead.
-    virtual bool InternalFindPrefixFrom(const TField* field, const QString& prefix, TRecordBuffer& rec,
-                                        bool& handled);
+    virtual bool InternalFindPrefixFrom(const TField* field, const QString& prefix, TRecordBuffer& rec, bool& handled);
     // Positions on the first record whose index key is >= the values.
     virtual bool InternalFindNearest(const QVariantList& values, TRecordBuffer& rec);
     // Reads records of the view by position; the default walks the view.
@@ -395,7 +393,8 @@ private:
     // Runs the step Run (DoAfterPost, DoAfterDelete) of a nested save once
     // the outermost unit has committed, with Slot holding Handler, the
     // handler attached while the save ran, and put back afterwards.
-    void RunDeferredEvent(TDataSetNotifyEvent& slot, const TDataSetNotifyEvent& handler, const std::function<void()>& run);
+    void RunDeferredEvent(TDataSetNotifyEvent& slot, const TDataSetNotifyEvent& handler,
+                          const std::function<void()>& run);
     // One attempt of a post or delete: its unit of work and what follows
     // the commit.
     void PostInUnit(bool* writeFailed = nullptr);
@@ -472,16 +471,16 @@ private:
     };
     std::vector<int> m_calcFields;
     std::vector<TLookupCalc> m_lookupCalcs;
-    size_t m_calcFieldsOf = 0;  // the number of fields the lists were made of
+    size_t m_calcFieldsOf = 0;                // the number of fields the lists were made of
     std::vector<TDataSource*> m_dataSources;  // not owned
 
     bool m_hasCurrent = false;
     TRecordBuffer m_current;
-    TRecordBuffer m_scratch;     // the next record while a walk fetches it
-    TRecordBuffer m_edit;        // the record being edited or inserted
-    TRecordBuffer m_old;         // the record as it was when the edit began
-    TRecordBuffer m_keyBuffer;   // dsSetKey
-    TRecordBuffer* m_calcBuffer = nullptr;  // dsCalcFields and dsFilter
+    TRecordBuffer m_scratch;                      // the next record while a walk fetches it
+    TRecordBuffer m_edit;                         // the record being edited or inserted
+    TRecordBuffer m_old;                          // the record as it was when the edit began
+    TRecordBuffer m_keyBuffer;                    // dsSetKey
+    TRecordBuffer* m_calcBuffer = nullptr;        // dsCalcFields and dsFilter
     const TRecordBuffer* m_peekBuffer = nullptr;  // WithRecord
     TDataSetState m_stateBeforeCalc = TDataSetState::dsInactive;
     TField* m_validating = nullptr;

@@ -11,8 +11,19 @@
 namespace pelorn::dataset {
 
 enum class TFieldType {
-    ftUnknown, ftString, ftSmallint, ftInteger, ftLargeint, ftBoolean, ftFloat, ftCurrency,
-    ftDate, ftTime, ftDateTime, ftMemo, ftBlob,
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftLargeint,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftMemo,
+    ftBlob,
 };
 
 enum class TFieldKind { fkData, fkCalculated, fkLookup };
@@ -170,32 +181,44 @@ private:
 class TStringField : public TField {
 public:
     TStringField(TDataSet* d, const QString& n, int size, TFieldKind k = TFieldKind::fkData)
-        : TField(d, n, TFieldType::ftString, size, k) {}
+        : TField(d, n, TFieldType::ftString, size, k)
+    {
+    }
 };
 class TSmallintField : public TField {
 public:
     TSmallintField(TDataSet* d, const QString& n, TFieldKind k = TFieldKind::fkData)
-        : TField(d, n, TFieldType::ftSmallint, 0, k) {}
+        : TField(d, n, TFieldType::ftSmallint, 0, k)
+    {
+    }
 };
 class TIntegerField : public TField {
 public:
     TIntegerField(TDataSet* d, const QString& n, TFieldKind k = TFieldKind::fkData)
-        : TField(d, n, TFieldType::ftInteger, 0, k) {}
+        : TField(d, n, TFieldType::ftInteger, 0, k)
+    {
+    }
 };
 class TLargeintField : public TField {
 public:
     TLargeintField(TDataSet* d, const QString& n, TFieldKind k = TFieldKind::fkData)
-        : TField(d, n, TFieldType::ftLargeint, 0, k) {}
+        : TField(d, n, TFieldType::ftLargeint, 0, k)
+    {
+    }
 };
 class TBooleanField : public TField {
 public:
     TBooleanField(TDataSet* d, const QString& n, TFieldKind k = TFieldKind::fkData)
-        : TField(d, n, TFieldType::ftBoolean, 0, k) {}
+        : TField(d, n, TFieldType::ftBoolean, 0, k)
+    {
+    }
 };
 class TFloatField : public TField {
 public:
     TFloatField(TDataSet* d, const QString& n, TFieldKind k = TFieldKind::fkData)
-        : TField(d, n, TFieldType::ftFloat, 0, k) {}
+        : TField(d, n, TFieldType::ftFloat, 0, k)
+    {
+    }
 
 protected:
     TFloatField(TDataSet* d, const QString& n, TFieldType t, TFieldKind k) : TField(d, n, t, 0, k) {}
@@ -203,32 +226,45 @@ protected:
 class TCurrencyField : public TFloatField {
 public:
     TCurrencyField(TDataSet* d, const QString& n, TFieldKind k = TFieldKind::fkData)
-        : TFloatField(d, n, TFieldType::ftCurrency, k) { SetCurrency(true); }
+        : TFloatField(d, n, TFieldType::ftCurrency, k)
+    {
+        SetCurrency(true);
+    }
 };
 class TDateField : public TField {
 public:
     TDateField(TDataSet* d, const QString& n, TFieldKind k = TFieldKind::fkData)
-        : TField(d, n, TFieldType::ftDate, 0, k) {}
+        : TField(d, n, TFieldType::ftDate, 0, k)
+    {
+    }
 };
 class TTimeField : public TField {
 public:
     TTimeField(TDataSet* d, const QString& n, TFieldKind k = TFieldKind::fkData)
-        : TField(d, n, TFieldType::ftTime, 0, k) {}
+        : TField(d, n, TFieldType::ftTime, 0, k)
+    {
+    }
 };
 class TDateTimeField : public TField {
 public:
     TDateTimeField(TDataSet* d, const QString& n, TFieldKind k = TFieldKind::fkData)
-        : TField(d, n, TFieldType::ftDateTime, 0, k) {}
+        : TField(d, n, TFieldType::ftDateTime, 0, k)
+    {
+    }
 };
 class TMemoField : public TField {
 public:
     TMemoField(TDataSet* d, const QString& n, int size = 0, TFieldKind k = TFieldKind::fkData)
-        : TField(d, n, TFieldType::ftMemo, size, k) {}
+        : TField(d, n, TFieldType::ftMemo, size, k)
+    {
+    }
 };
 class TBlobField : public TField {
 public:
     TBlobField(TDataSet* d, const QString& n, TFieldKind k = TFieldKind::fkData)
-        : TField(d, n, TFieldType::ftBlob, 0, k) {}
+        : TField(d, n, TFieldType::ftBlob, 0, k)
+    {
+    }
 };
 
 }  // namespace pelorn::dataset

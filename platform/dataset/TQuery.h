@@ -98,7 +98,7 @@ private:
     bool FetchInto(TRecordBuffer& rec);
     void Start();
 
-    db::Database* m_db = nullptr;  // not owned
+    db::Database* m_db = nullptr;      // not owned
     db::Session* m_session = nullptr;  // not owned
     QString m_sql;
     std::vector<TParam> m_params;

@@ -35,15 +35,19 @@ constexpr int kWindowMax = 4 * kBatchMax;
 // outside one.
 class WriteStep {
 public:
-    explicit WriteStep(db::Database& database) {
+    explicit WriteStep(db::Database& database)
+    {
         if (database.transactionDepth() > 0)
             m_savepoint.emplace(database);
         else
             m_transaction.emplace(database.begin());
     }
-    void done() {
-        if (m_savepoint) m_savepoint->release();
-        if (m_transaction) m_transaction->commit();
+    void done()
+    {
+        if (m_savepoint)
+            m_savepoint->release();
+        if (m_transaction)
+            m_transaction->commit();
     }
 
 private:
@@ -51,9 +55,7 @@ private:
     std::optional<db::Transaction> m_transaction;
 };
 
-bool isText(const TField* f) {
-    return f->DataType() == TFieldType::ftString || f->DataType() == TFieldType::ftMemo;
-}
+bool isText(const TField* f) { return f->DataType() == TFieldType::ftString || f->DataType() == TFieldType::ftMemo; }
 
 // The rows whose text Column begins with Prefix in the Czech
 // case-insensitive comparison: the stretch of the index's order from the
@@ -61,7 +63,8 @@ bool isText(const TField* f) {
 // every character. A prefix ending in "c" also takes the stretch of "ch",
 // which the collation sorts as one letter after "h". The substring test
 // leaves out accented neighbours inside the stretch.
-SqlBuilder prefixStretch(const QString& column, const QString& prefix) {
+SqlBuilder prefixStretch(const QString& column, const QString& prefix)
+{
     const QString collate = QStringLiteral(" collate ") + QLatin1String(db::kCollationCzechCI);
     const QString top = QString(QChar(0xFFFF));
     auto stretch = [&](const QString& from) {
@@ -84,7 +87,8 @@ SqlBuilder prefixStretch(const QString& column, const QString& prefix) {
 
 // Whether an index of the table leads with the field in the Czech
 // case-insensitive order, so that the stretch of a prefix is a seek in it.
-bool prefixIndexed(const db::TableDef& def, const TField* field) {
+bool prefixIndexed(const db::TableDef& def, const TField* field)
+{
     for (const db::IndexDef& ix : def.indexes) {
         if (ix.caseInsensitive() && !ix.fields.isEmpty() &&
             ix.fields.first().compare(field->FieldName(), Qt::CaseInsensitive) == 0) {
@@ -97,26 +101,32 @@ bool prefixIndexed(const db::TableDef& def, const TField* field) {
 // Whether an index of the table orders the field in the Czech
 // case-insensitive order, so that an equality is a seek only when it is
 // compared without case too.
-bool ciIndexed(const db::TableDef& def, const TField* field) {
+bool ciIndexed(const db::TableDef& def, const TField* field)
+{
     for (const db::IndexDef& ix : def.indexes) {
-        if (!ix.caseInsensitive()) continue;
+        if (!ix.caseInsensitive())
+            continue;
         for (const QString& name : ix.fields) {
-            if (name.compare(field->FieldName(), Qt::CaseInsensitive) == 0) return true;
+            if (name.compare(field->FieldName(), Qt::CaseInsensitive) == 0)
+                return true;
         }
     }
     return false;
 }
 
 // Appends SQL with "?" placeholders and their values to a builder.
-void appendWithParams(SqlBuilder& q, const QString& sql, const QVariantList& params) {
+void appendWithParams(SqlBuilder& q, const QString& sql, const QVariantList& params)
+{
     const QStringList parts = sql.split(QLatin1Char('?'));
     for (int i = 0; i < parts.size(); ++i) {
         q.raw(parts[i]);
-        if (i + 1 < parts.size()) q.value(params.at(i));
+        if (i + 1 < parts.size())
+            q.value(params.at(i));
     }
 }
 
-SqlBuilder rawSql(const QString& text) {
+SqlBuilder rawSql(const QString& text)
+{
     SqlBuilder b;
     b.raw(text);
     return b;
@@ -125,58 +135,63 @@ SqlBuilder rawSql(const QString& text) {
 // Bookmarks: a tag ('K' primary-key values, 'R' row id) and the stored
 // values, each a kind byte and its bytes. Compact and cheap to make, as
 // every row read carries one.
-void appendKeyValue(QByteArray& b, const QVariant& v) {
+void appendKeyValue(QByteArray& b, const QVariant& v)
+{
     char buf[8];
     switch (v.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-    case QMetaType::Bool:
-        b.append('i');
-        qToBigEndian<qint64>(v.toLongLong(), buf);
-        b.append(buf, 8);
-        break;
-    case QMetaType::Double: {
-        b.append('d');
-        const double d = v.toDouble();
-        quint64 bits;
-        std::memcpy(&bits, &d, 8);
-        qToBigEndian<quint64>(bits, buf);
-        b.append(buf, 8);
-        break;
-    }
-    case QMetaType::QByteArray: {
-        const QByteArray data = v.toByteArray();
-        b.append('b');
-        qToBigEndian<qint32>(static_cast<qint32>(data.size()), buf);
-        b.append(buf, 4);
-        b.append(data);
-        break;
-    }
-    default:
-        if (v.isNull() || !v.isValid()) {
-            b.append('n');
-        } else {
-            const QByteArray text = v.toString().toUtf8();
-            b.append('t');
-            qToBigEndian<qint32>(static_cast<qint32>(text.size()), buf);
-            b.append(buf, 4);
-            b.append(text);
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            b.append('i');
+            qToBigEndian<qint64>(v.toLongLong(), buf);
+            b.append(buf, 8);
+            break;
+        case QMetaType::Double: {
+            b.append('d');
+            const double d = v.toDouble();
+            quint64 bits;
+            std::memcpy(&bits, &d, 8);
+            qToBigEndian<quint64>(bits, buf);
+            b.append(buf, 8);
+            break;
         }
-        break;
+        case QMetaType::QByteArray: {
+            const QByteArray data = v.toByteArray();
+            b.append('b');
+            qToBigEndian<qint32>(static_cast<qint32>(data.size()), buf);
+            b.append(buf, 4);
+            b.append(data);
+            break;
+        }
+        default:
+            if (v.isNull() || !v.isValid()) {
+                b.append('n');
+            } else {
+                const QByteArray text = v.toString().toUtf8();
+                b.append('t');
+                qToBigEndian<qint32>(static_cast<qint32>(text.size()), buf);
+                b.append(buf, 4);
+                b.append(text);
+            }
+            break;
     }
 }
 
-QByteArray encodeKey(char tag, const QVariantList& values) {
+QByteArray encodeKey(char tag, const QVariantList& values)
+{
     QByteArray b;
     b.reserve(1 + 13 * values.size());
     b.append(tag);
-    for (const QVariant& v : values) appendKeyValue(b, v);
+    for (const QVariant& v : values)
+        appendKeyValue(b, v);
     return b;
 }
 
-bool decodeKey(const QByteArray& b, char& tag, QVariantList& values) {
+bool decodeKey(const QByteArray& b, char& tag, QVariantList& values)
+{
     values.clear();
-    if (b.isEmpty()) return false;
+    if (b.isEmpty())
+        return false;
     tag = b[0];
     int i = 1;
     const char* p = b.constData();
@@ -185,7 +200,8 @@ bool decodeKey(const QByteArray& b, char& tag, QVariantList& values) {
         if (kind == 'n') {
             values << QVariant();
         } else if (kind == 'i' || kind == 'd') {
-            if (i + 8 > b.size()) return false;
+            if (i + 8 > b.size())
+                return false;
             if (kind == 'i') {
                 values << QVariant(static_cast<qlonglong>(qFromBigEndian<qint64>(p + i)));
             } else {
@@ -196,12 +212,16 @@ bool decodeKey(const QByteArray& b, char& tag, QVariantList& values) {
             }
             i += 8;
         } else if (kind == 't' || kind == 'b') {
-            if (i + 4 > b.size()) return false;
+            if (i + 4 > b.size())
+                return false;
             const int n = qFromBigEndian<qint32>(p + i);
             i += 4;
-            if (n < 0 || i + n > b.size()) return false;
-            if (kind == 't') values << QVariant(QString::fromUtf8(p + i, n));
-            else values << QVariant(QByteArray(p + i, n));
+            if (n < 0 || i + n > b.size())
+                return false;
+            if (kind == 't')
+                values << QVariant(QString::fromUtf8(p + i, n));
+            else
+                values << QVariant(QByteArray(p + i, n));
             i += n;
         } else {
             return false;
@@ -224,66 +244,87 @@ void TMasterDataLink::RecordChanged(TField*) { m_detail.MasterChanged(false); }
 
 TTable::TTable(db::Database* database) : m_masterLink(*this) { SetDatabase(database); }
 
-TTable::~TTable() {
+TTable::~TTable()
+{
     try {
         CloseForDestruction();
     } catch (const std::exception&) {
         // A table going away is closed whatever its handlers say.
     }
-    if (m_session) m_session->unregisterDataSet(this);
+    if (m_session)
+        m_session->unregisterDataSet(this);
 }
 
-void TTable::SetDatabase(db::Database* database) {
-    if (Active()) throw EDatabaseError(QStringLiteral("Databázi lze změnit jen u zavřené tabulky"));
-    if (m_session) m_session->unregisterDataSet(this);
+void TTable::SetDatabase(db::Database* database)
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Databázi lze změnit jen u zavřené tabulky"));
+    if (m_session)
+        m_session->unregisterDataSet(this);
     m_db = database;
     m_session = m_db ? m_db->session() : nullptr;
-    if (m_session) m_session->registerDataSet(this);
+    if (m_session)
+        m_session->registerDataSet(this);
     m_defLoaded = false;
 }
 
-void TTable::SetTableName(const QString& name) {
-    if (Active()) throw EDatabaseError(QStringLiteral("Název tabulky lze změnit jen u zavřené tabulky"));
+void TTable::SetTableName(const QString& name)
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Název tabulky lze změnit jen u zavřené tabulky"));
     m_tableName = name;
     m_defLoaded = false;
 }
 
-void TTable::CheckDatabase() const {
-    if (!m_db) throw EDatabaseError(QStringLiteral("Tabulka %1 nemá nastavenou databázi").arg(m_tableName));
+void TTable::CheckDatabase() const
+{
+    if (!m_db)
+        throw EDatabaseError(QStringLiteral("Tabulka %1 nemá nastavenou databázi").arg(m_tableName));
 }
 
-void TTable::LoadDef() {
+void TTable::LoadDef()
+{
     CheckDatabase();
-    if (!m_db->isOpen()) m_db->open();
+    if (!m_db->isOpen())
+        m_db->open();
     m_stored = m_db->requireTable(m_tableName);
     m_def = m_db->tableDef(m_stored);
     m_defLoaded = true;
 }
 
-const db::TableDef& TTable::TableDef() {
-    if (!m_defLoaded) LoadDef();
+const db::TableDef& TTable::TableDef()
+{
+    if (!m_defLoaded)
+        LoadDef();
     return m_def;
 }
 
-QStringList TTable::IndexNames() {
+QStringList TTable::IndexNames()
+{
     QStringList names;
     for (const db::IndexDef& ix : TableDef().indexes) {
-        if (!ix.primary()) names << ix.name;
+        if (!ix.primary())
+            names << ix.name;
     }
     return names;
 }
 
-db::RecordLocks* TTable::RecordLocks() const {
-    if (m_locks) return m_locks;
+db::RecordLocks* TTable::RecordLocks() const
+{
+    if (m_locks)
+        return m_locks;
     return m_db ? m_db->recordLocks() : nullptr;
 }
 
-void TTable::SetExclusive(bool value) {
-    if (Active()) throw EDatabaseError(QStringLiteral("Výhradní přístup lze změnit jen u zavřené tabulky"));
+void TTable::SetExclusive(bool value)
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Výhradní přístup lze změnit jen u zavřené tabulky"));
     m_exclusive = value;
 }
 
-void TTable::InternalInitFieldDefs(std::vector<TFieldDef>& defs) {
+void TTable::InternalInitFieldDefs(std::vector<TFieldDef>& defs)
+{
     LoadDef();
     for (size_t i = 0; i < m_def.fields.size(); ++i) {
         const db::FieldDef& f = m_def.fields[i];
@@ -292,17 +333,20 @@ void TTable::InternalInitFieldDefs(std::vector<TFieldDef>& defs) {
         d.type = DataSetFieldType(f.type);
         d.size = f.type == db::FieldType::String ? f.size : 0;
         for (const db::ValCheckDef& c : m_def.checks) {
-            if (c.fieldNo == static_cast<int>(i) + 1 && c.required) d.required = true;
+            if (c.fieldNo == static_cast<int>(i) + 1 && c.required)
+                d.required = true;
         }
         defs.push_back(d);
     }
 }
 
-void TTable::InternalOpen() {
+void TTable::InternalOpen()
+{
     PrepareConnectionForDataSets(*m_db);
     if (m_exclusive && !m_exclusiveUse) {
         db::LockOwner owner;
-        if (db::RecordLocks* locks = RecordLocks()) owner = locks->owner();
+        if (db::RecordLocks* locks = RecordLocks())
+            owner = locks->owner();
         m_exclusiveUse = std::make_unique<db::ExclusiveUse>(*m_db, owner);
     }
     m_dataFields.clear();
@@ -316,7 +360,8 @@ void TTable::InternalOpen() {
     }
     m_pkFields.clear();
     if (const db::IndexDef* pk = m_def.primaryKey()) {
-        for (const QString& n : pk->fields) m_pkFields.push_back(FieldByName(n)->Index());
+        for (const QString& n : pk->fields)
+            m_pkFields.push_back(FieldByName(n)->Index());
     }
     BuildOrder();
     m_masterApplied = false;
@@ -326,8 +371,8 @@ void TTable::InternalOpen() {
         const std::vector<TField*> masterFields = master->FieldList(m_masterFields);
         const std::vector<TField*> links = FieldList(IndexFieldList());
         if (links.size() < masterFields.size()) {
-            throw EDatabaseError(QStringLiteral("Index tabulky %1 nemá dost položek pro vazbu na nadřízenou tabulku")
-                                     .arg(m_tableName));
+            throw EDatabaseError(
+                QStringLiteral("Index tabulky %1 nemá dost položek pro vazbu na nadřízenou tabulku").arg(m_tableName));
         }
         for (size_t i = 0; i < masterFields.size(); ++i) {
             m_masterValues << StorageValue(links[i], links[i]->ConvertValue(masterFields[i]->Value()));
@@ -341,9 +386,11 @@ void TTable::InternalOpen() {
     m_inGap = false;
 }
 
-void TTable::InternalClose() {
+void TTable::InternalClose()
+{
     if (!m_lockedKey.isEmpty()) {
-        if (db::RecordLocks* locks = RecordLocks()) locks->release(m_stored, m_lockedKey);
+        if (db::RecordLocks* locks = RecordLocks())
+            locks->release(m_stored, m_lockedKey);
         m_lockedKey.clear();
     }
     ForgetPositions();
@@ -353,13 +400,15 @@ void TTable::InternalClose() {
     m_exclusiveUse.reset();
 }
 
-void TTable::closeForRestructure() {
+void TTable::closeForRestructure()
+{
     DisableControls();
     Close();
     m_defLoaded = false;
 }
 
-void TTable::reopenAfterRestructure() {
+void TTable::reopenAfterRestructure()
+{
     try {
         Open();
     } catch (...) {
@@ -371,40 +420,54 @@ void TTable::reopenAfterRestructure() {
 
 // ---------------------------------------------------------------- order, conditions
 
-void TTable::SetIndexName(const QString& name) {
-    if (name == m_indexName && m_indexFieldNames.isEmpty()) return;
+void TTable::SetIndexName(const QString& name)
+{
+    if (name == m_indexName && m_indexFieldNames.isEmpty())
+        return;
     if (Active()) {
         bool known = name.isEmpty();
-        for (const db::IndexDef& ix : m_def.indexes) known = known || ix.name.compare(name, Qt::CaseInsensitive) == 0;
-        if (!known) throw EDatabaseError(QStringLiteral("Index '%1' tabulky %2 nenalezen").arg(name, m_tableName));
+        for (const db::IndexDef& ix : m_def.indexes)
+            known = known || ix.name.compare(name, Qt::CaseInsensitive) == 0;
+        if (!known)
+            throw EDatabaseError(QStringLiteral("Index '%1' tabulky %2 nenalezen").arg(name, m_tableName));
     }
     m_indexName = name;
     m_indexFieldNames.clear();
     ApplyOrderChange();
 }
 
-void TTable::SetIndexFieldNames(const QString& names) {
-    if (names == m_indexFieldNames && m_indexName.isEmpty()) return;
-    if (Active()) FieldList(names);
+void TTable::SetIndexFieldNames(const QString& names)
+{
+    if (names == m_indexFieldNames && m_indexName.isEmpty())
+        return;
+    if (Active())
+        FieldList(names);
     m_indexFieldNames = names;
     m_indexName.clear();
     ApplyOrderChange();
 }
 
-void TTable::ApplyOrderChange() {
-    if (!Active()) return;
+void TTable::ApplyOrderChange()
+{
+    if (!Active())
+        return;
     CheckBrowseMode();
     const TBookmark bm = GetBookmark();
     BuildOrder();
-    if (m_masterApplied) MasterChanged(true);
+    if (m_masterApplied)
+        MasterChanged(true);
     BuildWhere();
     ViewChanged();
-    if (!bm.isEmpty() && BookmarkValid(bm)) GotoBookmark(bm);
-    else ResyncFirst();
+    if (!bm.isEmpty() && BookmarkValid(bm))
+        GotoBookmark(bm);
+    else
+        ResyncFirst();
 }
 
-QString TTable::IndexFieldList() const {
-    if (!m_indexFieldNames.isEmpty()) return m_indexFieldNames;
+QString TTable::IndexFieldList() const
+{
+    if (!m_indexFieldNames.isEmpty())
+        return m_indexFieldNames;
     const db::IndexDef* chosen = nullptr;
     for (const db::IndexDef& ix : m_def.indexes) {
         if (m_indexName.isEmpty() ? ix.primary() : ix.name.compare(m_indexName, Qt::CaseInsensitive) == 0) {
@@ -415,7 +478,8 @@ QString TTable::IndexFieldList() const {
     return chosen ? chosen->fields.join(QLatin1Char(';')) : QString();
 }
 
-void TTable::BuildOrder() {
+void TTable::BuildOrder()
+{
     m_order.clear();
     bool desc = false, ci = false;
     QStringList names;
@@ -426,12 +490,14 @@ void TTable::BuildOrder() {
         // case-sensitive one is preferred.
         int best = -1;
         for (const db::IndexDef& ix : m_def.indexes) {
-            if (ix.fields.size() < names.size()) continue;
+            if (ix.fields.size() < names.size())
+                continue;
             bool prefix = true;
             for (int i = 0; i < names.size() && prefix; ++i) {
                 prefix = ix.fields[i].compare(names[i].trimmed(), Qt::CaseInsensitive) == 0;
             }
-            if (!prefix) continue;
+            if (!prefix)
+                continue;
             const int score = (ix.caseInsensitive() ? 0 : 2) + (ix.descending() ? 0 : 1);
             if (score > best) {
                 best = score;
@@ -470,27 +536,33 @@ void TTable::BuildOrder() {
     m_order.push_back(rowid);
     m_keyField.assign(FieldCount(), 0);
     for (const OrderCol& c : m_order) {
-        if (c.field >= 0) m_keyField[c.field] = 1;
+        if (c.field >= 0)
+            m_keyField[c.field] = 1;
     }
-    for (int fi : m_pkFields) m_keyField[fi] = 1;
+    for (int fi : m_pkFields)
+        m_keyField[fi] = 1;
 }
 
-SqlBuilder TTable::Column(const OrderCol& c) const {
+SqlBuilder TTable::Column(const OrderCol& c) const
+{
     SqlBuilder b;
     if (c.field < 0) {
         b.raw(QStringLiteral("rowid"));
     } else {
         b.ident(c.name);
-        if (c.ci) b.raw(QStringLiteral(" collate ") + QLatin1String(db::kCollationCzechCI));
+        if (c.ci)
+            b.raw(QStringLiteral(" collate ") + QLatin1String(db::kCollationCzechCI));
     }
     return b;
 }
 
-SqlBuilder TTable::OrderBy(bool forward) const {
+SqlBuilder TTable::OrderBy(bool forward) const
+{
     SqlBuilder q;
     q.raw(QStringLiteral(" order by "));
     for (size_t i = 0; i < m_order.size(); ++i) {
-        if (i) q.raw(QStringLiteral(", "));
+        if (i)
+            q.raw(QStringLiteral(", "));
         q.append(Column(m_order[i]));
         const bool up = m_order[i].desc != forward;
         q.raw(up ? QStringLiteral(" asc") : QStringLiteral(" desc"));
@@ -498,7 +570,8 @@ SqlBuilder TTable::OrderBy(bool forward) const {
     return q;
 }
 
-SqlBuilder TTable::Equal(const OrderCol& c, const QVariant& v) const {
+SqlBuilder TTable::Equal(const OrderCol& c, const QVariant& v) const
+{
     SqlBuilder b;
     if (v.isNull()) {
         b.append(Column(c)).raw(QStringLiteral(" is null"));
@@ -512,7 +585,8 @@ SqlBuilder TTable::Equal(const OrderCol& c, const QVariant& v) const {
 // Key in the walk (forward: the index order; backward: its reverse). Each is
 // an equality on a prefix and one bound on the next column, which an index
 // seeks directly; NULL sorts lowest, as the engine orders it.
-std::vector<SqlBuilder> TTable::AfterTerms(const QVariantList& key, bool forward) const {
+std::vector<SqlBuilder> TTable::AfterTerms(const QVariantList& key, bool forward) const
+{
     std::vector<SqlBuilder> terms;
     const int n = static_cast<int>(std::min<size_t>(m_order.size(), key.size()));
     // The leading columns that the master link or the range fix hold no
@@ -522,15 +596,18 @@ std::vector<SqlBuilder> TTable::AfterTerms(const QVariantList& key, bool forward
     const int from = KeyInFixedColumns(key) ? static_cast<int>(m_fixedValues.size()) : 0;
     for (int i = n - 1; i >= from; --i) {
         SqlBuilder prefix;
-        for (int j = 0; j < i; ++j) prefix = SqlBuilder::combine(prefix, QStringLiteral("and"), Equal(m_order[j], key[j]));
+        for (int j = 0; j < i; ++j)
+            prefix = SqlBuilder::combine(prefix, QStringLiteral("and"), Equal(m_order[j], key[j]));
         const OrderCol& c = m_order[i];
         const QVariant& v = key[i];
         const bool up = c.desc != forward;
         std::vector<SqlBuilder> bounds;
         if (up) {
             SqlBuilder b;
-            if (v.isNull()) b.append(Column(c)).raw(QStringLiteral(" is not null"));
-            else b.append(Column(c)).raw(QStringLiteral(" > ")).value(v);
+            if (v.isNull())
+                b.append(Column(c)).raw(QStringLiteral(" is not null"));
+            else
+                b.append(Column(c)).raw(QStringLiteral(" > ")).value(v);
             bounds.push_back(b);
         } else if (!v.isNull()) {
             SqlBuilder b;
@@ -542,20 +619,25 @@ std::vector<SqlBuilder> TTable::AfterTerms(const QVariantList& key, bool forward
                 bounds.push_back(n2);
             }
         }
-        for (const SqlBuilder& b : bounds) terms.push_back(SqlBuilder::combine(prefix, QStringLiteral("and"), b));
+        for (const SqlBuilder& b : bounds)
+            terms.push_back(SqlBuilder::combine(prefix, QStringLiteral("and"), b));
     }
     return terms;
 }
 
-bool TTable::KeyInFixedColumns(const QVariantList& key) const {
-    if (m_fixedValues.isEmpty() || key.size() < m_fixedValues.size()) return false;
+bool TTable::KeyInFixedColumns(const QVariantList& key) const
+{
+    if (m_fixedValues.isEmpty() || key.size() < m_fixedValues.size())
+        return false;
     for (int i = 0; i < m_fixedValues.size(); ++i) {
         const QVariant& a = key[i];
         const QVariant& b = m_fixedValues[i];
         if (a.isNull() || b.isNull()) {
-            if (a.isNull() != b.isNull()) return false;
+            if (a.isNull() != b.isNull())
+                return false;
         } else if (m_order[i].ci && a.typeId() == QMetaType::QString && b.typeId() == QMetaType::QString) {
-            if (db::compareCzech(a.toString(), b.toString(), true) != 0) return false;
+            if (db::compareCzech(a.toString(), b.toString(), true) != 0)
+                return false;
         } else if (a != b) {
             return false;
         }
@@ -566,10 +648,13 @@ bool TTable::KeyInFixedColumns(const QVariantList& key) const {
 // The rows whose key (from column From on) lies at or after (Lower) or at or
 // before the values in the index order. A NULL value opens the bound.
 SqlBuilder TTable::BoundCondition(const std::vector<OrderCol>& cols, const QVariantList& values, int from,
-                                  bool lower) const {
-    if (from >= values.size() || from >= static_cast<int>(cols.size())) return SqlBuilder();
+                                  bool lower) const
+{
+    if (from >= values.size() || from >= static_cast<int>(cols.size()))
+        return SqlBuilder();
     const QVariant& v = values[from];
-    if (v.isNull()) return SqlBuilder();
+    if (v.isNull())
+        return SqlBuilder();
     const OrderCol& c = cols[from];
     // Towards larger stored values: a lower bound of an ascending column or
     // an upper bound of a descending one.
@@ -593,7 +678,8 @@ SqlBuilder TTable::BoundCondition(const std::vector<OrderCol>& cols, const QVari
     return both;
 }
 
-void TTable::BuildWhere() {
+void TTable::BuildWhere()
+{
     SqlBuilder where;
     m_fixedValues.clear();
     if (m_masterApplied) {
@@ -604,7 +690,8 @@ void TTable::BuildWhere() {
     }
     if (m_rangeActive) {
         QVariantList start, end;
-        const int n = static_cast<int>(std::min<size_t>(m_order.size() - 1, std::max(m_rangeStart.size(), m_rangeEnd.size())));
+        const int n =
+            static_cast<int>(std::min<size_t>(m_order.size() - 1, std::max(m_rangeStart.size(), m_rangeEnd.size())));
         for (int i = 0; i < n; ++i) {
             const TField* f = Fields(m_order[i].field);
             start << (i < m_rangeStart.size() ? StorageValue(f, f->ConvertValue(m_rangeStart[i])) : QVariant());
@@ -614,7 +701,8 @@ void TTable::BuildWhere() {
         int i = 0;
         while (i < n && !start[i].isNull() && start[i] == end[i] && !m_order[i].ci) {
             where = SqlBuilder::combine(where, QStringLiteral("and"), Equal(m_order[i], start[i]));
-            if (i >= m_fixedValues.size()) m_fixedValues << start[i];
+            if (i >= m_fixedValues.size())
+                m_fixedValues << start[i];
             ++i;
         }
         where = SqlBuilder::combine(where, QStringLiteral("and"), BoundCondition(m_order, start, i, true));
@@ -650,38 +738,45 @@ void TTable::BuildWhere() {
     m_where = where;
 }
 
-db::SqlBuilder TTable::ViewCondition(bool* complete) const {
+db::SqlBuilder TTable::ViewCondition(bool* complete) const
+{
     if (complete)
         *complete = !Filtered() || (!OnFilterRecord() && (!ActiveFilterExpr() || m_filterInSql));
     return m_where;
 }
 
-void TTable::InternalFilterChanged() {
+void TTable::InternalFilterChanged()
+{
     BuildWhere();
     ViewChanged();
 }
 
 // ---------------------------------------------------------------- reading
 
-QString TTable::SelectList() const {
+QString TTable::SelectList() const
+{
     // Made once per set of fields: every read of a row asks for it.
     if (m_selectList.isEmpty()) {
         QString s = QStringLiteral("rowid");
-        for (const TField* f : m_dataFields) s += QStringLiteral(", ") + db::quoteIdentifier(f->FieldName());
+        for (const TField* f : m_dataFields)
+            s += QStringLiteral(", ") + db::quoteIdentifier(f->FieldName());
         m_selectList = s;
     }
     return m_selectList;
 }
 
-QVariant TTable::StorageValue(const TField* field, const QVariant& value) const {
+QVariant TTable::StorageValue(const TField* field, const QVariant& value) const
+{
     return dataset::StorageValue(field, value);
 }
 
-QVariant TTable::FieldFromStorage(const TField* field, db::Statement& st, int column) const {
+QVariant TTable::FieldFromStorage(const TField* field, db::Statement& st, int column) const
+{
     return dataset::FieldFromStorage(field, st, column);
 }
 
-TTable::Row TTable::ReadRow(db::Statement& st) const {
+TTable::Row TTable::ReadRow(db::Statement& st) const
+{
     Row r;
     if (!m_spare.empty()) {
         r.rec.values = std::move(m_spare.back());
@@ -696,25 +791,26 @@ TTable::Row TTable::ReadRow(db::Statement& st) const {
         const int col = static_cast<int>(i) + 1;
         QVariant& v = r.rec.values[f->Index()];
         ReadFieldFromStorage(v, f, st, col, m_texts);
-        if (!m_keyField[f->Index()] || exact) continue;
+        if (!m_keyField[f->Index()] || exact)
+            continue;
         switch (f->DataType()) {
-        case TFieldType::ftString:
-        case TFieldType::ftMemo:
-            exact = v.isNull() && !st.isNull(col);
-            break;
-        case TFieldType::ftDate:
-        case TFieldType::ftTime:
-        case TFieldType::ftDateTime:
-            exact = !v.isNull() && StorageValue(f, v).toString() != st.text(col);
-            break;
-        case TFieldType::ftFloat:
-        case TFieldType::ftCurrency:
-        case TFieldType::ftUnknown:
-            exact = st.kind(col) != db::driver::ValueKind::Real && !st.isNull(col);
-            break;
-        default:
-            exact = st.kind(col) != db::driver::ValueKind::Integer && !st.isNull(col);
-            break;
+            case TFieldType::ftString:
+            case TFieldType::ftMemo:
+                exact = v.isNull() && !st.isNull(col);
+                break;
+            case TFieldType::ftDate:
+            case TFieldType::ftTime:
+            case TFieldType::ftDateTime:
+                exact = !v.isNull() && StorageValue(f, v).toString() != st.text(col);
+                break;
+            case TFieldType::ftFloat:
+            case TFieldType::ftCurrency:
+            case TFieldType::ftUnknown:
+                exact = st.kind(col) != db::driver::ValueKind::Real && !st.isNull(col);
+                break;
+            default:
+                exact = st.kind(col) != db::driver::ValueKind::Integer && !st.isNull(col);
+                break;
         }
     }
     if (exact) {
@@ -741,43 +837,52 @@ TTable::Row TTable::ReadRow(db::Statement& st) const {
     return r;
 }
 
-QVariantList TTable::RowKey(const Row& row) const {
+QVariantList TTable::RowKey(const Row& row) const
+{
     return row.rawKey.isEmpty() ? KeyOf(row.rec, row.rowid) : row.rawKey;
 }
 
-void TTable::Fetch(const SqlBuilder& extra, bool forward, int limit, std::vector<Row>& out) const {
+void TTable::Fetch(const SqlBuilder& extra, bool forward, int limit, std::vector<Row>& out) const
+{
     SqlBuilder q;
     q.raw(QStringLiteral("select ") + SelectList() + QStringLiteral(" from ")).ident(m_stored);
     q.where(SqlBuilder::combine(m_where, QStringLiteral("and"), extra));
     q.append(OrderBy(forward));
     q.raw(QStringLiteral(" limit ")).value(limit);
     db::Statement st = m_db->prepare(q);
-    while (st.next()) out.push_back(ReadRow(st));
+    while (st.next())
+        out.push_back(ReadRow(st));
 }
 
-void TTable::FetchAfter(const QVariantList& key, bool forward, int limit, std::vector<Row>& out) const {
+void TTable::FetchAfter(const QVariantList& key, bool forward, int limit, std::vector<Row>& out) const
+{
     for (const SqlBuilder& term : AfterTerms(key, forward)) {
         const int need = limit - static_cast<int>(out.size());
-        if (need <= 0) break;
+        if (need <= 0)
+            break;
         Fetch(term, forward, need, out);
     }
 }
 
-void TTable::SetWindow(std::vector<Row> rows, int pos) {
+void TTable::SetWindow(std::vector<Row> rows, int pos)
+{
     m_runBatch = kBatch;
     m_window.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
     m_pos = pos;
     m_inGap = false;
 }
 
-void TTable::TrimWindow() {
+void TTable::TrimWindow()
+{
     // Trimmed in one go once it has grown a batch beyond its bound.
-    if (static_cast<int>(m_window.size()) <= kWindowMax + kBatchMax) return;
+    if (static_cast<int>(m_window.size()) <= kWindowMax + kBatchMax)
+        return;
     // The value buffers of the rows dropped serve the rows read next.
     while (static_cast<int>(m_window.size()) > kWindowMax) {
         const bool front = m_pos > static_cast<int>(m_window.size()) / 2;
         Row& dropped = front ? m_window.front() : m_window.back();
-        if (static_cast<int>(m_spare.size()) < kBatchMax) m_spare.push_back(std::move(dropped.rec.values));
+        if (static_cast<int>(m_spare.size()) < kBatchMax)
+            m_spare.push_back(std::move(dropped.rec.values));
         if (front) {
             m_window.pop_front();
             --m_pos;
@@ -787,7 +892,8 @@ void TTable::TrimWindow() {
     }
 }
 
-bool TTable::InternalFirst(TRecordBuffer& rec) {
+bool TTable::InternalFirst(TRecordBuffer& rec)
+{
     std::vector<Row> rows;
     Fetch(SqlBuilder(), true, kBatch, rows);
     if (rows.empty()) {
@@ -801,7 +907,8 @@ bool TTable::InternalFirst(TRecordBuffer& rec) {
     return true;
 }
 
-bool TTable::InternalLast(TRecordBuffer& rec) {
+bool TTable::InternalLast(TRecordBuffer& rec)
+{
     std::vector<Row> rows;
     Fetch(SqlBuilder(), false, kBatch, rows);
     if (rows.empty()) {
@@ -817,23 +924,28 @@ bool TTable::InternalLast(TRecordBuffer& rec) {
     return true;
 }
 
-bool TTable::InternalNext(TRecordBuffer& rec) {
+bool TTable::InternalNext(TRecordBuffer& rec)
+{
     if (m_inGap) {
         std::vector<Row> rows;
         FetchAfter(m_gapKey, true, kBatch, rows);
-        if (rows.empty()) return false;
+        if (rows.empty())
+            return false;
         SetWindow(std::move(rows), 0);
         rec = m_window[0].rec;
         return true;
     }
-    if (m_pos < 0 || m_window.empty()) return false;
+    if (m_pos < 0 || m_window.empty())
+        return false;
     if (m_pos + 1 >= static_cast<int>(m_window.size())) {
         m_runBatch = m_runForward ? std::min(2 * m_runBatch, kBatchMax) : kBatch;
         m_runForward = true;
         std::vector<Row> rows;
         FetchAfter(RowKey(m_window.back()), true, m_runBatch, rows);
-        if (rows.empty()) return false;
-        for (Row& r : rows) m_window.push_back(std::move(r));
+        if (rows.empty())
+            return false;
+        for (Row& r : rows)
+            m_window.push_back(std::move(r));
     }
     ++m_pos;
     TrimWindow();
@@ -841,25 +953,30 @@ bool TTable::InternalNext(TRecordBuffer& rec) {
     return true;
 }
 
-bool TTable::InternalPrior(TRecordBuffer& rec) {
+bool TTable::InternalPrior(TRecordBuffer& rec)
+{
     if (m_inGap) {
         std::vector<Row> rows;
         FetchAfter(m_gapKey, false, kBatch, rows);
-        if (rows.empty()) return false;
+        if (rows.empty())
+            return false;
         std::reverse(rows.begin(), rows.end());
         const int last = static_cast<int>(rows.size()) - 1;
         SetWindow(std::move(rows), last);
         rec = m_window[m_pos].rec;
         return true;
     }
-    if (m_pos < 0 || m_window.empty()) return false;
+    if (m_pos < 0 || m_window.empty())
+        return false;
     if (m_pos == 0) {
         m_runBatch = m_runForward ? kBatch : std::min(2 * m_runBatch, kBatchMax);
         m_runForward = false;
         std::vector<Row> rows;
         FetchAfter(RowKey(m_window.front()), false, m_runBatch, rows);
-        if (rows.empty()) return false;
-        for (Row& r : rows) m_window.push_front(std::move(r));
+        if (rows.empty())
+            return false;
+        for (Row& r : rows)
+            m_window.push_front(std::move(r));
         m_pos += static_cast<int>(rows.size());
     }
     --m_pos;
@@ -868,42 +985,52 @@ bool TTable::InternalPrior(TRecordBuffer& rec) {
     return true;
 }
 
-SqlBuilder TTable::BookmarkCondition(const TBookmark& bookmark) const {
+SqlBuilder TTable::BookmarkCondition(const TBookmark& bookmark) const
+{
     char tag = 0;
     QVariantList values;
-    if (!decodeKey(bookmark, tag, values)) return rawSql(QStringLiteral("1 = 0"));
+    if (!decodeKey(bookmark, tag, values))
+        return rawSql(QStringLiteral("1 = 0"));
     SqlBuilder c;
     if (tag == 'R' && values.size() == 1) {
         c.raw(QStringLiteral("rowid = ")).value(values[0]);
         return c;
     }
-    if (tag != 'K' || values.size() != static_cast<int>(m_pkFields.size())) return rawSql(QStringLiteral("1 = 0"));
+    if (tag != 'K' || values.size() != static_cast<int>(m_pkFields.size()))
+        return rawSql(QStringLiteral("1 = 0"));
     for (size_t i = 0; i < m_pkFields.size(); ++i) {
         SqlBuilder e;
         const QString name = Fields(m_pkFields[i])->FieldName();
-        if (values[static_cast<int>(i)].isNull()) e.ident(name).raw(QStringLiteral(" is null"));
-        else e.ident(name).raw(QStringLiteral(" = ")).value(values[static_cast<int>(i)]);
+        if (values[static_cast<int>(i)].isNull())
+            e.ident(name).raw(QStringLiteral(" is null"));
+        else
+            e.ident(name).raw(QStringLiteral(" = ")).value(values[static_cast<int>(i)]);
         c = SqlBuilder::combine(c, QStringLiteral("and"), e);
     }
     return c;
 }
 
-bool TTable::ReadByBookmark(const TBookmark& bookmark, bool withinView, Row& row) const {
+bool TTable::ReadByBookmark(const TBookmark& bookmark, bool withinView, Row& row) const
+{
     SqlBuilder q;
     q.raw(QStringLiteral("select ") + SelectList() + QStringLiteral(" from ")).ident(m_stored);
     SqlBuilder cond = BookmarkCondition(bookmark);
-    if (withinView) cond = SqlBuilder::combine(m_where, QStringLiteral("and"), cond);
+    if (withinView)
+        cond = SqlBuilder::combine(m_where, QStringLiteral("and"), cond);
     q.where(cond);
     q.raw(QStringLiteral(" limit 1"));
     db::Statement st = m_db->prepare(q);
-    if (!st.next()) return false;
+    if (!st.next())
+        return false;
     row = ReadRow(st);
     return true;
 }
 
-bool TTable::InternalGotoBookmark(const TBookmark& bookmark, TRecordBuffer& rec) {
+bool TTable::InternalGotoBookmark(const TBookmark& bookmark, TRecordBuffer& rec)
+{
     Row row;
-    if (!ReadByBookmark(bookmark, true, row)) return false;
+    if (!ReadByBookmark(bookmark, true, row))
+        return false;
     rec = row.rec;
     std::vector<Row> rows;
     rows.push_back(std::move(row));
@@ -911,9 +1038,11 @@ bool TTable::InternalGotoBookmark(const TBookmark& bookmark, TRecordBuffer& rec)
     return true;
 }
 
-bool TTable::InternalGotoPosted(const TBookmark& bookmark, TRecordBuffer& rec) {
+bool TTable::InternalGotoPosted(const TBookmark& bookmark, TRecordBuffer& rec)
+{
     Row row;
-    if (!ReadByBookmark(bookmark, true, row)) return false;
+    if (!ReadByBookmark(bookmark, true, row))
+        return false;
     rec = row.rec;
     // A record edited in place, still current and at its place in the
     // order, keeps the window around it: a walk that stores each record it
@@ -930,8 +1059,10 @@ bool TTable::InternalGotoPosted(const TBookmark& bookmark, TRecordBuffer& rec) {
     return true;
 }
 
-int TTable::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
-    if (a.isEmpty() || b.isEmpty()) return TDataSet::CompareBookmarks(a, b);
+int TTable::CompareBookmarks(const TBookmark& a, const TBookmark& b) const
+{
+    if (a.isEmpty() || b.isEmpty())
+        return TDataSet::CompareBookmarks(a, b);
     char ta = 0, tb = 0;
     QVariantList va, vb;
     if (!decodeKey(a, ta, va) || !decodeKey(b, tb, vb) || ta != tb || va.size() != vb.size()) {
@@ -941,33 +1072,41 @@ int TTable::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
         const QVariant& x = va[i];
         const QVariant& y = vb[i];
         int c;
-        if (x.isNull() || y.isNull()) c = (x.isNull() ? 0 : 1) - (y.isNull() ? 0 : 1);
-        else c = CompareValues(x, y, false);
-        if (c != 0) return c;
+        if (x.isNull() || y.isNull())
+            c = (x.isNull() ? 0 : 1) - (y.isNull() ? 0 : 1);
+        else
+            c = CompareValues(x, y, false);
+        if (c != 0)
+            return c;
     }
     return 0;
 }
 
-QString TTable::LockKey(const TBookmark& bookmark) const {
+QString TTable::LockKey(const TBookmark& bookmark) const
+{
     char tag = 0;
     QVariantList values;
     decodeKey(bookmark, tag, values);
     QStringList parts;
     for (const QVariant& v : values) {
-        if (v.typeId() == QMetaType::Double) parts << QString::number(v.toDouble(), 'g', 17);
-        else parts << v.toString();
+        if (v.typeId() == QMetaType::Double)
+            parts << QString::number(v.toDouble(), 'g', 17);
+        else
+            parts << v.toString();
     }
     return (tag == 'R' ? QStringLiteral("#") : QString()) + parts.join(QLatin1Char('\t'));
 }
 
-QString TTable::CurrentRecordKey() const {
+QString TTable::CurrentRecordKey() const
+{
     const TBookmark bm = GetBookmark();
     return bm.isEmpty() ? QString() : LockKey(bm);
 }
 
 // ---------------------------------------------------------------- writing
 
-void TTable::InternalEdit(TRecordBuffer& rec) {
+void TTable::InternalEdit(TRecordBuffer& rec)
+{
     CheckDatabase();
     db::RecordLocks* locks = RecordLocks();
     QString key;
@@ -980,11 +1119,13 @@ void TTable::InternalEdit(TRecordBuffer& rec) {
     try {
         found = ReadByBookmark(rec.bookmark, false, row);
     } catch (...) {
-        if (locks) locks->release(m_stored, key);
+        if (locks)
+            locks->release(m_stored, key);
         throw;
     }
     if (!found) {
-        if (locks) locks->release(m_stored, key);
+        if (locks)
+            locks->release(m_stored, key);
         throw EDatabaseError(QStringLiteral("Záznam byl mezitím smazán jiným uživatelem"));
     }
     m_lockedKey = key;
@@ -993,19 +1134,24 @@ void TTable::InternalEdit(TRecordBuffer& rec) {
     rec.bookmark = row.rec.bookmark;
 }
 
-void TTable::InternalCancel() {
-    if (m_lockedKey.isEmpty()) return;
+void TTable::InternalCancel()
+{
+    if (m_lockedKey.isEmpty())
+        return;
     const QString key = m_lockedKey;
     m_lockedKey.clear();
-    if (db::RecordLocks* locks = RecordLocks()) locks->release(m_stored, key);
+    if (db::RecordLocks* locks = RecordLocks())
+        locks->release(m_stored, key);
 }
 
-void TTable::InternalBeginSave(TSaveUnit& unit) {
+void TTable::InternalBeginSave(TSaveUnit& unit)
+{
     CheckDatabase();
     unit.Join(*m_db);
 }
 
-void TTable::InternalPost(TRecordBuffer& rec, bool inserting) {
+void TTable::InternalPost(TRecordBuffer& rec, bool inserting)
+{
     CheckDatabase();
     QStringList names;
     QVariantList values;
@@ -1022,14 +1168,18 @@ void TTable::InternalPost(TRecordBuffer& rec, bool inserting) {
             m_db->exec(SqlBuilder::insert(m_stored, names, values));
             // Only a record without a key is known by its row (on the
             // server asking for it is a round trip of its own).
-            if (m_pkFields.empty()) rowid = m_db->lastInsertRowId();
+            if (m_pkFields.empty())
+                rowid = m_db->lastInsertRowId();
         } else {
-            const std::int64_t changed = m_db->exec(SqlBuilder::update(m_stored, names, values, BookmarkCondition(rec.bookmark)));
-            if (changed == 0) throw EDatabaseError(QStringLiteral("Záznam byl mezitím smazán jiným uživatelem"));
+            const std::int64_t changed =
+                m_db->exec(SqlBuilder::update(m_stored, names, values, BookmarkCondition(rec.bookmark)));
+            if (changed == 0)
+                throw EDatabaseError(QStringLiteral("Záznam byl mezitím smazán jiným uživatelem"));
             char tag = 0;
             QVariantList old;
             decodeKey(rec.bookmark, tag, old);
-            if (tag == 'R' && !old.isEmpty()) rowid = old[0].toLongLong();
+            if (tag == 'R' && !old.isEmpty())
+                rowid = old[0].toLongLong();
         }
         step.done();
     }
@@ -1037,22 +1187,26 @@ void TTable::InternalPost(TRecordBuffer& rec, bool inserting) {
     ForgetPositions();
     if (!m_pkFields.empty()) {
         QVariantList pk;
-        for (int fi : m_pkFields) pk << StorageValue(Fields(fi), rec.values.at(fi));
+        for (int fi : m_pkFields)
+            pk << StorageValue(Fields(fi), rec.values.at(fi));
         rec.bookmark = encodeKey('K', pk);
     } else {
         rec.bookmark = encodeKey('R', {QVariant(static_cast<qlonglong>(rowid))});
     }
 }
 
-QVariantList TTable::KeyOf(const TRecordBuffer& rec, qint64 rowid) const {
+QVariantList TTable::KeyOf(const TRecordBuffer& rec, qint64 rowid) const
+{
     QVariantList key;
     for (const OrderCol& c : m_order) {
-        key << (c.field < 0 ? QVariant(static_cast<qlonglong>(rowid)) : StorageValue(Fields(c.field), rec.values.at(c.field)));
+        key << (c.field < 0 ? QVariant(static_cast<qlonglong>(rowid))
+                            : StorageValue(Fields(c.field), rec.values.at(c.field)));
     }
     return key;
 }
 
-void TTable::InternalDelete(const TRecordBuffer& rec) {
+void TTable::InternalDelete(const TRecordBuffer& rec)
+{
     CheckDatabase();
     Row row;
     if (!ReadByBookmark(rec.bookmark, false, row)) {
@@ -1064,16 +1218,19 @@ void TTable::InternalDelete(const TRecordBuffer& rec) {
     db::RecordLocks* locks = RecordLocks();
     const QString key = LockKey(rec.bookmark);
     const bool ownLock = locks && key == m_lockedKey;
-    if (locks && !ownLock) locks->acquire(m_stored, key);
+    if (locks && !ownLock)
+        locks->acquire(m_stored, key);
     try {
         WriteStep step(*m_db);
         m_db->exec(SqlBuilder::remove(m_stored, BookmarkCondition(rec.bookmark)));
         step.done();
     } catch (...) {
-        if (locks && !ownLock) locks->release(m_stored, key);
+        if (locks && !ownLock)
+            locks->release(m_stored, key);
         throw;
     }
-    if (locks && !ownLock) locks->release(m_stored, key);
+    if (locks && !ownLock)
+        locks->release(m_stored, key);
     ForgetPositions();
     m_gapKey = RowKey(row);
     m_inGap = true;
@@ -1081,12 +1238,14 @@ void TTable::InternalDelete(const TRecordBuffer& rec) {
     m_pos = -1;
 }
 
-void TTable::InternalRefresh() {
+void TTable::InternalRefresh()
+{
     ForgetPositions();
     ClearWindow();
 }
 
-void TTable::ClearWindow() {
+void TTable::ClearWindow()
+{
     m_window.clear();
     m_pos = -1;
     m_inGap = false;
@@ -1094,10 +1253,12 @@ void TTable::ClearWindow() {
 
 // ---------------------------------------------------------------- searching
 
-bool TTable::InternalFindRecord(const std::vector<TField*>& fields, const QVariantList& values,
-                                TLocateOptions options, TRecordBuffer& rec) {
+bool TTable::InternalFindRecord(const std::vector<TField*>& fields, const QVariantList& values, TLocateOptions options,
+                                TRecordBuffer& rec)
+{
     for (const TField* f : fields) {
-        if (f->FieldKind() != TFieldKind::fkData) return TDataSet::InternalFindRecord(fields, values, options, rec);
+        if (f->FieldKind() != TFieldKind::fkData)
+            return TDataSet::InternalFindRecord(fields, values, options, rec);
     }
     SqlBuilder cond;
     QVariantList converted;
@@ -1112,20 +1273,25 @@ bool TTable::InternalFindRecord(const std::vector<TField*>& fields, const QVaria
                                         ? QStringLiteral(" collate ") + QLatin1String(db::kCollationCzechCI)
                                         : QString();
             if (options & loPartialKey) {
-                if (s.isEmpty()) continue;
+                if (s.isEmpty())
+                    continue;
                 // substr counts characters, not UTF-16 units.
                 c.raw(QStringLiteral("substr(")).ident(f->FieldName()).raw(QStringLiteral(", 1, "));
                 c.value(static_cast<int>(s.toUcs4().size()));
                 c.raw(QStringLiteral(")") + collate + QStringLiteral(" = ")).value(s);
             } else if (s.isEmpty()) {
-                c.raw(QStringLiteral("(")).ident(f->FieldName()).raw(QStringLiteral(" is null or ")).ident(f->FieldName());
+                c.raw(QStringLiteral("("))
+                    .ident(f->FieldName())
+                    .raw(QStringLiteral(" is null or "))
+                    .ident(f->FieldName());
                 c.raw(QStringLiteral(" = '')"));
             } else if (collate.isEmpty() && ciIndexed(m_def, f)) {
                 // The exact value beside the same comparison without case,
                 // which an index built without case seeks; alone the exact
                 // comparison reads the whole table.
-                c.ident(f->FieldName()).raw(QStringLiteral(" collate ") + QLatin1String(db::kCollationCzechCI) +
-                                            QStringLiteral(" = ")).value(s);
+                c.ident(f->FieldName())
+                    .raw(QStringLiteral(" collate ") + QLatin1String(db::kCollationCzechCI) + QStringLiteral(" = "))
+                    .value(s);
                 c.raw(QStringLiteral(" and ")).ident(f->FieldName()).raw(QStringLiteral(" = ")).value(s);
             } else {
                 c.ident(f->FieldName()).raw(collate + QStringLiteral(" = ")).value(s);
@@ -1134,8 +1300,10 @@ bool TTable::InternalFindRecord(const std::vector<TField*>& fields, const QVaria
             const QVariant value = v.isNull() ? QVariant() : f->ConvertValue(v);
             converted << value;
             const QVariant stored = StorageValue(f, value);
-            if (stored.isNull()) c.ident(f->FieldName()).raw(QStringLiteral(" is null"));
-            else c.ident(f->FieldName()).raw(QStringLiteral(" = ")).value(stored);
+            if (stored.isNull())
+                c.ident(f->FieldName()).raw(QStringLiteral(" is null"));
+            else
+                c.ident(f->FieldName()).raw(QStringLiteral(" = ")).value(stored);
         }
         cond = SqlBuilder::combine(cond, QStringLiteral("and"), c);
     }
@@ -1147,8 +1315,10 @@ bool TTable::InternalFindRecord(const std::vector<TField*>& fields, const QVaria
         candidates = prefixStretch(fields[0]->FieldName(), converted.value(0).toString());
     }
     const auto fetch = [&](const SqlBuilder& extra, int limit, std::vector<Row>& out) {
-        if (!candidates.isEmpty()) FetchPrefixCandidates(candidates, extra, limit, out);
-        else Fetch(SqlBuilder::combine(cond, QStringLiteral("and"), extra), true, limit, out);
+        if (!candidates.isEmpty())
+            FetchPrefixCandidates(candidates, extra, limit, out);
+        else
+            Fetch(SqlBuilder::combine(cond, QStringLiteral("and"), extra), true, limit, out);
     };
     std::vector<Row> rows;
     fetch(SqlBuilder(), kBatch, rows);
@@ -1156,26 +1326,30 @@ bool TTable::InternalFindRecord(const std::vector<TField*>& fields, const QVaria
         for (Row& row : rows) {
             bool match = true;
             for (size_t i = 0; i < fields.size() && match; ++i) {
-                match = ValuesMatch(fields[i], row.rec.values.at(fields[i]->Index()), converted.at(static_cast<int>(i)), options);
+                match = ValuesMatch(fields[i], row.rec.values.at(fields[i]->Index()), converted.at(static_cast<int>(i)),
+                                    options);
             }
             if (match && RecordAccepted(row.rec)) {
                 rec = row.rec;
                 return true;
             }
         }
-        if (static_cast<int>(rows.size()) < kBatch) break;
+        if (static_cast<int>(rows.size()) < kBatch)
+            break;
         const QVariantList lastKey = RowKey(rows.back());
         rows.clear();
         for (const SqlBuilder& term : AfterTerms(lastKey, true)) {
             const int need = kBatch - static_cast<int>(rows.size());
-            if (need <= 0) break;
+            if (need <= 0)
+                break;
             fetch(term, need, rows);
         }
     }
     return false;
 }
 
-bool TTable::InternalFindNearest(const QVariantList& values, TRecordBuffer& rec) {
+bool TTable::InternalFindNearest(const QVariantList& values, TRecordBuffer& rec)
+{
     QVariantList stored;
     for (int i = 0; i < values.size() && i < static_cast<int>(m_order.size()) - 1; ++i) {
         const TField* f = Fields(m_order[i].field);
@@ -1196,13 +1370,13 @@ bool TTable::InternalFindNearest(const QVariantList& values, TRecordBuffer& rec)
     return false;
 }
 
-
 // The candidates' rows of the view in its order: the candidates are found
 // through the searched field's index first and then read by row id, so
 // that the engine never walks the view's own order over the whole table to
 // find them.
 void TTable::FetchPrefixCandidates(const SqlBuilder& candidates, const SqlBuilder& extra, int limit,
-                                   std::vector<Row>& out) const {
+                                   std::vector<Row>& out) const
+{
     const QString t = QStringLiteral("pelorn_t");
     SqlBuilder q;
     q.raw(QStringLiteral("select ") + SelectList() + QStringLiteral(" from (select ") + t +
@@ -1218,17 +1392,20 @@ void TTable::FetchPrefixCandidates(const SqlBuilder& candidates, const SqlBuilde
     q.append(OrderBy(true));
     q.raw(QStringLiteral(" limit ")).value(limit);
     db::Statement st = m_db->prepare(q);
-    while (st.next()) out.push_back(ReadRow(st));
+    while (st.next())
+        out.push_back(ReadRow(st));
 }
 
-bool TTable::InternalFindPrefixFrom(const TField* field, const QString& prefix, TRecordBuffer& rec, bool& handled) {
+bool TTable::InternalFindPrefixFrom(const TField* field, const QString& prefix, TRecordBuffer& rec, bool& handled)
+{
     handled = false;
     if (!field || field->DataSet() != this || field->FieldKind() != TFieldKind::fkData || !isText(field) ||
         prefix.isEmpty() || m_selectColumn.at(field->Index()) < 0) {
         return false;
     }
     Row current;
-    if (!ReadByBookmark(GetBookmark(), true, current)) return false;
+    if (!ReadByBookmark(GetBookmark(), true, current))
+        return false;
     handled = true;
     const int fi = field->Index();
     auto matches = [&](Row& row) {
@@ -1247,9 +1424,12 @@ bool TTable::InternalFindPrefixFrom(const TField* field, const QString& prefix, 
         std::vector<Row> rows;
         for (const SqlBuilder& term : AfterTerms(from, true)) {
             const int need = kBatch - static_cast<int>(rows.size());
-            if (need <= 0) break;
-            if (indexed) FetchPrefixCandidates(candidates, term, need, rows);
-            else Fetch(SqlBuilder::combine(candidates, QStringLiteral("and"), term), true, need, rows);
+            if (need <= 0)
+                break;
+            if (indexed)
+                FetchPrefixCandidates(candidates, term, need, rows);
+            else
+                Fetch(SqlBuilder::combine(candidates, QStringLiteral("and"), term), true, need, rows);
         }
         for (Row& row : rows) {
             if (matches(row)) {
@@ -1257,27 +1437,32 @@ bool TTable::InternalFindPrefixFrom(const TField* field, const QString& prefix, 
                 return true;
             }
         }
-        if (static_cast<int>(rows.size()) < kBatch) return false;
+        if (static_cast<int>(rows.size()) < kBatch)
+            return false;
         from = RowKey(rows.back());
     }
 }
 
 // ---------------------------------------------------------------- positions
 
-void TTable::CheckKnownPositions() {
+void TTable::CheckKnownPositions()
+{
     const db::ChangeStamp stamp = m_db->changeStamp();
-    if (stamp == m_knownStamp) return;
+    if (stamp == m_knownStamp)
+        return;
     ForgetPositions();
     m_knownStamp = stamp;
 }
 
-void TTable::ForgetPositions() {
+void TTable::ForgetPositions()
+{
     m_knownCount = -1;
     m_known.clear();
     m_viewCounts.clear();
 }
 
-void TTable::ViewChanged() {
+void TTable::ViewChanged()
+{
     m_known.clear();
     m_knownCount = -1;
     if (m_db && !m_db->isServer()) {
@@ -1291,12 +1476,14 @@ void TTable::ViewChanged() {
     ClearWindow();
 }
 
-int TTable::CountView() {
+int TTable::CountView()
+{
     SqlBuilder q;
     q.raw(QStringLiteral("select count(*) from ")).ident(m_stored);
     q.where(m_where);
     m_knownCount = static_cast<int>(m_db->scalar(q).toLongLong());
-    if (m_db->isServer()) return m_knownCount;
+    if (m_db->isServer())
+        return m_knownCount;
     for (auto it = m_viewCounts.begin(); it != m_viewCounts.end(); ++it) {
         if (it->where == m_where.sql() && it->values == m_where.values()) {
             m_viewCounts.erase(it);
@@ -1304,12 +1491,14 @@ int TTable::CountView() {
         }
     }
     constexpr size_t kViewsMax = 8;
-    if (m_viewCounts.size() >= kViewsMax) m_viewCounts.pop_front();
+    if (m_viewCounts.size() >= kViewsMax)
+        m_viewCounts.pop_front();
     m_viewCounts.push_back(ViewCount{m_where.sql(), m_where.values(), m_knownCount});
     return m_knownCount;
 }
 
-void TTable::LearnPosition(int pos, const QVariantList& key) {
+void TTable::LearnPosition(int pos, const QVariantList& key)
+{
     for (auto it = m_known.begin(); it != m_known.end(); ++it) {
         if (it->pos == pos) {
             m_known.erase(it);
@@ -1318,14 +1507,17 @@ void TTable::LearnPosition(int pos, const QVariantList& key) {
     }
     // As many as the rows a grid keeps read for painting.
     constexpr size_t kKnownMax = 2048;
-    if (m_known.size() >= kKnownMax) m_known.pop_front();
+    if (m_known.size() >= kKnownMax)
+        m_known.pop_front();
     m_known.push_back(Known{pos, key});
 }
 
-qint64 TTable::CountTerms(const std::vector<SqlBuilder>& terms, qint64 limit) const {
+qint64 TTable::CountTerms(const std::vector<SqlBuilder>& terms, qint64 limit) const
+{
     qint64 n = 0;
     for (const SqlBuilder& term : terms) {
-        if (n >= limit) break;
+        if (n >= limit)
+            break;
         SqlBuilder q;
         q.raw(QStringLiteral("select count(*) from (select 1 from ")).ident(m_stored);
         q.where(SqlBuilder::combine(m_where, QStringLiteral("and"), term));
@@ -1335,14 +1527,16 @@ qint64 TTable::CountTerms(const std::vector<SqlBuilder>& terms, qint64 limit) co
     return n;
 }
 
-int TTable::InternalRecordCount() {
+int TTable::InternalRecordCount()
+{
     if (Filtered() && ((ActiveFilterExpr() && !m_filterInSql) || OnFilterRecord())) {
         return TDataSet::InternalRecordCount();
     }
     CheckKnownPositions();
     // Known while nothing changed since it was counted; a server's count is
     // taken fresh (its stamp may miss another station's commit).
-    if (m_knownCount >= 0 && !m_db->isServer()) return m_knownCount;
+    if (m_knownCount >= 0 && !m_db->isServer())
+        return m_knownCount;
     return CountView();
 }
 
@@ -1351,7 +1545,8 @@ int TTable::InternalRecordCount() {
 // position was counted or read before. An offset walk from the start costs
 // the rows before the first one read, so rows near the end or near the
 // current record are read by seeking from there instead.
-void TTable::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer>& out) {
+void TTable::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer>& out)
+{
     if (Filtered() && ((ActiveFilterExpr() && !m_filterInSql) || OnFilterRecord())) {
         TDataSet::InternalPeekRecords(first, count, out);
         return;
@@ -1383,7 +1578,8 @@ void TTable::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer
             FetchAfter(key, false, p - first, before);
             // Read backwards from the row before P; kept up to the end asked for.
             for (int i = static_cast<int>(before.size()) - 1; i >= 0; --i) {
-                if (p - 1 - i < end) rows.push_back(std::move(before[i]));
+                if (p - 1 - i < end)
+                    rows.push_back(std::move(before[i]));
             }
         }
         if (first <= p && p < end) {
@@ -1395,7 +1591,8 @@ void TTable::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer
             std::vector<Row> after;
             FetchAfter(key, true, end - p - 1, after);
             const int skip = std::max(0, first - p - 1);
-            for (int i = skip; i < static_cast<int>(after.size()); ++i) rows.push_back(std::move(after[i]));
+            for (int i = skip; i < static_cast<int>(after.size()); ++i)
+                rows.push_back(std::move(after[i]));
         }
     } else if (fromEnd) {
         const int hi = std::min(end, m_knownCount);
@@ -1406,7 +1603,8 @@ void TTable::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer
             q.append(OrderBy(false));
             q.raw(QStringLiteral(" limit ")).value(hi - first).raw(QStringLiteral(" offset ")).value(m_knownCount - hi);
             db::Statement st = m_db->prepare(q);
-            while (st.next()) rows.push_back(ReadRow(st));
+            while (st.next())
+                rows.push_back(ReadRow(st));
             std::reverse(rows.begin(), rows.end());
         }
     } else {
@@ -1416,12 +1614,14 @@ void TTable::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer
         q.append(OrderBy(true));
         q.raw(QStringLiteral(" limit ")).value(count).raw(QStringLiteral(" offset ")).value(first);
         db::Statement st = m_db->prepare(q);
-        while (st.next()) rows.push_back(ReadRow(st));
+        while (st.next())
+            rows.push_back(ReadRow(st));
     }
     if (!rows.empty()) {
         // Every row read: a record found among the rows a grid has read
         // needs no count of the rows before it.
-        for (size_t i = 0; i < rows.size(); ++i) LearnPosition(first + static_cast<int>(i), RowKey(rows[i]));
+        for (size_t i = 0; i < rows.size(); ++i)
+            LearnPosition(first + static_cast<int>(i), RowKey(rows[i]));
     }
     for (Row& r : rows) {
         CalculateFields(r.rec);
@@ -1433,13 +1633,17 @@ void TTable::InternalPeekRecords(int first, int count, std::vector<TRecordBuffer
 // view: the rows before it and the rows after it are counted in growing
 // bounds until one of the counts ends, so that a record near the end costs
 // about as little as one near the start.
-int TTable::InternalRecNo(const TRecordBuffer& current) {
-    if (FilteredBeyondSql()) return TDataSet::InternalRecNo(current);
+int TTable::InternalRecNo(const TRecordBuffer& current)
+{
+    if (FilteredBeyondSql())
+        return TDataSet::InternalRecNo(current);
     CheckKnownPositions();
     Row row;
-    if (!ReadByBookmark(current.bookmark, true, row)) return 0;
+    if (!ReadByBookmark(current.bookmark, true, row))
+        return 0;
     const QVariantList key = RowKey(row);
-    if (const int known = KnownPosition(key); known >= 0) return known + 1;
+    if (const int known = KnownPosition(key); known >= 0)
+        return known + 1;
     const std::vector<SqlBuilder> before = AfterTerms(key, false);
     const std::vector<SqlBuilder> after = AfterTerms(key, true);
     int pos = 0;
@@ -1451,7 +1655,8 @@ int TTable::InternalRecNo(const TRecordBuffer& current) {
         }
         const qint64 a = CountTerms(after, bound);
         if (a < bound) {
-            if (m_knownCount < 0) CountView();
+            if (m_knownCount < 0)
+                CountView();
             pos = m_knownCount - 1 - static_cast<int>(a);
             break;
         }
@@ -1460,14 +1665,17 @@ int TTable::InternalRecNo(const TRecordBuffer& current) {
     return pos + 1;
 }
 
-bool TTable::FilteredBeyondSql() const {
+bool TTable::FilteredBeyondSql() const
+{
     return Filtered() && ((ActiveFilterExpr() && !m_filterInSql) || OnFilterRecord());
 }
 
-int TTable::KnownPosition(const QVariantList& key) const {
+int TTable::KnownPosition(const QVariantList& key) const
+{
     for (const Known& k : m_known) {
         // The row id (the order's last column) tells most rows apart at once.
-        if (!key.isEmpty() && k.key.size() == key.size() && k.key.last() == key.last() && k.key == key) return k.pos;
+        if (!key.isEmpty() && k.key.size() == key.size() && k.key.last() == key.last() && k.key == key)
+            return k.pos;
     }
     return -1;
 }
@@ -1475,22 +1683,29 @@ int TTable::KnownPosition(const QVariantList& key) const {
 // As InternalRecNo with the counts from either end stopped at Bound: a
 // record far from both ends and of no known position answers 0 after
 // about 2 x Bound index entries instead of the rows up to the nearer end.
-int TTable::InternalRecNoNear(const TRecordBuffer& rec, int bound) {
-    if (FilteredBeyondSql()) return TDataSet::InternalRecNoNear(rec, bound);
+int TTable::InternalRecNoNear(const TRecordBuffer& rec, int bound)
+{
+    if (FilteredBeyondSql())
+        return TDataSet::InternalRecNoNear(rec, bound);
     CheckKnownPositions();
     Row row;
-    if (!ReadByBookmark(rec.bookmark, true, row)) return 0;
+    if (!ReadByBookmark(rec.bookmark, true, row))
+        return 0;
     const QVariantList key = RowKey(row);
-    if (const int known = KnownPosition(key); known >= 0) return known + 1;
-    if (bound <= 0) return 0;
+    if (const int known = KnownPosition(key); known >= 0)
+        return known + 1;
+    if (bound <= 0)
+        return 0;
     int pos = -1;
     if (const qint64 b = CountTerms(AfterTerms(key, false), bound); b < bound) {
         pos = static_cast<int>(b);
     } else if (const qint64 a = CountTerms(AfterTerms(key, true), bound); a < bound) {
-        if (m_knownCount < 0) CountView();
+        if (m_knownCount < 0)
+            CountView();
         pos = m_knownCount - 1 - static_cast<int>(a);
     }
-    if (pos < 0) return 0;
+    if (pos < 0)
+        return 0;
     LearnPosition(pos, key);
     return pos + 1;
 }
@@ -1500,12 +1715,14 @@ int TTable::InternalRecNoNear(const TRecordBuffer& rec, int bound) {
 // start of the view, which gives the anchor's position (so one that finds
 // fewer after it, with the row count); the rows read are then known by
 // position like those read by PeekRecords.
-int TTable::InternalPeekRecordsNear(const TRecordBuffer& anchor, int from, int count,
-                                    std::vector<TRecordBuffer>& out) {
-    if (FilteredBeyondSql()) return TDataSet::InternalPeekRecordsNear(anchor, from, count, out);
+int TTable::InternalPeekRecordsNear(const TRecordBuffer& anchor, int from, int count, std::vector<TRecordBuffer>& out)
+{
+    if (FilteredBeyondSql())
+        return TDataSet::InternalPeekRecordsNear(anchor, from, count, out);
     CheckKnownPositions();
     Row self;
-    if (!ReadByBookmark(anchor.bookmark, true, self)) return from;
+    if (!ReadByBookmark(anchor.bookmark, true, self))
+        return from;
     const QVariantList key = RowKey(self);
     const int end = from + count;
     std::vector<Row> rows;
@@ -1521,21 +1738,26 @@ int TTable::InternalPeekRecordsNear(const TRecordBuffer& anchor, int from, int c
         }
         // Before[i] lies at offset -(i + 1).
         for (int i = n - 1; i >= 0; --i) {
-            if (-(i + 1) < end) rows.push_back(std::move(before[i]));
+            if (-(i + 1) < end)
+                rows.push_back(std::move(before[i]));
         }
     }
-    if (from <= 0 && end > 0) rows.push_back(self);
+    if (from <= 0 && end > 0)
+        rows.push_back(self);
     if (end > 1) {
         std::vector<Row> after;
         FetchAfter(key, true, end - 1, after);
         const int n = static_cast<int>(after.size());
         if (n < end - 1 && anchorPos < 0) {
-            if (m_knownCount < 0) CountView();
+            if (m_knownCount < 0)
+                CountView();
             anchorPos = m_knownCount - 1 - n;
         }
         const int skip = std::max(0, from - 1);
-        if (rows.empty()) first = skip + 1;
-        for (int i = skip; i < n; ++i) rows.push_back(std::move(after[i]));
+        if (rows.empty())
+            first = skip + 1;
+        for (int i = skip; i < n; ++i)
+            rows.push_back(std::move(after[i]));
     }
     if (anchorPos >= 0) {
         LearnPosition(anchorPos, key);
@@ -1552,8 +1774,10 @@ int TTable::InternalPeekRecordsNear(const TRecordBuffer& anchor, int from, int c
 
 // ---------------------------------------------------------------- ranges, master
 
-void TTable::SetRange(const QVariantList& startValues, const QVariantList& endValues) {
-    if (Active()) CheckBrowseMode();
+void TTable::SetRange(const QVariantList& startValues, const QVariantList& endValues)
+{
+    if (Active())
+        CheckBrowseMode();
     m_rangeStart = startValues;
     m_rangeEnd = endValues;
     m_rangeActive = true;
@@ -1564,9 +1788,12 @@ void TTable::SetRange(const QVariantList& startValues, const QVariantList& endVa
     }
 }
 
-void TTable::CancelRange() {
-    if (!m_rangeActive) return;
-    if (Active()) CheckBrowseMode();
+void TTable::CancelRange()
+{
+    if (!m_rangeActive)
+        return;
+    if (Active())
+        CheckBrowseMode();
     m_rangeActive = false;
     m_rangeStart.clear();
     m_rangeEnd.clear();
@@ -1577,7 +1804,8 @@ void TTable::CancelRange() {
     }
 }
 
-void TTable::SetMasterSource(TDataSource* source) {
+void TTable::SetMasterSource(TDataSource* source)
+{
     if (source && source->DataSet() == this) {
         throw EDatabaseError(QStringLiteral("Tabulka nemůže být sama sobě nadřízenou"));
     }
@@ -1585,13 +1813,16 @@ void TTable::SetMasterSource(TDataSource* source) {
     MasterChanged(true);
 }
 
-void TTable::SetMasterFields(const QString& fields) {
+void TTable::SetMasterFields(const QString& fields)
+{
     m_masterFields = fields;
     MasterChanged(true);
 }
 
-void TTable::MasterChanged(bool force) {
-    if (!Active() || m_order.empty()) return;
+void TTable::MasterChanged(bool force)
+{
+    if (!Active() || m_order.empty())
+        return;
     QVariantList values;
     bool apply = false;
     if (m_masterLink.Active() && !m_masterFields.isEmpty()) {
@@ -1599,15 +1830,16 @@ void TTable::MasterChanged(bool force) {
         const std::vector<TField*> masterFields = master->FieldList(m_masterFields);
         const std::vector<TField*> links = FieldList(IndexFieldList());
         if (links.size() < masterFields.size()) {
-            throw EDatabaseError(QStringLiteral("Index tabulky %1 nemá dost položek pro vazbu na nadřízenou tabulku")
-                                     .arg(m_tableName));
+            throw EDatabaseError(
+                QStringLiteral("Index tabulky %1 nemá dost položek pro vazbu na nadřízenou tabulku").arg(m_tableName));
         }
         for (size_t i = 0; i < masterFields.size(); ++i) {
             values << StorageValue(links[i], links[i]->ConvertValue(masterFields[i]->Value()));
         }
         apply = true;
     }
-    if (!force && apply == m_masterApplied && values == m_masterValues) return;
+    if (!force && apply == m_masterApplied && values == m_masterValues)
+        return;
     CheckBrowseMode();
     m_masterValues = values;
     m_masterApplied = apply;
@@ -1616,7 +1848,8 @@ void TTable::MasterChanged(bool force) {
     ResyncFirst();
 }
 
-void TTable::DoOnNewRecord() {
+void TTable::DoOnNewRecord()
+{
     if (m_masterApplied && m_masterLink.Active()) {
         TDataSet* master = m_masterLink.DataSet();
         const std::vector<TField*> masterFields = master->FieldList(m_masterFields);

@@ -133,11 +133,10 @@ protected:
     void InternalCancel() override;
     void InternalDelete(const TRecordBuffer& rec) override;
     void InternalRefresh() override;
-    bool InternalFindRecord(const std::vector<TField*>& fields, const QVariantList& values,
-                            TLocateOptions options, TRecordBuffer& rec) override;
+    bool InternalFindRecord(const std::vector<TField*>& fields, const QVariantList& values, TLocateOptions options,
+                            TRecordBuffer& rec) override;
     bool InternalFindNearest(const QVariantList& values, TRecordBuffer& rec) override;
-    bool InternalFindPrefixFrom(const TField* field, const QString& prefix, TRecordBuffer& rec,
-                                bool& handled) override;
+    bool InternalFindPrefixFrom(const TField* field, const QString& prefix, TRecordBuffer& rec, bool& handled) override;
     int InternalRecordCount() override;
     void InternalPeekRecords(int first, int count, std::vector<TRecordBuffer>& out) override;
     int InternalRecNo(const TRecordBuffer& current) override;
@@ -150,10 +149,10 @@ protected:
 
 private:
     struct OrderCol {
-        QString name;      // column name; empty for the row id
+        QString name;  // column name; empty for the row id
         bool desc = false;
-        bool ci = false;   // Czech case-insensitive order
-        int field = -1;    // field index; -1 for the row id
+        bool ci = false;  // Czech case-insensitive order
+        int field = -1;   // field index; -1 for the row id
     };
     struct Row {
         TRecordBuffer rec;
@@ -227,7 +226,7 @@ private:
     void TrimWindow();
     void CheckDatabase() const;
 
-    db::Database* m_db = nullptr;  // not owned
+    db::Database* m_db = nullptr;      // not owned
     db::Session* m_session = nullptr;  // not owned
     QString m_tableName;
     QString m_stored;
@@ -236,12 +235,12 @@ private:
     QString m_indexName;
     QString m_indexFieldNames;
     std::vector<OrderCol> m_order;
-    std::vector<int> m_pkFields;       // field indexes of the primary key
-    std::vector<char> m_keyField;      // by field index: in the order or the primary key
-    std::vector<int> m_selectColumn;   // select column of each field index (-1: none)
-    std::vector<TField*> m_dataFields; // in the order of the select list
-    mutable QString m_selectList;      // the select list of m_dataFields, made on first use
-    mutable TStorageTexts m_texts;     // the texts of the row read last, by select column
+    std::vector<int> m_pkFields;        // field indexes of the primary key
+    std::vector<char> m_keyField;       // by field index: in the order or the primary key
+    std::vector<int> m_selectColumn;    // select column of each field index (-1: none)
+    std::vector<TField*> m_dataFields;  // in the order of the select list
+    mutable QString m_selectList;       // the select list of m_dataFields, made on first use
+    mutable TStorageTexts m_texts;      // the texts of the row read last, by select column
 
     db::SqlBuilder m_where;
     bool m_filterInSql = false;
@@ -266,13 +265,13 @@ private:
     bool m_inGap = false;
     QVariantList m_gapKey;
     qint64 m_lastRowId = 0;
-    int m_runBatch = 64;         // rows of the next fetch in the walk's direction
+    int m_runBatch = 64;  // rows of the next fetch in the walk's direction
     bool m_runForward = true;
-    db::ChangeStamp m_knownStamp;  // the stamp under which the known positions hold
-    int m_knownCount = -1;         // rows of the view; -1: not known
-    std::deque<Known> m_known;     // rows of known position, the latest last
+    db::ChangeStamp m_knownStamp;        // the stamp under which the known positions hold
+    int m_knownCount = -1;               // rows of the view; -1: not known
+    std::deque<Known> m_known;           // rows of known position, the latest last
     std::deque<ViewCount> m_viewCounts;  // row counts of views, the latest last
-    QVariantList m_fixedValues;    // the values of the leading columns the view fixes
+    QVariantList m_fixedValues;          // the values of the leading columns the view fixes
 };
 
 }  // namespace pelorn::dataset

@@ -58,9 +58,8 @@ UCollator* czechCollator(bool caseInsensitive)
 
 int compareCzech(const QString& a, const QString& b, bool caseInsensitive)
 {
-    const UCollationResult r = ucol_strcoll(czechCollator(caseInsensitive),
-                                            reinterpret_cast<const UChar*>(a.utf16()), int(a.size()),
-                                            reinterpret_cast<const UChar*>(b.utf16()), int(b.size()));
+    const UCollationResult r = ucol_strcoll(czechCollator(caseInsensitive), reinterpret_cast<const UChar*>(a.utf16()),
+                                            int(a.size()), reinterpret_cast<const UChar*>(b.utf16()), int(b.size()));
     if (r != UCOL_EQUAL)
         return r == UCOL_LESS ? -1 : 1;
     if (caseInsensitive)

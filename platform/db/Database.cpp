@@ -39,10 +39,7 @@ void forgetStatementsOn(Cache& cache, const QString& table)
     }
 }
 
-QString useLockPath(const QString& databaseFile)
-{
-    return databaseFile + QStringLiteral(".use");
-}
+QString useLockPath(const QString& databaseFile) { return databaseFile + QStringLiteral(".use"); }
 
 // Opens the companion lock file of a database and takes a shared advisory
 // lock on it; -1 when it cannot be made (a read-only folder: nothing to guard).
@@ -71,10 +68,7 @@ void dropUseLock(int& fd)
     }
 }
 
-bool isStringLike(FieldType t)
-{
-    return t == FieldType::String || t == FieldType::BlobMemo;
-}
+bool isStringLike(FieldType t) { return t == FieldType::String || t == FieldType::BlobMemo; }
 
 FieldType fieldTypeFromWord(const QString& word, bool* ok)
 {
@@ -94,15 +88,22 @@ FieldType fieldTypeFromWord(const QString& word, bool* ok)
 QString defaultLiteral(FieldType type, const QVariant& v)
 {
     switch (type) {
-    case FieldType::Bool: return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case FieldType::Int16:
-    case FieldType::Int32: return QString::number(v.toLongLong());
-    case FieldType::Float:
-    case FieldType::Money: return QString::number(v.toDouble(), 'g', 17);
-    case FieldType::Date: return quoteLiteral(storedDate(v.toDate()));
-    case FieldType::Time: return quoteLiteral(storedTime(v.toTime()));
-    case FieldType::Timestamp: return quoteLiteral(storedTimestamp(v.toDateTime()));
-    default: return quoteLiteral(v.toString());
+        case FieldType::Bool:
+            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+        case FieldType::Int16:
+        case FieldType::Int32:
+            return QString::number(v.toLongLong());
+        case FieldType::Float:
+        case FieldType::Money:
+            return QString::number(v.toDouble(), 'g', 17);
+        case FieldType::Date:
+            return quoteLiteral(storedDate(v.toDate()));
+        case FieldType::Time:
+            return quoteLiteral(storedTime(v.toTime()));
+        case FieldType::Timestamp:
+            return quoteLiteral(storedTimestamp(v.toDateTime()));
+        default:
+            return quoteLiteral(v.toString());
     }
 }
 
@@ -114,27 +115,18 @@ DatabaseOptions& programDefaults()
 
 }  // namespace
 
-DatabaseOptions Database::defaultOptions()
-{
-    return programDefaults();
-}
+DatabaseOptions Database::defaultOptions() { return programDefaults(); }
 
-void Database::setDefaultOptions(const DatabaseOptions& options)
-{
-    programDefaults() = options;
-}
+void Database::setDefaultOptions(const DatabaseOptions& options) { programDefaults() = options; }
 
 Database::Database(QString databaseName, Session* session)
-    : m_name(std::move(databaseName))
-    , m_options(programDefaults())
-    , m_session(session ? session : &Session::defaultSession())
+    : m_name(std::move(databaseName)),
+      m_options(programDefaults()),
+      m_session(session ? session : &Session::defaultSession())
 {
 }
 
-Database::~Database()
-{
-    close();
-}
+Database::~Database() { close(); }
 
 void Database::setPath(const QString& filePath)
 {
@@ -152,10 +144,7 @@ void Database::setServer(const QString& connection, const QString& schema)
     m_path = driver::serverLocation(connection, m_schema);
 }
 
-QString Database::folder() const
-{
-    return isServer() ? QString() : QFileInfo(m_path).absolutePath();
-}
+QString Database::folder() const { return isServer() ? QString() : QFileInfo(m_path).absolutePath(); }
 
 QString Database::displayName() const
 {
@@ -245,8 +234,8 @@ RecordLocks* Database::recordLocks()
 {
     if (m_recordLocks)
         return m_recordLocks.get();
-    if (!m_conn || !m_session || !m_session->recordLockOwner() || m_options.readOnly || !m_options.shared
-        || m_schema == QLatin1String("pg_temp"))
+    if (!m_conn || !m_session || !m_session->recordLockOwner() || m_options.readOnly || !m_options.shared ||
+        m_schema == QLatin1String("pg_temp"))
         return nullptr;
     m_recordLocks = std::make_unique<RecordLocks>(*this, *m_session->recordLockOwner());
     return m_recordLocks.get();
@@ -258,10 +247,7 @@ void Database::setRecordLockOwner(const LockOwner& owner)
         m_recordLocks->setOwner(owner);
 }
 
-void Database::dropRecordLocks()
-{
-    m_recordLocks.reset();
-}
+void Database::dropRecordLocks() { m_recordLocks.reset(); }
 
 void Database::close()
 {
@@ -292,10 +278,7 @@ void Database::close()
     dropUseLock(m_useLockFd);
 }
 
-std::int64_t Database::serverSessionKey()
-{
-    return connection().sessionKey();
-}
+std::int64_t Database::serverSessionKey() { return connection().sessionKey(); }
 
 bool Database::serverSessionAlive(std::int64_t key)
 {
@@ -345,10 +328,7 @@ std::int64_t Database::exec(const QString& sql, const QVariantList& values)
     return st.exec();
 }
 
-std::int64_t Database::exec(const SqlBuilder& query)
-{
-    return exec(query.sql(), query.values());
-}
+std::int64_t Database::exec(const SqlBuilder& query) { return exec(query.sql(), query.values()); }
 
 void Database::queue(const QString& sql, const QVariantList& values)
 {
@@ -357,10 +337,7 @@ void Database::queue(const QString& sql, const QVariantList& values)
     st.queue();
 }
 
-void Database::queue(const SqlBuilder& query)
-{
-    queue(query.sql(), query.values());
-}
+void Database::queue(const SqlBuilder& query) { queue(query.sql(), query.values()); }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& values)
 {
@@ -369,15 +346,9 @@ QVariant Database::scalar(const QString& sql, const QVariantList& values)
     return st.next() ? st.value(0) : QVariant();
 }
 
-QVariant Database::scalar(const SqlBuilder& query)
-{
-    return scalar(query.sql(), query.values());
-}
+QVariant Database::scalar(const SqlBuilder& query) { return scalar(query.sql(), query.values()); }
 
-std::int64_t Database::lastInsertRowId()
-{
-    return connection().lastInsertRowId();
-}
+std::int64_t Database::lastInsertRowId() { return connection().lastInsertRowId(); }
 
 ChangeStamp Database::changeStamp()
 {
@@ -423,15 +394,9 @@ void runAfterOutermostCommit(Database& db, std::function<void()> action)
     db.runAfterOutermostCommit(std::move(action));
 }
 
-std::uint64_t currentTransactionSerial(const Database& db)
-{
-    return db.transactionSerial();
-}
+std::uint64_t currentTransactionSerial(const Database& db) { return db.transactionSerial(); }
 
-Transaction Database::begin()
-{
-    return Transaction(*this);
-}
+Transaction Database::begin() { return Transaction(*this); }
 
 void Database::beginTx()
 {
@@ -538,17 +503,11 @@ void Database::detach(const QString& schema)
     }
 }
 
-QStringList Database::attachedSchemas() const
-{
-    return m_attached.keys();
-}
+QStringList Database::attachedSchemas() const { return m_attached.keys(); }
 
 // --- tables -------------------------------------------------------------------
 
-void Database::ensureCatalog()
-{
-    connection().ensureCatalog();
-}
+void Database::ensureCatalog() { connection().ensureCatalog(); }
 
 QString Database::sqlIndexName(const QString& storedTable, const QString& indexName)
 {
@@ -584,15 +543,9 @@ QString Database::requireTable(const QString& name)
     return stored;
 }
 
-QStringList Database::tableNames()
-{
-    return connection().tableNames();
-}
+QStringList Database::tableNames() { return connection().tableNames(); }
 
-QString Database::sqlType(FieldType type) const
-{
-    return m_conn->columnType(type);
-}
+QString Database::sqlType(FieldType type) const { return m_conn->columnType(type); }
 
 namespace {
 
@@ -607,7 +560,10 @@ QString indexScript(driver::DriverConnection& connection, const TableDef& def, c
             name = QStringLiteral("ix%1").arg(++unnamed);
         SqlBuilder q;
         q.raw(ix.unique() ? QStringLiteral("create unique index ") : QStringLiteral("create index "));
-        q.ident(Database::sqlIndexName(stored, name)).raw(QStringLiteral(" on ")).ident(stored).raw(QStringLiteral(" ("));
+        q.ident(Database::sqlIndexName(stored, name))
+            .raw(QStringLiteral(" on "))
+            .ident(stored)
+            .raw(QStringLiteral(" ("));
         for (int i = 0; i < ix.fields.size(); ++i) {
             const FieldDef* f = def.field(ix.fields.at(i));
             if (i)
@@ -640,10 +596,10 @@ void Database::createIndexes(const TableDef& def, const QString& stored)
 void Database::writeCatalog(const TableDef& def, const QString& stored, bool fields)
 {
     queue(QStringLiteral("insert into pelorn_tables(TableName, FileName, DriverType, LangDriver, BlockSize)"
-                        " values (?, ?, ?, ?, ?) on conflict(TableName) do update set FileName = excluded.FileName,"
-                        " DriverType = excluded.DriverType, LangDriver = excluded.LangDriver,"
-                        " BlockSize = excluded.BlockSize"),
-         {stored, def.name, def.driverType, def.langDriver, def.blockSize});
+                         " values (?, ?, ?, ?, ?) on conflict(TableName) do update set FileName = excluded.FileName,"
+                         " DriverType = excluded.DriverType, LangDriver = excluded.LangDriver,"
+                         " BlockSize = excluded.BlockSize"),
+          {stored, def.name, def.driverType, def.langDriver, def.blockSize});
     if (fields) {
         queue(QStringLiteral("delete from pelorn_fields where TableName = ?"), {stored});
         Statement st = prepare(QStringLiteral(
@@ -664,7 +620,11 @@ void Database::writeCatalog(const TableDef& def, const QString& stored, bool fie
         QString name = x.primary() ? QString() : x.name;
         const QString sqlName =
             sqlIndexName(stored, name.isEmpty() && !x.primary() ? QStringLiteral("ix%1").arg(++unnamed) : name);
-        ix.bind(1, stored).bind(2, int(i) + 1).bind(3, x.name).bind(4, sqlName).bind(5, x.fields.join(QLatin1Char(';')));
+        ix.bind(1, stored)
+            .bind(2, int(i) + 1)
+            .bind(3, x.name)
+            .bind(4, sqlName)
+            .bind(5, x.fields.join(QLatin1Char(';')));
         ix.bind(6, std::int64_t(x.options)).bind(7, x.indexId).bind(8, x.keyLength).bind(9, x.restructureNo);
         ix.queue();
     }
@@ -677,7 +637,7 @@ void Database::writeCatalog(const TableDef& def, const QString& stored, bool fie
         auto text = [](const QVariant& v) { return v.isValid() ? QVariant(v.toString()) : QVariant(); };
         ck.bind(1, stored).bind(2, c.fieldNo).bind(3, c.required).bind(4, text(c.minimum)).bind(5, text(c.maximum));
         ck.bind(6, text(c.defaultValue.typeId() == QMetaType::QDate ? QVariant(storedDate(c.defaultValue.toDate()))
-                                                                     : c.defaultValue));
+                                                                    : c.defaultValue));
         ck.queue();
     }
 }
@@ -795,39 +755,39 @@ TableDef Database::tableDef(const QString& name)
     st.bind(1, stored);
     while (st.next()) {
         switch (st.integer(0)) {
-        case 0:
-            def.name = st.text(2);
-            def.driverType = st.text(3);
-            def.langDriver = st.text(4);
-            def.blockSize = st.integer(5);
-            break;
-        case 1: {
-            bool ok = false;
-            const FieldType t = fieldTypeFromWord(st.text(3), &ok);
-            def.fields.push_back(FieldDef{st.text(2), t, st.integer(5)});
-            break;
-        }
-        case 2: {
-            IndexDef ix;
-            ix.name = st.text(2);
-            ix.fields = st.text(3).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-            ix.options = unsigned(st.int64(5));
-            ix.indexId = st.integer(6);
-            ix.keyLength = st.integer(7);
-            ix.restructureNo = st.integer(8);
-            def.indexes.push_back(ix);
-            break;
-        }
-        default: {
-            ValCheckDef c;
-            c.fieldNo = st.integer(1);
-            c.required = st.boolean(5);
-            c.minimum = st.value(2);
-            c.maximum = st.value(3);
-            c.defaultValue = st.value(4);
-            def.checks.push_back(c);
-            break;
-        }
+            case 0:
+                def.name = st.text(2);
+                def.driverType = st.text(3);
+                def.langDriver = st.text(4);
+                def.blockSize = st.integer(5);
+                break;
+            case 1: {
+                bool ok = false;
+                const FieldType t = fieldTypeFromWord(st.text(3), &ok);
+                def.fields.push_back(FieldDef{st.text(2), t, st.integer(5)});
+                break;
+            }
+            case 2: {
+                IndexDef ix;
+                ix.name = st.text(2);
+                ix.fields = st.text(3).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+                ix.options = unsigned(st.int64(5));
+                ix.indexId = st.integer(6);
+                ix.keyLength = st.integer(7);
+                ix.restructureNo = st.integer(8);
+                def.indexes.push_back(ix);
+                break;
+            }
+            default: {
+                ValCheckDef c;
+                c.fieldNo = st.integer(1);
+                c.required = st.boolean(5);
+                c.minimum = st.value(2);
+                c.maximum = st.value(3);
+                c.defaultValue = st.value(4);
+                def.checks.push_back(c);
+                break;
+            }
         }
     }
     if (def.fields.empty()) {
@@ -838,8 +798,8 @@ TableDef Database::tableDef(const QString& name)
             FieldType ft = FieldType::String;
             if (t.contains(QLatin1String("INT")))
                 ft = FieldType::Int32;
-            else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA"))
-                     || t.contains(QLatin1String("DOUB")) || t.startsWith(QLatin1String("NUM")))
+            else if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("FLOA")) ||
+                     t.contains(QLatin1String("DOUB")) || t.startsWith(QLatin1String("NUM")))
                 ft = FieldType::Float;
             else if (t.contains(QLatin1String("BLOB")))
                 ft = FieldType::BlobBinary;
@@ -923,8 +883,8 @@ std::int64_t Database::nullsToZero(const QString& table, const QStringList& fiel
     for (const FieldDef& f : def.fields) {
         if (!fields.isEmpty() && !fields.contains(f.name, Qt::CaseInsensitive))
             continue;
-        if (f.type != FieldType::Bool && f.type != FieldType::Int16 && f.type != FieldType::Int32
-            && f.type != FieldType::Float && f.type != FieldType::Money)
+        if (f.type != FieldType::Bool && f.type != FieldType::Int16 && f.type != FieldType::Int32 &&
+            f.type != FieldType::Float && f.type != FieldType::Money)
             continue;
         SqlBuilder q(QStringLiteral("update "));
         q.ident(stored).raw(QStringLiteral(" set ")).ident(f.name).raw(QStringLiteral(" = 0 where "));
@@ -935,9 +895,6 @@ std::int64_t Database::nullsToZero(const QString& table, const QStringList& fiel
     return changed;
 }
 
-void Database::flush()
-{
-    connection().flush();
-}
+void Database::flush() { connection().flush(); }
 
 }  // namespace pelorn::db

@@ -33,8 +33,8 @@ inline constexpr const char* kCatalogChecks = "pelorn_checks";
 inline constexpr const char* kLockTable = "pelorn_locks";
 
 // Collation names registered on every connection.
-inline constexpr const char* kCollationCzech = "CZ";      // Czech, case-sensitive
-inline constexpr const char* kCollationCzechCI = "CZ_CI"; // Czech, case-insensitive
+inline constexpr const char* kCollationCzech = "CZ";       // Czech, case-sensitive
+inline constexpr const char* kCollationCzechCI = "CZ_CI";  // Czech, case-insensitive
 // SQL function folding case and accents the Czech way for the fast search:
 // pelorn_fold('Čech') = 'cech'. Compare pelorn_fold(col) like ? escape '\'
 // with a pattern made by searchPattern().
@@ -57,7 +57,7 @@ struct ChangeStamp {
 };
 
 struct DatabaseOptions {
-    bool create = false;        // create the file (and its folder) when missing
+    bool create = false;  // create the file (and its folder) when missing
     bool readOnly = false;
     bool shared = true;         // shared data: synchronous=FULL; private work data: NORMAL
     int busyTimeoutMs = 10000;  // wait for other processes' locks this long
@@ -263,9 +263,9 @@ private:
     std::uint64_t m_txSerial = 0;  // of the outermost transaction begun last
     // What waits for the outermost transaction under way to commit.
     std::vector<std::function<void()>> m_afterCommit;
-    int m_savepoints = 0;  // names the next savepoint
-    QHash<QString, QString> m_attached;  // schema -> file
-    QHash<QString, int> m_attachedLocks; // schema -> shared use lock of the attached file
+    int m_savepoints = 0;                 // names the next savepoint
+    QHash<QString, QString> m_attached;   // schema -> file
+    QHash<QString, int> m_attachedLocks;  // schema -> shared use lock of the attached file
 };
 
 }  // namespace pelorn::db

@@ -75,8 +75,7 @@ void BackupDatabaseFile(const QString& source, const QString& target, const TSna
     try {
         SqliteHandle src = openFile(source, SQLITE_OPEN_READONLY, source);
         {
-            SqliteHandle dst = openFile(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                        target);
+            SqliteHandle dst = openFile(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, target);
             sqlite3_backup* backup = sqlite3_backup_init(dst.get(), "main", src.get(), "main");
             if (!backup)
                 throw EngineError(EngineErrorCode::IoError,
@@ -94,9 +93,8 @@ void BackupDatabaseFile(const QString& source, const QString& target, const TSna
                 }
                 if (rc != SQLITE_OK)
                     break;
-                if (progress
-                    && !progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup),
-                                 sqlite3_backup_pagecount(backup))) {
+                if (progress && !progress(sqlite3_backup_pagecount(backup) - sqlite3_backup_remaining(backup),
+                                          sqlite3_backup_pagecount(backup))) {
                     sqlite3_backup_finish(backup);
                     throw EngineError(EngineErrorCode::IoError,
                                       QStringLiteral("Záloha databáze %1 byla přerušena.").arg(source));

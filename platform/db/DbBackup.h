@@ -10,8 +10,8 @@ namespace pelorn::db {
 // The storage format of the copies BackupDatabaseFile makes, recorded in a
 // backup so that a restore can refuse a copy it cannot read: the engine's
 // name and the major number of its file format.
-QString snapshotEngineName();   // "SQLite"
-int snapshotFormatVersion();    // 3
+QString snapshotEngineName();  // "SQLite"
+int snapshotFormatVersion();   // 3
 
 // Progress of a copy: pages done and total; false stops it.
 using TSnapshotProgress = std::function<bool(qint64 done, qint64 total)>;
@@ -23,9 +23,9 @@ using TSnapshotProgress = std::function<bool(qint64 done, qint64 total)>;
 // it changes. The copy has no journal or write-ahead log of its own. It is
 // not checked here (the check reads the whole file again and would double
 // the time of a backup); a restore checks every copy with
-// IsReadableSnapshot before it replaces anything. target must not exist. Raises EngineError (DatabaseMissing for a missing
-// source, DatabaseUnreadable for a damaged one, IoError otherwise); a
-// stopped or failed copy leaves no target file.
+// IsReadableSnapshot before it replaces anything. target must not exist. Raises EngineError (DatabaseMissing for a
+// missing source, DatabaseUnreadable for a damaged one, IoError otherwise); a stopped or failed copy leaves no target
+// file.
 void BackupDatabaseFile(const QString& source, const QString& target, const TSnapshotProgress& progress = {});
 
 // True when the file is an SQLite database of the snapshot format the engine

@@ -28,8 +28,9 @@ QString q(const QString& name) { return quoteIdentifier(name); }
 // Messages of SQLite's integrity check that concern an index alone.
 bool isIndexOnlyMessage(const QString& message)
 {
-    return message.startsWith(QLatin1String("row ")) || message.startsWith(QLatin1String("wrong # of entries in index"))
-           || message.startsWith(QLatin1String("non-unique entry in index"));
+    return message.startsWith(QLatin1String("row ")) ||
+           message.startsWith(QLatin1String("wrong # of entries in index")) ||
+           message.startsWith(QLatin1String("non-unique entry in index"));
 }
 
 // Reads every row of the table, every column, so that a record the pages
@@ -43,14 +44,14 @@ QString readAllRows(DriverConnection& conn, const QString& storedTable)
         while (st->step()) {
             for (int c = 0; c < columns; ++c) {
                 switch (st->columnKind(c)) {
-                case ValueKind::Text:
-                    st->columnText(c);
-                    break;
-                case ValueKind::Blob:
-                    st->columnBlob(c);
-                    break;
-                default:
-                    break;
+                    case ValueKind::Text:
+                        st->columnText(c);
+                        break;
+                    case ValueKind::Blob:
+                        st->columnBlob(c);
+                        break;
+                    default:
+                        break;
                 }
             }
         }
@@ -63,37 +64,37 @@ QString readAllRows(DriverConnection& conn, const QString& storedTable)
 void copyValue(DriverStatement& from, int column, DriverStatement& to, int index)
 {
     switch (from.columnKind(column)) {
-    case ValueKind::Null:
-        to.bindNull(index);
-        break;
-    case ValueKind::Integer:
-        to.bindInt64(index, from.columnInt64(column));
-        break;
-    case ValueKind::Real:
-        to.bindDouble(index, from.columnDouble(column));
-        break;
-    case ValueKind::Text:
-        to.bindText(index, from.columnText(column));
-        break;
-    case ValueKind::Blob:
-        to.bindBlob(index, from.columnBlob(column));
-        break;
+        case ValueKind::Null:
+            to.bindNull(index);
+            break;
+        case ValueKind::Integer:
+            to.bindInt64(index, from.columnInt64(column));
+            break;
+        case ValueKind::Real:
+            to.bindDouble(index, from.columnDouble(column));
+            break;
+        case ValueKind::Text:
+            to.bindText(index, from.columnText(column));
+            break;
+        case ValueKind::Blob:
+            to.bindBlob(index, from.columnBlob(column));
+            break;
     }
 }
 
 QString describeValue(DriverStatement& st, int column)
 {
     switch (st.columnKind(column)) {
-    case ValueKind::Null:
-        return QStringLiteral("NULL");
-    case ValueKind::Integer:
-        return QString::number(st.columnInt64(column));
-    case ValueKind::Real:
-        return QString::number(st.columnDouble(column), 'g', 15);
-    case ValueKind::Text:
-        return st.columnText(column);
-    case ValueKind::Blob:
-        return QStringLiteral("<%1 B>").arg(st.columnBlob(column).size());
+        case ValueKind::Null:
+            return QStringLiteral("NULL");
+        case ValueKind::Integer:
+            return QString::number(st.columnInt64(column));
+        case ValueKind::Real:
+            return QString::number(st.columnDouble(column), 'g', 15);
+        case ValueKind::Text:
+            return st.columnText(column);
+        case ValueKind::Blob:
+            return QStringLiteral("<%1 B>").arg(st.columnBlob(column).size());
     }
     return {};
 }
@@ -139,9 +140,9 @@ public:
         QStringList quoted;
         for (const QString& c : m_columns)
             quoted.append(q(c));
-        const QString insertSql = QStringLiteral("insert into %1(rowid, %2) values (?%3)")
-                                      .arg(q(m_table), quoted.join(QStringLiteral(", ")),
-                                           QStringLiteral(", ?").repeated(m_columns.size()));
+        const QString insertSql =
+            QStringLiteral("insert into %1(rowid, %2) values (?%3)")
+                .arg(q(m_table), quoted.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(m_columns.size()));
         m_insert = m_to.prepare(insertSql);
         m_select = m_from.prepare(QStringLiteral("select rowid, %1 from %2 where rowid >= ? order by rowid")
                                       .arg(quoted.join(QStringLiteral(", ")), q(m_table)));
@@ -184,8 +185,8 @@ private:
                 last = rowid;
             }
         } catch (const EngineError& e) {
-            if (e.code() != EngineErrorCode::DatabaseUnreadable && e.code() != EngineErrorCode::IoError
-                && e.code() != EngineErrorCode::Internal)
+            if (e.code() != EngineErrorCode::DatabaseUnreadable && e.code() != EngineErrorCode::IoError &&
+                e.code() != EngineErrorCode::Internal)
                 throw;
             return last;
         }
@@ -196,8 +197,8 @@ private:
     bool readableFrom(std::int64_t key)
     {
         try {
-            auto st = m_from.prepare(QStringLiteral("select rowid, * from %1 where rowid >= ? order by rowid limit 1")
-                                         .arg(q(m_table)));
+            auto st = m_from.prepare(
+                QStringLiteral("select rowid, * from %1 where rowid >= ? order by rowid limit 1").arg(q(m_table)));
             st->bindInt64(1, key);
             st->step();
             return true;
@@ -304,7 +305,8 @@ void writeProblemTable(DriverConnection& to, const QString& name, const std::vec
                        const std::vector<std::pair<std::int64_t, std::optional<std::int64_t>>>& gaps)
 {
     to.execScript(QStringLiteral("create table %1(\"RowId\" integer, \"Hodnoty\" text, \"Chyba\" text)").arg(q(name)));
-    auto ins = to.prepare(QStringLiteral("insert into %1(\"RowId\", \"Hodnoty\", \"Chyba\") values (?, ?, ?)").arg(q(name)));
+    auto ins =
+        to.prepare(QStringLiteral("insert into %1(\"RowId\", \"Hodnoty\", \"Chyba\") values (?, ?, ?)").arg(q(name)));
     for (const LostRow& row : lost) {
         ins->reset();
         ins->bindInt64(1, row.rowid);
@@ -377,13 +379,13 @@ QStringList storedIndexNames(Database& db, const QString& storedTable)
 QStringList storedIndexColumns(Database& db, const QString& storedIndex)
 {
     const QString sql =
-        db.isServer()
-            ? QStringLiteral("select a.attname from pg_index x join pg_class i on i.oid = x.indexrelid"
-                             " cross join lateral unnest(x.indkey) with ordinality as k(attnum, ord)"
-                             " join pg_attribute a on a.attrelid = x.indrelid and a.attnum = k.attnum"
-                             " where i.relname = ? and i.relnamespace = current_schema()::regnamespace"
-                             " and a.attname <> 'rowid' order by k.ord")
-            : QStringLiteral("select name from pragma_index_info(?) where name is not null order by seqno");
+        db.isServer() ? QStringLiteral(
+                            "select a.attname from pg_index x join pg_class i on i.oid = x.indexrelid"
+                            " cross join lateral unnest(x.indkey) with ordinality as k(attnum, ord)"
+                            " join pg_attribute a on a.attrelid = x.indrelid and a.attnum = k.attnum"
+                            " where i.relname = ? and i.relnamespace = current_schema()::regnamespace"
+                            " and a.attname <> 'rowid' order by k.ord")
+                      : QStringLiteral("select name from pragma_index_info(?) where name is not null order by seqno");
     Statement st = db.prepare(sql);
     st.bind(1, storedIndex);
     QStringList columns;
@@ -412,8 +414,7 @@ void updateStatistics(Database& db, const QString& storedTable)
 SalvageResult FileSalvage::run(Database& db, const QString& runStamp, const std::function<bool(int)>& progress)
 {
     if (!db.isOpen() || db.isServer())
-        throw EngineError(EngineErrorCode::InvalidStatement,
-                          QStringLiteral("Obnovit lze jen databázový soubor."));
+        throw EngineError(EngineErrorCode::InvalidStatement, QStringLiteral("Obnovit lze jen databázový soubor."));
     if (db.m_useLockFd < 0 || db.transactionDepth() > 0)
         throw EngineError::make(EngineErrorCode::DatabaseInUse, db.displayName(), QStringLiteral("not exclusive"));
     const QString file = QFileInfo(db.path()).absoluteFilePath();
@@ -462,7 +463,8 @@ SalvageResult FileSalvage::run(Database& db, const QString& runStamp, const std:
             if (progress && !progress(done * 100 / std::max(1, tableCount))) {
                 to.reset();
                 QFile::remove(targetFile);
-                throw EngineError(EngineErrorCode::TransactionAborted, QStringLiteral("Proces byl přerušen uživatelem"));
+                throw EngineError(EngineErrorCode::TransactionAborted,
+                                  QStringLiteral("Proces byl přerušen uživatelem"));
             }
         }
         // Indexes are made anew from their definitions over the copied rows.

@@ -58,11 +58,11 @@ void updateStatistics(Database& db, const QString& storedTable);
 
 // One table of a rebuilt file.
 struct SalvagedTable {
-    QString table;              // the stored name
-    std::int64_t kept = 0;      // rows copied into the rebuilt file
-    std::int64_t lost = 0;      // rows known to exist (from an index) that could not be read
+    QString table;                 // the stored name
+    std::int64_t kept = 0;         // rows copied into the rebuilt file
+    std::int64_t lost = 0;         // rows known to exist (from an index) that could not be read
     bool unreadableRange = false;  // a part of the table could not be read at all
-    QString problemTable;       // where the lost rows are listed; empty when nothing was lost
+    QString problemTable;          // where the lost rows are listed; empty when nothing was lost
 };
 
 struct SalvageResult {

@@ -82,11 +82,11 @@ public:
 };
 
 struct ConnectionOptions {
-    bool create = false;         // create the file when missing
+    bool create = false;  // create the file when missing
     bool readOnly = false;
-    bool fullSync = true;        // synchronous=FULL (shared data); NORMAL otherwise
-    int busyTimeoutMs = 10000;   // how long to wait for another process's lock
-    int cacheKiB = 16384;        // page cache of this connection
+    bool fullSync = true;       // synchronous=FULL (shared data); NORMAL otherwise
+    int busyTimeoutMs = 10000;  // how long to wait for another process's lock
+    int cacheKiB = 16384;       // page cache of this connection
 };
 
 // One open connection to one database file (or server database).
@@ -193,8 +193,7 @@ class Driver {
 public:
     virtual ~Driver() = default;
     virtual QString name() const = 0;
-    virtual std::unique_ptr<DriverConnection> open(const QString& path,
-                                                   const ConnectionOptions& options) = 0;
+    virtual std::unique_ptr<DriverConnection> open(const QString& path, const ConnectionOptions& options) = 0;
 };
 
 // The SQLite driver: every connection gets the Czech collations and the

@@ -9,18 +9,18 @@ namespace pelorn::db {
 // What went wrong in the database engine. Callers decide on the code, never on
 // the text; the text is the Czech message shown to the user.
 enum class EngineErrorCode {
-    KeyViolation,        // a unique or primary key already holds the value
-    RecordLocked,        // another user holds the record lock (holder() names him)
-    LockConflict,        // the engine could not take a lock in time (no holder known)
-    Busy,                // the database is busy with another station's write
-    TableInUse,          // the table is used by another user
-    DatabaseInUse,       // the database is in exclusive or shared use elsewhere
+    KeyViolation,   // a unique or primary key already holds the value
+    RecordLocked,   // another user holds the record lock (holder() names him)
+    LockConflict,   // the engine could not take a lock in time (no holder known)
+    Busy,           // the database is busy with another station's write
+    TableInUse,     // the table is used by another user
+    DatabaseInUse,  // the database is in exclusive or shared use elsewhere
     TableMissing,
     TableExists,
     DatabaseMissing,
     DatabaseUnreadable,  // not a database, or damaged
     DiskFull,
-    ReadOnly,            // no right to write the file or its folder
+    ReadOnly,  // no right to write the file or its folder
     IoError,
     Constraint,          // a value breaks a rule of the table (type, not null, check)
     ValueOutOfRange,     // a value does not fit the field (string size, int16 range)
@@ -42,8 +42,7 @@ public:
 
     // The standard Czech message for a code, formatted with the object it
     // concerns (table, database or file) and, for RecordLocked, the holder.
-    static EngineError make(EngineErrorCode code, const QString& object = {},
-                            const QString& detail = {});
+    static EngineError make(EngineErrorCode code, const QString& object = {}, const QString& detail = {});
     // "Záznam uzamčen uživatelem %1." with the holder's name.
     static EngineError recordLocked(const QString& holderUser, const QString& table = {},
                                     const QString& recordKey = {});

@@ -74,10 +74,7 @@ void countRequests(std::int64_t requests, bool wait)
         g_roundTrips.fetch_add(1, std::memory_order_relaxed);
 }
 
-ResultPtr wrap(PGresult* r)
-{
-    return ResultPtr(r, &PQclear);
-}
+ResultPtr wrap(PGresult* r) { return ResultPtr(r, &PQclear); }
 
 // Reads the answers of the requests sent in pipeline mode up to the sync
 // sent after them and leaves pipeline mode: `take` gets each answer in the
@@ -136,8 +133,8 @@ QString sqlState(const PGresult* r)
         // No answer from the server: the connection is broken.
         code = EngineErrorCode::IoError;
         what = object;
-    } else if (cls == QLatin1String("23") || state == QLatin1String("22P02") || state == QLatin1String("22007")
-               || state == QLatin1String("22008") || state == QLatin1String("22023")) {
+    } else if (cls == QLatin1String("23") || state == QLatin1String("22P02") || state == QLatin1String("22007") ||
+               state == QLatin1String("22008") || state == QLatin1String("22023")) {
         // A rule of the table, or a value the column's type cannot read
         // ("sto korun" into a number): as SQLite's strict tables refuse it.
         code = EngineErrorCode::Constraint;
@@ -177,8 +174,8 @@ QString sqlState(const PGresult* r)
     } else if (state.startsWith(QLatin1String("XX"))) {
         code = EngineErrorCode::DatabaseUnreadable;
         what = object;
-    } else if (cls == QLatin1String("08") || cls == QLatin1String("53") || cls == QLatin1String("57")
-               || cls == QLatin1String("58")) {
+    } else if (cls == QLatin1String("08") || cls == QLatin1String("53") || cls == QLatin1String("57") ||
+               cls == QLatin1String("58")) {
         code = EngineErrorCode::IoError;
         what = object;
     }
@@ -210,15 +207,9 @@ QByteArray utf8(const QString& v)
     return v.toUtf8();
 }
 
-bool identStart(QChar c)
-{
-    return c.isLetter() || c == QLatin1Char('_');
-}
+bool identStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 
-bool identPart(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
-}
+bool identPart(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
 // The statement text in PostgreSQL's spelling (see the head of the file),
 // with the names of its parameters in order of their numbers.
@@ -414,8 +405,8 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
             afterCollate = false;
             continue;
         }
-        if ((c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('$')) && i + 1 < n
-            && identStart(in.at(i + 1)) && !(c == QLatin1Char(':') && i > 0 && in.at(i - 1) == QLatin1Char(':'))) {
+        if ((c == QLatin1Char(':') || c == QLatin1Char('@') || c == QLatin1Char('$')) && i + 1 < n &&
+            identStart(in.at(i + 1)) && !(c == QLatin1Char(':') && i > 0 && in.at(i - 1) == QLatin1Char(':'))) {
             token();
             qsizetype j = i + 1;
             while (j < n && identPart(in.at(j)) && in.at(j) != QLatin1Char('$'))
@@ -446,9 +437,9 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
                     if (folded == QLatin1String("rollback"))
                         t.tablesChange = t.drops = true;
                 } else if (ddlName(folded, i)) {
-                } else if ((folded == QLatin1String("table") || folded == QLatin1String("schema"))
-                           && (firstWord == QLatin1String("create") || firstWord == QLatin1String("alter")
-                               || firstWord == QLatin1String("drop"))) {
+                } else if ((folded == QLatin1String("table") || folded == QLatin1String("schema")) &&
+                           (firstWord == QLatin1String("create") || firstWord == QLatin1String("alter") ||
+                            firstWord == QLatin1String("drop"))) {
                     // Not an index, a sequence or a collation: a table or a schema.
                     t.tablesChange = true;
                     t.drops = t.drops || firstWord == QLatin1String("drop");
@@ -456,21 +447,20 @@ Translated translate(const QString& in, const QSet<QString>& workAliases)
                         t.schemaChange = true;
                     else
                         namingTables = firstWord == QLatin1String("drop") ? 2 : 1;
-                } else if ((folded == QLatin1String("pelorn_tables") || folded == QLatin1String("pelorn_fields")
-                            || folded == QLatin1String("pelorn_indexes") || folded == QLatin1String("pelorn_checks"))
-                           && firstWord != QLatin1String("select")) {
+                } else if ((folded == QLatin1String("pelorn_tables") || folded == QLatin1String("pelorn_fields") ||
+                            folded == QLatin1String("pelorn_indexes") || folded == QLatin1String("pelorn_checks")) &&
+                           firstWord != QLatin1String("select")) {
                     t.catalogueWrite = true;
-                } else if (folded == QLatin1String("into")
-                           && (firstWord == QLatin1String("select") || firstWord == QLatin1String("with"))) {
+                } else if (folded == QLatin1String("into") &&
+                           (firstWord == QLatin1String("select") || firstWord == QLatin1String("with"))) {
                     t.tablesChange = true;  // "select ... into" makes a table
                 }
             }
-            static const QSet<QString> ends = {QStringLiteral("limit"),     QStringLiteral("offset"),
-                                               QStringLiteral("fetch"),     QStringLiteral("for"),
-                                               QStringLiteral("rows"),      QStringLiteral("range"),
-                                               QStringLiteral("groups"),    QStringLiteral("union"),
-                                               QStringLiteral("except"),    QStringLiteral("intersect"),
-                                               QStringLiteral("window")};
+            static const QSet<QString> ends = {
+                QStringLiteral("limit"),     QStringLiteral("offset"), QStringLiteral("fetch"),
+                QStringLiteral("for"),       QStringLiteral("rows"),   QStringLiteral("range"),
+                QStringLiteral("groups"),    QStringLiteral("union"),  QStringLiteral("except"),
+                QStringLiteral("intersect"), QStringLiteral("window")};
             if (inOrder() && !afterCollate) {
                 if (ends.contains(folded)) {
                     endItem();
@@ -599,8 +589,8 @@ public:
 private:
     static bool reset(PGconn* conn)
     {
-        if (PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) != PQTRANS_IDLE
-            || PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQisBusy(conn))
+        if (PQstatus(conn) != CONNECTION_OK || PQtransactionStatus(conn) != PQTRANS_IDLE ||
+            PQpipelineStatus(conn) != PQ_PIPELINE_OFF || PQisBusy(conn))
             return false;
         countRequests(1, true);
         ResultPtr r = wrap(PQexec(conn, "discard all"));
@@ -625,16 +615,16 @@ public:
     // (or description): one round trip instead of two.
     PgStatement(PgConnection* conn, std::weak_ptr<int> alive, QString sql, Translated t, QByteArray name, bool temp,
                 std::int64_t shape)
-        : m_conn(conn)
-        , m_alive(std::move(alive))
-        , m_temp(temp)
-        , m_sql(std::move(sql))
-        , m_t(std::move(t))
-        , m_name(std::move(name))
-        , m_values(size_t(m_t.parameters))
-        , m_null(size_t(m_t.parameters), true)
-        , m_binary(size_t(m_t.parameters), 0)
-        , m_shape(shape)
+        : m_conn(conn),
+          m_alive(std::move(alive)),
+          m_temp(temp),
+          m_sql(std::move(sql)),
+          m_t(std::move(t)),
+          m_name(std::move(name)),
+          m_values(size_t(m_t.parameters)),
+          m_null(size_t(m_t.parameters), true),
+          m_binary(size_t(m_t.parameters), 0),
+          m_shape(shape)
     {
     }
     ~PgStatement() override;
@@ -723,16 +713,20 @@ public:
         if (!m_result || m_row < 0 || PQgetisnull(m_result.get(), m_row, c))
             return ValueKind::Null;
         switch (PQftype(m_result.get(), c)) {
-        case kBoolOid:
-        case kInt2Oid:
-        case kInt4Oid:
-        case kInt8Oid:
-        case kOidOid: return ValueKind::Integer;
-        case kFloat4Oid:
-        case kFloat8Oid:
-        case kNumericOid: return ValueKind::Real;
-        case kByteaOid: return ValueKind::Blob;
-        default: return ValueKind::Text;
+            case kBoolOid:
+            case kInt2Oid:
+            case kInt4Oid:
+            case kInt8Oid:
+            case kOidOid:
+                return ValueKind::Integer;
+            case kFloat4Oid:
+            case kFloat8Oid:
+            case kNumericOid:
+                return ValueKind::Real;
+            case kByteaOid:
+                return ValueKind::Blob;
+            default:
+                return ValueKind::Text;
         }
     }
     std::int64_t columnInt64(int c) const override
@@ -868,20 +862,19 @@ private:
     // The text of the insert of m_groupRows rows ("... values ($1, ...), ($n, ...)").
     const QByteArray& groupSql();
 
-
-    PgConnection* m_conn;  // not owned; valid while m_alive has not expired
+    PgConnection* m_conn;        // not owned; valid while m_alive has not expired
     std::weak_ptr<int> m_alive;  // expires when the connection closes (a statement may outlive it)
     std::vector<HeldRow> m_held;
-    QByteArray m_groupName;  // of the prepared insert of kGroupRows rows; empty until needed
+    QByteArray m_groupName;    // of the prepared insert of kGroupRows rows; empty until needed
     QByteArray m_groupPrefix;  // the text of that insert before its rows
-    QByteArray m_groupSql;  // its whole text, written when a group is first sent
+    QByteArray m_groupSql;     // its whole text, written when a group is first sent
     bool m_groupPrepared = false;
     int m_groupRows = 0;  // rows in one group; 0: the statement is no single-row insert
     bool m_groupChecked = false;
     bool m_temp;  // a statement of the work database (temporary tables first)
     QString m_sql;
     Translated m_t;
-    QByteArray m_name;  // of the server's prepared statement
+    QByteArray m_name;        // of the server's prepared statement
     bool m_prepared = false;  // the preparation of m_name was sent
     std::vector<QByteArray> m_values;
     std::vector<bool> m_null;
@@ -1052,24 +1045,24 @@ public:
         countRequests(0, true);
         size_t index = 0;
         const bool broken = PQpipelineSync(m_conn) != 1 || !readPipeline(m_conn, [&](ResultPtr r) {
-            const ExecStatusType st = PQresultStatus(r.get());
-            const bool preparation = index < pending.size() && !pending[index].prepared.isEmpty();
-            if (preparation && st != PGRES_COMMAND_OK)
-                m_unprepared.insert(pending[index].prepared);
-            if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
-                // Rows changed, by a statement that changes rows (not by a
-                // savepoint or the start of the transaction).
-                if (!preparation && *PQcmdTuples(r.get())) {
-                    const std::int64_t n = std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
-                    m_changes = n;
-                    m_total += n;
-                }
-            } else if (st != PGRES_PIPELINE_ABORTED && !failure) {
-                failure = std::move(r);
-                failedSql = index < pending.size() ? pending[index].sql : QString();
-            }
-            ++index;
-        });
+                                const ExecStatusType st = PQresultStatus(r.get());
+                                const bool preparation = index < pending.size() && !pending[index].prepared.isEmpty();
+                                if (preparation && st != PGRES_COMMAND_OK)
+                                    m_unprepared.insert(pending[index].prepared);
+                                if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+                                    // Rows changed, by a statement that changes rows (not by a
+                                    // savepoint or the start of the transaction).
+                                    if (!preparation && *PQcmdTuples(r.get())) {
+                                        const std::int64_t n = std::strtoll(PQcmdTuples(r.get()), nullptr, 10);
+                                        m_changes = n;
+                                        m_total += n;
+                                    }
+                                } else if (st != PGRES_PIPELINE_ABORTED && !failure) {
+                                    failure = std::move(r);
+                                    failedSql = index < pending.size() ? pending[index].sql : QString();
+                                }
+                                ++index;
+                            });
         // Preparations whose answer never came (a lost server) are unknown too.
         for (; index < pending.size(); ++index)
             if (!pending[index].prepared.isEmpty())
@@ -1097,8 +1090,8 @@ public:
         if (PQenterPipelineMode(conn) != 1)
             raise(conn, nullptr, m_display);
         countRequests(2, true);
-        const bool sent = PQsendPrepare(conn, name.constData(), sql.constData(), 0, nullptr) == 1
-                          && then(conn) == 1 && PQpipelineSync(conn) == 1;
+        const bool sent = PQsendPrepare(conn, name.constData(), sql.constData(), 0, nullptr) == 1 && then(conn) == 1 &&
+                          PQpipelineSync(conn) == 1;
         ResultPtr prepared = wrap(nullptr);
         ResultPtr answer = wrap(nullptr);
         int results = 0;
@@ -1119,10 +1112,7 @@ public:
     }
     // True (once) when the preparation of `name`, sent without waiting,
     // failed: the server does not know the statement.
-    bool preparationLost(const QByteArray& name)
-    {
-        return !m_unprepared.isEmpty() && m_unprepared.remove(name);
-    }
+    bool preparationLost(const QByteArray& name) { return !m_unprepared.isEmpty() && m_unprepared.remove(name); }
     // Ends a prepared statement. The names gather and go to the server
     // together, in one request for every kDeallocateBatch statements, so
     // that the server keeps only so many statements nobody uses.
@@ -1137,8 +1127,8 @@ public:
     // takes no statement before its rollback; the next deallocation sends them).
     void sendDeallocations() const
     {
-        if (m_deallocate.empty() || m_pipeline || PQstatus(m_conn) != CONNECTION_OK
-            || PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        if (m_deallocate.empty() || m_pipeline || PQstatus(m_conn) != CONNECTION_OK ||
+            PQtransactionStatus(m_conn) == PQTRANS_INERROR)
             return;
         QByteArray sql;
         for (const QByteArray& name : m_deallocate)
@@ -1289,7 +1279,8 @@ public:
         if (tempFirst == m_tempFirst)
             return;
         const QByteArray quoted = quoteIdentifier(m_schema).toUtf8();
-        const QByteArray sql = tempFirst ? "set search_path = pg_temp, " + quoted : "set search_path = " + quoted + ", pg_temp";
+        const QByteArray sql =
+            tempFirst ? "set search_path = pg_temp, " + quoted : "set search_path = " + quoted + ", pg_temp";
         countRequests(1, true);
         ResultPtr r = wrap(PQexec(raw(), sql.constData()));
         if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK)
@@ -1369,10 +1360,8 @@ public:
             std::vector<const char*> ptrs;
             for (const QByteArray& v : values)
                 ptrs.push_back(v.constData());
-            sent = sent
-                   && PQsendQueryParams(conn, sql.constData(), int(ptrs.size()), nullptr, ptrs.data(), nullptr,
-                                        nullptr, 0)
-                          == 1;
+            sent = sent && PQsendQueryParams(conn, sql.constData(), int(ptrs.size()), nullptr, ptrs.data(), nullptr,
+                                             nullptr, 0) == 1;
         }
         sent = sent && PQpipelineSync(conn) == 1;
         ResultPtr last = wrap(nullptr);
@@ -1394,7 +1383,8 @@ public:
     void connectSession(const ConnectionOptions& o)
     {
         // The server's notices ("already exists, skipping") are not for the user.
-        PQsetNoticeProcessor(m_conn, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            m_conn, [](void*, const char*) {}, nullptr);
         // A station opens its databases often and each request waits for
         // the server: the session's settings, its key, whether the schema is
         // there, what of its collations and functions is missing, whether
@@ -1423,13 +1413,13 @@ public:
         if (o.readOnly)
             statements.push_back({"set default_transaction_read_only = on", {}});
         statements.push_back(
-            {QByteArray("select pg_advisory_lock($1::int8), (s.oid is not null)::text, (") + kMissingObjects
-                 + "), pg_try_advisory_lock_shared($3::int4, $4::int4)::text,"
-                   " exists (select 1 from pg_class c where c.relname = 'pelorn_tables' and c.relkind in ('r', 'p')"
-                   " and c.relnamespace = s.oid)::text,"
-                   " (select c.relname from pg_class c where c.relname = 'pelorn_checks' and c.relkind in ('r', 'p')"
-                   " and c.relnamespace = s.oid)"
-                   " from (select 1) x left join pg_namespace s on s.nspname = $2",
+            {QByteArray("select pg_advisory_lock($1::int8), (s.oid is not null)::text, (") + kMissingObjects +
+                 "), pg_try_advisory_lock_shared($3::int4, $4::int4)::text,"
+                 " exists (select 1 from pg_class c where c.relname = 'pelorn_tables' and c.relkind in ('r', 'p')"
+                 " and c.relnamespace = s.oid)::text,"
+                 " (select c.relname from pg_class c where c.relname = 'pelorn_checks' and c.relkind in ('r', 'p')"
+                 " and c.relnamespace = s.oid)"
+                 " from (select 1) x left join pg_namespace s on s.nspname = $2",
              {QByteArray::number(qlonglong(m_sessionKey)), schema, QByteArray::number(kUseLockClass),
               QByteArray::number(useKey())}});
         ResultPtr first = runTogether(statements);
@@ -1458,8 +1448,10 @@ public:
                 if (!o.readOnly) {
                     const QString missing = queryText(
                         "select string_agg(n, ',') from unnest(array['cz', 'cz_ci', 'nocase', 'pelorn_fold']) n"
-                        " where not exists (select 1 from pg_collation c where c.collname = n and c.collnamespace = $1::regnamespace)"
-                        " and not exists (select 1 from pg_proc p where p.proname = n and p.pronamespace = $1::regnamespace)",
+                        " where not exists (select 1 from pg_collation c where c.collname = n and c.collnamespace = "
+                        "$1::regnamespace)"
+                        " and not exists (select 1 from pg_proc p where p.proname = n and p.pronamespace = "
+                        "$1::regnamespace)",
                         {quoted});
                     if (!missing.isEmpty())
                         run(QByteArray(
@@ -1472,7 +1464,8 @@ public:
                             // in the program: no accents, lower case.
                             "create or replace function pelorn_fold(text) returns text language sql immutable strict"
                             " parallel safe as $f$ select lower(regexp_replace(normalize($1, NFD),"
-                            " '[\\u0300-\\u036f\\u1ab0-\\u1aff\\u1dc0-\\u1dff\\u20d0-\\u20ff\\ufe20-\\ufe2f]', '', 'g'))"
+                            " '[\\u0300-\\u036f\\u1ab0-\\u1aff\\u1dc0-\\u1dff\\u20d0-\\u20ff\\ufe20-\\ufe2f]', '', "
+                            "'g'))"
                             " $f$;"));
                 }
                 run("commit");
@@ -1557,27 +1550,33 @@ public:
     }
     // Statements are sent without waiting only inside a transaction.
     bool inTransaction() const override { return m_pipeline || PQtransactionStatus(m_conn) != PQTRANS_IDLE; }
-    void setBusyTimeout(int ms) override
-    {
-        run("set lock_timeout = " + QByteArray::number(std::max(ms, 0)));
-    }
+    void setBusyTimeout(int ms) override { run("set lock_timeout = " + QByteArray::number(std::max(ms, 0))); }
     QString filePath() const override { return m_display; }
 
     bool isServer() const override { return true; }
     QString columnType(FieldType type) const override
     {
         switch (type) {
-        case FieldType::String: return QStringLiteral("text collate ") + quoteIdentifier(QLatin1String(kColumnCollation));
-        case FieldType::BlobMemo: return QStringLiteral("text");
-        case FieldType::Date: return QStringLiteral("date");
-        case FieldType::Time: return QStringLiteral("time(3)");
-        case FieldType::Timestamp: return QStringLiteral("timestamp(3)");
-        case FieldType::Bool:
-        case FieldType::Int16: return QStringLiteral("smallint");
-        case FieldType::Int32: return QStringLiteral("integer");
-        case FieldType::Float:
-        case FieldType::Money: return QStringLiteral("double precision");
-        case FieldType::BlobBinary: return QStringLiteral("bytea");
+            case FieldType::String:
+                return QStringLiteral("text collate ") + quoteIdentifier(QLatin1String(kColumnCollation));
+            case FieldType::BlobMemo:
+                return QStringLiteral("text");
+            case FieldType::Date:
+                return QStringLiteral("date");
+            case FieldType::Time:
+                return QStringLiteral("time(3)");
+            case FieldType::Timestamp:
+                return QStringLiteral("timestamp(3)");
+            case FieldType::Bool:
+            case FieldType::Int16:
+                return QStringLiteral("smallint");
+            case FieldType::Int32:
+                return QStringLiteral("integer");
+            case FieldType::Float:
+            case FieldType::Money:
+                return QStringLiteral("double precision");
+            case FieldType::BlobBinary:
+                return QStringLiteral("bytea");
         }
         return QStringLiteral("text");
     }
@@ -1675,11 +1674,12 @@ public:
         QString stored;
         if (!m_catalogued[side]) {
             // Whether the catalogue is there, and the table by its folded name.
-            ResultPtr r = query("select exists (select 1 from pg_class c where c.relname = 'pelorn_tables'"
-                                " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace)::text,"
-                                " (select c.relname from pg_class c where c.relname = $1 and c.relkind in ('r', 'p')"
-                                " and c.relnamespace = current_schema()::regnamespace)",
-                                {key});
+            ResultPtr r = query(
+                "select exists (select 1 from pg_class c where c.relname = 'pelorn_tables'"
+                " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace)::text,"
+                " (select c.relname from pg_class c where c.relname = $1 and c.relkind in ('r', 'p')"
+                " and c.relnamespace = current_schema()::regnamespace)",
+                {key});
             m_catalogued[side] = QByteArray(PQgetvalue(r.get(), 0, 0)) == "true";
             stored = QString::fromUtf8(PQgetvalue(r.get(), 0, 1));
             if (stored.isEmpty())
@@ -1688,12 +1688,13 @@ public:
         // The catalogue keeps the spelling of the definition; the server
         // knows the table by its folded name.
         if (m_catalogued[side] && !stored.startsWith(QLatin1String("pelorn_")))
-            stored = queryText("select case when c.relname like 'pelorn\\_%' then c.relname::text else coalesce("
-                               "(select t.TableName from pelorn_tables t"
-                               " where lower(t.TableName) collate \"C\" = c.relname::text limit 1), c.relname::text) end"
-                               " from pg_class c where c.relname = $1 and c.relkind in ('r', 'p')"
-                               " and c.relnamespace = current_schema()::regnamespace",
-                               {key});
+            stored = queryText(
+                "select case when c.relname like 'pelorn\\_%' then c.relname::text else coalesce("
+                "(select t.TableName from pelorn_tables t"
+                " where lower(t.TableName) collate \"C\" = c.relname::text limit 1), c.relname::text) end"
+                " from pg_class c where c.relname = $1 and c.relkind in ('r', 'p')"
+                " and c.relnamespace = current_schema()::regnamespace",
+                {key});
         if (stored.isEmpty())
             return {};
         learnSpelling(stored);
@@ -1709,11 +1710,12 @@ public:
     {
         if (m_listed[side] || !m_catalogued[side])
             return;
-        ResultPtr r = query("select c.relname::text, case when c.relname like 'pelorn\\_%' then c.relname::text"
-                            " else coalesce(t.TableName, c.relname::text) end"
-                            " from pg_class c left join pelorn_tables t on lower(t.TableName) collate \"C\" = c.relname::text"
-                            " where c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace",
-                            {});
+        ResultPtr r = query(
+            "select c.relname::text, case when c.relname like 'pelorn\\_%' then c.relname::text"
+            " else coalesce(t.TableName, c.relname::text) end"
+            " from pg_class c left join pelorn_tables t on lower(t.TableName) collate \"C\" = c.relname::text"
+            " where c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace",
+            {});
         for (int i = 0; i < PQntuples(r.get()); ++i) {
             const QString stored = QString::fromUtf8(PQgetvalue(r.get(), i, 1));
             learnSpelling(stored);
@@ -1735,19 +1737,21 @@ public:
         }
         names += '}';
         if (!m_catalogued[side]) {
-            ResultPtr r = query("select exists (select 1 from pg_class c where c.relname = 'pelorn_tables'"
-                                " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace)::text,"
-                                " (select count(*) from pg_class c where c.relname = any($1::text[])"
-                                " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace)",
-                                {names});
+            ResultPtr r = query(
+                "select exists (select 1 from pg_class c where c.relname = 'pelorn_tables'"
+                " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace)::text,"
+                " (select count(*) from pg_class c where c.relname = any($1::text[])"
+                " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace)",
+                {names});
             m_catalogued[side] = QByteArray(PQgetvalue(r.get(), 0, 0)) == "true";
             if (std::strtoll(PQgetvalue(r.get(), 0, 1), nullptr, 10) == 0)
                 return;
             if (!m_catalogued[side]) {
                 // No catalogue: the server's names are the stored ones.
-                ResultPtr t = query("select c.relname::text from pg_class c where c.relname = any($1::text[])"
-                                    " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace",
-                                    {names});
+                ResultPtr t = query(
+                    "select c.relname::text from pg_class c where c.relname = any($1::text[])"
+                    " and c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace",
+                    {names});
                 for (int i = 0; i < PQntuples(t.get()); ++i) {
                     const QString stored = QString::fromUtf8(PQgetvalue(t.get(), i, 0));
                     learnSpelling(stored);
@@ -1756,12 +1760,13 @@ public:
                 return;
             }
         }
-        ResultPtr r = query("select c.relname::text, case when c.relname like 'pelorn\\_%' then c.relname::text else"
-                            " coalesce((select t.TableName from pelorn_tables t"
-                            " where lower(t.TableName) collate \"C\" = c.relname::text limit 1), c.relname::text) end"
-                            " from pg_class c where c.relname = any($1::text[]) and c.relkind in ('r', 'p')"
-                            " and c.relnamespace = current_schema()::regnamespace",
-                            {names});
+        ResultPtr r = query(
+            "select c.relname::text, case when c.relname like 'pelorn\\_%' then c.relname::text else"
+            " coalesce((select t.TableName from pelorn_tables t"
+            " where lower(t.TableName) collate \"C\" = c.relname::text limit 1), c.relname::text) end"
+            " from pg_class c where c.relname = any($1::text[]) and c.relkind in ('r', 'p')"
+            " and c.relnamespace = current_schema()::regnamespace",
+            {names});
         for (int i = 0; i < PQntuples(r.get()); ++i) {
             const QString stored = QString::fromUtf8(PQgetvalue(r.get(), i, 1));
             learnSpelling(stored);
@@ -1809,11 +1814,12 @@ public:
     std::int64_t tablesGeneration() const override { return m_tablesGeneration; }
     QStringList tableNames() override
     {
-        ResultPtr r = query("select coalesce(t.TableName, c.relname) from pg_class c"
-                            " left join pelorn_tables t on lower(t.TableName) collate \"C\" = c.relname::text"
-                            " where c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace"
-                            " and c.relname not like 'pelorn\\_%'",
-                            {});
+        ResultPtr r = query(
+            "select coalesce(t.TableName, c.relname) from pg_class c"
+            " left join pelorn_tables t on lower(t.TableName) collate \"C\" = c.relname::text"
+            " where c.relkind in ('r', 'p') and c.relnamespace = current_schema()::regnamespace"
+            " and c.relname not like 'pelorn\\_%'",
+            {});
         QStringList names;
         for (int i = 0; i < PQntuples(r.get()); ++i)
             names << QString::fromUtf8(PQgetvalue(r.get(), i, 0));
@@ -1823,11 +1829,12 @@ public:
     }
     QStringList tableIndexes(const QString& storedTable) override
     {
-        ResultPtr r = query("select i.relname from pg_index x join pg_class i on i.oid = x.indexrelid"
-                            " join pg_class t on t.oid = x.indrelid"
-                            " where t.relname = $1 and t.relnamespace = current_schema()::regnamespace"
-                            " and not exists (select 1 from pg_constraint k where k.conindid = x.indexrelid)",
-                            {storedTable.toLower().toUtf8()});
+        ResultPtr r = query(
+            "select i.relname from pg_index x join pg_class i on i.oid = x.indexrelid"
+            " join pg_class t on t.oid = x.indrelid"
+            " where t.relname = $1 and t.relnamespace = current_schema()::regnamespace"
+            " and not exists (select 1 from pg_constraint k where k.conindid = x.indexrelid)",
+            {storedTable.toLower().toUtf8()});
         QStringList names;
         for (int i = 0; i < PQntuples(r.get()); ++i)
             names << QString::fromUtf8(PQgetvalue(r.get(), i, 0));
@@ -1835,11 +1842,12 @@ public:
     }
     QList<QPair<QString, QString>> tableColumns(const QString& storedTable) override
     {
-        ResultPtr r = query("select a.attname, upper(format_type(a.atttypid, null)) from pg_attribute a"
-                            " join pg_class t on t.oid = a.attrelid"
-                            " where t.relname = $1 and t.relnamespace = current_schema()::regnamespace"
-                            " and a.attnum > 0 and not a.attisdropped and a.attname <> 'rowid' order by a.attnum",
-                            {storedTable.toLower().toUtf8()});
+        ResultPtr r = query(
+            "select a.attname, upper(format_type(a.atttypid, null)) from pg_attribute a"
+            " join pg_class t on t.oid = a.attrelid"
+            " where t.relname = $1 and t.relnamespace = current_schema()::regnamespace"
+            " and a.attnum > 0 and not a.attisdropped and a.attname <> 'rowid' order by a.attnum",
+            {storedTable.toLower().toUtf8()});
         QList<QPair<QString, QString>> columns;
         for (int i = 0; i < PQntuples(r.get()); ++i) {
             QString type = QString::fromUtf8(PQgetvalue(r.get(), i, 1));
@@ -1952,9 +1960,9 @@ private:
     mutable bool m_forgetOnRollback = false;
     // Tables found, by folded name: [0] in the schema, [1] among the temporary tables.
     mutable QHash<QString, QString> m_found[2];
-    mutable bool m_inserted = false;  // a statement that may insert rows was sent
+    mutable bool m_inserted = false;                // a statement that may insert rows was sent
     mutable bool m_catalogued[2] = {false, false};  // the catalogue table is there (schema, temporary)
-    mutable bool m_listed[2] = {false, false};  // every table of the side was taken into m_found (listTables())
+    mutable bool m_listed[2] = {false, false};      // every table of the side was taken into m_found (listTables())
     // Moves whenever tables found are forgotten (tablesGeneration()).
     mutable std::int64_t m_tablesGeneration = 0;
     // findStatementTables() answers by the statement's folded words, per side.
@@ -1973,15 +1981,19 @@ public:
         // Temporary tables outlive the work database only until the session ends; they go now.
         try {
             const QStringList own = as([&] { return m_pg.tableNames(); });
-            for (const QString& t : own + QStringList{QStringLiteral("pelorn_tables"), QStringLiteral("pelorn_fields"),
-                                                      QStringLiteral("pelorn_indexes"), QStringLiteral("pelorn_checks")})
+            for (const QString& t :
+                 own + QStringList{QStringLiteral("pelorn_tables"), QStringLiteral("pelorn_fields"),
+                                   QStringLiteral("pelorn_indexes"), QStringLiteral("pelorn_checks")})
                 as([&] { m_pg.run("drop table if exists pg_temp." + quoteIdentifier(t.toLower()).toUtf8()); });
         } catch (const EngineError&) {
             // The session's end removes them anyway.
         }
     }
 
-    std::unique_ptr<DriverStatement> prepare(const QString& sql) override { return as([&] { return m_pg.prepare(sql); }); }
+    std::unique_ptr<DriverStatement> prepare(const QString& sql) override
+    {
+        return as([&] { return m_pg.prepare(sql); });
+    }
     void execScript(const QString& sql) override
     {
         const QString word = sql.trimmed().toLower();
@@ -2026,16 +2038,31 @@ public:
     QString indexTieBreak(bool descending) const override { return m_pg.indexTieBreak(descending); }
     QString indexNulls(bool descending) const override { return m_pg.indexNulls(descending); }
     QString beginTransaction() const override { return QStringLiteral("begin"); }
-    void ensureCatalog() override { as([&] { m_pg.ensureCatalog(); }); }
-    void ensureLockTable() override { as([&] { m_pg.ensureLockTable(); }); }
-    QString findTable(const QString& name) override { return as([&] { return m_pg.findTable(name); }); }
+    void ensureCatalog() override
+    {
+        as([&] { m_pg.ensureCatalog(); });
+    }
+    void ensureLockTable() override
+    {
+        as([&] { m_pg.ensureLockTable(); });
+    }
+    QString findTable(const QString& name) override
+    {
+        return as([&] { return m_pg.findTable(name); });
+    }
     std::int64_t tablesGeneration() const override { return m_pg.tablesGeneration(); }
     QStringList findStatementTables(const QStringList& words) override
     {
         return as([&] { return m_pg.findStatementTables(words); });
     }
-    QStringList tableNames() override { return as([&] { return m_pg.tableNames(); }); }
-    QStringList tableIndexes(const QString& t) override { return as([&] { return m_pg.tableIndexes(t); }); }
+    QStringList tableNames() override
+    {
+        return as([&] { return m_pg.tableNames(); });
+    }
+    QStringList tableIndexes(const QString& t) override
+    {
+        return as([&] { return m_pg.tableIndexes(t); });
+    }
     QList<QPair<QString, QString>> tableColumns(const QString& t) override
     {
         return as([&] { return m_pg.tableColumns(t); });
@@ -2062,7 +2089,7 @@ private:
         return f();
     }
 
-    PgConnection& m_pg;  // not owned; the server database outlives its work database
+    PgConnection& m_pg;          // not owned; the server database outlives its work database
     std::vector<bool> m_levels;  // per unit begun: true for a savepoint inside the database's transaction
 };
 
@@ -2172,8 +2199,8 @@ PGresult* PgStatement::execute()
 bool shapeChanged(const PGresult* r)
 {
     const char* message = r ? PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
-    return sqlState(r) == QLatin1String("0A000") && message
-           && std::strcmp(message, "cached plan must not change result type") == 0;
+    return sqlState(r) == QLatin1String("0A000") && message &&
+           std::strcmp(message, "cached plan must not change result type") == 0;
 }
 
 bool PgStatement::step()
@@ -2212,8 +2239,8 @@ bool PgStatement::step()
             m_conn->fail(failed.get(), m_sql);
         }
         const QByteArray status(PQcmdStatus(r));
-        m_readOnly = status.startsWith("SELECT") || status.startsWith("SHOW") || status.startsWith("VALUES")
-                     || status.startsWith("FETCH") || status.startsWith("EXPLAIN");
+        m_readOnly = status.startsWith("SELECT") || status.startsWith("SHOW") || status.startsWith("VALUES") ||
+                     status.startsWith("FETCH") || status.startsWith("EXPLAIN");
         if (!m_readOnly)
             m_conn->setChanges(std::strtoll(PQcmdTuples(r), nullptr, 10));
         m_row = -1;
@@ -2357,8 +2384,8 @@ void PgStatement::queue()
         values[i] = m_null[i] ? nullptr : m_values[i].constData();
         lengths[i] = int(m_values[i].size());
     }
-    if (m_conn->queuePrepared(m_name, known() ? QByteArray() : m_t.sql, &m_prepared, m_temp, values, lengths,
-                              m_binary, m_sql)) {
+    if (m_conn->queuePrepared(m_name, known() ? QByteArray() : m_t.sql, &m_prepared, m_temp, values, lengths, m_binary,
+                              m_sql)) {
         m_readOnly = false;
         return;
     }
@@ -2402,8 +2429,9 @@ public:
         // The program's settings never keep a password: libpq's password
         // file or service file does.
         if (password)
-            throw EngineError::make(EngineErrorCode::InvalidStatement,
-                                    QStringLiteral("heslo nepatří do nastavení připojení, uložte je do souboru ~/.pgpass"));
+            throw EngineError::make(
+                EngineErrorCode::InvalidStatement,
+                QStringLiteral("heslo nepatří do nastavení připojení, uložte je do souboru ~/.pgpass"));
         const QString display = database.isEmpty() ? schema : schema + QLatin1Char('@') + database;
         // The client's encoding is set with the connection (the settings
         // after it override the connection string's).

@@ -12,10 +12,7 @@ namespace pelorn::db {
 
 namespace {
 
-[[noreturn]] void refuse(const QString& reason)
-{
-    throw EngineError(EngineErrorCode::InvalidStatement, reason);
-}
+[[noreturn]] void refuse(const QString& reason) { throw EngineError(EngineErrorCode::InvalidStatement, reason); }
 
 // Walks a plan node and its children.
 void checkPlanNode(const QJsonObject& node, const QStringList& refused)
@@ -35,8 +32,8 @@ void checkPlanNode(const QJsonObject& node, const QStringList& refused)
 
 QStringList tablesReportsMayNotRead()
 {
-    return {QStringLiteral("GUSR"),     QStringLiteral("GUSRFI"),   QStringLiteral("GUSRRI"),
-            QStringLiteral("GSESSION"), QStringLiteral("GKLICE"),   QLatin1String(kLockTable),
+    return {QStringLiteral("GUSR"),        QStringLiteral("GUSRFI"),      QStringLiteral("GUSRRI"),
+            QStringLiteral("GSESSION"),    QStringLiteral("GKLICE"),      QLatin1String(kLockTable),
             QLatin1String(kCatalogTables), QLatin1String(kCatalogFields), QLatin1String(kCatalogIndexes),
             QLatin1String(kCatalogChecks)};
 }

@@ -62,8 +62,15 @@ QString lockValues(Database& db)
 QVariantList lockRow(Database& db, const QString& table, const QString& key, const LockOwner& owner,
                      const QString& token)
 {
-    QVariantList row{table, key, owner.user, owner.station, qlonglong(owner.session),
-                     storedTimestamp(QDateTime::currentDateTime()), hostName(), qlonglong(::getpid()), token};
+    QVariantList row{table,
+                     key,
+                     owner.user,
+                     owner.station,
+                     qlonglong(owner.session),
+                     storedTimestamp(QDateTime::currentDateTime()),
+                     hostName(),
+                     qlonglong(::getpid()),
+                     token};
     if (db.isServer())
         row << qlonglong(db.connection().sessionKey());
     return row;
@@ -88,10 +95,7 @@ LockInfo readLock(const Statement& st)
 
 }  // namespace
 
-void RecordLocks::ensureLockTable(Database& shared)
-{
-    shared.connection().ensureLockTable();
-}
+void RecordLocks::ensureLockTable(Database& shared) { shared.connection().ensureLockTable(); }
 
 RecordLocks::RecordLocks(Database& shared, LockOwner owner) : m_db(shared), m_owner(std::move(owner))
 {
@@ -112,8 +116,8 @@ RecordLocks::~RecordLocks()
 
 std::optional<LockInfo> RecordLocks::holder(const QString& table, const QString& recordKey)
 {
-    Statement st = m_db.prepare(QStringLiteral("select ") + lockColumns(m_db)
-                                + QStringLiteral(" from pelorn_locks where TableName = ? and RecordKey = ?"));
+    Statement st = m_db.prepare(QStringLiteral("select ") + lockColumns(m_db) +
+                                QStringLiteral(" from pelorn_locks where TableName = ? and RecordKey = ?"));
     st.bind(1, table).bind(2, recordKey);
     if (st.next())
         return readLock(st);
@@ -124,8 +128,8 @@ bool RecordLocks::tryAcquire(const QString& table, const QString& recordKey, Loc
 {
     Transaction tx(m_db);
     if (auto exclusive = holder(ExclusiveUse::allRecords(), ExclusiveUse::allRecords())) {
-        const bool ours = exclusive->host == hostName() && exclusive->pid == ::getpid()
-                          && (!m_db.isServer() || exclusive->serverSession == m_db.connection().sessionKey());
+        const bool ours = exclusive->host == hostName() && exclusive->pid == ::getpid() &&
+                          (!m_db.isServer() || exclusive->serverSession == m_db.connection().sessionKey());
         if (!ours && !isStale(m_db, *exclusive)) {
             if (holderOut)
                 *holderOut = *exclusive;
@@ -144,14 +148,13 @@ bool RecordLocks::tryAcquire(const QString& table, const QString& recordKey, Loc
             tx.commit();
             return false;
         }
-        m_db.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and RecordKey = ?"),
-                  {table, recordKey});
+        m_db.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and RecordKey = ?"), {table, recordKey});
     }
     // Two stations of a server may both have found the record free just
     // now; the one whose row does not go in has lost it to the other.
     const std::int64_t taken =
-        m_db.exec(QStringLiteral("insert into pelorn_locks(") + lockColumns(m_db) + QStringLiteral(") values (")
-                      + lockValues(m_db) + QStringLiteral(") on conflict(TableName, RecordKey) do nothing"),
+        m_db.exec(QStringLiteral("insert into pelorn_locks(") + lockColumns(m_db) + QStringLiteral(") values (") +
+                      lockValues(m_db) + QStringLiteral(") on conflict(TableName, RecordKey) do nothing"),
                   lockRow(m_db, table, recordKey, m_owner, m_token));
     if (taken == 0) {
         if (auto winner = holder(table, recordKey); winner && holderOut)
@@ -186,8 +189,8 @@ bool RecordLocks::tryAcquireAll(const QString& table, const QStringList& recordK
     else
         tx.emplace(m_db);
     if (auto exclusive = holder(ExclusiveUse::allRecords(), ExclusiveUse::allRecords())) {
-        const bool ours = exclusive->host == hostName() && exclusive->pid == ::getpid()
-                          && (!m_db.isServer() || exclusive->serverSession == m_db.connection().sessionKey());
+        const bool ours = exclusive->host == hostName() && exclusive->pid == ::getpid() &&
+                          (!m_db.isServer() || exclusive->serverSession == m_db.connection().sessionKey());
         if (!ours && !isStale(m_db, *exclusive)) {
             if (holderOut)
                 *holderOut = *exclusive;
@@ -207,9 +210,9 @@ bool RecordLocks::tryAcquireAll(const QString& table, const QStringList& recordK
         const QStringList chunk = wanted.mid(from, kChunk);
         std::vector<LockInfo> found;
         {
-            Statement st = m_db.prepare(QStringLiteral("select ") + lockColumns(m_db)
-                                        + QStringLiteral(" from pelorn_locks where TableName = ? and RecordKey in (")
-                                        + placeholders(chunk.size(), QStringLiteral("?")) + QStringLiteral(")"));
+            Statement st = m_db.prepare(QStringLiteral("select ") + lockColumns(m_db) +
+                                        QStringLiteral(" from pelorn_locks where TableName = ? and RecordKey in (") +
+                                        placeholders(chunk.size(), QStringLiteral("?")) + QStringLiteral(")"));
             st.bind(1, table);
             for (qsizetype i = 0; i < chunk.size(); ++i)
                 st.bind(int(i) + 2, chunk.at(i));
@@ -239,11 +242,11 @@ bool RecordLocks::tryAcquireAll(const QString& table, const QStringList& recordK
             values << lockRow(m_db, table, key, m_owner, m_token);
         // Another station that found a record free just now may have taken
         // it first: then not every row goes in, and none is kept.
-        const std::int64_t taken = m_db.exec(
-            QStringLiteral("insert into pelorn_locks(") + lockColumns(m_db) + QStringLiteral(") values ")
-                + placeholders(missing.size(), QStringLiteral("(") + lockValues(m_db) + QStringLiteral(")"))
-                + QStringLiteral(" on conflict(TableName, RecordKey) do nothing"),
-            values);
+        const std::int64_t taken =
+            m_db.exec(QStringLiteral("insert into pelorn_locks(") + lockColumns(m_db) + QStringLiteral(") values ") +
+                          placeholders(missing.size(), QStringLiteral("(") + lockValues(m_db) + QStringLiteral(")")) +
+                          QStringLiteral(" on conflict(TableName, RecordKey) do nothing"),
+                      values);
         if (taken != missing.size())
             return false;
     }
@@ -267,9 +270,8 @@ void RecordLocks::release(const QString& table, const QString& recordKey)
 {
     m_db.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and RecordKey = ? and Token = ?"),
               {table, recordKey, m_token});
-    forgetHeld([&](const auto& h) {
-        return h.second == recordKey && h.first.compare(table, Qt::CaseInsensitive) == 0;
-    });
+    forgetHeld(
+        [&](const auto& h) { return h.second == recordKey && h.first.compare(table, Qt::CaseInsensitive) == 0; });
 }
 
 void RecordLocks::release(const QString& table, const QStringList& recordKeys)
@@ -283,14 +285,13 @@ void RecordLocks::release(const QString& table, const QStringList& recordKeys)
             marks << QStringLiteral("?");
             values << key;
         }
-        m_db.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and Token = ? and RecordKey in (")
-                      + marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+        m_db.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and Token = ? and RecordKey in (") +
+                      marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
                   values);
     }
     const QSet<QString> released(recordKeys.begin(), recordKeys.end());
-    forgetHeld([&](const auto& h) {
-        return released.contains(h.second) && h.first.compare(table, Qt::CaseInsensitive) == 0;
-    });
+    forgetHeld(
+        [&](const auto& h) { return released.contains(h.second) && h.first.compare(table, Qt::CaseInsensitive) == 0; });
 }
 
 void RecordLocks::releaseAll()
@@ -329,8 +330,8 @@ bool RecordLocks::holds(const QString& table, const QString& recordKey) const
 std::vector<LockInfo> RecordLocks::locks()
 {
     std::vector<LockInfo> all;
-    Statement st = m_db.prepare(QStringLiteral("select ") + lockColumns(m_db)
-                                + QStringLiteral(" from pelorn_locks order by TableName, RecordKey"));
+    Statement st = m_db.prepare(QStringLiteral("select ") + lockColumns(m_db) +
+                                QStringLiteral(" from pelorn_locks order by TableName, RecordKey"));
     while (st.next())
         all.push_back(readLock(st));
     return all;
@@ -348,15 +349,17 @@ std::int64_t RecordLocks::clearDeadHolders(Database& shared)
     auto tx = shared.begin();
     std::vector<LockInfo> all;
     {
-        Statement st = shared.prepare(QStringLiteral("select ") + lockColumns(shared) + QStringLiteral(" from pelorn_locks"));
+        Statement st =
+            shared.prepare(QStringLiteral("select ") + lockColumns(shared) + QStringLiteral(" from pelorn_locks"));
         while (st.next())
             all.push_back(readLock(st));
     }
     std::int64_t removed = 0;
     for (const LockInfo& l : all)
         if (isStale(shared, l))
-            removed += shared.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and RecordKey = ? and Token = ?"),
-                                   {l.table, l.recordKey, l.token});
+            removed += shared.exec(
+                QStringLiteral("delete from pelorn_locks where TableName = ? and RecordKey = ? and Token = ?"),
+                {l.table, l.recordKey, l.token});
     tx.commit();
     return removed;
 }
@@ -393,7 +396,8 @@ ExclusiveUse::ExclusiveUse(Database& db, const LockOwner& owner) : m_db(db)
         auto tx = db.begin();
         std::vector<LockInfo> foreign;
         {
-            Statement st = db.prepare(QStringLiteral("select ") + lockColumns(db) + QStringLiteral(" from pelorn_locks"));
+            Statement st =
+                db.prepare(QStringLiteral("select ") + lockColumns(db) + QStringLiteral(" from pelorn_locks"));
             while (st.next())
                 foreign.push_back(readLock(st));
         }
@@ -408,8 +412,8 @@ ExclusiveUse::ExclusiveUse(Database& db, const LockOwner& owner) : m_db(db)
         m_token = QStringLiteral("%1-%2-exclusive").arg(hostName()).arg(::getpid());
         db.exec(QStringLiteral("delete from pelorn_locks where TableName = ? and RecordKey = ?"),
                 {allRecords(), allRecords()});
-        db.exec(QStringLiteral("insert into pelorn_locks(") + lockColumns(db) + QStringLiteral(") values (")
-                    + lockValues(db) + QStringLiteral(")"),
+        db.exec(QStringLiteral("insert into pelorn_locks(") + lockColumns(db) + QStringLiteral(") values (") +
+                    lockValues(db) + QStringLiteral(")"),
                 lockRow(db, allRecords(), allRecords(), owner, m_token));
         tx.commit();
         // SQLite's own lock on this file, held from the next write until exclusive use ends.

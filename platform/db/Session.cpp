@@ -73,10 +73,7 @@ Session::ClosedDataSets::ClosedDataSets(ClosedDataSets&& other) noexcept
     other.m_closed.clear();
 }
 
-Session::ClosedDataSets::~ClosedDataSets()
-{
-    reopen();
-}
+Session::ClosedDataSets::~ClosedDataSets() { reopen(); }
 
 bool Session::ClosedDataSets::reopen()
 {

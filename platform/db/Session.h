@@ -42,7 +42,7 @@ public:
     // By its name, compared without case; null when none is open.
     Database* findDatabase(const QString& name) const;
 
-    void registerDataSet(DataSetClient* dataSet);    // not owned
+    void registerDataSet(DataSetClient* dataSet);  // not owned
     void unregisterDataSet(DataSetClient* dataSet);
     // The open data sets of a database, in registration order.
     std::vector<DataSetClient*> openDataSets(const Database* db) const;
@@ -85,7 +85,7 @@ private:
     void addDatabase(Database* db);
     void removeDatabase(Database* db);
 
-    std::vector<Database*> m_databases;  // not owned
+    std::vector<Database*> m_databases;      // not owned
     std::vector<DataSetClient*> m_dataSets;  // not owned
     std::optional<LockOwner> m_lockOwner;
 };

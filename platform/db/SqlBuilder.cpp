@@ -137,8 +137,8 @@ SqlBuilder SqlBuilder::combine(const SqlBuilder& a, const QString& op, const Sql
         return b;
     if (b.isEmpty())
         return a;
-    Q_ASSERT(op.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0
-             || op.compare(QLatin1String("or"), Qt::CaseInsensitive) == 0);
+    Q_ASSERT(op.compare(QLatin1String("and"), Qt::CaseInsensitive) == 0 ||
+             op.compare(QLatin1String("or"), Qt::CaseInsensitive) == 0);
     SqlBuilder q;
     q.raw(QStringLiteral("(")).append(a).raw(QStringLiteral(") ") + op + QStringLiteral(" (")).append(b);
     q.raw(QStringLiteral(")"));
@@ -162,8 +162,7 @@ SqlBuilder SqlBuilder::equals(const QStringList& fields, const QVariantList& val
 }
 
 SqlBuilder SqlBuilder::keysetCondition(const QStringList& fields, const std::vector<bool>& descending,
-                                       const QVariantList& key, bool forward, bool inclusive,
-                                       bool caseInsensitive)
+                                       const QVariantList& key, bool forward, bool inclusive, bool caseInsensitive)
 {
     const int n = int(std::min<qsizetype>(fields.size(), key.size()));
     Q_ASSERT(n > 0 && descending.size() >= size_t(n));

@@ -77,8 +77,8 @@ public:
     // direction (NULL before every value on both engines); strings compare by
     // the collation of their column unless caseInsensitive names the Czech
     // case-insensitive order.
-    static SqlBuilder orderBy(const QStringList& fields, const std::vector<bool>& descending,
-                              bool forward = true, bool caseInsensitive = false);
+    static SqlBuilder orderBy(const QStringList& fields, const std::vector<bool>& descending, bool forward = true,
+                              bool caseInsensitive = false);
 
 private:
     QString m_sql;

@@ -26,68 +26,68 @@ namespace {
     EngineErrorCode code = EngineErrorCode::Internal;
     QString what = detail;
     switch (rc & 0xff) {
-    case SQLITE_CONSTRAINT:
-        if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
-            // "UNIQUE constraint failed: Table.Field, ..." names the table.
-            const int colon = detail.indexOf(QLatin1Char(':'));
-            what = colon >= 0 ? detail.mid(colon + 1).trimmed().section(QLatin1Char('.'), 0, 0) : QString();
-            EngineError e = EngineError::make(EngineErrorCode::KeyViolation, what, detail);
-            e.withTable(what);
-            throw e;
-        }
-        code = EngineErrorCode::Constraint;
-        what.clear();
-        break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        code = EngineErrorCode::Busy;
-        what = object;
-        break;
-    case SQLITE_FULL:
-        code = EngineErrorCode::DiskFull;
-        what = object;
-        break;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-        code = EngineErrorCode::ReadOnly;
-        what = object;
-        break;
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        code = EngineErrorCode::DatabaseUnreadable;
-        what = object;
-        break;
-    case SQLITE_CANTOPEN:
-        code = QFileInfo::exists(object) ? EngineErrorCode::ReadOnly : EngineErrorCode::DatabaseMissing;
-        what = object;
-        break;
-    case SQLITE_IOERR:
-    case SQLITE_PROTOCOL:
-        if (rc != SQLITE_IOERR_NOMEM) {
-            code = EngineErrorCode::IoError;
+        case SQLITE_CONSTRAINT:
+            if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
+                // "UNIQUE constraint failed: Table.Field, ..." names the table.
+                const int colon = detail.indexOf(QLatin1Char(':'));
+                what = colon >= 0 ? detail.mid(colon + 1).trimmed().section(QLatin1Char('.'), 0, 0) : QString();
+                EngineError e = EngineError::make(EngineErrorCode::KeyViolation, what, detail);
+                e.withTable(what);
+                throw e;
+            }
+            code = EngineErrorCode::Constraint;
+            what.clear();
+            break;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            code = EngineErrorCode::Busy;
             what = object;
-        }
-        break;
-    case SQLITE_TOOBIG:
-    case SQLITE_RANGE:
-    case SQLITE_MISMATCH:
-        code = EngineErrorCode::ValueOutOfRange;
-        what.clear();
-        break;
-    case SQLITE_ERROR:
-        if (detail.startsWith(QLatin1String("no such table: "))) {
-            code = EngineErrorCode::TableMissing;
-            what = detail.mid(15).section(QLatin1Char('.'), -1);
-        } else if (detail.contains(QLatin1String("already exists"))) {
-            code = EngineErrorCode::TableExists;
-            what = detail.section(QLatin1Char(' '), 1, 1);
-        } else {
-            code = EngineErrorCode::InvalidStatement;
-        }
-        break;
-    default:
-        break;
+            break;
+        case SQLITE_FULL:
+            code = EngineErrorCode::DiskFull;
+            what = object;
+            break;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            code = EngineErrorCode::ReadOnly;
+            what = object;
+            break;
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            code = EngineErrorCode::DatabaseUnreadable;
+            what = object;
+            break;
+        case SQLITE_CANTOPEN:
+            code = QFileInfo::exists(object) ? EngineErrorCode::ReadOnly : EngineErrorCode::DatabaseMissing;
+            what = object;
+            break;
+        case SQLITE_IOERR:
+        case SQLITE_PROTOCOL:
+            if (rc != SQLITE_IOERR_NOMEM) {
+                code = EngineErrorCode::IoError;
+                what = object;
+            }
+            break;
+        case SQLITE_TOOBIG:
+        case SQLITE_RANGE:
+        case SQLITE_MISMATCH:
+            code = EngineErrorCode::ValueOutOfRange;
+            what.clear();
+            break;
+        case SQLITE_ERROR:
+            if (detail.startsWith(QLatin1String("no such table: "))) {
+                code = EngineErrorCode::TableMissing;
+                what = detail.mid(15).section(QLatin1Char('.'), -1);
+            } else if (detail.contains(QLatin1String("already exists"))) {
+                code = EngineErrorCode::TableExists;
+                what = detail.section(QLatin1Char(' '), 1, 1);
+            } else {
+                code = EngineErrorCode::InvalidStatement;
+            }
+            break;
+        default:
+            break;
     }
     throw EngineError::make(code, what, detail);
 }
@@ -210,9 +210,9 @@ void registerFunctions(sqlite3* db)
     if (const int rc = sqlite3_create_collation_v2(db, kCollationBytes, SQLITE_UTF8, nullptr, compareBytes, nullptr);
         rc != SQLITE_OK)
         raise(db, rc, {});
-    const int rc = sqlite3_create_function_v2(db, kFoldFunction, 1,
-                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                                              nullptr, foldFunction, nullptr, nullptr, nullptr);
+    const int rc =
+        sqlite3_create_function_v2(db, kFoldFunction, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   foldFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         raise(db, rc, {});
 }
@@ -231,9 +231,21 @@ public:
     {
         return sqlite3_bind_parameter_index(m_stmt, name.constData());
     }
-    void bindNull(int i) override { ready(); check(sqlite3_bind_null(m_stmt, i)); }
-    void bindInt64(int i, std::int64_t v) override { ready(); check(sqlite3_bind_int64(m_stmt, i, v)); }
-    void bindDouble(int i, double v) override { ready(); check(sqlite3_bind_double(m_stmt, i, v)); }
+    void bindNull(int i) override
+    {
+        ready();
+        check(sqlite3_bind_null(m_stmt, i));
+    }
+    void bindInt64(int i, std::int64_t v) override
+    {
+        ready();
+        check(sqlite3_bind_int64(m_stmt, i, v));
+    }
+    void bindDouble(int i, double v) override
+    {
+        ready();
+        check(sqlite3_bind_double(m_stmt, i, v));
+    }
     void bindText(int i, const QString& v) override
     {
         ready();
@@ -305,11 +317,16 @@ public:
     ValueKind columnKind(int c) const override
     {
         switch (sqlite3_column_type(m_stmt, c)) {
-        case SQLITE_INTEGER: return ValueKind::Integer;
-        case SQLITE_FLOAT: return ValueKind::Real;
-        case SQLITE_TEXT: return ValueKind::Text;
-        case SQLITE_BLOB: return ValueKind::Blob;
-        default: return ValueKind::Null;
+            case SQLITE_INTEGER:
+                return ValueKind::Integer;
+            case SQLITE_FLOAT:
+                return ValueKind::Real;
+            case SQLITE_TEXT:
+                return ValueKind::Text;
+            case SQLITE_BLOB:
+                return ValueKind::Blob;
+            default:
+                return ValueKind::Null;
         }
     }
     std::int64_t columnInt64(int c) const override { return sqlite3_column_int64(m_stmt, c); }
@@ -390,8 +407,8 @@ public:
     {
         const QByteArray text = sql.toUtf8();
         sqlite3_stmt* stmt = nullptr;
-        const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
-                                          &stmt, nullptr);
+        const int rc =
+            sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(stmt);
             raise(m_db, sqlite3_extended_errcode(m_db), m_path);
@@ -413,21 +430,21 @@ public:
         auto authorize = [](void* data, int action, const char* a1, const char*, const char*, const char*) -> int {
             auto* c = static_cast<Check*>(data);
             switch (action) {
-            case SQLITE_SELECT:
-            case SQLITE_FUNCTION:
-            case SQLITE_RECURSIVE:
-                return SQLITE_OK;
-            case SQLITE_READ: {
-                const QString table = QString::fromUtf8(a1 ? a1 : "");
-                if (c->refused->contains(table, Qt::CaseInsensitive)) {
-                    c->deniedTable = table;
-                    return SQLITE_DENY;
+                case SQLITE_SELECT:
+                case SQLITE_FUNCTION:
+                case SQLITE_RECURSIVE:
+                    return SQLITE_OK;
+                case SQLITE_READ: {
+                    const QString table = QString::fromUtf8(a1 ? a1 : "");
+                    if (c->refused->contains(table, Qt::CaseInsensitive)) {
+                        c->deniedTable = table;
+                        return SQLITE_DENY;
+                    }
+                    return SQLITE_OK;
                 }
-                return SQLITE_OK;
-            }
-            default:
-                c->deniedAction = true;
-                return SQLITE_DENY;
+                default:
+                    c->deniedAction = true;
+                    return SQLITE_DENY;
             }
         };
         sqlite3_set_authorizer(m_db, authorize, &check);
@@ -488,41 +505,46 @@ public:
     QString columnType(FieldType type) const override
     {
         switch (type) {
-        case FieldType::String: return QStringLiteral("text collate ") + QLatin1String(kCollationCzech);
-        case FieldType::BlobMemo:
-        case FieldType::Date:
-        case FieldType::Time:
-        case FieldType::Timestamp: return QStringLiteral("text");
-        case FieldType::Bool:
-        case FieldType::Int16:
-        case FieldType::Int32: return QStringLiteral("integer");
-        case FieldType::Float:
-        case FieldType::Money: return QStringLiteral("real");
-        case FieldType::BlobBinary: return QStringLiteral("blob");
+            case FieldType::String:
+                return QStringLiteral("text collate ") + QLatin1String(kCollationCzech);
+            case FieldType::BlobMemo:
+            case FieldType::Date:
+            case FieldType::Time:
+            case FieldType::Timestamp:
+                return QStringLiteral("text");
+            case FieldType::Bool:
+            case FieldType::Int16:
+            case FieldType::Int32:
+                return QStringLiteral("integer");
+            case FieldType::Float:
+            case FieldType::Money:
+                return QStringLiteral("real");
+            case FieldType::BlobBinary:
+                return QStringLiteral("blob");
         }
         return QStringLiteral("any");
     }
     QString tableOptions() const override { return QStringLiteral(" strict"); }
     QString tableExtraColumns() const override { return {}; }
     QString indexTieBreak(bool) const override { return {}; }  // every index ends with the rowid
-    QString indexNulls(bool) const override { return {}; }  // NULL is the smallest value already
+    QString indexNulls(bool) const override { return {}; }     // NULL is the smallest value already
     QString beginTransaction() const override { return QStringLiteral("begin immediate"); }
     void ensureCatalog() override
     {
-        execScript(QStringLiteral(
-            "create table if not exists pelorn_tables("
-            " TableName text not null primary key collate nocase, FileName text, DriverType text,"
-            " LangDriver text, BlockSize integer);"
-            "create table if not exists pelorn_fields("
-            " TableName text not null collate nocase, FieldNo integer not null, FieldName text not null,"
-            " FieldType text not null, Size integer not null, primary key(TableName, FieldNo));"
-            "create table if not exists pelorn_indexes("
-            " TableName text not null collate nocase, IndexNo integer not null, IndexName text,"
-            " SqlName text not null, Fields text not null, Options integer not null, IndexId integer,"
-            " KeyLength integer, RestructureNo integer, primary key(TableName, IndexNo));"
-            "create table if not exists pelorn_checks("
-            " TableName text not null collate nocase, FieldNo integer not null, Required integer,"
-            " MinValue text, MaxValue text, DefaultValue text, primary key(TableName, FieldNo));"));
+        execScript(
+            QStringLiteral("create table if not exists pelorn_tables("
+                           " TableName text not null primary key collate nocase, FileName text, DriverType text,"
+                           " LangDriver text, BlockSize integer);"
+                           "create table if not exists pelorn_fields("
+                           " TableName text not null collate nocase, FieldNo integer not null, FieldName text not null,"
+                           " FieldType text not null, Size integer not null, primary key(TableName, FieldNo));"
+                           "create table if not exists pelorn_indexes("
+                           " TableName text not null collate nocase, IndexNo integer not null, IndexName text,"
+                           " SqlName text not null, Fields text not null, Options integer not null, IndexId integer,"
+                           " KeyLength integer, RestructureNo integer, primary key(TableName, IndexNo));"
+                           "create table if not exists pelorn_checks("
+                           " TableName text not null collate nocase, FieldNo integer not null, Required integer,"
+                           " MinValue text, MaxValue text, DefaultValue text, primary key(TableName, FieldNo));"));
     }
     void ensureLockTable() override
     {
@@ -557,18 +579,19 @@ public:
         if (found != m_tables.constEnd())
             return found.value();
         const QString stored =
-            firstTexts(QStringLiteral("select name from sqlite_schema where type = 'table' and name = ? collate nocase"),
-                       name)
+            firstTexts(
+                QStringLiteral("select name from sqlite_schema where type = 'table' and name = ? collate nocase"), name)
                 .value(0);
         m_tables.insert(key, stored);
         return stored;
     }
     QStringList tableNames() override
     {
-        return firstTexts(QStringLiteral(
-            "select name from sqlite_schema where type = 'table'"
-            " and name not like 'pelorn\\_%' escape '\\' and name not like 'sqlite\\_%' escape '\\' order by name"),
-                          {});
+        return firstTexts(
+            QStringLiteral(
+                "select name from sqlite_schema where type = 'table'"
+                " and name not like 'pelorn\\_%' escape '\\' and name not like 'sqlite\\_%' escape '\\' order by name"),
+            {});
     }
     QStringList tableIndexes(const QString& storedTable) override
     {

@@ -80,15 +80,9 @@ QString storedTimestamp(const QDateTime& stamp)
     return QString(reinterpret_cast<const QChar*>(buf), 23);
 }
 
-QDate dateFromStored(const QString& text)
-{
-    return QDate::fromString(text.left(10), Qt::ISODate);
-}
+QDate dateFromStored(const QString& text) { return QDate::fromString(text.left(10), Qt::ISODate); }
 
-QTime timeFromStored(const QString& text)
-{
-    return QTime::fromString(text, Qt::ISODateWithMs);
-}
+QTime timeFromStored(const QString& text) { return QTime::fromString(text, Qt::ISODateWithMs); }
 
 QDateTime timestampFromStored(const QString& text)
 {
@@ -106,11 +100,11 @@ Statement::Statement(Database* owner, std::unique_ptr<driver::DriverStatement> s
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_owner(other.m_owner)
-    , m_stmt(std::move(other.m_stmt))
-    , m_generation(other.m_generation)
-    , m_done(other.m_done)
-    , m_cacheKey(std::move(other.m_cacheKey))
+    : m_owner(other.m_owner),
+      m_stmt(std::move(other.m_stmt)),
+      m_generation(other.m_generation),
+      m_done(other.m_done),
+      m_cacheKey(std::move(other.m_cacheKey))
 {
     other.m_owner = nullptr;
 }
@@ -129,10 +123,7 @@ Statement& Statement::operator=(Statement&& other) noexcept
     return *this;
 }
 
-Statement::~Statement()
-{
-    release();
-}
+Statement::~Statement() { release(); }
 
 void Statement::release()
 {
@@ -142,22 +133,16 @@ void Statement::release()
     m_owner = nullptr;
 }
 
-QString Statement::sql() const
-{
-    return m_stmt ? m_stmt->sql() : QString();
-}
+QString Statement::sql() const { return m_stmt ? m_stmt->sql() : QString(); }
 
-int Statement::parameterCount() const
-{
-    return m_stmt->parameterCount();
-}
+int Statement::parameterCount() const { return m_stmt->parameterCount(); }
 
 int Statement::parameterIndex(const QString& name) const
 {
     const int i = m_stmt->parameterIndex(name.toUtf8());
     if (i <= 0)
-        throw EngineError::make(EngineErrorCode::InvalidStatement,
-                                QStringLiteral("neznámý parametr %1").arg(name), m_stmt->sql());
+        throw EngineError::make(EngineErrorCode::InvalidStatement, QStringLiteral("neznámý parametr %1").arg(name),
+                                m_stmt->sql());
     return i;
 }
 
@@ -191,10 +176,7 @@ Statement& Statement::bind(int index, const QByteArray& blob)
     return *this;
 }
 
-static bool plainYear(const QDate& date)
-{
-    return date.year() >= 1 && date.year() <= 9999;
-}
+static bool plainYear(const QDate& date) { return date.year() >= 1 && date.year() <= 9999; }
 
 Statement& Statement::bind(int index, const QDate& value)
 {
@@ -236,30 +218,38 @@ Statement& Statement::bind(int index, const QVariant& value)
     if (!value.isValid() || value.isNull())
         return bindNull(index);
     switch (value.typeId()) {
-    case QMetaType::Bool: return bind(index, value.toBool());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar: return bind(index, std::int64_t(value.toLongLong()));
-    case QMetaType::ULong:
-    case QMetaType::ULongLong: {
-        const qulonglong v = value.toULongLong();
-        if (v > qulonglong(std::numeric_limits<std::int64_t>::max()))
-            throw EngineError::make(EngineErrorCode::ValueOutOfRange, {}, QString::number(v));
-        return bind(index, std::int64_t(v));
-    }
-    case QMetaType::Double:
-    case QMetaType::Float: return bind(index, value.toDouble());
-    case QMetaType::QByteArray: return bind(index, value.toByteArray());
-    case QMetaType::QDate: return bind(index, value.toDate());
-    case QMetaType::QTime: return bind(index, value.toTime());
-    case QMetaType::QDateTime: return bind(index, value.toDateTime());
-    default: return bind(index, value.toString());
+        case QMetaType::Bool:
+            return bind(index, value.toBool());
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            return bind(index, std::int64_t(value.toLongLong()));
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: {
+            const qulonglong v = value.toULongLong();
+            if (v > qulonglong(std::numeric_limits<std::int64_t>::max()))
+                throw EngineError::make(EngineErrorCode::ValueOutOfRange, {}, QString::number(v));
+            return bind(index, std::int64_t(v));
+        }
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return bind(index, value.toDouble());
+        case QMetaType::QByteArray:
+            return bind(index, value.toByteArray());
+        case QMetaType::QDate:
+            return bind(index, value.toDate());
+        case QMetaType::QTime:
+            return bind(index, value.toTime());
+        case QMetaType::QDateTime:
+            return bind(index, value.toDateTime());
+        default:
+            return bind(index, value.toString());
     }
 }
 
@@ -318,15 +308,9 @@ void Statement::reset()
     m_done = false;
 }
 
-int Statement::columnCount() const
-{
-    return m_stmt->columnCount();
-}
+int Statement::columnCount() const { return m_stmt->columnCount(); }
 
-QString Statement::columnName(int column) const
-{
-    return m_stmt->columnName(column);
-}
+QString Statement::columnName(int column) const { return m_stmt->columnName(column); }
 
 int Statement::columnIndex(const QString& name) const
 {
@@ -337,50 +321,26 @@ int Statement::columnIndex(const QString& name) const
     return -1;
 }
 
-bool Statement::isNull(int column) const
-{
-    return m_stmt->columnKind(column) == driver::ValueKind::Null;
-}
+bool Statement::isNull(int column) const { return m_stmt->columnKind(column) == driver::ValueKind::Null; }
 
-driver::ValueKind Statement::kind(int column) const
-{
-    return m_stmt->columnKind(column);
-}
+driver::ValueKind Statement::kind(int column) const { return m_stmt->columnKind(column); }
 
-std::int64_t Statement::int64(int column) const
-{
-    return m_stmt->columnInt64(column);
-}
+std::int64_t Statement::int64(int column) const { return m_stmt->columnInt64(column); }
 
-double Statement::real(int column) const
-{
-    return m_stmt->columnDouble(column);
-}
+double Statement::real(int column) const { return m_stmt->columnDouble(column); }
 
-QString Statement::text(int column) const
-{
-    return m_stmt->columnText(column);
-}
+QString Statement::text(int column) const { return m_stmt->columnText(column); }
 
 bool Statement::textUtf8(int column, const char*& data, int& bytes) const
 {
     return m_stmt->columnUtf8(column, data, bytes);
 }
 
-QByteArray Statement::blob(int column) const
-{
-    return m_stmt->columnBlob(column);
-}
+QByteArray Statement::blob(int column) const { return m_stmt->columnBlob(column); }
 
-QDate Statement::date(int column) const
-{
-    return isNull(column) ? QDate() : dateFromStored(text(column));
-}
+QDate Statement::date(int column) const { return isNull(column) ? QDate() : dateFromStored(text(column)); }
 
-QTime Statement::time(int column) const
-{
-    return isNull(column) ? QTime() : timeFromStored(text(column));
-}
+QTime Statement::time(int column) const { return isNull(column) ? QTime() : timeFromStored(text(column)); }
 
 QDateTime Statement::timestamp(int column) const
 {
@@ -390,11 +350,16 @@ QDateTime Statement::timestamp(int column) const
 QVariant Statement::value(int column) const
 {
     switch (m_stmt->columnKind(column)) {
-    case driver::ValueKind::Integer: return QVariant(qlonglong(int64(column)));
-    case driver::ValueKind::Real: return QVariant(real(column));
-    case driver::ValueKind::Text: return QVariant(text(column));
-    case driver::ValueKind::Blob: return QVariant(blob(column));
-    case driver::ValueKind::Null: break;
+        case driver::ValueKind::Integer:
+            return QVariant(qlonglong(int64(column)));
+        case driver::ValueKind::Real:
+            return QVariant(real(column));
+        case driver::ValueKind::Text:
+            return QVariant(text(column));
+        case driver::ValueKind::Blob:
+            return QVariant(blob(column));
+        case driver::ValueKind::Null:
+            break;
     }
     return QVariant();
 }

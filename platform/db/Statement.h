@@ -58,14 +58,13 @@ public:
     Statement& bind(int index, std::int64_t value);
     // Any other integer type (int, qlonglong, uint ...) binds as a 64-bit integer.
     template <std::integral I>
-        requires(!std::same_as<I, bool> && !std::same_as<I, std::int64_t>)
-    Statement& bind(int index, I value)
+    requires(!std::same_as<I, bool> && !std::same_as<I, std::int64_t>) Statement& bind(int index, I value)
     {
         return bind(index, static_cast<std::int64_t>(value));
     }
     Statement& bind(int index, double value);
     Statement& bind(int index, bool value) { return bind(index, std::int64_t(value ? 1 : 0)); }
-    Statement& bind(int index, const QString& value);  // a null QString binds NULL
+    Statement& bind(int index, const QString& value);        // a null QString binds NULL
     Statement& bind(int index, const char* value) = delete;  // say QString or QStringLiteral
     Statement& bind(int index, const QByteArray& blob);
     Statement& bind(int index, const QDate& value);
@@ -75,7 +74,10 @@ public:
     // UTF-8 text that stays valid until it is rebound, reset or the statement ends.
     Statement& bindUtf8(int index, const char* data, int bytes);
     template <typename T>
-    Statement& bind(const QString& name, const T& value) { return bind(parameterIndex(name), value); }
+    Statement& bind(const QString& name, const T& value)
+    {
+        return bind(parameterIndex(name), value);
+    }
     Statement& bindNull(const QString& name) { return bindNull(parameterIndex(name)); }
     // Binds values to positions 1..n.
     Statement& bindAll(const QVariantList& values);
@@ -106,16 +108,16 @@ public:
     driver::ValueKind kind(int column) const;
     std::int64_t int64(int column) const;  // NULL reads 0
     int integer(int column) const { return int(int64(column)); }
-    double real(int column) const;         // NULL reads 0
+    double real(int column) const;  // NULL reads 0
     bool boolean(int column) const { return int64(column) != 0; }
-    QString text(int column) const;        // NULL reads a null QString
+    QString text(int column) const;  // NULL reads a null QString
     // The UTF-8 bytes text() decodes, without decoding them: valid until
     // the next step or reset, or a read of the column in another form.
     // False for NULL and where the engine makes the text otherwise (text()
     // then reads it).
     bool textUtf8(int column, const char*& data, int& bytes) const;
     QByteArray blob(int column) const;
-    QDate date(int column) const;          // NULL reads an invalid date
+    QDate date(int column) const;  // NULL reads an invalid date
     QTime time(int column) const;
     QDateTime timestamp(int column) const;
     // The value in its storage class (qlonglong, double, QString, QByteArray

@@ -9,10 +9,14 @@ QString storageFile(StoragePart part, const QString& root)
 {
     const QDir dir(root);
     switch (part) {
-    case StoragePart::ProgramLocal: return dir.filePath(QLatin1String(kProgramLocalFile));
-    case StoragePart::ProgramShared: return dir.filePath(QLatin1String(kProgramSharedFile));
-    case StoragePart::CompanyLocal: return dir.filePath(QLatin1String(kCompanyLocalFile));
-    case StoragePart::CompanyShared: return dir.filePath(QLatin1String(kCompanySharedFile));
+        case StoragePart::ProgramLocal:
+            return dir.filePath(QLatin1String(kProgramLocalFile));
+        case StoragePart::ProgramShared:
+            return dir.filePath(QLatin1String(kProgramSharedFile));
+        case StoragePart::CompanyLocal:
+            return dir.filePath(QLatin1String(kCompanyLocalFile));
+        case StoragePart::CompanyShared:
+            return dir.filePath(QLatin1String(kCompanySharedFile));
     }
     return {};
 }

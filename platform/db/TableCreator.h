@@ -27,7 +27,7 @@ using TMakeTablesProgress = std::function<bool(int step, int total, const QStrin
 // or a table could not be created (each failure appended to *failures as
 // "<table>: <Czech message>" when failures is given; the next table is still
 // made).
-bool MakeTables(Database& db, const std::vector<TableDef>& tables,
-                const TMakeTablesProgress& progress = {}, QStringList* failures = nullptr);
+bool MakeTables(Database& db, const std::vector<TableDef>& tables, const TMakeTablesProgress& progress = {},
+                QStringList* failures = nullptr);
 
 }  // namespace pelorn::db

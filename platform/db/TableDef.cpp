@@ -7,17 +7,28 @@ namespace pelorn::db {
 EngineType engineType(FieldType type)
 {
     switch (type) {
-    case FieldType::String: return {1, 0};
-    case FieldType::Date: return {2, 0};
-    case FieldType::BlobMemo: return {3, 22};
-    case FieldType::BlobBinary: return {3, 23};
-    case FieldType::Bool: return {4, 0};
-    case FieldType::Int16: return {5, 0};
-    case FieldType::Int32: return {6, 0};
-    case FieldType::Float: return {7, 0};
-    case FieldType::Money: return {7, 21};
-    case FieldType::Time: return {10, 0};
-    case FieldType::Timestamp: return {11, 0};
+        case FieldType::String:
+            return {1, 0};
+        case FieldType::Date:
+            return {2, 0};
+        case FieldType::BlobMemo:
+            return {3, 22};
+        case FieldType::BlobBinary:
+            return {3, 23};
+        case FieldType::Bool:
+            return {4, 0};
+        case FieldType::Int16:
+            return {5, 0};
+        case FieldType::Int32:
+            return {6, 0};
+        case FieldType::Float:
+            return {7, 0};
+        case FieldType::Money:
+            return {7, 21};
+        case FieldType::Time:
+            return {10, 0};
+        case FieldType::Timestamp:
+            return {11, 0};
     }
     return {0, 0};
 }
@@ -25,17 +36,28 @@ EngineType engineType(FieldType type)
 QString fieldTypeWord(FieldType type)
 {
     switch (type) {
-    case FieldType::String: return QStringLiteral("string");
-    case FieldType::Date: return QStringLiteral("date");
-    case FieldType::BlobMemo: return QStringLiteral("blob memo");
-    case FieldType::BlobBinary: return QStringLiteral("blob binary");
-    case FieldType::Bool: return QStringLiteral("bool");
-    case FieldType::Int16: return QStringLiteral("int16");
-    case FieldType::Int32: return QStringLiteral("int32");
-    case FieldType::Float: return QStringLiteral("float");
-    case FieldType::Money: return QStringLiteral("money");
-    case FieldType::Time: return QStringLiteral("time");
-    case FieldType::Timestamp: return QStringLiteral("timestamp");
+        case FieldType::String:
+            return QStringLiteral("string");
+        case FieldType::Date:
+            return QStringLiteral("date");
+        case FieldType::BlobMemo:
+            return QStringLiteral("blob memo");
+        case FieldType::BlobBinary:
+            return QStringLiteral("blob binary");
+        case FieldType::Bool:
+            return QStringLiteral("bool");
+        case FieldType::Int16:
+            return QStringLiteral("int16");
+        case FieldType::Int32:
+            return QStringLiteral("int32");
+        case FieldType::Float:
+            return QStringLiteral("float");
+        case FieldType::Money:
+            return QStringLiteral("money");
+        case FieldType::Time:
+            return QStringLiteral("time");
+        case FieldType::Timestamp:
+            return QStringLiteral("timestamp");
     }
     return {};
 }
@@ -43,17 +65,23 @@ QString fieldTypeWord(FieldType type)
 int keyBytes(FieldType type, int size)
 {
     switch (type) {
-    case FieldType::String: return size;
-    case FieldType::Date:
-    case FieldType::Time:
-    case FieldType::Int32: return 4;
-    case FieldType::Int16: return 2;
-    case FieldType::Bool: return 1;
-    case FieldType::Float:
-    case FieldType::Money:
-    case FieldType::Timestamp: return 8;
-    case FieldType::BlobMemo:
-    case FieldType::BlobBinary: return 0;
+        case FieldType::String:
+            return size;
+        case FieldType::Date:
+        case FieldType::Time:
+        case FieldType::Int32:
+            return 4;
+        case FieldType::Int16:
+            return 2;
+        case FieldType::Bool:
+            return 1;
+        case FieldType::Float:
+        case FieldType::Money:
+        case FieldType::Timestamp:
+            return 8;
+        case FieldType::BlobMemo:
+        case FieldType::BlobBinary:
+            return 0;
     }
     return 0;
 }
@@ -79,10 +107,7 @@ const IndexDef* TableDef::primaryKey() const
     return nullptr;
 }
 
-QString TableDef::storedName() const
-{
-    return storedTableName(name);
-}
+QString TableDef::storedName() const { return storedTableName(name); }
 
 QString storedTableName(const QString& fileName)
 {

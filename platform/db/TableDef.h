@@ -13,9 +13,9 @@ namespace pelorn::db {
 // type and subtype are kept alongside (see engineType()) so that tools which
 // speak of them (maintenance, conversion of older data) still can.
 enum class FieldType {
-    String,      // units1 = length in characters
+    String,  // units1 = length in characters
     Date,
-    BlobMemo,    // units1 = bytes of the text the original kept in the record
+    BlobMemo,  // units1 = bytes of the text the original kept in the record
     BlobBinary,
     Bool,
     Int16,
@@ -53,12 +53,12 @@ enum IndexOption : unsigned {
 };
 
 struct IndexDef {
-    QString name;          // empty for the primary key
-    QStringList fields;    // key fields in key order
-    unsigned options = 0;  // IndexOption bits
-    int indexId = 0;       // 0 primary, field number, or 256.. as the original numbered them
-    int keyLength = 0;     // bytes
-    int restructureNo = 0; // 1, 2, 3 ... in order of definition
+    QString name;           // empty for the primary key
+    QStringList fields;     // key fields in key order
+    unsigned options = 0;   // IndexOption bits
+    int indexId = 0;        // 0 primary, field number, or 256.. as the original numbered them
+    int keyLength = 0;      // bytes
+    int restructureNo = 0;  // 1, 2, 3 ... in order of definition
 
     bool primary() const { return options & ixPrimary; }
     bool unique() const { return options & (ixUnique | ixPrimary); }
@@ -77,12 +77,12 @@ struct ValCheckDef {
 };
 
 struct TableDef {
-    QString name;                     // file name as the program has always used it, e.g. "Lagendy.DB"
+    QString name;  // file name as the program has always used it, e.g. "Lagendy.DB"
     QString driverType = QStringLiteral("PARADOX");
     QString langDriver = QStringLiteral("anczechw");
-    int blockSize = 2048;             // index block size in bytes, kept for fidelity
+    int blockSize = 2048;  // index block size in bytes, kept for fidelity
     std::vector<FieldDef> fields;
-    std::vector<IndexDef> indexes;    // primary key first when the table has one
+    std::vector<IndexDef> indexes;  // primary key first when the table has one
     std::vector<ValCheckDef> checks;
 
     // Field position counted from 0, or -1.
@@ -104,8 +104,7 @@ QString storedTableName(const QString& fileName);
 // when the table is finished.
 class TableDescBuilder {
 public:
-    void NewTableDesc(const QString& fileName, int blockSize,
-                      const QString& langDriver = QStringLiteral("anczechw"));
+    void NewTableDesc(const QString& fileName, int blockSize, const QString& langDriver = QStringLiteral("anczechw"));
     void AddFieldDesc(const QString& name, FieldType type, int size = 1);
     // Primary key: unnamed, primary, unique and maintained.
     void AddPrimaryKey(const QStringList& fields);

@@ -5,10 +5,7 @@
 
 namespace pelorn::db {
 
-Transaction::Transaction(Database& db) : m_db(&db), m_generation(db.m_generation)
-{
-    db.beginTx();
-}
+Transaction::Transaction(Database& db) : m_db(&db), m_generation(db.m_generation) { db.beginTx(); }
 
 Transaction::Transaction(Transaction&& other) noexcept : m_db(other.m_db), m_generation(other.m_generation)
 {
@@ -82,7 +79,8 @@ void Savepoint::rollback()
     m_db = nullptr;
     if (db->m_generation != m_generation || db->m_txDepth == 0)
         return;
-    db->connection().execScript(QStringLiteral("rollback to savepoint ") + m_name + QStringLiteral("; release savepoint ") + m_name);
+    db->connection().execScript(QStringLiteral("rollback to savepoint ") + m_name +
+                                QStringLiteral("; release savepoint ") + m_name);
     // What doomed the unit since the savepoint began is undone with it.
     if (db->m_txDepth == m_depth)
         db->m_txDoomed = m_doomed;

@@ -32,7 +32,7 @@ public:
     bool isActive() const { return m_db != nullptr; }
 
 private:
-    Database* m_db;  // not owned; null once finished
+    Database* m_db;    // not owned; null once finished
     int m_generation;  // the connection it began on; a closed connection took it along
 };
 

@@ -25,12 +25,18 @@ const QString kRepNastaveni = QStringLiteral("Nastaveni");
 int KindBit(QChar kind)
 {
     switch (kind.unicode()) {
-    case 'H': return 1;
-    case 'J': return 2;
-    case 'P': return 3;
-    case 'C': return 4;
-    case 'N': return 7;
-    default: return -1;
+        case 'H':
+            return 1;
+        case 'J':
+            return 2;
+        case 'P':
+            return 3;
+        case 'C':
+            return 4;
+        case 'N':
+            return 7;
+        default:
+            return -1;
     }
 }
 
@@ -95,10 +101,7 @@ std::uint8_t DecodeDefaultFlags(const QString& number)
     return number.startsWith(QLatin1Char('0')) ? std::uint8_t(bits | 1) : bits;
 }
 
-int DefaultFlagBit(const TReportCompany& company)
-{
-    return company.open ? KindBit(company.kind) : 0;
-}
+int DefaultFlagBit(const TReportCompany& company) { return company.open ? KindBit(company.kind) : 0; }
 
 QString ReadIniSectionText(const QString& fileName, const QString& section)
 {
@@ -133,10 +136,7 @@ bool IsFirstEngineTemplate(const QString& fileName)
 
 // --- TReportRec ------------------------------------------------------------------------
 
-TReportRec::TReportRec(const QString& fileName, TReportGroup* group) : m_group(group)
-{
-    ParseFileName(fileName);
-}
+TReportRec::TReportRec(const QString& fileName, TReportGroup* group) : m_group(group) { ParseFileName(fileName); }
 
 namespace {
 std::vector<std::pair<int, std::function<void(TReportRec*)>>>& RecWatchers()
@@ -205,8 +205,7 @@ void TReportRec::ParseFileName(const QString& fileName)
 
 QString TReportRec::FileName() const
 {
-    if (m_withoutAt && m_defaultFlags == 0 && m_companyKinds.isEmpty() && m_baseName.isEmpty()
-        && m_kindState.isEmpty())
+    if (m_withoutAt && m_defaultFlags == 0 && m_companyKinds.isEmpty() && m_baseName.isEmpty() && m_kindState.isEmpty())
         return m_title + QStringLiteral(".txt");
     QString name = m_baseName + m_kindState + QLatin1Char('@');
     if (m_defaultFlags != 0 || !m_companyKinds.isEmpty())
@@ -214,15 +213,9 @@ QString TReportRec::FileName() const
     return name + m_title + QStringLiteral(".txt");
 }
 
-QString TReportRec::GetDirectory() const
-{
-    return m_group ? m_group->Directory() : ReportsRootDir();
-}
+QString TReportRec::GetDirectory() const { return m_group ? m_group->Directory() : ReportsRootDir(); }
 
-QString TReportRec::FullFileName() const
-{
-    return QDir(GetDirectory()).filePath(FileName());
-}
+QString TReportRec::FullFileName() const { return QDir(GetDirectory()).filePath(FileName()); }
 
 bool TReportRec::IsDefault(const TReportCompany& company) const
 {
@@ -246,8 +239,8 @@ bool TReportRec::SetDefault(const TReportCompany& company, bool value)
     if (newName == oldName)
         return true;
     const QDir dir(GetDirectory());
-    if (!QFile::exists(oldFull) || QFile::exists(dir.filePath(newName))
-        || !QFile::rename(oldFull, dir.filePath(newName))) {
+    if (!QFile::exists(oldFull) || QFile::exists(dir.filePath(newName)) ||
+        !QFile::rename(oldFull, dir.filePath(newName))) {
         ParseFileName(oldName);
         MsgBoxError(QString(), QStringLiteral("Chyba při aktualizaci definičního souboru \n%1").arg(oldFull));
         return false;
@@ -257,13 +250,11 @@ bool TReportRec::SetDefault(const TReportCompany& company, bool value)
 
 bool TReportRec::IsShownForCompany(const TReportCompany& company) const
 {
-    return company.open && (m_companyKinds.isEmpty() || (!company.kind.isNull() && m_companyKinds.contains(company.kind)));
+    return company.open &&
+           (m_companyKinds.isEmpty() || (!company.kind.isNull() && m_companyKinds.contains(company.kind)));
 }
 
-bool TReportRec::IsEnvelope() const
-{
-    return m_group && m_group->Name() == QStringLiteral("Obalky");
-}
+bool TReportRec::IsEnvelope() const { return m_group && m_group->Name() == QStringLiteral("Obalky"); }
 
 bool TReportRec::IsModified() const
 {
@@ -277,22 +268,26 @@ bool TReportRec::IsUserOwned() const
     return s == QLatin1Char('K') || s == QLatin1Char('U') || s == QLatin1Char('X');
 }
 
-bool TReportRec::IsProgramWide() const
-{
-    return m_group && m_group->ShownWithoutCompany();
-}
+bool TReportRec::IsProgramWide() const { return m_group && m_group->ShownWithoutCompany(); }
 
 int TReportRec::ImageIndex() const
 {
     const int changed = IsModified() ? 1 : 0;
     switch (KindLetter().unicode()) {
-    case 'D': return 14 + changed;
-    case 'E': return 8 + changed;
-    case 'F': return 18 + changed;
-    case 'G': return 10 + changed;
-    case 'O': return 16 + changed;
-    case 'U': return 13;
-    default: return 6 + changed;
+        case 'D':
+            return 14 + changed;
+        case 'E':
+            return 8 + changed;
+        case 'F':
+            return 18 + changed;
+        case 'G':
+            return 10 + changed;
+        case 'O':
+            return 16 + changed;
+        case 'U':
+            return 13;
+        default:
+            return 6 + changed;
     }
 }
 
@@ -451,9 +446,8 @@ void TReportGroup::LoadReports(const TReportCompany& company)
             if (m_reports.back()->IsDefault(company))
                 m_defaultReport = m_reports.back().get();
         }
-        std::stable_sort(m_reports.begin(), m_reports.end(), [](const auto& a, const auto& b) {
-            return TReportRec::CompareByFileName(*a, *b) < 0;
-        });
+        std::stable_sort(m_reports.begin(), m_reports.end(),
+                         [](const auto& a, const auto& b) { return TReportRec::CompareByFileName(*a, *b) < 0; });
     }
     for (const auto& g : m_subgroups)
         g->LoadReports(company);
@@ -508,15 +502,9 @@ void TReportGroup::MakeCopyName(QString& base, QString& title) const
 
 // --- the process-wide tree -------------------------------------------------------------------
 
-QString ReportsRootDir()
-{
-    return RootDirOverride().isEmpty() ? data::ReportsDir() : RootDirOverride();
-}
+QString ReportsRootDir() { return RootDirOverride().isEmpty() ? data::ReportsDir() : RootDirOverride(); }
 
-void SetReportsRootDir(const QString& dir)
-{
-    RootDirOverride() = dir;
-}
+void SetReportsRootDir(const QString& dir) { RootDirOverride() = dir; }
 
 void BuildReportGroupTree()
 {
@@ -533,10 +521,7 @@ std::function<void()>& ReloadedListener()
     return listener;
 }
 
-void SetReportGroupsReloadedListener(std::function<void()> listener)
-{
-    ReloadedListener() = std::move(listener);
-}
+void SetReportGroupsReloadedListener(std::function<void()> listener) { ReloadedListener() = std::move(listener); }
 
 void ReloadReportGroups()
 {
@@ -547,14 +532,8 @@ void ReloadReportGroups()
         ReloadedListener()();
 }
 
-TReportGroup* ReportRoot()
-{
-    return Tree().root.get();
-}
+TReportGroup* ReportRoot() { return Tree().root.get(); }
 
-TReportRec* GridReportRec()
-{
-    return Tree().gridReport.get();
-}
+TReportRec* GridReportRec() { return Tree().gridReport.get(); }
 
 }  // namespace pelorn::reports

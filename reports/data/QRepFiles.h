@@ -163,7 +163,7 @@ private:
     QString m_companyKinds;
     QString m_title;
     std::uint8_t m_defaultFlags = 0;
-    bool m_withoutAt = false;  // the name had no "@"
+    bool m_withoutAt = false;         // the name had no "@"
     TReportGroup* m_group = nullptr;  // not owned
     std::unique_ptr<TReportRunState> m_run;
 };

@@ -43,10 +43,7 @@ int FieldSize(const std::vector<db::TableDef>& tables, const QString& table, con
     throw EAssertionFailed(QStringLiteral("Udaj nenalezen"));
 }
 
-int JournalSize(const QString& field)
-{
-    return FieldSize(tables::TablesC(), QStringLiteral("CDENIK"), field);
-}
+int JournalSize(const QString& field) { return FieldSize(tables::TablesC(), QStringLiteral("CDENIK"), field); }
 
 QString HundredthsSum(const db::Database& database, const QString& column)
 {
@@ -94,18 +91,18 @@ TAuxQuery* CreateReportQuery(const QString& name, TReportRec& report, db::Databa
 void ApplyReportSelection(const TrppInfo& info, dataset::TDataSet* query, db::SqlBuilder& condition)
 {
     switch (info.SelectionKind) {
-    case skAll:
-        condition = info.PeriodSql;
-        break;
-    case skCurrent:
-    case skMarked:
-        condition = info.SelectionSql;
-        break;
-    case skFilter:
-        condition = query ? info.PeriodSql : info.SelectionSql;
-        break;
-    default:
-        return;
+        case skAll:
+            condition = info.PeriodSql;
+            break;
+        case skCurrent:
+        case skMarked:
+            condition = info.SelectionSql;
+            break;
+        case skFilter:
+            condition = query ? info.PeriodSql : info.SelectionSql;
+            break;
+        default:
+            return;
     }
     if (query) {
         query->SetFilterOptions(info.FilterOptions);
@@ -155,10 +152,7 @@ void AddNumberRangeCondition(const QString& fieldName, db::SqlBuilder& condition
     condition = a;
 }
 
-bool NavigHasSelection(const TNavigSelection* navig)
-{
-    return navig && navig->HasSelection();
-}
+bool NavigHasSelection(const TNavigSelection* navig) { return navig && navig->HasSelection(); }
 
 static bool AddNavigCondition(const TNavigSelection* navig, db::SqlBuilder& condition, QString& description,
                               const QString& fieldName, const QString& descriptionFormat)
@@ -193,10 +187,7 @@ QString JoinWithComma(const QString& a, const QString& b)
     return a.isEmpty() ? b : a;
 }
 
-QString Parenthesize(const QString& s)
-{
-    return QLatin1Char('(') + s + QLatin1Char(')');
-}
+QString Parenthesize(const QString& s) { return QLatin1Char('(') + s + QLatin1Char(')'); }
 
 QString TextUnlessFirmaTypePRN(const QString& s)
 {
@@ -279,42 +270,42 @@ db::FieldDef SqlColumnDef(const dataset::TField& field)
     d.name = field.FieldName();
     d.size = 1;
     switch (field.DataType()) {
-    case dataset::TFieldType::ftString:
-        d.type = db::FieldType::String;
-        d.size = field.Size();
-        break;
-    case dataset::TFieldType::ftSmallint:
-        d.type = db::FieldType::Int16;
-        break;
-    case dataset::TFieldType::ftInteger:
-    case dataset::TFieldType::ftLargeint:
-        d.type = db::FieldType::Int32;
-        break;
-    case dataset::TFieldType::ftBoolean:
-        d.type = db::FieldType::Bool;
-        break;
-    case dataset::TFieldType::ftCurrency:
-        d.type = db::FieldType::Money;
-        break;
-    case dataset::TFieldType::ftFloat:
-        d.type = db::FieldType::Float;
-        break;
-    case dataset::TFieldType::ftDate:
-        d.type = db::FieldType::Date;
-        break;
-    case dataset::TFieldType::ftTime:
-        d.type = db::FieldType::Time;
-        break;
-    case dataset::TFieldType::ftDateTime:
-        d.type = db::FieldType::Timestamp;
-        break;
-    case dataset::TFieldType::ftMemo:
-        d.type = db::FieldType::BlobMemo;
-        break;
-    default:
-        d.type = db::FieldType::BlobBinary;
-        d.size = 0;
-        break;
+        case dataset::TFieldType::ftString:
+            d.type = db::FieldType::String;
+            d.size = field.Size();
+            break;
+        case dataset::TFieldType::ftSmallint:
+            d.type = db::FieldType::Int16;
+            break;
+        case dataset::TFieldType::ftInteger:
+        case dataset::TFieldType::ftLargeint:
+            d.type = db::FieldType::Int32;
+            break;
+        case dataset::TFieldType::ftBoolean:
+            d.type = db::FieldType::Bool;
+            break;
+        case dataset::TFieldType::ftCurrency:
+            d.type = db::FieldType::Money;
+            break;
+        case dataset::TFieldType::ftFloat:
+            d.type = db::FieldType::Float;
+            break;
+        case dataset::TFieldType::ftDate:
+            d.type = db::FieldType::Date;
+            break;
+        case dataset::TFieldType::ftTime:
+            d.type = db::FieldType::Time;
+            break;
+        case dataset::TFieldType::ftDateTime:
+            d.type = db::FieldType::Timestamp;
+            break;
+        case dataset::TFieldType::ftMemo:
+            d.type = db::FieldType::BlobMemo;
+            break;
+        default:
+            d.type = db::FieldType::BlobBinary;
+            d.size = 0;
+            break;
     }
     return d;
 }
@@ -348,10 +339,22 @@ std::int64_t CopyQueryToTable(db::Database& source, db::Database& work, const QS
                 db::FieldDef d;
                 d.name = st.columnName(i);
                 switch (st.kind(i)) {
-                case db::driver::ValueKind::Integer: d.type = db::FieldType::Int32; d.size = 1; break;
-                case db::driver::ValueKind::Real: d.type = db::FieldType::Float; d.size = 1; break;
-                case db::driver::ValueKind::Blob: d.type = db::FieldType::BlobBinary; d.size = 0; break;
-                default: d.type = db::FieldType::BlobMemo; d.size = 1; break;
+                    case db::driver::ValueKind::Integer:
+                        d.type = db::FieldType::Int32;
+                        d.size = 1;
+                        break;
+                    case db::driver::ValueKind::Real:
+                        d.type = db::FieldType::Float;
+                        d.size = 1;
+                        break;
+                    case db::driver::ValueKind::Blob:
+                        d.type = db::FieldType::BlobBinary;
+                        d.size = 0;
+                        break;
+                    default:
+                        d.type = db::FieldType::BlobMemo;
+                        d.size = 1;
+                        break;
                 }
                 defs.push_back(d);
             }
@@ -431,8 +434,8 @@ int InsertCheckMessages(const TSRepKontData& data, const TCheckedDocument& docum
          {std::pair{&data.Errors, QStringLiteral("Ch")}, std::pair{&data.Warnings, QStringLiteral("V")}})
         for (const QString& message : *messages) {
             InsertCheckErrorRow(*data.Query, data.FileName, document.Doklad, document.Datum, document.DoklRada,
-                                document.DokladS, document.VarSym, document.FirmaNazev, document.Text,
-                                document.Castka, typ, message);
+                                document.DokladS, document.VarSym, document.FirmaNazev, document.Text, document.Castka,
+                                typ, message);
             ++written;
         }
     return written;
@@ -448,8 +451,8 @@ void CreateMissingNumbersTable(db::Database& work, const QString& tableName)
                      {QStringLiteral("Msg"), db::FieldType::String, 40}});
 }
 
-void InsertMissingNumberRow(db::Database& work, const QString& tableName, const QString& prefix,
-                            std::int64_t number, const QString& range)
+void InsertMissingNumberRow(db::Database& work, const QString& tableName, const QString& prefix, std::int64_t number,
+                            const QString& range)
 {
     work.exec(db::SqlBuilder::insert(
         tableName,
@@ -458,8 +461,8 @@ void InsertMissingNumberRow(db::Database& work, const QString& tableName, const 
 }
 
 bool PrepareMissingNumbersTable(db::Database& source, const QString& table, const QString& reportTableName,
-                                const db::SqlBuilder& condition, const QString& seriesField,
-                                const QString& numberField, TrppInfo& info)
+                                const db::SqlBuilder& condition, const QString& seriesField, const QString& numberField,
+                                TrppInfo& info)
 {
     db::Database& work = ReportWorkDatabase();
     CreateMissingNumbersTable(work, reportTableName);

@@ -22,7 +22,7 @@ namespace pelorn::dataset {
 class TDataSet;
 class TField;
 class TTable;
-}
+}  // namespace pelorn::dataset
 
 // The small library every data-preparation routine builds its datasets
 // with: the report's query, the record selection and period as bound SQL
@@ -141,8 +141,8 @@ void InsertCheckErrorRow(db::Database& work, const QString& tableName, const QSt
                          const QString& chyba);
 // The missing-numbers table: Doklad, Cislo, Rozmezi (30), Msg (40).
 void CreateMissingNumbersTable(db::Database& work, const QString& tableName);
-void InsertMissingNumberRow(db::Database& work, const QString& tableName, const QString& prefix,
-                            std::int64_t number, const QString& range);
+void InsertMissingNumberRow(db::Database& work, const QString& tableName, const QString& prefix, std::int64_t number,
+                            const QString& range);
 // Fills the missing-numbers table ReportTableName with the gaps of
 // NumberField in the rows of Table (Condition: the routine's conditions,
 // empty for all rows), walking them under the step runner ("Příprava dat",
@@ -150,7 +150,7 @@ void InsertMissingNumberRow(db::Database& work, const QString& tableName, const 
 // přerušena příprava dat", keeps the ranges found so far, marks the report
 // incomplete and answers false.
 bool PrepareMissingNumbersTable(db::Database& source, const QString& table, const QString& reportTableName,
-                                const db::SqlBuilder& condition, const QString& seriesField,
-                                const QString& numberField, TrppInfo& info);
+                                const db::SqlBuilder& condition, const QString& seriesField, const QString& numberField,
+                                TrppInfo& info);
 
 }  // namespace pelorn::reports

@@ -69,10 +69,7 @@ QVariant DocumentValue(const QString& table, const QString& field, const QString
     return st.next() && !st.isNull(0) ? st.value(0) : QVariant();
 }
 
-bool IsReceivableAgenda(const QString& agenda)
-{
-    return agenda == u"PZ"_s || agenda == u"PF"_s || agenda == u"VF"_s;
-}
+bool IsReceivableAgenda(const QString& agenda) { return agenda == u"PZ"_s || agenda == u"PF"_s || agenda == u"VF"_s; }
 
 QString SeriesAgenda(const QString& series)
 {
@@ -124,10 +121,7 @@ QString GetAdresaICOByFirma(const QString& firma) { return AddressField(firma, u
 QString GetAdresaDICByFirma(const QString& firma) { return AddressField(firma, u"DIC"_s); }
 QString GetAdresaFaxByFirma(const QString& firma) { return AddressField(firma, u"Fax"_s); }
 
-int GetAdresaSplatnostByFirma(const QString& firma)
-{
-    return AddressField(firma, u"Splatnost"_s).trimmed().toInt();
-}
+int GetAdresaSplatnostByFirma(const QString& firma) { return AddressField(firma, u"Splatnost"_s).trimmed().toInt(); }
 
 QString GetSloupecTyp(const QString& sloupec)
 {

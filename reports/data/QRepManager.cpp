@@ -97,10 +97,10 @@ TManagerControls ManagerControls(const TManagerContext& c)
         ini.ReadSection(u"Obdobi"_s, keys);
         for (const QString& k : keys) {
             const QString v = ini.ReadString(u"Obdobi"_s, k, QString()).trimmed();
-            m.PeriodFrom = m.PeriodFrom || v.compare(u"Od"_s, Qt::CaseInsensitive) == 0
-                           || v.compare(u"OdDo"_s, Qt::CaseInsensitive) == 0;
-            m.PeriodTo = m.PeriodTo || v.compare(u"Do"_s, Qt::CaseInsensitive) == 0
-                         || v.compare(u"OdDo"_s, Qt::CaseInsensitive) == 0;
+            m.PeriodFrom = m.PeriodFrom || v.compare(u"Od"_s, Qt::CaseInsensitive) == 0 ||
+                           v.compare(u"OdDo"_s, Qt::CaseInsensitive) == 0;
+            m.PeriodTo = m.PeriodTo || v.compare(u"Do"_s, Qt::CaseInsensitive) == 0 ||
+                         v.compare(u"OdDo"_s, Qt::CaseInsensitive) == 0;
         }
         m.ReportPrinter = true;
         m.UseDefaultPrinter = ini.ReadBool(kManagerNastaveni, u"PouzitVychoziTiskarnu"_s, true);
@@ -124,18 +124,23 @@ TManagerControls ManagerControls(const TManagerContext& c)
             }
         }
         m.SetDefault = true;
-        m.SetDefaultCaption = r->IsDefault(c.Company) ? u"Zrušit označení sestavy jako základní"_s
-                                                                : u"Nastavit jako základní sestavu"_s;
+        m.SetDefaultCaption =
+            r->IsDefault(c.Company) ? u"Zrušit označení sestavy jako základní"_s : u"Nastavit jako základní sestavu"_s;
     }
     // Rule 9: a checked choice that is not allowed falls back.
     const bool allowed[] = {m.All, m.Current, m.Marked, m.Filter};
     auto allowedKind = [&](int kind) {
         switch (kind) {
-        case skAll: return m.All;
-        case skCurrent: return m.Current;
-        case skMarked: return m.Marked;
-        case skFilter: return m.Filter;
-        default: return false;
+            case skAll:
+                return m.All;
+            case skCurrent:
+                return m.Current;
+            case skMarked:
+                return m.Marked;
+            case skFilter:
+                return m.Filter;
+            default:
+                return false;
         }
     };
     m.Checked = c.Checked;
@@ -222,10 +227,7 @@ QString DeleteReport(std::unique_ptr<TReportRec>& report)
     return {};
 }
 
-QString TemplateBackupName(const QString& templateFile)
-{
-    return RemoveFileExt(templateFile) + u".qro"_s;
-}
+QString TemplateBackupName(const QString& templateFile) { return RemoveFileExt(templateFile) + u".qro"_s; }
 
 QString BackupTemplate(const TReportRec& report)
 {

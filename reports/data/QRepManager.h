@@ -22,17 +22,17 @@ class TReportGroup;
 struct TManagerContext {
     TReportRec* Report = nullptr;  // the selected report; null for a group or nothing
     bool PrinterInstalled = true;
-    bool MayPrint = true;   // right 101 on the reports entity 120
-    bool MayChange = true;  // right 102
-    int Checked = skAll;    // the checked record choice
+    bool MayPrint = true;    // right 101 on the reports entity 120
+    bool MayChange = true;   // right 102
+    int Checked = skAll;     // the checked record choice
     TReportCompany Company;  // the open company the tree is shown for
 };
 
 // What the controls show. "Allowed" is what the report permits; the window
 // enables a control when it is allowed (and visible).
 struct TManagerControls {
-    bool Preview = false, Print = false, Edit = false, Restore = false, Copy = false, Delete = false,
-         Rename = false, SetDefault = false;
+    bool Preview = false, Print = false, Edit = false, Restore = false, Copy = false, Delete = false, Rename = false,
+         SetDefault = false;
     bool PreviewVisible = false, EditVisible = false, ChangeVisible = false;
     bool Current = false, Marked = false, All = false, Filter = false;
     bool Copies = false, PeriodFrom = false, PeriodTo = false, ReportPrinter = false;

@@ -16,11 +16,32 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 enum TOverviewColumn : int {
-    pohCelkem, pohPoSpl, pohSplBrzy, zavCelkem, zavPoSpl, zavSplBrzy,
-    poklVyd, poklPrij, poklValVyd, poklValPrij, bankaVyd, bankaPrij, bankaDevVyd, bankaDevPrij,
-    obrDPoklPrij, obrDFakPrij, obrDZFakPrij, obrDPFFakPrij,
-    obrMPoklPrij, obrMFakPrij, obrMZFakPrij, obrMPFFakPrij,
-    obrRPoklPrij, obrRFakPrij, obrRZFakPrij, obrRPFFakPrij,
+    pohCelkem,
+    pohPoSpl,
+    pohSplBrzy,
+    zavCelkem,
+    zavPoSpl,
+    zavSplBrzy,
+    poklVyd,
+    poklPrij,
+    poklValVyd,
+    poklValPrij,
+    bankaVyd,
+    bankaPrij,
+    bankaDevVyd,
+    bankaDevPrij,
+    obrDPoklPrij,
+    obrDFakPrij,
+    obrDZFakPrij,
+    obrDPFFakPrij,
+    obrMPoklPrij,
+    obrMFakPrij,
+    obrMZFakPrij,
+    obrMPFFakPrij,
+    obrRPoklPrij,
+    obrRFakPrij,
+    obrRZFakPrij,
+    obrRPFFakPrij,
 };
 
 // The company settings the overview needs: the own currency, the near-due
@@ -131,11 +152,11 @@ db::SqlBuilder OverviewPeriod(const QDate& first, const QDate& last)
 const QStringList& FinancialOverviewColumns()
 {
     static const QStringList columns = {
-        u"pohCelkem"_s,    u"pohPoSpl"_s,      u"pohSplBrzy"_s,   u"zavCelkem"_s,    u"zavPoSpl"_s,
-        u"zavSplBrzy"_s,   u"poklVyd"_s,       u"poklPrij"_s,     u"poklValVyd"_s,   u"poklValPrij"_s,
-        u"bankaVyd"_s,     u"bankaPrij"_s,     u"bankaDevVyd"_s,  u"bankaDevPrij"_s, u"obrDPoklPrij"_s,
-        u"obrDFakPrij"_s,  u"obrDZFakPrij"_s,  u"obrDPFFakPrij"_s, u"obrMPoklPrij"_s, u"obrMFakPrij"_s,
-        u"obrMZFakPrij"_s, u"obrMPFFakPrij"_s, u"obrRPoklPrij"_s, u"obrRFakPrij"_s,  u"obrRZFakPrij"_s,
+        u"pohCelkem"_s,     u"pohPoSpl"_s,      u"pohSplBrzy"_s,    u"zavCelkem"_s,    u"zavPoSpl"_s,
+        u"zavSplBrzy"_s,    u"poklVyd"_s,       u"poklPrij"_s,      u"poklValVyd"_s,   u"poklValPrij"_s,
+        u"bankaVyd"_s,      u"bankaPrij"_s,     u"bankaDevVyd"_s,   u"bankaDevPrij"_s, u"obrDPoklPrij"_s,
+        u"obrDFakPrij"_s,   u"obrDZFakPrij"_s,  u"obrDPFFakPrij"_s, u"obrMPoklPrij"_s, u"obrMFakPrij"_s,
+        u"obrMZFakPrij"_s,  u"obrMPFFakPrij"_s, u"obrRPoklPrij"_s,  u"obrRFakPrij"_s,  u"obrRZFakPrij"_s,
         u"obrRPFFakPrij"_s,
     };
     return columns;
@@ -168,19 +189,19 @@ TFinancialOverview ComputeFinancialOverview(db::Database& company, const QDate& 
 
     const QString cpz = a.Table(u"CPZ.DB"_s) + u" t1"_s;
     const QString cpokl = a.Table(u"CPOKL.DB"_s) + u" t1"_s;
-    const QString seriesOfCash = u" left outer join "_s + a.Table(u"LDOKLADY.DB"_s) + u" tD on (t1."_s
-                                 + db::quoteIdentifier(u"DoklRada"_s) + u" = tD."_s + db::quoteIdentifier(u"Rada"_s)
-                                 + u")"_s;
-    const QString bank = a.Table(u"CBANKAP.DB"_s) + u" t1 left outer join "_s + a.Table(u"CBANKA.DB"_s)
-                         + u" tB on (t1."_s + db::quoteIdentifier(u"DoklRada"_s) + u" = tB."_s
-                         + db::quoteIdentifier(u"DoklRada"_s) + u") and (t1."_s + db::quoteIdentifier(u"DoklCislo"_s)
-                         + u" = tB."_s + db::quoteIdentifier(u"DoklCislo"_s) + u")"_s;
-    const QString seriesOfBank = u" left outer join "_s + a.Table(u"LDOKLADY.DB"_s) + u" tD on (tB."_s
-                                 + db::quoteIdentifier(u"DoklRada"_s) + u" = tD."_s + db::quoteIdentifier(u"Rada"_s)
-                                 + u")"_s;
+    const QString seriesOfCash = u" left outer join "_s + a.Table(u"LDOKLADY.DB"_s) + u" tD on (t1."_s +
+                                 db::quoteIdentifier(u"DoklRada"_s) + u" = tD."_s + db::quoteIdentifier(u"Rada"_s) +
+                                 u")"_s;
+    const QString bank = a.Table(u"CBANKAP.DB"_s) + u" t1 left outer join "_s + a.Table(u"CBANKA.DB"_s) +
+                         u" tB on (t1."_s + db::quoteIdentifier(u"DoklRada"_s) + u" = tB."_s +
+                         db::quoteIdentifier(u"DoklRada"_s) + u") and (t1."_s + db::quoteIdentifier(u"DoklCislo"_s) +
+                         u" = tB."_s + db::quoteIdentifier(u"DoklCislo"_s) + u")"_s;
+    const QString seriesOfBank = u" left outer join "_s + a.Table(u"LDOKLADY.DB"_s) + u" tD on (tB."_s +
+                                 db::quoteIdentifier(u"DoklRada"_s) + u" = tD."_s + db::quoteIdentifier(u"Rada"_s) +
+                                 u")"_s;
 
-    const QString open = a.Sum("t1", u"CelkemVlastni"_s) + u" - "_s + a.Sum("t1", u"ZalohyVlastni"_s) + u" - "_s
-                         + a.Sum("t1", u"UhrazVlastni"_s);
+    const QString open = a.Sum("t1", u"CelkemVlastni"_s) + u" - "_s + a.Sum("t1", u"ZalohyVlastni"_s) + u" - "_s +
+                         a.Sum("t1", u"UhrazVlastni"_s);
     const QString lessAdvances = a.Sum("t1", u"CelkemVlastni"_s) + u" - "_s + a.Sum("t1", u"ZalohyVlastni"_s);
     const QString cash = a.Sum("t1", u"CastkaVlastni"_s);
     const QDate soon = date.addDays(settings.BlizkaSplat);
@@ -191,11 +212,13 @@ TFinancialOverview ComputeFinancialOverview(db::Database& company, const QDate& 
     for (const auto& [smer, first] : directions) {
         const db::SqlBuilder dir = TOverviewAmount::Cmp("t1", u"SmerPlatby"_s, " = ", QString::fromLatin1(smer));
         h[first] = a.Run(open, cpz, {dir, OverviewNotCancelled(), OverviewOpen()});
-        h[first + 1] =
-            a.Run(open, cpz, {dir, TOverviewAmount::Cmp("t1", u"DatumSpl"_s, " <= ", date), OverviewNotCancelled(), OverviewOpen()});
-        h[first + 2] = a.Run(open, cpz,
-                             {dir, TOverviewAmount::Cmp("t1", u"DatumSpl"_s, " >= ", date),
-                              TOverviewAmount::Cmp("t1", u"DatumSpl"_s, " <= ", soon), OverviewNotCancelled(), OverviewOpen()});
+        h[first + 1] = a.Run(
+            open, cpz,
+            {dir, TOverviewAmount::Cmp("t1", u"DatumSpl"_s, " <= ", date), OverviewNotCancelled(), OverviewOpen()});
+        h[first + 2] =
+            a.Run(open, cpz,
+                  {dir, TOverviewAmount::Cmp("t1", u"DatumSpl"_s, " >= ", date),
+                   TOverviewAmount::Cmp("t1", u"DatumSpl"_s, " <= ", soon), OverviewNotCancelled(), OverviewOpen()});
     }
 
     // Cash and bank, all series and the series of foreign currencies.
@@ -221,8 +244,8 @@ TFinancialOverview ComputeFinancialOverview(db::Database& company, const QDate& 
     }
     QString cashFrom = cpokl;
     if (!doubleEntry) {
-        cashFrom += u" left outer join "_s + a.Table(u"LSLOUPCE.DB"_s) + u" tS on (t1."_s
-                    + db::quoteIdentifier(u"Sloupec"_s) + u" = tS."_s + db::quoteIdentifier(u"Sloupec"_s) + u")"_s;
+        cashFrom += u" left outer join "_s + a.Table(u"LSLOUPCE.DB"_s) + u" tS on (t1."_s +
+                    db::quoteIdentifier(u"Sloupec"_s) + u" = tS."_s + db::quoteIdentifier(u"Sloupec"_s) + u")"_s;
         db::SqlBuilder column;
         column.raw(u"(coalesce(tS."_s).ident(u"Typ"_s).raw(u", '') <> "_s).value(u"X"_s).raw(u")"_s);
         receipts = db::SqlBuilder::combine(receipts, u"and"_s, column);
@@ -245,8 +268,10 @@ TFinancialOverview ComputeFinancialOverview(db::Database& company, const QDate& 
         const db::SqlBuilder period = OverviewPeriod(first, date);
         h[column] = a.Run(cash, cashFrom, {period, receipts});
         h[column + 1] = a.Run(lessAdvances, cpz, {period, in, notCancelled});
-        h[column + 2] = a.Run(lessAdvances, cpz, {period, in, TOverviewAmount::Cmp("t1", u"TypDokladu"_s, " = ", u"Z"_s), notCancelled});
-        h[column + 3] = a.Run(lessAdvances, cpz, {period, in, TOverviewAmount::Cmp("t1", u"TypDokladu"_s, " = ", u"P"_s), notCancelled});
+        h[column + 2] = a.Run(lessAdvances, cpz,
+                              {period, in, TOverviewAmount::Cmp("t1", u"TypDokladu"_s, " = ", u"Z"_s), notCancelled});
+        h[column + 3] = a.Run(lessAdvances, cpz,
+                              {period, in, TOverviewAmount::Cmp("t1", u"TypDokladu"_s, " = ", u"P"_s), notCancelled});
     }
     return r;
 }
@@ -255,8 +280,8 @@ QDate FinancialOverviewDefaultDate(db::Database& company, const QDate& today)
 {
     db::SqlBuilder q;
     q.raw(u"select "_s)
-        .identList({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s, u"ZdanovaciObdobiOd"_s,
-                    u"ZdanovaciObdobiDo"_s})
+        .identList(
+            {u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s, u"ZdanovaciObdobiOd"_s, u"ZdanovaciObdobiDo"_s})
         .raw(u" from "_s)
         .ident(company.requireTable(u"LFIRMA.DB"_s));
     db::Statement st = company.prepare(q);
@@ -292,8 +317,8 @@ bool PrepareFinancialOverview(TrppInfo& info)
     info.Description = u"Všechny záznamy\r\nk "_s + CzechDateText(date);
     db::SqlBuilder selection;
     ApplyReportSelection(info, query, selection);
-    const bool doubleEntry = ledger::dmL && QStringLiteral("PNRV").contains(ledger::dmL->FirmaKind().left(1))
-                             && !ledger::dmL->FirmaKind().isEmpty();
+    const bool doubleEntry = ledger::dmL && QStringLiteral("PNRV").contains(ledger::dmL->FirmaKind().left(1)) &&
+                             !ledger::dmL->FirmaKind().isEmpty();
     const TFinancialOverview overview = ComputeFinancialOverview(*company, date, selection, doubleEntry);
 
     const QString table = NewWorkTableName(u"Prehled"_s);

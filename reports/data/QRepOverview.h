@@ -42,8 +42,8 @@ struct TFinancialOverview {
 // tables' own fields; empty for all rows). Double-entry companies (kinds
 // P, N, R and V) count every cash receipt of the day; the others leave out
 // the receipts of the money journal's transit columns (type X).
-TFinancialOverview ComputeFinancialOverview(db::Database& company, const QDate& date,
-                                            const db::SqlBuilder& selection, bool doubleEntry);
+TFinancialOverview ComputeFinancialOverview(db::Database& company, const QDate& date, const db::SqlBuilder& selection,
+                                            bool doubleEntry);
 
 // The date of an overview run that names none: a date in the company's
 // year. That year is the company's processed period (ZpracovavaneObdobiOd,

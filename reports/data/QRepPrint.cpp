@@ -27,10 +27,7 @@ TPrintSettingsSource*& Settings()
     return source;
 }
 
-QString CurrentPrinter()
-{
-    return Settings() ? Settings()->CurrentPrinter() : QString();
-}
+QString CurrentPrinter() { return Settings() ? Settings()->CurrentPrinter() : QString(); }
 
 TPrinterSettings PrinterSettings(const QString& printer)
 {
@@ -50,7 +47,8 @@ bool RunRequest(TReportRec& report, bool preview, TPrepareRequest rq, const QStr
                 bool printsCopies)
 {
     if (report.Preparing()) {
-        MsgBoxInfo(QString(), QStringLiteral("Příprava sestavy %1 právě probíhá, prosím vyčkejte.").arg(report.GetTitle()));
+        MsgBoxInfo(QString(),
+                   QStringLiteral("Příprava sestavy %1 právě probíhá, prosím vyčkejte.").arg(report.GetTitle()));
         return false;
     }
     rq.Purpose = preview ? rpPreview : rpPrint;
@@ -87,8 +85,8 @@ bool RunDescribedReport(TReportRec& report, bool preview, bool periodGiven, bool
         kind = skCurrent;
     else if (marked && marked->Filtered())
         kind = skFilter;
-    if (ps.Range != 1 && marked && marked->MarkedRows().Count() > 0
-        && !BuildSelectionDescription(marked, skMarked).SelectionSql.isEmpty())
+    if (ps.Range != 1 && marked && marked->MarkedRows().Count() > 0 &&
+        !BuildSelectionDescription(marked, skMarked).SelectionSql.isEmpty())
         kind = skMarked;
     const TPrinterSettings printer = PrinterSettings(ps.Printer);
     TPrepareRequest rq;
@@ -121,15 +119,9 @@ void ReadStoredPrintRange(bool& fromActive, QDate& from, bool& toActive, QDate& 
     to = QDate(year, 12, 31);
 }
 
-void SetReportOutput(TReportOutput* output)
-{
-    Output() = output;
-}
+void SetReportOutput(TReportOutput* output) { Output() = output; }
 
-void SetPrintSettingsSource(TPrintSettingsSource* source)
-{
-    Settings() = source;
-}
+void SetPrintSettingsSource(TPrintSettingsSource* source) { Settings() = source; }
 
 TReportPrintSettings ReadPrintSettings(const TReportRec& report)
 {
@@ -165,8 +157,9 @@ bool PrintGroupDefaultReport(const QString& groupName, bool preview)
     const TReportGroup* g = GroupOf(groupName);
     TReportRec* r = g ? g->FindDefaultReport() : nullptr;
     if (!r) {
-        MsgBoxInfo(QString(), QStringLiteral("Základní sestava není definována.\nZákladní sestavu určíte ve Správci "
-                                             "sestav (Ctrl+P) pomocí kontextového menu \nv okénku se seznamem sestav."));
+        MsgBoxInfo(QString(),
+                   QStringLiteral("Základní sestava není definována.\nZákladní sestavu určíte ve Správci "
+                                  "sestav (Ctrl+P) pomocí kontextového menu \nv okénku se seznamem sestav."));
         return false;
     }
     return RunDescribedReport(*r, preview, false, false, {}, false, {});

@@ -32,7 +32,12 @@ public:
     virtual void WritePdf(TReportRec& report, const QString& fileName) = 0;
     // An open preview of the report is brought forward (and, with Print,
     // its pages printed without the dialog); false when there is none.
-    virtual bool ShowOpenPreview(TReportRec& report, bool print) { (void)report; (void)print; return false; }
+    virtual bool ShowOpenPreview(TReportRec& report, bool print)
+    {
+        (void)report;
+        (void)print;
+        return false;
+    }
     // The automatic report of a grid's dataset (its rows as it shows them
     // now), previewed or printed.
     virtual void GridReport(TReportRec& gridReport, dataset::TDataSet& dataSet, const QString& title,

@@ -74,10 +74,7 @@ bool PickCode(const QString& caption, QStringList lines, QString& code)
 
 }  // namespace
 
-void SetReportQuestions(TReportQuestions* questions)
-{
-    Installed() = questions;
-}
+void SetReportQuestions(TReportQuestions* questions) { Installed() = questions; }
 
 bool AskReportDate(const QString& label, QDateTime& date)
 {
@@ -97,8 +94,8 @@ bool AskReportPaymentDate()
 bool AskReportYear(int& year, const QString& label)
 {
     year = StoredReportYear();
-    const bool ok = Installed()
-                    && Installed()->AskInteger(QStringLiteral("Zadejte rok"),
+    const bool ok =
+        Installed() && Installed()->AskInteger(QStringLiteral("Zadejte rok"),
                                                label.isEmpty() ? QStringLiteral("Rok pro zpracování") : label, year);
     if (Installed()) {
         TExIniFile ini(data::ReportsIniFileName());
@@ -111,9 +108,8 @@ bool AskReportYear(int& year, const QString& label)
 bool AskPowerOfAttorneyText(int extraWidth)
 {
     QString text = StoredPowerOfAttorneyText();
-    const bool ok = Installed()
-                    && Installed()->AskText(QStringLiteral("Zadejte předmět plné moci"),
-                                            QStringLiteral("Předmět plné moci"), text, extraWidth);
+    const bool ok = Installed() && Installed()->AskText(QStringLiteral("Zadejte předmět plné moci"),
+                                                        QStringLiteral("Předmět plné moci"), text, extraWidth);
     if (Installed()) {
         TExIniFile ini(data::ReportsIniFileName());
         ini.WriteString(kAskText, QStringLiteral("TextPlnaMoc"), text);
@@ -138,7 +134,9 @@ bool AskDocumentSeries(db::Database& company, const QString& agenda, QString& se
 {
     db::SqlBuilder q;
     q.raw(QStringLiteral("select ")).ident(QStringLiteral("Rada")).raw(QStringLiteral(", "));
-    q.ident(QStringLiteral("Nazev")).raw(QStringLiteral(" from ")).ident(company.requireTable(QStringLiteral("LDOKLADY")));
+    q.ident(QStringLiteral("Nazev"))
+        .raw(QStringLiteral(" from "))
+        .ident(company.requireTable(QStringLiteral("LDOKLADY")));
     if (!agenda.isEmpty())
         q.raw(QStringLiteral(" where ")).ident(QStringLiteral("Agenda")).raw(QStringLiteral(" = ")).value(agenda);
     QStringList lines;
@@ -152,7 +150,9 @@ bool AskColumn(db::Database& company, QString& column)
 {
     db::SqlBuilder q;
     q.raw(QStringLiteral("select ")).ident(QStringLiteral("Sloupec")).raw(QStringLiteral(", "));
-    q.ident(QStringLiteral("Nazev")).raw(QStringLiteral(" from ")).ident(company.requireTable(QStringLiteral("LSLOUPCE")));
+    q.ident(QStringLiteral("Nazev"))
+        .raw(QStringLiteral(" from "))
+        .ident(company.requireTable(QStringLiteral("LSLOUPCE")));
     QStringList lines;
     db::Statement st = company.prepare(q);
     while (st.next())
@@ -162,10 +162,7 @@ bool AskColumn(db::Database& company, QString& column)
     return PickCode(household ? QStringLiteral("Vyberte skupinu") : QStringLiteral("Vyberte sloupec"), lines, column);
 }
 
-QDateTime StoredReportDate()
-{
-    return ReadStamp(QStringLiteral("Datum"));
-}
+QDateTime StoredReportDate() { return ReadStamp(QStringLiteral("Datum")); }
 
 int StoredReportYear()
 {
@@ -173,10 +170,7 @@ int StoredReportYear()
     return ini.ReadInteger(kAskDate, QStringLiteral("Rok"), QDate::currentDate().year());
 }
 
-QDateTime StoredReportMzOb()
-{
-    return ReadStamp(QStringLiteral("MzOb"));
-}
+QDateTime StoredReportMzOb() { return ReadStamp(QStringLiteral("MzOb")); }
 
 QString StoredPowerOfAttorneyText()
 {

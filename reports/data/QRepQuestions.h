@@ -27,8 +27,8 @@ public:
     virtual bool AskDateTime(const QString& caption, const QString& label, QDateTime& value) = 0;
     virtual bool AskInteger(const QString& caption, const QString& label, int& value) = 0;
     virtual bool AskText(const QString& caption, const QString& label, QString& value, int extraWidth) = 0;
-    virtual bool AskTwoDates(const QString& caption, const QString& label1, QDateTime& value1,
-                             const QString& label2, QDateTime& value2) = 0;
+    virtual bool AskTwoDates(const QString& caption, const QString& label1, QDateTime& value1, const QString& label2,
+                             QDateTime& value2) = 0;
     // A list of lines with "&OK" and "&Storno", the first line preselected;
     // Chosen is the chosen line (empty when none).
     virtual bool PickLine(const QString& caption, const QStringList& lines, QString& chosen) = 0;

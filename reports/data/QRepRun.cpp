@@ -175,10 +175,7 @@ void SetDataSetFilter(TDataSet& dataSet, const QString& filter, dataset::TFilter
 
 // --- finding tables ---------------------------------------------------------------------
 
-void SetWindowTableLookup(TWindowTableLookup lookup)
-{
-    WindowLookup() = std::move(lookup);
-}
+void SetWindowTableLookup(TWindowTableLookup lookup) { WindowLookup() = std::move(lookup); }
 
 TFTable* FindTableByName(const QString& name)
 {
@@ -245,10 +242,7 @@ void DetachReportWorkDatabase()
 
 }  // namespace
 
-QString ReportWorkSchema()
-{
-    return QStringLiteral("work");
-}
+QString ReportWorkSchema() { return QStringLiteral("work"); }
 
 void AttachReportWorkDatabase(db::Database* company)
 {
@@ -289,10 +283,7 @@ void KeepReportWorkAttached()
     a.AttachedFile = work.path();
 }
 
-db::Database* ReportWorkAttachedTo()
-{
-    return WorkAttachment().Company;
-}
+db::Database* ReportWorkAttachedTo() { return WorkAttachment().Company; }
 
 void ClearReportDatabases()
 {
@@ -333,10 +324,7 @@ bool TDirectStepRunner::Run(TStepWalk& walk)
     return true;
 }
 
-void SetStepRunner(TStepRunner* runner)
-{
-    InstalledRunner() = runner;
-}
+void SetStepRunner(TStepRunner* runner) { InstalledRunner() = runner; }
 
 TStepRunner& StepRunner()
 {
@@ -344,10 +332,7 @@ TStepRunner& StepRunner()
     return InstalledRunner() ? *InstalledRunner() : direct;
 }
 
-QString IncompleteReportText()
-{
-    return QStringLiteral("Sestava není úplná: příprava dat byla přerušena.");
-}
+QString IncompleteReportText() { return QStringLiteral("Sestava není úplná: příprava dat byla přerušena."); }
 
 // --- template settings ----------------------------------------------------------------------
 
@@ -387,76 +372,67 @@ TAutoTemplateSettings ReadAutoTemplateSettings(const TExIniFile& ini)
     return s;
 }
 
-void SetAutoTemplateGenerator(TAutoTemplateGenerator* generator)
-{
-    Generator() = generator;
-}
+void SetAutoTemplateGenerator(TAutoTemplateGenerator* generator) { Generator() = generator; }
 
-TAutoTemplateGenerator* AutoTemplateGenerator()
-{
-    return Generator();
-}
+TAutoTemplateGenerator* AutoTemplateGenerator() { return Generator(); }
 
 // --- selection and period ----------------------------------------------------------------------
 
-void SetSavedFilterConversion(TSavedFilterConversion conversion)
-{
-    SavedFilterConversion() = std::move(conversion);
-}
+void SetSavedFilterConversion(TSavedFilterConversion conversion) { SavedFilterConversion() = std::move(conversion); }
 
 TSelectionDescription BuildSelectionDescription(TFTable* table, int kind)
 {
     TSelectionDescription d;
     switch (kind) {
-    case skAll:
-        d.Description = QStringLiteral("Všechny záznamy");
-        break;
-    case skCurrent:
-        d.Description = QStringLiteral("Aktuální záznam");
-        if (table && table->Active() && !table->IsEmpty()) {
-            d.SelectionFilter = PrimaryKeyFilterText(table);
-            d.SelectionSql = PrimaryKeySqlWhere(QString(), table);
-        }
-        break;
-    case skMarked:
-        d.Description = QStringLiteral("Označené záznamy");
-        if (table && table->MarkedRows().Count() > 0) {
-            const dataset::TBookmark here = table->GetBookmark();
-            d.SelectionFilter = table->MarkedRows().GetFilterText();
-            d.SelectionSql = table->MarkedRows().GetSqlCondition();
-            if (!here.isEmpty() && table->BookmarkValid(here))
-                table->GotoBookmark(here);
-        }
-        break;
-    case skFilter: {
-        if (!table)
+        case skAll:
+            d.Description = QStringLiteral("Všechny záznamy");
             break;
-        d.FilterOptions = table->FilterOptions();
-        std::optional<TSavedFilterForms> forms;
-        if (SavedFilterConversion())
-            forms = SavedFilterConversion()(*table);
-        if (!forms && table->Filtered() && !table->Filter().trimmed().isEmpty()) {
-            TSavedFilterForms own;
-            own.Expression = table->Filter();
-            own.Text = table->Filter();
-            try {
-                own.Sql = FilterToSql(*table, own.Expression, d.FilterOptions);
-            } catch (const std::exception&) {
-                own.Sql = {};
+        case skCurrent:
+            d.Description = QStringLiteral("Aktuální záznam");
+            if (table && table->Active() && !table->IsEmpty()) {
+                d.SelectionFilter = PrimaryKeyFilterText(table);
+                d.SelectionSql = PrimaryKeySqlWhere(QString(), table);
             }
-            forms = own;
+            break;
+        case skMarked:
+            d.Description = QStringLiteral("Označené záznamy");
+            if (table && table->MarkedRows().Count() > 0) {
+                const dataset::TBookmark here = table->GetBookmark();
+                d.SelectionFilter = table->MarkedRows().GetFilterText();
+                d.SelectionSql = table->MarkedRows().GetSqlCondition();
+                if (!here.isEmpty() && table->BookmarkValid(here))
+                    table->GotoBookmark(here);
+            }
+            break;
+        case skFilter: {
+            if (!table)
+                break;
+            d.FilterOptions = table->FilterOptions();
+            std::optional<TSavedFilterForms> forms;
+            if (SavedFilterConversion())
+                forms = SavedFilterConversion()(*table);
+            if (!forms && table->Filtered() && !table->Filter().trimmed().isEmpty()) {
+                TSavedFilterForms own;
+                own.Expression = table->Filter();
+                own.Text = table->Filter();
+                try {
+                    own.Sql = FilterToSql(*table, own.Expression, d.FilterOptions);
+                } catch (const std::exception&) {
+                    own.Sql = {};
+                }
+                forms = own;
+            }
+            if (forms) {
+                d.SelectionFilter = forms->Expression;
+                d.SelectionSql = forms->Sql;
+            }
+            d.Description = QStringLiteral("Podle filtru '%1'").arg(forms ? forms->Text : QString());
+            if (!(d.FilterOptions & dataset::foCaseInsensitive))
+                d.Description += QStringLiteral(", rozlišovat malá a velká písmena");
+            break;
         }
-        if (forms) {
-            d.SelectionFilter = forms->Expression;
-            d.SelectionSql = forms->Sql;
-        }
-        d.Description = QStringLiteral("Podle filtru '%1'").arg(forms ? forms->Text : QString());
-        if (!(d.FilterOptions & dataset::foCaseInsensitive))
-            d.Description += QStringLiteral(", rozlišovat malá a velká písmena");
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
     return d;
 }
@@ -567,17 +543,17 @@ TSmallerPlacementResult PlaceSmallerForm(double pageWidth, double pageLength, in
     r.DetailHeight = smallerHeight;
     const double W = pageWidth, L = pageLength;
     switch (placement) {
-    case 1:
-        r = {0, W - smallerWidth, L - smallerHeight, 0, smallerHeight, true};
-        break;
-    case 2:
-        r = {(L - smallerHeight) / 2, W - smallerWidth, (L - smallerHeight) / 2, 0, smallerHeight, true};
-        break;
-    case 3:
-        r = {L - smallerHeight, 0, 0, W - smallerWidth, smallerHeight, true};
-        break;
-    default:
-        break;
+        case 1:
+            r = {0, W - smallerWidth, L - smallerHeight, 0, smallerHeight, true};
+            break;
+        case 2:
+            r = {(L - smallerHeight) / 2, W - smallerWidth, (L - smallerHeight) / 2, 0, smallerHeight, true};
+            break;
+        case 3:
+            r = {L - smallerHeight, 0, 0, W - smallerWidth, smallerHeight, true};
+            break;
+        default:
+            break;
     }
     return r;
 }
@@ -591,13 +567,13 @@ void FilterMainDataSet(TDataSet* main, int kind, const QString& selectionFilter,
         return;
     QString filter;
     switch (kind) {
-    case skMarked:
-    case skCurrent:
-        filter = selectionFilter;
-        break;
-    default:
-        filter = CombineConditions(selectionFilter, QStringLiteral("and"), periodFilter);
-        break;
+        case skMarked:
+        case skCurrent:
+            filter = selectionFilter;
+            break;
+        default:
+            filter = CombineConditions(selectionFilter, QStringLiteral("and"), periodFilter);
+            break;
     }
     // A filter over fields the dataset lacks (a query of a Data section,
     // which got the range in its SQL already) is not set.
@@ -638,10 +614,7 @@ void TReportRec::MarkIncomplete()
         m_run->Incomplete = true;
 }
 
-bool TReportRec::IsIncomplete() const
-{
-    return m_run && m_run->Incomplete;
-}
+bool TReportRec::IsIncomplete() const { return m_run && m_run->Incomplete; }
 
 void TReportRec::SaveFilters()
 {
@@ -784,17 +757,17 @@ bool TReportRec::PrepareSteps(const TPrepareRequest& rq, TFTable*& marked)
 
     db::SqlBuilder range;
     switch (rq.SelectionKind) {
-    case skCurrent:
-        range = sel.SelectionSql;
-        break;
-    case skMarked:
-        range = sel.SelectionSql;
-        if (range.isEmpty())
-            throw Exception(QStringLiteral("Není označen žádný záznam."));
-        break;
-    default:
-        range = period.Sql;
-        break;
+        case skCurrent:
+            range = sel.SelectionSql;
+            break;
+        case skMarked:
+            range = sel.SelectionSql;
+            if (range.isEmpty())
+                throw Exception(QStringLiteral("Není označen žádný záznam."));
+            break;
+        default:
+            range = period.Sql;
+            break;
     }
     const QString description = (rq.SelectionKind == skAll || rq.SelectionKind == skFilter)
                                     ? sel.Description + QStringLiteral("\r\n") + period.Text
@@ -814,7 +787,8 @@ bool TReportRec::PrepareSteps(const TPrepareRequest& rq, TFTable*& marked)
         rawOrderFields = ini.ReadString(section, QStringLiteral("OrderFlds"), QString());
         R.FromDataModule = source == QStringLiteral("Datamodul");
         if (R.FromDataModule) {
-            const QStringList names = ini.ReadString(section, QStringLiteral("Tabulky"), QString()).split(QLatin1Char(';'));
+            const QStringList names =
+                ini.ReadString(section, QStringLiteral("Tabulky"), QString()).split(QLatin1Char(';'));
             for (auto it = names.crbegin(); it != names.crend(); ++it) {
                 const QString name = it->trimmed();
                 TFTable* t = FindTableByName(name);
@@ -865,7 +839,8 @@ bool TReportRec::PrepareSteps(const TPrepareRequest& rq, TFTable*& marked)
             db::ReadingScope scope(*database);
             query->Open();
         } catch (const std::exception& e) {
-            throw Exception(QStringLiteral("Dotaz %1 popisu sestavy %2 nelze použít:\n%3").arg(source, file, ErrorText(e)));
+            throw Exception(
+                QStringLiteral("Dotaz %1 popisu sestavy %2 nelze použít:\n%3").arg(source, file, ErrorText(e)));
         }
         CopyFieldFormats(*query);
         if (isDetail)

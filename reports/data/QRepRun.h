@@ -16,14 +16,14 @@
 namespace pelorn {
 class TFTable;
 class TExIniFile;
-}
+}  // namespace pelorn
 namespace pelorn::db {
 class Database;
 }
 namespace pelorn::dataset {
 class TDataSet;
 class TQuery;
-}
+}  // namespace pelorn::dataset
 namespace pelorn::reports::qr {
 class TQrReport;
 }
@@ -141,8 +141,8 @@ struct TDataSetEntry {
 // A detail query of the report whose parameters are named like fields of
 // its master (":Ucet"): the engine reopens it for every master row.
 struct TDetailLink {
-    dataset::TQuery* Detail = nullptr;     // not owned
-    dataset::TDataSet* Master = nullptr;   // not owned
+    dataset::TQuery* Detail = nullptr;    // not owned
+    dataset::TDataSet* Master = nullptr;  // not owned
 };
 
 // The settings of a generated template ([Vzhled], [Nazev2Navesti],

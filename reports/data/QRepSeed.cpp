@@ -25,10 +25,7 @@ bool IsDescriptionFile(const QString& name)
     return name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) && name.contains(QLatin1Char('@'));
 }
 
-bool IsTemplateFile(const QString& name)
-{
-    return IsFirstEngineTemplate(name);
-}
+bool IsTemplateFile(const QString& name) { return IsFirstEngineTemplate(name); }
 
 // The same report under whatever state and flags its name now carries.
 QString FindSameReport(const QDir& dir, const TReportRec& shipped)
@@ -36,7 +33,8 @@ QString FindSameReport(const QDir& dir, const TReportRec& shipped)
     const QStringList names = dir.entryList({QStringLiteral("*.txt"), QStringLiteral("*.TXT")}, QDir::Files);
     for (const QString& name : names) {
         const TReportRec r(name, nullptr);
-        if (r.BaseName() == shipped.BaseName() && r.KindLetter() == shipped.KindLetter() && r.Title() == shipped.Title())
+        if (r.BaseName() == shipped.BaseName() && r.KindLetter() == shipped.KindLetter() &&
+            r.Title() == shipped.Title())
             return name;
     }
     return {};
@@ -129,8 +127,8 @@ TSeedResult SeedShippedReports(const QString& shippedDir, const QString& reports
             }
             const QString presentPath = folder.filePath(present);
             const TReportRec presentRec(present, nullptr);
-            if (presentRec.StateLetter() != QLatin1Char('S') || TemplateHasBackup(presentPath)
-                || SameReport(source, presentPath)) {
+            if (presentRec.StateLetter() != QLatin1Char('S') || TemplateHasBackup(presentPath) ||
+                SameReport(source, presentPath)) {
                 ++result.kept;
                 continue;
             }
@@ -139,7 +137,7 @@ TSeedResult SeedShippedReports(const QString& shippedDir, const QString& reports
                 TExIniFile old(presentPath);
                 for (const QString& key : kPrintKeys)
                     values << (old.ValueExists(kSeedNastaveni, key) ? old.ReadString(kSeedNastaveni, key, QString())
-                                                                 : QString());
+                                                                    : QString());
             }
             CopyFile(source, presentPath);
             {
@@ -153,8 +151,10 @@ TSeedResult SeedShippedReports(const QString& shippedDir, const QString& reports
         } else if (!info.exists()) {
             CopyFile(source, target);
             ++result.added;
-        } else if (IsTemplateFile(name) && !QFile::exists(QDir(info.absolutePath()).filePath(info.completeBaseName() + QStringLiteral(".qro")))
-                   && !SameContent(source, target)) {
+        } else if (IsTemplateFile(name) &&
+                   !QFile::exists(
+                       QDir(info.absolutePath()).filePath(info.completeBaseName() + QStringLiteral(".qro"))) &&
+                   !SameContent(source, target)) {
             CopyFile(source, target);
             ++result.replaced;
         } else {
@@ -164,9 +164,6 @@ TSeedResult SeedShippedReports(const QString& shippedDir, const QString& reports
     return result;
 }
 
-QString ShippedReportsDir()
-{
-    return QDir(data::InstallDir()).filePath(QStringLiteral("Sestavy"));
-}
+QString ShippedReportsDir() { return QDir(data::InstallDir()).filePath(QStringLiteral("Sestavy")); }
 
 }  // namespace pelorn::reports

@@ -55,7 +55,7 @@ struct TSRepKontData {
     QDateTime TimeStamp;
     QString Text2;
     QString Text3;
-    TrppInfo Info;                          // a copy of the run record, taken before the walk
+    TrppInfo Info;  // a copy of the run record, taken before the walk
 };
 
 // The document a checked row stands for, as the check table shows it.

@@ -38,31 +38,35 @@ std::vector<TSubledgerItem> PrepareOpenSubledgerItems(db::Database& database, co
         period += u" and x.%1 <= ?"_s.arg(SubledgerName(u"KdyUcPripad"_s));
         periodValues << to;
     }
-    const QString subledger =
-        u" join %1 r on r.%2 = x.%3 and r.%4 = ?"_s;
-    const QString common = u"x.%1, x.%2, x.%3, x.%4, "_s.arg(SubledgerName(u"KdyUcPripad"_s), SubledgerName(u"DoklRada"_s), SubledgerName(u"DoklCislo"_s),
-                                                              SubledgerName(u"Klic"_s));
+    const QString subledger = u" join %1 r on r.%2 = x.%3 and r.%4 = ?"_s;
+    const QString common =
+        u"x.%1, x.%2, x.%3, x.%4, "_s.arg(SubledgerName(u"KdyUcPripad"_s), SubledgerName(u"DoklRada"_s),
+                                          SubledgerName(u"DoklCislo"_s), SubledgerName(u"Klic"_s));
     QStringList parts;
     QVariantList values;
     // A journal line on its debit side and on its credit side.
     for (const auto& [account, debit] : {std::pair{u"UcetMD"_s, true}, std::pair{u"UcetD"_s, false}}) {
-        parts << u"select "_s + common
-                     + u"x.%1, x.%2, x.%3, x.%4, x.%5, x.%6, x.%7, %8, %9 from %10 x"_s.arg(
-                         SubledgerName(u"Poradi"_s), SubledgerName(u"Doklad"_s), SubledgerName(u"ParZnak"_s), SubledgerName(u"VarSym"_s), SubledgerName(account), SubledgerName(u"Text"_s),
+        parts << u"select "_s + common +
+                     u"x.%1, x.%2, x.%3, x.%4, x.%5, x.%6, x.%7, %8, %9 from %10 x"_s.arg(
+                         SubledgerName(u"Poradi"_s), SubledgerName(u"Doklad"_s), SubledgerName(u"ParZnak"_s),
+                         SubledgerName(u"VarSym"_s), SubledgerName(account), SubledgerName(u"Text"_s),
                          SubledgerName(u"Firma"_s), debit ? u"x."_s + SubledgerName(u"Celkem"_s) : u"0"_s,
-                         debit ? u"0"_s : u"x."_s + SubledgerName(u"Celkem"_s), denik)
-                     + subledger.arg(rozvrh, SubledgerName(u"Ucet"_s), SubledgerName(account), SubledgerName(u"Saldokontni"_s)) + u" where 1 = 1"_s
-                     + period;
+                         debit ? u"0"_s : u"x."_s + SubledgerName(u"Celkem"_s), denik) +
+                     subledger.arg(rozvrh, SubledgerName(u"Ucet"_s), SubledgerName(account),
+                                   SubledgerName(u"Saldokontni"_s)) +
+                     u" where 1 = 1"_s + period;
         values << true << periodValues;
     }
     // An opening subledger balance on its side.
-    parts << u"select "_s + common
-                 + u"0, x.%1, x.%2, '', x.%3, x.%4, x.%5, case when x.%6 = 'D' then 0 else x.%7 end, "
-                   "case when x.%6 = 'D' then x.%7 else 0 end from %8 x"_s.arg(
-                       SubledgerName(u"Doklad"_s), SubledgerName(u"ParZnak"_s), SubledgerName(u"Ucet"_s), SubledgerName(u"Text"_s), SubledgerName(u"Firma"_s), SubledgerName(u"Strana"_s),
-                       SubledgerName(u"Castka"_s), saldo)
-                 + subledger.arg(rozvrh, SubledgerName(u"Ucet"_s), SubledgerName(u"Ucet"_s), SubledgerName(u"Saldokontni"_s)) + u" where 1 = 1"_s
-                 + period;
+    parts << u"select "_s + common +
+                 u"0, x.%1, x.%2, '', x.%3, x.%4, x.%5, case when x.%6 = 'D' then 0 else x.%7 end, "
+                 "case when x.%6 = 'D' then x.%7 else 0 end from %8 x"_s.arg(
+                     SubledgerName(u"Doklad"_s), SubledgerName(u"ParZnak"_s), SubledgerName(u"Ucet"_s),
+                     SubledgerName(u"Text"_s), SubledgerName(u"Firma"_s), SubledgerName(u"Strana"_s),
+                     SubledgerName(u"Castka"_s), saldo) +
+                 subledger.arg(rozvrh, SubledgerName(u"Ucet"_s), SubledgerName(u"Ucet"_s),
+                               SubledgerName(u"Saldokontni"_s)) +
+                 u" where 1 = 1"_s + period;
     values << true << periodValues;
     std::vector<TSubledgerItem> items;
     {
@@ -96,7 +100,8 @@ std::vector<TSubledgerItem> PrepareOpenSubledgerItems(db::Database& database, co
         return open == settled;
     });
     std::stable_sort(items.begin(), items.end(), [](const TSubledgerItem& a, const TSubledgerItem& b) {
-        return std::tie(a.Ucet, a.ParZnak, a.KdyUcPripad, a.Doklad) < std::tie(b.Ucet, b.ParZnak, b.KdyUcPripad, b.Doklad);
+        return std::tie(a.Ucet, a.ParZnak, a.KdyUcPripad, a.Doklad) <
+               std::tie(b.Ucet, b.ParZnak, b.KdyUcPripad, b.Doklad);
     });
     return items;
 }

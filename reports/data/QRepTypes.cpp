@@ -79,18 +79,19 @@ bool RoutineFirmy(TrppInfo& info)
                          {QStringLiteral("Oznaceni"), db::FieldType::String, 50},
                          {QStringLiteral("Nazev"), db::FieldType::String, 255},
                          {QStringLiteral("FirmaInfo"), db::FieldType::BlobMemo, 1}});
-        CreateWorkTable(work, tiskopisy,
-                        {{QStringLiteral("ID"), db::FieldType::Int32, 1},
-                         {QStringLiteral("AuxDORok"), db::FieldType::Int32, 1},
-                         {QStringLiteral("AuxOrder"), db::FieldType::Int32, 1},
-                         {QStringLiteral("AuxSubTskp"), db::FieldType::Int32, 1},
-                         {QStringLiteral("Klic"), db::FieldType::Int32, 1},
-                         {QStringLiteral("RokZdanovaciObdobi"), db::FieldType::Int32, 1},
-                         {QStringLiteral("RokPodani"), db::FieldType::Int32, 1},
-                         {QStringLiteral("TskpLabel"), db::FieldType::String,
-                          std::min(255, KtskpFieldSize(QStringLiteral("UsrPozn")) + 60)},
-                         {QStringLiteral("TskpSysPozn"), db::FieldType::String, KtskpFieldSize(QStringLiteral("SysPozn"))},
-                         {QStringLiteral("TskpInfo"), db::FieldType::BlobMemo, 1}});
+        CreateWorkTable(
+            work, tiskopisy,
+            {{QStringLiteral("ID"), db::FieldType::Int32, 1},
+             {QStringLiteral("AuxDORok"), db::FieldType::Int32, 1},
+             {QStringLiteral("AuxOrder"), db::FieldType::Int32, 1},
+             {QStringLiteral("AuxSubTskp"), db::FieldType::Int32, 1},
+             {QStringLiteral("Klic"), db::FieldType::Int32, 1},
+             {QStringLiteral("RokZdanovaciObdobi"), db::FieldType::Int32, 1},
+             {QStringLiteral("RokPodani"), db::FieldType::Int32, 1},
+             {QStringLiteral("TskpLabel"), db::FieldType::String,
+              std::min(255, KtskpFieldSize(QStringLiteral("UsrPozn")) + 60)},
+             {QStringLiteral("TskpSysPozn"), db::FieldType::String, KtskpFieldSize(QStringLiteral("SysPozn"))},
+             {QStringLiteral("TskpInfo"), db::FieldType::BlobMemo, 1}});
     } catch (const std::exception&) {
         return false;
     }
@@ -129,10 +130,7 @@ TReportTypes& TReportTypes::Instance()
     return types;
 }
 
-void TReportTypes::Add(int number, TReportRoutine routine)
-{
-    m_types.push_back({number, std::move(routine)});
-}
+void TReportTypes::Add(int number, TReportRoutine routine) { m_types.push_back({number, std::move(routine)}); }
 
 const TReportType* TReportTypes::Find(int number) const
 {
@@ -159,12 +157,14 @@ bool CheckStatementReportPeriod(const TrppInfo& info, const QString& statementId
         period = QStringLiteral("od %1").arg(CzechDateText(info.DateFrom));
     else if (to)
         period = QStringLiteral("do %1").arg(CzechDateText(info.DateTo));
-    QString text = QStringLiteral("Nelze zobrazit sestavu %1.").arg(info.Report ? info.Report->GetTitle() : QString())
-                   + QStringLiteral("\n\n") + reason;
+    QString text = QStringLiteral("Nelze zobrazit sestavu %1.").arg(info.Report ? info.Report->GetTitle() : QString()) +
+                   QStringLiteral("\n\n") + reason;
     const int rok = ledger::TVykazyDesc::GetRok(statementId);
     if (info.DateFrom.isValid() && rok > 0 && info.DateFrom.year() != rok) {
-        const QString folder = info.DateFrom.year() < rok ? QStringLiteral("Výkazy/Do roku 2001") : QStringLiteral("Výkazy");
-        text += QStringLiteral("\n") + QStringLiteral("Pro období %1 doporučujeme použít sestavu ze složky %2.").arg(period, folder);
+        const QString folder =
+            info.DateFrom.year() < rok ? QStringLiteral("Výkazy/Do roku 2001") : QStringLiteral("Výkazy");
+        text += QStringLiteral("\n") +
+                QStringLiteral("Pro období %1 doporučujeme použít sestavu ze složky %2.").arg(period, folder);
     }
     MsgBoxInfo(QString(), text);
     return false;

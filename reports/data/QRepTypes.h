@@ -65,11 +65,11 @@ struct TReportMargins {
 // filter texts of the dataset layer (parsed, evaluated in memory or turned
 // into bound SQL, never pasted into SQL).
 struct TrppInfo {
-    TReportRec* Report = nullptr;             // not owned
-    dataset::TDataSet* DataSet = nullptr;     // the main dataset; not owned
-    QStringList DataSetNames;                 // datasets offered to the template
+    TReportRec* Report = nullptr;          // not owned
+    dataset::TDataSet* DataSet = nullptr;  // the main dataset; not owned
+    QStringList DataSetNames;              // datasets offered to the template
     int Purpose = rpPreview;
-    QString TemplateFile;                     // empty: the template is generated
+    QString TemplateFile;  // empty: the template is generated
     int SelectionKind = skAll;
     QString SelectionFilter;
     QString PeriodFilter;
@@ -78,7 +78,7 @@ struct TrppInfo {
     db::SqlBuilder PeriodSql;
     QString OrderBy;
     QStringList OrderFields;
-    QDate DateFrom;                           // invalid: none
+    QDate DateFrom;  // invalid: none
     QDate DateTo;
     bool UseDateFrom = true;
     bool UseDateTo = true;

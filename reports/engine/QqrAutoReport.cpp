@@ -40,10 +40,7 @@ QString FloatMask(const TField& f)
     return f.DisplayFormat();
 }
 
-TQrAlignment AlignmentOf(const TField& f)
-{
-    return f.IsNumeric() ? TQrAlignment::Right : TQrAlignment::Left;
-}
+TQrAlignment AlignmentOf(const TField& f) { return f.IsNumeric() ? TQrAlignment::Right : TQrAlignment::Left; }
 
 QStringList SplitList(const QString& text)
 {
@@ -94,8 +91,7 @@ QString FittedCaption(const TQrTextMeasurer& measurer, const TQrFont& font, cons
 
 class Generator {
 public:
-    Generator(dataset::TDataSet& ds, const TAutoReportInputs& in, const TQrTextMeasurer& m)
-        : m_ds(ds), m_in(in), m_m(m)
+    Generator(dataset::TDataSet& ds, const TAutoReportInputs& in, const TQrTextMeasurer& m) : m_ds(ds), m_in(in), m_m(m)
     {
     }
 
@@ -220,7 +216,8 @@ bool Generator::LayoutColumnHeaders(TQrBand& band, bool wrapAllowed, bool nameUn
             x = width + kColumnGap;
             ++m_rows;
         }
-        TQrComponent& label = band.Add(TQrComponentType::Label, QStringLiteral("Txt%1").arg(UpperFirstChar(f.FieldName())));
+        TQrComponent& label =
+            band.Add(TQrComponentType::Label, QStringLiteral("Txt%1").arg(UpperFirstChar(f.FieldName())));
         label.Left = left;
         label.Top = rowTop;
         label.Width = width;
@@ -452,7 +449,8 @@ void Generator::BuildSumsBand(TQrBand& band, bool separator, int level)
             continue;
         }
         const TField& f = *s.Field;
-        TQrComponent& e = band.Add(TQrComponentType::Expression, name(QStringLiteral("Celkem%1").arg(UpperFirstChar(f.FieldName()))));
+        TQrComponent& e =
+            band.Add(TQrComponentType::Expression, name(QStringLiteral("Celkem%1").arg(UpperFirstChar(f.FieldName()))));
         e.Expression = QStringLiteral("SUM(%1)").arg(Ref(f));
         e.Font = m_r.Font;
         e.Font.Bold = true;
@@ -480,7 +478,8 @@ void Generator::BuildSumsBand(TQrBand& band, bool separator, int level)
         label.Width = m_m.TextWidth(label.Font, label.Caption);
         label.Height = LineHeight(label.Font);
         label.Top = bottom + 1;
-        TQrComponent& e = band.Add(TQrComponentType::Expression, name(QStringLiteral("Celkem%1").arg(UpperFirstChar(f.FieldName()))));
+        TQrComponent& e =
+            band.Add(TQrComponentType::Expression, name(QStringLiteral("Celkem%1").arg(UpperFirstChar(f.FieldName()))));
         e.Expression = QStringLiteral("SUM(%1)").arg(Ref(f));
         e.Font = m_r.Font;
         e.Font.Bold = true;
@@ -699,11 +698,16 @@ void RenameAllGeneratedComponents(TQrReport& report)
         b.Name = unique(b.Name.isEmpty() ? QStringLiteral("Band") : b.Name);
     auto kindName = [](TQrComponentType t) {
         switch (t) {
-        case TQrComponentType::Label: return QStringLiteral("Label");
-        case TQrComponentType::DataField: return QStringLiteral("DBText");
-        case TQrComponentType::Expression: return QStringLiteral("Expr");
-        case TQrComponentType::Image: return QStringLiteral("Image");
-        default: return QStringLiteral("Shape");
+            case TQrComponentType::Label:
+                return QStringLiteral("Label");
+            case TQrComponentType::DataField:
+                return QStringLiteral("DBText");
+            case TQrComponentType::Expression:
+                return QStringLiteral("Expr");
+            case TQrComponentType::Image:
+                return QStringLiteral("Image");
+            default:
+                return QStringLiteral("Shape");
         }
     };
     for (TQrBand& b : report.Bands)

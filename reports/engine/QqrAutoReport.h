@@ -12,7 +12,7 @@
 namespace pelorn::dataset {
 class TDataSet;
 class TField;
-}
+}  // namespace pelorn::dataset
 namespace pelorn::reports {
 struct TAutoTemplateSettings;
 }
@@ -45,16 +45,16 @@ struct TAutoReportInputs {
     QStringList MinWidths;    // "field=mm"
     TReportMargins Margins;
     int MinFontSize = 5;
-    TQrFont Font;             // Arial 8 unless given
+    TQrFont Font;  // Arial 8 unless given
     bool WrapColumns = false;
     bool SumsOnly = false;
     bool BreakFirstLevelGroups = false;
-    int Orientation = 0;      // 0 portrait, landscape when the columns do not fit; 1 portrait; 2 landscape
-    int DateFormat = 1;       // 0 none; 1 RepDatum; other Date+' '+Time
+    int Orientation = 0;  // 0 portrait, landscape when the columns do not fit; 1 portrait; 2 landscape
+    int DateFormat = 1;   // 0 none; 1 RepDatum; other Date+' '+Time
     QString EmptyCaption;
     QString Description;
     QString Title;
-    QString Groups;           // ";"-separated field names
+    QString Groups;  // ";"-separated field names
     QString Sums;
     QString Columns;
     bool DetachDataSet = false;
@@ -76,10 +76,10 @@ struct TARColumnInfo {
 // What the generator decided, for the callers and the tests.
 struct TAutoReportResult {
     TQrReport Report;
-    double FontSize = 0;          // the font size the column fitting chose
+    double FontSize = 0;  // the font size the column fitting chose
     bool Landscape = false;
-    int HeaderRows = 0;           // rows of column labels
-    QStringList Unplaced;         // columns no row could hold (named in the page header)
+    int HeaderRows = 0;    // rows of column labels
+    QStringList Unplaced;  // columns no row could hold (named in the page header)
 };
 
 // GenerateAutoReport: the template over the dataset's name; fields the

@@ -56,24 +56,21 @@ TQrValue TQrValue::Error(const QString& message)
     return r;
 }
 
-QString ErrorMark()
-{
-    return QStringLiteral("#CHYBA");
-}
+QString ErrorMark() { return QStringLiteral("#CHYBA"); }
 
 QString DisplayText(const TQrValue& value, const QString& mask)
 {
     switch (value.Kind) {
-    case TQrKind::Integer:
-        return mask.isEmpty() ? QString::number(value.Int) : dataset::FormatFloat(mask, value.Int);
-    case TQrKind::Floating:
-        return dataset::FormatFloat(mask, value.Float);
-    case TQrKind::Text:
-        return value.Text;
-    case TQrKind::Logical:
-        return value.Bool ? QStringLiteral("Ano") : QStringLiteral("Ne");
-    case TQrKind::Error:
-        return ErrorMark();
+        case TQrKind::Integer:
+            return mask.isEmpty() ? QString::number(value.Int) : dataset::FormatFloat(mask, value.Int);
+        case TQrKind::Floating:
+            return dataset::FormatFloat(mask, value.Float);
+        case TQrKind::Text:
+            return value.Text;
+        case TQrKind::Logical:
+            return value.Bool ? QStringLiteral("Ano") : QStringLiteral("Ne");
+        case TQrKind::Error:
+            return ErrorMark();
     }
     return {};
 }
@@ -81,39 +78,40 @@ QString DisplayText(const TQrValue& value, const QString& mask)
 TQrValue FieldValue(const dataset::TField& field)
 {
     switch (field.DataType()) {
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-        return TQrValue::Integer(field.IsNull() ? 0 : field.AsInteger());
-    case TFieldType::ftLargeint: {
-        const qint64 v = field.IsNull() ? 0 : field.AsLargeInt();
-        if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
-            return TQrValue::Integer(qint32(v));
-        return TQrValue::Floating(double(v));
-    }
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-        return TQrValue::Floating(field.IsNull() ? 0.0 : field.AsFloat());
-    case TFieldType::ftBoolean:
-        return TQrValue::Logical(!field.IsNull() && field.AsBoolean());
-    case TFieldType::ftDate:
-        return TQrValue::String(field.IsNull() ? QString()
-                                               : dataset::FormatDateTime(dataset::CzechFormat::shortDateFormat(),
-                                                                         QDateTime(field.AsDate(), QTime(0, 0))));
-    case TFieldType::ftDateTime: {
-        if (field.IsNull())
-            return TQrValue::String(QString());
-        const QDateTime dt = field.AsDateTime();
-        QString text = dataset::FormatDateTime(dataset::CzechFormat::shortDateFormat(), dt);
-        if (dt.time() != QTime(0, 0))
-            text += QLatin1Char(' ') + dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(), dt);
-        return TQrValue::String(text);
-    }
-    case TFieldType::ftTime:
-        return TQrValue::String(field.IsNull() ? QString()
-                                               : dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(),
-                                                                         QDateTime(QDate(1899, 12, 30), field.AsTime())));
-    default:
-        return TQrValue::String(field.AsString());
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+            return TQrValue::Integer(field.IsNull() ? 0 : field.AsInteger());
+        case TFieldType::ftLargeint: {
+            const qint64 v = field.IsNull() ? 0 : field.AsLargeInt();
+            if (v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max())
+                return TQrValue::Integer(qint32(v));
+            return TQrValue::Floating(double(v));
+        }
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+            return TQrValue::Floating(field.IsNull() ? 0.0 : field.AsFloat());
+        case TFieldType::ftBoolean:
+            return TQrValue::Logical(!field.IsNull() && field.AsBoolean());
+        case TFieldType::ftDate:
+            return TQrValue::String(field.IsNull() ? QString()
+                                                   : dataset::FormatDateTime(dataset::CzechFormat::shortDateFormat(),
+                                                                             QDateTime(field.AsDate(), QTime(0, 0))));
+        case TFieldType::ftDateTime: {
+            if (field.IsNull())
+                return TQrValue::String(QString());
+            const QDateTime dt = field.AsDateTime();
+            QString text = dataset::FormatDateTime(dataset::CzechFormat::shortDateFormat(), dt);
+            if (dt.time() != QTime(0, 0))
+                text += QLatin1Char(' ') + dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(), dt);
+            return TQrValue::String(text);
+        }
+        case TFieldType::ftTime:
+            return TQrValue::String(field.IsNull()
+                                        ? QString()
+                                        : dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(),
+                                                                  QDateTime(QDate(1899, 12, 30), field.AsTime())));
+        default:
+            return TQrValue::String(field.AsString());
     }
 }
 
@@ -144,22 +142,10 @@ QString ShortDate(const QDate& d)
 
 }  // namespace
 
-void SetPrintDateOption(std::function<bool()> option)
-{
-    PrintDateOption() = std::move(option);
-}
-void SetCompanyNameSource(std::function<QString()> source)
-{
-    CompanyName() = std::move(source);
-}
-void SetReportClock(std::function<QDateTime()> clock)
-{
-    Clock() = std::move(clock);
-}
-QDateTime ReportNow()
-{
-    return Clock() ? Clock()() : QDateTime::currentDateTime();
-}
+void SetPrintDateOption(std::function<bool()> option) { PrintDateOption() = std::move(option); }
+void SetCompanyNameSource(std::function<QString()> source) { CompanyName() = std::move(source); }
+void SetReportClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
+QDateTime ReportNow() { return Clock() ? Clock()() : QDateTime::currentDateTime(); }
 
 // --- the registry and the engine's functions -----------------------------------------------------
 
@@ -241,8 +227,8 @@ private:
     qint32 m_count = 0;
 };
 
-TQrFunctionEntry Plain(const QString& name, const QString& description, const QString& signature,
-                       const QString& vendor, TQrPlainFunction f, std::vector<int> counts = {})
+TQrFunctionEntry Plain(const QString& name, const QString& description, const QString& signature, const QString& vendor,
+                       TQrPlainFunction f, std::vector<int> counts = {})
 {
     return {name, description, signature, vendor,
             [f = std::move(f), counts = std::move(counts)] { return std::make_unique<PlainFunction>(f, counts); }};
@@ -264,27 +250,33 @@ TQrValue DataSetEmptiness(const std::vector<TQrValue>& args, TQrEvalContext& con
 TQrFunctionLibrary::TQrFunctionLibrary()
 {
     // The engine's own functions first: they keep their names.
-    Register(Plain(QStringLiteral("IF"), QStringLiteral("IF(<podmínka>, <hodnota1>, <hodnota2>)|Vrací hodnotu1, platí-li podmínka, jinak hodnotu2"),
-                   QStringLiteral("5BVV"), kVendor,
-                   [](const std::vector<TQrValue>& a, TQrEvalContext&) {
-                       if (a[0].Kind != TQrKind::Logical)
-                           return TQrValue::Error();
-                       return a[0].Bool ? a[1] : a[2];
-                   },
-                   {3}));
-    Register({QStringLiteral("SUM"), QStringLiteral("SUM(<X>)|Součet hodnot X za vytištěné záznamy"), QStringLiteral("3N"),
-              kVendor, [] { return std::make_unique<SumFunction>(); }});
+    Register(Plain(
+        QStringLiteral("IF"),
+        QStringLiteral("IF(<podmínka>, <hodnota1>, <hodnota2>)|Vrací hodnotu1, platí-li podmínka, jinak hodnotu2"),
+        QStringLiteral("5BVV"), kVendor,
+        [](const std::vector<TQrValue>& a, TQrEvalContext&) {
+            if (a[0].Kind != TQrKind::Logical)
+                return TQrValue::Error();
+            return a[0].Bool ? a[1] : a[2];
+        },
+        {3}));
+    Register({QStringLiteral("SUM"), QStringLiteral("SUM(<X>)|Součet hodnot X za vytištěné záznamy"),
+              QStringLiteral("3N"), kVendor, [] { return std::make_unique<SumFunction>(); }});
     Register({QStringLiteral("COUNT"), QStringLiteral("COUNT|Počet vytištěných záznamů"), QStringLiteral("3"), kVendor,
               [] { return std::make_unique<CountFunction>(); }});
-    Register(Plain(QStringLiteral("PAGENUMBER"), QStringLiteral("PAGENUMBER|Číslo stránky"), QStringLiteral("6"), kVendor,
+    Register(Plain(QStringLiteral("PAGENUMBER"), QStringLiteral("PAGENUMBER|Číslo stránky"), QStringLiteral("6"),
+                   kVendor,
                    [](const std::vector<TQrValue>&, TQrEvalContext& c) { return TQrValue::Integer(c.PageNumber()); }));
     Register(Plain(QStringLiteral("PAGECOUNT"), QStringLiteral("PAGECOUNT|Počet stránek sestavy"), QStringLiteral("6"),
-                   kVendor, [](const std::vector<TQrValue>&, TQrEvalContext&) { return TQrValue::String(PageCountMark()); }));
-    Register(Plain(QStringLiteral("DATE"), QStringLiteral("DATE|Dnešní datum"), QStringLiteral("1"), kVendor,
-                   [](const std::vector<TQrValue>&, TQrEvalContext&) { return TQrValue::String(ShortDate(ReportNow().date())); }));
+                   kVendor,
+                   [](const std::vector<TQrValue>&, TQrEvalContext&) { return TQrValue::String(PageCountMark()); }));
+    Register(Plain(
+        QStringLiteral("DATE"), QStringLiteral("DATE|Dnešní datum"), QStringLiteral("1"), kVendor,
+        [](const std::vector<TQrValue>&, TQrEvalContext&) { return TQrValue::String(ShortDate(ReportNow().date())); }));
     Register(Plain(QStringLiteral("TIME"), QStringLiteral("TIME|Čas"), QStringLiteral("1"), kVendor,
                    [](const std::vector<TQrValue>&, TQrEvalContext&) {
-                       return TQrValue::String(dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(), ReportNow()));
+                       return TQrValue::String(
+                           dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(), ReportNow()));
                    }));
     // The program's functions that generated layouts call.
     Register(Plain(QStringLiteral("RepDatum"),
@@ -293,13 +285,14 @@ TQrFunctionLibrary::TQrFunctionLibrary()
                        const bool on = PrintDateOption() ? PrintDateOption()() : true;
                        return TQrValue::String(on ? ShortDate(ReportNow().date()) : QStringLiteral(" "));
                    }));
-    Register(Plain(QStringLiteral("IsEmpty"), QStringLiteral("IsEmpty('tabulka')|Vrací TRUE, pokud je 'tabulka' prázdná"),
-                   QStringLiteral("4S"), kProgramVendor,
-                   [](const std::vector<TQrValue>& a, TQrEvalContext& c) { return DataSetEmptiness(a, c, true); }, {1}));
-    Register(Plain(QStringLiteral("IsNotEmpty"),
-                   QStringLiteral("IsNotEmpty('tabulka')|Vrací TRUE, pokud je 'tabulka' neprázdná"), QStringLiteral("4S"),
-                   kProgramVendor,
-                   [](const std::vector<TQrValue>& a, TQrEvalContext& c) { return DataSetEmptiness(a, c, false); }, {1}));
+    Register(
+        Plain(QStringLiteral("IsEmpty"), QStringLiteral("IsEmpty('tabulka')|Vrací TRUE, pokud je 'tabulka' prázdná"),
+              QStringLiteral("4S"), kProgramVendor,
+              [](const std::vector<TQrValue>& a, TQrEvalContext& c) { return DataSetEmptiness(a, c, true); }, {1}));
+    Register(Plain(
+        QStringLiteral("IsNotEmpty"), QStringLiteral("IsNotEmpty('tabulka')|Vrací TRUE, pokud je 'tabulka' neprázdná"),
+        QStringLiteral("4S"), kProgramVendor,
+        [](const std::vector<TQrValue>& a, TQrEvalContext& c) { return DataSetEmptiness(a, c, false); }, {1}));
     Register(Plain(QStringLiteral("NastavenaFirma"), QStringLiteral("NastavenaFirma|Vrací název zpracovávané firmy"),
                    QStringLiteral("7"), kProgramVendor, [](const std::vector<TQrValue>&, TQrEvalContext&) {
                        return TQrValue::String(CompanyName() ? CompanyName()() : QString());
@@ -337,17 +330,14 @@ bool RegisterReportFunction(const QString& name, const QString& description, con
 
 // The text PAGECOUNT gives while pages are laid out; the finished layout
 // puts the page count in its place.
-QString PageCountMark()
-{
-    return QStringLiteral("\uE000#\uE000");
-}
+QString PageCountMark() { return QStringLiteral("\uE000#\uE000"); }
 
 // --- the tree --------------------------------------------------------------------------------
 
 struct TQrExpression::Node {
     enum class Kind { Constant, Field, Negate, Not, Binary, Call, Unknown } Type = Kind::Constant;
-    TQrValue Value;            // constant
-    QString Left, Right;       // field: dataset and field; binary: operator in Left; call and unknown: name in Left
+    TQrValue Value;       // constant
+    QString Left, Right;  // field: dataset and field; binary: operator in Left; call and unknown: name in Left
     std::vector<std::unique_ptr<Node>> Children;
     std::unique_ptr<TQrFunction> Function;
     bool Reported = false;
@@ -372,15 +362,9 @@ public:
     QString Reason;
 };
 
-QString TooLongText()
-{
-    return QStringLiteral("výraz je delší než %1 znaků").arg(kMaxExpressionLength);
-}
+QString TooLongText() { return QStringLiteral("výraz je delší než %1 znaků").arg(kMaxExpressionLength); }
 
-QString TooDeepText()
-{
-    return QStringLiteral("výraz je vnořen hlouběji než %1 úrovní").arg(kMaxExpressionNesting);
-}
+QString TooDeepText() { return QStringLiteral("výraz je vnořen hlouběji než %1 úrovní").arg(kMaxExpressionNesting); }
 
 class Parser {
 public:
@@ -473,23 +457,36 @@ private:
         }
         ++m_p;
         switch (c.unicode()) {
-        case '(': m_t.Type = Token::Kind::LParen; return;
-        case ')': m_t.Type = Token::Kind::RParen; return;
-        case ',': m_t.Type = Token::Kind::Comma; return;
-        case '.': m_t.Type = Token::Kind::Dot; return;
-        case '+': case '-': case '*': case '/': case '=':
-            m_t.Type = Token::Kind::Op;
-            m_t.Text = c;
-            return;
-        case '<':
-        case '>':
-            m_t.Type = Token::Kind::Op;
-            m_t.Text = c;
-            if (m_p < m_s.size() && (m_s[m_p] == QLatin1Char('=') || (c == QLatin1Char('<') && m_s[m_p] == QLatin1Char('>'))))
-                m_t.Text += m_s[m_p++];
-            return;
-        default:
-            throw std::runtime_error("character");
+            case '(':
+                m_t.Type = Token::Kind::LParen;
+                return;
+            case ')':
+                m_t.Type = Token::Kind::RParen;
+                return;
+            case ',':
+                m_t.Type = Token::Kind::Comma;
+                return;
+            case '.':
+                m_t.Type = Token::Kind::Dot;
+                return;
+            case '+':
+            case '-':
+            case '*':
+            case '/':
+            case '=':
+                m_t.Type = Token::Kind::Op;
+                m_t.Text = c;
+                return;
+            case '<':
+            case '>':
+                m_t.Type = Token::Kind::Op;
+                m_t.Text = c;
+                if (m_p < m_s.size() &&
+                    (m_s[m_p] == QLatin1Char('=') || (c == QLatin1Char('<') && m_s[m_p] == QLatin1Char('>'))))
+                    m_t.Text += m_s[m_p++];
+                return;
+            default:
+                throw std::runtime_error("character");
         }
     }
 
@@ -541,9 +538,8 @@ private:
     std::unique_ptr<Node> Comparison()
     {
         auto n = Additive();
-        if (m_t.Type == Token::Kind::Op
-            && (m_t.Text == QLatin1String("=") || m_t.Text.startsWith(QLatin1Char('<'))
-                || m_t.Text.startsWith(QLatin1Char('>')))) {
+        if (m_t.Type == Token::Kind::Op && (m_t.Text == QLatin1String("=") || m_t.Text.startsWith(QLatin1Char('<')) ||
+                                            m_t.Text.startsWith(QLatin1Char('>')))) {
             const QString op = m_t.Text;
             Advance();
             n = Binary(op, std::move(n), Additive());
@@ -591,57 +587,57 @@ private:
     {
         auto n = std::make_unique<Node>();
         switch (m_t.Type) {
-        case Token::Kind::Number:
-            n->Value = m_t.Whole ? TQrValue::Integer(qint32(m_t.Number)) : TQrValue::Floating(m_t.Number);
-            Advance();
-            return n;
-        case Token::Kind::Text:
-            n->Value = TQrValue::String(m_t.Text);
-            Advance();
-            return n;
-        case Token::Kind::LParen: {
-            const Nest nest(m_depth);
-            Advance();
-            auto inner = Or();
-            Expect(Token::Kind::RParen);
-            return inner;
-        }
-        case Token::Kind::Name: {
-            const QString name = m_t.Text;
-            Advance();
-            if (m_t.Type == Token::Kind::Dot) {
-                Advance();
-                if (m_t.Type != Token::Kind::Name)
-                    throw std::runtime_error("field");
-                n->Type = Node::Kind::Field;
-                n->Left = name;
-                n->Right = m_t.Text;
+            case Token::Kind::Number:
+                n->Value = m_t.Whole ? TQrValue::Integer(qint32(m_t.Number)) : TQrValue::Floating(m_t.Number);
                 Advance();
                 return n;
-            }
-            n->Left = name;
-            if (m_t.Type == Token::Kind::LParen) {
+            case Token::Kind::Text:
+                n->Value = TQrValue::String(m_t.Text);
+                Advance();
+                return n;
+            case Token::Kind::LParen: {
                 const Nest nest(m_depth);
                 Advance();
-                if (m_t.Type != Token::Kind::RParen) {
-                    n->Children.push_back(Or());
-                    while (m_t.Type == Token::Kind::Comma) {
-                        Advance();
-                        n->Children.push_back(Or());
-                    }
-                }
+                auto inner = Or();
                 Expect(Token::Kind::RParen);
+                return inner;
             }
-            if (const TQrFunctionEntry* e = TQrFunctionLibrary::Instance().Find(name)) {
-                n->Type = Node::Kind::Call;
-                n->Function = e->Create();
-            } else {
-                n->Type = Node::Kind::Unknown;
+            case Token::Kind::Name: {
+                const QString name = m_t.Text;
+                Advance();
+                if (m_t.Type == Token::Kind::Dot) {
+                    Advance();
+                    if (m_t.Type != Token::Kind::Name)
+                        throw std::runtime_error("field");
+                    n->Type = Node::Kind::Field;
+                    n->Left = name;
+                    n->Right = m_t.Text;
+                    Advance();
+                    return n;
+                }
+                n->Left = name;
+                if (m_t.Type == Token::Kind::LParen) {
+                    const Nest nest(m_depth);
+                    Advance();
+                    if (m_t.Type != Token::Kind::RParen) {
+                        n->Children.push_back(Or());
+                        while (m_t.Type == Token::Kind::Comma) {
+                            Advance();
+                            n->Children.push_back(Or());
+                        }
+                    }
+                    Expect(Token::Kind::RParen);
+                }
+                if (const TQrFunctionEntry* e = TQrFunctionLibrary::Instance().Find(name)) {
+                    n->Type = Node::Kind::Call;
+                    n->Function = e->Create();
+                } else {
+                    n->Type = Node::Kind::Unknown;
+                }
+                return n;
             }
-            return n;
-        }
-        default:
-            throw std::runtime_error("operand");
+            default:
+                throw std::runtime_error("operand");
         }
     }
     void Expect(Token::Kind kind)
@@ -657,10 +653,7 @@ private:
     int m_depth = 0;
 };
 
-bool NearlyEqual(double a, double b)
-{
-    return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
-}
+bool NearlyEqual(double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)}); }
 
 TQrValue Arithmetic(const QString& op, const TQrValue& a, const TQrValue& b)
 {
@@ -736,56 +729,56 @@ std::vector<TQrValue> Arguments(Node& n, TQrEvalContext& ctx)
 TQrValue Eval(Node& n, TQrEvalContext& ctx)
 {
     switch (n.Type) {
-    case Node::Kind::Constant:
-        return n.Value;
-    case Node::Kind::Field: {
-        dataset::TDataSet* ds = ctx.FindDataSet(n.Left);
-        dataset::TField* f = ds && ds->Active() ? ds->FindField(n.Right) : nullptr;
-        if (!f)
-            return TQrValue::Error();
-        return FieldValue(*f);
-    }
-    case Node::Kind::Negate: {
-        const TQrValue v = Eval(*n.Children[0], ctx);
-        if (v.Kind == TQrKind::Integer && v.Int != std::numeric_limits<qint32>::min())
-            return TQrValue::Integer(-v.Int);
-        if (v.IsNumber())
-            return TQrValue::Floating(-v.AsNumber());
-        return TQrValue::Error();
-    }
-    case Node::Kind::Not: {
-        const TQrValue v = Eval(*n.Children[0], ctx);
-        return v.Kind == TQrKind::Logical ? TQrValue::Logical(!v.Bool) : TQrValue::Error();
-    }
-    case Node::Kind::Binary: {
-        const TQrValue a = Eval(*n.Children[0], ctx);
-        const TQrValue b = Eval(*n.Children[1], ctx);
-        if (n.Left == QLatin1String("AND") || n.Left == QLatin1String("OR")) {
-            if (a.Kind != TQrKind::Logical || b.Kind != TQrKind::Logical)
+        case Node::Kind::Constant:
+            return n.Value;
+        case Node::Kind::Field: {
+            dataset::TDataSet* ds = ctx.FindDataSet(n.Left);
+            dataset::TField* f = ds && ds->Active() ? ds->FindField(n.Right) : nullptr;
+            if (!f)
                 return TQrValue::Error();
-            return TQrValue::Logical(n.Left == QLatin1String("AND") ? (a.Bool && b.Bool) : (a.Bool || b.Bool));
+            return FieldValue(*f);
         }
-        if (n.Left.size() == 1 && QStringLiteral("+-*/").contains(n.Left))
-            return Arithmetic(n.Left, a, b);
-        return Compare(n.Left, a, b);
-    }
-    case Node::Kind::Call: {
-        TQrValue r;
-        try {
-            r = n.Function->Calculate(Arguments(n, ctx), ctx);
-        } catch (...) {
-            r = TQrValue::Error();
+        case Node::Kind::Negate: {
+            const TQrValue v = Eval(*n.Children[0], ctx);
+            if (v.Kind == TQrKind::Integer && v.Int != std::numeric_limits<qint32>::min())
+                return TQrValue::Integer(-v.Int);
+            if (v.IsNumber())
+                return TQrValue::Floating(-v.AsNumber());
+            return TQrValue::Error();
         }
-        if (r.Kind == TQrKind::Text && r.Text.size() > kMaxTextResult)
-            r.Text.truncate(kMaxTextResult);
-        return r;
-    }
-    case Node::Kind::Unknown:
-        if (!n.Reported) {
-            n.Reported = true;
-            ctx.UnknownFunction(n.Left);
+        case Node::Kind::Not: {
+            const TQrValue v = Eval(*n.Children[0], ctx);
+            return v.Kind == TQrKind::Logical ? TQrValue::Logical(!v.Bool) : TQrValue::Error();
         }
-        return TQrValue::Error();
+        case Node::Kind::Binary: {
+            const TQrValue a = Eval(*n.Children[0], ctx);
+            const TQrValue b = Eval(*n.Children[1], ctx);
+            if (n.Left == QLatin1String("AND") || n.Left == QLatin1String("OR")) {
+                if (a.Kind != TQrKind::Logical || b.Kind != TQrKind::Logical)
+                    return TQrValue::Error();
+                return TQrValue::Logical(n.Left == QLatin1String("AND") ? (a.Bool && b.Bool) : (a.Bool || b.Bool));
+            }
+            if (n.Left.size() == 1 && QStringLiteral("+-*/").contains(n.Left))
+                return Arithmetic(n.Left, a, b);
+            return Compare(n.Left, a, b);
+        }
+        case Node::Kind::Call: {
+            TQrValue r;
+            try {
+                r = n.Function->Calculate(Arguments(n, ctx), ctx);
+            } catch (...) {
+                r = TQrValue::Error();
+            }
+            if (r.Kind == TQrKind::Text && r.Text.size() > kMaxTextResult)
+                r.Text.truncate(kMaxTextResult);
+            return r;
+        }
+        case Node::Kind::Unknown:
+            if (!n.Reported) {
+                n.Reported = true;
+                ctx.UnknownFunction(n.Left);
+            }
+            return TQrValue::Error();
     }
     return TQrValue::Error();
 }
@@ -861,15 +854,9 @@ QString ExpressionLimitError(const QString& text)
     return {};
 }
 
-bool TQrExpression::Valid() const
-{
-    return m_root != nullptr;
-}
+bool TQrExpression::Valid() const { return m_root != nullptr; }
 
-const QString& TQrExpression::ParseError() const
-{
-    return m_error;
-}
+const QString& TQrExpression::ParseError() const { return m_error; }
 
 TQrValue TQrExpression::Evaluate(TQrEvalContext& context)
 {
@@ -888,10 +875,7 @@ void TQrExpression::Reset()
         ResetNode(*m_root);
 }
 
-bool TQrExpression::HasAggregates() const
-{
-    return m_root && HasAggregate(*m_root);
-}
+bool TQrExpression::HasAggregates() const { return m_root && HasAggregate(*m_root); }
 
 QStringList TQrExpression::FunctionNames() const
 {

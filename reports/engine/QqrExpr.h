@@ -11,7 +11,7 @@
 namespace pelorn::dataset {
 class TDataSet;
 class TField;
-}
+}  // namespace pelorn::dataset
 
 // The expressions of report templates and the function registry.
 //

@@ -17,10 +17,7 @@ namespace pelorn::reports::qr {
 
 namespace {
 
-const data::TBoFirma* OpenCompany()
-{
-    return dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
-}
+const data::TBoFirma* OpenCompany() { return dynamic_cast<const data::TBoFirma*>(data::CurrentFirma()); }
 
 }  // namespace
 
@@ -80,10 +77,7 @@ void SetDocumentReportBands(TReportRec& report)
             b->Enabled = serials;
 }
 
-void InstallTemplateHooks()
-{
-    SetTemplateHooks({SetReportLogoAndLabels, SetDocumentReportBands});
-}
+void InstallTemplateHooks() { SetTemplateHooks({SetReportLogoAndLabels, SetDocumentReportBands}); }
 
 void AfterReportLoaded(TReportRec& report, TQrReport& t)
 {

@@ -17,14 +17,14 @@ constexpr double kEpsilon = 1e-6;
 bool IsNumericField(const dataset::TField& f)
 {
     switch (f.DataType()) {
-    case dataset::TFieldType::ftSmallint:
-    case dataset::TFieldType::ftInteger:
-    case dataset::TFieldType::ftLargeint:
-    case dataset::TFieldType::ftFloat:
-    case dataset::TFieldType::ftCurrency:
-        return true;
-    default:
-        return false;
+        case dataset::TFieldType::ftSmallint:
+        case dataset::TFieldType::ftInteger:
+        case dataset::TFieldType::ftLargeint:
+        case dataset::TFieldType::ftFloat:
+        case dataset::TFieldType::ftCurrency:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -210,32 +210,32 @@ TQrLayout::Content TQrLayout::Build(const TQrBand& band)
         item.Font = c.Font;
         item.PenWidth = c.PenWidth;
         switch (c.Type) {
-        case TQrComponentType::HLine:
-        case TQrComponentType::VLine:
-            // A horizontal line along the component's top, a vertical one
-            // along its left edge.
-            item.Type = TQrPageItem::Kind::Line;
-            item.X = c.Left;
-            item.Y = c.Top;
-            if (c.Type == TQrComponentType::HLine)
-                item.Width = c.Width;
-            else
-                item.Height = c.Height;
-            out.Items.push_back(item);
-            continue;
-        case TQrComponentType::Rectangle:
-        case TQrComponentType::Image:
-            item.Type = c.Type == TQrComponentType::Image ? TQrPageItem::Kind::Image : TQrPageItem::Kind::Rectangle;
-            item.X = c.Left;
-            item.Y = c.Top;
-            item.Width = c.Width;
-            item.Height = c.Height;
-            item.Picture = c.Picture;
-            if (item.Type == TQrPageItem::Kind::Rectangle || !item.Picture.isEmpty())
+            case TQrComponentType::HLine:
+            case TQrComponentType::VLine:
+                // A horizontal line along the component's top, a vertical one
+                // along its left edge.
+                item.Type = TQrPageItem::Kind::Line;
+                item.X = c.Left;
+                item.Y = c.Top;
+                if (c.Type == TQrComponentType::HLine)
+                    item.Width = c.Width;
+                else
+                    item.Height = c.Height;
                 out.Items.push_back(item);
-            continue;
-        default:
-            break;
+                continue;
+            case TQrComponentType::Rectangle:
+            case TQrComponentType::Image:
+                item.Type = c.Type == TQrComponentType::Image ? TQrPageItem::Kind::Image : TQrPageItem::Kind::Rectangle;
+                item.X = c.Left;
+                item.Y = c.Top;
+                item.Width = c.Width;
+                item.Height = c.Height;
+                item.Picture = c.Picture;
+                if (item.Type == TQrPageItem::Kind::Rectangle || !item.Picture.isEmpty())
+                    out.Items.push_back(item);
+                continue;
+            default:
+                break;
         }
         QString text;
         if (c.Type == TQrComponentType::Label) {
@@ -252,8 +252,8 @@ TQrLayout::Content TQrLayout::Build(const TQrBand& band)
             } else if (IsNumericField(*f)) {
                 const QString mask = c.Mask.isEmpty() ? f->DisplayFormat() : c.Mask;
                 text = mask.isEmpty() ? DisplayText(FieldValue(*f)) : dataset::FormatFloat(mask, f->AsFloat());
-            } else if (!c.Mask.isEmpty()
-                       && (f->DataType() == dataset::TFieldType::ftDate || f->DataType() == dataset::TFieldType::ftDateTime)) {
+            } else if (!c.Mask.isEmpty() && (f->DataType() == dataset::TFieldType::ftDate ||
+                                             f->DataType() == dataset::TFieldType::ftDateTime)) {
                 text = dataset::FormatDateTime(c.Mask, f->AsDateTime());
             } else {
                 text = DisplayText(FieldValue(*f));
@@ -292,9 +292,15 @@ TQrLayout::Content TQrLayout::Build(const TQrBand& band)
             line.Y = c.Top + i * lineHeight;
             line.Baseline = line.Y + ascent;
             switch (c.Alignment) {
-            case TQrAlignment::Left: line.X = left; break;
-            case TQrAlignment::Center: line.X = left + (width - w) / 2; break;
-            case TQrAlignment::Right: line.X = left + width - w; break;
+                case TQrAlignment::Left:
+                    line.X = left;
+                    break;
+                case TQrAlignment::Center:
+                    line.X = left + (width - w) / 2;
+                    break;
+                case TQrAlignment::Right:
+                    line.X = left + width - w;
+                    break;
             }
             if (!line.Text.isEmpty())
                 out.Items.push_back(line);
@@ -406,8 +412,8 @@ void TQrLayout::Place(const TQrBand& band, bool withChildren)
     if (!withChildren)
         return;
     for (const TQrBand& child : m_report.Bands)
-        if (child.Type == TQrBandType::Child && child.Parent.compare(band.Name, Qt::CaseInsensitive) == 0
-            && band.Enabled)
+        if (child.Type == TQrBandType::Child && child.Parent.compare(band.Name, Qt::CaseInsensitive) == 0 &&
+            band.Enabled)
             Place(child);
 }
 
@@ -558,46 +564,46 @@ void TQrLayout::PrintRecord()
 void TQrLayout::Advance()
 {
     switch (m_phase) {
-    case Phase::Start: {
-        StartPage();
-        m_phase = Phase::Records;
-        dataset::TDataSet* ds = Master();
-        if (ds) {
-            ds->First();
-        } else {
-            // A report without rows prints its detail once.
-            for (const TQrBand& b : m_report.Bands)
-                if (b.Type == TQrBandType::Detail)
-                    Place(b);
-            PrintSubDetails();
-            m_phase = Phase::End;
-        }
-        return;
-    }
-    case Phase::Records: {
-        dataset::TDataSet* ds = Master();
-        if (!ds || ds->Eof()) {
-            m_phase = Phase::End;
+        case Phase::Start: {
+            StartPage();
+            m_phase = Phase::Records;
+            dataset::TDataSet* ds = Master();
+            if (ds) {
+                ds->First();
+            } else {
+                // A report without rows prints its detail once.
+                for (const TQrBand& b : m_report.Bands)
+                    if (b.Type == TQrBandType::Detail)
+                        Place(b);
+                PrintSubDetails();
+                m_phase = Phase::End;
+            }
             return;
         }
-        PrintRecord();
-        ds->Next();
-        return;
-    }
-    case Phase::End: {
-        if (m_anyRecord)
-            PrintGroupFooters(0);
-        for (const TQrBand& b : m_report.Bands)
-            if (b.Type == TQrBandType::Summary)
-                Place(b);
-        FinishPage();
-        if (m_fillPageCount)
-            FillPageCount(m_pages);
-        m_phase = Phase::Done;
-        return;
-    }
-    case Phase::Done:
-        return;
+        case Phase::Records: {
+            dataset::TDataSet* ds = Master();
+            if (!ds || ds->Eof()) {
+                m_phase = Phase::End;
+                return;
+            }
+            PrintRecord();
+            ds->Next();
+            return;
+        }
+        case Phase::End: {
+            if (m_anyRecord)
+                PrintGroupFooters(0);
+            for (const TQrBand& b : m_report.Bands)
+                if (b.Type == TQrBandType::Summary)
+                    Place(b);
+            FinishPage();
+            if (m_fillPageCount)
+                FillPageCount(m_pages);
+            m_phase = Phase::Done;
+            return;
+        }
+        case Phase::Done:
+            return;
     }
 }
 

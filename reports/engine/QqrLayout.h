@@ -137,7 +137,7 @@ private:
     std::unique_ptr<Context> m_context;
     std::map<const TQrComponent*, TQrExpression> m_expressions;
     std::map<const TQrBand*, TQrExpression> m_conditions;
-    std::vector<const TQrBand*> m_groups;        // group headers, outermost first
+    std::vector<const TQrBand*> m_groups;  // group headers, outermost first
     std::vector<TQrExpression> m_groupExpressions;
     QStringList m_groupValues;
     bool m_firstRecord = true;
@@ -148,7 +148,7 @@ private:
     std::vector<TQrPage> m_pages;
     std::unique_ptr<TQrPage> m_page;
     double m_y = 0;
-    double m_bodyTop = 0;        // where the page's body began, below its headers
+    double m_bodyTop = 0;  // where the page's body began, below its headers
     bool m_inPageStart = false;
     std::set<const TQrComponent*> m_pageFooterComponents;
     QStringList m_unknown;
@@ -161,8 +161,8 @@ void FillPageCount(std::vector<TQrPage>& pages);
 
 // One part of a composite report: a template over its datasets.
 struct TQrCompositePart {
-    TQrReport* Report = nullptr;         // not owned
-    TQrDataSources* Sources = nullptr;   // not owned
+    TQrReport* Report = nullptr;        // not owned
+    TQrDataSources* Sources = nullptr;  // not owned
 };
 // Several reports joined into one page stream: page numbers go on from
 // part to part and PAGECOUNT counts every page. PartPageCounts, when given,

@@ -69,10 +69,7 @@ TQrBand* TQrReport::FirstBand(TQrBandType type)
     return nullptr;
 }
 
-const TQrBand* TQrReport::FirstBand(TQrBandType type) const
-{
-    return const_cast<TQrReport*>(this)->FirstBand(type);
-}
+const TQrBand* TQrReport::FirstBand(TQrBandType type) const { return const_cast<TQrReport*>(this)->FirstBand(type); }
 
 bool TQrReport::NameTaken(const QString& name) const
 {
@@ -89,17 +86,28 @@ bool TQrReport::NameTaken(const QString& name) const
 QString BandTypeName(TQrBandType type)
 {
     switch (type) {
-    case TQrBandType::Title: return QStringLiteral("title");
-    case TQrBandType::PageHeader: return QStringLiteral("pageheader");
-    case TQrBandType::ColumnHeader: return QStringLiteral("columnheader");
-    case TQrBandType::Detail: return QStringLiteral("detail");
-    case TQrBandType::SubDetail: return QStringLiteral("subdetail");
-    case TQrBandType::SubDetailHeader: return QStringLiteral("subdetailheader");
-    case TQrBandType::GroupHeader: return QStringLiteral("groupheader");
-    case TQrBandType::GroupFooter: return QStringLiteral("groupfooter");
-    case TQrBandType::Summary: return QStringLiteral("summary");
-    case TQrBandType::PageFooter: return QStringLiteral("pagefooter");
-    case TQrBandType::Child: return QStringLiteral("child");
+        case TQrBandType::Title:
+            return QStringLiteral("title");
+        case TQrBandType::PageHeader:
+            return QStringLiteral("pageheader");
+        case TQrBandType::ColumnHeader:
+            return QStringLiteral("columnheader");
+        case TQrBandType::Detail:
+            return QStringLiteral("detail");
+        case TQrBandType::SubDetail:
+            return QStringLiteral("subdetail");
+        case TQrBandType::SubDetailHeader:
+            return QStringLiteral("subdetailheader");
+        case TQrBandType::GroupHeader:
+            return QStringLiteral("groupheader");
+        case TQrBandType::GroupFooter:
+            return QStringLiteral("groupfooter");
+        case TQrBandType::Summary:
+            return QStringLiteral("summary");
+        case TQrBandType::PageFooter:
+            return QStringLiteral("pagefooter");
+        case TQrBandType::Child:
+            return QStringLiteral("child");
     }
     return {};
 }
@@ -107,13 +115,20 @@ QString BandTypeName(TQrBandType type)
 QString ComponentTypeName(TQrComponentType type)
 {
     switch (type) {
-    case TQrComponentType::Label: return QStringLiteral("label");
-    case TQrComponentType::DataField: return QStringLiteral("field");
-    case TQrComponentType::Expression: return QStringLiteral("expression");
-    case TQrComponentType::Image: return QStringLiteral("image");
-    case TQrComponentType::HLine: return QStringLiteral("hline");
-    case TQrComponentType::VLine: return QStringLiteral("vline");
-    case TQrComponentType::Rectangle: return QStringLiteral("rectangle");
+        case TQrComponentType::Label:
+            return QStringLiteral("label");
+        case TQrComponentType::DataField:
+            return QStringLiteral("field");
+        case TQrComponentType::Expression:
+            return QStringLiteral("expression");
+        case TQrComponentType::Image:
+            return QStringLiteral("image");
+        case TQrComponentType::HLine:
+            return QStringLiteral("hline");
+        case TQrComponentType::VLine:
+            return QStringLiteral("vline");
+        case TQrComponentType::Rectangle:
+            return QStringLiteral("rectangle");
     }
     return {};
 }

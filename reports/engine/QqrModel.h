@@ -23,10 +23,10 @@ enum class TQrBandType {
     SubDetail,
     SubDetailHeader,  // printed before the rows of its sub-detail (Parent)
     GroupHeader,
-    GroupFooter,      // the footer of the group header named by Parent
+    GroupFooter,  // the footer of the group header named by Parent
     Summary,
     PageFooter,
-    Child,            // printed right after the band named by Parent
+    Child,  // printed right after the band named by Parent
 };
 
 enum class TQrComponentType { Label, DataField, Expression, Image, HLine, VLine, Rectangle };
@@ -53,19 +53,19 @@ struct TQrComponent {
     bool AutoStretch = false;  // the height follows the wrapped text, and the band grows
     bool WordWrap = false;
     bool Enabled = true;
-    QString Caption;           // label
-    QString DataSet, Field;    // data field
-    QString Expression;        // expression
-    QString Mask;              // data field and expression: display format
+    QString Caption;         // label
+    QString DataSet, Field;  // data field
+    QString Expression;      // expression
+    QString Mask;            // data field and expression: display format
     bool ResetAfterPrint = false;
-    QByteArray Picture;        // image: the picture file's bytes (a hook loads them)
-    double PenWidth = 0.2;     // lines and rectangles, mm
+    QByteArray Picture;     // image: the picture file's bytes (a hook loads them)
+    double PenWidth = 0.2;  // lines and rectangles, mm
     bool operator==(const TQrComponent&) const = default;
 
     bool IsText() const
     {
-        return Type == TQrComponentType::Label || Type == TQrComponentType::DataField
-               || Type == TQrComponentType::Expression;
+        return Type == TQrComponentType::Label || Type == TQrComponentType::DataField ||
+               Type == TQrComponentType::Expression;
     }
 };
 

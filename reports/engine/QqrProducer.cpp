@@ -20,10 +20,7 @@ void TQrPageProducer::Start()
     QTimer::singleShot(0, this, &TQrPageProducer::Slice);
 }
 
-void TQrPageProducer::Cancel()
-{
-    m_layout->Cancel();
-}
+void TQrPageProducer::Cancel() { m_layout->Cancel(); }
 
 void TQrPageProducer::Slice()
 {

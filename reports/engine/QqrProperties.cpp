@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 namespace pelorn::reports::qr {
 
 using namespace Qt::Literals::StringLiterals;
@@ -67,17 +66,28 @@ bool NameFree(const TQrReport& report, const QString& name, const QString& own)
 QString BandTypeCaption(TQrBandType type)
 {
     switch (type) {
-    case TQrBandType::Title: return u"Záhlaví sestavy"_s;
-    case TQrBandType::PageHeader: return u"Záhlaví strany"_s;
-    case TQrBandType::ColumnHeader: return u"Záhlaví sloupců"_s;
-    case TQrBandType::Detail: return u"Detail"_s;
-    case TQrBandType::SubDetail: return u"Podřízený detail"_s;
-    case TQrBandType::SubDetailHeader: return u"Záhlaví podřízeného detailu"_s;
-    case TQrBandType::GroupHeader: return u"Záhlaví skupiny"_s;
-    case TQrBandType::GroupFooter: return u"Pata skupiny"_s;
-    case TQrBandType::Summary: return u"Celkové součty"_s;
-    case TQrBandType::PageFooter: return u"Pata strany"_s;
-    case TQrBandType::Child: return u"Navazující pás"_s;
+        case TQrBandType::Title:
+            return u"Záhlaví sestavy"_s;
+        case TQrBandType::PageHeader:
+            return u"Záhlaví strany"_s;
+        case TQrBandType::ColumnHeader:
+            return u"Záhlaví sloupců"_s;
+        case TQrBandType::Detail:
+            return u"Detail"_s;
+        case TQrBandType::SubDetail:
+            return u"Podřízený detail"_s;
+        case TQrBandType::SubDetailHeader:
+            return u"Záhlaví podřízeného detailu"_s;
+        case TQrBandType::GroupHeader:
+            return u"Záhlaví skupiny"_s;
+        case TQrBandType::GroupFooter:
+            return u"Pata skupiny"_s;
+        case TQrBandType::Summary:
+            return u"Celkové součty"_s;
+        case TQrBandType::PageFooter:
+            return u"Pata strany"_s;
+        case TQrBandType::Child:
+            return u"Navazující pás"_s;
     }
     return {};
 }
@@ -85,13 +95,20 @@ QString BandTypeCaption(TQrBandType type)
 QString ComponentTypeCaption(TQrComponentType type)
 {
     switch (type) {
-    case TQrComponentType::Label: return u"Popisek"_s;
-    case TQrComponentType::DataField: return u"Pole"_s;
-    case TQrComponentType::Expression: return u"Výraz"_s;
-    case TQrComponentType::Image: return u"Obrázek"_s;
-    case TQrComponentType::HLine: return u"Vodorovná čára"_s;
-    case TQrComponentType::VLine: return u"Svislá čára"_s;
-    case TQrComponentType::Rectangle: return u"Obdélník"_s;
+        case TQrComponentType::Label:
+            return u"Popisek"_s;
+        case TQrComponentType::DataField:
+            return u"Pole"_s;
+        case TQrComponentType::Expression:
+            return u"Výraz"_s;
+        case TQrComponentType::Image:
+            return u"Obrázek"_s;
+        case TQrComponentType::HLine:
+            return u"Vodorovná čára"_s;
+        case TQrComponentType::VLine:
+            return u"Svislá čára"_s;
+        case TQrComponentType::Rectangle:
+            return u"Obdélník"_s;
     }
     return {};
 }
@@ -142,8 +159,7 @@ std::vector<TQrProperty> TemplateProperties(const TQrBand& band, const TQrCompon
         p.push_back({u"AutoStretch"_s, u"Roztáhnout na výšku"_s, YesNo(c.AutoStretch)});
         p.push_back({u"WordWrap"_s, u"Zalamovat"_s, YesNo(c.WordWrap)});
     }
-    if (c.Type == TQrComponentType::HLine || c.Type == TQrComponentType::VLine
-        || c.Type == TQrComponentType::Rectangle)
+    if (c.Type == TQrComponentType::HLine || c.Type == TQrComponentType::VLine || c.Type == TQrComponentType::Rectangle)
         p.push_back({u"PenWidth"_s, u"Tloušťka čáry (mm)"_s, Number(c.PenWidth)});
     return p;
 }
@@ -260,13 +276,27 @@ TQrComponent& AddTemplateComponent(TQrReport& report, TQrBand& band, TQrComponen
 {
     QString base;
     switch (type) {
-    case TQrComponentType::Label: base = u"Popisek"_s; break;
-    case TQrComponentType::DataField: base = u"Pole"_s; break;
-    case TQrComponentType::Expression: base = u"Vyraz"_s; break;
-    case TQrComponentType::Image: base = u"Obrazek"_s; break;
-    case TQrComponentType::HLine: base = u"CaraVodorovna"_s; break;
-    case TQrComponentType::VLine: base = u"CaraSvisla"_s; break;
-    case TQrComponentType::Rectangle: base = u"Obdelnik"_s; break;
+        case TQrComponentType::Label:
+            base = u"Popisek"_s;
+            break;
+        case TQrComponentType::DataField:
+            base = u"Pole"_s;
+            break;
+        case TQrComponentType::Expression:
+            base = u"Vyraz"_s;
+            break;
+        case TQrComponentType::Image:
+            base = u"Obrazek"_s;
+            break;
+        case TQrComponentType::HLine:
+            base = u"CaraVodorovna"_s;
+            break;
+        case TQrComponentType::VLine:
+            base = u"CaraSvisla"_s;
+            break;
+        case TQrComponentType::Rectangle:
+            base = u"Obdelnik"_s;
+            break;
     }
     int n = 1;
     while (report.NameTaken(base + QString::number(n)))

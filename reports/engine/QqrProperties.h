@@ -37,8 +37,8 @@ bool SetTemplateProperty(TQrReport& report, TQrBand& band, TQrComponent* compone
 // A new component of the kind at the band's top left, named by its kind and
 // the first free number ("Popisek1", "Pole2", "Vyraz1" ...), with the
 // report's font; a data field gets DataSet and Field.
-TQrComponent& AddTemplateComponent(TQrReport& report, TQrBand& band, TQrComponentType type,
-                                   const QString& dataSet = {}, const QString& field = {});
+TQrComponent& AddTemplateComponent(TQrReport& report, TQrBand& band, TQrComponentType type, const QString& dataSet = {},
+                                   const QString& field = {});
 // Removes the component of that name; false when there is none.
 bool RemoveTemplateComponent(TQrReport& report, const QString& name);
 

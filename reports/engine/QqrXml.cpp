@@ -149,13 +149,14 @@ void AddFont(std::vector<Property<T>>& props, TQrFont T::*font)
                          return {};
                      }});
     auto style = [&props, font](const char* name, bool TQrFont::*member) {
-        props.push_back({name, [font, member](const T& o) { return (o.*font).*member ? QStringLiteral("1") : QStringLiteral("0"); },
-                         [font, member, name](T& o, const QString& text) -> QString {
-                             if (text != QLatin1String("0") && text != QLatin1String("1"))
-                                 return BadValue(text, name);
-                             (o.*font).*member = text == QLatin1String("1");
-                             return {};
-                         }});
+        props.push_back(
+            {name, [font, member](const T& o) { return (o.*font).*member ? QStringLiteral("1") : QStringLiteral("0"); },
+             [font, member, name](T& o, const QString& text) -> QString {
+                 if (text != QLatin1String("0") && text != QLatin1String("1"))
+                     return BadValue(text, name);
+                 (o.*font).*member = text == QLatin1String("1");
+                 return {};
+             }});
     };
     style("bold", &TQrFont::Bold);
     style("italic", &TQrFont::Italic);
@@ -196,10 +197,10 @@ const std::vector<std::pair<TQrBandType, QString>>& BandTypeNames()
 {
     static const std::vector<std::pair<TQrBandType, QString>> names = [] {
         std::vector<std::pair<TQrBandType, QString>> n;
-        for (TQrBandType t : {TQrBandType::Title, TQrBandType::PageHeader, TQrBandType::ColumnHeader, TQrBandType::Detail,
-                              TQrBandType::SubDetail, TQrBandType::SubDetailHeader, TQrBandType::GroupHeader,
-                              TQrBandType::GroupFooter, TQrBandType::Summary, TQrBandType::PageFooter,
-                              TQrBandType::Child})
+        for (TQrBandType t :
+             {TQrBandType::Title, TQrBandType::PageHeader, TQrBandType::ColumnHeader, TQrBandType::Detail,
+              TQrBandType::SubDetail, TQrBandType::SubDetailHeader, TQrBandType::GroupHeader, TQrBandType::GroupFooter,
+              TQrBandType::Summary, TQrBandType::PageFooter, TQrBandType::Child})
             n.emplace_back(t, BandTypeName(t));
         return n;
     }();
@@ -227,9 +228,9 @@ const std::vector<Property<TQrComponent>>& ComponentProperties()
     static const std::vector<Property<TQrComponent>> props = [] {
         std::vector<Property<TQrComponent>> p;
         std::vector<std::pair<TQrComponentType, QString>> kinds;
-        for (TQrComponentType t : {TQrComponentType::Label, TQrComponentType::DataField, TQrComponentType::Expression,
-                                   TQrComponentType::Image, TQrComponentType::HLine, TQrComponentType::VLine,
-                                   TQrComponentType::Rectangle})
+        for (TQrComponentType t :
+             {TQrComponentType::Label, TQrComponentType::DataField, TQrComponentType::Expression,
+              TQrComponentType::Image, TQrComponentType::HLine, TQrComponentType::VLine, TQrComponentType::Rectangle})
             kinds.emplace_back(t, ComponentTypeName(t));
         p.push_back(Choice<TQrComponent, TQrComponentType>("type", &TQrComponent::Type, kinds));
         p.push_back(Text("name", &TQrComponent::Name));
@@ -256,8 +257,8 @@ const std::vector<Property<TQrComponent>>& ComponentProperties()
         p.push_back(Number("penwidth", &TQrComponent::PenWidth, 0, 50));
         p.push_back({"picture", [](const TQrComponent& c) { return QString::fromLatin1(c.Picture.toBase64()); },
                      [](TQrComponent& c, const QString& text) -> QString {
-                         const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                                             QByteArray::AbortOnBase64DecodingErrors);
+                         const auto decoded =
+                             QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
                          if (!decoded)
                              return BadValue(text.left(20), "picture");
                          c.Picture = *decoded;
@@ -351,64 +352,64 @@ TQrReport ReadTemplateXml(const QByteArray& xml, const QString& fileName)
     while (!error && !r.atEnd()) {
         const auto token = r.readNext();
         switch (token) {
-        case QXmlStreamReader::DTD:
-            fail(QStringLiteral("definice typu dokumentu (DTD) není v předloze povolena"));
-            break;
-        case QXmlStreamReader::EntityReference:
-            fail(QStringLiteral("odkaz na entitu není v předloze povolen"));
-            break;
-        case QXmlStreamReader::Characters:
-            if (!r.isWhitespace())
-                fail(QStringLiteral("text mimo vlastnosti prvků"));
-            break;
-        case QXmlStreamReader::StartElement: {
-            const QString name = r.name().toString();
-            if (depth == 0) {
-                if (name != QLatin1String("report")) {
-                    fail(QStringLiteral("soubor není předloha sestavy tohoto programu"));
-                    break;
+            case QXmlStreamReader::DTD:
+                fail(QStringLiteral("definice typu dokumentu (DTD) není v předloze povolena"));
+                break;
+            case QXmlStreamReader::EntityReference:
+                fail(QStringLiteral("odkaz na entitu není v předloze povolen"));
+                break;
+            case QXmlStreamReader::Characters:
+                if (!r.isWhitespace())
+                    fail(QStringLiteral("text mimo vlastnosti prvků"));
+                break;
+            case QXmlStreamReader::StartElement: {
+                const QString name = r.name().toString();
+                if (depth == 0) {
+                    if (name != QLatin1String("report")) {
+                        fail(QStringLiteral("soubor není předloha sestavy tohoto programu"));
+                        break;
+                    }
+                    const QString version = r.attributes().value(QStringLiteral("version")).toString();
+                    if (version != QString::number(kTemplateFormatVersion)) {
+                        fail(QStringLiteral("nepodporovaná verze formátu předlohy „%1“").arg(version));
+                        break;
+                    }
+                    seenRoot = true;
+                    const QString reason = ReadProperties(r, ReportProperties(), report, {QStringLiteral("version")});
+                    if (!reason.isEmpty())
+                        fail(reason);
+                } else if (depth == 1 && name == QLatin1String("page")) {
+                    if (seenPage) {
+                        fail(QStringLiteral("prvek <page> je uveden víckrát"));
+                        break;
+                    }
+                    seenPage = true;
+                    const QString reason = ReadProperties(r, PageProperties(), report.Page);
+                    if (!reason.isEmpty())
+                        fail(reason);
+                } else if (depth == 1 && name == QLatin1String("band")) {
+                    band = &report.Bands.emplace_back();
+                    const QString reason = ReadProperties(r, BandProperties(), *band);
+                    if (!reason.isEmpty())
+                        fail(reason);
+                } else if (depth == 2 && band && name == QLatin1String("component")) {
+                    TQrComponent& c = band->Components.emplace_back();
+                    const QString reason = ReadProperties(r, ComponentProperties(), c);
+                    if (!reason.isEmpty())
+                        fail(reason);
+                } else {
+                    fail(QStringLiteral("neznámý prvek <%1>").arg(name));
                 }
-                const QString version = r.attributes().value(QStringLiteral("version")).toString();
-                if (version != QString::number(kTemplateFormatVersion)) {
-                    fail(QStringLiteral("nepodporovaná verze formátu předlohy „%1“").arg(version));
-                    break;
-                }
-                seenRoot = true;
-                const QString reason = ReadProperties(r, ReportProperties(), report, {QStringLiteral("version")});
-                if (!reason.isEmpty())
-                    fail(reason);
-            } else if (depth == 1 && name == QLatin1String("page")) {
-                if (seenPage) {
-                    fail(QStringLiteral("prvek <page> je uveden víckrát"));
-                    break;
-                }
-                seenPage = true;
-                const QString reason = ReadProperties(r, PageProperties(), report.Page);
-                if (!reason.isEmpty())
-                    fail(reason);
-            } else if (depth == 1 && name == QLatin1String("band")) {
-                band = &report.Bands.emplace_back();
-                const QString reason = ReadProperties(r, BandProperties(), *band);
-                if (!reason.isEmpty())
-                    fail(reason);
-            } else if (depth == 2 && band && name == QLatin1String("component")) {
-                TQrComponent& c = band->Components.emplace_back();
-                const QString reason = ReadProperties(r, ComponentProperties(), c);
-                if (!reason.isEmpty())
-                    fail(reason);
-            } else {
-                fail(QStringLiteral("neznámý prvek <%1>").arg(name));
+                ++depth;
+                break;
             }
-            ++depth;
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            --depth;
-            if (depth == 1)
-                band = nullptr;
-            break;
-        default:
-            break;
+            case QXmlStreamReader::EndElement:
+                --depth;
+                if (depth == 1)
+                    band = nullptr;
+                break;
+            default:
+                break;
         }
     }
     if (!error && r.hasError())

@@ -29,8 +29,8 @@ constexpr int kDataSetRole = Qt::UserRole + 1;
 constexpr double kPreviewDpi = 72.0;
 }  // namespace
 
-TfmEditorPredlohy::TfmEditorPredlohy(const qr::TQrReport& report, const QString& fileName,
-                                     qr::TQrDataSources* sources, QWidget* parent)
+TfmEditorPredlohy::TfmEditorPredlohy(const qr::TQrReport& report, const QString& fileName, qr::TQrDataSources* sources,
+                                     QWidget* parent)
     : QDialog(parent), m_report(report), m_fileName(fileName), m_sources(sources)
 {
     setObjectName(u"fmEditorPredlohy"_s);
@@ -128,8 +128,8 @@ void TfmEditorPredlohy::BuildWindow()
             return;
         const QString key = tbVlastnosti->item(item->row(), 0)->data(kNameRole).toString();
         // The table is filled anew after a change: not inside its own signal.
-        QMetaObject::invokeMethod(this, [this, key, text = item->text()] { SetProperty(key, text); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, key, text = item->text()] { SetProperty(key, text); }, Qt::QueuedConnection);
     });
     connect(tvData, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (item->parent())
@@ -345,12 +345,12 @@ bool TfmEditorPredlohy::CanLeave()
     if (!m_modified)
         return true;
     switch (MsgBoxQuestion(windowTitle(), u"Předloha sestavy byla změněna.\nUložit změny?"_s, MB_YESNOCANCEL)) {
-    case IDYES:
-        return Save();
-    case IDNO:
-        return true;
-    default:
-        return false;
+        case IDYES:
+            return Save();
+        case IDNO:
+            return true;
+        default:
+            return false;
     }
 }
 

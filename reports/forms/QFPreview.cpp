@@ -378,8 +378,9 @@ void TfmPreview::BuildWindow()
     layout->addWidget(m_toolBar);
 
     QAction* print = AddAction(u"acPrint"_s, u"&Tisk"_s, u"Vytisknout sestavu"_s, Qt::Key_F6);
-    QAction* fromPage = AddAction(u"acPrintFromPage"_s, u"Tisk od &aktuální strany"_s,
-                                  u"Zahájit tisk od aktuální strany"_s, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
+    QAction* fromPage =
+        AddAction(u"acPrintFromPage"_s, u"Tisk od &aktuální strany"_s, u"Zahájit tisk od aktuální strany"_s,
+                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6));
     QAction* setup = AddAction(u"acPrintPageSetup"_s, u"&Nastavit výběr stran před tiskem"_s,
                                u"Nastavit výběr stran před tiskem"_s, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
     QAction* email = AddAction(u"acEmail"_s, u"Ode&slat"_s, u"Odeslat sestavu jako přílohu PDF"_s,
@@ -392,12 +393,13 @@ void TfmPreview::BuildWindow()
     QAction* next = AddAction(u"acNextPage"_s, u"D&alší"_s, u"Zobrazit následující stranu sestavy"_s);
     QAction* last = AddAction(u"acLastPage"_s, u"Po&slední"_s, u"Zobrazit poslední stranu sestavy"_s);
     QAction* cancel = AddAction(u"acCancelPreview"_s, u"Ukončit přípravu &náhledu"_s, u"Přerušit přípravu náhledu"_s);
-    QAction* zoomIn = AddAction(u"acZvetsit"_s, u"&Zvětšit"_s, u"Zvětšit zobrazení strany"_s,
-                                QKeySequence(Qt::CTRL | Qt::Key_I));
-    QAction* zoomOut = AddAction(u"acZmensit"_s, u"Z&menšit"_s, u"Zmenšit zobrazení strany"_s,
-                                 QKeySequence(Qt::CTRL | Qt::Key_U));
+    QAction* zoomIn =
+        AddAction(u"acZvetsit"_s, u"&Zvětšit"_s, u"Zvětšit zobrazení strany"_s, QKeySequence(Qt::CTRL | Qt::Key_I));
+    QAction* zoomOut =
+        AddAction(u"acZmensit"_s, u"Z&menšit"_s, u"Zmenšit zobrazení strany"_s, QKeySequence(Qt::CTRL | Qt::Key_U));
     QAction* fit = AddAction(u"acZoomToFit"_s, u"Zobrazit &celou stranu"_s, u"Zobrazit v okně celou stranu"_s);
-    QAction* width = AddAction(u"acZoomToWidth"_s, u"Zobrazit &podle šířky okna"_s, u"Zobrazit stranu podle šířky okna"_s);
+    QAction* width =
+        AddAction(u"acZoomToWidth"_s, u"Zobrazit &podle šířky okna"_s, u"Zobrazit stranu podle šířky okna"_s);
     fit->setCheckable(true);
     width->setCheckable(true);
 
@@ -646,18 +648,18 @@ void TfmPreview::SetState(TPreviewState state)
     if (QMdiSubWindow* frame = SubWindow())
         frame->setWindowIcon(windowIcon());
     switch (state) {
-    case TPreviewState::Start:
-        m_stState->setText(u"Probíhá příprava náhledu"_s);
-        break;
-    case TPreviewState::Ready:
-        m_stState->setText(u"Náhled připraven"_s);
-        break;
-    case TPreviewState::Finished:
-        m_stState->setText(u"Náhled je připraven"_s);
-        break;
-    case TPreviewState::Cancelled:
-        m_stState->setText(u"Příprava náhledu byla přerušena"_s);
-        break;
+        case TPreviewState::Start:
+            m_stState->setText(u"Probíhá příprava náhledu"_s);
+            break;
+        case TPreviewState::Ready:
+            m_stState->setText(u"Náhled připraven"_s);
+            break;
+        case TPreviewState::Finished:
+            m_stState->setText(u"Náhled je připraven"_s);
+            break;
+        case TPreviewState::Cancelled:
+            m_stState->setText(u"Příprava náhledu byla přerušena"_s);
+            break;
     }
     emit StateChanged();
 }
@@ -816,40 +818,40 @@ void TfmPreview::FormKeyDown(QKeyEvent* event)
     QScrollBar* v = m_scroll->verticalScrollBar();
     QScrollBar* h = m_scroll->horizontalScrollBar();
     switch (event->key()) {
-    case Qt::Key_PageUp:
-        ctrl ? FirstPage() : PriorPage();
-        event->accept();
-        return;
-    case Qt::Key_PageDown:
-        ctrl ? LastPage() : NextPage();
-        event->accept();
-        return;
-    case Qt::Key_Home:
-        ctrl ? FirstPage() : v->setValue(0);
-        event->accept();
-        return;
-    case Qt::Key_End:
-        ctrl ? LastPage() : v->setValue(v->maximum());
-        event->accept();
-        return;
-    case Qt::Key_Up:
-        v->setValue(ctrl ? 0 : v->value() - v->singleStep());
-        event->accept();
-        return;
-    case Qt::Key_Down:
-        v->setValue(ctrl ? v->maximum() : v->value() + v->singleStep());
-        event->accept();
-        return;
-    case Qt::Key_Left:
-        h->setValue(ctrl ? 0 : h->value() - h->singleStep());
-        event->accept();
-        return;
-    case Qt::Key_Right:
-        h->setValue(ctrl ? h->maximum() : h->value() + h->singleStep());
-        event->accept();
-        return;
-    default:
-        break;
+        case Qt::Key_PageUp:
+            ctrl ? FirstPage() : PriorPage();
+            event->accept();
+            return;
+        case Qt::Key_PageDown:
+            ctrl ? LastPage() : NextPage();
+            event->accept();
+            return;
+        case Qt::Key_Home:
+            ctrl ? FirstPage() : v->setValue(0);
+            event->accept();
+            return;
+        case Qt::Key_End:
+            ctrl ? LastPage() : v->setValue(v->maximum());
+            event->accept();
+            return;
+        case Qt::Key_Up:
+            v->setValue(ctrl ? 0 : v->value() - v->singleStep());
+            event->accept();
+            return;
+        case Qt::Key_Down:
+            v->setValue(ctrl ? v->maximum() : v->value() + v->singleStep());
+            event->accept();
+            return;
+        case Qt::Key_Left:
+            h->setValue(ctrl ? 0 : h->value() - h->singleStep());
+            event->accept();
+            return;
+        case Qt::Key_Right:
+            h->setValue(ctrl ? h->maximum() : h->value() + h->singleStep());
+            event->accept();
+            return;
+        default:
+            break;
     }
     TfmAbsMdi::FormKeyDown(event);
 }
@@ -891,7 +893,8 @@ void TfmPreview::closeEvent(QCloseEvent* event)
         ReleaseRun();
     } else if (m_printing && !m_closeRefused) {
         m_closeRefused = true;
-        MsgBoxInfo(windowTitle(), u"Náhled nelze ukončit před dokončením tisku.\nPřerušte tisk nebo prosím vyčkejte."_s);
+        MsgBoxInfo(windowTitle(),
+                   u"Náhled nelze ukončit před dokončením tisku.\nPřerušte tisk nebo prosím vyčkejte."_s);
         event->ignore();
         return;
     }
@@ -952,8 +955,8 @@ bool TfmPreview::PrintPages(int fromPage, int toPage, bool withSetup)
         device.setPrintRange(QPrinter::PrintRange(m_settings.Rng));
         const bool accepted = PrintDialog ? PrintDialog(device) : [&] {
             QPrintDialog dialog(&device, this);
-            dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
-                              | QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintCurrentPage);
+            dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile |
+                              QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintCurrentPage);
             return dialog.exec() == QDialog::Accepted;
         }();
         if (accepted) {
@@ -1115,16 +1118,16 @@ bool TfmPreview::MailAsPdf()
         const QString body = ReadTextFile(data::EmailTemplateFileName());
         QString text;
         switch (shell::HandMailToClient({address, m_title, body, attachments}, text)) {
-        case shell::TMailHandOver::Handed:
-            handed = true;
-            break;
-        case shell::TMailHandOver::HandedWithoutAttachments:
-            handed = true;
-            MsgBoxWarning(QString(), text);
-            break;
-        case shell::TMailHandOver::Failed:
-            MsgBoxError(QString(), text);
-            break;
+            case shell::TMailHandOver::Handed:
+                handed = true;
+                break;
+            case shell::TMailHandOver::HandedWithoutAttachments:
+                handed = true;
+                MsgBoxWarning(QString(), text);
+                break;
+            case shell::TMailHandOver::Failed:
+                MsgBoxError(QString(), text);
+                break;
         }
     }
     EndWaitCursor();

@@ -25,7 +25,7 @@ class QToolBar;
 namespace pelorn::reports::qr {
 class TQrDataSources;
 class TQrPageProducer;
-}
+}  // namespace pelorn::reports::qr
 
 // The preview "Náhled": the pages of a report as the engine produces them,
 // paged and zoomed, printed with or without the print dialog (also from the

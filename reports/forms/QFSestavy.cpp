@@ -62,14 +62,15 @@ QPointer<TfmSestavy>& Manager()
 }
 
 const char* const kLanguages[][3] = {
-    {"miLangCZ", "Č&eská", "CZ"},   {"miLangEN", "&Anglická", "EN"}, {"miLangDE", "&Německá", "DE"},
-    {"miLangFr", "&Francouzská", "FR"}, {"miLangIt", "&Italská", "IT"}, {"miLangSp", "Š&panělská", "SP"},
-    {"miLangSk", "&Slovenská", "SK"}, {"miLangPl", "P&olská", "PL"},
+    {"miLangCZ", "Č&eská", "CZ"},       {"miLangEN", "&Anglická", "EN"}, {"miLangDE", "&Německá", "DE"},
+    {"miLangFr", "&Francouzská", "FR"}, {"miLangIt", "&Italská", "IT"},  {"miLangSp", "Š&panělská", "SP"},
+    {"miLangSk", "&Slovenská", "SK"},   {"miLangPl", "P&olská", "PL"},
 };
 
 QString NoPrinterText()
 {
-    return u"Není definována žádná tiskárna.\r\nFunkce tisku nebudou v programu dostupné.\r\n\r\nDoporučení: v nastavení "
+    return u"Není definována žádná tiskárna.\r\nFunkce tisku nebudou v programu dostupné.\r\n\r\nDoporučení: v "
+           u"nastavení "
            u"tiskáren systému (CUPS) přidejte libovolnou\r\ntiskárnu (např. tisk do souboru PDF). Náhled a uložení "
            u"do PDF\r\njsou dostupné i bez tiskárny."_s;
 }
@@ -294,8 +295,9 @@ void TfmSestavy::BuildWindow()
     m_popup->addSeparator();
     m_languages = m_popup->addMenu(u"&Jazyková verze sestav"_s);
     m_languages->menuAction()->setObjectName(u"miJazykovaVerze"_s);
-    m_languages->menuAction()->setStatusTip(u"Otevře nabídku výběru jazykové verze sestav (v jiné jazykové verzi "
-                                            u"jsou připraveny pouze některé sestavy)"_s);
+    m_languages->menuAction()->setStatusTip(
+        u"Otevře nabídku výběru jazykové verze sestav (v jiné jazykové verzi "
+        u"jsou připraveny pouze některé sestavy)"_s);
     for (const auto& l : kLanguages) {
         QAction* a = m_languages->addAction(QString::fromUtf8(l[1]));
         a->setObjectName(QString::fromLatin1(l[0]));
@@ -306,8 +308,9 @@ void TfmSestavy::BuildWindow()
     connect(m_languages, &QMenu::aboutToShow, this, [this] {
         for (const auto& l : kLanguages)
             if (QAction* a = m_languages->findChild<QAction*>(QString::fromLatin1(l[0])))
-                a->setVisible(QFileInfo(QDir(ReportsRootDir()).filePath(u"JazykoveVerze/"_s + QString::fromLatin1(l[2])))
-                                  .isDir());
+                a->setVisible(
+                    QFileInfo(QDir(ReportsRootDir()).filePath(u"JazykoveVerze/"_s + QString::fromLatin1(l[2])))
+                        .isDir());
     });
     connect(m_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         if (QTreeWidgetItem* item = m_tree->itemAt(p))
@@ -471,8 +474,10 @@ int TfmSestavy::CheckedChoice() const
 
 void TfmSestavy::SetCheckedChoice(int kind)
 {
-    QRadioButton* b = kind == skCurrent ? m_aktualni : kind == skMarked ? m_oznacene : kind == skFilter ? m_podleFiltru
-                                                                                                       : m_vsechny;
+    QRadioButton* b = kind == skCurrent  ? m_aktualni
+                      : kind == skMarked ? m_oznacene
+                      : kind == skFilter ? m_podleFiltru
+                                         : m_vsechny;
     b->setChecked(true);
     UpdateControls();
 }
@@ -510,8 +515,10 @@ void TfmSestavy::UpdateControls()
     Action(u"acTisk"_s)->setEnabled(m.Print && printer);
     Action(u"acUpravit"_s)->setVisible(m.EditVisible);
     Action(u"acUpravit"_s)->setEnabled(m.Edit);
-    for (const auto& [name, allowed] : {std::pair{"acZkopirovat", m.Copy}, {"acSmazat", m.Delete},
-                                        {"acObnovit", m.Restore}, {"acNastavitVychozi", m.SetDefault},
+    for (const auto& [name, allowed] : {std::pair{"acZkopirovat", m.Copy},
+                                        {"acSmazat", m.Delete},
+                                        {"acObnovit", m.Restore},
+                                        {"acNastavitVychozi", m.SetDefault},
                                         {"acRename", m.Rename}}) {
         QAction* a = Action(QString::fromLatin1(name));
         a->setVisible(m.ChangeVisible);
@@ -881,10 +888,11 @@ void TfmSestavy::SavePrinterControls()
     ini.WriteInteger(s, u"Right"_s, m_pravy->value());
     ini.WriteInteger(s, u"Bottom"_s, m_spodni->value());
     ini.WriteBool(s, u"UmiKopie"_s, m_umiKopie->isChecked());
-    ini.WriteInteger(s, u"MensiFormat"_s, m_vpravoNahoru->isChecked()    ? 1
-                                          : m_vpravoNaStred->isChecked() ? 2
-                                          : m_vlevoDolu->isChecked()     ? 3
-                                                                         : 0);
+    ini.WriteInteger(s, u"MensiFormat"_s,
+                     m_vpravoNahoru->isChecked()    ? 1
+                     : m_vpravoNaStred->isChecked() ? 2
+                     : m_vlevoDolu->isChecked()     ? 3
+                                                    : 0);
     ini.UpdateFile();
 }
 

@@ -17,10 +17,7 @@ using shell::TDlgButton;
 
 const shell::TDlgButtons kOkStorno = {TDlgButton::OK, TDlgButton::Cancel};
 
-bool IsOk(int result)
-{
-    return result == shell::TDlgButtonResult(TDlgButton::OK);
-}
+bool IsOk(int result) { return result == shell::TDlgButtonResult(TDlgButton::OK); }
 
 class TFormReportQuestions : public TReportQuestions {
 public:
@@ -44,8 +41,8 @@ public:
                      QDateTime& value2) override
     {
         QDate d1 = value1.date(), d2 = value2.date();
-        const int r = shell::AskValueDatePair(caption, kOkStorno, TDlgButton::OK, TDlgButton::Cancel, label1, d1,
-                                              label2, d2);
+        const int r =
+            shell::AskValueDatePair(caption, kOkStorno, TDlgButton::OK, TDlgButton::Cancel, label1, d1, label2, d2);
         value1 = QDateTime(d1, value1.time());
         value2 = QDateTime(d2, value2.time());
         return IsOk(r);

@@ -56,7 +56,8 @@ bool TQrPrinterTarget::Print(const std::vector<TQrPage>& pages, const TQrPrintJo
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(OutputFile);
     } else {
-        const QPrinterInfo info = job.Printer.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(job.Printer);
+        const QPrinterInfo info =
+            job.Printer.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(job.Printer);
         if (info.isNull())
             return false;
         printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -127,10 +128,7 @@ bool TQrReportOutput::ShowOpenPreview(TReportRec& report, bool print)
     return false;
 }
 
-void TQrReportOutput::Preview(TReportRec& report)
-{
-    OpenRunPreview(report);
-}
+void TQrReportOutput::Preview(TReportRec& report) { OpenRunPreview(report); }
 
 void TQrReportOutput::Print(TReportRec& report, const QString& printer, int copies)
 {
@@ -141,7 +139,8 @@ void TQrReportOutput::Print(TReportRec& report, const QString& printer, int copi
     job.Title = report.GetTitle();
     TQrPrintTarget& target = Target ? *Target : m_printer;
     if (!target.Print(pages, job))
-        MsgBoxError(QString(), QStringLiteral("Sestavu %1 nelze vytisknout na tiskárně %2.").arg(report.GetTitle(), printer));
+        MsgBoxError(QString(),
+                    QStringLiteral("Sestavu %1 nelze vytisknout na tiskárně %2.").arg(report.GetTitle(), printer));
 }
 
 void TQrReportOutput::WritePdf(TReportRec& report, const QString& fileName)
@@ -159,8 +158,8 @@ void TQrReportOutput::GridReport(TReportRec& gridReport, dataset::TDataSet& data
         for (int i = 0; i < dataSet.FieldCount(); ++i)
             if (dataSet.Fields(i)->Visible())
                 columns.push_back({dataSet.Fields(i)->FieldName(), 1.0});
-    TAutoReportResult generated = GenerateAutoReportFromGrid(dataSet, columns, title, run.Description, emptyText,
-                                                             run.Margins, ReportMeasurer());
+    TAutoReportResult generated =
+        GenerateAutoReportFromGrid(dataSet, columns, title, run.Description, emptyText, run.Margins, ReportMeasurer());
     run.Template = std::make_shared<TQrReport>(std::move(generated.Report));
     run.TemplateGiven = false;
     if (preview) {

@@ -83,10 +83,7 @@ quint16 U16(const QByteArray& b, qsizetype at)
     return quint16((quint8(b[at]) << 8) | quint8(b[at + 1]));
 }
 
-quint32 U32(const QByteArray& b, qsizetype at)
-{
-    return (quint32(U16(b, at)) << 16) | U16(b, at + 2);
-}
+quint32 U32(const QByteArray& b, qsizetype at) { return (quint32(U16(b, at)) << 16) | U16(b, at + 2); }
 
 void PutU16(QByteArray& b, qsizetype at, quint16 v)
 {
@@ -177,7 +174,7 @@ QByteArray SubsetTrueType(const QRawFont& raw, std::set<quint32> used)
         }
     }
     AppendU32(newLoca, quint32(newGlyf.size()));
-    PutU16(head, 50, 1);          // long offsets
+    PutU16(head, 50, 1);                // long offsets
     head.replace(8, 4, "\0\0\0\0", 4);  // checksum adjustment, not kept up
 
     std::map<QByteArray, QByteArray> tables;  // ordered by tag, as the directory wants
@@ -222,15 +219,15 @@ QByteArray SubsetTrueType(const QRawFont& raw, std::set<quint32> used)
 struct TPdfFont {
     QRawFont Raw;
     QString PostScriptName;
-    int Resource = 0;     // /F<n>
-    int Object = 0;       // the Type0 font's object
+    int Resource = 0;  // /F<n>
+    int Object = 0;    // the Type0 font's object
     bool Embeddable = false;
     // Glyph and advance (thousandths of the size) of the characters below
     // 0x800, the rest by hash; -1 not looked up yet.
     std::vector<qint32> SmallGlyph = std::vector<qint32>(0x800, -1);
     std::vector<float> SmallAdvance = std::vector<float>(0x800, 0);
     QHash<char32_t, std::pair<quint32, float>> OtherGlyphs;
-    QHash<quint32, qint16> Kerning;  // (first << 16 | second) → adjustment
+    QHash<quint32, qint16> Kerning;                     // (first << 16 | second) → adjustment
     std::map<quint32, std::pair<float, QString>> Used;  // glyph → advance and the text it stands for
 
     std::pair<quint32, float> Glyph(char32_t c)
@@ -424,7 +421,7 @@ private:
     TPdfDocument m_doc;
     std::map<TFontKey, std::unique_ptr<TPdfFont>> m_fonts;
     std::vector<TPdfFont*> m_fontOrder;
-    QHash<QByteArray, int> m_images;  // picture → resource number
+    QHash<QByteArray, int> m_images;                  // picture → resource number
     std::vector<std::pair<int, int>> m_imageObjects;  // resource number → object
     bool m_fontMissing = false;
     // The font of the last text item (reports draw run after run in one font).
@@ -611,56 +608,56 @@ void TPdfWriter::PageContent(const TQrPage& page, QByteArray& c, std::set<int>& 
     double pen = -1;
     for (const TQrPageItem& item : page.Items) {
         switch (item.Type) {
-        case TQrPageItem::Kind::Text:
-            Text(item, h, c, fonts);
-            pen = -1;  // an underline may have set it
-            break;
-        case TQrPageItem::Kind::Line:
-        case TQrPageItem::Kind::Rectangle: {
-            // At least one dot of the 1,200 dpi the pages are measured at.
-            const double w = std::max(72.0 / 1200.0, item.PenWidth * kPtPerMm);
-            if (w != pen) {
-                AppendNumber(c, w);
-                c.append(" w\n");
-                pen = w;
+            case TQrPageItem::Kind::Text:
+                Text(item, h, c, fonts);
+                pen = -1;  // an underline may have set it
+                break;
+            case TQrPageItem::Kind::Line:
+            case TQrPageItem::Kind::Rectangle: {
+                // At least one dot of the 1,200 dpi the pages are measured at.
+                const double w = std::max(72.0 / 1200.0, item.PenWidth * kPtPerMm);
+                if (w != pen) {
+                    AppendNumber(c, w);
+                    c.append(" w\n");
+                    pen = w;
+                }
+                const double x = item.X * kPtPerMm, y = h - item.Y * kPtPerMm;
+                AppendNumber(c, x);
+                c.append(' ');
+                AppendNumber(c, y);
+                if (item.Type == TQrPageItem::Kind::Line) {
+                    c.append(" m ");
+                    AppendNumber(c, (item.X + item.Width) * kPtPerMm);
+                    c.append(' ');
+                    AppendNumber(c, h - (item.Y + item.Height) * kPtPerMm);
+                    c.append(" l S\n");
+                } else {
+                    c.append(' ');
+                    AppendNumber(c, item.Width * kPtPerMm);
+                    c.append(' ');
+                    AppendNumber(c, -item.Height * kPtPerMm);
+                    c.append(" re S\n");
+                }
+                break;
             }
-            const double x = item.X * kPtPerMm, y = h - item.Y * kPtPerMm;
-            AppendNumber(c, x);
-            c.append(' ');
-            AppendNumber(c, y);
-            if (item.Type == TQrPageItem::Kind::Line) {
-                c.append(" m ");
-                AppendNumber(c, (item.X + item.Width) * kPtPerMm);
+            case TQrPageItem::Kind::Image: {
+                const int image = ImageObject(item.Picture);
+                if (image == 0)
+                    break;
+                images.insert(image);
+                c.append("q ");
+                AppendNumber(c, item.Width * kPtPerMm);
+                c.append(" 0 0 ");
+                AppendNumber(c, item.Height * kPtPerMm);
+                c.append(' ');
+                AppendNumber(c, item.X * kPtPerMm);
                 c.append(' ');
                 AppendNumber(c, h - (item.Y + item.Height) * kPtPerMm);
-                c.append(" l S\n");
-            } else {
-                c.append(' ');
-                AppendNumber(c, item.Width * kPtPerMm);
-                c.append(' ');
-                AppendNumber(c, -item.Height * kPtPerMm);
-                c.append(" re S\n");
-            }
-            break;
-        }
-        case TQrPageItem::Kind::Image: {
-            const int image = ImageObject(item.Picture);
-            if (image == 0)
+                c.append(" cm /Im");
+                AppendInt(c, image);
+                c.append(" Do Q\n");
                 break;
-            images.insert(image);
-            c.append("q ");
-            AppendNumber(c, item.Width * kPtPerMm);
-            c.append(" 0 0 ");
-            AppendNumber(c, item.Height * kPtPerMm);
-            c.append(' ');
-            AppendNumber(c, item.X * kPtPerMm);
-            c.append(' ');
-            AppendNumber(c, h - (item.Y + item.Height) * kPtPerMm);
-            c.append(" cm /Im");
-            AppendInt(c, image);
-            c.append(" Do Q\n");
-            break;
-        }
+            }
         }
     }
 }
@@ -730,10 +727,11 @@ void TPdfWriter::WriteFont(TPdfFont& font)
     c.append("]>>");
     m_doc.Object(cid, c);
 
-    QByteArray map("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                   "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
-                   "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                   "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n");
+    QByteArray map(
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n");
     std::vector<std::pair<quint32, QString>> chars;
     for (const auto& [glyph, use] : font.Used)
         chars.emplace_back(glyph, use.second);

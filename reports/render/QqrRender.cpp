@@ -45,7 +45,12 @@ QFont QtFont(const TQrFont& f) { return ReportQtFont(f); }
 
 QString FontKey(const TQrFont& f)
 {
-    return QStringLiteral("%1|%2|%3%4%5").arg(f.Name).arg(f.Size).arg(int(f.Bold)).arg(int(f.Italic)).arg(int(f.Underline));
+    return QStringLiteral("%1|%2|%3%4%5")
+        .arg(f.Name)
+        .arg(f.Size)
+        .arg(int(f.Bold))
+        .arg(int(f.Italic))
+        .arg(int(f.Underline));
 }
 
 }  // namespace
@@ -147,32 +152,32 @@ void PaintPage(QPainter& painter, const TQrPage& page)
         if (item.Type != TQrPageItem::Kind::Text)
             textPen = false;
         switch (item.Type) {
-        case TQrPageItem::Kind::Text:
-            if (!textPen) {
-                painter.setPen(Qt::black);
-                textPen = true;
+            case TQrPageItem::Kind::Text:
+                if (!textPen) {
+                    painter.setPen(Qt::black);
+                    textPen = true;
+                }
+                if (!font || !(*font == item.Font)) {
+                    font = item.Font;
+                    painter.setFont(QtFont(item.Font));
+                }
+                painter.drawText(QPointF(item.X * fx, item.Baseline * fy), item.Text);
+                break;
+            case TQrPageItem::Kind::Line:
+                painter.setPen(QPen(Qt::black, std::max(1.0, item.PenWidth * fx)));
+                painter.drawLine(QPointF(item.X * fx, item.Y * fy),
+                                 QPointF((item.X + item.Width) * fx, (item.Y + item.Height) * fy));
+                break;
+            case TQrPageItem::Kind::Rectangle:
+                painter.setPen(QPen(Qt::black, std::max(1.0, item.PenWidth * fx)));
+                painter.drawRect(QRectF(item.X * fx, item.Y * fy, item.Width * fx, item.Height * fy));
+                break;
+            case TQrPageItem::Kind::Image: {
+                const QImage image = QImage::fromData(item.Picture);
+                if (!image.isNull())
+                    painter.drawImage(QRectF(item.X * fx, item.Y * fy, item.Width * fx, item.Height * fy), image);
+                break;
             }
-            if (!font || !(*font == item.Font)) {
-                font = item.Font;
-                painter.setFont(QtFont(item.Font));
-            }
-            painter.drawText(QPointF(item.X * fx, item.Baseline * fy), item.Text);
-            break;
-        case TQrPageItem::Kind::Line:
-            painter.setPen(QPen(Qt::black, std::max(1.0, item.PenWidth * fx)));
-            painter.drawLine(QPointF(item.X * fx, item.Y * fy),
-                             QPointF((item.X + item.Width) * fx, (item.Y + item.Height) * fy));
-            break;
-        case TQrPageItem::Kind::Rectangle:
-            painter.setPen(QPen(Qt::black, std::max(1.0, item.PenWidth * fx)));
-            painter.drawRect(QRectF(item.X * fx, item.Y * fy, item.Width * fx, item.Height * fy));
-            break;
-        case TQrPageItem::Kind::Image: {
-            const QImage image = QImage::fromData(item.Picture);
-            if (!image.isNull())
-                painter.drawImage(QRectF(item.X * fx, item.Y * fy, item.Width * fx, item.Height * fy), image);
-            break;
-        }
         }
     }
     painter.restore();
@@ -182,8 +187,9 @@ QPageLayout PageLayoutOf(const TQrPage& page)
 {
     const bool landscape = page.Width > page.Height;
     const QSizeF portrait = landscape ? QSizeF(page.Height, page.Width) : QSizeF(page.Width, page.Height);
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter), landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
 }
 
 TQrPdfHeapPadding::TQrPdfHeapPadding()
@@ -203,12 +209,12 @@ TQrPdfHeapPadding::~TQrPdfHeapPadding()
 bool WritePdf(const std::vector<TQrPage>& pages, const QString& fileName, const QString& title)
 {
     switch (WriteReportPdf(pages, fileName, title)) {
-    case TQrPdfWriteResult::Written:
-        return true;
-    case TQrPdfWriteResult::Failed:
-        return false;
-    case TQrPdfWriteResult::FontNotEmbeddable:
-        break;
+        case TQrPdfWriteResult::Written:
+            return true;
+        case TQrPdfWriteResult::Failed:
+            return false;
+        case TQrPdfWriteResult::FontNotEmbeddable:
+            break;
     }
     return WritePdfThroughQt(pages, fileName, title);
 }
@@ -259,8 +265,9 @@ void RenderPageImageInto(const TQrPage& page, double dpi, QImage& image)
 
 QString ReportSampleText()
 {
-    return QStringLiteral("AÁBCČDĎEÉĚFGHIÍJKLMNŇOÓPQRŘSŠTŤUÚŮVWXYÝZŽ aábcčdďeéěfghiíjklmnňoópqrřsštťuúůvwxyýzž "
-                          "0123456789 ,.-:;/()%+*=<>'\"!?&#@_§°");
+    return QStringLiteral(
+        "AÁBCČDĎEÉĚFGHIÍJKLMNŇOÓPQRŘSŠTŤUÚŮVWXYÝZŽ aábcčdďeéěfghiíjklmnňoópqrřsštťuúůvwxyýzž "
+        "0123456789 ,.-:;/()%+*=<>'\"!?&#@_§°");
 }
 
 void WarmReportFonts(const TQrTextMeasurer& measurer, const std::vector<TQrFont>& fonts, double dpi, QImage* image)

@@ -40,13 +40,15 @@ const QString kTableName = QStringLiteral("TableName");
 const QString kBookmark = QStringLiteral("Bookmark");
 const QString kFieldName = QStringLiteral("FieldName");
 
-TMsgColorsDialog& ColorsDialog() {
+TMsgColorsDialog& ColorsDialog()
+{
     static TMsgColorsDialog dialog;
     return dialog;
 }
 
 // A text literal of a filter expression.
-QString FilterLiteral(const QString& text) {
+QString FilterLiteral(const QString& text)
+{
     QString quoted = text;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
@@ -63,8 +65,10 @@ protected:
     void DataSetScrolled(int /*distance*/) override { Changed(); }
 
 private:
-    static void Changed() {
-        if (fmLsysMsg) fmLsysMsg->ActiveRecordChanged();
+    static void Changed()
+    {
+        if (fmLsysMsg)
+            fmLsysMsg->ActiveRecordChanged();
     }
 };
 
@@ -79,19 +83,25 @@ public:
     QPointer<QObject> Area;
     QMetaObject::Connection Activation;
 
-    void SetActive(TfmAbsMdiData* form, bool withTable) {
+    void SetActive(TfmAbsMdiData* form, bool withTable)
+    {
         Form = form;
         Link.SetDataSource(form && withTable && !form->DataSources().empty() ? form->DataSources().front() : nullptr);
-        if (form) connect(form, &QObject::destroyed, this, &TActiveDataTracker::FormDestroyed, Qt::UniqueConnection);
+        if (form)
+            connect(form, &QObject::destroyed, this, &TActiveDataTracker::FormDestroyed, Qt::UniqueConnection);
     }
 
-    void SubWindowActivated(QMdiSubWindow* sub) {
-        if (!sub) return;
-        if (auto* form = qobject_cast<TfmAbsMdiData*>(sub->widget())) DataFormActivated(form);
+    void SubWindowActivated(QMdiSubWindow* sub)
+    {
+        if (!sub)
+            return;
+        if (auto* form = qobject_cast<TfmAbsMdiData*>(sub->widget()))
+            DataFormActivated(form);
     }
 
     // A data window that was active once is being destroyed.
-    void FormDestroyed(QObject* object) {
+    void FormDestroyed(QObject* object)
+    {
         auto* area = qobject_cast<QMdiArea*>(Area.data());
         int others = 0;
         TfmAbsMdiData* firstOther = nullptr;
@@ -101,27 +111,33 @@ public:
                 // A frame being destroyed is no sub-window any more.
                 auto* sub = qobject_cast<QMdiSubWindow*>(static_cast<QObject*>(listed));
                 QWidget* w = sub ? sub->widget() : nullptr;
-                if (!w || w == object) continue;
+                if (!w || w == object)
+                    continue;
                 ++others;
                 auto* data = qobject_cast<TfmAbsMdiData*>(w);
-                if (!firstOther && data && !qobject_cast<TfmLsysMsg*>(w)) firstOther = data;
+                if (!firstOther && data && !qobject_cast<TfmLsysMsg*>(w))
+                    firstOther = data;
             }
             auto* active = qobject_cast<QMdiSubWindow*>(static_cast<QObject*>(area->activeSubWindow()));
             messagesInFront = active && fmLsysMsg && active->widget() == fmLsysMsg.data();
         }
         if (others > 1) {
-            if (!messagesInFront) return;
+            if (!messagesInFront)
+                return;
             SetActive(firstOther, false);
         } else {
             SetActive(nullptr, false);
         }
-        if (fmLsysMsg) fmLsysMsg->ActiveFormChanged();
+        if (fmLsysMsg)
+            fmLsysMsg->ActiveFormChanged();
     }
 };
 
-TActiveDataTracker& Tracker() {
+TActiveDataTracker& Tracker()
+{
     static QPointer<TActiveDataTracker> tracker;
-    if (!tracker) tracker = new TActiveDataTracker(qApp);
+    if (!tracker)
+        tracker = new TActiveDataTracker(qApp);
     return *tracker;
 }
 
@@ -130,14 +146,17 @@ class TMsgTypeDelegate : public QStyledItemDelegate {
 public:
     explicit TMsgTypeDelegate(TFDBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         painter->fillRect(option.rect, m_grid->palette().color(QPalette::Base));
         const QVariant value = index.data(Qt::EditRole);
-        if (value.isNull() || value.toString().isEmpty()) return;
+        if (value.isNull() || value.toString().isEmpty())
+            return;
         static const QStyle::StandardPixmap icons[] = {QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxWarning,
                                                        QStyle::SP_MessageBoxInformation};
         const int typ = value.toInt();
-        if (typ < 0 || typ > 2) return;
+        if (typ < 0 || typ > 2)
+            return;
         const int size = std::max(1, std::min(16, option.rect.height() - 2));
         const QPixmap pixmap = m_grid->style()->standardIcon(icons[typ]).pixmap(size, size);
         painter->drawPixmap(option.rect.topLeft() + QPoint(1, 1), pixmap);
@@ -153,16 +172,20 @@ TfmAbsMdiData* ActiveDataForm() { return Tracker().Form; }
 
 TDataSet* ActiveTable() { return Tracker().Form ? Tracker().Link.DataSet() : nullptr; }
 
-void TrackActiveDataForms() {
+void TrackActiveDataForms()
+{
     TActiveDataTracker& tracker = Tracker();
     QMdiArea* area = MdiArea();
-    if (tracker.Area == area) return;
+    if (tracker.Area == area)
+        return;
     QObject::disconnect(tracker.Activation);
     tracker.Area = area;
-    if (!area) return;
+    if (!area)
+        return;
     tracker.Activation = QObject::connect(area, &QMdiArea::subWindowActivated, &tracker,
                                           [&tracker](QMdiSubWindow* sub) { tracker.SubWindowActivated(sub); });
-    if (tracker.Form) return;
+    if (tracker.Form)
+        return;
     // The data window activated last before the tracking began.
     const QList<QMdiSubWindow*> history = area->subWindowList(QMdiArea::ActivationHistoryOrder);
     for (auto it = history.rbegin(); it != history.rend(); ++it) {
@@ -174,10 +197,13 @@ void TrackActiveDataForms() {
     }
 }
 
-void DataFormActivated(TfmAbsMdiData* form) {
-    if (!form || qobject_cast<TfmLsysMsg*>(form) || form->IsDestroying()) return;
+void DataFormActivated(TfmAbsMdiData* form)
+{
+    if (!form || qobject_cast<TfmLsysMsg*>(form) || form->IsDestroying())
+        return;
     Tracker().SetActive(form, true);
-    if (fmLsysMsg) fmLsysMsg->ActiveFormChanged();
+    if (fmLsysMsg)
+        fmLsysMsg->ActiveFormChanged();
 }
 
 void SetMsgColorsDialog(TMsgColorsDialog dialog) { ColorsDialog() = std::move(dialog); }
@@ -200,7 +226,8 @@ private:
 };
 
 TfmLsysMsg::TfmLsysMsg(data::TdmLsys* module)
-    : m_module(module ? module : data::dmLsys), m_notify(std::make_unique<TNotifyAdapter>(*this)) {
+    : m_module(module ? module : data::dmLsys), m_notify(std::make_unique<TNotifyAdapter>(*this))
+{
     Q_ASSERT_X(m_module, "TfmLsysMsg", "chybi modul hlaseni");
     setObjectName(QStringLiteral("fmLsysMsg"));
     setWindowTitle(QStringLiteral("Hlášení"));
@@ -224,9 +251,8 @@ TfmLsysMsg::TfmLsysMsg(data::TdmLsys* module)
         a->setObjectName(QLatin1String(t.name));
         a->setCheckable(true);
         const int bit = t.bit;
-        connect(a, &QAction::triggered, this, [this, bit](bool checked) {
-            SetShownTypes(checked ? (m_shownTypes | bit) : (m_shownTypes & ~bit));
-        });
+        connect(a, &QAction::triggered, this,
+                [this, bit](bool checked) { SetShownTypes(checked ? (m_shownTypes | bit) : (m_shownTypes & ~bit)); });
     }
     m_funkce->addSeparator();
     auto* modes = new QActionGroup(this);
@@ -253,22 +279,27 @@ TfmLsysMsg::TfmLsysMsg(data::TdmLsys* module)
     UpdateFunctionChecks();
 }
 
-TfmLsysMsg::~TfmLsysMsg() {
+TfmLsysMsg::~TfmLsysMsg()
+{
     if (m_subscribed && m_module->NotifyEvents()) {
-        m_module->NotifyEvents()->RemoveHooks(m_notify.get(), data::nkDataChange | data::nkStateChange | data::nkAfterScroll);
+        m_module->NotifyEvents()->RemoveHooks(m_notify.get(),
+                                              data::nkDataChange | data::nkStateChange | data::nkAfterScroll);
         m_subscribed = false;
     }
 }
 
-bool TfmLsysMsg::ListsMessageSource() const {
+bool TfmLsysMsg::ListsMessageSource() const
+{
     const auto& sources = DataSources();
     return std::find(sources.begin(), sources.end(), &m_module->dsMsg) != sources.end();
 }
 
-void TfmLsysMsg::FormCreate() {
+void TfmLsysMsg::FormCreate()
+{
     TrackActiveDataForms();
     // Without an open company the message table is closed and stays so.
-    if (m_module->taMsg.Active()) AddDataSource(&m_module->dsMsg);
+    if (m_module->taMsg.Active())
+        AddDataSource(&m_module->dsMsg);
     FDBGrid1()->SetDataSource(&m_module->dsMsg);
     TfmAbsDb::FormCreate();
     if (data::TNotifyEvents* events = m_module->NotifyEvents()) {
@@ -281,9 +312,11 @@ void TfmLsysMsg::FormCreate() {
     fmLsysMsg = this;
 }
 
-void TfmLsysMsg::FormDestroy() {
+void TfmLsysMsg::FormDestroy()
+{
     if (m_subscribed && m_module->NotifyEvents()) {
-        m_module->NotifyEvents()->RemoveHooks(m_notify.get(), data::nkDataChange | data::nkStateChange | data::nkAfterScroll);
+        m_module->NotifyEvents()->RemoveHooks(m_notify.get(),
+                                              data::nkDataChange | data::nkStateChange | data::nkAfterScroll);
         m_subscribed = false;
     }
     TfmAbsDb::FormDestroy();
@@ -292,12 +325,15 @@ void TfmLsysMsg::FormDestroy() {
     msg.DisableControls();
     msg.SetFilter(QString());
     msg.EnableControls();
-    if (fmLsysMsg == this) fmLsysMsg = nullptr;
+    if (fmLsysMsg == this)
+        fmLsysMsg = nullptr;
 }
 
-void TfmLsysMsg::FirmaChanged() {
+void TfmLsysMsg::FirmaChanged()
+{
     TfmAbsDb::FirmaChanged();
-    if (m_module->taMsg.Active() && !ListsMessageSource()) AddDataSource(&m_module->dsMsg);
+    if (m_module->taMsg.Active() && !ListsMessageSource())
+        AddDataSource(&m_module->dsMsg);
     Refilter();
     UpdateCaption();
     BindTypeColumn();
@@ -305,30 +341,38 @@ void TfmLsysMsg::FirmaChanged() {
 
 // --- types, modes and the filter --------------------------------------------------------------
 
-void TfmLsysMsg::SetMsgViewMode(int mode) {
-    if (mode < kAllMessages || mode > kCurrentRecordMessages || mode == m_msgViewMode) return;
+void TfmLsysMsg::SetMsgViewMode(int mode)
+{
+    if (mode < kAllMessages || mode > kCurrentRecordMessages || mode == m_msgViewMode)
+        return;
     m_msgViewMode = mode;
     UpdateCaption();
     Refilter();
 }
 
-void TfmLsysMsg::SetShownTypes(int types) {
+void TfmLsysMsg::SetShownTypes(int types)
+{
     types &= kAllTypes;
-    if (types == m_shownTypes) return;
+    if (types == m_shownTypes)
+        return;
     m_shownTypes = types;
     Refilter();
 }
 
-QString TfmLsysMsg::MessageFilterText() const {
+QString TfmLsysMsg::MessageFilterText() const
+{
     // Nothing passes: no type shown, or the record mode without a table.
     const QString none = QStringLiteral("Typ = -1");
     QStringList typeParts;
     for (int typ = 0; typ < 3; ++typ) {
-        if (m_shownTypes & (1 << typ)) typeParts << QStringLiteral("Typ = %1").arg(typ);
+        if (m_shownTypes & (1 << typ))
+            typeParts << QStringLiteral("Typ = %1").arg(typ);
     }
-    if (typeParts.isEmpty()) return none;
+    if (typeParts.isEmpty())
+        return none;
     QStringList parts;
-    if (typeParts.size() < 3) parts << QLatin1Char('(') + typeParts.join(QStringLiteral(" or ")) + QLatin1Char(')');
+    if (typeParts.size() < 3)
+        parts << QLatin1Char('(') + typeParts.join(QStringLiteral(" or ")) + QLatin1Char(')');
     if (m_msgViewMode == kActiveFormMessages || m_msgViewMode == kCurrentRecordMessages) {
         // Messages bound to no window are always shown.
         TfmAbsMdiData* form = ActiveDataForm();
@@ -340,7 +384,8 @@ QString TfmLsysMsg::MessageFilterText() const {
     }
     if (m_msgViewMode == kCurrentRecordMessages) {
         TDataSet* table = ActiveTable();
-        if (!table) return none;
+        if (!table)
+            return none;
         // A record is its table and its key: the message of another table
         // with an equal key is not this record's.
         if (auto* t = dynamic_cast<dataset::TTable*>(table))
@@ -350,7 +395,8 @@ QString TfmLsysMsg::MessageFilterText() const {
     return parts.join(QStringLiteral(" and "));
 }
 
-void TfmLsysMsg::Refilter() {
+void TfmLsysMsg::Refilter()
+{
     TFTable& msg = m_module->taMsg;
     msg.DisableControls();
     try {
@@ -365,35 +411,49 @@ void TfmLsysMsg::Refilter() {
     msg.EnableControls();
 }
 
-void TfmLsysMsg::UpdateCaption() {
+void TfmLsysMsg::UpdateCaption()
+{
     QString caption;
     TfmAbsMdiData* form = ActiveDataForm();
-    if (m_msgViewMode == kAllMessages) caption = QStringLiteral("Hlášení - všechny tabulky");
-    else if (!form) caption = QStringLiteral("Hlášení");
-    else if (m_msgViewMode == kActiveFormMessages) caption = QStringLiteral("Hlášení - ") + form->windowTitle();
-    else caption = QStringLiteral("Hlášení - ") + form->windowTitle() + QStringLiteral("/aktuální záznam");
+    if (m_msgViewMode == kAllMessages)
+        caption = QStringLiteral("Hlášení - všechny tabulky");
+    else if (!form)
+        caption = QStringLiteral("Hlášení");
+    else if (m_msgViewMode == kActiveFormMessages)
+        caption = QStringLiteral("Hlášení - ") + form->windowTitle();
+    else
+        caption = QStringLiteral("Hlášení - ") + form->windowTitle() + QStringLiteral("/aktuální záznam");
     SetCaptionText(caption);
 }
 
-void TfmLsysMsg::ActiveFormChanged() {
-    if (!IsCreated() || IsDestroying() || m_msgViewMode == kAllMessages) return;
+void TfmLsysMsg::ActiveFormChanged()
+{
+    if (!IsCreated() || IsDestroying() || m_msgViewMode == kAllMessages)
+        return;
     UpdateCaption();
     // The list is filtered anew only when its filter changes: a focus change
     // inside this window leaves the list and its current message alone.
-    if (MessageFilterText() != m_module->taMsg.Filter()) Refilter();
+    if (MessageFilterText() != m_module->taMsg.Filter())
+        Refilter();
 }
 
-void TfmLsysMsg::ActiveRecordChanged() {
-    if (!IsCreated() || IsDestroying() || m_msgViewMode != kCurrentRecordMessages) return;
-    if (ActiveTable() == &m_module->taMsg) return;
+void TfmLsysMsg::ActiveRecordChanged()
+{
+    if (!IsCreated() || IsDestroying() || m_msgViewMode != kCurrentRecordMessages)
+        return;
+    if (ActiveTable() == &m_module->taMsg)
+        return;
     UpdateCaption();
-    if (MessageFilterText() != m_module->taMsg.Filter()) Refilter();
+    if (MessageFilterText() != m_module->taMsg.Filter())
+        Refilter();
 }
 
-void TfmLsysMsg::UpdateFunctionChecks() {
+void TfmLsysMsg::UpdateFunctionChecks()
+{
     auto check = [this](const char* name, bool value) {
         for (QAction* a : m_funkce->actions())
-            if (a->objectName() == QLatin1String(name)) a->setChecked(value);
+            if (a->objectName() == QLatin1String(name))
+                a->setChecked(value);
     };
     check("miChyby", m_shownTypes & kErrors);
     check("miVarovani", m_shownTypes & kWarnings);
@@ -405,44 +465,59 @@ void TfmLsysMsg::UpdateFunctionChecks() {
 
 // --- colours ----------------------------------------------------------------------------------
 
-void TfmLsysMsg::SetErrorColor(TColor color) {
-    if (color == m_errorColor) return;
+void TfmLsysMsg::SetErrorColor(TColor color)
+{
+    if (color == m_errorColor)
+        return;
     m_errorColor = color;
     FDBGrid1()->viewport()->update();
 }
 
-void TfmLsysMsg::SetWarningColor(TColor color) {
-    if (color == m_warningColor) return;
+void TfmLsysMsg::SetWarningColor(TColor color)
+{
+    if (color == m_warningColor)
+        return;
     m_warningColor = color;
     FDBGrid1()->viewport()->update();
 }
 
-void TfmLsysMsg::SetTipColor(TColor color) {
-    if (color == m_tipColor) return;
+void TfmLsysMsg::SetTipColor(TColor color)
+{
+    if (color == m_tipColor)
+        return;
     m_tipColor = color;
     FDBGrid1()->viewport()->update();
 }
 
-void TfmLsysMsg::SetInvalidColor(TColor color) {
-    if (color == m_invalidColor) return;
+void TfmLsysMsg::SetInvalidColor(TColor color)
+{
+    if (color == m_invalidColor)
+        return;
     m_invalidColor = color;
     FDBGrid1()->viewport()->update();
 }
 
-void TfmLsysMsg::ChangeFormColor() {
-    if (const TMsgColorsDialog& dialog = ColorsDialog()) dialog(*this);
-    else TfmAbsDb::ChangeFormColor();
+void TfmLsysMsg::ChangeFormColor()
+{
+    if (const TMsgColorsDialog& dialog = ColorsDialog())
+        dialog(*this);
+    else
+        TfmAbsDb::ChangeFormColor();
 }
 
 // --- settings and placement ------------------------------------------------------------------
 
-void TfmLsysMsg::ReadSettings(TExIniFile& ini) {
+void TfmLsysMsg::ReadSettings(TExIniFile& ini)
+{
     TfmAbsDb::ReadSettings(ini);
     const QString section = GetIniSection();
     int types = 0;
-    if (ini.ReadBool(section, QStringLiteral("MsgSE"), true)) types |= kErrors;
-    if (ini.ReadBool(section, QStringLiteral("MsgSW"), true)) types |= kWarnings;
-    if (ini.ReadBool(section, QStringLiteral("MsgST"), true)) types |= kTips;
+    if (ini.ReadBool(section, QStringLiteral("MsgSE"), true))
+        types |= kErrors;
+    if (ini.ReadBool(section, QStringLiteral("MsgSW"), true))
+        types |= kWarnings;
+    if (ini.ReadBool(section, QStringLiteral("MsgST"), true))
+        types |= kTips;
     SetShownTypes(types);
     SetMsgViewMode(ini.ReadInteger(section, QStringLiteral("MsgVM"), kCurrentRecordMessages));
     SetErrorColor(static_cast<TColor>(ini.ReadInteger(section, QStringLiteral("clE"), 255)));
@@ -453,7 +528,8 @@ void TfmLsysMsg::ReadSettings(TExIniFile& ini) {
     UpdateCaption();
 }
 
-void TfmLsysMsg::WriteSettings(TExIniFile& ini) {
+void TfmLsysMsg::WriteSettings(TExIniFile& ini)
+{
     TfmAbsDb::WriteSettings(ini);
     const QString section = GetIniSection();
     ini.WriteBool(section, QStringLiteral("MsgSE"), m_shownTypes & kErrors);
@@ -466,47 +542,61 @@ void TfmLsysMsg::WriteSettings(TExIniFile& ini) {
     ini.WriteInteger(section, QStringLiteral("clI"), static_cast<int>(m_invalidColor));
 }
 
-int TfmLsysMsg::GetDefaultTop() {
+int TfmLsysMsg::GetDefaultTop()
+{
     const QRect client = MainClientRect(false);
-    if (client.isEmpty()) return TfmAbsDb::GetDefaultTop();
+    if (client.isEmpty())
+        return TfmAbsDb::GetDefaultTop();
     return client.height() - Height() - 4;
 }
 
-int TfmLsysMsg::GetDefaultLeft() {
+int TfmLsysMsg::GetDefaultLeft()
+{
     const QRect client = MainClientRect(false);
-    if (client.isEmpty()) return TfmAbsDb::GetDefaultLeft();
+    if (client.isEmpty())
+        return TfmAbsDb::GetDefaultLeft();
     return client.width() - Width() - 4;
 }
 
 // --- the grid ---------------------------------------------------------------------------------
 
-void TfmLsysMsg::BindTypeColumn() {
+void TfmLsysMsg::BindTypeColumn()
+{
     TFDBGrid* grid = FDBGrid1();
     int column = -1;
     for (int c = 0; c < grid->ColumnCount() && column < 0; ++c) {
         TField* field = grid->ColumnField(c);
-        if (field && field->FieldName() == QLatin1String("Typ")) column = c;
+        if (field && field->FieldName() == QLatin1String("Typ"))
+            column = c;
     }
-    if (column == m_typeColumn && (column < 0 || grid->itemDelegateForColumn(column) == m_typeDelegate)) return;
-    if (m_typeColumn >= 0) grid->setItemDelegateForColumn(m_typeColumn, nullptr);
+    if (column == m_typeColumn && (column < 0 || grid->itemDelegateForColumn(column) == m_typeDelegate))
+        return;
+    if (m_typeColumn >= 0)
+        grid->setItemDelegateForColumn(m_typeColumn, nullptr);
     m_typeColumn = column;
-    if (column < 0) return;
-    if (!m_typeDelegate) m_typeDelegate = new TMsgTypeDelegate(grid);
+    if (column < 0)
+        return;
+    if (!m_typeDelegate)
+        m_typeDelegate = new TMsgTypeDelegate(grid);
     grid->setItemDelegateForColumn(column, m_typeDelegate);
     grid->setColumnWidth(column, 24);
 }
 
-void TfmLsysMsg::DataChange(TDataSource* source, TField* field) {
+void TfmLsysMsg::DataChange(TDataSource* source, TField* field)
+{
     TfmAbsDb::DataChange(source, field);
-    if (!field && IsCreated() && !IsDestroying()) BindTypeColumn();
+    if (!field && IsCreated() && !IsDestroying())
+        BindTypeColumn();
 }
 
-void TfmLsysMsg::GridDoubleClicked() {
+void TfmLsysMsg::GridDoubleClicked()
+{
     TfmAbsDb::GridDoubleClicked();
     GotoHlaseni();
 }
 
-void TfmLsysMsg::FormKeyDown(QKeyEvent* event) {
+void TfmLsysMsg::FormKeyDown(QKeyEvent* event)
+{
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (event->key() == Qt::Key_Tab && mods == Qt::NoModifier && FDBGrid1()->hasFocus()) {
         event->accept();
@@ -518,9 +608,11 @@ void TfmLsysMsg::FormKeyDown(QKeyEvent* event) {
 
 // --- the jump ---------------------------------------------------------------------------------
 
-void TfmLsysMsg::GotoHlaseni() {
+void TfmLsysMsg::GotoHlaseni()
+{
     TFTable& msg = m_module->taMsg;
-    if (!msg.Active() || msg.IsEmpty() || IsEditMode(msg.State())) return;
+    if (!msg.Active() || msg.IsEmpty() || IsEditMode(msg.State()))
+        return;
     const dataset::TBookmark message = msg.GetBookmark();
     const QString formClass = msg.FieldByName(kFormClass)->AsString();
     const QString tableName = msg.FieldByName(kTableName)->AsString();
@@ -529,7 +621,8 @@ void TfmLsysMsg::GotoHlaseni() {
     const QString caption = windowTitle();
     try {
         TfmAbs* target = formClass.isEmpty() ? nullptr : FindModuleFormByClassName(formClass, true);
-        if (!target) return;
+        if (!target)
+            return;
         if (auto* data = qobject_cast<TfmAbsMdiData*>(target)) {
             // The data source of the message's table, else the window's first.
             TDataSource* source = nullptr;
@@ -540,13 +633,16 @@ void TfmLsysMsg::GotoHlaseni() {
                     break;
                 }
             }
-            if (!source && !data->DataSources().empty()) source = data->DataSources().front();
+            if (!source && !data->DataSources().empty())
+                source = data->DataSources().front();
             if (TDataSet* ds = source ? source->DataSet() : nullptr) {
                 if (IsEditMode(ds->State())) {
-                    MsgBoxInfo(caption, QStringLiteral("Formulář obsahuje neuložený záznam.\nUkončete nejprve editaci."));
+                    MsgBoxInfo(caption,
+                               QStringLiteral("Formulář obsahuje neuložený záznam.\nUkončete nejprve editaci."));
                 } else {
                     ds->GotoBookmark(record);
-                    if (TField* field = fieldName.isEmpty() ? nullptr : ds->FindField(fieldName)) data->FocusField(field);
+                    if (TField* field = fieldName.isEmpty() ? nullptr : ds->FindField(fieldName))
+                        data->FocusField(field);
                 }
             }
         }
@@ -555,7 +651,8 @@ void TfmLsysMsg::GotoHlaseni() {
         // A refusal was shown already (no rights to the window).
     } catch (const std::exception&) {
         const int answer = MsgBoxQuestion(
-            caption, QStringLiteral("Záznam odpovídající hlášení nenalezen.\nChcete zrušit neplatné hlášení?"), MB_YESNO);
+            caption, QStringLiteral("Záznam odpovídající hlášení nenalezen.\nChcete zrušit neplatné hlášení?"),
+            MB_YESNO);
         try {
             msg.GotoBookmark(message);
             if (answer == IDYES) {
@@ -567,7 +664,8 @@ void TfmLsysMsg::GotoHlaseni() {
             }
         } catch (const dataset::EAbort&) {
         } catch (const std::exception& e) {
-            if (IsEditMode(msg.State())) msg.Cancel();
+            if (IsEditMode(msg.State()))
+                msg.Cancel();
             MsgBoxError(caption, QString::fromUtf8(e.what()));
         }
     }
@@ -575,13 +673,15 @@ void TfmLsysMsg::GotoHlaseni() {
 
 // --- openers ----------------------------------------------------------------------------------
 
-bool ShowLsysMsgForm() {
+bool ShowLsysMsgForm()
+{
     if (fmLsysMsg) {
         fmLsysMsg->ShowAndActivate();
         return true;
     }
     // Without the accounting-system module there are no messages to show.
-    if (!data::dmLsys) return false;
+    if (!data::dmLsys)
+        return false;
     fmLsysMsg = CreateForm<TfmLsysMsg>();
     return false;
 }

@@ -18,11 +18,11 @@ struct TWinObj {
     // Not owned; null once the window is gone, so that a destroyed window's
     // entry never matches a later window created at the same address.
     QPointer<QWidget> Window;
-    QString ClassName;        // the window's class name, kept for the whole run
-    QString Hint;             // hint of the bar item: the window's caption
-    int ImageIndex = -1;      // index in the list's image list (ilBar)
-    QString Caption;          // caption of the bar item
-    bool Shown = true;        // the entry is in the bar
+    QString ClassName;    // the window's class name, kept for the whole run
+    QString Hint;         // hint of the bar item: the window's caption
+    int ImageIndex = -1;  // index in the list's image list (ilBar)
+    QString Caption;      // caption of the bar item
+    bool Shown = true;    // the entry is in the bar
 };
 
 // The list of MDI windows behind the window bar, in the order in which the

@@ -292,7 +292,8 @@ private:
 // it; when Create raises, the half-built window is deleted and the exception
 // (dataset::EAbort for a refusal) goes on to the caller.
 template <class T, class... Args>
-T* CreateForm(Args&&... args) {
+T* CreateForm(Args&&... args)
+{
     T* form = new T(std::forward<Args>(args)...);
     try {
         form->Create();

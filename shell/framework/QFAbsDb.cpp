@@ -65,23 +65,30 @@ constexpr int kSplitterMin = 1;
 class TKeyUpPreview : public QObject {
 public:
     using QObject::QObject;
-    static void Install() {
+    static void Install()
+    {
         static QPointer<TKeyUpPreview> installed;
-        if (installed || !qApp) return;
+        if (installed || !qApp)
+            return;
         installed = new TKeyUpPreview(qApp);
         qApp->installEventFilter(installed);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyRelease || !watched->isWidgetType()) return false;
-        if (static_cast<QKeyEvent*>(event)->isAutoRepeat()) return false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyRelease || !watched->isWidgetType())
+            return false;
+        if (static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            return false;
         auto* receiver = static_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();
-        if (focus && receiver != focus && receiver->isAncestorOf(focus)) return false;
+        if (focus && receiver != focus && receiver->isAncestorOf(focus))
+            return false;
         for (QWidget* w = receiver; w; w = w->parentWidget()) {
             if (auto* form = qobject_cast<TfmAbsDb*>(w)) {
-                if (form->IsCreated() && !form->IsDestroying()) form->FormKeyUp();
+                if (form->IsCreated() && !form->IsDestroying())
+                    form->FormKeyUp();
                 break;
             }
         }
@@ -89,7 +96,8 @@ protected:
     }
 };
 
-QString DataSetCaption(TDataSet* ds) {
+QString DataSetCaption(TDataSet* ds)
+{
     if (auto* table = dynamic_cast<TFTable*>(ds); table && !table->DisplayLabel().isEmpty())
         return table->DisplayLabel();
     return ds->Name();
@@ -109,7 +117,8 @@ protected:
     void ActiveChanged() override { m_form.DataChange(DataSource(), nullptr); }
     void EditingChanged() override { m_form.DataStateChanged(DataSource()); }
     void RecordChanged(TField* field) override { m_form.DataChange(DataSource(), field); }
-    void DataSetScrolled(int /*distance*/) override {
+    void DataSetScrolled(int /*distance*/) override
+    {
         m_form.DataSetChanged(DataSet());
         m_form.DataChange(DataSource(), nullptr);
     }
@@ -118,7 +127,8 @@ private:
     TfmAbsDb& m_form;
 };
 
-TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent) {
+TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent)
+{
     TKeyUpPreview::Install();
     m_fiMaster.SetName(QStringLiteral("fiMaster"));
     AddFieldsInfo(&m_fiMaster);
@@ -197,31 +207,38 @@ TfmAbsDb::TfmAbsDb(QWidget* parent) : TfmAbsMdiData(parent) {
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { GridDoubleClicked(); });
 }
 
-TfmAbsDb::~TfmAbsDb() {
+TfmAbsDb::~TfmAbsDb()
+{
     m_editTimer.stop();
     m_links.clear();
     m_tabSet->DetachForm();
     // The controls outlive the field information they point to.
     for (auto* grid : findChildren<TFDBGrid*>()) {
-        if (grid->FieldsInfo() == &m_fiMaster) grid->SetFieldsInfo(nullptr);
+        if (grid->FieldsInfo() == &m_fiMaster)
+            grid->SetFieldsInfo(nullptr);
     }
     for (auto* label : findChildren<TFLabel*>()) {
-        if (label->FieldsInfo() == &m_fiMaster) label->SetFieldsInfo(nullptr);
+        if (label->FieldsInfo() == &m_fiMaster)
+            label->SetFieldsInfo(nullptr);
     }
     for (auto* edit : findChildren<TFDBEdit*>()) {
-        if (edit->FieldsInfo() == &m_fiMaster) edit->SetFieldsInfo(nullptr);
+        if (edit->FieldsInfo() == &m_fiMaster)
+            edit->SetFieldsInfo(nullptr);
     }
     for (auto* box : findChildren<TFDBCheckBox*>()) {
-        if (box->FieldsInfo() == &m_fiMaster) box->SetFieldsInfo(nullptr);
+        if (box->FieldsInfo() == &m_fiMaster)
+            box->SetFieldsInfo(nullptr);
     }
 }
 
 // --- creation and destruction ------------------------------------------------------
 
-void TfmAbsDb::CheckNoPendingEdits() {
+void TfmAbsDb::CheckNoPendingEdits()
+{
     for (TDataSource* source : DataSources()) {
         TDataSet* ds = source->DataSet();
-        if (!ds || !IsEditMode(ds->State())) continue;
+        if (!ds || !IsEditMode(ds->State()))
+            continue;
         TfmAbs* holder = FindUnsavedAgendaForm();
         const QString caption = holder && holder != this ? holder->windowTitle() : DataSetCaption(ds);
         MsgBoxInfo(windowTitle(), UnsavedAgendaText(caption));
@@ -229,45 +246,60 @@ void TfmAbsDb::CheckNoPendingEdits() {
     }
 }
 
-void TfmAbsDb::FormCreate() {
+void TfmAbsDb::FormCreate()
+{
     m_fiMaster.OnReOrderDataSet = [this](TFFieldsInfo&) { FieldsInfoReordered(); };
     CheckNoPendingEdits();
-    if (!m_grid->DataSource() && MainDataSource()) m_grid->SetDataSource(MainDataSource());
+    if (!m_grid->DataSource() && MainDataSource())
+        m_grid->SetDataSource(MainDataSource());
     // The grid takes fiMaster from the descendant, which keeps the grid's and
     // the field information's sources together for the window's life.
-    if (!m_fiMaster.DataSource() && MainDataSource()) m_fiMaster.SetDataSource(MainDataSource());
+    if (!m_fiMaster.DataSource() && MainDataSource())
+        m_fiMaster.SetDataSource(MainDataSource());
     // The data sets open before the settings are read, so that the saved
     // active column can be found in the grid.
     for (TDataSource* source : DataSources()) {
-        if (source->DataSet() && !source->DataSet()->Active()) source->DataSet()->Open();
+        if (source->DataSet() && !source->DataSet()->Active())
+            source->DataSet()->Open();
     }
     TfmAbsMdiData::FormCreate();
-    for (TDataSource* source : DataSources()) m_links.push_back(std::make_unique<TSourceLink>(*this, source));
+    for (TDataSource* source : DataSources())
+        m_links.push_back(std::make_unique<TSourceLink>(*this, source));
     // Every data control of the window asks the window's duplicate question.
-    const TDuplicateQueryEvent query = [this](TField* f, const QVariant& v, bool& may) { GridDuplicateQuery(f, v, may); };
-    for (auto* grid : findChildren<TFDBGrid*>()) grid->OnDuplicateQuery = query;
-    for (auto* edit : findChildren<TFDBEdit*>()) edit->OnDuplicateQuery = query;
-    for (auto* box : findChildren<TFDBCheckBox*>()) box->OnDuplicateQuery = query;
+    const TDuplicateQueryEvent query = [this](TField* f, const QVariant& v, bool& may) {
+        GridDuplicateQuery(f, v, may);
+    };
+    for (auto* grid : findChildren<TFDBGrid*>())
+        grid->OnDuplicateQuery = query;
+    for (auto* edit : findChildren<TFDBEdit*>())
+        edit->OnDuplicateQuery = query;
+    for (auto* box : findChildren<TFDBCheckBox*>())
+        box->OnDuplicateQuery = query;
     // The editors use the field information of their data source (its tab
     // stops and duplication flags); a label shows the flags of its edit.
     for (auto* edit : findChildren<TFDBEdit*>()) {
-        if (!edit->FieldsInfo()) edit->SetFieldsInfo(FindFieldsInfo(edit->DataSource()));
+        if (!edit->FieldsInfo())
+            edit->SetFieldsInfo(FindFieldsInfo(edit->DataSource()));
     }
     for (auto* box : findChildren<TFDBCheckBox*>()) {
-        if (!box->FieldsInfo()) box->SetFieldsInfo(FindFieldsInfo(box->DataSource()));
+        if (!box->FieldsInfo())
+            box->SetFieldsInfo(FindFieldsInfo(box->DataSource()));
     }
     for (auto* label : findChildren<TFLabel*>()) {
         auto* edit = qobject_cast<TFDBEdit*>(label->FocusControl());
-        if (!label->FieldsInfo() && edit) label->SetFieldsInfo(edit->FieldsInfo());
+        if (!label->FieldsInfo() && edit)
+            label->SetFieldsInfo(edit->FieldsInfo());
     }
     // The detail editors pop up the window's local menu. The grids, labels
     // and the scroll box leave their context-menu requests to the window,
     // which pops up the same menu (TAbsDbMenu::eventFilter).
     for (auto* edit : findChildren<TFDBEdit*>()) {
-        if (!edit->PopupMenu()) edit->SetPopupMenu(m_pmEditor);
+        if (!edit->PopupMenu())
+            edit->SetPopupMenu(m_pmEditor);
     }
     for (auto* box : findChildren<TFDBCheckBox*>()) {
-        if (!box->PopupMenu()) box->SetPopupMenu(m_pmEditor);
+        if (!box->PopupMenu())
+            box->SetPopupMenu(m_pmEditor);
     }
     SetCaptionText(windowTitle());
     // The link panel follows the window's size and its submenus from now on.
@@ -279,37 +311,46 @@ void TfmAbsDb::FormCreate() {
     UpdateStatusBar();
 }
 
-int TfmAbsDb::CountSiblingForms() const {
+int TfmAbsDb::CountSiblingForms() const
+{
     QMdiArea* area = shell::MdiArea();
-    if (!area) return 0;
+    if (!area)
+        return 0;
     const QString prefix = objectName().left(3);
     int count = 0;
     for (QMdiSubWindow* sub : area->subWindowList()) {
         auto* form = qobject_cast<TfmAbsDb*>(sub->widget());
-        if (form && form->objectName().startsWith(prefix)) ++count;
+        if (form && form->objectName().startsWith(prefix))
+            ++count;
     }
     return count;
 }
 
-void TfmAbsDb::NotifyNavigatorForms(TFTable* table) {
+void TfmAbsDb::NotifyNavigatorForms(TFTable* table)
+{
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* form = qobject_cast<TfmAbsDb*>(widget);
-        if (form && form->IsCreated() && !form->IsDestroying()) form->RefreshNavigatorFor(table);
+        if (form && form->IsCreated() && !form->IsDestroying())
+            form->RefreshNavigatorFor(table);
     }
 }
 
-QString TfmAbsDb::GetTableStateSection() {
+QString TfmAbsDb::GetTableStateSection()
+{
     QString section = GetIniSection();
     if (const data::TFirmaIdentity* firma = data::CurrentFirma())
         section += QLatin1Char('.') + QString::number(firma->FirmaId());
     return section;
 }
 
-void TfmAbsDb::RestoreTablePosition() {
+void TfmAbsDb::RestoreTablePosition()
+{
     auto* table = dynamic_cast<dataset::TTable*>(MainDataSet());
-    if (!table || !table->Active() || table->State() != TDataSetState::dsBrowse) return;
+    if (!table || !table->Active() || table->State() != TDataSetState::dsBrowse)
+        return;
     const QString file = GetIniFileName();
-    if (file.isEmpty()) return;
+    if (file.isEmpty())
+        return;
     try {
         TExIniFile ini(file);
         LoadRecordKeyFromIni(*table, ini, GetTableStateSection());
@@ -325,54 +366,67 @@ namespace {
 // show no field of the main grid's table, a loaded view would leave the grid
 // without a column: the window then keeps its own layout and stores no
 // view.
-bool ViewFieldsKnown(TFDBGrid* grid) {
+bool ViewFieldsKnown(TFDBGrid* grid)
+{
     TDataSet* ds = grid ? grid->DataSet() : nullptr;
-    if (!ds) return false;
+    if (!ds)
+        return false;
     for (int i = 0; i < ds->FieldCount(); ++i) {
-        if (ViewFieldShown(*ds, *ds->Fields(i))) return true;
+        if (ViewFieldShown(*ds, *ds->Fields(i)))
+            return true;
     }
     return false;
 }
 }  // namespace
 
-void TfmAbsDb::LoadCurrentView() {
-    if (ViewFieldsKnown(m_grid)) shell::LoadCurrentView(this);
+void TfmAbsDb::LoadCurrentView()
+{
+    if (ViewFieldsKnown(m_grid))
+        shell::LoadCurrentView(this);
 }
 
-bool TfmAbsDb::GetFunctionPanelPos(QPoint& pos) {
+bool TfmAbsDb::GetFunctionPanelPos(QPoint& pos)
+{
     pos = QPoint(0, 0);
     return false;
 }
 
-void TfmAbsDb::FormDestroy() {
+void TfmAbsDb::FormDestroy()
+{
     // With the option "UkladatPohledy" on, the view the user leaves is the
     // one the window opens with next time.
     if (const TMainFormLink* main = MainFormLink(); main && main->UkladatPohledy() && ViewFieldsKnown(m_grid))
         SaveCurrentView(this);
     StopEditTimer();
-    if (m_statusBar) m_statusBar->CloseCountHint();
-    for (TDataSource* source : DataSources()) DeleteFormMessages(source->DataSet());
+    if (m_statusBar)
+        m_statusBar->CloseCountHint();
+    for (TDataSource* source : DataSources())
+        DeleteFormMessages(source->DataSet());
     m_links.clear();
     TfmAbsMdiData::FormDestroy();
     BeforeDestroyHook(CountSiblingForms());
 }
 
-void TfmAbsDb::DeleteFormMessages(TDataSet* dataSet) {
+void TfmAbsDb::DeleteFormMessages(TDataSet* dataSet)
+{
     auto* table = dynamic_cast<dataset::TTable*>(dataSet);
-    if (!table || !data::dmLsys) return;
+    if (!table || !data::dmLsys)
+        return;
     const QString formClass = FormClassName(this);
     ReportedCall([&] { data::dmLsys->DeleteMessages(3, formClass, table, nullptr, false); });
 }
 
 void TfmAbsDb::FieldsInfoReordered() { DeleteFormMessages(MainDataSet()); }
 
-void TfmAbsDb::FormActivate() {
+void TfmAbsDb::FormActivate()
+{
     TfmAbsMdiData::FormActivate();
     UpdateStatusBar();
     TAbsDbFunctionPanel::Of(this)->UpdateFunctionPanel();
 }
 
-void TfmAbsDb::FormResize() {
+void TfmAbsDb::FormResize()
+{
     TfmAbsMdiData::FormResize();
     if (m_topFitNeeded > 0) {
         m_topHeightDefault = FittedTopHeight();
@@ -387,13 +441,15 @@ void TfmAbsDb::FormResize() {
 
 // --- settings ---------------------------------------------------------------------------
 
-void TfmAbsDb::ReadSettings(TExIniFile& ini) {
+void TfmAbsDb::ReadSettings(TExIniFile& ini)
+{
     TfmAbsMdiData::ReadSettings(ini);
     const QString section = GetIniSection();
     m_topHeightSaved = ini.ReadInteger(section, QStringLiteral("SplA"), -1);
     m_grid->SetMultiLineHeader(ini.ReadBool(section, m_grid->objectName() + QStringLiteral("MLH"), true));
     int mode = ini.ReadInteger(section, QStringLiteral("VM"), GetDefaultViewMode());
-    if (mode < 1 || mode > 5) mode = GetDefaultViewMode();
+    if (mode < 1 || mode > 5)
+        mode = GetDefaultViewMode();
     m_viewMode = 0;
     SetViewMode(mode);
     const QString active = ini.ReadString(section, QStringLiteral("ActCtrl"), QString());
@@ -414,7 +470,8 @@ void TfmAbsDb::ReadSettings(TExIniFile& ini) {
     }
 }
 
-void TfmAbsDb::WriteSettings(TExIniFile& ini) {
+void TfmAbsDb::WriteSettings(TExIniFile& ini)
+{
     TfmAbsMdiData::WriteSettings(ini);
     const QString section = GetIniSection();
     ini.WriteInteger(section, QStringLiteral("clCalc"), static_cast<int>(ColorCalc()));
@@ -427,7 +484,8 @@ void TfmAbsDb::WriteSettings(TExIniFile& ini) {
     QWidget* focus = QApplication::focusWidget();
     if (focus && isAncestorOf(focus) && !focus->objectName().isEmpty())
         ini.WriteString(section, QStringLiteral("ActCtrl"), focus->objectName());
-    if (TField* field = GetFocusedField()) ini.WriteString(section, QStringLiteral("ActFld"), field->FieldName());
+    if (TField* field = GetFocusedField())
+        ini.WriteString(section, QStringLiteral("ActFld"), field->FieldName());
     if (auto* table = dynamic_cast<dataset::TTable*>(MainDataSet());
         table && table->Active() && table->State() == TDataSetState::dsBrowse)
         SaveRecordKeyToIni(*table, ini, GetTableStateSection());
@@ -435,17 +493,20 @@ void TfmAbsDb::WriteSettings(TExIniFile& ini) {
 
 // --- layout --------------------------------------------------------------------------------
 
-void TfmAbsDb::SetTopPanelHeight(int height) {
+void TfmAbsDb::SetTopPanelHeight(int height)
+{
     m_topHeightSaved = height;
     m_topHeightDefault = height;
 }
 
-void TfmAbsDb::SetTopPanelFit(int needed) {
+void TfmAbsDb::SetTopPanelFit(int needed)
+{
     m_topFitNeeded = needed;
     SetTopPanelHeight(FittedTopHeight());
 }
 
-int TfmAbsDb::FittedTopHeight() const {
+int TfmAbsDb::FittedTopHeight() const
+{
     const int available = std::max(0, height() - m_paStatusBar->height() - m_splitter->handleWidth());
     const QMargins margins = m_paGrid->layout()->contentsMargins();
     const int gridKeeps = margins.top() + margins.bottom() + m_grid->horizontalHeader()->sizeHint().height() +
@@ -455,37 +516,46 @@ int TfmAbsDb::FittedTopHeight() const {
     return std::max(kSplitterMin, std::min(m_topFitNeeded, available - gridKeeps));
 }
 
-int TfmAbsDb::SplitterHeight() const {
+int TfmAbsDb::SplitterHeight() const
+{
     // The splitter takes no room while one of its parts is hidden (modes 1 and 2).
     return m_paTop->isHidden() || m_paGrid->isHidden() ? 0 : m_splitter->handleWidth();
 }
 
 bool TfmAbsDb::IsListLayout() const { return m_paTop->height() == kSplitterMin; }
 
-bool TfmAbsDb::IsDetailLayout() const {
+bool TfmAbsDb::IsDetailLayout() const
+{
     return m_paTop->height() == height() - m_paStatusBar->height() - kSplitterMin - SplitterHeight();
 }
 
-bool TfmAbsDb::IsCombinedLayout() const {
+bool TfmAbsDb::IsCombinedLayout() const
+{
     const int defaultHeight =
         m_topHeightDefault >= 0 ? m_topHeightDefault : (height() - m_paStatusBar->height() - SplitterHeight()) / 2;
     return m_paTop->height() == defaultHeight;
 }
 
-void TfmAbsDb::RefreshViewButtons() {
-    if (IsDestroying()) return;
-    if (TMainFormLink* main = MainFormLink(); main && !main->IsMainDestroying()) main->UpdateWindowMenu();
+void TfmAbsDb::RefreshViewButtons()
+{
+    if (IsDestroying())
+        return;
+    if (TMainFormLink* main = MainFormLink(); main && !main->IsMainDestroying())
+        main->UpdateWindowMenu();
 }
 
-void TfmAbsDb::SetViewMode(int mode) {
-    if (mode < 1 || mode > 5) return;
+void TfmAbsDb::SetViewMode(int mode)
+{
+    if (mode < 1 || mode > 5)
+        return;
     if (mode == m_viewMode && mode < 3) {
         RefreshViewButtons();
         return;
     }
     const int previous = m_viewMode;
     const int available = std::max(0, height() - m_paStatusBar->height() - m_splitter->handleWidth());
-    if (m_topFitNeeded > 0) m_topHeightDefault = FittedTopHeight();
+    if (m_topFitNeeded > 0)
+        m_topHeightDefault = FittedTopHeight();
     m_topFollowsFit = false;
     if (mode == 1) {
         m_paGrid->hide();
@@ -523,11 +593,14 @@ void TfmAbsDb::SetViewMode(int mode) {
 
 // --- tabs and posting ---------------------------------------------------------------------
 
-void TfmAbsDb::TabSet1Change(int /*newTab*/, bool& /*allowChange*/) {
-    if (!IsLoadingOrDestroying()) UpdateStatusBar();
+void TfmAbsDb::TabSet1Change(int /*newTab*/, bool& /*allowChange*/)
+{
+    if (!IsLoadingOrDestroying())
+        UpdateStatusBar();
 }
 
-QString TfmAbsDb::GetPostingAgendaTable() {
+QString TfmAbsDb::GetPostingAgendaTable()
+{
     return QFileInfo(UniqueFileName(QStringLiteral("ZauctAgd"))).fileName() + QStringLiteral(".DB");
 }
 
@@ -535,45 +608,59 @@ QString TfmAbsDb::GetPostingAgendaTable() {
 
 void TfmAbsDb::DataChange(TDataSource* /*source*/, TField* /*field*/) { InvalidateStatusBar(); }
 
-void TfmAbsDb::DataStateChanged(TDataSource* source) {
-    if (source && source->DataSet() && source->DataSet()->State() != TDataSetState::dsEdit) StopEditTimer();
+void TfmAbsDb::DataStateChanged(TDataSource* source)
+{
+    if (source && source->DataSet() && source->DataSet()->State() != TDataSetState::dsEdit)
+        StopEditTimer();
     InvalidateStatusBar();
 }
 
-void TfmAbsDb::DataSetChanged(TDataSet* dataSet) {
-    if (HighlightCurrentRow() && m_grid->DataSet() == dataSet) m_grid->viewport()->update();
+void TfmAbsDb::DataSetChanged(TDataSet* dataSet)
+{
+    if (HighlightCurrentRow() && m_grid->DataSet() == dataSet)
+        m_grid->viewport()->update();
 }
 
-bool TfmAbsDb::TestDataSourcesFlag(std::initializer_list<TDataSetState> states) const {
+bool TfmAbsDb::TestDataSourcesFlag(std::initializer_list<TDataSetState> states) const
+{
     for (TDataSource* source : DataSources()) {
         TDataSet* ds = source->DataSet();
-        if (!ds) continue;
+        if (!ds)
+            continue;
         for (TDataSetState s : states) {
-            if (ds->State() == s) return true;
+            if (ds->State() == s)
+                return true;
         }
     }
     return false;
 }
 
-void TfmAbsDb::ShowFieldHint() {
-    if (IsDestroying() || !m_statusBar) return;
+void TfmAbsDb::ShowFieldHint()
+{
+    if (IsDestroying() || !m_statusBar)
+        return;
     TField* field = GetFocusedField();
     m_statusBar->SetLastPanelText(field && data::dmG ? data::dmG->FieldShortHint(*field) : QString());
 }
 
-void TfmAbsDb::InvalidateStatusBar() {
-    if (m_statusBar) m_statusBar->update();
+void TfmAbsDb::InvalidateStatusBar()
+{
+    if (m_statusBar)
+        m_statusBar->update();
 }
 
-void TfmAbsDb::UpdateStatusBar() {
+void TfmAbsDb::UpdateStatusBar()
+{
     InvalidateStatusBar();
     ShowFieldHint();
 }
 
 // --- focus ----------------------------------------------------------------------------------
 
-QWidget* TfmAbsDb::FindDetailEditor(TField* field, QWidget* container) {
-    if (!container) return nullptr;
+QWidget* TfmAbsDb::FindDetailEditor(TField* field, QWidget* container)
+{
+    if (!container)
+        return nullptr;
     QWidget* fallback = nullptr;
     QWidget* preferred = nullptr;
     // The children in the window's tab order.
@@ -582,15 +669,19 @@ QWidget* TfmAbsDb::FindDetailEditor(TField* field, QWidget* container) {
         if (w->parentWidget() == container &&
             (qobject_cast<TFDBEdit*>(w) || qobject_cast<TFDBCheckBox*>(w) || qobject_cast<TFDBRadioGroup*>(w)) &&
             w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
-            if (!fallback) fallback = w;
-            if (field && !preferred && GetDataControlField(w) == field) preferred = w;
+            if (!fallback)
+                fallback = w;
+            if (field && !preferred && GetDataControlField(w) == field)
+                preferred = w;
         }
-        if (w->nextInFocusChain() == first) break;
+        if (w->nextInFocusChain() == first)
+            break;
     }
     return preferred ? preferred : fallback;
 }
 
-QWidget* TfmAbsDb::GetActiveControlHook() {
+QWidget* TfmAbsDb::GetActiveControlHook()
+{
     QWidget* control = focusWidget();
     return control && isAncestorOf(control) ? control : nullptr;
 }
@@ -599,12 +690,16 @@ QWidget* TfmAbsDb::GetFirstTabControl() { return FindTabOrderControl(nullptr, th
 
 QWidget* TfmAbsDb::FindControlByTag(TField* field) { return FindDetailEditor(field, m_detail); }
 
-void TfmAbsDb::FocusDetailEditor(TField* field) {
-    if (QWidget* editor = FindControlByTag(field); editor && editor->isVisible()) editor->setFocus();
+void TfmAbsDb::FocusDetailEditor(TField* field)
+{
+    if (QWidget* editor = FindControlByTag(field); editor && editor->isVisible())
+        editor->setFocus();
 }
 
-void TfmAbsDb::FocusGridField(TField* field) {
-    if (!field || !m_grid->isVisible() || !m_grid->isEnabled()) return;
+void TfmAbsDb::FocusGridField(TField* field)
+{
+    if (!field || !m_grid->isVisible() || !m_grid->isEnabled())
+        return;
     m_grid->setFocus();
     for (int c = 0; c < m_grid->ColumnCount(); ++c) {
         if (m_grid->ColumnField(c) == field) {
@@ -614,31 +709,40 @@ void TfmAbsDb::FocusGridField(TField* field) {
     }
 }
 
-void TfmAbsDb::ToggleGridDetail() {
-    if (QApplication::focusWidget() == m_grid) FocusDetailEditor(m_grid->SelectedField());
-    else FocusGridField(GetFocusedField());
+void TfmAbsDb::ToggleGridDetail()
+{
+    if (QApplication::focusWidget() == m_grid)
+        FocusDetailEditor(m_grid->SelectedField());
+    else
+        FocusGridField(GetFocusedField());
 }
 
 // --- lookup -----------------------------------------------------------------------------------
 
-void TfmAbsDb::SetLookupCaller(TfmAbsMdiData* caller) {
+void TfmAbsDb::SetLookupCaller(TfmAbsMdiData* caller)
+{
     TfmAbsMdiData::SetLookupCaller(caller);
     SetHighlightCurrentRow(true);
-    if (m_grid->ColumnCount() > 0) m_grid->SetSelectedIndex(0);
-    if (m_grid->isVisible() && m_grid->isEnabled()) m_grid->setFocus();
+    if (m_grid->ColumnCount() > 0)
+        m_grid->SetSelectedIndex(0);
+    if (m_grid->isVisible() && m_grid->isEnabled())
+        m_grid->setFocus();
 }
 
-void TfmAbsDb::ClearLookupState() {
+void TfmAbsDb::ClearLookupState()
+{
     TfmAbsMdiData::ClearLookupState();
     SetHighlightCurrentRow(false);
 }
 
-void TfmAbsDb::GridDoubleClicked() {
+void TfmAbsDb::GridDoubleClicked()
+{
     if (LookupMode() && !TestDataSourcesFlag({TDataSetState::dsEdit, TDataSetState::dsInsert, TDataSetState::dsSetKey}))
         ReturnLookupValue(true);
 }
 
-void TfmAbsDb::LockDetailEditors() {
+void TfmAbsDb::LockDetailEditors()
+{
     UnlockDetailEditors();
     LockEditorsIn(m_paTop);
 }
@@ -648,99 +752,123 @@ void TfmAbsDb::LockDetailEditors() {
 namespace {
 
 template <class Setter>
-void ForPostingPages(const QPointer<TfmAbsPage>& page1, const QPointer<TfmAbsPage>& page2, Setter setter) {
-    if (page1) setter(*page1);
-    if (page2 && page2 != page1) setter(*page2);
+void ForPostingPages(const QPointer<TfmAbsPage>& page1, const QPointer<TfmAbsPage>& page2, Setter setter)
+{
+    if (page1)
+        setter(*page1);
+    if (page2 && page2 != page1)
+        setter(*page2);
 }
 
 }  // namespace
 
-void TfmAbsDb::SetHighlightCurrentRow(bool value) {
+void TfmAbsDb::SetHighlightCurrentRow(bool value)
+{
     TfmAbsMdiData::SetHighlightCurrentRow(value);
     ForPostingPages(FPostingPage1, FPostingPage2, [value](TfmAbsPage& p) { p.SetHighlightCurrentRow(value); });
 }
 
-void TfmAbsDb::SetColorGrid(TColor color) {
+void TfmAbsDb::SetColorGrid(TColor color)
+{
     TfmAbsMdiData::SetColorGrid(color);
     ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorGrid(color); });
 }
 
-void TfmAbsDb::SetColorCalc(TColor color) {
+void TfmAbsDb::SetColorCalc(TColor color)
+{
     TfmAbsMdiData::SetColorCalc(color);
     ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorCalc(color); });
 }
 
-void TfmAbsDb::SetColorLkp(TColor color) {
+void TfmAbsDb::SetColorLkp(TColor color)
+{
     TfmAbsMdiData::SetColorLkp(color);
     ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorLkp(color); });
 }
 
-void TfmAbsDb::SetColorSel(TColor color) {
+void TfmAbsDb::SetColorSel(TColor color)
+{
     TfmAbsMdiData::SetColorSel(color);
     ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorSel(color); });
 }
 
-void TfmAbsDb::SetColorEditRowFont(TColor color) {
+void TfmAbsDb::SetColorEditRowFont(TColor color)
+{
     TfmAbsMdiData::SetColorEditRowFont(color);
     ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorEditRowFont(color); });
 }
 
-void TfmAbsDb::SetColorCurRowFont(TColor color) {
+void TfmAbsDb::SetColorCurRowFont(TColor color)
+{
     TfmAbsMdiData::SetColorCurRowFont(color);
     ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorCurRowFont(color); });
 }
 
-void TfmAbsDb::SetColorCurRow(TColor color) {
+void TfmAbsDb::SetColorCurRow(TColor color)
+{
     TfmAbsMdiData::SetColorCurRow(color);
     ForPostingPages(FPostingPage1, FPostingPage2, [color](TfmAbsPage& p) { p.SetColorCurRow(color); });
 }
 
-void TfmAbsDb::SetInterfaceMode(TInterfaceMode mode) {
+void TfmAbsDb::SetInterfaceMode(TInterfaceMode mode)
+{
     TfmAbsMdiData::SetInterfaceMode(mode);
     ForPostingPages(FPostingPage1, FPostingPage2, [mode](TfmAbsPage& p) { p.SetInterfaceMode(mode); });
 }
 
-TFDBGrid* TfmAbsDb::FindGridOfDataSource(TDataSource* source) {
-    if (TFDBGrid* grid = TfmAbsMdiData::FindGridOfDataSource(source)) return grid;
+TFDBGrid* TfmAbsDb::FindGridOfDataSource(TDataSource* source)
+{
+    if (TFDBGrid* grid = TfmAbsMdiData::FindGridOfDataSource(source))
+        return grid;
     for (TfmAbsPage* page : {FPostingPage1.data(), FPostingPage2.data()}) {
-        if (!page) continue;
-        if (TFDBGrid* grid = page->FindGridOfDataSource(source)) return grid;
+        if (!page)
+            continue;
+        if (TFDBGrid* grid = page->FindGridOfDataSource(source))
+            return grid;
     }
     return nullptr;
 }
 
 // --- keys -----------------------------------------------------------------------------------------
 
-bool TfmAbsDb::CanCloseByEscape() {
+bool TfmAbsDb::CanCloseByEscape()
+{
     TDataSource* source = GetActiveDataSource();
     QWidget* focus = QApplication::focusWidget();
-    if (!source || !focus || !source->DataSet()) return true;
-    if (source->DataSet()->State() != TDataSetState::dsBrowse) return false;
+    if (!source || !focus || !source->DataSet())
+        return true;
+    if (source->DataSet()->State() != TDataSetState::dsBrowse)
+        return false;
     // The grid's in-cell editor takes its own Esc.
     if (qobject_cast<QLineEdit*>(focus)) {
         for (QWidget* w = focus->parentWidget(); w && w != this; w = w->parentWidget()) {
-            if (qobject_cast<TFDBGrid*>(w)) return false;
+            if (qobject_cast<TFDBGrid*>(w))
+                return false;
         }
     }
     return true;
 }
 
-void TfmAbsDb::FormKeyDown(QKeyEvent* event) {
+void TfmAbsDb::FormKeyDown(QKeyEvent* event)
+{
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int key = event->key();
     // Fast search and filter: the open search's edit takes its own keys
     // (Enter, Esc, the arrows); F3 starts or ends it, Ctrl+F3 toggles the filter.
     if (key == Qt::Key_F3 && (mods == Qt::NoModifier || mods == Qt::ControlModifier)) {
         event->accept();
-        if (mods == Qt::NoModifier) TAgendaSearch::Of(this)->ToggleFastSearch();
-        else ToggleFilter(this);
+        if (mods == Qt::NoModifier)
+            TAgendaSearch::Of(this)->ToggleFastSearch();
+        else
+            ToggleFilter(this);
         return;
     }
     if (auto* search = findChild<TAgendaSearch*>(QString(), Qt::FindDirectChildrenOnly);
         search && search->FastSearching() && QApplication::focusWidget() == search->edFastSearch())
         return;
     if (mods == Qt::ControlModifier && (key == Qt::Key_Tab || key == Qt::Key_Up)) {
-        if (OpenFieldLookup()) event->accept();
+        if (OpenFieldLookup())
+            event->accept();
         return;
     }
     if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
@@ -760,7 +888,8 @@ void TfmAbsDb::FormKeyDown(QKeyEvent* event) {
     if ((key == Qt::Key_F10 && mods == Qt::ShiftModifier) || (key == Qt::Key_Menu && mods == Qt::NoModifier)) {
         event->accept();
         QWidget* at = QApplication::focusWidget();
-        if (!at || !isAncestorOf(at)) at = this;
+        if (!at || !isAncestorOf(at))
+            at = this;
         pmEditor()->UpdatePopupMenu();
         pmEditor()->popup(at->mapToGlobal(QPoint(at->width() / 2, at->height() / 2)));
         return;
@@ -771,8 +900,10 @@ void TfmAbsDb::FormKeyDown(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_F11 && mods == Qt::ShiftModifier) {
-        if (m_viewMode == 4) SetViewMode(5);
-        else if (m_viewMode == 5) SetViewMode(4);
+        if (m_viewMode == 4)
+            SetViewMode(5);
+        else if (m_viewMode == 5)
+            SetViewMode(4);
         return;
     }
     TfmAbsMdiData::FormKeyDown(event);
@@ -780,89 +911,107 @@ void TfmAbsDb::FormKeyDown(QKeyEvent* event) {
 
 // --- edit time-out ---------------------------------------------------------------------------------
 
-void TfmAbsDb::FormKeyUp() {
-    if (TestDataSourcesFlag({TDataSetState::dsEdit})) StartEditTimer();
+void TfmAbsDb::FormKeyUp()
+{
+    if (TestDataSourcesFlag({TDataSetState::dsEdit}))
+        StartEditTimer();
 }
 
-void TfmAbsDb::StartEditTimer() {
+void TfmAbsDb::StartEditTimer()
+{
     StopEditTimer();
     const TEditTimeOutOptions& options = EditTimeOutOptions();
-    if (options.Enabled && options.IdleSeconds > 0) m_editTimer.start(options.IdleSeconds * 1000);
+    if (options.Enabled && options.IdleSeconds > 0)
+        m_editTimer.start(options.IdleSeconds * 1000);
 }
 
 void TfmAbsDb::StopEditTimer() { m_editTimer.stop(); }
 
-void TfmAbsDb::EditTimerFired() {
+void TfmAbsDb::EditTimerFired()
+{
     StopEditTimer();
-    if (!TestDataSourcesFlag({TDataSetState::dsEdit}) || CountEngineUsers() <= 1) return;
+    if (!TestDataSourcesFlag({TDataSetState::dsEdit}) || CountEngineUsers() <= 1)
+        return;
     const TAbortEditDialog& dialog = AbortEditDialog();
     // Without the dialog the record stays as the user left it.
-    if (!dialog) return;
+    if (!dialog)
+        return;
     QPointer<TfmAbsDb> self(this);
     const TAbortEditResult result = dialog(this, windowTitle(), EditTimeOutOptions().CountdownSeconds);
-    if (!self) return;
+    if (!self)
+        return;
     const auto& sources = DataSources();
     switch (result) {
-    case TAbortEditResult::Save:
-        for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
-            TDataSet* ds = (*it)->DataSet();
-            if (!ds || ds->State() != TDataSetState::dsEdit) continue;
-            try {
-                ds->Post();
-            } catch (const dataset::EAbort&) {
-            } catch (const dataset::EDatabaseError& e) {
-                // The record stays in edit; the user sees why it was not saved.
-                MsgBoxError(windowTitle(), e.message());
-            } catch (const std::exception& e) {
-                MsgBoxError(windowTitle(), QString::fromUtf8(e.what()));
+        case TAbortEditResult::Save:
+            for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
+                TDataSet* ds = (*it)->DataSet();
+                if (!ds || ds->State() != TDataSetState::dsEdit)
+                    continue;
+                try {
+                    ds->Post();
+                } catch (const dataset::EAbort&) {
+                } catch (const dataset::EDatabaseError& e) {
+                    // The record stays in edit; the user sees why it was not saved.
+                    MsgBoxError(windowTitle(), e.message());
+                } catch (const std::exception& e) {
+                    MsgBoxError(windowTitle(), QString::fromUtf8(e.what()));
+                }
             }
-        }
-        break;
-    case TAbortEditResult::Cancel:
-    case TAbortEditResult::TimedOut:
-        for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
-            TDataSet* ds = (*it)->DataSet();
-            if (ds && IsEditMode(ds->State())) ds->Cancel();
-        }
-        if (result == TAbortEditResult::TimedOut) MsgBoxWarning(windowTitle(), EditTimeOutCancelledText());
-        break;
-    case TAbortEditResult::Continue:
-        StartEditTimer();
-        break;
+            break;
+        case TAbortEditResult::Cancel:
+        case TAbortEditResult::TimedOut:
+            for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
+                TDataSet* ds = (*it)->DataSet();
+                if (ds && IsEditMode(ds->State()))
+                    ds->Cancel();
+            }
+            if (result == TAbortEditResult::TimedOut)
+                MsgBoxWarning(windowTitle(), EditTimeOutCancelledText());
+            break;
+        case TAbortEditResult::Continue:
+            StartEditTimer();
+            break;
     }
 }
 
 // --- closing, duplication, templates -------------------------------------------------------------
 
-bool TfmAbsDb::FormCloseQuery() {
+bool TfmAbsDb::FormCloseQuery()
+{
     const auto& sources = DataSources();
     auto pending = [&] {
         for (TDataSource* source : sources) {
-            if (source->DataSet() && IsEditMode(source->DataSet()->State())) return true;
+            if (source->DataSet() && IsEditMode(source->DataSet()->State()))
+                return true;
         }
         return false;
     };
-    if (!pending()) return true;
+    if (!pending())
+        return true;
     const int answer = MsgBoxQuestion(windowTitle(),
                                       QStringLiteral("Chcete uložit provedené změny?\n\nAno - uložit změny\n"
                                                      "Ne - zrušit změny\nStorno - pokračovat v editaci"),
                                       MB_YESNOCANCEL);
-    if (answer != IDYES && answer != IDNO) return false;
+    if (answer != IDYES && answer != IDNO)
+        return false;
     try {
         if (answer == IDYES) {
             for (TDataSource* source : sources) {
-                if (auto* t = dynamic_cast<TFTable*>(source->DataSet())) t->SetConfirmUsrPost(false);
+                if (auto* t = dynamic_cast<TFTable*>(source->DataSet()))
+                    t->SetConfirmUsrPost(false);
             }
             const bool confPost = MainFormLink() ? MainFormLink()->ConfPost() : true;
             auto restore = [&] {
                 for (TDataSource* source : sources) {
-                    if (auto* t = dynamic_cast<TFTable*>(source->DataSet())) t->SetConfirmUsrPost(confPost);
+                    if (auto* t = dynamic_cast<TFTable*>(source->DataSet()))
+                        t->SetConfirmUsrPost(confPost);
                 }
             };
             try {
                 for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
                     TDataSet* ds = (*it)->DataSet();
-                    if (ds && IsEditMode(ds->State())) ds->Post();
+                    if (ds && IsEditMode(ds->State()))
+                        ds->Post();
                 }
             } catch (...) {
                 restore();
@@ -872,7 +1021,8 @@ bool TfmAbsDb::FormCloseQuery() {
         } else {
             for (auto it = sources.rbegin(); it != sources.rend(); ++it) {
                 TDataSet* ds = (*it)->DataSet();
-                if (ds && IsEditMode(ds->State())) ds->Cancel();
+                if (ds && IsEditMode(ds->State()))
+                    ds->Cancel();
             }
         }
     } catch (const dataset::EAbort&) {
@@ -885,7 +1035,8 @@ bool TfmAbsDb::FormCloseQuery() {
     return !pending();
 }
 
-void TfmAbsDb::closeEvent(QCloseEvent* event) {
+void TfmAbsDb::closeEvent(QCloseEvent* event)
+{
     if (!FormCloseQuery()) {
         event->ignore();
         return;
@@ -893,18 +1044,23 @@ void TfmAbsDb::closeEvent(QCloseEvent* event) {
     TfmAbsMdiData::closeEvent(event);
 }
 
-void TfmAbsDb::GridDuplicateQuery(TField* field, const QVariant& newValue, bool& canRewrite) {
+void TfmAbsDb::GridDuplicateQuery(TField* field, const QVariant& newValue, bool& canRewrite)
+{
     const TMainFormLink* main = MainFormLink();
-    if (main && !main->AskDupl()) return;
-    if (!field) return;
+    if (main && !main->AskDupl())
+        return;
+    if (!field)
+        return;
     const QString text = QStringLiteral("Chcete přepsat údaj %1?\nNový: %2\nPůvodní: %3")
                              .arg(field->DisplayLabel(), newValue.toString(), field->AsString());
     canRewrite = MsgBoxQuestion(windowTitle(), text, MB_YESNO) == IDYES;
 }
 
-QString TfmAbsDb::GetRecordAsTemplate() {
+QString TfmAbsDb::GetRecordAsTemplate()
+{
     TDataSet* ds = MainDataSet();
-    if (!ds) return QString();
+    if (!ds)
+        return QString();
     QStringList lines;
     for (int i = 0; i < ds->FieldCount(); ++i) {
         TField* f = ds->Fields(i);
@@ -915,9 +1071,11 @@ QString TfmAbsDb::GetRecordAsTemplate() {
 
 void TfmAbsDb::ApplyTemplateText(const QString& text) { ApplyTemplateTextKeeping(text, {}); }
 
-void TfmAbsDb::ApplyTemplateTextKeeping(const QString& text, const QStringList& kept) {
+void TfmAbsDb::ApplyTemplateTextKeeping(const QString& text, const QStringList& kept)
+{
     TDataSet* ds = MainDataSet();
-    if (!ds) return;
+    if (!ds)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestoreCursor {
         ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
@@ -925,31 +1083,40 @@ void TfmAbsDb::ApplyTemplateTextKeeping(const QString& text, const QStringList& 
     QHash<QString, QString> values;
     for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0) values.insert(line.left(eq).toUpper(), line.mid(eq + 1));
+        if (eq > 0)
+            values.insert(line.left(eq).toUpper(), line.mid(eq + 1));
     }
     QStringList keptFields;
     if (const db::IndexDef* primary = FindPrimaryIndexDef(ds)) {
-        for (const QString& name : primary->fields) keptFields << name.toUpper();
+        for (const QString& name : primary->fields)
+            keptFields << name.toUpper();
     }
     // The stamps belong to the new record: its creator and writer are the
     // user applying the template, never whoever the text names.
     keptFields << QStringLiteral("UID") << QStringLiteral("UZIVATEL") << QStringLiteral("ZMENENO");
-    for (const QString& name : kept) keptFields << name.toUpper();
+    for (const QString& name : kept)
+        keptFields << name.toUpper();
     ds->Insert();
     for (int i = 0; i < ds->FieldCount(); ++i) {
         TField* f = ds->Fields(i);
-        if (!f->CanModify() || f->FieldKind() != dataset::TFieldKind::fkData) continue;
-        if (keptFields.contains(f->FieldName().toUpper())) continue;
+        if (!f->CanModify() || f->FieldKind() != dataset::TFieldKind::fkData)
+            continue;
+        if (keptFields.contains(f->FieldName().toUpper()))
+            continue;
         f->SetAsString(values.value(f->FieldName().toUpper()));
     }
 }
 
-QString TfmAbsDb::GetTemplateDefaultName() {
+QString TfmAbsDb::GetTemplateDefaultName()
+{
     TDataSet* ds = MainDataSet();
-    if (!ds) return QString();
+    if (!ds)
+        return QString();
     QString name;
-    if (TField* f = ds->FindField(QStringLiteral("Nazev")); f && !f->AsString().isEmpty()) name = f->AsString();
-    else if (TField* t = ds->FindField(QStringLiteral("Text"))) name = t->AsString();
+    if (TField* f = ds->FindField(QStringLiteral("Nazev")); f && !f->AsString().isEmpty())
+        name = f->AsString();
+    else if (TField* t = ds->FindField(QStringLiteral("Text")))
+        name = t->AsString();
     return RemoveInvalidFileChars(name);
 }
 
@@ -957,43 +1124,56 @@ QString TfmAbsDb::GetTemplateDefaultName() {
 
 namespace {
 // After a value was stored from a helper the focus moves on like Enter does.
-void MoveFocusOn(TfmAbsDb* window) {
+void MoveFocusOn(TfmAbsDb* window)
+{
     QWidget* control = nullptr;
     TField* next = nullptr;
     window->GetNextFocusTarget(control, next);
-    if (control) window->FocusControlField(control, next);
+    if (control)
+        window->FocusControlField(control, next);
 }
 }  // namespace
 
-bool TfmAbsDb::OpenCalculator() {
+bool TfmAbsDb::OpenCalculator()
+{
     TField* field = GetFocusedField();
-    if (!field) return false;
-    if (EditFieldByCalculator(field)) MoveFocusOn(this);
+    if (!field)
+        return false;
+    if (EditFieldByCalculator(field))
+        MoveFocusOn(this);
     return true;
 }
 
 bool TfmAbsDb::EditFieldByCalculator(TField* field) { return shell::EditFieldByCalculator(this, field); }
 
-bool TfmAbsDb::OpenTextHelper() {
+bool TfmAbsDb::OpenTextHelper()
+{
     TField* field = GetFocusedField();
-    if (!field || field->DataType() != dataset::TFieldType::ftString) return false;
+    if (!field || field->DataType() != dataset::TFieldType::ftString)
+        return false;
     QStringList items;
     int extra = -1;
-    if (!GetFieldCodeList(field, items, extra) || items.isEmpty()) return false;
-    if (ChooseFieldCode(field)) MoveFocusOn(this);
+    if (!GetFieldCodeList(field, items, extra) || items.isEmpty())
+        return false;
+    if (ChooseFieldCode(field))
+        MoveFocusOn(this);
     return true;
 }
 
-bool TfmAbsDb::ChooseFieldCode(TField* field) {
-    if (!field) return false;
+bool TfmAbsDb::ChooseFieldCode(TField* field)
+{
+    if (!field)
+        return false;
     QStringList items;
     int index = -1;
-    if (!GetFieldCodeList(field, items, index) || items.isEmpty()) return false;
+    if (!GetFieldCodeList(field, items, index) || items.isEmpty())
+        return false;
     if (ShowMsgListOkCancel(field->DisplayName(), items, index) != IDOK || index < 0 || index >= items.size())
         return false;
     TDataSet* ds = field->DataSet();
     return ReportedCall([&] {
-        if (!IsEditMode(ds->State())) ds->Edit();
+        if (!IsEditMode(ds->State()))
+            ds->Edit();
         field->SetAsString(field->Size() > 0 ? items.at(index).left(field->Size()) : items.at(index));
     });
 }
@@ -1004,34 +1184,43 @@ namespace pelorn::shell {
 
 // --- printing what the grid shows ------------------------------------------------------------------
 
-TFDBGrid* TfmAbsDb::FindListingGrid() const {
+TFDBGrid* TfmAbsDb::FindListingGrid() const
+{
     dataset::TDataSource* active = nullptr;
     for (QWidget* w = QApplication::focusWidget(); w && !active; w = w->parentWidget()) {
-        if (auto* grid = qobject_cast<TFDBGrid*>(w); grid && isAncestorOf(grid)) active = grid->DataSource();
+        if (auto* grid = qobject_cast<TFDBGrid*>(w); grid && isAncestorOf(grid))
+            active = grid->DataSource();
     }
-    if (!active) active = MainDataSource();
+    if (!active)
+        active = MainDataSource();
     for (TFDBGrid* grid : findChildren<TFDBGrid*>()) {
-        if (grid->DataSource() && grid->DataSource() == active) return grid;
+        if (grid->DataSource() && grid->DataSource() == active)
+            return grid;
     }
     return nullptr;
 }
 
-void TfmAbsDb::PrintListing() {
+void TfmAbsDb::PrintListing()
+{
     TFDBGrid* grid = FindListingGrid();
     dataset::TDataSet* ds = grid && grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
-    if (!ds) return;
+    if (!ds)
+        return;
     std::vector<reports::TGridColumn> columns;
     QHeaderView* header = grid->horizontalHeader();
     for (int visual = 0; visual < header->count(); ++visual) {
         const int column = header->logicalIndex(visual);
-        if (column < 0 || grid->isColumnHidden(column) || column >= grid->ColumnCount()) continue;
+        if (column < 0 || grid->isColumnHidden(column) || column >= grid->ColumnCount())
+            continue;
         TField* field = grid->ColumnField(column);
-        if (!field) continue;
+        if (!field)
+            continue;
         const int standard = DefaultColumnWidth(grid, field);
         columns.push_back({field->FieldName(), standard > 0 ? double(grid->columnWidth(column)) / standard : 1.0});
     }
     QString title = DataSetCaption(ds);
-    if (title.isEmpty()) title = BaseCaption().isEmpty() ? windowTitle() : BaseCaption();
+    if (title.isEmpty())
+        title = BaseCaption().isEmpty() ? windowTitle() : BaseCaption();
     reports::PrintGridAutoReport(*ds, title, QStringLiteral("sestava je prázdná"), true, columns);
 }
 

@@ -14,10 +14,13 @@ namespace pelorn::shell {
 using dataset::TDataSetState;
 using dataset::TFieldType;
 
-bool EditFieldByCalculator(TfmAbsMdiData* window, dataset::TField* field) {
-    if (!window || !field || !field->DataSet()) return false;
+bool EditFieldByCalculator(TfmAbsMdiData* window, dataset::TField* field)
+{
+    if (!window || !field || !field->DataSet())
+        return false;
     double value = 0;
-    if (!ShowCalculator(value, FieldAsFloat(field))) return false;
+    if (!ShowCalculator(value, FieldAsFloat(field)))
+        return false;
     dataset::TDataSet* dataSet = field->DataSet();
     const bool refused = field->ReadOnly() || !dataSet->CanModify() ||
                          (data::dmG && data::dmG->FieldIsReadOnly(*field)) ||
@@ -26,21 +29,26 @@ bool EditFieldByCalculator(TfmAbsMdiData* window, dataset::TField* field) {
         MsgBoxInfo(window->windowTitle(), QStringLiteral("Údaj %1 nelze změnit").arg(field->DisplayLabel()));
         return false;
     }
-    if (dataSet->State() != TDataSetState::dsEdit && dataSet->State() != TDataSetState::dsInsert) dataSet->Edit();
+    if (dataSet->State() != TDataSetState::dsEdit && dataSet->State() != TDataSetState::dsInsert)
+        dataSet->Edit();
     const bool isFloat = field->DataType() == TFieldType::ftFloat || field->DataType() == TFieldType::ftCurrency;
-    if (isFloat && field->DisplayFormat().endsWith(QStringLiteral(".00"))) value = RoundEx(-2, value);
+    if (isFloat && field->DisplayFormat().endsWith(QStringLiteral(".00")))
+        value = RoundEx(-2, value);
     field->SetAsFloat(value);
     return true;
 }
 
-bool OpenCalculatorOnFocusedField(TfmAbsMdiData* window) {
+bool OpenCalculatorOnFocusedField(TfmAbsMdiData* window)
+{
     dataset::TField* field = window ? window->GetFocusedField() : nullptr;
-    if (!field) return false;
+    if (!field)
+        return false;
     // The next control is taken before the modal calculator moves the focus.
     QWidget* next = nullptr;
     dataset::TField* nextField = nullptr;
     window->GetNextFocusTarget(next, nextField);
-    if (EditFieldByCalculator(window, field)) window->FocusControlField(next, nextField);
+    if (EditFieldByCalculator(window, field))
+        window->FocusControlField(next, nextField);
     return true;
 }
 

@@ -37,11 +37,13 @@ using dataset::TDataSet;
 using dataset::TDataSetState;
 using dataset::TField;
 
-TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
+TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form)
+{
     setObjectName(QStringLiteral("pmEditor"));
     Add(this, QStringLiteral("miNavigator"), QStringLiteral("&Navigátor"),
         QStringLiteral("Otevřít seznam pro výběr hodnoty nebo kalkulačku "), QKeySequence(Qt::Key_F12));
-    QAction* twin = Add(this, QStringLiteral("miNavigator2"), QString(), QString(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
+    QAction* twin =
+        Add(this, QStringLiteral("miNavigator2"), QString(), QString(), QKeySequence(Qt::SHIFT | Qt::Key_F7));
     twin->setVisible(false);
     addSeparator();
 
@@ -93,7 +95,8 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
     Add(m_zaznam, QStringLiteral("miSmazat"), QStringLiteral("&Smazat"), QStringLiteral("Smazat záznam"),
         QKeySequence(Qt::CTRL | Qt::Key_Y));
     Add(m_zaznam, QStringLiteral("miEditovat"), QStringLiteral("&Editovat"), QStringLiteral("Změnit záznam"));
-    Add(m_zaznam, QStringLiteral("miZrusitZmeny"), QStringLiteral("&Zrušit změny"), QStringLiteral("Zrušit změny v záznamu"));
+    Add(m_zaznam, QStringLiteral("miZrusitZmeny"), QStringLiteral("&Zrušit změny"),
+        QStringLiteral("Zrušit změny v záznamu"));
     Add(m_zaznam, QStringLiteral("miUlozitAAktualizovat"), QStringLiteral("&Uložit a aktualizovat"),
         QStringLiteral("Uložit záznam a aktualizovat obsah tabulky"), QKeySequence(Qt::Key_F9));
     m_zaznam->addSeparator();
@@ -113,10 +116,10 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
         QString hint;
         QKeySequence key;
     } sorts[] = {
-        {"miTriditVzestupne", QStringLiteral("Třídit &vzestupně"), QStringLiteral("Nastavit vzestupné A-Z setřídění podle údaje"),
-         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z)},
-        {"miTriditSestupne", QStringLiteral("Třídit &sestupně"), QStringLiteral("Nastavit sestupné Z-A setřídění podle údaje"),
-         QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)},
+        {"miTriditVzestupne", QStringLiteral("Třídit &vzestupně"),
+         QStringLiteral("Nastavit vzestupné A-Z setřídění podle údaje"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Z)},
+        {"miTriditSestupne", QStringLiteral("Třídit &sestupně"),
+         QStringLiteral("Nastavit sestupné Z-A setřídění podle údaje"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S)},
         {"miNetridit", QStringLiteral("&Netřídit"), QStringLiteral("Zrušit setřídění podle údaje"),
          QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_N)},
     };
@@ -134,11 +137,11 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
         QStringLiteral("Nastavit základní hodnotu pro údaj"));
     Add(m_udaj, QStringLiteral("miZmenaGlobalne"), QStringLiteral("Změna hodnoty údaje"), QString());
     m_udaj->addSeparator();
-    Add(m_udaj, QStringLiteral("miTabelator"), QStringLiteral("&Tabelátor"), QStringLiteral("Nastavit příznak Tabelátor k údaji"),
-        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T))
+    Add(m_udaj, QStringLiteral("miTabelator"), QStringLiteral("&Tabelátor"),
+        QStringLiteral("Nastavit příznak Tabelátor k údaji"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_T))
         ->setCheckable(true);
-    Add(m_udaj, QStringLiteral("miDuplikace"), QStringLiteral("&Duplikace"), QStringLiteral("Nastavit příznak Duplikovat k údaji"),
-        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D))
+    Add(m_udaj, QStringLiteral("miDuplikace"), QStringLiteral("&Duplikace"),
+        QStringLiteral("Nastavit příznak Duplikovat k údaji"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D))
         ->setCheckable(true);
 
     addSeparator();
@@ -164,7 +167,8 @@ TAbsDbMenu::TAbsDbMenu(TfmAbsDb* form) : QMenu(form), m_form(form) {
 }
 
 QAction* TAbsDbMenu::Add(QMenu* menu, const QString& name, const QString& caption, const QString& hint,
-                         const QKeySequence& key) {
+                         const QKeySequence& key)
+{
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
     a->setStatusTip(hint);
@@ -175,55 +179,86 @@ QAction* TAbsDbMenu::Add(QMenu* menu, const QString& name, const QString& captio
         m_form->addAction(a);
     }
     connect(a, &QAction::triggered, this, [this, name](bool checked) {
-        if (name == QLatin1String("miNavigator") || name == QLatin1String("miNavigator2")) m_form->OpenFieldLookup();
-        else if (name == QLatin1String("miNovy")) RecordInsert();
-        else if (name == QLatin1String("miSmazat")) RecordDelete();
-        else if (name == QLatin1String("miEditovat")) RecordEdit();
-        else if (name == QLatin1String("miZrusitZmeny")) RecordCancel();
-        else if (name == QLatin1String("miUlozitAAktualizovat")) PostAndRefresh();
-        else if (name == QLatin1String("miOznacit")) ToggleMark();
-        else if (name == QLatin1String("miOznacitVse")) UnmarkAll();
-        else if (name == QLatin1String("miTriditVzestupne")) SetFieldOrder(fi::kOrderAsc);
-        else if (name == QLatin1String("miTriditSestupne")) SetFieldOrder(fi::kOrderDesc);
-        else if (name == QLatin1String("miNetridit")) SetFieldOrder(fi::kOrderNone);
-        else if (name == QLatin1String("miHledani")) TAgendaSearch::Of(m_form)->ToggleFastSearch();
-        else if (name == QLatin1String("miFiltr")) EditView(m_form, true);
+        if (name == QLatin1String("miNavigator") || name == QLatin1String("miNavigator2"))
+            m_form->OpenFieldLookup();
+        else if (name == QLatin1String("miNovy"))
+            RecordInsert();
+        else if (name == QLatin1String("miSmazat"))
+            RecordDelete();
+        else if (name == QLatin1String("miEditovat"))
+            RecordEdit();
+        else if (name == QLatin1String("miZrusitZmeny"))
+            RecordCancel();
+        else if (name == QLatin1String("miUlozitAAktualizovat"))
+            PostAndRefresh();
+        else if (name == QLatin1String("miOznacit"))
+            ToggleMark();
+        else if (name == QLatin1String("miOznacitVse"))
+            UnmarkAll();
+        else if (name == QLatin1String("miTriditVzestupne"))
+            SetFieldOrder(fi::kOrderAsc);
+        else if (name == QLatin1String("miTriditSestupne"))
+            SetFieldOrder(fi::kOrderDesc);
+        else if (name == QLatin1String("miNetridit"))
+            SetFieldOrder(fi::kOrderNone);
+        else if (name == QLatin1String("miHledani"))
+            TAgendaSearch::Of(m_form)->ToggleFastSearch();
+        else if (name == QLatin1String("miFiltr"))
+            EditView(m_form, true);
         else if (name == QLatin1String("miVypnoutFiltr")) {
             ToggleFilter(m_form);
             m_form->UpdateStatusBar();
-        } else if (name == QLatin1String("miUpravaPohledu")) EditView(m_form, false);
-        else if (name == QLatin1String("miSpravcePohledu")) ShowViewAdm(m_form);
-        else if (name == QLatin1String("miSaveAktualniPohled")) SaveCurrentView(m_form);
-        else if (name == QLatin1String("miDuplikovat")) DuplicateField();
-        else if (name == QLatin1String("miNaplnitImplicitne")) FillDefaultValue();
-        else if (name == QLatin1String("miZmenaGlobalne")) ChangeFieldGlobally(m_form);
-        else if (name == QLatin1String("miUniverzalExport")) UniversalExport();
-        else if (name == QLatin1String("miDataImport")) m_form->DataImport();
-        else if (name == QLatin1String("miDataExport")) m_form->DataExport();
-        else if (name == QLatin1String("miOpis")) m_form->PrintListing();
-        else if (name == QLatin1String("miVzoryNovy")) NewTemplate();
-        else if (name == QLatin1String("miVzorySmazat")) DeleteTemplateAsked();
+        } else if (name == QLatin1String("miUpravaPohledu"))
+            EditView(m_form, false);
+        else if (name == QLatin1String("miSpravcePohledu"))
+            ShowViewAdm(m_form);
+        else if (name == QLatin1String("miSaveAktualniPohled"))
+            SaveCurrentView(m_form);
+        else if (name == QLatin1String("miDuplikovat"))
+            DuplicateField();
+        else if (name == QLatin1String("miNaplnitImplicitne"))
+            FillDefaultValue();
+        else if (name == QLatin1String("miZmenaGlobalne"))
+            ChangeFieldGlobally(m_form);
+        else if (name == QLatin1String("miUniverzalExport"))
+            UniversalExport();
+        else if (name == QLatin1String("miDataImport"))
+            m_form->DataImport();
+        else if (name == QLatin1String("miDataExport"))
+            m_form->DataExport();
+        else if (name == QLatin1String("miOpis"))
+            m_form->PrintListing();
+        else if (name == QLatin1String("miVzoryNovy"))
+            NewTemplate();
+        else if (name == QLatin1String("miVzorySmazat"))
+            DeleteTemplateAsked();
         else if (name == QLatin1String("miTabelator") || name == QLatin1String("miDuplikace")) {
             TInterfaceToMarkedRows* marks = nullptr;
             TFFieldsInfo* info = nullptr;
             TField* field = nullptr;
-            if (!Focused(marks, info, field)) return;
-            if (name == QLatin1String("miTabelator")) fi::SetTabelator(info, field->FieldName(), checked);
-            else if (CanDuplicateField(field)) fi::SetDuplikace(info, field->FieldName(), checked);
+            if (!Focused(marks, info, field))
+                return;
+            if (name == QLatin1String("miTabelator"))
+                fi::SetTabelator(info, field->FieldName(), checked);
+            else if (CanDuplicateField(field))
+                fi::SetDuplikace(info, field->FieldName(), checked);
         }
     });
     return a;
 }
 
-QString TAbsDbMenu::MenuAccelPrefix(int n) {
+QString TAbsDbMenu::MenuAccelPrefix(int n)
+{
     const QChar c = n >= 0 && n <= 9 ? QChar(u'0' + n) : QChar(65 + n);
     return QStringLiteral("&") + c + QStringLiteral(". ");
 }
 
-void TAbsDbMenu::RebuildTemplatesMenu() {
+void TAbsDbMenu::RebuildTemplatesMenu()
+{
     // Everything before the separator and the two fixed items goes.
     for (QAction* a : m_vzory->actions()) {
-        if (a == m_vzoryTail) break;
+        if (a == m_vzoryTail)
+            break;
         m_vzory->removeAction(a);
         a->deleteLater();
     }
@@ -244,9 +279,11 @@ void TAbsDbMenu::RebuildTemplatesMenu() {
     Item(QStringLiteral("miVzorySmazat"))->setVisible(!names.isEmpty());
 }
 
-void TAbsDbMenu::RebuildViewsMenu() {
+void TAbsDbMenu::RebuildViewsMenu()
+{
     for (QAction* a : m_pohledy->actions()) {
-        if (a == m_pohledyTop) break;
+        if (a == m_pohledyTop)
+            break;
         m_pohledy->removeAction(a);
         a->deleteLater();
     }
@@ -265,14 +302,18 @@ void TAbsDbMenu::RebuildViewsMenu() {
     Item(QStringLiteral("miSaveAktualniPohled"))->setVisible(!(main ? main->UkladatPohledy() : true));
 }
 
-bool TAbsDbMenu::DuplicateField() {
+bool TAbsDbMenu::DuplicateField()
+{
     TInterfaceToMarkedRows* marks = nullptr;
     TFFieldsInfo* info = nullptr;
     TField* field = nullptr;
-    if (!Focused(marks, info, field)) return false;
+    if (!Focused(marks, info, field))
+        return false;
     QWidget* focus = QApplication::focusWidget();
     TDataControl* control = DataControlOf(focus);
-    TDuplicateQueryEvent query = [this](TField* f, const QVariant& v, bool& may) { m_form->GridDuplicateQuery(f, v, may); };
+    TDuplicateQueryEvent query = [this](TField* f, const QVariant& v, bool& may) {
+        m_form->GridDuplicateQuery(f, v, may);
+    };
     bool copied = false;
     if (!ReportedCall([&] { copied = DuplicateFromPreviousRecord(field->DataSet(), field, query); }) || !copied)
         return false;
@@ -286,82 +327,105 @@ bool TAbsDbMenu::DuplicateField() {
     return true;
 }
 
-bool TAbsDbMenu::FillDefaultValue() {
+bool TAbsDbMenu::FillDefaultValue()
+{
     TInterfaceToMarkedRows* marks = nullptr;
     TFFieldsInfo* info = nullptr;
     TField* field = nullptr;
-    if (!Focused(marks, info, field)) return false;
+    if (!Focused(marks, info, field))
+        return false;
     TDataControl* control = DataControlOf(QApplication::focusWidget());
-    if (!control) return false;
+    if (!control)
+        return false;
     return ReportedCall([&] { control->DoDefaultDBValue(field); });
 }
 
-bool TAbsDbMenu::MayExport() const {
+bool TAbsDbMenu::MayExport() const
+{
     // The records leave the program: the window's export right is needed.
     const data::TAccessEntity* entity = m_form->AccessEntity();
     return !entity || (data::CurrentUser && data::CurrentUser->HasRight(entity->ID(), kRightExport));
 }
 
-bool TAbsDbMenu::MayImport() const {
+bool TAbsDbMenu::MayImport() const
+{
     const data::TAccessEntity* entity = m_form->AccessEntity();
     return !entity || (data::CurrentUser && data::CurrentUser->HasRight(entity->ID(), kRightImport));
 }
 
-int TAbsDbMenu::UniversalExport() {
+int TAbsDbMenu::UniversalExport()
+{
     dataset::TDataSource* source = m_form->GetActiveDataSource();
     dataset::TDataSet* ds = source ? source->DataSet() : nullptr;
-    if (!ds || !ds->Active() || !MayExport()) return -1;
+    if (!ds || !ds->Active() || !MayExport())
+        return -1;
     return RunUniversalExport(*ds, m_form);
 }
 
-bool TAbsDbMenu::NewTemplate() {
+bool TAbsDbMenu::NewTemplate()
+{
     QString name = m_form->GetTemplateDefaultName();
-    if (!AskSaveAsName(name, m_form->TemplateNames())) return false;
-    if (!m_form->SaveTemplate(name, m_form->GetRecordTemplateText())) return false;
+    if (!AskSaveAsName(name, m_form->TemplateNames()))
+        return false;
+    if (!m_form->SaveTemplate(name, m_form->GetRecordTemplateText()))
+        return false;
     RebuildTemplatesMenu();
     return true;
 }
 
-bool TAbsDbMenu::DeleteTemplateAsked() {
+bool TAbsDbMenu::DeleteTemplateAsked()
+{
     const QStringList names = m_form->TemplateNames();
-    if (names.isEmpty()) return false;
+    if (names.isEmpty())
+        return false;
     int index = -1;
     if (ShowMsgListDelete(QStringLiteral("Smazat vzor"), names, index) != IDOK || index < 0 || index >= names.size())
         return false;
-    if (!m_form->DeleteTemplate(names.at(index))) return false;
+    if (!m_form->DeleteTemplate(names.at(index)))
+        return false;
     RebuildTemplatesMenu();
     return true;
 }
 
-void TAbsDbMenu::PopupFunctionsMenu(QMenu* item, const QPoint& point, Qt::Alignment alignment) {
-    if (!item || !item->menuAction()->isEnabled()) return;
+void TAbsDbMenu::PopupFunctionsMenu(QMenu* item, const QPoint& point, Qt::Alignment alignment)
+{
+    if (!item || !item->menuAction()->isEnabled())
+        return;
     bool usable = false;
     for (QAction* a : item->actions()) {
-        if (a->isVisible() && a->isEnabled() && !a->isSeparator()) usable = true;
+        if (a->isVisible() && a->isEnabled() && !a->isSeparator())
+            usable = true;
     }
-    if (!usable) return;
+    if (!usable)
+        return;
     QPoint global = m_form->mapToGlobal(point);
-    if (alignment & Qt::AlignRight) global.rx() -= item->sizeHint().width();
+    if (alignment & Qt::AlignRight)
+        global.rx() -= item->sizeHint().width();
     item->popup(global, item->actions().value(0));
 }
 
-void TAbsDbMenu::PopupFunctionsMenuAtRight(QMenu* item) {
+void TAbsDbMenu::PopupFunctionsMenuAtRight(QMenu* item)
+{
     PopupFunctionsMenu(item, QPoint(m_form->width(), 0), Qt::AlignRight);
 }
 
-QAction* TAbsDbMenu::Item(const QString& name) const {
+QAction* TAbsDbMenu::Item(const QString& name) const
+{
     for (QAction* a : findChildren<QAction*>()) {
-        if (a->objectName() == name) return a;
+        if (a->objectName() == name)
+            return a;
     }
     for (QMenu* m : findChildren<QMenu*>()) {
         for (QAction* a : m->actions()) {
-            if (a->objectName() == name) return a;
+            if (a->objectName() == name)
+                return a;
         }
     }
     return nullptr;
 }
 
-bool TAbsDbMenu::Focused(TInterfaceToMarkedRows*& marks, TFFieldsInfo*& info, TField*& field) const {
+bool TAbsDbMenu::Focused(TInterfaceToMarkedRows*& marks, TFFieldsInfo*& info, TField*& field) const
+{
     marks = nullptr;
     info = nullptr;
     field = nullptr;
@@ -369,13 +433,16 @@ bool TAbsDbMenu::Focused(TInterfaceToMarkedRows*& marks, TFFieldsInfo*& info, TF
     // in the main menu or a message box: the one used last, else the grid.
     QWidget* control = m_form->ActiveDataControl();
     QWidget* focus = QApplication::focusWidget();
-    if (!control && !(focus && m_form->isAncestorOf(focus))) control = m_form->FDBGrid1();
-    if (!control) return false;
+    if (!control && !(focus && m_form->isAncestorOf(focus)))
+        control = m_form->FDBGrid1();
+    if (!control)
+        return false;
     GetControlDataInfo(control, marks, info, field);
     return field && info;
 }
 
-TDataSet* TAbsDbMenu::FocusedDataSet() const {
+TDataSet* TAbsDbMenu::FocusedDataSet() const
+{
     TInterfaceToMarkedRows* marks = nullptr;
     TFFieldsInfo* info = nullptr;
     TField* field = nullptr;
@@ -383,7 +450,8 @@ TDataSet* TAbsDbMenu::FocusedDataSet() const {
     return field ? field->DataSet() : nullptr;
 }
 
-void TAbsDbMenu::UpdateEditorMenu() {
+void TAbsDbMenu::UpdateEditorMenu()
+{
     TInterfaceToMarkedRows* marks = nullptr;
     TFFieldsInfo* info = nullptr;
     TField* field = nullptr;
@@ -399,7 +467,8 @@ void TAbsDbMenu::UpdateEditorMenu() {
         sub->menuAction()->setEnabled(data);
     }
     bool functions = false;
-    for (QAction* a : m_funkce->actions()) functions = functions || a->isVisible();
+    for (QAction* a : m_funkce->actions())
+        functions = functions || a->isVisible();
     m_funkce->menuAction()->setVisible(functions && usable);
     m_funkce->menuAction()->setEnabled(data);
     Item(QStringLiteral("miUniverzalExport"))->setVisible(MayExport());
@@ -443,11 +512,13 @@ void TAbsDbMenu::UpdateEditorMenu() {
     all->setEnabled(canMark);
     if (canMark) {
         mark->setText(marks->IsMarked() ? QStringLiteral("Zrušit &označení") : QStringLiteral("&Označit"));
-        all->setText(marks->Count() == 0 ? QStringLiteral("Označit &všechny") : QStringLiteral("Zrušit označení &všech"));
+        all->setText(marks->Count() == 0 ? QStringLiteral("Označit &všechny")
+                                         : QStringLiteral("Zrušit označení &všech"));
     }
 }
 
-void TAbsDbMenu::UpdatePopupMenu() {
+void TAbsDbMenu::UpdatePopupMenu()
+{
     UpdateEditorMenu();
     QAction* filter = Item(QStringLiteral("miVypnoutFiltr"));
     dataset::TDataSource* source = m_form->GetActiveDataSource();
@@ -465,7 +536,8 @@ void TAbsDbMenu::UpdatePopupMenu() {
     QAction* zmena = Item(QStringLiteral("miZmenaGlobalne"));
     bool inGrid = false;
     for (QWidget* w = QApplication::focusWidget(); w && w != m_form; w = w->parentWidget()) {
-        if (qobject_cast<TFDBGrid*>(w)) inGrid = true;
+        if (qobject_cast<TFDBGrid*>(w))
+            inGrid = true;
     }
     zmena->setEnabled(inGrid);
     // Descendants add their own selection items; the separator above the
@@ -473,78 +545,97 @@ void TAbsDbMenu::UpdatePopupMenu() {
     m_vyberTop->setVisible(m_vyber->actions().size() > 4);
 }
 
-bool TAbsDbMenu::RecordInsert() {
+bool TAbsDbMenu::RecordInsert()
+{
     TDataSet* ds = FocusedDataSet();
     return ds && ReportedCall([&] { ds->Insert(); });
 }
 
-bool TAbsDbMenu::RecordEdit() {
+bool TAbsDbMenu::RecordEdit()
+{
     TDataSet* ds = FocusedDataSet();
     return ds && ReportedCall([&] { ds->Edit(); });
 }
 
-bool TAbsDbMenu::RecordCancel() {
+bool TAbsDbMenu::RecordCancel()
+{
     TDataSet* ds = FocusedDataSet();
     return ds && ReportedCall([&] { ds->Cancel(); });
 }
 
-bool TAbsDbMenu::RecordDelete() {
+bool TAbsDbMenu::RecordDelete()
+{
     TInterfaceToMarkedRows* marks = nullptr;
     TFFieldsInfo* info = nullptr;
     TField* field = nullptr;
-    if (!Focused(marks, info, field)) return false;
+    if (!Focused(marks, info, field))
+        return false;
     TDataSet* ds = field->DataSet();
-    if (ds->IsEmpty()) return false;
+    if (ds->IsEmpty())
+        return false;
     return ReportedCall([&] {
         // Marked rows go all at once (one confirmation); otherwise the
         // current record with the table's own confirmation.
-        if (marks && marks->Count() > 0) marks->DeleteMarked();
-        else ds->Delete();
+        if (marks && marks->Count() > 0)
+            marks->DeleteMarked();
+        else
+            ds->Delete();
     });
 }
 
-bool TAbsDbMenu::PostAndRefresh() {
+bool TAbsDbMenu::PostAndRefresh()
+{
     TDataSet* ds = FocusedDataSet();
-    if (!ds) return false;
+    if (!ds)
+        return false;
     // A record that could not be stored is shown as an error and the
     // command answers false: a failed save never passes for a success.
-    if (!FlushDataSetReported(ds)) return false;
+    if (!FlushDataSetReported(ds))
+        return false;
     return ReportedCall([&] { ds->Refresh(); });
 }
 
-bool TAbsDbMenu::ToggleMark() {
+bool TAbsDbMenu::ToggleMark()
+{
     TInterfaceToMarkedRows* marks = nullptr;
     TFFieldsInfo* info = nullptr;
     TField* field = nullptr;
-    if (!Focused(marks, info, field) || !marks || !marks->HasMarkedRows()) return false;
-    if (field->DataSet()->State() != TDataSetState::dsBrowse) return false;
+    if (!Focused(marks, info, field) || !marks || !marks->HasMarkedRows())
+        return false;
+    if (field->DataSet()->State() != TDataSetState::dsBrowse)
+        return false;
     return ReportedCall([&] {
         marks->ToggleMark();
         field->DataSet()->Next();
     });
 }
 
-bool TAbsDbMenu::UnmarkAll() {
+bool TAbsDbMenu::UnmarkAll()
+{
     TInterfaceToMarkedRows* marks = nullptr;
     TFFieldsInfo* info = nullptr;
     TField* field = nullptr;
-    if (!Focused(marks, info, field) || !marks || !marks->HasMarkedRows()) return false;
+    if (!Focused(marks, info, field) || !marks || !marks->HasMarkedRows())
+        return false;
     marks->UnmarkAll();
     return true;
 }
 
-bool TAbsDbMenu::SetFieldOrder(int order) {
+bool TAbsDbMenu::SetFieldOrder(int order)
+{
     TInterfaceToMarkedRows* marks = nullptr;
     TFFieldsInfo* info = nullptr;
     TField* field = nullptr;
-    if (!Focused(marks, info, field) || !CanSortByField(field)) return false;
+    if (!Focused(marks, info, field) || !CanSortByField(field))
+        return false;
     return ReportedCall([&] {
         fi::SetOrder(info, field->FieldName(), order, false);
         fi::ReOrderDataSet(info);
     });
 }
 
-bool TAbsDbMenu::eventFilter(QObject* watched, QEvent* event) {
+bool TAbsDbMenu::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == m_form && event->type() == QEvent::ContextMenu) {
         auto* e = static_cast<QContextMenuEvent*>(event);
         popup(e->globalPos());

@@ -40,16 +40,22 @@ enum class TTreeKey {
     FocusTarget  // Esc: focus to the grid, consumed
 };
 
-TTreeKey ClassifyTreeKey(int key, Qt::KeyboardModifiers modifiers) {
+TTreeKey ClassifyTreeKey(int key, Qt::KeyboardModifiers modifiers)
+{
     const Qt::KeyboardModifiers mods = modifiers & kShiftState;
-    if (IsEnter(key) && mods == Qt::NoModifier) return TTreeKey::Detail;
+    if (IsEnter(key) && mods == Qt::NoModifier)
+        return TTreeKey::Detail;
     if (mods == Qt::NoModifier &&
         (key == Qt::Key_Insert || key == Qt::Key_F2 || key == Qt::Key_F12 || key == Qt::Key_F4 || key == Qt::Key_F8))
         return TTreeKey::PassOn;
-    if (mods == Qt::ControlModifier && (IsEnter(key) || key == Qt::Key_F8)) return TTreeKey::PassOn;
-    if (mods == Qt::ControlModifier && key == Qt::Key_Delete) return TTreeKey::PassOnSeen;
-    if (mods == Qt::AltModifier && key == Qt::Key_F8) return TTreeKey::PassOnAlt;
-    if (mods == Qt::NoModifier && key == Qt::Key_Escape) return TTreeKey::FocusTarget;
+    if (mods == Qt::ControlModifier && (IsEnter(key) || key == Qt::Key_F8))
+        return TTreeKey::PassOn;
+    if (mods == Qt::ControlModifier && key == Qt::Key_Delete)
+        return TTreeKey::PassOnSeen;
+    if (mods == Qt::AltModifier && key == Qt::Key_F8)
+        return TTreeKey::PassOnAlt;
+    if (mods == Qt::NoModifier && key == Qt::Key_Escape)
+        return TTreeKey::FocusTarget;
     return TTreeKey::None;
 }
 
@@ -59,15 +65,14 @@ public:
     using QKeyEvent::QKeyEvent;
 };
 
-bool CanTakeFocus(const QWidget* w) {
-    return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
-}
+bool CanTakeFocus(const QWidget* w) { return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
 
 }  // namespace
 
 // --- the tree ---------------------------------------------------------------------------
 
-TNavigatorTree::TNavigatorTree(TfmAbsDbNvg& form, QWidget* parent) : QTreeWidget(parent), m_form(form) {
+TNavigatorTree::TNavigatorTree(TfmAbsDbNvg& form, QWidget* parent) : QTreeWidget(parent), m_form(form)
+{
     setHeaderHidden(true);
     setRootIsDecorated(false);
     setIndentation(19);
@@ -76,7 +81,8 @@ TNavigatorTree::TNavigatorTree(TfmAbsDbNvg& form, QWidget* parent) : QTreeWidget
     connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { expandItem(item); });
 }
 
-bool TNavigatorTree::event(QEvent* e) {
+bool TNavigatorTree::event(QEvent* e)
+{
     // The window's shortcuts must not take the keys the tree hands to the
     // grid itself: accepting the override delivers them as key presses.
     if (e->type() == QEvent::ShortcutOverride) {
@@ -89,7 +95,8 @@ bool TNavigatorTree::event(QEvent* e) {
     return QTreeWidget::event(e);
 }
 
-void TNavigatorTree::keyPressEvent(QKeyEvent* event) {
+void TNavigatorTree::keyPressEvent(QKeyEvent* event)
+{
     // The Enter character is swallowed; the window has handled Enter.
     if (IsEnter(event->key()) && !(event->modifiers() & kShiftState)) {
         event->accept();
@@ -103,7 +110,8 @@ void TNavigatorTree::keyPressEvent(QKeyEvent* event) {
 TfmAbsDbNvg::TfmAbsDbNvg(QWidget* parent)
     : TfmAbsDb(parent),
       m_navigatorTable(std::make_unique<dataset::TTable>()),
-      m_navigatorSource(std::make_unique<TDataSource>(m_navigatorTable.get())) {
+      m_navigatorSource(std::make_unique<TDataSource>(m_navigatorTable.get()))
+{
     m_navigatorTable->SetName(QStringLiteral("NavigatorTable"));
 
     m_paNavig = new QWidget;
@@ -139,7 +147,8 @@ TfmAbsDbNvg::TfmAbsDbNvg(QWidget* parent)
     // The tree's popup is the window's local menu, working on the grid.
     m_twNavig->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_twNavig, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (QWidget* target = GetNavigatorTarget()) target->setFocus(Qt::PopupFocusReason);
+        if (QWidget* target = GetNavigatorTarget())
+            target->setFocus(Qt::PopupFocusReason);
         pmEditor()->popup(m_twNavig->viewport()->mapToGlobal(pos));
     });
     connect(m_twNavig, &QTreeWidget::itemDoubleClicked, this, [this] { FocusDetail(); });
@@ -147,45 +156,55 @@ TfmAbsDbNvg::TfmAbsDbNvg(QWidget* parent)
 
 TfmAbsDbNvg::~TfmAbsDbNvg() = default;
 
-void TfmAbsDbNvg::FormCreate() {
+void TfmAbsDbNvg::FormCreate()
+{
     m_designedNavigatorWidth = NavigatorWidth();
     TfmAbsDb::FormCreate();
     m_rememberedNavigatorWidth = NavigatorWidth();
 }
 
-void TfmAbsDbNvg::FormDestroy() {
+void TfmAbsDbNvg::FormDestroy()
+{
     TfmAbsDb::FormDestroy();
     ClearNavigator();
-    if (FDBGrid1()) FDBGrid1()->SetDataSource(nullptr);
+    if (FDBGrid1())
+        FDBGrid1()->SetDataSource(nullptr);
     m_navigatorSource->SetDataSet(nullptr);
-    if (m_navigatorTable->Active()) m_navigatorTable->Close();
+    if (m_navigatorTable->Active())
+        m_navigatorTable->Close();
 }
 
 // --- navigator width ---------------------------------------------------------------------
 
-int TfmAbsDbNvg::NavigatorWidth() const {
+int TfmAbsDbNvg::NavigatorWidth() const
+{
     const QList<int> sizes = m_splitter2->sizes();
-    if (m_splitter2->isVisible() && !sizes.isEmpty() && sizes.at(0) > 0) return sizes.at(0);
+    if (m_splitter2->isVisible() && !sizes.isEmpty() && sizes.at(0) > 0)
+        return sizes.at(0);
     return m_navigatorWidth;
 }
 
-void TfmAbsDbNvg::SetNavigatorWidth(int width) {
+void TfmAbsDbNvg::SetNavigatorWidth(int width)
+{
     m_navigatorWidth = std::max(1, width);
     const int rest = std::max(1, m_splitter2->width() - m_navigatorWidth - m_splitter2->handleWidth());
     m_splitter2->setSizes({m_navigatorWidth, rest});
 }
 
-void TfmAbsDbNvg::ReadSettings(TExIniFile& ini) {
+void TfmAbsDbNvg::ReadSettings(TExIniFile& ini)
+{
     m_pendingNavigatorWidth = ini.ReadInteger(GetIniSection(), QStringLiteral("NvgW"), NavigatorWidth());
     TfmAbsDb::ReadSettings(ini);
 }
 
-void TfmAbsDbNvg::WriteSettings(TExIniFile& ini) {
+void TfmAbsDbNvg::WriteSettings(TExIniFile& ini)
+{
     TfmAbsDb::WriteSettings(ini);
     ini.WriteInteger(GetIniSection(), QStringLiteral("NvgW"), NavigatorWidth());
 }
 
-void TfmAbsDbNvg::SetViewMode(int mode) {
+void TfmAbsDbNvg::SetViewMode(int mode)
+{
     TfmAbsDb::SetViewMode(mode);
     if (m_pendingNavigatorWidth >= 0) {
         SetNavigatorWidth(m_pendingNavigatorWidth);
@@ -193,38 +212,47 @@ void TfmAbsDbNvg::SetViewMode(int mode) {
     }
 }
 
-void TfmAbsDbNvg::RestoreDefaultSize() {
+void TfmAbsDbNvg::RestoreDefaultSize()
+{
     const bool listLayout = GetViewMode() == 4;
-    if (!listLayout) m_rememberedNavigatorWidth = NavigatorWidth();
+    if (!listLayout)
+        m_rememberedNavigatorWidth = NavigatorWidth();
     TfmAbsDb::RestoreDefaultSize();
-    if (!listLayout) SetNavigatorWidth(m_designedNavigatorWidth);
+    if (!listLayout)
+        SetNavigatorWidth(m_designedNavigatorWidth);
 }
 
-void TfmAbsDbNvg::RestoreUserSize() {
+void TfmAbsDbNvg::RestoreUserSize()
+{
     TfmAbsDb::RestoreUserSize();
-    if (GetViewMode() != 4) SetNavigatorWidth(m_rememberedNavigatorWidth);
+    if (GetViewMode() != 4)
+        SetNavigatorWidth(m_rememberedNavigatorWidth);
 }
 
 // --- tree -------------------------------------------------------------------------------------
 
-void TfmAbsDbNvg::ClearNavigator() {
+void TfmAbsDbNvg::ClearNavigator()
+{
     const bool updating = NavigatorUpdating;
     NavigatorUpdating = true;
     m_twNavig->clear();
     NavigatorUpdating = updating;
 }
 
-bool TfmAbsDbNvg::HasSubNodeSelected() const {
+bool TfmAbsDbNvg::HasSubNodeSelected() const
+{
     QTreeWidgetItem* item = m_twNavig->currentItem();
     return item && item->isSelected() && item->parent() != nullptr;
 }
 
-QWidget* TfmAbsDbNvg::GetNavigatorTarget() {
+QWidget* TfmAbsDbNvg::GetNavigatorTarget()
+{
     TFDBGrid* grid = FDBGrid1();
     return grid && CanTakeFocus(grid) ? grid : nullptr;
 }
 
-bool TfmAbsDbNvg::OpenFieldLookup() {
+bool TfmAbsDbNvg::OpenFieldLookup()
+{
     if (QApplication::focusWidget() == m_twNavig) {
         NavigatorAction();
         return false;
@@ -232,7 +260,8 @@ bool TfmAbsDbNvg::OpenFieldLookup() {
     return TfmAbsDb::OpenFieldLookup();
 }
 
-void TfmAbsDbNvg::LockDetailEditors() {
+void TfmAbsDbNvg::LockDetailEditors()
+{
     UnlockDetailEditors();
     TfmAbsDb::LockDetailEditors();
     if (m_twNavig->isEnabled()) {
@@ -241,8 +270,10 @@ void TfmAbsDbNvg::LockDetailEditors() {
     }
 }
 
-void TfmAbsDbNvg::UnlockDetailEditors() {
-    if (AreEditorsUnlocked() && !m_navigatorLocked) return;
+void TfmAbsDbNvg::UnlockDetailEditors()
+{
+    if (AreEditorsUnlocked() && !m_navigatorLocked)
+        return;
     if (m_navigatorLocked) {
         m_twNavig->setEnabled(true);
         m_navigatorLocked = false;
@@ -250,8 +281,10 @@ void TfmAbsDbNvg::UnlockDetailEditors() {
     TfmAbsDb::UnlockDetailEditors();
 }
 
-TDataSource* TfmAbsDbNvg::GetActiveDataSource() {
-    if (TDataSource* source = TfmAbsDb::GetActiveDataSource()) return source;
+TDataSource* TfmAbsDbNvg::GetActiveDataSource()
+{
+    if (TDataSource* source = TfmAbsDb::GetActiveDataSource())
+        return source;
     return DataSources().empty() ? nullptr : DataSources().front();
 }
 
@@ -261,55 +294,63 @@ void TfmAbsDbNvg::FocusDetail() { FocusDetailEditor(nullptr); }
 
 // --- keys -------------------------------------------------------------------------------------
 
-bool TfmAbsDbNvg::IsNavigatorKey(int key, Qt::KeyboardModifiers modifiers) {
+bool TfmAbsDbNvg::IsNavigatorKey(int key, Qt::KeyboardModifiers modifiers)
+{
     return ClassifyTreeKey(key, modifiers) != TTreeKey::None;
 }
 
-void TfmAbsDbNvg::PostKeyToTarget(QWidget* target, QKeyEvent* event, Qt::KeyboardModifiers modifiers) {
+void TfmAbsDbNvg::PostKeyToTarget(QWidget* target, QKeyEvent* event, Qt::KeyboardModifiers modifiers)
+{
     QCoreApplication::postEvent(target,
                                 new TNavigatorKeyEvent(QEvent::KeyPress, event->key(), modifiers, event->text()));
 }
 
-void TfmAbsDbNvg::twNavigKeyDown(QKeyEvent* event) {
+void TfmAbsDbNvg::twNavigKeyDown(QKeyEvent* event)
+{
     const TTreeKey kind = ClassifyTreeKey(event->key(), event->modifiers());
-    if (kind == TTreeKey::None) return;
+    if (kind == TTreeKey::None)
+        return;
     if (kind == TTreeKey::Detail) {
         FocusDetail();
         event->accept();
         return;
     }
     QWidget* target = GetNavigatorTarget();
-    if (!target) return;
+    if (!target)
+        return;
     const Qt::KeyboardModifiers mods = event->modifiers() & kShiftState;
     switch (kind) {
-    case TTreeKey::PassOn:
-        target->setFocus(Qt::OtherFocusReason);
-        PostKeyToTarget(target, event, mods);
-        event->accept();
-        break;
-    case TTreeKey::PassOnSeen:
-        target->setFocus(Qt::OtherFocusReason);
-        PostKeyToTarget(target, event, mods);
-        break;
-    case TTreeKey::PassOnAlt:
-        // The grid learns of Alt from the event: it reads no keyboard state.
-        PostKeyToTarget(target, event, Qt::AltModifier);
-        break;
-    case TTreeKey::FocusTarget:
-        target->setFocus(Qt::OtherFocusReason);
-        event->accept();
-        break;
-    default:
-        break;
+        case TTreeKey::PassOn:
+            target->setFocus(Qt::OtherFocusReason);
+            PostKeyToTarget(target, event, mods);
+            event->accept();
+            break;
+        case TTreeKey::PassOnSeen:
+            target->setFocus(Qt::OtherFocusReason);
+            PostKeyToTarget(target, event, mods);
+            break;
+        case TTreeKey::PassOnAlt:
+            // The grid learns of Alt from the event: it reads no keyboard state.
+            PostKeyToTarget(target, event, Qt::AltModifier);
+            break;
+        case TTreeKey::FocusTarget:
+            target->setFocus(Qt::OtherFocusReason);
+            event->accept();
+            break;
+        default:
+            break;
     }
 }
 
-void TfmAbsDbNvg::FormKeyDown(QKeyEvent* event) {
+void TfmAbsDbNvg::FormKeyDown(QKeyEvent* event)
+{
     if (QApplication::focusWidget() == m_twNavig && !dynamic_cast<TNavigatorKeyEvent*>(event)) {
         twNavigKeyDown(event);
-        if (event->isAccepted()) return;
+        if (event->isAccepted())
+            return;
         // Keys the tree hands on but does not consume stay with the tree.
-        if (IsNavigatorKey(event->key(), event->modifiers())) return;
+        if (IsNavigatorKey(event->key(), event->modifiers()))
+            return;
     }
     TfmAbsDb::FormKeyDown(event);
 }
@@ -317,13 +358,16 @@ void TfmAbsDbNvg::FormKeyDown(QKeyEvent* event) {
 // --- discrepancies ---------------------------------------------------------------------------
 
 bool ShowDiscrepanciesNvg(TfmAbsDbNvg* form, const QString& caption, const data::TCheckList& errors,
-                          const data::TCheckList& warnings) {
+                          const data::TCheckList& warnings)
+{
     TField* field = nullptr;
     data::TErrorWarningListView* view = nullptr;
     const bool result = AskDiscrepancies(caption, errors, warnings, field, view);
-    if (!view) return result;
+    if (!view)
+        return result;
     if (!form) {
-        if (field) view->FocusField(field);
+        if (field)
+            view->FocusField(field);
         return result;
     }
 
@@ -337,15 +381,18 @@ bool ShowDiscrepanciesNvg(TfmAbsDbNvg* form, const QString& caption, const data:
     bool focused = false;
     if (field) {
         for (TFDBGrid* grid : form->findChildren<TFDBGrid*>()) {
-            if (!CanTakeFocus(grid)) continue;
+            if (!CanTakeFocus(grid))
+                continue;
             for (int c = 0; c < grid->ColumnCount(); ++c) {
-                if (grid->ColumnField(c) != field) continue;
+                if (grid->ColumnField(c) != field)
+                    continue;
                 grid->setFocus(Qt::OtherFocusReason);
                 grid->SetSelectedIndex(c);
                 focused = true;
                 break;
             }
-            if (focused) break;
+            if (focused)
+                break;
         }
     }
     if (!focused) {

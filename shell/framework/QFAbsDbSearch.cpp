@@ -39,11 +39,13 @@ using dataset::TFieldType;
 namespace {
 
 // The text without blanks of any kind (a typed "1 000" or "1 000").
-QString WithoutBlanks(const QString& text) {
+QString WithoutBlanks(const QString& text)
+{
     QString out;
     out.reserve(text.size());
     for (const QChar c : text)
-        if (!c.isSpace()) out += c;
+        if (!c.isSpace())
+            out += c;
     return out;
 }
 
@@ -53,90 +55,98 @@ qint64 RoundedForCompare(double value) { return std::llround(value * 1e6); }
 
 }  // namespace
 
-TFastSearchValue FastSearchValue(TFieldType type, const QString& text) {
+TFastSearchValue FastSearchValue(TFieldType type, const QString& text)
+{
     TFastSearchValue out;
-    if (text.isEmpty()) return out;
+    if (text.isEmpty())
+        return out;
     switch (type) {
-    case TFieldType::ftDate:
-    case TFieldType::ftDateTime: {
-        QDate date;
-        if (IsDateStr(text) && TryStrToDate(text.trimmed(), date)) {
-            out.Valid = true;
-            out.Value = date;
+        case TFieldType::ftDate:
+        case TFieldType::ftDateTime: {
+            QDate date;
+            if (IsDateStr(text) && TryStrToDate(text.trimmed(), date)) {
+                out.Valid = true;
+                out.Value = date;
+            }
+            return out;
         }
-        return out;
-    }
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: {
-        // Blanks and thousand separators go; a comma or a dot is the decimal
-        // separator. Anything else is not a number and searches nothing.
-        QString number = WithoutBlanks(text);
-        number.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double value = number.toDouble(&ok);
-        if (ok && std::isfinite(value)) {
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency: {
+            // Blanks and thousand separators go; a comma or a dot is the decimal
+            // separator. Anything else is not a number and searches nothing.
+            QString number = WithoutBlanks(text);
+            number.replace(QLatin1Char(','), QLatin1Char('.'));
+            bool ok = false;
+            const double value = number.toDouble(&ok);
+            if (ok && std::isfinite(value)) {
+                out.Valid = true;
+                out.Value = value;
+            }
+            return out;
+        }
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint: {
+            bool ok = false;
+            const qlonglong value = WithoutBlanks(text).toLongLong(&ok);
+            if (ok) {
+                out.Valid = true;
+                out.Value = value;
+            }
+            return out;
+        }
+        case TFieldType::ftBoolean: {
+            const QString upper = WithoutBlanks(text).toUpper() + QLatin1Char('T');
+            out.Valid = true;
+            out.Value = upper.startsWith(QLatin1Char('T')) || upper.startsWith(QLatin1Char('A'));
+            return out;
+        }
+        default: {
+            QString value = text;
+            if (value.startsWith(QLatin1Char('*'))) {
+                value.remove(0, 1);
+                out.Contains = true;
+            }
             out.Valid = true;
             out.Value = value;
+            return out;
         }
-        return out;
-    }
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint: {
-        bool ok = false;
-        const qlonglong value = WithoutBlanks(text).toLongLong(&ok);
-        if (ok) {
-            out.Valid = true;
-            out.Value = value;
-        }
-        return out;
-    }
-    case TFieldType::ftBoolean: {
-        const QString upper = WithoutBlanks(text).toUpper() + QLatin1Char('T');
-        out.Valid = true;
-        out.Value = upper.startsWith(QLatin1Char('T')) || upper.startsWith(QLatin1Char('A'));
-        return out;
-    }
-    default: {
-        QString value = text;
-        if (value.startsWith(QLatin1Char('*'))) {
-            value.remove(0, 1);
-            out.Contains = true;
-        }
-        out.Valid = true;
-        out.Value = value;
-        return out;
-    }
     }
 }
 
-bool FastSearchMatches(const TField& field, const TFastSearchValue& value) {
-    if (!value.Valid) return false;
+bool FastSearchMatches(const TField& field, const TFastSearchValue& value)
+{
+    if (!value.Valid)
+        return false;
     switch (field.DataType()) {
-    case TFieldType::ftDate:
-    case TFieldType::ftDateTime:
-        return !field.IsNull() && field.AsDateTime().date() == value.Value.toDate();
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency:
-        return !field.IsNull() && RoundedForCompare(field.AsFloat()) == RoundedForCompare(value.Value.toDouble());
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-        return !field.IsNull() && field.Value().toLongLong() == value.Value.toLongLong();
-    case TFieldType::ftBoolean:
-        return !field.IsNull() && field.AsBoolean() == value.Value.toBool();
-    default: {
-        const QString wanted = value.Value.toString();
-        const QString text = field.AsString();
-        return value.Contains ? text.contains(wanted, Qt::CaseInsensitive) : text.startsWith(wanted, Qt::CaseInsensitive);
-    }
+        case TFieldType::ftDate:
+        case TFieldType::ftDateTime:
+            return !field.IsNull() && field.AsDateTime().date() == value.Value.toDate();
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency:
+            return !field.IsNull() && RoundedForCompare(field.AsFloat()) == RoundedForCompare(value.Value.toDouble());
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+            return !field.IsNull() && field.Value().toLongLong() == value.Value.toLongLong();
+        case TFieldType::ftBoolean:
+            return !field.IsNull() && field.AsBoolean() == value.Value.toBool();
+        default: {
+            const QString wanted = value.Value.toString();
+            const QString text = field.AsString();
+            return value.Contains ? text.contains(wanted, Qt::CaseInsensitive)
+                                  : text.startsWith(wanted, Qt::CaseInsensitive);
+        }
     }
 }
 
-bool FastSearchLocate(TDataSet& dataSet, const QString& fieldName, const TFastSearchValue& value) {
-    if (!value.Valid || !dataSet.Active() || dataSet.IsEmpty()) return false;
+bool FastSearchLocate(TDataSet& dataSet, const QString& fieldName, const TFastSearchValue& value)
+{
+    if (!value.Valid || !dataSet.Active() || dataSet.IsEmpty())
+        return false;
     TField* field = dataSet.FindField(fieldName);
-    if (!field) return false;
+    if (!field)
+        return false;
     const dataset::TBookmark start = dataSet.GetBookmark();
     bool found = false;
     BeginWaitCursor();
@@ -156,9 +166,11 @@ bool FastSearchLocate(TDataSet& dataSet, const QString& fieldName, const TFastSe
                 break;
             }
             dataSet.Next();
-            if (dataSet.Eof()) break;
+            if (dataSet.Eof())
+                break;
         }
-        if (!found) dataSet.GotoBookmark(start);
+        if (!found)
+            dataSet.GotoBookmark(start);
     } catch (...) {
         dataSet.EnableControls();
         EndWaitCursor();
@@ -169,24 +181,29 @@ bool FastSearchLocate(TDataSet& dataSet, const QString& fieldName, const TFastSe
     return found;
 }
 
-QString SearchHistoryName(TfmAbsDb* window, dataset::TDataSource* source) {
+QString SearchHistoryName(TfmAbsDb* window, dataset::TDataSource* source)
+{
     QString name = source && source->DataSet() ? source->DataSet()->Name() : QString();
     if (name.isEmpty()) {
         const auto& sources = window->DataSources();
         const auto it = std::find(sources.begin(), sources.end(), source);
-        name = QStringLiteral("ds") + QString::number(it == sources.end() ? -1 : static_cast<int>(it - sources.begin()));
+        name =
+            QStringLiteral("ds") + QString::number(it == sources.end() ? -1 : static_cast<int>(it - sources.begin()));
     }
     return window->GetIniSection() + QLatin1Char('.') + name;
 }
 
 // --- TAgendaSearch -------------------------------------------------------------------------
 
-TAgendaSearch* TAgendaSearch::Of(TfmAbsDb* window) {
-    if (auto* existing = window->findChild<TAgendaSearch*>(QString(), Qt::FindDirectChildrenOnly)) return existing;
+TAgendaSearch* TAgendaSearch::Of(TfmAbsDb* window)
+{
+    if (auto* existing = window->findChild<TAgendaSearch*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
     return new TAgendaSearch(window);
 }
 
-TAgendaSearch::TAgendaSearch(TfmAbsDb* window) : QObject(window), m_window(window) {
+TAgendaSearch::TAgendaSearch(TfmAbsDb* window) : QObject(window), m_window(window)
+{
     QWidget* host = window->StatusBar1() ? static_cast<QWidget*>(window->StatusBar1()) : static_cast<QWidget*>(window);
     m_panel = new QWidget(host);
     m_panel->setObjectName(QStringLiteral("paFastSearch"));
@@ -204,7 +221,8 @@ TAgendaSearch::TAgendaSearch(TfmAbsDb* window) : QObject(window), m_window(windo
     connect(m_edit, &QLineEdit::textChanged, this, &TAgendaSearch::edFastSearchChange);
 }
 
-TAgendaSearch::~TAgendaSearch() {
+TAgendaSearch::~TAgendaSearch()
+{
     // Closing the window ends an open search without keeping the position.
     if (m_searching) {
         m_returnControl = nullptr;
@@ -212,32 +230,41 @@ TAgendaSearch::~TAgendaSearch() {
         if (m_hasStartBookmark && m_source && m_source->DataSet()) {
             try {
                 TDataSet* ds = m_source->DataSet();
-                if (ds->Active() && ds->GetBookmark() != m_startBookmark) ds->GotoBookmark(m_startBookmark);
+                if (ds->Active() && ds->GetBookmark() != m_startBookmark)
+                    ds->GotoBookmark(m_startBookmark);
             } catch (...) {
             }
         }
     }
 }
 
-void TAgendaSearch::HidePanel() {
-    if (m_panel) m_panel->hide();
+void TAgendaSearch::HidePanel()
+{
+    if (m_panel)
+        m_panel->hide();
 }
 
-void TAgendaSearch::ToggleFastSearch() {
+void TAgendaSearch::ToggleFastSearch()
+{
     if (TDataSet* ds = m_window->GetActiveDataSet()) {
-        if (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert) ds->Post();
+        if (ds->State() == TDataSetState::dsEdit || ds->State() == TDataSetState::dsInsert)
+            ds->Post();
     }
-    if (m_searching) EndFastSearch(true);
-    else StartFastSearch(true);
+    if (m_searching)
+        EndFastSearch(true);
+    else
+        StartFastSearch(true);
 }
 
-void TAgendaSearch::StartFastSearch(bool start) {
+void TAgendaSearch::StartFastSearch(bool start)
+{
     dataset::TDataSource* source = m_window->GetActiveDataSource();
     TField* field = m_window->GetFocusedField();
     TDataSet* ds = source ? source->DataSet() : nullptr;
-    if (!ds || !field || field->DataSet() != ds || field->FieldKind() != dataset::TFieldKind::fkData || field->IsBlob() ||
-        !ds->Active()) {
-        if (!start) HidePanel();
+    if (!ds || !field || field->DataSet() != ds || field->FieldKind() != dataset::TFieldKind::fkData ||
+        field->IsBlob() || !ds->Active()) {
+        if (!start)
+            HidePanel();
         return;
     }
     m_searching = start;
@@ -275,18 +302,24 @@ void TAgendaSearch::StartFastSearch(bool start) {
     }
 }
 
-void TAgendaSearch::edFastSearchChange(const QString& text) {
-    if (!m_searching || m_changeLock > 0 || !m_source || !m_source->DataSet()) return;
+void TAgendaSearch::edFastSearchChange(const QString& text)
+{
+    if (!m_searching || m_changeLock > 0 || !m_source || !m_source->DataSet())
+        return;
     TDataSet* ds = m_source->DataSet();
     TField* field = ds->FindField(m_fieldName);
-    if (!field) return;
-    if (m_search) m_search->SetValue(m_fieldName, text);
+    if (!field)
+        return;
+    if (m_search)
+        m_search->SetValue(m_fieldName, text);
     const TFastSearchValue value = FastSearchValue(field->DataType(), text);
-    if (!value.Valid) return;
+    if (!value.Valid)
+        return;
     FastSearchLocate(*ds, m_fieldName, value);
 }
 
-void TAgendaSearch::EndFastSearch(bool keep) {
+void TAgendaSearch::EndFastSearch(bool keep)
+{
     if (!m_searching) {
         HidePanel();
         return;
@@ -316,37 +349,39 @@ void TAgendaSearch::EndFastSearch(bool keep) {
     QPointer<QWidget> back = m_returnControl;
     m_returnControl = nullptr;
     HidePanel();
-    if (back) back->setFocus();
+    if (back)
+        back->setFocus();
 }
 
-bool TAgendaSearch::eventFilter(QObject* watched, QEvent* event) {
+bool TAgendaSearch::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == m_edit) {
         if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             // A key the edit takes is accepted, so that it does not travel on
             // to the window (where Esc would close it).
             switch (key->key()) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                EndFastSearch(m_edit->text() != m_startText);
-                key->accept();
-                return true;
-            case Qt::Key_Escape:
-                EndFastSearch(false);
-                key->accept();
-                return true;
-            case Qt::Key_PageUp:
-            case Qt::Key_Up:
-            case Qt::Key_PageDown:
-            case Qt::Key_Down:
-                EndFastSearch(true);
-                key->accept();
-                return true;
-            case Qt::Key_F3:
-                key->accept();
-                return true;
-            default:
-                break;
+                case Qt::Key_Return:
+                case Qt::Key_Enter:
+                    EndFastSearch(m_edit->text() != m_startText);
+                    key->accept();
+                    return true;
+                case Qt::Key_Escape:
+                    EndFastSearch(false);
+                    key->accept();
+                    return true;
+                case Qt::Key_PageUp:
+                case Qt::Key_Up:
+                case Qt::Key_PageDown:
+                case Qt::Key_Down:
+                    EndFastSearch(true);
+                    key->accept();
+                    return true;
+                case Qt::Key_F3:
+                    key->accept();
+                    return true;
+                default:
+                    break;
             }
         } else if (event->type() == QEvent::FocusOut && m_searching) {
             if (m_window->IsDestroying()) {
@@ -356,7 +391,8 @@ bool TAgendaSearch::eventFilter(QObject* watched, QEvent* event) {
                 return QObject::eventFilter(watched, event);
             }
             QWidget* now = QApplication::focusWidget();
-            if (now && now != m_returnControl.data()) m_returnControl = nullptr;
+            if (now && now != m_returnControl.data())
+                m_returnControl = nullptr;
             EndFastSearch(true);
         }
     }
@@ -365,18 +401,22 @@ bool TAgendaSearch::eventFilter(QObject* watched, QEvent* event) {
 
 // --- filter --------------------------------------------------------------------------------
 
-bool IsFiltered(const TDataSet* dataSet) {
+bool IsFiltered(const TDataSet* dataSet)
+{
     return dynamic_cast<const dataset::TTable*>(dataSet) && dataSet->Filtered();
 }
 
-bool CanSwitchFilterOn(const TDataSet* dataSet) {
+bool CanSwitchFilterOn(const TDataSet* dataSet)
+{
     const auto* table = dynamic_cast<const TFTable*>(dataSet);
     return table && !table->Filtered() && !SavedFilterToFilterStr(*table, table->AdvFilterDfmText()).isEmpty();
 }
 
-void ToggleFilter(TfmAbsDb* window) {
+void ToggleFilter(TfmAbsDb* window)
+{
     TDataSet* ds = window->GetActiveDataSet();
-    if (!ds) return;
+    if (!ds)
+        return;
     auto* table = dynamic_cast<dataset::TTable*>(ds);
     const QString key = table && ds->Active() && !ds->IsEmpty() ? RecordKeyToStr(ds) : QString();
     if (IsFiltered(ds)) {
@@ -390,13 +430,15 @@ void ToggleFilter(TfmAbsDb* window) {
             ft->SetFiltered(true);
         }
     }
-    if (table && !key.isEmpty()) LocateByKeyStr(*table, key);
+    if (table && !key.isEmpty())
+        LocateByKeyStr(*table, key);
     window->UpdateStatusBar();
 }
 
 // --- views -----------------------------------------------------------------------------------
 
-void LoadCurrentView(TfmAbsDb* window) {
+void LoadCurrentView(TfmAbsDb* window)
+{
     QString file = LastViewFileName(window);
     if (!QFile::exists(file)) {
         const QString def = DefaultViewFileName(data::SystemViewsDir(), ViewWindowName(window));
@@ -414,7 +456,8 @@ void LoadCurrentView(TfmAbsDb* window) {
     LoadViewFile(window, file);
 }
 
-std::vector<TViewFrm> ListWindowViews(const QWidget* window) {
+std::vector<TViewFrm> ListWindowViews(const QWidget* window)
+{
     std::vector<TViewFrm> list;
     const QString name = ViewWindowName(window);
     ListViews(data::SystemViewsDir(), name, true, false, list);
@@ -422,18 +465,21 @@ std::vector<TViewFrm> ListWindowViews(const QWidget* window) {
     return list;
 }
 
-bool ApplyWindowView(TfmAbsDb* window, int index) {
+bool ApplyWindowView(TfmAbsDb* window, int index)
+{
     if (!AllGridsBrowsing(CollectViewGrids(window))) {
         MsgBoxInfo(window->windowTitle(),
                    QStringLiteral("Pohled můžete použít pokud jsou všechna data uložena. Nejprve uložte záznamy."));
         return false;
     }
     const std::vector<TViewFrm> views = ListWindowViews(window);
-    if (index < 0 || index >= static_cast<int>(views.size())) return false;
+    if (index < 0 || index >= static_cast<int>(views.size()))
+        return false;
     return LoadViewFile(window, views[static_cast<size_t>(index)].FileName);
 }
 
-void EditView(TfmAbsDb* window, bool withFilter) {
+void EditView(TfmAbsDb* window, bool withFilter)
+{
     QStringList lines;
     SaveViewToLines(window, lines);
     const QList<TFDBGrid*> grids = CollectViewGrids(window);
@@ -455,11 +501,13 @@ void EditView(TfmAbsDb* window, bool withFilter) {
     window->InvalidateStatusBar();
 }
 
-bool SaveCurrentView(TfmAbsDb* window) {
+bool SaveCurrentView(TfmAbsDb* window)
+{
     QString error;
     const QString file = LastViewFileName(window);
     QDir().mkpath(QFileInfo(file).absolutePath());
-    if (SaveViewToFile(window, file, error)) return true;
+    if (SaveViewToFile(window, file, error))
+        return true;
     MsgBoxError(window->windowTitle(), error);
     return false;
 }

@@ -9,7 +9,6 @@
 
 #include <QLabel>
 
-
 namespace pelorn::data {
 class TAccessEntity;
 class TBoUser;

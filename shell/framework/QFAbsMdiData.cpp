@@ -48,7 +48,8 @@ bool g_lookupReturning = false;
 
 // Every data window alive, so that ending the lookup mode reaches windows
 // outside an MDI area too.
-std::vector<TfmAbsMdiData*>& AllDataForms() {
+std::vector<TfmAbsMdiData*>& AllDataForms()
+{
     static std::vector<TfmAbsMdiData*> forms;
     return forms;
 }
@@ -65,39 +66,51 @@ class TCtrlTabPreview : public QObject {
 public:
     using QObject::QObject;
 
-    static void BringToFront() {
+    static void BringToFront()
+    {
         static QPointer<TCtrlTabPreview> installed;
-        if (!qApp) return;
-        if (!installed) installed = new TCtrlTabPreview(qApp);
+        if (!qApp)
+            return;
+        if (!installed)
+            installed = new TCtrlTabPreview(qApp);
         // Installing again moves the filter to the front of the list.
         qApp->installEventFilter(installed);
     }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
         auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-        if (key->key() != Qt::Key_Tab || mods != Qt::ControlModifier) return false;
+        const Qt::KeyboardModifiers mods =
+            key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (key->key() != Qt::Key_Tab || mods != Qt::ControlModifier)
+            return false;
         auto* receiver = static_cast<QWidget*>(watched);
         QWidget* focus = QApplication::focusWidget();
         // Only the first delivery: to the focused control, or to a widget
         // that does not contain the focus.
-        if (focus && receiver != focus && receiver->isAncestorOf(focus)) return false;
+        if (focus && receiver != focus && receiver->isAncestorOf(focus))
+            return false;
         TfmAbsMdiData* form = nullptr;
         for (QWidget* w = receiver; w && !form; w = w->parentWidget()) {
             form = qobject_cast<TfmAbsMdiData*>(w);
             if (auto* sub = qobject_cast<QMdiSubWindow*>(w); sub && !form)
                 form = qobject_cast<TfmAbsMdiData*>(sub->widget());
         }
-        if (!form || !form->IsCreated() || form->IsDestroying()) return false;
+        if (!form || !form->IsCreated() || form->IsDestroying())
+            return false;
         key->ignore();
         form->FormKeyDown(key);
-        if (key->isAccepted()) return true;
+        if (key->isAccepted())
+            return true;
         // The window left the key: it switches the MDI windows as usual.
         QMdiArea* area = nullptr;
-        for (QWidget* w = receiver->parentWidget(); w && !area; w = w->parentWidget()) area = qobject_cast<QMdiArea*>(w);
-        if (!area) return false;
+        for (QWidget* w = receiver->parentWidget(); w && !area; w = w->parentWidget())
+            area = qobject_cast<QMdiArea*>(w);
+        if (!area)
+            return false;
         return static_cast<QObject*>(area)->eventFilter(watched, event);
     }
 };
@@ -110,22 +123,26 @@ struct TFlagScope {
     TFlagScope& operator=(const TFlagScope&) = delete;
 };
 
-QStringList SplitFields(const QString& names) {
+QStringList SplitFields(const QString& names)
+{
     QStringList list;
     for (const QString& part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString trimmed = part.trimmed();
-        if (!trimmed.isEmpty()) list << trimmed;
+        if (!trimmed.isEmpty())
+            list << trimmed;
     }
     return list;
 }
 
-QString MdiDataSetCaption(TDataSet* ds) {
+QString MdiDataSetCaption(TDataSet* ds)
+{
     if (auto* table = dynamic_cast<TFTable*>(ds); table && !table->DisplayLabel().isEmpty())
         return table->DisplayLabel();
     return ds->Name();
 }
 
-bool IsFieldEditor(QWidget* w) {
+bool IsFieldEditor(QWidget* w)
+{
     return qobject_cast<TFDBEdit*>(w) || qobject_cast<TFDBCheckBox*>(w) || qobject_cast<TFDBRadioGroup*>(w);
 }
 
@@ -133,71 +150,87 @@ bool IsFieldEditor(QWidget* w) {
 
 bool LookupMode() { return g_lookupMode; }
 
-void SetLookupMode(bool value) {
+void SetLookupMode(bool value)
+{
     g_lookupMode = value;
-    if (value) return;
+    if (value)
+        return;
     // A copy: clearing a window's state may close windows.
     const std::vector<TfmAbsMdiData*> forms = AllDataForms();
     for (TfmAbsMdiData* form : forms) {
         const auto& live = AllDataForms();
-        if (std::find(live.begin(), live.end(), form) != live.end()) form->ClearLookupState();
+        if (std::find(live.begin(), live.end(), form) != live.end())
+            form->ClearLookupState();
     }
 }
 
 TfmAbsMdiData::TfmAbsMdiData(QWidget* parent) : TfmAbsMdi(parent) { AllDataForms().push_back(this); }
 
-TfmAbsMdiData::~TfmAbsMdiData() {
+TfmAbsMdiData::~TfmAbsMdiData()
+{
     auto& forms = AllDataForms();
     forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
 }
 
 // --- data sources --------------------------------------------------------------
 
-void TfmAbsMdiData::AddDataSource(TDataSource* source) {
+void TfmAbsMdiData::AddDataSource(TDataSource* source)
+{
     if (source && std::find(m_dataSources.begin(), m_dataSources.end(), source) == m_dataSources.end())
         m_dataSources.push_back(source);
 }
 
 TDataSource* TfmAbsMdiData::MainDataSource() const { return m_dataSources.empty() ? nullptr : m_dataSources.front(); }
 
-TDataSet* TfmAbsMdiData::MainDataSet() const {
+TDataSet* TfmAbsMdiData::MainDataSet() const
+{
     TDataSource* source = MainDataSource();
     return source ? source->DataSet() : nullptr;
 }
 
-void TfmAbsMdiData::AddFieldsInfo(TFFieldsInfo* info) {
+void TfmAbsMdiData::AddFieldsInfo(TFFieldsInfo* info)
+{
     if (info && std::find(m_fieldsInfos.begin(), m_fieldsInfos.end(), info) == m_fieldsInfos.end())
         m_fieldsInfos.push_back(info);
 }
 
-TFFieldsInfo* TfmAbsMdiData::FindFieldsInfo(TDataSource* source) const {
-    if (!source) return nullptr;
+TFFieldsInfo* TfmAbsMdiData::FindFieldsInfo(TDataSource* source) const
+{
+    if (!source)
+        return nullptr;
     for (TFFieldsInfo* info : m_fieldsInfos) {
-        if (info->DataSource() == source) return info;
+        if (info->DataSource() == source)
+            return info;
     }
     for (TFDBGrid* grid : findChildren<TFDBGrid*>()) {
-        if (TFFieldsInfo* info = grid->FieldsInfo(); info && info->DataSource() == source) return info;
+        if (TFFieldsInfo* info = grid->FieldsInfo(); info && info->DataSource() == source)
+            return info;
     }
     return nullptr;
 }
 
-bool TfmAbsMdiData::IsEditing() {
+bool TfmAbsMdiData::IsEditing()
+{
     for (TDataSource* source : m_dataSources) {
-        if (source->DataSet() && IsEditMode(source->DataSet()->State())) return true;
+        if (source->DataSet() && IsEditMode(source->DataSet()->State()))
+            return true;
     }
     return false;
 }
 
-void TfmAbsMdiData::RefreshData() {
+void TfmAbsMdiData::RefreshData()
+{
     for (TDataSource* source : m_dataSources) {
         TDataSet* ds = source->DataSet();
-        if (ds && ds->State() == TDataSetState::dsBrowse) ds->Refresh();
+        if (ds && ds->State() == TDataSetState::dsBrowse)
+            ds->Refresh();
     }
 }
 
 // --- creation and destruction ----------------------------------------------------
 
-void TfmAbsMdiData::FormCreate() {
+void TfmAbsMdiData::FormCreate()
+{
     TfmAbsMdi::FormCreate();
     TCtrlTabPreview::BringToFront();
     const QString listFile = TemplateListFileName();
@@ -214,7 +247,8 @@ void TfmAbsMdiData::FormCreate() {
     BindFieldInfo();
 }
 
-void TfmAbsMdiData::FormDestroy() {
+void TfmAbsMdiData::FormDestroy()
+{
     const QString listFile = TemplateListFileName();
     if (!listFile.isEmpty()) {
         if (m_templateNames.isEmpty()) {
@@ -223,24 +257,29 @@ void TfmAbsMdiData::FormDestroy() {
             QSaveFile file(listFile);
             if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
                 QTextStream out(&file);
-                for (const QString& name : m_templateNames) out << name << '\n';
+                for (const QString& name : m_templateNames)
+                    out << name << '\n';
                 out.flush();
                 file.commit();
             }
         }
     }
-    if (m_lookupCaller || m_lookupWindow) ClearLookupState();
+    if (m_lookupCaller || m_lookupWindow)
+        ClearLookupState();
     TfmAbsMdi::FormDestroy();
 }
 
 // --- editor lock --------------------------------------------------------------------
 
-void TfmAbsMdiData::LockEditorsIn(QWidget* container) {
-    if (!container) return;
+void TfmAbsMdiData::LockEditorsIn(QWidget* container)
+{
+    if (!container)
+        return;
     m_editorsLocked = true;
     for (QObject* child : container->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (!w) continue;
+        if (!w)
+            continue;
         if (auto* edit = qobject_cast<QLineEdit*>(w); edit && dynamic_cast<TDataControl*>(edit)) {
             const QColor base = edit->palette().color(QPalette::Base);
             if (!edit->isReadOnly() && edit->focusPolicy() != Qt::NoFocus && base == QColor(Qt::white)) {
@@ -273,11 +312,14 @@ void TfmAbsMdiData::LockEditorsIn(QWidget* container) {
     }
 }
 
-void TfmAbsMdiData::UnlockDetailEditors() {
-    if (!m_editorsLocked) return;
+void TfmAbsMdiData::UnlockDetailEditors()
+{
+    if (!m_editorsLocked)
+        return;
     for (const TLockedControl& locked : m_lockList) {
         QWidget* w = locked.control;
-        if (!w) continue;
+        if (!w)
+            continue;
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             edit->setReadOnly(false);
             edit->setFocusPolicy(Qt::StrongFocus);
@@ -301,9 +343,11 @@ void TfmAbsMdiData::UnlockDetailEditors() {
 
 // --- focus and fields ----------------------------------------------------------------
 
-TField* TfmAbsMdiData::GetFocusedField() {
+TField* TfmAbsMdiData::GetFocusedField()
+{
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || !isAncestorOf(focus)) return nullptr;
+    if (!focus || !isAncestorOf(focus))
+        return nullptr;
     TInterfaceToMarkedRows* marked = nullptr;
     TFFieldsInfo* info = nullptr;
     TField* field = nullptr;
@@ -311,11 +355,13 @@ TField* TfmAbsMdiData::GetFocusedField() {
     return field;
 }
 
-QWidget* TfmAbsMdiData::ActiveDataControl() {
+QWidget* TfmAbsMdiData::ActiveDataControl()
+{
     QWidget* focus = QApplication::focusWidget();
     if (focus && isAncestorOf(focus)) {
         // The focus in the window, on a data control or not, decides.
-        if (!DataControlOf(focus)) return nullptr;
+        if (!DataControlOf(focus))
+            return nullptr;
         m_lastDataControl = focus;
         return focus;
     }
@@ -326,34 +372,44 @@ QWidget* TfmAbsMdiData::ActiveDataControl() {
     return nullptr;
 }
 
-TDataSource* TfmAbsMdiData::GetActiveDataSource() {
-    if (QWidget* control = ActiveDataControl()) return DataControlOf(control)->DataControlSource();
+TDataSource* TfmAbsMdiData::GetActiveDataSource()
+{
+    if (QWidget* control = ActiveDataControl())
+        return DataControlOf(control)->DataControlSource();
     return m_dataSources.empty() ? nullptr : m_dataSources.front();
 }
 
-TDataSet* TfmAbsMdiData::GetActiveDataSet() {
+TDataSet* TfmAbsMdiData::GetActiveDataSet()
+{
     TDataSource* source = GetActiveDataSource();
     return source ? source->DataSet() : nullptr;
 }
 
-QWidget* TfmAbsMdiData::FindEditorForField(TField* field) {
-    if (!field) return nullptr;
+QWidget* TfmAbsMdiData::FindEditorForField(TField* field)
+{
+    if (!field)
+        return nullptr;
     for (QWidget* w : findChildren<QWidget*>()) {
-        if (!IsFieldEditor(w) || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus) continue;
-        if (GetDataControlField(w) == field) return w;
+        if (!IsFieldEditor(w) || !w->isVisible() || !w->isEnabled() || w->focusPolicy() == Qt::NoFocus)
+            continue;
+        if (GetDataControlField(w) == field)
+            return w;
     }
     return nullptr;
 }
 
-bool TfmAbsMdiData::FocusField(TField* field) {
+bool TfmAbsMdiData::FocusField(TField* field)
+{
     if (QWidget* editor = FindEditorForField(field)) {
         editor->setFocus();
         return true;
     }
     for (TFDBGrid* grid : findChildren<TFDBGrid*>()) {
         for (int c = 0; c < grid->ColumnCount(); ++c) {
-            if (grid->ColumnField(c) != field) continue;
-            if (!grid->isVisible() || !grid->isEnabled()) return false;
+            if (grid->ColumnField(c) != field)
+                continue;
+            if (!grid->isVisible() || !grid->isEnabled())
+                return false;
             grid->setFocus();
             grid->SetSelectedIndex(c);
             return true;
@@ -362,11 +418,13 @@ bool TfmAbsMdiData::FocusField(TField* field) {
     return false;
 }
 
-void TfmAbsMdiData::GetNextFocusTarget(QWidget*& control, TField*& field) {
+void TfmAbsMdiData::GetNextFocusTarget(QWidget*& control, TField*& field)
+{
     control = nullptr;
     field = nullptr;
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || !isAncestorOf(focus)) return;
+    if (!focus || !isAncestorOf(focus))
+        return;
     for (QWidget* w = focus; w && w != this; w = w->parentWidget()) {
         if (auto* grid = qobject_cast<TFDBGrid*>(w)) {
             control = grid;
@@ -377,11 +435,14 @@ void TfmAbsMdiData::GetNextFocusTarget(QWidget*& control, TField*& field) {
     control = FindNextFocusControl(focus, fmNext);
     TInterfaceToMarkedRows* marked = nullptr;
     TFFieldsInfo* info = nullptr;
-    if (control) GetControlDataInfo(control, marked, info, field);
+    if (control)
+        GetControlDataInfo(control, marked, info, field);
 }
 
-void TfmAbsMdiData::FocusControlField(QWidget* control, TField* field) {
-    if (!control) return;
+void TfmAbsMdiData::FocusControlField(QWidget* control, TField* field)
+{
+    if (!control)
+        return;
     if (auto* grid = qobject_cast<TFDBGrid*>(control)) {
         for (int c = 0; c < grid->ColumnCount(); ++c) {
             if (grid->ColumnField(c) == field) {
@@ -396,14 +457,17 @@ void TfmAbsMdiData::FocusControlField(QWidget* control, TField* field) {
 
 // --- lookup protocol ------------------------------------------------------------------
 
-bool TfmAbsMdiData::GetLookupForField(TField* field, QString& formClass, QString& fields) {
+bool TfmAbsMdiData::GetLookupForField(TField* field, QString& formClass, QString& fields)
+{
     formClass.clear();
     fields.clear();
-    if (!field || !data::dmG) return false;
+    if (!field || !data::dmG)
+        return false;
     return data::dmG->FieldLookupInfo(*field, formClass, fields) && !formClass.isEmpty() && !fields.isEmpty();
 }
 
-TfmAbsMdiData* TfmAbsMdiData::OpenRegisterByName(const QString& className, bool& wasOpen, bool& found, bool create) {
+TfmAbsMdiData* TfmAbsMdiData::OpenRegisterByName(const QString& className, bool& wasOpen, bool& found, bool create)
+{
     TfmAbs* existing = FindModuleFormByClassName(className, false);
     wasOpen = existing != nullptr;
     TfmAbs* form = create ? FindModuleFormByClassName(className, true) : existing;
@@ -411,16 +475,20 @@ TfmAbsMdiData* TfmAbsMdiData::OpenRegisterByName(const QString& className, bool&
     return qobject_cast<TfmAbsMdiData*>(form);
 }
 
-TfmAbsMdiData* TfmAbsMdiData::CreateLookupForm() {
+TfmAbsMdiData* TfmAbsMdiData::CreateLookupForm()
+{
     TField* field = GetFocusedField();
-    if (!field) return nullptr;
+    if (!field)
+        return nullptr;
     QString formClass;
     QString registerFields;
-    if (!GetLookupForField(field, formClass, registerFields)) return nullptr;
+    if (!GetLookupForField(field, formClass, registerFields))
+        return nullptr;
     bool wasOpen = false;
     bool found = false;
     TfmAbsMdiData* reg = OpenRegisterByName(formClass, wasOpen, found, true);
-    if (!reg) return nullptr;
+    if (!reg)
+        return nullptr;
     m_closeLookupAfterReturn = !wasOpen;
     m_callerFieldName = field->FieldName();
     m_lookupValue = field->Value();
@@ -430,7 +498,8 @@ TfmAbsMdiData* TfmAbsMdiData::CreateLookupForm() {
     m_registerReturnFields = registerFields;
     // The document number of a series takes the series' next number: the
     // register is located on the series named by the sibling field.
-    if (FormClassName(reg) == QStringLiteral("TfmLDoklRady") && m_callerFieldName.startsWith(QStringLiteral("Doklad"))) {
+    if (FormClassName(reg) == QStringLiteral("TfmLDoklRady") &&
+        m_callerFieldName.startsWith(QStringLiteral("Doklad"))) {
         const QString rest = m_callerFieldName.mid(6);
         if (TField* series = m_callerDataSet->FindField(QStringLiteral("Dokl") + rest + QStringLiteral("Rada"))) {
             m_lookupValue = series->Value();
@@ -443,7 +512,8 @@ TfmAbsMdiData* TfmAbsMdiData::CreateLookupForm() {
     return reg;
 }
 
-bool TfmAbsMdiData::OpenLookupForm() {
+bool TfmAbsMdiData::OpenLookupForm()
+{
     TfmAbsMdiData* reg = nullptr;
     {
         TFlagScope opening(g_lookupOpening);
@@ -459,9 +529,12 @@ bool TfmAbsMdiData::OpenLookupForm() {
     return reg != nullptr;
 }
 
-bool TfmAbsMdiData::OpenFieldLookup() {
-    if (OpenLookupForm()) return true;
-    if (OpenTextHelper()) return true;
+bool TfmAbsMdiData::OpenFieldLookup()
+{
+    if (OpenLookupForm())
+        return true;
+    if (OpenTextHelper())
+        return true;
     TField* field = GetFocusedField();
     if (field && field->IsNumeric()) {
         OpenCalculator();
@@ -470,19 +543,23 @@ bool TfmAbsMdiData::OpenFieldLookup() {
     return false;
 }
 
-void TfmAbsMdiData::SetLookupCaller(TfmAbsMdiData* caller) {
+void TfmAbsMdiData::SetLookupCaller(TfmAbsMdiData* caller)
+{
     m_lookupCaller = caller;
     ShowAndActivate();
     g_lookupMode = true;
 }
 
-void TfmAbsMdiData::LocateLookupValue(const QString& keyFields, const QVariant& value) {
+void TfmAbsMdiData::LocateLookupValue(const QString& keyFields, const QVariant& value)
+{
     TDataSet* ds = MainDataSet();
-    if (!ds || !ds->Active() || keyFields.isEmpty() || value.isNull()) return;
+    if (!ds || !ds->Active() || keyFields.isEmpty() || value.isNull())
+        return;
     // One value locates by the first key field: the field descriptions pair
     // one register field with the caller's one field.
     QString fields = keyFields;
-    if (value.typeId() != QMetaType::QVariantList) fields = SplitFields(keyFields).value(0);
+    if (value.typeId() != QMetaType::QVariantList)
+        fields = SplitFields(keyFields).value(0);
     try {
         ds->Locate(fields, value, dataset::loCaseInsensitive | dataset::loPartialKey);
     } catch (const dataset::EDatabaseError&) {
@@ -490,45 +567,57 @@ void TfmAbsMdiData::LocateLookupValue(const QString& keyFields, const QVariant& 
     }
 }
 
-void TfmAbsMdiData::ReturnLookupValue(bool accept) {
+void TfmAbsMdiData::ReturnLookupValue(bool accept)
+{
     QPointer<TfmAbsMdiData> self(this);
     QPointer<TfmAbsMdiData> caller = m_lookupCaller;
-    if (!caller) return;
+    if (!caller)
+        return;
     caller->m_lookupAccepted = accept;
     {
         TFlagScope returning(g_lookupReturning);
         caller->ShowAndActivate();
         // The caller's activation normally runs the return; a caller that was
         // already the active window is not activated again, so it runs here.
-        if (caller && caller->m_lookupWindow == this) caller->FormActivate();
+        if (caller && caller->m_lookupWindow == this)
+            caller->FormActivate();
     }
-    if (caller && !caller->m_lookupCaller) SetLookupMode(false);
-    if (self) AfterLookupReturn(accept);
+    if (caller && !caller->m_lookupCaller)
+        SetLookupMode(false);
+    if (self)
+        AfterLookupReturn(accept);
 }
 
-void TfmAbsMdiData::AcceptLookupValue() {
-    if (!m_callerDataSet || !m_lookupWindow) return;
+void TfmAbsMdiData::AcceptLookupValue()
+{
+    if (!m_callerDataSet || !m_lookupWindow)
+        return;
     TDataSet* main = MainDataSet();
     if (!AreEditorsUnlocked() && main == m_callerDataSet) {
         MsgBoxInfo(windowTitle(), QStringLiteral("Tabulku %1 nelze změnit").arg(MdiDataSetCaption(m_callerDataSet)));
         return;
     }
     TDataSet* source = m_lookupWindow->MainDataSet();
-    if (!source || !source->Active() || source->IsEmpty()) return;
+    if (!source || !source->Active() || source->IsEmpty())
+        return;
     if (m_callerDataSet->State() != TDataSetState::dsEdit && m_callerDataSet->State() != TDataSetState::dsInsert)
         m_callerDataSet->Edit();
     // The lists are paired name by name, as far as both have names.
     const QStringList from = SplitFields(m_registerReturnFields);
     const QStringList to = SplitFields(m_callerTargetFields);
     const int n = static_cast<int>(std::min(from.size(), to.size()));
-    for (int i = 0; i < n; ++i) m_callerDataSet->FieldByName(to[i])->SetValue(source->FieldByName(from[i])->Value());
+    for (int i = 0; i < n; ++i)
+        m_callerDataSet->FieldByName(to[i])->SetValue(source->FieldByName(from[i])->Value());
 }
 
-void TfmAbsMdiData::GridDoubleClicked() {
-    if (g_lookupMode) ReturnLookupValue(true);
+void TfmAbsMdiData::GridDoubleClicked()
+{
+    if (g_lookupMode)
+        ReturnLookupValue(true);
 }
 
-void TfmAbsMdiData::ClearLookupState() {
+void TfmAbsMdiData::ClearLookupState()
+{
     m_lookupAccepted = false;
     m_lookupCaller = nullptr;
     m_lookupWindow = nullptr;
@@ -537,7 +626,8 @@ void TfmAbsMdiData::ClearLookupState() {
     m_lookupValue = QVariant();
 }
 
-void TfmAbsMdiData::FormActivate() {
+void TfmAbsMdiData::FormActivate()
+{
     if (g_lookupOpening) {
         // The protocol itself brings the register forward.
     } else if (g_lookupReturning) {
@@ -561,7 +651,10 @@ void TfmAbsMdiData::FormActivate() {
             m_lookupAccepted = false;
             if (m_closeLookupAfterReturn && reg) {
                 reg->ClearLookupState();
-                if (QMdiSubWindow* sub = reg->SubWindow()) sub->close(); else reg->close();
+                if (QMdiSubWindow* sub = reg->SubWindow())
+                    sub->close();
+                else
+                    reg->close();
             } else if (reg) {
                 reg->m_lookupCaller = nullptr;
             }
@@ -583,46 +676,59 @@ void TfmAbsMdiData::FormActivate() {
 
 QString TfmAbsMdiData::GetTemplateDir() { return data::TemplatesDir(); }
 
-QString TfmAbsMdiData::TemplateListFileName() {
+QString TfmAbsMdiData::TemplateListFileName()
+{
     const QString dir = GetTemplateDir();
-    if (dir.isEmpty()) return QString();
+    if (dir.isEmpty())
+        return QString();
     return QDir(dir).filePath(GetFormIniName() + QStringLiteral(".txt"));
 }
 
-bool TfmAbsMdiData::IsValidTemplateName(const QString& name) {
-    if (name.isEmpty() || name != name.trimmed()) return false;
+bool TfmAbsMdiData::IsValidTemplateName(const QString& name)
+{
+    if (name.isEmpty() || name != name.trimmed())
+        return false;
     if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char(':')))
         return false;
-    if (name.contains(QStringLiteral(".."))) return false;
+    if (name.contains(QStringLiteral("..")))
+        return false;
     for (const QChar c : name) {
-        if (c.category() == QChar::Other_Control) return false;
+        if (c.category() == QChar::Other_Control)
+            return false;
     }
     return IsValidFileName(name);
 }
 
-QString TfmAbsMdiData::InvalidTemplateNameText(const QString& name) {
+QString TfmAbsMdiData::InvalidTemplateNameText(const QString& name)
+{
     return QStringLiteral("Název vzoru \"%1\" nelze použít jako název souboru.").arg(name);
 }
 
-QString TfmAbsMdiData::TemplateFileName(const QString& name) {
-    if (!IsValidTemplateName(name)) return QString();
+QString TfmAbsMdiData::TemplateFileName(const QString& name)
+{
+    if (!IsValidTemplateName(name))
+        return QString();
     const QString list = TemplateListFileName();
-    if (list.isEmpty()) return QString();
+    if (list.isEmpty())
+        return QString();
     const QString path = RemoveFileExt(list) + UpperFirstChar(name) + QStringLiteral(".txt");
     // The file stays inside the templates folder whatever the name holds.
     const QString folder = QDir::cleanPath(QFileInfo(list).absolutePath());
-    if (QDir::cleanPath(QFileInfo(path).absolutePath()) != folder) return QString();
+    if (QDir::cleanPath(QFileInfo(path).absolutePath()) != folder)
+        return QString();
     return path;
 }
 
-bool TfmAbsMdiData::SaveTemplate(const QString& name, const QString& text) {
+bool TfmAbsMdiData::SaveTemplate(const QString& name, const QString& text)
+{
     const QString path = TemplateFileName(name);
     if (path.isEmpty()) {
         MsgBoxError(windowTitle(), InvalidTemplateNameText(name));
         return false;
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        MsgBoxError(windowTitle(), QStringLiteral("Složku vzorů %1 nelze vytvořit.").arg(QFileInfo(path).absolutePath()));
+        MsgBoxError(windowTitle(),
+                    QStringLiteral("Složku vzorů %1 nelze vytvořit.").arg(QFileInfo(path).absolutePath()));
         return false;
     }
     QSaveFile file(path);
@@ -635,20 +741,24 @@ bool TfmAbsMdiData::SaveTemplate(const QString& name, const QString& text) {
         MsgBoxError(windowTitle(), QStringLiteral("Vzor nelze uložit do souboru %1.").arg(path));
         return false;
     }
-    if (!m_templateNames.contains(name, Qt::CaseInsensitive)) m_templateNames << name;
+    if (!m_templateNames.contains(name, Qt::CaseInsensitive))
+        m_templateNames << name;
     QSaveFile list(TemplateListFileName());
     if (list.open(QIODevice::WriteOnly | QIODevice::Text)) {
         QTextStream out(&list);
-        for (const QString& n : m_templateNames) out << n << '\n';
+        for (const QString& n : m_templateNames)
+            out << n << '\n';
         out.flush();
         list.commit();
     }
     return true;
 }
 
-bool TfmAbsMdiData::DeleteTemplate(const QString& name) {
+bool TfmAbsMdiData::DeleteTemplate(const QString& name)
+{
     const QString path = TemplateFileName(name);
-    if (path.isEmpty()) return false;
+    if (path.isEmpty())
+        return false;
     for (int i = 0; i < m_templateNames.size(); ++i) {
         if (m_templateNames[i].compare(name, Qt::CaseInsensitive) == 0) {
             m_templateNames.removeAt(i);
@@ -659,25 +769,31 @@ bool TfmAbsMdiData::DeleteTemplate(const QString& name) {
     return true;
 }
 
-QString TfmAbsMdiData::LoadTemplateText(const QString& name) {
+QString TfmAbsMdiData::LoadTemplateText(const QString& name)
+{
     const QString path = TemplateFileName(name);
-    if (path.isEmpty()) return QString();
+    if (path.isEmpty())
+        return QString();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return QString();
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
     return QString::fromUtf8(file.readAll());
 }
 
 // --- field descriptions ----------------------------------------------------------------------
 
-void TfmAbsMdiData::BindFieldInfo() {
+void TfmAbsMdiData::BindFieldInfo()
+{
     for (QWidget* w : findChildren<QWidget*>()) {
         if (auto* label = qobject_cast<TFLabel*>(w)) {
             auto* edit = qobject_cast<TFDBEdit*>(label->FocusControl());
-            if (!edit) continue;
+            if (!edit)
+                continue;
             QString formClass;
             QString fields;
             TField* field = edit->Field();
-            if (!label->LkpMode()) label->SetLkpMode(field && GetLookupForField(field, formClass, fields));
+            if (!label->LkpMode())
+                label->SetLkpMode(field && GetLookupForField(field, formClass, fields));
             if (label->LkpMode()) {
                 label->setToolTip(QStringLiteral("Klepnutí otevře seznam"));
                 label->setCursor(Qt::PointingHandCursor);
@@ -688,16 +804,19 @@ void TfmAbsMdiData::BindFieldInfo() {
             }
             continue;
         }
-        if (!IsFieldEditor(w)) continue;
+        if (!IsFieldEditor(w))
+            continue;
         TField* field = GetDataControlField(w);
-        if (!field || !data::dmG) continue;
+        if (!field || !data::dmG)
+            continue;
         bool readOnly = false;
         QString hint;
         data::dmG->ColumnHintAndReadOnly(*field, readOnly, hint);
         if (auto* edit = qobject_cast<TFDBEdit*>(w)) {
             QString formClass;
             QString fields;
-            if (GetLookupForField(field, formClass, fields)) hint += QStringLiteral("\n\rF12 - otevře seznam");
+            if (GetLookupForField(field, formClass, fields))
+                hint += QStringLiteral("\n\rF12 - otevře seznam");
             edit->setReadOnly(readOnly);
         } else if (readOnly) {
             w->setEnabled(false);
@@ -706,9 +825,9 @@ void TfmAbsMdiData::BindFieldInfo() {
     }
 }
 
-bool TfmAbsMdiData::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+bool TfmAbsMdiData::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         for (const QPointer<QWidget>& label : m_lookupLabels) {
             if (label == watched) {
                 LkpLabelClick(static_cast<TFLabel*>(label.data())->FocusControl());
@@ -719,8 +838,10 @@ bool TfmAbsMdiData::eventFilter(QObject* watched, QEvent* event) {
     return TfmAbsMdi::eventFilter(watched, event);
 }
 
-void TfmAbsMdiData::LkpLabelClick(QWidget* focusControl) {
-    if (focusControl) focusControl->setFocus();
+void TfmAbsMdiData::LkpLabelClick(QWidget* focusControl)
+{
+    if (focusControl)
+        focusControl->setFocus();
     OpenFieldLookup();
 }
 

@@ -119,8 +119,8 @@ public:
     // register of class FormClass. CreateLookupForm sets both to the
     // field's own; a window that takes several columns at once lists them
     // here (paired by position, ";" between names).
-    virtual void MapLookupFields(const QString& /*formClass*/, dataset::TField* /*field*/,
-                                 QString& /*registerFields*/, QString& /*callerFields*/)
+    virtual void MapLookupFields(const QString& /*formClass*/, dataset::TField* /*field*/, QString& /*registerFields*/,
+                                 QString& /*callerFields*/)
     {
     }
     bool OpenLookupForm();

@@ -19,7 +19,8 @@ namespace {
 const QString kNext = QStringLiteral("&Další >>");
 const QString kFinish = QStringLiteral("&Dokončit");
 
-QPushButton* NewButton(const QString& name, const QString& caption, QWidget* parent) {
+QPushButton* NewButton(const QString& name, const QString& caption, QWidget* parent)
+{
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setFixedSize(75, 25);
@@ -28,7 +29,8 @@ QPushButton* NewButton(const QString& name, const QString& caption, QWidget* par
 }
 }  // namespace
 
-void TWizardLayout::Build(QWidget* form) {
+void TWizardLayout::Build(QWidget* form)
+{
     Image1 = new QLabel(form);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setFixedSize(121, 227);
@@ -70,14 +72,16 @@ void TWizardLayout::Build(QWidget* form) {
     layout->addLayout(bottom);
 }
 
-void TWizardLayout::SetPicture(QLabel* image, QWidget* column, const QPixmap& picture) {
+void TWizardLayout::SetPicture(QLabel* image, QWidget* column, const QPixmap& picture)
+{
     image->setPixmap(picture);
     column->setVisible(!picture.isNull());
 }
 
 // --- modal wizard ---------------------------------------------------------------
 
-TfmAbsPruv::TfmAbsPruv(QWidget* parent) : TfmAbs(parent) {
+TfmAbsPruv::TfmAbsPruv(QWidget* parent) : TfmAbs(parent)
+{
     TWizardLayout layout;
     layout.Build(this);
     paButtons = layout.paButtons;
@@ -96,7 +100,8 @@ TfmAbsPruv::TfmAbsPruv(QWidget* parent) : TfmAbs(parent) {
 
 void TfmAbsPruv::SetWizardPicture(const QPixmap& picture) { TWizardLayout::SetPicture(Image1, paImage, picture); }
 
-void TfmAbsPruv::NextPage() {
+void TfmAbsPruv::NextPage()
+{
     ++PageIndex;
     if (PageIndex > LastPage) {
         PageIndex = LastPage;
@@ -110,14 +115,16 @@ void TfmAbsPruv::CancelWizard() { CloseWithResult(IDCANCEL); }
 
 void TfmAbsPruv::SetNextCaption(bool isLast) { bibDalsi->setText(isLast ? kFinish : kNext); }
 
-void TfmAbsPruv::StartWizard() {
+void TfmAbsPruv::StartWizard()
+{
     PageIndex = 0;
     LastPage = 0;
     UpdateWizardButtons();
     ShowPage();
 }
 
-void TfmAbsPruv::bibDalsiClick() {
+void TfmAbsPruv::bibDalsiClick()
+{
     QPointer<TfmAbsPruv> self(this);
     NextPage();
     if (!self || m_closed)
@@ -126,18 +133,21 @@ void TfmAbsPruv::bibDalsiClick() {
     ShowPage();
 }
 
-void TfmAbsPruv::bibZpetClick() {
+void TfmAbsPruv::bibZpetClick()
+{
     PriorPage();
     ShowPage();
     UpdateWizardButtons();
 }
 
-void TfmAbsPruv::CloseWithResult(int result) {
+void TfmAbsPruv::CloseWithResult(int result)
+{
     m_modalResult = result;
     close();
 }
 
-void TfmAbsPruv::closeEvent(QCloseEvent* event) {
+void TfmAbsPruv::closeEvent(QCloseEvent* event)
+{
     TfmAbs::closeEvent(event);
     if (!event->isAccepted())
         return;
@@ -146,7 +156,8 @@ void TfmAbsPruv::closeEvent(QCloseEvent* event) {
     m_closed = true;
 }
 
-void TfmAbsPruv::FormKeyDown(QKeyEvent* event) {
+void TfmAbsPruv::FormKeyDown(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         bibStornoClick();
@@ -155,7 +166,8 @@ void TfmAbsPruv::FormKeyDown(QKeyEvent* event) {
     TfmAbs::FormKeyDown(event);
 }
 
-int TfmAbsPruv::ShowModal() {
+int TfmAbsPruv::ShowModal()
+{
     m_modalResult = 0;
     m_closed = false;
     setWindowModality(Qt::ApplicationModal);
@@ -173,7 +185,8 @@ int TfmAbsPruv::ShowModal() {
 
 // --- MDI wizard -----------------------------------------------------------------
 
-TfmAbsMdiPruv::TfmAbsMdiPruv(QWidget* parent) : TfmAbsMdi(parent) {
+TfmAbsMdiPruv::TfmAbsMdiPruv(QWidget* parent) : TfmAbsMdi(parent)
+{
     TWizardLayout layout;
     layout.Build(this);
     bibZpet = layout.bibZpet;
@@ -190,7 +203,8 @@ TfmAbsMdiPruv::TfmAbsMdiPruv(QWidget* parent) : TfmAbsMdi(parent) {
 
 void TfmAbsMdiPruv::SetWizardPicture(const QPixmap& picture) { TWizardLayout::SetPicture(Image1, paImage, picture); }
 
-bool TfmAbsMdiPruv::NextPage() {
+bool TfmAbsMdiPruv::NextPage()
+{
     LeavePage();
     ++PageIndex;
     if (PageIndex > LastPage) {
@@ -208,7 +222,8 @@ bool TfmAbsMdiPruv::NextPage() {
     return true;
 }
 
-bool TfmAbsMdiPruv::PriorPage() {
+bool TfmAbsMdiPruv::PriorPage()
+{
     if (PageIndex <= 0)
         return false;
     LeavePage();
@@ -221,18 +236,21 @@ bool TfmAbsMdiPruv::PriorPage() {
 
 void TfmAbsMdiPruv::CloseWizard(bool /*finished*/) { CloseForm(); }
 
-void TfmAbsMdiPruv::CloseForm() {
+void TfmAbsMdiPruv::CloseForm()
+{
     if (FormWindow()->close())
         m_closed = true;
 }
 
-void TfmAbsMdiPruv::UpdateButtons() {
+void TfmAbsMdiPruv::UpdateButtons()
+{
     bibDalsi->setEnabled(LastPage >= PageIndex);
     bibZpet->setEnabled(PageIndex > 0);
     SetNextCaption(PageIndex == LastPage);
 }
 
-void TfmAbsMdiPruv::StartWizard() {
+void TfmAbsMdiPruv::StartWizard()
+{
     PageIndex = 0;
     LastPage = 0;
     ShowCurrentPage();
@@ -242,7 +260,8 @@ void TfmAbsMdiPruv::StartWizard() {
 
 void TfmAbsMdiPruv::SetNextCaption(bool isLast) { bibDalsi->setText(isLast ? kFinish : kNext); }
 
-void TfmAbsMdiPruv::FormKeyDown(QKeyEvent* event) {
+void TfmAbsMdiPruv::FormKeyDown(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
         bibStornoClick();
@@ -251,7 +270,8 @@ void TfmAbsMdiPruv::FormKeyDown(QKeyEvent* event) {
     TfmAbsMdi::FormKeyDown(event);
 }
 
-void TfmAbsMdiPruv::FormDestroy() {
+void TfmAbsMdiPruv::FormDestroy()
+{
     DoneWizard();
     TfmAbsMdi::FormDestroy();
 }

@@ -14,7 +14,8 @@
 namespace pelorn::shell {
 
 namespace {
-QPushButton* NewSpravceButton(const QString& name, const QString& caption, QWidget* parent) {
+QPushButton* NewSpravceButton(const QString& name, const QString& caption, QWidget* parent)
+{
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     // At least the designed 75 x 25, wider when its caption needs it.
@@ -25,7 +26,8 @@ QPushButton* NewSpravceButton(const QString& name, const QString& caption, QWidg
 }
 }  // namespace
 
-TfmAbsSpravce::TfmAbsSpravce(QWidget* parent) : TfmAbsMdi(parent) {
+TfmAbsSpravce::TfmAbsSpravce(QWidget* parent) : TfmAbsMdi(parent)
+{
     Label1 = new QLabel(QStringLiteral("O&bsah"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setFixedHeight(18);
@@ -78,18 +80,19 @@ TfmAbsSpravce::TfmAbsSpravce(QWidget* parent) : TfmAbsMdi(parent) {
     connect(btKonec, &QPushButton::clicked, this, [this] { DoClose(); });
     connect(lbSeznam, &QListWidget::itemClicked, this, [this] { UpdateButtons(); });
     connect(lbSeznam, &QListWidget::currentRowChanged, this, [this] { UpdateButtons(); });
-    connect(lbSeznam, &QListWidget::itemDoubleClicked, this,
-            [this] { RunCommand(btPouzit, &TfmAbsSpravce::DoUse); });
+    connect(lbSeznam, &QListWidget::itemDoubleClicked, this, [this] { RunCommand(btPouzit, &TfmAbsSpravce::DoUse); });
     lbSeznam->installEventFilter(this);
 }
 
-bool TfmAbsSpravce::eventFilter(QObject* watched, QEvent* event) {
+bool TfmAbsSpravce::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == lbSeznam && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress))
         UpdateButtons();
     return TfmAbsMdi::eventFilter(watched, event);
 }
 
-void TfmAbsSpravce::RunCommand(QPushButton* button, void (TfmAbsSpravce::*command)(), bool needsNoSelection) {
+void TfmAbsSpravce::RunCommand(QPushButton* button, void (TfmAbsSpravce::*command)(), bool needsNoSelection)
+{
     if (!button->isEnabled())
         return;
     if (!needsNoSelection && GetSelectedName().isEmpty())
@@ -97,30 +100,35 @@ void TfmAbsSpravce::RunCommand(QPushButton* button, void (TfmAbsSpravce::*comman
     (this->*command)();
 }
 
-QString TfmAbsSpravce::GetSelectedName() {
+QString TfmAbsSpravce::GetSelectedName()
+{
     QListWidgetItem* item = lbSeznam->currentItem();
     return item && item->isSelected() ? item->text() : QString();
 }
 
 void TfmAbsSpravce::DoClose() { FormWindow()->close(); }
 
-void TfmAbsSpravce::AddItem(const QString& name, int id) {
+void TfmAbsSpravce::AddItem(const QString& name, int id)
+{
     auto* item = new QListWidgetItem(name, lbSeznam);
     item->setData(Qt::UserRole, id);
 }
 
-int TfmAbsSpravce::GetSelectedId() {
+int TfmAbsSpravce::GetSelectedId()
+{
     QListWidgetItem* item = lbSeznam->currentItem();
     return item && item->isSelected() ? item->data(Qt::UserRole).toInt() : -1;
 }
 
-void TfmAbsSpravce::SelectRememberedId() {
+void TfmAbsSpravce::SelectRememberedId()
+{
     const int index = IndexOfId(m_rememberedId);
     if (lbSeznam->count() > 0)
         lbSeznam->setCurrentRow(index >= 0 ? index : 0);
 }
 
-int TfmAbsSpravce::IndexOfId(int id) {
+int TfmAbsSpravce::IndexOfId(int id)
+{
     for (int i = 0; i < lbSeznam->count(); ++i) {
         if (lbSeznam->item(i)->data(Qt::UserRole).toInt() == id)
             return i;
@@ -130,47 +138,51 @@ int TfmAbsSpravce::IndexOfId(int id) {
 
 int TfmAbsSpravce::GetIdAt(int index) { return lbSeznam->item(index)->data(Qt::UserRole).toInt(); }
 
-void TfmAbsSpravce::CloseIfNoAccess() {
+void TfmAbsSpravce::CloseIfNoAccess()
+{
     TfmAbsMdi::CloseIfNoAccess();
     UpdateButtons();
 }
 
-void TfmAbsSpravce::FormCreate() {
+void TfmAbsSpravce::FormCreate()
+{
     TfmAbsMdi::FormCreate();
     InitList();
 }
 
-void TfmAbsSpravce::FormActivate() {
+void TfmAbsSpravce::FormActivate()
+{
     TfmAbsMdi::FormActivate();
     if (lbSeznam->count() > 0 && GetSelectedName().isEmpty() && lbSeznam->selectedItems().isEmpty())
         lbSeznam->setCurrentRow(0);
 }
 
-void TfmAbsSpravce::FormKeyDown(QKeyEvent* event) {
+void TfmAbsSpravce::FormKeyDown(QKeyEvent* event)
+{
     switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->accept();
-        RunCommand(btVlastnosti, &TfmAbsSpravce::DoProperties);
-        return;
-    case Qt::Key_Insert:
-        // Unlike the button, the key needs a selected item.
-        event->accept();
-        RunCommand(btNovy, &TfmAbsSpravce::DoNew);
-        return;
-    case Qt::Key_Delete:
-        event->accept();
-        RunCommand(btSmazat, &TfmAbsSpravce::DoDelete);
-        return;
-    case Qt::Key_F5:
-        RefreshData();
-        return;
-    case Qt::Key_Escape:
-        event->accept();
-        btKonec->click();
-        return;
-    default:
-        TfmAbsMdi::FormKeyDown(event);
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->accept();
+            RunCommand(btVlastnosti, &TfmAbsSpravce::DoProperties);
+            return;
+        case Qt::Key_Insert:
+            // Unlike the button, the key needs a selected item.
+            event->accept();
+            RunCommand(btNovy, &TfmAbsSpravce::DoNew);
+            return;
+        case Qt::Key_Delete:
+            event->accept();
+            RunCommand(btSmazat, &TfmAbsSpravce::DoDelete);
+            return;
+        case Qt::Key_F5:
+            RefreshData();
+            return;
+        case Qt::Key_Escape:
+            event->accept();
+            btKonec->click();
+            return;
+        default:
+            TfmAbsMdi::FormKeyDown(event);
     }
 }
 

@@ -12,8 +12,8 @@
 
 namespace pelorn::shell {
 
-TfmAbsUvodni::TfmAbsUvodni(QWidget* parent)
-    : TfmAbs(parent) {
+TfmAbsUvodni::TfmAbsUvodni(QWidget* parent) : TfmAbs(parent)
+{
     setObjectName(QStringLiteral("fmAbsUvodni"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_bvOuter = new QFrame(this);
@@ -33,20 +33,23 @@ TfmAbsUvodni::TfmAbsUvodni(QWidget* parent)
     m_progress->setValue(0);
 }
 
-void TfmAbsUvodni::StepIt() {
+void TfmAbsUvodni::StepIt()
+{
     // The step of the bar is one unit.
     m_progress->setValue(std::min(m_progress->maximum(), m_progress->value() + 1));
     m_progress->repaint();
 }
 
-void TfmAbsUvodni::FormCreate() {
+void TfmAbsUvodni::FormCreate()
+{
     ArrangeFrame();
     TfmAbs::FormCreate();
     m_laVerze->setText(data::PrgParam ? data::PrgParam->VersionCaption() : QString());
     resize(m_bvOuter->width(), m_bvOuter->height());
 }
 
-void TfmAbsUvodni::ArrangeFrame() {
+void TfmAbsUvodni::ArrangeFrame()
+{
     m_image1->move(3, 3);
     m_bvOuter->setGeometry(0, 0, m_image1->width() + 6, m_image1->height() + 6);
     m_bvInner->setGeometry(1, 1, m_bvOuter->width() - 2, m_bvOuter->height() - 2);
@@ -55,7 +58,8 @@ void TfmAbsUvodni::ArrangeFrame() {
 QString TfmAbsUvodni::GetIniSection() { return QStringLiteral("Main"); }
 
 namespace {
-QRect ScreenRect() {
+QRect ScreenRect()
+{
     QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect();
 }
@@ -65,7 +69,8 @@ int TfmAbsUvodni::GetCenteredTop() { return (ScreenRect().height() - height()) /
 
 int TfmAbsUvodni::GetCenteredLeft() { return (ScreenRect().width() - width()) / 2; }
 
-void TfmAbsUvodni::ReadSettings(TExIniFile& ini) {
+void TfmAbsUvodni::ReadSettings(TExIniFile& ini)
+{
     const QString section = GetIniSection();
     const int w = ini.ReadInteger(section, QStringLiteral("W"), -1);
     const int h = ini.ReadInteger(section, QStringLiteral("H"), -1);
@@ -83,7 +88,8 @@ void TfmAbsUvodni::ReadSettings(TExIniFile& ini) {
 
 void TfmAbsUvodni::WriteSettings(TExIniFile& /*ini*/) {}
 
-void TfmAbsUvodni::LoadFormSettings() {
+void TfmAbsUvodni::LoadFormSettings()
+{
     // Before the first logon there is no last user's file: centred on the screen.
     if (GetIniFileName().isEmpty()) {
         move(GetCenteredLeft(), GetCenteredTop());

@@ -22,7 +22,8 @@ QString ReportsIniFileName() { return data::ReportsIniFileName(); }
 
 void SetReportsIniFileName(const QString& fileName) { data::SetReportsIniFileName(fileName); }
 
-TfmAskInteger::TfmAskInteger(QWidget* parent) : QDialog(parent) {
+TfmAskInteger::TfmAskInteger(QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("fmAskInteger"));
     laAsk = new QLabel(this);
     laAsk->setObjectName(QStringLiteral("laAsk"));
@@ -48,7 +49,8 @@ TfmAskInteger::TfmAskInteger(QWidget* parent) : QDialog(parent) {
     resize(233, 136);
 }
 
-TfmAskInteger::~TfmAskInteger() {
+TfmAskInteger::~TfmAskInteger()
+{
     // A settings file that cannot be written costs only the remembered
     // number; it never stops the answer from reaching the caller.
     try {
@@ -59,7 +61,8 @@ TfmAskInteger::~TfmAskInteger() {
     }
 }
 
-void TfmAskInteger::SetLimits(int min, int max) {
+void TfmAskInteger::SetLimits(int min, int max)
+{
     TExIniFile ini(ReportsIniFileName());
     const int remembered = ini.ReadInteger(kSection, kKey, 0);
     seNumber->SetValue(remembered);
@@ -68,7 +71,8 @@ void TfmAskInteger::SetLimits(int min, int max) {
     seNumber->SetValue(remembered);
 }
 
-bool AskInteger(int& value, int min, int max, const QString& caption, const QString& question, int left, int top) {
+bool AskInteger(int& value, int min, int max, const QString& caption, const QString& question, int left, int top)
+{
     TfmAskInteger dialog;
     dialog.setWindowTitle(caption);
     dialog.laAsk->setText(question);

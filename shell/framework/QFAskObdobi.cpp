@@ -10,7 +10,8 @@
 namespace pelorn::shell {
 
 namespace {
-QDateEdit* NewDatePicker(QWidget* parent, const QString& name) {
+QDateEdit* NewDatePicker(QWidget* parent, const QString& name)
+{
     auto* edit = new QDateEdit(parent);
     edit->setObjectName(name);
     edit->setCalendarPopup(true);
@@ -19,7 +20,8 @@ QDateEdit* NewDatePicker(QWidget* parent, const QString& name) {
 }
 }  // namespace
 
-TfmAskObdobi::TfmAskObdobi(QWidget* parent) : QDialog(parent) {
+TfmAskObdobi::TfmAskObdobi(QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("fmAskObdobi"));
     dtpOd = NewDatePicker(this, QStringLiteral("dtpOd"));
     dtpDo = NewDatePicker(this, QStringLiteral("dtpDo"));
@@ -48,7 +50,8 @@ TfmAskObdobi::TfmAskObdobi(QWidget* parent) : QDialog(parent) {
     resize(208, 106);
 }
 
-bool AskPeriod(QDate& dateFrom, QDate& dateTo, const QString& caption) {
+bool AskPeriod(QDate& dateFrom, QDate& dateTo, const QString& caption)
+{
     TfmAskObdobi dialog;
     dialog.setWindowTitle(caption);
     dialog.dtpOd->setDate(dateFrom);

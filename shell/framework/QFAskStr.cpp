@@ -9,7 +9,8 @@
 
 namespace pelorn::shell {
 
-TfmAskStr::TfmAskStr(QWidget* parent) : QDialog(parent) {
+TfmAskStr::TfmAskStr(QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("fmAskStr"));
     laPopis = new QLabel(this);
     laPopis->setObjectName(QStringLiteral("laPopis"));
@@ -35,7 +36,8 @@ TfmAskStr::TfmAskStr(QWidget* parent) : QDialog(parent) {
     resize(260, 141);
 }
 
-bool AskReportCopyName(QString& name) {
+bool AskReportCopyName(QString& name)
+{
     TfmAskStr dialog;
     dialog.setWindowTitle(QStringLiteral("Vytvořit kopii sestavy"));
     dialog.laPopis->setText(QStringLiteral("Zadejte název kopie sestavy"));

@@ -21,7 +21,8 @@
 namespace pelorn::shell {
 
 namespace {
-QString& RequestFileOverride() {
+QString& RequestFileOverride()
+{
     static QString fileName;
     return fileName;
 }
@@ -31,7 +32,8 @@ const QString kFilter = QStringLiteral("Textové dokumenty (*.txt)");
 const QString kAskTextCaption = QStringLiteral("Žádost");
 }  // namespace
 
-QString RequestTextFileName() {
+QString RequestTextFileName()
+{
     if (!RequestFileOverride().isEmpty())
         return RequestFileOverride();
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
@@ -40,7 +42,8 @@ QString RequestTextFileName() {
 
 void SetRequestTextFileName(const QString& fileName) { RequestFileOverride() = fileName; }
 
-TfmAskStrAndMemo::TfmAskStrAndMemo(QWidget* parent) : QDialog(parent) {
+TfmAskStrAndMemo::TfmAskStrAndMemo(QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("fmAskStrAndMemo"));
     setWindowTitle(kAskTextCaption);
     auto* laVec = new QLabel(QStringLiteral("Věc:"), this);
@@ -84,7 +87,8 @@ TfmAskStrAndMemo::TfmAskStrAndMemo(QWidget* parent) : QDialog(parent) {
     resize(598, 347);
 }
 
-bool TfmAskStrAndMemo::LoadFromFile(const QString& fileName) {
+bool TfmAskStrAndMemo::LoadFromFile(const QString& fileName)
+{
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         MsgBoxError(kAskTextCaption, QStringLiteral("Soubor %1 nelze načíst.").arg(fileName));
@@ -99,7 +103,8 @@ bool TfmAskStrAndMemo::LoadFromFile(const QString& fileName) {
     return true;
 }
 
-bool TfmAskStrAndMemo::SaveToFile(const QString& fileName) {
+bool TfmAskStrAndMemo::SaveToFile(const QString& fileName)
+{
     QSaveFile file(fileName);
     QDir().mkpath(QFileInfo(fileName).absolutePath());
     if (!file.open(QIODevice::WriteOnly) || file.write(Memo->toPlainText().toUtf8()) < 0 || !file.commit()) {
@@ -109,21 +114,24 @@ bool TfmAskStrAndMemo::SaveToFile(const QString& fileName) {
     return true;
 }
 
-void TfmAskStrAndMemo::btSmazatClick() {
+void TfmAskStrAndMemo::btSmazatClick()
+{
     if (Memo->toPlainText().isEmpty())
         return;
     Memo->clear();
     Memo->setFocus();
 }
 
-void TfmAskStrAndMemo::btLoadClick() {
+void TfmAskStrAndMemo::btLoadClick()
+{
     const QString fileName = QFileDialog::getOpenFileName(
         this, QString(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), kFilter);
     if (!fileName.isEmpty())
         LoadFromFile(fileName);
 }
 
-void TfmAskStrAndMemo::btSaveClick() {
+void TfmAskStrAndMemo::btSaveClick()
+{
     // The subject becomes the proposed name: "/" would be a folder there.
     const QString proposed = EncodeFileNameChars(feStr->text().trimmed());
     QFileDialog dialog(this, QString(), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), kFilter);
@@ -134,7 +142,8 @@ void TfmAskStrAndMemo::btSaveClick() {
         SaveToFile(dialog.selectedFiles().constFirst());
 }
 
-bool AskRequestText() {
+bool AskRequestText()
+{
     TfmAskStrAndMemo dialog;
     {
         TExIniFile ini(ReportsIniFileName());

@@ -17,7 +17,8 @@ namespace {
 constexpr int kMaxNameBytes = 250;
 }
 
-bool IsSafeFileNameComponent(const QString& name) {
+bool IsSafeFileNameComponent(const QString& name)
+{
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty() || trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))
         return false;
@@ -32,7 +33,8 @@ bool IsSafeFileNameComponent(const QString& name) {
     return name.toUtf8().size() <= kMaxNameBytes;
 }
 
-TfmUlozJako::TfmUlozJako(QWidget* parent) : QDialog(parent) {
+TfmUlozJako::TfmUlozJako(QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("fmUlozJako"));
     auto* laNazev = new QLabel(QStringLiteral("&Název"), this);
     edNazev = new QLineEdit(this);
@@ -70,7 +72,8 @@ TfmUlozJako::TfmUlozJako(QWidget* parent) : QDialog(parent) {
 }
 
 void TfmUlozJako::Setup(const QString& name, const QString& subject, const QStringList& names,
-                        const QList<bool>& isProtected, const QString& subjectPlural) {
+                        const QList<bool>& isProtected, const QString& subjectPlural)
+{
     m_subject = subject;
     m_protected = isProtected;
     setWindowTitle(QStringLiteral("Uložit %1 jako").arg(subject.toLower()));
@@ -86,7 +89,8 @@ void TfmUlozJako::Setup(const QString& name, const QString& subject, const QStri
 
 QString TfmUlozJako::Name() const { return edNazev->text(); }
 
-int TfmUlozJako::IndexOfName(const QString& name) const {
+int TfmUlozJako::IndexOfName(const QString& name) const
+{
     for (int i = 0; i < ListBox->count(); ++i) {
         if (ListBox->item(i)->text() == name)
             return i;
@@ -94,17 +98,20 @@ int TfmUlozJako::IndexOfName(const QString& name) const {
     return -1;
 }
 
-bool TfmUlozJako::IsProtectedIndex(int index) const {
+bool TfmUlozJako::IsProtectedIndex(int index) const
+{
     return index >= 0 && index < m_protected.size() && m_protected.at(index);
 }
 
-void TfmUlozJako::UpdateSaveButton() {
+void TfmUlozJako::UpdateSaveButton()
+{
     const QString name = edNazev->text();
     btUlozit->setEnabled(!name.trimmed().isEmpty() && !IsProtectedIndex(IndexOfName(name)) &&
                          IsSafeFileNameComponent(name));
 }
 
-void TfmUlozJako::btUlozitClick() {
+void TfmUlozJako::btUlozitClick()
+{
     const QString name = edNazev->text();
     const QString caption = windowTitle();
     if (name.trimmed().isEmpty()) {
@@ -121,7 +128,8 @@ void TfmUlozJako::btUlozitClick() {
         return;
     }
     if (index >= 0) {
-        if (MsgBoxQuestion(caption, QStringLiteral("%1 s názvem %2 již existuje\nChcete je přepsat?").arg(m_subject, name),
+        if (MsgBoxQuestion(caption,
+                           QStringLiteral("%1 s názvem %2 již existuje\nChcete je přepsat?").arg(m_subject, name),
                            MB_YESNO) == IDYES)
             accept();
         return;
@@ -129,7 +137,8 @@ void TfmUlozJako::btUlozitClick() {
     accept();
 }
 
-bool AskSaveAsName(QString& name, const QStringList& names) {
+bool AskSaveAsName(QString& name, const QStringList& names)
+{
     TfmUlozJako dialog;
     dialog.setWindowIcon(QIcon::fromTheme(QStringLiteral("bookmark-new")));
     dialog.Setup(RemoveInvalidFileChars(name), QStringLiteral("Vzor"), names, {}, QStringLiteral("Vzory"));
@@ -138,7 +147,8 @@ bool AskSaveAsName(QString& name, const QStringList& names) {
     return ok;
 }
 
-bool AskSaveAsSubjectName(QString& name, const QStringList& names) {
+bool AskSaveAsSubjectName(QString& name, const QStringList& names)
+{
     TfmUlozJako dialog;
     dialog.setWindowIcon(QIcon::fromTheme(QStringLiteral("go-home")));
     const QList<bool> allProtected(names.size(), true);

@@ -29,8 +29,8 @@ public:
     // Subject goes into the caption "Uložit %s jako" and the boxes, the
     // plural into "&Existující %s" (both lower-case in the captions).
     // Protected[i] marks Names[i] as protected (missing entries: not).
-    void Setup(const QString& name, const QString& subject, const QStringList& names,
-               const QList<bool>& isProtected, const QString& subjectPlural);
+    void Setup(const QString& name, const QString& subject, const QStringList& names, const QList<bool>& isProtected,
+               const QString& subjectPlural);
     // Enabled only for a name that is not empty, not protected and a safe
     // single file-name component.
     void UpdateSaveButton();

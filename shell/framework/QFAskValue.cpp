@@ -13,36 +13,60 @@
 
 namespace pelorn::shell {
 
-QString TDlgButtonCaption(TDlgButton kind) {
+QString TDlgButtonCaption(TDlgButton kind)
+{
     switch (kind) {
-    case TDlgButton::Yes: return QStringLiteral("&Ano");
-    case TDlgButton::No: return QStringLiteral("&Ne");
-    case TDlgButton::OK: return QStringLiteral("&OK");
-    case TDlgButton::Cancel: return QStringLiteral("&Storno");
-    case TDlgButton::Abort: return QStringLiteral("&Přerušit");
-    case TDlgButton::Retry: return QStringLiteral("O&pakovat");
-    case TDlgButton::Ignore: return QStringLiteral("&Ignorovat");
-    case TDlgButton::All: return QStringLiteral("&Vše");
-    case TDlgButton::NoToAll: return QStringLiteral("N&e všem");
-    case TDlgButton::YesToAll: return QStringLiteral("Ano v&šem");
-    case TDlgButton::Help: return QStringLiteral("N&ápověda");
+        case TDlgButton::Yes:
+            return QStringLiteral("&Ano");
+        case TDlgButton::No:
+            return QStringLiteral("&Ne");
+        case TDlgButton::OK:
+            return QStringLiteral("&OK");
+        case TDlgButton::Cancel:
+            return QStringLiteral("&Storno");
+        case TDlgButton::Abort:
+            return QStringLiteral("&Přerušit");
+        case TDlgButton::Retry:
+            return QStringLiteral("O&pakovat");
+        case TDlgButton::Ignore:
+            return QStringLiteral("&Ignorovat");
+        case TDlgButton::All:
+            return QStringLiteral("&Vše");
+        case TDlgButton::NoToAll:
+            return QStringLiteral("N&e všem");
+        case TDlgButton::YesToAll:
+            return QStringLiteral("Ano v&šem");
+        case TDlgButton::Help:
+            return QStringLiteral("N&ápověda");
     }
     return {};
 }
 
-int TDlgButtonResult(TDlgButton kind) {
+int TDlgButtonResult(TDlgButton kind)
+{
     switch (kind) {
-    case TDlgButton::Yes: return 6;
-    case TDlgButton::No: return 7;
-    case TDlgButton::OK: return 1;
-    case TDlgButton::Cancel: return 2;
-    case TDlgButton::Abort: return 3;
-    case TDlgButton::Retry: return 4;
-    case TDlgButton::Ignore: return 5;
-    case TDlgButton::All: return 8;
-    case TDlgButton::NoToAll: return 9;
-    case TDlgButton::YesToAll: return 10;
-    case TDlgButton::Help: return 0;
+        case TDlgButton::Yes:
+            return 6;
+        case TDlgButton::No:
+            return 7;
+        case TDlgButton::OK:
+            return 1;
+        case TDlgButton::Cancel:
+            return 2;
+        case TDlgButton::Abort:
+            return 3;
+        case TDlgButton::Retry:
+            return 4;
+        case TDlgButton::Ignore:
+            return 5;
+        case TDlgButton::All:
+            return 8;
+        case TDlgButton::NoToAll:
+            return 9;
+        case TDlgButton::YesToAll:
+            return 10;
+        case TDlgButton::Help:
+            return 0;
     }
     return 0;
 }
@@ -53,7 +77,8 @@ QString TfmAbsDialog::NextName(const QString& prefix) { return prefix + QString:
 
 TfmAskValue::TfmAskValue(QWidget* parent) : TfmAbsDialog(parent) { setObjectName(QStringLiteral("fmAskValue")); }
 
-TFEdit* TfmAskValue::AddLabeledEdit(const QString& label, TEditKind kind) {
+TFEdit* TfmAskValue::AddLabeledEdit(const QString& label, TEditKind kind)
+{
     auto* edit = new TFEdit(this);
     edit->setObjectName(NextName(QStringLiteral("ed")));
     edit->move(0, m_line);
@@ -84,7 +109,8 @@ TFEdit* TfmAskValue::AddLabeledEdit(const QString& label, TEditKind kind) {
     return edit;
 }
 
-void TfmAskValue::AlignLabels() {
+void TfmAskValue::AlignLabels()
+{
     int w = 0;
     for (QLabel* la : m_labels)
         w = std::max(w, la->width());
@@ -94,11 +120,12 @@ void TfmAskValue::AlignLabels() {
         ed->move(w + 17, ed->y());
 }
 
-void TfmAskValue::AddButtons(const TDlgButtons& buttons, TDlgButton defaultButton, TDlgButton cancelButton) {
-    static const TDlgButton kCreationOrder[] = {TDlgButton::Help,  TDlgButton::YesToAll, TDlgButton::NoToAll,
-                                                TDlgButton::All,   TDlgButton::Abort,    TDlgButton::Retry,
-                                                TDlgButton::Cancel, TDlgButton::Ignore,  TDlgButton::OK,
-                                                TDlgButton::No,    TDlgButton::Yes};
+void TfmAskValue::AddButtons(const TDlgButtons& buttons, TDlgButton defaultButton, TDlgButton cancelButton)
+{
+    static const TDlgButton kCreationOrder[] = {TDlgButton::Help,   TDlgButton::YesToAll, TDlgButton::NoToAll,
+                                                TDlgButton::All,    TDlgButton::Abort,    TDlgButton::Retry,
+                                                TDlgButton::Cancel, TDlgButton::Ignore,   TDlgButton::OK,
+                                                TDlgButton::No,     TDlgButton::Yes};
     int bottom = 0;
     int right = 0;
     for (TFEdit* ed : m_edits) {
@@ -132,7 +159,8 @@ void TfmAskValue::AddButtons(const TDlgButtons& buttons, TDlgButton defaultButto
     }
 }
 
-QPushButton* TfmAskValue::Button(TDlgButton kind) const {
+QPushButton* TfmAskValue::Button(TDlgButton kind) const
+{
     for (const auto& pair : m_buttons) {
         if (pair.first == kind)
             return pair.second;
@@ -140,7 +168,8 @@ QPushButton* TfmAskValue::Button(TDlgButton kind) const {
     return nullptr;
 }
 
-void TfmAskValue::FinishLayout(TFEdit* focusEdit, int x, int y, int extraWidth) {
+void TfmAskValue::FinishLayout(TFEdit* focusEdit, int x, int y, int extraWidth)
+{
     int right = 0;
     int bottom = 0;
     int leftmost = 0;
@@ -176,21 +205,24 @@ void TfmAskValue::reject() { done(m_cancelResult); }
 
 namespace {
 
-TfmAskValue* BuildDialog(const QString& caption) {
+TfmAskValue* BuildDialog(const QString& caption)
+{
     auto* dialog = new TfmAskValue;
     dialog->setWindowTitle(caption);
     return dialog;
 }
 
-int Finish(TfmAskValue& dialog, const TDlgButtons& buttons, TDlgButton defaultButton, TDlgButton cancelButton,
-           int x, int y, int extraWidth) {
+int Finish(TfmAskValue& dialog, const TDlgButtons& buttons, TDlgButton defaultButton, TDlgButton cancelButton, int x,
+           int y, int extraWidth)
+{
     dialog.AlignLabels();
     dialog.AddButtons(buttons, defaultButton, cancelButton);
     dialog.FinishLayout(dialog.Edits().value(0), x, y, extraWidth);
     return dialog.exec();
 }
 
-bool ReadDate(TFEdit* edit, QDate& value) {
+bool ReadDate(TFEdit* edit, QDate& value)
+{
     QDate date;
     if (!TryStrToDate(edit->text().trimmed(), date) || !date.isValid())
         return false;
@@ -200,8 +232,9 @@ bool ReadDate(TFEdit* edit, QDate& value) {
 
 }  // namespace
 
-int AskValueInt(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton,
-                TDlgButton cancelButton, const QString& label, int& value, int x, int y) {
+int AskValueInt(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton, TDlgButton cancelButton,
+                const QString& label, int& value, int x, int y)
+{
     std::unique_ptr<TfmAskValue> dialog(BuildDialog(caption));
     TFEdit* edit = dialog->AddLabeledEdit(label, TfmAskValue::TEditKind::Integer);
     edit->setText(QString::number(value));
@@ -213,8 +246,9 @@ int AskValueInt(const QString& caption, const TDlgButtons& buttons, TDlgButton d
     return result;
 }
 
-int AskValueStr(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton,
-                TDlgButton cancelButton, const QString& label, QString& value, int x, int y, int extraWidth) {
+int AskValueStr(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton, TDlgButton cancelButton,
+                const QString& label, QString& value, int x, int y, int extraWidth)
+{
     std::unique_ptr<TfmAskValue> dialog(BuildDialog(caption));
     TFEdit* edit = dialog->AddLabeledEdit(label, TfmAskValue::TEditKind::Text);
     edit->setText(value);
@@ -223,8 +257,9 @@ int AskValueStr(const QString& caption, const TDlgButtons& buttons, TDlgButton d
     return result;
 }
 
-int AskValueDate(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton,
-                 TDlgButton cancelButton, const QString& label, QDate& value, int x, int y) {
+int AskValueDate(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton, TDlgButton cancelButton,
+                 const QString& label, QDate& value, int x, int y)
+{
     std::unique_ptr<TfmAskValue> dialog(BuildDialog(caption));
     TFEdit* edit = dialog->AddLabeledEdit(label, TfmAskValue::TEditKind::Date);
     edit->SetAsDate(value);
@@ -235,7 +270,8 @@ int AskValueDate(const QString& caption, const TDlgButtons& buttons, TDlgButton 
 
 int AskValueDatePair(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton,
                      TDlgButton cancelButton, const QString& label1, QDate& value1, const QString& label2,
-                     QDate& value2, int x, int y) {
+                     QDate& value2, int x, int y)
+{
     std::unique_ptr<TfmAskValue> dialog(BuildDialog(caption));
     TFEdit* edit1 = dialog->AddLabeledEdit(label1, TfmAskValue::TEditKind::Date);
     edit1->SetAsDate(value1);

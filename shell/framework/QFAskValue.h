@@ -73,15 +73,14 @@ private:
 
 // Each answers the modal result (see TDlgButtonResult).
 // Value is replaced by the edit's value whenever its text is a valid integer.
-int AskValueInt(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton,
-                TDlgButton cancelButton, const QString& label, int& value, int x = -1, int y = -1);
+int AskValueInt(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton, TDlgButton cancelButton,
+                const QString& label, int& value, int x = -1, int y = -1);
 // Value is always replaced by the edit's text (callers act on the result).
-int AskValueStr(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton,
-                TDlgButton cancelButton, const QString& label, QString& value, int x = -1, int y = -1,
-                int extraWidth = 0);
+int AskValueStr(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton, TDlgButton cancelButton,
+                const QString& label, QString& value, int x = -1, int y = -1, int extraWidth = 0);
 // Value is replaced whenever the edit holds a valid date.
-int AskValueDate(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton,
-                 TDlgButton cancelButton, const QString& label, QDate& value, int x = -1, int y = -1);
+int AskValueDate(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton, TDlgButton cancelButton,
+                 const QString& label, QDate& value, int x = -1, int y = -1);
 int AskValueDatePair(const QString& caption, const TDlgButtons& buttons, TDlgButton defaultButton,
                      TDlgButton cancelButton, const QString& label1, QDate& value1, const QString& label2,
                      QDate& value2, int x = -1, int y = -1);

@@ -8,7 +8,8 @@
 
 namespace pelorn::shell {
 
-TfmVyberMzN::TfmVyberMzN(QWidget* parent) : QDialog(parent) {
+TfmVyberMzN::TfmVyberMzN(QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("fmVyberMzN"));
     laVyberte = new QLabel(QStringLiteral("&Vyberte"), this);
     laVyberte->setObjectName(QStringLiteral("laVyberte"));
@@ -37,7 +38,8 @@ TfmVyberMzN::TfmVyberMzN(QWidget* parent) : QDialog(parent) {
 }
 
 void TfmVyberMzN::Setup(const QString& caption, const QString& prompt, const QStringList& items,
-                        const QList<int>& checks, bool useListChecks, bool checkAll) {
+                        const QList<int>& checks, bool useListChecks, bool checkAll)
+{
     setWindowTitle(caption);
     laVyberte->setText(prompt);
     setMinimumWidth(laVyberte->sizeHint().width() + 4 * laVyberte->x() + 40);
@@ -52,7 +54,8 @@ void TfmVyberMzN::Setup(const QString& caption, const QString& prompt, const QSt
     UpdateOkButton();
 }
 
-QList<int> TfmVyberMzN::CheckStates() const {
+QList<int> TfmVyberMzN::CheckStates() const
+{
     QList<int> states;
     for (int i = 0; i < cklbItems->count(); ++i)
         states.append(cklbItems->item(i)->checkState() == Qt::Checked ? 1 : 0);
@@ -62,7 +65,8 @@ QList<int> TfmVyberMzN::CheckStates() const {
 void TfmVyberMzN::UpdateOkButton() { btOK->setEnabled(CheckStates().contains(1)); }
 
 bool AskCheckedItems(const QString& caption, const QString& prompt, const QStringList& items, QList<int>& checks,
-                     bool useListChecks, bool checkAll) {
+                     bool useListChecks, bool checkAll)
+{
     TfmVyberMzN dialog;
     dialog.Setup(caption, prompt, items, checks, useListChecks, checkAll);
     const bool ok = dialog.exec() == QDialog::Accepted;

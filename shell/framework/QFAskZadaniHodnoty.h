@@ -11,7 +11,7 @@ class QPushButton;
 namespace pelorn {
 class TFCheckBox;
 class TFEdit;
-}
+}  // namespace pelorn
 namespace pelorn::dataset {
 class TField;
 }

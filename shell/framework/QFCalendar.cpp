@@ -12,7 +12,8 @@
 
 namespace pelorn::shell {
 
-TFKalendar::TFKalendar(QWidget* parent) : QCalendarWidget(parent) {
+TFKalendar::TFKalendar(QWidget* parent) : QCalendarWidget(parent)
+{
     setObjectName(QStringLiteral("Kalendar"));
     setLocale(QLocale(QLocale::Czech, QLocale::CzechRepublic));
     setFirstDayOfWeek(Qt::Monday);
@@ -25,21 +26,32 @@ TFKalendar::TFKalendar(QWidget* parent) : QCalendarWidget(parent) {
     SetTitleColor(QColor(Qt::gray));
 }
 
-QDate TFKalendar::NavigateDate(const QDate& from, int key, bool ctrl, const QDate& today) {
+QDate TFKalendar::NavigateDate(const QDate& from, int key, bool ctrl, const QDate& today)
+{
     switch (key) {
-    case Qt::Key_PageUp: return ctrl ? from.addYears(-1) : from.addMonths(-1);
-    case Qt::Key_PageDown: return ctrl ? from.addYears(1) : from.addMonths(1);
-    case Qt::Key_Home: return ctrl ? QDate(from.year(), 1, 1) : FirstDayOfMonth(today);
-    case Qt::Key_End: return ctrl ? QDate(from.year(), 12, 31) : LastDayOfMonth(today);
-    case Qt::Key_Left: return ctrl ? FirstDayOfMonth(today) : from.addDays(-1);
-    case Qt::Key_Right: return ctrl ? LastDayOfMonth(today) : from.addDays(1);
-    case Qt::Key_Up: return from.addDays(-7);
-    case Qt::Key_Down: return from.addDays(7);
-    default: return {};
+        case Qt::Key_PageUp:
+            return ctrl ? from.addYears(-1) : from.addMonths(-1);
+        case Qt::Key_PageDown:
+            return ctrl ? from.addYears(1) : from.addMonths(1);
+        case Qt::Key_Home:
+            return ctrl ? QDate(from.year(), 1, 1) : FirstDayOfMonth(today);
+        case Qt::Key_End:
+            return ctrl ? QDate(from.year(), 12, 31) : LastDayOfMonth(today);
+        case Qt::Key_Left:
+            return ctrl ? FirstDayOfMonth(today) : from.addDays(-1);
+        case Qt::Key_Right:
+            return ctrl ? LastDayOfMonth(today) : from.addDays(1);
+        case Qt::Key_Up:
+            return from.addDays(-7);
+        case Qt::Key_Down:
+            return from.addDays(7);
+        default:
+            return {};
     }
 }
 
-bool TFKalendar::HandleKey(QKeyEvent* event) {
+bool TFKalendar::HandleKey(QKeyEvent* event)
+{
     const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
     const QDate next = NavigateDate(selectedDate(), event->key(), ctrl, QDate::currentDate());
     if (!next.isValid())
@@ -50,12 +62,14 @@ bool TFKalendar::HandleKey(QKeyEvent* event) {
     return true;
 }
 
-void TFKalendar::keyPressEvent(QKeyEvent* event) {
+void TFKalendar::keyPressEvent(QKeyEvent* event)
+{
     if (!HandleKey(event))
         QCalendarWidget::keyPressEvent(event);
 }
 
-bool TFKalendar::eventFilter(QObject* watched, QEvent* event) {
+bool TFKalendar::eventFilter(QObject* watched, QEvent* event)
+{
     if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event)))
         return true;
     if (event->type() == QEvent::FocusIn)
@@ -65,23 +79,27 @@ bool TFKalendar::eventFilter(QObject* watched, QEvent* event) {
     return QCalendarWidget::eventFilter(watched, event);
 }
 
-void TFKalendar::focusInEvent(QFocusEvent* event) {
+void TFKalendar::focusInEvent(QFocusEvent* event)
+{
     QCalendarWidget::focusInEvent(event);
     ShowFocus(true);
 }
 
-void TFKalendar::focusOutEvent(QFocusEvent* event) {
+void TFKalendar::focusOutEvent(QFocusEvent* event)
+{
     QCalendarWidget::focusOutEvent(event);
     ShowFocus(false);
 }
 
-void TFKalendar::ShowFocus(bool focused) {
+void TFKalendar::ShowFocus(bool focused)
+{
     if (m_focusFrame)
         m_focusFrame->setFrameShape(focused ? QFrame::Box : QFrame::NoFrame);
     SetTitleColor(focused ? QColor(0x00, 0x80, 0x00) : QColor(Qt::gray));
 }
 
-void TFKalendar::SetTitleColor(const QColor& color) {
+void TFKalendar::SetTitleColor(const QColor& color)
+{
     m_titleColor = color;
     if (QWidget* bar = findChild<QWidget*>(QStringLiteral("qt_calendar_navigationbar"))) {
         QPalette palette = bar->palette();
@@ -91,7 +109,8 @@ void TFKalendar::SetTitleColor(const QColor& color) {
     }
 }
 
-TfmKalendar::TfmKalendar(QWidget* parent) : QDialog(parent) {
+TfmKalendar::TfmKalendar(QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("fmKalendar"));
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
@@ -131,7 +150,8 @@ TfmKalendar::TfmKalendar(QWidget* parent) : QDialog(parent) {
     m_calendar->setFocus();
 }
 
-bool ShowCalendarDialog(QDate& date, const QString& caption, const QPoint& position) {
+bool ShowCalendarDialog(QDate& date, const QString& caption, const QPoint& position)
+{
     TfmKalendar dialog;
     dialog.setWindowTitle(caption);
     if (date.isValid())

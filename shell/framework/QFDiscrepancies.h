@@ -11,7 +11,7 @@ class TField;
 namespace pelorn::data {
 struct TCheckList;
 class TErrorWarningListView;
-}
+}  // namespace pelorn::data
 
 namespace pelorn::shell {
 

@@ -42,15 +42,18 @@ namespace {
 const QString kCalculatorCaption = QStringLiteral("Kalkulačka");
 const int kDesignedColumnWidths[4] = {177, 58, 44, 70};
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QString& hint)
+{
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
-    if (!hint.isEmpty()) button->setToolTip(hint);
+    if (!hint.isEmpty())
+        button->setToolTip(hint);
     button->setAutoDefault(false);
     return button;
 }
 
-QDoubleSpinBox* MakeRateEdit(QWidget* parent, const char* name, const QString& hint, double value) {
+QDoubleSpinBox* MakeRateEdit(QWidget* parent, const char* name, const QString& hint, double value)
+{
     auto* edit = new QDoubleSpinBox(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setToolTip(hint);
@@ -62,7 +65,8 @@ QDoubleSpinBox* MakeRateEdit(QWidget* parent, const char* name, const QString& h
 
 }  // namespace
 
-TfmKalkulacka::TfmKalkulacka(bool vatOnly, QWidget* parent) : TfmAbs(parent), m_vatOnly(vatOnly) {
+TfmKalkulacka::TfmKalkulacka(bool vatOnly, QWidget* parent) : TfmAbs(parent), m_vatOnly(vatOnly)
+{
     setObjectName(QStringLiteral("fmKalkulacka"));
     setWindowFlags(Qt::Dialog);
     setWindowTitle(kCalculatorCaption);
@@ -99,11 +103,14 @@ TfmKalkulacka::TfmKalkulacka(bool vatOnly, QWidget* parent) : TfmAbs(parent), m_
     resize(489, 301);
 }
 
-TfmKalkulacka::~TfmKalkulacka() {
-    if (fmKalkulacka == this) fmKalkulacka = nullptr;
+TfmKalkulacka::~TfmKalkulacka()
+{
+    if (fmKalkulacka == this)
+        fmKalkulacka = nullptr;
 }
 
-void TfmKalkulacka::BuildVatPage() {
+void TfmKalkulacka::BuildVatPage()
+{
     cxTabSheetDPH = new QWidget(this);
     cxTabSheetDPH->setObjectName(QStringLiteral("cxTabSheetDPH"));
     auto* laCastka = new QLabel(QStringLiteral("Částka"), cxTabSheetDPH);
@@ -167,7 +174,8 @@ void TfmKalkulacka::BuildVatPage() {
     page->addLayout(rates);
 }
 
-void TfmKalkulacka::BuildAdderPage() {
+void TfmKalkulacka::BuildAdderPage()
+{
     cxTabSheetAdder = new QWidget(this);
     cxTabSheetAdder->setObjectName(QStringLiteral("cxTabSheetAdder"));
     ceSumCastka = new QLineEdit(cxTabSheetAdder);
@@ -210,7 +218,8 @@ void TfmKalkulacka::BuildAdderPage() {
     page->addLayout(buttons);
 }
 
-void TfmKalkulacka::BuildClassicPage() {
+void TfmKalkulacka::BuildClassicPage()
+{
     cxTabSheetClassic = new QWidget(this);
     cxTabSheetClassic->setObjectName(QStringLiteral("cxTabSheetClassic"));
     edDisplay = new QLineEdit(QStringLiteral("0"), cxTabSheetClassic);
@@ -229,14 +238,16 @@ void TfmKalkulacka::BuildClassicPage() {
 
 // --- entry preparation ----------------------------------------------------------------------
 
-void TfmKalkulacka::InitCalculator(double initialValue) {
+void TfmKalkulacka::InitCalculator(double initialValue)
+{
     m_value = initialValue;
     SetAllValues(m_value);
     SetVatDate(QDate::currentDate());
     SetupVatGrid(false, data::FirmaVatFlags().ZaokDPHNahoru, true);
 }
 
-void TfmKalkulacka::InitVatCalculator(bool reduced, const QDate& vatDate, double initialAmount, bool slovak) {
+void TfmKalkulacka::InitVatCalculator(bool reduced, const QDate& vatDate, double initialAmount, bool slovak)
+{
     m_vat.SetSlovakMode(slovak);
     m_value = initialAmount;
     SetAllValues(m_value);
@@ -244,24 +255,29 @@ void TfmKalkulacka::InitVatCalculator(bool reduced, const QDate& vatDate, double
     SetupVatGrid(reduced, data::FirmaVatFlags().ZaokDPHNahoru, true);
 }
 
-int TfmKalkulacka::ShowModal() {
+int TfmKalkulacka::ShowModal()
+{
     m_result = 0;
     setWindowModality(Qt::ApplicationModal);
     show();
     // The window closes itself (OK, Storno, the keys); the application's
     // events run here until then.
     QPointer<TfmKalkulacka> self(this);
-    while (self && isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (!self) return 0;
+    while (self && isVisible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!self)
+        return 0;
     return m_result;
 }
 
-void TfmKalkulacka::CloseWith(int result) {
+void TfmKalkulacka::CloseWith(int result)
+{
     m_result = result;
     close();
 }
 
-void TfmKalkulacka::showEvent(QShowEvent* event) {
+void TfmKalkulacka::showEvent(QShowEvent* event)
+{
     TfmAbs::showEvent(event);
     ResetPage();
 }
@@ -270,67 +286,77 @@ void TfmKalkulacka::showEvent(QShowEvent* event) {
 
 TfmKalkulacka::TPage TfmKalkulacka::ActivePage() const { return static_cast<TPage>(cxPageControl1->currentIndex()); }
 
-void TfmKalkulacka::SetActivePage(TPage page) {
-    if (m_vatOnly && page != pgDPH) return;
+void TfmKalkulacka::SetActivePage(TPage page)
+{
+    if (m_vatOnly && page != pgDPH)
+        return;
     cxPageControl1->setCurrentIndex(page);
 }
 
-void TfmKalkulacka::PageChanged(int index) {
+void TfmKalkulacka::PageChanged(int index)
+{
     // The value travels with the user from the page left to the new one.
     double value = m_value;
     QString error;
-    if (ReadPageValue(m_currentPage, value, error)) m_value = value;
+    if (ReadPageValue(m_currentPage, value, error))
+        m_value = value;
     m_currentPage = index;
     SetAllValues(m_value);
     m_enterPending = false;
     ResetPage();
 }
 
-bool TfmKalkulacka::ReadPageValue(int page, double& value, QString& error) const {
+bool TfmKalkulacka::ReadPageValue(int page, double& value, QString& error) const
+{
     switch (page) {
-    case pgClassic: {
-        bool ok = false;
-        const double v = dxCalculator->Value(&ok);
-        if (!ok) {
-            error = dxCalculator->DisplayText();
-            return false;
-        }
-        value = v;
-        return true;
-    }
-    case pgAdder: value = AdderAmount(); return true;
-    default: {
-        const QString text = cbValue->currentText().trimmed();
-        if (text.isEmpty()) {
-            value = 0;
+        case pgClassic: {
+            bool ok = false;
+            const double v = dxCalculator->Value(&ok);
+            if (!ok) {
+                error = dxCalculator->DisplayText();
+                return false;
+            }
+            value = v;
             return true;
         }
-        bool ok = false;
-        const double number = StrToFloatLoose(text, &ok);
-        if (ok) {
-            value = number;
+        case pgAdder:
+            value = AdderAmount();
+            return true;
+        default: {
+            const QString text = cbValue->currentText().trimmed();
+            if (text.isEmpty()) {
+                value = 0;
+                return true;
+            }
+            bool ok = false;
+            const double number = StrToFloatLoose(text, &ok);
+            if (ok) {
+                value = number;
+                return true;
+            }
+            const TExprResult r = EvaluateArithmetic(text);
+            if (!r.Ok) {
+                error = r.Error;
+                return false;
+            }
+            value = r.Value;
             return true;
         }
-        const TExprResult r = EvaluateArithmetic(text);
-        if (!r.Ok) {
-            error = r.Error;
-            return false;
-        }
-        value = r.Value;
-        return true;
-    }
     }
 }
 
-bool TfmKalkulacka::ReadValue() {
+bool TfmKalkulacka::ReadValue()
+{
     double value = m_value;
     QString error;
-    if (!ReadPageValue(ActivePage(), value, error)) return false;
+    if (!ReadPageValue(ActivePage(), value, error))
+        return false;
     m_value = value;
     return true;
 }
 
-void TfmKalkulacka::SetAllValues(double x) {
+void TfmKalkulacka::SetAllValues(double x)
+{
     m_value = x;
     dxCalculator->SetValue(x);
     ShowAdderAmount(x);
@@ -341,25 +367,30 @@ double TfmKalkulacka::AdderAmount() const { return StrToFloatLoose(ceSumCastka->
 
 void TfmKalkulacka::ShowAdderAmount(double value) { ceSumCastka->setText(FormatAmountN(value)); }
 
-void TfmKalkulacka::ResetPage() {
+void TfmKalkulacka::ResetPage()
+{
     m_tape.Clear();
     ShowTape();
     switch (ActivePage()) {
-    case pgClassic: dxCalculator->setFocus(); break;
-    case pgAdder:
-        ceSumCastka->selectAll();
-        ceSumCastka->setFocus();
-        break;
-    default:
-        if (cbValue->lineEdit()) cbValue->lineEdit()->selectAll();
-        cbValue->setFocus();
-        break;
+        case pgClassic:
+            dxCalculator->setFocus();
+            break;
+        case pgAdder:
+            ceSumCastka->selectAll();
+            ceSumCastka->setFocus();
+            break;
+        default:
+            if (cbValue->lineEdit())
+                cbValue->lineEdit()->selectAll();
+            cbValue->setFocus();
+            break;
     }
 }
 
 // --- VAT page --------------------------------------------------------------------------------------
 
-void TfmKalkulacka::SetVatDate(const QDate& date) {
+void TfmKalkulacka::SetVatDate(const QDate& date)
+{
     m_vatDate = date;
     cxDPHDate->setDate(date);
     double basic = m_vat.BasicRate();
@@ -380,29 +411,38 @@ void TfmKalkulacka::SetVatDate(const QDate& date) {
     FillVatGrid(true);
 }
 
-void TfmKalkulacka::SetupVatGrid(bool reduced, bool roundUp, bool fromTotal) {
+void TfmKalkulacka::SetupVatGrid(bool reduced, bool roundUp, bool fromTotal)
+{
     sgDPH->setRowCount(m_vat.LastRow());
     const int height = QFontMetrics(sgDPH->font()).height() + 4;
-    for (int r = 0; r < sgDPH->rowCount(); ++r) sgDPH->setRowHeight(r, height);
-    for (int c = 0; c < 4; ++c) sgDPH->horizontalHeaderItem(c)->setText(TKalkVat::HeadingText(c));
+    for (int r = 0; r < sgDPH->rowCount(); ++r)
+        sgDPH->setRowHeight(r, height);
+    for (int c = 0; c < 4; ++c)
+        sgDPH->horizontalHeaderItem(c)->setText(TKalkVat::HeadingText(c));
     FillVatGrid(true);
     SelectVatRow(m_vat.InitialRow(reduced, roundUp, fromTotal));
 }
 
-QString TfmKalkulacka::VatCellText(int column, int row) const {
-    if (row == 0) return TKalkVat::HeadingText(column);
-    if (column == 0) return m_vat.RowLabel(row);
+QString TfmKalkulacka::VatCellText(int column, int row) const
+{
+    if (row == 0)
+        return TKalkVat::HeadingText(column);
+    if (column == 0)
+        return m_vat.RowLabel(row);
     return FormatAmountN(VatCellValue(column, row));
 }
 
-void TfmKalkulacka::FillVatGrid(bool withLabels) {
-    if (sgDPH->rowCount() != m_vat.LastRow()) sgDPH->setRowCount(m_vat.LastRow());
+void TfmKalkulacka::FillVatGrid(bool withLabels)
+{
+    if (sgDPH->rowCount() != m_vat.LastRow())
+        sgDPH->setRowCount(m_vat.LastRow());
     for (int row = 1; row <= m_vat.LastRow(); ++row) {
         for (int column = withLabels ? 0 : 1; column < 4; ++column) {
             QTableWidgetItem* item = sgDPH->item(row - 1, column);
             if (!item) {
                 item = new QTableWidgetItem;
-                item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignRight | Qt::AlignVCenter);
+                item->setTextAlignment(column == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                                   : Qt::AlignRight | Qt::AlignVCenter);
                 sgDPH->setItem(row - 1, column, item);
             }
             item->setText(VatCellText(column, row));
@@ -410,20 +450,24 @@ void TfmKalkulacka::FillVatGrid(bool withLabels) {
     }
 }
 
-int TfmKalkulacka::SelectedVatRow() const {
+int TfmKalkulacka::SelectedVatRow() const
+{
     const int row = sgDPH->currentRow();
     return row < 0 ? 0 : row + 1;
 }
 
-void TfmKalkulacka::SelectVatRow(int row) {
-    if (row < 1 || row > m_vat.LastRow()) return;
+void TfmKalkulacka::SelectVatRow(int row)
+{
+    if (row < 1 || row > m_vat.LastRow())
+        return;
     sgDPH->setCurrentCell(row - 1, 0);
     sgDPH->selectRow(row - 1);
 }
 
 TVatRowValues TfmKalkulacka::SelectedValues() const { return m_vat.RowValues(SelectedVatRow(), m_value); }
 
-bool TfmKalkulacka::EvaluateExpression() {
+bool TfmKalkulacka::EvaluateExpression()
+{
     QString text = cbValue->currentText();
     const TExprResult r = EvaluateArithmetic(text);
     if (!r.Ok) {
@@ -434,51 +478,64 @@ bool TfmKalkulacka::EvaluateExpression() {
     return true;
 }
 
-void TfmKalkulacka::PutTextOnTop(const QString& text) {
+void TfmKalkulacka::PutTextOnTop(const QString& text)
+{
     const int existing = cbValue->findText(text, Qt::MatchExactly);
-    if (existing >= 0) cbValue->removeItem(existing);
+    if (existing >= 0)
+        cbValue->removeItem(existing);
     cbValue->insertItem(0, text);
     cbValue->setCurrentIndex(-1);
 }
 
-void TfmKalkulacka::VatCompute() {
+void TfmKalkulacka::VatCompute()
+{
     QString text = cbValue->currentText().trimmed();
-    if (text.isEmpty()) return;
+    if (text.isEmpty())
+        return;
     text.replace(QLatin1Char(','), QLatin1Char('.'));
     cbValue->setEditText(text);
     const bool ok = EvaluateExpression();
     PutTextOnTop(text);
-    if (ok) SetAllValues(m_value);
-    else cbValue->setEditText(text);
+    if (ok)
+        SetAllValues(m_value);
+    else
+        cbValue->setEditText(text);
     FillVatGrid(false);
-    if (cbValue->lineEdit()) cbValue->lineEdit()->selectAll();
+    if (cbValue->lineEdit())
+        cbValue->lineEdit()->selectAll();
     cbValue->setFocus();
 }
 
-void TfmKalkulacka::VatClear() {
+void TfmKalkulacka::VatClear()
+{
     cbValue->setEditText(QString());
     cbValue->setFocus();
 }
 
-void TfmKalkulacka::RatesChanged() {
-    if (m_rateLock > 0) return;
+void TfmKalkulacka::RatesChanged()
+{
+    if (m_rateLock > 0)
+        return;
     m_vat.SetRates(seSazbaS->value(), seSazbaZ->value());
     RecalculateVat();
 }
 
-void TfmKalkulacka::RecalculateVat() {
+void TfmKalkulacka::RecalculateVat()
+{
     ReadValue();
     FillVatGrid(true);
 }
 
 // --- adding machine ------------------------------------------------------------------------------
 
-void TfmKalkulacka::ShowTape() {
+void TfmKalkulacka::ShowTape()
+{
     cxMemo->setPlainText(m_tape.Lines().join(QLatin1Char('\n')));
     cxMemo->moveCursor(QTextCursor::End);
 }
 
-void TfmKalkulacka::TapeAdd() {
+void TfmKalkulacka::TapeAdd()
+{
     cxMemo->setFocus();
     ShowAdderAmount(m_tape.Add(AdderAmount()));
     ShowTape();
@@ -486,7 +543,8 @@ void TfmKalkulacka::TapeAdd() {
     ceSumCastka->selectAll();
 }
 
-void TfmKalkulacka::TapeSubtract() {
+void TfmKalkulacka::TapeSubtract()
+{
     cxMemo->setFocus();
     ShowAdderAmount(m_tape.Subtract(AdderAmount()));
     ShowTape();
@@ -494,25 +552,29 @@ void TfmKalkulacka::TapeSubtract() {
     ceSumCastka->selectAll();
 }
 
-void TfmKalkulacka::TapeTotal() {
+void TfmKalkulacka::TapeTotal()
+{
     ShowAdderAmount(m_tape.Total(AdderAmount()));
     ShowTape();
     ceSumCastka->setFocus();
     ceSumCastka->selectAll();
 }
 
-void TfmKalkulacka::TapeClear() {
+void TfmKalkulacka::TapeClear()
+{
     ceSumCastka->clear();
     m_tape.Clear();
     ShowTape();
     ceSumCastka->setFocus();
 }
 
-void TfmKalkulacka::TapePrint() {
+void TfmKalkulacka::TapePrint()
+{
     m_tape.OtherKey();
     if (MsgBoxQuestion(windowTitle(), QStringLiteral("Chcete vytisknout obsah pásky sčítačky"), MB_YESNO) != IDYES)
         return;
-    if (m_tape.Lines().isEmpty()) return;
+    if (m_tape.Lines().isEmpty())
+        return;
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         MsgBoxWarning(windowTitle(), QStringLiteral("Pásku nelze vytisknout, není nainstalována žádná tiskárna."));
         return;
@@ -529,12 +591,14 @@ void TfmKalkulacka::TapePrint() {
 
 // --- OK, Storno and keys ----------------------------------------------------------------------------
 
-bool TfmKalkulacka::AcceptValue() {
+bool TfmKalkulacka::AcceptValue()
+{
     double value = m_value;
     QString error;
     if (!ReadPageValue(ActivePage(), value, error)) {
         MsgBoxError(windowTitle(), QStringLiteral("Chyba ve výrazu: ") + error);
-        if (ActivePage() == pgDPH) cbValue->setFocus();
+        if (ActivePage() == pgDPH)
+            cbValue->setFocus();
         return false;
     }
     m_value = value;
@@ -544,11 +608,12 @@ bool TfmKalkulacka::AcceptValue() {
 
 void TfmKalkulacka::CancelWindow() { CloseWith(QDialog::Rejected); }
 
-void TfmKalkulacka::FormKeyDown(QKeyEvent* event) {
+void TfmKalkulacka::FormKeyDown(QKeyEvent* event)
+{
     const int key = event->key();
     const bool esc = key == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
-    const bool enter = (key == Qt::Key_Return || key == Qt::Key_Enter) &&
-                       (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool enter =
+        (key == Qt::Key_Return || key == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     const bool wasEsc = m_escPending;
     const bool wasEnter = m_enterPending;
     m_escPending = esc;
@@ -568,112 +633,124 @@ void TfmKalkulacka::FormKeyDown(QKeyEvent* event) {
     }
     const QString text = event->text();
     switch (ActivePage()) {
-    case pgClassic:
-        if (!dxCalculator->hasFocus() && dxCalculator->isEnabled()) dxCalculator->setFocus();
-        if ((event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier &&
-            dxCalculator->HandleKey(key, text)) {
-            event->accept();
-            return;
-        }
-        break;
-    case pgAdder:
-        if (enter) {
-            event->accept();
-            TapeTotal();
-            return;
-        }
-        if (esc) {
-            event->accept();
-            TapeClear();
-            return;
-        }
-        if (text == QStringLiteral("+")) {
-            event->accept();
-            TapeAdd();
-            return;
-        }
-        if (text == QStringLiteral("-")) {
-            event->accept();
-            TapeSubtract();
-            return;
-        }
-        m_tape.OtherKey();
-        break;
-    default:
-        if (enter) {
-            event->accept();
-            // Enter in the grid takes its row; elsewhere it computes.
-            if (sgDPH->hasFocus()) {
-                AcceptValue();
+        case pgClassic:
+            if (!dxCalculator->hasFocus() && dxCalculator->isEnabled())
+                dxCalculator->setFocus();
+            if ((event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier &&
+                dxCalculator->HandleKey(key, text)) {
+                event->accept();
                 return;
             }
-            VatCompute();
-            RecalculateVat();
-            sgDPH->setFocus();
-            return;
-        }
-        if (esc) {
-            event->accept();
-            cbValue->setEditText(QStringLiteral("0"));
-            RecalculateVat();
-            cbValue->setFocus();
-            return;
-        }
-        break;
+            break;
+        case pgAdder:
+            if (enter) {
+                event->accept();
+                TapeTotal();
+                return;
+            }
+            if (esc) {
+                event->accept();
+                TapeClear();
+                return;
+            }
+            if (text == QStringLiteral("+")) {
+                event->accept();
+                TapeAdd();
+                return;
+            }
+            if (text == QStringLiteral("-")) {
+                event->accept();
+                TapeSubtract();
+                return;
+            }
+            m_tape.OtherKey();
+            break;
+        default:
+            if (enter) {
+                event->accept();
+                // Enter in the grid takes its row; elsewhere it computes.
+                if (sgDPH->hasFocus()) {
+                    AcceptValue();
+                    return;
+                }
+                VatCompute();
+                RecalculateVat();
+                sgDPH->setFocus();
+                return;
+            }
+            if (esc) {
+                event->accept();
+                cbValue->setEditText(QStringLiteral("0"));
+                RecalculateVat();
+                cbValue->setFocus();
+                return;
+            }
+            break;
     }
     TfmAbs::FormKeyDown(event);
 }
 
 // --- settings -----------------------------------------------------------------------------------------
 
-void TfmKalkulacka::ReadSettings(TExIniFile& ini) {
+void TfmKalkulacka::ReadSettings(TExIniFile& ini)
+{
     TfmAbs::ReadSettings(ini);
     // The height is always the designed one.
     SetBounds(Left(), Top(), Width(), DesignedHeight() > 0 ? DesignedHeight() : Height());
     const QString section = GetIniSection();
     if (!m_vatOnly) {
         const int page = ini.ReadInteger(section, QStringLiteral("ACTPAGE"), 0);
-        if (page >= 0 && page < cxPageControl1->count()) cxPageControl1->setCurrentIndex(page);
+        if (page >= 0 && page < cxPageControl1->count())
+            cxPageControl1->setCurrentIndex(page);
         m_currentPage = cxPageControl1->currentIndex();
     }
     for (int c = 0; c < 4; ++c) {
         const int width = ini.ReadInteger(section, QStringLiteral("W") + QString::number(c), kDesignedColumnWidths[c]);
-        if (width > 0 && width < 2000) sgDPH->setColumnWidth(c, width);
+        if (width > 0 && width < 2000)
+            sgDPH->setColumnWidth(c, width);
     }
     const int row = ini.ReadInteger(section, QStringLiteral("AR"), SelectedVatRow());
     SelectVatRow(qBound(1, row, m_vat.LastRow()));
 }
 
-void TfmKalkulacka::WriteSettings(TExIniFile& ini) {
+void TfmKalkulacka::WriteSettings(TExIniFile& ini)
+{
     TfmAbs::WriteSettings(ini);
     const QString section = GetIniSection();
-    for (int c = 0; c < 4; ++c) ini.WriteInteger(section, QStringLiteral("W") + QString::number(c), sgDPH->columnWidth(c));
+    for (int c = 0; c < 4; ++c)
+        ini.WriteInteger(section, QStringLiteral("W") + QString::number(c), sgDPH->columnWidth(c));
     ini.WriteInteger(section, QStringLiteral("AR"), SelectedVatRow());
-    if (!m_vatOnly) ini.WriteInteger(section, QStringLiteral("ACTPAGE"), cxPageControl1->currentIndex());
+    if (!m_vatOnly)
+        ini.WriteInteger(section, QStringLiteral("ACTPAGE"), cxPageControl1->currentIndex());
 }
 
 // --- entry functions -------------------------------------------------------------------------------------
 
-bool ShowCalculator(double& value, double initialValue) {
+bool ShowCalculator(double& value, double initialValue)
+{
     TFormPtr<TfmKalkulacka> form(CreateForm<TfmKalkulacka>(false));
     fmKalkulacka = form.get();
     form->InitCalculator(initialValue);
     const bool ok = form->ShowModal() == QDialog::Accepted;
     fmKalkulacka = nullptr;
-    if (ok) value = form->Value();
+    if (ok)
+        value = form->Value();
     return ok;
 }
 
 bool ShowVatCalculator(bool& reduced, double& amount, bool& accepted, const QDate& vatDate, double initialAmount,
-                       double& base, double& vat) {
+                       double& base, double& vat)
+{
     bool slovak = false;
-    if (const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma())) slovak = firma->IsSlovak();
+    if (const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma()))
+        slovak = firma->IsSlovak();
     TFormPtr<TfmKalkulacka> form(CreateForm<TfmKalkulacka>(true));
     fmKalkulacka = form.get();
     form->InitVatCalculator(reduced, vatDate, initialAmount, slovak);
     const bool ok = form->ShowModal() == QDialog::Accepted;
     fmKalkulacka = nullptr;
-    if (!ok) return false;
+    if (!ok)
+        return false;
     // Amount, base and VAT come from one computation of the accepted amount.
     const TVatRowValues values = form->SelectedValues();
     accepted = true;
@@ -686,10 +763,13 @@ bool ShowVatCalculator(bool& reduced, double& amount, bool& accepted, const QDat
 
 // --- printing --------------------------------------------------------------------------------------------------
 
-int PrintTapeTo(QPagedPaintDevice& device, const QStringList& lines, const QFont& font) {
-    if (lines.isEmpty()) return 0;
+int PrintTapeTo(QPagedPaintDevice& device, const QStringList& lines, const QFont& font)
+{
+    if (lines.isEmpty())
+        return 0;
     QPainter painter;
-    if (!painter.begin(&device)) return 0;
+    if (!painter.begin(&device))
+        return 0;
     QFont printFont(font);
     painter.setFont(QFont(printFont, &device));
     const QFontMetrics metrics = painter.fontMetrics();
@@ -700,23 +780,29 @@ int PrintTapeTo(QPagedPaintDevice& device, const QStringList& lines, const QFont
     const int count = static_cast<int>(lines.size());
     const int pages = count / perPage + (count % perPage ? 1 : 0);
     for (int page = 0; page < pages; ++page) {
-        if (page > 0) device.newPage();
+        if (page > 0)
+            device.newPage();
         for (int i = 0; i < perPage; ++i) {
             const int index = page * perPage + i;
-            if (index >= count) break;
+            if (index >= count)
+                break;
             const QString& line = lines.at(index);
             const int baseline = lineStep * i + metrics.ascent();
-            for (int c = 0; c < line.size(); ++c) painter.drawText(charStep * c, baseline, QString(line.at(c)));
+            for (int c = 0; c < line.size(); ++c)
+                painter.drawText(charStep * c, baseline, QString(line.at(c)));
         }
     }
     painter.end();
     return pages;
 }
 
-bool PrintTape(const QStringList& lines, const QFont& font) {
-    if (lines.isEmpty() || QPrinterInfo::availablePrinters().isEmpty()) return false;
+bool PrintTape(const QStringList& lines, const QFont& font)
+{
+    if (lines.isEmpty() || QPrinterInfo::availablePrinters().isEmpty())
+        return false;
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) return false;
+    if (info.isNull())
+        return false;
     QPrinter printer(info);
     printer.setDocName(QStringLiteral("Pelorn - sčítačka"));
     return PrintTapeTo(printer, lines, font) > 0;

@@ -16,12 +16,15 @@ TMainFormLink* MainFormLink() { return g_mainFormLink; }
 
 QMdiArea* MdiArea() { return g_mainFormLink ? g_mainFormLink->MdiArea() : nullptr; }
 
-QRect MainClientRect(bool global) {
+QRect MainClientRect(bool global)
+{
     QMdiArea* area = MdiArea();
-    if (!area) return {};
+    if (!area)
+        return {};
     QWidget* viewport = area->viewport();
     const QRect local(QPoint(0, 0), viewport->size());
-    if (!global) return local;
+    if (!global)
+        return local;
     return QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
 }
 

@@ -27,7 +27,8 @@ constexpr int kArrowLeft = 2;
 constexpr int kTextGap = 4;
 constexpr int kKindRole = Qt::UserRole + 1;
 
-std::function<bool()>& ReportWarningsSource() {
+std::function<bool()>& ReportWarningsSource()
+{
     static std::function<bool()> source;
     return source;
 }
@@ -38,7 +39,8 @@ class TMsgLineDelegate : public QStyledItemDelegate {
 public:
     TMsgLineDelegate(TfmMsgList& form, QListWidget* list) : QStyledItemDelegate(list), m_form(form), m_list(list) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         const bool selected = option.state & QStyle::State_Selected;
         const QPalette& pal = option.palette;
         painter->save();
@@ -55,11 +57,13 @@ public:
         painter->drawPolygon(arrow.translated(option.rect.left(), 0));
         painter->setFont(font);
         const QRect text = option.rect.adjusted(kArrowLeft + kArrowWidth + kTextGap, 0, 0, 0);
-        painter->drawText(text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, index.data(Qt::DisplayRole).toString());
+        painter->drawText(text, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
+                          index.data(Qt::DisplayRole).toString());
         painter->restore();
     }
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
         const int width = std::max(1, m_list->viewport()->width() - kArrowLeft - kArrowWidth - kTextGap);
         const QFontMetrics metrics(LineFont(option.font, index));
         const QRect bounds = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap | Qt::AlignLeft,
@@ -68,8 +72,10 @@ public:
     }
 
 private:
-    QFont LineFont(QFont font, const QModelIndex& index) const {
-        if (m_form.ErrorsBold() && index.data(kKindRole).toInt() == TfmMsgList::kErrorLine) font.setBold(true);
+    QFont LineFont(QFont font, const QModelIndex& index) const
+    {
+        if (m_form.ErrorsBold() && index.data(kKindRole).toInt() == TfmMsgList::kErrorLine)
+            font.setBold(true);
         return font;
     }
 
@@ -82,7 +88,8 @@ class TMsgListErrorWarningView : public data::TErrorWarningListView {
 public:
     bool ReportWarnings() const override { return shell::ReportWarnings(); }
     data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors,
-                                   const QStringList& warnings) override {
+                                   const QStringList& warnings) override
+    {
         data::TErrorWarningAnswer answer;
         int index = -1;
         bool isWarning = false;
@@ -92,8 +99,10 @@ public:
         answer.PickedWarning = answer.Ok && isWarning;
         return answer;
     }
-    void FocusField(dataset::TField* field) override {
-        if (field) field->FocusControl();
+    void FocusField(dataset::TField* field) override
+    {
+        if (field)
+            field->FocusControl();
     }
 };
 
@@ -101,12 +110,14 @@ public:
 
 void SetReportWarningsSource(std::function<bool()> source) { ReportWarningsSource() = std::move(source); }
 
-bool ReportWarnings() {
+bool ReportWarnings()
+{
     const auto& source = ReportWarningsSource();
     return source ? source() : true;
 }
 
-TfmMsgList::TfmMsgList(QWidget* parent) : QDialog(parent) {
+TfmMsgList::TfmMsgList(QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("fmMsgList"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
@@ -138,11 +149,13 @@ TfmMsgList::TfmMsgList(QWidget* parent) : QDialog(parent) {
     resize(295, 156);
 
     connect(btOpravit, &QPushButton::clicked, this, [this] {
-        if (SelectedIndex() >= 0) done(kResultOk);
+        if (SelectedIndex() >= 0)
+            done(kResultOk);
     });
     connect(btIgnorovat, &QPushButton::clicked, this, [this] { done(kResultIgnore); });
     connect(lbMsgs, &QListWidget::itemDoubleClicked, this, [this] {
-        if (SelectedIndex() >= 0) done(kResultOk);
+        if (SelectedIndex() >= 0)
+            done(kResultOk);
     });
     connect(lbMsgs, &QListWidget::itemSelectionChanged, this, &TfmMsgList::UpdateButtons);
     connect(lbMsgs, &QListWidget::currentRowChanged, this, &TfmMsgList::UpdateButtons);
@@ -151,20 +164,24 @@ TfmMsgList::TfmMsgList(QWidget* parent) : QDialog(parent) {
 
 TfmMsgList::~TfmMsgList() = default;
 
-int TfmMsgList::SelectedIndex() const {
+int TfmMsgList::SelectedIndex() const
+{
     QListWidgetItem* item = lbMsgs->currentItem();
     return item && item->isSelected() ? lbMsgs->row(item) : -1;
 }
 
 void TfmMsgList::UpdateButtons() { btOpravit->setEnabled(SelectedIndex() >= 0); }
 
-void TfmMsgList::SetErrorsBold(bool bold) {
+void TfmMsgList::SetErrorsBold(bool bold)
+{
     m_errorsBold = bold;
     lbMsgs->viewport()->update();
 }
 
-void TfmMsgList::SetStandardStyle(bool standard) {
-    if (m_standardStyle == standard) return;
+void TfmMsgList::SetStandardStyle(bool standard)
+{
+    if (m_standardStyle == standard)
+        return;
     m_standardStyle = standard;
     // The list box's own drawing: one line per item.
     lbMsgs->setItemDelegate(standard ? new QStyledItemDelegate(lbMsgs)
@@ -172,7 +189,8 @@ void TfmMsgList::SetStandardStyle(bool standard) {
     ReloadItems();
 }
 
-void TfmMsgList::SetMessages(const QStringList& lines, int index, const QList<int>& kinds) {
+void TfmMsgList::SetMessages(const QStringList& lines, int index, const QList<int>& kinds)
+{
     m_lines = lines;
     m_kinds = kinds;
     ReloadItems();
@@ -187,13 +205,15 @@ void TfmMsgList::SetMessages(const QStringList& lines, int index, const QList<in
     UpdateButtons();
 }
 
-void TfmMsgList::LoadErrorList(const QStringList& lines, const QList<int>& kinds, bool enableIgnore) {
+void TfmMsgList::LoadErrorList(const QStringList& lines, const QList<int>& kinds, bool enableIgnore)
+{
     m_errorsBold = true;
     btIgnorovat->setEnabled(enableIgnore);
     SetMessages(lines, -1, kinds);
 }
 
-void TfmMsgList::ReloadItems() {
+void TfmMsgList::ReloadItems()
+{
     const int selected = SelectedIndex();
     const QSignalBlocker block(lbMsgs);
     lbMsgs->clear();
@@ -201,28 +221,36 @@ void TfmMsgList::ReloadItems() {
         auto* item = new QListWidgetItem(m_lines.at(i), lbMsgs);
         item->setData(kKindRole, LineKind(i));
     }
-    if (selected >= 0 && selected < lbMsgs->count()) lbMsgs->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
-    else lbMsgs->setCurrentRow(-1);
+    if (selected >= 0 && selected < lbMsgs->count())
+        lbMsgs->setCurrentRow(selected, QItemSelectionModel::ClearAndSelect);
+    else
+        lbMsgs->setCurrentRow(-1);
     UpdateButtons();
 }
 
-void TfmMsgList::reject() {
+void TfmMsgList::reject()
+{
     // Esc presses the cancel button while it can be pressed; otherwise, and
     // for the close box, the window ends as closed.
-    if (!m_closingByBox && btIgnorovat->isVisible() && btIgnorovat->isEnabled()) done(kResultIgnore);
-    else done(kResultCancel);
+    if (!m_closingByBox && btIgnorovat->isVisible() && btIgnorovat->isEnabled())
+        done(kResultIgnore);
+    else
+        done(kResultCancel);
 }
 
-QString TfmMsgList::IniSection() const {
+QString TfmMsgList::IniSection() const
+{
     const QString name = objectName();
     return name.startsWith(QStringLiteral("fm")) ? name.mid(2, 8) : name;
 }
 
-QString TfmMsgList::GetIniFileName() const {
+QString TfmMsgList::GetIniFileName() const
+{
     return data::CurrentUser && data::CurrentUser->LoggedOn() ? data::CurrentUser->GetIniFileName() : QString();
 }
 
-void TfmMsgList::showEvent(QShowEvent* event) {
+void TfmMsgList::showEvent(QShowEvent* event)
+{
     if (!m_geometryRead) {
         m_geometryRead = true;
         ReadGeometry();
@@ -230,23 +258,29 @@ void TfmMsgList::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void TfmMsgList::ReadGeometry() {
+void TfmMsgList::ReadGeometry()
+{
     const QString file = GetIniFileName();
-    if (file.isEmpty()) return;
+    if (file.isEmpty())
+        return;
     TExIniFile ini(file);
     const QString section = IniSection();
     const int w = ini.ReadInteger(section, QStringLiteral("W"), width());
     const int h = ini.ReadInteger(section, QStringLiteral("H"), height());
-    if (w > 0 && h > 0) resize(w, h);
+    if (w > 0 && h > 0)
+        resize(w, h);
     // Without a place of its own the window stands where Qt puts a dialog.
     const int l = ini.ReadInteger(section, QStringLiteral("L"), -1);
     const int t = ini.ReadInteger(section, QStringLiteral("T"), -1);
-    if (l >= 0 && t >= 0) move(l, t);
+    if (l >= 0 && t >= 0)
+        move(l, t);
 }
 
-void TfmMsgList::WriteGeometry() {
+void TfmMsgList::WriteGeometry()
+{
     const QString file = GetIniFileName();
-    if (file.isEmpty() || !m_geometryRead) return;
+    if (file.isEmpty() || !m_geometryRead)
+        return;
     TExIniFile ini(file);
     const QString section = IniSection();
     ini.WriteInteger(section, QStringLiteral("W"), width());
@@ -258,18 +292,21 @@ void TfmMsgList::WriteGeometry() {
     ini.UpdateFile();
 }
 
-void TfmMsgList::done(int result) {
+void TfmMsgList::done(int result)
+{
     WriteGeometry();
     QDialog::done(result);
 }
 
-void TfmMsgList::closeEvent(QCloseEvent* event) {
+void TfmMsgList::closeEvent(QCloseEvent* event)
+{
     m_closingByBox = true;
     QDialog::closeEvent(event);
     m_closingByBox = false;
 }
 
-void TfmMsgList::resizeEvent(QResizeEvent* event) {
+void TfmMsgList::resizeEvent(QResizeEvent* event)
+{
     QDialog::resizeEvent(event);
     // The heights of the wrapped lines follow the width.
     ReloadItems();
@@ -279,7 +316,8 @@ void TfmMsgList::resizeEvent(QResizeEvent* event) {
 
 namespace {
 
-int Run(TfmMsgList& form, int& index) {
+int Run(TfmMsgList& form, int& index)
+{
     const int result = form.exec();
     index = form.SelectedIndex();
     return result;
@@ -287,7 +325,8 @@ int Run(TfmMsgList& form, int& index) {
 
 }  // namespace
 
-int ShowMsgListOkCancel(const QString& caption, const QStringList& messages, int& index) {
+int ShowMsgListOkCancel(const QString& caption, const QStringList& messages, int& index)
+{
     TfmMsgList form(QApplication::activeWindow());
     form.setWindowTitle(caption);
     form.setWindowIcon(form.style()->standardIcon(QStyle::SP_MessageBoxWarning));
@@ -295,11 +334,13 @@ int ShowMsgListOkCancel(const QString& caption, const QStringList& messages, int
     form.btIgnorovat->setText(QStringLiteral("&Storno"));
     form.SetMessages(messages, index);
     const int result = Run(form, index);
-    if (result != TfmMsgList::kResultOk) index = -1;
+    if (result != TfmMsgList::kResultOk)
+        index = -1;
     return result;
 }
 
-int ShowMsgListDelete(const QString& caption, const QStringList& names, int& index) {
+int ShowMsgListDelete(const QString& caption, const QStringList& names, int& index)
+{
     TfmMsgList form(QApplication::activeWindow());
     form.setWindowTitle(caption);
     form.setWindowIcon(form.style()->standardIcon(QStyle::SP_TrashIcon));
@@ -308,11 +349,13 @@ int ShowMsgListDelete(const QString& caption, const QStringList& names, int& ind
     form.SetStandardStyle(true);
     form.SetMessages(names, -1);
     const int result = Run(form, index);
-    if (result != TfmMsgList::kResultOk) index = -1;
+    if (result != TfmMsgList::kResultOk)
+        index = -1;
     return result;
 }
 
-int ShowMsgListNoIgnore(const QString& caption, const QStringList& messages, int& index) {
+int ShowMsgListNoIgnore(const QString& caption, const QStringList& messages, int& index)
+{
     TfmMsgList form(QApplication::activeWindow());
     form.setWindowTitle(caption);
     form.btIgnorovat->hide();
@@ -321,7 +364,8 @@ int ShowMsgListNoIgnore(const QString& caption, const QStringList& messages, int
 }
 
 int ShowErrorWarningList(const QString& caption, const QStringList* errors, const QStringList* warnings, int& index,
-                         bool& isWarning) {
+                         bool& isWarning)
+{
     index = -1;
     isWarning = false;
     QStringList lines;
@@ -335,7 +379,8 @@ int ShowErrorWarningList(const QString& caption, const QStringList* errors, cons
         lines << *warnings;
         kinds << QList<int>(warnings->size(), 0);
     }
-    if (lines.isEmpty()) return 0;
+    if (lines.isEmpty())
+        return 0;
 
     TfmMsgList form(QApplication::activeWindow());
     form.setWindowTitle(caption);
@@ -349,7 +394,8 @@ int ShowErrorWarningList(const QString& caption, const QStringList* errors, cons
     return result;
 }
 
-void InstallErrorWarningListView() {
+void InstallErrorWarningListView()
+{
     static TMsgListErrorWarningView view;
     data::SetErrorWarningListView(&view);
 }

@@ -15,7 +15,8 @@
 
 namespace pelorn::shell {
 
-TfmProgress::TfmProgress(QWidget* parent) : QDialog(parent) {
+TfmProgress::TfmProgress(QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("fmProgress"));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -46,7 +47,8 @@ TfmProgress::TfmProgress(QWidget* parent) : QDialog(parent) {
 TfmProgress::~TfmProgress() = default;
 
 void TfmProgress::Prepare(const QString& caption, const QString& actionText, int max, TProgressCallback callback,
-                          void* userData, int divisor) {
+                          void* userData, int divisor)
+{
     setWindowTitle(caption);
     m_laPopisAkce->setText(actionText);
     m_max = max;
@@ -64,12 +66,14 @@ QString TfmProgress::ActionText() const { return m_laPopisAkce->text(); }
 int TfmProgress::BarPosition() const { return m_progressBar->value(); }
 int TfmProgress::BarMaximum() const { return m_progressBar->maximum(); }
 
-void TfmProgress::RethrowError() const {
+void TfmProgress::RethrowError() const
+{
     if (m_error)
         std::rethrow_exception(m_error);
 }
 
-void TfmProgress::showEvent(QShowEvent* event) {
+void TfmProgress::showEvent(QShowEvent* event)
+{
     QDialog::showEvent(event);
     if (!m_started) {
         m_started = true;
@@ -77,7 +81,8 @@ void TfmProgress::showEvent(QShowEvent* event) {
     }
 }
 
-void TfmProgress::Run() {
+void TfmProgress::Run()
+{
     bool failed = false;
     if (m_callback) {
         // The callback is moved out first: whatever the loop processes, no
@@ -101,7 +106,8 @@ void TfmProgress::Run() {
     done(failed || m_cancelled || m_counter < m_max ? IDCANCEL : IDOK);
 }
 
-void TfmProgress::reject() {
+void TfmProgress::reject()
+{
     if (m_canClose) {
         done(IDCANCEL);
         return;
@@ -109,7 +115,8 @@ void TfmProgress::reject() {
     m_cancelled = true;
 }
 
-void TfmProgress::closeEvent(QCloseEvent* event) {
+void TfmProgress::closeEvent(QCloseEvent* event)
+{
     if (!m_canClose) {
         event->ignore();
         return;

@@ -40,8 +40,8 @@ public:
 
     // Divisor is the number of bar updates aimed at; below 1 it counts as 1
     // (a zero would divide by zero). Step := max(Max div Divisor, 1).
-    void Prepare(const QString& caption, const QString& actionText, int max, TProgressCallback callback,
-                 void* userData, int divisor);
+    void Prepare(const QString& caption, const QString& actionText, int max, TProgressCallback callback, void* userData,
+                 int divisor);
 
     void SetActionText(const QString& text);
     QString ActionText() const;

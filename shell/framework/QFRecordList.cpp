@@ -30,7 +30,8 @@ class TWaitScope {
 public:
     TWaitScope() { BeginWaitCursor(); }
     ~TWaitScope() { End(); }
-    void End() {
+    void End()
+    {
         if (m_on)
             EndWaitCursor();
         m_on = false;
@@ -42,8 +43,10 @@ private:
 }  // namespace
 
 TfmRecordList::TfmRecordList(QWidget* parent)
-    : QDialog(parent), m_query(std::make_unique<dataset::TQuery>()),
-      m_dsQ(std::make_unique<dataset::TDataSource>(m_query.get())) {
+    : QDialog(parent),
+      m_query(std::make_unique<dataset::TQuery>()),
+      m_dsQ(std::make_unique<dataset::TDataSource>(m_query.get()))
+{
     setObjectName(QStringLiteral("fmRecordList"));
     setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     FDBGrid1 = new TFDBGrid(this);
@@ -75,7 +78,8 @@ TfmRecordList::TfmRecordList(QWidget* parent)
     SetOpenRecordMode(false);
 }
 
-TfmRecordList::~TfmRecordList() {
+TfmRecordList::~TfmRecordList()
+{
     FDBGrid1->SetDataSource(nullptr);
     if (m_query->Active())
         m_query->Close();
@@ -89,13 +93,15 @@ TfmRecordList::~TfmRecordList() {
     m_workDb.reset();
 }
 
-bool TfmRecordList::eventFilter(QObject* watched, QEvent* event) {
+bool TfmRecordList::eventFilter(QObject* watched, QEvent* event)
+{
     if (watched == FDBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick)
         QMetaObject::invokeMethod(btOK, &QPushButton::click, Qt::QueuedConnection);
     return QDialog::eventFilter(watched, event);
 }
 
-bool TfmRecordList::OpenQuery(const TRecordListQuery& query) {
+bool TfmRecordList::OpenQuery(const TRecordListQuery& query)
+{
     m_query->SetDatabase(query.Database);
     m_query->SetSQL(query.SqlText);
     for (auto it = query.Params.cbegin(); it != query.Params.cend(); ++it)
@@ -104,12 +110,14 @@ bool TfmRecordList::OpenQuery(const TRecordListQuery& query) {
     return !m_query->IsEmpty();
 }
 
-void TfmRecordList::SetOpenRecordMode(bool openRecordMode) {
+void TfmRecordList::SetOpenRecordMode(bool openRecordMode)
+{
     btOK->setText(QStringLiteral("&") + (openRecordMode ? QStringLiteral("Otevřít záznam") : QStringLiteral("Vybrat")));
     btOK->setFixedWidth(openRecordMode ? 95 : 75);
 }
 
-void TfmRecordList::ShowResult(bool hasRows, bool showOk, bool rowSelect) {
+void TfmRecordList::ShowResult(bool hasRows, bool showOk, bool rowSelect)
+{
     if (hasRows) {
         paMsg->hide();
         FDBGrid1->SetDataSource(m_dsQ.get());
@@ -132,18 +140,18 @@ void TfmRecordList::ShowResult(bool hasRows, bool showOk, bool rowSelect) {
     }
 }
 
-QVariantList TfmRecordList::CurrentRowValues() const {
+QVariantList TfmRecordList::CurrentRowValues() const
+{
     QVariantList values;
     for (int i = 0; i < m_query->FieldCount(); ++i)
         values.append(m_query->Fields(i)->Value());
     return values;
 }
 
-QString WorkFolderDatabaseFile() {
-    return QDir(data::CurrentWorkDir()).filePath(QString::fromLatin1(db::kWorkFile));
-}
+QString WorkFolderDatabaseFile() { return QDir(data::CurrentWorkDir()).filePath(QString::fromLatin1(db::kWorkFile)); }
 
-bool IsPlainWorkTableName(const QString& name) {
+bool IsPlainWorkTableName(const QString& name)
+{
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     for (const QChar c : name) {
@@ -153,7 +161,8 @@ bool IsPlainWorkTableName(const QString& name) {
     return true;
 }
 
-void TfmRecordList::OpenWorkTable(const QString& workTableName) {
+void TfmRecordList::OpenWorkTable(const QString& workTableName)
+{
     if (!IsPlainWorkTableName(workTableName))
         throw dataset::EDatabaseError(QStringLiteral("Neplatný název pracovní tabulky \"%1\".").arg(workTableName));
     m_workDb = std::make_unique<db::Database>(QStringLiteral("PelornRecordListWork"));
@@ -177,7 +186,8 @@ void TfmRecordList::OpenWorkTable(const QString& workTableName) {
     m_dsTaQ = std::make_unique<dataset::TDataSource>(m_taQ.get());
 }
 
-void TfmRecordList::FillWorkTable(bool showFirstField) {
+void TfmRecordList::FillWorkTable(bool showFirstField)
+{
     TFTable& table = *m_taQ;
     std::vector<std::pair<dataset::TField*, const dataset::TField*>> pairs;
     for (int i = 0; i < table.FieldCount(); ++i) {
@@ -214,14 +224,16 @@ void TfmRecordList::FillWorkTable(bool showFirstField) {
     FDBGrid1->SetReadOnly(true);
 }
 
-QVariantList TfmRecordList::WorkRowValues() const {
+QVariantList TfmRecordList::WorkRowValues() const
+{
     QVariantList values;
     for (int i = 0; i < m_taQ->FieldCount(); ++i)
         values.append(m_taQ->Fields(i)->Value());
     return values;
 }
 
-std::vector<QVariantList> TfmRecordList::MarkedRowValues() {
+std::vector<QVariantList> TfmRecordList::MarkedRowValues()
+{
     std::vector<QVariantList> rows;
     TMarkedRows& marked = m_taQ->MarkedRows();
     const int count = marked.Count();
@@ -233,7 +245,8 @@ std::vector<QVariantList> TfmRecordList::MarkedRowValues() {
     return rows;
 }
 
-void CopyFieldDisplay(const dataset::TDataSet& source, dataset::TDataSet& target) {
+void CopyFieldDisplay(const dataset::TDataSet& source, dataset::TDataSet& target)
+{
     for (int i = 0; i < target.FieldCount(); ++i) {
         dataset::TField* field = target.Fields(i);
         const dataset::TField* from = source.FindField(field->FieldName());
@@ -246,7 +259,8 @@ void CopyFieldDisplay(const dataset::TDataSet& source, dataset::TDataSet& target
 }
 
 namespace {
-void ApplyTables(TfmRecordList& form, const std::vector<const dataset::TDataSet*>& tables) {
+void ApplyTables(TfmRecordList& form, const std::vector<const dataset::TDataSet*>& tables)
+{
     for (const dataset::TDataSet* table : tables) {
         if (table)
             CopyFieldDisplay(*table, form.Q());
@@ -256,7 +270,8 @@ void ApplyTables(TfmRecordList& form, const std::vector<const dataset::TDataSet*
 
 bool SelectFromRecordList(const QString& caption, const TRecordListQuery& query,
                           const std::vector<const dataset::TDataSet*>& tables, bool openRecordMode,
-                          QVariantList& values, bool rowSelect) {
+                          QVariantList& values, bool rowSelect)
+{
     values.clear();
     TWaitScope wait;
     TfmRecordList form;
@@ -274,7 +289,8 @@ bool SelectFromRecordList(const QString& caption, const TRecordListQuery& query,
 }
 
 bool ShowRecordList(const QString& caption, const TRecordListQuery& query,
-                    const std::vector<const dataset::TDataSet*>& tables) {
+                    const std::vector<const dataset::TDataSet*>& tables)
+{
     TWaitScope wait;
     TfmRecordList form;
     form.setWindowTitle(caption);
@@ -288,7 +304,8 @@ bool ShowRecordList(const QString& caption, const TRecordListQuery& query,
 
 bool SelectMarkedFromRecordList(const QString& caption, const TRecordListQuery& query, const QString& workTableName,
                                 const std::vector<const dataset::TDataSet*>& tables, bool openRecordMode,
-                                QVariantList& values, int& count, bool rowSelect, bool showFirstField) {
+                                QVariantList& values, int& count, bool rowSelect, bool showFirstField)
+{
     values.clear();
     count = 0;
     TWaitScope wait;

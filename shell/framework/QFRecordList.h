@@ -15,7 +15,7 @@ class QPushButton;
 namespace pelorn {
 class TFDBGrid;
 class TFTable;
-}
+}  // namespace pelorn
 namespace pelorn::db {
 class Database;
 }

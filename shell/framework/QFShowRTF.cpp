@@ -58,12 +58,12 @@ std::optional<TViewerFileFormat> FormatOfExtension(const QString& fileName)
 QString ExtensionOf(TViewerFileFormat format)
 {
     switch (format) {
-    case TViewerFileFormat::Html:
-        return QStringLiteral(".html");
-    case TViewerFileFormat::Odf:
-        return QStringLiteral(".odt");
-    case TViewerFileFormat::Text:
-        return QStringLiteral(".txt");
+        case TViewerFileFormat::Html:
+            return QStringLiteral(".html");
+        case TViewerFileFormat::Odf:
+            return QStringLiteral(".odt");
+        case TViewerFileFormat::Text:
+            return QStringLiteral(".txt");
     }
     return QString();
 }
@@ -117,10 +117,7 @@ QString DecodeFileText(const QByteArray& bytes)
     return DecodeWindows1250(bytes);
 }
 
-bool LooksLikeHtml(const QString& text)
-{
-    return Qt::mightBeRichText(text.trimmed());
-}
+bool LooksLikeHtml(const QString& text) { return Qt::mightBeRichText(text.trimmed()); }
 
 }  // namespace
 
@@ -288,7 +285,8 @@ void TfmShowRTF::btMailToClick()
     QFile file;
     const QString fileName = CreateAttachmentFile(MailAttachmentFolder(), subject, ExtensionOf(format), file);
     if (fileName.isEmpty()) {
-        MsgBoxError(QString(), QStringLiteral("Soubor přílohy nelze vytvořit ve složce %1.").arg(MailAttachmentFolder()));
+        MsgBoxError(QString(),
+                    QStringLiteral("Soubor přílohy nelze vytvořit ve složce %1.").arg(MailAttachmentFolder()));
         return;
     }
     QString errorText;
@@ -302,25 +300,22 @@ void TfmShowRTF::btMailToClick()
     QString messageText;
     const TMailHandOver result = HandMailToClient({MailAddress, subject, QString(), {fileName}}, messageText);
     switch (result) {
-    case TMailHandOver::Handed:
-        break;
-    case TMailHandOver::HandedWithoutAttachments:
-        MsgBoxWarning(QString(), messageText);
-        break;
-    case TMailHandOver::Failed:
-        // Nothing refers to the file any more.
-        QFile::remove(fileName);
-        MsgBoxError(QString(), messageText);
-        break;
+        case TMailHandOver::Handed:
+            break;
+        case TMailHandOver::HandedWithoutAttachments:
+            MsgBoxWarning(QString(), messageText);
+            break;
+        case TMailHandOver::Failed:
+            // Nothing refers to the file any more.
+            QFile::remove(fileName);
+            MsgBoxError(QString(), messageText);
+            break;
     }
     raise();
     activateWindow();
 }
 
-void TfmShowRTF::btZavritClick()
-{
-    close();
-}
+void TfmShowRTF::btZavritClick() { close(); }
 
 void TfmShowRTF::ShowModal()
 {
@@ -383,8 +378,8 @@ QString TfmShowRTF::CreateAttachmentFile(const QString& folder, const QString& s
     // The first free name is taken by creating it exclusively, so a name
     // that another window takes at the same moment is never shared.
     for (int n = 1; n < 1000; ++n) {
-        const QString candidate = AddBackslash(folder) + base
-                                  + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + extension;
+        const QString candidate =
+            AddBackslash(folder) + base + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + extension;
         file.setFileName(candidate);
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return candidate;

@@ -16,7 +16,8 @@
 namespace pelorn::shell {
 
 namespace {
-QLabel* BoldLabel(const QString& text, QWidget* parent) {
+QLabel* BoldLabel(const QString& text, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     QFont font = label->font();
     font.setBold(true);
@@ -24,7 +25,8 @@ QLabel* BoldLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-QPushButton* NewEditButton(const QString& name, const QString& caption, const QString& hint, QWidget* parent) {
+QPushButton* NewEditButton(const QString& name, const QString& caption, const QString& hint, QWidget* parent)
+{
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setToolTip(hint);
@@ -33,7 +35,8 @@ QPushButton* NewEditButton(const QString& name, const QString& caption, const QS
 }
 }  // namespace
 
-TfmAbortEdit::TfmAbortEdit(int idleSeconds, QWidget* parent) : QDialog(parent) {
+TfmAbortEdit::TfmAbortEdit(int idleSeconds, QWidget* parent) : QDialog(parent)
+{
     setObjectName(QStringLiteral("fmAbortEdit"));
     setWindowTitle(QStringLiteral("Nazev blokovaneho formulare"));
     QApplication::beep();
@@ -53,11 +56,11 @@ TfmAbortEdit::TfmAbortEdit(int idleSeconds, QWidget* parent) : QDialog(parent) {
     laSec->setObjectName(QStringLiteral("laSec"));
 
     btDaleEditovat = NewEditButton(QStringLiteral("btDaleEditovat"), QStringLiteral("&Pokračovat"),
-                               QStringLiteral("Ponechá větu v rozeditovaném stavu"), this);
+                                   QStringLiteral("Ponechá větu v rozeditovaném stavu"), this);
     btUlozit = NewEditButton(QStringLiteral("btUlozit"), QStringLiteral("&Uložit"),
-                         QStringLiteral("Uloží rozeditovanou větu"), this);
+                             QStringLiteral("Uloží rozeditovanou větu"), this);
     btZrusit = NewEditButton(QStringLiteral("btZrusit"), QStringLiteral("&Zrušit"),
-                         QStringLiteral("Zruší provedené změny"), this);
+                             QStringLiteral("Zruší provedené změny"), this);
     // Only "Pokračovat" is the default: Enter must never discard changes.
     btDaleEditovat->setDefault(true);
     connect(btDaleEditovat, &QPushButton::clicked, this, [this] { done(IDIGNORE); });
@@ -100,7 +103,8 @@ TfmAbortEdit::TfmAbortEdit(int idleSeconds, QWidget* parent) : QDialog(parent) {
 
 TfmAbortEdit::~TfmAbortEdit() { m_timer->stop(); }
 
-void TfmAbortEdit::Setup(int countdown, QWidget* dataWindow) {
+void TfmAbortEdit::Setup(int countdown, QWidget* dataWindow)
+{
     m_countdown = static_cast<std::uint16_t>(std::clamp(countdown, 0, 65535));
     m_elapsed = 0;
     laSec->setText(QStringLiteral("%1 sec").arg(m_countdown));
@@ -110,7 +114,8 @@ void TfmAbortEdit::Setup(int countdown, QWidget* dataWindow) {
     }
 }
 
-void TfmAbortEdit::TimerTick() {
+void TfmAbortEdit::TimerTick()
+{
     if (m_elapsed < 65535)
         ++m_elapsed;
     if (m_countdown >= m_elapsed)

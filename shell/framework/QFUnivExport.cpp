@@ -45,7 +45,8 @@ std::function<QString()>& ExportFolderSource()
 }
 
 // Digits grouped by three with a non-breaking space, a decimal comma.
-QString CzechNumber(const QString& plain) {
+QString CzechNumber(const QString& plain)
+{
     QString sign;
     QString digits = plain;
     if (digits.startsWith(QLatin1Char('-'))) {
@@ -55,21 +56,26 @@ QString CzechNumber(const QString& plain) {
     const int dot = digits.indexOf(QLatin1Char('.'));
     QString whole = dot < 0 ? digits : digits.left(dot);
     const QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
-    for (int i = whole.size() - 3; i > 0; i -= 3) whole.insert(i, kNbsp);
+    for (int i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, kNbsp);
     return sign + whole + (fraction.isEmpty() ? QString() : QStringLiteral(",") + fraction);
 }
 
-int DisplayDecimals(const TField& field) {
+int DisplayDecimals(const TField& field)
+{
     const QString format = field.DisplayFormat();
     const int dot = format.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0) return -1;
+    if (dot < 0)
+        return -1;
     int n = 0;
-    for (int i = dot + 1; i < format.size() && (format.at(i) == QLatin1Char('0') || format.at(i) == QLatin1Char('#')); ++i)
+    for (int i = dot + 1; i < format.size() && (format.at(i) == QLatin1Char('0') || format.at(i) == QLatin1Char('#'));
+         ++i)
         ++n;
     return n;
 }
 
-QString TextValue(const QString& value, const QString& separator) {
+QString TextValue(const QString& value, const QString& separator)
+{
     if (value.contains(separator) || value.contains(QLatin1Char('"')) || value.contains(QLatin1Char('\n')) ||
         value.contains(QLatin1Char('\r'))) {
         QString quoted = value;
@@ -79,68 +85,81 @@ QString TextValue(const QString& value, const QString& separator) {
     return value;
 }
 
-std::vector<TField*> ExportedFields(TDataSet& ds) {
+std::vector<TField*> ExportedFields(TDataSet& ds)
+{
     std::vector<TField*> fields;
     for (int i = 0; i < ds.FieldCount(); ++i) {
         TField* f = ds.Fields(i);
-        if (!f->IsBlob() || f->DataType() == TFieldType::ftMemo) fields.push_back(f);
+        if (!f->IsBlob() || f->DataType() == TFieldType::ftMemo)
+            fields.push_back(f);
     }
     return fields;
 }
 
 // An XML element name from a field name: letters, digits, "_", "-", ".";
 // anything else becomes "_", and a name may not start with a digit.
-QString XmlName(const QString& name) {
+QString XmlName(const QString& name)
+{
     QString out;
-    for (const QChar c : name) out += (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.') ? c : QChar(u'_');
-    if (out.isEmpty() || out.at(0).isDigit() || out.at(0) == u'-' || out.at(0) == u'.') out.prepend(QLatin1Char('_'));
+    for (const QChar c : name)
+        out += (c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.') ? c : QChar(u'_');
+    if (out.isEmpty() || out.at(0).isDigit() || out.at(0) == u'-' || out.at(0) == u'.')
+        out.prepend(QLatin1Char('_'));
     return out;
 }
 
 }  // namespace
 
-QString ExportFolder() {
+QString ExportFolder()
+{
     QStringList candidates;
-    if (ExportFolderSource()) candidates << ExportFolderSource()();
-    if (data::PrgParam) candidates << data::PrgParam->ExportsDir();
+    if (ExportFolderSource())
+        candidates << ExportFolderSource()();
+    if (data::PrgParam)
+        candidates << data::PrgParam->ExportsDir();
     candidates << QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     for (const QString& folder : candidates)
-        if (!folder.isEmpty() && QFileInfo(folder).isDir()) return QDir::cleanPath(folder);
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return QDir::cleanPath(folder);
     return QDir::homePath();
 }
 
 void SetExportFolderSource(std::function<QString()> source) { ExportFolderSource() = std::move(source); }
 
-QString ExportFieldText(const TField& field) {
-    if (field.IsNull()) return QString();
+QString ExportFieldText(const TField& field)
+{
+    if (field.IsNull())
+        return QString();
     switch (field.DataType()) {
-    case TFieldType::ftBoolean:
-        return field.AsBoolean() ? kExportTrueText : kExportFalseText;
-    case TFieldType::ftDate:
-        return field.AsDate().toString(QStringLiteral("d.M.yyyy"));
-    case TFieldType::ftTime:
-        return field.AsDateTime().time().toString(QStringLiteral("H:mm:ss"));
-    case TFieldType::ftDateTime:
-        return field.AsDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss"));
-    case TFieldType::ftSmallint:
-    case TFieldType::ftInteger:
-    case TFieldType::ftLargeint:
-        return field.AsString();
-    case TFieldType::ftFloat:
-    case TFieldType::ftCurrency: {
-        const double v = field.AsFloat();
-        int decimals = DisplayDecimals(field);
-        if (decimals < 0 && field.DataType() == TFieldType::ftCurrency) decimals = 2;
-        const QString plain = decimals >= 0 ? QString::number(v, 'f', decimals)
-                                            : QString::number(v, 'f', QLocale::FloatingPointShortest);
-        return CzechNumber(plain);
-    }
-    default:
-        return field.AsString();
+        case TFieldType::ftBoolean:
+            return field.AsBoolean() ? kExportTrueText : kExportFalseText;
+        case TFieldType::ftDate:
+            return field.AsDate().toString(QStringLiteral("d.M.yyyy"));
+        case TFieldType::ftTime:
+            return field.AsDateTime().time().toString(QStringLiteral("H:mm:ss"));
+        case TFieldType::ftDateTime:
+            return field.AsDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss"));
+        case TFieldType::ftSmallint:
+        case TFieldType::ftInteger:
+        case TFieldType::ftLargeint:
+            return field.AsString();
+        case TFieldType::ftFloat:
+        case TFieldType::ftCurrency: {
+            const double v = field.AsFloat();
+            int decimals = DisplayDecimals(field);
+            if (decimals < 0 && field.DataType() == TFieldType::ftCurrency)
+                decimals = 2;
+            const QString plain = decimals >= 0 ? QString::number(v, 'f', decimals)
+                                                : QString::number(v, 'f', QLocale::FloatingPointShortest);
+            return CzechNumber(plain);
+        }
+        default:
+            return field.AsString();
     }
 }
 
-int ExportDataSet(TDataSet& ds, const TExportOptions& options, QIODevice& device) {
+int ExportDataSet(TDataSet& ds, const TExportOptions& options, QIODevice& device)
+{
     const std::vector<TField*> fields = ExportedFields(ds);
     const dataset::TBookmark bookmark = ds.GetBookmark();
     ds.DisableControls();
@@ -148,9 +167,11 @@ int ExportDataSet(TDataSet& ds, const TExportOptions& options, QIODevice& device
     struct TRestore {
         TDataSet& ds;
         const dataset::TBookmark& bookmark;
-        ~TRestore() {
+        ~TRestore()
+        {
             try {
-                if (ds.BookmarkValid(bookmark)) ds.GotoBookmark(bookmark);
+                if (ds.BookmarkValid(bookmark))
+                    ds.GotoBookmark(bookmark);
             } catch (const std::exception&) {
             }
             ds.EnableControls();
@@ -162,10 +183,12 @@ int ExportDataSet(TDataSet& ds, const TExportOptions& options, QIODevice& device
         xml.setAutoFormatting(true);
         xml.writeStartDocument();
         xml.writeStartElement(QStringLiteral("export"));
-        if (!options.Title.isEmpty()) xml.writeAttribute(QStringLiteral("nazev"), options.Title);
+        if (!options.Title.isEmpty())
+            xml.writeAttribute(QStringLiteral("nazev"), options.Title);
         for (ds.First(); !ds.Eof(); ds.Next()) {
             xml.writeStartElement(QStringLiteral("zaznam"));
-            for (TField* f : fields) xml.writeTextElement(XmlName(f->FieldName()), ExportFieldText(*f));
+            for (TField* f : fields)
+                xml.writeTextElement(XmlName(f->FieldName()), ExportFieldText(*f));
             xml.writeEndElement();
             ++count;
         }
@@ -178,11 +201,13 @@ int ExportDataSet(TDataSet& ds, const TExportOptions& options, QIODevice& device
     if (options.Format == TExportFormat::Html) {
         out += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>") +
                options.Title.toHtmlEscaped() + QStringLiteral("</title></head><body>\n<table border=\"1\">\n<tr>");
-        for (TField* f : fields) out += QStringLiteral("<th>") + f->DisplayLabel().toHtmlEscaped() + QStringLiteral("</th>");
+        for (TField* f : fields)
+            out += QStringLiteral("<th>") + f->DisplayLabel().toHtmlEscaped() + QStringLiteral("</th>");
         out += QStringLiteral("</tr>\n");
         for (ds.First(); !ds.Eof(); ds.Next()) {
             out += QStringLiteral("<tr>");
-            for (TField* f : fields) out += QStringLiteral("<td>") + ExportFieldText(*f).toHtmlEscaped() + QStringLiteral("</td>");
+            for (TField* f : fields)
+                out += QStringLiteral("<td>") + ExportFieldText(*f).toHtmlEscaped() + QStringLiteral("</td>");
             out += QStringLiteral("</tr>\n");
             ++count;
         }
@@ -194,12 +219,14 @@ int ExportDataSet(TDataSet& ds, const TExportOptions& options, QIODevice& device
     const QString crlf = QStringLiteral("\r\n");
     if (options.TitleRow) {
         QStringList titles;
-        for (TField* f : fields) titles << TextValue(f->DisplayLabel(), options.Separator);
+        for (TField* f : fields)
+            titles << TextValue(f->DisplayLabel(), options.Separator);
         out += titles.join(options.Separator) + crlf;
     }
     for (ds.First(); !ds.Eof(); ds.Next()) {
         QStringList values;
-        for (TField* f : fields) values << TextValue(ExportFieldText(*f), options.Separator);
+        for (TField* f : fields)
+            values << TextValue(ExportFieldText(*f), options.Separator);
         out += values.join(options.Separator) + crlf;
         ++count;
     }
@@ -207,7 +234,8 @@ int ExportDataSet(TDataSet& ds, const TExportOptions& options, QIODevice& device
     return count;
 }
 
-TfmUnivExport::TfmUnivExport(TDataSet& dataSet, QWidget* parent) : QDialog(parent), m_dataSet(dataSet) {
+TfmUnivExport::TfmUnivExport(TDataSet& dataSet, QWidget* parent) : QDialog(parent), m_dataSet(dataSet)
+{
     setObjectName(QStringLiteral("SMEWizardDlg"));
     setWindowTitle(QStringLiteral("Export datového zdroje"));
     auto* form = new QFormLayout;
@@ -243,15 +271,18 @@ TfmUnivExport::TfmUnivExport(TDataSet& dataSet, QWidget* parent) : QDialog(paren
     connect(cbFormat, &QComboBox::currentIndexChanged, this, &TfmUnivExport::FormatChanged);
     connect(btFile, &QPushButton::clicked, this, [this] {
         const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Export do souboru"), edFile->text());
-        if (!name.isEmpty()) edFile->setText(name);
+        if (!name.isEmpty())
+            edFile->setText(name);
     });
     connect(btExport, &QPushButton::clicked, this, [this] {
-        if (DoExport()) accept();
+        if (DoExport())
+            accept();
     });
     connect(btStorno, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfmUnivExport::FormatChanged() {
+void TfmUnivExport::FormatChanged()
+{
     const auto format = static_cast<TExportFormat>(cbFormat->currentIndex());
     const bool toFile = format != TExportFormat::Clipboard;
     const bool text = format == TExportFormat::Text || format == TExportFormat::Clipboard;
@@ -261,7 +292,7 @@ void TfmUnivExport::FormatChanged() {
     chTitleRow->setEnabled(text);
     cbCodePage->setEnabled(format == TExportFormat::Text);
     if (toFile) {
-        const QString suffix = format == TExportFormat::Html ? QStringLiteral(".html")
+        const QString suffix = format == TExportFormat::Html  ? QStringLiteral(".html")
                                : format == TExportFormat::Xml ? QStringLiteral(".xml")
                                                               : QStringLiteral(".TXT");
         QFileInfo info(edFile->text());
@@ -269,7 +300,8 @@ void TfmUnivExport::FormatChanged() {
     }
 }
 
-TExportOptions TfmUnivExport::Options() const {
+TExportOptions TfmUnivExport::Options() const
+{
     TExportOptions options;
     options.Format = static_cast<TExportFormat>(cbFormat->currentIndex());
     options.FileName = edFile->text().trimmed();
@@ -280,7 +312,8 @@ TExportOptions TfmUnivExport::Options() const {
     return options;
 }
 
-bool TfmUnivExport::DoExport() {
+bool TfmUnivExport::DoExport()
+{
     const TExportOptions options = Options();
     try {
         if (options.Format == TExportFormat::Clipboard) {
@@ -298,12 +331,14 @@ bool TfmUnivExport::DoExport() {
             // The file is replaced only once the whole export is written.
             QSaveFile file(options.FileName);
             if (!file.open(QIODevice::WriteOnly)) {
-                MsgBoxError(windowTitle(), QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(options.FileName, file.errorString()));
+                MsgBoxError(windowTitle(),
+                            QStringLiteral("Soubor %1 nelze vytvořit: %2").arg(options.FileName, file.errorString()));
                 return false;
             }
             m_written = ExportDataSet(m_dataSet, options, file);
             if (!file.commit()) {
-                MsgBoxError(windowTitle(), QStringLiteral("Soubor %1 nelze uložit: %2").arg(options.FileName, file.errorString()));
+                MsgBoxError(windowTitle(),
+                            QStringLiteral("Soubor %1 nelze uložit: %2").arg(options.FileName, file.errorString()));
                 m_written = -1;
                 return false;
             }
@@ -317,9 +352,11 @@ bool TfmUnivExport::DoExport() {
     return true;
 }
 
-int RunUniversalExport(TDataSet& dataSet, QWidget* parent) {
+int RunUniversalExport(TDataSet& dataSet, QWidget* parent)
+{
     TfmUnivExport dialog(dataSet, parent);
-    if (dialog.exec() != QDialog::Accepted) return -1;
+    if (dialog.exec() != QDialog::Accepted)
+        return -1;
     return dialog.Written();
 }
 

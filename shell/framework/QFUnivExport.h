@@ -14,7 +14,7 @@ class QPushButton;
 namespace pelorn::dataset {
 class TDataSet;
 class TField;
-}
+}  // namespace pelorn::dataset
 
 // The universal export of an agenda window: the records of the active data
 // set written as delimited text, an HTML table or XML, to a file or to the

@@ -18,7 +18,8 @@ constexpr int kPictureHeight = 306;
 
 // The program's picture: the product name and subtitle over the program's
 // colours, with room for the version text and the progress bar.
-QPixmap SplashPicture() {
+QPixmap SplashPicture()
+{
     QPixmap picture(kPictureWidth, kPictureHeight);
     QPainter p(&picture);
     QLinearGradient fill(0, 0, 0, kPictureHeight);
@@ -43,7 +44,8 @@ QPixmap SplashPicture() {
 
 }  // namespace
 
-TfmUvodni::TfmUvodni(QWidget* parent) : TfmAbsUvodni(parent) {
+TfmUvodni::TfmUvodni(QWidget* parent) : TfmAbsUvodni(parent)
+{
     setObjectName(QStringLiteral("fmUvodni"));
     m_image1->setPixmap(SplashPicture());
     m_image1->setGeometry(0, 0, kPictureWidth, kPictureHeight);

@@ -33,27 +33,33 @@ namespace {
 const QString kEditorCaption = QStringLiteral("Nastavení pohledu");
 const QColor kEditorNavy(0, 0, 128);
 
-QPushButton* MakeEditorButton(QWidget* parent, const QString& name, const QString& caption) {
+QPushButton* MakeEditorButton(QWidget* parent, const QString& name, const QString& caption)
+{
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     return b;
 }
 
-QListWidget* MakeCheckList(QWidget* parent, const QString& name) {
+QListWidget* MakeCheckList(QWidget* parent, const QString& name)
+{
     auto* l = new QListWidget(parent);
     l->setObjectName(name);
     return l;
 }
 
-void SetAllChecked(QListWidget* list, bool checked) {
-    for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+void SetAllChecked(QListWidget* list, bool checked)
+{
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
 }
 
 // Moves the selected entry (with its check mark) one place; it stays selected.
-void MoveEntry(QListWidget* list, int delta) {
+void MoveEntry(QListWidget* list, int delta)
+{
     const int row = list->currentRow();
     const int to = row + delta;
-    if (row < 0 || to < 0 || to >= list->count()) return;
+    if (row < 0 || to < 0 || to >= list->count())
+        return;
     QListWidgetItem* item = list->takeItem(row);
     list->insertItem(to, item);
     list->setCurrentRow(to);
@@ -65,43 +71,52 @@ QString EntryField(const QListWidgetItem* item) { return item->data(Qt::UserRole
 
 // --- the filter box -------------------------------------------------------------------
 
-TViewFilterBox::TViewFilterBox(QWidget* parent) : QTableWidget(0, 4, parent) {
+TViewFilterBox::TViewFilterBox(QWidget* parent) : QTableWidget(0, 4, parent)
+{
     setHorizontalHeaderLabels({QStringLiteral("Položka"), QStringLiteral("Podmínka"), QStringLiteral("Hodnota"),
                                QStringLiteral("Hodnota 2")});
     horizontalHeader()->setStretchLastSection(true);
     connect(this, &QTableWidget::itemChanged, this, [this] {
-        if (!m_filling) emit FilterChanged();
+        if (!m_filling)
+            emit FilterChanged();
     });
 }
 
-void TViewFilterBox::SetDataSet(dataset::TDataSet* dataSet) {
+void TViewFilterBox::SetDataSet(dataset::TDataSet* dataSet)
+{
     m_dataSet = dataSet;
     m_fields.clear();
     if (dataSet) {
         for (int i = 0; i < dataSet->FieldCount(); ++i) {
             dataset::TField* f = dataSet->Fields(i);
-            if (f->FieldKind() == dataset::TFieldKind::fkData && ViewFieldShown(*dataSet, *f)) m_fields << f->FieldName();
+            if (f->FieldKind() == dataset::TFieldKind::fkData && ViewFieldShown(*dataSet, *f))
+                m_fields << f->FieldName();
         }
     }
     ClearConditions();
 }
 
-void TViewFilterBox::FillConds(int row, const QString& fieldName, TViewFilterCond cond) {
+void TViewFilterBox::FillConds(int row, const QString& fieldName, TViewFilterCond cond)
+{
     auto* conds = qobject_cast<QComboBox*>(cellWidget(row, 1));
-    if (!conds || !m_dataSet) return;
+    if (!conds || !m_dataSet)
+        return;
     const bool filling = m_filling;
     m_filling = true;
     conds->clear();
     if (dataset::TField* f = m_dataSet->FindField(fieldName)) {
-        for (TViewFilterCond c : ViewFilterCondsForField(*f)) conds->addItem(ViewFilterCondName(c), int(c));
+        for (TViewFilterCond c : ViewFilterCondsForField(*f))
+            conds->addItem(ViewFilterCondName(c), int(c));
     }
     const int at = conds->findData(int(cond));
     conds->setCurrentIndex(at < 0 ? 0 : at);
     m_filling = filling;
 }
 
-void TViewFilterBox::AddCondition(const TViewFilterCondition& condition) {
-    if (m_fields.isEmpty()) return;
+void TViewFilterBox::AddCondition(const TViewFilterCondition& condition)
+{
+    if (m_fields.isEmpty())
+        return;
     const int row = rowCount();
     const bool filling = m_filling;
     m_filling = true;
@@ -122,49 +137,63 @@ void TViewFilterBox::AddCondition(const TViewFilterCondition& condition) {
     setItem(row, 3, new QTableWidgetItem(condition.Value2));
     connect(fields, &QComboBox::currentIndexChanged, this, [this, fields] {
         for (int r = 0; r < rowCount(); ++r) {
-            if (cellWidget(r, 0) == fields) FillConds(r, fields->currentData().toString(), TViewFilterCond::Equal);
+            if (cellWidget(r, 0) == fields)
+                FillConds(r, fields->currentData().toString(), TViewFilterCond::Equal);
         }
-        if (!m_filling) emit FilterChanged();
+        if (!m_filling)
+            emit FilterChanged();
     });
     connect(conds, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_filling) emit FilterChanged();
+        if (!m_filling)
+            emit FilterChanged();
     });
     m_filling = filling;
-    if (!m_filling) emit FilterChanged();
+    if (!m_filling)
+        emit FilterChanged();
 }
 
-void TViewFilterBox::RemoveCondition(int row) {
-    if (row < 0 || row >= rowCount()) return;
+void TViewFilterBox::RemoveCondition(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
     removeRow(row);
     emit FilterChanged();
 }
 
-void TViewFilterBox::ClearConditions() {
+void TViewFilterBox::ClearConditions()
+{
     const bool had = rowCount() > 0;
     setRowCount(0);
-    if (had && !m_filling) emit FilterChanged();
+    if (had && !m_filling)
+        emit FilterChanged();
 }
 
-void TViewFilterBox::SetFilter(const TViewFilter& filter) {
+void TViewFilterBox::SetFilter(const TViewFilter& filter)
+{
     m_filling = true;
     setRowCount(0);
-    for (const auto& c : filter.Conditions) AddCondition(c);
+    for (const auto& c : filter.Conditions)
+        AddCondition(c);
     m_filling = false;
     emit FilterChanged();
 }
 
-TViewFilter TViewFilterBox::Filter() const {
+TViewFilter TViewFilterBox::Filter() const
+{
     TViewFilter out;
     for (int r = 0; r < rowCount(); ++r) {
         auto* fields = qobject_cast<QComboBox*>(cellWidget(r, 0));
         auto* conds = qobject_cast<QComboBox*>(cellWidget(r, 1));
-        if (!fields || !conds || conds->currentIndex() < 0) continue;
+        if (!fields || !conds || conds->currentIndex() < 0)
+            continue;
         TViewFilterCondition c;
         c.Field = fields->currentData().toString();
         c.Cond = static_cast<TViewFilterCond>(conds->currentData().toInt());
         const int values = ViewFilterCondValueCount(c.Cond);
-        if (values >= 1 && item(r, 2)) c.Value1 = item(r, 2)->text();
-        if (values == 2 && item(r, 3)) c.Value2 = item(r, 3)->text();
+        if (values >= 1 && item(r, 2))
+            c.Value1 = item(r, 2)->text();
+        if (values == 2 && item(r, 3))
+            c.Value2 = item(r, 3)->text();
         out.Conditions.push_back(c);
     }
     return out;
@@ -172,7 +201,8 @@ TViewFilter TViewFilterBox::Filter() const {
 
 // --- the editor -------------------------------------------------------------------------
 
-TfmViewSet::TfmViewSet(QWidget* parent) : TfmAbs(parent) {
+TfmViewSet::TfmViewSet(QWidget* parent) : TfmAbs(parent)
+{
     setObjectName(QStringLiteral("fmViewSet"));
     setWindowFlag(Qt::Dialog);
     SetBaseCaption(kEditorCaption);
@@ -320,10 +350,22 @@ TfmViewSet::TfmViewSet(QWidget* parent) : TfmAbs(parent) {
     }
     connect(lbSlpc, &QListWidget::currentRowChanged, this, [this] { ShowColumnWidth(); });
     connect(edSlpcWidth, &QLineEdit::editingFinished, this, [this] { StoreColumnWidth(); });
-    connect(bbtnSlpcCUp, &QPushButton::clicked, this, [this] { MoveEntry(lbSlpc, -1); UpdateButtons(); });
-    connect(bbtnSlpcCDwn, &QPushButton::clicked, this, [this] { MoveEntry(lbSlpc, 1); UpdateButtons(); });
-    connect(bbtnOrderCUp, &QPushButton::clicked, this, [this] { MoveEntry(lbOrder, -1); UpdateButtons(); });
-    connect(bbtnOrderCDwn, &QPushButton::clicked, this, [this] { MoveEntry(lbOrder, 1); UpdateButtons(); });
+    connect(bbtnSlpcCUp, &QPushButton::clicked, this, [this] {
+        MoveEntry(lbSlpc, -1);
+        UpdateButtons();
+    });
+    connect(bbtnSlpcCDwn, &QPushButton::clicked, this, [this] {
+        MoveEntry(lbSlpc, 1);
+        UpdateButtons();
+    });
+    connect(bbtnOrderCUp, &QPushButton::clicked, this, [this] {
+        MoveEntry(lbOrder, -1);
+        UpdateButtons();
+    });
+    connect(bbtnOrderCDwn, &QPushButton::clicked, this, [this] {
+        MoveEntry(lbOrder, 1);
+        UpdateButtons();
+    });
     connect(btSetSloupceVse, &QPushButton::clicked, this, [this] { SetAllChecked(lbSlpc, true); });
     connect(btClearSloupceVse, &QPushButton::clicked, this, [this] { SetAllChecked(lbSlpc, false); });
     connect(btnTabsVse, &QPushButton::clicked, this, [this] { SetAllChecked(lbTabs, true); });
@@ -338,7 +380,8 @@ TfmViewSet::TfmViewSet(QWidget* parent) : TfmAbs(parent) {
     connect(btFltDel, &QPushButton::clicked, this, [this] { DeleteHistoryEntry(); });
     connect(cbHist, &QComboBox::activated, this, [this](int index) { ChooseHistoryEntry(index); });
     connect(cbGrids, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index == m_current || index < 0) return;
+        if (index == m_current || index < 0)
+            return;
         StoreGrid();
         ShowGrid(index);
     });
@@ -348,25 +391,31 @@ TfmViewSet::TfmViewSet(QWidget* parent) : TfmAbs(parent) {
     fmViewSet = this;
 }
 
-TfmViewSet::~TfmViewSet() {
-    if (fmViewSet == this) fmViewSet = nullptr;
+TfmViewSet::~TfmViewSet()
+{
+    if (fmViewSet == this)
+        fmViewSet = nullptr;
 }
 
-TFDBGrid* TfmViewSet::Grid() const {
+TFDBGrid* TfmViewSet::Grid() const
+{
     return m_current >= 0 && m_current < m_grids.size() ? m_grids[m_current] : nullptr;
 }
 
 QString TfmViewSet::GridKey() const { return Grid() ? GridViewKey(Grid()) : QString(); }
 
-QStringList* TfmViewSet::Chunk(const QString& key) {
+QStringList* TfmViewSet::Chunk(const QString& key)
+{
     for (auto& c : m_chunks) {
-        if (c.first == key) return &c.second;
+        if (c.first == key)
+            return &c.second;
     }
     return nullptr;
 }
 
-void TfmViewSet::Init(const QStringList& lines, const QList<TFDBGrid*>& grids, dataset::TField* focusedField,
-                      int page, QWidget* owner) {
+void TfmViewSet::Init(const QStringList& lines, const QList<TFDBGrid*>& grids, dataset::TField* focusedField, int page,
+                      QWidget* owner)
+{
     m_owner = owner;
     m_lines = lines;
     m_focusFilter = false;
@@ -379,7 +428,8 @@ void TfmViewSet::Init(const QStringList& lines, const QList<TFDBGrid*>& grids, d
         cbGrids->clear();
         for (int i = 0; i < grids.size(); ++i) {
             cbGrids->addItem(DataSourceCaption(grids[i]->DataSource()));
-            if (grids[i] == focus) preselected = i;
+            if (grids[i] == focus)
+                preselected = i;
         }
     }
     cbGrids->setEnabled(grids.size() > 1);
@@ -399,7 +449,8 @@ void TfmViewSet::Init(const QStringList& lines, const QList<TFDBGrid*>& grids, d
     if (page >= 0) {
         dataset::TDataSet* ds = Grid() ? Grid()->DataSet() : nullptr;
         if (ds && !ds->Filtered() && focusedField && focusedField->DataSet() == ds &&
-            focusedField->FieldKind() == dataset::TFieldKind::fkData && focusedField->DataType() != dataset::TFieldType::ftBlob &&
+            focusedField->FieldKind() == dataset::TFieldKind::fkData &&
+            focusedField->DataType() != dataset::TFieldType::ftBlob &&
             focusedField->DataType() != dataset::TFieldType::ftMemo && ViewFieldShown(*ds, *focusedField)) {
             TViewFilter f;
             f.Conditions.push_back({focusedField->FieldName(), TViewFilterCond::Equal, focusedField->AsString(), {}});
@@ -410,8 +461,8 @@ void TfmViewSet::Init(const QStringList& lines, const QList<TFDBGrid*>& grids, d
     }
 }
 
-void TfmViewSet::FillCheckList(const QStringList& chunk, QListWidget* list, bool includeCalculated,
-                               const QString& part) {
+void TfmViewSet::FillCheckList(const QStringList& chunk, QListWidget* list, bool includeCalculated, const QString& part)
+{
     const QSignalBlocker block(list);
     list->clear();
     TFDBGrid* grid = Grid();
@@ -420,13 +471,16 @@ void TfmViewSet::FillCheckList(const QStringList& chunk, QListWidget* list, bool
     if (ds) {
         for (int i = 0; i < ds->FieldCount(); ++i) {
             dataset::TField* f = ds->Fields(i);
-            if (!includeCalculated && f->FieldKind() != dataset::TFieldKind::fkData) continue;
-            if (!ViewFieldShown(*ds, *f)) continue;
+            if (!includeCalculated && f->FieldKind() != dataset::TFieldKind::fkData)
+                continue;
+            if (!ViewFieldShown(*ds, *f))
+                continue;
             auto* item = new QListWidgetItem(f->DisplayLabel());
             item->setData(Qt::UserRole, f->FieldName());
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(Qt::Unchecked);
-            if (f->FieldKind() != dataset::TFieldKind::fkData) item->setForeground(kEditorNavy);
+            if (f->FieldKind() != dataset::TFieldKind::fkData)
+                item->setForeground(kEditorNavy);
             items << item;
         }
     }
@@ -436,14 +490,18 @@ void TfmViewSet::FillCheckList(const QStringList& chunk, QListWidget* list, bool
     QString current;
     for (const QString& line : chunk) {
         if (line.startsWith(QLatin1Char('['))) {
-            current = line.startsWith(QLatin1String("[*")) ? QString() : line.mid(1, line.indexOf(QLatin1Char(']')) - 1);
+            current =
+                line.startsWith(QLatin1String("[*")) ? QString() : line.mid(1, line.indexOf(QLatin1Char(']')) - 1);
             continue;
         }
-        if (current.compare(part, Qt::CaseInsensitive) != 0) continue;
-        QString name, key, value;
-        if (!SplitViewLine(line.trimmed(), name, key, value) || key.compare(QLatin1String("ENABLE"), Qt::CaseInsensitive) != 0)
+        if (current.compare(part, Qt::CaseInsensitive) != 0)
             continue;
-        if (part != QLatin1String("COLUMNS") && part != QLatin1String("ORDER") && value != QLatin1String("1")) continue;
+        QString name, key, value;
+        if (!SplitViewLine(line.trimmed(), name, key, value) ||
+            key.compare(QLatin1String("ENABLE"), Qt::CaseInsensitive) != 0)
+            continue;
+        if (part != QLatin1String("COLUMNS") && part != QLatin1String("ORDER") && value != QLatin1String("1"))
+            continue;
         for (int i = top; i < items.size(); ++i) {
             if (EntryField(items[i]).compare(name, Qt::CaseInsensitive) == 0) {
                 items[i]->setCheckState(Qt::Checked);
@@ -452,11 +510,14 @@ void TfmViewSet::FillCheckList(const QStringList& chunk, QListWidget* list, bool
             }
         }
     }
-    for (QListWidgetItem* item : items) list->addItem(item);
-    if (list->count() > 0) list->setCurrentRow(0);
+    for (QListWidgetItem* item : items)
+        list->addItem(item);
+    if (list->count() > 0)
+        list->setCurrentRow(0);
 }
 
-void TfmViewSet::ShowGrid(int index) {
+void TfmViewSet::ShowGrid(int index)
+{
     m_current = index;
     TFDBGrid* grid = Grid();
     const QString key = GridKey();
@@ -467,13 +528,16 @@ void TfmViewSet::ShowGrid(int index) {
     FillCheckList(chunk, lbDupl, false, QStringLiteral("DUPLICATORS"));
     QString v;
     cbCaseSens->setChecked(FindViewValue(key, QStringLiteral("FILTEROPTIONS"), QStringLiteral("FILTER"), v, m_lines,
-                                         QStringLiteral("CASESENS")) && v == QLatin1String("1"));
+                                         QStringLiteral("CASESENS")) &&
+                           v == QLatin1String("1"));
     PSCFltB->SetDataSet(grid ? grid->DataSet() : nullptr);
     TViewFilter filter;
-    if (grid && ApplyGridFilter(chunk, grid, filter, cbCaseSens->isChecked(), false, true)) PSCFltB->SetFilter(filter);
+    if (grid && ApplyGridFilter(chunk, grid, filter, cbCaseSens->isChecked(), false, true))
+        PSCFltB->SetFilter(filter);
     ShowColumnWidth();
-    const bool desc = FindViewValue(key, QStringLiteral("ORDER"), QStringLiteral("ORDER"), v, m_lines,
-                                    QStringLiteral("SORTDIR")) && v == QLatin1String("2");
+    const bool desc =
+        FindViewValue(key, QStringLiteral("ORDER"), QStringLiteral("ORDER"), v, m_lines, QStringLiteral("SORTDIR")) &&
+        v == QLatin1String("2");
     rbOrderSest->setChecked(desc);
     rbOrderVzest->setChecked(!desc);
     FillHistory();
@@ -481,7 +545,8 @@ void TfmViewSet::ShowGrid(int index) {
     UpdateButtons();
 }
 
-void TfmViewSet::ShowColumnWidth() {
+void TfmViewSet::ShowColumnWidth()
+{
     QListWidgetItem* item = lbSlpc->currentItem();
     TFDBGrid* grid = Grid();
     if (!item || !grid || !grid->DataSet()) {
@@ -496,16 +561,18 @@ void TfmViewSet::ShowColumnWidth() {
         edSlpcWidth->setText(QString::number(DefaultColumnWidth(grid, grid->DataSet()->FindField(field))));
 }
 
-bool TfmViewSet::StoreColumnWidth() {
+bool TfmViewSet::StoreColumnWidth()
+{
     QListWidgetItem* item = lbSlpc->currentItem();
     TFDBGrid* grid = Grid();
-    if (!item || !grid || !grid->DataSet()) return true;
+    if (!item || !grid || !grid->DataSet())
+        return true;
     const QString field = EntryField(item);
     bool ok = false;
     const int width = edSlpcWidth->text().trimmed().toInt(&ok);
     if (!ok) {
-        MsgBoxError(kEditorCaption, QStringLiteral("Chyba: ") +
-                                  QStringLiteral("'%1' není platné celé číslo").arg(edSlpcWidth->text()));
+        MsgBoxError(kEditorCaption,
+                    QStringLiteral("Chyba: ") + QStringLiteral("'%1' není platné celé číslo").arg(edSlpcWidth->text()));
         return false;
     }
     if (width < 1) {
@@ -514,9 +581,11 @@ bool TfmViewSet::StoreColumnWidth() {
     }
     QString v;
     int currentWidth = DefaultColumnWidth(grid, grid->DataSet()->FindField(field));
-    if (FindViewValue(GridKey(), QStringLiteral("COLUMNS"), field, v, m_lines, QStringLiteral("WIDTH"))) currentWidth = v.toInt();
+    if (FindViewValue(GridKey(), QStringLiteral("COLUMNS"), field, v, m_lines, QStringLiteral("WIDTH")))
+        currentWidth = v.toInt();
     if (width != currentWidth) {
-        SetViewValue(GridKey(), QStringLiteral("COLUMNS"), field, QString::number(width), m_lines, QStringLiteral("WIDTH"));
+        SetViewValue(GridKey(), QStringLiteral("COLUMNS"), field, QString::number(width), m_lines,
+                     QStringLiteral("WIDTH"));
         // The chunk of the grid follows the working text.
         if (QStringList* chunk = Chunk(GridKey())) {
             SetViewValue(GridKey(), QStringLiteral("COLUMNS"), field, QString::number(width), *chunk,
@@ -526,13 +595,15 @@ bool TfmViewSet::StoreColumnWidth() {
     return true;
 }
 
-QStringList TfmViewSet::BuildGridChunk() {
+QStringList TfmViewSet::BuildGridChunk()
+{
     TFDBGrid* grid = Grid();
     const QString key = GridKey();
     QStringList out{QStringLiteral("[*") + key + QLatin1Char(']'), QStringLiteral("[COLUMNS]")};
     for (int i = 0; i < lbSlpc->count(); ++i) {
         const QString f = EntryField(lbSlpc->item(i));
-        if (lbSlpc->item(i)->checkState() == Qt::Checked) out << f + QStringLiteral(".ENABLE=1");
+        if (lbSlpc->item(i)->checkState() == Qt::Checked)
+            out << f + QStringLiteral(".ENABLE=1");
         QString w;
         if (FindViewValue(key, QStringLiteral("COLUMNS"), f, w, m_lines, QStringLiteral("WIDTH")) && w.toInt() > 0 &&
             w.toInt() != DefaultColumnWidth(grid, grid->DataSet() ? grid->DataSet()->FindField(f) : nullptr))
@@ -542,66 +613,85 @@ QStringList TfmViewSet::BuildGridChunk() {
         << QStringLiteral("ORDER.SORTDIR=") + (rbOrderSest->isChecked() ? QStringLiteral("2") : QStringLiteral("1"));
     int n = 0;
     for (int i = 0; i < lbOrder->count(); ++i) {
-        if (lbOrder->item(i)->checkState() != Qt::Checked) continue;
+        if (lbOrder->item(i)->checkState() != Qt::Checked)
+            continue;
         const QString f = EntryField(lbOrder->item(i));
         out << f + QStringLiteral(".ENABLE=1") << f + QStringLiteral(".ORDERNO=") + QString::number(n++);
     }
     out << QStringLiteral("[TABULATORS]");
     for (int i = 0; i < lbTabs->count(); ++i) {
-        if (lbTabs->item(i)->checkState() == Qt::Checked) out << EntryField(lbTabs->item(i)) + QStringLiteral(".ENABLE=1");
+        if (lbTabs->item(i)->checkState() == Qt::Checked)
+            out << EntryField(lbTabs->item(i)) + QStringLiteral(".ENABLE=1");
     }
     out << QStringLiteral("[DUPLICATORS]");
     for (int i = 0; i < lbDupl->count(); ++i) {
-        if (lbDupl->item(i)->checkState() == Qt::Checked) out << EntryField(lbDupl->item(i)) + QStringLiteral(".ENABLE=1");
+        if (lbDupl->item(i)->checkState() == Qt::Checked)
+            out << EntryField(lbDupl->item(i)) + QStringLiteral(".ENABLE=1");
     }
     out << QStringLiteral("[FILTEROPTIONS]")
         << QStringLiteral("FILTER.CASESENS=") + (cbCaseSens->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     const TViewFilter filter = PSCFltB->Filter();
     if (grid && grid->DataSet()) {
         QString text, error;
-        if (filter.ToFilterText(*grid->DataSet(), text, error)) out << QStringLiteral("FILTER.WHERE=") + text;
+        if (filter.ToFilterText(*grid->DataSet(), text, error))
+            out << QStringLiteral("FILTER.WHERE=") + text;
     }
     out << QStringLiteral("[FILTER]");
-    if (filter.IsEmpty()) out << QString();
-    else out << filter.ToLines();
+    if (filter.IsEmpty())
+        out << QString();
+    else
+        out << filter.ToLines();
     return out;
 }
 
-void TfmViewSet::StoreGrid() {
-    if (!Grid()) return;
+void TfmViewSet::StoreGrid()
+{
+    if (!Grid())
+        return;
     StoreColumnWidth();
     const QStringList chunk = BuildGridChunk();
-    if (QStringList* existing = Chunk(GridKey())) *existing = chunk;
-    else m_chunks.emplace_back(GridKey(), chunk);
+    if (QStringList* existing = Chunk(GridKey()))
+        *existing = chunk;
+    else
+        m_chunks.emplace_back(GridKey(), chunk);
     m_lines.clear();
-    for (const auto& c : m_chunks) m_lines << c.second;
+    for (const auto& c : m_chunks)
+        m_lines << c.second;
 }
 
-void TfmViewSet::ApplyNow() {
+void TfmViewSet::ApplyNow()
+{
     StoreGrid();
-    if (m_owner) ApplyViewLines(m_owner, m_lines);
+    if (m_owner)
+        ApplyViewLines(m_owner, m_lines);
     m_lastAutoName.clear();
-    if (auto* fm = qobject_cast<TfmAbs*>(m_owner.data())) fm->setWindowTitle(fm->BaseCaption());
+    if (auto* fm = qobject_cast<TfmAbs*>(m_owner.data()))
+        fm->setWindowTitle(fm->BaseCaption());
 }
 
-void TfmViewSet::Accept() {
+void TfmViewSet::Accept()
+{
     StoreGrid();
-    if (auto* fm = qobject_cast<TfmAbs*>(m_owner.data())) fm->setWindowTitle(fm->BaseCaption());
+    if (auto* fm = qobject_cast<TfmAbs*>(m_owner.data()))
+        fm->setWindowTitle(fm->BaseCaption());
     m_result = QDialog::Accepted;
     close();
 }
 
-int TfmViewSet::ShowModal() {
+int TfmViewSet::ShowModal()
+{
     m_result = QDialog::Rejected;
     setWindowModality(Qt::ApplicationModal);
     show();
     // The editor closes itself ("&OK", "&Storno", Esc); until then the events
     // of the application run here.
-    while (isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (isVisible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return m_result;
 }
 
-void TfmViewSet::showEvent(QShowEvent* e) {
+void TfmViewSet::showEvent(QShowEvent* e)
+{
     TfmAbs::showEvent(e);
     if (m_focusFilter && PSCFltB->ConditionCount() > 0) {
         PSCFltB->setCurrentCell(0, 2);
@@ -610,7 +700,8 @@ void TfmViewSet::showEvent(QShowEvent* e) {
     m_focusFilter = false;
 }
 
-void TfmViewSet::keyPressEvent(QKeyEvent* e) {
+void TfmViewSet::keyPressEvent(QKeyEvent* e)
+{
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && (e->modifiers() & Qt::ControlModifier)) {
         Accept();
         return;
@@ -622,8 +713,10 @@ void TfmViewSet::keyPressEvent(QKeyEvent* e) {
     TfmAbs::keyPressEvent(e);
 }
 
-void TfmViewSet::UpdateButtons() {
-    for (auto [list, up, down] : {std::tuple{lbSlpc, bbtnSlpcCUp, bbtnSlpcCDwn}, std::tuple{lbOrder, bbtnOrderCUp, bbtnOrderCDwn}}) {
+void TfmViewSet::UpdateButtons()
+{
+    for (auto [list, up, down] :
+         {std::tuple{lbSlpc, bbtnSlpcCUp, bbtnSlpcCDwn}, std::tuple{lbOrder, bbtnOrderCUp, bbtnOrderCDwn}}) {
         const int row = list->currentRow();
         up->setEnabled(row > 0);
         down->setEnabled(row >= 0 && row < list->count() - 1);
@@ -635,18 +728,22 @@ void TfmViewSet::UpdateButtons() {
 
 QString TfmViewSet::HistoryPrefix() const { return ViewWindowName(m_owner) + QLatin1Char('-') + GridKey(); }
 
-void TfmViewSet::FillHistory() {
+void TfmViewSet::FillHistory()
+{
     m_history.clear();
     cbHist->clear();
-    if (Grid()) ListViews(FilterHistoryDir(), HistoryPrefix(), false, true, m_history);
+    if (Grid())
+        ListViews(FilterHistoryDir(), HistoryPrefix(), false, true, m_history);
     std::sort(m_history.begin(), m_history.end(),
               [](const TViewFrm& a, const TViewFrm& b) { return a.Title.localeAwareCompare(b.Title) < 0; });
-    for (const TViewFrm& v : m_history) cbHist->addItem(v.Title);
+    for (const TViewFrm& v : m_history)
+        cbHist->addItem(v.Title);
     cbHist->setCurrentIndex(-1);
     UpdateButtons();
 }
 
-void TfmViewSet::FilterChanged() {
+void TfmViewSet::FilterChanged()
+{
     if (edFltName->text().isEmpty() || edFltName->text() == m_lastAutoName) {
         m_lastAutoName = PSCFltB->Filter().ToReadableText(Grid() ? Grid()->DataSet() : nullptr);
         edFltName->setText(m_lastAutoName);
@@ -654,9 +751,11 @@ void TfmViewSet::FilterChanged() {
     UpdateButtons();
 }
 
-void TfmViewSet::SaveFilterToHistory() {
+void TfmViewSet::SaveFilterToHistory()
+{
     TFDBGrid* grid = Grid();
-    if (!grid || PSCFltB->ConditionCount() == 0) return;
+    if (!grid || PSCFltB->ConditionCount() == 0)
+        return;
     if (edFltName->text().trimmed().isEmpty()) {
         MsgBoxError(kEditorCaption, QStringLiteral("Zadejte název filtru"));
         edFltName->setFocus();
@@ -684,8 +783,10 @@ void TfmViewSet::SaveFilterToHistory() {
     FillHistory();
 }
 
-void TfmViewSet::ChooseHistoryEntry(int index) {
-    if (index < 0 || index >= static_cast<int>(m_history.size()) || !Grid()) return;
+void TfmViewSet::ChooseHistoryEntry(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_history.size()) || !Grid())
+        return;
     const TViewFrm entry = m_history[static_cast<size_t>(index)];
     QStringList lines;
     QString error;
@@ -695,17 +796,20 @@ void TfmViewSet::ChooseHistoryEntry(int index) {
     }
     QString v;
     const bool caseSens = FindViewValue(GridKey(), QStringLiteral("FILTEROPTIONS"), QStringLiteral("FILTER"), v, lines,
-                                        QStringLiteral("CASESENS")) && v == QLatin1String("1");
+                                        QStringLiteral("CASESENS")) &&
+                          v == QLatin1String("1");
     cbCaseSens->setChecked(caseSens);
     TViewFilter filter;
-    if (ApplyGridFilter(lines, Grid(), filter, caseSens, false, true)) PSCFltB->SetFilter(filter);
+    if (ApplyGridFilter(lines, Grid(), filter, caseSens, false, true))
+        PSCFltB->SetFilter(filter);
     edFltName->setText(entry.Title);
     m_lastAutoName.clear();
     cbHist->setCurrentIndex(index);
     UpdateButtons();
 }
 
-void TfmViewSet::DeleteHistoryEntry() {
+void TfmViewSet::DeleteHistoryEntry()
+{
     const int index = cbHist->currentIndex();
     if (index >= 0 && index < static_cast<int>(m_history.size())) {
         const TViewFrm entry = m_history[static_cast<size_t>(index)];
@@ -719,13 +823,15 @@ void TfmViewSet::DeleteHistoryEntry() {
     FillHistory();
 }
 
-void TfmViewSet::ReadSettings(TExIniFile& ini) {
+void TfmViewSet::ReadSettings(TExIniFile& ini)
+{
     TfmAbs::ReadSettings(ini);
     const int page = ini.ReadInteger(GetIniSection(), QStringLiteral("PCSetsActivePage"), 0);
     pcSets->setCurrentIndex(page >= 0 && page < pcSets->count() ? page : 0);
 }
 
-void TfmViewSet::WriteSettings(TExIniFile& ini) {
+void TfmViewSet::WriteSettings(TExIniFile& ini)
+{
     TfmAbs::WriteSettings(ini);
     ini.WriteInteger(GetIniSection(), QStringLiteral("PCSetsActivePage"), pcSets->currentIndex());
 }

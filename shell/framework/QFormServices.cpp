@@ -24,33 +24,43 @@ namespace {
 
 constexpr int kFormModuleCount = static_cast<int>(TFormModule::Company) + 1;
 
-std::array<TFormDispatcher, kFormModuleCount>& Dispatchers() {
+std::array<TFormDispatcher, kFormModuleCount>& Dispatchers()
+{
     static std::array<TFormDispatcher, kFormModuleCount> dispatchers;
     return dispatchers;
 }
 
 }  // namespace
 
-void RegisterFormDispatcher(TFormModule module, TFormDispatcher dispatcher) {
+void RegisterFormDispatcher(TFormModule module, TFormDispatcher dispatcher)
+{
     Dispatchers().at(static_cast<size_t>(module)) = std::move(dispatcher);
 }
 
-TfmAbs* FindModuleFormByClassName(const QString& className, bool open) {
+TfmAbs* FindModuleFormByClassName(const QString& className, bool open)
+{
     for (const TFormDispatcher& dispatcher : Dispatchers()) {
-        if (!dispatcher) continue;
-        if (TfmAbs* form = dispatcher(className, open)) return form;
+        if (!dispatcher)
+            continue;
+        if (TfmAbs* form = dispatcher(className, open))
+            return form;
     }
     return nullptr;
 }
 
 // --- start-up windows ---------------------------------------------------------------
 
-bool RestoreStartupForm(const TExIniFile& ini, const QString& className, QPointer<TfmAbs>& form,
-                        bool onlyWithCompany, const std::function<TfmAbs*()>& create) {
-    if (form) return false;
-    if (onlyWithCompany && !data::CurrentFirma()) return false;
-    if (!ini.ReadBool(QString::fromLatin1(kStartUpSection), className, false)) return false;
-    if (!create) return false;
+bool RestoreStartupForm(const TExIniFile& ini, const QString& className, QPointer<TfmAbs>& form, bool onlyWithCompany,
+                        const std::function<TfmAbs*()>& create)
+{
+    if (form)
+        return false;
+    if (onlyWithCompany && !data::CurrentFirma())
+        return false;
+    if (!ini.ReadBool(QString::fromLatin1(kStartUpSection), className, false))
+        return false;
+    if (!create)
+        return false;
     // A window the user may no longer open was refused with its message; the
     // other windows of the last run are still restored.
     try {
@@ -65,40 +75,49 @@ bool RestoreStartupForm(const TExIniFile& ini, const QString& className, QPointe
 
 namespace {
 
-bool IsUnsavedState(dataset::TDataSetState state) {
+bool IsUnsavedState(dataset::TDataSetState state)
+{
     return state == dataset::TDataSetState::dsEdit || state == dataset::TDataSetState::dsInsert ||
            state == dataset::TDataSetState::dsSetKey;
 }
 
 }  // namespace
 
-TfmAbs* FindUnsavedAgendaForm() {
+TfmAbs* FindUnsavedAgendaForm()
+{
     QMdiArea* area = MdiArea();
-    if (!area) return nullptr;
+    if (!area)
+        return nullptr;
     // StackingOrder lists the back window first; the screen's order starts at the front.
     const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::StackingOrder);
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         auto* form = qobject_cast<TfmAbs*>((*it)->widget());
-        if (!form || form->IsDestroying()) continue;
+        if (!form || form->IsDestroying())
+            continue;
         std::vector<dataset::TDataSource*> sources;
         form->CollectDataSources(sources);
         for (dataset::TDataSource* source : sources) {
             dataset::TDataSet* ds = source->DataSet();
-            if (ds && IsUnsavedState(ds->State())) return form;
+            if (ds && IsUnsavedState(ds->State()))
+                return form;
         }
     }
     return nullptr;
 }
 
-QString UnsavedAgendaText(const QString& caption) {
-    return QStringLiteral("Ve formuláři %1 je neuložený záznam.\nZáznam uložte nebo zrušte editaci. Potom můžete "
-                          "pokračovat.")
+QString UnsavedAgendaText(const QString& caption)
+{
+    return QStringLiteral(
+               "Ve formuláři %1 je neuložený záznam.\nZáznam uložte nebo zrušte editaci. Potom můžete "
+               "pokračovat.")
         .arg(caption);
 }
 
-bool CheckNoUnsavedAgenda() {
+bool CheckNoUnsavedAgenda()
+{
     TfmAbs* form = FindUnsavedAgendaForm();
-    if (!form) return true;
+    if (!form)
+        return true;
     MsgBoxInfo(QString(), UnsavedAgendaText(form->windowTitle()));
     return false;
 }
@@ -106,11 +125,14 @@ bool CheckNoUnsavedAgenda() {
 // --- colour dialog ------------------------------------------------------------------------
 
 TUserDefBarvy::TUserDefBarvy(const QString& iniFileName)
-    : data::TStringListIni(QStringLiteral("TUserDefBarvy"), iniFileName) {}
+    : data::TStringListIni(QStringLiteral("TUserDefBarvy"), iniFileName)
+{
+}
 
 namespace {
 
-TColorDialogRunner& ColorDialogRunner() {
+TColorDialogRunner& ColorDialogRunner()
+{
     static TColorDialogRunner runner;
     return runner;
 }
@@ -122,17 +144,21 @@ QString CustomColorName(int index) { return QStringLiteral("Color") + QChar(u'A'
 
 void SetColorDialogRunner(TColorDialogRunner runner) { ColorDialogRunner() = std::move(runner); }
 
-TColor PickColorWithCustomColors(TColor color, const QString& iniFileName) {
+TColor PickColorWithCustomColors(TColor color, const QString& iniFileName)
+{
     TUserDefBarvy stored(iniFileName);
     const int count = QColorDialog::customCount();
-    for (int i = 0; i < count; ++i) QColorDialog::setCustomColor(i, QColor(Qt::white));
+    for (int i = 0; i < count; ++i)
+        QColorDialog::setCustomColor(i, QColor(Qt::white));
     for (const QString& line : std::as_const(stored)) {
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) continue;
+        if (eq < 0)
+            continue;
         const QString name = line.left(eq).trimmed();
         bool ok = false;
         const TColor value = line.mid(eq + 1).trimmed().toUInt(&ok, 16);
-        if (!ok) continue;
+        if (!ok)
+            continue;
         for (int i = 0; i < count; ++i) {
             if (CustomColorName(i).compare(name, Qt::CaseInsensitive) == 0) {
                 QColorDialog::setCustomColor(i, ColorToQColor(value));
@@ -144,7 +170,8 @@ TColor PickColorWithCustomColors(TColor color, const QString& iniFileName) {
     dialog.setOption(QColorDialog::DontUseNativeDialog, true);
     const TColorDialogRunner& runner = ColorDialogRunner();
     const bool accepted = runner ? runner(dialog) : dialog.exec() == QDialog::Accepted;
-    if (!accepted) return color;
+    if (!accepted)
+        return color;
     stored.clear();
     for (int i = 0; i < count; ++i) {
         const TColor custom = QColorToColor(QColorDialog::customColor(i));
@@ -156,9 +183,11 @@ TColor PickColorWithCustomColors(TColor color, const QString& iniFileName) {
 
 // --- code lists ----------------------------------------------------------------------------
 
-bool GetFieldCodeList(dataset::TField* field, QStringList& items, int& extra) {
+bool GetFieldCodeList(dataset::TField* field, QStringList& items, int& extra)
+{
     items.clear();
-    if (!field || !field->DataSet()) return false;
+    if (!field || !field->DataSet())
+        return false;
     dataset::TDataSet* ds = field->DataSet();
     for (data::TdmAbs* module : data::TdmAbs::Modules()) {
         const auto& own = module->DataSets();

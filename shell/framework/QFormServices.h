@@ -31,7 +31,16 @@ namespace pelorn::shell {
 
 // The modules whose dispatchers are asked, in the order in which they are asked.
 // Company is the program's own windows of companies, users and settings.
-enum class TFormModule { LedgerRegisters, GeneralRegisters, Documents, InvoicingWarehouse, Payroll, Assets, Office, Company };
+enum class TFormModule {
+    LedgerRegisters,
+    GeneralRegisters,
+    Documents,
+    InvoicingWarehouse,
+    Payroll,
+    Assets,
+    Office,
+    Company
+};
 
 // A module's window dispatcher: the window of that class when the module owns
 // the class (opened when Open is set, else only when it already exists);
@@ -58,17 +67,19 @@ inline constexpr const char* kStartUpSection = "StartUp";
 // True when a window was created. A window refused for missing rights
 // (dataset::EAbort, its message shown) is skipped with false, so that the
 // start-up goes on; other errors of Create go to the caller.
-bool RestoreStartupForm(const TExIniFile& ini, const QString& className, QPointer<TfmAbs>& form,
-                        bool onlyWithCompany, const std::function<TfmAbs*()>& create);
+bool RestoreStartupForm(const TExIniFile& ini, const QString& className, QPointer<TfmAbs>& form, bool onlyWithCompany,
+                        const std::function<TfmAbs*()>& create);
 
 // The same for a window class held in a typed global variable of its module;
 // the class name is T's (FormClassName), the window is made by CreateForm<T>.
 template <class T>
-bool RestoreStartupForm(const TExIniFile& ini, QPointer<T>& form, bool onlyWithCompany) {
+bool RestoreStartupForm(const TExIniFile& ini, QPointer<T>& form, bool onlyWithCompany)
+{
     QPointer<TfmAbs> holder = form.data();
     const bool created = RestoreStartupForm(ini, FormClassName(&T::staticMetaObject), holder, onlyWithCompany,
                                             [] { return static_cast<TfmAbs*>(CreateForm<T>()); });
-    if (created) form = static_cast<T*>(holder.data());
+    if (created)
+        form = static_cast<T*>(holder.data());
     return created;
 }
 

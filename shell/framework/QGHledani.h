@@ -21,7 +21,9 @@ class THledani;
 class THledaniNode {
 public:
     THledaniNode(THledani* owner, const QString& fieldName, const QString& value)
-        : m_owner(owner), FieldName(fieldName), Value(value) {}
+        : m_owner(owner), FieldName(fieldName), Value(value)
+    {
+    }
     THledani* Owner() const { return m_owner; }  // not owned
 
 private:

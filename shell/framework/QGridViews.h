@@ -80,8 +80,20 @@ bool SaveLinesToFile(const QString& fileName, const QStringList& lines, QString&
 // The conditions a filter offers; the Czech names are those the user picks
 // and those the FILTER part stores.
 enum class TViewFilterCond {
-    Contains, StartsWith, EndsWith, Equal, NotContains, IsNull, NotNull, Greater, Less, GreaterEq, LessEq,
-    EmptyOrNull, Between, NotEqual,
+    Contains,
+    StartsWith,
+    EndsWith,
+    Equal,
+    NotContains,
+    IsNull,
+    NotNull,
+    Greater,
+    Less,
+    GreaterEq,
+    LessEq,
+    EmptyOrNull,
+    Between,
+    NotEqual,
 };
 QString ViewFilterCondName(TViewFilterCond cond);
 // The number of values the condition takes (0, 1 or 2).
@@ -127,7 +139,8 @@ struct TViewFilter {
 // asks the general data module's descriptions (false without a table name or
 // without the module); a program part may install another answer (tests use
 // this to work without the descriptions database). Returns the previous one.
-using TViewFieldGate = std::function<bool(const dataset::TDataSet& dataSet, const dataset::TField& field, bool& readOnly)>;
+using TViewFieldGate =
+    std::function<bool(const dataset::TDataSet& dataSet, const dataset::TField& field, bool& readOnly)>;
 TViewFieldGate SetViewFieldGate(TViewFieldGate gate);
 bool ViewFieldShown(const dataset::TDataSet& dataSet, const dataset::TField& field, bool* readOnly = nullptr);
 
@@ -186,7 +199,8 @@ QString NewViewFileName(const QString& folder, const QString& prefix, const QStr
 void SplitViewFileName(const QString& name, bool keepFirst, QString& prefix, QString& number, QString& title);
 // Appends a TViewFrm per "*.txt" file of the folder whose prefix equals the
 // given one without regard to case, in name order. Links are passed over.
-void ListViews(const QString& folder, const QString& prefix, bool isSystem, bool keepFirst, std::vector<TViewFrm>& list);
+void ListViews(const QString& folder, const QString& prefix, bool isSystem, bool keepFirst,
+               std::vector<TViewFrm>& list);
 
 // A view or filter title typed by the user becomes part of a file name: it
 // must be one name component. False with a Czech message when it is empty,

@@ -22,7 +22,8 @@ class TParser {
 public:
     explicit TParser(const QString& text) : m_text(text) {}
 
-    TExprResult Run() {
+    TExprResult Run()
+    {
         TExprResult out;
         SkipBlanks();
         if (m_pos >= m_text.size()) {
@@ -32,9 +33,11 @@ public:
         const double value = Expr();
         if (m_error.isEmpty()) {
             SkipBlanks();
-            if (m_pos < m_text.size()) Unexpected();
+            if (m_pos < m_text.size())
+                Unexpected();
         }
-        if (m_error.isEmpty() && !std::isfinite(value)) m_error = QStringLiteral("výsledek je mimo rozsah");
+        if (m_error.isEmpty() && !std::isfinite(value))
+            m_error = QStringLiteral("výsledek je mimo rozsah");
         if (!m_error.isEmpty()) {
             out.Error = m_error;
             return out;
@@ -45,22 +48,31 @@ public:
     }
 
 private:
-    void SkipBlanks() {
-        while (m_pos < m_text.size() && IsBlank(m_text.at(m_pos))) ++m_pos;
+    void SkipBlanks()
+    {
+        while (m_pos < m_text.size() && IsBlank(m_text.at(m_pos)))
+            ++m_pos;
     }
 
-    bool Peek(QChar c) {
+    bool Peek(QChar c)
+    {
         SkipBlanks();
         return m_pos < m_text.size() && m_text.at(m_pos) == c;
     }
 
-    void Unexpected() {
-        if (!m_error.isEmpty()) return;
-        if (m_pos >= m_text.size()) m_error = QStringLiteral("neočekávaný konec výrazu");
-        else m_error = QStringLiteral("neočekávaný znak \u201E%1\u201C na pozici %2").arg(m_text.at(m_pos)).arg(m_pos + 1);
+    void Unexpected()
+    {
+        if (!m_error.isEmpty())
+            return;
+        if (m_pos >= m_text.size())
+            m_error = QStringLiteral("neočekávaný konec výrazu");
+        else
+            m_error =
+                QStringLiteral("neočekávaný znak \u201E%1\u201C na pozici %2").arg(m_text.at(m_pos)).arg(m_pos + 1);
     }
 
-    double Expr() {
+    double Expr()
+    {
         double value = Term();
         while (m_error.isEmpty()) {
             if (Peek(u'+')) {
@@ -76,7 +88,8 @@ private:
         return value;
     }
 
-    double Term() {
+    double Term()
+    {
         double value = Unary();
         while (m_error.isEmpty()) {
             if (Peek(u'*')) {
@@ -85,7 +98,8 @@ private:
             } else if (Peek(u'/')) {
                 ++m_pos;
                 const double divisor = Unary();
-                if (!m_error.isEmpty()) break;
+                if (!m_error.isEmpty())
+                    break;
                 if (divisor == 0) {
                     m_error = QStringLiteral("dělení nulou");
                     break;
@@ -98,7 +112,8 @@ private:
         return value;
     }
 
-    double Unary() {
+    double Unary()
+    {
         // Depth guard: a text of thousands of "(" or "-" must not exhaust the stack.
         if (++m_depth > 200) {
             m_error = QStringLiteral("výraz je příliš složitý");
@@ -118,7 +133,8 @@ private:
         return value;
     }
 
-    double Primary() {
+    double Primary()
+    {
         SkipBlanks();
         if (m_pos >= m_text.size()) {
             Unexpected();
@@ -127,10 +143,13 @@ private:
         if (m_text.at(m_pos) == u'(') {
             ++m_pos;
             const double value = Expr();
-            if (!m_error.isEmpty()) return 0;
+            if (!m_error.isEmpty())
+                return 0;
             if (!Peek(u')')) {
-                if (m_pos >= m_text.size()) m_error = QStringLiteral("chybí pravá závorka");
-                else Unexpected();
+                if (m_pos >= m_text.size())
+                    m_error = QStringLiteral("chybí pravá závorka");
+                else
+                    Unexpected();
                 return 0;
             }
             ++m_pos;
@@ -139,7 +158,8 @@ private:
         return Number();
     }
 
-    double Number() {
+    double Number()
+    {
         QString digits;
         bool separator = false;
         while (m_pos < m_text.size()) {
@@ -154,15 +174,19 @@ private:
             } else if (IsBlank(c) && !separator && !digits.isEmpty()) {
                 // A blank between digit groups belongs to the number.
                 int next = m_pos;
-                while (next < m_text.size() && IsBlank(m_text.at(next))) ++next;
-                if (next < m_text.size() && m_text.at(next).isDigit() && m_text.at(next).unicode() < 128) m_pos = next;
-                else break;
+                while (next < m_text.size() && IsBlank(m_text.at(next)))
+                    ++next;
+                if (next < m_text.size() && m_text.at(next).isDigit() && m_text.at(next).unicode() < 128)
+                    m_pos = next;
+                else
+                    break;
             } else {
                 break;
             }
         }
         if (digits.isEmpty() || digits == QStringLiteral(".")) {
-            if (digits == QStringLiteral(".")) --m_pos;
+            if (digits == QStringLiteral("."))
+                --m_pos;
             Unexpected();
             return 0;
         }
@@ -185,11 +209,13 @@ private:
 
 TExprResult EvaluateArithmetic(const QString& text) { return TParser(text).Run(); }
 
-double StrToFloatLoose(const QString& text, bool* ok) {
+double StrToFloatLoose(const QString& text, bool* ok)
+{
     QString t;
     t.reserve(text.size());
     for (const QChar c : text) {
-        if (IsBlank(c)) continue;
+        if (IsBlank(c))
+            continue;
         t += (c == u',') ? QChar(u'.') : c;
     }
     bool good = false;
@@ -198,21 +224,25 @@ double StrToFloatLoose(const QString& text, bool* ok) {
         good = false;
         value = 0;
     }
-    if (ok) *ok = good;
+    if (ok)
+        *ok = good;
     return value;
 }
 
 QString CalcFloatToStr(double value) { return FloatToStrGeneral(value + 0.0, LocaleDecimalSeparator()); }
 
-QString FormatAmountN(double value) {
+QString FormatAmountN(double value)
+{
     QString text = QLocale().toString(value, 'f', 2);
     const QLocale locale;
     // -0.004 rounds to "-0,00": show it as zero.
     if (text.startsWith(locale.negativeSign())) {
         bool allZero = true;
         for (const QChar c : text)
-            if (c.isDigit() && c != u'0') allZero = false;
-        if (allZero) text = QLocale().toString(0.0, 'f', 2);
+            if (c.isDigit() && c != u'0')
+                allZero = false;
+        if (allZero)
+            text = QLocale().toString(0.0, 'f', 2);
     }
     return text;
 }

@@ -8,12 +8,14 @@ namespace pelorn::shell {
 
 QString TKalkTape::FormatTapeAmount(double value) { return PadLeftSpaces(FormatAmountN(value), 9); }
 
-void TKalkTape::AddLine(double amount) {
+void TKalkTape::AddLine(double amount)
+{
     const QChar sign = m_sign < 0 ? QChar(u'-') : QChar(u'+');
     m_lines << sign + PadLeftSpaces(FormatTapeAmount(amount), 20);
 }
 
-double TKalkTape::Enter(double amount, int nextSign) {
+double TKalkTape::Enter(double amount, int nextSign)
+{
     if (m_totalShown) {
         // A new sum starts after a total: nothing of the previous one (its
         // sum or the sign of its last amount) carries over.
@@ -28,7 +30,8 @@ double TKalkTape::Enter(double amount, int nextSign) {
     return m_accumulator;
 }
 
-double TKalkTape::Total(double amount) {
+double TKalkTape::Total(double amount)
+{
     if (!m_operatorPending) {
         Enter(amount, m_sign);
     }
@@ -41,7 +44,8 @@ double TKalkTape::Total(double amount) {
     return m_accumulator;
 }
 
-void TKalkTape::Clear() {
+void TKalkTape::Clear()
+{
     m_lines.clear();
     m_accumulator = 0;
     m_sign = +1;

@@ -22,10 +22,7 @@ bool RealStartDetached(const QString& program, const QStringList& arguments)
     return process.startDetached();
 }
 
-bool RealOpenUrl(const QUrl& url)
-{
-    return QDesktopServices::openUrl(url);
-}
+bool RealOpenUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
 
 TMailDesktop& InstalledDesktop()
 {
@@ -45,17 +42,11 @@ bool OpenUrl(const QUrl& url)
     return desktop.OpenUrl ? desktop.OpenUrl(url) : RealOpenUrl(url);
 }
 
-QString AbsolutePath(const QString& file)
-{
-    return QDir::cleanPath(QFileInfo(file).absoluteFilePath());
-}
+QString AbsolutePath(const QString& file) { return QDir::cleanPath(QFileInfo(file).absoluteFilePath()); }
 
 }  // namespace
 
-QString SupportMailAddress()
-{
-    return QStringLiteral("podpora@pelorn.cz");
-}
+QString SupportMailAddress() { return QStringLiteral("podpora@pelorn.cz"); }
 
 TMailDesktop SetMailDesktop(TMailDesktop desktop)
 {
@@ -72,8 +63,8 @@ bool IsPlainMailAddress(const QString& address)
     if (at <= 0 || at == address.size() - 1 || address.indexOf(QLatin1Char('@'), at + 1) >= 0)
         return false;
     for (const QChar c : address) {
-        if (c.isSpace() || c.category() == QChar::Other_Control || c == QLatin1Char('?') || c == QLatin1Char('&')
-            || c == QLatin1Char('#') || c == QLatin1Char('%') || c == QLatin1Char(','))
+        if (c.isSpace() || c.category() == QChar::Other_Control || c == QLatin1Char('?') || c == QLatin1Char('&') ||
+            c == QLatin1Char('#') || c == QLatin1Char('%') || c == QLatin1Char(','))
             return false;
     }
     return true;
@@ -128,13 +119,15 @@ TMailHandOver HandMailToClient(const TMailMessage& message, QString& messageText
     if (OpenUrl(MailtoAddress(message))) {
         if (files.isEmpty())
             return TMailHandOver::Handed;
-        messageText = QStringLiteral("Poštovní program dostal zprávu bez přílohy, protože v systému chybí program "
-                                     "xdg-email, který přílohy předává. Připojte ke zprávě ručně soubor:\n%1")
+        messageText = QStringLiteral(
+                          "Poštovní program dostal zprávu bez přílohy, protože v systému chybí program "
+                          "xdg-email, který přílohy předává. Připojte ke zprávě ručně soubor:\n%1")
                           .arg(files.join(QLatin1Char('\n')));
         return TMailHandOver::HandedWithoutAttachments;
     }
-    messageText = QStringLiteral("Zprávu nelze předat poštovnímu programu: v systému není program xdg-email "
-                                 "a žádný program neotevírá adresy mailto:.");
+    messageText = QStringLiteral(
+        "Zprávu nelze předat poštovnímu programu: v systému není program xdg-email "
+        "a žádný program neotevírá adresy mailto:.");
     return TMailHandOver::Failed;
 }
 

@@ -22,11 +22,11 @@ enum class TBackgroundMode { None = 0, Tiled = 1, Centred = 2, Stretched = 3 };
 // and whether a printer is installed. The main window
 // fills it from the running program; tests fill it directly.
 struct TMainOptionContext {
-    QString StationSection;        // "Main." + the station identifier
-    QString DefaultBackupDir;      // DirZaloh
-    QString DefaultBackgroundFile; // BkgFile
-    QString DefaultImportExportDir; // DirIE
-    bool PrinterInstalled = false; // Tiskarna is read only then
+    QString StationSection;          // "Main." + the station identifier
+    QString DefaultBackupDir;        // DirZaloh
+    QString DefaultBackgroundFile;   // BkgFile
+    QString DefaultImportExportDir;  // DirIE
+    bool PrinterInstalled = false;   // Tiskarna is read only then
 };
 
 // The default backup folder of this program version ("ZALOHY/PELORNv" and
@@ -83,8 +83,7 @@ struct TMainOptions {
     bool DKfoUn = false;
     bool DKfoSt = false;
     int DKfoCl = 0;
-    QString DKEvCislo, DKJmeno, DKPrijmeni, DKTitul, DKRC, DKDIC, DKObec, DKUlice, DKCisloPop, DKPSC,
-        DKTelefon, DKFax;
+    QString DKEvCislo, DKJmeno, DKPrijmeni, DKTitul, DKRC, DKDIC, DKObec, DKUlice, DKCisloPop, DKPSC, DKTelefon, DKFax;
     bool U2DD = true;
     bool TdoPozic = true;
     bool SL = true;

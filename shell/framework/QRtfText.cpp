@@ -11,12 +11,12 @@ namespace {
 // The destinations whose content is not document text.
 bool IsSkippedDestination(const QByteArray& word)
 {
-    static const char* const kSkipped[] = {"fonttbl", "colortbl", "stylesheet", "info", "pict", "object",
-                                           "header", "headerl", "headerr", "headerf", "footer", "footerl",
-                                           "footerr", "footerf", "listtable", "listoverridetable", "rsidtbl",
-                                           "generator", "xmlnstbl", "themedata", "colorschememapping",
-                                           "latentstyles", "datastore", "fldinst", "filetbl", "revtbl",
-                                           "bkmkstart", "bkmkend", "footnote", "annotation", "field_inst"};
+    static const char* const kSkipped[] = {
+        "fonttbl",      "colortbl",          "stylesheet", "info",      "pict",     "object",    "header",
+        "headerl",      "headerr",           "headerf",    "footer",    "footerl",  "footerr",   "footerf",
+        "listtable",    "listoverridetable", "rsidtbl",    "generator", "xmlnstbl", "themedata", "colorschememapping",
+        "latentstyles", "datastore",         "fldinst",    "filetbl",   "revtbl",   "bkmkstart", "bkmkend",
+        "footnote",     "annotation",        "field_inst"};
     for (const char* skipped : kSkipped)
         if (word == skipped)
             return true;
@@ -196,8 +196,7 @@ private:
     {
         if (m_bytes.isEmpty())
             return;
-        const QByteArray name = m_codePage == 65001 ? QByteArray("UTF-8")
-                                                     : "windows-" + QByteArray::number(m_codePage);
+        const QByteArray name = m_codePage == 65001 ? QByteArray("UTF-8") : "windows-" + QByteArray::number(m_codePage);
         QStringDecoder decoder(name.constData());
         if (!decoder.isValid())
             decoder = QStringDecoder("windows-1250");
@@ -216,15 +215,9 @@ private:
 
 }  // namespace
 
-bool IsRtfText(const QByteArray& bytes)
-{
-    return bytes.trimmed().startsWith("{\\rtf");
-}
+bool IsRtfText(const QByteArray& bytes) { return bytes.trimmed().startsWith("{\\rtf"); }
 
-bool IsRtfText(const QString& text)
-{
-    return text.trimmed().startsWith(QLatin1String("{\\rtf"));
-}
+bool IsRtfText(const QString& text) { return text.trimmed().startsWith(QLatin1String("{\\rtf")); }
 
 QString RtfToPlainText(const QByteArray& rtf)
 {

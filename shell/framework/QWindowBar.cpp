@@ -12,14 +12,17 @@ namespace pelorn::shell {
 namespace {
 
 // The frame to act on for a window of the bar: its MDI frame, or itself.
-QWidget* FrameOf(QWidget* window) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) return sub;
+QWidget* FrameOf(QWidget* window)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        return sub;
     return window;
 }
 
 }  // namespace
 
-TWindowBar::TWindowBar(QWidget* parent) : QListWidget(parent) {
+TWindowBar::TWindowBar(QWidget* parent) : QListWidget(parent)
+{
     setObjectName(QStringLiteral("dxWindowBar"));
     setViewMode(QListView::IconMode);
     setFlow(QListView::TopToBottom);
@@ -49,20 +52,25 @@ TWindowBar::TWindowBar(QWidget* parent) : QListWidget(parent) {
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ActivateItem(row(item)); });
 }
 
-void TWindowBar::SetFormList(TAllFormList* list) {
-    if (m_list) disconnect(m_list, nullptr, this, nullptr);
+void TWindowBar::SetFormList(TAllFormList* list)
+{
+    if (m_list)
+        disconnect(m_list, nullptr, this, nullptr);
     m_list = list;
-    if (m_list) connect(m_list, &TAllFormList::Changed, this, [this](int) { RebuildWindowBar(); });
+    if (m_list)
+        connect(m_list, &TAllFormList::Changed, this, [this](int) { RebuildWindowBar(); });
     RebuildWindowBar();
 }
 
-void TWindowBar::RebuildWindowBar() {
+void TWindowBar::RebuildWindowBar()
+{
     setUpdatesEnabled(false);
     clear();
     if (m_list) {
         for (int i = 0; i < m_list->Count(); ++i) {
             const TWinObj& entry = m_list->Items(i);
-            if (!entry.Shown || !entry.Window) continue;
+            if (!entry.Shown || !entry.Window)
+                continue;
             auto* item = new QListWidgetItem(entry.Caption);
             item->setToolTip(entry.Hint);
             if (entry.ImageIndex >= 0 && entry.ImageIndex < m_list->Images().size())
@@ -75,15 +83,19 @@ void TWindowBar::RebuildWindowBar() {
     setUpdatesEnabled(true);
 }
 
-QWidget* TWindowBar::ItemWindow(int row) const {
+QWidget* TWindowBar::ItemWindow(int row) const
+{
     QListWidgetItem* it = item(row);
-    if (!it) return nullptr;
+    if (!it)
+        return nullptr;
     return qobject_cast<QWidget*>(it->data(Qt::UserRole).value<QObject*>());
 }
 
-void TWindowBar::ActivateItem(int row) {
+void TWindowBar::ActivateItem(int row)
+{
     QWidget* window = ItemWindow(row);
-    if (!window) return;
+    if (!window)
+        return;
     QWidget* frame = FrameOf(window);
     if (frame->windowState() & Qt::WindowMinimized) {
         frame->showNormal();
@@ -92,30 +104,38 @@ void TWindowBar::ActivateItem(int row) {
         frame->raise();
     }
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
-        if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+        if (QMdiArea* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
     } else {
         frame->activateWindow();
     }
     frame->update();
     if (TMainFormLink* main = MainFormLink()) {
-        if (QWidget* w = main->MainWidget()) w->update();
+        if (QWidget* w = main->MainWidget())
+            w->update();
     }
 }
 
-void TWindowBar::CloseAllWindows() {
+void TWindowBar::CloseAllWindows()
+{
     QMdiArea* area = MdiArea();
-    if (!area) return;
+    if (!area)
+        return;
     const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
     for (const QPointer<QMdiSubWindow> sub : windows) {
-        if (sub) sub->close();
+        if (sub)
+            sub->close();
     }
 }
 
-void TWindowBar::MinimizeAllWindows() {
+void TWindowBar::MinimizeAllWindows()
+{
     QMdiArea* area = MdiArea();
-    if (!area) return;
+    if (!area)
+        return;
     const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::CreationOrder);
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) (*it)->showMinimized();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        (*it)->showMinimized();
 }
 
 int TWindowBar::ToggledWidth(int currentWidth) { return currentWidth > 7 ? 0 : kDefaultWidth; }

@@ -105,8 +105,7 @@ TLibraryOrder ParseOrder(const QString& text)
     return order;
 }
 
-TIncludeReport CheckIncludes(const QString& root, const QList<TLibrary>& libraries,
-                             const TLibraryOrder& order)
+TIncludeReport CheckIncludes(const QString& root, const QList<TLibrary>& libraries, const TLibraryOrder& order)
 {
     static const QRegularExpression include(uR"re(^\s*#\s*include\s*"([^"]+)")re"_s);
     TIncludeReport report;
@@ -114,7 +113,8 @@ TIncludeReport CheckIncludes(const QString& root, const QList<TLibrary>& librari
     for (const TLibrary& lib : libraries) {
         built.insert(lib.name);
         if (!order.rank.contains(lib.name))
-            report.undeclared.append(u"%1 (%2) is built but not placed in the library order"_s.arg(lib.name, lib.folder));
+            report.undeclared.append(
+                u"%1 (%2) is built but not placed in the library order"_s.arg(lib.name, lib.folder));
     }
     for (auto it = order.rank.cbegin(); it != order.rank.cend(); ++it)
         if (!built.contains(it.key()))
@@ -162,10 +162,9 @@ TIncludeReport CheckIncludes(const QString& root, const QList<TLibrary>& librari
                     openUsed.insert({from, to});
                     continue;
                 }
-                report.upward.append(u"%1:%2 includes %3: %4 includes %5, which stands above it"_s
-                                         .arg(file)
-                                         .arg(lineNo)
-                                         .arg(target, from, to));
+                report.upward.append(
+                    u"%1:%2 includes %3: %4 includes %5, which stands above it"_s.arg(file).arg(lineNo).arg(target,
+                                                                                                            from, to));
             }
         }
     }

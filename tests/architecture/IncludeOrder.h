@@ -48,7 +48,6 @@ struct TIncludeReport {
 // of the same name; other files of a folder holding several libraries
 // belong to its main library (the most sources; of equal ones the lowest). Includes that name no file of the tree
 // (Qt, the standard library, the system) are not checked.
-TIncludeReport CheckIncludes(const QString& root, const QList<TLibrary>& libraries,
-                             const TLibraryOrder& order);
+TIncludeReport CheckIncludes(const QString& root, const QList<TLibrary>& libraries, const TLibraryOrder& order);
 
 }  // namespace pelorn::architecture

@@ -16,12 +16,15 @@ using dataset::EAbort;
 
 class DataModule : public CompanyEngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         CompanyEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         OpenModules();
     }
-    void AddTrip(const QString& vehicle, int km) {
+    void AddTrip(const QString& vehicle, int km)
+    {
         auto& t = m_agenda->taJizdy;
         t.Insert();
         t.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(vehicle);
@@ -34,14 +37,17 @@ PELORN_DATA_BOTH_ENGINES(DataModule);
 using CompanyData = CompanyEngineTest;
 PELORN_DATA_BOTH_ENGINES(CompanyData);
 
-TEST_P(DataModule, StampsEveryWriteWithUserTimeAndCreator) {
+TEST_P(DataModule, StampsEveryWriteWithUserTimeAndCreator)
+{
     auto& t = m_agenda->taStamp;
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     t.Insert();
     EXPECT_EQ(t.FieldByName(QStringLiteral("UID"))->AsInteger(), 7);  // after OnNewRecord
     t.FieldByName(QStringLiteral("Klic"))->SetAsInteger(1);
     t.Post();
-    EXPECT_EQ(CountRows(QStringLiteral("XStamp.DB"), QStringLiteral("\"Uzivatel\" = 7 AND \"UID\" = 7 AND \"Zmeneno\" IS NOT NULL")), 1);
+    EXPECT_EQ(CountRows(QStringLiteral("XStamp.DB"),
+                        QStringLiteral("\"Uzivatel\" = 7 AND \"UID\" = 7 AND \"Zmeneno\" IS NOT NULL")),
+              1);
     EXPECT_GE(t.FieldByName(QStringLiteral("Zmeneno"))->AsDateTime(), before);
 
     // Another user edits: Uzivatel and Zmeneno follow him, the creator stays.
@@ -52,7 +58,8 @@ TEST_P(DataModule, StampsEveryWriteWithUserTimeAndCreator) {
     EXPECT_EQ(CountRows(QStringLiteral("XStamp.DB"), QStringLiteral("\"Uzivatel\" = 9 AND \"UID\" = 7")), 1);
 }
 
-TEST_P(DataModule, TableWithoutUzivatelPostsWithoutMessage) {
+TEST_P(DataModule, TableWithoutUzivatelPostsWithoutMessage)
+{
     AddVehicle(QStringLiteral("A"));
     EXPECT_TRUE(m_boxes.texts.isEmpty());
     EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB"), QStringLiteral("\"UID\" = 7 AND \"Zmeneno\" IS NOT NULL")), 1);
@@ -60,7 +67,8 @@ TEST_P(DataModule, TableWithoutUzivatelPostsWithoutMessage) {
 
 // Each operation outside the processed period is refused with its message
 // and changes nothing.
-TEST_P(DataModule, RefusesWritesOutsideTheProcessedPeriod) {
+TEST_P(DataModule, RefusesWritesOutsideTheProcessedPeriod)
+{
     AddVehicle(QStringLiteral("A"), 10);
     auto& t = m_agenda->taAuta;
     t.OnIsInDTInterval = [](TFTable&, bool& isIn) { isIn = false; };
@@ -92,7 +100,8 @@ TEST_P(DataModule, RefusesWritesOutsideTheProcessedPeriod) {
         }
         // The window shows the text; the data module shows nothing.
         EXPECT_TRUE(m_boxes.texts.isEmpty());
-        if (t.State() != dataset::TDataSetState::dsBrowse) t.Cancel();
+        if (t.State() != dataset::TDataSetState::dsBrowse)
+            t.Cancel();
     }
     EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB")), 1);
 
@@ -104,7 +113,8 @@ TEST_P(DataModule, RefusesWritesOutsideTheProcessedPeriod) {
     EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB"), QStringLiteral("\"Nazev\" = 'Octavia'")), 1);
 }
 
-TEST_P(DataModule, SystemEventsOwnerGovernsEveryModule) {
+TEST_P(DataModule, SystemEventsOwnerGovernsEveryModule)
+{
     AddVehicle(QStringLiteral("A"));
     m_agenda->taAuta.OnIsInDTInterval = [](TFTable&, bool& isIn) { isIn = false; };
     TdmAbs::SetSystemEventsOwner(m_lsys.get());
@@ -122,7 +132,8 @@ TEST_P(DataModule, SystemEventsOwnerGovernsEveryModule) {
 }
 
 // Insert, edit, move and delete of a trip keep the vehicles' totals.
-TEST_P(DataModule, MasterTotalsFollowDetailRows) {
+TEST_P(DataModule, MasterTotalsFollowDetailRows)
+{
     AddVehicle(QStringLiteral("A"));
     AddVehicle(QStringLiteral("B"));
     auto& trips = m_agenda->taJizdy;
@@ -146,7 +157,8 @@ TEST_P(DataModule, MasterTotalsFollowDetailRows) {
 
 // A detail post that fails after its masters were updated leaves the
 // masters as they were.
-TEST_P(DataModule, FailedDetailPostLeavesMasterTotals) {
+TEST_P(DataModule, FailedDetailPostLeavesMasterTotals)
+{
     AddVehicle(QStringLiteral("A"));
     AddTrip(QStringLiteral("A"), 100);
     auto& trips = m_agenda->taJizdy;
@@ -175,7 +187,8 @@ TEST_P(DataModule, FailedDetailPostLeavesMasterTotals) {
     EXPECT_EQ(m_shared->transactionDepth(), 0);
 }
 
-TEST_P(DataModule, CopiedMasterValueMovesWithItsDetail) {
+TEST_P(DataModule, CopiedMasterValueMovesWithItsDetail)
+{
     AddVehicle(QStringLiteral("A"));
     AddVehicle(QStringLiteral("B"));
     auto& trips = m_agenda->taJizdy;
@@ -197,7 +210,8 @@ TEST_P(DataModule, CopiedMasterValueMovesWithItsDetail) {
 // Several totals of one master row move together: into the row of the
 // detail's key, out of the old key's row when the key changes, out again
 // on removal; the master table returns to the row it was on.
-TEST_P(DataModule, SeveralTotalsOfOneMasterRowMoveTogether) {
+TEST_P(DataModule, SeveralTotalsOfOneMasterRowMoveTogether)
+{
     AddVehicle(QStringLiteral("A"));
     AddVehicle(QStringLiteral("B"));
     auto& cars = m_agenda->taAuta;
@@ -218,7 +232,8 @@ TEST_P(DataModule, SeveralTotalsOfOneMasterRowMoveTogether) {
     EXPECT_EQ(Scalar(odometer, {QStringLiteral("A")}).toInt(), 300);
 
     QVariantList old;
-    for (int i = 0; i < trips.FieldCount(); ++i) old.append(trips.Fields(i)->Value());
+    for (int i = 0; i < trips.FieldCount(); ++i)
+        old.append(trips.Fields(i)->Value());
     f("Vozidlo")->SetAsString(QStringLiteral("B"));
     f("Vzdalenost")->SetAsInteger(50);
     UpdateMasterTotals(cars, QStringLiteral("Vozidlo"), keys, totals, old, false, true, false);
@@ -235,7 +250,8 @@ TEST_P(DataModule, SeveralTotalsOfOneMasterRowMoveTogether) {
     EXPECT_EQ(m_shared->transactionDepth(), 0);
 }
 
-TEST_P(DataModule, RulesStandAsideWhileAMasterUpdateRuns) {
+TEST_P(DataModule, RulesStandAsideWhileAMasterUpdateRuns)
+{
     AddVehicle(QStringLiteral("A"));
     BeginMasterUpdate();
     EXPECT_FALSE(MasterSumUpdateIdle());
@@ -248,7 +264,8 @@ TEST_P(DataModule, RulesStandAsideWhileAMasterUpdateRuns) {
 
 // A detail whose master total cannot be written is refused with the
 // reason, asks nothing, and is not stored without its total.
-TEST_P(DataModule, MissingRequiredMasterRefusesTheSaveAndReturnsToEditing) {
+TEST_P(DataModule, MissingRequiredMasterRefusesTheSaveAndReturnsToEditing)
+{
     m_agenda->RequireMaster = true;
     auto& trips = m_agenda->taJizdy;
     trips.Insert();
@@ -268,7 +285,8 @@ TEST_P(DataModule, MissingRequiredMasterRefusesTheSaveAndReturnsToEditing) {
     EXPECT_EQ(CountRows(QStringLiteral("Kjizdy.DB")), 0);
 }
 
-TEST_P(DataModule, MasterEditedByTheUserIsUpdatedThroughACopy) {
+TEST_P(DataModule, MasterEditedByTheUserIsUpdatedThroughACopy)
+{
     AddVehicle(QStringLiteral("A"));
     auto& cars = m_agenda->taAuta;
     cars.Edit();
@@ -283,7 +301,8 @@ TEST_P(DataModule, MasterEditedByTheUserIsUpdatedThroughACopy) {
 // A master update that no save of a detail carries is a change of the
 // master by the user: it needs the master's rights, also when the user has
 // the master in edit and the update goes through a copy of it.
-TEST_P(DataModule, MasterUpdateOutsideASaveNeedsTheMastersRights) {
+TEST_P(DataModule, MasterUpdateOutsideASaveNeedsTheMastersRights)
+{
     AddVehicle(QStringLiteral("A"));
     auto& cars = m_agenda->taAuta;
     auto& trips = m_agenda->taJizdy;
@@ -291,7 +310,8 @@ TEST_P(DataModule, MasterUpdateOutsideASaveNeedsTheMastersRights) {
     for (const bool masterInEdit : {false, true}) {
         SCOPED_TRACE(masterInEdit ? "master in edit" : "master in browse");
         ASSERT_TRUE(cars.Locate(QStringLiteral("Vozidlo"), QStringLiteral("A")));
-        if (masterInEdit) cars.Edit();
+        if (masterInEdit)
+            cars.Edit();
         cars.OnSysCheckRights = [](TFTable&, TTableChange change) {
             if (change != TTableChange::Insert)
                 dataset::TRefusal(kRefusalRightMissing, QStringLiteral("Nemáte právo měnit vozidla")).Raise();
@@ -299,18 +319,21 @@ TEST_P(DataModule, MasterUpdateOutsideASaveNeedsTheMastersRights) {
         trips.Insert();
         trips.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("A"));
         trips.FieldByName(QStringLiteral("Vzdalenost"))->SetAsInteger(40);
-        EXPECT_THROW(UpdateMasterTotals(cars, QStringLiteral("Vozidlo"), keys, *trips.FieldByName(QStringLiteral("Vzdalenost")),
-                                        QStringLiteral("CelkemUjeteKm"), {}, false, true, false),
-                     dataset::ERefused);
+        EXPECT_THROW(
+            UpdateMasterTotals(cars, QStringLiteral("Vozidlo"), keys, *trips.FieldByName(QStringLiteral("Vzdalenost")),
+                               QStringLiteral("CelkemUjeteKm"), {}, false, true, false),
+            dataset::ERefused);
         cars.OnSysCheckRights = nullptr;
         trips.Cancel();
         EXPECT_EQ(VehicleKm(QStringLiteral("A")), 0);
         EXPECT_EQ(m_shared->transactionDepth(), 0);
-        if (masterInEdit) cars.Cancel();
+        if (masterInEdit)
+            cars.Cancel();
     }
 }
 
-TEST_P(DataModule, SepThousandRewritesDisplayFormats) {
+TEST_P(DataModule, SepThousandRewritesDisplayFormats)
+{
     auto* km = m_agenda->taAuta.FieldByName(QStringLiteral("Celkem"));
     auto* plain = m_agenda->taAuta.FieldByName(QStringLiteral("Sazba"));
     km->SetDisplayFormat(QStringLiteral(",0.00"));
@@ -322,7 +345,8 @@ TEST_P(DataModule, SepThousandRewritesDisplayFormats) {
     EXPECT_TRUE(plain->DisplayFormat().isEmpty());
 }
 
-TEST_P(DataModule, SettingsKeepTheSeparatorPerModule) {
+TEST_P(DataModule, SettingsKeepTheSeparatorPerModule)
+{
     auto* total = m_agenda->taAuta.FieldByName(QStringLiteral("Celkem"));
     total->SetDisplayFormat(QStringLiteral(",0.00"));
     const QString file = path(QStringLiteral("uzivatel.ini"));
@@ -343,16 +367,20 @@ TEST_P(DataModule, SettingsKeepTheSeparatorPerModule) {
     EXPECT_EQ(total->DisplayFormat(), QStringLiteral("0.00"));
 }
 
-TEST_P(DataModule, ImportSlotsOfTheBaseAnnounceZeroSteps) {
+TEST_P(DataModule, ImportSlotsOfTheBaseAnnounceZeroSteps)
+{
     int announced = -1;
-    m_agenda->ImportVormData({}, [&](int steps) {
-        announced = steps;
-        return true;
-    }, {});
+    m_agenda->ImportVormData({},
+                             [&](int steps) {
+                                 announced = steps;
+                                 return true;
+                             },
+                             {});
     EXPECT_EQ(announced, 0);
 }
 
-TEST_P(DataModule, CheckRulesFileHoldsExactlyTheCurrentRules) {
+TEST_P(DataModule, CheckRulesFileHoldsExactlyTheCurrentRules)
+{
     m_agenda->taJizdy.SetMasterSource(&m_agenda->dsAuta);
     m_agenda->taJizdy.SetMasterFields(QStringLiteral("Vozidlo"));
     const QString folder = path(QStringLiteral("rules"));
@@ -376,7 +404,8 @@ TEST_P(DataModule, CheckRulesFileHoldsExactlyTheCurrentRules) {
     m_agenda->taJizdy.SetMasterSource(nullptr);
 }
 
-TEST_P(DataModule, UniqueValueGeneratorStartsAfterTheMaximum) {
+TEST_P(DataModule, UniqueValueGeneratorStartsAfterTheMaximum)
+{
     auto& trips = m_agenda->taJizdy;
     AddVehicle(QStringLiteral("A"));
     AddTrip(QStringLiteral("A"), 1);
@@ -392,7 +421,8 @@ TEST_P(DataModule, UniqueValueGeneratorStartsAfterTheMaximum) {
 
 // A code that cannot grow within its field leaves the generator without
 // values: the import learns it as it learns of a cycle back to the start.
-TEST_P(DataModule, UniqueValueGeneratorWithoutValuesLeftAnswersFalse) {
+TEST_P(DataModule, UniqueValueGeneratorWithoutValuesLeftAnswersFalse)
+{
     auto& cars = m_agenda->taAuta;
     AddVehicle(QStringLiteral("99998"));  // Vozidlo holds 5 characters
     std::vector<TUniqueValueGenerator> generators{{QStringLiteral("Vozidlo"), {}, {}, false}};
@@ -411,12 +441,14 @@ TEST_P(DataModule, UniqueValueGeneratorWithoutValuesLeftAnswersFalse) {
         m_agenda->ReadUniqueMaxValues(cars, generators);
         FAIL() << "a start value after 99999";
     } catch (const ERangeError& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("Hodnotu 99999 položky Vozidlo nelze dále zvyšovat: další hodnota by přesáhla 5 znaků."));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Hodnotu 99999 položky Vozidlo nelze dále zvyšovat: další hodnota by přesáhla 5 znaků."));
     }
 }
 
-TEST_P(DataModule, CloseAndReopenDataSets) {
+TEST_P(DataModule, CloseAndReopenDataSets)
+{
     m_agenda->CloseDataSets();
     EXPECT_FALSE(m_agenda->taAuta.Active());
     EXPECT_TRUE(m_agenda->ReopenDataSets());
@@ -434,7 +466,8 @@ TEST_P(DataModule, CloseAndReopenDataSets) {
     m_local.reset();
 }
 
-TEST_P(DataModule, ReopenAfterARemovedTableReopensTheOthers) {
+TEST_P(DataModule, ReopenAfterARemovedTableReopensTheOthers)
+{
     m_agenda->CloseDataSets();
     m_shared->dropTable(QStringLiteral("XStamp.DB"));
     EXPECT_FALSE(m_agenda->ReopenDataSets());
@@ -446,7 +479,8 @@ TEST_P(DataModule, ReopenAfterARemovedTableReopensTheOthers) {
     EXPECT_FALSE(m_agenda->taStamp.ControlsDisabled());
 }
 
-TEST_P(CompanyData, OpenDataWithoutDatabaseReportsTheError) {
+TEST_P(CompanyData, OpenDataWithoutDatabaseReportsTheError)
+{
     QString error;
     EXPECT_FALSE(m_agenda->OpenData(m_local.get(), nullptr, false, error));
     EXPECT_FALSE(error.isEmpty());

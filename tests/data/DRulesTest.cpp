@@ -125,12 +125,12 @@ TEST_P(TableRules, RunAtTheirPlacesInRegistrationOrderAcrossModules)
     ASSERT_TRUE(t.Locate(u"Vozidlo"_s, u"1A"_s));
     t.Delete();
 
-    EXPECT_EQ(log, QStringList({u"A Before"_s, u"B Before"_s, u"A BeforePost (v jednotce)"_s,
-                                u"B BeforePost (v jednotce)"_s, u"A AfterPost (v jednotce)"_s,
-                                u"B AfterPost (v jednotce)"_s, u"A AfterCommit"_s, u"B AfterCommit"_s,
-                                u"A BeforeDel"_s, u"B BeforeDel"_s, u"A BeforeDelete (v jednotce)"_s,
-                                u"B BeforeDelete (v jednotce)"_s, u"A AfterDelete (v jednotce)"_s,
-                                u"B AfterDelete (v jednotce)"_s, u"A AfterCommitDel"_s, u"B AfterCommitDel"_s}));
+    EXPECT_EQ(log,
+              QStringList({u"A Before"_s, u"B Before"_s, u"A BeforePost (v jednotce)"_s, u"B BeforePost (v jednotce)"_s,
+                           u"A AfterPost (v jednotce)"_s, u"B AfterPost (v jednotce)"_s, u"A AfterCommit"_s,
+                           u"B AfterCommit"_s, u"A BeforeDel"_s, u"B BeforeDel"_s, u"A BeforeDelete (v jednotce)"_s,
+                           u"B BeforeDelete (v jednotce)"_s, u"A AfterDelete (v jednotce)"_s,
+                           u"B AfterDelete (v jednotce)"_s, u"A AfterCommitDel"_s, u"B AfterCommitDel"_s}));
     EXPECT_EQ(Vehicles(u"1A"_s), 0);
 }
 
@@ -245,9 +245,7 @@ TEST_P(TableRules, SlotAssignedAroundTheRulesStopsCreate)
     EXPECT_THROW(Rules(m_agenda->taJizdy).InUnit(TUnitStep::BeforePost, [](TDataSet&) {}), EAssertionFailed);
     EXPECT_THROW(Rules(m_agenda->taJizdy).On(TRecordEvent::NewRecord, [](TDataSet&) {}), EAssertionFailed);
     // The rules themselves pass.
-    EXPECT_NO_THROW(TdmRulesOfOthers(t, [](TFTable& f) {
-        Rules(f).InUnit(TUnitStep::AfterPost, [](TDataSet&) {});
-    }));
+    EXPECT_NO_THROW(TdmRulesOfOthers(t, [](TFTable& f) { Rules(f).InUnit(TUnitStep::AfterPost, [](TDataSet&) {}); }));
 }
 
 // The windows' fan-out of a table whose deletes have rules joins the rules

@@ -70,8 +70,8 @@ protected:
         s_local->exec(SqlBuilder::insert(s_local->requireTable(u"GZIETBLS.DB"_s),
                                          {u"Program"_s, u"LTable"_s, u"Indexed"_s}, {program, table, indexed}));
     }
-    static void Field(const QString& program, const QString& table, int offset, const QString& typ,
-                      const QString& name, int size, int l1, int l2, bool coded)
+    static void Field(const QString& program, const QString& table, int offset, const QString& typ, const QString& name,
+                      int size, int l1, int l2, bool coded)
     {
         s_local->exec(SqlBuilder::insert(
             s_local->requireTable(u"GZIEFLDS.DB"_s),
@@ -113,8 +113,8 @@ TEST_F(FandImportLayouts, IndexedFlagOfTheLayoutRow)
 TEST_F(FandImportLayouts, ReadsAFileOfTheOtherProducts2007WithThe2005Layouts)
 {
     QDir(m_old.path()).mkpath(u"FIRMA1"_s);
-    ASSERT_TRUE(WriteFile(Old(u"vorm2007.cat"_s),
-                          FandFile({CatalogRecord("DENIK", 0x12, "C:\\VORM\\FIRMA1\\DENIK.DAT")})));
+    ASSERT_TRUE(
+        WriteFile(Old(u"vorm2007.cat"_s), FandFile({CatalogRecord("DENIK", 0x12, "C:\\VORM\\FIRMA1\\DENIK.DAT")})));
     QByteArray memo(64, '\0');
     memo[8] = 3;  // 3 characters, coded
     for (int i = 0; i < 3; ++i)
@@ -217,9 +217,9 @@ TEST_F(FandImportLayouts, CatalogImportsOpenOldFilesThroughTheModule)
 {
     QDir(m_old.path()).mkpath(u"DATAPRG"_s);
     ASSERT_TRUE(WriteFile(Old(u"S.CAT"_s), FandFile({CatalogRecord("KURZY", 0x09, "C:\\UCTO\\DATAPRG\\KURZY.000")})));
-    ASSERT_TRUE(WriteFile(Old(u"DATAPRG/KURZY.000"_s), FandFile({Text("EUR", 3) + FandDate(2008, 1, 2),
-                                                                 Text("USD", 3) + FandDate(2008, 1, 2),
-                                                                 Text("GBP", 3) + FandDate(2008, 1, 3)})));
+    ASSERT_TRUE(WriteFile(Old(u"DATAPRG/KURZY.000"_s),
+                          FandFile({Text("EUR", 3) + FandDate(2008, 1, 2), Text("USD", 3) + FandDate(2008, 1, 2),
+                                    Text("GBP", 3) + FandDate(2008, 1, 3)})));
     TPelorn5xCatalog catalog(m_old.path(), 13);
     catalog.SetActive(true);
     ASSERT_TRUE(catalog.Active());

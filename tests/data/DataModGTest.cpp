@@ -95,9 +95,10 @@ TEST(GeneralDataModuleStart, ReportsAMissingGeneralDatabase)
 
 TEST_P(GeneralDataModule, OpensTheGeneralTablesAndAnswersLookups)
 {
-    for (dataset::TTable* t : {static_cast<dataset::TTable*>(&m_dmG->taGKlice), static_cast<dataset::TTable*>(&m_dmG->taObce),
-                               &m_dmG->taSvatky, static_cast<dataset::TTable*>(&m_dmG->taDph), &m_dmG->taToDo,
-                               static_cast<dataset::TTable*>(&m_dmG->taPoplatniciDK), &m_dmG->taFields})
+    for (dataset::TTable* t :
+         {static_cast<dataset::TTable*>(&m_dmG->taGKlice), static_cast<dataset::TTable*>(&m_dmG->taObce),
+          &m_dmG->taSvatky, static_cast<dataset::TTable*>(&m_dmG->taDph), &m_dmG->taToDo,
+          static_cast<dataset::TTable*>(&m_dmG->taPoplatniciDK), &m_dmG->taFields})
         EXPECT_TRUE(t->Active()) << t->TableName().toStdString();
     EXPECT_FALSE(m_dmG->taIeTables.Active());
     EXPECT_NE(m_dmG->NotifyEvents(u"GOBCE.DB"_s), nullptr);
@@ -228,10 +229,10 @@ TEST_P(GeneralDataModule, ShortMunicipalityNameGivesATip)
 
 TEST_P(GeneralDataModule, DescriptionsAppliedToTheModuleTables)
 {
-    m_local->exec(SqlBuilder::insert(m_local->requireTable(u"GZFIELDS.DB"_s),
-                                     {u"TableName"_s, u"FieldName"_s, u"ProVorm"_s, u"FieldType"_s, u"DisplayLabel"_s,
-                                      u"LKForm"_s},
-                                     {u"GFINURAD.DB"_s, u"PSC"_s, u"P"_s, 1, u"PSČ úřadu"_s, u"TfmGObce"_s}));
+    m_local->exec(SqlBuilder::insert(
+        m_local->requireTable(u"GZFIELDS.DB"_s),
+        {u"TableName"_s, u"FieldName"_s, u"ProVorm"_s, u"FieldType"_s, u"DisplayLabel"_s, u"LKForm"_s},
+        {u"GFINURAD.DB"_s, u"PSC"_s, u"P"_s, 1, u"PSČ úřadu"_s, u"TfmGObce"_s}));
     m_dmG->SetFirmaKind(true, u"J"_s);
     m_dmG->ApplyDisplayLabels(*m_dmG);
     EXPECT_EQ(m_dmG->taObce.DisplayLabel(), u"Obce"_s);
@@ -243,9 +244,9 @@ TEST_P(GeneralDataModule, DescriptionsAppliedToTheModuleTables)
     m_dmG->ApplyDisplayLabels(*m_dmG);
     // The row for all kinds wins over the derived letter.
     EXPECT_EQ(m_dmG->taFinUrad.FieldByName(u"PSC"_s)->DisplayLabel(), u"PSČ"_s);
-    m_local->exec(SqlBuilder::remove(m_local->requireTable(u"GZFIELDS.DB"_s),
-                                     SqlBuilder::equals({u"TableName"_s, u"FieldName"_s, u"ProVorm"_s},
-                                                        {u"GFINURAD.DB"_s, u"PSC"_s, QVariant()})));
+    m_local->exec(SqlBuilder::remove(
+        m_local->requireTable(u"GZFIELDS.DB"_s),
+        SqlBuilder::equals({u"TableName"_s, u"FieldName"_s, u"ProVorm"_s}, {u"GFINURAD.DB"_s, u"PSC"_s, QVariant()})));
     m_dmG->ApplyDisplayLabels(*m_dmG);
     EXPECT_EQ(m_dmG->taFinUrad.FieldByName(u"PSC"_s)->DisplayLabel(), u"PSČ úřadu"_s);
     EXPECT_EQ(m_dmG->taFinUrad.FieldByName(u"PSC"_s)->Tag(), 1);
@@ -360,9 +361,12 @@ TEST_P(GeneralDataModule, RateRegisterChangesNeedItsRightReadingDoesNot)
 TEST_P(GeneralDataModule, EveryRegisterTableIsGuardedByItsAgendasEntity)
 {
     const std::vector<std::pair<TFTable*, int>> guarded = {
-        {&m_dmG->taBanky, EntityBanky},         {&m_dmG->taObce, EntityObce},
-        {&m_dmG->taPravFrm, EntityPravniFormy}, {&m_dmG->taFinUrad, EntityFinancniUrady},
-        {&m_dmG->taOdpSazby, EntityOdpisoveSazby}, {&m_dmG->taKalendar, EntityKalendar},
+        {&m_dmG->taBanky, EntityBanky},
+        {&m_dmG->taObce, EntityObce},
+        {&m_dmG->taPravFrm, EntityPravniFormy},
+        {&m_dmG->taFinUrad, EntityFinancniUrady},
+        {&m_dmG->taOdpSazby, EntityOdpisoveSazby},
+        {&m_dmG->taKalendar, EntityKalendar},
         {&m_dmG->taSouvz, EntitySouvztaznosti},
     };
     for (const auto& [table, entity] : guarded) {
@@ -436,9 +440,7 @@ TEST_P(GeneralDataModule, ShortMunicipalityNameStoresATipUntilRenamed)
     QString error;
     ASSERT_TRUE(lsys.OpenData(&companyLocal, &companyShared, false, error)) << error.toStdString();
     dmLsys = &lsys;
-    auto tips = [&]() {
-        return Rows(companyLocal, u"LMSG.DB"_s, SqlBuilder::equals({u"Kod"_s}, {u"G004"_s}));
-    };
+    auto tips = [&]() { return Rows(companyLocal, u"LMSG.DB"_s, SqlBuilder::equals({u"Kod"_s}, {u"G004"_s})); };
 
     auto& obce = m_dmG->taObce;
     obce.SetConfirmUsrPost(false);
@@ -447,8 +449,9 @@ TEST_P(GeneralDataModule, ShortMunicipalityNameStoresATipUntilRenamed)
     obce.FieldByName(u"Obec"_s)->SetValue(u"Aš"_s);
     obce.Post();
     EXPECT_EQ(tips(), 1);
-    EXPECT_EQ(companyLocal.scalar(u"select \"Text\" from "_s + db::quoteIdentifier(companyLocal.requireTable(u"LMSG.DB"_s))),
-              QVariant(u"Neni to kratky nazev obce? Aš"_s));
+    EXPECT_EQ(
+        companyLocal.scalar(u"select \"Text\" from "_s + db::quoteIdentifier(companyLocal.requireTable(u"LMSG.DB"_s))),
+        QVariant(u"Neni to kratky nazev obce? Aš"_s));
     obce.Edit();
     obce.FieldByName(u"Obec"_s)->SetValue(u"Ostrov"_s);
     obce.Post();

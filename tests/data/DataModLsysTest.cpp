@@ -19,23 +19,28 @@ using dataset::EAbort;
 
 class Lsys : public CompanyEngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         CompanyEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         OpenModules();
     }
-    int Generator(const QString& name) {
+    int Generator(const QString& name)
+    {
         return Scalar(QStringLiteral("SELECT \"DalsiHodnota\" FROM %1 WHERE \"Nazev\" = ?")
                           .arg(db::quoteIdentifier(m_shared->requireTable(QStringLiteral("LKlice.DB")))),
                       {name})
             .toInt();
     }
-    void SetGenerator(const QString& name, int value) {
+    void SetGenerator(const QString& name, int value)
+    {
         m_shared->exec(QStringLiteral("UPDATE %1 SET \"DalsiHodnota\" = ? WHERE \"Nazev\" = ?")
                            .arg(db::quoteIdentifier(m_shared->requireTable(QStringLiteral("LKlice.DB")))),
                        {value, name});
     }
-    void SetTripKey(int key) {
+    void SetTripKey(int key)
+    {
         m_shared->exec(QStringLiteral("UPDATE %1 SET \"Klic\" = ?")
                            .arg(db::quoteIdentifier(m_shared->requireTable(QStringLiteral("Kjizdy.DB")))),
                        {key});
@@ -43,14 +48,17 @@ protected:
     // Starts another instance of the program on this company (the test
     // `partner` in a child process) and waits until it is ready to work at
     // the same time as this one.
-    void StartPartner(QProcess& child, const char* partner, const QString& outFile) {
+    void StartPartner(QProcess& child, const char* partner, const QString& outFile)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PELORN_PARTNER_COMPANY"), path(QStringLiteral("prog/DATA/FIRMA")));
         env.insert(QStringLiteral("PELORN_PARTNER_OUT"), outFile);
-        if (Server()) env.insert(QStringLiteral("PELORN_PARTNER_SCHEMA"), m_sharedSchema);
+        if (Server())
+            env.insert(QStringLiteral("PELORN_PARTNER_SCHEMA"), m_sharedSchema);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=") + QString::fromLatin1(partner)});
+        child.start(QStringLiteral("/proc/self/exe"),
+                    {QStringLiteral("--gtest_filter=") + QString::fromLatin1(partner)});
         ASSERT_TRUE(child.waitForStarted(10000));
         QElapsedTimer waited;
         waited.start();
@@ -59,7 +67,8 @@ protected:
             QThread::msleep(2);
         ASSERT_TRUE(QFile::exists(outFile + QStringLiteral(".ready"))) << child.readAll().toStdString();
     }
-    void FinishPartner(QProcess& child) {
+    void FinishPartner(QProcess& child)
+    {
         ASSERT_TRUE(child.waitForFinished(120000));
         const std::string output = child.readAll().toStdString();
         ASSERT_EQ(child.exitCode(), 0) << output;
@@ -72,7 +81,8 @@ protected:
 };
 PELORN_DATA_BOTH_ENGINES(Lsys);
 
-TEST_P(Lsys, OpeningCreatesTheGeneratorsOfKeyedTables) {
+TEST_P(Lsys, OpeningCreatesTheGeneratorsOfKeyedTables)
+{
     for (const char* name : {"LMEMO.DB", "LPIVOTDEFS.DB", "KJIZDY.DB", "KTSKP.DB"})
         EXPECT_EQ(Generator(QString::fromLatin1(name)), 1) << name;
     EXPECT_EQ(m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")), 1);
@@ -84,7 +94,8 @@ TEST_P(Lsys, OpeningCreatesTheGeneratorsOfKeyedTables) {
     EXPECT_EQ(m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")), 8);
 }
 
-TEST_P(Lsys, MissingGeneratorIsCreatedFromItsTable) {
+TEST_P(Lsys, MissingGeneratorIsCreatedFromItsTable)
+{
     AddVehicle(QStringLiteral("A"));
     m_agenda->taJizdy.Insert();
     m_agenda->taJizdy.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("A"));
@@ -97,13 +108,15 @@ TEST_P(Lsys, MissingGeneratorIsCreatedFromItsTable) {
     EXPECT_TRUE(m_boxes.texts.isEmpty());
 }
 
-TEST_P(Lsys, UnknownGeneratorAbortsWithoutKeyZero) {
+TEST_P(Lsys, UnknownGeneratorAbortsWithoutKeyZero)
+{
     EXPECT_THROW(m_lsys->KeyGenNext(QStringLiteral("NEZNAMA.DB")), EAbort);
     ASSERT_EQ(m_boxes.texts.size(), 1);
     EXPECT_EQ(m_boxes.texts.first(), QStringLiteral("Systémová chyba KeyGenNext\nGenerátor pro NEZNAMA.DB nenalezen."));
 }
 
-TEST_P(Lsys, SyncKeyGeneratorKeepsTheInvariant) {
+TEST_P(Lsys, SyncKeyGeneratorKeepsTheInvariant)
+{
     AddVehicle(QStringLiteral("A"));
     m_agenda->taJizdy.Insert();
     m_agenda->taJizdy.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("A"));
@@ -126,7 +139,8 @@ TEST_P(Lsys, SyncKeyGeneratorKeepsTheInvariant) {
     EXPECT_EQ(newValue, -1);
 }
 
-TEST_P(Lsys, MaintenanceReportsRaisedAndOrphanGenerators) {
+TEST_P(Lsys, MaintenanceReportsRaisedAndOrphanGenerators)
+{
     m_lsys->SetFindTableByName([this](const QString& name) -> dataset::TTable* {
         return name == m_agenda->taJizdy.TableName() ? &m_agenda->taJizdy : nullptr;
     });
@@ -152,10 +166,12 @@ constexpr int kTripsPerInstance = 60;
 
 class PartnerInstance : public InstallationTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         InstallationTest::SetUp();
         m_company = qEnvironmentVariable("PELORN_PARTNER_COMPANY");
-        if (m_company.isEmpty()) GTEST_SKIP() << "run by the two-instance tests of Lsys";
+        if (m_company.isEmpty())
+            GTEST_SKIP() << "run by the two-instance tests of Lsys";
         CurrentUser->SetID(8);
         m_localDb.setPath(m_company + QStringLiteral("/LDATA/L/Pelorn-L.db"));
         const QString schema = qEnvironmentVariable("PELORN_PARTNER_SCHEMA");
@@ -167,12 +183,14 @@ protected:
         QString error;
         ASSERT_TRUE(m_lsys->OpenData(&m_localDb, &m_sharedDb, false, error)) << error.toStdString();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         m_lsys.reset();
         InstallationTest::TearDown();
     }
     // Tells the parent to start: both work at the same time from here on.
-    void SignalReady() {
+    void SignalReady()
+    {
         QFile ready(qEnvironmentVariable("PELORN_PARTNER_OUT") + QStringLiteral(".ready"));
         ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
     }
@@ -183,15 +201,18 @@ protected:
     std::unique_ptr<TdmLsys> m_lsys;
 };
 
-TEST_F(PartnerInstance, TakeKeys) {
+TEST_F(PartnerInstance, TakeKeys)
+{
     QFile out(qEnvironmentVariable("PELORN_PARTNER_OUT"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
     SignalReady();
     QTextStream stream(&out);
-    for (int i = 0; i < kKeysPerInstance; ++i) stream << m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")) << '\n';
+    for (int i = 0; i < kKeysPerInstance; ++i)
+        stream << m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")) << '\n';
 }
 
-TEST_F(PartnerInstance, InsertTrips) {
+TEST_F(PartnerInstance, InsertTrips)
+{
     TdmTestAgenda agenda;
     QString error;
     ASSERT_TRUE(agenda.OpenData(&m_localDb, &m_sharedDb, false, error)) << error.toStdString();
@@ -207,15 +228,18 @@ TEST_F(PartnerInstance, InsertTrips) {
 
 // Makes the trips' generator anew, again and again: the start-up of a
 // company whose generator row is missing.
-void RemakeTripGenerator(TdmLsys& lsys, dataset::TTable& trips, db::Database& shared) {
+void RemakeTripGenerator(TdmLsys& lsys, dataset::TTable& trips, db::Database& shared)
+{
     const QString generators = db::quoteIdentifier(shared.requireTable(QStringLiteral("LKlice.DB")));
     for (int i = 0; i < kKeysPerInstance / 2; ++i) {
-        shared.exec(QStringLiteral("DELETE FROM %1 WHERE \"Nazev\" = ?").arg(generators), {QStringLiteral("KJIZDY.DB")});
+        shared.exec(QStringLiteral("DELETE FROM %1 WHERE \"Nazev\" = ?").arg(generators),
+                    {QStringLiteral("KJIZDY.DB")});
         lsys.SyncKeyGenerator(&trips);
     }
 }
 
-TEST_F(PartnerInstance, RemakeGenerator) {
+TEST_F(PartnerInstance, RemakeGenerator)
+{
     TdmTestAgenda agenda;
     QString error;
     ASSERT_TRUE(agenda.OpenData(&m_localDb, &m_sharedDb, false, error)) << error.toStdString();
@@ -225,10 +249,12 @@ TEST_F(PartnerInstance, RemakeGenerator) {
 
 // Two instances making the same missing generator at once both succeed and
 // leave one row.
-TEST_P(Lsys, GeneratorMadeByTwoProgramInstancesAtOnce) {
+TEST_P(Lsys, GeneratorMadeByTwoProgramInstancesAtOnce)
+{
     QProcess child;
     StartPartner(child, "PartnerInstance.RemakeGenerator", path(QStringLiteral("child-sync.txt")));
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     RemakeTripGenerator(*m_lsys, m_agenda->taJizdy, *m_shared);
     FinishPartner(child);
     m_lsys->SyncKeyGenerator(&m_agenda->taJizdy);
@@ -236,13 +262,16 @@ TEST_P(Lsys, GeneratorMadeByTwoProgramInstancesAtOnce) {
     EXPECT_EQ(Generator(QStringLiteral("KJIZDY.DB")), 1);
 }
 
-TEST_P(Lsys, KeysUniqueAcrossTwoProgramInstances) {
+TEST_P(Lsys, KeysUniqueAcrossTwoProgramInstances)
+{
     const QString outFile = path(QStringLiteral("child-keys.txt"));
     QProcess child;
     StartPartner(child, "PartnerInstance.TakeKeys", outFile);
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     QList<int> mine;
-    for (int i = 0; i < kKeysPerInstance; ++i) mine.append(m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")));
+    for (int i = 0; i < kKeysPerInstance; ++i)
+        mine.append(m_lsys->KeyGenNext(QStringLiteral("KJIZDY.DB")));
     FinishPartner(child);
     QFile in(outFile);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -250,7 +279,8 @@ TEST_P(Lsys, KeysUniqueAcrossTwoProgramInstances) {
     int childCount = 0;
     while (!in.atEnd()) {
         const QByteArray line = in.readLine().trimmed();
-        if (line.isEmpty()) continue;
+        if (line.isEmpty())
+            continue;
         ++childCount;
         all.insert(line.toInt());
     }
@@ -262,11 +292,13 @@ TEST_P(Lsys, KeysUniqueAcrossTwoProgramInstances) {
 // Two instances insert trips of one vehicle at the same time: every trip
 // gets its own key from the generator, is stored, and counts in the
 // vehicle's total (no addition of one instance lost to the other's).
-TEST_P(Lsys, TwoProgramInstancesInsertAtOnce) {
+TEST_P(Lsys, TwoProgramInstancesInsertAtOnce)
+{
     AddVehicle(QStringLiteral("A"));
     QProcess child;
     StartPartner(child, "PartnerInstance.InsertTrips", path(QStringLiteral("child-trips.txt")));
-    if (HasFatalFailure()) return;
+    if (HasFatalFailure())
+        return;
     auto& trips = m_agenda->taJizdy;
     for (int i = 0; i < kTripsPerInstance; ++i) {
         trips.Insert();
@@ -283,7 +315,8 @@ TEST_P(Lsys, TwoProgramInstancesInsertAtOnce) {
     EXPECT_EQ(VehicleKm(QStringLiteral("A")), kTripsPerInstance + 2 * kTripsPerInstance);
 }
 
-TEST_P(Lsys, MemoTextIsStoredWithItsRecord) {
+TEST_P(Lsys, MemoTextIsStoredWithItsRecord)
+{
     Tskp().Insert();
     EXPECT_TRUE(m_lsys->WriteMemoText(Memo(), QStringLiteral("Poznámka k položce")));
     EXPECT_FALSE(Memo()->IsNull());
@@ -311,7 +344,8 @@ TEST_P(Lsys, MemoTextIsStoredWithItsRecord) {
     EXPECT_EQ(MemoRows(), 0);
 }
 
-TEST_P(Lsys, CancelledEditLeavesNoMemoRow) {
+TEST_P(Lsys, CancelledEditLeavesNoMemoRow)
+{
     Tskp().Insert();
     m_lsys->WriteMemoText(Memo(), QStringLiteral("zahodit"));
     Tskp().Cancel();
@@ -328,7 +362,8 @@ TEST_P(Lsys, CancelledEditLeavesNoMemoRow) {
     EXPECT_EQ(text, QStringLiteral("platí"));
 }
 
-TEST_P(Lsys, MissingOldKeyIsReportedAndTheTextStoredAnew) {
+TEST_P(Lsys, MissingOldKeyIsReportedAndTheTextStoredAnew)
+{
     Tskp().Insert();
     Memo()->SetAsInteger(999);
     EXPECT_TRUE(m_lsys->WriteMemoText(Memo(), QStringLiteral("nový")));
@@ -339,7 +374,8 @@ TEST_P(Lsys, MissingOldKeyIsReportedAndTheTextStoredAnew) {
     EXPECT_EQ(MemoRows(), 1);
 }
 
-TEST_P(Lsys, MemoTextIsRemovedWithItsRecord) {
+TEST_P(Lsys, MemoTextIsRemovedWithItsRecord)
+{
     Tskp().Insert();
     m_lsys->WriteMemoText(Memo(), QStringLiteral("smazat s položkou"));
     Tskp().Post();
@@ -352,7 +388,8 @@ TEST_P(Lsys, MemoTextIsRemovedWithItsRecord) {
 
 // A save refused after the memo text was written takes the text back with
 // the record, and keeps it for the user's next attempt, which stores it once.
-TEST_P(Lsys, MemoTextOfARefusedSaveGoesWithTheNextOne) {
+TEST_P(Lsys, MemoTextOfARefusedSaveGoesWithTheNextOne)
+{
     Tskp().Insert();
     const int usedKey = Tskp().FieldByName(QStringLiteral("Klic"))->AsInteger();
     Tskp().Post();
@@ -377,7 +414,8 @@ TEST_P(Lsys, MemoTextOfARefusedSaveGoesWithTheNextOne) {
     EXPECT_EQ(m_shared->transactionDepth(), 0);
 }
 
-TEST_P(Lsys, MemoTextOfBatchWorkIsStoredAtOnce) {
+TEST_P(Lsys, MemoTextOfBatchWorkIsStoredAtOnce)
+{
     ASSERT_TRUE(Tskp().OpenForBatch(false));
     Tskp().Insert();
     m_lsys->WriteMemoText(Memo(), QStringLiteral("dávka"));
@@ -388,7 +426,8 @@ TEST_P(Lsys, MemoTextOfBatchWorkIsStoredAtOnce) {
     EXPECT_EQ(m_shared->transactionDepth(), 0);
 }
 
-TEST_P(Lsys, FieldLabelAndDesc) {
+TEST_P(Lsys, FieldLabelAndDesc)
+{
     EXPECT_EQ(TdmLsys::FieldLabel(nullptr), QStringLiteral("Údaj je nil"));
     Memo()->SetDisplayLabel(QStringLiteral("Poznámka"));
     Tskp().SetDisplayLabel(QStringLiteral("Vydané faktury"));
@@ -399,7 +438,8 @@ TEST_P(Lsys, FieldLabelAndDesc) {
     Tskp().Cancel();
 }
 
-TEST_P(Lsys, MessagesAreStoredFoundAndRemoved) {
+TEST_P(Lsys, MessagesAreStoredFoundAndRemoved)
+{
     AddVehicle(QStringLiteral("A"));
     AddVehicle(QStringLiteral("B"));
     auto& cars = m_agenda->taAuta;
@@ -434,7 +474,8 @@ TEST_P(Lsys, MessagesAreStoredFoundAndRemoved) {
     EXPECT_EQ(CountRows(QStringLiteral("LMsg.DB")), 0);
 }
 
-TEST(LsysClosed, MessagesDoNothingWithoutCompany) {
+TEST(LsysClosed, MessagesDoNothingWithoutCompany)
+{
     TdmLsys lsys;
     TCheckList list;
     list.Add(QStringLiteral("X001 text"));

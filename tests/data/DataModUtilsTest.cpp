@@ -9,7 +9,8 @@ namespace {
 class TFakeListView : public TErrorWarningListView {
 public:
     bool ReportWarnings() const override { return reportWarnings; }
-    TErrorWarningAnswer Show(const QString& title, const QStringList& errors, const QStringList& warnings) override {
+    TErrorWarningAnswer Show(const QString& title, const QStringList& errors, const QStringList& warnings) override
+    {
         ++shown;
         lastTitle = title;
         lastErrors = errors;
@@ -34,7 +35,8 @@ protected:
     TCheckList errors, warnings;
 };
 
-TEST_F(Discrepancies, EmptyListsShowNothing) {
+TEST_F(Discrepancies, EmptyListsShowNothing)
+{
     EXPECT_FALSE(ShowDiscrepancies(QStringLiteral("Obce"), errors, warnings));
     warnings.Add(QStringLiteral("G004 varování"));
     view.reportWarnings = false;
@@ -42,7 +44,8 @@ TEST_F(Discrepancies, EmptyListsShowNothing) {
     EXPECT_EQ(view.shown, 0);
 }
 
-TEST_F(Discrepancies, ErrorsRefuseThePostAndPickedWarningToo) {
+TEST_F(Discrepancies, ErrorsRefuseThePostAndPickedWarningToo)
+{
     errors.Add(QStringLiteral("G001 chyba"));
     EXPECT_TRUE(ShowDiscrepancies(QStringLiteral("Obce"), errors, warnings));
     EXPECT_EQ(view.lastTitle, QStringLiteral("Nesrovnalosti - Obce"));
@@ -59,7 +62,8 @@ TEST_F(Discrepancies, ErrorsRefuseThePostAndPickedWarningToo) {
     EXPECT_FALSE(ShowDiscrepancies(QStringLiteral("Obce"), errors, warnings));
 }
 
-TEST(DataModHelpers, ZeroUnitsPerBaseGivesZero) {
+TEST(DataModHelpers, ZeroUnitsPerBaseGivesZero)
+{
     EXPECT_EQ(PohybUnitProfit(100, 40, 0, -1), 0.0);
     EXPECT_DOUBLE_EQ(PohybUnitProfit(100, 40, 2, -1), 10.0);
     EXPECT_EQ(PohybUnitProfit(100, 40, 2, 1), 0.0);
@@ -69,7 +73,8 @@ TEST(DataModHelpers, ZeroUnitsPerBaseGivesZero) {
     EXPECT_DOUBLE_EQ(LinkedUnitValue(true, 0, 0, 100, 4, 2), 150.0);
 }
 
-TEST(DataModHelpers, CodeTexts) {
+TEST(DataModHelpers, CodeTexts)
+{
     struct Case {
         QString actual, expected;
     };
@@ -86,7 +91,8 @@ TEST(DataModHelpers, CodeTexts) {
         {JoinWithSpaces(QStringLiteral("Ing."), QString(), QStringLiteral("Jan"), QStringLiteral("Novák")),
          QStringLiteral("Ing. Jan Novák")},
     };
-    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].actual, cases[i].expected) << i;
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(cases[i].actual, cases[i].expected) << i;
     EXPECT_EQ(AccountSideSign(QStringLiteral("R"), 50, 50, 60, 40), 1);
     EXPECT_EQ(AccountSideSign(QStringLiteral("V"), 500, 0, 0, 0), -1);
     EXPECT_EQ(RoundingDifference(true, 1, 2, 3, 4), 0.0);
@@ -95,13 +101,15 @@ TEST(DataModHelpers, CodeTexts) {
 
 class TableHelpers : public CompanyDataTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         CompanyDataTest::SetUp();
         OpenModules();
     }
 };
 
-TEST_F(TableHelpers, ConfirmationsSuspendAndRestore) {
+TEST_F(TableHelpers, ConfirmationsSuspendAndRestore)
+{
     auto& t = m_agenda->taAuta;
     for (bool post : {false, true})
         for (bool del : {false, true}) {
@@ -116,7 +124,8 @@ TEST_F(TableHelpers, ConfirmationsSuspendAndRestore) {
         }
 }
 
-TEST_F(TableHelpers, CollectEditingTableNamesEditedTables) {
+TEST_F(TableHelpers, CollectEditingTableNamesEditedTables)
+{
     AddVehicle(QStringLiteral("A"));
     QString names;
     EXPECT_FALSE(CollectEditingTable(m_agenda->taAuta, names));
@@ -133,7 +142,8 @@ TEST_F(TableHelpers, CollectEditingTableNamesEditedTables) {
     m_agenda->taAuta.Cancel();
 }
 
-TEST_F(TableHelpers, CopyTableRowsIsAllOrNothing) {
+TEST_F(TableHelpers, CopyTableRowsIsAllOrNothing)
+{
     AddVehicle(QStringLiteral("A"));
     AddVehicle(QStringLiteral("B"));
     auto& source = m_agenda->taAuta;
@@ -177,7 +187,8 @@ TEST_F(TableHelpers, CopyTableRowsIsAllOrNothing) {
 namespace pelorn::data::test {
 namespace {
 
-TEST(DataModHelpers, FirmaVatFollowsTheCompanyFlags) {
+TEST(DataModHelpers, FirmaVatFollowsTheCompanyFlags)
+{
     struct Case {
         TFirmaVatFlags flags;
         double expected;
@@ -190,7 +201,8 @@ TEST(DataModHelpers, FirmaVatFollowsTheCompanyFlags) {
     EXPECT_DOUBLE_EQ(RoundPriceWithVat(0, true, false, 100, 19), 119.0);
 }
 
-TEST_F(TableHelpers, KeyViolationShowsTheDiscrepancyAndFocusesTheKey) {
+TEST_F(TableHelpers, KeyViolationShowsTheDiscrepancyAndFocusesTheKey)
+{
     TFakeListView view;
     TErrorWarningListView* previous = SetErrorWarningListView(&view);
     AddVehicle(QStringLiteral("A"));
@@ -208,7 +220,8 @@ TEST_F(TableHelpers, KeyViolationShowsTheDiscrepancyAndFocusesTheKey) {
     SetErrorWarningListView(previous);
 }
 
-TEST_F(TableHelpers, CopyTableFromDatabaseMapsFieldsByNameAndMap) {
+TEST_F(TableHelpers, CopyTableFromDatabaseMapsFieldsByNameAndMap)
+{
     db::Database older(QStringLiteral("Starsi"));
     db::DatabaseOptions options = db::Database::defaultOptions();
     options.create = true;
@@ -234,7 +247,8 @@ TEST_F(TableHelpers, CopyTableFromDatabaseMapsFieldsByNameAndMap) {
     EXPECT_EQ(CountRows(QStringLiteral("Kauta.DB")), 1);
 }
 
-TEST_F(TableHelpers, PostWithErrorMessageAnswersEveryOutcome) {
+TEST_F(TableHelpers, PostWithErrorMessageAnswersEveryOutcome)
+{
     auto& t = m_agenda->taAuta;
     EXPECT_TRUE(PostWithErrorMessage(t));  // nothing to post
     AddVehicle(QStringLiteral("A"));
@@ -260,18 +274,21 @@ TEST_F(TableHelpers, PostWithErrorMessageAnswersEveryOutcome) {
 // A value an editor still holds is checked as it goes into the record:
 // one its field's check refuses is not stored, and the record stays in
 // insert with what was typed before it.
-TEST_F(TableHelpers, PostWithErrorMessageChecksTheValueAnEditorStillHolds) {
+TEST_F(TableHelpers, PostWithErrorMessageChecksTheValueAnEditorStillHolds)
+{
     // An editor of Nazev whose typed text is written at the post.
     class TTypedName : public dataset::TDataLink {
     public:
         QString Text;
+
     protected:
         void UpdateData() override { DataSet()->FieldByName(QStringLiteral("Nazev"))->SetAsString(Text); }
     } editor;
     auto& t = m_agenda->taAuta;
     editor.SetDataSource(&m_agenda->dsAuta);
     t.FieldByName(QStringLiteral("Nazev"))->OnValidate = [](dataset::TField& f) {
-        if (f.AsString().contains(u'?')) throw dataset::EDatabaseError(QStringLiteral("Název nesmí obsahovat otazník"));
+        if (f.AsString().contains(u'?'))
+            throw dataset::EDatabaseError(QStringLiteral("Název nesmí obsahovat otazník"));
     };
     t.Insert();
     t.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(QStringLiteral("E"));
@@ -288,7 +305,8 @@ TEST_F(TableHelpers, PostWithErrorMessageChecksTheValueAnEditorStillHolds) {
     editor.SetDataSource(nullptr);
 }
 
-TEST_F(TableHelpers, MissingWorkIndexFallsBackToTheMasterFields) {
+TEST_F(TableHelpers, MissingWorkIndexFallsBackToTheMasterFields)
+{
     m_agenda->taJizdy.Close();
     m_agenda->taJizdy.SetIndexName(QStringLiteral("PracIndex"));
     m_agenda->taJizdy.SetMasterFields(QStringLiteral("Vozidlo"));

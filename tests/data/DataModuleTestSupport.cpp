@@ -14,7 +14,8 @@ namespace pelorn::data::test {
 
 using dataset::TDataSet;
 
-TdmTestAgenda::TdmTestAgenda() {
+TdmTestAgenda::TdmTestAgenda()
+{
     taAuta.SetName(QStringLiteral("taAuta"));
     taAuta.SetTableName(QStringLiteral("Kauta.DB"));
     taAuta.SetDisplayLabel(QStringLiteral("Vozidla"));
@@ -55,7 +56,8 @@ TdmTestAgenda::TdmTestAgenda() {
 
 TdmTestAgenda::~TdmTestAgenda() { CloseData(); }
 
-void TdmTestAgenda::UpdateKm(TDataSet& trips, bool removing) {
+void TdmTestAgenda::UpdateKm(TDataSet& trips, bool removing)
+{
     try {
         UpdateMasterTotals(taAuta, QStringLiteral("Vozidlo"), {trips.FieldByName(QStringLiteral("Vozidlo"))->Index()},
                            *trips.FieldByName(QStringLiteral("Vzdalenost")), QStringLiteral("CelkemUjeteKm"),
@@ -71,8 +73,10 @@ void TdmTestAgenda::UpdateKm(TDataSet& trips, bool removing) {
     }
 }
 
-void TdmTestAgenda::OpenTables() {
-    for (TFTable* t : {&taAuta, &taJizdy, &taTskp, &taStamp}) OpenTable(*t);
+void TdmTestAgenda::OpenTables()
+{
+    for (TFTable* t : {&taAuta, &taJizdy, &taTskp, &taStamp})
+        OpenTable(*t);
     dmLsys->SyncKeyGenerator(&taJizdy);
     dmLsys->SyncKeyGenerator(&taTskp);
 }
@@ -80,7 +84,8 @@ void TdmTestAgenda::OpenTables() {
 void TdmTestAgenda::CloseData() { TdmAbsSL::CloseData(); }
 
 template <class Base>
-bool CompanyDataFixture<Base>::Server() const {
+bool CompanyDataFixture<Base>::Server() const
+{
     if constexpr (std::is_base_of_v<ProgramDataTest, Base>)
         return this->GetParam() == Engine::Postgres;
     else
@@ -88,7 +93,8 @@ bool CompanyDataFixture<Base>::Server() const {
 }
 
 template <class Base>
-CompanyDataFixture<Base>::CompanyDataFixture() {
+CompanyDataFixture<Base>::CompanyDataFixture()
+{
     // The program's schema and its connection go from test to test (the
     // companies a test makes on the server are dropped after it).
     if constexpr (std::is_base_of_v<ProgramDataTest, Base>)
@@ -96,9 +102,11 @@ CompanyDataFixture<Base>::CompanyDataFixture() {
 }
 
 template <class Base>
-void CompanyDataFixture<Base>::SetUp() {
+void CompanyDataFixture<Base>::SetUp()
+{
     Base::SetUp();
-    if (this->IsSkipped() || this->HasFatalFailure()) return;
+    if (this->IsSkipped() || this->HasFatalFailure())
+        return;
     CurrentUser->SetID(7);
     const QString root = this->path(QStringLiteral("prog/DATA/FIRMA"));
     m_localFile = db::storageFile(db::StoragePart::CompanyLocal, root);
@@ -127,7 +135,8 @@ void CompanyDataFixture<Base>::SetUp() {
     db::DatabaseOptions options = db::Database::defaultOptions();
     options.create = true;
     CopyBuiltSqliteFile(QStringLiteral("company-local"), m_localFile, makeLocal);
-    if (this->HasFatalFailure()) return;
+    if (this->HasFatalFailure())
+        return;
     m_local = std::make_unique<db::Database>(QStringLiteral("PelornLsysL"));
     m_local->setOptions(options);
     m_local->setPath(m_localFile);
@@ -137,14 +146,16 @@ void CompanyDataFixture<Base>::SetUp() {
         // connection stays open between them: a test pays for the rows it
         // changed, not for a new connection and its look-ups of the tables.
         m_sharedSchema = LendServerSchema(sharedKey, makeShared);
-        if (this->HasFatalFailure()) return;
+        if (this->HasFatalFailure())
+            return;
         m_shared = OpenServerDatabase(QStringLiteral("PelornLsysS"), m_sharedSchema, options);
     } else {
         m_shared = std::make_unique<db::Database>(QStringLiteral("PelornLsysS"));
         m_shared->setOptions(options);
         m_sharedFile = db::storageFile(db::StoragePart::CompanyShared, root);
         CopyBuiltSqliteFile(sharedKey, m_sharedFile, makeShared);
-        if (this->HasFatalFailure()) return;
+        if (this->HasFatalFailure())
+            return;
         m_shared->setPath(m_sharedFile);
         m_shared->open();
     }
@@ -153,10 +164,13 @@ void CompanyDataFixture<Base>::SetUp() {
 }
 
 template <class Base>
-void CompanyDataFixture<Base>::MakeMoreSharedTables(db::Database&) {}
+void CompanyDataFixture<Base>::MakeMoreSharedTables(db::Database&)
+{
+}
 
 template <class Base>
-void CompanyDataFixture<Base>::TearDown() {
+void CompanyDataFixture<Base>::TearDown()
+{
     m_agenda.reset();
     m_lsys.reset();
     if (!m_sharedSchema.isEmpty())
@@ -169,27 +183,34 @@ void CompanyDataFixture<Base>::TearDown() {
 }
 
 template <class Base>
-void CompanyDataFixture<Base>::OpenModules() {
+void CompanyDataFixture<Base>::OpenModules()
+{
     QString error;
     ASSERT_TRUE(m_lsys->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
     ASSERT_TRUE(m_agenda->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
 }
 
 template <class Base>
-int CompanyDataFixture<Base>::CountRows(const QString& table, const QString& where, const QVariantList& values) {
+int CompanyDataFixture<Base>::CountRows(const QString& table, const QString& where, const QVariantList& values)
+{
     QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + db::quoteIdentifier(m_shared->findTable(table).isEmpty()
-                                                                                      ? m_local->requireTable(table)
-                                                                                      : m_shared->requireTable(table));
-    if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
+                                                                                    ? m_local->requireTable(table)
+                                                                                    : m_shared->requireTable(table));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
     db::Database& d = m_shared->findTable(table).isEmpty() ? *m_local : *m_shared;
     return d.scalar(sql, values).toInt();
 }
 
 template <class Base>
-QVariant CompanyDataFixture<Base>::Scalar(const QString& sql, const QVariantList& values) { return m_shared->scalar(sql, values); }
+QVariant CompanyDataFixture<Base>::Scalar(const QString& sql, const QVariantList& values)
+{
+    return m_shared->scalar(sql, values);
+}
 
 template <class Base>
-void CompanyDataFixture<Base>::AddVehicle(const QString& code, int km) {
+void CompanyDataFixture<Base>::AddVehicle(const QString& code, int km)
+{
     auto& t = m_agenda->taAuta;
     t.Insert();
     t.FieldByName(QStringLiteral("Vozidlo"))->SetAsString(code);
@@ -198,8 +219,12 @@ void CompanyDataFixture<Base>::AddVehicle(const QString& code, int km) {
 }
 
 template <class Base>
-int CompanyDataFixture<Base>::VehicleKm(const QString& code) {
-    return Scalar(QStringLiteral("SELECT \"CelkemUjeteKm\" FROM %1 WHERE \"Vozidlo\" = ?").arg(db::quoteIdentifier(m_shared->requireTable(QStringLiteral("Kauta.DB")))), {code}).toInt();
+int CompanyDataFixture<Base>::VehicleKm(const QString& code)
+{
+    return Scalar(QStringLiteral("SELECT \"CelkemUjeteKm\" FROM %1 WHERE \"Vozidlo\" = ?")
+                      .arg(db::quoteIdentifier(m_shared->requireTable(QStringLiteral("Kauta.DB")))),
+                  {code})
+        .toInt();
 }
 
 template class CompanyDataFixture<InstallationTest>;

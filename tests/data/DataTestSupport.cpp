@@ -214,7 +214,8 @@ QString SharedBuiltDir()
         if (!exe.exists())
             return QStringList();
         const auto hex = [](const QString& text) {
-            return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
+            return QString::fromLatin1(
+                QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex().left(16));
         };
         const QString program = QStringLiteral("pelorn-shared-built-") + hex(exe.absoluteFilePath());
         return QStringList{program, program + u'-' +
@@ -239,8 +240,7 @@ QString SharedBuiltFile(const QString& key)
     const QString dir = SharedBuiltDir();
     if (dir.isEmpty())
         return {};
-    return dir + u'/' +
-           QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex()) +
+    return dir + u'/' + QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex()) +
            QStringLiteral(".db");
 }
 
@@ -316,8 +316,9 @@ bool MakeFirmaTablesForTest(const QString& localDir, const QString& sharedDir, c
         return false;
     for (const char* folder : {"LDATA/S", "CDATA/S", "KDATA/S", "JDATA/S", "SDATA/S", "MDATA/S"})
         QDir().mkpath(QDir(sharedDir).filePath(QString::fromLatin1(folder)));
-    const auto makeShared = makeAll(std::vector<Maker>{&tables::MakeTablesL, &tables::MakeTablesC, &tables::MakeTablesK,
-                                                       &tables::MakeTablesJ, &tables::MakeTablesS, &tables::MakeTablesM});
+    const auto makeShared =
+        makeAll(std::vector<Maker>{&tables::MakeTablesL, &tables::MakeTablesC, &tables::MakeTablesK,
+                                   &tables::MakeTablesJ, &tables::MakeTablesS, &tables::MakeTablesM});
     if (sharedSchema.isEmpty())
         CopyBuiltSqliteFile(QStringLiteral("firma-shared"), db::storageFile(db::StoragePart::CompanyShared, sharedDir),
                             makeShared);
@@ -397,8 +398,8 @@ public:
                 quoted << db::quoteIdentifier(schema);
         if (quoted.isEmpty())
             return;
-        const QString sql = QStringLiteral("drop schema if exists ") + quoted.join(QStringLiteral(", ")) +
-                            QStringLiteral(" cascade");
+        const QString sql =
+            QStringLiteral("drop schema if exists ") + quoted.join(QStringLiteral(", ")) + QStringLiteral(" cascade");
         try {
             Admin().exec(sql);
         } catch (const db::EngineError&) {
@@ -456,12 +457,15 @@ bool SchemaTrace()
 QString SchemaStructureText(db::Database& admin, const QString& schema)
 {
     return admin
-        .scalar(QStringLiteral(
-                    "select coalesce(string_agg(x, E'\\n' order by x), '') from (") + QStringLiteral(
-                    " select 'c' || c.oid::text || ' ' || c.relname::text || ' ' || c.relkind::text || ' ' || c.relnatts::text"
+        .scalar(
+            QStringLiteral("select coalesce(string_agg(x, E'\\n' order by x), '') from (") +
+                QStringLiteral(
+                    " select 'c' || c.oid::text || ' ' || c.relname::text || ' ' || c.relkind::text || ' ' || "
+                    "c.relnatts::text"
                     " || ' ' || coalesce(c.reloptions::text, '') || ' ' || coalesce(c.relacl::text, '') as x"
                     " from pg_class c where c.relnamespace = ?1::regnamespace"
-                    " union all select 'a' || a.attrelid::text || ' ' || a.attnum::text || ' ' || a.attname::text || ' '"
+                    " union all select 'a' || a.attrelid::text || ' ' || a.attnum::text || ' ' || a.attname::text || ' "
+                    "'"
                     " || a.atttypid::text || ' ' || a.atttypmod::text || ' ' || a.attnotnull::text || ' '"
                     " || a.attcollation::text || ' ' || a.attisdropped::text || ' ' || a.attidentity::text || ' '"
                     " || a.atthasdef::text from pg_attribute a join pg_class c on c.oid = a.attrelid"
@@ -477,7 +481,7 @@ QString SchemaStructureText(db::Database& admin, const QString& schema)
                     " union all select 'r' || r.oid::text || ' ' || md5(r.ev_action::text) from pg_rewrite r"
                     " join pg_class c on c.oid = r.ev_class where c.relnamespace = ?1::regnamespace"
                     " union all select 'y' || y.oid::text from pg_type y where y.typnamespace = ?1::regnamespace) f"),
-                {schema})
+            {schema})
         .toString();
 }
 
@@ -492,7 +496,8 @@ QString SchemaStructure(db::Database& admin, const QString& schema, const QStrin
     if (SchemaTrace())
         return SchemaStructureText(admin, schema);
     const auto part = [](const QString& catalog, const QString& where) {
-        return QStringLiteral("(select count(*) || '/' || count(*) filter (where age(x.xmin) < age(?2::xid)) from %1 x %2)")
+        return QStringLiteral(
+                   "(select count(*) || '/' || count(*) filter (where age(x.xmin) < age(?2::xid)) from %1 x %2)")
             .arg(catalog, where);
     };
     // The schema's relations are found once (pg_class has no index by
@@ -564,7 +569,8 @@ TLentSchema SnapshotSchema(db::Database& admin, const QString& key, const QStrin
     for (const QString& name : std::as_const(names)) {
         s.tables.append({name, counts.value(name)});
         if (counts.value(name) > 0)
-            script += QStringLiteral(" create table %1 as select * from %2;").arg(Quoted(s.keep, name), Quoted(schema, name));
+            script +=
+                QStringLiteral(" create table %1 as select * from %2;").arg(Quoted(s.keep, name), Quoted(schema, name));
     }
     // Every statement that writes to a table (a test's, the program's, a
     // cascade's) names the table in the keep schema, in the writer's own
@@ -576,13 +582,15 @@ TLentSchema SnapshotSchema(db::Database& admin, const QString& key, const QStrin
     // each other for ever); a name may be there twice.
     const QString written = Quoted(s.keep, QStringLiteral("pelorn_written"));
     script += QStringLiteral(" create table %1 (name text not null); create index on %1 (name);").arg(written);
-    script += QStringLiteral(" create function %1() returns trigger language plpgsql as 'begin"
-                             " if not exists (select 1 from %2 where name = tg_table_name) then"
-                             " insert into %2 values (tg_table_name); end if; return null; end';")
+    script += QStringLiteral(
+                  " create function %1() returns trigger language plpgsql as 'begin"
+                  " if not exists (select 1 from %2 where name = tg_table_name) then"
+                  " insert into %2 values (tg_table_name); end if; return null; end';")
                   .arg(Quoted(s.keep, QStringLiteral("pelorn_note")), written);
     for (const QString& name : std::as_const(names))
-        script += QStringLiteral(" create trigger pelorn_test_written after insert or update or delete or truncate on %1"
-                                 " for each statement execute function %2();")
+        script += QStringLiteral(
+                      " create trigger pelorn_test_written after insert or update or delete or truncate on %1"
+                      " for each statement execute function %2();")
                       .arg(Quoted(schema, name), Quoted(s.keep, QStringLiteral("pelorn_note")));
     admin.connection().execScript(script + QStringLiteral(" commit"));
     s.builtXid = admin.scalar(QStringLiteral("select (txid_current() % 4294967296)::text")).toString();
@@ -640,7 +648,10 @@ bool DropCompanySchemasOf(db::Database* program, const QString& programSchema)
             return false;
         db::SqlBuilder q;
         q.raw(QStringLiteral("select ")).ident(QStringLiteral("Adresar")).raw(QStringLiteral(" from ")).ident(table);
-        q.raw(QStringLiteral(" where coalesce(")).ident(QStringLiteral("SitovaData")).raw(QStringLiteral(", 0) = ")).value(1);
+        q.raw(QStringLiteral(" where coalesce("))
+            .ident(QStringLiteral("SitovaData"))
+            .raw(QStringLiteral(", 0) = "))
+            .value(1);
         db::Statement st = program->prepare(q);
         while (st.next()) {
             const QString schema = FirmaServerSchema(st.text(0), programSchema);
@@ -751,7 +762,8 @@ void ReleaseServerSchema(const QString& schema)
                 continue;
             script += QStringLiteral(" delete from %1;").arg(Quoted(s.parked, name));
             if (rows > 0)
-                script += QStringLiteral(" insert into %1 overriding system value select * from %2;").arg(Quoted(s.parked, name), Quoted(s.keep, name));
+                script += QStringLiteral(" insert into %1 overriding system value select * from %2;")
+                              .arg(Quoted(s.parked, name), Quoted(s.keep, name));
         }
         const QHash<QString, QVariant> sequences = SchemaSequences(admin, s.parked, nullptr);
         for (auto seq = s.sequences.cbegin(); seq != s.sequences.cend(); ++seq) {

@@ -69,11 +69,11 @@ protected:
     bool m_keepServerConnections = false;
 };
 
-#define PELORN_DATA_BOTH_ENGINES(Suite)                                                           \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                      \
-                             ::testing::Values(::pelorn::data::test::Engine::Sqlite,              \
-                                               ::pelorn::data::test::Engine::Postgres),           \
-                             ::pelorn::data::test::engineName)
+#define PELORN_DATA_BOTH_ENGINES(Suite)                                                                  \
+    INSTANTIATE_TEST_SUITE_P(                                                                            \
+        Engines, Suite,                                                                                  \
+        ::testing::Values(::pelorn::data::test::Engine::Sqlite, ::pelorn::data::test::Engine::Postgres), \
+        ::pelorn::data::test::engineName)
 
 // Makes the SQLite database File as Build makes it in a fresh file. Making a
 // set of tables costs far more than copying the finished file, so each test

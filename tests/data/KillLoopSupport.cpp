@@ -155,7 +155,8 @@ int KillCount(int defaultCount)
 QStringList InstallationEnv()
 {
     const db::Database& shared = ProgramSharedDatabase();
-    return {QStringLiteral("PELORN_CHILD_PROG=") + ProgramDir(), QStringLiteral("PELORN_CHILD_INSTALL=") + InstallDir(),
+    return {QStringLiteral("PELORN_CHILD_PROG=") + ProgramDir(),
+            QStringLiteral("PELORN_CHILD_INSTALL=") + InstallDir(),
             QStringLiteral("PELORN_CHILD_SHARED=") + PrgParam->NetFileDir(),
             QStringLiteral("PELORN_CHILD_STATION=") + PrgParam->IdStanice(),
             QStringLiteral("PELORN_CHILD_SEED=%1").arg(PrgParam->CreationSeed()),

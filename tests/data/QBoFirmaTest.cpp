@@ -94,8 +94,8 @@ protected:
             for (const QString& root : {SharedCompaniesDir(), LocalCompaniesDir(), path(QStringLiteral("shared/DATA"))})
                 names += QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
             for (const QString& name : names)
-                m_server->exec(QStringLiteral("drop schema if exists ")
-                               + db::quoteIdentifier(FirmaServerSchema(name, program)) + QStringLiteral(" cascade"));
+                m_server->exec(QStringLiteral("drop schema if exists ") +
+                               db::quoteIdentifier(FirmaServerSchema(name, program)) + QStringLiteral(" cascade"));
         }
         ProgramDataTest::TearDown();
     }
@@ -115,8 +115,9 @@ protected:
     void AddMainAccount(db::Database& shared, const QString& account)
     {
         const QString table = shared.requireTable(QStringLiteral("LFirmaUc.DB"));
-        shared.exec(db::SqlBuilder::insert(table, {QStringLiteral("NazevUctu"), QStringLiteral("BaUcet"),
-                                                   QStringLiteral("KodBanky"), QStringLiteral("Hlavni")},
+        shared.exec(db::SqlBuilder::insert(table,
+                                           {QStringLiteral("NazevUctu"), QStringLiteral("BaUcet"),
+                                            QStringLiteral("KodBanky"), QStringLiteral("Hlavni")},
                                            {QStringLiteral("Hlavní účet"), account, QStringLiteral("0800"), true}));
     }
     // Creates a company with new data on this station; asserts success.
@@ -185,7 +186,8 @@ TEST_F(FirmaObjects, KindsOfBookkeepingDecideTheRulesAndDefaults)
 TEST_F(FirmaObjects, SubjectWordsFollowTheOpenHousehold)
 {
     TBoFirmy firmy;
-    auto household = firmy.NewFirmaObject({}, QStringLiteral("Doma"), false, {}, QStringLiteral("H"), QStringLiteral("D"));
+    auto household =
+        firmy.NewFirmaObject({}, QStringLiteral("Doma"), false, {}, QStringLiteral("H"), QStringLiteral("D"));
     EXPECT_EQ(SubjectNounByCase(2), QStringLiteral("firmy"));
     SetCurrentFirma(household.get());
     EXPECT_EQ(SubjectNounByCase(2), QStringLiteral("domácnosti"));
@@ -236,8 +238,8 @@ TEST_F(FirmaObjects, UniqueFolderSkipsExistingFolders)
 TEST_F(FirmaObjects, DescriptionListsWhatIsKnown)
 {
     TBoFirmy firmy;
-    auto firma = firmy.NewFirmaObject({}, QStringLiteral("Pekárna Novák"), false, {}, QStringLiteral("J"),
-                                      QStringLiteral("F"));
+    auto firma =
+        firmy.NewFirmaObject({}, QStringLiteral("Pekárna Novák"), false, {}, QStringLiteral("J"), QStringLiteral("F"));
     firma->SetTelefon(QStringLiteral("123"));
     firma->SetEmail(QStringLiteral("@"));
     firma->SetICO(QStringLiteral("12345678"));
@@ -648,16 +650,16 @@ TEST_P(Companies, CreatesFromAnotherCompanyWhicheverSideIsOnTheServer)
         QStringList tables;
     };
     const Case cases[] = {
-        {"KOPIE1", sourceId, false, {QStringLiteral("LFirmaUc")}},  // server to file
-        {"KOPIE2", sourceId, true, {}},                             // server to server, every table
+        {"KOPIE1", sourceId, false, {QStringLiteral("LFirmaUc")}},      // server to file
+        {"KOPIE2", sourceId, true, {}},                                 // server to server, every table
         {"KOPIE3", localSourceId, true, {QStringLiteral("LFirmaUc")}},  // file to server
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder);
         QString message;
-        const int id = firmy.CreateFirmaFromOtherById(QString::fromUtf8(c.folder), {}, false, {}, message, false,
-                                                      c.tables, c.source, c.sitovaData, QStringLiteral("P"),
-                                                      QString::fromUtf8(c.folder));
+        const int id =
+            firmy.CreateFirmaFromOtherById(QString::fromUtf8(c.folder), {}, false, {}, message, false, c.tables,
+                                           c.source, c.sitovaData, QStringLiteral("P"), QString::fromUtf8(c.folder));
         ASSERT_GT(id, 0) << message.toStdString();
         const auto copy = firmy.LoadFirma(id);
         EXPECT_EQ(copy->SharedSchema().isEmpty(), !(Server() && c.sitovaData));
@@ -668,12 +670,12 @@ TEST_P(Companies, CreatesFromAnotherCompanyWhicheverSideIsOnTheServer)
     if (!Server())
         return;
     // A source whose schema is gone is refused with the engine's reason, and nothing is listed.
-    m_server->exec(QStringLiteral("drop schema ") + db::quoteIdentifier(source->SharedSchema())
-                   + QStringLiteral(" cascade"));
+    m_server->exec(QStringLiteral("drop schema ") + db::quoteIdentifier(source->SharedSchema()) +
+                   QStringLiteral(" cascade"));
     const qint64 before = programDb().rowCount(QStringLiteral("GFIRMY.DB"));
     QString message;
-    EXPECT_EQ(firmy.CreateFirmaFromOtherById(QStringLiteral("Marná"), {}, false, {}, message, false, {}, sourceId,
-                                             true, QStringLiteral("P"), QStringLiteral("MARNA")),
+    EXPECT_EQ(firmy.CreateFirmaFromOtherById(QStringLiteral("Marná"), {}, false, {}, message, false, {}, sourceId, true,
+                                             QStringLiteral("P"), QStringLiteral("MARNA")),
               -1);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Chyba při přípravě dat podle jiného subjektu. ")))
         << message.toStdString();
@@ -712,10 +714,11 @@ TEST_P(Companies, CreatesFromAnotherCompanyWithItsChosenTables)
         shared.setPath(db::storageFile(db::StoragePart::CompanyShared, path(QStringLiteral("prog/DATA/ZDROJ"))));
         shared.open();
         const QString table = shared.requireTable(QStringLiteral("LFirmaUc.DB"));
-        shared.exec(db::SqlBuilder::insert(table, {QStringLiteral("NazevUctu"), QStringLiteral("BaUcet"),
-                                                   QStringLiteral("KodBanky"), QStringLiteral("Hlavni")},
-                                           {QStringLiteral("Hlavní účet"), QStringLiteral("19-123457"),
-                                            QStringLiteral("0800"), true}));
+        shared.exec(db::SqlBuilder::insert(
+            table,
+            {QStringLiteral("NazevUctu"), QStringLiteral("BaUcet"), QStringLiteral("KodBanky"),
+             QStringLiteral("Hlavni")},
+            {QStringLiteral("Hlavní účet"), QStringLiteral("19-123457"), QStringLiteral("0800"), true}));
     }
     TBoFirmy firmy;
     const auto source = firmy.LoadFirma(sourceId);
@@ -782,7 +785,8 @@ TEST_P(Companies, NeverCreatesACompanyInTheFolderOfAnother)
             EXPECT_EQ(firmy.CreateFirmaWithNewData(QStringLiteral("Beta"), {}, false, {}, message, ask, false,
                                                    QDate(2008, 1, 1), QStringLiteral("P"), folder),
                       -1);
-            EXPECT_EQ(message, QStringLiteral("Chyba při přípravě dat. Složku dat %1 již používá firma Alfa.").arg(folder));
+            EXPECT_EQ(message,
+                      QStringLiteral("Chyba při přípravě dat. Složku dat %1 již používá firma Alfa.").arg(folder));
             EXPECT_TRUE(yes.texts.isEmpty()) << yes.texts.join(u'|').toStdString();
         }
     }
@@ -805,8 +809,8 @@ TEST_P(Companies, NeverCreatesACompanyInTheFolderOfAnother)
     // With a unique folder the new company takes the next free name.
     for (const auto& [taken, unique] : {std::pair{QStringLiteral("ALFA"), QStringLiteral("ALFA2")},
                                         std::pair{QStringLiteral("GAMA"), QStringLiteral("GAMA2")}}) {
-        const int id = firmy.CreateFirmaWithNewData(QStringLiteral("Nová ") + taken, {}, true, {}, message, false, false,
-                                                    QDate(2008, 1, 1), QStringLiteral("P"), taken);
+        const int id = firmy.CreateFirmaWithNewData(QStringLiteral("Nová ") + taken, {}, true, {}, message, false,
+                                                    false, QDate(2008, 1, 1), QStringLiteral("P"), taken);
         ASSERT_GT(id, 0) << message.toStdString();
         EXPECT_EQ(firmy.LoadFirma(id)->Adresar(), unique);
     }
@@ -892,8 +896,8 @@ TEST_P(Companies, NewCompaniesOpenInAYearWithStartingDataAndPayVatAsAsked)
         std::optional<bool> asked;
         bool expected;
     };
-    const Case cases[] = {{"P", std::nullopt, true}, {"P", false, false}, {"J", false, false},
-                          {"J", true, true},         {"H", true, false}};
+    const Case cases[] = {
+        {"P", std::nullopt, true}, {"P", false, false}, {"J", false, false}, {"J", true, true}, {"H", true, false}};
     for (const Case& c : cases) {
         firmy.SetNewFirmaPlatDPH(c.asked);
         const auto firma = firmy.NewFirmaObject(QStringLiteral("X"), QStringLiteral("X"), false, QDate(2008, 1, 1),
@@ -958,7 +962,8 @@ TEST_P(Companies, ACreationKilledAnywhereLeavesNoHalfCompany)
     };
     const auto partsOf = [&](const QString& folder) {
         Parts parts;
-        const QString localFile = db::storageFile(db::StoragePart::CompanyLocal, path(QStringLiteral("prog/DATA/") + folder));
+        const QString localFile =
+            db::storageFile(db::StoragePart::CompanyLocal, path(QStringLiteral("prog/DATA/") + folder));
         if (QFileInfo::exists(localFile)) {
             db::Database local;
             local.setPath(localFile);
@@ -971,7 +976,8 @@ TEST_P(Companies, ACreationKilledAnywhereLeavesNoHalfCompany)
                 return parts;
             shared.setServer(qEnvironmentVariable("PELORN_TEST_PG"), FirmaServerSchema(folder, program));
         } else {
-            const QString file = db::storageFile(db::StoragePart::CompanyShared, path(QStringLiteral("shared/DATA/") + folder));
+            const QString file =
+                db::storageFile(db::StoragePart::CompanyShared, path(QStringLiteral("shared/DATA/") + folder));
             if (!QFileInfo::exists(file))
                 return parts;
             shared.setPath(file);
@@ -982,7 +988,8 @@ TEST_P(Companies, ACreationKilledAnywhereLeavesNoHalfCompany)
     };
     QElapsedTimer timer;
     timer.start();
-    const pid_t whole = test::StartChildJob("vytvor-firmu", test::InstallationEnv() << QStringLiteral("PELORN_CHILD_FOLDER=CELA"));
+    const pid_t whole =
+        test::StartChildJob("vytvor-firmu", test::InstallationEnv() << QStringLiteral("PELORN_CHILD_FOLDER=CELA"));
     ASSERT_GT(whole, 0);
     ASSERT_EQ(test::WaitChild(whole), 0);
     const qint64 duration = timer.elapsed();
@@ -991,19 +998,22 @@ TEST_P(Companies, ACreationKilledAnywhereLeavesNoHalfCompany)
     ASSERT_GT(complete.shared, 0);
 
     const auto rowsOf = [&](const QString& folder) {
-        return programDb().rowCount(QStringLiteral("GFIRMY.DB"), db::SqlBuilder::equals({QStringLiteral("Adresar")}, {folder}));
+        return programDb().rowCount(QStringLiteral("GFIRMY.DB"),
+                                    db::SqlBuilder::equals({QStringLiteral("Adresar")}, {folder}));
     };
     const auto stages = [&] {
         QStringList found;
         for (const QString& root : {path(QStringLiteral("prog/DATA")), path(QStringLiteral("shared/DATA"))})
-            found += QDir(root).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".nova-"));
+            found +=
+                QDir(root).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).filter(QStringLiteral(".nova-"));
         return found;
     };
     const int kills = test::KillCount(6);
     for (int i = 0; i < kills; ++i) {
         const QString folder = QStringLiteral("K%1").arg(i);
         SCOPED_TRACE(folder.toStdString());
-        const pid_t child = test::StartChildJob("vytvor-firmu", test::InstallationEnv() << QStringLiteral("PELORN_CHILD_FOLDER=") + folder);
+        const pid_t child = test::StartChildJob("vytvor-firmu", test::InstallationEnv()
+                                                                    << QStringLiteral("PELORN_CHILD_FOLDER=") + folder);
         ASSERT_GT(child, 0);
         // Kills spread over the whole creation, the program's start included.
         QThread::msleep(static_cast<unsigned long>(duration * (i + 1) / (kills + 1)));
@@ -1044,9 +1054,9 @@ TEST_P(Companies, ACreationKilledAnywhereLeavesNoHalfCompany)
     // to be found by; it goes here.
     if (Server())
         for (int i = 0; i < kills; ++i)
-            m_server->exec(QStringLiteral("drop schema if exists ")
-                           + db::quoteIdentifier(FirmaServerSchema(QStringLiteral("K%1").arg(i), program))
-                           + QStringLiteral(" cascade"));
+            m_server->exec(QStringLiteral("drop schema if exists ") +
+                           db::quoteIdentifier(FirmaServerSchema(QStringLiteral("K%1").arg(i), program)) +
+                           QStringLiteral(" cascade"));
 }
 
 PELORN_DATA_BOTH_ENGINES(Companies);

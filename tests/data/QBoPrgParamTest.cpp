@@ -57,7 +57,8 @@ TEST_F(PrgParamConfig, FirstRunWritesEveryDefaultAndABackupCopy)
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("prog/DATAPRG/Pelorn 1.bak"))));
     TExIniFile ini(localCfg());
     EXPECT_EQ(ini.ReadString(QStringLiteral("DataConnect"), QStringLiteral("IdStanice"), {}), PrgParam->IdStanice());
-    EXPECT_EQ(ini.ReadString(QStringLiteral("DataConnect"), QStringLiteral("NetFileDir"), {}), path(QStringLiteral("prog")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("DataConnect"), QStringLiteral("NetFileDir"), {}),
+              path(QStringLiteral("prog")));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Logon"), QStringLiteral("LastUser"), {}), QStringLiteral("Správce"));
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Param"), QStringLiteral("AktualizaceInterval"), -5), 1);
     EXPECT_EQ(ini.ReadInteger(QStringLiteral("Param"), QStringLiteral("IntervalProZalohy"), -5), 0);
@@ -86,8 +87,9 @@ TEST_F(PrgParamConfig, SecondLoadKeepsStationAndMakesNoNewBackup)
 
 TEST_F(PrgParamConfig, EmptyValuesReadAsTheirDefaults)
 {
-    pelorn::data::test::WriteFile(localCfg(), "[DataConnect]\nIdStanice={AB}\nNetFileDir=\n[Logon]\nLastUser=\n"
-                          "[Param]\nAktualizaceInterval=\nAktualizaceDatumKontroly=\n");
+    pelorn::data::test::WriteFile(localCfg(),
+                                  "[DataConnect]\nIdStanice={AB}\nNetFileDir=\n[Logon]\nLastUser=\n"
+                                  "[Param]\nAktualizaceInterval=\nAktualizaceDatumKontroly=\n");
     PrgParam->Load();
     EXPECT_EQ(PrgParam->IdStanice(), QStringLiteral("{AB}"));
     EXPECT_EQ(PrgParam->NetFileDir(), path(QStringLiteral("prog")));
@@ -173,7 +175,8 @@ TEST_F(PrgParamConfig, SaveLeavesOtherSectionsAlone)
     PrgParam->Load();
     PrgParam->Save();
     TExIniFile ini(localCfg());
-    EXPECT_EQ(ini.ReadString(QStringLiteral("AppStarted"), QStringLiteral("Kdy"), {}), QStringLiteral("01.02.2008 10:00:00"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("AppStarted"), QStringLiteral("Kdy"), {}),
+              QStringLiteral("01.02.2008 10:00:00"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Params.THistUser"), QStringLiteral("Val"), {}), QStringLiteral("Eva"));
 }
 
@@ -223,8 +226,8 @@ TEST_F(PrgParamConfig, DatabaseServerNeverHoldsAPassword)
     // is written without it as soon as it is read, whatever else it holds.
     for (const char* server : {"host=srv password=tajne", "dbname=postgresql://ucetni:tajne@srv/pelorn"}) {
         SCOPED_TRACE(server);
-        pelorn::data::test::WriteFile(localCfg(), QByteArray("[DataConnect]\nDatabaseServer=") + server
-                                                      + "\n[Logon]\nLastUser=Jana\n");
+        pelorn::data::test::WriteFile(
+            localCfg(), QByteArray("[DataConnect]\nDatabaseServer=") + server + "\n[Logon]\nLastUser=Jana\n");
         PrgParam->Load();
         EXPECT_EQ(PrgParam->DatabaseServer(), QString());
         EXPECT_EQ(PrgParam->LastUser(), QStringLiteral("Jana"));
@@ -289,7 +292,8 @@ TEST_F(PrgParamConfig, CallbacksAreCalledOnlyWhenRegistered)
 {
     PrgParam->DoBeforeDataFolderChange(QStringLiteral("/a"), QStringLiteral("/b"));
     QStringList calls;
-    PrgParam->SetOnBeforeDataFolderChange([&](const QString& o, const QString& n) { calls << o + QStringLiteral(">") + n; });
+    PrgParam->SetOnBeforeDataFolderChange(
+        [&](const QString& o, const QString& n) { calls << o + QStringLiteral(">") + n; });
     PrgParam->SetOnDataFolderChanged([&](const QString& d) { calls << d; });
     PrgParam->DoBeforeDataFolderChange(QStringLiteral("/a"), QStringLiteral("/b"));
     PrgParam->DoDataFolderChanged(QStringLiteral("/b"));

@@ -168,7 +168,9 @@ TEST_F(StartChecks, RunningMarkerIsWrittenAtOnceAndSurvivesSave)
     const QString text = PrgParam->ReadStartedMarker();
     EXPECT_FALSE(text.isEmpty());
     // The Czech date and time, whatever the system's locale.
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2}$")).match(text).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2}$"))
+                    .match(text)
+                    .hasMatch())
         << text.toStdString();
     EXPECT_TRUE(text.contains(QString::number(QDate::currentDate().year())));
     EXPECT_TRUE(PrgParam->IsAppStartedMarked());
@@ -284,16 +286,23 @@ TEST_F(FreshData, LocksOfEndedProcessesAreClearedThroughTheLockTable)
         "insert into pelorn_locks (TableName, RecordKey, UserName, Station, SessionId, Since, Host, Pid, Token) "
         "values (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString host = QSysInfo::machineHostName();
-    shared.exec(insert, {QStringLiteral("GFIRMY"), QStringLiteral("2"), QStringLiteral("Eva"), QStringLiteral("A"), 7,
-                         QStringLiteral("2008-01-02 10:00:00.000"), host, qlonglong(0x7ffffff0), QStringLiteral("dead")});
+    shared.exec(insert,
+                {QStringLiteral("GFIRMY"), QStringLiteral("2"), QStringLiteral("Eva"), QStringLiteral("A"), 7,
+                 QStringLiteral("2008-01-02 10:00:00.000"), host, qlonglong(0x7ffffff0), QStringLiteral("dead")});
     shared.exec(insert, {QStringLiteral("GFIRMY"), QStringLiteral("3"), QStringLiteral("Petr"), QStringLiteral("B"), 8,
                          QStringLiteral("2008-01-02 10:00:00.000"), host, qlonglong(QCoreApplication::applicationPid()),
                          QStringLiteral("alive")});
     PrgParam->DisconnectData();
     PrgParam->ConnectData(false);
     db::Database& again = ProgramSharedDatabase();
-    EXPECT_EQ(again.scalar(QStringLiteral("select count(*) from pelorn_locks where Token = ?"), {QStringLiteral("dead")}).toInt(), 0);
-    EXPECT_EQ(again.scalar(QStringLiteral("select count(*) from pelorn_locks where Token = ?"), {QStringLiteral("alive")}).toInt(), 1);
+    EXPECT_EQ(
+        again.scalar(QStringLiteral("select count(*) from pelorn_locks where Token = ?"), {QStringLiteral("dead")})
+            .toInt(),
+        0);
+    EXPECT_EQ(
+        again.scalar(QStringLiteral("select count(*) from pelorn_locks where Token = ?"), {QStringLiteral("alive")})
+            .toInt(),
+        1);
 }
 
 // --- connecting existing data (both engines) -------------------------------------------------
@@ -424,8 +433,9 @@ TEST_P(ConnectData, WholeMissingGroupIsMadePartlyMissingGroupIsRefused)
     EXPECT_FALSE(programDb().tableExists(QStringLiteral("GUSRFI.DB")));
     EXPECT_EQ(StoredStamp(programDb()), stamp);
     EXPECT_EQ(PrgParam->CreationSeed(), seed);
-    EXPECT_EQ(programDb().scalar(QStringLiteral("select ID from GUSR where UserName = ?"), {QStringLiteral("Eva")}).toInt(),
-              eva);
+    EXPECT_EQ(
+        programDb().scalar(QStringLiteral("select ID from GUSR where UserName = ?"), {QStringLiteral("Eva")}).toInt(),
+        eva);
 }
 
 TEST_P(ConnectData, DataOfAnotherMajorVersionAreRefusedWithBothVersions)
@@ -434,10 +444,11 @@ TEST_P(ConnectData, DataOfAnotherMajorVersionAreRefusedWithBothVersions)
     SetVersionRow(programDb(), PrgParam->VersionMajor() + 9, 3);
     QString error;
     EXPECT_FALSE(PrgParam->CheckDataVersion(error));
-    EXPECT_EQ(error, QStringLiteral("Složka %1 již obsahuje data\npro verzi programu %2.3,\nale vaše verze programu je %3.")
-                         .arg(PrgParam->NetFileDir())
-                         .arg(PrgParam->VersionMajor() + 9)
-                         .arg(PrgParam->VersionMajorMinor()));
+    EXPECT_EQ(error,
+              QStringLiteral("Složka %1 již obsahuje data\npro verzi programu %2.3,\nale vaše verze programu je %3.")
+                  .arg(PrgParam->NetFileDir())
+                  .arg(PrgParam->VersionMajor() + 9)
+                  .arg(PrgParam->VersionMajorMinor()));
 }
 
 PELORN_DATA_BOTH_ENGINES(ConnectData);
@@ -602,7 +613,10 @@ TEST_F(DataFolders, SwitchLogsOnInTheNewFolder)
         [&](const QString& from, const QString& to) { events << QStringLiteral("before %1 %2").arg(from, to); });
     PrgParam->SetOnDataFolderChanged([&](const QString& dir) { events << QStringLiteral("changed ") + dir; });
     int reopened = 0;
-    PrgParam->SetOnReopenGeneralData([&](QString&) { ++reopened; return true; });
+    PrgParam->SetOnReopenGeneralData([&](QString&) {
+        ++reopened;
+        return true;
+    });
     int terminated = 0;
     PrgParam->SetOnTerminate([&] { ++terminated; });
 
@@ -613,7 +627,8 @@ TEST_F(DataFolders, SwitchLogsOnInTheNewFolder)
     EXPECT_EQ(PrgParam->NetFileDir(), target);
     EXPECT_EQ(reopened, 1);
     EXPECT_EQ(terminated, 0);
-    EXPECT_EQ(events, (QStringList{QStringLiteral("before %1 %2").arg(oldDir, target), QStringLiteral("changed ") + target}));
+    EXPECT_EQ(events,
+              (QStringList{QStringLiteral("before %1 %2").arg(oldDir, target), QStringLiteral("changed ") + target}));
     // The new data hold the administrator alone without a password: no question.
     EXPECT_EQ(m_prompt.proposed.size(), 1);
     ASSERT_TRUE(CurrentUser->LoggedOn());

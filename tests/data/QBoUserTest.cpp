@@ -55,7 +55,8 @@ TEST(Opravneni, StatesKeysAndModified)
     r.SetState(12, 100, 0);
     EXPECT_EQ(r.Items().firstKey(), QStringLiteral("1010.12"));
     EXPECT_LT(QStringLiteral("110.100"), QStringLiteral("12.100"));
-    EXPECT_TRUE(r.Items().keys().indexOf(QStringLiteral("110.100")) < r.Items().keys().indexOf(QStringLiteral("12.100")));
+    EXPECT_TRUE(r.Items().keys().indexOf(QStringLiteral("110.100")) <
+                r.Items().keys().indexOf(QStringLiteral("12.100")));
 
     r.SetModified(false);
     r.RemoveState(5, 5);
@@ -284,12 +285,15 @@ TEST_P(Users, TamperedRowsAreReportedAndNotTrusted)
     EXPECT_FALSE(CanSkipLogon(*DbUser, *DbUsers));
     EXPECT_EQ(loaded.CompanyIds().Ids(), std::vector<int>{5});  // company 9 not taken
     ASSERT_FALSE(m_boxes.texts.isEmpty());
-    EXPECT_TRUE(m_boxes.texts.first().contains(QStringLiteral("Záznam uživatele Správce (ID 1) byl změněn mimo program")));
+    EXPECT_TRUE(
+        m_boxes.texts.first().contains(QStringLiteral("Záznam uživatele Správce (ID 1) byl změněn mimo program")));
     EXPECT_TRUE(m_boxes.texts.first().contains(QStringLiteral("Přístup uživatele ID 1 k firmě ID 9")));
     EXPECT_EQ(m_boxes.icons.first(), MB_ICONWARNING);
 
     // A rights row changed outside: reported and not granted.
-    programDb().exec(QStringLiteral("update GUSRRI set RightState = 0, Sign = Sign + 1 where UserID = 1 and FirmaID = 5 and EntitaID = 1010 and RightID = 15"));
+    programDb().exec(
+        QStringLiteral("update GUSRRI set RightState = 0, Sign = Sign + 1 where UserID = 1 and FirmaID = 5 and "
+                       "EntitaID = 1010 and RightID = 15"));
     m_boxes.texts.clear();
     TBoUser again(DbUser);
     again.SetID(1);

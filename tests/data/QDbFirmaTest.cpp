@@ -41,7 +41,11 @@ protected:
 class LogLines {
 public:
     LogLines() { m_previous = qInstallMessageHandler(&LogLines::Collect); }
-    ~LogLines() { qInstallMessageHandler(m_previous); Lines().clear(); }
+    ~LogLines()
+    {
+        qInstallMessageHandler(m_previous);
+        Lines().clear();
+    }
     LogLines(const LogLines&) = delete;
     LogLines& operator=(const LogLines&) = delete;
     static QStringList& Lines()
@@ -129,9 +133,15 @@ TEST_F(Folders, ImageFoldersByKindOfBookkeeping)
         const char* fresh;
     };
     const Case cases[] = {
-        {"J", "JU", "SPOLECNE"}, {"C", "JUNev", "JUNev"}, {"P", "PU", "PU"},
-        {"N", "PUNev", "PUNev"}, {"R", "PURozPri", "PURozPri"}, {"V", "PURozPri", "PURozPri"},
-        {"H", "DU", "DU"},       {"j", "DU", "DU"},           {"", "DU", "DU"},
+        {"J", "JU", "SPOLECNE"},
+        {"C", "JUNev", "JUNev"},
+        {"P", "PU", "PU"},
+        {"N", "PUNev", "PUNev"},
+        {"R", "PURozPri", "PURozPri"},
+        {"V", "PURozPri", "PURozPri"},
+        {"H", "DU", "DU"},
+        {"j", "DU", "DU"},
+        {"", "DU", "DU"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -213,8 +223,8 @@ TEST_F(Folders, StaleStagesGoWhereverAKilledRunLeftThemAndTheLogSaysSo)
         SCOPED_TRACE(dir.toStdString());
         EXPECT_FALSE(QFileInfo::exists(dir));
         EXPECT_EQ(LogLines::Lines().filter(dir),
-                  QStringList{QStringLiteral("Odstraněna pracovní složka přerušeného zakládání firmy nebo obnovy dat: ")
-                              + dir})
+                  QStringList{
+                      QStringLiteral("Odstraněna pracovní složka přerušeného zakládání firmy nebo obnovy dat: ") + dir})
             << LogLines::Lines().join(u'\n').toStdString();
     }
     for (const QString& dir : kept) {
@@ -278,8 +288,10 @@ protected:
     QString nazevOf(int id)
     {
         pelorn::db::SqlBuilder q;
-        q.raw(QStringLiteral("select Nazev from ")).ident(programDb().requireTable(QStringLiteral("GFIRMY.DB")))
-            .raw(QStringLiteral(" where Id = ")).value(id);
+        q.raw(QStringLiteral("select Nazev from "))
+            .ident(programDb().requireTable(QStringLiteral("GFIRMY.DB")))
+            .raw(QStringLiteral(" where Id = "))
+            .value(id);
         return programDb().scalar(q).toString();
     }
     TDbFirma m_db;
@@ -291,7 +303,8 @@ TEST_P(FirmaTable, WritesReadsAndRewritesOneRowWithItsStations)
 {
     EXPECT_EQ(m_db.NewId(), 2);
     const TFirmaRow row = SampleRow(QStringLiteral("Šťastný"));
-    const int id = m_db.WriteFirma(0, row, {QStringLiteral("S1"), QString(), QStringLiteral("S2"), QStringLiteral("S1")});
+    const int id =
+        m_db.WriteFirma(0, row, {QStringLiteral("S1"), QString(), QStringLiteral("S2"), QStringLiteral("S1")});
     ASSERT_EQ(id, 2) << m_db.LastError().toStdString();
     EXPECT_EQ(m_db.NewId(), 3);
 
@@ -382,7 +395,8 @@ TEST_P(FirmaTable, NewIdsStayUniqueWhenTwoStationsCreateAtOnce)
     QVariantList values = SampleRow(QStringLiteral("A")).Values();
     values.prepend(2);
     auto tx = programDb().begin();
-    programDb().exec(pelorn::db::SqlBuilder::insert(programDb().requireTable(QStringLiteral("GFIRMY.DB")), fields, values));
+    programDb().exec(
+        pelorn::db::SqlBuilder::insert(programDb().requireTable(QStringLiteral("GFIRMY.DB")), fields, values));
     int idB = 0;
     std::thread b([&] { idB = stationB.WriteFirma(0, SampleRow(QStringLiteral("B")), {QStringLiteral("S2")}); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -400,10 +414,10 @@ TEST_P(FirmaTable, DeleteTakesTheRowStationsAndUsersAccessOfThatCompanyOnly)
     for (int firma : {a, b}) {
         d.exec(pelorn::db::SqlBuilder::insert(d.requireTable(QStringLiteral("GUSRFI.DB")),
                                               {QStringLiteral("UserID"), QStringLiteral("FirmaID")}, {5, firma}));
-        d.exec(pelorn::db::SqlBuilder::insert(
-            d.requireTable(QStringLiteral("GUSRRI.DB")),
-            {QStringLiteral("UserID"), QStringLiteral("FirmaID"), QStringLiteral("EntitaID"), QStringLiteral("RightID")},
-            {5, firma, 1010, 12}));
+        d.exec(pelorn::db::SqlBuilder::insert(d.requireTable(QStringLiteral("GUSRRI.DB")),
+                                              {QStringLiteral("UserID"), QStringLiteral("FirmaID"),
+                                               QStringLiteral("EntitaID"), QStringLiteral("RightID")},
+                                              {5, firma, 1010, 12}));
     }
     m_db.Delete(a);
     EXPECT_EQ(count(QStringLiteral("GFIRMY.DB"), QStringLiteral("Id"), a), 0);
@@ -690,10 +704,10 @@ pelorn::db::TableDef AllTypesTable(bool source)
     return b.Finish();
 }
 
-const QStringList kAllTypesFields = {
-    QStringLiteral("Id"),    QStringLiteral("Text"),   QStringLiteral("Datum"),  QStringLiteral("Cas"),
-    QStringLiteral("Okamzik"), QStringLiteral("Ano"),  QStringLiteral("Male"),   QStringLiteral("Cislo"),
-    QStringLiteral("Castka"), QStringLiteral("Poznamka"), QStringLiteral("Data")};
+const QStringList kAllTypesFields = {QStringLiteral("Id"),       QStringLiteral("Text"),    QStringLiteral("Datum"),
+                                     QStringLiteral("Cas"),      QStringLiteral("Okamzik"), QStringLiteral("Ano"),
+                                     QStringLiteral("Male"),     QStringLiteral("Cislo"),   QStringLiteral("Castka"),
+                                     QStringLiteral("Poznamka"), QStringLiteral("Data")};
 
 }  // namespace
 
@@ -786,8 +800,9 @@ TEST_P(FirmaTable, DropsOnlyTheSchemaOfItsNetworkedCompanyRow)
             OpenFirmaSharedDatabase(path(QStringLiteral("x")), QStringLiteral("pelorn_firma_x"), true);
             ADD_FAILURE() << "opened a server schema without a server";
         } catch (const pelorn::Exception& e) {
-            EXPECT_EQ(e.message(),
-                      QStringLiteral("Data programu nejsou na databázovém serveru; data firmy ze serveru nelze otevřít."));
+            EXPECT_EQ(
+                e.message(),
+                QStringLiteral("Data programu nejsou na databázovém serveru; data firmy ze serveru nelze otevřít."));
         }
         return;
     }
@@ -837,7 +852,7 @@ TEST_P(FirmaTable, DropsOnlyTheSchemaOfItsNetworkedCompanyRow)
     EXPECT_TRUE(m_db.DropFirmaSchema(id)) << m_db.LastError().toStdString();
     EXPECT_FALSE(schemaExists());
     EXPECT_TRUE(programDb().tableExists(QStringLiteral("GFIRMY.DB")));  // the program's schema stays
-    EXPECT_TRUE(m_db.DropFirmaSchema(id));  // nothing left to drop
+    EXPECT_TRUE(m_db.DropFirmaSchema(id));                              // nothing left to drop
 }
 
 TEST_P(FirmaTable, OnlyProvablyStaleSchemasOfKilledCreationsAreDropped)
@@ -867,8 +882,8 @@ TEST_P(FirmaTable, OnlyProvablyStaleSchemasOfKilledCreationsAreDropped)
     const auto make = [&](const QString& schema, const QString& comment) {
         programDb().exec(QStringLiteral("create schema ") + pelorn::db::quoteIdentifier(schema));
         if (!comment.isEmpty())
-            programDb().exec(QStringLiteral("comment on schema ") + pelorn::db::quoteIdentifier(schema)
-                             + QStringLiteral(" is ") + pelorn::db::quoteLiteral(comment));
+            programDb().exec(QStringLiteral("comment on schema ") + pelorn::db::quoteIdentifier(schema) +
+                             QStringLiteral(" is ") + pelorn::db::quoteLiteral(comment));
         return schema;
     };
     const auto mark = [](const QString& installation, std::int64_t key) {
@@ -879,8 +894,8 @@ TEST_P(FirmaTable, OnlyProvablyStaleSchemasOfKilledCreationsAreDropped)
     const QStringList kept{
         make(schemaOf("ZIVA"), mark(ours, liveKey)),  // a creation at work
         make(schemaOf("CIZI"), mark(QString::fromLatin1(QByteArray("jina_instalace").toHex()), deadKey)),
-        make(schemaOf("REGISTROVANA"), mark(ours, deadKey)),  // its company's row was stored
-        make(schemaOf("BEZZNACKY"), {}),  // data a deleted company kept
+        make(schemaOf("REGISTROVANA"), mark(ours, deadKey)),                           // its company's row was stored
+        make(schemaOf("BEZZNACKY"), {}),                                               // data a deleted company kept
         make(QStringLiteral("jine_%1").arg(m_schema.right(40)), mark(ours, deadKey)),  // not a company's
     };
     TFirmaRow row;
@@ -902,7 +917,8 @@ TEST_P(FirmaTable, OnlyProvablyStaleSchemasOfKilledCreationsAreDropped)
     for (const QString& schema : kept) {
         SCOPED_TRACE(schema.toStdString());
         EXPECT_TRUE(TDbFirma::HasServerSchema(schema));
-        programDb().exec(QStringLiteral("drop schema ") + pelorn::db::quoteIdentifier(schema) + QStringLiteral(" cascade"));
+        programDb().exec(QStringLiteral("drop schema ") + pelorn::db::quoteIdentifier(schema) +
+                         QStringLiteral(" cascade"));
     }
     EXPECT_EQ(LogLines::Lines().filter(QStringLiteral("Odstraněno schéma %1, ").arg(killed)).size(), 1)
         << LogLines::Lines().join(u'\n').toStdString();
@@ -930,8 +946,9 @@ TEST_P(FirmaTable, NewCompanyNeverTakesOverTheSchemaOfAnotherCompany)
                                 path(QStringLiteral("prog/DATA/STARA")));
         ADD_FAILURE() << "the other company's schema was overwritten";
     } catch (const pelorn::Exception& e) {
-        EXPECT_EQ(e.message(),
-                  QStringLiteral("Schéma %1 na databázovém serveru patří jiné firmě; data nebyla přepsána.").arg(schema));
+        EXPECT_EQ(
+            e.message(),
+            QStringLiteral("Schéma %1 na databázovém serveru patří jiné firmě; data nebyla přepsána.").arg(schema));
     }
     m_db.SetServerSchemas({}, {});
     const auto kept = OpenFirmaSharedDatabase({}, schema, false);

@@ -30,7 +30,8 @@ private:
 
 class NotifyEvents : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         table.AddFieldDef(QStringLiteral("Kod"), dataset::TFieldType::ftInteger);
         table.Open();
         for (int i = 1; i <= 3; ++i) {
@@ -48,7 +49,8 @@ protected:
     int moduleDeletes = 0;
 };
 
-TEST_F(NotifyEvents, ForwardsEveryEventToEverySubscribedWindow) {
+TEST_F(NotifyEvents, ForwardsEveryEventToEverySubscribedWindow)
+{
     TNotifyEvents events(source);
     TRecordingWindow a(QStringLiteral("fmA")), b(QStringLiteral("fmB"));
     events.AddHooks(&a, nkAll);
@@ -66,7 +68,8 @@ TEST_F(NotifyEvents, ForwardsEveryEventToEverySubscribedWindow) {
     }
     table.Cancel();
     table.Delete();
-    for (auto* w : {&a, &b}) EXPECT_TRUE(w->calls.contains(QStringLiteral("RefreshDependentForms")));
+    for (auto* w : {&a, &b})
+        EXPECT_TRUE(w->calls.contains(QStringLiteral("RefreshDependentForms")));
     EXPECT_EQ(moduleDeletes, 1);
 
     // Closing one window leaves the other working.
@@ -79,7 +82,8 @@ TEST_F(NotifyEvents, ForwardsEveryEventToEverySubscribedWindow) {
     events.RemoveHooks(&b, nkAll);
 }
 
-TEST_F(NotifyEvents, DisabledControlsReachOnlyTheModulesOwnHandler) {
+TEST_F(NotifyEvents, DisabledControlsReachOnlyTheModulesOwnHandler)
+{
     TNotifyEvents events(source);
     TRecordingWindow a(QStringLiteral("fmA"));
     events.AddHooks(&a, nkAfterScroll);
@@ -92,7 +96,8 @@ TEST_F(NotifyEvents, DisabledControlsReachOnlyTheModulesOwnHandler) {
     events.RemoveHooks(&a, nkAfterScroll);
 }
 
-TEST_F(NotifyEvents, DestroyRestoresThePreviousHandlers) {
+TEST_F(NotifyEvents, DestroyRestoresThePreviousHandlers)
+{
     {
         TNotifyEvents events(source);
     }
@@ -101,7 +106,8 @@ TEST_F(NotifyEvents, DestroyRestoresThePreviousHandlers) {
     EXPECT_EQ(moduleDeletes, 1);
 }
 
-TEST_F(NotifyEvents, DatasetAttachedLaterForwardsOnlySourceEvents) {
+TEST_F(NotifyEvents, DatasetAttachedLaterForwardsOnlySourceEvents)
+{
     TDataSource late;
     TNotifyEvents events(late);
     late.SetDataSet(&table);
@@ -113,7 +119,8 @@ TEST_F(NotifyEvents, DatasetAttachedLaterForwardsOnlySourceEvents) {
     events.RemoveHooks(&a, nkAll);
 }
 
-TEST_F(NotifyEvents, ProgrammingErrorsAreAssertions) {
+TEST_F(NotifyEvents, ProgrammingErrorsAreAssertions)
+{
     TNotifyEvents events(source);
     TRecordingWindow a(QStringLiteral("fmA"));
     events.AddHooks(&a, nkDataChange);

@@ -64,11 +64,13 @@ protected:
 QStringList Recognised(const QString& dir)
 {
     const std::vector<std::pair<const char*, bool (*)(const QString&)>> checks = {
-        {"Pelorn5x", IsPelorn5xFolder},   {"Pelorn2000", IsPelorn2000Folder}, {"Pelorn2007", IsPelorn2007Folder},
-        {"Vorm98", IsVorm98Folder},       {"Vorm99", IsVorm99Folder},         {"Vorm2000", IsVorm2000Folder},
-        {"Vorm2001", IsVorm2001Folder},   {"Vorm2002", IsVorm2002Folder},     {"Vorm2003", IsVorm2003Folder},
-        {"Vorm2004", IsVorm2004Folder},   {"Vorm2005", IsVorm2005Folder},     {"Vorm2006", IsVorm2006Folder},
-        {"Vorm2007", IsVorm2007Folder},   {"Vorm", IsVormFolder},
+        {"Pelorn5x", IsPelorn5xFolder},     {"Pelorn2000", IsPelorn2000Folder},
+        {"Pelorn2007", IsPelorn2007Folder}, {"Vorm98", IsVorm98Folder},
+        {"Vorm99", IsVorm99Folder},         {"Vorm2000", IsVorm2000Folder},
+        {"Vorm2001", IsVorm2001Folder},     {"Vorm2002", IsVorm2002Folder},
+        {"Vorm2003", IsVorm2003Folder},     {"Vorm2004", IsVorm2004Folder},
+        {"Vorm2005", IsVorm2005Folder},     {"Vorm2006", IsVorm2006Folder},
+        {"Vorm2007", IsVorm2007Folder},     {"Vorm", IsVormFolder},
     };
     QStringList out;
     for (const auto& [name, check] : checks)
@@ -90,15 +92,18 @@ TEST_F(OlderInstallations, MarkerFilesAndTheirSizes)
         {"empty", {}, {}},
         {"5x", {{QStringLiteral("p.rdb"), 10}, {QStringLiteral("pelorn0.trg"), 523}}, {QStringLiteral("Pelorn5x")}},
         {"5x wrong size", {{QStringLiteral("p.rdb"), 10}, {QStringLiteral("pelorn0.trg"), 524}}, {}},
-        {"5x names in capitals", {{QStringLiteral("P.RDB"), 10}, {QStringLiteral("PELORN0.TRG"), 523}},
+        {"5x names in capitals",
+         {{QStringLiteral("P.RDB"), 10}, {QStringLiteral("PELORN0.TRG"), 523}},
          {QStringLiteral("Pelorn5x")}},
         {"98", {{QStringLiteral("vorm98.rdb"), 1}, {QStringLiteral("param3.000"), 1058}}, {QStringLiteral("Vorm98")}},
         {"99", {{QStringLiteral("vorm99.rdb"), 1}, {QStringLiteral("param3.000"), 1092}}, {QStringLiteral("Vorm99")}},
-        {"2000", {{QStringLiteral("vorm2000.rdb"), 1}, {QStringLiteral("param3.000"), 1199}},
+        {"2000",
+         {{QStringLiteral("vorm2000.rdb"), 1}, {QStringLiteral("param3.000"), 1199}},
          {QStringLiteral("Vorm2000"), QStringLiteral("Vorm")}},
         {"2000 wrong size", {{QStringLiteral("vorm2000.rdb"), 1}, {QStringLiteral("param3.000"), 1200}}, {}},
         {"2003 alone", {{QStringLiteral("vorm2003.rdb"), 0}}, {QStringLiteral("Vorm2003"), QStringLiteral("Vorm")}},
-        {"2007 with others", {{QStringLiteral("vorm2007.rdb"), 0}, {QStringLiteral("param3.000"), 5}},
+        {"2007 with others",
+         {{QStringLiteral("vorm2007.rdb"), 0}, {QStringLiteral("param3.000"), 5}},
          {QStringLiteral("Vorm2007"), QStringLiteral("Vorm")}},
         {"98 marker without param", {{QStringLiteral("vorm98.rdb"), 1}}, {}},
     };
@@ -266,16 +271,18 @@ TEST_F(CatalogImport, StopsQuietlyWhenTheFileIsMissingOrACallbackSaysNo)
         return 1;
     };
     EXPECT_EQ(RunVormCatalogImport(m_vorm, {QStringLiteral("chybi")}, 0, 1, 1, {}, {}, 0, routine), 0);
-    EXPECT_EQ(RunVormCatalogImport(m_vorm, {QStringLiteral("A")}, 0, 1, 1,
-                                   [](int, int, const QString&) { return false; }, {}, 0, routine),
-              0);
-    EXPECT_EQ(RunVormCatalogImport(m_vorm, {QStringLiteral("B")}, 0, 1, 1, {},
-                                   [](int, int, const QString&) { return false; }, 0, routine),
-              0);
+    EXPECT_EQ(
+        RunVormCatalogImport(
+            m_vorm, {QStringLiteral("A")}, 0, 1, 1, [](int, int, const QString&) { return false; }, {}, 0, routine),
+        0);
+    EXPECT_EQ(
+        RunVormCatalogImport(
+            m_vorm, {QStringLiteral("B")}, 0, 1, 1, {}, [](int, int, const QString&) { return false; }, 0, routine),
+        0);
     EXPECT_EQ(imported, 0);
-    EXPECT_EQ(m_opener.log, (QStringList{QStringLiteral("vorm chybi"), QStringLiteral("vorm A"),
-                                         QStringLiteral("close A.DAT"), QStringLiteral("vorm B"),
-                                         QStringLiteral("close B.DAT")}));
+    EXPECT_EQ(m_opener.log,
+              (QStringList{QStringLiteral("vorm chybi"), QStringLiteral("vorm A"), QStringLiteral("close A.DAT"),
+                           QStringLiteral("vorm B"), QStringLiteral("close B.DAT")}));
     EXPECT_TRUE(m_boxes.texts.isEmpty());
 
     SetFandFileOpener(nullptr);

@@ -99,7 +99,8 @@ TEST_F(NamedParameters, HistoryKeepsFifteenNewestFirstWithoutCaseDuplicates)
     EXPECT_EQ(loaded.Value().toString(), QStringLiteral("zaloha16.zip"));
     TExIniFile file(ini());
     EXPECT_EQ(file.ReadInteger(QStringLiteral("Params.THistZipName"), QStringLiteral("Cnt"), 0), 15);
-    EXPECT_EQ(file.ReadString(QStringLiteral("Params.THistZipName"), QStringLiteral("0"), {}), QStringLiteral("zaloha5.zip"));
+    EXPECT_EQ(file.ReadString(QStringLiteral("Params.THistZipName"), QStringLiteral("0"), {}),
+              QStringLiteral("zaloha5.zip"));
 }
 
 TEST_F(NamedParameters, CaseSensitiveHistoryAndUnlimitedCount)

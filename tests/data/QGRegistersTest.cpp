@@ -46,16 +46,13 @@ protected:
             ASSERT_TRUE(tables::MakeTablesG1(*m_local));
             m_loaded = LoadShippedRegisters(*m_local, *m_shared);
         } else {
-            m_local = data::test::OpenGeneralLocalWithRegisters(
-                db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+            m_local =
+                data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
             ASSERT_NE(m_local, nullptr);
         }
         SetGeneralDatabases(m_local.get(), m_shared);
     }
-    QString MoreProgramDataKey() const override
-    {
-        return LoadsInTheTest() ? QString() : u"shipped-registers"_s;
-    }
+    QString MoreProgramDataKey() const override { return LoadsInTheTest() ? QString() : u"shipped-registers"_s; }
     void MakeMoreProgramData(db::Database& shared) override
     {
         if (!LoadsInTheTest())
@@ -90,10 +87,7 @@ protected:
 
 PELORN_DATA_BOTH_ENGINES(ShippedRegistersLoad);
 
-QDate D(int y, int m, int d)
-{
-    return QDate(y, m, d);
-}
+QDate D(int y, int m, int d) { return QDate(y, m, d); }
 
 // A value as text of its field's kind, so that a carried cell and the value
 // an engine reads back compare alike; NULL has its own mark.
@@ -102,19 +96,19 @@ QString ValueText(const db::FieldDef& field, const QVariant& value)
     if (value.isNull())
         return u"<null>"_s;
     switch (field.type) {
-    case db::FieldType::Bool:
-        return value.toLongLong() != 0 || value.toString() == u"true"_s ? u"1"_s : u"0"_s;
-    case db::FieldType::Int16:
-    case db::FieldType::Int32:
-        return QString::number(value.toLongLong());
-    case db::FieldType::Float:
-    case db::FieldType::Money:
-        return QString::number(value.toDouble(), 'g', 17);
-    case db::FieldType::Date:
-        return value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
-                                                  : db::dateFromStored(value.toString()).toString(Qt::ISODate);
-    default:
-        return value.toString();
+        case db::FieldType::Bool:
+            return value.toLongLong() != 0 || value.toString() == u"true"_s ? u"1"_s : u"0"_s;
+        case db::FieldType::Int16:
+        case db::FieldType::Int32:
+            return QString::number(value.toLongLong());
+        case db::FieldType::Float:
+        case db::FieldType::Money:
+            return QString::number(value.toDouble(), 'g', 17);
+        case db::FieldType::Date:
+            return value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+                                                      : db::dateFromStored(value.toString()).toString(Qt::ISODate);
+        default:
+            return value.toString();
     }
 }
 
@@ -146,9 +140,7 @@ TEST_P(GeneralRegisters, EveryPublicHolidayOf2007And2008IsANonWorkingDay)
         }
     }
     EXPECT_TRUE(IsNonWorkingDay(D(2007, 4, 9)));  // Easter Monday 2007
-    EXPECT_EQ(m_local->rowCount(m_local->requireTable(u"GSVATKY.DB"_s),
-                                SqlBuilder::equals({u"Svatek"_s}, {true})),
-              11);
+    EXPECT_EQ(m_local->rowCount(m_local->requireTable(u"GSVATKY.DB"_s), SqlBuilder::equals({u"Svatek"_s}, {true})), 11);
 }
 
 TEST_P(GeneralRegisters, WorkingDaysAcrossEaster2008)
@@ -158,14 +150,13 @@ TEST_P(GeneralRegisters, WorkingDaysAcrossEaster2008)
         bool nonWorking;
     };
     const Case cases[] = {
-        {D(2008, 3, 21), false},  // Friday (no holiday in 2008)
-        {D(2008, 3, 22), true},   // Saturday
-        {D(2008, 3, 23), true},   // Sunday
-        {D(2008, 3, 24), true},   // Easter Monday, computed
-        {D(2008, 3, 25), false},  // Tuesday
-        {D(2008, 2, 29), false},  // the leap day has its row
-        {D(2008, 9, 29), false},
-        {D(2008, 12, 27), true},  // Saturday
+        {D(2008, 3, 21), false},                           // Friday (no holiday in 2008)
+        {D(2008, 3, 22), true},                            // Saturday
+        {D(2008, 3, 23), true},                            // Sunday
+        {D(2008, 3, 24), true},                            // Easter Monday, computed
+        {D(2008, 3, 25), false},                           // Tuesday
+        {D(2008, 2, 29), false},                           // the leap day has its row
+        {D(2008, 9, 29), false}, {D(2008, 12, 27), true},  // Saturday
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsNonWorkingDay(c.date), c.nonWorking) << c.date.toString(Qt::ISODate).toStdString();
@@ -203,7 +194,7 @@ TEST_P(GeneralRegisters, VatRatesByDate)
         double standard, reduced;
     };
     const Case cases[] = {
-        {D(1992, 12, 31), false, 0, 0}, {D(1993, 1, 1), true, 23, 5},  {D(2004, 3, 15), true, 22, 5},
+        {D(1992, 12, 31), false, 0, 0}, {D(1993, 1, 1), true, 23, 5},   {D(2004, 3, 15), true, 22, 5},
         {D(2004, 5, 1), true, 19, 5},   {D(2007, 12, 31), true, 19, 5}, {D(2008, 1, 1), true, 19, 9},
         {D(2008, 7, 15), true, 19, 9},
     };
@@ -313,25 +304,53 @@ TEST_P(GeneralRegisters, ShippedYearlyParametersCarryTheLegalValues)
         double TParRok::*value;
         double expected;
     };
-#define PAR(year, field, expected) Case{year, #field, &TParRok::field, expected}
+#define PAR(year, field, expected) \
+    Case { year, #field, &TParRok::field, expected }
     const Case cases[] = {
         // tax credits, zákon 586/1992 Sb. § 35ba, § 35c
-        PAR(2007, ZTPP, 9600), PAR(2007, Student, 2400), PAR(2008, ZTPP, 16140), PAR(2008, Student, 4020),
+        PAR(2007, ZTPP, 9600),
+        PAR(2007, Student, 2400),
+        PAR(2008, ZTPP, 16140),
+        PAR(2008, Student, 4020),
         // donations, pension and life insurance, § 15
-        PAR(2007, DarMinProc, 2), PAR(2007, DarMinKc, 1000), PAR(2007, DarMaxProc, 10),
-        PAR(2008, DarMinProc, 2), PAR(2008, DarMinKc, 1000), PAR(2008, DarMaxProc, 10),
-        PAR(2007, PenzMaxKc, 12000), PAR(2007, ZivPojMaxKc, 12000), PAR(2008, PenzMaxKc, 12000),
+        PAR(2007, DarMinProc, 2),
+        PAR(2007, DarMinKc, 1000),
+        PAR(2007, DarMaxProc, 10),
+        PAR(2008, DarMinProc, 2),
+        PAR(2008, DarMinKc, 1000),
+        PAR(2008, DarMaxProc, 10),
+        PAR(2007, PenzMaxKc, 12000),
+        PAR(2007, ZivPojMaxKc, 12000),
+        PAR(2008, PenzMaxKc, 12000),
         PAR(2008, ZivPojMaxKc, 12000),
         // no yearly maximum bases before 2008 (zákon 589/1992 Sb., 592/1992 Sb.)
-        PAR(2007, SOCMaxZaklad, 0), PAR(2007, ZDRMaxZaklad, 0), PAR(2008, SOCMaxZaklad, 1034880),
+        PAR(2007, SOCMaxZaklad, 0),
+        PAR(2007, ZDRMaxZaklad, 0),
+        PAR(2008, SOCMaxZaklad, 1034880),
         // sickness insurance, zákon 54/1956 Sb.: income for participation,
         // reduction limits, rates and day limits
-        PAR(2007, ZDRMinPrijNP, 400), PAR(2008, ZDRMinPrijNP, 400),
-        PAR(2007, NDMax1, 550), PAR(2007, NDMax2, 790), PAR(2007, NDMaxProc, 60), PAR(2007, NDSazba1, 69),
-        PAR(2007, NDSazba2, 72), PAR(2007, NDNemDny, 14), PAR(2007, NDSazba3, 0), PAR(2007, NDNemDny2, 0),
-        PAR(2008, NDMax1, 550), PAR(2008, NDMax2, 790), PAR(2008, NDMaxProc, 60), PAR(2008, NDRedProc, 90),
-        PAR(2008, NDRedDny, 0), PAR(2008, NDSazba1, 0), PAR(2008, NDSazba2, 60), PAR(2008, NDSazba3, 66),
-        PAR(2008, NDSazba4, 72), PAR(2008, NDNemDny, 3), PAR(2008, NDNemDny2, 30), PAR(2008, NDNemDny3, 60),
+        PAR(2007, ZDRMinPrijNP, 400),
+        PAR(2008, ZDRMinPrijNP, 400),
+        PAR(2007, NDMax1, 550),
+        PAR(2007, NDMax2, 790),
+        PAR(2007, NDMaxProc, 60),
+        PAR(2007, NDSazba1, 69),
+        PAR(2007, NDSazba2, 72),
+        PAR(2007, NDNemDny, 14),
+        PAR(2007, NDSazba3, 0),
+        PAR(2007, NDNemDny2, 0),
+        PAR(2008, NDMax1, 550),
+        PAR(2008, NDMax2, 790),
+        PAR(2008, NDMaxProc, 60),
+        PAR(2008, NDRedProc, 90),
+        PAR(2008, NDRedDny, 0),
+        PAR(2008, NDSazba1, 0),
+        PAR(2008, NDSazba2, 60),
+        PAR(2008, NDSazba3, 66),
+        PAR(2008, NDSazba4, 72),
+        PAR(2008, NDNemDny, 3),
+        PAR(2008, NDNemDny2, 30),
+        PAR(2008, NDNemDny3, 60),
     };
 #undef PAR
     for (const Case& c : cases) {
@@ -455,7 +474,8 @@ TEST_P(GeneralRegisters, EveryShippedRowIsStoredWithItsValues)
             carried << cells.join(u'|');
         }
     };
-    const auto storedRows = [](db::Database& db, const QString& stored, const std::vector<const db::FieldDef*>& fields) {
+    const auto storedRows = [](db::Database& db, const QString& stored,
+                               const std::vector<const db::FieldDef*>& fields) {
         QStringList names;
         for (const db::FieldDef* field : fields)
             names << field->name;
@@ -531,11 +551,13 @@ TEST_P(GeneralRegisters, ShippedFieldDescriptionsCarryTheStructure)
     TFieldInfo info;
     ASSERT_TRUE(FindFieldInfo(u"GOBCE.DB"_s, u"PSC"_s, QString(), info));
     EXPECT_EQ(info.DisplayLabel, u"PSČ"_s);
-    EXPECT_EQ(m_local->scalar(u"select \"FieldType\" from "_s + db::quoteIdentifier(m_local->requireTable(u"GZFIELDS.DB"_s)) +
-                                  u" where \"TableName\" = ? and \"FieldName\" = ?"_s,
-                              {u"GOBCE.DB"_s, u"HlavniPosta"_s})
-                  .toInt(),
-              int(dataset::TFieldType::ftBoolean));
+    EXPECT_EQ(
+        m_local
+            ->scalar(u"select \"FieldType\" from "_s + db::quoteIdentifier(m_local->requireTable(u"GZFIELDS.DB"_s)) +
+                         u" where \"TableName\" = ? and \"FieldName\" = ?"_s,
+                     {u"GOBCE.DB"_s, u"HlavniPosta"_s})
+            .toInt(),
+        int(dataset::TFieldType::ftBoolean));
     EXPECT_EQ(TableDisplayLabelFor(u"GDPH.DB"_s, 0, QString(), false), u"Sazby DPH"_s);
 }
 
@@ -558,12 +580,13 @@ TEST_P(GeneralRegisters, InvoiceTablesCarryFieldDescriptions)
             << c.table << " " << c.field;
         EXPECT_EQ(info.DisplayLabel, QString::fromUtf8(c.label)) << c.table << " " << c.field;
     }
-    EXPECT_EQ(m_local->scalar(u"select \"FieldType\" from "_s +
-                                  db::quoteIdentifier(m_local->requireTable(u"GZFIELDS.DB"_s)) +
-                                  u" where \"TableName\" = ? and \"FieldName\" = ?"_s,
-                              {u"SVFH.DB"_s, u"CelkemVlastni"_s})
-                  .toInt(),
-              int(dataset::TFieldType::ftFloat));
+    EXPECT_EQ(
+        m_local
+            ->scalar(u"select \"FieldType\" from "_s + db::quoteIdentifier(m_local->requireTable(u"GZFIELDS.DB"_s)) +
+                         u" where \"TableName\" = ? and \"FieldName\" = ?"_s,
+                     {u"SVFH.DB"_s, u"CelkemVlastni"_s})
+            .toInt(),
+        int(dataset::TFieldType::ftFloat));
     EXPECT_EQ(TableDisplayLabelFor(u"SVFH.DB"_s, 0, u"P"_s, true), u"Vystavené faktury"_s);
 }
 
@@ -575,7 +598,7 @@ TEST_P(GeneralRegisters, FieldDescriptionByKindOfBookkeeping)
     Insert(*m_local, u"GZFIELDS.DB"_s, cols, {u"LTEST.DB"_s, u"Strana"_s, u"P"_s, 1, u"Strana"_s});
     TFieldInfo info;
     ASSERT_TRUE(FindFieldInfo(u"LTEST.DB"_s, u"Ucet"_s, u"P"_s, info));
-    EXPECT_EQ(info.DisplayLabel, u"Účet"_s);  // the row for all kinds wins
+    EXPECT_EQ(info.DisplayLabel, u"Účet"_s);                               // the row for all kinds wins
     EXPECT_TRUE(FindFieldInfo(u"LTEST.DB"_s, u"Strana"_s, u"R"_s, info));  // through the derived code
     EXPECT_FALSE(FindFieldInfo(u"LTEST.DB"_s, u"Strana"_s, u"J"_s, info));
     EXPECT_FALSE(FindFieldInfo(u"LTEST.DB"_s, u"Strana"_s, QString(), info));
@@ -592,8 +615,8 @@ TEST_P(GeneralRegisters, FieldRowsApplyToKinds)
         bool applies;
     };
     const Case cases[] = {
-        {"", "P", true},  {"J", "J", true},  {"J", "C", true},  {"C", "C", true}, {"C", "J", false},
-        {"P", "R", true}, {"P", "N", true},  {"R", "R", true},  {"R", "N", false}, {"H", "H", true},
+        {"", "P", true},   {"J", "J", true},  {"J", "C", true},  {"C", "C", true},  {"C", "J", false},
+        {"P", "R", true},  {"P", "N", true},  {"R", "R", true},  {"R", "N", false}, {"H", "H", true},
         {"P", "H", false}, {"PV", "V", true}, {"J", "P", false},
     };
     for (const auto& c : cases)
@@ -607,8 +630,7 @@ TEST_P(GeneralRegisters, FieldRowsApplyToKinds)
 
 TEST_P(GeneralRegisters, TableCaptionsByKindAndTag)
 {
-    Insert(*m_local, u"GZTABLES.DB"_s,
-           {u"TableName"_s, u"DisplayLabelDU"_s, u"DisplayLabelJU"_s, u"DisplayLabelPU"_s},
+    Insert(*m_local, u"GZTABLES.DB"_s, {u"TableName"_s, u"DisplayLabelDU"_s, u"DisplayLabelJU"_s, u"DisplayLabelPU"_s},
            {u"LTEST.DB"_s, u"Domácnost"_s, u"Peněžní deník"_s, u"Účetní deník"_s});
     EXPECT_EQ(TableDisplayLabelFor(u"LTEST.DB"_s, 0, u"H"_s, true), u"Domácnost"_s);
     EXPECT_EQ(TableDisplayLabelFor(u"LTEST.DB"_s, 0, u"C"_s, true), u"Peněžní deník"_s);

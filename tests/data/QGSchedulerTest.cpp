@@ -21,22 +21,26 @@ namespace {
 // their keys from a counter in place of the general key generator.
 class SchedulerStorage : public pelorn::data::test::ProgramDataTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ProgramDataTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
+        if (IsSkipped() || HasFatalFailure())
+            return;
         m_table = std::make_unique<dataset::TTable>(&programDb());
         m_table->SetTableName(u"GSchedule.DB"_s);
         m_table->OnNewRecord = [this](dataset::TDataSet& ds) { ds.FieldByName(u"Klic"_s)->SetValue(++m_lastKey); };
         m_source.SetDataSet(m_table.get());
         m_storage.SetDataSource(&m_source);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         m_source.SetDataSet(nullptr);
         m_table.reset();
         ProgramDataTest::TearDown();
     }
 
-    static TSchedulerEvent Sample() {
+    static TSchedulerEvent Sample()
+    {
         TSchedulerEvent e;
         e.Type = 1;
         e.Start = QDateTime(QDate(2009, 3, 25), QTime(9, 0));
@@ -65,7 +69,8 @@ protected:
 
 PELORN_DATA_BOTH_ENGINES(SchedulerStorage);
 
-TEST_P(SchedulerStorage, StoresEveryPartOfAnEventInItsField) {
+TEST_P(SchedulerStorage, StoresEveryPartOfAnEventInItsField)
+{
     m_storage.SetFirstResource(u"novak"_s, 7);
     const int id = m_storage.CreateEvent(Sample());
     EXPECT_EQ(id, 101);
@@ -101,7 +106,8 @@ TEST_P(SchedulerStorage, StoresEveryPartOfAnEventInItsField) {
     EXPECT_EQ(read->Custom, expected.Custom);
 }
 
-TEST_P(SchedulerStorage, UpdatesAndDeletesByKeyIncludingChangedOccurrences) {
+TEST_P(SchedulerStorage, UpdatesAndDeletesByKeyIncludingChangedOccurrences)
+{
     const int pattern = m_storage.CreateEvent(Sample());
     TSchedulerEvent occurrence = Sample();
     occurrence.ParentID = pattern;
@@ -129,7 +135,8 @@ TEST_P(SchedulerStorage, UpdatesAndDeletesByKeyIncludingChangedOccurrences) {
     EXPECT_FALSE(m_storage.DeleteEvent(pattern));
 }
 
-TEST(SchedulerResource, OneResourceTakesTheLatestUser) {
+TEST(SchedulerResource, OneResourceTakesTheLatestUser)
+{
     TSchedulerStorage storage;
     storage.SetFirstResource(u"novak"_s, 3);
     storage.SetFirstResource(u"svobodova"_s, 5);
@@ -141,7 +148,8 @@ TEST(SchedulerResource, OneResourceTakesTheLatestUser) {
 
 // The general data module's storage works on GSchedule and plans for the
 // current user.
-TEST(SchedulerResource, GeneralDataModuleUsesTheCurrentUser) {
+TEST(SchedulerResource, GeneralDataModuleUsesTheCurrentUser)
+{
     CreateDataGlobals();
     CurrentUser->SetID(4);
     CurrentUser->SetUserName(u"účetní"_s);

@@ -96,7 +96,8 @@ TEST_F(ShippedRegisters, DescriptionsRefreshAddsOnlyMissingRows)
         return SqlBuilder::equals({u"TableName"_s, u"FieldName"_s}, {table, field});
     };
     s_local->exec(SqlBuilder::remove(fields, key(u"SOBJH.DB"_s, u"DokladS"_s)));
-    s_local->exec(SqlBuilder::update(fields, {u"DisplayLabel"_s}, {u"Číslo faktury"_s}, key(u"SPFH.DB"_s, u"DokladS"_s)));
+    s_local->exec(
+        SqlBuilder::update(fields, {u"DisplayLabel"_s}, {u"Číslo faktury"_s}, key(u"SPFH.DB"_s, u"DokladS"_s)));
     const auto label = [&](const QString& table, const QString& field) {
         TFieldInfo info;
         return FindFieldInfo(table, field, QString(), info) ? info.DisplayLabel : QString();
@@ -116,9 +117,10 @@ TEST_F(ShippedRegisters, DescriptionsAreFoundWhateverTheCaseOfTheTable)
 {
     for (const QString& table : {u"GZFIELDS.DB"_s, u"GZTABLES.DB"_s}) {
         const QString stored = s_local->requireTable(table);
-        EXPECT_EQ(s_local->scalar(u"select count(*) from "_s + db::quoteIdentifier(stored) + u" where "_s +
-                                  db::quoteIdentifier(u"TableName"_s) + u" <> upper("_s +
-                                  db::quoteIdentifier(u"TableName"_s) + u")"_s)
+        EXPECT_EQ(s_local
+                      ->scalar(u"select count(*) from "_s + db::quoteIdentifier(stored) + u" where "_s +
+                               db::quoteIdentifier(u"TableName"_s) + u" <> upper("_s +
+                               db::quoteIdentifier(u"TableName"_s) + u")"_s)
                       .toInt(),
                   0)
             << table.toStdString();
@@ -267,8 +269,9 @@ TEST_F(ShippedRegisters, MunicipalitiesByPostCode)
     // A part of a municipality is no row of its own.
     EXPECT_EQ(Rows(*s_local, u"GOBCE.DB"_s, row(u"79001"_s, u"Adolfovice"_s)), 0);
     EXPECT_EQ(Rows(*s_local, u"GOBCE.DB"_s, SqlBuilder::equals({u"HlavniPosta"_s}, {true})),
-              s_local->scalar(u"select count(distinct \"PSC\") from "_s + db::quoteIdentifier(obce) +
-                              u" where \"HlavniPosta\" = 1"_s)
+              s_local
+                  ->scalar(u"select count(distinct \"PSC\") from "_s + db::quoteIdentifier(obce) +
+                           u" where \"HlavniPosta\" = 1"_s)
                   .toLongLong());
 }
 

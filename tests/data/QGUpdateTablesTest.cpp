@@ -20,7 +20,8 @@ namespace {
 QString Text(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
 
 void AppendDef(TMemTable& t, const QString& defId, const QVariant& aktualizovat, const QVariant& verze,
-               const QVariant& platnostOd = {}) {
+               const QVariant& platnostOd = {})
+{
     t.Append();
     t.FieldByName(u"DefID"_s)->SetValue(defId);
     t.FieldByName(u"Aktualizovat"_s)->SetValue(aktualizovat);
@@ -29,7 +30,8 @@ void AppendDef(TMemTable& t, const QString& defId, const QVariant& aktualizovat,
     t.Post();
 }
 
-TEST(UpdateTables, AreCreatedOpenAndEmptyWithTheirFields) {
+TEST(UpdateTables, AreCreatedOpenAndEmptyWithTheirFields)
+{
     TGUpdateTables tables;
     for (TMemTable* t : {&tables.mtUpdDefs, &tables.mtLocalDefs, &tables.mtSelectDefs, &tables.mtUpdPrgs,
                          &tables.mtSelectPrgs, &tables.mtLocalPrgs, &tables.mtUpdLists, &tables.mtLocalLists,
@@ -50,7 +52,8 @@ TEST(UpdateTables, AreCreatedOpenAndEmptyWithTheirFields) {
     EXPECT_TRUE(tables.mtCSVStream.HeaderLine());
 }
 
-TEST(UpdateTables, CalculatedSizeAndAutomaticListIds) {
+TEST(UpdateTables, CalculatedSizeAndAutomaticListIds)
+{
     TGUpdateTables tables;
     TMemTable& offer = tables.mtSelectDefs;
     offer.Append();
@@ -76,7 +79,8 @@ TEST(UpdateTables, CalculatedSizeAndAutomaticListIds) {
 // A stored row of an offer tells the window once; the list offer keeps
 // numbering its rows while the window listens; marking all rows sets every
 // flag, keeps the row the user was on and tells the window once.
-TEST(UpdateTables, OffersTellTheWindowOfTheSelectionAndKeepTheirKeys) {
+TEST(UpdateTables, OffersTellTheWindowOfTheSelectionAndKeepTheirKeys)
+{
     TGUpdateTables tables;
     int told = 0;
     tables.OnSelectionChanged = [&told] { ++told; };
@@ -96,7 +100,8 @@ TEST(UpdateTables, OffersTellTheWindowOfTheSelectionAndKeepTheirKeys) {
         TMemTable* table;
         const char* flag;
         int toldAfter;
-    } cases[] = {{&tables.mtSelectLists, "Aktualizovat", 1}, {&tables.mtSelectDefs, "Aktualizovat", 1},
+    } cases[] = {{&tables.mtSelectLists, "Aktualizovat", 1},
+                 {&tables.mtSelectDefs, "Aktualizovat", 1},
                  {&tables.mtSelDefGr, "Select", 0}};
     TMemTable& groups = tables.mtSelDefGr;
     for (const char* g : {"DPH", "Mzdy"}) {
@@ -122,7 +127,8 @@ TEST(UpdateTables, OffersTellTheWindowOfTheSelectionAndKeepTheirKeys) {
     EXPECT_EQ(lists.FieldByName(u"ID"_s)->AsInteger(), 4);
 }
 
-TEST(UpdateTables, GroupTypedTextIsStoredUnchangedAndEmptyAsNull) {
+TEST(UpdateTables, GroupTypedTextIsStoredUnchangedAndEmptyAsNull)
+{
     TGUpdateTables tables;
     TMemTable& t = tables.mtSelDefGr;
     t.Append();
@@ -133,7 +139,8 @@ TEST(UpdateTables, GroupTypedTextIsStoredUnchangedAndEmptyAsNull) {
     t.Cancel();
 }
 
-TEST(CatalogueFormat, WritesQuotedValuesWithRecordDelimiterAndNoHeader) {
+TEST(CatalogueFormat, WritesQuotedValuesWithRecordDelimiterAndNoHeader)
+{
     TGUpdateTables tables;
     TMemTable& t = tables.mtSelDefGr;
     t.Append();
@@ -151,7 +158,8 @@ TEST(CatalogueFormat, WritesQuotedValuesWithRecordDelimiterAndNoHeader) {
               u"\"DPH \"\"A\"\"\",\"True\",\r\n\"Mzdy\",\"False\",\r\n\"Bez volby\",,\r\n"_s);
 }
 
-TEST(CatalogueFormat, SavesOnlyTheFilteredRowsAndKeepsThePosition) {
+TEST(CatalogueFormat, SavesOnlyTheFilteredRowsAndKeepsThePosition)
+{
     TGUpdateTables tables;
     TMemTable& t = tables.mtLocalDefs;
     AppendDef(t, u"A"_s, true, 1);
@@ -175,7 +183,8 @@ TEST(CatalogueFormat, SavesOnlyTheFilteredRowsAndKeepsThePosition) {
 }
 
 // A line of only the first three values leaves the remaining fields empty.
-TEST(CatalogueFormat, ShortLineFillsTheFirstFieldsByPosition) {
+TEST(CatalogueFormat, ShortLineFillsTheFirstFieldsByPosition)
+{
     TGUpdateTables tables;
     TMemTable& t = tables.mtLocalDefs;
     tables.mtDefsCSVFormat.LoadFromBytes(t, "\"ABC\",\"True\",\"3\",\r\n");
@@ -184,7 +193,8 @@ TEST(CatalogueFormat, ShortLineFillsTheFirstFieldsByPosition) {
     EXPECT_EQ(t.FieldByName(u"DefID"_s)->AsString(), u"ABC"_s);
     EXPECT_TRUE(t.FieldByName(u"Aktualizovat"_s)->AsBoolean());
     EXPECT_EQ(t.FieldByName(u"Verze"_s)->AsInteger(), 3);
-    for (int i = 3; i < t.FieldCount(); ++i) EXPECT_TRUE(t.Fields(i)->IsNull()) << i;
+    for (int i = 3; i < t.FieldCount(); ++i)
+        EXPECT_TRUE(t.Fields(i)->IsNull()) << i;
 }
 
 struct TReadCase {
@@ -193,7 +203,8 @@ struct TReadCase {
     QVariant expected;  // invalid: null
 };
 
-TEST(CatalogueFormat, ReadsEachKindOfValue) {
+TEST(CatalogueFormat, ReadsEachKindOfValue)
+{
     const TReadCase cases[] = {
         {"\"X\",\"true\",", "Aktualizovat", false},  // only exactly "True" is true
         {"\"X\",True,", "Aktualizovat", true},       // unquoted values are accepted
@@ -222,7 +233,8 @@ TEST(CatalogueFormat, ReadsEachKindOfValue) {
     }
 }
 
-TEST(CatalogueFormat, BadNumberRaisesAConversionErrorAndKeepsEarlierRows) {
+TEST(CatalogueFormat, BadNumberRaisesAConversionErrorAndKeepsEarlierRows)
+{
     TGUpdateTables tables;
     TMemTable& t = tables.mtLocalDefs;
     try {
@@ -235,7 +247,8 @@ TEST(CatalogueFormat, BadNumberRaisesAConversionErrorAndKeepsEarlierRows) {
     EXPECT_EQ(t.State(), dataset::TDataSetState::dsBrowse);
 }
 
-TEST(CatalogueFormat, RoundTripThroughAFileKeepsEveryValue) {
+TEST(CatalogueFormat, RoundTripThroughAFileKeepsEveryValue)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(u"defs.fdl"_s);
@@ -264,7 +277,8 @@ TEST(CatalogueFormat, RoundTripThroughAFileKeepsEveryValue) {
     other.mtLocalDefs.First();
     for (; !t.Eof(); t.Next(), other.mtLocalDefs.Next()) {
         for (int i = 0; i < t.FieldCount(); ++i)
-            EXPECT_EQ(other.mtLocalDefs.Fields(i)->Value(), t.Fields(i)->Value()) << t.Fields(i)->FieldName().toStdString();
+            EXPECT_EQ(other.mtLocalDefs.Fields(i)->Value(), t.Fields(i)->Value())
+                << t.Fields(i)->FieldName().toStdString();
     }
 
     // Loading again adds the rows to those already there.
@@ -272,7 +286,8 @@ TEST(CatalogueFormat, RoundTripThroughAFileKeepsEveryValue) {
     EXPECT_EQ(other.mtLocalDefs.RecordCount(), 4);
 }
 
-TEST(CatalogueFormat, BlobBytesSurviveTheRoundTrip) {
+TEST(CatalogueFormat, BlobBytesSurviveTheRoundTrip)
+{
     TGUpdateTables tables;
     const QByteArray view("\x00\x01\r\n%\xff\"", 7);
     tables.mtLists.Append();
@@ -289,7 +304,8 @@ TEST(CatalogueFormat, BlobBytesSurviveTheRoundTrip) {
     EXPECT_EQ(other.mtLists.FieldByName(u"ID"_s)->AsInteger(), 1);
 }
 
-TEST(CatalogueFormat, FileErrorsNameTheFile) {
+TEST(CatalogueFormat, FileErrorsNameTheFile)
+{
     TGUpdateTables tables;
     const QString missing = u"/nonexistent-folder/defs.fdl"_s;
     try {
@@ -306,13 +322,15 @@ TEST(CatalogueFormat, FileErrorsNameTheFile) {
     }
 }
 
-TEST(HeaderFormat, MatchesColumnsByNameWithoutRegardToCase) {
+TEST(HeaderFormat, MatchesColumnsByNameWithoutRegardToCase)
+{
     TGUpdateTables tables;
     // A tax-calendar file of the update source, in windows-1250.
     QStringEncoder cp1250("windows-1250");
-    const QByteArray file = cp1250(u"\"popis\",\"DATUM\",\"Navic\",\"System\",\"Comment\",\r\n"
-                                   "\"Daň z příjmů\",\"31/03/2009\",\"x\",\"True\",\"řádek%c%ndruhý\",\r\n"
-                                   "\"Silniční daň\",\"15/04/2009\",,\"False\",,\r\n"_s);
+    const QByteArray file = cp1250(
+        u"\"popis\",\"DATUM\",\"Navic\",\"System\",\"Comment\",\r\n"
+        "\"Daň z příjmů\",\"31/03/2009\",\"x\",\"True\",\"řádek%c%ndruhý\",\r\n"
+        "\"Silniční daň\",\"15/04/2009\",,\"False\",,\r\n"_s);
     tables.mtCSVStream.LoadFromBytes(tables.mtUpdateDane, file);
     TMemTable& t = tables.mtUpdateDane;
     ASSERT_EQ(t.RecordCount(), 2);
@@ -327,7 +345,8 @@ TEST(HeaderFormat, MatchesColumnsByNameWithoutRegardToCase) {
     EXPECT_TRUE(t.FieldByName(u"Comment"_s)->IsNull());
 }
 
-TEST(HeaderFormat, TableWithoutDefinitionsTakesThemFromTheFile) {
+TEST(HeaderFormat, TableWithoutDefinitionsTakesThemFromTheFile)
+{
     TGUpdateTables tables;
     TMemTable loose;
     tables.mtCSVStream.LoadFromBytes(loose, "\"Kod\",\"Nazev\",\r\n\"0100\",\"Komerční banka\",\r\n");
@@ -338,13 +357,14 @@ TEST(HeaderFormat, TableWithoutDefinitionsTakesThemFromTheFile) {
     EXPECT_EQ(loose.FieldByName(u"Nazev"_s)->AsString(), u"Komerční banka"_s);
 
     // Saved again, the header and the row come back as they were.
-    EXPECT_EQ(Text(tables.mtCSVStream.SaveToBytes(loose)),
-              u"\"Kod\",\"Nazev\",\r\n\"0100\",\"Komerční banka\",\r\n"_s);
+    EXPECT_EQ(Text(tables.mtCSVStream.SaveToBytes(loose)), u"\"Kod\",\"Nazev\",\r\n\"0100\",\"Komerční banka\",\r\n"_s);
 }
 
-TEST(CatalogueFormat, EscapesAreInverse) {
+TEST(CatalogueFormat, EscapesAreInverse)
+{
     const QString texts[] = {u"100 %"_s, u"a\r\nb"_s, QString(QChar(u'\0')) + u"x"_s, u"%c stays"_s, u"%"_s};
-    for (const QString& t : texts) EXPECT_EQ(TMemTableCSVFormat::UnescapeText(TMemTableCSVFormat::EscapeText(t)), t);
+    for (const QString& t : texts)
+        EXPECT_EQ(TMemTableCSVFormat::UnescapeText(TMemTableCSVFormat::EscapeText(t)), t);
     EXPECT_EQ(TMemTableCSVFormat::EscapeText(u"%\r\n"_s), u"%%%c%n"_s);
     EXPECT_EQ(TMemTableCSVFormat::UnescapeText(u"%x%"_s), u"%x%"_s);
 }

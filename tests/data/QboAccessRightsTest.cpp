@@ -11,8 +11,8 @@
 
 using namespace pelorn;
 using namespace pelorn::data;
-using pelorn::data::test::ProgramDataTest;
 using dataset::TFieldType;
+using pelorn::data::test::ProgramDataTest;
 
 namespace {
 
@@ -310,9 +310,9 @@ TEST_P(Rights, CompaniesInheritTheRightsSetForAllCompanies)
     constexpr int kAdresar = 6020;
     struct Case {
         const char* what;
-        std::optional<int> forAll;  // level set for all companies
+        std::optional<int> forAll;   // level set for all companies
         std::optional<int> forFive;  // level set for company 5
-        bool fiveFirst;  // company 5 set before all companies
+        bool fiveFirst;              // company 5 set before all companies
         int expectedFive;
         int expectedSix;
     };

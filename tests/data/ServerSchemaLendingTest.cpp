@@ -90,7 +90,8 @@ TEST_F(ServerSchemaLending, ConnectionLeftChangedIsNotHandedOn)
         std::function<void(db::Database&)> change;
     } cases[] = {
         {"an open transaction", [](db::Database& d) { d.connection().execScript(u"begin"_s); }},
-        {"a temporary table", [](db::Database& d) { d.connection().execScript(u"create temporary table t (a int)"_s); }},
+        {"a temporary table",
+         [](db::Database& d) { d.connection().execScript(u"create temporary table t (a int)"_s); }},
         {"an advisory lock", [](db::Database& d) { d.connection().execScript(u"select pg_advisory_lock(7, 7)"_s); }},
         {"a setting", [](db::Database& d) { d.connection().execScript(u"set lock_timeout = 1234"_s); }},
         {"a listened channel", [](db::Database& d) { d.connection().execScript(u"listen pelorn_lending"_s); }},
@@ -109,8 +110,11 @@ TEST_F(ServerSchemaLending, ConnectionLeftChangedIsNotHandedOn)
         ASSERT_EQ(Lend(u"left"_s), schema);
         database = Open(schema);
         EXPECT_NE(database->serverSessionKey(), session);
-        EXPECT_EQ(database->scalar(u"select count(*) from pg_locks where pid = pg_backend_pid()"
-                                   u" and locktype = 'advisory' and objid = 7"_s).toInt(), 0);
+        EXPECT_EQ(database
+                      ->scalar(u"select count(*) from pg_locks where pid = pg_backend_pid()"
+                               u" and locktype = 'advisory' and objid = 7"_s)
+                      .toInt(),
+                  0);
         EXPECT_NE(database->scalar(u"select current_setting('lock_timeout')"_s).toString(), u"1234ms"_s);
         EXPECT_EQ(Rows(*database), u"1=Jedna,2=Dvě"_s);
         KeepServerDatabase(std::move(database));
@@ -135,8 +139,12 @@ TEST_F(ServerSchemaLending, SchemaWithChangedTablesIsBuiltAgain)
     EXPECT_NE(next, schema);
     database = Open(next);
     EXPECT_EQ(database->scalar(u"select count(*) from pg_namespace where nspname = ?"_s, {schema}).toInt(), 0);
-    EXPECT_EQ(database->scalar(u"select count(*) from information_schema.columns where table_schema = ?"
-                               u" and column_name = 'navic'"_s, {next}).toInt(), 0);
+    EXPECT_EQ(database
+                  ->scalar(u"select count(*) from information_schema.columns where table_schema = ?"
+                           u" and column_name = 'navic'"_s,
+                           {next})
+                  .toInt(),
+              0);
     EXPECT_EQ(Rows(*database), u"1=Jedna,2=Dvě"_s);
     KeepServerDatabase(std::move(database));
     ReleaseServerSchema(next);

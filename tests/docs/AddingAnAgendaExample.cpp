@@ -84,8 +84,7 @@ private:
 const std::vector<TKAgenda>& OfficeAgendas()
 {
     static const std::vector<TKAgenda> agendas = {
-        {{"TfmKJizdy", "miKJizdy", "ShowKJizdyForm", data::EntityKnihaJizd, data::bkAllKinds, true},
-         {&TdmK::taJizdy}},
+        {{"TfmKJizdy", "miKJizdy", "ShowKJizdyForm", data::EntityKnihaJizd, data::bkAllKinds, true}, {&TdmK::taJizdy}},
     };
     return agendas;
 }
@@ -389,7 +388,8 @@ TEST_P(OfficeTrips, TripOfAVehicleHeldElsewhereIsRefusedWithTheHolder)
 TEST_P(OfficeTrips, TripBelowTheLastReadingIsStoredOnlyWhenConfirmed)
 {
     AddVehicleAt(u"AU1"_s, 5000);
-    const QString question = u"Počáteční stav tachometru 4900 je menší než poslední stav vozidla 5000. Uložit přesto?"_s;
+    const QString question =
+        u"Počáteční stav tachometru 4900 je menší než poslední stav vozidla 5000. Uložit přesto?"_s;
     struct Case {
         const char* name;
         int answer;

@@ -21,7 +21,8 @@ namespace pelorn::test {
 //   POLOZKY: Faktura int32, Radek int32, Text string(30); primary key Faktura;Radek.
 class TDataTestDb {
 public:
-    TDataTestDb() {
+    TDataTestDb()
+    {
         m_db = std::make_unique<db::Database>(QStringLiteral("DATA"));
         m_db->setPath(Path());
         db::DatabaseOptions o;
@@ -44,8 +45,10 @@ public:
             b.AddFieldDesc(QStringLiteral("UID"), db::FieldType::Int32);
             b.AddFieldDesc(QStringLiteral("Poznamka"), db::FieldType::BlobMemo, 20);
             b.AddPrimaryKey({QStringLiteral("Klic")});
-            b.AddIndexDesc(QStringLiteral("ixNazev"), {QStringLiteral("Nazev")}, db::ixMaintained | db::ixCaseInsensitive);
-            b.AddIndexDesc(QStringLiteral("ixRada"), {QStringLiteral("Rada"), QStringLiteral("Cislo")}, db::ixMaintained);
+            b.AddIndexDesc(QStringLiteral("ixNazev"), {QStringLiteral("Nazev")},
+                           db::ixMaintained | db::ixCaseInsensitive);
+            b.AddIndexDesc(QStringLiteral("ixRada"), {QStringLiteral("Rada"), QStringLiteral("Cislo")},
+                           db::ixMaintained);
             m_db->createTable(b.Finish());
         }
         {
@@ -74,20 +77,25 @@ public:
     QString Folder() const { return m_dir.path(); }
 
     // Another station's connection to the same file.
-    std::unique_ptr<db::Database> OpenSecond() {
+    std::unique_ptr<db::Database> OpenSecond()
+    {
         auto second = std::make_unique<db::Database>(QStringLiteral("DATA2"));
         second->setPath(Path());
         second->open();
         return second;
     }
 
-    void AddFaktura(int klic, const QString& nazev, const QString& rada = QStringLiteral("FA"), const QString& cislo = {}) {
+    void AddFaktura(int klic, const QString& nazev, const QString& rada = QStringLiteral("FA"),
+                    const QString& cislo = {})
+    {
         m_db->exec(QStringLiteral("insert into FAKTURY (Klic, Nazev, Rada, Cislo) values (?, ?, ?, ?)"),
                    {klic, nazev.isEmpty() ? QVariant() : QVariant(nazev), rada.isEmpty() ? QVariant() : QVariant(rada),
                     cislo.isEmpty() ? QVariant() : QVariant(cislo)});
     }
-    void AddPolozka(int faktura, int radek, const QString& text) {
-        m_db->exec(QStringLiteral("insert into POLOZKY (Faktura, Radek, Text) values (?, ?, ?)"), {faktura, radek, text});
+    void AddPolozka(int faktura, int radek, const QString& text)
+    {
+        m_db->exec(QStringLiteral("insert into POLOZKY (Faktura, Radek, Text) values (?, ?, ?)"),
+                   {faktura, radek, text});
     }
 
 private:

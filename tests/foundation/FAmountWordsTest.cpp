@@ -95,11 +95,12 @@ TEST(CzechNumeralForm, DecidesByTheLastTwoDigits)
         qint64 count;
         const QString& form;
     } cases[] = {
-        {0, many},   {1, one},    {2, few},    {4, few},    {5, many},  {11, many},  {12, many},
-        {14, many},  {20, many},  {21, one},   {22, few},   {25, many}, {31, one},   {34, few},
-        {101, one},  {111, many}, {112, many}, {114, many}, {121, one}, {1002, few}, {-3, few},
+        {0, many},  {1, one},    {2, few},    {4, few},    {5, many},  {11, many},  {12, many},
+        {14, many}, {20, many},  {21, one},   {22, few},   {25, many}, {31, one},   {34, few},
+        {101, one}, {111, many}, {112, many}, {114, many}, {121, one}, {1002, few}, {-3, few},
     };
-    for (const auto& c : cases) EXPECT_EQ(CzechNumeralForm(c.count, one, few, many), c.form) << c.count;
+    for (const auto& c : cases)
+        EXPECT_EQ(CzechNumeralForm(c.count, one, few, many), c.form) << c.count;
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ TEST(BankAccountSplit, AtTheFirstDashWhereverItStands)
         const char16_t* Number;
         const char16_t* BankCode;
     } cases[] = {
-        {u"19-19", u"19", u"19", u""},           // the dash among the last four characters
+        {u"19-19", u"19", u"19", u""},  // the dash among the last four characters
         {u"123-123", u"123", u"123", u""},
         {u"2000145399", u"", u"2000145399", u""},
         {u"-19", u"", u"19", u""},

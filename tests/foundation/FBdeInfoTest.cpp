@@ -32,7 +32,8 @@ TEST(BdeInfo, ReadsVersionConfigurationAndFiguresThroughTheConnection)
     const QString path = tmp.filePath("GDATA/data.db");
     engine.Answers = {
         {"select sqlite_version()", {"3.40.1"}},
-        {"select sqlite_source_id()", {"2022-12-28 14:03:47 df5c253c0b3dd24916e4ec7cf77d3db5294cc9fd45ae7b9c5e82ad8197f3alt1"}},
+        {"select sqlite_source_id()",
+         {"2022-12-28 14:03:47 df5c253c0b3dd24916e4ec7cf77d3db5294cc9fd45ae7b9c5e82ad8197f3alt1"}},
         {"pragma cache_size", {-16384}},
         {"pragma page_size", {4096}},
         {"pragma page_count", {256}},
@@ -68,8 +69,9 @@ TEST(BdeInfo, LibraryFolderAndFiles)
         "7f02-7f03 r-xp 00000000 08:01 2 /usr/lib/x86_64-linux-gnu/libsqlite3.so.0.8.6\n"
         "7f04-7f05 rw-p 00000000 00:00 0 [heap]\n");
     EXPECT_EQ(TBdeInfo::LibraryFolder(maps, QStringLiteral("libsqlite3")), QStringLiteral("/usr/lib/x86_64-linux-gnu"));
-    EXPECT_EQ(TBdeInfo::LibraryFolder(QStringLiteral("7f04-7f05 rw-p 0 00:00 0 [heap]\n"), QStringLiteral("libsqlite3")),
-              QString());
+    EXPECT_EQ(
+        TBdeInfo::LibraryFolder(QStringLiteral("7f04-7f05 rw-p 0 00:00 0 [heap]\n"), QStringLiteral("libsqlite3")),
+        QString());
 
     QTemporaryDir tmp;
     for (const char* name : {"libsqlite3.so.0.8.6", "libz.so.1", "libsqlite3.so.0"}) {

@@ -26,7 +26,8 @@ class TLoggingBoxes : public TMsgBoxHandler {
 public:
     TLoggingBoxes(QStringList& log, int answer) : m_log(log), m_answer(answer) { m_previous = SetMsgBoxHandler(this); }
     ~TLoggingBoxes() override { SetMsgBoxHandler(m_previous); }
-    int Show(const QString& caption, const QString& text, int flags) override {
+    int Show(const QString& caption, const QString& text, int flags) override
+    {
         m_log << QStringLiteral("Box:") + text;
         Captions << caption;
         Flags << flags;
@@ -47,33 +48,42 @@ const QString kPostQuestion =
 
 class FTable : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         test::EnsureCoreApp();
         t.SetName(QStringLiteral("taFaktury"));
         t.SetTableName(QStringLiteral("FAKTURY.DB"));
         t.SetDisplayLabel(QStringLiteral("Faktury"));
     }
-    void AddRows(int n) {
+    void AddRows(int n)
+    {
         auto tx = db.Database().begin();
-        for (int i = 1; i <= n; ++i) db.AddFaktura(i, QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')));
+        for (int i = 1; i <= n; ++i)
+            db.AddFaktura(i, QStringLiteral("N%1").arg(i, 2, 10, QLatin1Char('0')));
         tx.commit();
     }
     // A stored value read back through a separate table object.
-    QVariant Stored(int klic, const QString& field) {
+    QVariant Stored(int klic, const QString& field)
+    {
         dataset::TTable r(&db.Database());
         r.SetTableName(QStringLiteral("FAKTURY"));
         r.Open();
-        if (!r.Locate(QStringLiteral("Klic"), klic)) return QStringLiteral("<missing>");
+        if (!r.Locate(QStringLiteral("Klic"), klic))
+            return QStringLiteral("<missing>");
         return r.FieldByName(field)->Value();
     }
-    QList<int> Keys(TDataSet& ds) {
+    QList<int> Keys(TDataSet& ds)
+    {
         QList<int> keys;
-        for (ds.First(); !ds.Eof(); ds.Next()) keys << ds.FieldByName(QStringLiteral("Klic"))->AsInteger();
+        for (ds.First(); !ds.Eof(); ds.Next())
+            keys << ds.FieldByName(QStringLiteral("Klic"))->AsInteger();
         return keys;
     }
-    QList<int> MarkedKeys() {
+    QList<int> MarkedKeys()
+    {
         QList<int> keys;
-        for (t.FirstMarked(); !t.EofMarked(); t.NextMarked()) keys << t.FieldByName(QStringLiteral("Klic"))->AsInteger();
+        for (t.FirstMarked(); !t.EofMarked(); t.NextMarked())
+            keys << t.FieldByName(QStringLiteral("Klic"))->AsInteger();
         return keys;
     }
 
@@ -85,7 +95,8 @@ protected:
 
 // ---------------------------------------------------------------- system events
 
-TEST_F(FTable, NewRecordAndPostRunSystemEventsAfterModuleHandlers) {
+TEST_F(FTable, NewRecordAndPostRunSystemEventsAfterModuleHandlers)
+{
     QStringList log;
     TLoggingBoxes boxes(log, IDYES);
     t.OnNewRecord = [&](TDataSet&) { log << QStringLiteral("OnNewRecord"); };
@@ -119,7 +130,8 @@ TEST_F(FTable, NewRecordAndPostRunSystemEventsAfterModuleHandlers) {
     EXPECT_EQ(Stored(1, QStringLiteral("Zmeneno")).toDateTime(), QDateTime(QDate(2008, 3, 15), QTime(14, 5, 9)));
 }
 
-TEST_F(FTable, EditAndDeleteRunSystemEventsAroundModuleHandlers) {
+TEST_F(FTable, EditAndDeleteRunSystemEventsAroundModuleHandlers)
+{
     AddRows(2);
     QStringList log;
     TLoggingBoxes boxes(log, IDYES);
@@ -139,7 +151,8 @@ TEST_F(FTable, EditAndDeleteRunSystemEventsAroundModuleHandlers) {
     EXPECT_EQ(Keys(t), QList<int>{2});
 }
 
-TEST_F(FTable, RefusalsEndInSilentAbortWhereThePlatformWould) {
+TEST_F(FTable, RefusalsEndInSilentAbortWhereThePlatformWould)
+{
     AddRows(1);
     struct Case {
         const char* name;
@@ -154,8 +167,7 @@ TEST_F(FTable, RefusalsEndInSilentAbortWhereThePlatformWould) {
          TDataSetState::dsBrowse, 1},
         {"OnSysNewRecord", [&](TFTable& f) { f.OnSysNewRecord = abort; }, [](TFTable& f) { f.Insert(); },
          TDataSetState::dsBrowse, 1},
-        {"OnSysBeforePost",
-         [&](TFTable& f) { f.OnSysBeforePost = abort; },
+        {"OnSysBeforePost", [&](TFTable& f) { f.OnSysBeforePost = abort; },
          [](TFTable& f) {
              f.Insert();
              f.FieldByName(QStringLiteral("Klic"))->SetAsInteger(9);
@@ -187,7 +199,8 @@ TEST_F(FTable, RefusalsEndInSilentAbortWhereThePlatformWould) {
     }
 }
 
-TEST_F(FTable, NoToPostQuestionKeepsTheRecordInEditWithTheUsersValues) {
+TEST_F(FTable, NoToPostQuestionKeepsTheRecordInEditWithTheUsersValues)
+{
     AddRows(1);
     TRecordingMsgBoxes boxes(IDNO);
     int beforePost = 0;
@@ -208,14 +221,18 @@ TEST_F(FTable, NoToPostQuestionKeepsTheRecordInEditWithTheUsersValues) {
 // after its unit rolled back, in a Yes/No box captioned with the table's
 // label, and the save runs again once: the record and the rule's write of
 // the second attempt are stored, nothing of the first.
-TEST_F(FTable, ConfirmationBeforeTheUnitDecisionAfterItAndTheSaveRetried) {
+TEST_F(FTable, ConfirmationBeforeTheUnitDecisionAfterItAndTheSaveRetried)
+{
     QStringList log;
     bool askedInUnit = false;
     class TBoxes : public TLoggingBoxes {
     public:
         TBoxes(QStringList& log, bool& inUnit, db::Database& database)
-            : TLoggingBoxes(log, IDYES), m_inUnit(inUnit), m_database(database) {}
-        int Show(const QString& caption, const QString& text, int flags) override {
+            : TLoggingBoxes(log, IDYES), m_inUnit(inUnit), m_database(database)
+        {
+        }
+        int Show(const QString& caption, const QString& text, int flags) override
+        {
             m_inUnit = m_inUnit || dataset::TSaveUnit::Current() || m_database.transactionDepth() > 0;
             return TLoggingBoxes::Show(caption, text, flags);
         }
@@ -230,14 +247,15 @@ TEST_F(FTable, ConfirmationBeforeTheUnitDecisionAfterItAndTheSaveRetried) {
         log << QStringLiteral("BeforePost %1").arg(attempt);
         db.Database().exec(QStringLiteral("insert into POLOZKY (Faktura, Radek, Text) values (1, ?, 'x')"), {attempt});
         if (!ds.Decision(QStringLiteral("PrazdnyNazev")))
-            dataset::TRefusal::Confirm(QStringLiteral("PrazdnyNazev"), QStringLiteral("Faktura nemá název. Uložit?")).Raise();
+            dataset::TRefusal::Confirm(QStringLiteral("PrazdnyNazev"), QStringLiteral("Faktura nemá název. Uložit?"))
+                .Raise();
     };
     t.Open();
     t.Insert();
     t.FieldByName(QStringLiteral("Klic"))->SetAsInteger(1);
     t.Post();
-    EXPECT_EQ(log, QStringList({"Box:" + kPostQuestion, "BeforePost 1", QStringLiteral("Box:Faktura nemá název. Uložit?"),
-                                "BeforePost 2"}));
+    EXPECT_EQ(log, QStringList({"Box:" + kPostQuestion, "BeforePost 1",
+                                QStringLiteral("Box:Faktura nemá název. Uložit?"), "BeforePost 2"}));
     EXPECT_FALSE(askedInUnit);
     EXPECT_EQ(boxes.Captions, QStringList({QStringLiteral("Faktury"), QStringLiteral("Faktury")}));
     EXPECT_EQ(boxes.Flags.value(1) & MB_TYPEMASK, MB_YESNO);
@@ -248,7 +266,8 @@ TEST_F(FTable, ConfirmationBeforeTheUnitDecisionAfterItAndTheSaveRetried) {
 
 // The rights go before any question and stay when the handlers are
 // detached for batch work.
-TEST_F(FTable, RightsComeFirstAndStayWhenHandlersAreDetached) {
+TEST_F(FTable, RightsComeFirstAndStayWhenHandlersAreDetached)
+{
     AddRows(1);
     QList<TTableChange> checked;
     t.OnSysCheckRights = [&](TFTable&, TTableChange change) {
@@ -272,7 +291,8 @@ TEST_F(FTable, RightsComeFirstAndStayWhenHandlersAreDetached) {
     EXPECT_EQ(db.Database().rowCount(QStringLiteral("FAKTURY")), 1);
 }
 
-TEST_F(FTable, NoToDeleteQuestionKeepsTheRecord) {
+TEST_F(FTable, NoToDeleteQuestionKeepsTheRecord)
+{
     AddRows(1);
     TRecordingMsgBoxes boxes(IDNO);
     t.Open();
@@ -283,7 +303,8 @@ TEST_F(FTable, NoToDeleteQuestionKeepsTheRecord) {
     EXPECT_EQ(db.Database().rowCount(QStringLiteral("FAKTURY")), 1);
 }
 
-TEST_F(FTable, ARecordAHandlerCancelledIsNotWritten) {
+TEST_F(FTable, ARecordAHandlerCancelledIsNotWritten)
+{
     t.SetConfirmUsrPost(false);
     int sysBeforePost = 0;
     t.BeforePost = [](TDataSet& ds) { ds.Cancel(); };
@@ -297,7 +318,8 @@ TEST_F(FTable, ARecordAHandlerCancelledIsNotWritten) {
     EXPECT_EQ(db.Database().rowCount(QStringLiteral("FAKTURY")), 0);
 }
 
-TEST_F(FTable, NullFieldsAreFilledWithNeutralValuesExceptDates) {
+TEST_F(FTable, NullFieldsAreFilledWithNeutralValuesExceptDates)
+{
     t.SetConfirmUsrPost(false);
     t.Open();
     t.Insert();
@@ -318,7 +340,8 @@ TEST_F(FTable, NullFieldsAreFilledWithNeutralValuesExceptDates) {
     EXPECT_TRUE(Stored(2, QStringLiteral("Aktivni")).isNull());
 }
 
-TEST_F(FTable, EditBookmarkTellsAnEditedRecordFromANewOne) {
+TEST_F(FTable, EditBookmarkTellsAnEditedRecordFromANewOne)
+{
     AddRows(3);
     t.SetConfirmUsrPost(false);
     QList<dataset::TBookmark> seenAfterPost;
@@ -340,7 +363,8 @@ TEST_F(FTable, EditBookmarkTellsAnEditedRecordFromANewOne) {
     EXPECT_TRUE(seenAfterPost[1].isEmpty());
 }
 
-TEST_F(FTable, TableNameIsKeptInUpperCase) {
+TEST_F(FTable, TableNameIsKeptInUpperCase)
+{
     t.SetTableName(QStringLiteral("faktury.db"));
     EXPECT_EQ(t.TableName(), QStringLiteral("FAKTURY.DB"));
     AddRows(1);
@@ -350,7 +374,8 @@ TEST_F(FTable, TableNameIsKeptInUpperCase) {
 
 // ---------------------------------------------------------------- append mode
 
-TEST_F(FTable, AppendModeContinuesInANewRecordUntilCancelled) {
+TEST_F(FTable, AppendModeContinuesInANewRecordUntilCancelled)
+{
     t.SetConfirmUsrPost(false);
     t.Open();
     t.SetAppendMode(true);
@@ -368,7 +393,8 @@ TEST_F(FTable, AppendModeContinuesInANewRecordUntilCancelled) {
     EXPECT_EQ(Keys(t), QList<int>({1, 2}));
 }
 
-TEST_F(FTable, AppendModeSwitchedOffPostsAModifiedRecord) {
+TEST_F(FTable, AppendModeSwitchedOffPostsAModifiedRecord)
+{
     t.SetConfirmUsrPost(false);
     t.Open();
     t.SetAppendMode(true);
@@ -382,7 +408,8 @@ TEST_F(FTable, AppendModeSwitchedOffPostsAModifiedRecord) {
     EXPECT_EQ(Keys(t), QList<int>{5});
 }
 
-TEST_F(FTable, AssigningAppendModeTwiceIsAProgrammingError) {
+TEST_F(FTable, AssigningAppendModeTwiceIsAProgrammingError)
+{
     t.Open();
     try {
         t.SetAppendMode(false);
@@ -392,7 +419,8 @@ TEST_F(FTable, AssigningAppendModeTwiceIsAProgrammingError) {
     }
 }
 
-TEST_F(FTable, AppendModeStaysOffWhenInsertIsForbidden) {
+TEST_F(FTable, AppendModeStaysOffWhenInsertIsForbidden)
+{
     t.SetExMode(emNoInsert);
     t.Open();
     t.SetAppendMode(true);
@@ -402,7 +430,8 @@ TEST_F(FTable, AppendModeStaysOffWhenInsertIsForbidden) {
 
 // ---------------------------------------------------------------- batch mode
 
-TEST_F(FTable, BatchSuspendsOrdinaryHandlersButStillStamps) {
+TEST_F(FTable, BatchSuspendsOrdinaryHandlersButStillStamps)
+{
     AddRows(3);
     TRecordingMsgBoxes boxes(IDYES);
     int beforePost = 0, validate = 0, afterScroll = 0, stamps = 0;
@@ -453,7 +482,8 @@ TEST_F(FTable, BatchSuspendsOrdinaryHandlersButStillStamps) {
     EXPECT_EQ(boxes.Boxes.size(), 1u);
 }
 
-TEST_F(FTable, ExclusiveBatchAsksToRetryWhileAnotherStationUsesTheData) {
+TEST_F(FTable, ExclusiveBatchAsksToRetryWhileAnotherStationUsesTheData)
+{
     AddRows(3);
     auto second = db.OpenSecond();
     TRecordingMsgBoxes boxes(IDCANCEL);
@@ -479,14 +509,16 @@ TEST_F(FTable, ExclusiveBatchAsksToRetryWhileAnotherStationUsesTheData) {
     EXPECT_EQ(beforePost, 1);
 }
 
-TEST_F(FTable, ExclusiveBatchSucceedsOnRetryOnceTheOtherStationLeft) {
+TEST_F(FTable, ExclusiveBatchSucceedsOnRetryOnceTheOtherStationLeft)
+{
     AddRows(2);
     auto second = db.OpenSecond();
     struct TLeaveOnFirstBox : TMsgBoxHandler {
         std::unique_ptr<db::Database>* other;
         int shown = 0;
         TMsgBoxHandler* previous = nullptr;
-        int Show(const QString&, const QString&, int) override {
+        int Show(const QString&, const QString&, int) override
+        {
             ++shown;
             other->reset();
             return IDOK;
@@ -510,7 +542,8 @@ TEST_F(FTable, ExclusiveBatchSucceedsOnRetryOnceTheOtherStationLeft) {
     EXPECT_EQ(again->rowCount(QStringLiteral("FAKTURY")), 2);
 }
 
-TEST_F(FTable, BatchStatesAreProgrammingErrorsWhenUnbalanced) {
+TEST_F(FTable, BatchStatesAreProgrammingErrorsWhenUnbalanced)
+{
     t.Open();
     try {
         t.CloseForBatch();
@@ -528,7 +561,8 @@ TEST_F(FTable, BatchStatesAreProgrammingErrorsWhenUnbalanced) {
     t.CloseForBatch();
 }
 
-TEST_F(FTable, PeriodHookAnswersTrueUnlessItsHandlerSaysNo) {
+TEST_F(FTable, PeriodHookAnswersTrueUnlessItsHandlerSaysNo)
+{
     EXPECT_TRUE(t.IsInDTInterval());
     bool seen = false;
     t.OnIsInDTInterval = [&](TFTable&, bool& isIn) {
@@ -541,7 +575,8 @@ TEST_F(FTable, PeriodHookAnswersTrueUnlessItsHandlerSaysNo) {
 
 // ---------------------------------------------------------------- marked rows
 
-TEST_F(FTable, SelectRowTogglesWithCtrlAndOtherwiseMarksTheRowAlone) {
+TEST_F(FTable, SelectRowTogglesWithCtrlAndOtherwiseMarksTheRowAlone)
+{
     AddRows(5);
     t.Open();
     TMarkedRows& m = t.MarkedRows();
@@ -559,11 +594,13 @@ TEST_F(FTable, SelectRowTogglesWithCtrlAndOtherwiseMarksTheRowAlone) {
     EXPECT_EQ(m.Count(), 0);
 }
 
-TEST_F(FTable, MarkRangeGivesTheRowsTheStateOfTheFirstInTheTablesOrder) {
+TEST_F(FTable, MarkRangeGivesTheRowsTheStateOfTheFirstInTheTablesOrder)
+{
     // Names run against the keys, so the index order is not the bookmark order.
     {
         auto tx = db.Database().begin();
-        for (int i = 1; i <= 10; ++i) db.AddFaktura(i, QString(QChar(u'a' + 10 - i)));
+        for (int i = 1; i <= 10; ++i)
+            db.AddFaktura(i, QString(QChar(u'a' + 10 - i)));
         tx.commit();
     }
     t.SetIndexName(QStringLiteral("ixNazev"));
@@ -588,7 +625,8 @@ TEST_F(FTable, MarkRangeGivesTheRowsTheStateOfTheFirstInTheTablesOrder) {
     EXPECT_EQ(marked, QList<int>({6, 7, 8}));
 }
 
-TEST_F(FTable, MarkAllMarksEveryRowTheTableShowsAndUnmarkAllClears) {
+TEST_F(FTable, MarkAllMarksEveryRowTheTableShowsAndUnmarkAllClears)
+{
     AddRows(10);
     t.SetFilter(QStringLiteral("Klic <= 4"));
     t.SetFiltered(true);
@@ -604,7 +642,8 @@ TEST_F(FTable, MarkAllMarksEveryRowTheTableShowsAndUnmarkAllClears) {
     EXPECT_EQ(MarkedKeys(), QList<int>({1, 2, 3, 4}));
 }
 
-TEST_F(FTable, MarksOfRowsAnotherStationDeletedLeaveWhenTheWalkMeetsThem) {
+TEST_F(FTable, MarksOfRowsAnotherStationDeletedLeaveWhenTheWalkMeetsThem)
+{
     AddRows(5);
     t.Open();
     for (int k : {1, 3, 5}) {
@@ -618,7 +657,8 @@ TEST_F(FTable, MarksOfRowsAnotherStationDeletedLeaveWhenTheWalkMeetsThem) {
     EXPECT_EQ(t.MarkedRecordCount(), 2);
 }
 
-TEST_F(FTable, WalkOverMarksEndsWhenEveryMarkedRowIsGone) {
+TEST_F(FTable, WalkOverMarksEndsWhenEveryMarkedRowIsGone)
+{
     AddRows(3);
     t.Open();
     t.MarkedRows().SetMarked(true);
@@ -626,7 +666,8 @@ TEST_F(FTable, WalkOverMarksEndsWhenEveryMarkedRowIsGone) {
     EXPECT_EQ(MarkedKeys(), QList<int>());
 }
 
-TEST_F(FTable, SqlConditionBindsKeysWithApostrophesDatesAndFloats) {
+TEST_F(FTable, SqlConditionBindsKeysWithApostrophesDatesAndFloats)
+{
     TFTable k(&db.Database());
     k.SetTableName(QStringLiteral("KLICE.DB"));
     k.SetConfirmUsrPost(false);
@@ -646,7 +687,8 @@ TEST_F(FTable, SqlConditionBindsKeysWithApostrophesDatesAndFloats) {
         k.FieldByName(QStringLiteral("Datum"))->SetAsDate(r.datum);
         k.FieldByName(QStringLiteral("Sazba"))->SetAsFloat(r.sazba);
         k.Post();
-        if (r.sazba != 0.1) k.MarkedRows().SetMarked(true);
+        if (r.sazba != 0.1)
+            k.MarkedRows().SetMarked(true);
     }
     const db::SqlBuilder cond = k.MarkedRows().GetSqlCondition(QStringLiteral("k"));
     EXPECT_FALSE(cond.sql().contains(QStringLiteral("Neil")));
@@ -660,7 +702,8 @@ TEST_F(FTable, SqlConditionBindsKeysWithApostrophesDatesAndFloats) {
     EXPECT_EQ(db.Database().rowCount(QStringLiteral("KLICE")), 4);
 }
 
-TEST_F(FTable, SqlConditionOfASingleKeyIsABoundInList) {
+TEST_F(FTable, SqlConditionOfASingleKeyIsABoundInList)
+{
     AddRows(8);
     t.Open();
     for (int k : {7, 3}) {
@@ -674,7 +717,8 @@ TEST_F(FTable, SqlConditionOfASingleKeyIsABoundInList) {
     EXPECT_TRUE(t.MarkedRows().GetSqlCondition().isEmpty());
 }
 
-TEST_F(FTable, FilterTextOfTheMarksSelectsExactlyTheMarkedRows) {
+TEST_F(FTable, FilterTextOfTheMarksSelectsExactlyTheMarkedRows)
+{
     AddRows(8);
     t.Open();
     for (int k : {3, 7}) {
@@ -694,22 +738,26 @@ TEST_F(FTable, FilterTextOfTheMarksSelectsExactlyTheMarkedRows) {
         k.FieldByName(QStringLiteral("Datum"))->SetAsDate(QDate(2008, 3, 15 + i));
         k.FieldByName(QStringLiteral("Sazba"))->SetAsFloat(12.5 + i);
         k.Post();
-        if (i != 1) k.MarkedRows().SetMarked(true);
+        if (i != 1)
+            k.MarkedRows().SetMarked(true);
     }
     const QString filter = k.MarkedRows().GetFilterText();
-    EXPECT_TRUE(filter.contains(QStringLiteral("(Kod='O''Neil')and(Datum='15.03.2008')and(Sazba=12.5)"))) << filter.toStdString();
+    EXPECT_TRUE(filter.contains(QStringLiteral("(Kod='O''Neil')and(Datum='15.03.2008')and(Sazba=12.5)")))
+        << filter.toStdString();
     dataset::TTable check(&db.Database());
     check.SetTableName(QStringLiteral("KLICE"));
     check.SetFilter(filter);
     check.SetFiltered(true);
     check.Open();
     QStringList seen;
-    for (check.First(); !check.Eof(); check.Next()) seen << check.FieldByName(QStringLiteral("Kod"))->AsString();
+    for (check.First(); !check.Eof(); check.Next())
+        seen << check.FieldByName(QStringLiteral("Kod"))->AsString();
     seen.sort();
     EXPECT_EQ(seen, QStringList({QStringLiteral("O'Neil"), QStringLiteral("x'y''z")}));
 }
 
-TEST_F(FTable, DeleteMarkedAsksOnceAndDeletesEveryMarkedRow) {
+TEST_F(FTable, DeleteMarkedAsksOnceAndDeletesEveryMarkedRow)
+{
     AddRows(5);
     TRecordingMsgBoxes boxes(IDYES);
     int beforeDelete = 0;
@@ -729,7 +777,8 @@ TEST_F(FTable, DeleteMarkedAsksOnceAndDeletesEveryMarkedRow) {
     EXPECT_TRUE(t.ConfirmUsrDelete());
 }
 
-TEST_F(FTable, DeleteMarkedDoesNothingOnNoAndAsksNothingWithoutConfirmation) {
+TEST_F(FTable, DeleteMarkedDoesNothingOnNoAndAsksNothingWithoutConfirmation)
+{
     AddRows(3);
     TRecordingMsgBoxes boxes(IDNO);
     t.Open();
@@ -746,15 +795,15 @@ TEST_F(FTable, DeleteMarkedDoesNothingOnNoAndAsksNothingWithoutConfirmation) {
 
 // ---------------------------------------------------------------- stored events
 
-TEST_F(FTable, StoreEventsDetachAndAttachEveryHandlerIncludingTheFilter) {
+TEST_F(FTable, StoreEventsDetachAndAttachEveryHandlerIncludingTheFilter)
+{
     AddRows(4);
     int beforePost = 0, change = 0, refresh = 0;
     t.SetConfirmUsrPost(false);
     t.BeforePost = [&](TDataSet&) { ++beforePost; };
     t.BeforeRefresh = [&](TDataSet&) { ++refresh; };
-    t.SetOnFilterRecord([](TDataSet& ds, bool& accept) {
-        accept = ds.FieldByName(QStringLiteral("Klic"))->AsInteger() % 2 == 1;
-    });
+    t.SetOnFilterRecord(
+        [](TDataSet& ds, bool& accept) { accept = ds.FieldByName(QStringLiteral("Klic"))->AsInteger() % 2 == 1; });
     t.SetFiltered(true);
     t.Open();
     t.FieldByName(QStringLiteral("Nazev"))->OnChange = [&](dataset::TField&) { ++change; };
@@ -780,7 +829,8 @@ TEST_F(FTable, StoreEventsDetachAndAttachEveryHandlerIncludingTheFilter) {
     EXPECT_EQ(change, 1);
 }
 
-TEST_F(FTable, StoreEventsDetachSelectedKindsOnly) {
+TEST_F(FTable, StoreEventsDetachSelectedKindsOnly)
+{
     int beforePost = 0, afterPost = 0, validate = 0, change = 0;
     t.SetConfirmUsrPost(false);
     t.BeforePost = [&](TDataSet&) { ++beforePost; };
@@ -802,7 +852,8 @@ TEST_F(FTable, StoreEventsDetachSelectedKindsOnly) {
     EXPECT_EQ(change, 1);
 }
 
-TEST_F(FTable, StoreEventsRefuseUnbalancedCalls) {
+TEST_F(FTable, StoreEventsRefuseUnbalancedCalls)
+{
     t.Open();
     TStoreEvents store(t);
     const auto message = [](const std::function<void()>& fn) {
@@ -815,13 +866,15 @@ TEST_F(FTable, StoreEventsRefuseUnbalancedCalls) {
     };
     EXPECT_EQ(message([&] { store.AttachTable(); }), QStringLiteral("Chybi volani DetachTable"));
     store.DetachAll();
-    EXPECT_EQ(message([&] { store.DetachTable(TStoreEvents::stAll); }), QStringLiteral("Duplicitni volani DetachTable"));
+    EXPECT_EQ(message([&] { store.DetachTable(TStoreEvents::stAll); }),
+              QStringLiteral("Duplicitni volani DetachTable"));
     EXPECT_EQ(message([&] { store.DetachFields(TStoreEvents::sfOnChange); }),
               QStringLiteral("FOnChangeList neni nil, duplicitni volani Detach"));
     store.AttachAll();
 }
 
-TEST_F(FTable, PostsInsideAUnitOfWorkAreWrittenAtItsCommit) {
+TEST_F(FTable, PostsInsideAUnitOfWorkAreWrittenAtItsCommit)
+{
     t.SetConfirmUsrPost(false);
     t.Open();
     {
@@ -836,7 +889,8 @@ TEST_F(FTable, PostsInsideAUnitOfWorkAreWrittenAtItsCommit) {
     EXPECT_EQ(db.OpenSecond()->rowCount(QStringLiteral("FAKTURY")), 3);
 }
 
-TEST_F(FTable, SqlConditionOfABigSelectionBindsOneKeyList) {
+TEST_F(FTable, SqlConditionOfABigSelectionBindsOneKeyList)
+{
     AddRows(1500);
     t.Open();
     t.MarkedRows().MarkAll();
@@ -856,7 +910,8 @@ TEST_F(FTable, SqlConditionOfABigSelectionBindsOneKeyList) {
         auto tx = db.Database().begin();
         for (int i = 0; i < 1100; ++i) {
             k.Insert();
-            k.FieldByName(QStringLiteral("Kod"))->SetAsString(i % 2 ? QStringLiteral("O'Neil %1").arg(i) : QStringLiteral("x"));
+            k.FieldByName(QStringLiteral("Kod"))
+                ->SetAsString(i % 2 ? QStringLiteral("O'Neil %1").arg(i) : QStringLiteral("x"));
             k.FieldByName(QStringLiteral("Datum"))->SetAsDate(QDate(2008, 1, 1).addDays(i));
             k.FieldByName(QStringLiteral("Sazba"))->SetAsFloat(0.1 * i);
             k.Post();

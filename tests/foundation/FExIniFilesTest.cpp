@@ -108,11 +108,11 @@ TEST_F(ExIniFile, WriteStringFollowsTheProfileConventions)
     EXPECT_TRUE(ini.ValueExists(QStringLiteral("s"), QStringLiteral("K")));
     EXPECT_FALSE(ini.ValueExists(QStringLiteral("S"), QStringLiteral("missing")));
 
-    ini.WriteString(QStringLiteral("S"), QStringLiteral("D"), QStringLiteral("3"));  // replaces the first "d"
-    ini.WriteString(QStringLiteral("S"), QStringLiteral("q"), QString());            // deletes
-    ini.WriteString(QStringLiteral("N"), QStringLiteral("n"), QStringLiteral("a=b")); // new section at the end
-    ini.WriteString(QStringLiteral("T"), QString(), QString());                       // removes the section
-    ini.DeleteKey(QStringLiteral("E"), QStringLiteral("x"));                          // leaves a bare header
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("D"), QStringLiteral("3"));    // replaces the first "d"
+    ini.WriteString(QStringLiteral("S"), QStringLiteral("q"), QString());              // deletes
+    ini.WriteString(QStringLiteral("N"), QStringLiteral("n"), QStringLiteral("a=b"));  // new section at the end
+    ini.WriteString(QStringLiteral("T"), QString(), QString());                        // removes the section
+    ini.DeleteKey(QStringLiteral("E"), QStringLiteral("x"));                           // leaves a bare header
     ini.EraseSection(QStringLiteral("missing"));
     ini.WriteString(QString(), QString(), QString());  // flush
     EXPECT_EQ(readBytes(QStringLiteral("w.ini")), QByteArray("[S]\nKey = 5\nk=\nD=3\nD=2\n\n[N]\nn=a=b\n\n[E]\n"));
@@ -132,7 +132,7 @@ TEST_F(ExIniFile, TypedReadersUseTheirFixedFormats)
     const struct {
         const char* key;
         int value;
-    } ints[] = {{"hex", 31}, {"dollar", 31}, {"x", 31},  {"neg", -16},  {"all", -1},  {"bare", -99},
+    } ints[] = {{"hex", 31},    {"dollar", 31}, {"x", 31},    {"neg", -16}, {"all", -1},     {"bare", -99},
                 {"mixed", -99}, {"blank", -99}, {"big", -99}, {"lead", 42}, {"missing", -99}};
     for (const auto& c : ints)
         EXPECT_EQ(ini.ReadInteger(QStringLiteral("I"), QString::fromUtf8(c.key), -99), c.value) << c.key;
@@ -242,8 +242,10 @@ TEST_F(ExIniFile, ReadsOlderWindows1250FilesAndWritesUtf8)
 {
     // "[Firma]\nNázev=Žluťoučký kůň\n" in windows-1250, with bytes the code
     // page leaves undefined kept as characters of their own.
-    writeBytes(QStringLiteral("cp.ini"), QByteArray("[Firma]\r\nN\xE1zev=\x8Elu\x9Do\xE8k\xFD k\xF9\xF2 \x80 \x81\r\n"));
-    writeBytes(QStringLiteral("utf.ini"), QByteArray("\xEF\xBB\xBF[Firma]\nN\xC3\xA1zev=\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\n"));
+    writeBytes(QStringLiteral("cp.ini"),
+               QByteArray("[Firma]\r\nN\xE1zev=\x8Elu\x9Do\xE8k\xFD k\xF9\xF2 \x80 \x81\r\n"));
+    writeBytes(QStringLiteral("utf.ini"),
+               QByteArray("\xEF\xBB\xBF[Firma]\nN\xC3\xA1zev=\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD\n"));
     {
         TExIniFile cp(path(QStringLiteral("cp.ini")));
         EXPECT_EQ(cp.ReadString(QStringLiteral("Firma"), QStringLiteral("Název"), QString()),
@@ -253,8 +255,7 @@ TEST_F(ExIniFile, ReadsOlderWindows1250FilesAndWritesUtf8)
                   QStringLiteral("Žluťoučký"));
         cp.UpdateFile();
     }
-    EXPECT_EQ(readBytes(QStringLiteral("cp.ini")),
-              QStringLiteral("[Firma]\nNázev=Žluťočký kůň € \u0081\n").toUtf8());
+    EXPECT_EQ(readBytes(QStringLiteral("cp.ini")), QStringLiteral("[Firma]\nNázev=Žluťočký kůň € \u0081\n").toUtf8());
 }
 
 TEST_F(ExIniFile, FileThatWasOnlyReadIsNeverTouched)

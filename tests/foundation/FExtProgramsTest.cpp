@@ -33,7 +33,8 @@ TEST(ProcessRunner, ExitStatusAndCodeAreChecked)
     EXPECT_FALSE(missing.Succeeded());
     EXPECT_FALSE(missing.ErrorText.isEmpty());
 
-    const TRunResult killed = RunProgramAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("kill -9 $$")});
+    const TRunResult killed =
+        RunProgramAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("kill -9 $$")});
     EXPECT_TRUE(killed.Crashed);
     EXPECT_FALSE(killed.Succeeded());
 
@@ -52,10 +53,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(programDir));
         QFile script(programDir + "/DUdoz");
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\n"
-                     "dir=$(dirname \"$0\")\n"
-                     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/args\"\n"
-                     "exit $(cat \"$dir/code\")\n");
+        script.write(
+            "#!/bin/sh\n"
+            "dir=$(dirname \"$0\")\n"
+            "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$dir/args\"\n"
+            "exit $(cat \"$dir/code\")\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         SetExitCode(0);
@@ -99,8 +101,8 @@ TEST_F(DUdozProgram, FailureIsReportedNotSuccess)
     boxes.Boxes.clear();
     EXPECT_FALSE(RunDUdozAndWait(tmp.filePath("missing"), QString(), QStringLiteral("/data"), 0, 0, QString()));
     ASSERT_EQ(boxes.Boxes.size(), 1u);
-    EXPECT_TRUE(boxes.Boxes[0].Text.startsWith(QStringLiteral("Chyba v provedení programu %1/DUdoz /data\n")
-                                                   .arg(tmp.filePath("missing"))));
+    EXPECT_TRUE(boxes.Boxes[0].Text.startsWith(
+        QStringLiteral("Chyba v provedení programu %1/DUdoz /data\n").arg(tmp.filePath("missing"))));
 }
 
 TEST(WebPages, OnlyHttpHttpsAndMailtoOpen)
@@ -139,9 +141,10 @@ TEST(Mail, MessageIsEncodedIntoTheAddressAndArguments)
               QStringLiteral("mailto:podpora@pelorn.cz?subject=Dotaz%20%26%20p%C5%99%C3%A1n%C3%AD"
                              "&body=%C5%98%C3%A1dek%201%0D%0A%C5%98%C3%A1dek%202"));
     QTemporaryDir tmp;
-    const QStringList args = XdgEmailArguments(QStringLiteral("a@b.cz"), QString(), QString(),
-                                               {tmp.filePath("-protokol.rtf")});
-    EXPECT_EQ(args, (QStringList{QStringLiteral("--attach"), tmp.filePath("-protokol.rtf"), QStringLiteral("mailto:a@b.cz")}));
+    const QStringList args =
+        XdgEmailArguments(QStringLiteral("a@b.cz"), QString(), QString(), {tmp.filePath("-protokol.rtf")});
+    EXPECT_EQ(args, (QStringList{QStringLiteral("--attach"), tmp.filePath("-protokol.rtf"),
+                                 QStringLiteral("mailto:a@b.cz")}));
 }
 
 TEST(Mail, RefusesBadAddressesAndMissingAttachments)
@@ -150,7 +153,8 @@ TEST(Mail, RefusesBadAddressesAndMissingAttachments)
     EXPECT_FALSE(SendMapiMail(QStringLiteral("--attach=/etc/shadow"), QString(), QString(), {}, true, error));
     EXPECT_EQ(error, QStringLiteral("Adresa příjemce --attach=/etc/shadow není platná e-mailová adresa."));
     EXPECT_FALSE(SendMapiMail(QStringLiteral("a@b.cz?cc=x@y.cz"), QString(), QString(), {}, true, error));
-    EXPECT_FALSE(SendMapiMail(QStringLiteral("a@b.cz"), QString(), QString(), {QStringLiteral("/nonexistent/f.rtf")}, true, error));
+    EXPECT_FALSE(SendMapiMail(QStringLiteral("a@b.cz"), QString(), QString(), {QStringLiteral("/nonexistent/f.rtf")},
+                              true, error));
     EXPECT_EQ(error, QStringLiteral("Příloha /nonexistent/f.rtf neexistuje."));
 }
 
@@ -181,12 +185,15 @@ TEST(DesktopHelpers, MissingHelpersAreReportedPlainly)
     EXPECT_FALSE(OpenWebPage(QStringLiteral("www.pelorn.cz")));
     EXPECT_FALSE(ShowDisplaySettings());
     ASSERT_EQ(boxes.Boxes.size(), 2u);
-    EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("Adresu www.pelorn.cz nelze otevřít: v systému není program xdg-open."));
+    EXPECT_EQ(boxes.Boxes[0].Text,
+              QStringLiteral("Adresu www.pelorn.cz nelze otevřít: v systému není program xdg-open."));
     EXPECT_EQ(boxes.Boxes[1].Text,
               QStringLiteral("Nastavení obrazovky nelze otevřít: v systému není program pro nastavení obrazovky."));
     QString error;
-    EXPECT_FALSE(SendMapiMail(QStringLiteral("podpora@pelorn.cz"), QString(), QStringLiteral("Zpráva"), {}, true, error));
-    EXPECT_EQ(error, QStringLiteral("Zprávu nelze předat poštovnímu programu: v systému není program xdg-email ani xdg-open."));
+    EXPECT_FALSE(
+        SendMapiMail(QStringLiteral("podpora@pelorn.cz"), QString(), QStringLiteral("Zpráva"), {}, true, error));
+    EXPECT_EQ(error, QStringLiteral(
+                         "Zprávu nelze předat poštovnímu programu: v systému není program xdg-email ani xdg-open."));
     EXPECT_EQ(GetMailClientPath(), QString());
 }
 

@@ -42,7 +42,8 @@ private:
 
 class FieldsInfo : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         test::EnsureCoreApp();
         {
             auto tx = db.Database().begin();
@@ -51,7 +52,8 @@ protected:
             for (int i = 0; i < names.size(); ++i) {
                 db.AddFaktura(i + 1, names[i], i % 2 ? QStringLiteral("FA") : QStringLiteral("FB"),
                               QStringLiteral("%1").arg(5 - i, 4, 10, QLatin1Char('0')));
-                for (int r = 1; r <= 3; ++r) db.AddPolozka(i + 1, r, QStringLiteral("T%1").arg(4 - r));
+                for (int r = 1; r <= 3; ++r)
+                    db.AddPolozka(i + 1, r, QStringLiteral("T%1").arg(4 - r));
             }
             tx.commit();
         }
@@ -60,12 +62,15 @@ protected:
         fi.SetName(QStringLiteral("fiFaktury"));
         fi.SetDataSource(&source);
     }
-    QStringList Names() {
+    QStringList Names()
+    {
         QStringList out;
-        for (t.First(); !t.Eof(); t.Next()) out << t.FieldByName(QStringLiteral("Nazev"))->AsString();
+        for (t.First(); !t.Eof(); t.Next())
+            out << t.FieldByName(QStringLiteral("Nazev"))->AsString();
         return out;
     }
-    void Sort(const QString& field, quint8 order, bool append = false) {
+    void Sort(const QString& field, quint8 order, bool append = false)
+    {
         fi.SetOrder(field, order, append);
         fi.ReOrderDataSet();
     }
@@ -77,7 +82,8 @@ protected:
 };
 
 template <class F>
-QString AssertionOf(F fn) {
+QString AssertionOf(F fn)
+{
     try {
         fn();
     } catch (const EAssertionFailed& e) {
@@ -88,7 +94,8 @@ QString AssertionOf(F fn) {
 
 }  // namespace
 
-TEST_F(FieldsInfo, ItemsFollowTheDataSetsFields) {
+TEST_F(FieldsInfo, ItemsFollowTheDataSetsFields)
+{
     EXPECT_TRUE(fi.IsActive());
     EXPECT_EQ(fi.Count(), t.FieldCount());
     int index = -1;
@@ -99,7 +106,8 @@ TEST_F(FieldsInfo, ItemsFollowTheDataSetsFields) {
     EXPECT_EQ(fi.OrderedCount(), 0);
 }
 
-TEST_F(FieldsInfo, TitleClicksCycleAscendingDescendingAndNone) {
+TEST_F(FieldsInfo, TitleClicksCycleAscendingDescendingAndNone)
+{
     int reordered = 0;
     fi.OnReOrderDataSet = [&](TFFieldsInfo&) { ++reordered; };
     EXPECT_EQ(fi.NextOrderState(QStringLiteral("Nazev"), false), 1);
@@ -127,7 +135,8 @@ TEST_F(FieldsInfo, TitleClicksCycleAscendingDescendingAndNone) {
     EXPECT_EQ(position, -1);
 }
 
-TEST_F(FieldsInfo, NextOrderStateRules) {
+TEST_F(FieldsInfo, NextOrderStateRules)
+{
     EXPECT_EQ(fi.NextOrderState(QStringLiteral("Neni"), false), 0);
     fi.SetOrder(QStringLiteral("Rada"), 1, false);
     fi.SetOrder(QStringLiteral("Cislo"), 2, true);
@@ -141,7 +150,8 @@ TEST_F(FieldsInfo, NextOrderStateRules) {
     EXPECT_EQ(fi.NextOrderState(QStringLiteral("Nazev"), false), 1);
 }
 
-TEST_F(FieldsInfo, ShiftClickAppendsAndTheFirstFieldGivesTheDirection) {
+TEST_F(FieldsInfo, ShiftClickAppendsAndTheFirstFieldGivesTheDirection)
+{
     fi.SetOrder(QStringLiteral("Rada"), 2, false);
     fi.SetOrder(QStringLiteral("Nazev"), 1, true);
     EXPECT_EQ(fi.OrderFieldNames(), QStringLiteral("Rada;Nazev"));
@@ -153,7 +163,8 @@ TEST_F(FieldsInfo, ShiftClickAppendsAndTheFirstFieldGivesTheDirection) {
     EXPECT_EQ(fi.OrderText(), QStringLiteral("Rada DESC,Nazev DESC"));
 }
 
-TEST_F(FieldsInfo, AnIndexThatBeginsWithTheFieldsIsUsedInsteadOfAWorkIndex) {
+TEST_F(FieldsInfo, AnIndexThatBeginsWithTheFieldsIsUsedInsteadOfAWorkIndex)
+{
     Sort(QStringLiteral("Rada"), 1);
     EXPECT_EQ(t.IndexName(), QStringLiteral("ixRada"));
     const auto& indexes = t.TableDef().indexes;
@@ -163,7 +174,8 @@ TEST_F(FieldsInfo, AnIndexThatBeginsWithTheFieldsIsUsedInsteadOfAWorkIndex) {
     EXPECT_EQ(fi.OrderFieldNames(), QStringLiteral("Rada;Cislo"));
 }
 
-TEST_F(FieldsInfo, MarkedRowsSurviveAReSort) {
+TEST_F(FieldsInfo, MarkedRowsSurviveAReSort)
+{
     for (const QString& name : {QStringLiteral("adam"), QStringLiteral("Dan")}) {
         t.Locate(QStringLiteral("Nazev"), name);
         t.MarkedRows().SetMarked(true);
@@ -173,12 +185,14 @@ TEST_F(FieldsInfo, MarkedRowsSurviveAReSort) {
     EXPECT_TRUE(boxes.Boxes.empty()) << boxes.Boxes[0].Text.toStdString();
     EXPECT_EQ(t.IndexName(), QStringLiteral("PracIndex"));
     QStringList marked;
-    for (t.FirstMarked(); !t.EofMarked(); t.NextMarked()) marked << t.FieldByName(QStringLiteral("Nazev"))->AsString();
+    for (t.FirstMarked(); !t.EofMarked(); t.NextMarked())
+        marked << t.FieldByName(QStringLiteral("Nazev"))->AsString();
     marked.sort(Qt::CaseInsensitive);
     EXPECT_EQ(marked, QStringList({"adam", "Dan"}));
 }
 
-TEST_F(FieldsInfo, ADetailKeepsItsMasterFieldsLeadingTheSort) {
+TEST_F(FieldsInfo, ADetailKeepsItsMasterFieldsLeadingTheSort)
+{
     TFTable detail(&db.Database());
     detail.SetTableName(QStringLiteral("POLOZKY.DB"));
     detail.SetMasterFields(QStringLiteral("Klic"));
@@ -191,12 +205,14 @@ TEST_F(FieldsInfo, ADetailKeepsItsMasterFieldsLeadingTheSort) {
     EXPECT_EQ(dfi.OrderFieldNames(), QStringLiteral("Faktura;Text"));
     dfi.ReOrderDataSet();
     QStringList texts;
-    for (detail.First(); !detail.Eof(); detail.Next()) texts << detail.FieldByName(QStringLiteral("Text"))->AsString();
+    for (detail.First(); !detail.Eof(); detail.Next())
+        texts << detail.FieldByName(QStringLiteral("Text"))->AsString();
     EXPECT_EQ(texts, QStringList({"T1", "T2", "T3"}));
     EXPECT_EQ(detail.IndexName(), QStringLiteral("PracIndex"));
 }
 
-TEST_F(FieldsInfo, AnIndexChangedBehindItsBackIsReadAgain) {
+TEST_F(FieldsInfo, AnIndexChangedBehindItsBackIsReadAgain)
+{
     TFakeGrid grid;
     fi.AddGrid(&grid);
     t.SetIndexName(QStringLiteral("ixRada"));
@@ -205,7 +221,8 @@ TEST_F(FieldsInfo, AnIndexChangedBehindItsBackIsReadAgain) {
     fi.RemoveGrid(&grid);
 }
 
-TEST_F(FieldsInfo, FlagsAreSharedAndSurviveClosingTheDataSet) {
+TEST_F(FieldsInfo, FlagsAreSharedAndSurviveClosingTheDataSet)
+{
     TFakeGrid grid;
     TFakeLabel nazev(QStringLiteral("Nazev")), rada(QStringLiteral("Rada"));
     fi.AddGrid(&grid);
@@ -234,14 +251,19 @@ TEST_F(FieldsInfo, FlagsAreSharedAndSurviveClosingTheDataSet) {
     fi.RemoveGrid(&grid);
 }
 
-TEST_F(FieldsInfo, ProgrammingErrorsAreAsserted) {
+TEST_F(FieldsInfo, ProgrammingErrorsAreAsserted)
+{
     TFakeGrid grid;
     TFakeLabel label(QStringLiteral("Nazev"));
-    EXPECT_EQ(AssertionOf([&] { fi.SetTabelator(QStringLiteral("Neni"), true); }), QStringLiteral("SetTabelator: udaj Neni nenalezen"));
-    EXPECT_EQ(AssertionOf([&] { fi.SetDuplikace(QStringLiteral("Neni"), true); }), QStringLiteral("SetDuplikace: udaj Neni nenalezen"));
+    EXPECT_EQ(AssertionOf([&] { fi.SetTabelator(QStringLiteral("Neni"), true); }),
+              QStringLiteral("SetTabelator: udaj Neni nenalezen"));
+    EXPECT_EQ(AssertionOf([&] { fi.SetDuplikace(QStringLiteral("Neni"), true); }),
+              QStringLiteral("SetDuplikace: udaj Neni nenalezen"));
     int pos = 0;
-    EXPECT_EQ(AssertionOf([&] { fi.GetFieldOrder(QStringLiteral("Neni"), pos); }), QStringLiteral("chyba: neaktualizovany seznam"));
-    EXPECT_EQ(AssertionOf([&] { fi.RemoveGrid(&grid); }), QStringLiteral("RemoveGrid: pokus odstranit nezarazenou mrizku <grFaktury>"));
+    EXPECT_EQ(AssertionOf([&] { fi.GetFieldOrder(QStringLiteral("Neni"), pos); }),
+              QStringLiteral("chyba: neaktualizovany seznam"));
+    EXPECT_EQ(AssertionOf([&] { fi.RemoveGrid(&grid); }),
+              QStringLiteral("RemoveGrid: pokus odstranit nezarazenou mrizku <grFaktury>"));
     EXPECT_EQ(AssertionOf([&] { fi.RemoveGrid(nullptr); }), QStringLiteral("RemoveGrid: AGrid je nil"));
     EXPECT_EQ(AssertionOf([&] { fi.RemoveLabel(&label); }), QStringLiteral("RemoveLabel: nezarazeny TLabel <&Nazev>"));
     fi.AddGrid(&grid);
@@ -257,12 +279,14 @@ TEST_F(FieldsInfo, ProgrammingErrorsAreAsserted) {
     EXPECT_TRUE(grid.destroyed);
     EXPECT_TRUE(label.destroyed);
     t.Close();
-    EXPECT_EQ(AssertionOf([&] { fi.SetOrder(QStringLiteral("Nazev"), 1, false); }), QStringLiteral("SetOrder: DataSet neni aktivni"));
+    EXPECT_EQ(AssertionOf([&] { fi.SetOrder(QStringLiteral("Nazev"), 1, false); }),
+              QStringLiteral("SetOrder: DataSet neni aktivni"));
     fi.RemoveGrid(&grid);
     fi.RemoveLabel(&label);
 }
 
-TEST(FieldsInfoNoKey, AReSortThatCannotBeAppliedIsReported) {
+TEST(FieldsInfoNoKey, AReSortThatCannotBeAppliedIsReported)
+{
     test::EnsureCoreApp();
     test::TDataTestDb db;
     db::TableDescBuilder b;

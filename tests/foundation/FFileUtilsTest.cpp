@@ -28,19 +28,12 @@ QByteArray ReadFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool IsLink(const QString& path)
-{
-    return QFileInfo(path).isSymLink();
-}
+bool IsLink(const QString& path) { return QFileInfo(path).isSymLink(); }
 
 TEST(FilePaths, AddBackslash)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"/data", "/data/"},
-        {"/data/", "/data/"},
-        {"", ""},
-        {"/", "/"},
-        {"firmy/1", "firmy/1/"},
+        {"/data", "/data/"}, {"/data/", "/data/"}, {"", ""}, {"/", "/"}, {"firmy/1", "firmy/1/"},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(AddBackslash(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
@@ -92,7 +85,9 @@ TEST(FilePaths, ProgramAndTemporaryFoldersAndCanonicalForm)
     EXPECT_EQ(GetTempDir(), QDir::tempPath() + "/");
     QTemporaryDir tmp;
     QDir().mkpath(tmp.filePath("real"));
-    ASSERT_EQ(::symlink(QFile::encodeName(tmp.filePath("real")).constData(), QFile::encodeName(tmp.filePath("link")).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(tmp.filePath("real")).constData(),
+                        QFile::encodeName(tmp.filePath("link")).constData()),
+              0);
     EXPECT_EQ(GetShortPath(tmp.filePath("link")), QFileInfo(tmp.filePath("real")).canonicalFilePath());
     EXPECT_EQ(GetShortPath(tmp.filePath("missing")), QString());
     EXPECT_TRUE(DirExists(tmp.filePath("link")));
@@ -124,8 +119,8 @@ TEST(FilePaths, SamePathAndIsPathWithin)
 TEST(FileCounts, AddSignedCounts)
 {
     const std::tuple<qint64, qint64, qint64> cases[] = {
-        {2, 3, 5}, {-1, 3, -4}, {3, -1, -4}, {-2, -3, -5}, {0, 0, 0},
-        {3'000'000'000LL, 2'000'000'000LL, 5'000'000'000LL},
+        {2, 3, 5},    {-1, 3, -4}, {3, -1, -4},
+        {-2, -3, -5}, {0, 0, 0},   {3'000'000'000LL, 2'000'000'000LL, 5'000'000'000LL},
     };
     for (const auto& [a, b, sum] : cases)
         EXPECT_EQ(AddSignedCounts(a, b), sum) << a << " " << b;
@@ -189,7 +184,8 @@ protected:
         WriteFile(src + "/a.txt", "12345");
         WriteFile(src + "/sub/b.dat", QByteArray(1000, 'b'));
         WriteFile(src + "/.hidden", "h");
-        ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(src + "/sub/dirlink").constData()), 0);
+        ASSERT_EQ(
+            ::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(src + "/sub/dirlink").constData()), 0);
         ASSERT_EQ(::symlink(QFile::encodeName(outside + "/precious.txt").constData(),
                             QFile::encodeName(src + "/filelink").constData()),
                   0);

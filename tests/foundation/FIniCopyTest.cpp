@@ -16,9 +16,10 @@ protected:
     {
         QFile f(tmp.filePath("src.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Main]\nLeft=10\nTop=20\nTitle=Účetnictví\n"
-                "[fmCPokl]\nLeft=5\nWidth=300\n"
-                "[fmLDenik]\nWidth=640\n");
+        f.write(
+            "[Main]\nLeft=10\nTop=20\nTitle=Účetnictví\n"
+            "[fmCPokl]\nLeft=5\nWidth=300\n"
+            "[fmLDenik]\nWidth=640\n");
     }
     QString Dst() const { return tmp.filePath("dst.ini"); }
 

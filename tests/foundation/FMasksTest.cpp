@@ -72,10 +72,8 @@ TEST(TMask, RefusesMalformedMasksWithTheirPosition)
         const char* mask;
         const char* message;
     } cases[] = {
-        {"abc[", "'abc[' is an invalid mask at (5)"},
-        {"[]", "'[]' is an invalid mask at (2)"},
-        {"[-a]", "'[-a]' is an invalid mask at (2)"},
-        {"[!]", "'[!]' is an invalid mask at (3)"},
+        {"abc[", "'abc[' is an invalid mask at (5)"}, {"[]", "'[]' is an invalid mask at (2)"},
+        {"[-a]", "'[-a]' is an invalid mask at (2)"}, {"[!]", "'[!]' is an invalid mask at (3)"},
         {"[a-", "'[a-' is an invalid mask at (4)"},
     };
     for (const auto& c : cases) {

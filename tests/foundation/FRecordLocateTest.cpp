@@ -19,14 +19,16 @@ namespace {
 // the invoice key and filtered to the first two items of each invoice.
 class Locate : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         {
             auto tx = db.Database().begin();
             db.AddFaktura(1, QStringLiteral("Čech"));
             db.AddFaktura(2, QStringLiteral("Šťastný"));
             db.AddFaktura(3, QStringLiteral("Žluťoučký kůň"));
             for (int f = 1; f <= 3; ++f) {
-                for (int r = 1; r <= 3; ++r) db.AddPolozka(f, r, QStringLiteral("F%1R%2").arg(f).arg(r));
+                for (int r = 1; r <= 3; ++r)
+                    db.AddPolozka(f, r, QStringLiteral("F%1R%2").arg(f).arg(r));
             }
             tx.commit();
         }
@@ -51,7 +53,8 @@ protected:
 };
 
 template <class E>
-QString MessageOf(const std::function<void()>& fn) {
+QString MessageOf(const std::function<void()>& fn)
+{
     try {
         fn();
     } catch (const E& e) {
@@ -62,7 +65,8 @@ QString MessageOf(const std::function<void()>& fn) {
 
 }  // namespace
 
-TEST_F(Locate, LocateExSearchesPastMasterAndFilterAndEndRestoresThem) {
+TEST_F(Locate, LocateExSearchesPastMasterAndFilterAndEndRestoresThem)
+{
     detail.Next();
     ASSERT_EQ(Text(), QStringLiteral("F1R2"));
     TLocateExParams p;
@@ -80,7 +84,8 @@ TEST_F(Locate, LocateExSearchesPastMasterAndFilterAndEndRestoresThem) {
     EXPECT_EQ(detail.RecordCount(), 2);
 }
 
-TEST_F(Locate, LocateExFindsCzechTextWithoutRegardToCase) {
+TEST_F(Locate, LocateExFindsCzechTextWithoutRegardToCase)
+{
     struct Case {
         QString typed;
         dataset::TLocateOptions options;
@@ -106,7 +111,8 @@ TEST_F(Locate, LocateExFindsCzechTextWithoutRegardToCase) {
     }
 }
 
-TEST_F(Locate, LocateExRefusesClosedAndEditedTablesWithClearedFlags) {
+TEST_F(Locate, LocateExRefusesClosedAndEditedTablesWithClearedFlags)
+{
     TLocateExParams p;
     p.IgnoreMaster = p.IgnoreFilter = true;
     detail.Edit();
@@ -120,7 +126,8 @@ TEST_F(Locate, LocateExRefusesClosedAndEditedTablesWithClearedFlags) {
               QStringLiteral("Nelze provést hledání nad zavřenou tabulkou (taPolozky)."));
 }
 
-TEST_F(Locate, LocateExFailureKeepsTheSuspensionForLocateExEnd) {
+TEST_F(Locate, LocateExFailureKeepsTheSuspensionForLocateExEnd)
+{
     TLocateExParams p;
     p.IgnoreMaster = p.IgnoreFilter = true;
     const QString message = MessageOf<ELocateEx>([&] { LocateExStart(detail, QStringLiteral("Neni"), 1, 0, p); });
@@ -132,14 +139,15 @@ TEST_F(Locate, LocateExFailureKeepsTheSuspensionForLocateExEnd) {
     EXPECT_TRUE(detail.Filtered());
 }
 
-TEST_F(Locate, LookupExAnswersTheValueOrTheDefault) {
+TEST_F(Locate, LookupExAnswersTheValueOrTheDefault)
+{
     EXPECT_EQ(LookupEx(detail, QStringLiteral("Radek"), 2, QStringLiteral("Text"), QStringLiteral("?"), false, false),
               QVariant(QStringLiteral("F1R2")));
     // Outside the filter and the master link only when they are ignored.
     EXPECT_EQ(LookupEx(detail, QStringLiteral("Radek"), 3, QStringLiteral("Text"), QStringLiteral("?"), false, false),
               QVariant(QStringLiteral("?")));
-    EXPECT_EQ(LookupEx(detail, QStringLiteral("Faktura;Radek"), QVariantList({2, 3}), QStringLiteral("Text"), QVariant(),
-                       true, true),
+    EXPECT_EQ(LookupEx(detail, QStringLiteral("Faktura;Radek"), QVariantList({2, 3}), QStringLiteral("Text"),
+                       QVariant(), true, true),
               QVariant(QStringLiteral("F2R3")));
     EXPECT_TRUE(LookupEx(detail, QStringLiteral("Radek"), 9, QStringLiteral("Text"), QVariant(), true, true).isNull());
     EXPECT_EQ(LookupEx(master, QStringLiteral("Klic"), 2, QStringLiteral("Nazev;Rada"), QVariant(), false, false),
@@ -148,7 +156,8 @@ TEST_F(Locate, LookupExAnswersTheValueOrTheDefault) {
     EXPECT_EQ(Text(), QStringLiteral("F1R1"));
 }
 
-TEST_F(Locate, LookupExRestoresLinkFilterAndRecordWhenTheLookupFails) {
+TEST_F(Locate, LookupExRestoresLinkFilterAndRecordWhenTheLookupFails)
+{
     detail.Next();
     const QString message = MessageOf<ELookupEx>(
         [&] { LookupEx(detail, QStringLiteral("Neni"), 1, QStringLiteral("Text"), QVariant(), true, true); });
@@ -160,22 +169,26 @@ TEST_F(Locate, LookupExRestoresLinkFilterAndRecordWhenTheLookupFails) {
     EXPECT_EQ(detail.RecordCount(), 2);
 }
 
-TEST_F(Locate, LookupExOnAClosedTableNamesTheTable) {
+TEST_F(Locate, LookupExOnAClosedTableNamesTheTable)
+{
     master.Close();
-    EXPECT_EQ(MessageOf<ELookupEx>(
-                  [&] { LookupEx(master, QStringLiteral("Klic"), 1, QStringLiteral("Nazev"), QVariant(), false, false); }),
+    EXPECT_EQ(MessageOf<ELookupEx>([&] {
+                  LookupEx(master, QStringLiteral("Klic"), 1, QStringLiteral("Nazev"), QVariant(), false, false);
+              }),
               QStringLiteral("Nelze provést hledání nad zavřenou tabulkou (taFaktury)."));
 }
 
-TEST_F(Locate, LookupExWhileInsertingLeavesTheNewRecordAlone) {
+TEST_F(Locate, LookupExWhileInsertingLeavesTheNewRecordAlone)
+{
     detail.Insert();
     detail.FieldByName(QStringLiteral("Radek"))->SetAsInteger(9);
     detail.FieldByName(QStringLiteral("Text"))->SetAsString(QStringLiteral("Rozepsáno"));
     EXPECT_EQ(LookupEx(detail, QStringLiteral("Radek"), 2, QStringLiteral("Text"), QVariant(), false, false),
               QVariant(QStringLiteral("F1R2")));
-    EXPECT_TRUE(LookupEx(detail, QStringLiteral("Radek"), 3, QStringLiteral("Text"), QVariant(), false, false).isNull());
-    EXPECT_EQ(LookupEx(detail, QStringLiteral("Faktura;Radek"), QVariantList({3, 3}), QStringLiteral("Text"), QVariant(),
-                       true, true),
+    EXPECT_TRUE(
+        LookupEx(detail, QStringLiteral("Radek"), 3, QStringLiteral("Text"), QVariant(), false, false).isNull());
+    EXPECT_EQ(LookupEx(detail, QStringLiteral("Faktura;Radek"), QVariantList({3, 3}), QStringLiteral("Text"),
+                       QVariant(), true, true),
               QVariant(QStringLiteral("F3R3")));
     EXPECT_EQ(detail.State(), TDataSetState::dsInsert);
     EXPECT_EQ(Text(), QStringLiteral("Rozepsáno"));
@@ -184,7 +197,8 @@ TEST_F(Locate, LookupExWhileInsertingLeavesTheNewRecordAlone) {
     EXPECT_EQ(db.Database().rowCount(QStringLiteral("POLOZKY")), 10);
 }
 
-TEST(LocateCalc, LookupExOfACalculatedFieldInEditIsRefused) {
+TEST(LocateCalc, LookupExOfACalculatedFieldInEditIsRefused)
+{
     test::TDataTestDb db;
     db.AddFaktura(1, QStringLiteral("A"));
     dataset::TTable t(&db.Database());
@@ -201,7 +215,8 @@ TEST(LocateCalc, LookupExOfACalculatedFieldInEditIsRefused) {
 
 // ---------------------------------------------------------------- record keys
 
-TEST(RecordKeys, EscapingRoundTrips) {
+TEST(RecordKeys, EscapingRoundTrips)
+{
     struct Case {
         QString value;
         QString escaped;
@@ -214,7 +229,8 @@ TEST(RecordKeys, EscapingRoundTrips) {
         EXPECT_EQ(EscapeKeyValue(c.value), c.escaped);
         EXPECT_EQ(UnescapeKeyList(c.escaped + QLatin1Char(';')), QStringList{c.value});
     }
-    EXPECT_EQ(UnescapeKeyList(QStringLiteral("A\\;B\\\\C;7;")), QStringList({QStringLiteral("A;B\\C"), QStringLiteral("7")}));
+    EXPECT_EQ(UnescapeKeyList(QStringLiteral("A\\;B\\\\C;7;")),
+              QStringList({QStringLiteral("A;B\\C"), QStringLiteral("7")}));
     EXPECT_EQ(UnescapeKeyList(QStringLiteral("a\\xb;\\")), QStringList({QStringLiteral("ab")}));
     EXPECT_EQ(UnescapeKeyList(QStringLiteral(";;")), QStringList({QString(), QString()}));
 }
@@ -222,7 +238,8 @@ TEST(RecordKeys, EscapingRoundTrips) {
 namespace {
 class Keys : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         k.SetName(QStringLiteral("taKlice"));
         k.SetTableName(QStringLiteral("KLICE.DB"));
         k.SetConfirmUsrPost(false);
@@ -232,7 +249,8 @@ protected:
         Add(QString(300, QLatin1Char('x')), QDate(2010, 12, 1), 21, QStringLiteral("dlouhý"));
         k.First();
     }
-    void Add(const QString& kod, const QDate& d, double s, const QString& text) {
+    void Add(const QString& kod, const QDate& d, double s, const QString& text)
+    {
         k.Insert();
         k.FieldByName(QStringLiteral("Kod"))->SetAsString(kod);
         k.FieldByName(QStringLiteral("Datum"))->SetAsDate(d);
@@ -247,7 +265,8 @@ protected:
 };
 }  // namespace
 
-TEST_F(Keys, KeyTextFindsTheSameRecordAgain) {
+TEST_F(Keys, KeyTextFindsTheSameRecordAgain)
+{
     ASSERT_TRUE(k.Locate(QStringLiteral("Text"), QStringLiteral("první")));
     const QString key = RecordKeyToStr(&k);
     EXPECT_EQ(key, QStringLiteral("A\\;B\\\\C;03.15.2008;7.5;"));
@@ -257,7 +276,8 @@ TEST_F(Keys, KeyTextFindsTheSameRecordAgain) {
     EXPECT_EQ(Text(), QStringLiteral("první"));
 }
 
-TEST_F(Keys, KeyTextOfAnotherLengthIsNotFoundAndChangesNothing) {
+TEST_F(Keys, KeyTextOfAnotherLengthIsNotFoundAndChangesNothing)
+{
     k.SetIndexFieldNames(QStringLiteral("Text"));
     k.Locate(QStringLiteral("Text"), QStringLiteral("druhý"));
     EXPECT_FALSE(LocateByKeyStr(k, QStringLiteral("O'Neil;01.31.2009;")));
@@ -271,7 +291,8 @@ TEST_F(Keys, KeyTextOfAnotherLengthIsNotFoundAndChangesNothing) {
     EXPECT_EQ(Text(), QStringLiteral("první"));
 }
 
-TEST_F(Keys, LongKeysAreSavedToTheIniAndFoundAgain) {
+TEST_F(Keys, LongKeysAreSavedToTheIniAndFoundAgain)
+{
     k.Locate(QStringLiteral("Text"), QStringLiteral("dlouhý"));
     const QString file = db.Folder() + QStringLiteral("/uzivatel.ini");
     {
@@ -291,7 +312,8 @@ TEST_F(Keys, LongKeysAreSavedToTheIniAndFoundAgain) {
     EXPECT_FALSE(LoadRecordKeyFromIni(k, ini, QStringLiteral("Jiny_")));
 }
 
-TEST_F(Keys, AKeyWithALineBreakIsNotWrittenToTheIni) {
+TEST_F(Keys, AKeyWithALineBreakIsNotWrittenToTheIni)
+{
     Add(QStringLiteral("dva\nřádky"), QDate(2011, 1, 1), 1, QStringLiteral("zalomený"));
     k.Locate(QStringLiteral("Text"), QStringLiteral("zalomený"));
     TExIniFile ini(db.Folder() + QStringLiteral("/zalom.ini"));
@@ -304,7 +326,8 @@ TEST_F(Keys, AKeyWithALineBreakIsNotWrittenToTheIni) {
     EXPECT_EQ(Text(), first);
 }
 
-TEST_F(Keys, MarkedRowsSurviveAsKeyTexts) {
+TEST_F(Keys, MarkedRowsSurviveAsKeyTexts)
+{
     QStringList list;
     ASSERT_TRUE(MarkedRowsToKeyList(k, list));
     EXPECT_TRUE(list.isEmpty());
@@ -323,12 +346,14 @@ TEST_F(Keys, MarkedRowsSurviveAsKeyTexts) {
     EXPECT_EQ(k.MarkedRows().Count(), 2);
     EXPECT_EQ(Text(), QStringLiteral("druhý"));
     QStringList marked;
-    for (k.FirstMarked(); !k.EofMarked(); k.NextMarked()) marked << Text();
+    for (k.FirstMarked(); !k.EofMarked(); k.NextMarked())
+        marked << Text();
     marked.sort();
     EXPECT_EQ(marked, QStringList({QStringLiteral("dlouhý"), QStringLiteral("první")}));
 }
 
-TEST_F(Keys, RecordKeyRoutinesRequireBrowseState) {
+TEST_F(Keys, RecordKeyRoutinesRequireBrowseState)
+{
     k.Edit();
     EXPECT_EQ(MessageOf<EAssertionFailed>([&] { LocateByKeyStr(k, QStringLiteral("x;")); }),
               QStringLiteral("ATable.State<>dsBrowse"));
@@ -338,12 +363,14 @@ TEST_F(Keys, RecordKeyRoutinesRequireBrowseState) {
     k.Cancel();
 }
 
-TEST_F(Locate, IndexRoutinesDescribeTheTable) {
+TEST_F(Locate, IndexRoutinesDescribeTheTable)
+{
     ASSERT_NE(FindPrimaryIndexDef(&master), nullptr);
     EXPECT_EQ(FindPrimaryIndexDef(&master)->fields, QStringList{QStringLiteral("Klic")});
     const auto names = [](const std::vector<dataset::TField*>& fields) {
         QStringList out;
-        for (auto* f : fields) out << f->FieldName();
+        for (auto* f : fields)
+            out << f->FieldName();
         return out;
     };
     EXPECT_EQ(names(PrimaryKeyFields(&detail)), QStringList({QStringLiteral("Faktura"), QStringLiteral("Radek")}));

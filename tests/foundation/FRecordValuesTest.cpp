@@ -19,10 +19,12 @@ namespace {
 
 class Values : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         {
             auto tx = db.Database().begin();
-            for (int i = 1; i <= 4; ++i) db.AddFaktura(i * 10, QStringLiteral("N%1").arg(i), QStringLiteral("R%1").arg(i));
+            for (int i = 1; i <= 4; ++i)
+                db.AddFaktura(i * 10, QStringLiteral("N%1").arg(i), QStringLiteral("R%1").arg(i));
             tx.commit();
         }
         t.SetTableName(QStringLiteral("FAKTURY.DB"));
@@ -38,7 +40,8 @@ protected:
 
 }  // namespace
 
-TEST_F(Values, IncFieldValueGivesTheNextValueOfEachType) {
+TEST_F(Values, IncFieldValueGivesTheNextValueOfEachType)
+{
     const int year = QDate::currentDate().year();
     struct Case {
         const char* field;
@@ -66,17 +69,20 @@ TEST_F(Values, IncFieldValueGivesTheNextValueOfEachType) {
     }
 }
 
-TEST_F(Values, IncFieldValueRefusesANumberThatWouldNotFitInsteadOfWrapping) {
+TEST_F(Values, IncFieldValueRefusesANumberThatWouldNotFitInsteadOfWrapping)
+{
     try {
         IncFieldValue(F("Cislo"), QStringLiteral("9999"));
         FAIL() << "9999 was incremented";
     } catch (const ERangeError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Hodnotu 9999 položky Cislo nelze dále zvyšovat: další hodnota by přesáhla 4 znaků."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Hodnotu 9999 položky Cislo nelze dále zvyšovat: další hodnota by přesáhla 4 znaků."));
     }
     EXPECT_THROW(IncFieldValue(F("Cislo"), QStringLiteral("ZZZZ")), ERangeError);
 }
 
-TEST(ValuesTypes, IncFieldValueOfATimeFieldIsAnInternalError) {
+TEST(ValuesTypes, IncFieldValueOfATimeFieldIsAnInternalError)
+{
     dataset::TMemTable m;
     m.AddFieldDef(QStringLiteral("Cas"), TFieldType::ftTime);
     m.Open();
@@ -88,7 +94,8 @@ TEST(ValuesTypes, IncFieldValueOfATimeFieldIsAnInternalError) {
     }
 }
 
-TEST(ValuesTypes, SameVariantValueComparesScalarsAndArrays) {
+TEST(ValuesTypes, SameVariantValueComparesScalarsAndArrays)
+{
     struct Case {
         QVariant a, b;
         bool same;
@@ -109,10 +116,12 @@ TEST(ValuesTypes, SameVariantValueComparesScalarsAndArrays) {
         {QVariantList({1}), 1, false},
         {QVariantList({QVariantList({1, 2})}), QVariantList({QVariantList({1, 2})}), true},
     };
-    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(SameVariantValue(cases[i].a, cases[i].b), cases[i].same) << "case " << i;
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(SameVariantValue(cases[i].a, cases[i].b), cases[i].same) << "case " << i;
 }
 
-TEST_F(Values, RecordImagesGoOutAndBackIn) {
+TEST_F(Values, RecordImagesGoOutAndBackIn)
+{
     const QVariantList image = RecordToVarArray(&t);
     ASSERT_EQ(image.size(), t.FieldCount());
     EXPECT_EQ(image[0], QVariant(10));
@@ -138,7 +147,8 @@ TEST_F(Values, RecordImagesGoOutAndBackIn) {
     m.Cancel();
 }
 
-TEST_F(Values, FieldAsFloatAndCapabilities) {
+TEST_F(Values, FieldAsFloatAndCapabilities)
+{
     EXPECT_EQ(FieldAsFloat(F("Castka")), 0.0);
     t.Edit();
     F("Castka")->SetAsFloat(12.5);
@@ -158,12 +168,15 @@ TEST_F(Values, FieldAsFloatAndCapabilities) {
     F("Nazev")->SetReadOnly(true);
     EXPECT_FALSE(CanDuplicateField(F("Nazev")));
     F("Nazev")->SetReadOnly(false);
-    t.OnAskCanDuplicate = [](TFTable&, dataset::TField* f, bool& can) { can = f->FieldName() != QStringLiteral("Rada"); };
+    t.OnAskCanDuplicate = [](TFTable&, dataset::TField* f, bool& can) {
+        can = f->FieldName() != QStringLiteral("Rada");
+    };
     EXPECT_TRUE(CanDuplicateField(F("Nazev")));
     EXPECT_FALSE(CanDuplicateField(F("Rada")));
 }
 
-TEST_F(Values, DataSetCaptionPrefersTheDisplayLabel) {
+TEST_F(Values, DataSetCaptionPrefersTheDisplayLabel)
+{
     EXPECT_EQ(DataSetCaption(&t), QStringLiteral("Faktury"));
     t.SetDisplayLabel(QString());
     EXPECT_EQ(DataSetCaption(&t), QString());
@@ -174,7 +187,8 @@ TEST_F(Values, DataSetCaptionPrefersTheDisplayLabel) {
     EXPECT_EQ(DataSetCaption(&m), QStringLiteral("mtPrenos"));
 }
 
-TEST_F(Values, DuplicationWhileAppendingTakesTheLastRecordAndKeepsTypedValues) {
+TEST_F(Values, DuplicationWhileAppendingTakesTheLastRecordAndKeepsTypedValues)
+{
     int beforeInsert = 0;
     t.BeforeInsert = [&](TDataSet&) { ++beforeInsert; };
     t.Last();
@@ -198,12 +212,14 @@ TEST_F(Values, DuplicationWhileAppendingTakesTheLastRecordAndKeepsTypedValues) {
     t.SetAppendMode(false);
 }
 
-TEST_F(Values, DuplicationInEditTakesThePreviousRecordWithoutLeavingTheEdit) {
+TEST_F(Values, DuplicationInEditTakesThePreviousRecordWithoutLeavingTheEdit)
+{
     // A refusal in BeforeEdit after the first edit: re-entering the record
     // would fail, so the duplication must not leave it.
     int beforeEdit = 0;
     t.BeforeEdit = [&](TDataSet&) {
-        if (++beforeEdit > 1) dataset::Abort();
+        if (++beforeEdit > 1)
+            dataset::Abort();
     };
     t.Locate(QStringLiteral("Klic"), 30);
     t.Edit();
@@ -222,7 +238,8 @@ TEST_F(Values, DuplicationInEditTakesThePreviousRecordWithoutLeavingTheEdit) {
     EXPECT_EQ(r.FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("Rozepsáno"));
 }
 
-TEST_F(Values, DuplicationWhileInsertingBeforeARecordTakesTheOneAboveIt) {
+TEST_F(Values, DuplicationWhileInsertingBeforeARecordTakesTheOneAboveIt)
+{
     t.Locate(QStringLiteral("Klic"), 30);
     t.Insert();
     F("Klic")->SetAsInteger(25);
@@ -233,7 +250,8 @@ TEST_F(Values, DuplicationWhileInsertingBeforeARecordTakesTheOneAboveIt) {
     t.Cancel();
 }
 
-TEST_F(Values, DuplicationInBrowseEditsTheRecordAndOnTheFirstRecordDoesNothing) {
+TEST_F(Values, DuplicationInBrowseEditsTheRecordAndOnTheFirstRecordDoesNothing)
+{
     t.Locate(QStringLiteral("Klic"), 20);
     EXPECT_TRUE(DuplicateFromPreviousRecord(&t, F("Nazev"), nullptr));
     EXPECT_EQ(t.State(), TDataSetState::dsEdit);
@@ -244,7 +262,8 @@ TEST_F(Values, DuplicationInBrowseEditsTheRecordAndOnTheFirstRecordDoesNothing) 
     EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
 }
 
-TEST(ValuesEmpty, DuplicationIntoAnEmptyTableFindsNothing) {
+TEST(ValuesEmpty, DuplicationIntoAnEmptyTableFindsNothing)
+{
     test::TDataTestDb db;
     TFTable t(&db.Database());
     t.SetTableName(QStringLiteral("FAKTURY.DB"));
@@ -258,12 +277,13 @@ TEST(ValuesEmpty, DuplicationIntoAnEmptyTableFindsNothing) {
     t.Cancel();
 }
 
-TEST_F(Values, DuplicationRefusedByTheQueryLeavesTheField) {
+TEST_F(Values, DuplicationRefusedByTheQueryLeavesTheField)
+{
     t.Locate(QStringLiteral("Klic"), 20);
     t.Edit();
     F("Nazev")->SetAsString(QStringLiteral("Vlastní"));
-    EXPECT_FALSE(DuplicateFromPreviousRecord(&t, F("Nazev"),
-                                             [](dataset::TField*, const QVariant&, bool& canRewrite) { canRewrite = false; }));
+    EXPECT_FALSE(DuplicateFromPreviousRecord(
+        &t, F("Nazev"), [](dataset::TField*, const QVariant&, bool& canRewrite) { canRewrite = false; }));
     EXPECT_EQ(F("Nazev")->AsString(), QStringLiteral("Vlastní"));
     t.OnAskCanDuplicate = [](TFTable&, dataset::TField*, bool& can) { can = false; };
     EXPECT_FALSE(DuplicateFromPreviousRecord(&t, F("Nazev"), nullptr));

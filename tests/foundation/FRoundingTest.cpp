@@ -27,32 +27,32 @@ TEST_P(RoundExTest, RoundsToTheDecimalResult)
     EXPECT_EQ(RoundEx(c.order, c.x), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Orders, RoundExTest,
-    ::testing::Values(
-        // Hundredths: binary values a hair below the half still round up.
-        RoundCase{-2, 1.005, 1.01}, RoundCase{-2, 2.675, 2.68}, RoundCase{-2, 0.285, 0.29},
-        RoundCase{-2, -1.005, -1.01}, RoundCase{-2, -2.675, -2.68}, RoundCase{-2, 1.004, 1.0},
-        RoundCase{-2, -1.004, -1.0}, RoundCase{-2, 1234567.895, 1234567.9}, RoundCase{-2, 0.0, 0.0},
-        // Tenths.
-        RoundCase{-1, 0.15, 0.2}, RoundCase{-1, 2.25, 2.3}, RoundCase{-1, -2.25, -2.3}, RoundCase{-1, 2.24, 2.2},
-        RoundCase{-1, -0.05, -0.1},
-        // Whole units: halves away from zero.
-        RoundCase{0, 2.5, 3.0}, RoundCase{0, -2.5, -3.0}, RoundCase{0, 2.4999, 2.0}, RoundCase{0, -0.5, -1.0},
-        RoundCase{0, 0.0, 0.0},
-        // Hundreds and six decimals.
-        RoundCase{2, 1250.0, 1300.0}, RoundCase{2, -1250.0, -1300.0}, RoundCase{2, 1249.99, 1200.0},
-        RoundCase{-6, 25.1234565, 25.123457}, RoundCase{-6, -25.1234565, -25.123457},
-        RoundCase{-6, 0.1234564, 0.123456},
-        // Halves of the unit: only the hundredths decide.
-        RoundCase{-5, 12.00, 12.0}, RoundCase{-5, 12.01, 12.0}, RoundCase{-5, 12.24, 12.0},
-        RoundCase{-5, 12.25, 12.5}, RoundCase{-5, 12.49, 12.5}, RoundCase{-5, 12.50, 12.5},
-        RoundCase{-5, 12.51, 12.5}, RoundCase{-5, 12.74, 12.5}, RoundCase{-5, 12.75, 13.0},
-        RoundCase{-5, 12.99, 13.0}, RoundCase{-5, -12.26, -12.5}, RoundCase{-5, -12.75, -13.0},
-        RoundCase{-5, 100.01, 100.0},
-        // Amounts with more digits than hundredths are rounded too.
-        RoundCase{-5, 12.004, 12.0}, RoundCase{-5, 12.504, 12.5}, RoundCase{-5, 12.509, 12.5},
-        RoundCase{-5, -12.004, -12.0}, RoundCase{-5, 12.249, 12.0}, RoundCase{-5, 12.7499, 12.5}));
+INSTANTIATE_TEST_SUITE_P(Orders, RoundExTest,
+                         ::testing::Values(
+                             // Hundredths: binary values a hair below the half still round up.
+                             RoundCase{-2, 1.005, 1.01}, RoundCase{-2, 2.675, 2.68}, RoundCase{-2, 0.285, 0.29},
+                             RoundCase{-2, -1.005, -1.01}, RoundCase{-2, -2.675, -2.68}, RoundCase{-2, 1.004, 1.0},
+                             RoundCase{-2, -1.004, -1.0}, RoundCase{-2, 1234567.895, 1234567.9},
+                             RoundCase{-2, 0.0, 0.0},
+                             // Tenths.
+                             RoundCase{-1, 0.15, 0.2}, RoundCase{-1, 2.25, 2.3}, RoundCase{-1, -2.25, -2.3},
+                             RoundCase{-1, 2.24, 2.2}, RoundCase{-1, -0.05, -0.1},
+                             // Whole units: halves away from zero.
+                             RoundCase{0, 2.5, 3.0}, RoundCase{0, -2.5, -3.0}, RoundCase{0, 2.4999, 2.0},
+                             RoundCase{0, -0.5, -1.0}, RoundCase{0, 0.0, 0.0},
+                             // Hundreds and six decimals.
+                             RoundCase{2, 1250.0, 1300.0}, RoundCase{2, -1250.0, -1300.0},
+                             RoundCase{2, 1249.99, 1200.0}, RoundCase{-6, 25.1234565, 25.123457},
+                             RoundCase{-6, -25.1234565, -25.123457}, RoundCase{-6, 0.1234564, 0.123456},
+                             // Halves of the unit: only the hundredths decide.
+                             RoundCase{-5, 12.00, 12.0}, RoundCase{-5, 12.01, 12.0}, RoundCase{-5, 12.24, 12.0},
+                             RoundCase{-5, 12.25, 12.5}, RoundCase{-5, 12.49, 12.5}, RoundCase{-5, 12.50, 12.5},
+                             RoundCase{-5, 12.51, 12.5}, RoundCase{-5, 12.74, 12.5}, RoundCase{-5, 12.75, 13.0},
+                             RoundCase{-5, 12.99, 13.0}, RoundCase{-5, -12.26, -12.5}, RoundCase{-5, -12.75, -13.0},
+                             RoundCase{-5, 100.01, 100.0},
+                             // Amounts with more digits than hundredths are rounded too.
+                             RoundCase{-5, 12.004, 12.0}, RoundCase{-5, 12.504, 12.5}, RoundCase{-5, 12.509, 12.5},
+                             RoundCase{-5, -12.004, -12.0}, RoundCase{-5, 12.249, 12.0}, RoundCase{-5, 12.7499, 12.5}));
 
 TEST(RoundEx, RefusesOrdersOutsideTheTable)
 {
@@ -71,20 +71,21 @@ TEST(RoundEx, RefusesOrdersOutsideTheTable)
 TEST(RoundUpEx, RoundsAwayFromZeroButKeepsExactMultiples)
 {
     const RoundCase cases[] = {
-        {0, 2.1, 3.0},     {0, 2.0, 2.0},     {0, -2.1, -3.0},  {-2, 1.001, 1.01}, {-2, 1.01, 1.01},
-        {0, 0.0, 0.0},     {-2, -1.001, -1.01}, {-2, 0.29, 0.29}, {-1, 0.11, 0.2},  {2, 101.0, 200.0},
-        {2, 300.0, 300.0}, {-2, 2.675, 2.68},
+        {0, 2.1, 3.0},       {0, 2.0, 2.0},    {0, -2.1, -3.0}, {-2, 1.001, 1.01}, {-2, 1.01, 1.01},  {0, 0.0, 0.0},
+        {-2, -1.001, -1.01}, {-2, 0.29, 0.29}, {-1, 0.11, 0.2}, {2, 101.0, 200.0}, {2, 300.0, 300.0}, {-2, 2.675, 2.68},
     };
-    for (const RoundCase& c : cases) EXPECT_EQ(RoundUpEx(c.order, c.x), c.expected) << c.order << " " << c.x;
+    for (const RoundCase& c : cases)
+        EXPECT_EQ(RoundUpEx(c.order, c.x), c.expected) << c.order << " " << c.x;
 }
 
 TEST(RoundDownEx, TruncatesTowardZeroButKeepsExactMultiples)
 {
     const RoundCase cases[] = {
-        {-2, 2.999, 2.99}, {-2, 0.29, 0.29}, {-2, -2.999, -2.99}, {0, 2.9, 2.0},
-        {0, -2.9, -2.0},   {2, 1299.0, 1200.0}, {-2, 1.15, 1.15}, {-1, 0.7, 0.7},
+        {-2, 2.999, 2.99}, {-2, 0.29, 0.29},    {-2, -2.999, -2.99}, {0, 2.9, 2.0},
+        {0, -2.9, -2.0},   {2, 1299.0, 1200.0}, {-2, 1.15, 1.15},    {-1, 0.7, 0.7},
     };
-    for (const RoundCase& c : cases) EXPECT_EQ(RoundDownEx(c.order, c.x), c.expected) << c.order << " " << c.x;
+    for (const RoundCase& c : cases)
+        EXPECT_EQ(RoundDownEx(c.order, c.x), c.expected) << c.order << " " << c.x;
 }
 
 TEST(RoundUpDownEx, RefuseOrdersOutsideTheTable)

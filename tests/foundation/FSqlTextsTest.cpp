@@ -10,7 +10,8 @@
 
 using namespace pelorn;
 
-TEST(FSqlTexts, LiteralsOfBothLanguages) {
+TEST(FSqlTexts, LiteralsOfBothLanguages)
+{
     struct Case {
         QString got;
         QString expected;
@@ -37,22 +38,26 @@ TEST(FSqlTexts, LiteralsOfBothLanguages) {
         {SqlTimeStr(QTime(12, 30, 0)), QStringLiteral("'12:30:00 PM'")},
         {CombineConditions(QString(), QStringLiteral("and"), QStringLiteral("B=1")), QStringLiteral("B=1")},
         {CombineConditions(QStringLiteral("A=1"), QStringLiteral("and"), QString()), QStringLiteral("A=1")},
-        {CombineConditions(QStringLiteral("A=1"), QStringLiteral("and"), QStringLiteral("B=1")), QStringLiteral("(A=1)and(B=1)")},
-        {CombineConditions(QStringLiteral("A=1"), QStringLiteral("or"), QStringLiteral("%2")), QStringLiteral("(A=1)or(%2)")},
+        {CombineConditions(QStringLiteral("A=1"), QStringLiteral("and"), QStringLiteral("B=1")),
+         QStringLiteral("(A=1)and(B=1)")},
+        {CombineConditions(QStringLiteral("A=1"), QStringLiteral("or"), QStringLiteral("%2")),
+         QStringLiteral("(A=1)or(%2)")},
         {FilterFieldName(QStringLiteral("Nazev")), QStringLiteral("Nazev")},
         {FilterFieldName(QStringLiteral("Kod zeme")), QStringLiteral("[Kod zeme]")},
     };
-    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(cases[i].got, cases[i].expected) << "case " << i;
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(cases[i].got, cases[i].expected) << "case " << i;
 }
 
-TEST(FSqlTexts, StatementsQuoteNamesAndBindValues) {
-    const db::SqlBuilder ins = SqlInsertText(QStringLiteral("FIRMA.DB"), {QStringLiteral("Nazev"), QStringLiteral("O'Neil"),
-                                                                           QStringLiteral("Pocet"), 3});
+TEST(FSqlTexts, StatementsQuoteNamesAndBindValues)
+{
+    const db::SqlBuilder ins = SqlInsertText(
+        QStringLiteral("FIRMA.DB"), {QStringLiteral("Nazev"), QStringLiteral("O'Neil"), QStringLiteral("Pocet"), 3});
     EXPECT_EQ(ins.sql(), QStringLiteral("insert into \"FIRMA\" (\"Nazev\", \"Pocet\") values (?, ?)"));
     EXPECT_EQ(ins.values(), QVariantList({QStringLiteral("O'Neil"), 3}));
 
-    const db::SqlBuilder upd = SqlUpdateText(QStringLiteral("T"), {QStringLiteral("Nazev"), QStringLiteral("x"),
-                                                                   QStringLiteral("Pocet"), 3}, {});
+    const db::SqlBuilder upd = SqlUpdateText(
+        QStringLiteral("T"), {QStringLiteral("Nazev"), QStringLiteral("x"), QStringLiteral("Pocet"), 3}, {});
     EXPECT_EQ(upd.sql(), QStringLiteral("update \"T\" set \"Nazev\" = ?, \"Pocet\" = ?"));
     EXPECT_EQ(upd.values(), QVariantList({QStringLiteral("x"), 3}));
 
@@ -63,7 +68,8 @@ TEST(FSqlTexts, StatementsQuoteNamesAndBindValues) {
     EXPECT_EQ(del.values(), QVariantList{7});
 }
 
-TEST(FSqlTexts, StatementItemListsAreCheckedForPairs) {
+TEST(FSqlTexts, StatementItemListsAreCheckedForPairs)
+{
     const auto message = [](const QVariantList& items) {
         try {
             SqlInsertText(QStringLiteral("T"), items);
@@ -72,11 +78,13 @@ TEST(FSqlTexts, StatementItemListsAreCheckedForPairs) {
         }
         return QString();
     };
-    EXPECT_EQ(message({QStringLiteral("Nazev")}), QStringLiteral("Seznam [Nazev,Hodnota] musi obsahovat sudy pocet prvku"));
+    EXPECT_EQ(message({QStringLiteral("Nazev")}),
+              QStringLiteral("Seznam [Nazev,Hodnota] musi obsahovat sudy pocet prvku"));
     EXPECT_EQ(message({}), QStringLiteral("Seznam nesmi byt prazdny"));
 }
 
-TEST(FSqlTexts, TableReferencesAndPathNames) {
+TEST(FSqlTexts, TableReferencesAndPathNames)
+{
     test::TDataTestDb db;
     dataset::TTable t(&db.Database());
     t.SetTableName(QStringLiteral("FAKTURY.DB"));
@@ -92,7 +100,8 @@ TEST(FSqlTexts, TableReferencesAndPathNames) {
     EXPECT_FALSE(IsPathName(QStringLiteral("PELORNSS")));
 }
 
-TEST(FSqlTexts, PrimaryKeyConditionsSelectTheCurrentRecord) {
+TEST(FSqlTexts, PrimaryKeyConditionsSelectTheCurrentRecord)
+{
     test::TDataTestDb db;
     db.AddFaktura(1, QStringLiteral("Jedna"));
     TFTable k(&db.Database());
@@ -130,7 +139,8 @@ TEST(FSqlTexts, PrimaryKeyConditionsSelectTheCurrentRecord) {
     EXPECT_EQ(PrimaryKeyFilterText(&f), QStringLiteral("(Klic=1)"));
 }
 
-TEST(FSqlTexts, PrimaryKeyConditionOfANullKeyValue) {
+TEST(FSqlTexts, PrimaryKeyConditionOfANullKeyValue)
+{
     test::TDataTestDb db;
     dataset::TTable p(&db.Database());
     p.SetTableName(QStringLiteral("POLOZKY"));
@@ -142,7 +152,8 @@ TEST(FSqlTexts, PrimaryKeyConditionOfANullKeyValue) {
     p.Cancel();
 }
 
-TEST(FSqlTexts, FilterTextsSelectTheRowsTheyName) {
+TEST(FSqlTexts, FilterTextsSelectTheRowsTheyName)
+{
     test::TDataTestDb db;
     TFTable t(&db.Database());
     t.SetTableName(QStringLiteral("FAKTURY.DB"));
@@ -183,7 +194,8 @@ TEST(FSqlTexts, FilterTextsSelectTheRowsTheyName) {
         {CombineConditions(QStringLiteral("Aktivni=") + FilterBoolStr(true), QStringLiteral("and"),
                            QStringLiteral("Datum<") + FilterDateStr(QDate(2009, 1, 1))),
          {1}},
-        {CombineConditions(QStringLiteral("Klic=2"), QStringLiteral("or"), QStringLiteral("Nazev=") + FilterQuotedStr(QStringLiteral("Nov*"))),
+        {CombineConditions(QStringLiteral("Klic=2"), QStringLiteral("or"),
+                           QStringLiteral("Nazev=") + FilterQuotedStr(QStringLiteral("Nov*"))),
          {2, 3}},
     };
     for (const Case& c : cases) {
@@ -192,7 +204,8 @@ TEST(FSqlTexts, FilterTextsSelectTheRowsTheyName) {
         t.SetFilter(c.filter);
         t.SetFiltered(true);
         QList<int> keys;
-        for (t.First(); !t.Eof(); t.Next()) keys << t.FieldByName(QStringLiteral("Klic"))->AsInteger();
+        for (t.First(); !t.Eof(); t.Next())
+            keys << t.FieldByName(QStringLiteral("Klic"))->AsInteger();
         EXPECT_EQ(keys, c.keys);
     }
 }

@@ -15,14 +15,29 @@ TEST(TryStrToInt, ReadsDecimalAndHexadecimalIntegers)
         bool ok;
         int value;
     } cases[] = {
-        {"31", true, 31},          {"  31", true, 31},        {"+31", true, 31},
-        {"-31", true, -31},        {"0x1F", true, 31},        {"0X1f", true, 31},
-        {"$1F", true, 31},         {"x1F", true, 31},         {"X1f", true, 31},
-        {"-0x10", true, -16},      {"0xFFFFFFFF", true, -1},  {"$7FFFFFFF", true, 2147483647},
-        {"2147483647", true, 2147483647}, {"-2147483648", true, int(-2147483647 - 1)},
-        {"2147483648", false, 0},  {"0x1FFFFFFFF", false, 0}, {"0x", false, 0},
-        {"12abc", false, 0},       {"31 ", false, 0},         {"", false, 0},
-        {"-", false, 0},           {"1.5", false, 0},         {"0", true, 0},
+        {"31", true, 31},
+        {"  31", true, 31},
+        {"+31", true, 31},
+        {"-31", true, -31},
+        {"0x1F", true, 31},
+        {"0X1f", true, 31},
+        {"$1F", true, 31},
+        {"x1F", true, 31},
+        {"X1f", true, 31},
+        {"-0x10", true, -16},
+        {"0xFFFFFFFF", true, -1},
+        {"$7FFFFFFF", true, 2147483647},
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, int(-2147483647 - 1)},
+        {"2147483648", false, 0},
+        {"0x1FFFFFFFF", false, 0},
+        {"0x", false, 0},
+        {"12abc", false, 0},
+        {"31 ", false, 0},
+        {"", false, 0},
+        {"-", false, 0},
+        {"1.5", false, 0},
+        {"0", true, 0},
     };
     for (const auto& c : cases) {
         int v = 12345;
@@ -42,10 +57,19 @@ TEST(IncAlphaNum, CarriesThroughDigitsAndLetters)
         const char* from;
         const char* to;
     } cases[] = {
-        {"FA0099", "FA0100"}, {"FA-Z99", "FB-A00"}, {"z", "1a"}, {"A-9", "B-0"}, {"ZZ", "1AA"},
-        {"09", "10"},         {"", "1"},            {"a9", "b0"}, {"-", "1-"},   {"2008/0001", "2008/0002"},
+        {"FA0099", "FA0100"},
+        {"FA-Z99", "FB-A00"},
+        {"z", "1a"},
+        {"A-9", "B-0"},
+        {"ZZ", "1AA"},
+        {"09", "10"},
+        {"", "1"},
+        {"a9", "b0"},
+        {"-", "1-"},
+        {"2008/0001", "2008/0002"},
     };
-    for (const auto& c : cases) EXPECT_EQ(IncAlphaNum(QString::fromUtf8(c.from)), QString::fromUtf8(c.to));
+    for (const auto& c : cases)
+        EXPECT_EQ(IncAlphaNum(QString::fromUtf8(c.from)), QString::fromUtf8(c.to));
 }
 
 TEST(CountOccurrences, CountsOverlappingButPosNthDoesNot)
@@ -70,8 +94,7 @@ TEST(PadAndReplace, FillAndTrimCodeTexts)
     EXPECT_EQ(ReplaceLeadingChars(u'0', QStringLiteral("000123"), QChar()), QStringLiteral("123"));
     EXPECT_EQ(ReplaceTrailingChars(u'0', QStringLiteral("12300"), u'_'), QStringLiteral("123__"));
     EXPECT_EQ(ReplaceTrailingChars(u'0', QStringLiteral("000"), QChar()), QString());
-    EXPECT_EQ(ReplaceAll(QStringLiteral("aa"), QStringLiteral("aaaa-a"), QStringLiteral("a")),
-              QStringLiteral("aa-a"));
+    EXPECT_EQ(ReplaceAll(QStringLiteral("aa"), QStringLiteral("aaaa-a"), QStringLiteral("a")), QStringLiteral("aa-a"));
     EXPECT_EQ(ReplaceAll(QString(), QStringLiteral("abc"), QStringLiteral("x")), QStringLiteral("abc"));
     EXPECT_EQ(ReplaceAll(QStringLiteral("A"), QStringLiteral("aA"), QStringLiteral("x")), QStringLiteral("ax"));
     EXPECT_EQ(RemovePrefix(QStringLiteral("fm"), QStringLiteral("fmMain")), QStringLiteral("Main"));
@@ -121,7 +144,8 @@ TEST(StripCzechDiacritics, ReplacesCzechAndSlovakLettersAndKeepsTheRest)
 TEST(NextAccentVariant, CyclesThroughTheLettersOfEachBase)
 {
     const QString cycle = QStringLiteral("AÁÂÄĂĄA");
-    for (qsizetype i = 0; i + 1 < cycle.size(); ++i) EXPECT_EQ(NextAccentVariant(cycle[i]), cycle[i + 1]);
+    for (qsizetype i = 0; i + 1 < cycle.size(); ++i)
+        EXPECT_EQ(NextAccentVariant(cycle[i]), cycle[i + 1]);
     EXPECT_EQ(NextAccentVariant(u'L'), QChar(u'Ľ'));
     EXPECT_EQ(NextAccentVariant(u'Ľ'), QChar(u'Ł'));
     EXPECT_EQ(NextAccentVariant(u'Ł'), QChar(u'Ĺ'));
@@ -141,11 +165,13 @@ TEST(BinaryText, EncodesBytesAsPrintableTextAndBack)
     EXPECT_EQ(EncodeBinaryText(bytes), QStringLiteral("1A$36$10"));
     EXPECT_EQ(DecodeBinaryText(QStringLiteral("1A$36$10")), bytes);
     QByteArray all;
-    for (int b = 0; b < 256; ++b) all += char(b);
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
     EXPECT_EQ(DecodeBinaryText(EncodeBinaryText(all)), all);
     EXPECT_EQ(EncodeBinaryText(QByteArray("\xC8", 1)), QString(QChar(0xC8)));
     EXPECT_EQ(EncodeBinaryText(QByteArray("#", 1)), QStringLiteral("$35"));
-    EXPECT_EQ(EncodeBinaryText(QByteArray("\x07\x7F\x1F", 3)), QString(QStringLiteral("7") + QChar(0x7F) + QStringLiteral("$31")));
+    EXPECT_EQ(EncodeBinaryText(QByteArray("\x07\x7F\x1F", 3)),
+              QString(QStringLiteral("7") + QChar(0x7F) + QStringLiteral("$31")));
     EXPECT_TRUE(DecodeBinaryText(QStringLiteral("NullBookmark")).isEmpty());
     EXPECT_TRUE(DecodeBinaryText(QStringLiteral("AB\tC")).isEmpty());
 }
@@ -204,8 +230,7 @@ TEST(WordsAndJoins, SkipEmptyParts)
 
     EXPECT_EQ(JoinValues({1, true, QString(), QStringLiteral("x")}, QStringLiteral(";")), QStringLiteral("1;ano;x"));
     QObject object;
-    EXPECT_EQ(JoinValues({qint64(5000000000LL), false, QChar(u'c'), QVariant::fromValue(&object)},
-                         QStringLiteral("|")),
+    EXPECT_EQ(JoinValues({qint64(5000000000LL), false, QChar(u'c'), QVariant::fromValue(&object)}, QStringLiteral("|")),
               QStringLiteral("5000000000|ne|c|QObject"));
     EXPECT_EQ(JoinValues({1.5}, QStringLiteral(";")), QString(QStringLiteral("1") + LocaleDecimalSeparator() + u'5'));
 
@@ -251,7 +276,8 @@ TEST(CommaTextItem, ReadsItemsAsStringListsDo)
 {
     const QString text = QStringLiteral("alfa, \"beta gama\",,\"a\"\"b\" delta,");
     const char* expected[] = {"alfa", "beta gama", "", "a\"b", "delta", ""};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(CommaTextItem(text, i), QString::fromUtf8(expected[i])) << i;
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(CommaTextItem(text, i), QString::fromUtf8(expected[i])) << i;
     EXPECT_EQ(CommaTextItem(text, 6), QString());
     EXPECT_EQ(CommaTextItem(text, -1), QString());
 }
@@ -288,11 +314,20 @@ TEST(FloatToStrGeneral, WritesFifteenSignificantDigits)
         double value;
         const char* text;
     } cases[] = {
-        {0.5, "0,5"},           {0.0, "0"},           {-12.25, "-12,25"},     {1e15, "1E15"},
-        {123456789012345.0, "123456789012345"},       {0.1 + 0.2, "0,3"},     {1e-5, "1E-5"},
-        {0.0001, "0,0001"},     {1.5e-7, "1,5E-7"},   {100.0, "100"},         {2.0 / 3.0, "0,666666666666667"},
+        {0.5, "0,5"},
+        {0.0, "0"},
+        {-12.25, "-12,25"},
+        {1e15, "1E15"},
+        {123456789012345.0, "123456789012345"},
+        {0.1 + 0.2, "0,3"},
+        {1e-5, "1E-5"},
+        {0.0001, "0,0001"},
+        {1.5e-7, "1,5E-7"},
+        {100.0, "100"},
+        {2.0 / 3.0, "0,666666666666667"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FloatToStrGeneral(c.value, u','), QString::fromUtf8(c.text)) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStrGeneral(c.value, u','), QString::fromUtf8(c.text)) << c.value;
 }
 
 }  // namespace

@@ -21,17 +21,17 @@
 
 // The version resource of the test program itself.
 PELORN_VERSION_RESOURCE(pelornTestVersion, "10.5.7.2213",
-                        "FileVersion\0" "10.5.7.2213\0" "ProductName\0" "Pelorn – zkouška\0");
+                        "FileVersion\0"
+                        "10.5.7.2213\0"
+                        "ProductName\0"
+                        "Pelorn – zkouška\0");
 
 namespace pelorn {
 namespace {
 
 using test::EnsureCoreApp;
 
-QString OwnExecutable()
-{
-    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-}
+QString OwnExecutable() { return QFile::symLinkTarget(QStringLiteral("/proc/self/exe")); }
 
 TEST(VersionInfo, ReadsTheResourceOfAProgram)
 {
@@ -54,11 +54,17 @@ TEST(VersionInfo, FilesWithoutResourceGiveEmptyTextsNeverErrors)
     QTemporaryDir tmp;
     QFile text(tmp.filePath("readme.txt"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
-    text.write("PELORNVI\0FixedFileVersion\0" "1.2.3.4\0", 30);  // not an ELF section
+    text.write(
+        "PELORNVI\0FixedFileVersion\0"
+        "1.2.3.4\0",
+        30);  // not an ELF section
     text.close();
     QFile elfStub(tmp.filePath("short.elf"));
     ASSERT_TRUE(elfStub.open(QIODevice::WriteOnly));
-    elfStub.write("\x7f" "ELF\x02\x01", 6);  // truncated header
+    elfStub.write(
+        "\x7f"
+        "ELF\x02\x01",
+        6);  // truncated header
     elfStub.close();
     for (const QString& file : {tmp.filePath("readme.txt"), tmp.filePath("short.elf"), tmp.filePath("missing"),
                                 QStringLiteral("/bin/true")}) {
@@ -75,13 +81,25 @@ TEST(VersionInfo, ParseVersionResource)
 {
     TFixedFileVersion fixed;
     QHash<QString, QString> strings;
-    EXPECT_TRUE(ParseVersionResource(QByteArray("PELORNVI\0FixedFileVersion\0" "1.2.3.65535\0\0", 39), fixed, strings));
+    EXPECT_TRUE(ParseVersionResource(QByteArray("PELORNVI\0FixedFileVersion\0"
+                                                "1.2.3.65535\0\0",
+                                                39),
+                                     fixed, strings));
     EXPECT_EQ(fixed.Major(), 1);
     EXPECT_EQ(fixed.Build(), 65535);
     // A number beyond 16 bits, a missing part or a wrong magic is no resource.
-    EXPECT_FALSE(ParseVersionResource(QByteArray("PELORNVI\0FixedFileVersion\0" "1.2.3.65536\0", 38), fixed, strings));
-    EXPECT_FALSE(ParseVersionResource(QByteArray("PELORNVI\0FixedFileVersion\0" "1.2.3\0", 32), fixed, strings));
-    EXPECT_FALSE(ParseVersionResource(QByteArray("PELORNVX\0FixedFileVersion\0" "1.2.3.4\0", 34), fixed, strings));
+    EXPECT_FALSE(ParseVersionResource(QByteArray("PELORNVI\0FixedFileVersion\0"
+                                                 "1.2.3.65536\0",
+                                                 38),
+                                      fixed, strings));
+    EXPECT_FALSE(ParseVersionResource(QByteArray("PELORNVI\0FixedFileVersion\0"
+                                                 "1.2.3\0",
+                                                 32),
+                                      fixed, strings));
+    EXPECT_FALSE(ParseVersionResource(QByteArray("PELORNVX\0FixedFileVersion\0"
+                                                 "1.2.3.4\0",
+                                                 34),
+                                      fixed, strings));
 }
 
 // Runs Work on another thread while this thread serves the event loop.
@@ -206,8 +224,9 @@ TEST(InstanceGuard, PrivateRuntimeDirIsClosedToOthers)
 {
     const QString dir = PrivateRuntimeDir();
     EXPECT_FALSE(dir.isEmpty());
-    EXPECT_EQ(QFileInfo(dir).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
-              QFile::Permissions());
+    EXPECT_EQ(
+        QFileInfo(dir).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+        QFile::Permissions());
 }
 
 }  // namespace

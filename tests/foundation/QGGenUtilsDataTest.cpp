@@ -18,13 +18,15 @@ namespace {
 
 class GenData : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         test::EnsureCoreApp();
         {
             auto tx = db.Database().begin();
             for (int f = 1; f <= 2; ++f) {
                 db.AddFaktura(f, QStringLiteral("F%1").arg(f));
-                for (int r = 1; r <= 3; ++r) db.AddPolozka(f, r, QStringLiteral("F%1R%2").arg(f).arg(r));
+                for (int r = 1; r <= 3; ++r)
+                    db.AddPolozka(f, r, QStringLiteral("F%1R%2").arg(f).arg(r));
             }
             tx.commit();
         }
@@ -49,7 +51,8 @@ protected:
 
 }  // namespace
 
-TEST_F(GenData, RecExistsLooksPastLinkAndFilterAndKeepsThePosition) {
+TEST_F(GenData, RecExistsLooksPastLinkAndFilterAndKeepsThePosition)
+{
     detail.Last();
     ASSERT_EQ(Text(), QStringLiteral("F1R3"));
     EXPECT_TRUE(RecExists(&detail, QStringLiteral("Faktura;Radek"), QVariantList({2, 1}), 0, true));
@@ -61,7 +64,8 @@ TEST_F(GenData, RecExistsLooksPastLinkAndFilterAndKeepsThePosition) {
     EXPECT_TRUE(RecExists(&master, QStringLiteral("Nazev"), QStringLiteral("f2"), dataset::loCaseInsensitive, false));
 }
 
-TEST_F(GenData, RecExistsInEditFindsCommittedRecordsWithoutLeavingTheEdit) {
+TEST_F(GenData, RecExistsInEditFindsCommittedRecordsWithoutLeavingTheEdit)
+{
     detail.Edit();
     detail.FieldByName(QStringLiteral("Text"))->SetAsString(QStringLiteral("Rozepsáno"));
     EXPECT_TRUE(RecExists(&detail, QStringLiteral("Text"), QStringLiteral("F2R1"), 0, true));
@@ -71,7 +75,8 @@ TEST_F(GenData, RecExistsInEditFindsCommittedRecordsWithoutLeavingTheEdit) {
     detail.Cancel();
 }
 
-TEST_F(GenData, RecExistsOnAClosedTableRaises) {
+TEST_F(GenData, RecExistsOnAClosedTableRaises)
+{
     detail.Close();
     try {
         RecExists(&detail, QStringLiteral("Radek"), 1, 0, false);
@@ -81,11 +86,13 @@ TEST_F(GenData, RecExistsOnAClosedTableRaises) {
     }
 }
 
-TEST_F(GenData, ApplyFilterSafelyReportsAnUnreadableExpressionAndKeepsTheFilter) {
+TEST_F(GenData, ApplyFilterSafelyReportsAnUnreadableExpressionAndKeepsTheFilter)
+{
     test::TRecordingMsgBoxes boxes(IDOK);
     EXPECT_FALSE(ApplyFilterSafely(&master, QStringLiteral("Nazev = 'F1"), 0));
     ASSERT_EQ(boxes.Boxes.size(), 1u);
-    EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("Byla zadána neplatná hodnota v podmínce pro výběr.\nOperaci nelze provést."));
+    EXPECT_EQ(boxes.Boxes[0].Text,
+              QStringLiteral("Byla zadána neplatná hodnota v podmínce pro výběr.\nOperaci nelze provést."));
     EXPECT_EQ(boxes.Boxes[0].Flags & MB_ICONMASK, MB_ICONERROR);
     EXPECT_FALSE(master.Filtered());
     EXPECT_EQ(master.RecordCount(), 2);
@@ -98,7 +105,8 @@ TEST_F(GenData, ApplyFilterSafelyReportsAnUnreadableExpressionAndKeepsTheFilter)
     EXPECT_EQ(master.RecordCount(), 1);
 }
 
-TEST_F(GenData, FilterStatesAreSavedAndGivenBackPerDataSource) {
+TEST_F(GenData, FilterStatesAreSavedAndGivenBackPerDataSource)
+{
     TDataSources sources;
     dataset::TDataSource detailSource(&detail);
     auto saved = std::make_unique<TFilterInfo>(&detail);

@@ -21,13 +21,10 @@ TEST(Vat, RoundVatAmountFollowsOrderAndSwitches)
         double expected;
     };
     const TCase cases[] = {
-        {false, false, false, 12.346, 0, 12.35},
-        {false, false, true, 12.346, 0, 13.0},
-        {true, false, false, 12.346, 0, 12.4},
-        {false, true, false, 12.346, 0, 12.3},
-        {false, false, true, 12.346, -1, 12.3},   // the explicit order wins
-        {false, false, false, -12.346, 0, -12.35},
-        {true, false, false, -12.346, 9, -12.4},
+        {false, false, false, 12.346, 0, 12.35},   {false, false, true, 12.346, 0, 13.0},
+        {true, false, false, 12.346, 0, 12.4},     {false, true, false, 12.346, 0, 12.3},
+        {false, false, true, 12.346, -1, 12.3},  // the explicit order wins
+        {false, false, false, -12.346, 0, -12.35}, {true, false, false, -12.346, 9, -12.4},
         {false, false, false, 12.5, 0 + 1, 10.0},  // order 1: tens
     };
     for (const TCase& c : cases)
@@ -41,7 +38,7 @@ TEST(Vat, CoefficientIsRoundedFirst)
     EXPECT_DOUBLE_EQ(VatFromGrossToHundredths(21, 121), 21.01);
     EXPECT_DOUBLE_EQ(PercentOf(19, 1000), 190);
     EXPECT_DOUBLE_EQ(PercentOfToHundredths(9, 33.33), 3.0);
-    EXPECT_DOUBLE_EQ(VatFromBaseRoundedUp(false, false, 0, 19, 10.1), 2.0);        // 1.919 → 1.92 → up to 2.0
+    EXPECT_DOUBLE_EQ(VatFromBaseRoundedUp(false, false, 0, 19, 10.1), 2.0);       // 1.919 → 1.92 → up to 2.0
     EXPECT_DOUBLE_EQ(VatFromGrossRounded(false, false, true, 19, 121, 0), 20.0);  // 19.3237 → 19.32 → 20
     EXPECT_DOUBLE_EQ(VatFromBaseRounded(false, false, false, 19, 10.1, -2), 1.92);
     EXPECT_DOUBLE_EQ(VatFromGrossRoundedUp(true, false, 0, 19, 121), 19.3);
@@ -56,15 +53,17 @@ TEST(AddressTexts, FormatAddressAndNames)
                             QStringLiteral("602 00"), QStringLiteral("Brno"), QStringLiteral("areál B"),
                             QStringLiteral("Česká republika"), false),
               QStringLiteral("Hlavní 7, P.O.Box 15, areál B, 602 00 Brno, Česká republika"));
-    EXPECT_EQ(FormatAddress(QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), true),
-              QString());
+    EXPECT_EQ(
+        FormatAddress(QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(), true),
+        QString());
     EXPECT_EQ(FormatPersonName(QStringLiteral("Ing."), QStringLiteral("Jana"), QStringLiteral("Nová"),
                                QStringLiteral("Malá"), QStringLiteral("CSc.")),
               QStringLiteral("Ing. Jana Nová, roz. Malá, CSc."));
     EXPECT_EQ(FormatPersonName(QStringLiteral("Ing."), QString(), QStringLiteral("Novák"), QString(), QString()),
               QStringLiteral("Ing. Novák"));
     EXPECT_EQ(JoinAddressParts(QString(), QStringLiteral("b"), true), QStringLiteral("b"));
-    EXPECT_EQ(AccountWithBankCode(QStringLiteral("19-123457"), QStringLiteral("0800")), QStringLiteral("19-123457/0800"));
+    EXPECT_EQ(AccountWithBankCode(QStringLiteral("19-123457"), QStringLiteral("0800")),
+              QStringLiteral("19-123457/0800"));
     EXPECT_EQ(AccountWithBankCode(QStringLiteral("19-123457"), QString()), QStringLiteral("19-123457"));
 }
 
@@ -111,11 +110,10 @@ TEST(FreeSpace, FullDiskWarnsUnknownSkips)
         EXPECT_FALSE(CheckFreeDiskSpaceOf(0, QStringLiteral("/data"), 30, true, true));
         ASSERT_EQ(boxes.Boxes.size(), 1u);
         EXPECT_EQ(boxes.Boxes[0].Flags, MB_YESNO + MB_ICONWARNING);
-        EXPECT_EQ(boxes.Boxes[0].Text,
-                  QStringLiteral("Volné místo na disku s daty /data je již pouze 0,00 MB.\n"
-                                 "Minimální doporučovaná velikost je 30 MB.\n"
-                                 "Doporučuje se nejprve uvolnit příslušný prostor.\n"
-                                 "Chcete přesto pokračovat?"));
+        EXPECT_EQ(boxes.Boxes[0].Text, QStringLiteral("Volné místo na disku s daty /data je již pouze 0,00 MB.\n"
+                                                      "Minimální doporučovaná velikost je 30 MB.\n"
+                                                      "Doporučuje se nejprve uvolnit příslušný prostor.\n"
+                                                      "Chcete přesto pokračovat?"));
     }
     {
         TRecordingMsgBoxes boxes(IDYES);

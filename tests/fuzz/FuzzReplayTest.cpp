@@ -54,8 +54,8 @@ TEST(FuzzReplayBankFiles, KeptRefusalsAndDiscrepancies)
     const struct {
         const char16_t* Input;
         const char16_t* Bank;
-        int Line;               // of a refusal
-        const char16_t* Reason; // empty: read
+        int Line;                // of a refusal
+        const char16_t* Reason;  // empty: read
         size_t Rows, Discrepancies;
     } cases[] = {
         {u"hb_abo/real_gbp_statement", u"5500", 0, u"", 7, 0},
@@ -71,7 +71,8 @@ TEST(FuzzReplayBankFiles, KeptRefusalsAndDiscrepancies)
         {u"hb_mt940/multicash_savings_bank", u"0800", 0, u"", 2, 0},
         {u"hb_mt940/refused_repeated_25", u"0100", 6,
          u"Opakovaný účet (:25:) v jednom výpisu: „:25:166?00GUTSCHRIFT?100399?20EREF+EndToEndId TFNR 22 004?21 "
-         u"00001?22“", 0, 0},
+         u"00001?22“",
+         0, 0},
         {u"hb_mt940/refused_february_30", u"0100", 6, u"Chybné datum „160230“ v řádku „:61:1602300301DR6,00N024NONREF“",
          0, 0},
         {u"hb_mt940/refused_sum_overflow", u"0100", 98, u"Součet částek výpisu je příliš velký", 0, 0},
@@ -110,7 +111,9 @@ TEST(FuzzReplayBankFiles, KeptRefusalsAndDiscrepancies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(kFuzzTargets),
-                         [](const ::testing::TestParamInfo<TFuzzTarget>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TFuzzTarget>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace pelorn::fuzz

@@ -62,7 +62,6 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
-
 namespace pelorn::scenario::test {
 namespace {
 
@@ -268,7 +267,7 @@ protected:
     void RunMonth(const std::function<void(TfmMain*)>& month)
     {
         shell::test::UseBuiltReferenceDatabase(m_previousTmp.isEmpty() ? QDir::tempPath()
-                                                                        : QString::fromLocal8Bit(m_previousTmp));
+                                                                       : QString::fromLocal8Bit(m_previousTmp));
         ASSERT_FALSE(HasFatalFailure());
         shell::TStartUp start;
         start.SetPrinterCheck([] { return true; });
@@ -489,7 +488,8 @@ protected:
         if (!invoice.TypDPH.isEmpty())
             Type(&w, h, u"TypDPH"_s, invoice.TypDPH);
         Type(&w, h, u"DatumDPH"_s, invoice.Date);
-        if (TFDBCheckBox* prices = CheckOf(&w, h, u"CenySDPH"_s); prices && prices->isChecked() != invoice.PricesWithVat)
+        if (TFDBCheckBox* prices = CheckOf(&w, h, u"CenySDPH"_s);
+            prices && prices->isChecked() != invoice.PricesWithVat)
             prices->click();
         Flush();
         for (const TLine& line : invoice.Lines) {
@@ -630,8 +630,9 @@ protected:
         start();
         ASSERT_FALSE(HasFatalFailure());
         const QDate proposed = h.FieldByName(u"KdyVystaveno"_s)->AsDate();
-        EXPECT_EQ(proposed.year(), kYear) << "a new cash document proposes " << proposed.toString(u"d.M.yyyy"_s).toStdString()
-                                          << ", outside the books of " << kYear;
+        EXPECT_EQ(proposed.year(), kYear)
+            << "a new cash document proposes " << proposed.toString(u"d.M.yyyy"_s).toStdString()
+            << ", outside the books of " << kYear;
         Type(w, h, u"KdyVystaveno"_s, date);
         Type(w, h, u"KdyUcPripad"_s, date);
         Type(w, h, u"Druh"_s, druh);
@@ -668,7 +669,8 @@ protected:
         Type(w, h, u"CastkaVlastni"_s, amount);
         const QStringList again = Store(w, h, u"Text"_s);
         EXPECT_FALSE(Editing(h)) << "the cash document paying " << paid.toStdString()
-                                 << " cannot be stored with its designation alone: " << again.join(u" | "_s).toStdString();
+                                 << " cannot be stored with its designation alone: "
+                                 << again.join(u" | "_s).toStdString();
         if (Editing(h))
             GiveUp(main, h);
     }
@@ -810,7 +812,8 @@ protected:
         w->btImportHB()->click();
         Flush();
         EXPECT_TRUE(choose.Seen()) << "no file dialog; " << Boxes().toStdString();
-        EXPECT_TRUE(m_boxes.texts.contains(u"Import ukončen, souborů: vybráno 1, zpracováno 1"_s)) << Boxes().toStdString();
+        EXPECT_TRUE(m_boxes.texts.contains(u"Import ukončen, souborů: vybráno 1, zpracováno 1"_s))
+            << Boxes().toStdString();
         w->ShowPage(TDocPage::Items);
         SaveScreenshot(main, u"Mesic12Banka"_s);
         w->ShowPage(TDocPage::List);
@@ -836,7 +839,8 @@ protected:
         deduct->trigger();
         Flush();
         EXPECT_TRUE(payments.Seen()) << "no list of paid advances; " << Boxes().toStdString();
-        EXPECT_GT(w->Items().RecordCount(), int(invoice.Lines.size())) << "no deduction of the advance; " << Boxes().toStdString();
+        EXPECT_GT(w->Items().RecordCount(), int(invoice.Lines.size()))
+            << "no deduction of the advance; " << Boxes().toStdString();
         w->ShowPage(TDocPage::Items);
         SaveScreenshot(main, u"Mesic13bOdpocetZalohy"_s);
         EXPECT_TRUE(w->ShowPage(TDocPage::List)) << Boxes().toStdString();
@@ -965,30 +969,55 @@ TEST_P(BookkeepersMonth, BooksFollowTheDocumentsThroughTheMonth)
         Audit(u"the company's bank account"_s);
         // Prices without VAT: 1 000 + 190 at 19 %, 500 + 45 at 9 %.
         IssueInvoice(main,
-                     {u"FV"_s, u"FAV"_s, u"3.3.2008"_s, u"ODBER"_s, u"Prodej zboží a služeb"_s, false,
+                     {u"FV"_s,
+                      u"FAV"_s,
+                      u"3.3.2008"_s,
+                      u"ODBER"_s,
+                      u"Prodej zboží a služeb"_s,
+                      false,
                       {{u"Zboží A"_s, u"10"_s, u"100"_s, u"19"_s}, {u"Služba B"_s, u"2"_s, u"250"_s, u"9"_s}},
-                      u"2008001"_s, {}},
+                      u"2008001"_s,
+                      {}},
                      u"Mesic03FakturaVydana"_s);
         Audit(u"the issued invoice FV0001"_s);
         // Prices with VAT, no text of its own: 1 190 and 109.
         IssueInvoice(main,
-                     {u"FV"_s, u"FAV"_s, u"5.3.2008"_s, u"ODBER"_s, {}, true,
+                     {u"FV"_s,
+                      u"FAV"_s,
+                      u"5.3.2008"_s,
+                      u"ODBER"_s,
+                      {},
+                      true,
                       {{u"Zboží C"_s, u"1"_s, u"1190"_s, u"19"_s}, {u"Služba D"_s, u"1"_s, u"109"_s, u"9"_s}},
-                      u"2008002"_s, {}},
+                      u"2008002"_s,
+                      {}},
                      u"Mesic04FakturaSDPH"_s);
         Audit(u"the issued invoice FV0002 with prices with VAT"_s);
         UntickPricesWithVat(main, u"FV0002"_s);
         Audit(u"FV0002 changed to prices without VAT"_s);
         ReceiveInvoice(main,
-                       {u"FP"_s, u"FAP"_s, u"4.3.2008"_s, u"DODAV"_s, u"Nákup materiálu a služeb"_s, false,
+                       {u"FP"_s,
+                        u"FAP"_s,
+                        u"4.3.2008"_s,
+                        u"DODAV"_s,
+                        u"Nákup materiálu a služeb"_s,
+                        false,
                         {{u"Materiál E"_s, u"4"_s, u"200"_s, u"19"_s}, {u"Služba F"_s, u"1"_s, u"300"_s, u"9"_s}},
-                        u"7700123"_s, {}},
+                        u"7700123"_s,
+                        {}},
                        u"Mesic05FakturaPrijata"_s);
         Audit(u"the received invoice FP0001"_s);
         // Two pieces of Zboží A returned: a credit note of -200 - 38.
         IssueInvoice(main,
-                     {u"DV"_s, u"FAV"_s, u"7.3.2008"_s, u"ODBER"_s, u"Dobropis k FV0001"_s, false,
-                      {{u"Vrácené zboží A"_s, u"-2"_s, u"100"_s, u"19"_s}}, u"2008201"_s, {}},
+                     {u"DV"_s,
+                      u"FAV"_s,
+                      u"7.3.2008"_s,
+                      u"ODBER"_s,
+                      u"Dobropis k FV0001"_s,
+                      false,
+                      {{u"Vrácené zboží A"_s, u"-2"_s, u"100"_s, u"19"_s}},
+                      u"2008201"_s,
+                      {}},
                      u"Mesic06Dobropis"_s);
         Audit(u"the credit note DV0001"_s);
         PayInCash(main, u"UHV"_s, u"10.3.2008"_s, u"FV0001"_s, u"Úhrada FV0001"_s, u"1735"_s,
@@ -1000,15 +1029,29 @@ TEST_P(BookkeepersMonth, BooksFollowTheDocumentsThroughTheMonth)
         // An advance invoice of 5 000 + 950 VAT (a received advance is taxed
         // when paid), paid by the bank.
         IssueInvoice(main,
-                     {u"ZV"_s, u"ZFAV"_s, u"12.3.2008"_s, u"ODBER"_s, u"Záloha na dodávku"_s, false,
-                      {{u"Záloha na dodávku"_s, u"1"_s, u"5000"_s, u"19"_s}}, u"2008101"_s, u"UT"_s},
+                     {u"ZV"_s,
+                      u"ZFAV"_s,
+                      u"12.3.2008"_s,
+                      u"ODBER"_s,
+                      u"Záloha na dodávku"_s,
+                      false,
+                      {{u"Záloha na dodávku"_s, u"1"_s, u"5000"_s, u"19"_s}},
+                      u"2008101"_s,
+                      u"UT"_s},
                      u"Mesic11Zalohova"_s);
         Audit(u"the advance invoice ZV0001"_s);
         // FV0002 in full (1 534.91 rounded to whole crowns), the advance ZV0001.
         ImportStatement(main, WriteStatementFile({{u"2008002"_s, 1535.0}, {u"2008101"_s, 5950.0}}));
         Audit(u"the bank statement paying FV0002 and ZV0001"_s);
-        FinalInvoice(main, {u"FV"_s, u"FAV"_s, u"17.3.2008"_s, u"ODBER"_s, u"Dodávka zboží"_s, false,
-                            {{u"Dodávka zboží"_s, u"1"_s, u"10000"_s, u"19"_s}}, u"2008003"_s, {}});
+        FinalInvoice(main, {u"FV"_s,
+                            u"FAV"_s,
+                            u"17.3.2008"_s,
+                            u"ODBER"_s,
+                            u"Dodávka zboží"_s,
+                            false,
+                            {{u"Dodávka zboží"_s, u"1"_s, u"10000"_s, u"19"_s}},
+                            u"2008003"_s,
+                            {}});
         Audit(u"the final invoice FV0003 with the advance deducted"_s);
         InternalDocument(main);
         Audit(u"the internal document"_s);

@@ -105,8 +105,8 @@ void TBooksAudit::Add(const QString& check, const QString& document, const QStri
         m_findings.push_back({check, document, account, Amount(expected), Amount(found)});
 }
 
-void TBooksAudit::Add(const QString& check, const QString& document, const QString& account,
-                      const QString& expected, const QString& found)
+void TBooksAudit::Add(const QString& check, const QString& document, const QString& account, const QString& expected,
+                      const QString& found)
 {
     m_findings.push_back({check, document, account, expected, found});
 }
@@ -145,27 +145,29 @@ void TBooksAudit::LoadRegisters()
         m_seriesAgenda.insert(st.text(0).trimmed(), st.text(2).trimmed());
     });
     m_advanceVatAccounts.clear();
-    Each(u"select [DruhPS], [SledovaneObdobiOd], [SledovaneObdobiDo], [UcetZalohyPrijate], [UcetZalohyPoskytnute], "
-         "[Filler1], [Filler2] from {LFirma}"_s,
-         {}, [&](db::Statement& st) {
-             m_druhPS = st.text(0).trimmed();
-             m_monitoredFrom = st.date(1);
-             m_monitoredTo = st.date(2);
-             m_advancesReceived = st.text(3).trimmed();
-             m_advancesGiven = st.text(4).trimmed();
-             m_advanceVatAccounts << st.text(5).trimmed() << st.text(6).trimmed();
-         });
+    Each(
+        u"select [DruhPS], [SledovaneObdobiOd], [SledovaneObdobiDo], [UcetZalohyPrijate], [UcetZalohyPoskytnute], "
+        "[Filler1], [Filler2] from {LFirma}"_s,
+        {}, [&](db::Statement& st) {
+            m_druhPS = st.text(0).trimmed();
+            m_monitoredFrom = st.date(1);
+            m_monitoredTo = st.date(2);
+            m_advancesReceived = st.text(3).trimmed();
+            m_advancesGiven = st.text(4).trimmed();
+            m_advanceVatAccounts << st.text(5).trimmed() << st.text(6).trimmed();
+        });
 }
 
 void TBooksAudit::LoadJournal()
 {
     m_lines.clear();
-    Each(u"select [DoklRada], [DoklCislo], [Klic], [UcetMD], [UcetD], sum([Celkem]) from {Cdenik} "
-         "group by [DoklRada], [DoklCislo], [Klic], [UcetMD], [UcetD]"_s,
-         {}, [&](db::Statement& st) {
-             m_lines[Key(st.text(0), st.text(1), st.integer(2))].push_back(
-                 {st.text(3).trimmed(), st.text(4).trimmed(), st.real(5)});
-         });
+    Each(
+        u"select [DoklRada], [DoklCislo], [Klic], [UcetMD], [UcetD], sum([Celkem]) from {Cdenik} "
+        "group by [DoklRada], [DoklCislo], [Klic], [UcetMD], [UcetD]"_s,
+        {}, [&](db::Statement& st) {
+            m_lines[Key(st.text(0), st.text(1), st.integer(2))].push_back(
+                {st.text(3).trimmed(), st.text(4).trimmed(), st.real(5)});
+        });
 }
 
 std::vector<TBooksAudit::TPostedDocument> TBooksAudit::PostedDocuments()
@@ -173,8 +175,8 @@ std::vector<TBooksAudit::TPostedDocument> TBooksAudit::PostedDocuments()
     std::vector<TPostedDocument> docs;
     const auto posted = [&](const QString& table, const QString& designation, const QString& uctovano) {
         if (uctovano.trimmed() != u"A"_s && uctovano.trimmed() != u"R"_s)
-            Add(u"posted state of a document posted automatically"_s, table + u' ' + designation, u"Uctovano"_s,
-                u"A"_s, uctovano.trimmed());
+            Add(u"posted state of a document posted automatically"_s, table + u' ' + designation, u"Uctovano"_s, u"A"_s,
+                uctovano.trimmed());
     };
     // Invoices: the receivable account of an issued one debited, the payable
     // account of a received one credited, on every line.
@@ -212,8 +214,8 @@ std::vector<TBooksAudit::TPostedDocument> TBooksAudit::PostedDocuments()
                              TSource{u"CIntDoklSD"_s, u"ID"_s, true, false}}) {
         Each(u"select [DoklRada], [DoklCislo], "_s + (s.Items ? u"[Klic]"_s : u"0"_s) +
                  u", [CastkaVlastni], [ZpracovatDPH], [DPHz], [DPHs], [SmerPlatby], [Uctovano], [ZalohaUct], "
-                   "[DatumDPH] from {"_s + s.Table +
-                 u"} where [ZpusobUctovani] = ?"_s,
+                 "[DatumDPH] from {"_s +
+                 s.Table + u"} where [ZpusobUctovani] = ?"_s,
              {u"A"_s}, [&](db::Statement& st) {
                  TPostedDocument d;
                  d.Agenda = s.Agenda;
@@ -300,38 +302,40 @@ void TBooksAudit::CheckInvoicesAgainstItems()
                  rate.first += st.real(4);
                  rate.second += st.real(5);
              });
-        Each(u"select [DoklSRada], [DoklSCislo], [PocetPolozek], [SazbaDPHz], [ZaklDPHz], [DPHz], [SazbaDPHs], "
-             "[ZaklDPHs], [DPHs], [BezDane], [Zaokrouhleni], [Celkem] from {"_s +
-                 header + u"}"_s,
-             {}, [&](db::Statement& st) {
-                 const QString doc = Designation(st.text(0), st.text(1));
-                 const TSums s = sums.value(Key(st.text(0), st.text(1), 0));
-                 if (st.integer(2) != s.Count)
-                     Add(u"item count of an invoice"_s, doc, {}, QString::number(s.Count), QString::number(st.integer(2)));
-                 if (s.Count == 0)
-                     return;
-                 const double rateZ = Round2(st.real(3)), rateS = Round2(st.real(6));
-                 const double zaklZ = st.real(4), dphZ = st.real(5), zaklS = st.real(7), dphS = st.real(8);
-                 const double bezDane = st.real(9), zaokr = st.real(10), celkem = st.real(11);
-                 const auto itemsAt = [&](double rate) { return s.ByRate.value(rate, {0.0, 0.0}); };
-                 const QString z = u"sazba "_s + QString::number(rateZ) + u" %"_s;
-                 const QString sr = u"sazba "_s + QString::number(rateS) + u" %"_s;
-                 Add(u"VAT base of an invoice is the sum of its items"_s, doc, z, itemsAt(rateZ).first, zaklZ);
-                 Add(u"VAT of an invoice is the sum of its items"_s, doc, z, itemsAt(rateZ).second, dphZ);
-                 Add(u"VAT base of an invoice is the sum of its items"_s, doc, sr, itemsAt(rateS).first, zaklS);
-                 Add(u"VAT of an invoice is the sum of its items"_s, doc, sr, itemsAt(rateS).second, dphS);
-                 Add(u"amount without VAT of an invoice is the sum of its items"_s, doc, u"sazba 0 %"_s,
-                     itemsAt(0.0).first, bezDane);
-                 Add(u"total of an invoice is the sum of its items and its rounding"_s, doc, {}, s.Total + zaokr,
-                     celkem);
-             });
+        Each(
+            u"select [DoklSRada], [DoklSCislo], [PocetPolozek], [SazbaDPHz], [ZaklDPHz], [DPHz], [SazbaDPHs], "
+            "[ZaklDPHs], [DPHs], [BezDane], [Zaokrouhleni], [Celkem] from {"_s +
+                header + u"}"_s,
+            {}, [&](db::Statement& st) {
+                const QString doc = Designation(st.text(0), st.text(1));
+                const TSums s = sums.value(Key(st.text(0), st.text(1), 0));
+                if (st.integer(2) != s.Count)
+                    Add(u"item count of an invoice"_s, doc, {}, QString::number(s.Count),
+                        QString::number(st.integer(2)));
+                if (s.Count == 0)
+                    return;
+                const double rateZ = Round2(st.real(3)), rateS = Round2(st.real(6));
+                const double zaklZ = st.real(4), dphZ = st.real(5), zaklS = st.real(7), dphS = st.real(8);
+                const double bezDane = st.real(9), zaokr = st.real(10), celkem = st.real(11);
+                const auto itemsAt = [&](double rate) { return s.ByRate.value(rate, {0.0, 0.0}); };
+                const QString z = u"sazba "_s + QString::number(rateZ) + u" %"_s;
+                const QString sr = u"sazba "_s + QString::number(rateS) + u" %"_s;
+                Add(u"VAT base of an invoice is the sum of its items"_s, doc, z, itemsAt(rateZ).first, zaklZ);
+                Add(u"VAT of an invoice is the sum of its items"_s, doc, z, itemsAt(rateZ).second, dphZ);
+                Add(u"VAT base of an invoice is the sum of its items"_s, doc, sr, itemsAt(rateS).first, zaklS);
+                Add(u"VAT of an invoice is the sum of its items"_s, doc, sr, itemsAt(rateS).second, dphS);
+                Add(u"amount without VAT of an invoice is the sum of its items"_s, doc, u"sazba 0 %"_s,
+                    itemsAt(0.0).first, bezDane);
+                Add(u"total of an invoice is the sum of its items and its rounding"_s, doc, {}, s.Total + zaokr,
+                    celkem);
+            });
     }
 }
 
 void TBooksAudit::CheckReceivablesAgainstInvoices()
 {
-    const QStringList amounts = {u"Celkem"_s, u"CelkemVlastni"_s, u"Zalohy"_s,  u"ZaklDPHz"_s,
-                                 u"DPHz"_s,   u"ZaklDPHs"_s,      u"DPHs"_s,    u"BezDane"_s};
+    const QStringList amounts = {u"Celkem"_s, u"CelkemVlastni"_s, u"Zalohy"_s, u"ZaklDPHz"_s,
+                                 u"DPHz"_s,   u"ZaklDPHs"_s,      u"DPHs"_s,   u"BezDane"_s};
     const QStringList texts = {u"VarSym"_s, u"Firma"_s, u"UcetMD"_s, u"SmerPlatby"_s, u"TypDokladu"_s};
     QSet<QString> invoices;
     for (const bool issued : {true, false}) {
@@ -393,30 +397,31 @@ void TBooksAudit::CheckPaidAmounts()
                  payments[Key(st.text(0), st.text(1), 0)].push_back(p);
              });
     }
-    Each(u"select [DoklSRada], [DoklSCislo], [SmerPlatby], [Uhrazeno], [UhrazVlastni], [TypDokladu], [Celkem], "
-         "[Zalohy], [UhrazenoDrive], [UhrazenoVse], [StavUhrad] from {Cpz}"_s,
-         {}, [&](db::Statement& st) {
-             const QString doc = Designation(st.text(0), st.text(1));
-             const QString smer = st.text(2).trimmed();
-             const QString typ = st.text(5).trimmed();
-             double castka = 0, vlastni = 0;
-             for (const TPayment& p : payments.value(Key(st.text(0), st.text(1), 0))) {
-                 const double sign = p.Smer == smer ? 1.0 : -1.0;
-                 castka += sign * p.Castka;
-                 vlastni += sign * p.CastkaVlastni;
-                 if ((typ == u"F"_s || typ == u"D"_s) && p.Vat)
-                     Add(u"payment of an invoice carries no VAT of its own"_s, p.Source + u" → "_s + doc,
-                         m_vatAccounts.join(u'/'), 0.0, p.VatAmount);
-             }
-             Add(u"paid amount of a receivable or payable is the sum of its payments"_s, doc, u"Uhrazeno"_s, castka,
-                 st.real(3));
-             Add(u"paid amount of a receivable or payable is the sum of its payments"_s, doc, u"UhrazVlastni"_s,
-                 vlastni, st.real(4));
-             const double paid = st.real(7) + st.real(3) + st.real(8);
-             const QString state = PaymentState(typ == u"D"_s, st.real(6), paid, !st.isNull(9) && st.boolean(9));
-             if (st.text(10).trimmed() != state)
-                 Add(u"payment state of a receivable or payable"_s, doc, u"StavUhrad"_s, state, st.text(10).trimmed());
-         });
+    Each(
+        u"select [DoklSRada], [DoklSCislo], [SmerPlatby], [Uhrazeno], [UhrazVlastni], [TypDokladu], [Celkem], "
+        "[Zalohy], [UhrazenoDrive], [UhrazenoVse], [StavUhrad] from {Cpz}"_s,
+        {}, [&](db::Statement& st) {
+            const QString doc = Designation(st.text(0), st.text(1));
+            const QString smer = st.text(2).trimmed();
+            const QString typ = st.text(5).trimmed();
+            double castka = 0, vlastni = 0;
+            for (const TPayment& p : payments.value(Key(st.text(0), st.text(1), 0))) {
+                const double sign = p.Smer == smer ? 1.0 : -1.0;
+                castka += sign * p.Castka;
+                vlastni += sign * p.CastkaVlastni;
+                if ((typ == u"F"_s || typ == u"D"_s) && p.Vat)
+                    Add(u"payment of an invoice carries no VAT of its own"_s, p.Source + u" → "_s + doc,
+                        m_vatAccounts.join(u'/'), 0.0, p.VatAmount);
+            }
+            Add(u"paid amount of a receivable or payable is the sum of its payments"_s, doc, u"Uhrazeno"_s, castka,
+                st.real(3));
+            Add(u"paid amount of a receivable or payable is the sum of its payments"_s, doc, u"UhrazVlastni"_s, vlastni,
+                st.real(4));
+            const double paid = st.real(7) + st.real(3) + st.real(8);
+            const QString state = PaymentState(typ == u"D"_s, st.real(6), paid, !st.isNull(9) && st.boolean(9));
+            if (st.text(10).trimmed() != state)
+                Add(u"payment state of a receivable or payable"_s, doc, u"StavUhrad"_s, state, st.text(10).trimmed());
+        });
 }
 
 void TBooksAudit::CheckTurnovers()
@@ -426,26 +431,27 @@ void TBooksAudit::CheckTurnovers()
     QMap<QString, double> obratMD, obratD, psMD, psD;
     QMap<QString, double> kinds;
     QSet<QString> accounts;
-    Each(u"select [UcetMD], [UcetD], [Druh], [KdyUcPripad], sum([Celkem]) from {Cdenik} "
-         "group by [UcetMD], [UcetD], [Druh], [KdyUcPripad]"_s,
-         {}, [&](db::Statement& st) {
-             const QString md = st.text(0).trimmed(), d = st.text(1).trimmed(), druh = st.text(2).trimmed();
-             const QDate date = st.date(3);
-             const double celkem = st.real(4);
-             const bool opening =
-                 (!m_druhPS.isEmpty() && druh == m_druhPS) || (m_monitoredFrom.isValid() && date < m_monitoredFrom);
-             const bool inPeriod = (!m_monitoredFrom.isValid() || date >= m_monitoredFrom) &&
-                                   (!m_monitoredTo.isValid() || date <= m_monitoredTo);
-             accounts << md << d;
-             if (opening) {
-                 psMD[md] += celkem;
-                 psD[d] += celkem;
-             } else if (inPeriod) {
-                 obratMD[md] += celkem;
-                 obratD[d] += celkem;
-                 kinds[druh] += celkem;
-             }
-         });
+    Each(
+        u"select [UcetMD], [UcetD], [Druh], [KdyUcPripad], sum([Celkem]) from {Cdenik} "
+        "group by [UcetMD], [UcetD], [Druh], [KdyUcPripad]"_s,
+        {}, [&](db::Statement& st) {
+            const QString md = st.text(0).trimmed(), d = st.text(1).trimmed(), druh = st.text(2).trimmed();
+            const QDate date = st.date(3);
+            const double celkem = st.real(4);
+            const bool opening =
+                (!m_druhPS.isEmpty() && druh == m_druhPS) || (m_monitoredFrom.isValid() && date < m_monitoredFrom);
+            const bool inPeriod = (!m_monitoredFrom.isValid() || date >= m_monitoredFrom) &&
+                                  (!m_monitoredTo.isValid() || date <= m_monitoredTo);
+            accounts << md << d;
+            if (opening) {
+                psMD[md] += celkem;
+                psD[d] += celkem;
+            } else if (inPeriod) {
+                obratMD[md] += celkem;
+                obratD[d] += celkem;
+                kinds[druh] += celkem;
+            }
+        });
     struct TAccount {
         QString Ucet, SU, AU;
         double ObratMD, ObratD, PSMD, PSD;
@@ -453,8 +459,13 @@ void TBooksAudit::CheckTurnovers()
     std::vector<TAccount> chart;
     QSet<QString> charted, withAnalytics;
     Each(u"select [Ucet], [SU], [AU], [ObratMD], [ObratD], [PSMD], [PSD] from {Lrozvrh}"_s, {}, [&](db::Statement& st) {
-        TAccount a{st.text(0).trimmed(), st.text(1).trimmed(), st.text(2).trimmed(),
-                   st.real(3),           st.real(4),           st.real(5), st.real(6)};
+        TAccount a{st.text(0).trimmed(),
+                   st.text(1).trimmed(),
+                   st.text(2).trimmed(),
+                   st.real(3),
+                   st.real(4),
+                   st.real(5),
+                   st.real(6)};
         if (!a.AU.isEmpty())
             withAnalytics << a.SU;
         charted << a.Ucet;
@@ -463,8 +474,8 @@ void TBooksAudit::CheckTurnovers()
     const auto sumFor = [&](const QMap<QString, double>& sums, const TAccount& a) {
         double total = 0;
         for (auto it = sums.cbegin(); it != sums.cend(); ++it)
-            if (it.key() == a.Ucet || (a.AU.isEmpty() && withAnalytics.contains(a.Ucet) && it.key().left(3) == a.Ucet &&
-                                       it.key().size() > 3))
+            if (it.key() == a.Ucet ||
+                (a.AU.isEmpty() && withAnalytics.contains(a.Ucet) && it.key().left(3) == a.Ucet && it.key().size() > 3))
                 total += it.value();
         return total;
     };
@@ -499,64 +510,65 @@ void TBooksAudit::CheckAccountRules()
     Each(u"select [UcetDal] from {Spfh} where [TypDokladu] in (?, ?)"_s, {u"F"_s, u"D"_s},
          [&](db::Statement& st) { payable << st.text(0).trimmed(); });
     QMap<QString, double> payableOpen, receivableOpen;  // journal balance per invoice
-    Each(u"select [DoklRada], [DoklCislo], [Klic], [Agenda], [DoklSRada], [DoklSCislo], [UcetMD], [UcetD], "
-         "sum([Celkem]) from {Cdenik} group by [DoklRada], [DoklCislo], [Klic], [Agenda], [DoklSRada], [DoklSCislo], "
-         "[UcetMD], [UcetD]"_s,
-         {}, [&](db::Statement& st) {
-             const QString doc = Designation(st.text(0), st.text(1), st.integer(2));
-             const QString agenda = st.text(3).trimmed();
-             const QString paidRada = st.text(4).trimmed(), paidCislo = st.text(5).trimmed();
-             const QString md = st.text(6).trimmed(), d = st.text(7).trimmed();
-             const double celkem = st.real(8);
-             const bool payment =
-                 (agenda == u"P"_s || agenda == u"B"_s || agenda == u"ID"_s) && !paidRada.isEmpty();
-             // The VAT line of an advance paid with VAT runs from the account
-             // for VAT on advances to the VAT account: where the company keeps
-             // both on one account, the line names it twice.
-             if (!md.isEmpty() && md == d && !(m_advanceVatAccounts.contains(md) && m_vatAccounts.contains(md)))
-                 Add(u"journal line debits and credits different accounts"_s, doc, md, u"dva různé účty"_s,
-                     md + u'/' + d);
-             for (const QString& account : {md, d})
-                 if (account.startsWith(u'6') && agenda != u"VF"_s)
-                     Add(u"revenue is posted by issued invoices only"_s, doc, account, u"agenda VF"_s,
-                         u"agenda "_s + agenda);
-             if (receivable.contains(d) && !payment)
-                 Add(u"receivable account is credited by payments only"_s, doc, d, u"úhrada dokladu"_s,
-                     u"agenda "_s + agenda);
-             if (payable.contains(md) && !payment)
-                 Add(u"payable account is debited by payments only"_s, doc, md, u"úhrada dokladu"_s,
-                     u"agenda "_s + agenda);
-             // The balance each invoice leaves on its account.
-             const QString invoice = agenda == u"VF"_s || agenda == u"PF"_s ? Key(st.text(0), st.text(1), 0)
-                                                                            : Key(paidRada, paidCislo, 0);
-             if (agenda == u"VF"_s || payment) {
-                 if (receivable.contains(md))
-                     receivableOpen[invoice + u'\x1f' + md] += celkem;
-                 if (receivable.contains(d))
-                     receivableOpen[invoice + u'\x1f' + d] -= celkem;
-             }
-             if (agenda == u"PF"_s || payment) {
-                 if (payable.contains(d))
-                     payableOpen[invoice + u'\x1f' + d] += celkem;
-                 if (payable.contains(md))
-                     payableOpen[invoice + u'\x1f' + md] -= celkem;
-             }
-         });
-    Each(u"select [DoklSRada], [DoklSCislo], [Agenda], [TypDokladu], [ZpusobUctovani], [UcetMD], [UcetD], "
-         "[CelkemVlastni], [UhrazVlastni] from {Cpz}"_s,
-         {}, [&](db::Statement& st) {
-             const QString agenda = st.text(2).trimmed(), typ = st.text(3).trimmed();
-             if ((agenda != u"VF"_s && agenda != u"PF"_s) || (typ != u"F"_s && typ != u"D"_s) ||
-                 st.text(4).trimmed() != u"A"_s)
-                 return;
-             const bool issued = agenda == u"VF"_s;
-             const QString account = (issued ? st.text(5) : st.text(6)).trimmed();
-             const QString key = Key(st.text(0), st.text(1), 0) + u'\x1f' + account;
-             const double open = issued ? receivableOpen.value(key) : payableOpen.value(key);
-             Add(issued ? u"balance of an issued invoice's receivable account is its unpaid rest"_s
-                        : u"balance of a received invoice's payable account is its unpaid rest"_s,
-                 Designation(st.text(0), st.text(1)), account, st.real(7) - st.real(8), open);
-         });
+    Each(
+        u"select [DoklRada], [DoklCislo], [Klic], [Agenda], [DoklSRada], [DoklSCislo], [UcetMD], [UcetD], "
+        "sum([Celkem]) from {Cdenik} group by [DoklRada], [DoklCislo], [Klic], [Agenda], [DoklSRada], [DoklSCislo], "
+        "[UcetMD], [UcetD]"_s,
+        {}, [&](db::Statement& st) {
+            const QString doc = Designation(st.text(0), st.text(1), st.integer(2));
+            const QString agenda = st.text(3).trimmed();
+            const QString paidRada = st.text(4).trimmed(), paidCislo = st.text(5).trimmed();
+            const QString md = st.text(6).trimmed(), d = st.text(7).trimmed();
+            const double celkem = st.real(8);
+            const bool payment = (agenda == u"P"_s || agenda == u"B"_s || agenda == u"ID"_s) && !paidRada.isEmpty();
+            // The VAT line of an advance paid with VAT runs from the account
+            // for VAT on advances to the VAT account: where the company keeps
+            // both on one account, the line names it twice.
+            if (!md.isEmpty() && md == d && !(m_advanceVatAccounts.contains(md) && m_vatAccounts.contains(md)))
+                Add(u"journal line debits and credits different accounts"_s, doc, md, u"dva různé účty"_s,
+                    md + u'/' + d);
+            for (const QString& account : {md, d})
+                if (account.startsWith(u'6') && agenda != u"VF"_s)
+                    Add(u"revenue is posted by issued invoices only"_s, doc, account, u"agenda VF"_s,
+                        u"agenda "_s + agenda);
+            if (receivable.contains(d) && !payment)
+                Add(u"receivable account is credited by payments only"_s, doc, d, u"úhrada dokladu"_s,
+                    u"agenda "_s + agenda);
+            if (payable.contains(md) && !payment)
+                Add(u"payable account is debited by payments only"_s, doc, md, u"úhrada dokladu"_s,
+                    u"agenda "_s + agenda);
+            // The balance each invoice leaves on its account.
+            const QString invoice =
+                agenda == u"VF"_s || agenda == u"PF"_s ? Key(st.text(0), st.text(1), 0) : Key(paidRada, paidCislo, 0);
+            if (agenda == u"VF"_s || payment) {
+                if (receivable.contains(md))
+                    receivableOpen[invoice + u'\x1f' + md] += celkem;
+                if (receivable.contains(d))
+                    receivableOpen[invoice + u'\x1f' + d] -= celkem;
+            }
+            if (agenda == u"PF"_s || payment) {
+                if (payable.contains(d))
+                    payableOpen[invoice + u'\x1f' + d] += celkem;
+                if (payable.contains(md))
+                    payableOpen[invoice + u'\x1f' + md] -= celkem;
+            }
+        });
+    Each(
+        u"select [DoklSRada], [DoklSCislo], [Agenda], [TypDokladu], [ZpusobUctovani], [UcetMD], [UcetD], "
+        "[CelkemVlastni], [UhrazVlastni] from {Cpz}"_s,
+        {}, [&](db::Statement& st) {
+            const QString agenda = st.text(2).trimmed(), typ = st.text(3).trimmed();
+            if ((agenda != u"VF"_s && agenda != u"PF"_s) || (typ != u"F"_s && typ != u"D"_s) ||
+                st.text(4).trimmed() != u"A"_s)
+                return;
+            const bool issued = agenda == u"VF"_s;
+            const QString account = (issued ? st.text(5) : st.text(6)).trimmed();
+            const QString key = Key(st.text(0), st.text(1), 0) + u'\x1f' + account;
+            const double open = issued ? receivableOpen.value(key) : payableOpen.value(key);
+            Add(issued ? u"balance of an issued invoice's receivable account is its unpaid rest"_s
+                       : u"balance of a received invoice's payable account is its unpaid rest"_s,
+                Designation(st.text(0), st.text(1)), account, st.real(7) - st.real(8), open);
+        });
 }
 
 void TBooksAudit::CheckAdvances()
@@ -585,15 +597,16 @@ void TBooksAudit::CheckAdvances()
              });
     }
     QMap<QString, double> revenue;
-    Each(u"select [DoklRada], [DoklCislo], [UcetMD], [UcetD], sum([Celkem]) from {Cdenik} where [Agenda] = ? "
-         "group by [DoklRada], [DoklCislo], [UcetMD], [UcetD]"_s,
-         {u"VF"_s}, [&](db::Statement& st) {
-             const QString key = Key(st.text(0), st.text(1), 0);
-             if (st.text(3).trimmed().startsWith(u'6'))
-                 revenue[key] += st.real(4);
-             if (st.text(2).trimmed().startsWith(u'6'))
-                 revenue[key] -= st.real(4);
-         });
+    Each(
+        u"select [DoklRada], [DoklCislo], [UcetMD], [UcetD], sum([Celkem]) from {Cdenik} where [Agenda] = ? "
+        "group by [DoklRada], [DoklCislo], [UcetMD], [UcetD]"_s,
+        {u"VF"_s}, [&](db::Statement& st) {
+            const QString key = Key(st.text(0), st.text(1), 0);
+            if (st.text(3).trimmed().startsWith(u'6'))
+                revenue[key] += st.real(4);
+            if (st.text(2).trimmed().startsWith(u'6'))
+                revenue[key] -= st.real(4);
+        });
     // The invoice's rounding may go to a revenue account with the supplies.
     Each(u"select [DoklSRada], [DoklSCislo], [TypDokladu], [Zaokrouhleni] from {Svfh} where [ZpusobUctovani] = ?"_s,
          {u"A"_s}, [&](db::Statement& st) {
@@ -617,37 +630,39 @@ void TBooksAudit::CheckAdvances()
                  advanceSmer[agenda == u"VF"_s ? 0 : 1].insert(Key(st.text(0), st.text(1), 0), st.text(3).trimmed());
          });
     for (const QString& table : {u"CPokl"_s, u"CPoklSD"_s, u"CBankap"_s, u"CIntdokl"_s, u"CIntDoklSD"_s})
-        Each(u"select [DoklSRada], [DoklSCislo], [SmerPlatby], [CastkaVlastni], [ZpracovatDPH], [DPHz], [DPHs] from {"_s +
-                 table + u"} where [DoklSRada] is not null"_s,
-             {}, [&](db::Statement& st) {
-                 const QString key = Key(st.text(0), st.text(1), 0);
-                 for (const int side : {0, 1}) {
-                     if (!advanceSmer[side].contains(key))
-                         continue;
-                     const double sign = st.text(2).trimmed() == advanceSmer[side].value(key) ? 1.0 : -1.0;
-                     paid[side] += sign * st.real(3);
-                     if (!st.isNull(4) && st.boolean(4))
-                         paidVat[side] += sign * (st.real(5) + st.real(6));
-                 }
-             });
+        Each(
+            u"select [DoklSRada], [DoklSCislo], [SmerPlatby], [CastkaVlastni], [ZpracovatDPH], [DPHz], [DPHs] from {"_s +
+                table + u"} where [DoklSRada] is not null"_s,
+            {}, [&](db::Statement& st) {
+                const QString key = Key(st.text(0), st.text(1), 0);
+                for (const int side : {0, 1}) {
+                    if (!advanceSmer[side].contains(key))
+                        continue;
+                    const double sign = st.text(2).trimmed() == advanceSmer[side].value(key) ? 1.0 : -1.0;
+                    paid[side] += sign * st.real(3);
+                    if (!st.isNull(4) && st.boolean(4))
+                        paidVat[side] += sign * (st.real(5) + st.real(6));
+                }
+            });
     const QString accounts[2] = {m_advancesReceived, m_advancesGiven};
     double balance[2] = {0, 0};
-    Each(u"select [UcetMD], [UcetD], sum([Celkem]) from {Cdenik} group by [UcetMD], [UcetD]"_s, {}, [&](db::Statement& st) {
-        const QString md = st.text(0).trimmed(), d = st.text(1).trimmed();
-        // Received advances are a liability (credit), given ones an asset (debit).
-        if (!accounts[0].isEmpty()) {
-            if (d == accounts[0])
-                balance[0] += st.real(2);
-            if (md == accounts[0])
-                balance[0] -= st.real(2);
-        }
-        if (!accounts[1].isEmpty()) {
-            if (md == accounts[1])
-                balance[1] += st.real(2);
-            if (d == accounts[1])
-                balance[1] -= st.real(2);
-        }
-    });
+    Each(u"select [UcetMD], [UcetD], sum([Celkem]) from {Cdenik} group by [UcetMD], [UcetD]"_s, {},
+         [&](db::Statement& st) {
+             const QString md = st.text(0).trimmed(), d = st.text(1).trimmed();
+             // Received advances are a liability (credit), given ones an asset (debit).
+             if (!accounts[0].isEmpty()) {
+                 if (d == accounts[0])
+                     balance[0] += st.real(2);
+                 if (md == accounts[0])
+                     balance[0] -= st.real(2);
+             }
+             if (!accounts[1].isEmpty()) {
+                 if (md == accounts[1])
+                     balance[1] += st.real(2);
+                 if (d == accounts[1])
+                     balance[1] -= st.real(2);
+             }
+         });
     for (const int side : {0, 1}) {
         const QString what = side == 0 ? u"received advances"_s : u"given advances"_s;
         // Until a final invoice deducts them, the paid advances' VAT stands
@@ -670,12 +685,13 @@ void TBooksAudit::CheckAdvances()
 void TBooksAudit::CheckDates()
 {
     const auto inYear = [&](const QDate& d) { return !d.isValid() || (d >= m_yearStart && d <= m_yearEnd); };
-    Each(u"select [DoklRada], [DoklCislo], [Klic], [Poradi], [KdyUcPripad] from {Cdenik}"_s, {}, [&](db::Statement& st) {
-        if (!inYear(st.date(4)))
-            Add(u"journal line lies in the year of the books"_s,
-                Designation(st.text(0), st.text(1), st.integer(2)) + u" řádek "_s + QString::number(st.integer(3)),
-                u"KdyUcPripad"_s, QString::number(m_yearStart.year()), st.date(4).toString(u"d.M.yyyy"_s));
-    });
+    Each(u"select [DoklRada], [DoklCislo], [Klic], [Poradi], [KdyUcPripad] from {Cdenik}"_s, {},
+         [&](db::Statement& st) {
+             if (!inYear(st.date(4)))
+                 Add(u"journal line lies in the year of the books"_s,
+                     Designation(st.text(0), st.text(1), st.integer(2)) + u" řádek "_s + QString::number(st.integer(3)),
+                     u"KdyUcPripad"_s, QString::number(m_yearStart.year()), st.date(4).toString(u"d.M.yyyy"_s));
+         });
     struct TDates {
         QString Table, Rada, Cislo;
         QStringList Dates;
@@ -694,8 +710,9 @@ void TBooksAudit::CheckDates()
         Each(select + u" from {"_s + t.Table + u"}"_s, {}, [&](db::Statement& st) {
             for (int i = 0; i < t.Dates.size(); ++i)
                 if (!inYear(st.date(2 + i)))
-                    Add(u"document lies in the year of the books"_s, t.Table + u' ' + Designation(st.text(0), st.text(1)),
-                        t.Dates[i], QString::number(m_yearStart.year()), st.date(2 + i).toString(u"d.M.yyyy"_s));
+                    Add(u"document lies in the year of the books"_s,
+                        t.Table + u' ' + Designation(st.text(0), st.text(1)), t.Dates[i],
+                        QString::number(m_yearStart.year()), st.date(2 + i).toString(u"d.M.yyyy"_s));
         });
     }
 }

@@ -38,7 +38,8 @@ protected:
             }
             m_schema = u"pelorn_kniha_%1"_s.arg(QCoreApplication::applicationPid());
         }
-        ASSERT_TRUE(data::test::MakeFirmaTablesForTest(m_dir.filePath(u"local"_s), m_dir.filePath(u"shared"_s), m_schema));
+        ASSERT_TRUE(
+            data::test::MakeFirmaTablesForTest(m_dir.filePath(u"local"_s), m_dir.filePath(u"shared"_s), m_schema));
         m_db = std::make_unique<db::Database>();
         if (m_schema.isEmpty())
             m_db->setPath(db::storageFile(db::StoragePart::CompanyShared, m_dir.filePath(u"shared"_s)));
@@ -74,7 +75,8 @@ protected:
                {u"DruhPS"_s, u"SledovaneObdobiOd"_s, u"SledovaneObdobiDo"_s, u"UcetZalohyPrijate"_s,
                 u"UcetZalohyPoskytnute"_s},
                {u"PS"_s, QDate(2008, 1, 1), QDate(2008, 12, 31), u"324"_s, u"314"_s});
-        Insert(u"Lsdph"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s}, {u"UT"_s, u"U"_s, u"343"_s, u"343"_s});
+        Insert(u"Lsdph"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},
+               {u"UT"_s, u"U"_s, u"343"_s, u"343"_s});
         Insert(u"Ldoklady"_s, {u"Rada"_s, u"Agenda"_s, u"Ucet"_s}, {u"FV"_s, u"VF"_s, u"311"_s});
         Insert(u"Ldoklady"_s, {u"Rada"_s, u"Agenda"_s, u"Ucet"_s}, {u"PO"_s, u"P"_s, u"211"_s});
         const struct {
@@ -87,25 +89,27 @@ protected:
                    {QString::fromLatin1(a.Ucet), QString::fromLatin1(a.Ucet), a.ObratMD, a.ObratD, 0.0, 0.0});
         Insert(u"Ldruhy"_s, {u"Druh"_s, u"Obrat"_s}, {u"FAV"_s, 1190.0});
         Insert(u"Ldruhy"_s, {u"Druh"_s, u"Obrat"_s}, {u"UHV"_s, 1190.0});
-        const QStringList invoice = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s,
-                                     u"VarSym"_s, u"Firma"_s, u"SmerPlatby"_s, u"UcetMD"_s, u"Celkem"_s,
-                                     u"CelkemVlastni"_s, u"Zalohy"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s,
-                                     u"DPHs"_s, u"BezDane"_s, u"Zaokrouhleni"_s, u"ZpracovatDPH"_s, u"DatumDPH"_s,
+        const QStringList invoice = {u"DoklSRada"_s,      u"DoklSCislo"_s,   u"DokladS"_s,       u"Agenda"_s,
+                                     u"TypDokladu"_s,     u"VarSym"_s,       u"Firma"_s,         u"SmerPlatby"_s,
+                                     u"UcetMD"_s,         u"Celkem"_s,       u"CelkemVlastni"_s, u"Zalohy"_s,
+                                     u"ZaklDPHz"_s,       u"DPHz"_s,         u"ZaklDPHs"_s,      u"DPHs"_s,
+                                     u"BezDane"_s,        u"Zaokrouhleni"_s, u"ZpracovatDPH"_s,  u"DatumDPH"_s,
                                      u"ZpusobUctovani"_s, u"Uctovano"_s};
-        const QVariantList invoiceValues = {u"FV"_s, u"0001"_s, u"FV0001"_s, u"VF"_s, u"F"_s, u"2008001"_s,
-                                            u"ODBER"_s, u"P"_s, u"311"_s, 1190.0, 1190.0, 0.0, 1000.0, 190.0,
-                                            0.0, 0.0, 0.0, 0.0, true, issued, u"A"_s, u"A"_s};
+        const QVariantList invoiceValues = {u"FV"_s,    u"0001"_s, u"FV0001"_s, u"VF"_s, u"F"_s, u"2008001"_s,
+                                            u"ODBER"_s, u"P"_s,    u"311"_s,    1190.0,  1190.0, 0.0,
+                                            1000.0,     190.0,     0.0,         0.0,     0.0,    0.0,
+                                            true,       issued,    u"A"_s,      u"A"_s};
         Insert(u"Svfh"_s,
-               invoice + QStringList{u"UcetDal"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"PocetPolozek"_s,
-                                     u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"Text"_s},
+               invoice + QStringList{u"UcetDal"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"PocetPolozek"_s, u"SazbaDPHz"_s,
+                                     u"SazbaDPHs"_s, u"Text"_s},
                invoiceValues + QVariantList{u"602"_s, issued, issued, 1, 19.0, 9.0, u"Prodej"_s});
         Insert(u"Svfp"_s,
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s,
                 u"Zaloha"_s},
                {u"FV"_s, u"0001"_s, 1, u"Zboží"_s, 19.0, 1000.0, 190.0, false});
         Insert(u"Cpz"_s,
-               invoice + QStringList{u"UcetD"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s, u"Uhrazeno"_s,
-                                     u"UhrazVlastni"_s, u"UhrazenoDrive"_s, u"StavUhrad"_s},
+               invoice + QStringList{u"UcetD"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
+                                     u"UhrazenoDrive"_s, u"StavUhrad"_s},
                invoiceValues + QVariantList{u"602"_s, issued, issued, 1190.0, 1190.0, 0.0, u"U"_s});
         Insert(u"CPokl"_s,
                {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s,
@@ -113,8 +117,8 @@ protected:
                 u"ZpracovatDPH"_s, u"ZpusobUctovani"_s, u"Uctovano"_s, u"UcetMD"_s, u"UcetD"_s},
                {u"PO"_s, u"0001"_s, u"PO0001"_s, u"FV0001"_s, u"FV"_s, u"0001"_s, paid, paid, u"P"_s, 1190.0, 1190.0,
                 false, u"A"_s, u"A"_s, u"211"_s, u"311"_s});
-        const QStringList line = {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,   u"Poradi"_s,    u"Agenda"_s,
-                                  u"DoklSRada"_s, u"DoklSCislo"_s, u"UcetMD"_s, u"UcetD"_s,      u"Celkem"_s,
+        const QStringList line = {u"DoklRada"_s,  u"DoklCislo"_s,  u"Klic"_s,       u"Poradi"_s, u"Agenda"_s,
+                                  u"DoklSRada"_s, u"DoklSCislo"_s, u"UcetMD"_s,     u"UcetD"_s,  u"Celkem"_s,
                                   u"Druh"_s,      u"Text"_s,       u"KdyUcPripad"_s};
         Insert(u"Cdenik"_s, line,
                {u"FV"_s, u"0001"_s, 0, 0, u"VF"_s, QString(), QString(), u"311"_s, u"602"_s, 1000.0, u"FAV"_s,
@@ -188,15 +192,11 @@ TEST_P(BooksAuditBook, EachBrokenRuleIsNamedWithItsDocumentAccountAndAmounts)
          },
          "VAT lines of a document equal its VAT: document FV0001, account 343: expected 190.00, found 0.00"},
         {"an item's base not in its invoice's totals",
-         [&](BooksAuditBook&, db::Database& db) {
-             exec(db, u"update {Svfp} set [ZakladDPH] = ?"_s, {900.0});
-         },
+         [&](BooksAuditBook&, db::Database& db) { exec(db, u"update {Svfp} set [ZakladDPH] = ?"_s, {900.0}); },
          "VAT base of an invoice is the sum of its items: document FV0001, account sazba 19 %: expected 900.00, "
          "found 1000.00"},
         {"a receivable that does not carry its invoice's total",
-         [&](BooksAuditBook&, db::Database& db) {
-             exec(db, u"update {Cpz} set [CelkemVlastni] = ?"_s, {1000.0});
-         },
+         [&](BooksAuditBook&, db::Database& db) { exec(db, u"update {Cpz} set [CelkemVlastni] = ?"_s, {1000.0}); },
          "receivable or payable carries the invoice's amount: document FV0001, account CelkemVlastni: expected "
          "1190.00, found 1000.00"},
         {"a payment not counted in the receivable",
@@ -219,8 +219,7 @@ TEST_P(BooksAuditBook, EachBrokenRuleIsNamedWithItsDocumentAccountAndAmounts)
          "0.00, found 190.00"},
         {"a journal line dated today instead of in the books' year",
          [&](BooksAuditBook&, db::Database& db) {
-             exec(db, u"update {Cdenik} set [KdyUcPripad] = ? where [DoklRada] = ?"_s,
-                  {QDate(2026, 12, 16), u"PO"_s});
+             exec(db, u"update {Cdenik} set [KdyUcPripad] = ? where [DoklRada] = ?"_s, {QDate(2026, 12, 16), u"PO"_s});
          },
          "journal line lies in the year of the books: document PO0001 řádek 0, account KdyUcPripad: expected 2008, "
          "found 16.12.2026"},
@@ -232,9 +231,7 @@ TEST_P(BooksAuditBook, EachBrokenRuleIsNamedWithItsDocumentAccountAndAmounts)
          "journal line has a text of its own: document FV0001 řádek 1, account Text: expected text dokladu, found "
          "\"DPH ,\""},
         {"a journal line of no document",
-         [&](BooksAuditBook&, db::Database& db) {
-             exec(db, u"update {Svfh} set [ZpusobUctovani] = ?"_s, {u"N"_s});
-         },
+         [&](BooksAuditBook&, db::Database& db) { exec(db, u"update {Svfh} set [ZpusobUctovani] = ?"_s, {u"N"_s}); },
          "journal lines belong to a posted document: document FV0001, account 311/343 311/602: expected 0.00, "
          "found 1190.00"},
         {"a posted invoice not marked posted",
@@ -243,8 +240,7 @@ TEST_P(BooksAuditBook, EachBrokenRuleIsNamedWithItsDocumentAccountAndAmounts)
          "found N"},
         {"revenue short of the bases of the invoice's items",
          [&](BooksAuditBook&, db::Database& db) {
-             exec(db, u"update {Cdenik} set [Celkem] = ? where [DoklRada] = ? and [Poradi] = ?"_s,
-                  {500.0, u"FV"_s, 0});
+             exec(db, u"update {Cdenik} set [Celkem] = ? where [DoklRada] = ? and [Poradi] = ?"_s, {500.0, u"FV"_s, 0});
          },
          "revenue of an issued invoice is the bases of its items: document FV0001, account 6xx: expected 1000.00, "
          "found 500.00"},
@@ -254,7 +250,8 @@ TEST_P(BooksAuditBook, EachBrokenRuleIsNamedWithItsDocumentAccountAndAmounts)
         c.Break(*this, *m_db);
         const QStringList found = Texts(TBooksAudit(*m_db, 2008).Run());
         EXPECT_TRUE(found.contains(QString::fromUtf8(c.Finding)))
-            << c.What << "\nexpected: " << c.Finding << "\nfound:\n" << found.join(u'\n').toStdString();
+            << c.What << "\nexpected: " << c.Finding << "\nfound:\n"
+            << found.join(u'\n').toStdString();
     }
 }
 

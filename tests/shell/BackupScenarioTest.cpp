@@ -25,9 +25,8 @@ using namespace test;
 // The agendas a bookkeeper keeps open: the documents, the invoices, the
 // journal and the registers.
 const char* const kAgendaCommands[] = {
-    "miKAdresy",         "miUUctovyRozvrh", "miCDenik",        "miLPokladna",        "miLBanka",
-    "miLInterniDoklady", "miLPZ",           "miLPrevodniPrikazy", "miLPrijateFaktury", "miLVystaveneFaktury",
-    "miLRady",           "miLMeny",
+    "miKAdresy", "miUUctovyRozvrh",    "miCDenik",          "miLPokladna",         "miLBanka", "miLInterniDoklady",
+    "miLPZ",     "miLPrevodniPrikazy", "miLPrijateFaktury", "miLVystaveneFaktury", "miLRady",  "miLMeny",
 };
 
 class Backup : public StartUp {
@@ -147,9 +146,10 @@ TEST_F(Backup, TheReminderOnLeavingBacksUpAndEndsTheProgram)
 {
     UseBuiltReferenceDatabase();
     ASSERT_FALSE(HasFatalFailure());
-    const QString reminder = QStringLiteral("Uplynul nastavený interval pro zálohování.\nDoporučujeme "
-                                            "zálohovat data pravidelně jak na pevný disk tak i na výměnná "
-                                            "média.\n\nChcete zálohovat data?");
+    const QString reminder = QStringLiteral(
+        "Uplynul nastavený interval pro zálohování.\nDoporučujeme "
+        "zálohovat data pravidelně jak na pevný disk tak i na výměnná "
+        "média.\n\nChcete zálohovat data?");
     const QString zip = path(QStringLiteral("zalohy/beta.zip"));
     QDir().mkpath(QFileInfo(zip).path());
     auto s = NewStartUp();
@@ -213,8 +213,9 @@ TEST_F(Backup, LeavingAsksTheWindowWithAnUnsavedRecordFirst)
 {
     UseBuiltReferenceDatabase();
     ASSERT_FALSE(HasFatalFailure());
-    const QString question = QStringLiteral("Chcete uložit provedené změny?\n\nAno - uložit změny\n"
-                                            "Ne - zrušit změny\nStorno - pokračovat v editaci");
+    const QString question = QStringLiteral(
+        "Chcete uložit provedené změny?\n\nAno - uložit změny\n"
+        "Ne - zrušit změny\nStorno - pokračovat v editaci");
     auto s = NewStartUp();
     TStartUp* startUp = s.get();
     bool keptOnStorno = false;

@@ -159,9 +159,11 @@ protected:
         for (const char* period : {"ZpracovavaneObdobi", "SledovaneObdobi", "ZdanovaciObdobi"}) {
             const QString name = QString::fromLatin1(period);
             EXPECT_EQ(static_cast<QLineEdit*>(obdobi->Control(name + QStringLiteral("Od")))->text(),
-                      QStringLiteral("1.1.2008")) << period;
+                      QStringLiteral("1.1.2008"))
+                << period;
             EXPECT_EQ(static_cast<QLineEdit*>(obdobi->Control(name + QStringLiteral("Do")))->text(),
-                      QStringLiteral("31.12.2008")) << period;
+                      QStringLiteral("31.12.2008"))
+                << period;
         }
         EXPECT_EQ(obdobi->leObdobiDPHOd->text(), QStringLiteral("1.1.2008"));
         EXPECT_EQ(obdobi->leObdobiDPHDo->text(), QStringLiteral("31.12.2008"));
@@ -263,7 +265,8 @@ protected:
         };
         clickName();
         ASSERT_EQ(rozvrh->GetFocusedField(), table->FieldByName(QStringLiteral("Nazev")));
-        ASSERT_TRUE(rozvrh->VisibleColumnFields(grid).contains(QStringLiteral("TypUctu"))) << rozvrh->VisibleColumnFields(grid).join(u'|').toStdString();
+        ASSERT_TRUE(rozvrh->VisibleColumnFields(grid).contains(QStringLiteral("TypUctu")))
+            << rozvrh->VisibleColumnFields(grid).join(u'|').toStdString();
 
         QMenu* views = PoppedUp("miNastrojePohledy");
         ASSERT_NE(views, nullptr) << "Shift+F5 pops up the views submenu";
@@ -382,7 +385,8 @@ protected:
         SaveScreenshot(main, picture);
         RecordButton(main, "nbPost")->trigger();
         Flush();
-        const bool stored = table->State() == dataset::TDataSetState::dsBrowse && table->Locate(QStringLiteral("Firma"), code);
+        const bool stored =
+            table->State() == dataset::TDataSetState::dsBrowse && table->Locate(QStringLiteral("Firma"), code);
         FreeForm(adresy);
         Flush();
         return stored;
@@ -401,7 +405,8 @@ protected:
         QStringList codes;
         if (ledger::TfmLAdresy* adresy = ledger::fmLAdresy) {
             // Opened again and again, the window is in the bar each time.
-            EXPECT_TRUE(BarCaptions(main).contains(adresy->windowTitle())) << BarCaptions(main).join(u'|').toStdString();
+            EXPECT_TRUE(BarCaptions(main).contains(adresy->windowTitle()))
+                << BarCaptions(main).join(u'|').toStdString();
             dataset::TDataSet* table = adresy->MainDataSet();
             for (table->First(); !table->Eof(); table->Next())
                 codes << table->FieldByName(QStringLiteral("Firma"))->AsString();
@@ -427,7 +432,8 @@ protected:
         m_boxes.texts.clear();
         Command("miYZalohovaniDat");
         ASSERT_TRUE(backedUp) << m_boxes.texts.join(u'|').toStdString();
-        EXPECT_TRUE(m_boxes.texts.contains(QStringLiteral("Záloha byla vytvořena."))) << m_boxes.texts.join(u'|').toStdString();
+        EXPECT_TRUE(m_boxes.texts.contains(QStringLiteral("Záloha byla vytvořena.")))
+            << m_boxes.texts.join(u'|').toStdString();
         ASSERT_TRUE(QFileInfo(zip).isFile());
 
         // A partner typed by mistake after the backup goes with the restore.
@@ -560,8 +566,8 @@ TEST_F(NewUser, SetsUpACompanyWorksInItAndARestrictedUserIsRefused)
         Flush();
         ASSERT_TRUE(main->IsFirmaOpen()) << m_boxes.texts.join(u'|').toStdString();
         m_boxes.texts.clear();
-        EXPECT_FALSE(AddPartner(main, QStringLiteral("JANA"), QStringLiteral("Nesmí"),
-                                QStringLiteral("Scenar16JanaAdresar")));
+        EXPECT_FALSE(
+            AddPartner(main, QStringLiteral("JANA"), QStringLiteral("Nesmí"), QStringLiteral("Scenar16JanaAdresar")));
         EXPECT_TRUE(m_boxes.texts.contains(QStringLiteral("Nemáte přístupové oprávnění\n'zápis nových' pro Adresář.")))
             << m_boxes.texts.join(u'|').toStdString();
         EXPECT_TRUE(Partners(main).contains(QStringLiteral("DODAV")));

@@ -208,9 +208,8 @@ TEST_F(StartUpSection, AnActiveWindowThatIsNotRecordedIsNotNamed)
     // Closed before the exit, or a window not restored at the next start.
     for (const QString& active : {QStringLiteral("TfmFirmaNastaveni"), QStringLiteral("TfmPruvodce")}) {
         SCOPED_TRACE(active.toStdString());
-        WriteStartUpSection(ini,
-                            {{QStringLiteral("TfmLDenik"), true, true}, {QStringLiteral("TfmPruvodce"), true, false}},
-                            active, 7);
+        WriteStartUpSection(
+            ini, {{QStringLiteral("TfmLDenik"), true, true}, {QStringLiteral("TfmPruvodce"), true, false}}, active, 7);
         EXPECT_EQ(ReadStartUpActive(ini), QString());
         EXPECT_TRUE(IsStartUpForm(ini, QStringLiteral("TfmLDenik")));
     }
@@ -249,10 +248,14 @@ TEST_P(StatusPanels, FollowTheLogonAndTheCompanysDataFolder)
 INSTANTIATE_TEST_SUITE_P(
     Layouts, StatusPanels,
     ::testing::Values(StatusCase{false, false, {756}, {QString()}, -1},
-                      StatusCase{false, true, {756, 24, 20}, {QString(), QStringLiteral("/sit/DATA/Alfa"), QString()}, 1},
+                      StatusCase{
+                          false, true, {756, 24, 20}, {QString(), QStringLiteral("/sit/DATA/Alfa"), QString()}, 1},
                       StatusCase{true, false, {705, 95}, {QString(), QStringLiteral("eva")}, -1},
-                      StatusCase{true, true, {661, 95, 24, 20},
-                                 {QString(), QStringLiteral("eva"), QStringLiteral("/sit/DATA/Alfa"), QString()}, 2}));
+                      StatusCase{true,
+                                 true,
+                                 {661, 95, 24, 20},
+                                 {QString(), QStringLiteral("eva"), QStringLiteral("/sit/DATA/Alfa"), QString()},
+                                 2}));
 
 // --- background ----------------------------------------------------------------------------
 
@@ -312,8 +315,8 @@ TEST_F(BackgroundPicture, LoadsThePictureAndKeepsItWhenAnotherFails)
 
     EXPECT_FALSE(area.SetBackgroundFile(QStringLiteral("obrazky/chybi.png")));
     ASSERT_EQ(m_boxes.Texts.size(), 1);
-    EXPECT_TRUE(m_boxes.Texts.at(0).startsWith(QStringLiteral("Obrázek pozadí nelze načíst: ")
-                                               + m_dir.filePath(QStringLiteral("prog/obrazky/chybi.png"))))
+    EXPECT_TRUE(m_boxes.Texts.at(0).startsWith(QStringLiteral("Obrázek pozadí nelze načíst: ") +
+                                               m_dir.filePath(QStringLiteral("prog/obrazky/chybi.png"))))
         << m_boxes.Texts.at(0).toStdString();
     EXPECT_EQ(m_boxes.Flags.at(0) & MB_ICONMASK, MB_ICONERROR);
     EXPECT_EQ(area.Picture().size(), QSize(40, 30));

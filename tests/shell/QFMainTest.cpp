@@ -221,7 +221,7 @@ TEST_P(MainWindow, OptionsRoundTripThroughTheUserIni)
     main->SetImportExportDir(path(QStringLiteral("exporty")));
     main->OfficialFormOptions().DKPrijmeni = QStringLiteral("Šťastná");
     main->SetProxyServer(QStringLiteral("proxy.firma.cz"));  // saves
-    main->SetConfDel(false);                                  // saves
+    main->SetConfDel(false);                                 // saves
     FreeMain();
 
     {
@@ -482,8 +482,8 @@ TEST_P(MainWindow, EveryToolbarButtonIsInSightOnANarrowScreen)
             EXPECT_EQ(tops.first(), tops.last()) << "one row on a wide screen";
         }
     }
-    QAction* insert = main->CommandBars()->Toolbar(QStringLiteral("barManagerBar4"))->findChild<QAction*>(
-        QStringLiteral("nbInsert"));
+    QAction* insert =
+        main->CommandBars()->Toolbar(QStringLiteral("barManagerBar4"))->findChild<QAction*>(QStringLiteral("nbInsert"));
     ASSERT_NE(insert, nullptr);
     EXPECT_EQ(insert->text(), QStringLiteral("Vložit"));
 }
@@ -559,7 +559,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         data::CreateCheckLists();
-        m_local = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_local =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_local, nullptr);
         m_dmG = std::make_unique<data::TdmG>();
         data::dmG = m_dmG.get();
@@ -611,7 +612,8 @@ protected:
         if (withData) {
             // A networked company's shared part is a schema when the program's tables are on a server.
             data::DbFirma().SetServerSchemas(firma.SharedSchema(), {});
-            EXPECT_TRUE(data::test::MakeFirmaTablesForTest(firma.LocalDataDir(), firma.DataDir(), firma.SharedSchema()));
+            EXPECT_TRUE(
+                data::test::MakeFirmaTablesForTest(firma.LocalDataDir(), firma.DataDir(), firma.SharedSchema()));
             data::DbFirma().SetServerSchemas({}, {});
         }
         return id;
@@ -790,7 +792,9 @@ TEST_P(CompanySwitch, NetworkedCompanyOpensOnTheServerAndASecondStationSharesIts
     ASSERT_TRUE(OpenFirmaDatabaseFiles(*firma, station2, error)) << error.toStdString();
     EXPECT_EQ(station2.Shared->path(), shared->path());
     db::SqlBuilder q;
-    q.raw(QStringLiteral("select BaUcet from ")).ident(table).raw(QStringLiteral(" where NazevUctu = "))
+    q.raw(QStringLiteral("select BaUcet from "))
+        .ident(table)
+        .raw(QStringLiteral(" where NazevUctu = "))
         .value(QStringLiteral("Účet první stanice"));
     EXPECT_EQ(station2.Shared->scalar(q).toString(), QStringLiteral("1-11"));
     station2.Shared->exec(db::SqlBuilder::insert(table, {QStringLiteral("NazevUctu"), QStringLiteral("BaUcet")},

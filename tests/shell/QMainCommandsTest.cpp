@@ -177,16 +177,31 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"issued invoices with their entity", Firma::PU, {2040}, {}, "miLVystaveneFaktury", true, true},
         RuleCase{"chart of accounts for double entry", Firma::PU, {1110}, {}, "miUUctovyRozvrh", true, true},
         RuleCase{"chart of accounts hidden for single entry", Firma::JU, {1110}, {}, "miUUctovyRozvrh", false, false},
-        RuleCase{"chart of accounts hidden without a company", Firma::None, {1110}, {}, "miUUctovyRozvrh", false, false},
+        RuleCase{
+            "chart of accounts hidden without a company", Firma::None, {1110}, {}, "miUUctovyRozvrh", false, false},
         RuleCase{"account classes follow their own entity", Firma::PU, {1110}, {}, "miUUctoveTridy", false, false},
         RuleCase{"account classes with their entity", Firma::PU, {1120}, {}, "miUUctoveTridy", true, true},
         RuleCase{"cash-journal columns for single entry", Firma::JU, {1170}, {}, "miLSloupce", true, true},
         RuleCase{"cash-journal columns for a household", Firma::H, {1170}, {}, "miLSloupce", true, true},
         RuleCase{"cash-journal columns hidden for double entry", Firma::PU, {1170}, {}, "miLSloupce", false, false},
-        RuleCase{"an agenda of every kind without a company: shown, disabled", Firma::None, {1100}, {}, "miUDruhyUctovani", true, false},
-        RuleCase{"an agenda without its granted level: hidden", Firma::PU, {1110}, {}, "miUDruhyUctovani", false, false},
-        RuleCase{"closing operations for single entry", Firma::JU, {}, {{1180, 101}}, "miCUzaverkoveOperace", true, true},
-        RuleCase{"closing operations hidden for double entry", Firma::PU, {}, {{1180, 101}}, "miCUzaverkoveOperace", false, false},
+        RuleCase{"an agenda of every kind without a company: shown, disabled",
+                 Firma::None,
+                 {1100},
+                 {},
+                 "miUDruhyUctovani",
+                 true,
+                 false},
+        RuleCase{
+            "an agenda without its granted level: hidden", Firma::PU, {1110}, {}, "miUDruhyUctovani", false, false},
+        RuleCase{
+            "closing operations for single entry", Firma::JU, {}, {{1180, 101}}, "miCUzaverkoveOperace", true, true},
+        RuleCase{"closing operations hidden for double entry",
+                 Firma::PU,
+                 {},
+                 {{1180, 101}},
+                 "miCUzaverkoveOperace",
+                 false,
+                 false},
         RuleCase{"closing submenu needs its run right", Firma::JU, {}, {}, "miCUzaverkoveOperace", false, false},
         RuleCase{"VAT for a VAT payer", Firma::PUPlatce, {}, {{1080, 101}}, "miLDPH", true, true},
         RuleCase{"VAT hidden when not a payer", Firma::PU, {}, {{1080, 101}}, "miLDPH", false, false},
@@ -202,7 +217,13 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"a condition nobody answers hides Intrastat", Firma::PU, {}, {}, "miSIntrastat", false, false},
         RuleCase{"never shown", Firma::PU, {}, {}, "miLCenik", false, false},
         RuleCase{"test build only", Firma::PU, {}, {}, "miNastavitVelikost800x573", false, false},
-        RuleCase{"data window commands need an active data window", Firma::PU, {}, {}, "miNastrojeDetailMrizka", true, false}),
+        RuleCase{"data window commands need an active data window",
+                 Firma::PU,
+                 {},
+                 {},
+                 "miNastrojeDetailMrizka",
+                 true,
+                 false}),
     [](const ::testing::TestParamInfo<RuleCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(MenuRules, ConditionsOfModulesAndTheActiveWindow)
@@ -688,7 +709,8 @@ TEST_P(MainCommands, MaintenanceWaitsForUnsavedRecords)
 
 TEST_P(MainCommands, MapFollowsTheCompanyAndTheMenu)
 {
-    TDummyModules modules({QStringLiteral("miCDenik"), QStringLiteral("ShowLPSPruvForm"), QStringLiteral("miLPokladna")});
+    TDummyModules modules(
+        {QStringLiteral("miCDenik"), QStringLiteral("ShowLPSPruvForm"), QStringLiteral("miLPokladna")});
     CreateMain();
     Action("miSMapaProgramu")->trigger();
     TfmGrMapa* map = fmGrMapa;

@@ -22,18 +22,21 @@ namespace {
 const QString kNb = QString(QChar(0x00A0));
 const QString kSeparator = QString(40, QLatin1Char('-'));
 
-QString Lines(const QStringList& lines)
-{
-    return lines.join(QStringLiteral("\r\n"));
-}
+QString Lines(const QStringList& lines) { return lines.join(QStringLiteral("\r\n")); }
 
 // A computer with fixed facts; each group can be made to fail.
 class TFixedFacts : public TSystemFacts {
 public:
     TFixedFacts()
     {
-        program = {QStringLiteral("Pelorn 2008 v.1.0.0"), QStringLiteral("1.0.0.17"), 3, false,
-                   QStringLiteral("/opt/pelorn/"), 1234, QStringLiteral("/srv/pelorn"), 56789};
+        program = {QStringLiteral("Pelorn 2008 v.1.0.0"),
+                   QStringLiteral("1.0.0.17"),
+                   3,
+                   false,
+                   QStringLiteral("/opt/pelorn/"),
+                   1234,
+                   QStringLiteral("/srv/pelorn"),
+                   56789};
         computer.Name = QStringLiteral("kancelar");
         computer.CpuName = QStringLiteral("AMD Ryzen 5 3600");
         computer.CpuMHz = 3600;
@@ -61,11 +64,28 @@ public:
         os.TempDir = QStringLiteral("/tmp");
         printers.DefaultPrinter = QStringLiteral("Kancelar_HP");
         printers.Printers = {QStringLiteral("Kancelar_HP"), QStringLiteral("PDF")};
-        national = {QStringLiteral("cs_CZ"), QStringLiteral("UTF-8"), QStringLiteral("Czech"), QStringLiteral("čeština"),
-                    QStringLiteral("Czechia"), QStringLiteral("Česko"), QStringLiteral("cs"), QStringLiteral("CZ"), 0,
-                    QStringLiteral(","), kNb, QStringLiteral("Kč"), QStringLiteral("CZK"), QStringLiteral("dd.MM.yy"),
-                    QStringLiteral("dddd d. MMMM yyyy"), QStringLiteral("H:mm:ss"), QStringLiteral("dop."),
-                    QStringLiteral("odp."), 1, QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("0123456789")};
+        national = {QStringLiteral("cs_CZ"),
+                    QStringLiteral("UTF-8"),
+                    QStringLiteral("Czech"),
+                    QStringLiteral("čeština"),
+                    QStringLiteral("Czechia"),
+                    QStringLiteral("Česko"),
+                    QStringLiteral("cs"),
+                    QStringLiteral("CZ"),
+                    0,
+                    QStringLiteral(","),
+                    kNb,
+                    QStringLiteral("Kč"),
+                    QStringLiteral("CZK"),
+                    QStringLiteral("dd.MM.yy"),
+                    QStringLiteral("dddd d. MMMM yyyy"),
+                    QStringLiteral("H:mm:ss"),
+                    QStringLiteral("dop."),
+                    QStringLiteral("odp."),
+                    1,
+                    QStringLiteral("+"),
+                    QStringLiteral("-"),
+                    QStringLiteral("0123456789")};
         engine = {QStringLiteral("/home/jan/.local/share/Pelorn/DATAPRG/GDATA/L/Pelorn-GL.db"),
                   QStringLiteral("3.40.1"),
                   340,
@@ -145,17 +165,14 @@ const QString kComputer = Lines({
     QStringLiteral("Memory = 16") + kNb + QStringLiteral("385 MB"),
     QStringLiteral("Screen = 1920 x 1080, small fonts, 24 bits"),
     QStringLiteral("Disks"),
-    QStringLiteral("  0 = /, [SYSTEM], available = 12") + kNb + QStringLiteral("345, total = 476") + kNb
-        + QStringLiteral("940, fixed"),
+    QStringLiteral("  0 = /, [SYSTEM], available = 12") + kNb + QStringLiteral("345, total = 476") + kNb +
+        QStringLiteral("940, fixed"),
     QStringLiteral("  1 = /media/cdrom, [], cdrom"),
     QStringLiteral("  2 = /mnt/data, [], Error: statvfs, remote"),
     QStringLiteral("  3 = /run, [], ramdisk"),
 });
 
-QString N(const char* digits)
-{
-    return QString::fromLatin1(digits).replace(QLatin1Char(' '), kNb);
-}
+QString N(const char* digits) { return QString::fromLatin1(digits).replace(QLatin1Char(' '), kNb); }
 
 const QString kOperatingSystem = Lines({
     QStringLiteral("OPERATING SYSTEM"),
@@ -293,8 +310,8 @@ TEST(SupportReport, FailingSectionEndsWithTheErrorAndTheReportGoesOn)
     TFixedFacts facts;
     facts.failComputer = true;
     const QString error = QStringLiteral("Soubor /proc/meminfo nelze přečíst: Přístup odepřen");
-    EXPECT_EQ(BuildSystemReport(facts),
-              Report({kProgram, QStringLiteral("COMPUTER\r\n") + error, kOperatingSystem, kPrinters, kNational, kEngine}));
+    EXPECT_EQ(BuildSystemReport(facts), Report({kProgram, QStringLiteral("COMPUTER\r\n") + error, kOperatingSystem,
+                                                kPrinters, kNational, kEngine}));
 }
 
 TEST(SupportReport, EverySectionReportsItsOwnFailure)
@@ -314,8 +331,8 @@ TEST(SupportReport, EverySectionReportsItsOwnFailure)
     for (const TCase& c : cases) {
         TFixedFacts facts;
         facts.*c.flag = true;
-        EXPECT_EQ(c.build(facts), QString::fromLatin1(c.heading)
-                                      + QStringLiteral("\r\nSoubor /proc/meminfo nelze přečíst: Přístup odepřen"))
+        EXPECT_EQ(c.build(facts), QString::fromLatin1(c.heading) +
+                                      QStringLiteral("\r\nSoubor /proc/meminfo nelze přečíst: Přístup odepřen"))
             << c.heading;
     }
 }
@@ -334,7 +351,8 @@ TEST(SupportReport, UnreadableEngineSettingShowsTheErrorInItsPlace)
 {
     TFixedFacts facts;
     facts.settings.remove(QStringLiteral("busy_timeout"));
-    EXPECT_TRUE(BuildBdeSection(facts).contains(QStringLiteral("\r\n  busy_timeout = no such pragma: busy_timeout\r\n")));
+    EXPECT_TRUE(
+        BuildBdeSection(facts).contains(QStringLiteral("\r\n  busy_timeout = no such pragma: busy_timeout\r\n")));
 }
 
 TEST(SupportReport, ThousandsSeparator)
@@ -352,8 +370,8 @@ TEST(SupportReport, ThousandsSeparator)
 
 TEST(LinuxSystemFacts, ParsesMemInfoAndCpuInfo)
 {
-    const QHash<QString, qint64> memory = TLinuxSystemFacts::ParseMemInfo(
-        QStringLiteral("MemTotal:       16318480 kB\nMemAvailable:    8000000 kB\nHugePages_Total:       0\nbad line\n"));
+    const QHash<QString, qint64> memory = TLinuxSystemFacts::ParseMemInfo(QStringLiteral(
+        "MemTotal:       16318480 kB\nMemAvailable:    8000000 kB\nHugePages_Total:       0\nbad line\n"));
     EXPECT_EQ(memory.value(QStringLiteral("MemTotal")), 16318480LL * 1024);
     EXPECT_EQ(memory.value(QStringLiteral("MemAvailable")), 8000000LL * 1024);
     EXPECT_EQ(memory.value(QStringLiteral("HugePages_Total"), -1), 0);
@@ -361,9 +379,10 @@ TEST(LinuxSystemFacts, ParsesMemInfoAndCpuInfo)
 
     QString name;
     int mhz = 0;
-    TLinuxSystemFacts::ParseCpuInfo(QStringLiteral("processor\t: 0\nmodel name\t: AMD Ryzen 5 3600\ncpu MHz\t\t: 3599.6\n"
-                                                   "processor\t: 1\nmodel name\t: jiny\ncpu MHz\t\t: 2200.0\n"),
-                                    name, mhz);
+    TLinuxSystemFacts::ParseCpuInfo(
+        QStringLiteral("processor\t: 0\nmodel name\t: AMD Ryzen 5 3600\ncpu MHz\t\t: 3599.6\n"
+                       "processor\t: 1\nmodel name\t: jiny\ncpu MHz\t\t: 2200.0\n"),
+        name, mhz);
     EXPECT_EQ(name, QStringLiteral("AMD Ryzen 5 3600"));
     EXPECT_EQ(mhz, 3600);
 }
@@ -377,14 +396,18 @@ TEST(LinuxSystemFacts, KindOfFileSystem)
         TDiskKind kind;
     };
     const TCase cases[] = {
-        {"ext4", "/dev/sda1", false, TDiskKind::Fixed},  {"vfat", "/dev/sdb1", true, TDiskKind::Removable},
-        {"nfs4", "srv:/data", false, TDiskKind::Remote}, {"cifs", "//srv/data", false, TDiskKind::Remote},
-        {"iso9660", "/dev/sr0", true, TDiskKind::CdRom}, {"tmpfs", "tmpfs", false, TDiskKind::RamDisk},
+        {"ext4", "/dev/sda1", false, TDiskKind::Fixed},
+        {"vfat", "/dev/sdb1", true, TDiskKind::Removable},
+        {"nfs4", "srv:/data", false, TDiskKind::Remote},
+        {"cifs", "//srv/data", false, TDiskKind::Remote},
+        {"iso9660", "/dev/sr0", true, TDiskKind::CdRom},
+        {"tmpfs", "tmpfs", false, TDiskKind::RamDisk},
         {"", "", false, TDiskKind::Unknown},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(TLinuxSystemFacts::DiskKindOf(QString::fromLatin1(c.type), QString::fromLatin1(c.device), c.removable),
-                  c.kind)
+        EXPECT_EQ(
+            TLinuxSystemFacts::DiskKindOf(QString::fromLatin1(c.type), QString::fromLatin1(c.device), c.removable),
+            c.kind)
             << c.type;
 }
 
@@ -393,9 +416,8 @@ TEST(LinuxSystemFacts, ReportOfThisComputerHasEverySection)
     EnsureApp();
     const QString report = BuildSystemReport();
     qsizetype at = 0;
-    for (const char* heading :
-         {"\r\nPROGRAM\r\n", "\r\nCOMPUTER\r\n", "\r\nOPERATING SYSTEM\r\n", "\r\nPRINTERS", "\r\nNATIONAL SETTINGS\r\n",
-          "\r\nDATABASE ENGINE\r\n"}) {
+    for (const char* heading : {"\r\nPROGRAM\r\n", "\r\nCOMPUTER\r\n", "\r\nOPERATING SYSTEM\r\n", "\r\nPRINTERS",
+                                "\r\nNATIONAL SETTINGS\r\n", "\r\nDATABASE ENGINE\r\n"}) {
         const qsizetype found = report.indexOf(QString::fromLatin1(heading), at);
         EXPECT_GT(found, at) << heading;
         at = found;

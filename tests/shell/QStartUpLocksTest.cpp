@@ -82,7 +82,8 @@ public:
         QDir().mkpath(program + QStringLiteral("/DATAPRG"));
         {
             TExIniFile cfg(program + QStringLiteral("/DATAPRG/Pelorn.cfg"));
-            cfg.WriteString(QStringLiteral("DataConnect"), QStringLiteral("NetFileDir"), root + QStringLiteral("/shared"));
+            cfg.WriteString(QStringLiteral("DataConnect"), QStringLiteral("NetFileDir"),
+                            root + QStringLiteral("/shared"));
             cfg.UpdateFile();
         }
         data::InitProgramDir({QStringLiteral("pelorn"), program});
@@ -261,7 +262,8 @@ protected:
             db::Database admin;
             admin.setServer(qEnvironmentVariable("PELORN_TEST_PG"), QStringLiteral("public"));
             admin.open();
-            admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(m_schema) + QStringLiteral(" cascade"));
+            admin.exec(QStringLiteral("drop schema if exists ") + db::quoteIdentifier(m_schema) +
+                       QStringLiteral(" cascade"));
             if (!m_firmaSchema.isEmpty())
                 data::test::ReleaseServerSchema(m_firmaSchema);
         }
@@ -321,11 +323,12 @@ TEST_P(TwoStations, ARecordInEditOnOneStationIsLockedForTheOtherUntilSavedOrItsH
     data::DbFirma().SetServerSchemas({}, {});
     {
         auto shared = firma.OpenSharedDatabase(false);
-        shared->exec(db::SqlBuilder::insert(QStringLiteral("LROZVRH"),
-                                            {QStringLiteral("Ucet"), QStringLiteral("SU"), QStringLiteral("AU"),
-                                             QStringLiteral("Nazev"), QStringLiteral("TypUctu"), QStringLiteral("Danovy")},
-                                            {kAccount, QStringLiteral("311"), QStringLiteral("000"),
-                                             QStringLiteral("Odběratelé"), QStringLiteral("A"), false}));
+        shared->exec(
+            db::SqlBuilder::insert(QStringLiteral("LROZVRH"),
+                                   {QStringLiteral("Ucet"), QStringLiteral("SU"), QStringLiteral("AU"),
+                                    QStringLiteral("Nazev"), QStringLiteral("TypUctu"), QStringLiteral("Danovy")},
+                                   {kAccount, QStringLiteral("311"), QStringLiteral("000"),
+                                    QStringLiteral("Odběratelé"), QStringLiteral("A"), false}));
     }
     {
         // The administrator's settings, shared by both stations, name the company to open.

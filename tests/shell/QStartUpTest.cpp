@@ -47,7 +47,9 @@
 #include <deque>
 
 // The program version the start-up compares the data with.
-PELORN_VERSION_RESOURCE(pelornStartUpTestVersion, "10.2.0.100", "FileVersion\0" "10.2.0.100\0");
+PELORN_VERSION_RESOURCE(pelornStartUpTestVersion, "10.2.0.100",
+                        "FileVersion\0"
+                        "10.2.0.100\0");
 
 namespace pelorn::shell {
 namespace {
@@ -281,8 +283,8 @@ TEST_F(StartUp, YesOpensTheDataMaintenanceAfterTheLogon)
     RunOnce();
     struct Case {
         const char* name;
-        bool run;           // OK in the options window (else Storno)
-        bool cancelLogon;   // the maintenance never comes
+        bool run;          // OK in the options window (else Storno)
+        bool cancelLogon;  // the maintenance never comes
         bool markerEmptied;
     };
     const Case cases[] = {
@@ -319,7 +321,8 @@ TEST_F(StartUp, YesOpensTheDataMaintenanceAfterTheLogon)
                 shown = true;
                 loggedOnThen = data::CurrentUser && data::CurrentUser->LoggedOn();
                 mainWindowThen = fmMain != nullptr;
-                QTimer::singleShot(0, options, [options, run = c.run] { (run ? options->btOK : options->btCancel)->click(); });
+                QTimer::singleShot(0, options,
+                                   [options, run = c.run] { (run ? options->btOK : options->btCancel)->click(); });
             } else if (auto* progress = qobject_cast<admin::TfmPrgsUdrzba*>(modal);
                        progress && progress->Finished() && !protocolShown) {
                 protocolShown = true;
@@ -385,8 +388,9 @@ TEST_F(StartUp, DataOfAnotherMajorVersionAreRefusedAndTheMarkerEmptied)
     }
     auto s = NewStartUp();
     EXPECT_EQ(s->Start(), TStartUpResult::Refused);
-    const QString version = QStringLiteral("Složka %1 již obsahuje data\npro verzi programu 9.4,\nale vaše verze "
-                                           "programu je 10.2.")
+    const QString version = QStringLiteral(
+                                "Složka %1 již obsahuje data\npro verzi programu 9.4,\nale vaše verze "
+                                "programu je 10.2.")
                                 .arg(PrgParam->NetFileDir());
     EXPECT_EQ(m_boxes.texts, QStringList{CannotStart(version)});
     EXPECT_TRUE(Marker().isEmpty());
@@ -403,11 +407,12 @@ TEST_F(StartUp, AnUnreachableSharedFolderOffersTheLocalDataForThisRunOnly)
         ini.WriteString(QStringLiteral("DataConnect"), QStringLiteral("NetFileDir"), away);
         ini.UpdateFile();
     }
-    const QString offer = QStringLiteral(
-        "Nebyla nalezena data programu %1.\n\nDoporučujeme nejprve zajistit dostupnost dat a poté program spustit "
-        "znovu.\nPokud program přesto spustíte, budou použita lokální data programu \na nebude dostupný původní "
-        "seznam firem.\n\nChcete program ukončit a zajistit nejprve dostupnost složky s daty?")
-                              .arg(away);
+    const QString offer =
+        QStringLiteral(
+            "Nebyla nalezena data programu %1.\n\nDoporučujeme nejprve zajistit dostupnost dat a poté program spustit "
+            "znovu.\nPokud program přesto spustíte, budou použita lokální data programu \na nebude dostupný původní "
+            "seznam firem.\n\nChcete program ukončit a zajistit nejprve dostupnost složky s daty?")
+            .arg(away);
 
     // Yes: the start ends, the marker emptied.
     m_boxes.answers = {IDYES};
@@ -453,8 +458,7 @@ TEST_F(StartUp, TheLastCompanyOpensOnlyWhenThisStationWorksWithIt)
     const QString userIni = m_userIni;
     ASSERT_FALSE(userIni.isEmpty());
     data::CloseProgramSharedDatabase();
-    const QString offer =
-        QStringLiteral("Není aktivní žádná firma. Chcete otevřít dialog pro otevření dat firmy");
+    const QString offer = QStringLiteral("Není aktivní žádná firma. Chcete otevřít dialog pro otevření dat firmy");
 
     struct Case {
         const char* name;
@@ -528,8 +532,7 @@ TEST_F(StartUp, TheProgramMapOpenAtExitComesBack)
         s->Run();
         s->Shutdown();
         EXPECT_EQ(mapShown, recorded);
-        EXPECT_EQ(TExIniFile(userIni).ReadBool(QStringLiteral("StartUp"), QStringLiteral("TfmGrMapa"), false),
-                  recorded)
+        EXPECT_EQ(TExIniFile(userIni).ReadBool(QStringLiteral("StartUp"), QStringLiteral("TfmGrMapa"), false), recorded)
             << "the exit records the map again while it is open";
     }
 }
@@ -640,14 +643,17 @@ TEST_F(StartUp, AReferenceDatabaseThatCannotBeBuiltEndsTheRunWithItsMessage)
 // lets it be told again when it goes.
 TEST_F(StartUp, AMissingPrinterIsToldOnceAndOnlyWarns)
 {
-    const QString told = QStringLiteral("V systému není nainstalovaná tiskárna.\nTisk na tiskárnu proto není "
-                                        "dostupný; náhled tisku a uložení do PDF fungují.");
+    const QString told = QStringLiteral(
+        "V systému není nainstalovaná tiskárna.\nTisk na tiskárnu proto není "
+        "dostupný; náhled tisku a uložení do PDF fungují.");
     struct Case {
         const char* name;
         bool printer;
         int boxes;
     };
-    const Case cases[] = {{"first start", false, 1}, {"second start", false, 0}, {"printer installed", true, 0},
+    const Case cases[] = {{"first start", false, 1},
+                          {"second start", false, 0},
+                          {"printer installed", true, 0},
                           {"printer gone again", false, 1}};
     UseBuiltReferenceDatabase();
     for (const Case& c : cases) {

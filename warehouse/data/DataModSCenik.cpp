@@ -88,8 +88,9 @@ void TdmSSklad::InstallRegisterRules()
         bool exists = true;
         ExistRowsWhere(taCenik, u"Sklad"_s, QString(), ds.FieldByName(u"Sklad"_s)->AsString(), QVariant(), exists);
         if (exists)
-            RefuseInUnit(kRefusalWarehouseInUse, u"Sklad nelze smazat, protože je použitý v ceníkových kartách. "
-                                                 u"Odstraňte ceníkové karty ze skladu."_s);
+            RefuseInUnit(kRefusalWarehouseInUse,
+                         u"Sklad nelze smazat, protože je použitý v ceníkových kartách. "
+                         u"Odstraňte ceníkové karty ze skladu."_s);
     });
 
     // A piece typed into the list of serial numbers takes its key, and the
@@ -153,8 +154,9 @@ void TdmSSklad::InstallRegisterRules()
             ExistRowsWhere(taPohyby, u"Sklad"_s, u"PolozkaSkladu"_s, sklad, polozka, moves);
             ExistRowsWhere(taCenikR, u"Sklad"_s, u"PolozkaSkladu"_s, sklad, polozka, reserved);
             if (moves || reserved)
-                RefuseInUnit(kRefusalStockItemInUse, u"Skladovou položku nelze smazat, protože má skladové pohyby. "
-                                                     u"Odstraňte nejprve pohyby."_s);
+                RefuseInUnit(kRefusalStockItemInUse,
+                             u"Skladovou položku nelze smazat, protože má skladové pohyby. "
+                             u"Odstraňte nejprve pohyby."_s);
         });
     // The price-list fields the shipped field descriptions leave out are
     // shown under their Czech names, not their stored ones.
@@ -168,8 +170,8 @@ void TdmSSklad::InstallRegisterRules()
         const auto* engine = dynamic_cast<const db::EngineError*>(&e);
         if (!engine || !engine->isKeyViolation())
             return;
-        if (MsgBoxQuestion(QString(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s)
-            == IDYES) {
+        if (MsgBoxQuestion(QString(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s) ==
+            IDYES) {
             dataset::TField* polozka = ds.FieldByName(u"PolozkaSkladu"_s);
             polozka->SetValue(IncAlphaNum(polozka->AsString()));
         }
@@ -218,9 +220,10 @@ bool TdmSSklad::CheckTypyPohErrors(data::TCheckList& errors)
         if (!st.next())
             errors.Add(u"Zadananý účet neexistuje v účetním rozvrhu"_s, ucet);
         else if ((st.isNull(0) ? 1 : st.integer(0)) != 0)
-            errors.Add(u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu "
-                       u"- F5), zkontolujte v seznamu druhů účtování."_s.arg(ucet->AsString()),
-                       ucet);
+            errors.Add(
+                u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu "
+                u"- F5), zkontolujte v seznamu druhů účtování."_s.arg(ucet->AsString()),
+                ucet);
     }
     return !errors.IsEmpty();
 }
@@ -294,9 +297,9 @@ TSFieldValues TdmSSklad::CenikMarginChange(const TSRecord& row, bool add, const 
 
 const QStringList& TdmSSklad::CenikMarginFields()
 {
-    static const QStringList fields = {u"PocetMistZ"_s, u"ProdejniCena"_s, u"Marze"_s,   u"NakupniCena"_s,
-                                       u"Prirazka"_s,   u"MarzeD1"_s,      u"MarzeD2"_s, u"MarzeD3"_s,
-                                       u"MarzeD4"_s};
+    static const QStringList fields = {u"PocetMistZ"_s,  u"ProdejniCena"_s, u"Marze"_s,
+                                       u"NakupniCena"_s, u"Prirazka"_s,     u"MarzeD1"_s,
+                                       u"MarzeD2"_s,     u"MarzeD3"_s,      u"MarzeD4"_s};
     return fields;
 }
 
@@ -312,7 +315,10 @@ bool TdmSSklad::RecalcCenikPricesFromMargins(bool allItems, bool add, double mar
 bool TdmSSklad::FillCenikSkladovaCena(bool allItems, QString* errorText)
 {
     return ChangeCenikRows(
-        allItems, [](const TSRecord& row) { return TSFieldValues{{u"SkladovaCena"_s, row.Float(u"NakupniCena"_s)}}; },
+        allItems,
+        [](const TSRecord& row) {
+            return TSFieldValues{{u"SkladovaCena"_s, row.Float(u"NakupniCena"_s)}};
+        },
         {u"NakupniCena"_s}, errorText);
 }
 
@@ -369,26 +375,24 @@ bool TdmSSklad::HasLaterCenikMovements(const QString& agenda, const QString& dok
 }
 
 bool TdmSSklad::InsertCenikFromInvoiceItem(const QString& agenda, const QString& sklad, const QString& polozkaSkladu,
-                                           const QString& carovyKod, const QString& nazev,
-                                           const QString& typPolozky, double nakupniCena, double prodejniCena,
-                                           const QString& jednotka, double eSazbaDPHn, double eSazbaDPHp,
-                                           const QString& dodavatel, const QString& nazevDodavatele)
+                                           const QString& carovyKod, const QString& nazev, const QString& typPolozky,
+                                           double nakupniCena, double prodejniCena, const QString& jednotka,
+                                           double eSazbaDPHn, double eSazbaDPHp, const QString& dodavatel,
+                                           const QString& nazevDodavatele)
 {
     try {
         TSRecord defaults;
         GetSklParCenikDefaults(defaults);
-        QStringList fields = {u"Sklad"_s,          u"PolozkaSkladu"_s,  u"CarovyKod"_s,     u"Nazev"_s,
-                              u"TypPolozky"_s,     u"NakupniCena"_s,    u"ProdejniCena"_s,  u"Jednotka"_s,
-                              u"ESazbaDPHn"_s,     u"ESazbaDPHp"_s,     u"GenerovatPohyb"_s, u"Exportovat"_s,
-                              u"VyrobniCisla"_s,   u"Marze"_s,          u"MarzeD1"_s,       u"MarzeD2"_s,
-                              u"MarzeD3"_s,        u"MarzeD4"_s,        u"AktualizacePC"_s, u"AktualizaceNC"_s,
-                              u"AktualizaceDC"_s,  u"AktualDodav"_s,    u"PocetMistZ"_s,    u"PocetMistMC"_s,
-                              u"ZaokrNahoruZ"_s,   u"ZaokrNahoruMC"_s,  u"Blokace"_s,       u"MinMnozstvi"_s,
-                              u"Objednano"_s,      u"Rezervace"_s,      u"Prepocet"_s,      u"UID"_s,
-                              u"Zmeneno"_s};
-        QVariantList values = {sklad,       polozkaSkladu, carovyKod,  nazev, typPolozky, nakupniCena,
-                               prodejniCena, jednotka,     eSazbaDPHn, eSazbaDPHp, true,      false,
-                               false};
+        QStringList fields = {
+            u"Sklad"_s,          u"PolozkaSkladu"_s, u"CarovyKod"_s,    u"Nazev"_s,         u"TypPolozky"_s,
+            u"NakupniCena"_s,    u"ProdejniCena"_s,  u"Jednotka"_s,     u"ESazbaDPHn"_s,    u"ESazbaDPHp"_s,
+            u"GenerovatPohyb"_s, u"Exportovat"_s,    u"VyrobniCisla"_s, u"Marze"_s,         u"MarzeD1"_s,
+            u"MarzeD2"_s,        u"MarzeD3"_s,       u"MarzeD4"_s,      u"AktualizacePC"_s, u"AktualizaceNC"_s,
+            u"AktualizaceDC"_s,  u"AktualDodav"_s,   u"PocetMistZ"_s,   u"PocetMistMC"_s,   u"ZaokrNahoruZ"_s,
+            u"ZaokrNahoruMC"_s,  u"Blokace"_s,       u"MinMnozstvi"_s,  u"Objednano"_s,     u"Rezervace"_s,
+            u"Prepocet"_s,       u"UID"_s,           u"Zmeneno"_s};
+        QVariantList values = {sklad,    polozkaSkladu, carovyKod,  nazev, typPolozky, nakupniCena, prodejniCena,
+                               jednotka, eSazbaDPHn,    eSazbaDPHp, true,  false,      false};
         // The price-list defaults of the warehouse parameters, in the
         // order of the columns from Marze to ZaokrNahoruMC.
         for (const QString& name : {u"Marze"_s, u"MarzeD1"_s, u"MarzeD2"_s, u"MarzeD3"_s, u"MarzeD4"_s,
@@ -417,16 +421,16 @@ bool TdmSSklad::CopyCenikItemToSklad(const QString& sourceSklad, const QString& 
     messages.clear();
     try {
         TSRecord target;
-        if (ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {targetSklad, polozkaSkladu}, {u"Nazev"_s},
-                      target))
+        if (ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {targetSklad, polozkaSkladu}, {u"Nazev"_s}, target))
             return true;
-        static const QStringList copied = QString::fromLatin1(
-            "TypPolozky CarovyKod Nazev Skupina ObjednCislo Jednotka Jednotka1 MnozstviJ1 Jednotka2 MnozstviJ2 "
-            "ESazbaDPHn ESazbaDPHp Dodavatel NazevDodavatele NakupniCena Rabat Marze Prirazka ProdejniCena MC "
-            "HmotnostKg MinMnozstvi MaxMnozstvi Poznamka Ucet GenerovatPohyb VyrobniCisla KodObalu ObvyklaZaruka "
-            "Exportovat ZaokrNahoruZ ZaokrNahoruMC PocetMistZ PocetMistMC MarzeD1 MarzeD2 MarzeD3 MarzeD4 CenaD1 "
-            "CenaD2 CenaD3 CenaD4 Vyber AktualizacePC AktualizaceNC AktualizaceDC AktualDodav")
-                                              .split(u' ');
+        static const QStringList copied =
+            QString::fromLatin1(
+                "TypPolozky CarovyKod Nazev Skupina ObjednCislo Jednotka Jednotka1 MnozstviJ1 Jednotka2 MnozstviJ2 "
+                "ESazbaDPHn ESazbaDPHp Dodavatel NazevDodavatele NakupniCena Rabat Marze Prirazka ProdejniCena MC "
+                "HmotnostKg MinMnozstvi MaxMnozstvi Poznamka Ucet GenerovatPohyb VyrobniCisla KodObalu ObvyklaZaruka "
+                "Exportovat ZaokrNahoruZ ZaokrNahoruMC PocetMistZ PocetMistMC MarzeD1 MarzeD2 MarzeD3 MarzeD4 CenaD1 "
+                "CenaD2 CenaD3 CenaD4 Vyber AktualizacePC AktualizaceNC AktualizaceDC AktualDodav")
+                .split(u' ');
         TSRecord source;
         if (!ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {sourceSklad, polozkaSkladu}, copied, source))
             return true;

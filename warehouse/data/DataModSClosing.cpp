@@ -29,7 +29,10 @@ bool TdmSSklad::IsReceiptSeries(const QString& rada)
 {
     db::Database& database = SharedDb();
     SqlBuilder q;
-    q.raw(u"select "_s).ident(u"TypDokladu"_s).raw(u" from "_s).ident(database.requireTable(m_ledger.taDoklRady.TableName()));
+    q.raw(u"select "_s)
+        .ident(u"TypDokladu"_s)
+        .raw(u" from "_s)
+        .ident(database.requireTable(m_ledger.taDoklRady.TableName()));
     q.where(SqlBuilder::equals({u"Rada"_s}, {rada}));
     return database.scalar(q).toString() == u"N"_s;
 }
@@ -135,12 +138,12 @@ bool TdmSSklad::CreateOpeningStockOperation(db::Database& work, const QString& s
     QString hRada, hCislo;
     m_ledger.SplitDocumentNumber(designation, hRada, hCislo);
 
-    const QStringList fields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,       u"KlicSkladP"_s,   u"Sklad"_s,
-                                u"PolozkaSkladu"_s, u"Text"_s,  u"Jednotka"_s,   u"Mnozstvi"_s,     u"ZaklJednVJedn"_s,
-                                u"JednCena"_s, u"AditMnozstvi"_s, u"Celkem"_s,   u"Odepisovat"_s,   u"TypPolozky"_s,
-                                u"Pohyb"_s,    u"NazevPohybu"_s, u"Prijem"_s,    u"PocStav"_s,      u"Prevod"_s,
-                                u"Inventura"_s, u"UcetMD"_s,    u"UcetDal"_s,    u"Stornovano"_s,   u"Uctovano"_s,
-                                u"UID"_s,      u"Zmeneno"_s};
+    const QStringList fields = {
+        u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,       u"KlicSkladP"_s,    u"Sklad"_s,       u"PolozkaSkladu"_s,
+        u"Text"_s,      u"Jednotka"_s,   u"Mnozstvi"_s,   u"ZaklJednVJedn"_s, u"JednCena"_s,    u"AditMnozstvi"_s,
+        u"Celkem"_s,    u"Odepisovat"_s, u"TypPolozky"_s, u"Pohyb"_s,         u"NazevPohybu"_s, u"Prijem"_s,
+        u"PocStav"_s,   u"Prevod"_s,     u"Inventura"_s,  u"UcetMD"_s,        u"UcetDal"_s,     u"Stornovano"_s,
+        u"Uctovano"_s,  u"UID"_s,        u"Zmeneno"_s};
     const QString insert = SqlBuilder::insert(lines, fields, QVariantList(fields.size())).sql();
     const QVariant uid = data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant();
     struct TStock {
@@ -150,14 +153,15 @@ bool TdmSSklad::CreateOpeningStockOperation(db::Database& work, const QString& s
     std::vector<TStock> stock;
     {
         SqlBuilder q;
-        q.raw(u"select "_s).identList({u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"SkladovaCena"_s, u"Mnozstvi"_s,
-                                       u"Jednotka"_s, u"Ucet"_s, u"TypPolozky"_s});
+        q.raw(u"select "_s)
+            .identList({u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"SkladovaCena"_s, u"Mnozstvi"_s, u"Jednotka"_s,
+                        u"Ucet"_s, u"TypPolozky"_s});
         q.raw(u" from "_s).ident(skontrTable);
         q.append(SqlBuilder::orderBy({u"Sklad"_s, u"PolozkaSkladu"_s}, {false, false}));
         db::Statement st = work.prepare(q);
         while (st.next())
-            stock.push_back({st.text(0), st.text(1), st.text(2), st.text(5), st.text(6), st.text(7), st.real(4),
-                             st.real(3)});
+            stock.push_back(
+                {st.text(0), st.text(1), st.text(2), st.text(5), st.text(6), st.text(7), st.real(4), st.real(3)});
     }
     if (!stock.empty()) {
         if (!data::dmLsys)
@@ -169,13 +173,33 @@ bool TdmSSklad::CreateOpeningStockOperation(db::Database& work, const QString& s
         for (std::size_t i = 0; i < stock.size(); ++i) {
             const TStock& s = stock[i];
             const int klic = first + int(i) * 2;
-            database.queue(
-                insert,
-                {hRada, hCislo, klic, klic + 1, s.Sklad, s.PolozkaSkladu, s.Nazev, s.Jednotka, s.Mnozstvi, 1.0, s.Cena,
-                 s.Mnozstvi, data::PohybLineTotal(s.Cena, s.Mnozstvi), true, s.TypPolozky, typPohybu,
-                 typ.Text(u"Nazev"_s), typ.Bool(u"Prijem"_s), typ.Bool(u"PocStav"_s), false, false,
-                 accounts ? QVariant(s.Ucet) : QVariant(), accounts ? QVariant(typ.Text(u"Ucet"_s)) : QVariant(),
-                 false, false, uid, zmeneno});
+            database.queue(insert, {hRada,
+                                    hCislo,
+                                    klic,
+                                    klic + 1,
+                                    s.Sklad,
+                                    s.PolozkaSkladu,
+                                    s.Nazev,
+                                    s.Jednotka,
+                                    s.Mnozstvi,
+                                    1.0,
+                                    s.Cena,
+                                    s.Mnozstvi,
+                                    data::PohybLineTotal(s.Cena, s.Mnozstvi),
+                                    true,
+                                    s.TypPolozky,
+                                    typPohybu,
+                                    typ.Text(u"Nazev"_s),
+                                    typ.Bool(u"Prijem"_s),
+                                    typ.Bool(u"PocStav"_s),
+                                    false,
+                                    false,
+                                    accounts ? QVariant(s.Ucet) : QVariant(),
+                                    accounts ? QVariant(typ.Text(u"Ucet"_s)) : QVariant(),
+                                    false,
+                                    false,
+                                    uid,
+                                    zmeneno});
         }
     }
     double total = 0.0;
@@ -185,8 +209,8 @@ bool TdmSSklad::CreateOpeningStockOperation(db::Database& work, const QString& s
         return false;
     }
     const SqlBuilder key = SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {hRada, hCislo});
-    database.exec(
-        SqlBuilder::update(headers, {u"CelkemVlastni"_s, u"PocetPolozek"_s, u"Uctovano"_s}, {total, count, u"N"_s}, key));
+    database.exec(SqlBuilder::update(headers, {u"CelkemVlastni"_s, u"PocetPolozek"_s, u"Uctovano"_s},
+                                     {total, count, u"N"_s}, key));
 
     // The movements of the receipt; the stock follows from them at the end.
     TSklOperHeaderValues h;

@@ -142,23 +142,23 @@ QString TdmSSklad::FandLayoutKey(int versionIndex)
     if (versionIndex >= 5 && versionIndex <= 13)
         return u"Pelorn"_s + QString::number(versionIndex);
     switch (versionIndex) {
-    case 14:
-        return u"Vorm98"_s;
-    case 15:
-        return u"Vorm99"_s;
-    case 16:
-        return u"Vorm2K"_s;
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-        return u"Vorm%1"_s.arg(2001 + versionIndex - 17);
-    case 21:
-    case 22:
-    case 23:
-        return u"Vorm2005"_s;
-    default:
-        return {};
+        case 14:
+            return u"Vorm98"_s;
+        case 15:
+            return u"Vorm99"_s;
+        case 16:
+            return u"Vorm2K"_s;
+        case 17:
+        case 18:
+        case 19:
+        case 20:
+            return u"Vorm%1"_s.arg(2001 + versionIndex - 17);
+        case 21:
+        case 22:
+        case 23:
+            return u"Vorm2005"_s;
+        default:
+            return {};
     }
 }
 
@@ -299,12 +299,12 @@ void CreateSeries(TFTable& rady, db::Database& database, const QString& mena, st
                 MsgBoxInfo(u"Import skladu"_s, u"Vytvářený doklad %1 existuje v dokladových řadách."_s.arg(rada));
             continue;
         }
-        database.exec(SqlBuilder::insert(table,
-                                         {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s,
-                                          u"PS"_s, u"Prijem"_s, u"Vydej"_s, u"Mena"_s, u"UID"_s, u"Zmeneno"_s},
-                                         {rada, QString::fromUtf16(s.nazev), u"0001"_s, QString::fromUtf16(s.agenda),
-                                          QString::fromUtf16(s.typ), 0.0, 0.0, s.vydej, mena, CurrentUid(),
-                                          QDateTime::currentDateTime()}));
+        database.exec(SqlBuilder::insert(
+            table,
+            {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s, u"PS"_s, u"Prijem"_s, u"Vydej"_s,
+             u"Mena"_s, u"UID"_s, u"Zmeneno"_s},
+            {rada, QString::fromUtf16(s.nazev), u"0001"_s, QString::fromUtf16(s.agenda), QString::fromUtf16(s.typ), 0.0,
+             0.0, s.vydej, mena, CurrentUid(), QDateTime::currentDateTime()}));
     }
     tx.commit();
     targets.Release();
@@ -339,16 +339,15 @@ void TdmSSklad::InsertImportedCenikRow(const TSCenikImport& r)
     db::Database& database = SharedDb();
     TSRecord par;
     ReadSklParRecord(par);
-    QStringList fields = {u"Sklad"_s,         u"PolozkaSkladu"_s, u"Nazev"_s,         u"Jednotka"_s,
-                          u"TypPolozky"_s,    u"Skupina"_s,       u"NakupniCena"_s,   u"ProdejniCena"_s,
-                          u"MinMnozstvi"_s,   u"MC"_s,            u"Mnozstvi"_s,      u"SkladovaCena"_s,
-                          u"PocetMistZ"_s,    u"PocetMistMC"_s,   u"ZaokrNahoruZ"_s,  u"ZaokrNahoruMC"_s,
-                          u"ESazbaDPHn"_s,    u"ESazbaDPHp"_s,    u"GenerovatPohyb"_s, u"MaxMnozstvi"_s,
-                          u"PosProdCena"_s,   u"PosNakcena"_s,    u"Rezervace"_s,     u"Objednano"_s,
-                          u"Blokace"_s,       u"Ucet"_s,          u"AktualizacePC"_s, u"AktualizaceNC"_s,
-                          u"AktualizaceDC"_s, u"AktualDodav"_s,   u"Exportovat"_s,    u"VyrobniCisla"_s,
-                          u"Prepocet"_s,      u"ZakazRozpoctu"_s, u"AOdmeny"_s,       u"CenaRecykl"_s,
-                          u"Zmeneno"_s};
+    QStringList fields = {
+        u"Sklad"_s,         u"PolozkaSkladu"_s, u"Nazev"_s,         u"Jednotka"_s,       u"TypPolozky"_s,
+        u"Skupina"_s,       u"NakupniCena"_s,   u"ProdejniCena"_s,  u"MinMnozstvi"_s,    u"MC"_s,
+        u"Mnozstvi"_s,      u"SkladovaCena"_s,  u"PocetMistZ"_s,    u"PocetMistMC"_s,    u"ZaokrNahoruZ"_s,
+        u"ZaokrNahoruMC"_s, u"ESazbaDPHn"_s,    u"ESazbaDPHp"_s,    u"GenerovatPohyb"_s, u"MaxMnozstvi"_s,
+        u"PosProdCena"_s,   u"PosNakcena"_s,    u"Rezervace"_s,     u"Objednano"_s,      u"Blokace"_s,
+        u"Ucet"_s,          u"AktualizacePC"_s, u"AktualizaceNC"_s, u"AktualizaceDC"_s,  u"AktualDodav"_s,
+        u"Exportovat"_s,    u"VyrobniCisla"_s,  u"Prepocet"_s,      u"ZakazRozpoctu"_s,  u"AOdmeny"_s,
+        u"CenaRecykl"_s,    u"Zmeneno"_s};
     QVariantList values = {Stored(r.Sklad),
                            Stored(r.PolozkaSkladu),
                            Stored(r.Nazev),
@@ -445,8 +444,8 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
         if (FindSklOperDoklRada(u"N"_s, rada) == 0)
             throw std::runtime_error("Nebyla nalezena dokladová řada skladových příjemek.");
         TSTypPohybu typ;
-        if (FindTypPohybuByKind({.Receipt = true, .OpeningState = true}, typ) == 0
-            && !CreateOpeningStockMovementType(typ))
+        if (FindTypPohybuByKind({.Receipt = true, .OpeningState = true}, typ) == 0 &&
+            !CreateOpeningStockMovementType(typ))
             throw std::runtime_error("Nelze vytvořit typ pohybu počátečního stavu.");
 
         TSSklOperHeader header;
@@ -459,16 +458,17 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
         QString hRada, hCislo;
         m_ledger.SplitDocumentNumber(designation, hRada, hCislo);
 
-        const QStringList fields = {u"DoklSRada"_s, u"DoklSCislo"_s,   u"Klic"_s,     u"KlicSkladP"_s,  u"Sklad"_s,
-                                    u"PolozkaSkladu"_s, u"Text"_s,     u"Jednotka"_s, u"Mnozstvi"_s,    u"ZaklJednVJedn"_s,
-                                    u"JednCena"_s,  u"AditMnozstvi"_s, u"Celkem"_s,   u"Odepisovat"_s,  u"TypPolozky"_s,
-                                    u"Pohyb"_s,     u"NazevPohybu"_s,  u"Prijem"_s,   u"PocStav"_s,     u"Prevod"_s,
-                                    u"Inventura"_s, u"UcetMD"_s,       u"UcetDal"_s,  u"Stornovano"_s,  u"Uctovano"_s,
-                                    u"UID"_s,       u"Zmeneno"_s};
+        const QStringList fields = {
+            u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,       u"KlicSkladP"_s,    u"Sklad"_s,       u"PolozkaSkladu"_s,
+            u"Text"_s,      u"Jednotka"_s,   u"Mnozstvi"_s,   u"ZaklJednVJedn"_s, u"JednCena"_s,    u"AditMnozstvi"_s,
+            u"Celkem"_s,    u"Odepisovat"_s, u"TypPolozky"_s, u"Pohyb"_s,         u"NazevPohybu"_s, u"Prijem"_s,
+            u"PocStav"_s,   u"Prevod"_s,     u"Inventura"_s,  u"UcetMD"_s,        u"UcetDal"_s,     u"Stornovano"_s,
+            u"Uctovano"_s,  u"UID"_s,        u"Zmeneno"_s};
         const SqlBuilder insert = SqlBuilder::insert(lines, fields, QVariantList(fields.size()));
         SqlBuilder q;
-        q.raw(u"select "_s).identList({u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"SkladovaCena"_s, u"Mnozstvi"_s,
-                                       u"Jednotka"_s, u"TypPolozky"_s});
+        q.raw(u"select "_s)
+            .identList({u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"SkladovaCena"_s, u"Mnozstvi"_s, u"Jednotka"_s,
+                        u"TypPolozky"_s});
         q.raw(u" from "_s).ident(database.requireTable(taCenik.TableName()));
         q.raw(u" where "_s).ident(u"Mnozstvi"_s).raw(u" > 0"_s);
         if (!sklad.isEmpty())
@@ -489,12 +489,33 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
         for (const Row& row : rows) {
             const int klic = data::dmLsys->KeyGenNext(taSklOperP.TableName());
             const int klicP = data::dmLsys->KeyGenNext(taSklOperP.TableName());
-            database.exec(insert.sql(), {hRada,       hCislo,       klic,         klicP,    row.sklad,
-                                         row.polozka, row.nazev,    row.jednotka, row.mnozstvi, 1.0,
-                                         row.cena,    row.mnozstvi, data::PohybLineTotal(row.cena, row.mnozstvi),
-                                         true,        row.typ,      typ.TypPohybu, typ.Nazev,  true,
-                                         true,        false,        false,        typ.Ucet, QVariant(),
-                                         false,       false,        CurrentUid(), QDateTime::currentDateTime()});
+            database.exec(insert.sql(), {hRada,
+                                         hCislo,
+                                         klic,
+                                         klicP,
+                                         row.sklad,
+                                         row.polozka,
+                                         row.nazev,
+                                         row.jednotka,
+                                         row.mnozstvi,
+                                         1.0,
+                                         row.cena,
+                                         row.mnozstvi,
+                                         data::PohybLineTotal(row.cena, row.mnozstvi),
+                                         true,
+                                         row.typ,
+                                         typ.TypPohybu,
+                                         typ.Nazev,
+                                         true,
+                                         true,
+                                         false,
+                                         false,
+                                         typ.Ucet,
+                                         QVariant(),
+                                         false,
+                                         false,
+                                         CurrentUid(),
+                                         QDateTime::currentDateTime()});
         }
         double total = 0.0;
         int count = 0;
@@ -564,9 +585,9 @@ bool TdmSSklad::ImportVormStockFile(TFandData& file, int kind, const TImportReco
                 data::WriteWorkLogLine(MessageOf(e));
             }
             const qint64 recNo = file.RecNo();
-            if (progress && step > 0 && recNo % step == 0
-                && !progress(int(qMin<qint64>(recNo, INT_MAX)), int(qMin<qint64>(file.RecordCount(), INT_MAX)),
-                             file.FileName())) {
+            if (progress && step > 0 && recNo % step == 0 &&
+                !progress(int(qMin<qint64>(recNo, INT_MAX)), int(qMin<qint64>(file.RecordCount(), INT_MAX)),
+                          file.FileName())) {
                 stopped = true;
                 break;
             }
@@ -603,11 +624,11 @@ bool TdmSSklad::ImportPelornDosMovementTypes(TFandData& file, int& errors, const
         try {
             const TSTypPohybuImport t = reader.Read();
             db::Savepoint part(database);
-            database.exec(SqlBuilder::insert(table,
-                                             {u"TypPohybu"_s, u"Nazev"_s, u"Prijem"_s, u"Prevod"_s, u"Ucet"_s,
-                                              u"PocStav"_s, u"UID"_s, u"Zmeneno"_s},
-                                             {Stored(t.TypPohybu), Stored(t.Nazev), t.Prijem, t.Prevod, Stored(t.Ucet),
-                                              t.PocStav, CurrentUid(), QDateTime::currentDateTime()}));
+            database.exec(SqlBuilder::insert(
+                table,
+                {u"TypPohybu"_s, u"Nazev"_s, u"Prijem"_s, u"Prevod"_s, u"Ucet"_s, u"PocStav"_s, u"UID"_s, u"Zmeneno"_s},
+                {Stored(t.TypPohybu), Stored(t.Nazev), t.Prijem, t.Prevod, Stored(t.Ucet), t.PocStav, CurrentUid(),
+                 QDateTime::currentDateTime()}));
             part.release();
             ++transferred;
         } catch (const std::exception& e) {
@@ -615,9 +636,9 @@ bool TdmSSklad::ImportPelornDosMovementTypes(TFandData& file, int& errors, const
             ++notTransferred;
             data::WriteWorkLogLine(MessageOf(e));
         }
-        if (progress && step > 0 && file.RecNo() % step == 0
-            && !progress(int(qMin<qint64>(file.RecNo(), INT_MAX)), int(qMin<qint64>(file.RecordCount(), INT_MAX)),
-                         file.FileName())) {
+        if (progress && step > 0 && file.RecNo() % step == 0 &&
+            !progress(int(qMin<qint64>(file.RecNo(), INT_MAX)), int(qMin<qint64>(file.RecordCount(), INT_MAX)),
+                      file.FileName())) {
             tx.commit();
             return false;
         }
@@ -645,9 +666,9 @@ bool TdmSSklad::ImportPelornDosWarehouses(TFandData& file, int& errors, const TI
         try {
             const TSSkladImport s = reader.Read();
             db::Savepoint part(database);
-            database.exec(SqlBuilder::insert(table, {u"Sklad"_s, u"Nazev"_s, u"UID"_s, u"Zmeneno"_s},
-                                             {Stored(s.Sklad), Stored(s.Nazev), CurrentUid(),
-                                              QDateTime::currentDateTime()}));
+            database.exec(
+                SqlBuilder::insert(table, {u"Sklad"_s, u"Nazev"_s, u"UID"_s, u"Zmeneno"_s},
+                                   {Stored(s.Sklad), Stored(s.Nazev), CurrentUid(), QDateTime::currentDateTime()}));
             part.release();
             ++transferred;
         } catch (const std::exception& e) {
@@ -655,9 +676,9 @@ bool TdmSSklad::ImportPelornDosWarehouses(TFandData& file, int& errors, const TI
             ++notTransferred;
             data::WriteWorkLogLine(MessageOf(e));
         }
-        if (progress && step > 0 && file.RecNo() % step == 0
-            && !progress(int(qMin<qint64>(file.RecNo(), INT_MAX)), int(qMin<qint64>(file.RecordCount(), INT_MAX)),
-                         file.FileName())) {
+        if (progress && step > 0 && file.RecNo() % step == 0 &&
+            !progress(int(qMin<qint64>(file.RecNo(), INT_MAX)), int(qMin<qint64>(file.RecordCount(), INT_MAX)),
+                      file.FileName())) {
             tx.commit();
             return false;
         }
@@ -692,9 +713,10 @@ bool TdmSSklad::ImportPelornDosPriceLists(TFandData& file, const QString& dataFo
         const QString& sklad = sklady.at(i);
         bool anyStock = false;
         // A code that cannot name a folder of the old data has no price list.
-        const QString path = IsSafeFolderCode(sklad)
-                                 ? db::findPathIgnoringCase(QDir(dataFolder).filePath(u"S"_s + sklad + u"/SCENIK.000"_s))
-                                 : QString();
+        const QString path =
+            IsSafeFolderCode(sklad)
+                ? db::findPathIgnoringCase(QDir(dataFolder).filePath(u"S"_s + sklad + u"/SCENIK.000"_s))
+                : QString();
         if (!path.isEmpty() && QFileInfo::exists(path)) {
             auto tx = database.begin();
             try {
@@ -737,8 +759,8 @@ bool TdmSSklad::ImportPelornDosPriceLists(TFandData& file, const QString& dataFo
 
 // --- the module's entries -------------------------------------------------------------------
 
-void TdmSSklad::ImportVormData(const QVariantMap& options, const TImportStepsEvent& steps,
-                               const TImportStepEvent& step, const TImportRecordsEvent& progress)
+void TdmSSklad::ImportVormData(const QVariantMap& options, const TImportStepsEvent& steps, const TImportStepEvent& step,
+                               const TImportRecordsEvent& progress)
 {
     if (steps && !steps(3))
         return;
@@ -756,12 +778,11 @@ void TdmSSklad::ImportVormData(const QVariantMap& options, const TImportStepsEve
     const auto onStep = [&step](int, int, const QString& fileName) { return !step || step(fileName); };
     const QStringList files = {u"ZBOZI"_s, u"MATERIAL"_s, u"VYROBKY"_s};
     for (int kind = 0; kind < 3; ++kind)
-        data::RunVormCatalogImport(
-            catalog, key + QVariantList{files.at(kind)}, 0, kind + 1, 3, onStep, progress, 1,
-            [this, kind](TFandData& file, TFandCatalog&, quint8, int, const data::TImportProgressEvent& onProgress,
-                         int&, int progressStep) {
-                return ImportVormStockFile(file, kind, onProgress, progressStep) ? 1 : 0;
-            });
+        data::RunVormCatalogImport(catalog, key + QVariantList{files.at(kind)}, 0, kind + 1, 3, onStep, progress, 1,
+                                   [this, kind](TFandData& file, TFandCatalog&, quint8, int,
+                                                const data::TImportProgressEvent& onProgress, int&, int progressStep) {
+                                       return ImportVormStockFile(file, kind, onProgress, progressStep) ? 1 : 0;
+                                   });
 }
 
 void TdmSSklad::ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps,
@@ -780,10 +801,12 @@ void TdmSSklad::ImportPelorn5xData(const QVariantMap& options, const TImportStep
     catalog.SetActive(true);
     const QVariantList key = {root, companyDir, dataDir};
     const auto onStep = [&step](int, int, const QString& fileName) { return !step || step(fileName); };
-    data::RunPelorn5xCatalogImport(
-        catalog, key + QVariantList{u"SCISPOH"_s}, 0, 1, 3, onStep, progress, 1,
-        [this](TFandData& file, TFandCatalog&, quint8, int, const data::TImportProgressEvent& onProgress, int& errors,
-               int progressStep) { return ImportPelornDosMovementTypes(file, errors, onProgress, progressStep) ? 1 : 0; });
+    data::RunPelorn5xCatalogImport(catalog, key + QVariantList{u"SCISPOH"_s}, 0, 1, 3, onStep, progress, 1,
+                                   [this](TFandData& file, TFandCatalog&, quint8, int,
+                                          const data::TImportProgressEvent& onProgress, int& errors, int progressStep) {
+                                       return ImportPelornDosMovementTypes(file, errors, onProgress, progressStep) ? 1
+                                                                                                                   : 0;
+                                   });
     data::RunPelorn5xCatalogImport(
         catalog, key + QVariantList{u"SCISSKL"_s}, 0, 2, 3, onStep, progress, 1,
         [this](TFandData& file, TFandCatalog&, quint8, int, const data::TImportProgressEvent& onProgress, int& errors,

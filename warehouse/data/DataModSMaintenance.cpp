@@ -144,9 +144,9 @@ void TdmSSklad::RecountCenikStockFromPohyby()
         SqlBuilder q;
         q.raw(u"update "_s).ident(cenik).raw(u" set "_s);
         bool first = true;
-        for (const QString& flag : {u"Prepocet"_s, u"GenerovatPohyb"_s, u"VyrobniCisla"_s, u"Exportovat"_s,
-                                    u"ZaokrNahoruZ"_s, u"ZaokrNahoruMC"_s, u"AktualizacePC"_s, u"AktualizaceNC"_s,
-                                    u"AktualizaceDC"_s, u"AktualDodav"_s}) {
+        for (const QString& flag :
+             {u"Prepocet"_s, u"GenerovatPohyb"_s, u"VyrobniCisla"_s, u"Exportovat"_s, u"ZaokrNahoruZ"_s,
+              u"ZaokrNahoruMC"_s, u"AktualizacePC"_s, u"AktualizaceNC"_s, u"AktualizaceDC"_s, u"AktualDodav"_s}) {
             if (!first)
                 q.raw(u", "_s);
             first = false;
@@ -174,13 +174,13 @@ void TdmSSklad::RecountCenikStockFromPohyby()
             groups.push_back({st.text(0), st.text(1), st.real(2), st.value(3).toDate(), st.value(4).toDate()});
     }
     const SqlBuilder update = SqlBuilder::update(
-        cenik, {u"Mnozstvi"_s, u"DatPosNakupu"_s, u"DatPosProdeje"_s, u"DatPosPohybu"_s}, {0.0, QDate(), QDate(), QDate()},
-        SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {QString(), QString()}));
+        cenik, {u"Mnozstvi"_s, u"DatPosNakupu"_s, u"DatPosProdeje"_s, u"DatPosPohybu"_s},
+        {0.0, QDate(), QDate(), QDate()}, SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {QString(), QString()}));
     const auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(QMetaType::fromType<QDate>()); };
     for (const TGroup& g : groups) {
         const QDate last = std::max(g.Nakup, g.Prodej);
-        database.queue(update.sql(), {RoundEx(-6, g.Mnozstvi), date(g.Nakup), date(g.Prodej), date(last), g.Sklad,
-                                      g.PolozkaSkladu});
+        database.queue(update.sql(),
+                       {RoundEx(-6, g.Mnozstvi), date(g.Nakup), date(g.Prodej), date(last), g.Sklad, g.PolozkaSkladu});
     }
 }
 
@@ -218,10 +218,10 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
     const auto nullDate = [] { return QVariant(QMetaType::fromType<QDate>()); };
     const auto dateOrNull = [&](const QDate& d) { return d.isValid() ? QVariant(d) : nullDate(); };
     const auto reservationFields = QStringList{
-        u"Klic"_s,          u"Sklad"_s,    u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s,  u"Agenda"_s,
-        u"KlicPol"_s,       u"DatumRezervace"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"ZaklJednVJedn"_s, u"JednCena"_s,
-        u"SmerToku"_s,      u"AditMnozstvi"_s, u"FirmaNazev"_s, u"Poznamka"_s, u"Vyber"_s,     u"Typ"_s,
-        u"UID"_s,           u"Zmeneno"_s};
+        u"Klic"_s,     u"Sklad"_s,          u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s,     u"Agenda"_s,
+        u"KlicPol"_s,  u"DatumRezervace"_s, u"Mnozstvi"_s,      u"Jednotka"_s, u"ZaklJednVJedn"_s, u"JednCena"_s,
+        u"SmerToku"_s, u"AditMnozstvi"_s,   u"FirmaNazev"_s,    u"Poznamka"_s, u"Vyber"_s,         u"Typ"_s,
+        u"UID"_s,      u"Zmeneno"_s};
     const SqlBuilder insertReservation =
         SqlBuilder::insert(rezerv, reservationFields, QVariantList(reservationFields.size()));
     const QVariant uid = data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant();
@@ -281,10 +281,26 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
                 const QString nazev = r.at(3).toString().isEmpty() ? r.at(4).toString() : r.at(3).toString();
                 const double mnozstvi = r.at(9).toDouble();
                 const double zakl = r.at(11).isNull() ? 1.0 : r.at(11).toDouble();
-                database.queue(insertReservation.sql(),
-                               {nextKey(taCenikR.TableName()), r.at(7), r.at(8), r.at(0), r.at(1), r.at(5), r.at(6),
-                                r.at(2), mnozstvi, r.at(10), zakl, r.at(12), -1, mnozstvi * zakl, nazev, r.at(13),
-                                QString(), u"B"_s, uid, QDateTime::currentDateTime()});
+                database.queue(insertReservation.sql(), {nextKey(taCenikR.TableName()),
+                                                         r.at(7),
+                                                         r.at(8),
+                                                         r.at(0),
+                                                         r.at(1),
+                                                         r.at(5),
+                                                         r.at(6),
+                                                         r.at(2),
+                                                         mnozstvi,
+                                                         r.at(10),
+                                                         zakl,
+                                                         r.at(12),
+                                                         -1,
+                                                         mnozstvi * zakl,
+                                                         nazev,
+                                                         r.at(13),
+                                                         QString(),
+                                                         u"B"_s,
+                                                         uid,
+                                                         QDateTime::currentDateTime()});
             }
             for (qint64 i = database.rowCount(vfH); i > 0; --i)
                 if (!step.Progress())
@@ -336,8 +352,7 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
                     posted[{st.text(0), st.text(1)}].emplace_back(st.text(2), st.value(3).toDate());
             }
             const SqlBuilder update = SqlBuilder::update(
-                operH,
-                {u"PocetPolozek"_s, u"CelkemVlastni"_s, u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s},
+                operH, {u"PocetPolozek"_s, u"CelkemVlastni"_s, u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s},
                 {0, 0.0, QString(), QString(), QDate()},
                 SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {QString(), QString()}));
             for (const auto& key : keys) {
@@ -348,11 +363,10 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
                 if (methodA)
                     if (const auto p = posted.find(key); p != posted.end())
                         state = SklOperPostedState(p->second);
-                database.queue(update.sql(),
-                               {pocet, celkem, state.Uctovano,
-                                state.DokladUctA.isEmpty() ? QVariant(QMetaType::fromType<QString>())
-                                                           : QVariant(state.DokladUctA),
-                                dateOrNull(state.DatumUctA), key.first, key.second});
+                database.queue(update.sql(), {pocet, celkem, state.Uctovano,
+                                              state.DokladUctA.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                                         : QVariant(state.DokladUctA),
+                                              dateOrNull(state.DatumUctA), key.first, key.second});
                 if (!step.Progress())
                     return false;
             }
@@ -418,9 +432,9 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
                         return false;
                 }
                 if (!AppendSklOperLinePohyby(heads[head], line))
-                    step.Error(heads[head].DokladS + u": "_s
-                               + u"Pohyb řádku %1 nebyl vytvořen, typ pohybu %2 neexistuje."_s.arg(line.Klic)
-                                     .arg(line.Pohyb));
+                    step.Error(
+                        heads[head].DokladS + u": "_s +
+                        u"Pohyb řádku %1 nebyl vytvořen, typ pohybu %2 neexistuje."_s.arg(line.Klic).arg(line.Pohyb));
             }
             bulk.Finish();
             while (done < heads.size()) {
@@ -448,8 +462,8 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
                 for (c.First(); !c.Eof(); c.Next()) {
                     data::TCheckList errors, warnings;
                     CheckCenik(errors, warnings, nullptr);
-                    const QString prefix = u"Ceník sklad: "_s + c.FieldByName(u"Sklad"_s)->AsString() + u" "_s
-                        + u" položka: "_s + c.FieldByName(u"PolozkaSkladu"_s)->AsString() + u": "_s;
+                    const QString prefix = u"Ceník sklad: "_s + c.FieldByName(u"Sklad"_s)->AsString() + u" "_s +
+                                           u" položka: "_s + c.FieldByName(u"PolozkaSkladu"_s)->AsString() + u": "_s;
                     for (const QString& line : errors.Lines)
                         step.Error(prefix + line);
                     for (const QString& line : warnings.Lines)
@@ -545,10 +559,26 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
                 const QString nazev = r.at(3).toString().isEmpty() ? r.at(4).toString() : r.at(3).toString();
                 const double open = r.at(10).toDouble() - r.at(11).toDouble();
                 const double zakl = r.at(13).isNull() ? 1.0 : r.at(13).toDouble();
-                database.queue(insertReservation.sql(),
-                               {nextKey(taCenikR.TableName()), r.at(8), r.at(9), r.at(0), r.at(1), r.at(5), r.at(7),
-                                r.at(2), open, r.at(12), zakl, r.at(14), smer, open * zakl, nazev, r.at(15), QString(),
-                                kind, uid, QDateTime::currentDateTime()});
+                database.queue(insertReservation.sql(), {nextKey(taCenikR.TableName()),
+                                                         r.at(8),
+                                                         r.at(9),
+                                                         r.at(0),
+                                                         r.at(1),
+                                                         r.at(5),
+                                                         r.at(7),
+                                                         r.at(2),
+                                                         open,
+                                                         r.at(12),
+                                                         zakl,
+                                                         r.at(14),
+                                                         smer,
+                                                         open * zakl,
+                                                         nazev,
+                                                         r.at(15),
+                                                         QString(),
+                                                         kind,
+                                                         uid,
+                                                         QDateTime::currentDateTime()});
             }
             RecountCenikReservationSums();
             for (qint64 i = database.rowCount(objH); i > 0; --i)
@@ -625,8 +655,8 @@ void TdmSSklad::CheckDocuments(admin::TUdrzbaItem* item, const QString& caption,
             data::PostWithoutConfirmation(h);
             int ordinal = 0;
             for (p.First(); !p.Eof(); p.Next()) {
-                if (p.FieldByName(u"DoklSRada"_s)->AsString() != rada
-                    || p.FieldByName(u"DoklSCislo"_s)->AsString() != cislo)
+                if (p.FieldByName(u"DoklSRada"_s)->AsString() != rada ||
+                    p.FieldByName(u"DoklSCislo"_s)->AsString() != cislo)
                     continue;
                 ++ordinal;
                 p.Edit();
@@ -665,8 +695,8 @@ void TdmSSklad::CheckNegativeMovements(admin::TUdrzbaItem* item)
         db::Statement st = database.prepare(q);
         while (st.next()) {
             if (!(st.real(4) >= 0.0))
-                step.Error(st.value(0).toDate().toString(u"d.M.yyyy"_s) + u" "_s + st.text(1) + u" "_s + st.text(2)
-                           + u" "_s + st.text(3) + u": "_s + u"Pohybem klesl stav skladu do mínusu"_s);
+                step.Error(st.value(0).toDate().toString(u"d.M.yyyy"_s) + u" "_s + st.text(1) + u" "_s + st.text(2) +
+                           u" "_s + st.text(3) + u": "_s + u"Pohybem klesl stav skladu do mínusu"_s);
             if (!step.Progress())
                 break;
         }

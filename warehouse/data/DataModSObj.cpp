@@ -53,8 +53,9 @@ const QString kObjCaption = u"Objednávky"_s;
 const QString kObjItemCaption = u"Položky objednávky"_s;
 const QString kObjItemsCaption = u"Položky skladových operací"_s;
 const QString kObjDeleteFailed = u"Nepodařilo se smazat rezervaci operace z důvodu:\n%1.\nOpakujte operaci později"_s;
-const QString kObjCenikWarning = u"Nepodařilo se aktualizovat rezervaci ceníkové položky v ceníku z důvodu :\n%1.\n"
-                              u"Spusťte údržbu skladu pro aktualizaci množství na skladě."_s;
+const QString kObjCenikWarning =
+    u"Nepodařilo se aktualizovat rezervaci ceníkové položky v ceníku z důvodu :\n%1.\n"
+    u"Spusťte údržbu skladu pro aktualizaci množství na skladě."_s;
 
 TObjWindowHooks* g_objWindow = nullptr;  // not owned
 
@@ -128,10 +129,11 @@ void TdmSSklad::InstallObjRules()
     taObjP.AddCalcField(u"CaDPH"_s, dataset::TFieldType::ftFloat);
     ObjChainCalc(taObjP, [this](TDataSet& ds) {
         const bool header = taObjH.Active();
-        ds.FieldByName(u"CaDPH"_s)->SetValue(data::InvoiceVatAmount(
-            header && OBool(taObjH, u"CenySDPH"_s), header && OBool(taObjH, u"ZaokrDPHUp"_s), GetFirmaDPHSlovensko(),
-            OFloat(ds, u"SazbaDPH"_s), OFloat(ds, u"CaCelkem"_s), false,
-            header ? taObjH.FieldByName(u"DPHZaokMist"_s)->AsInteger() : -2));
+        ds.FieldByName(u"CaDPH"_s)
+            ->SetValue(data::InvoiceVatAmount(header && OBool(taObjH, u"CenySDPH"_s),
+                                              header && OBool(taObjH, u"ZaokrDPHUp"_s), GetFirmaDPHSlovensko(),
+                                              OFloat(ds, u"SazbaDPH"_s), OFloat(ds, u"CaCelkem"_s), false,
+                                              header ? taObjH.FieldByName(u"DPHZaokMist"_s)->AsInteger() : -2));
     });
 
     TFTable& h = taObjH;
@@ -140,9 +142,10 @@ void TdmSSklad::InstallObjRules()
         if (m_ledger.WarnUnsavedRegisters())
             dataset::Abort();
         if (g_objWindow && taObjH.MasterFields().isEmpty()) {
-            MsgBoxError(kObjCaption, u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v "
-                                  u"obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
-                                  u"pořídit nový záznam."_s);
+            MsgBoxError(kObjCaption,
+                        u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v "
+                        u"obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
+                        u"pořídit nový záznam."_s);
             dataset::Abort();
         }
     };
@@ -173,9 +176,10 @@ void TdmSSklad::InstallObjRules()
         .InUnit(data::TUnitStep::AfterDelete, [this](TDataSet& ds) {
             // The items go with their header, in its unit.
             db::Database& database = SharedDb();
-            database.exec(SqlBuilder::remove(database.requireTable(taObjP.TableName()),
-                                             SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
-                                                                {OText(ds, u"DoklSRada"_s), OText(ds, u"DoklSCislo"_s)})));
+            database.exec(
+                SqlBuilder::remove(database.requireTable(taObjP.TableName()),
+                                   SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
+                                                      {OText(ds, u"DoklSRada"_s), OText(ds, u"DoklSCislo"_s)})));
         });
     ObjChainAfterOpen(h, [this](TDataSet& ds) {
         ds.OnPostError = [](TDataSet& d, const std::exception& e, dataset::TDataAction& action) {
@@ -183,8 +187,7 @@ void TdmSSklad::InstallObjRules()
             if (!engine || !engine->isKeyViolation())
                 return;
             if (MsgBoxError(QString(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                            MB_YESNO)
-                == IDYES)
+                            MB_YESNO) == IDYES)
                 d.FieldByName(u"DokladS"_s)
                     ->SetAsString(OText(d, u"DoklSRada"_s) + IncAlphaNum(OText(d, u"DoklSCislo"_s)));
             action = dataset::TDataAction::daAbort;
@@ -193,8 +196,8 @@ void TdmSSklad::InstallObjRules()
         ds.FieldByName(u"Datum"_s)->OnChange = [this](TField& f) {
             TDataSet& hd = *f.DataSet();
             double z = 0.0, s = 0.0;
-            if (ObjFirmaPlatDPH() && !f.IsNull() && data::GeneralDatabasesSet()
-                && data::GetVatRatesAtDate(f.AsDate(), z, s)) {
+            if (ObjFirmaPlatDPH() && !f.IsNull() && data::GeneralDatabasesSet() &&
+                data::GetVatRatesAtDate(f.AsDate(), z, s)) {
                 hd.FieldByName(u"SazbaDPHz"_s)->SetAsFloat(z);
                 hd.FieldByName(u"SazbaDPHs"_s)->SetAsFloat(s);
             } else {
@@ -261,9 +264,9 @@ void TdmSSklad::InstallObjRules()
                     hd.FieldByName(vat)->Clear();
                     return;
                 }
-                hd.FieldByName(vat)->SetAsFloat(VatFromBaseRounded(
-                    OBool(hd, u"ZaokrDPHUp"_s), GetFirmaDPHSlovensko(), false, OFloat(hd, rate), f.AsFloat(),
-                    hd.FieldByName(u"DPHZaokMist"_s)->AsInteger()));
+                hd.FieldByName(vat)->SetAsFloat(VatFromBaseRounded(OBool(hd, u"ZaokrDPHUp"_s), GetFirmaDPHSlovensko(),
+                                                                   false, OFloat(hd, rate), f.AsFloat(),
+                                                                   hd.FieldByName(u"DPHZaokMist"_s)->AsInteger()));
             };
         }
         ds.FieldByName(u"CenySDPH"_s)->OnChange = [this](TField& f) {
@@ -357,9 +360,7 @@ void TdmSSklad::InstallObjRules()
         }
         m_cenikROld.clear();
     };
-    r.BeforeEdit = [this](TDataSet& ds) {
-        m_cenikROld = RecordToVarArray(&ds);
-    };
+    r.BeforeEdit = [this](TDataSet& ds) { m_cenikROld = RecordToVarArray(&ds); };
     data::Rules(r)
         .InUnit(data::TUnitStep::BeforeDelete,
                 [this](TDataSet& ds) {
@@ -378,7 +379,8 @@ void TdmSSklad::InstallObjRules()
     r.AddCalcField(u"caCelkem"_s, dataset::TFieldType::ftFloat);
     r.AddCalcField(u"caAgendaNazev"_s, dataset::TFieldType::ftString, 16);
     ObjChainCalc(r, [](TDataSet& ds) {
-        ds.FieldByName(u"caDoklad"_s)->SetValue(OText(ds, u"DoklRada"_s).trimmed() + OText(ds, u"DoklCislo"_s).trimmed());
+        ds.FieldByName(u"caDoklad"_s)
+            ->SetValue(OText(ds, u"DoklRada"_s).trimmed() + OText(ds, u"DoklCislo"_s).trimmed());
         ds.FieldByName(u"caCelkem"_s)->SetValue(OFloat(ds, u"Mnozstvi"_s) * OFloat(ds, u"JednCena"_s));
         ds.FieldByName(u"caAgendaNazev"_s)->SetValue(data::DokladKindText(OText(ds, u"Agenda"_s)));
     });
@@ -387,12 +389,13 @@ void TdmSSklad::InstallObjRules()
 bool TdmSSklad::OfferObjednavkaItems(const QString& value)
 {
     QString rada, cislo;
-    if (!m_ledger.SplitDocumentNumber(value, rada, cislo) || cislo.isEmpty()
-        || !ObjRowExists(SharedDb(), taObjH.TableName(), {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}))
+    if (!m_ledger.SplitDocumentNumber(value, rada, cislo) || cislo.isEmpty() ||
+        !ObjRowExists(SharedDb(), taObjH.TableName(), {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}))
         return true;
     const QString caption = u"Skladové operace"_s;
     if (data::WarnIfTableEditing(taCenik)) {
-        MsgBoxError(caption, u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
+        MsgBoxError(caption,
+                    u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s);
         dataset::Abort();
     }
     if (data::WarnIfTableEditing(taObjH) || data::WarnIfTableEditing(taObjP)) {
@@ -412,13 +415,13 @@ void TdmSSklad::OfferObjednavkaItemsAtFirstStore()
 {
     TFTable& h = taSklOperH;
     const TField* objednavka = h.FindField(u"Objednavka"_s);
-    if (h.State() != TDataSetState::dsInsert || !SOObjednavkaLink || !objednavka || objednavka->AsString().isEmpty()
-        || !IsSklOperInPeriod())
+    if (h.State() != TDataSetState::dsInsert || !SOObjednavkaLink || !objednavka || objednavka->AsString().isEmpty() ||
+        !IsSklOperInPeriod())
         return;
     const QString value = objednavka->AsString();
     QString rada, cislo;
-    if (!m_ledger.SplitDocumentNumber(value, rada, cislo) || cislo.isEmpty()
-        || !ObjRowExists(SharedDb(), taObjH.TableName(), {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}))
+    if (!m_ledger.SplitDocumentNumber(value, rada, cislo) || cislo.isEmpty() ||
+        !ObjRowExists(SharedDb(), taObjH.TableName(), {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}))
         return;
     if (TableEditing(taCenik))
         RefuseInUnit(kRefusalCenikEditing,
@@ -479,8 +482,7 @@ QVariant TdmSSklad::GetObjHFieldDefault(const QString& field)
         return QDate::currentDate();
     if (field == u"SazbaDPHz"_s || field == u"SazbaDPHs"_s) {
         double z = 0.0, s = 0.0;
-        if (!ObjFirmaPlatDPH() || !data::GeneralDatabasesSet()
-            || !data::GetVatRatesAtDate(ODate(h, u"Datum"_s), z, s))
+        if (!ObjFirmaPlatDPH() || !data::GeneralDatabasesSet() || !data::GetVatRatesAtDate(ODate(h, u"Datum"_s), z, s))
             return {};
         return field == u"SazbaDPHz"_s ? z : s;
     }
@@ -510,8 +512,8 @@ void TdmSSklad::ObjHNewRecord()
     m_objPKeyRada.clear();
     m_objPKeyCislo.clear();
     QString rada;
-    if (dataset::TDataSource* master = h.MasterSource(); master && master->DataSet()
-        && master->DataSet()->FindField(u"Rada"_s))
+    if (dataset::TDataSource* master = h.MasterSource();
+        master && master->DataSet() && master->DataSet()->FindField(u"Rada"_s))
         rada = master->DataSet()->FieldByName(u"Rada"_s)->AsString();
     if (!rada.isEmpty())
         h.FieldByName(u"DokladS"_s)->SetValue(m_ledger.ProposeDocumentNumber(h, rada));
@@ -571,12 +573,11 @@ void TdmSSklad::ObjHDokladSChange(TField& field)
         q.ident(SharedDb().requireTable(m_ledger.taDoklRady.TableName()));
         q.where(SqlBuilder::equals({u"Rada"_s}, {rada->AsString()}));
         h.FieldByName(u"Mena"_s)->SetValue(SharedDb().scalar(q).toString());
-    } else if (h.State() == TDataSetState::dsEdit
-               && (rada->AsString() != m_objHOrigRada || cislo->AsString() != m_objHOrigCislo)) {
+    } else if (h.State() == TDataSetState::dsEdit &&
+               (rada->AsString() != m_objHOrigRada || cislo->AsString() != m_objHOrigCislo)) {
         if (MsgBoxWarning(kObjCaption,
                           u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení dokladu?"_s,
-                          MB_YESNO)
-            != IDYES) {
+                          MB_YESNO) != IDYES) {
             field.SetValue(m_objHOrigRada + m_objHOrigCislo);
             focusDesignation();
             return;
@@ -622,7 +623,8 @@ void TdmSSklad::DeleteObjRezervace(const QString& caption, int klicPol, bool who
 {
     const TFTable& h = taObjH;
     QString cenikError, deleteError;
-    const QString rada = wholeDocument ? ObjOldOf(m_objHOld, h, u"DoklSRada"_s).toString() : OText(taObjP, u"DoklSRada"_s);
+    const QString rada =
+        wholeDocument ? ObjOldOf(m_objHOld, h, u"DoklSRada"_s).toString() : OText(taObjP, u"DoklSRada"_s);
     const QString cislo =
         wholeDocument ? ObjOldOf(m_objHOld, h, u"DoklSCislo"_s).toString() : OText(taObjP, u"DoklSCislo"_s);
     if (!DeleteDokladRezervace(rada.isEmpty() ? OText(h, u"DoklSRada"_s) : rada,
@@ -637,9 +639,9 @@ void TdmSSklad::DeleteObjRezervace(const QString& caption, int klicPol, bool who
 void TdmSSklad::ObjHFillFlags()
 {
     TFTable& h = taObjH;
-    for (const auto& [name, value] : {std::pair{u"Stornovano"_s, false}, std::pair{u"Rezervovat"_s, true},
-                                      std::pair{u"CenySDPH"_s, false}, std::pair{u"ZaokrDPHUp"_s, false},
-                                      std::pair{u"Rozpracovano"_s, true}})
+    for (const auto& [name, value] :
+         {std::pair{u"Stornovano"_s, false}, std::pair{u"Rezervovat"_s, true}, std::pair{u"CenySDPH"_s, false},
+          std::pair{u"ZaokrDPHUp"_s, false}, std::pair{u"Rozpracovano"_s, true}})
         if (h.FieldByName(name)->IsNull())
             h.FieldByName(name)->SetAsBoolean(value);
 }
@@ -686,14 +688,14 @@ void TdmSSklad::ObjHBeforePost()
             const QString oldCislo = ObjOldOf(m_objHOld, h, u"DoklSCislo"_s).toString();
             const QString agenda = OText(h, u"Agenda"_s);
             QString error;
-            if (rezervovat && oldRezervovat && oldStav != u"V"_s
-                && (oldRada != m_objHPostedRada || oldCislo != m_objHPostedCislo)
-                && !UpdateRezervaceDoklad(agenda, m_objHPostedRada, oldRada, m_objHPostedCislo, oldCislo, error))
+            if (rezervovat && oldRezervovat && oldStav != u"V"_s &&
+                (oldRada != m_objHPostedRada || oldCislo != m_objHPostedCislo) &&
+                !UpdateRezervaceDoklad(agenda, m_objHPostedRada, oldRada, m_objHPostedCislo, oldCislo, error))
                 RefuseInUnit(kRefusalReservationsNotMoved, error);
             const QDate datum = ODate(h, u"Datum"_s);
             const QDate oldDatum = ObjOldOf(m_objHOld, h, u"Datum"_s).toDate();
-            if (rezervovat && stav != u"V"_s && oldDatum.isValid() && oldDatum != datum
-                && !UpdateRezervaceDatum(agenda, m_objHPostedRada, m_objHPostedCislo, datum, error))
+            if (rezervovat && stav != u"V"_s && oldDatum.isValid() && oldDatum != datum &&
+                !UpdateRezervaceDatum(agenda, m_objHPostedRada, m_objHPostedCislo, datum, error))
                 RefuseInUnit(kRefusalReservationsNotMoved, error);
             if (oldRezervovat && !rezervovat && oldStav != u"V"_s)
                 DeleteObjRezervace(kObjCaption, 0, true);
@@ -725,9 +727,9 @@ void TdmSSklad::ObjHAfterPostInUnit()
     const QString items = database.requireTable(taObjP.TableName());
     const QString rada = OText(h, u"DoklSRada"_s), cislo = OText(h, u"DoklSCislo"_s);
     if (!m_objPKeyRada.isEmpty() && (m_objPKeyRada != rada || m_objPKeyCislo != cislo))
-        database.exec(SqlBuilder::update(items, {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo},
-                                         SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
-                                                            {m_objPKeyRada, m_objPKeyCislo})));
+        database.exec(
+            SqlBuilder::update(items, {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo},
+                               SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {m_objPKeyRada, m_objPKeyCislo})));
     const bool storno = OBool(h, u"Stornovano"_s);
     if (ObjOldOf(m_objHOld, h, u"Stornovano"_s).toBool() != storno)
         SetItemsStornovano(taObjP, rada, storno, cislo);
@@ -788,7 +790,7 @@ void TdmSSklad::ObjPBeforeChange(bool inserting)
         dataset::Abort();
     if (!IsObjInPeriod()) {
         MsgBoxInfo(kObjCaption, inserting ? u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s
-                                       : u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s);
+                                          : u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s);
         dataset::Abort();
     }
     // Items stand only under a stored header.
@@ -938,8 +940,8 @@ void TdmSSklad::ObjPBeforeDelete()
     const TFTable& h = taObjH;
     if (!IsObjInPeriod())
         RefuseInUnit(kRefusalOutOfPeriod, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
-    if (OBool(h, u"Rezervovat"_s) && OText(h, u"Stav"_s) != u"V"_s && OBool(p, u"Rezervovat"_s)
-        && OText(p, u"Stav"_s) != u"V"_s)
+    if (OBool(h, u"Rezervovat"_s) && OText(h, u"Stav"_s) != u"V"_s && OBool(p, u"Rezervovat"_s) &&
+        OText(p, u"Stav"_s) != u"V"_s)
         DeleteObjRezervace(kObjItemCaption, p.FieldByName(u"KlicSklad"_s)->AsInteger(), false);
     if (p.State() == TDataSetState::dsBrowse)
         m_objPOld = RecordToVarArray(&p);
@@ -1021,7 +1023,9 @@ bool TdmSSklad::CheckObjHErrors(data::TCheckList& errors, TField* field)
     TFTable& h = taObjH;
     db::Database& database = SharedDb();
     int count = 0;
-    const auto asks = [&](const QString& name) { return !field || field->FieldName().compare(name, Qt::CaseInsensitive) == 0; };
+    const auto asks = [&](const QString& name) {
+        return !field || field->FieldName().compare(name, Qt::CaseInsensitive) == 0;
+    };
     if (!field) {
         ledger::CheckRequiredField(h.FieldByName(u"DokladS"_s), errors, count, true);
         ledger::CheckRequiredField(h.FieldByName(u"Datum"_s), errors, count, true);
@@ -1057,7 +1061,8 @@ int CheckObjCentres(TdmSSklad& module, db::Database& database, TDataSet& ds, TFi
     } checks[] = {
         {u"Stredisko"_s, l.taStred.TableName(),
          u"Středisko %1 není v seznamu středisek. Opravte středisko nebo jej doplňte do seznamu."_s},
-        {u"Vykon"_s, l.taVykony.TableName(), u"Výkon %1 není v seznamu výkonů. Opravte výkon nebo jej doplňte do seznamu."_s},
+        {u"Vykon"_s, l.taVykony.TableName(),
+         u"Výkon %1 není v seznamu výkonů. Opravte výkon nebo jej doplňte do seznamu."_s},
         {u"Zakazka"_s, l.taZakazky.TableName(),
          u"Zakázka %1 není v seznamu zakázek. Opravte zakázku nebo ji doplňte do seznamu."_s},
     };
@@ -1103,22 +1108,26 @@ bool TdmSSklad::CheckObjPErrors(data::TCheckList& errors, TField* field)
     const TFTable& h = taObjH;
     db::Database& database = SharedDb();
     int count = 0;
-    const auto asks = [&](const QString& name) { return !field || field->FieldName().compare(name, Qt::CaseInsensitive) == 0; };
+    const auto asks = [&](const QString& name) {
+        return !field || field->FieldName().compare(name, Qt::CaseInsensitive) == 0;
+    };
     const QString sklad = OText(p, u"Sklad"_s);
     const QString polozka = OText(p, u"PolozkaSkladu"_s);
-    if (asks(u"PolozkaSkladu"_s) && !polozka.isEmpty()
-        && !ObjRowExists(database, taCenik.TableName(), {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozka})) {
-        errors.Add(u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do "
-                   u"ceníku."_s,
-                   p.FieldByName(u"PolozkaSkladu"_s));
+    if (asks(u"PolozkaSkladu"_s) && !polozka.isEmpty() &&
+        !ObjRowExists(database, taCenik.TableName(), {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozka})) {
+        errors.Add(
+            u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do "
+            u"ceníku."_s,
+            p.FieldByName(u"PolozkaSkladu"_s));
         ++count;
     }
     const QString kod = OText(p, u"CarovyKod"_s);
-    if (asks(u"CarovyKod"_s) && !kod.isEmpty()
-        && !ObjRowExists(database, taCenik.TableName(), {u"Sklad"_s, u"CarovyKod"_s}, {sklad, kod})) {
-        errors.Add(u"Čárový kód není v ceníku nebo neexistuje sklad. Opravte čárový kód, sklad nebo zadejte čárový kód "
-                   u"do ceníku."_s,
-                   p.FieldByName(u"CarovyKod"_s));
+    if (asks(u"CarovyKod"_s) && !kod.isEmpty() &&
+        !ObjRowExists(database, taCenik.TableName(), {u"Sklad"_s, u"CarovyKod"_s}, {sklad, kod})) {
+        errors.Add(
+            u"Čárový kód není v ceníku nebo neexistuje sklad. Opravte čárový kód, sklad nebo zadejte čárový kód "
+            u"do ceníku."_s,
+            p.FieldByName(u"CarovyKod"_s));
         ++count;
     }
     const TField* sazba = p.FieldByName(u"SazbaDPH"_s);

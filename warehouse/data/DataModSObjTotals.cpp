@@ -54,7 +54,10 @@ struct TObjTotals {
     int PocetPolozek = 0;
 };
 
-bool SameRate(const QVariant& a, const QVariant& b) { return !a.isNull() && !b.isNull() && a.toDouble() == b.toDouble(); }
+bool SameRate(const QVariant& a, const QVariant& b)
+{
+    return !a.isNull() && !b.isNull() && a.toDouble() == b.toDouble();
+}
 
 TObjTotals ComputeObjTotals(const TObjTotalsHeader& h, const std::vector<TObjTotalsItem>& items)
 {
@@ -101,17 +104,21 @@ TObjTotals ComputeObjTotals(const TObjTotalsHeader& h, const std::vector<TObjTot
         t.ZaklDPHs -= t.DPHs;
     }
     if (h.Foreign) {
-        t.Celkem = RoundEx(h.TotalOrder, h.Gross ? t.CelkemBezOznC + currency : t.CelkemBezOznC + currency + currencyVat);
+        t.Celkem =
+            RoundEx(h.TotalOrder, h.Gross ? t.CelkemBezOznC + currency : t.CelkemBezOznC + currency + currencyVat);
     } else {
         t.CelkemVlastni = RoundEx(h.TotalOrder, h.Gross ? gross
-                                                        : t.ZaklDPHz + t.ZaklDPHs + t.DPHz + t.DPHs + t.BezDane
-                                                              + t.CelkemBezOzn + otherAmount + otherVat);
+                                                        : t.ZaklDPHz + t.ZaklDPHs + t.DPHz + t.DPHs + t.BezDane +
+                                                              t.CelkemBezOzn + otherAmount + otherVat);
         t.Celkem = t.CelkemVlastni;
     }
     return t;
 }
 
-QVariant NullableFloat(db::Statement& st, int column) { return st.isNull(column) ? QVariant() : QVariant(st.real(column)); }
+QVariant NullableFloat(db::Statement& st, int column)
+{
+    return st.isNull(column) ? QVariant() : QVariant(st.real(column));
+}
 
 }  // namespace
 
@@ -166,21 +173,23 @@ void TdmSSklad::ApplyObjTotals(const QString& rada, const QString& cislo, bool w
     };
     const QString headers = database.requireTable(h.TableName());
     const SqlBuilder key = SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo});
-    const bool buffer = h.Active() && (h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsInsert)
-                        && (m_objPKeyRada.isEmpty() ? h.FieldByName(u"DoklSRada"_s)->AsString() : m_objPKeyRada) == rada
-                        && (m_objPKeyCislo.isEmpty() ? h.FieldByName(u"DoklSCislo"_s)->AsString() : m_objPKeyCislo)
-                               == cislo;
+    const bool buffer =
+        h.Active() && (h.State() == TDataSetState::dsEdit || h.State() == TDataSetState::dsInsert) &&
+        (m_objPKeyRada.isEmpty() ? h.FieldByName(u"DoklSRada"_s)->AsString() : m_objPKeyRada) == rada &&
+        (m_objPKeyCislo.isEmpty() ? h.FieldByName(u"DoklSCislo"_s)->AsString() : m_objPKeyCislo) == cislo;
     if (buffer) {
         readHeader([&h](const QString& n) { return h.FieldByName(n)->Value(); });
     } else {
-        const QStringList fields = {u"Mena"_s, u"CenySDPH"_s, u"ZaokrDPHUp"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s,
-                                    u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"Kurz"_s, u"KurzMn"_s};
+        const QStringList fields = {u"Mena"_s,      u"CenySDPH"_s,  u"ZaokrDPHUp"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s,
+                                    u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"Kurz"_s,       u"KurzMn"_s};
         SqlBuilder q;
         q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(headers).where(key);
         db::Statement st = database.prepare(q);
         if (!st.next())
             return;
-        readHeader([&](const QString& n) { return st.isNull(int(fields.indexOf(n))) ? QVariant() : st.value(int(fields.indexOf(n))); });
+        readHeader([&](const QString& n) {
+            return st.isNull(int(fields.indexOf(n))) ? QVariant() : st.value(int(fields.indexOf(n)));
+        });
     }
     std::vector<TObjTotalsItem> items;
     {
@@ -200,10 +209,10 @@ void TdmSSklad::ApplyObjTotals(const QString& rada, const QString& cislo, bool w
         QString error;
         m_ledger.ConvertCurrencyAmount(header.Mena, header.KurzMn, header.Kurz, t.Celkem, t.CelkemVlastni, error);
     }
-    const QStringList fields = {u"ZaklDPHz"_s, u"DPHz"_s,          u"ZaklDPHs"_s,      u"DPHs"_s,
-                                u"BezDane"_s,  u"CelkemBezOzn"_s,  u"CelkemBezOznC"_s, u"PocetPolozek"_s,
+    const QStringList fields = {u"ZaklDPHz"_s, u"DPHz"_s,         u"ZaklDPHs"_s,      u"DPHs"_s,
+                                u"BezDane"_s,  u"CelkemBezOzn"_s, u"CelkemBezOznC"_s, u"PocetPolozek"_s,
                                 u"Celkem"_s,   u"CelkemVlastni"_s};
-    const QVariantList values = {t.ZaklDPHz,      t.DPHz,         t.ZaklDPHs, t.DPHs,  t.BezDane,
+    const QVariantList values = {t.ZaklDPHz,     t.DPHz,          t.ZaklDPHs,     t.DPHs,   t.BezDane,
                                  t.CelkemBezOzn, t.CelkemBezOznC, t.PocetPolozek, t.Celkem, t.CelkemVlastni};
     if (writeStored)
         database.exec(SqlBuilder::update(headers, fields, values, key));
@@ -288,8 +297,8 @@ void TdmSSklad::RecountObjednavka()
                         p.FieldByName(name)->SetAsBoolean(value);
                 if (p.FieldByName(u"Dodano"_s)->IsNull())
                     p.FieldByName(u"Dodano"_s)->SetAsFloat(0.0);
-                if (headerReserves && !p.FieldByName(u"PolozkaSkladu"_s)->AsString().isEmpty()
-                    && p.FieldByName(u"Rezervovat"_s)->AsBoolean() && p.FieldByName(u"Stav"_s)->AsString() != u"V"_s) {
+                if (headerReserves && !p.FieldByName(u"PolozkaSkladu"_s)->AsString().isEmpty() &&
+                    p.FieldByName(u"Rezervovat"_s)->AsBoolean() && p.FieldByName(u"Stav"_s)->AsString() != u"V"_s) {
                     // The row is rewritten from the item; its result is
                     // not examined (a held price-list row keeps its sum for
                     // the maintenance's own recount).
@@ -437,9 +446,9 @@ bool TdmSSklad::LoadObjednavkaItems(const QString& rada, const QString& cislo, Q
     reason.clear();
     db::Database& database = SharedDb();
     TFTable& p = taSklOperP;
-    const QStringList fields = {u"Sklad"_s,     u"PolozkaSkladu"_s, u"Text"_s,     u"Jednotka"_s,  u"Mnozstvi"_s,
-                                u"ZaklJednVJedn"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"Stredisko"_s, u"Vykon"_s,
-                                u"Zakazka"_s,  u"Stornovano"_s};
+    const QStringList fields = {u"Sklad"_s,     u"PolozkaSkladu"_s, u"Text"_s,      u"Jednotka"_s,
+                                u"Mnozstvi"_s,  u"ZaklJednVJedn"_s, u"ZakladDPH"_s, u"CelkemDPH"_s,
+                                u"Stredisko"_s, u"Vykon"_s,         u"Zakazka"_s,   u"Stornovano"_s};
     SqlBuilder q;
     q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(database.requireTable(taObjP.TableName()));
     q.where(SqlBuilder::combine(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}), u"and"_s,

@@ -24,8 +24,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kRadaNotInList = u"Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně "
-                               u"zkontrolujte seznam dokladových řad."_s;
+const QString kRadaNotInList =
+    u"Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně "
+    u"zkontrolujte seznam dokladových řad."_s;
 
 // select F1[, F2] from T where (F1 = ?) [or (F2 = ?)]: whether any row of
 // the table holds the value in one of the fields.
@@ -51,8 +52,8 @@ int TdmSSklad::FindTypPohybuByKind(const TSTypPohybuKind& kind, TSTypPohybu& fou
     QStringList fields;
     QVariantList values;
     const auto is = [&](bool receipt, bool issue, bool opening, bool transfer) {
-        return kind.Receipt == receipt && kind.Issue == issue && kind.OpeningState == opening
-            && kind.Transfer == transfer;
+        return kind.Receipt == receipt && kind.Issue == issue && kind.OpeningState == opening &&
+               kind.Transfer == transfer;
     };
     if (is(true, false, false, false)) {
         fields = {u"Prijem"_s};
@@ -190,7 +191,8 @@ bool TdmSSklad::LocateSklOperByDoklad(const QString& designation, QString& rada,
     }
     if (!taSklOperH.Active())
         OpenTable(taSklOperH);
-    return taSklOperH.Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{rada, cislo}), dataset::loCaseInsensitive);
+    return taSklOperH.Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{rada, cislo}),
+                             dataset::loCaseInsensitive);
 }
 
 bool TdmSSklad::LocateFakturaByDoklad(const QString&, const QString&, QString& rada, QString& cislo)
@@ -200,8 +202,7 @@ bool TdmSSklad::LocateFakturaByDoklad(const QString&, const QString&, QString& r
     return false;
 }
 
-bool TdmSSklad::SklOperLinkedInvoice(const QString& agenda, const QString& rada, const QString& cislo,
-                                     QString& faktura)
+bool TdmSSklad::SklOperLinkedInvoice(const QString& agenda, const QString& rada, const QString& cislo, QString& faktura)
 {
     db::Database& database = SharedDb();
     SqlBuilder q;
@@ -290,13 +291,13 @@ bool TdmSSklad::InsertSklOperHeader(const TSSklOperHeader& header, const QString
     typQuery.where(SqlBuilder::equals({u"Rada"_s}, {rada}));
     const QString typDokladu = database.scalar(typQuery).toString();
 
-    const QStringList fields = {
-        u"Agenda"_s,     u"DokladS"_s,    u"DoklSRada"_s,     u"DoklSCislo"_s,   u"TypDokladu"_s,
-        u"Prijem"_s,     u"PocetPolozek"_s, u"Stornovano"_s,  u"Rozpracovano"_s, u"KdyUskutUP"_s,
-        u"KdyVyhotUD"_s, u"Text"_s,       u"Stredisko"_s,     u"Vykon"_s,        u"Zakazka"_s,
-        u"Faktura"_s,    u"Objednavka"_s, u"Firma"_s,         u"FirmaNazev"_s,   u"FirmaJmeno"_s,
-        u"FirmaOddeleni"_s, u"FirmaUlice"_s, u"FirmaPSC"_s,   u"FirmaMisto"_s,   u"FirmaStat"_s,
-        u"Zmeneno"_s,    u"UID"_s};
+    const QStringList fields = {u"Agenda"_s,        u"DokladS"_s,    u"DoklSRada"_s,    u"DoklSCislo"_s,
+                                u"TypDokladu"_s,    u"Prijem"_s,     u"PocetPolozek"_s, u"Stornovano"_s,
+                                u"Rozpracovano"_s,  u"KdyUskutUP"_s, u"KdyVyhotUD"_s,   u"Text"_s,
+                                u"Stredisko"_s,     u"Vykon"_s,      u"Zakazka"_s,      u"Faktura"_s,
+                                u"Objednavka"_s,    u"Firma"_s,      u"FirmaNazev"_s,   u"FirmaJmeno"_s,
+                                u"FirmaOddeleni"_s, u"FirmaUlice"_s, u"FirmaPSC"_s,     u"FirmaMisto"_s,
+                                u"FirmaStat"_s,     u"Zmeneno"_s,    u"UID"_s};
     const auto row = [&](const QString& doklad, const QString& number) {
         return QVariantList{u"SO"_s,
                             doklad,
@@ -341,8 +342,9 @@ bool TdmSSklad::InsertSklOperHeader(const TSSklOperHeader& header, const QString
             try {
                 highest = m_ledger.HighestDocumentNumber(taSklOperH, u"DoklSRada"_s, u"DoklSCislo"_s, rada);
             } catch (const db::EngineError&) {
-                errorText = u"Nepodařilo se vyhledat poslední použité číslo skladové operace. Opakujte ukončení "
-                            u"později."_s;
+                errorText =
+                    u"Nepodařilo se vyhledat poslední použité číslo skladové operace. Opakujte ukončení "
+                    u"později."_s;
                 return false;
             }
             cislo = IncAlphaNum(highest);
@@ -468,8 +470,8 @@ bool TdmSSklad::IsDruhUsedInS(const QString& druh, QStringList& list)
         TSRecord par;
         ReadSklParRecord(par);
         for (const QString& side : {u"VF"_s, u"PF"_s}) {
-            for (const QString& t : {u"Z"_s, u"V"_s, u"M"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s, u"X"_s, u"Q"_s,
-                                     u"Zaokr"_s})
+            for (const QString& t :
+                 {u"Z"_s, u"V"_s, u"M"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s, u"X"_s, u"Q"_s, u"Zaokr"_s})
                 if (!druh.isEmpty() && par.Text(side + u"Druh"_s + t) == druh)
                     used = true;
             if (used)

@@ -30,16 +30,34 @@ QString GroupField(const QString& prefix, const QString& typ)
     return prefix + u"TypP"_s + typ;
 }
 
-QString InvoiceDruhField(bool isReceived, const QString& typ) { return (isReceived ? u"PF"_s : u"VF"_s) + u"Druh"_s + typ; }
-QString InvoiceTextField(bool isReceived, const QString& typ) { return (isReceived ? u"PF"_s : u"VF"_s) + u"Text"_s + typ; }
+QString InvoiceDruhField(bool isReceived, const QString& typ)
+{
+    return (isReceived ? u"PF"_s : u"VF"_s) + u"Druh"_s + typ;
+}
+QString InvoiceTextField(bool isReceived, const QString& typ)
+{
+    return (isReceived ? u"PF"_s : u"VF"_s) + u"Text"_s + typ;
+}
 
 // The reading order of the parameter row.
 QStringList SklParFields()
 {
-    QStringList f = {u"Sklad"_s,         u"PristiCisloCenPol"_s, u"PristiPoradiPolozky"_s, u"OznDealerCeny"_s,
-                     u"Marze"_s,         u"MarzeD1"_s,           u"MarzeD2"_s,             u"MarzeD3"_s,
-                     u"MarzeD4"_s,       u"AktualizaceNC"_s,     u"AktualizacePC"_s,       u"AktualizaceDC"_s,
-                     u"AktualDodav"_s,   u"PocetMistPC"_s,       u"PocetMistMC"_s,         u"ZaokrPCNahoru"_s,
+    QStringList f = {u"Sklad"_s,
+                     u"PristiCisloCenPol"_s,
+                     u"PristiPoradiPolozky"_s,
+                     u"OznDealerCeny"_s,
+                     u"Marze"_s,
+                     u"MarzeD1"_s,
+                     u"MarzeD2"_s,
+                     u"MarzeD3"_s,
+                     u"MarzeD4"_s,
+                     u"AktualizaceNC"_s,
+                     u"AktualizacePC"_s,
+                     u"AktualizaceDC"_s,
+                     u"AktualDodav"_s,
+                     u"PocetMistPC"_s,
+                     u"PocetMistMC"_s,
+                     u"ZaokrPCNahoru"_s,
                      u"ZaokrMCNahoru"_s};
     const QStringList readOrder = {u"Z"_s, u"M"_s, u"V"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s};
     for (const QString& t : readOrder)
@@ -107,9 +125,9 @@ bool TdmSSklad::GetSklParTypyPohybu(bool isReceipt, bool isTransfer, bool isInve
     types = QStringList(kGroupOrder.size(), QString());
     if (isTransfer && isInventory)
         return true;
-    const QString prefix = isTransfer ? (isReceipt ? u"SP"_s : u"SV"_s)
-                         : isInventory ? (isReceipt ? u"IP"_s : u"IV"_s)
-                                       : (isReceipt ? u"P"_s : u"V"_s);
+    const QString prefix = isTransfer    ? (isReceipt ? u"SP"_s : u"SV"_s)
+                           : isInventory ? (isReceipt ? u"IP"_s : u"IV"_s)
+                                         : (isReceipt ? u"P"_s : u"V"_s);
     TSRecord par;
     const bool ok = ReadSklParRecord(par);
     for (int i = 0; i < kGroupOrder.size(); ++i)
@@ -239,9 +257,14 @@ bool TdmSSklad::IsPU() const { return m_ledger.IsDoubleEntry(); }
 QString TdmSSklad::ZpusobUhradyText(const QString& zpusob)
 {
     static const QList<QPair<QString, QString>> texts = {
-        {u"B"_s, u"Bankovním převodem"_s}, {u"H"_s, u"Hotově"_s},  {u"D"_s, u"Dobírkou"_s},
-        {u"Z"_s, u"Vzájemným zápočtem"_s}, {u"P"_s, u"Poštovní poukázkou"_s}, {u"O"_s, u"Zálohou"_s},
-        {u"K"_s, u"Kartou"_s},             {u"J"_s, u"Jinak"_s},
+        {u"B"_s, u"Bankovním převodem"_s},
+        {u"H"_s, u"Hotově"_s},
+        {u"D"_s, u"Dobírkou"_s},
+        {u"Z"_s, u"Vzájemným zápočtem"_s},
+        {u"P"_s, u"Poštovní poukázkou"_s},
+        {u"O"_s, u"Zálohou"_s},
+        {u"K"_s, u"Kartou"_s},
+        {u"J"_s, u"Jinak"_s},
     };
     for (const auto& [code, text] : texts)
         if (code == zpusob)
@@ -255,10 +278,10 @@ TSPartner TdmSSklad::ReadPartnerFromAdresy(const QString& firma)
     db::Database& database = SharedDb();
     const QString stored = database.requireTable(m_ledger.taAdresy.TableName());
     TSRecord row;
-    const QStringList fields = {u"Nazev"_s,    u"Oddeleni"_s,      u"Titul"_s,     u"KrestniJmeno"_s, u"Prijmeni"_s,
-                                u"ZaPrijmenim"_s, u"Ulice"_s,       u"PSC"_s,       u"Misto"_s,        u"Stat"_s,
-                                u"ICO"_s,      u"DIC"_s,           u"TypCeny"_s,   u"UrokZProdleni"_s, u"Splatnost"_s,
-                                u"BaUcet"_s,   u"KodBanky"_s,      u"SpecSym"_s,   u"PlatDPH"_s};
+    const QStringList fields = {u"Nazev"_s,       u"Oddeleni"_s, u"Titul"_s,   u"KrestniJmeno"_s,  u"Prijmeni"_s,
+                                u"ZaPrijmenim"_s, u"Ulice"_s,    u"PSC"_s,     u"Misto"_s,         u"Stat"_s,
+                                u"ICO"_s,         u"DIC"_s,      u"TypCeny"_s, u"UrokZProdleni"_s, u"Splatnost"_s,
+                                u"BaUcet"_s,      u"KodBanky"_s, u"SpecSym"_s, u"PlatDPH"_s};
     row.Define(database, stored, fields);
     SqlBuilder q;
     q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(stored);
@@ -318,8 +341,8 @@ bool TdmSSklad::GetCenikCeny(const QString& sklad, const QString& polozkaSkladu,
     return true;
 }
 
-bool TdmSSklad::GetCenikStavy(const QString& sklad, const QString& polozkaSkladu, double& mnozstvi,
-                              double& minMnozstvi, double& objednano, double& rezervace, double& blokace)
+bool TdmSSklad::GetCenikStavy(const QString& sklad, const QString& polozkaSkladu, double& mnozstvi, double& minMnozstvi,
+                              double& objednano, double& rezervace, double& blokace)
 {
     TSRecord item;
     const bool found = ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozkaSkladu},
@@ -413,8 +436,8 @@ bool TdmSSklad::IsTypDPHEU(const QString& typDPH)
 bool TdmSSklad::IsTypDPHTaxed(const QString& typDPH)
 {
     const QString stored = SharedDb().requireTable(m_ledger.taSDph.TableName());
-    return !SDphValue(SharedDb(), stored, typDPH, u"ERadekDanZx"_s).toString().trimmed().isEmpty()
-        || !SDphValue(SharedDb(), stored, typDPH, u"ERadekDanSx"_s).toString().trimmed().isEmpty();
+    return !SDphValue(SharedDb(), stored, typDPH, u"ERadekDanZx"_s).toString().trimmed().isEmpty() ||
+           !SDphValue(SharedDb(), stored, typDPH, u"ERadekDanSx"_s).toString().trimmed().isEmpty();
 }
 
 QString TdmSSklad::ZdrojObjednavkyText(const QString& zdroj)

@@ -38,7 +38,7 @@ bool ExistsIgnoringCase(db::Database& database, const QString& table, const QStr
 struct TTypeGroup {
     QString receipt, issue;  // field name prefixes
     bool prevod;
-    QString required;        // the letters that must be filled
+    QString required;  // the letters that must be filled
 };
 
 }  // namespace
@@ -61,16 +61,18 @@ bool TdmSSklad::CheckSklParErrors(data::TCheckList& errors, TField* only)
             if (TField* field = f(name); asked(field))
                 ledger::CheckRequiredField(field, errors, count, false);
         for (const QString& name : kinds)
-            if (TField* field = f(name); asked(field) && !field->AsString().isEmpty()
-                && !ExistsIgnoringCase(database, m_ledger.taDruhy.TableName(), u"Druh"_s, field->AsString()))
+            if (TField* field = f(name);
+                asked(field) && !field->AsString().isEmpty() &&
+                !ExistsIgnoringCase(database, m_ledger.taDruhy.TableName(), u"Druh"_s, field->AsString()))
                 errors.Add(u"Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů."_s.arg(
                                field->AsString()),
                            field);
         if (TField* field = f(u"MetodaSkladu"_s);
             asked(field) && field->AsString() != u"A"_s && field->AsString() != u"B"_s)
-            errors.Add(u"V podvojném účetnictví jsou povoleny metody vedení skladu %1 a %2. Změňte metodu vedení "
-                       u"skladu"_s.arg(u"A"_s, u"B"_s),
-                       field);
+            errors.Add(
+                u"V podvojném účetnictví jsou povoleny metody vedení skladu %1 a %2. Změňte metodu vedení "
+                u"skladu"_s.arg(u"A"_s, u"B"_s),
+                field);
     }
 
     // The groups: ordinary, transfer, inventory.
@@ -89,9 +91,9 @@ bool TdmSSklad::CheckSklParErrors(data::TCheckList& errors, TField* only)
             return;
         const QString value = field->AsString();
         if (!ExistsIgnoringCase(database, taTypyPoh.TableName(), u"TypPohybu"_s, value))
-            errors.Add(u"Neexistující skladový pohyb %1. Změňte pohyb nebo doplňte pohyb do seznamu typů pohybů."_s
-                           .arg(value),
-                       field);
+            errors.Add(
+                u"Neexistující skladový pohyb %1. Změňte pohyb nebo doplňte pohyb do seznamu typů pohybů."_s.arg(value),
+                field);
         if (!TypPohybuMatches(value, prevod, prijem, false))
             errors.Add(prijem ? u"Typ pohybu musí být příjmový. Změňte typ pohybu"_s
                               : u"Typ pohybu musí být výdajový. Změňte typ pohybu"_s,
@@ -119,8 +121,8 @@ bool TdmSSklad::CheckSklParErrors(data::TCheckList& errors, TField* only)
 
     TField* eobchod = f(u"EObchod"_s);
     if (TField* field = f(u"EDoklRadaObj"_s); eobchod && eobchod->AsBoolean() && asked(field)) {
-        if (!field->AsString().isEmpty()
-            && !ExistsIgnoringCase(database, m_ledger.taDoklRady.TableName(), u"Rada"_s, field->AsString()))
+        if (!field->AsString().isEmpty() &&
+            !ExistsIgnoringCase(database, m_ledger.taDoklRady.TableName(), u"Rada"_s, field->AsString()))
             errors.Add(u"Dokladová řada pro E-shop neexistuje"_s, field);
         ledger::CheckRequiredField(field, errors, count, false);
     }
@@ -139,9 +141,10 @@ bool TdmSSklad::CheckSklParWarnings(data::TCheckList& warnings, TField* only)
         warnings.Add(u"Jako neplátce DPH nezadávejte ceny do ceníku bez DPH"_s, field);
     for (const QString& name : {u"PocetMistPC"_s, u"PocetMistMC"_s})
         if (TField* field = taSklPar.FindField(name); asked(field) && field->AsInteger() > 0)
-            warnings.Add(u"Zadané zaokrouhlení je větší než na koruny. Zaokrouhlení je v rozmezí -2 haléře, -1 "
-                         u"desetníky, 0 koruny"_s,
-                         field);
+            warnings.Add(
+                u"Zadané zaokrouhlení je větší než na koruny. Zaokrouhlení je v rozmezí -2 haléře, -1 "
+                u"desetníky, 0 koruny"_s,
+                field);
     return warnings.Count() > before;
 }
 

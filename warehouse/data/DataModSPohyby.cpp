@@ -96,13 +96,13 @@ bool TdmSSklad::SavePohybRow(const TSPohybRow& row, QString& pohybError, QString
                        cenikError))
         return false;
 
-    const bool sameItem = exists && old.Text(u"Sklad"_s) == row.Sklad
-        && old.Text(u"PolozkaSkladu"_s) == row.PolozkaSkladu;
+    const bool sameItem =
+        exists && old.Text(u"Sklad"_s) == row.Sklad && old.Text(u"PolozkaSkladu"_s) == row.PolozkaSkladu;
     const double oldAdit = exists ? old.Float(u"AditMnozstvi"_s) : 0.0;
-    const bool changed = !exists || !sameItem || old.Text(u"Firma"_s) != row.Firma
-        || old.Text(u"FirmaNazev"_s) != row.FirmaNazev || old.Float(u"JednotkovaCena"_s) != row.JednotkovaCena
-        || old.Float(u"ZaklJednVJedn"_s) != row.ZaklJednVJedn || old.Date(u"Datum"_s) != row.Datum
-        || oldAdit != row.AditMnozstvi;
+    const bool changed =
+        !exists || !sameItem || old.Text(u"Firma"_s) != row.Firma || old.Text(u"FirmaNazev"_s) != row.FirmaNazev ||
+        old.Float(u"JednotkovaCena"_s) != row.JednotkovaCena || old.Float(u"ZaklJednVJedn"_s) != row.ZaklJednVJedn ||
+        old.Date(u"Datum"_s) != row.Datum || oldAdit != row.AditMnozstvi;
 
     return RunInSavepointUnit(
         database,
@@ -117,7 +117,7 @@ bool TdmSSklad::SavePohybRow(const TSPohybRow& row, QString& pohybError, QString
                 for (auto& value : PohybValuationValues(step))
                     values.push_back(std::move(value));
             bool ok = WritePohybyRecord(row.DoklRada, row.DoklCislo, row.Agenda, row.KlicPol, values, !exists, false,
-                                   pohybError);
+                                        pohybError);
             if (ok && changed) {
                 const TSPohybChange change = PohybChangeOf(row, step.SkladovaCena, exists ? &old : nullptr);
                 // The movement's own write leaves the item as it was read.
@@ -158,43 +158,65 @@ bool TdmSSklad::ApplyPohybToCenik(const TSPohybChange& c, QString& errorText, co
     return ok;
 }
 
-TdmSSklad::TPohybValuation TdmSSklad::PohybValuationOf(const TSRecord& item, const TSPohybRow& row,
-                                                       double aditMnozstvi)
+TdmSSklad::TPohybValuation TdmSSklad::PohybValuationOf(const TSRecord& item, const TSPohybRow& row, double aditMnozstvi)
 {
     // The movement's stock price and the stock after it, as the valuation
     // step gives them on the item's stored state.
     TStockState state = StateOf(item);
-    const TStockStepResult step = StockStep(
-        state,
-        {.Datum = row.Datum, .Prijem = row.Prijem, .Prevod = row.Prevod, .JednotkovaCena = row.JednotkovaCena,
-         .ZaklJednVJedn = row.ZaklJednVJedn, .AditMnozstvi = aditMnozstvi, .Firma = row.Firma,
-         .FirmaNazev = row.FirmaNazev},
-        false);
+    const TStockStepResult step = StockStep(state,
+                                            {.Datum = row.Datum,
+                                             .Prijem = row.Prijem,
+                                             .Prevod = row.Prevod,
+                                             .JednotkovaCena = row.JednotkovaCena,
+                                             .ZaklJednVJedn = row.ZaklJednVJedn,
+                                             .AditMnozstvi = aditMnozstvi,
+                                             .Firma = row.Firma,
+                                             .FirmaNazev = row.FirmaNazev},
+                                            false);
     return {step.SkladovaCena, step.AktStavSkl, BreaksTimeOrder(item, row.Datum, row.Prijem)};
 }
 
 TSFieldValues TdmSSklad::PohybRowValues(const TSPohybRow& row)
 {
     return {
-        {u"DoklRada"_s, row.DoklRada},         {u"DoklCislo"_s, row.DoklCislo},
-        {u"Agenda"_s, row.Agenda},             {u"KlicPol"_s, row.KlicPol},
-        {u"Doklad"_s, row.Doklad},             {u"Datum"_s, row.Datum},
-        {u"TypPohybu"_s, row.TypPohybu},       {u"NazevPohybu"_s, row.NazevPohybu},
-        {u"SmerToku"_s, row.SmerToku},         {u"Prevod"_s, row.Prevod},
-        {u"PocatecniStav"_s, row.PocatecniStav}, {u"Firma"_s, row.Firma},
-        {u"FirmaNazev"_s, row.FirmaNazev},     {u"FirmaJmeno"_s, row.FirmaJmeno},
-        {u"FirmaOddeleni"_s, row.FirmaOddeleni}, {u"FirmaUlice"_s, row.FirmaUlice},
-        {u"FirmaPSC"_s, row.FirmaPSC},         {u"FirmaMisto"_s, row.FirmaMisto},
-        {u"FirmaStat"_s, row.FirmaStat},       {u"FirmaICO"_s, row.FirmaICO},
-        {u"FirmaDIC"_s, row.FirmaDIC},         {u"Sklad"_s, row.Sklad},
-        {u"PolozkaSkladu"_s, row.PolozkaSkladu}, {u"Nazev"_s, row.Nazev},
-        {u"Stornovano"_s, row.Stornovano},     {u"Mnozstvi"_s, row.Mnozstvi},
-        {u"Jednotka"_s, row.Jednotka},         {u"ZaklJednVJedn"_s, row.ZaklJednVJedn},
-        {u"AditMnozstvi"_s, row.AditMnozstvi}, {u"Celkem"_s, row.Mnozstvi * row.JednotkovaCena},
-        {u"JednotkovaCena"_s, row.JednotkovaCena}, {u"Stredisko"_s, row.Stredisko},
-        {u"Vykon"_s, row.Vykon},               {u"Zakazka"_s, row.Zakazka},
-        {u"Poznamka"_s, row.Poznamka},         {u"UcetMD"_s, row.UcetMD},
-        {u"UcetDal"_s, row.UcetDal},           {u"Faktura"_s, row.Faktura},
+        {u"DoklRada"_s, row.DoklRada},
+        {u"DoklCislo"_s, row.DoklCislo},
+        {u"Agenda"_s, row.Agenda},
+        {u"KlicPol"_s, row.KlicPol},
+        {u"Doklad"_s, row.Doklad},
+        {u"Datum"_s, row.Datum},
+        {u"TypPohybu"_s, row.TypPohybu},
+        {u"NazevPohybu"_s, row.NazevPohybu},
+        {u"SmerToku"_s, row.SmerToku},
+        {u"Prevod"_s, row.Prevod},
+        {u"PocatecniStav"_s, row.PocatecniStav},
+        {u"Firma"_s, row.Firma},
+        {u"FirmaNazev"_s, row.FirmaNazev},
+        {u"FirmaJmeno"_s, row.FirmaJmeno},
+        {u"FirmaOddeleni"_s, row.FirmaOddeleni},
+        {u"FirmaUlice"_s, row.FirmaUlice},
+        {u"FirmaPSC"_s, row.FirmaPSC},
+        {u"FirmaMisto"_s, row.FirmaMisto},
+        {u"FirmaStat"_s, row.FirmaStat},
+        {u"FirmaICO"_s, row.FirmaICO},
+        {u"FirmaDIC"_s, row.FirmaDIC},
+        {u"Sklad"_s, row.Sklad},
+        {u"PolozkaSkladu"_s, row.PolozkaSkladu},
+        {u"Nazev"_s, row.Nazev},
+        {u"Stornovano"_s, row.Stornovano},
+        {u"Mnozstvi"_s, row.Mnozstvi},
+        {u"Jednotka"_s, row.Jednotka},
+        {u"ZaklJednVJedn"_s, row.ZaklJednVJedn},
+        {u"AditMnozstvi"_s, row.AditMnozstvi},
+        {u"Celkem"_s, row.Mnozstvi * row.JednotkovaCena},
+        {u"JednotkovaCena"_s, row.JednotkovaCena},
+        {u"Stredisko"_s, row.Stredisko},
+        {u"Vykon"_s, row.Vykon},
+        {u"Zakazka"_s, row.Zakazka},
+        {u"Poznamka"_s, row.Poznamka},
+        {u"UcetMD"_s, row.UcetMD},
+        {u"UcetDal"_s, row.UcetDal},
+        {u"Faktura"_s, row.Faktura},
     };
 }
 
@@ -226,9 +248,9 @@ TSPohybChange TdmSSklad::PohybChangeOf(const TSPohybRow& row, double skladovaCen
     change.AditMnozstvi = row.AditMnozstvi;
     change.OldAditMnozstvi = old ? old->Float(u"AditMnozstvi"_s) : 0.0;
     const bool sameItem = !old || (change.OldSklad == row.Sklad && change.OldPolozkaSkladu == row.PolozkaSkladu);
-    change.Revalued = old && sameItem && row.Prijem
-        && (old->Float(u"JednotkovaCena"_s) != row.JednotkovaCena || old->Float(u"ZaklJednVJedn"_s) != row.ZaklJednVJedn
-            || old->Date(u"Datum"_s) != row.Datum);
+    change.Revalued = old && sameItem && row.Prijem &&
+                      (old->Float(u"JednotkovaCena"_s) != row.JednotkovaCena ||
+                       old->Float(u"ZaklJednVJedn"_s) != row.ZaklJednVJedn || old->Date(u"Datum"_s) != row.Datum);
     return change;
 }
 
@@ -253,8 +275,7 @@ TSFieldValues TdmSSklad::CenikStockUpdateValues(const TCenikStockUpdate& v)
             {u"PosProdCena"_s, v.PosProdCena}};
 }
 
-TdmSSklad::TCenikStockUpdate TdmSSklad::CenikStockUpdateOf(const TSRecord& item, const TSPohybChange& c,
-                                                           bool oceneni)
+TdmSSklad::TCenikStockUpdate TdmSSklad::CenikStockUpdateOf(const TSRecord& item, const TSPohybChange& c, bool oceneni)
 {
     const double oldAdit = c.OldAditMnozstvi;
     TCenikStockUpdate update;
@@ -325,14 +346,13 @@ bool TdmSSklad::CancelCenikMnozstvi(const QString& sklad, const QString& polozka
     const QDate last = item.Date(u"DatPosPohybu"_s);
     if (checkDate && last.isValid() && last > datum)
         prepocet = true;
-    return SetCenikMnozstvi(sklad, polozkaSkladu, prepocet, item.Float(u"Mnozstvi"_s) - mnozstvi, true, message,
-                            false);
+    return SetCenikMnozstvi(sklad, polozkaSkladu, prepocet, item.Float(u"Mnozstvi"_s) - mnozstvi, true, message, false);
 }
 
-bool TdmSSklad::DeletePohybyOfDokladItem(const QString& sklad, const QString& polozkaSkladu,
-                                         const QString& doklRada, const QString& doklCislo, const QString& agenda,
-                                         const QDate& datum, int klicPol, double mnozstvi, bool isTransfer,
-                                         int klicPol2, const QString& sklad2, bool& notFound, QString& message)
+bool TdmSSklad::DeletePohybyOfDokladItem(const QString& sklad, const QString& polozkaSkladu, const QString& doklRada,
+                                         const QString& doklCislo, const QString& agenda, const QDate& datum,
+                                         int klicPol, double mnozstvi, bool isTransfer, int klicPol2,
+                                         const QString& sklad2, bool& notFound, QString& message)
 {
     notFound = false;
     message.clear();
@@ -430,9 +450,9 @@ bool TdmSSklad::UpdateCenikMnozstviBySql(bool oneItem, const QString& sklad, boo
         if (oneItem) {
             if (!taCenik.Active() || taCenik.IsEmpty())
                 return false;
-            condition = SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s},
-                                           {taCenik.FieldByName(u"Sklad"_s)->AsString(),
-                                            taCenik.FieldByName(u"PolozkaSkladu"_s)->AsString()});
+            condition = SqlBuilder::equals(
+                {u"Sklad"_s, u"PolozkaSkladu"_s},
+                {taCenik.FieldByName(u"Sklad"_s)->AsString(), taCenik.FieldByName(u"PolozkaSkladu"_s)->AsString()});
         } else if (!sklad.isEmpty()) {
             SqlBuilder known;
             known.raw(u"select count(*) from "_s).ident(database.requireTable(taSklady.TableName()));

@@ -56,10 +56,10 @@ SqlBuilder ItemsCondition(const std::vector<std::pair<QString, QString>>& items,
 
 // The columns of a movement the valuation reads, in the order the
 // recalculation and the stock to a date read them.
-const QStringList kMovementColumns = {u"Sklad"_s,          u"PolozkaSkladu"_s, u"Datum"_s,        u"SmerToku"_s,
-                                      u"Prevod"_s,         u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"AditMnozstvi"_s,
-                                      u"Firma"_s,          u"FirmaNazev"_s,    u"Klic"_s,         u"SkladovaCena"_s,
-                                      u"AktStavSkl"_s,     u"PorusCasPosl"_s};
+const QStringList kMovementColumns = {u"Sklad"_s,      u"PolozkaSkladu"_s,  u"Datum"_s,         u"SmerToku"_s,
+                                      u"Prevod"_s,     u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"AditMnozstvi"_s,
+                                      u"Firma"_s,      u"FirmaNazev"_s,     u"Klic"_s,          u"SkladovaCena"_s,
+                                      u"AktStavSkl"_s, u"PorusCasPosl"_s};
 
 // Sklad, PolozkaSkladu, Datum, receipts before issues, order of entry.
 SqlBuilder MovementOrder()
@@ -164,9 +164,9 @@ bool TdmSSklad::RecalcCenikItems(const std::vector<std::pair<QString, QString>>&
     const bool oceneni = GetSklParOceneniSkladu();
     const QString cenik = database.requireTable(taCenik.TableName());
     const QString pohyby = database.requireTable(taPohyby.TableName());
-    const SqlBuilder movementUpdate = SqlBuilder::update(
-        pohyby, {u"SkladovaCena"_s, u"AktStavSkl"_s, u"PorusCasPosl"_s}, {0.0, 0.0, false},
-        SqlBuilder::equals({u"Klic"_s}, {0}));
+    const SqlBuilder movementUpdate =
+        SqlBuilder::update(pohyby, {u"SkladovaCena"_s, u"AktStavSkl"_s, u"PorusCasPosl"_s}, {0.0, 0.0, false},
+                           SqlBuilder::equals({u"Klic"_s}, {0}));
     int failures = 0;
 
     // A few items are sought through the item index (compared without case
@@ -184,8 +184,7 @@ bool TdmSSklad::RecalcCenikItems(const std::vector<std::pair<QString, QString>>&
             SqlBuilder q;
             q.raw(u"select "_s)
                 .identList({u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"SkladovaCena"_s, u"PosNakcena"_s,
-                            u"PosProdCena"_s, u"Prepocet"_s, u"AktualDodav"_s, u"Dodavatel"_s,
-                            u"NazevDodavatele"_s})
+                            u"PosProdCena"_s, u"Prepocet"_s, u"AktualDodav"_s, u"Dodavatel"_s, u"NazevDodavatele"_s})
                 .raw(u" from "_s)
                 .ident(cenik)
                 .where(condition);
@@ -322,8 +321,8 @@ bool TdmSSklad::RecalcCenikItems(const std::vector<std::pair<QString, QString>>&
 
 // --- the stock to a date ------------------------------------------------------------------------------
 
-bool TdmSSklad::StockToDate(const QString& sklad, bool allWarehouses, const QDate& datum,
-                            std::vector<TSStockRow>& rows, std::vector<TSStockError>& errors)
+bool TdmSSklad::StockToDate(const QString& sklad, bool allWarehouses, const QDate& datum, std::vector<TSStockRow>& rows,
+                            std::vector<TSStockError>& errors)
 {
     rows.clear();
     errors.clear();

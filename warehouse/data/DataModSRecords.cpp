@@ -134,9 +134,9 @@ bool TdmSSklad::ReadCenikRecord(const QString& sklad, const QString& polozkaSkla
     return ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozkaSkladu}, CenikFields(), values);
 }
 
-void TdmSSklad::ReadCenikRecords(
-    const std::vector<std::pair<QString, QString>>& items,
-    const std::function<void(const std::pair<QString, QString>&, const TSRecord&)>& found, const QStringList& fields)
+void TdmSSklad::ReadCenikRecords(const std::vector<std::pair<QString, QString>>& items,
+                                 const std::function<void(const std::pair<QString, QString>&, const TSRecord&)>& found,
+                                 const QStringList& fields)
 {
     const QStringList& read = fields.isEmpty() ? CenikFields() : fields;
     db::Database& database = SharedDb();
@@ -190,8 +190,8 @@ bool TdmSSklad::ReadPohybRecordByDoklad(const QString& doklRada, const QString& 
     return ReadByKey(taPohyby, kDokladKey, {doklRada, doklCislo, agenda, klicPol}, PohybFields(), values);
 }
 
-bool TdmSSklad::ReadCenikRRecord(const QString& doklRada, const QString& doklCislo, const QString& agenda,
-                                 int klicPol, TSRecord& values)
+bool TdmSSklad::ReadCenikRRecord(const QString& doklRada, const QString& doklCislo, const QString& agenda, int klicPol,
+                                 TSRecord& values)
 {
     return ReadByKey(taCenikR, kDokladKey, {doklRada, doklCislo, agenda, klicPol}, CenikRFields(), values);
 }
@@ -283,10 +283,10 @@ bool TdmSSklad::WriteByKey(TFTable& table, const QStringList& keyFields, const Q
     // The confirmation is asked only by a write of its own: a write inside
     // a unit under way (a rule of a save, whose own question came before
     // its unit) asks nothing while the company's data are locked.
-    if (askUser && table.ConfirmUsrPost() && database.transactionDepth() == 0
-        && MsgBoxQuestion(QString(), u"Chcete uložit rozpracovaný záznam?\n\nAno - uložit záznam\nNe - pokračovat v "
-                                     u"editaci"_s)
-               != IDYES)
+    if (askUser && table.ConfirmUsrPost() && database.transactionDepth() == 0 &&
+        MsgBoxQuestion(QString(),
+                       u"Chcete uložit rozpracovaný záznam?\n\nAno - uložit záznam\nNe - pokračovat v "
+                       u"editaci"_s) != IDYES)
         return false;
 
     QString stored;
@@ -375,9 +375,8 @@ bool TdmSSklad::WriteSkladRecord(const QString& sklad, const TSFieldValues& valu
                       askUser, {}, errorText);
 }
 
-bool TdmSSklad::WritePohybyRecord(const QString& doklRada, const QString& doklCislo, const QString& agenda,
-                                  int klicPol, const TSFieldValues& values, bool isNew, bool askUser,
-                                  QString& errorText)
+bool TdmSSklad::WritePohybyRecord(const QString& doklRada, const QString& doklCislo, const QString& agenda, int klicPol,
+                                  const TSFieldValues& values, bool isNew, bool askUser, QString& errorText)
 {
     return WriteByKey(taPohyby, kDokladKey, {doklRada, doklCislo, agenda, klicPol}, PohybWritable(), values, isNew,
                       askUser, u"SPOHYBY.DB"_s, errorText);
@@ -386,13 +385,12 @@ bool TdmSSklad::WritePohybyRecord(const QString& doklRada, const QString& doklCi
 bool TdmSSklad::WriteCenikRecord(const QString& sklad, const QString& polozkaSkladu, const TSFieldValues& values,
                                  bool isNew, bool askUser, QString& errorText)
 {
-    return WriteByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozkaSkladu}, CenikWritable(), values,
-                      isNew, askUser, {}, errorText);
+    return WriteByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozkaSkladu}, CenikWritable(), values, isNew,
+                      askUser, {}, errorText);
 }
 
-bool TdmSSklad::WriteCenikRRecord(const QString& doklRada, const QString& doklCislo, const QString& agenda,
-                                  int klicPol, const TSFieldValues& values, bool isNew, bool askUser,
-                                  QString& errorText)
+bool TdmSSklad::WriteCenikRRecord(const QString& doklRada, const QString& doklCislo, const QString& agenda, int klicPol,
+                                  const TSFieldValues& values, bool isNew, bool askUser, QString& errorText)
 {
     return WriteByKey(taCenikR, kDokladKey, {doklRada, doklCislo, agenda, klicPol}, CenikRWritable(), values, isNew,
                       askUser, u"SREZERV.DB"_s, errorText);
@@ -407,8 +405,8 @@ bool TdmSSklad::SetCenikMnozstvi(const QString& sklad, const QString& polozkaSkl
     return WriteCenikRecord(sklad, polozkaSkladu, values, false, askUser, errorText);
 }
 
-bool TdmSSklad::WriteCenikStockUpdate(const QString& sklad, const QString& polozkaSkladu,
-                                      const TCenikStockUpdate& v, QString& errorText, bool askUser)
+bool TdmSSklad::WriteCenikStockUpdate(const QString& sklad, const QString& polozkaSkladu, const TCenikStockUpdate& v,
+                                      QString& errorText, bool askUser)
 {
     return WriteCenikRecord(sklad, polozkaSkladu, CenikStockUpdateValues(v), false, askUser, errorText);
 }
@@ -417,8 +415,8 @@ bool TdmSSklad::SetCenikRezervace(const QString& sklad, const QString& polozkaSk
                                   double objednano, double rezervace, double blokace)
 {
     return WriteCenikRecord(sklad, polozkaSkladu,
-                            {{u"Objednano"_s, objednano}, {u"Rezervace"_s, rezervace}, {u"Blokace"_s, blokace}},
-                            false, false, errorText);
+                            {{u"Objednano"_s, objednano}, {u"Rezervace"_s, rezervace}, {u"Blokace"_s, blokace}}, false,
+                            false, errorText);
 }
 
 }  // namespace pelorn::warehouse

@@ -92,8 +92,8 @@ bool TdmSSklad::SaveRezervaceRow(const TSRezervaceRow& row, QString& rowError, Q
     const bool exists = ReadCenikRRecord(row.DoklRada, row.DoklCislo, row.Agenda, row.KlicPol, old);
     const QString oldSklad = old.Text(u"Sklad"_s), oldPolozka = old.Text(u"PolozkaSkladu"_s);
     const double oldAdit = old.Float(u"AditMnozstvi"_s);
-    const bool counterMoves = !exists || oldSklad != row.Sklad || oldPolozka != row.PolozkaSkladu
-                              || old.Float(u"ZaklJednVJedn"_s) != row.ZaklJednVJedn || oldAdit != row.AditMnozstvi;
+    const bool counterMoves = !exists || oldSklad != row.Sklad || oldPolozka != row.PolozkaSkladu ||
+                              old.Float(u"ZaklJednVJedn"_s) != row.ZaklJednVJedn || oldAdit != row.AditMnozstvi;
     const TSFieldValues values = {
         {u"Sklad"_s, row.Sklad},
         {u"PolozkaSkladu"_s, row.PolozkaSkladu},
@@ -153,10 +153,10 @@ bool TdmSSklad::DeleteDokladRezervace(const QString& doklRada, const QString& do
     SqlBuilder key;
     try {
         const QString table = database.requireTable(taCenikR.TableName());
-        key = wholeDocument ? SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s},
-                                                 {doklRada, doklCislo, agenda})
-                            : SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s},
-                                                 {doklRada, doklCislo, agenda, klicPol});
+        key = wholeDocument
+                  ? SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {doklRada, doklCislo, agenda})
+                  : SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s},
+                                       {doklRada, doklCislo, agenda, klicPol});
         SqlBuilder q;
         q.raw(u"select "_s)
             .identList({u"Sklad"_s, u"PolozkaSkladu"_s, u"Agenda"_s, u"AditMnozstvi"_s, u"SmerToku"_s, u"KlicPol"_s})
@@ -191,10 +191,10 @@ bool TdmSSklad::DeleteDokladRezervace(const QString& doklRada, const QString& do
                     deleteError = cenikError;
                     return false;
                 }
-                database.exec(SqlBuilder::remove(
-                    database.requireTable(taCenikR.TableName()),
-                    SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s},
-                                       {doklRada, doklCislo, r.Agenda, r.KlicPol})));
+                database.exec(
+                    SqlBuilder::remove(database.requireTable(taCenikR.TableName()),
+                                       SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s},
+                                                          {doklRada, doklCislo, r.Agenda, r.KlicPol})));
             }
             return true;
         },
@@ -210,10 +210,9 @@ bool TdmSSklad::UpdateRezervaceDoklad(const QString& agenda, const QString& newR
     errorText.clear();
     db::Database& database = SharedDb();
     try {
-        database.exec(SqlBuilder::update(database.requireTable(taCenikR.TableName()),
-                                         {u"DoklRada"_s, u"DoklCislo"_s}, {newRada, newCislo},
-                                         SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s},
-                                                            {oldRada, oldCislo, agenda})));
+        database.exec(SqlBuilder::update(
+            database.requireTable(taCenikR.TableName()), {u"DoklRada"_s, u"DoklCislo"_s}, {newRada, newCislo},
+            SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {oldRada, oldCislo, agenda})));
     } catch (const db::EngineError& e) {
         QString holder;
         errorText = e.isLockConflict(&holder) && !holder.isEmpty() ? RecordLockedText(holder) : e.message();
@@ -228,10 +227,10 @@ bool TdmSSklad::UpdateRezervaceDatum(const QString& agenda, const QString& rada,
     errorText.clear();
     db::Database& database = SharedDb();
     try {
-        database.exec(SqlBuilder::update(database.requireTable(taCenikR.TableName()), {u"DatumRezervace"_s},
-                                         {datum.isValid() ? QVariant(datum) : QVariant()},
-                                         SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s},
-                                                            {rada, cislo, agenda})));
+        database.exec(SqlBuilder::update(
+            database.requireTable(taCenikR.TableName()), {u"DatumRezervace"_s},
+            {datum.isValid() ? QVariant(datum) : QVariant()},
+            SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {rada, cislo, agenda})));
     } catch (const db::EngineError& e) {
         QString holder;
         errorText = e.isLockConflict(&holder) && !holder.isEmpty() ? RecordLockedText(holder) : e.message();
@@ -248,17 +247,17 @@ bool TdmSSklad::UpdateCenikReservationSums(bool deleting, bool askOnFailure)
         const int index = r.FieldByName(name)->Index();
         return index < m_cenikROld.size() ? m_cenikROld.at(index) : QVariant();
     };
-    const QString counter = RezervaceCounterField(r.FieldByName(u"Agenda"_s)->AsString(),
-                                                  r.FieldByName(u"SmerToku"_s)->AsInteger());
+    const QString counter =
+        RezervaceCounterField(r.FieldByName(u"Agenda"_s)->AsString(), r.FieldByName(u"SmerToku"_s)->AsInteger());
     try {
         dataset::TField& adit = *r.FieldByName(u"AditMnozstvi"_s);
-        const QString oldCounter = m_cenikROld.isEmpty()
-                                       ? counter
-                                       : RezervaceCounterField(oldOf(u"Agenda"_s).toString(), oldOf(u"SmerToku"_s).toInt());
+        const QString oldCounter =
+            m_cenikROld.isEmpty() ? counter
+                                  : RezervaceCounterField(oldOf(u"Agenda"_s).toString(), oldOf(u"SmerToku"_s).toInt());
         if (oldCounter != counter && !deleting) {
             // The row changed its counter: off the old one, onto the new one.
-            data::UpdateMasterTotals(taCenik, u"Sklad;PolozkaSkladu"_s, keys, adit, oldCounter, m_cenikROld, true,
-                                     true, false);
+            data::UpdateMasterTotals(taCenik, u"Sklad;PolozkaSkladu"_s, keys, adit, oldCounter, m_cenikROld, true, true,
+                                     false);
             data::UpdateMasterTotals(taCenik, u"Sklad;PolozkaSkladu"_s, keys, adit, counter, {}, false, true, false);
         } else {
             data::UpdateMasterTotals(taCenik, u"Sklad;PolozkaSkladu"_s, keys, adit, deleting ? oldCounter : counter,
@@ -326,9 +325,9 @@ void TdmSSklad::ReserveOrderItems()
     // The items stand under the key they carry until the header is stored.
     const QString rada = m_objPKeyRada.isEmpty() ? h.FieldByName(u"DoklSRada"_s)->AsString() : m_objPKeyRada;
     const QString cislo = m_objPKeyCislo.isEmpty() ? h.FieldByName(u"DoklSCislo"_s)->AsString() : m_objPKeyCislo;
-    const QStringList fields = {u"KlicSklad"_s, u"Sklad"_s,    u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"Dodano"_s,
-                                u"ZaklJednVJedn"_s, u"JednCena"_s, u"Jednotka"_s, u"Poznamka"_s, u"Rezervovat"_s,
-                                u"Stav"_s};
+    const QStringList fields = {u"KlicSklad"_s, u"Sklad"_s,         u"PolozkaSkladu"_s, u"Mnozstvi"_s,
+                                u"Dodano"_s,    u"ZaklJednVJedn"_s, u"JednCena"_s,      u"Jednotka"_s,
+                                u"Poznamka"_s,  u"Rezervovat"_s,    u"Stav"_s};
     SqlBuilder q;
     q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(database.requireTable(taObjP.TableName()));
     q.where(SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo}));

@@ -30,20 +30,22 @@ QVariant TextOrNull(const QString& text)
 {
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
 }
-QVariant DateOrNull(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>()); }
+QVariant DateOrNull(const QDate& date)
+{
+    return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>());
+}
 QVariant Null() { return QVariant(); }
 
 // The fields of a line row, in the order of LineValues.
 const QStringList& LineFields()
 {
     static const QStringList fields = {
-        u"DoklSRada"_s,  u"DoklSCislo"_s, u"Klic"_s,       u"KlicSkladP"_s,     u"Sklad"_s,       u"PolozkaSkladu"_s,
-        u"TypPolozky"_s, u"Text"_s,       u"Mnozstvi"_s,   u"Jednotka"_s,       u"ZaklJednVJedn"_s, u"JednCena"_s,
-        u"Celkem"_s,     u"AditMnozstvi"_s, u"Pohyb"_s,    u"NazevPohybu"_s,    u"Stornovano"_s,  u"Prijem"_s,
-        u"PocStav"_s,    u"UcetMD"_s,     u"UcetDal"_s,    u"Odepisovat"_s,     u"Poznamka"_s,    u"Zmeneno"_s,
-        u"Stredisko"_s,  u"Vykon"_s,      u"Zakazka"_s,    u"UID"_s,            u"Inventura"_s,   u"Prevod"_s,
-        u"StrediskoP"_s, u"VykonP"_s,     u"ZakazkaP"_s,   u"PCMnozstvi"_s,     u"Uctovano"_s,    u"DokladUctA"_s,
-        u"DatumUctA"_s,  u"SkladP"_s,     u"PolozkaSkladuP"_s, u"TextP"_s,      u"JednotkaP"_s,   u"MnozstviP"_s,
+        u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"KlicSkladP"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s,
+        u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"ZaklJednVJedn"_s, u"JednCena"_s, u"Celkem"_s, u"AditMnozstvi"_s,
+        u"Pohyb"_s, u"NazevPohybu"_s, u"Stornovano"_s, u"Prijem"_s, u"PocStav"_s, u"UcetMD"_s, u"UcetDal"_s,
+        u"Odepisovat"_s, u"Poznamka"_s, u"Zmeneno"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"UID"_s,
+        u"Inventura"_s, u"Prevod"_s, u"StrediskoP"_s, u"VykonP"_s, u"ZakazkaP"_s, u"PCMnozstvi"_s, u"Uctovano"_s,
+        u"DokladUctA"_s, u"DatumUctA"_s, u"SkladP"_s, u"PolozkaSkladuP"_s, u"TextP"_s, u"JednotkaP"_s, u"MnozstviP"_s,
         u"ZaklJednVJednP"_s, u"JednCenaP"_s, u"CelkemP"_s, u"PohybP"_s,
         // The numbers and flags no rule fills, stored as 0 as a line's save stores them.
         u"KlicSklad"_s, u"ID"_s, u"CastkavCizi"_s, u"SazbaDPH"_s, u"FillerN1"_s, u"FillerN2"_s, u"FillerI1"_s,
@@ -63,8 +65,9 @@ QStringList NamesOf(const TSFieldValues& values)
 // writer stores, its valuation and the stamps.
 const QStringList& PohybFieldsWritten()
 {
-    static const QStringList fields = QStringList{u"Klic"_s} + NamesOf(TdmSSklad::PohybRowValues(TSPohybRow()))
-        + NamesOf(TdmSSklad::PohybValuationValues({})) + QStringList{u"UID"_s, u"Zmeneno"_s};
+    static const QStringList fields = QStringList{u"Klic"_s} + NamesOf(TdmSSklad::PohybRowValues(TSPohybRow())) +
+                                      NamesOf(TdmSSklad::PohybValuationValues({})) +
+                                      QStringList{u"UID"_s, u"Zmeneno"_s};
     return fields;
 }
 
@@ -83,11 +86,12 @@ const QStringList& ItemStockFields()
 const QStringList& ItemFieldsRead()
 {
     static const QStringList fields = [] {
-        QStringList f = {u"Nazev"_s,      u"TypPolozky"_s,   u"Jednotka"_s,     u"Jednotka1"_s,   u"MnozstviJ1"_s,
-                         u"Jednotka2"_s,  u"MnozstviJ2"_s,   u"GenerovatPohyb"_s, u"Ucet"_s,      u"Blokace"_s,
-                         u"MinMnozstvi"_s, u"AktualDodav"_s, u"AktualizaceNC"_s, u"AktualizacePC"_s,
-                         u"AktualizaceDC"_s, u"PocetMistZ"_s, u"ZaokrNahoruZ"_s, u"Prirazka"_s,    u"Marze"_s,
-                         u"MarzeD1"_s,    u"MarzeD2"_s,      u"MarzeD3"_s,      u"MarzeD4"_s};
+        QStringList f = {u"Nazev"_s,         u"TypPolozky"_s,    u"Jednotka"_s,      u"Jednotka1"_s,
+                         u"MnozstviJ1"_s,    u"Jednotka2"_s,     u"MnozstviJ2"_s,    u"GenerovatPohyb"_s,
+                         u"Ucet"_s,          u"Blokace"_s,       u"MinMnozstvi"_s,   u"AktualDodav"_s,
+                         u"AktualizaceNC"_s, u"AktualizacePC"_s, u"AktualizaceDC"_s, u"PocetMistZ"_s,
+                         u"ZaokrNahoruZ"_s,  u"Prirazka"_s,      u"Marze"_s,         u"MarzeD1"_s,
+                         u"MarzeD2"_s,       u"MarzeD3"_s,       u"MarzeD4"_s};
         for (const auto& [name, value] : TdmSSklad::CenikStockUpdateValues({}))
             if (!f.contains(name))
                 f << name;
@@ -201,15 +205,18 @@ void TSklOperLineBulk::PrepareItems(const std::vector<std::pair<QString, QString
     // until this run's unit of work ends.
     const bool locked = m_locks->AcquireAll(items);
     if (!unknown.empty())
-        m_module.ReadCenikRecords(unknown, [&](const std::pair<QString, QString>& key, const TSRecord& record) {
-            // An item the run has read already keeps the state it has moved to.
-            const auto [it, inserted] = m_items.try_emplace(key);
-            if (inserted) {
-                it->second.Record = record;
-                it->second.Found = true;
-                it->second.Fresh = locked;
-            }
-        }, ItemFieldsRead());
+        m_module.ReadCenikRecords(
+            unknown,
+            [&](const std::pair<QString, QString>& key, const TSRecord& record) {
+                // An item the run has read already keeps the state it has moved to.
+                const auto [it, inserted] = m_items.try_emplace(key);
+                if (inserted) {
+                    it->second.Record = record;
+                    it->second.Found = true;
+                    it->second.Fresh = locked;
+                }
+            },
+            ItemFieldsRead());
 }
 
 QString TSklOperLineBulk::TypPohybu(bool prijem, const QString& typPolozky, bool prevod)
@@ -415,18 +422,18 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
         const TSRecord& r = item.Record;
         const double available = data::AvailableQuantity(0.0, r.Float(u"Blokace"_s), r.Float(u"Mnozstvi"_s));
         if (issued > available) {
-            errorText = QString::asprintf("Na skladě není požadované množství %6.3f jednotek. Změňte požadované "
-                                          "množství",
-                                          issued);
+            errorText = QString::asprintf(
+                "Na skladě není požadované množství %6.3f jednotek. Změňte požadované "
+                "množství",
+                issued);
             return false;
         }
-        if (issued > available - r.Float(u"MinMnozstvi"_s)
-            && MsgBoxError(u"Ceník"_s,
-                           QString::asprintf("Výdejem %6.3f jednotek se dostanete pod mimnimální množství (%6.3f) "
-                                             "jednotek na skladě\r\nChcete přesto pokračovat ve výdeji",
-                                             issued, r.Float(u"MinMnozstvi"_s)),
-                           MB_YESNO)
-                   != IDYES) {
+        if (issued > available - r.Float(u"MinMnozstvi"_s) &&
+            MsgBoxError(u"Ceník"_s,
+                        QString::asprintf("Výdejem %6.3f jednotek se dostanete pod mimnimální množství (%6.3f) "
+                                          "jednotek na skladě\r\nChcete přesto pokračovat ve výdeji",
+                                          issued, r.Float(u"MinMnozstvi"_s)),
+                        MB_YESNO) != IDYES) {
             errorText = u"Výdej pod minimální množství nebyl potvrzen."_s;
             return false;
         }
@@ -449,29 +456,69 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
     const double adit = data::SignedQuantity(received, line.Mnozstvi, line.ZaklJednVJedn);
     line.AditMnozstvi = adit;
     const QVariant mnozstvi = line.MnozstviNull ? Null() : QVariant(line.Mnozstvi);
-    database.queue(
-        m_lineInsert,
-        {line.DoklSRada, line.DoklSCislo, line.Klic, line.KlicSkladP, line.Sklad, line.PolozkaSkladu, line.TypPolozky,
-         line.Text, mnozstvi, line.Jednotka, line.ZaklJednVJedn, line.JednCena,
-         data::SklOperLineTotal(line.JednCena, line.Mnozstvi), adit, line.Pohyb, line.NazevPohybu,
-         line.Stornovano.value_or(h.Values.Stornovano), line.Prijem, line.PocStav, line.UcetMD, line.UcetDal, line.Odepisovat,
-         TextOrNull(line.Poznamka), m_zmeneno, line.Stredisko, line.Vykon, line.Zakazka, m_uid, line.Inventura,
-         line.Prevod, line.StrediskoP, line.VykonP, line.ZakazkaP, line.PCMnozstvi,
-         line.Uctovano, line.Uctovano ? TextOrNull(line.DokladUctA) : Null(),
-         line.Uctovano ? DateOrNull(line.DatumUctA) : Null(), prevod ? TextOrNull(line.SkladP) : Null(),
-         prevod ? TextOrNull(line.PolozkaSkladuP) : Null(), prevod ? TextOrNull(line.TextP) : Null(),
-         prevod ? TextOrNull(line.JednotkaP) : Null(), prevod ? line.MnozstviP : 0.0,
-         prevod ? line.ZaklJednVJednP : 0.0, prevod ? line.JednCenaP : 0.0,
-         prevod ? data::SklOperLineTotal(line.JednCenaP, line.MnozstviP) : 0.0, prevod ? TextOrNull(line.PohybP) : Null(),
-         0, 0, 0.0, 0.0, 0.0, 0.0, 0, 0, false, false});
+    database.queue(m_lineInsert, {line.DoklSRada,
+                                  line.DoklSCislo,
+                                  line.Klic,
+                                  line.KlicSkladP,
+                                  line.Sklad,
+                                  line.PolozkaSkladu,
+                                  line.TypPolozky,
+                                  line.Text,
+                                  mnozstvi,
+                                  line.Jednotka,
+                                  line.ZaklJednVJedn,
+                                  line.JednCena,
+                                  data::SklOperLineTotal(line.JednCena, line.Mnozstvi),
+                                  adit,
+                                  line.Pohyb,
+                                  line.NazevPohybu,
+                                  line.Stornovano.value_or(h.Values.Stornovano),
+                                  line.Prijem,
+                                  line.PocStav,
+                                  line.UcetMD,
+                                  line.UcetDal,
+                                  line.Odepisovat,
+                                  TextOrNull(line.Poznamka),
+                                  m_zmeneno,
+                                  line.Stredisko,
+                                  line.Vykon,
+                                  line.Zakazka,
+                                  m_uid,
+                                  line.Inventura,
+                                  line.Prevod,
+                                  line.StrediskoP,
+                                  line.VykonP,
+                                  line.ZakazkaP,
+                                  line.PCMnozstvi,
+                                  line.Uctovano,
+                                  line.Uctovano ? TextOrNull(line.DokladUctA) : Null(),
+                                  line.Uctovano ? DateOrNull(line.DatumUctA) : Null(),
+                                  prevod ? TextOrNull(line.SkladP) : Null(),
+                                  prevod ? TextOrNull(line.PolozkaSkladuP) : Null(),
+                                  prevod ? TextOrNull(line.TextP) : Null(),
+                                  prevod ? TextOrNull(line.JednotkaP) : Null(),
+                                  prevod ? line.MnozstviP : 0.0,
+                                  prevod ? line.ZaklJednVJednP : 0.0,
+                                  prevod ? line.JednCenaP : 0.0,
+                                  prevod ? data::SklOperLineTotal(line.JednCenaP, line.MnozstviP) : 0.0,
+                                  prevod ? TextOrNull(line.PohybP) : Null(),
+                                  0,
+                                  0,
+                                  0.0,
+                                  0.0,
+                                  0.0,
+                                  0.0,
+                                  0,
+                                  0,
+                                  false,
+                                  false});
     m_documents.emplace(h.Rada, h.Cislo);
 
     // Each movement valued on its item's stock as the run has moved it, and
     // the item moved on in memory; Finish writes it.
     for (const TSPohybRow& row : movements.Rows) {
         TItem& item = Item(row.Sklad, row.PolozkaSkladu);
-        const TdmSSklad::TPohybValuation valuation =
-            TdmSSklad::PohybValuationOf(item.Record, row, row.AditMnozstvi);
+        const TdmSSklad::TPohybValuation valuation = TdmSSklad::PohybValuationOf(item.Record, row, row.AditMnozstvi);
         QVariantList values;
         values.reserve(PohybFieldsWritten().size());
         values << TakeKey(m_pohybKeys);
@@ -484,8 +531,8 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
         if (!item.Found)
             continue;
         const TSPohybChange change = TdmSSklad::PohybChangeOf(row, valuation.SkladovaCena, nullptr);
-        for (auto& [name, value] : TdmSSklad::CenikStockUpdateValues(
-                 TdmSSklad::CenikStockUpdateOf(item.Record, change, m_oceneni)))
+        for (auto& [name, value] :
+             TdmSSklad::CenikStockUpdateValues(TdmSSklad::CenikStockUpdateOf(item.Record, change, m_oceneni)))
             item.Record.Set(name, value);
         item.Dirty = true;
     }

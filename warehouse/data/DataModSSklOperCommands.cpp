@@ -28,9 +28,9 @@
 
 namespace pelorn::warehouse {
 
-using db::SqlBuilder;
 using dataset::TDataSet;
 using dataset::TField;
+using db::SqlBuilder;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -182,8 +182,8 @@ bool TdmSSklad::SaveSklOperSerialNumbers(const TSSerialItem& item, const std::ve
     const QString zaruka = SerialWarrantyEnd(warranty, item.Datum);
     QString rada, cislo;
     m_ledger.SplitDocumentNumber(item.DokladS, rada, cislo);
-    QStringList sideFields{u"Doklad"_s + side, u"DoklRada"_s + side, u"DoklCislo"_s + side, u"Agenda"_s + side,
-                           u"Datum"_s + side, u"KlicPol"_s + side};
+    QStringList sideFields{u"Doklad"_s + side, u"DoklRada"_s + side, u"DoklCislo"_s + side,
+                           u"Agenda"_s + side, u"Datum"_s + side,    u"KlicPol"_s + side};
     QVariantList sideValues{item.DokladS, rada, cislo, item.Agenda, item.Datum, item.KlicPol};
     if (!zaruka.isEmpty()) {
         sideFields << u"ZarukaDo"_s + side;
@@ -257,8 +257,7 @@ QString TdmSSklad::SklOperTemplateText(bool item)
     return lines.join(u'\r');
 }
 
-bool TdmSSklad::ApplySklOperTemplate(const QString& text, const QString& rada, QString& designation,
-                                     QString& errorText)
+bool TdmSSklad::ApplySklOperTemplate(const QString& text, const QString& rada, QString& designation, QString& errorText)
 {
     designation.clear();
     errorText.clear();
@@ -288,12 +287,13 @@ bool TdmSSklad::ApplySklOperTemplate(const QString& text, const QString& rada, Q
     // series and today, never the template's links, cancellation, posting
     // or totals (the items give them).
     QStringList headerKept = StampFields();
-    headerKept << u"AGENDA"_s << u"DOKLADS"_s << u"DOKLSRADA"_s << u"DOKLSCISLO"_s << u"TYPDOKLADU"_s << u"PRIJEM"_s << u"PREVOD"_s
-               << u"KDYUSKUTUP"_s << u"KDYVYHOTUD"_s << u"STORNOVANO"_s << u"FAKTURA"_s << u"OBJEDNAVKA"_s
-               << u"POCETPOLOZEK"_s << u"CELKEMVLASTNI"_s << u"UCTOVANO"_s << u"DATUMUCTA"_s << u"DOKLADUCTA"_s;
+    headerKept << u"AGENDA"_s << u"DOKLADS"_s << u"DOKLSRADA"_s << u"DOKLSCISLO"_s << u"TYPDOKLADU"_s << u"PRIJEM"_s
+               << u"PREVOD"_s << u"KDYUSKUTUP"_s << u"KDYVYHOTUD"_s << u"STORNOVANO"_s << u"FAKTURA"_s
+               << u"OBJEDNAVKA"_s << u"POCETPOLOZEK"_s << u"CELKEMVLASTNI"_s << u"UCTOVANO"_s << u"DATUMUCTA"_s
+               << u"DOKLADUCTA"_s;
     QStringList itemKept = StampFields();
-    itemKept << u"DOKLSRADA"_s << u"DOKLSCISLO"_s << u"KLIC"_s << u"KLICSKLADP"_s << u"STORNOVANO"_s
-             << u"UCTOVANO"_s << u"DOKLADUCTA"_s << u"DATUMUCTA"_s;
+    itemKept << u"DOKLSRADA"_s << u"DOKLSCISLO"_s << u"KLIC"_s << u"KLICSKLADP"_s << u"STORNOVANO"_s << u"UCTOVANO"_s
+             << u"DOKLADUCTA"_s << u"DATUMUCTA"_s;
     const bool withItems = own.value(u"POCETPOLOZEK"_s).toInt() > 0 && count > 0;
     db::Database& database = SharedDb();
     const QString headers = database.requireTable(taSklOperH.TableName());

@@ -57,9 +57,10 @@ bool TdmSSklad::CheckSklOperHErrors(data::TCheckList& errors)
     ledger::CheckRequiredField(h.FieldByName(u"DokladS"_s), errors, count, false);
     ledger::CheckRequiredField(h.FieldByName(u"KdyUskutUP"_s), errors, count, false);
     if (OperText(h, u"DokladS"_s).isEmpty()) {
-        errors.Add(u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové záznamy "
-                   u"vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
-                   h.FieldByName(u"DokladS"_s));
+        errors.Add(
+            u"Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové záznamy "
+            u"vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s,
+            h.FieldByName(u"DokladS"_s));
         ++count;
     } else if (TSkladWindowHooks* hooks = SkladWindowHooks(); hooks && hooks->WindowExists(u"TfmSklOper"_s)) {
         // While the stock documents window is open the designation belongs
@@ -77,9 +78,10 @@ bool TdmSSklad::CheckSklOperHErrors(data::TCheckList& errors)
         }
         const QString sklad = OperText(h, u"Sklad"_s);
         if (sklad.isEmpty() || !RowExists(SharedDb(), taSklady.TableName(), {u"Sklad"_s}, {sklad})) {
-            errors.Add(u"Cílový sklad %1 převodu není vyplněn nebo neexistuje v seznamu skladů. Zadejte existující sklad"_s
-                           .arg(sklad),
-                       h.FieldByName(u"Sklad"_s));
+            errors.Add(
+                u"Cílový sklad %1 převodu není vyplněn nebo neexistuje v seznamu skladů. Zadejte existující sklad"_s
+                    .arg(sklad),
+                h.FieldByName(u"Sklad"_s));
             ++count;
         }
     }
@@ -167,25 +169,25 @@ bool TdmSSklad::CheckSklOperPErrors(data::TCheckList& errors)
                 add(u"Zadaný účet neexistuje v účetním rozvrhu. Změňte účet."_s, field);
             if (pocetAU != 0)
                 add(u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - "
-                    u"F5), zkontolujte v seznamu druhů účtování."_s
-                        .arg(ucet),
+                    u"F5), zkontolujte v seznamu druhů účtování."_s.arg(ucet),
                     field);
         }
     }
     const QString sklad = OperText(p, u"Sklad"_s);
     const QString carovyKod = OperText(p, u"CarovyKod"_s);
-    if (!carovyKod.isEmpty()
-        && !RowExists(database, taCenik.TableName(), {u"Sklad"_s, u"CarovyKod"_s}, {sklad, carovyKod}))
+    if (!carovyKod.isEmpty() &&
+        !RowExists(database, taCenik.TableName(), {u"Sklad"_s, u"CarovyKod"_s}, {sklad, carovyKod}))
         add(u"Čárový kód není v ceníku nebo neexistuje sklad. Opravte čárový kód, sklad nebo zadejte čárový kód do "
             u"ceníku."_s,
             u"CarovyKod"_s);
     const QString polozka = OperText(p, u"PolozkaSkladu"_s);
     if (!p.FieldByName(u"Odepisovat"_s)->AsBoolean() && !polozka.isEmpty())
-        add(u"Vybraná položka skladu má nastaven příznak neodepisovat. Opravte příznak odepisovat v ceníku nebo zadejte "
+        add(u"Vybraná položka skladu má nastaven příznak neodepisovat. Opravte příznak odepisovat v ceníku nebo "
+            u"zadejte "
             u"jinou položku."_s,
             u"PolozkaSkladu"_s);
-    if (polozka.isEmpty()
-        || !RowExists(database, taCenik.TableName(), {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozka}))
+    if (polozka.isEmpty() ||
+        !RowExists(database, taCenik.TableName(), {u"Sklad"_s, u"PolozkaSkladu"_s}, {sklad, polozka}))
         add(u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do ceníku."_s,
             u"PolozkaSkladu"_s);
     const bool prijem = p.FieldByName(u"Prijem"_s)->AsBoolean();
@@ -213,9 +215,8 @@ bool TdmSSklad::CheckSklOperPErrors(data::TCheckList& errors)
         add(u"Skladový převod lze pořídit jen v dokladové řadě inventur. Změňte dokladovou řadu."_s, u"Prevod"_s);
     if (h.FieldByName(u"Prevod"_s)->AsBoolean()) {
         const QString polozkaP = OperText(p, u"PolozkaSkladuP"_s);
-        if (!polozkaP.isEmpty()
-            && !RowExists(database, taCenik.TableName(), {u"Sklad"_s, u"PolozkaSkladu"_s},
-                          {OperText(p, u"SkladP"_s), polozkaP}))
+        if (!polozkaP.isEmpty() && !RowExists(database, taCenik.TableName(), {u"Sklad"_s, u"PolozkaSkladu"_s},
+                                              {OperText(p, u"SkladP"_s), polozkaP}))
             add(u"Položka pro převod příjem není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte "
                 u"položku do ceníku."_s,
                 u"PolozkaSkladuP"_s);
@@ -294,10 +295,9 @@ bool TdmSSklad::RenumberSklOperPohyby(const QString& oldRada, const QString& old
                                       const QString& newCislo)
 {
     db::Database& database = SharedDb();
-    database.exec(SqlBuilder::update(database.requireTable(taPohyby.TableName()),
-                                     {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s},
-                                     {newRada, newCislo, newRada + newCislo},
-                                     IndexedEquals({u"DoklRada"_s, u"DoklCislo"_s}, {oldRada, oldCislo})));
+    database.exec(SqlBuilder::update(
+        database.requireTable(taPohyby.TableName()), {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s},
+        {newRada, newCislo, newRada + newCislo}, IndexedEquals({u"DoklRada"_s, u"DoklCislo"_s}, {oldRada, oldCislo})));
     return true;
 }
 
@@ -370,12 +370,11 @@ bool TdmSSklad::CreateInventory(const QString& sklad, const QString& rada, const
     std::vector<TSStockRow> rows;
     std::vector<TSStockError> errors;
     StockToDate(sklad, allWarehouses, datum, rows, errors);
-    if (!errors.empty()
-        && MsgBoxError(QString(),
-                       u"Při kontrole stavu skladu byly nalezeny prodeje do mínusy.\r\nSpusťte údržbu dat a chyby "
-                       u"odstraňte."_s,
-                       MB_ABORTRETRYIGNORE)
-               != IDIGNORE)
+    if (!errors.empty() &&
+        MsgBoxError(QString(),
+                    u"Při kontrole stavu skladu byly nalezeny prodeje do mínusy.\r\nSpusťte údržbu dat a chyby "
+                    u"odstraňte."_s,
+                    MB_ABORTRETRYIGNORE) != IDIGNORE)
         return false;
     const bool split = allWarehouses && splitByWarehouse;
     QString metoda;
@@ -396,8 +395,9 @@ bool TdmSSklad::CreateInventory(const QString& sklad, const QString& rada, const
                 double total = 0;
                 int count = 0;
                 SumSklOperPolozky(hRada, hCislo, total, count);
-                database.exec(SqlBuilder::update(headers, {u"CelkemVlastni"_s, u"PocetPolozek"_s}, {total, count},
-                                                 SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {hRada, hCislo})));
+                database.exec(
+                    SqlBuilder::update(headers, {u"CelkemVlastni"_s, u"PocetPolozek"_s}, {total, count},
+                                       SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {hRada, hCislo})));
             };
             const auto start = [&](const QString& text) {
                 TSSklOperHeader header;
@@ -416,16 +416,16 @@ bool TdmSSklad::CreateInventory(const QString& sklad, const QString& rada, const
                                                : u"Inventura skladu %1 ke dni %2"_s.arg(firstSklad, dateText)))
                 return false;
             currentSklad = firstSklad;
-            const QStringList fields = {
-                u"DoklSRada"_s, u"DoklSCislo"_s,   u"Klic"_s,      u"KlicSkladP"_s, u"Sklad"_s,    u"PolozkaSkladu"_s,
-                u"Text"_s,      u"JednCena"_s,     u"PCMnozstvi"_s, u"Jednotka"_s,  u"TypPolozky"_s, u"UcetMD"_s,
-                u"Inventura"_s, u"ZaklJednVJedn"_s, u"Prevod"_s,   u"Prijem"_s,     u"PocStav"_s,  u"AditMnozstvi"_s,
-                u"Celkem"_s,    u"Odepisovat"_s,   u"Stornovano"_s, u"Uctovano"_s,  u"Zmeneno"_s};
+            const QStringList fields = {u"DoklSRada"_s,  u"DoklSCislo"_s,    u"Klic"_s,       u"KlicSkladP"_s,
+                                        u"Sklad"_s,      u"PolozkaSkladu"_s, u"Text"_s,       u"JednCena"_s,
+                                        u"PCMnozstvi"_s, u"Jednotka"_s,      u"TypPolozky"_s, u"UcetMD"_s,
+                                        u"Inventura"_s,  u"ZaklJednVJedn"_s, u"Prevod"_s,     u"Prijem"_s,
+                                        u"PocStav"_s,    u"AditMnozstvi"_s,  u"Celkem"_s,     u"Odepisovat"_s,
+                                        u"Stornovano"_s, u"Uctovano"_s,      u"Zmeneno"_s};
             // The keys of all lines taken at once; one statement for every
             // line, its values bound and queued.
-            int klic = data::dmLsys && !rows.empty()
-                           ? data::dmLsys->KeyGenBlock(taSklOperP.TableName(), int(rows.size()))
-                           : 0;
+            int klic =
+                data::dmLsys && !rows.empty() ? data::dmLsys->KeyGenBlock(taSklOperP.TableName(), int(rows.size())) : 0;
             const QString insert = SqlBuilder::insert(lines, fields, QVariantList(fields.size())).sql();
             const QDateTime zmeneno = QDateTime::currentDateTime();
             for (const TSStockRow& row : rows) {
@@ -435,10 +435,29 @@ bool TdmSSklad::CreateInventory(const QString& sklad, const QString& rada, const
                         return false;
                     currentSklad = row.Sklad;
                 }
-                database.queue(insert, {hRada, hCislo, klic, klic, row.Sklad, row.PolozkaSkladu, row.Nazev,
-                                        row.SkladovaCena, row.Mnozstvi, row.Jednotka, row.TypPolozky,
-                                        metoda == u"A"_s ? QVariant(row.Ucet) : QVariant(), true, 1.0, false, false,
-                                        false, 0.0, 0.0, true, false, false, zmeneno});
+                database.queue(insert, {hRada,
+                                        hCislo,
+                                        klic,
+                                        klic,
+                                        row.Sklad,
+                                        row.PolozkaSkladu,
+                                        row.Nazev,
+                                        row.SkladovaCena,
+                                        row.Mnozstvi,
+                                        row.Jednotka,
+                                        row.TypPolozky,
+                                        metoda == u"A"_s ? QVariant(row.Ucet) : QVariant(),
+                                        true,
+                                        1.0,
+                                        false,
+                                        false,
+                                        false,
+                                        0.0,
+                                        0.0,
+                                        true,
+                                        false,
+                                        false,
+                                        zmeneno});
                 if (klic > 0)
                     ++klic;
                 if (g_inventoryLineHook)

@@ -151,8 +151,8 @@ double TSklOperLineValues::IssuedBaseQuantity(const TSklOperHeaderValues& header
 
 // --- the one builder --------------------------------------------------------------------------------
 
-bool TdmSSklad::SklOperLineMovements(const TSklOperHeaderValues& h, const TSklOperLineValues& p,
-                                     TSklOperMovements& out, QString& errorText)
+bool TdmSSklad::SklOperLineMovements(const TSklOperHeaderValues& h, const TSklOperLineValues& p, TSklOperMovements& out,
+                                     QString& errorText)
 {
     out = TSklOperMovements();
     errorText.clear();
@@ -284,8 +284,8 @@ bool TdmSSklad::WriteSklOperPohyby(const QString& agenda, QString& errorText, QS
     return WriteSklOperLinePohyby(h, TSklOperLineValues::Read(line), errorText, warningText);
 }
 
-bool TdmSSklad::WriteSklOperLinePohyby(const TSklOperHeaderValues& h, const TSklOperLineValues& p,
-                                       QString& errorText, QString& warningText)
+bool TdmSSklad::WriteSklOperLinePohyby(const TSklOperHeaderValues& h, const TSklOperLineValues& p, QString& errorText,
+                                       QString& warningText)
 {
     errorText.clear();
     warningText.clear();
@@ -299,9 +299,9 @@ bool TdmSSklad::WriteSklOperLinePohyby(const TSklOperHeaderValues& h, const TSkl
         if (ReadPohybRecordByDoklad(p.DoklSRada, p.DoklSCislo, h.Agenda, p.Klic, found)) {
             bool notFound = false;
             QString message;
-            if (!DeletePohybyOfDokladItem(p.Sklad, p.PolozkaSkladu, p.DoklSRada, p.DoklSCislo, h.Agenda,
-                                          h.KdyUskutUP, p.Klic, found.Float(u"AditMnozstvi"_s), false, 0, QString(),
-                                          notFound, message))
+            if (!DeletePohybyOfDokladItem(p.Sklad, p.PolozkaSkladu, p.DoklSRada, p.DoklSCislo, h.Agenda, h.KdyUskutUP,
+                                          p.Klic, found.Float(u"AditMnozstvi"_s), false, 0, QString(), notFound,
+                                          message))
                 warningText = message;
         }
         return true;
@@ -352,15 +352,15 @@ namespace {
 const QStringList& AppendedPohybFields()
 {
     static const QStringList fields = {
-        u"Klic"_s,       u"PorusCasPosl"_s, u"DoklRada"_s,       u"DoklCislo"_s,     u"KlicPol"_s,
-        u"Doklad"_s,     u"Agenda"_s,       u"Datum"_s,          u"TypPohybu"_s,     u"NazevPohybu"_s,
-        u"Sklad"_s,      u"PolozkaSkladu"_s, u"Nazev"_s,         u"Stornovano"_s,    u"Mnozstvi"_s,
-        u"Jednotka"_s,   u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"Stredisko"_s,    u"Vykon"_s,
-        u"Zakazka"_s,    u"Poznamka"_s,     u"Prevod"_s,         u"PocatecniStav"_s, u"Firma"_s,
-        u"FirmaNazev"_s, u"FirmaOddeleni"_s, u"FirmaJmeno"_s,    u"FirmaUlice"_s,    u"FirmaPSC"_s,
-        u"FirmaMisto"_s, u"FirmaStat"_s,    u"FirmaICO"_s,       u"FirmaDIC"_s,      u"Faktura"_s,
-        u"Celkem"_s,     u"UcetMD"_s,       u"UcetDal"_s,        u"SmerToku"_s,      u"AditMnozstvi"_s,
-        u"Zauctovano"_s, u"DatumUctA"_s,    u"DokladUct"_s,      u"UID"_s,           u"Zmeneno"_s};
+        u"Klic"_s,       u"PorusCasPosl"_s,   u"DoklRada"_s,      u"DoklCislo"_s,     u"KlicPol"_s,
+        u"Doklad"_s,     u"Agenda"_s,         u"Datum"_s,         u"TypPohybu"_s,     u"NazevPohybu"_s,
+        u"Sklad"_s,      u"PolozkaSkladu"_s,  u"Nazev"_s,         u"Stornovano"_s,    u"Mnozstvi"_s,
+        u"Jednotka"_s,   u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"Stredisko"_s,     u"Vykon"_s,
+        u"Zakazka"_s,    u"Poznamka"_s,       u"Prevod"_s,        u"PocatecniStav"_s, u"Firma"_s,
+        u"FirmaNazev"_s, u"FirmaOddeleni"_s,  u"FirmaJmeno"_s,    u"FirmaUlice"_s,    u"FirmaPSC"_s,
+        u"FirmaMisto"_s, u"FirmaStat"_s,      u"FirmaICO"_s,      u"FirmaDIC"_s,      u"Faktura"_s,
+        u"Celkem"_s,     u"UcetMD"_s,         u"UcetDal"_s,       u"SmerToku"_s,      u"AditMnozstvi"_s,
+        u"Zauctovano"_s, u"DatumUctA"_s,      u"DokladUct"_s,     u"UID"_s,           u"Zmeneno"_s};
     return fields;
 }
 
@@ -463,8 +463,8 @@ bool TdmSSklad::AppendSklOperLinePohyby(const TSklOperHeaderValues& h, const TSk
                                m_pohybBulk ? m_pohybBulk->Zmeneno : QDateTime::currentDateTime()};
         if (!oceneni) {
             TSRecord item;
-            ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {row.Sklad, row.PolozkaSkladu},
-                      {u"SkladovaCena"_s}, item);
+            ReadByKey(taCenik, {u"Sklad"_s, u"PolozkaSkladu"_s}, {row.Sklad, row.PolozkaSkladu}, {u"SkladovaCena"_s},
+                      item);
             values << item.Float(u"SkladovaCena"_s);
         }
         if (!m_pohybBulk) {
@@ -504,13 +504,17 @@ bool TdmSSklad::RebuildSklOperPohyby(QString& errorText)
         [&] {
             database.exec(SqlBuilder::remove(pohyby, SqlBuilder::equals({u"Agenda"_s}, {u"SO"_s})));
             SqlBuilder hq;
-            hq.raw(u"select * from "_s).ident(headers).raw(u" order by "_s).identList({u"DoklSRada"_s, u"DoklSCislo"_s});
+            hq.raw(u"select * from "_s)
+                .ident(headers)
+                .raw(u" order by "_s)
+                .identList({u"DoklSRada"_s, u"DoklSCislo"_s});
             std::vector<TSklOperHeaderValues> heads;
             std::vector<std::pair<QString, QString>> keys;
             {
                 db::Statement st = database.prepare(hq);
                 while (st.next()) {
-                    heads.push_back(TSklOperHeaderValues::Read([&](const QString& n) { return st.value(st.columnIndex(n)); }));
+                    heads.push_back(
+                        TSklOperHeaderValues::Read([&](const QString& n) { return st.value(st.columnIndex(n)); }));
                     keys.emplace_back(st.value(st.columnIndex(u"DoklSRada"_s)).toString(),
                                       st.value(st.columnIndex(u"DoklSCislo"_s)).toString());
                 }

@@ -39,9 +39,11 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kCaption = u"Skladové operace"_s;
-const QString kCenikEditing = u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s;
-const QString kPostedQuestion = u"Položka je již zaúčtována.\r\nProvedené změny nebudou přeneseny do účetnictví\r\nChcete "
-                                u"pokračovat v započaté operaci."_s;
+const QString kCenikEditing =
+    u"V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s;
+const QString kPostedQuestion =
+    u"Položka je již zaúčtována.\r\nProvedené změny nebudou přeneseny do účetnictví\r\nChcete "
+    u"pokračovat v započaté operaci."_s;
 const QStringList kPartnerFields = {u"Firma"_s,      u"FirmaNazev"_s, u"FirmaOddeleni"_s, u"FirmaJmeno"_s,
                                     u"FirmaUlice"_s, u"FirmaPSC"_s,   u"FirmaMisto"_s,    u"FirmaStat"_s,
                                     u"FirmaICO"_s,   u"FirmaDIC"_s};
@@ -97,9 +99,10 @@ void TdmSSklad::InstallSklOperRules()
         if (m_ledger.WarnUnsavedRegisters() || WarnUnsavedSklRegisters())
             dataset::Abort();
         if (taSklOperH.MasterFields().isEmpty() && SkladWindowExists(u"TfmSklOper"_s))
-            Refuse(kCaption, u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v "
-                             u"obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
-                             u"pořídit nový záznam."_s);
+            Refuse(kCaption,
+                   u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v "
+                   u"obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
+                   u"pořídit nový záznam."_s);
     };
     h.BeforeEdit = [this](TDataSet&) { SklOperHBeforeEdit(); };
     data::Rules(h)
@@ -135,8 +138,7 @@ void TdmSSklad::InstallSklOperRules()
                 return;
             }
             if (MsgBoxError(QString(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                            MB_YESNO)
-                == IDYES)
+                            MB_YESNO) == IDYES)
                 d.FieldByName(u"DokladS"_s)
                     ->SetAsString(FText(d, u"DoklSRada"_s) + IncAlphaNum(FText(d, u"DoklSCislo"_s)));
             action = dataset::TDataAction::daAbort;
@@ -191,7 +193,8 @@ void TdmSSklad::InstallSklOperRules()
     // named only by the lock it took before.
     taSklOperLines.BeforeUnit = [this] {
         TFTable& line = taSklOperP;
-        const bool moved = line.State() == TDataSetState::dsEdit && OldOf(m_sklOperPOld, line, u"Odepisovat"_s).toBool();
+        const bool moved =
+            line.State() == TDataSetState::dsEdit && OldOf(m_sklOperPOld, line, u"Odepisovat"_s).toBool();
         if (!line.FieldByName(u"Odepisovat"_s)->IsNull() && !FBool(line, u"Odepisovat"_s) && !moved)
             return;
         QString lockError;
@@ -290,8 +293,8 @@ void TdmSSklad::SklOperHNewRecord()
     // The series: the one the window's list of series shows, else the
     // user's choice.
     QString rada;
-    if (dataset::TDataSource* master = h.MasterSource(); master && master->DataSet()
-        && master->DataSet()->FindField(u"Rada"_s))
+    if (dataset::TDataSource* master = h.MasterSource();
+        master && master->DataSet() && master->DataSet()->FindField(u"Rada"_s))
         rada = master->DataSet()->FieldByName(u"Rada"_s)->AsString();
     else
         m_ledger.SelectDoklRada(kCaption, u"SO"_s, rada);
@@ -319,8 +322,7 @@ void TdmSSklad::SklOperHDokladSChange(TField& field)
     TField* cislo = h.FieldByName(u"DoklSCislo"_s);
     m_ledger.SplitDocumentNumberToFields(&field, kCaption, cislo, rada);
     QString proposal;
-    if (h.State() == TDataSetState::dsEdit
-        && (rada->AsString() != m_editRada || cislo->AsString() != m_editCislo)) {
+    if (h.State() == TDataSetState::dsEdit && (rada->AsString() != m_editRada || cislo->AsString() != m_editCislo)) {
         if (m_ledger.OfferNextFreeDocumentNumberOnChange(rada, cislo, m_editRada, m_editCislo, kCaption, proposal)) {
             field.SetValue(proposal.isEmpty() ? m_editRada + m_editCislo : rada->AsString() + proposal);
             if (g_requests)
@@ -329,8 +331,7 @@ void TdmSSklad::SklOperHDokladSChange(TField& field)
         }
         if (MsgBoxWarning(kCaption,
                           u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné označení dokladu?"_s,
-                          MB_YESNO)
-            != IDYES) {
+                          MB_YESNO) != IDYES) {
             field.SetValue(m_editRada + m_editCislo);
             if (g_requests)
                 g_requests->FocusDesignation();
@@ -429,9 +430,9 @@ void TdmSSklad::SklOperHAfterPostInUnit()
     }
     db::Database& database = SharedDb();
     if (partnerChanged)
-        database.exec(SqlBuilder::update(database.requireTable(taPohyby.TableName()), kPartnerFields, partner,
-                                         IndexedEquals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s},
-                                                       {rada, cislo, FText(h, u"Agenda"_s)})));
+        database.exec(SqlBuilder::update(
+            database.requireTable(taPohyby.TableName()), kPartnerFields, partner,
+            IndexedEquals({u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {rada, cislo, FText(h, u"Agenda"_s)})));
     const QDate datum = h.FieldByName(u"KdyUskutUP"_s)->AsDate();
     if (OldOf(m_sklOperHOld, h, u"KdyUskutUP"_s).toDate() != datum) {
         // Every line's movements are written again at the new date.
@@ -459,14 +460,13 @@ void TdmSSklad::SklOperHKdyUskutUPChange(TField& field)
     TFTable& h = taSklOperH;
     const QDate datum = field.AsDate();
     const QDate old = OldOf(m_sklOperHOld, h, u"KdyUskutUP"_s).toDate();
-    if (h.State() == TDataSetState::dsEdit && FText(h, u"PocetPolozek"_s).toInt() > 0 && datum != old
-        && HasLaterCenikMovements(FText(h, u"Agenda"_s), FText(h, u"DoklSRada"_s), FText(h, u"DoklSCislo"_s), datum)
-        && MsgBoxError(kCaption,
-                       u"Chystáte se změnit datum u dokladu, který má položky.\rTato operace může mít za následek "
-                       u"porušení časové posloupnosti pohybů a tím chybně vypočtenou skladovou cenu.\r\rChcete "
-                       u"opravdu změnit datum skladové operace ?"_s,
-                       MB_YESNO)
-               != IDYES) {
+    if (h.State() == TDataSetState::dsEdit && FText(h, u"PocetPolozek"_s).toInt() > 0 && datum != old &&
+        HasLaterCenikMovements(FText(h, u"Agenda"_s), FText(h, u"DoklSRada"_s), FText(h, u"DoklSCislo"_s), datum) &&
+        MsgBoxError(kCaption,
+                    u"Chystáte se změnit datum u dokladu, který má položky.\rTato operace může mít za následek "
+                    u"porušení časové posloupnosti pohybů a tím chybně vypočtenou skladovou cenu.\r\rChcete "
+                    u"opravdu změnit datum skladové operace ?"_s,
+                    MB_YESNO) != IDYES) {
         // The edit is cancelled: nothing of it stays.
         h.Cancel();
         if (g_requests)
@@ -483,8 +483,8 @@ void TdmSSklad::SklOperHAskBeforeDelete()
     if (m_ledger.WarnUnsavedRegisters())
         dataset::Abort();
     const QString uctovano = FText(h, u"Uctovano"_s);
-    if (SOHeaderRules && SklOperMethodA() && (uctovano == u"P"_s || uctovano == u"A"_s)
-        && MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
+    if (SOHeaderRules && SklOperMethodA() && (uctovano == u"P"_s || uctovano == u"A"_s) &&
+        MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
         dataset::Abort();
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
@@ -493,20 +493,18 @@ void TdmSSklad::SklOperHAskBeforeDelete()
     if (ReadSklOperLines(FText(h, u"DoklSRada"_s), FText(h, u"DoklSCislo"_s)).empty())
         return;
     const QString souvisejici = FText(h, u"SouvisejiciDoklad"_s);
-    if (!souvisejici.isEmpty()
-        && MsgBoxError(kCaption,
-                       u"Doklad, který mažete je svázán s dokladem %1. Chcete pokračovat v mazání dokladu"_s.arg(
-                           souvisejici),
-                       MB_YESNO)
-               != IDYES)
+    if (!souvisejici.isEmpty() &&
+        MsgBoxError(
+            kCaption,
+            u"Doklad, který mažete je svázán s dokladem %1. Chcete pokračovat v mazání dokladu"_s.arg(souvisejici),
+            MB_YESNO) != IDYES)
         dataset::Abort();
-    if (GetSklParOceneniSkladu()
-        && MsgBoxError(kCaption,
-                       u"Chystáte se smazat doklad, který má položky zapsány v pohybech.\nTato operace může mít za "
-                       u"následek porušení časové posloupnosti pohybů a tím chybně vypočtenou skladovou cenu.\n\n"
-                       u"Chcete opravdu doklad smazat?"_s,
-                       MB_YESNO)
-               != IDYES)
+    if (GetSklParOceneniSkladu() &&
+        MsgBoxError(kCaption,
+                    u"Chystáte se smazat doklad, který má položky zapsány v pohybech.\nTato operace může mít za "
+                    u"následek porušení časové posloupnosti pohybů a tím chybně vypočtenou skladovou cenu.\n\n"
+                    u"Chcete opravdu doklad smazat?"_s,
+                    MB_YESNO) != IDYES)
         dataset::Abort();
 }
 
@@ -547,8 +545,8 @@ void TdmSSklad::SklOperPBeforeInsert()
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
     const QString uctovano = FText(taSklOperH, u"Uctovano"_s);
-    if (SOItemRules && SklOperMethodA() && (uctovano == u"P"_s || uctovano == u"A"_s)
-        && MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
+    if (SOItemRules && SklOperMethodA() && (uctovano == u"P"_s || uctovano == u"A"_s) &&
+        MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
         dataset::Abort();
     if (!IsSklOperInPeriod()) {
         MsgBoxInfo(kCaption, u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s);
@@ -609,8 +607,8 @@ void TdmSSklad::SklOperPBeforeEdit()
 {
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
-    if (SOItemRules && SklOperMethodA() && FBool(taSklOperP, u"Uctovano"_s)
-        && MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
+    if (SOItemRules && SklOperMethodA() && FBool(taSklOperP, u"Uctovano"_s) &&
+        MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
         dataset::Abort();
     m_unitCheck = true;
     if (!IsSklOperInPeriod()) {
@@ -677,10 +675,10 @@ void TdmSSklad::SklOperPUnitChange()
     price *= factor;
     p.FieldByName(u"ZaklJednVJedn"_s)->SetAsFloat(factor);
     p.FieldByName(u"JednCena"_s)->SetAsFloat(price);
-    if (FBool(p, u"Odepisovat"_s) && !FBool(p, u"Prijem"_s) && !FBool(p, u"Inventura"_s)
-        && !CheckStockAvailability(FText(p, u"Sklad"_s), FText(p, u"PolozkaSkladu"_s),
-                                   OldOf(m_sklOperPOld, p, u"AditMnozstvi"_s).toDouble(),
-                                   FFloat(p, u"Mnozstvi"_s) * factor)) {
+    if (FBool(p, u"Odepisovat"_s) && !FBool(p, u"Prijem"_s) && !FBool(p, u"Inventura"_s) &&
+        !CheckStockAvailability(FText(p, u"Sklad"_s), FText(p, u"PolozkaSkladu"_s),
+                                OldOf(m_sklOperPOld, p, u"AditMnozstvi"_s).toDouble(),
+                                FFloat(p, u"Mnozstvi"_s) * factor)) {
         // A refused unit leaves unit, factor and price as they were.
         TSwitchGuard noUnitCheck(m_unitCheck, false);
         p.FieldByName(u"Jednotka"_s)->SetValue(m_lastJednotka);
@@ -694,17 +692,17 @@ void TdmSSklad::SklOperPUnitChange()
 void TdmSSklad::SklOperPQuantityChange()
 {
     TFTable& p = taSklOperP;
-    if (FBool(p, u"Odepisovat"_s) && !FBool(p, u"Prijem"_s) && !FBool(p, u"Inventura"_s)
-        && !CheckStockAvailability(FText(p, u"Sklad"_s), FText(p, u"PolozkaSkladu"_s),
-                                   OldOf(m_sklOperPOld, p, u"AditMnozstvi"_s).toDouble(),
-                                   FFloat(p, u"Mnozstvi"_s) * FFloat(p, u"ZaklJednVJedn"_s)))
+    if (FBool(p, u"Odepisovat"_s) && !FBool(p, u"Prijem"_s) && !FBool(p, u"Inventura"_s) &&
+        !CheckStockAvailability(FText(p, u"Sklad"_s), FText(p, u"PolozkaSkladu"_s),
+                                OldOf(m_sklOperPOld, p, u"AditMnozstvi"_s).toDouble(),
+                                FFloat(p, u"Mnozstvi"_s) * FFloat(p, u"ZaklJednVJedn"_s)))
         p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0.0);
     if (FBool(p, u"Prevod"_s))
         p.FieldByName(u"MnozstviP"_s)->SetValue(p.FieldByName(u"Mnozstvi"_s)->Value());
 }
 
 dataset::TRefusal TdmSSklad::StockAvailability(const QString& sklad, const QString& polozkaSkladu, double oldQuantity,
-                                                double newQuantity)
+                                               double newQuantity)
 {
     TSRecord par;
     ReadSklParRecord(par);
@@ -748,8 +746,7 @@ bool TdmSSklad::SklOperPLockItems(QString& errorText)
     TFTable& p = taSklOperP;
     std::vector<std::pair<QString, QString>> items;
     const bool prevod = FText(taSklOperH, u"TypDokladu"_s) == u"S"_s;
-    const auto add = [&](const QString& sklad, const QString& polozka, const QString& skladP,
-                         const QString& polozkaP) {
+    const auto add = [&](const QString& sklad, const QString& polozka, const QString& skladP, const QString& polozkaP) {
         if (polozka.isEmpty())
             return;
         items.emplace_back(sklad, polozka);
@@ -834,8 +831,8 @@ void TdmSSklad::SklOperPBeforePost()
     if (wasMoving && !line.Odepisovat) {
         // The line stops moving stock: its movements go.
         QString error;
-        const TSklOperLineValues old = TSklOperLineValues::Read(
-            [this, &p](const QString& n) { return OldOf(m_sklOperPOld, p, n); });
+        const TSklOperLineValues old =
+            TSklOperLineValues::Read([this, &p](const QString& n) { return OldOf(m_sklOperPOld, p, n); });
         if (!DeleteSklOperLineMovements(h, old, error))
             RefuseInUnit(kRefusalMovementsNotDeleted, error);
         return;
@@ -850,9 +847,9 @@ void TdmSSklad::SklOperPBeforePost()
     // minimum is the user's decision, asked once the unit has rolled back.
     const double issued = line.IssuedBaseQuantity(h);
     if (issued > 0) {
-        const bool sameItem = p.State() == TDataSetState::dsEdit
-                              && OldOf(m_sklOperPOld, p, u"Sklad"_s).toString() == line.Sklad
-                              && OldOf(m_sklOperPOld, p, u"PolozkaSkladu"_s).toString() == line.PolozkaSkladu;
+        const bool sameItem = p.State() == TDataSetState::dsEdit &&
+                              OldOf(m_sklOperPOld, p, u"Sklad"_s).toString() == line.Sklad &&
+                              OldOf(m_sklOperPOld, p, u"PolozkaSkladu"_s).toString() == line.PolozkaSkladu;
         const double old = sameItem && wasMoving ? OldOf(m_sklOperPOld, p, u"AditMnozstvi"_s).toDouble() : 0.0;
         const dataset::TRefusal shortage = StockAvailability(line.Sklad, line.PolozkaSkladu, old, issued);
         if (!(shortage.IsDecision() && p.Decision(shortage.Code()).value_or(false)))
@@ -874,18 +871,17 @@ void TdmSSklad::SklOperPAskBeforeDelete()
     TFTable& p = taSklOperP;
     if (WarnUnsavedSklRegisters())
         dataset::Abort();
-    if (SOItemRules && SklOperMethodA() && FBool(p, u"Uctovano"_s)
-        && MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
+    if (SOItemRules && SklOperMethodA() && FBool(p, u"Uctovano"_s) &&
+        MsgBoxInfo(kCaption, kPostedQuestion, MB_YESNO) != IDYES)
         dataset::Abort();
     if (!IsSklOperInPeriod())
         return;  // refused in the unit
-    if (FBool(p, u"Odepisovat"_s) && GetSklParOceneniSkladu() && !FBool(p, u"Inventura"_s)
-        && MsgBoxError(kCaption,
-                       u"Chystáte se smazat položku dokladu, který je zapsán v pohybech.\rTato operace může mít "
-                       u"za následek porušení časové posloupnosti pohybů a tím chybně vypočtenou skladovou "
-                       u"cenu.\r\rChcete opravdu položku smazat?"_s,
-                       MB_YESNO)
-               != IDYES)
+    if (FBool(p, u"Odepisovat"_s) && GetSklParOceneniSkladu() && !FBool(p, u"Inventura"_s) &&
+        MsgBoxError(kCaption,
+                    u"Chystáte se smazat položku dokladu, který je zapsán v pohybech.\rTato operace může mít "
+                    u"za následek porušení časové posloupnosti pohybů a tím chybně vypočtenou skladovou "
+                    u"cenu.\r\rChcete opravdu položku smazat?"_s,
+                    MB_YESNO) != IDYES)
         dataset::Abort();
 }
 
@@ -897,15 +893,16 @@ void TdmSSklad::SklOperPBeforeDelete()
     m_sklOperPOld = RecordToVarArray(&p);
     const TSklOperHeaderValues h =
         TSklOperHeaderValues::Read([this](const QString& n) { return taSklOperH.FieldByName(n)->Value(); });
-    const TSklOperLineValues line = TSklOperLineValues::Read([&p](const QString& n) { return p.FieldByName(n)->Value(); });
+    const TSklOperLineValues line =
+        TSklOperLineValues::Read([&p](const QString& n) { return p.FieldByName(n)->Value(); });
     if (line.Odepisovat) {
         if (TableEditing(taCenik))
             RefuseInUnit(kRefusalCenikEditing, kCenikEditing);
         QString error;
         if (!DeleteSklOperLineMovements(h, line, error))
-            RefuseInUnit(kRefusalMovementsNotDeleted,
-                         u"Nepodařilo se smazat položku skladové operace z důvodu:\n%1.\nOpakujte operaci později"_s
-                             .arg(error));
+            RefuseInUnit(
+                kRefusalMovementsNotDeleted,
+                u"Nepodařilo se smazat položku skladové operace z důvodu:\n%1.\nOpakujte operaci později"_s.arg(error));
     }
     db::Database& database = SharedDb();
     if (database.rowCount(database.requireTable(taVyrCis.TableName())) > 0)
@@ -921,12 +918,13 @@ bool TdmSSklad::DeleteSklOperLineMovements(const TSklOperHeaderValues& h, const 
         return true;
     const bool prevod = h.TypDokladu == u"S"_s;
     TSRecord receipt;
-    const bool hasReceipt = prevod && ReadPohybRecordByDoklad(p.DoklSRada, p.DoklSCislo, h.Agenda, p.KlicSkladP, receipt);
+    const bool hasReceipt =
+        prevod && ReadPohybRecordByDoklad(p.DoklSRada, p.DoklSCislo, h.Agenda, p.KlicSkladP, receipt);
     bool notFound = false;
     const QString target = !p.SkladP.isEmpty() ? p.SkladP : h.Sklad;
-    const bool ok = DeletePohybyOfDokladItem(p.Sklad, p.PolozkaSkladu, p.DoklSRada, p.DoklSCislo, h.Agenda,
-                                             h.KdyUskutUP, p.Klic, issue.Float(u"AditMnozstvi"_s), hasReceipt,
-                                             p.KlicSkladP, target, notFound, errorText);
+    const bool ok =
+        DeletePohybyOfDokladItem(p.Sklad, p.PolozkaSkladu, p.DoklSRada, p.DoklSCislo, h.Agenda, h.KdyUskutUP, p.Klic,
+                                 issue.Float(u"AditMnozstvi"_s), hasReceipt, p.KlicSkladP, target, notFound, errorText);
     if (ok && notFound)
         SharedDb().runAfterOutermostCommit([errorText] {
             MsgBoxError(u"Ceník"_s,
@@ -997,8 +995,8 @@ const QStringList& TdmSSklad::SklOperHeaderTotalFields()
 QVariantList TdmSSklad::StoreSklOperHeaderTotals(const QString& rada, const QString& cislo, bool methodA)
 {
     db::Database& database = SharedDb();
-    const THeaderTotals t = ComputeHeaderTotals(*this, database, database.requireTable(taSklOperP.TableName()), rada,
-                                                cislo, methodA);
+    const THeaderTotals t =
+        ComputeHeaderTotals(*this, database, database.requireTable(taSklOperP.TableName()), rada, cislo, methodA);
     const QVariantList values = {t.CelkemVlastni, t.PocetPolozek, t.Uctovano, t.DokladUctA,
                                  t.DatumUctA.isValid() ? QVariant(t.DatumUctA) : QVariant()};
     database.exec(SqlBuilder::update(database.requireTable(taSklOperH.TableName()), SklOperHeaderTotalFields(), values,
@@ -1067,9 +1065,8 @@ void TdmSSklad::RecalcSklOperHeader(bool post)
     if (!Editing(h))
         h.Edit();
     db::Database& database = SharedDb();
-    const THeaderTotals t =
-        ComputeHeaderTotals(*this, database, database.requireTable(taSklOperP.TableName()), FText(h, u"DoklSRada"_s),
-                            FText(h, u"DoklSCislo"_s), SklOperMethodA());
+    const THeaderTotals t = ComputeHeaderTotals(*this, database, database.requireTable(taSklOperP.TableName()),
+                                                FText(h, u"DoklSRada"_s), FText(h, u"DoklSCislo"_s), SklOperMethodA());
     h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(t.CelkemVlastni);
     h.FieldByName(u"PocetPolozek"_s)->SetAsInteger(t.PocetPolozek);
     h.FieldByName(u"Uctovano"_s)->SetAsString(t.Uctovano);

@@ -156,8 +156,10 @@ db::SqlBuilder IndexedEquals(const QStringList& fields, const QVariantList& valu
             continue;
         }
         if (v.typeId() == QMetaType::QString)
-            q.ident(fields.at(i)).raw(u" collate "_s + QLatin1String(db::kCollationCzechCI) + u" = "_s).value(v).raw(
-                u" and "_s);
+            q.ident(fields.at(i))
+                .raw(u" collate "_s + QLatin1String(db::kCollationCzechCI) + u" = "_s)
+                .value(v)
+                .raw(u" and "_s);
         q.ident(fields.at(i)).raw(u" = "_s).value(v);
     }
     return q;
@@ -273,8 +275,8 @@ void TdmSSklad::InstallRules()
         for (const QString& group : {u"SP"_s, u"SV"_s, u"IP"_s, u"IV"_s})
             parametry << group + u"TypP"_s + t;
     }
-    for (const QString& t : {u"Z"_s, u"V"_s, u"M"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s, u"X"_s, u"Q"_s,
-                             u"Zaokr"_s})
+    for (const QString& t :
+         {u"Z"_s, u"V"_s, u"M"_s, u"P"_s, u"O"_s, u"L"_s, u"S"_s, u"N"_s, u"X"_s, u"Q"_s, u"Zaokr"_s})
         parametry << u"VFDruh"_s + t << u"PFDruh"_s + t;
     UpCaseFields(taSklPar, parametry);
     UpCaseFields(taSklOperH, {u"Pohyb"_s});
@@ -291,15 +293,16 @@ void TdmSSklad::InstallRules()
             dodavatel->OnChange = [this](TField& field) {
                 if (field.IsNull())
                     return;
-                field.DataSet()->FieldByName(u"NazevDodavatele"_s)
+                field.DataSet()
+                    ->FieldByName(u"NazevDodavatele"_s)
                     ->SetValue(m_ledger.LookupAdresyField(field.AsString(), u"Nazev"_s));
             };
     });
     // Warehouse parameters: one row, never deleted.
     taSklPar.BeforeInsert = [this](TDataSet&) {
         QString names;
-        if (SharedDb().rowCount(SharedDb().requireTable(taSklPar.TableName())) > 0
-            || data::CollectEditingTable(taTypyPoh, names))
+        if (SharedDb().rowCount(SharedDb().requireTable(taSklPar.TableName())) > 0 ||
+            data::CollectEditingTable(taTypyPoh, names))
             dataset::Abort();
     };
     // Every check of the parameters before they are stored: errors refuse
@@ -393,8 +396,7 @@ void TdmSSklad::InstallCalcFields()
         ChainCalc(*lines, [](TDataSet& ds) {
             ds.FieldByName(u"caCelkem"_s)->SetValue(FieldFloat(ds, u"Mnozstvi"_s) * FieldFloat(ds, u"JednCena"_s));
             ds.FieldByName(u"caCelkemP"_s)->SetValue(FieldFloat(ds, u"MnozstviP"_s) * FieldFloat(ds, u"JednCenaP"_s));
-            ds.FieldByName(u"caInvRozdil"_s)
-                ->SetValue(FieldFloat(ds, u"PCMnozstvi"_s) - FieldFloat(ds, u"Mnozstvi"_s));
+            ds.FieldByName(u"caInvRozdil"_s)->SetValue(FieldFloat(ds, u"PCMnozstvi"_s) - FieldFloat(ds, u"Mnozstvi"_s));
         });
     }
     taSOAllP.AddCalcField(u"CaDoklad"_s, TFieldType::ftString, 17);
@@ -419,10 +421,10 @@ void TdmSSklad::InstallCalcFields()
         ds.FieldByName(u"CaOznDPH0"_s)->SetValue(u"--"_s);
         ds.FieldByName(u"CaPocetPolozek"_s)->SetValue(u"(%1)"_s.arg(ds.FieldByName(u"PocetPolozek"_s)->AsInteger()));
         // Sums of the VAT table, exact; shown as they are stored.
-        const double zaklady = FieldFloat(ds, u"ZaklDPHz"_s) + FieldFloat(ds, u"ZaklDPHs"_s) + FieldFloat(ds, u"BezDane"_s);
+        const double zaklady =
+            FieldFloat(ds, u"ZaklDPHz"_s) + FieldFloat(ds, u"ZaklDPHs"_s) + FieldFloat(ds, u"BezDane"_s);
         ds.FieldByName(u"CaSumZakladDPH"_s)->SetValue(zaklady);
-        ds.FieldByName(u"CaCelkemTabDPH"_s)
-            ->SetValue(zaklady + FieldFloat(ds, u"DPHz"_s) + FieldFloat(ds, u"DPHs"_s));
+        ds.FieldByName(u"CaCelkemTabDPH"_s)->SetValue(zaklady + FieldFloat(ds, u"DPHz"_s) + FieldFloat(ds, u"DPHs"_s));
         ds.FieldByName(u"CaStavNazev"_s)->SetValue(data::ObjednavkaStateText(FieldText(ds, u"Stav"_s)));
         const bool issued = FieldText(ds, u"TypDokladu"_s) == u"V"_s;
         ds.FieldByName(u"CaNazevDokladu"_s)->SetValue(issued ? u"Vystavená objednávka"_s : u"Přijatá objednávka"_s);
@@ -453,8 +455,8 @@ QStringList TdmSSklad::AddMissingIndexes()
         const db::TableDef stored = database.tableDef(def.name);
         const auto has = [&stored](const db::IndexDef& wanted) {
             return std::any_of(stored.indexes.begin(), stored.indexes.end(), [&wanted](const db::IndexDef& x) {
-                return x.primary() == wanted.primary()
-                    && (wanted.primary() || x.name.compare(wanted.name, Qt::CaseInsensitive) == 0);
+                return x.primary() == wanted.primary() &&
+                       (wanted.primary() || x.name.compare(wanted.name, Qt::CaseInsensitive) == 0);
             });
         };
         if (std::all_of(def.indexes.begin(), def.indexes.end(), has))
@@ -485,9 +487,9 @@ void TdmSSklad::OpenTables()
 
 void TdmSSklad::CloseWarehouseTables()
 {
-    for (TFTable* table : {&taObjP, &taObjH, &taSOAllP, &taSklOperP, &taSklOperH, &taPohyby, &taCenikR, &taCenikV,
-                           &taCenikPol, &taGlobalCeny, &taCenikCeny, &taCenik, &taVyrCis, &taTypyPoh, &taSkupiny,
-                           &taSklPar, &taSklady, &taCisRecykl})
+    for (TFTable* table :
+         {&taObjP, &taObjH, &taSOAllP, &taSklOperP, &taSklOperH, &taPohyby, &taCenikR, &taCenikV, &taCenikPol,
+          &taGlobalCeny, &taCenikCeny, &taCenik, &taVyrCis, &taTypyPoh, &taSkupiny, &taSklPar, &taSklady, &taCisRecykl})
         table->Close();
 }
 
@@ -539,10 +541,10 @@ bool TdmSSklad::WarnUnsavedSklRegisters()
     QString names;
     if (!HasUnsavedSklRegisters(names))
         return false;
-    MsgBoxError(QString(),
-                u"Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] obsahují rozpracované "
-                u"a neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s.arg(
-                    names));
+    MsgBoxError(
+        QString(),
+        u"Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] obsahují rozpracované "
+        u"a neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s.arg(names));
     return true;
 }
 

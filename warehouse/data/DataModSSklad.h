@@ -488,8 +488,8 @@ public:
     // work that joins the caller's; a transfer whose receipt fails leaves
     // no issue. True with nothing done for another agenda than "SO".
     bool WriteSklOperPohyby(const QString& agenda, QString& errorText, QString& warningText);
-    bool WriteSklOperLinePohyby(const TSklOperHeaderValues& header, const TSklOperLineValues& line,
-                                QString& errorText, QString& warningText);
+    bool WriteSklOperLinePohyby(const TSklOperHeaderValues& header, const TSklOperLineValues& line, QString& errorText,
+                                QString& warningText);
     // The rebuild of the maintenance: appends the movements of the current
     // line straight into the movements table (no stock effect; the stock
     // price is left to the recalculation when the valuation is on).
@@ -643,8 +643,8 @@ public:
     // Takes a quantity off an item (marking it when the movement lay before
     // its last one and CheckDate); false with "Nebyla nalezena ceníková
     // položka číslo: %s. Operaci nelze provést." when the item is missing.
-    bool CancelCenikMnozstvi(const QString& sklad, const QString& polozkaSkladu, double mnozstvi,
-                             const QDate& datum, bool checkDate, QString& message);
+    bool CancelCenikMnozstvi(const QString& sklad, const QString& polozkaSkladu, double mnozstvi, const QDate& datum,
+                             bool checkDate, QString& message);
     // Removes the movement row (both rows of a transfer) of a document line
     // and takes its quantity back from the item (both items), in one unit of
     // work after taking the items' locks; a refusal leaves every row and
@@ -652,14 +652,14 @@ public:
     // removal.
     bool DeletePohybyOfDokladItem(const QString& sklad, const QString& polozkaSkladu, const QString& doklRada,
                                   const QString& doklCislo, const QString& agenda, const QDate& datum, int klicPol,
-                                  double mnozstvi, bool isTransfer, int klicPol2, const QString& sklad2,
-                                  bool& notFound, QString& message);
+                                  double mnozstvi, bool isTransfer, int klicPol2, const QString& sklad2, bool& notFound,
+                                  QString& message);
     // Whether a row of the table holds Value1 in FieldName1 (and Value2 in
     // FieldName2 when that is given). False, with Exists true, when the
     // question could not be asked (a field the table does not have, an
     // engine error), so that a guard relying on it refuses.
-    bool ExistRowsWhere(TFTable& table, const QString& fieldName1, const QString& fieldName2,
-                        const QVariant& value1, const QVariant& value2, bool& exists);
+    bool ExistRowsWhere(TFTable& table, const QString& fieldName1, const QString& fieldName2, const QVariant& value1,
+                        const QVariant& value2, bool& exists);
     // Recomputes the stored quantity of items from their movements (0 for
     // an item without movements): the current price-list item (OneItem),
     // else every item of the warehouse Sklad, else (All) every item. The most
@@ -707,9 +707,8 @@ public:
                                 const QDate& datum);
     bool InsertCenikFromInvoiceItem(const QString& agenda, const QString& sklad, const QString& polozkaSkladu,
                                     const QString& carovyKod, const QString& nazev, const QString& typPolozky,
-                                    double nakupniCena, double prodejniCena, const QString& jednotka,
-                                    double eSazbaDPHn, double eSazbaDPHp, const QString& dodavatel,
-                                    const QString& nazevDodavatele);
+                                    double nakupniCena, double prodejniCena, const QString& jednotka, double eSazbaDPHn,
+                                    double eSazbaDPHp, const QString& dodavatel, const QString& nazevDodavatele);
     bool CopyCenikItemToSklad(const QString& sourceSklad, const QString& targetSklad, const QString& polozkaSkladu,
                               QStringList& messages);
     // The movement-type checks: false when nothing was found.

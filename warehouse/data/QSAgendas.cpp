@@ -15,8 +15,7 @@ const std::vector<TSAgenda>& WarehouseAgendas()
     static const std::vector<TSAgenda> agendas = {
         {{"TfmSCenik", "miSCenik", "ShowSCenikForm", EntityCenik, bkAllKinds, true},
          EntitySklady,
-         {"taCenik", "taCenikP", "taCenikV", "taCenikR", "taCenikPol",
-          "taCenikCeny"}},
+         {"taCenik", "taCenikP", "taCenikV", "taCenikR", "taCenikPol", "taCenikCeny"}},
         {{"TfmSklOper", "miSklOper", "ShowSklOperForm", EntitySkladoveOperace, bkAllKinds, true},
          EntitySkladoveOperace,
          {"taSklOperH", "taSklOperP"}},

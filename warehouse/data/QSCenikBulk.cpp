@@ -26,10 +26,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString RowName(const TCenikKey& key)
-{
-    return u"Ceníková položka %1 skladu %2: "_s.arg(key.second, key.first);
-}
+QString RowName(const TCenikKey& key) { return u"Ceníková položka %1 skladu %2: "_s.arg(key.second, key.first); }
 
 // Thrown to leave a unit of work when the user stops the command.
 struct TStopped {};
@@ -88,8 +85,7 @@ std::vector<TCenikKey> TCenikBulk::MarkedRows()
     const dataset::TBookmark here = cenik.GetBookmark();
     cenik.DisableControls();
     for (bool on = cenik.MarkedRows().First(); on; on = cenik.MarkedRows().Next())
-        keys.emplace_back(cenik.FieldByName(u"Sklad"_s)->AsString(),
-                          cenik.FieldByName(u"PolozkaSkladu"_s)->AsString());
+        keys.emplace_back(cenik.FieldByName(u"Sklad"_s)->AsString(), cenik.FieldByName(u"PolozkaSkladu"_s)->AsString());
     if (cenik.BookmarkValid(here))
         cenik.GotoBookmark(here);
     cenik.EnableControls();
@@ -177,11 +173,11 @@ bool TCenikBulk::ChangeRows(const std::vector<TCenikKey>& rows, const QStringLis
                 const QString signature = names.join(u',');
                 auto sql = statements.constFind(signature);
                 if (sql == statements.cend())
-                    sql = statements.insert(signature,
-                                            SqlBuilder::update(cenik, names, QVariantList(names.size()),
-                                                               SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s},
-                                                                                  {QString(), QString()}))
-                                                .sql());
+                    sql = statements.insert(
+                        signature,
+                        SqlBuilder::update(cenik, names, QVariantList(names.size()),
+                                           SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {QString(), QString()}))
+                            .sql());
                 lastNames = names;
                 lastSql = *sql;
             }
@@ -215,7 +211,10 @@ bool TCenikBulk::FillStockPrice(const std::vector<TCenikKey>& rows, QString& err
 {
     return ChangeRows(
         rows, {u"NakupniCena"_s},
-        [](const TSRecord& row) { return TSFieldValues{{u"SkladovaCena"_s, row.Float(u"NakupniCena"_s)}}; }, error);
+        [](const TSRecord& row) {
+            return TSFieldValues{{u"SkladovaCena"_s, row.Float(u"NakupniCena"_s)}};
+        },
+        error);
 }
 
 bool TCenikBulk::ChangeVatRate(const std::vector<TCenikKey>& rows, int rate, QString& error)
@@ -254,7 +253,8 @@ bool TCenikBulk::FillAccount(const std::vector<TCenikKey>& rows, const QString& 
     return ChangeRows(
         rows, {u"Ucet"_s},
         [&ucet](const TSRecord&) {
-            return TSFieldValues{{u"Ucet"_s, ucet.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(ucet)}};
+            return TSFieldValues{
+                {u"Ucet"_s, ucet.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(ucet)}};
         },
         error);
 }

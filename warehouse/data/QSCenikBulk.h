@@ -86,8 +86,7 @@ private:
     // Reads each row, writes what Change answers, under the locks of all
     // rows and in one unit of work.
     bool ChangeRows(const std::vector<TCenikKey>& rows, const QStringList& fields,
-                    const std::function<TSFieldValues(const TSRecord&)>& change,
-                    QString& error);
+                    const std::function<TSFieldValues(const TSRecord&)>& change, QString& error);
     bool Step(int position, int total);
     void Refresh();
 

@@ -36,7 +36,8 @@ public:
     {
         TFandField* field = m_file.Fields().FindField(name);
         if (!field)
-            throw EFandDataError(u"Nebyly nalezeny definice údajů pro %1"_s.arg(QFileInfo(m_file.FileName()).fileName()));
+            throw EFandDataError(
+                u"Nebyly nalezeny definice údajů pro %1"_s.arg(QFileInfo(m_file.FileName()).fileName()));
         return field;
     }
     TFandField* Optional(const QString& name) const { return m_file.Fields().FindField(name); }

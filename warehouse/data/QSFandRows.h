@@ -71,9 +71,9 @@ public:
     TSCenikImport Read(const QString& sklad) const;
 
 private:
-    exchange::TFandField *m_cislo, *m_nazev, *m_jednotka, *m_sazbaDPH, *m_typ, *m_dodavatel, *m_mnozstvi,
-        *m_carovyKod, *m_klasif, *m_nakupCena, *m_proCena, *m_skladCena, *m_cenaPok, *m_zaoCenPokl, *m_zaoUpPokl,
-        *m_zaoCenProd, *m_minim, *m_zaoUpProd, *m_zaruka, *m_dodCislo, *m_jednHmot;
+    exchange::TFandField *m_cislo, *m_nazev, *m_jednotka, *m_sazbaDPH, *m_typ, *m_dodavatel, *m_mnozstvi, *m_carovyKod,
+        *m_klasif, *m_nakupCena, *m_proCena, *m_skladCena, *m_cenaPok, *m_zaoCenPokl, *m_zaoUpPokl, *m_zaoCenProd,
+        *m_minim, *m_zaoUpProd, *m_zaruka, *m_dodCislo, *m_jednHmot;
 };
 
 // The movement-type register "SCISPOH" of the older version.

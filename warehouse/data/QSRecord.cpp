@@ -15,21 +15,21 @@ namespace {
 QVariant EmptyValue(db::FieldType type)
 {
     switch (type) {
-    case db::FieldType::String:
-    case db::FieldType::BlobMemo:
-        return QString(QLatin1String(""));
-    case db::FieldType::Bool:
-        return false;
-    case db::FieldType::Int16:
-    case db::FieldType::Int32:
-        return 0;
-    case db::FieldType::Float:
-    case db::FieldType::Money:
-        return 0.0;
-    case db::FieldType::Date:
-        return QDate();
-    default:
-        return QVariant();
+        case db::FieldType::String:
+        case db::FieldType::BlobMemo:
+            return QString(QLatin1String(""));
+        case db::FieldType::Bool:
+            return false;
+        case db::FieldType::Int16:
+        case db::FieldType::Int32:
+            return 0;
+        case db::FieldType::Float:
+        case db::FieldType::Money:
+            return 0.0;
+        case db::FieldType::Date:
+            return QDate();
+        default:
+            return QVariant();
     }
 }
 
@@ -74,8 +74,7 @@ void TSRecord::Define(db::Database& database, const QString& storedTable, const 
                 return;
             }
     }
-    const TTableTypes* types =
-        cached != TypeCache().constEnd() ? &cached.value() : &LoadTypes(database, storedTable);
+    const TTableTypes* types = cached != TypeCache().constEnd() ? &cached.value() : &LoadTypes(database, storedTable);
     m_fields = fields;
     m_empty.clear();
     bool reloaded = cached == TypeCache().constEnd();
@@ -106,24 +105,24 @@ void TSRecord::Assign(int index, const QVariant& value)
     // The empty value's type is the field's type (a timestamp's is none).
     const QVariant& empty = m_empty.at(index);
     switch (empty.typeId()) {
-    case QMetaType::QString:
-        m_values[index] = value.toString();
-        break;
-    case QMetaType::Bool:
-        m_values[index] = value.toBool();
-        break;
-    case QMetaType::Int:
-        m_values[index] = value.toInt();
-        break;
-    case QMetaType::Double:
-        m_values[index] = value.toDouble();
-        break;
-    case QMetaType::QDate:
-        m_values[index] = value.toDate();
-        break;
-    default:
-        m_values[index] = value.toDateTime();
-        break;
+        case QMetaType::QString:
+            m_values[index] = value.toString();
+            break;
+        case QMetaType::Bool:
+            m_values[index] = value.toBool();
+            break;
+        case QMetaType::Int:
+            m_values[index] = value.toInt();
+            break;
+        case QMetaType::Double:
+            m_values[index] = value.toDouble();
+            break;
+        case QMetaType::QDate:
+            m_values[index] = value.toDate();
+            break;
+        default:
+            m_values[index] = value.toDateTime();
+            break;
     }
 }
 

@@ -37,7 +37,10 @@ std::function<void(int)> s_groupHook;
 
 QString DateText(const QDate& date) { return date.toString(u"dd.MM.yyyy"_s); }
 
-QVariant DateOrNull(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>()); }
+QVariant DateOrNull(const QDate& date)
+{
+    return date.isValid() ? QVariant(date) : QVariant(QMetaType::fromType<QDate>());
+}
 
 // The movements of posted warehouses in the period, not cancelled and not
 // yet posted: the rows a check examines and a run takes.
@@ -56,8 +59,7 @@ void AppendMovementSource(SqlBuilder& q, db::Database& database, const QDate& od
 
 void TStockPostingA::SetGroupHook(std::function<void(int)> hook) { s_groupHook = std::move(hook); }
 
-TStockPostingA::TStockPostingA(invoicing::TdmS& warehouse, documents::TdmC& documents)
-    : m_s(warehouse), m_c(documents)
+TStockPostingA::TStockPostingA(invoicing::TdmS& warehouse, documents::TdmC& documents) : m_s(warehouse), m_c(documents)
 {
 }
 
@@ -73,8 +75,9 @@ TStockPostingA::TParams TStockPostingA::ReadParams()
     TParams p;
     db::Database& database = Shared();
     SqlBuilder q;
-    q.raw(u"select "_s).identList({u"DatumOdZauctA"_s, u"DatumDoZauctA"_s, u"ZauctSklADo"_s, u"UctovatPoDokl"_s,
-                                    u"DoklRadaUctObd"_s, u"DoklRadaUctDokl"_s});
+    q.raw(u"select "_s)
+        .identList({u"DatumOdZauctA"_s, u"DatumDoZauctA"_s, u"ZauctSklADo"_s, u"UctovatPoDokl"_s, u"DoklRadaUctObd"_s,
+                    u"DoklRadaUctDokl"_s});
     q.raw(u" from "_s).ident(database.requireTable(u"SPARAMSKL.DB"_s));
     db::Statement st = database.prepare(q);
     if (st.next()) {
@@ -124,8 +127,8 @@ bool TStockPostingA::RunChecks(const QDate& od, const QDate& doDne, TStockPostin
         const int total = database.scalar(count).toInt();
         SqlBuilder q;
         q.raw(u"select s."_s).ident(u"Sklad"_s).raw(u", p."_s).ident(u"Datum"_s).raw(u", p."_s).ident(u"Doklad"_s);
-        for (const QString& f : {u"PolozkaSkladu"_s, u"Nazev"_s, u"UcetMD"_s, u"UcetDal"_s, u"AktStavSkl"_s,
-                                 u"PorusCasPosl"_s})
+        for (const QString& f :
+             {u"PolozkaSkladu"_s, u"Nazev"_s, u"UcetMD"_s, u"UcetDal"_s, u"AktStavSkl"_s, u"PorusCasPosl"_s})
             q.raw(u", p."_s).ident(f);
         AppendMovementSource(q, database, od, doDne);
         q.raw(u" order by s."_s).ident(u"Sklad"_s).raw(u", p."_s).ident(u"Doklad"_s).raw(u", p."_s).ident(u"Klic"_s);
@@ -143,8 +146,8 @@ bool TStockPostingA::RunChecks(const QDate& od, const QDate& doDne, TStockPostin
             if (!st.isNull(7) && st.real(7) < 0)
                 errors << u"Prodej do mínusu. Opravte pořadí dokladů"_s;
             const QString ucetMD = st.text(5), ucetDal = st.text(6);
-            for (const auto& [ucet, missing] : {std::pair{ucetMD, u"Nevyplněný účet Má dáti"_s},
-                                                std::pair{ucetDal, u"Nevyplněný účet Dal"_s}}) {
+            for (const auto& [ucet, missing] :
+                 {std::pair{ucetMD, u"Nevyplněný účet Má dáti"_s}, std::pair{ucetDal, u"Nevyplněný účet Dal"_s}}) {
                 if (!chart.contains(ucet))
                     errors << missing;
                 if (!ucet.isEmpty() && chart.value(ucet, 1) != 0)
@@ -168,11 +171,11 @@ bool TStockPostingA::RunChecks(const QDate& od, const QDate& doDne, TStockPostin
         if (work) {
             db::TableDef def;
             def.name = u"MsgZauctA"_s;
-            def.fields = {{u"Doklad"_s, db::FieldType::String, 12},    {u"Datum"_s, db::FieldType::Date, 1},
-                          {u"Sklad"_s, db::FieldType::String, 5},      {u"PolozkaSkl"_s, db::FieldType::String, 20},
+            def.fields = {{u"Doklad"_s, db::FieldType::String, 12},      {u"Datum"_s, db::FieldType::Date, 1},
+                          {u"Sklad"_s, db::FieldType::String, 5},        {u"PolozkaSkl"_s, db::FieldType::String, 20},
                           {u"NazevPolSkl"_s, db::FieldType::String, 50}, {u"StavSkladu"_s, db::FieldType::Float, 1},
-                          {u"UcetMD"_s, db::FieldType::String, 6},     {u"UcetDal"_s, db::FieldType::String, 6},
-                          {u"TypChyby"_s, db::FieldType::String, 2},   {u"Hlaseni"_s, db::FieldType::String, 255}};
+                          {u"UcetMD"_s, db::FieldType::String, 6},       {u"UcetDal"_s, db::FieldType::String, 6},
+                          {u"TypChyby"_s, db::FieldType::String, 2},     {u"Hlaseni"_s, db::FieldType::String, 255}};
             if (work->tableExists(def.name))
                 work->dropTable(def.name);
             work->createTable(def);
@@ -181,8 +184,7 @@ bool TStockPostingA::RunChecks(const QDate& od, const QDate& doDne, TStockPostin
             for (const TStockPostingAMessage& m : result.Messages)
                 work->exec(SqlBuilder::insert(table,
                                               {u"Doklad"_s, u"Datum"_s, u"Sklad"_s, u"PolozkaSkl"_s, u"NazevPolSkl"_s,
-                                               u"StavSkladu"_s, u"UcetMD"_s, u"UcetDal"_s, u"TypChyby"_s,
-                                               u"Hlaseni"_s},
+                                               u"StavSkladu"_s, u"UcetMD"_s, u"UcetDal"_s, u"TypChyby"_s, u"Hlaseni"_s},
                                               {m.Doklad, DateOrNull(m.Datum), m.Sklad, m.PolozkaSkl, m.NazevPolSkl,
                                                m.StavSkladu, m.UcetMD, m.UcetDal, m.TypChyby, m.Hlaseni.left(255)}));
             tx.commit();
@@ -250,9 +252,9 @@ std::vector<TStockPostingAGroup> TStockPostingA::Groups(const TStockPostingAOpti
     db::Database& database = Shared();
     SqlBuilder q;
     q.raw(u"select s."_s).ident(u"Sklad"_s);
-    for (const QString& f : {u"Klic"_s, u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s,
-                             u"UcetMD"_s, u"UcetDal"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"Mnozstvi"_s,
-                             u"ZaklJednVJedn"_s, u"SkladovaCena"_s})
+    for (const QString& f :
+         {u"Klic"_s, u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s, u"UcetMD"_s, u"UcetDal"_s,
+          u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"SkladovaCena"_s})
         q.raw(u", p."_s).ident(f);
     AppendMovementSource(q, database, options.DatumOd, options.DatumDo);
     // Movements without an item or an account are reported by the check
@@ -279,8 +281,13 @@ std::vector<TStockPostingAGroup> TStockPostingA::Groups(const TStockPostingAOpti
     const QString agendaSO = u"SO"_s;
     db::Statement st = database.prepare(q);
     while (st.next()) {
-        TKey key{options.PoDokladech ? st.text(2) : QString(), options.PoSkladech ? st.text(0) : QString(),
-                 st.text(7), st.text(8), st.text(9), st.text(10), st.text(11)};
+        TKey key{options.PoDokladech ? st.text(2) : QString(),
+                 options.PoSkladech ? st.text(0) : QString(),
+                 st.text(7),
+                 st.text(8),
+                 st.text(9),
+                 st.text(10),
+                 st.text(11)};
         auto [at, added] = index.try_emplace(std::move(key), found.size());
         if (added) {
             const TKey& k = at->first;
@@ -408,11 +415,10 @@ bool TStockPostingA::UpdateSklOperHeaderPosting(const QDate& od, const QDate& do
             }
         }
         // One text, its values queued.
-        const QString update = SqlBuilder::update(heads, {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s},
-                                                  QVariantList(3),
-                                                  SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
-                                                                     {QString(), QString()}))
-                                   .sql();
+        const QString update =
+            SqlBuilder::update(heads, {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s}, QVariantList(3),
+                               SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {QString(), QString()}))
+                .sql();
         const QVariant noText(QMetaType::fromType<QString>()), noDate(QMetaType::fromType<QDate>());
         for (const THeader& h : found) {
             if (h.Doklad.isEmpty())
@@ -487,9 +493,9 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
     // and the warehouse parameters, and makes internal documents: it needs
     // the right to edit all records of both warehouse entities and to
     // append internal documents before anything is written.
-    for (const auto& [entity, isNew] : {std::pair{data::EntitySkladoveOperace, false},
-                                        std::pair{data::EntitySklady, false},
-                                        std::pair{data::EntityInterniDoklady, true}})
+    for (const auto& [entity, isNew] :
+         {std::pair{data::EntitySkladoveOperace, false}, std::pair{data::EntitySklady, false},
+          std::pair{data::EntityInterniDoklady, true}})
         if (const dataset::TRefusal refused = EntryRightsRefusal(entity, isNew))
             return fail(refused.Message());
     if (!CheckSettings(options.Rada, result.Error)) {
@@ -537,8 +543,8 @@ bool TStockPostingA::Run(const TStockPostingAOptions& options, TStockPostingARes
         // The second pass starts the progress again from its beginning: the
         // report says why.
         if (careful)
-            result.Lines << u"Databáze ohlásila chybu, zaúčtování se provádí znovu po jednotlivých skupinách: %1"_s
-                                .arg(failure);
+            result.Lines << u"Databáze ohlásila chybu, zaúčtování se provádí znovu po jednotlivých skupinách: %1"_s.arg(
+                failure);
         try {
             failure = RunPass(groups, options, baseText, careful, result, progress);
             break;
@@ -577,10 +583,10 @@ QString TStockPostingA::RunPass(const std::vector<TStockPostingAGroup>& groups, 
     // last group; a group undone takes its part of them back.
     documents::TdmC::TInternalDocumentBulk internal(m_c);
     TMarks marks;
-    marks.Movement = database.prepare(
-        SqlBuilder::update(database.requireTable(u"SPOHYBY.DB"_s), {u"Zauctovano"_s, u"DokladUct"_s, u"DatumUctA"_s},
-                           QVariantList(3), SqlBuilder::equals({u"Klic"_s}, {qint64(0)}))
-            .sql());
+    marks.Movement = database.prepare(SqlBuilder::update(database.requireTable(u"SPOHYBY.DB"_s),
+                                                         {u"Zauctovano"_s, u"DokladUct"_s, u"DatumUctA"_s},
+                                                         QVariantList(3), SqlBuilder::equals({u"Klic"_s}, {qint64(0)}))
+                                          .sql());
     marks.Item = database.prepare(
         SqlBuilder::update(database.requireTable(u"SKLOPERP.DB"_s), {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s},
                            QVariantList(3),

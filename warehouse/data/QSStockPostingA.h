@@ -64,12 +64,12 @@ struct TStockPostingAGroup {
 // The outcome of a posting run.
 struct TStockPostingAResult {
     bool Ok = false;
-    int Groups = 0;            // groups found
-    int Created = 0;           // internal documents created (groups done)
-    int Skipped = 0;           // groups of a zero total, left unposted
-    QString First, Last;       // the first and the last document created
-    QString Error;              // the reason of a failure
-    QStringList Lines;          // the run's report, line by line
+    int Groups = 0;       // groups found
+    int Created = 0;      // internal documents created (groups done)
+    int Skipped = 0;      // groups of a zero total, left unposted
+    QString First, Last;  // the first and the last document created
+    QString Error;        // the reason of a failure
+    QStringList Lines;    // the run's report, line by line
 };
 
 // Progress of the check and the run: the stage (0 to 5), the position and

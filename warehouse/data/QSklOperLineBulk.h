@@ -26,7 +26,7 @@ struct TSklOperItemLine {
     QString Sklad;  // empty: the only warehouse, when there is one
     QString PolozkaSkladu;
     double Mnozstvi = 0.0;
-    QString Jednotka;               // empty: the item's own unit
+    QString Jednotka;                // empty: the item's own unit
     std::optional<double> JednCena;  // empty: the item's stock price in the line's unit
 };
 

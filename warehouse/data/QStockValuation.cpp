@@ -19,9 +19,9 @@ TStockStepResult StockStep(TStockState& state, const TStockMovement& m, bool oce
         result.SkladovaCena = priced ? unitPrice : state.SkladovaCena;
         if (oceneni) {
             const double after = state.Mnozstvi + m.AditMnozstvi;
-            state.SkladovaCena = after != 0.0
-                ? (state.Mnozstvi * state.SkladovaCena + m.AditMnozstvi * result.SkladovaCena) / after
-                : result.SkladovaCena;
+            state.SkladovaCena =
+                after != 0.0 ? (state.Mnozstvi * state.SkladovaCena + m.AditMnozstvi * result.SkladovaCena) / after
+                             : result.SkladovaCena;
         }
         const bool latest = !state.DatPosNakupu.isValid() || state.DatPosNakupu <= m.Datum;
         if (latest && priced && !m.Prevod) {

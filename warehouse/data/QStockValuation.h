@@ -20,8 +20,8 @@ struct TStockState {
 // What of one movement the valuation reads.
 struct TStockMovement {
     QDate Datum;
-    bool Prijem = false;  // a receipt (SmerToku > 0); everything else leaves the stock
-    bool Prevod = false;  // half of a transfer between warehouses: no purchase, no sale
+    bool Prijem = false;          // a receipt (SmerToku > 0); everything else leaves the stock
+    bool Prevod = false;          // half of a transfer between warehouses: no purchase, no sale
     double JednotkovaCena = 0.0;  // price of one line unit
     double ZaklJednVJedn = 1.0;   // base units in one line unit
     double AditMnozstvi = 0.0;    // signed change of the stock in base units

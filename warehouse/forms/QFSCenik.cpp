@@ -89,9 +89,10 @@ QString ChoosePicture(const QString& folder)
 {
     if (PictureDialog())
         return PictureDialog()(folder);
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), u"Načti obrázek"_s, folder,
-                                        u"Obrázky (*.jpg *.jpeg *.bmp *.png);;JPEG (*.jpg *.jpeg);;Bitmapy (*.bmp);;PNG "
-                                        u"(*.png)"_s);
+    return QFileDialog::getOpenFileName(
+        QApplication::activeWindow(), u"Načti obrázek"_s, folder,
+        u"Obrázky (*.jpg *.jpeg *.bmp *.png);;JPEG (*.jpg *.jpeg);;Bitmapy (*.bmp);;PNG "
+        u"(*.png)"_s);
 }
 
 // The picture within the room of the image, its proportions kept.
@@ -123,10 +124,11 @@ void SetCenikColumns(TFDBGrid* grid, const QStringList& fields)
             }
 }
 
-const QStringList kCenikColumns = {u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s,        u"Skupina"_s,   u"ObjednCislo"_s,
-                                   u"Jednotka"_s,      u"NakupniCena"_s, u"ProdejniCena"_s, u"ESazbaDPHp"_s};
-const QStringList kPohybyColumns = {u"Datum"_s,    u"Doklad"_s,         u"caNazevOperace"_s, u"NazevPohybu"_s,
-                                    u"Mnozstvi"_s, u"Jednotka"_s,       u"JednotkovaCena"_s, u"caCelkem"_s,
+const QStringList kCenikColumns = {u"PolozkaSkladu"_s, u"TypPolozky"_s,   u"Nazev"_s,
+                                   u"Skupina"_s,       u"ObjednCislo"_s,  u"Jednotka"_s,
+                                   u"NakupniCena"_s,   u"ProdejniCena"_s, u"ESazbaDPHp"_s};
+const QStringList kPohybyColumns = {u"Datum"_s,        u"Doklad"_s,    u"caNazevOperace"_s, u"NazevPohybu"_s,
+                                    u"Mnozstvi"_s,     u"Jednotka"_s,  u"JednotkovaCena"_s, u"caCelkem"_s,
                                     u"caZiskCelkem"_s, u"FirmaNazev"_s};
 const QStringList kRezervaceColumns = {u"DatumRezervace"_s, u"caAgendaNazev"_s, u"caDoklad"_s, u"FirmaNazev"_s,
                                        u"Mnozstvi"_s,       u"Jednotka"_s,      u"JednCena"_s, u"caCelkem"_s};
@@ -146,8 +148,9 @@ QString CenikPicturePath(const QString& folder, const QString& fileName, QString
                        !name.contains(u'\\') && !name.contains(QChar(0));
     if (!plain) {
         if (error)
-            *error = u"Název souboru s obrázkem „%1“ není platný: musí to být jen název souboru ve složce "
-                     u"s obrázky."_s.arg(fileName);
+            *error =
+                u"Název souboru s obrázkem „%1“ není platný: musí to být jen název souboru ve složce "
+                u"s obrázky."_s.arg(fileName);
         return {};
     }
     if (folder.trimmed().isEmpty()) {
@@ -238,8 +241,7 @@ QString TfmSCenik::GetIniSection()
     return u"SCenik-"_s + (firma ? firma->Oznaceni() : QString());
 }
 
-shell::TfmAbsMdiData* TfmSCenik::OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
-                                                    bool create)
+shell::TfmAbsMdiData* TfmSCenik::OpenRegisterByName(const QString& className, bool& wasOpen, bool& found, bool create)
 {
     return dynamic_cast<shell::TfmAbsMdiData*>(
         invoicing::forms::OpenSFormByClassName(className, wasOpen, create, found));
@@ -256,8 +258,7 @@ bool TfmSCenik::GetLookupForField(TField* field, QString& formClass, QString& fi
     return TfmAbsDbNvg::GetLookupForField(field, formClass, fields);
 }
 
-void TfmSCenik::MapLookupFields(const QString& formClass, TField* field, QString& registerFields,
-                                QString& callerFields)
+void TfmSCenik::MapLookupFields(const QString& formClass, TField* field, QString& registerFields, QString& callerFields)
 {
     if (field && field->FieldName() == u"EOddeleniNazev"_s &&
         formClass.compare(u"TfmESkupiny"_s, Qt::CaseInsensitive) == 0) {
@@ -323,9 +324,9 @@ void TfmSCenik::BuildDetail()
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
     dataset::TDataSource* source = &CenikDm().dsCenik;
-    for (const auto& [field, caption] : {std::pair{u"PolozkaSkladu"_s, u"Položka"_s},
-                                         std::pair{u"TypPolozky"_s, u"Typ"_s}, std::pair{u"CaTypPolozky"_s, QString()},
-                                         std::pair{u"Nazev"_s, u"Název"_s}}) {
+    for (const auto& [field, caption] :
+         {std::pair{u"PolozkaSkladu"_s, u"Položka"_s}, std::pair{u"TypPolozky"_s, u"Typ"_s},
+          std::pair{u"CaTypPolozky"_s, QString()}, std::pair{u"Nazev"_s, u"Název"_s}}) {
         if (!caption.isEmpty())
             headerLayout->addWidget(new QLabel(caption, header));
         auto* edit = new TFDBEdit(header);
@@ -354,17 +355,17 @@ void TfmSCenik::BuildDetail()
     m_pages->setObjectName(u"paStranky"_s);
     layout->addWidget(m_pages, 1);
 
-    AddPage(u"paZakladni"_s,
-            {u"Skupina"_s, u"Jednotka"_s, u"CarovyKod"_s, u"MnozstviJ1"_s, u"Jednotka1"_s, u"MnozstviJ2"_s,
-             u"Jednotka2"_s, u"HmotnostKg"_s, u"ObvyklaZaruka"_s, u"ZarukaProdej"_s, u"CaVyskladMnozs"_s, u"Blokace"_s,
-             u"SkladovaCena"_s, u"Mnozstvi"_s, u"CaHodnotaSkladu"_s, u"Objednano"_s, u"Rezervace"_s, u"MinMnozstvi"_s,
-             u"CaPrepocetSkl"_s},
-            {u"GenerovatPohyb"_s});
+    AddPage(
+        u"paZakladni"_s,
+        {u"Skupina"_s, u"Jednotka"_s, u"CarovyKod"_s, u"MnozstviJ1"_s, u"Jednotka1"_s, u"MnozstviJ2"_s, u"Jednotka2"_s,
+         u"HmotnostKg"_s, u"ObvyklaZaruka"_s, u"ZarukaProdej"_s, u"CaVyskladMnozs"_s, u"Blokace"_s, u"SkladovaCena"_s,
+         u"Mnozstvi"_s, u"CaHodnotaSkladu"_s, u"Objednano"_s, u"Rezervace"_s, u"MinMnozstvi"_s, u"CaPrepocetSkl"_s},
+        {u"GenerovatPohyb"_s});
     AddPage(u"paCeny"_s,
-            {u"NakupniCena"_s, u"Marze"_s, u"Prirazka"_s, u"MC"_s, u"ProdejniCena"_s, u"PocetMistZ"_s,
-             u"PocetMistMC"_s, u"CaCenaPokladna"_s, u"CenaD1"_s, u"MarzeD1"_s, u"CenaD2"_s, u"MarzeD2"_s, u"CenaD3"_s,
-             u"MarzeD3"_s, u"CenaD4"_s, u"MarzeD4"_s, u"ESazbaDPHn"_s, u"ESazbaDPHp"_s, u"CenaRecykl"_s, u"AOdmeny"_s,
-             u"Rabat"_s},
+            {u"NakupniCena"_s, u"Marze"_s,          u"Prirazka"_s, u"MC"_s,      u"ProdejniCena"_s, u"PocetMistZ"_s,
+             u"PocetMistMC"_s, u"CaCenaPokladna"_s, u"CenaD1"_s,   u"MarzeD1"_s, u"CenaD2"_s,       u"MarzeD2"_s,
+             u"CenaD3"_s,      u"MarzeD3"_s,        u"CenaD4"_s,   u"MarzeD4"_s, u"ESazbaDPHn"_s,   u"ESazbaDPHp"_s,
+             u"CenaRecykl"_s,  u"AOdmeny"_s,        u"Rabat"_s},
             {u"ZaokrNahoruZ"_s, u"ZaokrNahoruMC"_s});
     AddPage(u"paPS"_s,
             {u"Dodavatel"_s, u"NazevDodavatele"_s, u"ObjednCislo"_s, u"PosNakcena"_s, u"DatPosNakupu"_s,
@@ -391,14 +392,13 @@ void TfmSCenik::BuildDetail()
     m_imObrazek->setMinimumSize(120, 90);
     m_imObrazek->setAlignment(Qt::AlignCenter);
     obrLayout->addWidget(m_imObrazek, 0, 2, 4, 1);
-    AddPage(u"paEObchod"_s,
-            {u"EOddeleniNazev"_s, u"EVyrobce"_s, u"EPopis"_s, u"EPridano"_s, u"EDodani"_s},
+    AddPage(u"paEObchod"_s, {u"EOddeleniNazev"_s, u"EVyrobce"_s, u"EPopis"_s, u"EPridano"_s, u"EDodani"_s},
             {u"ENovinka"_s, u"EVyprodej"_s, u"ETip"_s, u"ENeodeslat"_s});
-    AddPage(u"paIntrastat"_s, {u"IntraKod"_s, u"IntraStatZnak"_s, u"IntraKoefMJ"_s, u"IntraVlHmMJ"_s,
-                               u"IntraDoplMJ"_s, u"IntraDopMJText"_s});
+    AddPage(u"paIntrastat"_s, {u"IntraKod"_s, u"IntraStatZnak"_s, u"IntraKoefMJ"_s, u"IntraVlHmMJ"_s, u"IntraDoplMJ"_s,
+                               u"IntraDopMJText"_s});
     // The counters the module keeps and the calculated values are shown, not typed.
-    for (const char* field : {"Blokace", "Objednano", "Rezervace", "CaVyskladMnozs", "CaHodnotaSkladu",
-                              "CaPrepocetSkl", "CaCenaPokladna"})
+    for (const char* field :
+         {"Blokace", "Objednano", "Rezervace", "CaVyskladMnozs", "CaHodnotaSkladu", "CaPrepocetSkl", "CaCenaPokladna"})
         if (TFDBEdit* e = Edit(QString::fromLatin1(field))) {
             e->setEnabled(false);
             e->setFocusPolicy(Qt::NoFocus);
@@ -441,8 +441,8 @@ void TfmSCenik::BuildDetail()
     m_grPohyby->setObjectName(u"grPohyby"_s);
     m_grRezervace->setObjectName(u"grRezervace"_s);
     m_grVyrCis->setObjectName(u"grVyrCis"_s);
-    for (const QString& caption : {u"&Seznam"_s, u"&Pohyby"_s, u"Blokace, &rezervace a objednávky"_s,
-                                   u"&Výrobní čísla"_s})
+    for (const QString& caption :
+         {u"&Seznam"_s, u"&Pohyby"_s, u"Blokace, &rezervace a objednávky"_s, u"&Výrobní čísla"_s})
         TabSet1()->addTab(caption);
     TabSet1()->show();
 
@@ -1116,7 +1116,7 @@ void TfmSCenik::SetLookupCaller(shell::TfmAbsMdiData* caller)
                 return;
             dataset::GuardedCall([&] {
                 CenikDm().taCenik.Locate(u"Sklad;PolozkaSkladu"_s,
-                                   QVariant(QVariantList{self->m_lastSklad, self->m_lastPolozka}));
+                                         QVariant(QVariantList{self->m_lastSklad, self->m_lastPolozka}));
             });
         });
 }
@@ -1146,10 +1146,17 @@ void TfmSCenik::FormKeyDown(QKeyEvent* event)
         TFDBGrid* target = nullptr;
         bool ours = true;
         switch (event->key()) {
-        case Qt::Key_P: target = tab == tabPohyby ? m_grPohyby : nullptr; break;
-        case Qt::Key_S: target = tab == tabSeznam ? FDBGrid1() : nullptr; break;
-        case Qt::Key_R: target = tab == tabRezervace ? m_grRezervace : nullptr; break;
-        default: ours = false;
+            case Qt::Key_P:
+                target = tab == tabPohyby ? m_grPohyby : nullptr;
+                break;
+            case Qt::Key_S:
+                target = tab == tabSeznam ? FDBGrid1() : nullptr;
+                break;
+            case Qt::Key_R:
+                target = tab == tabRezervace ? m_grRezervace : nullptr;
+                break;
+            default:
+                ours = false;
         }
         if (ours) {
             if (target)
@@ -1210,9 +1217,10 @@ int TfmSCenik::AskWholeOrCurrent(const QString& text)
 {
     const int answer = MsgBoxQuestion(
         kCenikCaption,
-        text + u"\nChcete aktualizovat celý vybraný sklad nebo jen aktuální položku ceníku?\n\nAno, bude "
-               u"aktualizován celý vybraný sklad\nNe, bude aktualizována pouze aktuální položka ceníku\nStorno, "
-               u"operace bude přerušena"_s,
+        text +
+            u"\nChcete aktualizovat celý vybraný sklad nebo jen aktuální položku ceníku?\n\nAno, bude "
+            u"aktualizován celý vybraný sklad\nNe, bude aktualizována pouze aktuální položka ceníku\nStorno, "
+            u"operace bude přerušena"_s,
         MB_YESNOCANCEL);
     if (answer != IDYES && answer != IDNO) {
         MsgBoxError(kCenikCaption, TCenikBulk::StoppedText());
@@ -1284,8 +1292,8 @@ void TfmSCenik::NaplnSklNak()
     if (whole < 0)
         return;
     QString error;
-    const bool ok = RunBulk(
-        [&](TCenikBulk& bulk, QString& e) { return bulk.FillStockPrice(bulk.ViewRows(whole == 1), e); }, error);
+    const bool ok =
+        RunBulk([&](TCenikBulk& bulk, QString& e) { return bulk.FillStockPrice(bulk.ViewRows(whole == 1), e); }, error);
     ReportPriceCommand(ok, error);
 }
 

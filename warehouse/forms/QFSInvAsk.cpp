@@ -185,8 +185,8 @@ void TfmSInvAsk::PickWarehouse()
 
 void TfmSInvAsk::keyPressEvent(QKeyEvent* event)
 {
-    const bool pick = event->key() == Qt::Key_F12 ||
-                      (event->key() == Qt::Key_Up && event->modifiers() == Qt::ControlModifier);
+    const bool pick =
+        event->key() == Qt::Key_F12 || (event->key() == Qt::Key_Up && event->modifiers() == Qt::ControlModifier);
     if (pick) {
         QWidget* focus = QApplication::focusWidget();
         if (focus == feDoklRada)

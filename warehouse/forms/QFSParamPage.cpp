@@ -33,13 +33,13 @@ struct TParamItemType {
     const char16_t* name;
 };
 constexpr std::array<TParamItemType, 8> kParamItemTypes = {{{u"Z", u"Zboží"},
-                                                  {u"M", u"Materiál"},
-                                                  {u"V", u"Výrobky"},
-                                                  {u"P", u"Polotovary"},
-                                                  {u"O", u"Obaly"},
-                                                  {u"L", u"Služby"},
-                                                  {u"S", u"Sady"},
-                                                  {u"N", u"Nezařazeno"}}};
+                                                            {u"M", u"Materiál"},
+                                                            {u"V", u"Výrobky"},
+                                                            {u"P", u"Polotovary"},
+                                                            {u"O", u"Obaly"},
+                                                            {u"L", u"Služby"},
+                                                            {u"S", u"Sady"},
+                                                            {u"N", u"Nezařazeno"}}};
 
 QGridLayout* NewParamGroup(QVBoxLayout* page, const QString& caption)
 {
@@ -91,7 +91,7 @@ TfmSParamPage::TfmSParamPage(QWidget* parent) : TfmFirmaAbsPage(parent)
     QGridLayout* pohyby = NewParamGroup(page, u"Výchozí typy pohybů"_s);
     const struct {
         const char16_t *prefix, *caption;
-    } groups[] = {{u"PTypPohybu", u"Příjem"},    {u"VTypPohybu", u"Výdej"},          {u"SPTypP", u"Převod příjem"},
+    } groups[] = {{u"PTypPohybu", u"Příjem"},   {u"VTypPohybu", u"Výdej"},          {u"SPTypP", u"Převod příjem"},
                   {u"SVTypP", u"Převod výdej"}, {u"IPTypP", u"Inventura přebytek"}, {u"IVTypP", u"Inventura manko"}};
     for (int c = 0; c < int(std::size(groups)); ++c)
         pohyby->addWidget(new QLabel(QString::fromUtf16(groups[c].caption)), 0, c + 1);
@@ -143,32 +143,32 @@ QWidget* TfmSParamPage::NewControl(const QString& field, TKind kind, int size, c
 {
     QWidget* control = nullptr;
     switch (kind) {
-    case TKind::Text: {
-        auto* edit = new QLineEdit;
-        edit->setMaxLength(size);
-        edit->setObjectName(u"le"_s + field);
-        control = edit;
-        break;
-    }
-    case TKind::Bool:
-        control = new QCheckBox(caption);
-        control->setObjectName(u"cb"_s + field);
-        break;
-    case TKind::Int: {
-        auto* spin = new QSpinBox;
-        spin->setRange(-6, 6);
-        spin->setObjectName(u"se"_s + field);
-        control = spin;
-        break;
-    }
-    case TKind::Float: {
-        auto* spin = new QDoubleSpinBox;
-        spin->setRange(-1e6, 1e6);
-        spin->setDecimals(2);
-        spin->setObjectName(u"se"_s + field);
-        control = spin;
-        break;
-    }
+        case TKind::Text: {
+            auto* edit = new QLineEdit;
+            edit->setMaxLength(size);
+            edit->setObjectName(u"le"_s + field);
+            control = edit;
+            break;
+        }
+        case TKind::Bool:
+            control = new QCheckBox(caption);
+            control->setObjectName(u"cb"_s + field);
+            break;
+        case TKind::Int: {
+            auto* spin = new QSpinBox;
+            spin->setRange(-6, 6);
+            spin->setObjectName(u"se"_s + field);
+            control = spin;
+            break;
+        }
+        case TKind::Float: {
+            auto* spin = new QDoubleSpinBox;
+            spin->setRange(-1e6, 1e6);
+            spin->setDecimals(2);
+            spin->setObjectName(u"se"_s + field);
+            control = spin;
+            break;
+        }
     }
     if (kind == TKind::Int || kind == TKind::Float) {
         // Focused by a click or a key, never by the wheel passing over it.
@@ -225,12 +225,21 @@ void TfmSParamPage::LoadPage()
     for (const TBinding& b : m_bindings) {
         dataset::TField* field = par ? par->FindField(b.Field) : nullptr;
         switch (b.Kind) {
-        case TKind::Text: static_cast<QLineEdit*>(b.Control)->setText(field ? field->AsString() : QString()); break;
-        case TKind::Bool: static_cast<QCheckBox*>(b.Control)->setChecked(field && field->AsBoolean()); break;
-        case TKind::Int: static_cast<QSpinBox*>(b.Control)->setValue(field ? field->AsInteger() : 0); break;
-        case TKind::Float: static_cast<QDoubleSpinBox*>(b.Control)->setValue(field ? field->AsFloat() : 0.0); break;
+            case TKind::Text:
+                static_cast<QLineEdit*>(b.Control)->setText(field ? field->AsString() : QString());
+                break;
+            case TKind::Bool:
+                static_cast<QCheckBox*>(b.Control)->setChecked(field && field->AsBoolean());
+                break;
+            case TKind::Int:
+                static_cast<QSpinBox*>(b.Control)->setValue(field ? field->AsInteger() : 0);
+                break;
+            case TKind::Float:
+                static_cast<QDoubleSpinBox*>(b.Control)->setValue(field ? field->AsFloat() : 0.0);
+                break;
         }
-    }    m_loaded = Values();
+    }
+    m_loaded = Values();
 }
 
 std::vector<std::pair<QString, QVariant>> TfmSParamPage::Values() const
@@ -239,10 +248,18 @@ std::vector<std::pair<QString, QVariant>> TfmSParamPage::Values() const
     for (const TBinding& b : m_bindings) {
         QVariant value;
         switch (b.Kind) {
-        case TKind::Text: value = static_cast<QLineEdit*>(b.Control)->text().trimmed(); break;
-        case TKind::Bool: value = static_cast<QCheckBox*>(b.Control)->isChecked(); break;
-        case TKind::Int: value = static_cast<QSpinBox*>(b.Control)->value(); break;
-        case TKind::Float: value = static_cast<QDoubleSpinBox*>(b.Control)->value(); break;
+            case TKind::Text:
+                value = static_cast<QLineEdit*>(b.Control)->text().trimmed();
+                break;
+            case TKind::Bool:
+                value = static_cast<QCheckBox*>(b.Control)->isChecked();
+                break;
+            case TKind::Int:
+                value = static_cast<QSpinBox*>(b.Control)->value();
+                break;
+            case TKind::Float:
+                value = static_cast<QDoubleSpinBox*>(b.Control)->value();
+                break;
         }
         values.emplace_back(b.Field, value);
     }
@@ -275,8 +292,7 @@ bool TfmSParamPage::SavePage(QString& reason)
 
 void RegisterSParamPage()
 {
-    company::RegisterFirmaSettingsPage(u"tsSklad"_s, 800,
-                                       [](QWidget* parent) { return new TfmSParamPage(parent); });
+    company::RegisterFirmaSettingsPage(u"tsSklad"_s, 800, [](QWidget* parent) { return new TfmSParamPage(parent); });
 }
 
 void UnregisterSParamPage() { company::UnregisterFirmaSettingsPage(u"tsSklad"_s); }

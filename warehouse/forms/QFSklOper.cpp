@@ -95,8 +95,8 @@ bool SerialNumbersGrid(const QString& caption, int count, std::vector<TdmSSklad:
     grid->setHorizontalHeaderLabels({u"Výrobní číslo"_s});
     grid->horizontalHeader()->setStretchLastSection(true);
     for (int i = 0; i < rows; ++i) {
-        auto* cell = new QTableWidgetItem(i < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(i)].VyrCislo
-                                                                             : QString());
+        auto* cell = new QTableWidgetItem(
+            i < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(i)].VyrCislo : QString());
         cell->setData(Qt::UserRole, i < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(i)].Klic : 0);
         grid->setItem(i, 0, cell);
     }
@@ -148,10 +148,10 @@ TSklOperLast& SklOperLast()
 
 QStringList SklOperPriceList(const TSCenikCeny& ceny, double units, std::vector<double>& values)
 {
-    const std::pair<QString, double> rows[] = {
-        {u"Skladová"_s, ceny.SkladovaCena}, {u"Nákupní"_s, ceny.NakupniCena}, {u"Prodejní"_s, ceny.ProdejniCena},
-        {u"Dealerská D1"_s, ceny.CenaD1},    {u"Dealerská D2"_s, ceny.CenaD2}, {u"Dealerská D3"_s, ceny.CenaD3},
-        {u"Dealerská D4"_s, ceny.CenaD4},    {u"Maloobchodní"_s, ceny.MC}};
+    const std::pair<QString, double> rows[] = {{u"Skladová"_s, ceny.SkladovaCena}, {u"Nákupní"_s, ceny.NakupniCena},
+                                               {u"Prodejní"_s, ceny.ProdejniCena}, {u"Dealerská D1"_s, ceny.CenaD1},
+                                               {u"Dealerská D2"_s, ceny.CenaD2},   {u"Dealerská D3"_s, ceny.CenaD3},
+                                               {u"Dealerská D4"_s, ceny.CenaD4},   {u"Maloobchodní"_s, ceny.MC}};
     QStringList pairs;
     values.clear();
     for (const auto& [label, price] : rows) {
@@ -187,9 +187,10 @@ TfmSklOper::TfmSklOper(QWidget* parent)
     AddEdit(doc, h, u"Faktura"_s, u"Faktura"_s);
     AddCheck(doc, h, u"Stornovano"_s, u"Stornováno"_s);
     AddEdit(doc, h, u"Stredisko"_s, u"Členění"_s);
-    m_laCleneni = qobject_cast<QLabel*>(static_cast<QGridLayout*>(doc->layout())
-                                            ->itemAtPosition(static_cast<QGridLayout*>(doc->layout())->rowCount() - 1, 0)
-                                            ->widget());
+    m_laCleneni =
+        qobject_cast<QLabel*>(static_cast<QGridLayout*>(doc->layout())
+                                  ->itemAtPosition(static_cast<QGridLayout*>(doc->layout())->rowCount() - 1, 0)
+                                  ->widget());
     AddEdit(doc, h, u"Vykon"_s, QString());
     AddEdit(doc, h, u"Zakazka"_s, QString());
     for (const char* name : {"CelkemVlastni", "PocetPolozek"}) {
@@ -261,8 +262,7 @@ TfmSklOper::TfmSklOper(QWidget* parent)
                        u"Přepnout mezi zobrazením seznamu  dokladů a položkami dokladu"_s, QKeySequence(Qt::Key_F7)),
             &QAction::triggered, this, &TfmSklOper::SwitchListItems);
     AddSeparator();
-    connect(AddCommand(u"miFaktura"_s, u"Otevřít fakturu"_s, {}), &QAction::triggered, this,
-            &TfmSklOper::OpenInvoice);
+    connect(AddCommand(u"miFaktura"_s, u"Otevřít fakturu"_s, {}), &QAction::triggered, this, &TfmSklOper::OpenInvoice);
     connect(AddCommand(u"miOpenObjedn"_s, u"Otevřít objednávku"_s, {}), &QAction::triggered, this,
             &TfmSklOper::OpenOrder);
     connect(AddCommand(u"miZapisFirmu"_s, u"Přenést firmu do adresáře"_s, {}), &QAction::triggered, this,
@@ -418,10 +418,10 @@ void TfmSklOper::GridDoubleClicked()
 void TfmSklOper::AdaptLayout()
 {
     SetTopPanelHeight(280);
-    SetColumns(FDBGrid1(), {u"DokladS"_s, u"TypDokladu"_s, u"Text"_s, u"CelkemVlastni"_s, u"Stredisko"_s,
-                            u"Vykon"_s, u"Zakazka"_s});
-    SetColumns(FDBGrid2(), {u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Pohyb"_s, u"Jednotka"_s, u"JednCena"_s,
-                            u"caCelkem"_s});
+    SetColumns(FDBGrid1(), {u"DokladS"_s, u"TypDokladu"_s, u"Text"_s, u"CelkemVlastni"_s, u"Stredisko"_s, u"Vykon"_s,
+                            u"Zakazka"_s});
+    SetColumns(FDBGrid2(),
+               {u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Pohyb"_s, u"Jednotka"_s, u"JednCena"_s, u"caCelkem"_s});
 }
 
 // --- company -------------------------------------------------------------------------------------------
@@ -479,8 +479,8 @@ void TfmSklOper::UpdateDocumentPanels()
     m_gbPrevod->setEnabled(prevod);
     if (!h.Active())
         return;
-    for (const auto& [name, readOnly] : {std::pair{u"Faktura"_s, prevod}, std::pair{u"Objednavka"_s, prevod},
-                                         std::pair{u"NazevSkladu"_s, !prevod}})
+    for (const auto& [name, readOnly] :
+         {std::pair{u"Faktura"_s, prevod}, std::pair{u"Objednavka"_s, prevod}, std::pair{u"NazevSkladu"_s, !prevod}})
         if (TField* f = h.FindField(name))
             ledger::SetFieldReadOnlyInControls(f, FDBGrid1(), HeaderEdit(name), readOnly);
 }
@@ -494,8 +494,7 @@ void TfmSklOper::LockPostingFields()
     if (!h.Active())
         return;
     const bool hasItems = !h.IsEmpty() && h.FieldByName(u"PocetPolozek"_s)->AsInteger() > 0;
-    ledger::SetFieldReadOnlyInControls(h.FieldByName(u"Uctovano"_s), FDBGrid1(), HeaderEdit(u"Uctovano"_s),
-                                       hasItems);
+    ledger::SetFieldReadOnlyInControls(h.FieldByName(u"Uctovano"_s), FDBGrid1(), HeaderEdit(u"Uctovano"_s), hasItems);
     for (const char* name : {"DatumUctA", "DokladUctA"})
         ledger::SetFieldReadOnlyInControls(h.FieldByName(QString::fromLatin1(name)), FDBGrid1(),
                                            HeaderEdit(QString::fromLatin1(name)), true);
@@ -624,8 +623,7 @@ bool TfmSklOper::EditFieldByCalculator(TField* field)
     return TfmCDocWindow::EditFieldByCalculator(field);
 }
 
-shell::TfmAbsMdiData* TfmSklOper::OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
-                                                     bool create)
+shell::TfmAbsMdiData* TfmSklOper::OpenRegisterByName(const QString& className, bool& wasOpen, bool& found, bool create)
 {
     return dynamic_cast<shell::TfmAbsMdiData*>(
         invoicing::forms::OpenSFormByClassName(className, wasOpen, create, found));
@@ -657,10 +655,7 @@ void TfmSklOper::FormKeyDown(QKeyEvent* event)
 
 // --- commands ------------------------------------------------------------------------------------------------
 
-void TfmSklOper::SwitchListItems()
-{
-    ShowPage(CurrentPage() == TDocPage::Items ? TDocPage::List : TDocPage::Items);
-}
+void TfmSklOper::SwitchListItems() { ShowPage(CurrentPage() == TDocPage::Items ? TDocPage::List : TDocPage::Items); }
 
 void TfmSklOper::UpdateCommands()
 {
@@ -788,8 +783,7 @@ void TfmSklOper::UpdateMovementsByInvoices()
             return;
         }
         if (!errors.isEmpty())
-            shell::ShowRtfText(u"Chyby v generování příjemek a výdejek"_s, errors.join(u'\n'), QString(), 0,
-                               QString());
+            shell::ShowRtfText(u"Chyby v generování příjemek a výdejek"_s, errors.join(u'\n'), QString(), 0, QString());
         MsgBoxError(AgendaCaption(),
                     u"Synchronizace s fakturami byla přerušena chybou po %1 z %2 skladových dokladů:\n%3\n\n"
                     u"Doklady zpracované před chybou zůstaly aktualizované. Odstraňte příčinu chyby, spusťte "
@@ -812,8 +806,7 @@ std::optional<invoicing::TIntrastatDocument> IntrastatDocumentOf(TFTable& h)
 {
     if (!h.Active() || h.IsEmpty())
         return std::nullopt;
-    const std::optional<bool> arrival =
-        invoicing::SklOperIntrastatArrival(h.FieldByName(u"TypDokladu"_s)->AsString());
+    const std::optional<bool> arrival = invoicing::SklOperIntrastatArrival(h.FieldByName(u"TypDokladu"_s)->AsString());
     if (!arrival)
         return std::nullopt;
     invoicing::TIntrastatDocument d;
@@ -833,21 +826,21 @@ void TfmSklOper::CreateIntrastatRecords()
     const std::optional<invoicing::TIntrastatDocument> document = IntrastatDocumentOf(S().taSklOperH);
     if (!document)
         return;
-    invoicing::RunCreateIntrastatCommand(
-        S().SharedDatabase(), *document, [](bool arrival, invoicing::TIntrastatTransfer& transfer) {
-            invoicing::forms::TIntrastatDefaults values;
-            if ((arrival ? invoicing::forms::SetupIntrastatReceipt(values)
-                         : invoicing::forms::SetupIntrastatDispatch(values)) != 1)
-                return false;
-            transfer.ZemeOdPrij = arrival ? values.StatOdesl : QString();
-            transfer.ZemePuvodu = values.StatPuvodu;
-            transfer.KrajOdPrij = values.Kraj;
-            transfer.DodPodminky = values.DodaciPodm;
-            transfer.DruhDopravy = values.DruhDopr;
-            transfer.Transakce = values.Transakce;
-            transfer.ZvlPohyb = values.ZvlPohyb;
-            return true;
-        });
+    invoicing::RunCreateIntrastatCommand(S().SharedDatabase(), *document,
+                                         [](bool arrival, invoicing::TIntrastatTransfer& transfer) {
+                                             invoicing::forms::TIntrastatDefaults values;
+                                             if ((arrival ? invoicing::forms::SetupIntrastatReceipt(values)
+                                                          : invoicing::forms::SetupIntrastatDispatch(values)) != 1)
+                                                 return false;
+                                             transfer.ZemeOdPrij = arrival ? values.StatOdesl : QString();
+                                             transfer.ZemePuvodu = values.StatPuvodu;
+                                             transfer.KrajOdPrij = values.Kraj;
+                                             transfer.DodPodminky = values.DodaciPodm;
+                                             transfer.DruhDopravy = values.DruhDopr;
+                                             transfer.Transakce = values.Transakce;
+                                             transfer.ZvlPohyb = values.ZvlPohyb;
+                                             return true;
+                                         });
     if (S().taIntra.Active() && S().taIntra.State() == dataset::TDataSetState::dsBrowse)
         S().taIntra.Refresh();
 }
@@ -890,9 +883,9 @@ void TfmSklOper::CopyFirmToAddressBook()
         return;
     adresy.Append();
     const std::pair<const char*, const char*> fields[] = {
-        {"Nazev", "FirmaNazev"}, {"Oddeleni", "FirmaOddeleni"}, {"Prijmeni", "FirmaJmeno"}, {"Ulice", "FirmaUlice"},
-        {"PSC", "FirmaPSC"},     {"Misto", "FirmaMisto"},       {"Stat", "FirmaStat"},      {"ICO", "FirmaICO"},
-        {"DIC", "FirmaDIC"}};
+        {"Nazev", "FirmaNazev"}, {"Oddeleni", "FirmaOddeleni"}, {"Prijmeni", "FirmaJmeno"},
+        {"Ulice", "FirmaUlice"}, {"PSC", "FirmaPSC"},           {"Misto", "FirmaMisto"},
+        {"Stat", "FirmaStat"},   {"ICO", "FirmaICO"},           {"DIC", "FirmaDIC"}};
     for (const auto& [target, source] : fields)
         if (TField* f = adresy.FindField(QString::fromLatin1(target)))
             f->SetAsString(text(source));
@@ -947,8 +940,8 @@ QString TfmSklOper::PickItemUnit()
                               units))
         return QString();
     const invoicing::forms::TUnitChoice c = invoicing::forms::PriceListUnits(
-        units.Text(u"Jednotka"_s), units.Text(u"Jednotka1"_s), units.Float(u"MnozstviJ1"_s),
-        units.Text(u"Jednotka2"_s), units.Float(u"MnozstviJ2"_s));
+        units.Text(u"Jednotka"_s), units.Text(u"Jednotka1"_s), units.Float(u"MnozstviJ1"_s), units.Text(u"Jednotka2"_s),
+        units.Float(u"MnozstviJ2"_s));
     int row = -1;
     if (c.Units.isEmpty() || !invoicing::forms::SelectFromPairList(u"Vyberte jednotku"_s, c.Pairs, row) || row < 0 ||
         row >= c.Units.size())
@@ -1080,10 +1073,10 @@ bool TfmSklOper::OpenFieldLookup()
     QVariantList values;
     std::vector<const TDataSet*> tables{&h};
     try {
-        if (!shell::SelectFromRecordList(u"Upřesněte adresu firmy: "_s + S().PartnerCaption(firma),
-                                         invoicing::RecordListQuery(S().SharedDatabase(),
-                                                                           S().PartnerAddressesQuery(firma)),
-                                         tables, false, values))
+        if (!shell::SelectFromRecordList(
+                u"Upřesněte adresu firmy: "_s + S().PartnerCaption(firma),
+                invoicing::RecordListQuery(S().SharedDatabase(), S().PartnerAddressesQuery(firma)), tables, false,
+                values))
             return true;
     } catch (const dataset::EAbort&) {
         return true;
@@ -1108,8 +1101,8 @@ QString TfmSklOper::GetTemplateDefaultName()
     if (!invoicing::dmS)
         return QString();
     QWidget* focus = QApplication::focusWidget();
-    const bool item = focus && (focus == FDBGrid2() || paDetailPolozky()->isAncestorOf(focus)) &&
-                      CurrentPage() != TDocPage::List;
+    const bool item =
+        focus && (focus == FDBGrid2() || paDetailPolozky()->isAncestorOf(focus)) && CurrentPage() != TDocPage::List;
     if (item)
         return u"položka "_s + S().taSklOperP.FieldByName(u"Text"_s)->AsString();
     return S().taSklOperH.FieldByName(u"Text"_s)->AsString();
@@ -1125,8 +1118,8 @@ QString TfmSklOper::GetRecordAsTemplate()
     if (!invoicing::dmS)
         return QString();
     QWidget* focus = QApplication::focusWidget();
-    const bool item = CurrentPage() != TDocPage::List && focus &&
-                      (focus == FDBGrid2() || paDetailPolozky()->isAncestorOf(focus));
+    const bool item =
+        CurrentPage() != TDocPage::List && focus && (focus == FDBGrid2() || paDetailPolozky()->isAncestorOf(focus));
     return S().SklOperTemplateText(item);
 }
 
@@ -1141,8 +1134,9 @@ void TfmSklOper::ApplyTemplateText(const QString& text)
         }
         const QString rada = ledger::NodeRada(twNavig()->currentItem());
         if (rada.isEmpty()) {
-            MsgBoxWarning(AgendaCaption(), u"Nový doklad podle vzoru lze uložit pouze do konkrétní řady dokladů. "
-                                           u"Vyberte řadu v obsahu (Alt+B)."_s);
+            MsgBoxWarning(AgendaCaption(),
+                          u"Nový doklad podle vzoru lze uložit pouze do konkrétní řady dokladů. "
+                          u"Vyberte řadu v obsahu (Alt+B)."_s);
             return;
         }
         TWaitCursorScope wait;

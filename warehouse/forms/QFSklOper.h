@@ -46,8 +46,8 @@ QStringList SklOperPriceList(const TSCenikCeny& ceny, double units, std::vector<
 // The entry of the serial numbers of an item: Count rows preloaded with the
 // numbers recorded already; true when confirmed (or, with a new number, when
 // the user keeps a count that does not match).
-using TSerialNumbersDialog = std::function<bool(const QString& caption, int count,
-                                                std::vector<TdmSSklad::TSSerialEntry>& entries)>;
+using TSerialNumbersDialog =
+    std::function<bool(const QString& caption, int count, std::vector<TdmSSklad::TSSerialEntry>& entries)>;
 // Replaces the dialog (the tests answer it); empty restores the window's own.
 void SetSerialNumbersDialog(TSerialNumbersDialog dialog);
 

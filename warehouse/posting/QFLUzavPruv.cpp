@@ -43,9 +43,10 @@ TfmLUzavPruv::TfmLUzavPruv(documents::TdmC& documents, TdmSSklad* sklad, db::Dat
     setObjectName(u"fmLUzavPruv"_s);
     setWindowTitle(kUzavPruvCaption);
     auto* layout = new QVBoxLayout(this);
-    auto* intro = new QLabel(u"Datová uzávěrka uzavře účetní období k zadanému datu: doklady do tohoto data "
-                             u"budou odstraněny a zůstatky převedeny do počátečních stavů následujícího dne."_s,
-                             this);
+    auto* intro = new QLabel(
+        u"Datová uzávěrka uzavře účetní období k zadanému datu: doklady do tohoto data "
+        u"budou odstraněny a zůstatky převedeny do počátečních stavů následujícího dne."_s,
+        this);
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
@@ -72,8 +73,8 @@ TfmLUzavPruv::TfmLUzavPruv(documents::TdmC& documents, TdmSSklad* sklad, db::Dat
     skladForm->addRow(u"&Typ pohybu počátečního stavu:"_s, edTypPohybu);
     layout->addWidget(gbSklad);
     // The warehouse part is offered only to a company with stock tables.
-    m_warehouse = m_sklad && m_work && m_sklad->IsOpen() && m_sklad->dbS()
-                  && m_sklad->dbS()->tableExists(m_sklad->taSklOperH.TableName());
+    m_warehouse = m_sklad && m_work && m_sklad->IsOpen() && m_sklad->dbS() &&
+                  m_sklad->dbS()->tableExists(m_sklad->taSklOperH.TableName());
     gbSklad->setVisible(m_warehouse);
 
     laStav = new QLabel(this);
@@ -120,10 +121,9 @@ bool TfmLUzavPruv::btProvestClick()
         modules.push_back(WarehouseYearEndModule(*m_sklad, *m_work, radaPrijemek, typPohybu));
     }
     const QString datumText = datum.toString(u"d.M.yyyy"_s);
-    if (MsgBoxQuestion(
-            kUzavPruvCaption,
-            u"Opravdu provést datovou uzávěrku k %1? Doklady do tohoto data budou odstraněny."_s.arg(datumText))
-        != IDYES)
+    if (MsgBoxQuestion(kUzavPruvCaption,
+                       u"Opravdu provést datovou uzávěrku k %1? Doklady do tohoto data budou odstraněny."_s.arg(
+                           datumText)) != IDYES)
         return false;
     laStav->setText(u"Probíhá datová uzávěrka ..."_s);
     laStav->repaint();

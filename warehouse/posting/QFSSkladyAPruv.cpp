@@ -30,8 +30,8 @@ namespace {
 
 QPointer<TfmSSkladyAPruv> s_instance;
 
-const char* const kMonths[] = {"leden", "únor", "březen", "duben", "květen", "červen",
-                               "červenec", "srpen", "září", "říjen", "listopad", "prosinec"};
+const char* const kMonths[] = {"leden",    "únor",  "březen", "duben", "květen",   "červen",
+                               "červenec", "srpen", "září",   "říjen", "listopad", "prosinec"};
 
 QDateEdit* DateEdit(QWidget* parent, bool readOnly = false)
 {
@@ -240,8 +240,8 @@ void TfmSSkladyAPruv::SyncMonthButtons()
         return;
     m_syncing = true;
     const QDate od = DateOf(feDatumOd), doDne = DateOf(feDatumDo);
-    const bool wholeMonth = od.isValid() && doDne.isValid() && od.day() == 1 && od.year() == doDne.year()
-                            && od.month() == doDne.month() && doDne.day() == doDne.daysInMonth();
+    const bool wholeMonth = od.isValid() && doDne.isValid() && od.day() == 1 && od.year() == doDne.year() &&
+                            od.month() == doDne.month() && doDne.day() == doDne.daysInMonth();
     for (int m = 0; m < 12; ++m)
         rbMesic[m]->setChecked(wholeMonth && od.month() == m + 1);
     m_syncing = false;
@@ -273,90 +273,90 @@ void TfmSSkladyAPruv::UpdateButtons()
     bibDalsi->setText(PageIndex == 4 ? u"&Dokončit"_s : u"&Další >>"_s);
     bibStorno->setVisible(PageIndex <= 2);
     switch (PageIndex) {
-    case 0:
-        bibDalsi->setDefault(false);
-        bibZpet->setVisible(false);
-        ProgressBar1->setVisible(false);
-        ProgressBar2->setVisible(false);
-        break;
-    case 1: {
-        bibDalsi->setDefault(true);
-        bibDalsi->setEnabled(true);
-        ckSkipChk->setVisible(true);
-        QFont f = laPohyby->font();
-        f.setBold(false);
-        laPohyby->setFont(f);
-        for (QLabel* l : {laErrZauct, laWarnZauct, laCntZauct})
-            l->setText(u"..."_s);
-        for (QWidget* w : {static_cast<QWidget*>(imZauct), static_cast<QWidget*>(laInfoWasErr),
-                           static_cast<QWidget*>(ProgressBar1), static_cast<QWidget*>(ProgressBar2),
-                           static_cast<QWidget*>(btKontrolaReport)})
-            w->setVisible(false);
-        ErrorsFound = false;
-        bibZpet->setVisible(true);
-        bibZpet->setEnabled(true);
-        break;
-    }
-    case 2:
-        (ErrorsFound ? bibStorno : bibDalsi)->setDefault(true);
-        bibZpet->setVisible(true);
-        bibZpet->setEnabled(true);
-        bibDalsi->setEnabled(!ErrorsFound);
-        break;
-    case 3:
-        ProgressBar1->setVisible(false);
-        ProgressBar2->setVisible(false);
-        bibZpet->setVisible(true);
-        bibZpet->setEnabled(true);
-        bibDalsi->setEnabled(true);
-        bibDalsi->setDefault(true);
-        SetDate(edUzavritDo, DateOf(feDatumDo));
-        break;
-    case 4:
-        ProgressBar1->setVisible(true);
-        ProgressBar2->setVisible(true);
-        bibDalsi->setDefault(false);
-        bibZpet->setEnabled(false);
-        reinfo->clear();
-        break;
-    default:
-        break;
+        case 0:
+            bibDalsi->setDefault(false);
+            bibZpet->setVisible(false);
+            ProgressBar1->setVisible(false);
+            ProgressBar2->setVisible(false);
+            break;
+        case 1: {
+            bibDalsi->setDefault(true);
+            bibDalsi->setEnabled(true);
+            ckSkipChk->setVisible(true);
+            QFont f = laPohyby->font();
+            f.setBold(false);
+            laPohyby->setFont(f);
+            for (QLabel* l : {laErrZauct, laWarnZauct, laCntZauct})
+                l->setText(u"..."_s);
+            for (QWidget* w : {static_cast<QWidget*>(imZauct), static_cast<QWidget*>(laInfoWasErr),
+                               static_cast<QWidget*>(ProgressBar1), static_cast<QWidget*>(ProgressBar2),
+                               static_cast<QWidget*>(btKontrolaReport)})
+                w->setVisible(false);
+            ErrorsFound = false;
+            bibZpet->setVisible(true);
+            bibZpet->setEnabled(true);
+            break;
+        }
+        case 2:
+            (ErrorsFound ? bibStorno : bibDalsi)->setDefault(true);
+            bibZpet->setVisible(true);
+            bibZpet->setEnabled(true);
+            bibDalsi->setEnabled(!ErrorsFound);
+            break;
+        case 3:
+            ProgressBar1->setVisible(false);
+            ProgressBar2->setVisible(false);
+            bibZpet->setVisible(true);
+            bibZpet->setEnabled(true);
+            bibDalsi->setEnabled(true);
+            bibDalsi->setDefault(true);
+            SetDate(edUzavritDo, DateOf(feDatumDo));
+            break;
+        case 4:
+            ProgressBar1->setVisible(true);
+            ProgressBar2->setVisible(true);
+            bibDalsi->setDefault(false);
+            bibZpet->setEnabled(false);
+            reinfo->clear();
+            break;
+        default:
+            break;
     }
 }
 
 bool TfmSSkladyAPruv::NextPage()
 {
     switch (PageIndex) {
-    case 0: {
-        // A period posted before, or one in the closed stock period, is
-        // confirmed first.
-        QStringList warnings;
-        try {
-            warnings = m_posting.PeriodWarnings(DateOf(feDatumOd), DateOf(feDatumDo));
-        } catch (const std::exception&) {
+        case 0: {
+            // A period posted before, or one in the closed stock period, is
+            // confirmed first.
+            QStringList warnings;
+            try {
+                warnings = m_posting.PeriodWarnings(DateOf(feDatumOd), DateOf(feDatumDo));
+            } catch (const std::exception&) {
+            }
+            if (!warnings.isEmpty() &&
+                MsgBoxQuestion(windowTitle(), warnings.join(u'\n') + u"\n\nChcete pokračovat?"_s) != IDYES)
+                return false;
+            PageIndex = 1;
+            break;
         }
-        if (!warnings.isEmpty()
-            && MsgBoxQuestion(windowTitle(), warnings.join(u'\n') + u"\n\nChcete pokračovat?"_s) != IDYES)
+        case 1:
+            if (ckSkipChk->isChecked()) {
+                PageIndex = 3;
+            } else {
+                ErrorsFound = false;
+                ErrorsFound = !RunMovementChecks();
+                PageIndex = 2;
+            }
+            break;
+        case 2:
+        case 3:
+            ++PageIndex;
+            break;
+        default:
+            CloseWizard(true);
             return false;
-        PageIndex = 1;
-        break;
-    }
-    case 1:
-        if (ckSkipChk->isChecked()) {
-            PageIndex = 3;
-        } else {
-            ErrorsFound = false;
-            ErrorsFound = !RunMovementChecks();
-            PageIndex = 2;
-        }
-        break;
-    case 2:
-    case 3:
-        ++PageIndex;
-        break;
-    default:
-        CloseWizard(true);
-        return false;
     }
     ShowCurrentStatePage();
     UpdateButtons();
@@ -481,10 +481,10 @@ bool TfmSSkladyAPruv::RunPosting()
     });
     QApplication::restoreOverrideCursor();
     for (const QString& line : m_result.Lines) {
-        const bool failure = line.startsWith(u"Zaúčtování metodou A skončilo"_s) || line.startsWith(u"Nastala"_s)
-                             || line.startsWith(u"Při aktualizaci"_s) || line.startsWith(u"Chyba"_s);
-        const bool heading = line == u"Zahájeno zaúčtování metodou A"_s
-                             || line == u"Zaúčtování metodou A bylo provedeno"_s;
+        const bool failure = line.startsWith(u"Zaúčtování metodou A skončilo"_s) || line.startsWith(u"Nastala"_s) ||
+                             line.startsWith(u"Při aktualizaci"_s) || line.startsWith(u"Chyba"_s);
+        const bool heading =
+            line == u"Zahájeno zaúčtování metodou A"_s || line == u"Zaúčtování metodou A bylo provedeno"_s;
         AddInfo(line, heading, failure);
     }
     if (!ok)
@@ -500,10 +500,9 @@ QString TfmSSkladyAPruv::CheckReportText() const
 {
     QStringList lines{u"%1 až %2"_s.arg(feDatumOd->text(), feDatumDo->text()), QString()};
     for (const TStockPostingAMessage& m : m_check.Messages)
-        lines << u"%1\t%2\t%3\t%4\t%5\t%6/%7\t%8: %9"_s.arg(m.Doklad, m.Datum.toString(u"dd.MM.yyyy"_s), m.Sklad,
-                                                            m.PolozkaSkl, m.NazevPolSkl, m.UcetMD, m.UcetDal,
-                                                            m.TypChyby == u"Ch"_s ? u"Chyba"_s : u"Upozornění"_s,
-                                                            m.Hlaseni);
+        lines << u"%1\t%2\t%3\t%4\t%5\t%6/%7\t%8: %9"_s.arg(
+            m.Doklad, m.Datum.toString(u"dd.MM.yyyy"_s), m.Sklad, m.PolozkaSkl, m.NazevPolSkl, m.UcetMD, m.UcetDal,
+            m.TypChyby == u"Ch"_s ? u"Chyba"_s : u"Upozornění"_s, m.Hlaseni);
     return lines.join(u'\n');
 }
 

@@ -38,8 +38,8 @@ QPointer<TfmSIntrastatPruv> fmSIntrastatPruv;
 
 namespace {
 
-const char* const kMonths[] = {"leden", "únor",  "březen", "duben",    "květen",   "červen",
-                               "červenec", "srpen", "září", "říjen", "listopad", "prosinec"};
+const char* const kMonths[] = {"leden",    "únor",  "březen", "duben", "květen",   "červen",
+                               "červenec", "srpen", "září",   "říjen", "listopad", "prosinec"};
 
 QDateEdit* DateEdit(QWidget* parent, const QString& name)
 {
@@ -62,10 +62,11 @@ TfmSIntrastatPruv::TfmSIntrastatPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
     // Period.
     paObdobi = new QWidget;
     paObdobi->setObjectName(u"paObdobi"_s);
-    auto* label8 = new QLabel(u"Průvodce formulářem Intrastatu provede kontrolu záznamů Intrastatu a\nvytvoří "
-                              u"formuláře daňového přiznání. Do zpracování budou převzaty\nvšechny záznamy z "
-                              u"prvotních dokladů, které mají datum spadající do\nzadaného období."_s,
-                              paObdobi);
+    auto* label8 = new QLabel(
+        u"Průvodce formulářem Intrastatu provede kontrolu záznamů Intrastatu a\nvytvoří "
+        u"formuláře daňového přiznání. Do zpracování budou převzaty\nvšechny záznamy z "
+        u"prvotních dokladů, které mají datum spadající do\nzadaného období."_s,
+        paObdobi);
     label8->setObjectName(u"Label8"_s);
     auto* months = new QGridLayout;
     grMesic = new QButtonGroup(this);
@@ -105,7 +106,8 @@ TfmSIntrastatPruv::TfmSIntrastatPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
     // Check.
     paKontroly = new QWidget;
     paKontroly->setObjectName(u"paKontroly"_s);
-    auto* checkText = new QLabel(u"Kontrola prověří možné chyby a nesrovnalosti v záznamech Intrastatu. "_s, paKontroly);
+    auto* checkText =
+        new QLabel(u"Kontrola prověří možné chyby a nesrovnalosti v záznamech Intrastatu. "_s, paKontroly);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(u"Kontrolovaná agenda"_s, paKontroly), 0, 0);
     grid->addWidget(new QLabel(u"chyby"_s, paKontroly), 0, 1);
@@ -155,9 +157,10 @@ TfmSIntrastatPruv::TfmSIntrastatPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
     // Sheets.
     paForms = new QWidget;
     paForms->setObjectName(u"paForms"_s);
-    auto* formsText = new QLabel(u"Tlačítkem Otevřít nebo poklepáním na řádek s formulářem otevřete\nformulář, pro "
-                                 u"uložení do správce tiskopisů, tisk nebo kontrolu. "_s,
-                                 paForms);
+    auto* formsText = new QLabel(
+        u"Tlačítkem Otevřít nebo poklepáním na řádek s formulářem otevřete\nformulář, pro "
+        u"uložení do správce tiskopisů, tisk nebo kontrolu. "_s,
+        paForms);
     lbTiskopisy = new QListWidget(paForms);
     lbTiskopisy->setObjectName(u"lbTiskopisy"_s);
     connect(lbTiskopisy, &QListWidget::currentRowChanged, this, [this] { ShowSheetValues(); });
@@ -240,24 +243,24 @@ void TfmSIntrastatPruv::SyncMonthButtons()
 bool TfmSIntrastatPruv::NextPage()
 {
     switch (PageIndex) {
-    case 0:
-        PageIndex = 1;
-        break;
-    case 1:
-        if (ckSkipChk->isChecked())
+        case 0:
+            PageIndex = 1;
+            break;
+        case 1:
+            if (ckSkipChk->isChecked())
+                PageIndex = 3;
+            else {
+                ErrorsFound = false;
+                ErrorsFound = !RunIntrastatChecks();
+                PageIndex = 2;
+            }
+            break;
+        case 2:
             PageIndex = 3;
-        else {
-            ErrorsFound = false;
-            ErrorsFound = !RunIntrastatChecks();
-            PageIndex = 2;
-        }
-        break;
-    case 2:
-        PageIndex = 3;
-        break;
-    default:
-        CloseWizard(true);
-        return false;
+            break;
+        default:
+            CloseWizard(true);
+            return false;
     }
     UpdateButtons();
     AfterPageChange();
@@ -267,15 +270,15 @@ bool TfmSIntrastatPruv::NextPage()
 bool TfmSIntrastatPruv::PriorPage()
 {
     switch (PageIndex) {
-    case 1:
-    case 2:
-        PageIndex = 0;
-        break;
-    case 3:
-        PageIndex = 1;
-        break;
-    default:
-        return false;
+        case 1:
+        case 2:
+            PageIndex = 0;
+            break;
+        case 3:
+            PageIndex = 1;
+            break;
+        default:
+            return false;
     }
     UpdateButtons();
     AfterPageChange();
@@ -285,52 +288,52 @@ bool TfmSIntrastatPruv::PriorPage()
 void TfmSIntrastatPruv::UpdateButtons()
 {
     switch (PageIndex) {
-    case 0:
-        Notebook1->setCurrentWidget(paObdobi);
-        bibDalsi->setText(u"&Další >>"_s);
-        bibDalsi->setDefault(false);
-        bibZpet->setVisible(false);
-        bibStorno->setVisible(true);
-        break;
-    case 1:
-        Notebook1->setCurrentWidget(paKontroly);
-        bibDalsi->setText(u"&Další >>"_s);
-        bibDalsi->setDefault(true);
-        bibDalsi->setEnabled(true);
-        ckSkipChk->setVisible(true);
-        laIntrastat->setStyleSheet(QString());
-        for (QLabel* l : {laErrIntra, laWarnIntra, laCntIntra})
-            l->setText(u"..."_s);
-        laInfoWasErr->setVisible(false);
-        ProgressBar1->setVisible(false);
-        btKontrolaReport->setVisible(false);
-        btProtokol->setVisible(false);
-        ErrorsFound = false;
-        bibZpet->setVisible(true);
-        bibZpet->setEnabled(true);
-        bibStorno->setVisible(true);
-        break;
-    case 2:
-        Notebook1->setCurrentWidget(paKontroly);
-        bibDalsi->setText(u"&Další >>"_s);
-        bibDalsi->setDefault(!ErrorsFound);
-        bibStorno->setDefault(ErrorsFound);
-        bibZpet->setEnabled(true);
-        bibDalsi->setEnabled(!ErrorsFound);
-        break;
-    default:
-        bibDalsi->setText(u"&Dokončit"_s);
-        bibDalsi->setDefault(false);
-        bibDalsi->setEnabled(true);
-        bibZpet->setVisible(true);
-        bibZpet->setEnabled(true);
-        bibStorno->setVisible(false);
-        Notebook1->setCurrentWidget(paForms);
-        BuildIntrastatForms();
-        lbTiskopisy->setFocus();
-        if (lbTiskopisy->count() > 0)
-            lbTiskopisy->setCurrentRow(0);
-        break;
+        case 0:
+            Notebook1->setCurrentWidget(paObdobi);
+            bibDalsi->setText(u"&Další >>"_s);
+            bibDalsi->setDefault(false);
+            bibZpet->setVisible(false);
+            bibStorno->setVisible(true);
+            break;
+        case 1:
+            Notebook1->setCurrentWidget(paKontroly);
+            bibDalsi->setText(u"&Další >>"_s);
+            bibDalsi->setDefault(true);
+            bibDalsi->setEnabled(true);
+            ckSkipChk->setVisible(true);
+            laIntrastat->setStyleSheet(QString());
+            for (QLabel* l : {laErrIntra, laWarnIntra, laCntIntra})
+                l->setText(u"..."_s);
+            laInfoWasErr->setVisible(false);
+            ProgressBar1->setVisible(false);
+            btKontrolaReport->setVisible(false);
+            btProtokol->setVisible(false);
+            ErrorsFound = false;
+            bibZpet->setVisible(true);
+            bibZpet->setEnabled(true);
+            bibStorno->setVisible(true);
+            break;
+        case 2:
+            Notebook1->setCurrentWidget(paKontroly);
+            bibDalsi->setText(u"&Další >>"_s);
+            bibDalsi->setDefault(!ErrorsFound);
+            bibStorno->setDefault(ErrorsFound);
+            bibZpet->setEnabled(true);
+            bibDalsi->setEnabled(!ErrorsFound);
+            break;
+        default:
+            bibDalsi->setText(u"&Dokončit"_s);
+            bibDalsi->setDefault(false);
+            bibDalsi->setEnabled(true);
+            bibZpet->setVisible(true);
+            bibZpet->setEnabled(true);
+            bibStorno->setVisible(false);
+            Notebook1->setCurrentWidget(paForms);
+            BuildIntrastatForms();
+            lbTiskopisy->setFocus();
+            if (lbTiskopisy->count() > 0)
+                lbTiskopisy->setCurrentRow(0);
+            break;
     }
 }
 
@@ -355,13 +358,14 @@ bool TfmSIntrastatPruv::RunIntrastatChecks()
             if (!invoicing::dmS)
                 throw std::logic_error("Intrastat: chybí datový modul fakturace a skladu");
             // The messages go to the work database the reports read.
-            m_check = invoicing::CheckIntrastatPeriod(invoicing::dmS->SharedDatabase(), reports::ReportWorkDatabase(),
-                                                      feDatumOd->date(), feDatumDo->date(), [this](int done, int total) {
-                                                          ProgressBar1->setMaximum(std::max(1, total));
-                                                          ProgressBar1->setValue(done);
-                                                          if (done % 8 == 0)
-                                                              QApplication::processEvents();
-                                                      });
+            m_check =
+                invoicing::CheckIntrastatPeriod(invoicing::dmS->SharedDatabase(), reports::ReportWorkDatabase(),
+                                                feDatumOd->date(), feDatumDo->date(), [this](int done, int total) {
+                                                    ProgressBar1->setMaximum(std::max(1, total));
+                                                    ProgressBar1->setValue(done);
+                                                    if (done % 8 == 0)
+                                                        QApplication::processEvents();
+                                                });
         } catch (const std::exception& e) {
             m_check.Interrupted = true;
             m_check.InterruptReason = QString::fromUtf8(e.what());

@@ -197,10 +197,7 @@ TfmSPohyb::~TfmSPohyb()
         fmSPohyb = nullptr;
 }
 
-void TfmSPohyb::InitAccessEntity()
-{
-    m_accessEntity = data::FindAccessEntity(kEntitySkladoveSeznamy);
-}
+void TfmSPohyb::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(kEntitySkladoveSeznamy); }
 
 void TfmSPohyb::FormCreate()
 {
@@ -219,9 +216,9 @@ void TfmSPohyb::FormCreate()
     if (m_paUctovanoA)
         m_paUctovanoA->setVisible(s.IsPU() && metoda == u"A"_s);
     // The list's columns (a saved view of the user's replaces them).
-    ShowGridColumns(FDBGrid1(), {u"Datum"_s, u"Doklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s,
-                                 u"Jednotka"_s, u"caZiskCelkem"_s, u"caCelkem"_s, u"CaNazevOperace"_s, u"Firma"_s,
-                                 u"FirmaNazev"_s, u"caNazevAgendy"_s, u"Zauctovano"_s});
+    ShowGridColumns(FDBGrid1(), {u"Datum"_s, u"Doklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s, u"Jednotka"_s,
+                                 u"caZiskCelkem"_s, u"caCelkem"_s, u"CaNazevOperace"_s, u"Firma"_s, u"FirmaNazev"_s,
+                                 u"caNazevAgendy"_s, u"Zauctovano"_s});
     TfmAbsDbNvg::FormCreate();
     // Struck out when cancelled, red when the stock went below zero or the
     // time order of the item's movements is broken; the painted row's values
@@ -233,9 +230,9 @@ void TfmSPohyb::FormCreate()
         if (t.State() != dataset::TDataSetState::dsBrowse || !grid->DataSetModel())
             return style;
         const auto read = [&] {
-            style = PohybRowStyle(t.FieldByName(u"Stornovano"_s)->AsBoolean(),
-                                  t.FieldByName(u"AktStavSkl"_s)->AsFloat(),
-                                  t.FieldByName(u"PorusCasPosl"_s)->AsBoolean());
+            style =
+                PohybRowStyle(t.FieldByName(u"Stornovano"_s)->AsBoolean(), t.FieldByName(u"AktStavSkl"_s)->AsFloat(),
+                              t.FieldByName(u"PorusCasPosl"_s)->AsBoolean());
         };
         if (row == grid->DataSetModel()->CurrentRow())
             read();
@@ -398,8 +395,8 @@ void TfmSPohyb::ShowAllWarehouses()
 
 void TfmSPohyb::RefreshNavigatorFor(TFTable* table)
 {
-    if (table && invoicing::dmS && table->TableName().compare(invoicing::dmS->taSklady.TableName(),
-                                                              Qt::CaseInsensitive) == 0) {
+    if (table && invoicing::dmS &&
+        table->TableName().compare(invoicing::dmS->taSklady.TableName(), Qt::CaseInsensitive) == 0) {
         NavigatorTable().Refresh();
         FillWarehouseNavigator();
     }

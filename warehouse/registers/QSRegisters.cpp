@@ -65,10 +65,7 @@ TfmSAbsRegister::TfmSAbsRegister(int entity, TFTable& table, dataset::TDataSourc
 {
 }
 
-void TfmSAbsRegister::InitAccessEntity()
-{
-    m_accessEntity = m_entity > 0 ? data::FindAccessEntity(m_entity) : nullptr;
-}
+void TfmSAbsRegister::InitAccessEntity() { m_accessEntity = m_entity > 0 ? data::FindAccessEntity(m_entity) : nullptr; }
 
 void TfmSAbsRegister::FormCreate()
 {
@@ -82,15 +79,9 @@ void TfmSAbsRegister::FormCreate()
     TfmAbsDb::FormCreate();
 }
 
-void TfmSAbsRegister::ApplyGridColumns()
-{
-    ShowGridColumns(FDBGrid1(), m_columns);
-}
+void TfmSAbsRegister::ApplyGridColumns() { ShowGridColumns(FDBGrid1(), m_columns); }
 
-QStringList TfmSAbsRegister::VisibleColumnFields() const
-{
-    return GridColumnFields(FDBGrid1());
-}
+QStringList TfmSAbsRegister::VisibleColumnFields() const { return GridColumnFields(FDBGrid1()); }
 
 // --- the five windows -------------------------------------------------------------------
 
@@ -201,7 +192,8 @@ struct TRegisterEntry {
 const std::vector<TRegisterEntry>& Entries()
 {
     static const std::vector<TRegisterEntry> entries = {
-        {"TfmSklady", "miSSeznamSkladu", ShowSkladyForm, [] { return static_cast<shell::TfmAbs*>(fmSklady.data()); }, true},
+        {"TfmSklady", "miSSeznamSkladu", ShowSkladyForm, [] { return static_cast<shell::TfmAbs*>(fmSklady.data()); },
+         true},
         {"TfmSkupiny", "miSSkupinyPol", ShowSkupinyForm, [] { return static_cast<shell::TfmAbs*>(fmSkupiny.data()); },
          true},
         {"TfmTypyPohybu", "miSTypyPohybu", ShowTypyPohybuForm,
@@ -210,12 +202,11 @@ const std::vector<TRegisterEntry>& Entries()
          [] { return static_cast<shell::TfmAbs*>(fmSVyrobniCisla.data()); }, false},
         {"TfmKodyIntra", "miKodyZboziIntra", ShowKodyIntraForm,
          [] { return static_cast<shell::TfmAbs*>(fmKodyIntra.data()); }, true},
-        {"TfmEVyrobci", "miEVyrobci", ShowEVyrobciForm,
-         [] { return static_cast<shell::TfmAbs*>(fmEVyrobci.data()); }, true},
-        {"TfmESkupiny", "miEOddeleni", ShowESkupinyForm,
-         [] { return static_cast<shell::TfmAbs*>(fmESkupiny.data()); }, true},
-        {"TfmSPohyb", "miSPohyby", ShowSPohybForm, [] { return static_cast<shell::TfmAbs*>(fmSPohyb.data()); },
-         false},
+        {"TfmEVyrobci", "miEVyrobci", ShowEVyrobciForm, [] { return static_cast<shell::TfmAbs*>(fmEVyrobci.data()); },
+         true},
+        {"TfmESkupiny", "miEOddeleni", ShowESkupinyForm, [] { return static_cast<shell::TfmAbs*>(fmESkupiny.data()); },
+         true},
+        {"TfmSPohyb", "miSPohyby", ShowSPohybForm, [] { return static_cast<shell::TfmAbs*>(fmSPohyb.data()); }, false},
         {"TfmSIntrastatPruv", "miPruvIntrastat", ShowSIntrastatPruvForm,
          [] { return static_cast<shell::TfmAbs*>(fmSIntrastatPruv.data()); }, false},
     };

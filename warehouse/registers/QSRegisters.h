@@ -10,16 +10,16 @@
 namespace pelorn {
 class TFDBGrid;
 class TFTable;
-}
+}  // namespace pelorn
 namespace pelorn::dataset {
 class TDataSource;
 }
 
 // The code lists of the warehouse part of the invoicing and warehouse
 // module: warehouses, stock groups, movement types, serial numbers, the
-// Intrastat goods codes, and the e-shop's producers and departments. Each is a plain grid over one table of the module's
-// data module; the records' keys, defaults and checks are the data
-// module's, the record commands, views and filters the agenda frame's.
+// Intrastat goods codes, and the e-shop's producers and departments. Each is a plain grid over one table of the
+// module's data module; the records' keys, defaults and checks are the data module's, the record commands, views and
+// filters the agenda frame's.
 namespace pelorn::warehouse::registers {
 
 // The access entity of the warehouse code lists.

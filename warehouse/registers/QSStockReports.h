@@ -31,7 +31,7 @@ bool RunStockPeriodReport(const QStringList& groupPath, const QString& templateN
 inline const QStringList kPohybyKontrolyGroup = {QStringLiteral("Sklady"), QStringLiteral("Pohyby"),
                                                  QStringLiteral("Kontroly")};
 inline const QStringList kPohybyGroup = {QStringLiteral("Sklady"), QStringLiteral("Pohyby")};
-inline const QStringList kSkladoveOperaceKontrolyGroup = {
-    QStringLiteral("Sklady"), QStringLiteral("SkladoveOperace"), QStringLiteral("Kontroly")};
+inline const QStringList kSkladoveOperaceKontrolyGroup = {QStringLiteral("Sklady"), QStringLiteral("SkladoveOperace"),
+                                                          QStringLiteral("Kontroly")};
 
 }  // namespace pelorn::warehouse::registers

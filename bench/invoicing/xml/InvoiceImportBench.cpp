@@ -55,32 +55,32 @@ QByteArray Document(int n)
         "<Person><LastName>Dvořák</LastName></Person><Address><Street>Masarykova</Street><City>Brno</City>"
         "<PostalCode>602 00</PostalCode></Address><Company><Company>Dodavatel s.r.o.</Company>"
         "<CompanyRegistrationNo>25512345</CompanyRegistrationNo><VATPayer>true</VATPayer></Company>";
-    QByteArray d = "<Document><DocumentHeader><DocumentID>" + id
-                   + "</DocumentID><TypeOfDocument>Invoice</TypeOfDocument><DocumentCaption>Faktura"
-                     "</DocumentCaption></DocumentHeader><Suplier>"
-                   + party + "</Suplier><Buyer>" + party
-                   + "</Buyer><DeliveryTo><Person><LastName/></Person><Address><Street/><City/></Address>"
-                     "</DeliveryTo><Issue><IssuePerson/><IssueDate>2008-11-10T00:00:00.00</IssueDate></Issue>"
-                     "<Payment><PaymentType>BankTransfer</PaymentType><DueDate>2008-11-24</DueDate>"
-                     "<CurrencyCode>CZK</CurrencyCode><BankAccount/><BankCode/><VariableSymbol>"
-                   + id
-                   + "</VariableSymbol></Payment><VatInfo><VatDate>2008-11-10</VatDate><TaxVoucher>true"
-                     "</TaxVoucher><VatSource>TaxableValue</VatSource>"
-                     "<VATTableRow><VATRate>19.00</VATRate><TotalTaxableAtRate>1000.00</TotalTaxableAtRate>"
-                     "<VATAtRate>190.00</VATAtRate><TotalWithVAT>1190.00</TotalWithVAT></VATTableRow>"
-                     "<VATTableRow><VATRate>9.00</VATRate><TotalTaxableAtRate>0.00</TotalTaxableAtRate>"
-                     "<VATAtRate>0.00</VATAtRate><TotalWithVAT>0.00</TotalWithVAT></VATTableRow>"
-                     "<VATTableRow><VATRate>0.00</VATRate><TotalTaxableAtRate>0.00</TotalTaxableAtRate>"
-                     "<VATAtRate>0.00</VATAtRate><TotalWithVAT>0.00</TotalWithVAT></VATTableRow></VatInfo>"
-                     "<DocumentTotals><NumberOfLines>10</NumberOfLines><NumberOfVATRates>1</NumberOfVATRates>"
-                     "<TaxableTotal>1000.00</TaxableTotal><VatTotal>190.00</VatTotal><NetTotal>1190.00</NetTotal>"
-                     "<AdvancePaymentTotal>0.00</AdvancePaymentTotal><NetPaymentTotal>1190.00</NetPaymentTotal>"
-                     "<NetPaymentTotalRounding>0.00</NetPaymentTotalRounding><NetPaymentTotalRounded>1190.00"
-                     "</NetPaymentTotalRounded></DocumentTotals><Rows>";
+    QByteArray d = "<Document><DocumentHeader><DocumentID>" + id +
+                   "</DocumentID><TypeOfDocument>Invoice</TypeOfDocument><DocumentCaption>Faktura"
+                   "</DocumentCaption></DocumentHeader><Suplier>" +
+                   party + "</Suplier><Buyer>" + party +
+                   "</Buyer><DeliveryTo><Person><LastName/></Person><Address><Street/><City/></Address>"
+                   "</DeliveryTo><Issue><IssuePerson/><IssueDate>2008-11-10T00:00:00.00</IssueDate></Issue>"
+                   "<Payment><PaymentType>BankTransfer</PaymentType><DueDate>2008-11-24</DueDate>"
+                   "<CurrencyCode>CZK</CurrencyCode><BankAccount/><BankCode/><VariableSymbol>" +
+                   id +
+                   "</VariableSymbol></Payment><VatInfo><VatDate>2008-11-10</VatDate><TaxVoucher>true"
+                   "</TaxVoucher><VatSource>TaxableValue</VatSource>"
+                   "<VATTableRow><VATRate>19.00</VATRate><TotalTaxableAtRate>1000.00</TotalTaxableAtRate>"
+                   "<VATAtRate>190.00</VATAtRate><TotalWithVAT>1190.00</TotalWithVAT></VATTableRow>"
+                   "<VATTableRow><VATRate>9.00</VATRate><TotalTaxableAtRate>0.00</TotalTaxableAtRate>"
+                   "<VATAtRate>0.00</VATAtRate><TotalWithVAT>0.00</TotalWithVAT></VATTableRow>"
+                   "<VATTableRow><VATRate>0.00</VATRate><TotalTaxableAtRate>0.00</TotalTaxableAtRate>"
+                   "<VATAtRate>0.00</VATAtRate><TotalWithVAT>0.00</TotalWithVAT></VATTableRow></VatInfo>"
+                   "<DocumentTotals><NumberOfLines>10</NumberOfLines><NumberOfVATRates>1</NumberOfVATRates>"
+                   "<TaxableTotal>1000.00</TaxableTotal><VatTotal>190.00</VatTotal><NetTotal>1190.00</NetTotal>"
+                   "<AdvancePaymentTotal>0.00</AdvancePaymentTotal><NetPaymentTotal>1190.00</NetPaymentTotal>"
+                   "<NetPaymentTotalRounding>0.00</NetPaymentTotalRounding><NetPaymentTotalRounded>1190.00"
+                   "</NetPaymentTotalRounded></DocumentTotals><Rows>";
     for (int r = 1; r <= kRows; ++r)
-        d += "<Row><LineText>Položka " + QByteArray::number(r)
-             + "</LineText><Quantity>1.00</Quantity><UnitOfMeasure>ks</UnitOfMeasure><UnitPrice>100.00</UnitPrice>"
-               "<LineNet>100.00</LineNet><LineVATRate>19.00</LineVATRate><LineVAT>19.00</LineVAT></Row>";
+        d += "<Row><LineText>Položka " + QByteArray::number(r) +
+             "</LineText><Quantity>1.00</Quantity><UnitOfMeasure>ks</UnitOfMeasure><UnitPrice>100.00</UnitPrice>"
+             "<LineNet>100.00</LineNet><LineVATRate>19.00</LineVATRate><LineVAT>19.00</LineVAT></Row>";
     return d + "</Rows></Document>";
 }
 
@@ -135,13 +135,12 @@ struct Company {
         db.exec(db::SqlBuilder::update(db.requireTable(u"LFIRMA.DB"_s),
                                        {u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s},
                                        {u"CZK"_s, 0, -2, u"N"_s}));
-        db.exec(db::SqlBuilder::insert(db.requireTable(u"LMENY.DB"_s), {u"Mena"_s, u"Nazev"_s, u"Kurz"_s,
-                                                                         u"Mnozstvi"_s},
+        db.exec(db::SqlBuilder::insert(db.requireTable(u"LMENY.DB"_s),
+                                       {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s},
                                        {u"CZK"_s, u"Koruna"_s, 1.0, 1.0}));
         db.exec(db::SqlBuilder::insert(db.requireTable(u"LDRUHY.DB"_s), {u"Druh"_s, u"TypDPH"_s, u"SmerPlatby"_s},
                                        {u"NM"_s, u"PD"_s, u"V"_s}));
-        db.exec(db::SqlBuilder::insert(db.requireTable(u"LSDPH.DB"_s), {u"TypDPH"_s, u"Plneni"_s},
-                                       {u"PD"_s, u"P"_s}));
+        db.exec(db::SqlBuilder::insert(db.requireTable(u"LSDPH.DB"_s), {u"TypDPH"_s, u"Plneni"_s}, {u"PD"_s, u"P"_s}));
         db.exec(db::SqlBuilder::insert(db.requireTable(u"LDOKLADY.DB"_s),
                                        {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
                                        {u"FP"_s, u"Řada FP"_s, u"0001"_s, u"PF"_s, u"F"_s}));
@@ -232,9 +231,10 @@ std::unique_ptr<Company> MakeCompany(Engine engine)
         if (!t->Active())
             t->Open();
 
-    QByteArray bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<DocumentPack><HEADER><Source>"
-                       "<SoftwareVendor>V</SoftwareVendor><SoftwareProduct>P</SoftwareProduct>"
-                       "<SoftwareVersion>1</SoftwareVersion></Source></HEADER><DOCUMENTS>";
+    QByteArray bytes =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<DocumentPack><HEADER><Source>"
+        "<SoftwareVendor>V</SoftwareVendor><SoftwareProduct>P</SoftwareProduct>"
+        "<SoftwareVersion>1</SoftwareVersion></Source></HEADER><DOCUMENTS>";
     for (int n = 1; n <= kInvoices; ++n)
         bytes += Document(n);
     bytes += "</DOCUMENTS></DocumentPack>\r\n";
@@ -370,11 +370,10 @@ void BM_DataModulePath(benchmark::State& state, Engine engine)
                     put(p, u"SazbaDPH"_s, 19.0);
                     p.Post();
                 }
-                if (h.FieldByName(u"CelkemVlastni"_s)->AsFloat() != 1190.0)
-                {
+                if (h.FieldByName(u"CelkemVlastni"_s)->AsFloat() != 1190.0) {
                     error = "invoice " + std::to_string(n) + ":";
-                    for (const QString& f : {u"CelkemVlastni"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"SazbaDPHz"_s,
-                                             u"TypDPH"_s, u"ZpracovatDPH"_s, u"CenySDPH"_s})
+                    for (const QString& f : {u"CelkemVlastni"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"SazbaDPHz"_s, u"TypDPH"_s,
+                                             u"ZpracovatDPH"_s, u"CenySDPH"_s})
                         error += " " + f.toStdString() + "=" + h.FieldByName(f)->AsString().toStdString();
                 }
             }
@@ -408,12 +407,11 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
     if (!c)
         return;
     db::Database& db = *c->shared;
-    const QStringList headerFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s,
-                                      u"TypDokladu"_s, u"Druh"_s,      u"KdyVyhotUD"_s, u"KdyUskutUP"_s,
-                                      u"DatumDPH"_s,  u"DatumSpl"_s,   u"Text"_s,    u"FirmaNazev"_s,
-                                      u"VarSym"_s,    u"Mena"_s,       u"Kurz"_s,    u"SazbaDPHz"_s,
-                                      u"ZaklDPHz"_s,  u"DPHz"_s,       u"CelkemVlastni"_s, u"PocetPolozek"_s,
-                                      u"ZpusobUctovani"_s};
+    const QStringList headerFields = {
+        u"DoklSRada"_s,     u"DoklSCislo"_s,   u"DokladS"_s,       u"Agenda"_s,    u"TypDokladu"_s, u"Druh"_s,
+        u"KdyVyhotUD"_s,    u"KdyUskutUP"_s,   u"DatumDPH"_s,      u"DatumSpl"_s,  u"Text"_s,       u"FirmaNazev"_s,
+        u"VarSym"_s,        u"Mena"_s,         u"Kurz"_s,          u"SazbaDPHz"_s, u"ZaklDPHz"_s,   u"DPHz"_s,
+        u"CelkemVlastni"_s, u"PocetPolozek"_s, u"ZpusobUctovani"_s};
     const QStringList itemFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,     u"Sklad"_s,
                                     u"Text"_s,      u"Jednotka"_s,   u"Mnozstvi"_s, u"ZaklJednVJedn"_s,
                                     u"JednCena"_s,  u"ZakladDPH"_s,  u"SazbaDPH"_s, u"CelkemDPH"_s};
@@ -428,13 +426,30 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
             for (int n = 1; n <= kInvoices; ++n) {
                 const QString cislo = QString::number(n).rightJustified(4, u'0');
                 const QString id = QString::number(2008000 + n);
-                Exec(headers, {u"FP"_s, cislo, u"FP"_s + cislo, u"PF"_s, u"F"_s, u"NM"_s, kIssued, kIssued,
-                               kIssued, QDate(2008, 11, 24), u"Došlá faktura č. "_s + id + u" ze 10.11.2008"_s,
-                               u"Dodavatel s.r.o."_s, id, u"CZK"_s, 1.0, 19.0, 1000.0, 190.0, 1190.0, kRows,
+                Exec(headers, {u"FP"_s,
+                               cislo,
+                               u"FP"_s + cislo,
+                               u"PF"_s,
+                               u"F"_s,
+                               u"NM"_s,
+                               kIssued,
+                               kIssued,
+                               kIssued,
+                               QDate(2008, 11, 24),
+                               u"Došlá faktura č. "_s + id + u" ze 10.11.2008"_s,
+                               u"Dodavatel s.r.o."_s,
+                               id,
+                               u"CZK"_s,
+                               1.0,
+                               19.0,
+                               1000.0,
+                               190.0,
+                               1190.0,
+                               kRows,
                                u"N"_s});
                 for (int r = 1; r <= kRows; ++r)
-                    Exec(items, {u"FP"_s, cislo, ++klic, u"00001"_s, u"Položka %1"_s.arg(r), u"ks"_s, 1.0, 1.0,
-                                 100.0, 100.0, 19.0, 19.0});
+                    Exec(items, {u"FP"_s, cislo, ++klic, u"00001"_s, u"Položka %1"_s.arg(r), u"ks"_s, 1.0, 1.0, 100.0,
+                                 100.0, 19.0, 19.0});
                 Exec(payables, {u"FP"_s, cislo, u"FP"_s + cislo, 1190.0, QDate(2008, 11, 24)});
             }
             tx.commit();

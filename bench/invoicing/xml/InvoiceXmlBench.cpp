@@ -32,17 +32,19 @@ constexpr int kInvoices = 10000;
 constexpr int kLines = 20;
 
 const QStringList kHeaderColumns = {
-    u"DoklSRada"_s, u"DoklSCislo"_s, u"TypDokladu"_s, u"Objednavka"_s, u"FirmaJmeno"_s, u"FirmaOddeleni"_s,
-    u"FirmaUlice"_s, u"FirmaMisto"_s, u"FirmaPSC"_s, u"FirmaStat"_s, u"FirmaNazev"_s, u"FirmaICO"_s, u"FirmaDIC"_s,
-    u"PrijemceJmeno"_s, u"PrijemceNazev"_s, u"PrijemceOddele"_s, u"PrijemceUlice"_s, u"PrijemceMisto"_s,
-    u"PrijemcePSC"_s, u"PrijemceStat"_s, u"KdyVyhotUD"_s, u"ZpusobUhrady"_s, u"ZpusobDopravy"_s, u"DatumSpl"_s,
-    u"Mena"_s, u"BaUcet"_s, u"KodBanky"_s, u"DodIBAN"_s, u"DodSWIFT"_s, u"SpecSym"_s, u"VarSym"_s, u"KonSym"_s,
-    u"DodZeme"_s, u"DatumDPH"_s, u"CenySDPH"_s, u"SazbaDPHz"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"SazbaDPHs"_s,
-    u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"PocetPolozek"_s, u"Zaokrouhleni"_s, u"CelkemVlastni"_s,
+    u"DoklSRada"_s,      u"DoklSCislo"_s,    u"TypDokladu"_s,    u"Objednavka"_s,    u"FirmaJmeno"_s,
+    u"FirmaOddeleni"_s,  u"FirmaUlice"_s,    u"FirmaMisto"_s,    u"FirmaPSC"_s,      u"FirmaStat"_s,
+    u"FirmaNazev"_s,     u"FirmaICO"_s,      u"FirmaDIC"_s,      u"PrijemceJmeno"_s, u"PrijemceNazev"_s,
+    u"PrijemceOddele"_s, u"PrijemceUlice"_s, u"PrijemceMisto"_s, u"PrijemcePSC"_s,   u"PrijemceStat"_s,
+    u"KdyVyhotUD"_s,     u"ZpusobUhrady"_s,  u"ZpusobDopravy"_s, u"DatumSpl"_s,      u"Mena"_s,
+    u"BaUcet"_s,         u"KodBanky"_s,      u"DodIBAN"_s,       u"DodSWIFT"_s,      u"SpecSym"_s,
+    u"VarSym"_s,         u"KonSym"_s,        u"DodZeme"_s,       u"DatumDPH"_s,      u"CenySDPH"_s,
+    u"SazbaDPHz"_s,      u"ZaklDPHz"_s,      u"DPHz"_s,          u"SazbaDPHs"_s,     u"ZaklDPHs"_s,
+    u"DPHs"_s,           u"BezDane"_s,       u"PocetPolozek"_s,  u"Zaokrouhleni"_s,  u"CelkemVlastni"_s,
     u"TextNahoruKlic"_s, u"TextDoluKlic"_s};
-const QStringList kLineColumns = {u"Sklad"_s, u"PolozkaSkladu"_s, u"CarovyKod"_s, u"Text"_s, u"Mnozstvi"_s,
-                                  u"Jednotka"_s, u"JednCena"_s, u"RecyklPopl"_s, u"ProcSlevy"_s, u"ZakladDPH"_s,
-                                  u"SazbaDPH"_s, u"CelkemDPH"_s, u"AOdmenyN"_s};
+const QStringList kLineColumns = {u"Sklad"_s,    u"PolozkaSkladu"_s, u"CarovyKod"_s,  u"Text"_s,      u"Mnozstvi"_s,
+                                  u"Jednotka"_s, u"JednCena"_s,      u"RecyklPopl"_s, u"ProcSlevy"_s, u"ZakladDPH"_s,
+                                  u"SazbaDPH"_s, u"CelkemDPH"_s,     u"AOdmenyN"_s};
 
 enum class Engine { Sqlite, Postgres };
 
@@ -61,8 +63,8 @@ public:
         QStringList quoted;
         for (const QString& f : fields)
             quoted << db::quoteIdentifier(f);
-        m_head = u"insert into "_s + db::quoteIdentifier(database.requireTable(table)) + u" ("_s
-                 + quoted.join(u", "_s) + u") values "_s;
+        m_head = u"insert into "_s + db::quoteIdentifier(database.requireTable(table)) + u" ("_s +
+                 quoted.join(u", "_s) + u") values "_s;
     }
     void Add(QVariantList row)
     {
@@ -125,8 +127,8 @@ struct Fixture {
         Fill();
         if (engine == Engine::Postgres)
             for (const QString& table : {u"SVFH.DB"_s, u"SVFP.DB"_s})
-                database->exec(u"analyze "_s + db::quoteIdentifier(schema) + u"."_s
-                               + db::quoteIdentifier(database->requireTable(table)));
+                database->exec(u"analyze "_s + db::quoteIdentifier(schema) + u"."_s +
+                               db::quoteIdentifier(database->requireTable(table)));
         header = std::make_unique<dataset::TTable>(database.get());
         header->SetTableName(u"SVFH.DB"_s);
         for (const char* name : {"CaOznDPHz", "CaOznDphs", "CaOznDPH0"})
@@ -181,27 +183,59 @@ struct Fixture {
         db::Transaction tx = database->begin();
         TBatchInsert headers(
             *database, u"SVFH.DB"_s,
-            {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"KdyVyhotUD"_s,
-             u"DatumSpl"_s, u"DatumDPH"_s, u"VarSym"_s, u"Objednavka"_s, u"ZpusobUhrady"_s, u"Mena"_s, u"BaUcet"_s,
-             u"KodBanky"_s, u"FirmaNazev"_s, u"FirmaJmeno"_s, u"FirmaUlice"_s, u"FirmaMisto"_s, u"FirmaPSC"_s,
-             u"FirmaStat"_s, u"FirmaICO"_s, u"FirmaDIC"_s, u"PrijemceNazev"_s, u"PrijemceUlice"_s,
-             u"PrijemceMisto"_s, u"CenySDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s,
-             u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"Zaokrouhleni"_s, u"CelkemVlastni"_s, u"PocetPolozek"_s});
+            {u"DoklSRada"_s,    u"DoklSCislo"_s, u"DokladS"_s,       u"Agenda"_s,        u"TypDokladu"_s,
+             u"KdyVyhotUD"_s,   u"DatumSpl"_s,   u"DatumDPH"_s,      u"VarSym"_s,        u"Objednavka"_s,
+             u"ZpusobUhrady"_s, u"Mena"_s,       u"BaUcet"_s,        u"KodBanky"_s,      u"FirmaNazev"_s,
+             u"FirmaJmeno"_s,   u"FirmaUlice"_s, u"FirmaMisto"_s,    u"FirmaPSC"_s,      u"FirmaStat"_s,
+             u"FirmaICO"_s,     u"FirmaDIC"_s,   u"PrijemceNazev"_s, u"PrijemceUlice"_s, u"PrijemceMisto"_s,
+             u"CenySDPH"_s,     u"SazbaDPHz"_s,  u"SazbaDPHs"_s,     u"ZaklDPHz"_s,      u"DPHz"_s,
+             u"ZaklDPHs"_s,     u"DPHs"_s,       u"BezDane"_s,       u"Zaokrouhleni"_s,  u"CelkemVlastni"_s,
+             u"PocetPolozek"_s});
         const QDate issued(2008, 1, 1), due(2008, 1, 15);
         for (int i = 1; i <= kInvoices; ++i) {
             const int day = i % 366, cents = i % 100;
-            headers.Add({u"FV"_s, Number8(i), u"FV"_s + Number8(i), u"VF"_s, u"F"_s, issued.addDays(day),
-                         due.addDays(day), issued.addDays(day), Number8(i), u"OV%1"_s.arg(i), u"B"_s, u"CZK"_s,
-                         u"123456789"_s, u"0800"_s, u"Odběratel č. %1"_s.arg(i % 500), u"Jan Novák"_s,
-                         u"Dlouhá %1"_s.arg(i), u"Brno"_s, u"602 00"_s, u"CZ"_s, u"12345678"_s, u"CZ12345678"_s,
-                         u"Sklad Příjem"_s, u"Krátká 1"_s, u"Olomouc"_s, false, 19.0, 9.0, 1000.0 + cents,
-                         190 + cents * 0.19, 500.0, 45.0, 100.0, 0.4, 1835.4 + cents + cents * 0.19, kLines});
+            headers.Add({u"FV"_s,
+                         Number8(i),
+                         u"FV"_s + Number8(i),
+                         u"VF"_s,
+                         u"F"_s,
+                         issued.addDays(day),
+                         due.addDays(day),
+                         issued.addDays(day),
+                         Number8(i),
+                         u"OV%1"_s.arg(i),
+                         u"B"_s,
+                         u"CZK"_s,
+                         u"123456789"_s,
+                         u"0800"_s,
+                         u"Odběratel č. %1"_s.arg(i % 500),
+                         u"Jan Novák"_s,
+                         u"Dlouhá %1"_s.arg(i),
+                         u"Brno"_s,
+                         u"602 00"_s,
+                         u"CZ"_s,
+                         u"12345678"_s,
+                         u"CZ12345678"_s,
+                         u"Sklad Příjem"_s,
+                         u"Krátká 1"_s,
+                         u"Olomouc"_s,
+                         false,
+                         19.0,
+                         9.0,
+                         1000.0 + cents,
+                         190 + cents * 0.19,
+                         500.0,
+                         45.0,
+                         100.0,
+                         0.4,
+                         1835.4 + cents + cents * 0.19,
+                         kLines});
         }
         headers.Flush();
         TBatchInsert items(*database, u"SVFP.DB"_s,
-                           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s,
-                            u"CarovyKod"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s, u"ProcSlevy"_s,
-                            u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s, u"RecyklPopl"_s, u"AOdmenyN"_s});
+                           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"CarovyKod"_s,
+                            u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednCena"_s, u"ProcSlevy"_s, u"ZakladDPH"_s,
+                            u"SazbaDPH"_s, u"CelkemDPH"_s, u"RecyklPopl"_s, u"AOdmenyN"_s});
         for (int i = 0; i < kInvoices * kLines; ++i) {
             const int item = i % 997;
             const double quantity = 1 + i % 5, price = 10 + i % 90;
@@ -261,8 +295,6 @@ Fixture* fixture(benchmark::State& state, Engine engine)
     }
     return f.get();
 }
-
-
 
 void BM_WriteInvoicePack(benchmark::State& state, Engine engine)
 {
@@ -330,7 +362,11 @@ void BM_ReadInvoiceRowsFloor(benchmark::State& state, Engine engine)
     for (auto _ : state) {
         qint64 characters = 0;
         db::SqlBuilder h;
-        h.raw(u"select "_s).identList(kHeaderColumns).raw(u" from "_s).ident(svfh).raw(u" order by "_s)
+        h.raw(u"select "_s)
+            .identList(kHeaderColumns)
+            .raw(u" from "_s)
+            .ident(svfh)
+            .raw(u" order by "_s)
             .identList({u"DoklSRada"_s, u"DoklSCislo"_s});
         db::Statement headers = database.prepare(h);
         db::SqlBuilder l;

@@ -47,8 +47,8 @@ void WriteRules(const QString& folder, const QString& detail, const QString& mas
 
 void InsertCar(db::Database& database, const QString& vehicle)
 {
-    database.exec(db::SqlBuilder::insert(database.requireTable(QStringLiteral("Kauta")), {QStringLiteral("Vozidlo")},
-                                         {vehicle}));
+    database.exec(
+        db::SqlBuilder::insert(database.requireTable(QStringLiteral("Kauta")), {QStringLiteral("Vozidlo")}, {vehicle}));
 }
 
 // The records a check reports, as "phase/event/code text".
@@ -103,7 +103,8 @@ protected:
         TCheckDatabaseParams p;
         p.Database = m_shared.get();
         p.Folder = m_folder;
-        p.Tables = {DefOf(tables::TablesK(), QStringLiteral("Kauta.DB")), DefOf(tables::TablesK(), QStringLiteral("Kjizdy.DB"))};
+        p.Tables = {DefOf(tables::TablesK(), QStringLiteral("Kauta.DB")),
+                    DefOf(tables::TablesK(), QStringLiteral("Kjizdy.DB"))};
         p.TableName = table;
         p.Mode = mode;
         p.RemoveOrphans = removeOrphans;
@@ -262,8 +263,8 @@ TEST_P(CheckDbEngineTest, MissingIndexIsReportedAndMadeAgain)
     EXPECT_EQ(db::storedIndexNames(*m_shared, QStringLiteral("Kjizdy")).size(), before.size() - 1);
 
     r = Check(1, false);
-    EXPECT_EQ(r.Messages(), (QStringList{QStringLiteral("0/1/2 Chybí index primární"),
-                                         QStringLiteral("1/2/0 Chyby opraveny")}));
+    EXPECT_EQ(r.Messages(),
+              (QStringList{QStringLiteral("0/1/2 Chybí index primární"), QStringLiteral("1/2/0 Chyby opraveny")}));
     EXPECT_EQ(db::storedIndexNames(*m_shared, QStringLiteral("Kjizdy")).size(), before.size());
 }
 
@@ -284,9 +285,9 @@ TEST_P(CheckDbEngineTest, AKeyStoredOverOtherFieldsIsReportedAndMadeAgain)
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_EQ(db::storedIndexColumns(*m_shared, stored).join(u',').toLower(), fields.join(u',').toLower());
     m_shared->exec(QStringLiteral("drop index ") + db::quoteIdentifier(stored));
-    m_shared->exec(QStringLiteral("create index ") + db::quoteIdentifier(stored) + QStringLiteral(" on ")
-                   + db::quoteIdentifier(table) + QStringLiteral(" (") + db::quoteIdentifier(fields.first())
-                   + QStringLiteral(")"));
+    m_shared->exec(QStringLiteral("create index ") + db::quoteIdentifier(stored) + QStringLiteral(" on ") +
+                   db::quoteIdentifier(table) + QStringLiteral(" (") + db::quoteIdentifier(fields.first()) +
+                   QStringLiteral(")"));
 
     const QString problem = QStringLiteral("0/1/2 Chybí index primární (%1); uložený index je nad %2")
                                 .arg(fields.join(QStringLiteral(", ")), fields.first());
@@ -310,13 +311,14 @@ TEST_P(CheckDbEngineTest, RebuildAllAndPackReportNothingOnSoundTables)
 {
     for (int i = 1; i <= 50; ++i)
         AddTrip(QStringLiteral("A"), i);
-    m_shared->exec(QStringLiteral("delete from ") + db::quoteIdentifier(m_shared->requireTable(QStringLiteral("Kjizdy")))
-                   + QStringLiteral(" where \"Klic\" > 10"));
+    m_shared->exec(QStringLiteral("delete from ") +
+                   db::quoteIdentifier(m_shared->requireTable(QStringLiteral("Kjizdy"))) +
+                   QStringLiteral(" where \"Klic\" > 10"));
     for (int mode : {2, 3}) {
         const Recorder r = Check(mode, false, QString(), true);
         EXPECT_TRUE(r.Messages().isEmpty()) << mode << r.Messages().join(u'\n').toStdString();
-        EXPECT_TRUE(r.Has(1, 2, 0)) << mode;  // every table rebuilt
-        EXPECT_TRUE(r.Has(2, 2, 0)) << mode;  // and compacted
+        EXPECT_TRUE(r.Has(1, 2, 0)) << mode;   // every table rebuilt
+        EXPECT_TRUE(r.Has(2, 2, 0)) << mode;   // and compacted
         EXPECT_EQ(r.Has(0, 2, 0), mode == 2);  // verified first only in mode 2
     }
     EXPECT_EQ(Trips(), 10);
@@ -438,18 +440,18 @@ TEST_F(CheckDbDamageTest, RebuildKeepsEveryReadableRowAndListsTheLostOnes)
     EXPECT_EQ(m_db->scalar(QStringLiteral("select \"Text\" from \"Xradky\" where \"Klic\" = ?"), {1}).toString(),
               QStringLiteral("řádek 1 ").repeated(4));
     // The lost rows are named by their keys, which the primary index still knew.
-    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from ") + db::quoteIdentifier(problemTable)
-                           + QStringLiteral(" where \"RowId\" is not null"))
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from ") + db::quoteIdentifier(problemTable) +
+                           QStringLiteral(" where \"RowId\" is not null"))
                   .toInt(),
               lostRows);
-    const QString sample =
-        m_db->scalar(QStringLiteral("select \"Hodnoty\" from ") + db::quoteIdentifier(problemTable)
-                     + QStringLiteral(" where \"RowId\" is not null order by \"RowId\" limit 1"))
-            .toString();
+    const QString sample = m_db->scalar(QStringLiteral("select \"Hodnoty\" from ") + db::quoteIdentifier(problemTable) +
+                                        QStringLiteral(" where \"RowId\" is not null order by \"RowId\" limit 1"))
+                               .toString();
     EXPECT_TRUE(sample.startsWith(QStringLiteral("Klic="))) << sample.toStdString();
     // Every key is either kept or listed.
-    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from \"Xradky\" where \"Klic\" in (select cast(substr(\"Hodnoty\", 6) as integer) from ")
-                           + db::quoteIdentifier(problemTable) + QStringLiteral(")"))
+    EXPECT_EQ(m_db->scalar(QStringLiteral("select count(*) from \"Xradky\" where \"Klic\" in (select "
+                                          "cast(substr(\"Hodnoty\", 6) as integer) from ") +
+                           db::quoteIdentifier(problemTable) + QStringLiteral(")"))
                   .toInt(),
               0);
     // The damaged file is kept beside the database.
@@ -567,7 +569,8 @@ TEST_P(FirmaItemEngineTest, RefusedWhileAnotherConnectionUsesTheCompany)
     EXPECT_EQ(item.TableLevel, 4);
     EXPECT_FALSE(dataPhase);
     ASSERT_FALSE(messages.isEmpty());
-    EXPECT_EQ(messages.first(), QStringLiteral("K datům %1 přistupuje jiný program.").arg(m_root + QStringLiteral("/LDATA/S")));
+    EXPECT_EQ(messages.first(),
+              QStringLiteral("K datům %1 přistupuje jiný program.").arg(m_root + QStringLiteral("/LDATA/S")));
     EXPECT_EQ(ClassifyItem(item, true).ShortText, QStringLiteral("Data nejsou dostupná"));
 
     // Once the other station has gone, the company is maintained.

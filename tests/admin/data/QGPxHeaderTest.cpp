@@ -118,7 +118,8 @@ TEST(PxHeader, PasswordProtectedTableCarriesItsChecksumAndCryptBlock)
 
 TEST(PxHeader, VersionIdentifiers)
 {
-    const std::pair<int, int> cases[] = {{0, 30}, {3, 30}, {4, 35}, {5, 40}, {9, 40}, {10, 50}, {11, 50}, {12, 70}, {13, -1}};
+    const std::pair<int, int> cases[] = {{0, 30},  {3, 30},  {4, 35},  {5, 40}, {9, 40},
+                                         {10, 50}, {11, 50}, {12, 70}, {13, -1}};
     for (const auto& [id, version] : cases)
         EXPECT_EQ(T_PxHeader::VersionOfIdentifier(id), version) << id;
 }
@@ -141,7 +142,8 @@ TEST(PxHeader, DamagedHeadersAreRefused)
         const T_PxHeader good(badFieldNumber);
         Q_UNUSED(good);
         // The first field number points at the highest field identifier.
-        const int pos = 88 + (std::uint8_t(badFieldNumber.at(88 + 0x0E)) | (std::uint8_t(badFieldNumber.at(88 + 0x0F)) << 8));
+        const int pos =
+            88 + (std::uint8_t(badFieldNumber.at(88 + 0x0E)) | (std::uint8_t(badFieldNumber.at(88 + 0x0F)) << 8));
         badFieldNumber[pos] = char(4);
     }
     const Case cases[] = {

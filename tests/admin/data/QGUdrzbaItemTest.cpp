@@ -220,9 +220,10 @@ TEST_F(UdrzbaItemTest, EngineRecordsBecomeProtocolLines)
     r.Text = QStringLiteral("Chyby opraveny");
     item.TableProgressCallback(r);
     EXPECT_EQ(files, QStringList{QStringLiteral("Kauta.DB")});
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("Kauta.DB|záznamů: 12"), QStringLiteral("Kauta.DB|Chybí index ixNazev"),
-                                  QStringLiteral("Kauta.DB|Vyskytly se neopravitelné chyby. Obnovte data ze zálohy"),
-                                  QStringLiteral("Kauta.DB|Chyby opraveny (záznamů: 12)")}));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("Kauta.DB|záznamů: 12"), QStringLiteral("Kauta.DB|Chybí index ixNazev"),
+                           QStringLiteral("Kauta.DB|Vyskytly se neopravitelné chyby. Obnovte data ze zálohy"),
+                           QStringLiteral("Kauta.DB|Chyby opraveny (záznamů: 12)")}));
     // A cancel answered to a status stops the engine.
     item.OnTableStatus = [](TUdrzbaItem&, const QString&) { return true; };
     r.Phase = 0;
@@ -235,9 +236,11 @@ TEST_F(UdrzbaItemTest, CompanyItemListsOnlyExistingFolders)
     QTemporaryDir dir;
     for (const char* sub : {"L/LDATA/L", "S/CDATA/S", "S/MDATA/S"})
         QDir().mkpath(dir.filePath(QLatin1String(sub)));
-    TUdrzbaFirmaItem item(4, QStringLiteral("Firma"), dir.filePath(QStringLiteral("L")), dir.filePath(QStringLiteral("S")));
-    EXPECT_EQ(item.Folders, (QStringList{dir.filePath(QStringLiteral("L/LDATA/L")), dir.filePath(QStringLiteral("S/CDATA/S")),
-                                         dir.filePath(QStringLiteral("S/MDATA/S"))}));
+    TUdrzbaFirmaItem item(4, QStringLiteral("Firma"), dir.filePath(QStringLiteral("L")),
+                          dir.filePath(QStringLiteral("S")));
+    EXPECT_EQ(item.Folders,
+              (QStringList{dir.filePath(QStringLiteral("L/LDATA/L")), dir.filePath(QStringLiteral("S/CDATA/S")),
+                           dir.filePath(QStringLiteral("S/MDATA/S"))}));
 }
 
 TEST(UdrzbaItems, AggregatesWorstStatesAndSums)

@@ -30,19 +30,22 @@ TEST(UdrzbaProtocol, ClassifiesEveryResult)
         {2, 0, 3, 1, 2, 4, 0, "Kritické chyby: 4, chyby: 2, varování: 1",
          "Údržba byla dokončena, ale záznamy obsahují kritické chyby: 4, chyby: 2, varování: 1.", fix, true},
         {2, 1, 0, 0, 0, 0, 5, "Tabulky byly opraveny", "Údržba byla dokončena.", "Tabulky byly opraveny.", false},
-        {2, 1, 2, 0, 2, 0, 0, "Tabulky byly opraveny, chyby: 2", "Údržba opravila tabulky, ale záznamy obsahují chyby: 2.",
-         fix, true},
+        {2, 1, 2, 0, 2, 0, 0, "Tabulky byly opraveny, chyby: 2",
+         "Údržba opravila tabulky, ale záznamy obsahují chyby: 2.", fix, true},
         {2, 0, 4, 0, 0, 0, 0, "Systémová chyba", failed, "Nastala systémová chyba v provádění programu.", true},
-        {2, 1, 5, 0, 0, 0, 2, "Data nejsou dostupná", failed, "Data nejsou dostupná nebo jsou používána jiným programem.", true},
+        {2, 1, 5, 0, 0, 0, 2, "Data nejsou dostupná", failed,
+         "Data nejsou dostupná nebo jsou používána jiným programem.", true},
         {2, 2, 0, 0, 0, 0, 0, "Neopravitelné chyby", failed,
          "Tabulky obsahují neopravitelné chyby, použijte program Opravář dat nebo obnovte data ze zálohy.", true},
         {2, 3, 0, 0, 0, 0, 0, "Systémová chyba", failed, "Nastala systémová chyba v provádění programu.", true},
-        {2, 4, 0, 0, 0, 0, 2, "Data nejsou dostupná", failed, "Data nejsou dostupná nebo jsou používána jiným programem.", true},
+        {2, 4, 0, 0, 0, 0, 2, "Data nejsou dostupná", failed,
+         "Data nejsou dostupná nebo jsou používána jiným programem.", true},
         {3, 0, 0, 0, 0, 0, 3, "Údržba byla přerušena", "Údržba byla přerušena.", "", true},
     };
     for (const ClassifyCase& c : cases) {
         const TUdrzbaResult r = ClassifyResult(c.state, c.table, c.data, c.warnings, c.errors, c.critical, true);
-        const std::string where = std::to_string(c.state) + "/" + std::to_string(c.table) + "/" + std::to_string(c.data);
+        const std::string where =
+            std::to_string(c.state) + "/" + std::to_string(c.table) + "/" + std::to_string(c.data);
         EXPECT_EQ(r.Icon, c.icon) << where;
         EXPECT_EQ(r.ShortText, QString::fromUtf8(c.shortText)) << where;
         EXPECT_EQ(r.Description, QString::fromUtf8(c.description)) << where;

@@ -56,17 +56,28 @@ QByteArray ReadFile(const QString& path)
 QVariant SampleValue(const db::FieldDef& f, int n)
 {
     switch (f.type) {
-    case db::FieldType::String: return QStringLiteral("Ž%1%2").arg(n).arg(f.name).left(std::max(1, f.size));
-    case db::FieldType::Date: return QDate(2008, 2, 29);
-    case db::FieldType::BlobMemo: return QStringLiteral("poznámka\r\nřádek %1").arg(n);
-    case db::FieldType::BlobBinary: return QByteArray("\x00\x01\xfe", 3);
-    case db::FieldType::Bool: return true;
-    case db::FieldType::Int16: return 7 + n;
-    case db::FieldType::Int32: return 1000 + n;
-    case db::FieldType::Float: return 1.0 / 3.0;
-    case db::FieldType::Money: return 1234.56;
-    case db::FieldType::Time: return QTime(10, 11, 12, 125);
-    case db::FieldType::Timestamp: return QDateTime(QDate(2008, 3, 4), QTime(10, 11, 12, 345));
+        case db::FieldType::String:
+            return QStringLiteral("Ž%1%2").arg(n).arg(f.name).left(std::max(1, f.size));
+        case db::FieldType::Date:
+            return QDate(2008, 2, 29);
+        case db::FieldType::BlobMemo:
+            return QStringLiteral("poznámka\r\nřádek %1").arg(n);
+        case db::FieldType::BlobBinary:
+            return QByteArray("\x00\x01\xfe", 3);
+        case db::FieldType::Bool:
+            return true;
+        case db::FieldType::Int16:
+            return 7 + n;
+        case db::FieldType::Int32:
+            return 1000 + n;
+        case db::FieldType::Float:
+            return 1.0 / 3.0;
+        case db::FieldType::Money:
+            return 1234.56;
+        case db::FieldType::Time:
+            return QTime(10, 11, 12, 125);
+        case db::FieldType::Timestamp:
+            return QDateTime(QDate(2008, 3, 4), QTime(10, 11, 12, 345));
     }
     return {};
 }
@@ -114,16 +125,30 @@ QMap<QString, QStringList> DumpRows(db::Database& database)
                     continue;
                 }
                 switch (def.fields[size_t(i)].type) {
-                case db::FieldType::Date: cells.append(st.date(i).toString(Qt::ISODate)); break;
-                case db::FieldType::Time: cells.append(st.time(i).toString(Qt::ISODateWithMs)); break;
-                case db::FieldType::Timestamp: cells.append(st.timestamp(i).toString(Qt::ISODateWithMs)); break;
-                case db::FieldType::Float:
-                case db::FieldType::Money: cells.append(QString::number(st.real(i), 'g', 17)); break;
-                case db::FieldType::Bool:
-                case db::FieldType::Int16:
-                case db::FieldType::Int32: cells.append(QString::number(st.int64(i))); break;
-                case db::FieldType::BlobBinary: cells.append(QString::fromLatin1(st.blob(i).toHex())); break;
-                default: cells.append(st.text(i)); break;
+                    case db::FieldType::Date:
+                        cells.append(st.date(i).toString(Qt::ISODate));
+                        break;
+                    case db::FieldType::Time:
+                        cells.append(st.time(i).toString(Qt::ISODateWithMs));
+                        break;
+                    case db::FieldType::Timestamp:
+                        cells.append(st.timestamp(i).toString(Qt::ISODateWithMs));
+                        break;
+                    case db::FieldType::Float:
+                    case db::FieldType::Money:
+                        cells.append(QString::number(st.real(i), 'g', 17));
+                        break;
+                    case db::FieldType::Bool:
+                    case db::FieldType::Int16:
+                    case db::FieldType::Int32:
+                        cells.append(QString::number(st.int64(i)));
+                        break;
+                    case db::FieldType::BlobBinary:
+                        cells.append(QString::fromLatin1(st.blob(i).toHex()));
+                        break;
+                    default:
+                        cells.append(st.text(i));
+                        break;
                 }
             }
             rows.append(cells.join(QLatin1Char('|')));
@@ -219,8 +244,7 @@ protected:
         WriteFile(firma.DataDir() + QStringLiteral("/LDATA/S/PDOXUSRS.LCK"), "zámek");
     }
 
-    QString Backup(std::unique_ptr<TBoFirma> firma, const QString& name, bool withIndexes = false,
-                   qint64 blocks = 0)
+    QString Backup(std::unique_ptr<TBoFirma> firma, const QString& name, bool withIndexes = false, qint64 blocks = 0)
     {
         TArchivaceItem item(std::move(firma));
         TBackupRequest request;
@@ -261,7 +285,9 @@ protected:
 
     static QStringList LeftoversIn(const QString& dir)
     {
-        return QDir(dir).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot).filter(QStringLiteral(".obnova"));
+        return QDir(dir)
+            .entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot)
+            .filter(QStringLiteral(".obnova"));
     }
 
     QStringList m_companySchemas;  // lent to the test
@@ -286,9 +312,10 @@ TEST_P(Zaloha, CompanyIsBackedUpDeletedAndRestoredIdentical)
     ExpectUnzipAccepts(zip);
     const QStringList names = archive::ZipEntryNames(zip);
     for (const QString& expected :
-         {QStringLiteral("firma%1.ini").arg(id), QStringLiteral("obsah.ini"), QStringLiteral("DATA/ALFA/LDATA/L/Pelorn-L.db"),
-          QStringLiteral("DATA/ALFA/Pelorn-S.db"), QStringLiteral("DATA/ALFA/Vzory/Faktura.txt"),
-          QStringLiteral("DATA/ALFA/logo.bmp"), QStringLiteral("DATA/ALFA/SDATA/PICTURES/zbozi.jpg")})
+         {QStringLiteral("firma%1.ini").arg(id), QStringLiteral("obsah.ini"),
+          QStringLiteral("DATA/ALFA/LDATA/L/Pelorn-L.db"), QStringLiteral("DATA/ALFA/Pelorn-S.db"),
+          QStringLiteral("DATA/ALFA/Vzory/Faktura.txt"), QStringLiteral("DATA/ALFA/logo.bmp"),
+          QStringLiteral("DATA/ALFA/SDATA/PICTURES/zbozi.jpg")})
         EXPECT_TRUE(names.contains(expected)) << expected.toStdString();
     EXPECT_TRUE(names.filter(QStringLiteral(".LCK"), Qt::CaseInsensitive).isEmpty());
     EXPECT_TRUE(names.filter(QStringLiteral("-wal")).isEmpty());
@@ -524,8 +551,8 @@ TEST_P(Zaloha, CraftedArchiveWritesNothingOutsideItsTargets)
     QDirIterator it(path(QString()), QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        EXPECT_FALSE(ReadFile(file) == "zlé" && !file.startsWith(path(QStringLiteral("craft")))
-                     && !file.startsWith(path(QStringLiteral("zalohy"))) && file != payload)
+        EXPECT_FALSE(ReadFile(file) == "zlé" && !file.startsWith(path(QStringLiteral("craft"))) &&
+                     !file.startsWith(path(QStringLiteral("zalohy"))) && file != payload)
             << file.toStdString();
     }
     EXPECT_TRUE(LeftoversIn(LocalCompaniesDir()).isEmpty());
@@ -720,16 +747,18 @@ TEST_P(Zaloha, AnOversizedCompanyDescriptionIsRefusedBeforeItIsWritten)
     WriteFile(path(QStringLiteral("zdroj/firma5.ini")), "[5]\nOznaceni=Velka\n" + QByteArray(8 * 1024 * 1024, ' '));
     const QString zip = path(QStringLiteral("zalohy/velka.zip"));
     QDir().mkpath(path(QStringLiteral("zalohy")));
-    archive::WriteZip(zip, {{content, QStringLiteral("obsah.ini")}, {path(QStringLiteral("zdroj/firma5.ini")), QStringLiteral("firma5.ini")}});
+    archive::WriteZip(zip, {{content, QStringLiteral("obsah.ini")},
+                            {path(QStringLiteral("zdroj/firma5.ini")), QStringLiteral("firma5.ini")}});
     ASSERT_LT(QFileInfo(zip).size(), 256 * 1024);
     TZalohaObsah obsah;
     try {
         obsah.Load(zip);
         FAIL() << "read whole";
     } catch (const archive::ArchiveError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Soubor firma5.ini archivu %1 je příliš velký (%2 bajtů, nejvýše 1048576).")
-                                   .arg(zip)
-                                   .arg(8 * 1024 * 1024 + 19));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Soubor firma5.ini archivu %1 je příliš velký (%2 bajtů, nejvýše 1048576).")
+                      .arg(zip)
+                      .arg(8 * 1024 * 1024 + 19));
     }
     // Nothing of it reached the work folder (its stages are hidden).
     QDirIterator it(CurrentWorkDir().isEmpty() ? QDir::tempPath() : CurrentWorkDir(), {QStringLiteral("firma5.ini")},
@@ -865,7 +894,8 @@ TEST_F(ZalohaObsahu, DatabaseSnapshotHoldsCommittedRowsOnly)
     snapshot.setPath(copy);
     snapshot.open();
     EXPECT_EQ(snapshot.scalar(QStringLiteral("select count(*) from T")).toInt(), 2000);
-    EXPECT_THROW(db::BackupDatabaseFile(live.path(), copy), db::EngineError) << "an existing target is never overwritten";
+    EXPECT_THROW(db::BackupDatabaseFile(live.path(), copy), db::EngineError)
+        << "an existing target is never overwritten";
     WriteFile(path(QStringLiteral("poskozena.db")), QByteArray(4096, 'x'));
     EXPECT_FALSE(db::IsReadableSnapshot(path(QStringLiteral("poskozena.db"))));
 }

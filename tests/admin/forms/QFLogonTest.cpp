@@ -81,15 +81,15 @@ private:
 
 struct LogonCase {
     const char* name;
-    bool moreUsers;           // another user and the administrator's password (the logon asks)
+    bool moreUsers;  // another user and the administrator's password (the logon asks)
     int mode;
     QString proposed;
     std::vector<Answer> answers;
     bool loggedOn;
     QString loggedUser;
-    QStringList offered;      // the names the windows offered, in order
-    QStringList attempts;     // the attempt texts shown
-    QStringList boxes;        // the error boxes, in order
+    QStringList offered;   // the names the windows offered, in order
+    QStringList attempts;  // the attempt texts shown
+    QStringList boxes;     // the error boxes, in order
 };
 
 class LogonWindow : public data::test::ProgramDataTest {
@@ -132,18 +132,57 @@ std::vector<LogonCase> Cases()
     const QString givenUp = data::LogonGivenUpText();
     const QString spravce = QStringLiteral("Správce");
     return {
-        {"AdministratorAloneWithoutPasswordAsksNothing", false, data::kLogonOrdinary, {}, {}, true, spravce, {}, {}, {}},
-        {"RightPasswordLogsTheUserOn", true, data::kLogonOrdinary, {}, {kJana}, true, QStringLiteral("Jana"),
-         {QString()}, {QString()}, {}},
-        {"WrongThenRightShowsOneMessage", true, data::kLogonOrdinary, {}, {kWrong, kJana}, true,
-         QStringLiteral("Jana"), {QString(), QStringLiteral("Jana")}, {QString(), QStringLiteral("Pokus 2 z 3")},
+        {"AdministratorAloneWithoutPasswordAsksNothing",
+         false,
+         data::kLogonOrdinary,
+         {},
+         {},
+         true,
+         spravce,
+         {},
+         {},
+         {}},
+        {"RightPasswordLogsTheUserOn",
+         true,
+         data::kLogonOrdinary,
+         {},
+         {kJana},
+         true,
+         QStringLiteral("Jana"),
+         {QString()},
+         {QString()},
+         {}},
+        {"WrongThenRightShowsOneMessage",
+         true,
+         data::kLogonOrdinary,
+         {},
+         {kWrong, kJana},
+         true,
+         QStringLiteral("Jana"),
+         {QString(), QStringLiteral("Jana")},
+         {QString(), QStringLiteral("Pokus 2 z 3")},
          {wrong}},
-        {"ThreeWrongAnswersGiveUp", true, data::kLogonOrdinary, {}, {kWrong, kWrong, kWrong}, false, {},
+        {"ThreeWrongAnswersGiveUp",
+         true,
+         data::kLogonOrdinary,
+         {},
+         {kWrong, kWrong, kWrong},
+         false,
+         {},
          {QString(), QStringLiteral("Jana"), QStringLiteral("Jana")},
-         {QString(), QStringLiteral("Pokus 2 z 3"), QStringLiteral("Pokus 3 z 3")}, {wrong, wrong, givenUp}},
+         {QString(), QStringLiteral("Pokus 2 z 3"), QStringLiteral("Pokus 3 z 3")},
+         {wrong, wrong, givenUp}},
         {"CancelLogsNobodyOn", true, data::kLogonOrdinary, {}, {kCancel}, false, {}, {QString()}, {QString()}, {}},
-        {"ProposedUserIsOffered", true, data::kLogonProposedUser, spravce,
-         {{false, spravce, QStringLiteral("tajne")}}, true, spravce, {spravce}, {QString()}, {}},
+        {"ProposedUserIsOffered",
+         true,
+         data::kLogonProposedUser,
+         spravce,
+         {{false, spravce, QStringLiteral("tajne")}},
+         true,
+         spravce,
+         {spravce},
+         {QString()},
+         {}},
     };
 }
 

@@ -296,8 +296,7 @@ TEST_P(MaintenanceRun, RefusedWhileAnotherStationUsesACompany)
     EXPECT_EQ(reopened, QStringList{QStringLiteral("5")});
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, MaintenanceRun, ::testing::Values(data::test::Engine::Sqlite),
-                         data::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, MaintenanceRun, ::testing::Values(data::test::Engine::Sqlite), data::test::engineName);
 
 }  // namespace
 }  // namespace pelorn::admin

@@ -89,7 +89,8 @@ protected:
     shell::test::TTestIni ini;
     QTemporaryDir root;
     QString base = root.path() + QStringLiteral("/source/");
-    TUpdateFolders f = TUpdateFolders::UnderRoot(root.path() + QStringLiteral("/data"), root.path() + QStringLiteral("/prog"));
+    TUpdateFolders f =
+        TUpdateFolders::UnderRoot(root.path() + QStringLiteral("/data"), root.path() + QStringLiteral("/prog"));
     data::TGUpdateTables t;
     test::RecordingBoxes boxes;
     TfmAktual* w = nullptr;

@@ -145,8 +145,9 @@ TEST_P(BackupWizards, BackupAndRestoreAreSteppedThrough)
     m_boxes.texts.clear();
     refused->cbZipName->setEditText(foreign);
     ASSERT_EQ(m_boxes.texts.size(), 1);
-    EXPECT_TRUE(m_boxes.texts[0].startsWith(QStringLiteral("Obnovu dat nelze provést.\n\nZáloha byla vytvořena v "
-                                                           "programu verze 99\n")));
+    EXPECT_TRUE(
+        m_boxes.texts[0].startsWith(QStringLiteral("Obnovu dat nelze provést.\n\nZáloha byla vytvořena v "
+                                                   "programu verze 99\n")));
     EXPECT_EQ(refused->RowCount(), 0);
     EXPECT_FALSE(refused->bibDalsi->isEnabled());
 }
@@ -170,7 +171,8 @@ TEST_P(BackupWizards, BackupWindowShowsCzechTextsAndDates)
     const QString comment = backup->meZipComment->toPlainText();
     EXPECT_FALSE(comment.contains(QStringLiteral("s přihlášeným uživatelem"))) << comment.toStdString();
     EXPECT_TRUE(comment.contains(QStringLiteral(" pod přihlašovacím jménem "))) << comment.toStdString();
-    const QRegularExpression czechDate(QStringLiteral("Vytvořena \\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2},"));
+    const QRegularExpression czechDate(
+        QStringLiteral("Vytvořena \\d{1,2}\\.\\d{1,2}\\.\\d{4} \\d{1,2}:\\d{2}:\\d{2},"));
     EXPECT_TRUE(czechDate.match(comment).hasMatch()) << comment.toStdString();
 }
 

@@ -19,7 +19,8 @@ using test::WriteFile;
 class UpdateCatalogue : public ::testing::Test {
 protected:
     QTemporaryDir root;
-    TUpdateFolders f = TUpdateFolders::UnderRoot(root.path() + QStringLiteral("/data"), root.path() + QStringLiteral("/prog"));
+    TUpdateFolders f =
+        TUpdateFolders::UnderRoot(root.path() + QStringLiteral("/data"), root.path() + QStringLiteral("/prog"));
     data::TGUpdateTables t;
     bool stop = false;
     QString serverDir = root.path() + QStringLiteral("/server/");
@@ -48,8 +49,7 @@ protected:
 
 TEST_F(UpdateCatalogue, FormsOfferFollowsVersionsDatesAndYear)
 {
-    Server({FormRow{QStringLiteral("SAME")}.Line(),
-            FormRow{QStringLiteral("NEWER"), 2}.Line(),
+    Server({FormRow{QStringLiteral("SAME")}.Line(), FormRow{QStringLiteral("NEWER"), 2}.Line(),
             FormRow{QStringLiteral("NEWREP"), 1, QStringLiteral("01/01/2024"), {}, QStringLiteral("DPH"), {}, 2}.Line(),
             FormRow{QStringLiteral("PERIOD"), 1, QStringLiteral("01/01/2024"), QStringLiteral("31/12/2025")}.Line(),
             FormRow{QStringLiteral("OLDYEAR"), 2, QStringLiteral("01/01/2020"), QStringLiteral("31/12/2022")}.Line(),
@@ -78,10 +78,12 @@ TEST_F(UpdateCatalogue, FormsOfferFollowsVersionsDatesAndYear)
 
 TEST_F(UpdateCatalogue, GroupsAndLanguageVariants)
 {
-    Server({FormRow{QStringLiteral("A"), 1, QStringLiteral("01/01/2024"), {}, QStringLiteral("DPH"),
-                    QStringLiteral("EN,DE")}.Line(),
-            FormRow{QStringLiteral("B"), 1, QStringLiteral("01/01/2024"), {}, QStringLiteral("MZDY")}.Line(),
-            FormRow{QStringLiteral("C"), 1, QStringLiteral("01/01/2024"), {}, QStringLiteral("JINE")}.Line()});
+    Server(
+        {FormRow{
+             QStringLiteral("A"), 1, QStringLiteral("01/01/2024"), {}, QStringLiteral("DPH"), QStringLiteral("EN,DE")}
+             .Line(),
+         FormRow{QStringLiteral("B"), 1, QStringLiteral("01/01/2024"), {}, QStringLiteral("MZDY")}.Line(),
+         FormRow{QStringLiteral("C"), 1, QStringLiteral("01/01/2024"), {}, QStringLiteral("JINE")}.Line()});
     Local({FormRow{QStringLiteral("X"), 1, QStringLiteral("01/01/2024"), {}, QStringLiteral("MZDY")}.Line()});
     t.mtSelDefGr.Append();
     t.mtSelDefGr.FieldByName(QStringLiteral("Group"))->SetValue(QStringLiteral("DPH"));
@@ -116,14 +118,15 @@ TEST_F(UpdateCatalogue, SelectionKeptInItsOwnFileAndReadFromOlderConfig)
 TEST_F(UpdateCatalogue, CatalogueWithUnsafeNamesIsRefusedWhole)
 {
     const QStringList unsafe = {QStringLiteral("../evil"), QStringLiteral("/etc/passwd"), QStringLiteral("a/b"),
-                                QStringLiteral("C:x"), QStringLiteral("..\\x"), QStringLiteral(".hidden")};
+                                QStringLiteral("C:x"),     QStringLiteral("..\\x"),       QStringLiteral(".hidden")};
     for (const QString& name : unsafe) {
         Server({FormRow{QStringLiteral("GOOD")}.Line(), FormRow{name}.Line()});
         EXPECT_THROW(LoadServerFormCatalogue(t, serverDir), EUpdateError) << name.toStdString();
         EXPECT_EQ(t.mtUpdDefs.RecordCount(), 0);
     }
-    Server({FormRow{QStringLiteral("GOOD"), 1, QStringLiteral("01/01/2024"), {}, QStringLiteral("DPH"),
-                    QStringLiteral("EN,../x")}.Line()});
+    Server({FormRow{
+        QStringLiteral("GOOD"), 1, QStringLiteral("01/01/2024"), {}, QStringLiteral("DPH"), QStringLiteral("EN,../x")}
+                .Line()});
     EXPECT_THROW(LoadServerFormCatalogue(t, serverDir), EUpdateError);
     WriteFile(serverDir + QStringLiteral("prgs.pdl"),
               Lines({test::PrgRow(QStringLiteral("core"), QStringLiteral("pelorn"), QStringLiteral("1.0.0.0"), false,
@@ -152,13 +155,14 @@ TEST_F(UpdateCatalogue, EmptyNamesAndControlCharactersRefuseTheCatalogue)
          QStringLiteral("(prázdný název)")},
         // an empty first name must not leave the rest of its row unchecked
         {"prgs.pdl",
-         test::PrgRow(QString(), QStringLiteral("pelorn"), QStringLiteral("1.0.0.0"), false, QStringLiteral("../../bin")),
+         test::PrgRow(QString(), QStringLiteral("pelorn"), QStringLiteral("1.0.0.0"), false,
+                      QStringLiteral("../../bin")),
          QStringLiteral("(prázdný název)")},
-        {"prgs.pdl", test::PrgRow(QStringLiteral("core"), QStringLiteral("pel") + nul + QStringLiteral("orn"),
-                                  QStringLiteral("1.0.0.0"), false),
+        {"prgs.pdl",
+         test::PrgRow(QStringLiteral("core"), QStringLiteral("pel") + nul + QStringLiteral("orn"),
+                      QStringLiteral("1.0.0.0"), false),
          QStringLiteral("pel?orn")},
-        {"defs.fdl", FormRow{QStringLiteral("DPH") + QChar(9) + QStringLiteral("X")}.Line(),
-         QStringLiteral("DPH?X")},
+        {"defs.fdl", FormRow{QStringLiteral("DPH") + QChar(9) + QStringLiteral("X")}.Line(), QStringLiteral("DPH?X")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -207,8 +211,8 @@ TEST_F(UpdateCatalogue, ProgramPartsFollowMajorMinorAndRelease)
         bool testMinor;
         bool offered;
     };
-    const Case cases[] = {{"0.0.1.0", false, true},  {"0.1.0.0", false, false}, {"0.1.0.0", true, true},
-                          {"1.0.0.0", true, false},  {"0.0.0.9", false, false}, {"0.0.2", true, true}};
+    const Case cases[] = {{"0.0.1.0", false, true}, {"0.1.0.0", false, false}, {"0.1.0.0", true, true},
+                          {"1.0.0.0", true, false}, {"0.0.0.9", false, false}, {"0.0.2", true, true}};
     for (const Case& c : cases) {
         WriteFile(serverDir + QStringLiteral("prgs.pdl"),
                   Lines({test::PrgRow(QStringLiteral("core"), QStringLiteral("pelorn"), QString::fromLatin1(c.version),

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 // The version of this test program, standing for an installed program file.
-PELORN_VERSION_RESOURCE(pelornUpdateRunTestVersion, "3.1.5.0", "FileVersion\0" "3.1.5.0\0");
+PELORN_VERSION_RESOURCE(pelornUpdateRunTestVersion, "3.1.5.0",
+                        "FileVersion\0"
+                        "3.1.5.0\0");
 
 namespace pelorn::admin {
 namespace {
@@ -42,7 +44,8 @@ protected:
     QString defs = base + QStringLiteral("2008/Defs/");
     QString lists = base + QStringLiteral("2008/Lists/");
     QString prgs = base + QStringLiteral("2008/pelorn/");
-    TUpdateFolders f = TUpdateFolders::UnderRoot(root.path() + QStringLiteral("/data"), root.path() + QStringLiteral("/prog"));
+    TUpdateFolders f =
+        TUpdateFolders::UnderRoot(root.path() + QStringLiteral("/data"), root.path() + QStringLiteral("/prog"));
     data::TGUpdateTables t;
     TUpdateContext ctx{t, f};
     test::RecordingBoxes boxes;
@@ -92,18 +95,19 @@ TEST_F(UpdateRunFixture, FolderSearchComparesAndRunInstallsFormsAndLists)
     WriteFile(defs + QStringLiteral("defs.fdl"),
               Lines({FormRow{QStringLiteral("DPH"), 2}.Line(), FormRow{QStringLiteral("OLD")}.Line()}));
     SourceForm(QStringLiteral("DPH"), "definition v2");
-    WriteFile(f.LocalFormsDir + QStringLiteral("defs.fdl"), Lines({FormRow{QStringLiteral("OLD")}.Line(),
-                                                                   FormRow{QStringLiteral("DPH")}.Line()}));
+    WriteFile(f.LocalFormsDir + QStringLiteral("defs.fdl"),
+              Lines({FormRow{QStringLiteral("OLD")}.Line(), FormRow{QStringLiteral("DPH")}.Line()}));
     WriteFile(f.LocalFormsDir + QStringLiteral("DPH.fde"), "definition v1");
     WriteFile(lists + QStringLiteral("lists.fal"), Lines({test::ListRow(7, QStringLiteral("OBCE"), 3)}));
     WriteFile(lists + QStringLiteral("lists.fab"), "common");
     SourceList(QStringLiteral("OBCE"), 3);
 
     ASSERT_TRUE(Search());
-    EXPECT_EQ(ctx.Log.Lines, (QStringList{QStringLiteral("Informace:"), QStringLiteral("Nové formuláře"), QString(),
-                                          QStringLiteral("Aktualizace našla nové: "), QStringLiteral("  - formuláře"),
-                                          QStringLiteral("  - seznamy"), QString(),
-                                          QStringLiteral("Můžete zahájit vlastní aktualizaci tlačítkem Aktualizovat")}));
+    EXPECT_EQ(ctx.Log.Lines,
+              (QStringList{QStringLiteral("Informace:"), QStringLiteral("Nové formuláře"), QString(),
+                           QStringLiteral("Aktualizace našla nové: "), QStringLiteral("  - formuláře"),
+                           QStringLiteral("  - seznamy"), QString(),
+                           QStringLiteral("Můžete zahájit vlastní aktualizaci tlačítkem Aktualizovat")}));
     EXPECT_EQ(t.mtSelectDefs.RecordCount(), 1);
     EXPECT_EQ(t.mtSelectLists.RecordCount(), 1);
 
@@ -124,7 +128,8 @@ TEST_F(UpdateRunFixture, FolderSearchComparesAndRunInstallsFormsAndLists)
 
     // The installed state now matches the source: nothing more is offered.
     EXPECT_FALSE(Search());
-    EXPECT_EQ(ctx.Log.Lines.last(), QStringLiteral("Nejsou k dispozici žádné aktualizace. Aktualizaci opakujte později."));
+    EXPECT_EQ(ctx.Log.Lines.last(),
+              QStringLiteral("Nejsou k dispozici žádné aktualizace. Aktualizaci opakujte později."));
 }
 
 TEST_F(UpdateRunFixture, FolderModeReportsMissingFilesAndInstallsOnlyArrivedOffers)
@@ -149,10 +154,11 @@ TEST_F(UpdateRunFixture, FolderModeReportsMissingFilesAndInstallsOnlyArrivedOffe
 
 TEST_F(UpdateRunFixture, VariantListsDoNotGrowWithEachUpdate)
 {
-    WriteFile(defs + QStringLiteral("defs.fdl"),
-              Lines({FormRow{QStringLiteral("F"), 2, QStringLiteral("01/01/2024"), {}, QStringLiteral("DPH"),
-                             QStringLiteral("EN,DE"), 2}
-                         .Line()}));
+    WriteFile(
+        defs + QStringLiteral("defs.fdl"),
+        Lines({FormRow{
+            QStringLiteral("F"), 2, QStringLiteral("01/01/2024"), {}, QStringLiteral("DPH"), QStringLiteral("EN,DE"), 2}
+                   .Line()}));
     SourceForm(QStringLiteral("F"), "f", {QStringLiteral("EN"), QStringLiteral("DE")});
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(SearchUpdates(ctx, true, base, round == 1, QStringLiteral("2020"), true));
@@ -167,9 +173,8 @@ TEST_F(UpdateRunFixture, ChecksumMismatchKeepsInstalledFile)
 {
     WriteFile(defs + QStringLiteral("defs.fdl"), Lines({FormRow{QStringLiteral("F"), 2}.Line()}));
     SourceForm(QStringLiteral("F"), "tampered");
-    WriteFile(defs + QStringLiteral("SHA256SUMS"), (Sha("expected") + QStringLiteral("  F.fde\n") +
-                                                     Sha("layout F") + QStringLiteral("  F.fdr\n"))
-                                                        .toUtf8());
+    WriteFile(defs + QStringLiteral("SHA256SUMS"),
+              (Sha("expected") + QStringLiteral("  F.fde\n") + Sha("layout F") + QStringLiteral("  F.fdr\n")).toUtf8());
     WriteFile(f.LocalFormsDir + QStringLiteral("defs.fdl"), Lines({FormRow{QStringLiteral("F")}.Line()}));
     WriteFile(f.LocalFormsDir + QStringLiteral("F.fde"), "installed");
     ASSERT_TRUE(Search());
@@ -213,7 +218,8 @@ TEST_F(UpdateRunFixture, ArchiveSourceIsUnpackedPrivatelyAndUnsafeArchiveRefused
         SearchUpdates(ctx, true, source, false, QString(), false);
         FAIL() << "unsafe archive accepted";
     } catch (const EUpdateError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Archiv evil.zip obsahuje nepřípustnou cestu: 2008/Defs/../../../escaped.txt."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Archiv evil.zip obsahuje nepřípustnou cestu: 2008/Defs/../../../escaped.txt."));
     }
     EXPECT_FALSE(QFile::exists(QDir::tempPath() + QStringLiteral("/escaped.txt")));
     EXPECT_FALSE(QFile::exists(root.path() + QStringLiteral("/escaped.txt")));
@@ -257,10 +263,11 @@ TEST_F(UpdateRunFixture, AnOversizedEntryRefusesTheArchiveBeforeAnythingIsWritte
         SearchUpdates(ctx, true, source, false, QString(), false);
         FAIL() << "unpacked";
     } catch (const EUpdateError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Soubor 2008/Defs/big.fde archivu %1 je příliš velký (%2 bajtů, nejvýše %3).")
-                                   .arg(pack)
-                                   .arg(kUpdateFileLimit + 1)
-                                   .arg(kUpdateFileLimit));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Soubor 2008/Defs/big.fde archivu %1 je příliš velký (%2 bajtů, nejvýše %3).")
+                      .arg(pack)
+                      .arg(kUpdateFileLimit + 1)
+                      .arg(kUpdateFileLimit));
     }
     EXPECT_EQ(ctx.Unpacked, nullptr);
 }
@@ -276,8 +283,8 @@ protected:
         server.PublicKey = maker.PublicKey;
         ctx.Client.SetServer(server);
         WriteFile(prgs + QStringLiteral("prgs.pdl"),
-                  Lines({test::PrgRow(QStringLiteral("core"), QStringLiteral("pelorn"), QStringLiteral("0.0.1.0"), false,
-                                      QStringLiteral("bin"))}));
+                  Lines({test::PrgRow(QStringLiteral("core"), QStringLiteral("pelorn"), QStringLiteral("0.0.1.0"),
+                                      false, QStringLiteral("bin"))}));
         const QString payload = root.path() + QStringLiteral("/payload/pelorn");
         WriteFile(payload, "new program");
         archive::WriteZip(prgs + QStringLiteral("core.cab"), {{payload, QStringLiteral("bin/pelorn")}});
@@ -286,8 +293,8 @@ protected:
     void Sign(const QByteArray& key, const QString& name = QStringLiteral("core"),
               const QString& version = QStringLiteral("0.0.1.0"))
     {
-        const QByteArray manifest =
-            ProgramPartManifest({name, QStringLiteral("bin/pelorn"), version}, Sha(ReadFile(prgs + QStringLiteral("core.cab"))));
+        const QByteArray manifest = ProgramPartManifest({name, QStringLiteral("bin/pelorn"), version},
+                                                        Sha(ReadFile(prgs + QStringLiteral("core.cab"))));
         WriteFile(prgs + QStringLiteral("core.cab.sig"), crypto::SignMessage(manifest, key).toBase64());
     }
     void Catalogue(const QString& version)
@@ -303,7 +310,8 @@ TEST_F(ProgramPartFixture, SignedPartIsPreparedAndInstalled)
     Sign(maker.SecretKey);
     ASSERT_TRUE(Search());
     bool prepared = false;
-    EXPECT_EQ(Run(prepared, true), QStringLiteral("Aktualizace je připravena k dokončení. Stiskněte tlačítko \"Dokončit\"."));
+    EXPECT_EQ(Run(prepared, true),
+              QStringLiteral("Aktualizace je připravena k dokončení. Stiskněte tlačítko \"Dokončit\"."));
     EXPECT_TRUE(prepared);
     const QByteArray inf = ReadFile(f.UpdPrgsDir() + QStringLiteral("webupd.inf"));
     EXPECT_TRUE(inf.contains("[files]\r\ncount=1\r\n")) << inf.constData();
@@ -329,10 +337,12 @@ TEST_F(ProgramPartFixture, UnsignedOrForeignSignedPartIsRefused)
             WriteFile(prgs + QStringLiteral("core.cab.sig"), QByteArray());
         ASSERT_TRUE(Search());
         bool prepared = true;
-        EXPECT_EQ(Run(prepared, true),
-                  QStringLiteral("Během aktualizace došlo při stahování některé součásti k chybě. Zopakujte aktualizaci."));
+        EXPECT_EQ(
+            Run(prepared, true),
+            QStringLiteral("Během aktualizace došlo při stahování některé součásti k chybě. Zopakujte aktualizaci."));
         EXPECT_FALSE(prepared);
-        EXPECT_TRUE(ctx.Log.Lines.contains(QStringLiteral("Část programu core.cab nemá platný podpis a nebude nainstalována.")));
+        EXPECT_TRUE(ctx.Log.Lines.contains(
+            QStringLiteral("Část programu core.cab nemá platný podpis a nebude nainstalována.")));
         EXPECT_FALSE(QFile::exists(f.UpdPrgsDir() + QStringLiteral("core.cab")));
         EXPECT_FALSE(QFile::exists(f.UpdPrgsDir() + QStringLiteral("webupd.inf")));
     }
@@ -354,8 +364,9 @@ TEST_F(ProgramPartFixture, ReadOnlyProgramFolderStopsOnlyTheProgramStep)
     QFile::setPermissions(f.ProgramDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_FALSE(prepared);
     EXPECT_TRUE(ctx.Log.Lines.first().isEmpty() || true);
-    EXPECT_TRUE(std::any_of(ctx.Log.Lines.begin(), ctx.Log.Lines.end(),
-                            [](const QString& l) { return l.startsWith(QStringLiteral("Program je nainstalován správcem balíčků")); }));
+    EXPECT_TRUE(std::any_of(ctx.Log.Lines.begin(), ctx.Log.Lines.end(), [](const QString& l) {
+        return l.startsWith(QStringLiteral("Program je nainstalován správcem balíčků"));
+    }));
     EXPECT_EQ(ReadFile(f.LocalFormsDir + QStringLiteral("F.fde")), QByteArray("form"));
 }
 
@@ -368,17 +379,20 @@ TEST_F(ProgramPartFixture, SignatureBindsTheNameAndTheVersionOfThePart)
         const char* signedVersion;
         const char* catalogueVersion;
     };
-    const Case cases[] = {{"old", "0.0.1.0", "0.0.1.0"}, {"core", "0.0.1.0", "0.0.2.0"}, {"core", "0.0.2.0", "0.0.1.0"}};
+    const Case cases[] = {
+        {"old", "0.0.1.0", "0.0.1.0"}, {"core", "0.0.1.0", "0.0.2.0"}, {"core", "0.0.2.0", "0.0.1.0"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.signedName) + " " + c.signedVersion + " " + c.catalogueVersion);
         Catalogue(QString::fromLatin1(c.catalogueVersion));
         Sign(maker.SecretKey, QString::fromLatin1(c.signedName), QString::fromLatin1(c.signedVersion));
         ASSERT_TRUE(Search());
         bool prepared = true;
-        EXPECT_EQ(Run(prepared, true),
-                  QStringLiteral("Během aktualizace došlo při stahování některé součásti k chybě. Zopakujte aktualizaci."));
+        EXPECT_EQ(
+            Run(prepared, true),
+            QStringLiteral("Během aktualizace došlo při stahování některé součásti k chybě. Zopakujte aktualizaci."));
         EXPECT_FALSE(prepared);
-        EXPECT_TRUE(ctx.Log.Lines.contains(QStringLiteral("Část programu core.cab nemá platný podpis a nebude nainstalována.")));
+        EXPECT_TRUE(ctx.Log.Lines.contains(
+            QStringLiteral("Část programu core.cab nemá platný podpis a nebude nainstalována.")));
         EXPECT_FALSE(QFile::exists(f.UpdPrgsDir() + QStringLiteral("core.cab")));
         ctx.Log.Lines.clear();
         ctx.FailedList.clear();
@@ -394,7 +408,8 @@ TEST_F(ProgramPartFixture, SignatureBindsTheNameAndTheVersionOfThePart)
     const QByteArray inf = ReadFile(f.UpdPrgsDir() + QStringLiteral("webupd.inf"));
     EXPECT_TRUE(inf.contains("name=core\r\nfile=bin/pelorn\r\nversion=0.0.2.0\r\n")) << inf.constData();
     // The instruction file altered to another version: the signature no longer holds.
-    WriteFile(f.UpdPrgsDir() + QStringLiteral("webupd.inf"), QByteArray(inf).replace("version=0.0.2.0", "version=0.0.3.0"));
+    WriteFile(f.UpdPrgsDir() + QStringLiteral("webupd.inf"),
+              QByteArray(inf).replace("version=0.0.2.0", "version=0.0.3.0"));
     QStringList installed;
     QString error;
     EXPECT_FALSE(InstallProgramParts(f, maker.PublicKey, installed, error));
@@ -406,11 +421,15 @@ TEST_F(ProgramPartFixture, APartOlderThanTheInstalledProgramIsRefused)
 {
     // The installed program file carries version 3.1.5.0 (this test program's own).
     QDir().mkpath(f.ProgramDir + QStringLiteral("bin"));
-    ASSERT_TRUE(QFile::link(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), f.ProgramDir + QStringLiteral("bin/pelorn")));
+    ASSERT_TRUE(QFile::link(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")),
+                            f.ProgramDir + QStringLiteral("bin/pelorn")));
     ASSERT_EQ(LocalFileVersion(f.ProgramDir + QStringLiteral("bin/pelorn")), QStringLiteral("3.1.5.0"));
-    EXPECT_TRUE(IsOlderThanInstalled(f.ProgramDir, {QStringLiteral("core"), QStringLiteral("bin/pelorn"), QStringLiteral("3.1.4.9")}));
-    EXPECT_FALSE(IsOlderThanInstalled(f.ProgramDir, {QStringLiteral("core"), QStringLiteral("bin/pelorn"), QStringLiteral("3.1.5.0")}));
-    EXPECT_FALSE(IsOlderThanInstalled(f.ProgramDir, {QStringLiteral("core"), QStringLiteral("bin/pelorn"), QStringLiteral("3.1.6")}));
+    EXPECT_TRUE(IsOlderThanInstalled(
+        f.ProgramDir, {QStringLiteral("core"), QStringLiteral("bin/pelorn"), QStringLiteral("3.1.4.9")}));
+    EXPECT_FALSE(IsOlderThanInstalled(
+        f.ProgramDir, {QStringLiteral("core"), QStringLiteral("bin/pelorn"), QStringLiteral("3.1.5.0")}));
+    EXPECT_FALSE(IsOlderThanInstalled(f.ProgramDir,
+                                      {QStringLiteral("core"), QStringLiteral("bin/pelorn"), QStringLiteral("3.1.6")}));
 
     // A validly signed newer part is prepared; an instruction file turned to
     // an older, validly signed part is refused at the installation.
@@ -420,15 +439,19 @@ TEST_F(ProgramPartFixture, APartOlderThanTheInstalledProgramIsRefused)
     bool prepared = false;
     Run(prepared, true);
     ASSERT_TRUE(prepared);
-    const QByteArray oldManifest = ProgramPartManifest({QStringLiteral("core"), QStringLiteral("bin/pelorn"), QStringLiteral("3.1.2.0")},
-                                                       Sha(ReadFile(f.UpdPrgsDir() + QStringLiteral("core.cab"))));
-    WriteFile(f.UpdPrgsDir() + QStringLiteral("core.cab.sig"), crypto::SignMessage(oldManifest, maker.SecretKey).toBase64());
+    const QByteArray oldManifest =
+        ProgramPartManifest({QStringLiteral("core"), QStringLiteral("bin/pelorn"), QStringLiteral("3.1.2.0")},
+                            Sha(ReadFile(f.UpdPrgsDir() + QStringLiteral("core.cab"))));
+    WriteFile(f.UpdPrgsDir() + QStringLiteral("core.cab.sig"),
+              crypto::SignMessage(oldManifest, maker.SecretKey).toBase64());
     const QByteArray inf = ReadFile(f.UpdPrgsDir() + QStringLiteral("webupd.inf"));
-    WriteFile(f.UpdPrgsDir() + QStringLiteral("webupd.inf"), QByteArray(inf).replace("version=3.1.6.0", "version=3.1.2.0"));
+    WriteFile(f.UpdPrgsDir() + QStringLiteral("webupd.inf"),
+              QByteArray(inf).replace("version=3.1.6.0", "version=3.1.2.0"));
     QStringList installed;
     QString error;
     EXPECT_FALSE(InstallProgramParts(f, maker.PublicKey, installed, error));
-    EXPECT_EQ(error, QStringLiteral("Část programu core.cab je starší než nainstalovaná verze a nebude nainstalována."));
+    EXPECT_EQ(error,
+              QStringLiteral("Část programu core.cab je starší než nainstalovaná verze a nebude nainstalována."));
     EXPECT_TRUE(QFileInfo(f.ProgramDir + QStringLiteral("bin/pelorn")).isSymLink());
 
     // The catalogue claiming an older version offers nothing; a version

@@ -104,9 +104,10 @@ protected:
 
 TEST_F(TaxCalendar, MergesNewDatesKeepsExistingAndDeletesFile)
 {
-    test::WriteFile(File(), "\"datum\",\"Popis\",\"System\",\"Comment\",\"Jine\",\r\n"
-                            "\"25/01/2025\",\"nový\",\"True\",,\"x\",\r\n"
-                            "\"25/02/2025\",\"DPH za leden\",\"True\",\"řádek%c%ndruhý\",\"x\",\r\n");
+    test::WriteFile(File(),
+                    "\"datum\",\"Popis\",\"System\",\"Comment\",\"Jine\",\r\n"
+                    "\"25/01/2025\",\"nový\",\"True\",,\"x\",\r\n"
+                    "\"25/02/2025\",\"DPH za leden\",\"True\",\"řádek%c%ndruhý\",\"x\",\r\n");
     EXPECT_TRUE(ImportTaxCalendarUpdate(t, dir.path(), dane));
     EXPECT_FALSE(QFile::exists(File()));
     EXPECT_EQ(dane.RecordCount(), 2);

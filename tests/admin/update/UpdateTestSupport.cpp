@@ -23,25 +23,44 @@ QString B(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False");
 
 QString FormRow::Line() const
 {
-    const QStringList v = {Q(defId), B(true), Q(QString::number(verze)), Q(od), Q(doo), Q(skupina), QString(),
-                           Q(QStringLiteral("Formulář ") + defId), QString(), Q(varianty), Q(QStringLiteral("10")),
-                           B(bezTisku), Q(QString::number(verzeRep)), QString(), QString(), Q(QStringLiteral("4")),
+    const QStringList v = {Q(defId),
+                           B(true),
+                           Q(QString::number(verze)),
+                           Q(od),
+                           Q(doo),
+                           Q(skupina),
+                           QString(),
+                           Q(QStringLiteral("Formulář ") + defId),
+                           QString(),
+                           Q(varianty),
+                           Q(QStringLiteral("10")),
+                           B(bezTisku),
+                           Q(QString::number(verzeRep)),
+                           QString(),
+                           QString(),
+                           Q(QStringLiteral("4")),
                            Q(QStringLiteral("2"))};
     return v.join(QLatin1Char(',')) + QLatin1Char(',');
 }
 
 QString ListRow(int id, const QString& seznam, int version, const QString& platiOd)
 {
-    const QStringList v = {Q(QString::number(id)), Q(seznam), Q(QStringLiteral("Seznam ") + seznam), Q(platiOd),
-                           Q(QString::number(version)), QString(), QString(), Q(QStringLiteral("3"))};
+    const QStringList v = {Q(QString::number(id)),
+                           Q(seznam),
+                           Q(QStringLiteral("Seznam ") + seznam),
+                           Q(platiOd),
+                           Q(QString::number(version)),
+                           QString(),
+                           QString(),
+                           Q(QStringLiteral("3"))};
     return v.join(QLatin1Char(',')) + QLatin1Char(',');
 }
 
 QString PrgRow(const QString& updateName, const QString& programName, const QString& version, bool testMinor,
                const QString& path)
 {
-    const QStringList v = {Q(updateName), Q(programName), Q(version), Q(QStringLiteral("100")), QString(), Q(path),
-                           B(testMinor)};
+    const QStringList v = {Q(updateName), Q(programName), Q(version),  Q(QStringLiteral("100")),
+                           QString(),     Q(path),        B(testMinor)};
     return v.join(QLatin1Char(',')) + QLatin1Char(',');
 }
 

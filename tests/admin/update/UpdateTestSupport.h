@@ -32,8 +32,13 @@ private:
 struct FormRow {
     FormRow(QString id, int verze_ = 1, QString od_ = QStringLiteral("01/01/2024"), QString doo_ = QString(),
             QString skupina_ = QStringLiteral("DPH"), QString varianty_ = QString(), int verzeRep_ = 1)
-        : defId(std::move(id)), verze(verze_), od(std::move(od_)), doo(std::move(doo_)), skupina(std::move(skupina_)),
-          varianty(std::move(varianty_)), verzeRep(verzeRep_)
+        : defId(std::move(id)),
+          verze(verze_),
+          od(std::move(od_)),
+          doo(std::move(doo_)),
+          skupina(std::move(skupina_)),
+          varianty(std::move(varianty_)),
+          verzeRep(verzeRep_)
     {
     }
     QString defId;

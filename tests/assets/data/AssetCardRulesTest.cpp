@@ -87,12 +87,12 @@ protected:
         Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"UcetMD"_s, u"UcetD"_s}, {u"ODP"_s, u"551100"_s, QVariant()});
         // The module's accounts by kind of asset, each its own number.
         const QStringList paramFields{
-            u"UcetMDZarazeniHmMaj"_s,   u"UcetDZarazeniHmMaj"_s,    u"UcetMDOdpisuHmMaj"_s,
-            u"UcetDOdpisuHmMaj"_s,      u"UcetMDVyrazeniHmMaj"_s,   u"UcetDVyrazeniHmMaj"_s,
-            u"UcetMDZarazeniNehmMaj"_s, u"UcetDZarazeniNehmMaj"_s,  u"UcetMDOdpisuNehmMaj"_s,
-            u"UcetDOdpisuNehmMaj"_s,    u"UcetMDVyrazeniNehmMaj"_s, u"UcetDVyrazeniNehmMaj"_s,
-            u"UcetMDZarazeniDrobHmMaj"_s, u"UcetDZarazeniDrobHmMaj"_s, u"UcetMDOdpisuDrobHmMaj"_s,
-            u"UcetDOdpisuDrobHmMaj"_s,  u"UcetMDVyrazeniDrobHmMaj"_s, u"UcetDVyrazeniDrobHmMaj"_s};
+            u"UcetMDZarazeniHmMaj"_s,     u"UcetDZarazeniHmMaj"_s,      u"UcetMDOdpisuHmMaj"_s,
+            u"UcetDOdpisuHmMaj"_s,        u"UcetMDVyrazeniHmMaj"_s,     u"UcetDVyrazeniHmMaj"_s,
+            u"UcetMDZarazeniNehmMaj"_s,   u"UcetDZarazeniNehmMaj"_s,    u"UcetMDOdpisuNehmMaj"_s,
+            u"UcetDOdpisuNehmMaj"_s,      u"UcetMDVyrazeniNehmMaj"_s,   u"UcetDVyrazeniNehmMaj"_s,
+            u"UcetMDZarazeniDrobHmMaj"_s, u"UcetDZarazeniDrobHmMaj"_s,  u"UcetMDOdpisuDrobHmMaj"_s,
+            u"UcetDOdpisuDrobHmMaj"_s,    u"UcetMDVyrazeniDrobHmMaj"_s, u"UcetDVyrazeniDrobHmMaj"_s};
         QStringList assignments;
         QVariantList values;
         for (const QString& field : paramFields) {
@@ -220,9 +220,9 @@ TEST_P(AssetCardRules, AKindOfEntryBringsItsAccountsInDoubleEntryBooksOnly)
         m_ledger->SetFirmaKind(QString::fromLatin1(c.firmaKind));
         Card().Append();
         const QString druhField = QString::fromLatin1(c.druhField);
-        const QString stem = druhField == u"DruhZarazeni"_s ? u"Zarazeni"_s
+        const QString stem = druhField == u"DruhZarazeni"_s   ? u"Zarazeni"_s
                              : druhField == u"DruhVyrazeni"_s ? u"Vyrazeni"_s
-                                                               : u"Odpisu"_s;
+                                                              : u"Odpisu"_s;
         F(u"UcetMD"_s + stem)->SetAsString(u"013100"_s);
         F(u"UcetDal"_s + stem)->SetAsString(u"073100"_s);
         F(druhField)->SetAsString(QString::fromLatin1(c.druh));
@@ -307,7 +307,9 @@ TEST_P(AssetCardRules, EveryCheckOfACardGivesItsText)
          {},
          {u"Drobný dlouhodobý majetek obsahuje daňové odpisy. U drobného dlouhodobého majetku nezadávejte daňové "
           u"odpisy."_s}},
-        {"tax and accounting prices differ", set("UcetniVstupniCena", 99999.99), {},
+        {"tax and accounting prices differ",
+         set("UcetniVstupniCena", 99999.99),
+         {},
          {u"Rozdílná daňová a účetní vstupní cena majetku. Zkontrolujte daňovou a účetní vstupní cenu."_s}},
         {"prices differ by less than a heller", set("UcetniVstupniCena", 100000.004), {}, {}},
         {"prices differ in single-entry books", set("UcetniVstupniCena", 90000.0), {}, {}, "J"},
@@ -334,14 +336,14 @@ TEST_P(AssetCardRules, ATypedValueTheChecksRefuseIsShownAndNotStored)
     EXPECT_THROW(F(u"UcetMDZarazeni"_s)->SetAsString(u"999999"_s), dataset::EAbort);
     EXPECT_TRUE(F(u"UcetMDZarazeni"_s)->IsNull());
     EXPECT_THROW(F(u"ZpusobUcOdepisovani"_s)->SetAsString(u"N"_s), dataset::EAbort);
-    EXPECT_EQ(list.shown,
-              (QStringList{
-                  u"Nesrovnalosti - Dlouhodobý majetek: Chybný nebo nezadaný typ majetku X (seznam možných hodnot "
-                  u"zobrazíte klávesou F12)."_s,
-                  u"Nesrovnalosti - Dlouhodobý majetek: Účet MD 999999 není v účtovém rozvrhu. Opravte účet nebo "
-                  u"jej doplňte do účtového rozvrhu."_s,
-                  u"Nesrovnalosti - Dlouhodobý majetek: Chybný nebo způsob účetního odepisování N (seznam možných "
-                  u"hodnot zobrazíte klávesou F12)."_s}));
+    EXPECT_EQ(
+        list.shown,
+        (QStringList{u"Nesrovnalosti - Dlouhodobý majetek: Chybný nebo nezadaný typ majetku X (seznam možných hodnot "
+                     u"zobrazíte klávesou F12)."_s,
+                     u"Nesrovnalosti - Dlouhodobý majetek: Účet MD 999999 není v účtovém rozvrhu. Opravte účet nebo "
+                     u"jej doplňte do účtového rozvrhu."_s,
+                     u"Nesrovnalosti - Dlouhodobý majetek: Chybný nebo způsob účetního odepisování N (seznam možných "
+                     u"hodnot zobrazíte klávesou F12)."_s}));
     // A value the checks accept, and an empty one, are stored.
     F(u"Typ"_s)->SetAsString(u"N"_s);
     F(u"UcetMDZarazeni"_s)->SetAsString(u"022100"_s);
@@ -403,8 +405,9 @@ TEST_P(AssetCardRules, ADepreciationRowIsNotDatedBeforeThePlacingDate)
         // A row without a date is refused at its post.
         rows->FieldByName(u"Castka"_s)->SetAsFloat(1000);
         EXPECT_THROW(rows->Post(), dataset::EAbort);
-        EXPECT_EQ(window.shown.value(0), u"Dlouhodobý majetek: Nezadaná hodnota údaje %1. Údaj musí obsahovat "
-                                         u"nějakou hodnotu, zadejte ji."_s.arg(rows->FieldByName(u"Datum"_s)->DisplayLabel()));
+        EXPECT_EQ(window.shown.value(0),
+                  u"Dlouhodobý majetek: Nezadaná hodnota údaje %1. Údaj musí obsahovat "
+                  u"nějakou hodnotu, zadejte ji."_s.arg(rows->FieldByName(u"Datum"_s)->DisplayLabel()));
         window.shown.clear();
         // On the placing date it is stored, and the card's totals with it.
         rows->FieldByName(u"Datum"_s)->SetAsDate(QDate(2008, 4, 15));
@@ -420,8 +423,7 @@ TEST_P(AssetCardRules, ADepreciationRowIsNotDatedBeforeThePlacingDate)
     EXPECT_TRUE(m_assets->CheckDanOdpisyErrors(errors, nullptr));
     Card().Cancel();
     // A tax row on a small asset is an error of the row.
-    m_shared->exec(u"update "_s + db::quoteIdentifier(m_shared->requireTable(u"JMAJETEK.DB"_s)) +
-                       u" set \"Typ\" = ?"_s,
+    m_shared->exec(u"update "_s + db::quoteIdentifier(m_shared->requireTable(u"JMAJETEK.DB"_s)) + u" set \"Typ\" = ?"_s,
                    {u"D"_s});
     Card().Refresh();
     errors.Clear();
@@ -607,9 +609,23 @@ TEST_P(AssetCardRules, AnEqualPartsPlanAsksItsStartAndYears)
     const QString dateQuestion = u"Zadejte: Datum zahájení účetního odepisování 2008-04-15"_s;
     const Case cases[] = {
         {"straight-line asks nothing", "H", "R", QDate(2009, 1, 1), 3, true, QDate(2008, 4, 15), 0, {}},
-        {"the group's period proposed, kept below 1", "H", "D", QDate(2008, 5, 1), 0, true, QDate(2008, 5, 1), 5,
+        {"the group's period proposed, kept below 1",
+         "H",
+         "D",
+         QDate(2008, 5, 1),
+         0,
+         true,
+         QDate(2008, 5, 1),
+         5,
          {dateQuestion, u"Zadejte: Počet let pro odepisování 5"_s}},
-        {"a small asset proposes 2", "D", "D", QDate(2008, 4, 15), 3, true, QDate(2008, 4, 15), 3,
+        {"a small asset proposes 2",
+         "D",
+         "D",
+         QDate(2008, 4, 15),
+         3,
+         true,
+         QDate(2008, 4, 15),
+         3,
          {dateQuestion, u"Zadejte: Počet let pro odepisování 2"_s}},
         {"a cancelled date", "H", "D", std::nullopt, 3, false, QDate(), 0, {dateQuestion}},
     };

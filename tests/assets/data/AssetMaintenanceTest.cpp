@@ -69,10 +69,10 @@ protected:
                    {inv, QDate(2008, 12, 31), 800.25, QDate(2008, 12, 31)});
         }
         Insert(u"JLEASING.DB"_s,
-               {u"InvCislo"_s, u"PocRecSplatKal"_s, u"SplatkyCelkem"_s, u"ZauctovanoCelkem"_s,
-                u"PrenesenoDoPZCelkem"_s, u"PocRecDanNakl"_s},
+               {u"InvCislo"_s, u"PocRecSplatKal"_s, u"SplatkyCelkem"_s, u"ZauctovanoCelkem"_s, u"PrenesenoDoPZCelkem"_s,
+                u"PocRecDanNakl"_s},
                {u"L1"_s, 7, 7.0, 7.0, 7.0, 7});
-        const QStringList calendar{u"InvCislo"_s, u"PorCislo"_s, u"Datum"_s, u"Castka"_s, u"DPH"_s,
+        const QStringList calendar{u"InvCislo"_s,     u"PorCislo"_s,      u"Datum"_s,     u"Castka"_s,  u"DPH"_s,
                                    u"CastkaFinCin"_s, u"CastkaMimoDPH"_s, u"DokladUct"_s, u"DokladPZ"_s};
         Insert(u"JSPLKAL.DB"_s, calendar,
                {u"L1"_s, 1, QDate(2008, 1, 15), 1000.0, 190.0, 10.0, 5.0, u"UD1"_s, u"PZ1"_s});
@@ -90,12 +90,11 @@ protected:
         QStringList values;
         for (const char* field : {"PocRecPolozky", "PocRecTechZhod", "TechZhodnoceni", "PocRecDanOdpisy",
                                   "DanoveOdepsano", "RokOdepisovani", "PocRecUcOdpisy", "UcetneOdepsano"})
-            values << QString::number(
-                Scalar(u"select %1 from %2 where \"InvCislo\" = ?"_s.arg(
-                           db::quoteIdentifier(QString::fromLatin1(field)),
-                           db::quoteIdentifier(m_shared->requireTable(u"JMAJETEK.DB"_s))),
-                       {inv})
-                    .toDouble());
+            values << QString::number(Scalar(u"select %1 from %2 where \"InvCislo\" = ?"_s.arg(
+                                                 db::quoteIdentifier(QString::fromLatin1(field)),
+                                                 db::quoteIdentifier(m_shared->requireTable(u"JMAJETEK.DB"_s))),
+                                             {inv})
+                                          .toDouble());
         return values.join(u' ');
     }
     QString LeasingTotals()
@@ -103,10 +102,10 @@ protected:
         QStringList values;
         for (const char* field :
              {"PocRecSplatKal", "SplatkyCelkem", "ZauctovanoCelkem", "PrenesenoDoPZCelkem", "PocRecDanNakl"})
-            values << QString::number(Scalar(u"select %1 from %2"_s.arg(
-                                                 db::quoteIdentifier(QString::fromLatin1(field)),
-                                                 db::quoteIdentifier(m_shared->requireTable(u"JLEASING.DB"_s))))
-                                          .toDouble());
+            values << QString::number(
+                Scalar(u"select %1 from %2"_s.arg(db::quoteIdentifier(QString::fromLatin1(field)),
+                                                  db::quoteIdentifier(m_shared->requireTable(u"JLEASING.DB"_s))))
+                    .toDouble());
         return values.join(u' ');
     }
     const QString kRecounted = u"1 2 3000 2 1100.5 2 1 800.25"_s;
@@ -134,8 +133,8 @@ TEST_P(AssetMaintenance, ACancelLeavesEachCardRecountedOrAsItWas)
     item.CancelIn = u"Dlouhodobý majetek"_s;
     item.CancelAt = 2;
     m_assets->MaintainData(&item);
-    EXPECT_EQ(item.Protocol, (QStringList{u"Inicializace údržby majetku"_s, u"Dlouhodobý majetek"_s,
-                                          u"Dokončení údržby majetku"_s}));
+    EXPECT_EQ(item.Protocol,
+              (QStringList{u"Inicializace údržby majetku"_s, u"Dlouhodobý majetek"_s, u"Dokončení údržby majetku"_s}));
     EXPECT_EQ(CardTotals(u"M1"_s), kRecounted);
     EXPECT_EQ(CardTotals(u"M2"_s), kWrong);
     EXPECT_EQ(CardTotals(u"M3"_s), kWrong);

@@ -63,59 +63,59 @@ void WorkOnCard(TdmJ& dm, std::mt19937& rng)
     const int what = Draw(rng, 0, 9);
     TFTable* rows[] = {&dm.taPolozkyMaj, &dm.taTechZhod, &dm.taDanOdpisy, &dm.taUcOdpisy};
     switch (what) {
-    case 0: {
-        dm.taPolozkyMaj.Append();
-        dm.taPolozkyMaj.FieldByName(u"Nazev"_s)->SetValue(u"Díl"_s);
-        dm.taPolozkyMaj.FieldByName(u"Cena"_s)->SetValue(Draw(rng, 1, 9999) * 1.0);
-        dm.taPolozkyMaj.Post();
-        break;
-    }
-    case 1: {
-        dm.taTechZhod.Append();
-        dm.taTechZhod.FieldByName(u"Datum"_s)->SetValue(RandomDate(rng));
-        dm.taTechZhod.FieldByName(u"Castka"_s)->SetValue(Draw(rng, 1, 99999) / 10.0);
-        dm.taTechZhod.FieldByName(u"ZahrnoutDoCeny"_s)->SetValue(Draw(rng, 0, 1) == 0);
-        dm.taTechZhod.Post();
-        break;
-    }
-    case 2:
-    case 3: {
-        TFTable& t = what == 2 ? dm.taDanOdpisy : dm.taUcOdpisy;
-        t.Append();
-        t.FieldByName(u"Datum"_s)->SetValue(RandomDate(rng));
-        t.FieldByName(u"Castka"_s)->SetValue(Draw(rng, 1, 99999) / 10.0);
-        if (Draw(rng, 0, 1) == 0)
-            t.FieldByName(u"DatumUplatneni"_s)->SetValue(QDate(2013, 1, 31));
-        t.Post();
-        break;
-    }
-    case 4: {
-        // A row applied, or its application taken back.
-        TFTable& t = Draw(rng, 0, 1) == 0 ? dm.taDanOdpisy : dm.taUcOdpisy;
-        if (!GoToRandomRow(t, rng))
-            return;
-        t.Edit();
-        TField* applied = t.FieldByName(u"DatumUplatneni"_s);
-        if (applied->IsNull())
-            applied->SetValue(QDate(2013, 1, 31));
-        else
-            applied->Clear();
-        t.Post();
-        break;
-    }
-    case 5: {
-        TFTable& t = *rows[Draw(rng, 0, 3)];
-        if (GoToRandomRow(t, rng))
-            t.Delete();
-        break;
-    }
-    case 6:
-    case 7:
-        dm.GenDanOdpisy().RaiseIfRefused();
-        break;
-    default:
-        dm.GenUcOdpisy(false, true, {}, 4).RaiseIfRefused();
-        break;
+        case 0: {
+            dm.taPolozkyMaj.Append();
+            dm.taPolozkyMaj.FieldByName(u"Nazev"_s)->SetValue(u"Díl"_s);
+            dm.taPolozkyMaj.FieldByName(u"Cena"_s)->SetValue(Draw(rng, 1, 9999) * 1.0);
+            dm.taPolozkyMaj.Post();
+            break;
+        }
+        case 1: {
+            dm.taTechZhod.Append();
+            dm.taTechZhod.FieldByName(u"Datum"_s)->SetValue(RandomDate(rng));
+            dm.taTechZhod.FieldByName(u"Castka"_s)->SetValue(Draw(rng, 1, 99999) / 10.0);
+            dm.taTechZhod.FieldByName(u"ZahrnoutDoCeny"_s)->SetValue(Draw(rng, 0, 1) == 0);
+            dm.taTechZhod.Post();
+            break;
+        }
+        case 2:
+        case 3: {
+            TFTable& t = what == 2 ? dm.taDanOdpisy : dm.taUcOdpisy;
+            t.Append();
+            t.FieldByName(u"Datum"_s)->SetValue(RandomDate(rng));
+            t.FieldByName(u"Castka"_s)->SetValue(Draw(rng, 1, 99999) / 10.0);
+            if (Draw(rng, 0, 1) == 0)
+                t.FieldByName(u"DatumUplatneni"_s)->SetValue(QDate(2013, 1, 31));
+            t.Post();
+            break;
+        }
+        case 4: {
+            // A row applied, or its application taken back.
+            TFTable& t = Draw(rng, 0, 1) == 0 ? dm.taDanOdpisy : dm.taUcOdpisy;
+            if (!GoToRandomRow(t, rng))
+                return;
+            t.Edit();
+            TField* applied = t.FieldByName(u"DatumUplatneni"_s);
+            if (applied->IsNull())
+                applied->SetValue(QDate(2013, 1, 31));
+            else
+                applied->Clear();
+            t.Post();
+            break;
+        }
+        case 5: {
+            TFTable& t = *rows[Draw(rng, 0, 3)];
+            if (GoToRandomRow(t, rng))
+                t.Delete();
+            break;
+        }
+        case 6:
+        case 7:
+            dm.GenDanOdpisy().RaiseIfRefused();
+            break;
+        default:
+            dm.GenUcOdpisy(false, true, {}, 4).RaiseIfRefused();
+            break;
     }
 }
 
@@ -205,7 +205,10 @@ protected:
 
     QString Table(const QString& name) { return db::quoteIdentifier(m_shared->requireTable(name)); }
     QVariant Value(const QString& sql, const QVariantList& values = {}) { return m_shared->scalar(sql, values); }
-    double Sum(const QString& sql, const QVariantList& values = {}) { return RoundEx(-2, Value(sql, values).toDouble()); }
+    double Sum(const QString& sql, const QVariantList& values = {})
+    {
+        return RoundEx(-2, Value(sql, values).toDouble());
+    }
 
     // Every card's stored totals equal their recount from its rows.
     void ExpectTotalsAgree()

@@ -21,8 +21,8 @@ protected:
     void MakeMoreSharedTables(db::Database& shared) override;
 
     // A row of the rate register, written by bound SQL into the program data.
-    void AddRates(const QDate& datumOd, const QString& skupina, int zvyseni, const QString& nazev, int doba,
-                  double s1, double s2, double s3, double k1, double k2, double k3);
+    void AddRates(const QDate& datumOd, const QString& skupina, int zvyseni, const QString& nazev, int doba, double s1,
+                  double s2, double s3, double k1, double k2, double k3);
     // An asset card written by bound SQL (the module's rules not involved).
     void AddAsset(const QString& invCislo, const QString& typ = QStringLiteral("H"));
 

@@ -139,7 +139,8 @@ TEST_P(AssetCard, NewItemsAndAppreciationKeysContinueAfterTheStoredRowsOnOpen)
     j.taPolozkyMaj.Post();
     AddDetail(j.taTechZhod, QDate(2009, 6, 1), 1000);
     Insert(u"JPOLOZKY.DB"_s, {u"InvCislo"_s, u"Klic"_s, u"Nazev"_s}, {u"M2"_s, 40, u"Díl"_s});
-    Insert(u"JTECHZHOD.DB"_s, {u"InvCislo"_s, u"Klic"_s, u"Datum"_s, u"Castka"_s}, {u"M2"_s, 70, QDate(2009, 1, 5), 10.0});
+    Insert(u"JTECHZHOD.DB"_s, {u"InvCislo"_s, u"Klic"_s, u"Datum"_s, u"Castka"_s},
+           {u"M2"_s, 70, QDate(2009, 1, 5), 10.0});
     j.CloseData();
     QString error;
     ASSERT_TRUE(j.OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
@@ -171,8 +172,9 @@ TEST_P(AssetCard, ACardHeldByAnotherStationRefusesItsDetailsWithTheHoldersName)
         j.taPolozkyMaj.Edit();
         ADD_FAILURE() << "the card is held by another station";
     } catch (const dataset::ERefused& e) {
-        EXPECT_EQ(e.Refusal().Message(), u"Nelze uzamknout nadřízený záznam o majetku. Je blokován uživatelem Novák. "
-                                         u"Záznam můžete editovat až bude nadřízený záznam o majetku uvolněn."_s);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Nelze uzamknout nadřízený záznam o majetku. Je blokován uživatelem Novák. "
+                  u"Záznam můžete editovat až bude nadřízený záznam o majetku uvolněn."_s);
     }
     EXPECT_EQ(j.taPolozkyMaj.State(), TDataSetState::dsBrowse);
     EXPECT_EQ(j.taMajetek.State(), TDataSetState::dsBrowse);
@@ -211,8 +213,9 @@ TEST_P(AssetCard, DeletingACardDeletesItsDetailsOrNothing)
         j.taMajetek.Delete();
         ADD_FAILURE() << "an accounting row is held by another station";
     } catch (const dataset::ERefused& e) {
-        EXPECT_EQ(e.Refusal().Message(), u"Chyba při mazání záznamů účetních odpisů. Otevřte záložku Účetní odpisy "
-                                         u"a zrušte nejprve všechny záznamy."_s);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Chyba při mazání záznamů účetních odpisů. Otevřte záložku Účetní odpisy "
+                  u"a zrušte nejprve všechny záznamy."_s);
     }
     j.taMajetek.Refresh();
     j.taPolozkyMaj.Refresh();
@@ -235,10 +238,10 @@ TEST_P(AssetCard, ATaxPlanReplacesOnlyWhatWasNotApplied)
     TdmJ& j = *m_assets;
     ASSERT_FALSE(j.GenDanOdpisy());
     EXPECT_EQ(Rows(u"JDANODPISY.DB"_s), 5);
-    EXPECT_DOUBLE_EQ(Scalar(u"select sum(\"Castka\") from "_s +
-                            db::quoteIdentifier(m_shared->requireTable(u"JDANODPISY.DB"_s)))
-                         .toDouble(),
-                     100001);
+    EXPECT_DOUBLE_EQ(
+        Scalar(u"select sum(\"Castka\") from "_s + db::quoteIdentifier(m_shared->requireTable(u"JDANODPISY.DB"_s)))
+            .toDouble(),
+        100001);
     EXPECT_EQ(Card(u"PocRecDanOdpisy"_s).toInt(), 5);
     EXPECT_EQ(j.taMajetek.State(), TDataSetState::dsBrowse);
 
@@ -254,12 +257,12 @@ TEST_P(AssetCard, ATaxPlanReplacesOnlyWhatWasNotApplied)
               1);
     EXPECT_DOUBLE_EQ(Card(u"DanoveOdepsano"_s).toDouble(), 15000);
     EXPECT_EQ(Card(u"RokOdepisovani"_s).toInt(), 2);
-    EXPECT_DOUBLE_EQ(Scalar(u"select \"Castka\" from "_s +
-                                db::quoteIdentifier(m_shared->requireTable(u"JDANODPISY.DB"_s)) +
-                                u" where \"Datum\" = ?"_s,
-                            {QDate(2013, 12, 31)})
-                         .toDouble(),
-                     7247);
+    EXPECT_DOUBLE_EQ(
+        Scalar(u"select \"Castka\" from "_s + db::quoteIdentifier(m_shared->requireTable(u"JDANODPISY.DB"_s)) +
+                   u" where \"Datum\" = ?"_s,
+               {QDate(2013, 12, 31)})
+            .toDouble(),
+        7247);
 }
 
 // The stored plan counts the appreciation included in the price in its
@@ -296,12 +299,12 @@ TEST_P(AssetCard, AStoredPlanTakesTheAppreciationIncludedInThePrice)
     ASSERT_FALSE(expected.Refusal);
     ASSERT_EQ(Rows(u"JDANODPISY.DB"_s), int(expected.Amounts.size()));
     for (size_t i = 0; i < expected.Amounts.size(); ++i)
-        EXPECT_DOUBLE_EQ(Scalar(u"select \"Castka\" from "_s +
-                                    db::quoteIdentifier(m_shared->requireTable(u"JDANODPISY.DB"_s)) +
-                                    u" where \"Datum\" = ?"_s,
-                                {QDate(2008 + int(i), 12, 31)})
-                             .toDouble(),
-                         expected.Amounts[i])
+        EXPECT_DOUBLE_EQ(
+            Scalar(u"select \"Castka\" from "_s + db::quoteIdentifier(m_shared->requireTable(u"JDANODPISY.DB"_s)) +
+                       u" where \"Datum\" = ?"_s,
+                   {QDate(2008 + int(i), 12, 31)})
+                .toDouble(),
+            expected.Amounts[i])
             << 2008 + i;
 }
 
@@ -333,8 +336,9 @@ TEST_P(AssetCard, APlanIsRefusedWhileTheCardIsEditedOrItsRatesAreZero)
     TdmJ& j = *m_assets;
     j.taMajetek.Edit();
     dataset::TRefusal refusal = j.GenDanOdpisy();
-    EXPECT_EQ(refusal.Message(), u"Před vytvořením plánu odpisů je třeba uložit záznam majetku. Uložte záznam a pak "
-                                 u"spusťte vytvoření plánu odpisů znovu."_s);
+    EXPECT_EQ(refusal.Message(),
+              u"Před vytvořením plánu odpisů je třeba uložit záznam majetku. Uložte záznam a pak "
+              u"spusťte vytvoření plánu odpisů znovu."_s);
     j.taMajetek.Cancel();
     ASSERT_FALSE(j.GenDanOdpisy());
     ASSERT_EQ(Rows(u"JDANODPISY.DB"_s), 5);

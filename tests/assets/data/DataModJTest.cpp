@@ -78,8 +78,7 @@ TEST_P(FixedAssetsModule, RateLookupTakesTheLatestRowNotAfterTheDate)
         EXPECT_EQ(data::GetOdpSazbyDoba(c.skupina, c.zvyseni, c.datum), c.doba) << c.name;
     }
     // The name a card shows is the row of its current depreciation year.
-    EXPECT_EQ(CalcOdpisovaSkupinaNazev(u"1"_s, 0, QDate(2007, 3, 1),
-                                       CalcAktDatumProOdpSazby(2, QDate(2007, 3, 1))),
+    EXPECT_EQ(CalcOdpisovaSkupinaNazev(u"1"_s, 0, QDate(2007, 3, 1), CalcAktDatumProOdpSazby(2, QDate(2007, 3, 1))),
               u"Skupina 1"_s);
 }
 

@@ -76,22 +76,78 @@ struct TPlanCase {
 TEST(DepreciationPlan, FollowsTheMethodAndTheRatesOfItsGroup)
 {
     const TPlanCase cases[] = {
-        {"straight-line, last year takes what is left", u"R"_s, 100001, 0, {}, {}, {}, 0,
+        {"straight-line, last year takes what is left",
+         u"R"_s,
+         100001,
+         0,
+         {},
+         {},
+         {},
+         0,
          {11001, 22251, 22251, 22251, 22247}},
         {"accelerated", u"Z"_s, 100000, 0, {}, {}, {}, 0, {20000, 32000, 24000, 16000, 8000}},
-        {"accelerated with a first-year increase of 20", u"Z"_s, 100000, 20, {}, {}, {}, 0,
+        {"accelerated with a first-year increase of 20",
+         u"Z"_s,
+         100000,
+         20,
+         {},
+         {},
+         {},
+         0,
          {40000, 24000, 18000, 12000, 6000}},
-        {"straight-line, appreciation in year 3 switches to the increased rate", u"R"_s, 100001, 0, {{2010, 30000}},
-         {}, {}, 0, {11001, 22251, 26001, 26001, 26001, 18746}},
-        {"accelerated, appreciation in year 3 counts down from KoefZvysCena", u"Z"_s, 100000, 0, {{2010, 30000}}, {},
-         {}, 0, {20000, 32000, 31200, 23400, 15600, 7800}},
-        {"appreciation in the first year only raises the price", u"R"_s, 100001, 0, {{2008, 10000}}, {}, {}, 0,
+        {"straight-line, appreciation in year 3 switches to the increased rate",
+         u"R"_s,
+         100001,
+         0,
+         {{2010, 30000}},
+         {},
+         {},
+         0,
+         {11001, 22251, 26001, 26001, 26001, 18746}},
+        {"accelerated, appreciation in year 3 counts down from KoefZvysCena",
+         u"Z"_s,
+         100000,
+         0,
+         {{2010, 30000}},
+         {},
+         {},
+         0,
+         {20000, 32000, 31200, 23400, 15600, 7800}},
+        {"appreciation in the first year only raises the price",
+         u"R"_s,
+         100001,
+         0,
+         {{2008, 10000}},
+         {},
+         {},
+         0,
          {12101, 24476, 24476, 24476, 24472}},
-        {"disposal in year 3 halves it before rounding up", u"R"_s, 100001, 0, {}, {}, QDate(2010, 5, 1), 0,
+        {"disposal in year 3 halves it before rounding up",
+         u"R"_s,
+         100001,
+         0,
+         {},
+         {},
+         QDate(2010, 5, 1),
+         0,
          {11001, 22251, 11126}},
-        {"an applied year stands and the plan goes on from what is left", u"R"_s, 100001, 0, {}, {{2009, 15000}}, {},
-         0, {11001, 15000, 22251, 22251, 22251, 7247}},
-        {"applied rows adding up to 0 are computed as no applied rows", u"R"_s, 100001, 0, {}, {{2009, 0}}, {}, 0,
+        {"an applied year stands and the plan goes on from what is left",
+         u"R"_s,
+         100001,
+         0,
+         {},
+         {{2009, 15000}},
+         {},
+         0,
+         {11001, 15000, 22251, 22251, 22251, 7247}},
+        {"applied rows adding up to 0 are computed as no applied rows",
+         u"R"_s,
+         100001,
+         0,
+         {},
+         {{2009, 0}},
+         {},
+         0,
          {11001, 22251, 22251, 22251, 22247}},
         {"equal parts", u"D"_s, 100000, 0, {}, {}, {}, 4, {25000, 25000, 25000, 25000}},
         {"equal parts rounded up, the last takes the rest", u"D"_s, 100000, 0, {}, {}, {}, 3, {33334, 33334, 33332}},
@@ -156,16 +212,20 @@ TEST(DepreciationPlan, RefusesWhatCouldNeverEndOrDividesByZero)
     };
     const TCase cases[] = {
         {"zero further-year rate", u"R"_s, Rates(5, 11, 0, 20, 5, 6, 5), 0, kPlanZeroRate,
-         u"Odpisová skupina 2 má k datu 15.4.2009 nulovou hodnotu údaje „Sazba pro další roky“. Opravte odpisové sazby. Plán odpisů "
+         u"Odpisová skupina 2 má k datu 15.4.2009 nulovou hodnotu údaje „Sazba pro další roky“. Opravte odpisové "
+         u"sazby. Plán odpisů "
          u"nebyl vytvořen."_s},
         {"zero first-year rate", u"R"_s, Rates(5, 0, 22.25, 20, 5, 6, 5), 0, kPlanZeroRate,
-         u"Odpisová skupina 2 má k datu 15.4.2008 nulovou hodnotu údaje „Sazba pro první rok“. Opravte odpisové sazby. Plán odpisů "
+         u"Odpisová skupina 2 má k datu 15.4.2008 nulovou hodnotu údaje „Sazba pro první rok“. Opravte odpisové sazby. "
+         u"Plán odpisů "
          u"nebyl vytvořen."_s},
         {"zero first-year coefficient", u"Z"_s, Rates(5, 11, 22.25, 20, 0, 6, 5), 0, kPlanZeroRate,
-         u"Odpisová skupina 2 má k datu 15.4.2008 nulovou hodnotu údaje „Koeficient pro první rok“. Opravte odpisové sazby. Plán odpisů "
+         u"Odpisová skupina 2 má k datu 15.4.2008 nulovou hodnotu údaje „Koeficient pro první rok“. Opravte odpisové "
+         u"sazby. Plán odpisů "
          u"nebyl vytvořen."_s},
         {"zero further-year coefficient", u"Z"_s, Rates(5, 11, 22.25, 20, 5, 0, 5), 0, kPlanZeroRate,
-         u"Odpisová skupina 2 má k datu 15.4.2009 nulovou hodnotu údaje „Koeficient pro další roky“. Opravte odpisové sazby. Plán odpisů "
+         u"Odpisová skupina 2 má k datu 15.4.2009 nulovou hodnotu údaje „Koeficient pro další roky“. Opravte odpisové "
+         u"sazby. Plán odpisů "
          u"nebyl vytvořen."_s},
         {"zero equal parts", u"D"_s, kGroup2, 0, kPlanZeroParts,
          u"Počet let pro odepisování majetku M-1 musí být alespoň 1. Plán odpisů nebyl vytvořen."_s},
@@ -241,16 +301,51 @@ struct TRowsCase {
 TEST(DepreciationPlanRows, SpreadTheYearsAsAsked)
 {
     const TRowsCase cases[] = {
-        {"yearly", {12000, 24000, 24000}, QDate(2008, 4, 15), true, false, 0, {1, 1, 1}, QDate(2008, 12, 31),
+        {"yearly",
+         {12000, 24000, 24000},
+         QDate(2008, 4, 15),
+         true,
+         false,
+         0,
+         {1, 1, 1},
+         QDate(2008, 12, 31),
          QDate(2010, 12, 31)},
-        {"monthly spread from April", {9000, 12000, 3000}, QDate(2008, 4, 15), false, true, 0, {9, 12, 3},
-         QDate(2008, 4, 30), QDate(2010, 3, 31)},
-        {"monthly not spread from April", {12000}, QDate(2008, 4, 15), false, false, 0, {9, 3}, QDate(2008, 4, 30),
+        {"monthly spread from April",
+         {9000, 12000, 3000},
+         QDate(2008, 4, 15),
+         false,
+         true,
+         0,
+         {9, 12, 3},
+         QDate(2008, 4, 30),
+         QDate(2010, 3, 31)},
+        {"monthly not spread from April",
+         {12000},
+         QDate(2008, 4, 15),
+         false,
+         false,
+         0,
+         {9, 3},
+         QDate(2008, 4, 30),
          QDate(2009, 3, 31)},
-        {"monthly spread skips a year with posted rows", {9000, 12000, 3000}, QDate(2008, 4, 15), false, true, 2009,
-         {9, 0, 3}, QDate(2008, 4, 30), QDate(2010, 3, 31)},
-        {"a January start gives the last amount to the last month written", {12000, 6000}, QDate(2008, 1, 1), false,
-         true, 0, {12}, QDate(2008, 1, 31), QDate(2008, 12, 31)},
+        {"monthly spread skips a year with posted rows",
+         {9000, 12000, 3000},
+         QDate(2008, 4, 15),
+         false,
+         true,
+         2009,
+         {9, 0, 3},
+         QDate(2008, 4, 30),
+         QDate(2010, 3, 31)},
+        {"a January start gives the last amount to the last month written",
+         {12000, 6000},
+         QDate(2008, 1, 1),
+         false,
+         true,
+         0,
+         {12},
+         QDate(2008, 1, 31),
+         QDate(2008, 12, 31)},
     };
     for (const TRowsCase& c : cases) {
         const std::vector<TPlanRow> rows =
@@ -317,8 +412,9 @@ TEST(LeasingTaxCosts, RefuseZeroMonthsAndAmountsThatNeverEnd)
     EXPECT_EQ(CalcPlanDanNakladu(120000, 0, QDate(2008, 7, 1)).Refusal.Code(), kPlanZeroMonths);
     const TPlanResult tiny = CalcPlanDanNakladu(0.01, 36, QDate(2008, 7, 1));
     EXPECT_EQ(tiny.Refusal.Code(), kPlanZeroMonths);
-    EXPECT_EQ(tiny.Refusal.Message(), u"Roční daňový náklad leasingu od 1.7.2008 vychází nulový. Zkontrolujte celkové "
-                                      u"nájemné a počet měsíců leasingu. Plán daňových nákladů nebyl vytvořen."_s);
+    EXPECT_EQ(tiny.Refusal.Message(),
+              u"Roční daňový náklad leasingu od 1.7.2008 vychází nulový. Zkontrolujte celkové "
+              u"nájemné a počet měsíců leasingu. Plán daňových nákladů nebyl vytvořen."_s);
     EXPECT_TRUE(tiny.Amounts.empty());
 }
 

@@ -116,9 +116,12 @@ protected:
         Flush();
         return grid;
     }
-    int StoredRates() { return programDb().scalar(u"select count(*) from "_s +
-                                                  db::quoteIdentifier(programDb().requireTable(u"GODPSAZ.DB"_s)))
-                                   .toInt(); }
+    int StoredRates()
+    {
+        return programDb()
+            .scalar(u"select count(*) from "_s + db::quoteIdentifier(programDb().requireTable(u"GODPSAZ.DB"_s)))
+            .toInt();
+    }
 
     TTestFirma m_firma;
     std::unique_ptr<db::Database> m_registers;
@@ -155,9 +158,9 @@ TEST_P(AssetRegisterWindows, TheClassificationRegisterStoresAndKeepsTheCodesAsse
 {
     AddAsset(u"M1"_s);
     Insert(u"JKLASIF.DB"_s, {u"Klasifikace"_s, u"Nazev"_s}, {u"STROJE"_s, u"Stroje"_s});
-    m_shared->exec(u"update "_s + db::quoteIdentifier(m_shared->requireTable(u"JMAJETEK.DB"_s)) +
-                       u" set \"Klasifikace\" = ?"_s,
-                   {u"STROJE"_s});
+    m_shared->exec(
+        u"update "_s + db::quoteIdentifier(m_shared->requireTable(u"JMAJETEK.DB"_s)) + u" set \"Klasifikace\" = ?"_s,
+        {u"STROJE"_s});
     m_assets->taKlasifikace.Refresh();
     TfmJKlasifikace* form = Open(u"miJKlasifikace"_s, fmJKlasifikace);
     ASSERT_NE(form, nullptr);
@@ -209,8 +212,8 @@ TEST_P(AssetRegisterWindows, TheRateRegisterShowsItsColumnsAndStoresOnlyWithItsR
     table->Edit();
     table->FieldByName(u"Nazev"_s)->SetValue(u"Skupina 1 (2008)"_s);
     table->Post();
-    EXPECT_EQ(programDb().scalar(u"select \"Nazev\" from "_s +
-                                 db::quoteIdentifier(programDb().requireTable(u"GODPSAZ.DB"_s)))
+    EXPECT_EQ(programDb()
+                  .scalar(u"select \"Nazev\" from "_s + db::quoteIdentifier(programDb().requireTable(u"GODPSAZ.DB"_s)))
                   .toString(),
               u"Skupina 1 (2008)"_s);
     shell::test::SaveScreenshot(form->FormWindow(), u"assets-odpisove-sazby"_s);
@@ -239,8 +242,8 @@ TEST_P(AssetRegisterWindows, TypingIntoARateCellPutsTheRateIntoEditAtTheFirstKey
     QTest::keyClicks(editor, u"yz"_s);
     QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(table.State(), dataset::TDataSetState::dsBrowse) << boxes.Texts.join(u'|').toStdString();
-    EXPECT_EQ(programDb().scalar(u"select \"Nazev\" from "_s +
-                                 db::quoteIdentifier(programDb().requireTable(u"GODPSAZ.DB"_s)))
+    EXPECT_EQ(programDb()
+                  .scalar(u"select \"Nazev\" from "_s + db::quoteIdentifier(programDb().requireTable(u"GODPSAZ.DB"_s)))
                   .toString(),
               u"xyz"_s);
 
@@ -306,14 +309,15 @@ TEST_P(AssetRegisterWindows, TheSettingsPageStoresItsRowAndRefusesAnUnknownSerie
     EXPECT_TRUE(page.SavePage(reason)) << "a page left as it was stores nothing";
     series->setText(u"xx"_s);
     EXPECT_FALSE(page.SavePage(reason));
-    EXPECT_EQ(reason, u"Dokladová řada XX není v seznamu dokladových řad. Opravte řadu nebo ji doplňte do seznamu "
-                      u"dokladových řad."_s);
+    EXPECT_EQ(reason,
+              u"Dokladová řada XX není v seznamu dokladových řad. Opravte řadu nebo ji doplňte do seznamu "
+              u"dokladových řad."_s);
     series->setText(u"maj"_s);
     EXPECT_TRUE(page.SavePage(reason)) << reason.toStdString();
-    EXPECT_EQ(Scalar(u"select \"DoklRadaUcMaj\" from "_s +
-                     db::quoteIdentifier(m_shared->requireTable(u"JPARAMMAJ.DB"_s)))
-                  .toString(),
-              u"MAJ"_s);
+    EXPECT_EQ(
+        Scalar(u"select \"DoklRadaUcMaj\" from "_s + db::quoteIdentifier(m_shared->requireTable(u"JPARAMMAJ.DB"_s)))
+            .toString(),
+        u"MAJ"_s);
     page.LoadPage();
     EXPECT_EQ(series->text(), u"MAJ"_s);
 }

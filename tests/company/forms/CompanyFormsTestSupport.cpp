@@ -42,8 +42,7 @@ void UsersTest::TearDown()
     ProgramDataTest::TearDown();
 }
 
-int UsersTest::AddUser(const QString& name, const QString& password,
-                       const std::function<void(data::TBoUser&)>& adjust)
+int UsersTest::AddUser(const QString& name, const QString& password, const std::function<void(data::TBoUser&)>& adjust)
 {
     data::TBoUser user(data::DbUser);
     user.SetUserName(name);

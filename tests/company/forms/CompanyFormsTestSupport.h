@@ -52,8 +52,7 @@ protected:
     void TearDown() override;
     // Stores a user with the default rights of a new user; the rights are
     // changed by Adjust before the store. Returns the ID.
-    int AddUser(const QString& name, const QString& password,
-                const std::function<void(data::TBoUser&)>& adjust = {});
+    int AddUser(const QString& name, const QString& password, const std::function<void(data::TBoUser&)>& adjust = {});
     // Logs the user on as the current user (with a station session).
     void LogOn(int id);
     std::unique_ptr<data::TBoUser> Load(int id);

@@ -26,7 +26,8 @@ void MainWindowTest::SetUpMainWindow(const QString& station, bool registers)
     data::CreateCheckLists();
     if (registers) {
         // The station's registers copied from a file built once per process.
-        m_local = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_local =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_local, nullptr);
         data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
     } else {

@@ -87,10 +87,9 @@ bool Described(const QString& header, const dataset::TField& field)
         return true;
     const auto* table = dynamic_cast<const dataset::TTable*>(field.DataSet());
     data::TFieldInfo info;
-    return table && data::FindFieldInfo(table->TableName(), field.FieldName(), QString(), info)
-           && info.DisplayLabel == header;
+    return table && data::FindFieldInfo(table->TableName(), field.FieldName(), QString(), info) &&
+           info.DisplayLabel == header;
 }
-
 
 class Firmy : public MainWindowTest {
 protected:
@@ -171,7 +170,7 @@ TEST_P(Firmy, WizardCreatesEveryKindWhichIsListedOpenedAndRemovedOnThisStation)
         const char* Oznaceni;
         const char* Folder;
     };
-    const TCase cases[] = {{"J", "Jedna", "JEDNA"}, {"C", "Spolek", "SPOLEK"}, {"P", "Podnik", "PODNIK"},
+    const TCase cases[] = {{"J", "Jedna", "JEDNA"},   {"C", "Spolek", "SPOLEK"}, {"P", "Podnik", "PODNIK"},
                            {"N", "Nadace", "NADACE"}, {"R", "Obec", "OBEC"},     {"V", "Skola", "SKOLA"},
                            {"H", "Domov", "DOMOV"}};
     for (const TCase& c : cases) {
@@ -393,7 +392,8 @@ TEST_P(Firmy, DeletingRefusesAVanishedRowAnEmptyFolderAndTheOpenCompany)
         Select(manager, gama);
         TScriptedBoxes boxes;
         manager->DoDelete();
-        EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Otevřenou firmu nelze zrušit. Nejprve otevřete jinou firmu.")});
+        EXPECT_EQ(boxes.Texts,
+                  QStringList{QStringLiteral("Otevřenou firmu nelze zrušit. Nejprve otevřete jinou firmu.")});
         EXPECT_EQ(FirmaRows(gama), 1);
     }
 }
@@ -470,7 +470,8 @@ TEST_P(Firmy, EveryDataWindowLabelsItsColumnsInCzech)
     QStringList bad;
     int walked = 0;
     for (const char* kind : {"P", "J"}) {
-        const int id = RunWizard(QString::fromLatin1(kind), QStringLiteral("Firma%1").arg(QString::fromLatin1(kind)), true);
+        const int id =
+            RunWizard(QString::fromLatin1(kind), QStringLiteral("Firma%1").arg(QString::fromLatin1(kind)), true);
         ASSERT_GT(id, 0);
         ASSERT_TRUE(m_main->IsFirmaOpen());
         const QString kindText = QString::fromLatin1(kind);
@@ -545,8 +546,9 @@ TEST_P(Firmy, WizardAsksForVatAndOpensTheBooksInAYearWithStartingData)
         for (QWidget* next : expected) {
             ASSERT_NE(QApplication::focusWidget(), nullptr);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString() << " after Tab, not "
-                                                         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+            EXPECT_EQ(QApplication::focusWidget(), next)
+                << next->objectName().toStdString() << " after Tab, not "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
         }
         wizard->leOznaceni->setText(QStringLiteral("Delta"));
         wizard->deOtevreni->setDate(QDate(2026, 1, 1));
@@ -670,13 +672,15 @@ TEST_P(Firmy, SettingsHonourTheVatLockAndRefuseBadDates)
     static_cast<QLineEdit*>(obdobi->Control(QStringLiteral("SledovaneObdobiOd")))->setText(QStringLiteral("1.2.2008"));
     EXPECT_FALSE(window->SaveAll());
     ASSERT_EQ(boxes.Texts.size(), 1);
-    EXPECT_TRUE(boxes.Texts.first().startsWith(QStringLiteral("Období DPH je uzamčeno"))) << boxes.Texts.first().toStdString();
+    EXPECT_TRUE(boxes.Texts.first().startsWith(QStringLiteral("Období DPH je uzamčeno")))
+        << boxes.Texts.first().toStdString();
     // Nothing of any page was stored.
     EXPECT_EQ(ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHOd")), lockedFrom);
     EXPECT_EQ(ledger::dmL->FirmaDate(QStringLiteral("SledovaneObdobiOd")), monitoredFrom);
 
     window->LoadAll();
-    static_cast<QLineEdit*>(obdobi->Control(QStringLiteral("ZpracovavaneObdobiOd")))->setText(QStringLiteral("31.2.2008"));
+    static_cast<QLineEdit*>(obdobi->Control(QStringLiteral("ZpracovavaneObdobiOd")))
+        ->setText(QStringLiteral("31.2.2008"));
     EXPECT_FALSE(window->SaveAll());
     EXPECT_TRUE(boxes.Texts.last().contains(QStringLiteral("není platné datum"))) << boxes.Texts.last().toStdString();
 
@@ -833,10 +837,10 @@ TEST_P(Firmy, OpeningTheManagerRemovesWhatAKilledCreationLeft)
             QTest::qWait(50);
         killedSchema = data::FirmaServerSchema(QStringLiteral("ZABITA"), program.serverSchema());
         program.exec(QStringLiteral("create schema ") + db::quoteIdentifier(killedSchema));
-        program.exec(QStringLiteral("comment on schema ") + db::quoteIdentifier(killedSchema) + QStringLiteral(" is ")
-                     + db::quoteLiteral(QStringLiteral("pelorn-nova %1 %2")
-                                            .arg(QString::fromLatin1(program.serverSchema().toUtf8().toHex()))
-                                            .arg(deadKey)));
+        program.exec(QStringLiteral("comment on schema ") + db::quoteIdentifier(killedSchema) + QStringLiteral(" is ") +
+                     db::quoteLiteral(QStringLiteral("pelorn-nova %1 %2")
+                                          .arg(QString::fromLatin1(program.serverSchema().toUtf8().toHex()))
+                                          .arg(deadKey)));
     }
     ASSERT_NE(Manager(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(stale));
@@ -926,9 +930,7 @@ TEST_P(Firmy, AccountTypedInTheGridIsStoredWithTheFlagsSetBesideTheCheckBox)
                 return c;
         return -1;
     };
-    const auto selected = [grid] {
-        return grid->SelectedField() ? grid->SelectedField()->FieldName() : QString();
-    };
+    const auto selected = [grid] { return grid->SelectedField() ? grid->SelectedField()->FieldName() : QString(); };
     QTest::mouseClick(ucty->btNovy, Qt::LeftButton);
     ASSERT_EQ(table.State(), dataset::TDataSetState::dsInsert) << boxes.Texts.join(u'|').toStdString();
     grid->setFocus();
@@ -957,9 +959,9 @@ TEST_P(Firmy, AccountTypedInTheGridIsStoredWithTheFlagsSetBesideTheCheckBox)
     ledger::TFirmaUctData main;
     ASSERT_TRUE(ledger::ReadMainBankAccount(*table.Database(), main));
     EXPECT_EQ(main.BaUcet, QStringLiteral("123457"));
-    const QVariant stored = table.Database()->scalar(
-        QStringLiteral("select \"PouzivaHB\" from ") + db::quoteIdentifier(table.Database()->requireTable(
-                                                           QStringLiteral("LFIRMAUC.DB"))));
+    const QVariant stored =
+        table.Database()->scalar(QStringLiteral("select \"PouzivaHB\" from ") +
+                                 db::quoteIdentifier(table.Database()->requireTable(QStringLiteral("LFIRMAUC.DB"))));
     EXPECT_TRUE(stored.toBool()) << "the flag set beside the box is stored";
     table.Refresh();
     ASSERT_TRUE(table.Locate(QStringLiteral("NazevUctu"), QStringLiteral("Bezny")));

@@ -71,7 +71,11 @@ class TFakeMainWindow {
 public:
     const TMainOptions& Options() const { return O; }
 #define PELORN_FAKE_SETTER(Name, Type, Field) \
-    void Name(Type v) { O.Field = v; Calls << QStringLiteral(#Name); }
+    void Name(Type v)                         \
+    {                                         \
+        O.Field = v;                          \
+        Calls << QStringLiteral(#Name);       \
+    }
     PELORN_FAKE_SETTER(SetBackupDir, const QString&, DirZaloh)
     PELORN_FAKE_SETTER(SetClRForm, shell::TColor, clRForm)
     PELORN_FAKE_SETTER(SetClRGrid, shell::TColor, clRGrid)

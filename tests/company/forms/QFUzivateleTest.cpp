@@ -282,8 +282,7 @@ TEST_P(UsersWindow, OwnPasswordNeedsTheOldOneAndTheNewOneTwice)
     });
     EXPECT_TRUE(ChangeOwnPassword());
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(boxes.Texts,
-              (QStringList{data::TBoUser::WrongOldPasswordText(), QStringLiteral("Heslo bylo změněno.")}));
+    EXPECT_EQ(boxes.Texts, (QStringList{data::TBoUser::WrongOldPasswordText(), QStringLiteral("Heslo bylo změněno.")}));
     EXPECT_EQ(Load(m_jana)->PwdSign(), CurrentUser->PwdSign());
     EXPECT_TRUE(CurrentUser->CheckPassword(QStringLiteral("leto")));
 }

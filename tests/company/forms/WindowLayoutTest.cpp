@@ -135,7 +135,8 @@ TEST_P(WindowLayout, MainWindowsFitScreensOf1024x768And1920x1080)
         const QRect inside = m_main->rect();
         EXPECT_TRUE(inside.contains(m_main->StatusBar()->geometry()));
         EXPECT_TRUE(inside.contains(m_main->MdiArea()->geometry()));
-        EXPECT_TRUE(CutCaptions(m_main->StatusBar()).isEmpty()) << CutCaptions(m_main->StatusBar()).join(u',').toStdString();
+        EXPECT_TRUE(CutCaptions(m_main->StatusBar()).isEmpty())
+            << CutCaptions(m_main->StatusBar()).join(u',').toStdString();
 
         for (const ledger::TLRegisterWindow& w : ledger::LedgerRegisterWindows()) {
             if (!w.Open())

@@ -46,14 +46,10 @@ struct CreatorCase {
 const std::vector<CreatorCase>& Creators()
 {
     static const std::vector<CreatorCase> creators = {
-        {"G1", &MakeTablesG1, &TablesG1, "gl.db"},
-        {"G2", &MakeTablesG2, &TablesG2, "gs.db"},
-        {"Lsys", &MakeTablesLsys, &TablesLsys, "l.db"},
-        {"L", &MakeTablesL, &TablesL, "s.db"},
-        {"C", &MakeTablesC, &TablesC, "s.db"},
-        {"K", &MakeTablesK, &TablesK, "s.db"},
-        {"J", &MakeTablesJ, &TablesJ, "s.db"},
-        {"S", &MakeTablesS, &TablesS, "s.db"},
+        {"G1", &MakeTablesG1, &TablesG1, "gl.db"},      {"G2", &MakeTablesG2, &TablesG2, "gs.db"},
+        {"Lsys", &MakeTablesLsys, &TablesLsys, "l.db"}, {"L", &MakeTablesL, &TablesL, "s.db"},
+        {"C", &MakeTablesC, &TablesC, "s.db"},          {"K", &MakeTablesK, &TablesK, "s.db"},
+        {"J", &MakeTablesJ, &TablesJ, "s.db"},          {"S", &MakeTablesS, &TablesS, "s.db"},
         {"M", &MakeTablesM, &TablesM, "s.db"},
     };
     return creators;
@@ -70,15 +66,9 @@ std::string EngineName(const ::testing::TestParamInfo<Engine>& info)
     return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
 }
 
-void PrintTo(Engine engine, std::ostream* os)
-{
-    *os << (engine == Engine::Sqlite ? "Sqlite" : "Postgres");
-}
+void PrintTo(Engine engine, std::ostream* os) { *os << (engine == Engine::Sqlite ? "Sqlite" : "Postgres"); }
 
-QString TestServer()
-{
-    return qEnvironmentVariable("PELORN_TEST_PG");
-}
+QString TestServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 class MakeTablesRun : public ::testing::TestWithParam<Engine> {
 protected:
@@ -236,7 +226,8 @@ void ExpectPhysicalFile(Database& db, const TableDef& want)
             db.scalar(u"select \"unique\" from pragma_index_list(?) where name = ?"_s, {stored, sqlName});
         ASSERT_TRUE(unique.isValid() && !unique.isNull()) << "no index " << sqlName.toStdString();
         EXPECT_EQ(unique.toInt() != 0, ix.unique());
-        Statement st = db.prepare(u"select name, \"desc\", coll from pragma_index_xinfo(?) where key = 1 order by seqno"_s);
+        Statement st =
+            db.prepare(u"select name, \"desc\", coll from pragma_index_xinfo(?) where key = 1 order by seqno"_s);
         st.bind(1, sqlName);
         QStringList keyFields;
         while (st.next()) {
@@ -257,17 +248,25 @@ void ExpectPhysicalFile(Database& db, const TableDef& want)
 QString ServerType(FieldType type)
 {
     switch (type) {
-    case FieldType::String:
-    case FieldType::BlobMemo: return u"text"_s;
-    case FieldType::Date: return u"date"_s;
-    case FieldType::Time: return u"time(3) without time zone"_s;
-    case FieldType::Timestamp: return u"timestamp(3) without time zone"_s;
-    case FieldType::Bool:
-    case FieldType::Int16: return u"smallint"_s;
-    case FieldType::Int32: return u"integer"_s;
-    case FieldType::Float:
-    case FieldType::Money: return u"double precision"_s;
-    case FieldType::BlobBinary: return u"bytea"_s;
+        case FieldType::String:
+        case FieldType::BlobMemo:
+            return u"text"_s;
+        case FieldType::Date:
+            return u"date"_s;
+        case FieldType::Time:
+            return u"time(3) without time zone"_s;
+        case FieldType::Timestamp:
+            return u"timestamp(3) without time zone"_s;
+        case FieldType::Bool:
+        case FieldType::Int16:
+            return u"smallint"_s;
+        case FieldType::Int32:
+            return u"integer"_s;
+        case FieldType::Float:
+        case FieldType::Money:
+            return u"double precision"_s;
+        case FieldType::BlobBinary:
+            return u"bytea"_s;
     }
     return {};
 }
@@ -313,9 +312,10 @@ void ExpectPhysicalServer(Database& db, const TableDef& want)
     for (const IndexDef& ix : want.indexes) {
         SCOPED_TRACE(ix.name.toStdString());
         const QString sqlName = Database::sqlIndexName(stored, ix.primary() ? QString() : ix.name).toLower();
-        const QVariant unique = db.scalar(u"select x.indisunique::int from pg_index x join pg_class i on i.oid = x.indexrelid"
-                                          " where i.relname = ? and i.relnamespace = current_schema()::regnamespace"_s,
-                                          {sqlName});
+        const QVariant unique = db.scalar(
+            u"select x.indisunique::int from pg_index x join pg_class i on i.oid = x.indexrelid"
+            " where i.relname = ? and i.relnamespace = current_schema()::regnamespace"_s,
+            {sqlName});
         ASSERT_TRUE(unique.isValid() && !unique.isNull()) << "no index " << sqlName.toStdString();
         EXPECT_EQ(unique.toInt() != 0, ix.unique());
         Statement st = db.prepare(
@@ -357,18 +357,29 @@ void ExpectPhysical(Database& db, const TableDef& want)
 QVariant SampleValue(const FieldDef& f, int row)
 {
     switch (f.type) {
-    // Distinct in the first character, so that one-character keys differ too.
-    case FieldType::String: return (QChar(u'A' + row) + u"Řž%1"_s.arg(row)).left(f.size);
-    case FieldType::Date: return QDate(2024, 2, 28 - row);
-    case FieldType::Time: return QTime(8, 30 + row, 15);
-    case FieldType::Timestamp: return QDateTime(QDate(2024, 3, 1), QTime(12, row, 5, 250));
-    case FieldType::Bool: return row % 2 == 0;
-    case FieldType::Int16: return 7 + row;
-    case FieldType::Int32: return 42 + row;
-    case FieldType::Float: return 1.25 + row;
-    case FieldType::Money: return 1999.9 + row;
-    case FieldType::BlobMemo: return u"Poznámka\nna dva řádky %1"_s.arg(row);
-    case FieldType::BlobBinary: return QByteArray("\x01\x00\x02", 3) + QByteArray::number(row);
+        // Distinct in the first character, so that one-character keys differ too.
+        case FieldType::String:
+            return (QChar(u'A' + row) + u"Řž%1"_s.arg(row)).left(f.size);
+        case FieldType::Date:
+            return QDate(2024, 2, 28 - row);
+        case FieldType::Time:
+            return QTime(8, 30 + row, 15);
+        case FieldType::Timestamp:
+            return QDateTime(QDate(2024, 3, 1), QTime(12, row, 5, 250));
+        case FieldType::Bool:
+            return row % 2 == 0;
+        case FieldType::Int16:
+            return 7 + row;
+        case FieldType::Int32:
+            return 42 + row;
+        case FieldType::Float:
+            return 1.25 + row;
+        case FieldType::Money:
+            return 1999.9 + row;
+        case FieldType::BlobMemo:
+            return u"Poznámka\nna dva řádky %1"_s.arg(row);
+        case FieldType::BlobBinary:
+            return QByteArray("\x01\x00\x02", 3) + QByteArray::number(row);
     }
     return {};
 }
@@ -474,8 +485,8 @@ TEST_P(MakeTablesRun, SecondRunKeepsEveryRecordAndRebuildsTheIndexes)
     // The rebuilt unique indexes hold: exactly the same user name is refused,
     // a name differing in case only is not; one tax obligation per date.
     Database& gs = Db("gs.db");
-    const TableDef& gusr = *std::find_if(TablesG2().begin(), TablesG2().end(),
-                                         [](const TableDef& t) { return t.name == u"GUSR.DB"_s; });
+    const TableDef& gusr =
+        *std::find_if(TablesG2().begin(), TablesG2().end(), [](const TableDef& t) { return t.name == u"GUSR.DB"_s; });
     const QString sameName = before[u"GUSR.DB"_s][0][1].toString();
     try {
         gs.exec(SqlBuilder::insert(gs.requireTable(gusr.name), {u"ID"_s, u"UserName"_s}, {100, sameName}));
@@ -483,11 +494,10 @@ TEST_P(MakeTablesRun, SecondRunKeepsEveryRecordAndRebuildsTheIndexes)
     } catch (const EngineError& e) {
         EXPECT_EQ(e.code(), EngineErrorCode::KeyViolation);
     }
-    EXPECT_NO_THROW(gs.exec(SqlBuilder::insert(gs.requireTable(gusr.name), {u"ID"_s, u"UserName"_s},
-                                               {101, sameName.toLower()})));
+    EXPECT_NO_THROW(
+        gs.exec(SqlBuilder::insert(gs.requireTable(gusr.name), {u"ID"_s, u"UserName"_s}, {101, sameName.toLower()})));
     try {
-        gs.exec(SqlBuilder::insert(gs.requireTable(u"GDane.DB"_s), {u"Klic"_s, u"Datum"_s},
-                                   {100, QDate(2024, 2, 28)}));
+        gs.exec(SqlBuilder::insert(gs.requireTable(u"GDane.DB"_s), {u"Klic"_s, u"Datum"_s}, {100, QDate(2024, 2, 28)}));
         ADD_FAILURE() << "a second tax obligation on one date was stored";
     } catch (const EngineError& e) {
         EXPECT_EQ(e.code(), EngineErrorCode::KeyViolation);

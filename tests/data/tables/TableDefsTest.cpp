@@ -27,44 +27,69 @@ struct UnitCase {
     int indexes;  // primary keys included
 };
 
-void PrintTo(const UnitCase& unit, std::ostream* os)
-{
-    *os << unit.unit;
-}
+void PrintTo(const UnitCase& unit, std::ostream* os) { *os << unit.unit; }
 
 const std::vector<UnitCase>& Units()
 {
     static const std::vector<UnitCase> units = {
-        {"G1", &TablesG1, {"Gbanky.DB", "GFinUrad.DB", "Gobce.DB", "GPravFrm.DB", "GSouvz.DB",
-            "GSvatky.DB", "GZFields.DB", "GZieFlds.DB", "GZieTbls.DB", "GZTables.DB"}, 75, 17},
-        {"G2", &TablesG2, {"GDane.DB", "Gdph.DB", "GFIRMAST.DB", "GFIRMY.DB", "GKALEND.DB",
-            "GKlice.DB", "GKLIENTI.DB", "GKLIENTIDK.DB", "GNDPAR.DB", "GOdpSaz.DB", "Gparrok.DB",
-            "Gparsd.DB", "GSession.DB", "GSchedule.DB", "GTodo.DB", "GUSR.DB", "GUSRFI.DB",
-            "GUSRRI.DB", "GVERSION.DB", "GZaldan.DB"}, 310, 35},
+        {"G1",
+         &TablesG1,
+         {"Gbanky.DB", "GFinUrad.DB", "Gobce.DB", "GPravFrm.DB", "GSouvz.DB", "GSvatky.DB", "GZFields.DB",
+          "GZieFlds.DB", "GZieTbls.DB", "GZTables.DB"},
+         75,
+         17},
+        {"G2",
+         &TablesG2,
+         {"GDane.DB",      "Gdph.DB",   "GFIRMAST.DB", "GFIRMY.DB",  "GKALEND.DB",  "GKlice.DB",   "GKLIENTI.DB",
+          "GKLIENTIDK.DB", "GNDPAR.DB", "GOdpSaz.DB",  "Gparrok.DB", "Gparsd.DB",   "GSession.DB", "GSchedule.DB",
+          "GTodo.DB",      "GUSR.DB",   "GUSRFI.DB",   "GUSRRI.DB",  "GVERSION.DB", "GZaldan.DB"},
+         310,
+         35},
         {"Lsys", &TablesLsys, {"Lagendy.DB", "LMsg.DB", "LPivotDefs.DB"}, 19, 7},
-        {"L", &TablesL, {"LAdradr.DB", "LAdresy.DB", "LAdros.DB", "LAdruct.DB", "LAlgorit.DB",
-            "Ldoklady.DB", "Ldruhy.DB", "LFirma.DB", "LFirmaUc.DB", "LKlice.DB", "LMemo.DB",
-            "Lmeny.DB", "LmenyKurzy.DB", "Lrozvrh.DB", "Lsdph.DB", "LSkZazPv.DB", "LSkZPv11.DB",
-            "LSloupce.DB", "Lstred.DB", "Ltexty.DB", "Ltridy.DB", "Lvykony.DB", "Lzakazky.DB"}, 412, 39},
-        {"C", &TablesC, {"CBanka.DB", "CBankap.DB", "Cdenik.DB", "CdenikZO.DB", "CIntdokl.DB",
-            "CIntDoklSD.DB", "CPokl.DB", "CPoklSD.DB", "CPrePr.DB", "CPrePrP.DB", "CPSSaldo.DB",
-            "Cpz.DB", "CPZZ.DB", "CUzavop.DB"}, 524, 74},
-        {"K", &TablesK, {"Kauta.DB", "Kcesty.DB", "Kjizdy.DB", "Kposta.DB", "KSpotreb.DB", "Ktskp.DB",
-            "KTypyPos.DB", "KTypySP.DB", "KZasilky.DB"}, 192, 14},
-        {"J", &TablesJ, {"JDanNakl.DB", "JDanOdpisy.DB", "JDrobMaj.DB", "JKlasif.DB", "JLeasing.DB",
-            "JMajetek.DB", "JParamMaj.DB", "JPolozky.DB", "JSplKal.DB", "JTechZhod.DB", "JUcOdpisy.DB"},
-            311, 10},
-        {"S", &TablesS, {"Customers.DB", "Orders.DB", "SCenik.DB", "SCenikCeny.DB", "SCenikPol.DB",
-            "SCisRecykl.DB", "SEOddeleni.DB", "SGlobalCeny.DB", "SIntrastat.DB", "SklOperH.DB",
-            "SklOperP.DB", "SKodyKN.DB", "SObjH.DB", "SObjP.DB", "SParamSkl.DB", "SPFH.DB", "Spfp.DB",
-            "SPohyby.DB", "SREZERV.DB", "SSklady.DB", "SSkupiny.DB", "Store.DB", "StoreLinks.DB",
-            "STypPoh.DB", "Svfh.DB", "Svfp.DB", "SVyrCis.DB", "SVyrobci.DB"}, 1355, 106},
-        {"M", &TablesM, {"MARMZ.DB", "MDavky.DB", "MDeti.DB", "MDoch.DB", "MDovol.DB", "Mfunkce.DB",
-            "MMzdy.DB", "MNAHR.DB", "MNeodpr.DB", "MNESCH.DB", "MNezdC.DB", "Modvody.DB",
-            "MOpNezdC.DB", "MOpSloz.DB", "MOpsr.DB", "MPARUCT.DB", "MPARZPR.DB", "Mplankal.DB",
-            "Mplatidl.DB", "MPOJIST.DB", "Mprace.DB", "Mpracov.DB", "MPrijm.DB", "MPripl.DB",
-            "MRocVz.DB", "MSkladby.DB", "MSlozky.DB", "MSrazky.DB", "Mstav.DB", "Mtridy.DB",
-            "Mvykaz.DB", "Mvzdel.DB", "MZAMEST.DB"}, 749, 55},
+        {"L",
+         &TablesL,
+         {"LAdradr.DB",    "LAdresy.DB", "LAdros.DB",   "LAdruct.DB",  "LAlgorit.DB", "Ldoklady.DB",
+          "Ldruhy.DB",     "LFirma.DB",  "LFirmaUc.DB", "LKlice.DB",   "LMemo.DB",    "Lmeny.DB",
+          "LmenyKurzy.DB", "Lrozvrh.DB", "Lsdph.DB",    "LSkZazPv.DB", "LSkZPv11.DB", "LSloupce.DB",
+          "Lstred.DB",     "Ltexty.DB",  "Ltridy.DB",   "Lvykony.DB",  "Lzakazky.DB"},
+         412,
+         39},
+        {"C",
+         &TablesC,
+         {"CBanka.DB", "CBankap.DB", "Cdenik.DB", "CdenikZO.DB", "CIntdokl.DB", "CIntDoklSD.DB", "CPokl.DB",
+          "CPoklSD.DB", "CPrePr.DB", "CPrePrP.DB", "CPSSaldo.DB", "Cpz.DB", "CPZZ.DB", "CUzavop.DB"},
+         524,
+         74},
+        {"K",
+         &TablesK,
+         {"Kauta.DB", "Kcesty.DB", "Kjizdy.DB", "Kposta.DB", "KSpotreb.DB", "Ktskp.DB", "KTypyPos.DB", "KTypySP.DB",
+          "KZasilky.DB"},
+         192,
+         14},
+        {"J",
+         &TablesJ,
+         {"JDanNakl.DB", "JDanOdpisy.DB", "JDrobMaj.DB", "JKlasif.DB", "JLeasing.DB", "JMajetek.DB", "JParamMaj.DB",
+          "JPolozky.DB", "JSplKal.DB", "JTechZhod.DB", "JUcOdpisy.DB"},
+         311,
+         10},
+        {"S",
+         &TablesS,
+         {"Customers.DB",  "Orders.DB",      "SCenik.DB",     "SCenikCeny.DB", "SCenikPol.DB",  "SCisRecykl.DB",
+          "SEOddeleni.DB", "SGlobalCeny.DB", "SIntrastat.DB", "SklOperH.DB",   "SklOperP.DB",   "SKodyKN.DB",
+          "SObjH.DB",      "SObjP.DB",       "SParamSkl.DB",  "SPFH.DB",       "Spfp.DB",       "SPohyby.DB",
+          "SREZERV.DB",    "SSklady.DB",     "SSkupiny.DB",   "Store.DB",      "StoreLinks.DB", "STypPoh.DB",
+          "Svfh.DB",       "Svfp.DB",        "SVyrCis.DB",    "SVyrobci.DB"},
+         1355,
+         106},
+        {"M",
+         &TablesM,
+         {"MARMZ.DB",   "MDavky.DB",  "MDeti.DB",   "MDoch.DB",    "MDovol.DB",   "Mfunkce.DB",  "MMzdy.DB",
+          "MNAHR.DB",   "MNeodpr.DB", "MNESCH.DB",  "MNezdC.DB",   "Modvody.DB",  "MOpNezdC.DB", "MOpSloz.DB",
+          "MOpsr.DB",   "MPARUCT.DB", "MPARZPR.DB", "Mplankal.DB", "Mplatidl.DB", "MPOJIST.DB",  "Mprace.DB",
+          "Mpracov.DB", "MPrijm.DB",  "MPripl.DB",  "MRocVz.DB",   "MSkladby.DB", "MSlozky.DB",  "MSrazky.DB",
+          "Mstav.DB",   "Mtridy.DB",  "Mvykaz.DB",  "Mvzdel.DB",   "MZAMEST.DB"},
+         749,
+         55},
     };
     return units;
 }
@@ -121,18 +146,18 @@ TEST_P(UnitDefs, FieldsAreWellFormed)
             names.insert(f.name.toLower());
             EXPECT_LE(f.name.size(), 31);  // the field-name slot holds 31 characters
             switch (f.type) {
-            case FieldType::String:
-                EXPECT_GE(f.size, 1);
-                EXPECT_LE(f.size, 255);
-                break;
-            case FieldType::BlobMemo:
-                EXPECT_TRUE(f.size == 1 || f.size == 4 || f.size == 40 || f.size == 230 || f.size == 240);
-                break;
-            case FieldType::BlobBinary:
-                EXPECT_EQ(f.size, 0);
-                break;
-            default:
-                EXPECT_EQ(f.size, 1);
+                case FieldType::String:
+                    EXPECT_GE(f.size, 1);
+                    EXPECT_LE(f.size, 255);
+                    break;
+                case FieldType::BlobMemo:
+                    EXPECT_TRUE(f.size == 1 || f.size == 4 || f.size == 40 || f.size == 230 || f.size == 240);
+                    break;
+                case FieldType::BlobBinary:
+                    EXPECT_EQ(f.size, 0);
+                    break;
+                default:
+                    EXPECT_EQ(f.size, 1);
             }
         }
     }
@@ -219,21 +244,11 @@ TEST(TableDefs, BlockSizesAndLanguageDrivers)
         const char* langDriver;
     };
     const Case cases[] = {
-        {"Lagendy.DB", 4096, "anczechw"},
-        {"LAdradr.DB", 2048, "anczechw"},
-        {"GDane.DB", 2048, "DBWINUS0"},
-        {"GTodo.DB", 2048, "DBWINUS0"},
-        {"Gdph.DB", 2048, "anczechw"},
-        {"Customers.DB", 16384, "anczech"},
-        {"Orders.DB", 16384, "anczech"},
-        {"Store.DB", 16384, "anczech"},
-        {"StoreLinks.DB", 4096, "DBWINUS0"},
-        {"SEOddeleni.DB", 4096, "anczechw"},
-        {"SCenik.DB", 16384, "anczechw"},
-        {"SVyrCis.DB", 16384, "anczechw"},
-        {"Svfh.DB", 16384, "anczechw"},
-        {"MZAMEST.DB", 16384, "anczechw"},
-        {"MMzdy.DB", 4096, "anczechw"},
+        {"Lagendy.DB", 4096, "anczechw"},    {"LAdradr.DB", 2048, "anczechw"},  {"GDane.DB", 2048, "DBWINUS0"},
+        {"GTodo.DB", 2048, "DBWINUS0"},      {"Gdph.DB", 2048, "anczechw"},     {"Customers.DB", 16384, "anczech"},
+        {"Orders.DB", 16384, "anczech"},     {"Store.DB", 16384, "anczech"},    {"StoreLinks.DB", 4096, "DBWINUS0"},
+        {"SEOddeleni.DB", 4096, "anczechw"}, {"SCenik.DB", 16384, "anczechw"},  {"SVyrCis.DB", 16384, "anczechw"},
+        {"Svfh.DB", 16384, "anczechw"},      {"MZAMEST.DB", 16384, "anczechw"}, {"MMzdy.DB", 4096, "anczechw"},
         {"MDavky.DB", 2048, "anczechw"},
     };
     for (const Case& c : cases) {
@@ -311,7 +326,13 @@ TEST(TableDefs, SampledIndexesWithTheirFlagsAndNumbers)
         {"LMsg.DB", "ProZobrazeni", {u"Zmeneno"_s}, D | CI | M, 258, 8, 2},
         {"LMsg.DB", "ProFilter", {u"FormClass"_s, u"TableName"_s, u"FieldName"_s, u"Typ"_s}, M, 257, 77, 3},
         {"LMsg.DB", "ProTrideni", {u"Kod"_s}, CI | M, 256, 4, 4},
-        {"GZFields.DB", "DisplayOrder", {u"TableName"_s, u"FieldOrder"_s, u"FieldName"_s, u"ProVorm"_s}, U | M, 258, 53, 2},
+        {"GZFields.DB",
+         "DisplayOrder",
+         {u"TableName"_s, u"FieldOrder"_s, u"FieldName"_s, u"ProVorm"_s},
+         U | M,
+         258,
+         53,
+         2},
         {"GZFields.DB", "Pracovni docasny index", {u"TableName"_s, u"ReadOnly"_s}, D | M, 257, 25, 3},
         {"GZFields.DB", "PracIndex", {u"TableName"_s, u"Description"_s}, CI | M, 256, 88, 4},
         {"Ltexty.DB", "Klic", {u"Klic"_s}, D | M, 256, 4, 2},
@@ -355,8 +376,8 @@ TEST(TableDefs, SampledIndexesWithTheirFlagsAndNumbers)
 
 TEST(TableDefs, TablesWithoutIndexes)
 {
-    for (const char* name : {"LFirma.DB", "LSkZazPv.DB", "LSkZPv11.DB", "KZasilky.DB", "JParamMaj.DB",
-                             "GVERSION.DB", "SParamSkl.DB"}) {
+    for (const char* name :
+         {"LFirma.DB", "LSkZazPv.DB", "LSkZPv11.DB", "KZasilky.DB", "JParamMaj.DB", "GVERSION.DB", "SParamSkl.DB"}) {
         const TableDef& t = FindTable(QString::fromUtf8(name));
         EXPECT_TRUE(t.indexes.empty()) << name;
         EXPECT_EQ(t.primaryKey(), nullptr) << name;
@@ -394,8 +415,8 @@ TEST(TableDefs, FieldsWideEnoughForTheirData)
     };
     using enum FieldType;
     const Case cases[] = {
-        {"GFIRMY.DB", "BaUcet", String, 20},       // the ledger's main account number
-        {"GFIRMY.DB", "NazevBaUctu", String, 5},   // the account's short name, as in LFirmaUc.DB
+        {"GFIRMY.DB", "BaUcet", String, 20},      // the ledger's main account number
+        {"GFIRMY.DB", "NazevBaUctu", String, 5},  // the account's short name, as in LFirmaUc.DB
         {"LFirmaUc.DB", "NazevUctu", String, 5},
         {"CdenikZO.DB", "Firma", String, 10},
         {"CdenikZO.DB", "Zakazka", String, 12},
@@ -411,7 +432,7 @@ TEST(TableDefs, FieldsWideEnoughForTheirData)
         {"SPohyby.DB", "FirmaICO", String, 10},
         {"SklOperP.DB", "ZakazkaP", String, 12},
         {"GSession.DB", "MyIPAdresa", String, 45},
-        {"GUSR.DB", "PwdSign", String, 128},     // an encoded salted password hash
+        {"GUSR.DB", "PwdSign", String, 128},  // an encoded salted password hash
         {"GUSR.DB", "Sign", Int32, 1},
         {"Orders.DB", "NumberPC", String, 32},
     };

@@ -23,10 +23,10 @@ namespace pelorn::documents::bankfiles::test {
 using namespace Qt::Literals::StringLiterals;
 
 struct TLayoutField {
-    int From;           // 1-based position
+    int From;  // 1-based position
     int Width;
     QString Content;
-    bool Right = false; // aligned right (numbers), otherwise left
+    bool Right = false;  // aligned right (numbers), otherwise left
     QChar Filler = u' ';
 };
 
@@ -152,10 +152,7 @@ inline QStringList AboLines(const std::vector<THBRow>& rows)
 }
 
 // The counter-account of a row as 16 digits (prefix 6, number 10).
-inline QString Account16(const QString& display)
-{
-    return ledger::NormalizeBankAccountNumber(display).remove(u'-');
-}
+inline QString Account16(const QString& display) { return ledger::NormalizeBankAccountNumber(display).remove(u'-'); }
 
 inline QString Ymd(const QDate& d) { return d.isValid() ? d.toString(u"yyyyMMdd"_s) : u"00000000"_s; }
 
@@ -390,8 +387,7 @@ inline QStringList TxtCsobLines(const std::vector<THBRow>& rows, bool slovak)
         }
         lines << label(u"Datum zaúčtování: ", u"Dátum zaúčtovania: ") + r.DatumSpl.toString(u"d.M.yyyy"_s)
               << label(u"Částka: ", u"Suma: ") + (r.SmerPlatby == u"V"_s ? u"-"_s : QString()) + Comma(r.Castka)
-              << label(u"Měna: ", u"Mena: ") + u"CZK"_s
-              << u"Protiúčet: "_s + r.BaUcet + u'/' + r.KodBanky
+              << label(u"Měna: ", u"Mena: ") + u"CZK"_s << u"Protiúčet: "_s + r.BaUcet + u'/' + r.KodBanky
               << u"VS: "_s + r.VS << u"KS: "_s + r.KS << u"SS: "_s + r.SS
               << label(u"Název protiúčtu: ", u"Názov protiúčtu: ") + r.Text << u"Poznámka: "_s + r.AV << QString();
     }
@@ -414,7 +410,7 @@ inline QStringList Mt940Lines(const std::vector<THBRow>& rows)
     double closing = 0.0;
     const auto balance = [](const QString& tag, double amount, const QDate& d, const QString& mena) {
         return u":%1:%2%3%4%5"_s.arg(tag, amount < 0 ? u"D"_s : u"C"_s, d.toString(u"yyMMdd"_s), mena,
-                                      Comma(std::fabs(amount)));
+                                     Comma(std::fabs(amount)));
     };
     for (size_t k = 0; k < rows.size(); ++k) {
         const THBRow& r = rows[k];
@@ -433,8 +429,8 @@ inline QStringList Mt940Lines(const std::vector<THBRow>& rows)
         lines << u":61:"_s + r.DatumSpl.toString(u"yyMMdd"_s) + r.DatumOdepsani.toString(u"MMdd"_s) +
                      (r.SmerPlatby == u"P"_s ? u"C"_s : u"D"_s) + Comma(r.Castka) + u"NTRF//12345"_s;
         QString text = u":86:REF:"_s + r.BaUcet + u'/' + r.KodBanky;
-        for (const auto& [label, value] : {std::pair{u"VS:"_s, r.VS}, std::pair{u"KS:"_s, r.KS},
-                                           std::pair{u"SS:"_s, r.SS}})
+        for (const auto& [label, value] :
+             {std::pair{u"VS:"_s, r.VS}, std::pair{u"KS:"_s, r.KS}, std::pair{u"SS:"_s, r.SS}})
             if (!value.isEmpty())
                 text += u' ' + label + value;
         lines << text + u' ' + r.AV;
@@ -451,10 +447,15 @@ inline QStringList Mt940Lines(const std::vector<THBRow>& rows)
 inline QStringList PostalLines(const std::vector<THBPostalBatch>& batches)
 {
     const auto crowns = [](double v) { return QString::number(qint64(v * 100.0 + 0.5) / 100); };
-    const auto hellers = [](double v) { return QString::number(qint64(v * 100.0 + 0.5) % 100).rightJustified(2, u'0'); };
+    const auto hellers = [](double v) {
+        return QString::number(qint64(v * 100.0 + 0.5) % 100).rightJustified(2, u'0');
+    };
     QStringList lines;
     for (const THBPostalBatch& b : batches) {
-        lines << Record({{1, 1, u"1"_s}, {16, 10, b.VarSym}, {64, 5, crowns(b.Poplatek), true}, {69, 1, u","_s},
+        lines << Record({{1, 1, u"1"_s},
+                         {16, 10, b.VarSym},
+                         {64, 5, crowns(b.Poplatek), true},
+                         {69, 1, u","_s},
                          {70, 2, hellers(b.Poplatek)}});
         for (const THBPostalOrder& o : b.Orders)
             lines << Record({{1, 1, u"2"_s},

@@ -35,10 +35,10 @@ protected:
         order.KodBanky = u"0800"_s;
         order.DatumSpl = QDate(2008, 3, 26);
         order.Celkem = 1500.0;
-        items = {{u"123457"_s, u"0800"_s, 1000.0, u"2008001"_s, u"308"_s, QString(), u"Žluťoučký|kůň#~"_s,
-                  u"Poznámka"_s, u"Alfa, s.r.o."_s},
-                 {u"35-987654327"_s, u"0300"_s, 499.999, QString(), QString(), u"77"_s, QString(), QString(),
-                  QString()}};
+        items = {
+            {u"123457"_s, u"0800"_s, 1000.0, u"2008001"_s, u"308"_s, QString(), u"Žluťoučký|kůň#~"_s, u"Poznámka"_s,
+             u"Alfa, s.r.o."_s},
+            {u"35-987654327"_s, u"0300"_s, 499.999, QString(), QString(), u"77"_s, QString(), QString(), QString()}};
         settings.ZkrNazev = u"firma@žluť"_s;
         settings.CisloKlienta = u"1234567"_s;
         settings.IntervalOd = u"010"_s;
@@ -215,13 +215,14 @@ TEST_F(HBOrderFiles, CitibankFieldsAndTotal)
 {
     items.push_back({u"19-369"_s, u"0100"_s, 0.001, QString(), QString(), QString(), QString(), QString(), QString()});
     const QStringList lines = LinesOf(BuildCitibankFile(order, items));
-    EXPECT_EQ(lines, (QStringList{
-                         u"1,\"001\",\"2000145399\",\"\",\"26032008\",1000.00,\"\",\"123457\",\"0800\",\"308\","
-                         "\"2008001\",\"\",\"ZLUTOUCKYKUN\""_s,
-                         u"1,\"002\",\"2000145399\",\"\",\"26032008\",500.00,\"35\",\"987654327\",\"0300\",\"\",\"\","
-                         "\"77\",\"\""_s,
-                         u"1,\"003\",\"2000145399\",\"\",\"26032008\",0.00,\"19\",\"369\",\"0100\",\"\",\"\",\"\",\"\""_s,
-                         u"9,\"004\",1500.00"_s}));
+    EXPECT_EQ(
+        lines,
+        (QStringList{u"1,\"001\",\"2000145399\",\"\",\"26032008\",1000.00,\"\",\"123457\",\"0800\",\"308\","
+                     "\"2008001\",\"\",\"ZLUTOUCKYKUN\""_s,
+                     u"1,\"002\",\"2000145399\",\"\",\"26032008\",500.00,\"35\",\"987654327\",\"0300\",\"\",\"\","
+                     "\"77\",\"\""_s,
+                     u"1,\"003\",\"2000145399\",\"\",\"26032008\",0.00,\"19\",\"369\",\"0100\",\"\",\"\",\"\",\"\""_s,
+                     u"9,\"004\",1500.00"_s}));
 }
 
 // The order read back from the written files by the layouts' positions:
@@ -249,8 +250,9 @@ TEST_F(HBOrderFiles, RoundTripsThroughTheLayouts)
             EXPECT_EQ(number(field(l, 47, 10)), number(i.KonSym));
             EXPECT_EQ(field(l, 57, 140).trimmed(), QString(i.Zprava).remove(u'|').remove(u'#').remove(u'~'));
             EXPECT_EQ(field(l, 200, 4).trimmed(), order.KodBanky);
-            EXPECT_EQ(ledger::DenormalizeBankAccountNumber(field(l, 204, 16)),
-                      ledger::DenormalizeBankAccountNumber(ledger::NormalizeBankAccountNumber(order.BaUcet).remove(u'-')));
+            EXPECT_EQ(
+                ledger::DenormalizeBankAccountNumber(field(l, 204, 16)),
+                ledger::DenormalizeBankAccountNumber(ledger::NormalizeBankAccountNumber(order.BaUcet).remove(u'-')));
             EXPECT_EQ(number(field(l, 220, 10)), number(i.VarSym));
             EXPECT_EQ(number(field(l, 230, 10)), number(i.SpecSym));
             EXPECT_EQ(field(l, 240, 30).trimmed(), i.Poznamka);
@@ -290,13 +292,12 @@ TEST_F(HBOrderFiles, RoundTripsThroughTheLayouts)
 // symbols.
 TEST_F(HBOrderFiles, ShortAccountsRoundTripInEveryFormat)
 {
-    items = {{u"19-19"_s, u"0100"_s, 1.0, u"1"_s, u"308"_s, u"2"_s, u"Zpráva"_s, QString(), u"Alfa"_s},
-             {u"123-123"_s, u"0300"_s, 12.34, u"9999999999"_s, u"0008"_s, u"9999999999"_s, QString(), QString(),
-              QString()},
-             {u"19"_s, u"0800"_s, 99999.99, QString(), QString(), QString(), QString(), QString(), QString()},
-             {u"0-369"_s, u"2010"_s, 0.01, u"0000012345"_s, u"1"_s, QString(), QString(), QString(), QString()},
-             {u"264866-9407570735"_s, u"5500"_s, 1500.0, u"2008001"_s, QString(), u"77"_s, QString(), QString(),
-              QString()}};
+    items = {
+        {u"19-19"_s, u"0100"_s, 1.0, u"1"_s, u"308"_s, u"2"_s, u"Zpráva"_s, QString(), u"Alfa"_s},
+        {u"123-123"_s, u"0300"_s, 12.34, u"9999999999"_s, u"0008"_s, u"9999999999"_s, QString(), QString(), QString()},
+        {u"19"_s, u"0800"_s, 99999.99, QString(), QString(), QString(), QString(), QString(), QString()},
+        {u"0-369"_s, u"2010"_s, 0.01, u"0000012345"_s, u"1"_s, QString(), QString(), QString(), QString()},
+        {u"264866-9407570735"_s, u"5500"_s, 1500.0, u"2008001"_s, QString(), u"77"_s, QString(), QString(), QString()}};
     // Each account as the bank must read it: prefix 6 and number 10 digits.
     const QString expected[] = {u"000019-0000000019"_s, u"000123-0000000123"_s, u"000000-0000000019"_s,
                                 u"000000-0000000369"_s, u"264866-9407570735"_s};
@@ -317,7 +318,9 @@ TEST_F(HBOrderFiles, ShortAccountsRoundTripInEveryFormat)
                 EXPECT_EQ(ledger::NormalizeBankAccountNumber(got.BaUcet), expected[k]);
                 EXPECT_EQ(got.KodBanky, items[k].KodBanky);
                 EXPECT_EQ(Hellers(got.Castka), Hellers(items[k].Castka));
-                const auto value = [](const QString& symbol) { return QString(symbol).remove(QRegularExpression(u"^0+"_s)); };
+                const auto value = [](const QString& symbol) {
+                    return QString(symbol).remove(QRegularExpression(u"^0+"_s));
+                };
                 EXPECT_EQ(value(got.VarSym), value(items[k].VarSym));
                 EXPECT_EQ(value(got.KonSym), value(items[k].KonSym));
                 EXPECT_EQ(value(got.SpecSym), value(items[k].SpecSym));
@@ -384,7 +387,8 @@ TEST_F(HBOrderFiles, CodesWithoutAWriter)
     const THBOrderFile f = BuildOrderFile(u"ZB"_s, order, items, settings, {}, now);
     EXPECT_FALSE(f.Ok);
     EXPECT_TRUE(f.ErrorText.isEmpty());
-    EXPECT_EQ(HBOrderFileFilter(u"MBEST"_s), u"Příkazy k úhradě KB ve formátu MBEST (*.IKM *.ikm);;Všechny soubory (*)"_s);
+    EXPECT_EQ(HBOrderFileFilter(u"MBEST"_s),
+              u"Příkazy k úhradě KB ve formátu MBEST (*.IKM *.ikm);;Všechny soubory (*)"_s);
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ inline void PrintTo(const THBRow& r, std::ostream* os)
     *os << (r.Hlavicka ? "H " : "P ") << r.BaUcetFirmy.toStdString() << ' '
         << r.DatumVypisu.toString(Qt::ISODate).toStdString() << " c=" << r.CisloVypisu.toStdString()
         << " smer=" << r.SmerPlatby.toStdString() << " vs=" << r.VS.toStdString() << " ks=" << r.KS.toStdString()
-        << " ss=" << r.SS.toStdString() << " text=" << r.Text.toStdString() << " ucet=" << r.BaUcet.toStdString()
-        << '/' << r.KodBanky.toStdString() << " castka=" << r.Castka << " mena=" << r.MenaPlatby.toStdString()
-        << " platba=" << (r.CastkaPlatby ? *r.CastkaPlatby : -1) << " spl=" << r.DatumSpl.toString(Qt::ISODate).toStdString()
+        << " ss=" << r.SS.toStdString() << " text=" << r.Text.toStdString() << " ucet=" << r.BaUcet.toStdString() << '/'
+        << r.KodBanky.toStdString() << " castka=" << r.Castka << " mena=" << r.MenaPlatby.toStdString()
+        << " platba=" << (r.CastkaPlatby ? *r.CastkaPlatby : -1)
+        << " spl=" << r.DatumSpl.toString(Qt::ISODate).toStdString()
         << " odep=" << r.DatumOdepsani.toString(Qt::ISODate).toStdString() << " av=" << r.AV.toStdString()
         << " kurz=" << (r.Kurz ? *r.Kurz : -1);
 }
@@ -130,9 +131,15 @@ TEST(HBReaderSupport, HundredthsAndLeadingZeros)
         const char16_t* Text;
         double Amount;  // negative: a bad line
     } cases[] = {
-        {u"000000012345", 123.45}, {u" 12 ", 0.12},           {u"999999999999999", 9999999999999.99},
-        {u"0", 0.0},               {u"1234567890123456", -1}, {u"", -1},
-        {u"12a", -1},              {u"+12", -1},              {u"-12", -1},
+        {u"000000012345", 123.45},
+        {u" 12 ", 0.12},
+        {u"999999999999999", 9999999999999.99},
+        {u"0", 0.0},
+        {u"1234567890123456", -1},
+        {u"", -1},
+        {u"12a", -1},
+        {u"+12", -1},
+        {u"-12", -1},
         {u"1 2", -1},
     };
     for (const auto& c : cases) {
@@ -253,8 +260,8 @@ TEST(HBAbo, MovementCodesByTheBanksLayout)
         const QString bank = QString::fromUtf16(c.Bank), code = QString::fromUtf16(c.Code);
         SCOPED_TRACE((bank + u' ' + code).toStdString());
         const bool incoming = QString::fromUtf16(c.Smer) == u"P"_s;
-        const QString head = AboHead(u"001"_s, u"250308"_s, 0.0, incoming ? 1.0 : -1.0, incoming ? 0.0 : 1.0,
-                                     incoming ? 1.0 : 0.0);
+        const QString head =
+            AboHead(u"001"_s, u"250308"_s, 0.0, incoming ? 1.0 : -1.0, incoming ? 0.0 : 1.0, incoming ? 1.0 : 0.0);
         const THBParseResult r =
             ParseHBAbo(test::FileBytes({head, AboItem(u"100"_s, code), debit, message}), kOwn, false, bank);
         if (QString::fromUtf16(c.Smer).isEmpty()) {
@@ -275,10 +282,10 @@ TEST(HBAbo, MovementCodesByTheBanksLayout)
         EXPECT_TRUE(r.Discrepancies.empty());
     }
     // A 075 followed directly by another has neither the debit date nor the message.
-    const THBParseResult r = ParseHBAbo(test::FileBytes({AboHead(u"001"_s, u"250308"_s, 0, 2, 0, 2),
-                                                         AboItem(u"100"_s, u"2"_s), AboItem(u"100"_s, u"2"_s),
-                                                         message}),
-                                        kOwn, false);
+    const THBParseResult r =
+        ParseHBAbo(test::FileBytes({AboHead(u"001"_s, u"250308"_s, 0, 2, 0, 2), AboItem(u"100"_s, u"2"_s),
+                                    AboItem(u"100"_s, u"2"_s), message}),
+                   kOwn, false);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString();
     EXPECT_EQ(r.Rows[1].AV, QString());
     EXPECT_EQ(r.Rows[2].AV, u"Zpráva"_s);
@@ -320,7 +327,8 @@ TEST(HBAbo, ReconcilesTheStatement)
     const THBParseResult cut = ParseHBAbo(
         test::FileBytes({AboHead(u"001"_s, u"250308"_s, 0, 75, 25, 100), AboHead(u"002"_s, u"260308"_s)}), kOwn, false);
     ASSERT_TRUE(cut.Ok);
-    const std::vector<THBDiscrepancy> expected{{0, 1, u"obrat debet"_s, 25.0, 0.0}, {0, 1, u"obrat kredit"_s, 100.0, 0.0}};
+    const std::vector<THBDiscrepancy> expected{{0, 1, u"obrat debet"_s, 25.0, 0.0},
+                                               {0, 1, u"obrat kredit"_s, 100.0, 0.0}};
     EXPECT_EQ(cut.Discrepancies, expected);
 }
 
@@ -342,7 +350,8 @@ TEST(HBAbo, RefusesCutRecords)
         {{head, item.left(68)}, 2, u"Záznam 075 je zkrácen na 68 znaků, chybí variabilní symbol (znaky 62–71)"_s},
         {{head, item.left(60)}, 2, u"Záznam 075 je zkrácen na 60 znaků, chybí kód účtování (znak 61)"_s},
         {{head, item + QString(300, u'x')}, 0, QString()},
-        {{head, item, Record({{1, 3, u"076"_s}, {4, 26, u"REF"_s}, {30, 3, u"260"_s}})}, 3,
+        {{head, item, Record({{1, 3, u"076"_s}, {4, 26, u"REF"_s}, {30, 3, u"260"_s}})},
+         3,
          u"Záznam 076 je zkrácen na 32 znaků, chybí datum odepsání (znaky 30–35)"_s},
     };
     for (const auto& c : cases) {
@@ -381,10 +390,9 @@ TEST(HBAbo, CurrencyOfEachItem)
     for (const auto& c : cases) {
         const QString number = QString::fromUtf16(c.Number);
         SCOPED_TRACE((QString::fromUtf16(c.Bank) + u' ' + number).toStdString());
-        const THBParseResult r = ParseHBAbo(
-            test::FileBytes({AboHead(u"001"_s, u"250308"_s, 0, 12.34, 0, 12.34),
-                             AboItem(u"1234"_s, u"2"_s, QString(), QString(), number)}),
-            kOwn, false, QString::fromUtf16(c.Bank));
+        const THBParseResult r = ParseHBAbo(test::FileBytes({AboHead(u"001"_s, u"250308"_s, 0, 12.34, 0, 12.34),
+                                                             AboItem(u"1234"_s, u"2"_s, QString(), QString(), number)}),
+                                            kOwn, false, QString::fromUtf16(c.Bank));
         if (QString::fromUtf16(c.Currency) == u"!"_s) {
             EXPECT_FALSE(r.Ok);
             EXPECT_EQ(r.Line, 2);
@@ -507,8 +515,8 @@ TEST(HBCitibank, FieldsAndAmounts)
         double Castka;
         QString BaUcet, Text, VS;
     } cases[] = {
-        {u"2,01,,,,24032008,1500.5,2,19,123457,0800,0308,2008001,,Žluťoučký kůň,Zpráva"_s, 1500.5,
-         u"19-0000123457"_s, u"Žluťoučký kůň"_s, u"2008001"_s},
+        {u"2,01,,,,24032008,1500.5,2,19,123457,0800,0308,2008001,,Žluťoučký kůň,Zpráva"_s, 1500.5, u"19-0000123457"_s,
+         u"Žluťoučký kůň"_s, u"2008001"_s},
         {u"2,01,,,,24032008,1.234,1,,123457,0800,,,,Nájem,"_s, 1.234, u"123457"_s, u"Nájem"_s, QString()},
         // A quoted comma separates: the fields after it shift by one.
         {u"2,01,,,,24032008,10,2,,123457,0800,,77,,\"Novák, Jan\",x"_s, 10.0, u"123457"_s, u"Novák"_s, u"77"_s},
@@ -711,8 +719,8 @@ QStringList Mt940Block(const QString& account, const QString& number, const QStr
                        const QString& opening = u"C080324CZK100,00"_s, const QString& closing = u"C080325CZK100,00"_s)
 {
     return QStringList{u"{1:F01BANKCZPPAXXX0000000000}{2:I940BANKCZPPXXXXN}{4:"_s, u":20:STARTUMS"_s,
-                       u":25:0300/"_s + account, u":28C:"_s + number, u":60F:"_s + opening}
-         + movements + QStringList{u":62F:"_s + closing, u"-}"_s};
+                       u":25:0300/"_s + account, u":28C:"_s + number, u":60F:"_s + opening} +
+           movements + QStringList{u":62F:"_s + closing, u"-}"_s};
 }
 
 THBRow Mt940Header(const QDate& date, const QString& number, double opening, double closing,
@@ -734,11 +742,10 @@ TEST(HBMt940, PagesAccountsAndMovementLines)
         Mt940Block(u"1234567890"_s, u"00012/00001"_s,
                    {u":61:0803250325C1234,50NTRF//232"_s, u":86:REF:19-123457/0800 VS: 2008001 KS: 0308 nájem"_s,
                     u":61:080324D100,NTRF"_s},
-                   u"C080324CZK100,00"_s, u"C080325CZK1234,50"_s)
-        + Mt940Block(u"1234567890"_s, u"00012/00002"_s, {u":61:0811191119C1234,50NTRF"_s}, u"C080325CZK1234,50"_s,
-                     u"C080325CZK2469,00"_s)
-        + Mt940Block(u"5555"_s, u"00001/00001"_s, {u":61:080324D1,NTRF"_s}, u"C080324CZK1,00"_s,
-                     u"D080325CZK0,00"_s);
+                   u"C080324CZK100,00"_s, u"C080325CZK1234,50"_s) +
+        Mt940Block(u"1234567890"_s, u"00012/00002"_s, {u":61:0811191119C1234,50NTRF"_s}, u"C080325CZK1234,50"_s,
+                   u"C080325CZK2469,00"_s) +
+        Mt940Block(u"5555"_s, u"00001/00001"_s, {u":61:080324D1,NTRF"_s}, u"C080324CZK1,00"_s, u"D080325CZK0,00"_s);
     const THBParseResult r = ParseHBMT940(test::FileBytes(lines), u"1234567890"_s, u"0300"_s);
     ASSERT_TRUE(r.Ok) << r.Message.toStdString() << " " << r.Line;
     ASSERT_EQ(r.Rows.size(), 6u);
@@ -786,8 +793,8 @@ TEST(HBMt940, EnvelopesAndAccountForms)
     } cases[] = {
         {"envelope", QStringList{u"{1:F01GIBACZPXAXXX0000000000}{2:I940GIBACZPXXXXXN}{4:"_s} +
                          statement(u"0800/0000001234567890"_s) + QStringList{u"-}{5:{CHK:123}}"_s}},
-        {"envelope on one line", QStringList{u"{1:F01X}{2:I940X}{4::20:STARTUMS"_s} + statement(u"1234567890/0800"_s).mid(1)
-                                     + QStringList{u"-}"_s}},
+        {"envelope on one line", QStringList{u"{1:F01X}{2:I940X}{4::20:STARTUMS"_s} +
+                                     statement(u"1234567890/0800"_s).mid(1) + QStringList{u"-}"_s}},
         {"plain", statement(u"GIBACZPX/1234567890"_s) + QStringList{u"-"_s}},
         {"MultiCash", QStringList{u"GIBACZPX 0800"_s, u"940 00"_s, u""_s} + statement(u"CZ4908000000001234567890"_s) +
                           QStringList{u"-"_s}},
@@ -808,19 +815,20 @@ TEST(HBMt940, EnvelopesAndAccountForms)
 // lines out of the layout.
 TEST(HBMt940, BalancesPagesAndBadLines)
 {
-    const QStringList page1 = Mt940Block(u"1234567890"_s, u"5/1"_s, {u":61:080325C50,NTRF"_s}, u"C080324CZK100,00"_s,
-                                         u"C080325CZK150,00"_s);
-    const QStringList page2 = Mt940Block(u"1234567890"_s, u"5/2"_s, {u":61:080325D20,NTRF"_s}, u"C080325CZK140,00"_s,
-                                         u"C080325CZK120,00"_s);
+    const QStringList page1 =
+        Mt940Block(u"1234567890"_s, u"5/1"_s, {u":61:080325C50,NTRF"_s}, u"C080324CZK100,00"_s, u"C080325CZK150,00"_s);
+    const QStringList page2 =
+        Mt940Block(u"1234567890"_s, u"5/2"_s, {u":61:080325D20,NTRF"_s}, u"C080325CZK140,00"_s, u"C080325CZK120,00"_s);
     const THBParseResult unchained = ParseHBMT940(test::FileBytes(page1 + page2), u"1234567890"_s, u"0100"_s);
     EXPECT_FALSE(unchained.Ok);
     EXPECT_EQ(unchained.Line, 13);
-    EXPECT_EQ(unchained.Message, u"Strana výpisu 005 účtu 1234567890 začíná zůstatkem 140,00, předchozí strana končí "
-                                 "zůstatkem 150,00"_s);
-    const THBParseResult wrong = ParseHBMT940(
-        test::FileBytes(Mt940Block(u"1234567890"_s, u"5"_s, {u":61:080325C50,NTRF"_s}, u"D080324CZK100,00"_s,
-                                   u"C080325CZK50,00"_s)),
-        u"1234567890"_s, u"0100"_s);
+    EXPECT_EQ(unchained.Message,
+              u"Strana výpisu 005 účtu 1234567890 začíná zůstatkem 140,00, předchozí strana končí "
+              "zůstatkem 150,00"_s);
+    const THBParseResult wrong =
+        ParseHBMT940(test::FileBytes(Mt940Block(u"1234567890"_s, u"5"_s, {u":61:080325C50,NTRF"_s},
+                                                u"D080324CZK100,00"_s, u"C080325CZK50,00"_s)),
+                     u"1234567890"_s, u"0100"_s);
     ASSERT_TRUE(wrong.Ok) << wrong.Message.toStdString();
     const std::vector<THBDiscrepancy> expected{{0, 7, u"konečný zůstatek"_s, 50.0, -50.0}};
     EXPECT_EQ(wrong.Discrepancies, expected);
@@ -834,7 +842,9 @@ TEST(HBMt940, BalancesPagesAndBadLines)
         {{u":61:080325X50,NTRF"_s}, 6, u"Řádek pohybu nemá tvar :61: „:61:080325X50,NTRF“"_s},
         {{u":61:080230C50,NTRF"_s}, 6, u"Chybné datum „080230“ v řádku „:61:080230C50,NTRF“"_s},
         {{u":61:0803251332C50,NTRF"_s}, 6, u"Chybné datum „1332“ v řádku „:61:0803251332C50,NTRF“"_s},
-        {{u":61:080325C50,NTRF"_s, u":25:0300/1234567890"_s}, 7, u"Opakovaný účet (:25:) v jednom výpisu: „:25:0300/1234567890“"_s},
+        {{u":61:080325C50,NTRF"_s, u":25:0300/1234567890"_s},
+         7,
+         u"Opakovaný účet (:25:) v jednom výpisu: „:25:0300/1234567890“"_s},
         {{u"volný text"_s}, 6, u"Řádek „volný text“ nepatří k žádnému údaji výpisu"_s},
         {{u":60F:C080324CZK1,0"_s}, 6, u"Opakovaný počáteční zůstatek „:60F:C080324CZK1,0“"_s},
     };
@@ -870,40 +880,127 @@ TEST(HBMt940, ReadingsOfTheBanks)
         QStringList Info;
         QString BaUcet, KodBanky, VS, KS, SS, AV, Mena, Text;
     } cases[] = {
-        {u"2700"_s, u":61:080325C10,NTRF"_s, {u":86:051?20190000123457/0800?21KS0308?22VS2008001?23SS5?24Zpráva"_s},
-         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString(), QString()},
-        {u"2700"_s, u":61:080325C10,NTRF"_s, {u":86:205?20?22EUR 1.000,50?23KURS25,10?24  pro Nováka "_s},
-         QString(), QString(), QString(), QString(), QString(), u"pro Nováka"_s, u"EUR"_s, QString()},
-        {u"0300"_s, u":61:080325C10,NTRF"_s, {u":86:111?20190000123457/0800?21VS2008001?22 5?23 308?24Zpráva"_s},
-         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString(), QString()},
-        {u"0800"_s, u":61:080325C10,NTRF"_s, {u":86:020?200308?21002008001?22x5?230800/19-123457?25Zpráva"_s},
-         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString(), QString()},
+        {u"2700"_s,
+         u":61:080325C10,NTRF"_s,
+         {u":86:051?20190000123457/0800?21KS0308?22VS2008001?23SS5?24Zpráva"_s},
+         u"19-0000123457"_s,
+         u"0800"_s,
+         u"2008001"_s,
+         u"0308"_s,
+         u"5"_s,
+         u"Zpráva"_s,
+         QString(),
+         QString()},
+        {u"2700"_s,
+         u":61:080325C10,NTRF"_s,
+         {u":86:205?20?22EUR 1.000,50?23KURS25,10?24  pro Nováka "_s},
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         u"pro Nováka"_s,
+         u"EUR"_s,
+         QString()},
+        {u"0300"_s,
+         u":61:080325C10,NTRF"_s,
+         {u":86:111?20190000123457/0800?21VS2008001?22 5?23 308?24Zpráva"_s},
+         u"19-0000123457"_s,
+         u"0800"_s,
+         u"2008001"_s,
+         u"0308"_s,
+         u"5"_s,
+         u"Zpráva"_s,
+         QString(),
+         QString()},
+        {u"0800"_s,
+         u":61:080325C10,NTRF"_s,
+         {u":86:020?200308?21002008001?22x5?230800/19-123457?25Zpráva"_s},
+         u"19-0000123457"_s,
+         u"0800"_s,
+         u"2008001"_s,
+         u"0308"_s,
+         u"5"_s,
+         u"Zpráva"_s,
+         QString(),
+         QString()},
         // The savings bank's keys cut over lines.
-        {u"0800"_s, u":61:080325C10,NTRF"_s,
+        {u"0800"_s,
+         u":61:080325C10,NTRF"_s,
          {u":86:030?200308?2"_s, u"1002008001?22x5?2"_s, u"30800/19-123457?25Zpr"_s, u"áva?32NOVÁK JAN"_s},
-         u"19-0000123457"_s, u"0800"_s, u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString(), u"NOVÁK JAN"_s},
-        {u"6200"_s, u":61:080325C10,NTRF//RC232"_s,
-         {u":86:123?21VS2008001?22SS5?23KS0308?24Zpráva?28X19/123457/0800"_s}, u"19-0000123457"_s, u"0800"_s,
-         u"2008001"_s, u"0308"_s, u"5"_s, u"Zpráva"_s, QString(), QString()},
-        {u"0100"_s, u":61:080325C10,NTRF"_s, {u":86:REF 1234567890 EUR 40,00 KURS 25,100 PT ABCDPlatba"_s},
-         QString(), QString(), QString(), QString(), QString(), u"Platba"_s, u"EUR"_s, QString()},
+         u"19-0000123457"_s,
+         u"0800"_s,
+         u"2008001"_s,
+         u"0308"_s,
+         u"5"_s,
+         u"Zpráva"_s,
+         QString(),
+         u"NOVÁK JAN"_s},
+        {u"6200"_s,
+         u":61:080325C10,NTRF//RC232"_s,
+         {u":86:123?21VS2008001?22SS5?23KS0308?24Zpráva?28X19/123457/0800"_s},
+         u"19-0000123457"_s,
+         u"0800"_s,
+         u"2008001"_s,
+         u"0308"_s,
+         u"5"_s,
+         u"Zpráva"_s,
+         QString(),
+         QString()},
+        {u"0100"_s,
+         u":61:080325C10,NTRF"_s,
+         {u":86:REF 1234567890 EUR 40,00 KURS 25,100 PT ABCDPlatba"_s},
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         u"Platba"_s,
+         u"EUR"_s,
+         QString()},
         // Any bank: the standard subfields.
-        {u"0100"_s, u":61:080325C10,NTRF"_s, {u":86:166?00PLATBA?300100?3119-123457?32Alfa, s.r.o. a ?33Beta"_s},
-         u"19-0000123457"_s, u"0100"_s, QString(), QString(), QString(), QString(), QString(), u"Alfa, s.r.o. a Beta"_s},
-        {u"5500"_s, u":61:080325C10,NTRF"_s,
-         {u":86:166?00PLATBA?30RZBCCZPP?31CZ6508000000192000145399?32Gama"_s}, u"19-2000145399"_s, u"0800"_s,
-         QString(), QString(), QString(), QString(), QString(), u"Gama"_s},
-        {u"5500"_s, u":61:080325C10,NTRF"_s, {u":86:166?00PLATBA?30DEUTDEFF?31DE1234?38CZ650800000"_s, u"0192000145399"_s},
-         u"19-2000145399"_s, u"0800"_s, QString(), QString(), QString(), QString(), QString(), QString()},
+        {u"0100"_s,
+         u":61:080325C10,NTRF"_s,
+         {u":86:166?00PLATBA?300100?3119-123457?32Alfa, s.r.o. a ?33Beta"_s},
+         u"19-0000123457"_s,
+         u"0100"_s,
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         u"Alfa, s.r.o. a Beta"_s},
+        {u"5500"_s,
+         u":61:080325C10,NTRF"_s,
+         {u":86:166?00PLATBA?30RZBCCZPP?31CZ6508000000192000145399?32Gama"_s},
+         u"19-2000145399"_s,
+         u"0800"_s,
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         u"Gama"_s},
+        {u"5500"_s,
+         u":61:080325C10,NTRF"_s,
+         {u":86:166?00PLATBA?30DEUTDEFF?31DE1234?38CZ650800000"_s, u"0192000145399"_s},
+         u"19-2000145399"_s,
+         u"0800"_s,
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         QString(),
+         QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Info.join(u'|').toStdString());
         // Bank 6200 reads its own account from the :25: digits 4 to 10 and their check digit.
         const QString account = c.Bank == u"6200"_s ? u"9990123456"_s : u"1234567890"_s;
-        const THBParseResult r = ParseHBMT940(
-            test::FileBytes(Mt940Block(account, u"1"_s, QStringList{c.Movement} + c.Info, u"C080324CZK0,00"_s,
-                                       u"C080325CZK10,00"_s)),
-            u"1234567890"_s, c.Bank);
+        const THBParseResult r =
+            ParseHBMT940(test::FileBytes(Mt940Block(account, u"1"_s, QStringList{c.Movement} + c.Info,
+                                                    u"C080324CZK0,00"_s, u"C080325CZK10,00"_s)),
+                         u"1234567890"_s, c.Bank);
         ASSERT_TRUE(r.Ok) << r.Message.toStdString() << " " << r.Line;
         ASSERT_EQ(r.Rows.size(), 2u);
         const THBRow& row = r.Rows[1];
@@ -945,16 +1042,22 @@ TEST(HBMt940, Bank6200CheckDigitAndBadSymbols)
 
 TEST(HBPostalOrders, BatchesOrdersAndRefusals)
 {
-    const QString summary = Record({{1, 1, u"1"_s}, {16, 10, u"0001234567"_s}, {64, 5, u"12"_s, true, u'0'},
-                                    {70, 2, u"50"_s}});
+    const QString summary =
+        Record({{1, 1, u"1"_s}, {16, 10, u"0001234567"_s}, {64, 5, u"12"_s, true, u'0'}, {70, 2, u"50"_s}});
     const auto order = [](const QString& date, const QString& crowns, const QString& vs) {
-        return Record({{1, 1, u"2"_s}, {8, 10, date}, {18, 5, u"00123"_s}, {23, 7, crowns, true, u'0'},
-                       {31, 2, u"05"_s}, {33, 4, u"0308"_s}, {37, 10, vs, true, u'0'}, {47, 10, u"7"_s, true, u'0'}});
+        return Record({{1, 1, u"2"_s},
+                       {8, 10, date},
+                       {18, 5, u"00123"_s},
+                       {23, 7, crowns, true, u'0'},
+                       {31, 2, u"05"_s},
+                       {33, 4, u"0308"_s},
+                       {37, 10, vs, true, u'0'},
+                       {47, 10, u"7"_s, true, u'0'}});
     };
-    const THBPostalFile f = ParseHBPostalOrders(
-        test::FileBytes({summary, order(u"24.03.2008"_s, u"1210"_s, u"2008001"_s), u"3 jiný záznam"_s, summary,
-                         order(u"32.03.2008"_s, u"1"_s, QString())},
-                        u"\r"_s));
+    const THBPostalFile f =
+        ParseHBPostalOrders(test::FileBytes({summary, order(u"24.03.2008"_s, u"1210"_s, u"2008001"_s),
+                                             u"3 jiný záznam"_s, summary, order(u"32.03.2008"_s, u"1"_s, QString())},
+                                            u"\r"_s));
     ASSERT_TRUE(f.Ok) << f.Message.toStdString();
     ASSERT_EQ(f.Batches.size(), 2u);
     EXPECT_EQ(f.Batches[0].VarSym, u"0001234567"_s);
@@ -969,7 +1072,8 @@ TEST(HBPostalOrders, BatchesOrdersAndRefusals)
         QString Message;
     } refusals[] = {
         {{}, 0, u"Soubor neobsahuje data"_s},
-        {{order(u"24.03.2008"_s, u"1"_s, QString())}, 0,
+        {{order(u"24.03.2008"_s, u"1"_s, QString())},
+         0,
          u"Importovaný soubor nemá požadovanou strukturu, patrně se nejedná o soubor realizovaných poštovních poukázek "
          "A-V"_s},
         {{summary, order(u"24.03.2008"_s, u"1x"_s, QString())}, 2, u"Chybná částka „000001x,05“"_s},
@@ -1149,8 +1253,11 @@ TEST(HBRoundTrip, PostalOrderBatchesReadBack)
 {
     // The records' lines are those the writer gives them.
     const std::vector<THBPostalBatch> batches{
-        {1, u"0099887766"_s, 12.5, {{2, QDate(2008, 3, 20), u"123"_s, 1500.0, u"0308"_s, u"2008001"_s, u"77"_s},
-                                     {3, QDate(2008, 3, 21), u"99999"_s, 0.05, QString(), u"9999999999"_s, QString()}}},
+        {1,
+         u"0099887766"_s,
+         12.5,
+         {{2, QDate(2008, 3, 20), u"123"_s, 1500.0, u"0308"_s, u"2008001"_s, u"77"_s},
+          {3, QDate(2008, 3, 21), u"99999"_s, 0.05, QString(), u"9999999999"_s, QString()}}},
         {4, u"0011223344"_s, 0.0, {{5, QDate(2008, 3, 22), u"7"_s, 99999.99, QString(), QString(), u"1"_s}}},
     };
     const THBPostalFile r = ParseHBPostalOrders(test::FileBytes(test::PostalLines(batches)));

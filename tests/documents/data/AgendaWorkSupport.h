@@ -60,18 +60,18 @@ public:
         const int agenda = m_next++ % 4;
         try {
             switch (agenda) {
-            case 0:
-                DocumentStep(m_dm.taPokladna, m_dm.taPokladnaSD, u"PK"_s, u"Souhrnný doklad"_s);
-                break;
-            case 1:
-                BankStep();
-                break;
-            case 2:
-                DocumentStep(m_dm.taIntDokl, m_dm.taIntDoklSD, u"ID"_s, u"Složený doklad"_s);
-                break;
-            default:
-                OrderStep();
-                break;
+                case 0:
+                    DocumentStep(m_dm.taPokladna, m_dm.taPokladnaSD, u"PK"_s, u"Souhrnný doklad"_s);
+                    break;
+                case 1:
+                    BankStep();
+                    break;
+                case 2:
+                    DocumentStep(m_dm.taIntDokl, m_dm.taIntDoklSD, u"ID"_s, u"Složený doklad"_s);
+                    break;
+                default:
+                    OrderStep();
+                    break;
             }
         } catch (...) {
             CancelAll();
@@ -115,19 +115,19 @@ public:
     {
         t.Edit();
         switch (Pick(4)) {
-        case 0:
-            t.FieldByName(u"CastkaVlastni"_s)->SetValue(Amount());
-            break;
-        case 1:
-            t.FieldByName(u"DokladS"_s)->SetValue(PaidDocument());
-            break;
-        case 2:
-            t.FieldByName(u"Druh"_s)->SetValue(Kind());
-            break;
-        default:
-            t.FieldByName(u"KdyUcPripad"_s)->SetAsDate(Date());
-            t.FieldByName(u"ZpusobUctovani"_s)->SetValue(Pick(2) ? u"N"_s : u"A"_s);
-            break;
+            case 0:
+                t.FieldByName(u"CastkaVlastni"_s)->SetValue(Amount());
+                break;
+            case 1:
+                t.FieldByName(u"DokladS"_s)->SetValue(PaidDocument());
+                break;
+            case 2:
+                t.FieldByName(u"Druh"_s)->SetValue(Kind());
+                break;
+            default:
+                t.FieldByName(u"KdyUcPripad"_s)->SetAsDate(Date());
+                t.FieldByName(u"ZpusobUctovani"_s)->SetValue(Pick(2) ? u"N"_s : u"A"_s);
+                break;
         }
         t.Post();
     }
@@ -139,44 +139,44 @@ public:
         if (!Series(rada))
             return;
         switch (Pick(6)) {
-        case 0:
-        case 1:
-            h.Append();
-            h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 1));
-            h.FieldByName(u"Text"_s)->SetValue(u"Doklad"_s);
-            FillPayment(h, false);
-            h.Post();
-            break;
-        case 2:
-            if (AnyRow(h) && !h.FieldByName(u"SlozenyDokl"_s)->AsBoolean())
-                EditPayment(h);
-            break;
-        case 3:
-            if (AnyRow(h))
-                h.Delete();
-            break;
-        case 4:
-            h.Append();
-            h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 1));
-            h.FieldByName(u"Text"_s)->SetValue(compositeText);
-            h.FieldByName(u"Druh"_s)->SetValue(Pick(2) ? u"PR"_s : u"VY"_s);
-            h.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"S"_s);
-            h.Post();
-            [[fallthrough]];
-        default:
-            if (!AnyRow(h) || h.FieldByName(u"ZpusobUctovani"_s)->AsString() != u"S"_s)
+            case 0:
+            case 1:
+                h.Append();
+                h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 1));
+                h.FieldByName(u"Text"_s)->SetValue(u"Doklad"_s);
+                FillPayment(h, false);
+                h.Post();
                 break;
-            if (Pick(3) && AnyRow(items)) {
-                if (Pick(2))
-                    EditPayment(items);
-                else
-                    items.Delete();
-            } else {
-                items.Append();
-                FillPayment(items, true);
-                items.Post();
-            }
-            break;
+            case 2:
+                if (AnyRow(h) && !h.FieldByName(u"SlozenyDokl"_s)->AsBoolean())
+                    EditPayment(h);
+                break;
+            case 3:
+                if (AnyRow(h))
+                    h.Delete();
+                break;
+            case 4:
+                h.Append();
+                h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 1));
+                h.FieldByName(u"Text"_s)->SetValue(compositeText);
+                h.FieldByName(u"Druh"_s)->SetValue(Pick(2) ? u"PR"_s : u"VY"_s);
+                h.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"S"_s);
+                h.Post();
+                [[fallthrough]];
+            default:
+                if (!AnyRow(h) || h.FieldByName(u"ZpusobUctovani"_s)->AsString() != u"S"_s)
+                    break;
+                if (Pick(3) && AnyRow(items)) {
+                    if (Pick(2))
+                        EditPayment(items);
+                    else
+                        items.Delete();
+                } else {
+                    items.Append();
+                    FillPayment(items, true);
+                    items.Post();
+                }
+                break;
         }
     }
     void BankStep()
@@ -188,39 +188,39 @@ public:
         // The first step of an empty series makes a statement.
         h.Refresh();
         switch (h.IsEmpty() ? 0 : Pick(7)) {
-        case 0:
-            h.Append();
-            h.FieldByName(u"KdyVystaveno"_s)->SetValue(Date());
-            h.Post();
-            break;
-        case 1:
-            // Renamed to the next free number of the series.
-            if (AnyRow(h)) {
-                h.Edit();
-                h.FieldByName(u"Doklad"_s)->SetValue(u"BU"_s + QString::number(100 + ++m_renames));
+            case 0:
+                h.Append();
+                h.FieldByName(u"KdyVystaveno"_s)->SetValue(Date());
                 h.Post();
-            }
-            break;
-        case 2:
-            if (AnyRow(h) && Pick(3) == 0)
-                h.Delete();
-            break;
-        case 3:
-        case 4:
-            if (AnyRow(h)) {
-                items.Append();
-                FillPayment(items, true);
-                items.Post();
-            }
-            break;
-        default:
-            if (AnyRow(h) && AnyRow(items)) {
-                if (Pick(3))
-                    EditPayment(items);
-                else
-                    items.Delete();
-            }
-            break;
+                break;
+            case 1:
+                // Renamed to the next free number of the series.
+                if (AnyRow(h)) {
+                    h.Edit();
+                    h.FieldByName(u"Doklad"_s)->SetValue(u"BU"_s + QString::number(100 + ++m_renames));
+                    h.Post();
+                }
+                break;
+            case 2:
+                if (AnyRow(h) && Pick(3) == 0)
+                    h.Delete();
+                break;
+            case 3:
+            case 4:
+                if (AnyRow(h)) {
+                    items.Append();
+                    FillPayment(items, true);
+                    items.Post();
+                }
+                break;
+            default:
+                if (AnyRow(h) && AnyRow(items)) {
+                    if (Pick(3))
+                        EditPayment(items);
+                    else
+                        items.Delete();
+                }
+                break;
         }
     }
     void OrderStep()
@@ -231,45 +231,44 @@ public:
             return;
         h.Refresh();
         switch (h.IsEmpty() ? 0 : Pick(5)) {
-        case 0:
-            h.Append();
-            h.FieldByName(u"Datum"_s)->SetValue(QDate(2008, 3, 1));
-            h.FieldByName(u"DatumSpl"_s)->SetValue(QDate(2008, 3, 3).addDays(7 * Pick(4)));
-            h.FieldByName(u"BaUcet"_s)->SetValue(u"35-123457"_s);
-            h.FieldByName(u"KodBanky"_s)->SetValue(u"0100"_s);
-            h.Post();
-            break;
-        case 1:
-            if (AnyRow(h) && Pick(3) == 0)
-                h.Delete();
-            break;
-        case 2:
-        case 3:
-            if (AnyRow(h)) {
-                items.Append();
-                items.FieldByName(u"DokladS"_s)->SetValue(Pick(2) ? u"FP1"_s : u"FV1"_s);
-                items.FieldByName(u"BaUcet"_s)->SetValue(u"35-123457"_s);
-                items.FieldByName(u"KodBanky"_s)->SetValue(u"0100"_s);
-                items.FieldByName(u"VarSym"_s)->SetValue(u"2008002"_s);
-                items.FieldByName(u"KonSym"_s)->SetValue(u"0308"_s);
-                items.FieldByName(u"Castka"_s)->SetValue(Amount());
-                items.Post();
-            }
-            break;
-        default:
-            if (AnyRow(h) && AnyRow(items)) {
-                if (Pick(2)) {
-                    items.Edit();
+            case 0:
+                h.Append();
+                h.FieldByName(u"Datum"_s)->SetValue(QDate(2008, 3, 1));
+                h.FieldByName(u"DatumSpl"_s)->SetValue(QDate(2008, 3, 3).addDays(7 * Pick(4)));
+                h.FieldByName(u"BaUcet"_s)->SetValue(u"35-123457"_s);
+                h.FieldByName(u"KodBanky"_s)->SetValue(u"0100"_s);
+                h.Post();
+                break;
+            case 1:
+                if (AnyRow(h) && Pick(3) == 0)
+                    h.Delete();
+                break;
+            case 2:
+            case 3:
+                if (AnyRow(h)) {
+                    items.Append();
+                    items.FieldByName(u"DokladS"_s)->SetValue(Pick(2) ? u"FP1"_s : u"FV1"_s);
+                    items.FieldByName(u"BaUcet"_s)->SetValue(u"35-123457"_s);
+                    items.FieldByName(u"KodBanky"_s)->SetValue(u"0100"_s);
+                    items.FieldByName(u"VarSym"_s)->SetValue(u"2008002"_s);
+                    items.FieldByName(u"KonSym"_s)->SetValue(u"0308"_s);
                     items.FieldByName(u"Castka"_s)->SetValue(Amount());
                     items.Post();
-                } else {
-                    items.Delete();
                 }
-            }
-            break;
+                break;
+            default:
+                if (AnyRow(h) && AnyRow(items)) {
+                    if (Pick(2)) {
+                        items.Edit();
+                        items.FieldByName(u"Castka"_s)->SetValue(Amount());
+                        items.Post();
+                    } else {
+                        items.Delete();
+                    }
+                }
+                break;
         }
     }
-
 
 private:
     void CancelAll()
@@ -299,14 +298,18 @@ inline QStringList Derived(db::Database& database)
     };
     const TDerived tables[] = {
         {"LDOKLADY.DB", {u"Rada"_s}, {u"PS"_s, u"Prijem"_s, u"Vydej"_s}},
-        {"CPOKL.DB", {u"DoklRada"_s, u"DoklCislo"_s},
+        {"CPOKL.DB",
+         {u"DoklRada"_s, u"DoklCislo"_s},
          {u"Castka"_s, u"CastkaVlastni"_s, u"PocetPolozek"_s, u"SlozenyDokl"_s}},
-        {"CBANKA.DB", {u"DoklRada"_s, u"DoklCislo"_s},
+        {"CBANKA.DB",
+         {u"DoklRada"_s, u"DoklCislo"_s},
          {u"PocetPolozek"_s, u"CelkemKredit"_s, u"CelkemDebet"_s, u"ZaznamPS"_s}},
-        {"CINTDOKL.DB", {u"DoklRada"_s, u"DoklCislo"_s},
+        {"CINTDOKL.DB",
+         {u"DoklRada"_s, u"DoklCislo"_s},
          {u"Castka"_s, u"CastkaVlastni"_s, u"PocetPolozek"_s, u"SlozenyDokl"_s}},
         {"CPREPR.DB", {u"DoklRada"_s, u"DoklCislo"_s}, {u"PocetPolozek"_s, u"Celkem"_s}},
-        {"CPZ.DB", {u"DoklSRada"_s, u"DoklSCislo"_s},
+        {"CPZ.DB",
+         {u"DoklSRada"_s, u"DoklSCislo"_s},
          {u"Uhrazeno"_s, u"UhrazVlastni"_s, u"UhrazenoPrevPrik"_s, u"DatumPrvniUhrady"_s, u"DatumPoslUhrady"_s,
           u"DatumPrevPrik"_s, u"StavUhrad"_s}},
         {"LROZVRH.DB", {u"Ucet"_s}, {u"PSMD"_s, u"PSD"_s, u"ObratMD"_s, u"ObratD"_s}},
@@ -373,8 +376,8 @@ inline void ClearDocuments(db::Database& database)
     sql(u"update %1 set \"Obrat\" = 0"_s, u"LDRUHY.DB"_s);
     sql(u"update %1 set \"Obrat\" = 0"_s, u"LSLOUPCE.DB"_s);
     sql(QStringLiteral("update %1 set \"Uhrazeno\" = 0, \"UhrazVlastni\" = 0, \"UhrazenoPrevPrik\" = 0, "
-        "\"DatumPrvniUhrady\" = null, \"DatumPoslUhrady\" = null, \"DatumPrevPrik\" = null, "
-        "\"StavUhrad\" = 'N'"),
+                       "\"DatumPrvniUhrady\" = null, \"DatumPoslUhrady\" = null, \"DatumPrevPrik\" = null, "
+                       "\"StavUhrad\" = 'N'"),
         u"CPZ.DB"_s);
 }
 

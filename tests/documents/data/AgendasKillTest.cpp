@@ -120,7 +120,8 @@ protected:
         for (const QString& key : keys)
             on << u"p.%1 = t.%1"_s.arg(db::quoteIdentifier(key));
         return Scalar(u"select count(*) from %1 t where %2not exists (select 1 from %3 p where %4)"_s.arg(
-                          db::quoteIdentifier(m_shared->requireTable(table)), where.isEmpty() ? QString() : where + u" and "_s,
+                          db::quoteIdentifier(m_shared->requireTable(table)),
+                          where.isEmpty() ? QString() : where + u" and "_s,
                           db::quoteIdentifier(m_shared->requireTable(parent)), on.join(u" and "_s)))
             .toInt();
     }
@@ -137,8 +138,11 @@ protected:
             const char* agenda;
             bool header;
             const char* table;
-        } sources[] = {{"P", true, "CPOKL.DB"},     {"P", false, "CPOKLSD.DB"},   {"B", false, "CBANKAP.DB"},
-                       {"ID", true, "CINTDOKL.DB"}, {"ID", false, "CINTDOKLSD.DB"}};
+        } sources[] = {{"P", true, "CPOKL.DB"},
+                       {"P", false, "CPOKLSD.DB"},
+                       {"B", false, "CBANKAP.DB"},
+                       {"ID", true, "CINTDOKL.DB"},
+                       {"ID", false, "CINTDOKLSD.DB"}};
         for (const auto& s : sources)
             EXPECT_EQ(Orphans(u"CDENIK.DB"_s, QString::fromLatin1(s.table), s.header ? document : item,
                               u"t.\"Agenda\" = '%1' and t.\"Klic\" %2 0"_s.arg(QString::fromLatin1(s.agenda),
@@ -155,9 +159,9 @@ protected:
 TEST_P(AgendasKill, NoHalfWrittenDocumentAfterAnyKill)
 {
     const int kills = data::test::KillCount(5);
-    test::KillStationsAndCheck(*m_shared, kills, m_dir.filePath(u"hold"_s), 800, 2500,
-                               [this](int seed, const QString& hold) { return StartStation(seed, hold); },
-                               [this] { ExpectConsistent(); });
+    test::KillStationsAndCheck(
+        *m_shared, kills, m_dir.filePath(u"hold"_s), 800, 2500,
+        [this](int seed, const QString& hold) { return StartStation(seed, hold); }, [this] { ExpectConsistent(); });
     EXPECT_GT(CountRows(u"CDENIK.DB"_s), 0) << "the stations posted nothing";
 }
 

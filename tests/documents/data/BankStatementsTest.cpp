@@ -59,7 +59,8 @@ protected:
     {
         QStringList out;
         db::Statement st = m_shared->prepare(
-            u"select \"Klic\", \"Poradi\", \"Doklad\", \"UcetMD\", \"UcetD\", \"Celkem\" from %1 where \"DoklRada\" = ? "
+            u"select \"Klic\", \"Poradi\", \"Doklad\", \"UcetMD\", \"UcetD\", \"Celkem\" from %1 where \"DoklRada\" = "
+            u"? "
             "and \"DoklCislo\" = ? order by \"Klic\", \"Poradi\""_s.arg(
                 db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
         st.bind(1, rada);
@@ -68,8 +69,9 @@ protected:
         while (st.next()) {
             if (first < 0)
                 first = st.integer(0);
-            out << u"%1.%2 %3 %4/%5 %6"_s.arg(st.integer(0) - first).arg(st.integer(1)).arg(st.text(2), st.text(3),
-                                                                                          st.text(4))
+            out << u"%1.%2 %3 %4/%5 %6"_s.arg(st.integer(0) - first)
+                       .arg(st.integer(1))
+                       .arg(st.text(2), st.text(3), st.text(4))
                        .arg(st.real(5), 0, 'f', 2);
         }
         return out;
@@ -168,8 +170,9 @@ TEST_P(BankStatements, RenameCancelDelete)
                 db::quoteIdentifier(m_shared->requireTable(u"CBANKAP.DB"_s))),
             {QDate(2008, 3, 10)});
     EXPECT_EQ(test::RefusalOf([&] { h.Delete(); }),
-              (QStringList{kRefusalVatPeriodClosed, u"Záznam nelze smazat, datum DPH některé z položek je mimo "
-                                                    "zpracovávané období DPH. Období lze změnit v nastavení firmy."_s}));
+              (QStringList{kRefusalVatPeriodClosed,
+                           u"Záznam nelze smazat, datum DPH některé z položek je mimo "
+                           "zpracovávané období DPH. Období lze změnit v nastavení firmy."_s}));
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 2);
     EXPECT_EQ(StatementLines(u"BV"_s, u"5"_s).size(), 2);
     EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"BV"_s), 1000.0);
@@ -289,8 +292,9 @@ TEST_P(BankStatements, ItemsPayTheirDocuments)
             {});
     p.Refresh();
     EXPECT_EQ(test::RefusalOf([&] { p.Delete(); }),
-              (QStringList{kRefusalPostedByHand, u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
-                                                 "smazat, smažte nejprve zaúčtování v deníku."_s}));
+              (QStringList{kRefusalPostedByHand,
+                           u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
+                           "smazat, smažte nejprve zaúčtování v deníku."_s}));
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s, u"FP"_s), 500.0);
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 1);
 }
@@ -344,11 +348,20 @@ TEST_P(BankStatements, PostingLayouts)
         QStringList lines;
     };
     const Case cases[] = {
-        {"záloha přijatá", "PR", "U19", QDate(2004, 6, 15),
+        {"záloha přijatá",
+         "PR",
+         "U19",
+         QDate(2004, 6, 15),
          {u"0 BU1 221000/604000 11900.00"_s, u"1 BU1 314000/343300 1900.00"_s}},
-        {"záloha poskytnutá", "VY", "P19", QDate(2004, 6, 15),
+        {"záloha poskytnutá",
+         "VY",
+         "P19",
+         QDate(2004, 6, 15),
          {u"0 BU1 604000/221000 11900.00"_s, u"1 BU1 343300/324000 1900.00"_s}},
-        {"před 1. 5. 2004", "PR", "U19", QDate(2004, 4, 30),
+        {"před 1. 5. 2004",
+         "PR",
+         "U19",
+         QDate(2004, 4, 30),
          {u"0 BU1 221000/604000 10000.00"_s, u"1 BU1 221000/343300 1900.00"_s}},
     };
     for (const Case& c : cases) {
@@ -486,9 +499,10 @@ TEST_P(BankStatements, DefaultsAndClosedVatPeriod)
     EXPECT_THROW(p.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 4, 10)), dataset::EAbort);
     EXPECT_DOUBLE_EQ(p.FieldByName(u"ZaklDPHz"_s)->AsFloat(), 100.0);
     EXPECT_EQ(shown.shown.size(), 2);
-    EXPECT_EQ(shown.shown.value(0), u"Nesrovnalosti - Položky bankovních výpisů: Nelze měnit údaje v uzavřeném "
-                                    "období DPH. Zadejte povolené datum DPH nebo změňte zpracovávané období DPH "
-                                    "1.4.2008 - 30.4.2008 v nastavení firmy)."_s);
+    EXPECT_EQ(shown.shown.value(0),
+              u"Nesrovnalosti - Položky bankovních výpisů: Nelze měnit údaje v uzavřeném "
+              "období DPH. Zadejte povolené datum DPH nebo změňte zpracovávané období DPH "
+              "1.4.2008 - 30.4.2008 v nastavení firmy)."_s);
     // Other fields stay free.
     EXPECT_NO_THROW(p.FieldByName(u"Text"_s)->SetValue(u"Jiný text"_s));
     p.Cancel();
@@ -588,15 +602,15 @@ TEST_P(BankStatements, StatementRateConvertsAndPostsItsItemsAgain)
     EXPECT_DOUBLE_EQ(vlastni(own), 300.0);
     EXPECT_DOUBLE_EQ(vlastni(statements), 2650.0);
     const QString cislo = h.FieldByName(u"DoklCislo"_s)->AsString();
-    EXPECT_EQ(StatementLines(u"BE"_s, cislo), (QStringList{u"0.0 BE1 221000/604000 300.00"_s,
-                                                           u"1.0 BE1 221000/604000 2650.00"_s}));
+    EXPECT_EQ(StatementLines(u"BE"_s, cislo),
+              (QStringList{u"0.0 BE1 221000/604000 300.00"_s, u"1.0 BE1 221000/604000 2650.00"_s}));
     h.Edit();
     h.FieldByName(u"Kurz"_s)->SetValue(25.0);
     h.Post();
     EXPECT_DOUBLE_EQ(vlastni(own), 300.0);
     EXPECT_DOUBLE_EQ(vlastni(statements), 2500.0);
-    EXPECT_EQ(StatementLines(u"BE"_s, cislo), (QStringList{u"0.0 BE1 221000/604000 300.00"_s,
-                                                           u"1.0 BE1 221000/604000 2500.00"_s}));
+    EXPECT_EQ(StatementLines(u"BE"_s, cislo),
+              (QStringList{u"0.0 BE1 221000/604000 300.00"_s, u"1.0 BE1 221000/604000 2500.00"_s}));
     // The statement's totals are kept in its currency.
     EXPECT_DOUBLE_EQ(Header(u"CelkemKredit"_s), 110.0);
 }
@@ -622,8 +636,9 @@ TEST_P(BankStatements, SecondStationHoldsTheHeader)
     db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
     const std::unique_ptr<db::Database> station = OtherStation();
     db::RecordLocks theirs(*station, {u"Svoboda"_s, u"ST2"_s, 2});
-    const QString refused = u"Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem Svoboda. Položky "
-                            "můžete editovat až bude doklad uvolněn."_s;
+    const QString refused =
+        u"Nelze uzamknout hlavičku dokladu. Záznam je blokován uživatelem Svoboda. Položky "
+        "můžete editovat až bude doklad uvolněn."_s;
     struct Case {
         const char* name;
         TFTable* header;
@@ -814,9 +829,10 @@ protected:
     QStringList RowsOf(const QString& table, const QString& cislo)
     {
         QStringList out;
-        db::Statement st = m_shared->prepare(u"select * from %1 where \"DoklRada\" = ? and \"DoklCislo\" = ? order by "
-                                             "\"Klic\""_s.arg(db::quoteIdentifier(m_shared->requireTable(table))) +
-                                             (table == u"CDENIK.DB"_s ? u", \"Poradi\""_s : QString()));
+        db::Statement st = m_shared->prepare(
+            u"select * from %1 where \"DoklRada\" = ? and \"DoklCislo\" = ? order by "
+            "\"Klic\""_s.arg(db::quoteIdentifier(m_shared->requireTable(table))) +
+            (table == u"CDENIK.DB"_s ? u", \"Poradi\""_s : QString()));
         st.bind(1, u"BU"_s);
         st.bind(2, cislo);
         std::int64_t first = -1;
@@ -867,8 +883,8 @@ protected:
         QStringList out;
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             const QString old = before.value(it.key());
-            const bool amount = !it.key().section(u' ', -1).startsWith(u"Datum"_s) &&
-                                !it.key().section(u' ', -1).startsWith(u"Stav"_s);
+            const bool amount =
+                !it.key().section(u' ', -1).startsWith(u"Datum"_s) && !it.key().section(u' ', -1).startsWith(u"Stav"_s);
             if (amount) {
                 const qint64 d = it.value().toLongLong() - old.toLongLong();
                 if (d != 0)
@@ -955,10 +971,10 @@ protected:
     {
         Insert(u"CPZ.DB"_s,
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
-                u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
-                u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"StavUhrad"_s},
-               {u"FV"_s, cislo, u"FV"_s + cislo, u"PZ"_s, u"P"_s, u"F"_s, varSym, u"Prodej"_s, 1210.0, 1210.0, 0.0,
-                0.0, 0.0, 0.0, u"CZK"_s, u"PR"_s, u"N"_s});
+                u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
+                u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"StavUhrad"_s},
+               {u"FV"_s, cislo, u"FV"_s + cislo, u"PZ"_s, u"P"_s, u"F"_s, varSym, u"Prodej"_s, 1210.0, 1210.0, 0.0, 0.0,
+                0.0, 0.0, u"CZK"_s, u"PR"_s, u"N"_s});
     }
     QMap<QString, QString> m_postDates;
 };
@@ -966,17 +982,18 @@ protected:
 TEST_P(BankItemsBatch, StoresAsPostDoes)
 {
     const Item items[] = {
-        {"PR", "2008001", 600.0, "A"},                  // pays FV1 by its symbol
-        {"PR", "", 100.0, "N"},                         // pays nothing, posted later
-        {"VY", "2008002", 200.0, "A"},                  // an expense paying FP1
-        {"VY", "", 50.0, "A"},                          // an expense of its own
-        {"PR", "2008003", 2500.0, "A", "EUR", 100.0},   // a receivable in euros
-        {"PR", "7777777", 70.0, "A"},                   // a symbol no document carries
-        {"PR", "", 1190.0, "A", "", 0.0, true},         // with VAT
-        {"PR", "2008001", 10.0, "A"},                   // FV1 again in the same statement
+        {"PR", "2008001", 600.0, "A"},                 // pays FV1 by its symbol
+        {"PR", "", 100.0, "N"},                        // pays nothing, posted later
+        {"VY", "2008002", 200.0, "A"},                 // an expense paying FP1
+        {"VY", "", 50.0, "A"},                         // an expense of its own
+        {"PR", "2008003", 2500.0, "A", "EUR", 100.0},  // a receivable in euros
+        {"PR", "7777777", 70.0, "A"},                  // a symbol no document carries
+        {"PR", "", 1190.0, "A", "", 0.0, true},        // with VAT
+        {"PR", "2008001", 10.0, "A"},                  // FV1 again in the same statement
     };
     const QStringList moved = StoredBothWays(items);
-    EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FV DoklSCislo=1 Uhrazeno += 61000"_s)) << moved.join(u'\n').toStdString();
+    EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FV DoklSCislo=1 Uhrazeno += 61000"_s))
+        << moved.join(u'\n').toStdString();
     EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FP DoklSCislo=1 UhrazVlastni += 20000"_s));
     EXPECT_EQ(m_postDates.value(u"CPZ.DB DoklSRada=FV DoklSCislo=1 DatumPoslUhrady"_s), u"2008-03-10"_s);
 }
@@ -990,16 +1007,14 @@ TEST_P(BankItemsBatch, StoresAsPostDoesWithSymbolsReadAhead)
     InsertReceivable(u"3"_s, u"2008777"_s);
     InsertReceivable(u"4"_s, u"2008777"_s);
     const Item items[] = {
-        {"PR", "2008001", 600.0, "A"},
-        {"PR", "2008777", 300.0, "A"},  // carried by FV3 and FV4
-        {"VY", "2008002", 200.0, "A"},
-        {"PR", "2008003", 2500.0, "A", "EUR", 100.0},
-        {"PR", "7777777", 70.0, "A"},
-        {"PR", "", 100.0, "N"},
+        {"PR", "2008001", 600.0, "A"}, {"PR", "2008777", 300.0, "A"},  // carried by FV3 and FV4
+        {"VY", "2008002", 200.0, "A"}, {"PR", "2008003", 2500.0, "A", "EUR", 100.0},
+        {"PR", "7777777", 70.0, "A"},  {"PR", "", 100.0, "N"},
         {"PR", "2008001", 10.0, "A"},
     };
     const QStringList moved = StoredBothWays(items, true);
-    EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FV DoklSCislo=1 Uhrazeno += 61000"_s)) << moved.join(u'\n').toStdString();
+    EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FV DoklSCislo=1 Uhrazeno += 61000"_s))
+        << moved.join(u'\n').toStdString();
     EXPECT_TRUE(moved.contains(u"CPZ.DB DoklSRada=FP DoklSCislo=1 UhrazVlastni += 20000"_s));
     for (const QString& cislo : {u"3"_s, u"4"_s})
         EXPECT_DOUBLE_EQ(Paid(cislo, u"Uhrazeno"_s), 0.0);
@@ -1015,7 +1030,8 @@ TEST_P(BankItemsBatch, SymbolsReadAheadFindWhatTheItemReads)
     InsertReceivable(u"3"_s, u"2008777"_s);
     InsertReceivable(u"4"_s, u"2008777"_s);
     InsertReceivable(u"5"_s, u"55AB"_s);
-    Insert(u"CPZZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Mena"_s}, {u"FV"_s, u"5"_s, u"V"_s, u"EUR"_s});
+    Insert(u"CPZZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Mena"_s},
+           {u"FV"_s, u"5"_s, u"V"_s, u"EUR"_s});
     TdmC& m = *m_documents;
     TdmC::TQuietScope quiet(m);
     NewStatement();
@@ -1027,8 +1043,13 @@ TEST_P(BankItemsBatch, SymbolsReadAheadFindWhatTheItemReads)
         QString out = u"%1 %2"_s.arg(count).arg(dokladS);
         if (count == 1) {
             const TdmC::TPaidRow row = m.PaidRow(dokladS.left(2), dokladS.mid(2));
-            out += u" %1 %2 %3 %4 %5 %6 %7 %8"_s.arg(row.Found).arg(row.SmerPlatby, row.Mena).arg(row.Celkem).arg(
-                row.Uhrazeno).arg(row.PzzKnown).arg(row.PzzFound).arg(row.PzzSmerPlatby + row.PzzMena);
+            out += u" %1 %2 %3 %4 %5 %6 %7 %8"_s.arg(row.Found)
+                       .arg(row.SmerPlatby, row.Mena)
+                       .arg(row.Celkem)
+                       .arg(row.Uhrazeno)
+                       .arg(row.PzzKnown)
+                       .arg(row.PzzFound)
+                       .arg(row.PzzSmerPlatby + row.PzzMena);
         }
         return out;
     };
@@ -1080,8 +1101,9 @@ TEST_P(BankItemsBatch, ItemWithErrorsRefusesTheBatchWithoutAList)
         m.taBankaP.Cancel();
     }
     EXPECT_EQ(refusal.value(0), kRefusalDiscrepancies);
-    EXPECT_EQ(refusal.value(1), u"Nezadaná hodnota údaje Druh.\r\nChybný směr platby  (seznam možných hodnot zobrazíte "
-                                "klávesou F12).\r\nNezadaná hodnota údaje UcetMD.\r\nNezadaná hodnota údaje UcetD."_s);
+    EXPECT_EQ(refusal.value(1),
+              u"Nezadaná hodnota údaje Druh.\r\nChybný směr platby  (seznam možných hodnot zobrazíte "
+              "klávesou F12).\r\nNezadaná hodnota údaje UcetMD.\r\nNezadaná hodnota údaje UcetD."_s);
     EXPECT_TRUE(shown.shown.isEmpty()) << shown.shown.join(u'\n').toStdString();
     EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s), before);
@@ -1123,7 +1145,8 @@ TEST_P(BankItemsBatch, EditedItemDropsSymbolsReadAhead)
 // FP1 moves only its own-currency amount.
 TEST_P(BankItemsBatch, PaidDocumentsCPZZRowGoesFirst)
 {
-    for (const auto& [rada, smer, mena] : {std::tuple{u"FV"_s, u"V"_s, u"CZK"_s}, std::tuple{u"FP"_s, u"V"_s, u"EUR"_s}})
+    for (const auto& [rada, smer, mena] :
+         {std::tuple{u"FV"_s, u"V"_s, u"CZK"_s}, std::tuple{u"FP"_s, u"V"_s, u"EUR"_s}})
         Insert(u"CPZZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Mena"_s}, {rada, u"1"_s, smer, mena});
     const Item items[] = {
         {"PR", "2008001", 600.0, "A"},

@@ -56,8 +56,7 @@ TEST_P(CashDocuments, PostingAndTotals)
     m_answers.depths.clear();
     m_answers.texts.clear();
     h.Post();
-    EXPECT_TRUE(m_answers.texts.contains(
-        u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"_s));
+    EXPECT_TRUE(m_answers.texts.contains(u"Účtování v deníku bylo ručně změněno nebo rozúčtováno, zaúčtovat znovu?"_s));
     EXPECT_FALSE(m_answers.depths.isEmpty());
     EXPECT_EQ(m_answers.depths.count(0), m_answers.depths.size());
     m_answers.watched = nullptr;
@@ -103,10 +102,11 @@ TEST_P(CashDocuments, FailedPostingStoresTheDocumentUnpostedOnlyWhenTheUserSaysS
         if (++calls <= failures)
             throw std::runtime_error("Zápis selhal.");
     });
-    const QString question = u"Nelze aktualizovat údaje v tabulce Účetní deník. Zápis selhal.\r\n\r\nChcete přesto "
-                             "uložit záznam?\r\n\r\nAno - záznam bude uložen, ale nezaktualizují se související "
-                             "tabulky. Vazby lze později opravit údržbou dat.\r\nNe - vrátíte se zpět do editace "
-                             "záznamu.\r\n\r\n"_s;
+    const QString question =
+        u"Nelze aktualizovat údaje v tabulce Účetní deník. Zápis selhal.\r\n\r\nChcete přesto "
+        "uložit záznam?\r\n\r\nAno - záznam bude uložen, ale nezaktualizují se související "
+        "tabulky. Vazby lze později opravit údržbou dat.\r\nNe - vrátíte se zpět do editace "
+        "záznamu.\r\n\r\n"_s;
     const auto stored = [this](const QString& cislo) {
         return Scalar(u"select \"Uctovano\" from %1 where \"DoklRada\" = 'PK' and \"DoklCislo\" = ?"_s.arg(
                           db::quoteIdentifier(m_shared->requireTable(u"CPOKL.DB"_s))),
@@ -197,8 +197,9 @@ TEST_P(CashDocuments, DeleteRefusalsComeAsCodes)
     items.Post();
     ASSERT_EQ(CashLines(cislo).size(), 1);
     const QString cpoklsd = db::quoteIdentifier(m_shared->requireTable(u"CPOKLSD.DB"_s));
-    const QString manual = u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, smažte nejprve "
-                           "zaúčtování v deníku."_s;
+    const QString manual =
+        u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam smazat, smažte nejprve "
+        "zaúčtování v deníku."_s;
     struct Case {
         const char* name;
         std::function<void()> arrange, undo;
@@ -208,14 +209,18 @@ TEST_P(CashDocuments, DeleteRefusalsComeAsCodes)
     const Case cases[] = {
         {"item posted by hand",
          [&] { Execute(u"update %1 set \"Uctovano\" = 'R'"_s.arg(cpoklsd), {}); },
-         [&] { Execute(u"update %1 set \"Uctovano\" = 'A'"_s.arg(cpoklsd), {}); }, &items,
+         [&] { Execute(u"update %1 set \"Uctovano\" = 'A'"_s.arg(cpoklsd), {}); },
+         &items,
          {kRefusalPostedByHand, manual}},
         {"header with an item posted by hand",
          [&] { Execute(u"update %1 set \"Uctovano\" = 'R'"_s.arg(cpoklsd), {}); },
-         [&] { Execute(u"update %1 set \"Uctovano\" = 'A'"_s.arg(cpoklsd), {}); }, &h,
+         [&] { Execute(u"update %1 set \"Uctovano\" = 'A'"_s.arg(cpoklsd), {}); },
+         &h,
          {kRefusalPostedByHand, manual}},
         {"header while a register holds an unsaved record",
-         [&] { m_ledger->taDruhy.SetKey(); }, [&] { m_ledger->taDruhy.Cancel(); }, &h,
+         [&] { m_ledger->taDruhy.SetKey(); },
+         [&] { m_ledger->taDruhy.Cancel(); },
+         &h,
          {kRefusalUnsavedDependencies,
           u"Požadovanou operaci nelze provést, protože potřebné seznamy nebo agendy [%1] obsahují rozpracované a "
           "neuložené záznamy. Uložte rozpracované záznamy a pak zopakujte požadovanou operaci znovu."_s.arg(
@@ -383,8 +388,8 @@ TEST_P(CashDocuments, SharedCascadeMembers)
         const char* dokladS;
         const char* smer;
         bool takeAll;
-        const char* message;   // the last box, empty for none
-        const char* text;      // Text afterwards
+        const char* message;  // the last box, empty for none
+        const char* text;     // Text afterwards
         double castka;
     };
     const Case cases[] = {
@@ -446,10 +451,10 @@ TEST_P(CashDocuments, SharedCascadeMembers)
     }
     // A credit note (its totals negative): the amount it leaves open, the
     // kind's direction and accounts reversed.
-    Execute(u"update %1 set \"TypDokladu\" = 'D', \"Celkem\" = -1210, \"CelkemVlastni\" = -1210 where "
-            "\"DoklSRada\" = 'FV'"_s.arg(
-                db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
-            {});
+    Execute(
+        u"update %1 set \"TypDokladu\" = 'D', \"Celkem\" = -1210, \"CelkemVlastni\" = -1210 where "
+        "\"DoklSRada\" = 'FV'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+        {});
     // A cash document's selection lists the centre, activity and job, not bank data.
     QList<bool> bankModes;
     TdmC::TPaidDocHooks hooks;
@@ -520,8 +525,8 @@ TEST_P(CashDocuments, SelfAssessedVatOfAnExpenseItem)
 
 TEST_P(CashDocuments, SummaryItemsAndAdvanceVat)
 {
-    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s}, {u"U19"_s, u"U"_s, u"343300"_s,
-                                                                                   u"343300"_s});
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},
+           {u"U19"_s, u"U"_s, u"343300"_s, u"343300"_s});
     m_ledger->taSDph.Refresh();
     TFTable& h = m_documents->taPokladna;
     TFTable& items = m_documents->taPokladnaSD;
@@ -604,7 +609,8 @@ TEST_P(CashDocuments, Checks)
         {"UcetMD", u"311"_s,
          "Použitý syntetický účet 311 bez analytiky. U účtů, které mají v účtovém rozvrhu analytické účty, použijte "
          "analytický účet."},
-        {"UcetD", u"999000"_s, "Účet 999000 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."},
+        {"UcetD", u"999000"_s,
+         "Účet 999000 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."},
         {"ZpusobUctovani", u"X"_s, "Chybný způsob účtování X (seznam možných hodnot zobrazíte klávesou F12)."},
         {"ZpusobUctovani", u""_s, "Chybný způsob účtování  (seznam možných hodnot zobrazíte klávesou F12)."},
         {"DatumDPH", QDate(2008, 3, 10),
@@ -634,8 +640,9 @@ TEST_P(CashDocuments, Checks)
     for (int firmaId : {data::FirmaAll, m_firma->ID()})
         data::CurrentUser->SetRight(firmaId, 1010, false, 260);
     EXPECT_TRUE(m_documents->CheckPokladnaErrors(errors, nullptr, true));
-    EXPECT_TRUE(errors.Lines.contains(u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo "
-                                      "upravte uživatelská práva."_s));
+    EXPECT_TRUE(
+        errors.Lines.contains(u"Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo "
+                              "upravte uživatelská práva."_s));
     data::TCheckList vatOnly;
     EXPECT_FALSE(m_documents->CheckPokladnaErrors(vatOnly, nullptr, false));
     h.Cancel();

@@ -215,16 +215,16 @@ TEST_P(ConcurrentPayments, TwoStationsPayingOneInvoiceAtOnceAreNeitherRefusedNor
     EXPECT_EQ(Scalar(u"select count(distinct \"Doklad\") from %1"_s.arg(Table(u"CPOKL.DB"_s))).toInt(), stored);
     // The paid amount is the sum of the payments; the series' receipts and
     // the journal's lines of the cash documents are the same sum.
-    const double payments =
-        SumOf(u"select coalesce(sum(\"CastkaVlastni\"), 0) from %1 where \"DokladS\" = 'FV1'"_s.arg(Table(u"CPOKL.DB"_s)));
+    const double payments = SumOf(
+        u"select coalesce(sum(\"CastkaVlastni\"), 0) from %1 where \"DokladS\" = 'FV1'"_s.arg(Table(u"CPOKL.DB"_s)));
     EXPECT_DOUBLE_EQ(payments, stored * kPayment);
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), payments);
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"UhrazVlastni"_s), payments);
-    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, StationSeries(1)) + Series(u"Prijem"_s, StationSeries(2)),
-                     payments);
+    EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, StationSeries(1)) + Series(u"Prijem"_s, StationSeries(2)), payments);
     EXPECT_DOUBLE_EQ(
-        SumOf(u"select coalesce(sum(\"Celkem\"), 0) from %1 where \"DoklRada\" in ('PK', 'PL') and \"UcetD\" = '311001'"_s.arg(
-            Table(u"CDENIK.DB"_s))),
+        SumOf(
+            u"select coalesce(sum(\"Celkem\"), 0) from %1 where \"DoklRada\" in ('PK', 'PL') and \"UcetD\" = '311001'"_s
+                .arg(Table(u"CDENIK.DB"_s))),
         payments);
     const QStringList kept = test::Derived(*m_shared);
     const QStringList recomputed = test::Recomputed(*m_shared, *m_documents);
@@ -246,7 +246,8 @@ TEST_P(ConcurrentPayments, TwoStationsNumberingInOneSeriesStoreConsecutiveNumber
     EXPECT_EQ(stored, 2 * kSavesPerStation);
     std::vector<int> numbers;
     {
-        const QString sql = u"select \"DoklCislo\", \"Doklad\" from %1 where \"DoklRada\" = 'PK'"_s.arg(Table(u"CPOKL.DB"_s));
+        const QString sql =
+            u"select \"DoklCislo\", \"Doklad\" from %1 where \"DoklRada\" = 'PK'"_s.arg(Table(u"CPOKL.DB"_s));
         db::Statement st = m_shared->prepare(sql);
         while (st.next()) {
             numbers.push_back(st.text(0).trimmed().toInt());
@@ -262,8 +263,8 @@ TEST_P(ConcurrentPayments, TwoStationsNumberingInOneSeriesStoreConsecutiveNumber
                   .trimmed(),
               QString::number(2 * kSavesPerStation + 1));
     // The payments and the series' receipts agree as with series of their own.
-    const double payments =
-        SumOf(u"select coalesce(sum(\"CastkaVlastni\"), 0) from %1 where \"DokladS\" = 'FV1'"_s.arg(Table(u"CPOKL.DB"_s)));
+    const double payments = SumOf(
+        u"select coalesce(sum(\"CastkaVlastni\"), 0) from %1 where \"DokladS\" = 'FV1'"_s.arg(Table(u"CPOKL.DB"_s)));
     EXPECT_DOUBLE_EQ(payments, stored * kPayment);
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), payments);
     EXPECT_DOUBLE_EQ(Series(u"Prijem"_s, u"PK"_s), payments);

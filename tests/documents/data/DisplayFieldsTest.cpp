@@ -17,14 +17,14 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         AddAgendaSeries();
-        const QStringList address{u"Firma"_s,        u"Nazev"_s,       u"Titul"_s, u"KrestniJmeno"_s, u"Prijmeni"_s,
-                                  u"ZaPrijmenim"_s, u"Misto"_s,       u"ICO"_s,   u"DIC"_s};
+        const QStringList address{u"Firma"_s,       u"Nazev"_s, u"Titul"_s, u"KrestniJmeno"_s, u"Prijmeni"_s,
+                                  u"ZaPrijmenim"_s, u"Misto"_s, u"ICO"_s,   u"DIC"_s};
         Insert(u"LADRESY.DB"_s, address,
                {u"ALFA"_s, u"Alfa s.r.o."_s, u"Ing."_s, u"Jan"_s, u"Dvořák"_s, u"CSc."_s, u"Brno"_s, u"12345678"_s,
                 u"CZ12345678"_s});
-        Insert(u"LADRESY.DB"_s, address,
-               {u"BETA"_s, QString(), QString(), u"Petr"_s, u"Novák"_s, QString(), QString(), u"87654321"_s,
-                QString()});
+        Insert(
+            u"LADRESY.DB"_s, address,
+            {u"BETA"_s, QString(), QString(), u"Petr"_s, u"Novák"_s, QString(), QString(), u"87654321"_s, QString()});
         Execute(u"update %1 set \"Nazev\" = ? where \"Druh\" = ?"_s.arg(Table(u"LDRUHY.DB"_s)),
                 {u"Tržba za služby"_s, u"PR"_s});
         Execute(u"update %1 set \"Nazev\" = ? where \"Sloupec\" = ?"_s.arg(Table(u"LSLOUPCE.DB"_s)),
@@ -67,12 +67,12 @@ protected:
 // A journal line names its partner, kind, agenda, column and centres.
 TEST_P(DisplayFields, JournalLineNamesItsCodes)
 {
-    Insert(u"CDENIK.DB"_s,
-           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s, u"UcetMD"_s, u"UcetD"_s,
-            u"Druh"_s, u"Sloupec"_s, u"Firma"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"KdyUcPripad"_s,
-            u"Celkem"_s},
-           {u"ID"_s, u"7"_s, 0, 0, u"ID"_s, u"ID7"_s, u"211000"_s, u"604000"_s, u"PR"_s, u"11"_s, u"ALFA"_s, u"ST1"_s,
-            u"VK1"_s, u"Z2008"_s, QDate(2008, 3, 1), 10.0});
+    Insert(
+        u"CDENIK.DB"_s,
+        {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s, u"UcetMD"_s, u"UcetD"_s,
+         u"Druh"_s, u"Sloupec"_s, u"Firma"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"KdyUcPripad"_s, u"Celkem"_s},
+        {u"ID"_s, u"7"_s, 0, 0, u"ID"_s, u"ID7"_s, u"211000"_s, u"604000"_s, u"PR"_s, u"11"_s, u"ALFA"_s, u"ST1"_s,
+         u"VK1"_s, u"Z2008"_s, QDate(2008, 3, 1), 10.0});
     Insert(u"CDENIK.DB"_s,
            {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s, u"UcetMD"_s, u"UcetD"_s,
             u"Druh"_s, u"Firma"_s, u"Stredisko"_s, u"KdyUcPripad"_s, u"Celkem"_s},
@@ -120,19 +120,19 @@ TEST_P(DisplayFields, InternalDocumentFollowsItsCodesAsTheyAreTyped)
     h.FieldByName(u"BezDane"_s)->SetValue(0.4);
     h.FieldByName(u"KurzMn"_s)->SetValue(100);
     h.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
-    const QStringList names{u"CaNazevDruhu"_s,   u"CaOznDPHz"_s,     u"CaOznDPHs"_s,       u"CaOznDPH0"_s,
+    const QStringList names{u"CaNazevDruhu"_s,   u"CaOznDPHz"_s,      u"CaOznDPHs"_s,      u"CaOznDPH0"_s,
                             u"CaCelkemV"_s,      u"CaNazevSloupce"_s, u"CaNazevTypuDPH"_s, u"CaSmerPlatbyNazev"_s,
-                            u"CaFirmaNazev"_s,   u"CaFirmaJmeno"_s,  u"CaFirmaMisto"_s,    u"CaFirmaICO"_s,
-                            u"CaFirmaDIC"_s,     u"CaKurzTxt"_s,     u"CaKurzMnTxt"_s,     u"CaZpusUctNazev"_s,
+                            u"CaFirmaNazev"_s,   u"CaFirmaJmeno"_s,   u"CaFirmaMisto"_s,   u"CaFirmaICO"_s,
+                            u"CaFirmaDIC"_s,     u"CaKurzTxt"_s,      u"CaKurzMnTxt"_s,    u"CaZpusUctNazev"_s,
                             u"CaDatumUskutDPH"_s};
-    EXPECT_EQ(Texts(h, names),
-              (QStringList{u"CaNazevDruhu=Tržba za služby"_s, u"CaOznDPHz=19%"_s, u"CaOznDPHs="_s, u"CaOznDPH0=--"_s,
-                           u"CaCelkemV=119,4"_s, u"CaNazevSloupce=Příjmy z prodeje"_s,
-                           u"CaNazevTypuDPH= uskutečněné plnění "_s, u"CaSmerPlatbyNazev= příjem "_s,
-                           u"CaFirmaNazev=Alfa s.r.o./ Brno"_s, u"CaFirmaJmeno=Ing. Jan Dvořák CSc."_s,
-                           u"CaFirmaMisto=Brno"_s, u"CaFirmaICO=12345678"_s, u"CaFirmaDIC=CZ12345678"_s,
-                           u"CaKurzTxt=Kurz"_s, u"CaKurzMnTxt=/100"_s, u"CaZpusUctNazev=Neúčtovat"_s,
-                           u"CaDatumUskutDPH=10.3.2008"_s}));
+    EXPECT_EQ(
+        Texts(h, names),
+        (QStringList{u"CaNazevDruhu=Tržba za služby"_s, u"CaOznDPHz=19%"_s, u"CaOznDPHs="_s, u"CaOznDPH0=--"_s,
+                     u"CaCelkemV=119,4"_s, u"CaNazevSloupce=Příjmy z prodeje"_s,
+                     u"CaNazevTypuDPH= uskutečněné plnění "_s, u"CaSmerPlatbyNazev= příjem "_s,
+                     u"CaFirmaNazev=Alfa s.r.o./ Brno"_s, u"CaFirmaJmeno=Ing. Jan Dvořák CSc."_s,
+                     u"CaFirmaMisto=Brno"_s, u"CaFirmaICO=12345678"_s, u"CaFirmaDIC=CZ12345678"_s, u"CaKurzTxt=Kurz"_s,
+                     u"CaKurzMnTxt=/100"_s, u"CaZpusUctNazev=Neúčtovat"_s, u"CaDatumUskutDPH=10.3.2008"_s}));
     // Another partner, kind and VAT type typed in: their own texts, none
     // left of the ones before.
     h.FieldByName(u"Firma"_s)->SetValue(u"BETA"_s);
@@ -230,18 +230,20 @@ TEST_P(DisplayFields, BankAndPaymentOrderItemsNameTheirPartner)
 // the home currency, an earlier period's posting.
 TEST_P(DisplayFields, ReceivableNamesItselfFromItsOwnData)
 {
-    Execute(u"update %1 set \"FirmaNazev\" = ?, \"FirmaJmeno\" = ?, \"FirmaMisto\" = ?, \"UhrazVlastni\" = ?, "
-            "\"ZalohyVlastni\" = ?, \"UhrazenoDriveVlastni\" = ?, \"Uctovano\" = 'M', \"ZpusobUctovani\" = 'A', "
-            "\"KurzMn\" = 1, \"ESazbaDPHs\" = 5 where \"DokladS\" = 'FV1'"_s.arg(Table(u"CPZ.DB"_s)),
-            {u"Alfa (dle dokladu)"_s, u"Jan Dvořák"_s, u"Olomouc"_s, 100.1, 200.2, 0.3});
-    Execute(u"update %1 set \"TypDokladu\" = 'J', \"FirmaJmeno\" = ? where \"DokladS\" = 'FP1'"_s.arg(
-                Table(u"CPZ.DB"_s)),
-            {u"Eva Malá"_s});
+    Execute(
+        u"update %1 set \"FirmaNazev\" = ?, \"FirmaJmeno\" = ?, \"FirmaMisto\" = ?, \"UhrazVlastni\" = ?, "
+        "\"ZalohyVlastni\" = ?, \"UhrazenoDriveVlastni\" = ?, \"Uctovano\" = 'M', \"ZpusobUctovani\" = 'A', "
+        "\"KurzMn\" = 1, \"ESazbaDPHs\" = 5 where \"DokladS\" = 'FV1'"_s.arg(Table(u"CPZ.DB"_s)),
+        {u"Alfa (dle dokladu)"_s, u"Jan Dvořák"_s, u"Olomouc"_s, 100.1, 200.2, 0.3});
+    Execute(
+        u"update %1 set \"TypDokladu\" = 'J', \"FirmaJmeno\" = ? where \"DokladS\" = 'FP1'"_s.arg(Table(u"CPZ.DB"_s)),
+        {u"Eva Malá"_s});
     TFTable& t = m_documents->taPZ;
     t.Refresh();
-    const QStringList names{u"CaFirmaNazev"_s,       u"CaNazevDruhu"_s,  u"CaNazevTypuDokladu"_s, u"CaNazevTypuPZ"_s,
-                            u"CaVyrovnanoVlastni"_s, u"CaKUhradeVlastni"_s, u"CaUctovanoNazev"_s, u"CaZpusUctNazev"_s,
-                            u"CaOznDphs"_s,          u"CaKurzMnTxt"_s};
+    const QStringList names{u"CaFirmaNazev"_s,    u"CaNazevDruhu"_s,       u"CaNazevTypuDokladu"_s,
+                            u"CaNazevTypuPZ"_s,   u"CaVyrovnanoVlastni"_s, u"CaKUhradeVlastni"_s,
+                            u"CaUctovanoNazev"_s, u"CaZpusUctNazev"_s,     u"CaOznDphs"_s,
+                            u"CaKurzMnTxt"_s};
     ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
     EXPECT_EQ(Texts(t, names),
               (QStringList{u"CaFirmaNazev=Alfa (dle dokladu)/ Olomouc"_s, u"CaNazevDruhu=Tržba za služby"_s,

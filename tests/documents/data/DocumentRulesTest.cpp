@@ -13,7 +13,6 @@
 #include <functional>
 #include <set>
 
-
 namespace pelorn::documents {
 namespace {
 
@@ -60,8 +59,8 @@ TEST_P(DocumentRules, ClosingOperationColumnFollowsTheType)
 {
     AddSeries(u"UO"_s, u"2"_s, u"UO"_s);
     m_ledger->taDoklRady.Refresh();
-    Insert(u"CUZAVOP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"TypUzavOp"_s,
-                            u"Sloupec"_s, u"Castka"_s},
+    Insert(u"CUZAVOP.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"TypUzavOp"_s, u"Sloupec"_s, u"Castka"_s},
            {u"UO"_s, u"1"_s, u"UO1"_s, QDate(2000, 12, 31), u"P"_s, u"11"_s, 500.0});
     TFTable& t = m_documents->taUzavOp;
     t.Refresh();
@@ -71,7 +70,9 @@ TEST_P(DocumentRules, ClosingOperationColumnFollowsTheType)
         const char* value;
         const char* sloupec;
     };
-    const Case cases[] = {{"TypUzavOp", "V", "16"}, {"KodProPriznani", "K1", "16"}, {"TypUzavOp", "P", "11"},
+    const Case cases[] = {{"TypUzavOp", "V", "16"},
+                          {"KodProPriznani", "K1", "16"},
+                          {"TypUzavOp", "P", "11"},
                           {"KodProPriznani", "K2", "11"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -100,8 +101,8 @@ TEST_P(DocumentRules, ClosingOperationColumnFollowsTheType)
         double castka;
         int warnings;
     };
-    for (const Warn& w : {Warn{QDate(2000, 6, 1), 10.0, 0}, Warn{QDate(2001, 1, 1), 10.0, 1},
-                          Warn{QDate(2000, 6, 1), 0.0, 1}}) {
+    for (const Warn& w :
+         {Warn{QDate(2000, 6, 1), 10.0, 0}, Warn{QDate(2001, 1, 1), 10.0, 1}, Warn{QDate(2000, 6, 1), 0.0, 1}}) {
         t.Edit();
         t.FieldByName(u"TypUzavOp"_s)->SetValue(u"H"_s);
         t.FieldByName(u"KdyUcPripad"_s)->SetValue(w.date);
@@ -149,9 +150,11 @@ TEST_P(DocumentRules, ClosingOperationsNumberTheSeriesAndStampTheJournal)
     m_ledger->taDoklRady.Refresh();
     const QDateTime old(QDate(2000, 1, 1), QTime(8, 0));
     SetFirma({u"DatumCasZmenyDeniku"_s}, {old});
-    const auto stamp = [this] { return Scalar(u"select \"DatumCasZmenyDeniku\" from %1"_s.arg(
-                                                  db::quoteIdentifier(m_shared->requireTable(u"LFIRMA.DB"_s))))
-                                    .toDateTime(); };
+    const auto stamp = [this] {
+        return Scalar(u"select \"DatumCasZmenyDeniku\" from %1"_s.arg(
+                          db::quoteIdentifier(m_shared->requireTable(u"LFIRMA.DB"_s))))
+            .toDateTime();
+    };
     TFTable& t = m_documents->taUzavOp;
     m_series.SetDataSet(&m_ledger->taDoklRady);
     t.SetMasterFields(u"Rada"_s);
@@ -273,14 +276,12 @@ TEST_P(DocumentRules, MoveItemSwapsItemAndJournalKeys)
     // Item 2 up: it takes key 1 with its journal lines; the cursor follows.
     ASSERT_TRUE(t.Locate(u"Klic"_s, 2));
     m_documents->MoveDocumentItem(t, true);
-    EXPECT_EQ(items(), (QStringList{u"1 Položka 2"_s, u"2 Položka 1"_s, u"3 Položka 3"_s, u"J1 200"_s,
-                                    u"J2 100"_s}));
+    EXPECT_EQ(items(), (QStringList{u"1 Položka 2"_s, u"2 Položka 1"_s, u"3 Položka 3"_s, u"J1 200"_s, u"J2 100"_s}));
     EXPECT_EQ(t.FieldByName(u"Text"_s)->AsString(), u"Položka 2"_s);
     // An unposted item moves alone; moving back restores the keys.
     ASSERT_TRUE(t.Locate(u"Klic"_s, 3));
     m_documents->MoveDocumentItem(t, true);
-    EXPECT_EQ(items(), (QStringList{u"1 Položka 2"_s, u"2 Položka 3"_s, u"3 Položka 1"_s, u"J1 200"_s,
-                                    u"J3 100"_s}));
+    EXPECT_EQ(items(), (QStringList{u"1 Položka 2"_s, u"2 Položka 3"_s, u"3 Položka 1"_s, u"J1 200"_s, u"J3 100"_s}));
     m_documents->MoveDocumentItem(t, false);
     ASSERT_TRUE(t.Locate(u"Klic"_s, 1));
     m_documents->MoveDocumentItem(t, false);
@@ -341,8 +342,16 @@ TEST_P(DocumentRules, AccountingCaseDateAskMatrix)
         {"VAT date asked, no", false, "CZK", QDate(2008, 2, 1), true, {IDNO}, 1, 20.0, QDate(2008, 2, 1), true},
         {"rate and VAT date asked", false, "EUR", QDate(2008, 2, 1), true, {IDYES, IDYES}, 2, 26.5, date, true},
         {"equal dates ask nothing", false, "CZK", date, true, {}, 0, 20.0, date, false},
-        {"nothing asked while questions are off", false, "EUR", QDate(2008, 2, 1), false, {}, 0, 20.0,
-         QDate(2008, 2, 1), false},
+        {"nothing asked while questions are off",
+         false,
+         "EUR",
+         QDate(2008, 2, 1),
+         false,
+         {},
+         0,
+         20.0,
+         QDate(2008, 2, 1),
+         false},
         {"silent rate of a new record while questions are off", true, "EUR", {}, false, {}, 0, 26.5, {}, false},
     };
     int n = 0;
@@ -469,11 +478,11 @@ TEST_P(DocumentRules, ReceivableLifecycle)
 
 TEST_P(DocumentRules, ReceivablePartnerFromTheAddressBook)
 {
-    Insert(u"LADRESY.DB"_s,
-           {u"Firma"_s, u"Nazev"_s, u"Prijmeni"_s, u"Misto"_s, u"ICO"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s,
-            u"UrokZProdleni"_s},
-           {u"ALFA"_s, u"Alfa s.r.o."_s, u"Dvořák"_s, u"Brno"_s, u"87654321"_s, u"35-123457"_s, u"0100"_s, u"77"_s,
-            0.05});
+    Insert(
+        u"LADRESY.DB"_s,
+        {u"Firma"_s, u"Nazev"_s, u"Prijmeni"_s, u"Misto"_s, u"ICO"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s,
+         u"UrokZProdleni"_s},
+        {u"ALFA"_s, u"Alfa s.r.o."_s, u"Dvořák"_s, u"Brno"_s, u"87654321"_s, u"35-123457"_s, u"0100"_s, u"77"_s, 0.05});
     AddSeries(u"FV"_s, u"1"_s, u"PZ"_s);
     m_ledger->taDoklRady.Refresh();
     ChoosePZSeries(u"FV"_s);
@@ -573,7 +582,8 @@ TEST_P(DocumentRules, ReceivablesPayablesChecks)
         data::TCheckList errors;
         m_documents->CheckPZErrors(errors, nullptr, c.full);
         if (*c.message)
-            EXPECT_TRUE(errors.Lines.contains(QString::fromUtf8(c.message))) << errors.Lines.join(u"\n"_s).toStdString();
+            EXPECT_TRUE(errors.Lines.contains(QString::fromUtf8(c.message)))
+                << errors.Lines.join(u"\n"_s).toStdString();
         else
             EXPECT_TRUE(errors.Lines.isEmpty()) << errors.Lines.join(u"\n"_s).toStdString();
         t.Cancel();
@@ -596,8 +606,8 @@ TEST_P(DocumentRules, ReceivablesPayablesChecks)
     EXPECT_FALSE(m_documents->CheckPZWarnings(noWarnings, nullptr, true));
     t.Cancel();
     // Bank accounts: prefix and number each on their own weights.
-    for (const auto& [account, valid] : {std::pair{u"123457"_s, true}, std::pair{u"123458"_s, false},
-                                         std::pair{u"1-123459"_s, false}}) {
+    for (const auto& [account, valid] :
+         {std::pair{u"123457"_s, true}, std::pair{u"123458"_s, false}, std::pair{u"1-123459"_s, false}}) {
         fill();
         t.FieldByName(u"BaUcet"_s)->SetValue(account);
         data::TCheckList warnings;
@@ -616,8 +626,8 @@ TEST_P(DocumentRules, EveryTableOfADeclaredAgendaRefusesChangesWithoutItsRights)
 {
     const auto grant = [this](int entity, int level, bool import) {
         for (int firmaId : {data::FirmaAll, m_firma->ID()}) {
-            for (int l : {data::RightNone, data::RightRead, data::RightAppend, data::RightEditOwn,
-                          data::RightEditAll, data::RightFull})
+            for (int l : {data::RightNone, data::RightRead, data::RightAppend, data::RightEditOwn, data::RightEditAll,
+                          data::RightFull})
                 data::CurrentUser->SetRight(firmaId, entity, l == level, l);
             data::CurrentUser->SetRight(firmaId, entity, import, exchange::csv::kRightImport);
         }

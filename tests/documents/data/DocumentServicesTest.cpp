@@ -42,7 +42,7 @@ protected:
     QString Text(const QString& table, const QString& field, const QString& where)
     {
         return Scalar(u"select %1 from %2 where %3"_s.arg(db::quoteIdentifier(field),
-                                                           db::quoteIdentifier(m_shared->requireTable(table)), where))
+                                                          db::quoteIdentifier(m_shared->requireTable(table)), where))
             .toString();
     }
 };
@@ -133,18 +133,17 @@ TEST_P(DocumentServices, BulkInternalDocumentsAreThoseMadeOneByOne)
             QStringList row;
             for (int i = 0; i < st.columnCount(); ++i)
                 // The stamp, and the row number a server table keeps.
-                if (st.columnName(i).compare(u"Zmeneno"_s, Qt::CaseInsensitive) != 0
-                    && st.columnName(i).compare(u"rowid"_s, Qt::CaseInsensitive) != 0)
+                if (st.columnName(i).compare(u"Zmeneno"_s, Qt::CaseInsensitive) != 0 &&
+                    st.columnName(i).compare(u"rowid"_s, Qt::CaseInsensitive) != 0)
                     row << st.columnName(i) + u'=' + (st.isNull(i) ? QString() : st.value(i).toString());
             out << row.join(u'|');
         }
         return out;
     };
     const auto snapshot = [&] {
-        return rows(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s})
-               + rows(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Poradi"_s})
-               + rows(u"LROZVRH.DB"_s, {u"Ucet"_s}) + rows(u"LDRUHY.DB"_s, {u"Druh"_s})
-               + rows(u"LDOKLADY.DB"_s, {u"Rada"_s});
+        return rows(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}) +
+               rows(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Poradi"_s}) + rows(u"LROZVRH.DB"_s, {u"Ucet"_s}) +
+               rows(u"LDRUHY.DB"_s, {u"Druh"_s}) + rows(u"LDOKLADY.DB"_s, {u"Rada"_s});
     };
 
     QStringList oneByOne;
@@ -258,8 +257,9 @@ TEST_P(DocumentServices, PairingMarkAndRenumbering)
     // From PK2 (11 March): PK2, PK1, PK3 become PK2, PK3, PK4.
     EXPECT_EQ(m_documents->RenumberCashDocs(u"PK"_s, u"2"_s, QDate(2008, 3, 11)), 2);
     TdmC::SetProtocolHook({});
-    EXPECT_EQ(protocol, u"Protokol o přečíslování dokladů v agendě Pokladna\n\nPK1 -> PK3\nPK3 -> PK4\n\n"
-                        "Přečíslováno dokladů: 2"_s);
+    EXPECT_EQ(protocol,
+              u"Protokol o přečíslování dokladů v agendě Pokladna\n\nPK1 -> PK3\nPK3 -> PK4\n\n"
+              "Přečíslováno dokladů: 2"_s);
     EXPECT_EQ(Text(u"CPOKL.DB"_s, u"Doklad"_s, u"\"KdyUcPripad\" = '2008-03-01'"_s), u"PK9"_s);
     EXPECT_EQ(Rows(u"CPOKLSD.DB"_s, u"\"DoklCislo\" = '3' and \"Klic\" = 7"_s), 1);
     EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklRada\" = 'PK' and \"DoklCislo\" = '3' and \"Doklad\" = 'PK3'"_s), 1);

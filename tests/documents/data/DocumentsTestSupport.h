@@ -172,8 +172,10 @@ protected:
             "order by \"Poradi\""_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
         st.bind(1, cislo);
         while (st.next())
-            out << u"%1 %2/%3 %4 %5"_s.arg(st.integer(0)).arg(st.text(1), st.text(2)).arg(st.real(3), 0, 'f', 2).arg(
-                       st.text(4));
+            out << u"%1 %2/%3 %4 %5"_s.arg(st.integer(0))
+                       .arg(st.text(1), st.text(2))
+                       .arg(st.real(3), 0, 'f', 2)
+                       .arg(st.text(4));
         return out;
     }
 
@@ -216,10 +218,11 @@ protected:
                 ++n;
                 Insert(u"CPZ.DB"_s,
                        QStringList{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s,
-                                   u"Mena"_s, u"Celkem"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s} + extraFields,
+                                   u"Mena"_s, u"Celkem"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s} +
+                           extraFields,
                        QVariantList{u"FV"_s, QString::number(n), u"FV"_s + QString::number(n), u"PZ"_s,
-                                    QString::fromLatin1(smer), QString::fromLatin1(mena), 1000.0, 0.0, 0.0}
-                           + extraValues);
+                                    QString::fromLatin1(smer), QString::fromLatin1(mena), 1000.0, 0.0, 0.0} +
+                           extraValues);
             }
     }
 
@@ -267,10 +270,9 @@ protected:
         }
         const auto stored = [this](const QString& table, const QString& field, const QString& keyField,
                                    const QString& key) {
-            return Hundredths(Scalar(u"select %1 from %2 where %3 = ?"_s.arg(db::quoteIdentifier(field),
-                                                                              db::quoteIdentifier(
-                                                                                  m_shared->requireTable(table)),
-                                                                              db::quoteIdentifier(keyField)),
+            return Hundredths(Scalar(u"select %1 from %2 where %3 = ?"_s.arg(
+                                         db::quoteIdentifier(field), db::quoteIdentifier(m_shared->requireTable(table)),
+                                         db::quoteIdentifier(keyField)),
                                      {key})
                                   .toDouble());
         };

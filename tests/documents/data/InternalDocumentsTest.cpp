@@ -52,7 +52,9 @@ protected:
                 db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
         st.bind(1, cislo);
         while (st.next())
-            out << u"%1.%2 %3/%4 %5"_s.arg(st.integer(0) == 0 ? 0 : 1).arg(st.integer(1)).arg(st.text(2), st.text(3))
+            out << u"%1.%2 %3/%4 %5"_s.arg(st.integer(0) == 0 ? 0 : 1)
+                       .arg(st.integer(1))
+                       .arg(st.text(2), st.text(3))
                        .arg(st.real(4), 0, 'f', 2);
         return out;
     }
@@ -118,8 +120,9 @@ TEST_P(InternalDocuments, Lifecycle)
     h.Refresh();
     m_answers.texts.clear();
     EXPECT_EQ(test::RefusalOf([&] { h.Delete(); }),
-              (QStringList{kRefusalPostedByHand, u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
-                                                 "smazat, smažte nejprve zaúčtování v deníku."_s}));
+              (QStringList{kRefusalPostedByHand,
+                           u"Záznam nelze smazat, bylo ručně účtováno. Pokud chcete záznam "
+                           "smazat, smažte nejprve zaúčtování v deníku."_s}));
     EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u"\n"_s).toStdString();
     EXPECT_EQ(Rows(u"CINTDOKL.DB"_s), 1);
 }
@@ -143,8 +146,9 @@ TEST_P(InternalDocuments, ItemsMakeTheDocumentComposite)
     addItem(u"PR"_s, 300.0);
     m_answers.answers = {IDNO};
     EXPECT_THROW(items.Post(), dataset::EAbort);
-    EXPECT_EQ(m_answers.texts.last(), u"Je zadaný automatický způsob účtování v položce i v hlavičce dokladu, čímž by "
-                                      "došlo ke dvojímu zaúčtování. Chcete změnit způsob účtování v hlavičce na S?"_s);
+    EXPECT_EQ(m_answers.texts.last(),
+              u"Je zadaný automatický způsob účtování v položce i v hlavičce dokladu, čímž by "
+              "došlo ke dvojímu zaúčtování. Chcete změnit způsob účtování v hlavičce na S?"_s);
     EXPECT_EQ(Rows(u"CINTDOKLSD.DB"_s), 0);
     m_answers.answers = {IDYES};
     items.Post();
@@ -225,9 +229,9 @@ TEST_P(InternalDocuments, LastItemGoneLeavesNoAmountsOrVat)
         items.FieldByName(u"CastkaVlastni"_s)->SetValue(119.0);
         items.Post();
         const auto stored = [&](const char* field) {
-            return Scalar(u"select %1 from %2"_s.arg(db::quoteIdentifier(QString::fromLatin1(field)),
-                                                     db::quoteIdentifier(m_shared->requireTable(
-                                                         QString::fromLatin1(c.table)))));
+            return Scalar(
+                u"select %1 from %2"_s.arg(db::quoteIdentifier(QString::fromLatin1(field)),
+                                           db::quoteIdentifier(m_shared->requireTable(QString::fromLatin1(c.table)))));
         };
         ASSERT_DOUBLE_EQ(stored("CastkaVlastni").toDouble(), 119.0);
         ASSERT_DOUBLE_EQ(stored("DPHz").toDouble(), 19.0);
@@ -308,7 +312,8 @@ TEST_P(InternalDocuments, ChecksFollowTheBookkeeping)
     // An item: no kind needed; its date only when it posts itself.
     NewDocument(u"PR"_s, 0.0, u"S"_s);
     h.Post();
-    for (const auto& [mode, fields] : {std::pair{u"N"_s, QStringList{}}, std::pair{u"A"_s, QStringList{u"KdyUcPripad"_s}}}) {
+    for (const auto& [mode, fields] :
+         {std::pair{u"N"_s, QStringList{}}, std::pair{u"A"_s, QStringList{u"KdyUcPripad"_s}}}) {
         SCOPED_TRACE(mode.toStdString());
         items.Append();
         items.FieldByName(u"CastkaVlastni"_s)->SetValue(50.0);
@@ -330,9 +335,10 @@ TEST_P(InternalDocuments, ChecksFollowTheBookkeeping)
     items.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
     data::TCheckList warnings;
     m_documents->CheckIntDoklSDWarnings(warnings, nullptr, true);
-    EXPECT_TRUE(warnings.Lines.contains(u"Nastaven automatický způsob účtování v položce i v hlavičce souhrnného "
-                                        "dokladu. Účtování by se mělo provádět buď jen z hlavičky nebo jen z "
-                                        "položek."_s))
+    EXPECT_TRUE(
+        warnings.Lines.contains(u"Nastaven automatický způsob účtování v položce i v hlavičce souhrnného "
+                                "dokladu. Účtování by se mělo provádět buď jen z hlavičky nebo jen z "
+                                "položek."_s))
         << warnings.Lines.join(u'\n').toStdString();
     items.Cancel();
     h.Cancel();
@@ -351,8 +357,9 @@ TEST_P(InternalDocuments, DocumentAndItsJournalLinesAreNotEditedTogether)
     journal.Refresh();
     ASSERT_TRUE(journal.Locate(u"Doklad"_s, u"ID1"_s));
     h.Edit();
-    const QString busy = u"Nelze aktualizovat záznam v prvotní evidenci. V agendě Interní doklady je rozpracovaný a "
-                         "neuložený záznam. Uložte nejprve rozpracovaný záznam v agendě Interní doklady."_s;
+    const QString busy =
+        u"Nelze aktualizovat záznam v prvotní evidenci. V agendě Interní doklady je rozpracovaný a "
+        "neuložený záznam. Uložte nejprve rozpracovaný záznam v agendě Interní doklady."_s;
     m_answers.texts.clear();
     EXPECT_THROW(journal.Edit(), dataset::EAbort);
     EXPECT_EQ(m_answers.texts.value(m_answers.texts.size() - 1), busy);
@@ -425,15 +432,9 @@ TEST_P(InternalDocuments, DefaultsPartnerAndClosedVatPeriod)
         QVariant value;
     };
     const Case cases[] = {
-        {"Kurz", 8.5},
-        {"KurzMn", 100.0},
-        {"Text", u"Prodej"_s},
-        {"DatumDPH", QDate(2008, 3, 12)},
+        {"Kurz", 8.5},          {"KurzMn", 100.0},         {"Text", u"Prodej"_s},  {"DatumDPH", QDate(2008, 3, 12)},
         {"TypDPH", QString()},  // no VAT date yet
-        {"DPHz", 190.0},
-        {"CastkaVlastni", 1000.0},
-        {"SmerPlatby", u"P"_s},
-        {"Sloupec", u"11"_s},
+        {"DPHz", 190.0},        {"CastkaVlastni", 1000.0}, {"SmerPlatby", u"P"_s}, {"Sloupec", u"11"_s},
         {"ParZnak", QString()},  // the paid document: none
     };
     for (const Case& c : cases) {
@@ -512,8 +513,9 @@ TEST_P(InternalDocuments, DefaultsPartnerAndClosedVatPeriod)
     // A VAT date in a closed VAT period refuses the VAT data of the header and of an item.
     SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 4, 1), QDate(2008, 4, 30)});
     test::ShownDiscrepancies shown;
-    const QString closed = u"Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte "
-                           "zpracovávané období DPH 1.4.2008 - 30.4.2008 v nastavení firmy)."_s;
+    const QString closed =
+        u"Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo změňte "
+        "zpracovávané období DPH 1.4.2008 - 30.4.2008 v nastavení firmy)."_s;
     for (TFTable* t : {&h, &items}) {
         SCOPED_TRACE(t == &h ? "hlavička" : "položka");
         if (t == &h)

@@ -112,7 +112,8 @@ inline void KillStationsAndCheck(db::Database& shared, int kills, const QString&
         db::RecordLocks::clearDeadHolders(shared);
         db::RecordLocks observer(shared, {QStringLiteral("Kontrola"), QStringLiteral("ST1"), 1});
         for (const db::LockInfo& lock : observer.locks())
-            EXPECT_NE(lock.station, QStringLiteral("ST9")) << lock.table.toStdString() << " " << lock.recordKey.toStdString();
+            EXPECT_NE(lock.station, QStringLiteral("ST9"))
+                << lock.table.toStdString() << " " << lock.recordKey.toStdString();
         if (::testing::Test::HasFailure())
             return;
     }

@@ -194,9 +194,9 @@ protected:
             while (st.next()) {
                 QStringList row;
                 for (int i = 0; i < st.columnCount(); ++i)
-                    row << (st.isNull(i) ? u"-"_s
+                    row << (st.isNull(i)                                ? u"-"_s
                             : st.kind(i) == db::driver::ValueKind::Real ? QString::number(st.real(i), 'f', 2)
-                                                                          : st.text(i).left(10));
+                                                                        : st.text(i).left(10));
                 out << row.join(u' ');
             }
         }
@@ -208,8 +208,8 @@ protected:
     QStringList Recounted()
     {
         TJournalSettings settings = m_documents->JournalSettings();
-        db::Statement st = m_shared->prepare(u"select \"SledovaneObdobiOd\", \"SledovaneObdobiDo\" from %1"_s.arg(
-            T(u"LFIRMA.DB"_s)));
+        db::Statement st =
+            m_shared->prepare(u"select \"SledovaneObdobiOd\", \"SledovaneObdobiDo\" from %1"_s.arg(T(u"LFIRMA.DB"_s)));
         if (st.next()) {
             settings.SledovaneOd = st.date(0);
             settings.SledovaneDo = st.date(1);
@@ -223,9 +223,10 @@ protected:
     // No cash document posted automatically is without its journal line.
     void ExpectEveryDocumentPosted()
     {
-        const int orphans = Scalar(u"select count(*) from %1 h where h.\"ZpusobUctovani\" = 'A' and not exists "
-                                   "(select 1 from %2 d where d.\"DoklRada\" = h.\"DoklRada\" and d.\"DoklCislo\" = "
-                                   "h.\"DoklCislo\")"_s.arg(T(u"CPOKL.DB"_s), T(u"CDENIK.DB"_s)))
+        const int orphans = Scalar(
+                                u"select count(*) from %1 h where h.\"ZpusobUctovani\" = 'A' and not exists "
+                                "(select 1 from %2 d where d.\"DoklRada\" = h.\"DoklRada\" and d.\"DoklCislo\" = "
+                                "h.\"DoklCislo\")"_s.arg(T(u"CPOKL.DB"_s), T(u"CDENIK.DB"_s)))
                                 .toInt();
         EXPECT_EQ(orphans, 0) << "documents without their lines";
     }

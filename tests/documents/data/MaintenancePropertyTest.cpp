@@ -90,14 +90,15 @@ protected:
     // The derived values spoilt, as a crash or a fault could leave them.
     void Spoil()
     {
-        m_shared->exec(u"update %1 set \"PSMD\" = 7, \"PSD\" = 7, \"ObratMD\" = 7, \"ObratD\" = 7"_s.arg(
-            Table(u"LROZVRH.DB"_s)));
+        m_shared->exec(
+            u"update %1 set \"PSMD\" = 7, \"PSD\" = 7, \"ObratMD\" = 7, \"ObratD\" = 7"_s.arg(Table(u"LROZVRH.DB"_s)));
         for (const QString& t : {u"LDRUHY.DB"_s, u"LSLOUPCE.DB"_s})
             m_shared->exec(u"update %1 set \"Obrat\" = 7"_s.arg(Table(t)));
         m_shared->exec(u"update %1 set \"PS\" = 7, \"Prijem\" = 7, \"Vydej\" = 7"_s.arg(Table(u"LDOKLADY.DB"_s)));
-        m_shared->exec(u"update %1 set \"Uhrazeno\" = 7, \"UhrazVlastni\" = 7, \"DatumPoslUhrady\" = ?, "
-                       "\"StavUhrad\" = 'X'"_s.arg(Table(u"CPZ.DB"_s)),
-                       {QDate(2001, 1, 1)});
+        m_shared->exec(
+            u"update %1 set \"Uhrazeno\" = 7, \"UhrazVlastni\" = 7, \"DatumPoslUhrady\" = ?, "
+            "\"StavUhrad\" = 'X'"_s.arg(Table(u"CPZ.DB"_s)),
+            {QDate(2001, 1, 1)});
         m_shared->exec(u"update %1 set \"Mesic\" = 13"_s.arg(Table(u"CDENIK.DB"_s)));
     }
 
@@ -139,7 +140,10 @@ protected:
         h.FieldByName(u"ZpusobUctovani"_s)->SetValue(druh == u"PS"_s ? u"N"_s : u"A"_s);
         h.Post();
         ++m_stored;
-        return u"PK%1 %2 %3 %4 %5"_s.arg(m_stored).arg(druh, date.toString(Qt::ISODate)).arg(castka, 0, 'f', 2).arg(paid);
+        return u"PK%1 %2 %3 %4 %5"_s.arg(m_stored)
+            .arg(druh, date.toString(Qt::ISODate))
+            .arg(castka, 0, 'f', 2)
+            .arg(paid);
     }
 
     int m_stored = 0;

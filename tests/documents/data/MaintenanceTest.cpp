@@ -51,9 +51,16 @@ private:
 struct TLine {
     TLine(QString ucetMD, QString ucetD, QString druh, QDate date, double celkem, std::optional<double> dph = {},
           QString smerPlatby = u"P"_s, QString typDokladuS = {}, QString sloupec = u"11"_s, QString paysCislo = {})
-        : UcetMD(std::move(ucetMD)), UcetD(std::move(ucetD)), Druh(std::move(druh)), Date(date), Celkem(celkem),
-          DPH(dph), SmerPlatby(std::move(smerPlatby)), TypDokladuS(std::move(typDokladuS)),
-          Sloupec(std::move(sloupec)), PaysCislo(std::move(paysCislo))
+        : UcetMD(std::move(ucetMD)),
+          UcetD(std::move(ucetD)),
+          Druh(std::move(druh)),
+          Date(date),
+          Celkem(celkem),
+          DPH(dph),
+          SmerPlatby(std::move(smerPlatby)),
+          TypDokladuS(std::move(typDokladuS)),
+          Sloupec(std::move(sloupec)),
+          PaysCislo(std::move(paysCislo))
     {
     }
     QString UcetMD, UcetD, Druh;
@@ -85,12 +92,12 @@ protected:
     {
         const QString cislo = QString::number(++m_lines);
         Insert(u"CDENIK.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
-                u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"DPH"_s, u"SmerPlatby"_s, u"TypDokladuS"_s, u"Sloupec"_s,
-                u"Uhrada"_s, u"DoklSRada"_s, u"DoklSCislo"_s},
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s, u"Druh"_s,
+                u"KdyUcPripad"_s, u"Celkem"_s, u"DPH"_s, u"SmerPlatby"_s, u"TypDokladuS"_s, u"Sloupec"_s, u"Uhrada"_s,
+                u"DoklSRada"_s, u"DoklSCislo"_s},
                {u"ID"_s, cislo, 0, 0, u"ID"_s, l.UcetMD, l.UcetD, l.Druh, l.Date, l.Celkem,
-                l.DPH ? QVariant(*l.DPH) : QVariant(), l.SmerPlatby, l.TypDokladuS, l.Sloupec,
-                !l.PaysCislo.isEmpty(), l.PaysCislo.isEmpty() ? QVariant() : QVariant(u"FV"_s),
+                l.DPH ? QVariant(*l.DPH) : QVariant(), l.SmerPlatby, l.TypDokladuS, l.Sloupec, !l.PaysCislo.isEmpty(),
+                l.PaysCislo.isEmpty() ? QVariant() : QVariant(u"FV"_s),
                 l.PaysCislo.isEmpty() ? QVariant() : QVariant(l.PaysCislo)});
     }
 
@@ -99,19 +106,20 @@ protected:
     QString Value(const QString& path)
     {
         const QStringList p = path.split(u':');
-        const std::map<QString, QString> keys{
-            {u"LROZVRH"_s, u"Ucet"_s}, {u"LDRUHY"_s, u"Druh"_s}, {u"LSLOUPCE"_s, u"Sloupec"_s},
-            {u"CPZ"_s, u"DoklSCislo"_s}, {u"LFIRMA"_s, QString()}};
+        const std::map<QString, QString> keys{{u"LROZVRH"_s, u"Ucet"_s},
+                                              {u"LDRUHY"_s, u"Druh"_s},
+                                              {u"LSLOUPCE"_s, u"Sloupec"_s},
+                                              {u"CPZ"_s, u"DoklSCislo"_s},
+                                              {u"LFIRMA"_s, QString()}};
         const QString key = keys.at(p[0]);
-        const QVariant v =
-            Scalar(u"select %1 from %2%3"_s.arg(db::quoteIdentifier(p[2]), Table(p[0] + u".DB"_s),
-                                                key.isEmpty() ? QString() : u" where %1 = ?"_s.arg(
-                                                                                db::quoteIdentifier(key))),
-                   key.isEmpty() ? QVariantList{} : QVariantList{p[1]});
+        const QVariant v = Scalar(
+            u"select %1 from %2%3"_s.arg(db::quoteIdentifier(p[2]), Table(p[0] + u".DB"_s),
+                                         key.isEmpty() ? QString() : u" where %1 = ?"_s.arg(db::quoteIdentifier(key))),
+            key.isEmpty() ? QVariantList{} : QVariantList{p[1]});
         if (v.isNull())
             return u"-"_s;
-        if (p[2].startsWith(u"Datum"_s) || p[2].startsWith(u"Sledovane"_s) || p[2].startsWith(u"Kdy"_s)
-            || p[2].startsWith(u"UcetniObdobi"_s))
+        if (p[2].startsWith(u"Datum"_s) || p[2].startsWith(u"Sledovane"_s) || p[2].startsWith(u"Kdy"_s) ||
+            p[2].startsWith(u"UcetniObdobi"_s))
             return v.toString().left(10);
         if (p[2] == u"PocetAU"_s || p[2] == u"StavUhrad"_s || p[2] == u"Uctovano"_s)
             return v.toString();
@@ -150,13 +158,15 @@ protected:
     void Spoil()
     {
         if (m_ledger->IsDoubleEntry())
-            m_shared->exec(u"update %1 set \"PSMD\" = 7, \"PSD\" = 7, \"ObratMD\" = 7, \"ObratD\" = 7, "
-                           "\"PocetAU\" = 9"_s.arg(Table(u"LROZVRH.DB"_s)));
+            m_shared->exec(
+                u"update %1 set \"PSMD\" = 7, \"PSD\" = 7, \"ObratMD\" = 7, \"ObratD\" = 7, "
+                "\"PocetAU\" = 9"_s.arg(Table(u"LROZVRH.DB"_s)));
         for (const QString& t : {u"LDRUHY.DB"_s, u"LSLOUPCE.DB"_s})
             m_shared->exec(u"update %1 set \"Obrat\" = 7"_s.arg(Table(t)));
-        m_shared->exec(u"update %1 set \"Uhrazeno\" = 7, \"UhrazVlastni\" = 7, \"DatumPrvniUhrady\" = ?, "
-                       "\"StavUhrad\" = 'X'"_s.arg(Table(u"CPZ.DB"_s)),
-                       {QDate(2001, 1, 1)});
+        m_shared->exec(
+            u"update %1 set \"Uhrazeno\" = 7, \"UhrazVlastni\" = 7, \"DatumPrvniUhrady\" = ?, "
+            "\"StavUhrad\" = 'X'"_s.arg(Table(u"CPZ.DB"_s)),
+            {QDate(2001, 1, 1)});
         m_shared->exec(u"update %1 set \"Mesic\" = 13, \"Rok\" = 1"_s.arg(Table(u"CDENIK.DB"_s)));
     }
 
@@ -171,7 +181,7 @@ protected:
             for (int i = 0; i < st.columnCount(); ++i) {
                 const QString text = st.text(i);
                 const bool date = text.size() >= 10 && text[4] == u'-' && text[7] == u'-';
-                row << (st.isNull(i) ? u"-"_s
+                row << (st.isNull(i)                                ? u"-"_s
                         : st.kind(i) == db::driver::ValueKind::Real ? QString::number(st.real(i), 'f', 2)
                         : date                                      ? text.left(10)
                                                                     : text);
@@ -288,9 +298,9 @@ TEST_P(Maintenance, RecountRules)
         ASSERT_TRUE(RecountJournalTotals(*m_shared, m_documents->JournalSettings(), {}));
         for (const auto& [path, expected] : c.Expected)
             EXPECT_EQ(Value(QString::fromLatin1(path)), QString::fromLatin1(expected)) << path;
-        EXPECT_EQ(Scalar(u"select count(*) from %1 where \"Mesic\" = 13 or \"Rok\" = 1"_s.arg(Table(u"CDENIK.DB"_s)))
-                      .toInt(),
-                  0);
+        EXPECT_EQ(
+            Scalar(u"select count(*) from %1 where \"Mesic\" = 13 or \"Rok\" = 1"_s.arg(Table(u"CDENIK.DB"_s))).toInt(),
+            0);
     }
 }
 
@@ -300,12 +310,15 @@ TEST_P(Maintenance, SqlContributionsEqualTheFunction)
 {
     std::mt19937 rng(20081231u);
     const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
-    const QDate dates[] = {QDate(2007, 12, 31), QDate(2008, 1, 1), QDate(2008, 7, 15), QDate(2008, 12, 31),
-                           QDate(2009, 1, 1), QDate()};
+    const QDate dates[] = {QDate(2007, 12, 31), QDate(2008, 1, 1), QDate(2008, 7, 15),
+                           QDate(2008, 12, 31), QDate(2009, 1, 1), QDate()};
     const double amounts[] = {1.005, 2.675, -1.005, 0.004, 100.0, 123456.785, -0.015, 0.0};
     for (int i = 0; i < 300; ++i) {
-        TLine l{u"311001"_s, u"604000"_s, pick(3) == 0 ? u"PS"_s : pick(5) == 0 ? QString() : u"PR"_s, dates[pick(6)],
-                amounts[pick(8)] + pick(1000) * (pick(2) ? 1 : -1)};
+        TLine l{u"311001"_s, u"604000"_s,
+                pick(3) == 0   ? u"PS"_s
+                : pick(5) == 0 ? QString()
+                               : u"PR"_s,
+                dates[pick(6)], amounts[pick(8)] + pick(1000) * (pick(2) ? 1 : -1)};
         if (pick(2))
             l.DPH = amounts[pick(8)];
         l.SmerPlatby = pick(3) == 0 ? u"V"_s : pick(4) == 0 ? QString() : u"P"_s;
@@ -328,8 +341,10 @@ TEST_P(Maintenance, SqlContributionsEqualTheFunction)
                 ASSERT_TRUE(st.next());
                 const TJournalLine line = ReadJournalLine(st);
                 const TJournalLineAmounts a = ComputeJournalLineAmounts(line, settings, {});
-                const QString trace = u"%1 %2 %3 %4"_s.arg(kind).arg(sql.text(1)).arg(line.Celkem, 0, 'f', 6).arg(
-                    line.KdyUcPripad.toString(Qt::ISODate));
+                const QString trace = u"%1 %2 %3 %4"_s.arg(kind)
+                                          .arg(sql.text(1))
+                                          .arg(line.Celkem, 0, 'f', 6)
+                                          .arg(line.KdyUcPripad.toString(Qt::ISODate));
                 EXPECT_EQ(sql.int64(4), a.CastkaPS) << trace.toStdString();
                 EXPECT_EQ(sql.int64(5), a.CastkaObrat) << trace.toStdString();
                 if (!settings.IsDoubleEntry()) {
@@ -429,7 +444,8 @@ TEST_P(Maintenance, RunControl)
         EXPECT_EQ(Derived(), before);
         ASSERT_GE(item.Protocol.size(), 2);
         EXPECT_EQ(item.Protocol.size(), 3) << item.Protocol.join(u"\n"_s).toStdString();
-        EXPECT_TRUE(item.Protocol[1].startsWith(u"Inicializace údržby účetnictví: "_s)) << item.Protocol[1].toStdString();
+        EXPECT_TRUE(item.Protocol[1].startsWith(u"Inicializace údržby účetnictví: "_s))
+            << item.Protocol[1].toStdString();
         EXPECT_EQ(item.Protocol.back(), u"Dokončení údržby účetnictví"_s);
         EXPECT_EQ(item.ErrorCount, 1);
         EXPECT_FALSE(m_documents->taDenik.InBatch());
@@ -440,12 +456,11 @@ TEST_P(Maintenance, RunControl)
         TStepItem item;
         m_documents->Maintain(&item);
         const QString pz = m_ledger->PZCaption();
-        EXPECT_EQ(item.Protocol,
-                  (QStringList{u"Inicializace údržby účetnictví"_s, pz + u" - příprava"_s,
-                               pz + u" - aktualizace z faktur"_s, m_ledger->CashCaption(),
-                               u"Položky bankovních výpisů"_s, u"Bankovní výpisy"_s, u"Interní doklady"_s,
-                               u"Příkazy k úhradě"_s, u"Dokladové řady"_s, journal, pz + u" - aktualizace úhrad"_s,
-                               u"Dokončení údržby účetnictví"_s}));
+        EXPECT_EQ(item.Protocol, (QStringList{u"Inicializace údržby účetnictví"_s, pz + u" - příprava"_s,
+                                              pz + u" - aktualizace z faktur"_s, m_ledger->CashCaption(),
+                                              u"Položky bankovních výpisů"_s, u"Bankovní výpisy"_s,
+                                              u"Interní doklady"_s, u"Příkazy k úhradě"_s, u"Dokladové řady"_s, journal,
+                                              pz + u" - aktualizace úhrad"_s, u"Dokončení údržby účetnictví"_s}));
         EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"155.00"_s);
         EXPECT_EQ(Scalar(u"select count(*) from %1"_s.arg(Table(u"CPZZ.DB"_s))).toInt(), 4);
     }
@@ -524,8 +539,9 @@ TEST_P(Maintenance, ConsistencyChecksWriteTheProtocol)
     EXPECT_EQ(item.Protocol.value(pz + 1), journalChecks);
     const QStringList lines = item.Protocol.mid(pz + 2);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.first(), journalChecks + u": ID77: Účet 999999 není v účtovém rozvrhu. Opravte účet nebo jej "
-                                             "doplňte do účtového rozvrhu."_s);
+    EXPECT_EQ(lines.first(), journalChecks +
+                                 u": ID77: Účet 999999 není v účtovém rozvrhu. Opravte účet nebo jej "
+                                 "doplňte do účtového rozvrhu."_s);
     for (const QString& line : lines)
         EXPECT_TRUE(line.startsWith(journalChecks + u": ID77: "_s)) << line.toStdString();
     EXPECT_EQ(levelBefore, 0);
@@ -547,8 +563,7 @@ TEST_P(Maintenance, RecomputedPayments)
                 m_shared->createTable(def);
     m_shared->exec(u"update %1 set \"Mena\" = ?"_s.arg(Table(u"LDOKLADY.DB"_s)), {u"CZK"_s});
     AddSeries(u"B"_s, u"1"_s, u"B"_s);
-    m_shared->exec(u"update %1 set \"Mena\" = ? where \"Rada\" = ?"_s.arg(Table(u"LDOKLADY.DB"_s)),
-                   {u"CZK"_s, u"B"_s});
+    m_shared->exec(u"update %1 set \"Mena\" = ? where \"Rada\" = ?"_s.arg(Table(u"LDOKLADY.DB"_s)), {u"CZK"_s, u"B"_s});
     const auto cash = [&](const QString& cislo, const QString& smer, double castka, const QDate& date,
                           const QString& pays) {
         Insert(u"CPOKL.DB"_s,
@@ -559,9 +574,9 @@ TEST_P(Maintenance, RecomputedPayments)
     // FV1 (income, CZK): half in cash in May, half by bank in March.
     cash(u"1"_s, u"P"_s, 500.0, QDate(2008, 5, 10), u"1"_s);
     Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s}, {u"B"_s, u"1"_s, QDate(2008, 3, 1)});
-    const QStringList bankFields{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,       u"SmerPlatby"_s, u"Castka"_s,
-                                 u"CastkaVlastni"_s, u"MenaCizi"_s, u"CastkaCizi"_s, u"Druh"_s, u"DoklSRada"_s,
-                                 u"DoklSCislo"_s};
+    const QStringList bankFields{u"DoklRada"_s, u"DoklCislo"_s,     u"Klic"_s,      u"SmerPlatby"_s,
+                                 u"Castka"_s,   u"CastkaVlastni"_s, u"MenaCizi"_s,  u"CastkaCizi"_s,
+                                 u"Druh"_s,     u"DoklSRada"_s,     u"DoklSCislo"_s};
     Insert(u"CBANKAP.DB"_s, bankFields,
            {u"B"_s, u"1"_s, 1, u"P"_s, 500.0, 500.0, QVariant(), QVariant(), u"PR"_s, u"FV"_s, u"1"_s});
     // FV4 (expense, EUR): from a CZK cash series its own amount only; from a
@@ -587,14 +602,20 @@ TEST_P(Maintenance, RecomputedPayments)
     TStepItem item;
     m_documents->Maintain(&item);
     EXPECT_EQ(item.ErrorCount, 0) << item.Protocol.join(u"\n"_s).toStdString();
-    const std::vector<std::pair<const char*, const char*>> expected = {
-        {"CPZ:1:Uhrazeno", "1000.00"},         {"CPZ:1:UhrazVlastni", "1000.00"},
-        {"CPZ:1:DatumPrvniUhrady", "2008-03-01"}, {"CPZ:1:DatumPoslUhrady", "2008-05-10"},
-        {"CPZ:1:StavUhrad", "U"},              {"CPZ:4:UhrazVlastni", "5100.00"},
-        {"CPZ:4:Uhrazeno", "100.00"},          {"CPZ:3:Uhrazeno", "-40.00"},
-        {"CPZ:3:UhrazVlastni", "-40.00"},      {"CPZ:7:Celkem", "700.00"},
-        {"CPZ:7:Uhrazeno", "0.00"},            {"CPZ:7:DatumPrvniUhrady", "-"},
-        {"CPZ:7:DatumPoslUhrady", "-"},        {"CPZ:7:KdyUcPripad", "2008-02-02"}};
+    const std::vector<std::pair<const char*, const char*>> expected = {{"CPZ:1:Uhrazeno", "1000.00"},
+                                                                       {"CPZ:1:UhrazVlastni", "1000.00"},
+                                                                       {"CPZ:1:DatumPrvniUhrady", "2008-03-01"},
+                                                                       {"CPZ:1:DatumPoslUhrady", "2008-05-10"},
+                                                                       {"CPZ:1:StavUhrad", "U"},
+                                                                       {"CPZ:4:UhrazVlastni", "5100.00"},
+                                                                       {"CPZ:4:Uhrazeno", "100.00"},
+                                                                       {"CPZ:3:Uhrazeno", "-40.00"},
+                                                                       {"CPZ:3:UhrazVlastni", "-40.00"},
+                                                                       {"CPZ:7:Celkem", "700.00"},
+                                                                       {"CPZ:7:Uhrazeno", "0.00"},
+                                                                       {"CPZ:7:DatumPrvniUhrady", "-"},
+                                                                       {"CPZ:7:DatumPoslUhrady", "-"},
+                                                                       {"CPZ:7:KdyUcPripad", "2008-02-02"}};
     for (const auto& [path, value] : expected)
         EXPECT_EQ(Value(QString::fromLatin1(path)), QString::fromLatin1(value)) << path;
     EXPECT_EQ(Scalar(u"select count(*) from %1 where \"DoklSCislo\" = ?"_s.arg(Table(u"CPZ.DB"_s)), {u"8"_s}).toInt(),
@@ -610,13 +631,14 @@ TEST_P(Maintenance, RecomputedHeaders)
 {
     AddSeries(u"B"_s, u"1"_s, u"B"_s);
     AddSeries(u"C"_s, u"1"_s, u"B"_s);
-    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s, u"SmerPlatby"_s, u"Castka"_s, u"CastkaVlastni"_s,
-                           u"Druh"_s, u"ZpracovatDPH"_s, u"DatumDPH"_s, u"TypDPH"_s, u"DPHz"_s};
+    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s,    u"SmerPlatby"_s, u"Castka"_s, u"CastkaVlastni"_s,
+                           u"Druh"_s,     u"ZpracovatDPH"_s, u"DatumDPH"_s,   u"TypDPH"_s, u"DPHz"_s};
     // A cash document with two items, one of them with VAT; one without
     // items keeps its amounts.
     Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"1"_s, u"P"_s, 1.0, 1.0, u"PR"_s, true, QDate(2008, 1, 1), u"U22"_s, 9.0});
-    const QStringList item{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Castka"_s, u"CastkaVlastni"_s,
-                           u"ZpracovatDPH"_s, u"DatumDPH"_s, u"TypDPH"_s, u"DPHz"_s, u"ZaklDPHz"_s, u"Kurz"_s};
+    const QStringList item{u"DoklRada"_s,      u"DoklCislo"_s,    u"Klic"_s,     u"Castka"_s,
+                           u"CastkaVlastni"_s, u"ZpracovatDPH"_s, u"DatumDPH"_s, u"TypDPH"_s,
+                           u"DPHz"_s,          u"ZaklDPHz"_s,     u"Kurz"_s};
     Insert(u"CPOKLSD.DB"_s, item,
            {u"P"_s, u"1"_s, 1, 121.0, 121.0, true, QDate(2008, 3, 3), u"U22"_s, 21.0, 100.0, 0.0});
     Insert(u"CPOKLSD.DB"_s, item, {u"P"_s, u"1"_s, 2, 50.0, 50.0, false, QDate(2008, 3, 4), u"U23"_s, 8.0, 42.0, 1.0});
@@ -637,18 +659,19 @@ TEST_P(Maintenance, RecomputedHeaders)
     Insert(u"CPREPR.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Mena"_s, u"DatumSpl"_s, u"Celkem"_s},
            {u"O"_s, u"1"_s, u"CZK"_s, QDate(2008, 9, 9), 5.0});
     for (int k : {1, 2})
-        Insert(u"CPREPRP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Castka"_s, u"DoklSRada"_s, u"DoklSCislo"_s},
+        Insert(u"CPREPRP.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Castka"_s, u"DoklSRada"_s, u"DoklSCislo"_s},
                {u"O"_s, u"1"_s, k, 100.0 * k, u"FV"_s, u"3"_s});
     TStepItem step;
     m_documents->Maintain(&step);
     EXPECT_EQ(step.ErrorCount, 0) << step.Protocol.join(u"\n"_s).toStdString();
     const auto value = [&](const QString& table, const QString& field, const QString& where, const QVariantList& keys) {
-        const QVariant v = Scalar(u"select %1 from %2 where %3"_s.arg(db::quoteIdentifier(field), Table(table), where),
-                                  keys);
+        const QVariant v =
+            Scalar(u"select %1 from %2 where %3"_s.arg(db::quoteIdentifier(field), Table(table), where), keys);
         if (v.isNull())
             return u"-"_s;
         return field.startsWith(u"Datum"_s) || field == u"TypDPH"_s ? v.toString().left(10)
-                                                                  : QString::number(v.toDouble(), 'f', 2);
+                                                                    : QString::number(v.toDouble(), 'f', 2);
     };
     const QString doc = u"\"DoklRada\" = ? and \"DoklCislo\" = ?"_s;
     const QString rada = u"\"Rada\" = ?"_s;
@@ -694,18 +717,18 @@ TEST_P(Maintenance, RecomputedHeaders)
 // journal only with the re-post option.
 TEST_P(Maintenance, PostedStatesFollowTheJournalWithTheRepostOption)
 {
-    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s, u"SmerPlatby"_s, u"Castka"_s, u"ZpusobUctovani"_s,
-                           u"Uctovano"_s};
+    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s,      u"SmerPlatby"_s,
+                           u"Castka"_s,   u"ZpusobUctovani"_s, u"Uctovano"_s};
     Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"1"_s, u"P"_s, 10.0, u"N"_s, u"N"_s});
     Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"2"_s, u"P"_s, 20.0, u"N"_s, u"R"_s});
     Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"3"_s, u"P"_s, 30.0, u"A"_s, u"A"_s});
     Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"4"_s, u"P"_s, 40.0, u"N"_s, u"R"_s});
     for (const char* cislo : {"1", "4"})
         Insert(u"CDENIK.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
-                u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
-               {u"P"_s, QString::fromLatin1(cislo), 0, 0, u"P"_s, u"211000"_s, u"604000"_s, u"PR"_s,
-                QDate(2008, 3, 1), 10.0});
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s, u"Druh"_s,
+                u"KdyUcPripad"_s, u"Celkem"_s},
+               {u"P"_s, QString::fromLatin1(cislo), 0, 0, u"P"_s, u"211000"_s, u"604000"_s, u"PR"_s, QDate(2008, 3, 1),
+                10.0});
     const auto states = [&] {
         return Rows(u"select \"DoklCislo\", \"Uctovano\" from %1 order by 1"_s.arg(Table(u"CPOKL.DB"_s)));
     };
@@ -728,12 +751,12 @@ TEST_P(Maintenance, PostedStatesFollowTheJournalWithTheRepostOption)
 // records gives its step and no line; the steps come in their order.
 TEST_P(Maintenance, DocumentChecksWriteTheProtocol)
 {
-    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
-                           u"Druh"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s, u"Castka"_s, u"CastkaVlastni"_s};
+    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s,  u"Doklad"_s,         u"KdyVystaveno"_s, u"KdyUcPripad"_s,
+                           u"Druh"_s,     u"SmerPlatby"_s, u"ZpusobUctovani"_s, u"Castka"_s,       u"CastkaVlastni"_s};
     Insert(u"CPOKL.DB"_s, head,
            {u"P"_s, u"1"_s, u"P1"_s, QDate(2008, 3, 1), QDate(2008, 3, 1), u"XX"_s, u"P"_s, u"N"_s, 30.0, 30.0});
-    const QStringList item{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"KdyUcPripad"_s, u"Druh"_s, u"SmerPlatby"_s,
-                           u"ZpusobUctovani"_s, u"Castka"_s, u"CastkaVlastni"_s};
+    const QStringList item{u"DoklRada"_s,   u"DoklCislo"_s,      u"Klic"_s,   u"KdyUcPripad"_s,  u"Druh"_s,
+                           u"SmerPlatby"_s, u"ZpusobUctovani"_s, u"Castka"_s, u"CastkaVlastni"_s};
     Insert(u"CPOKLSD.DB"_s, item, {u"P"_s, u"1"_s, 1, QDate(2008, 3, 1), u"PR"_s, u"P"_s, u"N"_s, 10.0, 10.0});
     Insert(u"CPOKLSD.DB"_s, item, {u"P"_s, u"1"_s, 2, QDate(2008, 3, 1), u"XX"_s, u"P"_s, u"N"_s, 20.0, 20.0});
     m_shared->exec(u"delete from %1"_s.arg(Table(u"CPZ.DB"_s)));
@@ -748,24 +771,26 @@ TEST_P(Maintenance, DocumentChecksWriteTheProtocol)
     };
     int levelAfter = -1;
     run.OnStepEnd = [&, recordEnd = run.OnStepEnd](admin::TUdrzbaItem& i, const QStringList& w, const QStringList& e,
-                                                  const QStringList& c, std::int64_t t) {
+                                                   const QStringList& c, std::int64_t t) {
         recordEnd(i, w, e, c, t);
         if (run.Protocol.last() == ordersChecks)
             levelAfter = i.DataLevel;
     };
     m_documents->Maintain(&run);
     const QString cashChecks = m_ledger->CashCaption() + u" - kontroly"_s;
-    const QStringList steps = {cashChecks, u"Bankovní výpisy - kontroly"_s, u"Interní doklady - kontroly"_s,
-                               ordersChecks, m_ledger->PZCaption() + u" - kontroly"_s,
-                               m_ledger->JournalCaption() + u" - kontroly"_s};
+    const QStringList steps = {
+        cashChecks,   u"Bankovní výpisy - kontroly"_s,          u"Interní doklady - kontroly"_s,
+        ordersChecks, m_ledger->PZCaption() + u" - kontroly"_s, m_ledger->JournalCaption() + u" - kontroly"_s};
     QStringList seen;
     for (const QString& line : run.Protocol)
         if (steps.contains(line))
             seen << line;
     EXPECT_EQ(seen, steps);
     const QString wrongKind = u"Chybný druh účtování XX. Opravte druh nebo jej doplňte do seznamu druhů."_s;
-    EXPECT_TRUE(run.Protocol.contains(cashChecks + u": P1: "_s + wrongKind)) << run.Protocol.join(u"\n"_s).toStdString();
-    EXPECT_TRUE(run.Protocol.contains(cashChecks + u": P1(2): "_s + wrongKind)) << run.Protocol.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(run.Protocol.contains(cashChecks + u": P1: "_s + wrongKind))
+        << run.Protocol.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(run.Protocol.contains(cashChecks + u": P1(2): "_s + wrongKind))
+        << run.Protocol.join(u"\n"_s).toStdString();
     for (const QString& line : run.Protocol)
         EXPECT_FALSE(line.startsWith(cashChecks + u": P1(1)"_s)) << line.toStdString();
     // The payment orders' table is empty: its step has no line and leaves
@@ -781,26 +806,32 @@ TEST_P(Maintenance, DocumentChecksWriteTheProtocol)
 // other agendas' lines stay; the turnovers follow the new journal.
 TEST_P(Maintenance, RepostingWritesTheJournalAnew)
 {
-    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
-                           u"Druh"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s, u"Uctovano"_s, u"UcetMD"_s, u"UcetD"_s,
-                           u"Castka"_s, u"CastkaVlastni"_s};
+    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s,  u"Doklad"_s,         u"KdyVystaveno"_s, u"KdyUcPripad"_s,
+                           u"Druh"_s,     u"SmerPlatby"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,     u"UcetMD"_s,
+                           u"UcetD"_s,    u"Castka"_s,     u"CastkaVlastni"_s};
     const QDate march(2008, 3, 10);
-    Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"1"_s, u"P1"_s, march, march, u"PR"_s, u"P"_s, u"A"_s, u"A"_s,
-                                 u"211000"_s, u"604000"_s, 100.0, 100.0});
-    Insert(u"CPOKL.DB"_s, head, {u"P"_s, u"2"_s, u"P2"_s, march, march, u"PR"_s, u"P"_s, u"A"_s, u"R"_s,
-                                 u"211000"_s, u"604000"_s, 60.0, 60.0});
-    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s,
-                           u"UcetMD"_s, u"UcetD"_s, u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
+    Insert(u"CPOKL.DB"_s, head,
+           {u"P"_s, u"1"_s, u"P1"_s, march, march, u"PR"_s, u"P"_s, u"A"_s, u"A"_s, u"211000"_s, u"604000"_s, 100.0,
+            100.0});
+    Insert(
+        u"CPOKL.DB"_s, head,
+        {u"P"_s, u"2"_s, u"P2"_s, march, march, u"PR"_s, u"P"_s, u"A"_s, u"R"_s, u"211000"_s, u"604000"_s, 60.0, 60.0});
+    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s,      u"Agenda"_s, u"Doklad"_s,
+                           u"UcetMD"_s,   u"UcetD"_s,     u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
     // A stale line of P1, the hand-changed line of P2, a line of a missing
     // cash document and a line of an invoice.
-    Insert(u"CDENIK.DB"_s, line, {u"P"_s, u"1"_s, 0, 0, u"P"_s, u"P1"_s, u"311001"_s, u"604000"_s, u"PR"_s, march, 55.0});
-    Insert(u"CDENIK.DB"_s, line, {u"P"_s, u"2"_s, 0, 0, u"P"_s, u"P2"_s, u"211000"_s, u"604000"_s, u"PR"_s, march, 77.0});
-    Insert(u"CDENIK.DB"_s, line, {u"P"_s, u"9"_s, 0, 0, u"P"_s, u"P9"_s, u"211000"_s, u"604000"_s, u"PR"_s, march, 9.0});
+    Insert(u"CDENIK.DB"_s, line,
+           {u"P"_s, u"1"_s, 0, 0, u"P"_s, u"P1"_s, u"311001"_s, u"604000"_s, u"PR"_s, march, 55.0});
+    Insert(u"CDENIK.DB"_s, line,
+           {u"P"_s, u"2"_s, 0, 0, u"P"_s, u"P2"_s, u"211000"_s, u"604000"_s, u"PR"_s, march, 77.0});
+    Insert(u"CDENIK.DB"_s, line,
+           {u"P"_s, u"9"_s, 0, 0, u"P"_s, u"P9"_s, u"211000"_s, u"604000"_s, u"PR"_s, march, 9.0});
     Insert(u"CDENIK.DB"_s, line,
            {u"VF"_s, u"1"_s, 0, 0, u"VF"_s, u"VF1"_s, u"311001"_s, u"604000"_s, u"PR"_s, march, 5.0});
     const auto journal = [&] {
-        return Rows(u"select \"DoklRada\", \"DoklCislo\", \"UcetMD\", \"UcetD\", \"Celkem\" from %1 order by 1, 2"_s.arg(
-            Table(u"CDENIK.DB"_s)));
+        return Rows(
+            u"select \"DoklRada\", \"DoklCislo\", \"UcetMD\", \"UcetD\", \"Celkem\" from %1 order by 1, 2"_s.arg(
+                Table(u"CDENIK.DB"_s)));
     };
     const QStringList before = journal();
     {
@@ -812,8 +843,8 @@ TEST_P(Maintenance, RepostingWritesTheJournalAnew)
     repost.Options.Repost = true;
     m_documents->Maintain(&repost);
     EXPECT_EQ(repost.ErrorCount, 0) << repost.Protocol.join(u"\n"_s).toStdString();
-    EXPECT_EQ(journal(), (QStringList{u"P 1 211000 604000 100.00"_s, u"P 2 211000 604000 77.00"_s,
-                                      u"VF 1 311001 604000 5.00"_s}));
+    EXPECT_EQ(journal(),
+              (QStringList{u"P 1 211000 604000 100.00"_s, u"P 2 211000 604000 77.00"_s, u"VF 1 311001 604000 5.00"_s}));
     EXPECT_EQ(Rows(u"select \"DoklCislo\", \"Uctovano\" from %1 order by 1"_s.arg(Table(u"CPOKL.DB"_s))),
               (QStringList{u"1 A"_s, u"2 R"_s}));
     EXPECT_EQ(Value(u"LROZVRH:211000:ObratMD"_s), u"177.00"_s);
@@ -822,8 +853,8 @@ TEST_P(Maintenance, RepostingWritesTheJournalAnew)
     TStepItem again;
     again.Options.Repost = true;
     m_documents->Maintain(&again);
-    EXPECT_EQ(journal(), (QStringList{u"P 1 211000 604000 100.00"_s, u"P 2 211000 604000 77.00"_s,
-                                      u"VF 1 311001 604000 5.00"_s}));
+    EXPECT_EQ(journal(),
+              (QStringList{u"P 1 211000 604000 100.00"_s, u"P 2 211000 604000 77.00"_s, u"VF 1 311001 604000 5.00"_s}));
 }
 
 // Re-posting an own receivable posted automatically: its lines written
@@ -831,13 +862,15 @@ TEST_P(Maintenance, RepostingWritesTheJournalAnew)
 TEST_P(Maintenance, RepostingWritesReceivablesAnew)
 {
     const QDate march(2008, 3, 10);
-    m_shared->exec(u"update %1 set \"ZpusobUctovani\" = 'A', \"Uctovano\" = 'A', \"UcetMD\" = '311001', "
-                   "\"UcetD\" = '604000', \"Druh\" = 'PR', \"CelkemVlastni\" = 1000, \"KdyUcPripad\" = ?, "
-                   "\"Text\" = 'Pohledávka' where \"DoklSCislo\" = '1'"_s.arg(Table(u"CPZ.DB"_s)),
-                   {march});
-    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s,
-                           u"UcetMD"_s, u"UcetD"_s, u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
-    Insert(u"CDENIK.DB"_s, line, {u"FV"_s, u"1"_s, 0, 0, u"PZ"_s, u"FV1"_s, u"311001"_s, u"604000"_s, u"PR"_s, march, 55.0});
+    m_shared->exec(
+        u"update %1 set \"ZpusobUctovani\" = 'A', \"Uctovano\" = 'A', \"UcetMD\" = '311001', "
+        "\"UcetD\" = '604000', \"Druh\" = 'PR', \"CelkemVlastni\" = 1000, \"KdyUcPripad\" = ?, "
+        "\"Text\" = 'Pohledávka' where \"DoklSCislo\" = '1'"_s.arg(Table(u"CPZ.DB"_s)),
+        {march});
+    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s,      u"Agenda"_s, u"Doklad"_s,
+                           u"UcetMD"_s,   u"UcetD"_s,     u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
+    Insert(u"CDENIK.DB"_s, line,
+           {u"FV"_s, u"1"_s, 0, 0, u"PZ"_s, u"FV1"_s, u"311001"_s, u"604000"_s, u"PR"_s, march, 55.0});
     m_documents->taPZ.Refresh();
     TStepItem repost;
     repost.Options.Repost = true;
@@ -856,14 +889,14 @@ TEST_P(Maintenance, RepostingWritesReceivablesAnew)
 TEST_P(Maintenance, HouseholdJournalIsWrittenAnew)
 {
     m_ledger->SetFirmaKind(u"H"_s);
-    const QStringList head{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
-                           u"Druh"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s, u"Uctovano"_s, u"Sloupec"_s, u"Castka"_s,
-                           u"CastkaVlastni"_s};
+    const QStringList head{u"DoklRada"_s,    u"DoklCislo"_s, u"Doklad"_s,     u"KdyVystaveno"_s,
+                           u"KdyUcPripad"_s, u"Druh"_s,      u"SmerPlatby"_s, u"ZpusobUctovani"_s,
+                           u"Uctovano"_s,    u"Sloupec"_s,   u"Castka"_s,     u"CastkaVlastni"_s};
     const QDate march(2008, 3, 10);
     Insert(u"CPOKL.DB"_s, head,
            {u"P"_s, u"1"_s, u"P1"_s, march, march, u"PR"_s, u"P"_s, u"A"_s, u"N"_s, u"11"_s, 40.0, 40.0});
-    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Sloupec"_s,
-                           u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
+    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,        u"Poradi"_s, u"Agenda"_s,
+                           u"Sloupec"_s,  u"Druh"_s,      u"KdyUcPripad"_s, u"Celkem"_s};
     Insert(u"CDENIK.DB"_s, line, {u"X"_s, u"1"_s, 0, 0, u"X"_s, u"11"_s, u"PR"_s, march, 3.0});
     TStepItem run;
     m_documents->Maintain(&run);
@@ -883,8 +916,7 @@ TEST_P(Maintenance, MonitoredPeriodIsStoredAndRecountedTogether)
     AddLine({u"311001"_s, u"604000"_s, u"PR"_s, QDate(2008, 5, 10), 30.0});
     ASSERT_TRUE(RecountJournalTotals(*m_shared, m_documents->JournalSettings(), {}));
     QString error;
-    ASSERT_EQ(m_documents->StoreSledovaneObdobi(QDate(2008, 4, 1), QDate(2008, 6, 30), error),
-              TdmC::TMaintResult::Done)
+    ASSERT_EQ(m_documents->StoreSledovaneObdobi(QDate(2008, 4, 1), QDate(2008, 6, 30), error), TdmC::TMaintResult::Done)
         << error.toStdString();
     EXPECT_EQ(Value(u"LFIRMA::SledovaneObdobiOd"_s), u"2008-04-01"_s);
     EXPECT_EQ(Value(u"LFIRMA::SledovaneObdobiDo"_s), u"2008-06-30"_s);
@@ -962,11 +994,18 @@ protected:
         data::CurrentUser->SetFirmaAccess(m_firma->ID(), true);
         data::CurrentUser->SetRight(m_firma->ID(), data::EntityNastaveniFirmy, true, data::RightZmenit);
         m_shared->exec(u"delete from %1"_s.arg(Table(u"LROZVRH.DB"_s)));
-        for (const auto& [ucet, typ] : std::vector<std::pair<const char*, const char*>>{
-                 {"211", "A"}, {"221", "A"}, {"321", "P"}, {"395", "R"}, {"431", "P"}, {"501", "N"},
-                 {"602", "V"}, {"701", "Z"}, {"702", "Z"}, {"710", "Z"}, {"999", "O"}})
-            Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s},
-                   {QString::fromLatin1(ucet), QString::fromLatin1(typ)});
+        for (const auto& [ucet, typ] : std::vector<std::pair<const char*, const char*>>{{"211", "A"},
+                                                                                        {"221", "A"},
+                                                                                        {"321", "P"},
+                                                                                        {"395", "R"},
+                                                                                        {"431", "P"},
+                                                                                        {"501", "N"},
+                                                                                        {"602", "V"},
+                                                                                        {"701", "Z"},
+                                                                                        {"702", "Z"},
+                                                                                        {"710", "Z"},
+                                                                                        {"999", "O"}})
+            Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s}, {QString::fromLatin1(ucet), QString::fromLatin1(typ)});
         SetFirma({u"UcetKonecnyRozvazny"_s, u"UcetPocatecniRozvazny"_s, u"UcetZiskuAZtrat"_s, u"UcetHV"_s},
                  {u"702"_s, u"701"_s, u"710"_s, u"431"_s});
         AddSeries(u"I"_s, u"1"_s, u"ID"_s);
@@ -983,9 +1022,12 @@ protected:
         };
         // The first line belongs to internal document I5 of the closed period.
         internal(u"5"_s, may, 400.0);
-        for (const auto& [md, dal, celkem] : std::vector<std::tuple<const char*, const char*, double>>{
-                 {"211", "602", 200.0}, {"501", "602", 700.0}, {"221", "602", 100.0}, {"211", "395", 50.0},
-                 {"211", "999", 30.0}})
+        for (const auto& [md, dal, celkem] :
+             std::vector<std::tuple<const char*, const char*, double>>{{"211", "602", 200.0},
+                                                                       {"501", "602", 700.0},
+                                                                       {"221", "602", 100.0},
+                                                                       {"211", "395", 50.0},
+                                                                       {"211", "999", 30.0}})
             AddLine({QString::fromLatin1(md), QString::fromLatin1(dal), u"PR"_s, may, celkem});
         // I6 after D stays with its line; a payment of FV1 in the closed period.
         internal(u"6"_s, QDate(2009, 2, 1), 999.0);
@@ -995,14 +1037,16 @@ protected:
 
     QStringList ClosingJournal()
     {
-        return Rows(u"select \"Poradi\", \"KdyUcPripad\", \"UcetMD\", \"UcetD\", \"Celkem\", \"Text\" from %1 "
-                    "order by \"Poradi\""_s.arg(Table(u"CDENIKZO.DB"_s)));
+        return Rows(
+            u"select \"Poradi\", \"KdyUcPripad\", \"UcetMD\", \"UcetD\", \"Celkem\", \"Text\" from %1 "
+            "order by \"Poradi\""_s.arg(Table(u"CDENIKZO.DB"_s)));
     }
     QStringList InternalDocuments()
     {
-        return Rows(u"select \"DoklCislo\", \"KdyUcPripad\", \"Druh\", coalesce(\"UcetMD\", ''), "
-                    "coalesce(\"UcetD\", ''), \"Castka\", \"ZpusobUctovani\", \"Text\" from %1 order by 1"_s.arg(
-                        Table(u"CINTDOKL.DB"_s)));
+        return Rows(
+            u"select \"DoklCislo\", \"KdyUcPripad\", \"Druh\", coalesce(\"UcetMD\", ''), "
+            "coalesce(\"UcetD\", ''), \"Castka\", \"ZpusobUctovani\", \"Text\" from %1 order by 1"_s.arg(
+                Table(u"CINTDOKL.DB"_s)));
     }
 };
 
@@ -1014,22 +1058,19 @@ TEST_P(YearEnd, AccountsAreClosedAndOpened)
     const QString d = u"2008-12-31"_s;
     const auto line = [&](int n, const char* md, const char* dal, const char* celkem, const QString& text) {
         return u"%1 %2 %3 %4 %5 %6"_s.arg(n).arg(d, QString::fromLatin1(md), QString::fromLatin1(dal),
-                                            QString::fromLatin1(celkem), text);
+                                                 QString::fromLatin1(celkem), text);
     };
     const QString close = u"Uzavření rozvahového účtu "_s, open = u"Otevření rozvahového účtu "_s;
     const QString result = u"Převod výsledku hospodaření"_s;
     EXPECT_EQ(ClosingJournal().join(u'\n').toStdString(),
-              (QStringList{line(1, "702", "211", "680.00", close + u"211"_s),
-                           line(2, "211", "701", "680.00", open + u"211"_s),
-                           line(3, "702", "221", "100.00", close + u"221"_s),
-                           line(4, "221", "701", "100.00", open + u"221"_s),
-                           line(5, "321", "702", "400.00", close + u"321"_s),
-                           line(6, "701", "321", "400.00", open + u"321"_s),
-                           line(7, "395", "702", "50.00", close + u"395"_s),
-                           line(8, "701", "395", "50.00", open + u"395"_s),
-                           line(20, "710", "501", "700.00", u"Uzavření výsledkového účtu 501"_s),
-                           line(21, "602", "710", "1000.00", u"Uzavření výsledkového účtu 602"_s),
-                           line(26, "710", "702", "300.00", result), line(27, "701", "431", "300.00", result)})
+              (QStringList{
+                   line(1, "702", "211", "680.00", close + u"211"_s), line(2, "211", "701", "680.00", open + u"211"_s),
+                   line(3, "702", "221", "100.00", close + u"221"_s), line(4, "221", "701", "100.00", open + u"221"_s),
+                   line(5, "321", "702", "400.00", close + u"321"_s), line(6, "701", "321", "400.00", open + u"321"_s),
+                   line(7, "395", "702", "50.00", close + u"395"_s), line(8, "701", "395", "50.00", open + u"395"_s),
+                   line(20, "710", "501", "700.00", u"Uzavření výsledkového účtu 501"_s),
+                   line(21, "602", "710", "1000.00", u"Uzavření výsledkového účtu 602"_s),
+                   line(26, "710", "702", "300.00", result), line(27, "701", "431", "300.00", result)})
                   .join(u'\n')
                   .toStdString());
     // The opening documents: no document for the bank series' account, an
@@ -1084,9 +1125,9 @@ TEST_P(YearEnd, OpeningDocumentsCarryTheSeriesCurrency)
     QString error;
     ASSERT_EQ(m_documents->YearEndAccounts(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Done)
         << error.toStdString();
-    const QStringList opening =
-        Rows(u"select \"DoklCislo\", \"Mena\", \"Kurz\", \"KurzMn\" from %1 where \"DoklCislo\" like '000%' "
-             "order by 1"_s.arg(Table(u"CINTDOKL.DB"_s)));
+    const QStringList opening = Rows(
+        u"select \"DoklCislo\", \"Mena\", \"Kurz\", \"KurzMn\" from %1 where \"DoklCislo\" like '000%' "
+        "order by 1"_s.arg(Table(u"CINTDOKL.DB"_s)));
     ASSERT_EQ(opening.size(), 5);
     for (const QString& row : opening)
         EXPECT_TRUE(row.endsWith(u" HUF 11.75 100"_s)) << row.toStdString();
@@ -1125,11 +1166,10 @@ TEST_P(YearEnd, SingleEntryClosingIsRecordedInItsUnit)
 
 TEST_P(YearEnd, MissingCompanyAccountsAreRefusedBeforeAnyWrite)
 {
-    const std::vector<std::pair<QString, QString>> cases = {
-        {u"UcetKonecnyRozvazny"_s, u"konečný rozvažný účet"_s},
-        {u"UcetPocatecniRozvazny"_s, u"počáteční rozvažný účet"_s},
-        {u"UcetZiskuAZtrat"_s, u"účet zisků a ztrát"_s},
-        {u"UcetHV"_s, u"účet výsledku hospodaření"_s}};
+    const std::vector<std::pair<QString, QString>> cases = {{u"UcetKonecnyRozvazny"_s, u"konečný rozvažný účet"_s},
+                                                            {u"UcetPocatecniRozvazny"_s, u"počáteční rozvažný účet"_s},
+                                                            {u"UcetZiskuAZtrat"_s, u"účet zisků a ztrát"_s},
+                                                            {u"UcetHV"_s, u"účet výsledku hospodaření"_s}};
     const QStringList documents = InternalDocuments();
     for (const auto& [field, name] : cases) {
         SCOPED_TRACE(field.toStdString());
@@ -1152,8 +1192,8 @@ TEST_P(YearEnd, CashBankAndOrdersAreCarriedOver)
     m_shared->exec(u"update %1 set \"Ucet\" = ? where \"Rada\" = ?"_s.arg(Table(u"LDOKLADY.DB"_s)), {u"211"_s, u"P"_s});
     m_shared->exec(u"update %1 set \"Nazev\" = ?, \"UcetD\" = ? where \"Druh\" = ?"_s.arg(Table(u"LDRUHY.DB"_s)),
                    {u"Počáteční stav"_s, u"701"_s, u"PS"_s});
-    const QStringList cash{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Druh"_s, u"SmerPlatby"_s,
-                           u"Castka"_s, u"CastkaVlastni"_s};
+    const QStringList cash{u"DoklRada"_s, u"DoklCislo"_s,  u"Doklad"_s, u"KdyUcPripad"_s,
+                           u"Druh"_s,     u"SmerPlatby"_s, u"Castka"_s, u"CastkaVlastni"_s};
     Insert(u"CPOKL.DB"_s, cash, {u"P"_s, u"1"_s, u"P1"_s, QDate(2008, 5, 1), u"PR"_s, u"P"_s, 1000.0, 1000.0});
     Insert(u"CPOKL.DB"_s, cash, {u"P"_s, u"2"_s, u"P2"_s, QDate(2008, 6, 1), u"PR"_s, u"V"_s, 400.0, 400.0});
     Insert(u"CPOKL.DB"_s, cash, {u"P"_s, u"3"_s, u"P3"_s, QDate(2009, 2, 1), u"PS"_s, u"P"_s, 50.0, 50.0});
@@ -1161,14 +1201,15 @@ TEST_P(YearEnd, CashBankAndOrdersAreCarriedOver)
     // P1 is a summary document: its item's line stays for the maintenance
     // that follows, its header's line goes.
     Insert(u"CPOKLSD.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Castka"_s}, {u"P"_s, u"1"_s, 1, 1000.0});
-    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s,
-                           u"UcetD"_s, u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
+    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s,      u"Agenda"_s,
+                           u"UcetMD"_s,   u"UcetD"_s,     u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
     for (int klic : {0, 1})
-        Insert(u"CDENIK.DB"_s, line, {u"P"_s, u"1"_s, klic, 0, u"P"_s, u"211"_s, u"602"_s, u"PR"_s, QDate(2008, 5, 1), 1.0});
+        Insert(u"CDENIK.DB"_s, line,
+               {u"P"_s, u"1"_s, klic, 0, u"P"_s, u"211"_s, u"602"_s, u"PR"_s, QDate(2008, 5, 1), 1.0});
     // Statements: one of the closed period, a later one whose item of the
     // opening-balance kind is carried and whose other item stays.
-    const QStringList bankItem{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Druh"_s, u"SmerPlatby"_s, u"Castka"_s,
-                               u"CastkaVlastni"_s};
+    const QStringList bankItem{u"DoklRada"_s,   u"DoklCislo"_s, u"Klic"_s,         u"Druh"_s,
+                               u"SmerPlatby"_s, u"Castka"_s,    u"CastkaVlastni"_s};
     Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s}, {u"B"_s, u"1"_s, QDate(2008, 6, 1)});
     Insert(u"CBANKAP.DB"_s, bankItem, {u"B"_s, u"1"_s, 1, u"PR"_s, u"P"_s, 300.0, 300.0});
     Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s}, {u"B"_s, u"2"_s, QDate(2009, 1, 10)});
@@ -1193,9 +1234,10 @@ TEST_P(YearEnd, CashBankAndOrdersAreCarriedOver)
               QStringList{u"1 1"_s});
     EXPECT_EQ(Rows(u"select \"DoklCislo\", \"KdyVystaveno\" from %1 order by 1"_s.arg(Table(u"CBANKA.DB"_s))),
               (QStringList{u"0000 2009-01-01"_s, u"2 2009-01-10"_s}));
-    EXPECT_EQ(Rows(u"select \"DoklCislo\", \"Klic\", \"Druh\", \"UcetMD\", \"UcetD\", \"Castka\" from %1 order by 1, 2"_s.arg(
-                  Table(u"CBANKAP.DB"_s))),
-              (QStringList{u"0000 0 PS 221 701 305.00"_s, u"2 1 PR - - 20.00"_s}));
+    EXPECT_EQ(
+        Rows(u"select \"DoklCislo\", \"Klic\", \"Druh\", \"UcetMD\", \"UcetD\", \"Castka\" from %1 order by 1, 2"_s.arg(
+            Table(u"CBANKAP.DB"_s))),
+        (QStringList{u"0000 0 PS 221 701 305.00"_s, u"2 1 PR - - 20.00"_s}));
     EXPECT_EQ(Rows(u"select \"DoklCislo\" from %1 order by 1"_s.arg(Table(u"CPREPR.DB"_s))), QStringList{u"2"_s});
     EXPECT_EQ(Rows(u"select \"DoklCislo\" from %1 order by 1"_s.arg(Table(u"CPREPRP.DB"_s))), QStringList{u"2"_s});
     // A second closing is refused and carries nothing again.
@@ -1216,9 +1258,9 @@ TEST_P(YearEnd, ReceivablesPayablesAndSubledger)
     m_shared->exec(u"delete from %1"_s.arg(Table(u"CPZ.DB"_s)));
     m_shared->exec(u"update %1 set \"Mena\" = ? where \"Rada\" = ?"_s.arg(Table(u"LDOKLADY.DB"_s)), {u"CZK"_s, u"B"_s});
     const QDate march(2008, 3, 1);
-    const QStringList pz{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Mena"_s,
-                         u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"KdyUcPripad"_s,
-                         u"DatumPoslUhrady"_s, u"ZpusobUctovani"_s, u"Uctovano"_s};
+    const QStringList pz{u"DoklSRada"_s,   u"DoklSCislo"_s,      u"DokladS"_s,        u"Agenda"_s,   u"SmerPlatby"_s,
+                         u"Mena"_s,        u"Celkem"_s,          u"CelkemVlastni"_s,  u"Uhrazeno"_s, u"UhrazVlastni"_s,
+                         u"KdyUcPripad"_s, u"DatumPoslUhrady"_s, u"ZpusobUctovani"_s, u"Uctovano"_s};
     // PF1 paid in full before D, PF2 open and posted before D.
     for (const auto& [cislo, celkem, paid] : {std::tuple{u"1"_s, 500.0, 500.0}, std::tuple{u"2"_s, 800.0, 300.0}}) {
         Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Celkem"_s, u"Uctovano"_s, u"ZpusobUctovani"_s},
@@ -1229,22 +1271,23 @@ TEST_P(YearEnd, ReceivablesPayablesAndSubledger)
                {u"PF"_s, cislo, u"PF"_s + cislo, u"PF"_s, u"V"_s, u"CZK"_s, celkem, celkem, paid, paid, march,
                 QDate(2008, 4, 1), u"A"_s, u"A"_s});
         Insert(u"CDENIK.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s,
-                u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s, u"UcetD"_s, u"Druh"_s,
+                u"KdyUcPripad"_s, u"Celkem"_s},
                {u"PF"_s, cislo, 0, 0, u"PF"_s, u"501"_s, u"321"_s, u"PR"_s, march, celkem});
     }
     // A receivable of 100.004 paid 100; EUR receivables paid by bank items
     // in euros and in dollars.
     Insert(u"CPZ.DB"_s, pz,
-           {u"FV"_s, u"3"_s, u"FV3"_s, u"PZ"_s, u"P"_s, u"CZK"_s, 100.004, 100.004, 100.0, 100.0, march, march,
-            u"N"_s, u"N"_s});
+           {u"FV"_s, u"3"_s, u"FV3"_s, u"PZ"_s, u"P"_s, u"CZK"_s, 100.004, 100.004, 100.0, 100.0, march, march, u"N"_s,
+            u"N"_s});
     for (const char* cislo : {"4", "5"})
         Insert(u"CPZ.DB"_s, pz,
                {u"FV"_s, QString::fromLatin1(cislo), u"FV"_s + QString::fromLatin1(cislo), u"PZ"_s, u"P"_s, u"EUR"_s,
                 1000.0, 25000.0, 100.0, 2500.0, march, march, u"N"_s, u"N"_s});
     Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s}, {u"B"_s, u"1"_s, march});
-    const QStringList bankItem{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Druh"_s, u"SmerPlatby"_s, u"Castka"_s,
-                               u"CastkaVlastni"_s, u"MenaCizi"_s, u"CastkaCizi"_s, u"DoklSRada"_s, u"DoklSCislo"_s};
+    const QStringList bankItem{u"DoklRada"_s,   u"DoklCislo"_s, u"Klic"_s,          u"Druh"_s,
+                               u"SmerPlatby"_s, u"Castka"_s,    u"CastkaVlastni"_s, u"MenaCizi"_s,
+                               u"CastkaCizi"_s, u"DoklSRada"_s, u"DoklSCislo"_s};
     Insert(u"CBANKAP.DB"_s, bankItem,
            {u"B"_s, u"1"_s, 1, u"PR"_s, u"V"_s, 300.0, 300.0, QVariant(), QVariant(), u"PF"_s, u"2"_s});
     Insert(u"CBANKAP.DB"_s, bankItem,
@@ -1255,17 +1298,18 @@ TEST_P(YearEnd, ReceivablesPayablesAndSubledger)
     // the credit side, pair C settled.
     m_shared->exec(u"update %1 set \"Saldokontni\" = ? where \"Ucet\" = ?"_s.arg(Table(u"LROZVRH.DB"_s)),
                    {true, u"395"_s});
-    const QStringList saldoLine{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s,
-                                u"UcetMD"_s, u"UcetD"_s, u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"ParZnak"_s};
+    const QStringList saldoLine{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s,      u"Agenda"_s, u"Doklad"_s,
+                                u"UcetMD"_s,   u"UcetD"_s,     u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"ParZnak"_s};
     int n = 0;
     for (const auto& [md, dal, celkem, parZnak] :
-         std::vector<std::tuple<const char*, const char*, double, const char*>>{
-             {"395", "602", 500.0, "A"}, {"501", "395", 200.0, "B"}, {"395", "602", 300.0, "C"},
-             {"501", "395", 300.0, "C"}}) {
+         std::vector<std::tuple<const char*, const char*, double, const char*>>{{"395", "602", 500.0, "A"},
+                                                                                {"501", "395", 200.0, "B"},
+                                                                                {"395", "602", 300.0, "C"},
+                                                                                {"501", "395", 300.0, "C"}}) {
         const QString cislo = QString::number(++n);
         Insert(u"CDENIK.DB"_s, saldoLine,
-               {u"S"_s, cislo, 0, 0, u"S"_s, u"S"_s + cislo, QString::fromLatin1(md), QString::fromLatin1(dal),
-                u"PR"_s, march, celkem, QString::fromLatin1(parZnak)});
+               {u"S"_s, cislo, 0, 0, u"S"_s, u"S"_s + cislo, QString::fromLatin1(md), QString::fromLatin1(dal), u"PR"_s,
+                march, celkem, QString::fromLatin1(parZnak)});
     }
     QString error;
     ASSERT_EQ(m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Done)
@@ -1280,9 +1324,10 @@ TEST_P(YearEnd, ReceivablesPayablesAndSubledger)
     EXPECT_EQ(Rows(u"select \"DoklSCislo\", \"Klic\" from %1 order by 1, 2"_s.arg(Table(u"SPFP.DB"_s))),
               (QStringList{u"2 1"_s, u"2 2"_s}));
     EXPECT_EQ(Scalar(u"select count(*) from %1 where \"DoklRada\" = 'PF'"_s.arg(Table(u"CDENIK.DB"_s))).toInt(), 0);
-    EXPECT_EQ(Rows(u"select \"Klic\", \"Ucet\", \"ParZnak\", \"Strana\", \"Castka\", \"Doklad\" from %1 order by 1"_s.arg(
-                  Table(u"CPSSALDO.DB"_s))),
-              (QStringList{u"1 395 - D 50.00 -"_s, u"2 395 A M 500.00 S1"_s, u"3 395 B D 200.00 S2"_s}));
+    EXPECT_EQ(
+        Rows(u"select \"Klic\", \"Ucet\", \"ParZnak\", \"Strana\", \"Castka\", \"Doklad\" from %1 order by 1"_s.arg(
+            Table(u"CPSSALDO.DB"_s))),
+        (QStringList{u"1 395 - D 50.00 -"_s, u"2 395 A M 500.00 S1"_s, u"3 395 B D 200.00 S2"_s}));
 }
 
 // The subledger items of the accounts kept with a subledger up to a date:
@@ -1293,8 +1338,8 @@ TEST_P(YearEnd, SubledgerItemsOfOpenAndSettledPairs)
     m_shared->exec(u"update %1 set \"Saldokontni\" = ? where \"Ucet\" in ('395', '321')"_s.arg(Table(u"LROZVRH.DB"_s)),
                    {true});
     m_shared->exec(u"delete from %1"_s.arg(Table(u"CDENIK.DB"_s)));
-    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s,
-                           u"UcetMD"_s, u"UcetD"_s, u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"ParZnak"_s};
+    const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s,      u"Agenda"_s, u"Doklad"_s,
+                           u"UcetMD"_s,   u"UcetD"_s,     u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"ParZnak"_s};
     int n = 0;
     for (const auto& [md, dal, celkem, date, parZnak] :
          std::vector<std::tuple<const char*, const char*, double, QDate, const char*>>{
@@ -1305,12 +1350,13 @@ TEST_P(YearEnd, SubledgerItemsOfOpenAndSettledPairs)
              {"395", "602", 70.0, QDate(2009, 1, 5), "E"}}) {
         const QString cislo = QString::number(++n);
         Insert(u"CDENIK.DB"_s, line,
-               {u"S"_s, cislo, 0, 0, u"S"_s, u"S"_s + cislo, QString::fromLatin1(md), QString::fromLatin1(dal),
-                u"PR"_s, date, celkem, QString::fromLatin1(parZnak)});
+               {u"S"_s, cislo, 0, 0, u"S"_s, u"S"_s + cislo, QString::fromLatin1(md), QString::fromLatin1(dal), u"PR"_s,
+                date, celkem, QString::fromLatin1(parZnak)});
     }
-    Insert(u"CPSSALDO.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Ucet"_s, u"ParZnak"_s, u"Strana"_s,
-                              u"Castka"_s, u"KdyUcPripad"_s},
-           {u"PS"_s, u"1"_s, 1, u"395"_s, u"F"_s, u"D"_s, 40.0, QDate(2008, 1, 1)});
+    Insert(
+        u"CPSSALDO.DB"_s,
+        {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Ucet"_s, u"ParZnak"_s, u"Strana"_s, u"Castka"_s, u"KdyUcPripad"_s},
+        {u"PS"_s, u"1"_s, 1, u"395"_s, u"F"_s, u"D"_s, 40.0, QDate(2008, 1, 1)});
     const auto items = [&](bool settled) {
         QStringList out;
         for (const reports::TSubledgerItem& i :
@@ -1322,8 +1368,7 @@ TEST_P(YearEnd, SubledgerItemsOfOpenAndSettledPairs)
     };
     // The pair D differs by less than a thousandth: settled; C of 395 is
     // balanced, C of 321 is not. The line of 2009 is after the date.
-    EXPECT_EQ(items(false),
-              (QStringList{u"321 C 2008-02-01 S2 300.00/0.00"_s, u"395 F 2008-01-01  0.00/40.00"_s}));
+    EXPECT_EQ(items(false), (QStringList{u"321 C 2008-02-01 S2 300.00/0.00"_s, u"395 F 2008-01-01  0.00/40.00"_s}));
     EXPECT_EQ(items(true), (QStringList{u"395 C 2008-02-01 S2 0.00/300.00"_s, u"395 C 2008-03-01 S1 300.00/0.00"_s,
                                         u"395 D 2008-04-01 S3 100.00/0.00"_s, u"395 D 2008-04-02 S4 0.00/100.00"_s}));
 }
@@ -1360,8 +1405,6 @@ TEST_P(YearEnd, PaymentsWithoutCurrencyMoveInTheHomeOne)
 }
 
 PELORN_DATA_BOTH_ENGINES(YearEnd);
-
-
 
 }  // namespace
 }  // namespace pelorn::documents

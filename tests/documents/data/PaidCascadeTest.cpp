@@ -18,14 +18,14 @@ enum class Member { Cash, Bank, IntHeader, IntItem };
 const char* NameOf(Member m)
 {
     switch (m) {
-    case Member::Cash:
-        return "pokladna";
-    case Member::Bank:
-        return "banka";
-    case Member::IntHeader:
-        return "interní doklad";
-    case Member::IntItem:
-        return "položka interního dokladu";
+        case Member::Cash:
+            return "pokladna";
+        case Member::Bank:
+            return "banka";
+        case Member::IntHeader:
+            return "interní doklad";
+        case Member::IntItem:
+            return "položka interního dokladu";
     }
     return "";
 }
@@ -67,56 +67,56 @@ protected:
         };
         TFTable* t = nullptr;
         switch (m) {
-        case Member::Cash:
-            locate("PK");
-            NewDocument(u"PR"_s, 0.0, u"N"_s);
-            t = &d.taPokladna;
-            break;
-        case Member::Bank:
-            locate("BU");
-            if (d.taBanka.IsEmpty()) {
-                d.taBanka.Append();
-                d.taBanka.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
-                d.taBanka.Post();
-            }
-            d.taBankaP.Append();
-            d.taBankaP.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
-            d.taBankaP.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
-            t = &d.taBankaP;
-            break;
-        case Member::IntHeader:
-        case Member::IntItem:
-            locate("ID");
-            if (m == Member::IntItem && d.taIntDokl.IsEmpty()) {
-                d.taIntDokl.Append();
-                d.taIntDokl.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
-                d.taIntDokl.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 10));
-                d.taIntDokl.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
-                d.taIntDokl.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"S"_s);
-                d.taIntDokl.Post();
-            }
-            t = m == Member::IntItem ? &d.taIntDoklSD : &d.taIntDokl;
-            t->Append();
-            t->FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 10));
-            t->FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
-            t->FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
-            if (m == Member::IntHeader)
-                t->FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
-            break;
+            case Member::Cash:
+                locate("PK");
+                NewDocument(u"PR"_s, 0.0, u"N"_s);
+                t = &d.taPokladna;
+                break;
+            case Member::Bank:
+                locate("BU");
+                if (d.taBanka.IsEmpty()) {
+                    d.taBanka.Append();
+                    d.taBanka.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
+                    d.taBanka.Post();
+                }
+                d.taBankaP.Append();
+                d.taBankaP.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+                d.taBankaP.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
+                t = &d.taBankaP;
+                break;
+            case Member::IntHeader:
+            case Member::IntItem:
+                locate("ID");
+                if (m == Member::IntItem && d.taIntDokl.IsEmpty()) {
+                    d.taIntDokl.Append();
+                    d.taIntDokl.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
+                    d.taIntDokl.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 10));
+                    d.taIntDokl.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+                    d.taIntDokl.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"S"_s);
+                    d.taIntDokl.Post();
+                }
+                t = m == Member::IntItem ? &d.taIntDoklSD : &d.taIntDokl;
+                t->Append();
+                t->FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 10));
+                t->FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+                t->FieldByName(u"ZpusobUctovani"_s)->SetValue(u"N"_s);
+                if (m == Member::IntHeader)
+                    t->FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
+                break;
         }
         return *t;
     }
     TdmC::TPaidMember PaidMember(Member m)
     {
         switch (m) {
-        case Member::Cash:
-            return TdmC::TPaidMember::CashHeader;
-        case Member::Bank:
-            return TdmC::TPaidMember::BankItem;
-        case Member::IntHeader:
-            return TdmC::TPaidMember::IntHeader;
-        case Member::IntItem:
-            return TdmC::TPaidMember::IntItem;
+            case Member::Cash:
+                return TdmC::TPaidMember::CashHeader;
+            case Member::Bank:
+                return TdmC::TPaidMember::BankItem;
+            case Member::IntHeader:
+                return TdmC::TPaidMember::IntHeader;
+            case Member::IntItem:
+                return TdmC::TPaidMember::IntItem;
         }
         return TdmC::TPaidMember::CashHeader;
     }
@@ -138,11 +138,13 @@ protected:
 };
 
 const QString kNotInList = u"V seznamu pohledávek a závazků není variabilní symbol 999."_s;
-const QString kCompanyWording = u"V pohledávkách a závazcích neexistuje variabilní symbol 999.\r\nPokud chcete "
-                                "pohledávky a závazky otevřít, použijte Navigátor (F12) z údaje Uhrazovaný doklad."_s;
-const QString kHouseholdWording = u"V plánovaných příjmech a výdajích neexistuje variabilní symbol 999.\r\nPokud "
-                                  "chcete plánované příjmy a výdaje otevřít, použijte Navigátor (F12) z údaje "
-                                  "Uhrazovaný doklad."_s;
+const QString kCompanyWording =
+    u"V pohledávkách a závazcích neexistuje variabilní symbol 999.\r\nPokud chcete "
+    "pohledávky a závazky otevřít, použijte Navigátor (F12) z údaje Uhrazovaný doklad."_s;
+const QString kHouseholdWording =
+    u"V plánovaných příjmech a výdajích neexistuje variabilní symbol 999.\r\nPokud "
+    "chcete plánované příjmy a výdaje otevřít, použijte Navigátor (F12) z údaje "
+    "Uhrazovaný doklad."_s;
 
 // A variable symbol no receivable carries: a user who may not open the
 // receivables (right 10) is only told so, and the bank item and the
@@ -205,8 +207,9 @@ TEST_P(PaidCascade, PaidDocumentCancelledPaidOrInAnotherCurrency)
     TdmC::SetPaidDocHooks(hooks);
     const QString cancelled = u"Upozornění: uhrazovaný doklad FV1 je stornován."_s;
     const QString paid = u"Upozornění: uhrazovaný doklad FV1 je již uhrazen."_s;
-    const QString currency = u"Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, doplňte uhrazovanou "
-                             "částku ručně (ve vlastní měně i v měně pohledávky/závazku)."_s;
+    const QString currency =
+        u"Měna pohledávky/závazku je jiná než je měna v dokladu úhrady, doplňte uhrazovanou "
+        "částku ručně (ve vlastní měně i v měně pohledávky/závazku)."_s;
     struct Case {
         const char* name;
         QString set;
@@ -261,20 +264,26 @@ TEST_P(PaidCascade, PaymentWarnings)
     };
     const QString basicRate = u"Základní sazba DPH je rozdílná od sazby zadané v legislativních parametrech."_s;
     const QString reducedRate = u"Snížená sazba DPH je rozdílná od sazby zadané v legislativních parametrech."_s;
-    const QString kindWithoutVat = u"Použitý druh účtování PR není nastaven pro doklad s DPH. Zkontrolujte, zda se "
-                                   "jedná o doklad s DPH nebo použijte jiný druh účtování."_s;
-    const QString tolerance = u"Daň neodpovídá základu daně v sazbě 19% (větší rozdíl, než jaký vzniká výpočtem z "
-                              "ceny s daní a zaokrouhlením)."_s;
-    const QString returnLines = u"Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu U22 se nezadává základ daně "
-                                "v základní sazbě, daň v základní sazbě. Vyplňte jen údaje, které mají uveden řádek "
-                                "přiznání v seznamu typů DPH."_s;
-    const QString flagOnPayment = u"Nastaven příznak \"Zahrnout do zpracování DPH\" u úhrady pohledávky nebo "
-                                  "závazku. Zkontrolujte, zda není příznak zpracování DPH nastaven v uhrazovaném "
-                                  "dokladu v záznamu pohledávek a závazků nebo vystavených či přijatých faktur."_s;
-    const QString flagVsDate = u"Příznak \"Zahrnout do zpracování DPH\" neodpovídá nastavení data DPH. U "
-                               "zdanitelných plnění příznak nastavte, u záznamů bez DPH zrušte."_s;
-    const QString total = u"Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. "
-                          "Zkontrolujte zda chcete záznam takto ponechat."_s;
+    const QString kindWithoutVat =
+        u"Použitý druh účtování PR není nastaven pro doklad s DPH. Zkontrolujte, zda se "
+        "jedná o doklad s DPH nebo použijte jiný druh účtování."_s;
+    const QString tolerance =
+        u"Daň neodpovídá základu daně v sazbě 19% (větší rozdíl, než jaký vzniká výpočtem z "
+        "ceny s daní a zaokrouhlením)."_s;
+    const QString returnLines =
+        u"Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu U22 se nezadává základ daně "
+        "v základní sazbě, daň v základní sazbě. Vyplňte jen údaje, které mají uveden řádek "
+        "přiznání v seznamu typů DPH."_s;
+    const QString flagOnPayment =
+        u"Nastaven příznak \"Zahrnout do zpracování DPH\" u úhrady pohledávky nebo "
+        "závazku. Zkontrolujte, zda není příznak zpracování DPH nastaven v uhrazovaném "
+        "dokladu v záznamu pohledávek a závazků nebo vystavených či přijatých faktur."_s;
+    const QString flagVsDate =
+        u"Příznak \"Zahrnout do zpracování DPH\" neodpovídá nastavení data DPH. U "
+        "zdanitelných plnění příznak nastavte, u záznamů bez DPH zrušte."_s;
+    const QString total =
+        u"Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. "
+        "Zkontrolujte zda chcete záznam takto ponechat."_s;
     const QString zero = u"Nulová častka."_s;
     const QString belowVat = u"Celková částka je menší než DPH. Zkontrolujte."_s;
     struct Case {
@@ -284,8 +293,12 @@ TEST_P(PaidCascade, PaymentWarnings)
         bool cash, bank, internal;  // whether each member warns
     };
     const Case cases[] = {
-        {"sazby podle data", [&](TDataSet& t) { vat(t, 1000.0, 190.0); amount(t, 1190.0); }, basicRate, false, false,
-         false},
+        {"sazby podle data",
+         [&](TDataSet& t) {
+             vat(t, 1000.0, 190.0);
+             amount(t, 1190.0);
+         },
+         basicRate, false, false, false},
         {"jiná základní sazba",
          [&](TDataSet& t) {
              vat(t, 1000.0, 190.0);
@@ -300,15 +313,31 @@ TEST_P(PaidCascade, PaymentWarnings)
              t.FieldByName(u"ESazbaDPHs"_s)->SetValue(10.0);
          },
          reducedRate, true, true, true},
-        {"druh bez DPH s DPH", [&](TDataSet& t) { vat(t, 1000.0, 190.0); amount(t, 1190.0); }, kindWithoutVat, true,
-         true, true},
+        {"druh bez DPH s DPH",
+         [&](TDataSet& t) {
+             vat(t, 1000.0, 190.0);
+             amount(t, 1190.0);
+         },
+         kindWithoutVat, true, true, true},
         {"druh bez DPH bez DPH", [&](TDataSet& t) { amount(t, 1190.0); }, kindWithoutVat, false, false, false},
-        {"daň mimo toleranci", [&](TDataSet& t) { vat(t, 1000.0, 250.0); amount(t, 1250.0); }, tolerance, true, true,
-         true},
-        {"daň v toleranci", [&](TDataSet& t) { vat(t, 1000.0, 190.0); amount(t, 1190.0); }, tolerance, false, false,
-         false},
-        {"částky bez řádku přiznání", [&](TDataSet& t) { vat(t, 1000.0, 190.0); amount(t, 1190.0); }, returnLines,
-         true, true, true},
+        {"daň mimo toleranci",
+         [&](TDataSet& t) {
+             vat(t, 1000.0, 250.0);
+             amount(t, 1250.0);
+         },
+         tolerance, true, true, true},
+        {"daň v toleranci",
+         [&](TDataSet& t) {
+             vat(t, 1000.0, 190.0);
+             amount(t, 1190.0);
+         },
+         tolerance, false, false, false},
+        {"částky bez řádku přiznání",
+         [&](TDataSet& t) {
+             vat(t, 1000.0, 190.0);
+             amount(t, 1190.0);
+         },
+         returnLines, true, true, true},
         {"příznak DPH u úhrady",
          [&](TDataSet& t) {
              paying(t);
@@ -328,20 +357,40 @@ TEST_P(PaidCascade, PaymentWarnings)
              t.FieldByName(u"ZpracovatDPH"_s)->SetValue(true);
          },
          flagVsDate, true, true, true},
-        {"příznak DPH s datem", [&](TDataSet& t) { vat(t, 1000.0, 190.0); amount(t, 1190.0); }, flagVsDate, false,
-         false, false},
-        {"částka neodpovídá údajům DPH", [&](TDataSet& t) { vat(t, 1000.0, 190.0); amount(t, 1500.0); }, total, true,
-         true, true},
-        {"částka odpovídá údajům DPH", [&](TDataSet& t) { vat(t, 1000.0, 190.0); amount(t, 1190.5); }, total, false,
-         false, false},
+        {"příznak DPH s datem",
+         [&](TDataSet& t) {
+             vat(t, 1000.0, 190.0);
+             amount(t, 1190.0);
+         },
+         flagVsDate, false, false, false},
+        {"částka neodpovídá údajům DPH",
+         [&](TDataSet& t) {
+             vat(t, 1000.0, 190.0);
+             amount(t, 1500.0);
+         },
+         total, true, true, true},
+        {"částka odpovídá údajům DPH",
+         [&](TDataSet& t) {
+             vat(t, 1000.0, 190.0);
+             amount(t, 1190.5);
+         },
+         total, false, false, false},
         // A composite internal document takes its amount from its lines:
         // its header never warns of a zero amount.
         {"nulová částka", [&](TDataSet& t) { amount(t, 0.0); }, zero, true, true, false},
         {"částka", [&](TDataSet& t) { amount(t, 10.0); }, zero, false, false, false},
-        {"částka menší než DPH", [&](TDataSet& t) { vat(t, 1000.0, 190.0); amount(t, 100.0); }, belowVat, true, true,
-         true},
-        {"částka větší než DPH", [&](TDataSet& t) { vat(t, 1000.0, 190.0); amount(t, 190.0); }, belowVat, false,
-         false, false},
+        {"částka menší než DPH",
+         [&](TDataSet& t) {
+             vat(t, 1000.0, 190.0);
+             amount(t, 100.0);
+         },
+         belowVat, true, true, true},
+        {"částka větší než DPH",
+         [&](TDataSet& t) {
+             vat(t, 1000.0, 190.0);
+             amount(t, 190.0);
+         },
+         belowVat, false, false, false},
     };
     for (const Member m : {Member::Cash, Member::Bank, Member::IntHeader}) {
         for (const Case& c : cases) {

@@ -75,7 +75,8 @@ TEST_P(PaymentOrders, ItemsAndTotals)
     // The document already has an order: the warning names it.
     m_answers.texts.clear();
     AddItem(u"FP1"_s, 50.0, u"0558"_s);
-    EXPECT_TRUE(m_answers.texts.contains(u"Upozornění: na uhrazovaný doklad FP1 byl již vystaven příkaz k úhradě PP5."_s));
+    EXPECT_TRUE(
+        m_answers.texts.contains(u"Upozornění: na uhrazovaný doklad FP1 byl již vystaven příkaz k úhradě PP5."_s));
     EXPECT_EQ(h.FieldByName(u"KonSym"_s)->AsString(), QString());
 
     // An item moved to another paid document moves its ordered amount.
@@ -156,9 +157,10 @@ TEST_P(PaymentOrders, PaidDocumentTakesItsValues)
         return true;
     };
     TdmC::SetPaidDocHooks(hooks);
-    Execute(u"update %1 set \"TypDokladu\" = 'D', \"Celkem\" = -500, \"BaUcet\" = '19-2000145399', \"KodBanky\" = "
-            "'0100' where \"DoklSRada\" = 'FP'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
-            {});
+    Execute(
+        u"update %1 set \"TypDokladu\" = 'D', \"Celkem\" = -500, \"BaUcet\" = '19-2000145399', \"KodBanky\" = "
+        "'0100' where \"DoklSRada\" = 'FP'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+        {});
     NewOrder();
     TFTable& p = m_documents->taPrevPrikP;
     p.Append();
@@ -190,10 +192,14 @@ TEST_P(PaymentOrders, PaidDocumentCancelledPaidOrInAnotherCurrency)
     const Case cases[] = {
         {"otevřený", u"\"Stornovano\" = 0"_s, {}, 500.0},
         {"stornovaný", u"\"Stornovano\" = 1"_s, {u"Upozornění: uhrazovaný doklad FP1 je stornován."_s}, 500.0},
-        {"uhrazený", u"\"Stornovano\" = 0, \"Uhrazeno\" = 500"_s,
-         {u"Upozornění: uhrazovaný doklad FP1 je již uhrazen."_s}, 0.0},
-        {"v eurech", u"\"Uhrazeno\" = 0, \"Mena\" = 'EUR'"_s,
-         {u"Měna závazku je jiná než je měna v dokladu úhrady, doplňte uhrazovanou částku ručně."_s}, 0.0},
+        {"uhrazený",
+         u"\"Stornovano\" = 0, \"Uhrazeno\" = 500"_s,
+         {u"Upozornění: uhrazovaný doklad FP1 je již uhrazen."_s},
+         0.0},
+        {"v eurech",
+         u"\"Uhrazeno\" = 0, \"Mena\" = 'EUR'"_s,
+         {u"Měna závazku je jiná než je měna v dokladu úhrady, doplňte uhrazovanou částku ručně."_s},
+         0.0},
     };
     NewOrder();
     TFTable& p = m_documents->taPrevPrikP;
@@ -216,10 +222,12 @@ TEST_P(PaymentOrders, Checks)
 {
     TFTable& h = m_documents->taPrevPrik;
     const QString modulo = u"Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s;
-    const QString slash = u"Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do "
-                          "samostatného údaje."_s;
-    const QString saturday = u"Datum splatnosti připadá na volný den (sobota, neděle nebo svátek). Pokud vaše banka "
-                             "provádí příkazy k úhradě jen v pracovní dny, upravte datum splatnosti."_s;
+    const QString slash =
+        u"Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do "
+        "samostatného údaje."_s;
+    const QString saturday =
+        u"Datum splatnosti připadá na volný den (sobota, neděle nebo svátek). Pokud vaše banka "
+        "provádí příkazy k úhradě jen v pracovní dny, upravte datum splatnosti."_s;
     const QString past = u"Prošlé datum splatnosti."_s;
     QDate sat = QDate::currentDate().addDays(7);
     while (sat.dayOfWeek() != 6)
@@ -266,8 +274,9 @@ TEST_P(PaymentOrders, Checks)
     h.FieldByName(u"KodBanky"_s)->Clear();
     data::TCheckList errors;
     m_documents->CheckPrevPrikErrors(errors, nullptr, true);
-    EXPECT_TRUE(errors.Lines.contains(u"Neúplné číslo bankovního účtu - chybí kód banky. Zadejte kód banky do "
-                                      "odpovídajícího údaje."_s));
+    EXPECT_TRUE(
+        errors.Lines.contains(u"Neúplné číslo bankovního účtu - chybí kód banky. Zadejte kód banky do "
+                              "odpovídajícího údaje."_s));
     EXPECT_THROW(h.Post(), dataset::EAbort);
     h.Cancel();
 }
@@ -292,8 +301,8 @@ TEST_P(PaymentOrders, OwnAccountNameFillsItsBankData)
         h.FieldByName(u"NazevUctu"_s)->SetValue(QString::fromUtf8(c.nazev));
         EXPECT_EQ((QStringList{h.FieldByName(u"BaUcet"_s)->AsString(), h.FieldByName(u"KodBanky"_s)->AsString(),
                                h.FieldByName(u"SpecSym"_s)->AsString(), h.FieldByName(u"Banka"_s)->AsString()}),
-                  (QStringList{QString::fromUtf8(c.baUcet), QString::fromUtf8(c.kodBanky),
-                               QString::fromUtf8(c.specSym), QString::fromUtf8(c.banka)}));
+                  (QStringList{QString::fromUtf8(c.baUcet), QString::fromUtf8(c.kodBanky), QString::fromUtf8(c.specSym),
+                               QString::fromUtf8(c.banka)}));
     }
     h.Cancel();
 }

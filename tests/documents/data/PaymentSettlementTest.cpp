@@ -55,8 +55,9 @@ protected:
     // The VAT a paying record carries: type, date, flag, base and VAT.
     QString Vat(TFTable& t)
     {
-        return u"%1 %2 %3 %4 %5"_s.arg(Field(t, u"TypDPH"_s), t.FieldByName(u"DatumDPH"_s)->AsDate().toString(Qt::ISODate),
-                                       t.FieldByName(u"ZpracovatDPH"_s)->AsBoolean() ? u"zprac"_s : u"-"_s)
+        return u"%1 %2 %3 %4 %5"_s
+            .arg(Field(t, u"TypDPH"_s), t.FieldByName(u"DatumDPH"_s)->AsDate().toString(Qt::ISODate),
+                 t.FieldByName(u"ZpracovatDPH"_s)->AsBoolean() ? u"zprac"_s : u"-"_s)
             .arg(t.FieldByName(u"ZaklDPHz"_s)->AsFloat(), 0, 'f', 2)
             .arg(t.FieldByName(u"DPHz"_s)->AsFloat(), 0, 'f', 2);
     }
@@ -118,11 +119,11 @@ TEST_P(PaymentSettlement, KindThatSettlesTheDocument)
 {
     struct Case {
         const char* name;
-        const char* rada;       // the paid row, number 1
-        const char* druhFAV;    // LFIRMA.DruhFAV
-        bool withoutUHV;        // the kind UHV removed
-        const char* druh;       // the kind chosen
-        const char* account;    // the settled account
+        const char* rada;     // the paid row, number 1
+        const char* druhFAV;  // LFIRMA.DruhFAV
+        bool withoutUHV;      // the kind UHV removed
+        const char* druh;     // the kind chosen
+        const char* account;  // the settled account
     };
     const Case cases[] = {
         {"faktura, druh firmy je druh faktury", "FA", "FAV", false, "UHV", "311001"},
@@ -237,13 +238,13 @@ TEST_P(PaymentSettlement, VatTakenFromThePaidDocument)
         SCOPED_TRACE(std::string(c.kind) + c.rada);
         m_ledger->SetFirmaKind(QString::fromLatin1(c.kind));
         TdmC::TVatBreakdown vat;
-        ASSERT_EQ(m_documents->TakeVatFromPaidDocument(QString::fromLatin1(c.rada), u"1"_s, 595.0,
-                                                       QDate(2008, 3, 20), vat),
-                  c.taken);
+        ASSERT_EQ(
+            m_documents->TakeVatFromPaidDocument(QString::fromLatin1(c.rada), u"1"_s, 595.0, QDate(2008, 3, 20), vat),
+            c.taken);
         if (!c.taken)
             continue;
-        EXPECT_EQ(u"%1 %2 %3 %4 %5"_s.arg(vat.TypDPH, vat.DatumDPH.toString(Qt::ISODate),
-                                          vat.ZpracovatDPH ? u"zprac"_s : u"-"_s)
+        EXPECT_EQ(u"%1 %2 %3 %4 %5"_s
+                      .arg(vat.TypDPH, vat.DatumDPH.toString(Qt::ISODate), vat.ZpracovatDPH ? u"zprac"_s : u"-"_s)
                       .arg(vat.ZaklDPHz, 0, 'f', 2)
                       .arg(vat.DPHz, 0, 'f', 2),
                   QString::fromLatin1(c.vat));
@@ -284,7 +285,7 @@ TEST_P(PaymentSettlement, KindKeepsAccountsTypedByHand)
     const QString question = u"Nastavit účty podle druhu účtování?"_s;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TFTable& t = c.member == Member::Cash ? m_documents->taPokladna
+        TFTable& t = c.member == Member::Cash   ? m_documents->taPokladna
                      : c.member == Member::Bank ? m_documents->taBankaP
                                                 : m_documents->taIntDokl;
         Series(c.member == Member::Cash ? u"PK"_s : c.member == Member::Bank ? u"BU"_s : u"ID"_s);
@@ -361,10 +362,12 @@ TEST_P(PaymentSettlement, ProposedDatesStayInTheCompanysPeriods)
         QDate wanted, proposed;
     };
     // Today lies after 2008; the agendas hold no document yet.
-    for (const Case& c : {Case{A::Cash, QDate(), QDate(2008, 12, 31)}, Case{A::Cash, QDate(2007, 6, 1), QDate(2008, 1, 1)},
-                          Case{A::Bank, QDate(2008, 5, 5), QDate(2008, 5, 5)},
-                          Case{A::PayOrder, QDate(), QDate(2008, 12, 31)}, Case{A::PZ, QDate(2009, 2, 1), QDate(2008, 3, 5)}})
-        EXPECT_EQ(m.ProposedDocumentDate(c.agenda, c.wanted), c.proposed) << c.wanted.toString(Qt::ISODate).toStdString();
+    for (const Case& c :
+         {Case{A::Cash, QDate(), QDate(2008, 12, 31)}, Case{A::Cash, QDate(2007, 6, 1), QDate(2008, 1, 1)},
+          Case{A::Bank, QDate(2008, 5, 5), QDate(2008, 5, 5)}, Case{A::PayOrder, QDate(), QDate(2008, 12, 31)},
+          Case{A::PZ, QDate(2009, 2, 1), QDate(2008, 3, 5)}})
+        EXPECT_EQ(m.ProposedDocumentDate(c.agenda, c.wanted), c.proposed)
+            << c.wanted.toString(Qt::ISODate).toStdString();
 
     // The latest date of the agenda inside the periods; one outside them does not count.
     for (const auto& [cislo, date] : {std::pair{"91", QDate(2008, 3, 10)}, std::pair{"92", QDate(2009, 1, 5)}})
@@ -448,8 +451,8 @@ TEST_P(PaymentSettlement, StoringAnItemAsksOnce)
     m_documents->taPokladna.Post();
     m_documents->LinkPokladnaItems();
     m_documents->SetTableConfirmations(true, true);
-    for (const auto& [rada, items] : {std::pair{u"BU"_s, &m_documents->taBankaP},
-                                      std::pair{u"PK"_s, &m_documents->taPokladnaSD}}) {
+    for (const auto& [rada, items] :
+         {std::pair{u"BU"_s, &m_documents->taBankaP}, std::pair{u"PK"_s, &m_documents->taPokladnaSD}}) {
         SCOPED_TRACE(rada.toStdString());
         Series(rada);
         items->Append();

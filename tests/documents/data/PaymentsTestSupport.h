@@ -23,7 +23,6 @@ namespace pelorn::documents::test {
 
 using namespace Qt::Literals::StringLiterals;
 
-
 // The discrepancy list of the windows: the lines it was shown under each title.
 class ShownDiscrepancies : public data::TErrorWarningListView {
 public:
@@ -65,7 +64,8 @@ protected:
         m_previous = SetMsgBoxHandler(&m_answers);
         m_documents->SetTableConfirmations(false, false);
         Insert(u"GBANKY.DB"_s, {u"Kod"_s, u"Nazev"_s}, {u"0100"_s, u"Banka"_s});
-        for (const auto& [od, z, s] : {std::tuple{QDate(1993, 1, 1), 22.0, 5.0}, std::tuple{QDate(2004, 5, 1), 19.0, 5.0}})
+        for (const auto& [od, z, s] :
+             {std::tuple{QDate(1993, 1, 1), 22.0, 5.0}, std::tuple{QDate(2004, 5, 1), 19.0, 5.0}})
             Insert(u"GDPH.DB"_s, {u"DatumOd"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"OznDPHz"_s, u"OznDPHs"_s},
                    {od, z, s, QString::number(z) + u'%', QString::number(s) + u'%'});
         data::SetGeneralDatabases(m_shared.get(), m_shared.get());
@@ -85,19 +85,19 @@ protected:
                  {u"CZK"_s, u"A"_s, u"314000"_s, u"324000"_s});
         for (int firmaId : {data::FirmaAll, m_firma->ID()})
             data::CurrentUser->SetRight(firmaId, 1010, true, 260);
+        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s,     u"DoklSCislo"_s, u"DokladS"_s,      u"Agenda"_s, u"SmerPlatby"_s,
+                             u"TypDokladu"_s,    u"VarSym"_s,     u"Text"_s,         u"Firma"_s,  u"Celkem"_s,
+                             u"CelkemVlastni"_s, u"Uhrazeno"_s,   u"UhrazVlastni"_s, u"Zalohy"_s, u"ZalohyVlastni"_s,
+                             u"Mena"_s,          u"Druh"_s,       u"UcetMD"_s,       u"UcetD"_s,  u"StavUhrad"_s},
+               {u"FV"_s,   u"1"_s,      u"FV1"_s,    u"PZ"_s, u"P"_s, u"F"_s, u"2008001"_s, u"Prodej zboží"_s,
+                u"ALFA"_s, 1210.0,      1210.0,      0.0,     0.0,    0.0,    0.0,          u"CZK"_s,
+                u"PR"_s,   u"311001"_s, u"604000"_s, u"N"_s});
         Insert(u"CPZ.DB"_s,
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
-                u"VarSym"_s, u"Text"_s, u"Firma"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s,
-                u"UhrazVlastni"_s, u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s,
-                u"StavUhrad"_s},
-               {u"FV"_s, u"1"_s, u"FV1"_s, u"PZ"_s, u"P"_s, u"F"_s, u"2008001"_s, u"Prodej zboží"_s, u"ALFA"_s,
-                1210.0, 1210.0, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, u"PR"_s, u"311001"_s, u"604000"_s, u"N"_s});
-        Insert(u"CPZ.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
-                u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s,
-                u"Zalohy"_s, u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"StavUhrad"_s},
-               {u"FP"_s, u"1"_s, u"FP1"_s, u"PZ"_s, u"V"_s, u"F"_s, u"2008002"_s, u"Nákup"_s, 500.0, 500.0, 0.0,
-                0.0, 0.0, 0.0, u"CZK"_s, u"VY"_s, u"N"_s});
+                u"VarSym"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
+                u"ZalohyVlastni"_s, u"Mena"_s, u"Druh"_s, u"StavUhrad"_s},
+               {u"FP"_s, u"1"_s, u"FP1"_s, u"PZ"_s, u"V"_s, u"F"_s, u"2008002"_s, u"Nákup"_s, 500.0, 500.0, 0.0, 0.0,
+                0.0, 0.0, u"CZK"_s, u"VY"_s, u"N"_s});
         for (TFTable* t : {&m_ledger->taRozvrh, &m_ledger->taDruhy, &m_ledger->taDoklRady})
             t->Refresh();
         m_series.SetDataSet(&m_ledger->taDoklRady);
@@ -130,8 +130,8 @@ protected:
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
                 u"VarSym"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
                 u"ZalohyVlastni"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s, u"Druh"_s, u"StavUhrad"_s},
-               {u"FV"_s, u"2"_s, u"FV2"_s, u"PZ"_s, u"P"_s, u"F"_s, u"2008003"_s, 100.0, 2500.0, 0.0, 0.0, 0.0,
-                0.0, u"EUR"_s, 25.0, 1, u"PR"_s, u"N"_s});
+               {u"FV"_s, u"2"_s, u"FV2"_s, u"PZ"_s, u"P"_s, u"F"_s, u"2008003"_s, 100.0, 2500.0, 0.0, 0.0, 0.0, 0.0,
+                u"EUR"_s, 25.0, 1, u"PR"_s, u"N"_s});
         // The opening-balance kind with its accounts.
         Execute(u"update %1 set \"UcetMD\" = ?, \"UcetD\" = ? where \"Druh\" = ?"_s.arg(
                     db::quoteIdentifier(m_shared->requireTable(u"LDRUHY.DB"_s))),
@@ -176,21 +176,41 @@ protected:
                     db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
                 {u"211000"_s, u"PK"_s});
         SetFirma({u"DruhFAV"_s, u"DruhFAP"_s, u"DruhZFAV"_s}, {u"FAV"_s, u"FAP"_s, u"ZFAV"_s});
-        const QStringList fields{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,   u"Agenda"_s,   u"SmerPlatby"_s,
-                                 u"TypDokladu"_s, u"VarSym"_s,    u"Text"_s,      u"Firma"_s,    u"KdyVystaveno"_s,
-                                 u"Celkem"_s,    u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
-                                 u"ZalohyVlastni"_s, u"Mena"_s,   u"Druh"_s,      u"UcetMD"_s,   u"UcetD"_s,
-                                 u"StavUhrad"_s, u"DatumDPH"_s,  u"TypDPH"_s,    u"ZaklDPHz"_s, u"DPHz"_s};
-        const auto row = [&](const char* rada, const char* typ, const char* smer, const char* varSym,
-                             const char* text, double celkem, const char* druh, const char* md, const char* d,
-                             const char* typDPH, double zaklad, double dph) {
+        const QStringList fields{
+            u"DoklSRada"_s,     u"DoklSCislo"_s,    u"DokladS"_s,  u"Agenda"_s,       u"SmerPlatby"_s,
+            u"TypDokladu"_s,    u"VarSym"_s,        u"Text"_s,     u"Firma"_s,        u"KdyVystaveno"_s,
+            u"Celkem"_s,        u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
+            u"ZalohyVlastni"_s, u"Mena"_s,          u"Druh"_s,     u"UcetMD"_s,       u"UcetD"_s,
+            u"StavUhrad"_s,     u"DatumDPH"_s,      u"TypDPH"_s,   u"ZaklDPHz"_s,     u"DPHz"_s};
+        const auto row = [&](const char* rada, const char* typ, const char* smer, const char* varSym, const char* text,
+                             double celkem, const char* druh, const char* md, const char* d, const char* typDPH,
+                             double zaklad, double dph) {
             Insert(u"CPZ.DB"_s, fields,
-                   {QString::fromLatin1(rada), u"1"_s, QString::fromLatin1(rada) + u'1',
-                    QString::fromLatin1(rada) == u"FB"_s ? u"PF"_s : u"VF"_s, QString::fromLatin1(smer),
-                    QString::fromLatin1(typ), QString::fromLatin1(varSym), QString::fromUtf8(text), u"ALFA"_s,
-                    QDate(2008, 3, 5), celkem, celkem, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, QString::fromLatin1(druh),
-                    QString::fromLatin1(md), QString::fromLatin1(d), u"N"_s, QDate(2008, 3, 5),
-                    QString::fromLatin1(typDPH), zaklad, dph});
+                   {QString::fromLatin1(rada),
+                    u"1"_s,
+                    QString::fromLatin1(rada) + u'1',
+                    QString::fromLatin1(rada) == u"FB"_s ? u"PF"_s : u"VF"_s,
+                    QString::fromLatin1(smer),
+                    QString::fromLatin1(typ),
+                    QString::fromLatin1(varSym),
+                    QString::fromUtf8(text),
+                    u"ALFA"_s,
+                    QDate(2008, 3, 5),
+                    celkem,
+                    celkem,
+                    0.0,
+                    0.0,
+                    0.0,
+                    0.0,
+                    u"CZK"_s,
+                    QString::fromLatin1(druh),
+                    QString::fromLatin1(md),
+                    QString::fromLatin1(d),
+                    u"N"_s,
+                    QDate(2008, 3, 5),
+                    QString::fromLatin1(typDPH),
+                    zaklad,
+                    dph});
         };
         row("FA", "F", "P", "2008101", "Služby za březen", 1190.0, "FAV", "311001", "604000", "U22", 1000.0, 190.0);
         row("FB", "F", "V", "2008102", "Opravy", 595.0, "FAP", "548000", "321000", "P22", 500.0, 95.0);
@@ -222,7 +242,7 @@ protected:
         const QString table = db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s));
         const auto sum = [&](const QString& side) {
             return Scalar(u"select coalesce(sum(\"Celkem\"), 0) from %1 where %2 = ?"_s.arg(table,
-                                                                                        db::quoteIdentifier(side)),
+                                                                                            db::quoteIdentifier(side)),
                           {ucet})
                 .toDouble();
         };
@@ -292,8 +312,10 @@ protected:
         st.bind(1, u"PK"_s);
         st.bind(2, cislo);
         while (st.next())
-            out << u"%1.%2 %3/%4 %5"_s.arg(st.integer(0)).arg(st.integer(1)).arg(st.text(2), st.text(3)).arg(
-                       st.real(4), 0, 'f', 2);
+            out << u"%1.%2 %3/%4 %5"_s.arg(st.integer(0))
+                       .arg(st.integer(1))
+                       .arg(st.text(2), st.text(3))
+                       .arg(st.real(4), 0, 'f', 2);
         return out;
     }
     // A new cash document of the series, not yet stored.

@@ -19,13 +19,12 @@
 
 #include <gtest/gtest.h>
 
-
 namespace pelorn::documents {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-using test::DocumentsTest;
 using test::AnsweringMsgBoxes;
+using test::DocumentsTest;
 
 TEST_P(DocumentsTest, SplitsVatByAccounts)
 {
@@ -39,8 +38,7 @@ TEST_P(DocumentsTest, SplitsVatByAccounts)
 
     // Both rates on their own accounts; the reduced rate alone; one account for both.
     ASSERT_EQ(m_documents->PostDocumentToJournal(Sale(u"002"_s, 1315.0, 210.0, 105.0)), TPostResult::Written);
-    EXPECT_EQ(Lines(u"002"_s), (QStringList{u"0 311001/604000 1000.00 Prodej"_s,
-                                            u"1 311001/343100 210.00 DPH Prodej"_s,
+    EXPECT_EQ(Lines(u"002"_s), (QStringList{u"0 311001/604000 1000.00 Prodej"_s, u"1 311001/343100 210.00 DPH Prodej"_s,
                                             u"2 311001/343200 105.00 DPH Prodej"_s}));
     ASSERT_EQ(m_documents->PostDocumentToJournal(Sale(u"003"_s, 1050.0, 0.0, 50.0)), TPostResult::Written);
     EXPECT_EQ(Lines(u"003"_s),
@@ -221,15 +219,14 @@ TEST_P(DocumentsTest, JournalRulesSplitArithmeticAndSourceMarks)
     const auto addSplit = [&](double amount, const QString& smer, int poradi = 0) {
         m_documents->InsertJournalSplitRow();
         for (const QString& f : {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Agenda"_s, u"Druh"_s, u"Text"_s})
-            denik.FieldByName(f)->SetValue(f == u"DoklRada"_s ? u"P"_s
+            denik.FieldByName(f)->SetValue(f == u"DoklRada"_s    ? u"P"_s
                                            : f == u"DoklCislo"_s ? u"001"_s
-                                           : f == u"Doklad"_s ? u"P001"_s
-                                           : f == u"Agenda"_s ? u"P"_s
-                                           : f == u"Druh"_s ? u"PR"_s
-                                                             : u"Rozúčtování"_s);
+                                           : f == u"Doklad"_s    ? u"P001"_s
+                                           : f == u"Agenda"_s    ? u"P"_s
+                                           : f == u"Druh"_s      ? u"PR"_s
+                                                                 : u"Rozúčtování"_s);
         denik.FieldByName(u"Klic"_s)->SetValue(0);
-        denik.FieldByName(u"Poradi"_s)
-            ->SetValue(poradi ? poradi : m_documents->NextJournalPoradi(u"P"_s, u"001"_s, 0));
+        denik.FieldByName(u"Poradi"_s)->SetValue(poradi ? poradi : m_documents->NextJournalPoradi(u"P"_s, u"001"_s, 0));
         denik.FieldByName(u"KdyUcPripad"_s)->SetValue(QDate(2008, 3, 10));
         denik.FieldByName(u"UcetMD"_s)->SetValue(u"311001"_s);
         denik.FieldByName(u"UcetD"_s)->SetValue(u"211000"_s);
@@ -321,8 +318,8 @@ TEST_P(DocumentsTest, FailedPostingRefusesWithTheReasonAndWritesNothing)
     const auto snapshot = [this]() {
         QStringList rows;
         for (const QString& table : {u"CDENIK.DB"_s, u"LROZVRH.DB"_s, u"LDRUHY.DB"_s}) {
-            db::Statement st = m_shared->prepare(
-                u"select * from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(table))));
+            db::Statement st =
+                m_shared->prepare(u"select * from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(table))));
             while (st.next()) {
                 QStringList values;
                 for (int i = 0; i < st.columnCount(); ++i)
@@ -393,7 +390,7 @@ TEST_P(DocumentsTest, GroupedPostingsEqualSinglePostings)
     TJournalPosting back = Sale(u"270"_s, 300.0, 0.0);  // ... and back, in what would be the same group
     back.OldDoklCislo = u"900"_s;
     postings.push_back(back);
-    postings.push_back(Sale(u"5"_s, 500.0, 0.0));  // a document of the group posted again
+    postings.push_back(Sale(u"5"_s, 500.0, 0.0));         // a document of the group posted again
     TJournalPosting oneLine = Sale(u"280"_s, 99.0, 0.0);  // only the line 1 replaced
     oneLine.DeleteAllLines = false;
     oneLine.Poradi = 1;

@@ -117,10 +117,11 @@ void HandChange(TdmC& dm, std::mt19937& rng)
                 // As the cash rules unpost: the lines go and the document is
                 // no longer posted, in one unit.
                 db::Transaction tx(shared);
-                if (dmC->UnpostDocumentFromJournal(u"P"_s, QString::number(cislo), 0, true, 0) == TPostResult::Written) {
-                    shared.exec(db::SqlBuilder::update(shared.requireTable(u"CPOKL.DB"_s), {u"Uctovano"_s}, {u"N"_s},
-                                                       db::SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s},
-                                                                              {u"P"_s, QString::number(cislo)})));
+                if (dmC->UnpostDocumentFromJournal(u"P"_s, QString::number(cislo), 0, true, 0) ==
+                    TPostResult::Written) {
+                    shared.exec(db::SqlBuilder::update(
+                        shared.requireTable(u"CPOKL.DB"_s), {u"Uctovano"_s}, {u"N"_s},
+                        db::SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {u"P"_s, QString::number(cislo)})));
                     tx.commit();
                 }
             } else {
@@ -176,9 +177,9 @@ protected:
         const QString denik = db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s));
         for (int cislo = 1; cislo <= kDocuments; ++cislo) {
             const QString c = QString::number(cislo);
-            const int base = Scalar(u"select count(*) from %1 where \"DoklCislo\" = ? and \"Poradi\" in (0, 1)"_s.arg(denik),
-                                    {c})
-                                 .toInt();
+            const int base =
+                Scalar(u"select count(*) from %1 where \"DoklCislo\" = ? and \"Poradi\" in (0, 1)"_s.arg(denik), {c})
+                    .toInt();
             const int all = Scalar(u"select count(*) from %1 where \"DoklCislo\" = ?"_s.arg(denik), {c}).toInt();
             EXPECT_TRUE(base == 2 || all == 0) << "document " << cislo << ": " << base << " of " << all;
             const QString mark = Scalar(u"select \"Uctovano\" from %1 where \"DoklCislo\" = ?"_s.arg(
@@ -195,10 +196,11 @@ protected:
 
 TEST_P(PostingKill, EveryUnitIsWholeAfterEveryKill)
 {
-    const int kills = qEnvironmentVariableIsSet("PELORN_SAVE_KILLS") ? qEnvironmentVariableIntValue("PELORN_SAVE_KILLS") : 6;
-    test::KillStationsAndCheck(*m_shared, kills, m_dir.filePath(u"hold"_s), 600, 1800,
-                               [this](int seed, const QString& hold) { return StartStation(seed, hold); },
-                               [this] { ExpectConsistent(); });
+    const int kills =
+        qEnvironmentVariableIsSet("PELORN_SAVE_KILLS") ? qEnvironmentVariableIntValue("PELORN_SAVE_KILLS") : 6;
+    test::KillStationsAndCheck(
+        *m_shared, kills, m_dir.filePath(u"hold"_s), 600, 1800,
+        [this](int seed, const QString& hold) { return StartStation(seed, hold); }, [this] { ExpectConsistent(); });
     EXPECT_GT(CountRows(u"CDENIK.DB"_s), 0) << "the stations posted nothing";
 }
 

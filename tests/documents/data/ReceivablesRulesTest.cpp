@@ -250,8 +250,7 @@ TEST_P(ReceivablesRules, Warnings)
          "záznam takto ponechat.",
          "CelkemVlastni"},
         {"credit note", [](TFTable& d) { d.FieldByName(u"TypDokladu"_s)->SetValue(u"D"_s); },
-         "Kladná částka u dobropisu. U typu dokladu D (dobropis) zadejte částku i údaje DPH záporně.",
-         "CelkemVlastni"},
+         "Kladná částka u dobropisu. U typu dokladu D (dobropis) zadejte částku i údaje DPH záporně.", "CelkemVlastni"},
         {"account with a bank code", [](TFTable& d) { d.FieldByName(u"BaUcet"_s)->SetValue(u"123457/0100"_s); },
          "Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do samostatného "
          "údaje.",
@@ -427,8 +426,9 @@ TEST_P(ReceivablesRules, NewRecordsComeFromAChosenOwnSeries)
     ASSERT_TRUE(journal.Locate(u"Doklad"_s, u"X1"_s));
     journal.Edit();
     ASSERT_EQ(journal.State(), dataset::TDataSetState::dsEdit);
-    const QString busy = u"Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. "
-                         "Uložte nejprve rozpracovaný záznam v deníku."_s;
+    const QString busy =
+        u"Není povoleno provádět změny, protože v deníku je rozpracovaný a neuložený záznam. "
+        "Uložte nejprve rozpracovaný záznam v deníku."_s;
     m_answers.texts.clear();
     EXPECT_THROW(t.Append(), dataset::EAbort);
     EXPECT_EQ(m_answers.texts, QStringList{busy});
@@ -464,8 +464,9 @@ TEST_P(ReceivablesRules, RecordOfAClosedVatPeriodStays)
         ADD_FAILURE() << "a record of a closed VAT period deleted";
     } catch (const dataset::ERefused& e) {
         EXPECT_EQ(e.Refusal().Code(), kRefusalVatPeriodClosed);
-        EXPECT_EQ(e.Refusal().Message(), u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období lze "
-                                         "změnit v nastavení firmy."_s);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. Období lze "
+                  "změnit v nastavení firmy."_s);
     }
     EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DokladS\" = 'FV1'"_s), 1);
     // Inside the open period it goes, with its work-table row.
@@ -480,18 +481,25 @@ TEST_P(ReceivablesRules, RecordOfAClosedVatPeriodStays)
 // a record not processed for VAT stay free.
 TEST_P(ReceivablesRules, VatDataOfAClosedVatPeriodAreRefused)
 {
-    Execute(u"update %1 set \"DatumDPH\" = ?, \"ZpracovatDPH\" = ?, \"ZaklDPHz\" = 1000, \"DPHz\" = 190 where "
-            "\"DokladS\" = 'FV1'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
-            {QDate(2008, 3, 10), true});
+    Execute(
+        u"update %1 set \"DatumDPH\" = ?, \"ZpracovatDPH\" = ?, \"ZaklDPHz\" = 1000, \"DPHz\" = 190 where "
+        "\"DokladS\" = 'FV1'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+        {QDate(2008, 3, 10), true});
     SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 4, 1), QDate(2008, 4, 30)});
     TFTable& t = m_documents->taPZ;
     t.Refresh();
     ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
-    const QString refusal = u"Pohledávky a závazky: Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum "
-                            "DPH nebo změňte zpracovávané období DPH 1.4.2008 - 30.4.2008 v nastavení firmy)."_s;
+    const QString refusal =
+        u"Pohledávky a závazky: Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum "
+        "DPH nebo změňte zpracovávané období DPH 1.4.2008 - 30.4.2008 v nastavení firmy)."_s;
     const std::pair<const char*, QVariant> changes[] = {
-        {"DatumDPH", QDate(2008, 4, 10)}, {"ZaklDPHz", 500.0}, {"DPHz", 95.0},      {"ZaklDPHs", 100.0},
-        {"DPHs", 5.0},                    {"BezDane", 1.0},    {"Stornovano", true},
+        {"DatumDPH", QDate(2008, 4, 10)},
+        {"ZaklDPHz", 500.0},
+        {"DPHz", 95.0},
+        {"ZaklDPHs", 100.0},
+        {"DPHs", 5.0},
+        {"BezDane", 1.0},
+        {"Stornovano", true},
     };
     test::ShownDiscrepancies shown;
     t.Edit();
@@ -534,10 +542,10 @@ TEST_P(ReceivablesRules, VatDataOfAClosedVatPeriodAreRefused)
 // a journal that refuses the lines stops the store with the reason.
 TEST_P(ReceivablesRules, PostingKeepsEarlierPeriodLinesAndReportsRefusal)
 {
-    Execute(u"update %1 set \"KdyVystaveno\" = ?, \"KdyUcPripad\" = ?, \"DatumSpl\" = ?, \"ZpusobUctovani\" = 'A', "
-            "\"Uctovano\" = 'M' where \"DokladS\" = 'FV1'"_s.arg(
-                db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
-            {QDate(2008, 3, 10), QDate(2008, 3, 10), QDate(2008, 3, 24)});
+    Execute(
+        u"update %1 set \"KdyVystaveno\" = ?, \"KdyUcPripad\" = ?, \"DatumSpl\" = ?, \"ZpusobUctovani\" = 'A', "
+        "\"Uctovano\" = 'M' where \"DokladS\" = 'FV1'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+        {QDate(2008, 3, 10), QDate(2008, 3, 10), QDate(2008, 3, 24)});
     Insert(u"CDENIK.DB"_s,
            {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s, u"UcetMD"_s, u"UcetD"_s,
             u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s},

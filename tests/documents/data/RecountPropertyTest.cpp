@@ -84,7 +84,6 @@ protected:
         denik.FieldByName(u"Celkem"_s)->SetValue(amount);
         denik.Post();
     }
-
 };
 
 TEST_P(RecountProperty, FullRecountEqualsIncrementalPosting)
@@ -97,10 +96,10 @@ TEST_P(RecountProperty, FullRecountEqualsIncrementalPosting)
             m_shared->exec(u"update %1 set \"PSMD\" = 0, \"PSD\" = 0, \"ObratMD\" = 0, \"ObratD\" = 0"_s.arg(
                 db::quoteIdentifier(m_shared->requireTable(table))));
         for (const QString& table : {u"LSLOUPCE.DB"_s, u"LDRUHY.DB"_s})
-            m_shared->exec(
-                u"update %1 set \"Obrat\" = 0"_s.arg(db::quoteIdentifier(m_shared->requireTable(table))));
-        m_shared->exec(u"update %1 set \"Uhrazeno\" = 0, \"UhrazVlastni\" = 0, \"DatumPrvniUhrady\" = null, "
-                       "\"DatumPoslUhrady\" = null"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))));
+            m_shared->exec(u"update %1 set \"Obrat\" = 0"_s.arg(db::quoteIdentifier(m_shared->requireTable(table))));
+        m_shared->exec(
+            u"update %1 set \"Uhrazeno\" = 0, \"UhrazVlastni\" = 0, \"DatumPrvniUhrady\" = null, "
+            "\"DatumPoslUhrady\" = null"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))));
         std::mt19937 rng(20081231u + static_cast<unsigned>(kind[0]));
         const auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
         std::vector<QString> posted;
@@ -109,41 +108,42 @@ TEST_P(RecountProperty, FullRecountEqualsIncrementalPosting)
             SCOPED_TRACE(step);
             const int action = pick(10);
             try {
-            if (action < 5 || posted.empty()) {
-                const QString cislo = QString::number(++next);
-                ASSERT_EQ(Post(RandomDocument(rng, cislo)), TPostResult::Written);
-                posted.push_back(cislo);
-            } else if (action < 7) {
-                // Posted again, under a new number.
-                const size_t i = static_cast<size_t>(pick(static_cast<int>(posted.size())));
-                const QString cislo = QString::number(++next);
-                TJournalPosting p = RandomDocument(rng, cislo);
-                p.OldDoklCislo = posted[i];
-                ASSERT_EQ(Post(p), TPostResult::Written);
-                posted[i] = cislo;
-            } else if (action < 8) {
-                const size_t i = static_cast<size_t>(pick(static_cast<int>(posted.size())));
-                ASSERT_EQ(m_documents->UnpostDocumentFromJournal(u"P"_s, posted[i], 0, true, 0), TPostResult::Written);
-                posted.erase(posted.begin() + static_cast<std::ptrdiff_t>(i));
-            } else if (!m_ledger->IsHousehold()) {
-                const QString cislo = posted[static_cast<size_t>(pick(static_cast<int>(posted.size())))];
-                // Single-entry lines keep the direction of their kind.
-                const bool both = m_ledger->IsDoubleEntry();
-                AddSplit(cislo, std::uniform_int_distribution<int>(1, 30000)(rng) / 100.0,
-                         both && pick(2) ? u"V"_s : u"P"_s);
-                TFTable& denik = m_documents->taDenik;
-                const int last = m_documents->NextJournalPoradi(u"P"_s, cislo, 0) - 1;
-                if (pick(2) && last > 3 && denik.Locate(u"DoklCislo;Poradi"_s, QVariantList{cislo, last})) {
-                    if (pick(2)) {
-                        denik.Edit();
-                        denik.FieldByName(u"Celkem"_s)->SetValue(denik.FieldByName(u"Celkem"_s)->AsFloat() + 1.5);
-                        denik.FieldByName(u"SmerPlatby"_s)->SetValue(both && pick(2) ? u"V"_s : u"P"_s);
-                        denik.Post();
-                    } else {
-                        denik.Delete();
+                if (action < 5 || posted.empty()) {
+                    const QString cislo = QString::number(++next);
+                    ASSERT_EQ(Post(RandomDocument(rng, cislo)), TPostResult::Written);
+                    posted.push_back(cislo);
+                } else if (action < 7) {
+                    // Posted again, under a new number.
+                    const size_t i = static_cast<size_t>(pick(static_cast<int>(posted.size())));
+                    const QString cislo = QString::number(++next);
+                    TJournalPosting p = RandomDocument(rng, cislo);
+                    p.OldDoklCislo = posted[i];
+                    ASSERT_EQ(Post(p), TPostResult::Written);
+                    posted[i] = cislo;
+                } else if (action < 8) {
+                    const size_t i = static_cast<size_t>(pick(static_cast<int>(posted.size())));
+                    ASSERT_EQ(m_documents->UnpostDocumentFromJournal(u"P"_s, posted[i], 0, true, 0),
+                              TPostResult::Written);
+                    posted.erase(posted.begin() + static_cast<std::ptrdiff_t>(i));
+                } else if (!m_ledger->IsHousehold()) {
+                    const QString cislo = posted[static_cast<size_t>(pick(static_cast<int>(posted.size())))];
+                    // Single-entry lines keep the direction of their kind.
+                    const bool both = m_ledger->IsDoubleEntry();
+                    AddSplit(cislo, std::uniform_int_distribution<int>(1, 30000)(rng) / 100.0,
+                             both && pick(2) ? u"V"_s : u"P"_s);
+                    TFTable& denik = m_documents->taDenik;
+                    const int last = m_documents->NextJournalPoradi(u"P"_s, cislo, 0) - 1;
+                    if (pick(2) && last > 3 && denik.Locate(u"DoklCislo;Poradi"_s, QVariantList{cislo, last})) {
+                        if (pick(2)) {
+                            denik.Edit();
+                            denik.FieldByName(u"Celkem"_s)->SetValue(denik.FieldByName(u"Celkem"_s)->AsFloat() + 1.5);
+                            denik.FieldByName(u"SmerPlatby"_s)->SetValue(both && pick(2) ? u"V"_s : u"P"_s);
+                            denik.Post();
+                        } else {
+                            denik.Delete();
+                        }
                     }
                 }
-            }
             } catch (const std::exception& e) {
                 FAIL() << e.what() << "\n" << m_boxes.texts.join(u"\n"_s).toStdString();
             }

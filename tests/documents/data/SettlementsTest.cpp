@@ -90,8 +90,8 @@ protected:
         AddSeries(u"ID"_s, u"1"_s, u"ID"_s);
         AddSeries(u"PP"_s, u"1"_s, u"PP"_s);
         SetFirma({u"UcetNedoplatkuNaklady"_s, u"UcetNedoplatkuVynosy"_s, u"UcetKurzRozNaklady"_s,
-                  u"UcetKurzRozVynosy"_s, u"UcetVnitrniZuctovani"_s, u"UcetZalohyPrijate"_s,
-                  u"UcetZalohyPoskytnute"_s, u"Filler1"_s, u"Filler2"_s, u"PouzitCiziMeny"_s, u"ImplKonSym"_s},
+                  u"UcetKurzRozVynosy"_s, u"UcetVnitrniZuctovani"_s, u"UcetZalohyPrijate"_s, u"UcetZalohyPoskytnute"_s,
+                  u"Filler1"_s, u"Filler2"_s, u"PouzitCiziMeny"_s, u"ImplKonSym"_s},
                  {u"568000"_s, u"668000"_s, u"563000"_s, u"663000"_s, u"395000"_s, u"324000"_s, u"314000"_s,
                   u"343300"_s, u"343400"_s, true, u"0308"_s});
         Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1.0});
@@ -121,17 +121,40 @@ protected:
     };
     void AddRecord(const Record& r)
     {
-        Insert(u"CPZ.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
-                u"Firma"_s, u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
-                u"ZalohyVlastni"_s, u"UhrazenoDrive"_s, u"UhrazenoDriveVlastni"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s,
-                u"UcetMD"_s, u"UcetD"_s, u"Stornovano"_s, u"UhrazenoVse"_s, u"KdyUcPripad"_s, u"KdyVystaveno"_s,
-                u"VarSym"_s, u"BaUcet"_s, u"KodBanky"_s},
-               {r.rada, r.cislo, r.rada + r.cislo, u"PZ"_s, r.smer, r.typ, r.firma, u"Záznam "_s + r.cislo, r.celkem,
-                r.celkemVlastni < 0 ? r.celkem : r.celkemVlastni, r.uhrazeno,
-                r.uhrazVlastni < 0 ? r.uhrazeno : r.uhrazVlastni, 0.0, 0.0, 0.0, 0.0, r.mena, r.kurz, 1,
-                r.smer == u"P"_s ? u"311001"_s : u"501000"_s, r.smer == u"P"_s ? u"604000"_s : u"321000"_s,
-                r.stornovano, r.uhrazenoVse, r.kdyUcPripad, r.kdyUcPripad, u"2008"_s + r.cislo, u"35-1234"_s,
+        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s,    u"DoklSCislo"_s,    u"DokladS"_s,       u"Agenda"_s,
+                             u"SmerPlatby"_s,   u"TypDokladu"_s,    u"Firma"_s,         u"Text"_s,
+                             u"Celkem"_s,       u"CelkemVlastni"_s, u"Uhrazeno"_s,      u"UhrazVlastni"_s,
+                             u"Zalohy"_s,       u"ZalohyVlastni"_s, u"UhrazenoDrive"_s, u"UhrazenoDriveVlastni"_s,
+                             u"Mena"_s,         u"Kurz"_s,          u"KurzMn"_s,        u"UcetMD"_s,
+                             u"UcetD"_s,        u"Stornovano"_s,    u"UhrazenoVse"_s,   u"KdyUcPripad"_s,
+                             u"KdyVystaveno"_s, u"VarSym"_s,        u"BaUcet"_s,        u"KodBanky"_s},
+               {r.rada,
+                r.cislo,
+                r.rada + r.cislo,
+                u"PZ"_s,
+                r.smer,
+                r.typ,
+                r.firma,
+                u"Záznam "_s + r.cislo,
+                r.celkem,
+                r.celkemVlastni < 0 ? r.celkem : r.celkemVlastni,
+                r.uhrazeno,
+                r.uhrazVlastni < 0 ? r.uhrazeno : r.uhrazVlastni,
+                0.0,
+                0.0,
+                0.0,
+                0.0,
+                r.mena,
+                r.kurz,
+                1,
+                r.smer == u"P"_s ? u"311001"_s : u"501000"_s,
+                r.smer == u"P"_s ? u"604000"_s : u"321000"_s,
+                r.stornovano,
+                r.uhrazenoVse,
+                r.kdyUcPripad,
+                r.kdyUcPripad,
+                u"2008"_s + r.cislo,
+                u"35-1234"_s,
                 u"0100"_s});
     }
     double Field(const QString& rada, const QString& cislo, const QString& field) { return Paid(cislo, field, rada); }
@@ -141,10 +164,12 @@ protected:
         QStringList out;
         db::Statement st = m_shared->prepare(
             u"select \"DokladS\", \"CastkaVlastni\", \"UcetMD\", \"UcetD\", \"SmerPlatby\", \"Uctovano\" from %1 "
-            "where \"DoklRada\" = 'ID' order by \"DoklCislo\""_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CINTDOKL.DB"_s))));
+            "where \"DoklRada\" = 'ID' order by \"DoklCislo\""_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CINTDOKL.DB"_s))));
         while (st.next())
-            out << u"%1 %2 %3/%4 %5 %6"_s.arg(st.text(0)).arg(st.real(1), 0, 'f', 2).arg(st.text(2), st.text(3),
-                                                                                       st.text(4), st.text(5));
+            out << u"%1 %2 %3/%4 %5 %6"_s.arg(st.text(0))
+                       .arg(st.real(1), 0, 'f', 2)
+                       .arg(st.text(2), st.text(3), st.text(4), st.text(5));
         return out;
     }
     int JournalLinesOfInternalDocuments() { return Rows(u"CDENIK.DB"_s, u"\"DoklRada\" = ?"_s, {u"ID"_s}); }
@@ -196,7 +221,8 @@ TEST_P(Settlements, PaymentDifferencesSettleRemaindersWithinTheLimit)
     EXPECT_EQ(m_settlements->Protocol().last(), u"Zúčtováno 5 záznamů haléřového vyrovnání a kurzových rozdílů"_s);
     EXPECT_TRUE(m_settlements->Protocol().contains(u"Úhrada dokladu FV10 byla dorovnána dokladem ID2"_s));
     EXPECT_TRUE(m_ui.seriesCaptions.contains(u"interních dokladů pro zúčtování rozdílů plateb / ID"_s));
-    EXPECT_TRUE(m_ui.prompts.contains(u"Maximální nedoplatek nebo přeplatek, který se má automaticky zúčtovat (CZK)"_s));
+    EXPECT_TRUE(
+        m_ui.prompts.contains(u"Maximální nedoplatek nebo přeplatek, který se má automaticky zúčtovat (CZK)"_s));
     // The caption named the running operation and came back.
     EXPECT_TRUE(m_ui.captions.contains(u"Haléřové vyrovnání"_s));
     EXPECT_TRUE(m_ui.captions.contains(u"Kurzový rozdíl"_s));
@@ -207,8 +233,9 @@ TEST_P(Settlements, PaymentDifferencesSettleRemaindersWithinTheLimit)
     m_answers.answers = {IDYES, IDYES};
     EXPECT_EQ(m_settlements->SettlePaymentDifferences(), 0);
     EXPECT_EQ(m_settlements->Protocol().last(), u"Nenalezen žádný rozdíl platby ani kurzový rozdíl ke zúčtování."_s);
-    EXPECT_EQ(m_answers.texts.last(), u"Haléřové vyrovnání a kurzové rozdíly byly zúčtovány v interních dokladech, "
-                                      "řada ID. Zobrazit protokol o zúčtování?"_s);
+    EXPECT_EQ(m_answers.texts.last(),
+              u"Haléřové vyrovnání a kurzové rozdíly byly zúčtovány v interních dokladech, "
+              "řada ID. Zobrazit protokol o zúčtování?"_s);
     EXPECT_TRUE(m_ui.shownProtocol.endsWith(u"Nenalezen žádný rozdíl platby ani kurzový rozdíl ke zúčtování."_s));
 }
 
@@ -242,7 +269,8 @@ TEST_P(Settlements, LockedOrFailingRecordWritesAndCountsNothing)
     TPZSettlements::SetBeforeAdjustHook([] { throw std::runtime_error("přerušeno"); });
     m_answers.answers = {IDYES, IDNO};
     EXPECT_EQ(m_settlements->SettlePaymentDifferences(), 0);
-    EXPECT_TRUE(m_settlements->Protocol().contains(u"U dokladu FV10 se vyskytla chyba přerušeno. Zúčtování neprovedeno."_s));
+    EXPECT_TRUE(
+        m_settlements->Protocol().contains(u"U dokladu FV10 se vyskytla chyba přerušeno. Zúčtování neprovedeno."_s));
     EXPECT_TRUE(Documents().isEmpty());
     EXPECT_EQ(JournalLinesOfInternalDocuments(), 0);
     EXPECT_DOUBLE_EQ(Series(u"PristiCislo"_s, u"ID"_s), 1.0);
@@ -302,8 +330,9 @@ TEST_P(Settlements, MutualOffsetRefusals)
     const QString twoMarks =
         u"Nejsou označené dva záznamy. Pro zúčtování vzájemného zápočtu označte klávesou F8 dva záznamy, které chcete "
         "proti sobě započíst. Pokud máte označeno více záznamů, můžete označení zrušit klávesou Shift+F8."_s;
-    const QString foreign = u"Vybrané záznamy jsou v jiné měně, než je vlastní měna. Vzájemně započítat lze pouze "
-                            "pohledávky a závazky ve vlastní měně. Zápočet neproveden."_s;
+    const QString foreign =
+        u"Vybrané záznamy jsou v jiné měně, než je vlastní měna. Vzájemně započítat lze pouze "
+        "pohledávky a závazky ve vlastní měně. Zápočet neproveden."_s;
     struct Case {
         const char* name;
         std::vector<TPZKey> marked;
@@ -329,8 +358,9 @@ TEST_P(Settlements, MutualOffsetRefusals)
     m_answers.answers = {IDYES, IDNO};
     EXPECT_EQ(m_settlements->SettleMutualOffset({{u"FV"_s, u"21"_s}, {u"FP"_s, u"21"_s}}), 1);
     EXPECT_EQ(Documents(), QStringList{u"FP21 400.00 321000/395000 V A"_s});
-    EXPECT_EQ(m_settlements->Protocol().last(), u"Nebyly zúčtovány dva záznamy. Zkontrolujte zúčtování a proveďte "
-                                                "další zúčtování ručně."_s);
+    EXPECT_EQ(m_settlements->Protocol().last(),
+              u"Nebyly zúčtovány dva záznamy. Zkontrolujte zúčtování a proveďte "
+              "další zúčtování ručně."_s);
     EXPECT_EQ(m_answers.texts.last(),
               u"Vzájemný zápočet byl zúčtován v interních dokladech, řada ID. Zobrazit protokol o zúčtování?"_s);
 }
@@ -396,8 +426,9 @@ TEST_P(Settlements, AdvanceWithoutVatTakesTheAccountOfTheJournalLine)
     const int before = static_cast<int>(Documents().size());
     m_ui.pickDoklad = u"PK40"_s;
     EXPECT_FALSE(m_settlements->SettleAdvanceWithoutVat({u"FP"_s, u"40"_s}));
-    EXPECT_EQ(m_answers.texts.last(), u"V aktuálním záznamu pohledávek a závazků není vyplněn účet. Zadejte nejprve "
-                                      "účty nebo záznam zaúčtujte."_s);
+    EXPECT_EQ(m_answers.texts.last(),
+              u"V aktuálním záznamu pohledávek a závazků není vyplněn účet. Zadejte nejprve "
+              "účty nebo záznam zaúčtujte."_s);
     EXPECT_EQ(Documents().size(), before);
 }
 
@@ -407,13 +438,14 @@ TEST_P(Settlements, AdvanceWithVatMakesBothDocumentsOrNeither)
     Insert(u"CPOKL.DB"_s,
            {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Text"_s, u"UcetMD"_s, u"UcetD"_s,
             u"CastkaVlastni"_s, u"DPHz"_s, u"DPHs"_s, u"Firma"_s},
-           {u"PK"_s, u"50"_s, u"PK50"_s, QDate(2008, 2, 1), u"Záloha"_s, u"211000"_s, u"324000"_s, 12100.0, 2100.0,
-            0.0, u"ALFA"_s});
+           {u"PK"_s, u"50"_s, u"PK50"_s, QDate(2008, 2, 1), u"Záloha"_s, u"211000"_s, u"324000"_s, 12100.0, 2100.0, 0.0,
+            u"ALFA"_s});
     // Without the VAT account nothing is written and the message says why.
     SetFirma({u"Filler1"_s}, {QString()});
     EXPECT_FALSE(m_settlements->SettleAdvanceWithVat({u"FV"_s, u"50"_s}));
-    EXPECT_EQ(m_answers.texts.last(), u"Při zúčtování zálohy FV50 se vyskytla chyba Neexistující nebo nezadaný účet . "
-                                      "Zúčtování nebylo provedeno."_s);
+    EXPECT_EQ(m_answers.texts.last(),
+              u"Při zúčtování zálohy FV50 se vyskytla chyba Neexistující nebo nezadaný účet . "
+              "Zúčtování nebylo provedeno."_s);
     EXPECT_TRUE(Documents().isEmpty());
     EXPECT_EQ(JournalLinesOfInternalDocuments(), 0);
     EXPECT_TRUE(Scalar(u"select \"ParZnak\" from %1 where \"DoklCislo\" = '50'"_s.arg(
@@ -454,8 +486,8 @@ TEST_P(Settlements, RevaluationAtTheBalanceSheetDate)
     // and a refund by an internal document.
     const auto bank = [this](int klic, const QString& cislo, double cizi, double vlastni, const QDate& date) {
         Insert(u"CBANKAP.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
-                u"Castka"_s, u"CastkaVlastni"_s, u"CastkaCizi"_s, u"MenaCizi"_s, u"KdyUcPripad"_s},
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Castka"_s,
+                u"CastkaVlastni"_s, u"CastkaCizi"_s, u"MenaCizi"_s, u"KdyUcPripad"_s},
                {u"BU"_s, u"1"_s, klic, u"FV"_s, cislo, u"P"_s, vlastni, vlastni, cizi, u"EUR"_s, date});
     };
     bank(1, u"61"_s, 400.0, 10400.0, QDate(2008, 6, 1));
@@ -485,13 +517,15 @@ TEST_P(Settlements, RevaluationAtTheBalanceSheetDate)
         u"FV60; 10.5.2008; ID2; EUR; 25.500; 25500.00; 26000.00; 500.00; 563000/311001"_s))
         << m_settlements->Protocol().join(u'\n').toStdString();
     EXPECT_EQ(m_settlements->Protocol().last(), u"Zúčtováno 3 záznamů kurzových rozdílů"_s);
-    EXPECT_TRUE(m_ui.shownProtocol.startsWith(u"Protokol o zúčtování kurzových rozdílů k rozvahovému dni 31.12.2008"_s));
+    EXPECT_TRUE(
+        m_ui.shownProtocol.startsWith(u"Protokol o zúčtování kurzových rozdílů k rozvahovému dni 31.12.2008"_s));
     // Revalued records are at the date's rate now: nothing more to settle.
     m_answers.texts.clear();
     m_answers.answers = {IDYES};
     EXPECT_EQ(m_settlements->SettleExchangeDifferences(), 0);
-    EXPECT_EQ(m_answers.texts.last(), u"Zúčtování kurzových rozdílů k rozvahovému dni bylo dokončeno. Nebyl nalezen "
-                                      "žádný rozdíl k zúčtování."_s);
+    EXPECT_EQ(m_answers.texts.last(),
+              u"Zúčtování kurzových rozdílů k rozvahovému dni bylo dokončeno. Nebyl nalezen "
+              "žádný rozdíl k zúčtování."_s);
 }
 
 // Only the payments of the candidates count, each by its own series and
@@ -524,11 +558,11 @@ TEST_P(Settlements, RevaluationSumsOnlyThePaymentsOfItsCandidates)
     AddRecord(marked);
 
     int klic = 0;
-    const auto bank = [&](const QString& rada, const QString& cislo, const QString& smer, double cizi,
-                          double vlastni, const QDate& date) {
+    const auto bank = [&](const QString& rada, const QString& cislo, const QString& smer, double cizi, double vlastni,
+                          const QDate& date) {
         Insert(u"CBANKAP.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
-                u"Castka"_s, u"CastkaVlastni"_s, u"CastkaCizi"_s, u"MenaCizi"_s, u"KdyUcPripad"_s},
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Castka"_s,
+                u"CastkaVlastni"_s, u"CastkaCizi"_s, u"MenaCizi"_s, u"KdyUcPripad"_s},
                {u"BU"_s, u"1"_s, ++klic, rada, cislo, smer, vlastni, vlastni, cizi, u"EUR"_s, date});
     };
     const auto internal = [&](const QString& cislo, const QString& smer, double castka, double vlastni,
@@ -544,20 +578,20 @@ TEST_P(Settlements, RevaluationSumsOnlyThePaymentsOfItsCandidates)
     // 100 EUR after the date and a cash summary item without its header.
     bank(u"FV"_s, u"80"_s, u"P"_s, 300.0, 7800.0, QDate(2008, 3, 1));
     Insert(u"CPOKL.DB"_s,
-           {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
-            u"Castka"_s, u"CastkaVlastni"_s, u"KdyUcPripad"_s},
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Castka"_s,
+            u"CastkaVlastni"_s, u"KdyUcPripad"_s},
            {u"PK"_s, u"1"_s, u"PK1"_s, u"FV"_s, u"80"_s, u"P"_s, 2600.0, 2600.0, QDate(2008, 4, 1)});
     internal(u"80"_s, u"V"_s, 100.0, 2600.0, QDate(2008, 7, 1));
     Insert(u"CPOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s}, {u"PK"_s, u"2"_s, u"PK2"_s});
     for (const auto& [cislo, date] : {std::pair{u"2"_s, QDate(2008, 8, 1)}, std::pair{u"3"_s, QDate(2008, 8, 2)}})
         Insert(u"CPOKLSD.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
-                u"Castka"_s, u"CastkaVlastni"_s, u"KdyUcPripad"_s},
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Castka"_s,
+                u"CastkaVlastni"_s, u"KdyUcPripad"_s},
                {u"PK"_s, cislo, ++klic, u"FV"_s, u"80"_s, u"P"_s, 1300.0, 1300.0, date});
     Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s}, {u"IS"_s, u"1"_s, u"IS1"_s});
     Insert(u"CINTDOKLSD.DB"_s,
-           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
-            u"Castka"_s, u"CastkaVlastni"_s, u"Mena"_s, u"KdyUcPripad"_s},
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Castka"_s,
+            u"CastkaVlastni"_s, u"Mena"_s, u"KdyUcPripad"_s},
            {u"IS"_s, u"1"_s, ++klic, u"FV"_s, u"80"_s, u"P"_s, 50.0, 1300.0, u"EUR"_s, QDate(2008, 9, 1)});
     bank(u"FV"_s, u"80"_s, u"P"_s, 100.0, 2550.0, QDate(2009, 1, 5));
     // FP80: 200 EUR paid; FV8/0: 500 EUR received.
@@ -576,10 +610,10 @@ TEST_P(Settlements, RevaluationSumsOnlyThePaymentsOfItsCandidates)
         double openHome, revalued;
     };
     // Open in EUR times 25.5 against the open home amount.
-    const Expected expected[] = {{"FP", "80", 26000.0 - 5200.0, 800.0 * 25.5},
-                                 {"FV", "80", 26000.0 - (7800.0 + 2600.0 - 2600.0 + 1300.0 + 1300.0),
-                                  (1000.0 - (300.0 - 100.0 + 50.0)) * 25.5},
-                                 {"FV8", "0", 26000.0 - 13000.0, 500.0 * 25.5}};
+    const Expected expected[] = {
+        {"FP", "80", 26000.0 - 5200.0, 800.0 * 25.5},
+        {"FV", "80", 26000.0 - (7800.0 + 2600.0 - 2600.0 + 1300.0 + 1300.0), (1000.0 - (300.0 - 100.0 + 50.0)) * 25.5},
+        {"FV8", "0", 26000.0 - 13000.0, 500.0 * 25.5}};
     ASSERT_EQ(found.size(), std::size(expected));
     for (size_t i = 0; i < found.size(); ++i) {
         SCOPED_TRACE(expected[i].rada + std::string("/") + expected[i].cislo);
@@ -698,9 +732,10 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         AddRecord({u"FV"_s, u"80"_s, u"P"_s, 1000.0, 500.0});
-        Execute(u"update %1 set \"Druh\" = 'PR', \"ZpusobUctovani\" = 'A', \"DatumSpl\" = ? where \"DoklSCislo\" = '80'"_s.arg(
-                    db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
-                {QDate(2008, 5, 24)});
+        Execute(
+            u"update %1 set \"Druh\" = 'PR', \"ZpusobUctovani\" = 'A', \"DatumSpl\" = ? where \"DoklSCislo\" = '80'"_s
+                .arg(db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+            {QDate(2008, 5, 24)});
         TFTable& t = m_documents->taPZ;
         t.SetMasterFields(u"Rada"_s);
         t.SetMasterSource(&m_series);
@@ -728,9 +763,9 @@ TEST_P(RecurringCopies, CopiesGoThroughTheRulesWithoutPaidState)
     ASSERT_TRUE(m_settlements->CheckRecurringSource()) << m_answers.texts.join(u'\n').toStdString();
     QStringList refused;
     m_answers.answers = {IDYES};
-    EXPECT_EQ(m_settlements->CreateRecurringCopies({QDate(2008, 6, 1), QDate(2008, 7, 1), QDate(2008, 8, 1)}, {},
-                                                   refused),
-              3);
+    EXPECT_EQ(
+        m_settlements->CreateRecurringCopies({QDate(2008, 6, 1), QDate(2008, 7, 1), QDate(2008, 8, 1)}, {}, refused),
+        3);
     EXPECT_TRUE(refused.isEmpty()) << refused.join(u'\n').toStdString();
     for (const char* cislo : {"2", "3", "4"}) {
         SCOPED_TRACE(cislo);
@@ -760,11 +795,12 @@ TEST_P(RecurringCopies, VatPeriodRefusesEveryCopy)
     m_documents->taPZ.Refresh();
     QStringList refused;
     m_answers.answers = {IDYES};
-    EXPECT_EQ(m_settlements->CreateRecurringCopies({QDate(2008, 6, 1), QDate(2008, 7, 1), QDate(2008, 6, 20)}, {},
-                                                   refused),
-              0);
-    EXPECT_EQ(m_answers.texts.last(), u"Datum některého záznamu je mimo zpracovávané období DPH (1.6.2008 - "
-                                      "30.6.2008).\r\nZadejte znovu způsob a rozsah opakování záznamu."_s);
+    EXPECT_EQ(
+        m_settlements->CreateRecurringCopies({QDate(2008, 6, 1), QDate(2008, 7, 1), QDate(2008, 6, 20)}, {}, refused),
+        0);
+    EXPECT_EQ(m_answers.texts.last(),
+              u"Datum některého záznamu je mimo zpracovávané období DPH (1.6.2008 - "
+              "30.6.2008).\r\nZadejte znovu způsob a rozsah opakování záznamu."_s);
     EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DoklSRada\" = 'FV' and \"DoklSCislo\" <> '80' and \"DoklSCislo\" <> '1'"_s), 0);
 }
 
@@ -772,7 +808,8 @@ TEST_P(RecurringCopies, EscStopsAfterTheCurrentCopy)
 {
     QStringList refused;
     m_answers.answers = {IDYES};
-    const int made = m_settlements->CreateRecurringCopies(Months(10), [](int done, int) { return done < 5; }, refused);
+    const int made = m_settlements->CreateRecurringCopies(
+        Months(10), [](int done, int) { return done < 5; }, refused);
     EXPECT_EQ(made, 5);
     EXPECT_EQ(m_answers.texts.last(), u"Vytváření opakovaných záznamů bylo přerušeno uživatelem"_s);
     EXPECT_EQ(m_documents->taPZ.MarkedRows().Count(), 5);

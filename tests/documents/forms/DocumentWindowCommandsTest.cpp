@@ -70,10 +70,11 @@ protected:
             AddSeries(u"ID"_s, u"1"_s, u"ID"_s);
             m_ledger->taDoklRady.Refresh();
         }
-        Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
-                                  u"Text"_s, u"CastkaVlastni"_s, u"ZpusobUctovani"_s, u"Kurz"_s, u"KurzMn"_s},
-               {u"ID"_s, u"1"_s, u"ID1"_s, QDate(2008, 3, 10), QDate(2008, 3, 10), u"Přeúčtování"_s, 0.0, u"N"_s,
-                1.0, 1});
+        Insert(
+            u"CINTDOKL.DB"_s,
+            {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s, u"Text"_s,
+             u"CastkaVlastni"_s, u"ZpusobUctovani"_s, u"Kurz"_s, u"KurzMn"_s},
+            {u"ID"_s, u"1"_s, u"ID1"_s, QDate(2008, 3, 10), QDate(2008, 3, 10), u"Přeúčtování"_s, 0.0, u"N"_s, 1.0, 1});
         m_documents->taIntDokl.Refresh();
     }
     // The grid row whose column Field shows Text (-1 when none does).
@@ -200,12 +201,12 @@ TEST_P(DocumentWindowCommands, VatCalculatorRefusesFieldsThatCannotChange)
 // its kind and both accounts is not.
 TEST_P(DocumentWindowCommands, BankItemsInAquaEachByItsOwnValues)
 {
-    Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"PocetPolozek"_s,
-                            u"KurzMn"_s},
+    Insert(u"CBANKA.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"PocetPolozek"_s, u"KurzMn"_s},
            {u"BU"_s, u"1"_s, u"BU1"_s, QDate(2008, 3, 10), 3, 1});
-    const QStringList fields{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,   u"Text"_s,  u"SmerPlatby"_s,
-                             u"Castka"_s,   u"CastkaVlastni"_s, u"KdyUcPripad"_s, u"ZpusobUctovani"_s,
-                             u"Druh"_s,     u"UcetMD"_s,    u"UcetD"_s};
+    const QStringList fields{u"DoklRada"_s,       u"DoklCislo"_s, u"Klic"_s,          u"Text"_s,
+                             u"SmerPlatby"_s,     u"Castka"_s,    u"CastkaVlastni"_s, u"KdyUcPripad"_s,
+                             u"ZpusobUctovani"_s, u"Druh"_s,      u"UcetMD"_s,        u"UcetD"_s};
     struct TItem {
         const char* Text;
         double Castka;

@@ -52,14 +52,15 @@ TEST_P(DocumentWindowEditors, InternalDocumentsDetailFollowsTheBooks)
                  {c.Foreign, c.Strediska, !c.Strediska, c.Strediska});
         TfmCIntDokl& w = OpenInternal();
         TdmC& dm = *m_documents;
-        for (auto [area, source] : {std::pair{w.HeaderBox(), &dm.dsIntDokl},
-                                    std::pair{w.paDetailPolozky(), &dm.dsIntDoklSD}}) {
+        for (auto [area, source] :
+             {std::pair{w.HeaderBox(), &dm.dsIntDokl}, std::pair{w.paDetailPolozky(), &dm.dsIntDoklSD}}) {
             const bool header = source == &dm.dsIntDokl;
             SCOPED_TRACE(header ? "header" : "line");
-            for (const char* field : {"SmerPlatby", "Stredisko", "Vykon", "Zakazka", "ZpusobUctovani", "DatumDPH",
-                                      "TypDPH", "ZaklDPHz", "ESazbaDPHz", "DPHz", "ZaklDPHs", "ESazbaDPHs", "DPHs",
-                                      "BezDane", "Castka", "Mena", "Kurz", "ParZnak", "UcetMD", "UcetD", "Sloupec",
-                                      "Firma", "Druh", "Text"})
+            for (const char* field :
+                 {"SmerPlatby", "Stredisko", "Vykon",      "Zakazka", "ZpusobUctovani", "DatumDPH",
+                  "TypDPH",     "ZaklDPHz",  "ESazbaDPHz", "DPHz",    "ZaklDPHs",       "ESazbaDPHs",
+                  "DPHs",       "BezDane",   "Castka",     "Mena",    "Kurz",           "ParZnak",
+                  "UcetMD",     "UcetD",     "Sloupec",    "Firma",   "Druh",           "Text"})
                 EXPECT_NE(EditIn(area, source, QString::fromLatin1(field)), nullptr) << field;
             if (!header) {
                 EXPECT_NE(EditIn(area, source, u"Poznamka"_s), nullptr);
@@ -92,10 +93,11 @@ TEST_P(DocumentWindowEditors, InternalDocumentsDetailFollowsTheBooks)
         }
         SelectSeries(w, u"ID"_s);
         ASSERT_TRUE(w.ShowPage(TDocPage::Detail));
-        shell::test::SaveScreenshot(&w, doubleEntry ? u"internal-line-double-entry"_s : u"internal-line-single-entry"_s);
+        shell::test::SaveScreenshot(&w,
+                                    doubleEntry ? u"internal-line-double-entry"_s : u"internal-line-single-entry"_s);
         ASSERT_TRUE(w.ShowPage(TDocPage::List));
-        shell::test::SaveScreenshot(&w, doubleEntry ? u"internal-header-double-entry"_s
-                                                    : u"internal-header-single-entry"_s);
+        shell::test::SaveScreenshot(
+            &w, doubleEntry ? u"internal-header-double-entry"_s : u"internal-header-single-entry"_s);
         shell::FreeForm(fmCIntDokl);
         Flush();
     }
@@ -127,8 +129,10 @@ TEST_P(DocumentWindowEditors, InternalDocumentLookupsCountAndRememberedDate)
     EXPECT_EQ(h.FieldByName(u"KdyVystaveno"_s)->AsDate(), QDate(2008, 4, 15));
     h.Cancel();
     // " Položek  " and the count only for a document with lines.
-    Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"PocetPolozek"_s}, {u"ID"_s, u"1"_s, u"ID1"_s, 0});
-    Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"PocetPolozek"_s}, {u"ID"_s, u"2"_s, u"ID2"_s, 3});
+    Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"PocetPolozek"_s},
+           {u"ID"_s, u"1"_s, u"ID1"_s, 0});
+    Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"PocetPolozek"_s},
+           {u"ID"_s, u"2"_s, u"ID2"_s, 3});
     h.Refresh();
     for (const auto& [cislo, shown] : {std::pair{u"1"_s, false}, std::pair{u"2"_s, true}}) {
         ASSERT_TRUE(h.Locate(u"DoklCislo"_s, cislo));
@@ -315,8 +319,9 @@ TEST_P(DocumentWindowEditors, BankItemDirectionRatesAndVariableSymbolSearch)
     // Who may open the receivables is told so; others where to look.
     for (const auto& [mayOpen, text] :
          {std::pair{true, u"V seznamu pohledávek a závazků není variabilní symbol 7777."_s},
-          std::pair{false, u"V pohledávkách a závazcích neexistuje variabilní symbol 7777.\r\nPokud chcete "
-                           u"pohledávky a závazky otevřít, použijte Navigátor (F12) z údaje Uhrazovaný doklad."_s}}) {
+          std::pair{false,
+                    u"V pohledávkách a závazcích neexistuje variabilní symbol 7777.\r\nPokud chcete "
+                    u"pohledávky a závazky otevřít, použijte Navigátor (F12) z údaje Uhrazovaný doklad."_s}}) {
         for (int firmaId : {data::FirmaAll, m_firma->ID()})
             data::CurrentUser->SetRight(firmaId, 1050, mayOpen, 10);
         items.Edit();
@@ -347,8 +352,8 @@ TEST_P(DocumentWindowEditors, JournalLineEditors)
     m_ledger->taTexty.Refresh();
     TJournalPosting p = Sale(u"001"_s, 1210.0, 210.0);
     ASSERT_EQ(m_documents->PostDocumentToJournal(p), TPostResult::Written);
-    Insert(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"Agenda"_s,
-                            u"KdyUcPripad"_s},
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"Agenda"_s, u"KdyUcPripad"_s},
            {u"P"_s, u"001"_s, 0, 5, u"P001"_s, u"P"_s, QDate(2008, 5, 20)});
     m_documents->taDenik.Refresh();
     ShowCDenikForm();
@@ -447,9 +452,8 @@ TEST_P(DocumentWindowEditors, ClosingOperationsTemplateColumnsAndTree)
     ShowCPSSaldoForm();
     Flush();
     ASSERT_TRUE(fmCPSSaldo);
-    EXPECT_EQ(shownColumns(fmCPSSaldo->FDBGrid1()),
-              (QStringList{u"KdyUcPripad"_s, u"Doklad"_s, u"ParZnak"_s, u"Text"_s, u"Ucet"_s, u"Strana"_s,
-                           u"Castka"_s, u"Firma"_s}));
+    EXPECT_EQ(shownColumns(fmCPSSaldo->FDBGrid1()), (QStringList{u"KdyUcPripad"_s, u"Doklad"_s, u"ParZnak"_s, u"Text"_s,
+                                                                 u"Ucet"_s, u"Strana"_s, u"Castka"_s, u"Firma"_s}));
 }
 
 // The names and other reckoned values beside the editors: each is shown
@@ -516,8 +520,9 @@ TEST_P(DocumentWindowEditors, CompanionsShowWhereTheDataReckonsThem)
     Flush();
     // The journal of single entry names the direction of each line.
     m_ledger->SetFirmaKind(u"J"_s);
-    Insert(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"Agenda"_s,
-                            u"KdyUcPripad"_s, u"SmerPlatby"_s},
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"Agenda"_s, u"KdyUcPripad"_s,
+            u"SmerPlatby"_s},
            {u"P"_s, u"001"_s, 0, 1, u"P001"_s, u"P"_s, QDate(2008, 5, 20), u"V"_s});
     m_documents->taDenik.Refresh();
     ShowCDenikForm();
@@ -784,10 +789,14 @@ TEST_P(DocumentWindowEditors, CodedFieldsOpenTheirRegisters)
         const char* key;
     };
     const Case cases[] = {
-        {&dm.taPokladna, "Druh", "TfmLDruhy", "Druh"},      {&dm.taPokladnaSD, "Druh", "TfmLDruhy", "Druh"},
-        {&dm.taPokladna, "TypDPH", "TfmLSDph", "TypDPH"},   {&dm.taPokladna, "Firma", "TfmLAdresy", "Firma"},
-        {&dm.taPokladna, "UcetMD", "TfmLRozvrh", "Ucet"},   {&dm.taPokladnaSD, "UcetD", "TfmLRozvrh", "Ucet"},
-        {&dm.taPokladna, "Stredisko", "TfmLStred", "Stredisko"}, {&dm.taPokladna, "Text", "", ""},
+        {&dm.taPokladna, "Druh", "TfmLDruhy", "Druh"},
+        {&dm.taPokladnaSD, "Druh", "TfmLDruhy", "Druh"},
+        {&dm.taPokladna, "TypDPH", "TfmLSDph", "TypDPH"},
+        {&dm.taPokladna, "Firma", "TfmLAdresy", "Firma"},
+        {&dm.taPokladna, "UcetMD", "TfmLRozvrh", "Ucet"},
+        {&dm.taPokladnaSD, "UcetD", "TfmLRozvrh", "Ucet"},
+        {&dm.taPokladna, "Stredisko", "TfmLStred", "Stredisko"},
+        {&dm.taPokladna, "Text", "", ""},
         {&dm.taBankaP, "Druh", "", ""},  // another window's table
     };
     for (const Case& c : cases) {

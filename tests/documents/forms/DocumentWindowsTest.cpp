@@ -392,8 +392,8 @@ TEST_P(DocumentWindows, JournalLayoutFollowsTheBooks)
                 EXPECT_EQ(e->isHidden(), c.DoubleEntry) << c.Kind << ' ' << f.toStdString();
             }
         }
-        shell::test::SaveScreenshot(&w, c.DoubleEntry ? u"journal-layout-double-entry"_s
-                                                      : u"journal-layout-single-entry"_s);
+        shell::test::SaveScreenshot(
+            &w, c.DoubleEntry ? u"journal-layout-double-entry"_s : u"journal-layout-single-entry"_s);
         shell::FreeForm(fmCDenik);
         Flush();
     }
@@ -469,9 +469,9 @@ TEST_P(DocumentWindows, HeaderIsStoredWhenTheFocusEntersTheItems)
     Flush();
     ASSERT_TRUE(w.ShowPage(TDocPage::Items));
     EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
-    EXPECT_EQ(Scalar(u"select \"Text\" from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPOKL.DB"_s))))
-                  .toString(),
-              u"Změněný text"_s);
+    EXPECT_EQ(
+        Scalar(u"select \"Text\" from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPOKL.DB"_s)))).toString(),
+        u"Změněný text"_s);
 }
 
 TEST_P(DocumentWindows, InternalDocumentsWindowAndTheHousehold)
@@ -577,15 +577,31 @@ TEST(PaidDocumentFields, ListByCompanyAndMode)
         QStringList Expected;
     };
     const std::vector<TCase> cases{
-        {true, true, false, false, true,
-         {u"Uhrazovaný doklad"_s, u"Částka"_s, u"Text"_s, u"Firma"_s, u"Informace o DPH"_s, u"Středisko"_s,
-          u"Výkon"_s, u"Zakázka"_s}},
+        {true,
+         true,
+         false,
+         false,
+         true,
+         {u"Uhrazovaný doklad"_s, u"Částka"_s, u"Text"_s, u"Firma"_s, u"Informace o DPH"_s, u"Středisko"_s, u"Výkon"_s,
+          u"Zakázka"_s}},
         {false, false, false, false, false, {u"Text"_s, u"Firma"_s, u"Středisko"_s, u"Výkon"_s, u"Zakázka"_s}},
-        {false, false, true, false, true,
+        {false,
+         false,
+         true,
+         false,
+         true,
          {u"Text"_s, u"Firma"_s, u"Informace o DPH"_s, u"Bankovní účet"_s, u"Kód banky"_s, u"Variabilní symbol"_s}},
-        {true, false, false, true, true, {u"Uhrazovaný doklad"_s, u"Text"_s, u"Firma"_s, u"Místo"_s, u"Činnost"_s,
-                                          u"Osoba"_s}},
-        {false, true, true, true, false,
+        {true,
+         false,
+         false,
+         true,
+         true,
+         {u"Uhrazovaný doklad"_s, u"Text"_s, u"Firma"_s, u"Místo"_s, u"Činnost"_s, u"Osoba"_s}},
+        {false,
+         true,
+         true,
+         true,
+         false,
          {u"Částka"_s, u"Text"_s, u"Firma"_s, u"Bankovní účet"_s, u"Kód banky"_s, u"Variabilní symbol"_s}},
     };
     for (const TCase& c : cases)
@@ -710,9 +726,9 @@ TEST_P(DocumentWindows, FieldGoesToTheGridOfItsTable)
                 return grid->ColumnField(c);
         return nullptr;
     };
-    for (TfmCDocWindow* w : {static_cast<TfmCDocWindow*>(fmCBanka.data()),
-                             static_cast<TfmCDocWindow*>(fmCIntDokl.data()),
-                             static_cast<TfmCDocWindow*>(fmCPrevPrik.data())}) {
+    for (TfmCDocWindow* w :
+         {static_cast<TfmCDocWindow*>(fmCBanka.data()), static_cast<TfmCDocWindow*>(fmCIntDokl.data()),
+          static_cast<TfmCDocWindow*>(fmCPrevPrik.data())}) {
         SCOPED_TRACE(w->objectName().toStdString());
         w->ShowAndActivate();
         Flush();
@@ -859,10 +875,10 @@ TEST_P(DocumentWindows, BankHomebankingImportsTheChosenFile)
         data::CurrentUser->SetRight(firmaId, 1020, true, 200);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    Insert(u"LFIRMAUC.DB"_s,
-           {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s, u"DoklRada"_s,
-            u"CestaKVypisu"_s},
-           {u"BU"_s, u"1234567890"_s, u"0300"_s, true, u"ABO"_s, u"BU"_s, dir.path()});
+    Insert(
+        u"LFIRMAUC.DB"_s,
+        {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s, u"DoklRada"_s, u"CestaKVypisu"_s},
+        {u"BU"_s, u"1234567890"_s, u"0300"_s, true, u"ABO"_s, u"BU"_s, dir.path()});
     bankfiles::THBRow header;
     header.Hlavicka = true;
     header.BaUcetFirmy = u"0000001234567890"_s;
@@ -892,8 +908,9 @@ TEST_P(DocumentWindows, BankHomebankingImportsTheChosenFile)
     w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
     m_answers.texts.clear();
     w.Command(u"miImportHB"_s)->trigger();
-    EXPECT_EQ(m_answers.texts,
-              QStringList{u"Import bankovního výpisu nelze provést při výběru Vše. Vyberte konkrétní dokladovou řadu."_s});
+    EXPECT_EQ(
+        m_answers.texts,
+        QStringList{u"Import bankovního výpisu nelze provést při výběru Vše. Vyberte konkrétní dokladovou řadu."_s});
     // In the series the file is chosen in the dialog and imported.
     SelectSeries(w, u"BU"_s);
     m_answers.texts.clear();
@@ -961,8 +978,7 @@ TEST_P(DocumentWindows, OrderExportAsksInTheWindowsDialogs)
     m_answers.texts.clear();
     ASSERT_TRUE(ExportOrderToHomebanking(nullptr, u"Příkazy k úhradě"_s, u"PU"_s, u"0007"_s, exportDir));
     EXPECT_TRUE(offered.endsWith(u".KPC"_s)) << offered.toStdString();
-    EXPECT_EQ(m_answers.texts,
-              QStringList{u"Export příkazu k úhradě do souboru %1 byl proveden."_s.arg(path)});
+    EXPECT_EQ(m_answers.texts, QStringList{u"Export příkazu k úhradě do souboru %1 byl proveden."_s.arg(path)});
     QFile written(path);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     // The number asked is the accounting file's number in the header.
@@ -1046,7 +1062,8 @@ TEST_P(DocumentWindows, CashHeaderPartnerLinesAndVatOrCurrencyPages)
         const QString expected = QString::fromLatin1(c.EnterFirma);
         EXPECT_EQ(next, expected.isEmpty() ? nullptr : static_cast<QWidget*>(edit(expected)));
         // After a lookup the same jump, without a fallback to the name.
-        EXPECT_EQ(w.FocusAfterLookup(edit(u"Firma"_s)), expected.isEmpty() ? nullptr : static_cast<QWidget*>(edit(expected)));
+        EXPECT_EQ(w.FocusAfterLookup(edit(u"Firma"_s)),
+                  expected.isEmpty() ? nullptr : static_cast<QWidget*>(edit(expected)));
     }
     pages.Tabs->setCurrentIndex(0);
     // Enter in an empty second name line under an empty name skips the address.

@@ -35,12 +35,10 @@ protected:
     }
     void TearDown() override
     {
-        for (shell::TfmAbs* form : {static_cast<shell::TfmAbs*>(fmCPokladna.data()),
-                                    static_cast<shell::TfmAbs*>(fmCBanka.data()),
-                                    static_cast<shell::TfmAbs*>(fmCDenik.data()),
-                                    static_cast<shell::TfmAbs*>(fmCIntDokl.data()),
-                                    static_cast<shell::TfmAbs*>(fmCUzavOp.data()),
-                                    static_cast<shell::TfmAbs*>(fmCPSSaldo.data())})
+        for (shell::TfmAbs* form :
+             {static_cast<shell::TfmAbs*>(fmCPokladna.data()), static_cast<shell::TfmAbs*>(fmCBanka.data()),
+              static_cast<shell::TfmAbs*>(fmCDenik.data()), static_cast<shell::TfmAbs*>(fmCIntDokl.data()),
+              static_cast<shell::TfmAbs*>(fmCUzavOp.data()), static_cast<shell::TfmAbs*>(fmCPSSaldo.data())})
             shell::FreeForm(form);
         shell::test::Flush();
         m_main.reset();
@@ -98,12 +96,16 @@ protected:
     // A statement BU/1 with one item.
     void AddStatement()
     {
-        Insert(QStringLiteral("CBANKA.DB"), {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Doklad"), QStringLiteral("KdyVystaveno"), QStringLiteral("PocetPolozek"),
-                                QStringLiteral("KurzMn")},
+        Insert(QStringLiteral("CBANKA.DB"),
+               {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Doklad"),
+                QStringLiteral("KdyVystaveno"), QStringLiteral("PocetPolozek"), QStringLiteral("KurzMn")},
                {QStringLiteral("BU"), QStringLiteral("1"), QStringLiteral("BU1"), QDate(2008, 3, 10), 1, 100.0});
-        Insert(QStringLiteral("CBANKAP.DB"), {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic"), QStringLiteral("Text"), QStringLiteral("SmerPlatby"),
-                                 QStringLiteral("Castka"), QStringLiteral("CastkaVlastni"), QStringLiteral("KdyUcPripad"), QStringLiteral("ZpusobUctovani")},
-               {QStringLiteral("BU"), QStringLiteral("1"), 1, QStringLiteral("Platba"), QStringLiteral("P"), 100.0, 100.0, QDate(2008, 3, 10), QStringLiteral("N")});
+        Insert(QStringLiteral("CBANKAP.DB"),
+               {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic"), QStringLiteral("Text"),
+                QStringLiteral("SmerPlatby"), QStringLiteral("Castka"), QStringLiteral("CastkaVlastni"),
+                QStringLiteral("KdyUcPripad"), QStringLiteral("ZpusobUctovani")},
+               {QStringLiteral("BU"), QStringLiteral("1"), 1, QStringLiteral("Platba"), QStringLiteral("P"), 100.0,
+                100.0, QDate(2008, 3, 10), QStringLiteral("N")});
         m_documents->taBanka.Refresh();
         m_documents->taBankaP.Refresh();
     }

@@ -178,16 +178,16 @@ TEST_P(PZWindows, LayoutFollowsTheCompanyKindAndThePostingRight)
 TEST_P(PZWindows, RowColoursOfSettledCancelledAndInvoiceRecords)
 {
     Insert(u"CPZ.DB"_s,
-           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Celkem"_s,
-            u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s, u"Stornovano"_s, u"UhrazenoVse"_s},
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Celkem"_s, u"Uhrazeno"_s,
+            u"Zalohy"_s, u"UhrazenoDrive"_s, u"Stornovano"_s, u"UhrazenoVse"_s},
            {u"FV"_s, u"7"_s, u"FV7"_s, u"VF"_s, u"P"_s, 100.004, 100.0, 0.0, 0.0, false, false});
     Insert(u"CPZ.DB"_s,
-           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Celkem"_s,
-            u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s, u"Stornovano"_s, u"UhrazenoVse"_s},
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Celkem"_s, u"Uhrazeno"_s,
+            u"Zalohy"_s, u"UhrazenoDrive"_s, u"Stornovano"_s, u"UhrazenoVse"_s},
            {u"FV"_s, u"8"_s, u"FV8"_s, u"PZ"_s, u"P"_s, 500.0, 0.0, 0.0, 0.0, true, false});
     Insert(u"CPZ.DB"_s,
-           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Celkem"_s,
-            u"Uhrazeno"_s, u"Zalohy"_s, u"UhrazenoDrive"_s, u"Stornovano"_s, u"UhrazenoVse"_s},
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Celkem"_s, u"Uhrazeno"_s,
+            u"Zalohy"_s, u"UhrazenoDrive"_s, u"Stornovano"_s, u"UhrazenoVse"_s},
            {u"FV"_s, u"9"_s, u"FV9"_s, u"VF"_s, u"P"_s, 500.0, 0.0, 0.0, 0.0, false, false});
     TfmCPZ& w = OpenPZ();
     SelectSeries(w, u"FV"_s);
@@ -245,8 +245,7 @@ TEST_P(PZWindows, RowColoursOfSettledCancelledAndInvoiceRecords)
 TEST_P(PZWindows, PaymentsAndRelatedRecordsQueries)
 {
     Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s}, {u"BU"_s, u"1"_s, u"BU1"_s});
-    Insert(u"CBANKAP.DB"_s,
-           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DokladS"_s, u"Castka"_s, u"KdyUcPripad"_s},
+    Insert(u"CBANKAP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DokladS"_s, u"Castka"_s, u"KdyUcPripad"_s},
            {u"BU"_s, u"1"_s, 3, u"FV1"_s, 210.0, QDate(2008, 4, 1)});
     Insert(u"CDENIK.DB"_s,
            {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"DokladS"_s, u"Celkem"_s,
@@ -339,8 +338,9 @@ TEST_P(PZWindows, PaymentOrdersPages)
     // A whole-order template is refused at the root.
     m_answers.texts.clear();
     w.ApplyTemplateText(u"Recs=0\rProVnitPotreby=Nájem"_s);
-    EXPECT_EQ(m_answers.texts.last(), u"Nový příkaz podle vzoru lze uložit pouze do konkrétní řady dokladů. Vyberte "
-                                      "řadu v obsahu (Alt+B)."_s);
+    EXPECT_EQ(m_answers.texts.last(),
+              u"Nový příkaz podle vzoru lze uložit pouze do konkrétní řady dokladů. Vyberte "
+              "řadu v obsahu (Alt+B)."_s);
     EXPECT_EQ(Rows(u"CPREPR.DB"_s), 1);
 }
 
@@ -381,8 +381,8 @@ TEST_P(PZWindows, HomebankingExportsTheCurrentOrder)
 
 TEST_P(PZWindows, CancelledRowsAreStruckOut)
 {
-    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s,
-                         u"Celkem"_s, u"Stornovano"_s},
+    Insert(u"CPZ.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Celkem"_s, u"Stornovano"_s},
            {u"FV"_s, u"8"_s, u"FV8"_s, u"PZ"_s, u"P"_s, 500.0, true});
     TfmCPZ& w = OpenPZ();
     TFTable& t = m_documents->taPZ;
@@ -412,11 +412,11 @@ TEST_P(PZWindows, PartnerAccountLookupOnlyForWhatTheFirmPays)
            {u"O'NEIL"_s, u"O'Neil"_s, u"19-123"_s, u"0800"_s, u"1"_s});
     Insert(u"LADRUCT.DB"_s, {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
            {u"O'NEIL"_s, u"35-999"_s, u"0100"_s, u"77"_s});
-    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s,
-                         u"TypDokladu"_s, u"Firma"_s},
+    Insert(u"CPZ.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s, u"Firma"_s},
            {u"FP"_s, u"5"_s, u"FP5"_s, u"PZ"_s, u"V"_s, u"F"_s, u"O'NEIL"_s});
-    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s,
-                         u"TypDokladu"_s, u"Firma"_s},
+    Insert(u"CPZ.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s, u"Firma"_s},
            {u"FV"_s, u"5"_s, u"FV5"_s, u"PZ"_s, u"P"_s, u"D"_s, u"O'NEIL"_s});
     TfmCPZ& w = OpenPZ();
     TFTable& t = m_documents->taPZ;
@@ -456,10 +456,11 @@ TEST_P(PZWindows, PartnerAccountLookupOnlyForWhatTheFirmPays)
 TEST_P(PZWindows, RelatedDocumentLookupListsThePartnersOtherRecords)
 {
     for (const char* cislo : {"5", "6"})
-        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s,
-                             u"Firma"_s, u"KdyVystaveno"_s},
-               {u"FV"_s, QString::fromLatin1(cislo), u"FV"_s + QString::fromLatin1(cislo), u"PZ"_s, u"P"_s,
-                u"ALFA"_s, QDate(2008, 4, QString::fromLatin1(cislo).toInt())});
+        Insert(u"CPZ.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"Firma"_s,
+                u"KdyVystaveno"_s},
+               {u"FV"_s, QString::fromLatin1(cislo), u"FV"_s + QString::fromLatin1(cislo), u"PZ"_s, u"P"_s, u"ALFA"_s,
+                QDate(2008, 4, QString::fromLatin1(cislo).toInt())});
     TfmCPZ& w = OpenPZ();
     TFTable& t = m_documents->taPZ;
     t.Refresh();
@@ -531,7 +532,7 @@ TEST_P(PZWindows, EnterJumpsOfTheDetail)
         const char* Next;  // "" stays for the usual next control
     };
     const TCase cases[] = {
-        {"Firma", "ALFA", "DatumDPH"}, {"Firma", "NIKDO", ""},  {"DatumDPH", "", "CelkemVlastni"},
+        {"Firma", "ALFA", "DatumDPH"},  {"Firma", "NIKDO", ""}, {"DatumDPH", "", "CelkemVlastni"},
         {"DatumDPH", "2008-05-10", ""}, {"Druh", "PR", "Text"}, {"Druh", "", ""},
     };
     for (const TCase& c : cases) {
@@ -638,8 +639,9 @@ TEST_P(PZWindows, TemplateKeepsTheNewRecordsOwnDesignationDatesAndPaidState)
     TfmCPZ& w = OpenPZ();
     SelectSeries(w, u"FV"_s);
     TFTable& t = m_documents->taPZ;
-    w.ApplyTemplateText(u"DokladS=FV99\rDoklSCislo=99\rText=Nájem kanceláře\rCelkem=1200\rCelkemVlastni=1200\rUhrazeno=500\r"
-                        "Stornovano=True\rUctovano=A\rVarSym=123\rFirma=ALFA"_s);
+    w.ApplyTemplateText(
+        u"DokladS=FV99\rDoklSCislo=99\rText=Nájem kanceláře\rCelkem=1200\rCelkemVlastni=1200\rUhrazeno=500\r"
+        "Stornovano=True\rUctovano=A\rVarSym=123\rFirma=ALFA"_s);
     ASSERT_EQ(t.State(), dataset::TDataSetState::dsInsert);
     EXPECT_EQ(t.FieldByName(u"Text"_s)->AsString(), u"Nájem kanceláře"_s);
     EXPECT_DOUBLE_EQ(t.FieldByName(u"Celkem"_s)->AsFloat(), 1200.0);
@@ -655,15 +657,40 @@ TEST_P(PZWindows, TemplateKeepsTheNewRecordsOwnDesignationDatesAndPaidState)
 
 TEST_P(PZWindows, RecurringCopiesWithProgressStopOnEsc)
 {
-    Insert(u"CPZ.DB"_s,
-           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s, u"Firma"_s,
-            u"Text"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"Zalohy"_s,
-            u"ZalohyVlastni"_s, u"UhrazenoDrive"_s, u"UhrazenoDriveVlastni"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s,
-            u"UcetMD"_s, u"UcetD"_s, u"KdyUcPripad"_s, u"KdyVystaveno"_s, u"DatumSpl"_s, u"VarSym"_s, u"Druh"_s,
-            u"ZpusobUctovani"_s},
-           {u"FV"_s, u"80"_s, u"FV80"_s, u"PZ"_s, u"P"_s, u"F"_s, u"ALFA"_s, u"Nájem"_s, 1000.0, 1000.0, 500.0,
-            500.0, 0.0, 0.0, 0.0, 0.0, u"CZK"_s, 1.0, 1, u"311001"_s, u"604000"_s, QDate(2008, 5, 10),
-            QDate(2008, 5, 10), QDate(2008, 5, 24), u"200880"_s, u"PR"_s, u"A"_s});
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s,  u"DoklSCislo"_s,    u"DokladS"_s,       u"Agenda"_s,
+                         u"SmerPlatby"_s, u"TypDokladu"_s,    u"Firma"_s,         u"Text"_s,
+                         u"Celkem"_s,     u"CelkemVlastni"_s, u"Uhrazeno"_s,      u"UhrazVlastni"_s,
+                         u"Zalohy"_s,     u"ZalohyVlastni"_s, u"UhrazenoDrive"_s, u"UhrazenoDriveVlastni"_s,
+                         u"Mena"_s,       u"Kurz"_s,          u"KurzMn"_s,        u"UcetMD"_s,
+                         u"UcetD"_s,      u"KdyUcPripad"_s,   u"KdyVystaveno"_s,  u"DatumSpl"_s,
+                         u"VarSym"_s,     u"Druh"_s,          u"ZpusobUctovani"_s},
+           {u"FV"_s,
+            u"80"_s,
+            u"FV80"_s,
+            u"PZ"_s,
+            u"P"_s,
+            u"F"_s,
+            u"ALFA"_s,
+            u"Nájem"_s,
+            1000.0,
+            1000.0,
+            500.0,
+            500.0,
+            0.0,
+            0.0,
+            0.0,
+            0.0,
+            u"CZK"_s,
+            1.0,
+            1,
+            u"311001"_s,
+            u"604000"_s,
+            QDate(2008, 5, 10),
+            QDate(2008, 5, 10),
+            QDate(2008, 5, 24),
+            u"200880"_s,
+            u"PR"_s,
+            u"A"_s});
     TfmCPZ& w = OpenPZ();
     SelectSeries(w, u"FV"_s);
     TFTable& t = m_documents->taPZ;
@@ -821,8 +848,8 @@ TEST_P(PZWindows, DetailFollowsTheBooksAndTheCurrencies)
         bool Foreign;
         bool Strediska;
     };
-    for (const TCase& c : {TCase{"P", false, true}, TCase{"J", true, false}, TCase{"H", true, true},
-                           TCase{"H", false, false}}) {
+    for (const TCase& c :
+         {TCase{"P", false, true}, TCase{"J", true, false}, TCase{"H", true, true}, TCase{"H", false, false}}) {
         SCOPED_TRACE(std::string(c.Kind) + (c.Foreign ? " foreign" : ""));
         const QString kind = QString::fromLatin1(c.Kind);
         m_ledger->SetFirmaKind(kind);
@@ -875,9 +902,9 @@ TEST_P(PZWindows, OwnAccountLookupAndDetailHeight)
         const char* Field;
         QString Register, Caller;
     };
-    for (const TCase& c : {TCase{"TfmLFirmaUct", "BaUcet", u"BaUcet;KodBanky;SpecSym"_s, u"BaUcet;KodBanky;SpecSym"_s},
-                           TCase{"TfmLAdresy", "Firma", u"Firma"_s, u"Firma"_s},
-                           TCase{"TfmLFirmaUct", "Text", u"Text"_s, u"Text"_s}}) {
+    for (const TCase& c :
+         {TCase{"TfmLFirmaUct", "BaUcet", u"BaUcet;KodBanky;SpecSym"_s, u"BaUcet;KodBanky;SpecSym"_s},
+          TCase{"TfmLAdresy", "Firma", u"Firma"_s, u"Firma"_s}, TCase{"TfmLFirmaUct", "Text", u"Text"_s, u"Text"_s}}) {
         dataset::TField* field = t.FieldByName(QString::fromLatin1(c.Field));
         QString registerFields = field->FieldName(), callerFields = field->FieldName();
         w.MapLookupFields(QString::fromLatin1(c.Class), field, registerFields, callerFields);
@@ -920,8 +947,8 @@ TEST_P(PZWindows, PaymentOrderEditorsAndCommands)
     SetFirma({u"DoplnovatText"_s}, {true});
     Insert(u"LTEXTY.DB"_s, {u"Klic"_s, u"Text"_s}, {1, u"Nájem kanceláře"_s});
     m_ledger->taTexty.Refresh();
-    Insert(u"CPREPR.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Datum"_s, u"DatumSpl"_s, u"PocetPolozek"_s,
-                            u"NazevUctu"_s},
+    Insert(u"CPREPR.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Datum"_s, u"DatumSpl"_s, u"PocetPolozek"_s, u"NazevUctu"_s},
            {u"PP"_s, u"1"_s, u"PP1"_s, QDate(2008, 6, 2), QDate(2008, 6, 2), 1, u"KB"_s});
     Insert(u"CPREPRP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Firma"_s, u"Castka"_s},
            {u"PP"_s, u"1"_s, 1, u"ALFA"_s, 500.0});
@@ -1123,14 +1150,14 @@ TEST_P(PZWindows, OpeningTheInvoiceFindsItInItsWindow)
 // chosen series; an item, added to the current order with a key of its own.
 TEST_P(PZWindows, PaymentOrderAndItemTemplates)
 {
-    Insert(u"CPREPR.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Datum"_s, u"DatumSpl"_s, u"PocetPolozek"_s,
-                            u"ProVnitPotreby"_s, u"BaUcet"_s, u"KodBanky"_s},
-           {u"PP"_s, u"1"_s, u"PP1"_s, QDate(2008, 6, 2), QDate(2008, 6, 2), 1, u"Nájem"_s, u"35-123457"_s,
-            u"0100"_s});
-    Insert(u"CPREPRP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Firma"_s, u"Castka"_s, u"Poznamka"_s,
-                             u"BaUcet"_s, u"KodBanky"_s, u"VarSym"_s, u"KonSym"_s},
-           {u"PP"_s, u"1"_s, 1, u"ALFA"_s, 500.0, u"Červen"_s, u"35-123457"_s, u"0100"_s, u"2008002"_s,
-            u"0308"_s});
+    Insert(u"CPREPR.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Datum"_s, u"DatumSpl"_s, u"PocetPolozek"_s,
+            u"ProVnitPotreby"_s, u"BaUcet"_s, u"KodBanky"_s},
+           {u"PP"_s, u"1"_s, u"PP1"_s, QDate(2008, 6, 2), QDate(2008, 6, 2), 1, u"Nájem"_s, u"35-123457"_s, u"0100"_s});
+    Insert(u"CPREPRP.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Firma"_s, u"Castka"_s, u"Poznamka"_s, u"BaUcet"_s,
+            u"KodBanky"_s, u"VarSym"_s, u"KonSym"_s},
+           {u"PP"_s, u"1"_s, 1, u"ALFA"_s, 500.0, u"Červen"_s, u"35-123457"_s, u"0100"_s, u"2008002"_s, u"0308"_s});
     Execute(u"update %1 set \"PristiCislo\" = 2 where \"Rada\" = 'PP'"_s.arg(
                 db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
             {});

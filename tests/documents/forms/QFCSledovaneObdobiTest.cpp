@@ -28,8 +28,8 @@ protected:
         SetFirma({u"SledovaneObdobiOd"_s, u"SledovaneObdobiDo"_s}, {QDate(2008, 1, 1), QDate(2008, 12, 31)});
         for (int firmaId : {data::FirmaAll, m_firma->ID()})
             data::CurrentUser->SetRight(firmaId, data::EntityNastaveniFirmy, true, data::RightZmenit);
-        const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"UcetMD"_s,
-                               u"UcetD"_s, u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
+        const QStringList line{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s,      u"Agenda"_s,
+                               u"UcetMD"_s,   u"UcetD"_s,     u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s};
         Insert(u"CDENIK.DB"_s, line,
                {u"ID"_s, u"1"_s, 0, 0, u"ID"_s, u"311001"_s, u"604000"_s, u"PR"_s, QDate(2008, 2, 10), 100.0});
         Insert(u"CDENIK.DB"_s, line,
@@ -48,8 +48,8 @@ protected:
     }
     QString Stored(const QString& field)
     {
-        const QVariant v = Scalar(u"select %1 from %2"_s.arg(db::quoteIdentifier(field),
-                                                            db::quoteIdentifier(m_shared->requireTable(u"LFIRMA.DB"_s))));
+        const QVariant v = Scalar(u"select %1 from %2"_s.arg(
+            db::quoteIdentifier(field), db::quoteIdentifier(m_shared->requireTable(u"LFIRMA.DB"_s))));
         return v.isNull() ? u"-"_s : v.toString().left(10);
     }
     QString ObratMD() { return QString::number(Account(u"311001"_s, u"ObratMD"_s), 'f', 2); }
@@ -76,12 +76,9 @@ TEST_P(MonitoredPeriod, RadiosFollowTheDatesAndSetThem)
         const char *Od, *Do;
         QStringList On;
     };
-    const std::vector<TCase> cases = {{"1.4.2007", "30.6.2007", {u"II."_s}},
-                                      {"1.4.2007", "31.5.2007", {}},
-                                      {"1.2.2007", "29.2.2007", {}},
-                                      {"1.2.2008", "29.2.2008", {u"únor"_s}},
-                                      {"", "", {u"neomezené období"_s}},
-                                      {"1.1.2007", "", {}}};
+    const std::vector<TCase> cases = {{"1.4.2007", "30.6.2007", {u"II."_s}}, {"1.4.2007", "31.5.2007", {}},
+                                      {"1.2.2007", "29.2.2007", {}},         {"1.2.2008", "29.2.2008", {u"únor"_s}},
+                                      {"", "", {u"neomezené období"_s}},     {"1.1.2007", "", {}}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Od) + " - " + c.Do);
         dialog.feSledovaneObdobiOd->setText(QString::fromLatin1(c.Od));
@@ -159,7 +156,8 @@ TEST_P(MonitoredPeriod, RefusalsChangeNothing)
 // and the kinds window's command.
 TEST_P(MonitoredPeriod, RepostingPageRecountsTheAccounts)
 {
-    m_shared->exec(u"update %1 set \"ObratMD\" = 7"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"LROZVRH.DB"_s))));
+    m_shared->exec(
+        u"update %1 set \"ObratMD\" = 7"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"LROZVRH.DB"_s))));
     TfmLPreuctovani page;
     {
         const std::unique_ptr<db::Database> other = OtherStation();

@@ -157,16 +157,18 @@ protected:
 
 TEST_P(HBImport, WritesStatementsPaymentsPostingsNumberAndTotals)
 {
-    const QString path = WriteFile(u"25030012.GPC"_s,
-                                   Abo(u"012"_s, Own(), {{1210.0, u"2"_s, u"2008001"_s, u"Žluťoučký kůň"_s},
-                                                         {300.0, u"1"_s, QString(), u"Nájem"_s}}));
+    const QString path =
+        WriteFile(u"25030012.GPC"_s,
+                  Abo(u"012"_s, Own(),
+                      {{1210.0, u"2"_s, u"2008001"_s, u"Žluťoučký kůň"_s}, {300.0, u"1"_s, QString(), u"Nájem"_s}}));
     Run({path});
     EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
     EXPECT_EQ(m_ui.dialogs, QStringList{m_dir.path() + u"/vypisy|Výpisy z účtů ve formátu ABO (*.GPC *.gpc);;Všechny "
                                                        "soubory (*)"_s});
     ASSERT_EQ(m_ui.infos.size(), 1);
-    EXPECT_EQ(m_ui.infos.first(), u"Import ukončen, souborů: vybráno 1, zpracováno 1\r\n\r\nSoubor 25030012.GPC byl po "
-                                  "importu přesunut do %1."_s.arg(m_dir.path() + u"/vypisy/presunute"_s));
+    EXPECT_EQ(m_ui.infos.first(),
+              u"Import ukončen, souborů: vybráno 1, zpracováno 1\r\n\r\nSoubor 25030012.GPC byl po "
+              "importu přesunut do %1."_s.arg(m_dir.path() + u"/vypisy/presunute"_s));
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QFile::exists(Moved(u"25030012.GPC"_s)));
     // Next number 08005 and the statement's 012 give 08012; the series moves past it.
@@ -174,14 +176,14 @@ TEST_P(HBImport, WritesStatementsPaymentsPostingsNumberAndTotals)
     EXPECT_EQ(State(), u"statements 1, items 2, lines %1, FV1 paid 1210, next 08013, credit 1210"_s.arg(
                            Rows(u"CDENIK.DB"_s, u"\"DoklCislo\" = '08012'"_s)));
     EXPECT_GE(Rows(u"CDENIK.DB"_s, u"\"DoklCislo\" = '08012'"_s), 1);
-    EXPECT_DOUBLE_EQ(Scalar(u"select \"CelkemDebet\" from %1"_s.arg(
-                                db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))))
-                         .toDouble(),
-                     300.0);
-    EXPECT_EQ(Scalar(u"select \"PocetPolozek\" from %1"_s.arg(
-                         db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))))
-                  .toInt(),
-              2);
+    EXPECT_DOUBLE_EQ(
+        Scalar(u"select \"CelkemDebet\" from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))))
+            .toDouble(),
+        300.0);
+    EXPECT_EQ(
+        Scalar(u"select \"PocetPolozek\" from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))))
+            .toInt(),
+        2);
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"DokladS\" = 'FV1' and \"VarSym\" = '2008001' and \"ZpusobUctovani\" = 'A'"_s),
               1);
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"Text\" = 'Nájem' and \"ZpusobUctovani\" = 'P'"_s), 1);
@@ -191,7 +193,8 @@ TEST_P(HBImport, WritesStatementsPaymentsPostingsNumberAndTotals)
 // A file that fails leaves the company as it was and stays where it is.
 TEST_P(HBImport, AFailedFileLeavesNothing)
 {
-    const std::vector<TMove> moves{{1210.0, u"2"_s, u"2008001"_s, u"Platba"_s}, {300.0, u"1"_s, QString(), u"Nájem"_s},
+    const std::vector<TMove> moves{{1210.0, u"2"_s, u"2008001"_s, u"Platba"_s},
+                                   {300.0, u"1"_s, QString(), u"Nájem"_s},
                                    {10.0, u"2"_s, QString(), u"Úrok"_s}};
     Insert(u"CBANKA.DB"_s, {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s},
            {u"BU08044"_s, u"BU"_s, u"08044"_s, QDate(2008, 3, 1)});
@@ -244,9 +247,8 @@ TEST_P(HBImport, SeveralFilesOtherAccountsAndTheMoveFolder)
                 db::quoteIdentifier(m_shared->requireTable(u"LFIRMAUC.DB"_s))),
             {u"/nikde/neni"_s, u"BU"_s});
     Run({first, second});
-    EXPECT_EQ(m_ui.errors,
-              QStringList{u"Chyba při importu výpisu. řádek 1: %1\r\n(importovaný soubor:B.GPC)"_s.arg(
-                  bankfiles::HBStructureMessage())});
+    EXPECT_EQ(m_ui.errors, QStringList{u"Chyba při importu výpisu. řádek 1: %1\r\n(importovaný soubor:B.GPC)"_s.arg(
+                               bankfiles::HBStructureMessage())});
     EXPECT_EQ(m_ui.infos,
               QStringList{u"Import ukončen, souborů: vybráno 2, zpracováno 1\r\n\r\nImportovaný soubor obsahuje ještě "
                           "pohyby dalšího bankovního účtu 555\r\nSoubor A.GPC nebylo možné po importu "
@@ -266,14 +268,14 @@ TEST_P(HBImport, RefusesBeforeTheDialog)
     import.ImportHB(u"BU"_s, dir);
     import.ImportHB(u"BV"_s, dir);
     EXPECT_TRUE(m_ui.dialogs.isEmpty());
-    EXPECT_EQ(m_ui.errors,
-              (QStringList{u"Import bankovního výpisu nelze provést při výběru Vše. Vyberte konkrétní dokladovou řadu."_s,
-                           u"Import výpisů ve formátu ZB není k dispozici. Zvolte v Nastavení %1, v části Homebanking, "
-                           "jiný formát výpisů."_s.arg(data::SubjectNounByCase(2)),
-                           u"Dokladová řada BV není přiřazena žádnému bankovnímu účtu, nebo nejsou nastaveny parametry "
-                           "pro homebanking. V Nastavení %1, v části Homebanking, přiřaďte řadu dokladů a nastavte "
-                           "parametry bankovním účtům, u nichž používáte homebanking."_s.arg(
-                               data::SubjectNounByCase(2))}));
+    EXPECT_EQ(
+        m_ui.errors,
+        (QStringList{u"Import bankovního výpisu nelze provést při výběru Vše. Vyberte konkrétní dokladovou řadu."_s,
+                     u"Import výpisů ve formátu ZB není k dispozici. Zvolte v Nastavení %1, v části Homebanking, "
+                     "jiný formát výpisů."_s.arg(data::SubjectNounByCase(2)),
+                     u"Dokladová řada BV není přiřazena žádnému bankovnímu účtu, nebo nejsou nastaveny parametry "
+                     "pro homebanking. V Nastavení %1, v části Homebanking, přiřaďte řadu dokladů a nastavte "
+                     "parametry bankovním účtům, u nichž používáte homebanking."_s.arg(data::SubjectNounByCase(2))}));
 }
 
 TEST_P(HBImport, DateOutsideTheProcessedPeriod)
@@ -316,8 +318,11 @@ TEST_P(HBImport, StatementsInBatchFormStoreWhatTheRulesStore)
            {u"BV"_s, u"1234567890"_s, u"0300"_s, true, u"ABO"_s, u"BV"_s});
     const std::vector<QByteArray> statements{
         Abo(u"012"_s, Own(), {{1000.0, u"2"_s, u"2008001"_s, u"Část"_s}, {300.0, u"1"_s, QString(), u"Nájem"_s}}),
-        Abo(u"014"_s, Own(), {{210.0, u"2"_s, u"2008001"_s, u"Doplatek"_s}, {55.5, u"2"_s, QString(), u"Úrok"_s},
-                              {12.25, u"1"_s, QString(), u"Poplatek"_s}}, u"260308"_s),
+        Abo(u"014"_s, Own(),
+            {{210.0, u"2"_s, u"2008001"_s, u"Doplatek"_s},
+             {55.5, u"2"_s, QString(), u"Úrok"_s},
+             {12.25, u"1"_s, QString(), u"Poplatek"_s}},
+            u"260308"_s),
         Abo(u"015"_s, Own(), {{99.99, u"1"_s, QString(), u"Výběr"_s}}, u"270308"_s),
     };
     const struct {
@@ -368,12 +373,13 @@ TEST_P(HBImport, StatementsInBatchFormStoreWhatTheRulesStore)
         for (const char* rada : {"BU", "BV"}) {
             const QString series = QString::fromLatin1(rada);
             for (const QString& table : {u"CBANKA.DB"_s, u"CBANKAP.DB"_s, u"CDENIK.DB"_s})
-                Execute(u"delete from %1 where \"DoklRada\" = ?"_s.arg(
-                            db::quoteIdentifier(m_shared->requireTable(table))),
-                        {series});
-            Execute(u"update %1 set \"PristiCislo\" = '08005', \"Prijem\" = 0, \"Vydej\" = 0, \"PS\" = 0 "
-                    "where \"Rada\" = ?"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+                Execute(
+                    u"delete from %1 where \"DoklRada\" = ?"_s.arg(db::quoteIdentifier(m_shared->requireTable(table))),
                     {series});
+            Execute(
+                u"update %1 set \"PristiCislo\" = '08005', \"Prijem\" = 0, \"Vydej\" = 0, \"PS\" = 0 "
+                "where \"Rada\" = ?"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+                {series});
             if (c.NextNumberTaken)
                 Insert(u"CBANKA.DB"_s, {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s},
                        {series + u"08013"_s, series, u"08013"_s, QDate(2008, 3, 1)});
@@ -415,9 +421,9 @@ TEST_P(HBImport, StatementsInBatchFormStoreWhatTheRulesStore)
         EXPECT_DOUBLE_EQ(Series(u"Vydej"_s, u"BU"_s), 412.24);
         // The statements' stamps are the store's.
         for (const char* rada : {"BU", "BV"}) {
-            db::Statement st = m_shared->prepare(u"select \"Zmeneno\" from %1 where \"DoklRada\" = ? and "
-                                                 "\"DoklCislo\" <> '08013'"_s.arg(
-                                                     db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))));
+            db::Statement st = m_shared->prepare(
+                u"select \"Zmeneno\" from %1 where \"DoklRada\" = ? and "
+                "\"DoklCislo\" <> '08013'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))));
             st.bindAll({QString::fromLatin1(rada)});
             int stamped = 0;
             while (st.next()) {
@@ -443,7 +449,8 @@ TEST_P(HBImport, ItemsStatisticsFollowTheGrowingUnit)
         std::vector<TMove> moves;
         for (int i = 0; i < 250; ++i)
             moves.push_back({1.0 + i, u"2"_s, QString(), u"Platba"_s});
-        file += Abo(u"%1"_s.arg(12 + statement, 3, 10, QChar(u'0')), Own(), moves, QString::number(20 + statement) + u"0308"_s);
+        file += Abo(u"%1"_s.arg(12 + statement, 3, 10, QChar(u'0')), Own(), moves,
+                    QString::number(20 + statement) + u"0308"_s);
     }
     const QString items = m_shared->requireTable(u"CBANKAP.DB"_s);
     // The server's own spelling of the table.
@@ -453,12 +460,14 @@ TEST_P(HBImport, ItemsStatisticsFollowTheGrowingUnit)
     THBImport::SetBeforeItemHook([&](int item) {
         if (item != 1100)
             return;
-        rows = Scalar(u"select c.reltuples from pg_class c join pg_namespace n on n.oid = c.relnamespace where "
-                      "c.relname = ? and n.nspname = current_schema()"_s,
-                      {relation})
+        rows = Scalar(
+                   u"select c.reltuples from pg_class c join pg_namespace n on n.oid = c.relnamespace where "
+                   "c.relname = ? and n.nspname = current_schema()"_s,
+                   {relation})
                    .toDouble();
-        db::Statement st = m_shared->prepare(u"explain select \"Castka\" from %1 where \"DoklRada\" = 'BU' and "
-                                             "\"DoklCislo\" = '08013'"_s.arg(db::quoteIdentifier(items)));
+        db::Statement st = m_shared->prepare(
+            u"explain select \"Castka\" from %1 where \"DoklRada\" = 'BU' and "
+            "\"DoklCislo\" = '08013'"_s.arg(db::quoteIdentifier(items)));
         while (st.next())
             plan += st.text(0) + u'\n';
     });
@@ -478,8 +487,9 @@ TEST_P(HBImport, PairedItemsSettleTheirDocuments)
 {
     AddInvoices();
     ASSERT_FALSE(HasFatalFailure());
-    Run({WriteFile(u"P.GPC"_s, Abo(u"012"_s, Own(), {{690.0, u"2"_s, u"2008101"_s, u"Alfa s.r.o."_s},
-                                                     {1190.0, u"2"_s, u"2008103"_s, u"Alfa s.r.o."_s}}))});
+    Run({WriteFile(u"P.GPC"_s, Abo(u"012"_s, Own(),
+                                   {{690.0, u"2"_s, u"2008101"_s, u"Alfa s.r.o."_s},
+                                    {1190.0, u"2"_s, u"2008103"_s, u"Alfa s.r.o."_s}}))});
     EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
     const QString items = db::quoteIdentifier(m_shared->requireTable(u"CBANKAP.DB"_s));
     const auto item = [&](const QString& dokladS) {
@@ -513,7 +523,8 @@ TEST_P(HBImport, ImportAsksNothingWithConfirmationsOn)
 {
     m_documents->SetTableConfirmations(true, true);
     m_ledger->SetTableConfirmations(true, true);
-    QByteArray file = Abo(u"012"_s, Own(), {{1000.0, u"2"_s, u"2008001"_s, u"Část"_s}, {300.0, u"1"_s, QString(), u"Nájem"_s}});
+    QByteArray file =
+        Abo(u"012"_s, Own(), {{1000.0, u"2"_s, u"2008001"_s, u"Část"_s}, {300.0, u"1"_s, QString(), u"Nájem"_s}});
     file += Abo(u"013"_s, Own(), {{210.0, u"2"_s, u"2008001"_s, u"Doplatek"_s}}, u"260308"_s);
     Run({WriteFile(u"Q.GPC"_s, file)});
     m_documents->SetTableConfirmations(false, false);
@@ -528,9 +539,9 @@ TEST_P(HBImport, ImportAsksNothingWithConfirmationsOn)
 TEST_P(HBImport, ReimportIsAsked)
 {
     SetFormat(u"TXT CSOB"_s);
-    const QByteArray file = bankfiles::test::FileBytes(
-        {u"Pohyby na účtu\u00A0č.: 1234567890"_s, u"Datum zaúčtování: 24.3.2008"_s, u"Částka: 1210,00"_s,
-         u"VS: 2008001"_s, u"Poznámka: úhrada"_s});
+    const QByteArray file =
+        bankfiles::test::FileBytes({u"Pohyby na účtu\u00A0č.: 1234567890"_s, u"Datum zaúčtování: 24.3.2008"_s,
+                                    u"Částka: 1210,00"_s, u"VS: 2008001"_s, u"Poznámka: úhrada"_s});
     Run({WriteFile(u"A.TXT"_s, file)});
     EXPECT_EQ(Rows(u"CBANKA.DB"_s, u"\"DoklCislo\" = '08005'"_s), 1);
     m_ui = TestUi();
@@ -562,9 +573,10 @@ TEST_P(HBImport, ForeignCurrencySeriesConvertsTheHomeAmounts)
     m_ledger->taDoklRady.Refresh();
     Run({WriteFile(u"E.GPC"_s, Abo(u"012"_s, Own(), {{100.0, u"2"_s, QString(), u"Platba v eurech"_s}}))});
     EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
-    EXPECT_DOUBLE_EQ(Scalar(u"select \"Kurz\" from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))))
-                         .toDouble(),
-                     25.0);
+    EXPECT_DOUBLE_EQ(
+        Scalar(u"select \"Kurz\" from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s))))
+            .toDouble(),
+        25.0);
     // The movement's value date (24.3.) has no rate of its own; the statement's is taken.
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"Castka\" = 100 and \"CastkaVlastni\" = 2500 and \"Kurz\" = 25"_s), 1);
 }
@@ -576,7 +588,8 @@ TEST_P(HBImport, UnreconciledStatementIsStoredOnlyWhenConfirmed)
 {
     const std::vector<TMove> moves{{1210.0, u"2"_s, u"2008001"_s, u"Platba"_s}, {300.0, u"1"_s, QString(), u"Nájem"_s}};
     // The header counts a third item of 10 that the file no longer holds.
-    const QByteArray file = Abo(u"012"_s, Own(), moves, u"250308"_s, std::array<double, 4>{100.0, 1020.0, 300.0, 1220.0});
+    const QByteArray file =
+        Abo(u"012"_s, Own(), moves, u"250308"_s, std::array<double, 4>{100.0, 1020.0, 300.0, 1220.0});
     const QString before = State();
     const QString question =
         u"Zůstatky nebo obraty výpisů v souboru F.GPC nesouhlasí s jejich položkami:\r\nVýpis č. 012 ze dne 25.3.2008 "
@@ -584,10 +597,11 @@ TEST_P(HBImport, UnreconciledStatementIsStoredOnlyWhenConfirmed)
         "neúplný nebo poškozený. Importovat jej přesto?"_s;
     Run({WriteFile(u"F.GPC"_s, file)});
     EXPECT_EQ(m_ui.unreconciled, QStringList{question});
-    EXPECT_EQ(m_ui.errors,
-              QStringList{u"Zůstatky nebo obraty výpisů nesouhlasí s jejich položkami, soubor nebyl importován.\r\nVýpis "
-                          "č. 012 ze dne 25.3.2008 účtu 1234567890 (řádek 1): obrat kredit podle výpisu 1220,00, podle "
-                          "položek 1210,00.\r\n(importovaný soubor:F.GPC)"_s});
+    EXPECT_EQ(
+        m_ui.errors,
+        QStringList{u"Zůstatky nebo obraty výpisů nesouhlasí s jejich položkami, soubor nebyl importován.\r\nVýpis "
+                    "č. 012 ze dne 25.3.2008 účtu 1234567890 (řádek 1): obrat kredit podle výpisu 1220,00, podle "
+                    "položek 1210,00.\r\n(importovaný soubor:F.GPC)"_s});
     EXPECT_EQ(State(), before);
     EXPECT_TRUE(QFile::exists(m_dir.path() + u"/vypisy/F.GPC"_s));
     // Confirmed: imported as it is.
@@ -624,7 +638,7 @@ TEST_P(HBImport, CurrencyOfTheItems)
     } cases[] = {
         {"pounds, not in the register", u"0826"_s,
          u"Položka výpisu ze dne 25.3.2008 na částku 34,11 GBP: měna GBP (britská libra) není v seznamu měn. "
-             "Doplňte ji do seznamu měn a spusťte import znovu.\r\n(importovaný soubor:F.GPC)"_s},
+         "Doplňte ji do seznamu měn a spusťte import znovu.\r\n(importovaný soubor:F.GPC)"_s},
         {"euros in a crown series", u"0978"_s,
          u"Položka výpisu ze dne 25.3.2008 na částku 34,11 EUR: dokladová řada BU je vedena v měně CZK. Výpisy účtu v "
          "měně EUR importujte do dokladové řady v této měně.\r\n(importovaný soubor:F.GPC)"_s},
@@ -634,14 +648,16 @@ TEST_P(HBImport, CurrencyOfTheItems)
         SCOPED_TRACE(c.Name);
         m_ui = TestUi();
         const QString before = State();
-        Run({WriteFile(u"F.GPC"_s, Abo(u"012"_s, Own(), {{34.11, u"2"_s, QString(), u"Platba"_s, u"240308"_s, c.Currency}}))});
+        Run({WriteFile(u"F.GPC"_s,
+                       Abo(u"012"_s, Own(), {{34.11, u"2"_s, QString(), u"Platba"_s, u"240308"_s, c.Currency}}))});
         if (!c.Error.isEmpty()) {
             EXPECT_EQ(m_ui.errors, QStringList{c.Error});
             EXPECT_EQ(State(), before);
             continue;
         }
         EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
-        EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"MenaCizi\" = 'CZK' and \"CastkaCizi\" = 34.11 and \"Castka\" = 34.11"_s), 1);
+        EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"MenaCizi\" = 'CZK' and \"CastkaCizi\" = 34.11 and \"Castka\" = 34.11"_s),
+                  1);
     }
 }
 
@@ -656,10 +672,12 @@ TEST_P(HBImport, EuroItemsInAEuroSeries)
                 db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
             {});
     m_ledger->taDoklRady.Refresh();
-    Run({WriteFile(u"F.GPC"_s, Abo(u"013"_s, Own(), {{34.11, u"2"_s, QString(), u"Platba"_s, u"240308"_s, u"0978"_s}}))});
+    Run({WriteFile(u"F.GPC"_s,
+                   Abo(u"013"_s, Own(), {{34.11, u"2"_s, QString(), u"Platba"_s, u"240308"_s, u"0978"_s}}))});
     EXPECT_TRUE(m_ui.errors.isEmpty()) << m_ui.errors.join(u'\n').toStdString();
-    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"MenaCizi\" = 'EUR' and \"CastkaCizi\" = 34.11 and \"Castka\" = 34.11 and "
-                                    "\"CastkaVlastni\" = 852.75"_s),
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s,
+                   u"\"MenaCizi\" = 'EUR' and \"CastkaCizi\" = 34.11 and \"Castka\" = 34.11 and "
+                   "\"CastkaVlastni\" = 852.75"_s),
               1);
 }
 
@@ -668,19 +686,28 @@ TEST_P(HBImport, EuroItemsInAEuroSeries)
 QByteArray PostalFile(const QString& secondAmount = u"0000100"_s)
 {
     const auto summary = [](const QString& vs, const QString& fee) {
-        return Record({{1, 1, u"1"_s}, {16, 10, vs}, {52, 9, u"1310"_s, true, u'0'}, {62, 2, u"00"_s},
-                       {64, 5, fee, true, u'0'}, {70, 2, u"50"_s}});
+        return Record({{1, 1, u"1"_s},
+                       {16, 10, vs},
+                       {52, 9, u"1310"_s, true, u'0'},
+                       {62, 2, u"00"_s},
+                       {64, 5, fee, true, u'0'},
+                       {70, 2, u"50"_s}});
     };
     const auto order = [](const QString& date, const QString& number, const QString& crowns, const QString& vs) {
-        return Record({{1, 1, u"2"_s}, {8, 10, date}, {18, 5, number}, {23, 7, crowns}, {31, 2, u"00"_s},
-                       {33, 4, u"0308"_s}, {37, 10, vs, true, u'0'}, {47, 10, QString(), true, u'0'}});
+        return Record({{1, 1, u"2"_s},
+                       {8, 10, date},
+                       {18, 5, number},
+                       {23, 7, crowns},
+                       {31, 2, u"00"_s},
+                       {33, 4, u"0308"_s},
+                       {37, 10, vs, true, u'0'},
+                       {47, 10, QString(), true, u'0'}});
     };
-    return bankfiles::test::FileBytes({summary(u"9999999999"_s, u"3"_s),
-                                       order(u"20.03.2008"_s, u"00122"_s, u"0000050"_s, QString()),
-                                       summary(u"1111111111"_s, u"12"_s),
-                                       order(u"24.03.2008"_s, u"00123"_s, u"0001210"_s, u"2008001"_s),
-                                       order(u"32.03.2008"_s, u"00124"_s, secondAmount, QString())},
-                                      u"\n"_s);
+    return bankfiles::test::FileBytes(
+        {summary(u"9999999999"_s, u"3"_s), order(u"20.03.2008"_s, u"00122"_s, u"0000050"_s, QString()),
+         summary(u"1111111111"_s, u"12"_s), order(u"24.03.2008"_s, u"00123"_s, u"0001210"_s, u"2008001"_s),
+         order(u"32.03.2008"_s, u"00124"_s, secondAmount, QString())},
+        u"\n"_s);
 }
 
 TEST_P(HBImport, PostalOrdersThroughTheItemRules)
@@ -697,16 +724,18 @@ TEST_P(HBImport, PostalOrdersThroughTheItemRules)
     EXPECT_EQ(m_ui.infos, QStringList{u"Import ukončen, souborů: vybráno 2, zpracováno 1"_s});
     EXPECT_EQ(dir, m_dir.path() + u"/vypisy"_s);
     // The fee item: its amount, text and kind, and its journal line carries the fee.
-    EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"VarSym\" = '1111111111' and \"Castka\" = 12.5 and \"CastkaVlastni\" = 12.5 "
-                                    "and \"Druh\" = 'VY' and \"Text\" = 'Poplatek za poštovní služby'"_s),
+    EXPECT_EQ(Rows(u"CBANKAP.DB"_s,
+                   u"\"VarSym\" = '1111111111' and \"Castka\" = 12.5 and \"CastkaVlastni\" = 12.5 "
+                   "and \"Druh\" = 'VY' and \"Text\" = 'Poplatek za poštovní služby'"_s),
               1);
     EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklCislo\" = '08005' and \"Celkem\" = 12.5"_s), 1);
     EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"DoklCislo\" = '08005' and \"Celkem\" = 1322.5"_s), 0);
     // The orders: the payment of FV1 and an order without its bad date; the unmatched batch is not imported.
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"Poznamka\" = 'Poukázka AV podací číslo 123' and \"DokladS\" = 'FV1'"_s), 1);
-    EXPECT_EQ(Rows(u"CBANKAP.DB"_s,
-                   u"\"Poznamka\" = 'Poukázka AV podací číslo 124' and \"DatumOdepsani\" is null and \"Castka\" = 100"_s),
-              1);
+    EXPECT_EQ(
+        Rows(u"CBANKAP.DB"_s,
+             u"\"Poznamka\" = 'Poukázka AV podací číslo 124' and \"DatumOdepsani\" is null and \"Castka\" = 100"_s),
+        1);
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"Poznamka\" = 'Poukázka AV podací číslo 122'"_s), 0);
     EXPECT_DOUBLE_EQ(Paid(u"1"_s, u"Uhrazeno"_s), 1210.0);
     // The statement's count and totals are recounted.

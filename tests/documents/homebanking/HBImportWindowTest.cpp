@@ -121,16 +121,18 @@ TEST_P(HBImportWindow, UnreconciledStatementNeedsTheUsersYes)
     TfmCBanka& w = Open();
     // The header counts credits of 1 220, the file holds 1 210.
     const QString path = WriteStatement(u"25030012.GPC"_s, u"0000190000000019"_s, 1220.0);
-    const QString shown = u"Zůstatky nebo obraty výpisů v souboru 25030012.GPC nesouhlasí s jejich položkami:\r\nVýpis "
-                          "č. 012 ze dne 25.3.2008 účtu 19-0000000019 (řádek 1): obrat kredit podle výpisu 1220,00, "
-                          "podle položek 1210,00.\r\nSoubor je patrně neúplný nebo poškozený. Importovat jej přesto?"_s;
+    const QString shown =
+        u"Zůstatky nebo obraty výpisů v souboru 25030012.GPC nesouhlasí s jejich položkami:\r\nVýpis "
+        "č. 012 ze dne 25.3.2008 účtu 19-0000000019 (řádek 1): obrat kredit podle výpisu 1220,00, "
+        "podle položek 1210,00.\r\nSoubor je patrně neúplný nebo poškozený. Importovat jej přesto?"_s;
     m_answers.texts.clear();
     Import(w, path);
     // The default answer: nothing stored.
     ASSERT_GE(m_answers.texts.size(), 3);
     EXPECT_EQ(m_answers.texts[0], shown);
-    EXPECT_TRUE(m_answers.texts[1].startsWith(u"Zůstatky nebo obraty výpisů nesouhlasí s jejich položkami, soubor "
-                                              "nebyl importován."_s));
+    EXPECT_TRUE(
+        m_answers.texts[1].startsWith(u"Zůstatky nebo obraty výpisů nesouhlasí s jejich položkami, soubor "
+                                      "nebyl importován."_s));
     EXPECT_EQ(m_answers.texts[2], u"Import ukončen, souborů: vybráno 1, zpracováno 0"_s);
     EXPECT_EQ(Rows(u"CBANKA.DB"_s), 0);
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s), 0);

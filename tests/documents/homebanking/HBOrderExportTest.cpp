@@ -56,12 +56,12 @@ protected:
                {u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s, u"PouzivaHB"_s, u"FormatHB"_s, u"ZkrNazev"_s,
                 u"CisloKlienta"_s, u"IntervalOd"_s, u"IntervalDo"_s, u"PevnaCastKlice"_s, u"CisloPobocky"_s,
                 u"CestaProPP"_s},
-               {u"KB"_s, u"19-2000145399"_s, u"0100"_s, true, u"ABO"_s, u"FIRMA"_s, u"1234567"_s, u"010"_s,
-                u"020"_s, u"123456"_s, u"005"_s, m_dir.path() + u"\\PRIKAZY"_s});
+               {u"KB"_s, u"19-2000145399"_s, u"0100"_s, true, u"ABO"_s, u"FIRMA"_s, u"1234567"_s, u"010"_s, u"020"_s,
+                u"123456"_s, u"005"_s, m_dir.path() + u"\\PRIKAZY"_s});
         QDir(m_dir.path()).mkpath(u"prikazy"_s);
         Insert(u"CPREPR.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DatumSpl"_s, u"NazevUctu"_s, u"BaUcet"_s,
-                u"KodBanky"_s, u"Celkem"_s, u"Inkaso"_s},
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"DatumSpl"_s, u"NazevUctu"_s, u"BaUcet"_s, u"KodBanky"_s,
+                u"Celkem"_s, u"Inkaso"_s},
                {u"PU"_s, u"0007"_s, u"PU0007"_s, QDate(2008, 3, 26), u"KB"_s, u"19-2000145399"_s, u"0100"_s, 1500.0,
                 false});
         AddItems();
@@ -82,8 +82,9 @@ protected:
         AddItems();
         SetAccount(u"PouzivaHB"_s, true);
         SetAccount(u"KodBanky"_s, u"0100"_s);
-        Execute(u"update %1 set \"KodBanky\" = '0100'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPREPR.DB"_s))),
-                {});
+        Execute(
+            u"update %1 set \"KodBanky\" = '0100'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPREPR.DB"_s))),
+            {});
     }
     bool Export(const QDateTime& now = {QDate(2008, 3, 25), QTime(10, 0)})
     {
@@ -123,8 +124,9 @@ TEST_P(HBOrderExport, WritesTheFileAndKeepsTheFolder)
 
 TEST_P(HBOrderExport, Refusals)
 {
-    const QString dueToday = u"question: Příkaz k úhradě s dnešním datem splatnosti již patrně nebude bankou "
-                             "akceptován. Pokračovat v exportu?"_s;
+    const QString dueToday =
+        u"question: Příkaz k úhradě s dnešním datem splatnosti již patrně nebude bankou "
+        "akceptován. Pokračovat v exportu?"_s;
     const struct {
         const char* Name;
         std::function<void()> Prepare;
@@ -135,10 +137,14 @@ TEST_P(HBOrderExport, Refusals)
          [this] { Execute(u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPREPRP.DB"_s))), {}); },
          {QDate(2008, 3, 25), QTime(10, 0)},
          {u"info: Příkaz k úhradě neobsahuje žádnou položku, export nelze provést"_s}},
-        {"not for home banking", [this] { SetAccount(u"PouzivaHB"_s, false); }, {QDate(2008, 3, 25), QTime(10, 0)},
+        {"not for home banking",
+         [this] { SetAccount(u"PouzivaHB"_s, false); },
+         {QDate(2008, 3, 25), QTime(10, 0)},
          {u"info: Není nastaveno použití bankovního účtu KB pro homebanking. Vyplňte parametry pro homebanking v "
           "nastavení %1 a zaškrtněte, že se má účet používat pro homebanking."_s.arg(data::SubjectNounByCase(2))}},
-        {"account missing", [this] { SetAccount(u"KodBanky"_s, u"0300"_s); }, {QDate(2008, 3, 25), QTime(10, 0)},
+        {"account missing",
+         [this] { SetAccount(u"KodBanky"_s, u"0300"_s); },
+         {QDate(2008, 3, 25), QTime(10, 0)},
          {u"error: V seznamu bankovních účtů není uveden účet 19-2000145399/0100. Zadejte účet v nastavení %1."_s.arg(
               data::SubjectNounByCase(2)),
           u"settings"_s}},
@@ -152,7 +158,9 @@ TEST_P(HBOrderExport, Refusals)
          {u"ask: Číslo účetního souboru (pořadí příkazu k úhradě v rámci dne)"_s,
           u"info: Chyba při exportu: položka 2 příkazu, účet „1-19“: předčíslí nesplňuje kontrolu modulo 11. Export "
           "nebyl proveden."_s}},
-        {"past due date", [] {}, {QDate(2008, 3, 27), QTime(10, 0)},
+        {"past due date",
+         [] {},
+         {QDate(2008, 3, 27), QTime(10, 0)},
          {u"question: Datum splatnosti je již prošlé. Pokračovat v exportu?"_s}},
         {"bank 0300 after 18:00",
          [this] {
@@ -220,8 +228,9 @@ TEST_P(HBOrderExport, OverwriteQuestionAndTheCommunicationProgram)
     m_ui.answers = {true};
     EXPECT_TRUE(Export());
     EXPECT_EQ(started, QStringList{program});
-    EXPECT_EQ(m_ui.told.last(), u"info: Export příkazu k úhradě do souboru %1 byl proveden. Spustí se komunikační "
-                                "program %2."_s.arg(path, program));
+    EXPECT_EQ(m_ui.told.last(),
+              u"info: Export příkazu k úhradě do souboru %1 byl proveden. Spustí se komunikační "
+              "program %2."_s.arg(path, program));
     THBOrderExport::SetProgramStarter({});
 }
 

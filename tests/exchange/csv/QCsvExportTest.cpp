@@ -203,8 +203,9 @@ TEST(CsvExport, ACharacterWindows1250LacksIsNamedAndNoFileIsLeft)
         ExportCsvRows(table, AllFields(table), {}, file);
         FAIL() << "the export must not write a question mark";
     } catch (const ECsvExportError& e) {
-        EXPECT_EQ(e.message(), u"Znak \"₽\" údaje Pozn v záznamu 4 nelze zapsat v kódování windows-1250.\n"
-                               u"Zvolte kódování UTF-8."_s);
+        EXPECT_EQ(e.message(),
+                  u"Znak \"₽\" údaje Pozn v záznamu 4 nelze zapsat v kódování windows-1250.\n"
+                  u"Zvolte kódování UTF-8."_s);
     }
     EXPECT_EQ(ReadAll(file), QByteArray("stary obsah\r\n")) << "the previous file stays whole";
     TCsvExportFormat utf8;
@@ -221,9 +222,10 @@ TEST(CsvExport, AStoppedExportLeavesNoPartialFile)
     Fill(table);
     const QString file = dir.filePath(u"adresar.csv"_s);
     int records = 0;
-    EXPECT_EQ(ExportCsvRows(table, AllFields(table), {}, file, [&records](int n) { records = n; },
-                            [&records] { return records == 2; }),
-              -1);
+    EXPECT_EQ(
+        ExportCsvRows(
+            table, AllFields(table), {}, file, [&records](int n) { records = n; }, [&records] { return records == 2; }),
+        -1);
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }

@@ -30,8 +30,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         data::CreateCheckLists();
-        m_local = data::test::OpenGeneralLocalWithRegisters(
-            db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_local =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_local, nullptr);
         data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         data::CurrentUser->SetID(3);

@@ -56,10 +56,10 @@ protected:
         Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"ICO"_s, u"Splatnost"_s},
                {u"ALFA"_s, u"Alfa s.r.o."_s, u"12345679"_s, 14});
         m_ledger->taAdresy.Refresh();
-        for (const auto& [name, label] : {std::pair{"Firma", "Kód"}, std::pair{"Nazev", "Název"},
-                                          std::pair{"ICO", "IČO"}, std::pair{"PlatDPH", "Plátce DPH"},
-                                          std::pair{"Splatnost", "Splatnost"}, std::pair{"UID", "UID"},
-                                          std::pair{"Zmeneno", "Změněno"}})
+        for (const auto& [name, label] :
+             {std::pair{"Firma", "Kód"}, std::pair{"Nazev", "Název"}, std::pair{"ICO", "IČO"},
+              std::pair{"PlatDPH", "Plátce DPH"}, std::pair{"Splatnost", "Splatnost"}, std::pair{"UID", "UID"},
+              std::pair{"Zmeneno", "Změněno"}})
             m_ledger->taAdresy.FieldByName(QString::fromLatin1(name))->SetDisplayLabel(QString::fromUtf8(label));
         m_entity = m_ledger->AccessEntity(m_ledger->taAdresy);
         data::CurrentUser->SetRight(data::FirmaAll, m_entity, true, kRightImport);
@@ -88,8 +88,8 @@ protected:
     }
     QString Stored(const QString& firma, const QString& field)
     {
-        return Scalar(u"select %1 from %2 where \"Firma\" = ?"_s.arg(db::quoteIdentifier(field),
-                                                                    db::quoteIdentifier(m_shared->requireTable(u"LADRESY.DB"_s))),
+        return Scalar(u"select %1 from %2 where \"Firma\" = ?"_s.arg(
+                          db::quoteIdentifier(field), db::quoteIdentifier(m_shared->requireTable(u"LADRESY.DB"_s))),
                       {firma})
             .toString();
     }
@@ -188,12 +188,12 @@ TEST_P(CsvImportRun, MissingRightsRefuseTheRunBeforeAnyLine)
         int Right;
         TCsvDuplicateMode Mode;
     };
-    for (const TRightCase& c : {TRightCase{kRightImport, TCsvDuplicateMode::KeepOld},
-                                TRightCase{data::RightFull, TCsvDuplicateMode::KeepOld},
-                                TRightCase{data::RightFull, TCsvDuplicateMode::Overwrite}}) {
+    for (const TRightCase& c :
+         {TRightCase{kRightImport, TCsvDuplicateMode::KeepOld}, TRightCase{data::RightFull, TCsvDuplicateMode::KeepOld},
+          TRightCase{data::RightFull, TCsvDuplicateMode::Overwrite}}) {
         SCOPED_TRACE(c.Right);
         data::CurrentUser->SetRight(data::FirmaAll, m_entity, c.Right != kRightImport, kRightImport);
-        const int level = c.Right == kRightImport                   ? data::RightFull
+        const int level = c.Right == kRightImport                  ? data::RightFull
                           : c.Mode == TCsvDuplicateMode::Overwrite ? data::RightAppend
                                                                    : data::RightRead;
         for (int l : {data::RightRead, data::RightAppend, data::RightEditOwn, data::RightEditAll, data::RightFull})
@@ -260,9 +260,9 @@ TEST_P(CsvImportRun, Windows1250AndUtf8WithMarkImportTheSame)
 TEST_P(CsvImportRun, TheMasterOptionTakesTheLinkFromTheCurrentPartner)
 {
     TFTable& accounts = m_ledger->taAdrUct;
-    for (const auto& [name, label] : {std::pair{"Firma", "Kód"}, std::pair{"BaUcet", "Účet"},
-                                      std::pair{"KodBanky", "Banka"}, std::pair{"SpecSym", "SS"},
-                                      std::pair{"Nazev", "Název účtu"}})
+    for (const auto& [name, label] :
+         {std::pair{"Firma", "Kód"}, std::pair{"BaUcet", "Účet"}, std::pair{"KodBanky", "Banka"},
+          std::pair{"SpecSym", "SS"}, std::pair{"Nazev", "Název účtu"}})
         accounts.FieldByName(QString::fromLatin1(name))->SetDisplayLabel(QString::fromUtf8(label));
     ASSERT_TRUE(m_ledger->taAdresy.Locate(u"Firma"_s, u"ALFA"_s));
     TCsvImportParams params;
@@ -288,8 +288,9 @@ TEST_P(CsvImportRun, TheMasterOptionTakesTheLinkFromTheCurrentPartner)
     m_script.texts.clear();
     EXPECT_FALSE(Import(accounts, u"Účet;Banka\r\n1;2\r\n"_s, params));
     ASSERT_EQ(m_script.texts.size(), 1);
-    EXPECT_EQ(m_script.texts[0], u"Údaje: Kód \nmusí být importovány z CSV souboru.\nNastavte import těchto údajů v "
-                                  u"záložce Údaje."_s);
+    EXPECT_EQ(m_script.texts[0],
+              u"Údaje: Kód \nmusí být importovány z CSV souboru.\nNastavte import těchto údajů v "
+              u"záložce Údaje."_s);
 }
 
 TEST_P(CsvImportRun, ARecordAnotherStationHoldsFailsItsLineWithTheHolderNamed)
@@ -313,7 +314,9 @@ TEST_P(CsvImportRun, ARecordAnotherStationHoldsFailsItsLineWithTheHolderNamed)
     ASSERT_TRUE(Import(t, u"Kód;Název\r\nALFA;Přepsaná\r\nNOVA;Nová\r\n"_s, params));
     EXPECT_EQ(m_run->ImportedCount(), 1);
     EXPECT_EQ(m_run->Errors().join(u"|"_s).toStdString(), QStringList({u"Řádek nebyl importován \"ALFA;Přepsaná\""_s,
-                                            u"- chyba: Záznam uzamčen uživatelem Novák."_s}).join(u"|"_s).toStdString());
+                                                                       u"- chyba: Záznam uzamčen uživatelem Novák."_s})
+                                                              .join(u"|"_s)
+                                                              .toStdString());
     EXPECT_EQ(Stored(u"ALFA"_s, u"Nazev"_s), u"Alfa s.r.o."_s);
     t.SetRecordLocks(nullptr);
 }
@@ -322,8 +325,10 @@ TEST_P(CsvImportRun, ExportTakesMarkedFilteredOrAllRecordsAndTheMasterOption)
 {
     Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"BETA"_s, u"Beta"_s});
     Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"GAMA"_s, u"Gama"_s});
-    Insert(u"LADRUCT.DB"_s, {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s}, {u"ALFA"_s, u"1"_s, u"0100"_s, u"1"_s});
-    Insert(u"LADRUCT.DB"_s, {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s}, {u"BETA"_s, u"2"_s, u"0300"_s, u"1"_s});
+    Insert(u"LADRUCT.DB"_s, {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
+           {u"ALFA"_s, u"1"_s, u"0100"_s, u"1"_s});
+    Insert(u"LADRUCT.DB"_s, {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
+           {u"BETA"_s, u"2"_s, u"0300"_s, u"1"_s});
     TFTable& t = m_ledger->taAdresy;
     t.Refresh();
     const std::vector<dataset::TField*> fields{t.FieldByName(u"Firma"_s)};

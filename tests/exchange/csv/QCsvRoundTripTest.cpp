@@ -138,23 +138,38 @@ protected:
 TEST_P(AgendaCsvRoundTrip, TheAddressBookComesBackWithNamesNumbersAndFlags)
 {
     // Rows as a save stores them: flags and counts are never empty.
-    const QStringList fields{u"Firma"_s,     u"Nazev"_s,         u"Oddeleni"_s,  u"KrestniJmeno"_s, u"Prijmeni"_s,
-                             u"Ulice"_s,     u"PSC"_s,           u"Misto"_s,     u"ICO"_s,          u"DIC"_s,
-                             u"PlatDPH"_s,   u"Odberatel"_s,     u"Dodavatel"_s, u"OznamPovin"_s,   u"Splatnost"_s,
+    const QStringList fields{u"Firma"_s,         u"Nazev"_s,     u"Oddeleni"_s,  u"KrestniJmeno"_s, u"Prijmeni"_s,
+                             u"Ulice"_s,         u"PSC"_s,       u"Misto"_s,     u"ICO"_s,          u"DIC"_s,
+                             u"PlatDPH"_s,       u"Odberatel"_s, u"Dodavatel"_s, u"OznamPovin"_s,   u"Splatnost"_s,
                              u"UrokZProdleni"_s, u"Poznamka"_s,  u"PoznKlic"_s,  u"PocetOsob"_s,    u"PocetUctu"_s,
-                             u"Filler3"_s,   u"Filler4"_s};
+                             u"Filler3"_s,       u"Filler4"_s};
     Insert(u"LADRESY.DB"_s, fields,
-           {u"ALFA"_s, u"Alfa; \"stavby\" s.r.o."_s, u"Účtárna"_s, u"Jiří"_s, u"Žák"_s,
-            u"Dlouhá 5"_s, u"110 00"_s, u"Praha 1"_s, u"12345679"_s, u"CZ12345679"_s,
-            true, false, true, false, 14,
-            0.05, u"řádek 1"_s, 0, 0, 0,
-            false, false});
-    Insert(u"LADRESY.DB"_s, fields,
-           {u"BETA"_s, u"Beta a.s."_s, QVariant(), u"Eva"_s, u"Malá"_s,
-            QVariant(), QVariant(), u"Brno"_s, QVariant(), QVariant(),
-            false, true, false, true, 30,
-            1234.5, QVariant(), 0, 0, 0,
-            false, false});
+           {u"ALFA"_s,
+            u"Alfa; \"stavby\" s.r.o."_s,
+            u"Účtárna"_s,
+            u"Jiří"_s,
+            u"Žák"_s,
+            u"Dlouhá 5"_s,
+            u"110 00"_s,
+            u"Praha 1"_s,
+            u"12345679"_s,
+            u"CZ12345679"_s,
+            true,
+            false,
+            true,
+            false,
+            14,
+            0.05,
+            u"řádek 1"_s,
+            0,
+            0,
+            0,
+            false,
+            false});
+    Insert(u"LADRESY.DB"_s, fields, {u"BETA"_s, u"Beta a.s."_s, QVariant(), u"Eva"_s, u"Malá"_s, QVariant(), QVariant(),
+                                     u"Brno"_s, QVariant(),     QVariant(), false,    true,      false,      true,
+                                     30,        1234.5,         QVariant(), 0,        0,         0,          false,
+                                     false});
     m_ledger->taAdresy.Refresh();
     const QStringList before = Rows(u"LADRESY.DB"_s, {u"Firma"_s});
 

@@ -59,22 +59,18 @@ INSTANTIATE_TEST_SUITE_P(
     Types, CsvValueCases,
     ::testing::Values(
         TValueCase{"StringWithBlanks", "Text", u"  Žluť; \"x\"  "_s, u"  Žluť; \"x\"  "_s},
-        TValueCase{"EmptyString", "Text", u""_s, u""_s},
-        TValueCase{"Integer", "Cislo", u"-42"_s, u"-42"_s},
+        TValueCase{"EmptyString", "Text", u""_s, u""_s}, TValueCase{"Integer", "Cislo", u"-42"_s, u"-42"_s},
         TValueCase{"EmptyInteger", "Cislo", u""_s, u""_s},
         TValueCase{"LargeInteger", "Velke", u"-1234567890123"_s, u"-1234567890123"_s},
         TValueCase{"DecimalComma", "Castka", u"-1234567,89"_s, u"-1234567,89"_s},
-        TValueCase{"DecimalPointRead", "Castka", u"0.5"_s, u"0,5"_s},
-        TValueCase{"EmptyNumber", "Castka", u""_s, u""_s},
+        TValueCase{"DecimalPointRead", "Castka", u"0.5"_s, u"0,5"_s}, TValueCase{"EmptyNumber", "Castka", u""_s, u""_s},
         TValueCase{"Currency", "Mena", u"99999999,99"_s, u"99999999,99"_s},
         TValueCase{"TrueAnyCase", "Ano", u"pRaVdA"_s, u"PRAVDA"_s},
         TValueCase{"AnoIsFalse", "Ano", u"ano"_s, u"NEPRAVDA"_s},
-        TValueCase{"OneIsFalse", "Ano", u"1"_s, u"NEPRAVDA"_s},
-        TValueCase{"EmptyIsFalse", "Ano", u""_s, u"NEPRAVDA"_s},
+        TValueCase{"OneIsFalse", "Ano", u"1"_s, u"NEPRAVDA"_s}, TValueCase{"EmptyIsFalse", "Ano", u""_s, u"NEPRAVDA"_s},
         TValueCase{"Date", "Datum", u"5.3.2008"_s, u"5.3.2008"_s},
         TValueCase{"DateLeadingZeros", "Datum", u"05.03.2008"_s, u"5.3.2008"_s},
-        TValueCase{"EmptyDate", "Datum", u""_s, u""_s},
-        TValueCase{"Time", "Cas", u"7:05:09"_s, u"7:05:09"_s},
+        TValueCase{"EmptyDate", "Datum", u""_s, u""_s}, TValueCase{"Time", "Cas", u"7:05:09"_s, u"7:05:09"_s},
         TValueCase{"DateTimeAtMidnight", "Kdy", u"31.12.2008 0:00:00"_s, u"31.12.2008"_s},
         TValueCase{"DateTimeAfterMidnight", "Kdy", u"31.12.2008 0:00:01"_s, u"31.12.2008 0:00:01"_s},
         TValueCase{"DateTimeAfternoon", "Kdy", u"1.2.2008 13:45:00"_s, u"1.2.2008 13:45:00"_s},
@@ -87,8 +83,7 @@ TEST_F(CsvValues, EmptyBooleanExportsEmptyAndBadTextsRaiseTheFieldsError)
     for (const auto& [field, text] : {std::pair{"Datum", "31.2.2008"}, std::pair{"Cislo", "12,5"},
                                       std::pair{"Castka", "abc"}, std::pair{"Kdy", "zítra"}}) {
         SCOPED_TRACE(field);
-        EXPECT_THROW(SetFieldFromText(F(QString::fromLatin1(field)), QString::fromUtf8(text)),
-                     dataset::EDatabaseError);
+        EXPECT_THROW(SetFieldFromText(F(QString::fromLatin1(field)), QString::fromUtf8(text)), dataset::EDatabaseError);
     }
 }
 
@@ -121,8 +116,8 @@ private:
 // São Paulo's of 4.11.2018 (its summer time began at midnight).
 TEST_F(CsvValues, DatesAndTimesDoNotGoThroughTheStationsTimeZone)
 {
-    for (const auto& [zone, date] : {std::pair{"Pacific/Apia", QDate(2011, 12, 30)},
-                                     std::pair{"America/Sao_Paulo", QDate(2018, 11, 4)}}) {
+    for (const auto& [zone, date] :
+         {std::pair{"Pacific/Apia", QDate(2011, 12, 30)}, std::pair{"America/Sao_Paulo", QDate(2018, 11, 4)}}) {
         SCOPED_TRACE(zone);
         const TimeZoneOfTheStation station(zone);
         F(u"Datum"_s)->SetValue(date);

@@ -17,12 +17,12 @@ class FandCatalogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(WriteFile(m_dir.filePath(u"S.CAT"_s),
-                              FandFile({CatalogRecord("DENIK", 0x15, "C:\\UCTO\\DATA\\DENIK.000"),
-                                        CatalogRecord("PARAM", 0x09, "C:\\UCTO\\DATAPRG\\PARAM.000"),
-                                        CatalogRecord("KURZY", 0x99, "KURZY.000"),
-                                        CatalogRecord("ADRESY", 0x02, "C:\\UCTO\\ADRESY.000"),
-                                        CatalogRecord("denik", 0x02, "C:\\UCTO\\JINY.000")})));
+        ASSERT_TRUE(WriteFile(
+            m_dir.filePath(u"S.CAT"_s),
+            FandFile({CatalogRecord("DENIK", 0x15, "C:\\UCTO\\DATA\\DENIK.000"),
+                      CatalogRecord("PARAM", 0x09, "C:\\UCTO\\DATAPRG\\PARAM.000"),
+                      CatalogRecord("KURZY", 0x99, "KURZY.000"), CatalogRecord("ADRESY", 0x02, "C:\\UCTO\\ADRESY.000"),
+                      CatalogRecord("denik", 0x02, "C:\\UCTO\\JINY.000")})));
     }
     QString Dir(const QString& name) const { return m_dir.filePath(name); }
     QTemporaryDir m_dir;
@@ -60,14 +60,14 @@ TEST_F(FandCatalogs, FolderOfAnEntryFollowsItsFolderCode)
 
 TEST_F(FandCatalogs, PathsOfTheOtherProductsTables)
 {
-    ASSERT_TRUE(WriteFile(Dir(u"vorm2007.cat"_s),
-                          FandFile({CatalogRecord("ADR01", 0x01, "C:\\VORM\\ADR"),
-                                    CatalogRecord("DENIK", 0x02, "C:\\X\\DENIK.DAT"),
-                                    CatalogRecord("ADRESY", 0x01, "ADRESY.DAT"),
-                                    CatalogRecord("SAZBY", 0x03, "C:\\VORM\\SAZBY.DAT"),
-                                    CatalogRecord("FAKT", 0x12, "FAKT.DAT"),
-                                    CatalogRecord("ZLE", 0x12, "C:\\X\\.."),
-                                    })));
+    ASSERT_TRUE(WriteFile(Dir(u"vorm2007.cat"_s), FandFile({
+                                                      CatalogRecord("ADR01", 0x01, "C:\\VORM\\ADR"),
+                                                      CatalogRecord("DENIK", 0x02, "C:\\X\\DENIK.DAT"),
+                                                      CatalogRecord("ADRESY", 0x01, "ADRESY.DAT"),
+                                                      CatalogRecord("SAZBY", 0x03, "C:\\VORM\\SAZBY.DAT"),
+                                                      CatalogRecord("FAKT", 0x12, "FAKT.DAT"),
+                                                      CatalogRecord("ZLE", 0x12, "C:\\X\\.."),
+                                                  })));
     TVormCatalog catalog(m_dir.path(), 2007);
     catalog.SetActive(true);
     ASSERT_TRUE(catalog.Active());
@@ -142,8 +142,8 @@ TEST_F(FandCatalogs, CompanyListsOfTheOtherProduct)
 {
     QTemporaryDir old;
     auto vorm98 = [](const QByteArray& dir, const QByteArray& name) { return Text(dir, 8, ' ') + Text(name, 30, ' '); };
-    ASSERT_TRUE(WriteFile(old.filePath(u"FIRMY.000"_s),
-                          FandFile({vorm98("F1", "Prvn\xA1"), vorm98("F2", "Druh\xA0")})));
+    ASSERT_TRUE(
+        WriteFile(old.filePath(u"FIRMY.000"_s), FandFile({vorm98("F1", "Prvn\xA1"), vorm98("F2", "Druh\xA0")})));
     TOldCompanyList list;
     QString path;
     ASSERT_EQ(ReadVormCompanyList(old.path(), 1998, list, path), TOldCompanyListResult::Ok);

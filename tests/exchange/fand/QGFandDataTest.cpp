@@ -39,10 +39,7 @@ protected:
         EXPECT_TRUE(WriteFile(path, bytes));
         return path;
     }
-    QString Dec(double v) const
-    {
-        return QString::number(v).replace(u'.', LocaleDecimalSeparator());
-    }
+    QString Dec(double v) const { return QString::number(v).replace(u'.', LocaleDecimalSeparator()); }
     QTemporaryDir m_dir;
 };
 
@@ -248,9 +245,9 @@ TEST_F(FandReader, RefusesToOpenDamagedOrMismatchedFiles)
         bool opens;
     };
     const Case cases[] = {
-        {u"GOOD.DAT"_s, 4, true},   {u"good.dat"_s, 4, true},  // names differ in case only
-        {u"LONG.DAT"_s, 4, false},  {u"SHORT.DAT"_s, 4, false}, {u"GOOD.DAT"_s, 5, false},
-        {u"GOOD.DAT"_s, 0, false},  {u"EMPTY.DAT"_s, 0, false}, {u"NONE.DAT"_s, 4, false},
+        {u"GOOD.DAT"_s, 4, true},  {u"good.dat"_s, 4, true},  // names differ in case only
+        {u"LONG.DAT"_s, 4, false}, {u"SHORT.DAT"_s, 4, false}, {u"GOOD.DAT"_s, 5, false},
+        {u"GOOD.DAT"_s, 0, false}, {u"EMPTY.DAT"_s, 0, false}, {u"NONE.DAT"_s, 4, false},
     };
     for (const auto& c : cases) {
         TFandData data(m_dir.path(), c.file, false);
@@ -297,8 +294,9 @@ TEST_F(FandReader, SetFileNameReopensAnotherFile)
 TEST(FandMemoFile, NameFollowsTheDataFileExtension)
 {
     const std::pair<QString, QString> cases[] = {
-        {u"/d/FIRMY.000"_s, u"/d/FIRMY.T00"_s}, {u"/d/X.001"_s, u"/d/X.T01"_s}, {u"/d/X.DBF"_s, u"/d/X.TBF"_s},
-        {u"/d/X"_s, u"/d/X.T"_s},               {u"/d/X.A"_s, u"/d/X.T00"_s},  {u"/d.x/X"_s, u"/d.x/X.T"_s},
+        {u"/d/FIRMY.000"_s, u"/d/FIRMY.T00"_s}, {u"/d/X.001"_s, u"/d/X.T01"_s},
+        {u"/d/X.DBF"_s, u"/d/X.TBF"_s},         {u"/d/X"_s, u"/d/X.T"_s},
+        {u"/d/X.A"_s, u"/d/X.T00"_s},           {u"/d.x/X"_s, u"/d.x/X.T"_s},
     };
     for (const auto& [data, memo] : cases)
         EXPECT_EQ(TFandData::MemoFileNameOf(data), memo) << data.toStdString();

@@ -222,12 +222,13 @@ TEST_F(CsvWizards, ExportWritesTheChosenFieldsAndRefusesBadFormats)
     wizard.cbDelimiter->setEditText(u"\""_s);
     wizard.NextPage();
     SetMsgBoxHandler(previous);
-    EXPECT_EQ(boxes, (QStringList{u"Zadejte jiný znak jako omezovač hodnot."_s,
-                                  u"Zadejte různé znaky pro omezovač a oddělovač hodnot."_s,
-                                  u"Export dat byl proveden."_s}));
+    EXPECT_EQ(boxes,
+              (QStringList{u"Zadejte jiný znak jako omezovač hodnot."_s,
+                           u"Zadejte různé znaky pro omezovač a oddělovač hodnot."_s, u"Export dat byl proveden."_s}));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("K\xF3" "d;N\xE1zev;Splatnost\r\nALFA;\"Alfa; s.r.o.\";\r\n"));
+    EXPECT_EQ(f.readAll(), QByteArray("K\xF3"
+                                      "d;N\xE1zev;Splatnost\r\nALFA;\"Alfa; s.r.o.\";\r\n"));
 }
 
 // The wizards keep their settings per program user and table in the user's
@@ -265,8 +266,8 @@ TEST_F(CsvWizards, SettingsArePerUserAndTableAndSharedByBothWizards)
         {
             QStringList sections;
             TExIniFile(fileOf[0]).ReadSections(sections);
-            EXPECT_EQ(sections, (QStringList{csv::CsvSettingsSection(u"taAdresy"_s),
-                                             csv::CsvFieldsSection(u"taAdresy"_s)}));
+            EXPECT_EQ(sections,
+                      (QStringList{csv::CsvSettingsSection(u"taAdresy"_s), csv::CsvFieldsSection(u"taAdresy"_s)}));
         }
         {
             auto import = Import(csvText);
@@ -334,8 +335,7 @@ TEST_F(CsvWizards, TheUniversalExportAgreesWithTheCsvExport)
         flags.FieldByName(u"Platce"_s)->SetAsBoolean(value);
         EXPECT_EQ(shell::ExportFieldText(*flags.FieldByName(u"Platce"_s)),
                   csv::FieldExportText(flags.FieldByName(u"Platce"_s)));
-        csv::SetFieldFromText(flags.FieldByName(u"Platce"_s),
-                              shell::ExportFieldText(*flags.FieldByName(u"Platce"_s)));
+        csv::SetFieldFromText(flags.FieldByName(u"Platce"_s), shell::ExportFieldText(*flags.FieldByName(u"Platce"_s)));
         EXPECT_EQ(flags.FieldByName(u"Platce"_s)->AsBoolean(), value) << "the import reads it back";
         flags.Cancel();
     }

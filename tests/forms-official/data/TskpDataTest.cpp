@@ -12,9 +12,10 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 
 // An Intrastat sheet as the statement wizard writes it, shortened.
-const QString kSheet = u"[FormHead]\r\nDefID=ni_05IntrastatPrijeti\r\nGroup=Statistika\r\n[Values]\r\n"
-                       u"Rok=2008\r\nMesic=2\r\nNazev=Firma s.r.o.\r\nPocRadku=1\r\n"
-                       u"KodZbozi1=27101941\r\nPopis1=a=b, c \r\nKodZbozi1=00000000\r\n"_s;
+const QString kSheet =
+    u"[FormHead]\r\nDefID=ni_05IntrastatPrijeti\r\nGroup=Statistika\r\n[Values]\r\n"
+    u"Rok=2008\r\nMesic=2\r\nNazev=Firma s.r.o.\r\nPocRadku=1\r\n"
+    u"KodZbozi1=27101941\r\nPopis1=a=b, c \r\nKodZbozi1=00000000\r\n"_s;
 
 TEST(TskpDataText, ReadsTheSectionsInOrderWhateverTheLineEnds)
 {
@@ -37,7 +38,8 @@ TEST(TskpDataText, ReadsTheSectionsInOrderWhateverTheLineEnds)
         QString error;
         ASSERT_TRUE(ParseTskpDataText(c.text, data, error)) << error.toStdString();
         EXPECT_TRUE(error.isEmpty());
-        EXPECT_EQ(data.Head, (QList<TTskpValue>{{u"DefID"_s, u"ni_05IntrastatPrijeti"_s}, {u"Group"_s, u"Statistika"_s}}));
+        EXPECT_EQ(data.Head,
+                  (QList<TTskpValue>{{u"DefID"_s, u"ni_05IntrastatPrijeti"_s}, {u"Group"_s, u"Statistika"_s}}));
         ASSERT_EQ(data.Values.size(), 7);
         EXPECT_EQ(data.Values[0], (TTskpValue{u"Rok"_s, u"2008"_s}));
         // The value is everything after the first "=", spaces kept.
@@ -56,8 +58,9 @@ TEST(TskpDataText, ReadsTheSectionsInOrderWhateverTheLineEnds)
 
 TEST(TskpDataText, KeepsTheCommentSectionAsFreeLines)
 {
-    const QString text = u"[FormHead]\r\nDefID=no_03PlatVymer\r\nModifiedTime=0,25\r\n[Values]\r\nA=1\r\n"
-                         u"[Comment]\r\nvolný text\r\n\r\n[Values]\r\n"_s;
+    const QString text =
+        u"[FormHead]\r\nDefID=no_03PlatVymer\r\nModifiedTime=0,25\r\n[Values]\r\nA=1\r\n"
+        u"[Comment]\r\nvolný text\r\n\r\n[Values]\r\n"_s;
     TTskpDataText data;
     QString error;
     ASSERT_TRUE(ParseTskpDataText(text, data, error)) << error.toStdString();
@@ -146,7 +149,8 @@ TEST(TskpDataText, ExchangeBytesAreWindows1250)
     const Case refused[] = {
         {u"[FormHead]\r\nDefID=x\r\n[Values]\r\nNazev=Жук\r\n"_s,
          u"Znak „Ж“ na řádku 4 dat tiskopisu nelze zapsat v kódové stránce windows-1250."_s},
-        {u"A=\U0001F600\r\n"_s, u"Znak „\U0001F600“ na řádku 1 dat tiskopisu nelze zapsat v kódové stránce windows-1250."_s},
+        {u"A=\U0001F600\r\n"_s,
+         u"Znak „\U0001F600“ na řádku 1 dat tiskopisu nelze zapsat v kódové stránce windows-1250."_s},
     };
     for (const Case& c : refused) {
         bytes = "old";

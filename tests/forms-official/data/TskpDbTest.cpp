@@ -38,9 +38,10 @@ protected:
     {
         TTskpDataText data;
         QString error;
-        EXPECT_TRUE(ParseTskpDataText(u"[FormHead]\r\nDefID=%1\r\nGroup=Statistika\r\nSubGroup=Měsíční\r\n"
-                                      u"ModifiedTime=2\r\n[Values]\r\nRok=2008\r\nMesic=2\r\nPocRadku=0\r\n"_s.arg(defId),
-                                      data, error))
+        EXPECT_TRUE(
+            ParseTskpDataText(u"[FormHead]\r\nDefID=%1\r\nGroup=Statistika\r\nSubGroup=Měsíční\r\n"
+                              u"ModifiedTime=2\r\n[Values]\r\nRok=2008\r\nMesic=2\r\nPocRadku=0\r\n"_s.arg(defId),
+                              data, error))
             << error.toStdString();
         return data;
     }
@@ -76,9 +77,9 @@ TEST_P(TskpStore, StoresTheTextAsANewFormUnderTheNextKey)
                             {klic})
                          .toDouble(),
                      2.0);
-    EXPECT_EQ(CountRows(kTskpTable, u"\"UID\" = ? AND \"AuxOrder\" = 0 AND \"AuxSubTskp\" = 0"_s,
-                        {data::CurrentUser->ID()}),
-              1);
+    EXPECT_EQ(
+        CountRows(kTskpTable, u"\"UID\" = ? AND \"AuxOrder\" = 0 AND \"AuxSubTskp\" = 0"_s, {data::CurrentUser->ID()}),
+        1);
 
     // A second form takes the following key; a numbered definition gives
     // its negative number as the form type.

@@ -30,9 +30,10 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using shell::test::Flush;
 
-const QString kSheet = u"[FormHead]\r\nDefID=ni_05IntrastatOdesl\r\nGroup=Statistika\r\n[Values]\r\nRok=2008\r\n"
-                       u"Mesic=2\r\nNazev=Firma s.r.o.\r\nPocRadku=1\r\nKodZbozi1=27101941\r\n"
-                       u"Popis1=Nafta <motorová> & olej\r\n"_s;
+const QString kSheet =
+    u"[FormHead]\r\nDefID=ni_05IntrastatOdesl\r\nGroup=Statistika\r\n[Values]\r\nRok=2008\r\n"
+    u"Mesic=2\r\nNazev=Firma s.r.o.\r\nPocRadku=1\r\nKodZbozi1=27101941\r\n"
+    u"Popis1=Nafta <motorová> & olej\r\n"_s;
 
 class TskpWindow : public data::test::CompanyEngineTest {
 protected:
@@ -63,8 +64,7 @@ protected:
 };
 
 // The store is tested on both engines with the data; the window on one.
-INSTANTIATE_TEST_SUITE_P(Sqlite, TskpWindow, ::testing::Values(data::test::Engine::Sqlite),
-                         data::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, TskpWindow, ::testing::Values(data::test::Engine::Sqlite), data::test::engineName);
 
 TEST_P(TskpWindow, ANewFormIsStoredAndShownReadOnly)
 {
@@ -78,7 +78,8 @@ TEST_P(TskpWindow, ANewFormIsStoredAndShownReadOnly)
     EXPECT_EQ(m_form->windowTitle(), u"Intrastat - odeslání"_s);
     EXPECT_TRUE(m_form->ReadOnly());
     EXPECT_TRUE(m_form->imZamek->isVisible());
-    EXPECT_TRUE(m_form->laHeader->text().startsWith(u"Tiskopis: ni_05IntrastatOdesl, skupina: Statistika, pořízeno: "_s))
+    EXPECT_TRUE(
+        m_form->laHeader->text().startsWith(u"Tiskopis: ni_05IntrastatOdesl, skupina: Statistika, pořízeno: "_s))
         << m_form->laHeader->text().toStdString();
 
     // The values in the order of the text, none editable.

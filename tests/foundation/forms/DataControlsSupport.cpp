@@ -11,7 +11,8 @@
 
 namespace pelorn::test {
 
-TFirmyData::TFirmyData(int count) {
+TFirmyData::TFirmyData(int count)
+{
     EnsureApp();
     db::TableDescBuilder b;
     b.NewTableDesc(QStringLiteral("Firmy.DB"), 2048);
@@ -43,12 +44,14 @@ TFirmyData::TFirmyData(int count) {
     m_source.SetDataSet(m_table.get());
 }
 
-TFirmyData::~TFirmyData() {
+TFirmyData::~TFirmyData()
+{
     m_source.SetDataSet(nullptr);
     m_table.reset();
 }
 
-QVariant TFirmyData::Stored(int klic, const QString& field) {
+QVariant TFirmyData::Stored(int klic, const QString& field)
+{
     dataset::TTable t(m_db.get());
     t.SetTableName(QStringLiteral("Firmy"));
     t.Open();
@@ -57,7 +60,8 @@ QVariant TFirmyData::Stored(int klic, const QString& field) {
     return v;
 }
 
-int TFirmyData::StoredCount() {
+int TFirmyData::StoredCount()
+{
     dataset::TTable t(m_db.get());
     t.SetTableName(QStringLiteral("Firmy"));
     t.Open();
@@ -70,29 +74,35 @@ TRecordingBoxes::TRecordingBoxes() { m_previous = SetMsgBoxHandler(this); }
 
 TRecordingBoxes::~TRecordingBoxes() { SetMsgBoxHandler(m_previous); }
 
-int TRecordingBoxes::Show(const QString&, const QString& text, int flags) {
+int TRecordingBoxes::Show(const QString&, const QString& text, int flags)
+{
     Texts << text;
     return Answer ? Answer : MsgBoxDefaultButton(flags);
 }
 
-void ShowActive(QWidget* window) {
+void ShowActive(QWidget* window)
+{
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window);
     (void)QTest::qWaitForWindowActive(window);
 }
 
-void Press(int key, Qt::KeyboardModifiers mods, const QString& text) {
+void Press(int key, Qt::KeyboardModifiers mods, const QString& text)
+{
     QWidget* w = QApplication::focusWidget();
-    if (!w) return;
+    if (!w)
+        return;
     QTest::keyClick(w, static_cast<Qt::Key>(key), mods);
     (void)text;
 }
 
-void Type(const QString& text) {
+void Type(const QString& text)
+{
     for (QChar c : text) {
         QWidget* w = QApplication::focusWidget();
-        if (!w) return;
+        if (!w)
+            return;
         if (c.unicode() < 128) {
             QTest::keyClicks(w, QString(c));
         } else {

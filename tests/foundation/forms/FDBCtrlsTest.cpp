@@ -27,7 +27,8 @@ using test::Type;
 //                  Mesto (10,40)   Aktivni (150,40)
 class PanelFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         form.resize(320, 120);
         nazev = Edit("Nazev", 10, 10);
         castka = Edit("Castka", 150, 10);
@@ -42,7 +43,8 @@ protected:
         QWidget::setTabOrder(castka, aktivni);
         test::ShowActive(&form);
     }
-    TFDBEdit* Edit(const char* field, int x, int y) {
+    TFDBEdit* Edit(const char* field, int x, int y)
+    {
         auto* e = new TFDBEdit(&form);
         e->SetDataSource(&data.Source());
         e->SetDataField(QLatin1String(field));
@@ -58,7 +60,8 @@ protected:
     TFDBCheckBox* aktivni = nullptr;
 };
 
-TEST_F(PanelFixture, TypingReplacesTheFramedTextAndEnterMovesOn) {
+TEST_F(PanelFixture, TypingReplacesTheFramedTextAndEnterMovesOn)
+{
     nazev->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(nazev->Frame());
     EXPECT_EQ(nazev->text(), QStringLiteral("Firma 1"));
@@ -74,7 +77,8 @@ TEST_F(PanelFixture, TypingReplacesTheFramedTextAndEnterMovesOn) {
     EXPECT_EQ(data.Stored(1, QStringLiteral("Nazev")).toString(), QStringLiteral("a"));
 }
 
-TEST_F(PanelFixture, FramedArrowsAndHomeEndMoveTheFocus) {
+TEST_F(PanelFixture, FramedArrowsAndHomeEndMoveTheFocus)
+{
     nazev->setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Right);
     EXPECT_EQ(QApplication::focusWidget(), mesto);
@@ -91,7 +95,8 @@ TEST_F(PanelFixture, FramedArrowsAndHomeEndMoveTheFocus) {
     EXPECT_FALSE(nazev->Frame()) << "Shift+Right starts editing";
 }
 
-TEST_F(PanelFixture, EnterOnTheLastControlMovesToTheNextRecord) {
+TEST_F(PanelFixture, EnterOnTheLastControlMovesToTheNextRecord)
+{
     castka->setFocus(Qt::TabFocusReason);
     aktivni->setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Return);
@@ -100,7 +105,8 @@ TEST_F(PanelFixture, EnterOnTheLastControlMovesToTheNextRecord) {
     EXPECT_EQ(nazev->text(), QStringLiteral("Firma 2"));
 }
 
-TEST_F(PanelFixture, RecordKeysOfTheFramedEdit) {
+TEST_F(PanelFixture, RecordKeysOfTheFramedEdit)
+{
     nazev->setFocus(Qt::TabFocusReason);
     Press(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(Klic(), 2) << "Ctrl+End moves one record, not to the last";
@@ -110,8 +116,11 @@ TEST_F(PanelFixture, RecordKeysOfTheFramedEdit) {
     EXPECT_EQ(Klic(), 4);
 }
 
-TEST_F(PanelFixture, SpaceClearsAndFillsTheDefaultValue) {
-    nazev->OnDefaultDBValue = [](QObject*, TDataSet*, dataset::TField* f) { f->SetAsString(QStringLiteral("Výchozí")); };
+TEST_F(PanelFixture, SpaceClearsAndFillsTheDefaultValue)
+{
+    nazev->OnDefaultDBValue = [](QObject*, TDataSet*, dataset::TField* f) {
+        f->SetAsString(QStringLiteral("Výchozí"));
+    };
     nazev->setFocus(Qt::TabFocusReason);
     Press(Qt::Key_Space);
     EXPECT_EQ(nazev->text(), QStringLiteral("Výchozí"));
@@ -119,7 +128,8 @@ TEST_F(PanelFixture, SpaceClearsAndFillsTheDefaultValue) {
     EXPECT_EQ(data.Table().FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("Výchozí"));
 }
 
-TEST_F(PanelFixture, RefusedSaveFromAnEditIsShownAndTheRecordStaysInEdit) {
+TEST_F(PanelFixture, RefusedSaveFromAnEditIsShownAndTheRecordStaysInEdit)
+{
     data.Table().BeforePost = [](TDataSet&) { throw dataset::EDatabaseError(QStringLiteral("Firma už existuje")); };
     nazev->setFocus(Qt::TabFocusReason);
     Type(QStringLiteral("Nová"));
@@ -135,7 +145,8 @@ TEST_F(PanelFixture, RefusedSaveFromAnEditIsShownAndTheRecordStaysInEdit) {
     EXPECT_EQ(data.Stored(1, QStringLiteral("Nazev")).toString(), QStringLiteral("Firma 1"));
 }
 
-TEST_F(PanelFixture, CheckBoxEscAfterAClickRestoresTheEntryStateOnly) {
+TEST_F(PanelFixture, CheckBoxEscAfterAClickRestoresTheEntryStateOnly)
+{
     aktivni->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(aktivni->isChecked());
     QTest::mouseClick(aktivni, Qt::LeftButton);
@@ -151,7 +162,8 @@ TEST_F(PanelFixture, CheckBoxEscAfterAClickRestoresTheEntryStateOnly) {
     EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse) << "without a click Esc cancels the record";
 }
 
-TEST_F(PanelFixture, LabelShowsTheFlagsOfItsField) {
+TEST_F(PanelFixture, LabelShowsTheFlagsOfItsField)
+{
     TFFieldsInfo info;
     info.SetDataSource(&data.Source());
     auto* label = new TFLabel(QStringLiteral("&Název:"), &form);
@@ -168,7 +180,8 @@ TEST_F(PanelFixture, LabelShowsTheFlagsOfItsField) {
     label->SetFieldsInfo(nullptr);
 }
 
-TEST(FDBRadioGroup, ChoosesTheFieldValueAndPagesTheGrid) {
+TEST(FDBRadioGroup, ChoosesTheFieldValueAndPagesTheGrid)
+{
     test::TFirmyData data(40);
     QWidget form;
     form.resize(400, 300);

@@ -42,7 +42,8 @@ using test::Type;
 // A window with the grid over the companies table, focused on row 1.
 class GridFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         window = std::make_unique<QWidget>();
         window->resize(640, 300);
         auto* layout = new QVBoxLayout(window.get());
@@ -55,15 +56,19 @@ protected:
         QApplication::processEvents();
     }
 
-    int Column(const QString& field) const {
+    int Column(const QString& field) const
+    {
         for (int c = 0; c < grid->ColumnCount(); ++c) {
-            if (grid->ColumnField(c)->FieldName() == field) return c;
+            if (grid->ColumnField(c)->FieldName() == field)
+                return c;
         }
         return -1;
     }
     // Only the column of Field is a tab stop: Enter there ends the record.
-    void OnlyTabColumn(const QString& field) {
-        for (int c = 0; c < grid->ColumnCount(); ++c) grid->SetColumnTabStop(c, c == Column(field));
+    void OnlyTabColumn(const QString& field)
+    {
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            grid->SetColumnTabStop(c, c == Column(field));
     }
     int Klic() { return data.Table().FieldByName(QStringLiteral("Klic"))->AsInteger(); }
     QString Text(const QString& field) { return data.Table().FieldByName(field)->AsString(); }
@@ -74,11 +79,13 @@ protected:
     TFDBGrid* grid = nullptr;
 };
 
-TEST_F(GridFixture, TypingIntoACellAndEnterStoresTheRecord) {
+TEST_F(GridFixture, TypingIntoACellAndEnterStoresTheRecord)
+{
     OnlyTabColumn(QStringLiteral("Nazev"));
     grid->SetSelectedIndex(Column(QStringLiteral("Nazev")));
     Type(QStringLiteral("Účetní"));
-    ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the cell editor opens on the first key";
+    ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr)
+        << "the cell editor opens on the first key";
     EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), QStringLiteral("Účetní"));
     Press(Qt::Key_Return);
     EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse);
@@ -88,7 +95,8 @@ TEST_F(GridFixture, TypingIntoACellAndEnterStoresTheRecord) {
     EXPECT_TRUE(boxes.Texts.isEmpty());
 }
 
-TEST_F(GridFixture, EnterWalksTheTabColumnsAndOnBrowsingMovesToTheNextRecord) {
+TEST_F(GridFixture, EnterWalksTheTabColumnsAndOnBrowsingMovesToTheNextRecord)
+{
     OnlyTabColumn(QStringLiteral("Nazev"));
     grid->SetColumnTabStop(Column(QStringLiteral("Mesto")), true);
     grid->SetSelectedIndex(Column(QStringLiteral("Nazev")));
@@ -103,7 +111,8 @@ TEST_F(GridFixture, EnterWalksTheTabColumnsAndOnBrowsingMovesToTheNextRecord) {
 // Tab and Enter walk the tab columns in the order they are shown (a window
 // or a view may move them) and skip the hidden ones; after the last one
 // shown the record is stored and the first one shown is selected again.
-TEST_F(GridFixture, TabWalksTheShownColumnsInTheirOrder) {
+TEST_F(GridFixture, TabWalksTheShownColumnsInTheirOrder)
+{
     QHeaderView* header = grid->horizontalHeader();
     const int nazev = Column(QStringLiteral("Nazev"));
     const int mesto = Column(QStringLiteral("Mesto"));
@@ -130,7 +139,8 @@ TEST_F(GridFixture, TabWalksTheShownColumnsInTheirOrder) {
 
 // A refusal of the table is shown and the record stays in edit, whichever
 // key asked for the save.
-TEST_F(GridFixture, RefusedPostIsShownAndTheRecordStaysInEdit) {
+TEST_F(GridFixture, RefusedPostIsShownAndTheRecordStaysInEdit)
+{
     data.Table().BeforePost = [](TDataSet&) {
         throw dataset::EDatabaseError(QStringLiteral("Název firmy je již použit"));
     };
@@ -141,10 +151,8 @@ TEST_F(GridFixture, RefusedPostIsShownAndTheRecordStaysInEdit) {
         int key;
         Qt::KeyboardModifiers mods;
     } keys[] = {
-        {"Enter", Qt::Key_Return, Qt::NoModifier},
-        {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier},
-        {"F9", Qt::Key_F9, Qt::NoModifier},
-        {"Down", Qt::Key_Down, Qt::NoModifier},
+        {"Enter", Qt::Key_Return, Qt::NoModifier}, {"Ctrl+Enter", Qt::Key_Return, Qt::ControlModifier},
+        {"F9", Qt::Key_F9, Qt::NoModifier},        {"Down", Qt::Key_Down, Qt::NoModifier},
         {"Tab", Qt::Key_Tab, Qt::NoModifier},
     };
     for (const auto& k : keys) {
@@ -166,7 +174,8 @@ TEST_F(GridFixture, RefusedPostIsShownAndTheRecordStaysInEdit) {
     EXPECT_EQ(data.Stored(1, QStringLiteral("Nazev")).toString(), QStringLiteral("Firma 1"));
 }
 
-TEST_F(GridFixture, RefusedPostFromTheCellEditorKeepsTheEditorOpen) {
+TEST_F(GridFixture, RefusedPostFromTheCellEditorKeepsTheEditorOpen)
+{
     data.Table().BeforePost = [](TDataSet&) { throw dataset::EDatabaseError(QStringLiteral("Chybí město")); };
     grid->SetSelectedIndex(Column(QStringLiteral("Nazev")));
     Type(QStringLiteral("Nová"));
@@ -176,7 +185,8 @@ TEST_F(GridFixture, RefusedPostFromTheCellEditorKeepsTheEditorOpen) {
     EXPECT_EQ(Text(QStringLiteral("Nazev")), QStringLiteral("Nová"));
 }
 
-TEST_F(GridFixture, CtrlNInsertsAndEscCancels) {
+TEST_F(GridFixture, CtrlNInsertsAndEscCancels)
+{
     const int before = data.StoredCount();
     Press(Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(data.Table().State(), TDataSetState::dsInsert);
@@ -185,7 +195,8 @@ TEST_F(GridFixture, CtrlNInsertsAndEscCancels) {
     EXPECT_EQ(data.StoredCount(), before);
 }
 
-TEST_F(GridFixture, CtrlHomeAndCtrlEndMoveOneRecord) {
+TEST_F(GridFixture, CtrlHomeAndCtrlEndMoveOneRecord)
+{
     Press(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(Klic(), 2);
     Press(Qt::Key_End, Qt::ControlModifier);
@@ -199,7 +210,8 @@ TEST_F(GridFixture, CtrlHomeAndCtrlEndMoveOneRecord) {
 // A layout that hides the first column and moves the others to the front
 // (a register's columns, a view) leaves the grid scrolled to its left edge
 // on the first shown column, not to where the hidden sections lie.
-TEST_F(GridFixture, HiddenFirstColumnIsNeverTheCurrentOne) {
+TEST_F(GridFixture, HiddenFirstColumnIsNeverTheCurrentOne)
+{
     window->resize(260, 300);
     QHeaderView* header = grid->horizontalHeader();
     const int nazev = Column(QStringLiteral("Nazev"));
@@ -219,7 +231,8 @@ TEST_F(GridFixture, HiddenFirstColumnIsNeverTheCurrentOne) {
     EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
 }
 
-TEST_F(GridFixture, CtrlDeleteDeletesTheMarkedRowsNotTheCurrentOne) {
+TEST_F(GridFixture, CtrlDeleteDeletesTheMarkedRowsNotTheCurrentOne)
+{
     TMarkedRows& marks = data.Table().MarkedRows();
     for (int n : {2, 3, 4}) {
         data.Table().Locate(QStringLiteral("Klic"), n);
@@ -233,7 +246,8 @@ TEST_F(GridFixture, CtrlDeleteDeletesTheMarkedRowsNotTheCurrentOne) {
 }
 
 // The keys of the marked rows, in key order.
-QList<int> MarkedKeys(TFTable& table) {
+QList<int> MarkedKeys(TFTable& table)
+{
     QList<int> keys;
     const dataset::TBookmark bm = table.GetBookmark();
     for (bool ok = table.MarkedRows().First(); ok; ok = table.MarkedRows().Next()) {
@@ -248,7 +262,8 @@ class TEnterCounter : public QObject {
 public:
     int count = 0;
     QWidget* control = nullptr;
-    bool eventFilter(QObject*, QEvent* e) override {
+    bool eventFilter(QObject*, QEvent* e) override
+    {
         if (e->type() == TDataControlEnterEvent::kType) {
             ++count;
             control = static_cast<TDataControlEnterEvent*>(e)->Control();
@@ -257,7 +272,8 @@ public:
     }
 };
 
-TEST_F(GridFixture, EnterTellsTheWindow) {
+TEST_F(GridFixture, EnterTellsTheWindow)
+{
     TEnterCounter counter;
     window->installEventFilter(&counter);
     Press(Qt::Key_Return);
@@ -266,7 +282,8 @@ TEST_F(GridFixture, EnterTellsTheWindow) {
     EXPECT_EQ(counter.control, grid);
 }
 
-TEST_F(GridFixture, SpaceOpensTheEditorWithTheDefaultValueSelected) {
+TEST_F(GridFixture, SpaceOpensTheEditorWithTheDefaultValueSelected)
+{
     grid->OnDefaultDBValue = [](QObject*, TDataSet*, dataset::TField* f) { f->SetAsString(QStringLiteral("Brno")); };
     grid->SetSelectedIndex(Column(QStringLiteral("Mesto")));
     Press(Qt::Key_Space);
@@ -277,7 +294,8 @@ TEST_F(GridFixture, SpaceOpensTheEditorWithTheDefaultValueSelected) {
     EXPECT_EQ(data.Table().State(), TDataSetState::dsEdit);
 }
 
-TEST_F(GridFixture, WheelMovesAndMarksWithShift) {
+TEST_F(GridFixture, WheelMovesAndMarksWithShift)
+{
     auto wheel = [this](int delta, Qt::KeyboardModifiers mods) {
         const QPointF pos(20, 20);
         QWheelEvent e(pos, grid->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
@@ -297,13 +315,14 @@ TEST_F(GridFixture, WheelMovesAndMarksWithShift) {
 
 // --- marking rows -------------------------------------------------------------
 
-QPoint IndicatorPoint(TFDBGrid* grid, int row) {
+QPoint IndicatorPoint(TFDBGrid* grid, int row)
+{
     QHeaderView* v = grid->verticalHeader();
     return QPoint(v->width() / 2, v->sectionViewportPosition(row) + v->sectionSize(row) / 2);
 }
 
-
-TEST_F(GridFixture, IndicatorPressesMarkRows) {
+TEST_F(GridFixture, IndicatorPressesMarkRows)
+{
     QWidget* indicator = grid->verticalHeader()->viewport();
     QTest::mouseClick(indicator, Qt::LeftButton, Qt::NoModifier, IndicatorPoint(grid, 1));
     EXPECT_EQ(MarkedKeys(data.Table()), (QList<int>{2}));
@@ -321,7 +340,8 @@ TEST_F(GridFixture, IndicatorPressesMarkRows) {
     EXPECT_TRUE(MarkedKeys(data.Table()).isEmpty()) << "a press on the only marked row unmarks it";
 }
 
-TEST_F(GridFixture, MarkingKeys) {
+TEST_F(GridFixture, MarkingKeys)
+{
     Press(Qt::Key_Down, Qt::ShiftModifier);
     Press(Qt::Key_Down, Qt::ShiftModifier);
     Press(Qt::Key_Down, Qt::ShiftModifier);
@@ -339,7 +359,8 @@ TEST_F(GridFixture, MarkingKeys) {
     EXPECT_EQ(Klic(), 2) << "and moves on";
 }
 
-TEST_F(GridFixture, MarkedRowsArePaintedInTheMarkColour) {
+TEST_F(GridFixture, MarkedRowsArePaintedInTheMarkColour)
+{
     data.Table().SetMarkColor(0x00FF00);
     data.Table().Locate(QStringLiteral("Klic"), 3);
     data.Table().MarkedRows().SetMarked(true);
@@ -349,13 +370,15 @@ TEST_F(GridFixture, MarkedRowsArePaintedInTheMarkColour) {
     EXPECT_EQ(grid->CellBackground(1, 1, false, highlighted), grid->palette().color(QPalette::Base));
     bool seenMarked = false;
     grid->OnCalcCellColor = [&](TFDBGrid*, int, int row, bool&, bool marked, QColor&) {
-        if (row == 2) seenMarked = marked;
+        if (row == 2)
+            seenMarked = marked;
     };
     grid->CellBackground(2, 1, false, highlighted);
     EXPECT_TRUE(seenMarked);
 }
 
-TEST_F(GridFixture, MarkAllFromThePopupMarksEveryRow) {
+TEST_F(GridFixture, MarkAllFromThePopupMarksEveryRow)
+{
     TFEdPopMenu menu(grid);
     grid->SetPopupMenu(&menu);
     grid->SetSelectedIndex(Column(QStringLiteral("Nazev")));
@@ -371,7 +394,8 @@ TEST_F(GridFixture, MarkAllFromThePopupMarksEveryRow) {
 
 // --- in-cell check box --------------------------------------------------------
 
-TEST_F(GridFixture, CheckBoxTakesTheBooleanCell) {
+TEST_F(GridFixture, CheckBoxTakesTheBooleanCell)
+{
     grid->SetSelectedIndex(Column(QStringLiteral("Aktivni")));
     TFInplaceCkBox* box = grid->CheckBox();
     ASSERT_TRUE(box->Attached());
@@ -389,7 +413,8 @@ TEST_F(GridFixture, CheckBoxTakesTheBooleanCell) {
     EXPECT_FALSE(box->Checked());
 }
 
-TEST_F(GridFixture, CheckBoxValueKeysAndEsc) {
+TEST_F(GridFixture, CheckBoxValueKeysAndEsc)
+{
     data.Table().Next();  // row 2 is not active
     grid->SetSelectedIndex(Column(QStringLiteral("Aktivni")));
     TFInplaceCkBox* box = grid->CheckBox();
@@ -412,7 +437,8 @@ TEST_F(GridFixture, CheckBoxValueKeysAndEsc) {
 // control writes it, so leaving the box after a save started elsewhere
 // neither writes an old value back nor puts the stored record into edit;
 // a value the user chose in the box is stored by such a save.
-TEST_F(GridFixture, CheckBoxFollowsTheFieldAndASaveStartedElsewhere) {
+TEST_F(GridFixture, CheckBoxFollowsTheFieldAndASaveStartedElsewhere)
+{
     // Row 1 is active; the user (Space in the box) or the program (the
     // field) turns it off while another field is changed.
     const struct {
@@ -431,8 +457,10 @@ TEST_F(GridFixture, CheckBoxFollowsTheFieldAndASaveStartedElsewhere) {
         ASSERT_TRUE(box->Checked()) << "row 1 is active";
         data.Table().Edit();
         data.Table().FieldByName(QStringLiteral("Mesto"))->SetValue(QStringLiteral("Brno"));
-        if (c.byUser) Press(Qt::Key_Space);
-        else data.Table().FieldByName(QStringLiteral("Aktivni"))->SetValue(false);
+        if (c.byUser)
+            Press(Qt::Key_Space);
+        else
+            data.Table().FieldByName(QStringLiteral("Aktivni"))->SetValue(false);
         EXPECT_FALSE(box->Checked());
         data.Table().Post();  // a button's save: the box keeps the focus
         EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse);
@@ -449,7 +477,8 @@ TEST_F(GridFixture, CheckBoxFollowsTheFieldAndASaveStartedElsewhere) {
     }
 }
 
-TEST_F(GridFixture, MouseClickOnTheBoxNeverToggles) {
+TEST_F(GridFixture, MouseClickOnTheBoxNeverToggles)
+{
     grid->SetSelectedIndex(Column(QStringLiteral("Aktivni")));
     TFInplaceCkBox* box = grid->CheckBox();
     ASSERT_TRUE(box->Attached());
@@ -458,7 +487,8 @@ TEST_F(GridFixture, MouseClickOnTheBoxNeverToggles) {
     EXPECT_FALSE(box->Selected());
 }
 
-TEST_F(GridFixture, CheckBoxOnAReadOnlyTableWritesNothing) {
+TEST_F(GridFixture, CheckBoxOnAReadOnlyTableWritesNothing)
+{
     data.Table().SetReadOnly(true);
     grid->SetSelectedIndex(Column(QStringLiteral("Aktivni")));
     Press(Qt::Key_Space);
@@ -468,7 +498,8 @@ TEST_F(GridFixture, CheckBoxOnAReadOnlyTableWritesNothing) {
     EXPECT_TRUE(boxes.Texts.isEmpty());
 }
 
-TEST_F(GridFixture, RefusedPostWhenLeavingTheCheckBoxIsShown) {
+TEST_F(GridFixture, RefusedPostWhenLeavingTheCheckBoxIsShown)
+{
     data.Table().BeforePost = [](TDataSet&) { throw dataset::EDatabaseError(QStringLiteral("Období je uzavřeno")); };
     grid->SetSelectedIndex(Column(QStringLiteral("Aktivni")));
     Press(Qt::Key_Space);
@@ -482,7 +513,8 @@ TEST_F(GridFixture, RefusedPostWhenLeavingTheCheckBoxIsShown) {
 // A column locked by the grid refuses every way the user changes a value
 // (typing, Space, F4, the check box) while the field stays writable for the
 // program; the lock follows the field's name and is lifted again.
-TEST_F(GridFixture, ReadOnlyColumnRefusesTheUserButNotTheProgram) {
+TEST_F(GridFixture, ReadOnlyColumnRefusesTheUserButNotTheProgram)
+{
     const int nazev = Column(QStringLiteral("Nazev"));
     grid->SetSelectedIndex(nazev);
     Type(QStringLiteral("Ab"));
@@ -530,7 +562,8 @@ TEST_F(GridFixture, ReadOnlyColumnRefusesTheUserButNotTheProgram) {
 
 // --- memo editor ------------------------------------------------------------
 
-TEST_F(GridFixture, TypedCharacterOpensTheMemoEditorAndEscStoresTheText) {
+TEST_F(GridFixture, TypedCharacterOpensTheMemoEditorAndEscStoresTheText)
+{
     grid->SetSelectedIndex(Column(QStringLiteral("Poznamka")));
     QString shown;
     test::WhenModalShown<TMemoEdit>([&](TMemoEdit* memo) {
@@ -547,7 +580,8 @@ TEST_F(GridFixture, TypedCharacterOpensTheMemoEditorAndEscStoresTheText) {
     EXPECT_EQ(data.Stored(1, QStringLiteral("Poznamka")).toString(), QStringLiteral("ahoj"));
 }
 
-TEST_F(GridFixture, CtrlUInTheMemoEditorRestoresTheFormerText) {
+TEST_F(GridFixture, CtrlUInTheMemoEditorRestoresTheFormerText)
+{
     grid->SetSelectedIndex(Column(QStringLiteral("Poznamka")));
     test::WhenModalShown<TMemoEdit>([&](TMemoEdit* memo) {
         QTest::keyClicks(memo->RichEdit1(), QStringLiteral("bc"));
@@ -559,7 +593,8 @@ TEST_F(GridFixture, CtrlUInTheMemoEditorRestoresTheFormerText) {
     EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse) << "nothing changed";
 }
 
-TEST_F(GridFixture, MemoCellsShowTheStoredText) {
+TEST_F(GridFixture, MemoCellsShowTheStoredText)
+{
     data.Table().Locate(QStringLiteral("Klic"), 3);
     data.Table().Edit();
     data.Table().SetFieldValue(QStringLiteral("Poznamka"), QStringLiteral("první řádek\ndruhý"));
@@ -581,13 +616,16 @@ public:
     bool FailPeek = false;
 
 protected:
-    void InternalPeekRecords(int first, int count, std::vector<dataset::TRecordBuffer>& out) override {
-        if (FailPeek) throw db::EngineError::make(db::EngineErrorCode::Busy, QStringLiteral("Poznamky"));
+    void InternalPeekRecords(int first, int count, std::vector<dataset::TRecordBuffer>& out) override
+    {
+        if (FailPeek)
+            throw db::EngineError::make(db::EngineErrorCode::Busy, QStringLiteral("Poznamky"));
         dataset::TMemTable::InternalPeekRecords(first, count, out);
     }
 };
 
-TEST(GridMemoCells, UnreadableMemoIsShownAsMemoPlus) {
+TEST(GridMemoCells, UnreadableMemoIsShownAsMemoPlus)
+{
     test::EnsureApp();
     TRecordingBoxes boxes;
     TUnreadableNotes notes;
@@ -618,7 +656,8 @@ TEST(GridMemoCells, UnreadableMemoIsShownAsMemoPlus) {
     notes.FailPeek = false;
 }
 
-TEST_F(GridFixture, UpdateAndLayoutLocksNest) {
+TEST_F(GridFixture, UpdateAndLayoutLocksNest)
+{
     grid->BeginUpdate();
     grid->BeginLayout();
     grid->BeginUpdate();
@@ -639,10 +678,13 @@ TEST_F(GridFixture, UpdateAndLayoutLocksNest) {
     grid->EndUpdate();
 }
 
-TEST_F(GridFixture, LastLayoutLevelRelaysTheTitles) {
+TEST_F(GridFixture, LastLayoutLevelRelaysTheTitles)
+{
     const int before = grid->horizontalHeader()->sizeHint().height();
     grid->horizontalHeader()->resizeSection(Column(QStringLiteral("Nazev")), 40);
-    data.Table().FieldByName(QStringLiteral("Nazev"))->SetDisplayLabel(QStringLiteral("Název odběratele nebo dodavatele"));
+    data.Table()
+        .FieldByName(QStringLiteral("Nazev"))
+        ->SetDisplayLabel(QStringLiteral("Název odběratele nebo dodavatele"));
     DBGridBeginLayout(grid);
     DBGridBeginLayout(grid);
     DBGridEndLayout(grid);
@@ -652,10 +694,13 @@ TEST_F(GridFixture, LastLayoutLevelRelaysTheTitles) {
     EXPECT_TRUE(grid->updatesEnabled());
 }
 
-TEST_F(GridFixture, ColumnsResizedWithinALayoutLockAreMeasuredAtItsEnd) {
+TEST_F(GridFixture, ColumnsResizedWithinALayoutLockAreMeasuredAtItsEnd)
+{
     QHeaderView* h = grid->horizontalHeader();
     const int c = Column(QStringLiteral("Nazev"));
-    data.Table().FieldByName(QStringLiteral("Nazev"))->SetDisplayLabel(QStringLiteral("Název odběratele nebo dodavatele"));
+    data.Table()
+        .FieldByName(QStringLiteral("Nazev"))
+        ->SetDisplayLabel(QStringLiteral("Název odběratele nebo dodavatele"));
     h->resizeSection(c, 400);
     const int oneLine = h->sizeHint().height();
     grid->BeginLayout();
@@ -668,18 +713,22 @@ TEST_F(GridFixture, ColumnsResizedWithinALayoutLockAreMeasuredAtItsEnd) {
     EXPECT_EQ(h->sizeHint().height(), oneLine) << "without a lock a resize measures at once";
 }
 
-TEST_F(GridFixture, TitlePressWithoutFieldsInformationShowsNoFeedback) {
+TEST_F(GridFixture, TitlePressWithoutFieldsInformationShowsNoFeedback)
+{
     QHeaderView* h = grid->horizontalHeader();
-    QTest::mousePress(h->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(h->sectionViewportPosition(1) + 10, h->height() / 2));
+    QTest::mousePress(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(h->sectionViewportPosition(1) + 10, h->height() / 2));
     EXPECT_EQ(grid->PressedTitle(), -1);
-    QTest::mouseRelease(h->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(h->sectionViewportPosition(1) + 10, h->height() / 2));
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        QPoint(h->sectionViewportPosition(1) + 10, h->height() / 2));
 }
 
 // The companies with a lookup column "MestoJmeno": the town's name from a
 // list of towns keyed by the company's Mesto.
 class GridLookupFixture : public GridFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         mesta.AddFieldDef(QStringLiteral("Kod"), dataset::TFieldType::ftString, 20);
         mesta.AddFieldDef(QStringLiteral("Jmeno"), dataset::TFieldType::ftString, 30);
         mesta.Open();
@@ -699,16 +748,19 @@ protected:
     }
     void TearDown() override { window.reset(); }
 
-    QStringList Items(QComboBox* list) {
+    QStringList Items(QComboBox* list)
+    {
         QStringList items;
-        for (int i = 0; i < list->count(); ++i) items << list->itemText(i);
+        for (int i = 0; i < list->count(); ++i)
+            items << list->itemText(i);
         return items;
     }
 
     dataset::TMemTable mesta;
 };
 
-TEST_F(GridLookupFixture, F7ListsTheLookupValuesAndTheChoiceSetsTheKey) {
+TEST_F(GridLookupFixture, F7ListsTheLookupValuesAndTheChoiceSetsTheKey)
+{
     QTest::keyClick(grid, Qt::Key_F7);
     QComboBox* list = grid->LookupList();
     ASSERT_NE(list, nullptr);
@@ -728,7 +780,8 @@ TEST_F(GridLookupFixture, F7ListsTheLookupValuesAndTheChoiceSetsTheKey) {
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(GridLookupFixture, EscClosesTheListWithoutAChange) {
+TEST_F(GridLookupFixture, EscClosesTheListWithoutAChange)
+{
     QTest::keyClick(grid, Qt::Key_F7);
     QComboBox* list = grid->LookupList();
     ASSERT_NE(list, nullptr);
@@ -740,7 +793,8 @@ TEST_F(GridLookupFixture, EscClosesTheListWithoutAChange) {
     EXPECT_EQ(Text(QStringLiteral("Mesto")), QStringLiteral("Mesto 2"));
 }
 
-TEST_F(GridLookupFixture, F7OpensNothingOutsideAWritableLookupColumn) {
+TEST_F(GridLookupFixture, F7OpensNothingOutsideAWritableLookupColumn)
+{
     grid->SetSelectedIndex(Column(QStringLiteral("Nazev")));
     QTest::keyClick(grid, Qt::Key_F7);
     EXPECT_EQ(grid->LookupList(), nullptr) << "not a lookup column";
@@ -759,7 +813,8 @@ TEST_F(GridLookupFixture, F7OpensNothingOutsideAWritableLookupColumn) {
     EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse);
 }
 
-TEST(MemoEditorBounds, OpensBelowOrAboveTheCell) {
+TEST(MemoEditorBounds, OpensBelowOrAboveTheCell)
+{
     test::EnsureApp();
     TFDBGrid grid;
     grid.SetMemoEditWidth(120);
@@ -778,47 +833,58 @@ TEST(MemoEditorBounds, OpensBelowOrAboveTheCell) {
 
 class GridInfoFixture : public GridFixture {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GridFixture::SetUp();
         info.SetDataSource(&data.Source());
         grid->SetFieldsInfo(&info);
-        data.Table().OnNewRecord = [this](TDataSet& ds) { ds.FieldByName(QStringLiteral("Klic"))->SetAsInteger(++lastKlic); };
+        data.Table().OnNewRecord = [this](TDataSet& ds) {
+            ds.FieldByName(QStringLiteral("Klic"))->SetAsInteger(++lastKlic);
+        };
     }
     void TearDown() override { grid->SetFieldsInfo(nullptr); }
 
-    QStringList Names() {
+    QStringList Names()
+    {
         QStringList names;
         std::vector<dataset::TRecordBuffer> rows;
         data.Table().PeekRecords(0, 100, rows);
         const int i = data.Table().FieldByName(QStringLiteral("Nazev"))->Index();
-        for (const auto& r : rows) names << r.values.at(i).toString();
+        for (const auto& r : rows)
+            names << r.values.at(i).toString();
         return names;
     }
-    void ClickTitle(const QString& field, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    void ClickTitle(const QString& field, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
         QHeaderView* h = grid->horizontalHeader();
         const int c = Column(field);
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, mods, QPoint(h->sectionViewportPosition(c) + 10, h->height() / 2));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, mods,
+                          QPoint(h->sectionViewportPosition(c) + 10, h->height() / 2));
     }
 
     TFFieldsInfo info;
     int lastKlic = 100;
 };
 
-TEST_F(GridInfoFixture, TabFieldsBecomeTheTabStops) {
+TEST_F(GridInfoFixture, TabFieldsBecomeTheTabStops)
+{
     EXPECT_TRUE(grid->HasFieldsInfo());
-    for (int c = 0; c < grid->ColumnCount(); ++c) EXPECT_TRUE(grid->ColumnTabStop(c));
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        EXPECT_TRUE(grid->ColumnTabStop(c));
     info.SetTabelator(QStringLiteral("Nazev"), true);
     info.SetTabelator(QStringLiteral("Castka"), true);
     for (int c = 0; c < grid->ColumnCount(); ++c) {
         const QString name = grid->ColumnField(c)->FieldName();
-        EXPECT_EQ(grid->ColumnTabStop(c), name == QStringLiteral("Nazev") || name == QStringLiteral("Castka")) << name.toStdString();
+        EXPECT_EQ(grid->ColumnTabStop(c), name == QStringLiteral("Nazev") || name == QStringLiteral("Castka"))
+            << name.toStdString();
     }
     grid->SetSelectedIndex(Column(QStringLiteral("Nazev")));
     Press(Qt::Key_Return);
     EXPECT_EQ(grid->SelectedIndex(), Column(QStringLiteral("Castka")));
 }
 
-TEST_F(GridInfoFixture, CellEditorReportsTheGridsDataInfo) {
+TEST_F(GridInfoFixture, CellEditorReportsTheGridsDataInfo)
+{
     grid->SetSelectedIndex(Column(QStringLiteral("Mesto")));
     Type(QStringLiteral("x"));
     ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr);
@@ -831,7 +897,8 @@ TEST_F(GridInfoFixture, CellEditorReportsTheGridsDataInfo) {
     EXPECT_EQ(marks, &grid->MarkedRows());
 }
 
-TEST_F(GridInfoFixture, DuplicatingInsertCopiesTheDuplicationFieldsOfTheLastRecord) {
+TEST_F(GridInfoFixture, DuplicatingInsertCopiesTheDuplicationFieldsOfTheLastRecord)
+{
     info.SetTabelator(QStringLiteral("Nazev"), true);
     info.SetDuplikace(QStringLiteral("Mesto"), true);
     int afterInsert = 0;
@@ -853,7 +920,8 @@ TEST_F(GridInfoFixture, DuplicatingInsertCopiesTheDuplicationFieldsOfTheLastReco
     EXPECT_EQ(data.Stored(101, QStringLiteral("Nazev")).toString(), QStringLiteral("Nová"));
 }
 
-TEST_F(GridInfoFixture, DuplicatingInsertTakesTheRecordBeforeTheInsertPosition) {
+TEST_F(GridInfoFixture, DuplicatingInsertTakesTheRecordBeforeTheInsertPosition)
+{
     info.SetDuplikace(QStringLiteral("Mesto"), true);
     data.Table().Locate(QStringLiteral("Klic"), 3);
     Press(Qt::Key_N, Qt::ControlModifier);
@@ -863,17 +931,20 @@ TEST_F(GridInfoFixture, DuplicatingInsertTakesTheRecordBeforeTheInsertPosition) 
     data.Table().First();
     Press(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(data.Table().State(), TDataSetState::dsInsert);
-    EXPECT_TRUE(data.Table().FieldByName(QStringLiteral("Mesto"))->IsNull()) << "before the first record nothing is copied";
+    EXPECT_TRUE(data.Table().FieldByName(QStringLiteral("Mesto"))->IsNull())
+        << "before the first record nothing is copied";
     Press(Qt::Key_Escape);
 }
 
-TEST_F(GridInfoFixture, RefusedNewRecordKeepsTheAfterInsertPairing) {
+TEST_F(GridInfoFixture, RefusedNewRecordKeepsTheAfterInsertPairing)
+{
     info.SetDuplikace(QStringLiteral("Mesto"), true);
     int afterInsert = 0;
     data.Table().AfterInsert = [&afterInsert](TDataSet&) { ++afterInsert; };
     bool refuse = true;
     data.Table().OnNewRecord = [&](TDataSet& ds) {
-        if (refuse) throw dataset::EDatabaseError(QStringLiteral("Nelze přidat"));
+        if (refuse)
+            throw dataset::EDatabaseError(QStringLiteral("Nelze přidat"));
         ds.FieldByName(QStringLiteral("Klic"))->SetAsInteger(200);
     };
     Press(Qt::Key_PageDown, Qt::ControlModifier);
@@ -883,14 +954,16 @@ TEST_F(GridInfoFixture, RefusedNewRecordKeepsTheAfterInsertPairing) {
     refuse = false;
     Press(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(data.Table().State(), TDataSetState::dsInsert);
-    EXPECT_EQ(Text(QStringLiteral("Mesto")), QStringLiteral("Mesto 5")) << "at the end the last record gives the values";
+    EXPECT_EQ(Text(QStringLiteral("Mesto")), QStringLiteral("Mesto 5"))
+        << "at the end the last record gives the values";
     EXPECT_EQ(afterInsert, 1);
     data.Table().AfterInsert(data.Table());
     EXPECT_EQ(afterInsert, 2);
     Press(Qt::Key_Escape);
 }
 
-TEST_F(GridInfoFixture, TitleClicksSortAndKeepTheMarks) {
+TEST_F(GridInfoFixture, TitleClicksSortAndKeepTheMarks)
+{
     for (auto [klic, name] : {std::pair{1, "Cyril"}, {2, "Adam"}, {3, "Eva"}, {4, "Bohdan"}, {5, "Dana"}}) {
         data.Table().Locate(QStringLiteral("Klic"), klic);
         data.Table().Edit();
@@ -910,11 +983,13 @@ TEST_F(GridInfoFixture, TitleClicksSortAndKeepTheMarks) {
     EXPECT_EQ(Names(), (QStringList{"Eva", "Dana", "Cyril", "Bohdan", "Adam"}));
     EXPECT_EQ(MarkedKeys(data.Table()), (QList<int>{2, 4}));
     ClickTitle(QStringLiteral("Nazev"));
-    EXPECT_EQ(Names(), (QStringList{"Cyril", "Adam", "Eva", "Bohdan", "Dana"})) << "the third click returns to the primary order";
+    EXPECT_EQ(Names(), (QStringList{"Cyril", "Adam", "Eva", "Bohdan", "Dana"}))
+        << "the third click returns to the primary order";
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(GridInfoFixture, PressedTitleIsShownUntilRelease) {
+TEST_F(GridInfoFixture, PressedTitleIsShownUntilRelease)
+{
     QHeaderView* h = grid->horizontalHeader();
     const int c = Column(QStringLiteral("Nazev"));
     const QPoint at(h->sectionViewportPosition(c) + 10, h->height() / 2);
@@ -929,7 +1004,8 @@ TEST_F(GridInfoFixture, PressedTitleIsShownUntilRelease) {
     QTest::mouseRelease(h->viewport(), Qt::RightButton, Qt::NoModifier, at);
 }
 
-TEST_F(GridInfoFixture, PopupSortAndFlagItems) {
+TEST_F(GridInfoFixture, PopupSortAndFlagItems)
+{
     TFEdPopMenu menu(grid);
     grid->SetSelectedIndex(Column(QStringLiteral("Mesto")));
     menu.UpdateItems(grid);
@@ -955,7 +1031,8 @@ TEST_F(GridInfoFixture, PopupSortAndFlagItems) {
 
 // A grid with a detail panel, grabbed under the offscreen platform and kept
 // beside the test program as an artefact of the run.
-TEST(GridScreenshot, GridWithDetailPanel) {
+TEST(GridScreenshot, GridWithDetailPanel)
+{
     TFirmyData data(12);
     data.Table().FieldByName(QStringLiteral("Nazev"))->SetDisplayLabel(QStringLiteral("Název firmy"));
     data.Table().FieldByName(QStringLiteral("Mesto"))->SetDisplayLabel(QStringLiteral("Město"));
@@ -1012,7 +1089,8 @@ TEST(GridScreenshot, GridWithDetailPanel) {
     QApplication::processEvents();
     const QImage shot = window.grab().toImage();
     EXPECT_EQ(shot.size(), window.size() * window.devicePixelRatio());
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("grid_with_detail_panel.png"));
+    const QString path =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("grid_with_detail_panel.png"));
     ASSERT_TRUE(shot.save(path)) << path.toStdString();
     EXPECT_EQ(nazev->text(), QStringLiteral("Firma 2"));
 }

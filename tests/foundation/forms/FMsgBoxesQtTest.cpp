@@ -90,21 +90,45 @@ TEST_F(QtMessageBoxes, ButtonsDefaultsAndAnswers)
     const QString storno = QStringLiteral("Storno");
     const TCase cases[] = {
         {"question yes/no/cancel, second default, cancel",
-         [] { return MsgBoxQuestion(QStringLiteral("Uložit"), QStringLiteral("Uložit změny?"), MB_YESNOCANCEL + MB_DEFBUTTON2); },
-         QMessageBox::Question, {ano, ne, storno}, ne, storno, IDCANCEL},
+         [] {
+             return MsgBoxQuestion(QStringLiteral("Uložit"), QStringLiteral("Uložit změny?"),
+                                   MB_YESNOCANCEL + MB_DEFBUTTON2);
+         },
+         QMessageBox::Question,
+         {ano, ne, storno},
+         ne,
+         storno,
+         IDCANCEL},
         {"warning ok/cancel, escape is cancel",
          [] { return MsgBoxWarning(QStringLiteral("Pozor"), QStringLiteral("Období je uzavřeno."), MB_OKCANCEL); },
-         QMessageBox::Warning, {QStringLiteral("OK"), storno}, QStringLiteral("OK"), QString(), IDCANCEL},
+         QMessageBox::Warning,
+         {QStringLiteral("OK"), storno},
+         QStringLiteral("OK"),
+         QString(),
+         IDCANCEL},
         {"information ok, escape is ok",
          [] { return MsgBoxInfo(QStringLiteral("Záloha"), QStringLiteral("Záloha byla vytvořena."), MB_OK); },
-         QMessageBox::Information, {QStringLiteral("OK")}, QStringLiteral("OK"), QString(), IDOK},
+         QMessageBox::Information,
+         {QStringLiteral("OK")},
+         QStringLiteral("OK"),
+         QString(),
+         IDOK},
         {"save despite warnings, no",
          [] { return AskSaveDespiteWarnings(QStringLiteral("Faktura"), {QStringLiteral("Chybí IČ.")}); },
-         QMessageBox::Warning, {ano, ne}, ano, ne, IDNO},
+         QMessageBox::Warning,
+         {ano, ne},
+         ano,
+         ne,
+         IDNO},
         {"abort/retry/ignore, retry",
-         [] { return MsgBoxError(QStringLiteral("Tisk"), QStringLiteral("Tiskárna neodpovídá."), MB_ABORTRETRYIGNORE); },
-         QMessageBox::Critical, {QStringLiteral("&Přerušit"), QStringLiteral("&Opakovat"), QStringLiteral("&Ignorovat")},
-         QStringLiteral("&Přerušit"), QStringLiteral("&Opakovat"), IDRETRY},
+         [] {
+             return MsgBoxError(QStringLiteral("Tisk"), QStringLiteral("Tiskárna neodpovídá."), MB_ABORTRETRYIGNORE);
+         },
+         QMessageBox::Critical,
+         {QStringLiteral("&Přerušit"), QStringLiteral("&Opakovat"), QStringLiteral("&Ignorovat")},
+         QStringLiteral("&Přerušit"),
+         QStringLiteral("&Opakovat"),
+         IDRETRY},
     };
     for (const TCase& c : cases) {
         TSeenBox seen;
@@ -123,19 +147,20 @@ TEST_F(QtMessageBoxes, ButtonsDefaultsAndAnswers)
 TEST_F(QtMessageBoxes, SaveDespiteWarningsText)
 {
     TSeenBox seen;
-    ShowAndAnswer([] {
-        return AskSaveDespiteWarnings(QStringLiteral("Pokladna"),
-                                      {QStringLiteral("Datum je mimo období."), QStringLiteral("Chybí text.")});
-    },
-                  QStringLiteral("&Ano"), seen);
+    ShowAndAnswer(
+        [] {
+            return AskSaveDespiteWarnings(QStringLiteral("Pokladna"),
+                                          {QStringLiteral("Datum je mimo období."), QStringLiteral("Chybí text.")});
+        },
+        QStringLiteral("&Ano"), seen);
     EXPECT_EQ(seen.Title, QStringLiteral("Pokladna"));
     EXPECT_EQ(seen.Text, QStringLiteral("Datum je mimo období.\r\nChybí text.\r\n\nChcete záznam  přesto uložit?"));
 }
 
 TEST_F(QtMessageBoxes, BoxBuiltForAnIconSumThatIsNoIconHasNone)
 {
-    std::unique_ptr<QMessageBox> box(TQMessageBoxHandler::CreateBox(QStringLiteral("K"), QStringLiteral("T"),
-                                                                    MB_ICONWARNING + MB_ICONERROR));
+    std::unique_ptr<QMessageBox> box(
+        TQMessageBoxHandler::CreateBox(QStringLiteral("K"), QStringLiteral("T"), MB_ICONWARNING + MB_ICONERROR));
     EXPECT_EQ(box->icon(), QMessageBox::Information);  // 48 + 16 is the information value
     std::unique_ptr<QMessageBox> none(TQMessageBoxHandler::CreateBox(QStringLiteral("K"), QStringLiteral("T"), 96));
     EXPECT_EQ(none->icon(), QMessageBox::NoIcon);

@@ -19,7 +19,8 @@ using test::Type;
 
 class StdCtrlsFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         test::EnsureApp();
         QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
         form.resize(300, 200);
@@ -44,7 +45,8 @@ protected:
     TFCheckBox* box = nullptr;
 };
 
-TEST_F(StdCtrlsFixture, FramedEditReplacesContentAndEnterMovesOn) {
+TEST_F(StdCtrlsFixture, FramedEditReplacesContentAndEnterMovesOn)
+{
     edit->SetEditValueType(TEditValueType::evtFloat);
     EXPECT_EQ(edit->DisplayFormat(), QStringLiteral(",0.00"));
     edit->setText(QStringLiteral("1234,5"));
@@ -62,7 +64,8 @@ TEST_F(StdCtrlsFixture, FramedEditReplacesContentAndEnterMovesOn) {
     EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::red)) << "negative numbers in NegNumberColor";
 }
 
-TEST_F(StdCtrlsFixture, FloatEditRefusesAThirdDecimal) {
+TEST_F(StdCtrlsFixture, FloatEditRefusesAThirdDecimal)
+{
     edit->SetEditValueType(TEditValueType::evtFloat);
     edit->setFocus();
     Type(QStringLiteral("12.345"));
@@ -70,7 +73,8 @@ TEST_F(StdCtrlsFixture, FloatEditRefusesAThirdDecimal) {
     EXPECT_DOUBLE_EQ(edit->AsFloat(), 12.34);
 }
 
-TEST_F(StdCtrlsFixture, LoneMinusShowsNoValue) {
+TEST_F(StdCtrlsFixture, LoneMinusShowsNoValue)
+{
     edit->setText(QStringLiteral("-"));
     edit->setFocus();
     EXPECT_EQ(edit->text(), QStringLiteral("---"));
@@ -78,7 +82,8 @@ TEST_F(StdCtrlsFixture, LoneMinusShowsNoValue) {
     EXPECT_FALSE(edit->IsValidInteger());
 }
 
-TEST_F(StdCtrlsFixture, SpaceFillsTheDefaultValue) {
+TEST_F(StdCtrlsFixture, SpaceFillsTheDefaultValue)
+{
     edit->setText(QStringLiteral("x"));
     edit->OnDefaultValue = [this](QObject*) { edit->setText(QStringLiteral("1.1.2008")); };
     edit->setFocus();
@@ -88,7 +93,8 @@ TEST_F(StdCtrlsFixture, SpaceFillsTheDefaultValue) {
     EXPECT_FALSE(edit->Frame());
 }
 
-TEST_F(StdCtrlsFixture, DateEntryIsCompletedOnEnter) {
+TEST_F(StdCtrlsFixture, DateEntryIsCompletedOnEnter)
+{
     edit->SetEditValueType(TEditValueType::evtDate);
     edit->setFocus();
     Type(QStringLiteral("5.4.2008"));
@@ -98,7 +104,8 @@ TEST_F(StdCtrlsFixture, DateEntryIsCompletedOnEnter) {
     EXPECT_EQ(QApplication::focusWidget(), last);
 }
 
-TEST_F(StdCtrlsFixture, EscUndoesTheEditAndFramesAgain) {
+TEST_F(StdCtrlsFixture, EscUndoesTheEditAndFramesAgain)
+{
     edit->setText(QStringLiteral("původní"));
     edit->setFocus();
     Type(QStringLiteral("nový"));
@@ -108,7 +115,8 @@ TEST_F(StdCtrlsFixture, EscUndoesTheEditAndFramesAgain) {
     EXPECT_TRUE(edit->Frame());
 }
 
-TEST_F(StdCtrlsFixture, ArrowsMoveBetweenControlsWhileFramed) {
+TEST_F(StdCtrlsFixture, ArrowsMoveBetweenControlsWhileFramed)
+{
     edit->setFocus();
     Press(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), last);
@@ -120,7 +128,8 @@ TEST_F(StdCtrlsFixture, ArrowsMoveBetweenControlsWhileFramed) {
     EXPECT_EQ(QApplication::focusWidget(), box);
 }
 
-TEST_F(StdCtrlsFixture, CheckBoxLettersAndEsc) {
+TEST_F(StdCtrlsFixture, CheckBoxLettersAndEsc)
+{
     box->setChecked(true);
     box->setFocus();
     Press(Qt::Key_N);
@@ -133,7 +142,8 @@ TEST_F(StdCtrlsFixture, CheckBoxLettersAndEsc) {
     EXPECT_TRUE(box->isChecked());
 }
 
-TEST(FSpinEdit, ValueBoundsAndKeys) {
+TEST(FSpinEdit, ValueBoundsAndKeys)
+{
     test::EnsureApp();
     QWidget form;
     auto* above = new QLineEdit(&form);
@@ -169,7 +179,8 @@ TEST(FSpinEdit, ValueBoundsAndKeys) {
     EXPECT_EQ(spin->Value(), 8);
 }
 
-TEST(FSpinEdit, HeldButtonRepeats) {
+TEST(FSpinEdit, HeldButtonRepeats)
+{
     test::EnsureApp();
     TFSpinEdit spin;
     spin.SetMinValue(0);

@@ -20,7 +20,8 @@ namespace {
 // and a button after them in tab order.
 class FocusFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         test::EnsureApp();
         form.resize(300, 120);
         for (auto [e, x, y] : {std::tuple{&a, 10, 10}, {&b, 120, 10}, {&c, 10, 40}, {&d, 120, 40}}) {
@@ -39,15 +40,16 @@ protected:
     QPushButton* button = nullptr;
 };
 
-TEST_F(FocusFixture, TabOrderModes) {
+TEST_F(FocusFixture, TabOrderModes)
+{
     const struct {
         QWidget* from;
         int mode;
         QWidget* expected;
     } cases[] = {
-        {b, fmFirst, a}, {b, fmLast, d}, {a, fmNext, b}, {b, fmNext, c}, {b, fmPrevious, a},
-        {d, fmNext, d},  // no wrap at the end (the button is no candidate)
-        {a, fmPrevious, a}, {a, 130, b}, {a, 6, a}, {a, 127, a},
+        {b, fmFirst, a},    {b, fmLast, d}, {a, fmNext, b}, {b, fmNext, c},
+        {b, fmPrevious, a}, {d, fmNext, d},  // no wrap at the end (the button is no candidate)
+        {a, fmPrevious, a}, {a, 130, b},    {a, 6, a},      {a, 127, a},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.mode);
@@ -55,7 +57,8 @@ TEST_F(FocusFixture, TabOrderModes) {
     }
 }
 
-TEST_F(FocusFixture, GeometricModes) {
+TEST_F(FocusFixture, GeometricModes)
+{
     EXPECT_EQ(FindNextFocusControl(a, fmBelow), c);
     EXPECT_EQ(FindNextFocusControl(d, fmAbove), b);
     EXPECT_EQ(FindNextFocusControl(a, fmAbove), a);
@@ -66,14 +69,16 @@ TEST_F(FocusFixture, GeometricModes) {
     EXPECT_EQ(FindNextFocusControl(a, fmBelow), c);
 }
 
-TEST_F(FocusFixture, UnfocusableControlsAreSkipped) {
+TEST_F(FocusFixture, UnfocusableControlsAreSkipped)
+{
     b->setEnabled(false);
     EXPECT_EQ(FindNextFocusControl(a, fmNext), c);
     c->hide();
     EXPECT_EQ(FindNextFocusControl(a, fmNext), d);
 }
 
-TEST(SetUniqueComponentName, AddsTheFirstFreeNumber) {
+TEST(SetUniqueComponentName, AddsTheFirstFreeNumber)
+{
     QObject parent;
     (new QObject(&parent))->setObjectName(QStringLiteral("edit"));
     (new QObject(&parent))->setObjectName(QStringLiteral("edit2"));
@@ -82,7 +87,8 @@ TEST(SetUniqueComponentName, AddsTheFirstFreeNumber) {
     EXPECT_EQ(o->objectName(), QStringLiteral("edit3"));
 }
 
-TEST(RichEditRoutines, AppendReturnsTheLinesBefore) {
+TEST(RichEditRoutines, AppendReturnsTheLinesBefore)
+{
     test::EnsureApp();
     QTextEdit edit;
     EXPECT_EQ(RichEditAppendLine(&edit, QStringLiteral("první")), 0);
@@ -94,7 +100,8 @@ TEST(RichEditRoutines, AppendReturnsTheLinesBefore) {
 }
 
 // With tab-order fields in effect, the edits of unflagged fields are skipped.
-TEST(FieldTabOrder, OnlyFlaggedFieldsAreVisited) {
+TEST(FieldTabOrder, OnlyFlaggedFieldsAreVisited)
+{
     test::TFirmyData data;
     TFFieldsInfo info;
     info.SetDataSource(&data.Source());

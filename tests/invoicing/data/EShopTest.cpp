@@ -77,7 +77,8 @@ TEST(EShopCsv, ReadingFollowsTheFileNotTheLocale)
     QLocale::setDefault(previous);
     // Any other text than "True" is false; a time may follow a date.
     EXPECT_EQ(ParseShopValue(u"true"_s, T::Boolean), QVariant(false));
-    EXPECT_EQ(ParseShopValue(u"5.3.2008 7:05:09"_s, T::DateTime), QVariant(QDateTime(QDate(2008, 3, 5), QTime(7, 5, 9))));
+    EXPECT_EQ(ParseShopValue(u"5.3.2008 7:05:09"_s, T::DateTime),
+              QVariant(QDateTime(QDate(2008, 3, 5), QTime(7, 5, 9))));
     for (const auto& [text, type] : std::initializer_list<std::pair<QString, T>>{
              {u"12,5"_s, T::Float}, {u"1x"_s, T::Integer}, {u"31.02.2008"_s, T::Date}, {u"2008-03-05"_s, T::Date}})
         EXPECT_THROW(ParseShopValue(text, type), EConvertError) << text.toStdString();
@@ -85,8 +86,8 @@ TEST(EShopCsv, ReadingFollowsTheFileNotTheLocale)
 
 TEST(EShopCsv, FilesAreWindows1250AndColumnsGoByName)
 {
-    const QList<TShopCsvColumn> columns{{u"OrderNumber"_s, T::Integer}, {u"State"_s, T::Text, 25},
-                                        {u"Cancel"_s, T::Boolean}};
+    const QList<TShopCsvColumn> columns{
+        {u"OrderNumber"_s, T::Integer}, {u"State"_s, T::Text, 25}, {u"Cancel"_s, T::Boolean}};
     const QByteArray bytes = WriteShopCsv(columns, {{7, u"Vyřizuje se"_s, false}});
     EXPECT_EQ(bytes, QByteArray("OrderNumber;State;Cancel\n7;Vy\xf8izuje se;False\n"));
     EXPECT_THROW(WriteShopCsv(columns, {{7, u"Жук"_s, false}}), EShopCsvError);
@@ -156,14 +157,18 @@ protected:
             db::Database& d = *test.m_shared;
             const QString table = d.requireTable(u"ORDERS.DB"_s);
             if (test.Server()) {
-                d.exec(u"create function eshop_refuse() returns trigger language plpgsql as $$ begin "
-                       u"if new.\"OrderNumber\" = %1 then raise exception 'refused'; end if; return new; end $$"_s
-                           .arg(number));
-                d.exec(u"create trigger eshop_refuse before insert or update on \"%1\" for each row "
-                       u"execute function eshop_refuse()"_s.arg(table));
+                d.exec(
+                    u"create function eshop_refuse() returns trigger language plpgsql as $$ begin "
+                    u"if new.\"OrderNumber\" = %1 then raise exception 'refused'; end if; return new; end $$"_s.arg(
+                        number));
+                d.exec(
+                    u"create trigger eshop_refuse before insert or update on \"%1\" for each row "
+                    u"execute function eshop_refuse()"_s.arg(table));
             } else {
-                d.exec(u"create trigger eshop_refuse before insert on \"%1\" when new.\"OrderNumber\" = %2 "
-                       u"begin select raise(abort, 'refused'); end"_s.arg(table).arg(number));
+                d.exec(
+                    u"create trigger eshop_refuse before insert on \"%1\" when new.\"OrderNumber\" = %2 "
+                    u"begin select raise(abort, 'refused'); end"_s.arg(table)
+                        .arg(number));
             }
         }
         ~RefusedOrderNumber()
@@ -184,13 +189,15 @@ protected:
     // An order of the shop with two items, as the shop's program writes it.
     static QByteArray OrdersFile(const QString& state = u"Přijatá"_s, int stateId = 0)
     {
-        return Cp1250(u"OrderNumber;DocumentNumber;DateReceived;ItemID;CatalogueNumber;Name;Price;PriceWithVat;VAT;"
-                      u"Count;CustomerNumber;State;State_ID;PaymentMethod;TaxDocument;SpDiscount;Remark;Cancel;"
-                      u"MeasurementUnit;DateFulFilment;Properties;GroupOrder;IDES\n"_s
-                      u"1001;E-1001;05.03.2008;0;;;;;;;7;%1;%2;Dobírka;1;10.5;Zvonit 2&#0044 dvakrát;0;;"
-                      u"06.03.2008;0;0;\n"
-                      u"1001;;05.03.2008;11;A1;Šroub M6;100.00;119.00;19;12&#004450;7;;;;;;;0;ks;;3;1;X11\n"
-                      u"1001;;05.03.2008;12;B2;Matice;2.5;2.98;19;4;7;;;;;;;1;bal;;;;\n"_s.arg(state).arg(stateId));
+        return Cp1250(
+            u"OrderNumber;DocumentNumber;DateReceived;ItemID;CatalogueNumber;Name;Price;PriceWithVat;VAT;"
+            u"Count;CustomerNumber;State;State_ID;PaymentMethod;TaxDocument;SpDiscount;Remark;Cancel;"
+            u"MeasurementUnit;DateFulFilment;Properties;GroupOrder;IDES\n"_s
+            u"1001;E-1001;05.03.2008;0;;;;;;;7;%1;%2;Dobírka;1;10.5;Zvonit 2&#0044 dvakrát;0;;"
+            u"06.03.2008;0;0;\n"
+            u"1001;;05.03.2008;11;A1;Šroub M6;100.00;119.00;19;12&#004450;7;;;;;;;0;ks;;3;1;X11\n"
+            u"1001;;05.03.2008;12;B2;Matice;2.5;2.98;19;4;7;;;;;;;1;bal;;;;\n"_s.arg(state)
+                .arg(stateId));
     }
 };
 
@@ -211,8 +218,8 @@ TEST_P(EShopData, CustomersAreStoredByTheirNumber)
     // The log-on data and the registration date stay with the shop.
     EXPECT_TRUE(Get(u"CUSTOMERS.DB"_s, u"DateRegistered"_s, key, {u"0001"_s, 7}).isNull());
 
-    const TShopStoreResult again = StoreShopCustomers(
-        *m_shared, u"0001"_s, Cp1250(u"CustomerNumber;LastName;City\n7;Černá;Jihlava\n"_s));
+    const TShopStoreResult again =
+        StoreShopCustomers(*m_shared, u"0001"_s, Cp1250(u"CustomerNumber;LastName;City\n7;Černá;Jihlava\n"_s));
     EXPECT_EQ(again.Added, 0);
     EXPECT_EQ(again.Updated, 1);
     EXPECT_EQ(Count(u"CUSTOMERS.DB"_s), 2);
@@ -262,9 +269,10 @@ TEST_P(EShopData, OrdersReceivedTwiceAreStoredOnceWithEveryColumn)
 // received order; the card's type and the last four digits are.
 TEST_P(EShopData, PaymentCardsKeepOnlyTheLastFourDigits)
 {
-    const QByteArray file = Cp1250(u"OrderNumber;ItemID;TypePC;NumberPC;ExpirationPC;AddressPC;TextPC\n"
-                                   u"2001;0;2;4111 1111 1111 1234;31.12.2009;Jan Černý&#0044 Brno;Visa\n"
-                                   u"2002;0;;;;;\n"_s);
+    const QByteArray file = Cp1250(
+        u"OrderNumber;ItemID;TypePC;NumberPC;ExpirationPC;AddressPC;TextPC\n"
+        u"2001;0;2;4111 1111 1111 1234;31.12.2009;Jan Černý&#0044 Brno;Visa\n"
+        u"2002;0;;;;;\n"_s);
     ASSERT_EQ(StoreShopOrders(*m_shared, u"0001"_s, file).Added, 2);
     EXPECT_EQ(Order(u"NumberPC"_s, 2001, 0).toString(), u"************1234"_s);
     EXPECT_EQ(Order(u"TypePC"_s, 2001, 0).toInt(), 2);
@@ -276,9 +284,10 @@ TEST_P(EShopData, PaymentCardsKeepOnlyTheLastFourDigits)
     ASSERT_EQ(StoreShopOrders(*m_shared, u"0001"_s, file).Updated, 2);
     EXPECT_EQ(Order(u"NumberPC"_s, 2001, 0).toString(), u"************1234"_s);
 
-    const std::pair<QString, QString> masked[] = {
-        {u"4111-1111-1111-1234"_s, u"************1234"_s}, {u"12345"_s, u"*2345"_s}, {u"1234"_s, u"****"_s},
-        {QString(), QString()}};
+    const std::pair<QString, QString> masked[] = {{u"4111-1111-1111-1234"_s, u"************1234"_s},
+                                                  {u"12345"_s, u"*2345"_s},
+                                                  {u"1234"_s, u"****"_s},
+                                                  {QString(), QString()}};
     for (const auto& [number, kept] : masked)
         EXPECT_EQ(MaskedCardNumber(number), kept) << number.toStdString();
 }
@@ -319,19 +328,19 @@ TEST_P(EShopData, AFailedReceiveStoresNothing)
 TEST_P(EShopData, StatesFollowTheProgramsOrders)
 {
     const QString headers = u"SOBJH.DB"_s;
-    const QStringList fields{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Stav"_s,
-                             u"Stornovano"_s};
+    const QStringList fields{u"DoklSRada"_s,  u"DoklSCislo"_s, u"DokladS"_s,
+                             u"TypDokladu"_s, u"Stav"_s,       u"Stornovano"_s};
     Insert(headers, fields, {u"OP"_s, u"0001"_s, u"OP0001"_s, u"O"_s, u"C"_s, false});
     Insert(headers, fields, {u"OP"_s, u"0002"_s, u"OP0002"_s, u"O"_s, u"V"_s, false});
     Insert(headers, fields, {u"OP"_s, u"0003"_s, u"OP0003"_s, u"O"_s, u"N"_s, false});
     Insert(headers, fields, {u"OP"_s, u"0004"_s, u"OP0004"_s, u"O"_s, u"N"_s, false});
     const QStringList order{u"Klic"_s, u"EStore"_s, u"OrderNumber"_s, u"ItemID"_s, u"State_ID"_s, u"DokladS"_s};
-    Insert(u"ORDERS.DB"_s, order, {1, u"0001"_s, 1, 0, 1, u"OP0001"_s});  // partly fulfilled → 3
-    Insert(u"ORDERS.DB"_s, order, {2, u"0001"_s, 2, 0, 1, u"OP0002"_s});  // fulfilled → 2
-    Insert(u"ORDERS.DB"_s, order, {3, u"0001"_s, 3, 0, 10, u"OP0003"_s}); // cancelled in the shop
-    Insert(u"ORDERS.DB"_s, order, {4, u"0001"_s, 4, 0, 1, QString()});    // no program order
-    Insert(u"ORDERS.DB"_s, order, {5, u"0001"_s, 5, 0, 1, u"OP0004"_s});  // not fulfilled: stays
-    Insert(u"ORDERS.DB"_s, order, {6, u"0001"_s, 6, 0, 1, u"OP0099"_s});  // order gone: stays
+    Insert(u"ORDERS.DB"_s, order, {1, u"0001"_s, 1, 0, 1, u"OP0001"_s});   // partly fulfilled → 3
+    Insert(u"ORDERS.DB"_s, order, {2, u"0001"_s, 2, 0, 1, u"OP0002"_s});   // fulfilled → 2
+    Insert(u"ORDERS.DB"_s, order, {3, u"0001"_s, 3, 0, 10, u"OP0003"_s});  // cancelled in the shop
+    Insert(u"ORDERS.DB"_s, order, {4, u"0001"_s, 4, 0, 1, QString()});     // no program order
+    Insert(u"ORDERS.DB"_s, order, {5, u"0001"_s, 5, 0, 1, u"OP0004"_s});   // not fulfilled: stays
+    Insert(u"ORDERS.DB"_s, order, {6, u"0001"_s, 6, 0, 1, u"OP0099"_s});   // order gone: stays
 
     EXPECT_EQ(SyncShopOrderStates(*m_shared), 3);
     const auto state = [this](int number) { return Order(u"State_ID"_s, number, 0).toInt(); };
@@ -351,23 +360,26 @@ TEST_P(EShopData, StatesFollowTheProgramsOrders)
 // --- golden files of the exchange ------------------------------------------------------
 
 // The columns of the exchanged files, in the order the shop's program uses.
-const QStringList kCustomersColumns = u"CustomerNumber;IDES;ID;Password;Type;FirstName;LastName;Title;CompanyName;"
-                                      u"Address;ZIP;City;State;Country;DeliveringAddress;DeliveringZIP;DeliveringCity;"
-                                      u"DeliveringState;DeliveringCountry;Phone;Fax;EMail;CompanyID;TaxID;Dealer;"
-                                      u"PriceCategory;Discount;CustomerGroup;CustomerGroupActive;OrderedAmount;"
-                                      u"OrderedAmountWithVat;Inform;RequestedPassword;DateSentPassword;IsAddressChange;"
-                                      u"DateAddressChanged;Modified;DateImported;DateRegistered;PartnerID"_s.split(u';');
-const QStringList kOrdersColumns = u"OrderNumber;DocumentNumber;DateReceived;ItemID;CatalogueNumber;Name;Price;"
-                                   u"PriceWithVat;VAT;Count;CustomerNumber;State;State_ID;DateDelivered;PaymentMethod;"
-                                   u"DeliveryMethod;DeliveryMethodID;TaxDocument;AmountDiscount;ProductDiscount;"
-                                   u"SpDiscount;Shipping;ShippingWithVat;Handling;HandlingWithVat;ShippingVat;"
-                                   u"HandlingVat;PriceSumWithoutVat;PriceSumWithVat;TotalWithVat;Remark;Cancel;"
-                                   u"DateChanged;MeasurementUnit;DateFulFilment;Properties;GroupOrder;OnlinePayment;"
-                                   u"TypePC;NumberPC;ExpirationPC;AddressPC;TextPC;Currency;Rate;PartnerID;IDES"_s.split(u';');
+const QStringList kCustomersColumns =
+    u"CustomerNumber;IDES;ID;Password;Type;FirstName;LastName;Title;CompanyName;"
+    u"Address;ZIP;City;State;Country;DeliveringAddress;DeliveringZIP;DeliveringCity;"
+    u"DeliveringState;DeliveringCountry;Phone;Fax;EMail;CompanyID;TaxID;Dealer;"
+    u"PriceCategory;Discount;CustomerGroup;CustomerGroupActive;OrderedAmount;"
+    u"OrderedAmountWithVat;Inform;RequestedPassword;DateSentPassword;IsAddressChange;"
+    u"DateAddressChanged;Modified;DateImported;DateRegistered;PartnerID"_s.split(u';');
+const QStringList kOrdersColumns =
+    u"OrderNumber;DocumentNumber;DateReceived;ItemID;CatalogueNumber;Name;Price;"
+    u"PriceWithVat;VAT;Count;CustomerNumber;State;State_ID;DateDelivered;PaymentMethod;"
+    u"DeliveryMethod;DeliveryMethodID;TaxDocument;AmountDiscount;ProductDiscount;"
+    u"SpDiscount;Shipping;ShippingWithVat;Handling;HandlingWithVat;ShippingVat;"
+    u"HandlingVat;PriceSumWithoutVat;PriceSumWithVat;TotalWithVat;Remark;Cancel;"
+    u"DateChanged;MeasurementUnit;DateFulFilment;Properties;GroupOrder;OnlinePayment;"
+    u"TypePC;NumberPC;ExpirationPC;AddressPC;TextPC;Currency;Rate;PartnerID;IDES"_s.split(u';');
 QStringList StoreColumns()
 {
-    QStringList c = u"ItemID;CatalogueNumber;Producer;Name;Description;EnhDescription;Discount;IsNew;Price;"
-                    u"PriceWithVat;Vat;Added;ValidTo;Picture;BigPicture;PriceA;PriceB;PriceC;PriceD"_s.split(u';');
+    QStringList c =
+        u"ItemID;CatalogueNumber;Producer;Name;Description;EnhDescription;Discount;IsNew;Price;"
+        u"PriceWithVat;Vat;Added;ValidTo;Picture;BigPicture;PriceA;PriceB;PriceC;PriceD"_s.split(u';');
     for (const QString& prefix : {u"MinAmount"_s, u"AmountPrice"_s})
         for (int i = 1; i <= 4; ++i)
             c << prefix + QString::number(i);
@@ -397,20 +409,35 @@ QString Line(const QStringList& columns, const QHash<QString, QString>& values)
 // sent back are the expected bytes.
 TEST_P(EShopData, GoldenFilesOfTheExchange)
 {
-    const QByteArray customers = Cp1250(
-        kCustomersColumns.join(u';') + u'\n' +
-        Line(kCustomersColumns,
-             {{u"CustomerNumber"_s, u"7"_s}, {u"IDES"_s, u"ZAK7"_s}, {u"ID"_s, u"jan"_s}, {u"Password"_s, u"tajné"_s},
-              {u"Type"_s, u"Firma"_s}, {u"FirstName"_s, u"Jan"_s}, {u"LastName"_s, u"Černý"_s},
-              {u"Title"_s, u"Ing."_s}, {u"CompanyName"_s, u"Šťastný&#0059 s.r.o."_s},
-              {u"Address"_s, u"Náměstí 1&#0044 vchod B"_s}, {u"ZIP"_s, u"67401"_s}, {u"City"_s, u"Třebíč"_s},
-              {u"Country"_s, u"Česko"_s}, {u"DeliveringCity"_s, u"Jihlava"_s}, {u"EMail"_s, u"jan@example.cz"_s},
-              {u"CompanyID"_s, u"12345678"_s}, {u"TaxID"_s, u"CZ12345678"_s}, {u"Dealer"_s, u"True"_s},
-              {u"PriceCategory"_s, u"A"_s}, {u"Discount"_s, u"2.5"_s}, {u"CustomerGroup"_s, u"3"_s},
-              {u"CustomerGroupActive"_s, u"False"_s}, {u"OrderedAmount"_s, u"1500&#004450"_s},
-              {u"Inform"_s, u"True"_s}, {u"DateSentPassword"_s, u"01.02.2008"_s},
-              {u"Modified"_s, u"05.03.2008 10:15"_s}, {u"DateRegistered"_s, u"01.01.2008"_s},
-              {u"PartnerID"_s, u"P-7"_s}}));
+    const QByteArray customers = Cp1250(kCustomersColumns.join(u';') + u'\n' +
+                                        Line(kCustomersColumns, {{u"CustomerNumber"_s, u"7"_s},
+                                                                 {u"IDES"_s, u"ZAK7"_s},
+                                                                 {u"ID"_s, u"jan"_s},
+                                                                 {u"Password"_s, u"tajné"_s},
+                                                                 {u"Type"_s, u"Firma"_s},
+                                                                 {u"FirstName"_s, u"Jan"_s},
+                                                                 {u"LastName"_s, u"Černý"_s},
+                                                                 {u"Title"_s, u"Ing."_s},
+                                                                 {u"CompanyName"_s, u"Šťastný&#0059 s.r.o."_s},
+                                                                 {u"Address"_s, u"Náměstí 1&#0044 vchod B"_s},
+                                                                 {u"ZIP"_s, u"67401"_s},
+                                                                 {u"City"_s, u"Třebíč"_s},
+                                                                 {u"Country"_s, u"Česko"_s},
+                                                                 {u"DeliveringCity"_s, u"Jihlava"_s},
+                                                                 {u"EMail"_s, u"jan@example.cz"_s},
+                                                                 {u"CompanyID"_s, u"12345678"_s},
+                                                                 {u"TaxID"_s, u"CZ12345678"_s},
+                                                                 {u"Dealer"_s, u"True"_s},
+                                                                 {u"PriceCategory"_s, u"A"_s},
+                                                                 {u"Discount"_s, u"2.5"_s},
+                                                                 {u"CustomerGroup"_s, u"3"_s},
+                                                                 {u"CustomerGroupActive"_s, u"False"_s},
+                                                                 {u"OrderedAmount"_s, u"1500&#004450"_s},
+                                                                 {u"Inform"_s, u"True"_s},
+                                                                 {u"DateSentPassword"_s, u"01.02.2008"_s},
+                                                                 {u"Modified"_s, u"05.03.2008 10:15"_s},
+                                                                 {u"DateRegistered"_s, u"01.01.2008"_s},
+                                                                 {u"PartnerID"_s, u"P-7"_s}}));
     EXPECT_EQ(StoreShopCustomers(*m_shared, u"0001"_s, customers).Added, 1);
     const QStringList ck{u"EStore"_s, u"CustomerNumber"_s};
     const auto customer = [&](const QString& field) { return Get(u"CUSTOMERS.DB"_s, field, ck, {u"0001"_s, 7}); };
@@ -427,25 +454,45 @@ TEST_P(EShopData, GoldenFilesOfTheExchange)
     EXPECT_EQ(customer(u"Modified"_s).toDateTime(), QDateTime(QDate(2008, 3, 5), QTime(10, 15)));
     EXPECT_TRUE(customer(u"DateRegistered"_s).isNull());
 
-    const QHash<QString, QString> common{{u"OrderNumber"_s, u"2001"_s},
-                                         {u"DateReceived"_s, u"05.03.2008"_s},
-                                         {u"CustomerNumber"_s, u"7"_s}};
+    const QHash<QString, QString> common{
+        {u"OrderNumber"_s, u"2001"_s}, {u"DateReceived"_s, u"05.03.2008"_s}, {u"CustomerNumber"_s, u"7"_s}};
     QHash<QString, QString> order = common;
-    order.insert({{u"DocumentNumber"_s, u"E-2001"_s}, {u"ItemID"_s, u"0"_s}, {u"State"_s, u"Přijatá"_s},
-                  {u"State_ID"_s, u"0"_s}, {u"DateDelivered"_s, u"07.03.2008 12:00"_s},
-                  {u"PaymentMethod"_s, u"Převodem"_s}, {u"DeliveryMethod"_s, u"Česká pošta"_s},
-                  {u"DeliveryMethodID"_s, u"2"_s}, {u"TaxDocument"_s, u"1"_s}, {u"Shipping"_s, u"100"_s},
-                  {u"ShippingWithVat"_s, u"119"_s}, {u"PriceSumWithoutVat"_s, u"1000&#004650"_s},
-                  {u"TotalWithVat"_s, u"1309.6"_s}, {u"Remark"_s, u"Po 16 h&#0059 zvonit&#0013&#0010dvakrát"_s},
-                  {u"Cancel"_s, u"0"_s}, {u"OnlinePayment"_s, u"1"_s}, {u"Currency"_s, u"CZK"_s},
-                  {u"Rate"_s, u"1"_s}, {u"PartnerID"_s, u"P-7"_s}});
+    order.insert({{u"DocumentNumber"_s, u"E-2001"_s},
+                  {u"ItemID"_s, u"0"_s},
+                  {u"State"_s, u"Přijatá"_s},
+                  {u"State_ID"_s, u"0"_s},
+                  {u"DateDelivered"_s, u"07.03.2008 12:00"_s},
+                  {u"PaymentMethod"_s, u"Převodem"_s},
+                  {u"DeliveryMethod"_s, u"Česká pošta"_s},
+                  {u"DeliveryMethodID"_s, u"2"_s},
+                  {u"TaxDocument"_s, u"1"_s},
+                  {u"Shipping"_s, u"100"_s},
+                  {u"ShippingWithVat"_s, u"119"_s},
+                  {u"PriceSumWithoutVat"_s, u"1000&#004650"_s},
+                  {u"TotalWithVat"_s, u"1309.6"_s},
+                  {u"Remark"_s, u"Po 16 h&#0059 zvonit&#0013&#0010dvakrát"_s},
+                  {u"Cancel"_s, u"0"_s},
+                  {u"OnlinePayment"_s, u"1"_s},
+                  {u"Currency"_s, u"CZK"_s},
+                  {u"Rate"_s, u"1"_s},
+                  {u"PartnerID"_s, u"P-7"_s}});
     QHash<QString, QString> item1 = common;
-    item1.insert({{u"ItemID"_s, u"1"_s}, {u"CatalogueNumber"_s, u"A1"_s}, {u"Name"_s, u"Šroub M6&#0044 pozink"_s},
-                  {u"Price"_s, u"8.5"_s}, {u"PriceWithVat"_s, u"10.12"_s}, {u"VAT"_s, u"19"_s},
-                  {u"Count"_s, u"100"_s}, {u"MeasurementUnit"_s, u"ks"_s}, {u"IDES"_s, u"00001_A1"_s}});
+    item1.insert({{u"ItemID"_s, u"1"_s},
+                  {u"CatalogueNumber"_s, u"A1"_s},
+                  {u"Name"_s, u"Šroub M6&#0044 pozink"_s},
+                  {u"Price"_s, u"8.5"_s},
+                  {u"PriceWithVat"_s, u"10.12"_s},
+                  {u"VAT"_s, u"19"_s},
+                  {u"Count"_s, u"100"_s},
+                  {u"MeasurementUnit"_s, u"ks"_s},
+                  {u"IDES"_s, u"00001_A1"_s}});
     QHash<QString, QString> item2 = common;
-    item2.insert({{u"ItemID"_s, u"2"_s}, {u"CatalogueNumber"_s, u"B2"_s}, {u"Name"_s, u"Matice"_s},
-                  {u"Price"_s, u"2.5"_s}, {u"Count"_s, u"4&#004425"_s}, {u"MeasurementUnit"_s, u"bal"_s},
+    item2.insert({{u"ItemID"_s, u"2"_s},
+                  {u"CatalogueNumber"_s, u"B2"_s},
+                  {u"Name"_s, u"Matice"_s},
+                  {u"Price"_s, u"2.5"_s},
+                  {u"Count"_s, u"4&#004425"_s},
+                  {u"MeasurementUnit"_s, u"bal"_s},
                   {u"Cancel"_s, u"1"_s}});
     const QByteArray orders = Cp1250(kOrdersColumns.join(u';') + u'\n' + Line(kOrdersColumns, order) +
                                      Line(kOrdersColumns, item1) + Line(kOrdersColumns, item2));
@@ -476,13 +523,17 @@ TEST_P(EShopData, GoldenFilesOfTheExchange)
            {5, u"A1"_s, u"Železárny; a.s."_s, u"Šroub M6, pozink"_s, u"Pozinkovaný\nšroub"_s, true, 8.5,
             QDateTime(QDate(2008, 3, 1), QTime(9, 30)), false, u"00001_A1"_s});
     const QStringList store = StoreColumns();
-    EXPECT_EQ(ShopStoreFile(*m_shared),
-              Cp1250(store.join(u';') + u'\n' +
-                     Line(store, {{u"ItemID"_s, u"5"_s}, {u"CatalogueNumber"_s, u"A1"_s},
-                                  {u"Producer"_s, u"Železárny&#0059 a.s."_s}, {u"Name"_s, u"Šroub M6&#0044 pozink"_s},
-                                  {u"Description"_s, u"Pozinkovaný&#0010šroub"_s}, {u"IsNew"_s, u"True"_s},
-                                  {u"Price"_s, u"8.5"_s}, {u"Added"_s, u"01.03.2008"_s}, {u"Hidden"_s, u"False"_s},
-                                  {u"IDES"_s, u"00001_A1"_s}})));
+    EXPECT_EQ(ShopStoreFile(*m_shared), Cp1250(store.join(u';') + u'\n' +
+                                               Line(store, {{u"ItemID"_s, u"5"_s},
+                                                            {u"CatalogueNumber"_s, u"A1"_s},
+                                                            {u"Producer"_s, u"Železárny&#0059 a.s."_s},
+                                                            {u"Name"_s, u"Šroub M6&#0044 pozink"_s},
+                                                            {u"Description"_s, u"Pozinkovaný&#0010šroub"_s},
+                                                            {u"IsNew"_s, u"True"_s},
+                                                            {u"Price"_s, u"8.5"_s},
+                                                            {u"Added"_s, u"01.03.2008"_s},
+                                                            {u"Hidden"_s, u"False"_s},
+                                                            {u"IDES"_s, u"00001_A1"_s}})));
 }
 
 TEST_P(EShopData, TheSeriesOfShopOrdersIsMadeOnce)
@@ -563,13 +614,16 @@ TEST_P(EShopData, TheWindowsDatasets)
     // A delete refused at its second item row keeps them all.
     const QString table = m_shared->requireTable(u"ORDERS.DB"_s);
     if (Server()) {
-        m_shared->exec(u"create function eshop_keep() returns trigger language plpgsql as $$ begin "
-                       u"if old.\"ItemID\" = 12 then raise exception 'refused'; end if; return old; end $$"_s);
-        m_shared->exec(u"create trigger eshop_keep before delete on \"%1\" for each row "
-                       u"execute function eshop_keep()"_s.arg(table));
+        m_shared->exec(
+            u"create function eshop_keep() returns trigger language plpgsql as $$ begin "
+            u"if old.\"ItemID\" = 12 then raise exception 'refused'; end if; return old; end $$"_s);
+        m_shared->exec(
+            u"create trigger eshop_keep before delete on \"%1\" for each row "
+            u"execute function eshop_keep()"_s.arg(table));
     } else {
-        m_shared->exec(u"create trigger eshop_keep before delete on \"%1\" when old.\"ItemID\" = 12 "
-                       u"begin select raise(abort, 'refused'); end"_s.arg(table));
+        m_shared->exec(
+            u"create trigger eshop_keep before delete on \"%1\" when old.\"ItemID\" = 12 "
+            u"begin select raise(abort, 'refused'); end"_s.arg(table));
     }
     EXPECT_ANY_THROW(h.Delete());
     if (Server()) {
@@ -688,7 +742,10 @@ TEST_P(EShopExchange, FailuresAreReportedAndStoreNothing)
         QString Expected;
     };
     const QList<Case> cases = {
-        {"exit code", {}, "echo 'Spojení s obchodem odmítnuto' >&2\nexit 1\n", u"0001"_s,
+        {"exit code",
+         {},
+         "echo 'Spojení s obchodem odmítnuto' >&2\nexit 1\n",
+         u"0001"_s,
          u"skončil chybou: Program skončil s kódem 1.\n\nVýstup programu:\nSpojení s obchodem odmítnuto"_s},
         {"no program", {Path(u"chybi/DataExchange"_s)}, {}, u"0001"_s, u"se nepodařilo spustit"_s},
         {"shop number", {}, "exit 0\n", u"1 ; rm"_s, u"Číslo prodejny „1 ; rm“ není platné"_s},
@@ -728,7 +785,6 @@ TEST_P(EShopExchange, FailuresAreReportedAndStoreNothing)
 }
 
 PELORN_DATA_BOTH_ENGINES(EShopExchange);
-
 
 }  // namespace
 }  // namespace pelorn::invoicing::eshop

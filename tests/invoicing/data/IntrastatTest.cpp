@@ -152,8 +152,9 @@ protected:
     void SetItem(const QString& polozka, const QString& kod, double koef, double vlHm)
     {
         m_shared->exec(db::SqlBuilder::update(
-            m_shared->requireTable(u"SCENIK.DB"_s), {u"IntraKod"_s, u"IntraKoefMJ"_s, u"IntraVlHmMJ"_s, u"IntraStatZnak"_s},
-            {kod, koef, vlHm, u"AB"_s}, db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, polozka})));
+            m_shared->requireTable(u"SCENIK.DB"_s),
+            {u"IntraKod"_s, u"IntraKoefMJ"_s, u"IntraVlHmMJ"_s, u"IntraStatZnak"_s}, {kod, koef, vlHm, u"AB"_s},
+            db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, polozka})));
     }
     // A line of a stock document (SKLOPERP) or of an issued invoice (SVFP).
     void AddLine(bool invoice, const QString& rada, const QString& cislo, int klic, const QString& polozka,
@@ -163,24 +164,22 @@ protected:
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s,
                 u"ZaklJednVJedn"_s, invoice ? u"ZakladDPH"_s : u"Celkem"_s},
                {rada, cislo, klic, polozka.isEmpty() ? QVariant() : QVariant(u"00001"_s),
-                polozka.isEmpty() ? QVariant() : QVariant(polozka), u"Řádek "_s + QString::number(klic), mnozstvi,
-                zakl, value});
+                polozka.isEmpty() ? QVariant() : QVariant(polozka), u"Řádek "_s + QString::number(klic), mnozstvi, zakl,
+                value});
     }
     TIntrastatDocument StockDocument(bool arrival = true) const
     {
         return {u"SO"_s, arrival, u"SP'1"_s, u"SP'"_s, u"1"_s, QDate(2008, 3, 10)};
     }
-    static TIntrastatTransfer Transfer()
-    {
-        return {u"DE"_s, u"AT"_s, u"52"_s, u"EXW"_s, u"3"_s, u""_s, u"11"_s};
-    }
+    static TIntrastatTransfer Transfer() { return {u"DE"_s, u"AT"_s, u"52"_s, u"EXW"_s, u"3"_s, u""_s, u"11"_s}; }
     // The records of a document as "field=value" texts, in key order.
     std::vector<QStringList> Records(const QString& doklad)
     {
-        const QStringList fields = {u"Source"_s, u"DovozVyvoz"_s, u"Datum"_s, u"IDPolozky"_s, u"Sklad"_s, u"PolozkaSkl"_s,
-                        u"NazevPolSkl"_s, u"KodPol"_s, u"NazevZbozi"_s, u"StatZnak"_s, u"ZemeOdPrij"_s, u"ZemePuvodu"_s,
-                        u"KrajOdPrij"_s, u"Transakce"_s, u"DodPodminky"_s, u"DruhDopravy"_s, u"MnozstviMJ"_s,
-                        u"VlHmotnost"_s, u"HodnotaFakt"_s, u"HodnotaStat"_s};
+        const QStringList fields = {u"Source"_s,     u"DovozVyvoz"_s, u"Datum"_s,       u"IDPolozky"_s,
+                                    u"Sklad"_s,      u"PolozkaSkl"_s, u"NazevPolSkl"_s, u"KodPol"_s,
+                                    u"NazevZbozi"_s, u"StatZnak"_s,   u"ZemeOdPrij"_s,  u"ZemePuvodu"_s,
+                                    u"KrajOdPrij"_s, u"Transakce"_s,  u"DodPodminky"_s, u"DruhDopravy"_s,
+                                    u"MnozstviMJ"_s, u"VlHmotnost"_s, u"HodnotaFakt"_s, u"HodnotaStat"_s};
         db::SqlBuilder q;
         q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(u"SIntrastat.DB"_s));
         q.where(db::SqlBuilder::equals({u"Doklad"_s}, {doklad}));
@@ -207,9 +206,9 @@ protected:
                {u"Klic"_s, u"Source"_s, u"Doklad"_s, u"Datum"_s, u"DovozVyvoz"_s, u"Sklad"_s, u"KodPol"_s,
                 u"ZemeOdPrij"_s, u"ZemePuvodu"_s, u"KrajOdPrij"_s, u"Transakce"_s, u"DodPodminky"_s, u"DruhDopravy"_s,
                 u"StatZnak"_s, u"HodnotaFakt"_s, u"HodnotaStat"_s, u"VlHmotnost"_s, u"MnozstviMJ"_s},
-               {klic, u"SO"_s, doklad, datum, direction, sklad, kod, direction == 1 ? QVariant(zeme) : QVariant(),
-                zeme, u"52"_s, u"11"_s, u"EXW"_s, u"3"_s, statZnak.isEmpty() ? QVariant() : QVariant(statZnak),
-                hodnota, hodnota, hmotnost, mj});
+               {klic, u"SO"_s, doklad, datum, direction, sklad, kod, direction == 1 ? QVariant(zeme) : QVariant(), zeme,
+                u"52"_s, u"11"_s, u"EXW"_s, u"3"_s, statZnak.isEmpty() ? QVariant() : QVariant(statZnak), hodnota,
+                hodnota, hmotnost, mj});
     }
     TIntrastatReporter Reporter() const
     {
@@ -260,11 +259,11 @@ TEST_P(Intrastat, ArrivalFromAStockReceipt)
     const auto rows = Records(u"SP'1"_s);
     ASSERT_EQ(rows.size(), 3u);
     const QStringList first = {
-        u"Source=SO"_s,      u"DovozVyvoz=1"_s,         u"Datum=2008-03-10"_s,  u"IDPolozky=-1"_s,
-        u"Sklad=00001"_s,    u"PolozkaSkl=A1"_s,        u"NazevPolSkl=Řádek 1"_s, u"KodPol=73181500"_s,
-        u"NazevZbozi=Šrouby"_s, u"StatZnak=AB"_s,       u"ZemeOdPrij=DE"_s,     u"ZemePuvodu=AT"_s,
-        u"KrajOdPrij=52"_s,  u"Transakce=11"_s,         u"DodPodminky=EXW"_s,   u"DruhDopravy=3"_s,
-        u"MnozstviMJ=3"_s,   u"VlHmotnost=3.6"_s,       u"HodnotaFakt=150"_s,   u"HodnotaStat=150"_s};
+        u"Source=SO"_s,         u"DovozVyvoz=1"_s,   u"Datum=2008-03-10"_s,    u"IDPolozky=-1"_s,
+        u"Sklad=00001"_s,       u"PolozkaSkl=A1"_s,  u"NazevPolSkl=Řádek 1"_s, u"KodPol=73181500"_s,
+        u"NazevZbozi=Šrouby"_s, u"StatZnak=AB"_s,    u"ZemeOdPrij=DE"_s,       u"ZemePuvodu=AT"_s,
+        u"KrajOdPrij=52"_s,     u"Transakce=11"_s,   u"DodPodminky=EXW"_s,     u"DruhDopravy=3"_s,
+        u"MnozstviMJ=3"_s,      u"VlHmotnost=3.6"_s, u"HodnotaFakt=150"_s,     u"HodnotaStat=150"_s};
     QStringList got = rows[0];
     got[2] = got[2].left(16);  // a date as the engine writes it
     EXPECT_EQ(got, first);
@@ -351,7 +350,8 @@ TEST_P(Intrastat, CommandBoxes)
         t = Transfer();
         return true;
     };
-    EXPECT_FALSE(RunCreateIntrastatCommand(*m_shared, StockDocument(), [](bool, TIntrastatTransfer&) { return false; }));
+    EXPECT_FALSE(
+        RunCreateIntrastatCommand(*m_shared, StockDocument(), [](bool, TIntrastatTransfer&) { return false; }));
     EXPECT_EQ(m_script.shown.last(), u"Generování záznamů: Nebyly vygenerovány záznamy Intrastatu"_s);
     m_script.answers = {IDNO};
     EXPECT_FALSE(RunCreateIntrastatCommand(*m_shared, StockDocument(), ask));
@@ -392,8 +392,8 @@ protected:
         Intrastat::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_work = Server() ? std::make_unique<db::WorkDatabase>(*m_shared)
-                          : std::make_unique<db::WorkDatabase>(m_dir.path());
+        m_work =
+            Server() ? std::make_unique<db::WorkDatabase>(*m_shared) : std::make_unique<db::WorkDatabase>(m_dir.path());
     }
     void TearDown() override
     {
@@ -420,16 +420,17 @@ PELORN_DATA_BOTH_ENGINES(IntrastatCheck);
 TEST_P(IntrastatCheck, NoRecordsPassWithoutErrors)
 {
     AddRecord(1, 1, QDate(2008, 3, 1), u"73181500"_s, 10, 1, 1);  // outside the period
-    const TIntrastatCheckResult r = CheckIntrastatPeriod(*m_shared, m_work->database(), QDate(2008, 2, 1),
-                                                         QDate(2008, 2, 29));
+    const TIntrastatCheckResult r =
+        CheckIntrastatPeriod(*m_shared, m_work->database(), QDate(2008, 2, 1), QDate(2008, 2, 29));
     EXPECT_EQ(r.Records, 0);
     EXPECT_EQ(r.Errors, 0);
     EXPECT_EQ(r.Warnings, 0);
     EXPECT_TRUE(r.Passed());
     EXPECT_FALSE(r.OutcomeIsError());
-    EXPECT_EQ(r.OutcomeText(), u"Kontrolované záznamy Intrastatu jsou bez chyby.\nMůžete pokračovat tlačítkem Další."_s);
-    EXPECT_EQ(r.Protocol, (QStringList{u"Kontrola záznamů Intrastatu"_s,
-                                       u"Kontrolované období od 01.02.2008 do 29.02.2008"_s}));
+    EXPECT_EQ(r.OutcomeText(),
+              u"Kontrolované záznamy Intrastatu jsou bez chyby.\nMůžete pokračovat tlačítkem Další."_s);
+    EXPECT_EQ(r.Protocol,
+              (QStringList{u"Kontrola záznamů Intrastatu"_s, u"Kontrolované období od 01.02.2008 do 29.02.2008"_s}));
     EXPECT_TRUE(MsgIntraRows().isEmpty());
 }
 
@@ -438,15 +439,16 @@ TEST_P(IntrastatCheck, MineralOilWithoutSignIsAnError)
     AddRecord(1, 2, QDate(2008, 2, 10), u"27101941"_s, 10, 1, 1, u"00001"_s, u"SV'7"_s);
     AddRecord(2, 1, QDate(2008, 2, 11), u"73181500"_s, -5, -1, 0, u"00001"_s, u"SP9"_s);
     AddRecord(3, 1, QDate(2008, 2, 12), u"27101941"_s, 10, 1, 1, u"00001"_s, u"SP10"_s, u"DE"_s, u"01"_s);
-    const TIntrastatCheckResult r = CheckIntrastatPeriod(*m_shared, m_work->database(), QDate(2008, 2, 1),
-                                                         QDate(2008, 2, 29));
+    const TIntrastatCheckResult r =
+        CheckIntrastatPeriod(*m_shared, m_work->database(), QDate(2008, 2, 1), QDate(2008, 2, 29));
     EXPECT_EQ(r.Records, 3);
     EXPECT_EQ(r.Errors, 1);
     EXPECT_EQ(r.Warnings, 1);
     EXPECT_FALSE(r.Passed());
     EXPECT_TRUE(r.OutcomeIsError());
-    EXPECT_EQ(r.OutcomeText(), u"Kontrolované záznamy Intrastatu obsahují chyby.\nUkončete průvodce zpracováním "
-                               u"Intrastatu a chyby opravte."_s);
+    EXPECT_EQ(r.OutcomeText(),
+              u"Kontrolované záznamy Intrastatu obsahují chyby.\nUkončete průvodce zpracováním "
+              u"Intrastatu a chyby opravte."_s);
     EXPECT_EQ(MsgIntraRows(),
               (QStringList{u"SV'7|SO|27101941|Ch|Statistický znak musí být u zadaného druhu zboží vyplněn"_s,
                            u"SP9|SO|73181500|V|Záznam má zápornou hodnotu, hmotnost nebo množství; výkaz je sečte s "
@@ -456,7 +458,8 @@ TEST_P(IntrastatCheck, MineralOilWithoutSignIsAnError)
     EXPECT_EQ(r.Protocol.at(4), u"Chyba: Statistický znak musí být u zadaného druhu zboží vyplněn"_s);
     EXPECT_TRUE(r.Protocol.at(7).startsWith(u"Upozornění: "_s));
     // The error report: the period's caption, the rows, the protocol.
-    const QString html = IntrastatErrorReportHtml(m_work->database(), QDate(2008, 2, 1), QDate(2008, 2, 29), r.Protocol);
+    const QString html =
+        IntrastatErrorReportHtml(m_work->database(), QDate(2008, 2, 1), QDate(2008, 2, 29), r.Protocol);
     EXPECT_TRUE(html.contains(u"Chyby a varování záznamů Intrastatu 01.02.2008 až 29.02.2008"_s));
     EXPECT_TRUE(html.contains(u"<td>SV'7</td><td>10.02.2008</td><td>SO</td><td>27101941</td>"_s));
     EXPECT_TRUE(html.contains(u"<td>Ch</td><td>Statistický znak musí být u zadaného druhu zboží vyplněn</td>"_s));
@@ -473,8 +476,8 @@ TEST_P(IntrastatCheck, FailureInterruptsTheWalk)
         if (index == 2)
             throw std::runtime_error("spojení přerušeno");
     });
-    const TIntrastatCheckResult r = CheckIntrastatPeriod(*m_shared, m_work->database(), QDate(2008, 2, 1),
-                                                         QDate(2008, 2, 29));
+    const TIntrastatCheckResult r =
+        CheckIntrastatPeriod(*m_shared, m_work->database(), QDate(2008, 2, 1), QDate(2008, 2, 29));
     EXPECT_TRUE(r.Interrupted);
     EXPECT_EQ(r.Records, 2);
     EXPECT_TRUE(r.Passed());
@@ -486,8 +489,8 @@ TEST_P(IntrastatCheck, FailureInterruptsTheWalk)
 
 TEST_P(Intrastat, NoRecordsGiveTwoNegativeSheets)
 {
-    const auto sheets = BuildIntrastatSheets(*m_shared, QDate(2008, 2, 1), QDate(2008, 2, 29), Reporter(),
-                                             QDate(2008, 3, 3));
+    const auto sheets =
+        BuildIntrastatSheets(*m_shared, QDate(2008, 2, 1), QDate(2008, 2, 29), Reporter(), QDate(2008, 3, 3));
     ASSERT_EQ(sheets.size(), 2u);
     EXPECT_EQ(sheets[0].Caption, u"Intrastat negativní dovoz 1 z 1"_s);
     EXPECT_EQ(sheets[1].Caption, u"Intrastat negativní vývoz 1 z 1"_s);
@@ -509,8 +512,8 @@ TEST_P(Intrastat, GroupingAndSheets)
     for (int i = 0; i < 16; ++i)
         AddRecord(10 + i, 2, QDate(2008, 2, 5), u"8471%1"_s.arg(3000 + i), 1, 1, 1);
     AddRecord(40, 2, QDate(2008, 3, 1), u"99999999"_s, 1, 1, 1);  // outside the period
-    const auto sheets = BuildIntrastatSheets(*m_shared, QDate(2008, 2, 1), QDate(2008, 2, 29), Reporter(),
-                                             QDate(2008, 3, 3));
+    const auto sheets =
+        BuildIntrastatSheets(*m_shared, QDate(2008, 2, 1), QDate(2008, 2, 29), Reporter(), QDate(2008, 3, 3));
     ASSERT_EQ(sheets.size(), 3u);
     EXPECT_EQ(sheets[0].Caption, u"Intrastat dovoz 1 z 1"_s);
     EXPECT_EQ(ValueOf(sheets[0], u"FakturHodn1"_s), u"101"_s);
@@ -538,14 +541,14 @@ TEST_P(Intrastat, FormVersionByThePeriodStart)
 {
     AddRecord(1, 1, QDate(2005, 6, 30), u"84713000"_s, 10.2, 0.4, 2.5);
     AddRecord(2, 1, QDate(2005, 7, 1), u"84713000"_s, 10.2, 0.4, 2.5);
-    const auto before = BuildIntrastatSheets(*m_shared, QDate(2005, 6, 30), QDate(2005, 7, 31), Reporter(),
-                                             QDate(2005, 8, 1));
+    const auto before =
+        BuildIntrastatSheets(*m_shared, QDate(2005, 6, 30), QDate(2005, 7, 31), Reporter(), QDate(2005, 8, 1));
     EXPECT_EQ(before[0].Lines.at(1), u"DefID=ni_04IntrastatPrijeti"_s);
     EXPECT_EQ(before[1].Lines.at(1), u"DefID=ni_04IntrastatOdesl"_s);
     EXPECT_EQ(ValueOf(before[0], u"StatisHodn1"_s), u"21"_s);
     EXPECT_EQ(ValueOf(before[0], u"MJ1"_s), u"5"_s);
-    const auto after = BuildIntrastatSheets(*m_shared, QDate(2005, 7, 1), QDate(2005, 7, 1), Reporter(),
-                                            QDate(2005, 8, 1));
+    const auto after =
+        BuildIntrastatSheets(*m_shared, QDate(2005, 7, 1), QDate(2005, 7, 1), Reporter(), QDate(2005, 8, 1));
     EXPECT_EQ(after[0].Lines.at(1), u"DefID=ni_05IntrastatPrijeti"_s);
     EXPECT_EQ(ValueOf(after[0], u"StatisHodn1"_s), u"<none>"_s);
     EXPECT_EQ(ValueOf(after[0], u"FakturHodn1"_s), u"11"_s);
@@ -578,25 +581,39 @@ TEST_P(Intrastat, GoldenMonth)
 {
     AddRecord(1, 1, QDate(2008, 2, 3), u"84713000"_s, 1000.4, 2.5, 2);
     AddRecord(2, 2, QDate(2008, 2, 4), u"73181500"_s, 500, 12.4, 0, u"00001"_s, u"D2"_s, u"SK"_s);
-    const auto sheets = BuildIntrastatSheets(*m_shared, QDate(2008, 2, 1), QDate(2008, 2, 29), Reporter(),
-                                             QDate(2008, 3, 3));
+    const auto sheets =
+        BuildIntrastatSheets(*m_shared, QDate(2008, 2, 1), QDate(2008, 2, 29), Reporter(), QDate(2008, 3, 3));
     ASSERT_EQ(sheets.size(), 2u);
-    const QStringList header = {
-        u"Group=Statistika"_s, u"[Values]"_s, u"Rok=2008"_s, u"Mesic=2"_s, u"PocRadku=1"_s, u"List=1"_s,
-        u"ZListu=1"_s, u"DIC=CZ12345678"_s, u"SpecPrah=FALSE"_s, u"NegativHl=FALSE"_s, u"Nazev=Firma s.r.o."_s,
-        u"Adresa=Dlouhá 12/3a, 110 00 Praha 1"_s, u"Telefon=222333444"_s, u"Email=info@firma.cz"_s, u"Fax="_s,
-        u"EmailTretiStr="_s, u"TelefonTretiStr="_s, u"FaxTretiStr="_s, u"DICTretiStr="_s,
-        u"JmenoPrijmeni=Jan Novák"_s, u"KontaktOsoba=Jan Novák"_s, u"Datum=03.03.2008"_s};
+    const QStringList header = {u"Group=Statistika"_s,
+                                u"[Values]"_s,
+                                u"Rok=2008"_s,
+                                u"Mesic=2"_s,
+                                u"PocRadku=1"_s,
+                                u"List=1"_s,
+                                u"ZListu=1"_s,
+                                u"DIC=CZ12345678"_s,
+                                u"SpecPrah=FALSE"_s,
+                                u"NegativHl=FALSE"_s,
+                                u"Nazev=Firma s.r.o."_s,
+                                u"Adresa=Dlouhá 12/3a, 110 00 Praha 1"_s,
+                                u"Telefon=222333444"_s,
+                                u"Email=info@firma.cz"_s,
+                                u"Fax="_s,
+                                u"EmailTretiStr="_s,
+                                u"TelefonTretiStr="_s,
+                                u"FaxTretiStr="_s,
+                                u"DICTretiStr="_s,
+                                u"JmenoPrijmeni=Jan Novák"_s,
+                                u"KontaktOsoba=Jan Novák"_s,
+                                u"Datum=03.03.2008"_s};
     QStringList arrival = {u"[FormHead]"_s, u"DefID=ni_05IntrastatPrijeti"_s};
-    arrival << header
-            << QStringList{u"KodZb1=84713000"_s, u"StatOdesl1=DE"_s, u"StatPuv1=DE"_s,  u"KrajUrc1=52"_s,
-                           u"FakturHodn1=1001"_s, u"VlastHmot1=3"_s, u"MJ1=2"_s,         u"Transakce1=11"_s,
-                           u"DodPodm1=EXW"_s,    u"DruhDopr1=3"_s,  u"StatZnak1="_s,     u"ZvlPohyb1="_s};
+    arrival << header << QStringList{u"KodZb1=84713000"_s,  u"StatOdesl1=DE"_s, u"StatPuv1=DE"_s, u"KrajUrc1=52"_s,
+                                     u"FakturHodn1=1001"_s, u"VlastHmot1=3"_s,  u"MJ1=2"_s,       u"Transakce1=11"_s,
+                                     u"DodPodm1=EXW"_s,     u"DruhDopr1=3"_s,   u"StatZnak1="_s,  u"ZvlPohyb1="_s};
     QStringList dispatch = {u"[FormHead]"_s, u"DefID=ni_05IntrastatOdesl"_s};
-    dispatch << header
-             << QStringList{u"KodZb1=73181500"_s, u"StatUrc1=SK"_s,  u"KrajPuv1=52"_s,   u"FakturHodn1=500"_s,
-                            u"VlastHmot1=12"_s,   u"MJ1="_s,         u"Transakce1=11"_s, u"DodPodm1=EXW"_s,
-                            u"DruhDopr1=3"_s,     u"StatZnak1="_s,   u"ZvlPohyb1="_s};
+    dispatch << header << QStringList{u"KodZb1=73181500"_s, u"StatUrc1=SK"_s, u"KrajPuv1=52"_s,   u"FakturHodn1=500"_s,
+                                      u"VlastHmot1=12"_s,   u"MJ1="_s,        u"Transakce1=11"_s, u"DodPodm1=EXW"_s,
+                                      u"DruhDopr1=3"_s,     u"StatZnak1="_s,  u"ZvlPohyb1="_s};
     EXPECT_EQ(sheets[0].Caption, u"Intrastat dovoz 1 z 1"_s);
     EXPECT_EQ(sheets[1].Caption, u"Intrastat vývoz 1 z 1"_s);
     for (int i = 0; i < std::max(arrival.size(), sheets[0].Lines.size()); ++i)

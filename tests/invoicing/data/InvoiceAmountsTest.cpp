@@ -35,27 +35,27 @@ TEST_P(LineVatTest, VatAndBaseByTheStatutoryRounding)
     EXPECT_DOUBLE_EQ(RoundEx(-2, LineVatBase(r, c.rate, c.amount)), base);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Amounts, LineVatTest,
-    ::testing::Values(VatCase{"Base1000", 1000.00, false, 19, false, false, 0, 190.00},
-                      VatCase{"Base12345Statutory", 123.45, false, 19, false, false, 0, 23.46},
-                      VatCase{"Base12345Order9", 123.45, false, 19, false, false, 9, 23.46},
-                      VatCase{"Base12345OrderMinus2", 123.45, false, 19, false, false, -2, 23.46},
-                      VatCase{"Base12345RoundUp", 123.45, false, 19, true, false, 0, 23.50},
-                      VatCase{"Base12345Slovak", 123.45, false, 19, false, true, 0, 23.50},
-                      VatCase{"Base12345OrderMinus1", 123.45, false, 19, false, false, -1, 23.50},
-                      VatCase{"HalfAwayFromZero", 2.50, false, 19, false, false, 0, 0.48},
-                      VatCase{"HalfAwayFromZeroNegative", -2.50, false, 19, false, false, 0, -0.48},
-                      VatCase{"NegativeRoundUp", -2.50, false, 19, true, false, 0, -0.50},
-                      VatCase{"Gross119", 119.00, true, 19, false, false, 0, 19.00},
-                      VatCase{"Gross119RoundUp", 119.00, true, 19, true, false, 0, 19.00},
-                      VatCase{"Gross2380Coefficient", 2380.00, true, 19, false, false, 0, 380.09},
-                      VatCase{"Gross2380RoundUp", 2380.00, true, 19, true, false, 0, 380.10},
-                      VatCase{"Gross545Reduced2008", 545.00, true, 9, false, false, 0, 45.02},
-                      VatCase{"Gross545Slovak", 545.00, true, 9, false, true, 0, 45.00},
-                      VatCase{"Gross2100Reduced2007", 2100.00, true, 5, false, false, 0, 99.96},
-                      VatCase{"Gross1220Basic2004", 1220.00, true, 22, false, false, 0, 219.97}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Amounts, LineVatTest,
+                         ::testing::Values(VatCase{"Base1000", 1000.00, false, 19, false, false, 0, 190.00},
+                                           VatCase{"Base12345Statutory", 123.45, false, 19, false, false, 0, 23.46},
+                                           VatCase{"Base12345Order9", 123.45, false, 19, false, false, 9, 23.46},
+                                           VatCase{"Base12345OrderMinus2", 123.45, false, 19, false, false, -2, 23.46},
+                                           VatCase{"Base12345RoundUp", 123.45, false, 19, true, false, 0, 23.50},
+                                           VatCase{"Base12345Slovak", 123.45, false, 19, false, true, 0, 23.50},
+                                           VatCase{"Base12345OrderMinus1", 123.45, false, 19, false, false, -1, 23.50},
+                                           VatCase{"HalfAwayFromZero", 2.50, false, 19, false, false, 0, 0.48},
+                                           VatCase{"HalfAwayFromZeroNegative", -2.50, false, 19, false, false, 0,
+                                                   -0.48},
+                                           VatCase{"NegativeRoundUp", -2.50, false, 19, true, false, 0, -0.50},
+                                           VatCase{"Gross119", 119.00, true, 19, false, false, 0, 19.00},
+                                           VatCase{"Gross119RoundUp", 119.00, true, 19, true, false, 0, 19.00},
+                                           VatCase{"Gross2380Coefficient", 2380.00, true, 19, false, false, 0, 380.09},
+                                           VatCase{"Gross2380RoundUp", 2380.00, true, 19, true, false, 0, 380.10},
+                                           VatCase{"Gross545Reduced2008", 545.00, true, 9, false, false, 0, 45.02},
+                                           VatCase{"Gross545Slovak", 545.00, true, 9, false, true, 0, 45.00},
+                                           VatCase{"Gross2100Reduced2007", 2100.00, true, 5, false, false, 0, 99.96},
+                                           VatCase{"Gross1220Basic2004", 1220.00, true, 22, false, false, 0, 219.97}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- cash rounding of an issued invoice --------------------------------------
 
@@ -79,18 +79,18 @@ TEST_P(CashRoundingOrderTest, PaymentMethodSetsTheRoundingOfTheTotal)
     EXPECT_EQ(VydaneFaktTotalRoundingOrder(cash, true, -2), -2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ByDate, CashRoundingOrderTest,
-    ::testing::Values(CashOrderCase{"BeforeHalfCoinRule", {2003, 10, 31}, "H", true, false, -2},
-                      CashOrderCase{"HalvesWithVatSpread", {2003, 11, 1}, "H", true, false, -5},
-                      CashOrderCase{"NoSpreadKeepsDefault", {2003, 11, 1}, "H", false, false, -2},
-                      CashOrderCase{"DayBeforeWholeCrowns", {2008, 8, 31}, "D", false, false, -2},
-                      CashOrderCase{"WholeCrownsPostalOrder", {2008, 9, 1}, "P", false, false, 0},
-                      CashOrderCase{"BankTransfer", {2008, 9, 1}, "B", false, false, -2},
-                      CashOrderCase{"SlovakRules", {2008, 9, 1}, "H", false, true, -2},
-                      // The 0.50 coin is gone: whole crowns, the rounding still goes into the VAT.
-                      CashOrderCase{"WholeCrownsWithVatSpread", {2008, 9, 1}, "H", true, false, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ByDate, CashRoundingOrderTest,
+                         ::testing::Values(CashOrderCase{"BeforeHalfCoinRule", {2003, 10, 31}, "H", true, false, -2},
+                                           CashOrderCase{"HalvesWithVatSpread", {2003, 11, 1}, "H", true, false, -5},
+                                           CashOrderCase{"NoSpreadKeepsDefault", {2003, 11, 1}, "H", false, false, -2},
+                                           CashOrderCase{"DayBeforeWholeCrowns", {2008, 8, 31}, "D", false, false, -2},
+                                           CashOrderCase{"WholeCrownsPostalOrder", {2008, 9, 1}, "P", false, false, 0},
+                                           CashOrderCase{"BankTransfer", {2008, 9, 1}, "B", false, false, -2},
+                                           CashOrderCase{"SlovakRules", {2008, 9, 1}, "H", false, true, -2},
+                                           // The 0.50 coin is gone: whole crowns, the rounding still goes into the VAT.
+                                           CashOrderCase{
+                                               "WholeCrownsWithVatSpread", {2008, 9, 1}, "H", true, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct CashTestCase {
     const char* name;
@@ -116,15 +116,16 @@ TEST_P(CashTestsTest, FourCashTests)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CashTestsTest,
-    ::testing::Values(CashTestCase{"August2008", {2008, 8, 31}, "H", false, false, 1234.37, false, false, false, false},
-                      CashTestCase{"September2008Cents", {2008, 9, 1}, "H", false, false, 1234.37, true, true, false, false},
-                      CashTestCase{"September2008Whole", {2008, 9, 1}, "H", false, false, 1234.00, true, false, false, false},
-                      CashTestCase{"HalfNeedsNoHalfRounding", {2008, 3, 1}, "H", true, false, 1234.50, false, false, true, false},
-                      CashTestCase{"CentsNeedHalfRounding", {2008, 3, 1}, "H", true, false, 1234.37, false, false, true, true},
-                      // A credit note is treated as its invoice: -50 hundredths are a half.
-                      CashTestCase{"CreditNoteHalf", {2008, 3, 1}, "H", true, false, -1234.50, false, false, true, false},
-                      CashTestCase{"BankAlwaysFalse", {2008, 9, 1}, "B", true, false, 1234.37, false, false, false, false},
-                      CashTestCase{"SlovakAlwaysFalse", {2008, 9, 1}, "H", true, true, 1234.37, false, false, false, false}),
+    ::testing::Values(
+        CashTestCase{"August2008", {2008, 8, 31}, "H", false, false, 1234.37, false, false, false, false},
+        CashTestCase{"September2008Cents", {2008, 9, 1}, "H", false, false, 1234.37, true, true, false, false},
+        CashTestCase{"September2008Whole", {2008, 9, 1}, "H", false, false, 1234.00, true, false, false, false},
+        CashTestCase{"HalfNeedsNoHalfRounding", {2008, 3, 1}, "H", true, false, 1234.50, false, false, true, false},
+        CashTestCase{"CentsNeedHalfRounding", {2008, 3, 1}, "H", true, false, 1234.37, false, false, true, true},
+        // A credit note is treated as its invoice: -50 hundredths are a half.
+        CashTestCase{"CreditNoteHalf", {2008, 3, 1}, "H", true, false, -1234.50, false, false, true, false},
+        CashTestCase{"BankAlwaysFalse", {2008, 9, 1}, "B", true, false, 1234.37, false, false, false, false},
+        CashTestCase{"SlovakAlwaysFalse", {2008, 9, 1}, "H", true, true, 1234.37, false, false, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AmountHundredths, TakenFromTheAmountRoundedToHundredths)
@@ -226,10 +227,11 @@ TEST_P(CashRecapitulationTest, RoundingOfTheTotalGoesIntoTheVat)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CashRecapitulationTest,
-    ::testing::Values(CashRecapCase{"HalvesIntoReducedRate", {2008, 3, 15}, "H", true, 1299.50, 1000.00, 190.00, 100.46, 9.04},
-                      CashRecapCase{"WholeCrownsSpreadByShare", {2008, 9, 15}, "H", false, 1299.00, 999.74, 189.95, 100.28, 9.03},
-                      CashRecapCase{"BankTransferUnchanged", {2008, 9, 15}, "B", false, 1299.34, 1000.00, 190.00, 100.31, 9.03},
-                      CashRecapCase{"WholeCrownsWithVatSpread", {2008, 9, 15}, "H", true, 1299.00, 1000.00, 190.00, 100.00, 9.00}),
+    ::testing::Values(
+        CashRecapCase{"HalvesIntoReducedRate", {2008, 3, 15}, "H", true, 1299.50, 1000.00, 190.00, 100.46, 9.04},
+        CashRecapCase{"WholeCrownsSpreadByShare", {2008, 9, 15}, "H", false, 1299.00, 999.74, 189.95, 100.28, 9.03},
+        CashRecapCase{"BankTransferUnchanged", {2008, 9, 15}, "B", false, 1299.34, 1000.00, 190.00, 100.31, 9.03},
+        CashRecapCase{"WholeCrownsWithVatSpread", {2008, 9, 15}, "H", true, 1299.00, 1000.00, 190.00, 100.00, 9.00}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Recapitulation, ItemAtARateOfNoHeaderRateIsReported)
@@ -288,18 +290,17 @@ TEST_P(PaymentStateTest, StateOfPayments)
               QString::fromLatin1(c.state));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PaymentStateTest,
-    ::testing::Values(PaymentCase{"Nothing", "F", 1000, 0, 0, false, "N"},
-                      PaymentCase{"Partly", "F", 1000, 0, 400, false, "C"},
-                      PaymentCase{"Paid", "F", 1000, 0, 1000, false, "U"},
-                      PaymentCase{"Overpaid", "F", 1000, 0, 1200, false, "V"},
-                      PaymentCase{"RestRoundsToZero", "F", 1000, 0, 999.996, false, "U"},
-                      PaymentCase{"PaidInFullMark", "F", 1000, 0, 400, true, "U"},
-                      PaymentCase{"CreditNotePartly", "D", -500, 0, -200, false, "C"},
-                      PaymentCase{"CreditNoteOverpaid", "D", -500, 0, -600, false, "V"},
-                      PaymentCase{"AdvanceCountsAsPaid", "F", 1000, 300, 0, false, "C"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PaymentStateTest,
+                         ::testing::Values(PaymentCase{"Nothing", "F", 1000, 0, 0, false, "N"},
+                                           PaymentCase{"Partly", "F", 1000, 0, 400, false, "C"},
+                                           PaymentCase{"Paid", "F", 1000, 0, 1000, false, "U"},
+                                           PaymentCase{"Overpaid", "F", 1000, 0, 1200, false, "V"},
+                                           PaymentCase{"RestRoundsToZero", "F", 1000, 0, 999.996, false, "U"},
+                                           PaymentCase{"PaidInFullMark", "F", 1000, 0, 400, true, "U"},
+                                           PaymentCase{"CreditNotePartly", "D", -500, 0, -200, false, "C"},
+                                           PaymentCase{"CreditNoteOverpaid", "D", -500, 0, -600, false, "V"},
+                                           PaymentCase{"AdvanceCountsAsPaid", "F", 1000, 300, 0, false, "C"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace pelorn::invoicing

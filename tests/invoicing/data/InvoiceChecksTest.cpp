@@ -82,7 +82,8 @@ protected:
         WarehouseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_general = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"N"_s});
@@ -157,8 +158,8 @@ protected:
     {
         QStringList lines;
         for (int i = 0; i < list.Count(); ++i)
-            lines << (list.Fields.at(size_t(i)) ? list.Fields.at(size_t(i))->FieldName() : u"-"_s) + u"|"_s
-                         + list.Lines.at(i);
+            lines << (list.Fields.at(size_t(i)) ? list.Fields.at(size_t(i))->FieldName() : u"-"_s) + u"|"_s +
+                         list.Lines.at(i);
         return lines;
     }
 
@@ -195,79 +196,119 @@ TEST_P(InvoiceChecks, HeaderErrorsByRuleFieldAndMode)
         {"clean issued", false, nullptr, nullptr, true, {}},
         // The designation's and the kind's own cascades refill the fields that
         // follow them; these cases keep those fields clean to see one rule each.
-        {"empty designation", true,
+        {"empty designation",
+         true,
          [](TFTable& h) {
              h.FieldByName(u"DokladS"_s)->SetAsString(QString());
              h.FieldByName(u"TypDokladu"_s)->SetAsString(u"F"_s);
          },
-         nullptr, true,
+         nullptr,
+         true,
          {u"DokladS|"_s + kRequired.arg(u"DokladS"_s),
           u"DokladS|Nezadané označení dokladu. Zadejte jej, nebo vyberte ze seznamu dokladových řad. Pro nové záznamy "
           u"vyberte dokladovou řadu v obsahu, doklad se bude plnit automaticky."_s}},
         {"empty designation, VAT rules only", true, set("DokladS", QString()), nullptr, false, {}},
         {"non-digit variable symbol", true, set("VarSym", u"12A"_s), nullptr, true, {u"VarSym|"_s + kNonDigit}},
-        {"non-digit variable symbol issued", false, set("VarSym", u"1'2"_s), "VarSym", true,
+        {"non-digit variable symbol issued",
+         false,
+         set("VarSym", u"1'2"_s),
+         "VarSym",
+         true,
          {u"VarSym|"_s + kNonDigit}},
-        {"received credit note, field KonSym", true,
+        {"received credit note, field KonSym",
+         true,
          [](TFTable& h) {
              h.FieldByName(u"TypDokladu"_s)->SetAsString(u"D"_s);
              h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(100);
          },
-         "KonSym", true, {}},
-        {"issued credit note, field KonSym", false,
+         "KonSym",
+         true,
+         {}},
+        {"issued credit note, field KonSym",
+         false,
          [](TFTable& h) {
              h.FieldByName(u"TypDokladu"_s)->SetAsString(u"D"_s);
              h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(100);
          },
-         "KonSym", true, {u"CelkemVlastni|"_s + kPositiveCredit}},
+         "KonSym",
+         true,
+         {u"CelkemVlastni|"_s + kPositiveCredit}},
         {"document type FA passes", true, set("TypDokladu", u"FA"_s), nullptr, true, {}},
-        {"document type X", false, set("TypDokladu", u"X"_s), "TypDokladu", true,
+        {"document type X",
+         false,
+         set("TypDokladu", u"X"_s),
+         "TypDokladu",
+         true,
          {u"TypDokladu|Chybný typ dokladu X (seznam možných hodnot zobrazíte klávesou F12)."_s}},
-        {"unknown VAT type", true, set("TypDPH", u"XX"_s), "TypDPH", false,
+        {"unknown VAT type",
+         true,
+         set("TypDPH", u"XX"_s),
+         "TypDPH",
+         false,
          {u"TypDPH|Typ DPH XX není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s}},
-        {"unknown VAT type issued", false, set("TypDPH", u"XX"_s), nullptr, false,
+        {"unknown VAT type issued",
+         false,
+         set("TypDPH", u"XX"_s),
+         nullptr,
+         false,
          {u"TypDPH|Typ DPH XX není v seznamu typů DPH. Opravte typ DPH nebo jej doplňte do seznamu typů DPH."_s,
           u"TypDPH|Typ DPH neodpovídá zadanému druhu (resp. typ plnění neodpovídá směru platby). Uveďte typ DPH do "
           u"souladu s druhem (resp. směrem platby)- u příjmu má být uskutečněné plnění, u výdeje přijaté plnění nebo "
           u"vrácení daně cizincům."_s}},
-        {"unknown kind", true,
+        {"unknown kind",
+         true,
          [](TFTable& h) {
              h.FieldByName(u"Druh"_s)->SetAsString(u"ZZZ"_s);
              h.FieldByName(u"SmerPlatby"_s)->SetAsString(u"V"_s);
          },
-         nullptr, true,
+         nullptr,
+         true,
          {u"Druh|Chybný druh účtování ZZZ. Opravte druh nebo jej doplňte do seznamu druhů."_s}},
-        {"wrong direction issued", false, set("SmerPlatby", u"V"_s), "SmerPlatby", true,
+        {"wrong direction issued",
+         false,
+         set("SmerPlatby", u"V"_s),
+         "SmerPlatby",
+         true,
          {u"Druh|V dokladu lze použít pouze směr platby příjem. Změňte druh účtování"_s}},
-        {"automatic posting, synthetic and missing account", true,
+        {"automatic posting, synthetic and missing account",
+         true,
          [](TFTable& h) {
              h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
              h.FieldByName(u"UcetMD"_s)->SetAsString(u"311"_s);
              h.FieldByName(u"UcetDal"_s)->SetAsString(u"999999"_s);
          },
-         nullptr, true,
+         nullptr,
+         true,
          {u"UcetMD|Použitý syntetický účet 311 bez analytiky. U účtů, které mají v účtovém rozvrhu analytické účty, "
           u"použijte analytický účet."_s,
           u"UcetDal|Účet 999999 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s}},
-        {"posting mode of an advance", true,
+        {"posting mode of an advance",
+         true,
          [](TFTable& h) {
              h.FieldByName(u"TypDokladu"_s)->SetAsString(u"Z"_s);
              h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
              h.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(false);
          },
-         nullptr, true,
+         nullptr,
+         true,
          {u"ZpusobUctovani|Zálohová faktura nebo proforma faktura se neúčtuje. Změňte typ účtování."_s}},
-        {"automatic posting without the right", false,
+        {"automatic posting without the right",
+         false,
          [](TFTable& h) {
              data::CurrentUser->SetRight(data::FirmaAll, invoicing::kEntityVydaneFaktury, false, 260);
              h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
              h.FieldByName(u"UcetMD"_s)->SetAsString(u"311100"_s);
              h.FieldByName(u"UcetDal"_s)->SetAsString(u"604100"_s);
          },
-         nullptr, true,
+         nullptr,
+         true,
          {u"ZpusobUctovani|Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
           u"uživatelská práva."_s}},
-        {"VAT date on an import outside the EU", true, set("TypPlneni", u"M"_s), "DatumDPH", true,
+        {"VAT date on an import outside the EU",
+         true,
+         set("TypPlneni", u"M"_s),
+         "DatumDPH",
+         true,
          {u"DatumDPH|Na dokladu, který je dovozem mimo státy EU, nelze zadat datum DPH. Zrušte datum DPH."_s}},
     };
     for (const Case& c : cases) {
@@ -299,27 +340,41 @@ TEST_P(InvoiceChecks, HeaderWarningsAndTheRunnerSkipWarningsAfterAnError)
         std::function<void(TFTable&)> change;
         QStringList expected;
     };
-    const QString kLate = u"KdyVyhotUD|Okamžik vystavení dokladu je později než 15 dnů od data zdanitelného plnění DPH."_s;
+    const QString kLate =
+        u"KdyVyhotUD|Okamžik vystavení dokladu je později než 15 dnů od data zdanitelného plnění DPH."_s;
     const Case cases[] = {
         {"clean received", true, nullptr, {}},
         {"clean issued", false, nullptr, {}},
-        {"issued 16 days later", true, [](TFTable& h) { h.FieldByName(u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 17)); },
+        {"issued 16 days later",
+         true,
+         [](TFTable& h) { h.FieldByName(u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 17)); },
          {kLate}},
-        {"issued 15 days later", true,
-         [](TFTable& h) { h.FieldByName(u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 16)); }, {}},
-        {"empty variable symbol", true, [](TFTable& h) { h.FieldByName(u"VarSym"_s)->SetAsString(QString()); },
+        {"issued 15 days later",
+         true,
+         [](TFTable& h) { h.FieldByName(u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 16)); },
+         {}},
+        {"empty variable symbol",
+         true,
+         [](TFTable& h) { h.FieldByName(u"VarSym"_s)->SetAsString(QString()); },
          {u"VarSym|Není vyplněn variabilní symbol. Doplňte variabilní symbol."_s}},
-        {"basic rate of another period", true, [](TFTable& h) { h.FieldByName(u"SazbaDPHz"_s)->SetAsFloat(20); },
+        {"basic rate of another period",
+         true,
+         [](TFTable& h) { h.FieldByName(u"SazbaDPHz"_s)->SetAsFloat(20); },
          {u"SazbaDPHz|V aktuálním období je platná základní sazba 19"_s}},
-        {"unknown centre", false, [](TFTable& h) { h.FieldByName(u"Stredisko"_s)->SetAsString(u"S9"_s); },
+        {"unknown centre",
+         false,
+         [](TFTable& h) { h.FieldByName(u"Stredisko"_s)->SetAsString(u"S9"_s); },
          {u"Stredisko|Středisko S9 není v seznamu středisek. Opravte středisko nebo jej doplňte do seznamu."_s}},
-        {"cancelled and posted automatically", false,
+        {"cancelled and posted automatically",
+         false,
          [](TFTable& h) {
              h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
              h.FieldByName(u"Stornovano"_s)->SetAsBoolean(true);
          },
          {u"ZpusobUctovani|Stornovaný doklad nemůže být automaticky zaúčtován. Změňte způsob účtování."_s}},
-        {"payment by an unknown way", false, [](TFTable& h) { h.FieldByName(u"ZpusobUhrady"_s)->SetAsString(u"X"_s); },
+        {"payment by an unknown way",
+         false,
+         [](TFTable& h) { h.FieldByName(u"ZpusobUhrady"_s)->SetAsString(u"X"_s); },
          {u"BaUcet|Není vyplněn bankovní účet. Zadejte bankovní účet. Uveďte hlavní bankovní účet v nastavení firmy."_s,
           u"ZpusobUhrady|Způsob úhrady by měl obsahovat pouze N, H, B, P, D, Z, O, K, J. Zadejte správnou hodnotu."_s}},
     };
@@ -385,12 +440,18 @@ TEST_P(InvoiceChecks, HeaderStoreRunsTheRecordChecks)
             QStringList expected;
         };
         const Case cases[] = {
-            {"no accounts", QVariant(), QVariant(),
+            {"no accounts",
+             QVariant(),
+             QVariant(),
              {kRequired.arg(F(h, u"UcetMD"_s)->DisplayLabel()), kRequired.arg(F(h, u"UcetDal"_s)->DisplayLabel())}},
-            {"synthetic account with analytics", u"311"_s, u"604100"_s,
+            {"synthetic account with analytics",
+             u"311"_s,
+             u"604100"_s,
              {u"Použitý syntetický účet 311 bez analytiky. U účtů, které mají v účtovém rozvrhu analytické účty, "
               u"použijte analytický účet."_s}},
-            {"account not in the chart", u"311100"_s, u"999999"_s,
+            {"account not in the chart",
+             u"311100"_s,
+             u"999999"_s,
              {u"Účet 999999 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s}},
         };
         for (const Case& c : cases) {
@@ -431,8 +492,9 @@ TEST_P(InvoiceChecks, BankAccountOfTheHeaderIsTestedInItsTwoParts)
 {
     const QString kModulo =
         u"BaUcet|Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s;
-    const QString kSlash = u"BaUcet|Nepovolený znak (/) v čísle účtu. Odstraňte lomítko z čísla účtu, kód banky zadejte "
-                           u"do samostatného údaje."_s;
+    const QString kSlash =
+        u"BaUcet|Nepovolený znak (/) v čísle účtu. Odstraňte lomítko z čísla účtu, kód banky zadejte "
+        u"do samostatného údaje."_s;
     const struct {
         const char* account;
         QStringList expected;
@@ -443,8 +505,8 @@ TEST_P(InvoiceChecks, BankAccountOfTheHeaderIsTestedInItsTwoParts)
         {"123459", {kModulo}},
         {"2000145399/0800", {kModulo, kSlash}},
         {"1234567-2000145399", {kModulo}},  // a prefix of seven digits
-        {"19-19", {}},                       // a short prefix and number
-        {"0", {kModulo}},                    // no account: a number of zeros
+        {"19-19", {}},                      // a short prefix and number
+        {"0", {kModulo}},                   // no account: a number of zeros
         {"00", {kModulo}},
         {"000000-0000000000", {kModulo}},
     };
@@ -475,16 +537,21 @@ TEST_P(InvoiceChecks, ItemErrorsAndTheQuantityWarning)
     const Case cases[] = {
         {"clean received", true, nullptr, {}, {}},
         {"clean issued", false, nullptr, {}, {}},
-        {"unknown VAT type", true, [](TFTable&, TFTable& p) { p.FieldByName(u"TypDPH"_s)->SetAsString(u"XX"_s); },
-         {u"TypDPH|Zadaný typ DPH neexistuje v seznamu typů DPH. Změňte typ DPH"_s}, {}},
-        {"positive quantity of a credit note", false,
+        {"unknown VAT type",
+         true,
+         [](TFTable&, TFTable& p) { p.FieldByName(u"TypDPH"_s)->SetAsString(u"XX"_s); },
+         {u"TypDPH|Zadaný typ DPH neexistuje v seznamu typů DPH. Změňte typ DPH"_s},
+         {}},
+        {"positive quantity of a credit note",
+         false,
          [](TFTable& h, TFTable& p) {
              h.FieldByName(u"TypDokladu"_s)->SetAsString(u"D"_s);
              p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(2);
          },
          {u"Mnozstvi|Kladné množství u položky dobropisu. U typu dokladu D (dobropis) zadejte záporně množství."_s},
          {}},
-        {"stock item not in the price list", false,
+        {"stock item not in the price list",
+         false,
          [](TFTable&, TFTable& p) {
              p.FieldByName(u"Sklad"_s)->SetAsString(u"00002"_s);
              p.FieldByName(u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
@@ -492,11 +559,18 @@ TEST_P(InvoiceChecks, ItemErrorsAndTheQuantityWarning)
          {u"PolozkaSkladu|Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte položku do "
           u"ceníku."_s},
          {}},
-        {"rate outside the header", true, [](TFTable&, TFTable& p) { p.FieldByName(u"SazbaDPH"_s)->SetAsFloat(5); },
-         {u"SazbaDPH|Sazba DPH není v hlavičce dokladu. Sazba DPH může být pouze 19,  9,  0 "_s}, {}},
-        {"unknown kind issued", false, [](TFTable&, TFTable& p) { p.FieldByName(u"Druh"_s)->SetAsString(u"ZZ"_s); },
-         {u"Druh|Zadaný druh neexistuje v seznamu druhů účtování. Změňte druh účtování."_s}, {}},
-        {"automatic posting, account missing from the chart", true,
+        {"rate outside the header",
+         true,
+         [](TFTable&, TFTable& p) { p.FieldByName(u"SazbaDPH"_s)->SetAsFloat(5); },
+         {u"SazbaDPH|Sazba DPH není v hlavičce dokladu. Sazba DPH může být pouze 19,  9,  0 "_s},
+         {}},
+        {"unknown kind issued",
+         false,
+         [](TFTable&, TFTable& p) { p.FieldByName(u"Druh"_s)->SetAsString(u"ZZ"_s); },
+         {u"Druh|Zadaný druh neexistuje v seznamu druhů účtování. Změňte druh účtování."_s},
+         {}},
+        {"automatic posting, account missing from the chart",
+         true,
          [](TFTable& h, TFTable& p) {
              h.FieldByName(u"ZpusobUctovani"_s)->SetAsString(u"A"_s);
              p.FieldByName(u"UcetMD"_s)->SetAsString(u"999"_s);
@@ -506,22 +580,28 @@ TEST_P(InvoiceChecks, ItemErrorsAndTheQuantityWarning)
           u"UcetMD|Použitý syntetický účet 999 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - F5), "
           u"zkontolujte v seznamu druhů účtování."_s},
          {}},
-        {"quantity 0 at price 0", true,
+        {"quantity 0 at price 0",
+         true,
          [](TFTable&, TFTable& p) {
              p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0);
              p.FieldByName(u"JednCena"_s)->SetAsFloat(0);
          },
-         {}, {}},
-        {"quantity 0 at price 10", false,
-         [](TFTable&, TFTable& p) { p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0); }, {},
+         {},
+         {}},
+        {"quantity 0 at price 10",
+         false,
+         [](TFTable&, TFTable& p) { p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0); },
+         {},
          {u"Mnozstvi|Zadané množství je menší nebo rovné nule. Zkontrolujte, zda má mít položka nulové nebo záporné "
           u"množství."_s}},
-        {"quantity 0 on a credit note", true,
+        {"quantity 0 on a credit note",
+         true,
          [](TFTable& h, TFTable& p) {
              h.FieldByName(u"TypDokladu"_s)->SetAsString(u"D"_s);
              p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0);
          },
-         {}, {}},
+         {},
+         {}},
     };
     for (const bool received : {true, false}) {
         CleanHeader(received);
@@ -563,20 +643,20 @@ TEST_P(InvoiceChecks, ClosedVatPeriodRefusesEveryChangeOfBaseOrVat)
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"DatumDPH"_s, u"KdyVyhotUD"_s,
                 u"KdyUskutUP"_s, u"TypDokladu"_s, u"TypDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"PocetPolozek"_s,
                 u"ZpusobUctovani"_s, u"Druh"_s, u"SmerPlatby"_s, u"TypPlneni"_s, u"VarSym"_s, u"CenySDPH"_s},
-               {rada, u"0001"_s, rada + u"0001"_s, u"CZK"_s, QDate(2008, 3, 15), QDate(2008, 3, 15),
-                QDate(2008, 3, 15), u"F"_s, received ? u"PD"_s : u"UD"_s, 19.0, 9.0, 1, u"N"_s,
-                received ? u"PFQ"_s : u"VFQ"_s, received ? u"V"_s : u"P"_s, u"T"_s, u"1"_s, false});
+               {rada, u"0001"_s, rada + u"0001"_s, u"CZK"_s, QDate(2008, 3, 15), QDate(2008, 3, 15), QDate(2008, 3, 15),
+                u"F"_s, received ? u"PD"_s : u"UD"_s, 19.0, 9.0, 1, u"N"_s, received ? u"PFQ"_s : u"VFQ"_s,
+                received ? u"V"_s : u"P"_s, u"T"_s, u"1"_s, false});
         Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s},
                {rada, u"0001"_s, received ? u"PF"_s : u"VF"_s});
         TFTable& h = Header(received);
         h.Refresh();
         ASSERT_TRUE(h.Locate(u"DokladS"_s, rada + u"0001"_s));
         const QString itemTable = received ? u"SPFP.DB"_s : u"SVFP.DB"_s;
-        Insert(itemTable,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"JednCena"_s,
-                u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"TypDPH"_s, u"Zaloha"_s},
-               {rada, u"0001"_s, 1, u"Zboží"_s, 1.0, 1.0, 100.0, 19.0, 100.0, 19.0, received ? u"PD"_s : u"UD"_s,
-                false});
+        Insert(
+            itemTable,
+            {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"JednCena"_s,
+             u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"TypDPH"_s, u"Zaloha"_s},
+            {rada, u"0001"_s, 1, u"Zboží"_s, 1.0, 1.0, 100.0, 19.0, 100.0, 19.0, received ? u"PD"_s : u"UD"_s, false});
         TFTable& p = Items(received);
         p.Refresh();
         ASSERT_FALSE(p.IsEmpty());
@@ -702,7 +782,9 @@ TEST_P(InvoiceChecks, IssuedStockItemKeepsItsReservationInItsUnit)
     };
     const auto rows = [&](const QString& table, const QStringList& fields, const QVariantList& values) {
         db::SqlBuilder q;
-        q.raw(u"select count(*) from "_s).ident(m_shared->requireTable(table)).where(db::SqlBuilder::equals(fields, values));
+        q.raw(u"select count(*) from "_s)
+            .ident(m_shared->requireTable(table))
+            .where(db::SqlBuilder::equals(fields, values));
         return m_shared->scalar(q).toInt();
     };
     const auto reservations = [&](const QString& cislo) {
@@ -740,8 +822,8 @@ TEST_P(InvoiceChecks, IssuedStockItemKeepsItsReservationInItsUnit)
     // reservation and the blocked quantity stay as they were.
     const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
     const QStringList cpz = Row(u"CPZ.DB"_s, key, {u"FV"_s, u"0001"_s});
-    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"CPZ.DB"_s),
-                                          db::SqlBuilder::equals(key, {u"FV"_s, u"0001"_s})));
+    m_shared->exec(
+        db::SqlBuilder::remove(m_shared->requireTable(u"CPZ.DB"_s), db::SqlBuilder::equals(key, {u"FV"_s, u"0001"_s})));
     p.Edit();
     F(p, u"Mnozstvi"_s)->SetAsFloat(7);
     EXPECT_THROW(p.Post(), dataset::ERefused);
@@ -851,8 +933,9 @@ TEST_P(InvoiceChecks, ReceivedAdvanceFlagSetsTheSpreading)
 // was written off; the totals follow in the delete's unit.
 TEST_P(InvoiceChecks, ItemsOfAClosedInvoiceAreDeletedWithTheirNotice)
 {
-    const QString notice = u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte provést "
-                           u"také ve skladovém dokladu ."_s;
+    const QString notice =
+        u"K tomuto dokladu již existuje příslušný skladový doklad.\nKaždou změnu musíte provést "
+        u"také ve skladovém dokladu ."_s;
     struct Case {
         const char* name;
         bool received;
@@ -915,8 +998,8 @@ TEST_P(InvoiceChecks, IssuedItemTakesThePriceOfThePartnersLevel)
         bool cenyBezDPH;
         double mc, price, discount;
     } cases[] = {
-        {u"D1"_s, false, 0, 91, 0},       {u"D2"_s, false, 0, 92, 0},   {u"D4"_s, false, 0, 94, 0},
-        {u"MC"_s, true, 0, 119, 0},       {u"MC"_s, false, 0, 100, 0},  {u"MC"_s, true, 150, 150, 0},
+        {u"D1"_s, false, 0, 91, 0},           {u"D2"_s, false, 0, 92, 0},  {u"D4"_s, false, 0, 94, 0},
+        {u"MC"_s, true, 0, 119, 0},           {u"MC"_s, false, 0, 100, 0}, {u"MC"_s, true, 150, 150, 0},
         {twelveAndHalf, false, 0, 100, 12.5}, {u"X1"_s, false, 0, 100, 0}, {QString(), false, 0, 100, 0},
     };
     CleanHeader(false);
@@ -950,8 +1033,8 @@ TEST_P(InvoiceChecks, IssuedItemOnAForeignInvoiceConvertsThePriceOfTheLevel)
     Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, u"Euro"_s, 25.0, 1.0});
     SetFirma({u"PouzitCiziMeny"_s}, {true});
     m_ledger->taMeny.Refresh();
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"CenaD2"_s, u"MC"_s},
-                                          {92.0, 0.0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"CenaD2"_s, u"MC"_s}, {92.0, 0.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
     SetSklPar({u"CenyBezDPH"_s}, {false});
     CleanHeader(false);
     TFTable& h = Header(false);
@@ -978,12 +1061,11 @@ TEST_P(InvoiceChecks, IssuedItemOnAForeignInvoiceConvertsThePriceOfTheLevel)
 
 TEST_P(InvoiceChecks, UnitsRecountThePriceAndABarCodeOfAnotherWarehouseClearsTheItem)
 {
-    m_shared->exec(db::SqlBuilder::update(
-        m_shared->requireTable(u"SCENIK.DB"_s),
-        {u"Jednotka"_s, u"Jednotka1"_s, u"MnozstviJ1"_s, u"Jednotka2"_s, u"MnozstviJ2"_s, u"NakupniCena"_s,
-         u"CarovyKod"_s},
-        {u"ks"_s, u"bal"_s, 12.0, u"pul"_s, 0.5, 80.0, u"859"_s},
-        db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
+                                          {u"Jednotka"_s, u"Jednotka1"_s, u"MnozstviJ1"_s, u"Jednotka2"_s,
+                                           u"MnozstviJ2"_s, u"NakupniCena"_s, u"CarovyKod"_s},
+                                          {u"ks"_s, u"bal"_s, 12.0, u"pul"_s, 0.5, 80.0, u"859"_s},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
     CleanHeader(true);
     Header(true).Post();
     TFTable& p = Items(true);
@@ -1057,7 +1139,8 @@ TEST_P(InvoiceChecks, PriceListItemCodesFollowTheWarehouse)
     EXPECT_THROW(F(c, u"PolozkaSkladu"_s)->SetAsString(u"A-13"_s), dataset::EAbort);
     EXPECT_EQ(c.State(), dataset::TDataSetState::dsBrowse);
     EXPECT_EQ(F(c, u"Nazev"_s)->AsString(), u"Matice"_s);
-    EXPECT_TRUE(m_boxes.shown.contains(u"V ceníku nelze změnit číslo položky. Položku můžete smazat a vytvořit novou."_s));
+    EXPECT_TRUE(
+        m_boxes.shown.contains(u"V ceníku nelze změnit číslo položky. Položku můžete smazat a vytvořit novou."_s));
     // The one parameter row has no second.
     if (!S().taSklPar.Active())
         S().taSklPar.Open();
@@ -1129,11 +1212,8 @@ TEST_P(InvoiceChecks, PriceListIntrastatUnitFollowsTheGoodsCode)
         QString unit, text;
     };
     const Case cases[] = {
-        {"27101941", u"KGM"_s, u"Kilogram"_s},
-        {"99999999", QString(), QString()},
-        {"01012100", u"XYZ"_s, QString()},
-        {"84714100", QString(), QString()},
-        {"", QString(), QString()},
+        {"27101941", u"KGM"_s, u"Kilogram"_s}, {"99999999", QString(), QString()}, {"01012100", u"XYZ"_s, QString()},
+        {"84714100", QString(), QString()},    {"", QString(), QString()},
     };
     c.Edit();
     for (const Case& c2 : cases) {
@@ -1169,10 +1249,12 @@ TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)
     ASSERT_TRUE(data::GetVatRatesAtDate(QDate::currentDate(), z, r));
     const auto rate = [](double v) { return QString::number(v, 'f', 0).rightJustified(2, u' '); };
     // The type's error speaks of the type, not of the item's code.
-    const QString kType = u"TypPolozky|Položka skladu může být pouze Z, V, M, P, O, L, S, N. Změňte zkratku položky "
-                          u"skladu."_s;
-    const QString kSale = u"ESazbaDPHp|Sazba DPH není v parametrech pro DPH v nastavení firmy. DPH pro prodej může "
-                          u"obsahovat pouze sazby %1, %2,  0 "_s.arg(rate(z), rate(r));
+    const QString kType =
+        u"TypPolozky|Položka skladu může být pouze Z, V, M, P, O, L, S, N. Změňte zkratku položky "
+        u"skladu."_s;
+    const QString kSale =
+        u"ESazbaDPHp|Sazba DPH není v parametrech pro DPH v nastavení firmy. DPH pro prodej může "
+        u"obsahovat pouze sazby %1, %2,  0 "_s.arg(rate(z), rate(r));
     const struct {
         const char* name;
         const char* sklad;
@@ -1187,11 +1269,21 @@ TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)
         {"empty type", "00001", "", "604100", 0, nullptr, {kType}, {}},
         {"an error suppresses the warnings", "00001", "Q", "604100", 5, nullptr, {kType}, {}},
         {"sale rate 5", "00001", "Z", "604100", 5, nullptr, {}, {kSale}},
-        {"synthetic account in a posted warehouse", "00001", "Z", "311", 0, nullptr,
+        {"synthetic account in a posted warehouse",
+         "00001",
+         "Z",
+         "311",
+         0,
+         nullptr,
          {u"Ucet|Použitý syntetický účet 311 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - F5), "
           u"zkontolujte v seznamu druhů účtování."_s},
          {}},
-        {"missing account", "00001", "Z", "999", 0, "Ucet",
+        {"missing account",
+         "00001",
+         "Z",
+         "999",
+         0,
+         "Ucet",
          {u"Ucet|Zadananý účet neexistuje v účetním rozvrhu"_s,
           u"Ucet|Použitý syntetický účet 999 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - F5), "
           u"zkontolujte v seznamu druhů účtování."_s},
@@ -1247,9 +1339,9 @@ TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)
     F(c, u"MarzeD1"_s)->SetAsFloat(10);
     EXPECT_DOUBLE_EQ(S().CenikFieldDefaultValue(F(c, u"CenaD1"_s)).toDouble(), 132);
     c.Cancel();
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
-                                          {u"Mnozstvi"_s, u"Blokace"_s, u"MinMnozstvi"_s, u"PocetMistMC"_s},
-                                          {10.0, 8.0, 5.0, 0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s), {u"Mnozstvi"_s, u"Blokace"_s, u"MinMnozstvi"_s, u"PocetMistMC"_s},
+        {10.0, 8.0, 5.0, 0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
     for (const bool bezDPH : {false, true}) {
         SetSklPar({u"CenyBezDPH"_s}, {bezDPH});
         c.Close();

@@ -86,7 +86,8 @@ protected:
         WarehouseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_general = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"N"_s});
@@ -227,8 +228,9 @@ TEST_P(InvoiceData, BaseOfTheHeaderGivesItsVat)
 
 TEST_P(InvoiceData, ItemAmountCascadeReadsRecomputedLineTotal)
 {
-    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"DatumDPH"_s, u"SazbaDPHz"_s,
-                          u"SazbaDPHs"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s},
+    Insert(u"SVFH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"DatumDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s,
+            u"PocetPolozek"_s, u"DPHZaokMist"_s},
            {u"FV"_s, u"0001"_s, u"FV0001"_s, u"CZK"_s, QDate(2007, 12, 28), 19.0, 5.0, 1, 0});
     AddItem(false, u"FV"_s, u"0001"_s, 1, 5, 100);
     TFTable& h = Header(false);
@@ -301,8 +303,7 @@ TEST_P(InvoiceData, SaveCreatesTheReceivableOrPayable)
                                     Qt::ISODate),
                   QDate(2008, 3, 1));
         EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, kKey, {rada, u"0001"_s}).toDouble(), 1190);
-        EXPECT_EQ(Value(u"CPZZ.DB"_s, u"SmerPlatby"_s, kKey, {rada, u"0001"_s}).toString(),
-                  received ? u"V"_s : u"P"_s);
+        EXPECT_EQ(Value(u"CPZZ.DB"_s, u"SmerPlatby"_s, kKey, {rada, u"0001"_s}).toString(), received ? u"V"_s : u"P"_s);
         // The series' next number moved past the stored one.
         EXPECT_EQ(Value(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {rada}).toString(), u"0002"_s);
     }
@@ -372,11 +373,12 @@ TEST_P(InvoiceData, UsedNumberIsIncrementedAndTheSecondSaveStores)
 
 TEST_P(InvoiceData, ItemAtARateOfNoHeaderRateRefusesTheSave)
 {
-    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"KdyUskutUP"_s, u"DatumDPH"_s,
-                          u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s, u"ZpracovatDPH"_s, u"ZaokCelkem"_s,
-                          u"Druh"_s, u"TypDokladu"_s, u"SmerPlatby"_s, u"TypPlneni"_s, u"TypDPH"_s, u"ZpusobUctovani"_s},
-           {u"FV"_s, u"0001"_s, u"FV0001"_s, u"CZK"_s, QDate(2007, 12, 28), QDate(2007, 12, 28), 19.0, 5.0, 1, 0,
-            true, -2, u"VFQ"_s, u"F"_s, u"P"_s, u"T"_s, u"UD"_s, u"N"_s});
+    Insert(u"SVFH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"KdyUskutUP"_s, u"DatumDPH"_s, u"SazbaDPHz"_s,
+            u"SazbaDPHs"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s, u"ZpracovatDPH"_s, u"ZaokCelkem"_s, u"Druh"_s,
+            u"TypDokladu"_s, u"SmerPlatby"_s, u"TypPlneni"_s, u"TypDPH"_s, u"ZpusobUctovani"_s},
+           {u"FV"_s, u"0001"_s, u"FV0001"_s, u"CZK"_s, QDate(2007, 12, 28), QDate(2007, 12, 28), 19.0, 5.0, 1, 0, true,
+            -2, u"VFQ"_s, u"F"_s, u"P"_s, u"T"_s, u"UD"_s, u"N"_s});
     Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s}, {u"FV"_s, u"0001"_s, u"VF"_s});
     AddItem(false, u"FV"_s, u"0001"_s, 1, 5, 250, u"Kniha"_s);
     TFTable& h = Header(false);
@@ -547,7 +549,7 @@ TEST_P(InvoiceData, InvoiceOutsideTheProcessedPeriodIsRefused)
 TEST_P(InvoiceData, OpeningBringsTheKeyGeneratorsUpToTheStoredRows)
 {
     const QStringList documentLines{u"SVFP.DB"_s, u"SPFP.DB"_s, u"SKLOPERP.DB"_s, u"SOBJP.DB"_s};
-    const QStringList keyedByKlic{u"SPOHYBY.DB"_s,    u"SREZERV.DB"_s, u"SVYRCIS.DB"_s, u"SINTRASTAT.DB"_s,
+    const QStringList keyedByKlic{u"SPOHYBY.DB"_s,    u"SREZERV.DB"_s,  u"SVYRCIS.DB"_s, u"SINTRASTAT.DB"_s,
                                   u"SEODDELENI.DB"_s, u"SVYROBCI.DB"_s, u"ORDERS.DB"_s,  u"CUSTOMERS.DB"_s};
     const QStringList tables = documentLines + keyedByKlic;
     db::Database& keys = *data::dmLsys->taKlice.Database();
@@ -660,14 +662,32 @@ TEST_P(InvoiceData, ItemOfAHeaderWithoutThePriceFlagStoresOnce)
         const QString headerTable = received ? u"SPFH.DB"_s : u"SVFH.DB"_s;
         const QVariantList key = {rada, u"0001"_s};
         Insert(headerTable,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s,
-                u"DatumDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s, u"ZpracovatDPH"_s,
-                u"ZaokCelkem"_s, u"Druh"_s, u"TypDokladu"_s, u"SmerPlatby"_s, u"TypPlneni"_s, u"TypDPH"_s,
-                u"ZpusobUctovani"_s, u"Agenda"_s},
-               {rada, u"0001"_s, rada + u"0001"_s, u"CZK"_s, QDate(2008, 3, 1), QDate(2008, 3, 1), QDate(2008, 3, 1),
-                19.0, 9.0, 1, 0, true, -2, received ? u"PFQ"_s : u"VFQ"_s, u"F"_s, received ? u"V"_s : u"P"_s,
-                u"T"_s, received ? u"PD"_s : u"UD"_s, u"N"_s, received ? u"PF"_s : u"VF"_s});
-        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s}, {rada, u"0001"_s, received ? u"PF"_s : u"VF"_s});
+               {u"DoklSRada"_s,   u"DoklSCislo"_s,   u"DokladS"_s,    u"Mena"_s,           u"KdyVyhotUD"_s,
+                u"KdyUskutUP"_s,  u"DatumDPH"_s,     u"SazbaDPHz"_s,  u"SazbaDPHs"_s,      u"PocetPolozek"_s,
+                u"DPHZaokMist"_s, u"ZpracovatDPH"_s, u"ZaokCelkem"_s, u"Druh"_s,           u"TypDokladu"_s,
+                u"SmerPlatby"_s,  u"TypPlneni"_s,    u"TypDPH"_s,     u"ZpusobUctovani"_s, u"Agenda"_s},
+               {rada,
+                u"0001"_s,
+                rada + u"0001"_s,
+                u"CZK"_s,
+                QDate(2008, 3, 1),
+                QDate(2008, 3, 1),
+                QDate(2008, 3, 1),
+                19.0,
+                9.0,
+                1,
+                0,
+                true,
+                -2,
+                received ? u"PFQ"_s : u"VFQ"_s,
+                u"F"_s,
+                received ? u"V"_s : u"P"_s,
+                u"T"_s,
+                received ? u"PD"_s : u"UD"_s,
+                u"N"_s,
+                received ? u"PF"_s : u"VF"_s});
+        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s},
+               {rada, u"0001"_s, received ? u"PF"_s : u"VF"_s});
         AddItem(received, rada, u"0001"_s, 1, 19, 1000);
         ASSERT_TRUE(Value(headerTable, u"CenySDPH"_s, kKey, key).isNull());
         TFTable& h = Header(received);
@@ -718,7 +738,10 @@ TEST_P(InvoiceData, InvoiceRightsAreCheckedWhereTheDataChange)
         const char* message;
     };
     const Case cases[] = {
-        {"new invoice", [&] { NewInvoice(false, u"FV0002"_s, {2008, 3, 2}); },
+        {"new invoice",
+         [&] {
+             NewInvoice(false, u"FV0002"_s, {2008, 3, 2});
+         },
          "Nemáte přístupové oprávnění\n'zápis nových' pro Vystavené faktury."},
         // The user made this invoice: the right to change one's own records is missing.
         {"changed invoice", [&] { h.Edit(); },
@@ -908,8 +931,9 @@ TEST_P(InvoiceData, CurrencyWithoutRateIsRefusedAndStoresNothing)
         FAIL() << "stored";
     } catch (const dataset::ERefused& e) {
         EXPECT_EQ(e.Refusal().Code(), u"NoCurrencyRate"_s);
-        EXPECT_EQ(e.Refusal().Message(), u"Pro měnu XXX není zadán kurz k datu 03.03.08. Doplňte kurz v seznamu měn "
-                                         u"nebo jej zadejte v dokladu."_s);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Pro měnu XXX není zadán kurz k datu 03.03.08. Doplňte kurz v seznamu měn "
+                  u"nebo jej zadejte v dokladu."_s);
     }
     EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 0);
     EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FV"_s, u"0001"_s}), 0);
@@ -918,8 +942,9 @@ TEST_P(InvoiceData, CurrencyWithoutRateIsRefusedAndStoresNothing)
 
 TEST_P(InvoiceData, ReceivedRoundingAddsToTheTotal)
 {
-    Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"PocetPolozek"_s,
-                          u"CelkemVlastni"_s, u"Celkem"_s, u"Zaokrouhleni"_s},
+    Insert(u"SPFH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"PocetPolozek"_s, u"CelkemVlastni"_s,
+            u"Celkem"_s, u"Zaokrouhleni"_s},
            {u"FP"_s, u"0001"_s, u"FP0001"_s, u"CZK"_s, 1, 1000.0, 1000.0, 0.0});
     TFTable& h = Header(true);
     h.Refresh();
@@ -1001,8 +1026,8 @@ TEST_P(InvoiceData, ConfirmationsOnTheInvoiceTablesOnly)
 TEST_P(InvoiceData, ForeignPriceThatCannotBeConvertedIsKeptAndRefused)
 {
     AddCurrencies();
-    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s,
-                          u"PocetPolozek"_s},
+    Insert(u"SVFH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s, u"PocetPolozek"_s},
            {u"FV"_s, u"0001"_s, u"FV0001"_s, u"EUR"_s, 27.0, 1.0, 1});
     Insert(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"JednCenaC"_s},
            {u"FV"_s, u"0001"_s, 1, 1.0, 108.0, 4.0});
@@ -1030,11 +1055,12 @@ TEST_P(InvoiceData, ForeignPriceThatCannotBeConvertedIsKeptAndRefused)
 TEST_P(InvoiceData, NewRateRepricesItemsFromTheirForeignPricesOnce)
 {
     AddCurrencies();
-    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s,
-                          u"PocetPolozek"_s, u"Celkem"_s},
+    Insert(u"SVFH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"Kurz"_s, u"KurzMn"_s, u"PocetPolozek"_s,
+            u"Celkem"_s},
            {u"FV"_s, u"0001"_s, u"FV0001"_s, u"EUR"_s, 27.0, 1.0, 1, 8.0});
-    Insert(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"JednCenaC"_s,
-                          u"SazbaDPH"_s},
+    Insert(u"SVFP.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"JednCenaC"_s, u"SazbaDPH"_s},
            {u"FV"_s, u"0001"_s, 1, 2.0, 108.0, 4.0, 0.0});
     TFTable& h = Header(false);
     h.Refresh();
@@ -1080,12 +1106,12 @@ TEST_P(InvoiceData, CalculatedHeaderFields)
     int n = 1;
     for (const Case& c : cases) {
         const QString cislo = u"000%1"_s.arg(n++);
-        Insert(c.received ? u"SPFH.DB"_s : u"SVFH.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDPH"_s, u"FirmaNazev"_s, u"FirmaJmeno"_s,
-                u"FirmaMisto"_s, u"Mena"_s, u"Celkem"_s, u"ZaklDPHz"_s, u"PocetPolozek"_s},
-               {c.received ? u"FP"_s : u"FV"_s, cislo, cislo, QString::fromUtf8(c.typDPH), QString::fromUtf8(c.nazev),
-                QString::fromUtf8(c.jmeno), QString::fromUtf8(c.misto), QString::fromLatin1(c.mena), c.celkem, 100.0,
-                0});
+        Insert(
+            c.received ? u"SPFH.DB"_s : u"SVFH.DB"_s,
+            {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDPH"_s, u"FirmaNazev"_s, u"FirmaJmeno"_s,
+             u"FirmaMisto"_s, u"Mena"_s, u"Celkem"_s, u"ZaklDPHz"_s, u"PocetPolozek"_s},
+            {c.received ? u"FP"_s : u"FV"_s, cislo, cislo, QString::fromUtf8(c.typDPH), QString::fromUtf8(c.nazev),
+             QString::fromUtf8(c.jmeno), QString::fromUtf8(c.misto), QString::fromLatin1(c.mena), c.celkem, 100.0, 0});
         TFTable& h = Header(c.received);
         h.Refresh();
         ASSERT_TRUE(h.Locate(u"DoklSCislo"_s, cislo));
@@ -1248,7 +1274,7 @@ TEST_P(InvoiceData, ReorderThatFailsMidwayKeepsTheOldOrder)
 
 TEST_P(InvoiceData, BuyerOverdueDebtSumsItsOverdueReceivables)
 {
-    const QStringList cols{u"DoklSRada"_s, u"DoklSCislo"_s, u"Firma"_s,  u"SmerPlatby"_s,
+    const QStringList cols{u"DoklSRada"_s, u"DoklSCislo"_s, u"Firma"_s,    u"SmerPlatby"_s,
                            u"DatumSpl"_s,  u"Celkem"_s,     u"Uhrazeno"_s, u"Zalohy"_s};
     const QDate today(2008, 6, 30);
     Insert(u"CPZ.DB"_s, cols, {u"FV"_s, u"0001"_s, u"ABC"_s, u"P"_s, QDate(2008, 6, 1), 1000.0, 300.0, 100.0});
@@ -1267,8 +1293,8 @@ TEST_P(InvoiceData, BuyerOverdueDebtSumsItsOverdueReceivables)
 
 TEST_P(InvoiceData, DuplicateVariableSymbolsListOtherIssuedInvoices)
 {
-    const QStringList cols{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"VarSym"_s, u"CelkemVlastni"_s,
-                           u"FirmaNazev"_s};
+    const QStringList cols{u"DoklSRada"_s, u"DoklSCislo"_s,    u"DokladS"_s,
+                           u"VarSym"_s,    u"CelkemVlastni"_s, u"FirmaNazev"_s};
     Insert(u"SVFH.DB"_s, cols, {u"FV"_s, u"0001"_s, u"FV0001"_s, u"4'2"_s, 100.0, u"Alfa"_s});
     Insert(u"SVFH.DB"_s, cols, {u"FV"_s, u"0002"_s, u"FV0002"_s, u"4'2"_s, 1234.5, u"Beta"_s});
     Insert(u"SVFH.DB"_s, cols, {u"FV"_s, u"0003"_s, u"FV0003"_s, u"4'2"_s, 7.0, u"Gama"_s});

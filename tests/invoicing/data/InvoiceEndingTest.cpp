@@ -93,22 +93,33 @@ protected:
                     const std::vector<TItem>& items)
     {
         const QString rada = received ? u"FP"_s : u"FV"_s;
-        QStringList fields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,     u"Agenda"_s,   u"TypDokladu"_s,
-                              u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"CelkemOdepsat"_s, u"Ukonceno"_s, u"Firma"_s,
-                              u"FirmaNazev"_s, u"Text"_s};
-        QVariantList values = {rada, cislo, rada + cislo, received ? u"PF"_s : u"VF"_s, u"F"_s, QDate(2008, 3, 10),
-                               QDate(2008, 3, 10), odepsat, false, u"P1"_s, u"Alfa s.r.o."_s, u"Zboží"_s};
+        QStringList fields = {u"DoklSRada"_s,  u"DoklSCislo"_s, u"DokladS"_s,    u"Agenda"_s,
+                              u"TypDokladu"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"CelkemOdepsat"_s,
+                              u"Ukonceno"_s,   u"Firma"_s,      u"FirmaNazev"_s, u"Text"_s};
+        QVariantList values = {rada,
+                               cislo,
+                               rada + cislo,
+                               received ? u"PF"_s : u"VF"_s,
+                               u"F"_s,
+                               QDate(2008, 3, 10),
+                               QDate(2008, 3, 10),
+                               odepsat,
+                               false,
+                               u"P1"_s,
+                               u"Alfa s.r.o."_s,
+                               u"Zboží"_s};
         if (received) {
             fields << u"CelkemRozpustit"_s;
             values << rozpustit;
         }
         Insert(received ? u"SPFH.DB"_s : u"SVFH.DB"_s, fields, values);
         for (const TItem& i : items) {
-            QStringList f = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,      u"Sklad"_s,     u"PolozkaSkladu"_s,
-                             u"TypPolozky"_s, u"Text"_s,      u"Jednotka"_s,  u"ZaklJednVJedn"_s, u"Mnozstvi"_s,
-                             u"ZakladDPH"_s, u"CelkemDPH"_s,  u"Odepsat"_s};
-            QVariantList v = {rada, cislo, i.klic, u"00001"_s, i.polozka, i.typ, u"Položka "_s + i.polozka,
-                              u"ks"_s, i.faktor, i.mnozstvi, i.zaklad, i.zaklad * 0.19, i.odepsat};
+            QStringList f = {u"DoklSRada"_s,  u"DoklSCislo"_s, u"Klic"_s,     u"Sklad"_s,         u"PolozkaSkladu"_s,
+                             u"TypPolozky"_s, u"Text"_s,       u"Jednotka"_s, u"ZaklJednVJedn"_s, u"Mnozstvi"_s,
+                             u"ZakladDPH"_s,  u"CelkemDPH"_s,  u"Odepsat"_s};
+            QVariantList v = {
+                rada,    cislo,    i.klic,     u"00001"_s, i.polozka,       i.typ,    u"Položka "_s + i.polozka,
+                u"ks"_s, i.faktor, i.mnozstvi, i.zaklad,   i.zaklad * 0.19, i.odepsat};
             if (!received) {
                 f << u"DokladObj"_s << u"KlicPolObj"_s;
                 v << (i.dokladObj.isEmpty() ? QVariant() : QVariant(i.dokladObj)) << i.klicPolObj;
@@ -178,8 +189,8 @@ protected:
                    {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true, u"OV0001"_s, 1},
                     {2, u"B'2"_s, u"M"_s, 2.0, 100.0, true, u"OV0001"_s, 2}});
         Insert(u"SREZERV.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s, u"Agenda"_s, u"Sklad"_s, u"PolozkaSkladu"_s,
-                u"Mnozstvi"_s, u"AditMnozstvi"_s, u"SmerToku"_s, u"ZaklJednVJedn"_s},
+               {u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s, u"Agenda"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s,
+                u"AditMnozstvi"_s, u"SmerToku"_s, u"ZaklJednVJedn"_s},
                {u"FV"_s, u"0001"_s, 1, u"VF"_s, u"00001"_s, u"A1"_s, 2.0, 2.0, -1, 1.0});
         m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Blokace"_s}, {2.0},
                                               db::SqlBuilder::equals(kEndingItem, {u"00001"_s, u"A1"_s})));
@@ -204,8 +215,7 @@ TEST(InvoiceEndingPrice, DistributedUnitPrice)
         {-200.0, 300.0, 30.0, 2.0, 110.0},  // a credit note's item: the price without sign
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(invoicing::TdmS::DistributedUnitPrice(c.base, c.odepsat, c.rozpustit, c.mnozstvi),
-                         c.expected);
+        EXPECT_DOUBLE_EQ(invoicing::TdmS::DistributedUnitPrice(c.base, c.odepsat, c.rozpustit, c.mnozstvi), c.expected);
 }
 
 TEST_P(InvoiceEnding, ReceivedCreatesReceipt)
@@ -230,9 +240,9 @@ TEST_P(InvoiceEnding, ReceivedCreatesReceipt)
 
     // Ended again after its prices changed: the same receipt is repriced
     // and its movements follow; no second receipt.
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFP.DB"_s), {u"ZakladDPH"_s}, {300.0},
-                                          db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                                                                 {u"FP"_s, u"0001"_s, 1})));
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SPFP.DB"_s), {u"ZakladDPH"_s}, {300.0},
+        db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FP"_s, u"0001"_s, 1})));
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"CelkemOdepsat"_s}, {400.0},
                                           db::SqlBuilder::equals(kEndingKey, {u"FP"_s, u"0001"_s})));
     // The receipt's lines know their invoice items.
@@ -242,9 +252,9 @@ TEST_P(InvoiceEnding, ReceivedCreatesReceipt)
     {
         db::Statement st = m_shared->prepare(keys);
         for (int invoiceKlic = 1; st.next(); ++invoiceKlic)
-            m_shared->exec(db::SqlBuilder::update(
-                m_shared->requireTable(u"SPFP.DB"_s), {u"KlicSklad"_s}, {st.value(0)},
-                db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FP"_s, u"0001"_s, invoiceKlic})));
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFP.DB"_s), {u"KlicSklad"_s}, {st.value(0)},
+                                                  db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                                         {u"FP"_s, u"0001"_s, invoiceKlic})));
     }
     S().taPrijateFaktH.Refresh();
     ASSERT_TRUE(S().EndPrijateFakt());
@@ -305,10 +315,10 @@ TEST_P(InvoiceEnding, LinesOfAnEndingTakeTheAccountsOfMethodA)
         const QString cislo = QString::fromLatin1(c.cislo);
         AddInvoice(c.received, cislo, 300.0, 0.0,
                    {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}, {2, u"B'2"_s, u"Z"_s, 1.0, 100.0, true}});
-        m_shared->exec(db::SqlBuilder::update(
-            m_shared->requireTable(c.received ? u"SPFP.DB"_s : u"SVFP.DB"_s), {u"Stornovano"_s}, {true},
-            db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                                   {c.received ? u"FP"_s : u"FV"_s, cislo, 2})));
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(c.received ? u"SPFP.DB"_s : u"SVFP.DB"_s),
+                                              {u"Stornovano"_s}, {true},
+                                              db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                                     {c.received ? u"FP"_s : u"FV"_s, cislo, 2})));
         ASSERT_TRUE(c.received ? S().EndPrijateFakt() : S().EndVydaneFakt());
         ASSERT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
         QString rada, doklCislo;
@@ -337,8 +347,9 @@ TEST_P(InvoiceEnding, IssuedReleasesAndDelivers)
     invoicing::TdmS::SetInvoiceEndingHook([] { throw std::runtime_error("Přerušeno"); });
     ASSERT_TRUE(S().EndVydaneFakt());
     ASSERT_EQ(m_boxes.shown.size(), 1);
-    EXPECT_EQ(m_boxes.shown.at(0), u"Vydané faktury: Nepodařilo se vytvořit skladovou výdejku z důvodu:\nPřerušeno\n"
-                                   u"Opakujte ukončení dokladu později."_s);
+    EXPECT_EQ(m_boxes.shown.at(0),
+              u"Vydané faktury: Nepodařilo se vytvořit skladovou výdejku z důvodu:\nPřerušeno\n"
+              u"Opakujte ukončení dokladu později."_s);
     EXPECT_EQ(State(), before);
     invoicing::TdmS::SetInvoiceEndingHook({});
     m_boxes.shown.clear();
@@ -385,18 +396,19 @@ TEST_P(InvoiceEnding, AnotherStationHoldingTheInvoiceChangesNothing)
     theirs.acquire(m_shared->requireTable(u"SVFH.DB"_s), u"FV\t0001"_s);
     ASSERT_TRUE(S().EndVydaneFakt());
     ASSERT_EQ(m_boxes.shown.size(), 1);
-    EXPECT_EQ(m_boxes.shown.at(0), u"Vydané faktury: Nepodařilo se vytvořit skladovou výdejku z důvodu:\nZáznam je "
-                                   u"blokován uživatelem : Novák. Operaci nelze provést.\nOpakujte ukončení dokladu "
-                                   u"později."_s);
+    EXPECT_EQ(m_boxes.shown.at(0),
+              u"Vydané faktury: Nepodařilo se vytvořit skladovou výdejku z důvodu:\nZáznam je "
+              u"blokován uživatelem : Novák. Operaci nelze provést.\nOpakujte ukončení dokladu "
+              u"později."_s);
     EXPECT_EQ(State(), before);
     // Once the lock is gone the ending counts the deliveries once.
     theirs.releaseAll();
     ASSERT_TRUE(S().EndVydaneFakt());
     EXPECT_TRUE(Invoice(false, u"0001"_s, u"Ukonceno"_s).toBool());
-    EXPECT_DOUBLE_EQ(Value(u"SOBJP.DB"_s, u"Dodano"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                           {u"OV"_s, u"0001"_s, 1})
-                         .toDouble(),
-                     2.0);
+    EXPECT_DOUBLE_EQ(
+        Value(u"SOBJP.DB"_s, u"Dodano"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"OV"_s, u"0001"_s, 1})
+            .toDouble(),
+        2.0);
     EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 8.0);
     S().taVydaneFaktH.SetRecordLocks(nullptr);
 }
@@ -508,10 +520,9 @@ TEST_P(InvoiceEnding, RefreshFromInvoicesMakesLinesAnew)
     EXPECT_DOUBLE_EQ(Stock(u"A1"_s), 11.0);
 
     // The received invoice now brings 3 units of A1; the issued invoice is gone.
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFP.DB"_s), {u"Mnozstvi"_s, u"ZakladDPH"_s},
-                                          {3.0, 300.0},
-                                          db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                                                                 {u"FP"_s, u"0001"_s, 1})));
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SPFP.DB"_s), {u"Mnozstvi"_s, u"ZakladDPH"_s}, {3.0, 300.0},
+        db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FP"_s, u"0001"_s, 1})));
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"CelkemOdepsat"_s}, {400.0},
                                           db::SqlBuilder::equals(kEndingKey, {u"FP"_s, u"0001"_s})));
     for (const QString& t : {u"SVFP.DB"_s, u"SVFH.DB"_s})
@@ -547,9 +558,9 @@ TEST_P(InvoiceEnding, RefreshFromInvoicesMakesLinesAnew)
         EXPECT_DOUBLE_EQ(Stock(polozka), (polozka == u"A1"_s ? 10.0 : 4.0) + movements(polozka));
 
     // A document whose lines cannot be made stays as it was and is listed.
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFP.DB"_s), {u"ZaklJednVJedn"_s}, {0.0},
-                                          db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                                                                 {u"FP"_s, u"0001"_s, 2})));
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SPFP.DB"_s), {u"ZaklJednVJedn"_s}, {0.0},
+        db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FP"_s, u"0001"_s, 2})));
     const QStringList before = State();
     S().RefreshSklOpersFromInvoices(errors);
     EXPECT_EQ(errors, QStringList{u"Doklad SP1 (faktura FP0001): Počet základních jednotek v jednotce řádku musí být "
@@ -570,9 +581,9 @@ TEST_P(InvoiceEnding, EndedAgainRepricesTheLinesItMade)
     // The invoice's prices change; ending again reprices the issue it made:
     // the base divided by the quantity, also for a line in boxes of 12.
     for (const auto& [klic, zaklad] : {std::pair{1, 300.0}, std::pair{2, 240.0}})
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFP.DB"_s), {u"ZakladDPH"_s}, {zaklad},
-                                              db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                                                                     {u"FV"_s, u"0001"_s, klic})));
+        m_shared->exec(db::SqlBuilder::update(
+            m_shared->requireTable(u"SVFP.DB"_s), {u"ZakladDPH"_s}, {zaklad},
+            db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FV"_s, u"0001"_s, klic})));
     S().taVydaneFaktH.Refresh();
     ASSERT_TRUE(S().EndVydaneFakt());
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
@@ -591,10 +602,9 @@ TEST_P(InvoiceEnding, ReceivedItemsLoadedIntoAnIssuedInvoice)
     AddInvoice(true, u"0001"_s, 300.0, 0.0,
                {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}, {2, u"L3"_s, u"L"_s, 1.5, 50.0, false}});
     for (const auto& [klic, cena, sazba] : {std::tuple{1, 100.0, 19.0}, std::tuple{2, 33.33, 9.0}})
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFP.DB"_s), {u"JednCena"_s, u"SazbaDPH"_s},
-                                              {cena, sazba},
-                                              db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                                                                     {u"FP"_s, u"0001"_s, klic})));
+        m_shared->exec(db::SqlBuilder::update(
+            m_shared->requireTable(u"SPFP.DB"_s), {u"JednCena"_s, u"SazbaDPH"_s}, {cena, sazba},
+            db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FP"_s, u"0001"_s, klic})));
     AddInvoice(false, u"0001"_s, 0.0, 0.0, {});
     // An invoice in the company's own currency keeps the prices as they are.
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), {u"Mena"_s}, {S().GetFirmaMena()},
@@ -659,8 +669,9 @@ TEST_P(InvoiceEnding, StockDocumentTypedIntoAnInvoice)
     h.Edit();
     EXPECT_THROW(doklad->SetAsString(u"SP1"_s), dataset::EAbort);
     ASSERT_FALSE(m_boxes.shown.isEmpty());
-    EXPECT_EQ(m_boxes.shown.last(), u"Přijaté faktury: V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v "
-                                    u"ceníku a funkci opakujte."_s);
+    EXPECT_EQ(m_boxes.shown.last(),
+              u"Přijaté faktury: V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v "
+              u"ceníku a funkci opakujte."_s);
     cenik.Cancel();
     h.Cancel();
     EXPECT_EQ(Count(u"SPFP.DB"_s, kEndingKey, {u"FP"_s, u"0002"_s}), 0);
@@ -708,8 +719,8 @@ TEST_P(InvoiceEnding, EndedLinesMoveTheStockAsTheOneByOneWriter)
 {
     // Items with a stock and a stock price, so that the valuation counts.
     for (const auto& [polozka, mnozstvi, cena] : {std::tuple{u"A1"_s, 10.0, 80.0}, std::tuple{u"B'2"_s, 4.0, 20.0}})
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Mnozstvi"_s, u"SkladovaCena"_s},
-                                              {mnozstvi, cena},
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
+                                              {u"Mnozstvi"_s, u"SkladovaCena"_s}, {mnozstvi, cena},
                                               db::SqlBuilder::equals(kEndingItem, {u"00001"_s, polozka})));
     const struct {
         bool received;
@@ -718,13 +729,21 @@ TEST_P(InvoiceEnding, EndedLinesMoveTheStockAsTheOneByOneWriter)
         std::vector<TItem> items;
     } cases[] = {
         // A receipt: the costs spread over the lines, one line in boxes of 12.
-        {true, u"SP"_s, 300.0, 30.0,
-         {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true}, {2, u"B'2"_s, u"M"_s, 3.0, 100.0, true, {}, 0, 12.0},
+        {true,
+         u"SP"_s,
+         300.0,
+         30.0,
+         {{1, u"A1"_s, u"Z"_s, 2.0, 200.0, true},
+          {2, u"B'2"_s, u"M"_s, 3.0, 100.0, true, {}, 0, 12.0},
           {3, u"L3"_s, u"L"_s, 1.0, 50.0, false}}},
         // An issue beyond the stock of B'2: the invoice's goods leave
         // whatever the stock; the same item twice.
-        {false, u"SV"_s, 400.0, 0.0,
-         {{1, u"B'2"_s, u"M"_s, 30.0, 300.0, true}, {2, u"A1"_s, u"Z"_s, 1.0, 100.0, true},
+        {false,
+         u"SV"_s,
+         400.0,
+         0.0,
+         {{1, u"B'2"_s, u"M"_s, 30.0, 300.0, true},
+          {2, u"A1"_s, u"Z"_s, 1.0, 100.0, true},
           {3, u"B'2"_s, u"M"_s, 2.0, 20.0, true}}},
     };
     const QStringList kItemFields = {u"Sklad"_s, u"PolozkaSkladu"_s};
@@ -761,7 +780,9 @@ TEST_P(InvoiceEnding, EndedLinesMoveTheStockAsTheOneByOneWriter)
 
         // Every line as the invoice item gives it, and the item names it.
         db::SqlBuilder q;
-        q.raw(u"select * from "_s).ident(m_shared->requireTable(u"SKLOPERP.DB"_s)).where(db::SqlBuilder::equals(kEndingKey, doc));
+        q.raw(u"select * from "_s)
+            .ident(m_shared->requireTable(u"SKLOPERP.DB"_s))
+            .where(db::SqlBuilder::equals(kEndingKey, doc));
         q.append(db::SqlBuilder::orderBy({u"Klic"_s}, {false}));
         std::vector<warehouse::TSklOperLineValues> lines;
         {
@@ -780,9 +801,9 @@ TEST_P(InvoiceEnding, EndedLinesMoveTheStockAsTheOneByOneWriter)
             const TItem& i = moved[n];
             const warehouse::TSklOperLineValues& l = lines[n];
             SCOPED_TRACE(i.klic);
-            const double cena = c.received ? invoicing::TdmS::DistributedUnitPrice(i.zaklad, c.odepsat, c.rozpustit,
-                                                                                   i.mnozstvi)
-                                           : i.zaklad / i.mnozstvi;
+            const double cena =
+                c.received ? invoicing::TdmS::DistributedUnitPrice(i.zaklad, c.odepsat, c.rozpustit, i.mnozstvi)
+                           : i.zaklad / i.mnozstvi;
             EXPECT_EQ(l.PolozkaSkladu, i.polozka);
             EXPECT_EQ(l.Text, u"Položka "_s + i.polozka);
             EXPECT_EQ(l.TypPolozky, i.typ);
@@ -794,11 +815,11 @@ TEST_P(InvoiceEnding, EndedLinesMoveTheStockAsTheOneByOneWriter)
             EXPECT_EQ(l.Prijem, c.received);
             EXPECT_TRUE(l.Odepisovat);
             EXPECT_FALSE(l.Uctovano);
-            EXPECT_EQ(Value(c.received ? u"SPFP.DB"_s : u"SVFP.DB"_s, u"KlicSklad"_s,
-                            {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                            {c.received ? u"FP"_s : u"FV"_s, u"0001"_s, i.klic})
-                          .toInt(),
-                      l.Klic);
+            EXPECT_EQ(
+                Value(c.received ? u"SPFP.DB"_s : u"SVFP.DB"_s, u"KlicSklad"_s,
+                      {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {c.received ? u"FP"_s : u"FV"_s, u"0001"_s, i.klic})
+                    .toInt(),
+                l.Klic);
             total += cena * i.mnozstvi;
         }
         EXPECT_NEAR(Value(u"SKLOPERH.DB"_s, u"CelkemVlastni"_s, kEndingKey, doc).toDouble(), total, 1e-9);
@@ -819,11 +840,13 @@ TEST_P(InvoiceEnding, EndedLinesMoveTheStockAsTheOneByOneWriter)
                 m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), names, values,
                                                       db::SqlBuilder::equals(kItemFields, {u"00001"_s, polozka})));
             db::SqlBuilder hq;
-            hq.raw(u"select * from "_s).ident(m_shared->requireTable(u"SKLOPERH.DB"_s)).where(db::SqlBuilder::equals(kEndingKey, doc));
+            hq.raw(u"select * from "_s)
+                .ident(m_shared->requireTable(u"SKLOPERH.DB"_s))
+                .where(db::SqlBuilder::equals(kEndingKey, doc));
             db::Statement hst = m_shared->prepare(hq);
             ASSERT_TRUE(hst.next());
-            warehouse::TSklOperHeaderValues h =
-                warehouse::TSklOperHeaderValues::Read([&hst](const QString& n) { return hst.value(hst.columnIndex(n)); });
+            warehouse::TSklOperHeaderValues h = warehouse::TSklOperHeaderValues::Read(
+                [&hst](const QString& n) { return hst.value(hst.columnIndex(n)); });
             h.Agenda = u"SO"_s;
             for (const warehouse::TSklOperLineValues& l : lines) {
                 QString error, warning;
@@ -865,9 +888,10 @@ TEST_P(InvoiceEnding, ItemHeldElsewhereHalfwayLeavesEverythingAsBefore)
     theirs.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tB'2"_s);
     ASSERT_TRUE(S().EndPrijateFakt());
     ASSERT_EQ(m_boxes.shown.size(), 1);
-    EXPECT_EQ(m_boxes.shown.at(0), u"Přijaté faktury: Nepodařilo se vytvořit skladovou příjemku z důvodu:\nZáznam je "
-                                   u"blokován uživatelem : Novák. Operaci nelze provést.\nOpakujte ukončení dokladu "
-                                   u"později."_s);
+    EXPECT_EQ(m_boxes.shown.at(0),
+              u"Přijaté faktury: Nepodařilo se vytvořit skladovou příjemku z důvodu:\nZáznam je "
+              u"blokován uživatelem : Novák. Operaci nelze provést.\nOpakujte ukončení dokladu "
+              u"později."_s);
     EXPECT_EQ(State(), before);
     EXPECT_EQ(Row(u"LDOKLADY.DB"_s, {u"Rada"_s}, {u"SP"_s}).join(u'|'), series);
     EXPECT_FALSE(Invoice(true, u"0001"_s, u"Ukonceno"_s).toBool());

@@ -106,8 +106,8 @@ protected:
         AddSeries(u"FV"_s, u"0001"_s, u"VF"_s, u"311000"_s);
         AddSeries(u"FP"_s, u"0001"_s, u"PF"_s, u"321000"_s);
         for (const auto& [rada, typ] : {std::pair{u"FV"_s, u"F"_s}, std::pair{u"FP"_s, u"F"_s}})
-            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s},
-                                                  {typ}, db::SqlBuilder::equals({u"Rada"_s}, {rada})));
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {typ},
+                                                  db::SqlBuilder::equals({u"Rada"_s}, {rada})));
         AddSeries(u"ZV"_s, u"0001"_s, u"VF"_s, u"311000"_s);
         m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"Z"_s},
                                               db::SqlBuilder::equals({u"Rada"_s}, {u"ZV"_s})));
@@ -148,12 +148,22 @@ protected:
     // A stored header of the designation, current in its table.
     void StoredHeader(bool received, const QString& rada, const QString& cislo, const QVariantMap& more = {})
     {
-        QStringList fields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"KdyVyhotUD"_s,
-                              u"KdyUskutUP"_s, u"PocetPolozek"_s, u"TypDokladu"_s, u"Agenda"_s,
-                              u"Druh"_s,       u"SmerPlatby"_s, u"TypPlneni"_s, u"ZpusobUctovani"_s};
-        QVariantList values = {rada, cislo, rada + cislo, u"CZK"_s, QDate(2008, 3, 1), QDate(2008, 3, 1), 0,
-                               u"F"_s, received ? u"PF"_s : u"VF"_s, received ? u"NAK"_s : u"PRO"_s,
-                               received ? u"V"_s : u"P"_s, u"T"_s, u"N"_s};
+        QStringList fields = {u"DoklSRada"_s,  u"DoklSCislo"_s,   u"DokladS"_s,       u"Mena"_s,   u"KdyVyhotUD"_s,
+                              u"KdyUskutUP"_s, u"PocetPolozek"_s, u"TypDokladu"_s,    u"Agenda"_s, u"Druh"_s,
+                              u"SmerPlatby"_s, u"TypPlneni"_s,    u"ZpusobUctovani"_s};
+        QVariantList values = {rada,
+                               cislo,
+                               rada + cislo,
+                               u"CZK"_s,
+                               QDate(2008, 3, 1),
+                               QDate(2008, 3, 1),
+                               0,
+                               u"F"_s,
+                               received ? u"PF"_s : u"VF"_s,
+                               received ? u"NAK"_s : u"PRO"_s,
+                               received ? u"V"_s : u"P"_s,
+                               u"T"_s,
+                               u"N"_s};
         for (auto it = more.begin(); it != more.end(); ++it) {
             const qsizetype at = fields.indexOf(it.key());
             if (at >= 0)
@@ -164,7 +174,8 @@ protected:
             }
         }
         Insert(received ? u"SPFH.DB"_s : u"SVFH.DB"_s, fields, values);
-        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s}, {rada, cislo, received ? u"PF"_s : u"VF"_s});
+        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Agenda"_s},
+               {rada, cislo, received ? u"PF"_s : u"VF"_s});
         Insert(u"CPZZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo});
         TFTable& h = Header(received);
         h.Refresh();
@@ -205,8 +216,9 @@ protected:
 
 PELORN_DATA_BOTH_ENGINES(InvoiceHeaderRules);
 
-const QString kChanged = u"Vydané faktury: Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné "
-                         u"označení dokladu?"_s;
+const QString kChanged =
+    u"Vydané faktury: Změnil(a) jste označení dokladu, což není obvyklý úkon. Uložit změněné "
+    u"označení dokladu?"_s;
 
 // An edited issued invoice renamed from FV0001 to the free FV0002: Yes keeps
 // the new designation (its items follow at the store), No restores FV0001.
@@ -306,10 +318,11 @@ TEST_P(InvoiceHeaderRules, UsedDesignationOffersTheNextFreeNumber)
     windows.series = nullptr;
     m_boxes.shown.clear();
     EXPECT_THROW(h.Insert(), dataset::EAbort);
-    EXPECT_EQ(m_boxes.shown,
-              QStringList{u"Vydané faktury: Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
-                          u"dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
-                          u"pořídit nový záznam."_s});
+    EXPECT_EQ(
+        m_boxes.shown,
+        QStringList{u"Vydané faktury: Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu "
+                    u"dokladů v obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
+                    u"pořídit nový záznam."_s});
     EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
 }
 
@@ -321,10 +334,10 @@ TEST_P(InvoiceHeaderRules, DocumentTypeAndKindCascades)
         const char* dokladS;
         const char* mena;
         const char* druh;
-        const char* typDPH;     // after the kind
-        bool vatDate;           // DatumDPH set to KdyUskutUP
+        const char* typDPH;  // after the kind
+        bool vatDate;        // DatumDPH set to KdyUskutUP
         const char* smer;
-        const char* ucet;       // UcetMD received, UcetDal issued
+        const char* ucet;  // UcetMD received, UcetDal issued
     };
     const Case cases[] = {
         // Received in own currency: the kind's VAT type and the VAT date.
@@ -382,11 +395,11 @@ TEST_P(InvoiceHeaderRules, DocumentTypeAndKindCascades)
 // issued invoice offers the partner's due period while its window is open.
 TEST_P(InvoiceHeaderRules, PartnerCascades)
 {
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LADRESY.DB"_s),
-                                          {u"Ulice"_s, u"PSC"_s, u"Misto"_s, u"BaUcet"_s, u"KodBanky"_s, u"DIC"_s},
-                                          {u"Hlavní 1"_s, u"60200"_s, u"Brno-střed"_s, u"123-456"_s, u"0100"_s,
-                                           u"CZ12345678"_s},
-                                          db::SqlBuilder::equals({u"Firma"_s}, {u"P1"_s})));
+    m_shared->exec(
+        db::SqlBuilder::update(m_shared->requireTable(u"LADRESY.DB"_s),
+                               {u"Ulice"_s, u"PSC"_s, u"Misto"_s, u"BaUcet"_s, u"KodBanky"_s, u"DIC"_s},
+                               {u"Hlavní 1"_s, u"60200"_s, u"Brno-střed"_s, u"123-456"_s, u"0100"_s, u"CZ12345678"_s},
+                               db::SqlBuilder::equals({u"Firma"_s}, {u"P1"_s})));
     TestWindows windows;
     windows.series = &m_ledger->taDoklRady;
     invoicing::SetInvoiceWindowHooks(&windows);
@@ -420,7 +433,7 @@ TEST_P(InvoiceHeaderRules, PartnerCascades)
     };
     ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"FV"_s));
     const Case cases[] = {
-        {"FV0001", "F", "P1", IDYES, {2008, 3, 31}, "999-1"},   // the company's main account
+        {"FV0001", "F", "P1", IDYES, {2008, 3, 31}, "999-1"},  // the company's main account
         {"FV0001", "F", "P1", IDNO, {2008, 3, 15}, "999-1"},
         {"FV0001", "D", "P1", IDYES, {2008, 3, 31}, "123-456"},  // a credit note: the partner's
         {"FV0001", "F", "P2", 0, {2008, 3, 15}, "999-1"},        // no due period, no question
@@ -626,8 +639,8 @@ TEST_P(InvoiceHeaderRules, TypedHeaderFieldsAreCheckedAtOnce)
         } else {
             EXPECT_THROW(F(h, name)->SetAsString(QString::fromUtf8(c.typed)), dataset::EAbort);
             EXPECT_EQ(F(h, name)->Value(), before);
-            EXPECT_EQ(m_discrepancies.titles,
-                      QStringList{c.received ? u"Nesrovnalosti - Přijaté faktury"_s : u"Nesrovnalosti - Vydané faktury"_s});
+            EXPECT_EQ(m_discrepancies.titles, QStringList{c.received ? u"Nesrovnalosti - Přijaté faktury"_s
+                                                                     : u"Nesrovnalosti - Vydané faktury"_s});
             EXPECT_EQ(m_discrepancies.lines, QStringList{c.expected});
         }
         h.Cancel();
@@ -782,16 +795,19 @@ TEST_P(InvoiceHeaderRules, SeriesHeldByAnotherStationRefusesTheInvoice)
 // blocked stock and frees its serial numbers, in the delete's unit.
 TEST_P(InvoiceHeaderRules, DeleteReleasesReservationsAndSerialNumbers)
 {
-    StoredHeader(false, u"FV"_s, u"0003"_s, {{u"PocetPolozek"_s, 1}, {u"CelkemOdepsat"_s, 200.0}, {u"Ukonceno"_s, false}});
+    StoredHeader(false, u"FV"_s, u"0003"_s,
+                 {{u"PocetPolozek"_s, 1}, {u"CelkemOdepsat"_s, 200.0}, {u"Ukonceno"_s, false}});
     AddItem(false, u"FV"_s, u"0003"_s, 1, 100);
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Blokace"_s}, {5.0},
-                                          db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
+    m_shared->exec(
+        db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Blokace"_s}, {5.0},
+                               db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
     const QStringList reservation = {u"Klic"_s,      u"Sklad"_s,  u"PolozkaSkladu"_s, u"DoklRada"_s,
                                      u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s,       u"AditMnozstvi"_s};
     Insert(u"SREZERV.DB"_s, reservation, {1, u"00001"_s, u"A1"_s, u"FV"_s, u"0003"_s, u"VF"_s, 1, 2.0});
     Insert(u"SREZERV.DB"_s, reservation, {2, u"00001"_s, u"A1"_s, u"FV"_s, u"0004"_s, u"VF"_s, 1, 3.0});
-    Insert(u"SVYRCIS.DB"_s, {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s, u"DokladV"_s,
-                             u"DoklRadaV"_s, u"DoklCisloV"_s, u"AgendaV"_s},
+    Insert(u"SVYRCIS.DB"_s,
+           {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s, u"DokladV"_s, u"DoklRadaV"_s, u"DoklCisloV"_s,
+            u"AgendaV"_s},
            {1, u"00001"_s, u"A1"_s, u"SN-1"_s, u"FV0003"_s, u"FV"_s, u"0003"_s, u"VF"_s});
     TFTable& h = Header(false);
     h.Delete();
@@ -799,9 +815,8 @@ TEST_P(InvoiceHeaderRules, DeleteReleasesReservationsAndSerialNumbers)
     EXPECT_EQ(Count(u"SVFP.DB"_s, kKey, {u"FV"_s, u"0003"_s}), 0);
     EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"FV"_s, u"0003"_s}), 0);
     EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"FV"_s, u"0004"_s}), 1);
-    EXPECT_DOUBLE_EQ(Value(u"SCENIK.DB"_s, u"Blokace"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})
-                         .toDouble(),
-                     3.0);
+    EXPECT_DOUBLE_EQ(
+        Value(u"SCENIK.DB"_s, u"Blokace"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s}).toDouble(), 3.0);
     EXPECT_TRUE(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {1}).toString().isEmpty());
 }
 
@@ -919,7 +934,8 @@ TEST_P(InvoiceHeaderRules, KeyViolationOfTheInsertAsksForTheNextNumber)
     h.Post();
     h.BeforePost = rules;
     ASSERT_EQ(m_boxes.shown.size(), 1) << m_boxes.shown.join(u'\n').toStdString();
-    EXPECT_TRUE(m_boxes.shown.first().endsWith(u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s));
+    EXPECT_TRUE(
+        m_boxes.shown.first().endsWith(u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s));
     EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
     EXPECT_EQ(F(h, u"DokladS"_s)->AsString(), u"FP0002"_s);
     EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, u"0002"_s}).toDouble(), 500);
@@ -1085,8 +1101,9 @@ TEST_P(InvoiceStations, TheSameNextNumberIsStoredOnceAndTheOtherIsAsked)
         EXPECT_DOUBLE_EQ(theirs.FieldByName(u"Celkem"_s)->AsFloat(), 700);
         theirs.Post();
     }
-    EXPECT_EQ(m_boxes.shown,
-              QStringList{u"Přijaté faktury: Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s});
+    EXPECT_EQ(
+        m_boxes.shown,
+        QStringList{u"Přijaté faktury: Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s});
     EXPECT_EQ(Count(u"SPFH.DB"_s, kKey, {u"FP"_s, u"0001"_s}), 1);
     EXPECT_DOUBLE_EQ(Value(u"SPFH.DB"_s, u"Celkem"_s, kKey, {u"FP"_s, u"0002"_s}).toDouble(), 700);
     // The payable is complete though B has only its received-invoice tables open.

@@ -89,21 +89,24 @@ TEST(InvoicePostingRules, Entries)
     emptyAccounts.UcetDal.clear();
     const Case cases[] = {
         {"two rates of one group in one row",
-         [](TPostingHeader& h) {
-             h.DPHsJ = 9;
-         },
+         [](TPostingHeader& h) { h.DPHsJ = 9; },
          {Line(u"501"_s, u"Z"_s, 100, 19), Line(u"501"_s, u"S"_s, 100, 9)},
          "0 501/321 228.00 V19.00/9.00 K Nákup, L text"},
-        {"bases within 0.001 stay out, 0.002 counts", none,
+        {"bases within 0.001 stay out, 0.002 counts",
+         none,
          {Line(u"501"_s, u"0"_s, 0.001, 0), Line(u"502"_s, u"0"_s, -0.001, 0), Line(u"503"_s, u"0"_s, 0.002, 0)},
          "0 503/321 19.00 V19.00/0.00 K Nákup, L text"},
-        {"the header's VAT once, on the first row of its type; another type its own", none,
+        {"the header's VAT once, on the first row of its type; another type its own",
+         none,
          {Line(u"501"_s, u"Z"_s, 100, 19), Line(u"502"_s, u"Z"_s, 50, 9.5), Line(u"503"_s, u"Z"_s, 10, 1.9, u"X"_s)},
          "0 501/321 119.00 V19.00/0.00 K Nákup, L text\n3 502/321 50.00 -0.00/0.00 K Nákup, L text\n"
          "6 503/321 11.90 V1.90/0.00 K Nákup, L text"},
-        {"an advance without rate stays out", none, {Line(u"501"_s, u"Z"_s, 100, 19), advanceWithoutRate},
+        {"an advance without rate stays out",
+         none,
+         {Line(u"501"_s, u"Z"_s, 100, 19), advanceWithoutRate},
          "0 501/321 119.00 V19.00/0.00 K Nákup, L text"},
-        {"a row with an empty account writes nothing but takes its numbers", none,
+        {"a row with an empty account writes nothing but takes its numbers",
+         none,
          {emptyAccounts, Line(u"501"_s, u"Z"_s, 100, 19)},
          "3 501/321 100.00 -0.00/0.00 K Nákup, L text"},
         {"a rounding matching no row goes after the rows",
@@ -117,25 +120,30 @@ TEST(InvoicePostingRules, Entries)
          "0 501/321 119.00 V19.00/0.00 K Nákup, L text\n3 548/321 9.60 -0.00/0.00 K Nákup, L text"},
         {"a rounding of 0.009 writes nothing",
          [](TPostingHeader& h) { h.Zaokrouhleni = h.RoundingOwn = 0.009; },
-         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K Nákup, L text"},
+         {Line(u"501"_s, u"Z"_s, 100, 19)},
+         "0 501/321 119.00 V19.00/0.00 K Nákup, L text"},
         {"a received invoice whose totals are 0 writes no rounding",
          [](TPostingHeader& h) {
              h.ZaklDPHz = h.DPHz = 0;
              h.Zaokrouhleni = h.RoundingOwn = -0.4;
          },
-         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K Nákup, L text"},
+         {Line(u"501"_s, u"Z"_s, 100, 19)},
+         "0 501/321 119.00 V19.00/0.00 K Nákup, L text"},
         {"empty texts leave no separator",
          [](TPostingHeader& h) {
              h.Text.clear();
              h.ItemTypeTexts.clear();
          },
-         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K "},
+         {Line(u"501"_s, u"Z"_s, 100, 19)},
+         "0 501/321 119.00 V19.00/0.00 K "},
         {"an invoice without text takes the item-type text alone",
          [](TPostingHeader& h) { h.Text = u"  "_s; },
-         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K L text"},
+         {Line(u"501"_s, u"Z"_s, 100, 19)},
+         "0 501/321 119.00 V19.00/0.00 K L text"},
         {"an item type without text leaves the invoice's text alone",
          [](TPostingHeader& h) { h.ItemTypeTexts.clear(); },
-         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 V19.00/0.00 K Nákup"},
+         {Line(u"501"_s, u"Z"_s, 100, 19)},
+         "0 501/321 119.00 V19.00/0.00 K Nákup"},
         {"the rounding of an invoice without text is the rounding text",
          [](TPostingHeader& h) {
              h.Text.clear();
@@ -144,7 +152,8 @@ TEST(InvoicePostingRules, Entries)
              h.Zaokrouhleni = 0.2;
              h.RoundingOwn = 5.2;
          },
-         {}, "0 501/321 2594.80 V19.00/0.00 NK \n3 548/321 5.20 -0.00/0.00 R Zaokr"},
+         {},
+         "0 501/321 2594.80 V19.00/0.00 NK \n3 548/321 5.20 -0.00/0.00 R Zaokr"},
         {"a rounding kind missing from the register falls back to the header's account",
          [](TPostingHeader& h) {
              h.PocetPolozek = 0;
@@ -153,7 +162,8 @@ TEST(InvoicePostingRules, Entries)
              h.RoundingKindFound = false;
              h.RoundingKindAccount.clear();
          },
-         {}, "0 501/321 118.60 V19.00/0.00 NK Nákup"},
+         {},
+         "0 501/321 118.60 V19.00/0.00 NK Nákup"},
         {"a foreign header-only invoice posts the converted rounding",
          [](TPostingHeader& h) {
              h.PocetPolozek = 0;
@@ -161,17 +171,20 @@ TEST(InvoicePostingRules, Entries)
              h.Zaokrouhleni = 0.2;
              h.RoundingOwn = 5.2;
          },
-         {}, "0 501/321 2594.80 V19.00/0.00 NK Nákup\n3 548/321 5.20 -0.00/0.00 R Nákup, Zaokr"},
+         {},
+         "0 501/321 2594.80 V19.00/0.00 NK Nákup\n3 548/321 5.20 -0.00/0.00 R Nákup, Zaokr"},
         {"an intra-EU purchase posts its VAT table",
          [](TPostingHeader& h) {
              h.PocetPolozek = 0;
              h.TypDPHIsEU = true;
              h.CelkemVlastni = 100;
          },
-         {}, "0 501/321 119.00 V19.00/0.00 NK Nákup"},
+         {},
+         "0 501/321 119.00 V19.00/0.00 NK Nákup"},
         {"without VAT processing one line with the whole amount",
          [](TPostingHeader& h) { h.ZpracovatDPH = false; },
-         {Line(u"501"_s, u"Z"_s, 100, 19)}, "0 501/321 119.00 -19.00/0.00 K Nákup, L text"},
+         {Line(u"501"_s, u"Z"_s, 100, 19)},
+         "0 501/321 119.00 -19.00/0.00 K Nákup, L text"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -221,13 +234,15 @@ TEST(InvoicePostingRules, IssuedEntries)
     b.CelkemDPH = 9.04;
     b.SazbaDPH = 9;
     h.Zaokrouhleni = h.RoundingOwn = -0.35;
-    EXPECT_EQ(Entries(h, {a, b}), "0 311/601 1299.20 V190.00/9.04 PR Prodej\n"
-                                  "3 311/648 -0.35 -0.00/0.00 ZV Prodej, Vyrovnání\n"
-                                  "4 311/648 0.15 -0.00/0.00 ZV Prodej, Vyrovnání");
+    EXPECT_EQ(Entries(h, {a, b}),
+              "0 311/601 1299.20 V190.00/9.04 PR Prodej\n"
+              "3 311/648 -0.35 -0.00/0.00 ZV Prodej, Vyrovnání\n"
+              "4 311/648 0.15 -0.00/0.00 ZV Prodej, Vyrovnání");
     // Paid by transfer: no difference line.
     h.Cash.ZpusobUhrady = u"B"_s;
-    EXPECT_EQ(Entries(h, {a, b}), "0 311/601 1299.20 V190.00/9.04 PR Prodej\n"
-                                  "3 311/648 -0.35 -0.00/0.00 ZV Prodej, Vyrovnání");
+    EXPECT_EQ(Entries(h, {a, b}),
+              "0 311/601 1299.20 V190.00/9.04 PR Prodej\n"
+              "3 311/648 -0.35 -0.00/0.00 ZV Prodej, Vyrovnání");
     // A summary document whose header VAT is 0 posts its row's VAT.
     h.SouhrnyDoklad = true;
     h.DPHzJ = 0;
@@ -252,13 +267,37 @@ TEST(InvoicePostingRules, CashInvoicesOfTheRecapitulationTable)
         const char* expected;
     };
     const Case cases[] = {
-        {"cash on 15.3.2008 spread into the VAT", {2008, 3, 15}, "H", true, 1000.00, 190.00, 100.46, 9.04, 1299.50,
+        {"cash on 15.3.2008 spread into the VAT",
+         {2008, 3, 15},
+         "H",
+         true,
+         1000.00,
+         190.00,
+         100.46,
+         9.04,
+         1299.50,
          "0 311/601 1299.35 V190.00/9.04 PR Prodej\n"
          "4 311/648 0.15 -0.00/0.00 ZV Prodej, Vyrovnání"},
-        {"cash on 15.9.2008 in whole crowns", {2008, 9, 15}, "H", false, 999.74, 189.95, 100.28, 9.03, 1299.00,
+        {"cash on 15.9.2008 in whole crowns",
+         {2008, 9, 15},
+         "H",
+         false,
+         999.74,
+         189.95,
+         100.28,
+         9.03,
+         1299.00,
          "0 311/601 1299.29 V189.95/9.03 PR Prodej\n"
          "4 311/648 -0.29 -0.00/0.00 ZV Prodej, Vyrovnání"},
-        {"bank transfer", {2008, 9, 15}, "B", false, 1000.00, 190.00, 100.31, 9.03, 1299.34,
+        {"bank transfer",
+         {2008, 9, 15},
+         "B",
+         false,
+         1000.00,
+         190.00,
+         100.31,
+         9.03,
+         1299.34,
          "0 311/601 1299.34 V190.00/9.03 PR Prodej"},
     };
     for (const Case& c : cases) {

@@ -119,7 +119,8 @@ protected:
         WarehouseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_general = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"A"_s});
@@ -129,8 +130,8 @@ protected:
         AddSeries(u"FV"_s, u"0001"_s, u"VF"_s, u"311000"_s);
         AddSeries(u"FP"_s, u"0001"_s, u"PF"_s, u"321000"_s);
         for (const QString& rada : {u"FV"_s, u"FP"_s})
-            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s},
-                                                  {u"F"_s}, db::SqlBuilder::equals({u"Rada"_s}, {rada})));
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"F"_s},
+                                                  db::SqlBuilder::equals({u"Rada"_s}, {rada})));
         for (const char* ucet : {"501000", "501100", "501200", "504300", "548000", "321000", "343100", "343200",
                                  "311000", "601000", "602000", "648000", "549000"})
             Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s}, {QString::fromLatin1(ucet), u"A"_s, 0});
@@ -138,14 +139,14 @@ protected:
                {u"T"_s, u"P"_s, u"343100"_s, u"343200"_s});
         Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},
                {u"U"_s, u"U"_s, u"343100"_s, u"343200"_s});
-        for (const auto& [druh, md, d] : std::vector<std::tuple<QString, QString, QString>>{
-                 {u"NK"_s, u"501000"_s, u"321000"_s},
-                 {u"K1"_s, u"501100"_s, u"321000"_s},
-                 {u"K2"_s, u"501200"_s, u"321000"_s},
-                 {u"K3"_s, u"504300"_s, u"321000"_s},
-                 {u"ZR"_s, u"548000"_s, QString()},
-                 {u"ZV"_s, QString(), u"648000"_s},
-                 {u"PR"_s, u"311000"_s, u"601000"_s}})
+        for (const auto& [druh, md, d] :
+             std::vector<std::tuple<QString, QString, QString>>{{u"NK"_s, u"501000"_s, u"321000"_s},
+                                                                {u"K1"_s, u"501100"_s, u"321000"_s},
+                                                                {u"K2"_s, u"501200"_s, u"321000"_s},
+                                                                {u"K3"_s, u"504300"_s, u"321000"_s},
+                                                                {u"ZR"_s, u"548000"_s, QString()},
+                                                                {u"ZV"_s, QString(), u"648000"_s},
+                                                                {u"PR"_s, u"311000"_s, u"601000"_s}})
             Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s},
                    {druh, md, d, druh == u"PR"_s || druh == u"ZV"_s ? u"P"_s : u"V"_s});
         Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
@@ -249,11 +250,11 @@ protected:
     QStringList Journal()
     {
         static const QStringList fields = {
-            u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,     u"Poradi"_s,     u"Doklad"_s,    u"DoklSRada"_s,
-            u"DoklSCislo"_s, u"KdyUcPripad"_s, u"Agenda"_s, u"DokladS"_s,  u"TypDokladuS"_s, u"VarSym"_s,
-            u"ParZnak"_s,  u"Text"_s,      u"Druh"_s,     u"Sloupec"_s,    u"UcetMD"_s,    u"UcetD"_s,
-            u"SmerPlatby"_s, u"Firma"_s,   u"Celkem"_s,   u"DPH"_s,        u"Stredisko"_s, u"Vykon"_s,
-            u"Zakazka"_s,  u"Poznamka"_s,  u"Uhrada"_s,   u"Mesic"_s,      u"Rok"_s};
+            u"DoklRada"_s,   u"DoklCislo"_s,   u"Klic"_s,   u"Poradi"_s,  u"Doklad"_s,      u"DoklSRada"_s,
+            u"DoklSCislo"_s, u"KdyUcPripad"_s, u"Agenda"_s, u"DokladS"_s, u"TypDokladuS"_s, u"VarSym"_s,
+            u"ParZnak"_s,    u"Text"_s,        u"Druh"_s,   u"Sloupec"_s, u"UcetMD"_s,      u"UcetD"_s,
+            u"SmerPlatby"_s, u"Firma"_s,       u"Celkem"_s, u"DPH"_s,     u"Stredisko"_s,   u"Vykon"_s,
+            u"Zakazka"_s,    u"Poznamka"_s,    u"Uhrada"_s, u"Mesic"_s,   u"Rok"_s};
         db::SqlBuilder q;
         q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(u"CDENIK.DB"_s));
         q.append(db::SqlBuilder::orderBy({u"DoklRada"_s, u"DoklCislo"_s, u"Poradi"_s}, {false, false, false}));
@@ -274,7 +275,8 @@ protected:
     {
         db::Statement st = m_shared->prepare(
             u"select \"Poradi\", \"UcetMD\", \"UcetD\", \"Celkem\", \"Druh\", \"Text\" from %1 where \"DoklRada\" = ? "
-            "and \"DoklCislo\" = ? order by \"Poradi\""_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
+            "and \"DoklCislo\" = ? order by \"Poradi\""_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
         st.bind(1, rada);
         st.bind(2, cislo);
         QStringList out;
@@ -335,8 +337,10 @@ protected:
     }
     void ResetTurnovers()
     {
-        for (const auto& [table, fields] : std::vector<std::pair<QString, QStringList>>{
-                 {u"LROZVRH.DB"_s, {u"ObratMD"_s, u"ObratD"_s}}, {u"LDRUHY.DB"_s, {u"Obrat"_s}}, {u"LSLOUPCE.DB"_s, {u"Obrat"_s}}})
+        for (const auto& [table, fields] :
+             std::vector<std::pair<QString, QStringList>>{{u"LROZVRH.DB"_s, {u"ObratMD"_s, u"ObratD"_s}},
+                                                          {u"LDRUHY.DB"_s, {u"Obrat"_s}},
+                                                          {u"LSLOUPCE.DB"_s, {u"Obrat"_s}}})
             m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(table), fields,
                                                   QVariantList(fields.size(), QVariant(0.0))));
     }
@@ -344,7 +348,8 @@ protected:
     void ClearInvoices()
     {
         for (const char* t : {"CDENIK.DB", "SPFH.DB", "SPFP.DB", "SVFH.DB", "SVFP.DB", "CPZ.DB", "CPZZ.DB"})
-            m_shared->exec(u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(QString::fromLatin1(t)))));
+            m_shared->exec(
+                u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(QString::fromLatin1(t)))));
         ResetTurnovers();
         Header(true).Refresh();
         Header(false).Refresh();
@@ -354,7 +359,10 @@ protected:
         return m_shared->scalar(u"select count(*) from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(table))))
             .toLongLong();
     }
-    void DeleteJournal() { m_shared->exec(u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s)))); }
+    void DeleteJournal()
+    {
+        m_shared->exec(u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s))));
+    }
 
     std::unique_ptr<db::Database> m_general;
     std::unique_ptr<data::TBoFirma> m_firma;
@@ -471,7 +479,10 @@ TEST_P(InvoicePosting, PostingDecision)
              markR(h);
              setMode(u"P"_s)(h);
          },
-         {IDNO}, u"R"_s, 4, true},
+         {IDNO},
+         u"R"_s,
+         4,
+         true},
         {"renumbered", [](TFTable& h) { F(h, u"DokladS"_s)->SetAsString(u"FP0005"_s); }, {}, u"A"_s, 0, false, 4},
     };
     for (const Case& c : cases) {
@@ -594,7 +605,8 @@ TEST_P(InvoicePosting, ItemAccountsAreChecked)
             EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
             EXPECT_EQ(Uctovano(true, u"0003"_s), u"A"_s);
         } else {
-            EXPECT_EQ(refusal, u"V položkách dokladu nejsou vyplněny všechny účty potřebné pro zaúčtování. Nastavte je."_s);
+            EXPECT_EQ(refusal,
+                      u"V položkách dokladu nejsou vyplněny všechny účty potřebné pro zaúčtování. Nastavte je."_s);
             EXPECT_EQ(Count(u"SPFH.DB"_s), 0);
             EXPECT_TRUE(Journal().isEmpty());
             Header(true).Cancel();
@@ -649,19 +661,20 @@ TEST_P(InvoicePosting, MaintenanceReposting)
                                    u"Přepočet skladové ceny"_s,
                                    u"Nápočet položek do hlaviček objednávek"_s};
     const QStringList closing = {u"Ukončení údržby skladu"_s};
-    const QStringList recountOnly = warehouse + QStringList{u"Přepočet součtů u vydaných faktur"_s,
-                                                            u"Přepočet součtů u přijatých faktur"_s};
+    const QStringList recountOnly =
+        warehouse + QStringList{u"Přepočet součtů u vydaných faktur"_s, u"Přepočet součtů u přijatých faktur"_s};
     EXPECT_EQ(J(Repost(false)), J(recountOnly + closing));
     EXPECT_TRUE(Journal().isEmpty());
     const QStringList protocol = Repost();
-    EXPECT_EQ(J(protocol), J(recountOnly + QStringList{u"Příprava zaúčtování vydaných a přijatých faktur"_s,
-                                                           u"Zaúčtování vydaných faktur - doklad bez položek"_s,
-                                                           u"Zaúčtování vydaných faktur - doklad s položkami"_s,
-                                                           u"Zaúčtování přijatých faktur - doklad bez položek"_s,
-                                                           u"Zaúčtování přijatých faktur - doklad s položkami"_s,
-                                                           u"Inicializace údržby účetnictví"_s,
-                                                           m_ledger->JournalCaption(),
-                                                           u"Dokončení údržby účetnictví"_s} + closing));
+    EXPECT_EQ(J(protocol),
+              J(recountOnly +
+                QStringList{u"Příprava zaúčtování vydaných a přijatých faktur"_s,
+                            u"Zaúčtování vydaných faktur - doklad bez položek"_s,
+                            u"Zaúčtování vydaných faktur - doklad s položkami"_s,
+                            u"Zaúčtování přijatých faktur - doklad bez položek"_s,
+                            u"Zaúčtování přijatých faktur - doklad s položkami"_s, u"Inicializace údržby účetnictví"_s,
+                            m_ledger->JournalCaption(), u"Dokončení údržby účetnictví"_s} +
+                closing));
     EXPECT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
     EXPECT_TRUE(Lines(u"FP"_s, u"0002"_s).isEmpty());
     EXPECT_TRUE(Lines(u"FP"_s, u"0003"_s).isEmpty());
@@ -703,14 +716,15 @@ TEST_P(InvoicePosting, RecountWritesOnlyItemsThatChange)
            {u"FP"_s, u"0001"_s, u"FP0001"_s, QDate(2008, 3, 15), u"CZK"_s, 19.0, 9.0, false, 4, 0.0, 1.0});
     for (int klic = 1; klic <= 4; ++klic)
         Insert(u"SPFP.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s,
-                u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"ZpracovatDPH"_s},
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s, u"ZakladDPH"_s,
+                u"CelkemDPH"_s, u"Zaloha"_s, u"ZpracovatDPH"_s},
                {u"FP"_s, u"0001"_s, klic, double(klic), 10.0 * klic, klic % 2 ? 19.0 : 9.0, 0.0, 0.0, false, false});
     const QString items = m_shared->requireTable(u"SPFP.DB"_s);
     if (!Server()) {
         m_shared->exec(u"create temp table item_updates (klic integer)"_s);
-        m_shared->exec(u"create temp trigger item_updated after update on main.%1 begin insert into item_updates "
-                       u"values (new.%2); end"_s.arg(db::quoteIdentifier(items), db::quoteIdentifier(u"Klic"_s)));
+        m_shared->exec(
+            u"create temp trigger item_updated after update on main.%1 begin insert into item_updates "
+            u"values (new.%2); end"_s.arg(db::quoteIdentifier(items), db::quoteIdentifier(u"Klic"_s)));
     }
     // Per item, what tells that it was written.
     const auto writes = [&] {
@@ -718,8 +732,10 @@ TEST_P(InvoicePosting, RecountWritesOnlyItemsThatChange)
         for (int klic = 1; klic <= 4; ++klic) {
             db::SqlBuilder q;
             if (Server())
-                q.raw(u"select xmin::text from "_s).ident(items).where(
-                    db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FP"_s, u"0001"_s, klic}));
+                q.raw(u"select xmin::text from "_s)
+                    .ident(items)
+                    .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                  {u"FP"_s, u"0001"_s, klic}));
             else
                 q.raw(u"select count(*) from item_updates where klic = "_s).value(klic);
             marks << m_shared->scalar(q).toString();
@@ -753,10 +769,10 @@ TEST_P(InvoicePosting, RecountWritesOnlyItemsThatChange)
 TEST_P(InvoicePosting, RecountFromItems)
 {
     ClearInvoices();
-    const QStringList headerFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,  u"DatumDPH"_s, u"Mena"_s,
-                                      u"SazbaDPHz"_s, u"SazbaDPHs"_s,  u"CenySDPH"_s, u"PocetPolozek"_s,
-                                      u"ZaklDPHz"_s,  u"DPHz"_s,       u"ZaklDPHs"_s, u"DPHs"_s,     u"BezDane"_s,
-                                      u"Zaokrouhleni"_s, u"Kurz"_s,    u"KurzMn"_s};
+    const QStringList headerFields = {
+        u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,      u"DatumDPH"_s, u"Mena"_s,  u"SazbaDPHz"_s,
+        u"SazbaDPHs"_s, u"CenySDPH"_s,   u"PocetPolozek"_s, u"ZaklDPHz"_s, u"DPHz"_s,  u"ZaklDPHs"_s,
+        u"DPHs"_s,      u"BezDane"_s,    u"Zaokrouhleni"_s, u"Kurz"_s,     u"KurzMn"_s};
     const QDate date(2008, 3, 15);
     const auto header = [&](const QString& cislo, const QVariant& datumDPH, int pocet) {
         Insert(u"SPFH.DB"_s, headerFields,
@@ -766,19 +782,19 @@ TEST_P(InvoicePosting, RecountFromItems)
     const auto item = [&](const QString& cislo, int klic, double price, double quantity, const QVariant& rate,
                           double storedBase, double storedVat) {
         Insert(u"SPFP.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s,
-                u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"ZpracovatDPH"_s},
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s, u"ZakladDPH"_s,
+                u"CelkemDPH"_s, u"Zaloha"_s, u"ZpracovatDPH"_s},
                {u"FP"_s, cislo, klic, quantity, price, rate, storedBase, storedVat, false, false});
     };
-    header(u"0001"_s, date, 0);                  // without items
-    header(u"0002"_s, date, 5);                  // items counted but gone
-    header(u"0003"_s, date, 3);                  // a stale item, a rate 0 and one without rate
+    header(u"0001"_s, date, 0);  // without items
+    header(u"0002"_s, date, 5);  // items counted but gone
+    header(u"0003"_s, date, 3);  // a stale item, a rate 0 and one without rate
     item(u"0003"_s, 1, 100.0, 2.0, 19.0, 150.0, 28.5);
     item(u"0003"_s, 2, 40.0, 1.0, 0.0, 40.0, 0.0);
     item(u"0003"_s, 3, 7.0, 1.0, QVariant(), 7.0, 0.0);
-    header(u"0004"_s, QVariant(), 1);            // no VAT date
+    header(u"0004"_s, QVariant(), 1);  // no VAT date
     item(u"0004"_s, 1, 100.0, 1.0, 19.0, 100.0, 19.0);
-    header(u"0009"_s, date, 1);                  // an item at a rate the header does not have
+    header(u"0009"_s, date, 1);  // an item at a rate the header does not have
     item(u"0009"_s, 1, 100.0, 1.0, 22.0, 100.0, 22.0);
     const QStringList failing = Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0009"_s});
     const QStringList protocol = Repost(false);
@@ -793,23 +809,23 @@ TEST_P(InvoicePosting, RecountFromItems)
         QVariant value;
     };
     const Expect expects[] = {
-        {u"0001"_s, u"ZakladDPHzJ"_s, 10.0}, {u"0001"_s, u"DPHsJ"_s, 1.8},     {u"0001"_s, u"BezDaneJ"_s, 5.0},
-        {u"0002"_s, u"PocetPolozek"_s, 0},   {u"0002"_s, u"ZaklDPHz"_s, 0.0},  {u"0002"_s, u"ZakladDPHzJ"_s, 0.0},
-        {u"0003"_s, u"ZaklDPHz"_s, 200.0},   {u"0003"_s, u"DPHz"_s, 38.0},     {u"0003"_s, u"BezDane"_s, 40.0},
-        {u"0003"_s, u"CelkemBezOzn"_s, 7.0}, {u"0003"_s, u"CelkemVlastni"_s, 285.0},
-        {u"0003"_s, u"PocetPolozek"_s, 3},
+        {u"0001"_s, u"ZakladDPHzJ"_s, 10.0}, {u"0001"_s, u"DPHsJ"_s, 1.8},           {u"0001"_s, u"BezDaneJ"_s, 5.0},
+        {u"0002"_s, u"PocetPolozek"_s, 0},   {u"0002"_s, u"ZaklDPHz"_s, 0.0},        {u"0002"_s, u"ZakladDPHzJ"_s, 0.0},
+        {u"0003"_s, u"ZaklDPHz"_s, 200.0},   {u"0003"_s, u"DPHz"_s, 38.0},           {u"0003"_s, u"BezDane"_s, 40.0},
+        {u"0003"_s, u"CelkemBezOzn"_s, 7.0}, {u"0003"_s, u"CelkemVlastni"_s, 285.0}, {u"0003"_s, u"PocetPolozek"_s, 3},
     };
     for (const Expect& e : expects)
-        EXPECT_EQ(v(e.cislo, e.field).toString(), e.value.toString()) << e.cislo.toStdString() << " "
-                                                                       << e.field.toStdString();
+        EXPECT_EQ(v(e.cislo, e.field).toString(), e.value.toString())
+            << e.cislo.toStdString() << " " << e.field.toStdString();
     EXPECT_EQ(i(u"0003"_s, 1, u"ZakladDPH"_s).toDouble(), 200.0);
     EXPECT_EQ(i(u"0003"_s, 1, u"CelkemDPH"_s).toDouble(), 38.0);
     EXPECT_EQ(i(u"0003"_s, 1, u"TypSazby"_s).toString(), u"Z"_s);
     EXPECT_EQ(i(u"0003"_s, 2, u"TypSazby"_s).toString(), u"0"_s);
     EXPECT_TRUE(i(u"0004"_s, 1, u"TypSazby"_s).isNull());
     EXPECT_EQ(Row(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FP"_s, u"0009"_s}), failing);
-    const QString critical = u"Přepočet součtů u přijatých faktur: Neprovedla se aktualizace hlavičky z položek pro "
-                             "doklad FP0009"_s;
+    const QString critical =
+        u"Přepočet součtů u přijatých faktur: Neprovedla se aktualizace hlavičky z položek pro "
+        "doklad FP0009"_s;
     EXPECT_EQ(protocol.filter(critical).size(), 1) << J(protocol);
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << J(m_boxes.shown);
     // Twice: the same headers.
@@ -832,16 +848,16 @@ TEST_P(InvoicePosting, HeaderChangeRepricesItemsWithTheSave)
 {
     struct Case {
         const char* name;
-        bool pricesWithVat;               // of the saved invoice
-        double price1, price2;            // at 19 % and at 9 %
+        bool pricesWithVat;     // of the saved invoice
+        double price1, price2;  // at 19 % and at 9 %
         std::function<void(TFTable&)> change;
         double base1, vat1, base2, vat2;  // the items after the save
     };
     const Case cases[] = {
-        {"prices with VAT unticked", true, 1000.0, 500.0,
-         [](TFTable& h) { F(h, u"CenySDPH"_s)->SetAsBoolean(false); }, 1000.0, 190.0, 500.0, 45.0},
-        {"prices with VAT ticked", false, 1000.0, 500.0,
-         [](TFTable& h) { F(h, u"CenySDPH"_s)->SetAsBoolean(true); }, 840.30, 159.70, 458.70, 41.30},
+        {"prices with VAT unticked", true, 1000.0, 500.0, [](TFTable& h) { F(h, u"CenySDPH"_s)->SetAsBoolean(false); },
+         1000.0, 190.0, 500.0, 45.0},
+        {"prices with VAT ticked", false, 1000.0, 500.0, [](TFTable& h) { F(h, u"CenySDPH"_s)->SetAsBoolean(true); },
+         840.30, 159.70, 458.70, 41.30},
         {"VAT rounded up to tenths", false, 1000.0, 1001.0,
          [](TFTable& h) { F(h, u"ZaokrDPHUp"_s)->SetAsBoolean(true); }, 1000.0, 190.0, 1001.0, 90.10},
         {"VAT date moved within the rates", true, 1000.0, 500.0,
@@ -854,19 +870,19 @@ TEST_P(InvoicePosting, HeaderChangeRepricesItemsWithTheSave)
     const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
     const QVariantList keyValues = {u"FV"_s, u"0001"_s};
     const auto sum = [&](const QString& table, const QString& field, const QString& condition = {}) {
-        db::Statement st = m_shared->prepare(u"select coalesce(sum(%1), 0) from %2 where \"DoklSRada\" = ? and "
-                                             "\"DoklSCislo\" = ?%3"_s.arg(db::quoteIdentifier(field),
-                                                                           db::quoteIdentifier(m_shared->requireTable(table)),
-                                                                           condition));
+        db::Statement st = m_shared->prepare(
+            u"select coalesce(sum(%1), 0) from %2 where \"DoklSRada\" = ? and "
+            "\"DoklSCislo\" = ?%3"_s.arg(db::quoteIdentifier(field), db::quoteIdentifier(m_shared->requireTable(table)),
+                                         condition));
         st.bind(1, u"FV"_s);
         st.bind(2, u"0001"_s);
         EXPECT_TRUE(st.next());
         return std::round(st.real(0) * 100) / 100;
     };
     const auto journal = [&](const QString& condition = {}) {
-        db::Statement st = m_shared->prepare(u"select coalesce(sum(\"Celkem\"), 0) from %1 where \"DoklRada\" = ? "
-                                             "and \"DoklCislo\" = ?%2"_s.arg(
-                                                 db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s)), condition));
+        db::Statement st = m_shared->prepare(
+            u"select coalesce(sum(\"Celkem\"), 0) from %1 where \"DoklRada\" = ? "
+            "and \"DoklCislo\" = ?%2"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s)), condition));
         st.bind(1, u"FV"_s);
         st.bind(2, u"0001"_s);
         EXPECT_TRUE(st.next());
@@ -888,9 +904,9 @@ TEST_P(InvoicePosting, HeaderChangeRepricesItemsWithTheSave)
              {std::tuple{c.price1, 19.0, base1, vat1, u"601000"_s, u"Z"_s},
               std::tuple{c.price2, 9.0, base2, vat2, u"602000"_s, u"S"_s}})
             Insert(u"SVFP.DB"_s,
-                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCena"_s,
-                    u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"UcetMD"_s, u"UcetDal"_s, u"Druh"_s,
-                    u"TypPolozky"_s, u"TypSazby"_s, u"TypDPH"_s, u"ZpracovatDPH"_s},
+                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCena"_s, u"SazbaDPH"_s,
+                    u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"UcetMD"_s, u"UcetDal"_s, u"Druh"_s, u"TypPolozky"_s,
+                    u"TypSazby"_s, u"TypDPH"_s, u"ZpracovatDPH"_s},
                    {u"FV"_s, u"0001"_s, ++klic, u"Položka"_s, 1.0, price, rate, base, vat, false, u"311000"_s, ucet,
                     u"PR"_s, u"L"_s, typ, u"U"_s, false});
         NewHeader(false, u"0001"_s);
@@ -934,8 +950,8 @@ TEST_P(InvoicePosting, HeaderChangeRepricesItemsWithTheSave)
     // A VAT date of 2007, whose reduced rate was 5 %: the item at 9 % refuses
     // the save and items, header, receivable and journal stay as they were.
     TFTable& h = Header(false);
-    const QStringList before = Row(u"SVFH.DB"_s, key, keyValues) + Row(u"SVFP.DB"_s, {u"DoklSRada"_s, u"Klic"_s},
-                                                                         {u"FV"_s, 2});
+    const QStringList before =
+        Row(u"SVFH.DB"_s, key, keyValues) + Row(u"SVFP.DB"_s, {u"DoklSRada"_s, u"Klic"_s}, {u"FV"_s, 2});
     const double journalBefore = journal();
     h.Edit();
     F(h, u"DatumDPH"_s)->SetValue(QDate(2007, 12, 15));
@@ -973,7 +989,9 @@ TEST_P(InvoicePosting, CancelledRateChangeLeavesTheInvoiceAsItWas)
     const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
     const QVariantList keyValues = {u"FV"_s, u"0001"_s};
     const QString where = u" where \"DoklSRada\" = 'FV' and \"DoklSCislo\" = '0001'"_s;
-    const auto table = [&](const char* name) { return db::quoteIdentifier(m_shared->requireTable(QString::fromLatin1(name))); };
+    const auto table = [&](const char* name) {
+        return db::quoteIdentifier(m_shared->requireTable(QString::fromLatin1(name)));
+    };
     const auto number = [&](const QString& sql) { return std::round(m_shared->scalar(sql).toDouble() * 100) / 100; };
     // The items' amounts, the header's row, its receivable's row and the journal lines.
     const auto state = [&] {
@@ -994,13 +1012,13 @@ TEST_P(InvoicePosting, CancelledRateChangeLeavesTheInvoiceAsItWas)
         ClearInvoices();
         for (const auto& [klic, foreign, rate, typ] :
              {std::tuple{1, 40.0, QVariant(19.0), u"Z"_s}, std::tuple{2, 20.0, QVariant(0.0), u"0"_s}})
-            Insert(u"SVFP.DB"_s,
-                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCenaC"_s,
-                    u"JednCena"_s, u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"UcetMD"_s,
-                    u"UcetDal"_s, u"Druh"_s, u"TypPolozky"_s, u"TypSazby"_s, u"TypDPH"_s, u"ZpracovatDPH"_s},
-                   {u"FV"_s, u"0001"_s, klic, u"Položka"_s, 2.0, foreign, foreign * 25, rate, foreign * 50,
-                    rate.toDouble() * foreign / 2, false, u"311000"_s, u"601000"_s, u"PR"_s, u"L"_s, typ, u"U"_s,
-                    false});
+            Insert(
+                u"SVFP.DB"_s,
+                {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCenaC"_s, u"JednCena"_s,
+                 u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s, u"Zaloha"_s, u"UcetMD"_s, u"UcetDal"_s, u"Druh"_s,
+                 u"TypPolozky"_s, u"TypSazby"_s, u"TypDPH"_s, u"ZpracovatDPH"_s},
+                {u"FV"_s, u"0001"_s, klic, u"Položka"_s, 2.0, foreign, foreign * 25, rate, foreign * 50,
+                 rate.toDouble() * foreign / 2, false, u"311000"_s, u"601000"_s, u"PR"_s, u"L"_s, typ, u"U"_s, false});
         NewHeader(false, u"0001"_s);
         TFTable& h = Header(false);
         F(h, u"Mena"_s)->SetAsString(u"EUR"_s);
@@ -1033,10 +1051,10 @@ TEST_P(InvoicePosting, CancelledRateChangeLeavesTheInvoiceAsItWas)
         // receivable and the journal carry the header's total.
         const double kurz = number(u"select \"Kurz\" from %1%2"_s.arg(table("SVFH.DB"), where));
         EXPECT_DOUBLE_EQ(number(u"select sum(abs(\"JednCena\" - \"JednCenaC\" * %3)) from %1%2"_s.arg(
-                                    table("SVFP.DB"), where, QString::number(kurz))),
+                             table("SVFP.DB"), where, QString::number(kurz))),
                          0.0);
         EXPECT_DOUBLE_EQ(number(u"select sum(abs(\"ZakladDPH\" - \"JednCena\" * \"Mnozstvi\")) from %1%2"_s.arg(
-                                    table("SVFP.DB"), where)),
+                             table("SVFP.DB"), where)),
                          0.0);
         const auto items = [&](const char* field, const char* typ) {
             return number(u"select coalesce(sum(\"%3\"), 0) from %1%2 and \"TypSazby\" = '%4'"_s.arg(
@@ -1052,12 +1070,14 @@ TEST_P(InvoicePosting, CancelledRateChangeLeavesTheInvoiceAsItWas)
         const double total = header("CelkemVlastni");
         EXPECT_DOUBLE_EQ(total, header("ZaklDPHz") + header("DPHz") + header("BezDane") + header("Zaokrouhleni"));
         for (const char* field : {"CelkemVlastni", "Celkem"})
-            EXPECT_DOUBLE_EQ(number(u"select \"%3\" from %1%2"_s.arg(table("CPZ.DB"), where, QString::fromLatin1(field))),
-                             header(field))
+            EXPECT_DOUBLE_EQ(
+                number(u"select \"%3\" from %1%2"_s.arg(table("CPZ.DB"), where, QString::fromLatin1(field))),
+                header(field))
                 << field;
-        EXPECT_DOUBLE_EQ(number(u"select sum(\"Celkem\") from %1 where \"DoklRada\" = 'FV' and \"DoklCislo\" = '0001'"_s.arg(
-                             table("CDENIK.DB"))),
-                         total);
+        EXPECT_DOUBLE_EQ(
+            number(u"select sum(\"Celkem\") from %1 where \"DoklRada\" = 'FV' and \"DoklCislo\" = '0001'"_s.arg(
+                table("CDENIK.DB"))),
+            total);
     }
 }
 
@@ -1089,8 +1109,8 @@ TEST_P(InvoicePosting, SaveAndMaintenancePostAlike)
             QString description = u"%1 %2 items %3:"_s.arg(received ? u"PF"_s : u"VF"_s, cislo).arg(count);
             for (int k = 1; k <= count; ++k) {
                 Item i;
-                const QString debit = received ? pick({u"501000"_s, u"501100"_s, u"501200"_s, u"548000"_s})
-                                               : u"311000"_s;
+                const QString debit =
+                    received ? pick({u"501000"_s, u"501100"_s, u"501200"_s, u"548000"_s}) : u"311000"_s;
                 const QString credit = received ? u"321000"_s : pick({u"601000"_s, u"602000"_s, u"648000"_s});
                 const bool noAccounts = rnd.bounded(8u) == 0;
                 i.UcetMD = noAccounts ? QString() : debit;
@@ -1099,7 +1119,7 @@ TEST_P(InvoicePosting, SaveAndMaintenancePostAlike)
                 i.TypPolozky = pick({u"L"_s, u"Z"_s, u"S"_s, QString()});
                 i.TypDPH = received ? pick({u"T"_s, u"T"_s, u"U"_s}) : pick({u"U"_s, u"U"_s, u"T"_s});
                 const int rate = int(rnd.bounded(4u));
-                i.Sazba = rate == 0 ? std::optional<double>(19.0)
+                i.Sazba = rate == 0   ? std::optional<double>(19.0)
                           : rate == 1 ? std::optional<double>(9.0)
                           : rate == 2 ? std::optional<double>(0.0)
                                       : std::nullopt;
@@ -1164,8 +1184,9 @@ namespace {
 // before. Once the journal record is gone the same save posts.
 TEST_P(InvoicePosting, UnsavedJournalRecordRefusesThePosting)
 {
-    const QString busy = u"Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
-                         "nejprve rozpracovaný záznam v deníku."_s;
+    const QString busy =
+        u"Nelze provést zaúčtování, protože v deníku je rozpracovaný a neuložený záznam. Uložte "
+        "nejprve rozpracovaný záznam v deníku."_s;
     // The user may write into the journal, so the record stays open there,
     // and into both kinds of invoices.
     data::CurrentUser->SetFirmaAccess(m_firma->ID(), true);
@@ -1233,8 +1254,8 @@ TEST_P(InvoicePosting, RecountEmptiesMemoKeysWithoutTheirMemo)
 {
     ClearInvoices();
     Insert(u"LMEMO.DB"_s, {u"Klic"_s, u"Poznamka"_s}, {5, u"Text nahoře"_s});
-    const QStringList fields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"PocetPolozek"_s,
-                                u"TextNahoruKlic"_s, u"TextDoluKlic"_s};
+    const QStringList fields = {u"DoklSRada"_s,    u"DoklSCislo"_s,     u"DokladS"_s,     u"Mena"_s,
+                                u"PocetPolozek"_s, u"TextNahoruKlic"_s, u"TextDoluKlic"_s};
     Insert(u"SVFH.DB"_s, fields, {u"FV"_s, u"0001"_s, u"FV0001"_s, u"CZK"_s, 0, 5, 6});
     Insert(u"SVFH.DB"_s, fields, {u"FV"_s, u"0002"_s, u"FV0002"_s, u"CZK"_s, 0, 7, QVariant()});
     const QStringList protocol = Repost(false);
@@ -1272,8 +1293,8 @@ TEST_P(InvoicePosting, IssuedLineOperations)
                                       u"601000"_s, u"U"_s, 190.0, 0.0, 0);
     };
     const auto turnover = [this](const char* ucet) {
-        return QString::number(
-            Value(u"LROZVRH.DB"_s, u"ObratD"_s, {u"Ucet"_s}, {QString::fromLatin1(ucet)}).toDouble(), 'f', 2);
+        return QString::number(Value(u"LROZVRH.DB"_s, u"ObratD"_s, {u"Ucet"_s}, {QString::fromLatin1(ucet)}).toDouble(),
+                               'f', 2);
     };
     struct Step {
         const char* name;
@@ -1286,10 +1307,14 @@ TEST_P(InvoicePosting, IssuedLineOperations)
     const QString roundingLine = u"3 311000/648000 0.30 ZV Prodej, Haléřové vyrovnání"_s;
     const Step steps[] = {
         {"row", [&] { return row(false, true); }, {rowLine, vatLine}, u"0.00"_s},
-        {"rounding", [&] { return S().PostVydaneFaktRoundingLine(false, false, 3); }, {rowLine, vatLine, roundingLine},
+        {"rounding",
+         [&] { return S().PostVydaneFaktRoundingLine(false, false, 3); },
+         {rowLine, vatLine, roundingLine},
          u"0.30"_s},
-        {"difference of 0.009", [&] { return S().PostVydaneFaktDifferenceLine(false, false, 0.009, 4); },
-         {rowLine, vatLine, roundingLine}, u"0.30"_s},
+        {"difference of 0.009",
+         [&] { return S().PostVydaneFaktDifferenceLine(false, false, 0.009, 4); },
+         {rowLine, vatLine, roundingLine},
+         u"0.30"_s},
         {"difference",
          [&] { return S().PostVydaneFaktDifferenceLine(false, false, -0.15, 4); },
          {rowLine, vatLine, roundingLine, u"4 311000/648000 -0.15 ZV Prodej, Haléřové vyrovnání"_s},
@@ -1317,7 +1342,6 @@ TEST_P(InvoicePosting, IssuedLineOperations)
     EXPECT_EQ(J(Lines(u"FV"_s, u"0001"_s)), J({u"0 311000/601000 1190.00 PR Prodej, zboží"_s}));
 }
 
-
 // The values the line operations of a received invoice hand to the posting
 // core, position by position as the journal stores them: the header's
 // identification (series, number, date, agenda "PF", designation, document
@@ -1337,9 +1361,9 @@ TEST_P(InvoicePosting, ReceivedLineValues)
     F(h, u"VarSym"_s)->SetAsString(u"7007"_s);
     F(h, u"ParZnak"_s)->SetAsString(u"PZ7"_s);
     F(h, u"Firma"_s)->SetAsString(u"P1"_s);
-    for (const auto& [field, value] : {std::pair{u"SmerPlatby"_s, u"V"_s}, std::pair{u"Stredisko"_s, u"ST1"_s},
-                                       std::pair{u"Vykon"_s, u"VY1"_s}, std::pair{u"Zakazka"_s, u"ZA1"_s},
-                                       std::pair{u"Poznamka"_s, u"Poznámka"_s}})
+    for (const auto& [field, value] :
+         {std::pair{u"SmerPlatby"_s, u"V"_s}, std::pair{u"Stredisko"_s, u"ST1"_s}, std::pair{u"Vykon"_s, u"VY1"_s},
+          std::pair{u"Zakazka"_s, u"ZA1"_s}, std::pair{u"Poznamka"_s, u"Poznámka"_s}})
         F(h, field)->SetAsString(value);
     const auto line = [this](int poradi) {
         return S().PostPrijateFaktLine(false, poradi == 0, u"Nákup zboží"_s, u"K1"_s, 1190.0, true, u"501100"_s,

@@ -82,8 +82,8 @@ protected:
         WarehouseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_general = data::test::OpenGeneralLocalWithRegisters(
-            db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s, u"UcetZalohyPrijate"_s},
@@ -99,9 +99,9 @@ protected:
         Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"UcetMD"_s, u"UcetD"_s}, {u"PR"_s, u"311000"_s, u"602000"_s});
         Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"UD"_s, u"U"_s});
         Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"EU"_s}, {u"UE"_s, u"U"_s, true});
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LADRESY.DB"_s), {u"Email"_s},
-                                              {u"nakup@alfa.test"_s})
-                           .where(db::SqlBuilder::equals({u"Firma"_s}, {u"P1"_s})));
+        m_shared->exec(
+            db::SqlBuilder::update(m_shared->requireTable(u"LADRESY.DB"_s), {u"Email"_s}, {u"nakup@alfa.test"_s})
+                .where(db::SqlBuilder::equals({u"Firma"_s}, {u"P1"_s})));
         m_ledger->taDoklRady.Refresh();
         m_ledger->taDruhy.Refresh();
         m_documents = std::make_unique<documents::TdmC>();
@@ -138,17 +138,57 @@ protected:
     void Header(const QString& rada, const QString& cislo, const QString& typ, const QString& firma = u"P1"_s,
                 const QString& souvisejici = {}, const QString& typDPH = u"UD"_s)
     {
-        Insert(u"SVFH.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"Firma"_s,
-                u"FirmaNazev"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s, u"DatumSpl"_s, u"Mena"_s,
-                u"Druh"_s, u"TypDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"Celkem"_s,
-                u"CelkemVlastni"_s, u"VarSym"_s, u"SouvisejiciDoklad"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
-                u"PocetPolozek"_s, u"ParZnak"_s, u"ZpracovatDPH"_s, u"DovozVyvoz"_s, u"Stornovano"_s, u"CenySDPH"_s,
-                u"UhrazenoVse"_s, u"Ukonceno"_s, u"ZaokrDPHUp"_s, u"Rezervovat"_s},
-               {rada, cislo, rada + cislo, u"VF"_s, typ, firma, firma + u" s.r.o."_s, QDate(2008, 2, 1),
-                QDate(2008, 2, 1), QDate(2008, 2, 1), QDate(2008, 2, 15), u"CZK"_s, u"PR"_s, typDPH, 21.0, 9.0,
-                1000.0, 210.0, 1210.0, 1210.0, cislo, souvisejici.isEmpty() ? QVariant() : QVariant(souvisejici),
-                u"P"_s, u"N"_s, 2, rada + cislo, true, false, false, false, false, false, false, false});
+        Insert(u"SVFH.DB"_s, {u"DoklSRada"_s,      u"DoklSCislo"_s,
+                              u"DokladS"_s,        u"Agenda"_s,
+                              u"TypDokladu"_s,     u"Firma"_s,
+                              u"FirmaNazev"_s,     u"KdyVyhotUD"_s,
+                              u"KdyUskutUP"_s,     u"DatumDPH"_s,
+                              u"DatumSpl"_s,       u"Mena"_s,
+                              u"Druh"_s,           u"TypDPH"_s,
+                              u"SazbaDPHz"_s,      u"SazbaDPHs"_s,
+                              u"ZaklDPHz"_s,       u"DPHz"_s,
+                              u"Celkem"_s,         u"CelkemVlastni"_s,
+                              u"VarSym"_s,         u"SouvisejiciDoklad"_s,
+                              u"ZpusobUctovani"_s, u"Uctovano"_s,
+                              u"PocetPolozek"_s,   u"ParZnak"_s,
+                              u"ZpracovatDPH"_s,   u"DovozVyvoz"_s,
+                              u"Stornovano"_s,     u"CenySDPH"_s,
+                              u"UhrazenoVse"_s,    u"Ukonceno"_s,
+                              u"ZaokrDPHUp"_s,     u"Rezervovat"_s},
+               {rada,
+                cislo,
+                rada + cislo,
+                u"VF"_s,
+                typ,
+                firma,
+                firma + u" s.r.o."_s,
+                QDate(2008, 2, 1),
+                QDate(2008, 2, 1),
+                QDate(2008, 2, 1),
+                QDate(2008, 2, 15),
+                u"CZK"_s,
+                u"PR"_s,
+                typDPH,
+                21.0,
+                9.0,
+                1000.0,
+                210.0,
+                1210.0,
+                1210.0,
+                cislo,
+                souvisejici.isEmpty() ? QVariant() : QVariant(souvisejici),
+                u"P"_s,
+                u"N"_s,
+                2,
+                rada + cislo,
+                true,
+                false,
+                false,
+                false,
+                false,
+                false,
+                false,
+                false});
         Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Firma"_s, u"Celkem"_s, u"Uhrazeno"_s},
                {rada, cislo, rada + cislo, firma, 1210.0, 0.0});
         Item(rada, cislo, 1, u"Šroub"_s, 2, 300.0);
@@ -157,8 +197,8 @@ protected:
     void Item(const QString& rada, const QString& cislo, int klic, const QString& text, double mnozstvi, double cena)
     {
         Insert(u"SVFP.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"KlicPol"_s, u"Text"_s, u"Mnozstvi"_s,
-                u"ZaklJednVJedn"_s, u"JednCena"_s, u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s},
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"KlicPol"_s, u"Text"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s,
+                u"JednCena"_s, u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s},
                {rada, cislo, klic, klic, text, mnozstvi, 1.0, cena, mnozstvi * cena, 21.0,
                 std::round(mnozstvi * cena * 21.0) / 100.0});
     }
@@ -551,8 +591,13 @@ TEST_P(IssuedCommands, ReceivablesOfARunEqualThoseOfTheSingleWriterFieldByField)
     const std::vector<TCase> cases{
         {"ZF08", "0001", "Z", "FV08", {}, {}, "U"},
         {"ZF08", "0002", "Z", "FV08", {u"Mena"_s, u"UhrazenoVse"_s, u"Celkem"_s}, {u"EUR"_s, true, 2000.0}, "U"},
-        {"PF08", "0001", "P", "FV08", {u"SazbaDPHs"_s, u"FirmaNazev"_s, u"Druh"_s},
-         {QVariant(), QVariant(), QVariant()}, "U"},
+        {"PF08",
+         "0001",
+         "P",
+         "FV08",
+         {u"SazbaDPHs"_s, u"FirmaNazev"_s, u"Druh"_s},
+         {QVariant(), QVariant(), QVariant()},
+         "U"},
         {"FV08", "0041", "F", "DV08", {u"SmerPlatby"_s}, {u"P"_s}, "N"},
     };
     const QStringList key{u"DoklSRada"_s, u"DoklSCislo"_s};
@@ -657,8 +702,8 @@ TEST_P(IssuedCommands, GeneratedRowsAreTheSameWhateverTheUnitsOfWork)
                 QStringList row{table};
                 for (int i = 0; i < st.columnCount(); ++i) {
                     const QString name = st.columnName(i);
-                    if (name.compare(u"Zmeneno"_s, Qt::CaseInsensitive) == 0
-                        || name.compare(u"rowid"_s, Qt::CaseInsensitive) == 0)
+                    if (name.compare(u"Zmeneno"_s, Qt::CaseInsensitive) == 0 ||
+                        name.compare(u"rowid"_s, Qt::CaseInsensitive) == 0)
                         continue;
                     row << name + u'=' + (st.isNull(i) ? u"<null>"_s : st.value(i).toString());
                 }
@@ -676,8 +721,7 @@ TEST_P(IssuedCommands, GeneratedRowsAreTheSameWhateverTheUnitsOfWork)
         for (const TIssuedKey& source : sources)
             for (const QString& table : {u"SVFH.DB"_s, u"CPZ.DB"_s})
                 change(table, key, {source.Rada, source.Cislo}, {u"SouvisejiciDoklad"_s}, {QVariant()});
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s},
-                                              {u"0001"_s})
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"0001"_s})
                            .where(db::SqlBuilder::equals({u"Rada"_s}, {u"FV08"_s})));
     };
     const QStringList before = stored();
@@ -707,9 +751,7 @@ TEST_P(IssuedCommands, GeneratedRowsAreTheSameWhateverTheUnitsOfWork)
     }
     // What the rows hold where the sources differ (a server names the fields in lower case).
     ASSERT_TRUE(first);
-    const auto line = [&first](const QString& start) {
-        return first->filter(start, Qt::CaseInsensitive).value(0);
-    };
+    const auto line = [&first](const QString& start) { return first->filter(start, Qt::CaseInsensitive).value(0); };
     const std::pair<QString, QString> held[] = {
         {u"SVFP.DB|DoklSRada=FV08|DoklSCislo=0002|Klic=3|"_s, u"|JednCenaC=1210|"_s},
         {u"SVFP.DB|DoklSRada=FV08|DoklSCislo=0003|Klic=2|"_s, u"|Text=<null>|"_s},
@@ -814,9 +856,9 @@ TEST_P(IssuedCommands, AFailedDocumentIsSkippedWholeAndTheRunGoesOn)
     int asked = 0;
     invoicing::TIssuedProgress progress;
     progress.Stopped = [&asked] { return ++asked > 3; };
-    const auto result = docs.Generate(
-        {{u"ZF08"_s, u"0001"_s}, {u"ZF08"_s, u"0002"_s}, {u"ZF08"_s, u"0003"_s}, {u"ZF08"_s, u"0004"_s}}, u"FV08"_s,
-        progress);
+    const auto result =
+        docs.Generate({{u"ZF08"_s, u"0001"_s}, {u"ZF08"_s, u"0002"_s}, {u"ZF08"_s, u"0003"_s}, {u"ZF08"_s, u"0004"_s}},
+                      u"FV08"_s, progress);
     EXPECT_EQ(Designations(result.Created), u"FV080001 FV080002"_s);
     EXPECT_TRUE(result.Stopped);
     EXPECT_EQ(result.Errors, QStringList{u"Chyba při generování faktur: Zápis selhal."_s});
@@ -877,10 +919,10 @@ TEST_P(IssuedCommands, SearchMarksOnlyPaidAdvancesWithoutAFinalInvoice)
     Header(u"PF08"_s, u"0001"_s, u"P"_s);
     Paid(u"PF08"_s, u"0001"_s, 1210.0, QDate(2008, 3, 1));
     Header(u"ZF08"_s, u"0001"_s, u"Z"_s, u"P1"_s, u"PF080001"_s);  // related to a proforma: unsettled
-    Header(u"ZF08"_s, u"0002"_s, u"Z"_s);                        // named by FV080041: settled
+    Header(u"ZF08"_s, u"0002"_s, u"Z"_s);                          // named by FV080041: settled
     Header(u"ZF08"_s, u"0003"_s, u"Z"_s, u"P1"_s, u"FV080041"_s);  // names a final invoice: settled
-    Header(u"ZF08"_s, u"0004"_s, u"Z"_s);                        // unpaid
-    Header(u"ZF08"_s, u"0005"_s, u"Z"_s, u"P2"_s);               // paid, nothing names it
+    Header(u"ZF08"_s, u"0004"_s, u"Z"_s);                          // unpaid
+    Header(u"ZF08"_s, u"0005"_s, u"Z"_s, u"P2"_s);                 // paid, nothing names it
     Header(u"FV08"_s, u"0041"_s, u"F"_s, u"P1"_s, u"ZF080002"_s);
     for (const QString& c : {u"0001"_s, u"0002"_s, u"0003"_s, u"0005"_s})
         Paid(u"ZF08"_s, c, 500.0, QDate(2008, 3, 2));
@@ -949,9 +991,9 @@ protected:
         Series(u"PP"_s, u"P"_s, u"0010"_s, u"P"_s);
         Series(u"BV"_s, u"B"_s, u"0010"_s, u"B"_s);
         Series(u"ID"_s, u"I"_s, u"0010"_s, u"ID"_s);
-        const QStringList f = {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s,   u"KdyUcPripad"_s, u"Text"_s,
-                               u"Firma"_s,    u"UcetMD"_s,    u"UcetD"_s,    u"CastkaVlastni"_s, u"Castka"_s,
-                               u"ZaklDPHz"_s, u"DPHz"_s,      u"ParZnak"_s,  u"ZpracovatDPH"_s};
+        const QStringList f = {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s,  u"KdyUcPripad"_s,   u"Text"_s,
+                               u"Firma"_s,    u"UcetMD"_s,    u"UcetD"_s,   u"CastkaVlastni"_s, u"Castka"_s,
+                               u"ZaklDPHz"_s, u"DPHz"_s,      u"ParZnak"_s, u"ZpracovatDPH"_s};
         // Cash receipts: the partner's, one without a partner, a paired one, another partner's.
         Insert(u"CPOKL.DB"_s, f,
                {u"PP"_s, u"0001"_s, u"PP0001"_s, QDate(2008, 3, 5), u"Záloha hotově"_s, u"P1"_s, u"211000"_s,
@@ -960,8 +1002,8 @@ protected:
                {u"PP"_s, u"0002"_s, u"PP0002"_s, QDate(2008, 3, 1), u"Bez partnera"_s, QVariant(), u"211000"_s,
                 u"324000"_s, 121.0, 121.0, 100.0, 21.0, QVariant(), true});
         Insert(u"CPOKL.DB"_s, f,
-               {u"PP"_s, u"0003"_s, u"PP0003"_s, QDate(2008, 3, 2), u"Spárovaná"_s, u"P1"_s, u"211000"_s,
-                u"324000"_s, 121.0, 121.0, 100.0, 21.0, u"FV080001"_s, true});
+               {u"PP"_s, u"0003"_s, u"PP0003"_s, QDate(2008, 3, 2), u"Spárovaná"_s, u"P1"_s, u"211000"_s, u"324000"_s,
+                121.0, 121.0, 100.0, 21.0, u"FV080001"_s, true});
         Insert(u"CPOKL.DB"_s, f,
                {u"PP"_s, u"0004"_s, u"PP0004"_s, QDate(2008, 3, 3), u"Jiný partner"_s, u"P2"_s, u"211000"_s,
                 u"324000"_s, 121.0, 121.0, 100.0, 21.0, QVariant(), true});
@@ -976,8 +1018,8 @@ protected:
         bf.removeAll(u"Doklad"_s);
         bf << u"Klic"_s;
         Insert(u"CBANKAP.DB"_s, bf,
-               {u"BV"_s, u"0001"_s, QDate(2008, 3, 7), u"Záloha převodem"_s, u"P1"_s, u"221000"_s, u"324100"_s,
-                605.0, 605.0, 500.0, 105.0, QVariant(), true, 3});
+               {u"BV"_s, u"0001"_s, QDate(2008, 3, 7), u"Záloha převodem"_s, u"P1"_s, u"221000"_s, u"324100"_s, 605.0,
+                605.0, 500.0, 105.0, QVariant(), true, 3});
         Insert(u"CINTDOKL.DB"_s, f + QStringList{u"Mena"_s},
                {u"ID"_s, u"0001"_s, u"ID0001"_s, QDate(2008, 3, 6), u"Zápočet zálohy"_s, u"P1"_s, u"324000"_s,
                 u"395000"_s, 242.0, 242.0, 200.0, 42.0, QVariant(), true, u"CZK"_s});
@@ -1024,8 +1066,7 @@ TEST_P(IssuedAdvances, PaymentsOfThePartnerByDateOfTheAccountingCase)
     EXPECT_TRUE(invoicing::TSIssuedAdvances::CheckAdvanceAccount(true, u"324000"_s));
     EXPECT_TRUE(m_boxes.shown.isEmpty());
     EXPECT_FALSE(invoicing::TSIssuedAdvances::CheckAdvanceAccount(true, QString()));
-    EXPECT_EQ(m_boxes.shown,
-              QStringList{u"Vydané faktury: V nastavení firmy není zadán účet pro zúčtování záloh."_s});
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Vydané faktury: V nastavení firmy není zadán účet pro zúčtování záloh."_s});
     // A partner code with an apostrophe is a value like any other.
     invoicing::TSIssuedAdvances advances(S());
     EXPECT_TRUE(advances.Payments(u"O'NEIL' OR '1'='1"_s, true, u"324000"_s).size() == 1);
@@ -1051,10 +1092,10 @@ TEST_P(IssuedAdvances, DeductionPairsThePaymentSoItCannotBeDeductedTwice)
     const QStringList items = Items(u"FV08"_s, u"0042"_s);
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items.at(2), u"PP0001,Záloha hotově|1|-1000|-1000|-210|1"_s);
-    EXPECT_EQ(Value(u"SVFP.DB"_s, u"SazbaDPH"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                    {u"FV08"_s, u"0042"_s, 3})
-                  .toDouble(),
-              21.0);
+    EXPECT_EQ(
+        Value(u"SVFP.DB"_s, u"SazbaDPH"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FV08"_s, u"0042"_s, 3})
+            .toDouble(),
+        21.0);
     EXPECT_EQ(Value(u"CPOKL.DB"_s, u"ParZnak"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"PP"_s, u"0001"_s}).toString(),
               u"FV080042"_s);
     EXPECT_EQ(Doklady(Payments(true)), u"PP0002 ID0001 BV0001"_s);
@@ -1089,9 +1130,9 @@ TEST_P(IssuedAdvances, AFailedDeductionLeavesTheInvoiceAndThePaymentAsBefore)
     invoicing::TSIssuedAdvances::SetLineHook({});
     ASSERT_TRUE(advances.AddDeduction({u"FV08"_s, u"0042"_s}, cash, Pair(), error)) << error.toStdString();
     const QStringList after = Items(u"FV08"_s, u"0042"_s);
-    EXPECT_EQ(after.mid(2), (QStringList{u"PP0001,Záloha hotově|1|-1000|-1000|-210|1"_s,
-                                         u"PP0001,Záloha hotově|1|-500|-500|-45|1"_s,
-                                         u"PP0001,Záloha hotově|1|-100|-100|0|1"_s}));
+    EXPECT_EQ(after.mid(2),
+              (QStringList{u"PP0001,Záloha hotově|1|-1000|-1000|-210|1"_s, u"PP0001,Záloha hotově|1|-500|-500|-45|1"_s,
+                           u"PP0001,Záloha hotově|1|-100|-100|0|1"_s}));
 }
 
 // ---- sending as XML by mail ---------------------------------------------------------------
@@ -1177,12 +1218,10 @@ TEST_P(IssuedMail, MarkedInvoicesGoOneMessagePerPartner)
     // address as arguments of their own; the partner without an address
     // gets a message without a recipient and the user is told.
     ASSERT_EQ(m_arguments.size(), 2u);
-    EXPECT_EQ(m_arguments.at(0),
-              (QStringList{u"--utf8"_s, u"--body"_s, u"Obsah:\n0001\n0003\n"_s, u"--attach"_s,
-                           QFileInfo(zip1).absoluteFilePath(), u"nakup@alfa.test"_s}));
-    EXPECT_EQ(m_arguments.at(1),
-              (QStringList{u"--utf8"_s, u"--body"_s, u"Obsah:\n0002\n"_s, u"--attach"_s,
-                           QFileInfo(zip2).absoluteFilePath()}));
+    EXPECT_EQ(m_arguments.at(0), (QStringList{u"--utf8"_s, u"--body"_s, u"Obsah:\n0001\n0003\n"_s, u"--attach"_s,
+                                              QFileInfo(zip1).absoluteFilePath(), u"nakup@alfa.test"_s}));
+    EXPECT_EQ(m_arguments.at(1), (QStringList{u"--utf8"_s, u"--body"_s, u"Obsah:\n0002\n"_s, u"--attach"_s,
+                                              QFileInfo(zip2).absoluteFilePath()}));
     EXPECT_TRUE(m_started.at(0).startsWith(u"xdg-email "_s));
     EXPECT_EQ(result.NoAddress, QStringList{u"P2"_s});
     EXPECT_EQ(result.Notices, QStringList{u"Partner P2 nemá v adresáři zadanou e-mailovou adresu. Doplňte adresáta "
@@ -1230,8 +1269,10 @@ TEST_P(IssuedMail, FailuresOfZipAndHandOverAreReported)
 
 TEST_P(IssuedCommands, CashReceiptTakesTheVatDateOnlyInSingleEntry)
 {
-    const QVariantMap invoice = {{u"DatumSpl"_s, QDate(2008, 3, 1)}, {u"DatumDPH"_s, QDate(2008, 2, 1)},
-                                 {u"VarSym"_s, u"42"_s},            {u"DokladS"_s, u"FV080042"_s},
+    const QVariantMap invoice = {{u"DatumSpl"_s, QDate(2008, 3, 1)},
+                                 {u"DatumDPH"_s, QDate(2008, 2, 1)},
+                                 {u"VarSym"_s, u"42"_s},
+                                 {u"DokladS"_s, u"FV080042"_s},
                                  {u"Firma"_s, u"P1"_s}};
     const auto reader = [&invoice](const QString& name) { return invoice.value(name); };
     for (const bool doubleEntry : {false, true}) {
@@ -1279,19 +1320,20 @@ TEST_P(IssuedCommands, SerialNumbersOfALineInOneUnit)
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"ZarukaProdej"_s}, {u"24"_s})
                        .where(db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
     Header(u"FV08"_s, u"0042"_s, u"F"_s);
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), {u"KdyVyhotUD"_s},
-                                          {QDate(2008, 1, 15)}));
+    m_shared->exec(
+        db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), {u"KdyVyhotUD"_s}, {QDate(2008, 1, 15)}));
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFP.DB"_s), {u"Sklad"_s, u"PolozkaSkladu"_s},
                                           {u"00001"_s, u"A1"_s})
                        .where(db::SqlBuilder::equals({u"Klic"_s}, {1})));
-    Insert(u"SVYRCIS.DB"_s, {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s}, {7, u"00001"_s, u"A1"_s, u"S-7"_s});
+    Insert(u"SVYRCIS.DB"_s, {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s},
+           {7, u"00001"_s, u"A1"_s, u"S-7"_s});
     QString error;
     invoicing::SetSerialNumberHook([](int index) {
         if (index == 1)
             throw std::runtime_error("Zápis selhal.");
     });
-    EXPECT_FALSE(invoicing::StoreLineSerialNumbers(S(), {u"FV08"_s, u"0042"_s}, 1, {{u"S-7"_s, 7}, {u"S-8"_s, 0}},
-                                                   error));
+    EXPECT_FALSE(
+        invoicing::StoreLineSerialNumbers(S(), {u"FV08"_s, u"0042"_s}, 1, {{u"S-7"_s, 7}, {u"S-8"_s, 0}}, error));
     EXPECT_EQ(error, u"Zápis selhal."_s);
     EXPECT_EQ(Count(u"SVYRCIS.DB"_s), 1);
     EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {7}).toString(), QString());
@@ -1318,8 +1360,9 @@ TEST_P(IssuedCommands, SerialNumbersOfALineInOneUnit)
     EXPECT_TRUE(invoicing::SerialNumbersConfirmed(2, {{u"S-9"_s, 0}}));
     EXPECT_FALSE(invoicing::SerialNumbersConfirmed(2, {{u"S-9"_s, 0}}));
     ASSERT_EQ(m_boxes.shown.size(), 2);
-    EXPECT_EQ(m_boxes.shown.front(), u"Seznam výrobních čísel: Zadaný počet výrobních čísel neodpovídá počtu "
-                                     u"položek.\r\nChcete je přesto uložit do seznamu výrobních čísel"_s);
+    EXPECT_EQ(m_boxes.shown.front(),
+              u"Seznam výrobních čísel: Zadaný počet výrobních čísel neodpovídá počtu "
+              u"položek.\r\nChcete je přesto uložit do seznamu výrobních čísel"_s);
 }
 
 TEST_P(IssuedCommands, PriceListItemFromALine)
@@ -1342,9 +1385,9 @@ TEST_P(IssuedCommands, PriceListItemFromALine)
     line.TypPolozky = u"Z"_s;
     EXPECT_TRUE(invoicing::CreatePriceListItemFromLine(S(), line, message));
     EXPECT_EQ(message, u"Položka byla vytvořena v ceníku"_s);
-    EXPECT_DOUBLE_EQ(Value(u"SCENIK.DB"_s, u"NakupniCena"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"N9"_s})
-                         .toDouble(),
-                     80.0);
+    EXPECT_DOUBLE_EQ(
+        Value(u"SCENIK.DB"_s, u"NakupniCena"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"N9"_s}).toDouble(),
+        80.0);
 }
 
 // The lines of a received invoice after the issued invoice's own; a
@@ -1354,8 +1397,8 @@ TEST_P(IssuedCommands, ItemsOfAReceivedInvoiceAllOrNone)
     Header(u"FV08"_s, u"0042"_s, u"F"_s);
     Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Mena"_s},
            {u"FP"_s, u"0001"_s, u"FP0001"_s, u"F"_s, u"CZK"_s});
-    const QStringList f = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s,
-                           u"JednCena"_s, u"SazbaDPH"_s};
+    const QStringList f = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,     u"Text"_s,
+                           u"Mnozstvi"_s,  u"Jednotka"_s,   u"JednCena"_s, u"SazbaDPH"_s};
     Insert(u"SPFP.DB"_s, f, {u"FP"_s, u"0001"_s, 1, u"Papír"_s, 5.0, u"bal"_s, 100.0, 21.0});
     Insert(u"SPFP.DB"_s, f, {u"FP"_s, u"0001"_s, 2, u"Toner"_s, 1.0, u"ks"_s, 900.0, 21.0});
     S().taVydaneFaktH.Refresh();

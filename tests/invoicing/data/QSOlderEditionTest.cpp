@@ -49,8 +49,8 @@ protected:
                   {u"00009"_s, u"B"_s, true, u"Novák"_s});
         // The old price list has no stock price field.
         OldTable(u"SCENIK.DB"_s, {u"SkladovaCena"_s});
-        const QStringList item = {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s,
-                                  u"Neaktivni"_s, u"KodRecyklace"_s, u"TypPolozky"_s};
+        const QStringList item = {u"Sklad"_s,     u"PolozkaSkladu"_s, u"Nazev"_s,     u"Mnozstvi"_s,
+                                  u"Neaktivni"_s, u"KodRecyklace"_s,  u"TypPolozky"_s};
         OldInsert(u"SCENIK.DB"_s, item, {u"00009"_s, u"X1"_s, u"Staré zboží"_s, 3.0, true, u"R7"_s, u"Z"_s});
         OldInsert(u"SCENIK.DB"_s, item, {u"00009"_s, u"X2"_s, u"Zrušené"_s, 0.0, true, QVariant(), u"Z"_s});
         OldInsert(u"SCENIK.DB"_s, item, {u"00009"_s, u"X3"_s, u"Materiál"_s, 1.0, false, u"R1"_s, u"M"_s});
@@ -117,10 +117,10 @@ TEST_P(OlderEditionCopy, CopiesTheTablesAndLogsTheirCounts)
             captions << caption;
             ++c;
         });
-    EXPECT_EQ(J(captions), J({u"Aktualizace dokladových řad"_s, u"Seznam typu pohybu"_s, u"Seznam skladů"_s,
-                              u"Seznam skupin"_s, u"Skladové pohyby"_s, u"Rezervace"_s, u"Skladové převody"_s,
-                              u"Parametry skladu"_s, u"Ceník"_s, u"Seznam výrobních čísel"_s, u"Objednávky"_s,
-                              u"Přijaté faktury"_s, u"Vydané faktury"_s}));
+    EXPECT_EQ(J(captions),
+              J({u"Aktualizace dokladových řad"_s, u"Seznam typu pohybu"_s, u"Seznam skladů"_s, u"Seznam skupin"_s,
+                 u"Skladové pohyby"_s, u"Rezervace"_s, u"Skladové převody"_s, u"Parametry skladu"_s, u"Ceník"_s,
+                 u"Seznam výrobních čísel"_s, u"Objednávky"_s, u"Přijaté faktury"_s, u"Vydané faktury"_s}));
     EXPECT_EQ(counter, 20 + 13);
     // Of the sixteen tables the old company has three.
     EXPECT_EQ(failed, 13);
@@ -137,9 +137,9 @@ TEST_P(OlderEditionCopy, CopiesTheTablesAndLogsTheirCounts)
     // The parameters lose their issuer; the price list is active, without a
     // recycling code, and takes the parameters' prices without VAT.
     EXPECT_EQ(J(Rows(u"SPARAMSKL.DB"_s, {u"Sklad"_s, u"MetodaSkladu"_s, u"VystavilFa"_s})), u"00009|B|-"_s);
-    EXPECT_EQ(J(Rows(u"SCENIK.DB"_s, {u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s, u"KodRecyklace"_s,
-                                      u"SkladovaCena"_s})),
-              J({u"X1|Staré zboží|3|-|-"_s, u"X2|Zrušené|0|-|-"_s, u"X3|Materiál|1|-|-"_s}));
+    EXPECT_EQ(
+        J(Rows(u"SCENIK.DB"_s, {u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s, u"KodRecyklace"_s, u"SkladovaCena"_s})),
+        J({u"X1|Staré zboží|3|-|-"_s, u"X2|Zrušené|0|-|-"_s, u"X3|Materiál|1|-|-"_s}));
     for (const QString& polozka : {u"X1"_s, u"X2"_s, u"X3"_s}) {
         EXPECT_FALSE(Value(u"SCENIK.DB"_s, u"Neaktivni"_s, {u"PolozkaSkladu"_s}, {polozka}).toBool());
         EXPECT_TRUE(Value(u"SCENIK.DB"_s, u"RecyklsDPH"_s, {u"PolozkaSkladu"_s}, {polozka}).toBool());

@@ -52,8 +52,8 @@ protected:
         WarehouseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_general = data::test::OpenGeneralLocalWithRegisters(
-            db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
         // The shared program tables come with the installation of the base fixture: made again here,
         // their indexes would be rebuilt, and a server schema whose indexes changed is built anew for
@@ -82,8 +82,8 @@ protected:
                {u"PP"_s, u"0002"_s, u"PP0002"_s, QDate(2008, 3, 1), u"Bez partnera"_s, QVariant(), u"314100"_s,
                 u"211000"_s, 121.0, 121.0, 100.0, 21.0, QVariant(), true});
         Insert(u"CPOKL.DB"_s, f,
-               {u"PP"_s, u"0003"_s, u"PP0003"_s, QDate(2008, 3, 2), u"Spárovaná"_s, u"P1"_s, u"314000"_s,
-                u"211000"_s, 121.0, 121.0, 100.0, 21.0, u"FP0009"_s, true});
+               {u"PP"_s, u"0003"_s, u"PP0003"_s, QDate(2008, 3, 2), u"Spárovaná"_s, u"P1"_s, u"314000"_s, u"211000"_s,
+                121.0, 121.0, 100.0, 21.0, u"FP0009"_s, true});
         Insert(u"CPOKL.DB"_s, f,
                {u"PP"_s, u"0004"_s, u"PP0004"_s, QDate(2008, 3, 3), u"Jiný dodavatel"_s, u"P2"_s, u"314000"_s,
                 u"211000"_s, 121.0, 121.0, 100.0, 21.0, QVariant(), true});
@@ -97,24 +97,53 @@ protected:
         bf.removeAll(u"Doklad"_s);
         bf << u"Klic"_s << u"Kurz"_s << u"KurzMn"_s << u"ZaklDPHs"_s << u"DPHs"_s;
         Insert(u"CBANKAP.DB"_s, bf,
-               {u"BV"_s, u"0001"_s, QDate(2008, 3, 7), u"Záloha převodem"_s, u"P1"_s, u"314000"_s, u"221000"_s,
-                4576.0, 176.0, 2600.0, 546.0, QVariant(), true, 3, 26.0, 1.0, 1300.0, 130.0});
+               {u"BV"_s, u"0001"_s, QDate(2008, 3, 7), u"Záloha převodem"_s, u"P1"_s, u"314000"_s, u"221000"_s, 4576.0,
+                176.0, 2600.0, 546.0, QVariant(), true, 3, 26.0, 1.0, 1300.0, 130.0});
         Insert(u"SPFH.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"Firma"_s,
-                u"FirmaNazev"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s, u"DatumSpl"_s, u"Mena"_s,
-                u"Kurz"_s, u"KurzMn"_s, u"Druh"_s, u"TypDPH"_s, u"SmerPlatby"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s,
-                u"ZaklDPHz"_s, u"DPHz"_s, u"CelkemVlastni"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
-                u"PocetPolozek"_s, u"ZpracovatDPH"_s, u"DovozVyvoz"_s, u"Stornovano"_s, u"CenySDPH"_s,
-                u"UhrazenoVse"_s, u"Ukonceno"_s, u"ZaokrDPHUp"_s},
-               {u"FP"_s, u"0001"_s, u"FP0001"_s, u"PF"_s, u"F"_s, u"P1"_s, u"P1 s.r.o."_s, QDate(2008, 3, 10),
-                QDate(2008, 3, 10), QDate(2008, 3, 10), QDate(2008, 3, 24), u"CZK"_s, 1.0, 1.0, u"NM"_s, u"PD"_s,
-                u"V"_s, 21.0, 9.0, 1000.0, 210.0, 1210.0, u"N"_s, u"N"_s, 1, true, false, false, false, false,
-                false, false});
+               {u"DoklSRada"_s,    u"DoklSCislo"_s,    u"DokladS"_s,        u"Agenda"_s,     u"TypDokladu"_s,
+                u"Firma"_s,        u"FirmaNazev"_s,    u"KdyVyhotUD"_s,     u"KdyUskutUP"_s, u"DatumDPH"_s,
+                u"DatumSpl"_s,     u"Mena"_s,          u"Kurz"_s,           u"KurzMn"_s,     u"Druh"_s,
+                u"TypDPH"_s,       u"SmerPlatby"_s,    u"SazbaDPHz"_s,      u"SazbaDPHs"_s,  u"ZaklDPHz"_s,
+                u"DPHz"_s,         u"CelkemVlastni"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,   u"PocetPolozek"_s,
+                u"ZpracovatDPH"_s, u"DovozVyvoz"_s,    u"Stornovano"_s,     u"CenySDPH"_s,   u"UhrazenoVse"_s,
+                u"Ukonceno"_s,     u"ZaokrDPHUp"_s},
+               {u"FP"_s,
+                u"0001"_s,
+                u"FP0001"_s,
+                u"PF"_s,
+                u"F"_s,
+                u"P1"_s,
+                u"P1 s.r.o."_s,
+                QDate(2008, 3, 10),
+                QDate(2008, 3, 10),
+                QDate(2008, 3, 10),
+                QDate(2008, 3, 24),
+                u"CZK"_s,
+                1.0,
+                1.0,
+                u"NM"_s,
+                u"PD"_s,
+                u"V"_s,
+                21.0,
+                9.0,
+                1000.0,
+                210.0,
+                1210.0,
+                u"N"_s,
+                u"N"_s,
+                1,
+                true,
+                false,
+                false,
+                false,
+                false,
+                false,
+                false});
         Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Firma"_s, u"Celkem"_s, u"Uhrazeno"_s},
                {u"FP"_s, u"0001"_s, u"FP0001"_s, u"P1"_s, 1210.0, 0.0});
         Insert(u"SPFP.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s,
-                u"JednCena"_s, u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s, u"Druh"_s, u"TypDPH"_s},
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"JednCena"_s,
+                u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s, u"Druh"_s, u"TypDPH"_s},
                {u"FP"_s, u"0001"_s, 1, u"Zboží"_s, 1.0, 1.0, 1000.0, 1000.0, 21.0, 210.0, u"NM"_s, u"PD"_s});
         m_ledger->taDoklRady.Refresh();
         m_ledger->taDruhy.Refresh();
@@ -220,8 +249,7 @@ TEST_P(ReceivedAdvances, PaymentsOfTheSupplierOnTheAccountOfAdvancesGiven)
     EXPECT_TRUE(invoicing::TSReceivedAdvances::CheckAdvanceAccount(false, QString()));
     EXPECT_TRUE(m_boxes.shown.isEmpty());
     EXPECT_FALSE(invoicing::TSReceivedAdvances::CheckAdvanceAccount(true, u" "_s));
-    EXPECT_EQ(m_boxes.shown,
-              QStringList{u"Přijaté faktury: V nastavení firmy není zadán účet pro zúčtování záloh."_s});
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Přijaté faktury: V nastavení firmy není zadán účet pro zúčtování záloh."_s});
 }
 
 // The items of a payment by the currencies of the payment and the invoice.
@@ -236,15 +264,54 @@ TEST_P(ReceivedAdvances, DeductionLinesByCurrency)
         QStringList lines;  // price|VAT|rate|foreign price
     };
     const Case cases[] = {
-        {"own currency: one item of the basic part", "", "CZK", 1, 1000, 210, 0, 0, 0, 1210, 1,
-         {u"-1000|-210|21|0"_s}},
-        {"euros at 26 on a crown invoice: the basic base converted, the reduced part the rest", "EUR", "CZK", 1,
-         2600, 546, 1300, 130, 0, 176, 26, {u"-2600|-546|21|-100"_s, u"-1300|-130|9|-76"_s}},
-        {"euros with the basic and the exempt part", "EUR", "CZK", 1, 2600, 546, 0, 0, 520, 141, 26,
+        {"own currency: one item of the basic part", "", "CZK", 1, 1000, 210, 0, 0, 0, 1210, 1, {u"-1000|-210|21|0"_s}},
+        {"euros at 26 on a crown invoice: the basic base converted, the reduced part the rest",
+         "EUR",
+         "CZK",
+         1,
+         2600,
+         546,
+         1300,
+         130,
+         0,
+         176,
+         26,
+         {u"-2600|-546|21|-100"_s, u"-1300|-130|9|-76"_s}},
+        {"euros with the basic and the exempt part",
+         "EUR",
+         "CZK",
+         1,
+         2600,
+         546,
+         0,
+         0,
+         520,
+         141,
+         26,
          {u"-2600|-546|21|-100"_s, u"-520|0|0|-41"_s}},
-        {"crowns on a euro invoice at 25: the paid amount at the invoice's rate", "CZK", "EUR", 25, 1000, 210, 0, 0,
-         0, 1210, 1, {u"-1000|-210|21|-48.4"_s}},
-        {"all three parts in euros", "EUR", "CZK", 1, 2600, 546, 1300, 130, 260, 186, 26,
+        {"crowns on a euro invoice at 25: the paid amount at the invoice's rate",
+         "CZK",
+         "EUR",
+         25,
+         1000,
+         210,
+         0,
+         0,
+         0,
+         1210,
+         1,
+         {u"-1000|-210|21|-48.4"_s}},
+        {"all three parts in euros",
+         "EUR",
+         "CZK",
+         1,
+         2600,
+         546,
+         1300,
+         130,
+         260,
+         186,
+         26,
          {u"-2600|-546|21|-100"_s, u"-1300|-130|9|-50"_s, u"-260|0|0|-36"_s}},
         {"no VAT part and no exempt amount", "", "CZK", 1, 1000, 0, 0, 0, 0, 1000, 1, {}},
     };
@@ -348,9 +415,9 @@ TEST_P(ReceivedAdvances, AFailedDeductionLeavesTheInvoiceAndThePaymentAsBefore)
     // Without the failure the three items come in the order basic, reduced, exempt.
     invoicing::TSReceivedAdvances::SetLineHook({});
     ASSERT_TRUE(advances.AddDeduction({u"FP"_s, u"0001"_s}, cash, Pair(), error)) << error.toStdString();
-    EXPECT_EQ(Items().mid(1), (QStringList{u"PP0001,5.3.2008|1|-1000|-210|21|1|L|NM|PD"_s,
-                                           u"PP0001,5.3.2008|1|-500|-45|9|1|L|NM|PD"_s,
-                                           u"PP0001,5.3.2008|1|-100|0|0|1|L|NM|PD"_s}));
+    EXPECT_EQ(Items().mid(1),
+              (QStringList{u"PP0001,5.3.2008|1|-1000|-210|21|1|L|NM|PD"_s, u"PP0001,5.3.2008|1|-500|-45|9|1|L|NM|PD"_s,
+                           u"PP0001,5.3.2008|1|-100|0|0|1|L|NM|PD"_s}));
 }
 
 }  // namespace

@@ -140,8 +140,7 @@ protected:
 
 // The windows' rules are the data module's, tested on both engines there;
 // the windows are shown on the file only.
-INSTANTIATE_TEST_SUITE_P(Engines, EShopWindows, ::testing::Values(data::test::Engine::Sqlite),
-                         data::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Engines, EShopWindows, ::testing::Values(data::test::Engine::Sqlite), data::test::engineName);
 
 // The main menu shows "Intrastat" by the company's setting and the e-shop's
 // menu by the warehouse parameter, as they are at the moment.
@@ -157,7 +156,8 @@ TEST_P(EShopWindows, MainMenuConditionsFollowTheSettings)
     }
     SetSklPar({u"EObchod"_s}, {true});
     S().taSklPar.Close();
-    EXPECT_FALSE(shell::TestMainCondition(u"EObchod"_s)) << "a closed parameter table hides the menu, nothing is opened";
+    EXPECT_FALSE(shell::TestMainCondition(u"EObchod"_s))
+        << "a closed parameter table hides the menu, nothing is opened";
     EXPECT_FALSE(S().taSklPar.Active());
     S().taSklPar.Open();
     UnregisterInvoicingFormsServices();
@@ -198,7 +198,8 @@ TEST_P(EShopWindows, DataWindowOnBothTabs)
     };
     for (const Case& c : cases) {
         bool highlighted = false;
-        EXPECT_EQ(w.grMain->CellBackground(c.row, c.column, false, highlighted), c.expected) << c.row << " " << c.column;
+        EXPECT_EQ(w.grMain->CellBackground(c.row, c.column, false, highlighted), c.expected)
+            << c.row << " " << c.column;
     }
     EXPECT_EQ(w.grItems->model()->rowCount(), 1);
     w.UpdateActions();
@@ -226,10 +227,10 @@ TEST_P(EShopWindows, DataWindowOnBothTabs)
     w.grMain->HandleKey(Qt::Key_Down, Qt::NoModifier);
     Flush();
     EXPECT_EQ(dmS->qeOrderHeader.State(), dataset::TDataSetState::dsBrowse);
-    EXPECT_EQ(m_shared->scalar(u"select %1 from %2 where %3 = 1001 and %4 = 0"_s.arg(
-                                   db::quoteIdentifier(u"State_ID"_s),
-                                   db::quoteIdentifier(m_shared->requireTable(u"ORDERS.DB"_s)),
-                                   db::quoteIdentifier(u"OrderNumber"_s), db::quoteIdentifier(u"ItemID"_s)))
+    EXPECT_EQ(m_shared
+                  ->scalar(u"select %1 from %2 where %3 = 1001 and %4 = 0"_s.arg(
+                      db::quoteIdentifier(u"State_ID"_s), db::quoteIdentifier(m_shared->requireTable(u"ORDERS.DB"_s)),
+                      db::quoteIdentifier(u"OrderNumber"_s), db::quoteIdentifier(u"ItemID"_s)))
                   .toInt(),
               3);
     // A state the list does not know shows empty.
@@ -273,12 +274,13 @@ TEST_P(EShopWindows, TransferDialogInBothModes)
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/sh\ndir=$(dirname \"$0\")\nprintf '%s\\n' \"$@\" > \"$dir/args.txt\"\n"
-                "case \"$1\" in\n"
-                "DownloadOrdersEx.osf) printf 'OrderNumber;ItemID;CustomerNumber;State_ID\\n5;0;7;0\\n' > "
-                "\"$dir/Data/In/orders.txt\";;\n"
-                "UploadStore.osf) [ -f \"$dir/Data/Out/store.txt\" ] || exit 3; [ -f \"$dir/slow\" ] && sleep 20;;\n"
-                "esac\nexit 0\n");
+        f.write(
+            "#!/bin/sh\ndir=$(dirname \"$0\")\nprintf '%s\\n' \"$@\" > \"$dir/args.txt\"\n"
+            "case \"$1\" in\n"
+            "DownloadOrdersEx.osf) printf 'OrderNumber;ItemID;CustomerNumber;State_ID\\n5;0;7;0\\n' > "
+            "\"$dir/Data/In/orders.txt\";;\n"
+            "UploadStore.osf) [ -f \"$dir/Data/Out/store.txt\" ] || exit 3; [ -f \"$dir/slow\" ] && sleep 20;;\n"
+            "esac\nexit 0\n");
         f.close();
         QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

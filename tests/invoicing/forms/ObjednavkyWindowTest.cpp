@@ -375,12 +375,12 @@ TEST_P(ObjednavkyWindow, SendHandsTheArchiveToTheMailProgram)
         QStringList Arguments;
     };
     std::vector<TStart> starts;
-    const shell::TMailDesktop previous = shell::SetMailDesktop(
-        {[&starts](const QString& program, const QStringList& arguments) {
-             starts.push_back({program, arguments});
-             return true;
-         },
-         [](const QUrl&) { return false; }});
+    const shell::TMailDesktop previous =
+        shell::SetMailDesktop({[&starts](const QString& program, const QStringList& arguments) {
+                                   starts.push_back({program, arguments});
+                                   return true;
+                               },
+                               [](const QUrl&) { return false; }});
     TfmSObjednavky& w = Open();
     NewOrder(w, u"OV"_s, u"P2"_s);
     m_boxes.shown.clear();
@@ -422,8 +422,8 @@ TEST(ObjednavkyRoutines, LinePickerRows)
     const QStringList pairs = ObjLinePrices(ceny, 10, values);
     EXPECT_EQ(values, (std::vector<double>{125, 110, 100, 90, 80, 150, 70, 72.5}));
     EXPECT_EQ(pairs.mid(0, 4), (QStringList{u"Prodejní"_s, u"125.00"_s, u"Dealerská  D1"_s, u"110.00"_s}));
-    EXPECT_EQ(pairs.mid(10), (QStringList{u"Maloobchodní"_s, u"150.00"_s, u"Nákupní"_s, u" 70.00"_s, u"Skladová"_s,
-                                          u" 72.50"_s}));
+    EXPECT_EQ(pairs.mid(10),
+              (QStringList{u"Maloobchodní"_s, u"150.00"_s, u"Nákupní"_s, u" 70.00"_s, u"Skladová"_s, u" 72.50"_s}));
     const TUnitChoice units = PriceListUnits(u"ks"_s, u"bal"_s, 0, u"pár"_s, 2);
     EXPECT_EQ(units.Pairs, (QStringList{u"ks"_s, u" 1.000"_s, u"pár"_s, u" 2.000"_s}));
     EXPECT_EQ(units.Units.value(1), u"pár"_s);
@@ -506,7 +506,8 @@ TEST_P(ObjednavkyWindow, OpenInvoiceByOrderKind)
     w.OpenOrderInvoice();
     Flush();
     EXPECT_TRUE(fmSPrijateDokl);
-    EXPECT_TRUE(m_boxes.shown.contains(u"Objednávky: Odpovídající doklad FP0009 nebyl nalezen."_s)) << m_boxes.shown.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(m_boxes.shown.contains(u"Objednávky: Odpovídající doklad FP0009 nebyl nalezen."_s))
+        << m_boxes.shown.join(u"\n"_s).toStdString();
     if (fmSPrijateDokl)
         shell::FreeForm(fmSPrijateDokl);
     Flush();
@@ -549,8 +550,8 @@ TEST_P(ObjednavkyWindow, ImportOfASentOrder)
     NewOrder(w, u"OV"_s);
     const QString file = m_dir.filePath(u"Objednavky.xml"_s);
     {
-        auto writer = xml::TOrderXMLWriter::Create(xml::XmlWriterSourcesOf(
-            H(), P(), *m_ledger, m_firma.get(), *data::dmLsys, *m_shared, m_general.get()));
+        auto writer = xml::TOrderXMLWriter::Create(
+            xml::XmlWriterSourcesOf(H(), P(), *m_ledger, m_firma.get(), *data::dmLsys, *m_shared, m_general.get()));
         for (const QString& cislo : {u"0001"_s, u"0002"_s}) {
             ASSERT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"OV"_s, cislo})));
             writer->AddDocument();
@@ -568,7 +569,8 @@ TEST_P(ObjednavkyWindow, ImportOfASentOrder)
             return;
         }
         for (int i = 0; i < form->lbCheck->count(); ++i)
-            offered << form->lbCheck->item(i)->text() + (form->lbCheck->item(i)->checkState() == Qt::Checked ? u"+"_s : u"-"_s);
+            offered << form->lbCheck->item(i)->text() +
+                           (form->lbCheck->item(i)->checkState() == Qt::Checked ? u"+"_s : u"-"_s);
         EXPECT_TRUE(form->chkImportSklad->isVisible());
         form->chkImportSklad->setChecked(false);
         form->lbCheck->item(1)->setCheckState(Qt::Unchecked);
@@ -590,9 +592,9 @@ TEST_P(ObjednavkyWindow, ImportOfASentOrder)
     EXPECT_EQ(Value(u"SOBJH.DB"_s, u"Zdroj"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0001"_s}).toString(),
               u"I"_s);
     EXPECT_TRUE(Value(u"SOBJH.DB"_s, u"Zdroj"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0002"_s}).isNull());
-    EXPECT_EQ(Value(u"SOBJP.DB"_s, u"PolozkaSkladu"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0001"_s})
-                  .toString(),
-              QString());
+    EXPECT_EQ(
+        Value(u"SOBJP.DB"_s, u"PolozkaSkladu"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0001"_s}).toString(),
+        QString());
     EXPECT_DOUBLE_EQ(
         Value(u"SOBJP.DB"_s, u"Mnozstvi"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0001"_s}).toDouble(), 3.0);
 }

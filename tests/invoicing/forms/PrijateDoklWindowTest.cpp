@@ -99,8 +99,7 @@ protected:
         // their indexes would be rebuilt, and a server schema whose indexes changed is built anew for
         // the next test instead of being lent to it.
         data::SetGeneralDatabases(m_general.get(), &programDb());
-        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s},
-                 {u"CZK"_s, 0, -2, u"N"_s});
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"N"_s});
         m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
         m_firma->SetOznaceni(u"ABC"_s);
         m_firma->SetPlatDPH(true);
@@ -109,8 +108,8 @@ protected:
         AddSeries(u"FX"_s, u"0001"_s, u"PF"_s);
         // Series of ordinary invoices: a new invoice of the series is one.
         for (const QString& rada : {u"FP"_s, u"FX"_s})
-            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s},
-                                                  {u"F"_s}, db::SqlBuilder::equals({u"Rada"_s}, {rada})));
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"F"_s},
+                                                  db::SqlBuilder::equals({u"Rada"_s}, {rada})));
         // The item kinds of the warehouse parameters and the domestic VAT type the item checks want.
         for (const QChar typ : u"ZVPOLSNQ"_s)
             Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s, u"SmerPlatby"_s}, {u"PF"_s + typ, u"PD"_s, u"V"_s});
@@ -316,8 +315,9 @@ TEST_P(PrijateDoklWindow, CsvImportAndExportOfItemsAndHeaders)
         if (offered) {
             EXPECT_EQ(exportCaption, u"Všechny položky"_s);
             EXPECT_EQ(importCaption, u"Všechny položky"_s);
-            EXPECT_EQ(importHint, u"Zaškrtnutím umožníte importovat záznamy pouze k aktuálnímu dokladu, jinak "
-                                  u"proběhne import do všech dokladů"_s);
+            EXPECT_EQ(importHint,
+                      u"Zaškrtnutím umožníte importovat záznamy pouze k aktuálnímu dokladu, jinak "
+                      u"proběhne import do všech dokladů"_s);
             EXPECT_EQ(dialogFolder, QDir(dir.path()).absolutePath());
         }
         EXPECT_EQ(folder, QFileInfo(file).absolutePath());
@@ -782,7 +782,10 @@ TEST_P(PrijateDoklWindow, TemplatesCarryItemsWithFreshKeys)
     EXPECT_EQ(Value(u"SPFH.DB"_s, u"PocetPolozek"_s, {u"DokladS"_s}, {u"FP0002"_s}).toInt(), 2);
     // Fresh keys: four items with four keys.
     db::SqlBuilder keys;
-    keys.raw(u"select count(distinct "_s).ident(u"Klic"_s).raw(u") from "_s).ident(m_shared->requireTable(u"SPFP.DB"_s));
+    keys.raw(u"select count(distinct "_s)
+        .ident(u"Klic"_s)
+        .raw(u") from "_s)
+        .ident(m_shared->requireTable(u"SPFP.DB"_s));
     EXPECT_EQ(m_shared->scalar(keys).toInt(), 4);
     // An item template twice: two more items with their own keys.
     ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
@@ -795,7 +798,9 @@ TEST_P(PrijateDoklWindow, TemplatesCarryItemsWithFreshKeys)
     EXPECT_EQ(CountItems(u"FP"_s, u"0001"_s), 4);
     EXPECT_EQ(m_shared->scalar(keys).toInt(), 6);
     db::SqlBuilder stockKeys;
-    stockKeys.raw(u"select count(distinct "_s).ident(u"KlicSklad"_s).raw(u") from "_s)
+    stockKeys.raw(u"select count(distinct "_s)
+        .ident(u"KlicSklad"_s)
+        .raw(u") from "_s)
         .ident(m_shared->requireTable(u"SPFP.DB"_s));
     EXPECT_EQ(m_shared->scalar(stockKeys).toInt(), 6);
 }
@@ -823,8 +828,8 @@ TEST_P(PrijateDoklWindow, RecordSetViewerGroupsAndOpens)
         ++shown;
         modal->close();
     });
-    EXPECT_FALSE(SelectRecordSet(u"Faktury"_s, query(u"F'Z"_s), {}, u"DoklSRada"_s, u"DoklSRada;DoklSCislo"_s,
-                                 u"SPFH"_s));
+    EXPECT_FALSE(
+        SelectRecordSet(u"Faktury"_s, query(u"F'Z"_s), {}, u"DoklSRada"_s, u"DoklSRada;DoklSCislo"_s, u"SPFH"_s));
     Flush();
     EXPECT_EQ(shown, 0);
     // Grouped by the series, the first row focused; "Otevřít" joins the series and number.
@@ -842,8 +847,9 @@ TEST_P(PrijateDoklWindow, RecordSetViewerGroupsAndOpens)
         shell::test::SaveScreenshot(form, u"record-set-viewer"_s);
         form->btnOpenSource->click();
     });
-    EXPECT_FALSE(SelectRecordSet(u"Faktury"_s, query(u"FX"_s), [&opened](const QString& key) { opened = key; },
-                                 u"DoklSRada"_s, u"DoklSRada;DoklSCislo"_s, u"SPFH"_s));
+    EXPECT_FALSE(SelectRecordSet(
+        u"Faktury"_s, query(u"FX"_s), [&opened](const QString& key) { opened = key; }, u"DoklSRada"_s,
+        u"DoklSRada;DoklSCislo"_s, u"SPFH"_s));
     EXPECT_EQ(groups, 1);
     EXPECT_EQ(children, 2);
     EXPECT_EQ(caption, u"Xyz"_s);
@@ -859,8 +865,9 @@ TEST_P(PrijateDoklWindow, RecordSetViewerGroupsAndOpens)
         groups = form->Model()->rowCount();
         form->btnOpenSource->click();
     });
-    SelectRecordSet(u"Faktury"_s, query(u"FX"_s), [&opened](const QString& key) { opened = key; }, u"Nic"_s,
-                    u"DoklSRada"_s, u"SPFH"_s);
+    SelectRecordSet(
+        u"Faktury"_s, query(u"FX"_s), [&opened](const QString& key) { opened = key; }, u"Nic"_s, u"DoklSRada"_s,
+        u"SPFH"_s);
     EXPECT_EQ(groups, 2);
     EXPECT_TRUE(opened.isEmpty());
 }
@@ -870,8 +877,7 @@ TEST_P(PrijateDoklWindow, IntrastatDefaultsDialog)
     const bool loggedOn = data::CurrentUser->LoggedOn();
     data::CurrentUser->SetLoggedOn(true);
     SetIntrastatCodeList([](const QString& field) {
-        return field == u"DodPodminky"_s ? QStringList{u"EXW Ze závodu"_s, u"FCA Vyplaceně dopravci"_s}
-                                         : QStringList{};
+        return field == u"DodPodminky"_s ? QStringList{u"EXW Ze závodu"_s, u"FCA Vyplaceně dopravci"_s} : QStringList{};
     });
     // The receipt: the typed codes, the delivery terms from their list.
     shell::test::WhenModal([](QWidget* modal) {
@@ -1093,7 +1099,8 @@ TEST(SFormRoutines, RowStyles)
     for (const TCase& c : {TCase{true, true, "F", false, true, false}, TCase{false, false, "F", false, false, true},
                            TCase{false, false, "F", true, false, false}, TCase{false, true, "F", false, false, false},
                            TCase{false, false, "P", false, false, false}}) {
-        const TPrijateDoklRowStyle s = PrijateDoklRowStyle(c.Storno, c.Ukonceno, QString::fromLatin1(c.Typ), c.Inserting);
+        const TPrijateDoklRowStyle s =
+            PrijateDoklRowStyle(c.Storno, c.Ukonceno, QString::fromLatin1(c.Typ), c.Inserting);
         EXPECT_EQ(s.StrikeOut, c.Strike) << c.Typ << c.Storno << c.Ukonceno << c.Inserting;
         EXPECT_EQ(s.Red, c.Red) << c.Typ << c.Storno << c.Ukonceno << c.Inserting;
     }
@@ -1155,8 +1162,8 @@ TEST(SFormRoutines, AdvanceVatTableDialog)
     double zaklZ = 1000, zaklS = 100, dphZ = 190, dphS = 9, bezDane = 1;
     ASSERT_TRUE(EditAdvanceVatTable(zaklZ, zaklS, dphZ, dphS, bezDane, 1300));
     EXPECT_TRUE(correctionHidden);
-    EXPECT_EQ(shown, (QStringList{u"Tabulka DPH pro zálohy"_s, u"1\u00a0300,00"_s, u"1\u00a0300,00"_s,
-                                  u"1\u00a0310,00"_s}));
+    EXPECT_EQ(shown,
+              (QStringList{u"Tabulka DPH pro zálohy"_s, u"1\u00a0300,00"_s, u"1\u00a0300,00"_s, u"1\u00a0310,00"_s}));
     EXPECT_DOUBLE_EQ(dphZ, 200.0);
     EXPECT_DOUBLE_EQ(zaklZ, 1000.0);
     EXPECT_DOUBLE_EQ(bezDane, 1.0);
@@ -1177,7 +1184,7 @@ TEST(SFormRoutines, RowOrderDialog)
             states << u"%1%2"_s.arg(form->bibRowUp->isEnabled() ? u"U"_s : u"-"_s,
                                     form->bibRowDown->isEnabled() ? u"D"_s : u"-"_s);
         };
-        state();  // the first line selected
+        state();                    // the first line selected
         form->bibRowDown->click();  // A to the second place
         state();
         QKeyEvent ctrlDown(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier);
@@ -1240,7 +1247,8 @@ TEST(SFormRoutines, SelectionDialogModes)
             return;
         }
         rows = form->StringGrid1->rowCount();
-        header << form->StringGrid1->horizontalHeaderItem(0)->text() << form->StringGrid1->horizontalHeaderItem(1)->text();
+        header << form->StringGrid1->horizontalHeaderItem(0)->text()
+               << form->StringGrid1->horizontalHeaderItem(1)->text();
         shell::test::SaveScreenshot(form, u"selection-dialog-pairs"_s);
         form->StringGrid1->selectRow(1);
         form->Button2->click();
@@ -1283,7 +1291,6 @@ TEST(SFormRoutines, SelectionDialogModes)
     EXPECT_FALSE(docs[1].Selected);
 }
 
-
 // --- Intrastat records of a received invoice and the records window -------------------------------
 
 // A received invoice FP0001 of 10.03.2008 stored straight into its tables,
@@ -1299,9 +1306,10 @@ protected:
             return;
         SetFirma({u"Intrastat"_s}, {true});
         Insert(u"SKodyKN.DB"_s, {u"KodKN"_s, u"Popis"_s}, {u"73181500"_s, u"Šrouby"_s});
-        m_shared->exec(db::SqlBuilder::update(
-            m_shared->requireTable(u"SCENIK.DB"_s), {u"IntraKod"_s, u"IntraKoefMJ"_s, u"IntraVlHmMJ"_s},
-            {u"73181500"_s, 0.5, 1.2}, db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
+        m_shared->exec(
+            db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
+                                   {u"IntraKod"_s, u"IntraKoefMJ"_s, u"IntraVlHmMJ"_s}, {u"73181500"_s, 0.5, 1.2},
+                                   db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
         Insert(u"SPFH.DB"_s,
                {u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"TypDokladu"_s, u"Druh"_s, u"KdyVyhotUD"_s,
                 u"KdyUskutUP"_s, u"Mena"_s, u"Ukonceno"_s, u"Stornovano"_s},
@@ -1324,11 +1332,11 @@ protected:
     void AddLine(int klic, const QString& polozka, const QString& typ, double mnozstvi, double zakl, double base)
     {
         Insert(u"SPFP.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s,
-                u"Text"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"ZakladDPH"_s, u"Odepsat"_s},
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Text"_s,
+                u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"ZakladDPH"_s, u"Odepsat"_s},
                {u"FP"_s, u"0001"_s, klic, polozka.isEmpty() ? QVariant() : QVariant(u"00001"_s),
-                polozka.isEmpty() ? QVariant() : QVariant(polozka), typ, u"Řádek "_s + QString::number(klic),
-                mnozstvi, zakl, base, false});
+                polozka.isEmpty() ? QVariant() : QVariant(polozka), typ, u"Řádek "_s + QString::number(klic), mnozstvi,
+                zakl, base, false});
     }
     // The received-invoices window on FP0001.
     TfmSPrijateDokl& OpenOnInvoice()
@@ -1418,8 +1426,8 @@ TEST_P(PrijateDoklIntrastat, GeneratingAndFindingTheRecordsOfAnInvoice)
     const auto rows = Records();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0], (QStringList{u"Source=PF"_s, u"DovozVyvoz=1"_s, u"PolozkaSkl=A1"_s, u"KodPol=73181500"_s,
-                                    u"NazevZbozi=Šrouby"_s, u"ZemeOdPrij=DE"_s, u"ZemePuvodu=AT"_s,
-                                    u"MnozstviMJ=3"_s, u"VlHmotnost=3.6"_s, u"HodnotaFakt=150"_s}));
+                                    u"NazevZbozi=Šrouby"_s, u"ZemeOdPrij=DE"_s, u"ZemePuvodu=AT"_s, u"MnozstviMJ=3"_s,
+                                    u"VlHmotnost=3.6"_s, u"HodnotaFakt=150"_s}));
     // The item missing from the price list still gives a record.
     EXPECT_EQ(rows[1], (QStringList{u"Source=PF"_s, u"DovozVyvoz=1"_s, u"PolozkaSkl=X9"_s, u"KodPol="_s,
                                     u"NazevZbozi="_s, u"ZemeOdPrij=DE"_s, u"ZemePuvodu=AT"_s, u"MnozstviMJ=0"_s,
@@ -1445,8 +1453,8 @@ TEST_P(PrijateDoklIntrastat, ChangedDateAndNoStockLines)
     TfmSPrijateDokl& w = OpenOnInvoice();
     Generate(w);
     ASSERT_EQ(Count(u"SIntrastat.DB"_s), 2);
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"KdyUskutUP"_s},
-                                          {QDate(2008, 3, 12)}, db::SqlBuilder::equals({u"DokladS"_s}, {u"FP0001"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"KdyUskutUP"_s}, {QDate(2008, 3, 12)},
+                                          db::SqlBuilder::equals({u"DokladS"_s}, {u"FP0001"_s})));
     H().Refresh();
     ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
     w.Command(u"miFindIntrastat"_s)->trigger();
@@ -1515,11 +1523,11 @@ TEST_P(PrijateDoklIntrastat, RecordsWindow)
     EXPECT_EQ(root->child(0)->text(0), u"Dovoz"_s);
     EXPECT_EQ(root->child(1)->text(0), u"Vývoz"_s);
     EXPECT_EQ(w.VisibleColumnFields(),
-              (QStringList{u"Doklad"_s,     u"Datum"_s,      u"Source"_s,      u"Sklad"_s,       u"PolozkaSkl"_s,
-                           u"NazevPolSkl"_s, u"KodPol"_s,    u"NazevZbozi"_s,  u"ZemeOdPrij"_s,  u"KrajOdPrij"_s,
-                           u"ZemePuvodu"_s, u"DruhObchodu"_s, u"DruhDopravy"_s, u"DodPodminky"_s, u"ZvlPohyb"_s,
-                           u"StatZnak"_s,   u"VlHmotnost"_s, u"MnozstviMJ"_s,  u"HodnotaFakt"_s, u"HodnotaStat"_s,
-                           u"Transakce"_s,  u"CaDovoz"_s}));
+              (QStringList{u"Doklad"_s,      u"Datum"_s,       u"Source"_s,      u"Sklad"_s,       u"PolozkaSkl"_s,
+                           u"NazevPolSkl"_s, u"KodPol"_s,      u"NazevZbozi"_s,  u"ZemeOdPrij"_s,  u"KrajOdPrij"_s,
+                           u"ZemePuvodu"_s,  u"DruhObchodu"_s, u"DruhDopravy"_s, u"DodPodminky"_s, u"ZvlPohyb"_s,
+                           u"StatZnak"_s,    u"VlHmotnost"_s,  u"MnozstviMJ"_s,  u"HodnotaFakt"_s, u"HodnotaStat"_s,
+                           u"Transakce"_s,   u"CaDovoz"_s}));
     TFTable& t = S().taIntra;
     EXPECT_EQ(t.RecordCount(), 3);
     shell::test::SaveScreenshot(&w, u"intrastat-records"_s);
@@ -1604,12 +1612,28 @@ TEST_P(PrijateDoklIntrastat, RecordsWindowShowsTheCzechCaptions)
     for (int v = 0; v < header->count(); ++v)
         if (const int logical = header->logicalIndex(v); !header->isSectionHidden(logical))
             captions << grid->DataSetModel()->headerData(logical, Qt::Horizontal).toString();
-    EXPECT_EQ(captions,
-              (QStringList{u"Doklad"_s, u"Datum"_s, u"Agenda"_s, u"Sklad"_s, u"Položka"_s, u"Název"_s, u"Kód zboží"_s,
-                           u"Název zboží"_s, u"Země odeslání/určení"_s, u"Kraj"_s, u"Země původu"_s,
-                           u"Povaha transakce"_s, u"Druh dopravy"_s, u"Dodací podmínky"_s, u"Zvláštní pohyb"_s,
-                           u"Statistický znak"_s, u"Vlastní hmotnost"_s, u"Množství v MJ"_s,
-                           u"Fakturovaná hodnota"_s, u"Statistická hodnota"_s, u"Transakce"_s, u"Směr"_s}));
+    EXPECT_EQ(captions, (QStringList{u"Doklad"_s,
+                                     u"Datum"_s,
+                                     u"Agenda"_s,
+                                     u"Sklad"_s,
+                                     u"Položka"_s,
+                                     u"Název"_s,
+                                     u"Kód zboží"_s,
+                                     u"Název zboží"_s,
+                                     u"Země odeslání/určení"_s,
+                                     u"Kraj"_s,
+                                     u"Země původu"_s,
+                                     u"Povaha transakce"_s,
+                                     u"Druh dopravy"_s,
+                                     u"Dodací podmínky"_s,
+                                     u"Zvláštní pohyb"_s,
+                                     u"Statistický znak"_s,
+                                     u"Vlastní hmotnost"_s,
+                                     u"Množství v MJ"_s,
+                                     u"Fakturovaná hodnota"_s,
+                                     u"Statistická hodnota"_s,
+                                     u"Transakce"_s,
+                                     u"Směr"_s}));
     shell::test::SaveScreenshot(fmIntrastat, u"intrastat-records-captions"_s);
 }
 
@@ -1638,7 +1662,6 @@ TEST_P(PrijateDoklIntrastat, EndingTheInvoice)
     w.UpdateCommands();
     EXPECT_FALSE(end->isVisible());
 }
-
 
 // The supplier with only a personal name goes to the address book with an
 // empty name, left in insert there; an invoice without supplier names
@@ -1695,14 +1718,13 @@ TEST_P(PrijateDoklIntrastat, ItemGoesToThePriceListOnce)
     EXPECT_EQ(m_boxes.shown.last(), u"Přijaté faktury: Nejsou vyplněny potřebné údaje pro zápis do ceníku."_s);
 }
 
-
 // The list draws a cancelled invoice struck out and an unfinished
 // stock-linked one in red; an ended invoice in the usual colour.
 TEST_P(PrijateDoklIntrastat, ListRowsStruckOutAndRed)
 {
     const auto set = [&](bool storno, bool ukonceno) {
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s),
-                                              {u"Stornovano"_s, u"Ukonceno"_s}, {storno, ukonceno},
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"Stornovano"_s, u"Ukonceno"_s},
+                                              {storno, ukonceno},
                                               db::SqlBuilder::equals({u"DokladS"_s}, {u"FP0001"_s})));
         H().Refresh();
         ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
@@ -1734,11 +1756,12 @@ TEST_P(PrijateDoklIntrastat, ListRowsStruckOutAndRed)
 // nothing; a new number asks first.
 TEST_P(PrijateDoklIntrastat, SerialNumbersOfAStockItem)
 {
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"ObvyklaZaruka"_s}, {u"1"_s},
-                                          db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s},
-                                                                 {u"00001"_s, u"A1"_s})));
+    m_shared->exec(
+        db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"ObvyklaZaruka"_s}, {u"1"_s},
+                               db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"KdyVyhotUD"_s, u"PocetPolozek"_s},
-                                          {QDate(2008, 1, 31), 3}, db::SqlBuilder::equals({u"DokladS"_s}, {u"FP0001"_s})));
+                                          {QDate(2008, 1, 31), 3},
+                                          db::SqlBuilder::equals({u"DokladS"_s}, {u"FP0001"_s})));
     const auto restore = qScopeGuard([] { SetIssuedSerialNumbersDialog({}); });
     TfmSPrijateDokl& w = OpenOnInvoice();
     EXPECT_TRUE(w.Command(u"miVybratZalohy"_s)->isEnabled());
@@ -1761,9 +1784,9 @@ TEST_P(PrijateDoklIntrastat, SerialNumbersOfAStockItem)
     command->trigger();
     EXPECT_EQ(asked, 6);
     const auto count = [this] {
-        return m_shared->rowCount(m_shared->requireTable(u"SVYRCIS.DB"_s),
-                                  db::SqlBuilder::equals({u"DokladP"_s, u"AgendaP"_s, u"KlicPolP"_s},
-                                                         {u"FP0001"_s, u"PF"_s, 1}));
+        return m_shared->rowCount(
+            m_shared->requireTable(u"SVYRCIS.DB"_s),
+            db::SqlBuilder::equals({u"DokladP"_s, u"AgendaP"_s, u"KlicPolP"_s}, {u"FP0001"_s, u"PF"_s, 1}));
     };
     EXPECT_EQ(count(), 6);
     EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"ZarukaDoP"_s, {u"VyrCislo"_s}, {u"S-4"_s}).toString(), u"29.02.2008"_s);
@@ -1914,7 +1937,6 @@ TEST(SFormRoutines, SerialNumbersCounterAndPick)
     EXPECT_EQ(pick.laPocet->text(), u"Počet: (3/3)"_s);
 }
 
-
 // ---- paid advances through the menu ---------------------------------------------------------------
 
 // The window's fixture with the account of advances given, a cash series
@@ -1939,21 +1961,50 @@ protected:
                {u"PP"_s, u"0001"_s, u"PP0001"_s, QDate(2008, 3, 5), u"Záloha hotově"_s, u"P1"_s, u"314000"_s,
                 u"211000"_s, 1210.0, 1210.0, 1000.0, 210.0, true});
         Insert(u"SPFH.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"Firma"_s,
-                u"FirmaNazev"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s, u"DatumSpl"_s, u"Mena"_s,
-                u"Kurz"_s, u"KurzMn"_s, u"Druh"_s, u"TypDPH"_s, u"SmerPlatby"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s,
-                u"ZaklDPHz"_s, u"DPHz"_s, u"CelkemVlastni"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,
-                u"PocetPolozek"_s, u"ZpracovatDPH"_s, u"DovozVyvoz"_s, u"Stornovano"_s, u"CenySDPH"_s,
-                u"UhrazenoVse"_s, u"Ukonceno"_s, u"ZaokrDPHUp"_s},
-               {u"FP"_s, u"0001"_s, u"FP0001"_s, u"PF"_s, u"F"_s, u"P1"_s, u"P1 s.r.o."_s, QDate(2008, 3, 10),
-                QDate(2008, 3, 10), QDate(2008, 3, 10), QDate(2008, 3, 24), u"CZK"_s, 1.0, 1.0, u"NM"_s, u"PD"_s,
-                u"V"_s, 21.0, 9.0, 1000.0, 210.0, 1210.0, u"N"_s, u"N"_s, 1, true, false, false, false, false,
-                false, false});
+               {u"DoklSRada"_s,    u"DoklSCislo"_s,    u"DokladS"_s,        u"Agenda"_s,     u"TypDokladu"_s,
+                u"Firma"_s,        u"FirmaNazev"_s,    u"KdyVyhotUD"_s,     u"KdyUskutUP"_s, u"DatumDPH"_s,
+                u"DatumSpl"_s,     u"Mena"_s,          u"Kurz"_s,           u"KurzMn"_s,     u"Druh"_s,
+                u"TypDPH"_s,       u"SmerPlatby"_s,    u"SazbaDPHz"_s,      u"SazbaDPHs"_s,  u"ZaklDPHz"_s,
+                u"DPHz"_s,         u"CelkemVlastni"_s, u"ZpusobUctovani"_s, u"Uctovano"_s,   u"PocetPolozek"_s,
+                u"ZpracovatDPH"_s, u"DovozVyvoz"_s,    u"Stornovano"_s,     u"CenySDPH"_s,   u"UhrazenoVse"_s,
+                u"Ukonceno"_s,     u"ZaokrDPHUp"_s},
+               {u"FP"_s,
+                u"0001"_s,
+                u"FP0001"_s,
+                u"PF"_s,
+                u"F"_s,
+                u"P1"_s,
+                u"P1 s.r.o."_s,
+                QDate(2008, 3, 10),
+                QDate(2008, 3, 10),
+                QDate(2008, 3, 10),
+                QDate(2008, 3, 24),
+                u"CZK"_s,
+                1.0,
+                1.0,
+                u"NM"_s,
+                u"PD"_s,
+                u"V"_s,
+                21.0,
+                9.0,
+                1000.0,
+                210.0,
+                1210.0,
+                u"N"_s,
+                u"N"_s,
+                1,
+                true,
+                false,
+                false,
+                false,
+                false,
+                false,
+                false});
         Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Firma"_s, u"Celkem"_s, u"Uhrazeno"_s},
                {u"FP"_s, u"0001"_s, u"FP0001"_s, u"P1"_s, 1210.0, 0.0});
         Insert(u"SPFP.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s,
-                u"JednCena"_s, u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s, u"Druh"_s, u"TypDPH"_s},
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"JednCena"_s,
+                u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s, u"Druh"_s, u"TypDPH"_s},
                {u"FP"_s, u"0001"_s, 1, u"Zboží"_s, 1.0, 1.0, 1000.0, 1000.0, 21.0, 210.0, u"NM"_s, u"PD"_s});
         m_documents = std::make_unique<documents::TdmC>();
         QString error;

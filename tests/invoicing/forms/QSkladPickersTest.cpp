@@ -34,8 +34,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         m_previous = warehouse::SetSkladPickers(&m_pickers);
-        const QStringList fields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Firma"_s, u"FirmaNazev"_s,
-                                    u"Datum"_s,     u"Stav"_s,       u"TypDokladu"_s};
+        const QStringList fields = {u"DoklSRada"_s,  u"DoklSCislo"_s, u"DokladS"_s, u"Firma"_s,
+                                    u"FirmaNazev"_s, u"Datum"_s,      u"Stav"_s,    u"TypDokladu"_s};
         const auto order = [&](const char* cislo, const char* firma, const char* nazev, QDate datum, const char* stav,
                                const char* typ) {
             Insert(u"SOBJH.DB"_s, fields,

@@ -98,8 +98,7 @@ protected:
         // their indexes would be rebuilt, and a server schema whose indexes changed is built anew for
         // the next test instead of being lent to it.
         data::SetGeneralDatabases(m_general.get(), &programDb());
-        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s},
-                 {u"CZK"_s, 0, -2, u"N"_s});
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"N"_s});
         m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
         m_firma->SetOznaceni(u"ABC"_s);
         m_firma->SetPlatDPH(true);
@@ -108,8 +107,8 @@ protected:
         AddSeries(u"ZF"_s, u"0001"_s, u"VF"_s);
         // Series of ordinary invoices and advance invoices.
         for (const auto& [rada, typ] : {std::pair{u"FV"_s, u"F"_s}, std::pair{u"ZF"_s, u"Z"_s}})
-            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s},
-                                                  {typ}, db::SqlBuilder::equals({u"Rada"_s}, {rada})));
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {typ},
+                                                  db::SqlBuilder::equals({u"Rada"_s}, {rada})));
         // The item kinds of the warehouse parameters, a kind of the invoices themselves, and the
         // domestic currency, as the header checks at the store want them.
         for (const QChar typ : u"ZVPOLSNQ"_s)
@@ -468,8 +467,8 @@ TEST_P(VydaneDoklWindow, CodedFieldsOpenTheirRegisters)
     const Case cases[] = {
         {&H(), "Druh", "TfmLDruhy", "Druh"},     {&P(), "Druh", "TfmLDruhy", "Druh"},
         {&H(), "TypDPH", "TfmLSDph", "TypDPH"},  {&H(), "Mena", "TfmLMeny", "Mena"},
-        {&H(), "Firma", "TfmLAdresy", "Firma"},   {&H(), "Prijemce", "TfmLAdresy", "Firma"},
-        {&P(), "UcetDal", "TfmLRozvrh", "Ucet"},  {&H(), "Text", "", ""},
+        {&H(), "Firma", "TfmLAdresy", "Firma"},  {&H(), "Prijemce", "TfmLAdresy", "Firma"},
+        {&P(), "UcetDal", "TfmLRozvrh", "Ucet"}, {&H(), "Text", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + (c.table == &H() ? " header" : " item"));
@@ -666,10 +665,8 @@ TEST_P(VydaneDoklWindow, RoundingDialogChoosesTheRoundingOfTheTotal)
         bool Ok;
         int Written;
     };
-    const TCase cases[] = {{-5, "rbZaokr0", true, 0},
-                           {-5, "rbZaokr2", false, -5},
-                           {7, nullptr, true, -2},
-                           {-1, "rbZaokr05", true, -5}};
+    const TCase cases[] = {
+        {-5, "rbZaokr0", true, 0}, {-5, "rbZaokr2", false, -5}, {7, nullptr, true, -2}, {-1, "rbZaokr05", true, -5}};
     for (const TCase& c : cases) {
         bool shownChecked = false;
         shell::test::WhenModal([&](QWidget* modal) {
@@ -784,7 +781,7 @@ TEST_P(VydaneDoklWindow, BothInvoiceWindowsAnswerTheRulesWhicheverClosesFirst)
 
 TEST_P(VydaneDoklWindow, DuplicateVariableSymbolListsTheOtherInvoices)
 {
-    const QStringList cols{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,   u"VarSym"_s,
+    const QStringList cols{u"DoklSRada"_s,  u"DoklSCislo"_s,    u"DokladS"_s,   u"VarSym"_s,
                            u"KdyVyhotUD"_s, u"CelkemVlastni"_s, u"FirmaNazev"_s};
     Insert(u"SVFH.DB"_s, cols, {u"ZF"_s, u"0001"_s, u"ZF0001"_s, u"777"_s, QDate(2008, 3, 1), 1234.5, u"Alfa"_s});
     Insert(u"SVFH.DB"_s, cols, {u"ZF"_s, u"0002"_s, u"ZF0002"_s, u"777"_s, QDate(2008, 3, 2), 7.0, u"Beta"_s});
@@ -817,9 +814,9 @@ TEST_P(VydaneDoklWindow, BuyerAddressGoesToTheAddressBookForCompletion)
     H().Refresh();
     ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
     H().Edit();
-    for (const auto& [field, value] : {std::pair{u"FirmaNazev"_s, u"Odběratel s.r.o."_s},
-                                       std::pair{u"FirmaPSC"_s, u"602 00"_s}, std::pair{u"FirmaMisto"_s, u"Brno"_s},
-                                       std::pair{u"FirmaICO"_s, u"12345678"_s}})
+    for (const auto& [field, value] :
+         {std::pair{u"FirmaNazev"_s, u"Odběratel s.r.o."_s}, std::pair{u"FirmaPSC"_s, u"602 00"_s},
+          std::pair{u"FirmaMisto"_s, u"Brno"_s}, std::pair{u"FirmaICO"_s, u"12345678"_s}})
         F(H(), field)->SetAsString(value);
     H().Post();
     w.UpdateCommands();
@@ -842,12 +839,12 @@ TEST_P(VydaneDoklWindow, BuyerAddressGoesToTheAddressBookForCompletion)
 // chosen one with its bank, symbol, SWIFT, IBAN and bank address.
 TEST_P(VydaneDoklWindow, CreditNoteAccountComesFromTheBuyersAccounts)
 {
-    const QStringList cols{u"Firma"_s, u"Nazev"_s,   u"BaUcet"_s,     u"KodBanky"_s,
-                           u"SpecSym"_s, u"SWIFT"_s, u"IBAN"_s, u"AdresaBanky"_s};
+    const QStringList cols{u"Firma"_s,   u"Nazev"_s, u"BaUcet"_s, u"KodBanky"_s,
+                           u"SpecSym"_s, u"SWIFT"_s, u"IBAN"_s,   u"AdresaBanky"_s};
     Insert(u"LADRESY.DB"_s, cols,
            {u"ODB"_s, u"Odběratel s.r.o."_s, u"111-222"_s, u"0100"_s, u"7"_s, u"KOMBCZPP"_s, u"CZ01"_s, u"Praha"_s});
-    Insert(u"LADRUCT.DB"_s, {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"SWIFT"_s, u"IBAN"_s,
-                             u"AdresaBanky"_s},
+    Insert(u"LADRUCT.DB"_s,
+           {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"SWIFT"_s, u"IBAN"_s, u"AdresaBanky"_s},
            {u"ODB"_s, u"333-444"_s, u"0300"_s, u"9"_s, u"CEKOCZPP"_s, u"CZ02"_s, u"Brno"_s});
     NewInvoice(u"FV0001"_s, u"ODB"_s);
     TfmSVydaneDokl& w = Open();
@@ -897,13 +894,12 @@ protected:
         SetFirma({u"UcetZalohyPrijate"_s}, {u"324000"_s});
         for (const auto& [rada, typ, pristi] :
              {std::tuple{u"ZF08"_s, u"Z"_s, u"0008"_s}, std::tuple{u"FV08"_s, u"F"_s, u"0042"_s}})
-            Insert(u"LDOKLADY.DB"_s,
-                   {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s, u"Ucet"_s},
+            Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s, u"Ucet"_s},
                    {rada, u"Řada "_s + rada, pristi, u"VF"_s, typ, u"311000"_s});
         m_ledger->taDoklRady.Refresh();
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LADRESY.DB"_s), {u"Email"_s},
-                                              {u"nakup@alfa.test"_s})
-                           .where(db::SqlBuilder::equals({u"Firma"_s}, {u"P1"_s})));
+        m_shared->exec(
+            db::SqlBuilder::update(m_shared->requireTable(u"LADRESY.DB"_s), {u"Email"_s}, {u"nakup@alfa.test"_s})
+                .where(db::SqlBuilder::equals({u"Firma"_s}, {u"P1"_s})));
         m_documents = std::make_unique<documents::TdmC>();
         QString error;
         ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
@@ -921,14 +917,40 @@ protected:
     void Document(const QString& rada, const QString& cislo, const QString& typ)
     {
         Insert(u"SVFH.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"Firma"_s,
-                u"FirmaNazev"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s, u"DatumSpl"_s, u"Mena"_s,
-                u"Druh"_s, u"TypDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"Celkem"_s,
-                u"CelkemVlastni"_s, u"VarSym"_s, u"ZpusobUctovani"_s, u"Uctovano"_s, u"PocetPolozek"_s,
-                u"ParZnak"_s, u"ZpracovatDPH"_s, u"Stornovano"_s, u"CenySDPH"_s, u"Ukonceno"_s},
-               {rada, cislo, rada + cislo, u"VF"_s, typ, u"P1"_s, u"P1 s.r.o."_s, QDate(2008, 2, 1),
-                QDate(2008, 2, 1), QDate(2008, 2, 1), QDate(2008, 2, 15), u"CZK"_s, u"VF"_s + typ, u"UD"_s, 21.0,
-                9.0, 1000.0, 210.0, 1210.0, 1210.0, cislo, u"P"_s, u"N"_s, 2, rada + cislo, true, false, false,
+               {u"DoklSRada"_s,    u"DoklSCislo"_s,     u"DokladS"_s,    u"Agenda"_s,       u"TypDokladu"_s,
+                u"Firma"_s,        u"FirmaNazev"_s,     u"KdyVyhotUD"_s, u"KdyUskutUP"_s,   u"DatumDPH"_s,
+                u"DatumSpl"_s,     u"Mena"_s,           u"Druh"_s,       u"TypDPH"_s,       u"SazbaDPHz"_s,
+                u"SazbaDPHs"_s,    u"ZaklDPHz"_s,       u"DPHz"_s,       u"Celkem"_s,       u"CelkemVlastni"_s,
+                u"VarSym"_s,       u"ZpusobUctovani"_s, u"Uctovano"_s,   u"PocetPolozek"_s, u"ParZnak"_s,
+                u"ZpracovatDPH"_s, u"Stornovano"_s,     u"CenySDPH"_s,   u"Ukonceno"_s},
+               {rada,
+                cislo,
+                rada + cislo,
+                u"VF"_s,
+                typ,
+                u"P1"_s,
+                u"P1 s.r.o."_s,
+                QDate(2008, 2, 1),
+                QDate(2008, 2, 1),
+                QDate(2008, 2, 1),
+                QDate(2008, 2, 15),
+                u"CZK"_s,
+                u"VF"_s + typ,
+                u"UD"_s,
+                21.0,
+                9.0,
+                1000.0,
+                210.0,
+                1210.0,
+                1210.0,
+                cislo,
+                u"P"_s,
+                u"N"_s,
+                2,
+                rada + cislo,
+                true,
+                false,
+                false,
                 false});
         Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Firma"_s, u"Celkem"_s, u"Uhrazeno"_s},
                {rada, cislo, rada + cislo, u"P1"_s, 1210.0, 0.0});
@@ -937,8 +959,7 @@ protected:
             Insert(u"SVFP.DB"_s,
                    {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"KlicPol"_s, u"Text"_s, u"Mnozstvi"_s,
                     u"ZaklJednVJedn"_s, u"JednCena"_s, u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s},
-                   {rada, cislo, klic, klic, text, mnozstvi, 1.0, cena, mnozstvi * cena, 21.0,
-                    mnozstvi * cena * 0.21});
+                   {rada, cislo, klic, klic, text, mnozstvi, 1.0, cena, mnozstvi * cena, 21.0, mnozstvi * cena * 0.21});
     }
     QString HeaderValue(const QString& rada, const QString& cislo, const QString& field)
     {
@@ -1042,9 +1063,9 @@ TEST_P(VydaneDoklCommands, FinalInvoiceFromAPaidAdvanceThroughTheMenu)
     Flush();
     EXPECT_EQ(caption, u"Vyberte dokladovou řadu pro vytvářené doklady"_s);
     // Every series of ordinary invoices is offered.
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const QString& l) { return l.startsWith(u"FV08 "_s) && l.endsWith(u" ... Řada FV08"_s); }))
-        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
+        return l.startsWith(u"FV08 "_s) && l.endsWith(u" ... Řada FV08"_s);
+    })) << lines.join(u'\n').toStdString();
     EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(u"ZF"_s); }))
         << lines.join(u'\n').toStdString();
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
@@ -1137,12 +1158,11 @@ TEST_P(VydaneDoklCommands, GenerationStoppedBetweenDocuments)
     w.Command(u"miVytvoritFakturuDleZal"_s)->trigger();
     Flush();
     EXPECT_TRUE(buttonShown);
-    EXPECT_EQ(m_boxes.shown,
-              QStringList{u"Vydané faktury: Vytváření dokladů bylo přerušeno. Vytvořeno dokladů: 1."_s});
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Vydané faktury: Vytváření dokladů bylo přerušeno. Vytvořeno dokladů: 1."_s});
     EXPECT_EQ(HeaderValue(u"FV08"_s, u"0042"_s, u"SouvisejiciDoklad"_s), u"ZF080005"_s);
-    EXPECT_EQ(m_shared->rowCount(m_shared->requireTable(u"SVFH.DB"_s),
-                                 db::SqlBuilder::equals({u"DoklSRada"_s}, {u"FV08"_s})),
-              2);
+    EXPECT_EQ(
+        m_shared->rowCount(m_shared->requireTable(u"SVFH.DB"_s), db::SqlBuilder::equals({u"DoklSRada"_s}, {u"FV08"_s})),
+        2);
     EXPECT_TRUE(HeaderValue(u"ZF08"_s, u"0006"_s, u"SouvisejiciDoklad"_s).isEmpty());
     EXPECT_EQ(w.findChild<QPushButton*>(u"btPrerusit"_s), nullptr);
 }
@@ -1158,9 +1178,9 @@ TEST_P(VydaneDoklCommands, UnsettledAdvancesMarkedThroughTheMenu)
     for (const QString& cislo : {u"0006"_s, u"0007"_s})
         m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"CPZ.DB"_s), {u"Uhrazeno"_s}, {1210.0})
                            .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"ZF08"_s, cislo})));
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), {u"SouvisejiciDoklad"_s},
-                                          {u"ZF080006"_s})
-                       .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV08"_s, u"0041"_s})));
+    m_shared->exec(
+        db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), {u"SouvisejiciDoklad"_s}, {u"ZF080006"_s})
+            .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV08"_s, u"0041"_s})));
     TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
     m_boxes.answers = {IDYES, IDOK};
     w.Command(u"miOznacZFbezKF"_s)->trigger();
@@ -1183,9 +1203,9 @@ TEST_P(VydaneDoklCommands, NoSeriesChosenMakesNothing)
     Flush();
     EXPECT_EQ(m_boxes.shown, QStringList{u"Vydané faktury: Nebyla vybrána řada, kam se má doklad přenést. Operace "
                                          u"je přerušena."_s});
-    EXPECT_EQ(m_shared->rowCount(m_shared->requireTable(u"SVFH.DB"_s),
-                                 db::SqlBuilder::equals({u"DoklSRada"_s}, {u"FV08"_s})),
-              0);
+    EXPECT_EQ(
+        m_shared->rowCount(m_shared->requireTable(u"SVFH.DB"_s), db::SqlBuilder::equals({u"DoklSRada"_s}, {u"FV08"_s})),
+        0);
 }
 
 // A cash receipt of 1 210 picked from the partner's payments is deducted on
@@ -1198,8 +1218,8 @@ TEST_P(VydaneDoklCommands, PaidAdvanceDeductedThroughTheMenu)
     Insert(u"CPOKL.DB"_s,
            {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Text"_s, u"Firma"_s, u"UcetMD"_s,
             u"UcetD"_s, u"CastkaVlastni"_s, u"Castka"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZpracovatDPH"_s},
-           {u"PP"_s, u"0001"_s, u"PP0001"_s, QDate(2008, 3, 5), u"Záloha hotově"_s, u"P1"_s, u"211000"_s,
-            u"324000"_s, 1210.0, 1210.0, 1000.0, 210.0, true});
+           {u"PP"_s, u"0001"_s, u"PP0001"_s, QDate(2008, 3, 5), u"Záloha hotově"_s, u"P1"_s, u"211000"_s, u"324000"_s,
+            1210.0, 1210.0, 1000.0, 210.0, true});
     Document(u"FV08"_s, u"0041"_s, u"F"_s);
     TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
     QAction* command = w.Command(u"miVybratZalohy"_s);
@@ -1220,8 +1240,7 @@ TEST_P(VydaneDoklCommands, PaidAdvanceDeductedThroughTheMenu)
     Flush();
     EXPECT_EQ(rows, 1);
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
-    EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s),
-              (QStringList{u"Šroub"_s, u"Montáž"_s, u"PP0001,Záloha hotově"_s}));
+    EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s), (QStringList{u"Šroub"_s, u"Montáž"_s, u"PP0001,Záloha hotově"_s}));
     EXPECT_EQ(Value(u"CPOKL.DB"_s, u"ParZnak"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"PP"_s, u"0001"_s}).toString(),
               u"FV080041"_s);
     // Paired: the picker has nothing more to offer.
@@ -1327,12 +1346,11 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         Document(u"FV08"_s, u"0041"_s, u"F"_s);
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFP.DB"_s),
-                                              {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Jednotka"_s,
-                                               u"ZaklJednVJedn"_s},
-                                              {u"S1"_s, u"A1"_s, u"Z"_s, u"bal"_s, 6.0},
-                                              db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                                                                     {u"FV08"_s, u"0041"_s, 1})));
+        m_shared->exec(db::SqlBuilder::update(
+            m_shared->requireTable(u"SVFP.DB"_s),
+            {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Jednotka"_s, u"ZaklJednVJedn"_s},
+            {u"S1"_s, u"A1"_s, u"Z"_s, u"bal"_s, 6.0},
+            db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FV08"_s, u"0041"_s, 1})));
         m_previousPickers = warehouse::SetSkladPickers(&m_pickers);
     }
     void TearDown() override
@@ -1356,7 +1374,8 @@ protected:
     }
     int Count(const QString& table, const QStringList& fields, const QVariantList& values)
     {
-        return static_cast<int>(m_shared->rowCount(m_shared->requireTable(table), db::SqlBuilder::equals(fields, values)));
+        return static_cast<int>(
+            m_shared->rowCount(m_shared->requireTable(table), db::SqlBuilder::equals(fields, values)));
     }
     ScriptedPickers m_pickers;
     warehouse::TSkladPickers* m_previousPickers = nullptr;
@@ -1380,7 +1399,8 @@ TEST_P(VydaneDoklLineCommands, NewPriceListItemFromTheLine)
     EXPECT_EQ(Value(u"SCENIK.DB"_s, u"Nazev"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"S1"_s, u"A1"_s}).toString(),
               u"Šroub"_s);
     EXPECT_DOUBLE_EQ(
-        Value(u"SCENIK.DB"_s, u"NakupniCena"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"S1"_s, u"A1"_s}).toDouble(), 300.0);
+        Value(u"SCENIK.DB"_s, u"NakupniCena"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"S1"_s, u"A1"_s}).toDouble(),
+        300.0);
     m_boxes.shown.clear();
     w.Command(u"miCreateSklPol"_s)->trigger();
     Flush();
@@ -1394,9 +1414,9 @@ TEST_P(VydaneDoklLineCommands, NewPriceListItemFromTheLine)
 TEST_P(VydaneDoklLineCommands, SerialNumbersOfTheLine)
 {
     TfmSVydaneDokl& w = OpenItems();
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFP.DB"_s), {u"Mnozstvi"_s}, {2.0},
-                                          db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
-                                                                 {u"FV08"_s, u"0041"_s, 1})));
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SVFP.DB"_s), {u"Mnozstvi"_s}, {2.0},
+        db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FV08"_s, u"0041"_s, 1})));
     P().Refresh();
     P().First();
     int asked = -1;
@@ -1464,10 +1484,10 @@ TEST_P(VydaneDoklLineCommands, ItemsOfAnOpenOrder)
     Insert(u"SOBJH.DB"_s,
            {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Firma"_s, u"Stav"_s, u"Datum"_s},
            {u"OP"_s, u"0001"_s, u"OP0001"_s, u"O"_s, u"P1"_s, u"N"_s, QDate(2008, 1, 20)});
-    Insert(u"SOBJP.DB"_s,
-           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCena"_s, u"Stav"_s,
-            u"Dodano"_s},
-           {u"OP"_s, u"0001"_s, 1, u"Vrtání"_s, 3.0, 50.0, u"N"_s, 0.0});
+    Insert(
+        u"SOBJP.DB"_s,
+        {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s, u"JednCena"_s, u"Stav"_s, u"Dodano"_s},
+        {u"OP"_s, u"0001"_s, 1, u"Vrtání"_s, 3.0, 50.0, u"N"_s, 0.0});
     TfmSVydaneDokl& w = OpenItems();
     QAction* command = w.Command(u"pmmiNacteniPolozekObjednavek"_s);
     ASSERT_NE(command, nullptr);
@@ -1621,9 +1641,9 @@ TEST_P(VydaneDoklLineCommands, ActiveDataSourceFollowsThePage)
     TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0041"_s);
     using documents::forms::TDocPage;
     const std::pair<TDocPage, dataset::TDataSource*> pages[] = {{TDocPage::List, &S().dsVydaneFaktH},
-                                                                 {TDocPage::Items, &S().dsVydaneFaktP},
-                                                                 {TDocPage::Texts, &S().dsVydaneFaktH},
-                                                                 {TDocPage::Detail, nullptr}};
+                                                                {TDocPage::Items, &S().dsVydaneFaktP},
+                                                                {TDocPage::Texts, &S().dsVydaneFaktH},
+                                                                {TDocPage::Detail, nullptr}};
     for (const auto& [page, source] : pages) {
         ASSERT_TRUE(w.ShowPage(page));
         Flush();

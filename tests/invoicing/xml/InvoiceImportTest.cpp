@@ -64,8 +64,7 @@ protected:
         // their indexes would be rebuilt, and a server schema whose indexes changed is built anew for
         // the next test instead of being lent to it.
         data::SetGeneralDatabases(m_general.get(), &programDb());
-        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s},
-                 {u"CZK"_s, 0, -2, u"N"_s});
+        SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"ImplZpusobUctovani"_s}, {u"CZK"_s, 0, -2, u"N"_s});
         Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
         Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s, u"SmerPlatby"_s}, {u"NM"_s, u"PD"_s, u"V"_s});
         Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"PD"_s, u"P"_s});
@@ -178,12 +177,24 @@ protected:
     }
     static std::vector<TValues> Lines(const QString& quantity = u"2"_s)
     {
-        return {{{u"WareHouse"_s, u"00001"_s}, {u"ItemID"_s, u"A1"_s}, {u"LineText"_s, u"Šroub"_s},
-                 {u"Quantity"_s, quantity}, {u"UnitOfMeasure"_s, u"ks"_s}, {u"UnitPrice"_s, u"100"_s},
-                 {u"LineNet"_s, u"200"_s}, {u"LineVATRate"_s, u"21"_s}, {u"LineVAT"_s, u"42"_s}},
-                {{u"WareHouse"_s, u"00001"_s}, {u"ItemID"_s, u"L3"_s}, {u"LineText"_s, u"Montáž"_s},
-                 {u"Quantity"_s, u"1"_s}, {u"UnitOfMeasure"_s, u"hod"_s}, {u"UnitPrice"_s, u"50"_s},
-                 {u"LineNet"_s, u"50"_s}, {u"LineVATRate"_s, u"9"_s}, {u"LineVAT"_s, u"4.5"_s}}};
+        return {{{u"WareHouse"_s, u"00001"_s},
+                 {u"ItemID"_s, u"A1"_s},
+                 {u"LineText"_s, u"Šroub"_s},
+                 {u"Quantity"_s, quantity},
+                 {u"UnitOfMeasure"_s, u"ks"_s},
+                 {u"UnitPrice"_s, u"100"_s},
+                 {u"LineNet"_s, u"200"_s},
+                 {u"LineVATRate"_s, u"21"_s},
+                 {u"LineVAT"_s, u"42"_s}},
+                {{u"WareHouse"_s, u"00001"_s},
+                 {u"ItemID"_s, u"L3"_s},
+                 {u"LineText"_s, u"Montáž"_s},
+                 {u"Quantity"_s, u"1"_s},
+                 {u"UnitOfMeasure"_s, u"hod"_s},
+                 {u"UnitPrice"_s, u"50"_s},
+                 {u"LineNet"_s, u"50"_s},
+                 {u"LineVATRate"_s, u"9"_s},
+                 {u"LineVAT"_s, u"4.5"_s}}};
     }
     QString WritePack(const QString& name, std::vector<test::TNode> documents)
     {
@@ -305,8 +316,8 @@ TEST_P(InvoiceImport, WithoutWarehouseAndForANonPayer)
 // refused while it is read, before anything is written.
 TEST_P(InvoiceImport, BadFilesImportNothing)
 {
-    const QByteArray good = PackBytes(ExpectedPack(u"V"_s, u"P"_s, u"1"_s,
-                                                   {ExpectedDocument(Document(u"9"_s, u"9"_s), Lines())}));
+    const QByteArray good =
+        PackBytes(ExpectedPack(u"V"_s, u"P"_s, u"1"_s, {ExpectedDocument(Document(u"9"_s, u"9"_s), Lines())}));
     QByteArray entity = good;
     entity.replace("<?xml version=\"1.0\" encoding=\"utf-8\"?>",
                    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!DOCTYPE DocumentPack [<!ENTITY x SYSTEM "
@@ -331,34 +342,56 @@ TEST_P(InvoiceImport, BadFilesImportNothing)
 TEST_P(InvoiceImport, WrittenIssuedInvoiceImportsAsReceived)
 {
     Insert(u"SVFH.DB"_s,
-           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"KdyVyhotUD"_s,
-            u"DatumSpl"_s, u"DatumDPH"_s, u"VarSym"_s, u"Mena"_s, u"BaUcet"_s, u"KodBanky"_s, u"CenySDPH"_s,
-            u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s,
-            u"Zaokrouhleni"_s, u"CelkemVlastni"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s, u"Firma"_s,
-            u"FirmaNazev"_s},
-           {u"FV"_s, u"2008001"_s, u"FV2008001"_s, u"VF"_s, u"F"_s, QDate(2008, 11, 19), QDate(2008, 12, 3),
-            QDate(2008, 11, 19), u"2008001"_s, u"CZK"_s, u"123456789"_s, u"0800"_s, false, 21.0, 9.0, 200.0, 42.0,
-            300.0, 27.0, 0.0, 0.0, 569.0, 2, -2, u"P1"_s, u"Alfa s.r.o."_s});
-    const QStringList lineFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,     u"Sklad"_s,
-                                    u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s,
-                                    u"JednCena"_s,  u"ZakladDPH"_s,  u"SazbaDPH"_s, u"CelkemDPH"_s};
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,      u"Agenda"_s,        u"TypDokladu"_s,   u"KdyVyhotUD"_s,
+            u"DatumSpl"_s,  u"DatumDPH"_s,   u"VarSym"_s,       u"Mena"_s,          u"BaUcet"_s,       u"KodBanky"_s,
+            u"CenySDPH"_s,  u"SazbaDPHz"_s,  u"SazbaDPHs"_s,    u"ZaklDPHz"_s,      u"DPHz"_s,         u"ZaklDPHs"_s,
+            u"DPHs"_s,      u"BezDane"_s,    u"Zaokrouhleni"_s, u"CelkemVlastni"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s,
+            u"Firma"_s,     u"FirmaNazev"_s},
+           {u"FV"_s,
+            u"2008001"_s,
+            u"FV2008001"_s,
+            u"VF"_s,
+            u"F"_s,
+            QDate(2008, 11, 19),
+            QDate(2008, 12, 3),
+            QDate(2008, 11, 19),
+            u"2008001"_s,
+            u"CZK"_s,
+            u"123456789"_s,
+            u"0800"_s,
+            false,
+            21.0,
+            9.0,
+            200.0,
+            42.0,
+            300.0,
+            27.0,
+            0.0,
+            0.0,
+            569.0,
+            2,
+            -2,
+            u"P1"_s,
+            u"Alfa s.r.o."_s});
+    const QStringList lineFields = {u"DoklSRada"_s,     u"DoklSCislo"_s, u"Klic"_s,     u"Sklad"_s,
+                                    u"PolozkaSkladu"_s, u"Text"_s,       u"Mnozstvi"_s, u"Jednotka"_s,
+                                    u"JednCena"_s,      u"ZakladDPH"_s,  u"SazbaDPH"_s, u"CelkemDPH"_s};
     Insert(u"SVFP.DB"_s, lineFields,
-           {u"FV"_s, u"2008001"_s, 1, u"00001"_s, u"A1"_s, u"Šroub pozinkovaný M8"_s, 2.0, u"ks"_s, 100.0, 200.0,
-            21.0, 42.0});
-    Insert(u"SVFP.DB"_s, lineFields,
-           {u"FV"_s, u"2008001"_s, 2, u"00001"_s, u"L3"_s, u"Montáž a doprava"_s, 3.0, u"hod"_s, 100.0, 300.0, 9.0,
-            27.0});
+           {u"FV"_s, u"2008001"_s, 1, u"00001"_s, u"A1"_s, u"Šroub pozinkovaný M8"_s, 2.0, u"ks"_s, 100.0, 200.0, 21.0,
+            42.0});
+    Insert(
+        u"SVFP.DB"_s, lineFields,
+        {u"FV"_s, u"2008001"_s, 2, u"00001"_s, u"L3"_s, u"Montáž a doprava"_s, 3.0, u"hod"_s, 100.0, 300.0, 9.0, 27.0});
     for (TFTable* t : {&S().taVydaneFaktH, &S().taVydaneFaktP})
         t->Active() ? t->Refresh() : t->Open();
-    for (dataset::TTable* t : {static_cast<dataset::TTable*>(&m_ledger->taFirmaUct),
-                               static_cast<dataset::TTable*>(&m_ledger->taFirma)})
+    for (dataset::TTable* t :
+         {static_cast<dataset::TTable*>(&m_ledger->taFirmaUct), static_cast<dataset::TTable*>(&m_ledger->taFirma)})
         t->Active() ? t->Refresh() : t->Open();
     ASSERT_TRUE(S().taVydaneFaktH.Locate(u"DokladS"_s, u"FV2008001"_s));
     const QString path = m_dir.filePath(u"Faktura.xml"_s);
     {
-        auto writer = TInvoiceXMLWriter::Create(
-            XmlWriterSourcesOf(S().taVydaneFaktH, S().taVydaneFaktP, *m_ledger, m_firma.get(), *m_lsys, *m_shared,
-                               nullptr));
+        auto writer = TInvoiceXMLWriter::Create(XmlWriterSourcesOf(S().taVydaneFaktH, S().taVydaneFaktP, *m_ledger,
+                                                                   m_firma.get(), *m_lsys, *m_shared, nullptr));
         writer->AddDocument();
         writer->SaveToFile(path);
     }
@@ -370,7 +403,7 @@ TEST_P(InvoiceImport, WrittenIssuedInvoiceImportsAsReceived)
     EXPECT_EQ(Header(u"VarSym"_s, u"0001"_s).toString(), u"2008001"_s);
     EXPECT_EQ(Header(u"DatumSpl"_s, u"0001"_s).toDate(), QDate(2008, 12, 3));
     EXPECT_EQ(Header(u"DatumDPH"_s, u"0001"_s).toDate(), QDate(2008, 11, 19));
-    const std::pair<const char*, double> amounts[] = {{"SazbaDPHz", 21}, {"SazbaDPHs", 9}, {"ZaklDPHz", 200},
+    const std::pair<const char*, double> amounts[] = {{"SazbaDPHz", 21}, {"SazbaDPHs", 9},  {"ZaklDPHz", 200},
                                                       {"DPHz", 42},      {"ZaklDPHs", 300}, {"DPHs", 27}};
     for (const auto& [field, value] : amounts)
         EXPECT_DOUBLE_EQ(Header(QString::fromLatin1(field), u"0001"_s).toDouble(), value) << field;

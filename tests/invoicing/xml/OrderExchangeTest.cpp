@@ -196,24 +196,25 @@ protected:
     }
     static TValues Line(const QString& item, const QString& text, const QString& quantity)
     {
-        return {{u"WareHouse"_s, u"00001"_s}, {u"ItemID"_s, item},        {u"LineText"_s, text},
+        return {{u"WareHouse"_s, u"00001"_s}, {u"ItemID"_s, item},           {u"LineText"_s, text},
                 {u"Quantity"_s, quantity},    {u"UnitOfMeasure"_s, u"ks"_s}, {u"UnitPrice"_s, u"100"_s},
-                {u"LineNet"_s, u"200"_s},     {u"LineVATRate"_s, u"19"_s}, {u"LineVAT"_s, u"38"_s}};
+                {u"LineNet"_s, u"200"_s},     {u"LineVATRate"_s, u"19"_s},   {u"LineVAT"_s, u"38"_s}};
     }
     QString WritePack(const QString& name, std::vector<test::TNode> documents)
     {
-        return test::WriteFile(m_dir.path(), name, PackBytes(ExpectedPack(u"V"_s, u"P"_s, u"1"_s, std::move(documents))));
+        return test::WriteFile(m_dir.path(), name,
+                               PackBytes(ExpectedPack(u"V"_s, u"P"_s, u"1"_s, std::move(documents))));
     }
     // Three orders: the second has a line of an item the price list lacks.
     QString ThreeOrders()
     {
-        return WritePack(u"tri.xml"_s,
-                         {ExpectedDocument(Document(u"71"_s, u"Transfer"_s, QString()),
-                                           {Line(u"A1"_s, u"Šroub"_s, u"2"_s)}),
-                          ExpectedDocument(Document(u"72"_s, u"Cash"_s, u"2008-11-10T00:00:00"_s),
-                                           {Line(u"A1"_s, u"Šroub"_s, u"1"_s), Line(u"ZZ9"_s, u"Neznámé"_s, u"1"_s)}),
-                          ExpectedDocument(Document(u"73"_s, u"Cash"_s, u"2008-11-10T00:00:00"_s),
-                                           {Line(u"A1"_s, u"Šroub"_s, u"3"_s), Line(u"L3"_s, u"Montáž"_s, u"1"_s)})});
+        return WritePack(
+            u"tri.xml"_s,
+            {ExpectedDocument(Document(u"71"_s, u"Transfer"_s, QString()), {Line(u"A1"_s, u"Šroub"_s, u"2"_s)}),
+             ExpectedDocument(Document(u"72"_s, u"Cash"_s, u"2008-11-10T00:00:00"_s),
+                              {Line(u"A1"_s, u"Šroub"_s, u"1"_s), Line(u"ZZ9"_s, u"Neznámé"_s, u"1"_s)}),
+             ExpectedDocument(Document(u"73"_s, u"Cash"_s, u"2008-11-10T00:00:00"_s),
+                              {Line(u"A1"_s, u"Šroub"_s, u"3"_s), Line(u"L3"_s, u"Montáž"_s, u"1"_s)})});
     }
     TOrderImportOptions Options(bool importSklad)
     {
@@ -295,11 +296,13 @@ TEST_P(OrderExchange, ImportedHeaderValues)
         {"Mena", u"0001"_s, u"CZK"_s},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Header(QString::fromLatin1(c.field), c.cislo).toString(), c.expected) << c.field << " " << c.cislo.toStdString();
+        EXPECT_EQ(Header(QString::fromLatin1(c.field), c.cislo).toString(), c.expected)
+            << c.field << " " << c.cislo.toStdString();
     EXPECT_FALSE(Header(u"CenySDPH"_s, u"0001"_s).toBool());
     EXPECT_EQ(Header(u"DatumDodani"_s, u"0001"_s).toDate(), QDate(2008, 11, 17));
-    EXPECT_EQ(Memo(u"TextNahoruKlic"_s, u"0001"_s),
-              u"\r\nBanka : 123456789/0800\r\nIBAN : \r\nSWIFT : \r\nObjednal : Jana Nákupčí\r\nVytvořeno : "_s + today);
+    EXPECT_EQ(
+        Memo(u"TextNahoruKlic"_s, u"0001"_s),
+        u"\r\nBanka : 123456789/0800\r\nIBAN : \r\nSWIFT : \r\nObjednal : Jana Nákupčí\r\nVytvořeno : "_s + today);
     EXPECT_EQ(Memo(u"TextDoluKlic"_s, u"0002"_s), u"Děkujeme."_s);
     EXPECT_EQ(Value(u"SOBJP.DB"_s, u"PolozkaSkladu"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0001"_s}),
               u"A1"_s);
@@ -329,9 +332,9 @@ TEST_P(OrderExchange, ImportWithoutWarehouseAndItem)
 TEST_P(OrderExchange, BadFileImportsNothing)
 {
     const QString file =
-        WritePack(u"spatny.xml"_s, {ExpectedDocument(Document(u"81"_s, u"Cash"_s, QString()), {Line(u"A1"_s, u"A"_s, u"1"_s)}),
-                                    ExpectedDocument(Document(u"82"_s, u"Cash"_s, QString()),
-                                                     {Line(u"A1"_s, u"B"_s, u"dva"_s)})});
+        WritePack(u"spatny.xml"_s,
+                  {ExpectedDocument(Document(u"81"_s, u"Cash"_s, QString()), {Line(u"A1"_s, u"A"_s, u"1"_s)}),
+                   ExpectedDocument(Document(u"82"_s, u"Cash"_s, QString()), {Line(u"A1"_s, u"B"_s, u"dva"_s)})});
     const QStringList before = Snapshot();
     EXPECT_THROW(ReadOrderImportFile(file), EXmlValueError);
     EXPECT_EQ(Snapshot(), before);
@@ -359,8 +362,8 @@ TEST_P(OrderExchange, SendOneMessagePerPartner)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("<schema/>");
     }
-    const TXmlWriterSources sources = XmlWriterSourcesOf(H(), P(), *m_ledger, m_firma.get(), *data::dmLsys,
-                                                         *m_shared, m_general.get());
+    const TXmlWriterSources sources =
+        XmlWriterSourcesOf(H(), P(), *m_ledger, m_firma.get(), *data::dmLsys, *m_shared, m_general.get());
     const std::vector<TOrderKey> keys{{u"OV"_s, u"0001"_s}, {u"OV"_s, u"0002"_s}, {u"OV"_s, u"0003"_s}};
     const std::vector<TOrderSendMessage> first = PrepareOrderSend(S(), keys, sources, work, schema);
     ASSERT_EQ(first.size(), 2u);
@@ -385,8 +388,7 @@ TEST_P(OrderExchange, SendOneMessagePerPartner)
     ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
     const QByteArray zipBytes = zip.readAll();
     zip.close();
-    const std::vector<TOrderSendMessage> second =
-        PrepareOrderSend(S(), {{u"OV"_s, u"0002"_s}}, sources, work, schema);
+    const std::vector<TOrderSendMessage> second = PrepareOrderSend(S(), {{u"OV"_s, u"0002"_s}}, sources, work, schema);
     ASSERT_EQ(second.size(), 1u);
     EXPECT_NE(QFileInfo(second[0].ZipFile).absolutePath(), QFileInfo(first[1].ZipFile).absolutePath());
     ASSERT_TRUE(zip.open(QIODevice::ReadOnly));
@@ -397,8 +399,8 @@ TEST_P(OrderExchange, SendOneMessagePerPartner)
 TEST_P(OrderExchange, SendWithoutSchemaIsReported)
 {
     NewOrder(u"OV0001"_s);
-    const TXmlWriterSources sources = XmlWriterSourcesOf(H(), P(), *m_ledger, m_firma.get(), *data::dmLsys,
-                                                         *m_shared, m_general.get());
+    const TXmlWriterSources sources =
+        XmlWriterSourcesOf(H(), P(), *m_ledger, m_firma.get(), *data::dmLsys, *m_shared, m_general.get());
     const QString schema = m_dir.filePath(u"chybi.xsd"_s);
     try {
         PrepareOrderSend(S(), {{u"OV"_s, u"0001"_s}}, sources, m_dir.filePath(u"work"_s), schema);
@@ -459,7 +461,8 @@ TEST_P(OrderExchange, InvoicesOfOrderLines)
     EXPECT_EQ(count(u"OP' or '1'='1"_s), 0);
 }
 
-// --- templates ---------------------------------------------------------------------------------------------------------
+// --- templates
+// ---------------------------------------------------------------------------------------------------------
 
 // A line template applied to an order gives a line in state "N", nothing
 // delivered and fresh keys, whatever the template held.
@@ -607,13 +610,16 @@ TEST_P(ShopOrders, AFailedShopOrderStoresNothing)
 {
     const QString table = m_shared->requireTable(u"ORDERS.DB"_s);
     if (Server()) {
-        m_shared->exec(u"create function shop_refuse() returns trigger language plpgsql as $$ begin "
-                       u"if new.\"OrderNumber\" = 1002 then raise exception 'refused'; end if; return new; end $$"_s);
-        m_shared->exec(u"create trigger shop_refuse before update on \"%1\" for each row "
-                       u"execute function shop_refuse()"_s.arg(table));
+        m_shared->exec(
+            u"create function shop_refuse() returns trigger language plpgsql as $$ begin "
+            u"if new.\"OrderNumber\" = 1002 then raise exception 'refused'; end if; return new; end $$"_s);
+        m_shared->exec(
+            u"create trigger shop_refuse before update on \"%1\" for each row "
+            u"execute function shop_refuse()"_s.arg(table));
     } else {
-        m_shared->exec(u"create trigger shop_refuse before update on \"%1\" when new.\"OrderNumber\" = 1002 "
-                       u"begin select raise(abort, 'refused'); end"_s.arg(table));
+        m_shared->exec(
+            u"create trigger shop_refuse before update on \"%1\" when new.\"OrderNumber\" = 1002 "
+            u"begin select raise(abort, 'refused'); end"_s.arg(table));
     }
     const TShopOrdersUpdate result = UpdateShopOrders(S(), 5);
     if (Server()) {

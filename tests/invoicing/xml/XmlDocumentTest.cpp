@@ -83,7 +83,8 @@ TEST_F(XmlDocument, ALargePackIsTheSameAfterItsDocumentsLeftMemory)
     // Documents past the writer's memory limit (1 MiB), and more after them.
     const int count = int((qsizetype(2) << 20) / one.size()) + 1;
     const QString golden =
-        Write(u"golden.xml"_s, PackBytes(ExpectedPack({}, {}, {}, std::vector<TNode>(size_t(count), ExpectedDocument({}, {})))));
+        Write(u"golden.xml"_s,
+              PackBytes(ExpectedPack({}, {}, {}, std::vector<TNode>(size_t(count), ExpectedDocument({}, {})))));
     auto document = TQXMLDocument::Create();
     for (int i = 0; i < count; ++i)
         document->AddDocument();
@@ -220,7 +221,7 @@ TEST_F(XmlDocument, AFailedSaveKeepsThePreviousFileAndLeavesNoOtherBehind)
             // Files of the process end at 1 MiB; a write past it fails
             // (the signal it would raise is ignored meanwhile).
             struct TLimit {
-                rlimit Before {};
+                rlimit Before{};
                 void (*Handler)(int) = SIG_DFL;
                 TLimit()
                 {
@@ -278,8 +279,9 @@ TEST_F(XmlDocument, ASavedPackChangedSinceIsNotSavedAgain)
         writer->SaveToFile(second);
         ADD_FAILURE() << "saved from a changed file";
     } catch (const EXmlDocumentError& e) {
-        EXPECT_EQ(e.message(), u"Soubor %1 nelze zapsat: doklady uložené do souboru %2 nelze použít znovu, "
-                               u"soubor se mezitím změnil."_s.arg(second, first));
+        EXPECT_EQ(e.message(),
+                  u"Soubor %1 nelze zapsat: doklady uložené do souboru %2 nelze použít znovu, "
+                  u"soubor se mezitím změnil."_s.arg(second, first));
     }
     EXPECT_FALSE(QFile::exists(second));
 }
@@ -331,7 +333,8 @@ TEST_F(XmlDocument, ValuesKeepTheirCharacters)
     const QString path = m_dir.filePath(u"texty.xml"_s);
     writer->SaveToFile(path);
     const QByteArray bytes = Read(path);
-    EXPECT_TRUE(bytes.contains("<TextAbove>\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 &lt;a &amp; b&gt;&#13;\ndruh"));
+    EXPECT_TRUE(bytes.contains(
+        "<TextAbove>\xC5\xBDlu\xC5\xA5ou\xC4\x8Dk\xC3\xBD k\xC5\xAF\xC5\x88 &lt;a &amp; b&gt;&#13;\ndruh"));
     EXPECT_TRUE(bytes.contains("<TextBelow>xy&quot;\t\xF0\x9F\x98\x80\xEF\xBF\xBDz</TextBelow>"));
     const auto reader = TInvoiceXMLWriter::CreateFromFile(path);
     QList<TDocumentEntry> list;
@@ -373,10 +376,21 @@ private:
 TEST_F(XmlDocument, RowAmountsAndTextsAreWrittenAsTheirTexts)
 {
     // The elements of the row values in their order (UnitAuthorPrice last).
-    const QString names[] = {u"WareHouse"_s,  u"ItemID"_s,    u"BarCode"_s,     u"SuplierID"_s,
-                             u"LineText"_s,   u"Quantity"_s,  u"UnitOfMeasure"_s, u"UnitPrice"_s,
-                             u"UnitRecyklationPrice"_s, u"Discount"_s, u"UnitPriceAfterDiscount"_s, u"LineNet"_s,
-                             u"LineVATRate"_s, u"LineVAT"_s,  u"UnitAuthorPrice"_s};
+    const QString names[] = {u"WareHouse"_s,
+                             u"ItemID"_s,
+                             u"BarCode"_s,
+                             u"SuplierID"_s,
+                             u"LineText"_s,
+                             u"Quantity"_s,
+                             u"UnitOfMeasure"_s,
+                             u"UnitPrice"_s,
+                             u"UnitRecyklationPrice"_s,
+                             u"Discount"_s,
+                             u"UnitPriceAfterDiscount"_s,
+                             u"LineNet"_s,
+                             u"LineVATRate"_s,
+                             u"LineVAT"_s,
+                             u"UnitAuthorPrice"_s};
     const size_t textSlots[] = {0, 1, 2, 3, 4, 6};
     const size_t amountSlots[] = {5, 7, 8, 9, 10, 11, 12, 13, 14};
     QString ascii;
@@ -391,9 +405,9 @@ TEST_F(XmlDocument, RowAmountsAndTextsAreWrittenAsTheirTexts)
                              u"x\u0001\u001Fy\u007F"_s,
                              u" "_s,
                              u"ks"_s};
-    const double amounts[] = {0.0,  -0.0,    -0.004,     -0.005,   0.005,       1.005,   2.675,  -2.675,
-                              0.125, 19.0,   1234.565,   1e15,     -1e15,       999999999999999.99,
-                              123456789.995, DBL_MAX,    -DBL_MAX, DBL_TRUE_MIN, -1234.5, 0.1 + 0.2};
+    const double amounts[] = {0.0,           -0.0,    -0.004,   -0.005,       0.005,   1.005,    2.675,
+                              -2.675,        0.125,   19.0,     1234.565,     1e15,    -1e15,    999999999999999.99,
+                              123456789.995, DBL_MAX, -DBL_MAX, DBL_TRUE_MIN, -1234.5, 0.1 + 0.2};
     std::vector<TRowValues> asAmounts, asTexts;
     std::vector<TValues> expected;
     const size_t rows = std::size(amounts) + std::size(texts);
@@ -443,37 +457,55 @@ TEST_F(XmlDocument, HostileAndMalformedFilesAreRefusedWithTheirReason)
     const struct {
         const char* name;
         std::function<QString(const QString& path)> make;  // writes the file at Path
-        QString reason;                                      // %1 the file
+        QString reason;                                    // %1 the file
     } cases[] = {
-        {"not well-formed", [&](const QString& p) { return WriteFile(m_dir.path(), p, declaration + "<DocumentPack><HEADER></DocumentPack>"); },
+        {"not well-formed",
+         [&](const QString& p) {
+             return WriteFile(m_dir.path(), p, declaration + "<DocumentPack><HEADER></DocumentPack>");
+         },
          u"Soubor %1 neodpovídá schématu.\nSoubor není správně utvořený dokument XML (řádek 2, sloupec 37)."_s},
-        {"cut off", [&](const QString& p) { return WriteFile(m_dir.path(), p, declaration + "<DocumentPack>\r\n  <DOCUMENTS>\r\n    <Document>\r\n      <Rows><Ro"); },
+        {"cut off",
+         [&](const QString& p) {
+             return WriteFile(m_dir.path(), p,
+                              declaration + "<DocumentPack>\r\n  <DOCUMENTS>\r\n    <Document>\r\n      <Rows><Ro");
+         },
          u"Soubor %1 neodpovídá schématu.\nSoubor končí uprostřed dokumentu XML (řádek 5, sloupec 15)."_s},
         {"nested internal entities",
          [&](const QString& p) {
-             return WriteFile(m_dir.path(), p,
-                              declaration + "<!DOCTYPE DocumentPack [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
-                                            "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
-                                            "<DocumentPack><DOCUMENTS><Document><TextAbove>&d;&d;&d;</TextAbove></Document></DOCUMENTS></DocumentPack>");
+             return WriteFile(
+                 m_dir.path(), p,
+                 declaration +
+                     "<!DOCTYPE DocumentPack [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                     "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">]>"
+                     "<DocumentPack><DOCUMENTS><Document><TextAbove>&d;&d;&d;</TextAbove></Document></DOCUMENTS></"
+                     "DocumentPack>");
          },
          u"Soubor %1 neodpovídá schématu.\nSoubor obsahuje deklaraci typu dokumentu (DOCTYPE), kterou formát nepřipouští."_s},
         {"external entity",
          [&](const QString& p) {
              return WriteFile(m_dir.path(), p,
-                              declaration + "<!DOCTYPE DocumentPack [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() + "\">]>"
-                                            "<DocumentPack><DOCUMENTS><Document><TextAbove>&x;</TextAbove></Document></DOCUMENTS></DocumentPack>");
+                              declaration + "<!DOCTYPE DocumentPack [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() +
+                                  "\">]>"
+                                  "<DocumentPack><DOCUMENTS><Document><TextAbove>&x;</TextAbove></Document></"
+                                  "DOCUMENTS></DocumentPack>");
          },
          u"Soubor %1 neodpovídá schématu.\nSoubor obsahuje deklaraci typu dokumentu (DOCTYPE), kterou formát nepřipouští."_s},
         {"external DTD",
          [&](const QString& p) {
-             return WriteFile(m_dir.path(), p, declaration + "<!DOCTYPE DocumentPack SYSTEM \"http://127.0.0.1:9/pack.dtd\"><DocumentPack/>");
+             return WriteFile(
+                 m_dir.path(), p,
+                 declaration + "<!DOCTYPE DocumentPack SYSTEM \"http://127.0.0.1:9/pack.dtd\"><DocumentPack/>");
          },
          u"Soubor %1 neodpovídá schématu.\nSoubor obsahuje deklaraci typu dokumentu (DOCTYPE), kterou formát nepřipouští."_s},
         {"declared windows-1250",
-         [&](const QString& p) { return WriteFile(m_dir.path(), p, "<?xml version=\"1.0\" encoding=\"windows-1250\"?><DocumentPack/>"); },
+         [&](const QString& p) {
+             return WriteFile(m_dir.path(), p, "<?xml version=\"1.0\" encoding=\"windows-1250\"?><DocumentPack/>");
+         },
          u"Soubor %1 neodpovídá schématu.\nSoubor má kódování windows-1250, načíst lze jen UTF-8."_s},
         {"invalid UTF-8",
-         [&](const QString& p) { return WriteFile(m_dir.path(), p, declaration + "<DocumentPack><HEADER>\xE8\xE1</HEADER></DocumentPack>"); },
+         [&](const QString& p) {
+             return WriteFile(m_dir.path(), p, declaration + "<DocumentPack><HEADER>\xE8\xE1</HEADER></DocumentPack>");
+         },
          u"Soubor %1 neodpovídá schématu.\nSoubor není v kódování UTF-8."_s},
         {"over the size limit",
          [&](const QString& p) {
@@ -483,8 +515,8 @@ TEST_F(XmlDocument, HostileAndMalformedFilesAreRefusedWithTheirReason)
                  return QString();
              return file.fileName();
          },
-         u"Soubor %1 je příliš velký ("_s + QString::number(TQXMLDocument::kMaxFileSize + 1)
-             + u" bajtů), načíst lze nejvýše "_s + QString::number(TQXMLDocument::kMaxFileSize) + u" bajtů."_s},
+         u"Soubor %1 je příliš velký ("_s + QString::number(TQXMLDocument::kMaxFileSize + 1) +
+             u" bajtů), načíst lze nejvýše "_s + QString::number(TQXMLDocument::kMaxFileSize) + u" bajtů."_s},
         {"nested too deep", [&](const QString& p) { return WriteFile(m_dir.path(), p, deep); },
          u"Soubor %1 neodpovídá schématu.\nPrvky souboru jsou vnořeny hlouběji než do úrovně 32."_s},
         {"no element", [&](const QString& p) { return WriteFile(m_dir.path(), p, declaration + "<!-- nic -->"); },
@@ -546,13 +578,14 @@ TEST_F(XmlDocument, AValueThatDoesNotConvertFailsOnlyItsDocument)
     const auto document = [](const char* id, const char* type, const char* quantity) {
         TValues v{{u"DocumentHeader/DocumentID"_s, QString::fromLatin1(id)},
                   {u"DocumentHeader/TypeOfDocument"_s, QString::fromLatin1(type)}};
-        return ExpectedDocument(v, {TValues{{u"LineText"_s, u"Matice"_s}, {u"Quantity"_s, u"1"_s}},
-                                    TValues{{u"LineText"_s, u"Šroub"_s}, {u"Quantity"_s, QString::fromUtf8(quantity)}}});
+        return ExpectedDocument(v,
+                                {TValues{{u"LineText"_s, u"Matice"_s}, {u"Quantity"_s, u"1"_s}},
+                                 TValues{{u"LineText"_s, u"Šroub"_s}, {u"Quantity"_s, QString::fromUtf8(quantity)}}});
     };
-    const QString path = Write(u"tri.xml"_s, PackBytes(ExpectedPack(u"V"_s, u"P"_s, u"1.2.3"_s,
-                                                                    {document("45", "Invoice", "2.00"),
-                                                                     document("46", "Order", "deset"),
-                                                                     document("47", "Invoice", "12,5")})));
+    const QString path =
+        Write(u"tri.xml"_s, PackBytes(ExpectedPack(u"V"_s, u"P"_s, u"1.2.3"_s,
+                                                   {document("45", "Invoice", "2.00"), document("46", "Order", "deset"),
+                                                    document("47", "Invoice", "12,5")})));
     const auto reader = TQXMLDocument::CreateFromFile(path);
     QList<TDocumentEntry> list;
     reader->ListDocuments(list);
@@ -603,8 +636,9 @@ TEST_F(XmlDocument, ListingFollowsTheDocumentsElementOnly)
               QStringList({u"7"_s, u"Objednávka : 8"_s}));
     EXPECT_EQ(list("<DocumentPack><HEADER/><DOCUMENTS/></DocumentPack>"), QStringList());
     EXPECT_EQ(list("<DocumentPack><HEADER/></DocumentPack>"), QStringList());
-    const QString path = Write(u"radek.xml"_s, "<DocumentPack><DOCUMENTS><Document><Rows><Row><LineText>a</LineText>"
-                                              "</Row><Row/></Rows></Document></DOCUMENTS></DocumentPack>");
+    const QString path = Write(u"radek.xml"_s,
+                               "<DocumentPack><DOCUMENTS><Document><Rows><Row><LineText>a</LineText>"
+                               "</Row><Row/></Rows></Document></DOCUMENTS></DocumentPack>");
     const auto reader = TQXMLDocument::CreateFromFile(path);
     QList<TDocumentEntry> entries;
     reader->ListDocuments(entries);
@@ -631,10 +665,11 @@ TEST_F(XmlDocument, ListingFollowsTheDocumentsElementOnly)
 // and the texts of leaves that follow are their own.
 TEST_F(XmlDocument, TextsAroundChildElementsAreKeptWhole)
 {
-    const QString path = Write(u"smiseny.xml"_s, "<DocumentPack>\r\n  <Neznamy>\r\n    <Prvni>1</Prvni>\r\n  </Neznamy>\r\n"
-                                                "  <Jiny> před <b>x</b> mezi <c/> za </Jiny>\r\n"
-                                                "  <Posledni>\xC5\xBDlu\xC5\xA5 &amp; &#13;</Posledni>\r\n"
-                                                "</DocumentPack>");
+    const QString path = Write(u"smiseny.xml"_s,
+                               "<DocumentPack>\r\n  <Neznamy>\r\n    <Prvni>1</Prvni>\r\n  </Neznamy>\r\n"
+                               "  <Jiny> před <b>x</b> mezi <c/> za </Jiny>\r\n"
+                               "  <Posledni>\xC5\xBDlu\xC5\xA5 &amp; &#13;</Posledni>\r\n"
+                               "</DocumentPack>");
     const auto reader = TQXMLDocument::CreateFromFile(path);
     const TXmlElement* root = reader->Root();
     ASSERT_NE(root, nullptr);
@@ -642,12 +677,8 @@ TEST_F(XmlDocument, TextsAroundChildElementsAreKeptWhole)
         const char16_t* path;
         QString raw;
     } cases[] = {
-        {u"Neznamy", QString()},
-        {u"Neznamy/Prvni", u"1"_s},
-        {u"Jiny", u" před  mezi  za "_s},
-        {u"Jiny/b", u"x"_s},
-        {u"Jiny/c", QString()},
-        {u"Posledni", u"Žluť & \r"_s},
+        {u"Neznamy", QString()}, {u"Neznamy/Prvni", u"1"_s}, {u"Jiny", u" před  mezi  za "_s},
+        {u"Jiny/b", u"x"_s},     {u"Jiny/c", QString()},     {u"Posledni", u"Žluť & \r"_s},
     };
     for (const auto& c : cases) {
         const TXmlElement* e = root->Find(c.path);
@@ -667,7 +698,8 @@ class XmlHeaderReaders : public XmlDocument {
 protected:
     const TXmlElement* Load(const QByteArray& documentXml)
     {
-        const QString path = Write(u"hlavicka.xml"_s, "<DocumentPack><DOCUMENTS>" + documentXml + "</DOCUMENTS></DocumentPack>");
+        const QString path =
+            Write(u"hlavicka.xml"_s, "<DocumentPack><DOCUMENTS>" + documentXml + "</DOCUMENTS></DocumentPack>");
         m_invoices = TInvoiceXMLWriter::CreateFromFile(path);
         m_orders = TOrderXMLWriter::CreateFromFile(path);
         return m_invoices->Root()->Find(u"DOCUMENTS/Document");
@@ -713,11 +745,12 @@ TEST_F(XmlHeaderReaders, VatRowsGoToTheGroupOfTheirRate)
 
 TEST_F(XmlHeaderReaders, PlaceholderStringIsMissingInAnOrderOnly)
 {
-    const QByteArray xml = "<Document><Buyer><Person><LastName>string</LastName></Person></Buyer>"
-                           "<Suplier><Person><LastName>string</LastName></Person></Suplier>"
-                           "<Issue><IssuePerson>string</IssuePerson><IssueDate>string</IssueDate></Issue>"
-                           "<Payment><DueDate>string</DueDate><VariableSymbol> string </VariableSymbol></Payment>"
-                           "<VatInfo><VatSource>string</VatSource></VatInfo></Document>";
+    const QByteArray xml =
+        "<Document><Buyer><Person><LastName>string</LastName></Person></Buyer>"
+        "<Suplier><Person><LastName>string</LastName></Person></Suplier>"
+        "<Issue><IssuePerson>string</IssuePerson><IssueDate>string</IssueDate></Issue>"
+        "<Payment><DueDate>string</DueDate><VariableSymbol> string </VariableSymbol></Payment>"
+        "<VatInfo><VatSource>string</VatSource></VatInfo></Document>";
     const QDate today = QDate::currentDate();
     const TOrderXmlHeader order = Order(xml);
     EXPECT_EQ(order.Buyer.LastName, QString());
@@ -728,9 +761,9 @@ TEST_F(XmlHeaderReaders, PlaceholderStringIsMissingInAnOrderOnly)
     // Only the exact text counts, before trimming.
     EXPECT_EQ(order.VariableSymbol, u"string"_s);
 
-    const TInvoiceXmlHeader invoice =
-        Invoice("<Document><Suplier><Person><LastName>string</LastName></Person></Suplier>"
-                "<Issue><IssuePerson>string</IssuePerson></Issue><VatInfo><VatSource>string</VatSource></VatInfo></Document>");
+    const TInvoiceXmlHeader invoice = Invoice(
+        "<Document><Suplier><Person><LastName>string</LastName></Person></Suplier>"
+        "<Issue><IssuePerson>string</IssuePerson></Issue><VatInfo><VatSource>string</VatSource></VatInfo></Document>");
     EXPECT_EQ(invoice.Supplier.LastName, u"string"_s);
     EXPECT_EQ(invoice.IssuePerson, u"string"_s);
     EXPECT_FALSE(invoice.PricesWithoutVat);
@@ -748,9 +781,9 @@ TEST_F(XmlHeaderReaders, StreetNumberJoinsTheStreetOfAnOrder)
     };
     for (const auto& c : cases) {
         const QByteArray address = QByteArray("<Address>") + c.address + "</Address>";
-        const QByteArray xml = "<Document><Suplier>" + address + "</Suplier><Buyer>" + address
-                               + "</Buyer><DeliveryTo><Address><AddressLine>Sklad 2</AddressLine>" + c.address
-                               + "</Address></DeliveryTo></Document>";
+        const QByteArray xml = "<Document><Suplier>" + address + "</Suplier><Buyer>" + address +
+                               "</Buyer><DeliveryTo><Address><AddressLine>Sklad 2</AddressLine>" + c.address +
+                               "</Address></DeliveryTo></Document>";
         const TOrderXmlHeader order = Order(xml);
         EXPECT_EQ(order.Buyer.Street, QString::fromUtf8(c.orderStreet)) << c.address;
         EXPECT_EQ(order.Delivery.Street, QString::fromUtf8(c.orderStreet)) << c.address;

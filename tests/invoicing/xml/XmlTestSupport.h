@@ -35,8 +35,7 @@ using TValues = QHash<QString, QString>;
 // the paths "VATTableRow1/VATRate" … "VATTableRow3/TotalWithVAT".
 TNode ExpectedDocument(const TValues& values, const std::vector<TValues>& rows);
 // The pack with its HEADER and the documents.
-TNode ExpectedPack(const QString& vendor, const QString& product, const QString& version,
-                   std::vector<TNode> documents);
+TNode ExpectedPack(const QString& vendor, const QString& product, const QString& version, std::vector<TNode> documents);
 
 // The bytes of a pack as the format lays it out: the declaration of version
 // "1.0" and encoding "utf-8", one element per line indented by two spaces,

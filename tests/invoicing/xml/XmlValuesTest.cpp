@@ -52,7 +52,7 @@ TEST_P(XmlValues, NumbersAreWrittenWithTwoDecimalsAndAPoint)
         const char* text;
     } cases[] = {
         {1234.5, "1234.50"}, {1000000, "1000000.00"}, {1234.565, "1234.57"}, {-0.004, "0.00"}, {-0.005, "-0.01"},
-        {0, "0.00"},         {-1234.5, "-1234.50"},   {0.1 + 0.2, "0.30"},   {19, "19.00"},     {1.005, "1.01"},
+        {0, "0.00"},         {-1234.5, "-1234.50"},   {0.1 + 0.2, "0.30"},   {19, "19.00"},    {1.005, "1.01"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FloatToXml(c.value), QString::fromLatin1(c.text)) << c.value;
@@ -65,8 +65,8 @@ TEST_P(XmlValues, NumbersAreReadWithPointOrCommaWhateverTheLocale)
         const char* text;
         double value;
     } cases[] = {
-        {"12.5", 12.5}, {"12,5", 12.5}, {" 12.5 \r\n", 12.5}, {"-3", -3}, {"+4.25", 4.25},
-        {"", 0},        {".5", 0.5},    {"7.", 7},            {"0.00", 0},
+        {"12.5", 12.5}, {"12,5", 12.5}, {" 12.5 \r\n", 12.5}, {"-3", -3}, {"+4.25", 4.25}, {"", 0},
+        {".5", 0.5},    {"7.", 7},      {"0.00", 0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(XmlToFloat(QString::fromLatin1(c.text), u"Quantity"_s), c.value) << c.text;
@@ -75,8 +75,8 @@ TEST_P(XmlValues, NumbersAreReadWithPointOrCommaWhateverTheLocale)
             XmlToFloat(QString::fromUtf8(text), u"Rows/Row/Quantity"_s);
             ADD_FAILURE() << text << " was read";
         } catch (const EXmlValueError& e) {
-            EXPECT_EQ(e.message(),
-                      u"Prvek Rows/Row/Quantity obsahuje hodnotu '%1', která není číslo."_s.arg(QString::fromUtf8(text)));
+            EXPECT_EQ(e.message(), u"Prvek Rows/Row/Quantity obsahuje hodnotu '%1', která není číslo."_s.arg(
+                                       QString::fromUtf8(text)));
         }
     }
 }
@@ -92,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(Locales, XmlValues, ::testing::Values(false, true),
 // another order and in turns.
 TEST(XmlValueFormats, KeptNumberTextsAreThoseOfTheConversion)
 {
-    std::vector<double> values = {0.0,     -0.0,   0.005,   -0.005, 0.0049999, 1.005,  2.675,   -2.675,
-                                  0.125,   0.135,  19.0,    0.19,   1e15,      -1e15,  1e15 - 0.005,
-                                  123456789.995,   DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, DBL_MAX, -DBL_MAX};
+    std::vector<double> values = {0.0,          -0.0,          0.005,   -0.005,   0.0049999,    1.005,   2.675,
+                                  -2.675,       0.125,         0.135,   19.0,     0.19,         1e15,    -1e15,
+                                  1e15 - 0.005, 123456789.995, DBL_MIN, -DBL_MIN, DBL_TRUE_MIN, DBL_MAX, -DBL_MAX};
     for (int i = 0; i < 6000; ++i)
         values.push_back((i % 2 ? -1 : 1) * (i * 0.37 + i % 7 * 0.001));
     TXmlNumberTexts texts;
@@ -167,11 +167,10 @@ QString ArgDateTime(const QDateTime& dateTime)
     if (!dateTime.isValid() || !dateTime.date().isValid())
         return {};
     const QTime t = dateTime.time();
-    return ArgDate(dateTime.date())
-           + u"T%1:%2:%3.%4"_s.arg(t.hour(), 2, 10, QLatin1Char('0'))
-                 .arg(t.minute(), 2, 10, QLatin1Char('0'))
-                 .arg(t.second(), 2, 10, QLatin1Char('0'))
-                 .arg(t.msec(), t.msec() >= 100 ? 3 : 2, 10, QLatin1Char('0'));
+    return ArgDate(dateTime.date()) + u"T%1:%2:%3.%4"_s.arg(t.hour(), 2, 10, QLatin1Char('0'))
+                                          .arg(t.minute(), 2, 10, QLatin1Char('0'))
+                                          .arg(t.second(), 2, 10, QLatin1Char('0'))
+                                          .arg(t.msec(), t.msec() >= 100 ? 3 : 2, 10, QLatin1Char('0'));
 }
 
 // Dates and times written by their digits give the texts of the formatted
@@ -180,15 +179,17 @@ QString ArgDateTime(const QDateTime& dateTime)
 TEST_P(XmlValues, DatesByDigitsAreThoseOfTheFormattedForm)
 {
     TLocaleScope locale(GetParam());
-    const QDate dates[] = {QDate(1, 1, 1),       QDate(5, 1, 2),      QDate(99, 12, 31),    QDate(999, 6, 15),
-                           QDate(1000, 1, 1),    QDate(1899, 12, 30), QDate(1970, 1, 1),    QDate(2000, 2, 29),
-                           QDate(2008, 11, 19),  QDate(2026, 12, 31), QDate(9999, 12, 31),  QDate(10000, 1, 1),
-                           QDate(123456, 7, 8),  QDate(-44, 3, 15),   QDate(-1, 12, 31),    QDate()};
-    const QTime times[] = {QTime(0, 0),           QTime(23, 59, 59, 999), QTime(10, 20, 30, 5), QTime(10, 20, 30, 99),
-                           QTime(10, 20, 30, 100), QTime(1, 2, 3, 50),    QTime(12, 0, 0, 500)};
+    const QDate dates[] = {QDate(1, 1, 1),      QDate(5, 1, 2),      QDate(99, 12, 31),   QDate(999, 6, 15),
+                           QDate(1000, 1, 1),   QDate(1899, 12, 30), QDate(1970, 1, 1),   QDate(2000, 2, 29),
+                           QDate(2008, 11, 19), QDate(2026, 12, 31), QDate(9999, 12, 31), QDate(10000, 1, 1),
+                           QDate(123456, 7, 8), QDate(-44, 3, 15),   QDate(-1, 12, 31),   QDate()};
+    const QTime times[] = {QTime(0, 0),           QTime(23, 59, 59, 999), QTime(10, 20, 30, 5),
+                           QTime(10, 20, 30, 99), QTime(10, 20, 30, 100), QTime(1, 2, 3, 50),
+                           QTime(12, 0, 0, 500)};
     for (const QDate& date : dates) {
         EXPECT_EQ(DateToXml(date), ArgDate(date)) << date.toString(Qt::ISODate).toStdString();
-        EXPECT_EQ(MidnightToXml(date), ArgDateTime(date.isValid() ? QDateTime(date, QTime(0, 0), Qt::UTC) : QDateTime()))
+        EXPECT_EQ(MidnightToXml(date),
+                  ArgDateTime(date.isValid() ? QDateTime(date, QTime(0, 0), Qt::UTC) : QDateTime()))
             << date.toString(Qt::ISODate).toStdString();
         for (const QTime& time : times) {
             const QDateTime dateTime(date, time, Qt::UTC);
@@ -207,10 +208,31 @@ TEST_P(XmlValues, DatesByDigitsAreThoseOfTheFormattedForm)
 // value raises the conversion's error.
 TEST(XmlValueFormats, KeptNumberBytesAreThoseOfTheConversion)
 {
-    std::vector<double> values = {0.0,   -0.0,   0.005, -0.005, -0.004, 0.0049999, 1.005, 2.675, -2.675,
-                                  0.125, -0.125, 0.135, 19.0,   0.19,   1234.565,  1e15,  -1e15, 1e15 - 0.005,
-                                  999999999999999.99,  123456789.995, DBL_MIN,    -DBL_MIN, DBL_TRUE_MIN,
-                                  DBL_MAX, -DBL_MAX};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.005,
+                                  -0.005,
+                                  -0.004,
+                                  0.0049999,
+                                  1.005,
+                                  2.675,
+                                  -2.675,
+                                  0.125,
+                                  -0.125,
+                                  0.135,
+                                  19.0,
+                                  0.19,
+                                  1234.565,
+                                  1e15,
+                                  -1e15,
+                                  1e15 - 0.005,
+                                  999999999999999.99,
+                                  123456789.995,
+                                  DBL_MIN,
+                                  -DBL_MIN,
+                                  DBL_TRUE_MIN,
+                                  DBL_MAX,
+                                  -DBL_MAX};
     for (int i = 0; i < 6000; ++i)
         values.push_back((i % 2 ? -1 : 1) * (i * 0.37 + i % 7 * 0.001));
     TXmlNumberBytes bytes;
@@ -267,8 +289,7 @@ TEST(XmlValueFormats, DatesAndTimesAreReadInEitherForm)
     // An offset keeps the written date and gives the same instant in local time.
     const QString withOffset = u"2008-11-19T23:30:00+01:00"_s;
     EXPECT_EQ(XmlToDate(withOffset, u"D"_s), day);
-    EXPECT_EQ(XmlToDateTime(withOffset, u"D"_s),
-              QDateTime(day, QTime(23, 30), Qt::OffsetFromUTC, 3600).toLocalTime());
+    EXPECT_EQ(XmlToDateTime(withOffset, u"D"_s), QDateTime(day, QTime(23, 30), Qt::OffsetFromUTC, 3600).toLocalTime());
     for (const char* text : {"19.11.2008", "2008-02-30", "2008-11-19T25:00:00", "2008-11", "zítra"}) {
         const QString t = QString::fromUtf8(text);
         try {
@@ -289,8 +310,9 @@ TEST(XmlValueFormats, DatesAndTimesAreReadInEitherForm)
 TEST(XmlValueFormats, PaymentLettersAndWordsBothWays)
 {
     const std::pair<const char*, const char*> table[] = {
-        {"H", "Cash"},        {"D", "CashOnDelivery"}, {"B", "BankTransfer"}, {"O", "DownPayment"}, {"P", "PostTransfer"},
-        {"N", "NonSpecific"}, {"K", "CreditCard"},     {"J", "Other"},        {"Z", "Inclusion"},
+        {"H", "Cash"},        {"D", "CashOnDelivery"}, {"B", "BankTransfer"},
+        {"O", "DownPayment"}, {"P", "PostTransfer"},   {"N", "NonSpecific"},
+        {"K", "CreditCard"},  {"J", "Other"},          {"Z", "Inclusion"},
     };
     for (const auto& [letter, word] : table) {
         EXPECT_EQ(PaymentTypeToXml(QString::fromLatin1(letter)), QString::fromLatin1(word));
@@ -310,9 +332,9 @@ TEST(XmlValueFormats, CaptionAndTaxVoucherPerDocumentType)
         const char* caption;
         const char* taxVoucher;
     } cases[] = {
-        {"F", "FAKTURA - daňový doklad", "true"},  {"Z", "ZÁLOHOVÁ FAKTURA", "false"},
-        {"P", "PROFORMA FAKTURA", "false"},        {"D", "DOBROPIS - daňový doklad", "true"},
-        {"J", "JCD - daňový doklad", "false"},     {"X", "", "false"},
+        {"F", "FAKTURA - daňový doklad", "true"}, {"Z", "ZÁLOHOVÁ FAKTURA", "false"},
+        {"P", "PROFORMA FAKTURA", "false"},       {"D", "DOBROPIS - daňový doklad", "true"},
+        {"J", "JCD - daňový doklad", "false"},    {"X", "", "false"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(InvoiceCaption(QString::fromLatin1(c.type)), QString::fromUtf8(c.caption)) << c.type;
@@ -325,8 +347,8 @@ TEST(XmlValueFormats, CaptionAndTaxVoucherPerDocumentType)
 TEST(XmlValueFormats, VatRowsAreGroupedByRate)
 {
     const std::pair<double, TVatGroup> cases[] = {
-        {19, TVatGroup::Basic},  {10, TVatGroup::Basic},   {9.99, TVatGroup::Reduced}, {5, TVatGroup::Reduced},
-        {0.01, TVatGroup::Reduced}, {0, TVatGroup::Zero}, {-1, TVatGroup::Zero},
+        {19, TVatGroup::Basic},     {10, TVatGroup::Basic}, {9.99, TVatGroup::Reduced}, {5, TVatGroup::Reduced},
+        {0.01, TVatGroup::Reduced}, {0, TVatGroup::Zero},   {-1, TVatGroup::Zero},
     };
     for (const auto& [rate, group] : cases)
         EXPECT_EQ(VatGroupOfRate(rate), group) << rate;

@@ -69,40 +69,72 @@ protected:
                 u"Brno, Jánská 1"_s});
         Insert(u"LMEMO.DB"_s, {u"Klic"_s, u"Poznamka"_s}, {501, u"Fakturujeme Vám dodávku podle objednávky."_s});
         Insert(u"LMEMO.DB"_s, {u"Klic"_s, u"Poznamka"_s}, {502, u"Děkujeme.\r\nZboží zůstává naším majetkem."_s});
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"ObjednCislo"_s},
-                                              {u"DOD-A1-77"_s})
-                           .where(db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
+        m_shared->exec(
+            db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"ObjednCislo"_s}, {u"DOD-A1-77"_s})
+                .where(db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
 
-        const QStringList party = {u"Firma"_s,     u"FirmaNazev"_s, u"FirmaOddeleni"_s, u"FirmaJmeno"_s,
-                                   u"FirmaUlice"_s, u"FirmaPSC"_s,   u"FirmaMisto"_s,    u"FirmaStat"_s,
-                                   u"FirmaICO"_s,  u"FirmaDIC"_s};
+        const QStringList party = {u"Firma"_s,    u"FirmaNazev"_s, u"FirmaOddeleni"_s, u"FirmaJmeno"_s, u"FirmaUlice"_s,
+                                   u"FirmaPSC"_s, u"FirmaMisto"_s, u"FirmaStat"_s,     u"FirmaICO"_s,   u"FirmaDIC"_s};
         Insert(u"SVFH.DB"_s,
-               party + QStringList{u"DoklSRada"_s,  u"DoklSCislo"_s,     u"DokladS"_s,        u"Agenda"_s,
-                                   u"TypDokladu"_s, u"KdyVyhotUD"_s,     u"DatumSpl"_s,       u"DatumDPH"_s,
-                                   u"VarSym"_s,     u"SpecSym"_s,        u"KonSym"_s,         u"Objednavka"_s,
-                                   u"ZpusobUhrady"_s, u"ZpusobDopravy"_s, u"Mena"_s,          u"BaUcet"_s,
-                                   u"KodBanky"_s,   u"DodIBAN"_s,        u"DodSWIFT"_s,       u"DodZeme"_s,
-                                   u"CenySDPH"_s,   u"SazbaDPHz"_s,      u"SazbaDPHs"_s,      u"ZaklDPHz"_s,
-                                   u"DPHz"_s,       u"ZaklDPHs"_s,       u"DPHs"_s,           u"BezDane"_s,
-                                   u"Zaokrouhleni"_s, u"CelkemVlastni"_s, u"PocetPolozek"_s,  u"TextNahoruKlic"_s,
-                                   u"TextDoluKlic"_s, u"Prijemce"_s,     u"PrijemceNazev"_s,  u"PrijemceOddele"_s,
-                                   u"PrijemceJmeno"_s, u"PrijemceUlice"_s, u"PrijemcePSC"_s,  u"PrijemceMisto"_s,
-                                   u"PrijemceStat"_s, u"DPHZaokMist"_s},
+               party + QStringList{u"DoklSRada"_s,     u"DoklSCislo"_s,    u"DokladS"_s,       u"Agenda"_s,
+                                   u"TypDokladu"_s,    u"KdyVyhotUD"_s,    u"DatumSpl"_s,      u"DatumDPH"_s,
+                                   u"VarSym"_s,        u"SpecSym"_s,       u"KonSym"_s,        u"Objednavka"_s,
+                                   u"ZpusobUhrady"_s,  u"ZpusobDopravy"_s, u"Mena"_s,          u"BaUcet"_s,
+                                   u"KodBanky"_s,      u"DodIBAN"_s,       u"DodSWIFT"_s,      u"DodZeme"_s,
+                                   u"CenySDPH"_s,      u"SazbaDPHz"_s,     u"SazbaDPHs"_s,     u"ZaklDPHz"_s,
+                                   u"DPHz"_s,          u"ZaklDPHs"_s,      u"DPHs"_s,          u"BezDane"_s,
+                                   u"Zaokrouhleni"_s,  u"CelkemVlastni"_s, u"PocetPolozek"_s,  u"TextNahoruKlic"_s,
+                                   u"TextDoluKlic"_s,  u"Prijemce"_s,      u"PrijemceNazev"_s, u"PrijemceOddele"_s,
+                                   u"PrijemceJmeno"_s, u"PrijemceUlice"_s, u"PrijemcePSC"_s,   u"PrijemceMisto"_s,
+                                   u"PrijemceStat"_s,  u"DPHZaokMist"_s},
                QVariantList{u"P1"_s, u"Alfa s.r.o."_s, u"Nákup"_s, u"Jan Novák"_s, u"Dlouhá 5"_s, u"602 00"_s,
-                            u"Brno"_s, u"CZ"_s, u"12345678"_s, u"CZ12345678"_s}
-                   + QVariantList{u"FV"_s,       u"2008001"_s,  u"FV2008001"_s, u"VF"_s,     u"F"_s,
-                                  QDate(2008, 11, 19), QDate(2008, 12, 3), QDate(2008, 11, 19), u"2008001"_s, u"77"_s,
-                                  u"0008"_s,     u"OV15"_s,     u"B"_s,         u"Kurýr"_s,  u"CZK"_s,
-                                  u"123456789"_s, u"0800"_s,    u"CZ6508000000000123456789"_s, u"GIBACZPX"_s,
-                                  u"Česká republika"_s, false,  19.0,           9.0,         100.0,
-                                  19.0,          300.0,         27.0,           50.0,        0.4,
-                                  496.4,         3,             501,            502,         u"P2"_s,
-                                  u"Beta"_s,     u"Sklad"_s,    u"Petr Svoboda"_s, u"Krátká 1"_s, u"779 00"_s,
-                                  u"Olomouc"_s,  u"CZ"_s,       -2});
-        const QStringList lineFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,      u"Sklad"_s,
-                                        u"PolozkaSkladu"_s, u"CarovyKod"_s, u"Text"_s,   u"Mnozstvi"_s,
-                                        u"Jednotka"_s,  u"JednCena"_s,   u"ProcSlevy"_s, u"ZakladDPH"_s,
-                                        u"SazbaDPH"_s,  u"CelkemDPH"_s};
+                            u"Brno"_s, u"CZ"_s, u"12345678"_s, u"CZ12345678"_s} +
+                   QVariantList{u"FV"_s,
+                                u"2008001"_s,
+                                u"FV2008001"_s,
+                                u"VF"_s,
+                                u"F"_s,
+                                QDate(2008, 11, 19),
+                                QDate(2008, 12, 3),
+                                QDate(2008, 11, 19),
+                                u"2008001"_s,
+                                u"77"_s,
+                                u"0008"_s,
+                                u"OV15"_s,
+                                u"B"_s,
+                                u"Kurýr"_s,
+                                u"CZK"_s,
+                                u"123456789"_s,
+                                u"0800"_s,
+                                u"CZ6508000000000123456789"_s,
+                                u"GIBACZPX"_s,
+                                u"Česká republika"_s,
+                                false,
+                                19.0,
+                                9.0,
+                                100.0,
+                                19.0,
+                                300.0,
+                                27.0,
+                                50.0,
+                                0.4,
+                                496.4,
+                                3,
+                                501,
+                                502,
+                                u"P2"_s,
+                                u"Beta"_s,
+                                u"Sklad"_s,
+                                u"Petr Svoboda"_s,
+                                u"Krátká 1"_s,
+                                u"779 00"_s,
+                                u"Olomouc"_s,
+                                u"CZ"_s,
+                                -2});
+        const QStringList lineFields = {u"DoklSRada"_s,     u"DoklSCislo"_s, u"Klic"_s,      u"Sklad"_s,
+                                        u"PolozkaSkladu"_s, u"CarovyKod"_s,  u"Text"_s,      u"Mnozstvi"_s,
+                                        u"Jednotka"_s,      u"JednCena"_s,   u"ProcSlevy"_s, u"ZakladDPH"_s,
+                                        u"SazbaDPH"_s,      u"CelkemDPH"_s};
         Insert(u"SVFP.DB"_s, lineFields + QStringList{u"RecyklPopl"_s},
                {u"FV"_s, u"2008001"_s, 1, u"00001"_s, u"A1"_s, u"8590001000011"_s, u"Šroub pozinkovaný M8"_s, 2.0,
                 u"ks"_s, 100.0, 50.0, 100.0, 19.0, 19.0, 0.0});
@@ -113,19 +145,44 @@ protected:
                {u"FV"_s, u"2008001"_s, 3, QVariant(), QVariant(), QVariant(), u"Vratný obal – paleta"_s, 1.0,
                 QVariant(), 50.0, QVariant(), 50.0, 0.0, 0.0});
 
-        Insert(u"SOBJH.DB"_s,
-               party + QStringList{u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s,
-                                   u"Datum"_s, u"DatumDodani"_s, u"Mena"_s, u"ZpusobUhrady"_s, u"ZpusobDopravy"_s,
-                                   u"CenySDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s,
-                                   u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s, u"CelkemVlastni"_s, u"PocetPolozek"_s,
-                                   u"PrijemceNazev"_s, u"PrijemceOddeleni"_s, u"PrijemceUlice"_s, u"PrijemcePSC"_s,
-                                   u"PrijemceMisto"_s, u"PrijemceStat"_s, u"VarSym"_s},
+        Insert(u"SOBJH.DB"_s, party + QStringList{u"DoklSRada"_s,        u"DoklSCislo"_s,    u"DokladS"_s,
+                                                  u"Agenda"_s,           u"TypDokladu"_s,    u"Datum"_s,
+                                                  u"DatumDodani"_s,      u"Mena"_s,          u"ZpusobUhrady"_s,
+                                                  u"ZpusobDopravy"_s,    u"CenySDPH"_s,      u"SazbaDPHz"_s,
+                                                  u"SazbaDPHs"_s,        u"ZaklDPHz"_s,      u"DPHz"_s,
+                                                  u"ZaklDPHs"_s,         u"DPHs"_s,          u"BezDane"_s,
+                                                  u"CelkemVlastni"_s,    u"PocetPolozek"_s,  u"PrijemceNazev"_s,
+                                                  u"PrijemceOddeleni"_s, u"PrijemceUlice"_s, u"PrijemcePSC"_s,
+                                                  u"PrijemceMisto"_s,    u"PrijemceStat"_s,  u"VarSym"_s},
                QVariantList{u"P3"_s, u"Gama"_s, QVariant(), u"Eva Malá"_s, u"Polní 3"_s, u"760 01"_s, u"Zlín"_s,
-                            u"CZ"_s, u"87654321"_s, u"CZ87654321"_s}
-                   + QVariantList{u"OV"_s, u"15"_s, u"OV15"_s, u"O"_s, u"V"_s, QDate(2008, 11, 10),
-                                  QDate(2008, 11, 17), u"CZK"_s, u"H"_s, QVariant(), false, 19.0, 9.0, 200.0, 38.0,
-                                  0.0, 0.0, 0.0, 238.0, 2, u"Pelorn sklad"_s, u"Příjem zboží"_s, u"Skladová 9"_s,
-                                  u"602 00"_s, u"Brno"_s, u"CZ"_s, u"9999"_s});
+                            u"CZ"_s, u"87654321"_s, u"CZ87654321"_s} +
+                   QVariantList{u"OV"_s,
+                                u"15"_s,
+                                u"OV15"_s,
+                                u"O"_s,
+                                u"V"_s,
+                                QDate(2008, 11, 10),
+                                QDate(2008, 11, 17),
+                                u"CZK"_s,
+                                u"H"_s,
+                                QVariant(),
+                                false,
+                                19.0,
+                                9.0,
+                                200.0,
+                                38.0,
+                                0.0,
+                                0.0,
+                                0.0,
+                                238.0,
+                                2,
+                                u"Pelorn sklad"_s,
+                                u"Příjem zboží"_s,
+                                u"Skladová 9"_s,
+                                u"602 00"_s,
+                                u"Brno"_s,
+                                u"CZ"_s,
+                                u"9999"_s});
         Insert(u"SOBJP.DB"_s, lineFields.mid(0, 10) + QStringList{u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s},
                {u"OV"_s, u"15"_s, 1, QVariant(), QVariant(), QVariant(), u"Kancelářský papír A4"_s, 10.0, u"bal"_s,
                 10.0, 100.0, 19.0, 19.0});
@@ -133,13 +190,13 @@ protected:
                {u"OV"_s, u"15"_s, 2, u"00001"_s, u"A1"_s, u"8590001000011"_s, u"Šroub"_s, 4.0, u"ks"_s, 25.0, 100.0,
                 19.0, 19.0});
 
-        for (dataset::TTable* t : {static_cast<dataset::TTable*>(&m_sklad->taVydaneFaktH),
-                                   static_cast<dataset::TTable*>(&m_sklad->taVydaneFaktP),
-                                   static_cast<dataset::TTable*>(&m_sklad->taObjH),
-                                   static_cast<dataset::TTable*>(&m_sklad->taObjP)})
+        for (dataset::TTable* t :
+             {static_cast<dataset::TTable*>(&m_sklad->taVydaneFaktH),
+              static_cast<dataset::TTable*>(&m_sklad->taVydaneFaktP), static_cast<dataset::TTable*>(&m_sklad->taObjH),
+              static_cast<dataset::TTable*>(&m_sklad->taObjP)})
             t->Active() ? t->Refresh() : t->Open();
-        for (dataset::TTable* t : {static_cast<dataset::TTable*>(&m_ledger->taFirmaUct),
-                                   static_cast<dataset::TTable*>(&m_ledger->taFirma)})
+        for (dataset::TTable* t :
+             {static_cast<dataset::TTable*>(&m_ledger->taFirmaUct), static_cast<dataset::TTable*>(&m_ledger->taFirma)})
             t->Active() ? t->Refresh() : t->Open();
         m_ledger->taFirmaUct.First();
         ASSERT_TRUE(m_sklad->taVydaneFaktH.Locate(u"DokladS"_s, u"FV2008001"_s));
@@ -178,16 +235,26 @@ protected:
     static void OwnCompany(TValues& v, const QString& party)
     {
         const std::pair<const char*, const char*> values[] = {
-            {"Person/FirstName", "Karel"},          {"Person/LastName", "Dvořák"},
-            {"Person/Title", "Ing."},               {"Person/Phone", "+420 541 000 111"},
-            {"Person/Mobile", "602 111 222"},       {"Person/Email", "info@pelorn.test"},
-            {"Address/Department", "Obchod"},       {"Address/Street", "Masarykova"},
-            {"Address/StreetNo", "12"},             {"Address/City", "Brno"},
-            {"Address/PostalCode", "602 00"},       {"Address/State", "CZ"},
-            {"Company/Company", "Pelorn Obchod s.r.o."}, {"Company/CompanyRegistrationNo", "25512345"},
-            {"Company/CompanyTaxRegistrationNo", "CZ25512345"}, {"Company/VATPayer", "true"},
-            {"Company/Url", "www.pelorn.test"},     {"Company/JuridicalCourt", "Krajský soud v Brně"},
-            {"Company/JuridicalMark", "C 1234"},    {"Company/JuridicalRegistrationDate", "2001-05-02"},
+            {"Person/FirstName", "Karel"},
+            {"Person/LastName", "Dvořák"},
+            {"Person/Title", "Ing."},
+            {"Person/Phone", "+420 541 000 111"},
+            {"Person/Mobile", "602 111 222"},
+            {"Person/Email", "info@pelorn.test"},
+            {"Address/Department", "Obchod"},
+            {"Address/Street", "Masarykova"},
+            {"Address/StreetNo", "12"},
+            {"Address/City", "Brno"},
+            {"Address/PostalCode", "602 00"},
+            {"Address/State", "CZ"},
+            {"Company/Company", "Pelorn Obchod s.r.o."},
+            {"Company/CompanyRegistrationNo", "25512345"},
+            {"Company/CompanyTaxRegistrationNo", "CZ25512345"},
+            {"Company/VATPayer", "true"},
+            {"Company/Url", "www.pelorn.test"},
+            {"Company/JuridicalCourt", "Krajský soud v Brně"},
+            {"Company/JuridicalMark", "C 1234"},
+            {"Company/JuridicalRegistrationDate", "2001-05-02"},
         };
         for (const auto& [path, value] : values)
             v.insert(party + u'/' + QString::fromLatin1(path), QString::fromUtf8(value));
@@ -267,19 +334,42 @@ protected:
         OwnCompany(v, u"Suplier"_s);
         // The invoice's four optional prices are numbers: always written.
         const std::vector<TValues> rows = {
-            {{u"WareHouse"_s, u"00001"_s}, {u"ItemID"_s, u"A1"_s}, {u"BarCode"_s, u"8590001000011"_s},
-             {u"LineText"_s, u"Šroub pozinkovaný M8"_s}, {u"Quantity"_s, u"2.00"_s}, {u"UnitOfMeasure"_s, u"ks"_s},
-             {u"UnitPrice"_s, u"100.00"_s}, {u"UnitRecyklationPrice"_s, u"0.00"_s}, {u"UnitAuthorPrice"_s, u"0.00"_s},
-             {u"Discount"_s, u"50.00"_s}, {u"UnitPriceAfterDiscount"_s, u"100.00"_s}, {u"LineNet"_s, u"100.00"_s},
-             {u"LineVATRate"_s, u"19.00"_s}, {u"LineVAT"_s, u"19.00"_s}},
-            {{u"WareHouse"_s, u"00001"_s}, {u"ItemID"_s, u"L3"_s}, {u"LineText"_s, u"Montáž a doprava"_s},
-             {u"Quantity"_s, u"3.00"_s}, {u"UnitOfMeasure"_s, u"hod"_s}, {u"UnitPrice"_s, u"100.00"_s},
-             {u"UnitRecyklationPrice"_s, u"0.00"_s}, {u"UnitAuthorPrice"_s, u"0.00"_s}, {u"Discount"_s, u"0.00"_s},
-             {u"UnitPriceAfterDiscount"_s, u"300.00"_s}, {u"LineNet"_s, u"300.00"_s}, {u"LineVATRate"_s, u"9.00"_s},
+            {{u"WareHouse"_s, u"00001"_s},
+             {u"ItemID"_s, u"A1"_s},
+             {u"BarCode"_s, u"8590001000011"_s},
+             {u"LineText"_s, u"Šroub pozinkovaný M8"_s},
+             {u"Quantity"_s, u"2.00"_s},
+             {u"UnitOfMeasure"_s, u"ks"_s},
+             {u"UnitPrice"_s, u"100.00"_s},
+             {u"UnitRecyklationPrice"_s, u"0.00"_s},
+             {u"UnitAuthorPrice"_s, u"0.00"_s},
+             {u"Discount"_s, u"50.00"_s},
+             {u"UnitPriceAfterDiscount"_s, u"100.00"_s},
+             {u"LineNet"_s, u"100.00"_s},
+             {u"LineVATRate"_s, u"19.00"_s},
+             {u"LineVAT"_s, u"19.00"_s}},
+            {{u"WareHouse"_s, u"00001"_s},
+             {u"ItemID"_s, u"L3"_s},
+             {u"LineText"_s, u"Montáž a doprava"_s},
+             {u"Quantity"_s, u"3.00"_s},
+             {u"UnitOfMeasure"_s, u"hod"_s},
+             {u"UnitPrice"_s, u"100.00"_s},
+             {u"UnitRecyklationPrice"_s, u"0.00"_s},
+             {u"UnitAuthorPrice"_s, u"0.00"_s},
+             {u"Discount"_s, u"0.00"_s},
+             {u"UnitPriceAfterDiscount"_s, u"300.00"_s},
+             {u"LineNet"_s, u"300.00"_s},
+             {u"LineVATRate"_s, u"9.00"_s},
              {u"LineVAT"_s, u"27.00"_s}},
-            {{u"LineText"_s, u"Vratný obal – paleta"_s}, {u"Quantity"_s, u"1.00"_s}, {u"UnitPrice"_s, u"50.00"_s},
-             {u"UnitRecyklationPrice"_s, u"0.00"_s}, {u"UnitAuthorPrice"_s, u"0.00"_s}, {u"Discount"_s, u"0.00"_s},
-             {u"UnitPriceAfterDiscount"_s, u"50.00"_s}, {u"LineNet"_s, u"50.00"_s}, {u"LineVATRate"_s, u"0.00"_s},
+            {{u"LineText"_s, u"Vratný obal – paleta"_s},
+             {u"Quantity"_s, u"1.00"_s},
+             {u"UnitPrice"_s, u"50.00"_s},
+             {u"UnitRecyklationPrice"_s, u"0.00"_s},
+             {u"UnitAuthorPrice"_s, u"0.00"_s},
+             {u"Discount"_s, u"0.00"_s},
+             {u"UnitPriceAfterDiscount"_s, u"50.00"_s},
+             {u"LineNet"_s, u"50.00"_s},
+             {u"LineVATRate"_s, u"0.00"_s},
              {u"LineVAT"_s, u"0.00"_s}},
         };
         return ExpectedDocument(v, rows);
@@ -349,13 +439,24 @@ protected:
         };
         OwnCompany(v, u"Buyer"_s);
         const std::vector<TValues> rows = {
-            {{u"LineText"_s, u"Kancelářský papír A4"_s}, {u"Quantity"_s, u"10.00"_s}, {u"UnitOfMeasure"_s, u"bal"_s},
-             {u"UnitPrice"_s, u"10.00"_s}, {u"LineNet"_s, u"100.00"_s}, {u"LineVATRate"_s, u"19.00"_s},
+            {{u"LineText"_s, u"Kancelářský papír A4"_s},
+             {u"Quantity"_s, u"10.00"_s},
+             {u"UnitOfMeasure"_s, u"bal"_s},
+             {u"UnitPrice"_s, u"10.00"_s},
+             {u"LineNet"_s, u"100.00"_s},
+             {u"LineVATRate"_s, u"19.00"_s},
              {u"LineVAT"_s, u"19.00"_s}},
-            {{u"WareHouse"_s, u"00001"_s}, {u"ItemID"_s, u"A1"_s}, {u"BarCode"_s, u"8590001000011"_s},
-             {u"SuplierID"_s, u"DOD-A1-77"_s}, {u"LineText"_s, u"Šroub"_s}, {u"Quantity"_s, u"4.00"_s},
-             {u"UnitOfMeasure"_s, u"ks"_s}, {u"UnitPrice"_s, u"25.00"_s}, {u"LineNet"_s, u"100.00"_s},
-             {u"LineVATRate"_s, u"19.00"_s}, {u"LineVAT"_s, u"19.00"_s}},
+            {{u"WareHouse"_s, u"00001"_s},
+             {u"ItemID"_s, u"A1"_s},
+             {u"BarCode"_s, u"8590001000011"_s},
+             {u"SuplierID"_s, u"DOD-A1-77"_s},
+             {u"LineText"_s, u"Šroub"_s},
+             {u"Quantity"_s, u"4.00"_s},
+             {u"UnitOfMeasure"_s, u"ks"_s},
+             {u"UnitPrice"_s, u"25.00"_s},
+             {u"LineNet"_s, u"100.00"_s},
+             {u"LineVATRate"_s, u"19.00"_s},
+             {u"LineVAT"_s, u"19.00"_s}},
         };
         return ExpectedDocument(v, rows);
     }
@@ -370,7 +471,8 @@ protected:
             ++at;
         EXPECT_EQ(actual.size(), expected.size());
         EXPECT_EQ(at, expected.size()) << "written: " << actual.mid(std::max<qsizetype>(0, at - 200), 400).toStdString()
-                                       << "\nexpected: " << expected.mid(std::max<qsizetype>(0, at - 200), 400).toStdString();
+                                       << "\nexpected: "
+                                       << expected.mid(std::max<qsizetype>(0, at - 200), 400).toStdString();
         const QString schema = SchemaFile(m_dir.path());
         EXPECT_EQ(XmllintErrors(schema, golden), QString());
         EXPECT_EQ(XmllintErrors(schema, written), QString());
@@ -418,8 +520,8 @@ TEST_P(XmlWriters, PackOfAnInvoiceAndAnOrderRoundTrips)
     ASSERT_GT(invoiceEnd, 0);
     ASSERT_GT(orderStart, 0);
     const QString both = WriteFile(m_dir.path(), u"oba.xml"_s,
-                                   invoiceBytes.left(invoiceEnd) + orderBytes.mid(orderStart, orderEnd - orderStart)
-                                       + invoiceBytes.mid(invoiceEnd));
+                                   invoiceBytes.left(invoiceEnd) + orderBytes.mid(orderStart, orderEnd - orderStart) +
+                                       invoiceBytes.mid(invoiceEnd));
     ExpectGolden(u"oba-golden.xml"_s, Pack({ExpectedInvoice(), ExpectedOrder()}), both);
 
     const auto invoiceReader = TInvoiceXMLWriter::CreateFromFile(both);
@@ -441,8 +543,8 @@ TEST_P(XmlWriters, PackOfAnInvoiceAndAnOrderRoundTrips)
                            h.Supplier.CompanyRegistrationNo, h.Supplier.CompanyTaxRegistrationNo, h.Supplier.VATPayer}),
               QStringList({u"Karel"_s, u"Dvořák"_s, u"Obchod"_s, u"Masarykova"_s, u"Brno"_s, u"602 00"_s, u"CZ"_s,
                            u"Pelorn Obchod s.r.o."_s, u"25512345"_s, u"CZ25512345"_s, u"true"_s}));
-    EXPECT_EQ(QStringList({h.BankAccount, h.BankCode, h.IBAN, h.Swift, h.VariableSymbol, h.SpecSymbol,
-                           h.ConstantSymbol, h.BankName, h.BankCity, h.IssuePerson, h.CurrencyCode}),
+    EXPECT_EQ(QStringList({h.BankAccount, h.BankCode, h.IBAN, h.Swift, h.VariableSymbol, h.SpecSymbol, h.ConstantSymbol,
+                           h.BankName, h.BankCity, h.IssuePerson, h.CurrencyCode}),
               QStringList({u"123456789"_s, u"0800"_s, u"CZ6508000000000123456789"_s, u"GIBACZPX"_s, u"2008001"_s,
                            u"77"_s, u"0008"_s, u"Česká spořitelna, a.s."_s, QString(), u"Jana Účetní"_s, u"CZK"_s}));
     EXPECT_EQ(h.TextAbove, u"Fakturujeme Vám dodávku podle objednávky."_s);
@@ -482,10 +584,10 @@ TEST_P(XmlWriters, PackOfAnInvoiceAndAnOrderRoundTrips)
                            u"Pelorn Obchod s.r.o."_s, u"25512345"_s, u"true"_s}));
     EXPECT_EQ(QStringList({o.Delivery.LastName, o.Delivery.Department, o.Delivery.Street, o.Delivery.City,
                            o.Delivery.PostalCode, o.Delivery.State, o.Delivery.AddressLine}),
-              QStringList({QString(), u"Příjem zboží"_s, u"Skladová 9"_s, u"Brno"_s, u"602 00"_s, u"CZ"_s,
-                           u"Pelorn sklad"_s}));
-    EXPECT_EQ(QStringList({o.PaymentType, XmlToPaymentType(o.PaymentType), o.GoodsTraffic, o.BankAccount,
-                           o.BankCode, o.IBAN, o.Swift, o.IssuePerson, o.VariableSymbol}),
+              QStringList(
+                  {QString(), u"Příjem zboží"_s, u"Skladová 9"_s, u"Brno"_s, u"602 00"_s, u"CZ"_s, u"Pelorn sklad"_s}));
+    EXPECT_EQ(QStringList({o.PaymentType, XmlToPaymentType(o.PaymentType), o.GoodsTraffic, o.BankAccount, o.BankCode,
+                           o.IBAN, o.Swift, o.IssuePerson, o.VariableSymbol}),
               QStringList({u"Cash"_s, u"H"_s, QString(), u"123456789"_s, u"0800"_s, u"CZ6508000000000123456789"_s,
                            u"GIBACZPX"_s, u"Jana Účetní"_s, QString()}));
     EXPECT_EQ(o.IssueDate, QDateTime(QDate(2008, 11, 10), QTime(0, 0)));
@@ -508,17 +610,15 @@ TEST_P(XmlWriters, PackOfAnInvoiceAndAnOrderRoundTrips)
 TEST_P(XmlWriters, EachInvoiceGetsItsOwnLinesWhileTheLineTableStays)
 {
     Insert(u"SVFH.DB"_s,
-           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"KdyVyhotUD"_s,
-            u"DatumDPH"_s, u"Mena"_s, u"CenySDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s,
-            u"CelkemVlastni"_s, u"PocetPolozek"_s, u"DPHZaokMist"_s},
-           {u"FV"_s, u"2008002"_s, u"FV2008002"_s, u"VF"_s, u"F"_s, QDate(2008, 11, 20), QDate(2008, 11, 20),
-            u"CZK"_s, false, 19.0, 9.0, 250.0, 47.5, 297.5, 2, -2});
-    const QStringList lineFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,     u"Text"_s,
-                                    u"Mnozstvi"_s,  u"JednCena"_s,   u"ProcSlevy"_s, u"ZakladDPH"_s,
-                                    u"SazbaDPH"_s,  u"CelkemDPH"_s};
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"KdyVyhotUD"_s, u"DatumDPH"_s,
+            u"Mena"_s, u"CenySDPH"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"CelkemVlastni"_s,
+            u"PocetPolozek"_s, u"DPHZaokMist"_s},
+           {u"FV"_s, u"2008002"_s, u"FV2008002"_s, u"VF"_s, u"F"_s, QDate(2008, 11, 20), QDate(2008, 11, 20), u"CZK"_s,
+            false, 19.0, 9.0, 250.0, 47.5, 297.5, 2, -2});
+    const QStringList lineFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,      u"Text"_s,     u"Mnozstvi"_s,
+                                    u"JednCena"_s,  u"ProcSlevy"_s,  u"ZakladDPH"_s, u"SazbaDPH"_s, u"CelkemDPH"_s};
     // Stored in the reverse order of their keys: the lines come in key order.
-    Insert(u"SVFP.DB"_s, lineFields,
-           {u"FV"_s, u"2008002"_s, 5, u"Kladivo"_s, 1.0, 200.0, 25.0, 150.0, 19.0, 28.5});
+    Insert(u"SVFP.DB"_s, lineFields, {u"FV"_s, u"2008002"_s, 5, u"Kladivo"_s, 1.0, 200.0, 25.0, 150.0, 19.0, 28.5});
     Insert(u"SVFP.DB"_s, lineFields,
            {u"FV"_s, u"2008002"_s, 4, u"Hřebíky"_s, 10.0, 10.0, QVariant(), 100.0, 19.0, 19.0});
     dataset::TTable& header = m_sklad->taVydaneFaktH;
@@ -570,26 +670,25 @@ TEST_P(XmlWriters, EachInvoiceGetsItsOwnLinesWhileTheLineTableStays)
 // documents of another series.
 TEST_P(XmlWriters, DocumentsInAnyOrderGetTheirOwnLinesWhole)
 {
-    const QStringList headerFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s,   u"Agenda"_s,
-                                      u"TypDokladu"_s, u"KdyVyhotUD"_s, u"DatumDPH"_s, u"Mena"_s,
-                                      u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"DPHZaokMist"_s};
+    const QStringList headerFields = {u"DoklSRada"_s,  u"DoklSCislo"_s, u"DokladS"_s,    u"Agenda"_s,
+                                      u"TypDokladu"_s, u"KdyVyhotUD"_s, u"DatumDPH"_s,   u"Mena"_s,
+                                      u"SazbaDPHz"_s,  u"SazbaDPHs"_s,  u"DPHZaokMist"_s};
     const QStringList lineFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s};
     // The lines of each document as the table will hold them (2008001 has
     // its three from the fixture).
     std::map<QString, std::vector<QString>> expected = {
         {u"FV2008001"_s, {u"Šroub pozinkovaný M8"_s, u"Montáž a doprava"_s, u"Vratný obal – paleta"_s}}};
-    const std::pair<QString, int> documents[] = {{u"FV2008002"_s, 0}, {u"FV2008003"_s, 45},
-                                                 {u"FV2008004"_s, 2}, {u"FX0001"_s, 1}, {u"FX0002"_s, 3}};
+    const std::pair<QString, int> documents[] = {
+        {u"FV2008002"_s, 0}, {u"FV2008003"_s, 45}, {u"FV2008004"_s, 2}, {u"FX0001"_s, 1}, {u"FX0002"_s, 3}};
     for (const auto& [designation, count] : documents) {
         const QString rada = designation.left(2), cislo = designation.mid(2);
         Insert(u"SVFH.DB"_s, headerFields,
-               {rada, cislo, designation, u"VF"_s, u"F"_s, QDate(2008, 11, 20), QDate(2008, 11, 20), u"CZK"_s,
-                19.0, 9.0, -2});
+               {rada, cislo, designation, u"VF"_s, u"F"_s, QDate(2008, 11, 20), QDate(2008, 11, 20), u"CZK"_s, 19.0,
+                9.0, -2});
         std::vector<QString>& texts = expected[designation];
         // Stored from the last key to the first: read in key order.
         for (int klic = count; klic >= 1; --klic)
-            Insert(u"SVFP.DB"_s, lineFields,
-                   {rada, cislo, klic, u"Řádek %1/%2"_s.arg(designation).arg(klic), 1.0});
+            Insert(u"SVFP.DB"_s, lineFields, {rada, cislo, klic, u"Řádek %1/%2"_s.arg(designation).arg(klic), 1.0});
         for (int klic = 1; klic <= count; ++klic)
             texts.push_back(u"Řádek %1/%2"_s.arg(designation).arg(klic));
     }
@@ -632,8 +731,8 @@ TEST_P(XmlWriters, DocumentsInAnyOrderGetTheirOwnLinesWhole)
     {
         auto writer = TInvoiceXMLWriter::Create(Sources(true));
         std::vector<std::pair<QString, std::vector<QString>>> want;
-        for (const QString& designation : {u"FV2008004"_s, u"FV2008001"_s, u"FX0002"_s, u"FV2008003"_s,
-                                           u"FV2008002"_s, u"FX0001"_s, u"FV2008003"_s, u"FV2008004"_s}) {
+        for (const QString& designation : {u"FV2008004"_s, u"FV2008001"_s, u"FX0002"_s, u"FV2008003"_s, u"FV2008002"_s,
+                                           u"FX0001"_s, u"FV2008003"_s, u"FV2008004"_s}) {
             ASSERT_TRUE(header.Locate(u"DokladS"_s, designation));
             writer->AddDocument();
             want.emplace_back(designation.mid(2), expected.at(designation));
@@ -667,21 +766,32 @@ TEST_P(XmlWriters, LinesReadByTheirFieldsWriteWhatWholeLinesWrite)
                     v = klic;
                 else
                     switch (f.type) {
-                    case db::FieldType::String:
-                    case db::FieldType::BlobMemo:
-                        v = (QString::number(klic) + u"Ž"_s + f.name).left(std::max(1, f.size));
-                        break;
-                    case db::FieldType::BlobBinary: continue;
-                    case db::FieldType::Bool: v = (n + klic) % 2 == 0; break;
-                    case db::FieldType::Int16:
-                    case db::FieldType::Int32: v = n + klic; break;
-                    case db::FieldType::Float:
-                    case db::FieldType::Money: v = 1.25 * n + klic; break;
-                    case db::FieldType::Date: v = QDate(2008, 11, 1).addDays(n + klic); break;
-                    case db::FieldType::Time: v = QTime(10, (n + klic) % 60); break;
-                    case db::FieldType::Timestamp:
-                        v = QDateTime(QDate(2008, 11, 1), QTime(10, (n + klic) % 60));
-                        break;
+                        case db::FieldType::String:
+                        case db::FieldType::BlobMemo:
+                            v = (QString::number(klic) + u"Ž"_s + f.name).left(std::max(1, f.size));
+                            break;
+                        case db::FieldType::BlobBinary:
+                            continue;
+                        case db::FieldType::Bool:
+                            v = (n + klic) % 2 == 0;
+                            break;
+                        case db::FieldType::Int16:
+                        case db::FieldType::Int32:
+                            v = n + klic;
+                            break;
+                        case db::FieldType::Float:
+                        case db::FieldType::Money:
+                            v = 1.25 * n + klic;
+                            break;
+                        case db::FieldType::Date:
+                            v = QDate(2008, 11, 1).addDays(n + klic);
+                            break;
+                        case db::FieldType::Time:
+                            v = QTime(10, (n + klic) % 60);
+                            break;
+                        case db::FieldType::Timestamp:
+                            v = QDateTime(QDate(2008, 11, 1), QTime(10, (n + klic) % 60));
+                            break;
                     }
                 names << f.name;
                 values << v;
@@ -691,8 +801,8 @@ TEST_P(XmlWriters, LinesReadByTheirFieldsWriteWhatWholeLinesWrite)
     };
     fill(u"SVFP.DB"_s, u"FV"_s, u"2008001"_s);
     fill(u"SOBJP.DB"_s, u"OV"_s, u"15"_s);
-    for (dataset::TTable* t : {static_cast<dataset::TTable*>(&m_sklad->taVydaneFaktP),
-                               static_cast<dataset::TTable*>(&m_sklad->taObjP)})
+    for (dataset::TTable* t :
+         {static_cast<dataset::TTable*>(&m_sklad->taVydaneFaktP), static_cast<dataset::TTable*>(&m_sklad->taObjP)})
         t->Refresh();
     for (const bool invoice : {true, false}) {
         QByteArray packs[2];

@@ -126,9 +126,15 @@ TEST_P(LedgerRegisterRules, ChartRefusesAnEmptyOrNonNumericAccount)
         QString code;  // empty: stored
     };
     const Case cases[] = {
-        {u""_s, kRefusalUcetEmpty},      {u"   "_s, kRefusalUcetEmpty},  {u"ABC"_s, kRefusalUcetInvalid},
-        {u"31"_s, kRefusalUcetInvalid},  {u"3A1"_s, kRefusalUcetInvalid}, {u"311 01"_s, kRefusalUcetInvalid},
-        {u"311-1"_s, kRefusalUcetInvalid}, {u"311"_s, {}},                {u"311001"_s, {}},
+        {u""_s, kRefusalUcetEmpty},
+        {u"   "_s, kRefusalUcetEmpty},
+        {u"ABC"_s, kRefusalUcetInvalid},
+        {u"31"_s, kRefusalUcetInvalid},
+        {u"3A1"_s, kRefusalUcetInvalid},
+        {u"311 01"_s, kRefusalUcetInvalid},
+        {u"311-1"_s, kRefusalUcetInvalid},
+        {u"311"_s, {}},
+        {u"311001"_s, {}},
         {u"311AB"_s, {}},
     };
     TFTable& t = m_ledger->taRozvrh;
@@ -222,7 +228,8 @@ TEST_P(LedgerRegisterRules, LockedSyntheticAccountRefusesTheAnalyticSaveAndKeeps
     // Nothing of it is stored, as the other station sees the data.
     const QString rozvrh = db::quoteIdentifier(station->requireTable(u"LROZVRH.DB"_s));
     const auto seen = [&](const QString& ucet, const QString& field) {
-        return station->scalar(u"select %1 from %2 where \"Ucet\" = ?"_s.arg(db::quoteIdentifier(field), rozvrh), {ucet});
+        return station->scalar(u"select %1 from %2 where \"Ucet\" = ?"_s.arg(db::quoteIdentifier(field), rozvrh),
+                               {ucet});
     };
     EXPECT_TRUE(seen(u"311002"_s, u"Ucet"_s).isNull());
     EXPECT_DOUBLE_EQ(seen(u"311"_s, u"PSMD"_s).toDouble(), 100.25);
@@ -322,10 +329,12 @@ TEST_P(LedgerRegisterRules, AccountsTakeTheOneAccountCheck)
     } cases[] = {
         {"19-19", QString()},
         {"19-2000145399", QString()},
-        {"0", u"Chybný bankovní účet 0: číslo účtu musí mít 2 až 10 číslic, z nich alespoň dvě jiné než nula. "
-              "Zkontrolujte bankovní účet."_s},
-        {"000000-0000000000", u"Chybný bankovní účet 000000-0000000000: číslo účtu musí mít 2 až 10 číslic, z nich "
-                              "alespoň dvě jiné než nula. Zkontrolujte bankovní účet."_s},
+        {"0",
+         u"Chybný bankovní účet 0: číslo účtu musí mít 2 až 10 číslic, z nich alespoň dvě jiné než nula. "
+         "Zkontrolujte bankovní účet."_s},
+        {"000000-0000000000",
+         u"Chybný bankovní účet 000000-0000000000: číslo účtu musí mít 2 až 10 číslic, z nich "
+         "alespoň dvě jiné než nula. Zkontrolujte bankovní účet."_s},
         {"1-19", u"Chybný bankovní účet 1-19: předčíslí nesplňuje kontrolu modulo 11. Zkontrolujte bankovní účet."_s},
     };
     int name = 0;
@@ -436,7 +445,9 @@ TEST_P(LedgerRegisterRules, TextsTakeTheirKeysAndRegistersTheirCaptions)
     }
     EXPECT_EQ(CountRows(u"LTEXTY.DB"_s, u"\"Klic\" is not null"_s), 2);
     EXPECT_EQ(Scalar(u"select count(distinct \"Klic\") from %1"_s.arg(
-                        db::quoteIdentifier(m_shared->requireTable(u"LTEXTY.DB"_s)))).toInt(), 2);
+                         db::quoteIdentifier(m_shared->requireTable(u"LTEXTY.DB"_s))))
+                  .toInt(),
+              2);
 
     struct Case {
         const char* kind;

@@ -101,14 +101,14 @@ protected:
     {
         int poradi = 0;
         for (const Line& l : lines) {
-            m_company->exec(db::SqlBuilder::insert(
-                QStringLiteral("Cdenik"),
-                {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic"),
-                 QStringLiteral("Poradi"), QStringLiteral("KdyUcPripad"), QStringLiteral("Druh"),
-                 QStringLiteral("UcetMD"), QStringLiteral("UcetD"), QStringLiteral("Celkem")},
-                {QString::fromUtf8(l.rada), QString::fromUtf8(l.cislo), 0, ++poradi,
-                 l.datum.isValid() ? QVariant(l.datum) : QVariant(), QString::fromUtf8(l.druh),
-                 QString::fromUtf8(l.md), QString::fromUtf8(l.d), l.celkem}));
+            m_company->exec(
+                db::SqlBuilder::insert(QStringLiteral("Cdenik"),
+                                       {QStringLiteral("DoklRada"), QStringLiteral("DoklCislo"), QStringLiteral("Klic"),
+                                        QStringLiteral("Poradi"), QStringLiteral("KdyUcPripad"), QStringLiteral("Druh"),
+                                        QStringLiteral("UcetMD"), QStringLiteral("UcetD"), QStringLiteral("Celkem")},
+                                       {QString::fromUtf8(l.rada), QString::fromUtf8(l.cislo), 0, ++poradi,
+                                        l.datum.isValid() ? QVariant(l.datum) : QVariant(), QString::fromUtf8(l.druh),
+                                        QString::fromUtf8(l.md), QString::fromUtf8(l.d), l.celkem}));
         }
     }
 
@@ -127,11 +127,11 @@ protected:
         for (t->First(); !t->Eof(); t->Next()) {
             auto f = [&](const char* n) { return t->FieldByName(QLatin1String(n)); };
             rows[f("Ucet")->AsString()] =
-                Row{f("TypUctu")->AsString(),  f("PSMD")->AsFloat(),      f("PSD")->AsFloat(),
-                    f("ObratMD")->AsFloat(),   f("ObratD")->AsFloat(),    f("CaZustatek")->AsFloat(),
-                    f("CaPS")->AsFloat(),      f("CaObrat")->AsFloat(),   f("CaSign")->AsInteger(),
-                    f("CaPrevStr")->AsString(), f("CaNazevTypu")->AsString(), f("CaTrida")->AsString(),
-                    f("CaTyp")->AsString(),    f("CaLzeUctovat")->AsBoolean()};
+                Row{f("TypUctu")->AsString(),   f("PSMD")->AsFloat(),          f("PSD")->AsFloat(),
+                    f("ObratMD")->AsFloat(),    f("ObratD")->AsFloat(),        f("CaZustatek")->AsFloat(),
+                    f("CaPS")->AsFloat(),       f("CaObrat")->AsFloat(),       f("CaSign")->AsInteger(),
+                    f("CaPrevStr")->AsString(), f("CaNazevTypu")->AsString(),  f("CaTrida")->AsString(),
+                    f("CaTyp")->AsString(),     f("CaLzeUctovat")->AsBoolean()};
         }
         return rows;
     }
@@ -151,7 +151,7 @@ const std::vector<ChartRow> kChart = {
 // that binary doubles cannot hold add up exactly.
 const std::vector<Line> kJournal = {
     {"PS", "1", QDate(2008, 1, 1), "PS", "211001", "701", 1000.10},
-    {"PS", "2", QDate(2008, 3, 5), "PS", "701", "395", 50.00},  // opening kind inside the period
+    {"PS", "2", QDate(2008, 3, 5), "PS", "701", "395", 50.00},     // opening kind inside the period
     {"B", "1", QDate(2007, 12, 31), "", "211002", "311", 200.20},  // before the period: opening
     {"B", "2", QDate(2008, 2, 1), "", "501", "211001", 0.10},
     {"B", "3", QDate(2008, 2, 2), "", "501", "211001", 0.20},
@@ -181,12 +181,9 @@ TEST_P(UcRozvrh, OpeningBalancesAndTurnoversEqualTheJournalSums)
     };
     const Expect expected[] = {
         {"211", 1200.30, 5.00, 0.00, 0.60},  // 211001 + 211002 + the undated line on 211 itself
-        {"211001", 1000.10, 0.00, 0.00, 0.30},
-        {"211002", 200.20, 0.00, 0.00, 0.30},
-        {"311", 5.00, 200.20, 1234.56, 0.00},
-        {"395", 0.00, 50.00, 100.01, 0.00},
-        {"501", 0.00, 0.00, 0.60, 0.00},
-        {"601", 0.00, 0.00, 0.00, 1334.57},
+        {"211001", 1000.10, 0.00, 0.00, 0.30}, {"211002", 200.20, 0.00, 0.00, 0.30},
+        {"311", 5.00, 200.20, 1234.56, 0.00},  {"395", 0.00, 50.00, 100.01, 0.00},
+        {"501", 0.00, 0.00, 0.60, 0.00},       {"601", 0.00, 0.00, 0.00, 1334.57},
         {"701", 50.00, 1000.10, 0.00, 0.00},
     };
     for (const Expect& e : expected) {
@@ -222,7 +219,8 @@ TEST_P(UcRozvrh, JournalFilterLimitsTheLinesSummed)
     p.DatumOd = QDate(2008, 1, 1);
     p.DatumDo = QDate(2008, 3, 31);
     p.DruhPS = QStringLiteral("PS");
-    for (const QString& filter : {QStringLiteral("DoklRada = 'B'"), QStringLiteral("DoklRada = 'B' and UcetMD <> UcetD")}) {
+    for (const QString& filter :
+         {QStringLiteral("DoklRada = 'B'"), QStringLiteral("DoklRada = 'B' and UcetMD <> UcetD")}) {
         SCOPED_TRACE(filter.toStdString());
         p.JournalFilter = filter;
         std::map<QString, Row> r = Read(PrepareUcRozvrh(*m_company, m_work->database(), p));
@@ -269,8 +267,8 @@ TEST_P(UcRozvrh, StoppedPreparationLeavesNothing)
     AddJournal(kJournal);
     for (int stopAt : {0, 1, 2}) {
         SCOPED_TRACE(stopAt);
-        const QString table = PrepareUcRozvrh(*m_company, m_work->database(), {},
-                                              [stopAt](int step, int) { return step < stopAt; });
+        const QString table =
+            PrepareUcRozvrh(*m_company, m_work->database(), {}, [stopAt](int step, int) { return step < stopAt; });
         EXPECT_TRUE(table.isEmpty());
         EXPECT_TRUE(m_work->database().tableNames().isEmpty());
     }

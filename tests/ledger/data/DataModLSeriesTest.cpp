@@ -109,12 +109,9 @@ TEST_P(LedgerSeries, SplitTakesTheLongestSeries)
         const char* cislo;
     };
     const Case cases[] = {
-        {"PP0001", true, "PP", "0001"},
-        {"P0001", true, "P", "0001"},
-        {"PP", true, "PP", ""},
-        {"pp0001", false, "", ""},  // codes compare case-sensitively
-        {"X0001", false, "", ""},
-        {"", true, "", ""},
+        {"PP0001", true, "PP", "0001"}, {"P0001", true, "P", "0001"},
+        {"PP", true, "PP", ""},         {"pp0001", false, "", ""},  // codes compare case-sensitively
+        {"X0001", false, "", ""},       {"", true, "", ""},
     };
     for (const Case& c : cases) {
         QString rada = u"?"_s, cislo = u"?"_s;
@@ -135,8 +132,8 @@ TEST_P(LedgerSeries, NextNumberAndItsAdvance)
         const char* rada;
         const char* used;
         const char* next;
-    } cases[] = {{"PP", "99", "100"}, {"PP", "50", "100"}, {"PP", "100", "101"},
-                 {"P", "0001", "0002"}, {"ID", "A9", "B0"}, {"", "7", ""}};
+    } cases[] = {{"PP", "99", "100"},   {"PP", "50", "100"}, {"PP", "100", "101"},
+                 {"P", "0001", "0002"}, {"ID", "A9", "B0"},  {"", "7", ""}};
     for (const auto& c : cases) {
         const QString rada = QString::fromUtf8(c.rada);
         const dataset::TRefusal refused = m_ledger->AdvanceNextDocumentNumber(rada, QString::fromUtf8(c.used));
@@ -169,7 +166,8 @@ TEST_P(LedgerSeries, AdvanceRefusesAMissingSeriesALockedRowAndATooLongNumber)
     db::RecordLocks other(*m_shared, {u"Novák"_s, u"STANICE2"_s, 2});
     other.acquire(m_shared->requireTable(u"LDOKLADY.DB"_s), u"PP"_s);
     m_ledger->taDoklRady.SetRecordLocks(&mine);
-    expectRefused(u"PP"_s, u"99"_s, u"Nepodařilo se zvýšit číslo dokladu v řadě PP, záznam blokován uživatelem Novák."_s);
+    expectRefused(u"PP"_s, u"99"_s,
+                  u"Nepodařilo se zvýšit číslo dokladu v řadě PP, záznam blokován uživatelem Novák."_s);
     EXPECT_EQ(PristiCislo(u"PP"_s), u"99"_s);
     other.releaseAll();
     EXPECT_FALSE(m_ledger->AdvanceNextDocumentNumber(u"PP"_s, u"99"_s));
@@ -210,9 +208,7 @@ TEST_P(LedgerSeries, TheSeriesMovesInTheUnitOfTheSaveThatUsesTheNumber)
         other.Post();
         advance(ds);
     };
-    const auto rows = [this](const QString& table) {
-        return m_shared->rowCount(m_shared->requireTable(table));
-    };
+    const auto rows = [this](const QString& table) { return m_shared->rowCount(m_shared->requireTable(table)); };
 
     m_doklady.Append();
     set(m_doklady, 1, u"P"_s, u"0001"_s);
@@ -308,8 +304,8 @@ TEST_P(LedgerSeries, ValidationByAgendaOrBySelectedSeries)
     for (const Case& c : cases) {
         doklad->SetAsString(QString::fromUtf8(c.designation));
         data::TCheckList list;
-        const int added =
-            m_ledger->ValidateDocumentNumber(list, doklad, QString::fromUtf8(c.agenda), c.agendaMode, &m_ledger->taDoklRady);
+        const int added = m_ledger->ValidateDocumentNumber(list, doklad, QString::fromUtf8(c.agenda), c.agendaMode,
+                                                           &m_ledger->taDoklRady);
         const QString expected = QString::fromUtf8(c.message);
         EXPECT_EQ(added, expected.isEmpty() ? 0 : 1) << c.designation;
         EXPECT_EQ(list.Lines.value(0), expected) << c.designation;
@@ -347,8 +343,9 @@ TEST_P(LedgerSeries, UsedNumberOffersTheOneAfterTheHighest)
     EXPECT_TRUE(m_ledger->OfferNextFreeDocumentNumber(rada, cislo, u"Pokladna"_s, proposal));
     EXPECT_EQ(proposal, u"101"_s);  // the recording box answers Yes, its default
     ASSERT_EQ(m_boxes.texts.size(), 1);
-    EXPECT_EQ(m_boxes.texts.first(), u"Označení dokladu PP99 je již použité. Chcete nastavit označení dokladu podle "
-                                     u"posledního použitého čísla na PP101?"_s);
+    EXPECT_EQ(m_boxes.texts.first(),
+              u"Označení dokladu PP99 je již použité. Chcete nastavit označení dokladu podle "
+              u"posledního použitého čísla na PP101?"_s);
     cislo->SetAsString(u"102"_s);
     EXPECT_FALSE(m_ledger->OfferNextFreeDocumentNumber(rada, cislo, u"Pokladna"_s, proposal));
     m_doklady.Cancel();

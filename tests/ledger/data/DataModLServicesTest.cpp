@@ -15,8 +15,8 @@
 using namespace pelorn;
 using namespace pelorn::ledger;
 using namespace Qt::Literals::StringLiterals;
-using pelorn::ledger::test::LedgerTest;
 using dataset::TField;
+using pelorn::ledger::test::LedgerTest;
 
 namespace {
 
@@ -24,8 +24,8 @@ class LedgerServices : public LedgerTest {
 protected:
     double RozvrhValue(const QString& ucet, const QString& field)
     {
-        return Scalar(u"SELECT %1 FROM %2 WHERE \"Ucet\" = ?"_s.arg(db::quoteIdentifier(field),
-                                                                   db::quoteIdentifier(m_shared->requireTable(u"LROZVRH.DB"_s))),
+        return Scalar(u"SELECT %1 FROM %2 WHERE \"Ucet\" = ?"_s.arg(
+                          db::quoteIdentifier(field), db::quoteIdentifier(m_shared->requireTable(u"LROZVRH.DB"_s))),
                       {ucet})
             .toDouble();
     }
@@ -47,7 +47,8 @@ TEST_P(LedgerServices, PostingAccountsTakeTheSeriesAccountBySide)
     AddSeries(u"B"_s, u"1"_s, u"B"_s);
     Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s},
            {u"TRZBA"_s, u"P"_s, u"211000"_s, u"602000"_s, u"P1"_s});
-    Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"UcetMD"_s, u"UcetD"_s}, {u"NAKUP"_s, u"V"_s, u"501000"_s, u"211000"_s});
+    Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"UcetMD"_s, u"UcetD"_s},
+           {u"NAKUP"_s, u"V"_s, u"501000"_s, u"211000"_s});
     QString d, md;
     ASSERT_TRUE(m_ledger->GetPostingAccounts(u"P"_s, u"TRZBA"_s, d, md));
     EXPECT_EQ(md, u"211100"_s);
@@ -76,9 +77,9 @@ TEST_P(LedgerServices, DefaultKindForPayingADocument)
         const char* kind;
     };
     const Case cases[] = {
-        {"PF", "F", "V", "FAP"},  {"PF", "Z", "V", "ZFAP"}, {"VF", "F", "P", "FAV"},
-        {"VF", "Z", "P", "DEF"},  // no advance kind set
-        {"P", "", "P", "POHL"},   {"P", "", "V", "DEF"},
+        {"PF", "F", "V", "FAP"}, {"PF", "Z", "V", "ZFAP"},
+        {"VF", "F", "P", "FAV"}, {"VF", "Z", "P", "DEF"},  // no advance kind set
+        {"P", "", "P", "POHL"},  {"P", "", "V", "DEF"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m_ledger->GetDefaultDruhForDocument(QString::fromUtf8(c.agenda), QString::fromUtf8(c.typ), u"DEF"_s,
@@ -93,11 +94,13 @@ TEST_P(LedgerServices, KindAndVatMustAgree)
     Insert(u"LDRUHY.DB"_s, {u"Druh"_s}, {u"BEZ"_s});
     QString message;
     EXPECT_TRUE(m_ledger->CheckDruhMatchesVat(u"SDPH"_s, false, QDate(), message));
-    EXPECT_EQ(message, u"Použitý druh účtování SDPH je nastaven pro doklad s DPH. Zkontrolujte, zda se skutečně jedná "
-                       u"o doklad bez DPH nebo použijte jiný druh účtování."_s);
+    EXPECT_EQ(message,
+              u"Použitý druh účtování SDPH je nastaven pro doklad s DPH. Zkontrolujte, zda se skutečně jedná "
+              u"o doklad bez DPH nebo použijte jiný druh účtování."_s);
     EXPECT_TRUE(m_ledger->CheckDruhMatchesVat(u"BEZ"_s, true, QDate(), message));
-    EXPECT_EQ(message, u"Použitý druh účtování BEZ není nastaven pro doklad s DPH. Zkontrolujte, zda se jedná o doklad "
-                       u"s DPH nebo použijte jiný druh účtování."_s);
+    EXPECT_EQ(message,
+              u"Použitý druh účtování BEZ není nastaven pro doklad s DPH. Zkontrolujte, zda se jedná o doklad "
+              u"s DPH nebo použijte jiný druh účtování."_s);
     EXPECT_FALSE(m_ledger->CheckDruhMatchesVat(u"SDPH"_s, true, QDate(), message));
     EXPECT_TRUE(message.isEmpty());
     m_ledger->CloseData();
@@ -118,7 +121,7 @@ TEST_P(LedgerServices, VatToleranceOfSplitGrossAmounts)
         {true, 1000.0, 190.50, false},  // within half a crown
         {true, 1000.0, 191.0, true},
         {false, 1000.0, 90.0, false},
-        {false, 1000.0, 190.0, true},   // basic VAT on a reduced-rate base
+        {false, 1000.0, 190.0, true},  // basic VAT on a reduced-rate base
         // A gross price of 119 split by the coefficient: base 100.01, VAT 18.99.
         {true, 100.01, 18.99, false},
         {true, 0.0, 5.0, true},
@@ -194,9 +197,10 @@ TEST_P(LedgerServices, ColumnBudgetIsTheSumOfItsKinds)
     Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"Sloupec"_s, u"Rozpocet"_s}, {u"B"_s, u"P1"_s, 50.5});
     Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"Sloupec"_s, u"Rozpocet"_s}, {u"C"_s, u"P2"_s, 1000.0});
     m_ledger->UpdateSloupecRozpocet(u"P1"_s);
-    EXPECT_DOUBLE_EQ(Scalar(u"SELECT \"Rozpocet\" FROM %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"LSLOUPCE.DB"_s))))
-                         .toDouble(),
-                     150.75);
+    EXPECT_DOUBLE_EQ(
+        Scalar(u"SELECT \"Rozpocet\" FROM %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"LSLOUPCE.DB"_s))))
+            .toDouble(),
+        150.75);
 }
 
 TEST_P(LedgerServices, CurrencyConversionRoundsToSixDecimals)
@@ -240,10 +244,9 @@ TEST_P(LedgerServices, RatesAreFoundBackOverWeekendsAndHolidays)
         bool fromTable;
     };
     const Case cases[] = {
-        {Day(2008, 10, 24), 24.5, true},
-        {Day(2008, 10, 25), 24.5, true},   // Saturday
-        {Day(2008, 10, 26), 24.5, true},   // Sunday
-        {Day(2008, 10, 28), 24.75, true},  // the holiday
+        {Day(2008, 10, 24), 24.5, true},  {Day(2008, 10, 25), 24.5, true},  // Saturday
+        {Day(2008, 10, 26), 24.5, true},                                    // Sunday
+        {Day(2008, 10, 28), 24.75, true},                                   // the holiday
         {Day(2008, 10, 29), 24.0, false},  // a working day without its rate: the stored rate
         {Day(2008, 11, 20), 24.0, false},
     };

@@ -83,10 +83,14 @@ TEST_P(LedgerModule, CaptionsFollowTheKindOfBookkeeping)
         const char* subject;
     };
     const Case cases[] = {
-        {"J", "Pokladna", "Pohledávky a závazky", "Peněžní deník", "Sloupce peněžního deníku", "Druhy účtování", "firmy"},
-        {"C", "Pokladna", "Pohledávky a závazky", "Peněžní deník", "Sloupce peněžního deníku", "Druhy účtování", "firmy"},
-        {"P", "Pokladna", "Pohledávky a závazky", "Účetní deník", "Sloupce peněžního deníku", "Druhy účtování", "firmy"},
-        {"V", "Pokladna", "Pohledávky a závazky", "Účetní deník", "Sloupce peněžního deníku", "Druhy účtování", "firmy"},
+        {"J", "Pokladna", "Pohledávky a závazky", "Peněžní deník", "Sloupce peněžního deníku", "Druhy účtování",
+         "firmy"},
+        {"C", "Pokladna", "Pohledávky a závazky", "Peněžní deník", "Sloupce peněžního deníku", "Druhy účtování",
+         "firmy"},
+        {"P", "Pokladna", "Pohledávky a závazky", "Účetní deník", "Sloupce peněžního deníku", "Druhy účtování",
+         "firmy"},
+        {"V", "Pokladna", "Pohledávky a závazky", "Účetní deník", "Sloupce peněžního deníku", "Druhy účtování",
+         "firmy"},
         {"H", "Hotovost", "Plánované příjmy a výdaje", "Peněžní deník", "Skupiny příjmů a výdajů",
          "Druhy příjmů a výdajů", "domácnosti"},
     };
@@ -128,8 +132,8 @@ TEST_P(LedgerModule, ProcessedPeriodComesFromTheSettingsRow)
         {D(2008, 1, 1), D(2008, 12, 31), D(2008, 12, 31), true},
         {D(2008, 1, 1), D(2008, 12, 31), D(2007, 12, 31), false},
         {D(2008, 1, 1), D(2008, 12, 31), D(2009, 1, 1), false},
-        {D(2008, 1, 1), none, D(2030, 1, 1), true},   // Null end: open
-        {D(2008, 1, 1), zero, D(2030, 1, 1), true},   // zero end: open alike
+        {D(2008, 1, 1), none, D(2030, 1, 1), true},  // Null end: open
+        {D(2008, 1, 1), zero, D(2030, 1, 1), true},  // zero end: open alike
         {none, D(2008, 12, 31), D(1990, 1, 1), true},
         {zero, zero, D(1990, 1, 1), true},
     };
@@ -185,9 +189,9 @@ TEST_P(LedgerModule, MarkDenikChangedStampsTheSettingsRow)
 {
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     m_ledger->MarkDenikChanged();
-    const QDateTime stamp =
-        Scalar(u"SELECT \"DatumCasZmenyDeniku\" FROM %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"LFIRMA.DB"_s))))
-            .toDateTime();
+    const QDateTime stamp = Scalar(u"SELECT \"DatumCasZmenyDeniku\" FROM %1"_s.arg(
+                                       db::quoteIdentifier(m_shared->requireTable(u"LFIRMA.DB"_s))))
+                                .toDateTime();
     EXPECT_GE(stamp, before);
     EXPECT_EQ(m_ledger->taFirma.State(), dataset::TDataSetState::dsBrowse);
 }

@@ -71,6 +71,7 @@ protected:
         m_beta = firma.Save();
         ASSERT_GT(m_beta, 1) << firma.LastError().toStdString();
     }
+
 public:
     // The rows of a table of the company, or of the program's companies.
     QString Rows(const QString& table) { return QString::number(CountRows(table)); }
@@ -86,8 +87,8 @@ public:
     {
         data::TBoFirmy firmy;
         const auto beta = firmy.LoadFirma(m_beta);
-        return QString::number(programDb().rowCount(programDb().requireTable(u"GFIRMY.DB"_s))) + u"/"_s
-               + beta->Stations().join(u',');
+        return QString::number(programDb().rowCount(programDb().requireTable(u"GFIRMY.DB"_s))) + u"/"_s +
+               beta->Stations().join(u',');
     }
     // A change of a register: the field set and stored.
     static void Append(TFTable& t, const QString& field, const QVariant& value)
@@ -121,7 +122,8 @@ public:
 const TEntryCase kCases[] = {
     {"NovyUcet", 1110, data::RightFull,
      [](EntryRights& f) { EntryRights::Append(f.Ledger().taRozvrh, u"Ucet"_s, u"502"_s); },
-     "Nemáte přístupové oprávnění\n'zápis nových' pro Účtový rozvrh.", [](EntryRights& f) { return f.Rows(u"LROZVRH.DB"_s); }},
+     "Nemáte přístupové oprávnění\n'zápis nových' pro Účtový rozvrh.",
+     [](EntryRights& f) { return f.Rows(u"LROZVRH.DB"_s); }},
     {"ZmenaUctu", 1110, data::RightFull,
      [](EntryRights& f) {
          ASSERT_TRUE(f.Ledger().taRozvrh.Locate(u"Ucet"_s, u"501"_s));
@@ -134,10 +136,12 @@ const TEntryCase kCases[] = {
          ASSERT_TRUE(f.Ledger().taRozvrh.Locate(u"Ucet"_s, u"501"_s));
          f.Ledger().taRozvrh.Delete();
      },
-     "Nemáte přístupové oprávnění\n'bez omezení' pro Účtový rozvrh.", [](EntryRights& f) { return f.Rows(u"LROZVRH.DB"_s); }},
+     "Nemáte přístupové oprávnění\n'bez omezení' pro Účtový rozvrh.",
+     [](EntryRights& f) { return f.Rows(u"LROZVRH.DB"_s); }},
     {"NovyDruh", 1100, data::RightFull,
      [](EntryRights& f) { EntryRights::Append(f.Ledger().taDruhy, u"Druh"_s, u"D2"_s); },
-     "Nemáte přístupové oprávnění\n'zápis nových' pro Druhy účtování.", [](EntryRights& f) { return f.Rows(u"LDRUHY.DB"_s); }},
+     "Nemáte přístupové oprávnění\n'zápis nových' pro Druhy účtování.",
+     [](EntryRights& f) { return f.Rows(u"LDRUHY.DB"_s); }},
     {"ZmenaSloupce", 1170, data::RightFull,
      [](EntryRights& f) {
          ASSERT_TRUE(f.Ledger().taSloupce.Locate(u"Sloupec"_s, u"S1"_s));
@@ -147,31 +151,37 @@ const TEntryCase kCases[] = {
      [](EntryRights& f) { return f.Value(u"LSLOUPCE.DB"_s, u"Sloupec"_s, u"S1"_s, u"Nazev"_s); }},
     {"UcetPartnera", 6020, data::RightFull,
      [](EntryRights& f) { EntryRights::Append(f.Ledger().taAdrUct, u"BaUcet"_s, u"2000145399"_s); },
-     "Nemáte přístupové oprávnění\n'zápis nových' pro Adresář.", [](EntryRights& f) { return f.Rows(u"LADRUCT.DB"_s); }},
+     "Nemáte přístupové oprávnění\n'zápis nových' pro Adresář.",
+     [](EntryRights& f) { return f.Rows(u"LADRUCT.DB"_s); }},
     {"KurzMeny", 7130, data::RightFull,
      [](EntryRights& f) { EntryRights::Append(f.Ledger().taMenyKurzy, u"Datum"_s, QDate(2008, 1, 2)); },
-     "Nemáte přístupové oprávnění\n'zápis nových' pro Měny.", [](EntryRights& f) { return f.Rows(u"LMENYKURZY.DB"_s); }},
+     "Nemáte přístupové oprávnění\n'zápis nových' pro Měny.",
+     [](EntryRights& f) { return f.Rows(u"LMENYKURZY.DB"_s); }},
     {"NovaRada", 7110, data::RightFull,
      [](EntryRights& f) { EntryRights::Append(f.Ledger().taDoklRady, u"Rada"_s, u"PP"_s); },
-     "Nemáte přístupové oprávnění\n'zápis nových' pro Dokladové řady.", [](EntryRights& f) { return f.Rows(u"LDOKLADY.DB"_s); }},
+     "Nemáte přístupové oprávnění\n'zápis nových' pro Dokladové řady.",
+     [](EntryRights& f) { return f.Rows(u"LDOKLADY.DB"_s); }},
     {"NovyTypDPH", 7120, data::RightFull,
      [](EntryRights& f) { EntryRights::Append(f.Ledger().taSDph, u"TypDPH"_s, u"T1"_s); },
      "Nemáte přístupové oprávnění\n'zápis nových' pro Typy DPH.", [](EntryRights& f) { return f.Rows(u"LSDPH.DB"_s); }},
     {"NoveStredisko", 7140, data::RightFull,
      [](EntryRights& f) { EntryRights::Append(f.Ledger().taStred, u"Stredisko"_s, u"ST1"_s); },
-     "Nemáte přístupové oprávnění\n'zápis nových' pro Střediska.", [](EntryRights& f) { return f.Rows(u"LSTRED.DB"_s); }},
+     "Nemáte přístupové oprávnění\n'zápis nových' pro Střediska.",
+     [](EntryRights& f) { return f.Rows(u"LSTRED.DB"_s); }},
     {"NovyVykon", 7150, data::RightFull,
      [](EntryRights& f) { EntryRights::Append(f.Ledger().taVykony, u"Vykon"_s, u"V1"_s); },
      "Nemáte přístupové oprávnění\n'zápis nových' pro Výkony.", [](EntryRights& f) { return f.Rows(u"LVYKONY.DB"_s); }},
     {"NovaZakazka", 7160, data::RightFull,
      [](EntryRights& f) { EntryRights::Append(f.Ledger().taZakazky, u"Zakazka"_s, u"Z1"_s); },
-     "Nemáte přístupové oprávnění\n'zápis nových' pro Zakázky.", [](EntryRights& f) { return f.Rows(u"LZAKAZKY.DB"_s); }},
+     "Nemáte přístupové oprávnění\n'zápis nových' pro Zakázky.",
+     [](EntryRights& f) { return f.Rows(u"LZAKAZKY.DB"_s); }},
     {"NovyText", 7170, data::RightFull,
      [](EntryRights& f) { EntryRights::Append(f.Ledger().taTexty, u"Text"_s, u"Tržba"_s); },
      "Nemáte přístupové oprávnění\n'zápis nových' pro Texty.", [](EntryRights& f) { return f.Rows(u"LTEXTY.DB"_s); }},
     {"NovaTrida", 1120, data::RightFull,
      [](EntryRights& f) { EntryRights::Append(f.Ledger().taTridy, u"Trida"_s, u"9"_s); },
-     "Nemáte přístupové oprávnění\n'zápis nových' pro Účtové třídy.", [](EntryRights& f) { return f.Rows(u"LTRIDY.DB"_s); }},
+     "Nemáte přístupové oprávnění\n'zápis nových' pro Účtové třídy.",
+     [](EntryRights& f) { return f.Rows(u"LTRIDY.DB"_s); }},
     {"BankovniUcetFirmy", 7010, data::RightZmenit,
      [](EntryRights& f) {
          ASSERT_TRUE(f.Ledger().taFirmaUct.Locate(u"NazevUctu"_s, u"Hlavní"_s));
@@ -189,9 +199,8 @@ const TEntryCase kCases[] = {
      "Nemáte přístupové oprávnění\n'založit' pro Správce firem.", [](EntryRights& f) { return f.Companies(); }},
     {"PripojeniFirmy", 110, data::RightZalozit,
      [](EntryRights& f) {
-         f.RaiseCompanyRefusal([&f](data::TBoFirmy& firmy, QString& message) {
-             return firmy.ConnectFirmaById(f.m_beta, message) > 0;
-         });
+         f.RaiseCompanyRefusal(
+             [&f](data::TBoFirmy& firmy, QString& message) { return firmy.ConnectFirmaById(f.m_beta, message) > 0; });
      },
      "Nemáte přístupové oprávnění\n'založit' pro Správce firem.", [](EntryRights& f) { return f.Companies(); }},
     {"ZruseniFirmy", 110, data::RightSmazat,

@@ -68,8 +68,15 @@ TEST(StartingData, DoubleEntryHasTheChartClassesAndVatAccounts)
         const char* ucet;
         const char* typ;
     };
-    for (const Account& a : {Account{"211", "A"}, {"321", "P"}, {"343", "R"}, {"504", "N"}, {"604", "V"},
-                             {"701", "Z"}, {"702", "Z"}, {"710", "Z"}, {"411", "P"}}) {
+    for (const Account& a : {Account{"211", "A"},
+                             {"321", "P"},
+                             {"343", "R"},
+                             {"504", "N"},
+                             {"604", "V"},
+                             {"701", "Z"},
+                             {"702", "Z"},
+                             {"710", "Z"},
+                             {"411", "P"}}) {
         EXPECT_EQ(Value(rozvrh, u"Ucet"_s, QString::fromLatin1(a.ucet), u"TypUctu"_s).toString(),
                   QString::fromLatin1(a.typ))
             << a.ucet;
@@ -122,10 +129,10 @@ TEST(StartingData, YearsDifferWhereTheLawChanged)
 TEST(StartingData, InvoicePaymentKindsSettleTheInvoices)
 {
     struct Case {
-        const char* setting;     // LFIRMA field
-        const char* invoiceKind; // the kind the invoice itself posts with, or none
-        const char* advances;    // LFIRMA field of the advances' account, or none
-        const char* direction;   // of the payment
+        const char* setting;      // LFIRMA field
+        const char* invoiceKind;  // the kind the invoice itself posts with, or none
+        const char* advances;     // LFIRMA field of the advances' account, or none
+        const char* direction;    // of the payment
     };
     const Case cases[] = {{"DruhFAV", "FAV", nullptr, "P"},
                           {"DruhZFAV", nullptr, "UcetZalohyPrijate", "P"},
@@ -161,8 +168,8 @@ TEST(StartingData, SingleEntryAndHouseholdKeepColumnsWithoutChart)
         bool vatTypes;
         const char* cashName;
     };
-    for (const Case& c : {Case{"J", true, "Pokladna"}, {"C", true, "Pokladna"}, {"H", false, "Hotovost"},
-                          {"X", false, "Hotovost"}}) {
+    for (const Case& c :
+         {Case{"J", true, "Pokladna"}, {"C", true, "Pokladna"}, {"H", false, "Hotovost"}, {"X", false, "Hotovost"}}) {
         SCOPED_TRACE(c.kind);
         const auto tables = StartingData(QString::fromLatin1(c.kind), 2008);
         EXPECT_TRUE(Table(tables, u"Lrozvrh.DB"_s).rows.empty());
@@ -212,8 +219,8 @@ protected:
         if (!IsSkipped() && GetParam() == data::test::Engine::Postgres) {
             const QString program = programDb().serverSchema();
             for (const QString& name : {u"F1"_s, u"F2"_s})
-                programDb().exec(u"drop schema if exists "_s
-                                 + db::quoteIdentifier(data::FirmaServerSchema(name, program)) + u" cascade"_s);
+                programDb().exec(u"drop schema if exists "_s +
+                                 db::quoteIdentifier(data::FirmaServerSchema(name, program)) + u" cascade"_s);
         }
         ProgramDataTest::TearDown();
     }
@@ -234,10 +241,11 @@ protected:
     static qint64 Dangling(db::Database& database, const QString& from, const QString& field, const QString& to,
                            const QString& key)
     {
-        const QString sql = u"select count(*) from %1 f where coalesce(f.%2, '') <> '' and not exists "
-                            u"(select 1 from %3 t where t.%4 = f.%2)"_s.arg(
-                                db::quoteIdentifier(database.requireTable(from)), db::quoteIdentifier(field),
-                                db::quoteIdentifier(database.requireTable(to)), db::quoteIdentifier(key));
+        const QString sql =
+            u"select count(*) from %1 f where coalesce(f.%2, '') <> '' and not exists "
+            u"(select 1 from %3 t where t.%4 = f.%2)"_s.arg(
+                db::quoteIdentifier(database.requireTable(from)), db::quoteIdentifier(field),
+                db::quoteIdentifier(database.requireTable(to)), db::quoteIdentifier(key));
         return database.scalar(sql).toLongLong();
     }
 };
@@ -267,9 +275,8 @@ TEST_P(NewCompanyFromImages, EveryKindAndYearOpensReadyToBook)
         const char* account;  // its credit account (double entry) or its column
     };
     const Case cases[] = {
-        {"J", false, "TRZ", "09"},  {"C", false, "CLP", "11"},  {"P", true, "TRZ", "604"},
-        {"N", true, "TRS", "602"},  {"R", true, "UROK", "662"}, {"V", true, "PRIO", "648"},
-        {"H", false, "MZDA", "09"},
+        {"J", false, "TRZ", "09"},  {"C", false, "CLP", "11"},  {"P", true, "TRZ", "604"},  {"N", true, "TRS", "602"},
+        {"R", true, "UROK", "662"}, {"V", true, "PRIO", "648"}, {"H", false, "MZDA", "09"},
     };
     const auto local = Open(db::StoragePart::CompanyLocal, data::NewFirmaCommonImageDir());
     EXPECT_EQ(local->rowCount(local->requireTable(u"Lagendy.DB"_s)), 10);
@@ -295,8 +302,8 @@ TEST_P(NewCompanyFromImages, EveryKindAndYearOpensReadyToBook)
             EXPECT_EQ(s.rowCount(s.requireTable(u"SSKLADY.DB"_s)), stock ? 3 : 0);
             EXPECT_EQ(s.rowCount(s.requireTable(u"STYPPOH.DB"_s)), stock ? 13 : 0);
             if (stock) {
-                EXPECT_EQ(s.scalar(u"select Nazev from "_s + db::quoteIdentifier(s.requireTable(u"STYPPOH.DB"_s))
-                                   + u" where TypPohybu = ? and PocStav = ? and Prijem = ?"_s,
+                EXPECT_EQ(s.scalar(u"select Nazev from "_s + db::quoteIdentifier(s.requireTable(u"STYPPOH.DB"_s)) +
+                                       u" where TypPohybu = ? and PocStav = ? and Prijem = ?"_s,
                                    {u"PSPMR"_s, true, true}),
                           QVariant(u"Počáteční stav po uzávěrce"_s));
             }
@@ -311,8 +318,8 @@ TEST_P(NewCompanyFromImages, EveryKindAndYearOpensReadyToBook)
             const auto expected = StartingData(kind, year);
             EXPECT_EQ(s.rowCount(s.requireTable(u"Ldruhy.DB"_s)),
                       static_cast<qint64>(Table(expected, u"Ldruhy.DB"_s).rows.size()));
-            EXPECT_EQ(s.scalar(u"select Kurz from "_s + db::quoteIdentifier(s.requireTable(u"Lmeny.DB"_s))
-                               + u" where Mena = ?"_s,
+            EXPECT_EQ(s.scalar(u"select Kurz from "_s + db::quoteIdentifier(s.requireTable(u"Lmeny.DB"_s)) +
+                                   u" where Mena = ?"_s,
                                {u"EUR"_s}),
                       Value(Table(expected, u"Lmeny.DB"_s), u"Mena"_s, u"EUR"_s, u"Kurz"_s));
         }
@@ -330,8 +337,8 @@ TEST_P(NewCompanyFromImages, EveryKindAndYearOpensReadyToBook)
         // On the server run the double-entry company keeps its shared part
         // in a schema, filled from the image row by row.
         const bool networked = c.doubleEntry && GetParam() == data::test::Engine::Postgres;
-        const int id = firmy.CreateFirmaWithNewData(folder, u"Firma "_s + folder, false, {}, message, false,
-                                                    networked, QDate(2007 + n, 3, 1), kind, folder);
+        const int id = firmy.CreateFirmaWithNewData(folder, u"Firma "_s + folder, false, {}, message, false, networked,
+                                                    QDate(2007 + n, 3, 1), kind, folder);
         ASSERT_GT(id, 0) << message.toStdString();
         const std::unique_ptr<data::TBoFirma> firma = firmy.LoadFirma(id);
         const auto shared = firma->OpenSharedDatabase(false);
@@ -366,21 +373,21 @@ TEST_P(NewCompanyFromImages, EveryKindAndYearOpensReadyToBook)
     ASSERT_TRUE(QFile::remove(pu));
     {
         const auto image = Open(db::StoragePart::CompanyShared, QFileInfo(pu2007).path());
-        image->exec(u"update "_s + db::quoteIdentifier(image->requireTable(u"Lmeny.DB"_s))
-                        + u" set Kurz = ? where Mena = ?"_s,
-                    {30.0, u"EUR"_s});
+        image->exec(
+            u"update "_s + db::quoteIdentifier(image->requireTable(u"Lmeny.DB"_s)) + u" set Kurz = ? where Mena = ?"_s,
+            {30.0, u"EUR"_s});
     }
     BuildStartingDataImages();
     const auto rebuilt = Open(db::StoragePart::CompanyShared, QFileInfo(pu).path());
     EXPECT_EQ(rebuilt->rowCount(rebuilt->requireTable(u"Ldruhy.DB"_s)),
               static_cast<qint64>(Table(StartingData(u"P"_s, 2008), u"Ldruhy.DB"_s).rows.size()));
     EXPECT_GT(rebuilt->rowCount(rebuilt->requireTable(u"Lrozvrh.DB"_s)), 200);
-    EXPECT_EQ(QDir(QFileInfo(pu).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(
-                  u".novy"_s),
-              QStringList());
+    EXPECT_EQ(
+        QDir(QFileInfo(pu).path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter(u".novy"_s),
+        QStringList());
     const auto kept = Open(db::StoragePart::CompanyShared, QFileInfo(pu2007).path());
-    EXPECT_EQ(kept->scalar(u"select Kurz from "_s + db::quoteIdentifier(kept->requireTable(u"Lmeny.DB"_s))
-                           + u" where Mena = ?"_s,
+    EXPECT_EQ(kept->scalar(u"select Kurz from "_s + db::quoteIdentifier(kept->requireTable(u"Lmeny.DB"_s)) +
+                               u" where Mena = ?"_s,
                            {u"EUR"_s})
                   .toDouble(),
               30.0);

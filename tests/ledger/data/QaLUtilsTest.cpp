@@ -24,18 +24,13 @@ struct TextCase {
 TEST(LedgerIco, ChecksTheModulo11Digit)
 {
     const TextCase cases[] = {
-        {"00006947", true},   // check digit 7
-        {"6947", true},       // padded with zeros to 8 digits
-        {"27082440", true},   // 11 − sum mod 11 is 10: the check digit is 0
-        {"25596641", true},   // sum mod 11 is 0: the check digit is 1
-        {"45274649", true},
-        {" 45274649 ", true},
-        {"45274648", false},
-        {"27082441", false},
-        {"12345678", false},
-        {"123456789", false},  // nine digits
-        {"4527464a", false},
-        {"", false},
+        {"00006947", true},  // check digit 7
+        {"6947", true},      // padded with zeros to 8 digits
+        {"27082440", true},  // 11 − sum mod 11 is 10: the check digit is 0
+        {"25596641", true},  // sum mod 11 is 0: the check digit is 1
+        {"45274649", true},  {" 45274649 ", true}, {"45274648", false},
+        {"27082441", false}, {"12345678", false},  {"123456789", false},  // nine digits
+        {"4527464a", false}, {"", false},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(IsValidIco(QString::fromUtf8(c.input)), c.valid) << c.input;

@@ -181,9 +181,15 @@ void SavePartnerDetail(TdmL& dm, std::mt19937& rng)
     for (;;) {
         try {
             switch (std::uniform_int_distribution<int>(0, 2)(rng)) {
-            case 0: SaveAnalyticAccount(*dm, rng); break;
-            case 1: SaveKind(*dm, rng); break;
-            default: SavePartnerDetail(*dm, rng); break;
+                case 0:
+                    SaveAnalyticAccount(*dm, rng);
+                    break;
+                case 1:
+                    SaveKind(*dm, rng);
+                    break;
+                default:
+                    SavePartnerDetail(*dm, rng);
+                    break;
             }
         } catch (const std::exception&) {
             // A refused save (a key drawn twice) stays in edit; the next one begins anew.
@@ -228,7 +234,10 @@ protected:
 
     QString Table(const QString& name) { return db::quoteIdentifier(m_shared->requireTable(name)); }
     QVariant Value(const QString& sql, const QVariantList& values = {}) { return m_shared->scalar(sql, values); }
-    double Sum(const QString& sql, const QVariantList& values = {}) { return RoundEx(-2, Value(sql, values).toDouble()); }
+    double Sum(const QString& sql, const QVariantList& values = {})
+    {
+        return RoundEx(-2, Value(sql, values).toDouble());
+    }
 
     // Every derived total equals its recount from the stored rows.
     void ExpectTotalsAgree()
@@ -236,7 +245,8 @@ protected:
         const QString rozvrh = Table(u"LROZVRH.DB"_s);
         for (const QString& su : kSynthetic) {
             SCOPED_TRACE(su.toStdString());
-            const QString analytic = u" from %1 where substr(\"Ucet\", 1, 3) = ? and length(rtrim(\"Ucet\")) > 3"_s.arg(rozvrh);
+            const QString analytic =
+                u" from %1 where substr(\"Ucet\", 1, 3) = ? and length(rtrim(\"Ucet\")) > 3"_s.arg(rozvrh);
             for (const char* field : {"PSMD", "PSD", "ObratMD", "ObratD"}) {
                 const QString f = QString::fromLatin1(field);
                 EXPECT_DOUBLE_EQ(Sum(u"select \"%1\" from %2 where \"Ucet\" = ?"_s.arg(f, rozvrh), {su}),
@@ -256,19 +266,22 @@ protected:
         for (const QString& firma : kPartners) {
             SCOPED_TRACE(firma.toStdString());
             const QString adresy = Table(u"LADRESY.DB"_s);
-            EXPECT_EQ(Value(u"select \"PocetUctu\" from %1 where \"Firma\" = ?"_s.arg(adresy), {firma}).toInt(),
-                      Value(u"select count(*) from %1 where \"Firma\" = ?"_s.arg(Table(u"LADRUCT.DB"_s)), {firma}).toInt());
-            EXPECT_EQ(Value(u"select \"PocetOsob\" from %1 where \"Firma\" = ?"_s.arg(adresy), {firma}).toInt(),
-                      Value(u"select count(*) from %1 where \"Firma\" = ?"_s.arg(Table(u"LADROS.DB"_s)), {firma}).toInt());
+            EXPECT_EQ(
+                Value(u"select \"PocetUctu\" from %1 where \"Firma\" = ?"_s.arg(adresy), {firma}).toInt(),
+                Value(u"select count(*) from %1 where \"Firma\" = ?"_s.arg(Table(u"LADRUCT.DB"_s)), {firma}).toInt());
+            EXPECT_EQ(
+                Value(u"select \"PocetOsob\" from %1 where \"Firma\" = ?"_s.arg(adresy), {firma}).toInt(),
+                Value(u"select count(*) from %1 where \"Firma\" = ?"_s.arg(Table(u"LADROS.DB"_s)), {firma}).toInt());
         }
     }
     // The rows the stations stored so far.
     int StoredRows()
     {
-        return Value(u"select count(*) from %1 where length(rtrim(\"Ucet\")) > 3"_s.arg(Table(u"LROZVRH.DB"_s))).toInt()
-               + Value(u"select count(*) from %1"_s.arg(Table(u"LDRUHY.DB"_s))).toInt()
-               + Value(u"select count(*) from %1"_s.arg(Table(u"LADRUCT.DB"_s))).toInt()
-               + Value(u"select count(*) from %1"_s.arg(Table(u"LADROS.DB"_s))).toInt();
+        return Value(u"select count(*) from %1 where length(rtrim(\"Ucet\")) > 3"_s.arg(Table(u"LROZVRH.DB"_s)))
+                   .toInt() +
+               Value(u"select count(*) from %1"_s.arg(Table(u"LDRUHY.DB"_s))).toInt() +
+               Value(u"select count(*) from %1"_s.arg(Table(u"LADRUCT.DB"_s))).toInt() +
+               Value(u"select count(*) from %1"_s.arg(Table(u"LADROS.DB"_s))).toInt();
     }
 
     // The file the station writes once the company is open and its saves begin.
@@ -301,7 +314,8 @@ protected:
 TEST_P(LedgerSaveKill, TotalsAgreeWithTheirRowsAfterEveryKill)
 {
     // A bounded number of kills in an ordinary run; PELORN_SAVE_KILLS asks for more.
-    const int kills = qEnvironmentVariableIsSet("PELORN_SAVE_KILLS") ? qEnvironmentVariableIntValue("PELORN_SAVE_KILLS") : 12;
+    const int kills =
+        qEnvironmentVariableIsSet("PELORN_SAVE_KILLS") ? qEnvironmentVariableIntValue("PELORN_SAVE_KILLS") : 12;
     std::mt19937 rng(static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch()));
     for (int kill = 0; kill < kills; ++kill) {
         const int seed = std::uniform_int_distribution<int>(1, 1 << 30)(rng);

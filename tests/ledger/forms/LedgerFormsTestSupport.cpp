@@ -75,8 +75,11 @@ TLedgerDocData::TLedgerDocData()
         int klic, poradi;
         double celkem;
     };
-    const Line lines[] = {{"ID", "1", 1, 1, 100.0}, {"ID", "1", 1, 2, 21.0}, {"ID", "1", 2, 1, 50.0},
-                          {"ID", "2", 1, 1, 7.5},   {"IDB", "1", 1, 1, 3.0}};
+    const Line lines[] = {{"ID", "1", 1, 1, 100.0},
+                          {"ID", "1", 1, 2, 21.0},
+                          {"ID", "1", 2, 1, 50.0},
+                          {"ID", "2", 1, 1, 7.5},
+                          {"IDB", "1", 1, 1, 3.0}};
     for (const Line& l : lines)
         m_db->exec(db::SqlBuilder::insert(
             QStringLiteral("Cdenik"),

@@ -91,12 +91,12 @@ struct TRegisterSuite {
         tables::MakeTablesL(*shared);
         const QStringList series{QStringLiteral("Rada"), QStringLiteral("Nazev"), QStringLiteral("PristiCislo"),
                                  QStringLiteral("Agenda")};
-        shared->exec(db::SqlBuilder::insert(shared->requireTable(QStringLiteral("LDOKLADY.DB")), series,
-                                            {QStringLiteral("P"), QStringLiteral("Pokladna"), QStringLiteral("0005"),
-                                             QStringLiteral("P")}));
-        shared->exec(db::SqlBuilder::insert(shared->requireTable(QStringLiteral("LDOKLADY.DB")), series,
-                                            {QStringLiteral("FV"), QStringLiteral("Vydané faktury"),
-                                             QStringLiteral("2008001"), QStringLiteral("VF")}));
+        shared->exec(db::SqlBuilder::insert(
+            shared->requireTable(QStringLiteral("LDOKLADY.DB")), series,
+            {QStringLiteral("P"), QStringLiteral("Pokladna"), QStringLiteral("0005"), QStringLiteral("P")}));
+        shared->exec(db::SqlBuilder::insert(
+            shared->requireTable(QStringLiteral("LDOKLADY.DB")), series,
+            {QStringLiteral("FV"), QStringLiteral("Vydané faktury"), QStringLiteral("2008001"), QStringLiteral("VF")}));
         // A document table whose number field takes the series' next number.
         db::TableDescBuilder b;
         b.NewTableDesc(QStringLiteral("XDOKLAD.DB"), 2048);
@@ -201,17 +201,17 @@ protected:
         RegisterLedgerRegisterCommands();
         Dm().SetFirmaKind(KindFor(Agenda()));
         // The no-rights level is not held.
-        s_suite->user->User.SetRightState(s_suite->firma.FirmaId(), Agenda().Entity, 1,
-                                          shell::TfmAbs::kNoRightsLevel);
+        s_suite->user->User.SetRightState(s_suite->firma.FirmaId(), Agenda().Entity, 1, shell::TfmAbs::kNoRightsLevel);
     }
     void TearDown() override
     {
-        for (TfmLRegister* form : {static_cast<TfmLRegister*>(fmLDoklRady.data()), static_cast<TfmLRegister*>(fmLRozvrh.data()),
-                                   static_cast<TfmLRegister*>(fmLDruhy.data()), static_cast<TfmLRegister*>(fmLSDph.data()),
-                                   static_cast<TfmLRegister*>(fmLMeny.data()), static_cast<TfmLRegister*>(fmLSloupce.data()),
-                                   static_cast<TfmLRegister*>(fmLAdresy.data()), static_cast<TfmLRegister*>(fmLStred.data()),
-                                   static_cast<TfmLRegister*>(fmLVykony.data()), static_cast<TfmLRegister*>(fmLZakazky.data()),
-                                   static_cast<TfmLRegister*>(fmLTexty.data()), static_cast<TfmLRegister*>(fmLTridy.data())})
+        for (TfmLRegister* form :
+             {static_cast<TfmLRegister*>(fmLDoklRady.data()), static_cast<TfmLRegister*>(fmLRozvrh.data()),
+              static_cast<TfmLRegister*>(fmLDruhy.data()), static_cast<TfmLRegister*>(fmLSDph.data()),
+              static_cast<TfmLRegister*>(fmLMeny.data()), static_cast<TfmLRegister*>(fmLSloupce.data()),
+              static_cast<TfmLRegister*>(fmLAdresy.data()), static_cast<TfmLRegister*>(fmLStred.data()),
+              static_cast<TfmLRegister*>(fmLVykony.data()), static_cast<TfmLRegister*>(fmLZakazky.data()),
+              static_cast<TfmLRegister*>(fmLTexty.data()), static_cast<TfmLRegister*>(fmLTridy.data())})
             if (form) {
                 for (dataset::TDataSource* source : form->DataSources())
                     if (source->DataSet()->State() != TDataSetState::dsBrowse)
@@ -709,8 +709,7 @@ TEST_P(LedgerRegisterWindows, CalculatedFieldEditorFollowsTheFieldsItIsMadeOf)
         if (grid->ColumnField(c)->FieldName() == QLatin1String("CaDoklad"))
             column = c;
     ASSERT_GE(column, 0);
-    EXPECT_EQ(grid->model()->index(grid->currentIndex().row(), column).data().toString(),
-              QStringLiteral("TST2008001"));
+    EXPECT_EQ(grid->model()->index(grid->currentIndex().row(), column).data().toString(), QStringLiteral("TST2008001"));
     rady.Cancel();
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
 }

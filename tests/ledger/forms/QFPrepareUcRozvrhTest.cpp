@@ -115,8 +115,9 @@ TEST_F(PrepareDialog, ClosingWhileRunningAsksAndStops)
     QDate od, dd;
     OnDialog([](TfmPrepareUcRozvrh& d) { d.close(); }, true);
     EXPECT_EQ(ExecutePrepareUcRozvrh(source, od, dd, 1), nullptr);
-    EXPECT_EQ(boxes.Texts, QStringList(QStringLiteral(
-                               "Probíhá přepočet stavu účtů účetního rozvrhu.\nOpravdu chcete výpočet přerušit?")));
+    EXPECT_EQ(
+        boxes.Texts,
+        QStringList(QStringLiteral("Probíhá přepočet stavu účtů účetního rozvrhu.\nOpravdu chcete výpočet přerušit?")));
     EXPECT_TRUE(work.database().tableNames().isEmpty());
 }
 

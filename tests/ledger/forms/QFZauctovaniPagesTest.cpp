@@ -73,8 +73,7 @@ TEST_F(PostingPages, TheWindowKnowsItsPagesAndPassesItsColoursOn)
         EXPECT_TRUE(page->HighlightCurrentRow());
         EXPECT_EQ(page->InterfaceMode(), TInterfaceMode::imNew);
         EXPECT_EQ(page->FDBGridZauctovani()->InterfaceMode(), TInterfaceMode::imNew);
-        EXPECT_EQ(page->FDBGridZauctovani()->palette().color(QPalette::Base),
-                  shell::ColorToQColor(form->ColorGrid()));
+        EXPECT_EQ(page->FDBGridZauctovani()->palette().color(QPalette::Base), shell::ColorToQColor(form->ColorGrid()));
         EXPECT_EQ(form->FindGridOfDataSource(&page->dsZauctovani()), page->FDBGridZauctovani());
     }
     EXPECT_EQ(form->FindGridOfDataSource(&data.dsDoklady), form->FDBGrid1());
@@ -85,8 +84,7 @@ TEST_F(PostingPages, AReplacedPageTakesItsPredecessorsPlaceAndTheWindowsColours)
     form->SetColorCurRow(shell::clNavy);
     form->SetHighlightCurrentRow(true);
     form->SetColorSel(shell::clMaroon);
-    form->Page = CreateZauctovaniPage(form, form->Page, form->paZauctovani, {}, QStringLiteral("ID"),
-                                      &data.dsDoklady);
+    form->Page = CreateZauctovaniPage(form, form->Page, form->paZauctovani, {}, QStringLiteral("ID"), &data.dsDoklady);
     ASSERT_EQ(form->FPostingPage1.data(), form->Page);
     EXPECT_EQ(form->FPostingPage2.data(), items);
     EXPECT_EQ(form->Page->ColorCurRow(), shell::clNavy);

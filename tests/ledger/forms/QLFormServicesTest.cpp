@@ -26,16 +26,18 @@ protected:
         RegisterLedgerFormsDispatcher();
         RegisterModuleLForm(QStringLiteral("TfmLTexty"), [this](bool open) -> shell::TfmAbs* {
             if (!texty && open)
-                texty = shell::CreateForm<shell::test::TTestMdiForm>(QStringLiteral("fmLTexty"), QStringLiteral("Texty"));
+                texty =
+                    shell::CreateForm<shell::test::TTestMdiForm>(QStringLiteral("fmLTexty"), QStringLiteral("Texty"));
             return texty.data();
         });
-        shell::RegisterFormDispatcher(shell::TFormModule::Office, [this](const QString& name, bool open) -> shell::TfmAbs* {
-            if (name != QLatin1String("TfmKAuta"))
-                return nullptr;
-            if (!auta && open)
-                auta = shell::CreateForm<shell::test::TTestMdiOther>(QStringLiteral("Vozidla"));
-            return auta.data();
-        });
+        shell::RegisterFormDispatcher(
+            shell::TFormModule::Office, [this](const QString& name, bool open) -> shell::TfmAbs* {
+                if (name != QLatin1String("TfmKAuta"))
+                    return nullptr;
+                if (!auta && open)
+                    auta = shell::CreateForm<shell::test::TTestMdiOther>(QStringLiteral("Vozidla"));
+                return auta.data();
+            });
     }
     void TearDown() override
     {
@@ -84,13 +86,14 @@ protected:
     {
         shell::test::SetTestIniFileName(ini.FileName());
         main.Window.show();
-        shell::RegisterFormDispatcher(shell::TFormModule::Documents, [this](const QString& name, bool open) -> shell::TfmAbs* {
-            if (name != QLatin1String("TfmCIntDokl"))
-                return nullptr;
-            if (!TfmCIntDokl::Instance && open)
-                shell::CreateForm<TfmCIntDokl>(data);
-            return TfmCIntDokl::Instance;
-        });
+        shell::RegisterFormDispatcher(shell::TFormModule::Documents,
+                                      [this](const QString& name, bool open) -> shell::TfmAbs* {
+                                          if (name != QLatin1String("TfmCIntDokl"))
+                                              return nullptr;
+                                          if (!TfmCIntDokl::Instance && open)
+                                              shell::CreateForm<TfmCIntDokl>(data);
+                                          return TfmCIntDokl::Instance;
+                                      });
     }
     void TearDown() override
     {

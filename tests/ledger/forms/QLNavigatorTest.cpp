@@ -169,8 +169,8 @@ TEST_F(DocumentWindow, ItemPageReplacesTheDocumentPageAndKeepsItsDataSource)
     data.taPolozky.Open();
     TZauctovaniFields fields;
     fields.Klic = QStringLiteral("Klic");
-    form->Page = CreateZauctovaniPage(form, form->Page, form->paZauctovani, fields, QStringLiteral("ID"),
-                                      &data.dsPolozky);
+    form->Page =
+        CreateZauctovaniPage(form, form->Page, form->paZauctovani, fields, QStringLiteral("ID"), &data.dsPolozky);
     Flush();
     EXPECT_EQ(&form->Page->dsZauctovani(), source);
     EXPECT_EQ(source->DataSet(), &form->Page->taZauctovani);

@@ -149,9 +149,8 @@ TEST_F(WindowHelpers, FocusGoesOnlyWhereItCan)
     hiddenChild->hide();
     disabled->show();
     unfocusable->show();
-    for (QWidget* w : {static_cast<QWidget*>(nullptr), static_cast<QWidget*>(&hidden),
-                       static_cast<QWidget*>(disabled), static_cast<QWidget*>(unfocusable),
-                       static_cast<QWidget*>(hiddenChild)})
+    for (QWidget* w : {static_cast<QWidget*>(nullptr), static_cast<QWidget*>(&hidden), static_cast<QWidget*>(disabled),
+                       static_cast<QWidget*>(unfocusable), static_cast<QWidget*>(hiddenChild)})
         EXPECT_FALSE(TrySetFocus(w));
     EXPECT_EQ(QApplication::focusWidget(), grid);
     EXPECT_TRUE(TrySetFocus(plain));
@@ -160,7 +159,6 @@ TEST_F(WindowHelpers, FocusGoesOnlyWhereItCan)
     EXPECT_TRUE(TrySetFocus(edit)) << "a read-only edit can still be entered";
     EXPECT_EQ(QApplication::focusWidget(), edit);
 }
-
 
 // A text edit of a document window over the texts register of a company:
 // "Nájem kanceláře" and "Nákup materiálu"; completion runs on the user's

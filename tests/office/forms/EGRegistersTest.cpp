@@ -63,7 +63,8 @@ class TAnsweringBoxes : public TMsgBoxHandler {
 public:
     TAnsweringBoxes() : m_previous(SetMsgBoxHandler(this)) {}
     ~TAnsweringBoxes() override { SetMsgBoxHandler(m_previous); }
-    int Show(const QString& /*caption*/, const QString& text, int flags) override {
+    int Show(const QString& /*caption*/, const QString& text, int flags) override
+    {
         Texts << text;
         return Answer ? Answer : MsgBoxDefaultButton(flags);
     }
@@ -81,7 +82,8 @@ private:
 // the main window: made once for the suite, the windows once per test.
 class GRegisters : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         EnsureApp();
         s_dir = new QTemporaryDir;
         const QString prog = s_dir->filePath(QStringLiteral("prog"));
@@ -102,7 +104,8 @@ protected:
         ASSERT_TRUE(tables::MakeTablesG2(data::ProgramSharedDatabase()));
         data::LoadShippedRegisters(*s_local, data::ProgramSharedDatabase());
         data::CurrentUser->SetID(3);
-        for (int entity : {7210, 7220, 7230}) data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);
+        for (int entity : {7210, 7220, 7230})
+            data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);
         s_dmG = new data::TdmG;
         data::dmG = s_dmG;
         QString error;
@@ -117,7 +120,8 @@ protected:
         (void)QTest::qWaitForWindowActive(&s_main->Window);
         RegisterOfficeFormsCommands();
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         UnregisterOfficeFormsCommands();
         delete s_main;
         s_main = nullptr;
@@ -139,12 +143,16 @@ protected:
         delete s_dir;
         s_dir = nullptr;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (TFTable* t : {&s_dmG->taBanky, &s_dmG->taObce, &s_dmG->taPravFrm}) {
-            if (t->State() != TDataSetState::dsBrowse && t->Active()) t->Cancel();
-            if (t->Filtered()) t->SetFiltered(false);
+            if (t->State() != TDataSetState::dsBrowse && t->Active())
+                t->Cancel();
+            if (t->Filtered())
+                t->SetFiltered(false);
         }
-        if (shell::fmViewAdm) shell::FreeForm(shell::fmViewAdm);
+        if (shell::fmViewAdm)
+            shell::FreeForm(shell::fmViewAdm);
         FreeForm(fmGBanky.data());
         FreeForm(fmGObce.data());
         FreeForm(fmGPravFrm.data());
@@ -153,31 +161,38 @@ protected:
         QDir(data::LastViewsDir()).removeRecursively();
     }
 
-    static void FreeForm(TfmAbs* form) {
-        if (form) shell::FreeForm(form);
+    static void FreeForm(TfmAbs* form)
+    {
+        if (form)
+            shell::FreeForm(form);
     }
-    static TfmGBanky* OpenBanky() {
+    static TfmGBanky* OpenBanky()
+    {
         EXPECT_FALSE(ShowGBankyForm());
         Flush();
         return fmGBanky.data();
     }
-    static int StoredBanks() {
+    static int StoredBanks()
+    {
         dataset::TTable t(s_local);
         t.SetTableName(QStringLiteral("GBANKY"));
         t.Open();
         return t.RecordCount();
     }
-    static QVariant StoredBank(const QString& kod, const QString& field) {
+    static QVariant StoredBank(const QString& kod, const QString& field)
+    {
         dataset::TTable t(s_local);
         t.SetTableName(QStringLiteral("GBANKY"));
         t.Open();
         return t.Lookup(QStringLiteral("Kod"), kod, field);
     }
     static QString Field(const QString& name) { return s_dmG->taBanky.FieldByName(name)->AsString(); }
-    static void FocusColumn(TfmGBanky* form, const QString& field) {
+    static void FocusColumn(TfmGBanky* form, const QString& field)
+    {
         TFDBGrid* grid = form->FDBGrid1();
         for (int c = 0; c < grid->ColumnCount(); ++c)
-            if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == field) grid->SetSelectedIndex(c);
+            if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == field)
+                grid->SetSelectedIndex(c);
         grid->setFocus();
         Flush();
     }
@@ -198,7 +213,8 @@ protected:
     static inline TFakeMain* s_main = nullptr;
 };
 
-TEST_F(GRegisters, BanksOpenAsAGridOfTheShippedRowsAndTheOpenerBringsTheOneWindowToFront) {
+TEST_F(GRegisters, BanksOpenAsAGridOfTheShippedRowsAndTheOpenerBringsTheOneWindowToFront)
+{
     TfmGBanky* banky = OpenBanky();
     ASSERT_NE(banky, nullptr);
     EXPECT_EQ(banky->windowTitle(), QStringLiteral("Banky"));
@@ -212,12 +228,14 @@ TEST_F(GRegisters, BanksOpenAsAGridOfTheShippedRowsAndTheOpenerBringsTheOneWindo
     EXPECT_TRUE(ShowGBankyForm());
     EXPECT_EQ(fmGBanky.data(), banky);
     int frames = 0;
-    for (QMdiSubWindow* sub : s_main->Area->subWindowList()) frames += sub->widget() == banky ? 1 : 0;
+    for (QMdiSubWindow* sub : s_main->Area->subWindowList())
+        frames += sub->widget() == banky ? 1 : 0;
     EXPECT_EQ(frames, 1);
     EXPECT_EQ(s_main->Area->activeSubWindow(), banky->SubWindow());
 }
 
-TEST_F(GRegisters, EachRegisterShowsItsTableAndColumns) {
+TEST_F(GRegisters, EachRegisterShowsItsTableAndColumns)
+{
     struct Case {
         std::function<bool()> show;
         std::function<TfmGAbsRegister*()> window;
@@ -226,10 +244,16 @@ TEST_F(GRegisters, EachRegisterShowsItsTableAndColumns) {
         TFTable* table;
     };
     const Case cases[] = {
-        {ShowGObceForm, [] { return static_cast<TfmGAbsRegister*>(fmGObce.data()); }, "Obce",
-         {QStringLiteral("PSC"), QStringLiteral("Obec"), QStringLiteral("Okres")}, &s_dmG->taObce},
-        {ShowGPravFrmForm, [] { return static_cast<TfmGAbsRegister*>(fmGPravFrm.data()); }, "Právní formy",
-         {QStringLiteral("PravniForma"), QStringLiteral("Nazev")}, &s_dmG->taPravFrm},
+        {ShowGObceForm,
+         [] { return static_cast<TfmGAbsRegister*>(fmGObce.data()); },
+         "Obce",
+         {QStringLiteral("PSC"), QStringLiteral("Obec"), QStringLiteral("Okres")},
+         &s_dmG->taObce},
+        {ShowGPravFrmForm,
+         [] { return static_cast<TfmGAbsRegister*>(fmGPravFrm.data()); },
+         "Právní formy",
+         {QStringLiteral("PravniForma"), QStringLiteral("Nazev")},
+         &s_dmG->taPravFrm},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -243,7 +267,8 @@ TEST_F(GRegisters, EachRegisterShowsItsTableAndColumns) {
     }
 }
 
-TEST_F(GRegisters, DispatcherAndCommandsFindTheRegistersByName) {
+TEST_F(GRegisters, DispatcherAndCommandsFindTheRegistersByName)
+{
     bool opened = true;
     bool found = false;
     EXPECT_EQ(OpenGFormByClassName(QStringLiteral("tfmgbanky"), opened, false, found), nullptr);
@@ -267,16 +292,19 @@ TEST_F(GRegisters, DispatcherAndCommandsFindTheRegistersByName) {
     EXPECT_NE(fmGPravFrm.data(), nullptr);
 }
 
-TEST_F(GRegisters, UserWithoutRightsOnTheRegisterIsRefused) {
+TEST_F(GRegisters, UserWithoutRightsOnTheRegisterIsRefused)
+{
     data::CurrentUser->SetRightState(data::FirmaAll, 7230, 0, TfmAbs::kNoRightsLevel);
     EXPECT_FALSE(ShowGPravFrmForm());
     data::CurrentUser->SetRightState(data::FirmaAll, 7230, 1, TfmAbs::kNoRightsLevel);
     EXPECT_EQ(fmGPravFrm.data(), nullptr);
     ASSERT_EQ(boxes.Texts.size(), 1);
-    EXPECT_TRUE(boxes.Texts[0].startsWith(QStringLiteral("Nemáte přístupové oprávnění pro "))) << boxes.Texts[0].toStdString();
+    EXPECT_TRUE(boxes.Texts[0].startsWith(QStringLiteral("Nemáte přístupové oprávnění pro ")))
+        << boxes.Texts[0].toStdString();
 }
 
-TEST_F(GRegisters, RecordsAreInsertedEditedCancelledAndDeletedThroughTheLocalMenu) {
+TEST_F(GRegisters, RecordsAreInsertedEditedCancelledAndDeletedThroughTheLocalMenu)
+{
     TfmGBanky* banky = OpenBanky();
     ASSERT_NE(banky, nullptr);
     banky->SetViewMode(5);
@@ -312,7 +340,8 @@ TEST_F(GRegisters, RecordsAreInsertedEditedCancelledAndDeletedThroughTheLocalMen
     EXPECT_FALSE(StoredBank(QStringLiteral("9990"), QStringLiteral("Nazev")).isValid());
 }
 
-TEST_F(GRegisters, FastSearchFindsCzechTextAndTakesAnApostropheAsAValue) {
+TEST_F(GRegisters, FastSearchFindsCzechTextAndTakesAnApostropheAsAValue)
+{
     TfmGBanky* banky = OpenBanky();
     ASSERT_NE(banky, nullptr);
     s_dmG->taBanky.First();
@@ -334,7 +363,8 @@ TEST_F(GRegisters, FastSearchFindsCzechTextAndTakesAnApostropheAsAValue) {
     EXPECT_FALSE(search->FastSearching());
 }
 
-TEST_F(GRegisters, FilterIsBuiltAndCleared) {
+TEST_F(GRegisters, FilterIsBuiltAndCleared)
+{
     TOpenFirmaKind firma;
     TfmGBanky* banky = OpenBanky();
     ASSERT_NE(banky, nullptr);
@@ -344,7 +374,8 @@ TEST_F(GRegisters, FilterIsBuiltAndCleared) {
     ASSERT_GT(ceske, 0);
     const int all = banky->FDBGrid1()->model()->rowCount();
     shell::TViewFilter filter;
-    filter.Conditions.push_back({QStringLiteral("Nazev"), shell::TViewFilterCond::StartsWith, QStringLiteral("Česk"), {}});
+    filter.Conditions.push_back(
+        {QStringLiteral("Nazev"), shell::TViewFilterCond::StartsWith, QStringLiteral("Česk"), {}});
     s_dmG->taBanky.SetAdvFilterDfmText(filter.ToLines().join(QLatin1Char('\n')));
     FocusColumn(banky, QStringLiteral("Nazev"));
     shell::ToggleFilter(banky);
@@ -356,7 +387,8 @@ TEST_F(GRegisters, FilterIsBuiltAndCleared) {
     s_dmG->taBanky.SetAdvFilterDfmText(QString());
 }
 
-TEST_F(GRegisters, ViewIsSavedSwitchedAndDeletedInTheManager) {
+TEST_F(GRegisters, ViewIsSavedSwitchedAndDeletedInTheManager)
+{
     TOpenFirmaKind firma;
     TfmGBanky* banky = OpenBanky();
     ASSERT_NE(banky, nullptr);
@@ -364,13 +396,15 @@ TEST_F(GRegisters, ViewIsSavedSwitchedAndDeletedInTheManager) {
     ASSERT_NE(adm, nullptr);
     QStringList answers{QStringLiteral("Bez zkratky")};
     adm->AskName = [&](const QString&, const QString&, QString& text) {
-        if (answers.isEmpty()) return false;
+        if (answers.isEmpty())
+            return false;
         text = answers.takeFirst();
         return true;
     };
     const int zkratka = [&] {
         for (int c = 0; c < banky->FDBGrid1()->ColumnCount(); ++c)
-            if (banky->FDBGrid1()->ColumnField(c)->FieldName() == QLatin1String("Zkratka")) return c;
+            if (banky->FDBGrid1()->ColumnField(c)->FieldName() == QLatin1String("Zkratka"))
+                return c;
         return -1;
     }();
     ASSERT_GE(zkratka, 0);
@@ -391,7 +425,8 @@ TEST_F(GRegisters, ViewIsSavedSwitchedAndDeletedInTheManager) {
     EXPECT_TRUE(QDir(data::UserViewsDir()).entryList({QStringLiteral("fmGBanky_*")}, QDir::Files).isEmpty());
 }
 
-TEST_F(GRegisters, RegisterGridUsesTheFieldInformationOfTheFrame) {
+TEST_F(GRegisters, RegisterGridUsesTheFieldInformationOfTheFrame)
+{
     TfmGBanky* banky = OpenBanky();
     ASSERT_NE(banky, nullptr);
     EXPECT_EQ(banky->fiMaster().DataSource(), &s_dmG->dsBanky);
@@ -399,7 +434,8 @@ TEST_F(GRegisters, RegisterGridUsesTheFieldInformationOfTheFrame) {
     EXPECT_TRUE(banky->FDBGrid1()->HasFieldsInfo());
 }
 
-TEST_F(GRegisters, RecordTemplateIsSavedAndUsedWithoutTheKey) {
+TEST_F(GRegisters, RecordTemplateIsSavedAndUsedWithoutTheKey)
+{
     TfmGBanky* banky = OpenBanky();
     ASSERT_NE(banky, nullptr);
     ASSERT_TRUE(s_dmG->taBanky.Locate(QStringLiteral("Kod"), QStringLiteral("0100"), {}));
@@ -408,7 +444,8 @@ TEST_F(GRegisters, RecordTemplateIsSavedAndUsedWithoutTheKey) {
     banky->ApplyRecordTemplateText(banky->LoadTemplateText(QStringLiteral("Obchodní banka")));
     EXPECT_EQ(s_dmG->taBanky.State(), TDataSetState::dsInsert);
     EXPECT_EQ(Field(QStringLiteral("Kod")), QString());
-    EXPECT_EQ(Field(QStringLiteral("Zkratka")), StoredBank(QStringLiteral("0100"), QStringLiteral("Zkratka")).toString());
+    EXPECT_EQ(Field(QStringLiteral("Zkratka")),
+              StoredBank(QStringLiteral("0100"), QStringLiteral("Zkratka")).toString());
     EXPECT_EQ(Field(QStringLiteral("Nazev")), StoredBank(QStringLiteral("0100"), QStringLiteral("Nazev")).toString());
     EXPECT_FALSE(Field(QStringLiteral("Nazev")).isEmpty());
     s_dmG->taBanky.Cancel();
@@ -419,7 +456,8 @@ TEST_F(GRegisters, RecordTemplateIsSavedAndUsedWithoutTheKey) {
 // The window offscreen with grid and detail: the picture is drawn and the
 // grid holds the register's rows. PELORN_SCREENSHOTS, when set, receives
 // the picture as "Banky.png".
-TEST_F(GRegisters, ScreenshotShowsTheGridWithTheRegistersRowsAndTheDetail) {
+TEST_F(GRegisters, ScreenshotShowsTheGridWithTheRegistersRowsAndTheDetail)
+{
     TfmGBanky* banky = OpenBanky();
     ASSERT_NE(banky, nullptr);
     banky->SubWindow()->resize(640, 440);
@@ -431,7 +469,8 @@ TEST_F(GRegisters, ScreenshotShowsTheGridWithTheRegistersRowsAndTheDetail) {
     EXPECT_GE(picture.width(), 400);
     EXPECT_GE(picture.height(), 300);
     const QString dir = qEnvironmentVariable("PELORN_SCREENSHOTS");
-    if (!dir.isEmpty()) picture.save(QDir(dir).filePath(QStringLiteral("Banky.png")));
+    if (!dir.isEmpty())
+        picture.save(QDir(dir).filePath(QStringLiteral("Banky.png")));
 
     // Both parts are shown, and each holds drawn content (more than a
     // couple of colours: text on a background).
@@ -440,7 +479,8 @@ TEST_F(GRegisters, ScreenshotShowsTheGridWithTheRegistersRowsAndTheDetail) {
     auto colours = [](const QImage& image) {
         QSet<QRgb> seen;
         for (int y = 0; y < image.height(); y += 2)
-            for (int x = 0; x < image.width(); x += 2) seen.insert(image.pixel(x, y));
+            for (int x = 0; x < image.width(); x += 2)
+                seen.insert(image.pixel(x, y));
         return seen.size();
     };
     EXPECT_GT(colours(banky->FDBGrid1()->viewport()->grab().toImage()), 2);
@@ -451,7 +491,8 @@ TEST_F(GRegisters, ScreenshotShowsTheGridWithTheRegistersRowsAndTheDetail) {
     EXPECT_EQ(model->rowCount(), StoredBanks());
     int kod = -1;
     for (int c = 0; c < banky->FDBGrid1()->ColumnCount(); ++c)
-        if (banky->FDBGrid1()->ColumnField(c)->FieldName() == QLatin1String("Kod")) kod = c;
+        if (banky->FDBGrid1()->ColumnField(c)->FieldName() == QLatin1String("Kod"))
+            kod = c;
     ASSERT_GE(kod, 0);
     EXPECT_EQ(model->data(model->index(0, kod)).toString(), QStringLiteral("0100"));
     EXPECT_TRUE(banky->FDBGrid1()->visualRect(model->index(0, kod)).isValid());
@@ -467,17 +508,21 @@ TEST_F(GRegisters, ScreenshotShowsTheGridWithTheRegistersRowsAndTheDetail) {
 class TOpisPdf {
 public:
     TOpisPdf() { reports::SetReportOutput(&m_output); }
-    ~TOpisPdf() {
-        for (reports::TfmPreview* preview : reports::OpenPreviews()) shell::FreeForm(preview);
+    ~TOpisPdf()
+    {
+        for (reports::TfmPreview* preview : reports::OpenPreviews())
+            shell::FreeForm(preview);
         reports::SetReportOutput(nullptr);
     }
     QString File() const { return m_dir.filePath(QStringLiteral("opis.pdf")); }
     // Saves what the open preview shows; false without one.
-    bool Saved() const {
+    bool Saved() const
+    {
         const QList<reports::TfmPreview*> previews = reports::OpenPreviews();
         return previews.size() == 1 && previews.first()->SaveReport(File(), 0) && QFile::exists(File());
     }
-    QString Text() const {
+    QString Text() const
+    {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), File(), QStringLiteral("-")});
         EXPECT_TRUE(p.waitForFinished(60000));
@@ -489,7 +534,8 @@ private:
     reports::qr::TQrReportOutput m_output;
 };
 
-TEST_F(GRegisters, OpisPrintsTheRowsAndColumnsOfTheGrid) {
+TEST_F(GRegisters, OpisPrintsTheRowsAndColumnsOfTheGrid)
+{
     TOpisPdf pdf;
     TfmGBanky* banky = OpenBanky();
     ASSERT_NE(banky, nullptr);
@@ -512,7 +558,8 @@ TEST_F(GRegisters, OpisPrintsTheRowsAndColumnsOfTheGrid) {
     EXPECT_TRUE(text.contains(StoredBank(QStringLiteral("0100"), QStringLiteral("Zkratka")).toString()));
 }
 
-TEST_F(GRegisters, OpisOfMarkedRowsPrintsOnlyThemAndLeavesTheTableAsItWas) {
+TEST_F(GRegisters, OpisOfMarkedRowsPrintsOnlyThemAndLeavesTheTableAsItWas)
+{
     TOpisPdf pdf;
     TfmGBanky* banky = OpenBanky();
     ASSERT_NE(banky, nullptr);

@@ -59,8 +59,7 @@ protected:
         SetUpMainWindow(u"ST1"_s, false);
         if (HasFatalFailure())
             return;
-        SetGPoplatniciHost({GPoplatniciHost().SpravaKlientu, GPoplatniciHost().CloseDataForms,
-                            [this](const QUrl& url) {
+        SetGPoplatniciHost({GPoplatniciHost().SpravaKlientu, GPoplatniciHost().CloseDataForms, [this](const QUrl& url) {
                                 m_mailto << url.toString();
                                 return true;
                             }});
@@ -122,8 +121,7 @@ protected:
     QStringList m_mailto;
 };
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, Poplatnici, ::testing::Values(data::test::Engine::Sqlite),
-                         data::test::engineName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, Poplatnici, ::testing::Values(data::test::Engine::Sqlite), data::test::engineName);
 
 TEST_P(Poplatnici, ClientsFollowTheCompaniesAndOpenTheSelectedOne)
 {

@@ -33,7 +33,8 @@ TEST(ZipArchive, WritesEntriesWithUtf8NamesContentAndComment)
     WriteZip(zip, {{a, QStringLiteral("LDATA/S/účetní deník.txt")}, {b, QStringLiteral("data.bin")}},
              {9, QStringLiteral("Záloha firmy")});
 
-    EXPECT_EQ(ZipEntryNames(zip), QStringList({QStringLiteral("LDATA/S/účetní deník.txt"), QStringLiteral("data.bin")}));
+    EXPECT_EQ(ZipEntryNames(zip),
+              QStringList({QStringLiteral("LDATA/S/účetní deník.txt"), QStringLiteral("data.bin")}));
     EXPECT_EQ(ZipComment(zip), QStringLiteral("Záloha firmy"));
     EXPECT_EQ(ReadZipEntry(zip, QStringLiteral("LDATA/S/účetní deník.txt")), QByteArray("Řádek 1\n"));
     EXPECT_EQ(ReadZipEntry(zip, QStringLiteral("data.bin")), big);
@@ -46,7 +47,11 @@ TEST(ZipArchive, FailureKeepsTheExistingArchive)
     const QString a = writeFile(dir, QStringLiteral("a.txt"), "old");
     const QString zip = dir.filePath(QStringLiteral("z.zip"));
     WriteZip(zip, {{a, QStringLiteral("a.txt")}});
-    const QByteArray before = [&] { QFile f(zip); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(zip);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
 
     try {
         WriteZip(zip, {{a, QStringLiteral("a.txt")}, {dir.filePath(QStringLiteral("chybí.txt")), QStringLiteral("x")}});
@@ -151,13 +156,14 @@ TEST(ZipArchive, ExtractionRefusesEscapesAndLinksBeforeWritingAnything)
     const QString a = writeFile(dir, QStringLiteral("a.txt"), "a");
     const QString zip = dir.filePath(QStringLiteral("z.zip"));
     WriteZip(zip, {{a, QStringLiteral("../a.txt")}, {a, QStringLiteral("ok.txt")}, {a, QStringLiteral("/abs.txt")}});
-    EXPECT_EQ(ZipEntryNames(zip), QStringList({QStringLiteral("../a.txt"), QStringLiteral("ok.txt"),
-                                               QStringLiteral("/abs.txt")}));
+    EXPECT_EQ(ZipEntryNames(zip),
+              QStringList({QStringLiteral("../a.txt"), QStringLiteral("ok.txt"), QStringLiteral("/abs.txt")}));
     const QString target = dir.filePath(QStringLiteral("cil/vnitrek"));
     for (const char* name : {"../a.txt", "/abs.txt"}) {
         const QString entry = QString::fromUtf8(name);
-        EXPECT_THROW(ExtractZipEntries(zip, target, {{QStringLiteral("ok.txt"), QStringLiteral("ok.txt")}, {entry, entry}}),
-                     ArchiveError)
+        EXPECT_THROW(
+            ExtractZipEntries(zip, target, {{QStringLiteral("ok.txt"), QStringLiteral("ok.txt")}, {entry, entry}}),
+            ArchiveError)
             << name;
         EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("/ok.txt"))) << "checked before the first write";
         EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("cil/a.txt"))));
@@ -192,8 +198,8 @@ TEST(ZipArchive, EntriesAboveTheirLimitAreRefusedBeforeAnythingIsWritten)
     const QString zip = dir.filePath(QStringLiteral("z.zip"));
     WriteZip(zip, {{small, QStringLiteral("small.ini")}, {big, QStringLiteral("big.ini")}});
     ASSERT_LT(QFileInfo(zip).size(), 64 * 1024);
-    const QString tooLarge = QStringLiteral("Soubor big.ini archivu %1 je příliš velký (2097152 bajtů, nejvýše 1048576).")
-                                 .arg(zip);
+    const QString tooLarge =
+        QStringLiteral("Soubor big.ini archivu %1 je příliš velký (2097152 bajtů, nejvýše 1048576).").arg(zip);
     try {
         ReadZipEntry(zip, QStringLiteral("big.ini"), 1024 * 1024);
         FAIL() << "read whole";
@@ -231,7 +237,11 @@ TEST(ZipArchive, ListsEntriesWithSizesAndCancelsWriting)
     EXPECT_FALSE(entries[0].isDir);
     EXPECT_FALSE(entries[0].isLink);
 
-    const QByteArray before = [&] { QFile f(zip); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray before = [&] {
+        QFile f(zip);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     EXPECT_THROW(WriteZip(zip, {{a, QStringLiteral("jiny.txt")}}, {}, [](double) { return false; }), ArchiveCancelled);
     QFile f(zip);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -250,7 +260,8 @@ TEST(ZipArchive, SplitArchiveIsJoinedByZipTools)
     const QString a = writeFile(dir, QStringLiteral("a.bin"), noise);
     const QString b = writeFile(dir, QStringLiteral("b.txt"), "malý soubor");
     const QString zip = dir.filePath(QStringLiteral("zaloha.zip"));
-    WriteZip(zip, {{a, QStringLiteral("DATA/F1/a.bin")}, {b, QStringLiteral("b.txt")}}, {6, QStringLiteral("Poznámka")});
+    WriteZip(zip, {{a, QStringLiteral("DATA/F1/a.bin")}, {b, QStringLiteral("b.txt")}},
+             {6, QStringLiteral("Poznámka")});
     writeFile(dir, QStringLiteral("zaloha.z09"), "stará část");
 
     const QStringList parts = SplitZip(zip, 100 * 1024, 150 * 1024);
@@ -280,7 +291,8 @@ TEST(ZipArchive, SplitArchiveIsJoinedByZipTools)
     ASSERT_EQ(again.size(), 3);
     const QString joined = dir.filePath(QStringLiteral("spojeny.zip"));
     QProcess join;
-    join.start(zipTool, {QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("0"), own, QStringLiteral("--out"), joined});
+    join.start(zipTool,
+               {QStringLiteral("-q"), QStringLiteral("-s"), QStringLiteral("0"), own, QStringLiteral("--out"), joined});
     ASSERT_TRUE(join.waitForFinished(60000));
     ASSERT_EQ(join.exitCode(), 0) << join.readAllStandardError().toStdString();
     QProcess test;

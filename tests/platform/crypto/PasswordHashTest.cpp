@@ -42,7 +42,7 @@ TEST(PasswordHash, NeedsRehashForOtherParametersOrNoHash)
     EXPECT_TRUE(PasswordNeedsRehash(QString()));
     EXPECT_TRUE(PasswordNeedsRehash(QStringLiteral("12345")));
     // A valid Argon2id text with a weaker work factor than the program uses.
-    EXPECT_TRUE(PasswordNeedsRehash(QStringLiteral(
-        "$argon2id$v=19$m=4096,t=1,p=1$c29tZXNhbHRzb21lc2FsdA$"
-        "c2Z0ZXN0c2Z0ZXN0c2Z0ZXN0c2Z0ZXN0c2Z0ZXN0c2Y")));
+    EXPECT_TRUE(
+        PasswordNeedsRehash(QStringLiteral("$argon2id$v=19$m=4096,t=1,p=1$c29tZXNhbHRzb21lc2FsdA$"
+                                           "c2Z0ZXN0c2Z0ZXN0c2Z0ZXN0c2Z0ZXN0c2Z0ZXN0c2Y")));
 }

@@ -9,9 +9,9 @@
 
 using namespace pelorn::dataset;
 using pelorn::dataset::test::Engine;
+using pelorn::dataset::test::engineName;
 using pelorn::dataset::test::EngineTest;
 using pelorn::dataset::test::TestDb;
-using pelorn::dataset::test::engineName;
 
 namespace {
 
@@ -19,9 +19,11 @@ namespace {
 // and an optional abort in one named event.
 class EventOrder : public EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EngineTest::SetUp();
-        if (stopped()) return;
+        if (stopped())
+            return;
         db.addFirma(1, "Alfa");
         db.addFirma(2, "Beta");
         t.SetTableName("Firmy");
@@ -45,10 +47,12 @@ protected:
         t.Open();
         log.clear();
     }
-    void hook(const QString& name, TDataSetNotifyEvent& event) {
+    void hook(const QString& name, TDataSetNotifyEvent& event)
+    {
         event = [this, name](TDataSet&) {
             log << name;
-            if (name == abortIn) Abort();
+            if (name == abortIn)
+                Abort();
         };
     }
     int count() { return static_cast<int>(db.database().rowCount("Firmy")); }
@@ -61,7 +65,8 @@ protected:
 
 }  // namespace
 
-TEST_P(EventOrder, OpenAndClose) {
+TEST_P(EventOrder, OpenAndClose)
+{
     t.Close();
     EXPECT_EQ(log, QStringList({"BeforeClose", "AfterClose"}));
     log.clear();
@@ -69,7 +74,8 @@ TEST_P(EventOrder, OpenAndClose) {
     EXPECT_EQ(log, QStringList({"BeforeOpen", "AfterOpen", "AfterScroll"}));
 }
 
-TEST_P(EventOrder, InsertAndPost) {
+TEST_P(EventOrder, InsertAndPost)
+{
     t.Insert();
     t.FieldByName("Klic")->SetAsInteger(3);
     t.Post();
@@ -79,7 +85,8 @@ TEST_P(EventOrder, InsertAndPost) {
     EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 3);
 }
 
-TEST_P(EventOrder, EditAndPost) {
+TEST_P(EventOrder, EditAndPost)
+{
     t.Edit();
     t.FieldByName("Nazev")->SetAsString("Gama");
     t.Post();
@@ -87,7 +94,8 @@ TEST_P(EventOrder, EditAndPost) {
     EXPECT_EQ(db.database().scalar("select Nazev from Firmy where Klic = 1").toString(), "Gama");
 }
 
-TEST_P(EventOrder, CancelOfEditAndOfInsert) {
+TEST_P(EventOrder, CancelOfEditAndOfInsert)
+{
     t.Edit();
     t.FieldByName("Nazev")->SetAsString("Gama");
     t.Cancel();
@@ -101,14 +109,16 @@ TEST_P(EventOrder, CancelOfEditAndOfInsert) {
     EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 1);
 }
 
-TEST_P(EventOrder, Delete) {
+TEST_P(EventOrder, Delete)
+{
     t.Delete();
     EXPECT_EQ(log, QStringList({"BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}));
     EXPECT_EQ(count(), 1);
     EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 2);
 }
 
-TEST_P(EventOrder, ScrollingRunsScrollEventsOnlyWhenItCanMove) {
+TEST_P(EventOrder, ScrollingRunsScrollEventsOnlyWhenItCanMove)
+{
     t.Next();
     t.Next();
     EXPECT_EQ(log, QStringList({"BeforeScroll", "AfterScroll", "BeforeScroll", "AfterScroll"}));
@@ -118,7 +128,8 @@ TEST_P(EventOrder, ScrollingRunsScrollEventsOnlyWhenItCanMove) {
     EXPECT_EQ(log, QStringList({"BeforeScroll"}));
 }
 
-TEST_P(EventOrder, PendingEditIsPostedBeforeAScroll) {
+TEST_P(EventOrder, PendingEditIsPostedBeforeAScroll)
+{
     t.Edit();
     t.FieldByName("Nazev")->SetAsString("Gama");
     log.clear();
@@ -128,7 +139,8 @@ TEST_P(EventOrder, PendingEditIsPostedBeforeAScroll) {
 }
 
 // An abort in each event stops the operation exactly there.
-TEST_P(EventOrder, AbortInEachEventStopsThere) {
+TEST_P(EventOrder, AbortInEachEventStopsThere)
+{
     struct Case {
         const char* event;
         std::function<void(TTable&)> run;
@@ -182,7 +194,8 @@ TEST_P(EventOrder, AbortInEachEventStopsThere) {
     t.Cancel();
 }
 
-TEST_P(EventOrder, AbortInBeforePostKeepsTheTypedValues) {
+TEST_P(EventOrder, AbortInBeforePostKeepsTheTypedValues)
+{
     abortIn = "BeforePost";
     t.Edit();
     t.FieldByName("Nazev")->SetAsString("Gama");
@@ -194,7 +207,8 @@ TEST_P(EventOrder, AbortInBeforePostKeepsTheTypedValues) {
     EXPECT_EQ(db.database().scalar("select Nazev from Firmy where Klic = 1").toString(), "Gama");
 }
 
-TEST_P(EventOrder, PostErrorHandlerDecides) {
+TEST_P(EventOrder, PostErrorHandlerDecides)
+{
     int calls = 0;
     t.OnPostError = [&](TDataSet& d, const std::exception& e, TDataAction& action) {
         ++calls;
@@ -222,7 +236,8 @@ TEST_P(EventOrder, PostErrorHandlerDecides) {
     t.Cancel();
 }
 
-TEST_P(EventOrder, DataSourceHearsStateDataAndScroll) {
+TEST_P(EventOrder, DataSourceHearsStateDataAndScroll)
+{
     TDataSource source(&t);
     QStringList heard;
     source.OnStateChange = [&](TDataSource& s) { heard << QStringLiteral("state:%1").arg(int(s.State())); };

@@ -10,7 +10,8 @@ namespace {
 // A memory table with one field of every kind, open and in insert state.
 class FieldRules : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         t.AddFieldDef("Nazev", TFieldType::ftString, 5);
         t.AddFieldDef("Pocet", TFieldType::ftSmallint);
         t.AddFieldDef("Klic", TFieldType::ftInteger);
@@ -28,7 +29,8 @@ protected:
     TMemTable t;
 };
 
-QString errorOf(const std::function<void()>& fn) {
+QString errorOf(const std::function<void()>& fn)
+{
     try {
         fn();
     } catch (const EDatabaseError& e) {
@@ -39,14 +41,16 @@ QString errorOf(const std::function<void()>& fn) {
 
 }  // namespace
 
-TEST_F(FieldRules, StringIsCutToItsSize) {
+TEST_F(FieldRules, StringIsCutToItsSize)
+{
     f("Nazev")->SetAsString("Pražská");
     EXPECT_EQ(f("Nazev")->AsString(), "Pražs");
     t.Post();
     EXPECT_EQ(f("Nazev")->AsString(), "Pražs");
 }
 
-TEST_F(FieldRules, EmptyStringAndNullAreOneValue) {
+TEST_F(FieldRules, EmptyStringAndNullAreOneValue)
+{
     f("Nazev")->SetAsString("");
     EXPECT_TRUE(f("Nazev")->IsNull());
     EXPECT_FALSE(f("Nazev")->Value().isValid());
@@ -60,7 +64,8 @@ TEST_F(FieldRules, EmptyStringAndNullAreOneValue) {
     EXPECT_TRUE(f("Nazev")->IsNull());
 }
 
-TEST_F(FieldRules, SmallintRefusesValuesOutsideItsRange) {
+TEST_F(FieldRules, SmallintRefusesValuesOutsideItsRange)
+{
     f("Pocet")->SetAsInteger(32767);
     EXPECT_EQ(f("Pocet")->AsInteger(), 32767);
     f("Pocet")->SetAsInteger(-32768);
@@ -71,7 +76,8 @@ TEST_F(FieldRules, SmallintRefusesValuesOutsideItsRange) {
     EXPECT_EQ(f("Pocet")->AsInteger(), -32768);
 }
 
-TEST_F(FieldRules, BadTextsAreRefusedWithCzechMessages) {
+TEST_F(FieldRules, BadTextsAreRefusedWithCzechMessages)
+{
     struct Case {
         const char* field;
         const char* text;
@@ -90,7 +96,8 @@ TEST_F(FieldRules, BadTextsAreRefusedWithCzechMessages) {
     }
 }
 
-TEST_F(FieldRules, TextsInCzechNotationAreRead) {
+TEST_F(FieldRules, TextsInCzechNotationAreRead)
+{
     f("Castka")->SetAsString("1 234,50");
     EXPECT_DOUBLE_EQ(f("Castka")->AsFloat(), 1234.5);
     f("Kurz")->SetAsString("25.125");
@@ -107,7 +114,8 @@ TEST_F(FieldRules, TextsInCzechNotationAreRead) {
     EXPECT_FALSE(f("Aktivni")->AsBoolean());
 }
 
-TEST_F(FieldRules, DisplayAndEditTextsFollowTheFormats) {
+TEST_F(FieldRules, DisplayAndEditTextsFollowTheFormats)
+{
     f("Castka")->SetAsFloat(1234567.5);
     EXPECT_EQ(f("Castka")->DisplayText(), QString::fromUtf8("1\u00a0234\u00a0567,50 Kč"));
     f("Castka")->SetDisplayFormat("#,##0.00");
@@ -126,7 +134,8 @@ TEST_F(FieldRules, DisplayAndEditTextsFollowTheFormats) {
     EXPECT_EQ(f("Pocet")->DisplayText(), "007");
 }
 
-TEST(DisplayFormat, NumberFormatsOfTheProgram) {
+TEST(DisplayFormat, NumberFormatsOfTheProgram)
+{
     struct Case {
         const char* format;
         double value;
@@ -151,11 +160,13 @@ TEST(DisplayFormat, NumberFormatsOfTheProgram) {
         {"0.00", 9.995, "10,00"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text)) << c.format << " " << c.value;
+        EXPECT_EQ(FormatFloat(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.text))
+            << c.format << " " << c.value;
     }
 }
 
-TEST(DisplayFormat, DateFormatsOfTheProgram) {
+TEST(DisplayFormat, DateFormatsOfTheProgram)
+{
     const QDateTime dt(QDate(2008, 3, 5), QTime(14, 7, 9));
     EXPECT_EQ(FormatDateTime("dd.mm.yyyy", dt), "05.03.2008");
     EXPECT_EQ(FormatDateTime("d.m.yy", dt), "5.3.08");
@@ -167,12 +178,16 @@ TEST(DisplayFormat, DateFormatsOfTheProgram) {
     EXPECT_EQ(FormatDateTime("hh:nn AM/PM", dt), "02:07 PM");
 }
 
-TEST_F(FieldRules, FieldEventsRunAroundTheValue) {
+TEST_F(FieldRules, FieldEventsRunAroundTheValue)
+{
     QStringList log;
     TField* nazev = f("Nazev");
     nazev->OnValidate = [&](TField& s) { log << "validate:" + s.AsString(); };
     nazev->OnChange = [&](TField& s) { log << "change:" + s.AsString(); };
-    nazev->OnGetText = [&](TField&, QString& text, bool display) { if (display) text = "<" + text + ">"; };
+    nazev->OnGetText = [&](TField&, QString& text, bool display) {
+        if (display)
+            text = "<" + text + ">";
+    };
     nazev->OnSetText = [&](TField& s, const QString& text) { s.SetAsString(text.toUpper()); };
     nazev->SetText("abc");
     EXPECT_EQ(log, QStringList({"validate:ABC", "change:ABC"}));
@@ -184,7 +199,8 @@ TEST_F(FieldRules, FieldEventsRunAroundTheValue) {
     EXPECT_EQ(nazev->AsString(), "ABC");
 }
 
-TEST_F(FieldRules, ReadOnlyAndRequiredFieldsAreEnforced) {
+TEST_F(FieldRules, ReadOnlyAndRequiredFieldsAreEnforced)
+{
     f("Klic")->SetReadOnly(true);
     EXPECT_EQ(errorOf([&] { f("Klic")->SetAsInteger(1); }), QString::fromUtf8("Položku 'Klic' nelze měnit"));
     f("Nazev")->SetRequired(true);
@@ -196,7 +212,8 @@ TEST_F(FieldRules, ReadOnlyAndRequiredFieldsAreEnforced) {
               QString::fromUtf8("Datová sada není v režimu editace ani vkládání"));
 }
 
-TEST_F(FieldRules, CalculatedAndLookupFieldsAreComputedPerRecord) {
+TEST_F(FieldRules, CalculatedAndLookupFieldsAreComputedPerRecord)
+{
     t.Cancel();
     t.Close();
     TMemTable mesta;
@@ -212,7 +229,9 @@ TEST_F(FieldRules, CalculatedAndLookupFieldsAreComputedPerRecord) {
     mesta.First();
     t.AddCalcField("Dvojnasobek", TFieldType::ftInteger);
     t.AddLookupField("Mesto", TFieldType::ftString, 20, "Klic", &mesta, "Kod", "Jmeno");
-    t.OnCalcFields = [](TDataSet& d) { d.FieldByName("Dvojnasobek")->SetAsInteger(d.FieldByName("Klic")->AsInteger() * 2); };
+    t.OnCalcFields = [](TDataSet& d) {
+        d.FieldByName("Dvojnasobek")->SetAsInteger(d.FieldByName("Klic")->AsInteger() * 2);
+    };
     t.Open();
     t.Append();
     t.FieldByName("Klic")->SetAsInteger(2);
@@ -233,7 +252,8 @@ TEST_F(FieldRules, CalculatedAndLookupFieldsAreComputedPerRecord) {
 // A field is found by its name as written or in another case; a name no
 // field has finds none, also after fields were looked up and more were
 // added; a field added after a look-up is found by the next one.
-TEST(FieldNames, FoundAsWrittenOrWithoutCase) {
+TEST(FieldNames, FoundAsWrittenOrWithoutCase)
+{
     TMemTable t;
     t.AddFieldDef("Nazev", TFieldType::ftString, 5);
     t.AddFieldDef("DoklSCislo", TFieldType::ftString, 11);
@@ -247,10 +267,18 @@ TEST(FieldNames, FoundAsWrittenOrWithoutCase) {
         const char* name;
         const char* found;  // the field's own name; nullptr: none
     } cases[] = {
-        {"Nazev", "Nazev"},        {"NAZEV", "Nazev"},         {"nAzEv", "Nazev"},
-        {"DoklSCislo", "DoklSCislo"}, {"dokLscislo", "DoklSCislo"}, {"CaNazev", "CaNazev"},
-        {"CaDoklad", "CaDoklad"},  {"cadoklad", "CaDoklad"},   {"Nazev ", nullptr},
-        {"Naze", nullptr},         {"", nullptr},              {"DoklSCislo2", nullptr},
+        {"Nazev", "Nazev"},
+        {"NAZEV", "Nazev"},
+        {"nAzEv", "Nazev"},
+        {"DoklSCislo", "DoklSCislo"},
+        {"dokLscislo", "DoklSCislo"},
+        {"CaNazev", "CaNazev"},
+        {"CaDoklad", "CaDoklad"},
+        {"cadoklad", "CaDoklad"},
+        {"Nazev ", nullptr},
+        {"Naze", nullptr},
+        {"", nullptr},
+        {"DoklSCislo2", nullptr},
     };
     for (const auto& c : cases) {
         TField* f = t.FindField(c.name);

@@ -8,9 +8,9 @@
 
 using namespace pelorn::dataset;
 using pelorn::dataset::test::Engine;
+using pelorn::dataset::test::engineName;
 using pelorn::dataset::test::EngineTest;
 using pelorn::dataset::test::TestDb;
-using pelorn::dataset::test::engineName;
 
 namespace {
 
@@ -83,7 +83,8 @@ const FilterCase kCases[] = {
     {"5 <= Pocet", 0, {1, 2, 5}},
 };
 
-void fill(TDataSet& t) {
+void fill(TDataSet& t)
+{
     struct Row {
         int klic;
         const char* nazev;
@@ -92,10 +93,8 @@ void fill(TDataSet& t) {
         QDate datum;
         QVariant aktivni;
     } rows[] = {
-        {1, "O'Neil", "Brno", 5, QDate(2008, 3, 1), true},
-        {2, "Novák", "Praha", 10, QDate(2008, 3, 15), false},
-        {3, "nováková", "Brno", -1, QDate(), true},
-        {4, "", "Ostrava", 0, QDate(2007, 12, 31), QVariant()},
+        {1, "O'Neil", "Brno", 5, QDate(2008, 3, 1), true},   {2, "Novák", "Praha", 10, QDate(2008, 3, 15), false},
+        {3, "nováková", "Brno", -1, QDate(), true},          {4, "", "Ostrava", 0, QDate(2007, 12, 31), QVariant()},
         {5, "Čermák", "Praha", 7, QDate(2008, 3, 1), false},
     };
     for (const Row& r : rows) {
@@ -110,9 +109,11 @@ void fill(TDataSet& t) {
     }
 }
 
-QList<int> shown(TDataSet& t) {
+QList<int> shown(TDataSet& t)
+{
     QList<int> keys;
-    for (t.First(); !t.Eof(); t.Next()) keys << t.FieldByName("Klic")->AsInteger();
+    for (t.First(); !t.Eof(); t.Next())
+        keys << t.FieldByName("Klic")->AsInteger();
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -120,9 +121,11 @@ QList<int> shown(TDataSet& t) {
 // A stored table "Firmy" holding the rows of fill(), on each engine.
 class StoredFilter : public EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EngineTest::SetUp();
-        if (stopped()) return;
+        if (stopped())
+            return;
         t.SetTableName("Firmy");
         t.Open();
         fill(t);
@@ -135,7 +138,8 @@ protected:
 
 // The same cases through a stored table (the filter becomes SQL) and a
 // memory table (the filter is evaluated per record): both must agree.
-TEST_P(StoredFilter, CasesAgreeWithTheMemoryTable) {
+TEST_P(StoredFilter, CasesAgreeWithTheMemoryTable)
+{
     for (const FilterCase& c : kCases) {
         t.SetFiltered(false);
         t.SetFilterOptions(c.options);
@@ -146,7 +150,8 @@ TEST_P(StoredFilter, CasesAgreeWithTheMemoryTable) {
     }
 }
 
-TEST(Filter, CasesOnMemoryTable) {
+TEST(Filter, CasesOnMemoryTable)
+{
     TMemTable t;
     t.AddFieldDef("Klic", TFieldType::ftInteger);
     t.AddFieldDef("Nazev", TFieldType::ftString, 20);
@@ -165,7 +170,8 @@ TEST(Filter, CasesOnMemoryTable) {
     }
 }
 
-TEST_P(StoredFilter, OnFilterRecordJoinsTheExpression) {
+TEST_P(StoredFilter, OnFilterRecordJoinsTheExpression)
+{
     t.SetFilter("Mesto = 'Praha' or Mesto = 'Brno'");
     t.SetOnFilterRecord([](TDataSet& d, bool& accept) { accept = d.FieldByName("Pocet")->AsInteger() > 5; });
     t.SetFiltered(true);
@@ -176,7 +182,8 @@ TEST_P(StoredFilter, OnFilterRecordJoinsTheExpression) {
 }
 
 // Two fields of one kind compared with each other, NULL equal to NULL.
-TEST_P(StoredFilter, FieldsCompareWithEachOther) {
+TEST_P(StoredFilter, FieldsCompareWithEachOther)
+{
     db.addPolozka(1, 1, "a");
     db.addPolozka(1, 2, "b");
     db.addPolozka(2, 2, "c");
@@ -186,7 +193,8 @@ TEST_P(StoredFilter, FieldsCompareWithEachOther) {
     p.Open();
     auto texts = [&] {
         QStringList out;
-        for (p.First(); !p.Eof(); p.Next()) out << p.FieldByName("Text")->AsString();
+        for (p.First(); !p.Eof(); p.Next())
+            out << p.FieldByName("Text")->AsString();
         return out;
     };
     const struct {
@@ -206,7 +214,8 @@ TEST_P(StoredFilter, FieldsCompareWithEachOther) {
     }
 }
 
-TEST(Filter, ValuesAreBoundNeverPasted) {
+TEST(Filter, ValuesAreBoundNeverPasted)
+{
     auto expr = FilterExpr::Parse("Nazev = 'x'' or 1=1 --' and Pocet > 2");
     FilterSqlContext ctx;
     TMemTable t;
@@ -226,8 +235,9 @@ TEST(Filter, ValuesAreBoundNeverPasted) {
     sql.clear();
     params.clear();
     ASSERT_TRUE(FilterExpr::Parse("Nazev = 'O''*'")->ToSql(ctx, 0, sql, params));
-    EXPECT_EQ(sql, "(CASE WHEN length(COALESCE(\"Nazev\",'')) >= ? THEN (substr(COALESCE(\"Nazev\",''), 1, ?) = ?) "
-                   "ELSE (1 = 0) END)");
+    EXPECT_EQ(sql,
+              "(CASE WHEN length(COALESCE(\"Nazev\",'')) >= ? THEN (substr(COALESCE(\"Nazev\",''), 1, ?) = ?) "
+              "ELSE (1 = 0) END)");
     EXPECT_EQ(params, QVariantList({2, 2, QString("O'")}));
     // An integer field meets the integer that gives the same rows.
     sql.clear();
@@ -247,7 +257,8 @@ TEST(Filter, ValuesAreBoundNeverPasted) {
     }
 }
 
-TEST(Filter, MalformedTextsAreRefused) {
+TEST(Filter, MalformedTextsAreRefused)
+{
     struct Case {
         const char* text;
         const char* message;
@@ -281,7 +292,8 @@ TEST(Filter, MalformedTextsAreRefused) {
     }
 }
 
-TEST(Filter, PartsThatSqlCanSayNarrowTheRowsRead) {
+TEST(Filter, PartsThatSqlCanSayNarrowTheRowsRead)
+{
     auto expr = FilterExpr::Parse("Mesto = 'Brno' and Nazev = 'nov*' and not (Pocet = 1 or Nazev = 'x*')");
     TMemTable t;
     t.AddFieldDef("Nazev", TFieldType::ftString, 20);

@@ -8,7 +8,8 @@ namespace {
 
 class MemTable : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         t.AddFieldDef("Kod", TFieldType::ftInteger);
         t.AddFieldDef("Nazev", TFieldType::ftString, 20);
         t.Open();
@@ -17,15 +18,18 @@ protected:
         add(2, QString::fromUtf8("čáp"));
         add(4, "cesta");
     }
-    void add(int kod, const QString& nazev) {
+    void add(int kod, const QString& nazev)
+    {
         t.Append();
         t.FieldByName("Kod")->SetAsInteger(kod);
         t.FieldByName("Nazev")->SetAsString(nazev);
         t.Post();
     }
-    QList<int> kody() {
+    QList<int> kody()
+    {
         QList<int> out;
-        for (t.First(); !t.Eof(); t.Next()) out << t.FieldByName("Kod")->AsInteger();
+        for (t.First(); !t.Eof(); t.Next())
+            out << t.FieldByName("Kod")->AsInteger();
         return out;
     }
     TMemTable t;
@@ -33,7 +37,8 @@ protected:
 
 }  // namespace
 
-TEST_F(MemTable, KeepsInsertionOrderOrTheIndexOrder) {
+TEST_F(MemTable, KeepsInsertionOrderOrTheIndexOrder)
+{
     EXPECT_EQ(kody(), QList<int>({3, 1, 2, 4}));
     t.SetIndexFieldNames("Kod");
     EXPECT_EQ(kody(), QList<int>({1, 2, 3, 4}));
@@ -43,7 +48,8 @@ TEST_F(MemTable, KeepsInsertionOrderOrTheIndexOrder) {
     EXPECT_EQ(kody(), QList<int>({4, 3, 2, 1}));
 }
 
-TEST_F(MemTable, BookmarkSurvivesAResortAndAnEdit) {
+TEST_F(MemTable, BookmarkSurvivesAResortAndAnEdit)
+{
     t.First();
     t.Next();
     const TBookmark bm = t.GetBookmark();
@@ -59,7 +65,8 @@ TEST_F(MemTable, BookmarkSurvivesAResortAndAnEdit) {
     EXPECT_EQ(t.RecNo(), 1) << "the edited record moved to its sorted place";
 }
 
-TEST_F(MemTable, DeleteEmptyAndLoad) {
+TEST_F(MemTable, DeleteEmptyAndLoad)
+{
     t.SetIndexFieldNames("Kod");
     t.Locate("Kod", 2);
     t.Delete();

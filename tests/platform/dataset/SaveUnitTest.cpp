@@ -13,9 +13,9 @@
 
 using namespace pelorn::dataset;
 using pelorn::dataset::test::Engine;
+using pelorn::dataset::test::engineName;
 using pelorn::dataset::test::EngineTest;
 using pelorn::dataset::test::TestDb;
-using pelorn::dataset::test::engineName;
 namespace db = pelorn::db;
 
 namespace {
@@ -24,9 +24,11 @@ namespace {
 // each on the test database; a second connection stands for another station.
 class SaveUnit : public EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EngineTest::SetUp();
-        if (stopped()) return;
+        if (stopped())
+            return;
         db.addFirma(1, "Alfa");
         db.addFirma(2, "Beta");
         db.addFirma(3, "Gama");
@@ -37,12 +39,14 @@ protected:
         other = db.openSecond();
     }
     // Rows as the other station sees them: only what was committed.
-    qint64 committed(const QString& table, const QString& where = {}) {
+    qint64 committed(const QString& table, const QString& where = {})
+    {
         return other->scalar("select count(*) from " + table + (where.isEmpty() ? QString() : " where " + where))
             .toLongLong();
     }
     qint64 seenHere(const QString& table) { return db.database().rowCount(table); }
-    void addPolozkaInUnit(int firma, int radek) {
+    void addPolozkaInUnit(int firma, int radek)
+    {
         db.database().exec("insert into Polozky (Firma, Radek, Text) values (?, ?, 'pravidlo')", {firma, radek});
     }
 
@@ -55,7 +59,8 @@ PELORN_BOTH_ENGINES(SaveUnit);
 
 // The rule's write lands after the record's, before the commit: the other
 // station sees neither until both are there.
-TEST_P(SaveUnit, RuleWritesCommitWithTheRecord) {
+TEST_P(SaveUnit, RuleWritesCommitWithTheRecord)
+{
     QStringList seen;
     firmy.AfterPostInUnit = [&](TDataSet& ds) {
         EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
@@ -79,11 +84,13 @@ TEST_P(SaveUnit, RuleWritesCommitWithTheRecord) {
 // A rule that refuses after its writes and after the record's write leaves
 // nothing stored, and the record in insert with what the user typed; the
 // same post succeeds once the reason is gone.
-TEST_P(SaveUnit, RefusalAfterTheWritesRollsEverythingBackAndKeepsTheTypedValues) {
+TEST_P(SaveUnit, RefusalAfterTheWritesRollsEverythingBackAndKeepsTheTypedValues)
+{
     bool refuse = true;
     firmy.AfterPostInUnit = [&](TDataSet& ds) {
         addPolozkaInUnit(ds.FieldByName("Klic")->AsInteger(), 1);
-        if (refuse) TRefusal("TestRule", QString::fromUtf8("Pravidlo zápis odmítlo.")).Raise();
+        if (refuse)
+            TRefusal("TestRule", QString::fromUtf8("Pravidlo zápis odmítlo.")).Raise();
     };
     firmy.Insert();
     firmy.FieldByName("Klic")->SetAsInteger(4);
@@ -111,14 +118,16 @@ TEST_P(SaveUnit, RefusalAfterTheWritesRollsEverythingBackAndKeepsTheTypedValues)
 
 // An edited record keeps its lock through a refused save: no other station
 // may take it meanwhile; the lock goes with the save that commits.
-TEST_P(SaveUnit, EditKeepsItsLockUntilTheSaveCommits) {
+TEST_P(SaveUnit, EditKeepsItsLockUntilTheSaveCommits)
+{
     db::RecordLocks::ensureLockTable(db.database());
     db::RecordLocks mine(db.database(), {QString::fromUtf8("Já"), "ST1", 1});
     db::RecordLocks theirs(*other, {QString::fromUtf8("Novák"), "ST2", 2});
     firmy.SetRecordLocks(&mine);
     bool refuse = true;
     firmy.AfterPostInUnit = [&](TDataSet&) {
-        if (refuse) throw EDatabaseError("odmítnuto");
+        if (refuse)
+            throw EDatabaseError("odmítnuto");
     };
     firmy.Edit();
     firmy.FieldByName("Nazev")->SetAsString("Alfa 2");
@@ -135,7 +144,8 @@ TEST_P(SaveUnit, EditKeepsItsLockUntilTheSaveCommits) {
 
 // A lock held by another station met by a rule refuses the save with the
 // holder's name and station; after the lock is released the same save goes.
-TEST_P(SaveUnit, LockOfAnotherStationMetByARuleNamesTheHolder) {
+TEST_P(SaveUnit, LockOfAnotherStationMetByARuleNamesTheHolder)
+{
     db::RecordLocks::ensureLockTable(db.database());
     db::RecordLocks mine(db.database(), {QString::fromUtf8("Já"), "ST1", 1});
     db::RecordLocks theirs(*other, {QString::fromUtf8("Novák"), "ST2", 2});
@@ -173,7 +183,8 @@ TEST_P(SaveUnit, LockOfAnotherStationMetByARuleNamesTheHolder) {
 
 // A save begun by a rule is nested: its failure undoes only its own writes,
 // the outer save goes on and commits what it kept.
-TEST_P(SaveUnit, NestedSaveThatFailsUndoesOnlyItself) {
+TEST_P(SaveUnit, NestedSaveThatFailsUndoesOnlyItself)
+{
     firmy.BeforePost = [&](TDataSet& ds) {
         const int firma = ds.FieldByName("Klic")->AsInteger();
         for (int radek : {1, 1}) {
@@ -197,7 +208,8 @@ TEST_P(SaveUnit, NestedSaveThatFailsUndoesOnlyItself) {
 
 // When the outer save fails, what its nested saves stored goes with it, and
 // the tables that showed those rows show them no longer.
-TEST_P(SaveUnit, FailedSaveTakesItsNestedSavesAlongAndRefreshesTheirTables) {
+TEST_P(SaveUnit, FailedSaveTakesItsNestedSavesAlongAndRefreshesTheirTables)
+{
     QString shownInside;
     firmy.AfterPostInUnit = [&](TDataSet& ds) {
         polozky.Insert();
@@ -220,12 +232,14 @@ TEST_P(SaveUnit, FailedSaveTakesItsNestedSavesAlongAndRefreshesTheirTables) {
 
 // A delete refused after the record went leaves it stored and current, and
 // the cursor walks on from it.
-TEST_P(SaveUnit, RefusedDeleteKeepsTheRecordAndTheCursor) {
+TEST_P(SaveUnit, RefusedDeleteKeepsTheRecordAndTheCursor)
+{
     bool refuse = true;
     firmy.AfterDeleteInUnit = [&](TDataSet& ds) {
         EXPECT_EQ(ds.FieldByName("Klic")->AsInteger(), 2) << "the fields still read the deleted record";
         addPolozkaInUnit(2, 1);
-        if (refuse) throw EDatabaseError("odmítnuto");
+        if (refuse)
+            throw EDatabaseError("odmítnuto");
     };
     ASSERT_TRUE(firmy.Locate("Klic", 2));
     EXPECT_THROW(firmy.Delete(), EDatabaseError);
@@ -244,7 +258,8 @@ TEST_P(SaveUnit, RefusedDeleteKeepsTheRecordAndTheCursor) {
 
 // After-commit actions run once the outermost unit committed, undo actions
 // only when it rolled back; a nested save's actions wait for the outer one.
-TEST_P(SaveUnit, AfterCommitAndUndoFollowTheOutermostUnit) {
+TEST_P(SaveUnit, AfterCommitAndUndoFollowTheOutermostUnit)
+{
     QStringList log;
     bool refuse = false;
     polozky.AfterPostInUnit = [&](TDataSet& ds) {
@@ -258,7 +273,8 @@ TEST_P(SaveUnit, AfterCommitAndUndoFollowTheOutermostUnit) {
         polozky.FieldByName("Radek")->SetAsInteger(1);
         polozky.Post();
         log << "vnější";
-        if (refuse) throw EDatabaseError("odmítnuto");
+        if (refuse)
+            throw EDatabaseError("odmítnuto");
     };
     firmy.Insert();
     firmy.FieldByName("Klic")->SetAsInteger(4);
@@ -270,8 +286,8 @@ TEST_P(SaveUnit, AfterCommitAndUndoFollowTheOutermostUnit) {
     firmy.Insert();
     firmy.FieldByName("Klic")->SetAsInteger(5);
     EXPECT_THROW(firmy.Post(), EDatabaseError);
-    EXPECT_EQ(log, QStringList({QString::fromUtf8("vnořené"), QString::fromUtf8("vnější"),
-                                QString::fromUtf8("vráceno")}));
+    EXPECT_EQ(log,
+              QStringList({QString::fromUtf8("vnořené"), QString::fromUtf8("vnější"), QString::fromUtf8("vráceno")}));
     firmy.Cancel();
 
     log.clear();
@@ -287,7 +303,8 @@ TEST_P(SaveUnit, AfterCommitAndUndoFollowTheOutermostUnit) {
 // AfterPost and AfterDelete run once the outermost unit has committed, in
 // the order the saves ended, before the outer save's own AfterPost; when
 // the outermost unit rolls back, they never run.
-TEST_P(SaveUnit, NestedSavesRunTheirAfterEventsOnlyAfterTheOutermostCommit) {
+TEST_P(SaveUnit, NestedSavesRunTheirAfterEventsOnlyAfterTheOutermostCommit)
+{
     QStringList log;
     bool refuse = false;
     const auto stored = [&] {
@@ -306,15 +323,16 @@ TEST_P(SaveUnit, NestedSavesRunTheirAfterEventsOnlyAfterTheOutermostCommit) {
         ASSERT_TRUE(polozky.Locate("Radek", 1));
         polozky.Delete();
         log << QString::fromUtf8("vnější");
-        if (refuse) throw EDatabaseError("odmítnuto");
+        if (refuse)
+            throw EDatabaseError("odmítnuto");
     };
     firmy.AfterPost = [&](TDataSet&) { log << "firma: " + stored(); };
     firmy.Insert();
     firmy.FieldByName("Klic")->SetAsInteger(4);
     firmy.Post();
-    EXPECT_EQ(log, QStringList({QString::fromUtf8("vnější"), QString::fromUtf8("položka: 1"),
-                                QString::fromUtf8("položka: 1"), QString::fromUtf8("akce vnější"),
-                                QString::fromUtf8("smazána: 1"), "firma: 1"}));
+    EXPECT_EQ(
+        log, QStringList({QString::fromUtf8("vnější"), QString::fromUtf8("položka: 1"), QString::fromUtf8("položka: 1"),
+                          QString::fromUtf8("akce vnější"), QString::fromUtf8("smazána: 1"), "firma: 1"}));
 
     log.clear();
     refuse = true;
@@ -330,7 +348,8 @@ TEST_P(SaveUnit, NestedSavesRunTheirAfterEventsOnlyAfterTheOutermostCommit) {
 // stored with: a rule that stored a row with the table's own handlers
 // taken off does not have them run later; a table gone before the commit
 // has nothing run for it.
-TEST_P(SaveUnit, NestedAfterPostKeepsTheHandlerOfItsSaveAndEndsWithItsTable) {
+TEST_P(SaveUnit, NestedAfterPostKeepsTheHandlerOfItsSaveAndEndsWithItsTable)
+{
     QStringList log;
     polozky.AfterPost = [&](TDataSet&) { log << "pravidlo tabulky"; };
     firmy.AfterPostInUnit = [&](TDataSet& ds) {
@@ -370,7 +389,8 @@ TEST_P(SaveUnit, NestedAfterPostKeepsTheHandlerOfItsSaveAndEndsWithItsTable) {
 // writes of the first attempt are gone, and on Retry the save runs again
 // from its start with the corrected record; a decision the handler raises
 // is asked as a rule's is.
-TEST_P(SaveUnit, ErrorHandlerOfTheWriteRunsAfterTheRollbackAndRetriesTheWholeSave) {
+TEST_P(SaveUnit, ErrorHandlerOfTheWriteRunsAfterTheRollbackAndRetriesTheWholeSave)
+{
     int rulesRun = 0;
     firmy.AfterPostInUnit = [&](TDataSet& ds) {
         ++rulesRun;
@@ -407,7 +427,8 @@ TEST_P(SaveUnit, ErrorHandlerOfTheWriteRunsAfterTheRollbackAndRetriesTheWholeSav
     struct TAskingTable : TTable {
         using TTable::TTable;
         int asked = 0;
-        bool AskDecision(const TRefusal& question, bool& yes) override {
+        bool AskDecision(const TRefusal& question, bool& yes) override
+        {
             ++asked;
             EXPECT_EQ(question.Code(), "NextKey");
             EXPECT_EQ(TSaveUnit::Current(), nullptr);
@@ -418,11 +439,13 @@ TEST_P(SaveUnit, ErrorHandlerOfTheWriteRunsAfterTheRollbackAndRetriesTheWholeSav
     asking.SetTableName("Firmy");
     asking.Open();
     asking.OnPostError = [](TDataSet& ds, const std::exception&, TDataAction&) {
-        if (ds.Decision("NextKey").value_or(false)) return;
+        if (ds.Decision("NextKey").value_or(false))
+            return;
         TRefusal::Confirm("NextKey", "Klíč je použitý. Vzít další?").Raise();
     };
     asking.BeforePost = [](TDataSet& ds) {
-        if (ds.Decision("NextKey").value_or(false)) ds.FieldByName("Klic")->SetAsInteger(8);
+        if (ds.Decision("NextKey").value_or(false))
+            ds.FieldByName("Klic")->SetAsInteger(8);
     };
     asking.Append();
     asking.FieldByName("Klic")->SetAsInteger(3);  // Gama holds it

@@ -14,9 +14,9 @@
 
 using namespace pelorn::dataset;
 using pelorn::dataset::test::Engine;
+using pelorn::dataset::test::engineName;
 using pelorn::dataset::test::EngineTest;
 using pelorn::dataset::test::TestDb;
-using pelorn::dataset::test::engineName;
 namespace db = pelorn::db;
 using namespace Qt::Literals::StringLiterals;
 
@@ -26,9 +26,11 @@ namespace {
 // their values from row to row, as a walk meets them.
 class StorageValues : public EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EngineTest::SetUp();
-        if (stopped()) return;
+        if (stopped())
+            return;
         db::TableDescBuilder b;
         b.NewTableDesc(QStringLiteral("Vzorky.DB"), 2048);
         b.AddFieldDesc(QStringLiteral("Klic"), db::FieldType::Int32);
@@ -63,10 +65,10 @@ protected:
              QVariant(), QVariant(), QVariant(), QVariant()},
             {5, u"FX"_s, u""_s, u""_s, QByteArray(""), 0, 0, 0, 0.0, 0.0, QDate(2008, 2, 29), QTime(0, 0, 0, 0),
              QDateTime(QDate(2008, 2, 29), QTime(0, 0, 0, 0))},
-            {6, u"Žluťoučký kůň"_s, u"čř"_s, longText, QByteArray("\x00\x01", 2), 1, 32767, -2147483647, -0.001,
-             1e12, QDate(1900, 1, 1), QTime(23, 59, 59, 999), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999))},
-            {7, u"Žluťoučký kůň"_s, u"čř"_s, longText, QByteArray("\x00\x01", 2), 1, 32767, -2147483647, -0.001,
-             1e12, QDate(1900, 1, 1), QTime(23, 59, 59, 999), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999))},
+            {6, u"Žluťoučký kůň"_s, u"čř"_s, longText, QByteArray("\x00\x01", 2), 1, 32767, -2147483647, -0.001, 1e12,
+             QDate(1900, 1, 1), QTime(23, 59, 59, 999), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999))},
+            {7, u"Žluťoučký kůň"_s, u"čř"_s, longText, QByteArray("\x00\x01", 2), 1, 32767, -2147483647, -0.001, 1e12,
+             QDate(1900, 1, 1), QTime(23, 59, 59, 999), QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 999))},
             {8, u"Žluťoučký kůŇ"_s, u"čŘ"_s, longOther, QByteArray("\x00\x02", 2), 0, 1, 1, 1.0, 1.0,
              QDate(2100, 12, 31), QTime(12, 0, 0, 0), QDateTime(QDate(2100, 12, 31), QTime(12, 0, 0, 0))},
             {9, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
@@ -81,16 +83,18 @@ protected:
              QTime(8, 30, 0, 0), QDateTime(QDate(2008, 1, 15), QTime(8, 30, 0, 0))},
         };
         for (const QVariantList& row : rows) {
-            db.database().exec(QStringLiteral("insert into Vzorky (Klic, Text, Kod, Poznamka, Data, Ano, Malo, Pocet, "
-                                              "Cislo, Castka, Den, Cas, Kdy) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                               row);
+            db.database().exec(
+                QStringLiteral("insert into Vzorky (Klic, Text, Kod, Poznamka, Data, Ano, Malo, Pocet, "
+                               "Cislo, Castka, Den, Cas, Kdy) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                row);
         }
         rowCount = static_cast<int>(rows.size());
     }
 
     // Every value of the table as each row read alone gives it: a fresh
     // statement per row, nothing shared with the rows before.
-    QList<QVariantList> valuesReadAlone(TDataSet& fields) {
+    QList<QVariantList> valuesReadAlone(TDataSet& fields)
+    {
         QList<QVariantList> out;
         for (int klic = 1; klic <= rowCount; ++klic) {
             db::Statement st = db.database().prepare(QStringLiteral("select * from Vzorky where Klic = ?"));
@@ -99,7 +103,8 @@ protected:
             QVariantList row;
             for (int c = 0; c < st.columnCount(); ++c) {
                 TField* f = fields.FindField(st.columnName(c));
-                if (f) row << FieldFromStorage(f, st, c);
+                if (f)
+                    row << FieldFromStorage(f, st, c);
             }
             out << row;
         }
@@ -108,7 +113,8 @@ protected:
 
     // Whether two values are the same value of the same type (a QVariant
     // compares a NULL and an invalid value, or 1 and 1.0, as equal).
-    static void ExpectSame(const QVariant& got, const QVariant& expected, const std::string& where) {
+    static void ExpectSame(const QVariant& got, const QVariant& expected, const std::string& where)
+    {
         EXPECT_EQ(got.isValid(), expected.isValid()) << where;
         EXPECT_EQ(got.isNull(), expected.isNull()) << where;
         EXPECT_EQ(got.typeId(), expected.typeId()) << where;
@@ -127,8 +133,10 @@ protected:
 // A walk reads every column of every row (texts shared with the row before
 // or not, NULLs, empty texts, every field type) as each row read alone
 // gives it; a row read twice reads the same.
-TEST_P(StorageValues, SharedTextsReadAsEachRowReadAlone) {
-    if (stopped()) return;
+TEST_P(StorageValues, SharedTextsReadAsEachRowReadAlone)
+{
+    if (stopped())
+        return;
     TTable fields(&db.database());
     fields.SetTableName("Vzorky");
     fields.Open();
@@ -138,14 +146,16 @@ TEST_P(StorageValues, SharedTextsReadAsEachRowReadAlone) {
     // Two buffers read in turn, as a walk reuses them: a slot holds the
     // value of the row before the last, or a text of its own at first.
     std::vector<QVariant> buffers[2];
-    for (std::vector<QVariant>& b : buffers) b.assign(static_cast<size_t>(st.columnCount()), QVariant(u"a value before"_s));
+    for (std::vector<QVariant>& b : buffers)
+        b.assign(static_cast<size_t>(st.columnCount()), QVariant(u"a value before"_s));
     for (int pass = 0; pass < 2; ++pass) {
         int r = 0;
         while (st.next()) {
             int k = 0;
             for (int c = 0; c < st.columnCount(); ++c) {
                 TField* f = fields.FindField(st.columnName(c));
-                if (!f) continue;
+                if (!f)
+                    continue;
                 QVariant& slot = buffers[r % 2][static_cast<size_t>(c)];
                 ReadFieldFromStorage(slot, f, st, c, texts);
                 ExpectSame(slot, alone.at(r).at(k++),
@@ -162,20 +172,24 @@ TEST_P(StorageValues, SharedTextsReadAsEachRowReadAlone) {
 // read alone gives, walking forward and back; a value taken stays as it was
 // after the cursor moved on and after the record that shares its text was
 // edited.
-TEST_P(StorageValues, DataSetsReadAsEachRowReadAlone) {
-    if (stopped()) return;
+TEST_P(StorageValues, DataSetsReadAsEachRowReadAlone)
+{
+    if (stopped())
+        return;
     TTable table(&db.database());
     table.SetTableName("Vzorky");
     table.Open();
     const QList<QVariantList> alone = valuesReadAlone(table);
     TQuery kept(&db.database()), uni(&db.database());
-    for (TQuery* q : {&kept, &uni}) q->SetSQL(QStringLiteral("select * from Vzorky order by Klic"));
+    for (TQuery* q : {&kept, &uni})
+        q->SetSQL(QStringLiteral("select * from Vzorky order by Klic"));
     uni.SetUniDirectional(true);
     kept.Open();
     uni.Open();
     const auto rowOf = [](TDataSet& ds) {
         QVariantList row;
-        for (int i = 0; i < ds.FieldCount(); ++i) row << ds.Fields(i)->Value();
+        for (int i = 0; i < ds.FieldCount(); ++i)
+            row << ds.Fields(i)->Value();
         return row;
     };
     for (TDataSet* ds : std::initializer_list<TDataSet*>{&table, &kept, &uni}) {
@@ -190,13 +204,15 @@ TEST_P(StorageValues, DataSetsReadAsEachRowReadAlone) {
                            name + ", row " + std::to_string(r + 1) + ", " + ds->Fields(i)->FieldName().toStdString());
         }
         EXPECT_EQ(r, rowCount) << name;
-        if (ds == &uni) continue;
+        if (ds == &uni)
+            continue;
         r = rowCount - 1;
         for (ds->Last(); !ds->Bof(); ds->Prior(), --r) {
             const QVariantList row = rowOf(*ds);
             for (int i = 0; i < row.size(); ++i)
-                ExpectSame(row.at(i), alone.at(r).at(i),
-                           name + ", back at row " + std::to_string(r + 1) + ", " + ds->Fields(i)->FieldName().toStdString());
+                ExpectSame(
+                    row.at(i), alone.at(r).at(i),
+                    name + ", back at row " + std::to_string(r + 1) + ", " + ds->Fields(i)->FieldName().toStdString());
         }
         EXPECT_EQ(r, -1) << name;
     }
@@ -227,15 +243,18 @@ TEST_P(StorageValues, DataSetsReadAsEachRowReadAlone) {
     for (table.First(); !table.Eof(); table.Next(), ++r) {
         const QVariantList row = rowOf(table);
         for (int i = 0; i < row.size(); ++i)
-            ExpectSame(row.at(i), afterEdit.at(r).at(i),
-                       "after the edit, row " + std::to_string(r + 1) + ", " + table.Fields(i)->FieldName().toStdString());
+            ExpectSame(
+                row.at(i), afterEdit.at(r).at(i),
+                "after the edit, row " + std::to_string(r + 1) + ", " + table.Fields(i)->FieldName().toStdString());
     }
 }
 
 // The lookup fields' key fields are found once, and again when their list
 // of names changes while the data set is open.
-TEST_P(StorageValues, LookupFollowsItsKeyFieldsWhenTheyChange) {
-    if (stopped()) return;
+TEST_P(StorageValues, LookupFollowsItsKeyFieldsWhenTheyChange)
+{
+    if (stopped())
+        return;
     TTable codes(&db.database());
     codes.SetTableName("Vzorky");
     codes.Open();

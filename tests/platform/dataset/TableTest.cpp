@@ -22,36 +22,44 @@
 
 using namespace pelorn::dataset;
 using pelorn::dataset::test::Engine;
+using pelorn::dataset::test::engineName;
 using pelorn::dataset::test::EngineTest;
 using pelorn::dataset::test::TestDb;
-using pelorn::dataset::test::engineName;
 namespace db = pelorn::db;
 
 namespace {
 
-QList<int> keysForward(TDataSet& t) {
+QList<int> keysForward(TDataSet& t)
+{
     QList<int> keys;
-    for (t.First(); !t.Eof(); t.Next()) keys << t.FieldByName("Klic")->AsInteger();
+    for (t.First(); !t.Eof(); t.Next())
+        keys << t.FieldByName("Klic")->AsInteger();
     return keys;
 }
 
-QList<int> keysBackward(TDataSet& t) {
+QList<int> keysBackward(TDataSet& t)
+{
     QList<int> keys;
-    for (t.Last(); !t.Bof(); t.Prior()) keys << t.FieldByName("Klic")->AsInteger();
+    for (t.Last(); !t.Bof(); t.Prior())
+        keys << t.FieldByName("Klic")->AsInteger();
     return keys;
 }
 
-QStringList names(TDataSet& t) {
+QStringList names(TDataSet& t)
+{
     QStringList out;
-    for (t.First(); !t.Eof(); t.Next()) out << t.FieldByName("Nazev")->AsString();
+    for (t.First(); !t.Eof(); t.Next())
+        out << t.FieldByName("Nazev")->AsString();
     return out;
 }
 
 class Table : public EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EngineTest::SetUp();
-        if (stopped()) return;
+        if (stopped())
+            return;
         t.SetTableName("Firmy");
     }
     TestDb db{GetParam()};
@@ -71,15 +79,18 @@ protected:
 
 }  // namespace
 
-TEST_P(Table, WalksAllRecordsAcrossItsWindowBothWays) {
+TEST_P(Table, WalksAllRecordsAcrossItsWindowBothWays)
+{
     {
         auto tx = db.database().begin();
-        for (int i = 1; i <= 300; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
+        for (int i = 1; i <= 300; ++i)
+            db.addFirma(i, QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
         tx.commit();
     }
     t.Open();
     QList<int> expected;
-    for (int i = 1; i <= 300; ++i) expected << i;
+    for (int i = 1; i <= 300; ++i)
+        expected << i;
     EXPECT_EQ(keysForward(t), expected);
     std::reverse(expected.begin(), expected.end());
     EXPECT_EQ(keysBackward(t), expected);
@@ -99,10 +110,12 @@ TEST_P(Table, WalksAllRecordsAcrossItsWindowBothWays) {
 // A walk that stores every record it visits: each record once, in the
 // view's order, whether the store leaves the record at its place in the
 // order or moves its key; walking back shows every record as stored.
-TEST_P(Table, AWalkThatStoresEachRecordVisitsEachOnce) {
+TEST_P(Table, AWalkThatStoresEachRecordVisitsEachOnce)
+{
     {
         auto tx = db.database().begin();
-        for (int i = 1; i <= 300; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
+        for (int i = 1; i <= 300; ++i)
+            db.addFirma(i, QStringLiteral("F%1").arg(i, 3, 10, QLatin1Char('0')));
         tx.commit();
     }
     t.Open();
@@ -115,25 +128,30 @@ TEST_P(Table, AWalkThatStoresEachRecordVisitsEachOnce) {
             visited << klic;
             t.Edit();
             t.FieldByName("Pocet")->SetAsInteger(klic + (moveKey ? 1000 : 0));
-            if (moveKey) t.FieldByName("Nazev")->SetAsString(t.FieldByName("Nazev")->AsString() + QStringLiteral("x"));
+            if (moveKey)
+                t.FieldByName("Nazev")->SetAsString(t.FieldByName("Nazev")->AsString() + QStringLiteral("x"));
             t.Post();
             ASSERT_EQ(t.FieldByName("Klic")->AsInteger(), klic);
         }
         QList<int> expected;
-        for (int i = 1; i <= 300; ++i) expected << i;
+        for (int i = 1; i <= 300; ++i)
+            expected << i;
         EXPECT_EQ(visited, expected);
         for (t.Last(); !t.Bof(); t.Prior()) {
             const int klic = t.FieldByName("Klic")->AsInteger();
             ASSERT_EQ(t.FieldByName("Pocet")->AsInteger(), klic + (moveKey ? 1000 : 0)) << klic;
         }
-        EXPECT_EQ(db.database().scalar(QStringLiteral("select count(*) from Firmy where Pocet = Klic + ?"),
-                                       {moveKey ? 1000 : 0}).toInt(), 300);
+        EXPECT_EQ(db.database()
+                      .scalar(QStringLiteral("select count(*) from Firmy where Pocet = Klic + ?"), {moveKey ? 1000 : 0})
+                      .toInt(),
+                  300);
     }
 }
 
 // Keys with NULLs and long runs of equal values, walked across many
 // windows in both directions, in ascending and descending indexes.
-TEST_P(Table, WalksKeysWithNullsAndDuplicatesInEveryDirection) {
+TEST_P(Table, WalksKeysWithNullsAndDuplicatesInEveryDirection)
+{
     struct Expect {
         int klic;
         QVariant mesto;
@@ -151,14 +169,17 @@ TEST_P(Table, WalksKeysWithNullsAndDuplicatesInEveryDirection) {
         tx.commit();
     }
     auto nullsFirst = [](const QVariant& a, const QVariant& b) {
-        if (a.isNull() || b.isNull()) return (a.isNull() ? 0 : 1) - (b.isNull() ? 0 : 1);
+        if (a.isNull() || b.isNull())
+            return (a.isNull() ? 0 : 1) - (b.isNull() ? 0 : 1);
         return CompareValues(a, b, false);
     };
     // Mesto;Nazev ascending (Nazev all NULL, so the row decides ties).
     std::vector<Expect> byMesto = rows;
-    std::stable_sort(byMesto.begin(), byMesto.end(), [&](const Expect& a, const Expect& b) { return nullsFirst(a.mesto, b.mesto) < 0; });
+    std::stable_sort(byMesto.begin(), byMesto.end(),
+                     [&](const Expect& a, const Expect& b) { return nullsFirst(a.mesto, b.mesto) < 0; });
     QList<int> expected;
-    for (const Expect& e : byMesto) expected << e.klic;
+    for (const Expect& e : byMesto)
+        expected << e.klic;
     t.SetIndexName("ixMesto");
     t.Open();
     EXPECT_EQ(keysForward(t), expected);
@@ -171,7 +192,8 @@ TEST_P(Table, WalksKeysWithNullsAndDuplicatesInEveryDirection) {
         return c != 0 ? c > 0 : a.klic > b.klic;
     });
     expected.clear();
-    for (const Expect& e : byPocet) expected << e.klic;
+    for (const Expect& e : byPocet)
+        expected << e.klic;
     t.SetIndexName("ixPocet");
     EXPECT_EQ(keysForward(t), expected);
     reversed = QList<int>(expected.rbegin(), expected.rend());
@@ -185,7 +207,8 @@ TEST_P(Table, WalksKeysWithNullsAndDuplicatesInEveryDirection) {
     EXPECT_TRUE(t.FieldByName("Pocet")->IsNull());
 }
 
-TEST_P(Table, OrdersByIndexNameOrFieldList) {
+TEST_P(Table, OrdersByIndexNameOrFieldList)
+{
     db.addFirma(1, "hrad", "Praha");
     db.addFirma(2, "Chata", "Brno");
     db.addFirma(3, "Cyril", "Praha");
@@ -206,7 +229,8 @@ TEST_P(Table, OrdersByIndexNameOrFieldList) {
     EXPECT_THROW(t.SetIndexName("ixNeni"), EDatabaseError);
 }
 
-TEST_P(Table, LocateAndLookupWithCzechCaseInsensitiveText) {
+TEST_P(Table, LocateAndLookupWithCzechCaseInsensitiveText)
+{
     db.addFirma(1, "Alfa");
     db.addFirma(2, QString::fromUtf8("Čermák a syn"));
     db.addFirma(3, "Cermak");
@@ -236,32 +260,35 @@ TEST_P(Table, LocateAndLookupWithCzechCaseInsensitiveText) {
 // view's order, whose text begins with the prefix without regard to case;
 // the engine finds it through the field's index (Czech order: "ch" after
 // "h", "č" after "c").
-TEST_P(Table, LocatePrefixFromFindsTheNextMatchInTheViewsOrder) {
-    const char* const rows[][2] = {{"Chata", "Brno"},   {"cep", "Praha"},    {"Čep", "Brno"},
-                                   {"Cihla", "Brno"},   {"Čerpadlo", "Praha"}, {"Alfa", "Praha"},
-                                   {"čepice", "Brno"},  {"Chalupa", "Praha"}};
-    for (int i = 0; i < 8; ++i) db.addFirma(i + 1, QString::fromUtf8(rows[i][0]), QString::fromUtf8(rows[i][1]));
+TEST_P(Table, LocatePrefixFromFindsTheNextMatchInTheViewsOrder)
+{
+    const char* const rows[][2] = {{"Chata", "Brno"},     {"cep", "Praha"},  {"Čep", "Brno"},    {"Cihla", "Brno"},
+                                   {"Čerpadlo", "Praha"}, {"Alfa", "Praha"}, {"čepice", "Brno"}, {"Chalupa", "Praha"}};
+    for (int i = 0; i < 8; ++i)
+        db.addFirma(i + 1, QString::fromUtf8(rows[i][0]), QString::fromUtf8(rows[i][1]));
     struct Case {
         const char* index;  // empty: the primary key
         bool brnoOnly;
-        int from;           // the record the search starts on
+        int from;  // the record the search starts on
         const char* prefix;
-        int found;          // 0: none, the position stays
+        int found;  // 0: none, the position stays
     };
     const Case cases[] = {
-        {"", false, 1, "c", 1},          {"", false, 2, "c", 2},         {"", false, 1, "ch", 1},
-        {"", false, 1, "ČE", 3},         {"", false, 3, "če", 3},        {"", false, 4, "če", 5},
-        {"", false, 1, "Cep", 2},        {"", false, 1, "čepi", 7},      {"", false, 6, "ch", 8},
-        {"", false, 1, "x", 0},          {"", false, 8, "ce", 0},        {"", false, 1, "Chat", 1},
-        {"ixNazev", false, 6, "c", 2},   {"ixNazev", false, 6, "ch", 8}, {"ixMesto", true, 4, "c", 4},
-        {"ixMesto", true, 4, "ch", 1},   {"ixMesto", true, 4, "Čep", 3}, {"ixMesto", true, 4, "cep", 0},
+        {"", false, 1, "c", 1},        {"", false, 2, "c", 2},         {"", false, 1, "ch", 1},
+        {"", false, 1, "ČE", 3},       {"", false, 3, "če", 3},        {"", false, 4, "če", 5},
+        {"", false, 1, "Cep", 2},      {"", false, 1, "čepi", 7},      {"", false, 6, "ch", 8},
+        {"", false, 1, "x", 0},        {"", false, 8, "ce", 0},        {"", false, 1, "Chat", 1},
+        {"ixNazev", false, 6, "c", 2}, {"ixNazev", false, 6, "ch", 8}, {"ixMesto", true, 4, "c", 4},
+        {"ixMesto", true, 4, "ch", 1}, {"ixMesto", true, 4, "Čep", 3}, {"ixMesto", true, 4, "cep", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.index) + " " + c.prefix + " from " + std::to_string(c.from));
         t.Close();
         t.SetIndexName(QString::fromLatin1(c.index));
-        if (c.brnoOnly) t.SetRange({"Brno"}, {"Brno"});
-        else t.CancelRange();
+        if (c.brnoOnly)
+            t.SetRange({"Brno"}, {"Brno"});
+        else
+            t.CancelRange();
         t.Open();
         ASSERT_TRUE(t.Locate("Klic", c.from));
         EXPECT_EQ(t.LocatePrefixFrom("Nazev", QString::fromUtf8(c.prefix)), c.found != 0);
@@ -281,7 +308,8 @@ TEST_P(Table, LocatePrefixFromFindsTheNextMatchInTheViewsOrder) {
     EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 7);
 }
 
-TEST_P(Table, FindKeyAndNearestOnTheCurrentIndex) {
+TEST_P(Table, FindKeyAndNearestOnTheCurrentIndex)
+{
     db.addFirma(1, "Alfa", "Brno");
     db.addFirma(2, "Beta", "Praha");
     db.addFirma(3, "Gama", "Brno");
@@ -298,7 +326,8 @@ TEST_P(Table, FindKeyAndNearestOnTheCurrentIndex) {
     EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), 1);
 }
 
-TEST_P(Table, BookmarksFindTheRecordAgainAfterAResort) {
+TEST_P(Table, BookmarksFindTheRecordAgainAfterAResort)
+{
     db.addFirma(1, "Zeta");
     db.addFirma(2, "Alfa");
     db.addFirma(3, "Omega");
@@ -333,7 +362,8 @@ TEST_P(Table, BookmarksFindTheRecordAgainAfterAResort) {
     }
 }
 
-TEST_P(Table, TwoDatasetsSeeEachOthersPostsAfterRefresh) {
+TEST_P(Table, TwoDatasetsSeeEachOthersPostsAfterRefresh)
+{
     db.addFirma(1, "Alfa");
     db.addFirma(2, "Beta");
     auto second = db.openSecond();
@@ -365,8 +395,10 @@ TEST_P(Table, TwoDatasetsSeeEachOthersPostsAfterRefresh) {
     EXPECT_EQ(t.FieldByName("Nazev")->AsString(), "Delta");
 }
 
-TEST_P(Table, DeleteMovesToTheNextRecordOrTheLast) {
-    for (int i = 1; i <= 3; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
+TEST_P(Table, DeleteMovesToTheNextRecordOrTheLast)
+{
+    for (int i = 1; i <= 3; ++i)
+        db.addFirma(i, QStringLiteral("F%1").arg(i));
     t.Open();
     t.Next();
     t.Delete();
@@ -388,7 +420,8 @@ TEST_P(Table, DeleteMovesToTheNextRecordOrTheLast) {
     t.Cancel();
 }
 
-TEST_P(Table, DetailFollowsItsMaster) {
+TEST_P(Table, DetailFollowsItsMaster)
+{
     db.addFirma(1, "Alfa");
     db.addFirma(2, "Beta");
     db.addFirma(3, "Gama");
@@ -404,7 +437,8 @@ TEST_P(Table, DetailFollowsItsMaster) {
     detail.Open();
     auto texts = [&] {
         QStringList out;
-        for (detail.First(); !detail.Eof(); detail.Next()) out << detail.FieldByName("Text")->AsString();
+        for (detail.First(); !detail.Eof(); detail.Next())
+            out << detail.FieldByName("Text")->AsString();
         return out;
     };
     EXPECT_EQ(texts(), QStringList({"a1", "a2"}));
@@ -427,7 +461,8 @@ TEST_P(Table, DetailFollowsItsMaster) {
     EXPECT_EQ(detail.RecordCount(), 4);
 }
 
-TEST_P(Table, RangeOnAnIndexPrefix) {
+TEST_P(Table, RangeOnAnIndexPrefix)
+{
     db.addFirma(1, "Alfa", "Brno");
     db.addFirma(2, "Beta", "Praha");
     db.addFirma(3, "Gama", "Brno");
@@ -447,7 +482,8 @@ TEST_P(Table, RangeOnAnIndexPrefix) {
     EXPECT_EQ(t.RecordCount(), 5);
 }
 
-TEST_P(Table, RecordLockAcrossTwoConnections) {
+TEST_P(Table, RecordLockAcrossTwoConnections)
+{
     db.addFirma(1, "Alfa");
     db::RecordLocks::ensureLockTable(db.database());
     auto second = db.openSecond();
@@ -490,7 +526,8 @@ TEST_P(Table, RecordLockAcrossTwoConnections) {
 
 // Reads by index map the database file; a server database has none and
 // opens all the same.
-TEST_P(Table, OpeningMapsTheFileOfAnEmbeddedDatabase) {
+TEST_P(Table, OpeningMapsTheFileOfAnEmbeddedDatabase)
+{
     t.Open();
     EXPECT_TRUE(t.Active());
     if (!server()) {
@@ -498,7 +535,8 @@ TEST_P(Table, OpeningMapsTheFileOfAnEmbeddedDatabase) {
     }
 }
 
-TEST_P(Table, StoredValuesRoundTrip) {
+TEST_P(Table, StoredValuesRoundTrip)
+{
     t.Open();
     t.Append();
     t.FieldByName("Klic")->SetAsInteger(7);
@@ -523,7 +561,8 @@ TEST_P(Table, StoredValuesRoundTrip) {
 
 // A table without a key: the records are known by their row identity, which
 // each engine gives out itself.
-TEST_P(Table, RecordsOfATableWithoutKeyAreKnownByTheirRow) {
+TEST_P(Table, RecordsOfATableWithoutKeyAreKnownByTheirRow)
+{
     db::TableDescBuilder b;
     b.NewTableDesc(QStringLiteral("Texty.DB"), 2048);
     b.AddFieldDesc(QStringLiteral("Text"), db::FieldType::String, 20);
@@ -539,7 +578,8 @@ TEST_P(Table, RecordsOfATableWithoutKeyAreKnownByTheirRow) {
     const TBookmark last = texty.GetBookmark();
     auto all = [&] {
         QStringList out;
-        for (texty.First(); !texty.Eof(); texty.Next()) out << texty.FieldByName("Text")->AsString();
+        for (texty.First(); !texty.Eof(); texty.Next())
+            out << texty.FieldByName("Text")->AsString();
         return out;
     };
     EXPECT_EQ(all(), QStringList({QString::fromUtf8("první"), QString::fromUtf8("druhý"), QString::fromUtf8("třetí"),
@@ -548,33 +588,38 @@ TEST_P(Table, RecordsOfATableWithoutKeyAreKnownByTheirRow) {
     texty.Edit();
     texty.FieldByName("Text")->SetAsString(QString::fromUtf8("čtvrtý"));
     texty.Post();
-    EXPECT_EQ(db.database().scalar("select count(*) from Texty where Text = ?", {QString::fromUtf8("druhý")}).toInt(), 1)
+    EXPECT_EQ(db.database().scalar("select count(*) from Texty where Text = ?", {QString::fromUtf8("druhý")}).toInt(),
+              1)
         << "only the record posted changed";
     texty.First();
     texty.Next();
     texty.Delete();
     EXPECT_EQ(texty.FieldByName("Text")->AsString(), QString::fromUtf8("třetí"));
-    EXPECT_EQ(all(), QStringList({QString::fromUtf8("první"), QString::fromUtf8("třetí"), QString::fromUtf8("čtvrtý")}));
+    EXPECT_EQ(all(),
+              QStringList({QString::fromUtf8("první"), QString::fromUtf8("třetí"), QString::fromUtf8("čtvrtý")}));
     EXPECT_TRUE(texty.Locate("Text", QString::fromUtf8("ČTV"), loCaseInsensitive | loPartialKey));
     EXPECT_EQ(texty.RecNo(), 3);
     texty.Append();
     texty.FieldByName("Text")->SetAsString(QString::fromUtf8("\U0001F600 úsměv"));
     texty.Post();
     texty.First();
-    EXPECT_TRUE(texty.Locate("Text", QString::fromUtf8("\U0001F600"), loPartialKey)) << "a prefix counted in characters";
+    EXPECT_TRUE(texty.Locate("Text", QString::fromUtf8("\U0001F600"), loPartialKey))
+        << "a prefix counted in characters";
     EXPECT_EQ(texty.RecNo(), 4);
 }
 
 // Dates, times and stamps as keys: the cursor seeks from the values the
 // engine gives back, which each engine spells in its own way.
-TEST_P(Table, WalksKeysOfDatesTimesAndStamps) {
+TEST_P(Table, WalksKeysOfDatesTimesAndStamps)
+{
     db::TableDescBuilder b;
     b.NewTableDesc(QStringLiteral("Udalosti.DB"), 2048);
     b.AddFieldDesc(QStringLiteral("Kdy"), db::FieldType::Timestamp);
     b.AddFieldDesc(QStringLiteral("Den"), db::FieldType::Date);
     b.AddFieldDesc(QStringLiteral("Cas"), db::FieldType::Time);
     b.AddPrimaryKey({QStringLiteral("Kdy")});
-    b.AddIndexDesc(QStringLiteral("ixDenCas"), {QStringLiteral("Den"), QStringLiteral("Cas")}, db::ixMaintained | db::ixDescending);
+    b.AddIndexDesc(QStringLiteral("ixDenCas"), {QStringLiteral("Den"), QStringLiteral("Cas")},
+                   db::ixMaintained | db::ixDescending);
     db.database().createTable(b.Finish());
     TTable u(&db.database());
     u.SetTableName("Udalosti");
@@ -590,14 +635,17 @@ TEST_P(Table, WalksKeysOfDatesTimesAndStamps) {
     auto stamps = [&](bool forward) {
         QList<QDateTime> out;
         if (forward) {
-            for (u.First(); !u.Eof(); u.Next()) out << u.FieldByName("Kdy")->AsDateTime();
+            for (u.First(); !u.Eof(); u.Next())
+                out << u.FieldByName("Kdy")->AsDateTime();
         } else {
-            for (u.Last(); !u.Bof(); u.Prior()) out << u.FieldByName("Kdy")->AsDateTime();
+            for (u.Last(); !u.Bof(); u.Prior())
+                out << u.FieldByName("Kdy")->AsDateTime();
         }
         return out;
     };
     QList<QDateTime> expected;
-    for (int i = 0; i < 150; ++i) expected << start.addMSecs(qint64(i) * 250);
+    for (int i = 0; i < 150; ++i)
+        expected << start.addMSecs(qint64(i) * 250);
     EXPECT_EQ(stamps(true), expected);
     u.SetIndexName("ixDenCas");
     QList<QDateTime> reversed(expected.rbegin(), expected.rend());
@@ -611,13 +659,16 @@ TEST_P(Table, WalksKeysOfDatesTimesAndStamps) {
     EXPECT_EQ(u.FieldByName("Kdy")->AsDateTime(), start.addMSecs(100 * 250));
 }
 
-TEST_P(Query, BindsParametersAndTypesColumnsFromTheCatalogue) {
+TEST_P(Query, BindsParametersAndTypesColumnsFromTheCatalogue)
+{
     db.addFirma(1, "O'Neil", "Brno");
     db.addFirma(2, "Beta", "Brno");
     db.addFirma(3, "Gama", "Praha");
     db.database().exec("update Firmy set Datum = '2008-03-15'");
     TQuery q(&db.database());
-    q.SetSQL("select Klic, Nazev, Datum, Pocet + 1 as Dalsi from Firmy where Mesto = :mesto and Nazev <> :nazev order by Klic");
+    q.SetSQL(
+        "select Klic, Nazev, Datum, Pocet + 1 as Dalsi from Firmy where Mesto = :mesto and Nazev <> :nazev order by "
+        "Klic");
     ASSERT_EQ(q.ParamCount(), 2);
     q.ParamByName("mesto").SetAsString("Brno");
     q.ParamByName("nazev").SetAsString("x' or '1'='1");
@@ -628,7 +679,8 @@ TEST_P(Query, BindsParametersAndTypesColumnsFromTheCatalogue) {
     EXPECT_EQ(q.FieldByName("Datum")->AsDate(), QDate(2008, 3, 15));
     EXPECT_EQ(q.FieldByName("Dalsi")->AsInteger(), 1);
     QStringList fieldNames;
-    for (int i = 0; i < q.FieldCount(); ++i) fieldNames << q.Fields(i)->FieldName();
+    for (int i = 0; i < q.FieldCount(); ++i)
+        fieldNames << q.Fields(i)->FieldName();
     EXPECT_EQ(fieldNames, QStringList({"Klic", "Nazev", "Datum", "Dalsi"})) << "the names as the text spells them";
     q.Last();
     EXPECT_EQ(q.FieldByName("Klic")->AsInteger(), 2);
@@ -639,7 +691,8 @@ TEST_P(Query, BindsParametersAndTypesColumnsFromTheCatalogue) {
     all.SetSQL("select * from Polozky");
     all.Open();
     fieldNames.clear();
-    for (int i = 0; i < all.FieldCount(); ++i) fieldNames << all.Fields(i)->FieldName();
+    for (int i = 0; i < all.FieldCount(); ++i)
+        fieldNames << all.Fields(i)->FieldName();
     EXPECT_EQ(fieldNames, QStringList({"Firma", "Radek", "Text"})) << "the names as the table defines them";
     TQuery upd(&db.database());
     upd.SetSQL("update Firmy set Pocet = :p where Mesto = :m");
@@ -658,20 +711,24 @@ TEST_P(Query, BindsParametersAndTypesColumnsFromTheCatalogue) {
 // calculated fields; First on the first row reads nothing again, after the
 // end and after a refresh it starts over (with the parameters then in
 // force); going back finds nothing.
-TEST_P(Query, ForwardOnlyWalksTheRowsAsAKeptQueryDoes) {
+TEST_P(Query, ForwardOnlyWalksTheRowsAsAKeptQueryDoes)
+{
     db.addFirma(1, "Alfa", "Brno");
     db.addFirma(2, "Beta", "Brno");
     db.addFirma(3, "Gama", "Praha");
     db.addFirma(4, "Delta", "Brno");
     const auto walk = [](TQuery& q) {
         QStringList names;
-        for (q.First(); !q.Eof(); q.Next()) names << q.FieldByName("Nazev")->AsString() + q.FieldByName("Velky")->AsString();
+        for (q.First(); !q.Eof(); q.Next())
+            names << q.FieldByName("Nazev")->AsString() + q.FieldByName("Velky")->AsString();
         return names;
     };
     TQuery kept(&db.database()), uni(&db.database());
     for (TQuery* q : {&kept, &uni}) {
         q->AddCalcField("Velky", TFieldType::ftString, 20);
-        q->OnCalcFields = [](TDataSet& ds) { ds.FieldByName("Velky")->SetValue(ds.FieldByName("Nazev")->AsString().toUpper()); };
+        q->OnCalcFields = [](TDataSet& ds) {
+            ds.FieldByName("Velky")->SetValue(ds.FieldByName("Nazev")->AsString().toUpper());
+        };
         q->SetSQL("select Klic, Nazev from Firmy where Mesto = :mesto order by Klic");
         q->ParamByName("mesto").SetAsString("Brno");
     }
@@ -704,7 +761,8 @@ public:
 };
 }  // namespace
 
-TEST(ErrorBoundary, SilentAbortStaysSilentOtherErrorsAreReported) {
+TEST(ErrorBoundary, SilentAbortStaysSilentOtherErrorsAreReported)
+{
     RecordingReporter reporter;
     SetErrorReporter(&reporter);
     EXPECT_TRUE(GuardedCall([] {}));
@@ -718,10 +776,12 @@ TEST(ErrorBoundary, SilentAbortStaysSilentOtherErrorsAreReported) {
     SetErrorReporter(nullptr);
 }
 
-TEST_P(Table, ItemModelShowsRowsAndEditsThroughTheRules) {
+TEST_P(Table, ItemModelShowsRowsAndEditsThroughTheRules)
+{
     {
         auto tx = db.database().begin();
-        for (int i = 1; i <= 200; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
+        for (int i = 1; i <= 200; ++i)
+            db.addFirma(i, QStringLiteral("F%1").arg(i));
         tx.commit();
     }
     t.Open();
@@ -757,10 +817,12 @@ TEST_P(Table, ItemModelShowsRowsAndEditsThroughTheRules) {
 // At the end of the view the model puts the current row last without
 // counting; a row stored after it since (the dataset still at its end)
 // is counted in.
-TEST_P(Table, ItemModelRowOfTheLastRecord) {
+TEST_P(Table, ItemModelRowOfTheLastRecord)
+{
     {
         auto tx = db.database().begin();
-        for (int i = 1; i <= 150; ++i) db.addFirma(i * 2, QStringLiteral("F%1").arg(i));
+        for (int i = 1; i <= 150; ++i)
+            db.addFirma(i * 2, QStringLiteral("F%1").arg(i));
         tx.commit();
     }
     t.Open();
@@ -786,10 +848,12 @@ TEST_P(Table, ItemModelRowOfTheLastRecord) {
 // At the start of the view the model puts the current row first, known by
 // the view's first row; a row stored before it since (the dataset still
 // saying it is at its start) is counted in.
-TEST_P(Table, ItemModelRowOfTheFirstRecord) {
+TEST_P(Table, ItemModelRowOfTheFirstRecord)
+{
     {
         auto tx = db.database().begin();
-        for (int i = 1; i <= 150; ++i) db.addFirma(i * 2, QStringLiteral("F%1").arg(i));
+        for (int i = 1; i <= 150; ++i)
+            db.addFirma(i * 2, QStringLiteral("F%1").arg(i));
         tx.commit();
     }
     t.Open();
@@ -812,10 +876,12 @@ TEST_P(Table, ItemModelRowOfTheFirstRecord) {
 // A record found in the middle of the view gets its own row in the grid,
 // whether its position is known from rows the grid read already or has to
 // be counted: another data set's writes before it in between move it on.
-TEST_P(Table, ItemModelRowOfARecordFoundInTheMiddle) {
+TEST_P(Table, ItemModelRowOfARecordFoundInTheMiddle)
+{
     {
         auto tx = db.database().begin();
-        for (int i = 1; i <= 300; ++i) db.addFirma(i * 2, QStringLiteral("F%1").arg(i));
+        for (int i = 1; i <= 300; ++i)
+            db.addFirma(i * 2, QStringLiteral("F%1").arg(i));
         tx.commit();
     }
     t.Open();
@@ -864,17 +930,20 @@ TEST_P(Table, ItemModelRowOfARecordFoundInTheMiddle) {
 
 // While a record is edited or inserted, the grid shows the edit buffer in
 // that record's row only; every other row shows its own stored values.
-TEST_P(Table, ItemModelShowsTheEditedRecordInItsOwnRowOnly) {
+TEST_P(Table, ItemModelShowsTheEditedRecordInItsOwnRowOnly)
+{
     {
         auto tx = db.database().begin();
-        for (int i = 1; i <= 5; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
+        for (int i = 1; i <= 5; ++i)
+            db.addFirma(i, QStringLiteral("F%1").arg(i));
         tx.commit();
     }
     t.Open();
     TDataSetModel model(&t);
     const auto column = [&](int col) {
         QStringList out;
-        for (int row = 0; row < model.rowCount(); ++row) out << model.data(model.index(row, col)).toString();
+        for (int row = 0; row < model.rowCount(); ++row)
+            out << model.data(model.index(row, col)).toString();
         return out;
     };
     ASSERT_TRUE(model.SetCurrentRow(2));
@@ -901,15 +970,15 @@ TEST_P(Table, ItemModelShowsTheEditedRecordInItsOwnRowOnly) {
 // the view read in order from its start, in every order (NULLs, duplicates, a descending index,
 // a range), at both ends, in the middle and across the end, and again after
 // another station stored a row (what was known no longer holds).
-TEST_P(Table, PositionsFromEitherEndAgreeWithTheOrderedView) {
+TEST_P(Table, PositionsFromEitherEndAgreeWithTheOrderedView)
+{
     constexpr int kRows = 2100;  // beyond twice the first bound of a count
     {
         auto tx = db.database().begin();
         for (int i = 1; i <= kRows; ++i) {
             const QVariant mesto = i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("M%1").arg(i % 4));
             db.database().exec("insert into Firmy (Klic, Nazev, Mesto, Pocet) values (?, ?, ?, ?)",
-                               {i, QStringLiteral("n%1").arg(i * 7919 % kRows, 4, 10, QLatin1Char('0')), mesto,
-                                i % 5});
+                               {i, QStringLiteral("n%1").arg(i * 7919 % kRows, 4, 10, QLatin1Char('0')), mesto, i % 5});
         }
         tx.commit();
     }
@@ -917,34 +986,39 @@ TEST_P(Table, PositionsFromEitherEndAgreeWithTheOrderedView) {
         std::vector<TRecordBuffer> recs;
         t.PeekRecords(first, count, recs);
         QList<int> out;
-        for (const TRecordBuffer& r : recs) out << r.values.at(t.FieldByName("Klic")->Index()).toInt();
+        for (const TRecordBuffer& r : recs)
+            out << r.values.at(t.FieldByName("Klic")->Index()).toInt();
         return out;
     };
     struct Case {
         const char* index;
         bool range;  // Mesto "M1" only
     };
-    for (const Case& c : {Case{"ixNazev", false}, Case{"ixMesto", false}, Case{"ixPocet", false},
-                          Case{"ixMesto", true}}) {
+    for (const Case& c :
+         {Case{"ixNazev", false}, Case{"ixMesto", false}, Case{"ixPocet", false}, Case{"ixMesto", true}}) {
         SCOPED_TRACE(std::string(c.index) + (c.range ? " range" : ""));
         t.Close();
         t.SetIndexName(QString::fromLatin1(c.index));
-        if (c.range) t.SetRange({"M1"}, {"M1"});
-        else t.CancelRange();
+        if (c.range)
+            t.SetRange({"M1"}, {"M1"});
+        else
+            t.CancelRange();
         t.Open();
         // The view in one ordered read from its start (nothing known yet).
         const QList<int> order = peekKeys(0, kRows);
         const int n = static_cast<int>(order.size());
         ASSERT_GT(n, 10);
         for (const int pos : {3, n / 2, n - 1100, n - 8}) {
-            if (pos < 0 || pos >= n) continue;
+            if (pos < 0 || pos >= n)
+                continue;
             SCOPED_TRACE(pos);
             ASSERT_TRUE(t.Locate("Klic", order[pos]));
             EXPECT_EQ(t.RecNo(), pos + 1);
             EXPECT_EQ(t.RecNo(), pos + 1) << "known the second time";
             // Around the record found: across it, before it, after it.
             for (const auto& [first, count] : {std::pair{pos - 30, 64}, {pos - 90, 20}, {pos + 5, 20}, {pos, 1}}) {
-                if (first < 0) continue;
+                if (first < 0)
+                    continue;
                 EXPECT_EQ(peekKeys(first, count), order.mid(first, count)) << first << "+" << count;
             }
         }
@@ -986,7 +1060,8 @@ TEST_P(Table, PositionsFromEitherEndAgreeWithTheOrderedView) {
 // index and a range, across both ends of the view; a read that reaches an
 // end makes the position known. A filter SQL cannot say takes the base's
 // record-by-record way with the same answers.
-TEST_P(Table, RowsNearARecordAgreeWithTheOrderedView) {
+TEST_P(Table, RowsNearARecordAgreeWithTheOrderedView)
+{
     constexpr int kRows = 2600;  // beyond twice the bound, so that the middle is far from both ends
     constexpr int kBound = 1024;
     {
@@ -994,14 +1069,14 @@ TEST_P(Table, RowsNearARecordAgreeWithTheOrderedView) {
         for (int i = 1; i <= kRows; ++i) {
             const QVariant mesto = i % 3 == 0 ? QVariant() : QVariant(QStringLiteral("M%1").arg(i % 4));
             db.database().exec("insert into Firmy (Klic, Nazev, Mesto, Pocet) values (?, ?, ?, ?)",
-                               {i, QStringLiteral("n%1").arg(i * 7919 % kRows, 4, 10, QLatin1Char('0')), mesto,
-                                i % 5});
+                               {i, QStringLiteral("n%1").arg(i * 7919 % kRows, 4, 10, QLatin1Char('0')), mesto, i % 5});
         }
         tx.commit();
     }
     const auto keysOf = [&](const std::vector<TRecordBuffer>& recs) {
         QList<int> out;
-        for (const TRecordBuffer& r : recs) out << r.values.at(t.FieldByName("Klic")->Index()).toInt();
+        for (const TRecordBuffer& r : recs)
+            out << r.values.at(t.FieldByName("Klic")->Index()).toInt();
         return out;
     };
     struct Case {
@@ -1014,8 +1089,10 @@ TEST_P(Table, RowsNearARecordAgreeWithTheOrderedView) {
         SCOPED_TRACE(std::string(c.index) + (c.range ? " range" : "") + (c.filter ? " filter" : ""));
         t.Close();
         t.SetIndexName(QString::fromLatin1(c.index));
-        if (c.range) t.SetRange({"M1"}, {"M1"});
-        else t.CancelRange();
+        if (c.range)
+            t.SetRange({"M1"}, {"M1"});
+        else
+            t.CancelRange();
         t.SetOnFilterRecord(c.filter ? TFilterRecordEvent([](TDataSet& ds, bool& accept) {
             accept = ds.FieldByName("Klic")->AsInteger() % 2 == 1;
         })
@@ -1075,18 +1152,21 @@ TEST_P(Table, RowsNearARecordAgreeWithTheOrderedView) {
 // the view's rows in order; asking for rows far from it (the first, the
 // last) numbers the rows afresh from the view's start with the same
 // record current. Near an end the row is the true one at once.
-TEST_P(Table, ItemModelEstimatesTheRowOfARecordFarFromBothEnds) {
+TEST_P(Table, ItemModelEstimatesTheRowOfARecordFarFromBothEnds)
+{
     constexpr int kRows = 2600;
     {
         auto tx = db.database().begin();
-        for (int i = 1; i <= kRows; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
+        for (int i = 1; i <= kRows; ++i)
+            db.addFirma(i, QStringLiteral("F%1").arg(i));
         tx.commit();
     }
     std::unique_ptr<QCoreApplication> app;
     int argc = 1;
     char name[] = "pelorn_dataset_tests";
     char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    if (!QCoreApplication::instance())
+        app = std::make_unique<QCoreApplication>(argc, argv);
     t.Open();
     TDataSetModel model(&t);
     QList<int> shifts;
@@ -1110,7 +1190,8 @@ TEST_P(Table, ItemModelEstimatesTheRowOfARecordFarFromBothEnds) {
         EXPECT_EQ(model.CurrentRow(), estimate);
         EXPECT_EQ(model.rowCount(), kRows);
         EXPECT_EQ(model.data(model.index(estimate, 0)).toString(), QString::number(klic));
-        for (const int d : {-1, 1, -64, 63, -300, 300, -1000}) EXPECT_EQ(klicOf(estimate + d), klic + d) << d;
+        for (const int d : {-1, 1, -64, 63, -300, 300, -1000})
+            EXPECT_EQ(klicOf(estimate + d), klic + d) << d;
         // Moving by rows keeps the numbering.
         ASSERT_TRUE(model.SetCurrentRow(estimate + 5));
         EXPECT_EQ(t.FieldByName("Klic")->AsInteger(), klic + 5);
@@ -1131,12 +1212,14 @@ TEST_P(Table, ItemModelEstimatesTheRowOfARecordFarFromBothEnds) {
 
 // A detail's positions and walks stay within its master's record: the
 // counts and seeks leave out the columns the link fixes.
-TEST_P(Table, DetailPositionsStayWithinTheMaster) {
+TEST_P(Table, DetailPositionsStayWithinTheMaster)
+{
     {
         auto tx = db.database().begin();
         for (int f = 1; f <= 3; ++f) {
             db.addFirma(f, QStringLiteral("F%1").arg(f));
-            for (int r = 1; r <= 40; ++r) db.addPolozka(f, r * 2, QStringLiteral("%1/%2").arg(f).arg(r));
+            for (int r = 1; r <= 40; ++r)
+                db.addPolozka(f, r * 2, QStringLiteral("%1/%2").arg(f).arg(r));
         }
         tx.commit();
     }
@@ -1162,7 +1245,8 @@ TEST_P(Table, DetailPositionsStayWithinTheMaster) {
     EXPECT_EQ(detail.FieldByName("Text")->AsString(), "2/40");
     EXPECT_EQ(detail.RecNo(), 40);
     QStringList back;
-    for (detail.Last(); !detail.Bof(); detail.Prior()) back.prepend(detail.FieldByName("Text")->AsString());
+    for (detail.Last(); !detail.Bof(); detail.Prior())
+        back.prepend(detail.FieldByName("Text")->AsString());
     EXPECT_EQ(back.size(), 40);
     EXPECT_EQ(back.first(), "2/1");
     std::vector<TRecordBuffer> recs;
@@ -1176,12 +1260,14 @@ TEST_P(Table, DetailPositionsStayWithinTheMaster) {
 // commit of another station made while another view was shown is counted
 // again on coming back: through a range (a series of the whole book) and
 // through a master link (the items of one document).
-TEST_P(Table, CountsOfEarlierViewsAreTakenAgainAfterAWrite) {
+TEST_P(Table, CountsOfEarlierViewsAreTakenAgainAfterAWrite)
+{
     {
         auto tx = db.database().begin();
         for (int i = 1; i <= 60; ++i) {
             db.addFirma(i, QStringLiteral("n%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("M%1").arg(i % 3));
-            for (int r = 1; r <= 1 + i % 4; ++r) db.addPolozka(i, r, QStringLiteral("%1/%2").arg(i).arg(r));
+            for (int r = 1; r <= 1 + i % 4; ++r)
+                db.addPolozka(i, r, QStringLiteral("%1/%2").arg(i).arg(r));
         }
         tx.commit();
     }
@@ -1224,14 +1310,17 @@ TEST_P(Table, CountsOfEarlierViewsAreTakenAgainAfterAWrite) {
          }},
         {"a statement of this connection deleting",
          [&](TTable& shown, int, int firma) {
-             if (shown.TableName() == "Firmy") db.database().exec("delete from Firmy where Klic = ?", {3});
-             else db.database().exec("delete from Polozky where Firma = ? and Radek = ?", {firma, 1});
+             if (shown.TableName() == "Firmy")
+                 db.database().exec("delete from Firmy where Klic = ?", {3});
+             else
+                 db.database().exec("delete from Polozky where Firma = ? and Radek = ?", {firma, 1});
          }},
         {"another station's commit",
          [&](TTable& shown, int klic, int firma) {
              if (shown.TableName() == "Firmy")
                  other->exec("insert into Firmy (Klic, Nazev, Mesto) values (?, ?, ?)", {klic, "cizí", "M1"});
-             else other->exec("insert into Polozky (Firma, Radek, Text) values (?, ?, ?)", {firma, klic, "cizí"});
+             else
+                 other->exec("insert into Polozky (Firma, Radek, Text) values (?, ?, ?)", {firma, klic, "cizí"});
          }},
     };
     const auto count = [&](const QString& sql, const QVariantList& values) {
@@ -1284,10 +1373,12 @@ TEST_P(Table, CountsOfEarlierViewsAreTakenAgainAfterAWrite) {
 
 // A suspended model (its grid not shown) shows no rows and reads nothing,
 // however the dataset moves; resumed, it shows the view and its current row.
-TEST_P(Table, SuspendedItemModelReadsNothing) {
+TEST_P(Table, SuspendedItemModelReadsNothing)
+{
     {
         auto tx = db.database().begin();
-        for (int i = 1; i <= 30; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
+        for (int i = 1; i <= 30; ++i)
+            db.addFirma(i, QStringLiteral("F%1").arg(i));
         tx.commit();
     }
     t.Open();
@@ -1327,10 +1418,12 @@ TEST_P(Table, SuspendedItemModelReadsNothing) {
 // A model made over an open data set reads its rows once; one made or
 // reset while the data set's controls are held reads nothing until they
 // are released, and then once.
-TEST_P(Table, ItemModelReadsOnceAndNothingWhileControlsAreHeld) {
+TEST_P(Table, ItemModelReadsOnceAndNothingWhileControlsAreHeld)
+{
     {
         auto tx = db.database().begin();
-        for (int i = 1; i <= 30; ++i) db.addFirma(i, QStringLiteral("F%1").arg(i));
+        for (int i = 1; i <= 30; ++i)
+            db.addFirma(i, QStringLiteral("F%1").arg(i));
         tx.commit();
     }
     t.Open();
@@ -1369,7 +1462,8 @@ TEST_P(Table, ItemModelReadsOnceAndNothingWhileControlsAreHeld) {
     EXPECT_EQ(judged - withoutModel, onePass);
 }
 
-TEST_P(TableSession, ClosedAndReopenedAroundARestructure) {
+TEST_P(TableSession, ClosedAndReopenedAroundARestructure)
+{
     base.addFirma(1, "Alfa");
     base.addFirma(2, "Beta");
     db::Session session;
@@ -1395,7 +1489,8 @@ TEST_P(TableSession, ClosedAndReopenedAroundARestructure) {
     EXPECT_EQ(stateChanges, 0) << "the controls heard nothing while the table was away";
 }
 
-TEST_P(Table, ExclusiveOpenIsRefusedWhileAnotherConnectionUsesTheDatabase) {
+TEST_P(Table, ExclusiveOpenIsRefusedWhileAnotherConnectionUsesTheDatabase)
+{
     db.addFirma(1, "Alfa");
     {
         auto second = db.openSecond();

@@ -10,7 +10,8 @@
 
 namespace pelorn::dataset::test {
 
-std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+std::string engineName(const ::testing::TestParamInfo<Engine>& info)
+{
     return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
 }
 
@@ -18,15 +19,18 @@ void PrintTo(Engine engine, std::ostream* os) { *os << (engine == Engine::Sqlite
 
 QString testServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
-void EngineTest::SetUp() {
-    if (!server() || !testServer().isEmpty()) return;
+void EngineTest::SetUp()
+{
+    if (!server() || !testServer().isEmpty())
+        return;
     if (qEnvironmentVariable("CI") == QLatin1String("true")) {
         FAIL() << "PELORN_TEST_PG is not set: the PostgreSQL tests need a server in CI";
     }
     GTEST_SKIP() << "PELORN_TEST_PG is not set";
 }
 
-db::TableDef TestDb::firmyDef() {
+db::TableDef TestDb::firmyDef()
+{
     db::TableDescBuilder b;
     b.NewTableDesc(QStringLiteral("Firmy.DB"), 2048);
     b.AddFieldDesc(QStringLiteral("Klic"), db::FieldType::Int32);
@@ -44,7 +48,8 @@ db::TableDef TestDb::firmyDef() {
     return b.Finish();
 }
 
-db::TableDef TestDb::polozkyDef() {
+db::TableDef TestDb::polozkyDef()
+{
     db::TableDescBuilder b;
     b.NewTableDesc(QStringLiteral("Polozky.DB"), 2048);
     b.AddFieldDesc(QStringLiteral("Firma"), db::FieldType::Int32);
@@ -54,10 +59,12 @@ db::TableDef TestDb::polozkyDef() {
     return b.Finish();
 }
 
-TestDb::TestDb(Engine engine) : m_engine(engine) {
+TestDb::TestDb(Engine engine) : m_engine(engine)
+{
     m_db = std::make_unique<db::Database>(QStringLiteral("TEST"));
     if (m_engine == Engine::Postgres) {
-        if (testServer().isEmpty()) return;
+        if (testServer().isEmpty())
+            return;
         // One schema per process and object, so that parallel test runs
         // and the objects of one test never meet.
         static std::atomic<int> counter{0};
@@ -78,10 +85,12 @@ namespace {
 // connection costs the server a process of its own. In a session of its
 // own, so that it is none of the tests' databases; both live as long as the
 // process (the server ends the connection then).
-void dropSchema(const QString& schema) {
+void dropSchema(const QString& schema)
+{
     static db::Session* const session = new db::Session;
     static db::Database* const admin = new db::Database(QStringLiteral("admin"), session);
-    const QString sql = QStringLiteral("drop schema if exists ") + db::quoteIdentifier(schema) + QStringLiteral(" cascade");
+    const QString sql =
+        QStringLiteral("drop schema if exists ") + db::quoteIdentifier(schema) + QStringLiteral(" cascade");
     try {
         if (!admin->isOpen()) {
             admin->setServer(testServer(), QStringLiteral("public"));
@@ -99,9 +108,11 @@ void dropSchema(const QString& schema) {
 
 }  // namespace
 
-TestDb::~TestDb() {
+TestDb::~TestDb()
+{
     m_db.reset();
-    if (m_schema.isEmpty()) return;
+    if (m_schema.isEmpty())
+        return;
     try {
         dropSchema(m_schema);
     } catch (const std::exception& e) {
@@ -109,24 +120,31 @@ TestDb::~TestDb() {
     }
 }
 
-void TestDb::place(db::Database& other) const {
-    if (m_engine == Engine::Postgres) other.setServer(testServer(), m_schema);
-    else other.setPath(path());
+void TestDb::place(db::Database& other) const
+{
+    if (m_engine == Engine::Postgres)
+        other.setServer(testServer(), m_schema);
+    else
+        other.setPath(path());
 }
 
-std::unique_ptr<db::Database> TestDb::openSecond() {
+std::unique_ptr<db::Database> TestDb::openSecond()
+{
     auto second = std::make_unique<db::Database>(QStringLiteral("TEST2"));
     place(*second);
     second->open();
     return second;
 }
 
-void TestDb::addFirma(int klic, const QString& nazev, const QString& mesto, int pocet) {
-    m_db->exec(QStringLiteral("insert into Firmy (Klic, Nazev, Mesto, Pocet) values (?, ?, ?, ?)"),
-               {klic, nazev.isEmpty() ? QVariant() : QVariant(nazev), mesto.isEmpty() ? QVariant() : QVariant(mesto), pocet});
+void TestDb::addFirma(int klic, const QString& nazev, const QString& mesto, int pocet)
+{
+    m_db->exec(
+        QStringLiteral("insert into Firmy (Klic, Nazev, Mesto, Pocet) values (?, ?, ?, ?)"),
+        {klic, nazev.isEmpty() ? QVariant() : QVariant(nazev), mesto.isEmpty() ? QVariant() : QVariant(mesto), pocet});
 }
 
-void TestDb::addPolozka(int firma, int radek, const QString& text) {
+void TestDb::addPolozka(int firma, int radek, const QString& text)
+{
     m_db->exec(QStringLiteral("insert into Polozky (Firma, Radek, Text) values (?, ?, ?)"), {firma, radek, text});
 }
 

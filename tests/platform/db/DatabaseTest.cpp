@@ -39,7 +39,8 @@ TEST_F(Db, OpenRefusesMissingFileAndNonDatabase)
         FAIL() << "open of a non-database succeeded";
     } catch (const EngineError& e) {
         EXPECT_EQ(e.code(), EngineErrorCode::DatabaseUnreadable);
-        EXPECT_EQ(e.message(), QStringLiteral("Soubor %1 není čitelná databáze nebo je poškozen.").arg(junk.fileName()));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Soubor %1 není čitelná databáze nebo je poškozen.").arg(junk.fileName()));
     }
     EXPECT_FALSE(bad.isOpen());
 }
@@ -77,8 +78,9 @@ TEST_P(Engines, StoresEachFieldTypeInItsStoredForm)
     db.exec(QStringLiteral("insert into Typy(S, B) values (?, ?)"), {QVariant(), QVariant()});
 
     // The money column's own type on each engine.
-    auto raw = db.prepare(server() ? QStringLiteral("select D, T, TS, B, pg_typeof(M)::text from Typy where S is not null")
-                                   : QStringLiteral("select D, T, TS, B, typeof(M) from Typy where S is not null"));
+    auto raw =
+        db.prepare(server() ? QStringLiteral("select D, T, TS, B, pg_typeof(M)::text from Typy where S is not null")
+                            : QStringLiteral("select D, T, TS, B, typeof(M) from Typy where S is not null"));
     ASSERT_TRUE(raw.next());
     EXPECT_EQ(raw.text(0), QStringLiteral("2008-03-15"));
     EXPECT_EQ(raw.text(1), QStringLiteral("14:05:09.123"));
@@ -141,8 +143,8 @@ TEST_P(Engines, CzechOrderPutsChAfterHAndAccentsSecondary)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.createTable(agendyDef());
-    const QStringList input = {QStringLiteral("Čech"),  QStringLiteral("Cech"), QStringLiteral("chata"),
-                               QStringLiteral("hrad"),  QStringLiteral("Hrad"), QStringLiteral("ílovec"),
+    const QStringList input = {QStringLiteral("Čech"), QStringLiteral("Cech"), QStringLiteral("chata"),
+                               QStringLiteral("hrad"), QStringLiteral("Hrad"), QStringLiteral("ílovec"),
                                QStringLiteral("Ilona")};
     // C before Č (a letter of its own), h before ch, lower case before upper
     // case, í only a secondary difference from i (so Ilona before ílovec).
@@ -191,15 +193,16 @@ TEST_P(Engines, FastSearchFoldsCaseAndAccentsAndEscapesWildcards)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.createTable(agendyDef());
-    const QStringList names = {QStringLiteral("Čech"), QStringLiteral("Cechovní"), QStringLiteral("Ceník"),
-                               QStringLiteral("50% sleva"), QStringLiteral("50 Kč"), QStringLiteral("a_b"),
+    const QStringList names = {QStringLiteral("Čech"),      QStringLiteral("Cechovní"), QStringLiteral("Ceník"),
+                               QStringLiteral("50% sleva"), QStringLiteral("50 Kč"),    QStringLiteral("a_b"),
                                QStringLiteral("axb")};
     for (int i = 0; i < names.size(); ++i)
         db.exec(QStringLiteral("insert into Lagendy values (?, ?)"), {i, names.at(i)});
     auto find = [&](const QString& typed) {
         QStringList out;
-        auto st = db.prepare(QStringLiteral("select Nazev from Lagendy where pelorn_fold(Nazev) like ? escape '\\'"
-                                            " order by Kod"));
+        auto st =
+            db.prepare(QStringLiteral("select Nazev from Lagendy where pelorn_fold(Nazev) like ? escape '\\'"
+                                      " order by Kod"));
         st.bind(1, searchPattern(typed));
         while (st.next())
             out << st.text(0);
@@ -407,9 +410,9 @@ TEST_P(Engines, WorkTablesJoinCompanyTablesAndStayPrivate)
     work->attachTo(company);
     EXPECT_EQ(company.rowCount(QStringLiteral("Lagendy")), 2);
     EXPECT_EQ(w.rowCount(QStringLiteral("Lagendy")), 1);
-    EXPECT_EQ(company.scalar(QStringLiteral("select a.Nazev from Lagendy a join work.Lagendy t on t.Kod = a.Kod"))
-                  .toString(),
-              QStringLiteral("Banka"));
+    EXPECT_EQ(
+        company.scalar(QStringLiteral("select a.Nazev from Lagendy a join work.Lagendy t on t.Kod = a.Kod")).toString(),
+        QStringLiteral("Banka"));
 
     Database& other = openDb(QStringLiteral("firma.db"), QStringLiteral("Jiná instance"));
     EXPECT_EQ(other.rowCount(QStringLiteral("Lagendy")), 2);
@@ -461,9 +464,9 @@ TEST_F(Db, WorkDatabaseIsPrivateJoinableAndRemoved)
         work.database().exec(QStringLiteral("create table Tmp(Kod integer)"));
         work.database().exec(QStringLiteral("insert into Tmp values (2)"));
         work.attachTo(company);
-        EXPECT_EQ(company.scalar(QStringLiteral("select a.Nazev from Lagendy a join work.Tmp t on t.Kod = a.Kod"))
-                      .toString(),
-                  QStringLiteral("Banka"));
+        EXPECT_EQ(
+            company.scalar(QStringLiteral("select a.Nazev from Lagendy a join work.Tmp t on t.Kod = a.Kod")).toString(),
+            QStringLiteral("Banka"));
         company.detach(QStringLiteral("work"));
     }
     EXPECT_FALSE(QFileInfo::exists(workFolder));
@@ -501,8 +504,9 @@ TEST_F(Db, WorkDatabaseIsMadeAnewWhenItsFolderIsRemoved)
     company.createTable(agendyDef());
     company.exec(QStringLiteral("insert into Lagendy values (3, 'Banka')"));
     work.attachTo(company);
-    EXPECT_EQ(company.scalar(QStringLiteral("select a.Nazev from Lagendy a join work.Tmp t on t.Kod = a.Kod")).toString(),
-              QStringLiteral("Banka"));
+    EXPECT_EQ(
+        company.scalar(QStringLiteral("select a.Nazev from Lagendy a join work.Tmp t on t.Kod = a.Kod")).toString(),
+        QStringLiteral("Banka"));
     company.detach(QStringLiteral("work"));
 
     // Not while a unit of work runs on it; afterwards.
@@ -622,8 +626,12 @@ TEST_P(Engines, TextOfEveryPlaneSurvivesTheRoundTrip)
 {
     Database& db = openDb(QStringLiteral("t.db"));
     db.exec(QStringLiteral("create table T(a text)"));
-    const QString texts[] = {QString(), QStringLiteral(""), QStringLiteral("abc"), QStringLiteral("Příliš žluťoučký kůň"),
-                             QStringLiteral("€ § „uvozovky“"), QString::fromUcs4(U"\U0001F600 a \U00010348")};
+    const QString texts[] = {QString(),
+                             QStringLiteral(""),
+                             QStringLiteral("abc"),
+                             QStringLiteral("Příliš žluťoučký kůň"),
+                             QStringLiteral("€ § „uvozovky“"),
+                             QString::fromUcs4(U"\U0001F600 a \U00010348")};
     for (const QString& t : texts) {
         auto st = db.prepare(QStringLiteral("select ?, length(?)"));
         st.bind(1, t).bind(2, t);

@@ -49,10 +49,7 @@ std::string engineName(const ::testing::TestParamInfo<Engine>& info)
     return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
 }
 
-QString testServer()
-{
-    return qEnvironmentVariable("PELORN_TEST_PG");
-}
+QString testServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 void EngineTest::SetUp()
 {
@@ -143,9 +140,6 @@ TableDef unkeyedDef()
     return b.Finish();
 }
 
-std::vector<TableDef> unitDefs()
-{
-    return {agendyDef(), firmyDef(), unkeyedDef()};
-}
+std::vector<TableDef> unitDefs() { return {agendyDef(), firmyDef(), unkeyedDef()}; }
 
 }  // namespace pelorn::db::test

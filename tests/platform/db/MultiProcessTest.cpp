@@ -29,7 +29,6 @@ constexpr int kRows = 10000;
 // destruction closes it last, after every function's statics.
 std::unique_ptr<Database> s_keptToTheEnd;
 
-
 // A station on the server: edits record PELORN_DB_KEY of table Lagendy as
 // user PELORN_DB_USER, writes what happened to the out file ("upraveno" or
 // the refusal's message) and, with PELORN_DB_HOLD, keeps the record in edit
@@ -194,8 +193,10 @@ TEST_F(Instances, TwoProcessesInsertingAtOnceLoseNoRow)
     Database& db = openDb(QStringLiteral("Pelorn-S.db"));
     db.exec(QStringLiteral("create table Radky(Klic integer primary key, Instance integer, Cislo integer, Text text)"));
     const QString path = QStringLiteral("PELORN_DB_FILE=") + file(QStringLiteral("Pelorn-S.db"));
-    const pid_t a = startChild({QStringLiteral("PELORN_DB_CHILD=insert"), path, QStringLiteral("PELORN_DB_INSTANCE=1")});
-    const pid_t b = startChild({QStringLiteral("PELORN_DB_CHILD=insert"), path, QStringLiteral("PELORN_DB_INSTANCE=2")});
+    const pid_t a =
+        startChild({QStringLiteral("PELORN_DB_CHILD=insert"), path, QStringLiteral("PELORN_DB_INSTANCE=1")});
+    const pid_t b =
+        startChild({QStringLiteral("PELORN_DB_CHILD=insert"), path, QStringLiteral("PELORN_DB_INSTANCE=2")});
     ASSERT_GT(a, 0);
     ASSERT_GT(b, 0);
     EXPECT_EQ(waitChild(a), 0);
@@ -207,7 +208,6 @@ TEST_F(Instances, TwoProcessesInsertingAtOnceLoseNoRow)
         EXPECT_EQ(db.scalar(q).toInt(), kRows) << instance;
     }
 }
-
 
 // Two stations against one server: they edit different records of one table
 // at once; a third that wants the record in edit is refused with the

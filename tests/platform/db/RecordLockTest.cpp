@@ -111,8 +111,9 @@ TEST_F(Locks, SessionClearAndDeadHoldersFreeTheirLocks)
                            " values ('CPOKL', '3', 'Petr', 13, ?, 2147483000, 'mrtvy')"),
             {QSysInfo::machineHostName()});
     // A lock of another station is respected whatever its age.
-    db.exec(QStringLiteral("insert into pelorn_locks(TableName, RecordKey, UserName, SessionId, Host, Pid, Token)"
-                           " values ('CPOKL', '4', 'Eva', 14, 'jina-stanice', 1, 'cizi')"));
+    db.exec(
+        QStringLiteral("insert into pelorn_locks(TableName, RecordKey, UserName, SessionId, Host, Pid, Token)"
+                       " values ('CPOKL', '4', 'Eva', 14, 'jina-stanice', 1, 'cizi')"));
     EXPECT_TRUE(karel.tryAcquire(QStringLiteral("CPOKL"), QStringLiteral("3")));
     EXPECT_EQ(karel.holder(QStringLiteral("CPOKL"), QStringLiteral("3"))->user, QStringLiteral("Karel"));
     LockInfo holder;
@@ -225,8 +226,9 @@ TEST_F(Locks, ExclusiveUseRefusedWhileAnotherStationHoldsRecordLocks)
 {
     Database& db = openDb(QStringLiteral("Pelorn-S.db"));
     RecordLocks::ensureLockTable(db);
-    db.exec(QStringLiteral("insert into pelorn_locks(TableName, RecordKey, UserName, SessionId, Host, Pid, Token)"
-                           " values ('CPOKL', '4', 'Eva', 14, 'jina-stanice', 1, 'cizi')"));
+    db.exec(
+        QStringLiteral("insert into pelorn_locks(TableName, RecordKey, UserName, SessionId, Host, Pid, Token)"
+                       " values ('CPOKL', '4', 'Eva', 14, 'jina-stanice', 1, 'cizi')"));
     EXPECT_THROW((ExclusiveUse{db, LockOwner{QStringLiteral("Správce"), QStringLiteral("ST-9"), 9}}), EngineError);
     EXPECT_EQ(RecordLocks::clearSession(db, 14), 1);
     EXPECT_NO_THROW((ExclusiveUse{db, LockOwner{QStringLiteral("Správce"), QStringLiteral("ST-9"), 9}}));
@@ -278,8 +280,9 @@ TEST_P(LocksBoth, ExclusiveUseIsRecordedAsTheLockOfEveryRecord)
     EXPECT_FALSE(own.holder(QStringLiteral("*"), QStringLiteral("*")).has_value());
 
     // Exclusive use by another station (seen where file locks do not reach).
-    db.exec(QStringLiteral("insert into pelorn_locks(TableName, RecordKey, UserName, SessionId, Host, Pid, Token)"
-                           " values ('*', '*', 'Správce', 9, 'jina-stanice', 1, 'udrzba')"));
+    db.exec(
+        QStringLiteral("insert into pelorn_locks(TableName, RecordKey, UserName, SessionId, Host, Pid, Token)"
+                       " values ('*', '*', 'Správce', 9, 'jina-stanice', 1, 'udrzba')"));
     try {
         own.acquire(QStringLiteral("CPOKL"), QStringLiteral("1"));
         FAIL() << "a record was locked during another station's exclusive use";

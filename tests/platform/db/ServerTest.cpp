@@ -264,7 +264,9 @@ TEST_F(Server, StartAndSavepointsGoWithTheNextRequest)
 {
     Database& db = station(QStringLiteral("A"));
     db.createTable(agendyDef());
-    const auto trips = [](const ServerRequestCount& since) { return serverRequestCount().roundTrips - since.roundTrips; };
+    const auto trips = [](const ServerRequestCount& since) {
+        return serverRequestCount().roundTrips - since.roundTrips;
+    };
     const QString insert = QStringLiteral("insert into Lagendy values (?, ?)");
     db.exec(insert, {99, QStringLiteral("prepared before")});
     ServerRequestCount before = serverRequestCount();
@@ -339,8 +341,9 @@ TEST_F(Server, MissingTableKnownOnlyByItsNumberGivesAWholeMessage)
 {
     Database& db = station(QStringLiteral("A"));
     try {
-        db.exec(QStringLiteral("do 'begin raise exception ''relation with OID 1 does not exist'' "
-                               "using errcode = ''42P01''; end'"));
+        db.exec(
+            QStringLiteral("do 'begin raise exception ''relation with OID 1 does not exist'' "
+                           "using errcode = ''42P01''; end'"));
         FAIL() << "the error was not raised";
     } catch (const EngineError& e) {
         EXPECT_EQ(e.code(), EngineErrorCode::TableMissing);
@@ -426,8 +429,9 @@ TEST_F(Server, OneSqlForBothEnginesReadsTheSame)
     db.createTable(firmyDef());
     db.exec(QStringLiteral("insert into LFIRMY (KLIC, nazev, \"Datum\", Castka) values (?, ?, ?, ?)"),
             {1, QStringLiteral("Kde je ? a :x"), QDate(2026, 12, 13), 12.5});
-    auto st = db.prepare(QStringLiteral("select Nazev, Datum, Castka, Klic, '?' || :tail, 2::int8 from lfirmy"
-                                        " where Klic = :klic and Nazev = :nazev -- ? v poznámce"));
+    auto st =
+        db.prepare(QStringLiteral("select Nazev, Datum, Castka, Klic, '?' || :tail, 2::int8 from lfirmy"
+                                  " where Klic = :klic and Nazev = :nazev -- ? v poznámce"));
     st.bind(QStringLiteral(":klic"), 1).bind(QStringLiteral(":nazev"), QStringLiteral("Kde je ? a :x"));
     st.bind(QStringLiteral(":tail"), QStringLiteral("!"));
     ASSERT_TRUE(st.next());
@@ -459,9 +463,10 @@ TEST_F(Server, OneSqlForBothEnginesReadsTheSame)
                                   " order by Klic desc")),
               (QList<int>{3, 2}));
     EXPECT_EQ(keys(QStringLiteral("select Klic from Lfirmy order by Nazev nulls last")), (QList<int>{3, 1, 2}));
-    EXPECT_EQ(keys(QStringLiteral("select count(*) over (order by Nazev rows between unbounded preceding and current row)"
-                                  " from Lfirmy order by 1")),
-              (QList<int>{1, 2, 3}));
+    EXPECT_EQ(
+        keys(QStringLiteral("select count(*) over (order by Nazev rows between unbounded preceding and current row)"
+                            " from Lfirmy order by 1")),
+        (QList<int>{1, 2, 3}));
 }
 
 // A connection keeps the tables it has found, and what it keeps stays true:
@@ -565,8 +570,9 @@ TEST_F(Server, TableDefinitionsAndEndedStatementsCostFewRequests)
 
     auto kept = [&db] {
         // Not naming the table itself: this statement is one of them too.
-        return db.scalar(QStringLiteral("select count(*) from pg_prepared_statements where statement like"
-                                        " '%' || 'lfirm' || 'y%'"))
+        return db
+            .scalar(QStringLiteral("select count(*) from pg_prepared_statements where statement like"
+                                   " '%' || 'lfirm' || 'y%'"))
             .toLongLong();
     };
     for (int i = 0; i < 64; ++i)
@@ -592,7 +598,9 @@ TEST_F(Server, NewStatementIsPreparedWithItsFirstRunInOneRoundTrip)
 {
     Database& db = station(QStringLiteral("A"));
     db.createTable(firmyDef());
-    const auto trips = [](const ServerRequestCount& since) { return serverRequestCount().roundTrips - since.roundTrips; };
+    const auto trips = [](const ServerRequestCount& since) {
+        return serverRequestCount().roundTrips - since.roundTrips;
+    };
     const QString count = QStringLiteral("select count(*) from Lfirmy where Klic > ?");
     ServerRequestCount before = serverRequestCount();
     EXPECT_EQ(db.scalar(count, {0}).toInt(), 0);
@@ -741,11 +749,12 @@ TEST_F(Server, WordsOfAStatementCostOneRequestOnce)
     Database& b = station(QStringLiteral("B"));
     a.createTable(agendyDef());
     a.createTable(firmyDef());
-    const QStringList words = {QStringLiteral("select"), QStringLiteral("Nazev"), QStringLiteral("from"),
-                               QStringLiteral("LAGENDY"), QStringLiteral("join"), QStringLiteral("lfirmy"),
-                               QStringLiteral("on"), QStringLiteral("Klic"), QStringLiteral("Kod")};
-    const QStringList expected = {QString(), QString(), QString(), QStringLiteral("Lagendy"), QString(),
-                                  QStringLiteral("Lfirmy"), QString(), QString(), QString()};
+    const QStringList words = {QStringLiteral("select"),  QStringLiteral("Nazev"), QStringLiteral("from"),
+                               QStringLiteral("LAGENDY"), QStringLiteral("join"),  QStringLiteral("lfirmy"),
+                               QStringLiteral("on"),      QStringLiteral("Klic"),  QStringLiteral("Kod")};
+    const QStringList expected = {
+        QString(), QString(), QString(), QStringLiteral("Lagendy"), QString(), QStringLiteral("Lfirmy"),
+        QString(), QString(), QString()};
     a.tableNames();  // the catalogue is known
     ServerRequestCount before = serverRequestCount();
     EXPECT_EQ(a.findStatementTables(words), expected);

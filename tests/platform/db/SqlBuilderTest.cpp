@@ -16,16 +16,16 @@ TEST(SqlText, QuotesIdentifiersLiteralsAndLikePatterns)
 
 TEST(SqlText, StatementBuildersBindEveryValue)
 {
-    const SqlBuilder ins = SqlBuilder::insert(QStringLiteral("Lfirmy"), {QStringLiteral("Klic"), QStringLiteral("Nazev")},
-                                              {1, QStringLiteral("x'y")});
+    const SqlBuilder ins = SqlBuilder::insert(
+        QStringLiteral("Lfirmy"), {QStringLiteral("Klic"), QStringLiteral("Nazev")}, {1, QStringLiteral("x'y")});
     EXPECT_EQ(ins.sql(), QStringLiteral("insert into \"Lfirmy\" (\"Klic\", \"Nazev\") values (?, ?)"));
     EXPECT_EQ(ins.values(), (QVariantList{1, QStringLiteral("x'y")}));
 
-    const SqlBuilder upd = SqlBuilder::update(QStringLiteral("T"), {QStringLiteral("Nazev"), QStringLiteral("Pocet")},
-                                              {QStringLiteral("x"), 3},
-                                              SqlBuilder::equals({QStringLiteral("Rada"), QStringLiteral("Cislo")},
-                                                                 {QStringLiteral("FA"), QVariant()}));
-    EXPECT_EQ(upd.sql(), QStringLiteral("update \"T\" set \"Nazev\" = ?, \"Pocet\" = ? where \"Rada\" = ? and \"Cislo\" is null"));
+    const SqlBuilder upd = SqlBuilder::update(
+        QStringLiteral("T"), {QStringLiteral("Nazev"), QStringLiteral("Pocet")}, {QStringLiteral("x"), 3},
+        SqlBuilder::equals({QStringLiteral("Rada"), QStringLiteral("Cislo")}, {QStringLiteral("FA"), QVariant()}));
+    EXPECT_EQ(upd.sql(),
+              QStringLiteral("update \"T\" set \"Nazev\" = ?, \"Pocet\" = ? where \"Rada\" = ? and \"Cislo\" is null"));
     EXPECT_EQ(upd.values().size(), 3);
     EXPECT_EQ(SqlBuilder::remove(QStringLiteral("T")).sql(), QStringLiteral("delete from \"T\""));
 
@@ -48,7 +48,8 @@ TEST(SqlText, KeysetConditionSeeksWithRowValuesWhereItCan)
     EXPECT_EQ(SqlBuilder::keysetCondition(f, {false, false}, {QVariant(), 5}, true, false).sql(),
               QStringLiteral("((\"Rada\" is not null) or (\"Rada\" is null and \"Cislo\" > ?))"));
     EXPECT_EQ(SqlBuilder::keysetCondition(f, {false, false}, {QVariant()}, false, false).sql(), QStringLiteral("0"));
-    EXPECT_EQ(SqlBuilder::orderBy(f, {false, true}, false).sql(), QStringLiteral(" order by \"Rada\" desc nulls last, \"Cislo\" nulls first"));
+    EXPECT_EQ(SqlBuilder::orderBy(f, {false, true}, false).sql(),
+              QStringLiteral(" order by \"Rada\" desc nulls last, \"Cislo\" nulls first"));
 }
 
 using Keyset = EngineTest;

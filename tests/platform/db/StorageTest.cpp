@@ -10,9 +10,12 @@ namespace {
 
 TEST(Storage, EachPartHasOneCanonicalFile)
 {
-    EXPECT_EQ(storageFile(StoragePart::ProgramLocal, QStringLiteral("/data")), QStringLiteral("/data/GDATA/L/Pelorn-GL.db"));
-    EXPECT_EQ(storageFile(StoragePart::ProgramShared, QStringLiteral("/data")), QStringLiteral("/data/GDATA/S/Pelorn-GS.db"));
-    EXPECT_EQ(storageFile(StoragePart::CompanyLocal, QStringLiteral("/f/1")), QStringLiteral("/f/1/LDATA/L/Pelorn-L.db"));
+    EXPECT_EQ(storageFile(StoragePart::ProgramLocal, QStringLiteral("/data")),
+              QStringLiteral("/data/GDATA/L/Pelorn-GL.db"));
+    EXPECT_EQ(storageFile(StoragePart::ProgramShared, QStringLiteral("/data")),
+              QStringLiteral("/data/GDATA/S/Pelorn-GS.db"));
+    EXPECT_EQ(storageFile(StoragePart::CompanyLocal, QStringLiteral("/f/1")),
+              QStringLiteral("/f/1/LDATA/L/Pelorn-L.db"));
     EXPECT_EQ(storageFile(StoragePart::CompanyShared, QStringLiteral("/net/1")), QStringLiteral("/net/1/Pelorn-S.db"));
 
     struct Case {
@@ -22,10 +25,10 @@ TEST(Storage, EachPartHasOneCanonicalFile)
         StoragePart part;
     };
     const Case cases[] = {
-        {"GDATA", "L", true, StoragePart::ProgramLocal}, {"gdata", "s", true, StoragePart::ProgramShared},
-        {"LDATA", "L", true, StoragePart::CompanyLocal}, {"LDATA", "S", true, StoragePart::CompanyShared},
-        {"CDATA", "S", true, StoragePart::CompanyShared}, {"MDATA", "S", true, StoragePart::CompanyShared},
-        {"kdata", "S", true, StoragePart::CompanyShared}, {"XDATA", "S", false, StoragePart::CompanyShared},
+        {"GDATA", "L", true, StoragePart::ProgramLocal},   {"gdata", "s", true, StoragePart::ProgramShared},
+        {"LDATA", "L", true, StoragePart::CompanyLocal},   {"LDATA", "S", true, StoragePart::CompanyShared},
+        {"CDATA", "S", true, StoragePart::CompanyShared},  {"MDATA", "S", true, StoragePart::CompanyShared},
+        {"kdata", "S", true, StoragePart::CompanyShared},  {"XDATA", "S", false, StoragePart::CompanyShared},
         {"CDATA", "X", false, StoragePart::CompanyShared},
     };
     for (const Case& c : cases) {
@@ -52,7 +55,7 @@ TEST_F(StorageFs, FindsPathsTypedInAnotherCase)
     ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("dva/Ab")));
     ASSERT_TRUE(QDir(folder()).mkpath(QStringLiteral("dva/aB")));
     EXPECT_EQ(findPathIgnoringCase(file(QStringLiteral("DVA/aB"))), file(QStringLiteral("dva/aB")));  // exact wins
-    EXPECT_EQ(findPathIgnoringCase(file(QStringLiteral("dva/AB"))), QString());  // ambiguous
+    EXPECT_EQ(findPathIgnoringCase(file(QStringLiteral("dva/AB"))), QString());                       // ambiguous
 }
 
 }  // namespace

@@ -69,14 +69,14 @@ TEST_F(Creator, MakesEveryTableWithItsIndexesInAnEmptyFolder)
     ASSERT_TRUE(MakeTables(db, unitDefs(), {}, &failures));  // opens the closed database
     EXPECT_TRUE(db.isOpen());
     EXPECT_TRUE(failures.isEmpty());
-    EXPECT_EQ(db.tableNames(), (QStringList{QStringLiteral("Lagendy"), QStringLiteral("Lfirmy"),
-                                            QStringLiteral("Ltexty")}));
+    EXPECT_EQ(db.tableNames(),
+              (QStringList{QStringLiteral("Lagendy"), QStringLiteral("Lfirmy"), QStringLiteral("Ltexty")}));
     // Both tables have an index named ixNazev: the names are kept per table.
     EXPECT_EQ(ownIndexes(db, QStringLiteral("Lagendy")),
               (QStringList{QStringLiteral("Lagendy$PK"), QStringLiteral("Lagendy$ixNazev")}));
-    EXPECT_EQ(ownIndexes(db, QStringLiteral("Lfirmy")),
-              (QStringList{QStringLiteral("Lfirmy$PK"), QStringLiteral("Lfirmy$ixDatum"),
-                           QStringLiteral("Lfirmy$ixNazev")}));
+    EXPECT_EQ(
+        ownIndexes(db, QStringLiteral("Lfirmy")),
+        (QStringList{QStringLiteral("Lfirmy$PK"), QStringLiteral("Lfirmy$ixDatum"), QStringLiteral("Lfirmy$ixNazev")}));
     EXPECT_TRUE(ownIndexes(db, QStringLiteral("Ltexty")).isEmpty());
 }
 
@@ -99,28 +99,24 @@ TEST_F(Creator, RerunKeepsRecordsAndFieldsAndRebuildsIndexes)
     EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 2);
     EXPECT_EQ(db.scalar(QStringLiteral("select Nazev from Lfirmy where Klic = 7")).toString(), QStringLiteral("Alfa"));
     EXPECT_EQ(db.scalar(QStringLiteral("select Pozn from Ltexty")).toString(), QStringLiteral("poznámka"));
-    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from pragma_table_info('Lagendy') where name = 'Navic'"))
-                  .toInt(),
-              1);
-    EXPECT_EQ(ownIndexes(db, QStringLiteral("Lfirmy")),
-              (QStringList{QStringLiteral("Lfirmy$PK"), QStringLiteral("Lfirmy$ixDatum"),
-                           QStringLiteral("Lfirmy$ixNazev")}));
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("select count(*) from pragma_table_info('Lagendy') where name = 'Navic'")).toInt(), 1);
+    EXPECT_EQ(
+        ownIndexes(db, QStringLiteral("Lfirmy")),
+        (QStringList{QStringLiteral("Lfirmy$PK"), QStringLiteral("Lfirmy$ixDatum"), QStringLiteral("Lfirmy$ixNazev")}));
     EXPECT_TRUE(ownIndexes(db, QStringLiteral("Ltexty")).isEmpty());  // its definition has none
     // The primary key works again after the rebuild.
     EXPECT_THROW(db.exec(QStringLiteral("insert into Lagendy(Kod, Nazev) values (1, 'x')")), EngineError);
 }
 
 struct StopCase {
-    int stopAt;            // the step whose callback answers false
-    QStringList made;      // tables present afterwards
-    QStringList steps;     // "step/total name" of every call
-    QStringList events;    // data set events
+    int stopAt;          // the step whose callback answers false
+    QStringList made;    // tables present afterwards
+    QStringList steps;   // "step/total name" of every call
+    QStringList events;  // data set events
 };
 
-void PrintTo(const StopCase& c, std::ostream* os)
-{
-    *os << "false at step " << c.stopAt;
-}
+void PrintTo(const StopCase& c, std::ostream* os) { *os << "false at step " << c.stopAt; }
 
 class CreatorStops : public DbTest, public ::testing::WithParamInterface<StopCase> {};
 
@@ -144,12 +140,12 @@ TEST_P(CreatorStops, FalseAnswerStopsAtThatStepAndReopensDataSets)
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, CreatorStops,
-    ::testing::Values(
-        StopCase{0, {}, {QStringLiteral("0/3")}, {}},
-        StopCase{2,
-                 {QStringLiteral("Lagendy")},
-                 {QStringLiteral("0/3"), QStringLiteral("1/3 Lagendy.DB"), QStringLiteral("2/3 Lfirmy.DB")},
-                 {QStringLiteral("close taAgendy"), QStringLiteral("open taAgendy")}}),
+    ::testing::Values(StopCase{0, {}, {QStringLiteral("0/3")}, {}},
+                      StopCase{
+                          2,
+                          {QStringLiteral("Lagendy")},
+                          {QStringLiteral("0/3"), QStringLiteral("1/3 Lagendy.DB"), QStringLiteral("2/3 Lfirmy.DB")},
+                          {QStringLiteral("close taAgendy"), QStringLiteral("open taAgendy")}}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return "AtStep" + std::to_string(info.param.stopAt); });
 
 TEST_F(Creator, ClosesDataSetsOfEveryDatabaseAndReopensThemInReverse)
@@ -176,12 +172,14 @@ TEST_P(CreatorBoth, ReportsTablesThatCannotBeCreatedAndGoesOn)
     Database& db = openDb(QStringLiteral("Pelorn-S.db"));
     TableDef broken;
     broken.name = QStringLiteral("Lvadna.DB");
-    broken.fields = {FieldDef{QStringLiteral("A"), FieldType::Int32, 1}, FieldDef{QStringLiteral("a"), FieldType::Int32, 1}};
+    broken.fields = {FieldDef{QStringLiteral("A"), FieldType::Int32, 1},
+                     FieldDef{QStringLiteral("a"), FieldType::Int32, 1}};
     std::vector<TableDef> defs = {agendyDef(), broken, firmyDef()};
     QStringList failures;
     EXPECT_FALSE(MakeTables(db, defs, {}, &failures));
     ASSERT_EQ(failures.size(), 1);
-    EXPECT_TRUE(failures.first().startsWith(QStringLiteral("Lvadna.DB: Chybný databázový příkaz: "))) << failures.first().toStdString();
+    EXPECT_TRUE(failures.first().startsWith(QStringLiteral("Lvadna.DB: Chybný databázový příkaz: ")))
+        << failures.first().toStdString();
     EXPECT_EQ(db.tableNames(), (QStringList{QStringLiteral("Lagendy"), QStringLiteral("Lfirmy")}));
 }
 

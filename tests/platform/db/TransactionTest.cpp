@@ -80,7 +80,8 @@ TEST_P(TxBoth, WorkAfterTheOutermostCommit)
     QStringList log;
     const auto note = [&](const QString& what) {
         return [&log, &db, what] {
-            log << what + QStringLiteral(":%1:%2").arg(db.transactionDepth()).arg(db.rowCount(QStringLiteral("Lagendy")));
+            log << what +
+                       QStringLiteral(":%1:%2").arg(db.transactionDepth()).arg(db.rowCount(QStringLiteral("Lagendy")));
         };
     };
     runAfterOutermostCommit(db, note(QStringLiteral("hned")));
@@ -352,8 +353,8 @@ TEST_P(TxBoth, QueuedRowsLandInTheirColumnsWhateverTheirWidth)
         EXPECT_EQ(db.rowCount(table), c.rows);
         // Each row's first, middle and last value, in the order queued.
         const QString middle = names.at(c.columns / 2);
-        Statement rows = db.prepare(QStringLiteral("select C1, %1, %2 from %3 order by C1")
-                                        .arg(middle, names.last(), table));
+        Statement rows =
+            db.prepare(QStringLiteral("select C1, %1, %2 from %3 order by C1").arg(middle, names.last(), table));
         int r = 0;
         for (; rows.next(); ++r) {
             ASSERT_EQ(rows.integer(0), r * 10000 + 1);
@@ -431,7 +432,8 @@ TEST_P(TxBoth, QueuedKeyViolationFailsTheWholeUnit)
         }
         EXPECT_EQ(db.transactionDepth(), 0);
         EXPECT_EQ(db.rowCount(QStringLiteral("Lagendy")), 1);
-        EXPECT_EQ(db.scalar(QStringLiteral("select Nazev from Lagendy where Kod = 5")).toString(), QStringLiteral("stará"));
+        EXPECT_EQ(db.scalar(QStringLiteral("select Nazev from Lagendy where Kod = 5")).toString(),
+                  QStringLiteral("stará"));
     }
     // The connection works on afterwards.
     auto tx = db.begin();

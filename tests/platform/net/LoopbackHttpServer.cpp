@@ -85,8 +85,7 @@ void LoopbackHttpServer::Answer(int client)
     if (!found)
         head = "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     else
-        head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(file.announced) +
-               "\r\nConnection: close\r\n\r\n";
+        head = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(file.announced) + "\r\nConnection: close\r\n\r\n";
     ::send(client, head.data(), head.size(), MSG_NOSIGNAL);
     if (found && method == "GET")
         ::send(client, file.body.constData(), static_cast<size_t>(file.body.size()), MSG_NOSIGNAL);

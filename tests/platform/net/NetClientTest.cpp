@@ -50,9 +50,9 @@ TEST_F(NetClientFixture, DownloadsLocalFileAndReportsSize)
     const QString url = QUrl::fromLocalFile(Path(QStringLiteral("src.bin"))).toString();
     EXPECT_EQ(client.RemoteSize(url), 5000);
     qint64 lastSeen = 0;
-    ASSERT_TRUE(client.Download(url, Path(QStringLiteral("dst.bin")), 5000,
-                                [&](qint64 received, qint64) { lastSeen = received; }))
-        << client.LastError().toStdString();
+    ASSERT_TRUE(client.Download(url, Path(QStringLiteral("dst.bin")), 5000, [&](qint64 received, qint64) {
+        lastSeen = received;
+    })) << client.LastError().toStdString();
     EXPECT_EQ(ReadAll(Path(QStringLiteral("dst.bin"))), QByteArray(5000, 'x'));
     EXPECT_EQ(lastSeen, 5000);
     EXPECT_EQ(client.RemoteSize(QUrl::fromLocalFile(Path(QStringLiteral("missing"))).toString()), -1);
@@ -112,7 +112,8 @@ TEST_F(NetClientFixture, RefusesPasswordOverPlainHttpAndUnknownSchemes)
     options.Password = QStringLiteral("secret");
     TNetClient client(options);
     EXPECT_FALSE(client.Download(server.BaseUrl() + QStringLiteral("a.txt"), Path(QStringLiteral("a.txt")), -1));
-    EXPECT_TRUE(client.LastError().startsWith(QStringLiteral("Heslo nelze odeslat"))) << client.LastError().toStdString();
+    EXPECT_TRUE(client.LastError().startsWith(QStringLiteral("Heslo nelze odeslat")))
+        << client.LastError().toStdString();
     EXPECT_EQ(server.Requests(), 0);
     EXPECT_FALSE(client.Download(QStringLiteral("scp://host/a"), Path(QStringLiteral("a.txt")), -1));
     EXPECT_FALSE(client.Connect(QStringLiteral("gopher://host/")));
@@ -143,12 +144,12 @@ public:
     {
         QProcess req;
         req.setWorkingDirectory(dir);
-        req.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                   QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-keyout"), QStringLiteral("key.pem"),
-                   QStringLiteral("-out"), QStringLiteral("cert.pem")});
+        req.start(
+            QStringLiteral("openssl"),
+            {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+             QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+             QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1"),
+             QStringLiteral("-keyout"), QStringLiteral("key.pem"), QStringLiteral("-out"), QStringLiteral("cert.pem")});
         if (!req.waitForFinished(30000) || req.exitCode() != 0)
             return;
         // A free port: bound, read and released again.
@@ -157,10 +158,11 @@ public:
         m_port = probe.serverPort();
         probe.close();
         m_server.setWorkingDirectory(dir);
-        m_server.start(QStringLiteral("openssl"),
-                       {QStringLiteral("s_server"), QStringLiteral("-accept"), QStringLiteral("127.0.0.1:%1").arg(m_port),
-                        QStringLiteral("-cert"), QStringLiteral("cert.pem"), QStringLiteral("-key"),
-                        QStringLiteral("key.pem"), QStringLiteral("-WWW"), QStringLiteral("-quiet")});
+        m_server.start(
+            QStringLiteral("openssl"),
+            {QStringLiteral("s_server"), QStringLiteral("-accept"), QStringLiteral("127.0.0.1:%1").arg(m_port),
+             QStringLiteral("-cert"), QStringLiteral("cert.pem"), QStringLiteral("-key"), QStringLiteral("key.pem"),
+             QStringLiteral("-WWW"), QStringLiteral("-quiet")});
         for (int i = 0; i < 100 && !m_ready; ++i) {
             QTcpSocket socket;
             socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(m_port));

@@ -77,8 +77,8 @@ TEST(ReportFileName, CzechOrderOfNamesDifferingAfterTheBase)
     auto root = std::make_unique<TReportGroup>(QString(), QString(), QString(), nullptr, false, false);
     TReportGroup* g = root->AddSubgroup(QStringLiteral("G"), QStringLiteral("G"), QString());
     SetReportsRootDir(dir.path());
-    for (const char* n : {"00010OS@Čtvrtletní.txt", "00010OS@Cestovní.txt", "00010OS@cha.txt", "00010OS@hb.txt",
-                          "00010OS@Da.txt"})
+    for (const char* n :
+         {"00010OS@Čtvrtletní.txt", "00010OS@Cestovní.txt", "00010OS@cha.txt", "00010OS@hb.txt", "00010OS@Da.txt"})
         WriteFile(dir.filePath(QStringLiteral("G/") + QString::fromUtf8(n)), "[Nastaveni]\n");
     root->LoadReports(TReportCompany::Of(QLatin1Char('P')));
     QStringList order;
@@ -129,10 +129,14 @@ TEST_F(ReportDefaults, VisibilityAndDefaultByCompanyKind)
         bool shown;
     };
     const Case cases[] = {
-        {TReportCompany::Of(QLatin1Char('P')), "PRVN", true},  {TReportCompany::Of(QLatin1Char('H')), "PRVN", false},
-        {TReportCompany::Of(QLatin1Char('R')), "PRVN", true},  {TReportCompany::Of(QLatin1Char('J')), "", true},
-        {TReportCompany::None(), "PRVN", false},               {TReportCompany::None(), "G", true},
-        {TReportCompany::Of(QLatin1Char('C')), "G", true},     {TReportCompany::None(), "", false},
+        {TReportCompany::Of(QLatin1Char('P')), "PRVN", true},
+        {TReportCompany::Of(QLatin1Char('H')), "PRVN", false},
+        {TReportCompany::Of(QLatin1Char('R')), "PRVN", true},
+        {TReportCompany::Of(QLatin1Char('J')), "", true},
+        {TReportCompany::None(), "PRVN", false},
+        {TReportCompany::None(), "G", true},
+        {TReportCompany::Of(QLatin1Char('C')), "G", true},
+        {TReportCompany::None(), "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codes);

@@ -64,7 +64,8 @@ TEST(StandardReportGroups, MarkerFilesAddTheTwoGroups)
     auto root = BuildStandardReportGroups(dir.path());
     EXPECT_TRUE(Shown(*root->FindGroup(QStringLiteral("Ucetnictvi")), TReportCompany::Of(QLatin1Char('P')))
                     .contains(QStringLiteral("Druhy=Druhy")));
-    const QStringList adresar = Shown(*root->FindGroup(QStringLiteral("Adresar")), TReportCompany::Of(QLatin1Char('N')));
+    const QStringList adresar =
+        Shown(*root->FindGroup(QStringLiteral("Adresar")), TReportCompany::Of(QLatin1Char('N')));
     EXPECT_TRUE(adresar.contains(QStringLiteral("Prehledy=Přehledy")));
     EXPECT_FALSE(Shown(*root->FindGroup(QStringLiteral("Adresar")), TReportCompany::Of(QLatin1Char('H')))
                      .contains(QStringLiteral("Prehledy=Přehledy")));

@@ -173,7 +173,8 @@ TEST_P(ReportHelpers, SelectionOfTheFourKinds)
         const char* withQuery;
         const char* withoutQuery;
     };
-    const Case cases[] = {{skAll, "P", "P"}, {skCurrent, "S", "S"}, {skMarked, "S", "S"}, {skFilter, "P", "S"}, {7, "X", "X"}};
+    const Case cases[] = {
+        {skAll, "P", "P"}, {skCurrent, "S", "S"}, {skMarked, "S", "S"}, {skFilter, "P", "S"}, {7, "X", "X"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
         info.SelectionKind = c.kind;
@@ -203,7 +204,8 @@ TEST_P(ReportHelpers, MissingNumbers)
     db.exec(QStringLiteral("delete from \"Doklady\""));
     int id = 0;
     for (int n : {1, 2, 5, 6, 6, 7, 10})
-        db.exec(db::SqlBuilder::insert(QStringLiteral("Doklady"), {QStringLiteral("ID"), QStringLiteral("Rada"), QStringLiteral("Cislo")},
+        db.exec(db::SqlBuilder::insert(QStringLiteral("Doklady"),
+                                       {QStringLiteral("ID"), QStringLiteral("Rada"), QStringLiteral("Cislo")},
                                        {++id, QStringLiteral("FA"), n}));
     TReportRec report(QStringLiteral("00010OS@Chybějící.txt"), nullptr);
     report.BeginPrepare();
@@ -212,14 +214,15 @@ TEST_P(ReportHelpers, MissingNumbers)
     db::Database& work = m_work->database();
     auto ranges = [&work](const QString& table) {
         QStringList out;
-        db::Statement st = work.prepare(QStringLiteral("select \"Doklad\", \"Cislo\", \"Rozmezi\", \"Msg\" from ")
-                                        + db::quoteIdentifier(table) + QStringLiteral(" order by \"Rozmezi\""));
+        db::Statement st = work.prepare(QStringLiteral("select \"Doklad\", \"Cislo\", \"Rozmezi\", \"Msg\" from ") +
+                                        db::quoteIdentifier(table) + QStringLiteral(" order by \"Rozmezi\""));
         while (st.next())
-            out << st.text(0) + QLatin1Char('|') + st.text(1) + QLatin1Char('|') + st.text(2) + QLatin1Char('|') + st.text(3);
+            out << st.text(0) + QLatin1Char('|') + st.text(1) + QLatin1Char('|') + st.text(2) + QLatin1Char('|') +
+                       st.text(3);
         return out;
     };
-    EXPECT_TRUE(PrepareMissingNumbersTable(db, QStringLiteral("Doklady"), QStringLiteral("Chybi"), {}, QStringLiteral("Rada"),
-                                           QStringLiteral("Cislo"), info));
+    EXPECT_TRUE(PrepareMissingNumbersTable(db, QStringLiteral("Doklady"), QStringLiteral("Chybi"), {},
+                                           QStringLiteral("Rada"), QStringLiteral("Cislo"), info));
     EXPECT_EQ(ranges(QStringLiteral("Chybi")),
               (QStringList{QStringLiteral("0|0|3 až 4|... chybí"), QStringLiteral("0|0|8 až 9|... chybí")}));
     EXPECT_FALSE(report.IsIncomplete());
@@ -242,10 +245,12 @@ TEST_P(ReportHelpers, CheckErrorTableKeepsCzechTexts)
 {
     db::Database& work = m_work->database();
     CreateCheckErrorTable(work, QStringLiteral("Kontrola"));
-    InsertCheckErrorRow(work, QStringLiteral("Kontrola"), QStringLiteral("PD0001"), QDate(2008, 5, 6), QStringLiteral("PD"),
-                        QStringLiteral("D1"), QStringLiteral("O'Neil"), QStringLiteral("Žluťoučký kůň s.r.o."),
-                        QStringLiteral("Úhrada"), 1234.565, QStringLiteral("Ch"), QStringLiteral("Chybí účet Má dáti"));
-    db::Statement st = work.prepare(QStringLiteral("select \"Datum\", \"VarSym\", \"FirmaNazev\", \"Castka\", \"TypChyby\", \"Chyba\" from \"Kontrola\""));
+    InsertCheckErrorRow(work, QStringLiteral("Kontrola"), QStringLiteral("PD0001"), QDate(2008, 5, 6),
+                        QStringLiteral("PD"), QStringLiteral("D1"), QStringLiteral("O'Neil"),
+                        QStringLiteral("Žluťoučký kůň s.r.o."), QStringLiteral("Úhrada"), 1234.565,
+                        QStringLiteral("Ch"), QStringLiteral("Chybí účet Má dáti"));
+    db::Statement st = work.prepare(QStringLiteral(
+        "select \"Datum\", \"VarSym\", \"FirmaNazev\", \"Castka\", \"TypChyby\", \"Chyba\" from \"Kontrola\""));
     ASSERT_TRUE(st.next());
     EXPECT_EQ(st.date(0), QDate(2008, 5, 6));
     EXPECT_EQ(st.text(1), QStringLiteral("O'Neil"));
@@ -272,7 +277,10 @@ TEST_P(ReportHelpers, WorkTablesJoinTheCompanysTables)
     db::SqlBuilder q;
     q.raw(QStringLiteral("select d.")).ident(QStringLiteral("Castka")).raw(QStringLiteral(" from "));
     q.ident(QStringLiteral("Doklady")).raw(QStringLiteral(" d join ")).table(table, ReportWorkSchema());
-    q.raw(QStringLiteral(" w on w.")).ident(QStringLiteral("ID")).raw(QStringLiteral(" = d.")).ident(QStringLiteral("ID"));
+    q.raw(QStringLiteral(" w on w."))
+        .ident(QStringLiteral("ID"))
+        .raw(QStringLiteral(" = d."))
+        .ident(QStringLiteral("ID"));
     EXPECT_DOUBLE_EQ(db.scalar(q).toDouble(), 250.25);
 
     // On a file the instance's work file removed under the running program
@@ -291,7 +299,10 @@ TEST_P(ReportHelpers, WorkTablesJoinTheCompanysTables)
         db::SqlBuilder sum;
         sum.raw(QStringLiteral("select sum(d.")).ident(QStringLiteral("Castka")).raw(QStringLiteral(") from "));
         sum.ident(QStringLiteral("Doklady")).raw(QStringLiteral(" d join ")).table(table, ReportWorkSchema());
-        sum.raw(QStringLiteral(" w on w.")).ident(QStringLiteral("ID")).raw(QStringLiteral(" = d.")).ident(QStringLiteral("ID"));
+        sum.raw(QStringLiteral(" w on w."))
+            .ident(QStringLiteral("ID"))
+            .raw(QStringLiteral(" = d."))
+            .ident(QStringLiteral("ID"));
         EXPECT_DOUBLE_EQ(db.scalar(sum).toDouble(), 350.35);
         EXPECT_EQ(ReportWorkAttachedTo(), &db);
     }
@@ -320,10 +331,12 @@ TEST_P(ReportHelpers, CheckWalkStoresErrorsThenWarnings)
     document.Text = QStringLiteral("Výběr");
     EXPECT_EQ(InsertCheckMessages(data, document), 3);
     QStringList rows;
-    db::Statement st = work.prepare(QStringLiteral("select \"TypChyby\", \"Chyba\", \"Doklad\", \"Datum\", \"Text\" "
-                                                   "from \"Kontrola2\" order by 1, 2"));
+    db::Statement st =
+        work.prepare(QStringLiteral("select \"TypChyby\", \"Chyba\", \"Doklad\", \"Datum\", \"Text\" "
+                                    "from \"Kontrola2\" order by 1, 2"));
     while (st.next())
-        rows << QStringList{st.text(0), st.text(1), st.text(2), st.date(3).toString(Qt::ISODate), st.text(4)}.join(u'|');
+        rows << QStringList{st.text(0), st.text(1), st.text(2), st.date(3).toString(Qt::ISODate), st.text(4)}.join(
+            u'|');
     EXPECT_EQ(rows, (QStringList{QStringLiteral("Ch|Chybí datum|PD0002|2008-06-01|Výběr"),
                                  QStringLiteral("Ch|Chybí účet Dal|PD0002|2008-06-01|Výběr"),
                                  QStringLiteral("V|Nulová částka|PD0002|2008-06-01|Výběr")}));
@@ -357,8 +370,9 @@ TEST_P(ReportHelpers, StatementPeriodCheck)
     QString reason;
     EXPECT_FALSE(ledger::CheckVykazAlgorithmExists(db, QStringLiteral("RP8"), reason));
     EXPECT_EQ(m_boxes.texts.at(0),
-              QStringLiteral("Nelze zobrazit sestavu Rozvaha.\n\n") + reason
-                  + QStringLiteral("\nPro období 1.1.2004 - 31.12.2004 doporučujeme použít sestavu ze složky Výkazy/Do roku 2001."));
+              QStringLiteral("Nelze zobrazit sestavu Rozvaha.\n\n") + reason +
+                  QStringLiteral(
+                      "\nPro období 1.1.2004 - 31.12.2004 doporučujeme použít sestavu ze složky Výkazy/Do roku 2001."));
     EXPECT_EQ(ledger::TVykazyDesc::GetRok(QStringLiteral("RP8")), 2008);
     EXPECT_EQ(ledger::TVykazyDesc::GetRok(QStringLiteral("XX")), -1);
 }

@@ -65,7 +65,7 @@ TEST_P(ReportLedgerTexts, VatColumnNamesFollowTheKindOfBookkeeping)
 TEST(ReportLedgerKinds, BalanceOrResultKindOfEveryLetter)
 {
     const std::pair<QChar, QString> cases[] = {
-        {u'A', u"R"_s}, {u'P', u"R"_s}, {u'N', u"V"_s}, {u'V', u"V"_s},
+        {u'A', u"R"_s}, {u'P', u"R"_s}, {u'N', u"V"_s},    {u'V', u"V"_s},
         {u'O', u"Z"_s}, {u' ', u"Z"_s}, {QChar(), u"Z"_s}, {u'a', u"Z"_s},
     };
     for (const auto& [letter, kind] : cases)

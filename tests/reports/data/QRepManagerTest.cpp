@@ -57,13 +57,83 @@ TEST_P(ReportsManagerRules, UpdateControlsRules)
         int checked;
     };
     const Case cases[] = {
-        {"program-wide", {programWide, true, true, true, skAll, TReportCompany::Of(u'J')}, false, false, false, false, false, false, false, false, skAll},
-        {"plain", {plain, true, true, true, skAll, TReportCompany::Of(u'J')}, true, true, true, true, true, true, true, true, skAll},
-        {"no printer", {plain, false, true, true, skAll, TReportCompany::Of(u'J')}, false, false, false, false, false, false, true, false, skAll},
-        {"no marks", {marked, true, true, true, skMarked, TReportCompany::Of(u'J')}, true, true, false, true, false, true, false, true, skAll},
-        {"closed window", {closed, true, true, true, skAll, TReportCompany::Of(u'J')}, false, false, false, false, false, false, false, true, -1},
-        {"no right 101", {plain, true, false, true, skAll, TReportCompany::Of(u'J')}, false, false, true, true, true, true, true, true, skAll},
-        {"current record", {plain, true, true, true, skCurrent, TReportCompany::Of(u'J')}, true, true, true, true, true, true, false, true, skCurrent},
+        {"program-wide",
+         {programWide, true, true, true, skAll, TReportCompany::Of(u'J')},
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         skAll},
+        {"plain",
+         {plain, true, true, true, skAll, TReportCompany::Of(u'J')},
+         true,
+         true,
+         true,
+         true,
+         true,
+         true,
+         true,
+         true,
+         skAll},
+        {"no printer",
+         {plain, false, true, true, skAll, TReportCompany::Of(u'J')},
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         true,
+         false,
+         skAll},
+        {"no marks",
+         {marked, true, true, true, skMarked, TReportCompany::Of(u'J')},
+         true,
+         true,
+         false,
+         true,
+         false,
+         true,
+         false,
+         true,
+         skAll},
+        {"closed window",
+         {closed, true, true, true, skAll, TReportCompany::Of(u'J')},
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         false,
+         true,
+         -1},
+        {"no right 101",
+         {plain, true, false, true, skAll, TReportCompany::Of(u'J')},
+         false,
+         false,
+         true,
+         true,
+         true,
+         true,
+         true,
+         true,
+         skAll},
+        {"current record",
+         {plain, true, true, true, skCurrent, TReportCompany::Of(u'J')},
+         true,
+         true,
+         true,
+         true,
+         true,
+         true,
+         false,
+         true,
+         skCurrent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,7 +274,8 @@ TEST_P(ReportsManagerRules, TheLanguageSwitchKeepsTheUsersReports)
     AddReport(u"00100OK@Moje kopie.txt"_s, "[Nastaveni]\r\nKopii=7\r\n");
     AddReport(u"00200OS@Shipped.txt"_s, "[Nastaveni]\r\nTyp=3\r\n");
     data::test::WriteFile(PathIn(u"JazykoveVerze/EN/Pokladna/00100OS@Moje kopie.txt"_s), "[Nastaveni]\r\nKopii=1\r\n");
-    data::test::WriteFile(PathIn(u"JazykoveVerze/EN/Pokladna/00200OS@Shipped.txt"_s), "[Nastaveni]\r\nTyp=3\r\n[Popis]\r\nEN\r\n");
+    data::test::WriteFile(PathIn(u"JazykoveVerze/EN/Pokladna/00200OS@Shipped.txt"_s),
+                          "[Nastaveni]\r\nTyp=3\r\n[Popis]\r\nEN\r\n");
     int kept = -1;
     EXPECT_FALSE(SwitchReportLanguage(m_reports.path(), u"DE"_s, kept));
     ASSERT_TRUE(SwitchReportLanguage(m_reports.path(), u"EN"_s, kept));
@@ -212,8 +283,7 @@ TEST_P(ReportsManagerRules, TheLanguageSwitchKeepsTheUsersReports)
     EXPECT_EQ(ReadAll(u"Pokladna/00100OK@Moje kopie.txt"_s), QByteArray("[Nastaveni]\r\nKopii=7\r\n"));
     EXPECT_FALSE(QFileInfo::exists(PathIn(u"Pokladna/00100OS@Moje kopie.txt"_s)));
     EXPECT_TRUE(ReadAll(u"Pokladna/00200OS@Shipped.txt"_s).contains("EN"));
-    EXPECT_EQ(KeptReportsText(kept),
-              u"Sestavy a předlohy změněné nebo vytvořené uživatelem (1) zůstaly beze změny."_s);
+    EXPECT_EQ(KeptReportsText(kept), u"Sestavy a předlohy změněné nebo vytvořené uživatelem (1) zůstaly beze změny."_s);
 }
 
 }  // namespace

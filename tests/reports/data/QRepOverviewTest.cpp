@@ -139,14 +139,14 @@ TEST_P(FinancialOverview, TheTwentySixAmountsOfASingleAndADoubleEntryCompany)
     Fixture();
     // The amounts that do not depend on the kind of bookkeeping.
     const std::vector<std::pair<QString, double>> common = {
-        {u"pohCelkem"_s, 3450.75},   {u"pohPoSpl"_s, 2400.00},    {u"pohSplBrzy"_s, 1700.50},
-        {u"zavCelkem"_s, 1000.00},   {u"zavPoSpl"_s, 500.00},     {u"zavSplBrzy"_s, 500.00},
-        {u"poklVyd"_s, 700.00},      {u"poklPrij"_s, 4565.00},    {u"poklValVyd"_s, 400.00},
-        {u"poklValPrij"_s, 2000.00}, {u"bankaVyd"_s, 3500.00},    {u"bankaPrij"_s, 13000.00},
-        {u"bankaDevVyd"_s, 1000.00}, {u"bankaDevPrij"_s, 3000.00},
-        {u"obrDFakPrij"_s, 2300.00}, {u"obrDZFakPrij"_s, 1900.00}, {u"obrDPFFakPrij"_s, 0.00},
-        {u"obrMFakPrij"_s, 2600.50}, {u"obrMZFakPrij"_s, 1900.00}, {u"obrMPFFakPrij"_s, 300.50},
-        {u"obrRFakPrij"_s, 4300.75}, {u"obrRZFakPrij"_s, 1900.00}, {u"obrRPFFakPrij"_s, 300.50},
+        {u"pohCelkem"_s, 3450.75},    {u"pohPoSpl"_s, 2400.00},     {u"pohSplBrzy"_s, 1700.50},
+        {u"zavCelkem"_s, 1000.00},    {u"zavPoSpl"_s, 500.00},      {u"zavSplBrzy"_s, 500.00},
+        {u"poklVyd"_s, 700.00},       {u"poklPrij"_s, 4565.00},     {u"poklValVyd"_s, 400.00},
+        {u"poklValPrij"_s, 2000.00},  {u"bankaVyd"_s, 3500.00},     {u"bankaPrij"_s, 13000.00},
+        {u"bankaDevVyd"_s, 1000.00},  {u"bankaDevPrij"_s, 3000.00}, {u"obrDFakPrij"_s, 2300.00},
+        {u"obrDZFakPrij"_s, 1900.00}, {u"obrDPFFakPrij"_s, 0.00},   {u"obrMFakPrij"_s, 2600.50},
+        {u"obrMZFakPrij"_s, 1900.00}, {u"obrMPFFakPrij"_s, 300.50}, {u"obrRFakPrij"_s, 4300.75},
+        {u"obrRZFakPrij"_s, 1900.00}, {u"obrRPFFakPrij"_s, 300.50},
     };
     struct Case {
         bool doubleEntry;
@@ -179,8 +179,11 @@ TEST_P(FinancialOverview, NoNearDueDaysAndEmptyTables)
     db::SqlBuilder selection;
     selection.raw(u"(t1."_s).ident(u"KdyUcPripad"_s).raw(u" <= "_s).value(QDate(2008, 3, 1)).raw(u")"_s);
     o = ComputeFinancialOverview(*m_shared, kD, selection, true);
-    ExpectAmounts(o, {{u"pohCelkem"_s, 1700.25}, {u"zavCelkem"_s, 500.00}, {u"poklPrij"_s, 145.00},
-                      {u"obrDPoklPrij"_s, 0.00}, {u"obrRPoklPrij"_s, 45.00}});
+    ExpectAmounts(o, {{u"pohCelkem"_s, 1700.25},
+                      {u"zavCelkem"_s, 500.00},
+                      {u"poklPrij"_s, 145.00},
+                      {u"obrDPoklPrij"_s, 0.00},
+                      {u"obrRPoklPrij"_s, 45.00}});
 }
 
 // The date of a run without one lies in the company's year: its processed

@@ -29,8 +29,8 @@ public:
     void GridReport(TReportRec& gridReport, dataset::TDataSet& dataSet, const QString& title, const QString&,
                     bool preview, const QString& printer) override
     {
-        calls << QStringLiteral("grid %1 %2 %3").arg(preview ? QStringLiteral("preview") : QStringLiteral("print"),
-                                                      title, printer);
+        calls << QStringLiteral("grid %1 %2 %3")
+                     .arg(preview ? QStringLiteral("preview") : QStringLiteral("print"), title, printer);
         descriptions << gridReport.Run().Description;
         rows << ReportDataTest::ColumnOf(dataSet, QStringLiteral("ID")).join(u',');
     }
@@ -98,8 +98,8 @@ protected:
 // A type-3 description over taDoklady with more keys of [Nastaveni].
 QByteArray Seznam(const QByteArray& settings = {})
 {
-    return "[Nastaveni]\nTyp=3\nZdrojOznacenychZaznamu=taDoklady\n" + settings
-           + "[Data1]\nZdroj=Datamodul\nTabulky=taDoklady\n";
+    return "[Nastaveni]\nTyp=3\nZdrojOznacenychZaznamu=taDoklady\n" + settings +
+           "[Data1]\nZdroj=Datamodul\nTabulky=taDoklady\n";
 }
 
 TEST_P(PrintWithoutManager, DefaultReportOfAGroupOrOfItsSubgroup)
@@ -107,9 +107,10 @@ TEST_P(PrintWithoutManager, DefaultReportOfAGroupOrOfItsSubgroup)
     Write(QStringLiteral("Ucetnictvi/Pokladna"), QStringLiteral("00010OS@Seznam.txt"), Seznam());
     EXPECT_FALSE(GroupHasDefaultReport(QStringLiteral("Pokladna")));
     EXPECT_FALSE(PrintGroupDefaultReport(QStringLiteral("Pokladna"), true));
-    EXPECT_EQ(m_boxes.texts, QStringList{QStringLiteral("Základní sestava není definována.\nZákladní sestavu určíte ve "
-                                                        "Správci sestav (Ctrl+P) pomocí kontextového menu \nv okénku se "
-                                                        "seznamem sestav.")});
+    EXPECT_EQ(m_boxes.texts,
+              QStringList{QStringLiteral("Základní sestava není definována.\nZákladní sestavu určíte ve "
+                                         "Správci sestav (Ctrl+P) pomocí kontextového menu \nv okénku se "
+                                         "seznamem sestav.")});
     // The default of the subgroup "Kontroly" serves the group.
     Write(QStringLiteral("Ucetnictvi/Pokladna/Kontroly"), QStringLiteral("00020OS@2@Kontrola.txt"), Seznam());
     EXPECT_TRUE(GroupHasDefaultReport(QStringLiteral("Pokladna")));
@@ -125,8 +126,9 @@ TEST_P(PrintWithoutManager, CopiesOnTheReportsOwnPrinter)
     Write(QStringLiteral("Ucetnictvi/Pokladna"), QStringLiteral("00010OS@Seznam.txt"),
           Seznam("Kopii=3\nPouzitVychoziTiskarnu=0\nTiskarna=Sklad\n"));
     ASSERT_TRUE(PrintReportDirect(QStringLiteral("00010OS@Seznam.txt"), QStringLiteral("Pokladna"), false));
-    EXPECT_EQ(m_output.calls, (QStringList{QStringLiteral("print Seznam Sklad 1"), QStringLiteral("print Seznam Sklad 1"),
-                                           QStringLiteral("print Seznam Sklad 1")}));
+    EXPECT_EQ(m_output.calls,
+              (QStringList{QStringLiteral("print Seznam Sklad 1"), QStringLiteral("print Seznam Sklad 1"),
+                           QStringLiteral("print Seznam Sklad 1")}));
     m_output.calls.clear();
     // A printer that prints copies itself gets one call.
     Write(QStringLiteral("Ucetnictvi/Pokladna"), QStringLiteral("00020OS@Dva.txt"), Seznam("Kopii=2\n"));
@@ -136,8 +138,7 @@ TEST_P(PrintWithoutManager, CopiesOnTheReportsOwnPrinter)
 
 TEST_P(PrintWithoutManager, RecordSelectionOfDirectPrinting)
 {
-    Write(QStringLiteral("Ucetnictvi/Pokladna"), QStringLiteral("00010OS@Jeden.txt"),
-          Seznam("RozsahTisku=1\n"));
+    Write(QStringLiteral("Ucetnictvi/Pokladna"), QStringLiteral("00010OS@Jeden.txt"), Seznam("RozsahTisku=1\n"));
     Write(QStringLiteral("Ucetnictvi/Pokladna"), QStringLiteral("00020OS@Vse.txt"), Seznam());
     m_doklady->Locate(QStringLiteral("ID"), 3);
     ASSERT_TRUE(PrintReportDirect(QStringLiteral("00010OS@Jeden.txt"), QStringLiteral("Pokladna"), true));
@@ -161,7 +162,8 @@ TEST_P(PrintWithoutManager, RecordSelectionOfDirectPrinting)
 TEST_P(PrintWithoutManager, AReportStillPreparingIsNotRunAgain)
 {
     Write(QStringLiteral("Ucetnictvi/Pokladna"), QStringLiteral("00010OS@Seznam.txt"), Seznam());
-    TReportRec* r = ReportRoot()->FindGroup(QStringLiteral("Pokladna"))->FindReport(QStringLiteral("00010OS@Seznam.txt"));
+    TReportRec* r =
+        ReportRoot()->FindGroup(QStringLiteral("Pokladna"))->FindReport(QStringLiteral("00010OS@Seznam.txt"));
     ASSERT_NE(r, nullptr);
     r->BeginPrepare();
     EXPECT_FALSE(PrintReportDirect(QStringLiteral("00010OS@Seznam.txt"), QStringLiteral("Pokladna"), true));

@@ -100,9 +100,9 @@ TEST_P(ReportQuestions, FirstUseOffersTodayThisYearAndNoText)
     EXPECT_EQ(m_answers.offeredInt, QDate::currentDate().year());
     EXPECT_TRUE(AskPowerOfAttorneyText(40));
     EXPECT_EQ(m_answers.offeredText, QString());
-    EXPECT_EQ(m_answers.asked,
-              (QStringList{QStringLiteral("Zadejte datum/Datum úhrady"), QStringLiteral("Zadejte rok/Rok pro zpracování"),
-                           QStringLiteral("Zadejte předmět plné moci/Předmět plné moci")}));
+    EXPECT_EQ(m_answers.asked, (QStringList{QStringLiteral("Zadejte datum/Datum úhrady"),
+                                            QStringLiteral("Zadejte rok/Rok pro zpracování"),
+                                            QStringLiteral("Zadejte předmět plné moci/Předmět plné moci")}));
 }
 
 TEST_P(ReportQuestions, StornoStoresTheTypedValueAndTwoReportsShareIt)

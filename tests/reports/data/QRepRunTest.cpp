@@ -134,8 +134,9 @@ TEST_P(ReportRun, ADetailQueryIsLinkedToItsMastersFields)
 
 TEST_P(ReportRun, MarkedRowsWithNothingMarked)
 {
-    TReportRec* r = AddReport(QStringLiteral("00010OS@Označené.txt"),
-                              "[Nastaveni]\nZdrojOznacenychZaznamu=taDoklady\n[Data1]\nZdroj=Datamodul\nTabulky=taDoklady\n");
+    TReportRec* r =
+        AddReport(QStringLiteral("00010OS@Označené.txt"),
+                  "[Nastaveni]\nZdrojOznacenychZaznamu=taDoklady\n[Data1]\nZdroj=Datamodul\nTabulky=taDoklady\n");
     EXPECT_FALSE(Prepare(*r, skMarked));
     ASSERT_EQ(m_boxes.texts.size(), 1);
     EXPECT_EQ(m_boxes.texts.at(0), QStringLiteral("Není označen žádný záznam."));
@@ -237,8 +238,9 @@ TEST_P(ReportRun, TheRoutineGetsOnlyOrderingByFieldsQuoted)
 
 TEST_P(ReportRun, CurrentRecordWithoutARoutineFiltersOnItsKey)
 {
-    TReportRec* r = AddReport(QStringLiteral("00010OS@Jeden.txt"),
-                              "[Nastaveni]\nZdrojOznacenychZaznamu=taDoklady\n[Data1]\nZdroj=Datamodul\nTabulky=taDoklady\n");
+    TReportRec* r =
+        AddReport(QStringLiteral("00010OS@Jeden.txt"),
+                  "[Nastaveni]\nZdrojOznacenychZaznamu=taDoklady\n[Data1]\nZdroj=Datamodul\nTabulky=taDoklady\n");
     m_doklady->Locate(QStringLiteral("ID"), 3);
     ASSERT_TRUE(Prepare(*r, skCurrent));
     EXPECT_EQ(r->Run().Description, QStringLiteral("Aktuální záznam"));
@@ -263,13 +265,14 @@ TEST_P(ReportRun, CompaniesRoutineGivesTheOpenCompanyOrEveryCompanyOfThisStation
         data::CurrentUser->SetRight(data::FirmaAll, data::EntitySpravceFirem, true, right);
     data::TBoFirmy firmy;
     QString message;
-    const int alfa = firmy.CreateFirmaWithNewData(QStringLiteral("Alfa"), QStringLiteral("Alfa s.r.o."), false, {},
-                                                  message, false, false, QDate(2008, 1, 1), QStringLiteral("P"),
-                                                  QStringLiteral("ALFA"));
+    const int alfa =
+        firmy.CreateFirmaWithNewData(QStringLiteral("Alfa"), QStringLiteral("Alfa s.r.o."), false, {}, message, false,
+                                     false, QDate(2008, 1, 1), QStringLiteral("P"), QStringLiteral("ALFA"));
     ASSERT_GT(alfa, 0) << message.toStdString();
-    ASSERT_GT(firmy.CreateFirmaWithNewData(QStringLiteral("Beta"), QStringLiteral("Beta v.o.s."), false, {}, message,
-                                           false, false, QDate(2008, 1, 1), QStringLiteral("J"), QStringLiteral("BETA")),
-              0)
+    ASSERT_GT(
+        firmy.CreateFirmaWithNewData(QStringLiteral("Beta"), QStringLiteral("Beta v.o.s."), false, {}, message, false,
+                                     false, QDate(2008, 1, 1), QStringLiteral("J"), QStringLiteral("BETA")),
+        0)
         << message.toStdString();
     const std::unique_ptr<data::TBoFirma> open = firmy.LoadFirma(alfa);
     data::SetCurrentFirma(open.get());
@@ -328,7 +331,11 @@ TEST(ReportRunParts, SmallerFormPlacement)
 TEST(ReportRunParts, RangeMarkers)
 {
     db::SqlBuilder cond;
-    cond.raw(QStringLiteral("(")).ident(QStringLiteral("Rada")).raw(QStringLiteral("=")).value(QStringLiteral("O'N")).raw(QStringLiteral(")"));
+    cond.raw(QStringLiteral("("))
+        .ident(QStringLiteral("Rada"))
+        .raw(QStringLiteral("="))
+        .value(QStringLiteral("O'N"))
+        .raw(QStringLiteral(")"));
     const db::SqlBuilder a = ApplyRangeToSql(QStringLiteral("select * from T where 1=1 %%Rozsah"), cond);
     EXPECT_EQ(a.sql(), QStringLiteral("select * from T where 1=1 and (\"Rada\"=?)"));
     EXPECT_EQ(a.values(), QVariantList{QStringLiteral("O'N")});

@@ -25,8 +25,8 @@ protected:
 
     // Writes a description file into the group "Pokladna" and reloads it.
     TReportRec* AddReport(const QString& fileName, const QByteArray& content);
-    void AddDoklad(int id, const QString& rada, int cislo, const QDate& datum, double castka,
-                   const QString& text = {});
+    void AddDoklad(int id, const QString& rada, int cislo, const QDate& datum, double castka, const QString& text = {});
+
 public:
     // The values of a field over the rows the dataset shows.
     static QStringList ColumnOf(dataset::TDataSet& ds, const QString& field);

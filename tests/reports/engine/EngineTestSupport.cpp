@@ -35,10 +35,7 @@ std::unique_ptr<dataset::TMemTable> MakeTable(const QString& name, const std::ve
     return t;
 }
 
-QStringList LinesOf(const TQrPage& page)
-{
-    return page.PlainText().split(QLatin1Char('\n'));
-}
+QStringList LinesOf(const TQrPage& page) { return page.PlainText().split(QLatin1Char('\n')); }
 
 std::vector<const TQrPageItem*> ItemsOf(const TQrPage& page, const QString& source)
 {
@@ -60,8 +57,8 @@ double ImageDifference(const QImage& first, const QImage& second)
         const QRgb* a = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         const QRgb* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if (std::abs(qRed(a[x]) - qRed(b[x])) > 48 || std::abs(qGreen(a[x]) - qGreen(b[x])) > 48
-                || std::abs(qBlue(a[x]) - qBlue(b[x])) > 48)
+            if (std::abs(qRed(a[x]) - qRed(b[x])) > 48 || std::abs(qGreen(a[x]) - qGreen(b[x])) > 48 ||
+                std::abs(qBlue(a[x]) - qBlue(b[x])) > 48)
                 ++differing;
     }
     return double(differing) / (double(image.width()) * image.height());

@@ -54,8 +54,9 @@ TEST(AutoReport, WithoutColumnsEveryFieldButTheGroupingOnesIsAColumn)
     TAutoReportInputs in;
     in.Groups = QStringLiteral("Rada");
     const TQrReport r = GenerateAutoReport(*t, in, Measurer()).Report;
-    EXPECT_EQ(ColumnLabels(r), (QStringList{QStringLiteral("TxtCislo"), QStringLiteral("TxtDatum"), QStringLiteral("TxtCastka"),
-                                            QStringLiteral("TxtText"), QStringLiteral("TxtZaplaceno")}));
+    EXPECT_EQ(ColumnLabels(r),
+              (QStringList{QStringLiteral("TxtCislo"), QStringLiteral("TxtDatum"), QStringLiteral("TxtCastka"),
+                           QStringLiteral("TxtText"), QStringLiteral("TxtZaplaceno")}));
     // Detail fields by name; a Boolean field through IF.
     const TQrBand* detail = r.FirstBand(TQrBandType::Detail);
     ASSERT_EQ(detail->Components.size(), 5u);
@@ -85,10 +86,10 @@ TEST(AutoReport, AGridColumnTwiceItsDefaultWidthPrintsTwiceAsWide)
 // width narrower than that word cuts it short with "…".
 TEST(AutoReport, ANarrowColumnsCaptionWrapsOnlyBetweenWords)
 {
-    auto t = MakeTable(QStringLiteral("Doklady"),
-                       {{QStringLiteral("Uctovano"), TFieldType::ftString, 1},
-                        {QStringLiteral("Rada"), TFieldType::ftString, 1}},
-                       {{QStringLiteral("A"), QStringLiteral("F")}});
+    auto t = MakeTable(
+        QStringLiteral("Doklady"),
+        {{QStringLiteral("Uctovano"), TFieldType::ftString, 1}, {QStringLiteral("Rada"), TFieldType::ftString, 1}},
+        {{QStringLiteral("A"), QStringLiteral("F")}});
     t->FieldByName(QStringLiteral("Uctovano"))->SetDisplayLabel(QStringLiteral("Účtováno metodou"));
     t->FieldByName(QStringLiteral("Rada"))->SetDisplayLabel(QStringLiteral("Účtováno"));
     struct Case {
@@ -178,10 +179,11 @@ TEST(AutoReport, TheEmptyCaptionOnlyForNoRowsDetailAndSummaryOnlyWithRows)
         const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
         ASSERT_EQ(pages.size(), 1u);
         const QStringList expected =
-            rows == 0 ? QStringList{QStringLiteral("sestava je prázdná"), QStringLiteral("Cislo"), QStringLiteral("Částka")}
-                      : QStringList{QStringLiteral("Cislo"), QStringLiteral("Částka"), QStringLiteral("1"),
-                                    QStringLiteral("100,00"), QStringLiteral("2"), QStringLiteral("200,00"),
-                                    QStringLiteral("300,00"), QStringLiteral("Záznamů: 2")};
+            rows == 0
+                ? QStringList{QStringLiteral("sestava je prázdná"), QStringLiteral("Cislo"), QStringLiteral("Částka")}
+                : QStringList{QStringLiteral("Cislo"),  QStringLiteral("Částka"),    QStringLiteral("1"),
+                              QStringLiteral("100,00"), QStringLiteral("2"),         QStringLiteral("200,00"),
+                              QStringLiteral("300,00"), QStringLiteral("Záznamů: 2")};
         EXPECT_EQ(LinesOf(pages[0]), expected);
     }
 }
@@ -191,10 +193,10 @@ TEST(AutoReport, TheEmptyCaptionOnlyForNoRowsDetailAndSummaryOnlyWithRows)
 // in the sums; plain numbers keep their general form.
 TEST(AutoReport, AmountsWithoutADisplayFormatPrintWithDecimalsAndGroupedDigits)
 {
-    auto t = MakeTable(QStringLiteral("Pohyby"),
-                       {{QStringLiteral("Castka"), TFieldType::ftCurrency},
-                        {QStringLiteral("Mnozstvi"), TFieldType::ftFloat}},
-                       {{1735.0, 1.5}, {1234567.891, 2.0}});
+    auto t = MakeTable(
+        QStringLiteral("Pohyby"),
+        {{QStringLiteral("Castka"), TFieldType::ftCurrency}, {QStringLiteral("Mnozstvi"), TFieldType::ftFloat}},
+        {{1735.0, 1.5}, {1234567.891, 2.0}});
     ASSERT_TRUE(t->FieldByName(QStringLiteral("Castka"))->DisplayFormat().isEmpty());
     TAutoReportInputs in;
     in.Sums = QStringLiteral("Castka;Mnozstvi");
@@ -207,9 +209,10 @@ TEST(AutoReport, AmountsWithoutADisplayFormatPrintWithDecimalsAndGroupedDigits)
     // The digit groups are parted by a blank (a non-breaking one or not).
     QStringList lines = LinesOf(pages[0]);
     lines.replaceInStrings(QString(QChar(0x00A0)), QStringLiteral(" "));
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("Castka"), QStringLiteral("Mnozstvi"), QStringLiteral("1 735,00"),
-                                  QStringLiteral("1,5"), QStringLiteral("1 234 567,89"), QStringLiteral("2"),
-                                  QStringLiteral("1 236 302,89"), QStringLiteral("3,5"), QStringLiteral("Záznamů: 2")}));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("Castka"), QStringLiteral("Mnozstvi"), QStringLiteral("1 735,00"),
+                           QStringLiteral("1,5"), QStringLiteral("1 234 567,89"), QStringLiteral("2"),
+                           QStringLiteral("1 236 302,89"), QStringLiteral("3,5"), QStringLiteral("Záznamů: 2")}));
 }
 
 // Columns held to exact widths (MinWidth = MaxWidth), 10 mm apart: the
@@ -303,13 +306,15 @@ TEST(AutoReport, TheContractNamesAndUniqueness)
     QStringList bands;
     for (const TQrBand& b : r.Bands)
         bands << b.Name;
-    EXPECT_EQ(bands, (QStringList{QStringLiteral("ZahlaviSloupcu"), QStringLiteral("ZahlaviSloupcuPodtrzeni"),
-                                  QStringLiteral("ZahlaviSestavy"), QStringLiteral("ZahlaviStrany"), QStringLiteral("Detail"),
-                                  QStringLiteral("PataStrany"), QStringLiteral("CelkoveSoucty"),
-                                  QStringLiteral("ZahlaviSkupinyS1"), QStringLiteral("PataSkupinyS1")}));
-    const char* names[] = {"CisloStrany", "DatumCas", "NazevSestavy", "NastavenaFirma", "PodminkaVyberu", "TxtCislo",
-                           "TxtCastka", "TxtText", "Cislo", "Castka", "Text", "TxtRadaS1", "RadaS1", "CelkemCastka",
-                           "CelkemCislo", "CelkemCastkaS1", "CelkemCisloS1", "PocetZaznamu", "PocetZaznamuS1"};
+    EXPECT_EQ(bands,
+              (QStringList{QStringLiteral("ZahlaviSloupcu"), QStringLiteral("ZahlaviSloupcuPodtrzeni"),
+                           QStringLiteral("ZahlaviSestavy"), QStringLiteral("ZahlaviStrany"), QStringLiteral("Detail"),
+                           QStringLiteral("PataStrany"), QStringLiteral("CelkoveSoucty"),
+                           QStringLiteral("ZahlaviSkupinyS1"), QStringLiteral("PataSkupinyS1")}));
+    const char* names[] = {"CisloStrany",    "DatumCas",      "NazevSestavy", "NastavenaFirma", "PodminkaVyberu",
+                           "TxtCislo",       "TxtCastka",     "TxtText",      "Cislo",          "Castka",
+                           "Text",           "TxtRadaS1",     "RadaS1",       "CelkemCastka",   "CelkemCislo",
+                           "CelkemCastkaS1", "CelkemCisloS1", "PocetZaznamu", "PocetZaznamuS1"};
     for (const char* name : names)
         EXPECT_NE(r.FindComponent(QLatin1String(name)), nullptr) << name;
     EXPECT_EQ(r.FindComponent(QStringLiteral("CelkemNic")), nullptr) << "a field the dataset lacks is dropped";
@@ -342,10 +347,9 @@ TEST(AutoReport, SettingsOfADescriptionFile)
     s.Font = QStringLiteral("Times New Roman");
     s.DateFormat = 2;
     s.PageNumber = false;
-    const TQrReport r =
-        GenerateAutoReportFromSettings(*t, s, TReportMargins{15, 12, 10, 8}, QStringLiteral("Doklady"), QString(), false,
-                                       Measurer())
-            .Report;
+    const TQrReport r = GenerateAutoReportFromSettings(*t, s, TReportMargins{15, 12, 10, 8}, QStringLiteral("Doklady"),
+                                                       QString(), false, Measurer())
+                            .Report;
     EXPECT_EQ(r.Font.Name, QStringLiteral("Times New Roman"));
     EXPECT_EQ(r.Font.Size, 10);
     EXPECT_EQ(r.Page.Left, 15);

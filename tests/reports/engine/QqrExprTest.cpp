@@ -31,16 +31,17 @@ class Expressions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_doklady = MakeTable(QStringLiteral("Doklady"),
-                              {{QStringLiteral("Text"), TFieldType::ftString, 60},
-                               {QStringLiteral("Pocet"), TFieldType::ftInteger},
-                               {QStringLiteral("Castka"), TFieldType::ftCurrency},
-                               {QStringLiteral("Zaplaceno"), TFieldType::ftBoolean},
-                               {QStringLiteral("Datum"), TFieldType::ftDate},
-                               {QStringLiteral("Vznik"), TFieldType::ftDateTime},
-                               {QStringLiteral("Vznik2"), TFieldType::ftDateTime}},
-                              {{QStringLiteral("Žluťoučký kůň"), 7, 1234.5, true, QDate(2008, 3, 5),
-                                QDateTime(QDate(2008, 12, 1), QTime(9, 5, 7)), QDateTime(QDate(2008, 1, 2), QTime(0, 0))}});
+        m_doklady =
+            MakeTable(QStringLiteral("Doklady"),
+                      {{QStringLiteral("Text"), TFieldType::ftString, 60},
+                       {QStringLiteral("Pocet"), TFieldType::ftInteger},
+                       {QStringLiteral("Castka"), TFieldType::ftCurrency},
+                       {QStringLiteral("Zaplaceno"), TFieldType::ftBoolean},
+                       {QStringLiteral("Datum"), TFieldType::ftDate},
+                       {QStringLiteral("Vznik"), TFieldType::ftDateTime},
+                       {QStringLiteral("Vznik2"), TFieldType::ftDateTime}},
+                      {{QStringLiteral("Žluťoučký kůň"), 7, 1234.5, true, QDate(2008, 3, 5),
+                        QDateTime(QDate(2008, 12, 1), QTime(9, 5, 7)), QDateTime(QDate(2008, 1, 2), QTime(0, 0))}});
         m_prazdne = MakeTable(QStringLiteral("Prazdne"), {{QStringLiteral("A"), TFieldType::ftInteger}}, {});
         m_context.Sets = {m_doklady.get(), m_prazdne.get()};
         SetReportClock([] { return QDateTime(QDate(2008, 6, 30), QTime(14, 3, 9)); });
@@ -152,8 +153,9 @@ TEST_F(Expressions, RegistryKeepsTheFirstOfANameAndCutsLongTexts)
 {
     auto& library = TQrFunctionLibrary::Instance();
     // The engine's IF keeps its name against a program function.
-    EXPECT_FALSE(RegisterReportFunction(QStringLiteral("if"), QStringLiteral("if|jiné"), QStringLiteral("7"),
-                                        [](const std::vector<TQrValue>&, TQrEvalContext&) { return TQrValue::Integer(1); }));
+    EXPECT_FALSE(
+        RegisterReportFunction(QStringLiteral("if"), QStringLiteral("if|jiné"), QStringLiteral("7"),
+                               [](const std::vector<TQrValue>&, TQrEvalContext&) { return TQrValue::Integer(1); }));
     EXPECT_EQ(library.Find(QStringLiteral("IF"))->Vendor, QStringLiteral("Pelorn"));
     EXPECT_EQ(DisplayText(Eval(QStringLiteral("IF(1=1,'a','b')"))), QStringLiteral("a"));
 
@@ -163,8 +165,9 @@ TEST_F(Expressions, RegistryKeepsTheFirstOfANameAndCutsLongTexts)
                                            return TQrValue::String(QString(a[0].Int, QChar(0x0159)));
                                        },
                                        {1}));
-    EXPECT_FALSE(RegisterReportFunction(QStringLiteral("TESTDLOUHY"), QStringLiteral("x|y"), QStringLiteral("7"),
-                                        [](const std::vector<TQrValue>&, TQrEvalContext&) { return TQrValue::Integer(0); }));
+    EXPECT_FALSE(
+        RegisterReportFunction(QStringLiteral("TESTDLOUHY"), QStringLiteral("x|y"), QStringLiteral("7"),
+                               [](const std::vector<TQrValue>&, TQrEvalContext&) { return TQrValue::Integer(0); }));
     const TQrFunctionEntry* e = library.Find(QStringLiteral("testdlouhy"));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Signature, QStringLiteral("7N"));
@@ -174,16 +177,16 @@ TEST_F(Expressions, RegistryKeepsTheFirstOfANameAndCutsLongTexts)
     EXPECT_TRUE(Eval(QStringLiteral("TestDlouhy()")).IsError());
     EXPECT_TRUE(Eval(QStringLiteral("TestDlouhy(1,2)")).IsError());
     // A function that throws gives the error result.
-    ASSERT_TRUE(RegisterReportFunction(QStringLiteral("TestPada"), QStringLiteral("TestPada|Selže"), QStringLiteral("7"),
-                                       [](const std::vector<TQrValue>&, TQrEvalContext&) -> TQrValue {
-                                           throw std::runtime_error("selhání");
-                                       }));
+    ASSERT_TRUE(RegisterReportFunction(
+        QStringLiteral("TestPada"), QStringLiteral("TestPada|Selže"), QStringLiteral("7"),
+        [](const std::vector<TQrValue>&, TQrEvalContext&) -> TQrValue { throw std::runtime_error("selhání"); }));
     EXPECT_TRUE(Eval(QStringLiteral("'x'+TestPada")).IsError());
 
     // The program functions of the generated layouts, as registered.
     const QStringList names = {QStringLiteral("RepDatum"), QStringLiteral("IsEmpty"), QStringLiteral("IsNotEmpty"),
                                QStringLiteral("NastavenaFirma")};
-    const QStringList signatures = {QStringLiteral("7"), QStringLiteral("4S"), QStringLiteral("4S"), QStringLiteral("7")};
+    const QStringList signatures = {QStringLiteral("7"), QStringLiteral("4S"), QStringLiteral("4S"),
+                                    QStringLiteral("7")};
     for (int i = 0; i < names.size(); ++i) {
         const TQrFunctionEntry* f = library.Find(names[i]);
         ASSERT_NE(f, nullptr) << names[i].toStdString();

@@ -43,19 +43,21 @@ TQrReport ListTemplate()
     r.DataSet = QStringLiteral("Radky");
     r.Page.Height = 100;
     AddText(r.AddBand(TQrBandType::PageHeader, QStringLiteral("Hlava")), TQrComponentType::Label,
-            QStringLiteral("TxtHlava"), QStringLiteral("HLAVIČKA"), 0, 60).Font.Bold = true;
+            QStringLiteral("TxtHlava"), QStringLiteral("HLAVIČKA"), 0, 60)
+        .Font.Bold = true;
     AddText(r.AddBand(TQrBandType::Title, QStringLiteral("Titul")), TQrComponentType::Label, QStringLiteral("TxtTitul"),
             QStringLiteral("TITUL"), 0, 60);
     AddText(r.AddBand(TQrBandType::ColumnHeader, QStringLiteral("Sloupce")), TQrComponentType::Label,
             QStringLiteral("TxtSloupce"), QStringLiteral("SLOUPCE"), 0, 60);
-    AddText(r.AddBand(TQrBandType::Detail, QStringLiteral("Detail")), TQrComponentType::DataField, QStringLiteral("Text"),
-            QStringLiteral("Radky.Text"), 0, 100);
+    AddText(r.AddBand(TQrBandType::Detail, QStringLiteral("Detail")), TQrComponentType::DataField,
+            QStringLiteral("Text"), QStringLiteral("Radky.Text"), 0, 100);
     TQrBand& footer = r.AddBand(TQrBandType::PageFooter, QStringLiteral("Pata"));
     footer.Height = 8;
-    AddText(footer, TQrComponentType::Expression, QStringLiteral("Strana"), QStringLiteral("'Strana '+PAGENUMBER+' z '+PAGECOUNT"),
-            0, 60).Top = 2;
-    AddText(r.AddBand(TQrBandType::Summary, QStringLiteral("Souhrn")), TQrComponentType::Label, QStringLiteral("TxtSouhrn"),
-            QStringLiteral("SOUHRN"), 0, 60);
+    AddText(footer, TQrComponentType::Expression, QStringLiteral("Strana"),
+            QStringLiteral("'Strana '+PAGENUMBER+' z '+PAGECOUNT"), 0, 60)
+        .Top = 2;
+    AddText(r.AddBand(TQrBandType::Summary, QStringLiteral("Souhrn")), TQrComponentType::Label,
+            QStringLiteral("TxtSouhrn"), QStringLiteral("SOUHRN"), 0, 60);
     for (TQrBand& b : r.Bands)
         if (b.Type != TQrBandType::PageFooter)
             b.Height = Measurer().LineHeight(r.Font);
@@ -133,16 +135,20 @@ TEST(Layout, PagesComeOneAtATimeAndCancelStops)
 
 TEST(Layout, AGroupHeaderWithNewPageStartsEachGroupOnAPage)
 {
-    auto t = MakeTable(QStringLiteral("Radky"),
-                       {{QStringLiteral("Skupina"), TFieldType::ftString, 5}, {QStringLiteral("Text"), TFieldType::ftString, 20}},
-                       {{QStringLiteral("A"), QStringLiteral("a1")}, {QStringLiteral("A"), QStringLiteral("a2")},
-                        {QStringLiteral("B"), QStringLiteral("b1")}, {QStringLiteral("C"), QStringLiteral("c1")}});
+    auto t = MakeTable(
+        QStringLiteral("Radky"),
+        {{QStringLiteral("Skupina"), TFieldType::ftString, 5}, {QStringLiteral("Text"), TFieldType::ftString, 20}},
+        {{QStringLiteral("A"), QStringLiteral("a1")},
+         {QStringLiteral("A"), QStringLiteral("a2")},
+         {QStringLiteral("B"), QStringLiteral("b1")},
+         {QStringLiteral("C"), QStringLiteral("c1")}});
     TQrReport r = ListTemplate();
     TQrBand& header = r.AddBand(TQrBandType::GroupHeader, QStringLiteral("Skupiny"));
     header.Expression = QStringLiteral("Radky.Skupina");
     header.NewPage = true;
     header.Height = 5;
-    AddText(header, TQrComponentType::Expression, QStringLiteral("SkupinaS1"), QStringLiteral("'Skupina '+Radky.Skupina"), 0, 60);
+    AddText(header, TQrComponentType::Expression, QStringLiteral("SkupinaS1"),
+            QStringLiteral("'Skupina '+Radky.Skupina"), 0, 60);
     TQrDataSources sources;
     sources.Add(QStringLiteral("Radky"), t.get());
     const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
@@ -166,9 +172,10 @@ TEST(Layout, AggregatesResetPerGroupPerPageAndTotalTheWhole)
     for (int g = 0; g < 3; ++g)
         for (int i = 0; i < counts[g]; ++i, ++n)
             rows.push_back({QString::fromLatin1(groups[g]), 0.01 * (n + 1) + 10});
-    auto t = MakeTable(QStringLiteral("Radky"),
-                       {{QStringLiteral("Skupina"), TFieldType::ftString, 5}, {QStringLiteral("Castka"), TFieldType::ftCurrency}},
-                       rows);
+    auto t = MakeTable(
+        QStringLiteral("Radky"),
+        {{QStringLiteral("Skupina"), TFieldType::ftString, 5}, {QStringLiteral("Castka"), TFieldType::ftCurrency}},
+        rows);
     TQrReport r;
     r.DataSet = QStringLiteral("Radky");
     r.Page.Height = 90;
@@ -188,11 +195,11 @@ TEST(Layout, AggregatesResetPerGroupPerPageAndTotalTheWhole)
     gs.ResetAfterPrint = true;
     TQrBand& summary = r.AddBand(TQrBandType::Summary, QStringLiteral("CelkoveSoucty"));
     summary.Height = h;
-    AddText(summary, TQrComponentType::Expression, QStringLiteral("Celkem"), QStringLiteral("'Celkem: '+SUM(Radky.Castka)"),
-            0, 100)
+    AddText(summary, TQrComponentType::Expression, QStringLiteral("Celkem"),
+            QStringLiteral("'Celkem: '+SUM(Radky.Castka)"), 0, 100)
         .ResetAfterPrint = true;
-    AddText(summary, TQrComponentType::Expression, QStringLiteral("PocetZaznamu"), QStringLiteral("'Záznamů: '+COUNT"), 100,
-            60)
+    AddText(summary, TQrComponentType::Expression, QStringLiteral("PocetZaznamu"), QStringLiteral("'Záznamů: '+COUNT"),
+            100, 60)
         .ResetAfterPrint = true;
     TQrBand& pf = r.AddBand(TQrBandType::PageFooter, QStringLiteral("PataStrany"));
     pf.Height = h;
@@ -216,7 +223,8 @@ TEST(Layout, AggregatesResetPerGroupPerPageAndTotalTheWhole)
             cents += 1000 + n + 1;
         total += cents;
         footers << QStringLiteral("Skupina %1: %2 / %3")
-                       .arg(QLatin1String(groups[g]), QString::number(cents / 100.0, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(',')))
+                       .arg(QLatin1String(groups[g]),
+                            QString::number(cents / 100.0, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(',')))
                        .arg(counts[g]);
     }
     QStringList seen;
@@ -236,10 +244,12 @@ TEST(Layout, AggregatesResetPerGroupPerPageAndTotalTheWhole)
         }
         const auto footer = ItemsOf(page, QStringLiteral("StranaCelkem"));
         ASSERT_EQ(footer.size(), 1u);
-        EXPECT_EQ(footer[0]->Text, QString::number(pageCents / 100.0, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+        EXPECT_EQ(footer[0]->Text,
+                  QString::number(pageCents / 100.0, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
     }
     EXPECT_EQ(seen, footers);
-    EXPECT_EQ(summaryText, QStringLiteral("Celkem: ") + QString::number(total / 100.0, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(',')));
+    EXPECT_EQ(summaryText, QStringLiteral("Celkem: ") +
+                               QString::number(total / 100.0, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(',')));
     EXPECT_EQ(countText, QStringLiteral("Záznamů: 24"));
 }
 
@@ -253,8 +263,8 @@ TEST(Layout, TenThousandTenthsSumToExactlyOneThousand)
     detail.Height = 0;
     detail.Enabled = false;  // sums only
     TQrBand& summary = r.AddBand(TQrBandType::Summary, QStringLiteral("CelkoveSoucty"));
-    AddText(summary, TQrComponentType::Expression, QStringLiteral("Celkem"), QStringLiteral("SUM(Radky.Castka)"), 0, 50).Mask =
-        QStringLiteral("#,##0.00");
+    AddText(summary, TQrComponentType::Expression, QStringLiteral("Celkem"), QStringLiteral("SUM(Radky.Castka)"), 0, 50)
+        .Mask = QStringLiteral("#,##0.00");
     TQrDataSources sources;
     sources.Add(QStringLiteral("Radky"), t.get());
     const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
@@ -274,7 +284,8 @@ TEST(Layout, LongTextStretchesItsBandAndABandThatDoesNotFitMovesWhole)
     const double h = Measurer().LineHeight(r.Font);
     TQrBand& detail = r.AddBand(TQrBandType::Detail, QStringLiteral("Detail"));
     detail.Height = h;
-    TQrComponent& c = AddText(detail, TQrComponentType::DataField, QStringLiteral("Text"), QStringLiteral("Radky.Text"), 20, 40);
+    TQrComponent& c =
+        AddText(detail, TQrComponentType::DataField, QStringLiteral("Text"), QStringLiteral("Radky.Text"), 20, 40);
     c.AutoStretch = true;
     c.WordWrap = true;
     TQrDataSources sources;
@@ -321,7 +332,8 @@ TEST(Layout, ABandTallerThanAPageBreaksBetweenLinesAndLosesNothing)
     r.DataSet = QStringLiteral("Radky");
     r.Page.Height = 80;
     TQrBand& detail = r.AddBand(TQrBandType::Detail, QStringLiteral("Detail"));
-    TQrComponent& c = AddText(detail, TQrComponentType::DataField, QStringLiteral("Text"), QStringLiteral("Radky.Text"), 0, 30);
+    TQrComponent& c =
+        AddText(detail, TQrComponentType::DataField, QStringLiteral("Text"), QStringLiteral("Radky.Text"), 0, 30);
     c.AutoStretch = true;
     TQrBand& footer = r.AddBand(TQrBandType::PageFooter, QStringLiteral("Pata"));
     footer.Height = 6;
@@ -356,14 +368,15 @@ TEST(Layout, PrintConditionsFollowIsEmptyAndIsNotEmpty)
         AddText(detail, TQrComponentType::DataField, QStringLiteral("Text"), QStringLiteral("Radky.Text"), 0, 60);
         TQrBand& summary = r.AddBand(TQrBandType::Summary, QStringLiteral("CelkoveSoucty"));
         summary.PrintCondition = QStringLiteral("IsNotEmpty('Radky')");
-        AddText(summary, TQrComponentType::Expression, QStringLiteral("PocetZaznamu"), QStringLiteral("'Záznamů: '+COUNT"), 0, 60);
+        AddText(summary, TQrComponentType::Expression, QStringLiteral("PocetZaznamu"),
+                QStringLiteral("'Záznamů: '+COUNT"), 0, 60);
         TQrDataSources sources;
         sources.Add(QStringLiteral("Radky"), t);
         const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
         ASSERT_EQ(pages.size(), 1u);
-        const QStringList expected = hasRows ? QStringList{QStringLiteral("řádek 1"), QStringLiteral("řádek 2"),
-                                                           QStringLiteral("Záznamů: 2")}
-                                             : QStringList{QStringLiteral("sestava je prázdná")};
+        const QStringList expected =
+            hasRows ? QStringList{QStringLiteral("řádek 1"), QStringLiteral("řádek 2"), QStringLiteral("Záznamů: 2")}
+                    : QStringList{QStringLiteral("sestava je prázdná")};
         EXPECT_EQ(LinesOf(pages[0]), expected);
     }
 }

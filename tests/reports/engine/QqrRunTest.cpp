@@ -39,7 +39,8 @@ protected:
         return r.Prepare(rq);
     }
 
-    static TQrComponent& Field(TQrBand& band, const QString& name, const QString& dataSet, const QString& field, double left)
+    static TQrComponent& Field(TQrBand& band, const QString& name, const QString& dataSet, const QString& field,
+                               double left)
     {
         TQrComponent& c = band.Add(TQrComponentType::DataField, name);
         c.DataSet = dataSet;
@@ -66,7 +67,8 @@ TEST_P(EngineRun, SubDetailRowsComeFromTheDetailQueryOfEachMasterRow)
     Field(detail, QStringLiteral("Rada"), QStringLiteral("Hlava"), QStringLiteral("Rada"), 0);
     TQrBand& sub = t->AddBand(TQrBandType::SubDetail, QStringLiteral("PolozkyDet"));
     sub.DataSet = QStringLiteral("Polozky");
-    Field(sub, QStringLiteral("Cislo"), QStringLiteral("Polozky"), QStringLiteral("Cislo"), 10).Alignment = TQrAlignment::Right;
+    Field(sub, QStringLiteral("Cislo"), QStringLiteral("Polozky"), QStringLiteral("Cislo"), 10).Alignment =
+        TQrAlignment::Right;
     Field(sub, QStringLiteral("Datum"), QStringLiteral("Polozky"), QStringLiteral("Datum"), 40);
     TQrBand& subHead = t->AddBand(TQrBandType::SubDetailHeader, QStringLiteral("PolozkyZahl"));
     subHead.Parent = sub.Name;
@@ -81,12 +83,13 @@ TEST_P(EngineRun, SubDetailRowsComeFromTheDetailQueryOfEachMasterRow)
     AddRunDataSources(*r, sources);
     const std::vector<TQrPage> pages = LayoutReport(*t, Measurer(), sources);
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(LinesOf(pages[0]),
-              (QStringList{QStringLiteral("FA"), QStringLiteral("položky:"), QStringLiteral("1"), QStringLiteral("10.2.2008"),
-                           QStringLiteral("2"), QStringLiteral("5.3.2008"), QStringLiteral("7"), QStringLiteral("20.3.2008"),
-                           QStringLiteral("FA"), QStringLiteral("položky:"), QStringLiteral("2"), QStringLiteral("5.3.2008"),
-                           QStringLiteral("7"), QStringLiteral("20.3.2008"), QStringLiteral("PO"), QStringLiteral("položky:"),
-                           QStringLiteral("7"), QStringLiteral("20.3.2008")}));
+    EXPECT_EQ(
+        LinesOf(pages[0]),
+        (QStringList{QStringLiteral("FA"), QStringLiteral("položky:"), QStringLiteral("1"), QStringLiteral("10.2.2008"),
+                     QStringLiteral("2"), QStringLiteral("5.3.2008"), QStringLiteral("7"), QStringLiteral("20.3.2008"),
+                     QStringLiteral("FA"), QStringLiteral("položky:"), QStringLiteral("2"), QStringLiteral("5.3.2008"),
+                     QStringLiteral("7"), QStringLiteral("20.3.2008"), QStringLiteral("PO"), QStringLiteral("položky:"),
+                     QStringLiteral("7"), QStringLiteral("20.3.2008")}));
     // The detail rows stand below their master's row, inside the margin.
     const auto numbers = ItemsOf(pages[0], QStringLiteral("Cislo"));
     ASSERT_EQ(numbers.size(), 6u);
@@ -96,9 +99,10 @@ TEST_P(EngineRun, SubDetailRowsComeFromTheDetailQueryOfEachMasterRow)
 
 TEST_P(EngineRun, ASmallerFormIsPlacedOnTheA4PageAndTheSelectionIsCaptioned)
 {
-    TReportRec* r = AddReport(QStringLiteral("00010OS@Mala.txt"),
-                              "[Nastaveni]\nZdrojOznacenychZaznamu=taDoklady\nA4=0\nMensiA4Vyska=100\nMensiA4Sirka=150\n"
-                              "[Data1]\nZdroj=Datamodul\nTabulky=taDoklady\n");
+    TReportRec* r =
+        AddReport(QStringLiteral("00010OS@Mala.txt"),
+                  "[Nastaveni]\nZdrojOznacenychZaznamu=taDoklady\nA4=0\nMensiA4Vyska=100\nMensiA4Sirka=150\n"
+                  "[Data1]\nZdroj=Datamodul\nTabulky=taDoklady\n");
     ASSERT_NE(r, nullptr);
     TPrepareRequest rq;
     rq.SmallerPlacement = 2;
@@ -149,8 +153,9 @@ TEST_P(EngineRun, DocumentHooksSwitchTheOptionalSectionsByType)
     det.Enabled = false;
     det.Add(TQrComponentType::Expression, QStringLiteral("UctCastka")).Enabled = false;
     t->AddBand(TQrBandType::SubDetail, QStringLiteral("VyrobniCislaDet"));
-    t->AddBand(TQrBandType::PageHeader, QStringLiteral("Hlava")).Add(TQrComponentType::Image, QStringLiteral("LogoFirmy")).Picture =
-        "stary obrazek";
+    t->AddBand(TQrBandType::PageHeader, QStringLiteral("Hlava"))
+        .Add(TQrComponentType::Image, QStringLiteral("LogoFirmy"))
+        .Picture = "stary obrazek";
     r->Run().Template = t;
     SetDocumentReportBands(*r);
     EXPECT_TRUE(t->FindBand(QStringLiteral("ZahlaviSkupiny"))->NewPage);
@@ -158,7 +163,8 @@ TEST_P(EngineRun, DocumentHooksSwitchTheOptionalSectionsByType)
     EXPECT_TRUE(t->FindBand(QStringLiteral("ZauctDet"))->Enabled);
     EXPECT_TRUE(t->FindComponent(QStringLiteral("UctCastka"))->Enabled);
     EXPECT_FALSE(t->FindBand(QStringLiteral("VyrobniCislaDet"))->Enabled);
-    EXPECT_TRUE(t->FindComponent(QStringLiteral("LogoFirmy"))->Picture.isEmpty()) << "no logo file: the picture is cleared";
+    EXPECT_TRUE(t->FindComponent(QStringLiteral("LogoFirmy"))->Picture.isEmpty())
+        << "no logo file: the picture is cleared";
     r->EndPrepare();
 }
 

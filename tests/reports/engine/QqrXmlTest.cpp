@@ -130,8 +130,11 @@ TEST(TemplateFile, RefusedInputsNameTheFileAndTheLine)
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 4): neznámý prvek <script>."},
         {"unknown property", head + "<report version=\"1\">\n<band type=\"detail\" colour=\"red\"/>\n</report>\n",
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 3): neznámá vlastnost colour prvku <band>."},
-        {"value out of range", head + "<report version=\"1\">\n<band type=\"detail\">\n<component type=\"label\" fontsize=\"900\"/>\n</band>\n</report>\n",
-         "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 4): hodnota 900 vlastnosti fontsize je mimo povolený rozsah."},
+        {"value out of range",
+         head + "<report version=\"1\">\n<band type=\"detail\">\n<component type=\"label\" "
+                "fontsize=\"900\"/>\n</band>\n</report>\n",
+         "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 4): hodnota 900 vlastnosti fontsize je mimo povolený "
+         "rozsah."},
         {"not a number", head + "<report version=\"1\">\n<page width=\"nan\"/>\n</report>\n",
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 3): hodnota „nan“ vlastnosti width není platná."},
         {"unknown band kind", head + "<report version=\"1\">\n<band type=\"script\"/>\n</report>\n",
@@ -143,26 +146,29 @@ TEST(TemplateFile, RefusedInputsNameTheFileAndTheLine)
         {"later format", head + "<report version=\"2\"/>\n",
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 2): nepodporovaná verze formátu předlohy „2“."},
         {"document type with entities",
-         head + "<!DOCTYPE report [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n<report version=\"1\" title=\"&x;\"/>\n",
+         head +
+             "<!DOCTYPE report [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n<report version=\"1\" title=\"&x;\"/>\n",
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 2): definice typu dokumentu (DTD) není v předloze povolena."},
-        {"margins larger than the page", head + "<report version=\"1\">\n<page width=\"50\" left=\"30\" right=\"30\"/>\n</report>\n",
+        {"margins larger than the page",
+         head + "<report version=\"1\">\n<page width=\"50\" left=\"30\" right=\"30\"/>\n</report>\n",
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 1): okraje stránky jsou větší než stránka."},
         {"huge file", head + "<report version=\"1\" title=\"" + QByteArray(kTemplateMaxBytes, 'x') + "\"/>\n",
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 1): soubor je větší než 16 MB."},
         // Every expression is parsed when the report is laid out: one beyond
         // the parser's limits never gets that far.
         {"print condition nested too deep",
-         head + "<report version=\"1\">\n<band type=\"detail\" condition=\"" + QByteArray(1000, '(') + "1=1"
-             + QByteArray(1000, ')') + "\"/>\n</report>\n",
+         head + "<report version=\"1\">\n<band type=\"detail\" condition=\"" + QByteArray(1000, '(') + "1=1" +
+             QByteArray(1000, ')') + "\"/>\n</report>\n",
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 3): vlastnost condition: výraz je vnořen hlouběji než 64 "
          "úrovní."},
-        {"group expression of signs", head + "<report version=\"1\">\n<band type=\"groupheader\" expression=\""
-                                          + QByteArray(65, '-') + "1\"/>\n</report>\n",
+        {"group expression of signs",
+         head + "<report version=\"1\">\n<band type=\"groupheader\" expression=\"" + QByteArray(65, '-') +
+             "1\"/>\n</report>\n",
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 3): vlastnost expression: výraz je vnořen hlouběji než 64 "
          "úrovní."},
         {"component expression too long",
-         head + "<report version=\"1\">\n<band type=\"detail\">\n<component type=\"expression\" expression=\""
-             + QByteArray("1+").repeated(3000) + "1\"/>\n</band>\n</report>\n",
+         head + "<report version=\"1\">\n<band type=\"detail\">\n<component type=\"expression\" expression=\"" +
+             QByteArray("1+").repeated(3000) + "1\"/>\n</band>\n</report>\n",
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 4): vlastnost expression: výraz je delší než 4096 znaků."},
     };
     for (const Case& c : cases) {
@@ -188,7 +194,8 @@ TEST(TemplateFile, AFileThatIsMissingOrTooLargeIsRefused)
         LoadTemplateFile(big.fileName());
         ADD_FAILURE() << "loaded";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Předlohu sestavy Velka.qr2 nelze načíst (řádek 1): soubor je větší než 16 MB."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Předlohu sestavy Velka.qr2 nelze načíst (řádek 1): soubor je větší než 16 MB."));
     }
 }
 

@@ -49,8 +49,8 @@ public:
     void Preview(TReportRec& report) override { Previewed << report.GetTitle(); }
     void Print(TReportRec& report, const QString&, int) override { Printed << report.GetTitle(); }
     void WritePdf(TReportRec&, const QString&) override {}
-    void GridReport(TReportRec&, dataset::TDataSet& dataSet, const QString& title, const QString& emptyText, bool preview,
-                    const QString&) override
+    void GridReport(TReportRec&, dataset::TDataSet& dataSet, const QString& title, const QString& emptyText,
+                    bool preview, const QString&) override
     {
         Listings << u"%1|%2|%3|%4"_s.arg(dataSet.Name(), title, emptyText, preview ? u"náhled"_s : u"tisk"_s);
     }

@@ -111,8 +111,8 @@ protected:
         std::vector<std::vector<QVariant>> rows;
         for (int i = 1; i <= 1500; ++i)
             rows.push_back({u"řádek %1"_s.arg(i), i * 1.5});
-        m_table = MakeTable(u"Radky"_s,
-                            {{u"Text"_s, TFieldType::ftString, 30}, {u"Castka"_s, TFieldType::ftCurrency}}, rows);
+        m_table =
+            MakeTable(u"Radky"_s, {{u"Text"_s, TFieldType::ftString, 30}, {u"Castka"_s, TFieldType::ftCurrency}}, rows);
         qr::TAutoReportInputs in;
         in.Title = u"Řádky"_s;
         m_template = std::make_shared<qr::TQrReport>(qr::GenerateAutoReport(*m_table, in, Measurer()).Report);
@@ -149,7 +149,10 @@ protected:
             QCoreApplication::processEvents();
         return condition();
     }
-    bool RunToEnd() { return RunUntil([this] { return m_preview && !m_preview->Producing(); }); }
+    bool RunToEnd()
+    {
+        return RunUntil([this] { return m_preview && !m_preview->Producing(); });
+    }
 
     shell::test::TFakeMain m_main;
     shell::test::TTestIni m_ini;
@@ -198,9 +201,9 @@ TEST_F(Preview, PageOneIsShownAndPageableBeforeTheLastPageIsMade)
     EXPECT_EQ(m_preview->PageText(), u"2 z %1"_s.arg(m_preview->PageCount()));
     EXPECT_TRUE(m_preview->Action(u"acPrint"_s)->isEnabled());
     EXPECT_FALSE(m_preview->Action(u"acCancelPreview"_s)->isEnabled());
-    shell::test::SaveScreenshot(m_preview->SubWindow() ? static_cast<QWidget*>(m_preview->SubWindow())
-                                                       : static_cast<QWidget*>(m_preview),
-                                u"Nahled"_s);
+    shell::test::SaveScreenshot(
+        m_preview->SubWindow() ? static_cast<QWidget*>(m_preview->SubWindow()) : static_cast<QWidget*>(m_preview),
+        u"Nahled"_s);
 }
 
 TEST_F(Preview, PagingKeysAndTheStoredZoom)
@@ -288,7 +291,10 @@ TEST_F(Preview, ClosingDuringPrintingIsRefusedOnce)
               u"Náhled nelze ukončit před dokončením tisku.\nPřerušte tisk nebo prosím vyčkejte."_s);
     EXPECT_EQ(m_preview->StatusText(), u"Tisk sestavy byl ukončen"_s);
     // The second attempt while printing closes.
-    m_jobs.During = [&] { m_preview->close(); second = m_preview->close(); };
+    m_jobs.During = [&] {
+        m_preview->close();
+        second = m_preview->close();
+    };
     answers.Texts.clear();
     m_preview->Print(false);
     EXPECT_TRUE(second);
@@ -397,7 +403,7 @@ TEST_F(Preview, MailHandsThePdfFromAScratchFolderOfTheWorkFolder)
         const QStringList args = desktop.Starts[0].Arguments;
         EXPECT_EQ(desktop.Starts[0].Program, u"xdg-email"_s);
         EXPECT_EQ(args.mid(0, 5), (QStringList{u"--utf8"_s, u"--subject"_s, u"Řádky"_s, u"--body"_s,
-                                                u"Dobrý den,\nv příloze posíláme sestavu."_s}));
+                                               u"Dobrý den,\nv příloze posíláme sestavu."_s}));
         EXPECT_EQ(args.value(5), u"--attach"_s);
         const QString pdf = args.value(6);
         EXPECT_TRUE(pdf.startsWith(workDir + u"/"_s)) << pdf.toStdString();
@@ -406,8 +412,7 @@ TEST_F(Preview, MailHandsThePdfFromAScratchFolderOfTheWorkFolder)
         EXPECT_EQ(args.size(), c.expected.isEmpty() ? 7 : 8);
         EXPECT_EQ(args.value(7), c.expected);
     }
-    EXPECT_EQ(QDir(systemTemp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList());
+    EXPECT_EQ(QDir(systemTemp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 // A reload of the report tree frees the report records. A preview still
@@ -430,9 +435,9 @@ TEST_F(Preview, ATreeReloadWhilePagesAreMadeStopsThePreviewAndDropsTheRecord)
     sources->Add(rows->Name(), rows);
     auto layout = std::make_unique<qr::TQrLayout>(*m_template, Measurer(), *sources);
     m_preview->StartLayout(std::move(layout), m_template, std::move(sources), record, u"Řádky"_s, [this, record] {
-                               ++m_released;
-                               record->EndPrepare();
-                           });
+        ++m_released;
+        record->EndPrepare();
+    });
     m_preview->show();
     ASSERT_TRUE(RunUntil([this] { return m_preview->PageCount() >= 2; }));
     ASSERT_TRUE(m_preview->Producing());
@@ -466,8 +471,8 @@ TEST_F(Preview, ACompositeTargetIsTakenOnceAndSavedAsAFilePerPart)
     std::vector<std::vector<QVariant>> few;
     for (int i = 1; i <= 3; ++i)
         few.push_back({u"list %1"_s.arg(i), i * 1.0});
-    auto second = MakeTable(u"Listy"_s, {{u"Text"_s, TFieldType::ftString, 30}, {u"Castka"_s, TFieldType::ftCurrency}},
-                            few);
+    auto second =
+        MakeTable(u"Listy"_s, {{u"Text"_s, TFieldType::ftString, 30}, {u"Castka"_s, TFieldType::ftCurrency}}, few);
     qr::TAutoReportInputs in;
     in.Title = u"Listy"_s;
     qr::TQrReport b = qr::GenerateAutoReport(*second, in, Measurer()).Report;
@@ -476,7 +481,8 @@ TEST_F(Preview, ACompositeTargetIsTakenOnceAndSavedAsAFilePerPart)
     sb.Add(second->Name(), second.get());
     auto composite = std::make_shared<TPreviewComposite>();
     composite->Title = u"Přiznání"_s;
-    composite->Pages = qr::LayoutComposite({{m_template.get(), &sa}, {&b, &sb}}, Measurer(), &composite->PartPageCounts);
+    composite->Pages =
+        qr::LayoutComposite({{m_template.get(), &sa}, {&b, &sb}}, Measurer(), &composite->PartPageCounts);
     ASSERT_EQ(composite->PartPageCounts.size(), 2u);
     const int firstPart = composite->PartPageCounts[0];
     ASSERT_EQ(composite->PartPageCounts[1], 1);

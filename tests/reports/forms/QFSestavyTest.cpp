@@ -54,7 +54,11 @@ public:
         return true;
     }
     void Preview(TReportRec& report) override { Previewed << report.GetTitle(); }
-    void Print(TReportRec& report, const QString&, int copies) override { Printed << report.GetTitle(); Copies << copies; }
+    void Print(TReportRec& report, const QString&, int copies) override
+    {
+        Printed << report.GetTitle();
+        Copies << copies;
+    }
     void WritePdf(TReportRec&, const QString&) override {}
     void GridReport(TReportRec&, dataset::TDataSet&, const QString&, const QString&, bool, const QString&) override {}
     TReportRec* OpenPreview = nullptr;
@@ -176,16 +180,16 @@ TEST_F(ReportsManager, AMaximisedManagerFitsTheWindowAreaOfA1280x800Screen)
     shell::test::Flush();
     QWidget* viewport = m_main.Area->viewport();
     EXPECT_LE(frame->width(), viewport->width());
-    for (const char* name : {"Nahled", "Tisk", "btKonec", "DatumOd", "DatumDo", "btSetObdobi", "PageControl1",
-                             "TreeView1"}) {
+    for (const char* name :
+         {"Nahled", "Tisk", "btKonec", "DatumOd", "DatumDo", "btSetObdobi", "PageControl1", "TreeView1"}) {
         SCOPED_TRACE(name);
         const auto* w = m_manager->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible());
         const QRect r(w->mapTo(viewport, QPoint(0, 0)), w->size());
-        EXPECT_TRUE(viewport->rect().contains(r)) << "at " << r.x() << "," << r.y() << " size " << r.width() << "x"
-                                                  << r.height() << " in " << viewport->width() << "x"
-                                                  << viewport->height();
+        EXPECT_TRUE(viewport->rect().contains(r))
+            << "at " << r.x() << "," << r.y() << " size " << r.width() << "x" << r.height() << " in "
+            << viewport->width() << "x" << viewport->height();
     }
     shell::test::SaveScreenshot(m_main.Area, u"Sestavy-1280x800"_s);
 }
@@ -308,8 +312,7 @@ TEST_F(ReportsManager, EditingATemplateKeepsABackupAndRestoreBringsItBack)
     EXPECT_FALSE(QFileInfo::exists(Path(u"Ucetnictvi/Pokladna/00100OS@64PRVN@Deník dle účtů.txt"_s)));
     qr::TQrReport edited = qr::LoadTemplateFile(templateFile);
     ASSERT_NE(edited.FindBand(u"ZahlaviSestavy"_s), nullptr);
-    EXPECT_EQ(edited.FindComponent(u"NazevSestavy"_s)->Caption,
-              u"Deník dle účtů a středisek"_s);
+    EXPECT_EQ(edited.FindComponent(u"NazevSestavy"_s)->Caption, u"Deník dle účtů a středisek"_s);
 
     ASSERT_TRUE(m_manager->Action(u"acObnovit"_s)->isEnabled());
     ASSERT_TRUE(m_manager->RestoreReportAsked());

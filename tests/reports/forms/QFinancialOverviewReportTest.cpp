@@ -66,7 +66,8 @@ protected:
                {u"DoklRada"_s, u"DoklCislo"_s, u"DokladS"_s, u"SmerPlatby"_s, u"CastkaVlastni"_s, u"KdyUcPripad"_s},
                {u"PO"_s, u"1"_s, u"PO1"_s, u"P"_s, 1500.00, QDate(2008, 3, 15)});
 
-        m_work = Server() ? std::make_unique<db::WorkDatabase>(*m_shared) : std::make_unique<db::WorkDatabase>(m_root.path());
+        m_work = Server() ? std::make_unique<db::WorkDatabase>(*m_shared)
+                          : std::make_unique<db::WorkDatabase>(m_root.path());
         SetReportDatabase(QString(), m_shared.get());
         SetReportDatabase(u"WORK"_s, &m_work->database());
         RegisterFrameworkReportTypes();
@@ -116,9 +117,9 @@ TEST_P(FinancialOverviewReport, FromTheManagersRunToAPdfFile)
     EXPECT_EQ(Tool(u"pdfinfo"_s, {file.OutputFile}).contains(QRegularExpression(u"Pages:\\s+1\\n"_s)), true);
     const QString text = Tool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
     // The page says whose overview it is and which page it is.
-    for (const QString& expected : {u"Finanční přehled"_s, u"Stavby Říčany s.r.o."_s, u"Strana 1"_s,
-                                    u"k 15.3.2008"_s, u"Pohledávky (neuhrazené)"_s, u"Po splatnosti k datu"_s,
-                                    u"12 345,50"_s, u"800,00"_s, u"1 500,00"_s, u"7 dnů"_s, u"Stav k datu"_s})
+    for (const QString& expected : {u"Finanční přehled"_s, u"Stavby Říčany s.r.o."_s, u"Strana 1"_s, u"k 15.3.2008"_s,
+                                    u"Pohledávky (neuhrazené)"_s, u"Po splatnosti k datu"_s, u"12 345,50"_s,
+                                    u"800,00"_s, u"1 500,00"_s, u"7 dnů"_s, u"Stav k datu"_s})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
 
     // The page image against the reference kept under tests/.

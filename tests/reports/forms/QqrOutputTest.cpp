@@ -24,9 +24,9 @@ std::unique_ptr<dataset::TMemTable> Rows(int count)
     std::vector<std::vector<QVariant>> rows;
     for (int i = 1; i <= count; ++i)
         rows.push_back({QStringLiteral("řádek %1").arg(i), i * 1.5});
-    return MakeTable(QStringLiteral("Radky"),
-                     {{QStringLiteral("Text"), TFieldType::ftString, 30}, {QStringLiteral("Castka"), TFieldType::ftCurrency}},
-                     rows);
+    return MakeTable(
+        QStringLiteral("Radky"),
+        {{QStringLiteral("Text"), TFieldType::ftString, 30}, {QStringLiteral("Castka"), TFieldType::ftCurrency}}, rows);
 }
 
 TQrReport ListOf(dataset::TMemTable& t)
@@ -81,7 +81,8 @@ TEST(Printing, APageRangePrintsOnlyThosePages)
     QProcess info;
     info.start(QStringLiteral("pdfinfo"), {target.OutputFile});
     ASSERT_TRUE(info.waitForFinished(60000));
-    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages: +2\\n"))));
+    EXPECT_TRUE(
+        QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages: +2\\n"))));
     const QString text = PdfText(target.OutputFile);
     EXPECT_FALSE(text.contains(QStringLiteral("Strana 1")));
     EXPECT_TRUE(text.contains(QStringLiteral("Strana 2")));

@@ -63,8 +63,8 @@ protected:
                                "Řezivo a dřevo", "Ovoce a zelenina"};
         std::vector<std::vector<QVariant>> data;
         for (int i = 0; i < rows; ++i)
-            data.push_back({i < rows / 2 ? QStringLiteral("FA") : QStringLiteral("PO"), i + 1, QDate(2008, 1 + i % 12, 1 + i % 28),
-                            QString::fromUtf8(texts[i % 5]), 100.25 * (i + 1)});
+            data.push_back({i < rows / 2 ? QStringLiteral("FA") : QStringLiteral("PO"), i + 1,
+                            QDate(2008, 1 + i % 12, 1 + i % 28), QString::fromUtf8(texts[i % 5]), 100.25 * (i + 1)});
         auto t = MakeTable(QStringLiteral("Doklady"),
                            {{QStringLiteral("Rada"), TFieldType::ftString, 5},
                             {QStringLiteral("Cislo"), TFieldType::ftInteger},
@@ -103,16 +103,17 @@ TEST_F(Render, AListReportInPdfKeepsItsCzechTextAndPages)
     const std::vector<TQrPage> pages = List(*t, QStringLiteral("Rada"));
     const QString pdf = m_dir.filePath(QStringLiteral("doklady.pdf"));
     ASSERT_TRUE(WritePdf(pages, pdf, QStringLiteral("Přehled dokladů")));
-    const QString text =
-        Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}).replace(QChar(0x00A0), QLatin1Char(' '));
-    for (const char* expected : {"Přehled dokladů", "Strana 1", "Všechny záznamy", "Stavby Říčany s.r.o.", "30.6.2008",
-                                 "Cislo", "Datum", "Popis", "Částka", "Příliš žluťoučký kůň úpěl ďábelské ódy",
-                                 "Čerpací stanice Šumperk", "601,50", "1 503,75", "2 105,25", "Záznamů: 3", "Záznamů: 6"})
+    const QString text = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                             .replace(QChar(0x00A0), QLatin1Char(' '));
+    for (const char* expected :
+         {"Přehled dokladů", "Strana 1", "Všechny záznamy", "Stavby Říčany s.r.o.", "30.6.2008", "Cislo", "Datum",
+          "Popis", "Částka", "Příliš žluťoučký kůň úpěl ďábelské ódy", "Čerpací stanice Šumperk", "601,50", "1 503,75",
+          "2 105,25", "Záznamů: 3", "Záznamů: 6"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
     EXPECT_EQ(PdfPageCount(pdf), int(pages.size()));
     const QString info = Tool(QStringLiteral("pdfinfo"), {pdf});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("^Title: +Přehled dokladů$"),
-                                                 QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(info.contains(
+        QRegularExpression(QStringLiteral("^Title: +Přehled dokladů$"), QRegularExpression::MultilineOption)))
         << info.toStdString();
     const QString fonts = Tool(QStringLiteral("pdffonts"), {pdf});
     EXPECT_TRUE(fonts.contains(QStringLiteral("LiberationSans"))) << fonts.toStdString();
@@ -130,8 +131,9 @@ TEST_F(Render, AMultiPagePdfHasEveryPageNumbered)
     ASSERT_TRUE(WritePdf(pages, pdf, QStringLiteral("Dlouhá")));
     EXPECT_EQ(PdfPageCount(pdf), int(pages.size()));
     for (size_t p = 1; p <= pages.size(); ++p) {
-        const QString text = Tool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
-                                                                QString::number(p), pdf, QStringLiteral("-")});
+        const QString text =
+            Tool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
+                                               QString::number(p), pdf, QStringLiteral("-")});
         EXPECT_TRUE(text.contains(QStringLiteral("Strana %1").arg(p))) << p;
     }
 }
@@ -149,7 +151,8 @@ TEST_F(Render, WarmedFontCachesMeasureAsColdOnes)
     WarmReportFonts(warmed, {TQrFont(), bold}, 96.0);
     for (const TQrFont& font : {TQrFont(), bold, large}) {
         SCOPED_TRACE(font.Size);
-        for (const QString& text : {ReportSampleText(), QStringLiteral("Příliš žluťoučký kůň"), QStringLiteral("1 234,50")})
+        for (const QString& text :
+             {ReportSampleText(), QStringLiteral("Příliš žluťoučký kůň"), QStringLiteral("1 234,50")})
             EXPECT_DOUBLE_EQ(warmed.TextWidth(font, text), cold.TextWidth(font, text)) << text.toStdString();
         EXPECT_DOUBLE_EQ(warmed.LineHeight(font), cold.LineHeight(font));
         EXPECT_DOUBLE_EQ(warmed.Ascent(font), cold.Ascent(font));
@@ -169,8 +172,8 @@ TEST_F(Render, PageImagesMatchTheirReferences)
         dataset::TMemTable* table;
         QString groups;
     };
-    const Case cases[] = {{"seznam", small.get(), {}}, {"skupiny", small.get(), QStringLiteral("Rada")},
-                          {"prazdna", empty.get(), {}}};
+    const Case cases[] = {
+        {"seznam", small.get(), {}}, {"skupiny", small.get(), QStringLiteral("Rada")}, {"prazdna", empty.get(), {}}};
     const bool regenerate = qgetenv("PELORN_REGENERATE_REFERENCES") == "1";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -256,16 +259,19 @@ TEST_F(Render, TheOwnPdfWriterDrawsWhatThePainterDraws)
     const QString text = Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     for (const char* expected : {"Podtržený tučný text", "Sníh ☃ padá", "Příliš žluťoučký kůň úpěl ďábelské ódy"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-    const QStringList fonts = Tool(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    const QStringList fonts =
+        Tool(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     ASSERT_EQ(fonts.size(), 3) << fonts.join(u'\n').toStdString();
     for (const QString& font : fonts)
-        EXPECT_TRUE(font.contains(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+ +CID TrueType +Identity-H +yes yes yes"))))
+        EXPECT_TRUE(font.contains(
+            QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+ +CID TrueType +Identity-H +yes yes yes"))))
             << font.toStdString();
     EXPECT_TRUE(fonts.join(u' ').contains(QStringLiteral("+DejaVuSans "))) << fonts.join(u'\n').toStdString();
     EXPECT_TRUE(fonts.join(u' ').contains(QStringLiteral("+LiberationSans-Bold "))) << fonts.join(u'\n').toStdString();
     // Two uses of one picture object, with its soft mask.
-    const QStringList images =
-        Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    const QStringList images = Tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2);
     QStringList objects;
     int masks = 0;
     for (const QString& line : images) {

@@ -11,7 +11,8 @@
 
 namespace pelorn::shell::test {
 
-TAgendaData::TAgendaData() : m_previousProgramDir(data::ProgramDir()) {
+TAgendaData::TAgendaData() : m_previousProgramDir(data::ProgramDir())
+{
     EnsureApp();
     // The windows keep their views under the program folder: a fresh one
     // per data set, so that no run sees the views of an earlier one.
@@ -35,8 +36,8 @@ TAgendaData::TAgendaData() : m_previousProgramDir(data::ProgramDir()) {
     b.AddPrimaryKey({QStringLiteral("Klic")});
     m_db->createTable(b.Finish());
     const std::pair<const char*, QString> banks[] = {{"0100", QStringLiteral("Komerční banka")},
-                                                      {"0300", QStringLiteral("ČSOB")},
-                                                      {"0800", QStringLiteral("Česká spořitelna")}};
+                                                     {"0300", QStringLiteral("ČSOB")},
+                                                     {"0800", QStringLiteral("Česká spořitelna")}};
     for (const auto& [kod, nazev] : banks)
         m_db->exec(QStringLiteral("insert into GBANKY (Kod, Nazev) values (?, ?)"), {QString::fromLatin1(kod), nazev});
     m_db->exec(QStringLiteral("insert into FIRMY (Klic, Nazev, Banka) values (?, ?, ?)"),
@@ -57,7 +58,8 @@ TAgendaData::TAgendaData() : m_previousProgramDir(data::ProgramDir()) {
     dsFirmy.SetDataSet(&taFirmy);
 }
 
-TAgendaData::~TAgendaData() {
+TAgendaData::~TAgendaData()
+{
     data::SetProgramDir(m_previousProgramDir);
     dsBanky.SetDataSet(nullptr);
     dsFirmy.SetDataSet(nullptr);
@@ -65,14 +67,16 @@ TAgendaData::~TAgendaData() {
     taFirmy.Close();
 }
 
-int TAgendaData::StoredCount(const QString& table) {
+int TAgendaData::StoredCount(const QString& table)
+{
     dataset::TTable t(m_db.get());
     t.SetTableName(table);
     t.Open();
     return t.RecordCount();
 }
 
-QVariant TAgendaData::Stored(const QString& table, const QString& keyField, const QVariant& key, const QString& field) {
+QVariant TAgendaData::Stored(const QString& table, const QString& keyField, const QVariant& key, const QString& field)
+{
     dataset::TTable t(m_db.get());
     t.SetTableName(table);
     t.Open();
@@ -81,7 +85,8 @@ QVariant TAgendaData::Stored(const QString& table, const QString& keyField, cons
 
 TfmTestBanky* TfmTestBanky::Instance = nullptr;
 
-TfmTestBanky::TfmTestBanky(TAgendaData& data) : m_data(data) {
+TfmTestBanky::TfmTestBanky(TAgendaData& data) : m_data(data)
+{
     setObjectName(QStringLiteral("fmGBanky"));
     setWindowTitle(QStringLiteral("Banky"));
     auto* form = new QFormLayout(DetailPanel());
@@ -98,16 +103,20 @@ TfmTestBanky::TfmTestBanky(TAgendaData& data) : m_data(data) {
     Instance = this;
 }
 
-TfmTestBanky::~TfmTestBanky() {
-    if (Instance == this) Instance = nullptr;
+TfmTestBanky::~TfmTestBanky()
+{
+    if (Instance == this)
+        Instance = nullptr;
 }
 
-void TfmTestBanky::FormCreate() {
+void TfmTestBanky::FormCreate()
+{
     AddDataSource(&m_data.dsBanky);
     TfmAbsDb::FormCreate();
 }
 
-TfmTestFirmy::TfmTestFirmy(TAgendaData& data) : m_data(data) {
+TfmTestFirmy::TfmTestFirmy(TAgendaData& data) : m_data(data)
+{
     setObjectName(QStringLiteral("fmTFirmy"));
     setWindowTitle(QStringLiteral("Firmy"));
     auto* form = new QFormLayout(DetailPanel());
@@ -126,23 +135,29 @@ TfmTestFirmy::TfmTestFirmy(TAgendaData& data) : m_data(data) {
     form->addRow(laBanka, edBanka);
 }
 
-void TfmTestFirmy::FormCreate() {
+void TfmTestFirmy::FormCreate()
+{
     AddDataSource(&m_data.dsFirmy);
     TfmAbsDb::FormCreate();
 }
 
-bool TfmTestFirmy::GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) {
-    if (!field || field->FieldName() != QStringLiteral("Banka")) return false;
+bool TfmTestFirmy::GetLookupForField(dataset::TField* field, QString& formClass, QString& fields)
+{
+    if (!field || field->FieldName() != QStringLiteral("Banka"))
+        return false;
     formClass = QStringLiteral("TfmTestBanky");
     fields = LookupFields;
     return true;
 }
 
-TBankyDispatcher::TBankyDispatcher(TAgendaData& data) {
+TBankyDispatcher::TBankyDispatcher(TAgendaData& data)
+{
     RegisterFormDispatcher(TFormModule::GeneralRegisters, [&data](const QString& className, bool open) -> TfmAbs* {
-        if (className.compare(QStringLiteral("TfmTestBanky"), Qt::CaseInsensitive) != 0) return nullptr;
+        if (className.compare(QStringLiteral("TfmTestBanky"), Qt::CaseInsensitive) != 0)
+            return nullptr;
         if (TfmTestBanky::Instance) {
-            if (open) TfmTestBanky::Instance->ShowAndActivate();
+            if (open)
+                TfmTestBanky::Instance->ShowAndActivate();
             return TfmTestBanky::Instance;
         }
         return open ? CreateForm<TfmTestBanky>(data) : nullptr;
@@ -151,7 +166,8 @@ TBankyDispatcher::TBankyDispatcher(TAgendaData& data) {
 
 TBankyDispatcher::~TBankyDispatcher() { RegisterFormDispatcher(TFormModule::GeneralRegisters, {}); }
 
-void ShowMainActive(TFakeMain& main) {
+void ShowMainActive(TFakeMain& main)
+{
     main.Window.show();
     main.Window.activateWindow();
     (void)QTest::qWaitForWindowActive(&main.Window);

@@ -35,7 +35,8 @@ public:
 // another window.
 class MessagesWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestIniFileName(ini.FileName());
         ShowMainActive(main);
         previousLsys = data::dmLsys;
@@ -53,15 +54,18 @@ protected:
         banks->ShowAndActivate();
         Flush();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FreeForm(messages);
-        if (TfmTestBanky::Instance) FreeForm(TfmTestBanky::Instance);
+        if (TfmTestBanky::Instance)
+            FreeForm(TfmTestBanky::Instance);
         Flush();
         data::dmLsys = previousLsys;
     }
     data::TdmLsys& Lsys() { return store.lsys; }
     // The register's check results: an error on the name of 0100, a warning of 0300.
-    void WriteBankMessages() {
+    void WriteBankMessages()
+    {
         const data::TMsgForm form{QStringLiteral("TfmTestBanky"), QStringLiteral("Banky")};
         data::TCheckList errors, warnings, tips;
         Locate(QStringLiteral("0100"));
@@ -72,12 +76,14 @@ protected:
         Lsys().WriteMessages(form.ClassName, &form, &data.taBanky, errors, warnings, tips);
     }
     void Locate(const QString& kod) { ASSERT_TRUE(data.taBanky.Locate(QStringLiteral("Kod"), kod)); }
-    void OpenMessages() {
+    void OpenMessages()
+    {
         messages = CreateForm<TTestLsysMsg>(&Lsys());
         Flush();
     }
     // The codes of the listed messages, in the order of the table.
-    QStringList Codes() {
+    QStringList Codes()
+    {
         QStringList codes;
         TFTable& msg = Lsys().taMsg;
         msg.First();
@@ -103,7 +109,8 @@ protected:
     TTestLsysMsg* messages = nullptr;
 };
 
-TEST_F(MessagesWindow, ListsAllMessagesOfTheChosenTypes) {
+TEST_F(MessagesWindow, ListsAllMessagesOfTheChosenTypes)
+{
     OpenMessages();
     messages->SetMsgViewMode(TfmLsysMsg::kAllMessages);
     EXPECT_EQ(messages->windowTitle(), QStringLiteral("Hlášení - všechny tabulky"));
@@ -125,7 +132,8 @@ TEST_F(MessagesWindow, ListsAllMessagesOfTheChosenTypes) {
     }
 }
 
-TEST_F(MessagesWindow, FollowsTheActiveWindowAndItsRecord) {
+TEST_F(MessagesWindow, FollowsTheActiveWindowAndItsRecord)
+{
     OpenMessages();
     EXPECT_EQ(ActiveDataForm(), banks);
     EXPECT_EQ(ActiveTable(), &data.taBanky);
@@ -174,7 +182,8 @@ TEST_F(MessagesWindow, FollowsTheActiveWindowAndItsRecord) {
     EXPECT_EQ(Codes(), QStringList({"T001"}));
 }
 
-TEST_F(MessagesWindow, LeadsToTheRecordOfTheMessage) {
+TEST_F(MessagesWindow, LeadsToTheRecordOfTheMessage)
+{
     OpenMessages();
     messages->SetMsgViewMode(TfmLsysMsg::kAllMessages);
     // The register is closed: the dispatcher opens it. Closing it deleted
@@ -202,7 +211,8 @@ TEST_F(MessagesWindow, LeadsToTheRecordOfTheMessage) {
     EXPECT_TRUE(boxes.Texts.isEmpty());
 }
 
-TEST_F(MessagesWindow, WindowWithAnUnsavedRecordIsNotMoved) {
+TEST_F(MessagesWindow, WindowWithAnUnsavedRecordIsNotMoved)
+{
     OpenMessages();
     messages->SetMsgViewMode(TfmLsysMsg::kAllMessages);
     Locate(QStringLiteral("0800"));
@@ -216,7 +226,8 @@ TEST_F(MessagesWindow, WindowWithAnUnsavedRecordIsNotMoved) {
     data.taBanky.Cancel();
 }
 
-TEST_F(MessagesWindow, MessageOfARemovedRecordIsOfferedForDeletion) {
+TEST_F(MessagesWindow, MessageOfARemovedRecordIsOfferedForDeletion)
+{
     OpenMessages();
     messages->SetMsgViewMode(TfmLsysMsg::kAllMessages);
     Locate(QStringLiteral("0300"));
@@ -229,7 +240,8 @@ TEST_F(MessagesWindow, MessageOfARemovedRecordIsOfferedForDeletion) {
         messages->GotoHlaseni();
         Flush();
         ASSERT_EQ(no.Texts.size(), 1);
-        EXPECT_EQ(no.Texts.front(), QStringLiteral("Záznam odpovídající hlášení nenalezen.\nChcete zrušit neplatné hlášení?"));
+        EXPECT_EQ(no.Texts.front(),
+                  QStringLiteral("Záznam odpovídající hlášení nenalezen.\nChcete zrušit neplatné hlášení?"));
         EXPECT_EQ(no.Captions.front(), messages->windowTitle());
         EXPECT_EQ(StoredMessages(), before);
         GoToMessage(QStringLiteral("B002"));
@@ -246,7 +258,8 @@ TEST_F(MessagesWindow, MessageOfARemovedRecordIsOfferedForDeletion) {
     }
 }
 
-TEST_F(MessagesWindow, SettingsKeepTypesModeAndColours) {
+TEST_F(MessagesWindow, SettingsKeepTypesModeAndColours)
+{
     OpenMessages();
     messages->SetShownTypes(TfmLsysMsg::kErrors | TfmLsysMsg::kTips);
     messages->SetMsgViewMode(TfmLsysMsg::kActiveFormMessages);
@@ -270,7 +283,8 @@ TEST_F(MessagesWindow, SettingsKeepTypesModeAndColours) {
     EXPECT_EQ(Codes(), QStringList({"B001", "T001"}));
 }
 
-TEST_F(MessagesWindow, OpenerBringsTheOneWindowToFront) {
+TEST_F(MessagesWindow, OpenerBringsTheOneWindowToFront)
+{
     EXPECT_FALSE(ShowLsysMsgForm());
     Flush();
     ASSERT_NE(fmLsysMsg, nullptr);
@@ -286,7 +300,8 @@ TEST_F(MessagesWindow, OpenerBringsTheOneWindowToFront) {
     EXPECT_EQ(fmLsysMsg, nullptr);
 }
 
-TEST(MessagesWithoutCompany, ListIsEmpty) {
+TEST(MessagesWithoutCompany, ListIsEmpty)
+{
     TFakeMain main;
     TTestIni ini;
     SetTestIniFileName(ini.FileName());

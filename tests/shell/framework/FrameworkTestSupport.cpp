@@ -11,7 +11,8 @@
 // Leaks inside the system libraries under Qt's font and desktop support that
 // the program does not own; the same list as tests/lsan.supp, built into
 // this test program so that it holds however the tests are started.
-extern "C" const char* __lsan_default_suppressions() {
+extern "C" const char* __lsan_default_suppressions()
+{
     return "leak:libfontconfig\n"
            "leak:libdbus\n"
            "leak:libglib\n";
@@ -19,8 +20,10 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace pelorn::shell::test {
 
-void EnsureApp() {
-    if (QApplication::instance()) return;
+void EnsureApp()
+{
+    if (QApplication::instance())
+        return;
     static int argc = 1;
     static char name[] = "pelorn_shell_framework_tests";
     static char* argv[] = {name, nullptr};
@@ -29,7 +32,8 @@ void EnsureApp() {
     (void)app;
 }
 
-void Flush() {
+void Flush()
+{
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
@@ -58,13 +62,15 @@ TRecordingBoxes::TRecordingBoxes() : m_previous(SetMsgBoxHandler(this)) {}
 
 TRecordingBoxes::~TRecordingBoxes() { SetMsgBoxHandler(m_previous); }
 
-int TRecordingBoxes::Show(const QString& /*caption*/, const QString& text, int flags) {
+int TRecordingBoxes::Show(const QString& /*caption*/, const QString& text, int flags)
+{
     Texts << text;
     Flags << flags;
     return MsgBoxDefaultButton(flags);
 }
 
-TFakeMain::TFakeMain() {
+TFakeMain::TFakeMain()
+{
     Window.resize(1000, 700);
     Area = new QMdiArea(&Window);
     Area->setGeometry(100, 50, 800, 600);
@@ -74,14 +80,16 @@ TFakeMain::TFakeMain() {
     SetMainFormLink(this);
 }
 
-TFakeMain::~TFakeMain() {
+TFakeMain::~TFakeMain()
+{
     // Windows still open are closed as the main window closes them.
     Area->closeAllSubWindows();
     Flush();
     SetMainFormLink(nullptr);
 }
 
-TLoggedOnUser::TLoggedOnUser(bool loggedOn) : m_previous(data::CurrentUser) {
+TLoggedOnUser::TLoggedOnUser(bool loggedOn) : m_previous(data::CurrentUser)
+{
     data::CurrentUser = &User;
     // Without a parameters object the logon opens no station session.
     data::TBoPrgParam* param = data::PrgParam;
@@ -99,31 +107,37 @@ QString g_testIni;
 void SetTestIniFileName(const QString& fileName) { g_testIni = fileName; }
 QString TestIniFileName() { return g_testIni; }
 
-TTestIni::TTestIni() : m_fileName(m_dir.filePath(QStringLiteral("PelornTest.ini"))) {
+TTestIni::TTestIni() : m_fileName(m_dir.filePath(QStringLiteral("PelornTest.ini")))
+{
     EnsureApp();
     SetTestIniFileName(m_fileName);
 }
 
 TTestIni::~TTestIni() { SetTestIniFileName(QString()); }
 
-QString TTestIni::Text() const {
+QString TTestIni::Text() const
+{
     QFile f(m_fileName);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     return QString::fromUtf8(f.readAll());
 }
 
-TTestForm::TTestForm(const QString& name, QWidget* parent) : TfmAbs(parent) {
+TTestForm::TTestForm(const QString& name, QWidget* parent) : TfmAbs(parent)
+{
     setObjectName(name);
     resize(300, 200);
 }
 
-TTestMdiForm::TTestMdiForm(const QString& name, const QString& caption) {
+TTestMdiForm::TTestMdiForm(const QString& name, const QString& caption)
+{
     setObjectName(name);
     setWindowTitle(caption);
     resize(300, 200);
 }
 
-TTestMdiOther::TTestMdiOther(const QString& caption) {
+TTestMdiOther::TTestMdiOther(const QString& caption)
+{
     setObjectName(QStringLiteral("fmTestDruhe"));
     setWindowTitle(caption);
     resize(250, 150);

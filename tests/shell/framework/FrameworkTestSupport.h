@@ -124,7 +124,8 @@ public:
 class TTestMdiForm : public TfmAbsMdi {
     Q_OBJECT
 public:
-    explicit TTestMdiForm(const QString& name = QStringLiteral("fmTestMdi"), const QString& caption = QStringLiteral("Testovací okno"));
+    explicit TTestMdiForm(const QString& name = QStringLiteral("fmTestMdi"),
+                          const QString& caption = QStringLiteral("Testovací okno"));
     QString GetIniFileName() override { return TestIniFileName(); }
 };
 

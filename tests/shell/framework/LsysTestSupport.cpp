@@ -7,7 +7,8 @@
 
 namespace pelorn::shell::test {
 
-TLsysData::TLsysData() {
+TLsysData::TLsysData()
+{
     db::DatabaseOptions options = db::Database::defaultOptions();
     options.create = true;
     local.setOptions(options);
@@ -27,9 +28,11 @@ TLsysData::TLsysData() {
     EXPECT_TRUE(lsys.OpenData(&local, &shared, false, error)) << error.toStdString();
 }
 
-int TLsysData::StoredMessages() {
-    return local.scalar(QStringLiteral("SELECT COUNT(*) FROM ") +
-                        db::quoteIdentifier(local.requireTable(QStringLiteral("LMsg.DB"))))
+int TLsysData::StoredMessages()
+{
+    return local
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM ") +
+                db::quoteIdentifier(local.requireTable(QStringLiteral("LMsg.DB"))))
         .toInt();
 }
 

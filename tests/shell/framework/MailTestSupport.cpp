@@ -21,10 +21,7 @@ TWorkFolder::~TWorkFolder()
     data::SetProgramDir(m_previousProgramDir);
 }
 
-QString TWorkFolder::Path() const
-{
-    return m_param.WorkDir();
-}
+QString TWorkFolder::Path() const { return m_param.WorkDir(); }
 
 TCapturedDesktop::TCapturedDesktop(bool started, bool opened) : Started(started), Opened(opened)
 {
@@ -40,9 +37,6 @@ TCapturedDesktop::TCapturedDesktop(bool started, bool opened) : Started(started)
     m_previous = SetMailDesktop(std::move(desktop));
 }
 
-TCapturedDesktop::~TCapturedDesktop()
-{
-    SetMailDesktop(std::move(m_previous));
-}
+TCapturedDesktop::~TCapturedDesktop() { SetMailDesktop(std::move(m_previous)); }
 
 }  // namespace pelorn::shell::test

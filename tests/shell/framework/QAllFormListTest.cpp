@@ -11,7 +11,8 @@
 namespace pelorn::shell::test {
 namespace {
 
-TEST(OpenWindowList, OperationsFindEntriesByWindow) {
+TEST(OpenWindowList, OperationsFindEntriesByWindow)
+{
     EnsureApp();
     TAllFormList list;
     TTestForm a(QStringLiteral("fmA"));
@@ -38,7 +39,8 @@ TEST(OpenWindowList, OperationsFindEntriesByWindow) {
     EXPECT_FALSE(list.ContainsFormClass(QStringLiteral("TfmAbs"))) << "exactly the class, not a base";
 }
 
-TEST(OpenWindowList, DestroyedWindowNeverMatchesAgain) {
+TEST(OpenWindowList, DestroyedWindowNeverMatchesAgain)
+{
     EnsureApp();
     TAllFormList list;
     auto* a = new TTestForm(QStringLiteral("fmA"));
@@ -51,7 +53,8 @@ TEST(OpenWindowList, DestroyedWindowNeverMatchesAgain) {
     EXPECT_EQ(list.Count(), 1);
 }
 
-TEST(OpenWindowList, ImagesStayForTheRun) {
+TEST(OpenWindowList, ImagesStayForTheRun)
+{
     EnsureApp();
     TAllFormList list;
     EXPECT_EQ(list.AddImage(QIcon()), 0);
@@ -66,7 +69,8 @@ protected:
     TFakeMain main;
 };
 
-TEST_F(WindowBar, ShowsShownEntriesInListOrder) {
+TEST_F(WindowBar, ShowsShownEntriesInListOrder)
+{
     TWindowBar bar;
     bar.SetFormList(&main.List);
     auto* a = CreateForm<TTestMdiForm>(QStringLiteral("fmA"), QStringLiteral("Pokladna"));
@@ -83,7 +87,8 @@ TEST_F(WindowBar, ShowsShownEntriesInListOrder) {
     EXPECT_EQ(main.List.Count(), 3);
 }
 
-TEST_F(WindowBar, ClickRestoresMinimisedAndKeepsMaximised) {
+TEST_F(WindowBar, ClickRestoresMinimisedAndKeepsMaximised)
+{
     TWindowBar bar;
     bar.SetFormList(&main.List);
     auto* a = CreateForm<TTestMdiForm>(QStringLiteral("fmA"), QStringLiteral("Pokladna"));
@@ -102,7 +107,8 @@ TEST_F(WindowBar, ClickRestoresMinimisedAndKeepsMaximised) {
     FreeForm(b);
 }
 
-TEST_F(WindowBar, PopupClosesOrMinimisesAllWindows) {
+TEST_F(WindowBar, PopupClosesOrMinimisesAllWindows)
+{
     TWindowBar bar;
     bar.SetFormList(&main.List);
     auto* a = CreateForm<TTestMdiForm>(QStringLiteral("fmA"), QStringLiteral("Pokladna"));
@@ -120,7 +126,8 @@ TEST_F(WindowBar, PopupClosesOrMinimisesAllWindows) {
     EXPECT_EQ(bar.count(), 0);
 }
 
-TEST(WindowBarWidth, ToggleHidesAndShows) {
+TEST(WindowBarWidth, ToggleHidesAndShows)
+{
     EXPECT_EQ(TWindowBar::ToggledWidth(72), 0);
     EXPECT_EQ(TWindowBar::ToggledWidth(8), 0);
     EXPECT_EQ(TWindowBar::ToggledWidth(7), 72);

@@ -26,9 +26,11 @@ namespace {
 using dataset::TDataSetState;
 using dataset::TField;
 
-int ColumnOf(TFDBGrid* grid, const QString& fieldName) {
+int ColumnOf(TFDBGrid* grid, const QString& fieldName)
+{
     for (int c = 0; c < grid->ColumnCount(); ++c) {
-        if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == fieldName) return c;
+        if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == fieldName)
+            return c;
     }
     return -1;
 }
@@ -37,9 +39,10 @@ int ColumnOf(TFDBGrid* grid, const QString& fieldName) {
 // top right corner.
 class TfmBankyWithPanel : public TfmTestBanky {
 public:
-    using TfmTestBanky::TfmTestBanky;
     using TfmTestBanky::FormActivate;
-    bool GetFunctionPanelPos(QPoint& pos) override {
+    using TfmTestBanky::TfmTestBanky;
+    bool GetFunctionPanelPos(QPoint& pos) override
+    {
         pos = paTop()->mapTo(this, QPoint(paTop()->width(), 0));
         return true;
     }
@@ -48,14 +51,15 @@ public:
 // The banks window whose activation the test runs.
 class TfmBankyActivated : public TfmTestBanky {
 public:
-    using TfmTestBanky::TfmTestBanky;
     using TfmTestBanky::FormActivate;
+    using TfmTestBanky::TfmTestBanky;
 };
 
 // The banks agenda in the main window; every field may be shown in a view.
 class AgendaFrame : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestIniFileName(ini.FileName());
         m_previousGate = SetViewFieldGate([](const dataset::TDataSet&, const dataset::TField&, bool& readOnly) {
             readOnly = false;
@@ -63,22 +67,27 @@ protected:
         });
         ShowMainActive(main);
     }
-    void TearDown() override {
-        if (form) FreeForm(form);
+    void TearDown() override
+    {
+        if (form)
+            FreeForm(form);
         Flush();
         SetViewFieldGate(std::move(m_previousGate));
     }
-    TfmTestBanky* Open() {
+    TfmTestBanky* Open()
+    {
         form = CreateForm<TfmTestBanky>(data);
         Flush();
         return form;
     }
-    void Close() {
+    void Close()
+    {
         FreeForm(form);
         form = nullptr;
         Flush();
     }
-    int NazevWidth() {
+    int NazevWidth()
+    {
         TFDBGrid* grid = form->FDBGrid1();
         return grid->horizontalHeader()->sectionSize(ColumnOf(grid, QStringLiteral("Nazev")));
     }
@@ -91,7 +100,8 @@ protected:
     TViewFieldGate m_previousGate;
 };
 
-TEST_F(AgendaFrame, FieldInformationFollowsTheMainSourceAndSortsTheGridItIsGiven) {
+TEST_F(AgendaFrame, FieldInformationFollowsTheMainSourceAndSortsTheGridItIsGiven)
+{
     Open();
     EXPECT_EQ(form->fiMaster().Name(), QStringLiteral("fiMaster"));
     EXPECT_EQ(form->fiMaster().DataSource(), &data.dsBanky);
@@ -108,7 +118,8 @@ TEST_F(AgendaFrame, FieldInformationFollowsTheMainSourceAndSortsTheGridItIsGiven
     EXPECT_EQ(lines.value(tabs + 1), QStringLiteral("Nazev.ENABLE=1"));
 }
 
-TEST_F(AgendaFrame, LastViewIsWrittenOnOpenAndKeptOnCloseOnlyWithTheOption) {
+TEST_F(AgendaFrame, LastViewIsWrittenOnOpenAndKeptOnCloseOnlyWithTheOption)
+{
     for (const bool save : {true, false}) {
         SCOPED_TRACE(save ? "UkladatPohledy on" : "UkladatPohledy off");
         main.SaveViews = save;
@@ -125,7 +136,8 @@ TEST_F(AgendaFrame, LastViewIsWrittenOnOpenAndKeptOnCloseOnlyWithTheOption) {
     }
 }
 
-TEST_F(AgendaFrame, DefaultSystemViewServesUntilTheWindowHasALastView) {
+TEST_F(AgendaFrame, DefaultSystemViewServesUntilTheWindowHasALastView)
+{
     QDir().mkpath(data::SystemViewsDir());
     QFile def(DefaultViewFileName(data::SystemViewsDir(), QStringLiteral("fmGBanky")));
     ASSERT_TRUE(def.open(QIODevice::WriteOnly));
@@ -140,7 +152,8 @@ TEST_F(AgendaFrame, DefaultSystemViewServesUntilTheWindowHasALastView) {
     EXPECT_FALSE(QFile::exists(LastViewFileName(form)));
 }
 
-TEST_F(AgendaFrame, WithoutFieldDescriptionsTheWindowsOwnLayoutStaysAndNoViewIsStored) {
+TEST_F(AgendaFrame, WithoutFieldDescriptionsTheWindowsOwnLayoutStaysAndNoViewIsStored)
+{
     SetViewFieldGate({});
     Open();
     TFDBGrid* grid = form->FDBGrid1();
@@ -151,7 +164,8 @@ TEST_F(AgendaFrame, WithoutFieldDescriptionsTheWindowsOwnLayoutStaysAndNoViewIsS
     EXPECT_FALSE(QFile::exists(file));
 }
 
-TEST_F(AgendaFrame, FunctionPanelFollowsActivationAndSizeAtThePlaceTheWindowGives) {
+TEST_F(AgendaFrame, FunctionPanelFollowsActivationAndSizeAtThePlaceTheWindowGives)
+{
     // The base window has no place for the panel.
     auto* plain = CreateForm<TfmBankyActivated>(data);
     form = plain;
@@ -188,7 +202,8 @@ TEST_F(AgendaFrame, FunctionPanelFollowsActivationAndSizeAtThePlaceTheWindowGive
 // time; the module gives a new row its creator.
 class StampedData {
 public:
-    StampedData() {
+    StampedData()
+    {
         EnsureApp();
         m_db.setPath(m_dir.filePath(QStringLiteral("stamps.db")));
         db::DatabaseOptions o;
@@ -210,7 +225,8 @@ public:
         table.OnNewRecord = [](dataset::TDataSet& ds) { ds.FieldByName(QStringLiteral("UID"))->SetAsInteger(7); };
         source.SetDataSet(&table);
     }
-    ~StampedData() {
+    ~StampedData()
+    {
         source.SetDataSet(nullptr);
         table.Close();
     }
@@ -225,14 +241,16 @@ private:
 
 class TfmStamped : public TfmAbsDb {
 public:
-    explicit TfmStamped(StampedData& data) : m_data(data) {
+    explicit TfmStamped(StampedData& data) : m_data(data)
+    {
         setObjectName(QStringLiteral("fmZaznamy"));
         setWindowTitle(QStringLiteral("Záznamy"));
     }
     QString GetIniFileName() override { return TestIniFileName(); }
 
 protected:
-    void FormCreate() override {
+    void FormCreate() override
+    {
         AddDataSource(&m_data.source);
         TfmAbsDb::FormCreate();
     }
@@ -241,13 +259,15 @@ private:
     StampedData& m_data;
 };
 
-TEST(AgendaTemplates, TemplateTakesNeitherTheKeyNorTheStamps) {
+TEST(AgendaTemplates, TemplateTakesNeitherTheKeyNorTheStamps)
+{
     TTestIni ini;
     SetTestIniFileName(ini.FileName());
     StampedData data;
     TRecordingBoxes boxes;
     TfmStamped* form = CreateForm<TfmStamped>(data);
-    form->ApplyTemplateText(QStringLiteral("Cislo=5\rText=Nájem 'B'\rUID=99\rUzivatel=13\rZmeneno=01.01.2020 10:00:00"));
+    form->ApplyTemplateText(
+        QStringLiteral("Cislo=5\rText=Nájem 'B'\rUID=99\rUzivatel=13\rZmeneno=01.01.2020 10:00:00"));
     EXPECT_EQ(data.table.State(), TDataSetState::dsInsert);
     EXPECT_EQ(data.table.FieldByName(QStringLiteral("Text"))->AsString(), QStringLiteral("Nájem 'B'"));
     EXPECT_TRUE(data.table.FieldByName(QStringLiteral("Cislo"))->IsNull());

@@ -19,7 +19,8 @@ namespace {
 // The banks window in the main window with its function panel.
 class FunctionPanel : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestIniFileName(ini.FileName());
         ShowMainActive(main);
         form = CreateForm<TfmTestBanky>(data);
@@ -30,8 +31,10 @@ protected:
         Flush();
         panel = TAbsDbFunctionPanel::Of(form);
     }
-    void TearDown() override {
-        if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    void TearDown() override
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
         form->FDBGrid1()->SetFieldsInfo(nullptr);
         FreeForm(form);
         Flush();
@@ -48,7 +51,8 @@ protected:
     TAbsDbFunctionPanel* panel = nullptr;
 };
 
-TEST_F(FunctionPanel, HiddenUntilTheWindowGivesItsPlaceThenAtTheDetailsTopRight) {
+TEST_F(FunctionPanel, HiddenUntilTheWindowGivesItsPlaceThenAtTheDetailsTopRight)
+{
     EXPECT_EQ(TAbsDbFunctionPanel::Of(form), panel);
     EXPECT_FALSE(panel->isVisible());
     panel->SetPositionFunction([this] { return Corner(); });
@@ -68,7 +72,8 @@ TEST_F(FunctionPanel, HiddenUntilTheWindowGivesItsPlaceThenAtTheDetailsTopRight)
     EXPECT_TRUE(panel->isVisible());
 }
 
-TEST_F(FunctionPanel, LabelsFollowTheirSubmenusAndPopThemUp) {
+TEST_F(FunctionPanel, LabelsFollowTheirSubmenusAndPopThemUp)
+{
     panel->SetPositionFunction([this] { return Corner(); });
     EXPECT_TRUE(panel->laPohledy()->isEnabled());
     EXPECT_TRUE(panel->laTisk()->isEnabled());  // the listing of the grid

@@ -29,9 +29,11 @@ class TfmTabbedBanky : public TfmTestBanky {
 public:
     using TfmTestBanky::TfmTestBanky;
     int GetTabImageIndex(int index) override { return index == 1 ? kStateImageFiltrMode : -1; }
-    void TabSet1Change(int newTab, bool& allowChange) override {
+    void TabSet1Change(int newTab, bool& allowChange) override
+    {
         TfmTestBanky::TabSet1Change(newTab, allowChange);
-        if (newTab == 2 && RefuseTexts) allowChange = false;
+        if (newTab == 2 && RefuseTexts)
+            allowChange = false;
     }
     void OnLoadPohledMetaData() override { ++ViewLoads; }
     bool RefuseTexts = false;
@@ -41,7 +43,8 @@ public:
 // One banks window in the main window for the whole suite.
 class AgendaLayout : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         s_main = new TFakeMain;
         s_ini = new TTestIni;
         s_data = new TAgendaData;
@@ -57,7 +60,8 @@ protected:
         tabs->show();
         Flush();
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         FreeForm(s_form);
         Flush();
         delete s_boxes;
@@ -82,14 +86,15 @@ TAgendaData* AgendaLayout::s_data = nullptr;
 TRecordingBoxes* AgendaLayout::s_boxes = nullptr;
 TfmTabbedBanky* AgendaLayout::s_form = nullptr;
 
-TEST_F(AgendaLayout, LayoutsFollowTheHeightOfTheDetailPanel) {
+TEST_F(AgendaLayout, LayoutsFollowTheHeightOfTheDetailPanel)
+{
     ASSERT_NE(Splitter(), nullptr);
     const int room = s_form->height() - s_form->StatusBar1()->parentWidget()->height() - Splitter()->handleWidth();
     struct Case {
         const char* name;
-        int mode;       // the view mode set first (0: none)
-        int dragTo;     // then the detail panel's height set through the splitter (-1: none)
-        int defaultTop; // SetTopPanelHeight before the mode (0: keep 209)
+        int mode;        // the view mode set first (0: none)
+        int dragTo;      // then the detail panel's height set through the splitter (-1: none)
+        int defaultTop;  // SetTopPanelHeight before the mode (0: keep 209)
         bool list, detail, combined;
     };
     const Case cases[] = {
@@ -105,9 +110,11 @@ TEST_F(AgendaLayout, LayoutsFollowTheHeightOfTheDetailPanel) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.defaultTop) s_form->SetTopPanelHeight(c.defaultTop);
+        if (c.defaultTop)
+            s_form->SetTopPanelHeight(c.defaultTop);
         s_form->SetViewMode(c.mode);
-        if (c.dragTo >= 0) Splitter()->setSizes({c.dragTo, room - c.dragTo});
+        if (c.dragTo >= 0)
+            Splitter()->setSizes({c.dragTo, room - c.dragTo});
         Flush();
         EXPECT_EQ(s_form->IsListLayout(), c.list) << s_form->paTop()->height();
         EXPECT_EQ(s_form->IsDetailLayout(), c.detail) << s_form->paTop()->height();
@@ -119,7 +126,8 @@ TEST_F(AgendaLayout, LayoutsFollowTheHeightOfTheDetailPanel) {
     EXPECT_EQ(s_form->paTop()->height(), 209) << "the detail panel gets its default height back";
 }
 
-TEST_F(AgendaLayout, ViewModesRefreshTheMainWindowsViewButtons) {
+TEST_F(AgendaLayout, ViewModesRefreshTheMainWindowsViewButtons)
+{
     const int before = s_main->WindowMenuUpdates;
     s_form->SetViewMode(4);
     EXPECT_GT(s_main->WindowMenuUpdates, before);
@@ -129,7 +137,8 @@ TEST_F(AgendaLayout, ViewModesRefreshTheMainWindowsViewButtons) {
     EXPECT_GE(s_main->WindowMenuUpdates, afterList + 2) << "also when the mode stays";
 }
 
-TEST_F(AgendaLayout, DraggingTheSplitterRefreshesTheViewButtons) {
+TEST_F(AgendaLayout, DraggingTheSplitterRefreshesTheViewButtons)
+{
     QSplitterHandle* handle = Splitter()->handle(1);
     ASSERT_NE(handle, nullptr);
     const int before = s_main->WindowMenuUpdates;
@@ -143,7 +152,8 @@ TEST_F(AgendaLayout, DraggingTheSplitterRefreshesTheViewButtons) {
     EXPECT_GT(s_main->WindowMenuUpdates, before);
 }
 
-TEST_F(AgendaLayout, DetailPanelKeepsItsHeightWhenTheWindowGrows) {
+TEST_F(AgendaLayout, DetailPanelKeepsItsHeightWhenTheWindowGrows)
+{
     QWidget* frame = s_form->SubWindow() ? static_cast<QWidget*>(s_form->SubWindow()) : s_form;
     const QSize size = frame->size();
     const int gridHeight = s_form->paGrid()->height();
@@ -156,7 +166,8 @@ TEST_F(AgendaLayout, DetailPanelKeepsItsHeightWhenTheWindowGrows) {
     Flush();
 }
 
-TEST_F(AgendaLayout, FirstTabControlIsTheFirstFocusableEditor) {
+TEST_F(AgendaLayout, FirstTabControlIsTheFirstFocusableEditor)
+{
     EXPECT_EQ(s_form->GetFirstTabControl(), s_form->edKod);
     s_form->edKod->setEnabled(false);
     EXPECT_EQ(s_form->GetFirstTabControl(), s_form->edNazev);
@@ -167,7 +178,8 @@ TEST_F(AgendaLayout, FirstTabControlIsTheFirstFocusableEditor) {
     s_form->edNazev->setEnabled(true);
 }
 
-TEST_F(AgendaLayout, ActiveControlHookIsTheFocusedControlOfTheWindow) {
+TEST_F(AgendaLayout, ActiveControlHookIsTheFocusedControlOfTheWindow)
+{
     s_form->edNazev->setFocus();
     Flush();
     EXPECT_EQ(s_form->GetActiveControlHook(), s_form->edNazev);
@@ -176,7 +188,8 @@ TEST_F(AgendaLayout, ActiveControlHookIsTheFocusedControlOfTheWindow) {
     EXPECT_EQ(s_form->GetActiveControlHook(), static_cast<QWidget*>(s_form->FDBGrid1()));
 }
 
-TEST_F(AgendaLayout, PostingWorkTableIsAUniqueNameWithoutFolder) {
+TEST_F(AgendaLayout, PostingWorkTableIsAUniqueNameWithoutFolder)
+{
     QTemporaryDir dir;
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
@@ -190,7 +203,8 @@ TEST_F(AgendaLayout, PostingWorkTableIsAUniqueNameWithoutFolder) {
     EXPECT_EQ(next, QStringLiteral("ZauctAgd (2).DB"));
 }
 
-TEST_F(AgendaLayout, TabWithAnImageIsWiderAndShowsIt) {
+TEST_F(AgendaLayout, TabWithAnImageIsWiderAndShowsIt)
+{
     TAbsDbTabSet* tabs = s_form->TabSet1();
     ASSERT_TRUE(tabs->isVisible());
     EXPECT_EQ(tabs->height(), TAbsDbTabSet::kHeight);
@@ -205,7 +219,8 @@ TEST_F(AgendaLayout, TabWithAnImageIsWiderAndShowsIt) {
     EXPECT_EQ(QColor(shot.pixel(image.topLeft() + QPoint(6, 4))), QColor(Qt::yellow));
 }
 
-TEST_F(AgendaLayout, TabChangeCanBeRefused) {
+TEST_F(AgendaLayout, TabChangeCanBeRefused)
+{
     TAbsDbTabSet* tabs = s_form->TabSet1();
     tabs->setCurrentIndex(0);
     s_form->RefuseTexts = true;
@@ -217,7 +232,8 @@ TEST_F(AgendaLayout, TabChangeCanBeRefused) {
     tabs->setCurrentIndex(0);
 }
 
-TEST_F(AgendaLayout, LoadingAViewRunsTheViewHookOnce) {
+TEST_F(AgendaLayout, LoadingAViewRunsTheViewHookOnce)
+{
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("pohled.txt"));
     QString error;
@@ -229,7 +245,8 @@ TEST_F(AgendaLayout, LoadingAViewRunsTheViewHookOnce) {
     EXPECT_EQ(s_form->ViewLoads, before + 1) << "no view, no hook";
 }
 
-TEST_F(AgendaLayout, EditorsUseTheFieldInformationOfTheirDataSource) {
+TEST_F(AgendaLayout, EditorsUseTheFieldInformationOfTheirDataSource)
+{
     EXPECT_EQ(s_form->FindFieldsInfo(&s_data->dsBanky), &s_form->fiMaster());
     EXPECT_EQ(s_form->FindFieldsInfo(&s_data->dsFirmy), nullptr);
     EXPECT_EQ(s_form->FindFieldsInfo(nullptr), nullptr);
@@ -237,7 +254,8 @@ TEST_F(AgendaLayout, EditorsUseTheFieldInformationOfTheirDataSource) {
     EXPECT_EQ(s_form->edNazev->FieldsInfo(), &s_form->fiMaster());
 }
 
-TEST(StateImages, SixteenImagesOfFourteenPixels) {
+TEST(StateImages, SixteenImagesOfFourteenPixels)
+{
     EnsureApp();
     ASSERT_EQ(StateImages().size(), kStateImageCount);
     ASSERT_EQ(StateImageNames().size(), kStateImageCount);
@@ -250,7 +268,8 @@ TEST(StateImages, SixteenImagesOfFourteenPixels) {
         // Every picture draws something.
         bool drawn = false;
         for (int y = 0; y < 14 && !drawn; ++y)
-            for (int x = 0; x < 14 && !drawn; ++x) drawn = qAlpha(image.pixel(x, y)) != 0;
+            for (int x = 0; x < 14 && !drawn; ++x)
+                drawn = qAlpha(image.pixel(x, y)) != 0;
         EXPECT_TRUE(drawn);
     }
 }

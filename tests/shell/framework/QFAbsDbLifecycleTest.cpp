@@ -22,7 +22,8 @@ public:
     explicit TBanksAndFirms(TAgendaData& data) : TfmTestBanky(data), m_firms(data.dsFirmy) {}
 
 protected:
-    void FormCreate() override {
+    void FormCreate() override
+    {
         TfmTestBanky::FormCreate();
         AddDataSource(&m_firms);
     }
@@ -39,7 +40,8 @@ public:
     static inline int DestroyCount = -1;
 
 protected:
-    void AfterCreateHook() override {
+    void AfterCreateHook() override
+    {
         ++Created;
         // The data sets are open and the window is laid out by now.
         EXPECT_TRUE(MainDataSet()->Active());
@@ -56,7 +58,8 @@ public:
     std::vector<TFTable*> Refreshed;
 
 protected:
-    void FormCreate() override {
+    void FormCreate() override
+    {
         AddDataSource(&m_data.dsBanky);
         TfmAbsDbNvg::FormCreate();
     }
@@ -69,7 +72,8 @@ private:
 // window on the banks table, and of no window.
 class AgendaMessages : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestIniFileName(ini.FileName());
         previousLsys = data::dmLsys;
         data::dmLsys = &store.lsys;
@@ -77,35 +81,42 @@ protected:
         data.taFirmy.Open();
         WriteMessages();
     }
-    void TearDown() override {
-        if (TfmTestBanky::Instance) FreeForm(TfmTestBanky::Instance);
+    void TearDown() override
+    {
+        if (TfmTestBanky::Instance)
+            FreeForm(TfmTestBanky::Instance);
         Flush();
         data::dmLsys = previousLsys;
     }
 
-    void Write(const QString& formClass, dataset::TTable* table, const QString& line) {
+    void Write(const QString& formClass, dataset::TTable* table, const QString& line)
+    {
         const data::TMsgForm form{formClass, formClass};
         data::TCheckList errors, warnings, tips;
         warnings.Add(line);
         store.lsys.WriteMessages(formClass, formClass.isEmpty() ? nullptr : &form, table, errors, warnings, tips);
     }
-    void WriteMessages() {
+    void WriteMessages()
+    {
         Write(QStringLiteral("TfmTestBanky"), &data.taBanky, QStringLiteral("B001 Chybí SWIFT"));
         Write(QStringLiteral("TfmTestBanky"), &data.taFirmy, QStringLiteral("F001 Firma bez banky"));
         Write(QStringLiteral("TfmJine"), &data.taBanky, QStringLiteral("J001 Jinde"));
         Write(QString(), nullptr, QStringLiteral("T001 Zálohujte data"));
     }
     // The codes of the stored messages, sorted.
-    QStringList StoredCodes() {
+    QStringList StoredCodes()
+    {
         QStringList codes;
         auto st = store.local.prepare(QStringLiteral("SELECT \"Kod\" FROM ") +
                                       db::quoteIdentifier(store.local.requireTable(QStringLiteral("LMsg.DB"))) +
                                       QStringLiteral(" ORDER BY \"Kod\""));
-        while (st.next()) codes << st.text(0);
+        while (st.next())
+            codes << st.text(0);
         return codes;
     }
     // Sorts the banks by name through the window's field information.
-    void SortByName(TfmAbsDb& window, int order) {
+    void SortByName(TfmAbsDb& window, int order)
+    {
         window.fiMaster().SetOrder(QStringLiteral("Nazev"), order, false);
         window.fiMaster().ReOrderDataSet();
     }
@@ -119,7 +130,8 @@ protected:
     data::TdmLsys* previousLsys = nullptr;
 };
 
-TEST_F(AgendaMessages, ReorderOfTheMainTableDeletesTheWindowsMessagesOfIt) {
+TEST_F(AgendaMessages, ReorderOfTheMainTableDeletesTheWindowsMessagesOfIt)
+{
     auto* banks = CreateForm<TfmTestBanky>(data);
     Flush();
     ASSERT_EQ(FormClassName(banks), QStringLiteral("TfmTestBanky"));
@@ -141,7 +153,8 @@ TEST_F(AgendaMessages, ReorderOfTheMainTableDeletesTheWindowsMessagesOfIt) {
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'\n').toStdString();
 }
 
-TEST_F(AgendaMessages, DestroyedWindowDeletesItsMessagesOfEachOfItsTables) {
+TEST_F(AgendaMessages, DestroyedWindowDeletesItsMessagesOfEachOfItsTables)
+{
     auto* window = CreateForm<TBanksAndFirms>(data);
     Flush();
     ASSERT_EQ(window->DataSources().size(), 2u);
@@ -152,7 +165,8 @@ TEST_F(AgendaMessages, DestroyedWindowDeletesItsMessagesOfEachOfItsTables) {
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'\n').toStdString();
 }
 
-TEST_F(AgendaMessages, WithoutTheMessagesTableNothingIsDeletedOrShown) {
+TEST_F(AgendaMessages, WithoutTheMessagesTableNothingIsDeletedOrShown)
+{
     store.lsys.taMsg.Close();
     auto* banks = CreateForm<TfmTestBanky>(data);
     Flush();
@@ -163,7 +177,8 @@ TEST_F(AgendaMessages, WithoutTheMessagesTableNothingIsDeletedOrShown) {
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'\n').toStdString();
 }
 
-TEST(AgendaSiblings, HooksAndSiblingsOfTheSameKind) {
+TEST(AgendaSiblings, HooksAndSiblingsOfTheSameKind)
+{
     TFakeMain main;
     TTestIni ini;
     SetTestIniFileName(ini.FileName());
@@ -187,7 +202,8 @@ TEST(AgendaSiblings, HooksAndSiblingsOfTheSameKind) {
     Flush();
 }
 
-TEST(AgendaSiblings, DataChangeReachesEveryOpenNavigator) {
+TEST(AgendaSiblings, DataChangeReachesEveryOpenNavigator)
+{
     TFakeMain main;
     TTestIni ini;
     SetTestIniFileName(ini.FileName());
@@ -217,13 +233,16 @@ private:
 class AgendaPosition : public ::testing::Test {
 protected:
     void SetUp() override { SetTestIniFileName(ini.FileName()); }
-    void TearDown() override {
-        if (TfmTestBanky::Instance) FreeForm(TfmTestBanky::Instance);
+    void TearDown() override
+    {
+        if (TfmTestBanky::Instance)
+            FreeForm(TfmTestBanky::Instance);
         Flush();
     }
     QString CurrentKod() { return data.taBanky.FieldByName(QStringLiteral("Kod"))->AsString(); }
     // Opens the register, moves to Kod and closes it again.
-    void LeaveOn(const QString& kod) {
+    void LeaveOn(const QString& kod)
+    {
         auto* banks = CreateForm<TfmTestBanky>(data);
         Flush();
         ASSERT_TRUE(data.taBanky.Locate(QStringLiteral("Kod"), kod));
@@ -238,17 +257,16 @@ protected:
     TRecordingBoxes boxes;
 };
 
-TEST_F(AgendaPosition, WindowReopensOnTheRecordItWasClosedOnPerCompany) {
+TEST_F(AgendaPosition, WindowReopensOnTheRecordItWasClosedOnPerCompany)
+{
     LeaveOn(QStringLiteral("0800"));
     {
         TOpenFirma firma;
         LeaveOn(QStringLiteral("0300"));
     }
     TExIniFile settings(ini.FileName());
-    EXPECT_EQ(settings.ReadString(QStringLiteral("GBankyGBANKY"), QStringLiteral("PK"), {}),
-              QStringLiteral("0800;"));
-    EXPECT_EQ(settings.ReadString(QStringLiteral("GBanky.7GBANKY"), QStringLiteral("PK"), {}),
-              QStringLiteral("0300;"));
+    EXPECT_EQ(settings.ReadString(QStringLiteral("GBankyGBANKY"), QStringLiteral("PK"), {}), QStringLiteral("0800;"));
+    EXPECT_EQ(settings.ReadString(QStringLiteral("GBanky.7GBANKY"), QStringLiteral("PK"), {}), QStringLiteral("0300;"));
 
     data.taBanky.First();
     auto* banks = CreateForm<TfmTestBanky>(data);
@@ -266,7 +284,8 @@ TEST_F(AgendaPosition, WindowReopensOnTheRecordItWasClosedOnPerCompany) {
     EXPECT_EQ(CurrentKod(), QStringLiteral("0300"));
 }
 
-TEST_F(AgendaPosition, RecordThatIsGoneLeavesTheTableWhereItIs) {
+TEST_F(AgendaPosition, RecordThatIsGoneLeavesTheTableWhereItIs)
+{
     LeaveOn(QStringLiteral("0800"));
     data.taBanky.Open();
     ASSERT_TRUE(data.taBanky.Locate(QStringLiteral("Kod"), QStringLiteral("0800")));

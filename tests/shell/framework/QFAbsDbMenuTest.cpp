@@ -36,7 +36,8 @@ using namespace Qt::Literals::StringLiterals;
 // The banks agenda open in the main window, its grid focused on 0100.
 class AgendaMenu : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestIniFileName(ini.FileName());
         ShowMainActive(main);
         form = CreateForm<TfmTestBanky>(data);
@@ -48,18 +49,21 @@ protected:
         Flush();
         menu = form->pmEditor();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         form->FDBGrid1()->SetFieldsInfo(nullptr);
         FreeForm(form);
         Flush();
     }
-    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         QTest::keyClick(focus, static_cast<Qt::Key>(key), mods);
         Flush();
     }
-    void Click(const char* item) {
+    void Click(const char* item)
+    {
         menu->UpdatePopupMenu();
         QAction* a = menu->Item(QLatin1String(item));
         ASSERT_NE(a, nullptr) << item;
@@ -79,7 +83,8 @@ protected:
     TAbsDbMenu* menu = nullptr;
 };
 
-TEST_F(AgendaMenu, CarriesTheRecordAndFieldItemsWithTheirKeys) {
+TEST_F(AgendaMenu, CarriesTheRecordAndFieldItemsWithTheirKeys)
+{
     const struct {
         const char* name;
         QString caption;
@@ -119,7 +124,8 @@ TEST_F(AgendaMenu, CarriesTheRecordAndFieldItemsWithTheirKeys) {
 // A right click (or the menu key) in a detail edit, a check box or the grid
 // pops up the window's local menu with the focused field's commands, never
 // the plain edit menu of the platform.
-TEST_F(AgendaMenu, RightClickInADetailEditPopsUpTheLocalMenu) {
+TEST_F(AgendaMenu, RightClickInADetailEditPopsUpTheLocalMenu)
+{
     const struct {
         const char* what;
         QWidget* control;
@@ -170,7 +176,8 @@ TEST_F(AgendaMenu, RightClickInADetailEditPopsUpTheLocalMenu) {
     }
 }
 
-TEST_F(AgendaMenu, EnablesMarkingOnlyInBrowseAndNamesTheMarkItems) {
+TEST_F(AgendaMenu, EnablesMarkingOnlyInBrowseAndNamesTheMarkItems)
+{
     menu->UpdatePopupMenu();
     EXPECT_TRUE(menu->Item(QStringLiteral("miOznacit"))->isEnabled());
     EXPECT_EQ(menu->Item(QStringLiteral("miOznacit"))->text(), QStringLiteral("&Označit"));
@@ -181,8 +188,10 @@ TEST_F(AgendaMenu, EnablesMarkingOnlyInBrowseAndNamesTheMarkItems) {
     EXPECT_EQ(menu->Item(QStringLiteral("miOznacitVse"))->text(), QStringLiteral("Zrušit označení &všech"));
 
     for (auto state : {TDataSetState::dsEdit, TDataSetState::dsInsert}) {
-        if (state == TDataSetState::dsEdit) data.taBanky.Edit();
-        else data.taBanky.Insert();
+        if (state == TDataSetState::dsEdit)
+            data.taBanky.Edit();
+        else
+            data.taBanky.Insert();
         menu->UpdatePopupMenu();
         EXPECT_FALSE(menu->Item(QStringLiteral("miOznacit"))->isEnabled());
         EXPECT_FALSE(menu->Item(QStringLiteral("miOznacitVse"))->isEnabled());
@@ -191,7 +200,8 @@ TEST_F(AgendaMenu, EnablesMarkingOnlyInBrowseAndNamesTheMarkItems) {
     }
 }
 
-TEST_F(AgendaMenu, LockedEditorsHideTheDataEntriesForTheMainDataSet) {
+TEST_F(AgendaMenu, LockedEditorsHideTheDataEntriesForTheMainDataSet)
+{
     form->LockDetailEditors();
     ASSERT_FALSE(form->AreEditorsUnlocked());
     menu->UpdatePopupMenu();
@@ -204,7 +214,8 @@ TEST_F(AgendaMenu, LockedEditorsHideTheDataEntriesForTheMainDataSet) {
     EXPECT_TRUE(menu->Item(QStringLiteral("miNavigator"))->isEnabled());
 }
 
-TEST_F(AgendaMenu, CommandsNeedAFocusedDataControl) {
+TEST_F(AgendaMenu, CommandsNeedAFocusedDataControl)
+{
     form->FDBGrid1()->SetFieldsInfo(nullptr);
     menu->UpdatePopupMenu();
     EXPECT_FALSE(menu->Item(QStringLiteral("miZaznam"))->isVisible());
@@ -216,7 +227,8 @@ TEST_F(AgendaMenu, CommandsNeedAFocusedDataControl) {
     EXPECT_EQ(State(), TDataSetState::dsBrowse);
 }
 
-TEST_F(AgendaMenu, RecordCommandsThroughTheMenu) {
+TEST_F(AgendaMenu, RecordCommandsThroughTheMenu)
+{
     Click("miNovy");
     ASSERT_EQ(State(), TDataSetState::dsInsert);
     data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("2010"));
@@ -231,16 +243,21 @@ TEST_F(AgendaMenu, RecordCommandsThroughTheMenu) {
     data.taBanky.FieldByName(QStringLiteral("Nazev"))->SetValue(QStringLiteral("Jiná"));
     Click("miZrusitZmeny");
     EXPECT_EQ(State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0100"), QStringLiteral("Nazev")).toString(),
-              QStringLiteral("Komerční banka"));
+    EXPECT_EQ(
+        data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0100"), QStringLiteral("Nazev"))
+            .toString(),
+        QStringLiteral("Komerční banka"));
 
     Click("miSmazat");
     EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 3);
-    EXPECT_FALSE(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0100"), QStringLiteral("Kod")).isValid());
+    EXPECT_FALSE(
+        data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0100"), QStringLiteral("Kod"))
+            .isValid());
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
 }
 
-TEST_F(AgendaMenu, RecordCommandsThroughTheKeys) {
+TEST_F(AgendaMenu, RecordCommandsThroughTheKeys)
+{
     Key(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(State(), TDataSetState::dsInsert);
     data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("2010"));
@@ -254,7 +271,8 @@ TEST_F(AgendaMenu, RecordCommandsThroughTheKeys) {
     EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 3);
 }
 
-TEST_F(AgendaMenu, DeleteRemovesAllMarkedRowsAtOnce) {
+TEST_F(AgendaMenu, DeleteRemovesAllMarkedRowsAtOnce)
+{
     data.taBanky.First();
     data.taBanky.MarkedRows().SetMarked(true);
     data.taBanky.Next();
@@ -264,7 +282,8 @@ TEST_F(AgendaMenu, DeleteRemovesAllMarkedRowsAtOnce) {
     EXPECT_EQ(data.taBanky.MarkedRows().Count(), 0);
 }
 
-TEST_F(AgendaMenu, F8MarksAndMovesOnStayingOnTheLastRecord) {
+TEST_F(AgendaMenu, F8MarksAndMovesOnStayingOnTheLastRecord)
+{
     data.taBanky.First();
     const QString first = Kod();
     Key(Qt::Key_F8);
@@ -280,7 +299,8 @@ TEST_F(AgendaMenu, F8MarksAndMovesOnStayingOnTheLastRecord) {
     EXPECT_EQ(data.taBanky.MarkedRows().Count(), 0);
 }
 
-TEST_F(AgendaMenu, FailedSaveIsReportedAndTheRecordStaysInInsert) {
+TEST_F(AgendaMenu, FailedSaveIsReportedAndTheRecordStaysInInsert)
+{
     // Through the command (its answer) and through F9.
     for (bool byKey : {false, true}) {
         boxes.Texts.clear();
@@ -288,8 +308,10 @@ TEST_F(AgendaMenu, FailedSaveIsReportedAndTheRecordStaysInInsert) {
         // The code of an existing bank: the store refuses the duplicate key.
         data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("0300"));
         data.taBanky.FieldByName(QStringLiteral("Nazev"))->SetValue(QStringLiteral("Dvojník"));
-        if (byKey) Key(Qt::Key_F9);
-        else EXPECT_FALSE(menu->PostAndRefresh());
+        if (byKey)
+            Key(Qt::Key_F9);
+        else
+            EXPECT_FALSE(menu->PostAndRefresh());
         EXPECT_EQ(State(), TDataSetState::dsInsert) << byKey;
         ASSERT_EQ(boxes.Texts.size(), 1) << byKey;
         EXPECT_FALSE(boxes.Texts.first().isEmpty());
@@ -298,7 +320,8 @@ TEST_F(AgendaMenu, FailedSaveIsReportedAndTheRecordStaysInInsert) {
     }
 }
 
-TEST_F(AgendaMenu, SortItemsFollowTheCycleAndOrderTheGrid) {
+TEST_F(AgendaMenu, SortItemsFollowTheCycleAndOrderTheGrid)
+{
     form->FocusGridField(data.taBanky.FieldByName(QStringLiteral("Nazev")));
     Flush();
     menu->UpdatePopupMenu();
@@ -325,7 +348,8 @@ TEST_F(AgendaMenu, SortItemsFollowTheCycleAndOrderTheGrid) {
     EXPECT_TRUE(menu->Item(QStringLiteral("miNetridit"))->isChecked());
 }
 
-TEST_F(AgendaMenu, TabulatorAndDuplicationFlagsBelongToTheFieldInformation) {
+TEST_F(AgendaMenu, TabulatorAndDuplicationFlagsBelongToTheFieldInformation)
+{
     form->FocusGridField(data.taBanky.FieldByName(QStringLiteral("Nazev")));
     Flush();
     for (const char* item : {"miTabelator", "miDuplikace"}) {
@@ -340,15 +364,18 @@ TEST_F(AgendaMenu, TabulatorAndDuplicationFlagsBelongToTheFieldInformation) {
     EXPECT_FALSE(fi::IsTabulator(&info, QStringLiteral("Kod")));
 }
 
-TEST(AgendaMenuAccel, PrefixesCountDigitsThenLettersFromK) {
+TEST(AgendaMenuAccel, PrefixesCountDigitsThenLettersFromK)
+{
     const struct {
         int n;
         const char* prefix;
     } cases[] = {{0, "&0. "}, {1, "&1. "}, {9, "&9. "}, {10, "&K. "}, {11, "&L. "}};
-    for (const auto& c : cases) EXPECT_EQ(TAbsDbMenu::MenuAccelPrefix(c.n), QString::fromUtf8(c.prefix)) << c.n;
+    for (const auto& c : cases)
+        EXPECT_EQ(TAbsDbMenu::MenuAccelPrefix(c.n), QString::fromUtf8(c.prefix)) << c.n;
 }
 
-TEST_F(AgendaMenu, TemplateItemsListTheSavedTemplatesAndApplyOne) {
+TEST_F(AgendaMenu, TemplateItemsListTheSavedTemplatesAndApplyOne)
+{
     ASSERT_TRUE(form->SaveTemplate(QStringLiteral("Fio"), QStringLiteral("Nazev=Fio banka")));
     ASSERT_TRUE(form->SaveTemplate(QStringLiteral("Raiffeisen"), QStringLiteral("Nazev=Raiffeisenbank")));
     menu->UpdatePopupMenu();
@@ -371,10 +398,10 @@ TEST_F(AgendaMenu, TemplateItemsListTheSavedTemplatesAndApplyOne) {
     data.taBanky.Cancel();
 }
 
-
 // --- mass change -------------------------------------------------------------------------------
 
-TEST(ChangeOperator, ComputesByFieldTypeWithHalvesToEvenForIntegers) {
+TEST(ChangeOperator, ComputesByFieldTypeWithHalvesToEvenForIntegers)
+{
     EnsureApp();
     dataset::TMemTable t;
     t.AddFieldDef(QStringLiteral("Nazev"), dataset::TFieldType::ftString, 20);
@@ -389,19 +416,26 @@ TEST(ChangeOperator, ComputesByFieldTypeWithHalvesToEvenForIntegers) {
         QVariant value;
         QVariant expected;
     } cases[] = {
-        {"Pocet", 5, coDivide, 2, 2},      {"Pocet", 7, coDivide, 2, 4},     {"Pocet", -5, coDivide, 2, -2},
-        {"Pocet", 9, coDivide, 4, 2},      {"Pocet", 6, coMultiply, 3, 18},  {"Pocet", 5, coSubtract, 7, -2},
-        {"Pocet", 5, coAdd, QString(), 5}, {"Castka", 10.5, coAdd, 2, 12.5}, {"Castka", 10.5, coDivide, 4, 2.625},
-        {"Castka", 3.0, coSubtract, 0.5, 2.5}, {"Nazev", QStringLiteral("Ab"), coAdd, QStringLiteral(" a.s."),
-                                                QStringLiteral("Ab a.s.")},
+        {"Pocet", 5, coDivide, 2, 2},
+        {"Pocet", 7, coDivide, 2, 4},
+        {"Pocet", -5, coDivide, 2, -2},
+        {"Pocet", 9, coDivide, 4, 2},
+        {"Pocet", 6, coMultiply, 3, 18},
+        {"Pocet", 5, coSubtract, 7, -2},
+        {"Pocet", 5, coAdd, QString(), 5},
+        {"Castka", 10.5, coAdd, 2, 12.5},
+        {"Castka", 10.5, coDivide, 4, 2.625},
+        {"Castka", 3.0, coSubtract, 0.5, 2.5},
+        {"Nazev", QStringLiteral("Ab"), coAdd, QStringLiteral(" a.s."), QStringLiteral("Ab a.s.")},
     };
     for (const auto& c : cases) {
         dataset::TField* f = t.FieldByName(QLatin1String(c.field));
         f->SetValue(c.start);
         ApplyChangeOperator(c.op, *f, c.value);
-        const QString got = f->DataType() == dataset::TFieldType::ftFloat ? QString::number(f->AsFloat()) : f->AsString();
-        EXPECT_EQ(got, c.expected.toString()) << c.field << " " << c.start.toString().toStdString() << " op "
-                                                         << c.op << " " << c.value.toString().toStdString();
+        const QString got =
+            f->DataType() == dataset::TFieldType::ftFloat ? QString::number(f->AsFloat()) : f->AsString();
+        EXPECT_EQ(got, c.expected.toString()) << c.field << " " << c.start.toString().toStdString() << " op " << c.op
+                                              << " " << c.value.toString().toStdString();
     }
     // A division by zero and an operator a text does not offer change nothing.
     dataset::TField* pocet = t.FieldByName(QStringLiteral("Pocet"));
@@ -417,26 +451,32 @@ TEST(ChangeOperator, ComputesByFieldTypeWithHalvesToEvenForIntegers) {
 
 class AgendaMassChange : public AgendaMenu {
 protected:
-    void FocusColumn(const QString& field) {
+    void FocusColumn(const QString& field)
+    {
         TFDBGrid* grid = form->FDBGrid1();
         for (int col = 0; col < grid->model()->columnCount(); ++col) {
-            if (grid->ColumnField(col) && grid->ColumnField(col)->FieldName() == field) grid->SetSelectedIndex(col);
+            if (grid->ColumnField(col) && grid->ColumnField(col)->FieldName() == field)
+                grid->SetSelectedIndex(col);
         }
         grid->setFocus();
         Flush();
         ASSERT_EQ(grid->SelectedField()->FieldName(), field);
     }
-    void MarkRow(const char* kod) {
+    void MarkRow(const char* kod)
+    {
         ASSERT_TRUE(data.taBanky.Locate(QStringLiteral("Kod"), QString::fromLatin1(kod), {}));
         form->FDBGrid1()->MarkedRows().ToggleMark();
     }
-    QString StoredName(const char* kod) {
-        return data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QString::fromLatin1(kod), QStringLiteral("Nazev"))
+    QString StoredName(const char* kod)
+    {
+        return data
+            .Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QString::fromLatin1(kod), QStringLiteral("Nazev"))
             .toString();
     }
 };
 
-TEST_F(AgendaMassChange, ChangesExactlyTheMarkedRowsAfterBothQuestions) {
+TEST_F(AgendaMassChange, ChangesExactlyTheMarkedRowsAfterBothQuestions)
+{
     FocusColumn(QStringLiteral("Nazev"));
     MarkRow("0100");
     MarkRow("0800");
@@ -451,14 +491,16 @@ TEST_F(AgendaMassChange, ChangesExactlyTheMarkedRowsAfterBothQuestions) {
     EXPECT_EQ(ChangeFieldGlobally(form), 2);
     ASSERT_EQ(answers.Texts.size(), 2);
     EXPECT_TRUE(answers.Texts.at(0).startsWith(QStringLiteral("Chcete změnit hodnotu ve vybraném údaji")));
-    EXPECT_EQ(answers.Texts.at(1), QStringLiteral("Chcete opravdu změnit hodnoty ve všech záznamech vybraného údaje Nazev"));
+    EXPECT_EQ(answers.Texts.at(1),
+              QStringLiteral("Chcete opravdu změnit hodnoty ve všech záznamech vybraného údaje Nazev"));
     EXPECT_EQ(StoredName("0100"), QStringLiteral("Komerční banka a.s."));
     EXPECT_EQ(StoredName("0300"), QStringLiteral("ČSOB"));
     EXPECT_EQ(StoredName("0800"), QStringLiteral("Česká spořitelna a.s."));
     EXPECT_EQ(State(), TDataSetState::dsBrowse);
 }
 
-TEST_F(AgendaMassChange, WithoutMarksEveryRecordIsChangedAndNoMeansNothing) {
+TEST_F(AgendaMassChange, WithoutMarksEveryRecordIsChangedAndNoMeansNothing)
+{
     FocusColumn(QStringLiteral("Nazev"));
     {
         TAnsweringBoxes answers(IDNO);
@@ -473,7 +515,8 @@ TEST_F(AgendaMassChange, WithoutMarksEveryRecordIsChangedAndNoMeansNothing) {
         d->btnOK->click();
     });
     EXPECT_EQ(ChangeFieldGlobally(form), 3);
-    for (const char* kod : {"0100", "0300", "0800"}) EXPECT_EQ(StoredName(kod), QStringLiteral("Banka")) << kod;
+    for (const char* kod : {"0100", "0300", "0800"})
+        EXPECT_EQ(StoredName(kod), QStringLiteral("Banka")) << kod;
 }
 
 // Each changed record is saved with the table's rules and rights: a rule
@@ -481,7 +524,8 @@ TEST_F(AgendaMassChange, WithoutMarksEveryRecordIsChangedAndNoMeansNothing) {
 // edit changes nothing, whether or not the window knows its entity.
 class AgendaMassChangeSaves : public AgendaMassChange {
 protected:
-    int Change(const QString& text) {
+    int Change(const QString& text)
+    {
         TAnsweringBoxes answers(IDYES);
         WhenModal([text](QWidget* w) {
             auto* d = qobject_cast<TfmZadaniHodnoty*>(w);
@@ -493,11 +537,13 @@ protected:
     }
 };
 
-TEST_F(AgendaMassChangeSaves, EveryRecordRunsTheRulesOfTheTable) {
+TEST_F(AgendaMassChangeSaves, EveryRecordRunsTheRulesOfTheTable)
+{
     FocusColumn(QStringLiteral("Nazev"));
     QStringList ruled;
     data::Rules(data.taBanky).InUnit(data::TUnitStep::AfterPost, [&ruled](dataset::TDataSet& ds) {
-        ruled << ds.FieldByName(QStringLiteral("Kod"))->AsString() + u' ' + ds.FieldByName(QStringLiteral("Nazev"))->AsString();
+        ruled << ds.FieldByName(QStringLiteral("Kod"))->AsString() + u' ' +
+                     ds.FieldByName(QStringLiteral("Nazev"))->AsString();
     });
     MarkRow("0100");
     MarkRow("0300");
@@ -505,7 +551,8 @@ TEST_F(AgendaMassChangeSaves, EveryRecordRunsTheRulesOfTheTable) {
     EXPECT_EQ(ruled, QStringList({u"0100 Banka"_s, u"0300 Banka"_s}));
 }
 
-TEST_F(AgendaMassChangeSaves, NoRecordChangesWithoutTheRightOfTheTable) {
+TEST_F(AgendaMassChangeSaves, NoRecordChangesWithoutTheRightOfTheTable)
+{
     FocusColumn(QStringLiteral("Nazev"));
     data.taBanky.OnSysCheckRights = [](TFTable&, TTableChange change) {
         if (change == TTableChange::Edit || change == TTableChange::Post)
@@ -518,20 +565,23 @@ TEST_F(AgendaMassChangeSaves, NoRecordChangesWithoutTheRightOfTheTable) {
     EXPECT_EQ(State(), TDataSetState::dsBrowse);
 }
 
-TEST_F(AgendaMassChange, KeyFieldIsRefusedBeforeTheValueDialog) {
+TEST_F(AgendaMassChange, KeyFieldIsRefusedBeforeTheValueDialog)
+{
     FocusColumn(QStringLiteral("Kod"));
     // Had the value dialog opened, nothing would answer it.
     TAnsweringBoxes answers(IDYES);
     EXPECT_EQ(ChangeFieldGlobally(form), -1);
     ASSERT_EQ(answers.Texts.size(), 2);
-    EXPECT_EQ(answers.Texts.at(1), QStringLiteral("Údaj, který chcete měnit je součástí klíče. Hromadnou změnu nelze provést"));
+    EXPECT_EQ(answers.Texts.at(1),
+              QStringLiteral("Údaj, který chcete měnit je součástí klíče. Hromadnou změnu nelze provést"));
 }
 
 // --- closing, duplication, templates --------------------------------------------------------
 
-TEST_F(AgendaMenu, ClosingWithAPendingRecordAsksAndFollowsTheAnswer) {
-    const QString question =
-        QStringLiteral("Chcete uložit provedené změny?\n\nAno - uložit změny\nNe - zrušit změny\nStorno - pokračovat v editaci");
+TEST_F(AgendaMenu, ClosingWithAPendingRecordAsksAndFollowsTheAnswer)
+{
+    const QString question = QStringLiteral(
+        "Chcete uložit provedené změny?\n\nAno - uložit změny\nNe - zrušit změny\nStorno - pokračovat v editaci");
     data.taBanky.SetConfirmUsrPost(true);
     main.Confirm = false;
     data.taBanky.Insert();
@@ -557,7 +607,8 @@ TEST_F(AgendaMenu, ClosingWithAPendingRecordAsksAndFollowsTheAnswer) {
         TAnsweringBoxes answers(IDNO);
         EXPECT_TRUE(form->FormCloseQuery());
         EXPECT_EQ(State(), TDataSetState::dsBrowse);
-        EXPECT_TRUE(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0600"), QStringLiteral("Nazev"))
+        EXPECT_TRUE(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0600"),
+                                QStringLiteral("Nazev"))
                         .toString()
                         .isEmpty());
     }
@@ -567,7 +618,8 @@ TEST_F(AgendaMenu, ClosingWithAPendingRecordAsksAndFollowsTheAnswer) {
     EXPECT_TRUE(answers.Texts.isEmpty());
 }
 
-TEST_F(AgendaMenu, DuplicateQueryAsksOnlyWithTheOptionOn) {
+TEST_F(AgendaMenu, DuplicateQueryAsksOnlyWithTheOptionOn)
+{
     dataset::TField* nazev = data.taBanky.FieldByName(QStringLiteral("Nazev"));
     bool may = true;
     main.Dupl = false;
@@ -581,13 +633,15 @@ TEST_F(AgendaMenu, DuplicateQueryAsksOnlyWithTheOptionOn) {
     TAnsweringBoxes answers(IDNO);
     form->GridDuplicateQuery(nazev, QStringLiteral("ČSOB"), may);
     EXPECT_FALSE(may);
-    EXPECT_EQ(answers.Texts, QStringList{QStringLiteral("Chcete přepsat údaj Nazev?\nNový: ČSOB\nPůvodní: Komerční banka")});
+    EXPECT_EQ(answers.Texts,
+              QStringList{QStringLiteral("Chcete přepsat údaj Nazev?\nNový: ČSOB\nPůvodní: Komerční banka")});
     answers.Answer = IDYES;
     form->GridDuplicateQuery(nazev, QStringLiteral("ČSOB"), may);
     EXPECT_TRUE(may);
 }
 
-TEST_F(AgendaMenu, NewTemplateFromTheMenuTakesTheRecordAndKeepsTheKeyOutOfTheCopy) {
+TEST_F(AgendaMenu, NewTemplateFromTheMenuTakesTheRecordAndKeepsTheKeyOutOfTheCopy)
+{
     EXPECT_EQ(form->GetRecordAsTemplate(), QStringLiteral("Kod=0100\rNazev=Komerční banka"));
     EXPECT_EQ(form->GetTemplateDefaultName(), QStringLiteral("Komerční banka"));
     WhenModal([](QWidget* w) {
@@ -611,7 +665,8 @@ TEST_F(AgendaMenu, NewTemplateFromTheMenuTakesTheRecordAndKeepsTheKeyOutOfTheCop
     data.taBanky.Cancel();
 }
 
-TEST_F(AgendaMenu, SelectionAndViewsSubmenusFollowTheFocusAndTheOptions) {
+TEST_F(AgendaMenu, SelectionAndViewsSubmenusFollowTheFocusAndTheOptions)
+{
     main.SaveViews = true;
     menu->UpdatePopupMenu();
     EXPECT_TRUE(menu->Item(QStringLiteral("miVyberZaznamu"))->isVisible());
@@ -632,7 +687,8 @@ TEST_F(AgendaMenu, SelectionAndViewsSubmenusFollowTheFocusAndTheOptions) {
     EXPECT_FALSE(menu->Item(QStringLiteral("miZmenaGlobalne"))->isEnabled());
 }
 
-TEST_F(AgendaMenu, ImportAndExportRunTheInstalledCommandsOfTheWindow) {
+TEST_F(AgendaMenu, ImportAndExportRunTheInstalledCommandsOfTheWindow)
+{
     QStringList calls;
     TfmAbsDb::SetDataExchangeCommands({[&calls](TfmAbsDb& f) { calls << u"import "_s + f.objectName(); },
                                        [&calls](TfmAbsDb& f) { calls << u"export "_s + f.objectName(); }});

@@ -18,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace pelorn::shell::test {
 namespace {
 
@@ -26,7 +25,8 @@ namespace {
 // per bank; choosing a bank shows its firms only.
 class TfmTestNvgFirmy : public TfmAbsDbNvg {
 public:
-    explicit TfmTestNvgFirmy(TAgendaData& data) : m_data(data) {
+    explicit TfmTestNvgFirmy(TAgendaData& data) : m_data(data)
+    {
         setObjectName(QStringLiteral("fmNvgFirmy"));
         setWindowTitle(QStringLiteral("Firmy podle bank"));
         auto* form = new QFormLayout(DetailPanel());
@@ -35,7 +35,8 @@ public:
         edNazev->SetDataSource(&data.dsFirmy);
         edNazev->SetDataField(QStringLiteral("Nazev"));
         form->addRow(QStringLiteral("Název"), edNazev);
-        connect(twNavig(), &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) { NodeChanged(item); });
+        connect(twNavig(), &QTreeWidget::currentItemChanged, this,
+                [this](QTreeWidgetItem* item) { NodeChanged(item); });
     }
     QString GetIniFileName() override { return TestIniFileName(); }
     void NavigatorAction() override { ++navigatorActions; }
@@ -45,7 +46,8 @@ public:
     int nodeChanges = 0;
 
 protected:
-    void FormCreate() override {
+    void FormCreate() override
+    {
         AddDataSource(&m_data.dsFirmy);
         TfmAbsDbNvg::FormCreate();
         NavigatorUpdating = true;
@@ -59,8 +61,10 @@ protected:
     }
 
 private:
-    void NodeChanged(QTreeWidgetItem* item) {
-        if (NavigatorUpdating || !item) return;
+    void NodeChanged(QTreeWidgetItem* item)
+    {
+        if (NavigatorUpdating || !item)
+            return;
         ++nodeChanges;
         const QString bank = item->data(0, Qt::UserRole).toString();
         m_data.taFirmy.SetFilter(bank.isEmpty() ? QString() : QStringLiteral("Banka = '%1'").arg(bank));
@@ -79,7 +83,8 @@ public:
     std::vector<Key> keys;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
         if (event->type() == QEvent::KeyPress) {
             auto* k = static_cast<QKeyEvent*>(event);
             keys.push_back({k->key(), k->modifiers()});
@@ -90,7 +95,8 @@ protected:
 
 class NavigatorWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestIniFileName(ini.FileName());
         ShowMainActive(main);
         for (const auto& [klic, nazev, banka] : {std::tuple{2, "Beta", "0100"}, std::tuple{3, "Gama", "0100"}}) {
@@ -103,17 +109,20 @@ protected:
         }
         Open();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FreeForm(form);
         Flush();
     }
-    void Open() {
+    void Open()
+    {
         form = CreateForm<TfmTestNvgFirmy>(data);
         Flush();
     }
     int Rows() { return form->FDBGrid1()->DataSetModel()->rowCount(); }
     QTreeWidgetItem* Bank(int index) { return form->twNavig()->topLevelItem(0)->child(index); }
-    void FocusTree() {
+    void FocusTree()
+    {
         form->twNavig()->setFocus();
         Flush();
         ASSERT_EQ(QApplication::focusWidget(), form->twNavig());
@@ -127,7 +136,8 @@ protected:
     TfmTestNvgFirmy* form = nullptr;
 };
 
-TEST_F(NavigatorWindow, ChoosingANodeMovesTheGrid) {
+TEST_F(NavigatorWindow, ChoosingANodeMovesTheGrid)
+{
     EXPECT_EQ(Rows(), 3);
     EXPECT_EQ(form->nodeChanges, 0);  // filling the tree changed nothing
     form->twNavig()->setCurrentItem(Bank(0));
@@ -151,7 +161,8 @@ TEST_F(NavigatorWindow, ChoosingANodeMovesTheGrid) {
     EXPECT_EQ(form->twNavig()->topLevelItemCount(), 0);
 }
 
-TEST_F(NavigatorWindow, KeysOfTheTreeGoToTheGrid) {
+TEST_F(NavigatorWindow, KeysOfTheTreeGoToTheGrid)
+{
     TKeyRecorder recorder;
     form->FDBGrid1()->installEventFilter(&recorder);
     struct Case {
@@ -189,7 +200,8 @@ TEST_F(NavigatorWindow, KeysOfTheTreeGoToTheGrid) {
     form->FDBGrid1()->removeEventFilter(&recorder);
 }
 
-TEST_F(NavigatorWindow, EnterMovesToTheDetailAndF12RunsTheLookupOfTheGrid) {
+TEST_F(NavigatorWindow, EnterMovesToTheDetailAndF12RunsTheLookupOfTheGrid)
+{
     FocusTree();
     QTest::keyClick(form->twNavig(), Qt::Key_Return);
     Flush();
@@ -201,7 +213,8 @@ TEST_F(NavigatorWindow, EnterMovesToTheDetailAndF12RunsTheLookupOfTheGrid) {
     EXPECT_EQ(form->navigatorActions, 1);
 }
 
-TEST_F(NavigatorWindow, LockingTheDetailLocksTheTree) {
+TEST_F(NavigatorWindow, LockingTheDetailLocksTheTree)
+{
     form->LockDetailEditors();
     EXPECT_FALSE(form->twNavig()->isEnabled());
     EXPECT_FALSE(form->AreEditorsUnlocked());
@@ -216,7 +229,8 @@ TEST_F(NavigatorWindow, LockingTheDetailLocksTheTree) {
     EXPECT_FALSE(form->twNavig()->isEnabled());
 }
 
-TEST_F(NavigatorWindow, NavigatorWidthIsKeptInTheSettings) {
+TEST_F(NavigatorWindow, NavigatorWidthIsKeptInTheSettings)
+{
     // Without "NvgW" the designed width.
     EXPECT_EQ(form->NavigatorWidth(), TfmAbsDbNvg::kDesignedNavigatorWidth);
     form->SetNavigatorWidth(160);
@@ -243,7 +257,8 @@ TEST_F(NavigatorWindow, NavigatorWidthIsKeptInTheSettings) {
 class TPickingView : public data::TErrorWarningListView {
 public:
     bool ReportWarnings() const override { return true; }
-    data::TErrorWarningAnswer Show(const QString&, const QStringList&, const QStringList&) override {
+    data::TErrorWarningAnswer Show(const QString&, const QStringList&, const QStringList&) override
+    {
         ++shown;
         return {true, 0, true};
     }
@@ -251,7 +266,8 @@ public:
     int shown = 0;
 };
 
-TEST_F(NavigatorWindow, DiscrepancyOfAFieldWithoutEditorLeavesTheTree) {
+TEST_F(NavigatorWindow, DiscrepancyOfAFieldWithoutEditorLeavesTheTree)
+{
     TPickingView view;
     data::TErrorWarningListView* previous = data::SetErrorWarningListView(&view);
     data.taBanky.Open();

@@ -31,7 +31,8 @@ struct ValueCase {
     QVariant Value;
 };
 
-TEST(FastSearchValue, TypedTextBecomesAValueOfTheFieldsTypeOrNothing) {
+TEST(FastSearchValue, TypedTextBecomesAValueOfTheFieldsTypeOrNothing)
+{
     const ValueCase cases[] = {
         {TFieldType::ftInteger, "1 000", true, qlonglong(1000)},
         {TFieldType::ftInteger, "12a", false, {}},
@@ -58,7 +59,8 @@ TEST(FastSearchValue, TypedTextBecomesAValueOfTheFieldsTypeOrNothing) {
     }
 }
 
-TEST(FastSearchValue, LeadingStarSearchesInsideTheText) {
+TEST(FastSearchValue, LeadingStarSearchesInsideTheText)
+{
     const TFastSearchValue v = FastSearchValue(TFieldType::ftString, QStringLiteral("*% _"));
     EXPECT_TRUE(v.Contains);
     EXPECT_EQ(v.Value.toString(), QStringLiteral("% _"));
@@ -70,7 +72,8 @@ TEST(FastSearchValue, LeadingStarSearchesInsideTheText) {
 // LIKE wildcards and operators; the grid focused on the name column.
 class AgendaSearch : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestIniFileName(ini.FileName());
         m_previousDir = data::ProgramDir();
         data::SetProgramDir(data.Root());
@@ -86,42 +89,50 @@ protected:
         data.taBanky.First();
         FocusColumn(QStringLiteral("Nazev"));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FreeForm(form);
         Flush();
         SetViewFieldGate(std::move(m_previousGate));
         data::SetProgramDir(m_previousDir);
     }
-    void AddBank(const QString& kod, const QString& nazev) {
+    void AddBank(const QString& kod, const QString& nazev)
+    {
         data.taBanky.Open();
         data.taBanky.Insert();
         data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(kod);
         data.taBanky.FieldByName(QStringLiteral("Nazev"))->SetValue(nazev);
         data.taBanky.Post();
     }
-    void FocusColumn(const QString& field) {
+    void FocusColumn(const QString& field)
+    {
         TFDBGrid* grid = form->FDBGrid1();
         for (int c = 0; c < grid->ColumnCount(); ++c)
-            if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == field) grid->SetSelectedIndex(c);
+            if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == field)
+                grid->SetSelectedIndex(c);
         grid->setFocus();
         Flush();
     }
     QString Kod() { return data.taBanky.FieldByName(QStringLiteral("Kod"))->AsString(); }
-    void Type(const QString& text) {
+    void Type(const QString& text)
+    {
         search->edFastSearch()->setText(text);
         Flush();
     }
-    void Start() {
+    void Start()
+    {
         search = TAgendaSearch::Of(form);
         search->ToggleFastSearch();
         Flush();
         ASSERT_TRUE(search->FastSearching());
     }
-    QStringList VisibleFields() {
+    QStringList VisibleFields()
+    {
         QStringList out;
         TFDBGrid* grid = form->FDBGrid1();
         for (int c = 0; c < grid->ColumnCount(); ++c)
-            if (!grid->isColumnHidden(c) && grid->ColumnField(c)) out << grid->ColumnField(c)->FieldName();
+            if (!grid->isColumnHidden(c) && grid->ColumnField(c))
+                out << grid->ColumnField(c)->FieldName();
         return out;
     }
 
@@ -135,7 +146,8 @@ protected:
     TViewFieldGate m_previousGate;
 };
 
-TEST_F(AgendaSearch, StartShowsTheFieldAndTakesTheFocus) {
+TEST_F(AgendaSearch, StartShowsTheFieldAndTakesTheFocus)
+{
     data.taBanky.Last();
     Start();
     EXPECT_TRUE(search->paFastSearch()->isVisible());
@@ -145,7 +157,8 @@ TEST_F(AgendaSearch, StartShowsTheFieldAndTakesTheFocus) {
     EXPECT_EQ(Kod(), QStringLiteral("0100"));  // the search runs from the first record
 }
 
-TEST_F(AgendaSearch, CzechTextIsFoundWithoutRegardToCaseFromTheCurrentRecordOn) {
+TEST_F(AgendaSearch, CzechTextIsFoundWithoutRegardToCaseFromTheCurrentRecordOn)
+{
     Start();
     Type(QStringLiteral("č"));
     EXPECT_EQ(Kod(), QStringLiteral("0300"));
@@ -159,7 +172,8 @@ TEST_F(AgendaSearch, CzechTextIsFoundWithoutRegardToCaseFromTheCurrentRecordOn) 
     EXPECT_EQ(Kod(), QStringLiteral("0800"));
 }
 
-TEST_F(AgendaSearch, ApostrophesWildcardsAndOperatorsAreSearchedLiterally) {
+TEST_F(AgendaSearch, ApostrophesWildcardsAndOperatorsAreSearchedLiterally)
+{
     Start();
     Type(QStringLiteral("Banka' or '1'='1"));
     EXPECT_EQ(Kod(), QStringLiteral("0700"));
@@ -172,8 +186,8 @@ TEST_F(AgendaSearch, ApostrophesWildcardsAndOperatorsAreSearchedLiterally) {
     Flush();
     // Text that would match everything as an expression or a LIKE pattern
     // matches nothing here: the position stays.
-    for (const QString& text : {QStringLiteral("x' or 'a'='a"), QStringLiteral("%"), QStringLiteral("_"),
-                                QStringLiteral("*%x")}) {
+    for (const QString& text :
+         {QStringLiteral("x' or 'a'='a"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("*%x")}) {
         SCOPED_TRACE(text.toStdString());
         Start();
         Type(text);
@@ -186,7 +200,8 @@ TEST_F(AgendaSearch, ApostrophesWildcardsAndOperatorsAreSearchedLiterally) {
     EXPECT_EQ(Kod(), QStringLiteral("0600"));
 }
 
-TEST_F(AgendaSearch, EscReturnsToTheStartAndEnterKeepsAChangedPosition) {
+TEST_F(AgendaSearch, EscReturnsToTheStartAndEnterKeepsAChangedPosition)
+{
     data.taBanky.Last();  // 0800
     Start();
     Type(QStringLiteral("ČSOB"));
@@ -206,7 +221,8 @@ TEST_F(AgendaSearch, EscReturnsToTheStartAndEnterKeepsAChangedPosition) {
     EXPECT_EQ(Kod(), QStringLiteral("0300"));
 }
 
-TEST_F(AgendaSearch, F3OfTheWindowStartsAndEndsTheSearchAndCtrlF3TogglesTheFilter) {
+TEST_F(AgendaSearch, F3OfTheWindowStartsAndEndsTheSearchAndCtrlF3TogglesTheFilter)
+{
     QTest::keyClick(form->FDBGrid1(), Qt::Key_F3);
     Flush();
     search = TAgendaSearch::Of(form);
@@ -230,7 +246,8 @@ TEST_F(AgendaSearch, F3OfTheWindowStartsAndEndsTheSearchAndCtrlF3TogglesTheFilte
     EXPECT_FALSE(IsFiltered(&data.taBanky));
 }
 
-TEST_F(AgendaSearch, ClosingTheWindowEndsTheSearchWithoutKeepingThePosition) {
+TEST_F(AgendaSearch, ClosingTheWindowEndsTheSearchWithoutKeepingThePosition)
+{
     data.taBanky.Last();
     Start();
     Type(QStringLiteral("ČSOB"));
@@ -241,7 +258,8 @@ TEST_F(AgendaSearch, ClosingTheWindowEndsTheSearchWithoutKeepingThePosition) {
     EXPECT_EQ(Kod(), QStringLiteral("0800"));
 }
 
-TEST_F(AgendaSearch, EnterWithTheStartTextReturnsToTheStart) {
+TEST_F(AgendaSearch, EnterWithTheStartTextReturnsToTheStart)
+{
     data.taBanky.Last();
     Start();
     QTest::keyClick(search->edFastSearch(), Qt::Key_Return);
@@ -249,7 +267,8 @@ TEST_F(AgendaSearch, EnterWithTheStartTextReturnsToTheStart) {
     EXPECT_EQ(Kod(), QStringLiteral("0800"));
 }
 
-TEST_F(AgendaSearch, CodeFieldWithNonNumericLikeTextStaysAText) {
+TEST_F(AgendaSearch, CodeFieldWithNonNumericLikeTextStaysAText)
+{
     FocusColumn(QStringLiteral("Kod"));
     Start();
     Type(QStringLiteral("07"));
@@ -260,7 +279,8 @@ TEST_F(AgendaSearch, CodeFieldWithNonNumericLikeTextStaysAText) {
 
 class FirmySearch : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestIniFileName(ini.FileName());
         data.taFirmy.Open();
         data.taFirmy.Insert();
@@ -273,11 +293,13 @@ protected:
         data.taFirmy.First();
         TFDBGrid* grid = form->FDBGrid1();
         for (int c = 0; c < grid->ColumnCount(); ++c)
-            if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == QLatin1String("Klic")) grid->SetSelectedIndex(c);
+            if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == QLatin1String("Klic"))
+                grid->SetSelectedIndex(c);
         grid->setFocus();
         Flush();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FreeForm(form);
         Flush();
     }
@@ -290,7 +312,8 @@ protected:
     TfmTestFirmy* form = nullptr;
 };
 
-TEST_F(FirmySearch, NumberWithBlanksIsFoundAndOtherTextIgnored) {
+TEST_F(FirmySearch, NumberWithBlanksIsFoundAndOtherTextIgnored)
+{
     TAgendaSearch* search = TAgendaSearch::Of(form);
     search->ToggleFastSearch();
     Flush();
@@ -308,7 +331,8 @@ TEST_F(FirmySearch, NumberWithBlanksIsFoundAndOtherTextIgnored) {
 
 // --- filter -----------------------------------------------------------------------------------
 
-TEST_F(AgendaSearch, FilterBuiltSwitchesOnAndOffKeepingTheRecord) {
+TEST_F(AgendaSearch, FilterBuiltSwitchesOnAndOffKeepingTheRecord)
+{
     data.taBanky.Locate(QStringLiteral("Kod"), QStringLiteral("0800"));
     EXPECT_FALSE(CanSwitchFilterOn(&data.taBanky));
     TViewFilter filter;
@@ -328,9 +352,11 @@ TEST_F(AgendaSearch, FilterBuiltSwitchesOnAndOffKeepingTheRecord) {
     EXPECT_EQ(Kod(), QStringLiteral("0800"));
 }
 
-TEST_F(AgendaSearch, FilterValueWithAnApostropheStaysAValue) {
+TEST_F(AgendaSearch, FilterValueWithAnApostropheStaysAValue)
+{
     TViewFilter filter;
-    filter.Conditions.push_back({QStringLiteral("Nazev"), TViewFilterCond::Equal, QStringLiteral("Banka' or '1'='1"), {}});
+    filter.Conditions.push_back(
+        {QStringLiteral("Nazev"), TViewFilterCond::Equal, QStringLiteral("Banka' or '1'='1"), {}});
     data.taBanky.SetAdvFilterDfmText(filter.ToLines().join(QLatin1Char('\n')));
     ToggleFilter(form);
     ASSERT_TRUE(IsFiltered(&data.taBanky));
@@ -340,15 +366,16 @@ TEST_F(AgendaSearch, FilterValueWithAnApostropheStaysAValue) {
 
 // --- views ------------------------------------------------------------------------------------
 
-TEST_F(AgendaSearch, ViewsAreListedSystemFirstAndSwitchedByTheirItem) {
+TEST_F(AgendaSearch, ViewsAreListedSystemFirstAndSwitchedByTheirItem)
+{
     QDir().mkpath(data::SystemViewsDir());
     QDir().mkpath(data::UserViewsDir());
     QString error;
-    ASSERT_TRUE(SaveLinesToFile(QDir(data::SystemViewsDir()).filePath(QStringLiteral("fmGBanky_00000_Základní.txt")),
-                                {QStringLiteral("[*") + GridViewKey(form->FDBGrid1()) + QLatin1Char(']'),
-                                 QStringLiteral("[COLUMNS]"), QStringLiteral("Kod.ENABLE=1"),
-                                 QStringLiteral("Nazev.ENABLE=1")},
-                                error));
+    ASSERT_TRUE(
+        SaveLinesToFile(QDir(data::SystemViewsDir()).filePath(QStringLiteral("fmGBanky_00000_Základní.txt")),
+                        {QStringLiteral("[*") + GridViewKey(form->FDBGrid1()) + QLatin1Char(']'),
+                         QStringLiteral("[COLUMNS]"), QStringLiteral("Kod.ENABLE=1"), QStringLiteral("Nazev.ENABLE=1")},
+                        error));
     ASSERT_TRUE(SaveLinesToFile(QDir(data::UserViewsDir()).filePath(QStringLiteral("fmGBanky_00000_Názvy.txt")),
                                 {QStringLiteral("[*") + GridViewKey(form->FDBGrid1()) + QLatin1Char(']'),
                                  QStringLiteral("[COLUMNS]"), QStringLiteral("Nazev.ENABLE=1")},
@@ -376,7 +403,8 @@ TEST_F(AgendaSearch, ViewsAreListedSystemFirstAndSwitchedByTheirItem) {
     EXPECT_FALSE(ApplyWindowView(form, 2));
 }
 
-TEST_F(AgendaSearch, ViewEditorIsRefusedWhileARecordIsBeingEdited) {
+TEST_F(AgendaSearch, ViewEditorIsRefusedWhileARecordIsBeingEdited)
+{
     data.taBanky.Edit();
     EditView(form, true);
     EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Úpravu pohledů lze provést, pokud jsou všechna data uložena. "
@@ -385,7 +413,8 @@ TEST_F(AgendaSearch, ViewEditorIsRefusedWhileARecordIsBeingEdited) {
     data.taBanky.Cancel();
 }
 
-TEST_F(AgendaSearch, CurrentViewWithoutFilesIsSavedAsTheLastView) {
+TEST_F(AgendaSearch, CurrentViewWithoutFilesIsSavedAsTheLastView)
+{
     const QString last = LastViewFileName(form);
     QFile::remove(last);
     LoadCurrentView(form);

@@ -33,7 +33,8 @@ using dataset::TField;
 // The banks agenda open in the main window, its grid focused on 0100.
 class AgendaWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestIniFileName(ini.FileName());
         ShowMainActive(main);
         form = CreateForm<TfmTestBanky>(data);
@@ -41,7 +42,8 @@ protected:
         form->FDBGrid1()->setFocus();
         Flush();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FreeForm(form);
         Flush();
         SetEditTimeOutOptions({});
@@ -49,7 +51,8 @@ protected:
         SetEngineUserCounter({});
         SetUserPropertiesDialog({});
     }
-    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         QTest::keyClick(focus, static_cast<Qt::Key>(key), mods);
@@ -64,7 +67,8 @@ protected:
     TfmTestBanky* form = nullptr;
 };
 
-TEST_F(AgendaWindow, OpensTheMainTableIntoGridAndDetail) {
+TEST_F(AgendaWindow, OpensTheMainTableIntoGridAndDetail)
+{
     EXPECT_TRUE(data.taBanky.Active());
     EXPECT_EQ(form->FDBGrid1()->DataSource(), &data.dsBanky);
     EXPECT_EQ(form->FDBGrid1()->DataSetModel()->rowCount(), 3);
@@ -73,7 +77,8 @@ TEST_F(AgendaWindow, OpensTheMainTableIntoGridAndDetail) {
     EXPECT_EQ(QApplication::focusWidget(), form->FDBGrid1());
 }
 
-TEST_F(AgendaWindow, InsertPostCancelAndDeleteThroughTheKeys) {
+TEST_F(AgendaWindow, InsertPostCancelAndDeleteThroughTheKeys)
+{
     Key(Qt::Key_N, Qt::ControlModifier);
     ASSERT_EQ(State(), TDataSetState::dsInsert);
     data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("2010"));
@@ -93,13 +98,15 @@ TEST_F(AgendaWindow, InsertPostCancelAndDeleteThroughTheKeys) {
     ASSERT_TRUE(data.taBanky.Locate(QStringLiteral("Kod"), QStringLiteral("2010")));
     Key(Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 3);
-    EXPECT_FALSE(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("2010"),
-                             QStringLiteral("Nazev")).isValid() &&
-                 !data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("2010"),
-                              QStringLiteral("Nazev")).isNull());
+    EXPECT_FALSE(
+        data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("2010"), QStringLiteral("Nazev"))
+            .isValid() &&
+        !data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("2010"), QStringLiteral("Nazev"))
+             .isNull());
 }
 
-TEST_F(AgendaWindow, EditInTheDetailIsSavedWithF9AndCancelledWithEsc) {
+TEST_F(AgendaWindow, EditInTheDetailIsSavedWithF9AndCancelledWithEsc)
+{
     form->edNazev->setFocus();
     Flush();
     QTest::keyClicks(form->edNazev, QStringLiteral("KB"));
@@ -111,21 +118,24 @@ TEST_F(AgendaWindow, EditInTheDetailIsSavedWithF9AndCancelledWithEsc) {
     Key(Qt::Key_Escape);
     EXPECT_EQ(State(), TDataSetState::dsBrowse);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0100"),
-                          QStringLiteral("Nazev")).toString(),
-              QStringLiteral("Komerční banka"));
+    EXPECT_EQ(
+        data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0100"), QStringLiteral("Nazev"))
+            .toString(),
+        QStringLiteral("Komerční banka"));
 
     form->edNazev->setFocus();
     QTest::keyClicks(form->edNazev, QStringLiteral("KB a.s."));
     ASSERT_EQ(State(), TDataSetState::dsEdit);
     Key(Qt::Key_F9);
     EXPECT_EQ(State(), TDataSetState::dsBrowse);
-    EXPECT_EQ(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0100"),
-                          QStringLiteral("Nazev")).toString(),
-              QStringLiteral("KB a.s."));
+    EXPECT_EQ(
+        data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0100"), QStringLiteral("Nazev"))
+            .toString(),
+        QStringLiteral("KB a.s."));
 }
 
-TEST_F(AgendaWindow, EscInBrowseClosesTheWindow) {
+TEST_F(AgendaWindow, EscInBrowseClosesTheWindow)
+{
     QPointer<TfmTestBanky> guard(form);
     Key(Qt::Key_Escape);
     Flush();
@@ -135,7 +145,8 @@ TEST_F(AgendaWindow, EscInBrowseClosesTheWindow) {
 
 // Esc meant for a popup (a context menu, a drop-down list) or for a dialog
 // of its own closes only that; the agenda window under it stays.
-TEST_F(AgendaWindow, EscOfAPopupOrADialogLeavesTheWindowOpen) {
+TEST_F(AgendaWindow, EscOfAPopupOrADialogLeavesTheWindowOpen)
+{
     QPointer<TfmTestBanky> guard(form);
     auto* menu = new QMenu(form->FDBGrid1());
     menu->addAction(QStringLiteral("Položka"));
@@ -178,12 +189,14 @@ TEST_F(AgendaWindow, EscOfAPopupOrADialogLeavesTheWindowOpen) {
 // A record whose save is refused: the window's close asks with "Ne" to
 // discard, and discarding closes the window with nothing stored; "Ano" tries
 // the save again and, refused, keeps the window and the record.
-TEST_F(AgendaWindow, ClosingWithARefusedRecordOffersToDiscardIt) {
+TEST_F(AgendaWindow, ClosingWithARefusedRecordOffersToDiscardIt)
+{
     class TAnswerBoxes : public TMsgBoxHandler {
     public:
         TAnswerBoxes() : m_previous(SetMsgBoxHandler(this)) {}
         ~TAnswerBoxes() override { SetMsgBoxHandler(m_previous); }
-        int Show(const QString&, const QString& text, int flags) override {
+        int Show(const QString&, const QString& text, int flags) override
+        {
             Texts << text;
             Flags << flags;
             return Answers.isEmpty() ? MsgBoxDefaultButton(flags) : Answers.takeFirst();
@@ -226,7 +239,8 @@ TEST_F(AgendaWindow, ClosingWithARefusedRecordOffersToDiscardIt) {
     form = nullptr;
 }
 
-TEST_F(AgendaWindow, TabOrderPassesThroughTheScrollingDetailPanel) {
+TEST_F(AgendaWindow, TabOrderPassesThroughTheScrollingDetailPanel)
+{
     form->edKod->setFocus();
     Flush();
     ASSERT_EQ(QApplication::focusWidget(), form->edKod);
@@ -235,7 +249,8 @@ TEST_F(AgendaWindow, TabOrderPassesThroughTheScrollingDetailPanel) {
     EXPECT_NE(QApplication::focusWidget(), form->ScrollBox1());
 }
 
-TEST_F(AgendaWindow, ShiftF11SwitchesListAndCombinedLayout) {
+TEST_F(AgendaWindow, ShiftF11SwitchesListAndCombinedLayout)
+{
     Key(Qt::Key_F11, Qt::ShiftModifier);
     EXPECT_EQ(form->GetViewMode(), 4);
     EXPECT_TRUE(form->IsListLayout());
@@ -246,7 +261,8 @@ TEST_F(AgendaWindow, ShiftF11SwitchesListAndCombinedLayout) {
     EXPECT_EQ(form->GetViewMode(), 3);
 }
 
-TEST_F(AgendaWindow, LayoutAndActiveColumnComeBackFromTheSettings) {
+TEST_F(AgendaWindow, LayoutAndActiveColumnComeBackFromTheSettings)
+{
     TLoggedOnUser user;
     form->SetViewMode(4);
     form->FDBGrid1()->setFocus();
@@ -261,7 +277,8 @@ TEST_F(AgendaWindow, LayoutAndActiveColumnComeBackFromTheSettings) {
     EXPECT_EQ(form->FDBGrid1()->SelectedField()->FieldName(), QStringLiteral("Nazev"));
 }
 
-TEST_F(AgendaWindow, FindDetailEditorPrefersTheFieldsEditorAndFallsBackToTheFirst) {
+TEST_F(AgendaWindow, FindDetailEditorPrefersTheFieldsEditorAndFallsBackToTheFirst)
+{
     TField* nazev = data.taBanky.FieldByName(QStringLiteral("Nazev"));
     EXPECT_EQ(form->FindDetailEditor(nazev, form->DetailPanel()), form->edNazev);
     EXPECT_EQ(form->FindDetailEditor(nullptr, form->DetailPanel()), form->edKod);
@@ -283,7 +300,8 @@ public:
     QList<TField*> asked;
 };
 
-TEST_F(AgendaWindow, TheSwitchToTheGridGoesThroughTheWindowsOwnFocusGridField) {
+TEST_F(AgendaWindow, TheSwitchToTheGridGoesThroughTheWindowsOwnFocusGridField)
+{
     FreeForm(form);
     Flush();
     auto* own = CreateForm<TfmOwnGridBanky>(data);
@@ -296,7 +314,8 @@ TEST_F(AgendaWindow, TheSwitchToTheGridGoesThroughTheWindowsOwnFocusGridField) {
     EXPECT_EQ(QApplication::focusWidget(), own->edNazev);
 }
 
-TEST_F(AgendaWindow, StatusBarShowsSelectionMarksAndCounts) {
+TEST_F(AgendaWindow, StatusBarShowsSelectionMarksAndCounts)
+{
     TAbsDbStatusBar* bar = form->StatusBar1();
     EXPECT_EQ(bar->SelectionText(), QStringLiteral("Vše"));
     EXPECT_EQ(bar->CountText(), QStringLiteral("Banky\nvšech: 3\noznačených: 0"));
@@ -314,7 +333,8 @@ TEST_F(AgendaWindow, StatusBarShowsSelectionMarksAndCounts) {
               QStringLiteral("Podmínka: Kod >= '0300'.\nKlepnutím zjistíte počet záznamů v tabulce Banky."));
 }
 
-TEST_F(AgendaWindow, ClickOnSelectionPanelOpensCountHintAndNextClickOnlyClosesIt) {
+TEST_F(AgendaWindow, ClickOnSelectionPanelOpensCountHintAndNextClickOnlyClosesIt)
+{
     TAbsDbStatusBar* bar = form->StatusBar1();
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(10, 5));
     Flush();
@@ -329,12 +349,14 @@ TEST_F(AgendaWindow, ClickOnSelectionPanelOpensCountHintAndNextClickOnlyClosesIt
     EXPECT_EQ(bar->CountHint(), nullptr);
 }
 
-TEST_F(AgendaWindow, WindowWithoutAccessEntityHasNoRightsImage) {
+TEST_F(AgendaWindow, WindowWithoutAccessEntityHasNoRightsImage)
+{
     EXPECT_EQ(form->StatusBar1()->RightsImageIndex(), -1);
     EXPECT_EQ(form->StatusBar1()->GetRightsHint(), QStringLiteral("Entita nemá definována přístupová práva"));
 }
 
-TEST_F(AgendaWindow, RightsDoubleClickIsReadOnlyUnlessTheUserAdministersUsers) {
+TEST_F(AgendaWindow, RightsDoubleClickIsReadOnlyUnlessTheUserAdministersUsers)
+{
     struct Case {
         QString login;
         int id;
@@ -370,7 +392,8 @@ TEST_F(AgendaWindow, RightsDoubleClickIsReadOnlyUnlessTheUserAdministersUsers) {
 
 class EditTimeOut : public AgendaWindow {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         AgendaWindow::SetUp();
         SetEditTimeOutOptions({true, 5, 30});
         form->edNazev->setFocus();
@@ -380,7 +403,8 @@ protected:
     }
 };
 
-TEST_F(EditTimeOut, KeyReleaseInEditStartsTheTimer) {
+TEST_F(EditTimeOut, KeyReleaseInEditStartsTheTimer)
+{
     ASSERT_EQ(State(), TDataSetState::dsEdit);
     EXPECT_TRUE(form->EditTimerActive());
     EXPECT_EQ(form->EditTimerInterval(), 5000);
@@ -389,14 +413,16 @@ TEST_F(EditTimeOut, KeyReleaseInEditStartsTheTimer) {
     EXPECT_FALSE(form->EditTimerActive());
 }
 
-TEST_F(EditTimeOut, SwitchedOffOptionStartsNoTimer) {
+TEST_F(EditTimeOut, SwitchedOffOptionStartsNoTimer)
+{
     form->StopEditTimer();
     SetEditTimeOutOptions({false, 5, 30});
     form->FormKeyUp();
     EXPECT_FALSE(form->EditTimerActive());
 }
 
-TEST_F(EditTimeOut, DialogAnswersEndOrKeepTheForgottenEdit) {
+TEST_F(EditTimeOut, DialogAnswersEndOrKeepTheForgottenEdit)
+{
     struct Case {
         TAbortEditResult answer;
         TDataSetState after;
@@ -430,7 +456,8 @@ TEST_F(EditTimeOut, DialogAnswersEndOrKeepTheForgottenEdit) {
         EXPECT_EQ(seconds, 30);
         EXPECT_EQ(State(), c.after) << static_cast<int>(c.answer);
         EXPECT_EQ(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0100"),
-                              QStringLiteral("Nazev")).toString(),
+                              QStringLiteral("Nazev"))
+                      .toString(),
                   c.stored);
         EXPECT_EQ(boxes.Texts.contains(EditTimeOutCancelledText()), c.warned) << static_cast<int>(c.answer);
         EXPECT_EQ(form->EditTimerActive(), c.timerAgain) << static_cast<int>(c.answer);
@@ -443,7 +470,8 @@ TEST_F(EditTimeOut, DialogAnswersEndOrKeepTheForgottenEdit) {
     }
 }
 
-TEST_F(EditTimeOut, FailedSaveIsShownAndTheRecordStaysInEdit) {
+TEST_F(EditTimeOut, FailedSaveIsShownAndTheRecordStaysInEdit)
+{
     data.taBanky.BeforePost = [](dataset::TDataSet&) {
         throw dataset::EDatabaseError(QStringLiteral("Název banky je již použit"));
     };
@@ -455,7 +483,8 @@ TEST_F(EditTimeOut, FailedSaveIsShownAndTheRecordStaysInEdit) {
     data.taBanky.Cancel();
 }
 
-TEST_F(EditTimeOut, SingleUserNeverSeesTheDialogAndTheTimerWaitsForTheNextKey) {
+TEST_F(EditTimeOut, SingleUserNeverSeesTheDialogAndTheTimerWaitsForTheNextKey)
+{
     int calls = 0;
     SetAbortEditDialog([&](QWidget*, const QString&, int) {
         ++calls;
@@ -472,7 +501,8 @@ TEST_F(EditTimeOut, SingleUserNeverSeesTheDialogAndTheTimerWaitsForTheNextKey) {
 
 // --- opening over shared data sets -------------------------------------------------------
 
-TEST(AgendaOpening, RefusesWhileAnotherWindowHoldsAnUnsavedRecord) {
+TEST(AgendaOpening, RefusesWhileAnotherWindowHoldsAnUnsavedRecord)
+{
     TFakeMain main;
     TTestIni ini;
     SetTestIniFileName(ini.FileName());

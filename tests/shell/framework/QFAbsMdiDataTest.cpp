@@ -24,7 +24,8 @@ using dataset::TDataSetState;
 // register is offered by the general registers' dispatcher.
 class RegisterLookup : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestIniFileName(ini.FileName());
         ShowMainActive(main);
         firmy = CreateForm<TfmTestFirmy>(data);
@@ -32,9 +33,11 @@ protected:
         firmy->edBanka->setFocus();
         Flush();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetLookupMode(false);
-        if (TfmTestBanky::Instance) FreeForm(TfmTestBanky::Instance);
+        if (TfmTestBanky::Instance)
+            FreeForm(TfmTestBanky::Instance);
         FreeForm(firmy);
         Flush();
     }
@@ -48,7 +51,8 @@ protected:
     TfmTestFirmy* firmy = nullptr;
 };
 
-TEST_F(RegisterLookup, CtrlUpOpensTheRegisterLocatedOnTheFieldsValue) {
+TEST_F(RegisterLookup, CtrlUpOpensTheRegisterLocatedOnTheFieldsValue)
+{
     ASSERT_EQ(QApplication::focusWidget(), firmy->edBanka);
     QTest::keyClick(firmy->edBanka, Qt::Key_Up, Qt::ControlModifier);
     Flush();
@@ -63,7 +67,8 @@ TEST_F(RegisterLookup, CtrlUpOpensTheRegisterLocatedOnTheFieldsValue) {
 // Every MDI area swallows Ctrl+Tab in an application filter of its own, and
 // the filter of an area made later runs first; inside a data window the
 // window's meaning still wins, and only a key it leaves switches windows.
-TEST_F(RegisterLookup, CtrlTabOpensTheRegisterAndOtherwiseSwitchesWindows) {
+TEST_F(RegisterLookup, CtrlTabOpensTheRegisterAndOtherwiseSwitchesWindows)
+{
     QMdiArea later;
     QPointer<TfmTestBanky> banky = CreateForm<TfmTestBanky>(data);
     firmy->ShowAndActivate();
@@ -89,7 +94,8 @@ TEST_F(RegisterLookup, CtrlTabOpensTheRegisterAndOtherwiseSwitchesWindows) {
     EXPECT_EQ(main.Area->activeSubWindow(), banky->SubWindow());
 }
 
-TEST_F(RegisterLookup, ClickOnTheLookupLabelOpensTheRegister) {
+TEST_F(RegisterLookup, ClickOnTheLookupLabelOpensTheRegister)
+{
     firmy->edNazev->setFocus();
     Flush();
     EXPECT_TRUE(firmy->laBanka->LkpMode());
@@ -101,7 +107,8 @@ TEST_F(RegisterLookup, ClickOnTheLookupLabelOpensTheRegister) {
     EXPECT_EQ(data.taBanky.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("0300"));
 }
 
-TEST_F(RegisterLookup, ChosenRecordIsTakenAndARegisterOpenedForTheLookupCloses) {
+TEST_F(RegisterLookup, ChosenRecordIsTakenAndARegisterOpenedForTheLookupCloses)
+{
     ASSERT_TRUE(firmy->OpenFieldLookup());
     QPointer<TfmTestBanky> banky = TfmTestBanky::Instance;
     ASSERT_TRUE(banky);
@@ -115,7 +122,8 @@ TEST_F(RegisterLookup, ChosenRecordIsTakenAndARegisterOpenedForTheLookupCloses) 
     EXPECT_EQ(firmy->LookupWindow(), nullptr);
 }
 
-TEST_F(RegisterLookup, LongerRegisterFieldListIsPairedOnlyAsFarAsTheCallersList) {
+TEST_F(RegisterLookup, LongerRegisterFieldListIsPairedOnlyAsFarAsTheCallersList)
+{
     firmy->LookupFields = QStringLiteral("Kod;Nazev");
     ASSERT_TRUE(firmy->OpenFieldLookup());
     ASSERT_TRUE(data.taBanky.Locate(QStringLiteral("Kod"), QStringLiteral("0800")));
@@ -125,7 +133,8 @@ TEST_F(RegisterLookup, LongerRegisterFieldListIsPairedOnlyAsFarAsTheCallersList)
     EXPECT_EQ(data.taFirmy.FieldByName(QStringLiteral("Nazev"))->AsString(), QStringLiteral("Alfa"));
 }
 
-TEST_F(RegisterLookup, RegisterOpenBeforeStaysOpenAfterTheValueWasTaken) {
+TEST_F(RegisterLookup, RegisterOpenBeforeStaysOpenAfterTheValueWasTaken)
+{
     QPointer<TfmTestBanky> banky = CreateForm<TfmTestBanky>(data);
     firmy->ShowAndActivate();
     firmy->edBanka->setFocus();
@@ -140,7 +149,8 @@ TEST_F(RegisterLookup, RegisterOpenBeforeStaysOpenAfterTheValueWasTaken) {
     EXPECT_EQ(banky->LookupCaller(), nullptr);
 }
 
-TEST_F(RegisterLookup, EscInTheRegisterReturnsWithoutChangingTheField) {
+TEST_F(RegisterLookup, EscInTheRegisterReturnsWithoutChangingTheField)
+{
     ASSERT_TRUE(firmy->OpenFieldLookup());
     TfmTestBanky* banky = TfmTestBanky::Instance;
     ASSERT_NE(banky, nullptr);
@@ -153,21 +163,24 @@ TEST_F(RegisterLookup, EscInTheRegisterReturnsWithoutChangingTheField) {
     EXPECT_FALSE(LookupMode());
 }
 
-TEST_F(RegisterLookup, DoubleClickOutsideLookupModeReturnsNothing) {
+TEST_F(RegisterLookup, DoubleClickOutsideLookupModeReturnsNothing)
+{
     QPointer<TfmTestBanky> banky = CreateForm<TfmTestBanky>(data);
     banky->GridDoubleClicked();
     EXPECT_EQ(Banka(), QStringLiteral("0300"));
     EXPECT_FALSE(banky.isNull());
 }
 
-TEST_F(RegisterLookup, FieldWithoutRegisterOpensNothing) {
+TEST_F(RegisterLookup, FieldWithoutRegisterOpensNothing)
+{
     firmy->edNazev->setFocus();
     Flush();
     EXPECT_FALSE(firmy->OpenFieldLookup());
     EXPECT_EQ(TfmTestBanky::Instance, nullptr);
 }
 
-TEST_F(RegisterLookup, LockedMainTableRefusesTheValue) {
+TEST_F(RegisterLookup, LockedMainTableRefusesTheValue)
+{
     ASSERT_TRUE(firmy->OpenFieldLookup());
     firmy->LockDetailEditors();
     EXPECT_FALSE(firmy->AreEditorsUnlocked());
@@ -186,13 +199,15 @@ TEST_F(RegisterLookup, LockedMainTableRefusesTheValue) {
 
 class RecordTemplates : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestIniFileName(ini.FileName());
         ShowMainActive(main);
         form = CreateForm<TfmTestBanky>(data);
         Flush();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FreeForm(form);
         Flush();
     }
@@ -205,9 +220,11 @@ protected:
     TfmTestBanky* form = nullptr;
 };
 
-TEST_F(RecordTemplates, TemplateIsSavedUnderTheWindowSectionAndUsedForANewRecord) {
+TEST_F(RecordTemplates, TemplateIsSavedUnderTheWindowSectionAndUsedForANewRecord)
+{
     ASSERT_TRUE(form->SaveTemplate(QStringLiteral("leden"), form->GetRecordTemplateText()));
-    EXPECT_EQ(form->TemplateFileName(QStringLiteral("leden")), QDir(Folder()).filePath(QStringLiteral("GBankyLeden.txt")));
+    EXPECT_EQ(form->TemplateFileName(QStringLiteral("leden")),
+              QDir(Folder()).filePath(QStringLiteral("GBankyLeden.txt")));
     EXPECT_TRUE(QFile::exists(QDir(Folder()).filePath(QStringLiteral("GBankyLeden.txt"))));
     EXPECT_EQ(form->TemplateNames(), QStringList{QStringLiteral("leden")});
     // The same name in another case is one template.
@@ -219,12 +236,14 @@ TEST_F(RecordTemplates, TemplateIsSavedUnderTheWindowSectionAndUsedForANewRecord
     EXPECT_TRUE(data.taBanky.FieldByName(QStringLiteral("Kod"))->IsNull());
     data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("0600"));
     data.taBanky.Post();
-    EXPECT_EQ(data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0600"),
-                          QStringLiteral("Nazev")).toString(),
-              QStringLiteral("Komerční banka"));
+    EXPECT_EQ(
+        data.Stored(QStringLiteral("GBANKY"), QStringLiteral("Kod"), QStringLiteral("0600"), QStringLiteral("Nazev"))
+            .toString(),
+        QStringLiteral("Komerční banka"));
 }
 
-TEST_F(RecordTemplates, NamesAreKeptAcrossWindowsAndTheLastDeletionRemovesTheList) {
+TEST_F(RecordTemplates, NamesAreKeptAcrossWindowsAndTheLastDeletionRemovesTheList)
+{
     ASSERT_TRUE(form->SaveTemplate(QStringLiteral("leden"), QStringLiteral("Nazev=A")));
     FreeForm(form);
     form = CreateForm<TfmTestBanky>(data);
@@ -237,7 +256,8 @@ TEST_F(RecordTemplates, NamesAreKeptAcrossWindowsAndTheLastDeletionRemovesTheLis
     EXPECT_FALSE(QFile::exists(QDir(Folder()).filePath(QStringLiteral("GBanky.txt"))));
 }
 
-TEST_F(RecordTemplates, NameThatIsNoSingleFileNameComponentIsRefused) {
+TEST_F(RecordTemplates, NameThatIsNoSingleFileNameComponentIsRefused)
+{
     // A file beside the templates folder that a bad name could reach.
     const QString outside = QDir(data.Root()).filePath(QStringLiteral("GBankyX.txt"));
     {
@@ -247,8 +267,8 @@ TEST_F(RecordTemplates, NameThatIsNoSingleFileNameComponentIsRefused) {
     }
     const QStringList before = QDir(data.Root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const QString names[] = {QStringLiteral("../x"), QStringLiteral("..\\x"), QStringLiteral("a/b"),
-                             QStringLiteral(".."), QStringLiteral(""), QStringLiteral(" leden"),
-                             QStringLiteral("a:b"), QStringLiteral("a*b")};
+                             QStringLiteral(".."),   QStringLiteral(""),      QStringLiteral(" leden"),
+                             QStringLiteral("a:b"),  QStringLiteral("a*b")};
     for (const QString& name : names) {
         boxes.Texts.clear();
         EXPECT_FALSE(TfmAbsMdiData::IsValidTemplateName(name)) << name.toStdString();
@@ -267,7 +287,8 @@ TEST_F(RecordTemplates, NameThatIsNoSingleFileNameComponentIsRefused) {
     EXPECT_TRUE(TfmAbsMdiData::IsValidTemplateName(QStringLiteral("leden 2008")));
 }
 
-TEST_F(RecordTemplates, ListFileNamesOutsideTheFolderAreNotTaken) {
+TEST_F(RecordTemplates, ListFileNamesOutsideTheFolderAreNotTaken)
+{
     FreeForm(form);
     QDir().mkpath(Folder());
     {

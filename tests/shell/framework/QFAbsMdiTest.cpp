@@ -24,7 +24,8 @@ protected:
     TFakeMain main;
 };
 
-TEST_F(MdiWindow, LivesInTheMainWindowsArea) {
+TEST_F(MdiWindow, LivesInTheMainWindowsArea)
+{
     auto* form = CreateForm<TTestMdiForm>();
     ASSERT_NE(form->SubWindow(), nullptr);
     EXPECT_EQ(form->SubWindow()->mdiArea(), main.Area);
@@ -34,7 +35,8 @@ TEST_F(MdiWindow, LivesInTheMainWindowsArea) {
     FreeForm(form);
 }
 
-TEST_F(MdiWindow, EntersTheListWhenShownAndLeavesItWhenDestroyed) {
+TEST_F(MdiWindow, EntersTheListWhenShownAndLeavesItWhenDestroyed)
+{
     TWindowBar bar;
     bar.SetFormList(&main.List);
     QSignalSpy changes(&main.List, &TAllFormList::Changed);
@@ -64,7 +66,8 @@ TEST_F(MdiWindow, EntersTheListWhenShownAndLeavesItWhenDestroyed) {
     EXPECT_GT(main.WindowMenuUpdates, menuUpdates) << "the Okno menu is refreshed";
 }
 
-TEST_F(MdiWindow, TheBarAndTheFrameFollowTheWindowsIconAndReuseItsImages) {
+TEST_F(MdiWindow, TheBarAndTheFrameFollowTheWindowsIconAndReuseItsImages)
+{
     TWindowBar bar;
     bar.SetFormList(&main.List);
     auto* form = CreateForm<TTestMdiForm>();
@@ -89,8 +92,8 @@ TEST_F(MdiWindow, TheBarAndTheFrameFollowTheWindowsIconAndReuseItsImages) {
     FreeForm(form);
 }
 
-
-TEST_F(MdiWindow, PlainDeleteLeavesTheListWithoutWritingSettings) {
+TEST_F(MdiWindow, PlainDeleteLeavesTheListWithoutWritingSettings)
+{
     TWindowBar bar;
     bar.SetFormList(&main.List);
     auto* form = CreateForm<TTestMdiForm>();
@@ -107,7 +110,8 @@ TEST_F(MdiWindow, PlainDeleteLeavesTheListWithoutWritingSettings) {
     EXPECT_TRUE(file.ValueExists(QStringLiteral("TestMdi"), QStringLiteral("W"))) << "TFormPtr frees with FreeForm";
 }
 
-TEST_F(MdiWindow, ReopenedWindowGetsANewShownEntry) {
+TEST_F(MdiWindow, ReopenedWindowGetsANewShownEntry)
+{
     TWindowBar bar;
     bar.SetFormList(&main.List);
     auto* first = CreateForm<TTestMdiForm>();
@@ -122,7 +126,8 @@ TEST_F(MdiWindow, ReopenedWindowGetsANewShownEntry) {
     FreeForm(second);
 }
 
-TEST_F(MdiWindow, ShowingAgainKeepsOneItemWithTheNewCaption) {
+TEST_F(MdiWindow, ShowingAgainKeepsOneItemWithTheNewCaption)
+{
     TWindowBar bar;
     bar.SetFormList(&main.List);
     auto* form = CreateForm<TTestMdiForm>();
@@ -137,11 +142,12 @@ TEST_F(MdiWindow, ShowingAgainKeepsOneItemWithTheNewCaption) {
     FreeForm(form);
 }
 
-TEST_F(MdiWindow, MaximisedStateRestoresTheNormalRectangleFirst) {
+TEST_F(MdiWindow, MaximisedStateRestoresTheNormalRectangleFirst)
+{
     {
         TExIniFile file(ini.FileName());
-        for (const auto& [key, value] : {std::pair{"L", 20}, std::pair{"T", 30}, std::pair{"W", 350},
-                                         std::pair{"H", 250}, std::pair{"WS", 2}})
+        for (const auto& [key, value] :
+             {std::pair{"L", 20}, std::pair{"T", 30}, std::pair{"W", 350}, std::pair{"H", 250}, std::pair{"WS", 2}})
             file.WriteInteger(QStringLiteral("TestMdi"), QString::fromLatin1(key), value);
         file.UpdateFile();
     }
@@ -149,11 +155,13 @@ TEST_F(MdiWindow, MaximisedStateRestoresTheNormalRectangleFirst) {
     EXPECT_EQ(form->WindowStateCode(), 2);
     EXPECT_EQ(form->NormalRect(), QRect(20, 30, 350, 250));
     form->SubWindow()->showNormal();
-    EXPECT_EQ(form->SubWindow()->geometry(), QRect(20, 30, 350, 250)) << "un-maximising returns to the stored rectangle";
+    EXPECT_EQ(form->SubWindow()->geometry(), QRect(20, 30, 350, 250))
+        << "un-maximising returns to the stored rectangle";
     FreeForm(form);
 }
 
-TEST_F(MdiWindow, SettingsRoundTripInClientCoordinates) {
+TEST_F(MdiWindow, SettingsRoundTripInClientCoordinates)
+{
     auto* form = CreateForm<TTestMdiForm>();
     form->SetBounds(40, 50, 320, 240);
     form->SubWindow()->showMaximized();
@@ -175,7 +183,8 @@ TEST_F(MdiWindow, SettingsRoundTripInClientCoordinates) {
     FreeForm(again);
 }
 
-TEST_F(MdiWindow, FirstOpenIsCentredInTheClientArea) {
+TEST_F(MdiWindow, FirstOpenIsCentredInTheClientArea)
+{
     auto* form = CreateForm<TTestMdiForm>();
     const QSize client = main.Area->viewport()->size();
     EXPECT_EQ(form->Left(), (client.width() - form->Width()) / 2) << "the frame is centred";
@@ -183,7 +192,8 @@ TEST_F(MdiWindow, FirstOpenIsCentredInTheClientArea) {
     FreeForm(form);
 }
 
-TEST_F(MdiWindow, KeepOnScreenPullsTheWindowInside) {
+TEST_F(MdiWindow, KeepOnScreenPullsTheWindowInside)
+{
     auto* form = CreateForm<TTestMdiForm>();
     const QSize client = main.Area->viewport()->size();
     form->SetBounds(client.width() - 100, 10, 300, 200);
@@ -195,7 +205,8 @@ TEST_F(MdiWindow, KeepOnScreenPullsTheWindowInside) {
     FreeForm(form);
 }
 
-TEST_F(MdiWindow, DefaultSizeCommandTogglesBetweenTheTwoSizes) {
+TEST_F(MdiWindow, DefaultSizeCommandTogglesBetweenTheTwoSizes)
+{
     auto* form = CreateForm<TTestMdiForm>();
     form->SetBounds(10, 10, 500, 400);
     EXPECT_FALSE(IsFormAtDefaultPlacement(form));
@@ -212,14 +223,15 @@ struct TPlacementCase {
     bool within;
 };
 
-TEST_F(MdiWindow, WithinMainClientCases) {
+TEST_F(MdiWindow, WithinMainClientCases)
+{
     auto* form = CreateForm<TTestMdiForm>();
     const QSize c = main.Area->viewport()->size();
     const TPlacementCase cases[] = {
         {10, 10, 100, 100, true},
         {0, 0, c.width() + 50, c.height() + 50, true},  // top-left corner, whatever its size
-        {0, 10, c.width() + 50, 100, true},            // left 0, bottom inside
-        {10, 0, 100, c.height() + 50, true},           // top 0, right edge inside
+        {0, 10, c.width() + 50, 100, true},             // left 0, bottom inside
+        {10, 0, 100, c.height() + 50, true},            // top 0, right edge inside
         {10, 10, c.width(), 100, false},
         {10, 10, 100, c.height(), false},
         {-1, 10, 100, 100, false},
@@ -231,7 +243,8 @@ TEST_F(MdiWindow, WithinMainClientCases) {
     FreeForm(form);
 }
 
-TEST_F(MdiWindow, EscapeOnTheFrameClosesTheWindowNotTheMainWindow) {
+TEST_F(MdiWindow, EscapeOnTheFrameClosesTheWindowNotTheMainWindow)
+{
     auto* form = CreateForm<TTestMdiForm>();
     QApplication::setActiveWindow(&main.Window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main.Window));
@@ -243,11 +256,13 @@ TEST_F(MdiWindow, EscapeOnTheFrameClosesTheWindowNotTheMainWindow) {
     EXPECT_TRUE(main.Window.isVisible());
 }
 
-TEST_F(MdiWindow, SystemMenuOpensTheColourDialog) {
+TEST_F(MdiWindow, SystemMenuOpensTheColourDialog)
+{
     auto* form = CreateForm<TTestMdiForm>();
     QAction* item = nullptr;
     for (QAction* a : form->SubWindow()->systemMenu()->actions())
-        if (a->text() == QStringLiteral("Z&měnit barvu ...")) item = a;
+        if (a->text() == QStringLiteral("Z&měnit barvu ..."))
+            item = a;
     ASSERT_NE(item, nullptr);
     SetColorDialogRunner([](QColorDialog& dialog) {
         dialog.setCurrentColor(QColor(0x10, 0x20, 0x30));
@@ -260,7 +275,8 @@ TEST_F(MdiWindow, SystemMenuOpensTheColourDialog) {
     FreeForm(form);
 }
 
-TEST_F(MdiWindow, ActivationRefreshesTheMenus) {
+TEST_F(MdiWindow, ActivationRefreshesTheMenus)
+{
     auto* first = CreateForm<TTestMdiForm>();
     auto* second = CreateForm<TTestMdiOther>();
     const int before = main.AllMenuUpdates;

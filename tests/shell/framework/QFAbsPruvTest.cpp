@@ -20,12 +20,14 @@ class TTestPruv : public TfmAbsPruv {
 public:
     TTestPruv() { setObjectName(QStringLiteral("fmTestPruv")); }
     QString GetIniFileName() override { return TestIniFileName(); }
-    void StartWizard() override {
+    void StartWizard() override
+    {
         TfmAbsPruv::StartWizard();
         LastPage = Pages;
         UpdateWizardButtons();
     }
-    void NextPage() override {
+    void NextPage() override
+    {
         if (PageIndex == 1 && Name.isEmpty()) {
             Log << QStringLiteral("refused");
             return;
@@ -33,7 +35,8 @@ public:
         TfmAbsPruv::NextPage();
     }
     void ShowPage() override { Log << QStringLiteral("show%1").arg(PageIndex); }
-    void UpdateWizardButtons() override {
+    void UpdateWizardButtons() override
+    {
         bibZpet->setEnabled(PageIndex > 0);
         SetNextCaption(PageIndex == LastPage);
     }
@@ -48,7 +51,8 @@ protected:
     TLoggedOnUser user;
 };
 
-TEST_F(Wizard, SteppedForwardsAndBackWithItsChecksAndFinished) {
+TEST_F(Wizard, SteppedForwardsAndBackWithItsChecksAndFinished)
+{
     TFormPtr<TTestPruv> form(CreateForm<TTestPruv>());
     form->StartWizard();
     EXPECT_EQ(form->bibDalsi->text(), QStringLiteral("&Další >>"));
@@ -75,7 +79,8 @@ TEST_F(Wizard, SteppedForwardsAndBackWithItsChecksAndFinished) {
     EXPECT_EQ(form->PageIndex, form->LastPage) << "never left past the last page";
 }
 
-TEST_F(Wizard, StornoAndEscEndAsCancel) {
+TEST_F(Wizard, StornoAndEscEndAsCancel)
+{
     for (bool useEsc : {false, true}) {
         TFormPtr<TTestPruv> form(CreateForm<TTestPruv>());
         form->StartWizard();
@@ -91,7 +96,8 @@ TEST_F(Wizard, StornoAndEscEndAsCancel) {
     }
 }
 
-TEST_F(Wizard, OnePageWizardFinishesOnTheFirstNext) {
+TEST_F(Wizard, OnePageWizardFinishesOnTheFirstNext)
+{
     TFormPtr<TTestPruv> form(CreateForm<TTestPruv>());
     form->Pages = 0;
     form->StartWizard();
@@ -103,7 +109,8 @@ TEST_F(Wizard, OnePageWizardFinishesOnTheFirstNext) {
 
 // Without a picture the pages take the whole width: no empty grey column;
 // given one, the column shows it left of the pages.
-TEST_F(Wizard, PictureColumnOnlyWithAPicture) {
+TEST_F(Wizard, PictureColumnOnlyWithAPicture)
+{
     TFormPtr<TTestPruv> form(CreateForm<TTestPruv>());
     form->StartWizard();
     form->show();
@@ -129,11 +136,13 @@ TEST_F(Wizard, PictureColumnOnlyWithAPicture) {
 // An MDI wizard that records its protocol and may refuse to finish.
 class TTestMdiPruv : public TfmAbsMdiPruv {
 public:
-    TTestMdiPruv(QStringList& log, int lastPage) : m_log(log), m_lastPage(lastPage) {
+    TTestMdiPruv(QStringList& log, int lastPage) : m_log(log), m_lastPage(lastPage)
+    {
         setObjectName(QStringLiteral("fmTestMdiPruv"));
     }
     QString GetIniFileName() override { return TestIniFileName(); }
-    void StartWizard() override {
+    void StartWizard() override
+    {
         TfmAbsMdiPruv::StartWizard();
         LastPage = m_lastPage;
         UpdateButtons();
@@ -141,7 +150,8 @@ public:
     void LeavePage() override { m_log << QStringLiteral("leave%1").arg(PageIndex); }
     void ShowCurrentPage() override { m_log << QStringLiteral("show%1").arg(PageIndex); }
     void AfterPageChange() override { m_log << QStringLiteral("after%1").arg(PageIndex); }
-    void CloseWizard(bool finished) override {
+    void CloseWizard(bool finished) override
+    {
         m_log << (finished ? QStringLiteral("finish") : QStringLiteral("cancel"));
         if (!RefuseFinish || !finished)
             TfmAbsMdiPruv::CloseWizard(finished);
@@ -160,7 +170,8 @@ protected:
     QStringList log;
 };
 
-TEST_F(MdiWizard, PagesChangeWithTheFullProtocolAndFinish) {
+TEST_F(MdiWizard, PagesChangeWithTheFullProtocolAndFinish)
+{
     auto* form = CreateForm<TTestMdiPruv>(log, 1);
     form->StartWizard();
     EXPECT_FALSE(form->bibZpet->isEnabled());
@@ -178,7 +189,8 @@ TEST_F(MdiWizard, PagesChangeWithTheFullProtocolAndFinish) {
     EXPECT_TRUE(main.Area->subWindowList().isEmpty());
 }
 
-TEST_F(MdiWizard, OnePageWizardAndARefusedFinishStayOnTheLastPage) {
+TEST_F(MdiWizard, OnePageWizardAndARefusedFinishStayOnTheLastPage)
+{
     auto* form = CreateForm<TTestMdiPruv>(log, 0);
     form->StartWizard();
     EXPECT_FALSE(form->bibZpet->isEnabled());

@@ -15,7 +15,8 @@ namespace {
 class TTestSpravce : public TfmAbsSpravce {
 public:
     explicit TTestSpravce(QList<QPair<QString, int>> items, bool mayEdit = true)
-        : m_items(std::move(items)), m_mayEdit(mayEdit) {
+        : m_items(std::move(items)), m_mayEdit(mayEdit)
+    {
         setObjectName(QStringLiteral("fmTestSpravce"));
     }
     QString GetIniFileName() override { return TestIniFileName(); }
@@ -24,16 +25,19 @@ public:
     void DoDelete() override { Log << QStringLiteral("delete"); }
     void DoProperties() override { Log << QStringLiteral("properties"); }
     void DoUse() override { Log << QStringLiteral("use:") + GetSelectedName(); }
-    void ReloadList() override {
+    void ReloadList() override
+    {
         lbSeznam->clear();
         for (const auto& item : m_items)
             AddItem(item.first, item.second);
     }
-    void InitList() override {
+    void InitList() override
+    {
         ReloadList();
         UpdateButtons();
     }
-    void UpdateButtons() override {
+    void UpdateButtons() override
+    {
         ++ButtonUpdates;
         btSmazat->setEnabled(m_mayEdit);
         btNovy->setEnabled(m_mayEdit);
@@ -53,7 +57,8 @@ protected:
     TFakeMain main;
 };
 
-TEST_F(Manager, EmptyListRunsOnlyTheNewButton) {
+TEST_F(Manager, EmptyListRunsOnlyTheNewButton)
+{
     TFormPtr<TTestSpravce> form(CreateForm<TTestSpravce>(QList<QPair<QString, int>>{}));
     EXPECT_EQ(form->GetSelectedName(), QString());
     EXPECT_EQ(form->GetSelectedId(), -1);
@@ -68,7 +73,8 @@ TEST_F(Manager, EmptyListRunsOnlyTheNewButton) {
     EXPECT_EQ(form->GetDefaultLeft(), 1);
 }
 
-TEST_F(Manager, ButtonsKeysAndDoubleClickRunTheirCommands) {
+TEST_F(Manager, ButtonsKeysAndDoubleClickRunTheirCommands)
+{
     TFormPtr<TTestSpravce> form(CreateForm<TTestSpravce>(
         QList<QPair<QString, int>>{{QStringLiteral("Banky"), 10}, {QStringLiteral("Obce"), 20}}));
     EXPECT_GE(form->ButtonUpdates, 2) << "InitList and the end of construction";
@@ -88,7 +94,8 @@ TEST_F(Manager, ButtonsKeysAndDoubleClickRunTheirCommands) {
                                       QStringLiteral("copy"), QStringLiteral("use:Obce"), QStringLiteral("use:Obce")}));
 }
 
-TEST_F(Manager, DisabledCommandsDoNotRunFromKeysEither) {
+TEST_F(Manager, DisabledCommandsDoNotRunFromKeysEither)
+{
     TFormPtr<TTestSpravce> form(
         CreateForm<TTestSpravce>(QList<QPair<QString, int>>{{QStringLiteral("Banky"), 10}}, false));
     form->lbSeznam->setCurrentRow(0);
@@ -98,7 +105,8 @@ TEST_F(Manager, DisabledCommandsDoNotRunFromKeysEither) {
     EXPECT_TRUE(form->Log.isEmpty()) << form->Log.join(QLatin1Char(',')).toStdString();
 }
 
-TEST_F(Manager, ItemWithEmptyTextCountsAsNoSelection) {
+TEST_F(Manager, ItemWithEmptyTextCountsAsNoSelection)
+{
     TFormPtr<TTestSpravce> form(CreateForm<TTestSpravce>(QList<QPair<QString, int>>{{QString(), 5}}));
     form->lbSeznam->setCurrentRow(0);
     form->btPouzit->click();
@@ -106,9 +114,10 @@ TEST_F(Manager, ItemWithEmptyTextCountsAsNoSelection) {
     EXPECT_TRUE(form->Log.isEmpty());
 }
 
-TEST_F(Manager, RememberedIdIsSelectedAgainOrTheFirstItem) {
-    TFormPtr<TTestSpravce> form(CreateForm<TTestSpravce>(QList<QPair<QString, int>>{
-        {QStringLiteral("A"), 7}, {QStringLiteral("B"), 9}, {QStringLiteral("C"), 9}}));
+TEST_F(Manager, RememberedIdIsSelectedAgainOrTheFirstItem)
+{
+    TFormPtr<TTestSpravce> form(CreateForm<TTestSpravce>(
+        QList<QPair<QString, int>>{{QStringLiteral("A"), 7}, {QStringLiteral("B"), 9}, {QStringLiteral("C"), 9}}));
     EXPECT_EQ(form->IndexOfId(9), 1);
     EXPECT_EQ(form->IndexOfId(3), -1);
     EXPECT_TRUE(form->ContainsId(7));
@@ -127,7 +136,8 @@ TEST_F(Manager, RememberedIdIsSelectedAgainOrTheFirstItem) {
     EXPECT_EQ(form->lbSeznam->currentRow(), 0);
 }
 
-TEST_F(Manager, KonecAndEscCloseTheWindow) {
+TEST_F(Manager, KonecAndEscCloseTheWindow)
+{
     auto* form = CreateForm<TTestSpravce>(QList<QPair<QString, int>>{{QStringLiteral("A"), 1}});
     EXPECT_EQ(form->btKonec->text(), QStringLiteral("&Konec"));
     QTest::keyClick(form->lbSeznam, Qt::Key_Escape);

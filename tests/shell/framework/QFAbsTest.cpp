@@ -31,7 +31,8 @@ struct TSectionCase {
     const char* section;
 };
 
-TEST(RootWindowSection, FollowsTheComponentName) {
+TEST(RootWindowSection, FollowsTheComponentName)
+{
     EnsureApp();
     const TSectionCase cases[] = {
         {"fmCPokladna", "CPokladn"},  // "fm" dropped, cut to 8 characters
@@ -46,7 +47,8 @@ TEST(RootWindowSection, FollowsTheComponentName) {
     }
 }
 
-TEST(RootWindowSection, LocalSectionAddsTheStation) {
+TEST(RootWindowSection, LocalSectionAddsTheStation)
+{
     EnsureApp();
     auto* previous = data::PrgParam;
     data::TBoPrgParam param(nullptr, nullptr);
@@ -57,7 +59,8 @@ TEST(RootWindowSection, LocalSectionAddsTheStation) {
     data::PrgParam = previous;
 }
 
-TEST(RootWindowSettings, WrittenOnDestroyAndReadOnTheNextOpen) {
+TEST(RootWindowSettings, WrittenOnDestroyAndReadOnTheNextOpen)
+{
     TTestIni ini;
     TLoggedOnUser user;
     const QPoint offset = WorkOffset();
@@ -87,9 +90,9 @@ TEST(RootWindowSettings, WrittenOnDestroyAndReadOnTheNextOpen) {
     }
     const QString text = ini.Text();
     const QStringList order = {QStringLiteral("RootColors="), QStringLiteral("clForm="), QStringLiteral("WS="),
-                               QStringLiteral("L="), QStringLiteral("T="), QStringLiteral("W="),
-                               QStringLiteral("H="), QStringLiteral("MinX="), QStringLiteral("MinY="),
-                               QStringLiteral("MaxX="), QStringLiteral("MaxY=")};
+                               QStringLiteral("L="),          QStringLiteral("T="),      QStringLiteral("W="),
+                               QStringLiteral("H="),          QStringLiteral("MinX="),   QStringLiteral("MinY="),
+                               QStringLiteral("MaxX="),       QStringLiteral("MaxY=")};
     int at = -1;
     for (const QString& key : order) {
         const int next = text.indexOf(QLatin1Char('\n') + key);
@@ -104,7 +107,8 @@ TEST(RootWindowSettings, WrittenOnDestroyAndReadOnTheNextOpen) {
     FreeForm(again);
 }
 
-TEST(RootWindowSettings, NothingWrittenWithoutALoggedOnUser) {
+TEST(RootWindowSettings, NothingWrittenWithoutALoggedOnUser)
+{
     TTestIni ini;
     TLoggedOnUser user(false);
     TTestForm* form = CreateForm<TTestForm>(QStringLiteral("fmCPokladna"));
@@ -115,7 +119,8 @@ TEST(RootWindowSettings, NothingWrittenWithoutALoggedOnUser) {
     EXPECT_TRUE(ini.Text().isEmpty());
 }
 
-TEST(RootWindowSettings, RootColorsIgnoreTheStoredFormColour) {
+TEST(RootWindowSettings, RootColorsIgnoreTheStoredFormColour)
+{
     TTestIni ini;
     TLoggedOnUser user;
     TFakeMain main;
@@ -132,7 +137,8 @@ TEST(RootWindowSettings, RootColorsIgnoreTheStoredFormColour) {
     FreeForm(form);
 }
 
-TEST(RootWindowSettings, FirstOpenIsCentredOverTheMainClientArea) {
+TEST(RootWindowSettings, FirstOpenIsCentredOverTheMainClientArea)
+{
     TTestIni ini;
     TLoggedOnUser user;
     TFakeMain main;
@@ -146,7 +152,8 @@ TEST(RootWindowSettings, FirstOpenIsCentredOverTheMainClientArea) {
     FreeForm(form);
 }
 
-TEST(RootWindowSettings, PositionBeyondTheScreenIsPulledBack) {
+TEST(RootWindowSettings, PositionBeyondTheScreenIsPulledBack)
+{
     TTestIni ini;
     TLoggedOnUser user;
     const QRect screen = ScreenRect();
@@ -170,7 +177,8 @@ TEST(RootWindowSettings, PositionBeyondTheScreenIsPulledBack) {
     }
 }
 
-TEST(RootWindowKeys, EscapeClosesUnlessTheWindowRefuses) {
+TEST(RootWindowKeys, EscapeClosesUnlessTheWindowRefuses)
+{
     TTestIni ini;
     TLoggedOnUser user;
     for (bool allowed : {true, false}) {
@@ -188,7 +196,8 @@ TEST(RootWindowKeys, EscapeClosesUnlessTheWindowRefuses) {
     }
 }
 
-TEST(RootWindowKeys, CtrlF11RestoresTheDesignedSize) {
+TEST(RootWindowKeys, CtrlF11RestoresTheDesignedSize)
+{
     TTestIni ini;
     TLoggedOnUser user;
     TTestForm* form = CreateForm<TTestForm>();
@@ -210,7 +219,8 @@ public:
     void ReadSettings(TExIniFile&) override { throw std::runtime_error("vadné nastavení"); }
 };
 
-TEST(RootWindowCreation, FailureInFormCreateIsShownAndRaised) {
+TEST(RootWindowCreation, FailureInFormCreateIsShownAndRaised)
+{
     TTestIni ini;
     TLoggedOnUser user;
     TRecordingBoxes boxes;
@@ -219,7 +229,8 @@ TEST(RootWindowCreation, FailureInFormCreateIsShownAndRaised) {
     EXPECT_EQ(boxes.Texts.at(0), QStringLiteral("TTestForm.FormCreate <fmTestOkno>: vadné nastavení"));
 }
 
-TEST(RootWindowServices, ShowAndActivateRestoresAMinimisedWindow) {
+TEST(RootWindowServices, ShowAndActivateRestoresAMinimisedWindow)
+{
     TTestIni ini;
     TLoggedOnUser user;
     TTestForm* form = CreateForm<TTestForm>();
@@ -231,7 +242,8 @@ TEST(RootWindowServices, ShowAndActivateRestoresAMinimisedWindow) {
     FreeForm(form);
 }
 
-TEST(RootWindowServices, ThousandSeparatorFollowsTheMainWindowsOption) {
+TEST(RootWindowServices, ThousandSeparatorFollowsTheMainWindowsOption)
+{
     TTestIni ini;
     TLoggedOnUser user;
     TFakeMain main;
@@ -256,7 +268,8 @@ TEST(RootWindowServices, ThousandSeparatorFollowsTheMainWindowsOption) {
     FreeForm(form);
 }
 
-TEST(RootWindowServices, FormClassNameDropsNamespaces) {
+TEST(RootWindowServices, FormClassNameDropsNamespaces)
+{
     EnsureApp();
     TTestForm form;
     EXPECT_EQ(FormClassName(&form), QStringLiteral("TTestForm"));
@@ -273,13 +286,15 @@ public:
 
 class WindowAccess : public data::test::ProgramDataTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureApp();
         ProgramDataTest::SetUp();
     }
 };
 
-TEST_P(WindowAccess, NoRightsLevelRefusesTheWindow) {
+TEST_P(WindowAccess, NoRightsLevelRefusesTheWindow)
+{
     TTestIni ini;
     data::TBoUser user(data::DbUser);
     data::TBoUser* previous = data::CurrentUser;
@@ -296,9 +311,9 @@ TEST_P(WindowAccess, NoRightsLevelRefusesTheWindow) {
     QPointer<TfmAbs> restored;
     TExIniFile file(ini.FileName());
     file.WriteBool(QStringLiteral("StartUp"), QStringLiteral("TTestForm"), true);
-    EXPECT_FALSE(RestoreStartupForm(file, QStringLiteral("TTestForm"), restored, false,
-                                    [] { return static_cast<TfmAbs*>(CreateForm<TGuardedForm>()); }))
-        << "a refused window does not stop the start-up";
+    EXPECT_FALSE(RestoreStartupForm(file, QStringLiteral("TTestForm"), restored, false, [] {
+        return static_cast<TfmAbs*>(CreateForm<TGuardedForm>());
+    })) << "a refused window does not stop the start-up";
     EXPECT_FALSE(restored);
 
     user.SetRightState(data::FirmaAll, 1010, 1, TfmAbs::kNoRightsLevel);  // the level no longer held

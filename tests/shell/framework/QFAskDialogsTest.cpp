@@ -27,7 +27,8 @@ namespace pelorn::shell::test {
 namespace {
 
 template <class T>
-T* Child(QWidget* parent, const char* name) {
+T* Child(QWidget* parent, const char* name)
+{
     T* child = parent->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(child, nullptr) << name;
     return child;
@@ -35,7 +36,8 @@ T* Child(QWidget* parent, const char* name) {
 
 // --- period ---------------------------------------------------------------
 
-TEST(AskPeriod, OkTakesBothDatesStornoLeavesThem) {
+TEST(AskPeriod, OkTakesBothDatesStornoLeavesThem)
+{
     EnsureApp();
     QDate from(2008, 1, 1);
     QDate to(2008, 12, 31);
@@ -60,7 +62,8 @@ TEST(AskPeriod, OkTakesBothDatesStornoLeavesThem) {
 
 // --- report copy name --------------------------------------------------------
 
-TEST(AskReportCopyName, ShowsItsTextsAndReturnsTheEditedName) {
+TEST(AskReportCopyName, ShowsItsTextsAndReturnsTheEditedName)
+{
     EnsureApp();
     QString name = QStringLiteral("Kniha faktur");
     WhenModal([](QWidget* w) {
@@ -91,7 +94,8 @@ struct NameCase {
 
 class SafeName : public ::testing::TestWithParam<NameCase> {};
 
-TEST_P(SafeName, OnlyOneFileNameComponentCanBeSaved) {
+TEST_P(SafeName, OnlyOneFileNameComponentCanBeSaved)
+{
     EnsureApp();
     const QString name = QString::fromUtf8(GetParam().Name);
     EXPECT_EQ(IsSafeFileNameComponent(name), GetParam().Safe) << GetParam().Name;
@@ -101,14 +105,15 @@ TEST_P(SafeName, OnlyOneFileNameComponentCanBeSaved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SafeName,
-                         ::testing::Values(NameCase{"Faktura Žluťoučký kůň", true}, NameCase{"Faktura č. 1 (2008)", true}, NameCase{"O'Neil", false},
+                         ::testing::Values(NameCase{"Faktura Žluťoučký kůň", true},
+                                           NameCase{"Faktura č. 1 (2008)", true}, NameCase{"O'Neil", false},
                                            NameCase{"", false}, NameCase{"   ", false}, NameCase{".", false},
-                                           NameCase{"..", false}, NameCase{"../vzor", false},
-                                           NameCase{"a/b", false}, NameCase{"\\..\\..\\x", false},
-                                           NameCase{"C:vzor", false}, NameCase{"ta\tb", false},
-                                           NameCase{"a?b", false}));
+                                           NameCase{"..", false}, NameCase{"../vzor", false}, NameCase{"a/b", false},
+                                           NameCase{"\\..\\..\\x", false}, NameCase{"C:vzor", false},
+                                           NameCase{"ta\tb", false}, NameCase{"a?b", false}));
 
-TEST(AskSaveAsName, RemovesInvalidCharactersAndShowsTheTemplateTexts) {
+TEST(AskSaveAsName, RemovesInvalidCharactersAndShowsTheTemplateTexts)
+{
     EnsureApp();
     QString name = QStringLiteral("Fa?ktura");
     WhenModal([](QWidget* w) {
@@ -120,7 +125,8 @@ TEST(AskSaveAsName, RemovesInvalidCharactersAndShowsTheTemplateTexts) {
     EXPECT_EQ(name, QStringLiteral("Faktura"));
 }
 
-TEST(AskSaveAsName, ExistingNameAsksAndNoKeepsTheDialogOpen) {
+TEST(AskSaveAsName, ExistingNameAsksAndNoKeepsTheDialogOpen)
+{
     EnsureApp();
     TAnsweringBoxes boxes(IDNO);
     QString name = QStringLiteral("Hotovost");
@@ -140,7 +146,8 @@ TEST(AskSaveAsName, ExistingNameAsksAndNoKeepsTheDialogOpen) {
     EXPECT_EQ(boxes.Captions.at(0), QStringLiteral("Uložit vzor jako"));
 }
 
-TEST(AskSaveAsName, EmptyNameIsRefusedWithItsMessage) {
+TEST(AskSaveAsName, EmptyNameIsRefusedWithItsMessage)
+{
     EnsureApp();
     TAnsweringBoxes boxes(IDOK);
     TfmUlozJako dialog;
@@ -153,7 +160,8 @@ TEST(AskSaveAsName, EmptyNameIsRefusedWithItsMessage) {
     EXPECT_EQ(dialog.result(), 0);
 }
 
-TEST(AskSaveAsSubjectName, ExistingCompanyIsProtected) {
+TEST(AskSaveAsSubjectName, ExistingCompanyIsProtected)
+{
     EnsureApp();
     TAnsweringBoxes boxes(IDOK);
     TfmUlozJako dialog;
@@ -181,7 +189,8 @@ TEST(AskSaveAsSubjectName, ExistingCompanyIsProtected) {
 
 // --- checked items -----------------------------------------------------------------
 
-TEST(AskCheckedItems, OkNeedsATickAndStatesAlwaysComeBack) {
+TEST(AskCheckedItems, OkNeedsATickAndStatesAlwaysComeBack)
+{
     EnsureApp();
     const QStringList items{QStringLiteral("Leden"), QStringLiteral("Únor"), QStringLiteral("Březen")};
     QList<int> checks{0, 0, 0};
@@ -191,8 +200,8 @@ TEST(AskCheckedItems, OkNeedsATickAndStatesAlwaysComeBack) {
         EXPECT_FALSE(Child<QPushButton>(w, "btOK")->isEnabled());
         Child<QPushButton>(w, "btCancel")->click();
     });
-    EXPECT_FALSE(AskCheckedItems(QStringLiteral("Měsíce"), QStringLiteral("Vyberte měsíce"), items, checks, true,
-                                 false));
+    EXPECT_FALSE(
+        AskCheckedItems(QStringLiteral("Měsíce"), QStringLiteral("Vyberte měsíce"), items, checks, true, false));
     EXPECT_EQ(checks, (QList<int>{0, 0, 0}));
 
     WhenModal([](QWidget* w) {
@@ -203,14 +212,15 @@ TEST(AskCheckedItems, OkNeedsATickAndStatesAlwaysComeBack) {
         Child<QPushButton>(w, "btOK")->click();
     });
     checks = {};
-    EXPECT_TRUE(AskCheckedItems(QStringLiteral("Měsíce"), QStringLiteral("Vyberte měsíce"), items, checks, false,
-                                true));
+    EXPECT_TRUE(
+        AskCheckedItems(QStringLiteral("Měsíce"), QStringLiteral("Vyberte měsíce"), items, checks, false, true));
     EXPECT_EQ(checks, (QList<int>{0, 1, 1})) << "CheckAll ticked everything first";
 }
 
 // --- integer ---------------------------------------------------------------------
 
-TEST(AskInteger, StartsWithTheLastNumberEnteredWhateverTheCallerPasses) {
+TEST(AskInteger, StartsWithTheLastNumberEnteredWhateverTheCallerPasses)
+{
     EnsureApp();
     QTemporaryDir dir;
     SetReportsIniFileName(dir.filePath(QStringLiteral("Reports.Ini")));
@@ -235,13 +245,15 @@ TEST(AskInteger, StartsWithTheLastNumberEnteredWhateverTheCallerPasses) {
     EXPECT_EQ(value, 9) << "Value is always set";
     TExIniFile ini(dir.filePath(QStringLiteral("Reports.Ini")));
     EXPECT_EQ(ini.ReadString(QStringLiteral("fmAskInteger"), QStringLiteral("seNumber"), QString()),
-              QStringLiteral("9")) << "written also after Storno";
+              QStringLiteral("9"))
+        << "written also after Storno";
     SetReportsIniFileName(QString());
 }
 
 // --- run-time dialogs ------------------------------------------------------------
 
-TEST(AskValue, ButtonsStandLeftToRightAndEnterAndEscGiveTheirResults) {
+TEST(AskValue, ButtonsStandLeftToRightAndEnterAndEscGiveTheirResults)
+{
     EnsureApp();
     int value = 10;
     WhenModal([](QWidget* w) {
@@ -272,7 +284,8 @@ TEST(AskValue, ButtonsStandLeftToRightAndEnterAndEscGiveTheirResults) {
     EXPECT_EQ(value, 12) << "a text that is no integer is not taken";
 }
 
-TEST(AskValue, StrWithStornoStillReplacesTheValue) {
+TEST(AskValue, StrWithStornoStillReplacesTheValue)
+{
     EnsureApp();
     QString value = QStringLiteral("původní");
     WhenModal([](QWidget* w) {
@@ -285,19 +298,20 @@ TEST(AskValue, StrWithStornoStillReplacesTheValue) {
     EXPECT_EQ(value, QStringLiteral("nový text"));
 }
 
-TEST(AskValue, AllButtonKindsInTheirOrderWithTheirResults) {
+TEST(AskValue, AllButtonKindsInTheirOrderWithTheirResults)
+{
     EnsureApp();
-    const TDlgButtons all{TDlgButton::Yes,   TDlgButton::No,      TDlgButton::OK,       TDlgButton::Cancel,
-                          TDlgButton::Abort, TDlgButton::Retry,   TDlgButton::Ignore,   TDlgButton::All,
+    const TDlgButtons all{TDlgButton::Yes,     TDlgButton::No,       TDlgButton::OK,     TDlgButton::Cancel,
+                          TDlgButton::Abort,   TDlgButton::Retry,    TDlgButton::Ignore, TDlgButton::All,
                           TDlgButton::NoToAll, TDlgButton::YesToAll, TDlgButton::Help};
     TfmAskValue dialog;
     dialog.AddLabeledEdit(QStringLiteral("Hodnota"), TfmAskValue::TEditKind::Text);
     dialog.AlignLabels();
     dialog.AddButtons(all, TDlgButton::Yes, TDlgButton::No);
-    const QStringList leftToRight{QStringLiteral("&Ano"),      QStringLiteral("&Ne"),        QStringLiteral("&OK"),
-                                  QStringLiteral("&Ignorovat"), QStringLiteral("&Storno"),    QStringLiteral("O&pakovat"),
-                                  QStringLiteral("&Přerušit"), QStringLiteral("&Vše"),       QStringLiteral("N&e všem"),
-                                  QStringLiteral("Ano v&šem"), QStringLiteral("N&ápověda")};
+    const QStringList leftToRight{QStringLiteral("&Ano"),       QStringLiteral("&Ne"),      QStringLiteral("&OK"),
+                                  QStringLiteral("&Ignorovat"), QStringLiteral("&Storno"),  QStringLiteral("O&pakovat"),
+                                  QStringLiteral("&Přerušit"),  QStringLiteral("&Vše"),     QStringLiteral("N&e všem"),
+                                  QStringLiteral("Ano v&šem"),  QStringLiteral("N&ápověda")};
     QList<QPushButton*> buttons = dialog.findChildren<QPushButton*>();
     std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
     QStringList captions;
@@ -311,7 +325,8 @@ TEST(AskValue, AllButtonKindsInTheirOrderWithTheirResults) {
     EXPECT_EQ(dialog.result(), 0) << "Help leaves the dialog open";
 }
 
-TEST(AskValue, DatePairTakesOnlyValidDates) {
+TEST(AskValue, DatePairTakesOnlyValidDates)
+{
     EnsureApp();
     QDate from(2008, 1, 1);
     QDate to(2008, 1, 31);
@@ -337,19 +352,22 @@ namespace {
 
 class RequestText : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureApp();
         SetReportsIniFileName(dir.filePath(QStringLiteral("Reports.Ini")));
         SetRequestTextFileName(dir.filePath(QStringLiteral("prace/zadost.txt")));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         SetReportsIniFileName(QString());
         SetRequestTextFileName(QString());
     }
     QTemporaryDir dir;
 };
 
-TEST_F(RequestText, OkWritesSubjectAndBodyPerUserAndTheNextQuestionReadsThem) {
+TEST_F(RequestText, OkWritesSubjectAndBodyPerUserAndTheNextQuestionReadsThem)
+{
     WhenModal([](QWidget* w) {
         auto* d = qobject_cast<TfmAskStrAndMemo*>(w);
         ASSERT_NE(d, nullptr);
@@ -376,7 +394,8 @@ TEST_F(RequestText, OkWritesSubjectAndBodyPerUserAndTheNextQuestionReadsThem) {
     EXPECT_FALSE(AskRequestText());
 }
 
-TEST_F(RequestText, WriteFailureIsReportedAndNotOk) {
+TEST_F(RequestText, WriteFailureIsReportedAndNotOk)
+{
     TAnsweringBoxes boxes(IDOK);
     QFile blocker(dir.filePath(QStringLiteral("soubor")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -388,10 +407,13 @@ TEST_F(RequestText, WriteFailureIsReportedAndNotOk) {
     EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Soubor %1 nelze uložit.").arg(target)});
 }
 
-TEST_F(RequestText, FileInWindows1250IsRead) {
+TEST_F(RequestText, FileInWindows1250IsRead)
+{
     QFile file(dir.filePath(QStringLiteral("stary.txt")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\x8e\xe1""dost"));  // "Žádost" in windows-1250
+    file.write(
+        QByteArray("\x8e\xe1"
+                   "dost"));  // "Žádost" in windows-1250
     file.close();
     TfmAskStrAndMemo d;
     ASSERT_TRUE(d.LoadFromFile(file.fileName()));

@@ -8,7 +8,8 @@
 namespace pelorn::shell::test {
 
 namespace {
-void Poll(std::function<void(QWidget*)> action, int triesLeft) {
+void Poll(std::function<void(QWidget*)> action, int triesLeft)
+{
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal->isVisible()) {
         action(modal);
@@ -19,7 +20,8 @@ void Poll(std::function<void(QWidget*)> action, int triesLeft) {
 }
 }  // namespace
 
-void WhenModal(std::function<void(QWidget* modal)> action) {
+void WhenModal(std::function<void(QWidget* modal)> action)
+{
     EnsureApp();
     QTimer::singleShot(0, [action = std::move(action)] { Poll(action, 2000); });
 }
@@ -27,7 +29,8 @@ void WhenModal(std::function<void(QWidget* modal)> action) {
 TAnsweringBoxes::TAnsweringBoxes(int answer) : Answer(answer), m_previous(SetMsgBoxHandler(this)) {}
 TAnsweringBoxes::~TAnsweringBoxes() { SetMsgBoxHandler(m_previous); }
 
-int TAnsweringBoxes::Show(const QString& caption, const QString& text, int /*flags*/) {
+int TAnsweringBoxes::Show(const QString& caption, const QString& text, int /*flags*/)
+{
     Captions << caption;
     Texts << text;
     return Answer;

@@ -20,7 +20,8 @@ using dataset::TFieldType;
 // One record with a field of every kind the dialog tells apart.
 class FieldChange : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureApp();
         t.AddFieldDef(QStringLiteral("Platce"), TFieldType::ftBoolean);
         t.AddFieldDef(QStringLiteral("Nazev"), TFieldType::ftString, 10);
@@ -40,14 +41,16 @@ protected:
     dataset::TMemTable t;
 };
 
-QStringList Operators(const TfmZadaniHodnoty& d) {
+QStringList Operators(const TfmZadaniHodnoty& d)
+{
     QStringList list;
     for (int i = 0; i < d.cmbOperace->count(); ++i)
         list << d.cmbOperace->itemText(i);
     return list;
 }
 
-TEST_F(FieldChange, OperatorsFollowTheFieldType) {
+TEST_F(FieldChange, OperatorsFollowTheFieldType)
+{
     const struct {
         const char* Field;
         QStringList Ops;
@@ -56,8 +59,12 @@ TEST_F(FieldChange, OperatorsFollowTheFieldType) {
         {"Platce", {QStringLiteral("=")}, false},
         {"Nazev", {QStringLiteral("="), QStringLiteral("+")}, true},
         {"Datum", {QStringLiteral("=")}, false},
-        {"Castka", {QStringLiteral("="), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/")}, true},
-        {"Pocet", {QStringLiteral("="), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/")}, true},
+        {"Castka",
+         {QStringLiteral("="), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/")},
+         true},
+        {"Pocet",
+         {QStringLiteral("="), QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/")},
+         true},
     };
     for (const auto& c : cases) {
         TfmZadaniHodnoty d;
@@ -71,7 +78,8 @@ TEST_F(FieldChange, OperatorsFollowTheFieldType) {
     EXPECT_EQ(d.btnCancel->text(), QStringLiteral("&Zrušit"));
 }
 
-TEST_F(FieldChange, BooleanFieldReturnsTheCheckState) {
+TEST_F(FieldChange, BooleanFieldReturnsTheCheckState)
+{
     QVariant value;
     int operation = -1;
     WhenModal([](QWidget* w) {
@@ -86,7 +94,8 @@ TEST_F(FieldChange, BooleanFieldReturnsTheCheckState) {
     EXPECT_EQ(operation, 0);
 }
 
-TEST_F(FieldChange, DivisionByZeroIsRefusedAndTheDialogStays) {
+TEST_F(FieldChange, DivisionByZeroIsRefusedAndTheDialogStays)
+{
     TAnsweringBoxes boxes(IDOK);
     QVariant value;
     int operation = -1;
@@ -108,7 +117,8 @@ TEST_F(FieldChange, DivisionByZeroIsRefusedAndTheDialogStays) {
     EXPECT_EQ(operation, 4);
 }
 
-TEST_F(FieldChange, TextThatIsNoNumberIsRefused) {
+TEST_F(FieldChange, TextThatIsNoNumberIsRefused)
+{
     TAnsweringBoxes boxes(IDOK);
     QVariant value;
     int operation = -1;
@@ -126,7 +136,8 @@ TEST_F(FieldChange, TextThatIsNoNumberIsRefused) {
     EXPECT_EQ(operation, 0);
 }
 
-TEST_F(FieldChange, TextAndDateValues) {
+TEST_F(FieldChange, TextAndDateValues)
+{
     QVariant value;
     int operation = -1;
     WhenModal([](QWidget* w) {

@@ -26,7 +26,8 @@ class TFakeListView : public data::TErrorWarningListView {
 public:
     bool ReportWarnings() const override { return reportWarnings; }
     data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors,
-                                   const QStringList& warnings) override {
+                                   const QStringList& warnings) override
+    {
         ++shown;
         lastTitle = title;
         lastWarnings = warnings;
@@ -47,7 +48,8 @@ public:
 // editor of Nazev), Poznamka only a grid column.
 class DiscrepanciesInWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureApp();
         previous = data::SetErrorWarningListView(&view);
         table.AddFieldDef(u"Kod"_s, dataset::TFieldType::ftString, 4);
@@ -75,7 +77,8 @@ protected:
         QApplication::setActiveWindow(form.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         form.reset();
         source.SetDataSet(nullptr);
         data::SetErrorWarningListView(previous);
@@ -92,7 +95,8 @@ protected:
     data::TCheckList errors, warnings;
 };
 
-TEST_F(DiscrepanciesInWindow, AnswersWhetherThePostIsRefused) {
+TEST_F(DiscrepanciesInWindow, AnswersWhetherThePostIsRefused)
+{
     EXPECT_FALSE(ShowDiscrepanciesMdi(form.get(), u"Banky"_s, errors, warnings));
     warnings.Add(u"G004 Krátký název"_s, Field("Nazev"));
     view.reportWarnings = false;
@@ -123,7 +127,8 @@ struct TFocusCase {
     int expectedColumn;         // selected grid column when the grid takes the focus
 };
 
-TEST_F(DiscrepanciesInWindow, PickedLineFocusesEditorElseGridColumnElseFirstControl) {
+TEST_F(DiscrepanciesInWindow, PickedLineFocusesEditorElseGridColumnElseFirstControl)
+{
     const TFocusCase cases[] = {
         {"bound editor", "Nazev", false, "editor", -1},
         {"grid column", "Poznamka", false, "grid", 2},
@@ -153,7 +158,8 @@ TEST_F(DiscrepanciesInWindow, PickedLineFocusesEditorElseGridColumnElseFirstCont
 
 // A data window that is not a grid data window leaves the focus to the
 // field's own data links.
-TEST(DiscrepanciesInOtherWindow, PickedFieldGetsTheFocusThroughTheListView) {
+TEST(DiscrepanciesInOtherWindow, PickedFieldGetsTheFocusThroughTheListView)
+{
     EnsureApp();
     TFakeListView view;
     data::TErrorWarningListView* previous = data::SetErrorWarningListView(&view);
@@ -172,7 +178,8 @@ TEST(DiscrepanciesInOtherWindow, PickedFieldGetsTheFocusThroughTheListView) {
     data::SetErrorWarningListView(previous);
 }
 
-TEST(GridColumnByFieldName, FindsTheFirstColumnWithExactName) {
+TEST(GridColumnByFieldName, FindsTheFirstColumnWithExactName)
+{
     EnsureApp();
     dataset::TMemTable table;
     table.AddFieldDef(u"Kod"_s, dataset::TFieldType::ftString, 4);

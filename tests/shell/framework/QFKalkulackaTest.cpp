@@ -38,24 +38,29 @@ public:
 // Czech numbers, a fresh settings file and recorded message boxes.
 class Calculator : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
         SetTestIniFileName(ini.FileName());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         form.reset();
         Flush();
         QLocale::setDefault(m_previous);
     }
-    TfmTestKalkulacka* Open(bool vatOnly = false) {
+    TfmTestKalkulacka* Open(bool vatOnly = false)
+    {
         form.reset(CreateForm<TfmTestKalkulacka>(vatOnly));
         form->InitCalculator(0);
         form->show();
         Flush();
         return form.get();
     }
-    void Type(QWidget* target, const QString& text) {
-        for (const QChar c : text) QTest::keyClick(target, c.toLatin1());
+    void Type(QWidget* target, const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(target, c.toLatin1());
         Flush();
     }
 
@@ -67,7 +72,8 @@ private:
     QLocale m_previous;
 };
 
-TEST_F(Calculator, OkEvaluatesTheTypedExpression) {
+TEST_F(Calculator, OkEvaluatesTheTypedExpression)
+{
     Open();
     form->cbValue->setEditText(QStringLiteral("2*(3+4)"));
     EXPECT_TRUE(form->AcceptValue());
@@ -76,7 +82,8 @@ TEST_F(Calculator, OkEvaluatesTheTypedExpression) {
     EXPECT_TRUE(boxes.Texts.isEmpty());
 }
 
-TEST_F(Calculator, OkRefusesTextThatIsNoExpressionAndStaysOpen) {
+TEST_F(Calculator, OkRefusesTextThatIsNoExpressionAndStaysOpen)
+{
     Open();
     form->cbValue->setEditText(QStringLiteral("2*"));
     EXPECT_FALSE(form->AcceptValue());
@@ -88,7 +95,8 @@ TEST_F(Calculator, OkRefusesTextThatIsNoExpressionAndStaysOpen) {
     EXPECT_DOUBLE_EQ(form->Value(), 1234.5);
 }
 
-TEST_F(Calculator, ComputeShowsTheResultAndKeepsTheExpressionOnTop) {
+TEST_F(Calculator, ComputeShowsTheResultAndKeepsTheExpressionOnTop)
+{
     Open();
     form->cbValue->setEditText(QStringLiteral("1,5+1.5"));
     form->VatCompute();
@@ -107,7 +115,8 @@ TEST_F(Calculator, ComputeShowsTheResultAndKeepsTheExpressionOnTop) {
     EXPECT_EQ(form->cbValue->itemText(0), QStringLiteral("1.5+1.5"));
 }
 
-TEST_F(Calculator, VatGridShowsTheRowsOfTheAmountInCzech) {
+TEST_F(Calculator, VatGridShowsTheRowsOfTheAmountInCzech)
+{
     Open();
     form->cbValue->setEditText(QStringLiteral("1000"));
     form->VatCompute();
@@ -124,7 +133,8 @@ TEST_F(Calculator, VatGridShowsTheRowsOfTheAmountInCzech) {
     EXPECT_EQ(form->SelectedVatRow(), 8);
 }
 
-TEST_F(Calculator, ChangingARateWritesTheRatesIntoTheLabels) {
+TEST_F(Calculator, ChangingARateWritesTheRatesIntoTheLabels)
+{
     Open();
     form->seSazbaS->setValue(10);
     EXPECT_EQ(form->sgDPH->item(0, 0)->text(), QStringLiteral("10% zaokr. ze základu"));
@@ -134,7 +144,8 @@ TEST_F(Calculator, ChangingARateWritesTheRatesIntoTheLabels) {
     EXPECT_EQ(form->sgDPH->item(6, 2)->text(), QStringLiteral("40,00"));
 }
 
-TEST_F(Calculator, TwoEntersComputeThenAccept) {
+TEST_F(Calculator, TwoEntersComputeThenAccept)
+{
     Open();
     QWidget* edit = form->cbValue->lineEdit();
     form->cbValue->setEditText(QStringLiteral("2*(3+4)"));
@@ -148,7 +159,8 @@ TEST_F(Calculator, TwoEntersComputeThenAccept) {
     EXPECT_DOUBLE_EQ(form->Value(), 14);
 }
 
-TEST_F(Calculator, OneEscClearsTheSecondLeaves) {
+TEST_F(Calculator, OneEscClearsTheSecondLeaves)
+{
     Open();
     QWidget* edit = form->cbValue->lineEdit();
     form->cbValue->setEditText(QStringLiteral("55"));
@@ -161,7 +173,8 @@ TEST_F(Calculator, OneEscClearsTheSecondLeaves) {
     EXPECT_FALSE(form->isVisible());
 }
 
-TEST_F(Calculator, AddingMachineByKeysFillsTheTape) {
+TEST_F(Calculator, AddingMachineByKeysFillsTheTape)
+{
     Open();
     form->SetActivePage(TfmKalkulacka::pgAdder);
     Flush();
@@ -185,7 +198,8 @@ TEST_F(Calculator, AddingMachineByKeysFillsTheTape) {
     EXPECT_TRUE(form->isVisible());
 }
 
-TEST_F(Calculator, ValueTravelsBetweenPages) {
+TEST_F(Calculator, ValueTravelsBetweenPages)
+{
     Open();
     form->cbValue->setEditText(QStringLiteral("12,5"));
     form->SetActivePage(TfmKalkulacka::pgAdder);
@@ -199,24 +213,28 @@ struct KeypadCase {
     const char* Display;
 };
 
-TEST_F(Calculator, PocketCalculatorRoundsResultsToHundredths) {
+TEST_F(Calculator, PocketCalculatorRoundsResultsToHundredths)
+{
     Open();
     const KeypadCase cases[] = {
-        {"C10/4=", "2,5"}, {"C1/3=", "0,33"}, {"C2+3*4=", "20"}, {"C7-9=", "-2"}, {"C1,5+1,5=", "3"},
-        {"C12B", "1"},     {"C5N", "-5"},
+        {"C10/4=", "2,5"},  {"C1/3=", "0,33"}, {"C2+3*4=", "20"}, {"C7-9=", "-2"},
+        {"C1,5+1,5=", "3"}, {"C12B", "1"},     {"C5N", "-5"},
     };
     for (const KeypadCase& c : cases) {
         SCOPED_TRACE(c.Keys);
-        for (const char* k = c.Keys; *k; ++k) form->dxCalculator->Press(QLatin1Char(*k));
+        for (const char* k = c.Keys; *k; ++k)
+            form->dxCalculator->Press(QLatin1Char(*k));
         EXPECT_EQ(form->edDisplay->text(), QString::fromUtf8(c.Display));
     }
 }
 
-TEST_F(Calculator, PocketCalculatorDivisionByZeroIsNoValue) {
+TEST_F(Calculator, PocketCalculatorDivisionByZeroIsNoValue)
+{
     Open();
     form->SetActivePage(TfmKalkulacka::pgClassic);
     Flush();
-    for (const char* k = "C5/0="; *k; ++k) form->dxCalculator->Press(QLatin1Char(*k));
+    for (const char* k = "C5/0="; *k; ++k)
+        form->dxCalculator->Press(QLatin1Char(*k));
     EXPECT_EQ(form->edDisplay->text(), QStringLiteral("Dělení nulou"));
     EXPECT_FALSE(form->AcceptValue());
     EXPECT_EQ(boxes.Texts.last(), QStringLiteral("Chyba ve výrazu: Dělení nulou"));
@@ -229,7 +247,8 @@ TEST_F(Calculator, PocketCalculatorDivisionByZeroIsNoValue) {
     EXPECT_DOUBLE_EQ(form->Value(), 42);
 }
 
-TEST_F(Calculator, SettingsKeepPageAndColumnsButNotThePageOfTheVatWindow) {
+TEST_F(Calculator, SettingsKeepPageAndColumnsButNotThePageOfTheVatWindow)
+{
     TLoggedOnUser user;  // settings are written while a user is logged on
     Open();
     form->SetActivePage(TfmKalkulacka::pgClassic);
@@ -257,14 +276,16 @@ TEST_F(Calculator, SettingsKeepPageAndColumnsButNotThePageOfTheVatWindow) {
 // --- the entry functions ---------------------------------------------------------------------------
 
 // Runs Steps on the calculator once the entry function shows it.
-void WhenShown(std::function<void(TfmKalkulacka*)> steps) {
+void WhenShown(std::function<void(TfmKalkulacka*)> steps)
+{
     QTimer::singleShot(0, [steps] {
         ASSERT_NE(fmKalkulacka, nullptr);
         steps(fmKalkulacka);
     });
 }
 
-TEST_F(Calculator, ShowCalculatorReturnsTheAcceptedValueOrNothing) {
+TEST_F(Calculator, ShowCalculatorReturnsTheAcceptedValueOrNothing)
+{
     double value = -1;
     WhenShown([](TfmKalkulacka* f) {
         f->cbValue->setEditText(QStringLiteral("(10+5)/4"));
@@ -284,7 +305,8 @@ TEST_F(Calculator, ShowCalculatorReturnsTheAcceptedValueOrNothing) {
     EXPECT_DOUBLE_EQ(value, 3.75);
 }
 
-TEST_F(Calculator, VatCalculatorReturnsAmountBaseAndVatOfOneComputation) {
+TEST_F(Calculator, VatCalculatorReturnsAmountBaseAndVatOfOneComputation)
+{
     bool reduced = false, accepted = false;
     double amount = 0, base = 0, vat = 0;
     WhenShown([](TfmKalkulacka* f) {
@@ -322,7 +344,8 @@ TEST_F(Calculator, VatCalculatorReturnsAmountBaseAndVatOfOneComputation) {
     EXPECT_EQ(base, -1);
 }
 
-TEST_F(Calculator, SlovakVatGridHasFourRows) {
+TEST_F(Calculator, SlovakVatGridHasFourRows)
+{
     form.reset(CreateForm<TfmTestKalkulacka>(true));
     form->InitVatCalculator(true, QDate(2008, 1, 1), 100, true);
     EXPECT_EQ(form->sgDPH->rowCount(), 4);
@@ -334,7 +357,8 @@ TEST_F(Calculator, SlovakVatGridHasFourRows) {
 
 class FieldCalculator : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
         SetTestIniFileName(ini.FileName());
         m_previousDir = data::ProgramDir();
@@ -349,15 +373,18 @@ protected:
         data.taFirmy.First();
         klic = data.taFirmy.FieldByName(QStringLiteral("Klic"));
     }
-    void TearDown() override {
-        if (data.taFirmy.State() != dataset::TDataSetState::dsBrowse) data.taFirmy.Cancel();
+    void TearDown() override
+    {
+        if (data.taFirmy.State() != dataset::TDataSetState::dsBrowse)
+            data.taFirmy.Cancel();
         FreeForm(form);
         Flush();
         SetViewFieldGate(std::move(m_previousGate));
         data::SetProgramDir(m_previousDir);
         QLocale::setDefault(m_previous);
     }
-    static void Answer(const QString& text) {
+    static void Answer(const QString& text)
+    {
         WhenShown([text](TfmKalkulacka* f) {
             EXPECT_EQ(f->cbValue->currentText(), QStringLiteral("1"));  // started on the field's value
             f->cbValue->setEditText(text);
@@ -376,21 +403,24 @@ protected:
     QLocale m_previous;
 };
 
-TEST_F(FieldCalculator, TheResultGoesIntoTheFieldInEdit) {
+TEST_F(FieldCalculator, TheResultGoesIntoTheFieldInEdit)
+{
     Answer(QStringLiteral("6*7"));
     EXPECT_TRUE(EditFieldByCalculator(form, klic));
     EXPECT_EQ(data.taFirmy.State(), dataset::TDataSetState::dsEdit);
     EXPECT_EQ(klic->AsInteger(), 42);
 }
 
-TEST_F(FieldCalculator, CancelledCalculatorChangesNothing) {
+TEST_F(FieldCalculator, CancelledCalculatorChangesNothing)
+{
     WhenShown([](TfmKalkulacka* f) { f->CancelWindow(); });
     EXPECT_FALSE(EditFieldByCalculator(form, klic));
     EXPECT_EQ(data.taFirmy.State(), dataset::TDataSetState::dsBrowse);
     EXPECT_EQ(klic->AsInteger(), 1);
 }
 
-TEST_F(FieldCalculator, ReadOnlyFieldOrLockedEditorsAreRefused) {
+TEST_F(FieldCalculator, ReadOnlyFieldOrLockedEditorsAreRefused)
+{
     klic->SetReadOnly(true);
     Answer(QStringLiteral("5"));
     EXPECT_FALSE(EditFieldByCalculator(form, klic));
@@ -408,7 +438,8 @@ TEST_F(FieldCalculator, ReadOnlyFieldOrLockedEditorsAreRefused) {
 
 // --- printing the tape -----------------------------------------------------------------------------
 
-TEST(PrintTape, LongTapePrintsOnAsManyPagesAsNeeded) {
+TEST(PrintTape, LongTapePrintsOnAsManyPagesAsNeeded)
+{
     EnsureApp();
     QTemporaryDir dir;
     const QFont font(QStringLiteral("Monospace"), 10);
@@ -422,7 +453,8 @@ TEST(PrintTape, LongTapePrintsOnAsManyPagesAsNeeded) {
             *perPage = printer.height() / (QFontMetrics(QFont(font, &printer)).height() + 3);
         }
         QStringList lines;
-        for (int i = 0; i < lineCount; ++i) lines << QStringLiteral("+ %1").arg(i);
+        for (int i = 0; i < lineCount; ++i)
+            lines << QStringLiteral("+ %1").arg(i);
         return PrintTapeTo(printer, lines, font);
     };
     int perPage = 0;

@@ -21,23 +21,29 @@ const QStringList kThree = {QStringLiteral("A001 První"), QStringLiteral("A002 
 // The option "HlasitVarovani" for the length of a test.
 class TReportWarnings {
 public:
-    explicit TReportWarnings(bool value) { SetReportWarningsSource([value] { return value; }); }
+    explicit TReportWarnings(bool value)
+    {
+        SetReportWarningsSource([value] { return value; });
+    }
     ~TReportWarnings() { SetReportWarningsSource({}); }
 };
 
-TfmMsgList* Dialog(QWidget* modal) {
+TfmMsgList* Dialog(QWidget* modal)
+{
     auto* form = qobject_cast<TfmMsgList*>(modal);
     EXPECT_NE(form, nullptr);
     return form;
 }
 
-void ClickRow(TfmMsgList* form, int row) {
+void ClickRow(TfmMsgList* form, int row)
+{
     QListWidget* list = form->lbMsgs;
     const QRect rect = list->visualItemRect(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
 }
 
-TEST(MsgList, SetMessagesSelectsByIndex) {
+TEST(MsgList, SetMessagesSelectsByIndex)
+{
     EnsureApp();
     struct Case {
         int index;
@@ -57,7 +63,8 @@ TEST(MsgList, SetMessagesSelectsByIndex) {
     EXPECT_FALSE(empty.btOpravit->isEnabled());
 }
 
-TEST(MsgList, ReloadKeepsTheSelectedLine) {
+TEST(MsgList, ReloadKeepsTheSelectedLine)
+{
     EnsureApp();
     TfmMsgList form;
     form.SetMessages(kThree, 1);
@@ -67,7 +74,8 @@ TEST(MsgList, ReloadKeepsTheSelectedLine) {
     EXPECT_EQ(form.lbMsgs->count(), 3);
 }
 
-TEST(MsgList, LongLinesWrapInTheMessageStyle) {
+TEST(MsgList, LongLinesWrapInTheMessageStyle)
+{
     EnsureApp();
     TfmMsgList form;
     form.resize(200, 300);
@@ -94,7 +102,8 @@ public:
 
 // The size and place the user gave the list are taken again the next time
 // it is shown, however it was closed; a list never shown writes nothing.
-TEST(MsgList, KeepsTheSizeAndPlaceTheUserGaveIt) {
+TEST(MsgList, KeepsTheSizeAndPlaceTheUserGaveIt)
+{
     TTestIni ini;
     {
         TStoredMsgList fresh;
@@ -132,7 +141,8 @@ TEST(MsgList, KeepsTheSizeAndPlaceTheUserGaveIt) {
     }
 }
 
-TEST(MsgList, OkCancelReturnsTheChosenLine) {
+TEST(MsgList, OkCancelReturnsTheChosenLine)
+{
     WhenModal([](QWidget* modal) {
         TfmMsgList* form = Dialog(modal);
         ASSERT_NE(form, nullptr);
@@ -148,7 +158,8 @@ TEST(MsgList, OkCancelReturnsTheChosenLine) {
     EXPECT_EQ(index, 2);
 }
 
-TEST(MsgList, OkCancelWithoutSelectionNeverAnswersOk) {
+TEST(MsgList, OkCancelWithoutSelectionNeverAnswersOk)
+{
     // The index equals the count: nothing is selected and OK cannot be pressed.
     WhenModal([](QWidget* modal) {
         TfmMsgList* form = Dialog(modal);
@@ -165,7 +176,8 @@ TEST(MsgList, OkCancelWithoutSelectionNeverAnswersOk) {
     EXPECT_EQ(index, -1);
 }
 
-TEST(MsgList, DeleteListNeedsASelectedName) {
+TEST(MsgList, DeleteListNeedsASelectedName)
+{
     WhenModal([](QWidget* modal) {
         TfmMsgList* form = Dialog(modal);
         ASSERT_NE(form, nullptr);
@@ -180,12 +192,14 @@ TEST(MsgList, DeleteListNeedsASelectedName) {
                            form->lbMsgs->visualItemRect(form->lbMsgs->item(1)).center());
     });
     int index = -1;
-    EXPECT_EQ(ShowMsgListDelete(QStringLiteral("Smazat pohled"), {QStringLiteral("Běžný"), QStringLiteral("Můj")}, index),
-              TfmMsgList::kResultOk);
+    EXPECT_EQ(
+        ShowMsgListDelete(QStringLiteral("Smazat pohled"), {QStringLiteral("Běžný"), QStringLiteral("Můj")}, index),
+        TfmMsgList::kResultOk);
     EXPECT_EQ(index, 1);
 }
 
-TEST(MsgList, NoIgnoreGivesTheSelectionWhateverTheResult) {
+TEST(MsgList, NoIgnoreGivesTheSelectionWhateverTheResult)
+{
     WhenModal([](QWidget* modal) {
         TfmMsgList* form = Dialog(modal);
         ASSERT_NE(form, nullptr);
@@ -199,7 +213,8 @@ TEST(MsgList, NoIgnoreGivesTheSelectionWhateverTheResult) {
     EXPECT_EQ(index, 1);
 }
 
-TEST(MsgList, ErrorWarningListShowsNothingWithoutLines) {
+TEST(MsgList, ErrorWarningListShowsNothingWithoutLines)
+{
     EnsureApp();
     const QStringList none;
     const QStringList warnings = {QStringLiteral("W001 Varování")};
@@ -212,7 +227,8 @@ TEST(MsgList, ErrorWarningListShowsNothingWithoutLines) {
     EXPECT_EQ(ShowErrorWarningList(QStringLiteral("Nesrovnalosti"), nullptr, nullptr, index, isWarning), 0);
 }
 
-TEST(MsgList, ErrorsAreBoldAndIgnoreIsDisabled) {
+TEST(MsgList, ErrorsAreBoldAndIgnoreIsDisabled)
+{
     TReportWarnings on(true);
     const QStringList errors = {QStringLiteral("E001 Chybí název"), QStringLiteral("E002 Chybí kód")};
     const QStringList warnings = {QStringLiteral("W001 Dlouhý text")};
@@ -237,7 +253,8 @@ TEST(MsgList, ErrorsAreBoldAndIgnoreIsDisabled) {
     EXPECT_FALSE(isWarning);
 }
 
-TEST(MsgList, ThirdLineAfterTwoErrorsIsTheFirstWarning) {
+TEST(MsgList, ThirdLineAfterTwoErrorsIsTheFirstWarning)
+{
     TReportWarnings on(true);
     const QStringList errors = {QStringLiteral("E001 Chybí název"), QStringLiteral("E002 Chybí kód")};
     const QStringList warnings = {QStringLiteral("W001 Dlouhý text"), QStringLiteral("W002 Jiný text")};
@@ -254,7 +271,8 @@ TEST(MsgList, ThirdLineAfterTwoErrorsIsTheFirstWarning) {
     EXPECT_TRUE(isWarning);
 }
 
-TEST(MsgList, WarningsOnlyLetTheUserIgnoreThem) {
+TEST(MsgList, WarningsOnlyLetTheUserIgnoreThem)
+{
     TReportWarnings on(true);
     const QStringList warnings = {QStringLiteral("W001 Dlouhý text")};
     WhenModal([](QWidget* modal) {
@@ -269,7 +287,8 @@ TEST(MsgList, WarningsOnlyLetTheUserIgnoreThem) {
     EXPECT_EQ(index, -1);
 }
 
-TEST(MsgList, InstalledAsTheDiscrepancyList) {
+TEST(MsgList, InstalledAsTheDiscrepancyList)
+{
     EnsureApp();
     data::TErrorWarningListView* previous = data::ErrorWarningListView();
     InstallErrorWarningListView();

@@ -27,7 +27,8 @@ namespace {
 // folder of the running instance, holding a row left from an earlier use.
 class MarkedRecordList : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         EnsureApp();
         s_dir = new QTemporaryDir;
         s_previousProgramDir = data::ProgramDir();
@@ -41,13 +42,15 @@ protected:
         s_firmy->open();
         s_firmy->exec(QStringLiteral("CREATE TABLE Firmy (Kod TEXT, Nazev TEXT, Obrat REAL)"));
         const std::tuple<const char*, QString, double> rows[] = {{"ALFA", QStringLiteral("Alfa"), 10.5},
-                                                                  {"BETA", QStringLiteral("Beta a syn"), 20.0},
-                                                                  {"GAMA", QStringLiteral("Gama"), 30.25},
-                                                                  {"ZETA", QStringLiteral("Žeta"), 40.0}};
+                                                                 {"BETA", QStringLiteral("Beta a syn"), 20.0},
+                                                                 {"GAMA", QStringLiteral("Gama"), 30.25},
+                                                                 {"ZETA", QStringLiteral("Žeta"), 40.0}};
         for (const auto& [kod, nazev, obrat] : rows)
-            s_firmy->exec(QStringLiteral("INSERT INTO Firmy VALUES (?, ?, ?)"), {QString::fromLatin1(kod), nazev, obrat});
+            s_firmy->exec(QStringLiteral("INSERT INTO Firmy VALUES (?, ?, ?)"),
+                          {QString::fromLatin1(kod), nazev, obrat});
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete s_firmy;
         s_firmy = nullptr;
         data::SetProgramDir(s_previousProgramDir);
@@ -55,7 +58,8 @@ protected:
         s_dir = nullptr;
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         // A fresh work table per test, made as a caller makes it; the
         // caller's connection is closed before the list opens the table.
         QFile::remove(WorkFolderDatabaseFile());
@@ -77,14 +81,14 @@ protected:
                   {QStringLiteral("STARE"), QStringLiteral("Z minula")});
     }
 
-    TRecordListQuery All() {
-        return {s_firmy, QStringLiteral("SELECT Kod, Nazev, Obrat FROM Firmy ORDER BY Kod"), {}};
-    }
-    bool Select(const QString& workTable, QVariantList& values, int& count, bool showFirstField = false) {
+    TRecordListQuery All() { return {s_firmy, QStringLiteral("SELECT Kod, Nazev, Obrat FROM Firmy ORDER BY Kod"), {}}; }
+    bool Select(const QString& workTable, QVariantList& values, int& count, bool showFirstField = false)
+    {
         return SelectMarkedFromRecordList(QStringLiteral("Výběr firem"), All(), workTable, {}, false, values, count,
                                           true, showFirstField);
     }
-    static void Mark(TfmRecordList* form, const QString& kod) {
+    static void Mark(TfmRecordList* form, const QString& kod)
+    {
         ASSERT_TRUE(form->taQ().Locate(QStringLiteral("Kod"), kod)) << kod.toStdString();
         form->taQ().MarkedRows().SetMarked(true);
     }
@@ -99,7 +103,8 @@ QTemporaryDir* MarkedRecordList::s_dir = nullptr;
 QString MarkedRecordList::s_previousProgramDir;
 db::Database* MarkedRecordList::s_firmy = nullptr;
 
-TEST_F(MarkedRecordList, WithoutMarksOkGivesTheCurrentRowAndCountZero) {
+TEST_F(MarkedRecordList, WithoutMarksOkGivesTheCurrentRowAndCountZero)
+{
     int shownColumns = -1;
     int workRows = -1;
     bool gridOnWorkTable = false;
@@ -133,14 +138,16 @@ TEST_F(MarkedRecordList, WithoutMarksOkGivesTheCurrentRowAndCountZero) {
     EXPECT_DOUBLE_EQ(values.at(2).toDouble(), 30.25);
 }
 
-TEST_F(MarkedRecordList, ThreeMarkedRowsComeInMarkedRowOrder) {
+TEST_F(MarkedRecordList, ThreeMarkedRowsComeInMarkedRowOrder)
+{
     QStringList labels;
     int shownColumns = -1;
     WhenModal([&](QWidget* w) {
         auto* form = qobject_cast<TfmRecordList*>(w);
         ASSERT_NE(form, nullptr);
         shownColumns = form->FDBGrid1->ColumnCount();
-        for (int i = 0; i < form->taQ().FieldCount(); ++i) labels << form->taQ().Fields(i)->DisplayLabel();
+        for (int i = 0; i < form->taQ().FieldCount(); ++i)
+            labels << form->taQ().Fields(i)->DisplayLabel();
         Mark(form, QStringLiteral("ZETA"));
         Mark(form, QStringLiteral("ALFA"));
         Mark(form, QStringLiteral("GAMA"));
@@ -163,7 +170,8 @@ TEST_F(MarkedRecordList, ThreeMarkedRowsComeInMarkedRowOrder) {
     EXPECT_DOUBLE_EQ(values.at(1).toList().at(2).toDouble(), 30.25);
 }
 
-TEST_F(MarkedRecordList, ClosingWithZavritReturnsFalse) {
+TEST_F(MarkedRecordList, ClosingWithZavritReturnsFalse)
+{
     WhenModal([](QWidget* w) {
         auto* form = qobject_cast<TfmRecordList*>(w);
         ASSERT_NE(form, nullptr);
@@ -177,7 +185,8 @@ TEST_F(MarkedRecordList, ClosingWithZavritReturnsFalse) {
     EXPECT_EQ(count, 0);
 }
 
-TEST_F(MarkedRecordList, WorkTableNameMustBeOnePlainFileName) {
+TEST_F(MarkedRecordList, WorkTableNameMustBeOnePlainFileName)
+{
     const QString bad[] = {QString(),
                            QStringLiteral("."),
                            QStringLiteral(".."),
@@ -203,7 +212,8 @@ TEST_F(MarkedRecordList, WorkTableNameMustBeOnePlainFileName) {
         EXPECT_TRUE(IsPlainWorkTableName(good)) << good.toStdString();
 }
 
-TEST_F(MarkedRecordList, MissingOrUsedWorkTableReachesTheCaller) {
+TEST_F(MarkedRecordList, MissingOrUsedWorkTableReachesTheCaller)
+{
     const int nesting = WaitCursorNesting();
     QVariantList values;
     int count = -1;

@@ -18,7 +18,8 @@
 namespace pelorn::shell::test {
 namespace {
 
-void DoubleClickRow(TfmRecordList* form, int row) {
+void DoubleClickRow(TfmRecordList* form, int row)
+{
     QAbstractItemView* grid = form->FDBGrid1;
     const QRect cell = grid->visualRect(grid->model()->index(row, 1));
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -27,7 +28,8 @@ void DoubleClickRow(TfmRecordList* form, int row) {
 // A small partner table in a database file of its own.
 class RecordList : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureApp();
         db.setPath(dir.filePath(QStringLiteral("firmy.db")));
         DatabaseOptions options = db.options();
@@ -41,8 +43,10 @@ protected:
                 {QStringLiteral("ZLUT"), QStringLiteral("Žluťoučký kůň"), 20.0});
     }
 
-    TRecordListQuery ByName(const QString& name) {
-        return {&db, QStringLiteral("SELECT Kod, Nazev, Obrat FROM Firmy WHERE Nazev = :Nazev"),
+    TRecordListQuery ByName(const QString& name)
+    {
+        return {&db,
+                QStringLiteral("SELECT Kod, Nazev, Obrat FROM Firmy WHERE Nazev = :Nazev"),
                 {{QStringLiteral("Nazev"), name}}};
     }
     TRecordListQuery All() { return {&db, QStringLiteral("SELECT Kod, Nazev, Obrat FROM Firmy ORDER BY Kod"), {}}; }
@@ -52,7 +56,8 @@ protected:
     db::Database db{QStringLiteral("FIRMY")};
 };
 
-TEST_F(RecordList, ValueWithAnApostropheIsBoundAndTheRowIsChosen) {
+TEST_F(RecordList, ValueWithAnApostropheIsBoundAndTheRowIsChosen)
+{
     QVariantList values;
     WhenModal([](QWidget* w) {
         auto* form = qobject_cast<TfmRecordList*>(w);
@@ -66,15 +71,16 @@ TEST_F(RecordList, ValueWithAnApostropheIsBoundAndTheRowIsChosen) {
         EXPECT_EQ(form->btCancel->text(), QStringLiteral("&Zavřít"));
         form->btOK->click();
     });
-    ASSERT_TRUE(SelectFromRecordList(QStringLiteral("Výběr firmy"), ByName(QStringLiteral("O'Neil a syn")), {},
-                                     false, values));
+    ASSERT_TRUE(
+        SelectFromRecordList(QStringLiteral("Výběr firmy"), ByName(QStringLiteral("O'Neil a syn")), {}, false, values));
     ASSERT_EQ(values.size(), 3);
     EXPECT_EQ(values.at(0).toString(), QStringLiteral("ONEIL"));
     EXPECT_EQ(values.at(1).toString(), QStringLiteral("O'Neil a syn"));
     EXPECT_DOUBLE_EQ(values.at(2).toDouble(), 1500.5);
 }
 
-TEST_F(RecordList, EmptyResultShowsTheMessageAndOnlyZavrit) {
+TEST_F(RecordList, EmptyResultShowsTheMessageAndOnlyZavrit)
+{
     QVariantList values{1};
     WhenModal([](QWidget* w) {
         auto* form = qobject_cast<TfmRecordList*>(w);
@@ -85,12 +91,13 @@ TEST_F(RecordList, EmptyResultShowsTheMessageAndOnlyZavrit) {
         EXPECT_TRUE(form->btCancel->isDefault());
         QTest::keyClick(w, Qt::Key_Return);
     });
-    EXPECT_FALSE(SelectFromRecordList(QStringLiteral("Výběr"), ByName(QStringLiteral("' OR 1=1 --")), {}, false,
-                                      values));
+    EXPECT_FALSE(
+        SelectFromRecordList(QStringLiteral("Výběr"), ByName(QStringLiteral("' OR 1=1 --")), {}, false, values));
     EXPECT_TRUE(values.isEmpty());
 }
 
-TEST_F(RecordList, OpenRecordModeHasTheWiderButtonAndDoubleClickConfirms) {
+TEST_F(RecordList, OpenRecordModeHasTheWiderButtonAndDoubleClickConfirms)
+{
     QVariantList values;
     WhenModal([](QWidget* w) {
         auto* form = qobject_cast<TfmRecordList*>(w);
@@ -103,7 +110,8 @@ TEST_F(RecordList, OpenRecordModeHasTheWiderButtonAndDoubleClickConfirms) {
     EXPECT_EQ(values.value(0).toString(), QStringLiteral("ZLUT"));
 }
 
-TEST_F(RecordList, ShowRecordListAnswersWithoutAWindowWhenEmpty) {
+TEST_F(RecordList, ShowRecordListAnswersWithoutAWindowWhenEmpty)
+{
     EXPECT_TRUE(ShowRecordList(QStringLiteral("Firmy"), ByName(QStringLiteral("nikdo")), {}));
 
     WhenModal([](QWidget* w) {
@@ -123,7 +131,8 @@ TEST_F(RecordList, ShowRecordListAnswersWithoutAWindowWhenEmpty) {
     EXPECT_TRUE(ShowRecordList(QStringLiteral("Firmy"), All(), {})) << "a double click presses the hidden OK";
 }
 
-TEST_F(RecordList, ColumnsTakeLabelsAndFormatsOfTheTables) {
+TEST_F(RecordList, ColumnsTakeLabelsAndFormatsOfTheTables)
+{
     dataset::TQuery first(&db);
     first.SetSQL(QStringLiteral("SELECT Kod, Obrat FROM Firmy"));
     first.Open();
@@ -152,11 +161,12 @@ TEST_F(RecordList, ColumnsTakeLabelsAndFormatsOfTheTables) {
     EXPECT_EQ(format, QStringLiteral("#,##0.00"));
 }
 
-TEST_F(RecordList, QueryErrorReachesTheCallerAndRestoresTheWaitCursor) {
+TEST_F(RecordList, QueryErrorReachesTheCallerAndRestoresTheWaitCursor)
+{
     const int nesting = WaitCursorNesting();
     QVariantList values;
-    EXPECT_ANY_THROW(SelectFromRecordList(QStringLiteral("Firmy"),
-                                          {&db, QStringLiteral("SELECT * FROM Neni"), {}}, {}, false, values));
+    EXPECT_ANY_THROW(SelectFromRecordList(QStringLiteral("Firmy"), {&db, QStringLiteral("SELECT * FROM Neni"), {}}, {},
+                                          false, values));
     EXPECT_EQ(WaitCursorNesting(), nesting);
 }
 

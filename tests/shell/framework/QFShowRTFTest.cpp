@@ -322,8 +322,8 @@ TEST(TextViewerMail, WithoutXdgEmailTheUserIsToldWhichFileToAttach)
 
     const QString file = QDir(work.Path()).filePath(QStringLiteral("Protokol.txt"));
     ASSERT_EQ(desktop.Urls.size(), 1);
-    EXPECT_EQ(desktop.Urls[0].toEncoded(), QByteArray("mailto:") + SupportMailAddress().toLatin1()
-                                               + "?subject=Protokol");
+    EXPECT_EQ(desktop.Urls[0].toEncoded(),
+              QByteArray("mailto:") + SupportMailAddress().toLatin1() + "?subject=Protokol");
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_EQ(boxes.Texts[0], QStringLiteral("Poštovní program dostal zprávu bez přílohy, protože v systému chybí "
                                              "program xdg-email, který přílohy předává. Připojte ke zprávě ručně "
@@ -365,7 +365,8 @@ TEST(TextViewerEntry, ShowRtfTextShowsTheTextModallyUnderTheCaption)
         modal = form->isModal();
         form->btZavrit->click();
     });
-    ShowRtfText(QStringLiteral("Protokol o importu dat"), QStringLiteral("Řádek 1\r\nŘádek 2"), QString(), 7, QString());
+    ShowRtfText(QStringLiteral("Protokol o importu dat"), QStringLiteral("Řádek 1\r\nŘádek 2"), QString(), 7,
+                QString());
     EXPECT_EQ(caption, QStringLiteral("Protokol o importu dat"));
     EXPECT_EQ(text, QStringLiteral("Řádek 1\nŘádek 2"));
     EXPECT_TRUE(modal);
@@ -413,7 +414,9 @@ TEST(TextViewerEntry, ShowRtfFileShowsTheFile)
 
 TEST(MailClient, ArgumentsCarryEveryPartSeparately)
 {
-    const TMailMessage message{QStringLiteral("a@b.cz"), QStringLiteral("Věc & ?x=1"), QStringLiteral("Tělo\r\n--attach"),
+    const TMailMessage message{QStringLiteral("a@b.cz"),
+                               QStringLiteral("Věc & ?x=1"),
+                               QStringLiteral("Tělo\r\n--attach"),
                                {QStringLiteral("/tmp/x.txt")}};
     EXPECT_EQ(XdgEmailArgs(message),
               (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), QStringLiteral("Věc & ?x=1"),
@@ -426,14 +429,16 @@ TEST(MailClient, ArgumentsCarryEveryPartSeparately)
 TEST(MailClient, MailtoAddressEncodesSubjectAndBody)
 {
     const TMailMessage message{QStringLiteral("a@b.cz"), QStringLiteral("A&cc=x@y.cz"), QStringLiteral("100 % ?"), {}};
-    EXPECT_EQ(MailtoAddress(message).toEncoded(), QByteArray("mailto:a@b.cz?subject=A%26cc%3Dx%40y.cz&body=100%20%25%20%3F"));
+    EXPECT_EQ(MailtoAddress(message).toEncoded(),
+              QByteArray("mailto:a@b.cz?subject=A%26cc%3Dx%40y.cz&body=100%20%25%20%3F"));
 }
 
 TEST(MailClient, RefusesAddressesThatAreNotPlainMailboxes)
 {
     TCapturedDesktop desktop(true, true);
-    for (const QString& address : {QStringLiteral("-x@y.cz"), QStringLiteral("a@b.cz?cc=c@d.cz"), QStringLiteral("ucetni"),
-                                   QStringLiteral("a b@c.cz"), QStringLiteral("a@b.cz,c@d.cz"), QStringLiteral("@b.cz")}) {
+    for (const QString& address :
+         {QStringLiteral("-x@y.cz"), QStringLiteral("a@b.cz?cc=c@d.cz"), QStringLiteral("ucetni"),
+          QStringLiteral("a b@c.cz"), QStringLiteral("a@b.cz,c@d.cz"), QStringLiteral("@b.cz")}) {
         QString text;
         EXPECT_EQ(HandMailToClient({address, QString(), QString(), {}}, text), TMailHandOver::Failed)
             << address.toStdString();
@@ -449,16 +454,17 @@ TEST(MailClient, AnEmptyAddressIsLeftForTheUser)
     QString text;
     EXPECT_EQ(HandMailToClient({QString(), QStringLiteral("Sestava"), QString(), {}}, text), TMailHandOver::Handed);
     ASSERT_EQ(desktop.Starts.size(), 1);
-    EXPECT_EQ(desktop.Starts[0].Arguments, (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"),
-                                                         QStringLiteral("Sestava")}));
+    EXPECT_EQ(desktop.Starts[0].Arguments,
+              (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), QStringLiteral("Sestava")}));
 }
 
 TEST(MailClient, RefusesAMissingAttachment)
 {
     TCapturedDesktop desktop(true, true);
     QString text;
-    EXPECT_EQ(HandMailToClient({QStringLiteral("a@b.cz"), QString(), QString(), {QStringLiteral("/nenalezeno/x.txt")}}, text),
-              TMailHandOver::Failed);
+    EXPECT_EQ(
+        HandMailToClient({QStringLiteral("a@b.cz"), QString(), QString(), {QStringLiteral("/nenalezeno/x.txt")}}, text),
+        TMailHandOver::Failed);
     EXPECT_EQ(text, QStringLiteral("Příloha /nenalezeno/x.txt neexistuje."));
     EXPECT_TRUE(desktop.Starts.isEmpty());
 }

@@ -13,7 +13,8 @@
 namespace pelorn::shell::test {
 namespace {
 
-TEST(UnfinishedEdit, ShowsItsTextsWithTheIdleTimeAndTheDataWindowsCaption) {
+TEST(UnfinishedEdit, ShowsItsTextsWithTheIdleTimeAndTheDataWindowsCaption)
+{
     EnsureApp();
     QWidget dataWindow;
     dataWindow.setWindowTitle(QStringLiteral("Pokladna"));
@@ -43,7 +44,8 @@ struct ChoiceCase {
 
 class UnfinishedEditChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(UnfinishedEditChoice, AnswersTheChosenResult) {
+TEST_P(UnfinishedEditChoice, AnswersTheChosenResult)
+{
     EnsureApp();
     TfmAbortEdit dialog;
     dialog.Setup(60, nullptr);
@@ -54,16 +56,16 @@ TEST_P(UnfinishedEditChoice, AnswersTheChosenResult) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, UnfinishedEditChoice,
-    ::testing::Values(ChoiceCase{"Continue", [](TfmAbortEdit& d) { d.btDaleEditovat->click(); }, IDIGNORE},
-                      ChoiceCase{"Save", [](TfmAbortEdit& d) { d.btUlozit->click(); }, IDYES},
-                      ChoiceCase{"Cancel", [](TfmAbortEdit& d) { d.btZrusit->click(); }, IDCANCEL},
-                      ChoiceCase{"EscKeepsEditing", [](TfmAbortEdit& d) { QTest::keyClick(&d, Qt::Key_Escape); },
-                                 IDIGNORE},
-                      ChoiceCase{"EnterKeepsEditing", [](TfmAbortEdit& d) { QTest::keyClick(&d, Qt::Key_Return); },
-                                 IDIGNORE}),
+    ::testing::Values(
+        ChoiceCase{"Continue", [](TfmAbortEdit& d) { d.btDaleEditovat->click(); }, IDIGNORE},
+        ChoiceCase{"Save", [](TfmAbortEdit& d) { d.btUlozit->click(); }, IDYES},
+        ChoiceCase{"Cancel", [](TfmAbortEdit& d) { d.btZrusit->click(); }, IDCANCEL},
+        ChoiceCase{"EscKeepsEditing", [](TfmAbortEdit& d) { QTest::keyClick(&d, Qt::Key_Escape); }, IDIGNORE},
+        ChoiceCase{"EnterKeepsEditing", [](TfmAbortEdit& d) { QTest::keyClick(&d, Qt::Key_Return); }, IDIGNORE}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.Name); });
 
-TEST(UnfinishedEdit, CountsDownAndCancelsOnTheLastTick) {
+TEST(UnfinishedEdit, CountsDownAndCancelsOnTheLastTick)
+{
     EnsureApp();
     TfmAbortEdit dialog;
     dialog.Setup(3, nullptr);
@@ -79,7 +81,8 @@ TEST(UnfinishedEdit, CountsDownAndCancelsOnTheLastTick) {
     EXPECT_EQ(shown, (QStringList{QStringLiteral("2 sec"), QStringLiteral("1 sec"), QStringLiteral("0 sec")}));
 }
 
-TEST(UnfinishedEdit, TheTimerRunsByItself) {
+TEST(UnfinishedEdit, TheTimerRunsByItself)
+{
     EnsureApp();
     TfmAbortEdit dialog;
     dialog.Setup(1, nullptr);

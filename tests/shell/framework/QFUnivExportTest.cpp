@@ -26,7 +26,8 @@ using dataset::TFieldType;
 
 class UniversalExport : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureApp();
         t.AddFieldDef(QStringLiteral("Nazev"), TFieldType::ftString, 30);
         t.AddFieldDef(QStringLiteral("Castka"), TFieldType::ftCurrency);
@@ -39,7 +40,8 @@ protected:
         t.First();
         t.Next();
     }
-    void Add(const QString& nazev, double castka, QDate datum, bool platce, int pocet) {
+    void Add(const QString& nazev, double castka, QDate datum, bool platce, int pocet)
+    {
         t.Append();
         t.FieldByName(QStringLiteral("Nazev"))->SetAsString(nazev);
         t.FieldByName(QStringLiteral("Castka"))->SetAsFloat(castka);
@@ -48,7 +50,8 @@ protected:
         t.FieldByName(QStringLiteral("Pocet"))->SetAsInteger(pocet);
         t.Post();
     }
-    QByteArray Run(const TExportOptions& options, int expected = 2) {
+    QByteArray Run(const TExportOptions& options, int expected = 2)
+    {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         EXPECT_EQ(ExportDataSet(t, options, buffer), expected);
@@ -57,7 +60,8 @@ protected:
     dataset::TMemTable t;
 };
 
-TEST_F(UniversalExport, TextUsesTheCzechFormatsQuotesAndTheWindowsCodePage) {
+TEST_F(UniversalExport, TextUsesTheCzechFormatsQuotesAndTheWindowsCodePage)
+{
     TExportOptions options;
     options.TitleRow = true;
     const QString nb = QString(QChar(0x00A0));
@@ -72,10 +76,12 @@ TEST_F(UniversalExport, TextUsesTheCzechFormatsQuotesAndTheWindowsCodePage) {
     options.TitleRow = false;
     options.Separator = QStringLiteral("\t");
     EXPECT_EQ(QString::fromUtf8(Run(options)).section(QStringLiteral("\r\n"), 0, 0),
-              QStringLiteral("\"Žofie; \"\"Ž\"\"\"\t1") + nb + QStringLiteral("234") + nb + QStringLiteral("567,50\t5.3.2008\tPRAVDA\t0"));
+              QStringLiteral("\"Žofie; \"\"Ž\"\"\"\t1") + nb + QStringLiteral("234") + nb +
+                  QStringLiteral("567,50\t5.3.2008\tPRAVDA\t0"));
 }
 
-TEST_F(UniversalExport, HtmlAndXmlEscapeTheValues) {
+TEST_F(UniversalExport, HtmlAndXmlEscapeTheValues)
+{
     TExportOptions options;
     options.Format = TExportFormat::Html;
     const QString html = QString::fromUtf8(Run(options));
@@ -88,7 +94,8 @@ TEST_F(UniversalExport, HtmlAndXmlEscapeTheValues) {
     EXPECT_EQ(xml.count(QStringLiteral("<zaznam>")), 2);
 }
 
-TEST_F(UniversalExport, DialogWritesTheFileAndReportsTheCount) {
+TEST_F(UniversalExport, DialogWritesTheFileAndReportsTheCount)
+{
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("vystup.txt"));
     TAnsweringBoxes boxes(IDOK);
@@ -121,12 +128,17 @@ TEST_F(UniversalExport, DialogWritesTheFileAndReportsTheCount) {
 // Sets an environment variable for the life of the object.
 class Environment {
 public:
-    Environment(const char* name, const QByteArray& value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+    Environment(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
         qputenv(name, value);
     }
-    ~Environment() {
-        if (m_had) qputenv(m_name, m_old);
-        else qunsetenv(m_name);
+    ~Environment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
     }
 
 private:
@@ -139,7 +151,8 @@ private:
 // folder when the program gave one, otherwise (the program's export folder
 // or) the user's documents folder, and the home folder when the user has
 // none; the dialog creates none of them.
-TEST_F(UniversalExport, TheFileIsProposedInAnExistingExportFolder) {
+TEST_F(UniversalExport, TheFileIsProposedInAnExistingExportFolder)
+{
     QTemporaryDir exports;
     QTemporaryDir home;
     const Environment homeOfTheUser("HOME", QFile::encodeName(home.path()));
@@ -166,18 +179,21 @@ TEST_F(UniversalExport, TheFileIsProposedInAnExistingExportFolder) {
     // With a documents folder of the user, that one.
     ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Documents")));
     TfmUnivExport dialog(t);
-    EXPECT_EQ(QFileInfo(dialog.edFile->text()).absolutePath(), QDir(home.filePath(QStringLiteral("Documents"))).absolutePath());
+    EXPECT_EQ(QFileInfo(dialog.edFile->text()).absolutePath(),
+              QDir(home.filePath(QStringLiteral("Documents"))).absolutePath());
 }
 
 // Every caption with a mnemonic belongs to a field: the mnemonic works and
 // no ampersand is shown.
-TEST_F(UniversalExport, EveryLabelWithAMnemonicHasItsField) {
+TEST_F(UniversalExport, EveryLabelWithAMnemonicHasItsField)
+{
     TfmUnivExport dialog(t);
     const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
     ASSERT_FALSE(labels.isEmpty());
     bool file = false;
     for (const QLabel* label : labels) {
-        if (!label->text().contains(QLatin1Char('&'))) continue;
+        if (!label->text().contains(QLatin1Char('&')))
+            continue;
         EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
         file = file || (label->text() == QStringLiteral("&Soubor:") && label->buddy() == dialog.edFile);
     }

@@ -18,13 +18,15 @@ namespace {
 // The splash reads the last logged-on user's INI through the parameters object.
 class SplashWindow : public ::testing::Test {
 protected:
-    SplashWindow() : m_previous(data::PrgParam) {
+    SplashWindow() : m_previous(data::PrgParam)
+    {
         EnsureApp();
         data::PrgParam = &param;
     }
     ~SplashWindow() override { data::PrgParam = m_previous; }
 
-    void StoreMain(int l, int t, int w, int h) {
+    void StoreMain(int l, int t, int w, int h)
+    {
         TExIniFile file(ini.FileName());
         for (const auto& [key, value] : {std::pair{"L", l}, std::pair{"T", t}, std::pair{"W", w}, std::pair{"H", h}})
             file.WriteInteger(QStringLiteral("Main"), QString::fromLatin1(key), value);
@@ -40,7 +42,8 @@ private:
 
 QRect Screen() { return QGuiApplication::primaryScreen()->geometry(); }
 
-TEST_F(SplashWindow, CentredOnTheScreenWithoutTheMainWindowsPlacement) {
+TEST_F(SplashWindow, CentredOnTheScreenWithoutTheMainWindowsPlacement)
+{
     param.SetLastIni(ini.FileName());
     TfmUvodni* splash = CreateForm<TfmUvodni>();
     EXPECT_EQ(splash->x(), (Screen().width() - splash->width()) / 2);
@@ -48,14 +51,16 @@ TEST_F(SplashWindow, CentredOnTheScreenWithoutTheMainWindowsPlacement) {
     FreeForm(splash);
 }
 
-TEST_F(SplashWindow, CentredOnTheScreenBeforeTheFirstLogon) {
+TEST_F(SplashWindow, CentredOnTheScreenBeforeTheFirstLogon)
+{
     param.SetLastIni(QString());
     TfmUvodni* splash = CreateForm<TfmUvodni>();
     EXPECT_EQ(splash->x(), (Screen().width() - splash->width()) / 2);
     FreeForm(splash);
 }
 
-TEST_F(SplashWindow, CentredInTheStoredMainWindowPulledOntoTheScreen) {
+TEST_F(SplashWindow, CentredInTheStoredMainWindowPulledOntoTheScreen)
+{
     param.SetLastIni(ini.FileName());
     const int w = 600;
     const int h = 500;
@@ -67,7 +72,8 @@ TEST_F(SplashWindow, CentredInTheStoredMainWindowPulledOntoTheScreen) {
     FreeForm(splash);
 }
 
-TEST_F(SplashWindow, NeverWritesSettings) {
+TEST_F(SplashWindow, NeverWritesSettings)
+{
     param.SetLastIni(ini.FileName());
     TLoggedOnUser user;
     StoreMain(10, 20, 800, 600);
@@ -78,7 +84,8 @@ TEST_F(SplashWindow, NeverWritesSettings) {
     EXPECT_EQ(ini.Text(), before);
 }
 
-TEST_F(SplashWindow, ShowsTheVersionAndStepsTheProgress) {
+TEST_F(SplashWindow, ShowsTheVersionAndStepsTheProgress)
+{
     param.SetLastIni(ini.FileName());
     TfmUvodni* splash = CreateForm<TfmUvodni>();
     EXPECT_EQ(splash->VersionLabel()->text(), param.VersionCaption());

@@ -25,7 +25,8 @@ namespace {
 // Poznamka is described as shown.
 class ViewAdmTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureApp();
         m_previousDir = data::ProgramDir();
         data::SetProgramDir(m_dir.path());
@@ -44,35 +45,43 @@ protected:
         adm = new TfmViewAdm;
         adm->AskName = [this](const QString& caption, const QString& prompt, QString& text) {
             asked << caption + QLatin1Char('|') + prompt + QLatin1Char('|') + text;
-            if (answers.isEmpty()) return false;
+            if (answers.isEmpty())
+                return false;
             text = answers.takeFirst();
             return true;
         };
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         delete adm;
         delete window;
         SetViewFieldGate(std::move(m_previousGate));
         data::SetProgramDir(m_previousDir);
     }
 
-    void WriteView(const QString& folder, const QString& name, const QStringList& columns) {
+    void WriteView(const QString& folder, const QString& name, const QStringList& columns)
+    {
         QStringList lines{QStringLiteral("[*grFirmy_FIRMY]"), QStringLiteral("[COLUMNS]")};
-        for (const QString& c : columns) lines << c + QStringLiteral(".ENABLE=1");
+        for (const QString& c : columns)
+            lines << c + QStringLiteral(".ENABLE=1");
         QString error;
         ASSERT_TRUE(SaveLinesToFile(QDir(folder).filePath(name), lines, error));
     }
-    QStringList Titles() const {
+    QStringList Titles() const
+    {
         QStringList out;
-        for (int i = 0; i < adm->lbSeznam->count(); ++i) out << adm->lbSeznam->item(i)->text();
+        for (int i = 0; i < adm->lbSeznam->count(); ++i)
+            out << adm->lbSeznam->item(i)->text();
         return out;
     }
-    QStringList VisibleFields() const {
+    QStringList VisibleFields() const
+    {
         QStringList out;
         QHeaderView* h = grid->horizontalHeader();
         for (int v = 0; v < h->count(); ++v) {
             const int l = h->logicalIndex(v);
-            if (!h->isSectionHidden(l)) out << grid->ColumnField(l)->FieldName();
+            if (!h->isSectionHidden(l))
+                out << grid->ColumnField(l)->FieldName();
         }
         return out;
     }
@@ -91,15 +100,18 @@ protected:
     QStringList asked;
 };
 
-TEST_F(ViewAdmTest, WithoutViewsOnlyNewIsEnabled) {
+TEST_F(ViewAdmTest, WithoutViewsOnlyNewIsEnabled)
+{
     adm->LoadForForm(window);
     EXPECT_EQ(adm->lbSeznam->count(), 0);
     EXPECT_FALSE(adm->lbSeznam->isEnabled());
     EXPECT_TRUE(adm->btNovy->isEnabled());
-    for (QPushButton* b : {adm->btZkopirovat, adm->btSmazat, adm->btVlastnosti, adm->btPouzit}) EXPECT_FALSE(b->isEnabled());
+    for (QPushButton* b : {adm->btZkopirovat, adm->btSmazat, adm->btVlastnosti, adm->btPouzit})
+        EXPECT_FALSE(b->isEnabled());
 }
 
-TEST_F(ViewAdmTest, SystemViewsComeFirstInNavyAndCannotBeDeletedOrEdited) {
+TEST_F(ViewAdmTest, SystemViewsComeFirstInNavyAndCannotBeDeletedOrEdited)
+{
     WriteView(data::SystemViewsDir(), QStringLiteral("fmFirmy_00000_Základní.txt"), {QStringLiteral("Nazev")});
     WriteView(data::UserViewsDir(), QStringLiteral("fmFirmy_00000_Adresy.txt"), {QStringLiteral("Mesto")});
     WriteView(data::UserViewsDir(), QStringLiteral("fmJine_00000_Cizí.txt"), {QStringLiteral("Mesto")});
@@ -116,7 +128,8 @@ TEST_F(ViewAdmTest, SystemViewsComeFirstInNavyAndCannotBeDeletedOrEdited) {
     EXPECT_TRUE(adm->btVlastnosti->isEnabled());
 }
 
-TEST_F(ViewAdmTest, ViewSavedSwitchedAndDeleted) {
+TEST_F(ViewAdmTest, ViewSavedSwitchedAndDeleted)
+{
     WriteView(data::SystemViewsDir(), QStringLiteral("fmFirmy_00000_Základní.txt"), {QStringLiteral("Nazev")});
     adm->LoadForForm(window);
     // The window's own arrangement is saved as a new view.
@@ -151,7 +164,8 @@ TEST_F(ViewAdmTest, ViewSavedSwitchedAndDeleted) {
     EXPECT_EQ(Titles(), QStringList({QStringLiteral("Základní")}));
 }
 
-TEST_F(ViewAdmTest, ViewIsNotAppliedWhileTheTableIsEdited) {
+TEST_F(ViewAdmTest, ViewIsNotAppliedWhileTheTableIsEdited)
+{
     WriteView(data::UserViewsDir(), QStringLiteral("fmFirmy_00000_Adresy.txt"), {QStringLiteral("Mesto")});
     adm->LoadForForm(window);
     const QStringList before = VisibleFields();
@@ -160,13 +174,15 @@ TEST_F(ViewAdmTest, ViewIsNotAppliedWhileTheTableIsEdited) {
     adm->EditViewProperties();
     data.Table().Cancel();
     EXPECT_EQ(VisibleFields(), before);
-    EXPECT_EQ(boxes.Texts,
-              QStringList({QStringLiteral("Pohled můžete použít pokud jsou všechna data uložena. Nejprve uložte záznamy."),
-                           QStringLiteral("Úpravu pohledů lze provést, pokud jsou všechna data uložena. Nejprve uložte "
-                                          "záznamy a pak upravte formulář.")}));
+    EXPECT_EQ(
+        boxes.Texts,
+        QStringList({QStringLiteral("Pohled můžete použít pokud jsou všechna data uložena. Nejprve uložte záznamy."),
+                     QStringLiteral("Úpravu pohledů lze provést, pokud jsou všechna data uložena. Nejprve uložte "
+                                    "záznamy a pak upravte formulář.")}));
 }
 
-TEST_F(ViewAdmTest, HostileNamesAreRefusedAndNothingIsWrittenOutside) {
+TEST_F(ViewAdmTest, HostileNamesAreRefusedAndNothingIsWrittenOutside)
+{
     WriteView(data::UserViewsDir(), QStringLiteral("fmFirmy_00000_Adresy.txt"), {QStringLiteral("Mesto")});
     adm->LoadForForm(window);
     boxes.Answer = IDNO;
@@ -184,7 +200,8 @@ TEST_F(ViewAdmTest, HostileNamesAreRefusedAndNothingIsWrittenOutside) {
     EXPECT_EQ(QDir(data::ViewsDir()).entryList(QDir::Files), QStringList());
 }
 
-TEST_F(ViewAdmTest, EmptyNameOffersToTypeAgain) {
+TEST_F(ViewAdmTest, EmptyNameOffersToTypeAgain)
+{
     adm->LoadForForm(window);
     boxes.Answer = IDYES;
     answers << QString() << QStringLiteral("Druhý pokus");
@@ -194,7 +211,8 @@ TEST_F(ViewAdmTest, EmptyNameOffersToTypeAgain) {
     EXPECT_EQ(UserFiles(), QStringList({QStringLiteral("fmFirmy_00000_Druhý pokus.txt")}));
 }
 
-TEST_F(ViewAdmTest, CopiesAreNumberedAndNeverOverwrite) {
+TEST_F(ViewAdmTest, CopiesAreNumberedAndNeverOverwrite)
+{
     WriteView(data::SystemViewsDir(), QStringLiteral("fmFirmy_00000_Základní.txt"), {QStringLiteral("Nazev")});
     adm->LoadForForm(window);
     Select(QStringLiteral("Základní"));
@@ -211,7 +229,8 @@ TEST_F(ViewAdmTest, CopiesAreNumberedAndNeverOverwrite) {
     EXPECT_EQ(copy.readAll(), QByteArray("[*grFirmy_FIRMY]\r\n[COLUMNS]\r\nNazev.ENABLE=1\r\n"));
 }
 
-TEST_F(ViewAdmTest, PropertiesWriteTheEditedTextBack) {
+TEST_F(ViewAdmTest, PropertiesWriteTheEditedTextBack)
+{
     WriteView(data::UserViewsDir(), QStringLiteral("fmFirmy_00000_Adresy.txt"), {QStringLiteral("Mesto")});
     adm->LoadForForm(window);
     QList<TFDBGrid*> seen;
@@ -225,13 +244,15 @@ TEST_F(ViewAdmTest, PropertiesWriteTheEditedTextBack) {
     EXPECT_EQ(seen, QList<TFDBGrid*>({grid}));
     QStringList lines;
     QString error;
-    ASSERT_TRUE(ReadViewFile(QDir(data::UserViewsDir()).filePath(QStringLiteral("fmFirmy_00000_Adresy.txt")), lines, error));
+    ASSERT_TRUE(
+        ReadViewFile(QDir(data::UserViewsDir()).filePath(QStringLiteral("fmFirmy_00000_Adresy.txt")), lines, error));
     EXPECT_EQ(lines.last(), QStringLiteral("Castka.ENABLE=1"));
     // The window's arrangement is not changed by the properties.
     EXPECT_EQ(VisibleFields().size(), grid->ColumnCount());
 }
 
-TEST_F(ViewAdmTest, ClosingTheDataWindowDetachesTheManager) {
+TEST_F(ViewAdmTest, ClosingTheDataWindowDetachesTheManager)
+{
     WriteView(data::UserViewsDir(), QStringLiteral("fmFirmy_00000_Adresy.txt"), {QStringLiteral("Mesto")});
     adm->LoadForForm(window);
     EXPECT_EQ(adm->lbSeznam->count(), 1);
@@ -243,7 +264,8 @@ TEST_F(ViewAdmTest, ClosingTheDataWindowDetachesTheManager) {
     EXPECT_EQ(adm->AttachedForm(), nullptr);
 }
 
-TEST_F(ViewAdmTest, OneManagerServesTheLastActivatedWindow) {
+TEST_F(ViewAdmTest, OneManagerServesTheLastActivatedWindow)
+{
     TFakeMain main;
     TLoggedOnUser user;
     WriteView(data::UserViewsDir(), QStringLiteral("fmFirmy_00000_Adresy.txt"), {QStringLiteral("Mesto")});
@@ -262,7 +284,8 @@ TEST_F(ViewAdmTest, OneManagerServesTheLastActivatedWindow) {
     EXPECT_EQ(fmViewAdm, nullptr);
 }
 
-TEST_F(ViewAdmTest, ManagerBaseRoutesTheKeysToTheViewCommands) {
+TEST_F(ViewAdmTest, ManagerBaseRoutesTheKeysToTheViewCommands)
+{
     auto* manager = qobject_cast<TfmAbsSpravce*>(adm);
     ASSERT_NE(manager, nullptr);
     EXPECT_EQ(adm->btNovy->text(), QStringLiteral("&Nový"));
@@ -298,7 +321,8 @@ TEST_F(ViewAdmTest, ManagerBaseRoutesTheKeysToTheViewCommands) {
 }
 
 // The manager follows the agenda window activated last.
-TEST(ViewAdmFollowsAgenda, ActivatingAnAgendaWindowAttachesTheManager) {
+TEST(ViewAdmFollowsAgenda, ActivatingAnAgendaWindowAttachesTheManager)
+{
     TFakeMain main;
     TTestIni ini;
     SetTestIniFileName(ini.FileName());

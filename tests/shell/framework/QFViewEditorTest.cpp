@@ -29,7 +29,8 @@ namespace {
 // own. Every field but Poznamka is described as shown.
 class ViewEditorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureApp();
         m_previousDir = data::ProgramDir();
         data::SetProgramDir(m_dir.path());
@@ -46,39 +47,49 @@ protected:
         grid->SetFieldsInfo(&info);
         editor = std::make_unique<TfmViewSet>();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         editor.reset();
         grid->SetFieldsInfo(nullptr);
         SetViewFieldGate(std::move(m_previousGate));
         data::SetProgramDir(m_previousDir);
     }
 
-    void Open(const QStringList& view, dataset::TField* focused = nullptr, int page = 0) {
+    void Open(const QStringList& view, dataset::TField* focused = nullptr, int page = 0)
+    {
         editor->Init(view, CollectViewGrids(&window), focused, page, &window);
     }
-    static QListWidgetItem* Entry(QListWidget* list, const QString& field) {
+    static QListWidgetItem* Entry(QListWidget* list, const QString& field)
+    {
         for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->data(Qt::UserRole).toString() == field) return list->item(i);
+            if (list->item(i)->data(Qt::UserRole).toString() == field)
+                return list->item(i);
         return nullptr;
     }
-    static QStringList Entries(QListWidget* list, bool checkedOnly = false) {
+    static QStringList Entries(QListWidget* list, bool checkedOnly = false)
+    {
         QStringList out;
         for (int i = 0; i < list->count(); ++i)
-            if (!checkedOnly || list->item(i)->checkState() == Qt::Checked) out << list->item(i)->data(Qt::UserRole).toString();
+            if (!checkedOnly || list->item(i)->checkState() == Qt::Checked)
+                out << list->item(i)->data(Qt::UserRole).toString();
         return out;
     }
-    QStringList VisibleFields() const {
+    QStringList VisibleFields() const
+    {
         QStringList out;
         QHeaderView* h = grid->horizontalHeader();
         for (int v = 0; v < h->count(); ++v) {
             const int l = h->logicalIndex(v);
-            if (!h->isSectionHidden(l)) out << grid->ColumnField(l)->FieldName();
+            if (!h->isSectionHidden(l))
+                out << grid->ColumnField(l)->FieldName();
         }
         return out;
     }
-    int Width(const QString& field) const {
+    int Width(const QString& field) const
+    {
         for (int c = 0; c < grid->ColumnCount(); ++c)
-            if (grid->ColumnField(c)->FieldName() == field) return grid->horizontalHeader()->sectionSize(c);
+            if (grid->ColumnField(c)->FieldName() == field)
+                return grid->horizontalHeader()->sectionSize(c);
         return -1;
     }
 
@@ -94,25 +105,18 @@ protected:
 };
 
 const QStringList kView = {
-    QStringLiteral("[*grFirmy_FIRMY]"),
-    QStringLiteral("[COLUMNS]"),
-    QStringLiteral("Mesto.ENABLE=1"),
-    QStringLiteral("Nazev.ENABLE=1"),
-    QStringLiteral("Nazev.WIDTH=150"),
-    QStringLiteral("[ORDER]"),
-    QStringLiteral("ORDER.SORTDIR=2"),
-    QStringLiteral("Nazev.ENABLE=1"),
-    QStringLiteral("Nazev.ORDERNO=0"),
-    QStringLiteral("[TABULATORS]"),
-    QStringLiteral("Castka.ENABLE=1"),
-    QStringLiteral("[DUPLICATORS]"),
-    QStringLiteral("[FILTEROPTIONS]"),
-    QStringLiteral("FILTER.CASESENS=1"),
-    QStringLiteral("[FILTER]"),
-    QStringLiteral("COND=Castka|je větší|15|"),
+    QStringLiteral("[*grFirmy_FIRMY]"), QStringLiteral("[COLUMNS]"),
+    QStringLiteral("Mesto.ENABLE=1"),   QStringLiteral("Nazev.ENABLE=1"),
+    QStringLiteral("Nazev.WIDTH=150"),  QStringLiteral("[ORDER]"),
+    QStringLiteral("ORDER.SORTDIR=2"),  QStringLiteral("Nazev.ENABLE=1"),
+    QStringLiteral("Nazev.ORDERNO=0"),  QStringLiteral("[TABULATORS]"),
+    QStringLiteral("Castka.ENABLE=1"),  QStringLiteral("[DUPLICATORS]"),
+    QStringLiteral("[FILTEROPTIONS]"),  QStringLiteral("FILTER.CASESENS=1"),
+    QStringLiteral("[FILTER]"),         QStringLiteral("COND=Castka|je větší|15|"),
 };
 
-TEST_F(ViewEditorTest, PagesShowTheViewTickedFirstAndTheRestSorted) {
+TEST_F(ViewEditorTest, PagesShowTheViewTickedFirstAndTheRestSorted)
+{
     Open(kView);
     EXPECT_FALSE(editor->cbGrids->isEnabled());
     EXPECT_EQ(Entries(editor->lbSlpc, true), QStringList({QStringLiteral("Mesto"), QStringLiteral("Nazev")}));
@@ -132,7 +136,8 @@ TEST_F(ViewEditorTest, PagesShowTheViewTickedFirstAndTheRestSorted) {
     EXPECT_EQ(editor->edSlpcWidth->text(), QStringLiteral("150"));
 }
 
-TEST_F(ViewEditorTest, ChangesAppliedToTheGrid) {
+TEST_F(ViewEditorTest, ChangesAppliedToTheGrid)
+{
     ApplyViewLines(&window, kView);
     data.Table().First();
     ASSERT_EQ(data.Table().FieldByName(QStringLiteral("Klic"))->AsInteger(), 5);
@@ -141,7 +146,8 @@ TEST_F(ViewEditorTest, ChangesAppliedToTheGrid) {
     Entry(editor->lbSlpc, QStringLiteral("Castka"))->setCheckState(Qt::Checked);
     Entry(editor->lbSlpc, QStringLiteral("Mesto"))->setCheckState(Qt::Unchecked);
     editor->lbSlpc->setCurrentRow(Entries(editor->lbSlpc).indexOf(QStringLiteral("Castka")));
-    while (editor->bbtnSlpcCUp->isEnabled()) editor->bbtnSlpcCUp->click();
+    while (editor->bbtnSlpcCUp->isEnabled())
+        editor->bbtnSlpcCUp->click();
     EXPECT_EQ(editor->lbSlpc->currentRow(), 0);
     EXPECT_EQ(editor->lbSlpc->item(0)->checkState(), Qt::Checked);
     editor->edSlpcWidth->setText(QStringLiteral("99"));
@@ -176,7 +182,8 @@ TEST_F(ViewEditorTest, ChangesAppliedToTheGrid) {
     EXPECT_EQ(Entries(editor->lbSlpc, true), QStringList({QStringLiteral("Castka"), QStringLiteral("Nazev")}));
 }
 
-TEST_F(ViewEditorTest, WidthsAreCheckedAndADefaultWidthIsDropped) {
+TEST_F(ViewEditorTest, WidthsAreCheckedAndADefaultWidthIsDropped)
+{
     Open(kView);
     editor->lbSlpc->setCurrentRow(0);
     editor->edSlpcWidth->setText(QStringLiteral("0"));
@@ -187,13 +194,15 @@ TEST_F(ViewEditorTest, WidthsAreCheckedAndADefaultWidthIsDropped) {
                                         QStringLiteral("Chyba: 'abc' není platné celé číslo")}));
     // Nazev set back to its default width: no WIDTH line is kept for it.
     editor->lbSlpc->setCurrentRow(1);
-    editor->edSlpcWidth->setText(QString::number(DefaultColumnWidth(grid, data.Table().FindField(QStringLiteral("Nazev")))));
+    editor->edSlpcWidth->setText(
+        QString::number(DefaultColumnWidth(grid, data.Table().FindField(QStringLiteral("Nazev")))));
     editor->edSlpcWidth->setText(editor->edSlpcWidth->text());
     editor->StoreGrid();
     EXPECT_FALSE(editor->Lines().join(QLatin1Char('\n')).contains(QStringLiteral("Nazev.WIDTH")));
 }
 
-TEST_F(ViewEditorTest, FocusedFieldGivesAFilterCondition) {
+TEST_F(ViewEditorTest, FocusedFieldGivesAFilterCondition)
+{
     data.Table().Locate(QStringLiteral("Klic"), 2);
     dataset::TField* castka = data.Table().FieldByName(QStringLiteral("Castka"));
     editor->Init({}, CollectViewGrids(&window), castka, 1, &window);
@@ -204,7 +213,8 @@ TEST_F(ViewEditorTest, FocusedFieldGivesAFilterCondition) {
     EXPECT_EQ(editor->edFltName->text(), QStringLiteral("Castka je rovno ") + castka->AsString());
 }
 
-TEST_F(ViewEditorTest, FilterHistorySavedChosenAndDeleted) {
+TEST_F(ViewEditorTest, FilterHistorySavedChosenAndDeleted)
+{
     Open(kView);
     // A name with "/" and ":" is saved without them.
     editor->edFltName->setText(QStringLiteral("Velké/částky: nad 15"));
@@ -229,7 +239,8 @@ TEST_F(ViewEditorTest, FilterHistorySavedChosenAndDeleted) {
     EXPECT_EQ(editor->cbHist->count(), 0);
 }
 
-TEST_F(ViewEditorTest, FilterWithoutANameOrWithAHostileOneIsNotSaved) {
+TEST_F(ViewEditorTest, FilterWithoutANameOrWithAHostileOneIsNotSaved)
+{
     Open(kView);
     editor->edFltName->clear();
     editor->SaveFilterToHistory();
@@ -240,13 +251,14 @@ TEST_F(ViewEditorTest, FilterWithoutANameOrWithAHostileOneIsNotSaved) {
     EXPECT_TRUE(QDir(FilterHistoryDir()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(ViewEditorTest, HostileHistoryFileIsRefused) {
+TEST_F(ViewEditorTest, HostileHistoryFileIsRefused)
+{
     QDir().mkpath(FilterHistoryDir());
     QString error;
-    ASSERT_TRUE(SaveLinesToFile(QDir(FilterHistoryDir()).filePath(QStringLiteral("fmFirmy-grFirmy_FIRMY_00000_Zlý.txt")),
-                                {QStringLiteral("[*grFirmy_FIRMY]"), QStringLiteral("[FILTER]"),
-                                 QStringLiteral("COND=Poznamka|obsahuje|x|")},
-                                error));
+    ASSERT_TRUE(SaveLinesToFile(
+        QDir(FilterHistoryDir()).filePath(QStringLiteral("fmFirmy-grFirmy_FIRMY_00000_Zlý.txt")),
+        {QStringLiteral("[*grFirmy_FIRMY]"), QStringLiteral("[FILTER]"), QStringLiteral("COND=Poznamka|obsahuje|x|")},
+        error));
     Open(kView);
     ASSERT_EQ(editor->cbHist->count(), 1);
     editor->ChooseHistoryEntry(0);
@@ -255,7 +267,8 @@ TEST_F(ViewEditorTest, HostileHistoryFileIsRefused) {
     EXPECT_EQ(editor->PSCFltB->Filter().Conditions[0].Field, QStringLiteral("Castka"));
 }
 
-TEST_F(ViewEditorTest, StornoAfterApplyKeepsTheAppliedViewAndLeavesTheText) {
+TEST_F(ViewEditorTest, StornoAfterApplyKeepsTheAppliedViewAndLeavesTheText)
+{
     Open(kView);
     Entry(editor->lbSlpc, QStringLiteral("Mesto"))->setCheckState(Qt::Unchecked);
     editor->btPouzitSloupce->click();
@@ -266,7 +279,8 @@ TEST_F(ViewEditorTest, StornoAfterApplyKeepsTheAppliedViewAndLeavesTheText) {
     EXPECT_EQ(VisibleFields(), applied);
 }
 
-TEST_F(ViewEditorTest, SwitchingGridsKeepsEachGridsEdits) {
+TEST_F(ViewEditorTest, SwitchingGridsKeepsEachGridsEdits)
+{
     pelorn::test::TFirmyData other(2);
     auto* second = new TFDBGrid(&window);
     second->setObjectName(QStringLiteral("grDruhy"));
@@ -290,7 +304,8 @@ TEST_F(ViewEditorTest, SwitchingGridsKeepsEachGridsEdits) {
     delete second;
 }
 
-TEST_F(ViewEditorTest, ShownPageIsKeptInTheSettings) {
+TEST_F(ViewEditorTest, ShownPageIsKeptInTheSettings)
+{
     const QString file = m_dir.filePath(QStringLiteral("uzivatel.ini"));
     {
         TExIniFile ini(file);

@@ -22,7 +22,8 @@ namespace {
 class FormDispatchers : public ::testing::Test {
 protected:
     FormDispatchers() { EnsureApp(); }
-    ~FormDispatchers() override {
+    ~FormDispatchers() override
+    {
         for (TFormModule m : {TFormModule::LedgerRegisters, TFormModule::GeneralRegisters, TFormModule::Documents,
                               TFormModule::InvoicingWarehouse, TFormModule::Payroll, TFormModule::Assets,
                               TFormModule::Office, TFormModule::Company})
@@ -30,7 +31,8 @@ protected:
     }
 };
 
-TEST_F(FormDispatchers, AskedInModuleOrderFirstAnswerWins) {
+TEST_F(FormDispatchers, AskedInModuleOrderFirstAnswerWins)
+{
     TTestForm ledger(QStringLiteral("fmLedger"));
     TTestForm office(QStringLiteral("fmOffice"));
     QStringList asked;
@@ -50,7 +52,8 @@ TEST_F(FormDispatchers, AskedInModuleOrderFirstAnswerWins) {
     EXPECT_EQ(FindModuleFormByClassName(QStringLiteral("TfmNeznamy"), true), nullptr);
 }
 
-TEST_F(FormDispatchers, OpenFlagIsPassedOn) {
+TEST_F(FormDispatchers, OpenFlagIsPassedOn)
+{
     bool seen = false;
     RegisterFormDispatcher(TFormModule::Payroll, [&](const QString&, bool open) -> TfmAbs* {
         seen = open;
@@ -62,7 +65,8 @@ TEST_F(FormDispatchers, OpenFlagIsPassedOn) {
     EXPECT_TRUE(seen);
 }
 
-TEST_F(FormDispatchers, NoModuleRegisteredFindsNothing) {
+TEST_F(FormDispatchers, NoModuleRegisteredFindsNothing)
+{
     EXPECT_EQ(FindModuleFormByClassName(QStringLiteral("TfmGrMapa"), true), nullptr);
 }
 
@@ -77,16 +81,20 @@ public:
 class StartupForms : public ::testing::Test {
 protected:
     StartupForms() { EnsureApp(); }
-    ~StartupForms() override {
+    ~StartupForms() override
+    {
         data::SetCurrentFirma(nullptr);
-        if (form) FreeForm(form);
+        if (form)
+            FreeForm(form);
     }
-    void StoreKey(const QString& cls, bool value) {
+    void StoreKey(const QString& cls, bool value)
+    {
         TExIniFile file(ini.FileName());
         file.WriteBool(QStringLiteral("StartUp"), cls, value);
         file.UpdateFile();
     }
-    bool Restore(bool onlyWithCompany) {
+    bool Restore(bool onlyWithCompany)
+    {
         TExIniFile file(ini.FileName());
         return RestoreStartupForm(file, form, onlyWithCompany);
     }
@@ -96,14 +104,16 @@ protected:
     QPointer<TTestForm> form;
 };
 
-TEST_F(StartupForms, CreatedWhenTheKeyIsTrue) {
+TEST_F(StartupForms, CreatedWhenTheKeyIsTrue)
+{
     StoreKey(QStringLiteral("TTestForm"), true);
     EXPECT_TRUE(Restore(false));
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->IsCreated());
 }
 
-TEST_F(StartupForms, NothingWithoutTheKeyOrWithFalse) {
+TEST_F(StartupForms, NothingWithoutTheKeyOrWithFalse)
+{
     EXPECT_FALSE(Restore(false));
     EXPECT_FALSE(form);
     StoreKey(QStringLiteral("TTestForm"), false);
@@ -114,7 +124,8 @@ TEST_F(StartupForms, NothingWithoutTheKeyOrWithFalse) {
     EXPECT_FALSE(form);
 }
 
-TEST_F(StartupForms, AnOpenWindowIsLeftAlone) {
+TEST_F(StartupForms, AnOpenWindowIsLeftAlone)
+{
     StoreKey(QStringLiteral("TTestForm"), true);
     form = CreateForm<TTestForm>();
     TTestForm* open = form;
@@ -122,7 +133,8 @@ TEST_F(StartupForms, AnOpenWindowIsLeftAlone) {
     EXPECT_EQ(form.data(), open);
 }
 
-TEST_F(StartupForms, CompanyWindowsOnlyWithACompanyOpen) {
+TEST_F(StartupForms, CompanyWindowsOnlyWithACompanyOpen)
+{
     StoreKey(QStringLiteral("TTestForm"), true);
     data::SetCurrentFirma(nullptr);
     EXPECT_FALSE(Restore(true));
@@ -138,7 +150,8 @@ TEST_F(StartupForms, CompanyWindowsOnlyWithACompanyOpen) {
 // An MDI agenda window with one edit over its own table.
 class TAgendaForm : public TTestMdiForm {
 public:
-    TAgendaForm(const QString& name, const QString& caption) : TTestMdiForm(name, caption) {
+    TAgendaForm(const QString& name, const QString& caption) : TTestMdiForm(name, caption)
+    {
         table.AddFieldDef(QStringLiteral("Nazev"), dataset::TFieldType::ftString, 20);
         table.Open();
         table.Append();
@@ -149,8 +162,10 @@ public:
         edit->SetDataSource(&source);
         edit->SetDataField(QStringLiteral("Nazev"));
     }
-    ~TAgendaForm() override {
-        if (table.State() != dataset::TDataSetState::dsBrowse) table.Cancel();
+    ~TAgendaForm() override
+    {
+        if (table.State() != dataset::TDataSetState::dsBrowse)
+            table.Cancel();
     }
     dataset::TMemTable table;
     dataset::TDataSource source;
@@ -164,7 +179,8 @@ protected:
     TRecordingBoxes boxes;
 };
 
-TEST_F(UnsavedRecords, NoneWhenEveryDatasetBrowses) {
+TEST_F(UnsavedRecords, NoneWhenEveryDatasetBrowses)
+{
     auto* a = CreateForm<TAgendaForm>(QStringLiteral("fmA"), QStringLiteral("Pokladna"));
     EXPECT_EQ(FindUnsavedAgendaForm(), nullptr);
     EXPECT_TRUE(CheckNoUnsavedAgenda());
@@ -172,7 +188,8 @@ TEST_F(UnsavedRecords, NoneWhenEveryDatasetBrowses) {
     FreeForm(a);
 }
 
-TEST_F(UnsavedRecords, NamesTheFrontWindowFirst) {
+TEST_F(UnsavedRecords, NamesTheFrontWindowFirst)
+{
     auto* a = CreateForm<TAgendaForm>(QStringLiteral("fmA"), QStringLiteral("Pokladna"));
     auto* b = CreateForm<TAgendaForm>(QStringLiteral("fmB"), QStringLiteral("Banka"));
     auto* c = CreateForm<TAgendaForm>(QStringLiteral("fmC"), QStringLiteral("Deník"));
@@ -203,7 +220,8 @@ protected:
     TTestIni ini;
 };
 
-TEST_F(CustomColours, OkStoresTheDialogsCustomColours) {
+TEST_F(CustomColours, OkStoresTheDialogsCustomColours)
+{
     SetColorDialogRunner([](QColorDialog& dialog) {
         QColorDialog::setCustomColor(0, QColor(0x11, 0x22, 0x33));
         dialog.setCurrentColor(QColor(0xAA, 0xBB, 0xCC));
@@ -229,13 +247,16 @@ TEST_F(CustomColours, OkStoresTheDialogsCustomColours) {
 
 class TCodeModule : public data::TdmAbs {
 public:
-    TCodeModule() {
+    TCodeModule()
+    {
         table.AddFieldDef(QStringLiteral("Druh"), dataset::TFieldType::ftString, 1);
         RegisterDataSet(&table);
     }
     QString ClassName() const override { return QStringLiteral("TdmKody"); }
-    bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value) override {
-        if (field->FieldName() != QStringLiteral("Druh")) return false;
+    bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value) override
+    {
+        if (field->FieldName() != QStringLiteral("Druh"))
+            return false;
         items << QStringLiteral("P příjem") << QStringLiteral("V výdej");
         value = 1;
         return true;
@@ -243,7 +264,8 @@ public:
     dataset::TMemTable table;
 };
 
-TEST(FieldCodeLists, AskTheModuleThatOwnsTheDataset) {
+TEST(FieldCodeLists, AskTheModuleThatOwnsTheDataset)
+{
     EnsureApp();
     TCodeModule module;
     module.table.Open();

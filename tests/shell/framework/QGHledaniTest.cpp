@@ -22,7 +22,8 @@ namespace {
 // wildcards, and a fresh settings file.
 class SearchHistory : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         data.taBanky.Open();
         data.taBanky.Insert();
         data.taBanky.FieldByName(QStringLiteral("Kod"))->SetValue(QStringLiteral("0600"));
@@ -31,12 +32,14 @@ protected:
         data.taBanky.First();
     }
     QString Kod() { return data.taBanky.FieldByName(QStringLiteral("Kod"))->AsString(); }
-    std::unique_ptr<THledani> Search(const QString& field, const QString& value) {
+    std::unique_ptr<THledani> Search(const QString& field, const QString& value)
+    {
         auto s = std::make_unique<THledani>(&data.dsBanky);
         s->SetSingle(field, value);
         return s;
     }
-    THledaniHist History(const QString& name = QStringLiteral("TestBank.taBanky")) {
+    THledaniHist History(const QString& name = QStringLiteral("TestBank.taBanky"))
+    {
         THledaniHist h(&data.dsBanky, name, ini.FileName());
         h.Load();
         return h;
@@ -48,7 +51,8 @@ protected:
 
 // --- THledani ----------------------------------------------------------------------------------
 
-TEST_F(SearchHistory, LocateFindsAPrefixWithoutRegardToCaseByDefault) {
+TEST_F(SearchHistory, LocateFindsAPrefixWithoutRegardToCaseByDefault)
+{
     auto s = Search(QStringLiteral("Nazev"), QStringLiteral("čes"));
     EXPECT_FALSE(s->IsCaseSensitive());
     EXPECT_FALSE(s->IsWholeValue());
@@ -62,7 +66,8 @@ TEST_F(SearchHistory, LocateFindsAPrefixWithoutRegardToCaseByDefault) {
     EXPECT_FALSE(s->Locate());
 }
 
-TEST_F(SearchHistory, LocateWithTwoPairsNeedsBothFields) {
+TEST_F(SearchHistory, LocateWithTwoPairsNeedsBothFields)
+{
     THledani s(&data.dsBanky);
     s.AddPair(QStringLiteral("Kod"), QStringLiteral("0300"));
     s.AddPair(QStringLiteral("Nazev"), QStringLiteral("ČS"));
@@ -74,7 +79,8 @@ TEST_F(SearchHistory, LocateWithTwoPairsNeedsBothFields) {
     EXPECT_EQ(Kod(), QStringLiteral("0800"));
 }
 
-TEST_F(SearchHistory, LocateWithoutPairsOrOpenDataSetIsFalse) {
+TEST_F(SearchHistory, LocateWithoutPairsOrOpenDataSetIsFalse)
+{
     THledani empty(&data.dsBanky);
     EXPECT_FALSE(empty.Locate());
     THledani noSource(nullptr);
@@ -85,7 +91,8 @@ TEST_F(SearchHistory, LocateWithoutPairsOrOpenDataSetIsFalse) {
     EXPECT_FALSE(s->Locate());
 }
 
-TEST_F(SearchHistory, HostileFieldNamesAreRefusedAndValuesAreLiteral) {
+TEST_F(SearchHistory, HostileFieldNamesAreRefusedAndValuesAreLiteral)
+{
     data.taBanky.Last();
     for (const QString& field : {QStringLiteral("Nazev = Nazev or 1=1 --"), QStringLiteral("Nazev;Kod"),
                                  QStringLiteral("\"Nazev\""), QStringLiteral("Neni"), QString()}) {
@@ -106,7 +113,8 @@ TEST_F(SearchHistory, HostileFieldNamesAreRefusedAndValuesAreLiteral) {
     EXPECT_EQ(data.StoredCount(QStringLiteral("GBANKY")), 4);
 }
 
-TEST(Hledani, SameSearchComparesPairsValuesCaseAndOptions) {
+TEST(Hledani, SameSearchComparesPairsValuesCaseAndOptions)
+{
     THledani a(nullptr), b(nullptr);
     a.SetSingle(QStringLiteral("Nazev"), QStringLiteral("abc"));
     b.SetSingle(QStringLiteral("Nazev"), QStringLiteral("abc"));
@@ -125,9 +133,11 @@ TEST(Hledani, SameSearchComparesPairsValuesCaseAndOptions) {
     EXPECT_EQ(a.Node(0).Owner(), &a);
 }
 
-TEST(Hledani, NamesAreUniqueWithinOneSecond) {
+TEST(Hledani, NamesAreUniqueWithinOneSecond)
+{
     QStringList names;
-    for (int i = 0; i < 50; ++i) names << THledani(nullptr).Name();
+    for (int i = 0; i < 50; ++i)
+        names << THledani(nullptr).Name();
     names.removeDuplicates();
     EXPECT_EQ(names.size(), 50);
     EXPECT_TRUE(names.first().startsWith(QLatin1Char('<')));
@@ -136,7 +146,8 @@ TEST(Hledani, NamesAreUniqueWithinOneSecond) {
 
 // --- THledaniHist ------------------------------------------------------------------------------
 
-TEST_F(SearchHistory, KeepsTheNewestThreeAndErasesTheDroppedSection) {
+TEST_F(SearchHistory, KeepsTheNewestThreeAndErasesTheDroppedSection)
+{
     THledaniHist h = History();
     EXPECT_EQ(h.MaxCount(), 3);
     QStringList added;
@@ -155,7 +166,8 @@ TEST_F(SearchHistory, KeepsTheNewestThreeAndErasesTheDroppedSection) {
     EXPECT_EQ(file.ReadString(h.SearchSection(added[3]), QStringLiteral("0.Val"), QString()), QStringLiteral("d"));
 }
 
-TEST_F(SearchHistory, RepeatingASearchMovesItToTheTopUnderItsNewName) {
+TEST_F(SearchHistory, RepeatingASearchMovesItToTheTopUnderItsNewName)
+{
     THledaniHist h = History();
     auto first = Search(QStringLiteral("Nazev"), QStringLiteral("Česká"));
     auto second = Search(QStringLiteral("Nazev"), QStringLiteral("ČSOB"));
@@ -170,7 +182,8 @@ TEST_F(SearchHistory, RepeatingASearchMovesItToTheTopUnderItsNewName) {
     EXPECT_EQ(h.Names(), (QStringList{upper->Name(), again->Name(), second->Name()}));
 }
 
-TEST_F(SearchHistory, ReloadsFromTheSettingsFileWithPairsAndOptions) {
+TEST_F(SearchHistory, ReloadsFromTheSettingsFileWithPairsAndOptions)
+{
     {
         THledaniHist h = History();
         THledani s(&data.dsBanky);
@@ -195,7 +208,8 @@ TEST_F(SearchHistory, ReloadsFromTheSettingsFileWithPairsAndOptions) {
     EXPECT_FALSE(h.LoadSearch(file, QStringLiteral("<není>")));
 }
 
-TEST_F(SearchHistory, EachWindowAndDataSourceHasItsOwnHistory) {
+TEST_F(SearchHistory, EachWindowAndDataSourceHasItsOwnHistory)
+{
     THledaniHist banky = History(QStringLiteral("TestBank.taBanky"));
     THledaniHist other = History(QStringLiteral("Jine.taBanky"));
     auto s = Search(QStringLiteral("Nazev"), QStringLiteral("K"));
@@ -204,7 +218,8 @@ TEST_F(SearchHistory, EachWindowAndDataSourceHasItsOwnHistory) {
     EXPECT_TRUE(History(QStringLiteral("Jine.taBanky")).Names().isEmpty());
 }
 
-TEST_F(SearchHistory, ANameAlreadyListedIsMadeUnique) {
+TEST_F(SearchHistory, ANameAlreadyListedIsMadeUnique)
+{
     THledaniHist h = History();
     auto a = Search(QStringLiteral("Nazev"), QStringLiteral("a"));
     h.AddSearch(*a);
@@ -218,9 +233,11 @@ TEST_F(SearchHistory, ANameAlreadyListedIsMadeUnique) {
     EXPECT_EQ(h.LoadSearch(file, h.Names().at(1))->Node(0).Value, QStringLiteral("a"));
 }
 
-TEST_F(SearchHistory, MaxCountFromTheFileAndItsLimits) {
+TEST_F(SearchHistory, MaxCountFromTheFileAndItsLimits)
+{
     THledaniHist h = History();
-    for (const char* v : {"a", "b", "c"}) h.AddSearch(*Search(QStringLiteral("Nazev"), QLatin1String(v)));
+    for (const char* v : {"a", "b", "c"})
+        h.AddSearch(*Search(QStringLiteral("Nazev"), QLatin1String(v)));
     h.SetMaxCount(0);
     h.SetMaxCount(-4);
     EXPECT_EQ(h.MaxCount(), 3);
@@ -232,7 +249,8 @@ TEST_F(SearchHistory, MaxCountFromTheFileAndItsLimits) {
     EXPECT_EQ(reloaded.Names(), h.Names());
 }
 
-TEST_F(SearchHistory, AnEditedFileCannotMakeTheHistoryMisbehave) {
+TEST_F(SearchHistory, AnEditedFileCannotMakeTheHistoryMisbehave)
+{
     {
         TExIniFile file(ini.FileName());
         const QString hist = QStringLiteral("TestBank.taBanky.sHist");
@@ -259,7 +277,8 @@ TEST_F(SearchHistory, AnEditedFileCannotMakeTheHistoryMisbehave) {
 
 class AgendaSearchHistory : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SetTestIniFileName(ini.FileName());
         m_previousDir = data::ProgramDir();
         data::SetProgramDir(data.Root());
@@ -278,13 +297,15 @@ protected:
         grid->setFocus();
         Flush();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         FreeForm(form);
         Flush();
         SetViewFieldGate(std::move(m_previousGate));
         data::SetProgramDir(m_previousDir);
     }
-    void SearchFor(const QString& text, Qt::Key endKey) {
+    void SearchFor(const QString& text, Qt::Key endKey)
+    {
         TAgendaSearch* search = TAgendaSearch::Of(form);
         search->ToggleFastSearch();
         Flush();
@@ -295,7 +316,8 @@ protected:
         Flush();
         EXPECT_FALSE(search->FastSearching());
     }
-    THledaniHist History() {
+    THledaniHist History()
+    {
         THledaniHist h(&data.dsBanky, SearchHistoryName(form, &data.dsBanky), ini.FileName());
         h.Load();
         return h;
@@ -310,7 +332,8 @@ protected:
     TViewFieldGate m_previousGate;
 };
 
-TEST_F(AgendaSearchHistory, AKeptSearchIsRememberedForTheWindowsDataSource) {
+TEST_F(AgendaSearchHistory, AKeptSearchIsRememberedForTheWindowsDataSource)
+{
     EXPECT_EQ(SearchHistoryName(form, &data.dsBanky), form->GetIniSection() + QStringLiteral(".taBanky"));
     SearchFor(QStringLiteral("čsob"), Qt::Key_Return);
     SearchFor(QStringLiteral("kom"), Qt::Key_Down);
@@ -328,7 +351,8 @@ TEST_F(AgendaSearchHistory, AKeptSearchIsRememberedForTheWindowsDataSource) {
     EXPECT_EQ(data.taBanky.FieldByName(QStringLiteral("Kod"))->AsString(), QStringLiteral("0300"));
 }
 
-TEST_F(AgendaSearchHistory, AnAbandonedSearchIsNotRemembered) {
+TEST_F(AgendaSearchHistory, AnAbandonedSearchIsNotRemembered)
+{
     SearchFor(QStringLiteral("čsob"), Qt::Key_Escape);
     EXPECT_TRUE(History().Names().isEmpty());
 }

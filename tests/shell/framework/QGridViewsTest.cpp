@@ -19,7 +19,8 @@ namespace {
 // Every field is described as shown except Poznamka.
 class TGateAllButPoznamka {
 public:
-    TGateAllButPoznamka() {
+    TGateAllButPoznamka()
+    {
         m_previous = SetViewFieldGate([](const dataset::TDataSet&, const dataset::TField& f, bool& readOnly) {
             readOnly = false;
             return f.FieldName() != QLatin1String("Poznamka");
@@ -34,7 +35,8 @@ private:
 // A window "fmTest" with one grid "grFirmy" over the company table.
 class GridViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EnsureApp();
         window.SetBaseCaption(QStringLiteral("Firmy"));
         window.setWindowTitle(QStringLiteral("Firmy"));
@@ -46,21 +48,26 @@ protected:
     }
     void TearDown() override { grid->SetFieldsInfo(nullptr); }
 
-    QStringList VisibleFields() const {
+    QStringList VisibleFields() const
+    {
         QStringList out;
         QHeaderView* h = grid->horizontalHeader();
         for (int v = 0; v < h->count(); ++v) {
             const int l = h->logicalIndex(v);
-            if (!h->isSectionHidden(l)) out << grid->ColumnField(l)->FieldName();
+            if (!h->isSectionHidden(l))
+                out << grid->ColumnField(l)->FieldName();
         }
         return out;
     }
-    int Width(const QString& field) const {
+    int Width(const QString& field) const
+    {
         for (int c = 0; c < grid->ColumnCount(); ++c)
-            if (grid->ColumnField(c)->FieldName() == field) return grid->horizontalHeader()->sectionSize(c);
+            if (grid->ColumnField(c)->FieldName() == field)
+                return grid->horizontalHeader()->sectionSize(c);
         return -1;
     }
-    QString FirstNazev() {
+    QString FirstNazev()
+    {
         data.Table().First();
         return data.Table().FieldByName(QStringLiteral("Nazev"))->AsString();
     }
@@ -86,7 +93,8 @@ const QStringList kSample = {
     QStringLiteral("Nazev.WIDTH=33"),
 };
 
-TEST(GridViewText, LookupsIgnoreCaseAndStayInTheirSection) {
+TEST(GridViewText, LookupsIgnoreCaseAndStayInTheirSection)
+{
     QString v;
     EXPECT_TRUE(FindViewValue(QStringLiteral("GRA_t1"), QStringLiteral("columns"), QStringLiteral("NAZEV"), v, kSample,
                               QStringLiteral("width")));
@@ -100,7 +108,8 @@ TEST(GridViewText, LookupsIgnoreCaseAndStayInTheirSection) {
               QStringList({QStringLiteral("Nazev.ENABLE=1"), QStringLiteral("Nazev.WIDTH=80")}));
 }
 
-TEST(GridViewText, SetViewValueReplacesInsertsOrAddsThePart) {
+TEST(GridViewText, SetViewValueReplacesInsertsOrAddsThePart)
+{
     QStringList lines = kSample;
     SetViewValue(QStringLiteral("grA_T1"), QStringLiteral("COLUMNS"), QStringLiteral("Nazev"), QStringLiteral("90"),
                  lines, QStringLiteral("WIDTH"));
@@ -115,11 +124,12 @@ TEST(GridViewText, SetViewValueReplacesInsertsOrAddsThePart) {
     QString v;
     EXPECT_TRUE(FindViewValue(QStringLiteral("grA_T1"), QStringLiteral("TABULATORS"), QStringLiteral("Nazev"), v, lines,
                               QStringLiteral("ENABLE")));
-    EXPECT_FALSE(FindViewValue(QStringLiteral("grB_T2"), QStringLiteral("TABULATORS"), QStringLiteral("Nazev"), v, lines,
-                               QStringLiteral("ENABLE")));
+    EXPECT_FALSE(FindViewValue(QStringLiteral("grB_T2"), QStringLiteral("TABULATORS"), QStringLiteral("Nazev"), v,
+                               lines, QStringLiteral("ENABLE")));
 }
 
-TEST(GridViewText, SplitsLinesAndFileNames) {
+TEST(GridViewText, SplitsLinesAndFileNames)
+{
     QString n, k, v;
     ASSERT_TRUE(SplitViewLine(QStringLiteral("FILTER.WHERE=a.b=c"), n, k, v));
     EXPECT_EQ(n, QStringLiteral("FILTER"));
@@ -149,9 +159,10 @@ TEST(GridViewText, SplitsLinesAndFileNames) {
     }
 }
 
-TEST(GridViewNames, HostileTitlesAreRefused) {
-    const char* hostile[] = {"../ven", "a/b", "a\\b", "..", ".skryty", "a:b", "a*b", "a?b", "a|b", "a<b", "a\"b",
-                             "", "   ", "a\nb"};
+TEST(GridViewNames, HostileTitlesAreRefused)
+{
+    const char* hostile[] = {"../ven", "a/b", "a\\b", "..",   ".skryty", "a:b", "a*b",
+                             "a?b",    "a|b", "a<b",  "a\"b", "",        "   ", "a\nb"};
     for (const char* t : hostile) {
         QString error;
         EXPECT_FALSE(CheckViewTitle(QString::fromUtf8(t), error)) << t;
@@ -167,7 +178,8 @@ TEST(GridViewNames, HostileTitlesAreRefused) {
     EXPECT_EQ(CleanFileNameText(QStringLiteral("a/b:c*d?e\"f<g>h|i\\j")), QStringLiteral("abcdefghij"));
 }
 
-TEST(GridViewNames, NewNameTakesTheNextFreeTenAndListsBackByPrefix) {
+TEST(GridViewNames, NewNameTakesTheNextFreeTenAndListsBackByPrefix)
+{
     QTemporaryDir dir;
     const QString f = dir.path();
     for (const char* n : {"fmA_00000_Můj.txt", "fmA_00010_Můj.txt", "fmB_00000_Cizí.txt", "fmA_00000_Jiný.txt"})
@@ -176,7 +188,8 @@ TEST(GridViewNames, NewNameTakesTheNextFreeTenAndListsBackByPrefix) {
               QDir(f).filePath(QStringLiteral("fmA_00020_Můj.txt")));
     EXPECT_EQ(NewViewFileName(f, QStringLiteral("fmA"), QStringLiteral("../Můj")), QString());
     // A link in the folder is not listed.
-    QFile::link(QDir(f).filePath(QStringLiteral("fmB_00000_Cizí.txt")), QDir(f).filePath(QStringLiteral("fmA_00030_Link.txt")));
+    QFile::link(QDir(f).filePath(QStringLiteral("fmB_00000_Cizí.txt")),
+                QDir(f).filePath(QStringLiteral("fmA_00030_Link.txt")));
 
     std::vector<TViewFrm> list;
     ListViews(f, QStringLiteral("FMA"), true, false, list);
@@ -192,7 +205,8 @@ TEST(GridViewNames, NewNameTakesTheNextFreeTenAndListsBackByPrefix) {
     EXPECT_FALSE(PathIsInFolder(QDir(f).filePath(QStringLiteral("sub/x.txt")), f));
 }
 
-TEST(GridViewNames, LastAndDefaultViewFiles) {
+TEST(GridViewNames, LastAndDefaultViewFiles)
+{
     EnsureApp();
     QTemporaryDir dir;
     const QString previous = data::ProgramDir();
@@ -206,11 +220,13 @@ TEST(GridViewNames, LastAndDefaultViewFiles) {
     data::SetProgramDir(previous);
 }
 
-TEST(GridViewFiles, WrittenInWindows1250WithCrLfAndReadBack) {
+TEST(GridViewFiles, WrittenInWindows1250WithCrLfAndReadBack)
+{
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("v.txt"));
     QString error;
-    ASSERT_TRUE(SaveLinesToFile(file, {QStringLiteral("[*grA_T]"), QStringLiteral("Žluťoučký kůň")}, error)) << error.toStdString();
+    ASSERT_TRUE(SaveLinesToFile(file, {QStringLiteral("[*grA_T]"), QStringLiteral("Žluťoučký kůň")}, error))
+        << error.toStdString();
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -221,7 +237,8 @@ TEST(GridViewFiles, WrittenInWindows1250WithCrLfAndReadBack) {
     EXPECT_FALSE(ReadViewFile(dir.filePath(QStringLiteral("chybi.txt")), lines, error));
 }
 
-TEST_F(GridViewTest, ColumnsOrderWidthsSortAndFlagsSurviveSaveAndApply) {
+TEST_F(GridViewTest, ColumnsOrderWidthsSortAndFlagsSurviveSaveAndApply)
+{
     EXPECT_EQ(GridViewKey(grid), QStringLiteral("grFirmy_FIRMY"));
     const QStringList view = {
         QStringLiteral("[*grFirmy_FIRMY]"),
@@ -229,8 +246,8 @@ TEST_F(GridViewTest, ColumnsOrderWidthsSortAndFlagsSurviveSaveAndApply) {
         QStringLiteral("Mesto.ENABLE=1"),
         QStringLiteral("Mesto.WIDTH=120"),
         QStringLiteral("Nazev.ENABLE=1"),
-        QStringLiteral("Castka.WIDTH=77"),  // a width without ENABLE: the column stays hidden
-        QStringLiteral("Poznamka.ENABLE=1"),  // not shown by the descriptions
+        QStringLiteral("Castka.WIDTH=77"),      // a width without ENABLE: the column stays hidden
+        QStringLiteral("Poznamka.ENABLE=1"),    // not shown by the descriptions
         QStringLiteral("Neexistuje.ENABLE=1"),  // a field the table lacks
         QStringLiteral("[ORDER]"),
         QStringLiteral("ORDER.SORTDIR=2"),
@@ -253,19 +270,19 @@ TEST_F(GridViewTest, ColumnsOrderWidthsSortAndFlagsSurviveSaveAndApply) {
 
     QStringList saved;
     SaveViewToLines(&window, saved);
-    EXPECT_EQ(saved.mid(0, 9), QStringList({QStringLiteral("[*grFirmy_FIRMY]"), QStringLiteral("[COLUMNS]"),
-                                            QStringLiteral("Mesto.ENABLE=1"), QStringLiteral("Mesto.WIDTH=120"),
-                                            QStringLiteral("Nazev.ENABLE=1"),
-                                            QStringLiteral("Nazev.WIDTH=%1").arg(Width(QStringLiteral("Nazev"))),
-                                            QStringLiteral("[ORDER]"), QStringLiteral("ORDER.SORTDIR=2"),
-                                            QStringLiteral("Nazev.ORDERNO=0")}));
+    EXPECT_EQ(
+        saved.mid(0, 9),
+        QStringList({QStringLiteral("[*grFirmy_FIRMY]"), QStringLiteral("[COLUMNS]"), QStringLiteral("Mesto.ENABLE=1"),
+                     QStringLiteral("Mesto.WIDTH=120"), QStringLiteral("Nazev.ENABLE=1"),
+                     QStringLiteral("Nazev.WIDTH=%1").arg(Width(QStringLiteral("Nazev"))), QStringLiteral("[ORDER]"),
+                     QStringLiteral("ORDER.SORTDIR=2"), QStringLiteral("Nazev.ORDERNO=0")}));
     EXPECT_TRUE(saved.contains(QStringLiteral("[TABULATORS]")));
     EXPECT_EQ(saved.indexOf(QStringLiteral("Mesto.ENABLE=1"), 10), saved.indexOf(QStringLiteral("[TABULATORS]")) + 1);
 
     // Another arrangement, then the saved one back.
-    ApplyViewLines(&window, {QStringLiteral("[*grFirmy_FIRMY]"), QStringLiteral("[COLUMNS]"),
-                             QStringLiteral("Castka.ENABLE=1"), QStringLiteral("[ORDER]"),
-                             QStringLiteral("ORDER.SORTDIR=1"), QStringLiteral("Nazev.ENABLE=1")});
+    ApplyViewLines(&window,
+                   {QStringLiteral("[*grFirmy_FIRMY]"), QStringLiteral("[COLUMNS]"), QStringLiteral("Castka.ENABLE=1"),
+                    QStringLiteral("[ORDER]"), QStringLiteral("ORDER.SORTDIR=1"), QStringLiteral("Nazev.ENABLE=1")});
     EXPECT_EQ(VisibleFields(), QStringList({QStringLiteral("Castka")}));
     EXPECT_EQ(FirstNazev(), QStringLiteral("Firma 1"));
     EXPECT_FALSE(info.IsTabulator(QStringLiteral("Mesto")));
@@ -277,13 +294,15 @@ TEST_F(GridViewTest, ColumnsOrderWidthsSortAndFlagsSurviveSaveAndApply) {
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(GridViewTest, ASectionOfAnotherGridChangesNothing) {
-    ApplyViewLines(&window, {QStringLiteral("[*grJiny_FIRMY]"), QStringLiteral("[COLUMNS]"),
-                             QStringLiteral("Nazev.ENABLE=1")});
+TEST_F(GridViewTest, ASectionOfAnotherGridChangesNothing)
+{
+    ApplyViewLines(&window,
+                   {QStringLiteral("[*grJiny_FIRMY]"), QStringLiteral("[COLUMNS]"), QStringLiteral("Nazev.ENABLE=1")});
     EXPECT_EQ(VisibleFields().size(), grid->ColumnCount());
 }
 
-TEST_F(GridViewTest, FilterSavedAndRestoredWithTheView) {
+TEST_F(GridViewTest, FilterSavedAndRestoredWithTheView)
+{
     TViewFilter filter;
     filter.Conditions = {{QStringLiteral("Castka"), TViewFilterCond::GreaterEq, QStringLiteral("20"), {}},
                          {QStringLiteral("Nazev"), TViewFilterCond::Contains, QStringLiteral("irma"), {}}};
@@ -316,7 +335,8 @@ TEST_F(GridViewTest, FilterSavedAndRestoredWithTheView) {
     EXPECT_EQ(data.Table().RecordCount(), 5);
 }
 
-TEST_F(GridViewTest, ApostropheAndOperatorsInAValueStayAValue) {
+TEST_F(GridViewTest, ApostropheAndOperatorsInAValueStayAValue)
+{
     data.Table().First();
     data.Table().Edit();
     data.Table().FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("O'Neil' or 1=1"));
@@ -331,7 +351,8 @@ TEST_F(GridViewTest, ApostropheAndOperatorsInAValueStayAValue) {
     EXPECT_EQ(data.Table().RecordCount(), 1);
 }
 
-TEST_F(GridViewTest, HostileFilterFilesAreRefusedAndLeaveTheFilterAlone) {
+TEST_F(GridViewTest, HostileFilterFilesAreRefusedAndLeaveTheFilterAlone)
+{
     struct Case {
         QString line;
         QString message;
@@ -344,8 +365,10 @@ TEST_F(GridViewTest, HostileFilterFilesAreRefusedAndLeaveTheFilterAlone) {
         {QStringLiteral("COND=Castka|je větší|10 or 1=1|"),
          QStringLiteral("Byla zadána neplatná hodnota v podmínce pro výběr.\nOperaci nelze provést.")},
         {QStringLiteral("Castka > 10"), QStringLiteral("Neplatný zápis filtru: Castka > 10")},
-        {QStringLiteral("COND=Castka|DROP TABLE|1|"), QStringLiteral("Neplatný zápis filtru: COND=Castka|DROP TABLE|1|")},
-        {QStringLiteral("COND=Castka|je větší|1%ZZ|"), QStringLiteral("Neplatný zápis filtru: COND=Castka|je větší|1%ZZ|")},
+        {QStringLiteral("COND=Castka|DROP TABLE|1|"),
+         QStringLiteral("Neplatný zápis filtru: COND=Castka|DROP TABLE|1|")},
+        {QStringLiteral("COND=Castka|je větší|1%ZZ|"),
+         QStringLiteral("Neplatný zápis filtru: COND=Castka|je větší|1%ZZ|")},
     };
     for (const auto& c : cases) {
         boxes.Texts.clear();
@@ -360,10 +383,12 @@ TEST_F(GridViewTest, HostileFilterFilesAreRefusedAndLeaveTheFilterAlone) {
     }
 }
 
-TEST_F(GridViewTest, FilterFileAndViewFileRoundTrip) {
+TEST_F(GridViewTest, FilterFileAndViewFileRoundTrip)
+{
     QTemporaryDir dir;
     TViewFilter filter;
-    filter.Conditions = {{QStringLiteral("Castka"), TViewFilterCond::Between, QStringLiteral("20"), QStringLiteral("30,5")}};
+    filter.Conditions = {
+        {QStringLiteral("Castka"), TViewFilterCond::Between, QStringLiteral("20"), QStringLiteral("30,5")}};
     const QString file = dir.filePath(QStringLiteral("fmTest-grFirmy_FIRMY_00000_Střed.txt"));
     QString error;
     ASSERT_TRUE(SaveFilterFile(grid, filter, file, false, error));
@@ -388,7 +413,8 @@ TEST_F(GridViewTest, FilterFileAndViewFileRoundTrip) {
     EXPECT_EQ(data.Table().RecordCount(), 2);
 }
 
-TEST_F(GridViewTest, ViewIsNotAppliedWhileAGridIsEdited) {
+TEST_F(GridViewTest, ViewIsNotAppliedWhileAGridIsEdited)
+{
     EXPECT_TRUE(AllGridsBrowsing(CollectViewGrids(&window)));
     data.Table().Edit();
     EXPECT_FALSE(AllGridsBrowsing(CollectViewGrids(&window)));

@@ -15,7 +15,8 @@ namespace {
 class CalculatorNumbers : public ::testing::Test {
 protected:
     void SetUp() override { QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic)); }
-    void TearDown() override {
+    void TearDown() override
+    {
         QLocale::setDefault(m_previous);
         data::SetFirmaVatFlagsProvider(nullptr);
         SetFirmaVatPlacesProvider(nullptr);
@@ -34,7 +35,8 @@ struct ExprCase {
     const char* Error;
 };
 
-TEST(EvaluateArithmetic, ComputesOrRefusesWithTheReason) {
+TEST(EvaluateArithmetic, ComputesOrRefusesWithTheReason)
+{
     const ExprCase cases[] = {
         {"2*(3+4)", true, 14, ""},
         {"1,5+1.5", true, 3, ""},
@@ -74,20 +76,23 @@ TEST(EvaluateArithmetic, ComputesOrRefusesWithTheReason) {
     }
 }
 
-TEST(EvaluateArithmetic, RefusesNestingThatWouldExhaustTheStack) {
+TEST(EvaluateArithmetic, RefusesNestingThatWouldExhaustTheStack)
+{
     const TExprResult r = EvaluateArithmetic(QString(100000, QLatin1Char('(')) + QStringLiteral("1"));
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.Error, QStringLiteral("výraz je příliš složitý"));
 }
 
-TEST(EvaluateArithmetic, ResultOutsideTheRangeIsRefused) {
+TEST(EvaluateArithmetic, ResultOutsideTheRangeIsRefused)
+{
     const QString huge = QStringLiteral("9") + QString(300, QLatin1Char('9'));
     const TExprResult r = EvaluateArithmetic(huge + QStringLiteral("*") + huge);
     EXPECT_FALSE(r.Ok);
     EXPECT_EQ(r.Error, QStringLiteral("výsledek je mimo rozsah"));
 }
 
-TEST(StrToFloatLoose, EitherSeparatorBlanksAndUnreadableText) {
+TEST(StrToFloatLoose, EitherSeparatorBlanksAndUnreadableText)
+{
     bool ok = false;
     EXPECT_DOUBLE_EQ(StrToFloatLoose(QStringLiteral("1,25"), &ok), 1.25);
     EXPECT_TRUE(ok);
@@ -99,7 +104,8 @@ TEST(StrToFloatLoose, EitherSeparatorBlanksAndUnreadableText) {
     EXPECT_FALSE(ok);
 }
 
-TEST_F(CalculatorNumbers, AmountsShowWithCzechGroupsAndComma) {
+TEST_F(CalculatorNumbers, AmountsShowWithCzechGroupsAndComma)
+{
     EXPECT_EQ(FormatAmountN(1000), QStringLiteral("1\u00A0000,00"));
     EXPECT_EQ(FormatAmountN(-1234.5), QStringLiteral("-1\u00A0234,50"));
     EXPECT_EQ(FormatAmountN(-0.001), QStringLiteral("0,00"));
@@ -115,7 +121,8 @@ struct VatCase {
     double Base, Vat, Total;
 };
 
-TEST_F(CalculatorNumbers, VatRowsComputeBaseVatAndTotalAsTheirRoundingSays) {
+TEST_F(CalculatorNumbers, VatRowsComputeBaseVatAndTotalAsTheirRoundingSays)
+{
     TKalkVat vat;
     vat.SetRates(5, 19);
     const VatCase cases[] = {
@@ -148,7 +155,8 @@ TEST_F(CalculatorNumbers, VatRowsComputeBaseVatAndTotalAsTheirRoundingSays) {
     }
 }
 
-TEST_F(CalculatorNumbers, CompanyRowsFollowTheCompanyPlacesAndSlovakRule) {
+TEST_F(CalculatorNumbers, CompanyRowsFollowTheCompanyPlacesAndSlovakRule)
+{
     TKalkVat vat;
     vat.SetRates(5, 19);
     // 1234,4 × 0,19 = 234,536: up to tenths by default...
@@ -168,7 +176,8 @@ TEST_F(CalculatorNumbers, CompanyRowsFollowTheCompanyPlacesAndSlovakRule) {
     EXPECT_NEAR(vat.RowValues(7, 1234.4).Vat, 234.54, 1e-9);
 }
 
-TEST_F(CalculatorNumbers, RowLabelsUseMarksOrTheRates) {
+TEST_F(CalculatorNumbers, RowLabelsUseMarksOrTheRates)
+{
     TKalkVat vat;
     vat.SetRates(5, 19, QStringLiteral("S"), QStringLiteral("Z"));
     EXPECT_EQ(vat.RowLabel(1), QStringLiteral("S zaokr. ze základu"));
@@ -184,7 +193,8 @@ TEST_F(CalculatorNumbers, RowLabelsUseMarksOrTheRates) {
     EXPECT_EQ(TKalkVat::HeadingText(3), QStringLiteral("Celkem"));
 }
 
-TEST(KalkVat, InitialRowAndSlovakGrid) {
+TEST(KalkVat, InitialRowAndSlovakGrid)
+{
     TKalkVat vat;
     EXPECT_EQ(vat.LastRow(), 8);
     EXPECT_EQ(vat.InitialRow(false, true, true), 6);
@@ -203,26 +213,26 @@ TEST(KalkVat, InitialRowAndSlovakGrid) {
 
 // --- adding machine ----------------------------------------------------------------------------
 
-TEST_F(CalculatorNumbers, TapeAddsWithTheSignOfThePreviousKey) {
+TEST_F(CalculatorNumbers, TapeAddsWithTheSignOfThePreviousKey)
+{
     TKalkTape tape;
     tape.Add(100);
     tape.Subtract(30);
     tape.OtherKey();  // the next amount is typed
     EXPECT_DOUBLE_EQ(tape.Total(20), 110);
     const QStringList expected = {
-        QStringLiteral("+              100,00"),
-        QStringLiteral("+               30,00"),
-        QStringLiteral("-               20,00"),
-        QString(21, QLatin1Char('-')),
-        QStringLiteral("               110,00"),
-        QString(),
+        QStringLiteral("+              100,00"), QStringLiteral("+               30,00"),
+        QStringLiteral("-               20,00"), QString(21, QLatin1Char('-')),
+        QStringLiteral("               110,00"), QString(),
     };
     EXPECT_EQ(tape.Lines(), expected);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(tape.Lines().at(i).size(), 21);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tape.Lines().at(i).size(), 21);
     EXPECT_TRUE(tape.TotalShown());
 }
 
-TEST_F(CalculatorNumbers, TotalRightAfterAnOperatorAddsNothingTwice) {
+TEST_F(CalculatorNumbers, TotalRightAfterAnOperatorAddsNothingTwice)
+{
     TKalkTape tape;
     EXPECT_DOUBLE_EQ(tape.Add(100), 100);
     EXPECT_DOUBLE_EQ(tape.Add(50), 150);
@@ -231,7 +241,8 @@ TEST_F(CalculatorNumbers, TotalRightAfterAnOperatorAddsNothingTwice) {
     EXPECT_EQ(tape.Lines().size(), 5);
 }
 
-TEST_F(CalculatorNumbers, NewSumAfterATotalStartsAfreshAndPositive) {
+TEST_F(CalculatorNumbers, NewSumAfterATotalStartsAfreshAndPositive)
+{
     TKalkTape tape;
     tape.Add(100);
     tape.Subtract(30);
@@ -243,7 +254,8 @@ TEST_F(CalculatorNumbers, NewSumAfterATotalStartsAfreshAndPositive) {
     EXPECT_DOUBLE_EQ(tape.Total(0.125), 50.13);
 }
 
-TEST_F(CalculatorNumbers, ClearEmptiesTapeAndSum) {
+TEST_F(CalculatorNumbers, ClearEmptiesTapeAndSum)
+{
     TKalkTape tape;
     tape.Subtract(5);
     tape.Clear();

@@ -91,8 +91,10 @@ TEST_F(SavedFilters, AnythingWrongGivesAnEmptyResult)
         {"Blanks", QStringLiteral("  \n ")},
         {"Malformed", QStringLiteral("Nazev = 'x'")},
         {"UnknownField", Definition({{QStringLiteral("Heslo"), TViewFilterCond::Equal, QStringLiteral("x"), {}}})},
-        {"FieldNotShown", Definition({{QStringLiteral("Poznamka"), TViewFilterCond::Contains, QStringLiteral("x"), {}}})},
-        {"BadNumber", Definition({{QStringLiteral("Castka"), TViewFilterCond::Greater, QStringLiteral("10 or 1"), {}}})},
+        {"FieldNotShown",
+         Definition({{QStringLiteral("Poznamka"), TViewFilterCond::Contains, QStringLiteral("x"), {}}})},
+        {"BadNumber",
+         Definition({{QStringLiteral("Castka"), TViewFilterCond::Greater, QStringLiteral("10 or 1"), {}}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -109,10 +109,9 @@ protected:
         Insert(u"SCENIKCENY.DB"_s, {u"Nazev"_s, u"Sklad"_s, u"PolozkaSkladu"_s}, {u"VELKO"_s, sklad, polozka});
         const QStringList header = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s};
         const QStringList line = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s};
-        for (const auto& [h, p, rada] : {std::tuple{"SKLOPERH.DB", "SKLOPERP.DB", "SP"},
-                                         std::tuple{"SOBJH.DB", "SOBJP.DB", "OV"},
-                                         std::tuple{"SVFH.DB", "SVFP.DB", "FV"},
-                                         std::tuple{"SPFH.DB", "SPFP.DB", "FP"}}) {
+        for (const auto& [h, p, rada] :
+             {std::tuple{"SKLOPERH.DB", "SKLOPERP.DB", "SP"}, std::tuple{"SOBJH.DB", "SOBJP.DB", "OV"},
+              std::tuple{"SVFH.DB", "SVFP.DB", "FV"}, std::tuple{"SPFH.DB", "SPFP.DB", "FP"}}) {
             Insert(QString::fromLatin1(h), header,
                    {QString::fromLatin1(rada), u"1"_s, QString::fromLatin1(rada) + u"1"_s});
             Insert(QString::fromLatin1(p), line, {QString::fromLatin1(rada), u"1"_s, 1});
@@ -174,12 +173,15 @@ TEST_P(AgendaRights, EveryTableOfADeclaredAgendaRefusesChangesWithoutItsRights)
             continue;
         Grant(t.Entity, data::RightRead);
         const int before = Rows(table);
-        ExpectRefused(table, [&] { table.Append(); }, "a new record");
+        ExpectRefused(
+            table, [&] { table.Append(); }, "a new record");
         if (!table.IsEmpty()) {
-            ExpectRefused(table, [&] { table.Edit(); }, "a change");
+            ExpectRefused(
+                table, [&] { table.Edit(); }, "a change");
             // The parameter row is never deleted, with or without rights.
             if (!(table.ExMode() & emNoDelete))
-                ExpectRefused(table, [&] { table.Delete(); }, "a deletion");
+                ExpectRefused(
+                    table, [&] { table.Delete(); }, "a deletion");
         }
         EXPECT_EQ(Rows(table), before);
         Grant(t.Entity, data::RightFull);
@@ -208,7 +210,8 @@ TEST_P(AgendaRights, TheSaveAsksForTheRightAgain)
     cenik.Edit();
     cenik.FieldByName(u"ProdejniCena"_s)->SetAsFloat(777);
     Grant(data::EntitySklady, data::RightRead);
-    ExpectRefused(cenik, [&] { cenik.Post(); }, "a stored price");
+    ExpectRefused(
+        cenik, [&] { cenik.Post(); }, "a stored price");
     EXPECT_DOUBLE_EQ(Value(u"SCENIK.DB"_s, u"ProdejniCena"_s, kItemKey, {u"00001"_s, u"A1"_s}).toDouble(), price);
 }
 
@@ -236,9 +239,10 @@ TEST_P(AgendaRights, TheImportOfEveryDeclaredTableNeedsItsRights)
         if (t.Table->ReadOnly())
             continue;
         for (const TImportCase& c : cases) {
-            SCOPED_TRACE((t.Trace() + u" level %1 import %2 mode %3"_s.arg(c.Level).arg(c.ImportRight).arg(
-                                                                    static_cast<int>(c.Mode)))
-                             .toStdString());
+            SCOPED_TRACE(
+                (t.Trace() +
+                 u" level %1 import %2 mode %3"_s.arg(c.Level).arg(c.ImportRight).arg(static_cast<int>(c.Mode)))
+                    .toStdString());
             Grant(t.Entity, c.Level, c.ImportRight);
             std::vector<exchange::csv::TImportPair> columns;
             TCsvImportParams params;
@@ -296,7 +300,9 @@ TEST_P(AgendaRights, BulkPathsNeedTheRightsOfWhatTheyChange)
          [&](QString& error) {
              return m_sklad->SetCenikMnozstvi(u"00001"_s, u"A1"_s, false, 9.0, false, error, false);
          },
-         [&] { return Value(u"SCENIK.DB"_s, u"Mnozstvi"_s, kItemKey, {u"00001"_s, u"A1"_s}).toDouble() == 9; }},
+         [&] {
+             return Value(u"SCENIK.DB"_s, u"Mnozstvi"_s, kItemKey, {u"00001"_s, u"A1"_s}).toDouble() == 9;
+         }},
         {"a new item by the price-list writer", data::EntitySklady, data::RightRead, data::RightAppend,
          data::RightAppend,
          [&](QString& error) {
@@ -338,13 +344,13 @@ TEST_P(AgendaRights, AnImportOverwritesAPriceOnlyWithTheRights)
     TFTable& cenik = m_sklad->taCenik;
     // The line carries what the item's checks ask of a new record: the
     // import stores it as new first and overwrites on the key's collision.
-    for (const auto& [name, label] :
-         {std::pair{"Sklad", "Import sklad"}, std::pair{"PolozkaSkladu", "Import položka"},
-          std::pair{"TypPolozky", "Import typ"}, std::pair{"Nazev", "Import název"}, std::pair{"Ucet", "Import účet"},
-          std::pair{"ProdejniCena", "Import cena"}})
+    for (const auto& [name, label] : {std::pair{"Sklad", "Import sklad"}, std::pair{"PolozkaSkladu", "Import položka"},
+                                      std::pair{"TypPolozky", "Import typ"}, std::pair{"Nazev", "Import název"},
+                                      std::pair{"Ucet", "Import účet"}, std::pair{"ProdejniCena", "Import cena"}})
         cenik.FieldByName(QString::fromLatin1(name))->SetDisplayLabel(QString::fromUtf8(label));
-    const QString file = u"Import sklad;Import položka;Import typ;Import název;Import účet;Import cena\r\n"
-                         u"00001;A1;Z;Šroub;132000;777\r\n"_s;
+    const QString file =
+        u"Import sklad;Import položka;Import typ;Import název;Import účet;Import cena\r\n"
+        u"00001;A1;Z;Šroub;132000;777\r\n"_s;
     const auto price = [&] {
         return Value(u"SCENIK.DB"_s, u"ProdejniCena"_s, kItemKey, {u"00001"_s, u"A1"_s}).toDouble();
     };

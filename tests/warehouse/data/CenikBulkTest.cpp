@@ -76,7 +76,10 @@ protected:
         m_mine = std::make_unique<db::RecordLocks>(*m_shared, db::LockOwner{u"Já"_s, u"ST1"_s, 1});
         m_sklad->taCenik.SetRecordLocks(m_mine.get());
     }
-    std::vector<TCenikKey> Warehouse1() { return {{u"00001"_s, u"A1"_s}, {u"00001"_s, u"B'2"_s}, {u"00001"_s, u"L3"_s}, {u"00001"_s, u"Z1"_s}}; }
+    std::vector<TCenikKey> Warehouse1()
+    {
+        return {{u"00001"_s, u"A1"_s}, {u"00001"_s, u"B'2"_s}, {u"00001"_s, u"L3"_s}, {u"00001"_s, u"Z1"_s}};
+    }
 
     std::unique_ptr<TCenikBulk> m_bulk;
     std::unique_ptr<db::Database> m_station;
@@ -130,8 +133,9 @@ TEST_P(CenikBulk, FailureOrStopInTheMiddleChangesNoRow)
     // A row held by another station refuses the command with the holder.
     HoldByAnotherStation(u"00001"_s, u"L3"_s);
     EXPECT_FALSE(m_bulk->RecalcPrices(Warehouse1(), true, margins, error));
-    EXPECT_EQ(error, u"Ceníková položka L3 skladu 00001: Záznam je blokován uživatelem : Novák. Operaci nelze "
-                     u"provést."_s);
+    EXPECT_EQ(error,
+              u"Ceníková položka L3 skladu 00001: Záznam je blokován uživatelem : Novák. Operaci nelze "
+              u"provést."_s);
     EXPECT_EQ(All(), before);
     EXPECT_TRUE(m_sklad->InvoiceCheckSwitches.CenikChecksOn);
     m_theirs->releaseAll();
@@ -204,8 +208,9 @@ TEST_P(CenikBulk, ManyRowsAsOneUnit)
     QString error;
     HoldByAnotherStation(u"00002"_s, u"M59"_s);
     EXPECT_FALSE(m_bulk->FillStockPrice(rows, error));
-    EXPECT_EQ(error, u"Ceníková položka M59 skladu 00002: Záznam je blokován uživatelem : Novák. Operaci nelze "
-                     u"provést."_s);
+    EXPECT_EQ(error,
+              u"Ceníková položka M59 skladu 00002: Záznam je blokován uživatelem : Novák. Operaci nelze "
+              u"provést."_s);
     EXPECT_DOUBLE_EQ(Field(u"SkladovaCena"_s, u"M00"_s, u"00002"_s).toDouble(), 1);
     m_theirs->releaseAll();
     int stops = 0;
@@ -242,8 +247,9 @@ TEST_P(CenikBulk, StockPriceCommands)
     const QStringList before = All();
     HoldByAnotherStation(u"00001"_s, u"Z1"_s);
     EXPECT_FALSE(m_bulk->RecalcAverageStockPrice(Warehouse1(), error));
-    EXPECT_EQ(error, u"Ceníková položka Z1 skladu 00001: Záznam je blokován uživatelem : Novák. Operaci nelze "
-                     u"provést."_s);
+    EXPECT_EQ(error,
+              u"Ceníková položka Z1 skladu 00001: Záznam je blokován uživatelem : Novák. Operaci nelze "
+              u"provést."_s);
     EXPECT_EQ(All(), before);
     m_theirs->releaseAll();
     ASSERT_TRUE(m_bulk->RecalcAverageStockPrice(Warehouse1(), error)) << error.toStdString();

@@ -185,8 +185,9 @@ TEST_P(SklOperNumbering, CreationThatFailsStoresNothing)
 {
     QString doklad, error;
     EXPECT_FALSE(m_sklad->CreateSklOperHeader(Header(u"NENI"_s), doklad, error));
-    EXPECT_EQ(error, u"Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně zkontrolujte "
-                     u"seznam dokladových řad."_s);
+    EXPECT_EQ(error,
+              u"Řada dokladu není v seznamu dokladových řad, opravte označení dokladu, případně zkontrolujte "
+              u"seznam dokladových řad."_s);
     EXPECT_TRUE(doklad.isEmpty());
     EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s), 0);
 
@@ -342,7 +343,8 @@ TEST_P(SklPickers, OpenOrdersByPartnerOrByNameThenNewest)
     AddHeader(u"SOBJH.DB"_s, u"OB"_s, u"3"_s, fields, {u"P1"_s, u"Alfa"_s, QDate(2008, 2, 1), u"C"_s, u"O"_s});
     AddHeader(u"SOBJH.DB"_s, u"OB"_s, u"4"_s, fields, {u"P1"_s, u"Alfa"_s, QDate(2008, 3, 1), u"V"_s, u"O"_s});
     AddHeader(u"SOBJH.DB"_s, u"OB"_s, u"5"_s, fields, {u"P1"_s, u"Alfa"_s, QDate(2008, 3, 2), u"N"_s, u"P"_s});
-    AddHeader(u"SOBJH.DB"_s, u"OB"_s, u"6"_s, fields, {u"O'NEIL"_s, u"O'Neil"_s, QDate(2008, 1, 1), QVariant(), u"O"_s});
+    AddHeader(u"SOBJH.DB"_s, u"OB"_s, u"6"_s, fields,
+              {u"O'NEIL"_s, u"O'Neil"_s, QDate(2008, 1, 1), QVariant(), u"O"_s});
     QString chosen;
     ASSERT_TRUE(m_sklad->SelectOpenObjednavka(u"Objednávky"_s, QString(), chosen));
     QStringList order;
@@ -360,7 +362,8 @@ TEST_P(SklPickers, OpenOrdersByPartnerOrByNameThenNewest)
 
 TEST_P(SklOperNumbering, InvoiceOfAStockDocument)
 {
-    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s}, {u"FP"_s, u"Přijaté"_s, u"1"_s, u"PF"_s});
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s},
+           {u"FP"_s, u"Přijaté"_s, u"1"_s, u"PF"_s});
     AddHeader(u"SPFH.DB"_s, u"FP"_s, u"12"_s);
     TSSklOperHeader h = Header(u"SP"_s);
     h.Faktura = u"FP12"_s;
@@ -377,13 +380,14 @@ TEST_P(SklOperNumbering, InvoiceOfAStockDocument)
         bool linked;
     };
     const Case cases[] = {
-        {"PF", "1", "FP12", true},   {"VF", "1", "FP12", false}, {"SO", "1", "FP12", false},
-        {"PF", "2", "FP13", false},  {"PF", "3", "", false},      {"PF", "9", "", false},
+        {"PF", "1", "FP12", true},  {"VF", "1", "FP12", false}, {"SO", "1", "FP12", false},
+        {"PF", "2", "FP13", false}, {"PF", "3", "", false},     {"PF", "9", "", false},
     };
     for (const Case& c : cases) {
         QString faktura = u"?"_s;
-        EXPECT_EQ(m_sklad->SklOperLinkedInvoice(QString::fromUtf8(c.agenda), u"SP"_s, QString::fromUtf8(c.cislo), faktura),
-                  c.linked)
+        EXPECT_EQ(
+            m_sklad->SklOperLinkedInvoice(QString::fromUtf8(c.agenda), u"SP"_s, QString::fromUtf8(c.cislo), faktura),
+            c.linked)
             << c.agenda << c.cislo;
         EXPECT_EQ(faktura, QString::fromUtf8(c.faktura)) << c.agenda << c.cislo;
     }

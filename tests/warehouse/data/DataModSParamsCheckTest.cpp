@@ -61,8 +61,7 @@ protected:
     }
     void TearDown() override
     {
-        if (m_sklad && m_sklad->taSklPar.Active()
-            && m_sklad->taSklPar.State() != dataset::TDataSetState::dsBrowse)
+        if (m_sklad && m_sklad->taSklPar.Active() && m_sklad->taSklPar.State() != dataset::TDataSetState::dsBrowse)
             m_sklad->taSklPar.Cancel();
         WarehouseTest::TearDown();
     }
@@ -92,35 +91,49 @@ TEST_P(SklParChecks, CaseTable)
         QStringList errors, warnings;
     } cases[] = {
         {"a single-entry company with empty kinds and method C", [] {}, {}, {}},
-        {"a transfer receipt type that is a plain receipt", [&] { Set(u"SPTypPZ"_s, u"PRIJ"_s); },
-         {u"Typ pohybu musí být příjmový. Změňte typ pohybu"_s}, {}},
-        {"an ordinary issue type that is a receipt", [&] { Set(u"VTypPohybuZ"_s, u"PRIJ"_s); },
-         {u"Typ pohybu musí být výdajový. Změňte typ pohybu"_s}, {}},
-        {"a movement type that does not exist", [&] { Set(u"PTypPohybuV"_s, u"NIC"_s); },
+        {"a transfer receipt type that is a plain receipt",
+         [&] { Set(u"SPTypPZ"_s, u"PRIJ"_s); },
+         {u"Typ pohybu musí být příjmový. Změňte typ pohybu"_s},
+         {}},
+        {"an ordinary issue type that is a receipt",
+         [&] { Set(u"VTypPohybuZ"_s, u"PRIJ"_s); },
+         {u"Typ pohybu musí být výdajový. Změňte typ pohybu"_s},
+         {}},
+        {"a movement type that does not exist",
+         [&] { Set(u"PTypPohybuV"_s, u"NIC"_s); },
          {u"Neexistující skladový pohyb NIC. Změňte pohyb nebo doplňte pohyb do seznamu typů pohybů."_s,
           u"Typ pohybu musí být příjmový. Změňte typ pohybu"_s},
          {}},
-        {"a rounding order of 1 alone warns", [&] { Set(u"PocetMistPC"_s, 1); }, {},
+        {"a rounding order of 1 alone warns",
+         [&] { Set(u"PocetMistPC"_s, 1); },
+         {},
          {u"Zadané zaokrouhlení je větší než na koruny. Zaokrouhlení je v rozmezí -2 haléře, -1 desetníky, 0 koruny"_s}},
         {"errors hide the warnings",
          [&] {
              Set(u"PocetMistPC"_s, 1);
              Set(u"SPTypPZ"_s, u"PRIJ"_s);
          },
-         {u"Typ pohybu musí být příjmový. Změňte typ pohybu"_s}, {}},
+         {u"Typ pohybu musí být příjmový. Změňte typ pohybu"_s},
+         {}},
         {"the e-shop series that does not exist",
          [&] {
              Set(u"EObchod"_s, true);
              Set(u"EDoklRadaObj"_s, u"XX"_s);
          },
-         {u"Dokladová řada pro E-shop neexistuje"_s}, {}},
+         {u"Dokladová řada pro E-shop neexistuje"_s},
+         {}},
         {"a transfer type of services that does not exist passes", [&] { Set(u"SPTypPL"_s, u"NIC"_s); }, {}, {}},
         {"a picture folder that is missing",
          [&] { Set(u"ObrRoot"_s, m_dir.path() + u"/chybi"_s); },
-         {u"Neexistuje zadaná cesta k adresáři s obrázky: %1."_s.arg(m_dir.path() + u"/chybi"_s)}, {}},
+         {u"Neexistuje zadaná cesta k adresáři s obrázky: %1."_s.arg(m_dir.path() + u"/chybi"_s)},
+         {}},
         {"an existing folder written with backslashes and in another case",
-         [&] { Set(u"ObrRoot"_s, folderInOtherCase); }, {}, {}},
-        {"prices without VAT of a company that is no VAT payer", [&] { Set(u"CenyBezDPH"_s, true); }, {},
+         [&] { Set(u"ObrRoot"_s, folderInOtherCase); },
+         {},
+         {}},
+        {"prices without VAT of a company that is no VAT payer",
+         [&] { Set(u"CenyBezDPH"_s, true); },
+         {},
          {u"Jako neplátce DPH nezadávejte ceny do ceníku bez DPH"_s}},
     };
     for (const Case& c : cases) {
@@ -163,8 +176,7 @@ TEST_P(SklParChecks, RequiredValues)
     }
     const QStringList errors = Check().first;
     EXPECT_EQ(errors.filter(u"Nezadaná hodnota údaje "_s).size(), 8) << ParLines(errors);
-    EXPECT_EQ(errors.filter(u"Chybný druh účtování NEEX. Opravte druh nebo jej doplňte do seznamu druhů."_s).size(),
-              8)
+    EXPECT_EQ(errors.filter(u"Chybný druh účtování NEEX. Opravte druh nebo jej doplňte do seznamu druhů."_s).size(), 8)
         << ParLines(errors);
     EXPECT_TRUE(errors.contains(
         u"V podvojném účetnictví jsou povoleny metody vedení skladu A a B. Změňte metodu vedení skladu"_s))

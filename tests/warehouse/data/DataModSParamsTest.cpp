@@ -126,8 +126,8 @@ TEST_P(SklParRules, ParameterRowReadOnceWithItsSettings)
     EXPECT_EQ(m_sklad->GetSklParOznDealerCeny(), u"D"_s);
     QStringList druhy;
     ASSERT_TRUE(m_sklad->GetSklParInvoiceDruhy(true, druhy));
-    EXPECT_EQ(druhy, (QStringList{u"PFZ"_s, u"PFV"_s, QString(), u"PFP"_s, u"PFO"_s, u"PFL"_s, u"PFS"_s, u"PFN"_s,
-                                  u"PFQ"_s}));
+    EXPECT_EQ(druhy,
+              (QStringList{u"PFZ"_s, u"PFV"_s, QString(), u"PFP"_s, u"PFO"_s, u"PFL"_s, u"PFS"_s, u"PFN"_s, u"PFQ"_s}));
     QString textUD;
     QStringList texty;
     ASSERT_TRUE(m_sklad->GetSklParInvoiceTexty(false, textUD, texty));
@@ -166,11 +166,9 @@ TEST_P(SklServices, PartnerFromAddressBook)
         bool platDPH;
     };
     const Case cases[] = {
-        {"NIKDO", "", "", -1, 0.0, false},
-        {"P1", "Alfa s.r.o.", "Ing. Jan Novák CSc.", 30, 0.05, true},
+        {"NIKDO", "", "", -1, 0.0, false},         {"P1", "Alfa s.r.o.", "Ing. Jan Novák CSc.", 30, 0.05, true},
         {"P2", "Beta", "Svoboda", -1, 0.0, false},  // no due period stored, surname only
-        {"P3", "Gama", "", 0, 0.0, false},
-        {"O'NEIL", "O'Neil Ltd", "", 7, 0.0, false},
+        {"P3", "Gama", "", 0, 0.0, false},         {"O'NEIL", "O'Neil Ltd", "", 7, 0.0, false},
     };
     for (const Case& c : cases) {
         const TSPartner p = m_sklad->ReadPartnerFromAdresy(QString::fromUtf8(c.firma));
@@ -215,12 +213,9 @@ TEST_P(SklServices, MovementTypesByKindAndFlags)
     };
     const Case cases[] = {
         {{true, false, false, false}, 3, "PREVP"},  // every receipt
-        {{false, true, false, false}, 3, "PREVV"},
-        {{true, false, true, false}, 1, "PSP"},
-        {{false, true, true, false}, 1, "PSV"},
-        {{true, false, false, true}, 1, "PREVP"},
-        {{false, true, false, true}, 1, "PREVV"},
-        {{false, false, false, false}, 0, ""},
+        {{false, true, false, false}, 3, "PREVV"}, {{true, false, true, false}, 1, "PSP"},
+        {{false, true, true, false}, 1, "PSV"},    {{true, false, false, true}, 1, "PREVP"},
+        {{false, true, false, true}, 1, "PREVV"},  {{false, false, false, false}, 0, ""},
     };
     for (const Case& c : cases) {
         TSTypPohybu found;
@@ -245,7 +240,7 @@ TEST(SklTexts, OrderSourceAndStockDocumentTypes)
         {"I", "Importováno"}, {"E", "E-obchod"}, {"", "Ručně"}, {"R", "Ručně"}, {"i", "Ručně"}};
     for (const auto& [code, text] : sources)
         EXPECT_EQ(TdmSSklad::ZdrojObjednavkyText(QString::fromUtf8(code)), QString::fromUtf8(text)) << code;
-    const std::pair<const char*, bool> types[] = {{"F", true}, {"D", true}, {"J", true},
+    const std::pair<const char*, bool> types[] = {{"F", true},  {"D", true},  {"J", true},
                                                   {"P", false}, {"Z", false}, {"", false}};
     for (const auto& [typ, stock] : types)
         EXPECT_EQ(TdmSSklad::IsStockDocumentType(QString::fromUtf8(typ)), stock) << typ;

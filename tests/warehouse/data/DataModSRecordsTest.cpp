@@ -84,16 +84,16 @@ TEST_P(SklRecords, FlaggedWriteChangesOnlyItsFieldsAndTheStamps)
     stock.DatPosPohybu = QDate(2008, 4, 1);
     const QStringList beforeUpdate = CenikRow(u"A1"_s);
     ASSERT_TRUE(m_sklad->WriteCenikStockUpdate(u"00001"_s, u"A1"_s, stock, error, false)) << error.toStdString();
-    const QStringList allowed = {u"prepocet"_s,      u"mnozstvi"_s,   u"skladovacena"_s, u"nakupnicena"_s,
-                                 u"prodejnicena"_s,  u"cenad1"_s,     u"cenad2"_s,       u"cenad3"_s,
-                                 u"cenad4"_s,        u"dodavatel"_s,  u"nazevdodavatele"_s, u"datposnakupu"_s,
-                                 u"datposprodeje"_s, u"datpospohybu"_s, u"posnakcena"_s,  u"posprodcena"_s,
+    const QStringList allowed = {u"prepocet"_s,      u"mnozstvi"_s,     u"skladovacena"_s,    u"nakupnicena"_s,
+                                 u"prodejnicena"_s,  u"cenad1"_s,       u"cenad2"_s,          u"cenad3"_s,
+                                 u"cenad4"_s,        u"dodavatel"_s,    u"nazevdodavatele"_s, u"datposnakupu"_s,
+                                 u"datposprodeje"_s, u"datpospohybu"_s, u"posnakcena"_s,      u"posprodcena"_s,
                                  u"zmeneno"_s,       u"uid"_s};
     const QStringList changed = Changed(beforeUpdate, CenikRow(u"A1"_s));
     for (const QString& field : changed)
         EXPECT_TRUE(allowed.contains(field)) << field.toStdString();
-    for (const QString& field : {u"mnozstvi"_s, u"skladovacena"_s, u"dodavatel"_s, u"datpospohybu"_s,
-                                 u"prodejnicena"_s})
+    for (const QString& field :
+         {u"mnozstvi"_s, u"skladovacena"_s, u"dodavatel"_s, u"datpospohybu"_s, u"prodejnicena"_s})
         EXPECT_TRUE(changed.contains(field)) << field.toStdString();
 
     // Only the next item number of the warehouse.
@@ -112,10 +112,14 @@ TEST_P(SklRecords, ExistingNewKeyAndMissingKeyChangeNothing)
     };
     const Case cases[] = {
         {"new warehouse of an existing code",
-         [&](QString& e) { return m_sklad->WriteSkladRecord(u"00001"_s, {{u"Nazev"_s, u"X"_s}}, e, true, false); },
+         [&](QString& e) {
+             return m_sklad->WriteSkladRecord(u"00001"_s, {{u"Nazev"_s, u"X"_s}}, e, true, false);
+         },
          &kExists},
         {"change of a missing warehouse",
-         [&](QString& e) { return m_sklad->WriteSkladRecord(u"00009"_s, {{u"Nazev"_s, u"X"_s}}, e, false, false); },
+         [&](QString& e) {
+             return m_sklad->WriteSkladRecord(u"00009"_s, {{u"Nazev"_s, u"X"_s}}, e, false, false);
+         },
          &kMissing},
         {"new price-list item of an existing number",
          [&](QString& e) {
@@ -174,10 +178,9 @@ TEST_P(SklRecords, NewMovementAndReservationTakeKeysAndReadBack)
     // document.
     TSRecord other;
     EXPECT_FALSE(m_sklad->ReadPohybRecordByDoklad(u"sp"_s, u"1"_s, u"SO"_s, 2, other));
-    ASSERT_TRUE(m_sklad->WritePohybyRecord(u"sp"_s, u"1"_s, u"SO"_s, 2,
-                                           {{u"Sklad"_s, u"00001"_s}, {u"PolozkaSkladu"_s, u"A1"_s},
-                                            {u"TypPohybu"_s, u"VYD"_s}},
-                                           true, false, error))
+    ASSERT_TRUE(m_sklad->WritePohybyRecord(
+        u"sp"_s, u"1"_s, u"SO"_s, 2,
+        {{u"Sklad"_s, u"00001"_s}, {u"PolozkaSkladu"_s, u"A1"_s}, {u"TypPohybu"_s, u"VYD"_s}}, true, false, error))
         << error.toStdString();
     ASSERT_TRUE(m_sklad->ReadPohybRecordByDoklad(u"sp"_s, u"1"_s, u"SO"_s, 2, other));
     EXPECT_EQ(other.Text(u"TypPohybu"_s), u"VYD"_s);
@@ -185,10 +188,10 @@ TEST_P(SklRecords, NewMovementAndReservationTakeKeysAndReadBack)
     ASSERT_TRUE(m_sklad->ReadPohybRecordByDoklad(u"SP"_s, u"1"_s, u"SO"_s, 2, pohyb));
     EXPECT_EQ(pohyb.Text(u"TypPohybu"_s), u"PRIJ"_s);
 
-    ASSERT_TRUE(m_sklad->WriteCenikRRecord(u"OB"_s, u"7"_s, u"O"_s, 1,
-                                           {{u"Sklad"_s, u"00001"_s}, {u"PolozkaSkladu"_s, u"A1"_s}, {u"Typ"_s, u"R"_s},
-                                            {u"Mnozstvi"_s, 3.0}},
-                                           true, false, error))
+    ASSERT_TRUE(m_sklad->WriteCenikRRecord(
+        u"OB"_s, u"7"_s, u"O"_s, 1,
+        {{u"Sklad"_s, u"00001"_s}, {u"PolozkaSkladu"_s, u"A1"_s}, {u"Typ"_s, u"R"_s}, {u"Mnozstvi"_s, 3.0}}, true,
+        false, error))
         << error.toStdString();
     TSRecord rezervace;
     ASSERT_TRUE(m_sklad->ReadCenikRRecord(u"OB"_s, u"7"_s, u"O"_s, 1, rezervace));
@@ -261,17 +264,17 @@ TEST_P(SklRecords, ReaderOfAMissingKeyResetsEveryValue)
     // Texts empty, numbers 0, flags false, dates and times none.
     const auto isEmpty = [](const QVariant& v) {
         switch (v.typeId()) {
-        case QMetaType::QString:
-            return v.toString().isEmpty();
-        case QMetaType::Int:
-        case QMetaType::Double:
-            return v.toDouble() == 0.0;
-        case QMetaType::Bool:
-            return !v.toBool();
-        case QMetaType::QDate:
-            return !v.toDate().isValid();
-        default:
-            return !v.isValid() || !v.toDateTime().isValid();
+            case QMetaType::QString:
+                return v.toString().isEmpty();
+            case QMetaType::Int:
+            case QMetaType::Double:
+                return v.toDouble() == 0.0;
+            case QMetaType::Bool:
+                return !v.toBool();
+            case QMetaType::QDate:
+                return !v.toDate().isValid();
+            default:
+                return !v.isValid() || !v.toDateTime().isValid();
         }
     };
     for (const QString& field : item.Fields())
@@ -312,9 +315,8 @@ TEST_P(SklRecords, EngineFailureIsAnErrorNotNotFound)
 TEST_P(SklRecords, KeysWithApostrophesAreFoundAndStoredAsTyped)
 {
     QString error;
-    ASSERT_TRUE(m_sklad->WriteCenikRecord(u"00001"_s, u"C'3"_s,
-                                          {{u"Nazev"_s, u"Matice 'M6'"_s}, {u"TypPolozky"_s, u"Z"_s}}, true, false,
-                                          error))
+    ASSERT_TRUE(m_sklad->WriteCenikRecord(
+        u"00001"_s, u"C'3"_s, {{u"Nazev"_s, u"Matice 'M6'"_s}, {u"TypPolozky"_s, u"Z"_s}}, true, false, error))
         << error.toStdString();
     TSRecord item;
     ASSERT_TRUE(m_sklad->ReadCenikRecord(u"00001"_s, u"C'3"_s, item));
@@ -340,14 +342,15 @@ TEST_P(SklRecords, MissingIndexesAreMadeWhenTheCompanyOpens)
     const QString sqlName = db::Database::sqlIndexName(stored, u"ixPolozkaSkladu"_s);
     // Asked of the engine's own catalogue, not of the program's.
     const auto engineHasIndex = [&] {
-        return Server() ? m_shared->scalar(u"select count(*) from pg_indexes where lower(schemaname) = lower(?) and lower(indexname) = lower(?)"_s,
-                                           {m_sharedSchema, sqlName})
-                              .toInt()
-                              == 1
-                        : m_shared->scalar(u"select count(*) from sqlite_master where type = 'index' and lower(name) = lower(?)"_s,
-                                           {sqlName})
-                              .toInt()
-                              == 1;
+        return Server()
+                   ? m_shared->scalar(
+                                 u"select count(*) from pg_indexes where lower(schemaname) = lower(?) and lower(indexname) = lower(?)"_s,
+                                 {m_sharedSchema, sqlName})
+                             .toInt() == 1
+                   : m_shared->scalar(
+                                 u"select count(*) from sqlite_master where type = 'index' and lower(name) = lower(?)"_s,
+                                 {sqlName})
+                             .toInt() == 1;
     };
     ASSERT_TRUE(engineHasIndex());
     const QStringList rowsBefore = {CenikRow(u"A1"_s).join(u';'), CenikRow(u"B'2"_s).join(u';')};

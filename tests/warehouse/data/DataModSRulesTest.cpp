@@ -23,8 +23,8 @@
 using namespace pelorn;
 using namespace pelorn::warehouse;
 using namespace Qt::Literals::StringLiterals;
-using pelorn::warehouse::test::WarehouseTest;
 using dataset::TField;
+using pelorn::warehouse::test::WarehouseTest;
 
 namespace {
 
@@ -48,9 +48,9 @@ protected:
     TField* F(dataset::TDataSet& ds, const QString& name) { return ds.FieldByName(name); }
     void OpenAll()
     {
-        for (TFTable* t : {&m_sklad->taPohyby, &m_sklad->taSklOperH, &m_sklad->taSklOperP, &m_sklad->taObjH,
-                           &m_sklad->taObjP, &m_sklad->taVydaneFaktH, &m_sklad->taVydaneFaktP,
-                           &m_sklad->taPrijateFaktH, &m_sklad->taPrijateFaktP})
+        for (TFTable* t :
+             {&m_sklad->taPohyby, &m_sklad->taSklOperH, &m_sklad->taSklOperP, &m_sklad->taObjH, &m_sklad->taObjP,
+              &m_sklad->taVydaneFaktH, &m_sklad->taVydaneFaktP, &m_sklad->taPrijateFaktH, &m_sklad->taPrijateFaktP})
             if (!t->Active())
                 t->Open();
     }
@@ -83,9 +83,9 @@ TEST_P(SklRules, SaveSlotsOfTheWarehouseHoldOnlyRules)
     int ruled = 0;
     // The price list is left out: the invoicing half chains its own handlers
     // of its save there.
-    for (const char* name : {"taSklady", "taTypyPoh", "taSkupiny", "taSklPar", "taPohyby", "taCenikP",
-                             "taCenikR", "taSklOperH", "taSklOperP", "taObjH", "taObjP", "taVyrCis", "taSOAllP",
-                             "taCenikV", "taCenikPol", "taCenikCeny", "taGlobalCeny", "taCisRecykl"}) {
+    for (const char* name : {"taSklady", "taTypyPoh", "taSkupiny", "taSklPar", "taPohyby", "taCenikP", "taCenikR",
+                             "taSklOperH", "taSklOperP", "taObjH", "taObjP", "taVyrCis", "taSOAllP", "taCenikV",
+                             "taCenikPol", "taCenikCeny", "taGlobalCeny", "taCisRecykl"}) {
         TFTable& table = m_sklad->ComponentTable(name);
         for (const auto& [bit, slot] : saveSlots) {
             if (!(table.*slot))
@@ -154,11 +154,11 @@ TEST_P(SklRules, AccountFieldsForTheLedger)
     QStringList names;
     for (TField* f : fields)
         names << f->DataSet()->Name() + u'.' + f->FieldName();
-    EXPECT_EQ(names, (QStringList{u"taCenik.Ucet"_s, u"taPohyby.UcetMD"_s, u"taPohyby.UcetDal"_s,
-                                  u"taSklOperP.UcetMD"_s, u"taSklOperP.UcetDal"_s, u"taPrijateFaktH.UcetMD"_s,
-                                  u"taPrijateFaktH.UcetDal"_s, u"taPrijateFaktP.UcetMD"_s, u"taPrijateFaktP.UcetDal"_s,
-                                  u"taVydaneFaktH.UcetMD"_s, u"taVydaneFaktH.UcetDal"_s, u"taVydaneFaktP.UcetMD"_s,
-                                  u"taVydaneFaktP.UcetDal"_s}));
+    EXPECT_EQ(names,
+              (QStringList{u"taCenik.Ucet"_s, u"taPohyby.UcetMD"_s, u"taPohyby.UcetDal"_s, u"taSklOperP.UcetMD"_s,
+                           u"taSklOperP.UcetDal"_s, u"taPrijateFaktH.UcetMD"_s, u"taPrijateFaktH.UcetDal"_s,
+                           u"taPrijateFaktP.UcetMD"_s, u"taPrijateFaktP.UcetDal"_s, u"taVydaneFaktH.UcetMD"_s,
+                           u"taVydaneFaktH.UcetDal"_s, u"taVydaneFaktP.UcetMD"_s, u"taVydaneFaktP.UcetDal"_s}));
 }
 
 TEST_P(SklRules, WrittenOffItemIsNotReleased)
@@ -259,7 +259,8 @@ TEST_P(SklRules, IssueDateOfAnIssuedInvoiceMovesItsDates)
 
 TEST_P(SklRules, ItemKindFollowsItsTypeThroughTheParameters)
 {
-    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Druh"_s}, {u"FV"_s, u"1"_s, u"FV1"_s, u"HLAVA"_s});
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Druh"_s},
+           {u"FV"_s, u"1"_s, u"FV1"_s, u"HLAVA"_s});
     Insert(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {u"FV"_s, u"1"_s, 1});
     OpenAll();
     ASSERT_TRUE(m_sklad->taVydaneFaktH.Locate(u"DokladS"_s, u"FV1"_s));
@@ -299,9 +300,9 @@ TEST_P(SklRules, ParameterRowCannotBeDeletedNorDoubled)
     for (const QString& field : complete) {
         const QString name = field.section(u'=', 0, 0);
         const QString value = field.section(u'=', 1);
-        const bool checked = name.contains(u"TypP"_s, Qt::CaseInsensitive)
-                             || name.contains(u"Druh"_s, Qt::CaseInsensitive)
-                             || name.compare(u"MetodaSkladu"_s, Qt::CaseInsensitive) == 0;
+        const bool checked = name.contains(u"TypP"_s, Qt::CaseInsensitive) ||
+                             name.contains(u"Druh"_s, Qt::CaseInsensitive) ||
+                             name.compare(u"MetodaSkladu"_s, Qt::CaseInsensitive) == 0;
         if (checked && value != u"<null>"_s)
             F(par, name)->SetAsString(value);
     }
@@ -318,7 +319,8 @@ TEST_P(SklRules, WarehouseWithoutCodeIsRefused)
     EXPECT_THROW(sklady.Post(), dataset::EAbort);
     EXPECT_EQ(m_discrepancies.titles, QStringList{u"Nesrovnalosti - Seznam skladů"_s});
     ASSERT_EQ(m_discrepancies.lines.size(), 1);
-    EXPECT_EQ(m_discrepancies.lines.first(), u"Nezadaná hodnota údaje %1."_s.arg(F(sklady, u"Sklad"_s)->DisplayLabel()));
+    EXPECT_EQ(m_discrepancies.lines.first(),
+              u"Nezadaná hodnota údaje %1."_s.arg(F(sklady, u"Sklad"_s)->DisplayLabel()));
     sklady.Cancel();
     EXPECT_EQ(CountRows(u"SSKLADY.DB"_s), 2);
     sklady.Insert();
@@ -363,11 +365,10 @@ TEST_P(SklRules, TypedSerialNumbersTakeTheirKeysAndSplitTheirDesignations)
         if (!r.dokladV.isEmpty())
             F(vyrCis, u"DokladV"_s)->SetAsString(r.dokladV);
         vyrCis.Post();
-        const QStringList stored = {
-            Value(u"SVYRCIS.DB"_s, u"DoklRadaP"_s, {u"Klic"_s}, {keys.last()}).toString(),
-            Value(u"SVYRCIS.DB"_s, u"DoklCisloP"_s, {u"Klic"_s}, {keys.last()}).toString(),
-            Value(u"SVYRCIS.DB"_s, u"DoklRadaV"_s, {u"Klic"_s}, {keys.last()}).toString(),
-            Value(u"SVYRCIS.DB"_s, u"DoklCisloV"_s, {u"Klic"_s}, {keys.last()}).toString()};
+        const QStringList stored = {Value(u"SVYRCIS.DB"_s, u"DoklRadaP"_s, {u"Klic"_s}, {keys.last()}).toString(),
+                                    Value(u"SVYRCIS.DB"_s, u"DoklCisloP"_s, {u"Klic"_s}, {keys.last()}).toString(),
+                                    Value(u"SVYRCIS.DB"_s, u"DoklRadaV"_s, {u"Klic"_s}, {keys.last()}).toString(),
+                                    Value(u"SVYRCIS.DB"_s, u"DoklCisloV"_s, {u"Klic"_s}, {keys.last()}).toString()};
         EXPECT_EQ(stored, r.split);
     }
     EXPECT_GT(keys.at(0), 0);
@@ -389,8 +390,9 @@ TEST_P(SklRules, CheckRulesFileHoldsTheFourDetailTables)
     const QString golden = QDir(folder).filePath(u"golden.ini"_s);
     {
         TExIniFile ini(golden);
-        for (const auto& [detail, master] : {std::pair{u"SKLOPERP"_s, u"SKLOPERH.DB"_s}, std::pair{u"SOBJP"_s, u"SOBJH.DB"_s},
-                                             std::pair{u"SVFP"_s, u"SVFH.DB"_s}, std::pair{u"SPFP"_s, u"SPFH.DB"_s}}) {
+        for (const auto& [detail, master] :
+             {std::pair{u"SKLOPERP"_s, u"SKLOPERH.DB"_s}, std::pair{u"SOBJP"_s, u"SOBJH.DB"_s},
+              std::pair{u"SVFP"_s, u"SVFH.DB"_s}, std::pair{u"SPFP"_s, u"SPFH.DB"_s}}) {
             ini.WriteString(detail, u"MASTER1"_s, master);
             ini.WriteString(detail, u"MFIELDS1"_s, u"DoklSRada;DoklSCislo"_s);
             ini.WriteString(detail, u"DFIELDS1"_s, u"DoklSRada;DoklSCislo"_s);
@@ -415,9 +417,9 @@ TEST_P(SklRules, BatchPostingSelectsInvoicesWithoutItems)
         bool chosen;
     };
     const Row rows[] = {
-        {"1", "F", "A", u"N"_s, 0, true},  {"2", "P", "A", u"N"_s, 0, false}, {"3", "Z", "A", u"N"_s, 0, false},
-        {"4", "F", "N", u"N"_s, 0, false}, {"5", "F", "A", u"M"_s, 0, false}, {"6", "F", "A", u"R"_s, 0, false},
-        {"7", "F", "A", u"N"_s, 2, false}, {"8", "D", "A", QVariant(), 0, true}, {"9", "J", "A", u"A"_s, 0, true},
+        {"1", "F", "A", u"N"_s, 0, true},   {"2", "P", "A", u"N"_s, 0, false},    {"3", "Z", "A", u"N"_s, 0, false},
+        {"4", "F", "N", u"N"_s, 0, false},  {"5", "F", "A", u"M"_s, 0, false},    {"6", "F", "A", u"R"_s, 0, false},
+        {"7", "F", "A", u"N"_s, 2, false},  {"8", "D", "A", QVariant(), 0, true}, {"9", "J", "A", u"A"_s, 0, true},
         {"10", "F", "P", u"N"_s, 0, false},
     };
     for (const bool received : {false, true}) {
@@ -452,13 +454,15 @@ TEST_P(SklRules, CalculatedFieldsOfStockDocumentsAndOrders)
     Insert(u"SKLOPERH.DB"_s, h, {u"SP"_s, u"1"_s, u"SP1"_s, u"N"_s, u"A"_s});
     Insert(u"SKLOPERH.DB"_s, h, {u"SP"_s, u"2"_s, u"SP2"_s, u"S"_s, u"P"_s});
     Insert(u"SKLOPERH.DB"_s, h, {u"SP"_s, u"3"_s, u"SP3"_s, u"X"_s, QVariant()});
-    Insert(u"SKLOPERP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"PCMnozstvi"_s},
+    Insert(u"SKLOPERP.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"PCMnozstvi"_s},
            {u"SP"_s, u"1"_s, 1, 3.0, 12.5, 5.0});
-    const QStringList o = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"PocetPolozek"_s,
-                           u"Stav"_s, u"Zdroj"_s, u"ZpusobUhrady"_s, u"SazbaDPHz"_s, u"ZaklDPHz"_s, u"DPHz"_s,
-                           u"BezDane"_s};
+    const QStringList o = {u"DoklSRada"_s,    u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s,
+                           u"PocetPolozek"_s, u"Stav"_s,       u"Zdroj"_s,   u"ZpusobUhrady"_s,
+                           u"SazbaDPHz"_s,    u"ZaklDPHz"_s,   u"DPHz"_s,    u"BezDane"_s};
     Insert(u"SOBJH.DB"_s, o, {u"OB"_s, u"1"_s, u"OB1"_s, u"O"_s, 3, u"C"_s, u"E"_s, u"H"_s, 19.0, 100.0, 19.0, 5.0});
-    Insert(u"SOBJH.DB"_s, o, {u"OB"_s, u"2"_s, u"OB2"_s, u"V"_s, 0, u"X"_s, QVariant(), QVariant(), 0.0, 0.0, 0.0, 0.0});
+    Insert(u"SOBJH.DB"_s, o,
+           {u"OB"_s, u"2"_s, u"OB2"_s, u"V"_s, 0, u"X"_s, QVariant(), QVariant(), 0.0, 0.0, 0.0, 0.0});
     Insert(u"SOBJP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s, u"JednCena"_s, u"Stav"_s},
            {u"OB"_s, u"1"_s, 1, 3.0, 12.345, u"V"_s});
     SetFirma({u"Mena"_s}, {u"CZK"_s});
@@ -513,7 +517,8 @@ TEST_P(SklRules, CalculatedFieldsOfStockDocumentsAndOrders)
     cenik.Refresh();
     const std::pair<const char*, const char*> types[] = {{"A1", "Zboží"}, {"B'2", "Materiál"}, {"L3", "Neurčeno"}};
     for (const auto& [polozka, text] : types) {
-        ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, QString::fromUtf8(polozka)})));
+        ASSERT_TRUE(
+            cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, QString::fromUtf8(polozka)})));
         EXPECT_EQ(F(cenik, u"CaTypPolozky"_s)->AsString(), QString::fromUtf8(text)) << polozka;
     }
 }
@@ -659,8 +664,8 @@ TEST_P(SklRules, PackageNameOfAPriceListItem)
     const std::pair<const char*, QString> rows[] = {
         {"C1", u"Paleta"_s}, {"C2", longName.left(45)}, {"C3", QString()}, {"C4", QString()}, {"A1", QString()}};
     for (const auto& [polozka, name] : rows) {
-        ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s,
-                                 QVariant(QVariantList{u"00001"_s, QString::fromLatin1(polozka)})));
+        ASSERT_TRUE(
+            cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, QString::fromLatin1(polozka)})));
         EXPECT_EQ(F(cenik, u"CaNazevObalu"_s)->AsString(), name) << polozka;
     }
     // A package chosen while the item is edited is named at once.
@@ -678,7 +683,7 @@ TEST_P(SklRules, LinesOfAllStockDocuments)
     const QStringList h = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s};
     Insert(u"SKLOPERH.DB"_s, h, {u"SP"_s, u"1"_s, u"SP1"_s, u"N"_s});
     Insert(u"SKLOPERH.DB"_s, h, {u"SV"_s, u"7"_s, u"SV7"_s, u"R"_s});
-    const QStringList p = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Mnozstvi"_s,
+    const QStringList p = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,      u"Mnozstvi"_s,
                            u"JednCena"_s,  u"MnozstviP"_s,  u"JednCenaP"_s, u"PCMnozstvi"_s};
     Insert(u"SKLOPERP.DB"_s, p, {u"SP"_s, u"1"_s, 1, 3.0, 12.5, 0.0, 0.0, 5.0});
     Insert(u"SKLOPERP.DB"_s, p, {u"SP"_s, u"1"_s, 2, 1.0, 0.1, 2.0, 0.7, 0.0});

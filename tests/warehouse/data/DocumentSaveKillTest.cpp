@@ -174,10 +174,11 @@ void StoreStockDocument(invoicing::TdmS& dm, std::mt19937& rng)
             if (!t->Active())
                 dm->OpenTable(*t);
         }
-        ledger::TdmL::SetSelectDoklRadaHandler([](const QString&, const QStringList&, const QStringList&, QString& rada) {
-            rada = s_chosenRada;
-            return !rada.isEmpty();
-        });
+        ledger::TdmL::SetSelectDoklRadaHandler(
+            [](const QString&, const QStringList&, const QStringList&, QString& rada) {
+                rada = s_chosenRada;
+                return !rada.isEmpty();
+            });
         // Tells the test that the saves begin now.
         QFile ready(qEnvironmentVariable("PELORN_KILL_READY"));
         if (!ready.open(QIODevice::WriteOnly))
@@ -266,7 +267,10 @@ protected:
 
     QString Table(const QString& name) { return db::quoteIdentifier(m_shared->requireTable(name)); }
     QVariant Value(const QString& sql, const QVariantList& values = {}) { return m_shared->scalar(sql, values); }
-    double Sum(const QString& sql, const QVariantList& values = {}) { return RoundEx(-2, Value(sql, values).toDouble()); }
+    double Sum(const QString& sql, const QVariantList& values = {})
+    {
+        return RoundEx(-2, Value(sql, values).toDouble());
+    }
     QStringList Column(const QString& sql, const QVariantList& values = {})
     {
         db::Statement st = m_shared->prepare(sql);
@@ -283,11 +287,9 @@ protected:
     void ExpectSeriesWhole(const QString& table, const QString& rada, const QString& first)
     {
         SCOPED_TRACE(rada.toStdString());
-        QStringList used =
-            Column(u"select \"DoklSCislo\" from %1 where \"DoklSRada\" = ?"_s.arg(Table(table)), {rada});
-        std::sort(used.begin(), used.end(), [](const QString& a, const QString& b) {
-            return ledger::TdmL::CompareDocumentNumbers(a, b) < 0;
-        });
+        QStringList used = Column(u"select \"DoklSCislo\" from %1 where \"DoklSRada\" = ?"_s.arg(Table(table)), {rada});
+        std::sort(used.begin(), used.end(),
+                  [](const QString& a, const QString& b) { return ledger::TdmL::CompareDocumentNumbers(a, b) < 0; });
         QString expected = first;
         for (const QString& cislo : used) {
             EXPECT_EQ(cislo, expected) << "used: " << used.join(u' ').toStdString();
@@ -314,8 +316,9 @@ protected:
             const QVariantList key{u"FV"_s, cislo};
             const QString mine = u" from %1 where \"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s.arg(items);
             EXPECT_EQ(st.integer(1), Value(u"select count(*)"_s + mine, key).toInt());
-            EXPECT_DOUBLE_EQ(RoundEx(-2, st.real(2)),
-                             Sum(u"select coalesce(sum(\"ZakladDPH\"), 0)"_s + mine + u" and \"SazbaDPH\" = 19"_s, key));
+            EXPECT_DOUBLE_EQ(
+                RoundEx(-2, st.real(2)),
+                Sum(u"select coalesce(sum(\"ZakladDPH\"), 0)"_s + mine + u" and \"SazbaDPH\" = 19"_s, key));
             EXPECT_DOUBLE_EQ(RoundEx(-2, st.real(3)),
                              Sum(u"select coalesce(sum(\"ZakladDPH\"), 0)"_s + mine + u" and \"SazbaDPH\" = 9"_s, key));
             const QString pz = u" from %1 where \"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s.arg(Table(u"CPZ.DB"_s));
@@ -333,14 +336,16 @@ protected:
         while (st.next()) {
             const QVariantList key{st.text(0), st.text(1)};
             SCOPED_TRACE((st.text(0) + st.text(1)).toStdString());
-            EXPECT_EQ(st.integer(2), Value(u"select count(*) from %1 where \"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s
-                                               .arg(Table(u"SKLOPERP.DB"_s)),
-                                           key)
-                                         .toInt());
-            EXPECT_EQ(st.integer(2), Value(u"select count(*) from %1 where \"DoklRada\" = ? and \"DoklCislo\" = ?"_s
-                                               .arg(Table(u"SPOHYBY.DB"_s)),
-                                           key)
-                                         .toInt());
+            EXPECT_EQ(st.integer(2),
+                      Value(u"select count(*) from %1 where \"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s.arg(
+                                Table(u"SKLOPERP.DB"_s)),
+                            key)
+                          .toInt());
+            EXPECT_EQ(st.integer(2),
+                      Value(u"select count(*) from %1 where \"DoklRada\" = ? and \"DoklCislo\" = ?"_s.arg(
+                                Table(u"SPOHYBY.DB"_s)),
+                            key)
+                          .toInt());
         }
         EXPECT_DOUBLE_EQ(
             Sum(u"select \"Mnozstvi\" from %1 where \"Sklad\" = '00001' and \"PolozkaSkladu\" = 'Z1'"_s.arg(

@@ -67,7 +67,8 @@ protected:
         WarehouseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_general = data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
+        m_general =
+            data::test::OpenGeneralLocalWithRegisters(db::storageFile(db::StoragePart::ProgramLocal, m_dir.path()));
         ASSERT_NE(m_general, nullptr);
         data::SetGeneralDatabases(m_general.get(), &programDb());
         SetFirma({u"Mena"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s, u"PouzitCiziMeny"_s}, {u"CZK"_s, -2, 0, true});
@@ -81,11 +82,10 @@ protected:
         for (const auto& [firma, typ] : {std::pair{u"PD2"_s, u"D2"_s}, std::pair{u"PMC"_s, u"MC"_s}})
             Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"TypCeny"_s, u"Splatnost"_s},
                    {firma, u"Odběratel "_s + typ, typ, 10});
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
-                                              {u"CenaD2"_s, u"Jednotka"_s, u"Jednotka1"_s, u"MnozstviJ1"_s,
-                                               u"Jednotka2"_s, u"MnozstviJ2"_s},
-                                              {80.0, u"ks"_s, u"bal"_s, 12.0, u"pul"_s, 0.5},
-                                              db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+        m_shared->exec(db::SqlBuilder::update(
+            m_shared->requireTable(u"SCENIK.DB"_s),
+            {u"CenaD2"_s, u"Jednotka"_s, u"Jednotka1"_s, u"MnozstviJ1"_s, u"Jednotka2"_s, u"MnozstviJ2"_s},
+            {80.0, u"ks"_s, u"bal"_s, 12.0, u"pul"_s, 0.5}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
         m_ledger->taDoklRady.Refresh();
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
         m_previousView = data::SetErrorWarningListView(&m_discrepancies);
@@ -190,10 +190,8 @@ TEST_P(Orders, ReservationsCounters)
         int smer;
         QString counter;
     } cases[] = {
-        {"order going out", u"O"_s, -1, u"Rezervace"_s},
-        {"order coming in", u"O"_s, 1, u"Objednano"_s},
-        {"order without direction", u"O"_s, 0, u"Objednano"_s},
-        {"issued invoice going out", u"VF"_s, -1, u"Blokace"_s},
+        {"order going out", u"O"_s, -1, u"Rezervace"_s},        {"order coming in", u"O"_s, 1, u"Objednano"_s},
+        {"order without direction", u"O"_s, 0, u"Objednano"_s}, {"issued invoice going out", u"VF"_s, -1, u"Blokace"_s},
         {"issued invoice coming in", u"VF"_s, 1, u"Blokace"_s},
     };
     int cislo = 0;
@@ -258,8 +256,9 @@ TEST_P(Orders, ReservationOfAHeldItemIsRefusedWithNothingStored)
         ADD_FAILURE() << "the reservation row was stored without its counter";
     } catch (const dataset::ERefused& e) {
         EXPECT_EQ(e.Refusal().Code(), data::kRefusalRelatedNotUpdated);
-        EXPECT_EQ(e.Refusal().Message(), u"Nelze aktualizovat údaje v tabulce Ceník. Záznam je blokován uživatelem : "
-                                         u"Novák. Operaci nelze provést."_s);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Nelze aktualizovat údaje v tabulce Ceník. Záznam je blokován uživatelem : "
+                  u"Novák. Operaci nelze provést."_s);
     }
     EXPECT_TRUE(m_boxes.shown.isEmpty());
     EXPECT_EQ(Count(u"SREZERV.DB"_s), 0);
@@ -554,15 +553,31 @@ TEST_P(Orders, Checks)
         QVariant value;
         QStringList errors, warnings;
     } cases[] = {
-        {"unknown currency, no warnings", true, u"Mena"_s, u"XYZ"_s,
-         {u"Měna XYZ není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn."_s}, {}},
-        {"numeric VarSym", true, u"VarSym"_s, u"12A"_s, {u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s}, {}},
+        {"unknown currency, no warnings",
+         true,
+         u"Mena"_s,
+         u"XYZ"_s,
+         {u"Měna XYZ není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn."_s},
+         {}},
+        {"numeric VarSym",
+         true,
+         u"VarSym"_s,
+         u"12A"_s,
+         {u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s},
+         {}},
         {"empty VarSym", true, u"VarSym"_s, u""_s, {}, {}},
         {"state X", true, u"Stav"_s, u"X"_s, {kStavMessage}, {}},
         {"empty state", true, u"Stav"_s, u""_s, {kStavMessage}, {}},
-        {"unknown centre", true, u"Stredisko"_s, u"S9"_s, {},
+        {"unknown centre",
+         true,
+         u"Stredisko"_s,
+         u"S9"_s,
+         {},
          {u"Středisko S9 není v seznamu středisek. Opravte středisko nebo jej doplňte do seznamu."_s}},
-        {"item at 21 %", false, u"SazbaDPH"_s, 21.0,
+        {"item at 21 %",
+         false,
+         u"SazbaDPH"_s,
+         21.0,
          {u"Zkratka sazby DPH není v parametrech pro DPH v nastavení firmy. Pro zadané datum máte nastavené zkratky "
           u"19,  9,  0 nebo prázdná"_s},
          {}},
@@ -851,8 +866,9 @@ TEST_P(Orders, HeldOrderRowIsReportedAndTheInvoiceStaysFilled)
 
     std::unique_ptr<db::Database> other = OtherStation();
     auto held = std::make_unique<db::Transaction>(*other);
-    other->exec(db::SqlBuilder::update(other->requireTable(u"SOBJH.DB"_s), {u"VarSym"_s}, {u"1"_s},
-                                       db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0001"_s})));
+    other->exec(
+        db::SqlBuilder::update(other->requireTable(u"SOBJH.DB"_s), {u"VarSym"_s}, {u"1"_s},
+                               db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0001"_s})));
     m_shared->connection().setBusyTimeout(300);
     m_boxes.shown.clear();
     vf.Edit();
@@ -870,8 +886,9 @@ TEST_P(Orders, HeldOrderRowIsReportedAndTheInvoiceStaysFilled)
         EXPECT_TRUE(filled) << refusal.toStdString();
         ASSERT_EQ(m_boxes.shown.size(), 1);
         const QString box = m_boxes.shown.first();
-        EXPECT_TRUE(box.startsWith(u"Vydané faktury: Nepodařilo se zapsat doklad faktury do objednávky OP0001 z "
-                                   u"důvodu:\n"_s))
+        EXPECT_TRUE(
+            box.startsWith(u"Vydané faktury: Nepodařilo se zapsat doklad faktury do objednávky OP0001 z "
+                           u"důvodu:\n"_s))
             << box.toStdString();
         EXPECT_TRUE(box.endsWith(u"\nAktualizujete objednávku ručně"_s)) << box.toStdString();
         EXPECT_EQ(Count(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0001"_s}), 2);
@@ -896,9 +913,10 @@ TEST_P(Orders, StockDocumentLoadsTheStockItems)
     for (const bool bezDPH : {false, true}) {
         SetSklPar({u"CenyBezDPH"_s}, {bezDPH});
         const QString cislo = bezDPH ? u"2"_s : u"1"_s;
-        Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s,
-                                  u"Agenda"_s, u"KdyUskutUP"_s},
-               {u"SV"_s, cislo, u"SV"_s + cislo, u"R"_s, false, u"SO"_s, QDate(2008, 3, 12)});
+        Insert(
+            u"SKLOPERH.DB"_s,
+            {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s, u"Agenda"_s, u"KdyUskutUP"_s},
+            {u"SV"_s, cislo, u"SV"_s + cislo, u"R"_s, false, u"SO"_s, QDate(2008, 3, 12)});
         so.Refresh();
         ASSERT_TRUE(so.Locate(u"DokladS"_s, QString(u"SV"_s + cislo)));
         const double stock = Item(u"Mnozstvi"_s);
@@ -924,8 +942,8 @@ TEST_P(Orders, StockDocumentLoadsTheStockItems)
     // stock as it was, and the reason.
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Mnozstvi"_s, u"Blokace"_s},
                                           {1.0, 0.0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
-    Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s,
-                              u"Agenda"_s, u"KdyUskutUP"_s},
+    Insert(u"SKLOPERH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s, u"Agenda"_s, u"KdyUskutUP"_s},
            {u"SV"_s, u"3"_s, u"SV3"_s, u"R"_s, false, u"SO"_s, QDate(2008, 3, 12)});
     so.Refresh();
     ASSERT_TRUE(so.Locate(u"DokladS"_s, u"SV3"_s));
@@ -1000,14 +1018,14 @@ TEST_P(Orders, TakeOverAndTheOfferOfAnOrder)
     EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0002"_s);
     const double celkem = Value(u"SVFH.DB"_s, u"Celkem"_s, {u"DokladS"_s}, {u"FV0002"_s}).toDouble();
     EXPECT_GT(celkem, 0.0);
-    EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0002"_s}).toDouble(),
-                     celkem);
+    EXPECT_DOUBLE_EQ(
+        Value(u"CPZ.DB"_s, u"Celkem"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0002"_s}).toDouble(), celkem);
     // An invoice stored without its receivable: its save is refused, and
     // the take-over's lines and the order's Faktura go with it; the item
     // view shows what is stored.
-    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s,
-                          u"DatumDPH"_s, u"Mena"_s, u"TypDokladu"_s, u"Agenda"_s, u"SmerPlatby"_s, u"UcetDal"_s,
-                          u"SazbaDPHz"_s, u"SazbaDPHs"_s},
+    Insert(u"SVFH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"DatumDPH"_s, u"Mena"_s,
+            u"TypDokladu"_s, u"Agenda"_s, u"SmerPlatby"_s, u"UcetDal"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s},
            {u"FV"_s, u"0005"_s, u"FV0005"_s, QDate(2008, 3, 12), QDate(2008, 3, 12), QDate(2008, 3, 12), u"CZK"_s,
             u"F"_s, u"VF"_s, u"P"_s, u"311000"_s, 19.0, 9.0});
     vf.Refresh();
@@ -1051,8 +1069,8 @@ TEST_P(Orders, StockDocumentRefusesAnOrderBeingEdited)
     NewOrder(u"OP0001"_s);
     AddItem(u"A1"_s, 2);
     TFTable& so = S().taSklOperH;
-    Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s, u"Agenda"_s,
-                              u"KdyUskutUP"_s},
+    Insert(u"SKLOPERH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s, u"Agenda"_s, u"KdyUskutUP"_s},
            {u"SV"_s, u"1"_s, u"SV1"_s, u"R"_s, false, u"SO"_s, QDate(2008, 3, 12)});
     for (TFTable* t : {&so, &S().taSklOperP})
         if (!t->Active())
@@ -1066,8 +1084,9 @@ TEST_P(Orders, StockDocumentRefusesAnOrderBeingEdited)
     ASSERT_EQ(m_boxes.shown.size(), 2);
     EXPECT_TRUE(m_boxes.shown.at(0).contains(u"obsahují rozpracované a neuložené záznamy"_s))
         << m_boxes.shown.at(0).toStdString();
-    EXPECT_EQ(m_boxes.shown.at(1), u"Skladové operace: V objednávkách je rozpracovaný a neuložený záznam. Uložte "
-                                   u"záznam a funkci opakujte."_s);
+    EXPECT_EQ(m_boxes.shown.at(1),
+              u"Skladové operace: V objednávkách je rozpracovaný a neuložený záznam. Uložte "
+              u"záznam a funkci opakujte."_s);
     P().Cancel();
     so.Cancel();
     EXPECT_EQ(Count(u"SKLOPERP.DB"_s), 0);
@@ -1150,8 +1169,8 @@ TEST_P(Orders, FirstStoreFillsFromTheOrderAndTheStockDocument)
     EXPECT_EQ(Value(u"SVFH.DB"_s, u"VarSym"_s, {u"DokladS"_s}, {u"FV0001"_s}).toString(), u"777"_s);
     const double celkem = Value(u"SVFH.DB"_s, u"Celkem"_s, {u"DokladS"_s}, {u"FV0001"_s}).toDouble();
     EXPECT_GT(celkem, 0.0);
-    EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"Celkem"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0001"_s}).toDouble(),
-                     celkem);
+    EXPECT_DOUBLE_EQ(
+        Value(u"CPZ.DB"_s, u"Celkem"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV"_s, u"0001"_s}).toDouble(), celkem);
     EXPECT_EQ(Header(u"Faktura"_s).toString(), u"FV0001"_s);
     EXPECT_FALSE(S().VFObjednavkaBusy);
 
@@ -1163,8 +1182,9 @@ TEST_P(Orders, FirstStoreFillsFromTheOrderAndTheStockDocument)
     m_boxes.answers = {IDYES, IDNO};
     vf.Post();
     ASSERT_EQ(m_boxes.shown.size(), 2);
-    EXPECT_EQ(m_boxes.shown.at(1), u"Převzetí objednávky: Na skladě není dostatečné množství pro vyřízení "
-                                   u"objednávky.\r\nChcete přesto načíst položky objednávky?"_s);
+    EXPECT_EQ(m_boxes.shown.at(1),
+              u"Převzetí objednávky: Na skladě není dostatečné množství pro vyřízení "
+              u"objednávky.\r\nChcete přesto načíst položky objednávky?"_s);
     EXPECT_TRUE(lines(u"SVFP.DB"_s, u"0002"_s).isEmpty());
     EXPECT_EQ(Count(u"SVFH.DB"_s, {u"DokladS"_s}, {u"FV0002"_s}), 1);
 
@@ -1211,8 +1231,9 @@ TEST_P(Orders, FirstStoreFillsFromTheOrderAndTheStockDocument)
     F(vf, u"DokladSkladu"_s)->SetAsString(u"SV1"_s);
     m_boxes.shown.clear();
     vf.Post();
-    EXPECT_EQ(m_boxes.shown,
-              QStringList{u"Vydané faktury: Skladová operace SV1 má vazbu na fakturu FV0003. Položky nebudou načteny."_s});
+    EXPECT_EQ(
+        m_boxes.shown,
+        QStringList{u"Vydané faktury: Skladová operace SV1 má vazbu na fakturu FV0003. Položky nebudou načteny."_s});
     EXPECT_TRUE(Value(u"SVFH.DB"_s, u"DokladSkladu"_s, {u"DokladS"_s}, {u"FV0004"_s}).toString().isEmpty());
     EXPECT_TRUE(lines(u"SVFP.DB"_s, u"0004"_s).isEmpty());
 }
@@ -1228,8 +1249,8 @@ TEST_P(Orders, RecountRestoresTotalsFlagsAndReservations)
     NewOrder(u"OP0001"_s);
     AddItem(u"A1"_s, 3);
     AddItem({}, 2, u"Doprava"_s);
-    const QStringList totals = {u"ZaklDPHz"_s, u"DPHz"_s, u"BezDane"_s, u"CelkemBezOzn"_s, u"Celkem"_s,
-                                u"CelkemVlastni"_s, u"PocetPolozek"_s};
+    const QStringList totals = {u"ZaklDPHz"_s, u"DPHz"_s,          u"BezDane"_s,     u"CelkemBezOzn"_s,
+                                u"Celkem"_s,   u"CelkemVlastni"_s, u"PocetPolozek"_s};
     QVariantList before;
     for (const QString& f : totals)
         before << Header(f);
@@ -1272,9 +1293,10 @@ TEST_P(Orders, TwoStationsReserveTheSameItem)
     S().taCenik.SetRecordLocks(&mine);
     NewOrder(u"OP0001"_s);
     AddItem(u"A1"_s, 3);
-    Insert(u"SOBJH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Datum"_s, u"Agenda"_s, u"TypDokladu"_s,
-                           u"Rezervovat"_s, u"Stav"_s, u"Mena"_s, u"CenySDPH"_s, u"PocetPolozek"_s, u"SazbaDPHz"_s,
-                           u"SazbaDPHs"_s, u"DPHZaokMist"_s, u"ZaokCelkem"_s},
+    Insert(u"SOBJH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Datum"_s, u"Agenda"_s, u"TypDokladu"_s, u"Rezervovat"_s,
+            u"Stav"_s, u"Mena"_s, u"CenySDPH"_s, u"PocetPolozek"_s, u"SazbaDPHz"_s, u"SazbaDPHs"_s, u"DPHZaokMist"_s,
+            u"ZaokCelkem"_s},
            {u"OP"_s, u"0002"_s, u"OP0002"_s, QDate(2008, 3, 10), u"O"_s, u"O"_s, true, u"N"_s, u"CZK"_s, true, 0, 19.0,
             9.0, -2, 0});
 

@@ -44,11 +44,16 @@ TEST(SklOperSerialNumbers, WarrantyEndFromMonthsOrTheTextItself)
         QDate datum;
         const char16_t* end;
     } cases[] = {
-        {u"24", QDate(2008, 1, 15), u"15.01.2010"}, {u"1", QDate(2008, 1, 31), u"29.02.2008"},
-        {u" 6", QDate(2008, 3, 1), u"01.09.2008"},  {u"+2", QDate(2008, 3, 1), u"01.05.2008"},
-        {u"12.7", QDate(2008, 3, 1), u"01.03.2009"}, {u"0", QDate(2008, 3, 1), u"0"},
-        {u"-3", QDate(2008, 3, 1), u"-3"},          {u"(3)", QDate(2008, 3, 1), u"(3)"},
-        {u"doživotní", QDate(2008, 3, 1), u"doživotní"}, {u"", QDate(2008, 3, 1), u""},
+        {u"24", QDate(2008, 1, 15), u"15.01.2010"},
+        {u"1", QDate(2008, 1, 31), u"29.02.2008"},
+        {u" 6", QDate(2008, 3, 1), u"01.09.2008"},
+        {u"+2", QDate(2008, 3, 1), u"01.05.2008"},
+        {u"12.7", QDate(2008, 3, 1), u"01.03.2009"},
+        {u"0", QDate(2008, 3, 1), u"0"},
+        {u"-3", QDate(2008, 3, 1), u"-3"},
+        {u"(3)", QDate(2008, 3, 1), u"(3)"},
+        {u"doživotní", QDate(2008, 3, 1), u"doživotní"},
+        {u"", QDate(2008, 3, 1), u""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TdmSSklad::SerialWarrantyEnd(QString::fromUtf16(c.warranty), c.datum), QString::fromUtf16(c.end))
@@ -68,9 +73,9 @@ protected:
             Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
                    {rada, u"Řada "_s + rada, u"1"_s, u"SO"_s, typ});
         for (const auto& [code, prijem] : {std::pair{"PZ", true}, std::pair{"VZ", false}})
-            Insert(u"STYPPOH.DB"_s, {u"TypPohybu"_s, u"Nazev"_s, u"PocStav"_s, u"Prijem"_s, u"Prevod"_s, u"Ucet"_s},
-                   {QString::fromLatin1(code), u"Typ "_s + QString::fromLatin1(code), false, prijem, false,
-                    u"131000"_s});
+            Insert(
+                u"STYPPOH.DB"_s, {u"TypPohybu"_s, u"Nazev"_s, u"PocStav"_s, u"Prijem"_s, u"Prevod"_s, u"Ucet"_s},
+                {QString::fromLatin1(code), u"Typ "_s + QString::fromLatin1(code), false, prijem, false, u"131000"_s});
         SetVariant(test::TFirmaVariant::DoubleEntryB);
         SetSklPar({u"MinusProdej"_s, u"OceneniSkladu"_s}, {false, false});
         ledger::TdmL::SetSelectDoklRadaHandler(
@@ -123,8 +128,9 @@ protected:
     QStringList SerialRows()
     {
         db::SqlBuilder q;
-        q.raw(u"select "_s).identList({u"VyrCislo"_s, u"DokladP"_s, u"DoklRadaP"_s, u"DoklCisloP"_s, u"KlicPolP"_s,
-                                       u"ZarukaDoP"_s, u"DokladV"_s, u"ZarukaDoV"_s});
+        q.raw(u"select "_s)
+            .identList({u"VyrCislo"_s, u"DokladP"_s, u"DoklRadaP"_s, u"DoklCisloP"_s, u"KlicPolP"_s, u"ZarukaDoP"_s,
+                        u"DokladV"_s, u"ZarukaDoV"_s});
         q.raw(u" from "_s).ident(m_shared->requireTable(u"SVYRCIS.DB"_s));
         q.append(db::SqlBuilder::orderBy({u"VyrCislo"_s}, {false}));
         db::Statement st = m_shared->prepare(q);
@@ -166,11 +172,11 @@ PELORN_DATA_BOTH_ENGINES(SklOperCommands);
 
 TEST_P(SklOperCommands, SerialNumbersOfAReceiptAndTheirIssue)
 {
-    ASSERT_EQ(m_shared->exec(db::SqlBuilder::update(
-                  m_shared->requireTable(u"SCENIK.DB"_s), {u"ObvyklaZaruka"_s, u"ZarukaProdej"_s},
-                  {u"24"_s, u"doživotní"_s},
-                  db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"Z1"_s}))),
-              1);
+    ASSERT_EQ(
+        m_shared->exec(db::SqlBuilder::update(
+            m_shared->requireTable(u"SCENIK.DB"_s), {u"ObvyklaZaruka"_s, u"ZarukaProdej"_s}, {u"24"_s, u"doživotní"_s},
+            db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"Z1"_s}))),
+        1);
     const QString prijemka = NewDocument(u"PRI"_s, D(15, 1));
     AddLine(2, 100);
     TdmSSklad::TSSerialItem receipt = CurrentItem();

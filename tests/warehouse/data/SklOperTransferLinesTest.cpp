@@ -39,20 +39,19 @@ protected:
             Insert(u"STYPPOH.DB"_s, {u"TypPohybu"_s, u"Nazev"_s, u"PocStav"_s, u"Prijem"_s, u"Prevod"_s, u"Ucet"_s},
                    {QString::fromLatin1(code), u"Převod "_s + QString::fromLatin1(code), false, code[1] == 'P', true,
                     u"131000"_s});
-        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
-                                              {u"Nazev"_s, u"SkladovaCena"_s, u"Ucet"_s},
-                                              {u"Hřebík v materiálu"_s, 5.0, u"132000"_s},
-                                              db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s},
-                                                                     {u"00002"_s, u"Z1"_s})));
+        m_shared->exec(
+            db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Nazev"_s, u"SkladovaCena"_s, u"Ucet"_s},
+                                   {u"Hřebík v materiálu"_s, 5.0, u"132000"_s},
+                                   db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00002"_s, u"Z1"_s})));
         Insert(u"SCENIK.DB"_s,
                {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s, u"SkladovaCena"_s,
                 u"Ucet"_s, u"GenerovatPohyb"_s},
                {u"00002"_s, u"M5"_s, u"M"_s, u"Drát"_s, u"m"_s, 0.0, u"112000"_s, true});
-        ledger::TdmL::SetSelectDoklRadaHandler([](const QString&, const QStringList&, const QStringList&,
-                                                  QString& rada) {
-            rada = u"PRE"_s;
-            return true;
-        });
+        ledger::TdmL::SetSelectDoklRadaHandler(
+            [](const QString&, const QStringList&, const QStringList&, QString& rada) {
+                rada = u"PRE"_s;
+                return true;
+            });
         for (TFTable* t : {&m_sklad->taSklOperH, &m_sklad->taSklOperP, &m_sklad->taPohyby}) {
             t->SetConfirmUsrPost(false);
             t->SetConfirmUsrDelete(false);
@@ -153,8 +152,8 @@ TEST_P(SklOperTransferLines, LineThatIsNoTransferIsLeftAlone)
     SetVariant(test::TFirmaVariant::DoubleEntryA);
     TFTable& p = NewTransferLine();
     p.FieldByName(u"Prevod"_s)->SetAsBoolean(false);
-    const QStringList filled = {u"TextP"_s, u"JednCenaP"_s, u"ZaklJednVJednP"_s, u"PohybP"_s, u"NazevPohybuP"_s,
-                                u"UcetMDP"_s};
+    const QStringList filled = {u"TextP"_s,  u"JednCenaP"_s,    u"ZaklJednVJednP"_s,
+                                u"PohybP"_s, u"NazevPohybuP"_s, u"UcetMDP"_s};
     QVariantList before;
     for (const QString& name : filled)
         before << p.FieldByName(name)->Value();

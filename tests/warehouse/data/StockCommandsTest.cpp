@@ -27,12 +27,10 @@ class StockCommands : public StockTest {
 protected:
     void EnterWorkedSequence()
     {
-        for (const test::StockLine& line : {test::StockLine{u"1"_s, 1, true, D(1), 10, 100},
-                                            test::StockLine{u"2"_s, 1, true, D(5), 10, 130},
-                                            test::StockLine{u"3"_s, 1, false, D(8), 15, 200},
-                                            test::StockLine{u"4"_s, 1, true, D(10), 2, 1320, 12},
-                                            test::StockLine{u"5"_s, 1, true, D(4), 10, 160},
-                                            test::StockLine{u"6"_s, 1, true, D(12), 1, 200}})
+        for (const test::StockLine& line :
+             {test::StockLine{u"1"_s, 1, true, D(1), 10, 100}, test::StockLine{u"2"_s, 1, true, D(5), 10, 130},
+              test::StockLine{u"3"_s, 1, false, D(8), 15, 200}, test::StockLine{u"4"_s, 1, true, D(10), 2, 1320, 12},
+              test::StockLine{u"5"_s, 1, true, D(4), 10, 160}, test::StockLine{u"6"_s, 1, true, D(12), 1, 200}})
             ASSERT_TRUE(Save(line)) << m_pohybError.toStdString() << m_cenikError.toStdString();
         ASSERT_TRUE(m_sklad->RecalcCenikItems({{u"00001"_s, u"Z1"_s}}));
     }
@@ -107,7 +105,9 @@ TEST_P(StockCommands, StockToDateBelowZero)
          {},
          -0.0000005},
         {"the movement that takes the stock below zero gives the date",
-         {{u"1"_s, 1, true, D(1), 4, 100}, {u"2"_s, 1, false, D(6), 3, 50}, {u"3"_s, 1, false, D(9), 2, 50},
+         {{u"1"_s, 1, true, D(1), 4, 100},
+          {u"2"_s, 1, false, D(6), 3, 50},
+          {u"3"_s, 1, false, D(9), 2, 50},
           {u"4"_s, 1, true, D(11), 5, 100}},
          false,
          {D(9)},
@@ -169,8 +169,9 @@ TEST_P(StockCommands, CheckStockToDateFillsTheWorkTables)
         EXPECT_EQ(result.text(0), u"Z1"_s);
         EXPECT_DOUBLE_EQ(result.real(1), -1);
         EXPECT_DOUBLE_EQ(result.real(2), -100);
-        db::Statement error = work->database().prepare(
-            u"select \"Datum\", \"Mnozstvi\" from "_s + db::quoteIdentifier(work->database().requireTable(u"SERRTAB"_s)));
+        db::Statement error =
+            work->database().prepare(u"select \"Datum\", \"Mnozstvi\" from "_s +
+                                     db::quoteIdentifier(work->database().requireTable(u"SERRTAB"_s)));
         ASSERT_TRUE(error.next());
         EXPECT_EQ(error.date(0), D(6));
     }
@@ -257,8 +258,9 @@ TEST_P(StockCommands, RegisterGuards)
             EXPECT_EQ(e.Refusal().Message(), message);
         }
     };
-    expectRefused(sklady, kRefusalWarehouseInUse,
-                  u"Sklad nelze smazat, protože je použitý v ceníkových kartách. Odstraňte ceníkové karty ze skladu."_s);
+    expectRefused(
+        sklady, kRefusalWarehouseInUse,
+        u"Sklad nelze smazat, protože je použitý v ceníkových kartách. Odstraňte ceníkové karty ze skladu."_s);
     EXPECT_EQ(CountRows(u"SSKLADY.DB"_s), 2);
     // A movement type of an opening stock that is an issue.
     TFTable& typy = m_sklad->taTypyPoh;
@@ -271,8 +273,9 @@ TEST_P(StockCommands, RegisterGuards)
     EXPECT_THROW(typy.Post(), dataset::EAbort);
     typy.Cancel();
     // An item with a reservation but no movement.
-    Insert(u"SREZERV.DB"_s, {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s,
-                             u"KlicPol"_s, u"Mnozstvi"_s},
+    Insert(u"SREZERV.DB"_s,
+           {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s,
+            u"Mnozstvi"_s},
            {1, u"00001"_s, u"Z1"_s, u"OV"_s, u"1"_s, u"O"_s, 1, 2.0});
     ASSERT_TRUE(m_sklad->taCenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, u"Z1"_s})));
     expectRefused(m_sklad->taCenik, kRefusalStockItemInUse,
@@ -285,11 +288,11 @@ TEST_P(StockCommands, ExistRowsWhereFailsClosed)
     bool exists = false;
     EXPECT_TRUE(m_sklad->ExistRowsWhere(m_sklad->taCenik, u"PolozkaSkladu"_s, QString(), u"B'2"_s, QVariant(), exists));
     EXPECT_TRUE(exists);
-    EXPECT_TRUE(m_sklad->ExistRowsWhere(m_sklad->taCenik, u"Sklad"_s, u"PolozkaSkladu"_s, u"00002"_s, u"B'2"_s,
-                                        exists));
+    EXPECT_TRUE(
+        m_sklad->ExistRowsWhere(m_sklad->taCenik, u"Sklad"_s, u"PolozkaSkladu"_s, u"00002"_s, u"B'2"_s, exists));
     EXPECT_FALSE(exists);
-    EXPECT_FALSE(m_sklad->ExistRowsWhere(m_sklad->taCenik, u"Sklad\" or 1=1 --"_s, QString(), u"x"_s, QVariant(),
-                                         exists));
+    EXPECT_FALSE(
+        m_sklad->ExistRowsWhere(m_sklad->taCenik, u"Sklad\" or 1=1 --"_s, QString(), u"x"_s, QVariant(), exists));
     EXPECT_TRUE(exists);
 }
 
@@ -340,8 +343,9 @@ TEST_P(StockCommands, CommandOverAllRowsIsOneUnit)
                                 Row(u"SCENIK.DB"_s, kItemKey, {u"00001"_s, u"Z1"_s}).join(u';')};
     QString error;
     EXPECT_FALSE(m_sklad->FillCenikSkladovaCena(true, &error));
-    EXPECT_EQ(error, u"Ceníková položka Z1 skladu 00001: Záznam je blokován uživatelem : Novák. Operaci nelze "
-                     u"provést."_s);
+    EXPECT_EQ(error,
+              u"Ceníková položka Z1 skladu 00001: Záznam je blokován uživatelem : Novák. Operaci nelze "
+              u"provést."_s);
     EXPECT_EQ((QStringList{Row(u"SCENIK.DB"_s, kItemKey, {u"00001"_s, u"A1"_s}).join(u';'),
                            Row(u"SCENIK.DB"_s, kItemKey, {u"00001"_s, u"Z1"_s}).join(u';')}),
               before);
@@ -355,9 +359,8 @@ TEST_P(StockCommands, CommandOverAllRowsIsOneUnit)
 TEST_P(StockCommands, ItemFromInvoiceLine)
 {
     SetSklPar({u"Marze"_s, u"PocetMistPC"_s}, {25.0, -1});
-    ASSERT_TRUE(m_sklad->InsertCenikFromInvoiceItem(u"PF"_s, u"00001"_s, u"N'1"_s, u"123"_s, u"Šroub 'M8'"_s,
-                                                    u"Z"_s, 10.5, 14.0, u"ks"_s, 19, 19, u"DODA"_s,
-                                                    u"Dodavatel a.s."_s));
+    ASSERT_TRUE(m_sklad->InsertCenikFromInvoiceItem(u"PF"_s, u"00001"_s, u"N'1"_s, u"123"_s, u"Šroub 'M8'"_s, u"Z"_s,
+                                                    10.5, 14.0, u"ks"_s, 19, 19, u"DODA"_s, u"Dodavatel a.s."_s));
     ASSERT_TRUE(m_sklad->InsertCenikFromInvoiceItem(u"VF"_s, u"00001"_s, u"N2"_s, QString(), u"Matka"_s, u"Z"_s, 1, 2,
                                                     u"ks"_s, 19, 19, u"ODB"_s, u"Odběratel s.r.o."_s));
     const QVariantList n1 = {u"00001"_s, u"N'1"_s};
@@ -396,11 +399,11 @@ TEST_P(StockCommands, CopyItemToAnotherWarehouse)
 
 TEST_P(StockCommands, DocumentItemQueries)
 {
-    Insert(u"SKLOPERP.DB"_s, {u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Sklad"_s, u"PolozkaSkladu"_s,
-                              u"Mnozstvi"_s, u"JednCena"_s},
+    Insert(u"SKLOPERP.DB"_s,
+           {u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"JednCena"_s},
            {1, u"SP"_s, u"O'1"_s, u"00001"_s, u"Z1"_s, 3.0, 10.5});
-    Insert(u"SKLOPERP.DB"_s, {u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Sklad"_s, u"PolozkaSkladu"_s,
-                              u"Mnozstvi"_s, u"JednCena"_s},
+    Insert(u"SKLOPERP.DB"_s,
+           {u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"JednCena"_s},
            {2, u"SP"_s, u"O'1"_s, u"00001"_s, u"A1"_s, 2.0, 4.0});
     double total = -1;
     int count = -1;

@@ -36,12 +36,12 @@ using test::ScriptedBoxes;
 
 // The movement fields a line writes and the rebuild reproduces (the stock
 // price and the stock after a movement come from the recalculation).
-const QStringList kStockDocumentMovementFields = {u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s, u"Doklad"_s, u"Agenda"_s,
-                                     u"Datum"_s, u"TypPohybu"_s, u"NazevPohybu"_s, u"Sklad"_s, u"PolozkaSkladu"_s,
-                                     u"Nazev"_s, u"Stornovano"_s, u"Mnozstvi"_s, u"Jednotka"_s, u"JednotkovaCena"_s,
-                                     u"ZaklJednVJedn"_s, u"Prevod"_s, u"PocatecniStav"_s, u"Firma"_s,
-                                     u"FirmaNazev"_s, u"Faktura"_s, u"Celkem"_s, u"UcetMD"_s, u"UcetDal"_s,
-                                     u"SmerToku"_s, u"AditMnozstvi"_s};
+const QStringList kStockDocumentMovementFields = {
+    u"DoklRada"_s,  u"DoklCislo"_s,   u"KlicPol"_s,        u"Doklad"_s,        u"Agenda"_s, u"Datum"_s,
+    u"TypPohybu"_s, u"NazevPohybu"_s, u"Sklad"_s,          u"PolozkaSkladu"_s, u"Nazev"_s,  u"Stornovano"_s,
+    u"Mnozstvi"_s,  u"Jednotka"_s,    u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"Prevod"_s, u"PocatecniStav"_s,
+    u"Firma"_s,     u"FirmaNazev"_s,  u"Faktura"_s,        u"Celkem"_s,        u"UcetMD"_s, u"UcetDal"_s,
+    u"SmerToku"_s,  u"AditMnozstvi"_s};
 
 class StockDocuments : public test::StockTest {
 protected:
@@ -59,7 +59,7 @@ protected:
         const struct {
             const char* code;
             bool prijem, prevod;
-        } types[] = {{"PZ", true, false},  {"VZ", false, false},  {"SPZ", true, true},
+        } types[] = {{"PZ", true, false},  {"VZ", false, false}, {"SPZ", true, true},
                      {"SVZ", false, true}, {"IPZ", true, false}, {"IVZ", false, false}};
         for (const auto& t : types)
             Insert(u"STYPPOH.DB"_s, {u"TypPohybu"_s, u"Nazev"_s, u"PocStav"_s, u"Prijem"_s, u"Prevod"_s, u"Ucet"_s},
@@ -134,11 +134,17 @@ protected:
             return false;
         }
     }
-    double Stock(const QString& polozka = u"Z1"_s, const QString& sklad = u"00001"_s) { return Item(u"Mnozstvi"_s, sklad, polozka); }
+    double Stock(const QString& polozka = u"Z1"_s, const QString& sklad = u"00001"_s)
+    {
+        return Item(u"Mnozstvi"_s, sklad, polozka);
+    }
     QStringList Movements()
     {
         db::SqlBuilder q;
-        q.raw(u"select "_s).identList(kStockDocumentMovementFields).raw(u" from "_s).ident(m_shared->requireTable(u"SPOHYBY.DB"_s));
+        q.raw(u"select "_s)
+            .identList(kStockDocumentMovementFields)
+            .raw(u" from "_s)
+            .ident(m_shared->requireTable(u"SPOHYBY.DB"_s));
         q.append(db::SqlBuilder::orderBy({u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s}, {false, false, false}));
         db::Statement st = m_shared->prepare(q);
         QStringList rows;
@@ -166,7 +172,8 @@ protected:
 };
 PELORN_DATA_BOTH_ENGINES(StockDocuments);
 
-const QString kNotAvailable5 = u"Ceník: Na skladě není požadované množství  5.000 jednotek. Změňte požadované množství"_s;
+const QString kNotAvailable5 =
+    u"Ceník: Na skladě není požadované množství  5.000 jednotek. Změňte požadované množství"_s;
 
 TEST_P(StockDocuments, NewHeaderTakesTheSeriesNumber)
 {
@@ -255,13 +262,15 @@ TEST_P(StockDocuments, MovementsOfALine)
     }
 
     // A transfer of an item that the target warehouse does not have yet.
-    Insert(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s,
-                           u"GenerovatPohyb"_s, u"Mnozstvi"_s},
+    Insert(u"SCENIK.DB"_s,
+           {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s, u"GenerovatPohyb"_s,
+            u"Mnozstvi"_s},
            {u"00001"_s, u"T9"_s, u"Z"_s, u"Kolo"_s, u"ks"_s, true, 0.0});
     NewDocument(u"PRI"_s, D(4));
     ASSERT_TRUE(AddLine(u"T9"_s, 7));
     NewDocument(u"PRE"_s, D(5), u"00002"_s);
-    ASSERT_TRUE(AddLine(u"T9"_s, 5)) << m_boxes.shown.join(u'\n').toStdString() << m_discrepancies.lines.join(u'\n').toStdString();
+    ASSERT_TRUE(AddLine(u"T9"_s, 5)) << m_boxes.shown.join(u'\n').toStdString()
+                                     << m_discrepancies.lines.join(u'\n').toStdString();
     EXPECT_DOUBLE_EQ(Stock(u"T9"_s), 2);
     EXPECT_DOUBLE_EQ(Stock(u"T9"_s, u"00002"_s), 5);
     EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklRada\" = ?"_s, {u"PRE"_s}), 2);
@@ -311,7 +320,8 @@ TEST_P(StockDocuments, TransferIntoTheSameWarehouseIsRefused)
     Receive(10);
     NewDocument(u"PRE"_s, D(5), u"00001"_s);
     EXPECT_FALSE(AddLine(u"Z1"_s, 5));
-    EXPECT_TRUE(m_discrepancies.lines.contains(u"Výdejový sklad musí být jiný než sklad pro příjem. Změňte sklad výdeje."_s))
+    EXPECT_TRUE(
+        m_discrepancies.lines.contains(u"Výdejový sklad musí být jiný než sklad pro příjem. Změňte sklad výdeje."_s))
         << m_discrepancies.lines.join(u'\n').toStdString();
     EXPECT_DOUBLE_EQ(Stock(), 10);
     EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRE"_s}), 0);
@@ -440,9 +450,9 @@ protected:
     // A stored header of B's, current in B's module.
     void StationBDocument(const QString& rada, const QString& cislo, const QString& typ, const QString& sklad = {})
     {
-        Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s,
-                                  u"Prijem"_s, u"Prevod"_s, u"Sklad"_s, u"KdyUskutUP"_s, u"PocetPolozek"_s,
-                                  u"Stornovano"_s},
+        Insert(u"SKLOPERH.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"Prijem"_s, u"Prevod"_s,
+                u"Sklad"_s, u"KdyUskutUP"_s, u"PocetPolozek"_s, u"Stornovano"_s},
                {rada, cislo, rada + cislo, u"SO"_s, typ, false, typ == u"S"_s, sklad, D(2), 0, false});
         TFTable& h = m_other->module->taSklOperH;
         h.Refresh();
@@ -579,8 +589,9 @@ TEST_P(StockDocumentStations, OppositeTransfersNeverLeaveHalfATransfer)
 TEST_P(StockDocuments, HeaderDeletionIsAllOrNothing)
 {
     Receive(10);
-    Insert(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s,
-                           u"GenerovatPohyb"_s, u"Mnozstvi"_s},
+    Insert(u"SCENIK.DB"_s,
+           {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s, u"GenerovatPohyb"_s,
+            u"Mnozstvi"_s},
            {u"00001"_s, u"T9"_s, u"Z"_s, u"Kolo"_s, u"ks"_s, true, 0.0});
     NewDocument(u"PRI"_s, D(2));
     ASSERT_TRUE(AddLine(u"Z1"_s, 1));
@@ -616,9 +627,9 @@ TEST_P(StockDocuments, SerialNumbersAreReleased)
         int klic;
         const char *p, *v, *expectP, *expectV;  // expect "-": the row is gone
     } cases[] = {
-        {1, "PRI1", "VYD1", "PRI1", ""},  // an issue deleted: back in stock
-        {2, "VYD1", "", "-", "-"},        // the only side deleted
-        {3, "VYD1", "VYD1", "VYD1", ""},  // the same document on both sides: its issue side only
+        {1, "PRI1", "VYD1", "PRI1", ""},      // an issue deleted: back in stock
+        {2, "VYD1", "", "-", "-"},            // the only side deleted
+        {3, "VYD1", "VYD1", "VYD1", ""},      // the same document on both sides: its issue side only
         {4, "PRI2", "VYD7", "PRI2", "VYD7"},  // another document: untouched
     };
     for (const auto& c : cases)
@@ -632,8 +643,10 @@ TEST_P(StockDocuments, SerialNumbersAreReleased)
             EXPECT_EQ(CountRows(u"SVYRCIS.DB"_s, u"\"Klic\" = ?"_s, {c.klic}), 0);
             continue;
         }
-        EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladP"_s, {u"Klic"_s}, {c.klic}).toString(), QString::fromLatin1(c.expectP));
-        EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {c.klic}).toString(), QString::fromLatin1(c.expectV));
+        EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladP"_s, {u"Klic"_s}, {c.klic}).toString(),
+                  QString::fromLatin1(c.expectP));
+        EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {c.klic}).toString(),
+                  QString::fromLatin1(c.expectV));
     }
 }
 
@@ -706,9 +719,7 @@ TEST_P(StockDocuments, InventoryOfAllWarehouses)
                          .toDouble(),
                      10);
     // A failure halfway leaves no inventory.
-    TdmSSklad::SetInventoryLineHook([] {
-        throw db::EngineError(db::EngineErrorCode::Busy, u"porucha"_s);
-    });
+    TdmSSklad::SetInventoryLineHook([] { throw db::EngineError(db::EngineErrorCode::Busy, u"porucha"_s); });
     EXPECT_FALSE(m_sklad->CreateInventory(QString(), u"INV"_s, D(10), true, true, &created));
     EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DoklSRada\" = ?"_s, {u"INV"_s}), 1);
 }
@@ -716,12 +727,13 @@ TEST_P(StockDocuments, InventoryOfAllWarehouses)
 TEST_P(StockDocuments, LineCascades)
 {
     Receive(10);
-    Insert(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s,
-                           u"GenerovatPohyb"_s, u"SkladovaCena"_s, u"CarovyKod"_s},
+    Insert(u"SCENIK.DB"_s,
+           {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s, u"GenerovatPohyb"_s,
+            u"SkladovaCena"_s, u"CarovyKod"_s},
            {u"00001"_s, u"K7"_s, u"M"_s, u"Kabel"_s, u"m"_s, true, 7.5, u"8590001"_s});
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Jednotka2"_s, u"MnozstviJ2"_s},
-                                          {u"pul"_s, 0.5},
-                                          db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"Z1"_s})));
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s), {u"Jednotka2"_s, u"MnozstviJ2"_s}, {u"pul"_s, 0.5},
+        db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"Z1"_s})));
     NewDocument(u"VYD"_s, D(2));
     TFTable& p = m_sklad->taSklOperP;
     p.Append();
@@ -793,8 +805,8 @@ TEST_P(StockDocuments, BadInputStoresNothing)
         p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(1);
         c.fill();
         EXPECT_FALSE(PostLine());
-        EXPECT_TRUE(m_boxes.shown.contains(c.message) || m_discrepancies.lines.contains(c.message)
-                    || m_refused == c.message)
+        EXPECT_TRUE(m_boxes.shown.contains(c.message) || m_discrepancies.lines.contains(c.message) ||
+                    m_refused == c.message)
             << m_boxes.shown.join(u'\n').toStdString() << m_discrepancies.lines.join(u'\n').toStdString()
             << m_refused.toStdString();
     }
@@ -861,8 +873,7 @@ TEST_P(StockDocuments, InventoryPerWarehouseAndNegativeStock)
     // One warehouse ignores the split box.
     ASSERT_TRUE(m_sklad->CreateInventory(u"00002"_s, u"INV"_s, D(10), true, false, &created));
     ASSERT_EQ(created.size(), 1);
-    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s,
-                        {u"INV"_s, created[0].mid(3)}),
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s, {u"INV"_s, created[0].mid(3)}),
               1);
     // Stock below zero at the date: OK makes nothing, Ignore makes it.
     SetSklPar({u"MinusProdej"_s}, {true});
@@ -902,8 +913,9 @@ TEST_P(StockDocuments, ChecksOfALine)
     NewDocument(u"VYD"_s, D(2));
     TFTable& p = m_sklad->taSklOperP;
     const QString accountMissing = u"Zadaný účet neexistuje v účetním rozvrhu. Změňte účet."_s;
-    const QString synthetic = u"Použitý syntetický účet 999999 v položce je bez analytiky. Změňte účet (lze zobrazit v "
-                              u"pohledu - F5), zkontolujte v seznamu druhů účtování."_s;
+    const QString synthetic =
+        u"Použitý syntetický účet 999999 v položce je bez analytiky. Změňte účet (lze zobrazit v "
+        u"pohledu - F5), zkontolujte v seznamu druhů účtování."_s;
     const QString centre = u"Středisko XX není v seznamu středisek. Opravte středisko nebo jej doplňte do seznamu."_s;
     const struct {
         const char* name;
@@ -914,8 +926,13 @@ TEST_P(StockDocuments, ChecksOfALine)
     } cases[] = {
         // An account missing from the chart gets both messages; errors hide
         // the warnings.
-        {"missing account", test::TFirmaVariant::DoubleEntryA, true, u"999999"_s, u"XX"_s,
-         {accountMissing, synthetic}, {}},
+        {"missing account",
+         test::TFirmaVariant::DoubleEntryA,
+         true,
+         u"999999"_s,
+         u"XX"_s,
+         {accountMissing, synthetic},
+         {}},
         // Warnings only without errors.
         {"warning only", test::TFirmaVariant::DoubleEntryB, true, u"999999"_s, u"XX"_s, {}, {centre}},
         // No account check under method B or in single-entry books.
@@ -968,18 +985,17 @@ TEST_P(StockDocuments, DesignationBelongsToTheWindowsSeries)
     ASSERT_TRUE(series.Locate(u"Rada"_s, u"PRI"_s));
     TWindows windows;
     dataset::TDataSource chosen(&series);
-    const QString otherAgenda = u"L003 Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané "
-                                u"agendě. Agenda je určena v seznamu dokladových řad."_s;
+    const QString otherAgenda =
+        u"L003 Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané "
+        u"agendě. Agenda je určena v seznamu dokladových řad."_s;
     const QString otherSeries = u"L004 Chybná řada dokladů, můžete použít pouze řadu PRI nastavenou v obsahu."_s;
     const struct {
         bool open, underSeries;
         QString doklad;
         QStringList errors;
     } cases[] = {
-        {false, false, u"OV0001"_s, {}},
-        {true, false, u"OV0001"_s, {otherAgenda}},
-        {true, false, u"VYD1"_s, {}},
-        {true, true, u"VYD1"_s, {otherSeries}},
+        {false, false, u"OV0001"_s, {}}, {true, false, u"OV0001"_s, {otherAgenda}},
+        {true, false, u"VYD1"_s, {}},    {true, true, u"VYD1"_s, {otherSeries}},
         {true, true, u"PRI7"_s, {}},
     };
     m_rada = u"PRI"_s;
@@ -1052,8 +1068,9 @@ TEST_P(StockDocuments, PostedDocumentAsksBeforeItsLinesChange)
     h.Refresh();
     ASSERT_TRUE(h.Locate(u"DokladS"_s, u"PRI1"_s, {}));
     p.Refresh();
-    const QString question = u"Skladové operace: Položka je již zaúčtována.\r\nProvedené změny nebudou přeneseny do "
-                             u"účetnictví\r\nChcete pokračovat v započaté operaci."_s;
+    const QString question =
+        u"Skladové operace: Položka je již zaúčtována.\r\nProvedené změny nebudou přeneseny do "
+        u"účetnictví\r\nChcete pokračovat v započaté operaci."_s;
     enum class Op { AppendLine, EditLine, DeleteLine, DeleteHeader };
     const struct {
         test::TFirmaVariant variant;
@@ -1072,17 +1089,26 @@ TEST_P(StockDocuments, PostedDocumentAsksBeforeItsLinesChange)
         {test::TFirmaVariant::DoubleEntryB, Op::EditLine, IDNO, false, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.op) * 100 + c.answer + (c.variant == test::TFirmaVariant::DoubleEntryB ? 1000 : 0));
+        SCOPED_TRACE(static_cast<int>(c.op) * 100 + c.answer +
+                     (c.variant == test::TFirmaVariant::DoubleEntryB ? 1000 : 0));
         SetVariant(c.variant);
         m_boxes.shown.clear();
         m_boxes.answers = {c.answer};
         bool done = true;
         try {
             switch (c.op) {
-            case Op::AppendLine: p.Append(); break;
-            case Op::EditLine: p.Edit(); break;
-            case Op::DeleteLine: p.Delete(); break;
-            case Op::DeleteHeader: h.Delete(); break;
+                case Op::AppendLine:
+                    p.Append();
+                    break;
+                case Op::EditLine:
+                    p.Edit();
+                    break;
+                case Op::DeleteLine:
+                    p.Delete();
+                    break;
+                case Op::DeleteHeader:
+                    h.Delete();
+                    break;
             }
         } catch (const std::exception&) {
             done = false;
@@ -1163,7 +1189,8 @@ TEST_P(StockDocuments, TransferWithALockedTargetChangesNothing)
     db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
     m_sklad->taCenik.SetRecordLocks(&mine);
     EXPECT_FALSE(AddLine(u"Z1"_s, 5));
-    EXPECT_TRUE(m_boxes.shown.contains(u"Skladové operace: Záznam je blokován uživatelem : Svoboda. Operaci nelze provést."_s))
+    EXPECT_TRUE(
+        m_boxes.shown.contains(u"Skladové operace: Záznam je blokován uživatelem : Svoboda. Operaci nelze provést."_s))
         << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_DOUBLE_EQ(Stock(), 10);
     EXPECT_DOUBLE_EQ(Stock(u"Z1"_s, u"00002"_s), 0);
@@ -1190,9 +1217,7 @@ TEST_P(StockDocuments, HeaderViewFollowsTheOutermostCommit)
         if (previous)
             previous(ds);
     };
-    const auto stored = [&](const QString& field) {
-        return Value(u"SKLOPERH.DB"_s, field, {u"DokladS"_s}, {doklad});
-    };
+    const auto stored = [&](const QString& field) { return Value(u"SKLOPERH.DB"_s, field, {u"DokladS"_s}, {doklad}); };
     {
         db::Transaction unit(*m_shared);
         ASSERT_TRUE(AddLine(u"Z1"_s, 1, 100)) << m_boxes.shown.join(u'\n').toStdString();
@@ -1244,8 +1269,9 @@ TEST_P(StockDocuments, DeletingAHeaderReleasesItsSerialNumbers)
 TEST_P(StockDocuments, BulkLinesStoreWhatTheLineRulesStore)
 {
     SetSklPar({u"OceneniSkladu"_s}, {true});
-    Insert(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s,
-                           u"GenerovatPohyb"_s, u"Mnozstvi"_s, u"SkladovaCena"_s},
+    Insert(u"SCENIK.DB"_s,
+           {u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPolozky"_s, u"Nazev"_s, u"Jednotka"_s, u"GenerovatPohyb"_s,
+            u"Mnozstvi"_s, u"SkladovaCena"_s},
            {u"00001"_s, u"T9"_s, u"Z"_s, u"Kolo"_s, u"ks"_s, true, 0.0, 0.0});
     struct TLine {
         QString polozka, jednotka;
@@ -1257,8 +1283,10 @@ TEST_P(StockDocuments, BulkLinesStoreWhatTheLineRulesStore)
         int day;
         std::vector<TLine> lines;
     } documents[] = {
-        {u"PRI"_s, {}, 1, {{u"Z1"_s, {}, 10, 100.0}, {u"Z1"_s, u"bal"_s, 2, 1150.0}, {u"A1"_s, {}, 5, 80.0},
-                           {u"T9"_s, {}, 7, 30.0}}},
+        {u"PRI"_s,
+         {},
+         1,
+         {{u"Z1"_s, {}, 10, 100.0}, {u"Z1"_s, u"bal"_s, 2, 1150.0}, {u"A1"_s, {}, 5, 80.0}, {u"T9"_s, {}, 7, 30.0}}},
         // Issues at the items' stock prices.
         {u"VYD"_s, {}, 2, {{u"Z1"_s, {}, 4, {}}, {u"A1"_s, {}, 3, {}}, {u"Z1"_s, u"bal"_s, 1, {}}}},
         // Transfers into 00002: Z1 is there, T9 is made there.
@@ -1284,11 +1312,11 @@ TEST_P(StockDocuments, BulkLinesStoreWhatTheLineRulesStore)
     const auto snapshot = [&] {
         // The keys, the stamps and the row number a server table keeps apart.
         return rows(u"SKLOPERP.DB"_s, {u"Klic"_s, u"KlicSkladP"_s, u"Zmeneno"_s, u"rowid"_s},
-                    {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s})
-               + rows(u"SPOHYBY.DB"_s, {u"Klic"_s, u"KlicPol"_s, u"Zmeneno"_s, u"rowid"_s},
-                      {u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s})
-               + rows(u"SCENIK.DB"_s, {u"Zmeneno"_s, u"rowid"_s}, {u"Sklad"_s, u"PolozkaSkladu"_s})
-               + rows(u"SKLOPERH.DB"_s, {u"Zmeneno"_s, u"rowid"_s}, {u"DoklSRada"_s, u"DoklSCislo"_s});
+                    {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}) +
+               rows(u"SPOHYBY.DB"_s, {u"Klic"_s, u"KlicPol"_s, u"Zmeneno"_s, u"rowid"_s},
+                    {u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s}) +
+               rows(u"SCENIK.DB"_s, {u"Zmeneno"_s, u"rowid"_s}, {u"Sklad"_s, u"PolozkaSkladu"_s}) +
+               rows(u"SKLOPERH.DB"_s, {u"Zmeneno"_s, u"rowid"_s}, {u"DoklSRada"_s, u"DoklSCislo"_s});
     };
     const auto reopen = [this] {
         for (TFTable* t : {&m_sklad->taSklOperH, &m_sklad->taSklOperP, &m_sklad->taPohyby}) {
@@ -1333,8 +1361,11 @@ TEST_P(StockDocuments, BulkLinesStoreWhatTheLineRulesStore)
             ASSERT_TRUE(bulk.BeginDocument(d.rada, u"1"_s, error)) << error.toStdString();
             for (const TLine& l : d.lines) {
                 TSklOperLineValues line;
-                ASSERT_TRUE(bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = l.polozka, .Mnozstvi = l.mnozstvi,
-                                           .Jednotka = l.jednotka, .JednCena = l.cena},
+                ASSERT_TRUE(bulk.FillLine({.Sklad = u"00001"_s,
+                                           .PolozkaSkladu = l.polozka,
+                                           .Mnozstvi = l.mnozstvi,
+                                           .Jednotka = l.jednotka,
+                                           .JednCena = l.cena},
                                           line, error))
                     << error.toStdString();
                 ASSERT_TRUE(bulk.AppendLine(line, error)) << l.polozka.toStdString() << error.toStdString();
@@ -1394,7 +1425,12 @@ TEST_P(StockDocuments, BulkLinesRefuseWhatCannotBeStored)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.polozka.toStdString());
         TSklOperLineValues line;
-        if (!bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = c.polozka, .Mnozstvi = c.mnozstvi, .Jednotka = {}, .JednCena = {}}, line, error)) {
+        if (!bulk.FillLine({.Sklad = u"00001"_s,
+                            .PolozkaSkladu = c.polozka,
+                            .Mnozstvi = c.mnozstvi,
+                            .Jednotka = {},
+                            .JednCena = {}},
+                           line, error)) {
             EXPECT_EQ(error, c.message);
             continue;
         }
@@ -1404,9 +1440,11 @@ TEST_P(StockDocuments, BulkLinesRefuseWhatCannotBeStored)
     }
     // The last pieces go; the stock of the run is what the next line sees.
     TSklOperLineValues line;
-    ASSERT_TRUE(bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = u"Z1"_s, .Mnozstvi = 3, .Jednotka = {}, .JednCena = {}}, line, error));
+    ASSERT_TRUE(bulk.FillLine(
+        {.Sklad = u"00001"_s, .PolozkaSkladu = u"Z1"_s, .Mnozstvi = 3, .Jednotka = {}, .JednCena = {}}, line, error));
     EXPECT_TRUE(bulk.AppendLine(line, error)) << error.toStdString();
-    ASSERT_TRUE(bulk.FillLine({.Sklad = u"00001"_s, .PolozkaSkladu = u"Z1"_s, .Mnozstvi = 1, .Jednotka = {}, .JednCena = {}}, line, error));
+    ASSERT_TRUE(bulk.FillLine(
+        {.Sklad = u"00001"_s, .PolozkaSkladu = u"Z1"_s, .Mnozstvi = 1, .Jednotka = {}, .JednCena = {}}, line, error));
     EXPECT_FALSE(bulk.AppendLine(line, error));
     bulk.Finish();
     unit.commit();

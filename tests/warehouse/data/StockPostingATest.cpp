@@ -68,11 +68,11 @@ TEST(StockPostingAProtocol, SavedInTheFolderOrTheFileNamed)
 
 TEST_P(StockPostingA, OnlyMovementsToPostAreExaminedAndPosted)
 {
-    Add({1, u"SV"_s, u"1"_s, 1, D(5)});                                        // posted
+    Add({1, u"SV"_s, u"1"_s, 1, D(5)});                                                   // posted
     Add({2, u"SV"_s, u"1"_s, 2, D(6), u"504000"_s, u"132000"_s, 1, 50, {}, u"00002"_s});  // warehouse not posted
     Add({3, u"SV"_s, u"2"_s, 1, D(6), u"504000"_s, u"132000"_s, 1, 50, {}, u"00001"_s, u"Z1"_s, true});  // cancelled
-    Add({4, u"SV"_s, u"3"_s, 1, D(1, 4)});                                      // outside the period
-    Add({5, u"SV"_s, u"4"_s, 1, D(7), u""_s});                                  // no account MD
+    Add({4, u"SV"_s, u"3"_s, 1, D(1, 4)});                                                        // outside the period
+    Add({5, u"SV"_s, u"4"_s, 1, D(7), u""_s});                                                    // no account MD
     Add({6, u"SV"_s, u"5"_s, 1, D(8), u"504000"_s, u"132000"_s, 1, 100, {}, u"00001"_s, u""_s});  // no item
     db::WorkDatabase work;
     TStockPostingACheck check;
@@ -262,8 +262,7 @@ TEST_P(StockPostingA, MarkedHeaderStatesFollowTheRunsOfPostingDocuments)
     const auto expectStates = [&] {
         for (const auto& c : cases) {
             EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"Uctovano"_s).toString(), c.uctovano) << c.cislo.toStdString();
-            EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"DokladUctA"_s).toString(), c.dokladUctA)
-                << c.cislo.toStdString();
+            EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"DokladUctA"_s).toString(), c.dokladUctA) << c.cislo.toStdString();
             // The end of the period, not the date of the last posted line.
             EXPECT_EQ(HeaderField(u"SV"_s, c.cislo, u"DatumUctA"_s).toDate(), c.dated ? D(31) : QDate())
                 << c.cislo.toStdString();
@@ -302,8 +301,7 @@ TEST_P(StockPostingA, MarkedHeaderStatesFollowTheRunsOfPostingDocuments)
     // Stopped by the progress: nothing changes.
     Insert(u"SKLOPERP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"DokladUctA"_s},
            {u"SV"_s, u"5"_s, 1, u"00001"_s, u"C"_s});
-    EXPECT_FALSE(m_sklad->MarkSklOperPostedState([](int position, int) { return position == 0; }, error, D(1),
-                                                 D(31)));
+    EXPECT_FALSE(m_sklad->MarkSklOperPostedState([](int position, int) { return position == 0; }, error, D(1), D(31)));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(HeaderField(u"SV"_s, u"5"_s, u"Uctovano"_s).toString(), u"N"_s);
     // Without a progress; a period of one day.
@@ -373,8 +371,9 @@ TEST_P(StockPostingA, ARunMadeAgainGroupByGroupSaysSo)
     EXPECT_EQ(secondGroupWrites, 2);
     EXPECT_EQ(result.Created, 3);
     EXPECT_EQ(Documents().size(), 3);
-    EXPECT_TRUE(result.Lines.contains(u"Databáze ohlásila chybu, zaúčtování se provádí znovu po jednotlivých "
-                                      u"skupinách: Databáze je dočasně nedostupná"_s))
+    EXPECT_TRUE(
+        result.Lines.contains(u"Databáze ohlásila chybu, zaúčtování se provádí znovu po jednotlivých "
+                              u"skupinách: Databáze je dočasně nedostupná"_s))
         << result.Lines.join(u'\n').toStdString();
     EXPECT_EQ(result.Lines.last(), u"Zaúčtování metodou A bylo provedeno"_s);
     // The groups' progress went up to the failure, then from the first group again.

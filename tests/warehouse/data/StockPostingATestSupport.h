@@ -74,9 +74,19 @@ protected:
              double mnozstvi_ = 1.0, double cena_ = 100.0, const QString& stredisko_ = {},
              const QString& sklad_ = QStringLiteral("00001"), const QString& polozka_ = QStringLiteral("Z1"),
              bool stornovano_ = false)
-            : klic(klic_), doklRada(rada), doklCislo(cislo), klicPol(klicPol_), datum(datum_), ucetMD(md),
-              ucetDal(dal), mnozstvi(mnozstvi_), cena(cena_), stredisko(stredisko_), sklad(sklad_),
-              polozka(polozka_), stornovano(stornovano_)
+            : klic(klic_),
+              doklRada(rada),
+              doklCislo(cislo),
+              klicPol(klicPol_),
+              datum(datum_),
+              ucetMD(md),
+              ucetDal(dal),
+              mnozstvi(mnozstvi_),
+              cena(cena_),
+              stredisko(stredisko_),
+              sklad(sklad_),
+              polozka(polozka_),
+              stornovano(stornovano_)
         {
         }
         int klic;
@@ -115,10 +125,7 @@ protected:
         o.Rada = u"ID"_s;
         return o;
     }
-    QVariant MoveField(int klic, const QString& field)
-    {
-        return Value(u"SPOHYBY.DB"_s, field, {u"Klic"_s}, {klic});
-    }
+    QVariant MoveField(int klic, const QString& field) { return Value(u"SPOHYBY.DB"_s, field, {u"Klic"_s}, {klic}); }
     QVariant ItemField(const QString& rada, const QString& cislo, int klic, const QString& field)
     {
         return Value(u"SKLOPERP.DB"_s, field, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s}, {rada, cislo, klic});

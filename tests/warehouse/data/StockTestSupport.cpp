@@ -12,11 +12,10 @@ void StockTest::SetUp()
     const QStringList partner = {u"Firma"_s, u"Nazev"_s};
     Insert(u"LADRESY.DB"_s, partner, {u"DODA"_s, u"Dodavatel a.s."_s});
     Insert(u"LADRESY.DB"_s, partner, {u"ODB"_s, u"Odběratel s.r.o."_s});
-    const QStringList fields = {u"Sklad"_s,         u"PolozkaSkladu"_s, u"TypPolozky"_s,    u"Nazev"_s,
-                                u"Jednotka"_s,      u"Jednotka1"_s,     u"MnozstviJ1"_s,    u"AktualizacePC"_s,
-                                u"AktualizaceNC"_s, u"AktualizaceDC"_s, u"AktualDodav"_s,   u"Marze"_s,
-                                u"MarzeD1"_s,       u"PocetMistZ"_s,    u"GenerovatPohyb"_s, u"Mnozstvi"_s,
-                                u"SkladovaCena"_s,  u"Prepocet"_s};
+    const QStringList fields = {
+        u"Sklad"_s,      u"PolozkaSkladu"_s, u"TypPolozky"_s,     u"Nazev"_s,         u"Jednotka"_s,     u"Jednotka1"_s,
+        u"MnozstviJ1"_s, u"AktualizacePC"_s, u"AktualizaceNC"_s,  u"AktualizaceDC"_s, u"AktualDodav"_s,  u"Marze"_s,
+        u"MarzeD1"_s,    u"PocetMistZ"_s,    u"GenerovatPohyb"_s, u"Mnozstvi"_s,      u"SkladovaCena"_s, u"Prepocet"_s};
     for (const QString& sklad : {u"00001"_s, u"00002"_s})
         Insert(u"SCENIK.DB"_s, fields,
                {sklad, u"Z1"_s, u"Z"_s, u"Hřebík"_s, u"ks"_s, u"bal"_s, 12.0, true, true, true, true, 20.0, 10.0, 0,

@@ -76,8 +76,7 @@ TEST_P(StockValuation, WriterSequenceWithBackDatedReceipt)
             EXPECT_DOUBLE_EQ(Item(u"CenaD1"_s), 264);
         }
     }
-    EXPECT_EQ(Value(u"SCENIK.DB"_s, u"Dodavatel"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"Z1"_s})
-                  .toString(),
+    EXPECT_EQ(Value(u"SCENIK.DB"_s, u"Dodavatel"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"Z1"_s}).toString(),
               u"DODA"_s);
 
     // Row 7: the recalculation in date order.
@@ -132,8 +131,8 @@ TEST_P(StockValuation, Steps)
         {"receipt into -5 ks to exactly 0 takes its own price", true, state(-5, 70), receipt(5, 90), 90, 0, 90},
         {"receipt at price 0 enters at the stock price", true, state(10, 100), receipt(10, 0), 100, 20, 100},
         {"issue leaves at the stock price", true, state(10, 100), issue, 100, 7, 100},
-        {"valuation off: a receipt keeps its own price, the item's stays", false, state(10, 100), receipt(10, 50),
-         100, 20, 50},
+        {"valuation off: a receipt keeps its own price, the item's stays", false, state(10, 100), receipt(10, 50), 100,
+         20, 50},
         {"valuation off: an issue takes the item's price", false, state(10, 100), issue, 100, 7, 100},
         {"a line unit of no base units gives the price 0", true, state(0, 0), receipt(0, 30, 0), 0, 0, 0},
     };
@@ -178,9 +177,9 @@ TEST_P(StockValuation, IssueChangesNoPurchaseData)
                   before[i])
             << fields[i].toStdString();
     EXPECT_DOUBLE_EQ(Item(u"PosProdCena"_s), 999);
-    EXPECT_EQ(Value(u"SCENIK.DB"_s, u"DatPosProdeje"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"Z1"_s})
-                  .toDate(),
-              D(3));
+    EXPECT_EQ(
+        Value(u"SCENIK.DB"_s, u"DatPosProdeje"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"Z1"_s}).toDate(),
+        D(3));
 }
 
 TEST_P(StockValuation, SavingAgainUnchangedKeepsItemAndPosting)
@@ -280,8 +279,8 @@ TEST_P(StockValuation, RemovalTakesTheStockBack)
     bool notFound = true;
     QString message;
     // Before the item's last movement: marked.
-    ASSERT_TRUE(m_sklad->DeletePohybyOfDokladItem(u"00001"_s, u"Z1"_s, u"SP"_s, u"2"_s, u"SO"_s, D(5), 1, 10, false,
-                                                  0, QString(), notFound, message))
+    ASSERT_TRUE(m_sklad->DeletePohybyOfDokladItem(u"00001"_s, u"Z1"_s, u"SP"_s, u"2"_s, u"SO"_s, D(5), 1, 10, false, 0,
+                                                  QString(), notFound, message))
         << message.toStdString();
     EXPECT_FALSE(notFound);
     EXPECT_DOUBLE_EQ(Item(u"Mnozstvi"_s), 30);
@@ -289,8 +288,8 @@ TEST_P(StockValuation, RemovalTakesTheStockBack)
     EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s, u"\"DoklCislo\" = ?"_s, {u"2"_s}), 0);
     // The last movement: not marked.
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Prepocet"_s}, {false}));
-    ASSERT_TRUE(m_sklad->DeletePohybyOfDokladItem(u"00001"_s, u"Z1"_s, u"SP"_s, u"6"_s, u"SO"_s, D(12), 1, 1, false,
-                                                  0, QString(), notFound, message));
+    ASSERT_TRUE(m_sklad->DeletePohybyOfDokladItem(u"00001"_s, u"Z1"_s, u"SP"_s, u"6"_s, u"SO"_s, D(12), 1, 1, false, 0,
+                                                  QString(), notFound, message));
     EXPECT_DOUBLE_EQ(Item(u"Mnozstvi"_s), 29);
     EXPECT_EQ(Item(u"Prepocet"_s), 0);
 }
@@ -345,8 +344,8 @@ TEST_P(StockValuation, RemovalOfAMissingItemStillRemovesTheRow)
     ASSERT_TRUE(Save({u"1"_s, 1, true, D(1), 10, 100}));
     bool notFound = false;
     QString message;
-    EXPECT_TRUE(m_sklad->DeletePohybyOfDokladItem(u"00001"_s, u"X'9"_s, u"SP"_s, u"1"_s, u"SO"_s, D(1), 1, 10, false,
-                                                  0, QString(), notFound, message));
+    EXPECT_TRUE(m_sklad->DeletePohybyOfDokladItem(u"00001"_s, u"X'9"_s, u"SP"_s, u"1"_s, u"SO"_s, D(1), 1, 10, false, 0,
+                                                  QString(), notFound, message));
     EXPECT_TRUE(notFound);
     EXPECT_EQ(message, u"Nebyla nalezena ceníková položka číslo: X'9. Operaci nelze provést."_s);
     EXPECT_EQ(CountRows(u"SPOHYBY.DB"_s), 0);
@@ -430,8 +429,8 @@ protected:
         std::map<QString, std::vector<double>> s;
         db::Statement items = m_shared->prepare(
             u"select \"Sklad\", \"PolozkaSkladu\", \"Mnozstvi\", \"SkladovaCena\", \"PosNakcena\", \"PosProdCena\", "
-            u"\"Prepocet\" from "_s
-            + db::quoteIdentifier(m_shared->requireTable(u"SCENIK.DB"_s)));
+            u"\"Prepocet\" from "_s +
+            db::quoteIdentifier(m_shared->requireTable(u"SCENIK.DB"_s)));
         while (items.next()) {
             std::vector<double>& v = s[items.text(0) + u'/' + items.text(1)];
             for (int i = 2; i < 6; ++i)
@@ -439,9 +438,10 @@ protected:
             if (withMark)
                 v.push_back(items.boolean(6));
         }
-        db::Statement moves = m_shared->prepare(u"select \"DoklRada\", \"DoklCislo\", \"KlicPol\", \"SkladovaCena\", "
-                                                u"\"AktStavSkl\" from "_s
-                                                + db::quoteIdentifier(m_shared->requireTable(u"SPOHYBY.DB"_s)));
+        db::Statement moves = m_shared->prepare(
+            u"select \"DoklRada\", \"DoklCislo\", \"KlicPol\", \"SkladovaCena\", "
+            u"\"AktStavSkl\" from "_s +
+            db::quoteIdentifier(m_shared->requireTable(u"SPOHYBY.DB"_s)));
         while (moves.next())
             s[moves.text(0) + moves.text(1) + u'/' + QString::number(moves.integer(2))] = {moves.real(3),
                                                                                            moves.real(4)};

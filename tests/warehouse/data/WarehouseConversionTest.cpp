@@ -34,7 +34,6 @@ using db::SqlBuilder;
 using namespace exchange::test;
 using namespace Qt::Literals::StringLiterals;
 
-
 // Texts of the old files (plain letters, so that no code page matters).
 QByteArray OldText(const QString& text, int width) { return Text(text.toLatin1(), width); }
 
@@ -91,13 +90,13 @@ protected:
             const char16_t *typ, *name;
             int size, l1;
         } scenik[] = {
-            {1, u"A", u"Číslo", 15, 0},       {16, u"A", u"Název", 30, 0},     {46, u"A", u"Jednotka", 3, 0},
-            {49, u"A", u"SazbaDPH", 2, 0},     {51, u"A", u"Typ_Zásoby", 1, 0}, {52, u"A", u"Dodavatel", 8, 0},
-            {60, u"R", u"Množství", 0, 0},     {66, u"A", u"ČárovýKód", 13, 0}, {79, u"A", u"Klasif", 5, 0},
-            {84, u"R", u"NákupCena", 0, 0},    {90, u"R", u"ProCena", 0, 0},    {96, u"R", u"SkladCena", 0, 0},
-            {102, u"R", u"CenaNa_Pok", 0, 0},  {108, u"F", u"ZaoCenPokl", 0, 2}, {109, u"B", u"ZaoUp_Pokl", 0, 0},
-            {110, u"F", u"ZaoCenProd", 0, 2},  {111, u"R", u"MinimMnož", 0, 0},  {117, u"B", u"ZaoUp_Prod", 0, 0},
-            {118, u"F", u"ZárukaMěs", 0, 3},   {120, u"A", u"Dod_Číslo", 10, 0}, {130, u"R", u"JednHmot", 0, 0},
+            {1, u"A", u"Číslo", 15, 0},       {16, u"A", u"Název", 30, 0},      {46, u"A", u"Jednotka", 3, 0},
+            {49, u"A", u"SazbaDPH", 2, 0},    {51, u"A", u"Typ_Zásoby", 1, 0},  {52, u"A", u"Dodavatel", 8, 0},
+            {60, u"R", u"Množství", 0, 0},    {66, u"A", u"ČárovýKód", 13, 0},  {79, u"A", u"Klasif", 5, 0},
+            {84, u"R", u"NákupCena", 0, 0},   {90, u"R", u"ProCena", 0, 0},     {96, u"R", u"SkladCena", 0, 0},
+            {102, u"R", u"CenaNa_Pok", 0, 0}, {108, u"F", u"ZaoCenPokl", 0, 2}, {109, u"B", u"ZaoUp_Pokl", 0, 0},
+            {110, u"F", u"ZaoCenProd", 0, 2}, {111, u"R", u"MinimMnož", 0, 0},  {117, u"B", u"ZaoUp_Prod", 0, 0},
+            {118, u"F", u"ZárukaMěs", 0, 3},  {120, u"A", u"Dod_Číslo", 10, 0}, {130, u"R", u"JednHmot", 0, 0},
         };
         for (const auto& f : scenik)
             Field(u"Pelorn13"_s, u"SCENIK"_s, f.offset, QString::fromUtf16(f.typ), QString::fromUtf16(f.name), f.size,
@@ -128,15 +127,15 @@ protected:
     static QByteArray VormItem(const QString& cislo, const QString& nazev, double mnozstvi, double cena,
                                const char* kod)
     {
-        return QByteArray(1, '\0') + OldText(cislo, 10) + OldText(nazev, 30) + Text("K1", 5) + Real48(5) + Real48(9)
-               + Real48(1) + Text("ks", 3) + Real48(mnozstvi) + Real48(cena) + Real48(21) + Text(kod, 1);
+        return QByteArray(1, '\0') + OldText(cislo, 10) + OldText(nazev, 30) + Text("K1", 5) + Real48(5) + Real48(9) +
+               Real48(1) + Text("ks", 3) + Real48(mnozstvi) + Real48(cena) + Real48(21) + Text(kod, 1);
     }
     static QByteArray DosItem(const QString& cislo, const char* sazba, double mnozstvi, double cena)
     {
-        return QByteArray(1, '\0') + OldText(cislo, 15) + OldText(u"Sroub "_s + cislo, 30) + Text("ks", 3)
-               + Text(sazba, 2) + Text("Z", 1) + Text("DOD1", 8) + Real48(mnozstvi) + Text("8590001", 13)
-               + Text("K1", 5) + Real48(10) + Real48(20) + Real48(cena) + Real48(25) + Bytes({2}) + Bytes({1})
-               + Bytes({1}) + Real48(1) + Bytes({0}) + Bytes({0x00, 0x18}) + Text("X-1", 10) + Real48(0.5);
+        return QByteArray(1, '\0') + OldText(cislo, 15) + OldText(u"Sroub "_s + cislo, 30) + Text("ks", 3) +
+               Text(sazba, 2) + Text("Z", 1) + Text("DOD1", 8) + Real48(mnozstvi) + Text("8590001", 13) +
+               Text("K1", 5) + Real48(10) + Real48(20) + Real48(cena) + Real48(25) + Bytes({2}) + Bytes({1}) +
+               Bytes({1}) + Real48(1) + Bytes({0}) + Bytes({0x00, 0x18}) + Text("X-1", 10) + Real48(0.5);
     }
     // A value of the one parameter row.
     QVariant ParValue(const QString& field)
@@ -161,7 +160,7 @@ TEST_P(WarehouseConversion, StockFilesOfTheOtherProduct)
                           FandFile({CatalogRecord("ZBOZI", 0x12, "C:\\VORM\\FIRMA1\\ZBOZI.DAT"),
                                     CatalogRecord("MATERIAL", 0x12, "C:\\VORM\\FIRMA1\\MATERIAL.DAT")})));
     ASSERT_TRUE(WriteFile(Old(u"FIRMA1/ZBOZI.DAT"_s), FandFile({VormItem(u"000123"_s, u"Sroub"_s, 4, 7.5, "Z"),
-                                                                 VormItem(u"0042"_s, u"Matice"_s, 0, 3, "S")})));
+                                                                VormItem(u"0042"_s, u"Matice"_s, 0, 3, "S")})));
     ASSERT_TRUE(WriteFile(Old(u"FIRMA1/MATERIAL.DAT"_s), FandFile({VormItem(u"7"_s, u"Plech"_s, 2, 10, "X")})));
     const QVariantMap options = {{u"Root"_s, m_old.path()}, {u"Year"_s, 2007}, {u"Firma"_s, u"FIRMA1"_s}};
 
@@ -215,17 +214,18 @@ TEST_P(WarehouseConversion, StockFilesOfTheOtherProduct)
 
     // The goods replaced the price list; the leading zeros are gone; no
     // stock gives no stock price; the VAT code sets the purchase rate.
-    EXPECT_EQ(J(Rows(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"TypPolozky"_s, u"Mnozstvi"_s,
-                                      u"SkladovaCena"_s, u"ESazbaDPHn"_s, u"ESazbaDPHp"_s, u"PocetMistZ"_s,
-                                      u"PocetMistMC"_s})),
+    EXPECT_EQ(J(Rows(u"SCENIK.DB"_s,
+                     {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"TypPolozky"_s, u"Mnozstvi"_s, u"SkladovaCena"_s,
+                      u"ESazbaDPHn"_s, u"ESazbaDPHp"_s, u"PocetMistZ"_s, u"PocetMistMC"_s})),
               J({u"00001|123|Sroub|Z|4|7.5|19|21|-2|-1"_s, u"00001|42|Matice|Z|0|0|5|21|-2|-1"_s,
                  u"00002|7|Plech|M|2|10|21|0|-2|-1"_s}));
     // One receipt per file with stock in the first receipt series (the
     // company's "SP"), each with the lines of its own warehouse.
     EXPECT_EQ(J(Rows(u"SKLOPERH.DB"_s, {u"DokladS"_s, u"Text"_s, u"PocetPolozek"_s, u"CelkemVlastni"_s})),
               J({u"SP1|Počáteční stav zboží|1|30"_s, u"SP2|Počáteční stav materiálu|1|20"_s}));
-    EXPECT_EQ(J(Rows(u"SKLOPERP.DB"_s, {u"DoklSCislo"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"JednCena"_s})),
-              J({u"1|00001|123|4|7.5"_s, u"2|00002|7|2|10"_s}));
+    EXPECT_EQ(
+        J(Rows(u"SKLOPERP.DB"_s, {u"DoklSCislo"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"JednCena"_s})),
+        J({u"1|00001|123|4|7.5"_s, u"2|00002|7|2|10"_s}));
     // The stock equals its movements, which did not move it twice.
     EXPECT_EQ(J(Rows(u"SPOHYBY.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"AditMnozstvi"_s})),
               J({u"00001|123|4"_s, u"00002|7|2"_s}));
@@ -245,8 +245,8 @@ TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
                                                      CatalogRecord("SCISSKL", 0x09, "C:\\UCTO\\DATAPRG\\SCISSKL.000"),
                                                      CatalogRecord("SCENIK", 0x09, "C:\\UCTO\\DATAPRG\\SCENIK.000")})));
     const auto typ = [](const char* code, const QString& nazev, bool prijem, bool pocStav) {
-        return QByteArray(1, '\0') + Text(code, 5) + OldText(nazev, 30) + Bytes({prijem ? 1 : 0, 0}) + Text("131", 6)
-               + Text("504", 6) + Bytes({pocStav ? 1 : 0});
+        return QByteArray(1, '\0') + Text(code, 5) + OldText(nazev, 30) + Bytes({prijem ? 1 : 0, 0}) + Text("131", 6) +
+               Text("504", 6) + Bytes({pocStav ? 1 : 0});
     };
     ASSERT_TRUE(WriteFile(Old(u"DATAPRG/SCISPOH.000"_s),
                           FandFile({typ("PRIJ", u"Prijem"_s, true, false), typ("PRV", u"Vlastni"_s, false, true)})));
@@ -275,9 +275,9 @@ TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
     EXPECT_EQ(types.size(), 2 + 12) << J(types).toStdString();
     EXPECT_TRUE(Value(u"STYPPOH.DB"_s, u"PocStav"_s, {u"TypPohybu"_s}, {u"PRV"_s}).toBool());
 
-    EXPECT_EQ(J(Rows(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"SkladovaCena"_s,
-                                      u"ESazbaDPHn"_s, u"ESazbaDPHp"_s, u"MC"_s, u"PocetMistZ"_s, u"PocetMistMC"_s,
-                                      u"CarovyKod"_s, u"ObjednCislo"_s, u"ZarukaProdej"_s})),
+    EXPECT_EQ(J(Rows(u"SCENIK.DB"_s, {u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"SkladovaCena"_s, u"ESazbaDPHn"_s,
+                                      u"ESazbaDPHp"_s, u"MC"_s, u"PocetMistZ"_s, u"PocetMistMC"_s, u"CarovyKod"_s,
+                                      u"ObjednCislo"_s, u"ZarukaProdej"_s})),
               J({u"00001|A1|3|12.5|5|5|25|-1|-2|8590001|X-1|24"_s, u"00001|B2|0|0|19|19|25|-1|-2|8590001|X-1|24"_s,
                  u"00001|C3|1|4|0|0|25|-1|-2|8590001|X-1|24"_s}));
     // The first receipt series is the company's "SP"; the conversion's own
@@ -349,14 +349,13 @@ TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
         int errors = 0;
         for (const QString& name : {u"SCISPOH"_s, u"SCISSKL"_s, u"SCENIK"_s}) {
             SCOPED_TRACE(name.toStdString());
-            const std::unique_ptr<exchange::TFandData> file =
-                m_sklad->OpenFandFile(catalog, 13, QString(), m_old.path() + u'/', Old(u"FIRMA"_s), Old(u"FIRMA"_s),
-                                      name);
+            const std::unique_ptr<exchange::TFandData> file = m_sklad->OpenFandFile(
+                catalog, 13, QString(), m_old.path() + u'/', Old(u"FIRMA"_s), Old(u"FIRMA"_s), name);
             ASSERT_NE(file, nullptr);
-            const bool done = name == u"SCISPOH"_s   ? m_sklad->ImportPelornDosMovementTypes(*file, errors, {}, 1)
-                              : name == u"SCISSKL"_s ? m_sklad->ImportPelornDosWarehouses(*file, errors, {}, 1)
-                                                     : m_sklad->ImportPelornDosPriceLists(*file, Old(u"FIRMA"_s),
-                                                                                          errors, {});
+            const bool done = name == u"SCISPOH"_s ? m_sklad->ImportPelornDosMovementTypes(*file, errors, {}, 1)
+                              : name == u"SCISSKL"_s
+                                  ? m_sklad->ImportPelornDosWarehouses(*file, errors, {}, 1)
+                                  : m_sklad->ImportPelornDosPriceLists(*file, Old(u"FIRMA"_s), errors, {});
             EXPECT_FALSE(done);
         }
     }
@@ -391,8 +390,9 @@ TEST(WarehouseConversionLayouts, CountsAndValues)
     for (const auto& [raw, rate] : {std::pair{u"22"_s, 19.0}, std::pair{u"19"_s, 19.0}, std::pair{u" 5"_s, 5.0},
                                     std::pair{u"5"_s, 0.0}, std::pair{u"9"_s, 0.0}})
         EXPECT_DOUBLE_EQ(DosSazbaDPH(raw), rate) << raw.toStdString();
-    for (const auto& [code, safe] : {std::pair{u"00001"_s, true}, std::pair{u"../X"_s, false},
-                                     std::pair{u".a"_s, false}, std::pair{u"a\\b"_s, false}, std::pair{QString(), false}})
+    for (const auto& [code, safe] :
+         {std::pair{u"00001"_s, true}, std::pair{u"../X"_s, false}, std::pair{u".a"_s, false},
+          std::pair{u"a\\b"_s, false}, std::pair{QString(), false}})
         EXPECT_EQ(IsSafeFolderCode(code), safe) << code.toStdString();
 }
 

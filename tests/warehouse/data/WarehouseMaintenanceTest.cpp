@@ -64,8 +64,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         m_previousBoxes = SetMsgBoxHandler(&m_boxes);
-        for (const auto& [rada, typ] : {std::pair{u"PRI"_s, u"N"_s}, std::pair{u"VYD"_s, u"R"_s},
-                                        std::pair{u"POC"_s, u"N"_s}})
+        for (const auto& [rada, typ] :
+             {std::pair{u"PRI"_s, u"N"_s}, std::pair{u"VYD"_s, u"R"_s}, std::pair{u"POC"_s, u"N"_s}})
             Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
                    {rada, u"Řada "_s + rada, u"1"_s, u"SO"_s, typ});
         const struct {
@@ -158,34 +158,32 @@ protected:
     // The stock items Z1 of both warehouses.
     QStringList Cenik()
     {
-        return Rows(u"SCENIK.DB"_s,
-                    {u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"SkladovaCena"_s, u"DatPosNakupu"_s,
-                     u"DatPosProdeje"_s, u"DatPosPohybu"_s, u"Prepocet"_s, u"Blokace"_s, u"Rezervace"_s,
-                     u"Objednano"_s},
-                    {u"Sklad"_s, u"PolozkaSkladu"_s})
+        return Rows(
+                   u"SCENIK.DB"_s,
+                   {u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"SkladovaCena"_s, u"DatPosNakupu"_s,
+                    u"DatPosProdeje"_s, u"DatPosPohybu"_s, u"Prepocet"_s, u"Blokace"_s, u"Rezervace"_s, u"Objednano"_s},
+                   {u"Sklad"_s, u"PolozkaSkladu"_s})
             .filter(u"|Z1|"_s);
     }
     QStringList Pohyby()
     {
         return Rows(u"SPOHYBY.DB"_s,
-                    {u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s, u"Doklad"_s, u"Agenda"_s, u"Datum"_s,
-                     u"TypPohybu"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"JednotkovaCena"_s,
-                     u"ZaklJednVJedn"_s, u"SmerToku"_s, u"AditMnozstvi"_s, u"SkladovaCena"_s, u"AktStavSkl"_s},
+                    {u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s, u"Doklad"_s, u"Agenda"_s, u"Datum"_s, u"TypPohybu"_s,
+                     u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s, u"JednotkovaCena"_s, u"ZaklJednVJedn"_s,
+                     u"SmerToku"_s, u"AditMnozstvi"_s, u"SkladovaCena"_s, u"AktStavSkl"_s},
                     {u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s});
     }
     QStringList Headers()
     {
         return Rows(u"SKLOPERH.DB"_s,
-                    {u"DokladS"_s, u"KdyUskutUP"_s, u"PocetPolozek"_s, u"CelkemVlastni"_s, u"Uctovano"_s,
-                     u"Text"_s},
+                    {u"DokladS"_s, u"KdyUskutUP"_s, u"PocetPolozek"_s, u"CelkemVlastni"_s, u"Uctovano"_s, u"Text"_s},
                     {u"DoklSRada"_s, u"DoklSCislo"_s});
     }
     QStringList Rezervace()
     {
         return Rows(u"SREZERV.DB"_s,
                     {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s, u"Sklad"_s, u"PolozkaSkladu"_s,
-                     u"DatumRezervace"_s, u"Mnozstvi"_s, u"AditMnozstvi"_s, u"SmerToku"_s, u"Typ"_s,
-                     u"FirmaNazev"_s},
+                     u"DatumRezervace"_s, u"Mnozstvi"_s, u"AditMnozstvi"_s, u"SmerToku"_s, u"Typ"_s, u"FirmaNazev"_s},
                     {u"Agenda"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KlicPol"_s});
     }
     QStringList Everything() { return Cenik() + Pohyby() + Headers() + Rezervace(); }
@@ -197,19 +195,19 @@ protected:
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"Datum"_s,
                 u"Rezervovat"_s, u"PocetPolozek"_s, u"FirmaNazev"_s, u"Stav"_s},
                {u"OB"_s, cislo, u"OB"_s + cislo, u"O"_s, typ, datum, true, 1, u"Odběratel s.r.o."_s, u"C"_s});
-        Insert(u"SOBJP.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"KlicSklad"_s, u"Sklad"_s, u"PolozkaSkladu"_s,
-                u"Mnozstvi"_s, u"Dodano"_s, u"Jednotka"_s, u"ZaklJednVJedn"_s, u"JednCena"_s, u"Rezervovat"_s,
-                u"Stav"_s},
-               {u"OB"_s, cislo, 1, 1, u"00001"_s, u"Z1"_s, mnozstvi, dodano, u"ks"_s, 1.0, 90.0, true, u"C"_s});
+        Insert(
+            u"SOBJP.DB"_s,
+            {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"KlicSklad"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s,
+             u"Dodano"_s, u"Jednotka"_s, u"ZaklJednVJedn"_s, u"JednCena"_s, u"Rezervovat"_s, u"Stav"_s},
+            {u"OB"_s, cislo, 1, 1, u"00001"_s, u"Z1"_s, mnozstvi, dodano, u"ks"_s, 1.0, 90.0, true, u"C"_s});
     }
     void AddInvoice(const QString& cislo, const QString& typ, bool ukonceno, double mnozstvi)
     {
-        Insert(u"SVFH.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"KdyVyhotUD"_s,
-                u"KdyUskutUP"_s, u"Ukonceno"_s, u"PocetPolozek"_s, u"FirmaNazev"_s, u"Mena"_s},
-               {u"FV"_s, cislo, u"FV"_s + cislo, u"VF"_s, typ, D(3), D(3), ukonceno, 1, u"Odběratel s.r.o."_s,
-                u"CZK"_s});
+        Insert(
+            u"SVFH.DB"_s,
+            {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"KdyVyhotUD"_s,
+             u"KdyUskutUP"_s, u"Ukonceno"_s, u"PocetPolozek"_s, u"FirmaNazev"_s, u"Mena"_s},
+            {u"FV"_s, cislo, u"FV"_s + cislo, u"VF"_s, typ, D(3), D(3), ukonceno, 1, u"Odběratel s.r.o."_s, u"CZK"_s});
         Insert(u"SVFP.DB"_s,
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"KlicSklad"_s, u"Sklad"_s, u"PolozkaSkladu"_s,
                 u"Mnozstvi"_s, u"Jednotka"_s, u"ZaklJednVJedn"_s, u"JednCena"_s, u"Odepsat"_s},
@@ -262,11 +260,11 @@ TEST_P(WarehouseMaintenance, RebuildRestoresDerivedState)
     EnterDocuments();
     const QStringList cenik = Cenik(), pohyby = Pohyby(), headers = Headers();
     ASSERT_EQ(pohyby.size(), 5) << J(pohyby);
-    AddOrder(u"1"_s, D(2), u"O"_s, 5, 2);   // 3 reserved for a customer
-    AddOrder(u"2"_s, D(2), u"V"_s, 4, 0);   // 4 ordered from a supplier
-    AddInvoice(u"1"_s, u"F"_s, false, 2);   // 2 boxes of 12 blocked
-    AddInvoice(u"2"_s, u"F"_s, true, 1);    // ended: blocks nothing
-    AddInvoice(u"3"_s, u"Z"_s, false, 1);   // an advance invoice: nothing
+    AddOrder(u"1"_s, D(2), u"O"_s, 5, 2);  // 3 reserved for a customer
+    AddOrder(u"2"_s, D(2), u"V"_s, 4, 0);  // 4 ordered from a supplier
+    AddInvoice(u"1"_s, u"F"_s, false, 2);  // 2 boxes of 12 blocked
+    AddInvoice(u"2"_s, u"F"_s, true, 1);   // ended: blocks nothing
+    AddInvoice(u"3"_s, u"Z"_s, false, 1);  // an advance invoice: nothing
 
     const QString cenikTable = m_shared->requireTable(u"SCENIK.DB"_s);
     m_shared->exec(db::SqlBuilder::update(
@@ -276,8 +274,9 @@ TEST_P(WarehouseMaintenance, RebuildRestoresDerivedState)
                                           {u"PocetPolozek"_s, u"CelkemVlastni"_s}, {0, 0.0}));
     m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SPOHYBY.DB"_s),
                                           db::SqlBuilder::equals({u"DoklRada"_s}, {u"VYD"_s})));
-    Insert(u"SREZERV.DB"_s, {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s,
-                             u"KlicPol"_s, u"AditMnozstvi"_s, u"SmerToku"_s},
+    Insert(u"SREZERV.DB"_s,
+           {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s,
+            u"AditMnozstvi"_s, u"SmerToku"_s},
            {900, u"00001"_s, u"Z1"_s, u"XX"_s, u"1"_s, u"O"_s, 1, 50.0, -1});
 
     ProtocolItem item;
@@ -292,10 +291,9 @@ TEST_P(WarehouseMaintenance, RebuildRestoresDerivedState)
     expected[0] = expected[0].chopped(6) + u"|24|3|4"_s;
     expected[1] = expected[1].chopped(6) + u"|0|0|0"_s;
     EXPECT_EQ(J(Cenik()), J(expected));
-    EXPECT_EQ(J(Rezervace()),
-              J({u"OB|1|O|1|00001|Z1|2008-03-02|3|3|-1|R|Odběratel s.r.o."_s,
-                 u"OB|2|O|1|00001|Z1|2008-03-02|4|4|1|O|Odběratel s.r.o."_s,
-                 u"FV|1|VF|7|00001|Z1|2008-03-03|2|24|-1|B|Odběratel s.r.o."_s}));
+    EXPECT_EQ(J(Rezervace()), J({u"OB|1|O|1|00001|Z1|2008-03-02|3|3|-1|R|Odběratel s.r.o."_s,
+                                 u"OB|2|O|1|00001|Z1|2008-03-02|4|4|1|O|Odběratel s.r.o."_s,
+                                 u"FV|1|VF|7|00001|Z1|2008-03-03|2|24|-1|B|Odběratel s.r.o."_s}));
     // A second run changes nothing.
     const QStringList once = Everything();
     ProtocolItem again;
@@ -325,8 +323,9 @@ TEST_P(WarehouseMaintenance, CancelLeavesEverythingAsItWas)
     item.CancelIn = u"Generování pohybů ze skladových operací"_s;
     const QStringList steps = RunMaintenance(item);
     EXPECT_EQ(J(Everything()), J(before));
-    EXPECT_TRUE(item.Lines.contains(u"Generování pohybů ze skladových operací: Přestavba skladových údajů nebyla "
-                                    u"dokončena, všechny tabulky skladu zůstaly beze změny."_s))
+    EXPECT_TRUE(
+        item.Lines.contains(u"Generování pohybů ze skladových operací: Přestavba skladových údajů nebyla "
+                            u"dokončena, všechny tabulky skladu zůstaly beze změny."_s))
         << J(item.Lines);
     EXPECT_FALSE(steps.contains(u"Přepočet skladové ceny"_s));
     EXPECT_EQ(steps.last(), u"Ukončení údržby skladu"_s);
@@ -346,8 +345,9 @@ TEST_P(WarehouseMaintenance, RunsOnlyWhileNoOtherStationUsesTheData)
     EXPECT_EQ(J(Everything()), J(before));
     EXPECT_EQ(steps, QStringList{u"Inicializace údržby skladu"_s});
     ASSERT_EQ(refused.Lines.size(), 1) << J(refused.Lines);
-    EXPECT_TRUE(refused.Lines[0].startsWith(u"Inicializace údržby skladu: Údržbu skladu a faktur nelze provést: s "
-                                            u"daty firmy právě pracuje jiný uživatel nebo program ("_s))
+    EXPECT_TRUE(
+        refused.Lines[0].startsWith(u"Inicializace údržby skladu: Údržbu skladu a faktur nelze provést: s "
+                                    u"daty firmy právě pracuje jiný uživatel nebo program ("_s))
         << J(refused.Lines);
     for (TFTable* t : {&m_sklad->taVydaneFaktH, &m_sklad->taPrijateFaktP, &m_sklad->taCenik})
         EXPECT_FALSE(t->InBatch()) << t->TableName().toStdString();
@@ -381,8 +381,7 @@ TEST_P(WarehouseMaintenance, OldMovementsGiveNoDates)
     AddLine(10, 100);
     ProtocolItem item;
     RunMaintenance(item);
-    EXPECT_EQ(J(Cenik()), J({u"00001|Z1|10|100|-|-|-|0|0|0|0"_s, u"00002|Z1|0|0|-|-|-|0|0|0|0"_s}))
-        << J(item.Lines);
+    EXPECT_EQ(J(Cenik()), J({u"00001|Z1|10|100|-|-|-|0|0|0|0"_s, u"00002|Z1|0|0|-|-|-|0|0|0|0"_s})) << J(item.Lines);
 }
 
 TEST(WarehousePostedState, ChangesOfPostingDocuments)
@@ -436,11 +435,12 @@ TEST_P(WarehouseMaintenance, ChecksOfThePriceList)
 {
     NewDocument(u"PRI"_s, D(2));
     AddLine(4, 150);
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"TypPolozky"_s}, {u"Q"_s},
-                                          db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s},
-                                                                 {u"00001"_s, u"Z1"_s})));
-    const QString finding = u"Přepočet stavu skladu z pohybů: Ceník sklad: 00001  položka: Z1: Položka skladu může "
-                            u"být pouze Z, V, M, P, O, L, S, N. Změňte zkratku položky skladu."_s;
+    m_shared->exec(
+        db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"TypPolozky"_s}, {u"Q"_s},
+                               db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"Z1"_s})));
+    const QString finding =
+        u"Přepočet stavu skladu z pohybů: Ceník sklad: 00001  položka: Z1: Položka skladu může "
+        u"být pouze Z, V, M, P, O, L, S, N. Změňte zkratku položky skladu."_s;
     for (const bool checkRecords : {false, true}) {
         SCOPED_TRACE(checkRecords ? "checked" : "not checked");
         ProtocolItem item;
@@ -473,8 +473,7 @@ TEST_P(WarehouseMaintenance, ChecksOfOrdersAndInvoices)
     ProtocolItem item;
     item.Options.CheckRecords = true;
     const QStringList steps = RunMaintenance(item);
-    const QString orderError =
-        u"Kontroly objednávek: OB1: Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s;
+    const QString orderError = u"Kontroly objednávek: OB1: Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s;
     EXPECT_TRUE(item.Lines.contains(orderError)) << J(item.Lines);
     EXPECT_TRUE(steps.contains(u"Kontroly vydaných faktur"_s)) << J(steps);
     EXPECT_TRUE(item.Lines.contains(

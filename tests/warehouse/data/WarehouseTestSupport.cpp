@@ -26,8 +26,10 @@ void WarehouseTest::SetUp()
     if (IsSkipped() || HasFatalFailure())
         return;
 
-    Insert(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s, u"PristiCislo"_s, u"Uctovat"_s}, {u"00001"_s, u"Zboží"_s, u"1"_s, true});
-    Insert(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s, u"PristiCislo"_s, u"Uctovat"_s}, {u"00002"_s, u"Materiál"_s, u"1"_s, false});
+    Insert(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s, u"PristiCislo"_s, u"Uctovat"_s},
+           {u"00001"_s, u"Zboží"_s, u"1"_s, true});
+    Insert(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s, u"PristiCislo"_s, u"Uctovat"_s},
+           {u"00002"_s, u"Materiál"_s, u"1"_s, false});
     const struct {
         const char* code;
         const char* name;
@@ -63,9 +65,9 @@ void WarehouseTest::SetUp()
     }
     Insert(u"SPARAMSKL.DB"_s, fields, values);
 
-    const QStringList itemFields = {u"Sklad"_s,      u"PolozkaSkladu"_s, u"TypPolozky"_s,   u"Nazev"_s,
-                                    u"ProdejniCena"_s, u"ESazbaDPHp"_s,  u"ESazbaDPHn"_s,   u"PocetMistMC"_s,
-                                    u"MC"_s,         u"Mnozstvi"_s,      u"GenerovatPohyb"_s, u"Ucet"_s};
+    const QStringList itemFields = {u"Sklad"_s,        u"PolozkaSkladu"_s, u"TypPolozky"_s,     u"Nazev"_s,
+                                    u"ProdejniCena"_s, u"ESazbaDPHp"_s,    u"ESazbaDPHn"_s,     u"PocetMistMC"_s,
+                                    u"MC"_s,           u"Mnozstvi"_s,      u"GenerovatPohyb"_s, u"Ucet"_s};
     Insert(u"SCENIK.DB"_s, itemFields,
            {u"00001"_s, u"A1"_s, u"Z"_s, u"Šroub"_s, 100.0, 19.0, 19.0, 0, 0.0, 10.0, true, u"132000"_s});
     Insert(u"SCENIK.DB"_s, itemFields,
@@ -81,8 +83,9 @@ void WarehouseTest::SetUp()
         Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
                {rada, u"Řada "_s + rada, u"0001"_s, u"O"_s, typ});
 
-    const QStringList partnerFields = {u"Firma"_s, u"Nazev"_s, u"Titul"_s, u"KrestniJmeno"_s, u"Prijmeni"_s,
-                                       u"ZaPrijmenim"_s, u"Splatnost"_s, u"UrokZProdleni"_s, u"PlatDPH"_s, u"ICO"_s};
+    const QStringList partnerFields = {u"Firma"_s,    u"Nazev"_s,       u"Titul"_s,     u"KrestniJmeno"_s,
+                                       u"Prijmeni"_s, u"ZaPrijmenim"_s, u"Splatnost"_s, u"UrokZProdleni"_s,
+                                       u"PlatDPH"_s,  u"ICO"_s};
     Insert(u"LADRESY.DB"_s, partnerFields,
            {u"P1"_s, u"Alfa s.r.o."_s, u"Ing."_s, u"Jan"_s, u"Novák"_s, u"CSc."_s, 30, 0.05, true, u"12345678"_s});
     Insert(u"LADRESY.DB"_s, partnerFields,
@@ -134,10 +137,8 @@ void WarehouseTest::CompleteSklPar()
     const std::pair<QString, QString> groups[] = {{u"PTypPohybu"_s, u"PRIJ"_s}, {u"VTypPohybu"_s, u"VYD"_s},
                                                   {u"SPTypP"_s, u"PREVP"_s},    {u"SVTypP"_s, u"PREVV"_s},
                                                   {u"IPTypP"_s, u"PRIJ"_s},     {u"IVTypP"_s, u"VYD"_s}};
-    const auto typeOf = [this](const QString& code) {
-        return Row(u"STYPPOH.DB"_s, {u"TypPohybu"_s}, {code});
-    };
-    const QStringList fixtureKinds[] = {typeOf(u"PRIJ"_s), typeOf(u"VYD"_s), typeOf(u"PREVP"_s),
+    const auto typeOf = [this](const QString& code) { return Row(u"STYPPOH.DB"_s, {u"TypPohybu"_s}, {code}); };
+    const QStringList fixtureKinds[] = {typeOf(u"PRIJ"_s),  typeOf(u"VYD"_s),  typeOf(u"PREVP"_s),
                                         typeOf(u"PREVV"_s), typeOf(u"PRIJ"_s), typeOf(u"VYD"_s)};
     const auto kindOf = [](const QStringList& row) {
         QStringList kind;

@@ -73,8 +73,9 @@ TEST_P(WarehouseYearEnd, RunsInTheClosingsUnitOfWork)
         << error.toStdString();
     // Every step of the closing is told before it runs, the warehouse last.
     EXPECT_EQ(count, steps.size());
-    EXPECT_EQ(steps.join(u'|'), u"Uzávěrkové operace|Interní doklady|Pokladna|Bankovní výpisy|Příkazy k úhradě|"
-                                u"Pohledávky a závazky|Sklad"_s);
+    EXPECT_EQ(steps.join(u'|'),
+              u"Uzávěrkové operace|Interní doklady|Pokladna|Bankovní výpisy|Příkazy k úhradě|"
+              u"Pohledávky a závazky|Sklad"_s);
     const QStringList after = StockDocuments(true);
     ASSERT_EQ(after.size(), 2) << after.join(u'\n').toStdString();
     EXPECT_TRUE(after[0].startsWith(u"SP3|2008-03-11|Počáteční stav k: "_s)) << after[0].toStdString();
@@ -90,19 +91,27 @@ TEST_P(WarehouseYearEnd, RunsInTheClosingsUnitOfWork)
 TEST_P(WarehouseYearEnd, OpeningReceiptTakesItsKeysOneAfterAnother)
 {
     // At the date: 5 received and 2 issued in 00001, 4 received in 00002.
-    for (const Line& l : {Line{.cislo = u"1"_s, .klicPol = 1, .prijem = true, .datum = D(2), .mnozstvi = 5, .cena = 100},
-                          Line{.cislo = u"1"_s, .klicPol = 2, .prijem = false, .datum = D(5), .mnozstvi = 2},
-                          Line{.cislo = u"1"_s, .klicPol = 3, .prijem = true, .datum = D(3), .mnozstvi = 4, .cena = 50,
-                               .sklad = u"00002"_s}})
+    for (const Line& l :
+         {Line{.cislo = u"1"_s, .klicPol = 1, .prijem = true, .datum = D(2), .mnozstvi = 5, .cena = 100},
+          Line{.cislo = u"1"_s, .klicPol = 2, .prijem = false, .datum = D(5), .mnozstvi = 2},
+          Line{.cislo = u"1"_s,
+          .klicPol = 3,
+          .prijem = true,
+          .datum = D(3),
+          .mnozstvi = 4,
+          .cena = 50,
+          .sklad = u"00002"_s}})
         ASSERT_TRUE(Save(l)) << m_pohybError.toStdString() << m_cenikError.toStdString();
     const int lineKey = data::dmLsys->KeyGenNext(u"SKLOPERP.DB"_s);
     const int pohybKey = data::dmLsys->KeyGenNext(u"SPOHYBY.DB"_s);
     QString error;
-    ASSERT_TRUE(m_sklad->CloseWarehouseYear(m_work->database(), D(10), u"SP"_s, u"PSP"_s, error)) << error.toStdString();
+    ASSERT_TRUE(m_sklad->CloseWarehouseYear(m_work->database(), D(10), u"SP"_s, u"PSP"_s, error))
+        << error.toStdString();
 
     db::SqlBuilder q;
-    q.raw(u"select "_s).identList({u"Klic"_s, u"KlicSkladP"_s, u"Sklad"_s, u"Mnozstvi"_s, u"Pohyb"_s, u"Prijem"_s,
-                                   u"PocStav"_s, u"Odepisovat"_s});
+    q.raw(u"select "_s)
+        .identList({u"Klic"_s, u"KlicSkladP"_s, u"Sklad"_s, u"Mnozstvi"_s, u"Pohyb"_s, u"Prijem"_s, u"PocStav"_s,
+                    u"Odepisovat"_s});
     q.raw(u" from "_s).ident(m_shared->requireTable(u"SKLOPERP.DB"_s));
     q.where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"SP"_s, u"3"_s}));
     q.append(db::SqlBuilder::orderBy({u"Sklad"_s, u"PolozkaSkladu"_s}, {false, false}));
@@ -158,12 +167,10 @@ TEST_P(WarehouseYearEnd, InputsAreCheckedBeforeTheClosing)
         Input wrong;
         const char16_t* message;
     } cases[] = {
-        {u"", u"PSP", Input::Rada,
-         u"Není zadána řada příjemek počátečního stavu. Vyberte řadu skladových příjemek."},
+        {u"", u"PSP", Input::Rada, u"Není zadána řada příjemek počátečního stavu. Vyberte řadu skladových příjemek."},
         {u"SV", u"PSP", Input::Rada, u"Dokladová řada SV není řadou skladových příjemek. Vyberte řadu příjemek."},
         {u"XX", u"", Input::Rada, u"Dokladová řada XX není řadou skladových příjemek. Vyberte řadu příjemek."},
-        {u"SP", u"", Input::TypPohybu,
-         u"Není zadán typ pohybu počátečního stavu. Vyberte pohyb počátečního stavu."},
+        {u"SP", u"", Input::TypPohybu, u"Není zadán typ pohybu počátečního stavu. Vyberte pohyb počátečního stavu."},
         {u"SP", u"VYD", Input::TypPohybu,
          u"Typ pohybu VYD není pohybem počátečního stavu. Vyberte pohyb počátečního stavu."},
         {u"SP", u"PSP", Input::None, u""},

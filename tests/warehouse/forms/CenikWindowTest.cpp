@@ -260,8 +260,8 @@ TEST_P(CenikWindow, TreePagesAndListsFollowTheCompany)
         int page;
         const char* next;
     };
-    for (const EnterCase c : {EnterCase{"SkladovaCena", 1, "cbZaokrNahoruZ"}, EnterCase{"MinMnozstvi", 1, "cbZaokrNahoruZ"},
-                              EnterCase{"MC", 2, "fedDodavatel"}}) {
+    for (const EnterCase c : {EnterCase{"SkladovaCena", 1, "cbZaokrNahoruZ"},
+                              EnterCase{"MinMnozstvi", 1, "cbZaokrNahoruZ"}, EnterCase{"MC", 2, "fedDodavatel"}}) {
         w.ShowPage(c.page - 1);
         QWidget* next = nullptr;
         w.Edit(QString::fromLatin1(c.field))->DoKeyEnterPress(next);
@@ -337,9 +337,9 @@ TEST_P(CenikWindow, MovementsOfTheItemInTheirColours)
         {3.0, false, true, false, true},
     };
     for (int k = 0; k < 4; ++k)
-        Insert(u"SPOHYBY.DB"_s, fields,
-               {k + 1, u"00001"_s, u"A1"_s, QDate(2008, 3, k + 1), 1.0, rows[k].aktStav, rows[k].porus,
-                rows[k].storno});
+        Insert(
+            u"SPOHYBY.DB"_s, fields,
+            {k + 1, u"00001"_s, u"A1"_s, QDate(2008, 3, k + 1), 1.0, rows[k].aktStav, rows[k].porus, rows[k].storno});
     TfmSCenik& w = Open();
     GoTo(u"00001"_s, u"A1"_s);
     w.ChangeGrid();
@@ -393,8 +393,8 @@ TEST_P(CenikWindow, TheTypeNameFollowsTheTypedType)
     ASSERT_NE(typ, nullptr);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), u"Služba"_s);
-    const std::pair<const char*, const char*> typed[] = {{"z", "Zboží"}, {"M", "Materiál"}, {"x", "Neurčeno"},
-                                                         {"q", "Položka mimo sklad"}};
+    const std::pair<const char*, const char*> typed[] = {
+        {"z", "Zboží"}, {"M", "Materiál"}, {"x", "Neurčeno"}, {"q", "Položka mimo sklad"}};
     for (const auto& [letter, text] : typed) {
         typ->selectAll();
         QTest::keyClicks(typ, QString::fromLatin1(letter));
@@ -472,9 +472,9 @@ TEST_P(CenikWindow, PicturesComeFromThePictureFolder)
 
 TEST_P(CenikWindow, SalePricesThroughTheMarginsDialog)
 {
-    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
-                                          {u"ProdejniCena"_s, u"MarzeD2"_s, u"CenaD2"_s, u"PocetMistZ"_s},
-                                          {132.4, 20.0, 1.0, -1}, db::SqlBuilder::equals(kKey, {u"00001"_s, u"B'2"_s})));
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s), {u"ProdejniCena"_s, u"MarzeD2"_s, u"CenaD2"_s, u"PocetMistZ"_s},
+        {132.4, 20.0, 1.0, -1}, db::SqlBuilder::equals(kKey, {u"00001"_s, u"B'2"_s})));
     SetSklPar({u"Marze"_s, u"MarzeD1"_s, u"MarzeD2"_s}, {25.0, 0.0, 0.0});
     TfmSCenik& w = Open();
     w.SelectSklad(u"00001"_s);
@@ -522,8 +522,9 @@ TEST_P(CenikWindow, StockCommandsAskForTheWholeWarehouseOrTheItem)
     m_boxes.answers = {IDCANCEL};
     w.NaplnSklNak();
     EXPECT_EQ(m_boxes.shown.last(), u"Ceník: Operace byla přerušena uživatelem"_s);
-    EXPECT_TRUE(m_boxes.shown.first().startsWith(u"Ceník: Naplnění skladové ceny aktuální nákupní cenou.\nChcete "
-                                                 u"aktualizovat celý vybraný sklad"_s));
+    EXPECT_TRUE(
+        m_boxes.shown.first().startsWith(u"Ceník: Naplnění skladové ceny aktuální nákupní cenou.\nChcete "
+                                         u"aktualizovat celý vybraný sklad"_s));
     EXPECT_DOUBLE_EQ(Item(u"SkladovaCena"_s, u"00001"_s, u"L3"_s).toDouble(), 1);
     m_boxes.answers = {IDNO};
     w.NaplnSklNak();

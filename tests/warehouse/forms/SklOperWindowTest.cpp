@@ -341,8 +341,8 @@ TEST_P(SklOperWindow, PanelsAndRowStylesFollowEachDocument)
         EXPECT_TRUE(found) << value.toStdString();
         return style;
     };
-    for (const auto& [doklad, strike, red] : {std::tuple{prijemka, false, false}, std::tuple{prevod, true, false},
-                                              std::tuple{inventura, false, true}})
+    for (const auto& [doklad, strike, red] :
+         {std::tuple{prijemka, false, false}, std::tuple{prevod, true, false}, std::tuple{inventura, false, true}})
         EXPECT_EQ(styleOfRow(w.FDBGrid1(), u"DokladS"_s, doklad), std::pair(strike, red)) << doklad.toStdString();
     ASSERT_TRUE(w.ShowPage(TDocPage::AllItems));
     Flush();
@@ -550,8 +550,9 @@ TEST_P(SklOperWindow, SerialNumbersOfAnItem)
             modal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         });
     };
-    const QString question = u"Seznam výrobních čísel: Zadaný počet výrobních čísel neodpovídá počtu položek.\r\n"
-                             u"Chcete je přesto uložit do seznamu výrobních čísel"_s;
+    const QString question =
+        u"Seznam výrobních čísel: Zadaný počet výrobních čísel neodpovídá počtu položek.\r\n"
+        u"Chcete je přesto uložit do seznamu výrobních čísel"_s;
     m_boxes.shown.clear();
     m_boxes.answers = {IDNO};
     enter();
@@ -598,11 +599,11 @@ TEST_P(SklOperWindow, PickersOfAnItemOfTheLine)
 {
     NewDocument(u"PRI"_s);
     NewLine(u"A1"_s, 1);
-    m_shared->exec(db::SqlBuilder::update(
-        m_shared->requireTable(u"SCENIK.DB"_s),
-        {u"SkladovaCena"_s, u"Jednotka1"_s, u"MnozstviJ1"_s, u"Jednotka2"_s, u"MnozstviJ2"_s},
-        {2.5, u"bal"_s, 0.0, u"kart"_s, 12.0},
-        db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
+    m_shared->exec(
+        db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
+                               {u"SkladovaCena"_s, u"Jednotka1"_s, u"MnozstviJ1"_s, u"Jednotka2"_s, u"MnozstviJ2"_s},
+                               {2.5, u"bal"_s, 0.0, u"kart"_s, 12.0},
+                               db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
     m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERP.DB"_s), {u"ZaklJednVJedn"_s}, {12.0},
                                           db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
     TfmSklOper& w = Open();
@@ -718,8 +719,8 @@ TEST_P(SklOperWindow, InvoiceLookupFollowsTheSeries)
 {
     TfmSklOper& w = Open();
     QString formClass, fields;
-    for (const auto& [rada, expected] : {std::pair{u"VYD"_s, u"TfmSVydaneDokl"_s},
-                                         std::pair{u"PRI"_s, u"TfmSPrijateDokl"_s}}) {
+    for (const auto& [rada, expected] :
+         {std::pair{u"VYD"_s, u"TfmSVydaneDokl"_s}, std::pair{u"PRI"_s, u"TfmSPrijateDokl"_s}}) {
         SelectSeries(w, rada);
         ASSERT_TRUE(w.GetLookupForField(F(H(), u"Faktura"_s), formClass, fields));
         EXPECT_EQ(formClass, expected) << rada.toStdString();
@@ -834,20 +835,21 @@ TEST_P(SklOperWindow, MovementsByInvoicesStoppedHalfwayTellsHowFarTheyCame)
     TfmSklOper& w = Open();
     // The issued invoices cannot be read: the second document fails.
     const QString issued = m_shared->requireTable(u"SVFH.DB"_s);
-    m_shared->exec(u"alter table %1 rename to %2"_s.arg(db::quoteIdentifier(issued),
-                                                           db::quoteIdentifier(issued + u"_stranou"_s)));
+    m_shared->exec(
+        u"alter table %1 rename to %2"_s.arg(db::quoteIdentifier(issued), db::quoteIdentifier(issued + u"_stranou"_s)));
     m_boxes.shown.clear();
     w.UpdateCommands();
     w.Command(u"miAktualizDleFakt"_s)->trigger();
     Flush();
-    m_shared->exec(u"alter table %1 rename to %2"_s.arg(db::quoteIdentifier(issued + u"_stranou"_s),
-                                                           db::quoteIdentifier(issued)));
+    m_shared->exec(
+        u"alter table %1 rename to %2"_s.arg(db::quoteIdentifier(issued + u"_stranou"_s), db::quoteIdentifier(issued)));
     ASSERT_EQ(m_boxes.shown.size(), 1) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_TRUE(m_boxes.shown.at(0).startsWith(
         u"Skladové operace: Synchronizace s fakturami byla přerušena chybou po 1 z 2 skladových dokladů:\n"_s))
         << m_boxes.shown.at(0).toStdString();
-    EXPECT_TRUE(m_boxes.shown.at(0).endsWith(u"Doklady zpracované před chybou zůstaly aktualizované. Odstraňte "
-                                             u"příčinu chyby, spusťte synchronizaci znovu a potom údržbu dat."_s));
+    EXPECT_TRUE(
+        m_boxes.shown.at(0).endsWith(u"Doklady zpracované před chybou zůstaly aktualizované. Odstraňte "
+                                     u"příčinu chyby, spusťte synchronizaci znovu a potom údržbu dat."_s));
     // The receipt, renewed from an invoice that is not there, has no line;
     // the issue keeps its own.
     EXPECT_EQ(Count(u"SKLOPERP.DB"_s), 1);

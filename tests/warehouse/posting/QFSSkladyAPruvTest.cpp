@@ -96,8 +96,9 @@ TEST_P(SkladyAPruvWindow, CheckErrorsKeepTheUserOnTheCheckPage)
     EXPECT_EQ(m_form->laInfoWasErr->text(),
               u"Kontrolované záznamy Pohybů obsahují chyby.\nUkončete průvodce zaúčtováním a chyby opravte."_s);
     EXPECT_TRUE(m_form->btKontrolaReport->isVisible());
-    EXPECT_TRUE(m_form->CheckReportText().contains(u"SV2\t06.03.2008\t00001\tZ1\tHřebík\t/132000\tChyba: "
-                                                   u"Nevyplněný účet Má dáti"_s));
+    EXPECT_TRUE(
+        m_form->CheckReportText().contains(u"SV2\t06.03.2008\t00001\tZ1\tHřebík\t/132000\tChyba: "
+                                           u"Nevyplněný účet Má dáti"_s));
     // The check's protocol is left in the work folder.
     QFile protocol(QDir(data::CurrentWorkDir()).filePath(u"Kontroly ZauctA.rtf"_s));
     ASSERT_TRUE(protocol.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -149,8 +150,8 @@ TEST_P(SkladyAPruvWindow, PostingByDocumentsAndAgain)
     EXPECT_EQ(m_form->bibDalsi->text(), u"&Dokončit"_s);
     EXPECT_TRUE(m_form->reinfo->toPlainText().contains(u"Zaúčtování metodou A bylo provedeno"_s))
         << m_form->reinfo->toPlainText().toStdString();
-    EXPECT_EQ(Documents(), (QStringList{u"ID1 100.00 Zaúčtování skladu SV1 [] "_s,
-                                        u"ID2 14.00 Zaúčtování skladu SV2 [] "_s}));
+    EXPECT_EQ(Documents(),
+              (QStringList{u"ID1 100.00 Zaúčtování skladu SV1 [] "_s, u"ID2 14.00 Zaúčtování skladu SV2 [] "_s}));
     Shot(u"dokonceni"_s);
     // After a run without failure Back stays disabled; "Dokončit" closes.
     EXPECT_FALSE(m_form->bibZpet->isEnabled());
@@ -216,8 +217,9 @@ TEST_P(SkladyAPruvWindow, APostedPeriodIsConfirmedFirst)
     Next();
     EXPECT_EQ(m_form->PageIndex, 0);
     ASSERT_EQ(m_boxes.shown.size(), 1);
-    EXPECT_TRUE(m_boxes.shown[0].contains(u"Zadané období se překrývá s posledním zaúčtovaným obdobím 01.03.2008 - "
-                                          u"31.03.2008."_s));
+    EXPECT_TRUE(
+        m_boxes.shown[0].contains(u"Zadané období se překrývá s posledním zaúčtovaným obdobím 01.03.2008 - "
+                                  u"31.03.2008."_s));
     m_boxes.answers = {IDYES};
     Next();
     EXPECT_EQ(m_form->PageIndex, 1);
@@ -239,11 +241,12 @@ TEST_P(SkladyAPruvWindow, TheCheckAndThePostingAsReports)
     Next();
     ASSERT_TRUE(m_form->ErrorsFound);
     m_form->btKontrolaReport->click();
-    ASSERT_EQ(shipped.Output.Templates, QStringList{u"ChybyZauctovani.qr2"_s}) << m_boxes.shown.join(u'\n').toStdString();
+    ASSERT_EQ(shipped.Output.Templates, QStringList{u"ChybyZauctovani.qr2"_s})
+        << m_boxes.shown.join(u'\n').toStdString();
     for (const QString& expected : {u"Chyby a varování zaúčtování skladu metodou A"_s, u"01.03.2008 až 31.03.2008"_s,
                                     u"SV2"_s, u"Hřebík"_s, u"Nevyplněný účet Má dáti"_s, u"Počet hlášení:"_s})
-        EXPECT_TRUE(shipped.Output.Pages[0].contains(expected))
-            << expected.toStdString() << "\n" << shipped.Output.Pages[0].toStdString();
+        EXPECT_TRUE(shipped.Output.Pages[0].contains(expected)) << expected.toStdString() << "\n"
+                                                                << shipped.Output.Pages[0].toStdString();
     EXPECT_FALSE(shipped.Output.Pages[0].contains(u"SV1"_s));
 
     // The account given, the period is posted by warehouses.

@@ -131,23 +131,38 @@ TEST_P(RegistersWindow, CodeLists)
         int entity;
     };
     const Case cases[] = {
-        {"miSSeznamSkladu", [] { return static_cast<shell::TfmAbs*>(fmSklady.data()); }, "Seznam skladů",
-         {u"Sklad"_s, u"Nazev"_s}, 4000},
-        {"miSSkupinyPol", [] { return static_cast<shell::TfmAbs*>(fmSkupiny.data()); }, "Skladové skupiny",
-         {u"Skupina"_s, u"Poznamka"_s}, 4000},
-        {"miSTypyPohybu", [] { return static_cast<shell::TfmAbs*>(fmTypyPohybu.data()); }, "Typy skladových pohybů",
-         {u"TypPohybu"_s, u"Nazev"_s, u"PocStav"_s, u"Prijem"_s, u"Ucet"_s, u"Prevod"_s}, 4000},
-        {"miSVyrobniCisla", [] { return static_cast<shell::TfmAbs*>(fmSVyrobniCisla.data()); },
+        {"miSSeznamSkladu",
+         [] { return static_cast<shell::TfmAbs*>(fmSklady.data()); },
+         "Seznam skladů",
+         {u"Sklad"_s, u"Nazev"_s},
+         4000},
+        {"miSSkupinyPol",
+         [] { return static_cast<shell::TfmAbs*>(fmSkupiny.data()); },
+         "Skladové skupiny",
+         {u"Skupina"_s, u"Poznamka"_s},
+         4000},
+        {"miSTypyPohybu",
+         [] { return static_cast<shell::TfmAbs*>(fmTypyPohybu.data()); },
+         "Typy skladových pohybů",
+         {u"TypPohybu"_s, u"Nazev"_s, u"PocStav"_s, u"Prijem"_s, u"Ucet"_s, u"Prevod"_s},
+         4000},
+        {"miSVyrobniCisla",
+         [] { return static_cast<shell::TfmAbs*>(fmSVyrobniCisla.data()); },
          "Seznam výrobních čísel",
          {u"Sklad"_s, u"PolozkaSkladu"_s, u"DatumP"_s, u"AgendaP"_s, u"DokladP"_s, u"KlicPolP"_s, u"ZarukaDoP"_s,
           u"VyrCislo"_s, u"DatumV"_s, u"AgendaV"_s, u"DokladV"_s, u"KlicPolV"_s, u"ZarukaDoV"_s},
          4000},
-        {"miKodyZboziIntra", [] { return static_cast<shell::TfmAbs*>(fmKodyIntra.data()); },
-         "Seznam kódů zboží pro Intrastat", {u"KodKN"_s, u"Popis"_s, u"DoplnJedn"_s}, 2030},
-        {"miEVyrobci", [] { return static_cast<shell::TfmAbs*>(fmEVyrobci.data()); }, "Výrobci", {u"Vyrobce"_s},
+        {"miKodyZboziIntra",
+         [] { return static_cast<shell::TfmAbs*>(fmKodyIntra.data()); },
+         "Seznam kódů zboží pro Intrastat",
+         {u"KodKN"_s, u"Popis"_s, u"DoplnJedn"_s},
+         2030},
+        {"miEVyrobci", [] { return static_cast<shell::TfmAbs*>(fmEVyrobci.data()); }, "Výrobci", {u"Vyrobce"_s}, 4000},
+        {"miEOddeleni",
+         [] { return static_cast<shell::TfmAbs*>(fmESkupiny.data()); },
+         "Oddělení E-obchodu",
+         {u"Oddeleni"_s},
          4000},
-        {"miEOddeleni", [] { return static_cast<shell::TfmAbs*>(fmESkupiny.data()); }, "Oddělení E-obchodu",
-         {u"Oddeleni"_s}, 4000},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(RunMainCommand(QString::fromLatin1(c.command))) << c.command;
@@ -214,11 +229,8 @@ TEST(MovementRowStyle, NegativeStockBrokenOrderAndCancelled)
         double stav;
         bool porus, strike, red;
     } cases[] = {
-        {false, 5, false, false, false},
-        {false, -1, false, false, true},
-        {false, 5, true, false, true},
-        {true, 5, false, true, false},
-        {true, -2, true, true, true},
+        {false, 5, false, false, false}, {false, -1, false, false, true}, {false, 5, true, false, true},
+        {true, 5, false, true, false},   {true, -2, true, true, true},
     };
     for (const auto& c : cases) {
         const TPohybRowStyle s = PohybRowStyle(c.storno, c.stav, c.porus);
@@ -231,8 +243,8 @@ TEST(MovementRowStyle, NegativeStockBrokenOrderAndCancelled)
 // one leaves the root chosen; the grid shows the chosen warehouse's movements.
 TEST_P(RegistersWindow, MovementsBrowserTree)
 {
-    const QStringList fields = {u"Klic"_s,       u"Sklad"_s,      u"PolozkaSkladu"_s, u"Datum"_s,
-                                u"Mnozstvi"_s,   u"AktStavSkl"_s, u"PorusCasPosl"_s,  u"Stornovano"_s};
+    const QStringList fields = {u"Klic"_s,     u"Sklad"_s,      u"PolozkaSkladu"_s, u"Datum"_s,
+                                u"Mnozstvi"_s, u"AktStavSkl"_s, u"PorusCasPosl"_s,  u"Stornovano"_s};
     Insert(u"SPOHYBY.DB"_s, fields, {1, u"00001"_s, u"A1"_s, QDate(2008, 3, 1), 2.0, -1.0, false, true});
     Insert(u"SPOHYBY.DB"_s, fields, {2, u"00002"_s, u"A1"_s, QDate(2008, 3, 2), 3.0, 3.0, false, false});
     ASSERT_TRUE(RunMainCommand(u"miSPohyby"_s));
@@ -350,8 +362,8 @@ TEST_P(RegistersWindow, MovementsBrowserDetail)
             m_sklad->taSklPar.Refresh();
         if (c.methodA) {
             Insert(u"SPOHYBY.DB"_s,
-                   {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Datum"_s, u"Mnozstvi"_s,
-                    u"SkladovaCena"_s, u"Doklad"_s, u"Zauctovano"_s, u"DokladUct"_s, u"UcetMD"_s, u"UcetDal"_s},
+                   {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Datum"_s, u"Mnozstvi"_s, u"SkladovaCena"_s,
+                    u"Doklad"_s, u"Zauctovano"_s, u"DokladUct"_s, u"UcetMD"_s, u"UcetDal"_s},
                    {1, u"00001"_s, u"A1"_s, u"Hřebík"_s, QDate(2008, 3, 1), 2.0, 12.5, u"SP1"_s, true, u"ID7"_s,
                     u"504000"_s, u"132000"_s});
         }
@@ -360,18 +372,19 @@ TEST_P(RegistersWindow, MovementsBrowserDetail)
         ASSERT_TRUE(fmSPohyb);
         EXPECT_EQ(fmSPohyb->GetReportGroup(), u"Pohyby"_s);
         EXPECT_EQ(fmSPohyb->paUctovanoA()->isVisibleTo(fmSPohyb), c.methodA) << int(c.variant);
-        QStringList columns = {u"Datum"_s,        u"Doklad"_s,        u"PolozkaSkladu"_s, u"Nazev"_s,
-                               u"Mnozstvi"_s,     u"Jednotka"_s,      u"caZiskCelkem"_s,  u"caCelkem"_s,
-                               u"CaNazevOperace"_s, u"Firma"_s,       u"FirmaNazev"_s,    u"caNazevAgendy"_s};
+        QStringList columns = {u"Datum"_s,          u"Doklad"_s,   u"PolozkaSkladu"_s, u"Nazev"_s,
+                               u"Mnozstvi"_s,       u"Jednotka"_s, u"caZiskCelkem"_s,  u"caCelkem"_s,
+                               u"CaNazevOperace"_s, u"Firma"_s,    u"FirmaNazev"_s,    u"caNazevAgendy"_s};
         if (c.methodA)
             columns << u"Zauctovano"_s;
         EXPECT_EQ(GridColumnFields(fmSPohyb->FDBGrid1()), columns);
         if (c.methodA) {
             m_sklad->taPohyby.First();
             Flush();
-            for (const auto& [field, text] : {std::pair{u"PolozkaSkladu"_s, u"A1"_s}, std::pair{u"Nazev"_s, u"Hřebík"_s},
-                                              std::pair{u"Doklad"_s, u"SP1"_s}, std::pair{u"DokladUct"_s, u"ID7"_s},
-                                              std::pair{u"UcetMD"_s, u"504000"_s}}) {
+            for (const auto& [field, text] :
+                 {std::pair{u"PolozkaSkladu"_s, u"A1"_s}, std::pair{u"Nazev"_s, u"Hřebík"_s},
+                  std::pair{u"Doklad"_s, u"SP1"_s}, std::pair{u"DokladUct"_s, u"ID7"_s},
+                  std::pair{u"UcetMD"_s, u"504000"_s}}) {
                 TFDBEdit* edit = fmSPohyb->DetailEdit(field);
                 ASSERT_NE(edit, nullptr) << field.toStdString();
                 EXPECT_EQ(edit->text(), text) << field.toStdString();
@@ -413,8 +426,9 @@ protected:
     }
     void AddRecord(int klic, const QString& kod)
     {
-        Insert(u"SIntrastat.DB"_s, {u"Klic"_s, u"Source"_s, u"Doklad"_s, u"Datum"_s, u"DovozVyvoz"_s, u"KodPol"_s,
-                                    u"HodnotaFakt"_s, u"VlHmotnost"_s},
+        Insert(u"SIntrastat.DB"_s,
+               {u"Klic"_s, u"Source"_s, u"Doklad"_s, u"Datum"_s, u"DovozVyvoz"_s, u"KodPol"_s, u"HodnotaFakt"_s,
+                u"VlHmotnost"_s},
                {klic, u"SO"_s, u"D1"_s, QDate(2008, 2, 10), 1, kod, 100.0, 2.0});
     }
 };
@@ -513,8 +527,9 @@ TEST_P(IntrastatWizard, ErrorsStopAndTheCheckCanBeSkipped)
     EXPECT_EQ(w->PageIndex, 2);
     EXPECT_TRUE(w->ErrorsFound);
     EXPECT_EQ(w->laErrIntra->text(), u"1"_s);
-    EXPECT_EQ(w->laInfoWasErr->text(), u"Kontrolované záznamy Intrastatu obsahují chyby.\nUkončete průvodce "
-                                       u"zpracováním Intrastatu a chyby opravte."_s);
+    EXPECT_EQ(w->laInfoWasErr->text(),
+              u"Kontrolované záznamy Intrastatu obsahují chyby.\nUkončete průvodce "
+              u"zpracováním Intrastatu a chyby opravte."_s);
     EXPECT_EQ(w->laInfoWasErr->styleSheet(), u"color: red"_s);
     EXPECT_FALSE(w->bibDalsi->isEnabled());
     EXPECT_TRUE(w->bibStorno->isDefault());
@@ -580,11 +595,12 @@ TEST_P(IntrastatWizard, TheErrorReport)
     w->bibDalsi->click();
     ASSERT_TRUE(w->ErrorsFound);
     w->btKontrolaReport->click();
-    ASSERT_EQ(shipped.Output.Templates, QStringList{u"ChybyIntrastat.qr2"_s}) << m_boxes.shown.join(u'\n').toStdString();
+    ASSERT_EQ(shipped.Output.Templates, QStringList{u"ChybyIntrastat.qr2"_s})
+        << m_boxes.shown.join(u'\n').toStdString();
     for (const QString& expected : {u"Chyby a varování záznamů Intrastatu"_s, u"01.02.2008 až 29.02.2008"_s, u"D1"_s,
                                     u"27101941"_s, u"Statistický znak musí být u zadaného druhu zboží vyplněn"_s})
-        EXPECT_TRUE(shipped.Output.Pages[0].contains(expected))
-            << expected.toStdString() << "\n" << shipped.Output.Pages[0].toStdString();
+        EXPECT_TRUE(shipped.Output.Pages[0].contains(expected)) << expected.toStdString() << "\n"
+                                                                << shipped.Output.Pages[0].toStdString();
 }
 
 }  // namespace
