@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/framework/QAllFormList.h"
-#include "shell/framework/QFMainLink.h"
+#include "framework/QAllFormList.h"
+#include "framework/QFMainLink.h"
 
 #include <QCoreApplication>
 #include <QEvent>

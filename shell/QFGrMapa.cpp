@@ -2,7 +2,7 @@
 
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QFrame>
 #include <QHeaderView>

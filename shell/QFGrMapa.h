@@ -1,7 +1,7 @@
 #pragma once
 
 #include "shell/QMainCommands.h"
-#include "shell/framework/QFAbsMdi.h"
+#include "framework/QFAbsMdi.h"
 
 #include <QHash>
 #include <QPointer>

@@ -18,12 +18,12 @@
 #include "shell/QMainCommands.h"
 #include "shell/QMainCommandsBars.h"
 #include "shell/QMainStartUp.h"
-#include "shell/framework/QAllFormList.h"
-#include "shell/framework/QFAbsDb.h"
-#include "shell/framework/QFAbsMdi.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QMainCommandRegistry.h"
-#include "shell/framework/QWindowBar.h"
+#include "framework/QAllFormList.h"
+#include "framework/QFAbsDb.h"
+#include "framework/QFAbsMdi.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
+#include "framework/QWindowBar.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "shell/QMainFirma.h"
-#include "shell/framework/QMainOptions.h"
+#include "framework/QMainOptions.h"
 #include "shell/QMainStatus.h"
-#include "shell/framework/QFAbs.h"
-#include "shell/framework/QFMainLink.h"
+#include "framework/QFAbs.h"
+#include "framework/QFMainLink.h"
 
 #include <QDate>
 #include <QList>

@@ -3,7 +3,7 @@
 #include "data/QDbFirma.h"
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
-#include "shell/framework/QMainOptions.h"
+#include "framework/QMainOptions.h"
 
 #include <QDir>
 #include <QImageReader>

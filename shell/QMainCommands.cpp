@@ -11,8 +11,8 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "shell/QFMain.h"
 #include "shell/QMainCommandsBars.h"
-#include "shell/framework/QFAbsDb.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QFAbsDb.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>

@@ -11,12 +11,12 @@
 #include "shell/QFMain.h"
 #include "shell/QMainSupport.h"
 #include "shell/QToolbarRows.h"
-#include "shell/framework/QFAbsDb.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QActiveWindowKeys.h"
-#include "shell/framework/QFAbsMdi.h"
-#include "shell/framework/QFKalkulacka.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QFAbsDb.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QActiveWindowKeys.h"
+#include "framework/QFAbsMdi.h"
+#include "framework/QFKalkulacka.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QAction>
 #include <QApplication>

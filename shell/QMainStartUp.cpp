@@ -1,7 +1,7 @@
 #include "shell/QMainStartUp.h"
 
 #include "foundation/FExIniFiles.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/QFormServices.h"
 
 namespace pelorn::shell {
 

@@ -7,9 +7,9 @@
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FStrUtils.h"
 #include "shell/QSystemFacts.h"
-#include "shell/framework/QFMainLink.h"
-#include "shell/framework/QFShowRTF.h"
-#include "shell/framework/QMailClient.h"
+#include "framework/QFMainLink.h"
+#include "framework/QFShowRTF.h"
+#include "framework/QMailClient.h"
 
 #include <QWidget>
 

@@ -31,15 +31,15 @@
 #include "platform/db/Storage.h"
 #include "shell/QFMain.h"
 #include "shell/QStartUpModules.h"
-#include "shell/framework/ELsysMsg.h"
+#include "framework/ELsysMsg.h"
 #include "assets/data/DataModJ.h"
 #include "assets/forms/QJFormCommands.h"
 #include "documents/data/DataModC.h"
 #include "ledger/data/DataModL.h"
 #include "invoicing/data/DataModS.h"
 #include "shell/QReferenceDb.h"
-#include "shell/framework/QFUvodni.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/QFUvodni.h"
+#include "framework/QFormServices.h"
 
 #include <QApplication>
 #include <QDir>

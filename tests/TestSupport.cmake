@@ -37,11 +37,11 @@ pelorn_add_test_support(pelorn_test_controls
 # the mail client, a proving agenda window.
 pelorn_add_test_support(pelorn_test_framework
   SOURCES
-    ${_t}/shell/framework/FrameworkTestSupport.cpp
-    ${_t}/shell/framework/QFAskTestSupport.cpp
-    ${_t}/shell/framework/MailTestSupport.cpp
-    ${_t}/shell/framework/AgendaTestSupport.cpp
-  LINKS pelorn_shell_framework pelorn_test_data Qt6::Test
+    ${_t}/framework/FrameworkTestSupport.cpp
+    ${_t}/framework/QFAskTestSupport.cpp
+    ${_t}/framework/MailTestSupport.cpp
+    ${_t}/framework/AgendaTestSupport.cpp
+  LINKS pelorn_framework pelorn_test_data Qt6::Test
 )
 # The main window with a company, users and the companies manager.
 pelorn_add_test_support(pelorn_test_company_forms

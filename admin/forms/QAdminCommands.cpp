@@ -9,9 +9,9 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "foundation/FMsgBoxes.h"
-#include "shell/framework/QFAbsMdiData.h"
-#include "shell/framework/QFMainLink.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QFAbsMdiData.h"
+#include "framework/QFMainLink.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>

@@ -2,7 +2,7 @@
 
 #include "admin/data/QGZaloha.h"
 #include "data/QGParametry.h"
-#include "shell/framework/QFAbsPruv.h"
+#include "framework/QFAbsPruv.h"
 
 #include <QColor>
 

@@ -2,7 +2,7 @@
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "admin/data/QGUdrzbaProtocol.h"
-#include "shell/framework/QFAbs.h"
+#include "framework/QFAbs.h"
 
 #include <functional>
 #include <vector>

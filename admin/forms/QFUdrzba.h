@@ -1,7 +1,7 @@
 #pragma once
 
 #include "admin/data/QGUdrzbaItem.h"
-#include "shell/framework/QFAbs.h"
+#include "framework/QFAbs.h"
 
 #include <functional>
 #include <memory>

@@ -13,8 +13,8 @@
 #include "foundation/forms/FDBGrids.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/QFAbsMdiData.h"
-#include "shell/framework/QFMainLink.h"
+#include "framework/QFAbsMdiData.h"
+#include "framework/QFMainLink.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "admin/update/QGUpdRun.h"
-#include "shell/framework/QFAbsPruv.h"
+#include "framework/QFAbsPruv.h"
 
 #include <memory>
 

@@ -9,7 +9,7 @@
 #include "data/QDataGlobals.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
-#include "shell/framework/QFAskUlozJako.h"
+#include "framework/QFAskUlozJako.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -8,10 +8,10 @@
 #include "assets/forms/QFJParametry.h"
 #include "foundation/FExIniFiles.h"
 #include "ledger/data/DataModL.h"
-#include "shell/framework/QFAbsMdiData.h"
-#include "shell/framework/QFDiscrepancies.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QFAbsMdiData.h"
+#include "framework/QFDiscrepancies.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "assets/forms/QJPlanDialogs.h"
 
-#include "shell/framework/QFAskValue.h"
+#include "framework/QFAskValue.h"
 
 namespace pelorn::assets {
 

@@ -6,7 +6,7 @@
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
-#include "shell/framework/QFUnivExport.h"
+#include "framework/QFUnivExport.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -22,8 +22,8 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "bench/BenchWindows.h"
-#include "shell/framework/QAllFormList.h"
-#include "shell/framework/QFMainLink.h"
+#include "framework/QAllFormList.h"
+#include "framework/QFMainLink.h"
 
 #include <QApplication>
 #include <QMdiArea>

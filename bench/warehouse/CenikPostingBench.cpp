@@ -2,8 +2,8 @@
 // method A against plain SQL doing the same writes.
 #include "documents/data/DataModC.h"
 #include "invoicing/data/DataModS.h"
-#include "warehouse/data/QSCenikBulk.h"
-#include "warehouse/data/QSStockPostingA.h"
+#include "warehouse/commands/QSCenikBulk.h"
+#include "warehouse/commands/QSStockPostingA.h"
 
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"

@@ -23,9 +23,9 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Transaction.h"
 #include "bench/BenchWindows.h"
-#include "shell/framework/QAllFormList.h"
-#include "shell/framework/QFAbsDbSearch.h"
-#include "shell/framework/QFMainLink.h"
+#include "framework/QAllFormList.h"
+#include "framework/QFAbsDbSearch.h"
+#include "framework/QFMainLink.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -7,7 +7,7 @@
 #include "company/forms/QFNastPrg.h"
 #include "company/forms/QFUzivVlast.h"
 #include "company/forms/QFUzivatele.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QMainCommandRegistry.h"
 
 namespace pelorn::company {
 

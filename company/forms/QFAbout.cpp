@@ -2,7 +2,7 @@
 
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -3,9 +3,9 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "foundation/FExIniFiles.h"
-#include "shell/framework/QFAbs.h"
-#include "shell/framework/QFAbsDb.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/QFAbs.h"
+#include "framework/QFAbsDb.h"
+#include "framework/QFormServices.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

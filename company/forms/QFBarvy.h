@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/QFColors.h"
+#include "framework/QFColors.h"
 
 #include <QDialog>
 

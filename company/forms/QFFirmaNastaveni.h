@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/QboAccessRights.h"
-#include "shell/framework/QFAbsMdi.h"
-#include "shell/framework/QFAbsPage.h"
+#include "framework/QFAbsMdi.h"
+#include "framework/QFAbsPage.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/QFAbsPruv.h"
+#include "framework/QFAbsPruv.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/QFAbsSpravce.h"
+#include "framework/QFAbsSpravce.h"
 
 #include <QPointer>
 #include <QString>

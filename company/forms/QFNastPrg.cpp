@@ -5,7 +5,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FMsgBoxes.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/QFormServices.h"
 
 #include <QCheckBox>
 #include <QComboBox>

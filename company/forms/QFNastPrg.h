@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/QMainOptions.h"
+#include "framework/QMainOptions.h"
 
 #include <QDialog>
 #include <QPointer>

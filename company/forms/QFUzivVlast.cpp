@@ -9,7 +9,7 @@
 #include "data/QboAccessRights.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/db/EngineError.h"
-#include "shell/framework/QFAbsDbStatus.h"
+#include "framework/QFAbsDbStatus.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

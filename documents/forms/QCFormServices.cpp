@@ -19,9 +19,9 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TQuery.h"
-#include "shell/framework/QFRecordList.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QFRecordList.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -19,8 +19,8 @@
 #include "ledger/forms/QLNavigator.h"
 #include "ledger/forms/QLWindowHelpers.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFColors.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFColors.h"
 
 #include <QAction>
 #include <QApplication>

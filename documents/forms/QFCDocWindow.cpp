@@ -17,10 +17,10 @@
 #include "ledger/forms/QLNavigator.h"
 #include "ledger/forms/QLWindowHelpers.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFAbsDbStatus.h"
-#include "shell/framework/QFAbsDbTabs.h"
-#include "shell/framework/QFKalkulacka.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFAbsDbStatus.h"
+#include "framework/QFAbsDbTabs.h"
+#include "framework/QFKalkulacka.h"
 
 #include <QAction>
 #include <QApplication>

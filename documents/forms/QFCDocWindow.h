@@ -2,7 +2,7 @@
 
 #include "documents/data/DataModC.h"
 #include "ledger/forms/QLFormServices.h"
-#include "shell/framework/QFAbsDbNvg.h"
+#include "framework/QFAbsDbNvg.h"
 
 #include <QPointer>
 #include <QString>

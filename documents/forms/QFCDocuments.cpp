@@ -17,11 +17,11 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFAbsDbStatus.h"
-#include "shell/framework/QFAbsDbTabs.h"
-#include "shell/framework/QFAbsMdi.h"
-#include "shell/framework/QFRecordList.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFAbsDbStatus.h"
+#include "framework/QFAbsDbTabs.h"
+#include "framework/QFAbsMdi.h"
+#include "framework/QFRecordList.h"
 
 #include <QAction>
 #include <QApplication>

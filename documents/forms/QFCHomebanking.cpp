@@ -3,7 +3,7 @@
 #include "company/forms/QFFirmaNastaveni.h"
 #include "documents/data/DataModC.h"
 #include "foundation/FMsgBoxes.h"
-#include "shell/framework/QFAskValue.h"
+#include "framework/QFAskValue.h"
 
 #include <QDateTime>
 #include <QFileDialog>

@@ -22,13 +22,13 @@
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFAbsDbStatus.h"
-#include "shell/framework/QFAbsDbTabs.h"
-#include "shell/framework/QFAskValue.h"
-#include "shell/framework/QFRecordList.h"
-#include "shell/framework/QFShowRTF.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFAbsDbStatus.h"
+#include "framework/QFAbsDbTabs.h"
+#include "framework/QFAskValue.h"
+#include "framework/QFRecordList.h"
+#include "framework/QFShowRTF.h"
+#include "framework/QFormServices.h"
 
 #include <QAction>
 #include <QApplication>

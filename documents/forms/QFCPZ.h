@@ -2,7 +2,7 @@
 
 #include "documents/data/QCSettlements.h"
 #include "documents/forms/QFCDocWindow.h"
-#include "shell/framework/QFAbsDbNvg.h"
+#include "framework/QFAbsDbNvg.h"
 
 #include <QDate>
 #include <QPointer>

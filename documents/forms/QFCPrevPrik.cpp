@@ -16,8 +16,8 @@
 #include "foundation/forms/FSysUtils.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFRecordList.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFRecordList.h"
 
 #include <QAction>
 #include <QApplication>

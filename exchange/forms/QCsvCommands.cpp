@@ -4,8 +4,8 @@
 #include "foundation/FDBTable.h"
 #include "foundation/forms/FSysUtils.h"
 #include "platform/dataset/TDataSource.h"
-#include "shell/framework/QFAbsDb.h"
-#include "shell/framework/QFUnivExport.h"
+#include "framework/QFAbsDb.h"
+#include "framework/QFUnivExport.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -13,7 +13,7 @@
 #include "foundation/FRecordValues.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
-#include "shell/framework/QFUnivExport.h"
+#include "framework/QFUnivExport.h"
 
 #include <QCheckBox>
 #include <QComboBox>

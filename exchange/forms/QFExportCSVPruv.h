@@ -1,7 +1,7 @@
 #pragma once
 
 #include "exchange/csv/QCsvExport.h"
-#include "shell/framework/QFAbsPruv.h"
+#include "framework/QFAbsPruv.h"
 
 #include <functional>
 #include <memory>

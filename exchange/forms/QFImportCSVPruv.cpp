@@ -13,7 +13,7 @@
 #include "foundation/FRecordValues.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
-#include "shell/framework/QFShowRTF.h"
+#include "framework/QFShowRTF.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 
 #include "exchange/csv/QCsvImportRun.h"
 #include "exchange/csv/QCsvSettings.h"
-#include "shell/framework/QFAbs.h"
-#include "shell/framework/QFAbsPruv.h"
+#include "framework/QFAbs.h"
+#include "framework/QFAbsPruv.h"
 
 #include <QDialog>
 #include <QStringList>

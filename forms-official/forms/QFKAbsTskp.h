@@ -2,7 +2,7 @@
 
 #include "forms-official/data/QTskpData.h"
 #include "forms-official/data/QTskpDb.h"
-#include "shell/framework/QFAbsMdiData.h"
+#include "framework/QFAbsMdiData.h"
 
 #include <QPointer>
 

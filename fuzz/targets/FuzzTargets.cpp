@@ -26,7 +26,7 @@
 #include "reports/data/QRepRun.h"
 #include "reports/engine/QqrLayout.h"
 #include "reports/engine/QqrXml.h"
-#include "warehouse/data/QSFandRows.h"
+#include "warehouse/fand/QSFandRows.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -5,7 +5,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
-#include "warehouse/data/QSFandRows.h"
+#include "warehouse/fand/QSFandRows.h"
 
 #include <functional>
 #include <vector>

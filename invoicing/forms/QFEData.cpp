@@ -10,16 +10,16 @@
 #include "invoicing/data/DataModS.h"
 #include "invoicing/forms/QFSObjednavky.h"
 #include "invoicing/forms/QSFormServices.h"
-#include "invoicing/xml/SShopOrders.h"
+#include "invoicing/orderxml/SShopOrders.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/QFAbsDbNvg.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QGridViews.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QFAbsDbNvg.h"
+#include "framework/QFormServices.h"
+#include "framework/QGridViews.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/QFAbsMdi.h"
+#include "framework/QFAbsMdi.h"
 
 #include <QPointer>
 

@@ -8,7 +8,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "invoicing/data/DataModS.h"
 #include "platform/dataset/ErrorBoundary.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

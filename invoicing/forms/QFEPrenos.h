@@ -1,7 +1,7 @@
 #pragma once
 
 #include "invoicing/data/QSEShop.h"
-#include "shell/framework/QFAbs.h"
+#include "framework/QFAbs.h"
 
 class QCheckBox;
 class QLineEdit;

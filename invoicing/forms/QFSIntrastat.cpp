@@ -16,7 +16,7 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/QFAbsDbNvg.h"
+#include "framework/QFAbsDbNvg.h"
 
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TMemTable.h"

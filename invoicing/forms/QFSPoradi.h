@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/QFMsgList.h"
+#include "framework/QFMsgList.h"
 
 #include <QList>
 #include <QVariant>

@@ -17,7 +17,7 @@
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
 #include "invoicing/data/QSReceivedCommands.h"
-#include "invoicing/xml/SInvoiceImport.h"
+#include "invoicing/orderxml/SInvoiceImport.h"
 #include "invoicing/forms/QFSUpravaDPH.h"
 #include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QFSelect.h"
@@ -33,9 +33,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFAbsDbTabs.h"
-#include "shell/framework/QFRecordList.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFAbsDbTabs.h"
+#include "framework/QFRecordList.h"
 
 #include <functional>
 

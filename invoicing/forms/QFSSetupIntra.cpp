@@ -1,7 +1,7 @@
 #include "invoicing/forms/QFSSetupIntra.h"
 
 #include "foundation/FExIniFiles.h"
-#include "shell/framework/QFMsgList.h"
+#include "framework/QFMsgList.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/QFAbs.h"
+#include "framework/QFAbs.h"
 
 #include <functional>
 

@@ -28,8 +28,8 @@
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
-#include "shell/framework/QFAbsDbTabs.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/QFAbsDbTabs.h"
+#include "framework/QFormServices.h"
 
 #include <functional>
 

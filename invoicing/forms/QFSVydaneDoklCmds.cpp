@@ -36,11 +36,11 @@
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/SqlBuilder.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFAbsDbStatus.h"
-#include "shell/framework/QFMsgList.h"
-#include "shell/framework/QFRecordList.h"
-#include "shell/framework/QMailClient.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFAbsDbStatus.h"
+#include "framework/QFMsgList.h"
+#include "framework/QFRecordList.h"
+#include "framework/QMailClient.h"
 
 #include <QAction>
 #include <QApplication>

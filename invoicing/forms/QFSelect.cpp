@@ -6,8 +6,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/TableDef.h"
-#include "shell/framework/QFRecordList.h"
-#include "shell/framework/QFKalkulacka.h"
+#include "framework/QFRecordList.h"
+#include "framework/QFKalkulacka.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #include "invoicing/forms/QSkladPickers.h"
 
 #include "platform/db/SqlBuilder.h"
-#include "shell/framework/QFMsgList.h"
+#include "framework/QFMsgList.h"
 
 namespace pelorn::invoicing {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/QFRecordList.h"
+#include "framework/QFRecordList.h"
 #include "warehouse/data/DataModSSklad.h"
 
 namespace pelorn::invoicing {

@@ -3,7 +3,7 @@
 #include "exchange/forms/QCsvCommands.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
-#include "shell/framework/QFAbsDbMenu.h"
+#include "framework/QFAbsDbMenu.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QLAgendas.h"
 

@@ -3,8 +3,8 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QLAgendas.h"
 #include "platform/dataset/TDataSource.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFAbsDbStatus.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFAbsDbStatus.h"
 
 #include <QAction>
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/DataSetTypes.h"
-#include "shell/framework/QFAbsDb.h"
+#include "framework/QFAbsDb.h"
 
 #include <QHash>
 #include <QMetaObject>

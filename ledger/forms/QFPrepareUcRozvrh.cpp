@@ -9,7 +9,7 @@
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
-#include "shell/framework/QFMainLink.h"
+#include "framework/QFMainLink.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

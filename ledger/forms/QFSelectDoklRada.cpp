@@ -1,7 +1,7 @@
 #include "ledger/forms/QFSelectDoklRada.h"
 
 #include "ledger/data/DataModL.h"
-#include "shell/framework/QFMsgList.h"
+#include "framework/QFMsgList.h"
 
 #include <algorithm>
 

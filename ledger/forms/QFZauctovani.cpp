@@ -8,9 +8,9 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TTable.h"
-#include "shell/framework/QFAbsDb.h"
-#include "shell/framework/QFAbsMdiData.h"
-#include "shell/framework/QReportTables.h"
+#include "framework/QFAbsDb.h"
+#include "framework/QFAbsMdiData.h"
+#include "framework/QReportTables.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

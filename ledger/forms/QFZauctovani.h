@@ -1,7 +1,7 @@
 #pragma once
 
 #include "foundation/FDBTable.h"
-#include "shell/framework/QFAbsPage.h"
+#include "framework/QFAbsPage.h"
 
 #include <QPointer>
 #include <QString>

@@ -2,8 +2,8 @@
 
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TDataSource.h"
-#include "shell/framework/QFAbsDbNvg.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/QFAbsDbNvg.h"
+#include "framework/QFormServices.h"
 
 #include <QHash>
 #include <QTreeWidgetItem>

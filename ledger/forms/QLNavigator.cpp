@@ -6,7 +6,7 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/EngineError.h"
-#include "shell/framework/QFAbsDbNvg.h"
+#include "framework/QFAbsDbNvg.h"
 
 #include <QTreeWidgetItem>
 

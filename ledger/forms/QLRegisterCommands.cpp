@@ -16,8 +16,8 @@
 #include "ledger/forms/QFLVykony.h"
 #include "ledger/forms/QFLZakazky.h"
 #include "ledger/forms/QLFormServices.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <algorithm>
 #include <stdexcept>

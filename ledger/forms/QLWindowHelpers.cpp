@@ -5,7 +5,7 @@
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/QFColors.h"
+#include "framework/QFColors.h"
 
 #include <QEvent>
 #include <QLineEdit>

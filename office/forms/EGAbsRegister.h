@@ -3,7 +3,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "data/QGNotify.h"
-#include "shell/framework/QFAbsDb.h"
+#include "framework/QFAbsDb.h"
 
 #include <QPointer>
 #include <QString>

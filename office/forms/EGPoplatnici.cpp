@@ -19,9 +19,9 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFMainLink.h"
-#include "shell/framework/QMailClient.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFMainLink.h"
+#include "framework/QMailClient.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>

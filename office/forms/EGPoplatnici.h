@@ -2,7 +2,7 @@
 
 #include "foundation/FFieldsInfo.h"
 #include "data/QGNotify.h"
-#include "shell/framework/QFAbsDb.h"
+#include "framework/QFAbsDb.h"
 
 #include <QPointer>
 #include <QString>

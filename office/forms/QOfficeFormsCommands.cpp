@@ -4,8 +4,8 @@
 #include "office/forms/EGObce.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/EGPravFrm.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <functional>
 

@@ -14,8 +14,8 @@
 #include "reports/engine/QqrHooks.h"
 #include "reports/engine/QqrProducer.h"
 #include "reports/render/QqrRender.h"
-#include "shell/framework/QMailClient.h"
-#include "shell/framework/QFUnivExport.h"
+#include "framework/QMailClient.h"
+#include "framework/QFUnivExport.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "reports/engine/QqrLayout.h"
 #include "reports/forms/QqrOutput.h"
-#include "shell/framework/QFAbsMdi.h"
+#include "framework/QFAbsMdi.h"
 
 #include <QIcon>
 #include <QImage>

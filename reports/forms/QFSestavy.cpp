@@ -17,7 +17,7 @@
 #include "reports/forms/QFPreview.h"
 #include "reports/forms/QFVlastnostiObalky.h"
 #include "reports/forms/QRepActions.h"
-#include "shell/framework/QFAskStr.h"
+#include "framework/QFAskStr.h"
 
 #include <QAction>
 #include <QCheckBox>

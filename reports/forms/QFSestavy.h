@@ -2,7 +2,7 @@
 
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepManager.h"
-#include "shell/framework/QFAbsMdi.h"
+#include "framework/QFAbsMdi.h"
 
 #include <QPointer>
 

@@ -2,9 +2,9 @@
 
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
-#include "shell/framework/QFAskValue.h"
-#include "shell/framework/QFMsgList.h"
-#include "shell/framework/QFProgress.h"
+#include "framework/QFAskValue.h"
+#include "framework/QFMsgList.h"
+#include "framework/QFProgress.h"
 
 #include <algorithm>
 #include <limits>

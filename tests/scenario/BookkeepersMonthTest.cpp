@@ -34,11 +34,11 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "shell/QMainCommandsBars.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 #include "documents/forms/QFCDocuments.h"
-#include "shell/framework/QFMsgList.h"
-#include "shell/framework/QFRecordList.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QFMsgList.h"
+#include "framework/QFRecordList.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QAction>
 #include <QApplication>

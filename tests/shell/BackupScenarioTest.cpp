@@ -6,10 +6,10 @@
 
 #include "admin/forms/QFZalArchivace.h"
 #include "data/QBoFirma.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFAbsDb.h"
-#include "shell/framework/QFAbsMdiData.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAbsDb.h"
+#include "framework/QFAbsMdiData.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QEventLoop>
 #include <QMdiArea>

@@ -26,13 +26,13 @@
 #include "platform/dataset/TField.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/forms/QFSestavy.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 #include "shell/QFGrMapa.h"
 #include "shell/QMainCommandsBars.h"
-#include "shell/framework/QMainCommandRegistry.h"
-#include "shell/framework/QFViewEditor.h"
-#include "shell/framework/QGridViews.h"
-#include "shell/framework/QWindowBar.h"
+#include "framework/QMainCommandRegistry.h"
+#include "framework/QFViewEditor.h"
+#include "framework/QGridViews.h"
+#include "framework/QWindowBar.h"
 #include "foundation/forms/FDBGrids.h"
 
 #include <QAction>

@@ -6,8 +6,8 @@
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FExIniFiles.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QLabel>
 #include <QStackedWidget>

@@ -1,13 +1,13 @@
 #include "shell/QMainBackground.h"
-#include "shell/framework/QMainOptions.h"
+#include "framework/QMainOptions.h"
 #include "shell/QMainStartUp.h"
 #include "shell/QMainStatus.h"
 
 #include "data/QDbFirma.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFormServices.h"
 
 #include <QDir>
 #include <QImage>

@@ -26,9 +26,9 @@
 #include "shell/QMainCommandsBars.h"
 #include "shell/QMainFirma.h"
 #include "shell/QMainStartUp.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QWindowBar.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFormServices.h"
+#include "framework/QWindowBar.h"
 
 #include <QLabel>
 #include <functional>

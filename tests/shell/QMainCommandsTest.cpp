@@ -21,10 +21,10 @@
 #include "shell/QFGrMapa.h"
 #include "shell/QFMain.h"
 #include "shell/QMainCommandsBars.h"
-#include "shell/framework/AgendaTestSupport.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFAbsDb.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/AgendaTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAbsDb.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QAction>
 #include <QApplication>

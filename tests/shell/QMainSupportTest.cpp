@@ -6,8 +6,8 @@
 #include "foundation/FMsgBoxes.h"
 #include "shell/QMainSupport.h"
 #include "shell/QSystemFacts.h"
-#include "shell/framework/QFShowRTF.h"
-#include "shell/framework/QMailClient.h"
+#include "framework/QFShowRTF.h"
+#include "framework/QMailClient.h"
 
 #include <QDir>
 #include <QFile>

@@ -27,7 +27,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/dataset/TField.h"
 #include "shell/QFMain.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -23,8 +23,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Storage.h"
 #include "shell/QFMain.h"
-#include "shell/framework/QFAbsMdi.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/QFAbsMdi.h"
+#include "framework/QFormServices.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -16,7 +16,7 @@
 #include "foundation/forms/FormsTestSupport.h"
 #include "shell/QFMain.h"
 #include "shell/QReferenceDb.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/QFormServices.h"
 
 #include <QApplication>
 #include <QDir>

@@ -25,7 +25,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 #include "platform/db/Transaction.h"
-#include "warehouse/data/QSFandRows.h"
+#include "warehouse/fand/QSFandRows.h"
 #include "warehouse/data/QSklOperMovements.h"
 
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/dataset/DataSetTypes.h"
-#include "shell/framework/QFAbsDbNvg.h"
-#include "warehouse/data/QSCenikBulk.h"
+#include "framework/QFAbsDbNvg.h"
+#include "warehouse/commands/QSCenikBulk.h"
 
 #include <QDialog>
 #include <QImage>

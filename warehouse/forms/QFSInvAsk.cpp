@@ -7,8 +7,8 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
-#include "shell/framework/QFMsgList.h"
-#include "shell/framework/QFRecordList.h"
+#include "framework/QFMsgList.h"
+#include "framework/QFRecordList.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -29,11 +29,11 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/QFAbsDbStatus.h"
-#include "shell/framework/QFRecordList.h"
-#include "shell/framework/QFShowRTF.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QFAbsDbStatus.h"
+#include "framework/QFRecordList.h"
+#include "framework/QFShowRTF.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
 #include "warehouse/data/DataModSSklad.h"
-#include "warehouse/data/QSYearEnd.h"
+#include "warehouse/commands/QSYearEnd.h"
 
 #include <QApplication>
 #include <QDateEdit>

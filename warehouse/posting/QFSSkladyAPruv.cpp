@@ -5,7 +5,7 @@
 #include "data/QDbFirma.h"
 #include "ledger/data/DataModLRozvrh.h"
 #include "reports/data/QRepHelpers.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/QFormServices.h"
 #include "warehouse/registers/QSStockReports.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/framework/QFAbsPruv.h"
-#include "warehouse/data/QSStockPostingA.h"
+#include "framework/QFAbsPruv.h"
+#include "warehouse/commands/QSStockPostingA.h"
 
 #include <QPointer>
 

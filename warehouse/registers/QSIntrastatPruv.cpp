@@ -11,7 +11,7 @@
 #include "reports/data/QRepHelpers.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
-#include "shell/framework/QFShowRTF.h"
+#include "framework/QFShowRTF.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "invoicing/data/QSIntrastat.h"
-#include "shell/framework/QFAbsPruv.h"
+#include "framework/QFAbsPruv.h"
 
 #include <QPointer>
 

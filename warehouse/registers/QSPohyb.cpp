@@ -16,9 +16,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFAbsDbTabs.h"
-#include "shell/framework/QFColors.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFAbsDbTabs.h"
+#include "framework/QFColors.h"
 #include "warehouse/registers/QSRegisters.h"
 
 #include <QGridLayout>

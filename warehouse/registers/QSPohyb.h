@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/framework/QFAbsDbNvg.h"
+#include "framework/QFAbsDbNvg.h"
 
 #include <QPointer>
 

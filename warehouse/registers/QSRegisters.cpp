@@ -11,7 +11,7 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QMainCommandRegistry.h"
 #include "warehouse/data/QSAgendas.h"
 #include "warehouse/registers/QSIntrastatPruv.h"
 #include "warehouse/registers/QSPohyb.h"

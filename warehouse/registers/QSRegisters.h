@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/QAccessEntities.h"
-#include "shell/framework/QFAbsDb.h"
-#include "shell/framework/QGridViews.h"
+#include "framework/QFAbsDb.h"
+#include "framework/QGridViews.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // recapitulation, the payable) against making the same invoices through the
 // data module as the window does (the goal: within 2x) and against plain
 // SQL inserting the same headers, items and payables in one transaction.
-#include "invoicing/xml/SInvoiceImport.h"
+#include "invoicing/orderxml/SInvoiceImport.h"
 
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"

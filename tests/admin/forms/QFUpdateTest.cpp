@@ -6,7 +6,7 @@
 #include "foundation/forms/FDBGrids.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

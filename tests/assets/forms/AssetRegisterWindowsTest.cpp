@@ -19,9 +19,9 @@
 #include "foundation/forms/FDBGrids.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #include "CompanyFormsTestSupport.h"
 
 #include "data/QDataGlobals.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 namespace pelorn::company::test {
 

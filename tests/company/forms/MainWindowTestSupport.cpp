@@ -12,8 +12,8 @@
 #include "platform/db/Storage.h"
 #include "shell/QFMain.h"
 #include "shell/QStartUpModules.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <gtest/gtest.h>
 

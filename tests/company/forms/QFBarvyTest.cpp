@@ -5,9 +5,9 @@
 
 #include "company/forms/QFAbout.h"
 #include "company/forms/QFBarvy.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

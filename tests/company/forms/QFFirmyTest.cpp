@@ -37,10 +37,10 @@
 #include "platform/db/Storage.h"
 #include "shell/QFMain.h"
 #include "shell/QStartUpModules.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 #include "shell/QReferenceDb.h"
-#include "shell/framework/QFAbsDb.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/QFAbsDb.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QApplication>
 #include <QButtonGroup>

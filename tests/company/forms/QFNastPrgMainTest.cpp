@@ -9,8 +9,8 @@
 #include "data/QDataGlobals.h"
 #include "foundation/FExIniFiles.h"
 #include "shell/QFMain.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFormServices.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

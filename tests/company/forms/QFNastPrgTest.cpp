@@ -9,8 +9,8 @@
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFormServices.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

@@ -14,9 +14,9 @@
 #include "data/QboAccessRights.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/Refusal.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFAbsDbStatus.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAbsDbStatus.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -18,8 +18,8 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLRegisterCommands.h"
 #include "shell/QFMain.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -6,8 +6,8 @@
 
 #include "foundation/forms/FDBGrids.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/QFAskTestSupport.h"
-#include "shell/framework/QFKalkulacka.h"
+#include "framework/QFAskTestSupport.h"
+#include "framework/QFKalkulacka.h"
 
 #include <QApplication>
 #include <QComboBox>

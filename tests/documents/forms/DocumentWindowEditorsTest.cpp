@@ -12,7 +12,7 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFLDoklRady.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/QFAbsDbTabs.h"
+#include "framework/QFAbsDbTabs.h"
 
 #include <QAction>
 #include <QApplication>

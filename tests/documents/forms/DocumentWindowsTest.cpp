@@ -18,9 +18,9 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFAbsDbTabs.h"
-#include "shell/framework/QFAskValue.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAbsDbTabs.h"
+#include "framework/QFAskValue.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "foundation/forms/FDBCtrls.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 #include <QTreeWidgetItemIterator>
 

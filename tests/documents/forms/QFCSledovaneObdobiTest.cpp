@@ -4,7 +4,7 @@
 #include "documents/data/DocumentsTestSupport.h"
 #include "foundation/forms/FStdCtrls.h"
 #include "ledger/forms/QFLDruhy.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -8,7 +8,7 @@
 #include "documents/bankfiles/HBFileLayouts.h"
 #include "documents/data/PaymentsTestSupport.h"
 #include "ledger/forms/QLNavigator.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 #include <QApplication>
 #include <QFile>

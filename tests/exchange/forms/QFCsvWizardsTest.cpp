@@ -4,7 +4,7 @@
 
 #include "exchange/csv/QCsvValues.h"
 #include "exchange/forms/QCsvCommands.h"
-#include "shell/framework/QFUnivExport.h"
+#include "framework/QFUnivExport.h"
 
 #include "data/QDbFirma.h"
 #include "exchange/csv/QCsvSettings.h"
@@ -12,7 +12,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TMemTable.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

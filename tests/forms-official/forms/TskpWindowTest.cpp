@@ -9,7 +9,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FStrUtils.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 #include <QApplication>
 #include <QFile>

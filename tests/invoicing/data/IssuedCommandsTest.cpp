@@ -21,7 +21,7 @@
 #include "platform/db/Storage.h"
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
-#include "shell/framework/QMailClient.h"
+#include "framework/QMailClient.h"
 
 #include <gtest/gtest.h>
 

@@ -25,8 +25,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "invoicing/forms/QFSVydaneDokl.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "exchange/forms/QFExportCSVPruv.h"
-#include "shell/framework/QFAbsDbMenu.h"
+#include "framework/QFAbsDbMenu.h"
 
 #include "warehouse/forms/WarehouseWindowTestSupport.h"
 
@@ -22,19 +22,19 @@
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/forms/QFSPrijateDokl.h"
 #include "invoicing/forms/QFSelect.h"
-#include "invoicing/xml/SOrderExchange.h"
+#include "invoicing/orderxml/SOrderExchange.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFAbsDbTabs.h"
-#include "shell/framework/QFAskTestSupport.h"
-#include "shell/framework/QFKalkulacka.h"
-#include "shell/framework/QFRecordList.h"
-#include "shell/framework/QMailClient.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAbsDbTabs.h"
+#include "framework/QFAskTestSupport.h"
+#include "framework/QFKalkulacka.h"
+#include "framework/QFRecordList.h"
+#include "framework/QMailClient.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -38,13 +38,13 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFAbsDbTabs.h"
-#include "shell/framework/QFAskTestSupport.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QFMsgList.h"
-#include "shell/framework/QFRecordList.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFAbsDbTabs.h"
+#include "framework/QFAskTestSupport.h"
+#include "framework/QFormServices.h"
+#include "framework/QFMsgList.h"
+#include "framework/QFRecordList.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,10 +2,10 @@
 
 #include "warehouse/forms/WarehouseWindowTestSupport.h"
 
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFAskTestSupport.h"
-#include "shell/framework/QFMsgList.h"
-#include "shell/framework/QFRecordList.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAskTestSupport.h"
+#include "framework/QFMsgList.h"
+#include "framework/QFRecordList.h"
 
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TQuery.h"

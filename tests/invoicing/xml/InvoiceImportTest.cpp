@@ -2,7 +2,7 @@
 // read before anything is written, each invoice one unit of work, a failing
 // invoice listed with its reason and nothing of it stored, and the round
 // trip of an issued invoice written by the program's own writer.
-#include "invoicing/xml/SInvoiceImport.h"
+#include "invoicing/orderxml/SInvoiceImport.h"
 #include "invoicing/xml/QXmlValues.h"
 #include "XmlTestSupport.h"
 

@@ -3,8 +3,8 @@
 // of work), issued orders into XML files for the supplier's mail, the
 // statements of the missing stock and of the invoices made from an order,
 // and the order templates.
-#include "invoicing/xml/SOrderExchange.h"
-#include "invoicing/xml/SShopOrders.h"
+#include "invoicing/orderxml/SOrderExchange.h"
+#include "invoicing/orderxml/SShopOrders.h"
 #include "data/QboAccessRights.h"
 #include "invoicing/data/QSEShop.h"
 #include "foundation/FStrUtils.h"

@@ -5,9 +5,9 @@
 #include "ledger/forms/QLFormServices.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/db/Database.h"
-#include "shell/framework/QFAbsDbNvg.h"
+#include "framework/QFAbsDbNvg.h"
 
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 #include "ledger/forms/QFAskRecurrence.h"
 
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFAskTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAskTestSupport.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -29,11 +29,11 @@
 #include "platform/db/TableDef.h"
 #include "exchange/csv/QCsvImportRun.h"
 #include "exchange/forms/QCsvCommands.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFAskTestSupport.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFAskTestSupport.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

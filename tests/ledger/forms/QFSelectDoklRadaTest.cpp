@@ -2,9 +2,9 @@
 
 #include "ledger/data/LedgerTestSupport.h"
 
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFAskTestSupport.h"
-#include "shell/framework/QFMsgList.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAskTestSupport.h"
+#include "framework/QFMsgList.h"
 
 #include <QListWidget>
 #include <QPushButton>

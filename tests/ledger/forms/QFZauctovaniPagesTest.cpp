@@ -3,8 +3,8 @@
 #include "LedgerFormsTestSupport.h"
 
 #include "foundation/forms/FDBGrids.h"
-#include "shell/framework/QFColors.h"
-#include "shell/framework/QReportTables.h"
+#include "framework/QFColors.h"
+#include "framework/QReportTables.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "documents/data/DocumentsTestSupport.h"
 #include "foundation/forms/FDBGrids.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 #include <QWidget>
 

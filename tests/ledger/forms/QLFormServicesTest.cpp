@@ -3,7 +3,7 @@
 #include "LedgerFormsTestSupport.h"
 
 #include "ledger/forms/QLNavigator.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/QFormServices.h"
 
 #include <QPointer>
 #include <QTreeWidgetItem>

@@ -6,7 +6,7 @@
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "platform/dataset/TField.h"
-#include "shell/framework/QFColors.h"
+#include "framework/QFColors.h"
 
 #include <QApplication>
 #include <QKeyEvent>

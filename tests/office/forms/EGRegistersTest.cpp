@@ -19,18 +19,18 @@
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/Storage.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFAbsDbSearch.h"
-#include "shell/framework/QFViewAdm.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QGridViews.h"
-#include "shell/framework/QMainCommandRegistry.h"
-#include "shell/framework/QSavedFilters.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFAbsDbSearch.h"
+#include "framework/QFViewAdm.h"
+#include "framework/QFormServices.h"
+#include "framework/QGridViews.h"
+#include "framework/QMainCommandRegistry.h"
+#include "framework/QSavedFilters.h"
 #include "reports/data/QRepPrint.h"
 #include "reports/forms/QFPreview.h"
 #include "reports/forms/QqrOutput.h"
 
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 #include <QApplication>
 #include <QDir>

@@ -21,16 +21,16 @@
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "foundation/FExIniFiles.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/QFormServices.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
 #include "shell/QFMain.h"
 #include "shell/QStartUpModules.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

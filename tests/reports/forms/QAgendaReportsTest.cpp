@@ -12,11 +12,11 @@
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/forms/QqrOutput.h"
-#include "shell/framework/QFAskObdobi.h"
-#include "shell/framework/QReportTables.h"
+#include "framework/QFAskObdobi.h"
+#include "framework/QReportTables.h"
 #include "tests/data/DataTestSupport.h"
-#include "tests/shell/framework/AgendaTestSupport.h"
-#include "tests/shell/framework/QFAskTestSupport.h"
+#include "tests/framework/AgendaTestSupport.h"
+#include "tests/framework/QFAskTestSupport.h"
 
 #include <QDateEdit>
 #include <QMenu>

@@ -1,5 +1,5 @@
 #include "reports/forms/QFPreview.h"
-#include "shell/framework/QWindowBar.h"
+#include "framework/QWindowBar.h"
 
 #include "data/QDbFirma.h"
 #include "foundation/FExIniFiles.h"
@@ -9,12 +9,12 @@
 #include "reports/data/QRepPrint.h"
 #include "reports/engine/QqrAutoReport.h"
 #include "reports/forms/QqrOutput.h"
-#include "shell/framework/QFUnivExport.h"
+#include "framework/QFUnivExport.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/reports/engine/EngineTestSupport.h"
-#include "tests/shell/framework/FrameworkTestSupport.h"
-#include "tests/shell/framework/QFAskTestSupport.h"
-#include "tests/shell/framework/MailTestSupport.h"
+#include "tests/framework/FrameworkTestSupport.h"
+#include "tests/framework/QFAskTestSupport.h"
+#include "tests/framework/MailTestSupport.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -13,10 +13,10 @@
 #include "reports/forms/QFPreview.h"
 #include "reports/forms/QFVlastnostiObalky.h"
 #include "reports/forms/QqrOutput.h"
-#include "shell/framework/QFAskStr.h"
+#include "framework/QFAskStr.h"
 #include "tests/data/DataTestSupport.h"
-#include "tests/shell/framework/FrameworkTestSupport.h"
-#include "tests/shell/framework/QFAskTestSupport.h"
+#include "tests/framework/FrameworkTestSupport.h"
+#include "tests/framework/QFAskTestSupport.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 #include "foundation/forms/FStdCtrls.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
-#include "tests/shell/framework/FrameworkTestSupport.h"
-#include "tests/shell/framework/QFAskTestSupport.h"
+#include "tests/framework/FrameworkTestSupport.h"
+#include "tests/framework/QFAskTestSupport.h"
 
 #include <QDir>
 #include <QLabel>

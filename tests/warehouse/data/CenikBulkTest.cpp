@@ -5,7 +5,7 @@
 #include "data/QboAccessRights.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
-#include "warehouse/data/QSCenikBulk.h"
+#include "warehouse/commands/QSCenikBulk.h"
 #include "warehouse/data/QSkladRules.h"
 
 #include <gtest/gtest.h>

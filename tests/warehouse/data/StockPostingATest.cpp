@@ -11,7 +11,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/WorkDatabase.h"
-#include "warehouse/data/QSStockPostingA.h"
+#include "warehouse/commands/QSStockPostingA.h"
 
 #include <QDir>
 #include <QFile>

@@ -12,7 +12,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/WorkDatabase.h"
-#include "warehouse/data/QSStockPostingA.h"
+#include "warehouse/commands/QSStockPostingA.h"
 
 #include <gtest/gtest.h>
 

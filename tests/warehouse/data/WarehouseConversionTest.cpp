@@ -16,7 +16,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
-#include "warehouse/data/QSFandRows.h"
+#include "warehouse/fand/QSFandRows.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,7 +10,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/WorkDatabase.h"
-#include "warehouse/data/QSYearEnd.h"
+#include "warehouse/commands/QSYearEnd.h"
 
 #include <gtest/gtest.h>
 

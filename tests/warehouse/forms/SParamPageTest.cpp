@@ -15,8 +15,8 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QAbstractSpinBox>
 #include <QCheckBox>

@@ -10,8 +10,8 @@
 #include "invoicing/forms/QFSSetupIntra.h"
 #include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QSFormServices.h"
-#include "shell/framework/QFAskTestSupport.h"
-#include "shell/framework/QFRecordList.h"
+#include "framework/QFAskTestSupport.h"
+#include "framework/QFRecordList.h"
 #include "platform/dataset/TQuery.h"
 #include "warehouse/forms/WarehouseWindowTestSupport.h"
 
@@ -31,11 +31,11 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFAbsDbMenu.h"
-#include "shell/framework/QFAbsDbTabs.h"
-#include "shell/framework/QFormServices.h"
-#include "shell/framework/QMainCommandRegistry.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFAbsDbMenu.h"
+#include "framework/QFAbsDbTabs.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -4,7 +4,7 @@
 
 #include "data/QGShippedRegisters.h"
 #include "data/tables/MakeTables.h"
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -6,7 +6,7 @@
 
 #include "warehouse/data/StockPostingATestSupport.h"
 
-#include "shell/framework/FrameworkTestSupport.h"
+#include "framework/FrameworkTestSupport.h"
 
 #include <QDateEdit>
 #include <QGroupBox>

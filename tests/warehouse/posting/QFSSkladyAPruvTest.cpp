@@ -5,8 +5,8 @@
 #include "warehouse/data/StockPostingATestSupport.h"
 #include "warehouse/registers/StockReportsTestSupport.h"
 
-#include "shell/framework/FrameworkTestSupport.h"
-#include "shell/framework/QFormServices.h"
+#include "framework/FrameworkTestSupport.h"
+#include "framework/QFormServices.h"
 #include "data/QDbFirma.h"
 
 #include <QCheckBox>
