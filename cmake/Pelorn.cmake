@@ -79,21 +79,21 @@ if(PELORN_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# UndefinedBehaviorSanitizer's `vptr` check (a member call or cast through an
-# object whose dynamic type is not the one named) instruments every such call
-# and cost about a sixth of the sanitized build's compile time. It stays on in
-# the libraries below the windows, which read the outside files and do the
-# arithmetic, and is left out of the window libraries and the test code
-# (their other checks and AddressSanitizer stay); PELORN_SANITIZE_VPTR=all
-# keeps it everywhere.
-set(PELORN_SANITIZE_VPTR core CACHE STRING "UBSan's vptr check in sanitized builds: core (libraries below the windows) or all")
-set_property(CACHE PELORN_SANITIZE_VPTR PROPERTY STRINGS core all)
-if(NOT PELORN_SANITIZE_VPTR MATCHES "^(core|all)$")
-  message(FATAL_ERROR "PELORN_SANITIZE_VPTR must be core or all, not ${PELORN_SANITIZE_VPTR}")
+# UndefinedBehaviorSanitizer doubles the size of the code it instruments and
+# takes about a quarter of its compile time; its `vptr` check alone about a
+# sixth. It stays whole in the libraries below the windows, which read the
+# outside files and do the arithmetic, and the tests run that code
+# instrumented. The window libraries, which hold no rules, and the test code
+# itself are built with AddressSanitizer only (PELORN_SANITIZE_UB=core);
+# PELORN_SANITIZE_UB=all keeps UBSan everywhere.
+set(PELORN_SANITIZE_UB core CACHE STRING "UBSan in sanitized builds: core (libraries below the windows) or all")
+set_property(CACHE PELORN_SANITIZE_UB PROPERTY STRINGS core all)
+if(NOT PELORN_SANITIZE_UB MATCHES "^(core|all)$")
+  message(FATAL_ERROR "PELORN_SANITIZE_UB must be core or all, not ${PELORN_SANITIZE_UB}")
 endif()
-set(PELORN_NO_VPTR_OPTIONS "")
-if(PELORN_SANITIZE AND PELORN_SANITIZE_VPTR STREQUAL "core")
-  set(PELORN_NO_VPTR_OPTIONS -fno-sanitize=vptr)
+set(PELORN_OUTER_SANITIZE_OPTIONS "")
+if(PELORN_SANITIZE AND PELORN_SANITIZE_UB STREQUAL "core")
+  set(PELORN_OUTER_SANITIZE_OPTIONS -fno-sanitize=undefined)
 endif()
 
 # Optimization of sanitized Debug builds (the test build of `make test`): O0,
@@ -149,7 +149,7 @@ function(pelorn_add_precompiled_headers)
   # The window and test headers are compiled as the targets that reuse them.
   foreach(pch pelorn_pch_widgets pelorn_pch_test_core pelorn_pch_test_widgets)
     if(TARGET ${pch})
-      target_compile_options(${pch} PRIVATE ${PELORN_NO_VPTR_OPTIONS})
+      target_compile_options(${pch} PRIVATE ${PELORN_OUTER_SANITIZE_OPTIONS})
     endif()
   endforeach()
 endfunction()
@@ -290,7 +290,7 @@ function(pelorn_add_forms name)
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_PUBLIC_LINKS}
                         PRIVATE ${ARG_PRIVATE_LINKS})
   target_precompile_headers(${name} REUSE_FROM pelorn_pch_widgets)
-  target_compile_options(${name} PRIVATE ${PELORN_NO_VPTR_OPTIONS})
+  target_compile_options(${name} PRIVATE ${PELORN_OUTER_SANITIZE_OPTIONS})
   _pelorn_unity(${name})
   set_property(GLOBAL APPEND PROPERTY PELORN_WINDOW_TARGETS ${name})
 endfunction()
@@ -305,7 +305,7 @@ function(pelorn_add_test_support name)
   _pelorn_automoc(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS} GTest::gtest GTest::gmock)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_options(${name} PRIVATE ${PELORN_NO_VPTR_OPTIONS})
+  target_compile_options(${name} PRIVATE ${PELORN_OUTER_SANITIZE_OPTIONS})
   _pelorn_links_gui(gui Qt6::Core ${ARG_LINKS})
   if(gui)
     target_link_libraries(${name} PUBLIC Qt6::Widgets)
@@ -339,7 +339,7 @@ function(pelorn_add_test name)
   _pelorn_automoc(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_options(${name} PRIVATE ${PELORN_NO_VPTR_OPTIONS})
+  target_compile_options(${name} PRIVATE ${PELORN_OUTER_SANITIZE_OPTIONS})
   # A test program is linked at a fixed address: as a position-independent
   # executable of a sanitized build the loader applies over a million
   # relocations each time it, or a child process it starts, is run: a third
