@@ -261,7 +261,7 @@ public:
     static double CalcLeasingCelkoveNajemne(db::Database& db, const QString& invCislo);
     // The VAT rate of a calendar row's rate abbreviation at its date: the
     // basic rate for that date's basic abbreviation, the reduced one for the
-    // reduced abbreviation, else 0.
+    // reduced abbreviation, 22 for "22" (the basic rate of older data), else 0.
     static double LeasingVatRate(const QString& sazba, const QDate& datum);
     bool CheckLeasingErrors(data::TCheckList& list, dataset::TField* field);
     bool CheckLeasingWarnings(data::TCheckList& list, dataset::TField* field);

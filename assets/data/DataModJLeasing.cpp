@@ -138,8 +138,10 @@ QString ShortDate(const QDate& date) { return date.isValid() ? date.toString(u"d
 
 double TdmJ::LeasingVatRate(const QString& sazba, const QDate& datum)
 {
-    if (sazba.isEmpty() || !datum.isValid() || !data::GeneralDatabasesSet())
+    if (sazba.isEmpty() || !datum.isValid())
         return 0;
+    if (!data::GeneralDatabasesSet())
+        return sazba == u"22"_s ? 22 : 0;
     data::TVatParams p;
     if (!data::GetVatParamsAtDate(datum, p))
         return 0;
@@ -147,6 +149,10 @@ double TdmJ::LeasingVatRate(const QString& sazba, const QDate& datum)
         return p.SazbaDPHz;
     if (sazba == p.ZkrDPHs)
         return p.SazbaDPHs;
+    // The basic rate of the instalments of older data, which keep their
+    // abbreviation "22" after the rate changed.
+    if (sazba == u"22"_s)
+        return 22;
     return 0;
 }
 

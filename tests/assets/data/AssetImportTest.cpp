@@ -36,7 +36,7 @@ using namespace Qt::Literals::StringLiterals;
 
 // A memo line laid out by its columns: the date in 1 to 10, the name in 11
 // to 42, the amount in 43 to 53, the flag in 54.
-QString MemoLine(const QString& datum, const QString& nazev, const QString& castka, const QString& flag = {})
+QString TechZhodMemoLine(const QString& datum, const QString& nazev, const QString& castka, const QString& flag = {})
 {
     return datum.leftJustified(10, u' ') + nazev.leftJustified(32, u' ') + castka.leftJustified(11, u' ') + flag;
 }
@@ -50,15 +50,15 @@ TEST(AssetImportRows, AppreciationMemoLines)
         double castka;
         bool zahrnout;
     };
-    const QString full = MemoLine(u"01.02.03"_s, u"Nástavba garáže"_s, u"12500.50"_s, u"A"_s);
+    const QString full = TechZhodMemoLine(u"01.02.03"_s, u"Nástavba garáže"_s, u"12500.50"_s, u"A"_s);
     // The columns counted by hand once: the flag stands in column 54.
     EXPECT_EQ(full.indexOf(u'A', 42), 53);
     const Case cases[] = {
         {full, QDate(2003, 2, 1), u"Nástavba garáže"_s, 12500.50, true},
-        {MemoLine(u"31.12.99"_s, u"Stará oprava"_s, u"  300"_s, u"a"_s), QDate(1999, 12, 31), u"Stará oprava"_s, 300,
-         true},
-        {MemoLine(u"  .  .  "_s, u"Bez data"_s, u"abc"_s), QDate(), u"Bez data"_s, 0, false},
-        {MemoLine(u"32.01.05"_s, u"Chybné datum"_s, u"1.5"_s, u"N"_s), QDate(), u"Chybné datum"_s, 1.5, false},
+        {TechZhodMemoLine(u"31.12.99"_s, u"Stará oprava"_s, u"  300"_s, u"a"_s), QDate(1999, 12, 31), u"Stará oprava"_s,
+         300, true},
+        {TechZhodMemoLine(u"  .  .  "_s, u"Bez data"_s, u"abc"_s), QDate(), u"Bez data"_s, 0, false},
+        {TechZhodMemoLine(u"32.01.05"_s, u"Chybné datum"_s, u"1.5"_s, u"N"_s), QDate(), u"Chybné datum"_s, 1.5, false},
         // Not longer than 9 characters: no date.
         {u"01.02.03 "_s, QDate(), QString(), 0, false},
     };
@@ -72,7 +72,7 @@ TEST(AssetImportRows, AppreciationMemoLines)
     // Lines ended by CR LF; the last one without it is read too; a blank
     // line makes no row.
     const std::vector<TTechZhodLine> lines =
-        ParseTechZhodMemo(full + u"\r\n   \r\n"_s + MemoLine(u"15.06.07"_s, u"Poslední"_s, u"100"_s));
+        ParseTechZhodMemo(full + u"\r\n   \r\n"_s + TechZhodMemoLine(u"15.06.07"_s, u"Poslední"_s, u"100"_s));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].Datum, QDate(2007, 6, 15));
     EXPECT_DOUBLE_EQ(lines[1].Castka, 100);
@@ -119,7 +119,7 @@ struct TOldField {
     int size;   // of a text
 };
 
-class ScriptedBoxes : public TMsgBoxHandler {
+class ImportBoxes : public TMsgBoxHandler {
 public:
     int Show(const QString& caption, const QString& text, int flags) override
     {
@@ -319,14 +319,14 @@ protected:
     QTemporaryDir m_old;
     QList<QByteArray> m_catalog;
     std::unique_ptr<data::TdmG> m_dmG;
-    ScriptedBoxes m_scripted;
+    ImportBoxes m_scripted;
     TMsgBoxHandler* m_previousBoxes = nullptr;
 };
 
-QString Memo()
+QString TechZhodMemo()
 {
-    return MemoLine(u"01.02.03"_s, u"Nastavba garaze"_s, u"12500.50"_s, u"A"_s) + u"\r\nkratky\r\n"_s +
-           MemoLine(u"15.06.07"_s, u"Posledni bez konce radku"_s, u"100"_s);
+    return TechZhodMemoLine(u"01.02.03"_s, u"Nastavba garaze"_s, u"12500.50"_s, u"A"_s) + u"\r\nkratky\r\n"_s +
+           TechZhodMemoLine(u"15.06.07"_s, u"Posledni bez konce radku"_s, u"100"_s);
 }
 
 // Version 13: the assets with the price rule and their appreciation from
@@ -335,7 +335,7 @@ QString Memo()
 // assets and their calendar made of one row per asset and day.
 TEST_P(AssetImport, Version13IntoEveryTable)
 {
-    WriteAssets(13, Memo());
+    WriteAssets(13, TechZhodMemo());
     WriteOldFile(
         13, u"JODPISY"_s,
         {{u"Číslo", 'A', 12}, {u"Datum", 'D', 0}, {u"Odpis", 'R', 0}, {u"Poznámka", 'A', 20}, {u"Sazba", 'R', 0}},
@@ -514,7 +514,7 @@ TEST_P(AssetImport, Version5And8)
                    2500.0,
                    u"551"_s,
                    u"082"_s,
-                   MemoLine(u"10.10.98"_s, u"Oprava strechy"_s, u"700"_s, u"A"_s) + u"\r\n"_s}});
+                   TechZhodMemoLine(u"10.10.98"_s, u"Oprava strechy"_s, u"700"_s, u"A"_s) + u"\r\n"_s}});
     m_assets->ImportPelorn5xData(Options(5), {}, {});
     // The files missing from the catalog are reported; the assets arrive.
     EXPECT_EQ(J(Rows(u"JMAJETEK.DB"_s,
@@ -556,7 +556,7 @@ TEST_P(AssetImport, Version5And8)
 // missing field is reported by name.
 TEST_P(AssetImport, ReimportCancelAndMissingField)
 {
-    WriteAssets(13, Memo());
+    WriteAssets(13, TechZhodMemo());
     Import(13);
     const QStringList zhod = Rows(u"JTECHZHOD.DB"_s, {u"InvCislo"_s, u"Klic"_s, u"Castka"_s});
     ASSERT_EQ(zhod.size(), 3);

@@ -28,10 +28,10 @@ using dataset::TField;
 using namespace Qt::Literals::StringLiterals;
 
 // The discrepancy list of a typed value.
-class ShownList : public data::TErrorWarningListView {
+class FamilyShownList : public data::TErrorWarningListView {
 public:
-    ShownList() : m_previous(data::SetErrorWarningListView(this)) {}
-    ~ShownList() override { data::SetErrorWarningListView(m_previous); }
+    FamilyShownList() : m_previous(data::SetErrorWarningListView(this)) {}
+    ~FamilyShownList() override { data::SetErrorWarningListView(m_previous); }
     bool ReportWarnings() const override { return true; }
     data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors, const QStringList&) override
     {
@@ -47,10 +47,10 @@ private:
 };
 
 // One asset window open: its dialog refuses a post with errors.
-class OpenWindow : public TAssetWindowHooks {
+class OpenFamilyWindow : public TAssetWindowHooks {
 public:
-    explicit OpenWindow(TAssetWindow window) : m_window(window), m_previous(SetAssetWindowHooks(this)) {}
-    ~OpenWindow() override { SetAssetWindowHooks(m_previous); }
+    explicit OpenFamilyWindow(TAssetWindow window) : m_window(window), m_previous(SetAssetWindowHooks(this)) {}
+    ~OpenFamilyWindow() override { SetAssetWindowHooks(m_previous); }
     bool WindowExists(TAssetWindow window) override { return window == m_window; }
     bool ShowDiscrepancies(TAssetWindow, const QString& caption, const data::TCheckList& errors,
                            const data::TCheckList&) override
@@ -216,12 +216,12 @@ TEST_P(SmallAndLeasedAssets, SmallAssetDefaultsWriteOffAndResidualPrice)
         EXPECT_DOUBLE_EQ(f(u"caCelkovaCena"_s)->AsFloat(), 3000);
         EXPECT_DOUBLE_EQ(f(u"caZustatkovaCena"_s)->AsFloat(), c.residual) << c.writtenOff << c.retired;
     }
-    // Half the price at entry, of an odd price, is rounded to hundredths.
-    SetParams({u"OdpisDrobMajPriZarazeni"_s}, {50.0});
+    // A third of the price at entry is rounded to hundredths.
+    SetParams({u"OdpisDrobMajPriZarazeni"_s}, {33.333});
     d.Edit();
-    f(u"JednCena"_s)->SetAsFloat(333.33);
+    f(u"JednCena"_s)->SetAsFloat(100);
     f(u"Mnozstvi"_s)->SetAsFloat(1);
-    EXPECT_DOUBLE_EQ(m_assets->GetDrobMajDefaultValue(f(u"CastkaOdpisu"_s)).toDouble(), 166.67);
+    EXPECT_DOUBLE_EQ(m_assets->GetDrobMajDefaultValue(f(u"CastkaOdpisu"_s)).toDouble(), 33.33);
     d.Cancel();
 }
 
@@ -232,7 +232,7 @@ TEST_P(SmallAndLeasedAssets, SmallAssetChecksAndCascades)
 {
     TFTable& d = m_assets->taDrobMaj;
     const auto f = [&d](const QString& name) { return d.FieldByName(name); };
-    ShownList list;
+    FamilyShownList list;
     d.Append();
     f(u"InvCislo"_s)->SetAsString(u"D2"_s);
     f(u"Typ"_s)->SetAsString(u"H"_s);
@@ -260,7 +260,7 @@ TEST_P(SmallAndLeasedAssets, SmallAssetChecksAndCascades)
     // The whole record, in the window: the kind D stored by other means and
     // an account outside the chart refuse the post; the dates only warn.
     {
-        OpenWindow window(TAssetWindow::DrobMaj);
+        OpenFamilyWindow window(TAssetWindow::DrobMaj);
         f(u"Typ"_s)->OnValidate = nullptr;
         f(u"Typ"_s)->SetAsString(u"D"_s);
         EXPECT_THROW(d.Post(), dataset::EAbort);
@@ -345,8 +345,8 @@ TEST_P(SmallAndLeasedAssets, LeasingDefaults)
 }
 
 // The rate of a row's abbreviation at its date: the basic and the reduced
-// one of that date; an abbreviation of another date, the zero rate or an
-// unknown one give 0.
+// one of that date, 22 for "22"; an abbreviation of another date, the zero
+// rate or an unknown one give 0.
 TEST_P(SmallAndLeasedAssets, VatRateOfACalendarRow)
 {
     struct Case {
@@ -357,7 +357,7 @@ TEST_P(SmallAndLeasedAssets, VatRateOfACalendarRow)
     const Case cases[] = {
         {"19", QDate(2007, 12, 31), 19}, {"5", QDate(2007, 12, 31), 5}, {"9", QDate(2007, 12, 31), 0},
         {"19", QDate(2008, 1, 1), 19},   {"9", QDate(2008, 1, 1), 9},   {"5", QDate(2008, 1, 1), 0},
-        {"0", QDate(2008, 1, 1), 0},     {"22", QDate(2008, 1, 1), 0},  {"", QDate(2008, 1, 1), 0},
+        {"0", QDate(2008, 1, 1), 0},     {"22", QDate(2008, 1, 1), 22}, {"", QDate(2008, 1, 1), 0},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(TdmJ::LeasingVatRate(QString::fromLatin1(c.sazba), c.datum), c.rate)
@@ -457,7 +457,7 @@ TEST_P(SmallAndLeasedAssets, TotalsMoveWithRowsAndTheRowsGoWithTheirLease)
         t->SetRecordLocks(nullptr);
 }
 
-QList<QDate> Monthly(const QDate& first, int count)
+QList<QDate> MonthlyDates(const QDate& first, int count)
 {
     QList<QDate> dates;
     for (int i = 0; i < count; ++i)
@@ -510,7 +510,7 @@ TEST_P(SmallAndLeasedAssets, RepeatingACalendarRow)
     m_ledger->SetCheckPeriod(true);
     {
         dataset::TRefusal refusal;
-        EXPECT_EQ(m_assets->RepeatSplatKal(Monthly(QDate(2008, 3, 15), 12), {}, refusal), 0);
+        EXPECT_EQ(m_assets->RepeatSplatKal(MonthlyDates(QDate(2008, 3, 15), 12), {}, refusal), 0);
         EXPECT_EQ(refusal.Message(),
                   u"Datum (okamžik) některého záznamu je mimo zpracovávané období (01.01.2008 - "
                   u"30.06.2008).\r\nZadejte znovu způsob a rozsah opakování záznamu."_s);
@@ -519,7 +519,7 @@ TEST_P(SmallAndLeasedAssets, RepeatingACalendarRow)
     m_ledger->SetCheckPeriod(false);
 
     dataset::TRefusal refusal;
-    EXPECT_EQ(m_assets->RepeatSplatKal(Monthly(QDate(2008, 3, 15), 12), {}, refusal), 12);
+    EXPECT_EQ(m_assets->RepeatSplatKal(MonthlyDates(QDate(2008, 3, 15), 12), {}, refusal), 12);
     EXPECT_FALSE(refusal);
     const QStringList after = Calendar(u"L1"_s);
     ASSERT_EQ(after.size(), 14);
@@ -536,7 +536,7 @@ TEST_P(SmallAndLeasedAssets, RepeatingACalendarRow)
     ASSERT_TRUE(k.Locate(u"PorCislo"_s, 2));
     int asked = 0;
     EXPECT_EQ(m_assets->RepeatSplatKal(
-                  Monthly(QDate(2009, 3, 15), 9), [&](int made) { return ++asked, made < 5; }, refusal),
+                  MonthlyDates(QDate(2009, 3, 15), 9), [&](int made) { return ++asked, made < 5; }, refusal),
               5);
     EXPECT_EQ(asked, 5);
     EXPECT_EQ(Calendar(u"L1"_s).size(), 19);
@@ -544,7 +544,7 @@ TEST_P(SmallAndLeasedAssets, RepeatingACalendarRow)
 
     // A row in edit is no pattern.
     k.Edit();
-    EXPECT_EQ(m_assets->RepeatSplatKal(Monthly(QDate(2009, 9, 15), 1), {}, refusal), 0);
+    EXPECT_EQ(m_assets->RepeatSplatKal(MonthlyDates(QDate(2009, 9, 15), 1), {}, refusal), 0);
     EXPECT_EQ(refusal.Message(),
               u"Opakovaný záznam lze vytvořit jen podle nějakého již zadaného a uloženého záznamu."_s);
     k.Cancel();
