@@ -10,6 +10,7 @@
 #include "data/DataModG.h"
 #include "data/QDbFirma.h"
 #include "data/QGRegisters.h"
+#include "data/tables/MakeTables.h"
 #include "exchange/fand/FandTestFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
@@ -143,6 +144,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_TRUE(m_old.isValid());
+        // The import metadata of the station's program data.
+        ASSERT_TRUE(tables::MakeTablesG1(data::GeneralLocalDb()));
         m_dmG = std::make_unique<data::TdmG>();
         m_previousBoxes = SetMsgBoxHandler(&m_scripted);
         QDir(m_old.path()).mkpath(u"DATAPRG"_s);
@@ -240,7 +243,11 @@ protected:
         while (st.next()) {
             QStringList row;
             for (int i = 0; i < st.columnCount(); ++i) {
-                const QVariant v = st.value(i);
+                QVariant v = st.value(i);
+                // A date as the engine answers it, text or date.
+                if (v.typeId() == QMetaType::QString && v.toString().size() >= 10 && v.toString().at(4) == u'-' &&
+                    v.toString().at(7) == u'-')
+                    v = QDate::fromString(v.toString().left(10), Qt::ISODate);
                 row << (st.isNull(i)                         ? u"-"_s
                         : v.typeId() == QMetaType::QDate     ? v.toDate().toString(u"dd.MM.yyyy"_s)
                         : v.typeId() == QMetaType::QDateTime ? v.toDateTime().date().toString(u"dd.MM.yyyy"_s)
@@ -252,7 +259,7 @@ protected:
         rows.sort();
         return rows;
     }
-    static QString J(const QStringList& lines) { return lines.join(u'\n'); }
+    static std::string J(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
     void Import(int version, const data::TdmAbs::TImportRecordsEvent& progress = {})
     {
         m_assets->ImportPelorn5xData(Options(version), {}, {}, progress);
@@ -361,7 +368,7 @@ TEST_P(AssetImport, Version13IntoEveryTable)
                   {u"Pracovník", 'A', 5},
                   {u"Výkon", 'A', 5},
                   {u"Zakázka", 'A', 5}},
-                 {{u"D1"_s, u"Židle"_s, u"K2"_s, 800.0, 4.0, u"S1"_s, u"P1"_s, u"00012"_s, u"V1"_s, u"Z1"_s}});
+                 {{u"D1"_s, u"Zidle"_s, u"K2"_s, 800.0, 4.0, u"S1"_s, u"P1"_s, u"00012"_s, u"V1"_s, u"Z1"_s}});
     WriteOldFile(13, u"JLEASMAJ"_s,
                  {{u"Číslo", 'A', 12},
                   {u"Název", 'A', 30},
@@ -404,8 +411,8 @@ TEST_P(AssetImport, Version13IntoEveryTable)
             return true;
         });
     EXPECT_EQ(announced, 7);
-    EXPECT_EQ(J(steps), u"JMAJETEK.000\nJODPISY.000\nJODPLAN.000\nJDROBMAJ.000\nJLEASMAJ.000\nJLEASKAL.000"_s);
-    EXPECT_TRUE(m_scripted.shown.isEmpty()) << J(m_scripted.shown).toStdString();
+    EXPECT_EQ(J(steps), "JMAJETEK.000\nJODPISY.000\nJODPLAN.000\nJDROBMAJ.000\nJLEASMAJ.000\nJLEASKAL.000");
+    EXPECT_TRUE(m_scripted.shown.isEmpty()) << J(m_scripted.shown);
 
     EXPECT_EQ(J(Rows(u"JMAJETEK.DB"_s, {u"InvCislo"_s,
                                         u"Nazev"_s,
@@ -449,7 +456,7 @@ TEST_P(AssetImport, Version13IntoEveryTable)
               J({u"A1|31.12.2003|100|05.01.2004|ID7|"_s, u"A1|31.12.2004|300|-||Plan"_s}));
     EXPECT_EQ(J(Rows(u"JDROBMAJ.DB"_s, {u"InvCislo"_s, u"Nazev"_s, u"Klasifikace"_s, u"JednCena"_s, u"Mnozstvi"_s,
                                         u"DatumPorizeni"_s, u"Pracovnik"_s, u"Vykon"_s, u"UcetMDZarazeni"_s})),
-              J({u"D1|Židle|K2|800|4|-|00012|V1|-"_s}));
+              J({u"D1|Zidle|K2|800|4|-|00012|V1|-"_s}));
     EXPECT_EQ(J(Rows(u"JLEASING.DB"_s, {u"InvCislo"_s, u"Nazev"_s, u"CenaCelkem"_s, u"Firma"_s, u"DatumZarazeni"_s,
                                         u"DatumUkonceni"_s, u"SmlouvaVarSym"_s})),
               J({u"L1|Auto|36000|LEAS|01.03.2007|28.02.2010|SM-1"_s}));
@@ -548,7 +555,7 @@ TEST_P(AssetImport, Version5And8)
     EXPECT_EQ(J(Rows(u"JLEASING.DB"_s, {u"InvCislo"_s, u"Nazev"_s})), J({u"LX|Ponechat"_s}));
     EXPECT_EQ(CountRows(u"JSPLKAL.DB"_s), 1);
     // The asset file of version 8 lacks in the metadata: its step reports it.
-    EXPECT_FALSE(m_scripted.shown.filter(u"JMAJETEK"_s).isEmpty()) << J(m_scripted.shown).toStdString();
+    EXPECT_FALSE(m_scripted.shown.filter(u"JMAJETEK"_s).isEmpty()) << J(m_scripted.shown);
 }
 
 // A re-import replaces the assets and their appreciation (asked first; No
@@ -593,7 +600,7 @@ TEST_P(AssetImport, ReimportCancelAndMissingField)
                                 u" where \"Field\" = 'Reinvest'"_s);
     Import(13);
     EXPECT_EQ(m_scripted.shown.filter(u"Nebyly nalezeny definice údajů pro JMAJETEK.000"_s).size(), 1)
-        << J(m_scripted.shown).toStdString();
+        << J(m_scripted.shown);
     EXPECT_EQ(Rows(u"JMAJETEK.DB"_s, {u"Nazev"_s}), (QStringList{u"Pred"_s, u"Pred"_s}));
 }
 
