@@ -465,6 +465,46 @@ TEST_P(AssetImport, Version13IntoEveryTable)
                                        u"CastkaZaloha"_s, u"DokladUctZaloha"_s, u"UcetMDZaloha"_s})),
               J({u"L1|1|15.04.2007|Splatka|1000|19|190|ID11|200| 5|10|500|ID13|325"_s,
                  u"L1|2|15.05.2007|Splatka|1000|22|220|ID14|0|-|0|0|-|-"_s}));
+    // The appreciation keys continue after the rows imported.
+    m_assets->taMajetek.Refresh();
+    ASSERT_TRUE(m_assets->taMajetek.Locate(u"InvCislo"_s, u"A1"_s));
+    m_assets->taTechZhod.Append();
+    EXPECT_EQ(m_assets->taTechZhod.FieldByName(u"Klic"_s)->AsInteger(), 4);
+    m_assets->taTechZhod.Cancel();
+}
+
+// Version 10: the small assets keep their dates but bring no accounts (the
+// layout has none and needs none); a record that cannot be stored is
+// counted in the log and left out, the others stay.
+TEST_P(AssetImport, SmallAssetsOfVersion10)
+{
+    WriteOldFile(
+        10, u"JDROBMAJ"_s,
+        {{u"Číslo", 'A', 12},
+         {u"Název", 'A', 30},
+         {u"Klasif", 'A', 10},
+         {u"Cena", 'R', 0},
+         {u"Množství", 'R', 0},
+         {u"DatumPoříz", 'D', 0},
+         {u"Středisko", 'A', 5},
+         {u"Pracoviště", 'A', 5},
+         {u"Pracovník", 'A', 5},
+         {u"Výkon", 'A', 5},
+         {u"Zakázka", 'A', 5},
+         {u"DatumVyřaz", 'D', 0}},
+        {{u"D10"_s, u"Police"_s, u"K"_s, 250.0, 6.0, QDate(2007, 8, 1), u"S"_s, u"P"_s, u"00002"_s, u"V"_s, u"Z"_s,
+          QDate(2008, 9, 30)},
+         // The same number again: counted as an error and left out.
+         {u"D10"_s, u"Dvojnik"_s, u"K"_s, 1.0, 1.0, QDate(), u"S"_s, u"P"_s, u"00002"_s, u"V"_s, u"Z"_s, QDate()}});
+    Import(10);
+    EXPECT_EQ(J(Rows(u"JDROBMAJ.DB"_s, {u"InvCislo"_s, u"JednCena"_s, u"Mnozstvi"_s, u"DatumPorizeni"_s,
+                                        u"DatumVyrazeni"_s, u"Zakazka"_s, u"UcetMDZarazeni"_s, u"CastkaOdpisu"_s})),
+              J({u"D10|250|6|01.08.2007|30.09.2008|Z|-|-"_s}));
+    QFile log(data::WorkLogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(u"Import drobného majetku"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"přeneseno záznamů: 1\r\nchyb: 1\r\nnepřeneseno: 1"_s)) << text.toStdString();
 }
 
 // A version 5 asset file has its own field names and needs neither

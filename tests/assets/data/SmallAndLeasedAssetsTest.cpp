@@ -373,7 +373,7 @@ TEST_P(SmallAndLeasedAssets, VatRateOfACalendarRow)
 
 // The tax-deductible rent: every part of every row, or without the VAT
 // parts when the first row processes its VAT; 0 without rows; an inventory
-// number with an apostrophe is found as typed.
+// number with an apostrophe is found as typed; a failure is no rent of 0.
 TEST_P(SmallAndLeasedAssets, TaxDeductibleRent)
 {
     struct Case {
@@ -395,6 +395,8 @@ TEST_P(SmallAndLeasedAssets, TaxDeductibleRent)
     }
     // Another leased asset whose number starts the same has nothing of them.
     EXPECT_DOUBLE_EQ(TdmJ::CalcLeasingCelkoveNajemne(*m_shared, u"O'Neil"_s), 0);
+    // Data that cannot be read are reported, not taken for a rent of 0.
+    EXPECT_ANY_THROW(TdmJ::CalcLeasingCelkoveNajemne(*m_generalLocal, u"L1"_s));
 }
 
 // Each calendar and tax-cost row moves the leased asset's totals in its own
