@@ -321,10 +321,11 @@ public:
     // follow the rows afterwards.
     void ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps, const TImportStepEvent& step,
                             const TImportRecordsEvent& progress = {}) override;
-    // One step of the import over an open file of the source version: true
-    // when it reached the end of the file and committed; Errors counts the
-    // records left out. Raises EFandDataError for a field the version needs
-    // and the layout lacks (nothing written).
+    // One step of the import over an open file of the source version (Kind
+    // a TJFandFile of assets/data/QJFandRows.h): true when it reached the
+    // end of the file and committed; Errors counts the records left out.
+    // Raises EFandDataError for a field the version needs and the layout
+    // lacks (nothing written).
     bool ImportJFandFile(exchange::TFandData& file, int kind, int version, int& errors,
                          const TImportRecordsEvent& progress, int interval);
     // The eleven tables of a company of the older edition, from its folder
