@@ -459,6 +459,28 @@ TEST_P(SmallAndLeasedAssets, TotalsMoveWithRowsAndTheRowsGoWithTheirLease)
         t->SetRecordLocks(nullptr);
 }
 
+// With the rows of every leased asset shown (the details unlinked), a row
+// of another leased asset than the current one moves the totals of its own.
+TEST_P(SmallAndLeasedAssets, ARowShownUnlinkedMovesItsOwnLeasedAsset)
+{
+    AddLease(u"L1"_s);
+    AddInstalment(1, QDate(2008, 4, 10), 1000, 190);
+    AddLease(u"L2"_s);
+    ASSERT_TRUE(m_assets->DetachLeasingDetails());
+    TFTable& k = m_assets->taSplatKal;
+    k.Refresh();
+    ASSERT_TRUE(k.Locate(u"InvCislo"_s, u"L1"_s));
+    k.Edit();
+    k.FieldByName(u"Castka"_s)->SetAsFloat(2000);
+    k.Post();
+    EXPECT_DOUBLE_EQ(Stored(u"JLEASING.DB"_s, u"SplatkyCelkem"_s, u"L1"_s).toDouble(), 2190);
+    EXPECT_DOUBLE_EQ(Stored(u"JLEASING.DB"_s, u"SplatkyCelkem"_s, u"L2"_s).toDouble(), 0);
+    EXPECT_EQ(Stored(u"JLEASING.DB"_s, u"PocRecSplatKal"_s, u"L2"_s).toInt(), 0);
+    EXPECT_EQ(m_assets->taLeasing.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(m_assets->taLeasing.FieldByName(u"InvCislo"_s)->AsString(), u"L2"_s);
+    m_assets->AttachLeasingDetails();
+}
+
 QList<QDate> MonthlyDates(const QDate& first, int count)
 {
     QList<QDate> dates;
