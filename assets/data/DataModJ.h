@@ -251,7 +251,14 @@ public:
 
     // --- leased assets (JLEASING, JSPLKAL, JDANNAKL) ---
     // The default of a field of the leased asset, of its calendar row or of
-    // its tax-cost row (the table is the field's): see the rules' file.
+    // its tax-cost row (the table is the field's). A leased asset: Typ "H",
+    // DatumZarazeni today, CelkoveNajemne the tax-deductible rent. A
+    // calendar row: PorCislo after the asset's highest, ZpracovatDPH the
+    // company's VAT-payer flag, the accounts of JPARAMMAJ, the basic,
+    // reduced and zero rate abbreviations valid today, the VAT of each part
+    // at its rate and the row's date rounded by the company's rules (none
+    // without a base), TypDPH "P". A tax-cost row: the accounts of
+    // JPARAMMAJ. Any other field its value.
     QVariant GetLeasingDefaultValue(dataset::TField* field) const;
     // The tax-deductible rent of the leased asset: the sums of its calendar
     // rows, without the VAT parts when the first row (by PorCislo) processes
