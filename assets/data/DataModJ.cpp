@@ -85,6 +85,8 @@ TdmJ::TdmJ(ledger::TdmL& ledger) : m_ledger(ledger)
     SetUpComponents();
     InstallAssetCardRules();
     InstallAssetCardChecks();
+    InstallDrobMajRules();
+    InstallLeasingRules();
     for (const TJAgenda& agenda : AssetAgendas())
         for (TFTable TdmJ::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "data/DAbsS.h"
+#include "data/QGOlderEditionCopy.h"
 #include "foundation/FDBTable.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSource.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,10 +33,14 @@ class TdmL;
 namespace pelorn::admin {
 class TUdrzbaItem;
 }
+namespace pelorn::exchange {
+class TFandData;
+}
 
 namespace pelorn::assets {
 
 class TPlanData;
+enum class TAssetWindow;
 
 // The fixed-assets data module of the open company: the asset cards with
 // their items, technical appreciation and tax and accounting depreciation,
@@ -224,6 +231,142 @@ private:
 
     ledger::TdmL& m_ledger;
     std::vector<std::unique_ptr<data::TNotifyEvents>> m_notify;
+
+    // === small assets, leased assets and their calendar ===================================
+public:
+    // --- small assets (JDROBMAJ) ---
+    // The value a field of the current small asset takes on the user's
+    // default command: Typ "H", DatumPorizeni today, DatumZarazeni the
+    // acquisition date, DatumUctOdpisu the entry date, Mnozstvi 1,
+    // CastkaOdpisu the JPARAMMAJ percent OdpisDrobMajPriZarazeni of the
+    // total price rounded to hundredths; any other field its value.
+    QVariant GetDrobMajDefaultValue(dataset::TField* field) const;
+    // The checks of the current small asset, of one field or of the whole
+    // record (null), only while a company is open: InvCislo required, Typ
+    // "H" or "N", in double-entry books the six posting accounts in the
+    // chart and analytic; warnings: the entry and acquisition dates.
+    bool CheckDrobMajErrors(data::TCheckList& list, dataset::TField* field);
+    bool CheckDrobMajWarnings(data::TCheckList& list, dataset::TField* field);
+    bool CheckDrobMaj(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+
+    // --- leased assets (JLEASING, JSPLKAL, JDANNAKL) ---
+    // The default of a field of the leased asset, of its calendar row or of
+    // its tax-cost row (the table is the field's). A leased asset: Typ "H",
+    // DatumZarazeni today, CelkoveNajemne the tax-deductible rent. A
+    // calendar row: PorCislo after the asset's highest, ZpracovatDPH the
+    // company's VAT-payer flag, the accounts of JPARAMMAJ, the basic,
+    // reduced and zero rate abbreviations valid today, the VAT of each part
+    // at its rate and the row's date rounded by the company's rules (none
+    // without a base), TypDPH "P". A tax-cost row: the accounts of
+    // JPARAMMAJ. Any other field its value.
+    QVariant GetLeasingDefaultValue(dataset::TField* field) const;
+    // The tax-deductible rent of the leased asset: the sums of its calendar
+    // rows, without the VAT parts when the first row (by PorCislo) processes
+    // its VAT; 0 without rows. Two bound statements; an engine error goes to
+    // the caller, it is not an answer of 0.
+    double CalcLeasingCelkoveNajemne() const;
+    static double CalcLeasingCelkoveNajemne(db::Database& db, const QString& invCislo);
+    // The VAT rate of a calendar row's rate abbreviation at its date: the
+    // basic rate for that date's basic abbreviation, the reduced one for the
+    // reduced abbreviation, 22 for "22" (the basic rate of older data), else 0.
+    static double LeasingVatRate(const QString& sazba, const QDate& datum);
+    bool CheckLeasingErrors(data::TCheckList& list, dataset::TField* field);
+    bool CheckLeasingWarnings(data::TCheckList& list, dataset::TField* field);
+    bool CheckLeasing(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field);
+    bool CheckSplatKalErrors(data::TCheckList& list, dataset::TField* field);
+    bool CheckDanNaklErrors(data::TCheckList& list, dataset::TField* field);
+    // Recounts the stored totals of the current leased asset from its rows
+    // (calendar: PocRecSplatKal, SplatkyCelkem, ZauctovanoCelkem,
+    // PrenesenoDoPZCelkem; tax costs: PocRecDanNakl) and stores it quietly,
+    // in the save under way or in a unit of its own.
+    void RecalcSplatKal();
+    void RecalcDanNakl();
+
+    // Repeating the current calendar row on Dates. Refused before anything
+    // is made while the calendar is not browsed, when the row has an error
+    // (the first one in the message), when a date lies outside the
+    // processed period (while its check is on) or, for a dated row, outside
+    // the company's VAT period.
+    dataset::TRefusal SplatKalRepeatRefusal(const QList<QDate>& dates);
+    // Makes the copies: each in a unit of its own with the leased asset's
+    // recount, numbered after the highest PorCislo, dated from Dates and
+    // marked; a copy that cannot be stored is left out. GoOn is asked after
+    // each copy (with the copies made so far); false stops the run there.
+    // Answers the number of copies made, or the refusal above with none.
+    int RepeatSplatKal(const QList<QDate>& dates, const std::function<bool(int made)>& goOn,
+                       dataset::TRefusal& refusal);
+    static inline const QString kRefusalRepeatNotBrowsed = QStringLiteral("LeasingRepeatNotBrowsed");
+    static inline const QString kRefusalRepeatRowInvalid = QStringLiteral("LeasingRepeatRowInvalid");
+    static inline const QString kRefusalRepeatOutsidePeriod = QStringLiteral("LeasingRepeatOutsidePeriod");
+    static inline const QString kRefusalRepeatOutsideVatPeriod = QStringLiteral("LeasingRepeatOutsideVatPeriod");
+
+    // Writes the yearly tax costs of the current leased asset in one unit:
+    // its rows not yet applied deleted, a row on 31 December of every year
+    // of the plan that has no applied row, the recount. Refused, with
+    // nothing written, while the leased asset is edited, when CelkoveNajemne
+    // or PocMesicuLeasingu is not above 0, and when the plan is refused or
+    // another station holds the leased asset.
+    dataset::TRefusal GenerateDanNakl();
+    static inline const QString kRefusalDanNaklEdited = QStringLiteral("LeasingEdited");
+    static inline const QString kRefusalDanNaklNoRent = QStringLiteral("LeasingNoRent");
+    static inline const QString kRefusalDanNaklNoMonths = QStringLiteral("LeasingNoMonths");
+    static inline const QString kRefusalLeasingLocked = QStringLiteral("LeasingMasterLocked");
+
+    // --- the import of older data ---
+    // The assets of the older version of this program (its catalog, version
+    // Options "Version", 5 to 13, default 13; folders "Root", "CompanyDir",
+    // "DataDir" and "CatalogDir"): long-term assets with their appreciation,
+    // tax and accounting depreciation and small assets, and from version 9
+    // on the leased assets and their calendar; older data hold no leasing,
+    // so the company's leasing tables stay as they are. Steps announces 5
+    // or 7 steps. When the company has long-term assets or appreciation rows
+    // the user is asked first whether they are to be replaced (No: nothing
+    // is imported). Each step is one unit of work: its tables emptied and
+    // filled together; a record that cannot be stored is counted and left
+    // out; a cancel of Progress or an error of the step leaves its tables as
+    // they were. The key generators of the items and the appreciation
+    // follow the rows afterwards.
+    void ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps, const TImportStepEvent& step,
+                            const TImportRecordsEvent& progress = {}) override;
+    // One step of the import over an open file of the source version (Kind
+    // a TJFandFile of assets/data/QJFandRows.h): true when it reached the
+    // end of the file and committed; Errors counts the records left out.
+    // Raises EFandDataError for a field the version needs and the layout
+    // lacks (nothing written).
+    bool ImportJFandFile(exchange::TFandData& file, int kind, int version, int& errors,
+                         const TImportRecordsEvent& progress, int interval);
+    // The eleven tables of a company of the older edition, from its folder
+    // "JDATA/S" (classification, parameters, assets and their items,
+    // appreciation, tax and accounting depreciation, small assets, leased
+    // assets, their calendar and tax costs), each announced by StepProgress
+    // with its caption and copied whole or not at all. Answers the number
+    // of tables that failed.
+    int CopyOldAssetTables(const QString& oldCompanyDir, int& counter, int total,
+                           const data::TOlderRecordProgress& recordProgress,
+                           const data::TOlderStepProgress& stepProgress);
+
+private:
+    void InstallDrobMajRules();
+    void InstallLeasingRules();
+    void CalcDrobMajFields(dataset::TDataSet& ds);
+    void CalcLeasingFields(dataset::TDataSet& ds);
+    void CalcSplatKalFields(dataset::TDataSet& ds);
+    // The account checks of a double-entry company over the given fields.
+    void CheckPostingAccounts(data::TCheckList& list, dataset::TDataSet& ds, const QStringList& fields,
+                              dataset::TField* field);
+    // The record's lists before its post, in the family's window while it is open.
+    void ShowFamilyBeforePost(TAssetWindow window, const QString& caption, const data::TCheckList& errors,
+                              const data::TCheckList& warnings);
+    void ValidateFamilyValue(dataset::TField& field, const QString& caption, const TDetailCheck& check);
+    void LockLeasingMaster();
+    void StoreLeasingTotals();
+    void DeleteLeasingDetails();
+
+    bool m_leasingEditedByDetail = false;
+    bool m_deletingLeasing = false;
+    bool m_repeatingSplatKal = false;
+    // The leased asset of the calendar or tax-cost row being stored.
+    QString m_leasingDetailInv;
 };
 
 // The module of the running program; null until it is created.

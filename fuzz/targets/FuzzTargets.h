@@ -70,6 +70,11 @@ int FuzzHBPostalOrders(const std::uint8_t* data, std::size_t size);
 // version's movement types or warehouses), the rest is the file, read by
 // the conversion's row readers.
 int FuzzWarehouseFand(const std::uint8_t* data, std::size_t size);
+// The fixed assets' files of the older version: the first byte chooses the
+// appreciation memo (the rest its stored bytes, cut into lines and read by
+// their columns), the payment calendar's lines or the accounting
+// depreciation (the rest a data file read through its reader).
+int FuzzAssetsFand(const std::uint8_t* data, std::size_t size);
 
 // The name and function of every target.
 struct TFuzzTarget {
@@ -97,6 +102,7 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"hb_mt940", &FuzzHBMt940},
     {"hb_postal", &FuzzHBPostalOrders},
     {"warehouse_fand", &FuzzWarehouseFand},
+    {"assets_fand", &FuzzAssetsFand},
 };
 
 }  // namespace pelorn::fuzz
