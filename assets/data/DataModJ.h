@@ -329,7 +329,7 @@ public:
     void ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps, const TImportStepEvent& step,
                             const TImportRecordsEvent& progress = {}) override;
     // One step of the import over an open file of the source version (Kind
-    // a TJFandFile of assets/data/QJFandRows.h): true when it reached the
+    // a TJFandFile of assets/fand/QJFandRows.h): true when it reached the
     // end of the file and committed; Errors counts the records left out.
     // Raises EFandDataError for a field the version needs and the layout
     // lacks (nothing written).

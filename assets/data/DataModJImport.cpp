@@ -4,7 +4,7 @@
 // edition copied table by table.
 #include "assets/data/DataModJ.h"
 
-#include "assets/data/QJFandRows.h"
+#include "assets/fand/QJFandRows.h"
 #include "data/DataModLsys.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -19,7 +19,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
-#include "warehouse/data/QSFandRows.h"
+#include "warehouse/fand/QSFandRows.h"
 
 #include <QDateTime>
 

@@ -1,7 +1,7 @@
 #include "FuzzTargets.h"
 #include "FuzzSupport.h"
 
-#include "assets/data/QJFandRows.h"
+#include "assets/fand/QJFandRows.h"
 #include "exchange/fand/QGFandData.h"
 #include "foundation/FErrors.h"
 

@@ -5,7 +5,7 @@
 // calendar's lines; a missing field, a re-import and a cancel; and the copy
 // of the tables of an older edition's company.
 #include "assets/data/AssetsTestSupport.h"
-#include "assets/data/QJFandRows.h"
+#include "assets/fand/QJFandRows.h"
 
 #include "data/DataModG.h"
 #include "data/QDbFirma.h"

@@ -1,4 +1,4 @@
-#include "assets/data/QJFandRows.h"
+#include "assets/fand/QJFandRows.h"
 
 #include "exchange/fand/QGFandData.h"
 #include "foundation/FDateUtils.h"
