@@ -86,7 +86,7 @@ int RunCatalogImport(std::unique_ptr<exchange::TFandData> file, exchange::TFandC
             onProgress(recordCount, recordCount, fileName);
         return result;
     } catch (const std::exception& e) {
-        MsgBoxError(QStringLiteral("Přenost dat"),
+        MsgBoxError(QStringLiteral("Přenos dat"),
                     QStringLiteral("Chyba při importu ") + fileName + QLatin1Char('\n') + ErrorText(e));
         return kCatalogImportFailed;
     }

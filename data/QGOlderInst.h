@@ -75,7 +75,7 @@ inline constexpr int kCatalogImportFailed = -1;
 // through the import routine, under the wait cursor: 0 and nothing else when
 // the file cannot be opened (or no opener is installed); 0 when a callback
 // stops the run before the routine; otherwise the routine's result. An error
-// of the routine is shown in the error box "Přenost dat" as "Chyba při
+// of the routine is shown in the error box "Přenos dat" as "Chyba při
 // importu " + file name + line break + its text, and the result is
 // kCatalogImportFailed. The file is closed in every case.
 int RunVormCatalogImport(exchange::TVormCatalog& catalog, const QVariantList& fileKey, int option, int step,

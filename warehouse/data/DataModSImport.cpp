@@ -824,7 +824,7 @@ void TdmSSklad::ImportPelorn5xData(const QVariantMap& options, const TImportStep
     try {
         ImportPelornDosPriceLists(*scenik, dataDir, errors, progress);
     } catch (const std::exception& e) {
-        MsgBoxError(u"Přenost dat"_s, u"Chyba při importu "_s + scenik->FileName() + u'\n' + MessageOf(e));
+        MsgBoxError(u"Přenos dat"_s, u"Chyba při importu "_s + scenik->FileName() + u'\n' + MessageOf(e));
     }
 }
 
