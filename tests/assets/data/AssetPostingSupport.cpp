@@ -4,6 +4,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QGShippedRegisters.h"
 #include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
 #include "platform/db/Database.h"
@@ -27,6 +28,8 @@ void AssetPostingTest::SetUp()
     AssetsTest::SetUp();
     if (IsSkipped() || HasFatalFailure())
         return;
+    // The VAT rates by date as the program ships them.
+    data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
     m_documents = std::make_unique<documents::TdmC>();
     QString error;
     ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
@@ -39,7 +42,7 @@ void AssetPostingTest::SetUp()
     for (const char* druh : {"ZM", "TZ", "OM", "VM", "DZ", "DO", "DV", "LS", "ZL", "DN"})
         Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"Nazev"_s, u"SmerPlatby"_s, u"Sloupec"_s},
                {QString::fromLatin1(druh), u"Druh "_s + QString::fromLatin1(druh), u"V"_s, u"18"_s});
-    for (const char* sloupec : {"11", "18"})
+    for (const char* sloupec : {"11", "18", "25"})
         Insert(u"LSLOUPCE.DB"_s, {u"Sloupec"_s, u"Typ"_s}, {QString::fromLatin1(sloupec), u"V"_s});
     Insert(u"LSTRED.DB"_s, {u"Stredisko"_s}, {u"S1"_s});
     Insert(u"LVYKONY.DB"_s, {u"Vykon"_s}, {u"V1"_s});

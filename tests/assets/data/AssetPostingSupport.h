@@ -16,7 +16,8 @@ namespace pelorn::assets::test {
 // fixed-assets modules open, ready for posting assets: a chart of analytic
 // accounts, kinds with their columns, a VAT type, the centre, activity and
 // job, the series "UM" of internal documents and "LZ" of payables named by
-// the module's parameters (JPARAMMAJ), and a user who may run both runs.
+// the module's parameters (JPARAMMAJ), the shipped VAT rates by date, and a
+// user who may run both runs.
 // The company keeps double-entry books until MakeSingleEntry.
 //
 // FillEvents writes the events of March 2008 (and their neighbours) by
