@@ -234,6 +234,9 @@ private:
     std::set<std::pair<QString, QString>> m_lockSet;
     int m_eventNumber = 0;
     bool m_failed = false;
+    // The stamp of the unit's markers, taken once a unit (the time now
+    // costs a look at the time zone file).
+    QDateTime m_stamp;
 };
 
 void TdmJ::TPostingUnits::Begin()
@@ -244,6 +247,7 @@ void TdmJ::TPostingUnits::Begin()
         m_deferral.emplace(m_documents);
     m_tx.emplace(m_database);
     m_bulk = std::make_unique<TdmC::TInternalDocumentBulk>(m_documents);
+    m_stamp = PostingNow();
 }
 
 QString TdmJ::TPostingUnits::Lock(const TPostingEvent& event)
@@ -316,7 +320,7 @@ bool TdmJ::TPostingUnits::Take(TPostingEvent& event)
                 QVariantList values = event.MarkValues;
                 values.replace(0, doklad);
                 fields << u"Zmeneno"_s;
-                values << PostingNow();
+                values << m_stamp;
                 m_database.queue(SqlBuilder::update(m_database.requireTable(event.Table), fields, values,
                                                     SqlBuilder::equals(event.KeyFields, event.KeyValues)));
                 if (s_postingEventHook)

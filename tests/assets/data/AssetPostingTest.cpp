@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace pelorn::assets::test {
@@ -591,6 +592,106 @@ TEST_P(LeasingTransfer, NothingDueFails)
 }
 
 PELORN_DATA_BOTH_ENGINES(LeasingTransfer);
+
+// --- the documents engine's writer of outside receivables and payables ------------------------
+
+class OutsidePZ : public AssetPostingTest {
+protected:
+    documents::TdmC::TOutsidePZData Payable()
+    {
+        documents::TdmC::TOutsidePZData d;
+        d.Rada = u"LZ"_s;
+        d.Druh = u"LS"_s;
+        d.Firma = u"LEAS"_s;
+        d.KdyUcPripad = d.KdyVystaveno = d.DatumSpl = QDate(2008, 3, 10);
+        d.Celkem = 1234.5;
+        d.Text = u"Splátka"_s;
+        return d;
+    }
+};
+
+// Each check of an internal document refuses with its reason and writes nothing.
+TEST_P(OutsidePZ, RefusesAsAnInternalDocumentWithNothingWritten)
+{
+    SetFirma({u"ZpracovavaneObdobiOd"_s}, {QDate(2008, 1, 1)});
+    struct Case {
+        const char* name;
+        std::function<void(documents::TdmC::TOutsidePZData&)> change;
+        QString message;
+    };
+    const Case cases[] = {
+        {"řada", [](auto& d) { d.Rada = u"XX"_s; }, u"Neexistující dokladová řada XX pro zaúčtování"_s},
+        {"období", [](auto& d) { d.KdyUcPripad = QDate(2007, 12, 31); },
+         u"Datum 31.12.2007 je mimo zpracovávané období"_s},
+        {"druh", [](auto& d) { d.Druh = u"QQ"_s; }, u"Neexistující druh QQ"_s},
+        {"účet zaúčtovaného",
+         [](auto& d) {
+             d.PostAutomatically = true;
+             d.UcetMD = u"999999"_s;
+             d.UcetD = u"321000"_s;
+         },
+         u"Neexistující nebo nezadaný účet 999999"_s},
+        {"účet bez analytiky", [](auto& d) { d.UcetMD = u"022"_s; },
+         u"Použitý syntetický účet 022 bez analytiky. U účtů, které mají v účtovém rozvrhu analytické účty, "
+         "použijte analytický účet."_s},
+        {"středisko", [](auto& d) { d.Stredisko = u"S9"_s; }, u"Neexistující středisko S9"_s},
+        {"číslo", [](auto& d) { d.Cislo = u"7"_s; }, u"Doklad LZ7 již existuje."_s},
+    };
+    QString message, doklad;
+    documents::TdmC::TOutsidePZData first = Payable();
+    first.Cislo = u"7"_s;
+    ASSERT_TRUE(m_documents->PostOutsidePZ(first, message, doklad)) << message.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        documents::TdmC::TOutsidePZData d = Payable();
+        c.change(d);
+        EXPECT_FALSE(m_documents->PostOutsidePZ(d, message, doklad));
+        EXPECT_EQ(message, c.message);
+        EXPECT_TRUE(doklad.isEmpty());
+        EXPECT_EQ(Rows(u"CPZ.DB"_s), 1);
+        EXPECT_EQ(Rows(u"CPZZ.DB"_s), 1);
+    }
+    // Without the right to append payables.
+    for (int firmaId : {data::FirmaAll, m_firma->ID()}) {
+        for (int right : {data::RightFull, data::RightEditAll, data::RightEditOwn, data::RightAppend})
+            data::CurrentUser->SetRight(firmaId, data::EntityPohledavkyZavazky, false, right);
+        data::CurrentUser->SetRight(firmaId, data::EntityPohledavkyZavazky, true, data::RightRead);
+    }
+    ASSERT_TRUE(data::CurrentUser->AppendRefusal(data::EntityPohledavkyZavazky).IsRefused());
+    EXPECT_FALSE(m_documents->PostOutsidePZ(Payable(), message, doklad));
+    EXPECT_EQ(message, data::CurrentUser->AppendRefusal(data::EntityPohledavkyZavazky).Message());
+    EXPECT_EQ(Rows(u"CPZ.DB"_s), 1);
+}
+
+// Inside the caller's unit a refusal leaves the unit going: what was made
+// before and after it commits with the unit, under the series' next numbers.
+TEST_P(OutsidePZ, WorksInsideTheCallersUnit)
+{
+    QString message, doklad;
+    auto unit = m_shared->begin();
+    ASSERT_TRUE(m_documents->PostOutsidePZ(Payable(), message, doklad)) << message.toStdString();
+    EXPECT_EQ(doklad, u"LZ1"_s);
+    documents::TdmC::TOutsidePZData refused = Payable();
+    refused.Druh = u"QQ"_s;
+    EXPECT_FALSE(m_documents->PostOutsidePZ(refused, message, doklad));
+    documents::TdmC::TOutsidePZData posted = Payable();
+    posted.PostAutomatically = true;
+    posted.UcetMD = u"518000"_s;
+    posted.UcetD = u"321000"_s;
+    ASSERT_TRUE(m_documents->PostOutsidePZ(posted, message, doklad)) << message.toStdString();
+    EXPECT_EQ(doklad, u"LZ2"_s);
+    unit.commit();
+    EXPECT_EQ(Rows(u"CPZ.DB"_s), 2);
+    EXPECT_EQ(Field(u"CPZ.DB"_s, u"Uctovano"_s, {u"DokladS"_s}, {u"LZ1"_s}).toString(), u"N"_s);
+    EXPECT_EQ(Field(u"CPZ.DB"_s, u"Uctovano"_s, {u"DokladS"_s}, {u"LZ2"_s}).toString(), u"A"_s);
+    EXPECT_EQ(Field(u"CPZ.DB"_s, u"StavUhrad"_s, {u"DokladS"_s}, {u"LZ1"_s}).toString(), u"N"_s);
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"Doklad\" = ?"_s, {u"LZ2"_s}), 1);
+    EXPECT_EQ(Rows(u"CDENIK.DB"_s, u"\"Doklad\" = ?"_s, {u"LZ1"_s}), 0);
+    EXPECT_EQ(Field(u"LDOKLADY.DB"_s, u"PristiCislo"_s, {u"Rada"_s}, {u"LZ"_s}).toString(), u"3"_s);
+    EXPECT_EQ(documents::test::Derived(*m_shared), documents::test::Recomputed(*m_shared, *m_documents));
+}
+
+PELORN_DATA_BOTH_ENGINES(OutsidePZ);
 
 }  // namespace
 }  // namespace pelorn::assets::test
