@@ -205,6 +205,13 @@ public:
 
 private:
     void Begin();
+    // One event in the open unit: in a part of its own when Careful (an
+    // error of the engine undoes it alone, commits the unit and escapes),
+    // else written straight (an error of the engine escapes).
+    bool Post(const TPostingEvent& event, int number, bool careful);
+    // The open unit undone and made again, each event in a part of its own.
+    bool Replay();
+    void Commit();
     // The record locks of the event's row (and of its asset): empty when
     // taken or held by this run, else the refusal naming the holder.
     QString Lock(const TPostingEvent& event);
@@ -234,6 +241,16 @@ private:
     std::set<std::pair<QString, QString>> m_lockSet;
     int m_eventNumber = 0;
     bool m_failed = false;
+    // The open unit's events, to be made again carefully, and what they
+    // counted; whether it is being made carefully.
+    struct TBuffered {
+        TPostingEvent Event;
+        int Number = 0;
+    };
+    std::vector<TBuffered> m_buffer;
+    int m_unitErrors = 0;
+    bool m_failedBefore = false;
+    bool m_careful = false;
     // The stamp of the unit's markers, taken once a unit (the time now
     // costs a look at the time zone file).
     QDateTime m_stamp;
@@ -293,62 +310,25 @@ void TdmJ::TPostingUnits::Fail(const TPostingEvent& event, const QString& reason
 {
     m_lines << event.Title + u" - CHYBA: "_s + reason;
     ++m_errors;
+    ++m_unitErrors;
     m_failed = true;
 }
 
 bool TdmJ::TPostingUnits::Take(TPostingEvent& event)
 {
     ++m_count;
-    ++m_eventNumber;
+    const int number = ++m_eventNumber;
     Begin();
     ++m_unitEvents;
+    m_buffer.push_back({event, number});
     bool ok = false;
-    if (const QString held = Lock(event); !held.isEmpty()) {
-        Fail(event, held);
-    } else if (event.Amount() == 0.0) {
-        Fail(event, event.Reason);
+    if (m_careful) {
+        ok = Post(event, number, true);
     } else {
-        const TdmC::TInternalDocumentBulk::TMark mark = m_bulk->Mark();
-        db::Savepoint part(m_database);
-        QString message, doklad;
-        std::optional<std::string> engineError;
         try {
-            ok = event.Payable ? m_documents.PostOutsidePZ(event.PZ, message, doklad)
-                               : m_bulk->Create(event.Document, message, doklad);
-            if (ok) {
-                QStringList fields = event.MarkFields;
-                QVariantList values = event.MarkValues;
-                values.replace(0, doklad);
-                fields << u"Zmeneno"_s;
-                values << m_stamp;
-                m_database.queue(SqlBuilder::update(m_database.requireTable(event.Table), fields, values,
-                                                    SqlBuilder::equals(event.KeyFields, event.KeyValues)));
-                if (s_postingEventHook)
-                    s_postingEventHook(m_eventNumber);
-                // The answers of the event's writes, before its part is
-                // kept: an error among them is this event's.
-                m_database.scalar(u"select 1"_s);
-            }
-        } catch (const std::exception& e) {
-            engineError = e.what();
-            ok = false;
-        }
-        if (ok) {
-            part.release();
-            if (!event.RecountInvCislo.isEmpty())
-                m_recount.insert(event.RecountInvCislo);
-            m_lines << event.Title + m_successTail + doklad;
-            ++m_unitPosted;
-        } else {
-            part.rollback();
-            if (!event.Payable)
-                m_bulk->Restore(mark);
-            Fail(event, event.Reason);
-            if (engineError) {
-                // What the unit made before stays; the error reaches the caller.
-                Flush();
-                throw std::runtime_error(*engineError);
-            }
+            ok = Post(event, number, false);
+        } catch (const std::exception&) {
+            ok = Replay();
         }
     }
     if (m_options.AfterRow)
@@ -358,6 +338,101 @@ bool TdmJ::TPostingUnits::Take(TPostingEvent& event)
     return ok;
 }
 
+bool TdmJ::TPostingUnits::Replay()
+{
+    // The unit undone whole, its locks and lines with it.
+    m_bulk.reset();
+    m_tx.reset();
+    ReleaseLocks();
+    m_recount.clear();
+    m_lines.clear();
+    m_errors -= m_unitErrors;
+    m_unitErrors = 0;
+    m_unitPosted = 0;
+    m_failed = m_failedBefore;
+    m_careful = true;
+    Begin();
+    const std::vector<TBuffered> events = std::move(m_buffer);
+    m_buffer.clear();
+    bool ok = false;
+    for (const TBuffered& b : events) {
+        m_buffer.push_back(b);
+        ok = Post(b.Event, b.Number, true);
+    }
+    return ok;
+}
+
+bool TdmJ::TPostingUnits::Post(const TPostingEvent& event, int number, bool careful)
+{
+    if (const QString held = Lock(event); !held.isEmpty()) {
+        Fail(event, held);
+        return false;
+    }
+    if (event.Amount() == 0.0) {
+        Fail(event, event.Reason);
+        return false;
+    }
+    const auto make = [&](QString& doklad) {
+        QString message;
+        if (!(event.Payable ? m_documents.PostOutsidePZ(event.PZ, message, doklad)
+                            : m_bulk->Create(event.Document, message, doklad)))
+            return false;
+        QStringList fields = event.MarkFields;
+        QVariantList values = event.MarkValues;
+        values.replace(0, doklad);
+        fields << u"Zmeneno"_s;
+        values << m_stamp;
+        m_database.queue(SqlBuilder::update(m_database.requireTable(event.Table), fields, values,
+                                            SqlBuilder::equals(event.KeyFields, event.KeyValues)));
+        if (s_postingEventHook)
+            s_postingEventHook(number);
+        return true;
+    };
+    QString doklad;
+    bool ok = false;
+    if (!careful) {
+        // A refusal writes nothing; an error of the engine escapes, and the
+        // unit is made again with each event in a part of its own.
+        ok = make(doklad);
+    } else {
+        const TdmC::TInternalDocumentBulk::TMark mark = m_bulk->Mark();
+        db::Savepoint part(m_database);
+        std::optional<std::string> engineError;
+        try {
+            ok = make(doklad);
+            // The answers of the event's writes, before its part is kept: an
+            // error among them is this event's.
+            if (ok)
+                m_database.scalar(u"select 1"_s);
+        } catch (const std::exception& e) {
+            engineError = e.what();
+            ok = false;
+        }
+        if (ok) {
+            part.release();
+        } else {
+            part.rollback();
+            if (!event.Payable)
+                m_bulk->Restore(mark);
+            if (engineError) {
+                Fail(event, event.Reason);
+                // What the unit made before stays; the error reaches the caller.
+                Flush();
+                throw std::runtime_error(*engineError);
+            }
+        }
+    }
+    if (!ok) {
+        Fail(event, event.Reason);
+        return false;
+    }
+    if (!event.RecountInvCislo.isEmpty())
+        m_recount.insert(event.RecountInvCislo);
+    m_lines << event.Title + m_successTail + doklad;
+    ++m_unitPosted;
+    return true;
+}
+
 void TdmJ::TPostingUnits::Flush()
 {
     if (!m_tx) {
@@ -365,6 +440,31 @@ void TdmJ::TPostingUnits::Flush()
         m_lines.clear();
         return;
     }
+    try {
+        Commit();
+    } catch (const std::exception&) {
+        if (m_careful)
+            throw;
+        // An error of the engine that the unit's last writes met: the unit
+        // made again, each event in a part of its own.
+        Replay();
+        Commit();
+    }
+    ReleaseLocks();
+    m_recount.clear();
+    m_protocol << m_lines;
+    m_lines.clear();
+    m_posted += m_unitPosted;
+    m_unitPosted = 0;
+    m_unitEvents = 0;
+    m_unitErrors = 0;
+    m_failedBefore = m_failed;
+    m_buffer.clear();
+    m_careful = false;
+}
+
+void TdmJ::TPostingUnits::Commit()
+{
     // The totals of the assets whose depreciation was posted, in the unit
     // that posted it.
     if (!m_recount.empty()) {
@@ -378,13 +478,6 @@ void TdmJ::TPostingUnits::Flush()
     m_bulk.reset();
     m_tx->commit();
     m_tx.reset();
-    ReleaseLocks();
-    m_recount.clear();
-    m_protocol << m_lines;
-    m_lines.clear();
-    m_posted += m_unitPosted;
-    m_unitPosted = 0;
-    m_unitEvents = 0;
 }
 
 // --- the clock and the hook ----------------------------------------------------------------

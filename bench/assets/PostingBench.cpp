@@ -228,8 +228,11 @@ void BM_PostDepreciation(benchmark::State& state, Engine engine)
         state.ResumeTiming();
         QStringList protocol;
         int count = 0;
+        assets::TAssetPostingOptions options;
+        if (const int unit = qEnvironmentVariableIntValue("PELORN_BENCH_UNIT"); unit > 0)
+            options.UnitSize = unit;
         if (!c->dmJ->PostAssetsToJournal(u"UM"_s, u"UM"_s, u"UM"_s, QDate(2008, 1, 1), QDate(2008, 12, 31), protocol,
-                                         count))
+                                         count, options))
             state.SkipWithError(protocol.mid(2, 3).join(u" / "_s).toStdString().c_str());
         if (count != 12 * kAssets)
             state.SkipWithError("not every depreciation row was taken");
