@@ -41,7 +41,7 @@ class TPlanData;
 // How the posting runs of TdmJ go.
 struct TAssetPostingOptions {
     // The events a unit of work holds at most.
-    int UnitSize = 250;
+    int UnitSize = 500;
     // Called after each source row (the wizard keeps its window painted).
     std::function<void()> AfterRow;
 };
