@@ -7,12 +7,14 @@
 #include "platform/dataset/TDataSource.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,6 +43,14 @@ namespace pelorn::assets {
 
 class TPlanData;
 enum class TAssetWindow;
+
+// How the posting runs of TdmJ go.
+struct TAssetPostingOptions {
+    // The events a unit of work holds at most.
+    int UnitSize = 500;
+    // Called after each source row (the wizard keeps its window painted).
+    std::function<void()> AfterRow;
+};
 
 // The fixed-assets data module of the open company: the asset cards with
 // their items, technical appreciation and tax and accounting depreciation,
@@ -186,6 +196,75 @@ public:
     bool DetachLeasingDetails();
     bool AttachLeasingDetails();
 
+    // --- posting into internal documents and transfer into payables (QJPosting.cpp) -------
+    // The events of the period (both dates included) made into internal
+    // documents posted into the journal at once: placings, technical
+    // appreciation, accounting depreciation and disposals of the asset
+    // cards; placings, write-offs and disposals of small assets with both
+    // accounts of the event; leasing instalments with their VAT, the
+    // settlement of their advances and the leases' tax costs. Each event is
+    // its document with its journal lines, its source row's marker fields
+    // (the designation, and the date the event names) and, for accounting
+    // depreciation, the asset's recounted totals, all of it or nothing of
+    // it; the events go in units of work of TPostingOptions::UnitSize, so
+    // that a failure or a kill leaves every event complete or untouched. A
+    // marked row is never taken again; an advance whose marker is filled is
+    // passed over. The run takes each source row's record lock (and the
+    // asset's for depreciation) before it writes: a row another station or
+    // an open window holds fails with the holder's name. Protocol: the
+    // lines of every event made or failed and the totals. Count: the events
+    // taken, made or not. False when an event failed, and when the run is
+    // refused (no company open, no right to run it (8040, right 101) or to
+    // append internal documents): the reason is the protocol's line.
+    // Errors of the engine propagate after the units committed so far.
+    using TPostingOptions = TAssetPostingOptions;
+    bool PostAssetsToJournal(const QString& seriesMajetek, const QString& seriesDrobMaj, const QString& seriesLeasing,
+                             const QDate& datumOd, const QDate& datumDo, QStringList& protocol, int& count,
+                             const TPostingOptions& options = {});
+    // The runs of one family each, adding to the three counters; false when
+    // one of their events failed. The frame of PostAssetsToJournal (rights,
+    // the protocol's head and totals) is not theirs.
+    bool PostMajetekToJournal(const QString& series, QStringList& protocol, int& count, int& posted, int& errors,
+                              const QDate& datumOd, const QDate& datumDo, const TPostingOptions& options = {});
+    bool PostDrobMajToJournal(const QString& series, QStringList& protocol, int& count, int& posted, int& errors,
+                              const QDate& datumOd, const QDate& datumDo, const TPostingOptions& options = {});
+    bool PostLeasingToJournal(const QString& series, QStringList& protocol, int& count, int& posted, int& errors,
+                              const QDate& datumOd, const QDate& datumDo, const TPostingOptions& options = {});
+    // The instalments of the period (not yet transferred, of a leased asset
+    // that exists) made into unposted payables of the series by the
+    // documents engine (TdmC::PostOutsidePZ), due LeadDays before the
+    // instalment, each with its marker (DokladPZ, DatumPZ) in one part of a
+    // unit of work as above. Refused without the right 101 of 8050. Count:
+    // the rows taken. False when a row failed or the run was refused.
+    bool TransferLeasingToPZ(const QString& series, int leadDays, QStringList& protocol, int& count,
+                             const QDate& datumOd, const QDate& datumDo, const TPostingOptions& options = {});
+
+    // The VAT of an instalment by the rate abbreviations valid on its date:
+    // each of the three amounts with its VAT goes to the zero-rate base
+    // (the zero abbreviation), the reduced base and VAT (the reduced one) or,
+    // for any other abbreviation that is not empty, the basic base and VAT;
+    // the rate of a base used is the rate of the date, 22 for the
+    // abbreviation "22". A VAT row without abbreviations has those of its
+    // rates written as numbers ("19", "9", "0").
+    struct TLeasingVatPart {
+        double Castka = 0.0, DPH = 0.0;
+        QString Sazba;
+    };
+    struct TLeasingVat {
+        double ZaklDPHz = 0.0, DPHz = 0.0, ZaklDPHs = 0.0, DPHs = 0.0, BezDane = 0.0;
+        double SazbaDPHz = 0.0, SazbaDPHs = 0.0;
+    };
+    static TLeasingVat SplitLeasingVat(const QDate& datum, const std::vector<TLeasingVatPart>& parts);
+    // The abbreviations of the basic, reduced and zero rate valid on the date.
+    static void LeasingVatAbbreviations(const QDate& datum, QString& basic, QString& reduced, QString& zero);
+
+    // The time the runs stamp their markers with: the clock set, else now.
+    static void SetPostingClock(std::function<QDateTime()> clock);
+    static QDateTime PostingNow();
+    // Called with each event's number from 1 inside its part of the unit,
+    // after its writes; a test fails an event or holds a station there.
+    static void SetPostingEventHook(std::function<void(int event)> hook);
+
     // --- multiplexers of the data sources, in the table order --------------------------
     data::TNotifyEvents& Notify(const dataset::TDataSource& source) const;
 
@@ -225,6 +304,11 @@ private:
     void StoreMajetekTotals();
     void DeleteMajetekDetails();
     dataset::TRefusal GenOdpisy(bool isTax, bool yearly, bool spread, const QDate& start, int pocetDilu);
+
+    // The units of work of the posting runs (QJPosting.cpp).
+    class TPostingUnits;
+    struct TPostingEvent;
+    void RefreshAfterPosting(std::initializer_list<TFTable*> tables);
 
     bool m_masterEditedByDetail = false;
     bool m_deletingMajetek = false;

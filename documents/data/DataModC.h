@@ -1018,6 +1018,39 @@ public:
     private:
         TdmC& m_module;
     };
+    // --- receivables and payables made by other modules (DataModCOutsidePZ.cpp) ----------
+    // What another module (the leasing instalments, the payroll) hands over
+    // to make one record of the receivables and payables agenda. The amounts
+    // are in the company's currency; an empty Cislo takes the first free
+    // number of the series from its next number on.
+    struct TOutsidePZData {
+        QString Rada, Cislo;
+        QString VarSym, KonSym, SpecSym, BaUcet, KodBanky;
+        QString Druh, SmerPlatby = QStringLiteral("V"), Firma;
+        QDate KdyUcPripad, KdyVystaveno, DatumSpl;
+        double Celkem = 0.0;
+        QString UcetMD, UcetD;
+        double ZaklDPHz = 0.0, DPHz = 0.0, ZaklDPHs = 0.0, DPHs = 0.0, BezDane = 0.0;
+        double ESazbaDPHz = 0.0, ESazbaDPHs = 0.0;
+        QDate DatumDPH;
+        QString TypDPH;
+        bool ZpracovatDPH = false;
+        QString Text, Poznamka, Stredisko, Vykon, Zakazka;
+        bool PostAutomatically = false;
+    };
+    // Makes one receivable or payable with its payments row (CPZZ), posted
+    // into the journal when asked (ZpusobUctovani and Uctovano "A"), else
+    // stored unposted ("N"), and moves the series past its number. The checks
+    // of an internal document come first (the series, the date in the
+    // processed period, the kind, the centre, activity and job; the accounts
+    // when the record is posted now or names them) and the right to append
+    // to the agenda; a refusal writes nothing. Runs inside the caller's unit
+    // of work when one is open (under a savepoint of its own, so that its
+    // failure leaves the caller's writes as they were), else in a unit of
+    // its own. True with Message = Doklad = the designation; false with the
+    // reason in Message and nothing written.
+    bool PostOutsidePZ(const TOutsidePZData& data, QString& message, QString& doklad);
+
     // Writes the pairing mark into the paying record ("P", "ID", "B" with
     // its key) and its journal lines in one unit; a failure (another
     // station's lock among them) is shown in an error box and answers false.
