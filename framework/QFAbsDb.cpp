@@ -212,21 +212,25 @@ TfmAbsDb::~TfmAbsDb()
     m_editTimer.stop();
     m_links.clear();
     m_tabSet->DetachForm();
-    // The controls outlive the field information they point to.
+    ReleaseFieldsInfo(m_fiMaster);
+}
+
+void TfmAbsDb::ReleaseFieldsInfo(TFFieldsInfo& info)
+{
     for (auto* grid : findChildren<TFDBGrid*>()) {
-        if (grid->FieldsInfo() == &m_fiMaster)
+        if (grid->FieldsInfo() == &info)
             grid->SetFieldsInfo(nullptr);
     }
     for (auto* label : findChildren<TFLabel*>()) {
-        if (label->FieldsInfo() == &m_fiMaster)
+        if (label->FieldsInfo() == &info)
             label->SetFieldsInfo(nullptr);
     }
     for (auto* edit : findChildren<TFDBEdit*>()) {
-        if (edit->FieldsInfo() == &m_fiMaster)
+        if (edit->FieldsInfo() == &info)
             edit->SetFieldsInfo(nullptr);
     }
     for (auto* box : findChildren<TFDBCheckBox*>()) {
-        if (box->FieldsInfo() == &m_fiMaster)
+        if (box->FieldsInfo() == &info)
             box->SetFieldsInfo(nullptr);
     }
 }
@@ -256,6 +260,13 @@ void TfmAbsDb::FormCreate()
     // the field information's sources together for the window's life.
     if (!m_fiMaster.DataSource() && MainDataSource())
         m_fiMaster.SetDataSource(MainDataSource());
+    // A grid sorts, keeps its tab stops and its views through the field
+    // information of its data source: fiMaster for the main grid, the
+    // window's other field information for the other grids.
+    for (auto* grid : findChildren<TFDBGrid*>()) {
+        if (!grid->FieldsInfo())
+            grid->SetFieldsInfo(FindFieldsInfo(grid->DataSource()));
+    }
     // The data sets open before the settings are read, so that the saved
     // active column can be found in the grid.
     for (TDataSource* source : DataSources()) {
@@ -397,6 +408,11 @@ void TfmAbsDb::FormDestroy()
     // one the window opens with next time.
     if (const TMainFormLink* main = MainFormLink(); main && main->UkladatPohledy() && ViewFieldsKnown(m_grid))
         SaveCurrentView(this);
+    // The view is stored: from here on the descendants unbind the grids'
+    // data sources, which a grid still bound to field information over
+    // its old source would take for a wrong binding.
+    for (auto* grid : findChildren<TFDBGrid*>())
+        grid->SetFieldsInfo(nullptr);
     StopEditTimer();
     if (m_statusBar)
         m_statusBar->CloseCountHint();

@@ -81,8 +81,12 @@ public:
     TAbsDbMenu* pmEditor() const { return m_pmEditor; }
     // The field information of the main data source (sort order, tabulator
     // and duplication flags). A descendant binds it and FDBGrid1 to its main
-    // source and FDBGrid1 to it before the inherited FormCreate; left
-    // unbound, FormCreate binds it to the main source.
+    // source before the inherited FormCreate; left unbound, FormCreate binds
+    // it to the main source. FormCreate binds every grid of the window that
+    // has no field information to the window's field information over the
+    // grid's source (fiMaster for FDBGrid1), and FormDestroy, after storing
+    // the view, unbinds them all, so that descendants may unbind the grids'
+    // sources afterwards.
     TFFieldsInfo& fiMaster() { return m_fiMaster; }
 
     // --- layout --------------------------------------------------------------
@@ -341,6 +345,9 @@ public:
     void RestoreTablePosition();
 
 protected:
+    // The window's controls outlive field information that is a member of
+    // the window: its destructor lets go of it in every control.
+    void ReleaseFieldsInfo(TFFieldsInfo& info);
     // Run at the end of FormCreate, when the data sets are open and the
     // settings read; empty here.
     virtual void AfterCreateHook() {}

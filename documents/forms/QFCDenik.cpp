@@ -236,6 +236,14 @@ void TfmCDenik::AdaptToFirma()
     TfmCDocWindow::AdaptSplitEdits(m_companyLayout->findChildren<TFDBEdit*>());
 }
 
+bool TfmCDenik::GetLookupForField(dataset::TField* field, QString& formClass, QString& fields)
+{
+    if (TfmAbsDbNvg::GetLookupForField(field, formClass, fields))
+        return true;
+    return field && dmC && field->DataSet() == &dmC->taDenik &&
+           DocumentFieldRegister(field->FieldName(), false, formClass, fields);
+}
+
 void TfmCDenik::AfterLookupAccepted(QWidget*& control, dataset::TField*& field)
 {
     // A kind chosen: on to the text.

@@ -37,6 +37,10 @@ public:
     void AdaptToFirma() override;
     // After a kind was taken from the register the text follows.
     void AfterLookupAccepted(QWidget*& control, dataset::TField*& field) override;
+    // The registers of the line's coded fields (F12): the designation's
+    // series, the paid receivable or payable, the kind, VAT type, currency,
+    // partner, accounts, column, centre, activity and job.
+    bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override;
     // The default the grid and the line's text and date offer: the date
     // last given in the window, else the data module's.
     QVariant DefaultValue(const QString& field) const;

@@ -124,7 +124,7 @@ TfmCDocWindow::TfmCDocWindow(const TDocWindowDecl& decl, TFTable& header, datase
     connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
 }
 
-TfmCDocWindow::~TfmCDocWindow() = default;
+TfmCDocWindow::~TfmCDocWindow() { ReleaseFieldsInfo(m_fiItems); }
 
 void TfmCDocWindow::BuildPages()
 {
@@ -673,6 +673,9 @@ void TfmCDocWindow::FormCreate()
     AddDataSource(&m_dsItems);
     FDBGrid1()->SetDataSource(&m_dsHeader);
     fiMaster().SetDataSource(&m_dsHeader);
+    m_fiItems.SetName(m_decl.ItemsFieldsInfo);
+    m_fiItems.SetDataSource(&m_dsItems);
+    AddFieldsInfo(&m_fiItems);
     NavigatorTable().SetDatabase(ledger::dmL ? ledger::dmL->taDoklRady.Database() : nullptr);
     NavigatorTable().SetTableName(u"LDOKLADY.DB"_s);
     if (ledger::dmL && ledger::dmL->IsFirmaOpen())
@@ -1210,25 +1213,10 @@ bool TfmCDocWindow::GetLookupForField(TField* field, QString& formClass, QString
         return true;
     if (!field || (field->DataSet() != &m_header && field->DataSet() != &m_items))
         return false;
-    struct TRegister {
-        const char16_t* Field;
-        const char16_t* FormClass;
-        const char16_t* Key;
-    };
-    static const TRegister registers[] = {
-        {u"Druh", u"TfmLDruhy", u"Druh"},     {u"TypDPH", u"TfmLSDph", u"TypDPH"},
-        {u"Mena", u"TfmLMeny", u"Mena"},      {u"Firma", u"TfmLAdresy", u"Firma"},
-        {u"UcetMD", u"TfmLRozvrh", u"Ucet"},  {u"UcetD", u"TfmLRozvrh", u"Ucet"},
-        {u"UcetDal", u"TfmLRozvrh", u"Ucet"}, {u"Stredisko", u"TfmLStred", u"Stredisko"},
-        {u"Vykon", u"TfmLVykony", u"Vykon"},  {u"Zakazka", u"TfmLZakazky", u"Zakazka"},
-    };
-    for (const TRegister& r : registers)
-        if (field->FieldName() == QStringView(r.Field)) {
-            formClass = QString::fromUtf16(r.FormClass);
-            fields = QString::fromUtf16(r.Key);
-            return true;
-        }
-    return false;
+    const QString name = field->FieldName();
+    if (!m_decl.DesignationLookups && (name == u"Doklad"_s || name == u"DokladS"_s))
+        return false;
+    return DocumentFieldRegister(name, false, formClass, fields);
 }
 
 QVariant TfmCDocWindow::DefaultValue(TField* field)
@@ -1250,6 +1238,54 @@ void TfmCDocWindow::FillDefault(TField* field)
     if (ds->State() == TDataSetState::dsBrowse)
         ds->Edit();
     field->SetValue(value);
+}
+
+bool DocumentFieldRegister(const QString& fieldName, bool receivables, QString& formClass, QString& fields)
+{
+    formClass.clear();
+    fields.clear();
+    struct TRegister {
+        const char16_t* Field;
+        const char16_t* FormClass;
+        const char16_t* Key;
+    };
+    static const TRegister registers[] = {
+        {u"Druh", u"TfmLDruhy", u"Druh"},
+        {u"TypDPH", u"TfmLSDph", u"TypDPH"},
+        {u"Mena", u"TfmLMeny", u"Mena"},
+        {u"Firma", u"TfmLAdresy", u"Firma"},
+        {u"UcetMD", u"TfmLRozvrh", u"Ucet"},
+        {u"UcetD", u"TfmLRozvrh", u"Ucet"},
+        {u"UcetDal", u"TfmLRozvrh", u"Ucet"},
+        {u"Sloupec", u"TfmLSloupce", u"Sloupec"},
+        {u"Stredisko", u"TfmLStred", u"Stredisko"},
+        {u"Vykon", u"TfmLVykony", u"Vykon"},
+        {u"Zakazka", u"TfmLZakazky", u"Zakazka"},
+        {u"Doklad", u"TfmLDoklRady", u"CaDoklad"},
+    };
+    // The receivables' own designation is that of their series; elsewhere
+    // it names the receivable or payable paid. The bank account of a
+    // receivable is one of the company's own (a document's or an order
+    // item's is the partner's, which has no register).
+    if (fieldName == u"DokladS"_s) {
+        formClass = receivables ? u"TfmLDoklRady"_s : u"TfmCPZ"_s;
+        fields = receivables ? u"CaDoklad"_s : u"DokladS"_s;
+        return true;
+    }
+    if (fieldName == u"BaUcet"_s) {
+        if (!receivables)
+            return false;
+        formClass = u"TfmLFirmaUct"_s;
+        fields = u"BaUcet"_s;
+        return true;
+    }
+    for (const TRegister& r : registers)
+        if (fieldName == QStringView(r.Field)) {
+            formClass = QString::fromUtf16(r.FormClass);
+            fields = QString::fromUtf16(r.Key);
+            return true;
+        }
+    return false;
 }
 
 // --- balance ---------------------------------------------------------------------------------------

@@ -55,6 +55,16 @@ QAction* NewFunctionCommand(QWidget* window, QMenu* functions, const QString& na
 bool IsVatCalculatorField(const dataset::TField* field);
 bool EditVatFieldByCalculator(dataset::TField* field, const QString& dateField = QStringLiteral("DatumDPH"));
 
+// The pick list (F12) of a coded field of the accounting documents, the
+// receivables and the journal, by the field's name: the register window's
+// class and its key field. A document's designation (Doklad, and DokladS of
+// a receivable: Receivables true) takes the document series; the paid
+// document (DokladS of the other tables) a record of the receivables; the
+// kind of posting, VAT type, currency, partner, accounts, the journal's
+// column, centre, activity and job their registers, and the bank account
+// of a receivable the company's own accounts. False for any other field.
+bool DocumentFieldRegister(const QString& fieldName, bool receivables, QString& formClass, QString& fields);
+
 // Whether the partner code is in the address book.
 bool PartnerInAddressBook(const QString& firma);
 // Whether the control is shown, enabled and takes the focus.
@@ -105,6 +115,12 @@ struct TDocWindowDecl {
     // The header's date whose changes the window remembers; the remembered
     // date is what a new document's issue date is offered.
     QString RememberedDateField = QStringLiteral("KdyVystaveno");
+    // The name of the items' field information (their grid's sort order,
+    // tabulator and duplication flags).
+    QString ItemsFieldsInfo = QStringLiteral("fiPolozky");
+    // F12 on the designation opens the document series, on the paid
+    // document (DokladS) the receivables: the accounting documents' windows.
+    bool DesignationLookups = false;
 };
 
 // The common window of cash documents, bank statements and internal
@@ -138,6 +154,8 @@ public:
     bool ShowPage(TDocPage page);
     shell::TAbsDbTabSet* TabSet2() const { return m_tabSet2; }
     TFDBGrid* FDBGrid2() const { return m_grid2; }
+    // The field information of the items, bound to their grid.
+    TFFieldsInfo& fiItems() { return m_fiItems; }
     QWidget* paDetailPolozky() const { return m_itemDetail; }
     // The scroll box around the item's detail.
     QScrollArea* FScrollBox1() const { return m_itemDetailScroll; }
@@ -355,6 +373,7 @@ private:
     dataset::TDataSource& m_dsHeader;
     TFTable& m_items;
     dataset::TDataSource& m_dsItems;
+    TFFieldsInfo m_fiItems;
     TDocPage m_page = TDocPage::List;
     struct TNote {
         QString Rada, Cislo;

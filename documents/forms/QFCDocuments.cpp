@@ -53,6 +53,8 @@ TDocWindowDecl CashDecl()
     d.Agenda = u"P"_s;
     d.Entity = DocumentAgenda("TfmCPokladna").Entity;
     d.ReportGroup = u"Pokladna"_s;
+    d.ItemsFieldsInfo = u"fiPokladnaSD"_s;
+    d.DesignationLookups = true;
     d.PostingTable = u"ZauctP.DB"_s;
     d.ItemPostingTable = u"ZauctPSD.DB"_s;
     d.Tabs1 = {u"&Seznam"_s, u"&Položky souhrnného dokladu"_s};
@@ -72,6 +74,8 @@ TDocWindowDecl BankDecl()
     d.Agenda = u"B"_s;
     d.Entity = DocumentAgenda("TfmCBanka").Entity;
     d.ReportGroup = u"Banka"_s;
+    d.ItemsFieldsInfo = u"fiBankaP"_s;
+    d.DesignationLookups = true;
     d.PostingTable = u"ZauctB.DB"_s;
     d.SingleTabSet = true;
     d.Tabs1 = {u"&Seznam"_s, u"&Položky"_s, u"&Detail položky"_s, u"Položky v&šech výpisů"_s};
@@ -89,6 +93,8 @@ TDocWindowDecl InternalDecl()
     d.Agenda = u"ID"_s;
     d.Entity = DocumentAgenda("TfmCIntDokl").Entity;
     d.ReportGroup = u"InterniDoklady"_s;
+    d.ItemsFieldsInfo = u"fiIntDoklSD"_s;
+    d.DesignationLookups = true;
     d.PostingTable = u"ZauctID.DB"_s;
     d.ItemPostingTable = u"ZauctIDSD.DB"_s;
     d.Tabs1 = {u"&Seznam"_s, u"&Položky souhrnného dokladu"_s};

@@ -1024,6 +1024,14 @@ bool TfmCPZ::LookupField(TField* field)
     return false;
 }
 
+bool TfmCPZ::GetLookupForField(TField* field, QString& formClass, QString& fields)
+{
+    if (TfmAbsDbNvg::GetLookupForField(field, formClass, fields))
+        return true;
+    return field && dmC && field->DataSet() == &dmC->taPZ &&
+           DocumentFieldRegister(field->FieldName(), true, formClass, fields);
+}
+
 bool TfmCPZ::OpenFieldLookup()
 {
     if (LookupField(GetFocusedField()))

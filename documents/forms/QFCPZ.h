@@ -77,6 +77,10 @@ public:
     // receivable), the partner's other records on SouvisejiciDoklad, else
     // the framework's lookup.
     bool OpenFieldLookup() override;
+    // The registers of the record's coded fields (F12): the designation's
+    // series, the kind, VAT type, currency, partner, accounts, centre,
+    // activity, job and the company's own bank account.
+    bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override;
     // A new record from a template text: every field that can be changed
     // takes the template's value, except the designation, the dates, the
     // symbols, what was paid, the posted state and the cancellation.

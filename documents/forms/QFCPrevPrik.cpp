@@ -42,6 +42,8 @@ TDocWindowDecl PayOrderDecl()
     d.Agenda = u"PP"_s;
     d.Entity = DocumentAgenda("TfmCPrevPrik").Entity;
     d.ReportGroup = u"PrevodniPrikazy"_s;
+    d.ItemsFieldsInfo = u"fiPrevPrikP"_s;
+    d.DesignationLookups = true;
     d.SingleTabSet = true;
     d.Tabs1 = {u"&Seznam"_s, u"&Položky"_s, u"Položky v&šech příkazů"_s};
     d.SinglePages = {TDocPage::List, TDocPage::Items, TDocPage::AllItems};

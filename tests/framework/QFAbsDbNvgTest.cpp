@@ -171,15 +171,18 @@ TEST_F(NavigatorWindow, KeysOfTheTreeGoToTheGrid)
         bool focusToGrid;
         bool gridGetsKey;
         Qt::KeyboardModifiers gridModifiers;
+        int marks;  // the marked records after the key
     };
-    // F8 reaches the grid as the window's mark command.
+    // F8 reaches the grid as the window's mark command and marks the
+    // record; Alt+F8 marks nothing and the tree keeps Shift+F8 (-1: the
+    // marks are not looked at).
     const Case cases[] = {
-        {Qt::Key_F8, Qt::NoModifier, true, false, Qt::NoModifier},
-        {Qt::Key_F8, Qt::ControlModifier, true, true, Qt::ControlModifier},
-        {Qt::Key_F8, Qt::AltModifier, false, true, Qt::AltModifier},
-        {Qt::Key_F8, Qt::ShiftModifier, false, false, Qt::NoModifier},
-        {Qt::Key_Escape, Qt::NoModifier, true, false, Qt::NoModifier},
-        {Qt::Key_Down, Qt::NoModifier, false, false, Qt::NoModifier},
+        {Qt::Key_F8, Qt::NoModifier, true, false, Qt::NoModifier, 1},
+        {Qt::Key_F8, Qt::AltModifier, false, true, Qt::AltModifier, 1},
+        {Qt::Key_F8, Qt::ShiftModifier, false, false, Qt::NoModifier, 1},
+        {Qt::Key_F8, Qt::ControlModifier, true, true, Qt::ControlModifier, -1},
+        {Qt::Key_Escape, Qt::NoModifier, true, false, Qt::NoModifier, -1},
+        {Qt::Key_Down, Qt::NoModifier, false, false, Qt::NoModifier, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
@@ -193,8 +196,10 @@ TEST_F(NavigatorWindow, KeysOfTheTreeGoToTheGrid)
         if (got) {
             EXPECT_EQ(recorder.keys.front().modifiers, c.gridModifiers);
         }
+        if (c.marks >= 0) {
+            EXPECT_EQ(data.taFirmy.MarkedRows().Count(), c.marks);
+        }
     }
-    EXPECT_EQ(data.taFirmy.MarkedRows().Count(), 1);
     // Esc in the tree did not close the window.
     EXPECT_TRUE(form->isVisible());
     form->FDBGrid1()->removeEventFilter(&recorder);

@@ -776,8 +776,9 @@ TEST_P(DocumentWindowEditors, ARulesBoxHandsTheFocusBackToTheFieldsEditor)
 }
 
 // F12 on a coded field opens its register: the kind of posting of a cash
-// document and of its item, and the other coded fields of the documents; a
-// field without a register has none.
+// document and of its item, and the other coded fields of the documents;
+// the designation its series, the paid document the receivables; a field
+// without a register has none.
 TEST_P(DocumentWindowEditors, CodedFieldsOpenTheirRegisters)
 {
     TfmCPokladna& w = OpenCash();
@@ -796,6 +797,9 @@ TEST_P(DocumentWindowEditors, CodedFieldsOpenTheirRegisters)
         {&dm.taPokladna, "UcetMD", "TfmLRozvrh", "Ucet"},
         {&dm.taPokladnaSD, "UcetD", "TfmLRozvrh", "Ucet"},
         {&dm.taPokladna, "Stredisko", "TfmLStred", "Stredisko"},
+        {&dm.taPokladna, "Doklad", "TfmLDoklRady", "CaDoklad"},
+        {&dm.taPokladna, "DokladS", "TfmCPZ", "DokladS"},
+        {&dm.taPokladnaSD, "DokladS", "TfmCPZ", "DokladS"},
         {&dm.taPokladna, "Text", "", ""},
         {&dm.taBankaP, "Druh", "", ""},  // another window's table
     };

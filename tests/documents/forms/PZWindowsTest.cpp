@@ -1,6 +1,7 @@
 // The receivables and payables window and the payment-orders window on a
 // small company, through the real windows offscreen.
 #include "documents/forms/QCFormServices.h"
+#include "documents/forms/QFCDenik.h"
 #include "documents/forms/QFCPZ.h"
 #include "documents/forms/QFCPrevPrik.h"
 
@@ -18,6 +19,8 @@
 #include "framework/QMainCommandRegistry.h"
 #include "framework/QFAbsDbMenu.h"
 #include "framework/QFAbsDbStatus.h"
+#include "framework/QGridViews.h"
+#include "framework/QFViewEditor.h"
 #include "framework/QFKalkulacka.h"
 #include "framework/QFAskTestSupport.h"
 #include "exchange/forms/QFExportCSVPruv.h"
@@ -40,6 +43,7 @@
 #include <QTimer>
 #include <QPushButton>
 #include <QHeaderView>
+#include <QListWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -82,7 +86,8 @@ protected:
     void TearDown() override
     {
         for (shell::TfmAbs* form :
-             {static_cast<shell::TfmAbs*>(fmCPZ.data()), static_cast<shell::TfmAbs*>(fmCPrevPrik.data())})
+             {static_cast<shell::TfmAbs*>(fmCDenik.data()), static_cast<shell::TfmAbs*>(fmCPZ.data()),
+              static_cast<shell::TfmAbs*>(fmCPrevPrik.data())})
             shell::FreeForm(form);
         Flush();
         m_main.reset();
@@ -1081,6 +1086,224 @@ TEST_P(PZWindows, F5InTheGridPopsUpTheLocalMenuOrTakesBackTheChange)
     EXPECT_EQ(t.State(), dataset::TDataSetState::dsBrowse);
     EXPECT_EQ(t.FieldByName(u"Text"_s)->AsString(), before);
     w.SetInterfaceMode(TInterfaceMode::imOld);
+}
+
+// The list's grid keeps its order, tab stops and duplication in the
+// window's field information: the local menu's field commands work and
+// show their marks, "&Úprava pohledu" (F5) edits the view with them, a
+// stored view brings them back, the mark command follows the record, and
+// the window closes without a complaint.
+TEST_P(PZWindows, ViewsAndMarksFollowTheListsFieldInformation)
+{
+    // The field descriptions let a view show every field.
+    struct TEveryFieldShown {
+        shell::TViewFieldGate Previous =
+            shell::SetViewFieldGate([](const dataset::TDataSet&, const dataset::TField&, bool& ro) {
+                ro = false;
+                return true;
+            });
+        ~TEveryFieldShown() { shell::SetViewFieldGate(std::move(Previous)); }
+    } everyFieldShown;
+    TfmCPZ& w = OpenPZ();
+    m_main->Window.show();
+    m_main->Window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&m_main->Window);
+    w.ShowAndActivate();
+    Flush();
+    TFTable& t = m_documents->taPZ;
+    TFDBGrid* grid = w.FDBGrid1();
+    ASSERT_EQ(grid->FieldsInfo(), &w.fiMaster());
+    const auto firstRecord = [&t] {
+        t.First();
+        return t.FieldByName(u"DokladS"_s)->AsString();
+    };
+    ASSERT_EQ(firstRecord(), u"FP1"_s) << "the records in the order of their key";
+    int column = -1;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == u"VarSym"_s)
+            column = c;
+    ASSERT_GE(column, 0);
+    grid->setFocus();
+    grid->SetSelectedIndex(column);
+    Flush();
+    shell::TAbsDbMenu* menu = w.pmEditor();
+    const auto item = [menu](const char* name) {
+        menu->UpdatePopupMenu();
+        return menu->Item(QString::fromLatin1(name));
+    };
+    for (const char* sub : {"miVyberZaznamu", "miPohledy", "miZaznam", "miUdaj"})
+        EXPECT_TRUE(item(sub)->isVisible()) << sub;
+    EXPECT_TRUE(item("miNetridit")->isChecked());
+
+    // Sorted by the variable symbol: FV1 (2008001) before FP1 (2008002).
+    ASSERT_TRUE(item("miTriditVzestupne")->isEnabled());
+    item("miTriditVzestupne")->trigger();
+    Flush();
+    EXPECT_TRUE(item("miTriditVzestupne")->isChecked());
+    EXPECT_EQ(firstRecord(), u"FV1"_s);
+    ASSERT_TRUE(item("miTabelator")->isEnabled());
+    item("miTabelator")->trigger();
+    Flush();
+    EXPECT_TRUE(item("miTabelator")->isChecked());
+    EXPECT_TRUE(w.fiMaster().IsTabulator(u"VarSym"_s));
+
+    // The mark of the current record and its caption.
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FP1"_s));
+    ASSERT_TRUE(item("miOznacit")->isEnabled());
+    EXPECT_EQ(item("miOznacit")->text(), u"&Označit"_s);
+    item("miOznacit")->trigger();
+    Flush();
+    EXPECT_EQ(w.Marks().Count(), 1);
+    EXPECT_EQ(item("miOznacit")->text(), u"Zrušit &označení"_s);
+    EXPECT_EQ(item("miOznacitVse")->text(), u"Zrušit označení &všech"_s);
+
+    // The view keeps the order and the tab stop; unsorted and without the
+    // tab stop, it brings both back.
+    QStringList view;
+    shell::SaveViewToLines(&w, view);
+    EXPECT_TRUE(view.contains(u"VarSym.ORDERNO=0"_s)) << view.join(u'\n').toStdString();
+    // Sorting goes round ascending, descending, unsorted.
+    for (const char* sort : {"miTriditSestupne", "miNetridit"}) {
+        ASSERT_TRUE(item(sort)->isEnabled()) << sort;
+        item(sort)->trigger();
+        Flush();
+        EXPECT_EQ(firstRecord(), u"FP1"_s) << sort;
+    }
+    EXPECT_TRUE(item("miNetridit")->isChecked());
+    item("miTabelator")->trigger();
+    Flush();
+    EXPECT_FALSE(w.fiMaster().IsTabulator(u"VarSym"_s));
+    shell::ApplyViewLines(&w, view);
+    Flush();
+    EXPECT_EQ(firstRecord(), u"FV1"_s);
+    EXPECT_TRUE(w.fiMaster().IsTabulator(u"VarSym"_s));
+
+    // F5: the view editor lists the order; turned to descending, FP1 leads.
+    bool edited = false;
+    QStringList shown;
+    QTimer::singleShot(0, [&edited, &shown] {
+        for (QWidget* widget : QApplication::allWidgets()) {
+            auto* editor = qobject_cast<shell::TfmViewSet*>(widget);
+            if (!editor || !editor->isVisible())
+                continue;
+            auto* order = editor->findChild<QListWidget*>(u"lbOrder"_s);
+            QStringList checked;
+            for (int i = 0; order && i < order->count(); ++i)
+                if (order->item(i)->checkState() == Qt::Checked)
+                    checked << order->item(i)->data(Qt::UserRole).toString();
+            edited = checked == QStringList{u"VarSym"_s};
+            shown = checked;
+            editor->findChild<QRadioButton*>(u"rbOrderSest"_s)->setChecked(true);
+            editor->findChild<QPushButton*>(u"btnOK"_s)->click();
+            break;
+        }
+    });
+    ASSERT_TRUE(item("miUpravaPohledu")->isEnabled());
+    item("miUpravaPohledu")->trigger();
+    Flush();
+    EXPECT_TRUE(edited) << "the editor showed the order by the variable symbol: " << shown.join(u' ').toStdString();
+    EXPECT_EQ(firstRecord(), u"FP1"_s);
+    EXPECT_TRUE(item("miTriditSestupne")->isChecked());
+    shell::test::SaveScreenshot(&w, u"receivables-sorted-by-view"_s);
+
+    // The window closes without a complaint (it stores its view unsorted,
+    // for the tests after this one) and opens again bound.
+    item("miNetridit")->trigger();
+    item("miTabelator")->trigger();
+    EXPECT_TRUE(item("miNetridit")->isChecked());
+    Flush();
+    m_answers.texts.clear();
+    shell::FreeForm(fmCPZ);
+    Flush();
+    EXPECT_FALSE(fmCPZ);
+    EXPECT_TRUE(m_answers.texts.isEmpty()) << m_answers.texts.join(u'\n').toStdString();
+    TfmCPZ& again = OpenPZ();
+    EXPECT_EQ(again.FDBGrid1()->FieldsInfo(), &again.fiMaster());
+}
+
+// F12 on a coded field of a receivable or of a journal line opens its
+// register; the journal's paid document opens the receivables at the
+// record it names.
+TEST_P(PZWindows, F12OpensTheRegistersOfTheCodedFields)
+{
+    RegisterDocumentFormsServices();
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1070, true, data::RightFull);
+    TfmCPZ& pz = OpenPZ();
+    ShowCDenikForm();
+    Flush();
+    ASSERT_TRUE(fmCDenik) << m_answers.texts.join(u'\n').toStdString();
+    TfmCDenik& journal = *fmCDenik;
+    TdmC& dm = *m_documents;
+    struct TCase {
+        shell::TfmAbsMdiData* Window;
+        TFTable* Table;
+        const char* Field;
+        const char* FormClass;  // empty: no register
+        const char* Key;
+    };
+    const TCase cases[] = {
+        {&pz, &dm.taPZ, "DokladS", "TfmLDoklRady", "CaDoklad"},
+        {&pz, &dm.taPZ, "Druh", "TfmLDruhy", "Druh"},
+        {&pz, &dm.taPZ, "TypDPH", "TfmLSDph", "TypDPH"},
+        {&pz, &dm.taPZ, "Mena", "TfmLMeny", "Mena"},
+        {&pz, &dm.taPZ, "Firma", "TfmLAdresy", "Firma"},
+        {&pz, &dm.taPZ, "UcetD", "TfmLRozvrh", "Ucet"},
+        {&pz, &dm.taPZ, "BaUcet", "TfmLFirmaUct", "BaUcet"},
+        {&pz, &dm.taPZ, "Zakazka", "TfmLZakazky", "Zakazka"},
+        {&pz, &dm.taPZ, "Text", "", ""},
+        {&pz, &dm.taDenik, "Druh", "", ""},  // another window's table
+        {&journal, &dm.taDenik, "Doklad", "TfmLDoklRady", "CaDoklad"},
+        {&journal, &dm.taDenik, "DokladS", "TfmCPZ", "DokladS"},
+        {&journal, &dm.taDenik, "Sloupec", "TfmLSloupce", "Sloupec"},
+        {&journal, &dm.taDenik, "UcetMD", "TfmLRozvrh", "Ucet"},
+        {&journal, &dm.taDenik, "Stredisko", "TfmLStred", "Stredisko"},
+        {&journal, &dm.taDenik, "Text", "", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Field) + ' ' + c.Table->TableName().toStdString());
+        QString formClass, fields;
+        EXPECT_EQ(c.Window->GetLookupForField(c.Table->FieldByName(QString::fromLatin1(c.Field)), formClass, fields),
+                  *c.FormClass != 0);
+        EXPECT_EQ(formClass, QString::fromLatin1(c.FormClass));
+        EXPECT_EQ(fields, QString::fromLatin1(c.Key));
+    }
+
+    // A line paying FV1: F12 on its paid document finds FV1 in the
+    // receivables; Esc returns without a value.
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"DokladS"_s, u"KdyUcPripad"_s},
+           {u"BU"_s, u"9"_s, 0, 0, u"BU9"_s, u"FV1"_s, QDate(2008, 6, 2)});
+    TFTable& d = dm.taDenik;
+    journal.twNavig()->setCurrentItem(journal.twNavig()->topLevelItem(0));
+    d.Refresh();
+    ASSERT_TRUE(d.Locate(u"Doklad"_s, u"BU9"_s));
+    ASSERT_TRUE(dm.taPZ.Locate(u"DokladS"_s, u"FP1"_s));
+    m_main->Window.show();
+    m_main->Window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&m_main->Window);
+    journal.ShowAndActivate();
+    Flush();
+    TFDBEdit* paid = nullptr;
+    for (TFDBEdit* e : journal.CompanyLayout()->findChildren<TFDBEdit*>())
+        if (e->DataField() == u"DokladS"_s)
+            paid = e;
+    ASSERT_NE(paid, nullptr);
+    paid->setFocus();
+    Flush();
+    ASSERT_EQ(journal.GetFocusedField(), d.FieldByName(u"DokladS"_s));
+    journal.pmEditor()->Item(u"miNavigator"_s)->trigger();
+    Flush();
+    EXPECT_EQ(pz.LookupCaller(), &journal);
+    EXPECT_EQ(dm.taPZ.FieldByName(u"DokladS"_s)->AsString(), u"FV1"_s);
+    shell::test::SaveScreenshot(&pz, u"receivables-as-the-journals-list"_s);
+    pz.ReturnLookupValue(false);
+    Flush();
+    EXPECT_EQ(d.FieldByName(u"DokladS"_s)->AsString(), u"FV1"_s);
+    EXPECT_EQ(d.State(), dataset::TDataSetState::dsBrowse);
+    shell::FreeForm(fmCDenik);
+    Flush();
+    UnregisterDocumentFormsServices();
 }
 
 // The issued invoices' window as the invoicing module gives it: its data
