@@ -360,6 +360,11 @@ void TdmC::AttachBankRules()
     taBanka.AfterOpen = [this, previousHeaderOpen, rateOfStatement](TDataSet& ds) {
         if (previousHeaderOpen)
             previousHeaderOpen(ds);
+        // A designation typed in is checked on its own: another agenda's
+        // series or a missing number is refused with the list of findings.
+        AttachFieldValidation(ds, {u"Doklad"_s}, kBankaCaption, [this](data::TCheckList& errors, TField* fl) {
+            return CheckBankaErrors(errors, fl, true);
+        });
         ds.FieldByName(u"Doklad"_s)->OnChange = [this, rateOfStatement](TField& fl) {
             TDataSet& d = *fl.DataSet();
             ledger::TdmL& l = *ledger::dmL;
