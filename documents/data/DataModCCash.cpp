@@ -1007,13 +1007,21 @@ void TdmC::DeletePokladnaItems(TDataSet& header)
 void TdmC::AttachFieldValidation(TDataSet& ds, const QStringList& fields, const QString& caption, TFieldCheck check,
                                  std::function<bool()> whileTrue)
 {
-    const auto validate = [caption, check = std::move(check), whileTrue = std::move(whileTrue)](TField& fl) {
+    AttachFieldValidation(ds, fields, std::function<QString()>([caption] { return caption; }), std::move(check),
+                          std::move(whileTrue));
+}
+
+void TdmC::AttachFieldValidation(TDataSet& ds, const QStringList& fields, std::function<QString()> caption,
+                                 TFieldCheck check, std::function<bool()> whileTrue)
+{
+    const auto validate = [caption = std::move(caption), check = std::move(check),
+                           whileTrue = std::move(whileTrue)](TField& fl) {
         if (!Editing(*fl.DataSet()) || fl.AsString().isEmpty() || (whileTrue && !whileTrue()))
             return;
         data::TCheckList errors;
         check(errors, &fl);
         if (!errors.IsEmpty()) {
-            data::ShowDiscrepancyList(caption, errors.Lines);
+            data::ShowDiscrepancyList(caption(), errors.Lines);
             dataset::Abort();
         }
     };

@@ -577,7 +577,8 @@ void TdmC::AttachJournalRules(TFTable& journal)
         // A hand change of a field is checked as it is typed; the core's
         // writes are not.
         AttachFieldValidation(
-            ds, {u"Doklad"_s, u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s}, JournalCaption(),
+            ds, {u"Doklad"_s, u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s},
+            std::function<QString()>(JournalCaption),
             [this](data::TCheckList& errors, TField* fl) {
                 dataset::TDataSet* previous = std::exchange(m_checkedJournal, fl->DataSet());
                 try {

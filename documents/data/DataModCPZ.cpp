@@ -1251,14 +1251,15 @@ void TdmC::AttachPZRules()
                 d.FieldByName(u"SpecSym"_s)->SetValue(ledger::dmL->LookupAdresySpecSym(firma));
             }
         };
+        const std::function<QString()> pzCaption = [] { return ledger::dmL ? ledger::dmL->PZCaption() : QString(); };
         payments::AttachVatPeriodValidation(ds,
                                             {u"DatumDPH"_s, u"ZpracovatDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s,
                                              u"DPHs"_s, u"BezDane"_s, u"Stornovano"_s},
-                                            &m_oldPZValues, ledger::dmL ? ledger::dmL->PZCaption() : QString());
+                                            &m_oldPZValues, pzCaption);
         AttachFieldValidation(ds,
                               {u"DokladS"_s, u"VarSym"_s, u"KonSym"_s, u"Druh"_s, u"SmerPlatby"_s, u"UcetMD"_s,
                                u"UcetD"_s, u"TypDPH"_s, u"ZpusobUctovani"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
-                              ledger::dmL ? ledger::dmL->PZCaption() : QString(),
+                              pzCaption,
                               [this](data::TCheckList& errors, TField* fl) { return CheckPZErrors(errors, fl, true); });
     });
 }

@@ -472,8 +472,8 @@ TEST_P(LedgerRegisterRules, TextsTakeTheirKeysAndRegistersTheirCaptions)
 // The pick lists the shipped field descriptions give to the fields of the
 // ledger and of the accounting documents (F12 and the label's click open
 // them): each names a register window the program has and a field that
-// register describes, never the register of the field's own table; the
-// codes of the journal and of the receivables have theirs.
+// register describes, never a register's own code; the codes of the journal
+// and of the receivables have theirs.
 TEST_P(LedgerRegisterRules, FieldPickListsOpenARegisterOnAFieldItDescribes)
 {
     const std::vector<QStringList> rows = data::ReadShippedRegister(u"LZFields.csv"_s);
@@ -506,7 +506,10 @@ TEST_P(LedgerRegisterRules, FieldPickListsOpenARegisterOnAFieldItDescribes)
         }
         EXPECT_TRUE(described.contains(reg->second.toUpper() + u'.' + row.value(fields)))
             << row.join(u',').toStdString();
-        EXPECT_NE(reg->second.toUpper(), row.value(table).toUpper()) << row.join(u',').toStdString();
+        // A register's own code is typed, not picked from itself; another
+        // field of the register may point into it (the counter-kind).
+        EXPECT_FALSE(reg->second.toUpper() == row.value(table).toUpper() && row.value(field) == row.value(fields))
+            << row.join(u',').toStdString();
         pickLists[row.value(table) + u'.' + row.value(field)] = row.value(form) + u' ' + row.value(fields);
     }
     for (const auto& [name, pickList] : std::map<QString, QString>{
