@@ -54,6 +54,21 @@ QVariant CellValue(const db::FieldDef& field, const QString& cell, const QString
     return value;
 }
 
+// A stored field description without a pick list gets the one the file
+// gives it; the rest of the row (a caption the users changed) stays, and a
+// pick list already stored is kept.
+void GivePickList(db::Database& database, const QString& stored, const QStringList& keyFields, const QVariantList& key,
+                  const QStringList& names, const QVariantList& values)
+{
+    const auto form = names.indexOf(u"LKForm"_s);
+    const auto fields = names.indexOf(u"LKFields"_s);
+    if (form < 0 || fields < 0 || values[form].toString().isEmpty())
+        return;
+    SqlBuilder condition = SqlBuilder::equals(keyFields, key);
+    condition.raw(u" and ("_s).ident(u"LKForm"_s).raw(u" is null or "_s).ident(u"LKForm"_s).raw(u" = '')"_s);
+    database.queue(SqlBuilder::update(stored, {u"LKForm"_s, u"LKFields"_s}, {values[form], values[fields]}, condition));
+}
+
 // Fills FieldType and Length of a field description from the described
 // table's structure when the file leaves them out.
 void CompleteFieldDescription(QStringList& names, QVariantList& values)
@@ -124,8 +139,11 @@ int LoadRegister(db::Database& database, const TShippedRegister& reg)
                 const auto at = names.indexOf(k);
                 key << (at >= 0 ? values[at] : QVariant());
             }
-            if (database.rowCount(stored, SqlBuilder::equals(pk->fields, key)) > 0)
+            if (database.rowCount(stored, SqlBuilder::equals(pk->fields, key)) > 0) {
+                if (describesFields)
+                    GivePickList(database, stored, pk->fields, key, names, values);
                 continue;
+            }
         }
         database.queue(SqlBuilder::insert(stored, names, values));
         ++inserted;

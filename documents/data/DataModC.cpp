@@ -3,6 +3,7 @@
 #include "documents/data/QCPaymentRules.h"
 
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/DataModLsys.h"
@@ -67,12 +68,7 @@ TdmC::TdmC()
                            &m_prevPrikHeaderLockedByItem);
     for (TFTable* t : {&taPokladna, &taPokladnaSD, &taBanka, &taBankaP, &taIntDokl, &taIntDoklSD, &taPrevPrik,
                        &taPrevPrikP, &taPZ, &taUzavOp, &taPSSaldo, &taDenik}) {
-        const dataset::TDataSetNotifyEvent previous = t->AfterOpen;
-        t->AfterOpen = [previous](TDataSet& ds) {
-            if (previous)
-                previous(ds);
-            BindTextHandlers(ds);
-        };
+        data::Rules(*t).On(data::TRecordEvent::AfterOpen, [](TDataSet& ds) { BindTextHandlers(ds); });
     }
     Create();
     m_intDoklNotify = std::make_unique<data::TNotifyEvents>(dsIntDokl);

@@ -1103,6 +1103,13 @@ private:
     using TFieldCheck = std::function<bool(data::TCheckList& errors, dataset::TField* field)>;
     static void AttachFieldValidation(dataset::TDataSet& ds, const QStringList& fields, const QString& caption,
                                       TFieldCheck check, std::function<bool()> whileTrue = {});
+    // The same with a caption that follows the open company's books (the
+    // journal's and the receivables' captions differ by the kind of
+    // bookkeeping): it is read when a value is refused, not when the table
+    // opens.
+    static void AttachFieldValidation(dataset::TDataSet& ds, const QStringList& fields,
+                                      std::function<QString()> caption, TFieldCheck check,
+                                      std::function<bool()> whileTrue = {});
     // Links (or unlinks) an items table to its header's data source; true when that changed it.
     bool LinkItemsToHeader(TFTable& items, dataset::TDataSource& header, bool link);
     // The header's amounts, VAT sums, SlozenyDokl and PocetPolozek from its stored items.

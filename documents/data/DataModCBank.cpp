@@ -324,7 +324,7 @@ void TdmC::AttachBankRules()
                    u"CaOznDPHz"_s, u"CaOznDPHs"_s, u"CaOznDPH0"_s, u"CaDatumUskutDPH"_s});
     LinkBankaItems();
 
-    taBanka.OnCalcFields = [](TDataSet& ds) {
+    data::Rules(taBanka).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         const double kredit = ds.FieldByName(u"CelkemKredit"_s)->AsFloat();
         const double debet = ds.FieldByName(u"CelkemDebet"_s)->AsFloat();
         const bool ps = ds.FieldByName(u"ZaznamPS"_s)->AsBoolean();
@@ -343,8 +343,8 @@ void TdmC::AttachBankRules()
             ->SetValue(ledger::FormatKurzJednotka(
                 ds.FieldByName(u"KurzMn"_s)->IsNull() ? 1.0 : ds.FieldByName(u"KurzMn"_s)->AsFloat()));
         ds.FieldByName(u"CaKurzTxt"_s)->SetValue(u"Kurz"_s);
-    };
-    taBankaP.OnCalcFields = [this](TDataSet& ds) { taBankaPCalcFields(ds); };
+    });
+    data::Rules(taBankaP).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) { taBankaPCalcFields(ds); });
 
     const auto rateOfStatement = [](TDataSet& ds) {
         if (!ledger::dmL)
@@ -356,10 +356,12 @@ void TdmC::AttachBankRules()
             foreign ? ledger::dmL->GetCurrencyRateForDate(mena, date.isValid() ? date : QDate::currentDate()) : 1.0);
         ds.FieldByName(u"KurzMn"_s)->SetValue(foreign ? CurrencyUnits(mena) : 1.0);
     };
-    const auto previousHeaderOpen = taBanka.AfterOpen;
-    taBanka.AfterOpen = [this, previousHeaderOpen, rateOfStatement](TDataSet& ds) {
-        if (previousHeaderOpen)
-            previousHeaderOpen(ds);
+    data::Rules(taBanka).On(data::TRecordEvent::AfterOpen, [this, rateOfStatement](TDataSet& ds) {
+        // A designation typed in is checked on its own: another agenda's
+        // series or a missing number is refused with the list of findings.
+        AttachFieldValidation(ds, {u"Doklad"_s}, kBankaCaption, [this](data::TCheckList& errors, TField* fl) {
+            return CheckBankaErrors(errors, fl, true);
+        });
         ds.FieldByName(u"Doklad"_s)->OnChange = [this, rateOfStatement](TField& fl) {
             TDataSet& d = *fl.DataSet();
             ledger::TdmL& l = *ledger::dmL;
@@ -409,9 +411,9 @@ void TdmC::AttachBankRules()
         };
         ds.FieldByName(u"Kurz"_s)->OnChange = rateChanged;
         ds.FieldByName(u"KurzMn"_s)->OnChange = rateChanged;
-    };
+    });
 
-    taBanka.OnNewRecord = [this, rateOfStatement](TDataSet& ds) {
+    data::Rules(taBanka).On(data::TRecordEvent::NewRecord, [this, rateOfStatement](TDataSet& ds) {
         OldBankaValues.clear();
         BankaEditStartRada.clear();
         BankaEditStartCislo.clear();
@@ -425,8 +427,8 @@ void TdmC::AttachBankRules()
         if (!rada.isEmpty())
             ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->ProposeDocumentNumber(ds, rada));
         rateOfStatement(ds);
-    };
-    taBanka.BeforeInsert = [](TDataSet& ds) {
+    });
+    data::Rules(taBanka).On(data::TRecordEvent::BeforeInsert, [](TDataSet& ds) {
         if (!static_cast<TFTable&>(ds).MasterSource()) {
             MsgBoxError(kBankaCaption,
                         u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
@@ -436,14 +438,14 @@ void TdmC::AttachBankRules()
         }
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
-    };
-    taBanka.BeforeEdit = [this](TDataSet& ds) {
+    });
+    data::Rules(taBanka).On(data::TRecordEvent::BeforeEdit, [this](TDataSet& ds) {
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
         OldBankaValues = Snapshot(ds);
         BankaEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
         BankaEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-    };
+    });
     data::Rules(taBanka).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
         ledger::TdmL& l = *ledger::dmL;
         OfferNextNumberIfUsed(ds, u"CBANKA.DB"_s, kBankaCaption);
@@ -587,10 +589,7 @@ void TdmC::AttachBankRules()
         else
             m_bankItemSeriesCurrency = {};
     };
-    const auto previousItemsOpen = taBankaP.AfterOpen;
-    taBankaP.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
-        if (previousItemsOpen)
-            previousItemsOpen(ds);
+    data::Rules(taBankaP).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         AttachPaidFieldRules(TPaidMember::BankItem, ds);
         const auto convert = [this](TField& fl) {
             TDataSet& d = *fl.DataSet();
@@ -614,8 +613,8 @@ void TdmC::AttachBankRules()
                               kBankItemsCaption, [this](data::TCheckList& errors, TField* fl) {
                                   return CheckBankaPErrors(errors, fl, true);
                               });
-    };
-    taBankaP.OnNewRecord = [this](TDataSet& ds) {
+    });
+    data::Rules(taBankaP).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         OldBankaPValues.clear();
         if (!IsFirmaOpen())
             return;
@@ -630,7 +629,7 @@ void TdmC::AttachBankRules()
             ds.FieldByName(u"KurzMn"_s)->SetValue(taBanka.FieldByName(u"KurzMn"_s)->Value());
             ds.FieldByName(u"KdyUcPripad"_s)->SetValue(taBanka.FieldByName(u"KdyVystaveno"_s)->Value());
         }
-    };
+    });
     const auto refuseChange = [this](const QString& text) {
         if (const dataset::TRefusal busy = JournalBusyRefusal()) {
             MsgBoxError(kBankItemsCaption, busy.Message());
@@ -658,20 +657,20 @@ void TdmC::AttachBankRules()
         // them, not for every value the item is given.
         taBankaP.SetAutoCalcFields(!DeferBankRecount);
     };
-    taBankaP.BeforeInsert = [refuseChange](TDataSet&) {
+    data::Rules(taBankaP).On(data::TRecordEvent::BeforeInsert, [refuseChange](TDataSet&) {
         refuseChange(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s);
-    };
-    taBankaP.BeforeEdit = [this, refuseChange](TDataSet& ds) {
+    });
+    data::Rules(taBankaP).On(data::TRecordEvent::BeforeEdit, [this, refuseChange](TDataSet& ds) {
         refuseChange(u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s);
         OldBankaPValues = Snapshot(ds);
-    };
+    });
     taBankaP.BeforeCancel = [this](TDataSet&) { PaidDocChosenByVarSym = false; };
-    taBankaP.AfterCancel = [this, forgetFill](TDataSet&) {
+    data::Rules(taBankaP).On(data::TRecordEvent::AfterCancel, [this, forgetFill](TDataSet&) {
         if (m_bankHeaderLockedByItem && taBanka.State() == TDataSetState::dsEdit && !m_bankRateChange)
             taBanka.Cancel();
         m_bankHeaderLockedByItem = false;
         forgetFill();
-    };
+    });
     // The calculated fields and the default date that the checks read, set
     // for the check lists before the unit and again for a save without them.
     const auto prepareBankItem = [this](TDataSet& ds) {

@@ -106,7 +106,7 @@ void TdmC::FollowItemsDesignation(TFTable& header, TFTable& items, const QString
             rule(ds);
         };
     };
-    chain(header.OnCalcFields, [state](TDataSet& ds) {
+    data::Rules(header).On(data::TRecordEvent::CalcFields, [state](TDataSet& ds) {
         ds.FieldByName(u"CaItemsRada"_s)
             ->SetValue(state->Pinned ? *state->StartRada : ds.FieldByName(u"DoklRada"_s)->AsString());
         ds.FieldByName(u"CaItemsCislo"_s)
@@ -114,7 +114,7 @@ void TdmC::FollowItemsDesignation(TFTable& header, TFTable& items, const QString
     });
     // Pinned once the edit holds (a refused edit pins nothing).
     chain(header.AfterEdit, [state](TDataSet&) { state->Pinned = true; });
-    chain(header.AfterCancel, [state](TDataSet&) { state->Pinned = false; });
+    data::Rules(header).On(data::TRecordEvent::AfterCancel, [state](TDataSet&) { state->Pinned = false; });
     chain(header.AfterClose, [state](TDataSet&) { state->Pinned = false; });
     // Another record is not being edited.
     chain(header.BeforeScroll, [state](TDataSet&) { state->Pinned = false; });
@@ -133,7 +133,7 @@ void TdmC::FollowItemsDesignation(TFTable& header, TFTable& items, const QString
             header.Refresh();
     };
     data::Rules(items).AfterCommit(data::TSaveOp::Post, release).AfterCommit(data::TSaveOp::Delete, release);
-    chain(items.AfterCancel, release);
+    data::Rules(items).On(data::TRecordEvent::AfterCancel, release);
 }
 
 bool TdmC::LinkItemsToHeader(TFTable& items, dataset::TDataSource& header, bool link)
@@ -978,7 +978,7 @@ void TdmC::DeletePokladnaItems(TDataSet& header)
     items.AddCalcField(u"CaCastkaZn"_s, dataset::TFieldType::ftFloat);
     items.AddCalcField(u"CaCastkaVlastniZn"_s, dataset::TFieldType::ftFloat);
     const QString mena = CashCurrency(header);
-    items.OnCalcFields = [this, mena](TDataSet& ds) { CalcPaidAmounts(ds, mena); };
+    data::Rules(items).On(data::TRecordEvent::CalcFields, [this, mena](TDataSet& ds) { CalcPaidAmounts(ds, mena); });
     items.Open();
     items.SetRange({rada, cislo}, {rada, cislo});
     items.First();
@@ -1007,13 +1007,21 @@ void TdmC::DeletePokladnaItems(TDataSet& header)
 void TdmC::AttachFieldValidation(TDataSet& ds, const QStringList& fields, const QString& caption, TFieldCheck check,
                                  std::function<bool()> whileTrue)
 {
-    const auto validate = [caption, check = std::move(check), whileTrue = std::move(whileTrue)](TField& fl) {
+    AttachFieldValidation(ds, fields, std::function<QString()>([caption] { return caption; }), std::move(check),
+                          std::move(whileTrue));
+}
+
+void TdmC::AttachFieldValidation(TDataSet& ds, const QStringList& fields, std::function<QString()> caption,
+                                 TFieldCheck check, std::function<bool()> whileTrue)
+{
+    const auto validate = [caption = std::move(caption), check = std::move(check),
+                           whileTrue = std::move(whileTrue)](TField& fl) {
         if (!Editing(*fl.DataSet()) || fl.AsString().isEmpty() || (whileTrue && !whileTrue()))
             return;
         data::TCheckList errors;
         check(errors, &fl);
         if (!errors.IsEmpty()) {
-            data::ShowDiscrepancyList(caption, errors.Lines);
+            data::ShowDiscrepancyList(caption(), errors.Lines);
             dataset::Abort();
         }
     };
@@ -1032,7 +1040,7 @@ void TdmC::AttachCashRules()
     taPokladnaSD.AddCalcField(u"CaKdyVystaveno"_s, dataset::TFieldType::ftDate);
     LinkPokladnaItems();
 
-    taPokladna.OnCalcFields = [this](TDataSet& ds) {
+    data::Rules(taPokladna).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         CalcPaidAmounts(ds, CashCurrency(ds));
         // The kind's name beside the kind in the window.
         const QString druh = ds.FieldByName(u"Druh"_s)->AsString();
@@ -1040,8 +1048,8 @@ void TdmC::AttachCashRules()
         if (!druh.isEmpty() && ledger::dmL && ledger::dmL->taDruhy.Active())
             nazev = ledger::dmL->taDruhy.Lookup(u"Druh"_s, druh, u"Nazev"_s);
         ds.FieldByName(u"CaNazevDruhu"_s)->SetValue(nazev);
-    };
-    taPokladnaSD.OnCalcFields = [this](TDataSet& ds) {
+    });
+    data::Rules(taPokladnaSD).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         const QString mena = CashCurrency(ds);
         ds.FieldByName(u"CaMena"_s)->SetValue(mena);
         CalcPaidAmounts(ds, mena);
@@ -1049,14 +1057,11 @@ void TdmC::AttachCashRules()
         if (!date.isValid() && taPokladna.Active() && !taPokladna.IsEmpty())
             date = taPokladna.FieldByName(u"KdyUcPripad"_s)->AsDate();
         ds.FieldByName(u"CaKdyVystaveno"_s)->SetValue(date.isValid() ? QVariant(date) : QVariant());
-    };
+    });
 
     // Field rules: the shared paid-document cascade, the designation and
     // the rate and VAT date of a new date.
-    const auto previousHeaderOpen = taPokladna.AfterOpen;
-    taPokladna.AfterOpen = [this, previousHeaderOpen](TDataSet& ds) {
-        if (previousHeaderOpen)
-            previousHeaderOpen(ds);
+    data::Rules(taPokladna).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         AttachPaidFieldRules(TPaidMember::CashHeader, ds);
         ds.FieldByName(u"Doklad"_s)->OnChange = [](TField& fl) {
             if (ledger::dmL)
@@ -1064,21 +1069,18 @@ void TdmC::AttachCashRules()
                                                          fl.DataSet()->FieldByName(u"DoklCislo"_s),
                                                          fl.DataSet()->FieldByName(u"DoklRada"_s));
         };
-    };
-    const auto previousItemsOpen = taPokladnaSD.AfterOpen;
-    taPokladnaSD.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
-        if (previousItemsOpen)
-            previousItemsOpen(ds);
+    });
+    data::Rules(taPokladnaSD).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         AttachPaidFieldRules(TPaidMember::CashItem, ds);
         // One field's checks refuse the value it is given.
         AttachFieldValidation(
             ds, {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s},
             ledger::dmL ? ledger::dmL->CashCaption() : QString(),
             [this](data::TCheckList& errors, TField* fl) { return CheckPokladnaSDErrors(errors, fl, true); });
-    };
+    });
 
     // --- the header ---
-    taPokladna.OnNewRecord = [this](TDataSet& ds) {
+    data::Rules(taPokladna).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         OldPokladnaValues.clear();
         if (!IsFirmaOpen())
             return;
@@ -1095,14 +1097,14 @@ void TdmC::AttachCashRules()
             ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->ProposeDocumentNumber(ds, rada));
             ds.FieldByName(u"Kurz"_s)->SetValue(GetPokladnaDefaultValue(ds.FieldByName(u"Kurz"_s)));
         }
-    };
+    });
     const auto refuseBusy = [this]() {
         if (HasUnsavedDependencies())
             dataset::Abort();
         if (JournalHoldsUnsavedRecord())
             dataset::Abort();
     };
-    taPokladna.BeforeInsert = [this, refuseBusy](TDataSet& ds) {
+    data::Rules(taPokladna).On(data::TRecordEvent::BeforeInsert, [this, refuseBusy](TDataSet& ds) {
         PaidDocChosenByVarSym = false;
         refuseBusy();
         if (!static_cast<TFTable&>(ds).MasterSource()) {
@@ -1112,12 +1114,12 @@ void TdmC::AttachCashRules()
                         "záznam."_s);
             dataset::Abort();
         }
-    };
-    taPokladna.BeforeEdit = [this, refuseBusy](TDataSet& ds) {
+    });
+    data::Rules(taPokladna).On(data::TRecordEvent::BeforeEdit, [this, refuseBusy](TDataSet& ds) {
         PaidDocChosenByVarSym = false;
         refuseBusy();
         OldPokladnaValues = Snapshot(ds);
-    };
+    });
     taPokladna.BeforeCancel = [this](TDataSet&) { PaidDocChosenByVarSym = false; };
     // The offer of a free number and the check lists, before the save's unit.
     data::Rules(taPokladna).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
@@ -1220,7 +1222,7 @@ void TdmC::AttachCashRules()
         if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
             Refuse(kRefusalDocumentOutOfPeriod, u"Záznam nelze editovat, protože není ve zpracovávaném období"_s);
     };
-    taPokladnaSD.OnNewRecord = [this](TDataSet& ds) {
+    data::Rules(taPokladnaSD).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         OldPokladnaSDValues.clear();
         if (!IsFirmaOpen() || !taPokladna.Active() || taPokladna.IsEmpty())
             return;
@@ -1234,8 +1236,8 @@ void TdmC::AttachCashRules()
         ds.FieldByName(u"ZalohaUct"_s)->SetValue(false);
         ds.FieldByName(u"Kurz"_s)->SetValue(h.FieldByName(u"Kurz"_s)->Value());
         ds.FieldByName(u"KurzMn"_s)->SetValue(h.FieldByName(u"KurzMn"_s)->Value());
-    };
-    taPokladnaSD.BeforeInsert = [this, lockHeader](TDataSet&) {
+    });
+    data::Rules(taPokladnaSD).On(data::TRecordEvent::BeforeInsert, [this, lockHeader](TDataSet&) {
         if (!taPokladna.Active() || taPokladna.IsEmpty())
             dataset::Abort();
         if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(taPokladna.FieldByName(u"KdyUcPripad"_s))) {
@@ -1243,13 +1245,13 @@ void TdmC::AttachCashRules()
             dataset::Abort();
         }
         lockHeader();
-    };
-    taPokladnaSD.BeforeEdit = [this, lockHeader, refuseOutsidePeriod](TDataSet& ds) {
+    });
+    data::Rules(taPokladnaSD).On(data::TRecordEvent::BeforeEdit, [this, lockHeader, refuseOutsidePeriod](TDataSet& ds) {
         refuseOutsidePeriod(ds);
         lockHeader();
         OldPokladnaSDValues = Snapshot(ds);
-    };
-    taPokladnaSD.AfterCancel = [releaseHeader](TDataSet&) { releaseHeader(); };
+    });
+    data::Rules(taPokladnaSD).On(data::TRecordEvent::AfterCancel, [releaseHeader](TDataSet&) { releaseHeader(); });
     data::Rules(taPokladnaSD).Before(data::TSaveOp::Post, [this](TDataSet&) {
         if (HasUnsavedDependencies())
             dataset::Abort();

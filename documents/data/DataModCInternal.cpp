@@ -239,7 +239,7 @@ void TdmC::AttachInternalRules()
                                    u"CaDatumUskutDPH"_s, u"CaZpusUctNazev"_s, u"CaUctovanoNazev"_s});
     LinkIntDoklItems();
 
-    taIntDokl.OnCalcFields = [this](TDataSet& ds) {
+    data::Rules(taIntDokl).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         QString mena = ds.FieldByName(u"Mena"_s)->AsString();
         CalcPaidAmounts(ds, mena.isEmpty() ? Home() : mena);
         ds.FieldByName(u"CaKdyVystaveno"_s)->SetValue(ds.FieldByName(u"KdyUcPripad"_s)->Value());
@@ -259,8 +259,8 @@ void TdmC::AttachInternalRules()
             ->SetValue(UctovanoText(ds.FieldByName(u"Uctovano"_s)->AsString(),
                                     ds.FieldByName(u"ZpusobUctovani"_s)->AsString()));
         CalcDisplayFields(ds);
-    };
-    taIntDoklSD.OnCalcFields = [this](TDataSet& ds) {
+    });
+    data::Rules(taIntDoklSD).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         QString mena = taIntDokl.Active() && !taIntDokl.IsEmpty() ? taIntDokl.FieldByName(u"Mena"_s)->AsString()
                                                                   : ds.FieldByName(u"Mena"_s)->AsString();
         CalcPaidAmounts(ds, mena.isEmpty() ? Home() : mena);
@@ -272,13 +272,10 @@ void TdmC::AttachInternalRules()
             ->SetValue(UctovanoText(ds.FieldByName(u"Uctovano"_s)->AsString(),
                                     ds.FieldByName(u"ZpusobUctovani"_s)->AsString()));
         CalcDisplayFields(ds);
-    };
+    });
 
     // --- field rules of the header ---
-    const auto previousHeaderOpen = taIntDokl.AfterOpen;
-    taIntDokl.AfterOpen = [this, previousHeaderOpen](TDataSet& ds) {
-        if (previousHeaderOpen)
-            previousHeaderOpen(ds);
+    data::Rules(taIntDokl).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         AttachPaidFieldRules(TPaidMember::IntHeader, ds);
         for (const QString& name : {u"Castka"_s, u"Kurz"_s, u"KurzMn"_s})
             ds.FieldByName(name)->OnChange = [](TField& fl) { ConvertOwnAmount(*fl.DataSet(), kIntDoklCaption); };
@@ -323,10 +320,10 @@ void TdmC::AttachInternalRules()
                 d.FieldByName(u"Mena"_s)->SetValue(mena.isEmpty() ? Home() : mena);
             }
         };
-    };
+    });
 
     // --- the header ---
-    taIntDokl.OnNewRecord = [this](TDataSet& ds) {
+    data::Rules(taIntDokl).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         OldIntDoklValues.clear();
         IntDoklEditStartRada.clear();
         IntDoklEditStartCislo.clear();
@@ -340,7 +337,7 @@ void TdmC::AttachInternalRules()
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         if (!rada.isEmpty())
             ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->ProposeDocumentNumber(ds, rada));
-    };
+    });
     // Before an insert or an edit the journal's record being edited is
     // told in a box; inside a delete's unit it refuses the delete.
     const auto refuseBusy = [this](bool inUnit) {
@@ -355,7 +352,7 @@ void TdmC::AttachInternalRules()
         else if (HasUnsavedDependencies())
             dataset::Abort();
     };
-    taIntDokl.BeforeInsert = [this, refuseBusy](TDataSet& ds) {
+    data::Rules(taIntDokl).On(data::TRecordEvent::BeforeInsert, [this, refuseBusy](TDataSet& ds) {
         if (!static_cast<TFTable&>(ds).MasterSource()) {
             MsgBoxError(kIntDoklCaption,
                         u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
@@ -365,14 +362,14 @@ void TdmC::AttachInternalRules()
         }
         refuseBusy(false);
         PaidDocChosenByVarSym = false;
-    };
-    taIntDokl.BeforeEdit = [this, refuseBusy](TDataSet& ds) {
+    });
+    data::Rules(taIntDokl).On(data::TRecordEvent::BeforeEdit, [this, refuseBusy](TDataSet& ds) {
         refuseBusy(false);
         OldIntDoklValues = Snapshot(ds);
         IntDoklEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
         IntDoklEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         PaidDocChosenByVarSym = false;
-    };
+    });
     taIntDokl.BeforeCancel = [this](TDataSet&) { PaidDocChosenByVarSym = false; };
     // A dated document's empty VAT amounts are zeros: for the checks before
     // the unit and for the record stored.
@@ -510,10 +507,7 @@ void TdmC::AttachInternalRules()
     });
 
     // --- the items ---
-    const auto previousItemsOpen = taIntDoklSD.AfterOpen;
-    taIntDoklSD.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
-        if (previousItemsOpen)
-            previousItemsOpen(ds);
+    data::Rules(taIntDoklSD).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         AttachPaidFieldRules(TPaidMember::IntItem, ds);
         ds.FieldByName(u"Castka"_s)->OnChange = [](TField& fl) { ConvertOwnAmount(*fl.DataSet(), kIntDoklCaption); };
         ds.FieldByName(u"Mena"_s)->OnChange = [](TField& fl) { RateOfCurrency(*fl.DataSet()); };
@@ -527,8 +521,8 @@ void TdmC::AttachInternalRules()
             ds, {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s},
             kIntDoklCaption,
             [this](data::TCheckList& errors, TField* fl) { return CheckIntDoklSDErrors(errors, fl, true); });
-    };
-    taIntDoklSD.OnNewRecord = [this](TDataSet& ds) {
+    });
+    data::Rules(taIntDoklSD).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         OldIntDoklSDValues.clear();
         if (!IsFirmaOpen() || !taIntDokl.Active() || taIntDokl.IsEmpty())
             return;
@@ -541,7 +535,7 @@ void TdmC::AttachInternalRules()
         ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
         ds.FieldByName(u"ZpracovatDPH"_s)->SetValue(false);
         ds.FieldByName(u"ZalohaUct"_s)->SetValue(false);
-    };
+    });
     // Before an insert or an edit a box tells why not; inside a delete's
     // unit the delete is refused with the reason.
     const auto lockHeader = [this](const QString& outside, bool inUnit) {
@@ -563,18 +557,18 @@ void TdmC::AttachInternalRules()
         }
         LockHeaderForItem(taIntDokl, m_intHeaderLockedByItem);
     };
-    taIntDoklSD.BeforeInsert = [lockHeader](TDataSet&) {
+    data::Rules(taIntDoklSD).On(data::TRecordEvent::BeforeInsert, [lockHeader](TDataSet&) {
         lockHeader(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s, false);
-    };
-    taIntDoklSD.BeforeEdit = [this, lockHeader](TDataSet& ds) {
+    });
+    data::Rules(taIntDoklSD).On(data::TRecordEvent::BeforeEdit, [this, lockHeader](TDataSet& ds) {
         lockHeader(u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s, false);
         OldIntDoklSDValues = Snapshot(ds);
-    };
-    taIntDoklSD.AfterCancel = [this](TDataSet&) {
+    });
+    data::Rules(taIntDoklSD).On(data::TRecordEvent::AfterCancel, [this](TDataSet&) {
         if (m_intHeaderLockedByItem && taIntDokl.State() == TDataSetState::dsEdit)
             taIntDokl.Cancel();
         m_intHeaderLockedByItem = false;
-    };
+    });
     data::Rules(taIntDoklSD).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();

@@ -503,7 +503,7 @@ void TdmC::AdjustBaseLineForSplitChange(TJournalTurnovers& turnovers, const QStr
 
 void TdmC::AttachJournalRules(TFTable& journal)
 {
-    journal.OnNewRecord = [this, &journal](TDataSet& ds) {
+    data::Rules(journal).On(data::TRecordEvent::NewRecord, [this, &journal](TDataSet& ds) {
         m_oldDenikValues.clear();
         ds.FieldByName(u"Poradi"_s)->SetValue(0);
         ds.FieldByName(u"Klic"_s)->SetValue(0);
@@ -515,8 +515,8 @@ void TdmC::AttachJournalRules(TFTable& journal)
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         if (!rada.isEmpty())
             ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->GetNextDocumentNumber(rada));
-    };
-    journal.OnCalcFields = [this](TDataSet& ds) {
+    });
+    data::Rules(journal).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         ds.FieldByName(u"CaRozuctovani"_s)
             ->SetValue(ds.FieldByName(u"Poradi"_s)->AsInteger() != 0 ? u" Rozúčtování "_s : QString());
         const QString smer = ds.FieldByName(u"SmerPlatby"_s)->AsString();
@@ -530,8 +530,8 @@ void TdmC::AttachJournalRules(TFTable& journal)
         const TJournalLineAmounts a = documents::ComputeJournalLineAmounts(LineOf(ds), JournalSettings(), {});
         ds.FieldByName(u"CaCastkaObrat"_s)->SetValue(FromHundredths(a.CastkaObrat));
         ds.FieldByName(u"CaCastkaPS"_s)->SetValue(FromHundredths(a.CastkaPS));
-    };
-    journal.BeforeInsert = [this](TDataSet&) {
+    });
+    data::Rules(journal).On(data::TRecordEvent::BeforeInsert, [this](TDataSet&) {
         if (!m_denikUserEdit)
             return;
         // A new line is never entered directly: the window may start a split
@@ -548,8 +548,8 @@ void TdmC::AttachJournalRules(TFTable& journal)
                           MB_YESNO) == IDYES)
             s_journalHooks.SplitJournalLine();
         dataset::Abort();
-    };
-    journal.BeforeEdit = [this](TDataSet& ds) {
+    });
+    data::Rules(journal).On(data::TRecordEvent::BeforeEdit, [this](TDataSet& ds) {
         if (m_denikUserEdit) {
             if (ledger::dmL && ledger::dmL->IsHousehold()) {
                 MsgBoxWarning(JournalCaption(), kHouseholdWarning);
@@ -572,12 +572,13 @@ void TdmC::AttachJournalRules(TFTable& journal)
             dataset::Abort();
         m_denikEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
         m_denikEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-    };
-    journal.AfterOpen = [this](TDataSet& ds) {
+    });
+    data::Rules(journal).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         // A hand change of a field is checked as it is typed; the core's
         // writes are not.
         AttachFieldValidation(
-            ds, {u"Doklad"_s, u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s}, JournalCaption(),
+            ds, {u"Doklad"_s, u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"SmerPlatby"_s},
+            std::function<QString()>(JournalCaption),
             [this](data::TCheckList& errors, TField* fl) {
                 dataset::TDataSet* previous = std::exchange(m_checkedJournal, fl->DataSet());
                 try {
@@ -625,7 +626,7 @@ void TdmC::AttachJournalRules(TFTable& journal)
             d.FieldByName(u"SmerPlatby"_s)->SetValue(smer);
             d.FieldByName(u"Sloupec"_s)->SetValue(sloupec);
         };
-    };
+    });
     // Month and year follow the date of the booking.
     const auto setMonth = [](TDataSet& ds) {
         const QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();

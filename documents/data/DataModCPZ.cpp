@@ -923,7 +923,7 @@ QString TdmC::ChosenPZSeries()
 
 void TdmC::AttachPZRules()
 {
-    taPZ.OnCalcFields = [this](TDataSet& ds) {
+    data::Rules(taPZ).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         const TPZState s = StateOf(ds);
         const double vyrovnano = s.Uhrazeno + s.Zalohy + s.UhrazenoDrive;
         ds.FieldByName(u"CaVyrovnano"_s)->SetValue(vyrovnano);
@@ -956,8 +956,8 @@ void TdmC::AttachPZRules()
         ds.FieldByName(u"CaUctovanoNazev"_s)
             ->SetValue(UctovanoText(ds.FieldByName(u"Uctovano"_s)->AsString(), QString()));
         CalcDisplayFields(ds);
-    };
-    taPZ.OnNewRecord = [this](TDataSet& ds) {
+    });
+    data::Rules(taPZ).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         m_oldPZValues.clear();
         // The next designation of the series chosen in the window; its
         // designation rule gives the agenda, direction and currency.
@@ -976,7 +976,7 @@ void TdmC::AttachPZRules()
         ds.FieldByName(u"Uctovano"_s)->SetValue(u"N"_s);
         for (const QString& name : {u"Zalohy"_s, u"Uhrazeno"_s, u"ZalohyVlastni"_s, u"UhrazVlastni"_s})
             ds.FieldByName(name)->SetValue(0.0);
-    };
+    });
     // Records of the invoices are kept by the invoicing engine.
     const auto refuseInvoiceRecord = [this](TDataSet& ds, const QString& verb, const QString& verb2) {
         const QString agenda = ds.FieldByName(u"Agenda"_s)->AsString();
@@ -998,7 +998,7 @@ void TdmC::AttachPZRules()
     };
     // The records of a series of the invoices are made by invoicing; a
     // new record needs the series chosen in the window.
-    taPZ.BeforeInsert = [this](TDataSet& ds) {
+    data::Rules(taPZ).On(data::TRecordEvent::BeforeInsert, [this](TDataSet& ds) {
         const QString caption = ledger::dmL->PZCaption();
         if (const QString rada = ChosenPZSeries(); !rada.isEmpty()) {
             const QString agenda = ledger::dmL->LookupDoklRadyAgenda(rada);
@@ -1024,8 +1024,8 @@ void TdmC::AttachPZRules()
                 MsgBoxError(caption, busy.Message());
                 dataset::Abort();
             }
-    };
-    taPZ.BeforeEdit = [this, refuseInvoiceRecord](TDataSet& ds) {
+    });
+    data::Rules(taPZ).On(data::TRecordEvent::BeforeEdit, [this, refuseInvoiceRecord](TDataSet& ds) {
         refuseInvoiceRecord(ds, u"změnit"_s, u"Změňte"_s);
         if (IsFirmaOpen() && ledger::dmL->IsDoubleEntry())
             if (const dataset::TRefusal busy = JournalBusyRefusal()) {
@@ -1039,7 +1039,7 @@ void TdmC::AttachPZRules()
             m_oldPZValues.append(ds.Fields(i)->Value());
         m_pzEditStartRada = ds.FieldByName(u"DoklSRada"_s)->AsString();
         m_pzEditStartCislo = ds.FieldByName(u"DoklSCislo"_s)->AsString();
-    };
+    });
     // The offer to open the invoices comes before the delete's unit; inside
     // it a record of the invoices is refused.
     data::Rules(taPZ).Before(data::TSaveOp::Delete, [refuseInvoiceRecord](TDataSet& ds) {
@@ -1149,7 +1149,7 @@ void TdmC::AttachPZRules()
     });
     data::Rules(taPZ).InUnit(data::TUnitStep::AfterPost,
                              [this](TDataSet& ds) { AdvanceSeriesOfStored(ds, u"DoklSRada"_s, u"DoklSCislo"_s); });
-    taPZ.AfterOpen = [this](TDataSet& ds) {
+    data::Rules(taPZ).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         // The rate of a record: home-currency amount for KurzMn units (0 counted as 1).
         const auto rate = [](TDataSet& d) {
             double kurzMn = d.FieldByName(u"KurzMn"_s)->AsFloat();
@@ -1251,16 +1251,17 @@ void TdmC::AttachPZRules()
                 d.FieldByName(u"SpecSym"_s)->SetValue(ledger::dmL->LookupAdresySpecSym(firma));
             }
         };
+        const std::function<QString()> pzCaption = [] { return ledger::dmL ? ledger::dmL->PZCaption() : QString(); };
         payments::AttachVatPeriodValidation(ds,
                                             {u"DatumDPH"_s, u"ZpracovatDPH"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s,
                                              u"DPHs"_s, u"BezDane"_s, u"Stornovano"_s},
-                                            &m_oldPZValues, ledger::dmL ? ledger::dmL->PZCaption() : QString());
+                                            &m_oldPZValues, pzCaption);
         AttachFieldValidation(ds,
                               {u"DokladS"_s, u"VarSym"_s, u"KonSym"_s, u"Druh"_s, u"SmerPlatby"_s, u"UcetMD"_s,
                                u"UcetD"_s, u"TypDPH"_s, u"ZpusobUctovani"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
-                              ledger::dmL ? ledger::dmL->PZCaption() : QString(),
+                              pzCaption,
                               [this](data::TCheckList& errors, TField* fl) { return CheckPZErrors(errors, fl, true); });
-    };
+    });
 }
 
 }  // namespace pelorn::documents

@@ -325,17 +325,14 @@ void TdmC::AttachPayOrderRules()
     LinkPrevPrikItems();
     taPrevPrikP.AddCalcField(u"CaDatumSpl"_s, dataset::TFieldType::ftDate);
     AddDisplayFields(taPrevPrikP, {u"CaFirmaNazev"_s});
-    taPrevPrikP.OnCalcFields = [this](TDataSet& ds) {
+    data::Rules(taPrevPrikP).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         ds.FieldByName(u"CaDatumSpl"_s)
             ->SetValue(taPrevPrik.Active() && !taPrevPrik.IsEmpty() ? taPrevPrik.FieldByName(u"DatumSpl"_s)->Value()
                                                                     : QVariant());
         CalcDisplayFields(ds);
-    };
+    });
 
-    const auto previousHeaderOpen = taPrevPrik.AfterOpen;
-    taPrevPrik.AfterOpen = [this, previousHeaderOpen](TDataSet& ds) {
-        if (previousHeaderOpen)
-            previousHeaderOpen(ds);
+    data::Rules(taPrevPrik).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         AttachFieldValidation(
             ds, {u"Doklad"_s, u"DatumSpl"_s, u"BaUcet"_s, u"KodBanky"_s, u"KonSym"_s, u"SpecSym"_s}, kPrevPrikCaption,
             [this](data::TCheckList& errors, TField* fl) { return CheckPrevPrikErrors(errors, fl, true); });
@@ -361,8 +358,8 @@ void TdmC::AttachPayOrderRules()
             // The items stay under their designation until the store.
         };
         ds.FieldByName(u"NazevUctu"_s)->OnChange = [this](TField& fl) { PrevPrikNazevUctuChanged(*fl.DataSet()); };
-    };
-    taPrevPrik.OnNewRecord = [this](TDataSet& ds) {
+    });
+    data::Rules(taPrevPrik).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         PrevPrikEditStartRada.clear();
         PrevPrikEditStartCislo.clear();
         ds.FieldByName(u"Celkem"_s)->SetValue(0.0);
@@ -387,8 +384,8 @@ void TdmC::AttachPayOrderRules()
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         if (!rada.isEmpty())
             ds.FieldByName(u"Doklad"_s)->SetValue(l.ProposeDocumentNumber(ds, rada));
-    };
-    taPrevPrik.BeforeInsert = [](TDataSet& ds) {
+    });
+    data::Rules(taPrevPrik).On(data::TRecordEvent::BeforeInsert, [](TDataSet& ds) {
         if (!static_cast<TFTable&>(ds).MasterSource()) {
             MsgBoxError(kPrevPrikCaption,
                         u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
@@ -398,13 +395,13 @@ void TdmC::AttachPayOrderRules()
         }
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
-    };
-    taPrevPrik.BeforeEdit = [this](TDataSet& ds) {
+    });
+    data::Rules(taPrevPrik).On(data::TRecordEvent::BeforeEdit, [this](TDataSet& ds) {
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
         PrevPrikEditStartRada = ds.FieldByName(u"DoklRada"_s)->AsString();
         PrevPrikEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
-    };
+    });
     data::Rules(taPrevPrik).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
         ledger::TdmL& l = *ledger::dmL;
         OfferNextNumberIfUsed(ds, u"CPREPR.DB"_s, kPrevPrikCaption);
@@ -487,10 +484,7 @@ void TdmC::AttachPayOrderRules()
     });
 
     // --- the items ---
-    const auto previousItemsOpen = taPrevPrikP.AfterOpen;
-    taPrevPrikP.AfterOpen = [this, previousItemsOpen](TDataSet& ds) {
-        if (previousItemsOpen)
-            previousItemsOpen(ds);
+    data::Rules(taPrevPrikP).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         AttachFieldValidation(
             ds, {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"VarSym"_s, u"KonSym"_s}, kPrevPrikCaption,
             [this](data::TCheckList& errors, TField* fl) { return CheckPrevPrikPErrors(errors, fl, true); });
@@ -507,7 +501,7 @@ void TdmC::AttachPayOrderRules()
             d.FieldByName(u"SpecSym"_s)->SetValue(ledger::dmL->LookupAdresySpecSym(fl.AsString()));
         };
         ds.FieldByName(u"DokladS"_s)->OnChange = [this](TField& fl) { PrevPrikPDokladSChanged(*fl.DataSet()); };
-    };
+    });
     // Before an insert or an edit a box tells why not; inside a delete's
     // unit the delete is refused with the reason.
     const auto lockHeader = [this](const QString& outside, bool inUnit) {
@@ -525,19 +519,19 @@ void TdmC::AttachPayOrderRules()
         }
         LockHeaderForItem(taPrevPrik, m_prevPrikHeaderLockedByItem);
     };
-    taPrevPrikP.OnNewRecord = [this](TDataSet&) { OldPrevPrikPValues.clear(); };
-    taPrevPrikP.BeforeInsert = [lockHeader](TDataSet&) {
+    data::Rules(taPrevPrikP).On(data::TRecordEvent::NewRecord, [this](TDataSet&) { OldPrevPrikPValues.clear(); });
+    data::Rules(taPrevPrikP).On(data::TRecordEvent::BeforeInsert, [lockHeader](TDataSet&) {
         lockHeader(u"Záznam nelze pořídit, protože doklad není ve zpracovávaném období"_s, false);
-    };
-    taPrevPrikP.BeforeEdit = [this, lockHeader](TDataSet& ds) {
+    });
+    data::Rules(taPrevPrikP).On(data::TRecordEvent::BeforeEdit, [this, lockHeader](TDataSet& ds) {
         OldPrevPrikPValues = Snapshot(ds);
         lockHeader(u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s, false);
-    };
-    taPrevPrikP.AfterCancel = [this](TDataSet&) {
+    });
+    data::Rules(taPrevPrikP).On(data::TRecordEvent::AfterCancel, [this](TDataSet&) {
         if (m_prevPrikHeaderLockedByItem && taPrevPrik.State() == TDataSetState::dsEdit)
             taPrevPrik.Cancel();
         m_prevPrikHeaderLockedByItem = false;
-    };
+    });
     const auto rememberPaid = [this](TDataSet& ds, const QVariantList& old, bool deleting) {
         m_paidDocsToRefresh.clear();
         const int rada = ds.FieldByName(u"DoklSRada"_s)->Index(), cislo = ds.FieldByName(u"DoklSCislo"_s)->Index();

@@ -298,14 +298,14 @@ void TdmC::AttachOtherRules()
 {
     // The date of the accounting case offers the rate and the VAT date.
     for (TFTable* t : {&taPokladna, &taPokladnaSD, &taBankaP, &taIntDokl, &taIntDoklSD}) {
-        t->AfterOpen = [this](TDataSet& ds) {
+        data::Rules(*t).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
             ds.FieldByName(u"KdyUcPripad"_s)->OnChange = [this](TField& field) {
                 OfferRateAndVatDate(*field.DataSet());
             };
-        };
+        });
     }
     // Closing operations.
-    taUzavOp.BeforeInsert = [this](TDataSet& ds) {
+    data::Rules(taUzavOp).On(data::TRecordEvent::BeforeInsert, [this](TDataSet& ds) {
         if (ledger::dmL && ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
         if (!static_cast<TFTable&>(ds).MasterSource()) {
@@ -316,26 +316,26 @@ void TdmC::AttachOtherRules()
             dataset::Abort();
         }
         (void)this;
-    };
+    });
     // The series and number of the operation as its edit began.
     auto editStart = std::make_shared<std::pair<QString, QString>>();
-    taUzavOp.OnNewRecord = [editStart](TDataSet& ds) {
+    data::Rules(taUzavOp).On(data::TRecordEvent::NewRecord, [editStart](TDataSet& ds) {
         *editStart = {};
         // The next designation of the series the table is bound to.
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         if (!rada.isEmpty() && ledger::dmL && ledger::dmL->IsFirmaOpen())
             ds.FieldByName(u"Doklad"_s)->SetValue(ledger::dmL->ProposeDocumentNumber(ds, rada));
-    };
-    taUzavOp.BeforeEdit = [editStart](TDataSet& ds) {
+    });
+    data::Rules(taUzavOp).On(data::TRecordEvent::BeforeEdit, [editStart](TDataSet& ds) {
         if (ledger::dmL && ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
         *editStart = {ds.FieldByName(u"DoklRada"_s)->AsString(), ds.FieldByName(u"DoklCislo"_s)->AsString()};
-    };
+    });
     taUzavOp.AddCalcField(u"CaNazevTypu"_s, dataset::TFieldType::ftString, 30)->SetReadOnly(true);
-    taUzavOp.OnCalcFields = [](TDataSet& ds) {
+    data::Rules(taUzavOp).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         ds.FieldByName(u"CaNazevTypu"_s)->SetValue(GetUzavOpTypeName(ds.FieldByName(u"TypUzavOp"_s)->AsString()));
-    };
-    taUzavOp.AfterOpen = [this, editStart](TDataSet& ds) {
+    });
+    data::Rules(taUzavOp).On(data::TRecordEvent::AfterOpen, [this, editStart](TDataSet& ds) {
         AttachFieldValidation(ds, {u"Doklad"_s}, kUzavOpCaption,
                               [this](data::TCheckList& errors, TField* fl) { return CheckUzavOpErrors(errors, fl); });
         // The type decides the column: income "11", everything else "16".
@@ -370,7 +370,7 @@ void TdmC::AttachOtherRules()
                               MB_YESNO) != IDYES)
                 field.SetValue(startRada + startCislo);
         };
-    };
+    });
     data::Rules(taUzavOp).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
         OfferNextNumberIfUsed(ds, u"CUZAVOP.DB"_s, kUzavOpCaption);
         if (ledger::dmL->WarnUnsavedRegisters())
@@ -392,7 +392,7 @@ void TdmC::AttachOtherRules()
     data::Rules(taUzavOp).InUnit(data::TUnitStep::AfterDelete, [this](TDataSet&) { StampJournalChanged(); });
 
     // Opening subledger balances: their key from the key generator.
-    taPSSaldo.AfterOpen = [this](TDataSet& ds) {
+    data::Rules(taPSSaldo).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         AttachFieldValidation(ds, {u"Doklad"_s, u"Ucet"_s, u"Strana"_s}, kPSSaldoCaption,
                               [this](data::TCheckList& errors, TField* fl) { return CheckPSSaldoErrors(errors, fl); });
         ds.FieldByName(u"Doklad"_s)->OnChange = [](TField& field) {
@@ -402,7 +402,7 @@ void TdmC::AttachOtherRules()
             field.DataSet()->FieldByName(u"DoklRada"_s)->SetValue(rada);
             field.DataSet()->FieldByName(u"DoklCislo"_s)->SetValue(cislo);
         };
-    };
+    });
     data::Rules(taPSSaldo).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
         OfferNextNumberIfUsed(ds, u"CPSSALDO.DB"_s, kPSSaldoCaption);
         data::TCheckList errors, warnings;

@@ -18,6 +18,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 namespace pelorn::documents::payments {
 
 inline const QString kPostingFailed = QStringLiteral(
@@ -163,9 +165,10 @@ inline void CopyPartnerFromAddressBook(dataset::TDataSet& ds)
 // with ZpracovatDPH set, a change of any of Fields is refused with the
 // discrepancy list when the VAT date the record had as its edit began (in
 // Old, by field index; none when empty) or its current one lies outside
-// the company's open VAT period.
+// the company's open VAT period. The caption of the list is read when a
+// change is refused, so it follows the open company's books.
 inline void AttachVatPeriodValidation(dataset::TDataSet& ds, const QStringList& fields, const QVariantList* old,
-                                      const QString& caption)
+                                      std::function<QString()> caption)
 {
     for (const QString& name : fields)
         ds.FieldByName(name)->OnValidate = [old, caption](dataset::TField& fl) {
@@ -177,12 +180,19 @@ inline void AttachVatPeriodValidation(dataset::TDataSet& ds, const QStringList& 
             if (!ledger::dmL->IsOutsideObdobiDPH(oldDate, datum->AsDate()))
                 return;
             data::ShowDiscrepancyList(
-                caption, {QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo "
-                                         "změňte zpracovávané období DPH %1 - %2 v nastavení firmy).")
-                              .arg(CzechDateText(ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHOd"))),
-                                   CzechDateText(ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHDo"))))});
+                caption(), {QStringLiteral("Nelze měnit údaje v uzavřeném období DPH. Zadejte povolené datum DPH nebo "
+                                           "změňte zpracovávané období DPH %1 - %2 v nastavení firmy).")
+                                .arg(CzechDateText(ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHOd"))),
+                                     CzechDateText(ledger::dmL->FirmaDate(QStringLiteral("ObdobiDPHDo"))))});
             dataset::Abort();
         };
+}
+
+// The same under a caption of its own.
+inline void AttachVatPeriodValidation(dataset::TDataSet& ds, const QStringList& fields, const QVariantList* old,
+                                      const QString& caption)
+{
+    AttachVatPeriodValidation(ds, fields, old, std::function<QString()>([caption] { return caption; }));
 }
 
 }  // namespace pelorn::documents::payments

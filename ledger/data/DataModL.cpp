@@ -168,11 +168,11 @@ void TdmL::SetUpComponents()
 
 void TdmL::AttachHandlers()
 {
-    taDoklRady.OnCalcFields = [](TDataSet& ds) {
+    data::Rules(taDoklRady).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         ds.FieldByName(u"CaDoklad"_s)
             ->SetValue(ds.FieldByName(u"Rada"_s)->AsString() + ds.FieldByName(u"PristiCislo"_s)->AsString());
-    };
-    taAdresy.OnCalcFields = [](TDataSet& ds) {
+    });
+    data::Rules(taAdresy).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         const auto text = [&ds](const QString& name) { return ds.FieldByName(name)->AsString(); };
         const QString person = FormatPersonName(text(u"Titul"_s), text(u"KrestniJmeno"_s), text(u"Prijmeni"_s), {},
                                                 text(u"ZaPrijmenim"_s));
@@ -181,25 +181,25 @@ void TdmL::AttachHandlers()
         // a partner without one.
         ds.FieldByName(u"CaCelyNazev"_s)->SetValue(nazev.isEmpty() ? person : nazev);
         ds.FieldByName(u"CaCeleJmeno"_s)->SetValue(person);
-    };
-    taSDph.OnCalcFields = [](TDataSet& ds) {
+    });
+    data::Rules(taSDph).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         ds.FieldByName(u"CaNazevPlneni"_s)
             ->SetValue(NazevPlneni(ds.FieldByName(u"Plneni"_s)->AsString(), ds.FieldByName(u"EU"_s)->AsBoolean(),
                                    ds.FieldByName(u"Zahranicni"_s)->AsBoolean()));
-    };
-    taRozvrh.OnCalcFields = [](TDataSet& ds) { CalcRozvrhFields(ds); };
+    });
+    data::Rules(taRozvrh).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) { CalcRozvrhFields(ds); });
     // The company's first own bank account is proposed as the main one: the
     // invoices, payment orders and reports take their bank data from the
     // main account, and a company with accounts but none marked main would
     // leave them all empty. The mark stays the user's to change before the
     // save.
-    taFirmaUct.OnNewRecord = [](TDataSet& ds) {
+    data::Rules(taFirmaUct).On(data::TRecordEvent::NewRecord, [](TDataSet& ds) {
         auto* table = static_cast<TTable*>(&ds);
         db::Database* database = table->Database();
         db::SqlBuilder stored;
         stored.raw(u"select count(*) from "_s).ident(database->requireTable(table->TableName()));
         ds.FieldByName(u"Hlavni"_s)->SetValue(database->scalar(stored).toLongLong() == 0);
-    };
+    });
     // At most one own bank account is the main one: saving a main account
     // takes the mark from the others in the same unit of work.
     data::Rules(taFirmaUct).InUnit(data::TUnitStep::BeforePost, [](TDataSet& ds) {

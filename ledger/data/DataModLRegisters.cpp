@@ -16,7 +16,6 @@
 namespace pelorn::ledger {
 
 using dataset::TDataSet;
-using dataset::TDataSetNotifyEvent;
 using dataset::TDataSetState;
 using dataset::TFieldType;
 using dataset::TTable;
@@ -46,14 +45,11 @@ void TdmL::InstallRegisterRules()
     // --- columns of the cash journal --------------------------------------------------
     taSloupce.AddCalcField(u"CaNazevTypu"_s, TFieldType::ftString, 20);
     taSloupce.AddCalcField(u"CaRozdil"_s, TFieldType::ftFloat);
-    TDataSetNotifyEvent previousCalc = taSloupce.OnCalcFields;
-    taSloupce.OnCalcFields = [previousCalc](TDataSet& ds) {
-        if (previousCalc)
-            previousCalc(ds);
+    data::Rules(taSloupce).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         ds.FieldByName(u"CaNazevTypu"_s)->SetValue(SloupecTypText(Text(ds, u"Typ"_s)));
         ds.FieldByName(u"CaRozdil"_s)
             ->SetValue(RoundEx(-2, ds.FieldByName(u"Rozpocet"_s)->AsFloat() - ds.FieldByName(u"Obrat"_s)->AsFloat()));
-    };
+    });
 
     // --- kinds: the budgets of their columns ----------------------------------------------
     const auto updateColumns = [this](const QStringList& columns) {

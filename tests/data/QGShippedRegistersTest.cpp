@@ -110,6 +110,28 @@ TEST_F(ShippedRegisters, DescriptionsRefreshAddsOnlyMissingRows)
     s_local->exec(SqlBuilder::update(fields, {u"DisplayLabel"_s}, {u"Doklad"_s}, key(u"SPFH.DB"_s, u"DokladS"_s)));
 }
 
+// Program data made before the descriptions carried pick lists get them at
+// the refresh: a stored row without one takes the file's, a caption the
+// users changed stays, and no row is added for it.
+TEST_F(ShippedRegisters, DescriptionsRefreshGivesStoredRowsTheirPickLists)
+{
+    const QString fields = s_local->requireTable(u"GZFIELDS.DB"_s);
+    const SqlBuilder journalAccount =
+        SqlBuilder::equals({u"TableName"_s, u"FieldName"_s}, {u"CDENIK.DB"_s, u"UcetMD"_s});
+    s_local->exec(SqlBuilder::update(fields, {u"LKForm"_s, u"LKFields"_s, u"DisplayLabel"_s},
+                                     {QVariant(), QVariant(), u"Účet MD"_s}, journalAccount));
+    TFieldInfo info;
+    ASSERT_TRUE(FindFieldInfo(u"CDENIK.DB"_s, u"UcetMD"_s, QString(), info));
+    ASSERT_TRUE(info.LKForm.isEmpty());
+
+    EXPECT_EQ(LoadShippedDescriptions(*s_local), 0);
+    ASSERT_TRUE(FindFieldInfo(u"CDENIK.DB"_s, u"UcetMD"_s, QString(), info));
+    EXPECT_EQ(info.LKForm, u"TfmLRozvrh"_s);
+    EXPECT_EQ(info.LKFields, u"Ucet"_s);
+    EXPECT_EQ(info.DisplayLabel, u"Účet MD"_s);
+    s_local->exec(SqlBuilder::update(fields, {u"DisplayLabel"_s}, {u"Má dáti"_s}, journalAccount));
+}
+
 // The descriptions name their tables in capitals, and a table named in any
 // case finds them: the journal as the posting pages and the table
 // structures spell it ("Cdenik.DB") gets its labels and caption.

@@ -38,6 +38,45 @@ protected:
         h.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
         h.Post();
     }
+    // An internal document ID1 with an automatically posted item and a
+    // payment order PP1 with an item paying FP1, each bound to its series
+    // as their windows bind them (the binding is left for the test to undo).
+    void StoreInternalDocumentAndOrder()
+    {
+        TFTable& intDokl = m_documents->taIntDokl;
+        intDokl.SetMasterFields(u"Rada"_s);
+        intDokl.SetMasterSource(&m_series);
+        ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"ID"_s));
+        intDokl.Append();
+        intDokl.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
+        intDokl.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+        intDokl.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"S"_s);
+        intDokl.Post();
+        TFTable& intItems = m_documents->taIntDoklSD;
+        intItems.Append();
+        intItems.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+        intItems.FieldByName(u"CastkaVlastni"_s)->SetValue(200.0);
+        intItems.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+        intItems.Post();
+        TFTable& order = m_documents->taPrevPrik;
+        order.SetMasterFields(u"Rada"_s);
+        order.SetMasterSource(&m_series);
+        ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"PP"_s));
+        order.Append();
+        order.FieldByName(u"Datum"_s)->SetValue(QDate(2008, 3, 10));
+        order.FieldByName(u"BaUcet"_s)->SetValue(u"35-123457"_s);
+        order.FieldByName(u"KodBanky"_s)->SetValue(u"0100"_s);
+        order.Post();
+        TFTable& orderItems = m_documents->taPrevPrikP;
+        orderItems.Append();
+        orderItems.FieldByName(u"DokladS"_s)->SetValue(u"FP1"_s);
+        orderItems.FieldByName(u"BaUcet"_s)->SetValue(u"35-123457"_s);
+        orderItems.FieldByName(u"KodBanky"_s)->SetValue(u"0100"_s);
+        orderItems.FieldByName(u"VarSym"_s)->SetValue(u"2008002"_s);
+        orderItems.FieldByName(u"KonSym"_s)->SetValue(u"0308"_s);
+        orderItems.FieldByName(u"Castka"_s)->SetValue(100.0);
+        orderItems.Post();
+    }
     // Stores an item of the current statement.
     void AddItem(const QString& druh, double castka, const QString& mode = u"A"_s, const QString& dokladS = {})
     {
@@ -684,39 +723,11 @@ TEST_P(BankStatements, HeaderDeleteRefusedWhileAnItemIsEditedElsewhere)
     AddAgendaSeries();
     NewStatement();
     AddItem(u"PR"_s, 1000.0);
+    ASSERT_NO_FATAL_FAILURE(StoreInternalDocumentAndOrder());
     TFTable& intDokl = m_documents->taIntDokl;
-    intDokl.SetMasterFields(u"Rada"_s);
-    intDokl.SetMasterSource(&m_series);
-    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"ID"_s));
-    intDokl.Append();
-    intDokl.FieldByName(u"KdyVystaveno"_s)->SetValue(QDate(2008, 3, 10));
-    intDokl.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
-    intDokl.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"S"_s);
-    intDokl.Post();
     TFTable& intItems = m_documents->taIntDoklSD;
-    intItems.Append();
-    intItems.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
-    intItems.FieldByName(u"CastkaVlastni"_s)->SetValue(200.0);
-    intItems.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
-    intItems.Post();
     TFTable& order = m_documents->taPrevPrik;
-    order.SetMasterFields(u"Rada"_s);
-    order.SetMasterSource(&m_series);
-    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"PP"_s));
-    order.Append();
-    order.FieldByName(u"Datum"_s)->SetValue(QDate(2008, 3, 10));
-    order.FieldByName(u"BaUcet"_s)->SetValue(u"35-123457"_s);
-    order.FieldByName(u"KodBanky"_s)->SetValue(u"0100"_s);
-    order.Post();
     TFTable& orderItems = m_documents->taPrevPrikP;
-    orderItems.Append();
-    orderItems.FieldByName(u"DokladS"_s)->SetValue(u"FP1"_s);
-    orderItems.FieldByName(u"BaUcet"_s)->SetValue(u"35-123457"_s);
-    orderItems.FieldByName(u"KodBanky"_s)->SetValue(u"0100"_s);
-    orderItems.FieldByName(u"VarSym"_s)->SetValue(u"2008002"_s);
-    orderItems.FieldByName(u"KonSym"_s)->SetValue(u"0308"_s);
-    orderItems.FieldByName(u"Castka"_s)->SetValue(100.0);
-    orderItems.Post();
 
     db::RecordLocks::ensureLockTable(*m_shared);
     db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
@@ -770,6 +781,66 @@ TEST_P(BankStatements, HeaderDeleteRefusedWhileAnItemIsEditedElsewhere)
     }
     intDokl.SetMasterSource(nullptr);
     order.SetMasterSource(nullptr);
+}
+
+// A value typed into a document's field is checked on its own as it is
+// typed: a bad one is refused with the discrepancy list under the agenda's
+// caption and the field keeps its value; a good one is taken.
+TEST_P(BankStatements, TypedValuesAreCheckedFieldByField)
+{
+    AddAgendaSeries();
+    NewStatement();
+    ASSERT_NO_FATAL_FAILURE(StoreInternalDocumentAndOrder());
+    const QString nonDigit = u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s;
+    const QString statements = u"Bankovní výpisy"_s, internal = u"Interní doklady"_s, orders = u"Příkazy k úhradě"_s;
+    struct Case {
+        const char* name;
+        TFTable* table;
+        const char* rada;
+        const char* field;
+        QString bad;
+        QString caption;
+        QString message;
+        QString good;
+    };
+    const Case cases[] = {
+        {"statement, series of another agenda", &m_documents->taBanka, "BU", "Doklad", u"ID5"_s, statements,
+         u"L003 Chybná řada dokladů, můžete použít pouze řadu odpovídající zpracovávané agendě. Agenda je určena v "
+         "seznamu dokladových řad."_s,
+         u"BU1"_s},
+        {"statement, no number", &m_documents->taBanka, "BU", "Doklad", u"BV"_s, statements,
+         u"L002 Nezadané číslo dokladu, opravte označení dokladu (musí obsahovat řadu dokladu a číslo, např. "
+         "p0001)."_s,
+         u"BU1"_s},
+        {"internal document", &m_documents->taIntDokl, "ID", "VarSym", u"12a"_s, internal, nonDigit, u"12"_s},
+        {"internal document item", &m_documents->taIntDoklSD, "ID", "VarSym", u"7b"_s, internal, nonDigit, u"7"_s},
+        {"payment order", &m_documents->taPrevPrik, "PP", "KonSym", u"03a8"_s, orders, nonDigit, u"0558"_s},
+        {"payment order item", &m_documents->taPrevPrikP, "PP", "VarSym", u"2008x"_s, orders, nonDigit, u"2008002"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, QString::fromLatin1(c.rada)));
+        TFTable& t = *c.table;
+        ASSERT_FALSE(t.IsEmpty());
+        dataset::TField* field = t.FieldByName(QString::fromLatin1(c.field));
+        t.Edit();
+        const QVariant kept = field->Value();
+        {
+            test::ShownDiscrepancies list;
+            EXPECT_THROW(field->SetValue(c.bad), dataset::EAbort);
+            EXPECT_EQ(list.shown, QStringList{u"Nesrovnalosti - "_s + c.caption + u": "_s + c.message});
+        }
+        EXPECT_EQ(field->Value(), kept);
+        {
+            test::ShownDiscrepancies list;
+            EXPECT_NO_THROW(field->SetValue(c.good));
+            EXPECT_TRUE(list.shown.isEmpty()) << list.shown.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(field->AsString(), c.good);
+        t.Cancel();
+    }
+    m_documents->taIntDokl.SetMasterSource(nullptr);
+    m_documents->taPrevPrik.SetMasterSource(nullptr);
 }
 
 // The batch form of the items against their one-by-one store: the same

@@ -1,5 +1,6 @@
 #include "documents/data/DataModC.h"
 #include "documents/data/DocumentsTestSupport.h"
+#include "documents/data/PaymentsTestSupport.h"
 #include "invoicing/data/QSInvoicePosting.h"
 
 #include "data/DMasterTotals.h"
@@ -266,6 +267,21 @@ TEST_P(DocumentsTest, JournalRulesSplitArithmeticAndSourceMarks)
     denik.FieldByName(u"SmerPlatby"_s)->SetValue(u"V"_s);
     denik.Post();
     EXPECT_EQ(base(), u"0 311001/604000 1300.00 Prodej"_s);
+    // A value typed into a line is checked on its own: a bad one is refused
+    // with the discrepancy list and the line keeps its value.
+    denik.Edit();
+    const QString caption = u"Nesrovnalosti - "_s + m_ledger->JournalCaption() + u": "_s;
+    for (const auto& [field, value, message] :
+         {std::tuple{u"VarSym"_s, u"12a"_s, u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s},
+          std::tuple{u"UcetMD"_s, u"999999"_s,
+                     u"Účet 999999 není v účtovém rozvrhu. Opravte účet nebo jej doplňte do účtového rozvrhu."_s}}) {
+        const QVariant kept = denik.FieldByName(field)->Value();
+        test::ShownDiscrepancies list;
+        EXPECT_THROW(denik.FieldByName(field)->SetValue(value), dataset::EAbort) << field.toStdString();
+        EXPECT_EQ(list.shown, QStringList{caption + message});
+        EXPECT_EQ(denik.FieldByName(field)->Value(), kept);
+    }
+    denik.Cancel();
     // The base line of a split document cannot go.
     ASSERT_TRUE(denik.Locate(u"DoklCislo;Poradi"_s, QVariantList{u"001"_s, 0}));
     EXPECT_THROW(denik.Delete(), dataset::EAbort);

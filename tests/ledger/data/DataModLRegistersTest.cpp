@@ -1,15 +1,20 @@
 #include "ledger/data/DataModL.h"
 
 #include "data/DataModUtils.h"
+#include "data/QGShippedRegisters.h"
 #include "ledger/data/LedgerTestSupport.h"
+#include "ledger/data/QLAgendas.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 
 #include <QDate>
+#include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace pelorn::ledger::test {
 namespace {
@@ -462,6 +467,62 @@ TEST_P(LedgerRegisterRules, TextsTakeTheirKeysAndRegistersTheirCaptions)
         EXPECT_EQ(m_ledger->VykonyCaption(), QString::fromUtf8(c.vykony)) << c.kind;
         EXPECT_EQ(m_ledger->ZakazkyCaption(), QString::fromUtf8(c.zakazky)) << c.kind;
     }
+}
+
+// The pick lists the shipped field descriptions give to the fields of the
+// ledger and of the accounting documents (F12 and the label's click open
+// them): each names a register window the program has and a field that
+// register describes, never a register's own code; the codes of the journal
+// and of the receivables have theirs.
+TEST_P(LedgerRegisterRules, FieldPickListsOpenARegisterOnAFieldItDescribes)
+{
+    const std::vector<QStringList> rows = data::ReadShippedRegister(u"LZFields.csv"_s);
+    const QStringList& header = rows.front();
+    const qsizetype table = header.indexOf(u"TableName"_s), field = header.indexOf(u"FieldName"_s);
+    const qsizetype form = header.indexOf(u"LKForm"_s), fields = header.indexOf(u"LKFields"_s);
+    ASSERT_GE(form, 0);
+    ASSERT_GE(fields, 0);
+    // The register windows and the tables they show: the ledger's by its
+    // declarations, the general registers' by their windows.
+    std::map<QString, QString> registers{
+        {u"TfmGObce"_s, u"GOBCE.DB"_s}, {u"TfmGBanky"_s, u"GBANKY.DB"_s}, {u"TfmGPravFrm"_s, u"GPRAVFRM.DB"_s}};
+    for (const TLAgenda& agenda : LedgerAgendas())
+        registers[QString::fromLatin1(agenda.Def.FormClass)] = ((*m_ledger).*agenda.Tables.front()).TableName();
+    QSet<QString> described;
+    for (const QString& file : {u"LZFields.csv"_s, u"GZFields.csv"_s})
+        for (const QStringList& row : data::ReadShippedRegister(file))
+            described.insert(row.value(0).toUpper() + u'.' + row.value(1));
+    std::map<QString, QString> pickLists;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const QStringList& row = rows[r];
+        if (row.value(form).isEmpty()) {
+            EXPECT_TRUE(row.value(fields).isEmpty()) << row.join(u',').toStdString();
+            continue;
+        }
+        const auto reg = registers.find(row.value(form));
+        if (reg == registers.end()) {
+            ADD_FAILURE() << "no register window " << row.join(u',').toStdString();
+            continue;
+        }
+        EXPECT_TRUE(described.contains(reg->second.toUpper() + u'.' + row.value(fields)))
+            << row.join(u',').toStdString();
+        // A register's own code is typed, not picked from itself; another
+        // field of the register may point into it (the counter-kind).
+        EXPECT_FALSE(reg->second.toUpper() == row.value(table).toUpper() && row.value(field) == row.value(fields))
+            << row.join(u',').toStdString();
+        pickLists[row.value(table) + u'.' + row.value(field)] = row.value(form) + u' ' + row.value(fields);
+    }
+    for (const auto& [name, pickList] : std::map<QString, QString>{
+             {u"CDENIK.DB.Druh"_s, u"TfmLDruhy Druh"_s},
+             {u"CDENIK.DB.UcetMD"_s, u"TfmLRozvrh Ucet"_s},
+             {u"CDENIK.DB.UcetD"_s, u"TfmLRozvrh Ucet"_s},
+             {u"CDENIK.DB.Firma"_s, u"TfmLAdresy Firma"_s},
+             {u"CDENIK.DB.Sloupec"_s, u"TfmLSloupce Sloupec"_s},
+             {u"CPZ.DB.Firma"_s, u"TfmLAdresy Firma"_s},
+             {u"CPZ.DB.Mena"_s, u"TfmLMeny Mena"_s},
+             {u"CPREPRP.DB.KodBanky"_s, u"TfmGBanky Kod"_s},
+         })
+        EXPECT_EQ(pickLists[name], pickList) << name.toStdString();
 }
 
 PELORN_DATA_BOTH_ENGINES(LedgerRegisterRules);
