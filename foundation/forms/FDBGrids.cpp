@@ -812,8 +812,11 @@ void TFDBGrid::SelectColumn(int column)
         DeactivateCheckBox();
     m_selectedColumn = column;
     if (m_model && m_model->CurrentRow() >= 0) {
+        // The view's current cell is the one the grid shows as current: a
+        // hidden column chosen stays behind the first shown one, so that no
+        // typed key opens an editor nobody sees.
         m_syncing = true;
-        setCurrentIndex(m_model->index(m_model->CurrentRow(), column));
+        setCurrentIndex(m_model->index(m_model->CurrentRow(), SelectedIndex()));
         m_syncing = false;
         scrollTo(currentIndex());
     }
@@ -1182,7 +1185,7 @@ QLineEdit* TFDBGrid::CellEditor() const
 
 bool TFDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
-    if (ColumnReadOnly(index.column()))
+    if (ColumnReadOnly(index.column()) || isColumnHidden(index.column()))
         return false;
     TField* f = ColumnField(index.column());
     if (f && (f->DataType() == TFieldType::ftBoolean || f->IsBlob()))

@@ -231,6 +231,31 @@ TEST_F(GridFixture, HiddenFirstColumnIsNeverTheCurrentOne)
     EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
 }
 
+// A hidden column chosen as the current one (by a window focusing its field,
+// by a view) takes no typed text: the key opens the editor of the column the
+// grid shows as current, where the user sees what is typed and stored.
+TEST_F(GridFixture, TypingWithAHiddenColumnChosenEditsTheShownCurrentColumn)
+{
+    const int nazev = Column(QStringLiteral("Nazev"));
+    const int castka = Column(QStringLiteral("Castka"));
+    grid->setColumnHidden(Column(QStringLiteral("Klic")), true);
+    grid->setColumnHidden(castka, true);
+    QApplication::processEvents();
+    grid->SetSelectedIndex(castka);
+    EXPECT_EQ(grid->SelectedIndex(), nazev);
+    EXPECT_EQ(grid->currentIndex().column(), nazev);
+    Type(QStringLiteral("Ab"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr) << "the typed key opens an editor that keeps the focus";
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("Ab"));
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(QLatin1Char('|')).toStdString();
+    Press(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(data.Stored(1, QStringLiteral("Nazev")).toString(), QStringLiteral("Ab"));
+    EXPECT_EQ(data.Stored(1, QStringLiteral("Castka")).toDouble(), 10.0);
+}
+
 TEST_F(GridFixture, CtrlDeleteDeletesTheMarkedRowsNotTheCurrentOne)
 {
     TMarkedRows& marks = data.Table().MarkedRows();

@@ -262,6 +262,62 @@ TEST_P(InvoiceData, ItemAmountCascadeReadsRecomputedLineTotal)
     p.Cancel();
 }
 
+// A rate typed into an item classes it against the header's rates: the
+// basic one first, then the reduced one, then zero; another rate keeps the
+// class it had. Without a rate, or on a header without a VAT date, the
+// class and the VAT type are emptied; a received item without a type takes
+// the header's once it has a rate again.
+TEST_P(InvoiceData, ItemRateClassAgainstTheHeadersRates)
+{
+    const QStringList header = {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s,        u"DatumDPH"_s,
+                                u"SazbaDPHz"_s, u"SazbaDPHs"_s,  u"TypDPH"_s,  u"PocetPolozek"_s};
+    Insert(u"SPFH.DB"_s, header, {u"FP"_s, u"0001"_s, u"FP0001"_s, u"CZK"_s, QDate(2008, 3, 1), 19.0, 9.0, u"PD"_s, 1});
+    Insert(u"SPFH.DB"_s, header, {u"FP"_s, u"0002"_s, u"FP0002"_s, u"CZK"_s, QVariant(), 19.0, 9.0, u"PD"_s, 1});
+    AddItem(true, u"FP"_s, u"0001"_s, 1, 19, 100);
+    AddItem(true, u"FP"_s, u"0002"_s, 2, 19, 100);
+    TFTable& h = Header(true);
+    TFTable& p = S().taPrijateFaktP;
+    h.Refresh();
+    const struct {
+        const char* doklad;
+        QVariant rate;
+        const char* typSazby;  // nullptr: emptied
+        const char* typDPH;
+    } steps[] = {
+        {"FP0001", 9.0, "S", "PD"},
+        {"FP0001", 19.0, "Z", "PD"},
+        {"FP0001", 0.0, "0", "PD"},
+        {"FP0001", 5.0, "0", "PD"},
+        {"FP0001", QVariant(), nullptr, nullptr},
+        {"FP0001", 9.0, "S", "PD"},
+        {"FP0002", 9.0, nullptr, "PD"},
+        {"FP0002", 19.0, nullptr, "PD"},
+    };
+    QString current;
+    for (const auto& s : steps) {
+        SCOPED_TRACE(::testing::Message() << s.doklad << " " << s.rate.toString().toStdString());
+        if (current != QString::fromLatin1(s.doklad)) {
+            current = QString::fromLatin1(s.doklad);
+            if (p.State() != dataset::TDataSetState::dsBrowse)
+                p.Cancel();
+            ASSERT_TRUE(h.Locate(u"DokladS"_s, QString::fromLatin1(s.doklad)));
+            p.Refresh();
+            ASSERT_FALSE(p.IsEmpty());
+            p.Edit();
+        }
+        F(p, u"SazbaDPH"_s)->SetValue(s.rate);
+        if (s.typSazby)
+            EXPECT_EQ(F(p, u"TypSazby"_s)->AsString(), QString::fromLatin1(s.typSazby));
+        else
+            EXPECT_TRUE(F(p, u"TypSazby"_s)->IsNull()) << F(p, u"TypSazby"_s)->AsString().toStdString();
+        if (s.typDPH)
+            EXPECT_EQ(F(p, u"TypDPH"_s)->AsString(), QString::fromLatin1(s.typDPH));
+        else
+            EXPECT_TRUE(F(p, u"TypDPH"_s)->IsNull()) << F(p, u"TypDPH"_s)->AsString().toStdString();
+    }
+    p.Cancel();
+}
+
 TEST_P(InvoiceData, ReceivedItemRoundsLineAndIgnoresDiscount)
 {
     Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Mena"_s, u"PocetPolozek"_s},
@@ -1212,6 +1268,30 @@ TEST_P(InvoiceData, CalculatedVatTypeAndPostingModeTexts)
         EXPECT_EQ(F(h, u"CaKurzTxt"_s)->AsString(), u"Kurz"_s);
         EXPECT_TRUE(F(h, u"CaStavUhrad"_s)->AsString().isEmpty());
         EXPECT_DOUBLE_EQ(F(h, u"CaVyrovnanoVlastni"_s)->AsFloat(), 0.0);
+    }
+}
+
+// A new header's posting mode: the company's default in double-entry books,
+// "N" in single-entry ones, and "N" for a received invoice of a company
+// keeping its VAT by the Slovak rules (an issued one keeps the default).
+TEST_P(InvoiceData, NewHeaderPostingModeFollowsTheBooksAndTheSlovakRules)
+{
+    const struct {
+        const char* kind;
+        bool slovak, received;
+        const char* expected;
+    } cases[] = {
+        {"P", false, true, "A"}, {"P", false, false, "A"}, {"P", true, true, "N"},  {"P", true, false, "A"},
+        {"J", false, true, "N"}, {"J", false, false, "N"}, {"J", true, false, "N"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kind << (c.slovak ? " slovak" : "") << (c.received ? " PF" : " VF"));
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.kind));
+        SetFirma({u"ImplZpusobUctovani"_s, u"DPHSlovensko"_s}, {u"A"_s, c.slovak});
+        TFTable& h = Header(c.received);
+        h.Insert();
+        EXPECT_EQ(F(h, u"ZpusobUctovani"_s)->AsString(), QString::fromLatin1(c.expected));
+        h.Cancel();
     }
 }
 
