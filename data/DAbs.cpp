@@ -9,7 +9,6 @@
 #include "foundation/FDBTable.h"
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
-#include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordValues.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/SaveUnit.h"
@@ -123,6 +122,14 @@ void TdmAbs::Create()
 
 void TdmAbs::SetAccessEntity(TFTable& table, int entity) { SetAccessRight(table, entity, 0); }
 
+void TdmAbs::SetAccessEntity(TFTable& table, int entity, std::function<bool()> systemWrite)
+{
+    SetAccessRight(table, entity, 0);
+    for (TTableRights& r : m_rights)
+        if (r.table == &table)
+            r.systemWrite = std::move(systemWrite);
+}
+
 void TdmAbs::SetAccessRight(TFTable& table, int entity, int rightId)
 {
     Q_ASSERT_X(!m_created, "SetAccessEntity", "prava se nastavuji pred Create");
@@ -170,8 +177,9 @@ void TdmAbs::AttachRightsChecks(TFTable& table, const TTableRights& rights)
     };
     // The table runs the check before any handler of the change, and
     // detaching its handlers leaves it in place.
-    table.OnSysCheckRights = [forOtherSave, refusal](TFTable& ds, TTableChange tableChange) {
-        if (forOtherSave(ds))
+    table.OnSysCheckRights = [forOtherSave, refusal, systemWrite = rights.systemWrite](TFTable& ds,
+                                                                                       TTableChange tableChange) {
+        if (forOtherSave(ds) || (systemWrite && systemWrite()))
             return;
         Change change = Change::Edit;
         switch (tableChange) {
@@ -226,12 +234,15 @@ void TdmAbs::DoWriteSysInfo(TDataSet& dataSet)
             f->SetAsDateTime(QDateTime::currentDateTime());
     } catch (const dataset::EAbort&) {
         throw;
+    } catch (const dataset::ERefused&) {
+        throw;
     } catch (const std::exception& e) {
         const QString msg = dynamic_cast<const dataset::EDatabaseError*>(&e)
                                 ? static_cast<const dataset::EDatabaseError&>(e).message()
                                 : QString::fromUtf8(e.what());
-        MsgBoxError(QStringLiteral("Chyba v DoWriteSysInfo ") + dataSet.Name(), msg);
-        dataset::Abort();
+        dataset::TRefusal(kRefusalStampNotWritten,
+                          QStringLiteral("Chyba v DoWriteSysInfo ") + dataSet.Name() + QLatin1Char('\n') + msg)
+            .Raise();
     }
 }
 

@@ -33,6 +33,8 @@ namespace pelorn::data {
 // The code of the period check's refusal: a record outside the processed
 // period is neither edited, deleted nor stored.
 inline const QString kRefusalOutOfPeriod = QStringLiteral("OutOfPeriod");
+// The user and time stamps of a record being stored could not be set.
+inline const QString kRefusalStampNotWritten = QStringLiteral("StampNotWritten");
 
 // One generator of unique values for an import: one field of a table's
 // primary or unique index, with the value it started from, the value it is
@@ -111,9 +113,11 @@ public:
 
     virtual void OpenTables() {}
     // Uzivatel := the current user's ID, Zmeneno := now, in edit or insert
-    // state, for the fields the dataset has. A failure raises (after an
-    // error box "Chyba v DoWriteSysInfo <name>"): no record is stored
-    // without its stamps.
+    // state, for the fields the dataset has. A failure refuses the save
+    // (dataset::ERefused, code kRefusalStampNotWritten, "Chyba v
+    // DoWriteSysInfo <name>" and the failure's text on the next line): no
+    // record is stored without its stamps. It runs inside the save's unit,
+    // so it shows nothing; the window that started the save shows the text.
     virtual void DoWriteSysInfo(dataset::TDataSet& dataSet);
     // Outside the processed period: refused (dataset::ERefused) with code
     // kRefusalOutOfPeriod and "Záznam nelze editovat|smazat|uložit, protože
@@ -215,6 +219,12 @@ public:
     // nothing is written. Writes that a rule makes for another record's
     // save (a master row's total) are no entry points and are not checked.
     void SetAccessEntity(TFTable& table, int entity);
+    // The same, except for the writes the program makes itself while
+    // SystemWrite answers true (the client list brought into line with the
+    // companies): they store what the program derives, not what the user
+    // typed, and pass for every user; the table's other changes need the
+    // rights as above.
+    void SetAccessEntity(TFTable& table, int entity, std::function<bool()> systemWrite);
     // The same for a function entity: every change of the table needs the
     // one function right (the company settings' own bank accounts: right
     // 102 of entity 7010).
@@ -249,7 +259,8 @@ private:
     struct TTableRights {
         const dataset::TDataSet* table;  // not owned
         int entity;
-        int right;  // a function right, or 0 for the levels of an agenda
+        int right;                          // a function right, or 0 for the levels of an agenda
+        std::function<bool()> systemWrite;  // while true the program writes and no right is needed
     };
     void AttachRightsChecks(TFTable& table, const TTableRights& rights);
 

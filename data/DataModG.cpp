@@ -7,10 +7,12 @@
 #include "data/QDataGlobals.h"
 #include "data/QGNotify.h"
 #include "data/QGRegisters.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FDateUtils.h"
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/QGGenUtils.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -40,6 +42,9 @@ constexpr int kEntityFinUrad = EntityFinancniUrady;
 constexpr int kEntityOdpSazby = EntityOdpisoveSazby;
 constexpr int kEntityKalendar = EntityKalendar;
 constexpr int kEntitySouvz = EntitySouvztaznosti;
+// The clients of a tax adviser, edited in the client-management window of
+// that entity.
+constexpr int kEntityKlienti = EntityAdresar;
 
 const char* const kDayNames[] = {"pondělí", "úterý", "středa", "čtvrtek", "pátek", "sobota", "neděle"};
 
@@ -154,6 +159,11 @@ void TdmG::AttachHandlers()
     SetAccessEntity(taOdpSazby, kEntityOdpSazby);
     SetAccessEntity(taKalendar, kEntityKalendar);
     SetAccessEntity(taSouvz, kEntitySouvz);
+    // A client's own fields and payment calendar are the user's edits and
+    // need the rights; the client rows brought into line with the
+    // companies are the program's own writes, stored for every user.
+    SetAccessEntity(taPoplatnici, kEntityKlienti, [this] { return m_clientSyncActive; });
+    SetAccessEntity(taPoplatniciDK, kEntityKlienti);
 
     // The check lists and the question are asked before the save's unit.
     Rules(taObce).Before(TSaveOp::Post, [this](TDataSet&) {
@@ -737,6 +747,9 @@ void TdmG::DeleteToDo(int klic)
 
 void TdmG::DeleteClientDetailRows(int id)
 {
+    // The user's delete of a client's calendar needs the right to delete.
+    (CurrentUser ? CurrentUser->DeleteRefusal(kEntityKlienti) : TBoUser::RightRefusal(RightFull, kEntityKlienti))
+        .RaiseIfRefused();
     try {
         db::Database& database = GeneralSharedDb();
         auto tx = database.begin();

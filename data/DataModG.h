@@ -236,13 +236,18 @@ public:
     // --- clients of a tax adviser -------------------------------------------------------------
     // While off, rows of GKLIENTI can be neither inserted nor deleted
     // through taPoplatnici (a silent abort); the clients window switches it
-    // on while it brings the table into line with the companies.
+    // on while it brings the table into line with the companies. The client
+    // rows and their payment calendars are guarded by the entity of the
+    // client-management window (6020); while the flag is on, the writes of
+    // the client rows are the program's own and need no right.
     bool ClientSyncActive() const { return m_clientSyncActive; }
     void SetClientSyncActive(bool value) { m_clientSyncActive = value; }
     // Deletes every detail row of the client in one transaction (as when the
     // client itself is removed); a failure shows "Chyba při mazání osob. ..."
-    // and aborts silently with nothing deleted. A single detail row is
-    // deleted on its own through taPoplatniciDK.
+    // and aborts silently with nothing deleted; without the user's right to
+    // delete on the client-management entity it is refused
+    // (dataset::ERefused, kRefusalRightMissing) before anything. A single
+    // detail row is deleted on its own through taPoplatniciDK.
     void DeleteClientDetailRows(int id);
 
     // A company as its client row takes it over (its row of GFIRMY).

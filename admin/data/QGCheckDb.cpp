@@ -409,6 +409,18 @@ QStringList MissingIndexes(db::Database& database, const QString& stored, const 
     return missing;
 }
 
+const QString kMissingFieldText = QStringLiteral("Chybí údaj ");
+
+// The fields of the definition the stored table lacks, as problems
+// ("Chybí údaj <field>").
+QStringList MissingFields(db::Database& database, const db::TableDef& def)
+{
+    QStringList problems;
+    for (const QString& field : database.missingFields(def))
+        problems << kMissingFieldText + field;
+    return problems;
+}
+
 // Reports what a rebuild of the table's file could not keep of this table.
 bool ReportSalvageLoss(TReporter& report, TSalvageRecord& salvage, const QString& stored)
 {
@@ -488,6 +500,7 @@ void CheckDatabase(const TCheckDatabaseParams& p)
                 indexesOnly = integrity.indexesOnly;
                 const QStringList missing = MissingIndexes(database, stored, def);
                 problems += missing;
+                problems += MissingFields(database, def);
             } catch (const db::EngineError& e) {
                 verifyRan = false;
                 tableOk = false;
@@ -496,10 +509,11 @@ void CheckDatabase(const TCheckDatabaseParams& p)
             report.Progress(0, 100, QStringLiteral("data tabulky"));
             if (verifyRan) {
                 for (const QString& problem : problems)
-                    report(
-                        0, 1,
-                        problem.startsWith(QLatin1String("Chybí index")) || indexesOnly ? kCodeIndex : kCodeDamagedRows,
-                        problem);
+                    report(0, 1,
+                           problem.startsWith(kMissingFieldText)                             ? kCodeMissingField
+                           : problem.startsWith(QLatin1String("Chybí index")) || indexesOnly ? kCodeIndex
+                                                                                             : kCodeDamagedRows,
+                           problem);
                 errorsFound = !problems.isEmpty();
                 if (errorsFound)
                     tableOk = false;
@@ -534,10 +548,13 @@ void CheckDatabase(const TCheckDatabaseParams& p)
                                .arg(QFileInfo(record.Result.originalKeptAs).fileName()));
                     lost = ReportSalvageLoss(report, Salvages().back(), stored);
                 } else {
+                    // A table of an earlier build gets the fields the
+                    // definition added, with their defaults; its rows stay.
+                    database.addMissingFields(def);
                     database.rebuildIndexes(def);
                 }
                 const db::TableIntegrity after = db::checkTableIntegrity(database, stored);
-                const QStringList missing = MissingIndexes(database, stored, def);
+                const QStringList missing = MissingIndexes(database, stored, def) + MissingFields(database, def);
                 rec.RecordCount = SafeRowCount(database, stored);
                 if (after.problems.isEmpty() && missing.isEmpty()) {
                     tableOk = !lost;

@@ -66,6 +66,8 @@ inline constexpr int kCodeException = 39;
 inline constexpr int kCodeMissingTable = 1;
 inline constexpr int kCodeIndex = 2;
 inline constexpr int kCodeDamagedRows = 3;
+// A field of the definition the stored table lacks (a table of an earlier build).
+inline constexpr int kCodeMissingField = 4;
 
 // Phase states.
 enum : int { kNotStarted = 0, kRunning = 1, kFinished = 2, kCancelled = 3 };

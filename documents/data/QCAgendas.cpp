@@ -21,7 +21,7 @@ const std::vector<TCAgenda>& DocumentAgendas()
          {&TdmC::taPrevPrik, &TdmC::taPrevPrikP}},
         {{"TfmCIntDokl", "miLInterniDoklady", "ShowCIntDoklForm", EntityInterniDoklady, bkAllKinds, true},
          {&TdmC::taIntDokl, &TdmC::taIntDoklSD}},
-        {{"TfmCPZ", "miLPZ", "ShowCPZForm", EntityPohledavkyZavazky, bkAllKinds, true}, {&TdmC::taPZ}},
+        {{"TfmCPZ", "miLPZ", "ShowCPZForm", EntityPohledavkyZavazky, bkAllKinds, true}, {&TdmC::taPZ, &TdmC::taPZZ}},
         {{"TfmCDenik", "miCDenik", "ShowCDenikForm", EntityDenik, bkAllKinds, true}, {&TdmC::taDenik}},
         {{"TfmCUzavOp", "miCUzaverkoveOperace", "ShowCUzavOpForm", EntityUzaverkoveOperace, bkSingleEntry, false},
          {&TdmC::taUzavOp}},

@@ -20,9 +20,9 @@ struct TCAgenda {
 };
 
 // The module's windows, each declared once: the cash book, the bank
-// statements, the internal documents, the receivables and payables, the
-// payment orders (each a header with its items), the journal and the
-// closing operations of single-entry books.
+// statements, the internal documents, the payment orders (each a header
+// with its items), the receivables and payables with their payments rows,
+// the journal and the closing operations of single-entry books.
 const std::vector<TCAgenda>& DocumentAgendas();
 // The declaration of a window class of the module; a class not declared is
 // a programming error.

@@ -704,10 +704,86 @@ void Database::rebuildIndexes(const TableDef& def)
                 present.fields.push_back(*f);
         writeCatalog(present, stored, true);
     } else {
-        writeCatalog(def, stored, false);
+        // The checks are numbered by the catalogue's fields, whose order is
+        // the table's: a field added by a later build stands after the
+        // fields the table had, wherever the definition puts it.
+        const TableDef recorded = tableDef(stored);
+        TableDef placed = def;
+        placed.checks.clear();
+        for (ValCheckDef c : def.checks) {
+            if (c.fieldNo < 1 || c.fieldNo > int(def.fields.size()))
+                continue;
+            const QString& name = def.fields[size_t(c.fieldNo - 1)].name;
+            for (size_t i = 0; i < recorded.fields.size(); ++i)
+                if (recorded.fields[i].name.compare(name, Qt::CaseInsensitive) == 0) {
+                    c.fieldNo = int(i) + 1;
+                    placed.checks.push_back(c);
+                    break;
+                }
+        }
+        writeCatalog(placed, stored, false);
     }
     tx.commit();
     forgetStatementsOn(m_cache, stored);
+}
+
+QStringList Database::missingFields(const TableDef& def)
+{
+    const QString stored = requireTable(def.storedName());
+    QStringList present;
+    for (const auto& column : connection().tableColumns(stored))
+        present << column.first;
+    QStringList missing;
+    for (const FieldDef& f : def.fields)
+        if (!present.contains(f.name, Qt::CaseInsensitive))
+            missing << f.name;
+    return missing;
+}
+
+QStringList Database::addMissingFields(const TableDef& def)
+{
+    Transaction tx(*this);
+    const QString stored = requireTable(def.storedName());
+    const QStringList missing = missingFields(def);
+    if (missing.isEmpty())
+        return {};
+    // What the catalogue knows of the table; a table it does not know has
+    // the defined fields it holds recorded first.
+    TableDef recorded = tableDef(stored);
+    const bool catalogued =
+        scalar(QStringLiteral("select count(*) from pelorn_fields where TableName = ?"), {stored}).toLongLong() > 0;
+    if (!catalogued) {
+        recorded.fields.clear();
+        for (const auto& column : connection().tableColumns(stored))
+            if (const FieldDef* f = def.field(column.first))
+                recorded.fields.push_back(*f);
+        recorded.checks.clear();
+    }
+    QString script;
+    for (const QString& name : missing) {
+        const FieldDef& f = *def.field(name);
+        SqlBuilder q;
+        q.raw(QStringLiteral("alter table ")).ident(stored).raw(QStringLiteral(" add column "));
+        q.ident(f.name).raw(QLatin1Char(' ') + sqlType(f.type));
+        const int definedNo = int(&f - def.fields.data()) + 1;
+        recorded.fields.push_back(f);
+        for (const ValCheckDef& c : def.checks) {
+            if (c.fieldNo != definedNo)
+                continue;
+            if (c.defaultValue.isValid() && !c.defaultValue.isNull())
+                q.raw(QStringLiteral(" default ") + defaultLiteral(f.type, c.defaultValue));
+            // The check goes with the field to its place in the catalogue.
+            ValCheckDef moved = c;
+            moved.fieldNo = int(recorded.fields.size());
+            recorded.checks.push_back(moved);
+        }
+        script += q.sql() + QStringLiteral(";\n");
+    }
+    connection().execScript(script);
+    writeCatalog(recorded, stored, true);
+    tx.commit();
+    forgetStatementsOn(m_cache, stored);
+    return missing;
 }
 
 void Database::dropTable(const QString& name)

@@ -201,6 +201,16 @@ public:
     // the definition's indexes, checks and language driver in the catalogue;
     // the fields and records stay. One transaction: on failure nothing changes.
     void rebuildIndexes(const TableDef& def);
+    // Adds to an existing table the fields of the definition it lacks (a
+    // table made by an earlier build of the definition), each with the
+    // definition's default, and records them in the catalogue after the
+    // fields it knows; the fields and rows it has stay. One transaction: on
+    // failure nothing changes. Answers the names of the fields added, in
+    // the definition's order. Raises TableMissing.
+    QStringList addMissingFields(const TableDef& def);
+    // The fields of the definition the stored table lacks, in the
+    // definition's order. Raises TableMissing.
+    QStringList missingFields(const TableDef& def);
     void dropTable(const QString& name);
     QString languageDriver(const QString& table);
     void setLanguageDriver(const QString& table, const QString& driver);

@@ -33,8 +33,11 @@ bool MakeTables(Database& db, const std::vector<TableDef>& tables, const TMakeTa
             db.createTable(def);
         } catch (const EngineError& e) {
             if (e.code() == EngineErrorCode::TableExists && db.tableExists(def.storedName())) {
-                // Fields and records stay; the indexes are made anew from the
-                // definition in one transaction, so a failure leaves the old ones.
+                // Fields and records stay; the fields a later build defines
+                // are added, and the indexes are made anew from the
+                // definition, each in one transaction, so a failure leaves
+                // the table as it was.
+                db.addMissingFields(def);
                 db.rebuildIndexes(def);
                 continue;
             }

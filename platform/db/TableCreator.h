@@ -17,11 +17,13 @@ class Database;
 using TMakeTablesProgress = std::function<bool(int step, int total, const QString& tableName)>;
 
 // Makes every table of a unit in one database. Creates missing tables; an
-// existing table keeps its fields and records, its own indexes are dropped
-// and the definition's indexes made anew, in one transaction per table
-// (rolled back on failure, raising EngineError after the data sets were
-// reopened). Every open data set of the database's session is closed before
-// the work (after the step-0 call) and reopened afterwards, whatever happens.
+// existing table keeps its fields and records, gets the fields of the
+// definition it lacks (those a later build added, with their defaults), and
+// its own indexes are dropped and the definition's indexes made anew, each
+// step in one transaction (rolled back on failure, raising EngineError after
+// the data sets were reopened). Every open data set of the database's
+// session is closed before the work (after the step-0 call) and reopened
+// afterwards, whatever happens.
 // The database is opened when closed and left open.
 // Answers true when every table was made; false when the callback stopped it
 // or a table could not be created (each failure appended to *failures as

@@ -416,5 +416,39 @@ TEST_P(TableRules, AnotherStationSavesWhileAConfirmationIsOpen)
     EXPECT_EQ(VehicleKm(u"5B"_s), 7);
 }
 
+// A record whose stamps cannot be set is not stored: the save's unit rolls
+// back and the save refuses with the failure's text for the window to show;
+// no box opens while the unit is open. Once the stamps can be written the
+// same record stores.
+TEST_P(TableRules, StampThatCannotBeWrittenRefusesTheSaveWithoutABox)
+{
+    TFTable& t = m_agenda->taAuta;
+    TField* zmeneno = t.FieldByName(u"Zmeneno"_s);
+    zmeneno->OnChange = [](TField&) { throw std::runtime_error("hodiny stanice nejdou"); };
+    bool askedInUnit = false;
+    TAnsweringBoxes boxes([&](const QString&) {
+        askedInUnit = askedInUnit || UnitOpen() || m_shared->transactionDepth() > 0;
+        return IDYES;
+    });
+    t.Insert();
+    t.FieldByName(u"Vozidlo"_s)->SetAsString(u"6A"_s);
+    try {
+        t.Post();
+        ADD_FAILURE() << "stored without its stamps";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), kRefusalStampNotWritten);
+        EXPECT_EQ(e.Refusal().Message(), u"Chyba v DoWriteSysInfo taAuta\nhodiny stanice nejdou"_s);
+    }
+    EXPECT_FALSE(askedInUnit);
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'\n').toStdString();
+    EXPECT_EQ(t.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Vehicles(u"6A"_s), 0);
+    EXPECT_EQ(m_shared->transactionDepth(), 0);
+
+    zmeneno->OnChange = {};
+    t.Post();
+    EXPECT_EQ(Vehicles(u"6A"_s), 1);
+}
+
 }  // namespace
 }  // namespace pelorn::data::test

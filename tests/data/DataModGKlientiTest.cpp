@@ -8,7 +8,10 @@
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QAccessEntities.h"
 #include "data/QGShippedRegisters.h"
+#include "data/QboAccessRights.h"
+#include "platform/dataset/Refusal.h"
 
 #include "data/tables/MakeTables.h"
 #include "platform/dataset/TField.h"
@@ -18,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace pelorn;
 using namespace pelorn::data;
@@ -41,6 +47,8 @@ protected:
         m_shared = &programDb();
         ASSERT_TRUE(tables::MakeTablesG1(*m_local));
         CurrentUser->SetID(3);
+        // The adviser may change the clients and their payment calendars.
+        CurrentUser->SetRight(FirmaAll, EntityAdresar, true, RightFull);
         PrgParam->SetIdStanice(u"ST1"_s);
         m_dmG = std::make_unique<TdmG>();
         dmG = m_dmG.get();
@@ -201,4 +209,59 @@ TEST_P(Klienti, PendingEditIsStoredAndPositionAndFilterStay)
     // An unknown client is not found; the list stays where it was.
     EXPECT_FALSE(m_dmG->LocateClient(3));
     EXPECT_FALSE(m_dmG->LocateClient(0));
+}
+
+// Bringing the client rows into line with the companies is the program's
+// own write: a user who may only read the client-management agenda still
+// gets every company's row, renamed, new or removed with its payment
+// calendar. His own changes of a client and of its calendar are refused for
+// want of the right, with nothing written; with the right they are stored.
+TEST_P(Klienti, SyncWritesForEveryUserWhileEditsNeedTheRights)
+{
+    m_dmG->SyncClientsWithFirmy({Firma(2, u"Alfa"_s), Firma(3, u"Beta"_s)});
+    ASSERT_TRUE(m_dmG->LocateClient(3));
+    AddFees(2);
+    const auto grant = [](int level) {
+        for (int l : {RightNone, RightRead, RightAppend, RightEditOwn, RightEditAll, RightFull})
+            CurrentUser->SetRight(FirmaAll, EntityAdresar, l == level, l);
+    };
+    grant(RightRead);
+    TKlient alfa = Firma(2, u"Alfa2"_s);
+    alfa.Nazev = u"Alfa a syn"_s;
+    m_dmG->SyncClientsWithFirmy({alfa, Firma(4, u"Gama"_s)});
+    EXPECT_EQ(Rows(u"GKLIENTI.DB"_s), 2);
+    EXPECT_EQ(Client(2, u"Nazev"_s), u"Alfa a syn"_s);
+    EXPECT_EQ(Client(4, u"Oznaceni"_s), u"Gama"_s);
+    EXPECT_EQ(Rows(u"GKLIENTIDK.DB"_s), 0);
+
+    auto& t = m_dmG->taPoplatnici;
+    auto& dk = m_dmG->taPoplatniciDK;
+    t.SetConfirmUsrPost(false);
+    dk.SetConfirmUsrPost(false);
+    ASSERT_TRUE(m_dmG->LocateClient(2));
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a change of the client", [&] { t.Edit(); }},
+        {"a new fee", [&] { dk.Append(); }},
+        {"the calendar deleted", [&] { m_dmG->DeleteClientDetailRows(2); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        try {
+            change();
+            ADD_FAILURE() << "allowed without the right";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), kRefusalRightMissing);
+        }
+        EXPECT_EQ(t.State(), dataset::TDataSetState::dsBrowse);
+        EXPECT_EQ(dk.State(), dataset::TDataSetState::dsBrowse);
+    }
+    EXPECT_TRUE(Client(2, u"Kod"_s).isEmpty());
+
+    grant(RightFull);
+    t.Edit();
+    t.FieldByName(u"Kod"_s)->SetValue(u"A-01"_s);
+    t.Post();
+    EXPECT_EQ(Client(2, u"Kod"_s), u"A-01"_s);
+    AddFees(1);
+    EXPECT_EQ(Rows(u"GKLIENTIDK.DB"_s, SqlBuilder::equals({u"Id"_s}, {2})), 1);
 }

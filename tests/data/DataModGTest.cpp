@@ -47,7 +47,7 @@ protected:
         m_shared = &programDb();
         LoadShippedRegisters(*m_shared, TShippedPart::Shared);
         CurrentUser->SetID(3);
-        for (int entity : {7210, 7220, 7230, 7240, 7250, 6050, 1130})
+        for (int entity : {7210, 7220, 7230, 7240, 7250, 6050, 1130, 6020})
             CurrentUser->SetRight(FirmaAll, entity, true, RightFull);
         m_dmG = std::make_unique<TdmG>();
         dmG = m_dmG.get();

@@ -405,8 +405,18 @@ bool TdmSSklad::OfferObjednavkaItems(const QString& value)
     if (MsgBoxQuestion(caption, u"Chcete načíst položky objednávky %1 ?"_s.arg(value), MB_YESNO) != IDYES)
         return true;
     QString reason;
-    if (LoadObjednavkaItems(rada, cislo, reason))
+    dataset::TRefusal decision;
+    if (LoadObjednavkaItems(rada, cislo, reason, {}, &decision))
         return true;
+    if (decision.IsDecision()) {
+        // Asked now that the load's unit has rolled back; "yes" loads again.
+        if (MsgBoxError(decision.Caption(), decision.Message(), MB_YESNO) == IDYES) {
+            if (LoadObjednavkaItems(rada, cislo, reason, true))
+                return true;
+        } else {
+            reason = u"Výdej pod minimální množství nebyl potvrzen."_s;
+        }
+    }
     MsgBoxInfo(caption, u"Nepodařilo se načíst objednávku z důvodu: %1\nOpakujte operaci později."_s.arg(reason));
     return false;
 }
@@ -438,11 +448,16 @@ void TdmSSklad::OfferObjednavkaItemsAtFirstStore()
             .Raise();
     if (!*load)
         return;
-    // The lines are stored with the document or not at all.
+    // The lines are stored with the document or not at all; issues below
+    // the minimum are asked after the unit and stored on the retry.
     QString reason;
-    if (!LoadObjednavkaItems(rada, cislo, reason))
+    dataset::TRefusal decision;
+    if (!LoadObjednavkaItems(rada, cislo, reason, h.Decision(kDecisionBelowMinimum), &decision)) {
+        if (decision.IsDecision())
+            decision.Raise();
         RefuseInUnit(kRefusalOrderItemsNotLoaded,
                      u"Nepodařilo se načíst objednávku z důvodu: %1\nOpakujte operaci později."_s.arg(reason));
+    }
 }
 
 bool TdmSSklad::IsObjInPeriod() const

@@ -441,9 +441,12 @@ bool TdmSSklad::UpdateObjednavkaStav(const QString& designation)
     return true;
 }
 
-bool TdmSSklad::LoadObjednavkaItems(const QString& rada, const QString& cislo, QString& reason)
+bool TdmSSklad::LoadObjednavkaItems(const QString& rada, const QString& cislo, QString& reason,
+                                    std::optional<bool> belowMinimum, dataset::TRefusal* decision)
 {
     reason.clear();
+    if (decision)
+        *decision = {};
     db::Database& database = SharedDb();
     TFTable& p = taSklOperP;
     const QStringList fields = {u"Sklad"_s,     u"PolozkaSkladu"_s, u"Text"_s,      u"Jednotka"_s,
@@ -490,6 +493,7 @@ bool TdmSSklad::LoadObjednavkaItems(const QString& rada, const QString& cislo, Q
         // their movements and the items' stock, under the header as it is
         // being edited.
         TSklOperLineBulk bulk(*this);
+        bulk.SetBelowMinimumDecision(belowMinimum);
         bulk.BeginDocument([&h](const QString& name) { return h.FieldByName(name)->Value(); });
         {
             std::vector<std::pair<QString, QString>> items;
@@ -560,6 +564,16 @@ bool TdmSSklad::LoadObjednavkaItems(const QString& rada, const QString& cislo, Q
                 reason = error;
                 ok = false;
                 break;
+            }
+        }
+        if (ok) {
+            // Issues below the minimum without the user's answer: nothing
+            // stays, and the question goes to the caller.
+            if (const dataset::TRefusal pending = bulk.PendingDecision()) {
+                reason = pending.Message();
+                if (decision)
+                    *decision = pending;
+                ok = false;
             }
         }
         if (ok) {

@@ -4,7 +4,6 @@
 #include "data/DataModLsys.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
-#include "foundation/FMsgBoxes.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
@@ -14,6 +13,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
+#include "warehouse/data/QSRefusals.h"
 
 #include <QDateTime>
 
@@ -402,21 +402,28 @@ bool TdmSSklad::CreateSklOperHeader(const TSSklOperHeader& header, QString& desi
 
 // --- is a series, kind or account in use ----------------------------------------------------------
 
-bool TdmSSklad::PlaceUsesValue(const SqlBuilder& query, const QString& caption)
+bool TdmSSklad::PlaceUsesValue(const std::function<SqlBuilder()>& query, const QString& caption, QStringList& unchecked)
 {
     try {
-        db::Statement st = SharedDb().prepare(query);
+        db::Statement st = SharedDb().prepare(query());
         return st.next();
     } catch (const db::EngineError&) {
-        // An unanswered check keeps the value: it counts as used.
-        MsgBoxError(caption, u"Nepodařilo se prověřit agendu. Opakujte později"_s);
+        // An unanswered check keeps the value: it counts as used, and the
+        // caller reports the failure outside any unit.
+        unchecked << caption;
         return true;
     }
 }
 
-bool TdmSSklad::IsDoklRadaUsedInS(const QString& rada, QStringList& list)
+dataset::TRefusal TdmSSklad::PlaceNotCheckedRefusal()
+{
+    return {kRefusalPlaceNotChecked, u"Nepodařilo se prověřit agendu. Opakujte později"_s};
+}
+
+bool TdmSSklad::IsDoklRadaUsedInS(const QString& rada, QStringList& list, QStringList& unchecked)
 {
     list.clear();
+    unchecked.clear();
     db::Database& database = SharedDb();
     const struct {
         QString place;
@@ -427,22 +434,16 @@ bool TdmSSklad::IsDoklRadaUsedInS(const QString& rada, QStringList& list)
         {u"Objednávky"_s, u"SOBJH.DB"_s},
         {u"Skladové operace"_s, u"SKLOPERH.DB"_s},
     };
-    for (const auto& p : places) {
-        bool used = true;
-        try {
-            used = PlaceUsesValue(UsesQuery(database, p.table, {u"DoklSRada"_s}, rada), p.place);
-        } catch (const db::EngineError&) {
-            MsgBoxError(p.place, u"Nepodařilo se prověřit agendu. Opakujte později"_s);
-        }
-        if (used)
+    for (const auto& p : places)
+        if (PlaceUsesValue([&] { return UsesQuery(database, p.table, {u"DoklSRada"_s}, rada); }, p.place, unchecked))
             list << p.place;
-    }
     return !list.isEmpty();
 }
 
-bool TdmSSklad::IsDruhUsedInS(const QString& druh, QStringList& list)
+bool TdmSSklad::IsDruhUsedInS(const QString& druh, QStringList& list, QStringList& unchecked)
 {
     list.clear();
+    unchecked.clear();
     db::Database& database = SharedDb();
     const struct {
         QString place;
@@ -453,16 +454,9 @@ bool TdmSSklad::IsDruhUsedInS(const QString& druh, QStringList& list)
         {u"Přijaté faktury"_s, u"SPFH.DB"_s},
         {u"Položky přijatých faktur"_s, u"SPFP.DB"_s},
     };
-    for (const auto& p : places) {
-        bool used = true;
-        try {
-            used = PlaceUsesValue(UsesQuery(database, p.table, {u"Druh"_s}, druh), p.place);
-        } catch (const db::EngineError&) {
-            MsgBoxError(p.place, u"Nepodařilo se prověřit agendu. Opakujte později"_s);
-        }
-        if (used)
+    for (const auto& p : places)
+        if (PlaceUsesValue([&] { return UsesQuery(database, p.table, {u"Druh"_s}, druh); }, p.place, unchecked))
             list << p.place;
-    }
     // The kinds the parameters give to the items of each type and to the
     // rounding line, issued invoices first.
     bool used = false;
@@ -478,7 +472,7 @@ bool TdmSSklad::IsDruhUsedInS(const QString& druh, QStringList& list)
                 break;
         }
     } catch (const db::EngineError&) {
-        MsgBoxError(u"Parametry skladu"_s, u"Nepodařilo se prověřit agendu. Opakujte později"_s);
+        unchecked << u"Parametry skladu"_s;
         used = true;
     }
     if (used)
@@ -486,9 +480,10 @@ bool TdmSSklad::IsDruhUsedInS(const QString& druh, QStringList& list)
     return !list.isEmpty();
 }
 
-bool TdmSSklad::IsUcetUsedInS(const QString& ucet, QStringList& list)
+bool TdmSSklad::IsUcetUsedInS(const QString& ucet, QStringList& list, QStringList& unchecked)
 {
     list.clear();
+    unchecked.clear();
     db::Database& database = SharedDb();
     // Without an answer on the method, every place is checked.
     QString metoda = u"A"_s;
@@ -516,13 +511,7 @@ bool TdmSSklad::IsUcetUsedInS(const QString& ucet, QStringList& list)
     for (const auto& p : places) {
         if (p.methodA && metoda != u"A"_s)
             continue;
-        bool used = true;
-        try {
-            used = PlaceUsesValue(UsesQuery(database, p.table, p.fields, ucet), p.caption);
-        } catch (const db::EngineError&) {
-            MsgBoxError(p.caption, u"Nepodařilo se prověřit agendu. Opakujte později"_s);
-        }
-        if (used)
+        if (PlaceUsesValue([&] { return UsesQuery(database, p.table, p.fields, ucet); }, p.caption, unchecked))
             list << p.place;
     }
     return !list.isEmpty();

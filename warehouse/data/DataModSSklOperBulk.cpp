@@ -4,13 +4,13 @@
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
-#include "foundation/FMsgBoxes.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "warehouse/data/DataModSSklad.h"
 #include "warehouse/data/QCenikItemLocks.h"
+#include "warehouse/data/QSRefusals.h"
 #include "warehouse/data/QSkladRules.h"
 
 #include <algorithm>
@@ -428,14 +428,19 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
                 issued);
             return false;
         }
-        if (issued > available - r.Float(u"MinMnozstvi"_s) &&
-            MsgBoxError(u"Ceník"_s,
-                        QString::asprintf("Výdejem %6.3f jednotek se dostanete pod mimnimální množství (%6.3f) "
-                                          "jednotek na skladě\r\nChcete přesto pokračovat ve výdeji",
-                                          issued, r.Float(u"MinMnozstvi"_s)),
-                        MB_YESNO) != IDYES) {
-            errorText = u"Výdej pod minimální množství nebyl potvrzen."_s;
-            return false;
+        // Below the minimum the run needs the user's decision, which is
+        // asked once the unit has ended: without it the line goes on and is
+        // remembered for the question, a "no" refuses the line.
+        if (issued > available - r.Float(u"MinMnozstvi"_s)) {
+            if (m_belowMinimum == std::optional<bool>(false)) {
+                errorText = u"Výdej pod minimální množství nebyl potvrzen."_s;
+                return false;
+            }
+            if (!m_belowMinimum)
+                m_belowMinimumLines.emplace_back(
+                    line.PolozkaSkladu, QString::asprintf("Výdejem %6.3f jednotek se dostanete pod minimální množství "
+                                                          "(%6.3f) jednotek na skladě",
+                                                          issued, r.Float(u"MinMnozstvi"_s)));
         }
     }
     db::Database& database = m_module.SharedDb();
@@ -539,8 +544,23 @@ bool TSklOperLineBulk::AppendLine(TSklOperLineValues& line, QString& errorText)
     return true;
 }
 
+dataset::TRefusal TSklOperLineBulk::PendingDecision() const
+{
+    if (m_belowMinimumLines.empty())
+        return {};
+    // One line as its own save asks; several each under their item.
+    QStringList lines;
+    for (const auto& [polozka, text] : m_belowMinimumLines)
+        lines << (m_belowMinimumLines.size() == 1 ? text : polozka + u": "_s + text);
+    return dataset::TRefusal::Confirm(kDecisionBelowMinimum,
+                                      lines.join(u"\r\n"_s) + u"\r\nChcete přesto pokračovat ve výdeji"_s, u"Ceník"_s);
+}
+
 void TSklOperLineBulk::Finish(bool headerTotals)
 {
+    // Nothing is finished while a decision is missing: the caller's unit
+    // rolls back, and the question is asked outside it.
+    PendingDecision().RaiseIfRefused();
     for (auto& [key, item] : m_items)
         WriteItem(key, item);
     if (headerTotals) {

@@ -719,7 +719,7 @@ dataset::TRefusal TdmSSklad::StockAvailability(const QString& sklad, const QStri
                                                    newQuantity));
     if (newQuantity > 0 && newQuantity > available - minMnozstvi)
         return dataset::TRefusal::Confirm(kDecisionBelowMinimum,
-                                          QString::asprintf("Výdejem %6.3f jednotek se dostanete pod mimnimální "
+                                          QString::asprintf("Výdejem %6.3f jednotek se dostanete pod minimální "
                                                             "množství (%6.3f) jednotek na skladě\r\nChcete přesto "
                                                             "pokračovat ve výdeji",
                                                             newQuantity, minMnozstvi),

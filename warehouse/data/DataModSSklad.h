@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -595,12 +596,17 @@ public:
     void ApplySklOperItemTemplate(const QString& text);
 
     // --- is a series, kind or account in use -----------------------------------------
-    // Each clears List and adds the places that use the value. A place whose
-    // check fails shows "Nepodařilo se prověřit agendu. Opakujte později"
-    // and counts as using it.
-    bool IsDoklRadaUsedInS(const QString& rada, QStringList& list);
-    bool IsDruhUsedInS(const QString& druh, QStringList& list);
-    bool IsUcetUsedInS(const QString& ucet, QStringList& list);
+    // Each clears List and Unchecked and adds to List the places that use
+    // the value. A place whose check fails counts as using it and its
+    // caption goes to Unchecked; nothing is shown here (the ledger may ask
+    // inside a save's unit): the caller shows PlaceNotCheckedRefusal,
+    // captioned by each unchecked place, once no unit is open.
+    bool IsDoklRadaUsedInS(const QString& rada, QStringList& list, QStringList& unchecked);
+    bool IsDruhUsedInS(const QString& druh, QStringList& list, QStringList& unchecked);
+    bool IsUcetUsedInS(const QString& ucet, QStringList& list, QStringList& unchecked);
+    // Code kRefusalPlaceNotChecked, "Nepodařilo se prověřit agendu. Opakujte
+    // později".
+    static dataset::TRefusal PlaceNotCheckedRefusal();
 
     // --- stock movements and the stock state ------------------------------------------
     // A line unit must hold a positive number of base units.
@@ -818,10 +824,17 @@ public:
     bool UpdateObjednavkaStav(const QString& designation);
     // Appends the stock items of the order to the current stock document;
     // false with the reason and nothing appended when one cannot be stored.
-    bool LoadObjednavkaItems(const QString& rada, const QString& cislo, QString& reason);
+    // An issue below an item's minimum needs BelowMinimum, the answer to
+    // kDecisionBelowMinimum: without it nothing is appended, the answer is
+    // false and Decision (when given) receives the question, to be asked
+    // outside any unit before loading again with the answer.
+    bool LoadObjednavkaItems(const QString& rada, const QString& cislo, QString& reason,
+                             std::optional<bool> belowMinimum = {}, dataset::TRefusal* decision = nullptr);
     // The offer of the items of the order Value (a designation) to the
     // current stock document: the unsaved-records refusals, the question,
-    // the loading. False when the loading failed (reported).
+    // the loading (and, once its unit has rolled back, the question of
+    // issues below the minimum, after which it loads again). False when the
+    // loading failed (reported).
     bool OfferObjednavkaItems(const QString& value);
     // The first store of a new stock document in the processed period, in
     // its unit after its own write: the order named in Objednavka is offered.
@@ -1062,9 +1075,9 @@ private:
     bool WriteByKey(TFTable& table, const QStringList& keyFields, const QVariantList& keyValues,
                     const QStringList& writable, const TSFieldValues& values, bool isNew, bool askUser,
                     const QString& keyGenerator, QString& errorText);
-    // Whether the statement finds a row; a failing statement shows the
-    // error box captioned Caption and counts as found.
-    bool PlaceUsesValue(const db::SqlBuilder& query, const QString& caption);
+    // Whether the statement Query builds finds a row; a statement that
+    // cannot be built or run counts as found and adds Caption to Unchecked.
+    bool PlaceUsesValue(const std::function<db::SqlBuilder()>& query, const QString& caption, QStringList& unchecked);
     // The steps of CreateSklOperHeader inside its unit; false with the reason.
     bool InsertSklOperHeader(const TSSklOperHeader& header, const QString& stored, QString& designation,
                              QString& errorText);

@@ -34,6 +34,9 @@ inline const QString kRefusalOrderStateNotRecalculated = QStringLiteral("OrderSt
 // reservations: not deleted.
 inline const QString kRefusalWarehouseInUse = QStringLiteral("WarehouseInUse");
 inline const QString kRefusalStockItemInUse = QStringLiteral("StockItemInUse");
+// A check whether a series, a kind or an account is used could not be
+// answered for a place (which then counts as using it).
+inline const QString kRefusalPlaceNotChecked = QStringLiteral("PlaceNotChecked");
 
 // Decisions a rule of the unit asks for (dataset::TRefusal::Confirm or
 // Choose), answered by the save path, which saves again.

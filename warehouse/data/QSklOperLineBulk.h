@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dataset/Refusal.h"
 #include "warehouse/data/QSRecord.h"
 #include "warehouse/data/QSklOperMovements.h"
 
@@ -43,7 +44,11 @@ struct TSklOperItemLine {
 //
 // A line that is refused (an item that is not in the price list, a unit of
 // no base units, a missing movement type, an issue above the stock, an item
-// another station holds) writes nothing. An engine failure reaches the
+// another station holds) writes nothing. Nobody is asked inside the unit:
+// an issue that takes an item below its minimum quantity needs the user's
+// decision (kDecisionBelowMinimum), which the caller gives before the run
+// (SetBelowMinimumDecision) or asks after the unit has rolled back
+// (PendingDecision), and then runs again with the answer. An engine failure reaches the
 // caller as the engine's exception; its unit of work then rolls back. Keep
 // the object until the unit has committed or rolled back: it holds the
 // items' record locks.
@@ -89,12 +94,25 @@ public:
     // Stores a line of the current document (its keys taken when it has
     // none) with its movements and their effect on the items; an issue is
     // tested against the item's stock under its lock, as a line's save
-    // does. False with the reason and nothing of the line written.
+    // does. False with the reason and nothing of the line written. An issue
+    // below the item's minimum is refused when the decision was "no"
+    // ("Výdej pod minimální množství nebyl potvrzen."), written when it was
+    // "yes", and written and remembered for PendingDecision when there is
+    // none yet.
     bool AppendLine(TSklOperLineValues& line, QString& errorText);
+    // The answer to the question of issues below the items' minimum, when
+    // the caller has it (a save run again after the question).
+    void SetBelowMinimumDecision(std::optional<bool> answer) { m_belowMinimum = answer; }
+    // The decision the lines so far need and do not have: a Confirm refusal
+    // kDecisionBelowMinimum whose question names every issue below its
+    // item's minimum; empty when none is needed. The caller rolls its unit
+    // back, asks outside it and runs again with the answer.
+    dataset::TRefusal PendingDecision() const;
     // Writes the items' stock and, unless HeaderTotals is false (a caller
     // that stores the totals itself), the documents' totals; inside the
     // unit of work, before its commit. The document view follows after the
-    // commit.
+    // commit. Raised instead (dataset::ERefused) while PendingDecision is
+    // not empty, with nothing written.
     void Finish(bool headerTotals = true);
     // Whether an issue is tested against the item's stock (on by default).
     // An invoice ended into stock moves what the invoice delivered, whatever
@@ -134,6 +152,8 @@ private:
     TKeyBlock m_lineKeys, m_pohybKeys;
     bool m_methodA = false, m_oceneni = false, m_minusProdej = false, m_firmaOpen = false;
     bool m_availabilityTested = true;
+    std::optional<bool> m_belowMinimum;
+    std::vector<std::pair<QString, QString>> m_belowMinimumLines;  // (item, its issue) waiting for the decision
     QString m_onlySklad;
     QVariant m_uid;
     QDateTime m_zmeneno;

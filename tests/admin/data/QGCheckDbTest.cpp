@@ -307,6 +307,58 @@ TEST_P(CheckDbEngineTest, AKeyStoredOverOtherFieldsIsReportedAndMadeAgain)
     EXPECT_TRUE(Check(0, false).Messages().isEmpty());
 }
 
+// A company whose vehicles table was made by an earlier build of its
+// definition, before PlatnostTK and Napravy were defined: every later write
+// naming them would fail. The check reports each missing field; a repairing
+// check adds them with the rows kept, as the table creator of the company
+// does, and the table then takes rows naming them.
+TEST_P(CheckDbEngineTest, FieldsALaterBuildDefinedAreReportedAndAdded)
+{
+    const db::TableDef& current = DefOf(tables::TablesK(), QStringLiteral("Kauta.DB"));
+    db::TableDef earlier = current;
+    std::erase_if(earlier.fields, [](const db::FieldDef& f) {
+        return f.name == QStringLiteral("PlatnostTK") || f.name == QStringLiteral("Napravy");
+    });
+    ASSERT_EQ(earlier.fields.size(), current.fields.size() - 2);
+    ASSERT_TRUE(earlier.checks.empty());
+    const QStringList added = {QStringLiteral("Napravy"), QStringLiteral("PlatnostTK")};
+    for (const bool byMaintenance : {true, false}) {
+        SCOPED_TRACE(byMaintenance ? "data maintenance" : "table creator");
+        m_shared->dropTable(QStringLiteral("Kauta"));
+        m_shared->createTable(earlier);
+        AddCar(QStringLiteral("A"));
+        QStringList missing = m_shared->missingFields(current);
+        missing.sort();
+        EXPECT_EQ(missing, added);
+        if (byMaintenance) {
+            const Recorder verified = Check(0, false, QStringLiteral("Kauta.DB"));
+            EXPECT_EQ(verified.Messages(), (QStringList{QStringLiteral("0/1/4 Chybí údaj PlatnostTK"),
+                                                        QStringLiteral("0/1/4 Chybí údaj Napravy")}));
+            EXPECT_EQ(m_shared->missingFields(current).size(), 2);
+            const Recorder repaired = Check(1, false, QStringLiteral("Kauta.DB"));
+            EXPECT_EQ(repaired.Messages(), (QStringList{QStringLiteral("0/1/4 Chybí údaj PlatnostTK"),
+                                                        QStringLiteral("0/1/4 Chybí údaj Napravy"),
+                                                        QStringLiteral("1/2/0 Chyby opraveny")}));
+        } else {
+            ASSERT_TRUE(tables::MakeTablesK(*m_shared));
+        }
+        EXPECT_TRUE(m_shared->missingFields(current).isEmpty());
+        EXPECT_EQ(CountRows(QStringLiteral("Kauta")), 1);
+        m_shared->exec(
+            db::SqlBuilder::insert(m_shared->requireTable(QStringLiteral("Kauta")),
+                                   {QStringLiteral("Vozidlo"), QStringLiteral("Napravy"), QStringLiteral("PlatnostTK")},
+                                   {QStringLiteral("B"), 3, QDate(2009, 5, 31)}));
+        db::SqlBuilder q;
+        q.raw(QStringLiteral("select "))
+            .ident(QStringLiteral("Napravy"))
+            .raw(QStringLiteral(" from "))
+            .ident(m_shared->requireTable(QStringLiteral("Kauta")))
+            .where(db::SqlBuilder::equals({QStringLiteral("Vozidlo")}, {QStringLiteral("B")}));
+        EXPECT_EQ(m_shared->scalar(q).toInt(), 3);
+        EXPECT_TRUE(Check(0, false, QStringLiteral("Kauta.DB")).Messages().isEmpty());
+    }
+}
+
 TEST_P(CheckDbEngineTest, RebuildAllAndPackReportNothingOnSoundTables)
 {
     for (int i = 1; i <= 50; ++i)

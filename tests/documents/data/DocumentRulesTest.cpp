@@ -640,6 +640,7 @@ TEST_P(DocumentRules, EveryTableOfADeclaredAgendaRefusesChangesWithoutItsRights)
         Insert(QString::fromLatin1(p), item, {u"X"_s, u"1"_s, 1});
     }
     Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"X"_s, u"1"_s});
+    Insert(u"CPZZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"X"_s, u"1"_s});
     Insert(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s}, {u"X"_s, u"1"_s, 1, 1});
     Insert(u"CUZAVOP.DB"_s, header, {u"X"_s, u"1"_s});
     const QStringList records = {u"X"_s};
@@ -688,7 +689,7 @@ TEST_P(DocumentRules, EveryTableOfADeclaredAgendaRefusesChangesWithoutItsRights)
             }
         }
     }
-    EXPECT_EQ(edited.size(), 11u);
+    EXPECT_EQ(edited.size(), 12u);
 }
 
 // The closing and opening journal belongs to the data closing: without its

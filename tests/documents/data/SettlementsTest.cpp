@@ -816,6 +816,58 @@ TEST_P(RecurringCopies, EscStopsAfterTheCurrentCopy)
     EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DoklSRada\" = 'FV'"_s), 1 + 1 + 5);
 }
 
+// Another station holds the series' row while the July copy is made (it
+// edits the series between two copies): that copy cannot take its number
+// and is refused, and the report names it with the holder; the copies
+// before and after it are stored and marked, and the number the refused
+// copy did not use goes to the next one.
+TEST_P(RecurringCopies, RefusedCopiesAreReportedAndTheOthersStored)
+{
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::Session& session = m_shared->session() ? *m_shared->session() : db::Session::defaultSession();
+    session.setRecordLockOwner({u"Já"_s, u"S1"_s, 1});
+    struct EndLocks {
+        db::Session& session;
+        ~EndLocks() { session.clearRecordLockOwner(); }
+    } endLocks{session};
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"FV"_s));
+    const QString seriesKey = m_ledger->taDoklRady.CurrentRecordKey();
+    db::RecordLocks other(*m_shared, {u"Novák"_s, u"S2"_s, 2});
+    QStringList refused;
+    m_answers.answers = {IDYES};
+    const int made = m_settlements->CreateRecurringCopies(
+        {QDate(2008, 6, 1), QDate(2008, 7, 1), QDate(2008, 8, 1)},
+        [&](int done, int) {
+            if (done == 1)
+                other.acquire(m_shared->requireTable(u"LDOKLADY.DB"_s), seriesKey);
+            else
+                other.releaseAll();
+            return true;
+        },
+        refused);
+    EXPECT_EQ(made, 2);
+    ASSERT_EQ(refused.size(), 1) << refused.join(u'\n').toStdString();
+    EXPECT_TRUE(refused.first().startsWith(u"FV3: "_s)) << refused.first().toStdString();
+    EXPECT_TRUE(refused.first().contains(u"Novák"_s)) << refused.first().toStdString();
+    ASSERT_FALSE(m_answers.texts.isEmpty());
+    EXPECT_TRUE(m_answers.texts.last().contains(u"Tyto opakované záznamy nebyly uloženy:"_s))
+        << m_answers.texts.last().toStdString();
+    EXPECT_TRUE(m_answers.texts.last().contains(refused.value(0))) << m_answers.texts.last().toStdString();
+    const QString cpz = db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s));
+    for (const auto& [cislo, date] : {std::pair{"2", QDate(2008, 6, 1)}, std::pair{"3", QDate(2008, 8, 1)}}) {
+        SCOPED_TRACE(cislo);
+        EXPECT_EQ(Scalar(u"select \"KdyUcPripad\" from %1 where \"DoklSRada\" = 'FV' and \"DoklSCislo\" = ?"_s.arg(cpz),
+                         {QString::fromLatin1(cislo)})
+                      .toDate(),
+                  date);
+        EXPECT_DOUBLE_EQ(Field(u"FV"_s, QString::fromLatin1(cislo), u"Celkem"_s), 1000.0);
+    }
+    EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"KdyUcPripad\" = ?"_s, {QDate(2008, 7, 1)}), 0);
+    EXPECT_EQ(Rows(u"CPZ.DB"_s, u"\"DoklSRada\" = 'FV'"_s), 1 + 1 + 2);
+    EXPECT_DOUBLE_EQ(Series(u"PristiCislo"_s, u"FV"_s), 4.0);
+    EXPECT_EQ(m_documents->taPZ.MarkedRows().Count(), 2);
+}
+
 // A copy numbered with the series' next number that another record has
 // already (FV3 stored meanwhile) takes the next free number in its save's
 // unit, as a new record does; the record that had the number keeps its

@@ -2,6 +2,8 @@
 
 #include "platform/db/EngineError.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "platform/db/TableCreator.h"
 
 #include <ostream>
@@ -181,6 +183,77 @@ TEST_P(CreatorBoth, ReportsTablesThatCannotBeCreatedAndGoesOn)
     EXPECT_TRUE(failures.first().startsWith(QStringLiteral("Lvadna.DB: Chybný databázový příkaz: ")))
         << failures.first().toStdString();
     EXPECT_EQ(db.tableNames(), (QStringList{QStringLiteral("Lagendy"), QStringLiteral("Lfirmy")}));
+}
+
+// The later build of firmyDef(): a field with a default between the fields
+// the table had (Mesto, required), and a flag with a default at the end.
+TableDef laterFirmyDef()
+{
+    TableDescBuilder b;
+    b.NewTableDesc(QStringLiteral("Lfirmy.DB"), 4096);
+    b.AddFieldDesc(QStringLiteral("Klic"), FieldType::Int32);
+    b.AddFieldDesc(QStringLiteral("Nazev"), FieldType::String, 40);
+    b.AddFieldDesc(QStringLiteral("Mesto"), FieldType::String, 20);
+    b.AddFieldDesc(QStringLiteral("Datum"), FieldType::Date);
+    b.AddFieldDesc(QStringLiteral("Castka"), FieldType::Money);
+    b.AddFieldDesc(QStringLiteral("Aktivni"), FieldType::Bool);
+    b.AddPrimaryKey({QStringLiteral("Klic")});
+    b.AddIndexDesc(QStringLiteral("ixNazev"), {QStringLiteral("Nazev")}, ixMaintained);
+    b.AddIndexDesc(QStringLiteral("ixMesto"), {QStringLiteral("Mesto"), QStringLiteral("Klic")}, ixMaintained);
+    b.AddValCheckDesc({3, true, {}, {}, QStringLiteral("Praha")});
+    b.AddValCheckDesc({6, false, {}, {}, true});
+    return b.Finish();
+}
+
+// A company made by an earlier build keeps its tables when a later build
+// makes them again: a table gets the fields the definition added, wherever
+// the definition puts them, each with its default for the rows it holds and
+// for rows written without it, and the index over a new field; its rows
+// stay. The catalogue lists the fields in the table's own order and numbers
+// the checks by it. A second run finds nothing to add.
+TEST_P(CreatorBoth, TableOfAnEarlierBuildGetsTheFieldsALaterBuildAdded)
+{
+    Database& db = openDb(QStringLiteral("Pelorn-S.db"));
+    ASSERT_TRUE(MakeTables(db, {firmyDef()}));
+    const QString table = db.requireTable(QStringLiteral("Lfirmy"));
+    db.exec(SqlBuilder::insert(table, {QStringLiteral("Klic"), QStringLiteral("Nazev")}, {7, QStringLiteral("Alfa")}));
+    EXPECT_EQ(db.missingFields(laterFirmyDef()), (QStringList{QStringLiteral("Mesto"), QStringLiteral("Aktivni")}));
+
+    QStringList failures;
+    ASSERT_TRUE(MakeTables(db, {laterFirmyDef()}, {}, &failures));
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    EXPECT_TRUE(db.missingFields(laterFirmyDef()).isEmpty());
+    db.exec(SqlBuilder::insert(table, {QStringLiteral("Klic"), QStringLiteral("Nazev")}, {8, QStringLiteral("Beta")}));
+    for (int klic : {7, 8}) {
+        SCOPED_TRACE(klic);
+        SqlBuilder q;
+        q.raw(QStringLiteral("select "))
+            .identList({QStringLiteral("Nazev"), QStringLiteral("Mesto"), QStringLiteral("Aktivni")})
+            .raw(QStringLiteral(" from "))
+            .ident(table)
+            .where(SqlBuilder::equals({QStringLiteral("Klic")}, {klic}));
+        Statement st = db.prepare(q);
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st.text(0), klic == 7 ? QStringLiteral("Alfa") : QStringLiteral("Beta"));
+        EXPECT_EQ(st.text(1), QStringLiteral("Praha"));
+        EXPECT_TRUE(st.boolean(2));
+    }
+    const TableDef recorded = db.tableDef(QStringLiteral("Lfirmy"));
+    QStringList names;
+    for (const FieldDef& f : recorded.fields)
+        names << f.name;
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Klic"), QStringLiteral("Nazev"), QStringLiteral("Datum"),
+                                  QStringLiteral("Castka"), QStringLiteral("Mesto"), QStringLiteral("Aktivni")}));
+    QStringList checked;
+    for (const ValCheckDef& c : recorded.checks)
+        checked << recorded.fields.at(size_t(c.fieldNo - 1)).name + (c.required ? QStringLiteral("!") : QString());
+    checked.sort();
+    EXPECT_EQ(checked, (QStringList{QStringLiteral("Aktivni"), QStringLiteral("Mesto!")}));
+    EXPECT_EQ(recorded.indexes.size(), 3u);
+
+    ASSERT_TRUE(MakeTables(db, {laterFirmyDef()}));
+    EXPECT_EQ(db.tableDef(QStringLiteral("Lfirmy")).fields.size(), 6u);
+    EXPECT_EQ(db.rowCount(table), 2);
 }
 
 TEST_F(Creator, FailedIndexRebuildKeepsTheOldIndexes)

@@ -5,8 +5,13 @@
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "warehouse/data/QSRefusals.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace pelorn;
 using namespace pelorn::warehouse;
@@ -229,9 +234,11 @@ TEST_P(SklUsedIn, SeriesByPlace)
         {"S'P", {}},
     };
     for (const Case& c : cases) {
-        QStringList list{u"stale"_s};
-        EXPECT_EQ(m_sklad->IsDoklRadaUsedInS(QString::fromUtf8(c.rada), list), !c.places.isEmpty()) << c.rada;
+        QStringList list{u"stale"_s}, unchecked{u"stale"_s};
+        EXPECT_EQ(m_sklad->IsDoklRadaUsedInS(QString::fromUtf8(c.rada), list, unchecked), !c.places.isEmpty())
+            << c.rada;
         EXPECT_EQ(list, c.places) << c.rada;
+        EXPECT_TRUE(unchecked.isEmpty()) << c.rada;
     }
     EXPECT_TRUE(m_boxes.texts.isEmpty());
 }
@@ -263,8 +270,8 @@ TEST_P(SklUsedIn, AccountByPlaceAndStockMethod)
     };
     for (const Case& c : cases) {
         SetVariant(c.variant);
-        QStringList list;
-        EXPECT_EQ(m_sklad->IsUcetUsedInS(QString::fromUtf8(c.ucet), list), !c.places.isEmpty()) << c.ucet;
+        QStringList list, unchecked;
+        EXPECT_EQ(m_sklad->IsUcetUsedInS(QString::fromUtf8(c.ucet), list, unchecked), !c.places.isEmpty()) << c.ucet;
         EXPECT_EQ(list, c.places) << c.ucet;
     }
 }
@@ -290,25 +297,42 @@ TEST_P(SklUsedIn, KindByPlaceAndParameters)
         {"", {}},
     };
     for (const Case& c : cases) {
-        QStringList list;
-        EXPECT_EQ(m_sklad->IsDruhUsedInS(QString::fromUtf8(c.druh), list), !c.places.isEmpty()) << c.druh;
+        QStringList list, unchecked;
+        EXPECT_EQ(m_sklad->IsDruhUsedInS(QString::fromUtf8(c.druh), list, unchecked), !c.places.isEmpty()) << c.druh;
         EXPECT_EQ(list, c.places) << c.druh;
     }
 }
 
-TEST_P(SklUsedIn, FailedCheckCountsThePlaceAsUsed)
+// A check that cannot be answered counts its place as using the value and
+// names it among the unchecked places; nothing is shown meanwhile, also
+// when the check runs inside a unit of work (the ledger's delete of a
+// series asks while its save is under way), and the caller has the text.
+TEST_P(SklUsedIn, FailedCheckCountsThePlaceAsUsedAndAsksNothing)
 {
     m_shared->dropTable(m_shared->requireTable(u"SPFH.DB"_s));
-    QStringList list;
-    EXPECT_TRUE(m_sklad->IsDoklRadaUsedInS(u"SV"_s, list));
-    EXPECT_EQ(list, QStringList{u"Přijaté faktury"_s});
-    EXPECT_EQ(m_boxes.texts, QStringList{u"Nepodařilo se prověřit agendu. Opakujte později"_s});
-    m_boxes.texts.clear();
-    EXPECT_TRUE(m_sklad->IsUcetUsedInS(u"999999"_s, list));
-    EXPECT_EQ(list, QStringList{u"Přijaté faktury"_s});
-    EXPECT_TRUE(m_sklad->IsDruhUsedInS(u"NIC"_s, list));
-    EXPECT_EQ(list, QStringList{u"Přijaté faktury"_s});
-    EXPECT_EQ(m_boxes.texts.size(), 2);
+    const std::vector<std::pair<const char*, std::function<bool(QStringList&, QStringList&)>>> checks = {
+        {"series", [&](QStringList& l, QStringList& u) { return m_sklad->IsDoklRadaUsedInS(u"SV"_s, l, u); }},
+        {"account", [&](QStringList& l, QStringList& u) { return m_sklad->IsUcetUsedInS(u"999999"_s, l, u); }},
+        {"kind", [&](QStringList& l, QStringList& u) { return m_sklad->IsDruhUsedInS(u"NIC"_s, l, u); }},
+    };
+    for (const bool inUnit : {false, true}) {
+        for (const auto& [what, check] : checks) {
+            SCOPED_TRACE(std::string(what) + (inUnit ? " in a unit" : ""));
+            std::optional<db::Transaction> unit;
+            if (inUnit)
+                unit.emplace(m_shared->begin());
+            QStringList list, unchecked;
+            EXPECT_TRUE(check(list, unchecked));
+            EXPECT_EQ(list, QStringList{u"Přijaté faktury"_s});
+            EXPECT_EQ(unchecked, QStringList{u"Přijaté faktury"_s});
+            EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'\n').toStdString();
+            if (unit)
+                unit->rollback();
+        }
+    }
+    const dataset::TRefusal failed = TdmSSklad::PlaceNotCheckedRefusal();
+    EXPECT_EQ(failed.Code(), kRefusalPlaceNotChecked);
+    EXPECT_EQ(failed.Message(), u"Nepodařilo se prověřit agendu. Opakujte později"_s);
 }
 
 TEST_P(SklPickers, OtherWarehouseSeriesAndReceivedInvoice)

@@ -13,6 +13,7 @@
 #include "data/tables/MakeTables.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/Refusal.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/Driver.h"
@@ -953,6 +954,126 @@ TEST_P(Orders, StockDocumentLoadsTheStockItems)
     EXPECT_EQ(Count(u"SKLOPERP.DB"_s, {u"DoklSCislo"_s}, {u"3"_s}), 0);
     EXPECT_EQ(Count(u"SPOHYBY.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"SV"_s, u"3"_s}), 0);
     EXPECT_DOUBLE_EQ(Item(u"Mnozstvi"_s), 1.0);
+}
+
+// The boxes of the script, each noting whether a unit of work was open on
+// the company's shared part while it was shown.
+class UnitWatchingBoxes : public ScriptedBoxes {
+public:
+    explicit UnitWatchingBoxes(db::Database& shared) : m_shared(shared) { m_previous = SetMsgBoxHandler(this); }
+    ~UnitWatchingBoxes() override { SetMsgBoxHandler(m_previous); }
+    int Show(const QString& caption, const QString& text, int flags) override
+    {
+        if (m_shared.transactionDepth() > 0 || dataset::TSaveUnit::Current())
+            shownInUnit << text;
+        return ScriptedBoxes::Show(caption, text, flags);
+    }
+    QStringList shownInUnit;
+
+private:
+    db::Database& m_shared;
+    TMsgBoxHandler* m_previous = nullptr;
+};
+
+// An order whose issue takes an item below its minimum quantity needs the
+// user's decision. Nothing is asked while the load's unit is open: the load
+// stores nothing and hands the question on, which is asked after its unit
+// (the offer to a stock document being edited) or after the save's unit
+// (the first store of a new stock document); "no" stores no line, "yes"
+// stores the line with its movement.
+TEST_P(Orders, BelowTheMinimumIsAskedOnceTheUnitHasEnded)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 2);
+    const auto setStock = [&] {
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s),
+                                              {u"Mnozstvi"_s, u"Blokace"_s, u"MinMnozstvi"_s}, {5.0, 0.0, 4.0},
+                                              db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    };
+    setStock();
+    const QString question =
+        u"Ceník: Výdejem  2.000 jednotek se dostanete pod minimální množství ( 4.000) "
+        u"jednotek na skladě\r\nChcete přesto pokračovat ve výdeji"_s;
+    const QString load = u"Skladové operace: Chcete načíst položky objednávky OP0001 ?"_s;
+    TFTable& so = S().taSklOperH;
+    for (TFTable* t : {&so, &S().taSklOperP})
+        if (!t->Active())
+            t->Open();
+    const auto stored = [&](const QString& cislo) {
+        return std::pair{Count(u"SKLOPERP.DB"_s, {u"DoklSCislo"_s}, {cislo}),
+                         Count(u"SPOHYBY.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"SV"_s, cislo})};
+    };
+
+    // Without the answer the load refuses with the decision and stores nothing.
+    Insert(u"SKLOPERH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"Prijem"_s, u"Agenda"_s, u"KdyUskutUP"_s},
+           {u"SV"_s, u"1"_s, u"SV1"_s, u"R"_s, false, u"SO"_s, QDate(2008, 3, 12)});
+    so.Refresh();
+    ASSERT_TRUE(so.Locate(u"DokladS"_s, u"SV1"_s));
+    {
+        QString reason;
+        dataset::TRefusal decision;
+        EXPECT_FALSE(S().LoadObjednavkaItems(u"OP"_s, u"0001"_s, reason, {}, &decision));
+        EXPECT_EQ(decision.Code(), kDecisionBelowMinimum);
+        EXPECT_TRUE(decision.IsDecision());
+        EXPECT_EQ(decision.Caption() + u": "_s + decision.Message(), question);
+        EXPECT_EQ(stored(u"1"_s), (std::pair<qint64, qint64>{0, 0}));
+        EXPECT_DOUBLE_EQ(Item(u"Mnozstvi"_s), 5.0);
+    }
+
+    // The offer to the document being edited, answered no and then yes.
+    struct Case {
+        const char* name;
+        int answer;
+        qint64 lines;
+        double stock;
+    };
+    for (const Case c : {Case{"no", IDNO, 0, 5.0}, Case{"yes", IDYES, 1, 3.0}}) {
+        SCOPED_TRACE(c.name);
+        UnitWatchingBoxes boxes(*m_shared);
+        boxes.answers = {IDYES, c.answer};
+        so.Edit();
+        F(so, u"Objednavka"_s)->SetAsString(u"OP0001"_s);
+        ASSERT_GE(boxes.shown.size(), 2);
+        EXPECT_EQ(boxes.shown.at(0), load);
+        EXPECT_EQ(boxes.shown.at(1), question);
+        if (c.answer == IDNO) {
+            EXPECT_EQ(boxes.shown.value(2),
+                      u"Skladové operace: Nepodařilo se načíst objednávku z důvodu: Výdej pod "
+                      u"minimální množství nebyl potvrzen.\nOpakujte operaci později."_s);
+        }
+        EXPECT_TRUE(boxes.shownInUnit.isEmpty()) << boxes.shownInUnit.join(u'\n').toStdString();
+        EXPECT_EQ(stored(u"1"_s), (std::pair<qint64, qint64>{c.lines, c.lines}));
+        EXPECT_DOUBLE_EQ(Item(u"Mnozstvi"_s), c.stock);
+        so.Cancel();
+    }
+
+    // The first store of a new document: the save's unit rolls back, the
+    // question follows it, and "yes" stores the document with its line.
+    setStock();
+    for (const Case c : {Case{"no", IDNO, 0, 5.0}, Case{"yes", IDYES, 1, 3.0}}) {
+        SCOPED_TRACE(std::string("first store, ") + c.name);
+        UnitWatchingBoxes boxes(*m_shared);
+        boxes.answers = {IDYES, c.answer};
+        so.Insert();
+        F(so, u"DokladS"_s)->SetAsString(u"SV2"_s);
+        F(so, u"KdyUskutUP"_s)->SetValue(QDate(2008, 3, 12));
+        F(so, u"Objednavka"_s)->SetAsString(u"OP0001"_s);
+        if (c.answer == IDNO) {
+            EXPECT_THROW(so.Post(), dataset::EAbort);
+            EXPECT_EQ(so.State(), dataset::TDataSetState::dsInsert);
+            so.Cancel();
+            EXPECT_EQ(Count(u"SKLOPERH.DB"_s, {u"DokladS"_s}, {u"SV2"_s}), 0);
+        } else {
+            so.Post();
+            EXPECT_EQ(so.State(), dataset::TDataSetState::dsBrowse);
+            EXPECT_EQ(Count(u"SKLOPERH.DB"_s, {u"DokladS"_s}, {u"SV2"_s}), 1);
+        }
+        EXPECT_EQ(boxes.shown, (QStringList{load, question}));
+        EXPECT_TRUE(boxes.shownInUnit.isEmpty()) << boxes.shownInUnit.join(u'\n').toStdString();
+        EXPECT_EQ(stored(u"2"_s), (std::pair<qint64, qint64>{c.lines, c.lines}));
+        EXPECT_DOUBLE_EQ(Item(u"Mnozstvi"_s), c.stock);
+    }
 }
 
 }  // namespace
