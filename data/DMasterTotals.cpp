@@ -63,9 +63,9 @@ public:
         m_masterSource = m_work->MasterSource();
         if (m_masterSource)
             m_work->SetMasterSource(nullptr);
-        m_store = std::make_unique<TStoreEvents>(*m_work);
-        m_store->DetachFields(TStoreEvents::sfOnValidate | TStoreEvents::sfOnChange);
-        m_store->DetachTable(TStoreEvents::stAll);
+        // The totals are the master's derived values: its own handlers
+        // stay out of their store; its rights and system events do not.
+        m_held = std::make_unique<dataset::THeldEvents>(*m_work, dataset::heAll & ~dataset::heFieldText);
     }
     ~TMasterWork()
     {
@@ -76,9 +76,7 @@ public:
                 // The edit is given up either way.
             }
         }
-        m_store->AttachTable();
-        m_store->AttachFields();
-        m_store.reset();
+        m_held.reset();
         try {
             if (m_masterSource)
                 m_work->SetMasterSource(m_masterSource);
@@ -98,7 +96,7 @@ public:
 private:
     TFTable* m_work;  // not owned
     std::unique_ptr<TFTable> m_copy;
-    std::unique_ptr<TStoreEvents> m_store;
+    std::unique_ptr<dataset::THeldEvents> m_held;
     bool m_confirm = false;
     bool m_filtered = false;
     dataset::TBookmark m_bookmark;

@@ -15,7 +15,7 @@ using dataset::TDataSetNotifyEvent;
 namespace {
 
 // The handler a rule slot holds: the rules of the slot, in registration
-// order. A copy of the slot (TStoreEvents) shares the list.
+// order. A copy of the slot shares the list.
 struct TRuleChain {
     std::shared_ptr<std::vector<TRule>> rules;
 
@@ -36,20 +36,20 @@ struct TRuleSlot {
 };
 
 constexpr std::array<TRuleSlot, 14> kRuleSlots{{
-    {TStoreEvents::stAskBeforePost, "AskBeforePost", &TDataSet::AskBeforePost},
-    {TStoreEvents::stAskBeforeDelete, "AskBeforeDelete", &TDataSet::AskBeforeDelete},
-    {TStoreEvents::stBeforePost, "BeforePost", &TDataSet::BeforePost},
-    {TStoreEvents::stAfterPostInUnit, "AfterPostInUnit", &TDataSet::AfterPostInUnit},
-    {TStoreEvents::stBeforeDelete, "BeforeDelete", &TDataSet::BeforeDelete},
-    {TStoreEvents::stAfterDeleteInUnit, "AfterDeleteInUnit", &TDataSet::AfterDeleteInUnit},
-    {TStoreEvents::stAfterPost, "AfterPost", &TDataSet::AfterPost},
-    {TStoreEvents::stAfterDelete, "AfterDelete", &TDataSet::AfterDelete},
-    {TStoreEvents::stOnNewRecord, "OnNewRecord", &TDataSet::OnNewRecord},
-    {TStoreEvents::stBeforeInsert, "BeforeInsert", &TDataSet::BeforeInsert},
-    {TStoreEvents::stBeforeEdit, "BeforeEdit", &TDataSet::BeforeEdit},
-    {TStoreEvents::stAfterCancel, "AfterCancel", &TDataSet::AfterCancel},
-    {TStoreEvents::stOnCalcFields, "OnCalcFields", &TDataSet::OnCalcFields},
-    {TStoreEvents::stAfterOpen, "AfterOpen", &TDataSet::AfterOpen},
+    {TEventSlots::stAskBeforePost, "AskBeforePost", &TDataSet::AskBeforePost},
+    {TEventSlots::stAskBeforeDelete, "AskBeforeDelete", &TDataSet::AskBeforeDelete},
+    {TEventSlots::stBeforePost, "BeforePost", &TDataSet::BeforePost},
+    {TEventSlots::stAfterPostInUnit, "AfterPostInUnit", &TDataSet::AfterPostInUnit},
+    {TEventSlots::stBeforeDelete, "BeforeDelete", &TDataSet::BeforeDelete},
+    {TEventSlots::stAfterDeleteInUnit, "AfterDeleteInUnit", &TDataSet::AfterDeleteInUnit},
+    {TEventSlots::stAfterPost, "AfterPost", &TDataSet::AfterPost},
+    {TEventSlots::stAfterDelete, "AfterDelete", &TDataSet::AfterDelete},
+    {TEventSlots::stOnNewRecord, "OnNewRecord", &TDataSet::OnNewRecord},
+    {TEventSlots::stBeforeInsert, "BeforeInsert", &TDataSet::BeforeInsert},
+    {TEventSlots::stBeforeEdit, "BeforeEdit", &TDataSet::BeforeEdit},
+    {TEventSlots::stAfterCancel, "AfterCancel", &TDataSet::AfterCancel},
+    {TEventSlots::stOnCalcFields, "OnCalcFields", &TDataSet::OnCalcFields},
+    {TEventSlots::stAfterOpen, "AfterOpen", &TDataSet::AfterOpen},
 }};
 
 const TRuleSlot& SlotOf(unsigned bit)
@@ -72,44 +72,44 @@ const TRuleSlot& SlotOf(unsigned bit)
 
 TTableRules& TTableRules::Before(TSaveOp op, TRule rule)
 {
-    return Add(op == TSaveOp::Post ? TStoreEvents::stAskBeforePost : TStoreEvents::stAskBeforeDelete, std::move(rule));
+    return Add(op == TSaveOp::Post ? TEventSlots::stAskBeforePost : TEventSlots::stAskBeforeDelete, std::move(rule));
 }
 
 TTableRules& TTableRules::InUnit(TUnitStep step, TRule rule)
 {
     switch (step) {
         case TUnitStep::BeforePost:
-            return Add(TStoreEvents::stBeforePost, std::move(rule));
+            return Add(TEventSlots::stBeforePost, std::move(rule));
         case TUnitStep::AfterPost:
-            return Add(TStoreEvents::stAfterPostInUnit, std::move(rule));
+            return Add(TEventSlots::stAfterPostInUnit, std::move(rule));
         case TUnitStep::BeforeDelete:
-            return Add(TStoreEvents::stBeforeDelete, std::move(rule));
+            return Add(TEventSlots::stBeforeDelete, std::move(rule));
         case TUnitStep::AfterDelete:
-            return Add(TStoreEvents::stAfterDeleteInUnit, std::move(rule));
+            return Add(TEventSlots::stAfterDeleteInUnit, std::move(rule));
     }
     return *this;
 }
 
 TTableRules& TTableRules::AfterCommit(TSaveOp op, TRule rule)
 {
-    return Add(op == TSaveOp::Post ? TStoreEvents::stAfterPost : TStoreEvents::stAfterDelete, std::move(rule));
+    return Add(op == TSaveOp::Post ? TEventSlots::stAfterPost : TEventSlots::stAfterDelete, std::move(rule));
 }
 
 TTableRules& TTableRules::On(TRecordEvent event, TRule rule)
 {
     switch (event) {
         case TRecordEvent::NewRecord:
-            return Add(TStoreEvents::stOnNewRecord, std::move(rule));
+            return Add(TEventSlots::stOnNewRecord, std::move(rule));
         case TRecordEvent::BeforeInsert:
-            return Add(TStoreEvents::stBeforeInsert, std::move(rule));
+            return Add(TEventSlots::stBeforeInsert, std::move(rule));
         case TRecordEvent::BeforeEdit:
-            return Add(TStoreEvents::stBeforeEdit, std::move(rule));
+            return Add(TEventSlots::stBeforeEdit, std::move(rule));
         case TRecordEvent::AfterCancel:
-            return Add(TStoreEvents::stAfterCancel, std::move(rule));
+            return Add(TEventSlots::stAfterCancel, std::move(rule));
         case TRecordEvent::CalcFields:
-            return Add(TStoreEvents::stOnCalcFields, std::move(rule));
+            return Add(TEventSlots::stOnCalcFields, std::move(rule));
         case TRecordEvent::AfterOpen:
-            return Add(TStoreEvents::stAfterOpen, std::move(rule));
+            return Add(TEventSlots::stAfterOpen, std::move(rule));
     }
     return *this;
 }

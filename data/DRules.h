@@ -48,10 +48,12 @@ enum class TRecordEvent { NewRecord, BeforeInsert, BeforeEdit, AfterCancel, Calc
 //   data::Rules(taRozvrh).On(data::TRecordEvent::NewRecord, [](TDataSet& ds) { ... });
 //
 // A module's own write of derived rows (a total, a copied value) never
-// takes the handlers off the table to get past its rules: it writes the
-// rows through bound statements, or marks the save (TFTable::TSaveMark)
-// so that the one rule it concerns sees the mark and steps aside; the
-// rights of the table stay checked either way.
+// takes the handlers off the table to get past its rules: it sets a value
+// without the field's handlers (TField::SetValueQuietly), writes the rows
+// through bound statements, or holds the handlers it concerns for the
+// length of its write (dataset::THeldEvents), which leaves every slot and
+// its chain in place; the rights and the system events of the table stay
+// either way.
 class TTableRules {
 public:
     explicit TTableRules(TFTable& table) : m_table(table) {}

@@ -82,7 +82,7 @@ TNotifyEvents::TNotifyEvents(TDataSource& dataSource) : m_dataSource(dataSource)
     // after the others; only a handler a module still assigns itself is
     // wrapped (and put back when the fan-out ends).
     auto* table = dynamic_cast<TFTable*>(m_dataSet);
-    if (table && (!table->AfterDelete || (table->RuleSlots() & TStoreEvents::stAfterDelete))) {
+    if (table && (!table->AfterDelete || (table->RuleSlots() & TEventSlots::stAfterDelete))) {
         m_afterDeleteRule = std::make_shared<TNotifyEvents*>(this);
         Rules(*table).AfterCommit(TSaveOp::Delete, [hook = m_afterDeleteRule](TDataSet& ds) {
             if (TNotifyEvents* self = *hook)

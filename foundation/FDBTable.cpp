@@ -428,236 +428,6 @@ QString TMarkedRows::GetFilterText()
     return terms.join(QStringLiteral("or"));
 }
 
-// ================================================================ TStoreEvents
-
-struct TStoreEvents::TTableHandlers {
-    dataset::TDataSetNotifyEvent beforeOpen, afterOpen, beforeClose, afterClose, beforeInsert, afterInsert, beforeEdit,
-        afterEdit, beforePost, afterPost, beforeCancel, afterCancel, beforeDelete, afterDelete, beforeScroll,
-        afterScroll, onNewRecord, onCalcFields, afterPostInUnit, afterDeleteInUnit, askBeforePost, askBeforeDelete;
-    dataset::TDataSetErrorEvent onEditError, onPostError, onDeleteError;
-    dataset::TFilterRecordEvent onFilterRecord;
-    bool filterCleared = false;
-};
-
-TStoreEvents::TStoreEvents(dataset::TDataSet& dataSet) : m_dataSet(dataSet) {}
-
-TStoreEvents::~TStoreEvents()
-{
-    const auto report = [](const char* text) { qCritical("%s", text); };
-    if (m_onGetText.detached)
-        report("FOnGetTextList neni nil");
-    if (m_onValidate.detached)
-        report("FOnValidateList neni nil");
-    if (m_onSetText.detached)
-        report("FOnSetTextList neni nil");
-    if (m_onChange.detached)
-        report("FOnChangeList neni nil");
-    if (m_table)
-        report("Chybi volani AttachTable");
-    try {
-        AttachFields();
-        if (m_table)
-            AttachTable();
-    } catch (const std::exception&) {
-        // The handlers go back as far as the dataset still has them.
-    }
-}
-
-void TStoreEvents::DetachAll()
-{
-    DetachFields(sfAll);
-    DetachTable(stAll);
-}
-
-void TStoreEvents::AttachAll()
-{
-    AttachFields();
-    AttachTable();
-}
-
-void TStoreEvents::DetachFields(unsigned flags)
-{
-    const bool all = flags & sfAll;
-    const auto check = [](bool detached, const char* name) {
-        if (detached)
-            throw EAssertionFailed(QString::fromLatin1(name) + QStringLiteral(" neni nil, duplicitni volani Detach"));
-    };
-    const bool getText = all || (flags & sfOnGetText), validate = all || (flags & sfOnValidate),
-               setText = all || (flags & sfOnSetText), change = all || (flags & sfOnChange);
-    if (getText)
-        check(m_onGetText.detached, "FOnGetTextList");
-    if (validate)
-        check(m_onValidate.detached, "FOnValidateList");
-    if (setText)
-        check(m_onSetText.detached, "FOnSetTextList");
-    if (change)
-        check(m_onChange.detached, "FOnChangeList");
-    const int n = m_dataSet.FieldCount();
-    const auto detach = [n, this](auto& saved, auto member) {
-        saved.detached = true;
-        saved.handlers.clear();
-        for (int i = 0; i < n; ++i) {
-            TField* f = m_dataSet.Fields(i);
-            saved.handlers.push_back(std::move(f->*member));
-            f->*member = nullptr;
-        }
-    };
-    if (getText)
-        detach(m_onGetText, &TField::OnGetText);
-    if (validate)
-        detach(m_onValidate, &TField::OnValidate);
-    if (setText)
-        detach(m_onSetText, &TField::OnSetText);
-    if (change)
-        detach(m_onChange, &TField::OnChange);
-}
-
-void TStoreEvents::AttachFields()
-{
-    const int n = m_dataSet.FieldCount();
-    const auto attach = [n, this](auto& saved, auto member) {
-        if (!saved.detached)
-            return;
-        for (int i = 0; i < n && i < static_cast<int>(saved.handlers.size()); ++i) {
-            m_dataSet.Fields(i)->*member = std::move(saved.handlers[i]);
-        }
-        saved.handlers.clear();
-        saved.detached = false;
-    };
-    attach(m_onGetText, &TField::OnGetText);
-    attach(m_onValidate, &TField::OnValidate);
-    attach(m_onSetText, &TField::OnSetText);
-    attach(m_onChange, &TField::OnChange);
-}
-
-void TStoreEvents::DetachTable(unsigned flags)
-{
-    if (m_table)
-        throw EAssertionFailed(QStringLiteral("Duplicitni volani DetachTable"));
-    auto& d = m_dataSet;
-    auto h = std::make_unique<TTableHandlers>();
-    h->beforeOpen = d.BeforeOpen;
-    h->afterOpen = d.AfterOpen;
-    h->beforeClose = d.BeforeClose;
-    h->afterClose = d.AfterClose;
-    h->beforeInsert = d.BeforeInsert;
-    h->afterInsert = d.AfterInsert;
-    h->beforeEdit = d.BeforeEdit;
-    h->afterEdit = d.AfterEdit;
-    h->beforePost = d.BeforePost;
-    h->afterPost = d.AfterPost;
-    h->afterPostInUnit = d.AfterPostInUnit;
-    h->beforeCancel = d.BeforeCancel;
-    h->afterCancel = d.AfterCancel;
-    h->beforeDelete = d.BeforeDelete;
-    h->afterDelete = d.AfterDelete;
-    h->afterDeleteInUnit = d.AfterDeleteInUnit;
-    h->askBeforePost = d.AskBeforePost;
-    h->askBeforeDelete = d.AskBeforeDelete;
-    h->beforeScroll = d.BeforeScroll;
-    h->afterScroll = d.AfterScroll;
-    h->onNewRecord = d.OnNewRecord;
-    h->onCalcFields = d.OnCalcFields;
-    h->onEditError = d.OnEditError;
-    h->onPostError = d.OnPostError;
-    h->onDeleteError = d.OnDeleteError;
-    h->onFilterRecord = d.OnFilterRecord();
-    const auto sel = [flags](unsigned bit) { return (flags & stAll) || (flags & bit); };
-    if (sel(stBeforeOpen))
-        d.BeforeOpen = nullptr;
-    if (sel(stAfterOpen))
-        d.AfterOpen = nullptr;
-    if (sel(stBeforeClose))
-        d.BeforeClose = nullptr;
-    if (sel(stAfterClose))
-        d.AfterClose = nullptr;
-    if (sel(stBeforeInsert))
-        d.BeforeInsert = nullptr;
-    if (sel(stAfterInsert))
-        d.AfterInsert = nullptr;
-    if (sel(stBeforeEdit))
-        d.BeforeEdit = nullptr;
-    if (sel(stAfterEdit))
-        d.AfterEdit = nullptr;
-    if (sel(stBeforePost))
-        d.BeforePost = nullptr;
-    if (sel(stAfterPost))
-        d.AfterPost = nullptr;
-    if (sel(stAfterPostInUnit))
-        d.AfterPostInUnit = nullptr;
-    if (sel(stBeforeCancel))
-        d.BeforeCancel = nullptr;
-    if (sel(stAfterCancel))
-        d.AfterCancel = nullptr;
-    if (sel(stBeforeDelete))
-        d.BeforeDelete = nullptr;
-    if (sel(stAfterDelete))
-        d.AfterDelete = nullptr;
-    if (sel(stAfterDeleteInUnit))
-        d.AfterDeleteInUnit = nullptr;
-    if (sel(stAskBeforePost))
-        d.AskBeforePost = nullptr;
-    if (sel(stAskBeforeDelete))
-        d.AskBeforeDelete = nullptr;
-    if (sel(stBeforeScroll))
-        d.BeforeScroll = nullptr;
-    if (sel(stAfterScroll))
-        d.AfterScroll = nullptr;
-    if (sel(stOnNewRecord))
-        d.OnNewRecord = nullptr;
-    if (sel(stOnCalcFields))
-        d.OnCalcFields = nullptr;
-    if (sel(stOnEditError))
-        d.OnEditError = nullptr;
-    if (sel(stOnPostError))
-        d.OnPostError = nullptr;
-    if (sel(stOnDeleteError))
-        d.OnDeleteError = nullptr;
-    if (sel(stOnFilterRecord) && h->onFilterRecord) {
-        h->filterCleared = true;
-        m_table = std::move(h);
-        d.SetOnFilterRecord(nullptr);
-        return;
-    }
-    m_table = std::move(h);
-}
-
-void TStoreEvents::AttachTable()
-{
-    if (!m_table)
-        throw EAssertionFailed(QStringLiteral("Chybi volani DetachTable"));
-    std::unique_ptr<TTableHandlers> h = std::move(m_table);
-    auto& d = m_dataSet;
-    d.BeforeOpen = h->beforeOpen;
-    d.AfterOpen = h->afterOpen;
-    d.BeforeClose = h->beforeClose;
-    d.AfterClose = h->afterClose;
-    d.BeforeInsert = h->beforeInsert;
-    d.AfterInsert = h->afterInsert;
-    d.BeforeEdit = h->beforeEdit;
-    d.AfterEdit = h->afterEdit;
-    d.BeforePost = h->beforePost;
-    d.AfterPost = h->afterPost;
-    d.AfterPostInUnit = h->afterPostInUnit;
-    d.BeforeCancel = h->beforeCancel;
-    d.AfterCancel = h->afterCancel;
-    d.BeforeDelete = h->beforeDelete;
-    d.AfterDelete = h->afterDelete;
-    d.AfterDeleteInUnit = h->afterDeleteInUnit;
-    d.AskBeforePost = h->askBeforePost;
-    d.AskBeforeDelete = h->askBeforeDelete;
-    d.BeforeScroll = h->beforeScroll;
-    d.AfterScroll = h->afterScroll;
-    d.OnNewRecord = h->onNewRecord;
-    d.OnCalcFields = h->onCalcFields;
-    d.OnEditError = h->onEditError;
-    d.OnPostError = h->onPostError;
-    d.OnDeleteError = h->onDeleteError;
-    // Through the property, so that an active filter is evaluated with it again.
-    if (h->filterCleared)
-        d.SetOnFilterRecord(h->onFilterRecord);
-}
-
 // ================================================================ TFTable
 
 TFTable::TFTable(db::Database* database) : dataset::TTable(database), m_markedRows(std::make_unique<TMarkedRows>(*this))
@@ -666,14 +436,9 @@ TFTable::TFTable(db::Database* database) : dataset::TTable(database), m_markedRo
 
 TFTable::~TFTable()
 {
-    if (m_store) {
+    if (m_held) {
         qCritical("FStoreEvent neni nil v Destroy");
-        try {
-            m_store->AttachAll();
-        } catch (const std::exception&) {
-            // The table ends; its handlers go with it.
-        }
-        m_store.reset();
+        m_held.reset();
     }
 }
 
@@ -929,7 +694,7 @@ void TFTable::SetAppendMode(bool value)
 
 bool TFTable::OpenForBatch(bool exclusive)
 {
-    if (m_store)
+    if (m_held)
         throw EAssertionFailed(QStringLiteral("FStoreEvents neni nil v OpenForBatch"));
     m_batch.filtered = Filtered();
     m_batch.active = Active();
@@ -943,8 +708,7 @@ bool TFTable::OpenForBatch(bool exclusive)
         m_confirmUsrPost = false;
         SetAutoCalcFields(false);
         SetFlushAfterPost(false);
-        m_store = std::make_unique<TStoreEvents>(*this);
-        m_store->DetachAll();
+        m_held = std::make_unique<dataset::THeldEvents>(*this, dataset::heAll);
         if (exclusive && !ReopenExclusive())
             throw dataset::EAbort();
         return true;
@@ -958,10 +722,7 @@ bool TFTable::OpenForBatch(bool exclusive)
         m_confirmUsrPost = m_batch.confirmUsrPost;
         SetAutoCalcFields(m_batch.autoCalcFields);
         m_flushAfterPost = m_batch.flushAfterPost;
-        if (m_store) {
-            m_store->AttachAll();
-            m_store.reset();
-        }
+        m_held.reset();
         EnableControls();
         return false;
     }
@@ -997,18 +758,13 @@ bool TFTable::ReopenExclusive()
 
 void TFTable::CloseForBatch()
 {
-    if (!m_store)
+    if (!m_held)
         throw EAssertionFailed(QStringLiteral("FStoreEvents je nil v OpenForBatch"));
     struct TEnd {
         TFTable& t;
         ~TEnd()
         {
-            try {
-                t.m_store->AttachAll();
-            } catch (const std::exception&) {
-                // The handlers go back as far as the fields still exist.
-            }
-            t.m_store.reset();
+            t.m_held.reset();
             t.EnableControls();
         }
     } end{*this};

@@ -163,58 +163,14 @@ private:
     TMarkedRows* m_markedRows = nullptr;  // not owned
 };
 
-// Saves, clears and restores the event handlers of a dataset and of its
-// fields, so that batch work runs without the data modules' handlers. Every
-// detach must be followed by its attach before the object ends.
-class TStoreEvents {
-public:
-    // DetachFields flags.
-    static constexpr unsigned sfAll = 1, sfOnGetText = 2, sfOnValidate = 4, sfOnSetText = 8, sfOnChange = 16;
-    // DetachTable flags: stAll, or the bit of each handler.
-    static constexpr unsigned stAll = 32;
-    static constexpr unsigned stBeforeOpen = 1u << 6, stAfterOpen = 1u << 7, stBeforeClose = 1u << 8,
-                              stAfterClose = 1u << 9, stBeforeInsert = 1u << 10, stAfterInsert = 1u << 11,
-                              stBeforeEdit = 1u << 12, stAfterEdit = 1u << 13, stBeforePost = 1u << 14,
-                              stAfterPost = 1u << 15, stBeforeCancel = 1u << 16, stAfterCancel = 1u << 17,
-                              stBeforeDelete = 1u << 18, stAfterDelete = 1u << 19, stBeforeScroll = 1u << 20,
-                              stAfterScroll = 1u << 21, stOnNewRecord = 1u << 22, stOnCalcFields = 1u << 23,
-                              stOnEditError = 1u << 24, stOnPostError = 1u << 25, stOnDeleteError = 1u << 26,
-                              stOnFilterRecord = 1u << 27, stAfterPostInUnit = 1u << 28, stAfterDeleteInUnit = 1u << 29,
-                              stAskBeforePost = 1u << 30, stAskBeforeDelete = 1u << 31;
-
-    explicit TStoreEvents(dataset::TDataSet& dataSet);
-    TStoreEvents(const TStoreEvents&) = delete;
-    TStoreEvents& operator=(const TStoreEvents&) = delete;
-    // Handlers still detached here are a programming error: they are put
-    // back and the error is reported on the diagnostic output.
-    virtual ~TStoreEvents();
-
-    void DetachAll();
-    void AttachAll();
-    // Saves and clears the field handlers of the kinds in Flags.
-    // EAssertionFailed when a kind is detached already.
-    void DetachFields(unsigned flags);
-    void AttachFields();
-    // Saves all dataset handlers and clears those in Flags (BeforeRefresh and
-    // AfterRefresh are left alone). EAssertionFailed when detached already.
-    void DetachTable(unsigned flags);
-    // EAssertionFailed without a preceding DetachTable.
-    void AttachTable();
-
-private:
-    struct TTableHandlers;
-    template <class T>
-    struct TSaved {
-        bool detached = false;
-        std::vector<T> handlers;  // by field index
-    };
-
-    dataset::TDataSet& m_dataSet;
-    TSaved<dataset::TFieldGetTextEvent> m_onGetText;
-    TSaved<dataset::TFieldNotifyEvent> m_onValidate;
-    TSaved<dataset::TFieldSetTextEvent> m_onSetText;
-    TSaved<dataset::TFieldNotifyEvent> m_onChange;
-    std::unique_ptr<TTableHandlers> m_table;
+// The event slots of a table, one bit each: the slots the data layer's
+// rules own are marked with them (TFTable::RuleSlots).
+struct TEventSlots {
+    static constexpr unsigned stBeforeInsert = 1u << 10, stBeforeEdit = 1u << 12, stBeforePost = 1u << 14,
+                              stAfterPost = 1u << 15, stAfterCancel = 1u << 17, stBeforeDelete = 1u << 18,
+                              stAfterDelete = 1u << 19, stOnNewRecord = 1u << 22, stOnCalcFields = 1u << 23,
+                              stAfterPostInUnit = 1u << 28, stAfterDeleteInUnit = 1u << 29, stAskBeforePost = 1u << 30,
+                              stAskBeforeDelete = 1u << 31, stAfterOpen = 1u << 7;
 };
 
 // The table every data module uses for its stored tables. Besides the
@@ -279,12 +235,12 @@ public:
     dataset::TDataSetNotifyEvent OnSysBeforeEdit;
     dataset::TDataSetNotifyEvent OnSysBeforeDelete;
     // The rights of the user, checked before any handler of the change; a
-    // refusal is raised. Detaching the handlers (TStoreEvents, batch mode)
-    // leaves it in place.
+    // refusal is raised. A hold of the handlers (dataset::THeldEvents,
+    // batch mode) leaves it in place.
     TCheckRightsEvent OnSysCheckRights;
 
-    // The event slots that the data layer's rules own (the TStoreEvents
-    // st* bits of BeforePost, AskBeforePost ...): a slot marked here holds
+    // The event slots that the data layer's rules own (the TEventSlots
+    // bits of BeforePost, AskBeforePost ...): a slot marked here holds
     // only the chain of rules registered through that API.
     unsigned RuleSlots() const { return m_ruleSlots; }
     void MarkRuleSlot(unsigned slot) { m_ruleSlots |= slot; }
@@ -317,8 +273,9 @@ public:
 
     // Batch mode: controls disabled, filter, post confirmation, calculated
     // fields and flush off, every ordinary handler of the table and its
-    // fields detached (the system events and OnIsInDTInterval stay, so batch
-    // writes are still period-checked and stamped). With Exclusive the
+    // fields held (dataset::THeldEvents; the rights, the system events and
+    // OnIsInDTInterval stay, so batch writes are still period-checked and
+    // stamped). With Exclusive the
     // table is reopened in exclusive use of its database; while another
     // station uses it the user is asked "Zkusit znovu ?" until it succeeds
     // or he cancels. Answers false (state restored) when the batch could not
@@ -327,7 +284,7 @@ public:
     // Ends the batch: the table leaves exclusive use and is filtered and
     // open as before, the handlers work again.
     void CloseForBatch();
-    bool InBatch() const { return m_store != nullptr; }
+    bool InBatch() const { return m_held != nullptr; }
 
     // Writes that belong to the next save of the record being edited (its
     // memo texts, kept elsewhere): RunPendingWrites runs them inside the
@@ -379,7 +336,7 @@ private:
         bool flushAfterPost = false;
     };
     TBatchState m_batch;
-    std::unique_ptr<TStoreEvents> m_store;
+    std::unique_ptr<dataset::THeldEvents> m_held;  // the batch's hold of the handlers
     std::vector<std::function<void()>> m_pendingWrites;
 };
 

@@ -252,16 +252,11 @@ QVariant LookupEx(TTable& table, const QString& keyFields, const QVariant& keyVa
     }
     // Browse state: calculated fields are not computed while the link and
     // the filter change (they would be computed for records nobody reads).
-    const dataset::TDataSetNotifyEvent onCalc = table.OnCalcFields;
-    table.OnCalcFields = nullptr;
     std::unique_ptr<TSuspendedTable> suspended;
-    try {
+    {
+        const dataset::THeldEvents noCalc(table, dataset::heCalcFields);
         suspended = std::make_unique<TSuspendedTable>(table, ignoreMaster, ignoreFilter, true, true);
-    } catch (...) {
-        table.OnCalcFields = onCalc;
-        throw;
     }
-    table.OnCalcFields = onCalc;
     const QVariant found = wrapped([&] { return table.Lookup(keyFields, keyValues, resultFields); });
     suspended->Restore();
     return found.isNull() ? result : found;

@@ -231,11 +231,8 @@ void TdmC::TBankItemsBatch::Store()
     m.m_deferredPaidDocs << std::exchange(m.m_paidDocsToRefresh, {});
     // The record is stored: the insert buffer goes without the cancel's rules.
     {
-        TStoreEvents quiet(ds);
-        quiet.DetachTable(TStoreEvents::stBeforeCancel | TStoreEvents::stAfterCancel | TStoreEvents::stBeforeScroll |
-                          TStoreEvents::stAfterScroll);
+        const dataset::THeldEvents quiet(ds, dataset::heCancel | dataset::heScroll);
         ds.Cancel();
-        quiet.AttachTable();
     }
     m.OldBankaPValues.clear();
     m.PaidDocChosenByVarSym = false;

@@ -30,26 +30,18 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// The statement's handlers detached for its lifetime and put back on every
-// path.
+// The statement's new-record and save rules and its fields' change rules
+// held for its lifetime: the batch gives the values they would.
 class TQuietHeader {
 public:
-    explicit TQuietHeader(TFTable& header) : m_events(header)
+    explicit TQuietHeader(TFTable& header)
+        : m_held(header, dataset::heNewRecord | dataset::heBeforeWrite | dataset::heAfterWrite |
+                             dataset::heAfterCommit | dataset::heFieldChange)
     {
-        m_events.DetachTable(TStoreEvents::stBeforeInsert | TStoreEvents::stOnNewRecord | TStoreEvents::stBeforePost |
-                             TStoreEvents::stAfterPostInUnit | TStoreEvents::stAfterPost);
-        m_events.DetachFields(TStoreEvents::sfOnChange);
-    }
-    TQuietHeader(const TQuietHeader&) = delete;
-    TQuietHeader& operator=(const TQuietHeader&) = delete;
-    ~TQuietHeader()
-    {
-        m_events.AttachFields();
-        m_events.AttachTable();
     }
 
 private:
-    TStoreEvents m_events;
+    dataset::THeldEvents m_held;
 };
 
 }  // namespace

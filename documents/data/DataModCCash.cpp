@@ -891,9 +891,7 @@ void TdmC::SumItemsIntoHeaderFields(TDataSet& h, const QString& itemsTable)
                 vat[i] += Hundredths(st.isNull(5 + i) ? 0.0 : st.real(5 + i));
         }
     }
-    TStoreEvents quiet(h);
-    quiet.DetachFields(TStoreEvents::sfOnValidate | TStoreEvents::sfOnChange);
-    const auto set = [&h](const QString& name, const QVariant& v) { h.FieldByName(name)->SetValue(v); };
+    const auto set = [&h](const QString& name, const QVariant& v) { h.FieldByName(name)->SetValueQuietly(v); };
     set(u"SlozenyDokl"_s, count > 0);
     set(u"PocetPolozek"_s, count);
     // The items' own amounts, each converted at its own rate: what their
@@ -907,7 +905,6 @@ void TdmC::SumItemsIntoHeaderFields(TDataSet& h, const QString& itemsTable)
     for (int i = 0; i < 5; ++i)
         set(QString::fromLatin1(names[i]), datumDPH.isValid() ? QVariant(FromHundredths(vat[i])) : QVariant(0.0));
     set(u"ZpracovatDPH"_s, false);
-    quiet.AttachFields();
 }
 
 void TdmC::RecalcPokladnaFromItems()

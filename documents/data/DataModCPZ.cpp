@@ -843,11 +843,8 @@ QVariant TdmC::GetPZDefaultValue(TField* field)
     if (l.IsDoubleEntry()) {
         QString ucetD, ucetMD;
         if (l.GetPostingAccounts(f(u"DoklSRada"_s)->AsString(), f(u"Druh"_s)->AsString(), ucetD, ucetMD)) {
-            TStoreEvents quiet(ds);
-            quiet.DetachFields(TStoreEvents::sfOnValidate);
-            f(u"UcetMD"_s)->SetValue(ucetMD);
-            f(u"UcetD"_s)->SetValue(ucetD);
-            quiet.AttachFields();
+            f(u"UcetMD"_s)->SetValueQuietly(ucetMD);
+            f(u"UcetD"_s)->SetValueQuietly(ucetD);
         }
     }
     return value;

@@ -456,13 +456,10 @@ void TdmC::PaidKindChanged(TPaidMember member, TDataSet& ds)
             if ((typedDiffers(mdFollows, md, ucetMD) || typedDiffers(dFollows, dal, ucetD)) && Interactive &&
                 AskOnFieldChange)
                 replaceTyped = MsgBoxQuestion(c.Caption, u"Nastavit účty podle druhu účtování?"_s) == IDYES;
-            TStoreEvents quiet(ds);
-            quiet.DetachFields(TStoreEvents::sfOnValidate);
             if (mdFollows || replaceTyped)
-                md->SetValue(ucetMD);
+                md->SetValueQuietly(ucetMD);
             if (dFollows || replaceTyped)
-                dal->SetValue(ucetD);
-            quiet.AttachFields();
+                dal->SetValueQuietly(ucetD);
             m_kindGivenAccounts[&ds] = {PayingRecordKey(ds), ucetMD, ucetD};
         }
     } else if (!druh.isEmpty()) {
@@ -628,10 +625,7 @@ void TdmC::SettleWithAccount(TPaidMember member, TDataSet& ds, const QString& se
     TField* opposite = ds.FieldByName(smer == u"P"_s ? u"UcetD"_s : u"UcetMD"_s);
     if (opposite->AsString().left(3) == settled.left(3) || !AccountGivenByKind(member, ds, opposite))
         return;
-    TStoreEvents quiet(ds);
-    quiet.DetachFields(TStoreEvents::sfOnValidate);
-    opposite->SetValue(settled);
-    quiet.AttachFields();
+    opposite->SetValueQuietly(settled);
     TKindGivenAccounts& given = m_kindGivenAccounts[&ds];
     if (given.Record != PayingRecordKey(ds))
         given = {PayingRecordKey(ds), QString(), QString()};

@@ -494,11 +494,9 @@ void TdmC::AttachPayOrderRules()
             TDataSet& d = *fl.DataSet();
             // The partner's bank data as the address book holds them; the
             // store checks them.
-            TStoreEvents quiet(d);
-            quiet.DetachFields(TStoreEvents::sfOnValidate);
-            d.FieldByName(u"BaUcet"_s)->SetValue(ledger::dmL->LookupAdresyBaUcet(fl.AsString()));
-            d.FieldByName(u"KodBanky"_s)->SetValue(ledger::dmL->LookupAdresyKodBanky(fl.AsString()));
-            d.FieldByName(u"SpecSym"_s)->SetValue(ledger::dmL->LookupAdresySpecSym(fl.AsString()));
+            d.FieldByName(u"BaUcet"_s)->SetValueQuietly(ledger::dmL->LookupAdresyBaUcet(fl.AsString()));
+            d.FieldByName(u"KodBanky"_s)->SetValueQuietly(ledger::dmL->LookupAdresyKodBanky(fl.AsString()));
+            d.FieldByName(u"SpecSym"_s)->SetValueQuietly(ledger::dmL->LookupAdresySpecSym(fl.AsString()));
         };
         ds.FieldByName(u"DokladS"_s)->OnChange = [this](TField& fl) { PrevPrikPDokladSChanged(*fl.DataSet()); };
     });
@@ -616,24 +614,21 @@ void TdmC::PrevPrikPDokladSChanged(TDataSet& ds)
         if (!chosen || !takeAll)
             return;
     }
-    TStoreEvents quiet(ds);
-    quiet.DetachFields(TStoreEvents::sfOnChange | TStoreEvents::sfOnValidate);
-    ds.FieldByName(u"Firma"_s)->SetValue(st.text(7));
-    ds.FieldByName(u"BaUcet"_s)->SetValue(st.text(8));
-    ds.FieldByName(u"KodBanky"_s)->SetValue(st.text(9));
-    ds.FieldByName(u"SpecSym"_s)->SetValue(st.text(10));
-    ds.FieldByName(u"VarSym"_s)->SetValue(st.text(11));
-    ds.FieldByName(u"KonSym"_s)->SetValue(st.text(12).isEmpty() ? l.FirmaString(u"ImplKonSym"_s) : st.text(12));
-    ds.FieldByName(u"Poznamka"_s)->SetValue(st.text(13));
+    ds.FieldByName(u"Firma"_s)->SetValueQuietly(st.text(7));
+    ds.FieldByName(u"BaUcet"_s)->SetValueQuietly(st.text(8));
+    ds.FieldByName(u"KodBanky"_s)->SetValueQuietly(st.text(9));
+    ds.FieldByName(u"SpecSym"_s)->SetValueQuietly(st.text(10));
+    ds.FieldByName(u"VarSym"_s)->SetValueQuietly(st.text(11));
+    ds.FieldByName(u"KonSym"_s)->SetValueQuietly(st.text(12).isEmpty() ? l.FirmaString(u"ImplKonSym"_s) : st.text(12));
+    ds.FieldByName(u"Poznamka"_s)->SetValueQuietly(st.text(13));
     const QString orderMena = taPrevPrik.Active() && !taPrevPrik.IsEmpty()
                                   ? taPrevPrik.FieldByName(u"Mena"_s)->AsString()
                                   : l.FirmaString(u"Mena"_s);
     if (orderMena == st.text(6))
-        ds.FieldByName(u"Castka"_s)->SetValue(st.text(5) == u"D"_s ? -kUhrade : kUhrade);
+        ds.FieldByName(u"Castka"_s)->SetValueQuietly(st.text(5) == u"D"_s ? -kUhrade : kUhrade);
     else
         MsgBoxWarning(kPrevPrikCaption,
                       u"Měna závazku je jiná než je měna v dokladu úhrady, doplňte uhrazovanou částku ručně."_s);
-    quiet.AttachFields();
 }
 
 }  // namespace pelorn::documents

@@ -85,23 +85,20 @@ void TdmS::ReconvertInvoiceItems(const QString& agenda)
     items.DisableControls();
     // The items' own store rules stay out (the header's edit goes on and
     // stores its totals itself); the amount cascade of the fields runs.
-    TStoreEvents events(items);
-    events.DetachTable(TStoreEvents::stBeforeEdit | TStoreEvents::stAskBeforePost | TStoreEvents::stBeforePost |
-                       TStoreEvents::stAfterPostInUnit | TStoreEvents::stAfterCancel);
     struct TRestore {
         TFTable& items;
         const dataset::TBookmark& bookmark;
         quint16 confirmations;
-        TStoreEvents& events;
         ~TRestore()
         {
-            events.AttachTable();
             data::RestoreTableConfirmations(items, confirmations);
             if (!bookmark.isEmpty() && items.BookmarkValid(bookmark))
                 items.GotoBookmark(bookmark);
             items.EnableControls();
         }
-    } restore{items, current, confirmations, events};
+    } restore{items, current, confirmations};
+    const dataset::THeldEvents events(items, dataset::heBeforeEdit | dataset::heAskBeforeSave | dataset::heBeforeWrite |
+                                                 dataset::heAfterWrite | dataset::heCancel);
     // Each item is priced again from its foreign unit price at the new rate
     // (never its own-currency amount converted a second time); the amount
     // cascade then gives its VAT and base.

@@ -298,15 +298,12 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
         // key its items and receivable stand under.
         if (h.State() == TDataSetState::dsBrowse)
             h.Edit();
-        std::optional<TStoreEvents> held;
-        if (mode == TOrderFill::TakeOver) {
-            held.emplace(h);
-            held->DetachFields(TStoreEvents::sfAll);
-            held->DetachTable(TStoreEvents::stAll);
-        }
-        const auto set = [&](const QString& target, const QString& source) {
-            h.FieldByName(target)->SetValue(order->value(source));
+        const bool quiet = mode == TOrderFill::TakeOver;
+        const auto setValue = [&](const QString& target, const QVariant& value) {
+            TField* field = h.FieldByName(target);
+            quiet ? field->SetValueQuietly(value) : field->SetValue(value);
         };
+        const auto set = [&](const QString& target, const QString& source) { setValue(target, order->value(source)); };
         const auto setFilled = [&](const QString& name) {
             if (!order->value(name).toString().isEmpty())
                 set(name, name);
@@ -333,12 +330,8 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
             const int days = partner.Splatnost >= 0 ? partner.Splatnost : GetFirmaSplatnostPohl();
             const QDate vyhotoveno = h.FieldByName(u"KdyVyhotUD"_s)->AsDate();
             if (vyhotoveno.isValid())
-                h.FieldByName(u"DatumSpl"_s)->SetValue(vyhotoveno.addDays(days));
+                setValue(u"DatumSpl"_s, vyhotoveno.addDays(days));
             setFilled(u"ZpusobUhrady"_s);
-        }
-        if (held) {
-            held->AttachTable();
-            held->AttachFields();
         }
     }
 
@@ -348,8 +341,9 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
     const QString invoiceCislo = h.FieldByName(u"DoklSCislo"_s)->AsString();
     const QString designation = h.FieldByName(u"DokladS"_s)->AsString();
     TCheckSwitchOff checks(received ? InvoiceCheckSwitches.PFPChecksOn : InvoiceCheckSwitches.VFPChecksOn);
-    TStoreEvents events(p);
-    events.DetachTable(TStoreEvents::stAfterPost | TStoreEvents::stAfterPostInUnit);
+    // The lines' own totals and after-commit rules held: the fill stores
+    // the invoice's totals itself once the lines are in.
+    std::optional<dataset::THeldEvents> events(std::in_place, p, dataset::heAfterWrite | dataset::heAfterCommit);
     // Inside the invoice's own store the lines join its unit (a savepoint
     // of their own, so that a refused line takes the others back before the
     // store is refused); otherwise they form one unit of their own.
@@ -415,7 +409,7 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
     if (!ok) {
         if (p.State() == TDataSetState::dsInsert || p.State() == TDataSetState::dsEdit)
             p.Cancel();
-        events.AttachTable();
+        events.reset();
         if (own)
             own->rollback();
         if (part)
@@ -425,19 +419,14 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
         if (!reason.isEmpty())
             MsgBoxError(side.caption, reason);
         // The header takes back what the copy set, its rules held off.
-        {
-            TStoreEvents quiet(h);
-            quiet.DetachFields(TStoreEvents::sfAll);
-            for (int i = 0; i < h.FieldCount() && i < headerBefore.size(); ++i)
-                if (h.Fields(i)->FieldKind() == dataset::TFieldKind::fkData)
-                    h.Fields(i)->SetValue(headerBefore.at(i));
-            quiet.AttachFields();
-        }
+        for (int i = 0; i < h.FieldCount() && i < headerBefore.size(); ++i)
+            if (h.Fields(i)->FieldKind() == dataset::TFieldKind::fkData)
+                h.Fields(i)->SetValueQuietly(headerBefore.at(i));
         if (!own)
             dataset::Abort();  // the invoice's own store goes with its lines
         return false;
     }
-    events.AttachTable();
+    events.reset();
     // The order names the invoice; a failure is reported and the invoice
     // stays filled.
     const bool marked = warehouse::RunInSavepointUnit(
@@ -528,9 +517,8 @@ void AppendItemsInOneUnit(db::Database& database, TFTable& items, const std::vec
         partial.emplace(database);
     try {
         {
-            TStoreEvents events(items);
-            events.DetachTable(TStoreEvents::stAskBeforePost | TStoreEvents::stBeforePost | TStoreEvents::stAfterPost |
-                               TStoreEvents::stAfterPostInUnit);
+            const dataset::THeldEvents events(items, dataset::heAskBeforeSave | dataset::heBeforeWrite |
+                                                         dataset::heAfterWrite | dataset::heAfterCommit);
             try {
                 for (const QVariantList& row : rows) {
                     items.Append();
@@ -539,10 +527,8 @@ void AppendItemsInOneUnit(db::Database& database, TFTable& items, const std::vec
                 }
             } catch (...) {
                 cancelEdit();
-                events.AttachTable();
                 throw;
             }
-            events.AttachTable();
         }
         after();
         if (own)

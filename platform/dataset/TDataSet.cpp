@@ -308,7 +308,7 @@ QVariant TDataSet::GetOldFieldValue(const TField* field) const
     return GetFieldValue(field);
 }
 
-void TDataSet::SetFieldValueChecked(TField* field, const QVariant& converted)
+void TDataSet::SetFieldValueChecked(TField* field, const QVariant& converted, bool runHandlers)
 {
     const int idx = field->Index();
     switch (m_state) {
@@ -332,7 +332,7 @@ void TDataSet::SetFieldValueChecked(TField* field, const QVariant& converted)
     }
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Nelze měnit datovou sadu určenou jen pro čtení"));
-    if (field->OnValidate) {
+    if (runHandlers && field->OnValidate && !EventsHeld(heFieldValidate)) {
         m_validating = field;
         m_validatingValue = converted;
         try {
@@ -349,36 +349,57 @@ void TDataSet::SetFieldValueChecked(TField* field, const QVariant& converted)
     m_modified = true;
     if (m_autoCalcFields && HasCalcFields())
         CalculateFields(m_edit);
-    if (field->OnChange)
+    if (runHandlers && field->OnChange && !EventsHeld(heFieldChange))
         field->OnChange(*field);
     DataEvent(TDataEvent::deFieldChange, field);
 }
 
 // ---------------------------------------------------------------- events
 
-void TDataSet::Fire(const TDataSetNotifyEvent& event)
+void TDataSet::Fire(const TDataSetNotifyEvent& event, unsigned group)
 {
-    if (event)
+    if (event && !(m_heldEvents & group))
         event(*this);
 }
 
-void TDataSet::DoBeforeInsert() { Fire(BeforeInsert); }
-void TDataSet::DoOnNewRecord() { Fire(OnNewRecord); }
-void TDataSet::DoAfterInsert() { Fire(AfterInsert); }
-void TDataSet::DoBeforeEdit() { Fire(BeforeEdit); }
-void TDataSet::DoAfterEdit() { Fire(AfterEdit); }
-void TDataSet::DoAskBeforePost() { Fire(AskBeforePost); }
-void TDataSet::DoAskBeforeDelete() { Fire(AskBeforeDelete); }
-void TDataSet::DoBeforePost() { Fire(BeforePost); }
-void TDataSet::DoAfterPostInUnit() { Fire(AfterPostInUnit); }
-void TDataSet::DoAfterPost() { Fire(AfterPost); }
-void TDataSet::DoBeforeCancel() { Fire(BeforeCancel); }
-void TDataSet::DoAfterCancel() { Fire(AfterCancel); }
-void TDataSet::DoBeforeDelete() { Fire(BeforeDelete); }
-void TDataSet::DoAfterDeleteInUnit() { Fire(AfterDeleteInUnit); }
-void TDataSet::DoAfterDelete() { Fire(AfterDelete); }
-void TDataSet::DoBeforeScroll() { Fire(BeforeScroll); }
-void TDataSet::DoAfterScroll() { Fire(AfterScroll); }
+void TDataSet::Hold(unsigned events, int by)
+{
+    for (size_t bit = 0; bit < m_holds.size(); ++bit) {
+        if (!(events & (1u << bit)))
+            continue;
+        m_holds[bit] += by;
+        Q_ASSERT(m_holds[bit] >= 0);
+        if (m_holds[bit] > 0)
+            m_heldEvents |= 1u << bit;
+        else
+            m_heldEvents &= ~(1u << bit);
+    }
+}
+
+THeldEvents::THeldEvents(TDataSet& dataSet, unsigned events) : m_dataSet(dataSet), m_events(events)
+{
+    m_dataSet.Hold(m_events, 1);
+}
+
+THeldEvents::~THeldEvents() { m_dataSet.Hold(m_events, -1); }
+
+void TDataSet::DoBeforeInsert() { Fire(BeforeInsert, heNewRecord); }
+void TDataSet::DoOnNewRecord() { Fire(OnNewRecord, heNewRecord); }
+void TDataSet::DoAfterInsert() { Fire(AfterInsert, heOther); }
+void TDataSet::DoBeforeEdit() { Fire(BeforeEdit, heBeforeEdit); }
+void TDataSet::DoAfterEdit() { Fire(AfterEdit, heOther); }
+void TDataSet::DoAskBeforePost() { Fire(AskBeforePost, heAskBeforeSave); }
+void TDataSet::DoAskBeforeDelete() { Fire(AskBeforeDelete, heAskBeforeSave); }
+void TDataSet::DoBeforePost() { Fire(BeforePost, heBeforeWrite); }
+void TDataSet::DoAfterPostInUnit() { Fire(AfterPostInUnit, heAfterWrite); }
+void TDataSet::DoAfterPost() { Fire(AfterPost, heAfterCommit); }
+void TDataSet::DoBeforeCancel() { Fire(BeforeCancel, heCancel); }
+void TDataSet::DoAfterCancel() { Fire(AfterCancel, heCancel); }
+void TDataSet::DoBeforeDelete() { Fire(BeforeDelete, heBeforeWrite); }
+void TDataSet::DoAfterDeleteInUnit() { Fire(AfterDeleteInUnit, heAfterWrite); }
+void TDataSet::DoAfterDelete() { Fire(AfterDelete, heAfterCommit); }
+void TDataSet::DoBeforeScroll() { Fire(BeforeScroll, heScroll); }
+void TDataSet::DoAfterScroll() { Fire(AfterScroll, heScroll); }
 
 void TDataSet::SetState(TDataSetState state)
 {
@@ -454,7 +475,7 @@ void TDataSet::CheckOperation(const std::function<void()>& op, const TDataSetErr
 bool TDataSet::HandleOperationError(const std::exception& e, const TDataSetErrorEvent& handler)
 {
     TDataAction action = TDataAction::daFail;
-    if (handler)
+    if (handler && !EventsHeld(heOther))
         handler(*this, e, action);
     if (action == TDataAction::daAbort)
         Abort();
@@ -473,7 +494,7 @@ void TDataSet::Open()
 {
     if (Active())
         return;
-    Fire(BeforeOpen);
+    Fire(BeforeOpen, heOther);
     m_fieldDefsRead = false;
     ApplyFieldDefs();
     m_hasCalcFields = std::any_of(m_fields.begin(), m_fields.end(),
@@ -498,7 +519,7 @@ void TDataSet::Open()
     m_bof = true;
     m_eof = !m_hasCurrent;
     DataEvent(TDataEvent::deUpdateState);
-    Fire(AfterOpen);
+    Fire(AfterOpen, heOther);
     if (m_hasCurrent)
         DoAfterScroll();
 }
@@ -515,7 +536,7 @@ void TDataSet::Close()
     if (!Active())
         return;
     if (!m_destroying)
-        Fire(BeforeClose);
+        Fire(BeforeClose, heOther);
     if (m_state == TDataSetState::dsEdit) {
         try {
             InternalCancel();
@@ -531,7 +552,7 @@ void TDataSet::Close()
     m_old = TRecordBuffer();
     DataEvent(TDataEvent::deUpdateState);
     if (!m_destroying)
-        Fire(AfterClose);
+        Fire(AfterClose, heOther);
 }
 
 // ---------------------------------------------------------------- navigation
@@ -1062,8 +1083,10 @@ void TDataSet::PostInUnit(bool* writeFailed)
     if (unit.IsNested()) {
         // Inside another save nothing is committed yet: AfterPost waits for
         // the outermost unit's commit, with the handler this save ran under.
-        unit.AfterCommit(
-            *this, [this, handler = AfterPost] { RunDeferredEvent(AfterPost, handler, [this] { DoAfterPost(); }); });
+        // Held when the save ran, it stays held.
+        unit.AfterCommit(*this, [this, handler = EventsHeld(heAfterCommit) ? nullptr : AfterPost] {
+            RunDeferredEvent(AfterPost, handler, [this] { DoAfterPost(); });
+        });
         return;
     }
     unit.RunAfterCommit();
@@ -1133,11 +1156,34 @@ void TDataSet::Delete()
             return;
     }
     const TBookmark deleting = m_current.bookmark;
-    RetryWithDecisions([this] { DeleteInUnit(); },
-                       [this, &deleting] { return !m_hasCurrent || m_current.bookmark != deleting; });
+    const auto deleted = [this, &deleting] { return !m_hasCurrent || m_current.bookmark != deleting; };
+    if (outer) {
+        RetryWithDecisions([this] { DeleteInUnit(); }, deleted);
+        return;
+    }
+    // As in Post: a delete the engine refused (a lock another station
+    // holds on the record) reaches OnDeleteError after the whole unit has
+    // rolled back, and Retry runs the delete again from its start.
+    RetryWithDecisions(
+        [this, &deleted] {
+            for (;;) {
+                bool writeFailed = false;
+                try {
+                    DeleteInUnit(&writeFailed);
+                    return;
+                } catch (const EDatabaseError& e) {
+                    if (!writeFailed || deleted() || !HandleOperationError(e, OnDeleteError))
+                        throw;
+                } catch (const db::EngineError& e) {
+                    if (!writeFailed || deleted() || !HandleOperationError(e, OnDeleteError))
+                        throw;
+                }
+            }
+        },
+        deleted);
 }
 
-void TDataSet::DeleteInUnit()
+void TDataSet::DeleteInUnit(bool* writeFailed)
 {
     TSaveUnit unit(*this);
     const bool wasEdit = m_state == TDataSetState::dsEdit;
@@ -1147,7 +1193,19 @@ void TDataSet::DeleteInUnit()
             InternalBeginSave(unit);
             DoBeforeDelete();
             DoBeforeScroll();
-            CheckOperation([&] { InternalDelete(m_current); }, OnDeleteError);
+            const auto write = [&] { InternalDelete(m_current); };
+            // The outermost delete meets its error handler after the unit
+            // has rolled back (Delete); a nested one handles it here.
+            if (unit.IsNested() || !writeFailed) {
+                CheckOperation(write, OnDeleteError);
+            } else {
+                try {
+                    write();
+                } catch (const std::exception&) {
+                    *writeFailed = true;
+                    throw;
+                }
+            }
             written = true;
             DoAfterDeleteInUnit();
             unit.Commit();
@@ -1188,7 +1246,7 @@ void TDataSet::DeleteInUnit()
     DataEvent(TDataEvent::deDataSetChange);
     if (unit.IsNested()) {
         // As a nested Post: AfterDelete waits for the outermost commit.
-        unit.AfterCommit(*this, [this, handler = AfterDelete] {
+        unit.AfterCommit(*this, [this, handler = EventsHeld(heAfterCommit) ? nullptr : AfterDelete] {
             RunDeferredEvent(AfterDelete, handler, [this] { DoAfterDelete(); });
         });
         DoAfterScroll();
@@ -1202,7 +1260,7 @@ void TDataSet::DeleteInUnit()
 void TDataSet::Refresh()
 {
     CheckBrowseMode();
-    Fire(BeforeRefresh);
+    Fire(BeforeRefresh, 0);
     InternalRefresh();
     TRecordBuffer rec = NewBuffer();
     if (m_hasCurrent && InternalGotoBookmark(m_current.bookmark, rec) && RecordAccepted(rec)) {
@@ -1216,7 +1274,7 @@ void TDataSet::Refresh()
         m_eof = true;
     }
     DataEvent(TDataEvent::deDataSetChange);
-    Fire(AfterRefresh);
+    Fire(AfterRefresh, 0);
 }
 
 void TDataSet::ResyncFirst()
@@ -1292,7 +1350,7 @@ void TDataSet::CalculateFields(TRecordBuffer& rec)
         }
         rec.values.at(f->Index()) = result.isNull() ? QVariant() : f->ConvertValue(result);
     }
-    Fire(OnCalcFields);
+    Fire(OnCalcFields, heCalcFields);
 }
 
 void TDataSet::SetFilter(const QString& text)

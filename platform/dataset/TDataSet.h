@@ -20,6 +20,31 @@ class FilterExpr;
 class TRefusal;
 class TSaveUnit;
 
+// The events a hold keeps from running (THeldEvents). The handlers stay in
+// their slots: a rule added during the hold is kept, nothing has to be put
+// back, and a handler is never moved while it runs.
+enum THeldEvent : unsigned {
+    heFieldValidate = 1u << 0,  // the fields' OnValidate
+    heFieldChange = 1u << 1,    // the fields' OnChange
+    heFieldText = 1u << 2,      // the fields' OnGetText and OnSetText
+    heCalcFields = 1u << 3,     // OnCalcFields (lookup fields are still computed)
+    heCancel = 1u << 4,         // BeforeCancel and AfterCancel
+    heScroll = 1u << 5,         // BeforeScroll and AfterScroll
+    heNewRecord = 1u << 6,      // BeforeInsert and OnNewRecord
+    heBeforeEdit = 1u << 7,     // BeforeEdit
+    heAskBeforeSave = 1u << 8,  // AskBeforePost and AskBeforeDelete
+    heBeforeWrite = 1u << 9,    // BeforePost and BeforeDelete
+    heAfterWrite = 1u << 10,    // AfterPostInUnit and AfterDeleteInUnit
+    heAfterCommit = 1u << 11,   // AfterPost and AfterDelete
+    // Open and close, AfterInsert, AfterEdit and the error handlers.
+    heOther = 1u << 12,
+    heFieldRules = heFieldValidate | heFieldChange,
+    // Every handler of the data set and its fields but BeforeRefresh,
+    // AfterRefresh and OnFilterRecord (work that must see every row turns
+    // the filter off).
+    heAll = (1u << 13) - 1,
+};
+
 // One record: a value per field of the dataset (calculated and lookup
 // fields included) and the record's bookmark.
 struct TRecordBuffer {
@@ -144,6 +169,9 @@ public:
     TField* FindField(const QString& name) const;
     QVariant FieldValue(const QString& name) const { return FieldByName(name)->Value(); }
     void SetFieldValue(const QString& name, const QVariant& value) { FieldByName(name)->SetValue(value); }
+    // The field's value as a rule sets it, without the field's OnValidate
+    // and OnChange (TField::SetValueQuietly).
+    void SetFieldValueQuietly(const QString& name, const QVariant& value) { FieldByName(name)->SetValueQuietly(value); }
     // Fields named in a ";"-separated list, in list order; throws for an unknown name.
     std::vector<TField*> FieldList(const QString& names) const;
     const std::vector<TFieldDef>& FieldDefs();
@@ -260,7 +288,16 @@ public:
     TDataSetNotifyEvent AskBeforePost, AskBeforeDelete;
     TDataSetNotifyEvent BeforeRefresh, AfterRefresh;
     TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+    // A write of the record that the engine refuses (a key another record
+    // holds, a record another station holds) in an outermost Post or
+    // Delete reaches OnPostError or OnDeleteError once the unit has rolled
+    // back, so that nothing is held while the handler asks; daRetry runs the
+    // whole save again from its start, and a decision the handler raises is
+    // asked as a rule's is. A save nested in another unit handles it there.
     TDataSetErrorEvent OnEditError, OnPostError, OnDeleteError;
+
+    // Whether the events of a group (THeldEvent) are held.
+    bool EventsHeld(unsigned events) const { return (m_heldEvents & events) != 0; }
 
     // For TField: the value of a field in the active record buffer.
     QVariant GetFieldValue(const TField* field) const;
@@ -268,7 +305,9 @@ public:
     // with the record buffer (a move, an edit, a post).
     const QVariant& FieldValueRef(const TField* field) const;
     QVariant GetOldFieldValue(const TField* field) const;
-    void SetFieldValueChecked(TField* field, const QVariant& converted);
+    // Stores a converted value in the active record after the checks;
+    // RunHandlers false leaves the field's OnValidate and OnChange out.
+    void SetFieldValueChecked(TField* field, const QVariant& converted, bool runHandlers = true);
     // The record buffer that fields currently address.
     const TRecordBuffer* ActiveBuffer() const;
 
@@ -386,7 +425,10 @@ protected:
 
 private:
     friend class TSaveUnit;
-    void Fire(const TDataSetNotifyEvent& event);
+    friend class THeldEvents;
+    // Runs the handler unless its group (a THeldEvent; 0 for none) is held.
+    void Fire(const TDataSetNotifyEvent& event, unsigned group);
+    void Hold(unsigned events, int by);
     // Runs Save inside the unit; a lock held by another station becomes
     // the refusal that names him.
     static void RunInUnit(const std::function<void()>& save);
@@ -398,7 +440,9 @@ private:
     // One attempt of a post or delete: its unit of work and what follows
     // the commit.
     void PostInUnit(bool* writeFailed = nullptr);
-    void DeleteInUnit();
+    // WriteFailed (outermost saves only) is set when the record's own write
+    // failed: the error handler then runs once the unit has rolled back.
+    void DeleteInUnit(bool* writeFailed = nullptr);
     // Runs Attempt until it ends without a decision refusal: each decision
     // is asked, answered and recorded before the next attempt. Stored tells
     // whether an attempt got past its commit (no attempt follows that).
@@ -430,6 +474,9 @@ private:
     TSaveUnit* m_saveUnit = nullptr;  // not owned; the unit of the post or delete under way
     // The user's answers to the decisions of the post or delete under way.
     QHash<QString, bool> m_decisions;
+    // How many holds keep each THeldEvent group, by bit, and the groups held.
+    std::array<int, 13> m_holds{};
+    unsigned m_heldEvents = 0;
     bool m_readOnly = false;
     bool m_modified = false;
     bool m_eof = true;
@@ -491,6 +538,25 @@ private:
     TFilterOptions m_filterOptions = 0;
     TFilterRecordEvent m_onFilterRecord;
     std::unique_ptr<FilterExpr> m_filterExpr;
+};
+
+// Holds events of a data set and its fields for its lifetime: for work of
+// the program's own that moves through records or writes values nobody
+// typed (a maintenance batch, a total stored in its master row, a record
+// already written by a bound statement). Holds nest and may end in any
+// order; an event runs again once no hold keeps it. What no handler does
+// stays: the rights and the system events of a table, the save's unit of
+// work, the data sources' notifications.
+class THeldEvents {
+public:
+    THeldEvents(TDataSet& dataSet, unsigned events);
+    THeldEvents(const THeldEvents&) = delete;
+    THeldEvents& operator=(const THeldEvents&) = delete;
+    ~THeldEvents();
+
+private:
+    TDataSet& m_dataSet;
+    unsigned m_events;
 };
 
 }  // namespace pelorn::dataset

@@ -106,6 +106,12 @@ void TField::SetValue(const QVariant& value)
     m_dataSet->SetFieldValueChecked(this, converted);
 }
 
+void TField::SetValueQuietly(const QVariant& value)
+{
+    const QVariant converted = ConvertValue(value);
+    m_dataSet->SetFieldValueChecked(this, converted, false);
+}
+
 bool TField::IsNull() const
 {
     const QVariant& v = ValueRef();
@@ -441,14 +447,14 @@ QByteArray TField::AsBytes() const
 QString TField::Text() const
 {
     QString text = FormatValue(Value(), false);
-    if (OnGetText)
+    if (OnGetText && !(m_dataSet && m_dataSet->EventsHeld(heFieldText)))
         OnGetText(const_cast<TField&>(*this), text, false);
     return text;
 }
 
 void TField::SetText(const QString& text)
 {
-    if (OnSetText) {
+    if (OnSetText && !(m_dataSet && m_dataSet->EventsHeld(heFieldText))) {
         OnSetText(*this, text);
         return;
     }
@@ -458,7 +464,7 @@ void TField::SetText(const QString& text)
 QString TField::DisplayText() const
 {
     QString text = FormatValue(Value(), true);
-    if (OnGetText)
+    if (OnGetText && !(m_dataSet && m_dataSet->EventsHeld(heFieldText)))
         OnGetText(const_cast<TField&>(*this), text, true);
     return text;
 }

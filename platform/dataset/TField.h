@@ -101,6 +101,13 @@ public:
     // range), then OnValidate, then stores the value, then OnChange.
     QVariant Value() const;
     void SetValue(const QVariant& value);
+    // A value a rule gives the field (a total, a value copied from
+    // another record): converted and checked as SetValue does (read-only,
+    // type, size, range, the data set in edit or insert and modifiable),
+    // stored, the calculated fields and the controls told; the field's
+    // OnValidate and OnChange do not run, as they answer a value the user
+    // typed. The record's save runs every rule of the record as ever.
+    void SetValueQuietly(const QVariant& value);
     // The value the record had when the edit began (NULL for a new record).
     QVariant OldValue() const;
     bool IsNull() const;

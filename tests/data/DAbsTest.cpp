@@ -1,5 +1,6 @@
 #include "data/DAbs.h"
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/DataModuleTestSupport.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -13,6 +14,7 @@ namespace pelorn::data::test {
 namespace {
 
 using dataset::EAbort;
+using dataset::TDataSet;
 
 class DataModule : public CompanyEngineTest {
 protected:
@@ -260,6 +262,34 @@ TEST_P(DataModule, RulesStandAsideWhileAMasterUpdateRuns)
     EXPECT_TRUE(MasterSumUpdateIdle());
     EXPECT_EQ(m_agenda->RulesSkipped, 1);
     EXPECT_EQ(VehicleKm(QStringLiteral("A")), 0);
+}
+
+// The totals go into the master row without the master's own rules (its
+// save rules, its after-commit work, its fields' handlers), none of them
+// left to run after the detail's commit either; they stay with the master
+// and run on its own save.
+TEST_P(DataModule, MasterTotalsAreStoredWithoutTheMastersOwnRules)
+{
+    AddVehicle(QStringLiteral("A"));
+    auto& cars = m_agenda->taAuta;
+    QStringList ran;
+    Rules(cars)
+        .InUnit(TUnitStep::BeforePost, [&](TDataSet&) { ran << QStringLiteral("before"); })
+        .InUnit(TUnitStep::AfterPost, [&](TDataSet&) { ran << QStringLiteral("after"); })
+        .AfterCommit(TSaveOp::Post, [&](TDataSet&) { ran << QStringLiteral("commit"); });
+    cars.FieldByName(QStringLiteral("CelkemUjeteKm"))->OnChange = [&](dataset::TField&) {
+        ran << QStringLiteral("change");
+    };
+    AddTrip(QStringLiteral("A"), 100);
+    EXPECT_EQ(VehicleKm(QStringLiteral("A")), 100);
+    EXPECT_TRUE(ran.isEmpty()) << ran.join(QLatin1Char(' ')).toStdString();
+    ASSERT_TRUE(cars.Locate(QStringLiteral("Vozidlo"), QStringLiteral("A")));
+    cars.Edit();
+    cars.FieldByName(QStringLiteral("CelkemUjeteKm"))->SetAsInteger(120);
+    cars.Post();
+    EXPECT_EQ(ran, QStringList({QStringLiteral("change"), QStringLiteral("before"), QStringLiteral("after"),
+                                QStringLiteral("commit")}));
+    EXPECT_EQ(VehicleKm(QStringLiteral("A")), 120);
 }
 
 // A detail whose master total cannot be written is refused with the

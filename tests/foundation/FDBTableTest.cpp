@@ -265,8 +265,8 @@ TEST_F(FTable, ConfirmationBeforeTheUnitDecisionAfterItAndTheSaveRetried)
 }
 
 // The rights go before any question and stay when the handlers are
-// detached for batch work.
-TEST_F(FTable, RightsComeFirstAndStayWhenHandlersAreDetached)
+// held for batch work.
+TEST_F(FTable, RightsComeFirstAndStayWhenHandlersAreHeld)
 {
     AddRows(1);
     QList<TTableChange> checked;
@@ -277,14 +277,14 @@ TEST_F(FTable, RightsComeFirstAndStayWhenHandlersAreDetached)
     };
     TRecordingMsgBoxes boxes(IDYES);
     t.Open();
-    TStoreEvents store(t);
-    store.DetachTable(TStoreEvents::stAll);
-    t.Edit();
-    t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Jiný"));
-    EXPECT_THROW(t.Post(), dataset::ERefused);
-    t.Cancel();
-    EXPECT_THROW(t.Delete(), dataset::ERefused);
-    store.AttachTable();
+    {
+        const dataset::THeldEvents held(t, dataset::heAll);
+        t.Edit();
+        t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Jiný"));
+        EXPECT_THROW(t.Post(), dataset::ERefused);
+        t.Cancel();
+        EXPECT_THROW(t.Delete(), dataset::ERefused);
+    }
     EXPECT_TRUE(boxes.Boxes.empty());
     EXPECT_EQ(checked, QList<TTableChange>({TTableChange::Edit, TTableChange::Post, TTableChange::Delete}));
     EXPECT_EQ(Stored(1, QStringLiteral("Nazev")).toString(), QStringLiteral("N01"));
@@ -795,41 +795,52 @@ TEST_F(FTable, DeleteMarkedDoesNothingOnNoAndAsksNothingWithoutConfirmation)
 
 // ---------------------------------------------------------------- stored events
 
-TEST_F(FTable, StoreEventsDetachAndAttachEveryHandlerIncludingTheFilter)
+// A hold keeps every handler of the table and its fields from running but
+// leaves them in their slots: one assigned meanwhile stays, the refresh
+// events and the filter work on, and all run again once the hold ends.
+TEST_F(FTable, HeldEventsKeepEveryHandlerInItsSlot)
 {
     AddRows(4);
-    int beforePost = 0, change = 0, refresh = 0;
+    int beforePost = 0, afterPost = 0, change = 0, refresh = 0, filtered = 0;
     t.SetConfirmUsrPost(false);
     t.BeforePost = [&](TDataSet&) { ++beforePost; };
     t.BeforeRefresh = [&](TDataSet&) { ++refresh; };
-    t.SetOnFilterRecord(
-        [](TDataSet& ds, bool& accept) { accept = ds.FieldByName(QStringLiteral("Klic"))->AsInteger() % 2 == 1; });
+    t.SetOnFilterRecord([&](TDataSet& ds, bool& accept) {
+        ++filtered;
+        accept = ds.FieldByName(QStringLiteral("Klic"))->AsInteger() % 2 == 1;
+    });
     t.SetFiltered(true);
     t.Open();
     t.FieldByName(QStringLiteral("Nazev"))->OnChange = [&](dataset::TField&) { ++change; };
     ASSERT_EQ(Keys(t), QList<int>({1, 3}));
     {
-        TStoreEvents store(t);
-        store.DetachAll();
-        EXPECT_EQ(Keys(t), QList<int>({1, 2, 3, 4}));
+        const dataset::THeldEvents held(t, dataset::heAll);
+        EXPECT_TRUE(t.EventsHeld(dataset::heBeforeWrite));
+        t.AfterPost = [&](TDataSet&) { ++afterPost; };
+        ASSERT_TRUE(t.Locate(QStringLiteral("Klic"), 1));
         t.Edit();
         t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("X"));
         t.Post();
+        filtered = 0;
         t.Refresh();
+        EXPECT_EQ(Keys(t), QList<int>({1, 3}));
+        EXPECT_GT(filtered, 0);
         EXPECT_EQ(beforePost, 0);
+        EXPECT_EQ(afterPost, 0);
         EXPECT_EQ(change, 0);
         EXPECT_EQ(refresh, 1);
-        store.AttachAll();
     }
-    EXPECT_EQ(Keys(t), QList<int>({1, 3}));
+    EXPECT_FALSE(t.EventsHeld(dataset::heAll));
+    EXPECT_EQ(Stored(1, QStringLiteral("Nazev")).toString(), QStringLiteral("X"));
     t.Edit();
     t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Y"));
     t.Post();
     EXPECT_EQ(beforePost, 1);
+    EXPECT_EQ(afterPost, 1);
     EXPECT_EQ(change, 1);
 }
 
-TEST_F(FTable, StoreEventsDetachSelectedKindsOnly)
+TEST_F(FTable, HeldEventsHoldTheSelectedKindsOnly)
 {
     int beforePost = 0, afterPost = 0, validate = 0, change = 0;
     t.SetConfirmUsrPost(false);
@@ -838,39 +849,43 @@ TEST_F(FTable, StoreEventsDetachSelectedKindsOnly)
     t.Open();
     t.FieldByName(QStringLiteral("Nazev"))->OnValidate = [&](dataset::TField&) { ++validate; };
     t.FieldByName(QStringLiteral("Nazev"))->OnChange = [&](dataset::TField&) { ++change; };
-    TStoreEvents store(t);
-    store.DetachFields(TStoreEvents::sfOnValidate);
-    store.DetachTable(TStoreEvents::stBeforePost);
-    t.Insert();
-    t.FieldByName(QStringLiteral("Klic"))->SetAsInteger(1);
-    t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("A"));
-    t.Post();
-    store.AttachAll();
+    {
+        const dataset::THeldEvents held(t, dataset::heFieldValidate | dataset::heBeforeWrite);
+        t.Insert();
+        t.FieldByName(QStringLiteral("Klic"))->SetAsInteger(1);
+        t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("A"));
+        t.Post();
+    }
     EXPECT_EQ(beforePost, 0);
     EXPECT_EQ(afterPost, 1);
     EXPECT_EQ(validate, 0);
     EXPECT_EQ(change, 1);
 }
 
-TEST_F(FTable, StoreEventsRefuseUnbalancedCalls)
+// Holds nest and may end in any order (a batch ends while a write's own
+// hold lives on): a kind runs again once no hold keeps it.
+TEST_F(FTable, HeldEventsNestAndEndInAnyOrder)
 {
+    int beforePost = 0;
+    t.SetConfirmUsrPost(false);
+    t.BeforePost = [&](TDataSet&) { ++beforePost; };
     t.Open();
-    TStoreEvents store(t);
-    const auto message = [](const std::function<void()>& fn) {
-        try {
-            fn();
-        } catch (const EAssertionFailed& e) {
-            return e.message();
-        }
-        return QString();
+    const auto post = [&](int klic) {
+        t.Insert();
+        t.FieldByName(QStringLiteral("Klic"))->SetAsInteger(klic);
+        t.FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("N"));
+        t.Post();
     };
-    EXPECT_EQ(message([&] { store.AttachTable(); }), QStringLiteral("Chybi volani DetachTable"));
-    store.DetachAll();
-    EXPECT_EQ(message([&] { store.DetachTable(TStoreEvents::stAll); }),
-              QStringLiteral("Duplicitni volani DetachTable"));
-    EXPECT_EQ(message([&] { store.DetachFields(TStoreEvents::sfOnChange); }),
-              QStringLiteral("FOnChangeList neni nil, duplicitni volani Detach"));
-    store.AttachAll();
+    ASSERT_TRUE(t.OpenForBatch(false));
+    auto own = std::make_unique<dataset::THeldEvents>(t, dataset::heBeforeWrite);
+    post(1);
+    t.CloseForBatch();
+    EXPECT_TRUE(t.EventsHeld(dataset::heBeforeWrite));
+    EXPECT_FALSE(t.EventsHeld(dataset::heAfterWrite));
+    post(2);
+    own.reset();
+    post(3);
+    EXPECT_EQ(beforePost, 1);
 }
 
 TEST_F(FTable, PostsInsideAUnitOfWorkAreWrittenAtItsCommit)

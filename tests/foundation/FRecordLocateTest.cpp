@@ -169,6 +169,43 @@ TEST_F(Locate, LookupExRestoresLinkFilterAndRecordWhenTheLookupFails)
     EXPECT_EQ(detail.RecordCount(), 2);
 }
 
+// While LookupEx lifts the link and the filter no calculation runs for the
+// rows it passes; a calculation rule the table gets meanwhile stays with it.
+TEST_F(Locate, LookupExHoldsTheCalculationAndKeepsARuleAddedMeanwhile)
+{
+    detail.Close();
+    detail.AddCalcField(QStringLiteral("CaText"), dataset::TFieldType::ftString, 10);
+    int calculated = 0, added = 0;
+    detail.OnCalcFields = [&](dataset::TDataSet&) { ++calculated; };
+    detail.Open();
+    bool adding = false;
+    const auto addRule = [&](dataset::TDataSet& ds) {
+        if (!adding)
+            return;
+        adding = false;
+        ds.OnCalcFields = [&added, previous = ds.OnCalcFields](dataset::TDataSet& d) {
+            if (previous)
+                previous(d);
+            ++added;
+        };
+    };
+    detail.BeforeScroll = addRule;
+    detail.AfterScroll = addRule;
+    calculated = 0;
+    adding = true;
+    EXPECT_EQ(LookupEx(detail, QStringLiteral("Faktura;Radek"), QVariantList({3, 3}), QStringLiteral("Text"),
+                       QVariant(), true, true),
+              QVariant(QStringLiteral("F3R3")));
+    ASSERT_FALSE(adding) << "the table moved while its link was lifted";
+    detail.BeforeScroll = nullptr;
+    detail.AfterScroll = nullptr;
+    calculated = 0;
+    added = 0;
+    detail.Refresh();
+    EXPECT_GT(calculated, 0) << "the table's own calculation stays";
+    EXPECT_EQ(added, calculated) << "the rule added meanwhile stays";
+}
+
 TEST_F(Locate, LookupExOnAClosedTableNamesTheTable)
 {
     master.Close();

@@ -479,10 +479,10 @@ TEST_P(BankStatements, ItemChecks)
             p.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 3, 10));
             p.FieldByName(u"ZaklDPHz"_s)->SetValue(100.0);
         }
-        TStoreEvents quiet(p);
-        quiet.DetachFields(TStoreEvents::sfOnValidate);
-        p.FieldByName(QString::fromLatin1(c.field))->SetValue(c.value);
-        quiet.AttachFields();
+        {
+            const dataset::THeldEvents quiet(p, dataset::heFieldValidate);
+            p.FieldByName(QString::fromLatin1(c.field))->SetValue(c.value);
+        }
         data::TCheckList errors;
         m_documents->CheckBankaPErrors(errors, nullptr, c.full);
         if (*c.error)

@@ -212,8 +212,7 @@ TEST_P(DocumentRules, OpeningBalanceKeysStayUniqueAfterDeletions)
     EXPECT_THROW(t.FieldByName(u"Strana"_s)->SetValue(u"X"_s), dataset::EAbort);
     EXPECT_TRUE(t.FieldByName(u"Strana"_s)->IsNull());
     {
-        TStoreEvents quiet(t);
-        quiet.DetachFields(TStoreEvents::sfOnValidate);
+        const dataset::THeldEvents quiet(t, dataset::heFieldValidate);
         t.FieldByName(u"Strana"_s)->SetValue(u"X"_s);
     }
     EXPECT_THROW(t.Post(), dataset::EAbort);
@@ -575,8 +574,7 @@ TEST_P(DocumentRules, ReceivablesPayablesChecks)
             EXPECT_NE(t.FieldByName(QString::fromLatin1(c.field))->Value(), c.value);
         }
         {
-            TStoreEvents quiet(t);
-            quiet.DetachFields(TStoreEvents::sfOnValidate);
+            const dataset::THeldEvents quiet(t, dataset::heFieldValidate);
             t.FieldByName(QString::fromLatin1(c.field))->SetValue(c.value);
         }
         data::TCheckList errors;
@@ -591,8 +589,7 @@ TEST_P(DocumentRules, ReceivablesPayablesChecks)
     // A payable with supply made: the VAT type error, also in the VAT subset.
     fill();
     {
-        TStoreEvents quiet(t);
-        quiet.DetachFields(TStoreEvents::sfOnValidate);
+        const dataset::THeldEvents quiet(t, dataset::heFieldValidate);
         t.FieldByName(u"SmerPlatby"_s)->SetValue(u"V"_s);
     }
     data::TCheckList vat;

@@ -258,8 +258,7 @@ TEST_P(InternalDocuments, ChecksFollowTheBookkeeping)
     TFTable& items = m_documents->taIntDoklSD;
     ChooseSeries();
     const auto quietly = [](TFTable& t, const char* name, const QVariant& value) {
-        TStoreEvents quiet(t);
-        quiet.DetachFields(TStoreEvents::sfOnValidate | TStoreEvents::sfOnChange);
+        const dataset::THeldEvents quiet(t, dataset::heFieldRules);
         t.FieldByName(QString::fromLatin1(name))->SetValue(value);
     };
     // The names of the fields the errors are on.

@@ -163,12 +163,32 @@ TEST_P(PaymentOrders, PaidDocumentTakesItsValues)
         {});
     NewOrder();
     TFTable& p = m_documents->taPrevPrikP;
+    // The values are the paid document's: the fields' own rules (the
+    // partner's data from the address book, the checks of each value) stay
+    // out of them; the store checks the item.
+    QStringList ruled;
+    for (const QString& name : {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"VarSym"_s, u"Castka"_s}) {
+        dataset::TField* field = p.FieldByName(name);
+        for (dataset::TFieldNotifyEvent* handler : {&field->OnValidate, &field->OnChange}) {
+            *handler = [&ruled, name, rule = *handler](dataset::TField& f) {
+                ruled << name;
+                if (rule)
+                    rule(f);
+            };
+        }
+    }
     p.Append();
     p.FieldByName(u"DokladS"_s)->SetValue(u"FP1"_s);
+    EXPECT_TRUE(ruled.isEmpty()) << ruled.join(u' ').toStdString();
     EXPECT_DOUBLE_EQ(p.FieldByName(u"Castka"_s)->AsFloat(), 500.0);
     EXPECT_EQ(p.FieldByName(u"BaUcet"_s)->AsString(), u"19-2000145399"_s);
     EXPECT_EQ(p.FieldByName(u"VarSym"_s)->AsString(), u"2008002"_s);
     EXPECT_EQ(p.FieldByName(u"Poznamka"_s)->AsString(), u"Nákup"_s);
+    EXPECT_EQ(p.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_TRUE(p.Modified());
+    // A value the user types runs them.
+    p.FieldByName(u"VarSym"_s)->SetValue(u"2008003"_s);
+    EXPECT_EQ(ruled, QStringList({u"VarSym"_s, u"VarSym"_s}));
     p.Cancel();
     EXPECT_EQ(bankModes, QList<bool>{true});
 }

@@ -1,4 +1,5 @@
 #include "platform/dataset/DisplayFormat.h"
+#include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TMemTable.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,67 @@ TEST_F(FieldRules, FieldEventsRunAroundTheValue)
     nazev->OnValidate = [](TField&) { Abort(); };
     EXPECT_THROW(nazev->SetAsString("xyz"), EAbort);
     EXPECT_EQ(nazev->AsString(), "ABC");
+}
+
+// A rule's own value: stored and shown, the record's state and calculated
+// fields as after any change, but neither the field's validation nor its
+// change rule runs, so a change rule that sets a field it depends on
+// settles at once instead of calling itself again.
+TEST_F(FieldRules, QuietValueSkipsTheFieldsHandlersAndKeepsTheRecordCurrent)
+{
+    t.Cancel();
+    t.Close();
+    t.AddCalcField("Dvakrat", TFieldType::ftFloat);
+    t.OnCalcFields = [](TDataSet& ds) { ds.FieldByName("Dvakrat")->SetAsFloat(ds.FieldByName("Kurz")->AsFloat() * 2); };
+    t.Open();
+    t.Append();
+    f("Nazev")->SetAsString("A");
+    t.Post();
+    t.Edit();
+    QStringList log;
+    TDataSource source(&t);
+    source.OnDataChange = [&](TDataSource&, TField* changed) {
+        if (changed)
+            log << "shown:" + changed->FieldName();
+    };
+    // Kurz and Castka follow each other: either one set by the user sets
+    // the other quietly.
+    f("Kurz")->OnValidate = [&](TField&) { log << "validate:Kurz"; };
+    f("Kurz")->OnChange = [&](TField& s) {
+        log << "change:Kurz";
+        f("Castka")->SetValueQuietly(s.AsFloat() * 10);
+    };
+    f("Castka")->OnValidate = [](TField&) { Abort(); };
+    f("Castka")->OnChange = [&](TField& s) {
+        log << "change:Castka";
+        f("Kurz")->SetValueQuietly(s.AsFloat() / 10);
+    };
+    f("Kurz")->SetAsFloat(2.5);
+    EXPECT_EQ(log, QStringList({"validate:Kurz", "change:Kurz", "shown:Castka", "shown:Kurz"}));
+    EXPECT_EQ(f("Castka")->AsFloat(), 25.0);
+    EXPECT_EQ(f("Dvakrat")->AsFloat(), 5.0);
+    EXPECT_EQ(t.State(), TDataSetState::dsEdit);
+    EXPECT_TRUE(t.Modified());
+
+    log.clear();
+    t.SetFieldValueQuietly("Kurz", 3.0);
+    EXPECT_EQ(log, QStringList({"shown:Kurz"}));
+    EXPECT_EQ(f("Dvakrat")->AsFloat(), 6.0);
+    EXPECT_EQ(f("Castka")->AsFloat(), 25.0) << "the change rule of Kurz did not run";
+    t.Post();
+    EXPECT_EQ(f("Kurz")->AsFloat(), 3.0);
+    EXPECT_EQ(f("Castka")->AsFloat(), 25.0);
+
+    // The field's own checks hold as for any value.
+    EXPECT_EQ(errorOf([&] { f("Kurz")->SetValueQuietly(1.0); }),
+              QString::fromUtf8("Datová sada není v režimu editace ani vkládání"));
+    t.Edit();
+    f("Nazev")->SetValueQuietly("Pražská");
+    EXPECT_EQ(f("Nazev")->AsString(), "Pražs");
+    f("Klic")->SetReadOnly(true);
+    EXPECT_EQ(errorOf([&] { f("Klic")->SetValueQuietly(1); }), QString::fromUtf8("Položku 'Klic' nelze měnit"));
+    EXPECT_THROW(f("Pocet")->SetValueQuietly(1e9), EDatabaseError);
+    t.Cancel();
 }
 
 TEST_F(FieldRules, ReadOnlyAndRequiredFieldsAreEnforced)

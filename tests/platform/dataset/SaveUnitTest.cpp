@@ -454,3 +454,88 @@ TEST_P(SaveUnit, ErrorHandlerOfTheWriteRunsAfterTheRollbackAndRetriesTheWholeSav
     EXPECT_EQ(asking.asked, 1);
     EXPECT_EQ(committed("Firmy", "Klic = 8 and Nazev = 'Epsilon'"), 1);
 }
+
+// A delete the engine refuses (another station holds the record) reaches
+// OnDeleteError after the unit rolled back: nothing is held while it asks,
+// the rules' writes of the first attempt are gone, and Retry runs the whole
+// delete again; a decision the handler raises is asked as a rule's is.
+TEST_P(SaveUnit, DeleteErrorHandlerRunsAfterTheRollbackAndRetriesTheWholeDelete)
+{
+    db::RecordLocks::ensureLockTable(db.database());
+    db::RecordLocks mine(db.database(), {QString::fromUtf8("Já"), "ST1", 1});
+    db::RecordLocks theirs(*other, {QString::fromUtf8("Novák"), "ST2", 2});
+    firmy.SetRecordLocks(&mine);
+    const QString stored = db.database().requireTable("Firmy");
+    int rulesRun = 0;
+    firmy.BeforeDelete = [&](TDataSet&) { addPolozkaInUnit(99, ++rulesRun); };
+    firmy.AfterDeleteInUnit = [&](TDataSet& ds) { addPolozkaInUnit(ds.FieldByName("Klic")->AsInteger(), rulesRun); };
+    int handled = 0;
+    firmy.OnDeleteError = [&](TDataSet& ds, const std::exception& e, TDataAction& action) {
+        ++handled;
+        const auto* refused = dynamic_cast<const ERefused*>(&e);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->Refusal().Code(), kRefusalRecordLocked);
+        EXPECT_EQ(TSaveUnit::Current(), nullptr);
+        EXPECT_EQ(db.database().transactionDepth(), 0);
+        EXPECT_EQ(seenHere("Polozky"), 0) << "the first attempt's writes are gone";
+        EXPECT_EQ(ds.FieldByName("Klic")->AsInteger(), 2) << "the record stays current";
+        // The other station may write, and lets the record go.
+        other->exec("insert into Firmy (Klic, Nazev) values (?, 'Jiná')", {50 + handled});
+        theirs.releaseAll();
+        action = TDataAction::daRetry;
+    };
+    ASSERT_TRUE(firmy.Locate("Klic", 2));
+    theirs.acquire(stored, firmy.CurrentRecordKey());
+    firmy.Delete();
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(committed("Firmy", "Klic = 2"), 0);
+    EXPECT_EQ(committed("Firmy", "Klic = 51"), 1);
+    // The rules ran twice; only the second run's rows are stored.
+    EXPECT_EQ(rulesRun, 2);
+    EXPECT_EQ(committed("Polozky"), 2);
+    EXPECT_EQ(committed("Polozky", "Radek = 2"), 2);
+
+    // A handler that gives up leaves the record stored and current.
+    ASSERT_TRUE(firmy.Locate("Klic", 3));
+    theirs.acquire(stored, firmy.CurrentRecordKey());
+    firmy.OnDeleteError = [&](TDataSet&, const std::exception&, TDataAction& action) {
+        ++handled;
+        EXPECT_EQ(TSaveUnit::Current(), nullptr);
+        action = TDataAction::daFail;
+    };
+    EXPECT_THROW(firmy.Delete(), ERefused);
+    EXPECT_EQ(handled, 2);
+    EXPECT_EQ(firmy.FieldByName("Klic")->AsInteger(), 3);
+    EXPECT_EQ(committed("Firmy", "Klic = 3"), 1);
+    EXPECT_EQ(committed("Polozky"), 2);
+
+    // A decision raised by the handler: asked with nothing held, and the
+    // delete runs again with the answer.
+    struct TAskingTable : TTable {
+        using TTable::TTable;
+        int asked = 0;
+        bool AskDecision(const TRefusal& question, bool& yes) override
+        {
+            ++asked;
+            EXPECT_EQ(question.Code(), "TakeOver");
+            EXPECT_EQ(TSaveUnit::Current(), nullptr);
+            yes = true;
+            return true;
+        }
+    } asking{&db.database()};
+    asking.SetTableName("Firmy");
+    asking.SetRecordLocks(&mine);
+    asking.Open();
+    asking.OnDeleteError = [&](TDataSet& ds, const std::exception&, TDataAction& action) {
+        if (!ds.Decision("TakeOver").value_or(false))
+            TRefusal::Confirm("TakeOver", QString::fromUtf8("Záznam drží jiná stanice. Převzít?")).Raise();
+        theirs.releaseAll();
+        action = TDataAction::daRetry;
+    };
+    ASSERT_TRUE(asking.Locate("Klic", 3));
+    asking.Delete();
+    EXPECT_EQ(asking.asked, 1);
+    EXPECT_EQ(committed("Firmy", "Klic = 3"), 0);
+    asking.SetRecordLocks(nullptr);
+    firmy.SetRecordLocks(nullptr);
+}

@@ -71,14 +71,14 @@ TEST_P(SklRules, SaveSlotsOfTheWarehouseHoldOnlyRules)
 {
     using dataset::TDataSet;
     const std::pair<unsigned, dataset::TDataSetNotifyEvent TDataSet::*> saveSlots[] = {
-        {TStoreEvents::stAskBeforePost, &TDataSet::AskBeforePost},
-        {TStoreEvents::stAskBeforeDelete, &TDataSet::AskBeforeDelete},
-        {TStoreEvents::stBeforePost, &TDataSet::BeforePost},
-        {TStoreEvents::stAfterPostInUnit, &TDataSet::AfterPostInUnit},
-        {TStoreEvents::stBeforeDelete, &TDataSet::BeforeDelete},
-        {TStoreEvents::stAfterDeleteInUnit, &TDataSet::AfterDeleteInUnit},
-        {TStoreEvents::stAfterPost, &TDataSet::AfterPost},
-        {TStoreEvents::stAfterDelete, &TDataSet::AfterDelete},
+        {TEventSlots::stAskBeforePost, &TDataSet::AskBeforePost},
+        {TEventSlots::stAskBeforeDelete, &TDataSet::AskBeforeDelete},
+        {TEventSlots::stBeforePost, &TDataSet::BeforePost},
+        {TEventSlots::stAfterPostInUnit, &TDataSet::AfterPostInUnit},
+        {TEventSlots::stBeforeDelete, &TDataSet::BeforeDelete},
+        {TEventSlots::stAfterDeleteInUnit, &TDataSet::AfterDeleteInUnit},
+        {TEventSlots::stAfterPost, &TDataSet::AfterPost},
+        {TEventSlots::stAfterDelete, &TDataSet::AfterDelete},
     };
     int ruled = 0;
     // The price list is left out: the invoicing half chains its own handlers
