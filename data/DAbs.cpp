@@ -135,7 +135,7 @@ void TdmAbs::SetAccessRight(TFTable& table, int entity, int rightId)
     Q_ASSERT_X(!m_created, "SetAccessEntity", "prava se nastavuji pred Create");
     std::erase_if(m_rights, [&](const TTableRights& r) { return r.table == &table; });
     if (entity > 0)
-        m_rights.push_back({&table, entity, rightId});
+        m_rights.push_back({&table, entity, rightId, {}});
 }
 
 int TdmAbs::AccessEntity(const TDataSet& table) const
