@@ -290,6 +290,16 @@ private:
     // empty ones left out; only in double-entry books and for a known kind.
     void CascadeDruhAccounts(dataset::TDataSet& ds, const QString& druh, const QString& ucetMDField,
                              const QString& ucetDField);
+    // A kind field and the two account fields its change fills.
+    struct TDruhCascade {
+        const char* druh;
+        const char* ucetMD;
+        const char* ucetD;
+    };
+    // The kinds of placing, retirement and depreciation of an asset card and
+    // of a small asset.
+    static const std::vector<TDruhCascade>& CardDruhCascades();
+    void AttachDruhCascades(dataset::TDataSet& ds, const std::vector<TDruhCascade>& cascades);
     bool CheckOdpisyErrors(bool isTax, data::TCheckList& list, dataset::TField* field);
     // A typed value the check refuses: the list shown, then the silent abort.
     void ValidateTypedValue(dataset::TField& field, const TDetailCheck& check);

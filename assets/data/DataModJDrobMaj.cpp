@@ -219,19 +219,7 @@ void TdmJ::InstallDrobMajRules()
             ds.FieldByName(name)->OnValidate = [this](TField& f) {
                 ValidateFamilyValue(f, kDrobMajCaption, &TdmJ::CheckDrobMajErrors);
             };
-        struct TCascade {
-            const char* druh;
-            const char* ucetMD;
-            const char* ucetD;
-        };
-        static const TCascade cascades[] = {{"DruhZarazeni", "UcetMDZarazeni", "UcetDalZarazeni"},
-                                            {"DruhVyrazeni", "UcetMDVyrazeni", "UcetDalVyrazeni"},
-                                            {"DruhUctovaniOdpisu", "UcetMDOdpisu", "UcetDalOdpisu"}};
-        for (const TCascade& c : cascades)
-            ds.FieldByName(QString::fromLatin1(c.druh))->OnChange = [this, c](TField& f) {
-                CascadeDruhAccounts(*f.DataSet(), f.AsString(), QString::fromLatin1(c.ucetMD),
-                                    QString::fromLatin1(c.ucetD));
-            };
+        AttachDruhCascades(ds, CardDruhCascades());
     });
     data::Rules(taDrobMaj).Before(data::TSaveOp::Post, [this](TDataSet&) {
         data::TCheckList errors, warnings;

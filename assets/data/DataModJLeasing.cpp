@@ -570,18 +570,8 @@ void TdmJ::InstallLeasingRules()
             [this](TDataSet& ds) {
                 for (const QString& name : SplatkaParts() + QStringList{u"CastkaZaloha"_s})
                     ds.FieldByName(name)->SetDisplayFormat(u"#0.00"_s);
-                struct TCascade {
-                    const char* druh;
-                    const char* ucetMD;
-                    const char* ucetD;
-                };
-                static const TCascade cascades[] = {{"Druh", "UcetMD", "UcetDal"},
-                                                    {"DruhZaloha", "UcetMDZaloha", "UcetDalZaloha"}};
-                for (const TCascade& c : cascades)
-                    ds.FieldByName(QString::fromLatin1(c.druh))->OnChange = [this, c](TField& f) {
-                        CascadeDruhAccounts(*f.DataSet(), f.AsString(), QString::fromLatin1(c.ucetMD),
-                                            QString::fromLatin1(c.ucetD));
-                    };
+                AttachDruhCascades(ds,
+                                   {{"Druh", "UcetMD", "UcetDal"}, {"DruhZaloha", "UcetMDZaloha", "UcetDalZaloha"}});
             })
         .InUnit(data::TUnitStep::BeforePost, [](TDataSet& ds) {
             if (ds.FieldByName(u"SazbaDPHPojisteni"_s)->AsString().isEmpty())

@@ -120,6 +120,23 @@ QVariant TdmJ::GetMajetekDefaultValue(TField* field) const
     return field->Value();
 }
 
+const std::vector<TdmJ::TDruhCascade>& TdmJ::CardDruhCascades()
+{
+    static const std::vector<TDruhCascade> cascades = {{"DruhZarazeni", "UcetMDZarazeni", "UcetDalZarazeni"},
+                                                       {"DruhVyrazeni", "UcetMDVyrazeni", "UcetDalVyrazeni"},
+                                                       {"DruhUctovaniOdpisu", "UcetMDOdpisu", "UcetDalOdpisu"}};
+    return cascades;
+}
+
+void TdmJ::AttachDruhCascades(TDataSet& ds, const std::vector<TDruhCascade>& cascades)
+{
+    for (const TDruhCascade& c : cascades)
+        ds.FieldByName(QString::fromLatin1(c.druh))->OnChange = [this, c](TField& field) {
+            CascadeDruhAccounts(*field.DataSet(), field.AsString(), QString::fromLatin1(c.ucetMD),
+                                QString::fromLatin1(c.ucetD));
+        };
+}
+
 void TdmJ::CascadeDruhAccounts(TDataSet& ds, const QString& druh, const QString& ucetMDField, const QString& ucetDField)
 {
     if (!IsFirmaOpen() || !IsPU() || druh.isEmpty())
@@ -397,19 +414,7 @@ void TdmJ::InstallAssetCardChecks()
             ds.FieldByName(name)->OnValidate = [this](TField& field) {
                 ValidateTypedValue(field, &TdmJ::CheckMajetekErrors);
             };
-        struct TCascade {
-            const char* druh;
-            const char* ucetMD;
-            const char* ucetD;
-        };
-        static const TCascade cascades[] = {{"DruhZarazeni", "UcetMDZarazeni", "UcetDalZarazeni"},
-                                            {"DruhVyrazeni", "UcetMDVyrazeni", "UcetDalVyrazeni"},
-                                            {"DruhUctovaniOdpisu", "UcetMDOdpisu", "UcetDalOdpisu"}};
-        for (const TCascade& c : cascades)
-            ds.FieldByName(QString::fromLatin1(c.druh))->OnChange = [this, c](TField& field) {
-                CascadeDruhAccounts(*field.DataSet(), field.AsString(), QString::fromLatin1(c.ucetMD),
-                                    QString::fromLatin1(c.ucetD));
-            };
+        AttachDruhCascades(ds, CardDruhCascades());
     });
     // The check lists are shown before the save's unit begins.
     data::Rules(taMajetek).Before(data::TSaveOp::Post, [this](TDataSet&) {
