@@ -109,8 +109,10 @@ void RegisterAssetsFormsCommands()
         const std::function<bool()> open = window.Open;
         shell::RegisterAgendaCommand(window.Agenda, [open] { open(); });
     }
-    for (const auto& [command, opener] : kWizardCommands)
-        shell::RegisterMainCommand(QString::fromLatin1(command), [opener] { opener(); });
+    for (const auto& command : kWizardCommands) {
+        bool (*opener)() = command.second;
+        shell::RegisterMainCommand(QString::fromLatin1(command.first), [opener] { opener(); });
+    }
     shell::RegisterFormDispatcher(shell::TFormModule::Assets, DispatchJForm);
     static TAssetWindows windows;
     SetAssetWindowHooks(&windows);
@@ -121,8 +123,8 @@ void UnregisterAssetsFormsCommands()
 {
     for (const TJWindow& window : JWindows())
         shell::RegisterAgendaCommand(window.Agenda, {});
-    for (const auto& [command, opener] : kWizardCommands)
-        shell::RegisterMainCommand(QString::fromLatin1(command), {});
+    for (const auto& command : kWizardCommands)
+        shell::RegisterMainCommand(QString::fromLatin1(command.first), {});
     shell::RegisterFormDispatcher(shell::TFormModule::Assets, {});
     SetAssetWindowHooks(nullptr);
 }
