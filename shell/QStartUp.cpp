@@ -660,7 +660,7 @@ void TStartUp::RestoreLastWindows()
     ledger::ReopenLFormsAtStartUp(ini);
     documents::forms::ReopenCFormsAtStartUp(ini);
     invoicing::forms::ReopenSFormsAtStartUp(ini);
-    assets::ReopenJFormsAtStartUp(ini);
+    assets::RestoreJForms(ini);
     office::RestoreGStartupForms(ini);
     RestoreRecordedForms(ini, {"TfmViewAdm"}, true);
     RestoreLsysMsgForm(ini);

@@ -196,7 +196,7 @@ void InstallModuleServices(TfmMain& main)
 
     ledger::RegisterLedgerFormsDispatcher();
     ledger::RegisterLedgerRegisterCommands();
-    assets::RegisterAssetFormCommands();
+    assets::RegisterAssetsFormsCommands();
     ledger::InstallSelectDoklRada();
     invoicing::InstallSkladPickers();
     // "&Import" and "&Export" of every agenda window run the CSV wizards.
@@ -366,7 +366,7 @@ void UninstallModuleServices()
 {
     RegisterFormDispatcher(TFormModule::Company, {});
     RegisterFormDispatcher(TFormModule::LedgerRegisters, {});
-    assets::UnregisterAssetFormCommands();
+    assets::UnregisterAssetsFormsCommands();
     office::UnregisterOfficeFormsCommands();
     office::SetGPoplatniciHost({});
     ledger::TdmL::SetSelectDoklRadaHandler({});

@@ -18,6 +18,12 @@ pelorn_add_test_support(pelorn_test_assets
   SOURCES ${_t}/assets/data/AssetsTestSupport.cpp
   LINKS pelorn_assets_data pelorn_test_ledger
 )
+# The same company with the documents module open, ready for posting
+# assets, and the events of a month to post.
+pelorn_add_test_support(pelorn_test_assets_posting
+  SOURCES ${_t}/assets/data/AssetPostingSupport.cpp
+  LINKS pelorn_documents_data pelorn_test_assets
+)
 # Loopback HTTP and FTP servers for the transfer tests.
 pelorn_add_test_support(pelorn_test_loopback
   SOURCES ${_t}/platform/net/LoopbackHttpServer.cpp ${_t}/platform/net/LoopbackFtpServer.cpp

@@ -124,6 +124,11 @@ public:
     // company's settings (right 102 of 7010).
     dataset::TRefusal StoreParamMajValues(const std::vector<std::pair<QString, QVariant>>& values);
     static inline const QString kRefusalParamMaj = QStringLiteral("AssetParamsRefused");
+    // The series the posting wizard posts with (DoklRadaUcMaj), checked
+    // before its run: in single-entry books it passes (each document checks
+    // its series), otherwise it must be a series of internal documents.
+    // Empty when it passes, else the line to show.
+    QString PostingSeriesError() const;
 
     // --- text entry ----------------------------------------------------------------------
     // The typed text upper-cased (the one-letter and kind codes).

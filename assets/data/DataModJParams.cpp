@@ -105,4 +105,14 @@ TRefusal TdmJ::StoreParamMajValues(const std::vector<std::pair<QString, QVariant
     return {};
 }
 
+QString TdmJ::PostingSeriesError() const
+{
+    const QString kind = m_ledger.FirmaKind();
+    if (IsFirmaOpen() && (kind == u"J"_s || kind == u"C"_s))
+        return {};
+    if (IsFirmaOpen() && m_ledger.IsRadaOfInternalDocuments(ParamString(u"DoklRadaUcMaj"_s)))
+        return {};
+    return u"Chybná dokladová řada pro ..."_s;
+}
+
 }  // namespace pelorn::assets

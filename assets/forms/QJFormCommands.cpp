@@ -6,14 +6,18 @@
 #include "assets/forms/QFJKlasifikace.h"
 #include "assets/forms/QFJOdpSazby.h"
 #include "assets/forms/QFJParametry.h"
+#include "assets/forms/QFJZauctPruv.h"
+#include "data/QBoUser.h"
 #include "foundation/FExIniFiles.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QLFormServices.h"
 #include "framework/QFAbsMdiData.h"
 #include "framework/QFDiscrepancies.h"
 #include "framework/QFormServices.h"
 #include "framework/QMainCommandRegistry.h"
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace pelorn::assets {
@@ -61,35 +65,53 @@ TJWindow Bind(const data::TAgendaDef& agenda, bool (*opener)(), QPointer<T>& for
             [&form](const TExIniFile& ini) { shell::RestoreStartupForm(ini, form, true); }};
 }
 
+// The module's windows in the order of their return at start-up: the
+// rates, the classification, then the long-term, small and leased assets.
 const std::vector<TJWindow>& JWindows()
 {
     static const std::vector<TJWindow> windows = {
-        Bind(AssetAgenda("TfmJKlasifikace"), &ShowJKlasifikaceForm, fmJKlasifikace),
         Bind(OdpSazbyAgenda(), &ShowJOdpSazbyForm, fmJOdpSazby),
+        Bind(AssetAgenda("TfmJKlasifikace"), &ShowJKlasifikaceForm, fmJKlasifikace),
     };
     return windows;
 }
 
-// The module's own dispatcher: only its window classes.
-shell::TfmAbs* DispatchJForm(const QString& className, bool open)
+const TJWindow* FindJWindow(const QString& className)
 {
-    for (const TJWindow& window : JWindows()) {
-        if (window.Agenda.FormClassName() != className)
-            continue;
-        if (open && !window.Current())
-            window.Open();
-        return window.Current();
-    }
+    for (const TJWindow& window : JWindows())
+        if (window.Agenda.FormClassName().compare(className, Qt::CaseInsensitive) == 0)
+            return &window;
     return nullptr;
 }
 
+// The module's own windows only: its slot in the program's chain.
+shell::TfmAbs* DispatchJForm(const QString& className, bool open)
+{
+    const TJWindow* window = FindJWindow(className);
+    if (!window)
+        return nullptr;
+    if (open)
+        window->Open();
+    return window->Current();
+}
+
+// The wizard's commands, each with its opener's name for the program map.
+const std::pair<const char*, bool (*)()> kWizardCommands[] = {
+    {"miJZauctovani", &ShowJZauctovaniForm},
+    {"miJPrenosPZ", &ShowJPrenosPZForm},
+};
+
 }  // namespace
 
-void RegisterAssetFormCommands()
+void RegisterAssetsFormsCommands()
 {
     for (const TJWindow& window : JWindows()) {
         const std::function<bool()> open = window.Open;
         shell::RegisterAgendaCommand(window.Agenda, [open] { open(); });
+    }
+    for (const auto& command : kWizardCommands) {
+        bool (*opener)() = command.second;
+        shell::RegisterMainCommand(QString::fromLatin1(command.first), [opener] { opener(); });
     }
     shell::RegisterFormDispatcher(shell::TFormModule::Assets, DispatchJForm);
     static TAssetWindows windows;
@@ -97,15 +119,32 @@ void RegisterAssetFormCommands()
     RegisterJParametryPage();
 }
 
-void UnregisterAssetFormCommands()
+void UnregisterAssetsFormsCommands()
 {
+    for (const TJWindow& window : JWindows())
+        shell::RegisterAgendaCommand(window.Agenda, {});
+    for (const auto& command : kWizardCommands)
+        shell::RegisterMainCommand(QString::fromLatin1(command.first), {});
     shell::RegisterFormDispatcher(shell::TFormModule::Assets, {});
     SetAssetWindowHooks(nullptr);
 }
 
-void ReopenJFormsAtStartUp(const TExIniFile& ini)
+shell::TfmAbs* OpenJFormByClassName(const QString& className, bool& opened, bool show, bool& found)
 {
-    if (!dmJ || !dmJ->IsFirmaOpen() || !ledger::dmL)
+    opened = false;
+    found = true;
+    if (const TJWindow* window = FindJWindow(className)) {
+        if (show)
+            opened = window->Open();
+        return window->Current();
+    }
+    found = false;
+    return ledger::FindOrShowModuleLForm(className, opened, show, found);
+}
+
+void RestoreJForms(const TExIniFile& ini)
+{
+    if (!data::CurrentFirma() || !dmJ || !dmJ->IsFirmaOpen() || !ledger::dmL)
         return;
     const data::TBookKinds kind = data::BookKindOf(ledger::dmL->FirmaKind());
     for (const TJWindow& window : JWindows())

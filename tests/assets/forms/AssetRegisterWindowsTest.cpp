@@ -64,7 +64,7 @@ protected:
             data::CurrentUser->SetRight(m_firma.FirmaId(), agenda.Def.Entity, true, data::RightFull);
         data::SetCurrentFirma(&m_firma);
         m_main = std::make_unique<shell::test::TFakeMain>();
-        RegisterAssetFormCommands();
+        RegisterAssetsFormsCommands();
     }
     void TearDown() override
     {
@@ -78,7 +78,7 @@ protected:
             }
         Flush();
         m_main.reset();
-        UnregisterAssetFormCommands();
+        UnregisterAssetsFormsCommands();
         data::SetCurrentFirma(nullptr);
         if (m_dmG) {
             m_dmG->CloseData();
@@ -340,16 +340,16 @@ TEST_P(AssetRegisterWindows, TheRegistersReopenAtTheNextStartAndAreFoundByTheirC
         const QString className = QString::fromLatin1(c.className);
         shell::test::TTestIni file;
         TExIniFile ini(file.FileName());
-        ReopenJFormsAtStartUp(ini);
+        RestoreJForms(ini);
         Flush();
         EXPECT_EQ(c.window(), nullptr) << "not open at the last exit";
         ini.WriteBool(QString::fromLatin1(shell::kStartUpSection), className, true);
         data::SetCurrentFirma(nullptr);
-        ReopenJFormsAtStartUp(ini);
+        RestoreJForms(ini);
         Flush();
         EXPECT_EQ(c.window(), nullptr) << "no company";
         data::SetCurrentFirma(&m_firma);
-        ReopenJFormsAtStartUp(ini);
+        RestoreJForms(ini);
         Flush();
         shell::TfmAbs* form = c.window();
         ASSERT_NE(form, nullptr);
