@@ -104,7 +104,8 @@ TEST(AssetImportRows, CalendarLinesOfOneDayMakeOneRow)
     EXPECT_DOUBLE_EQ(row.DPH, 190);
     EXPECT_EQ(row.DokladUct, u"ID1"_s);
     EXPECT_DOUBLE_EQ(row.CastkaFinCin, 200);
-    EXPECT_EQ(row.SazbaDPHFinCin, u" 5"_s);
+    // Kept as the reduced rate's abbreviation, without the blank.
+    EXPECT_EQ(row.SazbaDPHFinCin, u"5"_s);
     EXPECT_DOUBLE_EQ(row.DPHFinCin, 10);
     EXPECT_DOUBLE_EQ(row.CastkaZaloha, 500);
     EXPECT_EQ(row.DokladUctZaloha, u"ID3"_s);
@@ -463,7 +464,7 @@ TEST_P(AssetImport, Version13IntoEveryTable)
     EXPECT_EQ(J(Rows(u"JSPLKAL.DB"_s, {u"InvCislo"_s, u"PorCislo"_s, u"Datum"_s, u"Text"_s, u"Castka"_s, u"SazbaDPH"_s,
                                        u"DPH"_s, u"DokladUct"_s, u"CastkaFinCin"_s, u"SazbaDPHFinCin"_s, u"DPHFinCin"_s,
                                        u"CastkaZaloha"_s, u"DokladUctZaloha"_s, u"UcetMDZaloha"_s})),
-              J({u"L1|1|15.04.2007|Splatka|1000|19|190|ID11|200| 5|10|500|ID13|325"_s,
+              J({u"L1|1|15.04.2007|Splatka|1000|19|190|ID11|200|5|10|500|ID13|325"_s,
                  u"L1|2|15.05.2007|Splatka|1000|22|220|ID14|0|-|0|0|-|-"_s}));
     // The appreciation keys continue after the rows imported.
     m_assets->taMajetek.Refresh();
@@ -523,10 +524,10 @@ TEST_P(AssetImport, SmallAssetsOfVersions6To9AndTheStepsAnnounced)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         const QString inv = u"D%1"_s.arg(c.version);
-        // The other files of the version are there, empty and without their
-        // fields: each step is taken and reported.
+        // The other files of the version are there, a record each, without
+        // their fields: each step is taken and reported.
         for (const char* other : {"JMAJETEK", "JODPISY", "JODPLAN", "JLEASMAJ", "JLEASKAL"})
-            WriteOldFile(c.version, QString::fromLatin1(other), {{u"Číslo", 'A', 12}}, {});
+            WriteOldFile(c.version, QString::fromLatin1(other), {{u"Číslo", 'A', 12}}, {QVariantList{u"X"_s}});
         WriteOldFile(
             c.version, u"JDROBMAJ"_s,
             {{u"Číslo", 'A', 12},     {u"Název", 'A', 30},     {u"Klasif", 'A', 10},   {u"Cena", 'R', 0},
