@@ -247,7 +247,6 @@ TEST_P(DocumentServices, BulkNumbersSharedWithOtherWriters)
     // A writer that does not hold the series takes the number the run found
     // free next; the run's document fails on it, and after the part is
     // undone the run takes the number after it.
-    QStringList retried;
     const QStringList made = madeInUnit(2, [&](TdmC::TInternalDocumentBulk& bulk) {
         m_shared->exec(db::SqlBuilder::insert(m_shared->requireTable(u"CINTDOKL.DB"_s),
                                               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s},
