@@ -282,7 +282,13 @@ void TdmJ::ImportPelorn5xData(const QVariantMap& options, const TImportStepsEven
                               const TImportRecordsEvent& progress)
 {
     const int version = options.value(u"Version"_s, 13).toInt();
-    const int stepCount = version < 9 ? 5 : 7;
+    // The steps announced are those run: older data hold no leasing, and
+    // the company's leasing stays as it is.
+    std::vector<const TStep*> run;
+    for (const TStep& s : kSteps)
+        if (version >= 9 || (s.kind != TJFandFile::LeasMaj && s.kind != TJFandFile::LeasKal))
+            run.push_back(&s);
+    const int stepCount = static_cast<int>(run.size());
     if (steps && !steps(stepCount))
         return;
     // A company that holds assets is asked before they are replaced.
@@ -304,10 +310,8 @@ void TdmJ::ImportPelorn5xData(const QVariantMap& options, const TImportStepsEven
     const QVariantList key = {root, companyDir, dataDir};
     const auto onStep = [&step](int, int, const QString& fileName) { return !step || step(fileName); };
     int number = 0;
-    for (const TStep& s : kSteps) {
-        // Older data hold no leasing: the company's leasing stays as it is.
-        if (version < 9 && (s.kind == TJFandFile::LeasMaj || s.kind == TJFandFile::LeasKal))
-            continue;
+    for (const TStep* planned : run) {
+        const TStep& s = *planned;
         ++number;
         data::RunPelorn5xCatalogImport(
             catalog, key + QVariantList{QString::fromLatin1(s.file)}, 0, number, stepCount, onStep, progress, 1,

@@ -20,6 +20,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -58,8 +59,25 @@ const QString kReasonPZ =
     u"Nepodařilo se vytvořit záznam v pohledávkách/závazcích. Důvodem může být nezadaná částka, nezadané nebo "
     "chybně zadané některé údaje nebo jiné důvody"_s;
 
-// A row of a walk: the values read, by field name.
-using TWalkRow = QHash<QString, QVariant>;
+// A row of a walk: the values read, found by field name. The names are
+// the walk's, shared by its rows (a run reads a hundred thousand of them).
+class TWalkRow {
+public:
+    TWalkRow(std::shared_ptr<const QStringList> names, QVariantList values)
+        : m_names(std::move(names)), m_values(std::move(values))
+    {
+    }
+    // A name read twice (the row's and its master's) gives the master's.
+    QVariant value(const QString& field) const
+    {
+        const qsizetype at = m_names->lastIndexOf(field);
+        return at < 0 ? QVariant() : m_values.at(at);
+    }
+
+private:
+    std::shared_ptr<const QStringList> m_names;
+    QVariantList m_values;
+};
 
 // One walk over a table of the module: the rows whose date lies in the
 // period and whose marker is empty (and whose named fields are filled),
@@ -111,12 +129,14 @@ std::vector<TWalkRow> ReadWalk(db::Database& database, const TWalk& w, const QDa
     for (int i = 0; i < w.Key.size(); ++i)
         q.raw(i ? u", d."_s : u"d."_s).ident(w.Key.at(i));
     db::Statement st = database.prepare(q);
+    const auto shared = std::make_shared<const QStringList>(names);
     std::vector<TWalkRow> rows;
     while (st.next()) {
-        TWalkRow row;
+        QVariantList values;
+        values.reserve(names.size());
         for (int i = 0; i < names.size(); ++i)
-            row.insert(names.at(i), st.value(i));
-        rows.push_back(std::move(row));
+            values << st.value(i);
+        rows.emplace_back(shared, std::move(values));
     }
     return rows;
 }

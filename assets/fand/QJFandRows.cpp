@@ -367,7 +367,10 @@ void AddLeasKalLine(TJSplatKalRow& row, const TJLeasKalLine& line)
         row.UcetDal = line.UcetD;
     } else if (rate == u" 5"_s) {
         row.CastkaFinCin += line.ZaklDPH;
-        row.SazbaDPHFinCin = rate;
+        // Stored as the register's abbreviation of the reduced rate: with
+        // its blank it would match no abbreviation and be taken for the
+        // basic rate when posted.
+        row.SazbaDPHFinCin = rate.trimmed();
         row.DPHFinCin = line.DPH;
     } else {
         row.CastkaZaloha += line.Celkem;

@@ -3,7 +3,7 @@
 // their journal lines, the markers of the depreciation rows and the cards'
 // recounts, in units of a few hundred events with a savepoint an event;
 // against plain SQL inserting the same document rows and journal lines in
-// one transaction.
+// one transaction, and that with the markers written too.
 #include "assets/data/DataModJ.h"
 
 #include "data/QAccessEntities.h"
@@ -242,8 +242,9 @@ void BM_PostDepreciation(benchmark::State& state, Engine engine)
 }
 
 // The floor: the same document rows and journal lines inserted by prepared
-// statements in one transaction.
-void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
+// statements in one transaction; with WithMarkers also the markers of the
+// depreciation rows written by key, as the run must write them.
+void PlainSql(benchmark::State& state, Engine engine, bool withMarkers)
 {
     auto c = MakeCompanyOrSkip(state, engine);
     if (!c)
@@ -265,6 +266,9 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
             db, u"CDENIK.DB"_s,
             {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Agenda"_s,
              u"Text"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s, u"Mesic"_s, u"Rok"_s, u"Zmeneno"_s});
+        db::Statement markers = db.prepare(
+            u"update "_s + db::quoteIdentifier(db.requireTable(u"JUCODPISY.DB"_s)) +
+            u" set \"DokladUc\" = ?, \"DatumUplatneni\" = ?, \"Zmeneno\" = ? where \"InvCislo\" = ? and \"Datum\" = ?"_s);
         int number = 0;
         for (int n = 1; n <= kAssets; ++n)
             for (int month = 1; month <= 12; ++month) {
@@ -276,12 +280,17 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
                                  u"A"_s,      u"A"_s,   false,           false,    0,    now});
                 Exec(lines, {u"UM"_s, cislo, 0, 1, u"UM"_s + cislo, date, u"ID"_s, text, u"OM"_s, u"551000"_s,
                              u"082000"_s, Odpis(n), month, 2008, now});
+                if (withMarkers)
+                    Exec(markers, {u"UM"_s + cislo, date, now, InvCislo(n), date});
             }
         tx.commit();
     }
     state.counters["documents"] = Count(db, u"CINTDOKL.DB"_s);
     state.counters["lines"] = Count(db, u"CDENIK.DB"_s);
 }
+
+void BM_PlainSqlFloor(benchmark::State& state, Engine engine) { PlainSql(state, engine, false); }
+void BM_PlainSqlWithMarkers(benchmark::State& state, Engine engine) { PlainSql(state, engine, true); }
 
 void Register()
 {
@@ -296,6 +305,7 @@ void Register()
         const std::string suffix = std::string("/") + name;
         add("BM_PostDepreciation" + suffix, BM_PostDepreciation, engine);
         add("BM_PlainSqlFloor" + suffix, BM_PlainSqlFloor, engine);
+        add("BM_PlainSqlWithMarkers" + suffix, BM_PlainSqlWithMarkers, engine);
     }
 }
 

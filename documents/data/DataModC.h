@@ -934,12 +934,17 @@ public:
     // run that makes thousands of them), each as CreateInternalDocument
     // makes it: the same checks, the first free number of the series, the
     // document, its journal lines and their turnovers. The series, the
-    // accounts, the registers and the used numbers are read once for the
-    // run, the documents and journal lines go in by prepared statements
-    // with their values queued, and the turnovers, the series' next numbers
-    // and the journal's change stamp are written once, by Finish. A caller
-    // that undoes a part of the run alone (a savepoint of its own) puts the
-    // run back with Restore to the Mark taken before that part.
+    // accounts and the registers are read once for the run; the used
+    // numbers are looked up a few at a time from the series' next number
+    // on, never the whole series. The series is held from its first
+    // document to the commit, so what the run learned of its numbers stays
+    // true; a number taken meanwhile by a writer that does not hold the
+    // series fails the document's insert on its key. The documents and
+    // journal lines go in by prepared statements with their values queued,
+    // and the turnovers, the series' next numbers and the journal's change
+    // stamp are written once, by Finish. A caller that undoes a part of the
+    // run alone (a savepoint of its own) puts the run back with Restore to
+    // the Mark taken before that part.
     class TInternalDocumentBulk {
     public:
         explicit TInternalDocumentBulk(TdmC& module);
@@ -973,9 +978,14 @@ public:
         struct TSeries {
             QString Pristi;
             bool Dirty = false;
-            QSet<QString> Used;
+            // What the run knows of the numbers from the series' next number
+            // on: taken (by the run, or found stored) or found free. A number
+            // it does not know is looked up together with those after it.
+            QSet<QString> Used, Free;
             std::vector<QString> Added;
         };
+        // Looks up From and the numbers after it that the run does not know.
+        void LookUpNumbers(TSeries& series, const QString& rada, const QString& from);
         // The lookups of the checks, each answer kept for the run.
         class TKeptLookup final : public TInternalDocumentLookup {
         public:

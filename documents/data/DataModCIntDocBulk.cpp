@@ -13,6 +13,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace pelorn::documents {
 
 using db::SqlBuilder;
@@ -76,10 +78,14 @@ void TdmC::TInternalDocumentBulk::Restore(const TMark& mark)
             continue;
         }
         TSeries& s = it->second;
+        // The numbers the run took after the mark, and those it found free,
+        // are looked up again when next wanted: the part may have been
+        // undone because a row of another writer holds one of them.
         while (s.Added.size() > kept->second.Added) {
             s.Used.remove(s.Added.back());
             s.Added.pop_back();
         }
+        s.Free.clear();
         s.Pristi = kept->second.Pristi;
         s.Dirty = kept->second.Dirty;
         ++it;
@@ -115,18 +121,18 @@ bool TdmC::TInternalDocumentBulk::Create(const TInternalDocumentData& d, QString
         // Held for the run from here: another station numbering in the
         // series waits for the run's commit and then sees its documents.
         s.Pristi = l.LockNextDocumentNumber(d.Rada);
-        SqlBuilder used;
-        used.raw(u"select "_s).ident(u"DoklCislo"_s).raw(u" from "_s).ident(table);
-        used.raw(u" where "_s).append(SqlBuilder::equals({u"DoklRada"_s}, {d.Rada}));
-        db::Statement st = database.prepare(used);
-        while (st.next())
-            s.Used.insert(st.text(0));
         series = m_series.emplace(d.Rada, std::move(s)).first;
     }
     TSeries& s = series->second;
     QString cislo = s.Pristi.isEmpty() ? u"1"_s : s.Pristi;
-    while (s.Used.contains(cislo))
-        cislo = IncAlphaNum(cislo);
+    for (;;) {
+        if (s.Used.contains(cislo))
+            cislo = IncAlphaNum(cislo);
+        else if (s.Free.contains(cislo))
+            break;
+        else
+            LookUpNumbers(s, d.Rada, cislo);
+    }
     doklad = d.Rada + cislo;
 
     QStringList fields;
@@ -170,10 +176,55 @@ bool TdmC::TInternalDocumentBulk::Create(const TInternalDocumentData& d, QString
         s.Pristi = IncAlphaNum(cislo);
         s.Dirty = true;
     }
+    s.Free.remove(cislo);
     s.Used.insert(cislo);
     s.Added.push_back(cislo);
     message = doklad;
     return true;
+}
+
+void TdmC::TInternalDocumentBulk::LookUpNumbers(TSeries& series, const QString& rada, const QString& from)
+{
+    // A run takes the numbers one after another: the next ones are asked
+    // for with this one.
+    constexpr qsizetype kAhead = 64;
+    QVariantList wanted;
+    for (QString cislo = from; wanted.size() < kAhead; cislo = IncAlphaNum(cislo))
+        if (!series.Used.contains(cislo) && !series.Free.contains(cislo))
+            wanted << cislo;
+    db::Database& database = m_module.SharedDb();
+    if (m_table.isEmpty())
+        m_table = database.requireTable(u"CINTDOKL.DB"_s);
+    SqlBuilder used;
+    used.raw(u"select "_s).ident(u"DoklCislo"_s).raw(u" from "_s).ident(m_table);
+    used.raw(u" where "_s).append(SqlBuilder::equals({u"DoklRada"_s}, {rada}));
+    // Numbers of digits alone, all of one length, follow each other in the
+    // texts' order too: one step of the index over their range finds every
+    // stored one (and perhaps other texts between them, passed over below).
+    // Other numbers are asked for one by one.
+    const QString first = wanted.constFirst().toString();
+    const bool digits = std::all_of(wanted.cbegin(), wanted.cend(), [&first](const QVariant& v) {
+        const QString cislo = v.toString();
+        return cislo.size() == first.size() &&
+               std::all_of(cislo.cbegin(), cislo.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    });
+    if (digits) {
+        used.raw(u" and "_s).ident(u"DoklCislo"_s).raw(u" >= "_s).value(first);
+        used.raw(u" and "_s).ident(u"DoklCislo"_s).raw(u" <= "_s).value(wanted.constLast());
+    } else {
+        used.raw(u" and "_s).ident(u"DoklCislo"_s).raw(u" in ("_s).valueList(wanted).raw(u")"_s);
+    }
+    db::Statement st = database.prepare(used);
+    QSet<QString> stored;
+    while (st.next())
+        stored.insert(st.text(0));
+    for (const QVariant& v : wanted) {
+        const QString cislo = v.toString();
+        if (stored.contains(cislo))
+            series.Used.insert(cislo);
+        else
+            series.Free.insert(cislo);
+    }
 }
 
 void TdmC::TInternalDocumentBulk::Finish()

@@ -216,6 +216,36 @@ TEST_F(ShippedRegisters, YearlyParametersOf2007And2008)
     }
 }
 
+// The VAT rates valid on each side of their changes, with the abbreviations
+// the code lists offer and the postings compare; none before 1993.
+TEST_F(ShippedRegisters, VatRatesWithTheirAbbreviationsByDate)
+{
+    struct Case {
+        QDate date;
+        double basic, reduced;
+        QString zkrBasic, zkrReduced;
+    };
+    const Case cases[] = {
+        {QDate(1993, 1, 1), 23, 5, u"23"_s, u"5"_s}, {QDate(1994, 12, 31), 23, 5, u"23"_s, u"5"_s},
+        {QDate(1995, 1, 1), 22, 5, u"22"_s, u"5"_s}, {QDate(2004, 4, 30), 22, 5, u"22"_s, u"5"_s},
+        {QDate(2004, 5, 1), 19, 5, u"19"_s, u"5"_s}, {QDate(2007, 12, 31), 19, 5, u"19"_s, u"5"_s},
+        {QDate(2008, 1, 1), 19, 9, u"19"_s, u"9"_s}, {QDate(2008, 12, 31), 19, 9, u"19"_s, u"9"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        TVatParams p;
+        ASSERT_TRUE(GetVatParamsAtDate(c.date, p));
+        EXPECT_EQ(p.SazbaDPHz, c.basic);
+        EXPECT_EQ(p.SazbaDPHs, c.reduced);
+        EXPECT_EQ(QStringList({p.ZkrDPHz, p.ZkrDPHs, p.ZkrDPH0}), QStringList({c.zkrBasic, c.zkrReduced, u"0"_s}));
+        QString z, s, n;
+        ASSERT_TRUE(GetVatAbbreviationsAtDate(c.date, z, s, n));
+        EXPECT_EQ(QStringList({z, s, n}), QStringList({c.zkrBasic, c.zkrReduced, u"0"_s}));
+    }
+    TVatParams none;
+    EXPECT_FALSE(GetVatParamsAtDate(QDate(1992, 12, 31), none));
+}
+
 // Spot checks over the code lists: codes with leading zeros stay text, the
 // abbreviation and the name stay in their own columns (a quoted comma inside
 // a name does not split it), the Czech letters arrive intact, the names of

@@ -104,7 +104,8 @@ TEST(AssetImportRows, CalendarLinesOfOneDayMakeOneRow)
     EXPECT_DOUBLE_EQ(row.DPH, 190);
     EXPECT_EQ(row.DokladUct, u"ID1"_s);
     EXPECT_DOUBLE_EQ(row.CastkaFinCin, 200);
-    EXPECT_EQ(row.SazbaDPHFinCin, u" 5"_s);
+    // Kept as the reduced rate's abbreviation, without the blank.
+    EXPECT_EQ(row.SazbaDPHFinCin, u"5"_s);
     EXPECT_DOUBLE_EQ(row.DPHFinCin, 10);
     EXPECT_DOUBLE_EQ(row.CastkaZaloha, 500);
     EXPECT_EQ(row.DokladUctZaloha, u"ID3"_s);
@@ -410,7 +411,7 @@ TEST_P(AssetImport, Version13IntoEveryTable)
             steps << QFileInfo(file).fileName();
             return true;
         });
-    EXPECT_EQ(announced, 7);
+    EXPECT_EQ(announced, 6);
     EXPECT_EQ(J(steps), "JMAJETEK.000\nJODPISY.000\nJODPLAN.000\nJDROBMAJ.000\nJLEASMAJ.000\nJLEASKAL.000");
     EXPECT_TRUE(m_scripted.shown.isEmpty()) << J(m_scripted.shown);
 
@@ -463,7 +464,7 @@ TEST_P(AssetImport, Version13IntoEveryTable)
     EXPECT_EQ(J(Rows(u"JSPLKAL.DB"_s, {u"InvCislo"_s, u"PorCislo"_s, u"Datum"_s, u"Text"_s, u"Castka"_s, u"SazbaDPH"_s,
                                        u"DPH"_s, u"DokladUct"_s, u"CastkaFinCin"_s, u"SazbaDPHFinCin"_s, u"DPHFinCin"_s,
                                        u"CastkaZaloha"_s, u"DokladUctZaloha"_s, u"UcetMDZaloha"_s})),
-              J({u"L1|1|15.04.2007|Splatka|1000|19|190|ID11|200| 5|10|500|ID13|325"_s,
+              J({u"L1|1|15.04.2007|Splatka|1000|19|190|ID11|200|5|10|500|ID13|325"_s,
                  u"L1|2|15.05.2007|Splatka|1000|22|220|ID14|0|-|0|0|-|-"_s}));
     // The appreciation keys continue after the rows imported.
     m_assets->taMajetek.Refresh();
@@ -505,6 +506,89 @@ TEST_P(AssetImport, SmallAssetsOfVersion10)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains(u"Import drobného majetku"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"přeneseno záznamů: 1\r\nchyb: 1\r\nnepřeneseno: 1"_s)) << text.toStdString();
+}
+
+// The small assets of versions 6 and 9, the ends of the layout that brings
+// their accounts, dates and documents of placing, retirement and write-off;
+// the steps announced are the steps run (older data hold no leasing).
+TEST_P(AssetImport, SmallAssetsOfVersions6To9AndTheStepsAnnounced)
+{
+    struct Case {
+        int version;
+        const char* steps;
+    };
+    const Case cases[] = {
+        {6, "JMAJETEK.000\nJODPISY.000\nJODPLAN.000\nJDROBMAJ.000"},
+        {9, "JMAJETEK.000\nJODPISY.000\nJODPLAN.000\nJDROBMAJ.000\nJLEASMAJ.000\nJLEASKAL.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const QString inv = u"D%1"_s.arg(c.version);
+        // The other files of the version are there, a record each, without
+        // their fields: each step is taken and reported.
+        for (const char* other : {"JMAJETEK", "JODPISY", "JODPLAN", "JLEASMAJ", "JLEASKAL"})
+            WriteOldFile(c.version, QString::fromLatin1(other), {{u"Číslo", 'A', 12}}, {QVariantList{u"X"_s}});
+        WriteOldFile(
+            c.version, u"JDROBMAJ"_s,
+            {{u"Číslo", 'A', 12},     {u"Název", 'A', 30},     {u"Klasif", 'A', 10},   {u"Cena", 'R', 0},
+             {u"Množství", 'R', 0},   {u"DatumPoříz", 'D', 0}, {u"Středisko", 'A', 5}, {u"Pracoviště", 'A', 5},
+             {u"Pracovník", 'A', 5},  {u"Výkon", 'A', 5},      {u"Zakázka", 'A', 5},   {u"DatumVyřaz", 'D', 0},
+             {u"DatÚčtPoř", 'D', 0},  {u"DoklÚčPoř", 'A', 10}, {u"PořMD", 'A', 6},     {u"PořD", 'A', 6},
+             {u"DoklÚčVyř", 'A', 10}, {u"VyřMD", 'A', 6},      {u"VyřD", 'A', 6},      {u"OdpMD", 'A', 6},
+             {u"OdpD", 'A', 6},       {u"Odpis", 'R', 0},      {u"DatÚčtOdp", 'D', 0}, {u"DoklÚčOdp", 'A', 10}},
+            {{inv,
+              u"Skrin"_s,
+              u"K%1"_s.arg(c.version),
+              1200.5,
+              3.0,
+              QDate(2005, 3, 1),
+              u"S"_s,
+              u"P"_s,
+              u"00003"_s,
+              u"V"_s,
+              u"Z"_s,
+              QDate(2008, 6, 30),
+              QDate(2005, 3, 2),
+              u"ID5"_s,
+              u"501"_s,
+              u"321"_s,
+              u"ID6"_s,
+              u"551"_s,
+              u"028"_s,
+              u"501"_s,
+              u"028"_s,
+              3601.5,
+              QDate(2005, 3, 4),
+              u"ID7"_s}});
+        m_scripted.shown.clear();
+        int announced = 0;
+        QStringList steps;
+        m_assets->ImportPelorn5xData(
+            Options(c.version),
+            [&](int count) {
+                announced = count;
+                return true;
+            },
+            [&](const QString& file) {
+                steps << QFileInfo(file).fileName();
+                return true;
+            });
+        EXPECT_EQ(J(steps), c.steps);
+        EXPECT_EQ(announced, steps.size());
+        // Each empty layout is reported by its file; the small assets arrive.
+        EXPECT_EQ(m_scripted.shown.filter(u"Nebyly nalezeny definice údajů pro"_s).size(), steps.size() - 1)
+            << J(m_scripted.shown);
+        EXPECT_EQ(
+            J(Rows(u"JDROBMAJ.DB"_s,
+                   {u"InvCislo"_s,       u"Nazev"_s,          u"Klasifikace"_s,     u"JednCena"_s,
+                    u"Mnozstvi"_s,       u"DatumPorizeni"_s,  u"Stredisko"_s,       u"Pracoviste"_s,
+                    u"Pracovnik"_s,      u"Vykon"_s,          u"Zakazka"_s,         u"DatumVyrazeni"_s,
+                    u"DatumZarazeni"_s,  u"DokladZarazeni"_s, u"UcetMDZarazeni"_s,  u"UcetDalZarazeni"_s,
+                    u"DokladVyrazeni"_s, u"UcetMDVyrazeni"_s, u"UcetDalVyrazeni"_s, u"UcetMDOdpisu"_s,
+                    u"UcetDalOdpisu"_s,  u"CastkaOdpisu"_s,   u"DatumUctOdpisu"_s,  u"DokladUctOdpisu"_s})),
+            J({inv + u"|Skrin|K%1|1200.5|3|01.03.2005|S|P|00003|V|Z|30.06.2008|02.03.2005|ID5|501|321|ID6|551|028|501|"
+                     u"028|3601.5|04.03.2005|ID7"_s.arg(c.version)}));
+    }
 }
 
 // A version 5 asset file has its own field names and needs neither

@@ -6,6 +6,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -184,6 +185,103 @@ TEST_P(DocumentServices, BulkInternalDocumentsAreThoseMadeOneByOne)
             EXPECT_EQ(inBulk.at(i), oneByOne.at(i)) << i;
         unit.commit();
     }
+    ExpectTotalsEqualRecount();
+}
+
+// A bulk shares its series with other writers: each unit of a run starts
+// from what is stored then (another station's documents, a number typed
+// ahead of the series), far past the numbers one look-up covers, and a
+// number another writer took without holding the series fails the
+// document's insert; once that part is undone the number is looked up again
+// and the next free one is taken.
+TEST_P(DocumentServices, BulkNumbersSharedWithOtherWriters)
+{
+    const auto madeInUnit = [this](int count, const std::function<void(TdmC::TInternalDocumentBulk&)>& between = {},
+                                   const QString& rada = u"ID"_s) {
+        QStringList made;
+        db::Transaction unit(*m_shared);
+        TdmC::TInternalDocumentBulk bulk(*m_documents);
+        TdmC::TInternalDocumentData d = Data();
+        d.Rada = rada;
+        for (int i = 0; i < count; ++i) {
+            QString message, doklad;
+            EXPECT_TRUE(bulk.Create(d, message, doklad)) << message.toStdString();
+            made << doklad;
+            if (i == 0 && between)
+                between(bulk);
+        }
+        bulk.Finish();
+        unit.commit();
+        return made;
+    };
+    const auto sequence = [](QStringList numbers) {
+        QStringList out;
+        for (const QString& n : numbers)
+            out << u"ID"_s + n;
+        return out;
+    };
+    const auto range = [](int from, int to, std::initializer_list<int> skipped) {
+        QStringList out;
+        for (int n = from; n <= to; ++n)
+            if (std::find(skipped.begin(), skipped.end(), n) == skipped.end())
+                out << QString::number(n);
+        return out;
+    };
+    EXPECT_EQ(madeInUnit(2), sequence({u"4"_s, u"5"_s}));
+    {
+        // Another station's document moves the series; a number typed ahead
+        // of it and one far beyond what one look-up covers do not.
+        auto other = OtherStation();
+        db::Transaction elsewhere(*other);
+        const QString table = other->requireTable(u"CINTDOKL.DB"_s);
+        for (const int n : {6, 9, 80})
+            other->exec(db::SqlBuilder::insert(table, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s},
+                                               {u"ID"_s, QString::number(n), u"ID%1"_s.arg(n)}));
+        other->exec(db::SqlBuilder::update(other->requireTable(u"LDOKLADY.DB"_s), {u"PristiCislo"_s}, {u"7"_s},
+                                           db::SqlBuilder::equals({u"Rada"_s}, {u"ID"_s})));
+        elsewhere.commit();
+    }
+    EXPECT_EQ(madeInUnit(80), sequence(range(7, 88, {9, 80})));
+    EXPECT_EQ(Text(u"LDOKLADY.DB"_s, u"PristiCislo"_s, u"\"Rada\" = 'ID'"_s), u"89"_s);
+
+    // A writer that does not hold the series takes the number the run found
+    // free next; the run's document fails on it, and after the part is
+    // undone the run takes the number after it.
+    const QStringList made = madeInUnit(2, [&](TdmC::TInternalDocumentBulk& bulk) {
+        m_shared->exec(db::SqlBuilder::insert(m_shared->requireTable(u"CINTDOKL.DB"_s),
+                                              {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s},
+                                              {u"ID"_s, u"90"_s, u"ID90"_s}));
+        const TdmC::TInternalDocumentBulk::TMark mark = bulk.Mark();
+        db::Savepoint part(*m_shared);
+        bool failed = false;
+        try {
+            QString message, doklad;
+            if (bulk.Create(Data(), message, doklad)) {
+                EXPECT_EQ(doklad, u"ID90"_s);
+                m_shared->scalar(u"select 1"_s);
+            }
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        EXPECT_TRUE(failed) << "the number is another writer's";
+        part.rollback();
+        bulk.Restore(mark);
+    });
+    EXPECT_EQ(made, sequence({u"89"_s, u"91"_s}));
+    EXPECT_EQ(Rows(u"CINTDOKL.DB"_s, u"\"DoklRada\" = 'ID'"_s), 1 + 2 + 3 + 80 + 1 + 2);
+    EXPECT_EQ(Text(u"LDOKLADY.DB"_s, u"PristiCislo"_s, u"\"Rada\" = 'ID'"_s), u"92"_s);
+
+    // Numbers of a fixed width: a stored one inside the first numbers looked
+    // up and one past them are passed over.
+    AddSeries(u"IF"_s, u"000001"_s, u"ID"_s);
+    m_ledger->taDoklRady.Refresh();
+    for (const QString& n : {u"000002"_s, u"000066"_s})
+        Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s}, {u"IF"_s, n, u"IF"_s + n});
+    QStringList wide;
+    for (const QString& n : range(1, 72, {2, 66}))
+        wide << u"IF"_s + n.rightJustified(6, u'0');
+    EXPECT_EQ(madeInUnit(70, {}, u"IF"_s), wide);
+    EXPECT_EQ(Text(u"LDOKLADY.DB"_s, u"PristiCislo"_s, u"\"Rada\" = 'IF'"_s), u"000073"_s);
     ExpectTotalsEqualRecount();
 }
 
