@@ -87,6 +87,7 @@ TdmK::TdmK(ledger::TdmL& ledger) : m_ledger(ledger)
     InstallRegisterRules();
     InstallTripRules();
     InstallMailRules();
+    InstallConsumptionRules();
     for (const TKAgenda& agenda : OfficeAgendas())
         for (TFTable TdmK::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);
@@ -322,6 +323,12 @@ TRefusal TdmK::UnsavedPostaDependencies()
     any = data::CollectEditingTable(taZasilky, names) || any;
     any = data::CollectEditingTable(m_ledger.taAdresy, names) || any;
     return any ? UnsavedRefusal(names) : TRefusal();
+}
+
+TRefusal TdmK::UnsavedSpotrebyDependencies()
+{
+    QString names;
+    return data::CollectEditingTable(taTypySP, names) ? UnsavedRefusal(names) : TRefusal();
 }
 
 QVariant TdmK::LookupValue(const QString& table, const QString& key, const QString& code, const QString& field)

@@ -86,6 +86,8 @@ public:
     // edited; empty otherwise.
     dataset::TRefusal UnsavedJizdyDependencies();
     dataset::TRefusal UnsavedPostaDependencies();
+    // The same while a consumption type is being edited.
+    dataset::TRefusal UnsavedSpotrebyDependencies();
     static inline const QString kRefusalUnsavedDependencies = QStringLiteral("OfficeUnsavedDependencies");
 
     // --- "is it used?" ------------------------------------------------------------------------
@@ -155,6 +157,22 @@ public:
     QString PostaTypNazev(const QString& typ);
     QString ZasilkaNazev(const QString& zasilka);
 
+    // --- consumption ------------------------------------------------------------------------
+    // The value a field of the current consumption record takes on the
+    // user's default command: today, the type's prices, fee, advance and
+    // centre, its last readings as the start readings, the start readings as
+    // the end readings.
+    QVariant SpotrebyFieldDefault(dataset::TField* field);
+    // The errors of the current consumption record (records have no warnings).
+    bool CheckSpotrebyErrors(data::TCheckList& list, dataset::TField* field);
+    // The type's last readings raised to the record's end readings (never
+    // lowered) and its five totals recounted from its records of the
+    // tracked period, in the unit under way; the type row is held (another
+    // station's hold refuses with the holder's name) and must exist. A type
+    // without records is set to 0.
+    void UpdateSpotrebaType(const QString& spotreba, const QVariant& konStav, const QVariant& konStavSnizena);
+    static inline const QString kDecisionSaveWithoutTypeTotals = QStringLiteral("ConsumptionWithoutTypeTotals");
+
     TFTable taAuta, taJizdy, taCesty, taTypySP, taSpotreby, taPosta, taTypyPos, taZasilky, taTskp;
     dataset::TDataSource dsAuta, dsJizdy, dsCesty, dsTypySP, dsSpotreby, dsPosta, dsTypyPos, dsZasilky, dsTskp;
 
@@ -187,6 +205,13 @@ private:
     void TripTamZpetChange(dataset::TField& field);
     void CalcJizdyFields(dataset::TDataSet& ds);
     void MoveVehicleTotals(dataset::TDataSet& trip, bool removing);
+    // Consumption.
+    void SpotrebyNewRecord(dataset::TDataSet& ds);
+    void SpotrebySpotrebaChange(dataset::TField& field);
+    void SpotrebyValidate(dataset::TField& field);
+    void CalcSpotrebyFields(dataset::TDataSet& ds);
+    void MoveTypeTotals(dataset::TDataSet& record, bool removing);
+    void InstallConsumptionRules();
     // Mail.
     void PostaNewRecord(dataset::TDataSet& ds);
     void PostaFirmaChange(dataset::TField& field);
@@ -200,6 +225,8 @@ private:
     // The round-trip flag as the trip's edit began, moved by each switch of
     // the flag so that switching back and forth works from the last state.
     std::optional<bool> m_tamZpetPrevious;
+    // The consumption type of the record as its edit began.
+    QString m_spotrebaAtEdit;
 };
 
 // The one module of the running program (set by the first one created).
