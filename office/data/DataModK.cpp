@@ -88,6 +88,7 @@ TdmK::TdmK(ledger::TdmL& ledger) : m_ledger(ledger)
     InstallTripRules();
     InstallMailRules();
     InstallConsumptionRules();
+    InstallTskpRules();
     for (const TKAgenda& agenda : OfficeAgendas())
         for (TFTable TdmK::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);

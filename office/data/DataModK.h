@@ -173,6 +173,16 @@ public:
     void UpdateSpotrebaType(const QString& spotreba, const QVariant& konStav, const QVariant& konStavSnizena);
     static inline const QString kDecisionSaveWithoutTypeTotals = QStringLiteral("ConsumptionWithoutTypeTotals");
 
+    // --- official forms --------------------------------------------------------------------
+    // Positions taTskp on the form of that key; false (the table where it
+    // was) when there is none or no company is open.
+    bool LocateTskp(int klic);
+    // Deletes the form of that key with its two memo texts in one unit of
+    // work; false when there is no such form. A memo text already missing
+    // does not keep the form (its message follows the commit); any other
+    // failure keeps every row and raises.
+    bool DeleteTskp(int klic);
+
     TFTable taAuta, taJizdy, taCesty, taTypySP, taSpotreby, taPosta, taTypyPos, taZasilky, taTskp;
     dataset::TDataSource dsAuta, dsJizdy, dsCesty, dsTypySP, dsSpotreby, dsPosta, dsTypyPos, dsZasilky, dsTskp;
 
@@ -212,6 +222,9 @@ private:
     void CalcSpotrebyFields(dataset::TDataSet& ds);
     void MoveTypeTotals(dataset::TDataSet& record, bool removing);
     void InstallConsumptionRules();
+    // Official forms.
+    void InstallTskpRules();
+    void DeleteTskpMemoTexts(dataset::TDataSet& ds);
     // Mail.
     void PostaNewRecord(dataset::TDataSet& ds);
     void PostaFirmaChange(dataset::TField& field);
