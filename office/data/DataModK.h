@@ -24,6 +24,9 @@ class Database;
 namespace pelorn::ledger {
 class TdmL;
 }
+namespace pelorn::admin {
+class TUdrzbaItem;
+}
 
 namespace pelorn::office {
 
@@ -61,6 +64,23 @@ public:
     // the line beginning with the field's current value padded the same way
     // (an empty value finds none). False for any other field.
     bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value) override;
+
+    // The module's data phase of the maintenance under the item being run.
+    void RunMaintenance() override;
+    // The steps, in this order: "Inicializace údržby kanceláře" (the tables
+    // taken for batch work, the ledger's processed-period check switched
+    // off), then while the item may go on "Inicializace tabulek knihy
+    // spotřeby" and "Inicializace tabulek knihy jízd" (the totals reset),
+    // "Přepočet spotřeb" (each type's last readings and totals from its
+    // records, one unit a type) and, when records are checked, "Kontrola
+    // spotřeb", "Přepočet knihy jízd" (each vehicle's odometer chain in the
+    // order of date and departure, its totals and its trips' keys renumbered
+    // in that order from the generator, one unit a vehicle) and "Kontrola
+    // knihy jízd", "Tiskopisy" (memo keys that point to no text cleared),
+    // and on every path "Ukončení údržby kanceláře" (batch work ended, the
+    // period check restored). An error of a step becomes a line of its
+    // critical errors. Nothing without an item or an open company.
+    void MaintainData(admin::TUdrzbaItem* item);
 
     bool IsFirmaOpen() const;
     ledger::TdmL& Ledger() const { return m_ledger; }
@@ -222,6 +242,13 @@ private:
     void CalcSpotrebyFields(dataset::TDataSet& ds);
     void MoveTypeTotals(dataset::TDataSet& record, bool removing);
     void InstallConsumptionRules();
+    // Maintenance.
+    void ResetOfficeTotals(admin::TUdrzbaItem* item);
+    void RecalcSpotreby(admin::TUdrzbaItem* item);
+    void CheckSpotrebyRecords(admin::TUdrzbaItem* item);
+    void RecalcJizdy(admin::TUdrzbaItem* item);
+    void CheckJizdyRecords(admin::TUdrzbaItem* item);
+    void MaintainTskpMemoKeys(admin::TUdrzbaItem* item);
     // Official forms.
     void InstallTskpRules();
     void DeleteTskpMemoTexts(dataset::TDataSet& ds);
