@@ -82,6 +82,21 @@ public:
     // critical errors. Nothing without an item or an open company.
     void MaintainData(admin::TUdrzbaItem* item);
 
+    // --- year-end closing ------------------------------------------------------------------
+    // The vehicle log closed at D, inside the unit under way (the closing's):
+    // each vehicle's kilometres of its trips up to D added to its first
+    // reading, which becomes its last reading too; its fuel drawn becomes
+    // the tank's start; its kilometres and amount start from nothing, and
+    // then take the distance, fuel and amount of every trip up to D (its
+    // last reading keeps the new first reading until the next maintenance);
+    // those trips deleted. False with the reason on an engine failure.
+    bool CloseVehicleLogYear(const QDate& d, QString& errorText);
+    // Consumption closed at D, inside the unit under way: each type's last
+    // readings of its records up to D become a new record dated the day
+    // after ("Počáteční stav k <D>", its key from the generator), a type
+    // without such records gets none; those records deleted.
+    bool CloseConsumptionYear(const QDate& d, QString& errorText);
+
     bool IsFirmaOpen() const;
     ledger::TdmL& Ledger() const { return m_ledger; }
     // The company's shared database; raises when no company is open.
