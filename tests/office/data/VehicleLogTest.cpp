@@ -283,6 +283,33 @@ TEST_P(VehicleLog, DeletingATripRecomputesTheLastReading)
     EXPECT_EQ(VehicleTotals(u"AU2"_s), QVariantList({0, 0.0, 0.0}));
 }
 
+// The defaults the window offers for a trip's fields.
+TEST_P(VehicleLog, FieldDefaults)
+{
+    BeginTrip(u"AU1"_s);
+    Trip("Cesta")->SetValue(u"R40"_s);
+    Trip("KonStavTachometru")->SetValue(12600);
+    struct Case {
+        const char* field;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {"PocStavTachometru", 12500}, {"Vzdalenost", 100}, {"Odkud", u"Praha"_s},    {"Ucel", u"Jednání"_s},
+        {"TamZpet", false},           {"NahradyKm", 4.2},  {"Poznamka", QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        const QVariant value = K().JizdyFieldDefault(Trip(c.field));
+        if (c.value.isNull())
+            EXPECT_TRUE(value.isNull());
+        else
+            EXPECT_EQ(value.toString(), c.value.toString());
+    }
+    Trip("Vzdalenost")->SetValue(40);
+    EXPECT_EQ(K().JizdyFieldDefault(Trip("KonStavTachometru")).toInt(), 12540);
+    Trips().Cancel();
+}
+
 // Another station holds the vehicle: the question is asked once the unit has
 // rolled back; "no" stores nothing and keeps the trip in insert; "yes"
 // stores the trip alone, the totals as they were, with the warning to run
