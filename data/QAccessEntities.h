@@ -75,10 +75,12 @@ inline constexpr int EntityPlatidla = 5210;
 inline constexpr int EntityTiskopisy = 6010;
 inline constexpr int EntityAdresar = 6020;
 inline constexpr int EntityKnihaJizd = 6030;
+inline constexpr int EntitySpotreby = 6040;
 inline constexpr int EntityKalendar = 6050;
 inline constexpr int EntityKnihaPosty = 6060;
 inline constexpr int EntityVozidla = 6110;
 inline constexpr int EntityOpakovaneCesty = 6120;
+inline constexpr int EntityTypySpotreb = 6130;
 inline constexpr int EntityTypyPosty = 6140;
 inline constexpr int EntityZasilky = 6150;
 

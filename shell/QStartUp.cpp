@@ -37,6 +37,7 @@
 #include "documents/data/DataModC.h"
 #include "ledger/data/DataModL.h"
 #include "invoicing/data/DataModS.h"
+#include "office/data/DataModK.h"
 #include "shell/QReferenceDb.h"
 #include "framework/QFUvodni.h"
 #include "framework/QFormServices.h"
@@ -504,6 +505,13 @@ bool TStartUp::CreateDataModulesAndMainWindow()
         modules.S = m_dmS.get();
         m_dmG->SetModules(modules);
     }
+    {
+        TTimed timed(QStringLiteral("dmK"));
+        m_dmK = std::make_unique<office::TdmK>(*m_dmL);
+        data::TModuleDataModules modules = m_dmG->Modules();
+        modules.K = m_dmK.get();
+        m_dmG->SetModules(modules);
+    }
     m_dmG->ApplyDisplayLabels(*m_dmG);
     StepIt(bar);
 
@@ -796,6 +804,15 @@ void TStartUp::FreeMainWindow()
 void TStartUp::FreeDataModules()
 {
     UninstallModuleServices();
+    if (m_dmK) {
+        m_dmK->CloseData();
+        m_dmK.reset();
+        if (m_dmG) {
+            data::TModuleDataModules modules = m_dmG->Modules();
+            modules.K = nullptr;
+            m_dmG->SetModules(modules);
+        }
+    }
     if (m_dmS) {
         m_dmS->CloseData();
         m_dmS.reset();

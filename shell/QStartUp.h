@@ -34,6 +34,9 @@ class TdmL;
 namespace pelorn::assets {
 class TdmJ;
 }
+namespace pelorn::office {
+class TdmK;
+}
 namespace pelorn::documents {
 class TdmC;
 }
@@ -186,6 +189,7 @@ private:
     std::unique_ptr<invoicing::TdmS> m_dmS;
     std::unique_ptr<documents::TdmC> m_dmC;
     std::unique_ptr<assets::TdmJ> m_dmJ;
+    std::unique_ptr<office::TdmK> m_dmK;
 
     data::TLogonPrompt* m_logonPrompt = nullptr;  // not owned
     std::function<void()> m_messageLoop;

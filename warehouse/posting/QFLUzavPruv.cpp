@@ -2,6 +2,8 @@
 
 #include "documents/data/DataModC.h"
 #include "foundation/FMsgBoxes.h"
+#include "office/data/DataModK.h"
+#include "office/data/QKYearEnd.h"
 #include "platform/db/Database.h"
 #include "warehouse/data/DataModSSklad.h"
 #include "warehouse/commands/QSYearEnd.h"
@@ -120,6 +122,9 @@ bool TfmLUzavPruv::btProvestClick()
         }
         modules.push_back(WarehouseYearEndModule(*m_sklad, *m_work, radaPrijemek, typPohybu));
     }
+    // The vehicle log and the consumption records close in the same unit.
+    if (office::dmK && office::dmK->IsFirmaOpen())
+        modules.push_back(office::OfficeYearEndModule(*office::dmK));
     const QString datumText = datum.toString(u"d.M.yyyy"_s);
     if (MsgBoxQuestion(kUzavPruvCaption,
                        u"Opravdu provést datovou uzávěrku k %1? Doklady do tohoto data budou odstraněny."_s.arg(
