@@ -4,6 +4,7 @@
 #include "assets/data/QJAgendas.h"
 #include "assets/data/QJWindowHooks.h"
 #include "assets/forms/QFJKlasifikace.h"
+#include "assets/forms/QFJMajetek.h"
 #include "assets/forms/QFJOdpSazby.h"
 #include "assets/forms/QFJParametry.h"
 #include "foundation/FExIniFiles.h"
@@ -64,6 +65,7 @@ TJWindow Bind(const data::TAgendaDef& agenda, bool (*opener)(), QPointer<T>& for
 const std::vector<TJWindow>& JWindows()
 {
     static const std::vector<TJWindow> windows = {
+        Bind(AssetAgenda("TfmJMajetek"), &ShowJMajetekForm, fmJMajetek),
         Bind(AssetAgenda("TfmJKlasifikace"), &ShowJKlasifikaceForm, fmJKlasifikace),
         Bind(OdpSazbyAgenda(), &ShowJOdpSazbyForm, fmJOdpSazby),
     };
