@@ -32,6 +32,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -501,6 +502,39 @@ TEST_P(AssetCardWindow, AnAppreciationChangeRemindsOfThePlans)
     Flush();
     EXPECT_EQ(boxes.Texts.count(reminder), 2);
     EXPECT_EQ(form->GetTabImageIndex(TfmJMajetek::tabTechZhod), 6);
+}
+
+// Typing the long note puts the card into edit; the note is stored with the
+// card as typed, shown again when the card comes back, and a cancel drops it.
+TEST_P(AssetCardWindow, TheLongNoteIsStoredWithTheCard)
+{
+    AddCard(u"N1"_s, u"R"_s, u"R"_s, 1000.0);
+    AddCard(u"N2"_s, u"R"_s, u"R"_s, 2000.0);
+    TfmJMajetek* form = Open(u"P"_s);
+    ASSERT_NE(form, nullptr);
+    TFTable& card = m_assets->taMajetek;
+    ASSERT_TRUE(card.Locate(u"InvCislo"_s, u"N1"_s));
+    const QString note = u"Servis 1x ročně, smlouva \"A-7\" ('druhá')"_s;
+    form->meKlicPozn()->setPlainText(note);
+    EXPECT_EQ(card.State(), TDataSetState::dsEdit);
+    card.Post();
+    const int key = Stored(u"JMAJETEK.DB"_s, u"KlicPozn"_s, u"N1"_s).toInt();
+    ASSERT_GT(key, 0);
+    db::SqlBuilder q(u"select "_s);
+    q.ident(u"Poznamka"_s).raw(u" from "_s).ident(m_shared->requireTable(u"LMEMO.DB"_s));
+    q.where(db::SqlBuilder::equals({u"Klic"_s}, {key}));
+    EXPECT_EQ(m_shared->scalar(q).toString(), note);
+    ASSERT_TRUE(card.Locate(u"InvCislo"_s, u"N2"_s));
+    Flush();
+    EXPECT_EQ(form->meKlicPozn()->toPlainText(), QString());
+    form->meKlicPozn()->setPlainText(u"Zahozená"_s);
+    card.Cancel();
+    Flush();
+    EXPECT_TRUE(Stored(u"JMAJETEK.DB"_s, u"KlicPozn"_s, u"N2"_s).isNull());
+    EXPECT_EQ(form->meKlicPozn()->toPlainText(), QString());
+    ASSERT_TRUE(card.Locate(u"InvCislo"_s, u"N1"_s));
+    Flush();
+    EXPECT_EQ(form->meKlicPozn()->toPlainText(), note);
 }
 
 // The module's dispatcher finds and opens the card window by its class.
