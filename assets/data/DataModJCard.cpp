@@ -10,6 +10,7 @@
 #include "data/DMasterTotals.h"
 #include "data/DRules.h"
 #include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QGRegisters.h"
@@ -130,15 +131,15 @@ void ApplyTotals(TFTable& majetek, const TMajetekTotals& t)
     majetek.FieldByName(u"UcetneOdepsano"_s)->SetAsFloat(t.UcetneOdepsano);
 }
 
-// The card stored for its totals: its before-post rules stand aside (no
-// dialog inside the unit of work).
+// The card stored for its totals: its before-post rules and the user's
+// save confirmation stand aside (no dialog inside the unit of work).
 void PostTotalsQuietly(TFTable& majetek)
 {
     data::BeginMasterUpdate();
     struct TEnd {
         ~TEnd() { data::EndMasterUpdate(); }
     } end;
-    majetek.Post();
+    data::PostWithoutConfirmation(majetek);
 }
 
 // A row of the rate register: valid from DatumOd.

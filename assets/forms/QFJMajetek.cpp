@@ -407,6 +407,9 @@ void TfmJMajetek::FormCreate()
                                 {u"DanovaVstupniCena"_s, 100},
                                 {u"DanoveOdepsano"_s, 100},
                                 {u"DatumVyrazeni"_s, 80}});
+    // The card is seen whole above the list where the window has room for it.
+    DetailPanel()->adjustSize();
+    SetTopPanelFit(DetailPanel()->sizeHint().height() + 2 * ScrollBox1()->frameWidth());
     TfmLRegister::FormCreate();
     m_rightPanels->setCurrentWidget(m_paZarazeni);
     m_laPravyPanel->setText(u" Zařazení "_s);

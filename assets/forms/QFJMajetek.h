@@ -85,6 +85,9 @@ public:
 
     // --- framework ----------------------------------------------------------------------------
     void FirmaChanged() override;
+    // Tabs, panels and commands for the open company's kind of books (also
+    // when the company's settings change).
+    void AdaptToFirma() override;
     void TabSet1Change(int newTab, bool& allowChange) override;
     int GetTabImageIndex(int index) override;
     void DataStateChanged(dataset::TDataSource* source) override;
@@ -110,8 +113,6 @@ protected:
 private:
     void BuildDetail();
     void BuildGrids();
-    // Tabs, panels and commands for the open company's kind of books.
-    void AdaptToFirma();
     void TabSet2Change(int newTab);
     void ShowRightPanel(QWidget* panel, const QString& caption, const QString& focusField);
     // A detail grid is entered: a card left in edit is saved first; a

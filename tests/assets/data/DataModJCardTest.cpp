@@ -5,6 +5,7 @@
 #include "assets/data/AssetsTestSupport.h"
 #include "assets/data/QJPlans.h"
 #include "data/DataModLsys.h"
+#include "foundation/FMsgBoxes.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -269,6 +270,34 @@ TEST_P(AssetCard, DeletingACardDeletesItsLongNoteOrNothing)
     EXPECT_EQ(notes(), 0);
     for (TFTable* t : {&j.taMajetek, &j.taPolozkyMaj, &j.taTechZhod, &j.taDanOdpisy, &j.taUcOdpisy})
         t->SetRecordLocks(nullptr);
+}
+
+// With the user's save confirmation on, writing a plan asks nothing: the
+// card's store for its totals runs inside the plan's unit of work.
+TEST_P(AssetCard, APlanAsksNothingWithTheSaveConfirmationOn)
+{
+    class TCountingBoxes : public TMsgBoxHandler {
+    public:
+        TCountingBoxes() : m_previous(SetMsgBoxHandler(this)) {}
+        ~TCountingBoxes() override { SetMsgBoxHandler(m_previous); }
+        int Show(const QString&, const QString& text, int) override
+        {
+            Texts << text;
+            return IDNO;
+        }
+        void BringToFront() override {}
+        QStringList Texts;
+
+    private:
+        TMsgBoxHandler* m_previous;
+    } boxes;
+    m_assets->SetTableConfirmations(true, true);
+    EXPECT_FALSE(m_assets->GenDanOdpisy());
+    m_assets->SetTableConfirmations(false, false);
+    EXPECT_EQ(boxes.Texts, QStringList());
+    EXPECT_EQ(Rows(u"JDANODPISY.DB"_s), 5);
+    EXPECT_EQ(Card(u"PocRecDanOdpisy"_s).toInt(), 5);
+    EXPECT_EQ(m_assets->taMajetek.State(), dataset::TDataSetState::dsBrowse);
 }
 
 TEST_P(AssetCard, ATaxPlanReplacesOnlyWhatWasNotApplied)
