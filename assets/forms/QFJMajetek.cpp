@@ -410,6 +410,20 @@ void TfmJMajetek::FormCreate()
     // The card is seen whole above the list where the window has room for it.
     DetailPanel()->adjustSize();
     SetTopPanelFit(DetailPanel()->sizeHint().height() + 2 * ScrollBox1()->frameWidth());
+    SetGridColumns(m_grids[tabPolozky], {{u"Nazev"_s, 260}, {u"Cena"_s, 100}, {u"Poznamka"_s, 200}});
+    SetGridColumns(m_grids[tabTechZhod], {{u"Datum"_s, 80},
+                                          {u"Nazev"_s, 200},
+                                          {u"Castka"_s, 100},
+                                          {u"ZahrnoutDoCeny"_s, 60},
+                                          {u"DatumUplatneni"_s, 80},
+                                          {u"DokladUc"_s, 90},
+                                          {u"Poznamka"_s, 160}});
+    SetGridColumns(
+        m_grids[tabDanOdpisy],
+        {{u"Datum"_s, 80}, {u"caSazba"_s, 60}, {u"Castka"_s, 100}, {u"DatumUplatneni"_s, 80}, {u"Poznamka"_s, 200}});
+    SetGridColumns(
+        m_grids[tabUcOdpisy],
+        {{u"Datum"_s, 80}, {u"Castka"_s, 100}, {u"DatumUplatneni"_s, 80}, {u"DokladUc"_s, 90}, {u"Poznamka"_s, 200}});
     TfmLRegister::FormCreate();
     m_rightPanels->setCurrentWidget(m_paZarazeni);
     m_laPravyPanel->setText(u" Zařazení "_s);

@@ -264,6 +264,8 @@ TEST_P(AssetCardWindow, TheTabsFollowTheKindOfBooks)
             shell::test::SaveScreenshot(form->FormWindow(),
                                         u"assets-majetek-%1-tab%2"_s.arg(QString::fromLatin1(c.kind)).arg(tab));
         }
+        EXPECT_EQ(form->VisibleColumnFields(form->FDBGridDanOdpisy()),
+                  (QStringList{u"Datum"_s, u"caSazba"_s, u"Castka"_s, u"DatumUplatneni"_s, u"Poznamka"_s}));
         // The images: the items have rows, the other details none.
         EXPECT_EQ(form->GetTabImageIndex(0), -1);
         EXPECT_EQ(form->GetTabImageIndex(1), 6);
