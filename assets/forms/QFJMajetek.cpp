@@ -635,6 +635,16 @@ void TfmJMajetek::DataChange(dataset::TDataSource* source, TField* field)
     }
 }
 
+bool TfmJMajetek::GetLookupForField(TField* field, QString& formClass, QString& fields)
+{
+    if (dmJ && field && field->DataSet() == &JModule().taMajetek && field->FieldName() == u"Klasifikace"_s) {
+        formClass = u"TfmJKlasifikace"_s;
+        fields = u"Klasifikace"_s;
+        return true;
+    }
+    return TfmLRegister::GetLookupForField(field, formClass, fields);
+}
+
 dataset::TDataSource* TfmJMajetek::GetActiveDataSource()
 {
     for (TFDBGrid* grid : m_grids)

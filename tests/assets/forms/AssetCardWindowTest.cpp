@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -207,6 +208,43 @@ protected:
     TTestWindowHooks m_hooks;
     TAssetWindowHooks* m_previousHooks = nullptr;
 };
+
+// Every column the card window shows has its Czech label in the shipped
+// field descriptions, and the card's coded fields find their registers.
+TEST(AssetCardDescriptions, EveryShownColumnIsDescribedAndTheCodesHaveTheirRegisters)
+{
+    QHash<QString, QStringList> rows;
+    for (const QStringList& row : data::ReadShippedRegister(u"LZFields.csv"_s))
+        if (row.size() > 10)
+            rows.insert(row.at(0) + u'.' + row.at(1), row);
+    const struct {
+        const char* table;
+        QStringList fields;
+    } shown[] = {
+        {"JMAJETEK.DB",
+         {u"InvCislo"_s, u"Nazev"_s, u"Typ"_s, u"Klasifikace"_s, u"DatumZarazeni"_s, u"DanovaVstupniCena"_s,
+          u"DanoveOdepsano"_s, u"DatumVyrazeni"_s}},
+        {"JPOLOZKY.DB", {u"Nazev"_s, u"Cena"_s, u"Poznamka"_s}},
+        {"JTECHZHOD.DB",
+         {u"Datum"_s, u"Nazev"_s, u"Castka"_s, u"ZahrnoutDoCeny"_s, u"DatumUplatneni"_s, u"DokladUc"_s, u"Poznamka"_s}},
+        {"JDANODPISY.DB", {u"Datum"_s, u"caSazba"_s, u"Castka"_s, u"DatumUplatneni"_s, u"Poznamka"_s}},
+        {"JUCODPISY.DB", {u"Datum"_s, u"Castka"_s, u"DatumUplatneni"_s, u"DokladUc"_s, u"Poznamka"_s}},
+    };
+    for (const auto& t : shown)
+        for (const QString& field : t.fields)
+            EXPECT_FALSE(rows.value(QString::fromLatin1(t.table) + u'.' + field).value(4).isEmpty())
+                << t.table << " " << field.toStdString();
+    const struct {
+        const char* field;
+        const char* form;
+    } lookups[] = {
+        {"Firma", "TfmLAdresy"},        {"Stredisko", "TfmLStred"},        {"DruhZarazeni", "TfmLDruhy"},
+        {"UcetMDOdpisu", "TfmLRozvrh"}, {"UcetDalVyrazeni", "TfmLRozvrh"},
+    };
+    for (const auto& l : lookups)
+        EXPECT_EQ(rows.value(u"JMAJETEK.DB."_s + QString::fromLatin1(l.field)).value(9), QString::fromLatin1(l.form))
+            << l.field;
+}
 
 // A double-entry company sees five lower and four right-hand tabs with the
 // posting groups and the accounting plan; a single-entry one four and three,
@@ -539,7 +577,8 @@ TEST_P(AssetCardWindow, TheLongNoteIsStoredWithTheCard)
     EXPECT_EQ(form->meKlicPozn()->toPlainText(), note);
 }
 
-// The module's dispatcher finds and opens the card window by its class.
+// The module's dispatcher finds and opens the card window by its class;
+// the card's classification is picked in the module's register.
 TEST_P(AssetCardWindow, TheDispatcherOpensTheCardWindowOnce)
 {
     m_ledger->SetFirmaKind(u"P"_s);
@@ -549,6 +588,12 @@ TEST_P(AssetCardWindow, TheDispatcherOpensTheCardWindowOnce)
     EXPECT_EQ(opened, fmJMajetek.data());
     EXPECT_TRUE(ShowJMajetekForm());
     EXPECT_EQ(shell::FindModuleFormByClassName(u"TfmJMajetek"_s, false), opened);
+    QString formClass, fields;
+    ASSERT_TRUE(fmJMajetek->GetLookupForField(m_assets->taMajetek.FieldByName(u"Klasifikace"_s), formClass, fields));
+    EXPECT_EQ(formClass, u"TfmJKlasifikace"_s);
+    EXPECT_EQ(fields, u"Klasifikace"_s);
+    ASSERT_TRUE(fmJMajetek->GetLookupForField(m_assets->taMajetek.FieldByName(u"Stredisko"_s), formClass, fields));
+    EXPECT_EQ(formClass, u"TfmLStred"_s);
 }
 
 PELORN_DATA_BOTH_ENGINES(AssetCardWindow);
