@@ -1,7 +1,7 @@
 // The asset card and its four detail tables: the card held in edit while a
 // detail row is worked on (the engine's record lock on the card), the
 // card's stored totals recounted from the stored detail rows and stored in
-// the detail row's own unit of work, the details deleted with their card,
+// the detail row's own unit of work, the details and the long note deleted with their card,
 // and the depreciation plans written in one unit.
 #include "assets/data/DataModJ.h"
 
@@ -10,6 +10,7 @@
 #include "data/DMasterTotals.h"
 #include "data/DRules.h"
 #include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QGRegisters.h"
@@ -130,15 +131,15 @@ void ApplyTotals(TFTable& majetek, const TMajetekTotals& t)
     majetek.FieldByName(u"UcetneOdepsano"_s)->SetAsFloat(t.UcetneOdepsano);
 }
 
-// The card stored for its totals: its before-post rules stand aside (no
-// dialog inside the unit of work).
+// The card stored for its totals: its before-post rules and the user's
+// save confirmation stand aside (no dialog inside the unit of work).
 void PostTotalsQuietly(TFTable& majetek)
 {
     data::BeginMasterUpdate();
     struct TEnd {
         ~TEnd() { data::EndMasterUpdate(); }
     } end;
-    majetek.Post();
+    data::PostWithoutConfirmation(majetek);
 }
 
 // A row of the rate register: valid from DatumOd.
@@ -291,7 +292,13 @@ void TdmJ::InstallAssetCardRules()
                 ds.FieldByName(u"RokOdepisovani"_s)->SetAsInteger(1);
                 ds.FieldByName(u"ZvyseniSazProc"_s)->SetAsInteger(0);
             })
-        .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet&) { DeleteMajetekDetails(); });
+        .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
+            DeleteMajetekDetails();
+            // The card's long note goes in the same unit (a note already
+            // missing is reported by the memo service and does not keep the card).
+            if (dataset::TField* note = ds.FindField(u"KlicPozn"_s); note && !note->IsNull() && data::dmLsys)
+                data::dmLsys->DeleteMemoText(note, true);
+        });
 }
 
 void TdmJ::LockMajetekMaster()

@@ -4,6 +4,7 @@
 #include "assets/data/QJAgendas.h"
 #include "assets/data/QJWindowHooks.h"
 #include "assets/forms/QFJKlasifikace.h"
+#include "assets/forms/QFJMajetek.h"
 #include "assets/forms/QFJOdpSazby.h"
 #include "assets/forms/QFJParametry.h"
 #include "assets/forms/QFJZauctPruv.h"
@@ -72,6 +73,7 @@ const std::vector<TJWindow>& JWindows()
     static const std::vector<TJWindow> windows = {
         Bind(OdpSazbyAgenda(), &ShowJOdpSazbyForm, fmJOdpSazby),
         Bind(AssetAgenda("TfmJKlasifikace"), &ShowJKlasifikaceForm, fmJKlasifikace),
+        Bind(AssetAgenda("TfmJMajetek"), &ShowJMajetekForm, fmJMajetek),
     };
     return windows;
 }

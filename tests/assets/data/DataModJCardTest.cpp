@@ -4,6 +4,8 @@
 // their card, and the depreciation plans are written all or nothing.
 #include "assets/data/AssetsTestSupport.h"
 #include "assets/data/QJPlans.h"
+#include "data/DataModLsys.h"
+#include "foundation/FMsgBoxes.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -231,6 +233,71 @@ TEST_P(AssetCard, DeletingACardDeletesItsDetailsOrNothing)
         EXPECT_EQ(Rows(QString::fromLatin1(table)), 0) << table;
     for (TFTable* t : {&j.taMajetek, &j.taPolozkyMaj, &j.taTechZhod, &j.taDanOdpisy, &j.taUcOdpisy})
         t->SetRecordLocks(nullptr);
+}
+
+// The card's long note is deleted with the card, in its unit: a delete
+// refused for a held detail row keeps the note too.
+TEST_P(AssetCard, DeletingACardDeletesItsLongNoteOrNothing)
+{
+    TdmJ& j = *m_assets;
+    ASSERT_NE(data::dmLsys, nullptr);
+    j.taMajetek.Edit();
+    ASSERT_TRUE(data::dmLsys->WriteMemoText(j.taMajetek.FieldByName(u"KlicPozn"_s), u"Servis \"1x ročně\""_s));
+    j.taMajetek.Post();
+    const int key = Card(u"KlicPozn"_s).toInt();
+    ASSERT_GT(key, 0);
+    const auto notes = [&] { return CountRows(u"LMEMO.DB"_s, u"\"Klic\" = ?"_s, {key}); };
+    EXPECT_EQ(notes(), 1);
+    AddDetail(j.taDanOdpisy, QDate(2008, 12, 31), 11001);
+
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    for (TFTable* t : {&j.taMajetek, &j.taPolozkyMaj, &j.taTechZhod, &j.taDanOdpisy, &j.taUcOdpisy})
+        t->SetRecordLocks(&mine);
+    j.taDanOdpisy.First();
+    theirs.acquire(m_shared->requireTable(u"JDANODPISY.DB"_s), j.taDanOdpisy.CurrentRecordKey());
+    EXPECT_THROW(j.taMajetek.Delete(), dataset::ERefused);
+    j.taMajetek.Refresh();
+    EXPECT_EQ(notes(), 1);
+    EXPECT_EQ(CountRows(u"JMAJETEK.DB"_s), 2);
+
+    theirs.releaseAll();
+    ASSERT_TRUE(j.taMajetek.Locate(u"InvCislo"_s, u"M1"_s));
+    j.taMajetek.Delete();
+    EXPECT_EQ(CountRows(u"JMAJETEK.DB"_s), 1);
+    EXPECT_EQ(notes(), 0);
+    for (TFTable* t : {&j.taMajetek, &j.taPolozkyMaj, &j.taTechZhod, &j.taDanOdpisy, &j.taUcOdpisy})
+        t->SetRecordLocks(nullptr);
+}
+
+// With the user's save confirmation on, writing a plan asks nothing: the
+// card's store for its totals runs inside the plan's unit of work.
+TEST_P(AssetCard, APlanAsksNothingWithTheSaveConfirmationOn)
+{
+    class TCountingBoxes : public TMsgBoxHandler {
+    public:
+        TCountingBoxes() : m_previous(SetMsgBoxHandler(this)) {}
+        ~TCountingBoxes() override { SetMsgBoxHandler(m_previous); }
+        int Show(const QString&, const QString& text, int) override
+        {
+            Texts << text;
+            return IDNO;
+        }
+        void BringToFront() override {}
+        QStringList Texts;
+
+    private:
+        TMsgBoxHandler* m_previous;
+    } boxes;
+    m_assets->SetTableConfirmations(true, true);
+    EXPECT_FALSE(m_assets->GenDanOdpisy());
+    m_assets->SetTableConfirmations(false, false);
+    EXPECT_EQ(boxes.Texts, QStringList());
+    EXPECT_EQ(Rows(u"JDANODPISY.DB"_s), 5);
+    EXPECT_EQ(Card(u"PocRecDanOdpisy"_s).toInt(), 5);
+    EXPECT_EQ(m_assets->taMajetek.State(), dataset::TDataSetState::dsBrowse);
 }
 
 TEST_P(AssetCard, ATaxPlanReplacesOnlyWhatWasNotApplied)

@@ -363,7 +363,7 @@ TEST_P(AssetRegisterWindows, TheRegistersReopenAtTheNextStartAndAreFoundByTheirC
         shell::FreeForm(c.window());
         Flush();
     }
-    EXPECT_EQ(shell::FindModuleFormByClassName(u"TfmJMajetek"_s, true), nullptr);
+    EXPECT_EQ(shell::FindModuleFormByClassName(u"TfmJNeznamy"_s, true), nullptr);
 }
 
 PELORN_DATA_BOTH_ENGINES(AssetRegisterWindows);
