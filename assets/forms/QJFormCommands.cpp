@@ -3,7 +3,9 @@
 #include "assets/data/DataModJ.h"
 #include "assets/data/QJAgendas.h"
 #include "assets/data/QJWindowHooks.h"
+#include "assets/forms/QFJDrobMaj.h"
 #include "assets/forms/QFJKlasifikace.h"
+#include "assets/forms/QFJLeasMaj.h"
 #include "assets/forms/QFJOdpSazby.h"
 #include "assets/forms/QFJParametry.h"
 #include "foundation/FExIniFiles.h"
@@ -64,6 +66,8 @@ TJWindow Bind(const data::TAgendaDef& agenda, bool (*opener)(), QPointer<T>& for
 const std::vector<TJWindow>& JWindows()
 {
     static const std::vector<TJWindow> windows = {
+        Bind(AssetAgenda("TfmJDrobMaj"), &ShowJDrobMajForm, fmJDrobMaj),
+        Bind(AssetAgenda("TfmJLeasMaj"), &ShowJLeasMajForm, fmJLeasMaj),
         Bind(AssetAgenda("TfmJKlasifikace"), &ShowJKlasifikaceForm, fmJKlasifikace),
         Bind(OdpSazbyAgenda(), &ShowJOdpSazbyForm, fmJOdpSazby),
     };
