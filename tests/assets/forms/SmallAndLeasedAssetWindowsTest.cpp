@@ -449,6 +449,45 @@ TEST_P(SmallAndLeasedAssetWindows, ACalendarRowTakesItsDefaultsAndARefusedSaveSt
     EXPECT_EQ(m_assets->taLeasing.FieldByName(u"PocRecSplatKal"_s)->AsInteger(), 3);
 }
 
+// Entering the calendar after an edit of the leased asset stores it first;
+// a store refused keeps the focus in the detail and the leased asset in edit.
+TEST_P(SmallAndLeasedAssetWindows, EnteringTheCalendarAfterAnEditStoresTheLeasedAsset)
+{
+    AddLease(u"L1"_s);
+    m_assets->taLeasing.Refresh();
+    TfmJLeasMaj* form = Open(u"miJLeasingovyMajetek"_s, fmJLeasMaj);
+    ASSERT_NE(form, nullptr);
+    Activate(form);
+    ASSERT_TRUE(m_assets->taLeasing.Locate(u"InvCislo"_s, u"L1"_s));
+    form->TabSet1()->setCurrentIndex(1);
+    Flush();
+    TFTable& leasing = m_assets->taLeasing;
+    TShownDiscrepancies shown;
+    struct TCase {
+        const char* field;
+        QVariant value;
+        bool stored;
+    };
+    const TCase cases[] = {{"InvCislo", QString(), false}, {"Nazev", u"Dodávka"_s, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.field);
+        TFDBEdit* edit = form->Edit(QString::fromLatin1(c.field));
+        edit->setFocus();
+        Flush();
+        if (leasing.State() == TDataSetState::dsBrowse)
+            leasing.Edit();
+        leasing.FieldByName(u"InvCislo"_s)->SetAsString(u"L1"_s);
+        leasing.FieldByName(QString::fromLatin1(c.field))->SetValue(c.value);
+        form->FDBGridSplatKal()->setFocus();
+        Flush();
+        EXPECT_EQ(leasing.State() == TDataSetState::dsBrowse, c.stored);
+        EXPECT_EQ(QApplication::focusWidget() == form->FDBGridSplatKal(), c.stored);
+        EXPECT_EQ(shown.shown.isEmpty(), c.stored) << shown.shown.join(u'\n').toStdString();
+        shown.shown.clear();
+    }
+    EXPECT_EQ(CountRows(u"JLEASING.DB"_s, u"\"Nazev\" = ?"_s, {u"Dodávka"_s}), 1);
+}
+
 TEST_P(SmallAndLeasedAssetWindows, RepeatingACalendarRowStopsOnEscAfterTheCopyUnderWay)
 {
     SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 1, 1), QDate(2009, 12, 31)});
