@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pelorn::assets {
 
 using dataset::TDataSetState;
@@ -27,6 +29,9 @@ using namespace Qt::Literals::StringLiterals;
 QPointer<TfmJDrobMaj> fmJDrobMaj;
 
 namespace {
+
+// The height the link panel takes below its corner.
+constexpr int kDrobMajPanelLine = 22;
 
 // The fields whose edits fill the data module's default on the user's command.
 const QStringList& DefaultedFields()
@@ -252,6 +257,9 @@ TFDBEdit* TfmJDrobMaj::Edit(const QString& field) const { return findChild<TFDBE
 void TfmJDrobMaj::FormCreate()
 {
     AddDataSource(&dmJ->dsDrobMaj);
+    // The detail is seen whole above the grid where the window has room.
+    DetailPanel()->adjustSize();
+    SetTopPanelFit(DetailPanel()->sizeHint().height() + 2 * ScrollBox1()->frameWidth());
     TfmLRegister::FormCreate();
     const auto fill = [this](QObject*, dataset::TDataSet*, TField* field) { FillDefault(field); };
     FDBGrid1()->OnDefaultDBValue = fill;
@@ -357,7 +365,8 @@ bool TfmJDrobMaj::GetFunctionPanelPos(QPoint& pos)
         pos = QPoint(0, 0);
         return false;
     }
-    pos = m_tabSet2->mapTo(this, QPoint(m_tabSet2->width(), m_tabSet2->height()));
+    // The panel hangs below its corner: it is set one line above the bottom.
+    pos = m_tabSet2->mapTo(this, QPoint(m_tabSet2->width(), std::max(0, m_tabSet2->height() - kDrobMajPanelLine)));
     return true;
 }
 

@@ -28,6 +28,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace pelorn::assets {
 
 using dataset::TDataSetState;
@@ -37,6 +39,9 @@ using namespace Qt::Literals::StringLiterals;
 QPointer<TfmJLeasMaj> fmJLeasMaj;
 
 namespace {
+
+// The height the link panel takes below its corner.
+constexpr int kLeasingPanelLine = 22;
 
 constexpr int kTabSeznam = 0;
 constexpr int kTabSplatKal = 1;
@@ -276,6 +281,9 @@ void TfmJLeasMaj::FormCreate()
     AddDataSource(&dmJ->dsLeasing);
     AddDataSource(&dmJ->dsSplatKal);
     AddDataSource(&dmJ->dsDanNakl);
+    // The detail is seen whole above the grid where the window has room.
+    DetailPanel()->adjustSize();
+    SetTopPanelFit(DetailPanel()->sizeHint().height() + 2 * ScrollBox1()->frameWidth());
     TfmLRegister::FormCreate();
     const auto fill = [this](QObject*, dataset::TDataSet*, TField* field) { FillDefault(field); };
     for (TFDBGrid* grid : {FDBGrid1(), m_gridSplatKal, m_gridDanNakl})
@@ -393,7 +401,9 @@ bool TfmJLeasMaj::GetFunctionPanelPos(QPoint& pos)
         pos = QPoint(0, 0);
         return false;
     }
-    pos = m_paZarazeni->mapTo(this, QPoint(m_paZarazeni->width(), m_paZarazeni->height()));
+    // The panel hangs below its corner: it is set one line above the bottom.
+    pos = m_paZarazeni->mapTo(this,
+                              QPoint(m_paZarazeni->width(), std::max(0, m_paZarazeni->height() - kLeasingPanelLine)));
     return true;
 }
 

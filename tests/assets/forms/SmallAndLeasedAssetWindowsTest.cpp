@@ -215,6 +215,57 @@ protected:
     std::unique_ptr<shell::test::TFakeMain> m_main;
 };
 
+// Every column the two windows show has its Czech label in the shipped
+// field descriptions (without one the grid shows the field's name).
+TEST(SmallAndLeasedAssetLabels, EveryShownColumnIsDescribed)
+{
+    QHash<QString, QString> labels;
+    for (const QStringList& row : data::ReadShippedRegister(u"LZFields.csv"_s))
+        if (row.size() > 4)
+            labels.insert(row.at(0) + u'.' + row.at(1), row.at(4));
+    const struct {
+        const char* table;
+        QStringList fields;
+    } shown[] = {
+        {"JDROBMAJ.DB", {u"InvCislo"_s, u"Nazev"_s, u"DatumPorizeni"_s, u"JednCena"_s, u"Mnozstvi"_s, u"Poznamka"_s}},
+        {"JLEASING.DB", {u"InvCislo"_s, u"Nazev"_s, u"DatumZarazeni"_s, u"CenaCelkem"_s, u"Poznamka"_s}},
+        {"JSPLKAL.DB",
+         {u"PorCislo"_s,
+          u"Datum"_s,
+          u"Castka"_s,
+          u"SazbaDPH"_s,
+          u"DPH"_s,
+          u"Druh"_s,
+          u"UcetMD"_s,
+          u"UcetDal"_s,
+          u"CastkaFinCin"_s,
+          u"SazbaDPHFinCin"_s,
+          u"DPHFinCin"_s,
+          u"CastkaPojisteni"_s,
+          u"CastkaMimoDPH"_s,
+          u"caSplatkaCelkem"_s,
+          u"ZpracovatDPH"_s,
+          u"TypDPH"_s,
+          u"DatumUct"_s,
+          u"DokladUct"_s,
+          u"CastkaZaloha"_s,
+          u"DruhZaloha"_s,
+          u"UcetMDZaloha"_s,
+          u"UcetDalZaloha"_s,
+          u"DokladUctZaloha"_s,
+          u"caKUhrade"_s,
+          u"DatumPZ"_s,
+          u"DokladPZ"_s,
+          u"Text"_s}},
+        {"JDANNAKL.DB",
+         {u"Datum"_s, u"Castka"_s, u"DatumUplatneni"_s, u"Druh"_s, u"UcetMD"_s, u"UcetDal"_s, u"DokladUct"_s}},
+    };
+    for (const auto& t : shown)
+        for (const QString& field : t.fields)
+            EXPECT_FALSE(labels.value(QString::fromLatin1(t.table) + u'.' + field).isEmpty())
+                << t.table << " " << field.toStdString();
+}
+
 // --- small assets ---------------------------------------------------------------------------------
 
 TEST_P(SmallAndLeasedAssetWindows, TheSmallAssetsShowTheirRowsTabsAndPanels)
