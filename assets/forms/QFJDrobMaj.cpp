@@ -111,7 +111,10 @@ QWidget* TfmJDrobMaj::AddPostingPanel(QWidget* parent, const QString& name, cons
     AddGridEdit(layout, 0, 0, QString::fromLatin1(druh), u"Druh"_s);
     AddGridEdit(layout, 1, 0, QString::fromLatin1(ucetMD), u"Má dáti"_s);
     AddGridEdit(layout, 2, 0, QString::fromLatin1(ucetDal), u"Dal"_s);
-    static_cast<QVBoxLayout*>(parent->layout())->addWidget(panel);
+    // The posting panel ends the page: what is left stays below it.
+    auto* page = static_cast<QVBoxLayout*>(parent->layout());
+    page->addWidget(panel);
+    page->addStretch(1);
     return panel;
 }
 
@@ -218,6 +221,7 @@ void TfmJDrobMaj::BuildDetail()
                             if (!m_syncing && !IsLoadingOrDestroying())
                                 ShowTab(newTab);
                         });
+    m_tabSet2->show();
     rightLayout->addWidget(m_tabSet2);
     columns->addWidget(right, 2);
 

@@ -263,6 +263,8 @@ void TfmJLeasMaj::BuildDetail()
     m_zauctovano = {zauctovano, zauctovanoProc, splatky->findChild<QLabel*>(u"laZauctovanoCelkem"_s),
                     splatky->findChild<QLabel*>(u"lacaZauctovanoCelkemProc"_s)};
     rightLayout->addWidget(splatky);
+    // The room of the link panel below the instalments.
+    rightLayout->addSpacing(kLeasingPanelLine);
     rightLayout->addStretch(1);
     columns->addWidget(m_paZarazeni, 2, Qt::AlignTop);
 

@@ -293,6 +293,7 @@ TEST_P(SmallAndLeasedAssetWindows, TheSmallAssetsShowTheirRowsTabsAndPanels)
         const char* focus;
     };
     EXPECT_EQ(TabTexts(form->TabSet2()), (QStringList{u"&Zařazení"_s, u"&Odpisy"_s, u"&Vyřazení"_s}));
+    EXPECT_TRUE(form->TabSet2()->isVisible());
     const TTab pu[] = {{1, form->paOdpisy(), " Odpisy ", "CastkaOdpisu"},
                        {2, form->paVyrazeni(), " Vyřazení ", "ZpusobVyrazeni"},
                        {0, form->paZarazeni(), " Zařazení ", "Pracoviste"}};
