@@ -18,8 +18,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace pelorn::assets {
 
 using dataset::TDataSetState;
@@ -369,8 +367,8 @@ bool TfmJDrobMaj::GetFunctionPanelPos(QPoint& pos)
         pos = QPoint(0, 0);
         return false;
     }
-    // The panel hangs below its corner: it is set one line above the bottom.
-    pos = m_tabSet2->mapTo(this, QPoint(m_tabSet2->width(), std::max(0, m_tabSet2->height() - kDrobMajPanelLine)));
+    // At the right end of the tab set, the panel hanging just above the tabs.
+    pos = m_tabSet2->mapTo(this, QPoint(m_tabSet2->width(), -kDrobMajPanelLine));
     return true;
 }
 
