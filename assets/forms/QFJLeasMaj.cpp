@@ -295,7 +295,7 @@ void TfmJLeasMaj::FormCreate()
         if (TFDBEdit* edit = Edit(name))
             edit->OnDefaultDBValue = fill;
     dmJ->DetachLeasingDetails();
-    AdaptToFirma();
+    ShowPostedTotalsForFirma();
     ShowTab(kTabSeznam);
 }
 
@@ -319,12 +319,12 @@ void TfmJLeasMaj::FillDefault(TField* field)
 void TfmJLeasMaj::FirmaChanged()
 {
     TfmLRegister::FirmaChanged();
-    AdaptToFirma();
+    ShowPostedTotalsForFirma();
     if (dmJ && dmJ->IsFirmaOpen())
         ShowTab(kTabSeznam);
 }
 
-void TfmJLeasMaj::AdaptToFirma()
+void TfmJLeasMaj::ShowPostedTotalsForFirma()
 {
     if (!dmJ || !dmJ->IsFirmaOpen())
         return;

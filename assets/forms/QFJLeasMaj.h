@@ -84,7 +84,7 @@ private:
     void FillDefault(dataset::TField* field);
     void UpdateCommands();
     // The posted totals shown only in double-entry books.
-    void AdaptToFirma();
+    void ShowPostedTotalsForFirma();
     // Entering a detail grid after the leased asset was edited stores it first.
     void EnteringDetailGrid(TFDBGrid* grid);
 
