@@ -13,6 +13,7 @@
 #include "assets/forms/QJFormCommands.h"
 #include "data/DataModG.h"
 #include "data/DataModUtils.h"
+#include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QFirmaIdentity.h"
@@ -26,6 +27,8 @@
 #include "framework/QFAbsDbStatus.h"
 #include "framework/QFAbsDbTabs.h"
 #include "framework/QFAskTestSupport.h"
+#include "exchange/csv/QCsvImportRun.h"
+#include "exchange/forms/QFExportCSVPruv.h"
 #include "framework/QFormServices.h"
 #include "framework/QMainCommandRegistry.h"
 #include "ledger/forms/QFAskRecurrence.h"
@@ -33,6 +36,7 @@
 #include "platform/db/SqlBuilder.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -538,6 +542,44 @@ TEST_P(SmallAndLeasedAssetWindows, EnteringTheCalendarAfterAnEditStoresTheLeased
         shown.shown.clear();
     }
     EXPECT_EQ(CountRows(u"JLEASING.DB"_s, u"\"Nazev\" = ?"_s, {u"Dodávka"_s}), 1);
+}
+
+// The export of the tab shown: the calendar and the tax costs offer the
+// rows of every leased asset, the list of leased assets no such choice.
+TEST_P(SmallAndLeasedAssetWindows, TheExportOffersTheRowsOfEveryLeasedAsset)
+{
+    AddLease(u"L1"_s);
+    m_assets->taLeasing.Refresh();
+    data::CurrentUser->SetRight(m_firma.FirmaId(), data::EntityLeasingovyMajetek, true, exchange::csv::kRightExport);
+    TfmJLeasMaj* form = Open(u"miJLeasingovyMajetek"_s, fmJLeasMaj);
+    ASSERT_NE(form, nullptr);
+    struct TCase {
+        int tab;
+        const char* caption;
+    };
+    const TCase cases[] = {
+        {1, "Splátkový kalendář leasingového majetku"}, {2, "Daňové náklady leasingového majetku"}, {0, nullptr}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.tab);
+        form->TabSet1()->setCurrentIndex(c.tab);
+        Flush();
+        bool seen = false;
+        shell::test::WhenModal([&](QWidget* modal) {
+            auto* wizard = dynamic_cast<exchange::forms::TfmExportCSVPruv*>(modal);
+            ASSERT_NE(wizard, nullptr);
+            seen = true;
+            EXPECT_EQ(!wizard->ckDisconnectMaster->isHidden(), c.caption != nullptr);
+            if (c.caption) {
+                EXPECT_EQ(wizard->ckDisconnectMaster->text(), QString::fromUtf8(c.caption));
+                EXPECT_EQ(wizard->ckDisconnectMaster->toolTip(),
+                          u"Zaškrtnutím umožníte exportovat záznamy ze všech předmětů leasingového majetku, jinak "
+                          u"pouze z aktuálního předmětu"_s);
+            }
+            wizard->CancelWizard();
+        });
+        form->DataExport();
+        EXPECT_TRUE(seen);
+    }
 }
 
 TEST_P(SmallAndLeasedAssetWindows, RepeatingACalendarRowStopsOnEscAfterTheCopyUnderWay)
