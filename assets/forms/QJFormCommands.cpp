@@ -3,7 +3,9 @@
 #include "assets/data/DataModJ.h"
 #include "assets/data/QJAgendas.h"
 #include "assets/data/QJWindowHooks.h"
+#include "assets/forms/QFJDrobMaj.h"
 #include "assets/forms/QFJKlasifikace.h"
+#include "assets/forms/QFJLeasMaj.h"
 #include "assets/forms/QFJMajetek.h"
 #include "assets/forms/QFJOdpSazby.h"
 #include "assets/forms/QFJParametry.h"
@@ -74,6 +76,8 @@ const std::vector<TJWindow>& JWindows()
         Bind(OdpSazbyAgenda(), &ShowJOdpSazbyForm, fmJOdpSazby),
         Bind(AssetAgenda("TfmJKlasifikace"), &ShowJKlasifikaceForm, fmJKlasifikace),
         Bind(AssetAgenda("TfmJMajetek"), &ShowJMajetekForm, fmJMajetek),
+        Bind(AssetAgenda("TfmJDrobMaj"), &ShowJDrobMajForm, fmJDrobMaj),
+        Bind(AssetAgenda("TfmJLeasMaj"), &ShowJLeasMajForm, fmJLeasMaj),
     };
     return windows;
 }
