@@ -341,6 +341,7 @@ TEST_P(SklUsedIn, FailedCheckCountsThePlaceAsUsedAndAsksNothing)
 TEST_P(SklUsedIn, LedgerKeepsTheValuesInvoicesAndStockUse)
 {
     SetVariant(TFirmaVariant::DoubleEntryA);
+    m_ledger->SetTableConfirmations(false, false);
     AddHeader(u"SVFH.DB"_s, u"FX"_s, u"1"_s);
     Insert(u"SPFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Druh"_s}, {u"FP"_s, u"1"_s, 1, u"DX"_s});
     Insert(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"UcetMD"_s, u"UcetDal"_s},

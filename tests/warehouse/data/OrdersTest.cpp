@@ -451,12 +451,12 @@ TEST_P(Orders, OrderOutsideTheProcessedPeriod)
 TEST_P(Orders, ItemsOfAnOrderOutsideTheProcessedPeriod)
 {
     NewOrder(u"OP0001"_s, u"P1"_s, QDate(2007, 6, 1));
-    AddItem(u"Z1"_s, 2);
+    AddItem(u"A1"_s, 2);
     ASSERT_EQ(Count(u"SOBJP.DB"_s), 1);
     EXPECT_TRUE(P().IsInDTInterval());
+    ASSERT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+    ASSERT_EQ(P().State(), dataset::TDataSetState::dsBrowse);
     SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s}, {QDate(2008, 1, 1), QDate(2008, 12, 31)});
-    H().Refresh();
-    P().Refresh();
     ASSERT_FALSE(P().IsEmpty());
     EXPECT_FALSE(P().IsInDTInterval());
     try {
