@@ -54,6 +54,7 @@ void OfferNextNumberOnKeyViolation(TDataSet& ds, const std::exception& e, datase
 TdmC::TdmC()
 {
     SetUpComponents();
+    AttachPeriodAnswers();
     AttachJournalRules(taDenik);
     AttachPZRules();
     AttachOtherRules();
@@ -146,6 +147,66 @@ void TdmC::SetUpComponents()
     taDenik.AddCalcField(u"CaCastkaPS"_s, dataset::TFieldType::ftFloat);
     AddDisplayFields(taDenik, {u"CaFirmaNazev"_s, u"CaNazevDruhu"_s, u"CaNazevAgendy"_s, u"CaNazevSloupce"_s,
                                u"CaStrediskoNazev"_s, u"CaVykonNazev"_s, u"CaZakazkaNazev"_s});
+}
+
+void TdmC::AttachPeriodAnswers()
+{
+    // Inside when each of the dates is (an empty date counts as inside, and
+    // so does every date while the ledger's period check is off).
+    const auto byDates = [](TFTable& table, const QStringList& dates) {
+        table.OnIsInDTInterval = [dates](TFTable& t, bool& isIn) {
+            if (!ledger::dmL)
+                return;
+            for (const QString& date : dates)
+                if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(t.FindField(date))) {
+                    isIn = false;
+                    return;
+                }
+        };
+    };
+    byDates(taUzavOp, {u"KdyUcPripad"_s});
+    byDates(taPSSaldo, {u"KdyUcPripad"_s});
+    byDates(taPokladna, {u"KdyUcPripad"_s});
+    byDates(taBanka, {u"KdyVystaveno"_s});
+    byDates(taBankaP, {u"KdyUcPripad"_s});
+    byDates(taIntDokl, {u"KdyUcPripad"_s, u"KdyVystaveno"_s});
+    byDates(taPrevPrik, {u"Datum"_s});
+    // A receivable or payable whose paid amounts another table's save
+    // updates counts as inside: a payment in the period settles a record
+    // of an earlier one.
+    byDates(taPZ, {u"KdyVystaveno"_s, u"KdyUcPripad"_s});
+    taPZ.OnIsInDTInterval = [inDates = taPZ.OnIsInDTInterval](TFTable& t, bool& isIn) {
+        if (data::MasterSumUpdateIdle())
+            inDates(t, isIn);
+    };
+    // An item of a payment order lies where its order does: the order the
+    // header table is on when it is the item's, else the stored one.
+    taPrevPrikP.OnIsInDTInterval = [this](TFTable& item, bool& isIn) {
+        const QString rada = item.FieldByName(u"DoklRada"_s)->AsString();
+        const QString cislo = item.FieldByName(u"DoklCislo"_s)->AsString();
+        if (taPrevPrik.Active() && !taPrevPrik.IsEmpty() && taPrevPrik.FieldByName(u"DoklRada"_s)->AsString() == rada &&
+            taPrevPrik.FieldByName(u"DoklCislo"_s)->AsString() == cislo) {
+            isIn = taPrevPrik.IsInDTInterval();
+            return;
+        }
+        if (!ledger::dmL || !IsFirmaOpen())
+            return;
+        db::Database& database = SharedDb();
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(u"Datum"_s).raw(u" from "_s).ident(database.requireTable(u"CPREPR.DB"_s));
+        q.raw(u" where "_s).append(SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo}));
+        db::Statement st = database.prepare(q);
+        // No order stored, or one without its date (older data keep the
+        // zero date): inside.
+        const QDate date = st.next() && !st.isNull(0) ? st.date(0) : QDate();
+        isIn = !date.isValid() || date <= QDate(1899, 12, 30) || ledger::dmL->IsDateInZpracovavaneObdobi(date);
+    };
+}
+
+bool TdmC::IsRecordInPeriod(TDataSet& ds)
+{
+    auto* table = dynamic_cast<TFTable*>(&ds);
+    return !table || table->IsInDTInterval();
 }
 
 void TdmC::HookTables()

@@ -540,6 +540,14 @@ private:
     void AttachPZRules();
     void PZDokladSChanged(dataset::TField& field);
     void AttachOtherRules();
+    // The answer of each document table whether its current record lies in
+    // the processed period (TFTable::OnIsInDTInterval): the base refuses
+    // to edit, store or delete a record outside it, and the agendas' rules
+    // ask the same answer before they check, move totals or post.
+    void AttachPeriodAnswers();
+    // The answer of the record's table (true for a dataset that is no
+    // program table).
+    static bool IsRecordInPeriod(dataset::TDataSet& ds);
     // Uhrazeno, UhrazVlastni and the payment dates of the record in taPZ
     // from the payment lines of the journal that point at its designation.
     void RecomputePaidFromPayments(dataset::TDataSet& ds);

@@ -451,7 +451,7 @@ void TdmC::AttachBankRules()
         OfferNextNumberIfUsed(ds, u"CBANKA.DB"_s, kBankaCaption);
         if (l.WarnUnsavedRegisters())
             dataset::Abort();
-        if (l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s)) && data::MasterSumUpdateIdle()) {
+        if (IsRecordInPeriod(ds) && data::MasterSumUpdateIdle()) {
             data::TCheckList errors, warnings;
             CheckBankaErrors(errors, nullptr, true);
             if (data::ShowDiscrepancies(kBankaCaption, errors, warnings) || !errors.IsEmpty())
@@ -459,12 +459,11 @@ void TdmC::AttachBankRules()
         }
     });
     data::Rules(taBanka).InUnit(data::TUnitStep::BeforePost, [this](TDataSet& ds) {
-        ledger::TdmL& l = *ledger::dmL;
         const bool inserting = ds.State() == TDataSetState::dsInsert;
         const QString rada = ds.FieldByName(u"DoklRada"_s)->AsString();
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         TakeDocumentNumber(ds, u"CBANKA.DB"_s);
-        if (l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s))) {
+        if (IsRecordInPeriod(ds)) {
             // The series totals: the statement as it was off, as it is on.
             if (!OldBankaValues.isEmpty()) {
                 const auto old = [&ds, this](const QString& name) {
@@ -539,7 +538,7 @@ void TdmC::AttachBankRules()
                 Refuse(kRefusalPostedByHand, kManualPosting);
         }
         JournalBusyRefusal().RaiseIfRefused();
-        if (!l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s)))
+        if (!IsRecordInPeriod(ds))
             return;
         RefuseItemsLockedElsewhere(taBanka, u"CBANKAP.DB"_s, rada, cislo);
         const TBankaAmounts a =
@@ -639,7 +638,7 @@ void TdmC::AttachBankRules()
             dataset::Abort();
         if (!taBanka.Active() || taBanka.IsEmpty())
             dataset::Abort();
-        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(taBanka.FieldByName(u"KdyVystaveno"_s))) {
+        if (!taBanka.IsInDTInterval()) {
             MsgBoxInfo(kBankItemsCaption, text);
             dataset::Abort();
         }
@@ -688,8 +687,7 @@ void TdmC::AttachBankRules()
         prepareBankItem(ds);
         if (HasUnsavedDependencies())
             dataset::Abort();
-        if (ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
-            data::MasterSumUpdateIdle() && Interactive) {
+        if (IsRecordInPeriod(ds) && data::MasterSumUpdateIdle() && Interactive) {
             data::TCheckList errors, warnings;
             CheckBankaPErrors(errors, nullptr, true);
             CheckBankaPWarnings(warnings, nullptr, true);
@@ -699,7 +697,7 @@ void TdmC::AttachBankRules()
     });
     data::Rules(taBankaP).InUnit(data::TUnitStep::BeforePost, [this, prepareBankItem](TDataSet& ds) {
         prepareBankItem(ds);
-        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
+        if (!IsRecordInPeriod(ds))
             return;
         AssignItemKey(ds, u"CBANKAP.DB"_s);
         UpdatePaidDocument(ds, OldBankaPValues, false, kBankItemsCaption);
@@ -734,8 +732,7 @@ void TdmC::AttachBankRules()
                    "Období lze změnit v nastavení firmy."_s);
         JournalBusyRefusal().RaiseIfRefused();
         UnsavedDependenciesRefusal().RaiseIfRefused();
-        if (!taBanka.Active() || taBanka.IsEmpty() ||
-            !l.IsDateFieldInZpracovavaneObdobi(taBanka.FieldByName(u"KdyVystaveno"_s)))
+        if (!taBanka.Active() || taBanka.IsEmpty() || !taBanka.IsInDTInterval())
             Refuse(kRefusalDocumentOutOfPeriod, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s);
         if (ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
             Refuse(kRefusalPostedByHand, kManualPosting);

@@ -186,7 +186,7 @@ void TdmC::TBankItemsBatch::Store()
     // item with errors refuses the batch with them; warnings do not stop
     // an item the program filled.
     m.UnsavedDependenciesRefusal().RaiseIfRefused();
-    if (ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s))) {
+    if (m.IsRecordInPeriod(ds)) {
         if (data::MasterSumUpdateIdle() && m.Interactive) {
             data::TCheckList errors;
             m.CheckBankaPErrors(errors, nullptr, true);

@@ -1237,7 +1237,7 @@ void TdmC::AttachCashRules()
     data::Rules(taPokladnaSD).On(data::TRecordEvent::BeforeInsert, [this, lockHeader](TDataSet&) {
         if (!taPokladna.Active() || taPokladna.IsEmpty())
             dataset::Abort();
-        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(taPokladna.FieldByName(u"KdyUcPripad"_s))) {
+        if (!taPokladna.IsInDTInterval()) {
             MsgBoxInfo(kCashItemsCaption, u"Záznam nelze editovat, protože není ve zpracovávaném období"_s);
             dataset::Abort();
         }

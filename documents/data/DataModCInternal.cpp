@@ -379,11 +379,7 @@ void TdmC::AttachInternalRules()
                 if (ds.FieldByName(name)->IsNull())
                     ds.FieldByName(name)->SetValue(0.0);
     };
-    const auto inPeriod = [](TDataSet& ds) {
-        ledger::TdmL& l = *ledger::dmL;
-        return l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
-               l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s));
-    };
+    const auto inPeriod = [](TDataSet& ds) { return IsRecordInPeriod(ds); };
     data::Rules(taIntDokl).Before(data::TSaveOp::Post, [this, zeroVatAmounts, inPeriod](TDataSet& ds) {
         OfferNextNumberIfUsed(ds, u"CINTDOKL.DB"_s, kIntDoklCaption);
         if (HasUnsavedDependencies())
@@ -440,8 +436,7 @@ void TdmC::AttachInternalRules()
                    u"Záznam nelze smazat, datum DPH je mimo zpracovávané období DPH. "
                    "Období lze změnit v nastavení firmy."_s);
         refuseBusy(true);
-        const bool inPeriod = l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
-                              l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s));
+        const bool inPeriod = IsRecordInPeriod(ds);
         if (inPeriod && ds.FieldByName(u"Uctovano"_s)->AsString() == u"R"_s)
             Refuse(kRefusalPostedByHand, kManualPosting);
         db::Database& database = SharedDb();
@@ -548,8 +543,7 @@ void TdmC::AttachInternalRules()
                 Refuse(kRefusalDocumentOutOfPeriod, outside);
             dataset::Abort();
         }
-        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(taIntDokl.FieldByName(u"KdyUcPripad"_s)) ||
-            !ledger::dmL->IsDateFieldInZpracovavaneObdobi(taIntDokl.FieldByName(u"KdyVystaveno"_s))) {
+        if (!taIntDokl.IsInDTInterval()) {
             if (inUnit)
                 Refuse(kRefusalDocumentOutOfPeriod, outside);
             MsgBoxInfo(kIntDoklCaption, outside);

@@ -503,6 +503,11 @@ void TdmC::AdjustBaseLineForSplitChange(TJournalTurnovers& turnovers, const QStr
 
 void TdmC::AttachJournalRules(TFTable& journal)
 {
+    // A journal line lies in the processed period by its date of the
+    // accounting case (an empty date counts as inside).
+    journal.OnIsInDTInterval = [](TFTable& t, bool& isIn) {
+        isIn = !ledger::dmL || ledger::dmL->IsDateFieldInZpracovavaneObdobi(t.FindField(u"KdyUcPripad"_s));
+    };
     data::Rules(journal).On(data::TRecordEvent::NewRecord, [this, &journal](TDataSet& ds) {
         m_oldDenikValues.clear();
         ds.FieldByName(u"Poradi"_s)->SetValue(0);
@@ -640,7 +645,7 @@ void TdmC::AttachJournalRules(TFTable& journal)
         if (HasUnsavedDependencies())
             dataset::Abort();
         setMonth(ds);
-        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
+        if (!IsRecordInPeriod(ds))
             return;
         data::TCheckList errors, warnings;
         m_checkedJournal = &ds;
@@ -662,7 +667,7 @@ void TdmC::AttachJournalRules(TFTable& journal)
         if (!m_denikUserEdit)
             return;
         setMonth(ds);
-        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
+        if (!IsRecordInPeriod(ds))
             return;
         m_oldDenikValues = data::DetailOldValues(ds);
         LockSourceDocument(ds.FieldByName(u"Agenda"_s)->AsString(), ds.FieldByName(u"DoklRada"_s)->AsString(),
@@ -737,7 +742,7 @@ void TdmC::AttachJournalRules(TFTable& journal)
         const QString cislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         const int klic = ds.FieldByName(u"Klic"_s)->AsInteger();
         SourceDocumentBusyRefusal(ds.FieldByName(u"Agenda"_s)->AsString()).RaiseIfRefused();
-        if (!ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)))
+        if (!IsRecordInPeriod(ds))
             return;
         LockSourceDocument(ds.FieldByName(u"Agenda"_s)->AsString(), rada, klic, cislo);
         m_pendingTurnovers = std::make_unique<TJournalTurnovers>();

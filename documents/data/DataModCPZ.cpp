@@ -1087,10 +1087,7 @@ void TdmC::AttachPZRules()
         ledger::ZeroNullAmountsIfDated(f(u"DatumDPH"_s), f(u"ZaklDPHz"_s), f(u"DPHz"_s), f(u"ZaklDPHs"_s), f(u"DPHs"_s),
                                        f(u"BezDane"_s));
     };
-    const auto inPeriod = [](TDataSet& ds) {
-        return ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s)) &&
-               ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyVystaveno"_s));
-    };
+    const auto inPeriod = [](TDataSet& ds) { return IsRecordInPeriod(ds); };
     data::Rules(taPZ).Before(data::TSaveOp::Post, [this, numberUsed, zeroVatAmounts, inPeriod](TDataSet& ds) {
         const QString caption = ledger::dmL->PZCaption();
         if (numberUsed(ds) && !ledger::dmL->IsProposedDocumentNumber(ds, ds.FieldByName(u"DoklSRada"_s)->AsString(),

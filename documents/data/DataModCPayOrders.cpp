@@ -407,7 +407,7 @@ void TdmC::AttachPayOrderRules()
         OfferNextNumberIfUsed(ds, u"CPREPR.DB"_s, kPrevPrikCaption);
         if (l.WarnUnsavedRegisters())
             dataset::Abort();
-        if (l.IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"Datum"_s)) && data::MasterSumUpdateIdle()) {
+        if (IsRecordInPeriod(ds) && data::MasterSumUpdateIdle()) {
             data::TCheckList errors, warnings;
             CheckPrevPrikErrors(errors, nullptr, true);
             CheckPrevPrikWarnings(warnings, nullptr, true);
@@ -507,8 +507,7 @@ void TdmC::AttachPayOrderRules()
             UnsavedDependenciesRefusal().RaiseIfRefused();
         else if (HasUnsavedDependencies())
             dataset::Abort();
-        if (!taPrevPrik.Active() || taPrevPrik.IsEmpty() ||
-            !ledger::dmL->IsDateFieldInZpracovavaneObdobi(taPrevPrik.FieldByName(u"Datum"_s))) {
+        if (!taPrevPrik.Active() || taPrevPrik.IsEmpty() || !taPrevPrik.IsInDTInterval()) {
             if (inUnit)
                 Refuse(kRefusalDocumentOutOfPeriod, outside);
             if (taPrevPrik.Active() && !taPrevPrik.IsEmpty())
@@ -541,8 +540,7 @@ void TdmC::AttachPayOrderRules()
     data::Rules(taPrevPrikP).Before(data::TSaveOp::Post, [this](TDataSet&) {
         if (HasUnsavedDependencies())
             dataset::Abort();
-        if (ledger::dmL->IsDateFieldInZpracovavaneObdobi(taPrevPrik.FieldByName(u"Datum"_s)) &&
-            data::MasterSumUpdateIdle()) {
+        if (taPrevPrik.IsInDTInterval() && data::MasterSumUpdateIdle()) {
             data::TCheckList errors, warnings;
             CheckPrevPrikPErrors(errors, nullptr, true);
             CheckPrevPrikPWarnings(warnings, nullptr, true);

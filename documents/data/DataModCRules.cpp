@@ -375,7 +375,7 @@ void TdmC::AttachOtherRules()
         OfferNextNumberIfUsed(ds, u"CUZAVOP.DB"_s, kUzavOpCaption);
         if (ledger::dmL->WarnUnsavedRegisters())
             dataset::Abort();
-        if (ledger::dmL->IsDateFieldInZpracovavaneObdobi(ds.FieldByName(u"KdyUcPripad"_s))) {
+        if (IsRecordInPeriod(ds)) {
             data::TCheckList errors, warnings;
             CheckUzavOpErrors(errors, nullptr);
             CheckUzavOpWarnings(warnings, nullptr);

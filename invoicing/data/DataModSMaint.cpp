@@ -82,8 +82,15 @@ void TdmS::RunWarehouseMaintenance(admin::TUdrzbaItem* item)
     // The tables leave their rules for the steps and get them back on every path.
     struct TBatchTables {
         std::vector<TFTable*> batch, opened;
+        // The steps store documents of every period: the ledger's period
+        // check is off while they run and back as it was on every path.
+        data::TdmAbs* ledger = nullptr;  // not owned
+        bool checkPeriod = true;
         void Release()
         {
+            if (ledger)
+                ledger->SetCheckPeriod(checkPeriod);
+            ledger = nullptr;
             for (auto it = batch.rbegin(); it != batch.rend(); ++it)
                 try {
                     (*it)->CloseForBatch();
@@ -123,6 +130,9 @@ void TdmS::RunWarehouseMaintenance(admin::TUdrzbaItem* item)
                 return;
             }
         }
+        tables.ledger = &Ledger();
+        tables.checkPeriod = Ledger().CheckPeriod();
+        Ledger().SetCheckPeriod(false);
         step.Progress();
     }
     if (!admin::CanContinueDataSteps(item))

@@ -29,6 +29,9 @@ namespace pelorn::ledger {
 // The refusals of an account number the chart cannot hold.
 inline const QString kRefusalUcetEmpty = QStringLiteral("UcetEmpty");
 inline const QString kRefusalUcetInvalid = QStringLiteral("UcetInvalid");
+// A document series, a kind or an account that another module's records
+// use is neither deleted nor given another code.
+inline const QString kRefusalValueInUse = QStringLiteral("ValueInUse");
 // A save whose document series could not be moved on is refused.
 inline const QString kSeriesNotAdvanced = QStringLiteral("SeriesNotAdvanced");
 // The decision of a save whose typed document number another document has:
@@ -442,6 +445,27 @@ public:
     // into its PocetUctu and PocetOsob (in the save under way, if any).
     void UpdateAdresyCounts(const QString& firma);
 
+    // --- series, kinds and accounts other modules use --------------------------------------
+    // The ledger's values that the records of other modules name.
+    enum class TLedgerValue { Series, Kind, Account };
+    // A module's answer for a value: the names of its agendas whose records
+    // use it, and in Unchecked those it could not look into (they count as
+    // using it).
+    using TValueUseCheck = std::function<QStringList(TLedgerValue what, const QString& value, QStringList& unchecked)>;
+    // A module above the ledger registers its answer while it lives (Owner
+    // names it for the unregistering).
+    void RegisterValueUse(const void* owner, TValueUseCheck check);
+    void UnregisterValueUse(const void* owner);
+    // Asks every registered module, in the order they registered. Refused
+    // (code kRefusalValueInUse) when a record uses the value or a place
+    // could not be checked, e.g. "Dokladovou řadu %1 nelze smazat, protože
+    // je použita v agendách:" ("Označení dokladové řady %1 nelze změnit,
+    // ..." for a changed code) and one agenda a line, a place not checked
+    // followed by " - Nepodařilo se prověřit agendu. Opakujte později".
+    // LDOKLADY, LDRUHY and LROZVRH ask it in the unit of a delete and of a
+    // save that changes the code.
+    dataset::TRefusal ValueInUseRefusal(TLedgerValue what, const QString& value, bool deleting);
+
     // --- tables --------------------------------------------------------------------------------
     TFTable taFirma, taFirmaUct, taAdresy, taAdrUct, taAdrAdr, taAdrOs, taAlgoritmy, taDoklRady, taDruhy, taMeny,
         taMenyKurzy, taRozvrh, taSDph, taSkZazPv, taSloupce, taStred, taTexty, taTridy, taVykony, taZakazky, taAgendy;
@@ -471,6 +495,7 @@ private:
     void PostFirma(const std::function<void(dataset::TDataSet&)>& change);
 
     std::unique_ptr<data::TNotifyEvents> m_sloupceNotify;
+    std::vector<std::pair<const void*, TValueUseCheck>> m_valueUses;
     QString m_firmaKind;
     // The designation proposed for the new record of each dataset.
     QHash<const dataset::TDataSet*, QString> m_proposedNumbers;

@@ -51,6 +51,25 @@ void TdmL::InstallRegisterRules()
             ->SetValue(RoundEx(-2, ds.FieldByName(u"Rozpocet"_s)->AsFloat() - ds.FieldByName(u"Obrat"_s)->AsFloat()));
     });
 
+    // --- series, kinds and accounts that other modules' records name -----------------------
+    // Neither deleted nor given another code while a record uses them.
+    const auto guardUse = [this](TFTable& table, TLedgerValue what, const QString& field) {
+        data::Rules(table)
+            .InUnit(
+                data::TUnitStep::BeforeDelete,
+                [this, what, field](TDataSet& ds) { ValueInUseRefusal(what, Text(ds, field), true).RaiseIfRefused(); })
+            .InUnit(data::TUnitStep::BeforePost, [this, what, field](TDataSet& ds) {
+                if (ds.State() != TDataSetState::dsEdit)
+                    return;
+                const QString before = OldText(ds, field);
+                if (before != Text(ds, field))
+                    ValueInUseRefusal(what, before, false).RaiseIfRefused();
+            });
+    };
+    guardUse(taDoklRady, TLedgerValue::Series, u"Rada"_s);
+    guardUse(taDruhy, TLedgerValue::Kind, u"Druh"_s);
+    guardUse(taRozvrh, TLedgerValue::Account, u"Ucet"_s);
+
     // --- kinds: the budgets of their columns ----------------------------------------------
     const auto updateColumns = [this](const QStringList& columns) {
         for (const QString& sloupec : columns)
@@ -190,6 +209,48 @@ void TdmL::InstallRegisterRules()
         if (dataset::TSaveUnit* unit = ds.SaveUnit())
             unit->OnRollback([klic] { klic->Clear(); });
     });
+}
+
+void TdmL::RegisterValueUse(const void* owner, TValueUseCheck check)
+{
+    UnregisterValueUse(owner);
+    m_valueUses.emplace_back(owner, std::move(check));
+}
+
+void TdmL::UnregisterValueUse(const void* owner)
+{
+    std::erase_if(m_valueUses, [owner](const auto& use) { return use.first == owner; });
+}
+
+dataset::TRefusal TdmL::ValueInUseRefusal(TLedgerValue what, const QString& value, bool deleting)
+{
+    if (value.isEmpty())
+        return {};
+    QStringList lines;
+    for (const auto& [owner, check] : m_valueUses) {
+        QStringList unchecked;
+        for (const QString& place : check(what, value, unchecked))
+            lines << (unchecked.contains(place) ? place + u" - Nepodařilo se prověřit agendu. Opakujte později"_s
+                                                : place);
+    }
+    if (lines.isEmpty())
+        return {};
+    QString text;
+    switch (what) {
+        case TLedgerValue::Series:
+            text = deleting ? u"Dokladovou řadu %1 nelze smazat, protože je použita v agendách:"_s
+                            : u"Označení dokladové řady %1 nelze změnit, protože je použita v agendách:"_s;
+            break;
+        case TLedgerValue::Kind:
+            text = deleting ? u"Druh účtování %1 nelze smazat, protože je použit v agendách:"_s
+                            : u"Označení druhu účtování %1 nelze změnit, protože je použit v agendách:"_s;
+            break;
+        case TLedgerValue::Account:
+            text = deleting ? u"Účet %1 nelze smazat, protože je použit v agendách:"_s
+                            : u"Číslo účtu %1 nelze změnit, protože je použit v agendách:"_s;
+            break;
+    }
+    return {kRefusalValueInUse, text.arg(value) + u'\n' + lines.join(u'\n')};
 }
 
 dataset::TRefusal TdmL::UcetRefusal(const QString& ucet)

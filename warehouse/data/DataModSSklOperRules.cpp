@@ -275,13 +275,18 @@ bool TdmSSklad::SklOperMethodA()
     return IsPU() && metoda == u"A"_s;
 }
 
-bool TdmSSklad::IsSklOperInPeriod() const
+void TdmSSklad::AttachPeriodAnswers()
 {
-    if (OpeningStockMode)
-        return true;
-    const TField* datum = taSklOperH.FindField(u"KdyUskutUP"_s);
-    return !datum || m_ledger.IsDateFieldInZpracovavaneObdobi(datum);
+    taSklOperH.OnIsInDTInterval = [this](TFTable& t, bool& isIn) {
+        if (OpeningStockMode)
+            return;
+        const TField* datum = t.FindField(u"KdyUskutUP"_s);
+        isIn = !datum || m_ledger.IsDateFieldInZpracovavaneObdobi(datum);
+    };
+    taObjP.OnIsInDTInterval = [this](TFTable&, bool& isIn) { isIn = IsObjInPeriod(); };
 }
+
+bool TdmSSklad::IsSklOperInPeriod() { return taSklOperH.IsInDTInterval(); }
 
 // --- header ------------------------------------------------------------------------------------------
 

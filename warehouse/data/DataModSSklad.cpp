@@ -190,6 +190,26 @@ TdmSSklad::TdmSSklad(ledger::TdmL& ledger) : m_ledger(ledger)
             SetAccessEntity(ComponentTable(name), agenda.DataEntity);
     for (const TSTableEntity& table : WarehouseTableEntities())
         SetAccessEntity(ComponentTable(table.Table), table.Entity);
+    // The ledger deletes or renames no series, kind or account that the
+    // invoices, orders or stock documents name.
+    m_ledger.RegisterValueUse(this,
+                              [this](ledger::TdmL::TLedgerValue what, const QString& value, QStringList& unchecked) {
+                                  QStringList places;
+                                  if (!dbS() || !dbS()->isOpen())
+                                      return places;
+                                  switch (what) {
+                                      case ledger::TdmL::TLedgerValue::Series:
+                                          IsDoklRadaUsedInS(value, places, unchecked);
+                                          break;
+                                      case ledger::TdmL::TLedgerValue::Kind:
+                                          IsDruhUsedInS(value, places, unchecked);
+                                          break;
+                                      case ledger::TdmL::TLedgerValue::Account:
+                                          IsUcetUsedInS(value, places, unchecked);
+                                          break;
+                                  }
+                                  return places;
+                              });
 }
 
 TFTable& TdmSSklad::ComponentTable(const char* name)
@@ -200,7 +220,7 @@ TFTable& TdmSSklad::ComponentTable(const char* name)
     throw std::logic_error(std::string("TdmSSklad: neznama tabulka ") + name);
 }
 
-TdmSSklad::~TdmSSklad() = default;
+TdmSSklad::~TdmSSklad() { m_ledger.UnregisterValueUse(this); }
 
 void TdmSSklad::SetUpComponents()
 {
@@ -263,6 +283,7 @@ void TdmSSklad::SetUpComponents()
 void TdmSSklad::InstallRules()
 {
     InstallCalcFields();
+    AttachPeriodAnswers();
     InstallMovementRules();
     InstallRegisterRules();
     InstallSklOperRules();

@@ -598,9 +598,9 @@ public:
     // --- is a series, kind or account in use -----------------------------------------
     // Each clears List and Unchecked and adds to List the places that use
     // the value. A place whose check fails counts as using it and its
-    // caption goes to Unchecked; nothing is shown here (the ledger may ask
-    // inside a save's unit): the caller shows PlaceNotCheckedRefusal,
-    // captioned by each unchecked place, once no unit is open.
+    // caption goes to Unchecked; nothing is shown here (the ledger asks
+    // inside the unit of a delete of a series, kind or account, and names
+    // the unchecked places in its refusal).
     bool IsDoklRadaUsedInS(const QString& rada, QStringList& list, QStringList& unchecked);
     bool IsDruhUsedInS(const QString& druh, QStringList& list, QStringList& unchecked);
     bool IsUcetUsedInS(const QString& ucet, QStringList& list, QStringList& unchecked);
@@ -1126,7 +1126,13 @@ private:
     // The header's view reads the stored totals again once the outermost
     // unit of work has committed.
     void RefreshSklOperHeaderAfterUnit();
-    bool IsSklOperInPeriod() const;
+    // The answers of the stock documents and of the order items whether
+    // their record lies in the processed period (TFTable::OnIsInDTInterval):
+    // the base refuses to edit, store or delete one outside it.
+    void AttachPeriodAnswers();
+    // The stock document's answer: its KdyUskutUP; always inside while the
+    // opening stock is filled (OpeningStockMode).
+    bool IsSklOperInPeriod();
     // Double-entry books kept by stock method "A": lines carry accounts.
     bool SklOperMethodA();
 
@@ -1151,6 +1157,7 @@ private:
     // Deletes the order's reservation rows with the messages of the header
     // or item rules (Caption); a failure aborts.
     void DeleteObjRezervace(const QString& caption, int klicPol, bool wholeDocument);
+    // The order's answer, which its items give: the header's Datum.
     bool IsObjInPeriod() const;
     bool IsObjForeign() const;
     void ObjHConvertTotal(bool focusRate, bool focusTotal);

@@ -335,6 +335,92 @@ TEST_P(SklUsedIn, FailedCheckCountsThePlaceAsUsedAndAsksNothing)
     EXPECT_EQ(failed.Message(), u"Nepodařilo se prověřit agendu. Opakujte později"_s);
 }
 
+// The ledger neither deletes nor renames a series, a kind or an account
+// that an invoice, order or stock document names; an unused one goes. A
+// place that cannot be checked counts as using the value.
+TEST_P(SklUsedIn, LedgerKeepsTheValuesInvoicesAndStockUse)
+{
+    SetVariant(TFirmaVariant::DoubleEntryA);
+    m_ledger->SetTableConfirmations(false, false);
+    AddHeader(u"SVFH.DB"_s, u"FX"_s, u"1"_s);
+    Insert(u"SPFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Druh"_s}, {u"FP"_s, u"1"_s, 1, u"DX"_s});
+    Insert(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"UcetMD"_s, u"UcetDal"_s},
+           {u"FV"_s, u"1"_s, 1, u"311000"_s, u"604900"_s});
+    for (const char* rada : {"FX", "FY"})
+        Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"PristiCislo"_s, u"Agenda"_s},
+               {QString::fromLatin1(rada), u"1"_s, u"VF"_s});
+    for (const char* druh : {"DX", "DY"})
+        Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s}, {QString::fromLatin1(druh), u"P"_s});
+    for (const char* ucet : {"604900", "604901"})
+        Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"TypUctu"_s, u"PocetAU"_s}, {QString::fromLatin1(ucet), u"V"_s, 0});
+    struct Case {
+        const char* what;
+        TFTable* table;
+        QString field, used, unused, renamed;
+        QString deleteText, renameText;
+        QString place;
+    };
+    const Case cases[] = {
+        {"series", &m_ledger->taDoklRady, u"Rada"_s, u"FX"_s, u"FY"_s, u"FZ"_s,
+         u"Dokladovou řadu FX nelze smazat, protože je použita v agendách:"_s,
+         u"Označení dokladové řady FX nelze změnit, protože je použita v agendách:"_s, u"Vydané faktury"_s},
+        {"kind", &m_ledger->taDruhy, u"Druh"_s, u"DX"_s, u"DY"_s, u"DZ"_s,
+         u"Druh účtování DX nelze smazat, protože je použit v agendách:"_s,
+         u"Označení druhu účtování DX nelze změnit, protože je použit v agendách:"_s, u"Položky přijatých faktur"_s},
+        {"account", &m_ledger->taRozvrh, u"Ucet"_s, u"604900"_s, u"604901"_s, u"604902"_s,
+         u"Účet 604900 nelze smazat, protože je použit v agendách:"_s,
+         u"Číslo účtu 604900 nelze změnit, protože je použit v agendách:"_s, u"Položky vydaných faktur"_s},
+    };
+    const auto stored = [this](const Case& c, const QString& value) {
+        return CountRows(c.table->TableName(), db::quoteIdentifier(c.field) + u" = ?"_s, {value});
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TFTable& t = *c.table;
+        t.Refresh();
+        ASSERT_TRUE(t.Locate(c.field, c.used, {}));
+        try {
+            t.Delete();
+            ADD_FAILURE() << "deleted";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), ledger::kRefusalValueInUse);
+            EXPECT_EQ(e.Refusal().Message(), c.deleteText + u'\n' + c.place);
+        }
+        EXPECT_EQ(stored(c, c.used), 1);
+        ASSERT_TRUE(t.Locate(c.field, c.used, {}));
+        t.Edit();
+        t.FieldByName(c.field)->SetValue(c.renamed);
+        try {
+            t.Post();
+            ADD_FAILURE() << "renamed";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), ledger::kRefusalValueInUse);
+            EXPECT_EQ(e.Refusal().Message(), c.renameText + u'\n' + c.place);
+        }
+        t.Cancel();
+        EXPECT_EQ(stored(c, c.used), 1);
+        EXPECT_EQ(stored(c, c.renamed), 0);
+        ASSERT_TRUE(t.Locate(c.field, c.unused, {}));
+        t.Delete();
+        EXPECT_EQ(stored(c, c.unused), 0);
+    }
+    // A place that cannot be checked keeps the value, and says so.
+    m_shared->dropTable(m_shared->requireTable(u"SPFH.DB"_s));
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"PristiCislo"_s, u"Agenda"_s}, {u"FW"_s, u"1"_s, u"PF"_s});
+    m_ledger->taDoklRady.Refresh();
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"FW"_s, {}));
+    try {
+        m_ledger->taDoklRady.Delete();
+        ADD_FAILURE() << "deleted";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), ledger::kRefusalValueInUse);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Dokladovou řadu FW nelze smazat, protože je použita v agendách:\n"
+                  "Přijaté faktury - Nepodařilo se prověřit agendu. Opakujte později"_s);
+    }
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'\n').toStdString();
+}
+
 TEST_P(SklPickers, OtherWarehouseSeriesAndReceivedInvoice)
 {
     QString chosen;

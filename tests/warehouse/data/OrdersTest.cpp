@@ -445,6 +445,32 @@ TEST_P(Orders, OrderOutsideTheProcessedPeriod)
     EXPECT_EQ(Count(u"SOBJH.DB"_s), 1);
 }
 
+// The items of an order lie where their order's Datum does: those of an
+// order outside the processed period are neither changed nor deleted, by
+// the order rules' own refusal on a change and the base's on a delete.
+TEST_P(Orders, ItemsOfAnOrderOutsideTheProcessedPeriod)
+{
+    NewOrder(u"OP0001"_s, u"P1"_s, QDate(2007, 6, 1));
+    AddItem(u"A1"_s, 2);
+    ASSERT_EQ(Count(u"SOBJP.DB"_s), 1);
+    EXPECT_TRUE(P().IsInDTInterval());
+    ASSERT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+    ASSERT_EQ(P().State(), dataset::TDataSetState::dsBrowse);
+    SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s}, {QDate(2008, 1, 1), QDate(2008, 12, 31)});
+    ASSERT_FALSE(P().IsEmpty());
+    EXPECT_FALSE(P().IsInDTInterval());
+    try {
+        P().Delete();
+        ADD_FAILURE() << "deleted outside the processed period";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), kRefusalOutOfPeriod);
+        EXPECT_EQ(e.Refusal().Message(), u"Záznam nelze smazat, protože není ve zpracovávaném období"_s);
+    }
+    EXPECT_THROW(P().Edit(), dataset::EAbort);
+    EXPECT_EQ(P().State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(Count(u"SOBJP.DB"_s), 1);
+}
+
 // --- items ------------------------------------------------------------------------------------------------
 
 TEST_P(Orders, NewItemsAndTheirPrices)

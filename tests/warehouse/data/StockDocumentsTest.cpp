@@ -1584,7 +1584,7 @@ TEST_P(StockDocuments, TheUnitRefusesWithCodes)
              SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s}, {D(1, 4), D(30, 4)});
              h.Delete();
          },
-         kRefusalOutOfPeriod, u"Záznam nelze smazat, protože doklad není ve zpracovávaném období."_s},
+         kRefusalOutOfPeriod, u"Záznam nelze smazat, protože není ve zpracovávaném období"_s},
     };
     const QStringList before = Movements();
     for (const TCase& c : cases) {
@@ -1603,6 +1603,66 @@ TEST_P(StockDocuments, TheUnitRefusesWithCodes)
         EXPECT_DOUBLE_EQ(Stock(), 4);
     }
     EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DokladS\" = ?"_s, {u"PRI1"_s}), 1);
+}
+
+// A stock document lies in the processed period by its KdyUskutUP: one
+// outside is neither changed, deleted nor stored (the base's refusal, the
+// first check of each), except while the opening stock is filled.
+TEST_P(StockDocuments, HeaderOutsideTheProcessedPeriod)
+{
+    Receive(4);
+    TFTable& h = m_sklad->taSklOperH;
+    SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s}, {D(1, 4), D(30, 4)});
+    const QStringList before = Movements();
+    struct TCase {
+        const char* name;
+        std::function<void()> change;
+        QString message;
+    };
+    const TCase cases[] = {
+        {"edit", [&h] { h.Edit(); }, u"Záznam nelze editovat, protože není ve zpracovávaném období"_s},
+        {"delete", [&h] { h.Delete(); }, u"Záznam nelze smazat, protože není ve zpracovávaném období"_s},
+        {"a new one dated outside", [this] { NewDocument(u"PRI"_s, D(2)); },
+         u"Záznam nelze uložit, protože není ve zpracovávaném období"_s},
+        {"one inside moved outside",
+         [&] {
+             h.Append();
+             h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(10, 4));
+             h.Post();
+             h.Edit();
+             h.FieldByName(u"KdyUskutUP"_s)->SetValue(D(10, 3));
+             h.Post();
+         },
+         u"Záznam nelze uložit, protože není ve zpracovávaném období"_s},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(h.Locate(u"DokladS"_s, u"PRI1"_s, {}));
+        EXPECT_FALSE(h.IsInDTInterval());
+        m_boxes.shown.clear();
+        try {
+            c.change();
+            ADD_FAILURE() << "not refused";
+        } catch (const dataset::ERefused& e) {
+            EXPECT_EQ(e.Refusal().Code(), kRefusalOutOfPeriod);
+            EXPECT_EQ(e.Refusal().Message(), c.message);
+        }
+        EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+        if (h.State() != dataset::TDataSetState::dsBrowse)
+            h.Cancel();
+    }
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"KdyUskutUP\" < ?"_s, {D(1, 4)}), 1);
+    EXPECT_EQ(Movements(), before);
+    // The opening stock is filled whatever its date.
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"PRI1"_s, {}));
+    {
+        TdmSSklad::TSwitchGuard opening(m_sklad->OpeningStockMode, true);
+        EXPECT_TRUE(h.IsInDTInterval());
+        h.Edit();
+        EXPECT_EQ(h.State(), dataset::TDataSetState::dsEdit);
+        h.Cancel();
+    }
+    EXPECT_FALSE(h.IsInDTInterval());
 }
 
 }  // namespace

@@ -482,6 +482,36 @@ TEST_P(WarehouseMaintenance, ChecksOfOrdersAndInvoices)
     EXPECT_EQ(steps.last(), u"Ukončení údržby skladu"_s);
 }
 
+// Maintenance re-stores the documents of every period: a stock document
+// and an order dated before the processed period are checked like the
+// others, none refused for its date, and the ledger's period check is back
+// on afterwards.
+TEST_P(WarehouseMaintenance, DocumentsBeforeTheProcessedPeriodAreChecked)
+{
+    SetSklPar({u"MinusProdej"_s}, {true});
+    NewDocument(u"VYD"_s, D(2));
+    AddLine(4, 150);
+    AddOrder(u"1"_s, D(2), u"O"_s, 5, 2);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJH.DB"_s), {u"VarSym"_s}, {u"12A"_s}));
+    SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s}, {D(1, 4), D(30, 4)});
+    m_ledger->SetCheckPeriod(true);
+    ProtocolItem item;
+    item.Options.CheckRecords = true;
+    const QStringList steps = RunMaintenance(item);
+    EXPECT_TRUE(
+        item.Lines.contains(u"Kontroly objednávek: OB1: Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s))
+        << J(item.Lines);
+    EXPECT_TRUE(item.Lines.contains(
+        u"Kontroly pohybů do mínusu: 2.3.2008 VYD1 00001 Z1: Pohybem klesl stav skladu do mínusu"_s))
+        << J(item.Lines);
+    for (const QString& line : item.Lines)
+        EXPECT_FALSE(line.contains(u"zpracovávaném období"_s)) << line.toStdString();
+    EXPECT_EQ(steps.last(), u"Ukončení údržby skladu"_s);
+    EXPECT_TRUE(m_ledger->CheckPeriod());
+    ASSERT_TRUE(m_sklad->taSklOperH.Locate(u"DokladS"_s, u"VYD1"_s, {}));
+    EXPECT_FALSE(m_sklad->taSklOperH.IsInDTInterval());
+}
+
 // The year-end closing at D: the stock carried over as one opening receipt,
 // nothing up to D left, quantities and prices as before, the open invoice
 // still blocking its goods.
