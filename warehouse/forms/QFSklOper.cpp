@@ -369,7 +369,12 @@ void TfmSklOper::FormCreate()
             return style;
         TFTable& h = S().taSklOperH;
         const bool inserting = h.State() == TDataSetState::dsInsert;
-        if (grid->DataSource() == &S().dsSklOperH) {
+        if (grid->DataSource() == &S().dsSOAllP) {
+            // The lines of all documents: each by its own cancellation.
+            TFTable& all = S().taSOAllP;
+            rowValues(grid, all, row,
+                      [&] { style = SklOperRowStyle(all.FieldByName(u"Stornovano"_s)->AsBoolean(), false, false); });
+        } else if (grid->DataSource() == &S().dsSklOperH) {
             rowValues(grid, h, row, [&] {
                 style = SklOperRowStyle(h.FieldByName(u"Stornovano"_s)->AsBoolean(),
                                         h.FieldByName(u"Rozpracovano"_s)->AsBoolean(), inserting);
@@ -383,7 +388,7 @@ void TfmSklOper::FormCreate()
         }
         return style;
     };
-    for (TFDBGrid* grid : {FDBGrid1(), FDBGrid2()}) {
+    for (TFDBGrid* grid : {FDBGrid1(), FDBGrid2(), grAllP()}) {
         grid->OnCalcCellColor = [styleOf](TFDBGrid* g, int, int row, bool& highlighted, bool, QColor& background) {
             if (!highlighted && styleOf(g, row).Red)
                 background = QColor(0xFF, 0xD0, 0xD0);

@@ -427,7 +427,7 @@ TEST_P(SklOperWindow, PanelsAndRowStylesFollowEachDocument)
     ASSERT_TRUE(w.ShowPage(TDocPage::AllItems));
     Flush();
     for (const auto& [text, strike] : {std::pair{u"Platná"_s, false}, std::pair{u"Zrušená"_s, true}})
-        EXPECT_EQ(styleOfRow(w.FDBGrid2(), u"Text"_s, text), std::pair(strike, false)) << text.toStdString();
+        EXPECT_EQ(styleOfRow(w.grAllP(), u"Text"_s, text), std::pair(strike, false)) << text.toStdString();
 }
 
 TEST_P(SklOperWindow, MethodAGroupAndPostingStateLock)
