@@ -1235,10 +1235,12 @@ bool TFDBGrid::EditorFocusLeft(QLineEdit* editor)
     if (m_writingOnFocusOut)
         return true;
     QWidget* now = QApplication::focusWidget();
-    if (now && (now == this || isAncestorOf(now)))
+    if (!now || now == this || isAncestorOf(now))
         return false;
-    if (!now || now->window() != editor->window())
-        return true;
+    // A box or a popup over the window leaves the editor as it is; another
+    // window of the program ends the editing as usual.
+    if (now->window() != editor->window())
+        return QApplication::activeModalWidget() || QApplication::activePopupWidget();
     if (!editor->isModified())
         return false;
     const int column = currentIndex().column();

@@ -278,10 +278,10 @@ public:
     // The cell editor lost the focus. To a control outside the grid in the
     // same window: the typed text is written; a text the field refuses (the
     // refusal was shown) stays in the editor, which takes the focus back, and
-    // true tells the editor to stay open. While the focus is in another
-    // window (a message box, a popup) the editor stays as it is: true.
-    // False: the usual ending (nothing typed, the text written, or the focus
-    // still within the grid).
+    // true tells the editor to stay open. While a message box or a popup
+    // has the focus the editor stays as it is: true. False: the usual ending
+    // (nothing typed, the text written, the focus within the grid, in
+    // another window of the program or outside it).
     bool EditorFocusLeft(QLineEdit* editor);
 
 protected:
