@@ -30,6 +30,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <utility>
+
 namespace pelorn::shell {
 
 using dataset::TDataSet;
@@ -515,6 +517,10 @@ TfmAbsMdiData* TfmAbsMdiData::CreateLookupForm()
 bool TfmAbsMdiData::OpenLookupForm()
 {
     TfmAbsMdiData* reg = nullptr;
+    if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus))
+        m_lookupFocus = focus;
+    else
+        m_lookupFocus = ActiveDataControl();
     {
         TFlagScope opening(g_lookupOpening);
         reg = CreateLookupForm();
@@ -586,6 +592,23 @@ void TfmAbsMdiData::ReturnLookupValue(bool accept)
         SetLookupMode(false);
     if (self)
         AfterLookupReturn(accept);
+    if (caller)
+        caller->FinishLookupReturn();
+}
+
+void TfmAbsMdiData::FinishLookupReturn()
+{
+    QPointer<QWidget> focus = std::exchange(m_lookupReturnFocus, nullptr);
+    if (QPointer<TfmAbsMdiData> reg = std::exchange(m_lookupToClose, nullptr)) {
+        reg->ClearLookupState();
+        if (QMdiSubWindow* sub = reg->SubWindow())
+            sub->close();
+        else
+            reg->close();
+    }
+    ShowAndActivate();
+    if (focus && isAncestorOf(focus) && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmAbsMdiData::AcceptLookupValue()
@@ -648,16 +671,19 @@ void TfmAbsMdiData::FormActivate()
                 AfterLookupAccepted(control, field);
                 FocusControlField(control, field);
             }
+            // The user goes on where the accepted value sent the focus, or
+            // where the lookup was asked for.
+            QWidget* focus = QApplication::focusWidget();
+            m_lookupReturnFocus = m_lookupAccepted && focus && isAncestorOf(focus) ? focus : m_lookupFocus.data();
+            m_lookupFocus = nullptr;
             m_lookupAccepted = false;
-            if (m_closeLookupAfterReturn && reg) {
-                reg->ClearLookupState();
-                if (QMdiSubWindow* sub = reg->SubWindow())
-                    sub->close();
-                else
-                    reg->close();
-            } else if (reg) {
+            // The register closes once this activation is complete: closed
+            // while it is still the area's active window, the area would
+            // activate another window in this one's place.
+            if (m_closeLookupAfterReturn && reg)
+                m_lookupToClose = reg;
+            else if (reg)
                 reg->m_lookupCaller = nullptr;
-            }
             m_lookupWindow = nullptr;
             m_closeLookupAfterReturn = false;
         }

@@ -222,6 +222,18 @@ private:
     bool m_lookupAccepted = false;
     QPointer<TfmAbsMdiData> m_lookupCaller;
     QPointer<TfmAbsMdiData> m_lookupWindow;
+    // The control that asked for the lookup, the register to close once the
+    // return is complete and the control the user goes on in.
+    QPointer<QWidget> m_lookupFocus;
+    QPointer<TfmAbsMdiData> m_lookupToClose;
+    QPointer<QWidget> m_lookupReturnFocus;
+
+    // The end of a lookup's return, after this window's activation: the
+    // register opened for the lookup closes, and this window stays the
+    // active one with the focus on the control the user goes on in (closing
+    // the register would otherwise activate whichever window the area
+    // chooses).
+    void FinishLookupReturn();
 };
 
 }  // namespace pelorn::shell

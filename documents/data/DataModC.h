@@ -413,6 +413,15 @@ public:
     // "Ano" (A), "Ručně" (R), "Položky" for a composite document's mode
     // "S", "Ne" (N), "Dříve" (M); empty otherwise.
     static QString UctovanoText(const QString& uctovano, const QString& zpusobUctovani);
+    // The pick list (F12) of a coded field of the documents: one line per
+    // code the field's checks accept, the code padded to the field's width,
+    // " ... " and its name. SmerPlatby (for receivables and payables of a
+    // company with books "Pohledávka"/"Závazek", elsewhere "Příjem"/"Výdej"),
+    // TypDokladu of the receivables, ZpusobUctovani ("S" only in the cash and
+    // internal-document headers, which may be summary documents) and the
+    // closing operation's TypUzavOp. Value: the line of the field's present
+    // code, -1 when none. False for any other field.
+    bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value) override;
 
     // --- closing operations and opening subledger balances (DataModCRules.cpp) ----------
     // "Příjmy", "Odpisy HIM", "Odpisy NIM", "Jiné výdaje", "Položky upravující

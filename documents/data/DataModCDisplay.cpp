@@ -16,8 +16,11 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace pelorn::documents {
 
@@ -239,6 +242,50 @@ void TdmC::CalcDisplayFields(TDataSet& ds, bool withRegisters)
     partnerField(u"CaFirmaMisto"_s, [&] { return v(2); });
     partnerField(u"CaFirmaICO"_s, [&] { return v(6); });
     partnerField(u"CaFirmaDIC"_s, [&] { return v(7); });
+}
+
+// --- pick lists of the coded fields -----------------------------------------------------
+
+bool TdmC::FillFieldCodeList(TField* field, QStringList& items, int& value)
+{
+    if (!field || !field->DataSet())
+        return false;
+    const TDataSet* ds = field->DataSet();
+    const QString name = field->FieldName();
+    using TCode = std::pair<QString, QString>;
+    std::vector<TCode> codes;
+    if (name == u"SmerPlatby"_s) {
+        const bool receivables = ds == &taPZ && ledger::dmL && !ledger::dmL->IsHousehold();
+        codes = {{u"P"_s, receivables ? u"Pohledávka"_s : u"Příjem"_s},
+                 {u"V"_s, receivables ? u"Závazek"_s : u"Výdej"_s}};
+    } else if (name == u"TypDokladu"_s && ds == &taPZ) {
+        codes = {{u"F"_s, u"Faktura"_s},
+                 {u"Z"_s, u"Zálohová faktura"_s},
+                 {u"P"_s, u"Proforma faktura"_s},
+                 {u"D"_s, u"Dobropis"_s},
+                 {u"J"_s, u"Celní deklarace - JCD"_s}};
+    } else if (name == u"ZpusobUctovani"_s) {
+        QString modes = u"ANP?"_s;
+        if (ds == &taPokladna || ds == &taIntDokl)
+            modes += u'S';
+        for (const QChar mode : modes)
+            codes.emplace_back(QString(mode), ledger::ZpusobUctovaniText(QString(mode)));
+    } else if (name == u"TypUzavOp"_s && ds == &taUzavOp) {
+        for (const QChar typ : u"PHNVZ"_s)
+            codes.emplace_back(QString(typ), GetUzavOpTypeName(QString(typ)));
+    } else {
+        return false;
+    }
+    items.clear();
+    value = -1;
+    const int width = std::max(field->Size(), 1);
+    const QString current = field->AsString().trimmed();
+    for (const auto& [code, text] : codes) {
+        if (code == current)
+            value = static_cast<int>(items.size());
+        items.append(code.leftJustified(width, u' ') + u" ... "_s + text);
+    }
+    return true;
 }
 
 }  // namespace pelorn::documents

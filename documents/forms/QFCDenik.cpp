@@ -241,7 +241,7 @@ bool TfmCDenik::GetLookupForField(dataset::TField* field, QString& formClass, QS
     if (TfmAbsDbNvg::GetLookupForField(field, formClass, fields))
         return true;
     return field && dmC && field->DataSet() == &dmC->taDenik &&
-           DocumentFieldRegister(field->FieldName(), false, formClass, fields);
+           UndescribedFieldRegister(field, false, formClass, fields);
 }
 
 void TfmCDenik::AfterLookupAccepted(QWidget*& control, dataset::TField*& field)
@@ -277,7 +277,7 @@ void TfmCDenik::FormCreate()
     // The node the settings selected shows its series.
     if (ledger::dmL && ledger::dmL->IsFirmaOpen())
         ledger::NavigatorDoklRadyChange(this, twNavig()->currentItem(), &dmC->dsDenik);
-    TdmC::SetJournalWindowHooks({[this] { SplitJournalLine(); }, [] {}});
+    TdmC::SetJournalWindowHooks({[this] { SplitJournalLine(); }, [this] { FocusDesignation(); }});
     FirmaChanged();
     // The detail's height the user left, over the one the layout designs.
     if (const int height = std::exchange(m_storedBoxHeight, -1); height > 0)
@@ -288,6 +288,12 @@ void TfmCDenik::FormDestroy()
 {
     TdmC::SetJournalWindowHooks({});
     TfmAbsDbNvg::FormDestroy();
+}
+
+void TfmCDenik::FocusDesignation()
+{
+    if (dmC)
+        FocusField(dmC->taDenik.FieldByName(u"Doklad"_s));
 }
 
 void TfmCDenik::FillSeriesTree()

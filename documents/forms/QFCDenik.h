@@ -23,6 +23,9 @@ public:
     // "&Rozúčtovat": a new line of the current line's document, numbered
     // after its last line and left for the user to complete.
     void SplitJournalLine();
+    // The focus back on the line's designation: its editor, else its column
+    // in the grid (after the rules refused a changed designation).
+    void FocusDesignation();
     // "Zůstatek účtů k datu".
     void AccountBalancesToDate();
     // The text of that box.

@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace pelorn::documents::forms {
 
@@ -912,6 +913,40 @@ void TfmCDocWindow::UnlinkItems()
     m_items.SetMasterFields(QString());
 }
 
+void TfmCDocWindow::UseAllItemsView(TFTable& table, dataset::TDataSource& source, const QStringList& columns)
+{
+    m_allItems = &table;
+    m_allItemsColumns = columns;
+    m_grAllP = new TFDBGrid(m_itemsArea);
+    m_grAllP->setObjectName(u"grAllP"_s);
+    static_cast<QVBoxLayout*>(m_itemsArea->layout())->insertWidget(1, m_grAllP, 1);
+    m_grAllP->SetDataSource(&source);
+    m_grAllP->SetReadOnly(true);
+    QPalette palette = m_grAllP->palette();
+    palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    m_grAllP->setPalette(palette);
+    m_grAllP->hide();
+    if (dataset::TDataSetModel* model = m_grAllP->DataSetModel())
+        model->SetSuspended(true);
+}
+
+void TfmCDocWindow::LinkAllItemsView()
+{
+    if (!m_allItems)
+        return;
+    const QString rada = SeriesOfNode();
+    m_allItems->SetMasterSource(nullptr);
+    m_allItems->SetMasterFields(rada.isEmpty() ? QString() : u"Rada"_s);
+    if (!rada.isEmpty())
+        m_allItems->SetMasterSource(&NavigatorSource());
+    if (m_allItems->Active())
+        m_allItems->Refresh();
+    else
+        m_allItems->Open();
+    if (!m_allItemsColumns.isEmpty() && m_allItems->Active())
+        SetColumns(m_grAllP, std::exchange(m_allItemsColumns, {}));
+}
+
 void TfmCDocWindow::LocateNoted()
 {
     if (!m_note.Valid)
@@ -954,12 +989,21 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
 {
     // The items' grid reads the items only while it is shown: unlinked on
     // the list page they are every item of the book.
-    const bool itemsGrid = to == TDocPage::Items || to == TDocPage::AllItems;
+    const bool ownView = m_allItems != nullptr;
+    const bool itemsGrid = to == TDocPage::Items || (to == TDocPage::AllItems && !ownView);
     if (!itemsGrid)
         SuspendHiddenItemsGrid(true);
-    // The item current now, to be found again after the links change.
+    // The item current now, to be found again after the links change; from
+    // a view of all items, its current item.
     m_note = {};
-    if (m_items.Active() && !m_items.IsEmpty() && IsItemPage(from)) {
+    if (ownView && from == TDocPage::AllItems) {
+        if (m_allItems->Active() && !m_allItems->IsEmpty()) {
+            m_note.Rada = m_allItems->FieldByName(m_decl.SeriesField)->AsString();
+            m_note.Cislo = m_allItems->FieldByName(m_decl.NumberField)->AsString();
+            m_note.Klic = m_allItems->FieldByName(u"Klic"_s)->AsInteger();
+            m_note.Valid = true;
+        }
+    } else if (m_items.Active() && !m_items.IsEmpty() && IsItemPage(from)) {
         m_note.Rada = m_items.FieldByName(m_decl.SeriesField)->AsString();
         m_note.Cislo = m_items.FieldByName(m_decl.NumberField)->AsString();
         m_note.Klic = m_items.FieldByName(u"Klic"_s)->AsInteger();
@@ -989,6 +1033,14 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
                 LocateNoted();
             break;
         case TDocPage::AllItems:
+            if (ownView) {
+                // The items stay those of the current document.
+                LinkItemsToHeader();
+                LinkAllItemsView();
+                if (m_note.Valid && m_allItems->Active())
+                    m_allItems->Locate(KeyFields() + u";Klic"_s, QVariantList{m_note.Rada, m_note.Cislo, m_note.Klic});
+                break;
+            }
             UnlinkItems();
             if (!SeriesOfNode().isEmpty()) {
                 m_items.SetMasterFields(u"Rada"_s);
@@ -997,7 +1049,16 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
             LocateNoted();
             break;
     }
-    SetItemsWritable(to != TDocPage::AllItems);
+    if (ownView) {
+        if (to != TDocPage::AllItems) {
+            if (dataset::TDataSetModel* model = m_grAllP->DataSetModel())
+                model->SetSuspended(true);
+        } else if (dataset::TDataSetModel* model = m_grAllP->DataSetModel()) {
+            model->SetSuspended(false);
+        }
+        m_grAllP->setVisible(to == TDocPage::AllItems);
+    }
+    SetItemsWritable(to != TDocPage::AllItems || ownView);
     SetHeaderEditors(!HeaderLockedOn(to));
     FDBGrid1()->setVisible(to == TDocPage::List);
     m_itemsArea->setVisible(IsItemPage(to));
@@ -1017,9 +1078,10 @@ void TfmCDocWindow::ApplyPage(TDocPage from, TDocPage to)
             m_itemPostingPage->RefreshData();
     }
     if (IsCreated()) {
-        QWidget* focus = to == TDocPage::List     ? static_cast<QWidget*>(FDBGrid1())
-                         : to == TDocPage::Detail ? m_itemDetail
-                                                  : static_cast<QWidget*>(m_grid2);
+        QWidget* focus = to == TDocPage::List                   ? static_cast<QWidget*>(FDBGrid1())
+                         : to == TDocPage::Detail               ? m_itemDetail
+                         : to == TDocPage::AllItems && m_grAllP ? static_cast<QWidget*>(m_grAllP)
+                                                                : static_cast<QWidget*>(m_grid2);
         if (to == TDocPage::Posting && m_postingPage)
             focus = m_postingPage->FDBGridZauctovani();
         if (focus && focus->isVisible())
@@ -1147,7 +1209,9 @@ void TfmCDocWindow::NavigatorChanging(QTreeWidgetItem* node, bool& allow)
 
 void TfmCDocWindow::NavigatorChanged()
 {
-    if (m_page == TDocPage::AllItems) {
+    if (m_page == TDocPage::AllItems && m_allItems) {
+        LinkAllItemsView();
+    } else if (m_page == TDocPage::AllItems) {
         // The items of the new series (or of all at the root).
         UnlinkItems();
         if (!SeriesOfNode().isEmpty()) {
@@ -1199,7 +1263,8 @@ void TfmCDocWindow::NavigatorAction() { ledger::ShowLDoklRadyForm(); }
 
 QWidget* TfmCDocWindow::GetNavigatorTarget()
 {
-    for (QWidget* w : {static_cast<QWidget*>(FDBGrid1()), static_cast<QWidget*>(m_grid2)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(FDBGrid1()), static_cast<QWidget*>(m_grid2), static_cast<QWidget*>(m_grAllP)})
         if (w && w->isVisible() && w->isEnabled())
             return w;
     if (m_postingPage && m_postingPage->isVisible())
@@ -1216,7 +1281,24 @@ bool TfmCDocWindow::GetLookupForField(TField* field, QString& formClass, QString
     const QString name = field->FieldName();
     if (!m_decl.DesignationLookups && (name == u"Doklad"_s || name == u"DokladS"_s))
         return false;
-    return DocumentFieldRegister(name, false, formClass, fields);
+    return UndescribedFieldRegister(field, false, formClass, fields);
+}
+
+bool UndescribedFieldRegister(const dataset::TField* field, bool receivables, QString& formClass, QString& fields)
+{
+    formClass.clear();
+    fields.clear();
+    if (!field)
+        return false;
+    // A designation's register is the window's: the series located by the
+    // record's series and answering with its next number, or the record of
+    // the receivables paid; no description names it.
+    const QString name = field->FieldName();
+    const bool designation = name == u"Doklad"_s || name == u"DokladS"_s;
+    QString describedForm, describedFields;
+    if (!designation && data::dmG && data::dmG->FieldLookupInfo(*field, describedForm, describedFields))
+        return false;
+    return DocumentFieldRegister(name, receivables, formClass, fields);
 }
 
 QVariant TfmCDocWindow::DefaultValue(TField* field)

@@ -64,6 +64,11 @@ bool EditVatFieldByCalculator(dataset::TField* field, const QString& dateField =
 // column, centre, activity and job their registers, and the bank account
 // of a receivable the company's own accounts. False for any other field.
 bool DocumentFieldRegister(const QString& fieldName, bool receivables, QString& formClass, QString& fields);
+// The register of a field of the documents that the field descriptions do
+// not describe (DocumentFieldRegister); a described field has the pick list
+// its description names or none, which the window framework answers. The
+// designations (Doklad, DokladS) keep the window's registers.
+bool UndescribedFieldRegister(const dataset::TField* field, bool receivables, QString& formClass, QString& fields);
 
 // Whether the partner code is in the address book.
 bool PartnerInAddressBook(const QString& firma);
@@ -154,6 +159,9 @@ public:
     bool ShowPage(TDocPage page);
     shell::TAbsDbTabSet* TabSet2() const { return m_tabSet2; }
     TFDBGrid* FDBGrid2() const { return m_grid2; }
+    // The grid of the all-items page where the window has a view of its own
+    // for it (see UseAllItemsView); null otherwise.
+    TFDBGrid* grAllP() const { return m_grAllP; }
     // The field information of the items, bound to their grid.
     TFFieldsInfo& fiItems() { return m_fiItems; }
     QWidget* paDetailPolozky() const { return m_itemDetail; }
@@ -184,9 +192,10 @@ public:
     // first; nothing when the record left pending cannot be stored); a
     // field of any other table: nothing.
     void FocusGridField(dataset::TField* field) override;
-    // The pick list of a field (F12): the one its description names, else
-    // for the documents' coded fields their register (the kind of posting,
-    // VAT type, currency, partner, accounts, centre, activity and job).
+    // The pick list of a field (F12): the one its description names; for
+    // the documents' coded fields the descriptions leave out, their register
+    // (the kind of posting, VAT type, currency, partner, accounts, centre,
+    // activity and job), and the designations' registers.
     bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override;
 
     // Of the editors, those of the centre, activity and job are editable
@@ -261,6 +270,12 @@ public:
 protected:
     void FormCreate() override;
     void FormDestroy() override;
+    // The all-items page shows the read-only view Table (the items of every
+    // document of the selected series, each with its document's designation)
+    // in a grid of its own, while the window's items stay with the current
+    // document; the grid shows Columns in their order once the view is first
+    // read. Called by the constructor of a window that has such a view.
+    void UseAllItemsView(TFTable& table, dataset::TDataSource& source, const QStringList& columns);
     void FormActivate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -357,6 +372,9 @@ private:
     void ApplyPage(TDocPage from, TDocPage to);
     void LinkItemsToHeader();
     void UnlinkItems();
+    // The all-items view linked to the selected series (all at the root)
+    // and read anew.
+    void LinkAllItemsView();
     // While hidden the items' grid reads nothing (see ApplyPage).
     void SuspendHiddenItemsGrid(bool hidden);
     void SetItemsWritable(bool writable);
@@ -372,6 +390,9 @@ private:
     TFTable& m_header;
     dataset::TDataSource& m_dsHeader;
     TFTable& m_items;
+    TFTable* m_allItems = nullptr;  // not owned; the all-items view, when the window has one
+    TFDBGrid* m_grAllP = nullptr;
+    QStringList m_allItemsColumns;  // laid out when the view is first read
     dataset::TDataSource& m_dsItems;
     TFFieldsInfo m_fiItems;
     TDocPage m_page = TDocPage::List;

@@ -1028,8 +1028,7 @@ bool TfmCPZ::GetLookupForField(TField* field, QString& formClass, QString& field
 {
     if (TfmAbsDbNvg::GetLookupForField(field, formClass, fields))
         return true;
-    return field && dmC && field->DataSet() == &dmC->taPZ &&
-           DocumentFieldRegister(field->FieldName(), true, formClass, fields);
+    return field && dmC && field->DataSet() == &dmC->taPZ && UndescribedFieldRegister(field, true, formClass, fields);
 }
 
 bool TfmCPZ::OpenFieldLookup()

@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScreen>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QStyleOptionButton>
@@ -261,6 +262,10 @@ public:
         if (ev->type() == QEvent::KeyPress) {
             if (m_grid->EditorKey(qobject_cast<QWidget*>(o), static_cast<QKeyEvent*>(ev)))
                 return true;
+        }
+        if (ev->type() == QEvent::FocusOut) {
+            if (auto* e = qobject_cast<QLineEdit*>(o); e && m_grid->EditorFocusLeft(e))
+                return false;
         }
         return QStyledItemDelegate::eventFilter(o, ev);
     }
@@ -1222,6 +1227,38 @@ void TFDBGrid::EditorTextEdited(QLineEdit* editor)
     guard->setModified(false);
     closeEditor(guard, QAbstractItemDelegate::RevertModelCache);
     setFocus();
+}
+
+bool TFDBGrid::EditorFocusLeft(QLineEdit* editor)
+{
+    // A box the write shows takes the focus from the editor in its turn.
+    if (m_writingOnFocusOut)
+        return true;
+    QWidget* now = QApplication::focusWidget();
+    if (!now || now == this || isAncestorOf(now))
+        return false;
+    // A box or a popup over the window leaves the editor as it is; another
+    // window of the program ends the editing as usual.
+    if (now->window() != editor->window())
+        return QApplication::activeModalWidget() || QApplication::activePopupWidget();
+    if (!editor->isModified())
+        return false;
+    const int column = currentIndex().column();
+    bool written = false;
+    {
+        const QScopedValueRollback writing(m_writingOnFocusOut, true);
+        written = WriteEditorText(column, editor->text());
+    }
+    if (written) {
+        editor->setModified(false);
+        return false;
+    }
+    // Taken back once the change of focus under way is complete.
+    QTimer::singleShot(0, editor, [guard = QPointer<QLineEdit>(editor)] {
+        if (guard && guard->isVisible())
+            guard->setFocus(Qt::OtherFocusReason);
+    });
+    return true;
 }
 
 bool TFDBGrid::CommitEditor()

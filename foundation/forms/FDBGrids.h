@@ -275,6 +275,14 @@ public:
     // edited (the refusal shown) gets its cell back and the editor closes.
     void EditorTextEdited(QLineEdit* editor);
     bool WriteEditorText(int column, const QString& text);
+    // The cell editor lost the focus. To a control outside the grid in the
+    // same window: the typed text is written; a text the field refuses (the
+    // refusal was shown) stays in the editor, which takes the focus back, and
+    // true tells the editor to stay open. While a message box or a popup
+    // has the focus the editor stays as it is: true. False: the usual ending
+    // (nothing typed, the text written, the focus within the grid, in
+    // another window of the program or outside it).
+    bool EditorFocusLeft(QLineEdit* editor);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -348,6 +356,7 @@ private:
     bool m_appending = false;
     bool m_duplicated = false;
     bool m_commitFailed = false;
+    bool m_writingOnFocusOut = false;
     bool m_insertHookSet = false;
     dataset::TDataSetNotifyEvent m_savedAfterInsert;
     QPoint m_memoCell{-1, -1};

@@ -165,6 +165,26 @@ TfmLAdresy::TfmLAdresy(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLAdresy"
 
 TfmLAdresy::~TfmLAdresy() = default;
 
+void TfmLAdresy::MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                                 QString& callerFields)
+{
+    if (!field || formClass.compare(QStringLiteral("TfmGObce"), Qt::CaseInsensitive) != 0)
+        return;
+    TdmL& dm = Module();
+    const dataset::TDataSet* ds = field->DataSet();
+    if (ds != &dm.taAdresy && ds != &dm.taAdrAdr)
+        return;
+    const QString name = field->FieldName();
+    // The invoicing address has its own pair; every table has PSC and Misto.
+    const QString prefix = name.startsWith(QStringLiteral("Fak")) ? QStringLiteral("Fak") : QString();
+    if (name != prefix + QStringLiteral("PSC") && name != prefix + QStringLiteral("Misto"))
+        return;
+    if (!ds->FindField(prefix + QStringLiteral("PSC")) || !ds->FindField(prefix + QStringLiteral("Misto")))
+        return;
+    registerFields = QStringLiteral("PSC;Obec");
+    callerFields = prefix + QStringLiteral("PSC;") + prefix + QStringLiteral("Misto");
+}
+
 void TfmLAdresy::FormCreate()
 {
     TdmL& dm = Module();

@@ -27,6 +27,11 @@ public:
     // accounts, addresses and persons, the details with the master option.
     void DataImport() override;
     void DataExport() override;
+    // A postcode or a place of the partner (also its invoicing address and
+    // its further addresses) picked from the municipalities brings both:
+    // the register's PSC and Obec into the record's postcode and place.
+    void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                         QString& callerFields) override;
 
 protected:
     void FormCreate() override;

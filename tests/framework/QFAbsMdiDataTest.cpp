@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -161,6 +163,55 @@ TEST_F(RegisterLookup, EscInTheRegisterReturnsWithoutChangingTheField)
     EXPECT_EQ(Banka(), QStringLiteral("0300"));
     EXPECT_EQ(data.taFirmy.State(), TDataSetState::dsBrowse);
     EXPECT_FALSE(LookupMode());
+}
+
+// With more windows in the area (the program map opened first), the
+// register opened for the lookup closes and the window that asked for it
+// stays the active one, its editor focused: after Esc and after a choice.
+TEST_F(RegisterLookup, ReturnFromTheRegisterGoesBackToTheCallersEditor)
+{
+    auto* map = new QWidget;
+    map->setWindowTitle(QStringLiteral("Mapa programu"));
+    auto* mapEdit = new QLineEdit(map);
+    QMdiSubWindow* mapSub = main.Area->addSubWindow(map);
+    mapSub->show();
+    FreeForm(firmy);
+    Flush();
+    firmy = CreateForm<TfmTestFirmy>(data);
+    Flush();
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "chosen" : "Esc");
+        firmy->ShowAndActivate();
+        firmy->edBanka->setFocus();
+        Flush();
+        ASSERT_EQ(main.Area->activeSubWindow(), firmy->SubWindow());
+        ASSERT_TRUE(firmy->OpenFieldLookup());
+        QPointer<TfmTestBanky> banky = TfmTestBanky::Instance;
+        ASSERT_TRUE(banky);
+        Flush();
+        ASSERT_EQ(main.Area->activeSubWindow(), banky->SubWindow());
+        banky->FDBGrid1()->setFocus();
+        if (choose) {
+            ASSERT_TRUE(data.taBanky.Locate(QStringLiteral("Kod"), QStringLiteral("0800")));
+            banky->GridDoubleClicked();
+        } else {
+            QTest::keyClick(banky->FDBGrid1(), Qt::Key_Escape);
+        }
+        Flush();
+        EXPECT_TRUE(banky.isNull());
+        EXPECT_EQ(main.Area->activeSubWindow(), firmy->SubWindow());
+        EXPECT_NE(QApplication::focusWidget(), mapEdit);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(firmy->isAncestorOf(QApplication::focusWidget()))
+            << QApplication::focusWidget()->metaObject()->className();
+        if (!choose) {
+            EXPECT_EQ(QApplication::focusWidget(), firmy->edBanka);
+        }
+        EXPECT_EQ(Banka(), choose ? QStringLiteral("0800") : QStringLiteral("0300"));
+        EXPECT_FALSE(LookupMode());
+    }
+    mapSub->close();
+    Flush();
 }
 
 TEST_F(RegisterLookup, DoubleClickOutsideLookupModeReturnsNothing)

@@ -50,6 +50,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <utility>
 
 namespace pelorn::warehouse::forms {
 
@@ -173,6 +174,9 @@ TfmSklOper::TfmSklOper(QWidget* parent)
     setWindowTitle(AgendaCaption());
     resize(780, 560);
     TdmS& dm = S();
+    UseAllItemsView(dm.taSOAllP, dm.dsSOAllP,
+                    {u"CaDoklad"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Pohyb"_s, u"Jednotka"_s,
+                     u"JednCena"_s, u"caCelkem"_s});
     dataset::TDataSource* h = &dm.dsSklOperH;
     dataset::TDataSource* p = &dm.dsSklOperP;
 
@@ -283,7 +287,30 @@ TfmSklOper::TfmSklOper(QWidget* parent)
     FDBGrid1()->setObjectName(u"FDBGrid1"_s);
 }
 
-TfmSklOper::~TfmSklOper() = default;
+TfmSklOper::~TfmSklOper()
+{
+    if (m_requestsInstalled)
+        SetSklOperWindowRequests(m_previousRequests);
+}
+
+void TfmSklOper::FormDestroy()
+{
+    if (std::exchange(m_requestsInstalled, false))
+        SetSklOperWindowRequests(m_previousRequests);
+    TfmCDocWindow::FormDestroy();
+}
+
+void TfmSklOper::FocusDesignation()
+{
+    if (invoicing::dmS)
+        FocusField(S().taSklOperH.FieldByName(u"DokladS"_s));
+}
+
+void TfmSklOper::FocusDate()
+{
+    if (invoicing::dmS)
+        FocusField(S().taSklOperH.FieldByName(u"KdyUskutUP"_s));
+}
 
 TFDBEdit* TfmSklOper::HeaderEdit(const QString& field) const
 {
@@ -317,6 +344,8 @@ QString TfmSklOper::GetIniSection()
 void TfmSklOper::FormCreate()
 {
     TfmCDocWindow::FormCreate();
+    m_previousRequests = SetSklOperWindowRequests(this);
+    m_requestsInstalled = true;
     // Rows struck out by their own cancellation; red while the document is
     // work in progress. The painted row's values are those the grid's model
     // already read for the row (a read of its own per cell would seek the
@@ -340,7 +369,12 @@ void TfmSklOper::FormCreate()
             return style;
         TFTable& h = S().taSklOperH;
         const bool inserting = h.State() == TDataSetState::dsInsert;
-        if (grid->DataSource() == &S().dsSklOperH) {
+        if (grid->DataSource() == &S().dsSOAllP) {
+            // The lines of all documents: each by its own cancellation.
+            TFTable& all = S().taSOAllP;
+            rowValues(grid, all, row,
+                      [&] { style = SklOperRowStyle(all.FieldByName(u"Stornovano"_s)->AsBoolean(), false, false); });
+        } else if (grid->DataSource() == &S().dsSklOperH) {
             rowValues(grid, h, row, [&] {
                 style = SklOperRowStyle(h.FieldByName(u"Stornovano"_s)->AsBoolean(),
                                         h.FieldByName(u"Rozpracovano"_s)->AsBoolean(), inserting);
@@ -354,7 +388,7 @@ void TfmSklOper::FormCreate()
         }
         return style;
     };
-    for (TFDBGrid* grid : {FDBGrid1(), FDBGrid2()}) {
+    for (TFDBGrid* grid : {FDBGrid1(), FDBGrid2(), grAllP()}) {
         grid->OnCalcCellColor = [styleOf](TFDBGrid* g, int, int row, bool& highlighted, bool, QColor& background) {
             if (!highlighted && styleOf(g, row).Red)
                 background = QColor(0xFF, 0xD0, 0xD0);
@@ -642,9 +676,10 @@ void TfmSklOper::FormKeyDown(QKeyEvent* event)
         if (event->key() != key)
             continue;
         if (CurrentPage() == page) {
-            QWidget* target = page == TDocPage::List     ? static_cast<QWidget*>(FDBGrid1())
-                              : page == TDocPage::Detail ? paDetailPolozky()
-                                                         : static_cast<QWidget*>(FDBGrid2());
+            QWidget* target = page == TDocPage::List       ? static_cast<QWidget*>(FDBGrid1())
+                              : page == TDocPage::Detail   ? paDetailPolozky()
+                              : page == TDocPage::AllItems ? static_cast<QWidget*>(grAllP())
+                                                           : static_cast<QWidget*>(FDBGrid2());
             if (target && target->isVisible())
                 target->setFocus();
         }
@@ -1036,7 +1071,7 @@ bool TfmSklOper::OpenFieldLookup()
     if (!invoicing::dmS || !S().taSklOperH.Active())
         return TfmCDocWindow::OpenFieldLookup();
     QWidget* focus = QApplication::focusWidget();
-    if (CurrentPage() == TDocPage::AllItems && focus == FDBGrid2()) {
+    if (CurrentPage() == TDocPage::AllItems && focus && focus == grAllP()) {
         MsgBoxInfo(AgendaCaption(), u"Navigátor nelze použít pokud není povolen zápis do údaje"_s);
         return true;
     }

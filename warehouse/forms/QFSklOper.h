@@ -57,7 +57,7 @@ void SetSerialNumbersDialog(TSerialNumbersDialog dialog);
 // warehouse module's; the window shows its datasets, keeps the remembered
 // values, adapts its panels to the kind of document and offers the
 // document's commands, pickers and templates.
-class TfmSklOper : public documents::forms::TfmCDocWindow {
+class TfmSklOper : public documents::forms::TfmCDocWindow, private TSklOperWindowRequests {
     Q_OBJECT
 public:
     explicit TfmSklOper(QWidget* parent = nullptr);
@@ -152,8 +152,15 @@ public:
     // framework's return of a looked-up value); one in the items, the list.
     void GridDoubleClicked() override;
 
+    // The rules' requests while the window is open: the focus back on the
+    // header's designation (a changed designation kept or refused) or its
+    // date (the change of the date of a document with items withdrawn).
+    void FocusDesignation() override;
+    void FocusDate() override;
+
 protected:
     void FormCreate() override;
+    void FormDestroy() override;
     QVariant DefaultValue(dataset::TField* field) override;
     void AdaptLayout() override;
 
@@ -168,6 +175,8 @@ private:
     QGroupBox* m_gbPrevod = nullptr;
     QList<QWidget*> m_transferItemWidgets;
     QLabel* m_laCleneni = nullptr;
+    TSklOperWindowRequests* m_previousRequests = nullptr;  // not owned
+    bool m_requestsInstalled = false;
 };
 
 extern QPointer<TfmSklOper> fmSklOper;

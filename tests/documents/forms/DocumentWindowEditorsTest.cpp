@@ -13,12 +13,15 @@
 #include "ledger/forms/QFLDoklRady.h"
 #include "platform/dataset/TField.h"
 #include "framework/QFAbsDbTabs.h"
+#include "framework/QFMsgList.h"
+#include "framework/QFAskTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QTabBar>
 #include <QTest>
 
@@ -773,6 +776,139 @@ TEST_P(DocumentWindowEditors, ARulesBoxHandsTheFocusBackToTheFieldsEditor)
     EXPECT_EQ(QApplication::focusWidget(), intVarSym);
     internal.close();
     Flush();
+}
+
+// A designation changed in the journal is refused: the box tells where to
+// change it, the line keeps its designation and the focus goes back to the
+// designation's editor, wherever it was.
+TEST_P(DocumentWindowEditors, JournalRefusedDesignationTakesTheFocusBack)
+{
+    TJournalPosting p = Sale(u"001"_s, 1210.0, 210.0);
+    ASSERT_EQ(m_documents->PostDocumentToJournal(p), TPostResult::Written);
+    m_documents->taDenik.Refresh();
+    ShowCDenikForm();
+    Flush();
+    ASSERT_TRUE(fmCDenik);
+    TfmCDenik& w = *fmCDenik;
+    w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    TFTable& d = m_documents->taDenik;
+    ASSERT_FALSE(d.IsEmpty());
+    const QString designation = d.FieldByName(u"Doklad"_s)->AsString();
+    const auto edit = [&w](const QString& field) {
+        for (TFDBEdit* e : w.CompanyLayout()->findChildren<TFDBEdit*>())
+            if (e->DataField() == field)
+                return e;
+        return static_cast<TFDBEdit*>(nullptr);
+    };
+    TFDBEdit* doklad = edit(u"Doklad"_s);
+    TFDBEdit* text = edit(u"Text"_s);
+    ASSERT_TRUE(doklad && text);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    text->setFocus();
+    Flush();
+    ASSERT_EQ(QApplication::focusWidget(), text);
+    m_answers.texts.clear();
+    d.Edit();
+    d.FieldByName(u"Doklad"_s)->SetValue(u"X999"_s);
+    Flush();
+    ASSERT_FALSE(m_answers.texts.isEmpty());
+    EXPECT_TRUE(m_answers.texts.last().startsWith(u"V deníku nelze změnit označení dokladu."_s))
+        << m_answers.texts.join(u'\n').toStdString();
+    EXPECT_EQ(d.FieldByName(u"Doklad"_s)->AsString(), designation);
+    EXPECT_EQ(QApplication::focusWidget(), doklad)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    d.Cancel();
+}
+
+// F12 on a coded field without a register offers its codes with their
+// names, the present code selected, and puts the chosen one in the field:
+// the direction and the posting mode of a bank item, the cash document's
+// mode, which alone may be a summary document's "S".
+TEST_P(DocumentWindowEditors, F12OnACodedFieldPicksTheCodeFromItsList)
+{
+    AddStatement();
+    ShowCBankaForm();
+    Flush();
+    ASSERT_TRUE(fmCBanka);
+    TfmCBanka& bank = *fmCBanka;
+    SelectSeries(bank, u"BU"_s);
+    ASSERT_TRUE(bank.ShowPage(TDocPage::Detail));
+    bank.show();
+    QApplication::setActiveWindow(&bank);
+    TdmC& dm = *m_documents;
+    struct Case {
+        const char* field;
+        QStringList lines;
+        int selected;  // the line of the present code
+        int chosen;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"SmerPlatby", {u"P ... Příjem"_s, u"V ... Výdej"_s}, 0, 1, "V"},
+        {"ZpusobUctovani",
+         {u"A ... Automaticky"_s, u"N ... Neúčtovat"_s, u"P ... Později"_s, u"? ... Nevím"_s},
+         1,
+         2,
+         "P"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        TFDBEdit* editor = EditIn(bank.paDetailPolozky(), &dm.dsBankaP, QString::fromLatin1(c.field));
+        ASSERT_NE(editor, nullptr);
+        QApplication::setActiveWindow(&bank);
+        editor->setFocus();
+        Flush();
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        QStringList lines;
+        int selected = -2;
+        shell::test::WhenModal([&](QWidget* modal) {
+            auto* list = qobject_cast<shell::TfmMsgList*>(modal);
+            if (!list) {
+                modal->close();
+                return;
+            }
+            lines = list->Messages();
+            selected = list->lbMsgs->currentRow();
+            list->lbMsgs->setCurrentRow(c.chosen);
+            list->accept();
+        });
+        EXPECT_TRUE(bank.OpenFieldLookup());
+        Flush();
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(selected, c.selected);
+        EXPECT_EQ(bank.Items().FieldByName(QString::fromLatin1(c.field))->AsString(), QString::fromLatin1(c.value));
+        bank.Items().Cancel();
+    }
+
+    // The cash document's header may be a summary document.
+    StoreCash(u"PR"_s, 100.0);
+    TfmCPokladna& cash = OpenCash();
+    SelectSeries(cash, u"PK"_s);
+    cash.show();
+    QApplication::setActiveWindow(&cash);
+    ASSERT_FALSE(dm.taPokladna.IsEmpty());
+    TFDBEdit* mode = EditIn(cash.HeaderBox(), &dm.dsPokladna, u"ZpusobUctovani"_s);
+    ASSERT_NE(mode, nullptr);
+    mode->setFocus();
+    Flush();
+    QStringList lines;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* list = qobject_cast<shell::TfmMsgList*>(modal);
+        if (!list) {
+            modal->close();
+            return;
+        }
+        lines = list->Messages();
+        list->lbMsgs->setCurrentRow(2);
+        list->accept();
+    });
+    EXPECT_TRUE(cash.OpenFieldLookup());
+    Flush();
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines.value(4), u"S ... V položkách souhrnného dokladu"_s);
+    EXPECT_EQ(dm.taPokladna.FieldByName(u"ZpusobUctovani"_s)->AsString(), u"P"_s);
+    dm.taPokladna.Cancel();
 }
 
 // F12 on a coded field opens its register: the kind of posting of a cash

@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -183,6 +184,44 @@ TEST_F(GridFixture, RefusedPostFromTheCellEditorKeepsTheEditorOpen)
     EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Chybí město")});
     EXPECT_EQ(data.Table().State(), TDataSetState::dsEdit);
     EXPECT_EQ(Text(QStringLiteral("Nazev")), QStringLiteral("Nová"));
+}
+
+// The cell editor left for another control of the window: the text is
+// written; a text the field refuses is told, stays typed in the editor and
+// the editor takes the focus back; a text it takes closes the editor.
+TEST_F(GridFixture, LeavingTheCellEditorWithARefusedTextKeepsTheTextAndTheFocus)
+{
+    auto* other = new QLineEdit(window.get());
+    window->layout()->addWidget(other);
+    QApplication::processEvents();
+    data.Table().FieldByName(QStringLiteral("Mesto"))->OnValidate = [](dataset::TField& field) {
+        if (field.AsString() == QStringLiteral("XYZ"))
+            throw dataset::EDatabaseError(QStringLiteral("Neznámé město XYZ"));
+    };
+    const QString before = Text(QStringLiteral("Mesto"));
+    grid->SetSelectedIndex(Column(QStringLiteral("Mesto")));
+    Type(QStringLiteral("XYZ"));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Neznámé město XYZ")});
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("XYZ"));
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Text(QStringLiteral("Mesto")), before);
+
+    // Corrected, the text goes into the field and the editor closes.
+    boxes.Texts.clear();
+    QPointer<QLineEdit> guard(editor);
+    editor->selectAll();
+    Type(QStringLiteral("Brno"));
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), other);
+    EXPECT_TRUE(!guard || !guard->isVisible());
+    EXPECT_EQ(Text(QStringLiteral("Mesto")), QStringLiteral("Brno"));
 }
 
 TEST_F(GridFixture, CtrlNInsertsAndEscCancels)

@@ -494,6 +494,40 @@ TEST_P(LedgerRegisterWindows, CurrencyAndPartnerShowTheirDetailsBelow)
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
 }
 
+// F12 on a partner's postcode, on the book's page and on a further
+// address, takes the municipality's postcode and place together; the
+// invoicing address its own pair; other registers and fields as described.
+TEST_P(LedgerRegisterWindows, PostcodeFromTheMunicipalitiesBringsThePlace)
+{
+    ShowLAdresyForm();
+    Flush();
+    ASSERT_TRUE(fmLAdresy);
+    struct TCase {
+        const char* formClass;
+        TFTable* table;
+        const char* field;
+        QString registerFields, callerFields;
+    };
+    const TCase cases[] = {
+        {"TfmGObce", &Dm().taAdresy, "PSC", QStringLiteral("PSC;Obec"), QStringLiteral("PSC;Misto")},
+        {"TfmGObce", &Dm().taAdresy, "Misto", QStringLiteral("PSC;Obec"), QStringLiteral("PSC;Misto")},
+        {"TfmGObce", &Dm().taAdresy, "FakPSC", QStringLiteral("PSC;Obec"), QStringLiteral("FakPSC;FakMisto")},
+        {"TfmGObce", &Dm().taAdrAdr, "PSC", QStringLiteral("PSC;Obec"), QStringLiteral("PSC;Misto")},
+        {"TfmGObce", &Dm().taAdresy, "Ulice", QStringLiteral("PSC"), QStringLiteral("Ulice")},
+        {"TfmGBanky", &Dm().taAdresy, "KodBanky", QStringLiteral("Kod"), QStringLiteral("KodBanky")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.formClass) + ' ' + c.field);
+        dataset::TField* field = c.table->FieldByName(QString::fromLatin1(c.field));
+        QString registerFields =
+            c.formClass == std::string("TfmGBanky") ? QStringLiteral("Kod") : QStringLiteral("PSC");
+        QString callerFields = field->FieldName();
+        fmLAdresy->MapLookupFields(QString::fromLatin1(c.formClass), field, registerFields, callerFields);
+        EXPECT_EQ(registerFields, c.registerFields);
+        EXPECT_EQ(callerFields, c.callerFields);
+    }
+}
+
 // "&Import" and "&Export" of the local menu are there only with the
 // window's import (250) and export (251) rights.
 TEST_P(LedgerRegisterWindows, ImportAndExportItemsFollowTheirRights)

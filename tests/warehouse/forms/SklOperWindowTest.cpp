@@ -15,6 +15,7 @@
 #include "platform/dataset/TQuery.h"
 #include "warehouse/forms/WarehouseWindowTestSupport.h"
 
+#include "data/DataModG.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -26,6 +27,7 @@
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFLAdresy.h"
+#include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -41,6 +43,7 @@
 #include <QDialogButtonBox>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QApplication>
@@ -53,6 +56,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace pelorn::warehouse::forms {
@@ -270,6 +274,82 @@ TEST_P(SklOperWindow, OpensWithItsTabsSeriesAndMenuEntry)
     shell::test::SaveScreenshot(&w, u"stock-documents-list"_s);
 }
 
+// A changed designation the user does not keep goes back, and so does the
+// focus: to the designation's editor, from wherever it was.
+TEST_P(SklOperWindow, AWithdrawnDesignationTakesTheFocusBack)
+{
+    const QString doklad = NewDocument(u"PRI"_s);
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, doklad));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    TFDBEdit* designation = w.HeaderEdit(u"DokladS"_s);
+    TFDBEdit* text = w.HeaderEdit(u"Text"_s);
+    ASSERT_TRUE(designation && text);
+    text->setFocus();
+    Flush();
+    ASSERT_EQ(QApplication::focusWidget(), text);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    H().Edit();
+    F(H(), u"DokladS"_s)->SetAsString(u"PRI77"_s);
+    Flush();
+    EXPECT_TRUE(std::any_of(m_boxes.shown.begin(), m_boxes.shown.end(), [](const QString& box) {
+        return box.contains(u"Změnil(a) jste označení dokladu"_s);
+    })) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), doklad);
+    EXPECT_EQ(QApplication::focusWidget(), designation)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    H().Cancel();
+}
+
+// "Položky všech dokladů" shows the lines of every document of the series
+// (all at the root), each with its document's designation, in a read-only
+// grid of its own; the window's lines stay those of the current document,
+// and leaving the page finds the document of the line that was current.
+TEST_P(SklOperWindow, AllItemsPageShowsEveryDocumentsLinesBesideTheCurrentOnes)
+{
+    const QString first = NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 5);
+    NewLine(u"A1"_s, 2);
+    const QString second = NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 1);
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, first));
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    ASSERT_EQ(P().RecordCount(), 2);
+    ASSERT_TRUE(w.ShowPage(TDocPage::AllItems));
+    Flush();
+    ASSERT_NE(w.grAllP(), nullptr);
+    EXPECT_TRUE(w.grAllP()->isVisible());
+    EXPECT_FALSE(w.FDBGrid2()->isVisible());
+    EXPECT_TRUE(w.grAllP()->ReadOnly());
+    EXPECT_EQ(w.grAllP()->DataSource(), &S().dsSOAllP);
+    QHeaderView* header = w.grAllP()->horizontalHeader();
+    EXPECT_EQ(w.grAllP()->ColumnField(header->logicalIndex(0))->FieldName(), u"CaDoklad"_s);
+    TFTable& all = S().taSOAllP;
+    QStringList designations;
+    for (all.First(); !all.Eof(); all.Next())
+        designations << F(all, u"CaDoklad"_s)->AsString();
+    designations.sort();
+    EXPECT_EQ(designations, (QStringList{first, first, second}));
+    // The current document's lines are untouched and still its own.
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), first);
+    EXPECT_EQ(P().MasterSource(), &S().dsSklOperH);
+    EXPECT_EQ(P().RecordCount(), 2);
+    EXPECT_FALSE(P().ReadOnly());
+    shell::test::SaveScreenshot(&w, u"stock-documents-all-items"_s);
+
+    // Back from the second document's line: that document is current.
+    for (all.First(); !all.Eof() && F(all, u"CaDoklad"_s)->AsString() != second; all.Next()) {
+    }
+    ASSERT_FALSE(all.Eof());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), second);
+    EXPECT_EQ(P().RecordCount(), 1);
+    EXPECT_FALSE(w.grAllP()->isVisible());
+}
+
 TEST_P(SklOperWindow, PanelsAndRowStylesFollowEachDocument)
 {
     const QString prijemka = NewDocument(u"PRI"_s);
@@ -347,7 +427,7 @@ TEST_P(SklOperWindow, PanelsAndRowStylesFollowEachDocument)
     ASSERT_TRUE(w.ShowPage(TDocPage::AllItems));
     Flush();
     for (const auto& [text, strike] : {std::pair{u"Platná"_s, false}, std::pair{u"Zrušená"_s, true}})
-        EXPECT_EQ(styleOfRow(w.FDBGrid2(), u"Text"_s, text), std::pair(strike, false)) << text.toStdString();
+        EXPECT_EQ(styleOfRow(w.grAllP(), u"Text"_s, text), std::pair(strike, false)) << text.toStdString();
 }
 
 TEST_P(SklOperWindow, MethodAGroupAndPostingStateLock)
@@ -712,6 +792,77 @@ TEST_P(SklOperWindow, AFirmPickedFromTheAddressBookSendsTheFocusToCancelled)
         }
     }
     storno->setEnabled(true);
+    H().Cancel();
+}
+
+// The field descriptions are the one source of the pick lists of the
+// fields they describe: the register each names with its field, a changed
+// one as changed, and none where a description names none (the window's
+// own list of registers does not step in); F12 opens the register named and
+// the choice fills the field.
+TEST_P(SklOperWindow, FieldDescriptionsNameTheRegistersOfTheFields)
+{
+    const QString doklad = NewDocument(u"PRI"_s);
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ALFA"_s, u"Alfa s.r.o."_s});
+    m_ledger->taAdresy.Refresh();
+    auto general = std::make_unique<data::TdmG>();
+    general->SetFirmaKind(true, u"P"_s);
+    data::dmG = general.get();
+    // The address book as the ledger's windows offer it.
+    ledger::RegisterModuleLForm(u"TfmLAdresy"_s, [](bool open) -> shell::TfmAbs* {
+        if (open && !ledger::fmLAdresy)
+            ledger::ShowLAdresyForm();
+        return ledger::fmLAdresy.data();
+    });
+    ledger::RegisterLedgerFormsDispatcher();
+    const auto restore = qScopeGuard([] {
+        data::dmG = nullptr;
+        ledger::RegisterModuleLForm(u"TfmLAdresy"_s, {});
+        shell::RegisterFormDispatcher(shell::TFormModule::LedgerRegisters, {});
+    });
+    const auto describe = [this](const QString& table, const QString& field, const QString& form,
+                                 const QString& fields) {
+        m_general->exec(db::SqlBuilder::update(m_general->requireTable(u"GZFIELDS.DB"_s), {u"LKForm"_s, u"LKFields"_s},
+                                               {form, fields})
+                            .where(db::SqlBuilder::equals({u"TableName"_s, u"FieldName"_s}, {table, field})));
+    };
+    describe(u"SKLOPERP.DB"_s, u"UcetMD"_s, QString(), QString());
+    describe(u"SKLOPERP.DB"_s, u"UcetDal"_s, u"TfmLStred"_s, u"Stredisko"_s);
+    TfmSklOper& w = Open();
+    struct Case {
+        TFTable* table;
+        const char* field;
+        const char* formClass;  // empty: no pick list
+        const char* fields;
+    };
+    const Case cases[] = {
+        {&H(), "Firma", "TfmLAdresy", "Firma"},
+        {&P(), "UcetMD", "", ""},
+        {&P(), "UcetDal", "TfmLStred", "Stredisko"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        QString formClass, fields;
+        EXPECT_EQ(w.GetLookupForField(F(*c.table, QString::fromLatin1(c.field)), formClass, fields), *c.formClass != 0);
+        EXPECT_EQ(formClass, QString::fromLatin1(c.formClass));
+        EXPECT_EQ(fields, QString::fromLatin1(c.fields));
+    }
+
+    // F12 on the firm: the address book, its choice in the field.
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, doklad));
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.HeaderEdit(u"Firma"_s)->setFocus();
+    Flush();
+    ASSERT_EQ(QApplication::focusWidget(), w.HeaderEdit(u"Firma"_s));
+    ASSERT_TRUE(w.OpenFieldLookup());
+    Flush();
+    ASSERT_TRUE(ledger::fmLAdresy);
+    EXPECT_EQ(w.LookupWindow(), ledger::fmLAdresy.data());
+    ASSERT_TRUE(m_ledger->taAdresy.Locate(u"Firma"_s, u"ALFA"_s));
+    ledger::fmLAdresy->GridDoubleClicked();
+    Flush();
+    EXPECT_EQ(F(H(), u"Firma"_s)->AsString(), u"ALFA"_s);
     H().Cancel();
 }
 
