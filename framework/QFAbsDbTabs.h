@@ -27,6 +27,9 @@ class TfmAbsDb;
 inline constexpr int kStateImageSize = 14;
 inline constexpr int kStateImageCount = 16;
 inline constexpr int kStateImageFiltrMode = 3;
+// A detail tab with rows (a written sheet) and without (an empty one).
+inline constexpr int kStateImageZalPolozkyOn = 6;
+inline constexpr int kStateImageZalPolozkyOff = 7;
 const QList<QPixmap>& StateImages();
 // The names of the images, in the order above.
 const QStringList& StateImageNames();

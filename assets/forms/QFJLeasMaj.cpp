@@ -46,10 +46,6 @@ constexpr int kLeasingPanelLine = 22;
 constexpr int kTabSeznam = 0;
 constexpr int kTabSplatKal = 1;
 constexpr int kTabDanNakl = 2;
-// The images of a tab with rows and without.
-constexpr int kImageRows = 6;
-constexpr int kImageNoRows = 7;
-
 const QString kRepeatCaption = u"Leasingový majetek - splátkový kalendář"_s;
 
 void ShowLeasingReadOnly(TFDBEdit* edit)
@@ -366,9 +362,10 @@ int TfmJLeasMaj::GetTabImageIndex(int index)
         return -1;
     const TFTable& leasing = dmJ->taLeasing;
     if (!leasing.Active() || leasing.IsEmpty())
-        return kImageNoRows;
+        return shell::kStateImageZalPolozkyOff;
     const QString count = index == kTabSplatKal ? u"PocRecSplatKal"_s : u"PocRecDanNakl"_s;
-    return leasing.FieldByName(count)->AsInteger() > 0 ? kImageRows : kImageNoRows;
+    return leasing.FieldByName(count)->AsInteger() > 0 ? shell::kStateImageZalPolozkyOn
+                                                       : shell::kStateImageZalPolozkyOff;
 }
 
 void TfmJLeasMaj::DataChange(dataset::TDataSource* source, TField* field)

@@ -58,10 +58,6 @@ const QString kTabDanOdpis = u"D&aň.odepis."_s;
 const QString kTabUcOdpis = u"Úč.&odepis."_s;
 const QString kTabVyrazeni = u"&Vyřazení"_s;
 
-// The images of a lower tab whose table has rows for the card, or none.
-constexpr int kImageRows = 6;
-constexpr int kImageNoRows = 7;
-
 // The editors the data module fills: shown, never typed.
 bool IsShownOnly(const QString& field)
 {
@@ -521,7 +517,7 @@ int TfmJMajetek::GetTabImageIndex(int index)
     if (index < tabPolozky || index > tabUcOdpisy || !dmJ || !JModule().taMajetek.Active())
         return -1;
     const TField* count = JModule().taMajetek.FindField(QString::fromLatin1(counts[index]));
-    return count && count->AsInteger() > 0 ? kImageRows : kImageNoRows;
+    return count && count->AsInteger() > 0 ? shell::kStateImageZalPolozkyOn : shell::kStateImageZalPolozkyOff;
 }
 
 void TfmJMajetek::TabSet2Change(int newTab)

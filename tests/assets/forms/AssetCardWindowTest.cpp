@@ -111,7 +111,7 @@ protected:
             data::CurrentUser->SetRight(m_firma.FirmaId(), agenda.Def.Entity, true, data::RightFull);
         data::SetCurrentFirma(&m_firma);
         m_main = std::make_unique<shell::test::TFakeMain>();
-        RegisterAssetFormCommands();
+        RegisterAssetsFormsCommands();
         m_previousHooks = SetAssetWindowHooks(&m_hooks);
         AddRates(QDate(2008, 1, 1), u"1"_s, 0, u"Skupina 1"_s, 3, 20, 40, 33.3, 3, 4, 3);
         data::dmG->taOdpSazby.Refresh();
@@ -127,7 +127,7 @@ protected:
         Flush();
         m_main.reset();
         SetAssetWindowHooks(m_previousHooks);
-        UnregisterAssetFormCommands();
+        UnregisterAssetsFormsCommands();
         data::SetCurrentFirma(nullptr);
         if (m_dmG) {
             m_dmG->CloseData();

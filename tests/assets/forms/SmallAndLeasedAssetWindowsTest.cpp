@@ -128,7 +128,7 @@ protected:
                                    {100.0, u"518100"_s, u"325100"_s, u"471100"_s, u"518200"_s, u"518300"_s}));
         m_assets->taParamMaj.Refresh();
         m_main = std::make_unique<shell::test::TFakeMain>();
-        RegisterAssetFormCommands();
+        RegisterAssetsFormsCommands();
     }
     void TearDown() override
     {
@@ -142,7 +142,7 @@ protected:
             }
         Flush();
         m_main.reset();
-        UnregisterAssetFormCommands();
+        UnregisterAssetsFormsCommands();
         data::SetCurrentFirma(nullptr);
         if (m_dmG) {
             m_dmG->CloseData();
