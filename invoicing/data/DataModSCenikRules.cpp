@@ -207,10 +207,7 @@ void TdmS::InstallCenikRules()
     for (const char16_t* name : {u"CaHodnotaSkladu", u"CaCenaPokladna", u"CaVyskladMnozs"})
         taCenik.AddCalcField(QString::fromUtf16(name), TFieldType::ftFloat);
     taCenik.AddCalcField(u"CaPrepocetSkl"_s, TFieldType::ftString, 1);
-    dataset::TDataSetNotifyEvent previousCalc = taCenik.OnCalcFields;
-    taCenik.OnCalcFields = [this, previousCalc](TDataSet& ds) {
-        if (previousCalc)
-            previousCalc(ds);
+    data::Rules(taCenik).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         const auto num = [&ds](const QString& name) { return ds.FieldByName(name)->AsFloat(); };
         ds.FieldByName(u"CaHodnotaSkladu"_s)->SetAsFloat(num(u"Mnozstvi"_s) * num(u"SkladovaCena"_s));
         ds.FieldByName(u"CaCenaPokladna"_s)
@@ -222,7 +219,7 @@ void TdmS::InstallCenikRules()
             ds.FieldByName(u"CaPrepocetSkl"_s)->SetAsString(u"!"_s);
         else
             ds.FieldByName(u"CaPrepocetSkl"_s)->Clear();
-    };
+    });
     // The item's e-shop department by name; the departments are read with the
     // price list, since a lookup field shows nothing while its register is closed.
     taCenik.AddLookupField(u"EOddeleniNazev"_s, TFieldType::ftString, 35, u"EOddeleniID"_s, &taEOddeleni, u"Klic"_s,
