@@ -25,7 +25,9 @@ QStringList DirectSlotAssignments(const QString& file, const QString& text)
     const QString names = RuleEventSlots().join(u'|');
     static const QRegularExpression lineComment(u"//.*$"_s);
     const QRegularExpression assigned(u"(?:\\.|->)\\s*(?:%1)\\s*=(?!=)"_s.arg(names));
-    const QRegularExpression takenOut(u"std::exchange\\(\\s*[^,;()]*(?:\\.|->)\\s*(?:%1)\\s*,"_s.arg(names));
+    // A slot handed to a function as its first argument: to take its handler
+    // out (std::exchange) or to chain one around it by hand.
+    const QRegularExpression takenOut(u"\\b\\w+\\(\\s*[^,;()]*(?:\\.|->)\\s*(?:%1)\\s*,"_s.arg(names));
     QStringList found;
     const QStringList lines = text.split(u'\n');
     bool inBlockComment = false;

@@ -13,8 +13,9 @@ namespace pelorn::architecture {
 const QStringList& RuleEventSlots();
 
 // Each direct assignment of such a slot (`x.AfterOpen = ...`,
-// `t->OnPostError = ...`) and each handler taken out of one
-// (`std::exchange(x.OnCalcFields, ...)`) in Text, as "<File>:<line>: <code>".
+// `t->OnPostError = ...`) and each slot handed to a function to take its
+// handler out or chain one around it (`std::exchange(x.OnCalcFields, ...)`,
+// `chain(x.AfterOpen, ...)`) in Text, as "<File>:<line>: <code>".
 // Comments are not read.
 QStringList DirectSlotAssignments(const QString& file, const QString& text);
 

@@ -27,6 +27,8 @@ TEST(RecordEventSlots, AssignmentsAndHandlersTakenOutAreFoundNothingElse)
         {"    header.OnCalcFields=[this](TDataSet&) {};", true},
         {"    taObjH . BeforeInsert = guard;", true},
         {"        calc = std::exchange(table.OnCalcFields, nullptr);", true},
+        {"    chain(taCenik.BeforeEdit, [](TDataSet&) {});", true},
+        {"    if (table.AfterDelete)", false},
         {"    data::Rules(taCenik).On(data::TRecordEvent::AfterOpen, [](TDataSet& ds) {", false},
         {"        ds.FieldByName(u\"Mena\"_s)->OnChange = [this](TField& f) {", false},
         {"    if (table.AfterDelete == nullptr)", false},
