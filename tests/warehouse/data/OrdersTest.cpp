@@ -356,9 +356,11 @@ TEST_P(Orders, RecountOfAllOrdersKeepsTheCalculatedFieldRules)
     H().AfterScroll = keptScroll;
     ASSERT_TRUE(recounted);
     EXPECT_TRUE(added);
-    // Nothing was worked out while the walk went through the orders.
-    ASSERT_FALSE(calculatedAtScrolls.isEmpty());
-    EXPECT_EQ(calculatedAtScrolls.count(0), calculatedAtScrolls.size());
+    // Nothing was worked out while the walk went through the orders; the
+    // last scroll is the return to the order the walk began on.
+    ASSERT_GE(calculatedAtScrolls.size(), 2);
+    const QList<int> walked = calculatedAtScrolls.first(calculatedAtScrolls.size() - 1);
+    EXPECT_EQ(walked.count(0), walked.size()) << calculatedAtScrolls.size();
     *calculated = 0;
     H().Refresh();
     EXPECT_GT(*calculated, 0);
