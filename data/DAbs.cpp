@@ -104,6 +104,9 @@ void TdmAbs::Create()
         t->OnSysNewRecord = [owner](TDataSet& ds) { owner()->WriteCreatorUid(ds); };
     }
     HookTables();
+    for (TFTable* t : Tables())
+        if (ReportsKeyViolations(*t))
+            Rules(*t).OnWriteError(TSaveOp::Post, HandlePostError);
     for (TFTable* t : Tables()) {
         t->OnAskCanDuplicate = [](TFTable& table, TField* field, bool& canDuplicate) {
             canDuplicate = !(field && s_fieldReadOnly && s_fieldReadOnly(table.TableName(), field->FieldName()));
@@ -353,11 +356,9 @@ bool TdmAbs::UniqueValuesUnchanged(TTable& table, std::vector<TUniqueValueGenera
     return true;
 }
 
-void TdmAbs::HookTables()
-{
-    for (TFTable* t : Tables())
-        t->OnPostError = HandlePostError;
-}
+void TdmAbs::HookTables() {}
+
+bool TdmAbs::ReportsKeyViolations(const TFTable&) const { return true; }
 
 void TdmAbs::HandlePostError(TDataSet& dataSet, const std::exception& e, dataset::TDataAction& action)
 {

@@ -146,7 +146,15 @@ public:
                                        bool all);
 
     // --- overridable protocol ----------------------------------------------
+    // Where a module adds the rules of its tables that Create must find in
+    // place: the handlers of a refused write (data::Rules(...).OnWriteError)
+    // added here run before the general answer to a key another record
+    // holds, which Create adds afterwards.
     virtual void HookTables();
+    // Whether a refused write of the table gets the general answer to a key
+    // another record holds (HandlePostError); a table whose errors go to
+    // its callers does not.
+    virtual bool ReportsKeyViolations(const TFTable& table) const;
     virtual void WriteCheckRules(TExIniFile& iniFile);
     // Connects the module to the company's (or the program's) engine
     // databases and opens its tables unless NoTables. The base reports

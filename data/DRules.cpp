@@ -9,7 +9,9 @@
 
 namespace pelorn::data {
 
+using dataset::TDataAction;
 using dataset::TDataSet;
+using dataset::TDataSetErrorEvent;
 using dataset::TDataSetNotifyEvent;
 
 namespace {
@@ -29,13 +31,38 @@ struct TRuleChain {
     }
 };
 
+// The handler an error slot holds: its rules in registration order, until
+// one has decided.
+struct TErrorRuleChain {
+    std::shared_ptr<std::vector<TErrorRule>> rules;
+
+    void operator()(TDataSet& ds, const std::exception& e, TDataAction& action) const
+    {
+        for (size_t i = 0; i < rules->size() && action == TDataAction::daFail; ++i) {
+            const TErrorRule rule = (*rules)[i];
+            rule(ds, e, action);
+        }
+    }
+};
+
 struct TRuleSlot {
     unsigned bit;
     const char* event;
     TDataSetNotifyEvent TDataSet::*slot;
 };
 
-constexpr std::array<TRuleSlot, 14> kRuleSlots{{
+struct TErrorRuleSlot {
+    unsigned bit;
+    const char* event;
+    TDataSetErrorEvent TDataSet::*slot;
+};
+
+constexpr std::array<TErrorRuleSlot, 2> kErrorRuleSlots{{
+    {TEventSlots::stOnPostError, "OnPostError", &TDataSet::OnPostError},
+    {TEventSlots::stOnDeleteError, "OnDeleteError", &TDataSet::OnDeleteError},
+}};
+
+constexpr std::array<TRuleSlot, 21> kRuleSlots{{
     {TEventSlots::stAskBeforePost, "AskBeforePost", &TDataSet::AskBeforePost},
     {TEventSlots::stAskBeforeDelete, "AskBeforeDelete", &TDataSet::AskBeforeDelete},
     {TEventSlots::stBeforePost, "BeforePost", &TDataSet::BeforePost},
@@ -50,6 +77,13 @@ constexpr std::array<TRuleSlot, 14> kRuleSlots{{
     {TEventSlots::stAfterCancel, "AfterCancel", &TDataSet::AfterCancel},
     {TEventSlots::stOnCalcFields, "OnCalcFields", &TDataSet::OnCalcFields},
     {TEventSlots::stAfterOpen, "AfterOpen", &TDataSet::AfterOpen},
+    {TEventSlots::stAfterEdit, "AfterEdit", &TDataSet::AfterEdit},
+    {TEventSlots::stBeforeCancel, "BeforeCancel", &TDataSet::BeforeCancel},
+    {TEventSlots::stBeforeOpen, "BeforeOpen", &TDataSet::BeforeOpen},
+    {TEventSlots::stBeforeClose, "BeforeClose", &TDataSet::BeforeClose},
+    {TEventSlots::stAfterClose, "AfterClose", &TDataSet::AfterClose},
+    {TEventSlots::stBeforeRefresh, "BeforeRefresh", &TDataSet::BeforeRefresh},
+    {TEventSlots::stBeforeScroll, "BeforeScroll", &TDataSet::BeforeScroll},
 }};
 
 const TRuleSlot& SlotOf(unsigned bit)
@@ -60,12 +94,12 @@ const TRuleSlot& SlotOf(unsigned bit)
     throw EAssertionFailed(QStringLiteral("Neznámá událost pravidel %1").arg(bit));
 }
 
-[[noreturn]] void FailAround(const TFTable& table, const TRuleSlot& slot)
+[[noreturn]] void FailAround(const TFTable& table, const char* event)
 {
     throw EAssertionFailed(
         QStringLiteral("Tabulka %1: událost %2 je nastavena mimo pravidla modulu "
                        "(pravidla se přidávají přes data::Rules)")
-            .arg(table.Name().isEmpty() ? table.TableName() : table.Name(), QString::fromLatin1(slot.event)));
+            .arg(table.Name().isEmpty() ? table.TableName() : table.Name(), QString::fromLatin1(event)));
 }
 
 }  // namespace
@@ -110,7 +144,36 @@ TTableRules& TTableRules::On(TRecordEvent event, TRule rule)
             return Add(TEventSlots::stOnCalcFields, std::move(rule));
         case TRecordEvent::AfterOpen:
             return Add(TEventSlots::stAfterOpen, std::move(rule));
+        case TRecordEvent::AfterEdit:
+            return Add(TEventSlots::stAfterEdit, std::move(rule));
+        case TRecordEvent::BeforeCancel:
+            return Add(TEventSlots::stBeforeCancel, std::move(rule));
+        case TRecordEvent::BeforeOpen:
+            return Add(TEventSlots::stBeforeOpen, std::move(rule));
+        case TRecordEvent::BeforeClose:
+            return Add(TEventSlots::stBeforeClose, std::move(rule));
+        case TRecordEvent::AfterClose:
+            return Add(TEventSlots::stAfterClose, std::move(rule));
+        case TRecordEvent::BeforeRefresh:
+            return Add(TEventSlots::stBeforeRefresh, std::move(rule));
+        case TRecordEvent::BeforeScroll:
+            return Add(TEventSlots::stBeforeScroll, std::move(rule));
     }
+    return *this;
+}
+
+TTableRules& TTableRules::OnWriteError(TSaveOp op, TErrorRule rule)
+{
+    const TErrorRuleSlot& slot = kErrorRuleSlots[op == TSaveOp::Post ? 0 : 1];
+    TDataSetErrorEvent& handler = m_table.*(slot.slot);
+    if (const TErrorRuleChain* chain = handler.target<TErrorRuleChain>()) {
+        chain->rules->push_back(std::move(rule));
+        return *this;
+    }
+    if (handler || (m_table.RuleSlots() & slot.bit))
+        FailAround(m_table, slot.event);
+    handler = TErrorRuleChain{std::make_shared<std::vector<TErrorRule>>(1, std::move(rule))};
+    m_table.MarkRuleSlot(slot.bit);
     return *this;
 }
 
@@ -125,7 +188,7 @@ TTableRules& TTableRules::Add(unsigned bit, TRule rule)
     // A handler there already, or a chain that was taken away: either
     // would be lost or lose rules silently.
     if (handler || (m_table.RuleSlots() & bit))
-        FailAround(m_table, slot);
+        FailAround(m_table, slot.event);
     handler = TRuleChain{std::make_shared<std::vector<TRule>>(1, std::move(rule))};
     m_table.MarkRuleSlot(bit);
     return *this;
@@ -138,7 +201,10 @@ void CheckRuleSlots(const TFTable& table)
         return;
     for (const TRuleSlot& slot : kRuleSlots)
         if ((owned & slot.bit) && !(table.*(slot.slot)).target<TRuleChain>())
-            FailAround(table, slot);
+            FailAround(table, slot.event);
+    for (const TErrorRuleSlot& slot : kErrorRuleSlots)
+        if ((owned & slot.bit) && !(table.*(slot.slot)).target<TErrorRuleChain>())
+            FailAround(table, slot.event);
 }
 
 }  // namespace pelorn::data

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "platform/dataset/DataSetTypes.h"
+
 #include <functional>
 
 namespace pelorn {
 class TFTable;
 }  // namespace pelorn
-namespace pelorn::dataset {
-class TDataSet;
-}  // namespace pelorn::dataset
 
 namespace pelorn::data {
 
@@ -15,6 +14,13 @@ namespace pelorn::data {
 // it is given; it refuses by raising (dataset::TRefusal::Raise, or
 // dataset::Abort after a message of the before-save phase).
 using TRule = std::function<void(dataset::TDataSet&)>;
+
+// A rule for a write the engine refused (a key another record holds, a
+// record another station holds), run once the unit has rolled back: it
+// leaves Action at daFail when the failure is none of its business, or
+// decides (daAbort after telling the user, daRetry after correcting the
+// record); it may also raise a decision for the save to ask.
+using TErrorRule = std::function<void(dataset::TDataSet&, const std::exception&, dataset::TDataAction&)>;
 
 // The operation a rule of the before-save phase or after the commit
 // belongs to.
@@ -29,10 +35,28 @@ enum class TUnitStep { BeforePost, AfterPost, BeforeDelete, AfterDelete };
 
 // The record events outside a save that rules use: the defaults of a new
 // record (NewRecord), the checks and locks before an insert or an edit
-// begins, what a cancel leaves behind, the calculated fields and the field
-// handlers a table gets each time it opens. The display's own hooks
-// (scrolling, a grid's new row) are no rules and stay with the windows.
-enum class TRecordEvent { NewRecord, BeforeInsert, BeforeEdit, AfterCancel, CalcFields, AfterOpen };
+// begins and once it holds (AfterEdit), what a cancel leaves behind (before
+// and after it), the calculated fields, the field handlers a table gets each
+// time it opens and what it prepares before (BeforeOpen), what a module
+// keeps of the table's records and forgets when it closes, refreshes or
+// leaves the record (BeforeClose, AfterClose, BeforeRefresh, BeforeScroll).
+// The display's own hooks (a grid's new row, AfterScroll) are no rules and
+// stay with the windows.
+enum class TRecordEvent {
+    NewRecord,
+    BeforeInsert,
+    BeforeEdit,
+    AfterEdit,
+    BeforeCancel,
+    AfterCancel,
+    CalcFields,
+    BeforeOpen,
+    AfterOpen,
+    BeforeClose,
+    AfterClose,
+    BeforeRefresh,
+    BeforeScroll,
+};
 
 // The one way a module adds a rule to a table. Rules of one place run in
 // the order they were registered, whichever module registered them; the
@@ -73,6 +97,12 @@ public:
     TTableRules& AfterCommit(TSaveOp op, TRule rule);
     // A record event outside the save (see TRecordEvent).
     TTableRules& On(TRecordEvent event, TRule rule);
+    // The record's own write of an outermost post or delete was refused by
+    // the engine. The rules run in registration order until one decides
+    // (Action no longer daFail). The general answer to a key another record
+    // holds (TdmAbs::HandlePostError) is added when the table's module is
+    // created, after the rules the module registered before.
+    TTableRules& OnWriteError(TSaveOp op, TErrorRule rule);
 
 private:
     TTableRules& Add(unsigned slot, TRule rule);

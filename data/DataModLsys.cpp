@@ -130,11 +130,9 @@ void TdmLsys::OpenTables()
     SyncKeyGenerator(&taPivotDefs);
 }
 
-void TdmLsys::HookTables()
+bool TdmLsys::ReportsKeyViolations(const TFTable& table) const
 {
-    TdmAbsSL::HookTables();
-    for (TFTable* t : {&taMemo, &taKlice, &taMsg, &taPivotDefs})
-        t->OnPostError = nullptr;
+    return &table != &taMemo && &table != &taKlice && &table != &taMsg && &table != &taPivotDefs;
 }
 
 void TdmLsys::CloseData()

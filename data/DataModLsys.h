@@ -57,9 +57,9 @@ public:
     // Opens LKLICE, LMSG and LPIVOTDEFS and synchronises the generators of
     // LMEMO and LPIVOTDEFS. LMEMO stays closed.
     void OpenTables() override;
-    // The base hooks, then the generator, memo, message and pivot tables
-    // get no post-error handler (their errors go to the callers).
-    void HookTables() override;
+    // The generator, memo, message and pivot tables get no general answer
+    // to a key violation: their errors go to the callers.
+    bool ReportsKeyViolations(const TFTable& table) const override;
     void CloseData() override;
     void RunMaintenance() override;
 

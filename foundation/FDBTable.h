@@ -166,11 +166,14 @@ private:
 // The event slots of a table, one bit each: the slots the data layer's
 // rules own are marked with them (TFTable::RuleSlots).
 struct TEventSlots {
-    static constexpr unsigned stBeforeInsert = 1u << 10, stBeforeEdit = 1u << 12, stBeforePost = 1u << 14,
-                              stAfterPost = 1u << 15, stAfterCancel = 1u << 17, stBeforeDelete = 1u << 18,
-                              stAfterDelete = 1u << 19, stOnNewRecord = 1u << 22, stOnCalcFields = 1u << 23,
-                              stAfterPostInUnit = 1u << 28, stAfterDeleteInUnit = 1u << 29, stAskBeforePost = 1u << 30,
-                              stAskBeforeDelete = 1u << 31, stAfterOpen = 1u << 7;
+    static constexpr unsigned stBeforeOpen = 1u << 6, stAfterOpen = 1u << 7, stBeforeClose = 1u << 8,
+                              stAfterClose = 1u << 9, stBeforeInsert = 1u << 10, stBeforeEdit = 1u << 12,
+                              stAfterEdit = 1u << 13, stBeforePost = 1u << 14, stAfterPost = 1u << 15,
+                              stBeforeCancel = 1u << 16, stAfterCancel = 1u << 17, stBeforeDelete = 1u << 18,
+                              stAfterDelete = 1u << 19, stBeforeScroll = 1u << 20, stOnNewRecord = 1u << 22,
+                              stOnCalcFields = 1u << 23, stBeforeRefresh = 1u << 24, stOnPostError = 1u << 25,
+                              stOnDeleteError = 1u << 26, stAfterPostInUnit = 1u << 28, stAfterDeleteInUnit = 1u << 29,
+                              stAskBeforePost = 1u << 30, stAskBeforeDelete = 1u << 31;
 };
 
 // The table every data module uses for its stored tables. Besides the

@@ -212,24 +212,28 @@ bool TdmC::IsRecordInPeriod(TDataSet& ds)
 void TdmC::HookTables()
 {
     TdmAbsS::HookTables();
+    // A number another station stored first: the question, and the next
+    // number on Yes; the journal's other key violations get the general list.
     const auto journalCaption = []() { return ledger::dmL ? ledger::dmL->JournalCaption() : QString(); };
-    taDenik.OnPostError = [journalCaption](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
-        OfferNextNumberOnKeyViolation(ds, e, action, journalCaption(), u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s);
-        if (action != dataset::TDataAction::daAbort)
-            data::HandleKeyViolation(ds, e, action);
-    };
-    taUzavOp.OnPostError = [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
-        OfferNextNumberOnKeyViolation(ds, e, action, u"Uzávěrkové operace"_s, u"Doklad"_s, u"DoklRada"_s,
-                                      u"DoklCislo"_s);
-    };
-    taPSSaldo.OnPostError = [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
-        OfferNextNumberOnKeyViolation(ds, e, action, u"Počáteční stavy saldokonta"_s, u"Doklad"_s, u"DoklRada"_s,
-                                      u"DoklCislo"_s);
-    };
-    taPZ.OnPostError = [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
-        OfferNextNumberOnKeyViolation(ds, e, action, ledger::dmL ? ledger::dmL->PZCaption() : QString(), u"DokladS"_s,
-                                      u"DoklSRada"_s, u"DoklSCislo"_s);
-    };
+    data::Rules(taDenik).OnWriteError(
+        data::TSaveOp::Post, [journalCaption](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
+            OfferNextNumberOnKeyViolation(ds, e, action, journalCaption(), u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s);
+        });
+    data::Rules(taUzavOp).OnWriteError(data::TSaveOp::Post,
+                                       [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
+                                           OfferNextNumberOnKeyViolation(ds, e, action, u"Uzávěrkové operace"_s,
+                                                                         u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s);
+                                       });
+    data::Rules(taPSSaldo).OnWriteError(
+        data::TSaveOp::Post, [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
+            OfferNextNumberOnKeyViolation(ds, e, action, u"Počáteční stavy saldokonta"_s, u"Doklad"_s, u"DoklRada"_s,
+                                          u"DoklCislo"_s);
+        });
+    data::Rules(taPZ).OnWriteError(
+        data::TSaveOp::Post, [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
+            OfferNextNumberOnKeyViolation(ds, e, action, ledger::dmL ? ledger::dmL->PZCaption() : QString(),
+                                          u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s);
+        });
 }
 
 void TdmC::OpenTables()

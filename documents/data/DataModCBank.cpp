@@ -663,7 +663,7 @@ void TdmC::AttachBankRules()
         refuseChange(u"Záznam nelze změnit, protože doklad není ve zpracovávaném období"_s);
         OldBankaPValues = Snapshot(ds);
     });
-    taBankaP.BeforeCancel = [this](TDataSet&) { PaidDocChosenByVarSym = false; };
+    data::Rules(taBankaP).On(data::TRecordEvent::BeforeCancel, [this](TDataSet&) { PaidDocChosenByVarSym = false; });
     data::Rules(taBankaP).On(data::TRecordEvent::AfterCancel, [this, forgetFill](TDataSet&) {
         if (m_bankHeaderLockedByItem && taBanka.State() == TDataSetState::dsEdit && !m_bankRateChange)
             taBanka.Cancel();

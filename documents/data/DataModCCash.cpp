@@ -98,14 +98,6 @@ void TdmC::FollowItemsDesignation(TFTable& header, TFTable& items, const QString
 {
     m_itemsDesignation[&header] = {false, startRada, startCislo, lockedByItem};
     TItemsDesignation* state = &m_itemsDesignation[&header];
-    const auto chain = [](dataset::TDataSetNotifyEvent& event, std::function<void(TDataSet&)> rule) {
-        dataset::TDataSetNotifyEvent previous = event;
-        event = [previous, rule = std::move(rule)](TDataSet& ds) {
-            if (previous)
-                previous(ds);
-            rule(ds);
-        };
-    };
     data::Rules(header).On(data::TRecordEvent::CalcFields, [state](TDataSet& ds) {
         ds.FieldByName(u"CaItemsRada"_s)
             ->SetValue(state->Pinned ? *state->StartRada : ds.FieldByName(u"DoklRada"_s)->AsString());
@@ -113,11 +105,11 @@ void TdmC::FollowItemsDesignation(TFTable& header, TFTable& items, const QString
             ->SetValue(state->Pinned ? *state->StartCislo : ds.FieldByName(u"DoklCislo"_s)->AsString());
     });
     // Pinned once the edit holds (a refused edit pins nothing).
-    chain(header.AfterEdit, [state](TDataSet&) { state->Pinned = true; });
+    data::Rules(header).On(data::TRecordEvent::AfterEdit, [state](TDataSet&) { state->Pinned = true; });
     data::Rules(header).On(data::TRecordEvent::AfterCancel, [state](TDataSet&) { state->Pinned = false; });
-    chain(header.AfterClose, [state](TDataSet&) { state->Pinned = false; });
+    data::Rules(header).On(data::TRecordEvent::AfterClose, [state](TDataSet&) { state->Pinned = false; });
     // Another record is not being edited.
-    chain(header.BeforeScroll, [state](TDataSet&) { state->Pinned = false; });
+    data::Rules(header).On(data::TRecordEvent::BeforeScroll, [state](TDataSet&) { state->Pinned = false; });
     // The header's store has moved the items; stored by an item's save,
     // the items follow once that save is over.
     data::Rules(header).InUnit(data::TUnitStep::AfterPost, [state](TDataSet&) {
@@ -1117,7 +1109,7 @@ void TdmC::AttachCashRules()
         refuseBusy();
         OldPokladnaValues = Snapshot(ds);
     });
-    taPokladna.BeforeCancel = [this](TDataSet&) { PaidDocChosenByVarSym = false; };
+    data::Rules(taPokladna).On(data::TRecordEvent::BeforeCancel, [this](TDataSet&) { PaidDocChosenByVarSym = false; });
     // The offer of a free number and the check lists, before the save's unit.
     data::Rules(taPokladna).Before(data::TSaveOp::Post, [this](TDataSet& ds) {
         ledger::TdmL& l = *ledger::dmL;

@@ -370,7 +370,7 @@ void TdmC::AttachInternalRules()
         IntDoklEditStartCislo = ds.FieldByName(u"DoklCislo"_s)->AsString();
         PaidDocChosenByVarSym = false;
     });
-    taIntDokl.BeforeCancel = [this](TDataSet&) { PaidDocChosenByVarSym = false; };
+    data::Rules(taIntDokl).On(data::TRecordEvent::BeforeCancel, [this](TDataSet&) { PaidDocChosenByVarSym = false; });
     // A dated document's empty VAT amounts are zeros: for the checks before
     // the unit and for the record stored.
     const auto zeroVatAmounts = [](TDataSet& ds) {

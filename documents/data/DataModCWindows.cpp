@@ -240,33 +240,16 @@ void TdmC::FillFromTemplate(TDataSet& ds, const QHash<QString, QString>& values,
     // The change rules of the fields would rewrite values the template
     // gives anyway (the VAT of a paid document, the accounts of a kind);
     // the store runs every rule of the record.
-    std::vector<std::pair<TField*, dataset::TFieldNotifyEvent>> held;
+    const dataset::THeldEvents held(ds, dataset::heFieldChange);
     for (int i = 0; i < ds.FieldCount(); ++i) {
         TField* f = ds.Fields(i);
-        if (f->OnChange) {
-            held.emplace_back(f, f->OnChange);
-            f->OnChange = nullptr;
-        }
+        if (f->FieldKind() != dataset::TFieldKind::fkData || !f->CanModify())
+            continue;
+        const QString name = f->FieldName().toUpper();
+        if (kept.contains(name) || !values.contains(name))
+            continue;
+        f->SetAsString(values.value(name));
     }
-    const auto restore = [&held] {
-        for (auto& [field, handler] : held)
-            field->OnChange = std::move(handler);
-    };
-    try {
-        for (int i = 0; i < ds.FieldCount(); ++i) {
-            TField* f = ds.Fields(i);
-            if (f->FieldKind() != dataset::TFieldKind::fkData || !f->CanModify())
-                continue;
-            const QString name = f->FieldName().toUpper();
-            if (kept.contains(name) || !values.contains(name))
-                continue;
-            f->SetAsString(values.value(name));
-        }
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
 }
 
 bool TdmC::ApplyDocumentTemplate(TWindowDocument document, const QString& text)

@@ -5,6 +5,7 @@
 #include "invoicing/data/QSVatTypeKinds.h"
 #include "warehouse/data/QSkladRules.h"
 
+#include "data/DRules.h"
 #include "data/DMasterTotals.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
@@ -153,22 +154,19 @@ void TdmS::SetUpInvoiceComponents()
     taPrijateFaktP.SetMasterFields(u"DoklSRada;DoklSCislo"_s);
     // The e-shop registers: keys from the tables' generators.
     for (TFTable* t : {&taEVyrobci, &taEOddeleni})
-        t->OnNewRecord = [t](TDataSet& ds) {
+        data::Rules(*t).On(data::TRecordEvent::NewRecord, [t](TDataSet& ds) {
             if (data::dmLsys)
                 ds.FieldByName(u"Klic"_s)->SetValue(data::dmLsys->KeyGenNext(t->TableName()));
             if (TField* parent = ds.FindField(u"RodicID"_s))
                 parent->SetValue(-1);
-        };
+        });
 }
 
 void TdmS::InstallHeaderCascadeDepth()
 {
     for (const bool received : {true, false}) {
         TFTable& header = received ? taPrijateFaktH : taVydaneFaktH;
-        dataset::TDataSetNotifyEvent previous = header.AfterOpen;
-        header.AfterOpen = [this, previous, received](TDataSet& ds) {
-            if (previous)
-                previous(ds);
+        data::Rules(header).On(data::TRecordEvent::AfterOpen, [this, received](TDataSet& ds) {
             int& depth = m_headerCascadeDepth[received ? 0 : 1];
             for (int i = 0; i < ds.FieldCount(); ++i) {
                 TField* field = ds.Fields(i);
@@ -185,7 +183,7 @@ void TdmS::InstallHeaderCascadeDepth()
                     --depth;
                 };
             }
-        };
+        });
     }
 }
 
@@ -203,7 +201,7 @@ void TdmS::InstallObAllPFields()
     all.AddCalcField(u"CaDoklad"_s, dataset::TFieldType::ftString, 17);
     // The order lines' own amounts, with the looked-up flags of the order
     // in place of the current header's.
-    all.OnCalcFields = [this](TDataSet& ds) {
+    data::Rules(all).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         const auto num = [&ds](const QString& name) { return ds.FieldByName(name)->AsFloat(); };
         const auto text = [&ds](const QString& name) { return ds.FieldByName(name)->AsString(); };
         ds.FieldByName(u"CaStavNazev"_s)->SetValue(data::ObjednavkaStateText(text(u"Stav"_s)));
@@ -216,22 +214,22 @@ void TdmS::InstallObAllPFields()
                 ds.FieldByName(u"LoCenySDPH"_s)->AsBoolean(), ds.FieldByName(u"LoZaokrDPHUp"_s)->AsBoolean(),
                 GetFirmaDPHSlovensko(), num(u"SazbaDPH"_s), celkem, false, order->IsNull() ? -2 : order->AsInteger()));
         ds.FieldByName(u"CaDoklad"_s)->SetValue(text(u"DoklSRada"_s) + text(u"DoklSCislo"_s));
-    };
+    });
 }
 
 void TdmS::InstallInvoiceFieldRules()
 {
-    taVydaneFaktH.AfterOpen = [this](TDataSet& ds) {
+    data::Rules(taVydaneFaktH).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         if (TField* date = ds.FindField(u"KdyVyhotUD"_s))
             date->OnChange = [this](TField& field) { IssuedDateChanged(field); };
-    };
-    taPrijateFaktH.AfterOpen = [this](TDataSet& ds) {
+    });
+    data::Rules(taPrijateFaktH).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         if (TField* date = ds.FindField(u"KdyVyhotUD"_s))
             date->OnChange = [this](TField& field) {
                 if (Ledger().IsFirmaOpen())
                     field.DataSet()->FieldByName(u"KdyUskutUP"_s)->SetValue(field.Value());
             };
-    };
+    });
     // The kind of an item follows its type through the warehouse parameters;
     // single-entry books keep the header's kind.
     const auto itemRules = [this](TFTable& header, bool received) {
@@ -251,8 +249,8 @@ void TdmS::InstallInvoiceFieldRules()
                 };
         };
     };
-    taVydaneFaktP.AfterOpen = itemRules(taVydaneFaktH, false);
-    taPrijateFaktP.AfterOpen = itemRules(taPrijateFaktH, true);
+    data::Rules(taVydaneFaktP).On(data::TRecordEvent::AfterOpen, itemRules(taVydaneFaktH, false));
+    data::Rules(taPrijateFaktP).On(data::TRecordEvent::AfterOpen, itemRules(taPrijateFaktH, true));
 }
 
 void TdmS::HookTables()
@@ -260,12 +258,11 @@ void TdmS::HookTables()
     TdmSSklad::HookTables();
     // A number stored by another station in the meantime meets the key.
     for (const bool received : {true, false})
-        Side(received).header.OnPostError = [this, received](TDataSet& ds, const std::exception& e,
-                                                             dataset::TDataAction& action) {
-            HeaderPostError(received, e, action);
-            if (action == dataset::TDataAction::daFail)
-                data::HandleKeyViolation(ds, e, action);
-        };
+        data::Rules(Side(received).header)
+            .OnWriteError(data::TSaveOp::Post,
+                          [this, received](TDataSet&, const std::exception& e, dataset::TDataAction& action) {
+                              HeaderPostError(received, e, action);
+                          });
 }
 
 void TdmS::IssuedDateChanged(TField& field)

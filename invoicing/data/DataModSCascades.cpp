@@ -5,6 +5,7 @@
 // header field.
 #include "invoicing/data/DataModS.h"
 
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QGRegisters.h"
@@ -84,10 +85,7 @@ void TdmS::InstallInvoiceCascadeRules()
 {
     for (const bool received : {true, false}) {
         TFTable& header = Side(received).header;
-        dataset::TDataSetNotifyEvent previous = header.AfterOpen;
-        header.AfterOpen = [this, previous, received](TDataSet& ds) {
-            if (previous)
-                previous(ds);
+        data::Rules(header).On(data::TRecordEvent::AfterOpen, [this, received](TDataSet& ds) {
             ds.FieldByName(u"DokladS"_s)->OnChange = [this, received](TField& f) { DesignationChanged(received, f); };
             ds.FieldByName(u"TypDokladu"_s)->OnChange = [](TField& f) {
                 const QString typ = f.AsString();
@@ -134,14 +132,9 @@ void TdmS::InstallInvoiceCascadeRules()
                 };
             }
             InstallTextEntry(ds, true);
-        };
+        });
         TFTable& items = Side(received).items;
-        dataset::TDataSetNotifyEvent previousItems = items.AfterOpen;
-        items.AfterOpen = [this, previousItems](TDataSet& ds) {
-            if (previousItems)
-                previousItems(ds);
-            InstallTextEntry(ds, false);
-        };
+        data::Rules(items).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) { InstallTextEntry(ds, false); });
     }
 }
 

@@ -120,20 +120,12 @@ bool TdmS::RunCheckCenik(data::TCheckList& errors, data::TCheckList& warnings, d
 
 void TdmS::InstallCenikRules()
 {
-    const auto chain = [](dataset::TDataSetNotifyEvent& event, std::function<void(TDataSet&)> rule) {
-        dataset::TDataSetNotifyEvent previous = event;
-        event = [previous, rule = std::move(rule)](TDataSet& ds) {
-            if (previous)
-                previous(ds);
-            rule(ds);
-        };
-    };
     const auto unsavedRegisters = [this] {
         for (TFTable* table : {&taSkupiny, &taSklady, &taSklPar})
             if (data::WarnIfTableEditing(*table))
                 dataset::Abort();
     };
-    chain(taCenik.BeforeInsert, [this, unsavedRegisters](TDataSet&) {
+    data::Rules(taCenik).On(data::TRecordEvent::BeforeInsert, [this, unsavedRegisters](TDataSet&) {
         unsavedRegisters();
         // In the window a new item belongs to the warehouse chosen in the
         // tree; the root "Vše" has none. The program's own inserts set it.
@@ -145,8 +137,8 @@ void TdmS::InstallCenikRules()
             dataset::Abort();
         }
     });
-    chain(taCenik.BeforeEdit, [unsavedRegisters](TDataSet&) { unsavedRegisters(); });
-    chain(taCenik.OnNewRecord, [this](TDataSet& ds) { CenikNewRecord(ds); });
+    data::Rules(taCenik).On(data::TRecordEvent::BeforeEdit, [unsavedRegisters](TDataSet&) { unsavedRegisters(); });
+    data::Rules(taCenik).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) { CenikNewRecord(ds); });
     // The flags and the minimum a stored item always has.
     const auto completeItem = [](TDataSet& ds) {
         for (const QString& name :
@@ -184,7 +176,7 @@ void TdmS::InstallCenikRules()
                                   u"%1"_s.arg(error))
                     .Raise();
         });
-    chain(taCenik.AfterOpen, [this](TDataSet& ds) {
+    data::Rules(taCenik).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         ds.FieldByName(u"IntraKod"_s)->OnChange = [this](TField& f) { CenikIntraKodChanged(f); };
         ds.FieldByName(u"IntraDoplMJ"_s)->OnChange = [this](TField& f) { CenikIntraDoplMJChanged(f); };
         ds.FieldByName(u"PolozkaSkladu"_s)->OnChange = [this](TField& f) {
@@ -207,10 +199,7 @@ void TdmS::InstallCenikRules()
     for (const char16_t* name : {u"CaHodnotaSkladu", u"CaCenaPokladna", u"CaVyskladMnozs"})
         taCenik.AddCalcField(QString::fromUtf16(name), TFieldType::ftFloat);
     taCenik.AddCalcField(u"CaPrepocetSkl"_s, TFieldType::ftString, 1);
-    dataset::TDataSetNotifyEvent previousCalc = taCenik.OnCalcFields;
-    taCenik.OnCalcFields = [this, previousCalc](TDataSet& ds) {
-        if (previousCalc)
-            previousCalc(ds);
+    data::Rules(taCenik).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         const auto num = [&ds](const QString& name) { return ds.FieldByName(name)->AsFloat(); };
         ds.FieldByName(u"CaHodnotaSkladu"_s)->SetAsFloat(num(u"Mnozstvi"_s) * num(u"SkladovaCena"_s));
         ds.FieldByName(u"CaCenaPokladna"_s)
@@ -222,13 +211,13 @@ void TdmS::InstallCenikRules()
             ds.FieldByName(u"CaPrepocetSkl"_s)->SetAsString(u"!"_s);
         else
             ds.FieldByName(u"CaPrepocetSkl"_s)->Clear();
-    };
+    });
     // The item's e-shop department by name; the departments are read with the
     // price list, since a lookup field shows nothing while its register is closed.
     taCenik.AddLookupField(u"EOddeleniNazev"_s, TFieldType::ftString, 35, u"EOddeleniID"_s, &taEOddeleni, u"Klic"_s,
                            u"Oddeleni"_s);
     // The parameter read once per opening, not once per calculated row.
-    chain(taCenik.BeforeOpen, [this](TDataSet&) {
+    data::Rules(taCenik).On(data::TRecordEvent::BeforeOpen, [this](TDataSet&) {
         m_cenikCenyBezDPH = Ledger().IsFirmaOpen() && GetSklParCenyBezDPH();
         if (!taEOddeleni.Active())
             taEOddeleni.Open();

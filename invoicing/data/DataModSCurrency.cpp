@@ -5,6 +5,7 @@
 // module's confirmations and check switches.
 #include "invoicing/data/DataModS.h"
 
+#include "data/DRules.h"
 #include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
@@ -120,10 +121,7 @@ void TdmS::InstallInvoiceCurrencyRules()
 {
     for (const bool received : {true, false}) {
         TFTable& header = Side(received).header;
-        dataset::TDataSetNotifyEvent previous = header.AfterOpen;
-        header.AfterOpen = [this, previous, received](TDataSet& ds) {
-            if (previous)
-                previous(ds);
+        data::Rules(header).On(data::TRecordEvent::AfterOpen, [this, received](TDataSet& ds) {
             ds.FieldByName(u"Mena"_s)->OnChange = [this, received](TField& f) {
                 ApplyRateRule(received);
                 TDataSet& h = *f.DataSet();
@@ -185,7 +183,7 @@ void TdmS::InstallInvoiceCurrencyRules()
             ds.FieldByName(u"ZalohyVlastni"_s)->OnChange = ownAmount(u"Zalohy"_s, false);
             if (received)
                 ds.FieldByName(u"Zaokrouhleni"_s)->OnChange = [this](TField& f) { ReceivedRoundingChanged(f); };
-        };
+        });
     }
 }
 

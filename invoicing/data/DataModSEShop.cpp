@@ -90,13 +90,13 @@ void TdmS::SetUpShopComponents()
     taCustomers.SetReadOnly(true);
     taCustomers.SetIndexFieldNames(u"EStore;CustomerNumber"_s);
     taCustomers.AddCalcField(u"caOdberatel"_s, TFieldType::ftString, 50);
-    taCustomers.OnCalcFields = [](TDataSet& ds) {
+    data::Rules(taCustomers).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         const auto text = [&ds](const QString& name) { return ds.FieldByName(name)->AsString(); };
         ds.FieldByName(u"caOdberatel"_s)
             ->SetValue(eshop::ShopCustomerName(text(u"CompanyName"_s), text(u"Title"_s), text(u"FirstName"_s),
                                                text(u"LastName"_s)));
-    };
-    taCustomers.AfterOpen = [](TDataSet& ds) {
+    });
+    data::Rules(taCustomers).On(data::TRecordEvent::AfterOpen, [](TDataSet& ds) {
         Label(ds, {{u"EStore", u"Obchod"},
                    {u"CustomerNumber", u"Číslo zákazníka"},
                    {u"Type", u"Zákazník"},
@@ -111,7 +111,7 @@ void TdmS::SetUpShopComponents()
                    {u"ZIP", u"PSČ"},
                    {u"CompanyID", u"IČ"},
                    {u"TaxID", u"DIČ"}});
-    };
+    });
 
     // The orders: their rows with ItemID 0.
     auto names = std::make_shared<TCustomerNames>();
@@ -122,7 +122,7 @@ void TdmS::SetUpShopComponents()
     qeOrderHeader.AddCalcField(u"caOdberatelMesto"_s, TFieldType::ftString, 50);
     qeOrderHeader.AddLookupField(u"LoStav"_s, TFieldType::ftString, 25, u"State_ID"_s, &tmOrderStates, u"StateID"_s,
                                  u"Stav"_s);
-    qeOrderHeader.OnCalcFields = [this, names](TDataSet& ds) {
+    data::Rules(qeOrderHeader).On(data::TRecordEvent::CalcFields, [this, names](TDataSet& ds) {
         if (!names->Loaded)
             names->Load(SharedDatabase());
         const auto it = names->Names.constFind(TCustomerNames::Key(ds.FieldByName(u"EStore"_s)->AsString(),
@@ -130,10 +130,10 @@ void TdmS::SetUpShopComponents()
         const bool found = it != names->Names.constEnd();
         ds.FieldByName(u"caOdberatel"_s)->SetValue(found ? it->first : QString());
         ds.FieldByName(u"caOdberatelMesto"_s)->SetValue(found ? it->second : QString());
-    };
-    qeOrderHeader.BeforeRefresh = [names](TDataSet&) { names->Loaded = false; };
-    qeOrderHeader.AfterClose = [names](TDataSet&) { names->Loaded = false; };
-    qeOrderHeader.AfterOpen = [](TDataSet& ds) {
+    });
+    data::Rules(qeOrderHeader).On(data::TRecordEvent::BeforeRefresh, [names](TDataSet&) { names->Loaded = false; });
+    data::Rules(qeOrderHeader).On(data::TRecordEvent::AfterClose, [names](TDataSet&) { names->Loaded = false; });
+    data::Rules(qeOrderHeader).On(data::TRecordEvent::AfterOpen, [](TDataSet& ds) {
         // Only the state is the user's to change.
         for (int i = 0; i < ds.FieldCount(); ++i) {
             TField* f = ds.Fields(i);
@@ -172,10 +172,10 @@ void TdmS::SetUpShopComponents()
                    {u"Rate", u"Kurz"},
                    {u"PartnerID", u"Identifikace partnera"},
                    {u"DokladS", u"Doklad objednávky"}});
-    };
+    });
     // The shop's data belong to the orders agenda.
-    qeOrderHeader.BeforeInsert = [](TDataSet&) { dataset::Abort(); };
-    qeOrderHeader.BeforeEdit = [](TDataSet&) { eshop::CheckShopRights(); };
+    data::Rules(qeOrderHeader).On(data::TRecordEvent::BeforeInsert, [](TDataSet&) { dataset::Abort(); });
+    data::Rules(qeOrderHeader).On(data::TRecordEvent::BeforeEdit, [](TDataSet&) { eshop::CheckShopRights(); });
     data::Rules(qeOrderHeader)
         .InUnit(data::TUnitStep::BeforeDelete, [](TDataSet&) { eshop::CheckShopRights(); })
         // An order goes with its items, in the delete's unit of work.
@@ -201,13 +201,13 @@ void TdmS::SetUpShopComponents()
     qeOrderDetail.SetFiltered(true);
     qeOrderDetail.AddCalcField(u"caSklad"_s, TFieldType::ftString, 5);
     qeOrderDetail.AddCalcField(u"caPolozkaSkladu"_s, TFieldType::ftString, 15);
-    qeOrderDetail.OnCalcFields = [](TDataSet& ds) {
+    data::Rules(qeOrderDetail).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         QString sklad, polozka;
         eshop::SplitShopItemIdes(ds.FieldByName(u"IDES"_s)->AsString(), sklad, polozka);
         ds.FieldByName(u"caSklad"_s)->SetValue(sklad);
         ds.FieldByName(u"caPolozkaSkladu"_s)->SetValue(polozka);
-    };
-    qeOrderDetail.AfterOpen = [](TDataSet& ds) {
+    });
+    data::Rules(qeOrderDetail).On(data::TRecordEvent::AfterOpen, [](TDataSet& ds) {
         Label(ds, {{u"EStore", u"Obchod"},
                    {u"CatalogueNumber", u"Označení položky"},
                    {u"caSklad", u"Sklad"},
@@ -223,7 +223,7 @@ void TdmS::SetUpShopComponents()
                    {u"ProductDiscount", u"Sleva výrobku"},
                    {u"SpDiscount", u"Zvláštní sleva"},
                    {u"IDES", u"Identifikátor skladu"}});
-    };
+    });
 }
 
 void TdmS::OpenShopData()

@@ -93,16 +93,20 @@ void TdmS::InstallInvoiceHeaderRules()
         header.AddCalcField(received ? u"CaZpusUct"_s : u"CaZpusUctNazev"_s, dataset::TFieldType::ftString, 90);
         header.AddCalcField(u"CaVyrovnanoVlastni"_s, dataset::TFieldType::ftFloat);
         header.AddCalcField(u"CaPlatceDPH"_s, dataset::TFieldType::ftBoolean);
-        header.OnCalcFields = [this, received](TDataSet& ds) { CalcInvoiceHeader(ds, received); };
+        data::Rules(header).On(data::TRecordEvent::CalcFields,
+                               [this, received](TDataSet& ds) { CalcInvoiceHeader(ds, received); });
         // An invoice lies in the processed period by its taxable-supply date;
         // one without that date counts as inside. Outside it the invoice
         // cannot be edited, stored or deleted.
         header.OnIsInDTInterval = [this](TFTable& t, bool& isIn) {
             isIn = Ledger().IsDateFieldInZpracovavaneObdobi(t.FindField(u"KdyUskutUP"_s));
         };
-        header.BeforeInsert = [this, received](TDataSet&) { HeaderBeforeInsert(received); };
-        header.OnNewRecord = [this, received](TDataSet&) { HeaderNewRecord(received); };
-        header.BeforeEdit = [this, received](TDataSet&) { HeaderBeforeEdit(received); };
+        data::Rules(header).On(data::TRecordEvent::BeforeInsert,
+                               [this, received](TDataSet&) { HeaderBeforeInsert(received); });
+        data::Rules(header).On(data::TRecordEvent::NewRecord,
+                               [this, received](TDataSet&) { HeaderNewRecord(received); });
+        data::Rules(header).On(data::TRecordEvent::BeforeEdit,
+                               [this, received](TDataSet&) { HeaderBeforeEdit(received); });
         data::Rules(header)
             .Before(data::TSaveOp::Post, [this, received](TDataSet&) { HeaderAskBeforePost(received); })
             .Before(data::TSaveOp::Post, [this, received](TDataSet&) { AskDuplicateVarSym(received); })
@@ -114,15 +118,13 @@ void TdmS::InstallInvoiceHeaderRules()
             .AfterCommit(data::TSaveOp::Delete, [this, received](TDataSet&) { HeaderAfterDelete(received); });
         // An edit given up (cancelled, or its table closed) leaves the items
         // its cascades stored as they were.
-        header.AfterCancel = [this, received](TDataSet&) { RestoreItemsAtEditStart(received); };
-        header.BeforeClose = [this, received](TDataSet& ds) {
+        data::Rules(header).On(data::TRecordEvent::AfterCancel,
+                               [this, received](TDataSet&) { RestoreItemsAtEditStart(received); });
+        data::Rules(header).On(data::TRecordEvent::BeforeClose, [this, received](TDataSet& ds) {
             if (ds.State() == TDataSetState::dsEdit || ds.State() == TDataSetState::dsInsert)
                 RestoreItemsAtEditStart(received);
-        };
-        dataset::TDataSetNotifyEvent previous = header.AfterOpen;
-        header.AfterOpen = [this, previous, received](TDataSet& ds) {
-            if (previous)
-                previous(ds);
+        });
+        data::Rules(header).On(data::TRecordEvent::AfterOpen, [this, received](TDataSet& ds) {
             ds.FieldByName(u"DatumDPH"_s)->OnChange = [this, received](TField&) { VatDateChanged(received); };
             ds.FieldByName(u"DatumDPH"_s)->OnValidate = [this, received](TField& f) { VatDateValidate(received, f); };
             // The fields whose typed value the header checks judge at once.
@@ -157,7 +159,7 @@ void TdmS::InstallInvoiceHeaderRules()
                         RecalcTotals(false, false);
                 };
             }
-        };
+        });
     }
 }
 

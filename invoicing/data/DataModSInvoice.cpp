@@ -4,6 +4,7 @@
 // the totals recalculation.
 #include "invoicing/data/DataModS.h"
 
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoFirma.h"
@@ -134,12 +135,10 @@ void TdmS::InstallInvoiceAmountRules()
                 table->AddCalcField(u"CaJednCenaSlC"_s, dataset::TFieldType::ftFloat);
             }
         }
-        items.OnCalcFields = [this, received](TDataSet& ds) { CalcInvoiceItem(ds, received); };
+        data::Rules(items).On(data::TRecordEvent::CalcFields,
+                              [this, received](TDataSet& ds) { CalcInvoiceItem(ds, received); });
         InstallAllItemsFields(received);
-        dataset::TDataSetNotifyEvent previous = items.AfterOpen;
-        items.AfterOpen = [this, previous, received](TDataSet& ds) {
-            if (previous)
-                previous(ds);
+        data::Rules(items).On(data::TRecordEvent::AfterOpen, [this, received](TDataSet& ds) {
             for (const QString& name : {u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"JednCena"_s, u"ProcSlevy"_s})
                 ds.FieldByName(name)->OnChange = [this, received](TField& f) {
                     ItemAmountChanged(*f.DataSet(), received);
@@ -189,7 +188,7 @@ void TdmS::InstallInvoiceAmountRules()
                 ds.FieldByName(name)->OnSetText = [](TField& f, const QString& text) {
                     f.SetValue(ParseAmountText(text));
                 };
-        };
+        });
     }
 }
 
@@ -242,14 +241,15 @@ void TdmS::InstallAllItemsFields(bool received)
     all.AddLookupField(u"LoDPHZaokMist"_s, dataset::TFieldType::ftInteger, 0, key, headers.get(), key,
                        u"DPHZaokMist"_s);
     all.AddCalcField(u"CaDoklad"_s, dataset::TFieldType::ftString, 17);
-    all.OnCalcFields = [this, received](TDataSet& ds) { CalcAllItemsRow(ds, received); };
+    data::Rules(all).On(data::TRecordEvent::CalcFields,
+                        [this, received](TDataSet& ds) { CalcAllItemsRow(ds, received); });
     TFTable* cursor = headers.get();
-    all.BeforeOpen = [&all, cursor](TDataSet&) {
+    data::Rules(all).On(data::TRecordEvent::BeforeOpen, [&all, cursor](TDataSet&) {
         cursor->SetDatabase(all.Database());
         if (!cursor->Active())
             cursor->Open();
-    };
-    all.AfterClose = [cursor](TDataSet&) { cursor->Close(); };
+    });
+    data::Rules(all).On(data::TRecordEvent::AfterClose, [cursor](TDataSet&) { cursor->Close(); });
 }
 
 void TdmS::CalcAllItemsRow(TDataSet& row, bool received)

@@ -5,6 +5,7 @@
 // item's quantity is checked against the stock it takes.
 #include "invoicing/data/DataModS.h"
 
+#include "data/DRules.h"
 #include "data/DataModUtils.h"
 #include "foundation/FRounding.h"
 #include "foundation/FStrUtils.h"
@@ -59,10 +60,7 @@ void TdmS::InstallItemFillRules()
 {
     for (const bool received : {true, false}) {
         TFTable& items = received ? taPrijateFaktP : taVydaneFaktP;
-        dataset::TDataSetNotifyEvent previous = items.AfterOpen;
-        items.AfterOpen = [this, previous, received](TDataSet& ds) {
-            if (previous)
-                previous(ds);
+        data::Rules(items).On(data::TRecordEvent::AfterOpen, [this, received](TDataSet& ds) {
             ds.FieldByName(u"PolozkaSkladu"_s)->OnChange = [this, received](TField&) { StockItemChanged(received); };
             ds.FieldByName(u"CarovyKod"_s)->OnChange = [this, received](TField& f) { BarCodeChanged(received, f); };
             ds.FieldByName(u"Jednotka"_s)->OnChange = [this, received](TField&) { UnitChanged(received); };
@@ -79,7 +77,7 @@ void TdmS::InstallItemFillRules()
                         IssuedStockCheck();
                     };
                 }
-        };
+        });
     }
 }
 

@@ -47,9 +47,11 @@ void TdmS::InstallInvoiceItemRules()
 {
     for (const bool received : {true, false}) {
         TFTable& items = received ? taPrijateFaktP : taVydaneFaktP;
-        items.OnNewRecord = [this, received](TDataSet&) { ItemNewRecord(received); };
-        items.BeforeInsert = [this, received](TDataSet&) { ItemBeforeChange(received, true); };
-        items.BeforeEdit = [this, received](TDataSet&) { ItemBeforeChange(received, false); };
+        data::Rules(items).On(data::TRecordEvent::NewRecord, [this, received](TDataSet&) { ItemNewRecord(received); });
+        data::Rules(items).On(data::TRecordEvent::BeforeInsert,
+                              [this, received](TDataSet&) { ItemBeforeChange(received, true); });
+        data::Rules(items).On(data::TRecordEvent::BeforeEdit,
+                              [this, received](TDataSet&) { ItemBeforeChange(received, false); });
         data::Rules(items)
             .Before(data::TSaveOp::Post, [this, received](TDataSet&) { ItemAskBeforePost(received); })
             .InUnit(data::TUnitStep::BeforePost, [this, received](TDataSet&) { ItemBeforePost(received); })
@@ -65,7 +67,7 @@ void TdmS::InstallInvoiceItemRules()
                         StoreHeaderOfItems(received);
                     })
             .AfterCommit(data::TSaveOp::Delete, [this, received](TDataSet&) { ItemAfterCommit(received); });
-        items.AfterCancel = [this, received](TDataSet&) {
+        data::Rules(items).On(data::TRecordEvent::AfterCancel, [this, received](TDataSet&) {
             // The item is cancelled alone: the header returns to browse only
             // when the item's work alone put it into edit, so the user's own
             // unsaved header changes stay.
@@ -74,7 +76,7 @@ void TdmS::InstallInvoiceItemRules()
             if (byItem && header.State() == TDataSetState::dsEdit)
                 header.Cancel();
             byItem = false;
-        };
+        });
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "invoicing/data/DataModS.h"
 
+#include "data/DRules.h"
 #include "data/DataModUtils.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FMsgBoxes.h"
@@ -117,15 +118,12 @@ void TdmS::InstallOrderFillRules()
 {
     for (const bool received : {false, true}) {
         TFTable& header = received ? taPrijateFaktH : taVydaneFaktH;
-        dataset::TDataSetNotifyEvent previous = header.AfterOpen;
-        header.AfterOpen = [this, previous, received](TDataSet& ds) {
-            if (previous)
-                previous(ds);
+        data::Rules(header).On(data::TRecordEvent::AfterOpen, [this, received](TDataSet& ds) {
             if (dataset::TField* f = ds.FindField(u"Objednavka"_s))
                 f->OnChange = [this, received](dataset::TField& field) { InvoiceObjednavkaChange(received, field); };
             if (dataset::TField* f = ds.FindField(u"DokladSkladu"_s))
                 f->OnChange = [this, received](dataset::TField& field) { InvoiceDokladSkladuChange(received, field); };
-        };
+        });
     }
 }
 

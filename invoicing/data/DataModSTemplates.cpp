@@ -94,28 +94,10 @@ QStringList KeyAndStampFields(TFTable& table)
 
 // Writes the template's values into every writable data field not kept,
 // with the fields' change and validation rules held meanwhile (the store
-// runs the record's own rules) and put back on every path.
+// runs the record's own rules).
 void FillFromTemplate(TDataSet& ds, const QHash<QString, QString>& values, const QStringList& kept)
 {
-    std::vector<std::pair<TField*, dataset::TFieldNotifyEvent>> changes, validations;
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        TField* f = ds.Fields(i);
-        if (f->OnChange)
-            changes.emplace_back(f, std::exchange(f->OnChange, nullptr));
-        if (f->OnValidate)
-            validations.emplace_back(f, std::exchange(f->OnValidate, nullptr));
-    }
-    struct TRestore {
-        decltype(changes)& c;
-        decltype(validations)& v;
-        ~TRestore()
-        {
-            for (auto& [field, handler] : c)
-                field->OnChange = std::move(handler);
-            for (auto& [field, handler] : v)
-                field->OnValidate = std::move(handler);
-        }
-    } restore{changes, validations};
+    const dataset::THeldEvents held(ds, dataset::heFieldRules);
     for (int i = 0; i < ds.FieldCount(); ++i) {
         TField* f = ds.Fields(i);
         if (f->FieldKind() != dataset::TFieldKind::fkData || !f->CanModify())

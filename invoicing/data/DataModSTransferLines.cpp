@@ -12,6 +12,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "warehouse/data/QSRecord.h"
+#include "data/DRules.h"
 
 #include <algorithm>
 #include <vector>
@@ -33,10 +34,7 @@ bool LineFlag(TDataSet& line, const QString& name) { return line.FieldByName(nam
 void TdmS::InstallSklOperTransferRules()
 {
     TFTable& p = taSklOperP;
-    dataset::TDataSetNotifyEvent previous = p.AfterOpen;
-    p.AfterOpen = [this, previous](TDataSet& ds) {
-        if (previous)
-            previous(ds);
+    data::Rules(p).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         ds.FieldByName(u"PolozkaSkladuP"_s)->OnChange = [this](TField& f) { TransferItemPChanged(*f.DataSet()); };
         ds.FieldByName(u"JednotkaP"_s)->OnChange = [this](TField& f) { TransferUnitPChanged(*f.DataSet()); };
         ds.FieldByName(u"TypPolozkyP"_s)->OnChange = [this](TField& f) {
@@ -55,7 +53,7 @@ void TdmS::InstallSklOperTransferRules()
             if (ReadTypPohybuRecord(f.AsString(), typ))
                 line.FieldByName(u"NazevPohybuP"_s)->SetValue(typ.Text(u"Nazev"_s));
         };
-    };
+    });
 }
 
 void TdmS::TransferItemPChanged(TDataSet& line)

@@ -34,16 +34,6 @@ TIntrastatDirectionProvider& IntraDirectionProvider()
 bool IntraWindowExists() { return warehouse::SkladWindowExists(kIntraWindowClass); }
 
 // Runs the rule before what the event did so far.
-void ChainIntraRule(dataset::TDataSetNotifyEvent& event, std::function<void(TDataSet&)> rule)
-{
-    dataset::TDataSetNotifyEvent previous = event;
-    event = [previous, rule = std::move(rule)](TDataSet& ds) {
-        rule(ds);
-        if (previous)
-            previous(ds);
-    };
-}
-
 TIntrastatRecord IntraRecordOf(TDataSet& ds)
 {
     TIntrastatRecord r;
@@ -67,11 +57,11 @@ void InstallIntrastatRecordRules(TdmS& module)
 {
     TFTable& t = module.taIntra;
     t.AddCalcField(u"CaDovoz"_s, dataset::TFieldType::ftString, 7);
-    ChainIntraRule(t.OnCalcFields, [](TDataSet& ds) {
+    data::Rules(t).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         ds.FieldByName(u"CaDovoz"_s)
             ->SetAsString(ds.FieldByName(u"DovozVyvoz"_s)->AsInteger() == 1 ? u"Dovoz"_s : u"Vývoz"_s);
     });
-    ChainIntraRule(t.BeforeInsert, [&module](TDataSet& ds) {
+    data::Rules(t).On(data::TRecordEvent::BeforeInsert, [&module](TDataSet& ds) {
         if (!IntraWindowExists())
             return;
         auto* table = dynamic_cast<TFTable*>(&ds);
@@ -83,7 +73,7 @@ void InstallIntrastatRecordRules(TdmS& module)
             dataset::Abort();
         }
     });
-    ChainIntraRule(t.OnNewRecord, [&module](TDataSet& ds) {
+    data::Rules(t).On(data::TRecordEvent::NewRecord, [&module](TDataSet& ds) {
         db::Database& database = module.SharedDatabase();
         const QString sklady = database.requireTable(module.taSklady.TableName());
         if (database.rowCount(sklady) == 1) {
@@ -104,7 +94,7 @@ void InstallIntrastatRecordRules(TdmS& module)
                 ds.FieldByName(u"DovozVyvoz"_s)->SetValue(direction);
         }
     });
-    ChainIntraRule(t.AfterOpen, [&module](TDataSet& ds) {
+    data::Rules(t).On(data::TRecordEvent::AfterOpen, [&module](TDataSet& ds) {
         if (TField* doklad = ds.FindField(u"Doklad"_s))
             doklad->OnChange = [&module](TField& field) {
                 if (!module.Ledger().IsFirmaOpen())

@@ -98,25 +98,7 @@ void AppendFieldLines(const TDataSet& ds, const QString& prefix, QStringList& li
 // absent name empties the field), the fields' rules held meanwhile.
 void FillObjFromTemplate(TDataSet& ds, const QHash<QString, QString>& values, const QStringList& kept)
 {
-    std::vector<std::pair<TField*, dataset::TFieldNotifyEvent>> changes, validations;
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        TField* f = ds.Fields(i);
-        if (f->OnChange)
-            changes.emplace_back(f, std::exchange(f->OnChange, nullptr));
-        if (f->OnValidate)
-            validations.emplace_back(f, std::exchange(f->OnValidate, nullptr));
-    }
-    struct TRestore {
-        decltype(changes)& c;
-        decltype(validations)& v;
-        ~TRestore()
-        {
-            for (auto& [field, handler] : c)
-                field->OnChange = std::move(handler);
-            for (auto& [field, handler] : v)
-                field->OnValidate = std::move(handler);
-        }
-    } restore{changes, validations};
+    const dataset::THeldEvents held(ds, dataset::heFieldRules);
     for (int i = 0; i < ds.FieldCount(); ++i) {
         TField* f = ds.Fields(i);
         if (f->FieldKind() != dataset::TFieldKind::fkData || !f->CanModify())

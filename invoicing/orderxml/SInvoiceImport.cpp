@@ -14,6 +14,7 @@
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
+#include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
@@ -29,35 +30,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 const QString kHeaderError = QStringLiteral("Chyba při vytvoření dokladu XML");
-
-// Holds field handlers of a dataset while the imported values go in (the
-// validation ones, and with Changes the change ones too); put back on every
-// way out.
-class THeldHandlers {
-public:
-    THeldHandlers(dataset::TDataSet& ds, bool changes)
-    {
-        for (int i = 0; i < ds.FieldCount(); ++i) {
-            TField* f = ds.Fields(i);
-            if (changes && f->OnChange)
-                m_changes.emplace_back(f, std::exchange(f->OnChange, nullptr));
-            if (f->OnValidate)
-                m_validations.emplace_back(f, std::exchange(f->OnValidate, nullptr));
-        }
-    }
-    THeldHandlers(const THeldHandlers&) = delete;
-    THeldHandlers& operator=(const THeldHandlers&) = delete;
-    ~THeldHandlers()
-    {
-        for (auto& [field, handler] : m_changes)
-            field->OnChange = std::move(handler);
-        for (auto& [field, handler] : m_validations)
-            field->OnValidate = std::move(handler);
-    }
-
-private:
-    std::vector<std::pair<TField*, dataset::TFieldNotifyEvent>> m_changes, m_validations;
-};
 
 void Put(dataset::TDataSet& ds, const QString& name, const QVariant& value) { ds.FieldByName(name)->SetValue(value); }
 
@@ -122,7 +94,8 @@ bool ImportInvoiceDocument(TdmS& dm, const TInvoiceImportDocument& doc, const TI
         QString rada, cislo;
         ledger.SplitDocumentNumber(dokladS, rada, cislo);
         {
-            THeldHandlers heldH(h, false);
+            // The imported values go in without the fields' validation.
+            const dataset::THeldEvents heldH(h, dataset::heFieldValidate);
             h.Append();
             Put(h, u"DokladS"_s, dokladS);
             Put(h, u"DoklSRada"_s, rada);
@@ -194,7 +167,8 @@ bool ImportInvoiceDocument(TdmS& dm, const TInvoiceImportDocument& doc, const TI
         data::PostWithoutConfirmation(h);
         const bool vatPayer = dm.FirmaPlatDPH();
         {
-            THeldHandlers heldP(p, true);
+            // Nor without the items' change rules: the file's amounts stay.
+            const dataset::THeldEvents heldP(p, dataset::heFieldRules);
             TdmS::TCheckSwitchOff itemRules(dm.InvoiceCheckSwitches.PFPChecksOn);
             for (const TDocumentRow& row : doc.Rows) {
                 p.Append();

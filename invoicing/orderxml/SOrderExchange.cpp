@@ -16,6 +16,7 @@
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
+#include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
@@ -46,34 +47,6 @@ QDate IssueDateOf(const TOrderXmlHeader& header)
 }
 
 QString JoinName(const QString& first, const QString& last) { return first + u' ' + last; }
-
-// Holds the change and validation handlers of a dataset's fields while the
-// imported values go in; put back on every way out.
-class THeldFieldHandlers {
-public:
-    explicit THeldFieldHandlers(dataset::TDataSet& ds)
-    {
-        for (int i = 0; i < ds.FieldCount(); ++i) {
-            TField* f = ds.Fields(i);
-            if (f->OnChange)
-                m_changes.emplace_back(f, std::exchange(f->OnChange, nullptr));
-            if (f->OnValidate)
-                m_validations.emplace_back(f, std::exchange(f->OnValidate, nullptr));
-        }
-    }
-    THeldFieldHandlers(const THeldFieldHandlers&) = delete;
-    THeldFieldHandlers& operator=(const THeldFieldHandlers&) = delete;
-    ~THeldFieldHandlers()
-    {
-        for (auto& [field, handler] : m_changes)
-            field->OnChange = std::move(handler);
-        for (auto& [field, handler] : m_validations)
-            field->OnValidate = std::move(handler);
-    }
-
-private:
-    std::vector<std::pair<TField*, dataset::TFieldNotifyEvent>> m_changes, m_validations;
-};
 
 void Set(dataset::TDataSet& ds, const QString& name, const QVariant& value) { ds.FieldByName(name)->SetValue(value); }
 
@@ -129,8 +102,10 @@ bool ImportOrderDocument(TdmS& dm, const TOrderImportDocument& doc, const TOrder
         if (dokladS.isEmpty())
             throw Exception(u"Dokladová řada %1 nebyla nalezena."_s.arg(options.Rada));
         {
-            THeldFieldHandlers heldH(h);
-            THeldFieldHandlers heldP(p);
+            // The imported values go in without the fields' change and
+            // validation rules.
+            const dataset::THeldEvents heldH(h, dataset::heFieldRules);
+            const dataset::THeldEvents heldP(p, dataset::heFieldRules);
             h.Append();
             Set(h, u"Datum"_s, today);
             Set(h, u"DokladS"_s, dokladS);

@@ -224,29 +224,9 @@ void TdmL::TakeDocumentNumber(TDataSet& ds, const TDocumentNumberFields& fields)
     const QString free = NextFreeDocumentNumber(fields.table, fields.series, fields.number, rada, from);
     // Set as they are: the fields' checks and cascades ask the user, and
     // nobody is asked inside the unit.
-    {
-        struct TQuiet {
-            TField* field;
-            dataset::TFieldNotifyEvent validate, change;
-            explicit TQuiet(TField* f)
-                : field(f), validate(std::exchange(f->OnValidate, nullptr)), change(std::exchange(f->OnChange, nullptr))
-            {
-            }
-            ~TQuiet()
-            {
-                field->OnValidate = std::move(validate);
-                field->OnChange = std::move(change);
-            }
-            TQuiet(const TQuiet&) = delete;
-            TQuiet& operator=(const TQuiet&) = delete;
-        };
-        const TQuiet quietDesignation(ds.FieldByName(fields.designation));
-        const TQuiet quietSeries(seriesField);
-        const TQuiet quietNumber(numberField);
-        ds.FieldByName(fields.designation)->SetAsString(rada + free);
-        seriesField->SetAsString(rada);
-        numberField->SetAsString(free);
-    }
+    ds.SetFieldValueQuietly(fields.designation, rada + free);
+    seriesField->SetValueQuietly(rada);
+    numberField->SetValueQuietly(free);
     if (fields.follow)
         fields.follow(ds, rada, free);
     // The number given in place of the proposed one is the proposal now: a

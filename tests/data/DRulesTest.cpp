@@ -61,6 +61,27 @@ public:
     TFTable taOwn;
 };
 
+// A module of its own over the vehicles, whose constructor adds the
+// handlers of a refused write before Create, as the modules' HookTables do.
+class TdmOwnVehicles : public TdmAbsSL {
+public:
+    explicit TdmOwnVehicles(const std::function<void(TFTable&)>& rules)
+    {
+        taVozidla.SetName(u"taVozidla"_s);
+        taVozidla.SetTableName(u"Kauta.DB"_s);
+        taVozidla.SetConfirmUsrPost(false);
+        taVozidla.SetConfirmUsrDelete(false);
+        RegisterDataSet(&taVozidla, TModuleDb::Shared);
+        rules(taVozidla);
+        Create();
+    }
+    ~TdmOwnVehicles() override { CloseData(); }
+    QString ClassName() const override { return u"TdmOwnVehicles"_s; }
+    QString ModuleFolder() const override { return u"KDATA"_s; }
+    void OpenTables() override { OpenTable(taVozidla); }
+    TFTable taVozidla;
+};
+
 class TableRules : public CompanyEngineTest {
 protected:
     void SetUp() override
@@ -199,6 +220,128 @@ TEST_P(TableRules, CalculatedFieldsOfSeveralRulesAreAllWorkedOut)
     EXPECT_EQ(t.FieldByName(u"caDruhe"_s)->AsString(), u"vůz 8A (2)"_s);
 }
 
+// The record events a module keeps its own state by chain as well: each
+// module's rule runs, in registration order, when an edit holds, before a
+// cancel, around opening and closing, before a refresh and before the
+// record is left.
+TEST_P(TableRules, StateEventsChainInRegistrationOrderAcrossModules)
+{
+    TFTable& t = m_agenda->taAuta;
+    AddVehicle(u"9A"_s);
+    AddVehicle(u"9B"_s);
+    // The rules stay with the table after the test (its close runs them).
+    const auto log = std::make_shared<QStringList>();
+    const auto install = [log](TFTable& table, const QString& module) {
+        for (const TRecordEvent event :
+             {TRecordEvent::AfterEdit, TRecordEvent::BeforeCancel, TRecordEvent::BeforeOpen, TRecordEvent::BeforeClose,
+              TRecordEvent::AfterClose, TRecordEvent::BeforeRefresh, TRecordEvent::BeforeScroll})
+            Rules(table).On(event, [log, module, event](TDataSet&) {
+                *log << module + u' ' + QString::number(static_cast<int>(event));
+            });
+    };
+    install(t, u"A"_s);
+    TdmRulesOfOthers other(t, [&](TFTable& table) { install(table, u"B"_s); });
+    struct Case {
+        const char* name;
+        TRecordEvent event;
+        std::function<void()> action;
+    };
+    const std::vector<Case> cases = {
+        {"edit held", TRecordEvent::AfterEdit,
+         [&] {
+             ASSERT_TRUE(t.Locate(u"Vozidlo"_s, u"9A"_s));
+             t.Edit();
+         }},
+        {"cancel", TRecordEvent::BeforeCancel, [&] { t.Cancel(); }},
+        {"close", TRecordEvent::BeforeClose, [&] { t.Close(); }},
+        {"closed", TRecordEvent::AfterClose, [&] { t.Close(); }},
+        {"open", TRecordEvent::BeforeOpen,
+         [&] {
+             t.Close();
+             t.Open();
+         }},
+        {"refresh", TRecordEvent::BeforeRefresh, [&] { t.Refresh(); }},
+        {"scroll", TRecordEvent::BeforeScroll,
+         [&] {
+             t.First();
+             t.Next();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!t.Active())
+            t.Open();
+        log->clear();
+        c.action();
+        const QString code = QString::number(static_cast<int>(c.event));
+        QStringList ofEvent;
+        for (const QString& line : std::as_const(*log))
+            if (line.endsWith(u' ' + code))
+                ofEvent << line.left(1);
+        ASSERT_FALSE(ofEvent.isEmpty());
+        for (qsizetype i = 0; i < ofEvent.size(); ++i)
+            EXPECT_EQ(ofEvent.at(i), i % 2 == 0 ? u"A"_s : u"B"_s) << ofEvent.join(u',').toStdString();
+        EXPECT_EQ(ofEvent.size() % 2, 0);
+    }
+    if (!t.Active())
+        t.Open();
+}
+
+// A write the engine refuses reaches the module's handlers in registration
+// order until one decides; the general answer to a key another record holds
+// comes only after them, and not at all once one has decided.
+TEST_P(TableRules, RefusedWriteReachesTheModulesHandlersBeforeTheGeneralAnswer)
+{
+    AddVehicle(u"KV1"_s);
+    AddVehicle(u"KV2"_s);
+    QStringList log;
+    struct Case {
+        const char* name;
+        bool correct;  // the second handler gives the record a free key and retries
+        QStringList expected;
+    };
+    for (const Case& c : {Case{"nobody decides", false, {u"A"_s, u"B"_s, u"C"_s}},
+                          Case{"the second one decides", true, {u"A"_s, u"B"_s}}}) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        const bool correct = c.correct;
+        TdmOwnVehicles own([&log, correct](TFTable& table) {
+            Rules(table)
+                .OnWriteError(TSaveOp::Post,
+                              [&log](TDataSet&, const std::exception&, dataset::TDataAction&) { log << u"A"_s; })
+                .OnWriteError(TSaveOp::Post,
+                              [&log, correct](TDataSet& ds, const std::exception&, dataset::TDataAction& action) {
+                                  log << u"B"_s;
+                                  if (!correct)
+                                      return;
+                                  ds.FieldByName(u"Vozidlo"_s)->SetAsString(u"KV3"_s);
+                                  action = dataset::TDataAction::daRetry;
+                              })
+                .OnWriteError(TSaveOp::Post,
+                              [&log](TDataSet&, const std::exception&, dataset::TDataAction&) { log << u"C"_s; });
+        });
+        QString error;
+        ASSERT_TRUE(own.OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+        TFTable& t = own.taVozidla;
+        t.Insert();
+        t.FieldByName(u"Vozidlo"_s)->SetAsString(u"KV1"_s);
+        if (c.correct) {
+            t.Post();
+            EXPECT_EQ(t.State(), TDataSetState::dsBrowse);
+            EXPECT_EQ(Vehicles(u"KV3"_s), 1);
+            EXPECT_EQ(log, c.expected);
+        } else {
+            // The general answer decides after both: a silent abort, the
+            // record kept in insert.
+            EXPECT_THROW(t.Post(), dataset::EAbort);
+            EXPECT_EQ(t.State(), TDataSetState::dsInsert);
+            EXPECT_EQ(log, c.expected);
+            t.Cancel();
+        }
+        EXPECT_EQ(Vehicles(u"KV1"_s), 1);
+    }
+}
+
 // A handler assigned to an event slot directly, around the rules, would
 // replace them silently: the next module's Create refuses to start and names
 // the table and the event; so does the API when the slot holds a handler.
@@ -221,6 +364,9 @@ TEST_P(TableRules, SlotAssignedAroundTheRulesStopsCreate)
         {"over a rule of the phase", [](TFTable& f) { f.AskBeforePost = [](TDataSet&) {}; }, u"AskBeforePost"_s},
         {"over a new record's defaults", [](TFTable& f) { f.OnNewRecord = [](TDataSet&) {}; }, u"OnNewRecord"_s},
         {"over the calculated fields", [](TFTable& f) { f.OnCalcFields = nullptr; }, u"OnCalcFields"_s},
+        {"over the handlers of a refused write",
+         [](TFTable& f) { f.OnPostError = [](TDataSet&, const std::exception&, dataset::TDataAction&) {}; },
+         u"OnPostError"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,6 +374,7 @@ TEST_P(TableRules, SlotAssignedAroundTheRulesStopsCreate)
         const TDataSetNotifyEvent keptAsk = t.AskBeforePost;
         const TDataSetNotifyEvent keptNew = t.OnNewRecord;
         const TDataSetNotifyEvent keptCalc = t.OnCalcFields;
+        const dataset::TDataSetErrorEvent keptError = t.OnPostError;
         try {
             TdmRulesOfOthers other(t, c.around);
             ADD_FAILURE() << "Create did not fail";
@@ -239,6 +386,7 @@ TEST_P(TableRules, SlotAssignedAroundTheRulesStopsCreate)
         t.AskBeforePost = keptAsk;
         t.OnNewRecord = keptNew;
         t.OnCalcFields = keptCalc;
+        t.OnPostError = keptError;
     }
     // The trips' BeforePost is assigned directly by their module: a rule
     // added there would never run beside it.

@@ -79,10 +79,10 @@ void LabelCenikFields(TDataSet& cenik)
 
 void TdmSSklad::InstallRegisterRules()
 {
-    taSklady.OnNewRecord = [](TDataSet& ds) {
+    data::Rules(taSklady).On(data::TRecordEvent::NewRecord, [](TDataSet& ds) {
         ds.FieldByName(u"PristiCislo"_s)->SetValue(u"00001"_s);
         ds.FieldByName(u"Uctovat"_s)->SetValue(true);
-    };
+    });
     data::Rules(taSklady).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
         // A warehouse whose items cannot be counted counts as used.
         bool exists = true;
@@ -97,29 +97,26 @@ void TdmSSklad::InstallRegisterRules()
     // only warehouse when there is one; a designation typed on either side
     // fills that side's series and number, by which the receipt and issue
     // indexes find the piece.
-    taVyrCis.OnNewRecord = [this](TDataSet& ds) { VyrCisNewRecord(ds); };
+    data::Rules(taVyrCis).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) { VyrCisNewRecord(ds); });
     // The price list's view of the same pieces: a new one belongs to the
     // item the price list shows.
-    taCenikV.OnNewRecord = [this](TDataSet& ds) {
+    data::Rules(taCenikV).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         VyrCisNewRecord(ds);
         if (SkladWindowExists(u"TfmSCenik"_s) && taCenik.Active() && !taCenik.IsEmpty())
             for (const QString& name : {u"Sklad"_s, u"PolozkaSkladu"_s})
                 ds.FieldByName(name)->SetValue(taCenik.FieldByName(name)->Value());
-    };
+    });
     const std::pair<TFTable*, QString> serialViews[] = {{&taVyrCis, u"Seznam výrobních čísel"_s},
                                                         {&taCenikV, u"Ceník"_s}};
     for (const auto& [table, caption] : serialViews) {
-        dataset::TDataSetNotifyEvent previousOpen = table->AfterOpen;
-        table->AfterOpen = [this, previousOpen, caption](TDataSet& ds) {
-            if (previousOpen)
-                previousOpen(ds);
+        data::Rules(*table).On(data::TRecordEvent::AfterOpen, [this, caption](TDataSet& ds) {
             for (const QString& side : {u"P"_s, u"V"_s})
                 ds.FieldByName(u"Doklad"_s + side)->OnChange = [this, side, caption](dataset::TField& f) {
                     TDataSet& row = *f.DataSet();
                     m_ledger.SplitDocumentNumberToFields(&f, caption, row.FieldByName(u"DoklCislo"_s + side),
                                                          row.FieldByName(u"DoklRada"_s + side));
                 };
-        };
+        });
     }
     // The price list's view of the pieces changes nothing while its grid has
     // the focus: pieces are entered in the list of serial numbers, not in the
@@ -129,8 +126,8 @@ void TdmSSklad::InstallRegisterRules()
             hooks && hooks->ControlHasFocus(u"TfmSCenik"_s, u"grVyrCis"_s))
             dataset::Abort();
     };
-    taCenikV.BeforeInsert = gridHasFocus;
-    taCenikV.BeforeEdit = gridHasFocus;
+    data::Rules(taCenikV).On(data::TRecordEvent::BeforeInsert, gridHasFocus);
+    data::Rules(taCenikV).On(data::TRecordEvent::BeforeEdit, gridHasFocus);
     data::Rules(taCenikV).Before(data::TSaveOp::Delete, gridHasFocus);
 
     data::Rules(taTypyPoh).Before(data::TSaveOp::Post, [this](TDataSet&) {
@@ -160,13 +157,10 @@ void TdmSSklad::InstallRegisterRules()
         });
     // The price-list fields the shipped field descriptions leave out are
     // shown under their Czech names, not their stored ones.
-    dataset::TDataSetNotifyEvent previousOpen = taCenik.AfterOpen;
-    taCenik.AfterOpen = [previousOpen](TDataSet& ds) {
-        if (previousOpen)
-            previousOpen(ds);
-        LabelCenikFields(ds);
-    };
-    taCenik.OnPostError = [](TDataSet& ds, const std::exception& e, dataset::TDataAction& action) {
+    data::Rules(taCenik).On(data::TRecordEvent::AfterOpen, [](TDataSet& ds) { LabelCenikFields(ds); });
+    // An item code another item holds: the question, and the next code on Yes.
+    data::Rules(taCenik).OnWriteError(data::TSaveOp::Post, [](TDataSet& ds, const std::exception& e,
+                                                              dataset::TDataAction& action) {
         const auto* engine = dynamic_cast<const db::EngineError*>(&e);
         if (!engine || !engine->isKeyViolation())
             return;
@@ -176,7 +170,7 @@ void TdmSSklad::InstallRegisterRules()
             polozka->SetValue(IncAlphaNum(polozka->AsString()));
         }
         action = dataset::TDataAction::daAbort;
-    };
+    });
 }
 
 void TdmSSklad::RefreshSerialNumberViews()

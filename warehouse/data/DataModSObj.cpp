@@ -67,24 +67,6 @@ QVariant ObjOldOf(const QVariantList& old, const TDataSet& ds, const QString& na
     const int index = ds.FieldByName(name)->Index();
     return index < old.size() ? old.at(index) : QVariant();
 }
-void ObjChainAfterOpen(TDataSet& ds, std::function<void(TDataSet&)> rule)
-{
-    dataset::TDataSetNotifyEvent previous = ds.AfterOpen;
-    ds.AfterOpen = [previous, rule = std::move(rule)](TDataSet& d) {
-        if (previous)
-            previous(d);
-        rule(d);
-    };
-}
-void ObjChainCalc(TDataSet& ds, std::function<void(TDataSet&)> calc)
-{
-    dataset::TDataSetNotifyEvent previous = ds.OnCalcFields;
-    ds.OnCalcFields = [previous, calc = std::move(calc)](TDataSet& d) {
-        if (previous)
-            previous(d);
-        calc(d);
-    };
-}
 bool ObjFirmaPlatDPH()
 {
     const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
@@ -127,7 +109,7 @@ QString TdmSSklad::ObjZaklJednVJednError()
 void TdmSSklad::InstallObjRules()
 {
     taObjP.AddCalcField(u"CaDPH"_s, dataset::TFieldType::ftFloat);
-    ObjChainCalc(taObjP, [this](TDataSet& ds) {
+    data::Rules(taObjP).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         const bool header = taObjH.Active();
         ds.FieldByName(u"CaDPH"_s)
             ->SetValue(data::InvoiceVatAmount(header && OBool(taObjH, u"CenySDPH"_s),
@@ -137,8 +119,8 @@ void TdmSSklad::InstallObjRules()
     });
 
     TFTable& h = taObjH;
-    h.OnNewRecord = [this](TDataSet&) { ObjHNewRecord(); };
-    h.BeforeInsert = [this](TDataSet&) {
+    data::Rules(h).On(data::TRecordEvent::NewRecord, [this](TDataSet&) { ObjHNewRecord(); });
+    data::Rules(h).On(data::TRecordEvent::BeforeInsert, [this](TDataSet&) {
         if (m_ledger.WarnUnsavedRegisters())
             dataset::Abort();
         if (g_objWindow && taObjH.MasterFields().isEmpty()) {
@@ -148,8 +130,8 @@ void TdmSSklad::InstallObjRules()
                         u"pořídit nový záznam."_s);
             dataset::Abort();
         }
-    };
-    h.BeforeEdit = [this](TDataSet&) { ObjHBeforeEdit(); };
+    });
+    data::Rules(h).On(data::TRecordEvent::BeforeEdit, [this](TDataSet&) { ObjHBeforeEdit(); });
     data::Rules(h)
         .Before(data::TSaveOp::Post, [this](TDataSet&) { ObjHAskBeforePost(); })
         .InUnit(data::TUnitStep::BeforePost, [this](TDataSet&) { ObjHBeforePost(); })
@@ -161,11 +143,11 @@ void TdmSSklad::InstallObjRules()
             if (taObjP.Active() && taObjP.State() == TDataSetState::dsBrowse)
                 taObjP.Refresh();
         });
-    h.AfterCancel = [this](TDataSet& ds) {
+    data::Rules(h).On(data::TRecordEvent::AfterCancel, [this](TDataSet& ds) {
         // The items never moved while the header was edited.
         m_objPKeyRada = OText(ds, u"DoklSRada"_s);
         m_objPKeyCislo = OText(ds, u"DoklSCislo"_s);
-    };
+    });
     data::Rules(h)
         .Before(data::TSaveOp::Delete,
                 [this](TDataSet&) {
@@ -181,17 +163,19 @@ void TdmSSklad::InstallObjRules()
                                    SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
                                                       {OText(ds, u"DoklSRada"_s), OText(ds, u"DoklSCislo"_s)})));
         });
-    ObjChainAfterOpen(h, [this](TDataSet& ds) {
-        ds.OnPostError = [](TDataSet& d, const std::exception& e, dataset::TDataAction& action) {
-            const auto* engine = dynamic_cast<const db::EngineError*>(&e);
-            if (!engine || !engine->isKeyViolation())
-                return;
-            if (MsgBoxError(QString(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                            MB_YESNO) == IDYES)
-                d.FieldByName(u"DokladS"_s)
-                    ->SetAsString(OText(d, u"DoklSRada"_s) + IncAlphaNum(OText(d, u"DoklSCislo"_s)));
-            action = dataset::TDataAction::daAbort;
-        };
+    // A number another station stored first: the question, and the next
+    // number on Yes; no engine message follows.
+    data::Rules(h).OnWriteError(data::TSaveOp::Post, [](TDataSet& d, const std::exception& e,
+                                                        dataset::TDataAction& action) {
+        const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+        if (!engine || !engine->isKeyViolation())
+            return;
+        if (MsgBoxError(QString(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
+                        MB_YESNO) == IDYES)
+            d.FieldByName(u"DokladS"_s)->SetAsString(OText(d, u"DoklSRada"_s) + IncAlphaNum(OText(d, u"DoklSCislo"_s)));
+        action = dataset::TDataAction::daAbort;
+    });
+    data::Rules(h).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         ds.FieldByName(u"DokladS"_s)->OnChange = [this](TField& f) { ObjHDokladSChange(f); };
         ds.FieldByName(u"Datum"_s)->OnChange = [this](TField& f) {
             TDataSet& hd = *f.DataSet();
@@ -276,9 +260,9 @@ void TdmSSklad::InstallObjRules()
     });
 
     TFTable& p = taObjP;
-    p.OnNewRecord = [this](TDataSet&) { ObjPNewRecord(); };
-    p.BeforeInsert = [this](TDataSet&) { ObjPBeforeChange(true); };
-    p.BeforeEdit = [this](TDataSet&) { ObjPBeforeChange(false); };
+    data::Rules(p).On(data::TRecordEvent::NewRecord, [this](TDataSet&) { ObjPNewRecord(); });
+    data::Rules(p).On(data::TRecordEvent::BeforeInsert, [this](TDataSet&) { ObjPBeforeChange(true); });
+    data::Rules(p).On(data::TRecordEvent::BeforeEdit, [this](TDataSet&) { ObjPBeforeChange(false); });
     data::Rules(p)
         .Before(data::TSaveOp::Post, [this](TDataSet&) { ObjPAskBeforePost(); })
         .InUnit(data::TUnitStep::BeforePost, [this](TDataSet&) { ObjPBeforePost(); })
@@ -291,10 +275,7 @@ void TdmSSklad::InstallObjRules()
         .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet&) { ObjPBeforeDelete(); })
         .InUnit(data::TUnitStep::AfterDelete,
                 [this](TDataSet&) { ApplyObjTotals(m_objPKeyRada, m_objPKeyCislo, true); });
-    ObjChainAfterOpen(p, [this](TDataSet& ds) {
-        ds.OnPostError = [](TDataSet& d, const std::exception& e, dataset::TDataAction& action) {
-            data::HandleKeyViolation(d, e, action);
-        };
+    data::Rules(p).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         ds.FieldByName(u"PolozkaSkladu"_s)->OnChange = [this](TField&) { ObjPItemChange(); };
         ds.FieldByName(u"CarovyKod"_s)->OnChange = [this](TField& f) {
             if (f.AsString().isEmpty())
@@ -332,7 +313,7 @@ void TdmSSklad::InstallObjRules()
     });
 
     // An order named on a stock document being edited offers its items.
-    ObjChainAfterOpen(taSklOperH, [this](TDataSet& ds) {
+    data::Rules(taSklOperH).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         TField* objednavka = ds.FindField(u"Objednavka"_s);
         if (!objednavka)
             return;
@@ -351,7 +332,7 @@ void TdmSSklad::InstallObjRules()
     // in the row's own unit; the rows of the price-list window's grid are
     // changed only through their documents.
     TFTable& r = taCenikR;
-    r.OnNewRecord = [this](TDataSet& ds) {
+    data::Rules(r).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         const QString sklady = SharedDb().requireTable(taSklady.TableName());
         if (SharedDb().rowCount(sklady) == 1) {
             SqlBuilder q;
@@ -359,8 +340,8 @@ void TdmSSklad::InstallObjRules()
             ds.FieldByName(u"Sklad"_s)->SetValue(SharedDb().scalar(q).toString());
         }
         m_cenikROld.clear();
-    };
-    r.BeforeEdit = [this](TDataSet& ds) { m_cenikROld = RecordToVarArray(&ds); };
+    });
+    data::Rules(r).On(data::TRecordEvent::BeforeEdit, [this](TDataSet& ds) { m_cenikROld = RecordToVarArray(&ds); });
     data::Rules(r)
         .InUnit(data::TUnitStep::BeforeDelete,
                 [this](TDataSet& ds) {
@@ -378,7 +359,7 @@ void TdmSSklad::InstallObjRules()
     r.AddCalcField(u"caDoklad"_s, dataset::TFieldType::ftString, 12);
     r.AddCalcField(u"caCelkem"_s, dataset::TFieldType::ftFloat);
     r.AddCalcField(u"caAgendaNazev"_s, dataset::TFieldType::ftString, 16);
-    ObjChainCalc(r, [](TDataSet& ds) {
+    data::Rules(r).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         ds.FieldByName(u"caDoklad"_s)
             ->SetValue(OText(ds, u"DoklRada"_s).trimmed() + OText(ds, u"DoklCislo"_s).trimmed());
         ds.FieldByName(u"caCelkem"_s)->SetValue(OFloat(ds, u"Mnozstvi"_s) * OFloat(ds, u"JednCena"_s));

@@ -4,6 +4,7 @@
 #include "warehouse/data/DataModSSklad.h"
 #include "warehouse/data/QSklOperLineBulk.h"
 
+#include "data/DRules.h"
 #include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordValues.h"
@@ -339,18 +340,19 @@ bool TdmSSklad::RecalcObjStav(bool all, bool post)
             {
                 struct TQuietWalk {
                     TFTable& table;
-                    dataset::TDataSetNotifyEvent calc;
+                    // The calculated fields are held, not taken off: a rule
+                    // added meanwhile stays with the others.
+                    std::optional<dataset::THeldEvents> calc;
                     const dataset::TBookmark mark;
                     explicit TQuietWalk(TFTable& t) : table(t), mark(t.GetBookmark())
                     {
                         table.DisableControls();
                         if (!table.Filtered())
-                            calc = std::exchange(table.OnCalcFields, nullptr);
+                            calc.emplace(table, dataset::heCalcFields);
                     }
                     ~TQuietWalk()
                     {
-                        if (calc)
-                            table.OnCalcFields = calc;
+                        calc.reset();
                         try {
                             if (!mark.isEmpty() && table.BookmarkValid(mark))
                                 table.GotoBookmark(mark);

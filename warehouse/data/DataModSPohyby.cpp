@@ -483,7 +483,7 @@ bool TdmSSklad::UpdateCenikMnozstviBySql(bool oneItem, const QString& sklad, boo
 
 void TdmSSklad::InstallMovementRules()
 {
-    taPohyby.OnNewRecord = [this](TDataSet& ds) {
+    data::Rules(taPohyby).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         if (data::dmLsys)
             ds.FieldByName(u"Klic"_s)->SetValue(data::dmLsys->KeyGenNext(taPohyby.TableName()));
         ds.FieldByName(u"ZaklJednVJedn"_s)->SetValue(1.0);
@@ -499,15 +499,15 @@ void TdmSSklad::InstallMovementRules()
             q.raw(u"select "_s).ident(u"Sklad"_s).raw(u" from "_s).ident(sklady);
             ds.FieldByName(u"Sklad"_s)->SetValue(database.scalar(q).toString());
         }
-    };
+    });
     // Movements are the system's: while their window is the active form
     // nobody changes them by hand there (the rights are the table's own).
     const auto guard = [](TDataSet&) {
         if (SkladWindowExists(u"TfmSPohyb"_s) && g_pohybyWindowActive)
             dataset::Abort();
     };
-    taPohyby.BeforeInsert = guard;
-    taPohyby.BeforeEdit = guard;
+    data::Rules(taPohyby).On(data::TRecordEvent::BeforeInsert, guard);
+    data::Rules(taPohyby).On(data::TRecordEvent::BeforeEdit, guard);
     data::Rules(taPohyby).Before(data::TSaveOp::Delete, guard);
 }
 

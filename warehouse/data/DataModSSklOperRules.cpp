@@ -94,8 +94,8 @@ void TSBeforeUnitTable::InternalBeginSave(dataset::TSaveUnit& unit)
 void TdmSSklad::InstallSklOperRules()
 {
     TFTable& h = taSklOperH;
-    h.OnNewRecord = [this](TDataSet&) { SklOperHNewRecord(); };
-    h.BeforeInsert = [this](TDataSet&) {
+    data::Rules(h).On(data::TRecordEvent::NewRecord, [this](TDataSet&) { SklOperHNewRecord(); });
+    data::Rules(h).On(data::TRecordEvent::BeforeInsert, [this](TDataSet&) {
         if (m_ledger.WarnUnsavedRegisters() || WarnUnsavedSklRegisters())
             dataset::Abort();
         if (taSklOperH.MasterFields().isEmpty() && SkladWindowExists(u"TfmSklOper"_s))
@@ -103,8 +103,8 @@ void TdmSSklad::InstallSklOperRules()
                    u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v "
                    u"obsahu. Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete "
                    u"pořídit nový záznam."_s);
-    };
-    h.BeforeEdit = [this](TDataSet&) { SklOperHBeforeEdit(); };
+    });
+    data::Rules(h).On(data::TRecordEvent::BeforeEdit, [this](TDataSet&) { SklOperHBeforeEdit(); });
     data::Rules(h)
         .Before(data::TSaveOp::Post, [this](TDataSet&) { SklOperHAskBeforePost(); })
         .InUnit(data::TUnitStep::BeforePost, [this](TDataSet&) { SklOperHBeforePost(); })
@@ -117,32 +117,25 @@ void TdmSSklad::InstallSklOperRules()
                      })
         .Before(data::TSaveOp::Delete, [this](TDataSet&) { SklOperHAskBeforeDelete(); })
         .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet&) { SklOperHBeforeDelete(); });
-    h.AfterCancel = [this](TDataSet&) {
+    data::Rules(h).On(data::TRecordEvent::AfterCancel, [this](TDataSet&) {
         // The lines and movements were never moved while the header was
         // edited: they still carry the stored designation.
         m_linesRada = m_editRada;
         m_linesCislo = m_editCislo;
-    };
-    dataset::TDataSetNotifyEvent previousOpen = h.AfterOpen;
-    h.AfterOpen = [this, previousOpen](TDataSet& ds) {
-        if (previousOpen)
-            previousOpen(ds);
-        // The header's own post-error handler, set once the module's protocol
-        // has given every table the shared one. A number another station
-        // stored first: the question, and the next number on Yes; no engine
-        // message follows.
-        ds.OnPostError = [](TDataSet& d, const std::exception& e, dataset::TDataAction& action) {
-            const auto* engine = dynamic_cast<const db::EngineError*>(&e);
-            if (!engine || !engine->isKeyViolation()) {
-                data::HandleKeyViolation(d, e, action);
-                return;
-            }
-            if (MsgBoxError(QString(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
-                            MB_YESNO) == IDYES)
-                d.FieldByName(u"DokladS"_s)
-                    ->SetAsString(FText(d, u"DoklSRada"_s) + IncAlphaNum(FText(d, u"DoklSCislo"_s)));
-            action = dataset::TDataAction::daAbort;
-        };
+    });
+    // A number another station stored first: the question, and the next
+    // number on Yes; no engine message follows.
+    data::Rules(h).OnWriteError(data::TSaveOp::Post, [](TDataSet& d, const std::exception& e,
+                                                        dataset::TDataAction& action) {
+        const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+        if (!engine || !engine->isKeyViolation())
+            return;
+        if (MsgBoxError(QString(), u"Záznam nelze uložit, číslo dokladu je již použité. Zvýšit číslo dokladu?"_s,
+                        MB_YESNO) == IDYES)
+            d.FieldByName(u"DokladS"_s)->SetAsString(FText(d, u"DoklSRada"_s) + IncAlphaNum(FText(d, u"DoklSCislo"_s)));
+        action = dataset::TDataAction::daAbort;
+    });
+    data::Rules(h).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         ds.FieldByName(u"DokladS"_s)->OnChange = [this](TField& f) { SklOperHDokladSChange(f); };
         ds.FieldByName(u"TypDokladu"_s)->OnChange = [](TField& f) {
             if (f.AsString() == u"N"_s)
@@ -172,13 +165,13 @@ void TdmSSklad::InstallSklOperRules()
             f.DataSet()->FieldByName(u"NazevSkladu"_s)->SetValue(GetSkladyNazev(f.AsString()));
         };
         ds.FieldByName(u"KdyUskutUP"_s)->OnChange = [this](TField& f) { SklOperHKdyUskutUPChange(f); };
-    };
+    });
 
     TFTable& p = taSklOperP;
-    p.BeforeInsert = [this](TDataSet&) { SklOperPBeforeInsert(); };
-    p.OnNewRecord = [this](TDataSet&) { SklOperPNewRecord(); };
-    p.BeforeEdit = [this](TDataSet&) { SklOperPBeforeEdit(); };
-    p.AfterCancel = [this](TDataSet&) { SklOperPReleaseItems(); };
+    data::Rules(p).On(data::TRecordEvent::BeforeInsert, [this](TDataSet&) { SklOperPBeforeInsert(); });
+    data::Rules(p).On(data::TRecordEvent::NewRecord, [this](TDataSet&) { SklOperPNewRecord(); });
+    data::Rules(p).On(data::TRecordEvent::BeforeEdit, [this](TDataSet&) { SklOperPBeforeEdit(); });
+    data::Rules(p).On(data::TRecordEvent::AfterCancel, [this](TDataSet&) { SklOperPReleaseItems(); });
     data::Rules(p)
         .Before(data::TSaveOp::Post, [this](TDataSet&) { SklOperPAskBeforePost(); })
         .InUnit(data::TUnitStep::BeforePost, [this](TDataSet&) { SklOperPBeforePost(); })
@@ -201,10 +194,7 @@ void TdmSSklad::InstallSklOperRules()
         if (!SklOperPLockItems(lockError))
             Refuse(kCaption, lockError);
     };
-    dataset::TDataSetNotifyEvent previousLineOpen = p.AfterOpen;
-    p.AfterOpen = [this, previousLineOpen](TDataSet& ds) {
-        if (previousLineOpen)
-            previousLineOpen(ds);
+    data::Rules(p).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         ds.FieldByName(u"PolozkaSkladu"_s)->OnChange = [this](TField&) {
             SklOperPItemChange();
             // The item is held from its choice on: another station issuing
@@ -265,7 +255,7 @@ void TdmSSklad::InstallSklOperRules()
         };
         ds.FieldByName(u"Jednotka"_s)->OnChange = [this](TField&) { SklOperPUnitChange(); };
         ds.FieldByName(u"Mnozstvi"_s)->OnChange = [this](TField&) { SklOperPQuantityChange(); };
-    };
+    });
 }
 
 bool TdmSSklad::SklOperMethodA()

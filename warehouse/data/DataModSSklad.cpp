@@ -56,33 +56,13 @@ constexpr int kNazevObaluSize = 45;
 // Code fields keep what is typed in upper case.
 void UpCaseText(TField& field, const QString& text) { field.SetValue(text.toUpper()); }
 
-void ChainAfterOpen(TDataSet& ds, std::function<void(TDataSet&)> rule)
+void UpCaseFields(TFTable& table, const QStringList& names)
 {
-    dataset::TDataSetNotifyEvent previous = ds.AfterOpen;
-    ds.AfterOpen = [previous, rule = std::move(rule)](TDataSet& d) {
-        if (previous)
-            previous(d);
-        rule(d);
-    };
-}
-
-void UpCaseFields(TDataSet& ds, const QStringList& names)
-{
-    ChainAfterOpen(ds, [names](TDataSet& d) {
+    data::Rules(table).On(data::TRecordEvent::AfterOpen, [names](TDataSet& d) {
         for (const QString& name : names)
             if (TField* field = d.FindField(name))
                 field->OnSetText = UpCaseText;
     });
-}
-
-void ChainCalc(TDataSet& ds, std::function<void(TDataSet&)> calc)
-{
-    dataset::TDataSetNotifyEvent previous = ds.OnCalcFields;
-    ds.OnCalcFields = [previous, calc = std::move(calc)](TDataSet& d) {
-        if (previous)
-            previous(d);
-        calc(d);
-    };
 }
 
 }  // namespace
@@ -305,7 +285,7 @@ void TdmSSklad::InstallRules()
     UpCaseFields(taObjH, {u"Stav"_s, u"ZpusobUhrady"_s});
     UpCaseFields(taObjP, {u"Stav"_s});
     // Price list: a service moves no stock; a supplier brings its name.
-    ChainAfterOpen(taCenik, [this](TDataSet& ds) {
+    data::Rules(taCenik).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         if (TField* typ = ds.FindField(u"TypPolozky"_s))
             typ->OnChange = [](TField& field) {
                 field.DataSet()->FieldByName(u"GenerovatPohyb"_s)->SetValue(field.AsString() != u"L"_s);
@@ -320,12 +300,12 @@ void TdmSSklad::InstallRules()
             };
     });
     // Warehouse parameters: one row, never deleted.
-    taSklPar.BeforeInsert = [this](TDataSet&) {
+    data::Rules(taSklPar).On(data::TRecordEvent::BeforeInsert, [this](TDataSet&) {
         QString names;
         if (SharedDb().rowCount(SharedDb().requireTable(taSklPar.TableName())) > 0 ||
             data::CollectEditingTable(taTypyPoh, names))
             dataset::Abort();
-    };
+    });
     // Every check of the parameters before they are stored: errors refuse
     // the store, a warning the user chooses to correct does too. The row
     // read once in a save's unit is read again after it changed.
@@ -359,7 +339,7 @@ void TdmSSklad::InstallCalcFields()
     // The name of the item's package: the item of the same warehouse whose
     // number KodObalu holds (looked up only for the items that name one).
     taCenik.AddCalcField(u"CaNazevObalu"_s, TFieldType::ftString, kNazevObaluSize);
-    ChainCalc(taCenik, [this](TDataSet& ds) {
+    data::Rules(taCenik).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         ds.FieldByName(u"CaTypPolozky"_s)->SetValue(TypPolozkyText(FieldText(ds, u"TypPolozky"_s)));
         const QString obal = FieldText(ds, u"KodObalu"_s);
         ds.FieldByName(u"CaNazevObalu"_s)
@@ -380,7 +360,7 @@ void TdmSSklad::InstallCalcFields()
         pohyby->AddCalcField(u"caNazevAgendy"_s, TFieldType::ftString, 30);
         pohyby->AddCalcField(operace, TFieldType::ftString, 30);
         pohyby->AddCalcField(u"CaUctovanoText"_s, TFieldType::ftString, 15);
-        ChainCalc(*pohyby, [operace](TDataSet& ds) {
+        data::Rules(*pohyby).On(data::TRecordEvent::CalcFields, [operace](TDataSet& ds) {
             const double mnozstvi = FieldFloat(ds, u"Mnozstvi"_s);
             const double smer = FieldFloat(ds, u"SmerToku"_s);
             const double zakl = FieldFloat(ds, u"ZaklJednVJedn"_s);
@@ -400,7 +380,7 @@ void TdmSSklad::InstallCalcFields()
 
     taSklOperH.AddCalcField(u"caNazevOperace"_s, TFieldType::ftString, 20);
     taSklOperH.AddCalcField(u"CaUctovanoA"_s, TFieldType::ftString, 15);
-    ChainCalc(taSklOperH, [](TDataSet& ds) {
+    data::Rules(taSklOperH).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         ds.FieldByName(u"caNazevOperace"_s)->SetValue(data::SklOperKindText(FieldText(ds, u"TypDokladu"_s)));
         const QString uctovano = FieldText(ds, u"Uctovano"_s);
         ds.FieldByName(u"CaUctovanoA"_s)
@@ -414,14 +394,14 @@ void TdmSSklad::InstallCalcFields()
         lines->AddCalcField(u"caCelkem"_s, TFieldType::ftFloat);
         lines->AddCalcField(u"caCelkemP"_s, TFieldType::ftFloat);
         lines->AddCalcField(u"caInvRozdil"_s, TFieldType::ftFloat);
-        ChainCalc(*lines, [](TDataSet& ds) {
+        data::Rules(*lines).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
             ds.FieldByName(u"caCelkem"_s)->SetValue(FieldFloat(ds, u"Mnozstvi"_s) * FieldFloat(ds, u"JednCena"_s));
             ds.FieldByName(u"caCelkemP"_s)->SetValue(FieldFloat(ds, u"MnozstviP"_s) * FieldFloat(ds, u"JednCenaP"_s));
             ds.FieldByName(u"caInvRozdil"_s)->SetValue(FieldFloat(ds, u"PCMnozstvi"_s) - FieldFloat(ds, u"Mnozstvi"_s));
         });
     }
     taSOAllP.AddCalcField(u"CaDoklad"_s, TFieldType::ftString, 17);
-    ChainCalc(taSOAllP, [](TDataSet& ds) {
+    data::Rules(taSOAllP).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         ds.FieldByName(u"CaDoklad"_s)->SetValue(FieldText(ds, u"DoklSRada"_s) + FieldText(ds, u"DoklSCislo"_s));
     });
 
@@ -436,7 +416,7 @@ void TdmSSklad::InstallCalcFields()
     taObjH.AddCalcField(u"CaNazevZpUhrady"_s, TFieldType::ftString, 20);
     taObjH.AddCalcField(u"caSourceName"_s, TFieldType::ftString, 15);
     taObjH.AddCalcField(u"CaNazevPlneni"_s, TFieldType::ftString, 20);
-    ChainCalc(taObjH, [this](TDataSet& ds) {
+    data::Rules(taObjH).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         ds.FieldByName(u"CaOznDPHz"_s)->SetValue(data::FormatVatPercent(FieldFloat(ds, u"SazbaDPHz"_s)));
         ds.FieldByName(u"CaOznDPHs"_s)->SetValue(data::FormatVatPercent(FieldFloat(ds, u"SazbaDPHs"_s)));
         ds.FieldByName(u"CaOznDPH0"_s)->SetValue(u"--"_s);
@@ -457,7 +437,7 @@ void TdmSSklad::InstallCalcFields()
     taObjP.AddCalcField(u"CaStavNazev"_s, TFieldType::ftString, 20);
     taObjP.AddCalcField(u"CaCelkem"_s, TFieldType::ftFloat);
     taObjP.AddCalcField(u"CaCelkemC"_s, TFieldType::ftFloat);
-    ChainCalc(taObjP, [](TDataSet& ds) {
+    data::Rules(taObjP).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
         ds.FieldByName(u"CaStavNazev"_s)->SetValue(data::ObjednavkaStateText(FieldText(ds, u"Stav"_s)));
         ds.FieldByName(u"CaCelkem"_s)
             ->SetValue(data::InvoiceLineTotal(FieldFloat(ds, u"JednCena"_s), FieldFloat(ds, u"Mnozstvi"_s)));

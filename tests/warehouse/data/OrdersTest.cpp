@@ -1,6 +1,7 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "ledger/data/DataModL.h"
@@ -320,6 +321,50 @@ TEST_P(Orders, StateFromDeliveredQuantities)
     // The switches are as they were after the current order's recount.
     EXPECT_TRUE(S().ObjHeaderRules);
     EXPECT_TRUE(S().ObjItemRules);
+}
+
+// The recount of all orders walks the headers without their calculated
+// fields, and takes none of their rules away: a calculated field rule added
+// while the walk is under way is kept and works out its field afterwards.
+TEST_P(Orders, RecountOfAllOrdersKeepsTheCalculatedFieldRules)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem({}, 1, u"Text"_s);
+    NewOrder(u"OP0002"_s);
+    AddItem({}, 1, u"Text"_s);
+    // Counted where the rules can reach them after the test too.
+    const auto calculated = std::make_shared<int>(0);
+    const auto addedRuns = std::make_shared<int>(0);
+    data::Rules(H()).On(data::TRecordEvent::CalcFields, [calculated](dataset::TDataSet&) { ++*calculated; });
+    bool walking = false;
+    bool added = false;
+    QList<int> calculatedAtScrolls;
+    const dataset::TDataSetNotifyEvent keptScroll = H().AfterScroll;
+    H().AfterScroll = [&](dataset::TDataSet&) {
+        if (!walking)
+            return;
+        calculatedAtScrolls << *calculated;
+        if (added)
+            return;
+        added = true;
+        data::Rules(H()).On(data::TRecordEvent::CalcFields, [addedRuns](dataset::TDataSet&) { ++*addedRuns; });
+    };
+    *calculated = 0;
+    walking = true;
+    const bool recounted = S().RecalcObjStav(true, false);
+    walking = false;
+    H().AfterScroll = keptScroll;
+    ASSERT_TRUE(recounted);
+    EXPECT_TRUE(added);
+    // Nothing was worked out while the walk went through the orders; the
+    // last scroll is the return to the order the walk began on.
+    ASSERT_GE(calculatedAtScrolls.size(), 2);
+    const QList<int> walked = calculatedAtScrolls.first(calculatedAtScrolls.size() - 1);
+    EXPECT_EQ(walked.count(0), walked.size()) << calculatedAtScrolls.size();
+    *calculated = 0;
+    H().Refresh();
+    EXPECT_GT(*calculated, 0);
+    EXPECT_GT(*addedRuns, 0);
 }
 
 // --- header life ------------------------------------------------------------------------------------------
