@@ -120,14 +120,15 @@ void ApplyLeasingTotals(TFTable& leasing, const TLeasingTotals& t)
 }
 
 // The leased asset stored for its totals: its before-post rules stand
-// aside (no dialog inside the unit of work).
+// aside and the user's save question is not asked (no dialog inside the
+// unit of work).
 void PostLeasingQuietly(TFTable& leasing)
 {
     data::BeginMasterUpdate();
     struct TEnd {
         ~TEnd() { data::EndMasterUpdate(); }
     } end;
-    leasing.Post();
+    data::PostWithoutConfirmation(leasing);
 }
 
 QString ShortDate(const QDate& date) { return date.isValid() ? date.toString(u"dd.MM.yyyy"_s) : QString(); }
@@ -145,9 +146,13 @@ double TdmJ::LeasingVatRate(const QString& sazba, const QDate& datum)
     data::TVatParams p;
     if (!data::GetVatParamsAtDate(datum, p))
         return 0;
-    if (sazba == p.ZkrDPHz)
+    // The abbreviations as the posting splits the VAT by them: a register
+    // without abbreviations gives the rates as numbers.
+    QString basic, reduced, zero;
+    LeasingVatAbbreviations(datum, basic, reduced, zero);
+    if (sazba == basic)
         return p.SazbaDPHz;
-    if (sazba == p.ZkrDPHs)
+    if (sazba == reduced)
         return p.SazbaDPHs;
     // The basic rate of the instalments of older data, which keep their
     // abbreviation "22" after the rate changed.
@@ -641,7 +646,8 @@ int TdmJ::RepeatSplatKal(const QList<QDate>& dates, const std::function<bool(int
                                                         SqlBuilder::equals({u"InvCislo"_s}, {inv})) +
                                1);
             taSplatKal.FieldByName(u"Datum"_s)->SetAsDate(date);
-            taSplatKal.Post();
+            // The user asked for the copies: no save question for each.
+            data::PostWithoutConfirmation(taSplatKal);
             taSplatKal.MarkedRows().SetMarked(true);
             ++made;
         } catch (const std::exception&) {

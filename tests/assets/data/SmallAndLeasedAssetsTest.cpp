@@ -5,6 +5,7 @@
 // the repetition of a calendar row and the generation of the tax costs.
 #include "assets/data/AssetsTestSupport.h"
 #include "assets/data/QJWindowHooks.h"
+#include "data/DataTestSupport.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "data/QBoUser.h"
@@ -362,8 +363,25 @@ TEST_P(SmallAndLeasedAssets, VatRateOfACalendarRow)
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(TdmJ::LeasingVatRate(QString::fromLatin1(c.sazba), c.datum), c.rate)
             << c.sazba << " " << c.datum.toString(Qt::ISODate).toStdString();
+    // A register kept from before the abbreviations were shipped: the rates
+    // as numbers stand for them, as the posting splits the VAT.
+    {
+        db::Database& program = programDb();
+        db::SqlBuilder q;
+        q.raw(u"update "_s).ident(program.requireTable(u"GDPH.DB"_s)).raw(u" set "_s);
+        q.raw(u"\"ZkrDPHz\" = null, \"ZkrDPHs\" = null, \"ZkrDPH0\" = null"_s);
+        program.exec(q);
+    }
+    const Case withoutAbbreviations[] = {
+        {"19", QDate(2008, 1, 1), 19}, {"9", QDate(2008, 1, 1), 9}, {"5", QDate(2007, 12, 31), 5},
+        {"9", QDate(2007, 12, 31), 0}, {"0", QDate(2008, 1, 1), 0},
+    };
+    for (const Case& c : withoutAbbreviations)
+        EXPECT_DOUBLE_EQ(TdmJ::LeasingVatRate(QString::fromLatin1(c.sazba), c.datum), c.rate)
+            << "without abbreviations: " << c.sazba << " " << c.datum.toString(Qt::ISODate).toStdString();
     AddLease(u"L1"_s);
     AddInstalment(1, QDate(2008, 4, 10), 1000, 190);
+    EXPECT_DOUBLE_EQ(m_assets->taSplatKal.FieldByName(u"caSazbaDPH"_s)->AsFloat(), 19);
     m_assets->taSplatKal.Edit();
     m_assets->taSplatKal.FieldByName(u"SazbaDPH"_s)->SetAsString(u"XX"_s);
     m_assets->taSplatKal.Post();
@@ -572,6 +590,30 @@ TEST_P(SmallAndLeasedAssets, RepeatingACalendarRow)
     EXPECT_EQ(refusal.Message(),
               u"Opakovaný záznam lze vytvořit jen podle nějakého již zadaného a uloženého záznamu."_s);
     k.Cancel();
+}
+
+// With the user's save confirmation on, the repetition and the tax costs
+// ask nothing: the copies were asked for, and the leased asset's store for
+// its totals runs inside their units.
+TEST_P(SmallAndLeasedAssets, CalendarWorkAsksNothingWithTheSaveConfirmationOn)
+{
+    SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 1, 1), QDate(2009, 12, 31)});
+    AddLease(u"L1"_s, QDate(2008, 3, 10), 36, 36000);
+    AddInstalment(1, QDate(2008, 3, 15), 1000, 190);
+    data::test::RecordingMsgBoxes boxes;
+    TMsgBoxHandler* previous = SetMsgBoxHandler(&boxes);
+    m_assets->SetTableConfirmations(true, true);
+    dataset::TRefusal refusal;
+    const int made = m_assets->RepeatSplatKal(MonthlyDates(QDate(2008, 4, 15), 3), {}, refusal);
+    const dataset::TRefusal taxCosts = m_assets->GenerateDanNakl();
+    m_assets->SetTableConfirmations(false, false);
+    SetMsgBoxHandler(previous);
+    EXPECT_EQ(boxes.texts, QStringList());
+    EXPECT_EQ(made, 3);
+    EXPECT_FALSE(refusal);
+    EXPECT_FALSE(taxCosts);
+    EXPECT_EQ(Stored(u"JLEASING.DB"_s, u"PocRecSplatKal"_s, u"L1"_s).toInt(), 4);
+    EXPECT_EQ(Stored(u"JLEASING.DB"_s, u"PocRecDanNakl"_s, u"L1"_s).toInt(), 4);
 }
 
 // The tax costs: the yearly rows of the plan on 31 December, the applied
