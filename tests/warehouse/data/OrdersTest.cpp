@@ -1341,7 +1341,13 @@ TEST_P(Orders, FirstStoreFillsFromTheOrderAndTheStockDocument)
     });
     m_boxes.shown.clear();
     m_boxes.answers = {IDYES};
-    EXPECT_THROW(vf.Post(), dataset::EAbort);
+    try {
+        vf.Post();
+        ADD_FAILURE() << "the store was not refused";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"OrderLinesNotFilled"_s);
+        EXPECT_EQ(e.Refusal().Message(), u"Vynucená chyba"_s);
+    }
     invoicing::TdmS::SetOrderFillLineHook({});
     EXPECT_EQ(vf.State(), dataset::TDataSetState::dsInsert);
     EXPECT_NE(F(vf, u"VarSym"_s)->AsString(), u"777"_s);

@@ -385,13 +385,18 @@ struct OtherStationModule {
 
 // What a save ends with: empty when stored, the engine's message for an
 // engine error, "odmítnuto" when the rules refused it (their box says why).
-QString PostOutcome(TFTable& table)
+// Refused: a refusal's text as the window shows it ("caption: text").
+QString PostOutcome(TFTable& table, QString* refused = nullptr)
 {
     try {
         table.Post();
         return {};
     } catch (const db::EngineError& e) {
         return e.message();
+    } catch (const dataset::ERefused& e) {
+        if (refused)
+            *refused = u"Skladové operace: "_s + e.Refusal().Message();
+        return u"odmítnuto"_s;
     } catch (const std::exception&) {
         return u"odmítnuto"_s;
     }
@@ -498,8 +503,11 @@ TEST_P(StockDocumentStations, TwoStationsIssueTheLastPieces)
     TdmSSklad::SetSklOperLinePostHook([&] {
         m_boxes.shown.clear();
         OtherStationModule::Use asB(b);
-        bOutcome = PostOutcome(bLines);
+        QString refused;
+        bOutcome = PostOutcome(bLines, &refused);
         whileHeld = m_boxes.shown;
+        if (!refused.isEmpty())
+            whileHeld << refused;
     });
     EXPECT_EQ(PostOutcome(p).toStdString(), "") << m_boxes.shown.join(u'\n').toStdString();
     TdmSSklad::SetSklOperLinePostHook({});
@@ -563,8 +571,11 @@ TEST_P(StockDocumentStations, OppositeTransfersNeverLeaveHalfATransfer)
     TdmSSklad::SetSklOperLinePostHook([&] {
         m_boxes.shown.clear();
         OtherStationModule::Use asB(b);
-        bOutcome = PostOutcome(bLines);
+        QString refused;
+        bOutcome = PostOutcome(bLines, &refused);
         whileHeld = m_boxes.shown;
+        if (!refused.isEmpty())
+            whileHeld << refused;
     });
     EXPECT_EQ(PostOutcome(p).toStdString(), "") << m_boxes.shown.join(u'\n').toStdString();
     TdmSSklad::SetSklOperLinePostHook({});
@@ -1189,8 +1200,7 @@ TEST_P(StockDocuments, TransferWithALockedTargetChangesNothing)
     db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
     m_sklad->taCenik.SetRecordLocks(&mine);
     EXPECT_FALSE(AddLine(u"Z1"_s, 5));
-    EXPECT_TRUE(
-        m_boxes.shown.contains(u"Skladové operace: Záznam je blokován uživatelem : Svoboda. Operaci nelze provést."_s))
+    EXPECT_EQ(m_refused, u"Skladové operace: Záznam je blokován uživatelem : Svoboda. Operaci nelze provést."_s)
         << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_DOUBLE_EQ(Stock(), 10);
     EXPECT_DOUBLE_EQ(Stock(u"Z1"_s, u"00002"_s), 0);
