@@ -13,6 +13,9 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QFAbsDbFunkce.h"
+
+#include <gtest/gtest.h>
 
 #include <QTreeWidgetItemIterator>
 
@@ -127,5 +130,26 @@ protected:
 
     std::unique_ptr<shell::test::TFakeMain> m_main;
 };
+
+// The window's function panel (views, reports, functions) in the window
+// shown with its detail: under the bottom-right corner of the group named
+// Bevel, its right edge 2 pixels left of the corner and its top 2 below.
+inline void ExpectFunctionPanelUnder(shell::TfmAbsDb& w, const QString& bevel)
+{
+    w.show();
+    w.SetViewMode(5);
+    shell::test::Flush();
+    const QWidget* group = w.findChild<QWidget*>(bevel);
+    ASSERT_NE(group, nullptr) << bevel.toStdString();
+    ASSERT_TRUE(group->isVisibleTo(&w)) << bevel.toStdString();
+    QPoint corner;
+    ASSERT_TRUE(w.GetFunctionPanelPos(corner));
+    EXPECT_EQ(corner, group->mapTo(&w, QPoint(group->width(), group->height())));
+    shell::TAbsDbFunctionPanel* panel = shell::TAbsDbFunctionPanel::Of(&w);
+    panel->UpdateFunctionPanel();
+    EXPECT_TRUE(panel->isVisibleTo(&w));
+    EXPECT_EQ(panel->geometry().right() + 1, corner.x() - 2);
+    EXPECT_EQ(panel->geometry().top(), corner.y() + 2);
+}
 
 }  // namespace pelorn::documents::forms
