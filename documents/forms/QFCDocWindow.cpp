@@ -22,6 +22,7 @@
 #include "framework/QFAbsDbTabs.h"
 #include "framework/QFKalkulacka.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -409,6 +410,19 @@ bool BevelCorner(const QWidget* window, const QWidget* bevel, QPoint& pos)
         return false;
     }
     pos = bevel->mapTo(window, QPoint(bevel->width(), bevel->height()));
+    // Only while the detail's scroll box shows the corner: a panel hanging
+    // from a corner scrolled away would stand outside the window or over
+    // another part of it.
+    for (const QWidget* w = bevel->parentWidget(); w && w != window; w = w->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) {
+            const QWidget* viewport = area->viewport();
+            const QPoint sight = viewport->mapTo(window, QPoint(viewport->width(), viewport->height()));
+            if (pos.x() > sight.x() || pos.y() > sight.y()) {
+                pos = QPoint(0, 0);
+                return false;
+            }
+        }
+    }
     return true;
 }
 

@@ -75,7 +75,8 @@ bool PartnerInAddressBook(const QString& firma);
 // Whether the control is shown, enabled and takes the focus.
 bool CanTakeFocus(const QWidget* control);
 // The place of a window's function panel: the bottom-right corner of Bevel
-// in Window's coordinates; false (no panel) while the bevel is not shown.
+// in Window's coordinates; false (no panel) while the bevel is not shown or
+// the detail's scroll box does not show that corner.
 bool BevelCorner(const QWidget* window, const QWidget* bevel, QPoint& pos);
 
 // Two pages of a document's or an item's detail switched by a small tab set

@@ -388,6 +388,28 @@ TEST_P(DocumentWindowCommands, FunctionPanelStandsUnderItsBevel)
         shell::FreeForm(w);
         Flush();
     }
+    // At its designed size the cash book's header is scrolled so that its
+    // totals are out of sight: no panel hangs from them.
+    {
+        m_ledger->SetFirmaKind(u"P"_s);
+        TfmCPokladna& cash = OpenCash();
+        cash.show();
+        cash.RestoreDefaultSize();
+        Flush();
+        const QWidget* total = cash.findChild<QWidget*>(u"bevCelkemDetail"_s);
+        ASSERT_NE(total, nullptr);
+        const QAbstractScrollArea* box = nullptr;
+        for (const QWidget* p = total->parentWidget(); p && !box; p = p->parentWidget())
+            box = qobject_cast<const QAbstractScrollArea*>(p);
+        ASSERT_NE(box, nullptr);
+        ASSERT_GT(total->mapTo(box->viewport(), QPoint(total->width(), 0)).x(), box->viewport()->width());
+        QPoint corner;
+        EXPECT_FALSE(cash.GetFunctionPanelPos(corner));
+        shell::TAbsDbFunctionPanel::Of(&cash)->UpdateFunctionPanel();
+        EXPECT_FALSE(shell::TAbsDbFunctionPanel::Of(&cash)->isVisibleTo(&cash));
+        shell::FreeForm(fmCPokladna);
+        Flush();
+    }
     // A household's cash book: its header has no such bevel.
     m_ledger->SetFirmaKind(u"H"_s);
     TfmCPokladna& cash = OpenCash();

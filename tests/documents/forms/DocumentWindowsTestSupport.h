@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSplitter>
 #include <QTreeWidgetItemIterator>
 
 #include <memory>
@@ -131,9 +132,11 @@ protected:
     std::unique_ptr<shell::test::TFakeMain> m_main;
 };
 
-// The window's function panel (views, reports, functions) in the window
-// shown with its detail: under the bottom-right corner of the group named
-// Bevel, its right edge 2 pixels left of the corner and its top 2 below.
+// The window's function panel (views, reports, functions) hangs from the
+// bottom-right corner of the group named Bevel (its right edge 2 pixels left
+// of the corner, its top 2 pixels below) while the detail shows that corner:
+// at the designed size it may be scrolled away (no panel), in a large
+// window with most of the height for the detail it is in sight.
 inline void ExpectFunctionPanelUnder(shell::TfmAbsDb& w, const QString& bevel)
 {
     w.show();
@@ -142,14 +145,30 @@ inline void ExpectFunctionPanelUnder(shell::TfmAbsDb& w, const QString& bevel)
     const QWidget* group = w.findChild<QWidget*>(bevel);
     ASSERT_NE(group, nullptr) << bevel.toStdString();
     ASSERT_TRUE(group->isVisibleTo(&w)) << bevel.toStdString();
-    QPoint corner;
-    ASSERT_TRUE(w.GetFunctionPanelPos(corner));
-    EXPECT_EQ(corner, group->mapTo(&w, QPoint(group->width(), group->height())));
     shell::TAbsDbFunctionPanel* panel = shell::TAbsDbFunctionPanel::Of(&w);
-    panel->UpdateFunctionPanel();
-    EXPECT_TRUE(panel->isVisibleTo(&w));
-    EXPECT_EQ(panel->geometry().right() + 1, corner.x() - 2);
-    EXPECT_EQ(panel->geometry().top(), corner.y() + 2);
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large" : "designed");
+        if (large) {
+            w.FormWindow()->resize(1600, 1400);
+            shell::test::Flush();
+            // The detail given most of the height.
+            auto* splitter = w.findChild<QSplitter*>(QStringLiteral("Splitter1"));
+            ASSERT_NE(splitter, nullptr);
+            splitter->setSizes({1000, 300});
+            shell::test::Flush();
+        }
+        QPoint corner;
+        const bool placed = w.GetFunctionPanelPos(corner);
+        panel->UpdateFunctionPanel();
+        EXPECT_EQ(panel->isVisibleTo(&w), placed);
+        if (!placed) {
+            EXPECT_FALSE(large);
+            continue;
+        }
+        EXPECT_EQ(corner, group->mapTo(&w, QPoint(group->width(), group->height())));
+        EXPECT_EQ(panel->geometry().right() + 1, corner.x() - 2);
+        EXPECT_EQ(panel->geometry().top(), corner.y() + 2);
+    }
 }
 
 }  // namespace pelorn::documents::forms
