@@ -845,6 +845,43 @@ TEST_P(Orders, AllLinesOfAllOrders)
     all.Close();
 }
 
+// The VAT of an order line as the order's own item view shows it (what the
+// order's XML writer hands on): taken out of the line total while the
+// header's prices include VAT, computed on it otherwise; a line without a
+// rate has none.
+TEST_P(Orders, LineVatOfTheCalculatedField)
+{
+    const auto addLine = [this](const QString& text, double price, const QVariant& rate) {
+        P().Insert();
+        F(P(), u"Text"_s)->SetAsString(text);
+        F(P(), u"JednCena"_s)->SetAsFloat(price);
+        F(P(), u"Mnozstvi"_s)->SetAsFloat(2.0);
+        F(P(), u"SazbaDPH"_s)->SetValue(rate);
+        P().Post();
+    };
+    const auto lineVat = [this] {
+        QStringList rows;
+        for (P().First(); !P().Eof(); P().Next())
+            rows << u"%1 %2 %3"_s.arg(F(P(), u"Text"_s)->AsString())
+                        .arg(F(P(), u"CaCelkem"_s)->AsFloat(), 0, 'f', 2)
+                        .arg(F(P(), u"CaDPH"_s)->AsFloat(), 0, 'f', 2);
+        return rows;
+    };
+    NewOrder(u"OP0001"_s);
+    ASSERT_TRUE(Header(u"CenySDPH"_s).toBool());
+    addLine(u"Plná"_s, 60.5, 19.0);
+    addLine(u"Snížená"_s, 54.5, 9.0);
+    addLine(u"Bez sazby"_s, 10.0, QVariant());
+    EXPECT_EQ(lineVat(), (QStringList{u"Plná 121.00 19.32"_s, u"Snížená 109.00 9.00"_s, u"Bez sazby 20.00 0.00"_s}));
+
+    // Without VAT in the prices the same lines carry the VAT on top.
+    H().Edit();
+    F(H(), u"CenySDPH"_s)->SetAsBoolean(false);
+    H().Post();
+    P().Refresh();
+    EXPECT_EQ(lineVat(), (QStringList{u"Plná 121.00 22.99"_s, u"Snížená 109.00 9.81"_s, u"Bez sazby 20.00 0.00"_s}));
+}
+
 // --- filling documents from an order ---------------------------------------------------------------------
 
 TEST_P(Orders, FillDocuments)

@@ -482,6 +482,25 @@ TEST_P(WarehouseMaintenance, ChecksOfOrdersAndInvoices)
     EXPECT_EQ(steps.last(), u"Ukončení údržby skladu"_s);
 }
 
+// A finding of an order's item names the order and the item's place among
+// its items.
+TEST_P(WarehouseMaintenance, ItemFindingsNameTheirDocumentAndPlace)
+{
+    AddOrder(u"1"_s, D(2), u"O"_s, 5, 2);
+    Insert(u"SOBJP.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"KlicSklad"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"CarovyKod"_s,
+            u"Mnozstvi"_s, u"Dodano"_s, u"Jednotka"_s, u"ZaklJednVJedn"_s, u"JednCena"_s, u"Rezervovat"_s, u"Stav"_s},
+           {u"OB"_s, u"1"_s, 2, 2, u"00001"_s, u"Z1"_s, u"999"_s, 1.0, 0.0, u"ks"_s, 1.0, 90.0, false, u"N"_s});
+    ProtocolItem item;
+    item.Options.CheckRecords = true;
+    RunMaintenance(item);
+    EXPECT_TRUE(
+        item.Lines.contains(u"Kontroly objednávek: OB1 položka(2): Čárový kód není v ceníku nebo neexistuje "
+                            u"sklad. Opravte čárový kód, sklad nebo zadejte čárový kód do ceníku."_s))
+        << J(item.Lines);
+    EXPECT_TRUE(item.Lines.filter(u"položka(1)"_s).isEmpty()) << J(item.Lines);
+}
+
 // Maintenance re-stores the documents of every period: a stock document
 // and an order dated before the processed period are checked like the
 // others, none refused for its date, and the ledger's period check is back
