@@ -482,6 +482,47 @@ TEST_P(WarehouseMaintenance, ChecksOfOrdersAndInvoices)
     EXPECT_EQ(steps.last(), u"Ukončení údržby skladu"_s);
 }
 
+// The movements rebuilt from a line posted continuously carry its posting
+// document and date only under stock method "A" in double-entry books;
+// otherwise no movement is marked posted.
+TEST_P(WarehouseMaintenance, RebuiltMovementsKeepTheLinesPostingOnlyUnderMethodA)
+{
+    NewDocument(u"PRI"_s, D(1));
+    AddLine(10, 100);
+    AddLine(2, 110);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERP.DB"_s),
+                                          {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s}, {true, u"ID7"_s, D(3)},
+                                          db::SqlBuilder::equals({u"Mnozstvi"_s}, {10.0})));
+    const struct {
+        test::TFirmaVariant variant;
+        QStringList movements;  // quantity|Zauctovano|DokladUct|DatumUctA
+    } cases[] = {
+        {test::TFirmaVariant::DoubleEntryA, {u"10|1|ID7|2008-03-03"_s, u"2|0|-|-"_s}},
+        {test::TFirmaVariant::DoubleEntryB, {u"10|0|-|-"_s, u"2|0|-|-"_s}},
+        {test::TFirmaVariant::SingleEntry, {u"10|0|-|-"_s, u"2|0|-|-"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.variant));
+        SetVariant(c.variant);
+        ProtocolItem item;
+        RunMaintenance(item);
+        db::SqlBuilder q;
+        q.raw(u"select "_s)
+            .identList({u"Mnozstvi"_s, u"Zauctovano"_s, u"DokladUct"_s, u"DatumUctA"_s})
+            .raw(u" from "_s)
+            .ident(m_shared->requireTable(u"SPOHYBY.DB"_s));
+        q.append(db::SqlBuilder::orderBy({u"Mnozstvi"_s}, {true}));
+        db::Statement st = m_shared->prepare(q);
+        QStringList rows;
+        while (st.next())
+            rows << QStringList{QString::number(st.real(0)), QString::number(int(st.boolean(1))),
+                                st.isNull(2) || st.text(2).isEmpty() ? u"-"_s : st.text(2),
+                                st.isNull(3) ? u"-"_s : st.value(3).toDate().toString(Qt::ISODate)}
+                        .join(u'|');
+        EXPECT_EQ(J(rows), J(c.movements)) << J(item.Lines);
+    }
+}
+
 // A finding of an order's item names the order and the item's place among
 // its items.
 TEST_P(WarehouseMaintenance, ItemFindingsNameTheirDocumentAndPlace)
