@@ -753,6 +753,50 @@ TEST_P(Orders, Totals)
     H().Cancel();
 }
 
+// A new order takes its kind from its series and starts as entered by hand,
+// still being worked on, nothing delivered; its recipient's block comes from
+// the address book. An issued order's item takes the purchase price, the
+// supplier's code of the item and the purchase rate; a received order's
+// item the sale rate and no supplier's code.
+TEST_P(Orders, NewOrdersOfBothKindsAndTheirItems)
+{
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s), {u"NakupniCena"_s, u"ObjednCislo"_s, u"ESazbaDPHn"_s, u"ESazbaDPHp"_s},
+        {55.0, u"DOD-A1"_s, 9.0, 19.0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    const struct {
+        const char* dokladS;
+        const char* typ;
+        double price, rate;
+        const char* objCislo;
+    } cases[] = {
+        {"OV0001", "V", 55.0, 9.0, "DOD-A1"},
+        {"OP0001", "O", 80.0, 19.0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dokladS);
+        NewOrder(QString::fromLatin1(c.dokladS), u"PD2"_s);
+        EXPECT_EQ(F(H(), u"TypDokladu"_s)->AsString(), QString::fromLatin1(c.typ));
+        EXPECT_EQ(F(H(), u"Agenda"_s)->AsString(), u"O"_s);
+        EXPECT_EQ(F(H(), u"Zdroj"_s)->AsString(), u"R"_s);
+        EXPECT_EQ(F(H(), u"Stav"_s)->AsString(), u"N"_s);
+        EXPECT_TRUE(F(H(), u"Rozpracovano"_s)->AsBoolean());
+        EXPECT_TRUE(F(H(), u"Rezervovat"_s)->AsBoolean());
+        H().Edit();
+        F(H(), u"Prijemce"_s)->SetAsString(u"PMC"_s);
+        EXPECT_EQ(F(H(), u"PrijemceNazev"_s)->AsString(), u"Odběratel MC"_s);
+        H().Post();
+        P().Insert();
+        F(P(), u"Sklad"_s)->SetAsString(u"00001"_s);
+        F(P(), u"ObjCislo"_s)->SetAsString(u"staré"_s);
+        F(P(), u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+        EXPECT_DOUBLE_EQ(F(P(), u"JednCena"_s)->AsFloat(), c.price);
+        EXPECT_DOUBLE_EQ(F(P(), u"SazbaDPH"_s)->AsFloat(), c.rate);
+        EXPECT_EQ(F(P(), u"ObjCislo"_s)->AsString(), QString::fromLatin1(c.objCislo));
+        EXPECT_EQ(F(P(), u"Jednotka"_s)->AsString(), u"ks"_s);
+        P().Cancel();
+    }
+}
+
 // The values the orders window's grids offer for a field: today's date,
 // the rates at the order's date for a VAT payer only, the partner's price
 // level, the town of the postcode, the header's centre, activity and job
