@@ -753,6 +753,31 @@ TEST_P(Orders, Totals)
     H().Cancel();
 }
 
+// Unticking "being worked on" of an order with items recomputes its state
+// from the items before the order is stored, and says so once stored; an
+// order still being worked on keeps the state it had.
+TEST_P(Orders, FinishedWorkRecomputesTheStateFromTheItems)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 2);
+    AddItem(u"B'2"_s, 1);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJP.DB"_s), {u"Stav"_s}, {u"V"_s}));
+    P().Refresh();
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Stále rozpracovaná"_s);
+    H().Post();
+    EXPECT_EQ(Header(u"Stav"_s).toString(), u"N"_s);
+    m_boxes.shown.clear();
+    H().Edit();
+    F(H(), u"Rozpracovano"_s)->SetAsBoolean(false);
+    H().Post();
+    EXPECT_EQ(Header(u"Stav"_s).toString(), u"V"_s);
+    EXPECT_FALSE(Header(u"Rozpracovano"_s).toBool());
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Objednávky: Přepočet stavu objednávek proběhl úspěšně"_s});
+    // A delivered order reserves nothing.
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"OP"_s, u"0001"_s}), 0);
+}
+
 // A new order takes its kind from its series and starts as entered by hand,
 // still being worked on, nothing delivered; its recipient's block comes from
 // the address book. An issued order's item takes the purchase price, the
