@@ -272,6 +272,15 @@ TEST_P(StockCommands, RegisterGuards)
     typy.FieldByName(u"Nazev"_s)->SetAsString(u"Jinak"_s);
     EXPECT_THROW(typy.Post(), dataset::EAbort);
     typy.Cancel();
+    // Under stock method A a receipt type needs an account of the chart.
+    SetVariant(test::TFirmaVariant::DoubleEntryA);
+    ASSERT_TRUE(typy.Locate(u"TypPohybu"_s, u"PRIJ"_s));
+    typy.Edit();
+    typy.FieldByName(u"Ucet"_s)->SetAsString(u"999999"_s);
+    errors.Clear();
+    EXPECT_TRUE(m_sklad->CheckTypyPohErrors(errors));
+    EXPECT_EQ(errors.Lines, QStringList{u"Zadaný účet neexistuje v účetním rozvrhu"_s});
+    typy.Cancel();
     // An item with a reservation but no movement.
     Insert(u"SREZERV.DB"_s,
            {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s,
