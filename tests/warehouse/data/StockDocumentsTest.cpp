@@ -620,6 +620,45 @@ TEST_P(StockDocuments, HeaderDeletionIsAllOrNothing)
     m_sklad->taCenik.SetRecordLocks(nullptr);
 }
 
+// A document linked to another one asks before it goes; No keeps it. A
+// line whose item another station holds stops the deletion with the
+// message of the lines and movements, and nothing goes.
+TEST_P(StockDocuments, DeletingALinkedDocumentAsksAndAHeldItemStopsIt)
+{
+    Receive(10);
+    TFTable& h = m_sklad->taSklOperH;
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERH.DB"_s), {u"SouvisejiciDoklad"_s},
+                                          {u"FA7"_s}, db::SqlBuilder::equals({u"DokladS"_s}, {u"PRI1"_s})));
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"PRI1"_s, {}));
+    const QString linked = u"Doklad, který mažete je svázán s dokladem FA7. Chcete pokračovat v mazání dokladu"_s;
+    m_boxes.answers = {IDNO};
+    EXPECT_THROW(h.Delete(), std::exception);
+    EXPECT_TRUE(m_boxes.shown.join(u'\n').contains(linked)) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DokladS\" = ?"_s, {u"PRI1"_s}), 1);
+
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks theirs(*station, {u"Svoboda"_s, u"ST2"_s, 2});
+    theirs.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tZ1"_s);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    m_sklad->taCenik.SetRecordLocks(&mine);
+    m_boxes.answers = {IDYES};
+    QString refused;
+    try {
+        h.Delete();
+    } catch (const dataset::ERefused& e) {
+        refused = e.Refusal().Message();
+    }
+    EXPECT_EQ(refused,
+              u"Nepodařilo se smazat záznam v pohybech nebo položkách dokladu.\nMazání bude přerušeno. "
+              u"Opakujte operaci později."_s);
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRI"_s}), 1);
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+    theirs.releaseAll();
+    m_sklad->taCenik.SetRecordLocks(nullptr);
+}
+
 TEST_P(StockDocuments, SerialNumbersAreReleased)
 {
     const QStringList fields = {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s, u"DokladP"_s, u"DokladV"_s};
