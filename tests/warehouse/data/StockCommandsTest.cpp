@@ -489,6 +489,31 @@ public:
     void FocusEditor(const QString&, const QString&) override {}
 };
 
+// A movement row typed by hand starts with its key, one unit of one, a
+// receipt, no flag set, and the warehouse only when there is just one.
+TEST_P(StockCommands, NewMovementRowTakesItsDefaults)
+{
+    TFTable& pohyby = m_sklad->taPohyby;
+    m_sklad->OpenTable(pohyby);
+    for (const bool oneWarehouse : {false, true}) {
+        SCOPED_TRACE(oneWarehouse);
+        if (oneWarehouse)
+            m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SSKLADY.DB"_s),
+                                                  db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s})));
+        pohyby.Append();
+        EXPECT_GT(pohyby.FieldByName(u"Klic"_s)->AsInteger(), 0);
+        EXPECT_DOUBLE_EQ(pohyby.FieldByName(u"ZaklJednVJedn"_s)->AsFloat(), 1);
+        EXPECT_DOUBLE_EQ(pohyby.FieldByName(u"Mnozstvi"_s)->AsFloat(), 1);
+        EXPECT_EQ(pohyby.FieldByName(u"SmerToku"_s)->AsInteger(), 1);
+        for (const QString& flag :
+             {u"Stornovano"_s, u"Prevod"_s, u"PocatecniStav"_s, u"PorusCasPosl"_s, u"Zauctovano"_s})
+            EXPECT_FALSE(pohyby.FieldByName(flag)->IsNull() || pohyby.FieldByName(flag)->AsBoolean())
+                << flag.toStdString();
+        EXPECT_EQ(pohyby.FieldByName(u"Sklad"_s)->AsString(), oneWarehouse ? u"00001"_s : QString());
+        pohyby.Cancel();
+    }
+}
+
 // The price list shows the movements of its current item, read-only, with
 // the shown values of the movements window.
 TEST_P(StockCommands, PriceListItemMovements)
