@@ -239,6 +239,14 @@ TEST_P(Orders, ReservationsCounters)
     ASSERT_TRUE(S().UpdateRezervaceDoklad(u"O"_s, u"Y"_s, u"X"_s, u"R2"_s, u"R"_s, error));
     EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {u"Y"_s, u"R2"_s, u"O"_s}), 1);
     EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {u"X"_s, u"R"_s, u"VF"_s}), 1);
+    // A new date: the rows of that document of the agenda, no others.
+    ASSERT_TRUE(S().UpdateRezervaceDatum(u"VF"_s, u"X"_s, u"R"_s, QDate(2008, 4, 2), error)) << error.toStdString();
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"DatumRezervace"_s},
+                    {u"X"_s, u"R"_s, u"VF"_s, QDate(2008, 4, 2)}),
+              1);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"DatumRezervace"_s},
+                    {u"Y"_s, u"R2"_s, u"O"_s, QDate(2008, 3, 10)}),
+              1);
 }
 
 // A reservation whose item another station holds is refused with the
