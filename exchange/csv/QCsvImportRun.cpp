@@ -12,15 +12,25 @@
 #include "foundation/FRecordLocate.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/Refusal.h"
+#include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/TableDef.h"
+
+#include <optional>
 
 namespace pelorn::exchange::csv {
 
 using dataset::TField;
 
 namespace {
+
+// A key another record holds refused the line's own write (not a rule's).
+bool OwnKeyViolation(const dataset::TDataSet& table, const std::exception& e)
+{
+    auto* engine = dynamic_cast<const db::EngineError*>(&e);
+    return engine && engine->isKeyViolation() && table.OwnWriteFailed();
+}
 
 QString ErrorText(const std::exception& e)
 {
@@ -323,23 +333,16 @@ void TCsvImportRun::Run()
     const quint16 confirmations = data::SuspendTableConfirmations(m_table);
     const QString indexName = m_table.IndexName();
     const bool filtered = m_table.Filtered();
-    dataset::TDataSetErrorEvent postError = m_table.OnPostError;
-    bool keyViolation = false;
-    // A key violation tells the run that the line collides with a stored
-    // record; the mode decides what follows (the table's own handler would
-    // show a list for it).
-    m_table.OnPostError = [&keyViolation](dataset::TDataSet&, const std::exception& e, dataset::TDataAction& action) {
-        auto* engine = dynamic_cast<const db::EngineError*>(&e);
-        keyViolation = engine && engine->isKeyViolation();
-        action = dataset::TDataAction::daFail;
-    };
-    m_keyViolation = &keyViolation;
+    // A key violation of a line's own write tells the run that the line
+    // collides with a stored record; the mode decides what follows. The
+    // table's own answer to a refused write (a list of the colliding
+    // records) is held for the run.
+    std::optional<dataset::THeldEvents> heldErrors(std::in_place, m_table, dataset::heWriteError);
     m_table.DisableControls();
     auto restore = [&] {
-        m_keyViolation = nullptr;
         if (dataset::IsEditMode(m_table.State()))
             m_table.Cancel();
-        m_table.OnPostError = postError;
+        heldErrors.reset();
         m_table.SetIndexName(indexName);
         m_table.SetFiltered(filtered);
         data::RestoreTableConfirmations(m_table, confirmations);
@@ -489,7 +492,6 @@ bool TCsvImportRun::ImportLine(int lineNo)
         m_gen.AdvanceValues(m_module, all);
         ++m_imported;
     };
-    *m_keyViolation = false;
     try {
         m_table.Insert();
         AssignRowValues(lineNo, values);
@@ -498,14 +500,14 @@ bool TCsvImportRun::ImportLine(int lineNo)
         stored(false);
         return false;
     } catch (const std::exception& e) {
+        const bool collides = OwnKeyViolation(m_table, e);
         cancel();
-        if (!*m_keyViolation) {
+        if (!collides) {
             AddLineError(lineNo, reasonOf(e));
             return true;
         }
     }
     // The line collides with a stored record.
-    *m_keyViolation = false;
     switch (m_params.Mode) {
         case TCsvDuplicateMode::KeepOld:
             AddLineError(lineNo, QStringLiteral("- v tabulce již existuje odpovídající záznam."));
@@ -533,8 +535,9 @@ bool TCsvImportRun::ImportLine(int lineNo)
                 ++m_imported;
                 return false;
             } catch (const std::exception& e) {
+                const bool collides = OwnKeyViolation(m_table, e);
                 cancel();
-                if (*m_keyViolation)
+                if (collides)
                     AddLineError(lineNo,
                                  QStringLiteral("- odpovídající záznam byl nalezen, ale hodnoty některých údajů (%1) "
                                                 "jsou duplicitní.")

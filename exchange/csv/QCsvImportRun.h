@@ -173,7 +173,6 @@ private:
     QStringList m_errors;
     int m_errorCount = 0;
     int m_imported = 0;
-    bool* m_keyViolation = nullptr;  // not owned: the run's flag
     bool m_askOnErrors = true;
     bool m_cancelled = false;
 };

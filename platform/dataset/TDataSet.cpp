@@ -475,7 +475,7 @@ void TDataSet::CheckOperation(const std::function<void()>& op, const TDataSetErr
 bool TDataSet::HandleOperationError(const std::exception& e, const TDataSetErrorEvent& handler)
 {
     TDataAction action = TDataAction::daFail;
-    if (handler && !EventsHeld(heOther))
+    if (handler && !EventsHeld(heWriteError))
         handler(*this, e, action);
     if (action == TDataAction::daAbort)
         Abort();
@@ -1004,13 +1004,16 @@ void TDataSet::Post()
         [this] {
             for (;;) {
                 bool writeFailed = false;
+                m_ownWriteFailed = false;
                 try {
                     PostInUnit(&writeFailed);
                     return;
                 } catch (const EDatabaseError& e) {
+                    m_ownWriteFailed = writeFailed;
                     if (!writeFailed || !isEditing(m_state) || !HandleOperationError(e, OnPostError))
                         throw;
                 } catch (const db::EngineError& e) {
+                    m_ownWriteFailed = writeFailed;
                     if (!writeFailed || !isEditing(m_state) || !HandleOperationError(e, OnPostError))
                         throw;
                 }
@@ -1168,13 +1171,16 @@ void TDataSet::Delete()
         [this, &deleted] {
             for (;;) {
                 bool writeFailed = false;
+                m_ownWriteFailed = false;
                 try {
                     DeleteInUnit(&writeFailed);
                     return;
                 } catch (const EDatabaseError& e) {
+                    m_ownWriteFailed = writeFailed;
                     if (!writeFailed || deleted() || !HandleOperationError(e, OnDeleteError))
                         throw;
                 } catch (const db::EngineError& e) {
+                    m_ownWriteFailed = writeFailed;
                     if (!writeFailed || deleted() || !HandleOperationError(e, OnDeleteError))
                         throw;
                 }

@@ -36,13 +36,16 @@ enum THeldEvent : unsigned {
     heBeforeWrite = 1u << 9,    // BeforePost and BeforeDelete
     heAfterWrite = 1u << 10,    // AfterPostInUnit and AfterDeleteInUnit
     heAfterCommit = 1u << 11,   // AfterPost and AfterDelete
-    // Open and close, AfterInsert, AfterEdit and the error handlers.
+    // Open and close, AfterInsert and AfterEdit.
     heOther = 1u << 12,
+    // The error handlers (OnEditError, OnPostError, OnDeleteError): a write
+    // the engine refuses reaches the caller as it was raised.
+    heWriteError = 1u << 13,
     heFieldRules = heFieldValidate | heFieldChange,
     // Every handler of the data set and its fields but BeforeRefresh,
     // AfterRefresh and OnFilterRecord (work that must see every row turns
     // the filter off).
-    heAll = (1u << 13) - 1,
+    heAll = (1u << 14) - 1,
 };
 
 // One record: a value per field of the dataset (calculated and lookup
@@ -298,6 +301,10 @@ public:
 
     // Whether the events of a group (THeldEvent) are held.
     bool EventsHeld(unsigned events) const { return (m_heldEvents & events) != 0; }
+    // Whether the last outermost post or delete that failed did so in the
+    // record's own write (a key another record holds, a record another
+    // station holds), not in a rule's.
+    bool OwnWriteFailed() const { return m_ownWriteFailed; }
 
     // For TField: the value of a field in the active record buffer.
     QVariant GetFieldValue(const TField* field) const;
@@ -475,8 +482,9 @@ private:
     // The user's answers to the decisions of the post or delete under way.
     QHash<QString, bool> m_decisions;
     // How many holds keep each THeldEvent group, by bit, and the groups held.
-    std::array<int, 13> m_holds{};
+    std::array<int, 14> m_holds{};  // a count per THeldEvent bit
     unsigned m_heldEvents = 0;
+    bool m_ownWriteFailed = false;
     bool m_readOnly = false;
     bool m_modified = false;
     bool m_eof = true;

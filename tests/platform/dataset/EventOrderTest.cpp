@@ -236,6 +236,40 @@ TEST_P(EventOrder, PostErrorHandlerDecides)
     t.Cancel();
 }
 
+// Held, the error handler is passed over: the engine's error reaches the
+// caller, which learns that the record's own write failed; a failure of a
+// rule's write is not the record's own.
+TEST_P(EventOrder, HeldWriteErrorsReachTheCallerAsRaised)
+{
+    int calls = 0;
+    t.OnPostError = [&](TDataSet&, const std::exception&, TDataAction& action) {
+        ++calls;
+        action = TDataAction::daAbort;
+    };
+    {
+        pelorn::dataset::THeldEvents held(t, pelorn::dataset::heWriteError);
+        t.Insert();
+        t.FieldByName("Klic")->SetAsInteger(1);
+        EXPECT_THROW(t.Post(), pelorn::db::EngineError);
+        EXPECT_TRUE(t.OwnWriteFailed());
+        t.Cancel();
+    }
+    EXPECT_EQ(calls, 0);
+
+    abortIn = "BeforePost";
+    t.Edit();
+    EXPECT_THROW(t.Post(), EAbort);
+    EXPECT_FALSE(t.OwnWriteFailed());
+    abortIn.clear();
+    t.Cancel();
+
+    t.Insert();
+    t.FieldByName("Klic")->SetAsInteger(1);
+    EXPECT_THROW(t.Post(), EAbort);  // the handler answers again
+    EXPECT_EQ(calls, 1);
+    t.Cancel();
+}
+
 TEST_P(EventOrder, DataSourceHearsStateDataAndScroll)
 {
     TDataSource source(&t);
