@@ -138,7 +138,15 @@ void TdmAbs::SetAccessRight(TFTable& table, int entity, int rightId)
     Q_ASSERT_X(!m_created, "SetAccessEntity", "prava se nastavuji pred Create");
     std::erase_if(m_rights, [&](const TTableRights& r) { return r.table == &table; });
     if (entity > 0)
-        m_rights.push_back({&table, entity, rightId, {}});
+        m_rights.push_back({&table, entity, rightId, {}, {}});
+}
+
+void TdmAbs::SetAccessRight(TFTable& table, int entity, int rightId, std::function<QString()> refusalText)
+{
+    SetAccessRight(table, entity, rightId);
+    for (TTableRights& r : m_rights)
+        if (r.table == &table)
+            r.refusalText = std::move(refusalText);
 }
 
 int TdmAbs::AccessEntity(const TDataSet& table) const
@@ -162,10 +170,13 @@ void TdmAbs::AttachRightsChecks(TFTable& table, const TTableRights& rights)
         return own ? own->IsNested() : dataset::TSaveUnit::Current() != nullptr;
     };
     enum class Change { Append, Edit, Delete };
-    auto refusal = [entity, right](Change change, const TDataSet& ds) -> dataset::TRefusal {
+    auto refusal = [entity, right, refusalText = rights.refusalText](Change change,
+                                                                     const TDataSet& ds) -> dataset::TRefusal {
         if (right > 0) {
             if (CurrentUser && CurrentUser->HasRight(entity, right))
                 return {};
+            if (refusalText)
+                return {kRefusalRightMissing, refusalText()};
             return TBoUser::RightRefusal(right, entity);
         }
         switch (change) {

@@ -237,6 +237,9 @@ public:
     // one function right (the company settings' own bank accounts: right
     // 102 of entity 7010).
     void SetAccessRight(TFTable& table, int entity, int rightId);
+    // The same with the table's own text of the refusal (read when a
+    // change is refused).
+    void SetAccessRight(TFTable& table, int entity, int rightId, std::function<QString()> refusalText);
     // The entity of the table, 0 for none.
     int AccessEntity(const dataset::TDataSet& table) const;
 
@@ -267,8 +270,9 @@ private:
     struct TTableRights {
         const dataset::TDataSet* table;  // not owned
         int entity;
-        int right;                          // a function right, or 0 for the levels of an agenda
-        std::function<bool()> systemWrite;  // while true the program writes and no right is needed
+        int right;                             // a function right, or 0 for the levels of an agenda
+        std::function<bool()> systemWrite;     // while true the program writes and no right is needed
+        std::function<QString()> refusalText;  // the table's own text of a refusal; empty: the general one
     };
     void AttachRightsChecks(TFTable& table, const TTableRights& rights);
 

@@ -129,7 +129,9 @@ void TdmC::SetUpComponents()
     for (const TCAgenda& agenda : DocumentAgendas())
         for (TFTable TdmC::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);
-    SetAccessRight(taPSSaldo, data::EntityNastaveniFirmy, data::RightZmenit);
+    SetAccessRight(taPSSaldo, data::EntityNastaveniFirmy, data::RightZmenit, [] {
+        return u"Nemáte přístupové oprávnění pro změnu nastavení %1."_s.arg(data::SubjectNounByCase(2));
+    });
     // The closing and opening journal is written by the data closing only.
     SetAccessRight(taDenikZO, data::EntityUzaverkaDat, data::RightPouzit);
     taPZ.AddCalcField(u"CaKUhrade"_s, dataset::TFieldType::ftFloat);
@@ -380,8 +382,8 @@ void TdmC::FloatSetText(TField& field, const QString& text) { field.SetValue(led
 void TdmC::BindTextHandlers(TDataSet& ds)
 {
     using dataset::TFieldType;
-    static const QStringList codes{u"Agenda"_s, u"Druh"_s,           u"SmerPlatby"_s,
-                                   u"TypDPH"_s, u"ZpusobUctovani"_s, u"Sloupec"_s};
+    static const QStringList codes{u"Agenda"_s,         u"Druh"_s,    u"SmerPlatby"_s, u"TypDPH"_s,
+                                   u"ZpusobUctovani"_s, u"Sloupec"_s, u"TypUzavOp"_s,  u"KodProPriznani"_s};
     for (int i = 0; i < ds.FieldCount(); ++i) {
         TField* field = ds.Fields(i);
         if (field->FieldKind() != dataset::TFieldKind::fkData || field->OnSetText)

@@ -608,10 +608,15 @@ private:
     QString AgendaName(const QString& agenda);
     QString SourceCaption(const QString& agenda) const;
     // The base line of a split document keeps the document's amount less
-    // its split lines.
+    // its split lines; a base line that cannot be written refuses the save
+    // (data::kRefusalRelatedNotUpdated, "Nelze aktualizovat záznam, který
+    // byl původně rozúčtován. <journal>: <reason>").
     void AdjustBaseLineForSplitChange(TJournalTurnovers& turnovers, const QString& doklRada, const QString& doklCislo,
                                       int klic, int poradi, const QString& oldSmer, double oldCelkem, double oldDph,
                                       const QString& newSmer, double newCelkem, double newDph, bool deleting);
+    void AdjustBaseLine(TJournalTurnovers& turnovers, const QString& doklRada, const QString& doklCislo, int klic,
+                        const QString& oldSmer, double oldCelkem, double oldDph, const QString& newSmer,
+                        double newCelkem, double newDph, bool deleting);
 
     bool m_denikUserEdit = true;
     bool m_skipPaidDocuments = false;

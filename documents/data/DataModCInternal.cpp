@@ -152,7 +152,7 @@ bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TField* field, bool full
     const int before = errors.Count();
     if (full && !field) {
         int count = 0;
-        ledger::CheckRequiredField(f(u"KdyVystaveno"_s), errors, count, true);
+        ledger::CheckRequiredField(f(u"KdyVystaveno"_s), errors, count, false);
         l.CheckDocumentDesignationKeys(f(u"Doklad"_s), f(u"DoklRada"_s), f(u"DoklCislo"_s), count, errors);
         if (f(u"Doklad"_s)->AsString().isEmpty())
             errors.Add(

@@ -2,6 +2,7 @@
 // every line through the posting core, the turnovers in the unit of the save
 // under way, and the maintenance's batch writes without turnovers.
 #include "documents/data/DataModC.h"
+#include "documents/data/QCPaymentRules.h"
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "foundation/FMsgBoxes.h"
@@ -125,14 +126,14 @@ private:
     }
 
     // A posting the core did not write fails the invoice's posting with the
-    // core's reason where it gives one.
+    // core's reason where it gives one, else with the text of a posting
+    // that could not be made.
     void Check(TPostResult result) const
     {
         if (result == TPostResult::Written)
             return;
         const QString reason = result == TPostResult::Refused ? m_module.LastPostRefusal() : QString();
-        throw std::runtime_error(reason.isEmpty() ? std::string("Zápis do deníku byl odmítnut.")
-                                                  : reason.toStdString());
+        throw std::runtime_error((reason.isEmpty() ? payments::kPostingFailed : reason).toStdString());
     }
 
     static TJournalPosting Posting(const invoicing::TInvoiceJournalDocument& doc, const invoicing::TPostingEntry& e,

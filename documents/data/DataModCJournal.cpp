@@ -7,6 +7,7 @@
 #include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
+#include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
 #include "invoicing/data/QSInvoiceHeaders.h"
@@ -248,7 +249,7 @@ bool TdmC::CheckDenikErrors(data::TCheckList& errors, TField* field)
             errors.Add(ledger::dmL->IsHousehold()
                            ? u"Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji doplňte do "
                              "seznamu skupin."_s
-                           : u"Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej vyberte ze "
+                           : u"Chybný sloupec peněžního deníku %1. Opravte sloupec nebo jej vyberte ze "
                              "seznamu."_s.arg(sloupec),
                        f(u"Sloupec"_s));
     }
@@ -464,6 +465,26 @@ void TdmC::AdjustBaseLineForSplitChange(TJournalTurnovers& turnovers, const QStr
 {
     if (poradi == 0)
         return;
+    try {
+        AdjustBaseLine(turnovers, doklRada, doklCislo, klic, oldSmer, oldCelkem, oldDph, newSmer, newCelkem, newDph,
+                       deleting);
+    } catch (const dataset::EAbort&) {
+        throw;
+    } catch (const dataset::ERefused&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The split line is not stored without its base line.
+        dataset::TRefusal(
+            data::kRefusalRelatedNotUpdated,
+            u"Nelze aktualizovat záznam, který byl původně rozúčtován. %1: %2"_s.arg(JournalCaption(), ErrorText(e)))
+            .Raise();
+    }
+}
+
+void TdmC::AdjustBaseLine(TJournalTurnovers& turnovers, const QString& doklRada, const QString& doklCislo, int klic,
+                          const QString& oldSmer, double oldCelkem, double oldDph, const QString& newSmer,
+                          double newCelkem, double newDph, bool deleting)
+{
     const std::vector<TStoredLine> base = ReadJournalLines(doklRada, doklCislo, klic, 0, false);
     if (base.empty())
         return;

@@ -744,14 +744,16 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
     };
     if (full) {
         int count = 0;
+        // An internal document asks for a missing value in full words.
+        const bool shortRequired = !internal;
         if (!field) {
             // An internal document needs its kind only in books other than
             // double entry; an item its kind never and its date only when
             // it posts itself.
             if (!internal || (!intItem && !doubleEntry))
-                ledger::CheckRequiredField(f(u"Druh"_s), errors, count, true);
+                ledger::CheckRequiredField(f(u"Druh"_s), errors, count, shortRequired);
             if (!intItem || mode == u"A"_s)
-                ledger::CheckRequiredField(f(u"KdyUcPripad"_s), errors, count, true);
+                ledger::CheckRequiredField(f(u"KdyUcPripad"_s), errors, count, shortRequired);
         }
         if (!field && ds.State() != TDataSetState::dsBrowse && mode == u"A"_s && data::CurrentUser &&
             !data::CurrentUser->HasRight(traits.Entity, 260))
@@ -783,8 +785,8 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
                 f(u"SmerPlatby"_s));
         if (doubleEntry) {
             if (!field && mode == u"A"_s) {
-                ledger::CheckRequiredField(f(u"UcetMD"_s), errors, count, true);
-                ledger::CheckRequiredField(f(u"UcetD"_s), errors, count, true);
+                ledger::CheckRequiredField(f(u"UcetMD"_s), errors, count, shortRequired);
+                ledger::CheckRequiredField(f(u"UcetD"_s), errors, count, shortRequired);
             }
             for (const QString& name : {u"UcetMD"_s, u"UcetD"_s}) {
                 const QString ucet = f(name)->AsString();
@@ -815,7 +817,7 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
             if (!sloupec.isEmpty() && RegisterValue(l.taSloupce, u"Sloupec"_s, sloupec, u"Sloupec"_s).isNull())
                 errors.Add(household ? u"Skupina není v seznamu skupin příjmů a výdajů. Opravte skupinu nebo ji "
                                        "doplňte do seznamu skupin."_s
-                                     : u"Chybný sloupec peněžního deníku deníku %1. Opravte sloupec nebo jej vyberte "
+                                     : u"Chybný sloupec peněžního deníku %1. Opravte sloupec nebo jej vyberte "
                                        "ze seznamu."_s.arg(sloupec),
                            f(u"Sloupec"_s));
         }

@@ -172,9 +172,13 @@ TEST_P(BankStatements, RenameCancelDelete)
     const QStringList lines = StatementLines(u"BU"_s, u"1"_s);
     ASSERT_EQ(lines.size(), 2);
 
-    // A rename cancelled leaves everything under the old designation.
+    // A rename cancelled leaves everything under the old designation; the
+    // rename itself is told to be unusual.
     h.Edit();
+    m_answers.texts.clear();
     h.FieldByName(u"Doklad"_s)->SetValue(u"BV5"_s);
+    EXPECT_EQ(m_answers.texts, QStringList{u"Změnil(a) jste označení dokladu, což není obvyklý úkon. Původní hodnoty "
+                                           "záznamu můžete vrátit klávesou Esc."_s});
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"DoklRada\" = 'BU' and \"DoklCislo\" = '1'"_s), 2);
     h.Cancel();
     EXPECT_EQ(Rows(u"CBANKAP.DB"_s, u"\"DoklRada\" = 'BU' and \"DoklCislo\" = '1'"_s), 2);

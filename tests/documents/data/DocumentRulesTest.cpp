@@ -65,19 +65,23 @@ TEST_P(DocumentRules, ClosingOperationColumnFollowsTheType)
     TFTable& t = m_documents->taUzavOp;
     t.Refresh();
     ASSERT_FALSE(t.IsEmpty());
+    // The type and the code are typed in any case and kept in upper case.
     struct Case {
         const char* field;
+        const char* typed;
         const char* value;
         const char* sloupec;
     };
-    const Case cases[] = {{"TypUzavOp", "V", "16"},
-                          {"KodProPriznani", "K1", "16"},
-                          {"TypUzavOp", "P", "11"},
-                          {"KodProPriznani", "K2", "11"}};
+    const Case cases[] = {{"TypUzavOp", "v", "V", "16"},
+                          {"KodProPriznani", "k1", "K1", "16"},
+                          {"TypUzavOp", "p", "P", "11"},
+                          {"KodProPriznani", "K2", "K2", "11"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.value);
+        SCOPED_TRACE(c.typed);
         t.Edit();
-        t.FieldByName(QString::fromLatin1(c.field))->SetValue(QString::fromLatin1(c.value));
+        dataset::TField* field = t.FieldByName(QString::fromLatin1(c.field));
+        field->SetText(QString::fromLatin1(c.typed));
+        EXPECT_EQ(field->AsString(), QString::fromLatin1(c.value));
         EXPECT_EQ(t.FieldByName(u"Sloupec"_s)->AsString(), QString::fromLatin1(c.sloupec));
         t.Post();
     }
@@ -229,9 +233,11 @@ TEST_P(DocumentRules, OpeningBalancesNeedTheRightToChangeTheCompany)
     TFTable& t = m_documents->taPSSaldo;
     t.Refresh();
     EXPECT_EQ(t.FieldByName(u"Doklad"_s)->AsString(), u"PS1"_s);
-    EXPECT_THROW(t.Append(), dataset::ERefused);
-    EXPECT_THROW(t.Edit(), dataset::ERefused);
-    EXPECT_THROW(t.Delete(), dataset::ERefused);
+    // Each change is refused with the text of the company settings' right.
+    const QStringList refused{data::kRefusalRightMissing, u"Nemáte přístupové oprávnění pro změnu nastavení firmy."_s};
+    EXPECT_EQ(test::RefusalOf([&] { t.Append(); }), refused);
+    EXPECT_EQ(test::RefusalOf([&] { t.Edit(); }), refused);
+    EXPECT_EQ(test::RefusalOf([&] { t.Delete(); }), refused);
     EXPECT_EQ(CountRows(u"CPSSALDO.DB"_s), 1);
 }
 
@@ -291,6 +297,27 @@ TEST_P(DocumentRules, MoveItemSwapsItemAndJournalKeys)
     EXPECT_THROW(m_documents->MoveDocumentItem(t, false), dataset::EAbort);
     EXPECT_EQ(m_answers.texts.last(), u"Pro přesun pořadí položek je potřeba vypnout filtr."_s);
     t.SetFiltered(false);
+    EXPECT_EQ(items(), before);
+    // A journal line the engine refuses to re-key: the box names the items'
+    // table and the reason, and no key has changed.
+    const QString journal = db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s));
+    if (m_shared->isServer()) {
+        m_shared->exec(
+            u"create function pelorn_refuse_rekey() returns trigger language plpgsql as "
+            u"$$ begin raise exception 'odmítnuto'; end $$"_s);
+        m_shared->exec(
+            u"create trigger refuse_rekey before update on %1 for each row execute function "
+            u"pelorn_refuse_rekey()"_s.arg(journal));
+    } else {
+        m_shared->exec(
+            u"create trigger refuse_rekey before update on %1 begin select raise(abort, 'odmítnuto'); "
+            u"end"_s.arg(journal));
+    }
+    ASSERT_TRUE(t.Locate(u"Klic"_s, 2));
+    m_documents->MoveDocumentItem(t, true);
+    EXPECT_TRUE(
+        m_answers.texts.last().startsWith(u"Nelze provést změnu položek v tabulce Položky interních dokladů. "_s))
+        << m_answers.texts.last().toStdString();
     EXPECT_EQ(items(), before);
 }
 
@@ -377,6 +404,13 @@ TEST_P(DocumentRules, AccountingCaseDateAskMatrix)
         focused.clear();
         t.FieldByName(u"KdyUcPripad"_s)->SetValue(date);
         EXPECT_EQ(m_answers.texts.size() - before, c.asked);
+        // The rate is asked first, then the VAT date.
+        QStringList asked;
+        if (c.asked > 0 && !c.insert && QString::fromLatin1(c.mena) == u"EUR"_s)
+            asked << u"Chcete automaticky nastavit kurz pro zadané datum?"_s;
+        if (c.asked > asked.size())
+            asked << u"Chcete automaticky nastavit datum DPH podle data uskutečnění?"_s;
+        EXPECT_EQ(m_answers.texts.mid(before), asked);
         EXPECT_DOUBLE_EQ(t.FieldByName(u"Kurz"_s)->AsFloat(), c.kurz);
         EXPECT_EQ(t.FieldByName(u"DatumDPH"_s)->AsDate(), c.vatAfter);
         EXPECT_EQ(focused, c.focus ? QStringList{u"KdyUcPripad dál"_s} : QStringList{});

@@ -295,7 +295,30 @@ TEST_P(InternalDocuments, ChecksFollowTheBookkeeping)
         EXPECT_EQ(errorFields(errors), c.fields) << errors.Lines.join(u'\n').toStdString();
         h.Cancel();
     }
+    // A column the money journal does not have.
+    NewDocument(u"PR"_s, 100.0, u"N"_s);
+    quietly(h, "Sloupec", u"99"_s);
+    data::TCheckList column;
+    m_documents->CheckIntDoklErrors(column, nullptr, true);
+    EXPECT_TRUE(
+        column.Lines.contains(u"Chybný sloupec peněžního deníku 99. Opravte sloupec nebo jej vyberte ze seznamu."_s))
+        << column.Lines.join(u'\n').toStdString();
+    h.Cancel();
     m_ledger->SetFirmaKind(u"P"_s);
+
+    // A missing value of a document or of an item is asked for in full words.
+    const auto required = [](dataset::TField* f) {
+        return u"Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji."_s.arg(f->DisplayLabel());
+    };
+    NewDocument(u"PR"_s, 100.0, u"A"_s);
+    quietly(h, "KdyVystaveno", QVariant());
+    quietly(h, "UcetMD", QString());
+    data::TCheckList missing;
+    m_documents->CheckIntDoklErrors(missing, nullptr, true);
+    for (const char* name : {"KdyVystaveno", "UcetMD"})
+        EXPECT_TRUE(missing.Lines.contains(required(h.FieldByName(QString::fromLatin1(name)))))
+            << name << ": " << missing.Lines.join(u'\n').toStdString();
+    h.Cancel();
 
     // A document without its designation is told how to get one.
     NewDocument(u"PR"_s, 100.0, u"N"_s);
@@ -325,6 +348,10 @@ TEST_P(InternalDocuments, ChecksFollowTheBookkeeping)
         data::TCheckList errors;
         m_documents->CheckIntDoklSDErrors(errors, nullptr, true);
         EXPECT_EQ(errorFields(errors), fields) << errors.Lines.join(u'\n').toStdString();
+        if (!fields.isEmpty()) {
+            EXPECT_TRUE(errors.Lines.contains(required(items.FieldByName(u"KdyUcPripad"_s))))
+                << errors.Lines.join(u'\n').toStdString();
+        }
         items.Cancel();
     }
     // Both an item and its document posting themselves: a warning on the item.

@@ -303,6 +303,57 @@ TEST_P(DocumentsTest, JournalRulesSplitArithmeticAndSourceMarks)
               u"N"_s);
 }
 
+// A split line whose document's base line cannot be written is not stored:
+// the save is refused with the reason and no total moves.
+TEST_P(DocumentsTest, SplitLineRefusedWhenItsBaseLineCannotBeWritten)
+{
+    Insert(u"CPOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Uctovano"_s},
+           {u"P"_s, u"001"_s, u"P001"_s, u"A"_s});
+    TJournalPosting p = Sale(u"001"_s, 1000.0, 0.0);
+    p.WithVatLines = false;
+    ASSERT_EQ(m_documents->PostDocumentToJournal(p), TPostResult::Written);
+    const QString journal = db::quoteIdentifier(m_shared->requireTable(u"CDENIK.DB"_s));
+    if (Server()) {
+        m_shared->exec(
+            u"create function pelorn_refuse_base_line() returns trigger language plpgsql as "
+            u"$$ begin if new.\"Poradi\" = 0 then raise exception 'odmítnuto'; end if; return new; end $$"_s);
+        m_shared->exec(
+            u"create trigger refuse_base_line before update on %1 for each row execute function "
+            u"pelorn_refuse_base_line()"_s.arg(journal));
+    } else {
+        m_shared->exec(
+            u"create trigger refuse_base_line before update on %1 when new.\"Poradi\" = 0 begin "
+            u"select raise(abort, 'odmítnuto'); end"_s.arg(journal));
+    }
+    TFTable& denik = m_documents->taDenik;
+    denik.Refresh();
+    ASSERT_TRUE(denik.Locate(u"DoklCislo;Poradi"_s, QVariantList{u"001"_s, 0}));
+    m_documents->InsertJournalSplitRow();
+    const std::pair<const char*, QVariant> values[] = {{"Doklad", u"P001"_s},
+                                                       {"Agenda", u"P"_s},
+                                                       {"Druh", u"PR"_s},
+                                                       {"Text", u"Rozúčtování"_s},
+                                                       {"Klic", 0},
+                                                       {"Poradi", 1},
+                                                       {"UcetMD", u"311001"_s},
+                                                       {"UcetD", u"211000"_s},
+                                                       {"SmerPlatby", u"P"_s},
+                                                       {"Celkem", 300.0},
+                                                       {"KdyUcPripad", QDate(2008, 3, 10)}};
+    for (const auto& [field, value] : values)
+        denik.FieldByName(QString::fromLatin1(field))->SetValue(value);
+    const QStringList refusal = test::RefusalOf([&] { denik.Post(); });
+    ASSERT_EQ(refusal.size(), 2) << refusal.join(u'\n').toStdString();
+    EXPECT_EQ(refusal.value(0), data::kRefusalRelatedNotUpdated);
+    EXPECT_TRUE(refusal.value(1).startsWith(u"Nelze aktualizovat záznam, který byl původně rozúčtován. "_s +
+                                            m_ledger->JournalCaption() + u": "_s))
+        << refusal.value(1).toStdString();
+    denik.Cancel();
+    EXPECT_EQ(Lines(u"001"_s), QStringList{u"0 311001/604000 1000.00 Prodej"_s});
+    EXPECT_DOUBLE_EQ(Account(u"211000"_s, u"ObratD"_s), 0.0);
+    EXPECT_DOUBLE_EQ(Account(u"604000"_s, u"ObratD"_s), 1000.0);
+}
+
 // A new journal row bound to a series (the journal window's navigator)
 // gets the series' next designation; unbound it gets none.
 TEST_P(DocumentsTest, JournalNewRowTakesTheNextDesignationOfItsSeries)
