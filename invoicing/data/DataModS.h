@@ -662,9 +662,11 @@ private:
     static QString VarSymOfNumber(const QString& cislo);
     void HeaderAskBeforeDelete(bool received);
     // After the delete's commit: the reservation counters that could not
-    // be lowered (m_deleteWarning).
+    // be lowered (m_deleteWarning), and a receivable or payable that was
+    // not there to delete (m_deletePZMissing).
     void HeaderAfterDelete(bool received);
     QString m_deleteWarning[2];
+    bool m_deletePZMissing[2] = {false, false};
     // The header's flags and own amounts completed for the store.
     void PrepareHeaderFields(bool received);
     // An issued stock invoice, unfinished, whose designation the edit changed.

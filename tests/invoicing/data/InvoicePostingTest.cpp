@@ -694,6 +694,28 @@ TEST_P(InvoicePosting, MaintenanceReposting)
     EXPECT_EQ(J(Repost()), J(recountOnly + closing));
 }
 
+// Items whose invoice is gone cannot be posted: the re-posting names them
+// among its critical errors and posts the other invoices.
+TEST_P(InvoicePosting, BatchPostingNamesItemsWithoutTheirInvoice)
+{
+    ClearInvoices();
+    NewHeader(true, u"0001"_s);
+    SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+    Header(true).Post();
+    DeleteJournal();
+    const QStringList item = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"ZakladDPH"_s};
+    Insert(u"SPFP.DB"_s, item, {u"FP"_s, u"0099"_s, 1, u"Bez hlavičky"_s, 100.0});
+    Insert(u"SVFP.DB"_s, item, {u"FV"_s, u"0098"_s, 1, u"Bez hlavičky"_s, 100.0});
+    const QStringList protocol = Repost();
+    EXPECT_EQ(protocol.filter(u"chyba nalezení hlavičky"_s),
+              (QStringList{u"Zaúčtování vydaných faktur - doklad s položkami: Vydané faktury chyba nalezení hlavičky "
+                           u"faktury FV0098"_s,
+                           u"Zaúčtování přijatých faktur - doklad s položkami: Přijaté faktury chyba nalezení "
+                           u"hlavičky přijaté faktury FP0099"_s}))
+        << J(protocol);
+    EXPECT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
+}
+
 }  // namespace
 
 namespace {
