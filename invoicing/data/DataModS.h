@@ -271,8 +271,13 @@ public:
     // agenda does nothing.
     void ReconvertInvoiceItems(const QString& agenda);
     // SPFH, SPFP, SVFH, SVFP and the stock documents, price list,
-    // warehouses, groups, movement types, orders and serial numbers.
+    // warehouses, groups, movement types, orders, serial numbers, the
+    // Intrastat records and the goods codes.
     void SetTableConfirmations(bool confirmPost, bool confirmDelete) override;
+    // The general descriptions of the tables, but the headers of the issued
+    // and received invoices, the orders and the stock documents carry their
+    // agendas' names.
+    void SetDisplayLabels() override;
     // The headers answer a used number on their own (post error).
     void HookTables() override;
 

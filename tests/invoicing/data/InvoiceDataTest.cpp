@@ -1110,9 +1110,23 @@ TEST_P(InvoiceData, ConfirmationsOnTheInvoiceTablesOnly)
         EXPECT_EQ(S().taVyrCis.ConfirmUsrDelete(), ask);
         EXPECT_EQ(S().taCenikV.ConfirmUsrPost(), ask);
         EXPECT_EQ(S().taCenikV.ConfirmUsrDelete(), ask);
+        EXPECT_EQ(S().taIntra.ConfirmUsrPost(), ask);
+        EXPECT_EQ(S().taKodyKN.ConfirmUsrDelete(), ask);
         EXPECT_EQ(S().taSklPar.ConfirmUsrPost(), designed);
         EXPECT_EQ(S().taCenikPol.ConfirmUsrPost(), designedComponents);
     }
+}
+
+// The headers of the agendas carry the agendas' names; the other tables the
+// general descriptions, as before.
+TEST_P(InvoiceData, AgendaHeadersAreNamedAsTheirAgendas)
+{
+    S().SetDisplayLabels();
+    EXPECT_EQ(S().taVydaneFaktH.DisplayLabel(), u"Vydané faktury"_s);
+    EXPECT_EQ(S().taPrijateFaktH.DisplayLabel(), u"Přijaté faktury"_s);
+    EXPECT_EQ(S().taObjH.DisplayLabel(), u"Objednávky"_s);
+    EXPECT_EQ(S().taSklOperH.DisplayLabel(), u"Skladové operace"_s);
+    EXPECT_EQ(S().taVydaneFaktP.DisplayLabel(), data::TdmAbs::TableDisplayLabel(S().taVydaneFaktP.TableName()));
 }
 
 TEST_P(InvoiceData, ForeignPriceThatCannotBeConvertedIsKeptAndRefused)
