@@ -271,8 +271,13 @@ public:
     // agenda does nothing.
     void ReconvertInvoiceItems(const QString& agenda);
     // SPFH, SPFP, SVFH, SVFP and the stock documents, price list,
-    // warehouses, groups, movement types, orders and serial numbers.
+    // warehouses, groups, movement types, orders, serial numbers, the
+    // Intrastat records and the goods codes.
     void SetTableConfirmations(bool confirmPost, bool confirmDelete) override;
+    // The general descriptions of the tables, but the headers of the issued
+    // and received invoices, the orders and the stock documents carry their
+    // agendas' names.
+    void SetDisplayLabels() override;
     // The headers answer a used number on their own (post error).
     void HookTables() override;
 
@@ -662,9 +667,11 @@ private:
     static QString VarSymOfNumber(const QString& cislo);
     void HeaderAskBeforeDelete(bool received);
     // After the delete's commit: the reservation counters that could not
-    // be lowered (m_deleteWarning).
+    // be lowered (m_deleteWarning), and a receivable or payable that was
+    // not there to delete (m_deletePZMissing).
     void HeaderAfterDelete(bool received);
     QString m_deleteWarning[2];
+    bool m_deletePZMissing[2] = {false, false};
     // The header's flags and own amounts completed for the store.
     void PrepareHeaderFields(bool received);
     // An issued stock invoice, unfinished, whose designation the edit changed.

@@ -500,7 +500,7 @@ bool TdmS::CheckFaktHWarnings(bool received, data::TCheckList& list, TField* fie
             cancelledRule();
             if (sc.Own(f(u"SouhrnyDoklad"_s)) && f(u"SouhrnyDoklad"_s)->AsBoolean() && f(u"CenySDPH"_s)->AsBoolean() &&
                 FirmaPlatDPH())
-                list.Add(u"Souhrnný doklad se vyplnuje v cenách bez DPH"_s, f(u"SouhrnyDoklad"_s));
+                list.Add(u"Souhrnný doklad se vyplňuje v cenách bez DPH"_s, f(u"SouhrnyDoklad"_s));
         }
         processVatRules();
         totalRule();
@@ -675,7 +675,7 @@ bool TdmS::CheckFaktPErrors(bool received, data::TCheckList& list, TField* field
         if (firstAllowed && !headerVat && !s(u"TypDPH"_s).isEmpty())
             list.Add(u"Zadaný typ DPH u položky, která neobsahuje DPH. Zrušte typ DPH"_s, f(u"TypDPH"_s));
         if (secondAllowed && headerVat && f(u"TypDPH"_s)->IsNull() && !f(u"SazbaDPH"_s)->IsNull())
-            list.Add(u"Není zadáný typ DPH u položky. Zadejte typ DPH"_s, f(u"TypDPH"_s));
+            list.Add(u"Není zadaný typ DPH u položky. Zadejte typ DPH"_s, f(u"TypDPH"_s));
     };
 
     if (received) {

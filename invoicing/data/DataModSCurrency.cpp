@@ -40,11 +40,23 @@ TdmS::TCheckSwitchOff::~TCheckSwitchOff() { m_switch = m_previous; }
 
 void TdmS::SetTableConfirmations(bool confirmPost, bool confirmDelete)
 {
-    for (TFTable* t : {&taPrijateFaktH, &taPrijateFaktP, &taVydaneFaktH, &taVydaneFaktP, &taSklOperH, &taSklOperP,
-                       &taCenik, &taSklady, &taSkupiny, &taTypyPoh, &taObjH, &taObjP, &taVyrCis, &taCenikV}) {
+    for (TFTable* t :
+         {&taPrijateFaktH, &taPrijateFaktP, &taVydaneFaktH, &taVydaneFaktP, &taSklOperH, &taSklOperP, &taCenik,
+          &taSklady, &taSkupiny, &taTypyPoh, &taObjH, &taObjP, &taVyrCis, &taCenikV, &taIntra, &taKodyKN}) {
         t->SetConfirmUsrPost(confirmPost);
         t->SetConfirmUsrDelete(confirmDelete);
     }
+}
+
+void TdmS::SetDisplayLabels()
+{
+    TdmSSklad::SetDisplayLabels();
+    // The agenda headers are named as their agendas, whatever the general
+    // table descriptions call them.
+    taVydaneFaktH.SetDisplayLabel(u"Vydané faktury"_s);
+    taPrijateFaktH.SetDisplayLabel(u"Přijaté faktury"_s);
+    taObjH.SetDisplayLabel(u"Objednávky"_s);
+    taSklOperH.SetDisplayLabel(u"Skladové operace"_s);
 }
 
 bool TdmS::ConvertOrWarn(TFTable& header, double amount, double& result)

@@ -110,7 +110,31 @@ void TdmS::SetUpShopComponents()
                    {u"Address", u"Adresa"},
                    {u"ZIP", u"PSČ"},
                    {u"CompanyID", u"IČ"},
-                   {u"TaxID", u"DIČ"}});
+                   {u"TaxID", u"DIČ"},
+                   {u"IDES", u"Označení zákazníka"},
+                   {u"PartnerID", u"Identifikace partnera"},
+                   {u"Title", u"Titul"},
+                   {u"State", u"Stát"},
+                   {u"Country", u"Země"},
+                   {u"DeliveringAddress", u"Adresa dodání"},
+                   {u"DeliveringZIP", u"PSČ dodání"},
+                   {u"DeliveringCity", u"Město dodání"},
+                   {u"DeliveringState", u"Stát dodání"},
+                   {u"DeliveringCountry", u"Země dodání"},
+                   {u"PriceCategory", u"Dealerská kategorie"},
+                   {u"Discount", u"Procentní sleva"},
+                   {u"OrderedAmount", u"Celkově objednáno"},
+                   {u"OrderedAmountWithVat", u"Celkově objednáno s DPH"},
+                   {u"CustomerGroup", u"ID skupiny zákazníků"},
+                   {u"CustomerGroupActive", u"Aktivní skupina"},
+                   {u"Inform", u"Informovat o novinkách"},
+                   {u"RequestedPassword", u"Žádost o heslo"},
+                   {u"DateSentPassword", u"Datum zaslání hesla"},
+                   {u"IsAddressChange", u"Změna adresy"},
+                   {u"DateAddressChanged", u"Datum změny zákazníka"},
+                   {u"Modified", u"Datum změny údajů"},
+                   {u"DateImported", u"Datum přidání zákazníka"},
+                   {u"DateRegistered", u"Datum registrace"}});
     });
 
     // The orders: their rows with ItemID 0.
@@ -168,6 +192,9 @@ void TdmS::SetUpShopComponents()
                    {u"DateFulfilment", u"Datum uzavření"},
                    {u"OnlinePayment", u"Platba Online"},
                    {u"TypePC", u"Typ PK"},
+                   {u"NumberPC", u"Číslo PK"},
+                   {u"ExpirationPC", u"Expirace PK"},
+                   {u"AddressPC", u"Jméno na PK"},
                    {u"Currency", u"Měna"},
                    {u"Rate", u"Kurz"},
                    {u"PartnerID", u"Identifikace partnera"},
@@ -222,6 +249,15 @@ void TdmS::SetUpShopComponents()
                    {u"AmountDiscount", u"Množstevní sleva"},
                    {u"ProductDiscount", u"Sleva výrobku"},
                    {u"SpDiscount", u"Zvláštní sleva"},
+                   {u"Shipping", u"Poštovné"},
+                   {u"ShippingWithVat", u"Poštovné s DPH"},
+                   {u"Handling", u"Balné"},
+                   {u"HandlingWithVat", u"Balné s DPH"},
+                   {u"ShippingVat", u"Sazba DPH poštovné"},
+                   {u"HandlingVat", u"Sazba DPH balné"},
+                   {u"PriceSumWithoutVat", u"Součet bez DPH"},
+                   {u"PriceSumWithVat", u"Součet s DPH"},
+                   {u"TotalWithVat", u"Celkem s DPH"},
                    {u"IDES", u"Identifikátor skladu"}});
     });
 }

@@ -615,6 +615,7 @@ void TdmS::HeaderAskBeforeDelete(bool received)
     TSide side = Side(received);
     TFTable& h = side.header;
     m_deleteWarning[received ? 0 : 1].clear();
+    m_deletePZMissing[received ? 0 : 1] = false;
     if (Ledger().WarnUnsavedRegisters())
         dataset::Abort();
     if (!IsInPeriod(h) || HeaderText(h, u"Uctovano"_s) == u"R"_s)
@@ -642,6 +643,10 @@ void TdmS::HeaderAskBeforeDelete(bool received)
 void TdmS::HeaderAfterDelete(bool received)
 {
     const QString warning = std::exchange(m_deleteWarning[received ? 0 : 1], QString());
+    // The invoice is gone; its receivable or payable was missing already.
+    if (std::exchange(m_deletePZMissing[received ? 0 : 1], false))
+        MsgBoxError(Side(received).caption,
+                    u"Nenalezen záznam v pohledávkách a závazcích pro smazání. Spusťte údržbu pohledávek a závazků."_s);
     if (!warning.isEmpty())
         MsgBoxError(Side(received).caption,
                     u"Nepodařilo se aktualizovat Blokaci ceníkové položky v ceníku z důvodu :\n%1.\n"
@@ -705,6 +710,8 @@ void TdmS::HeaderBeforeDelete(bool received)
         dataset::TRefusal(u"PZDeleteFailed"_s,
                           u"Záznam v pohledávkách a závazcích nelze smazat. Spusťte údržbu pohledávek a závazků"_s)
             .Raise();
+    // Told once the delete has committed.
+    m_deletePZMissing[received ? 0 : 1] = notFound;
     // The stock reservations of an unfinished issued invoice without its issue note.
     if (!received && stockType && writtenOff != 0 && !finished && !hasStockDocument) {
         QString warning, error;

@@ -582,6 +582,26 @@ TEST_P(EShopData, TheWindowsDatasets)
         states << s.tmOrderStates.FieldByName(u"StateID"_s)->AsInteger();
     EXPECT_EQ(states, (QList<int>{0, 1, 2, 3, 4, 10}));
 
+    // Every column the window may show is named in Czech.
+    const struct {
+        TFTable& table;
+        const char* field;
+        QString label;
+    } labels[] = {{s.taCustomers, "IDES", u"Označení zákazníka"_s},
+                  {s.taCustomers, "PartnerID", u"Identifikace partnera"_s},
+                  {s.taCustomers, "Type", u"Zákazník"_s},
+                  {s.taCustomers, "DeliveringCity", u"Město dodání"_s},
+                  {s.taCustomers, "OrderedAmountWithVat", u"Celkově objednáno s DPH"_s},
+                  {s.taCustomers, "DateRegistered", u"Datum registrace"_s},
+                  {s.qeOrderHeader, "ExpirationPC", u"Expirace PK"_s},
+                  {s.qeOrderDetail, "ShippingVat", u"Sazba DPH poštovné"_s},
+                  {s.qeOrderDetail, "TotalWithVat", u"Celkem s DPH"_s}};
+    for (const auto& l : labels) {
+        if (!l.table.Active())
+            l.table.Open();
+        EXPECT_EQ(l.table.FieldByName(QString::fromLatin1(l.field))->DisplayLabel(), l.label) << l.field;
+    }
+
     TFTable& h = s.qeOrderHeader;
     EXPECT_EQ(h.RecordCount(), 2);
     ASSERT_TRUE(h.Locate(u"EStore;OrderNumber"_s, QVariant(QVariantList{u"0001"_s, 1001})));

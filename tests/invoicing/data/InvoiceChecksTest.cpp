@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QLocale>
 #include <QScopeGuard>
 
@@ -97,6 +99,7 @@ protected:
                 Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"TypDPH"_s}, {prefix + typ, prefix == u"PF"_s ? u"PD"_s : u"UD"_s});
         Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"PD"_s, u"P"_s});
         Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"UD"_s, u"U"_s});
+        Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"EU"_s}, {u"UEU"_s, u"U"_s, true});
         Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"CZK"_s, u"Koruna"_s, 1.0, 1.0});
         Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"PocetAU"_s}, {u"311"_s, 2});
         Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"PocetAU"_s}, {u"311100"_s, 0});
@@ -304,6 +307,16 @@ TEST_P(InvoiceChecks, HeaderErrorsByRuleFieldAndMode)
          true,
          {u"ZpusobUctovani|Nemáte právo automaticky zaúčtovat do deníku. Změňte způsob účtování nebo upravte "
           u"uživatelská práva."_s}},
+        {"issued to an EU VAT payer with a base at a rate",
+         false,
+         [](TFTable& h) {
+             h.FieldByName(u"TypDPH"_s)->SetAsString(u"UEU"_s);
+             h.FieldByName(u"FirmaDIC"_s)->SetAsString(u"SK2020123456"_s);
+             h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(100);
+         },
+         "TypDPH",
+         false,
+         {u"TypDPH|Částka na dokladu do EU pro plátce daně musí být v nulové sazbě DPH"_s}},
         {"VAT date on an import outside the EU",
          true,
          set("TypPlneni", u"M"_s),
@@ -377,6 +390,21 @@ TEST_P(InvoiceChecks, HeaderWarningsAndTheRunnerSkipWarningsAfterAnError)
          [](TFTable& h) { h.FieldByName(u"ZpusobUhrady"_s)->SetAsString(u"X"_s); },
          {u"BaUcet|Není vyplněn bankovní účet. Zadejte bankovní účet. Uveďte hlavní bankovní účet v nastavení firmy."_s,
           u"ZpusobUhrady|Způsob úhrady by měl obsahovat pouze N, H, B, P, D, Z, O, K, J. Zadejte správnou hodnotu."_s}},
+        {"unknown job",
+         false,
+         [](TFTable& h) { h.FieldByName(u"Zakazka"_s)->SetAsString(u"Z99"_s); },
+         {u"Zakazka|Zakázka Z99 není v seznamu zakázek. Opravte zakázku nebo ji doplňte do seznamu."_s}},
+        {"bank code not in the banks register",
+         false,
+         [](TFTable& h) { h.FieldByName(u"KodBanky"_s)->SetAsString(u"9999"_s); },
+         {u"KodBanky|Zadaný kód banky 9999 neexistuje v číselníku bank. Opravte kód banky"_s}},
+        {"summary document at prices with VAT",
+         false,
+         [](TFTable& h) {
+             h.FieldByName(u"SouhrnyDoklad"_s)->SetAsBoolean(true);
+             h.FieldByName(u"CenySDPH"_s)->SetAsBoolean(true);
+         },
+         {u"SouhrnyDoklad|Souhrnný doklad se vyplňuje v cenách bez DPH"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -601,6 +629,73 @@ TEST_P(InvoiceChecks, ItemErrorsAndTheQuantityWarning)
              p.FieldByName(u"Mnozstvi"_s)->SetAsFloat(0);
          },
          {},
+         {}},
+        {"summary document item not processed for VAT",
+         true,
+         [](TFTable& h, TFTable& p) {
+             h.FieldByName(u"SouhrnyDoklad"_s)->SetAsBoolean(true);
+             p.FieldByName(u"DatumDPH"_s)->SetValue(h.FieldByName(u"DatumDPH"_s)->Value());
+             p.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(false);
+         },
+         {u"ZpracovatDPH|Položka souhrnného dokladu musí mít nastaven příznak zpracovat DPH"_s},
+         {}},
+        {"received rate and VAT type without the header's VAT date",
+         true,
+         [](TFTable& h, TFTable& p) {
+             h.FieldByName(u"DatumDPH"_s)->Clear();
+             p.FieldByName(u"TypDPH"_s)->SetAsString(u"PD"_s);
+         },
+         {u"SazbaDPH|U nezdanitelných plnění nesmí být vyplněna zkratka DPH. Zrušte zkratku DPH"_s,
+          u"TypDPH|Zadaný typ DPH u položky, která neobsahuje DPH. Zrušte typ DPH"_s},
+         {}},
+        {"issued VAT type without the header's VAT date",
+         false,
+         [](TFTable& h, TFTable& p) {
+             h.FieldByName(u"DatumDPH"_s)->Clear();
+             p.FieldByName(u"TypDPH"_s)->SetAsString(u"UD"_s);
+         },
+         {u"TypDPH|Zadaný typ DPH u položky, která neobsahuje DPH. Zrušte typ DPH"_s},
+         {}},
+        {"advance item on an advance invoice",
+         true,
+         [](TFTable& h, TFTable& p) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"Z"_s);
+             p.FieldByName(u"Zaloha"_s)->SetAsBoolean(true);
+         },
+         {u"Zaloha|U zálohové faktury nesmí být zadána položka zálohy. Zrušte zatržení pole záloha"_s},
+         {}},
+        {"received EU item on a domestic invoice",
+         true,
+         [](TFTable&, TFTable& p) { p.FieldByName(u"TypDPH"_s)->SetAsString(u"UEU"_s); },
+         {u"TypDPH|Typ DPH musí být také z EU jako typ DPH v hlavičce dokladu"_s},
+         {}},
+        {"issued EU item on a domestic invoice",
+         false,
+         [](TFTable&, TFTable& p) { p.FieldByName(u"TypDPH"_s)->SetAsString(u"UEU"_s); },
+         {u"TypDPH|Typ DPH musí být také do EU jako typ DPH v hlavičce dokladu"_s},
+         {}},
+        {"summary document item without a VAT date",
+         true,
+         [](TFTable& h, TFTable& p) {
+             h.FieldByName(u"SouhrnyDoklad"_s)->SetAsBoolean(true);
+             p.FieldByName(u"DatumDPH"_s)->Clear();
+             p.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(true);
+         },
+         {u"DatumDPH|U souhrnného dokladu musí být vyplněno datum DPH"_s},
+         {}},
+        {"issued rate on an invoice to an EU VAT payer",
+         false,
+         [](TFTable& h, TFTable& p) {
+             h.FieldByName(u"TypDPH"_s)->SetAsString(u"UEU"_s);
+             h.FieldByName(u"FirmaDIC"_s)->SetAsString(u"SK2020123456"_s);
+             p.FieldByName(u"TypDPH"_s)->SetAsString(u"UEU"_s);
+         },
+         {u"SazbaDPH|Sazba daně na dokladu do EU pro plátce daně musí být 0 nebo nezadána"_s},
+         {}},
+        {"rate without a VAT type",
+         true,
+         [](TFTable&, TFTable& p) { p.FieldByName(u"TypDPH"_s)->Clear(); },
+         {u"TypDPH|Není zadaný typ DPH u položky. Zadejte typ DPH"_s},
          {}},
     };
     for (const bool received : {true, false}) {
@@ -984,6 +1079,144 @@ TEST_P(InvoiceChecks, ItemsOfAClosedInvoiceAreDeletedWithTheirNotice)
         // The prices are with VAT: the remaining item's 100 is the total.
         EXPECT_DOUBLE_EQ(Value(headerTable, u"CelkemVlastni"_s, key, {rada, cislo}).toDouble(), 100.0);
         EXPECT_DOUBLE_EQ(Value(u"CPZ.DB"_s, u"CelkemVlastni"_s, key, {rada, cislo}).toDouble(), 100.0);
+    }
+}
+
+// A changed item of an ended invoice that wrote its items off stock tells
+// that the stock stays as it is; with the item checks off it tells nothing.
+TEST_P(InvoiceChecks, ItemOfAnEndedInvoiceTellsTheStockStaysAsItIs)
+{
+    struct Case {
+        const char* name;
+        bool received;
+        bool checksOn;
+        const char* told;  // null: nothing
+    };
+    const Case cases[] = {
+        {"received", true, true, "Doklad je ukončený. Změna položky nebude mít vliv na stav skladu."},
+        {"issued", false, true, "Doklad je ukončený. Změna položky nebude mít vliv na stav skladu."},
+        {"received, checks off", true, false, nullptr},
+    };
+    for (const QString& rada : {u"FP"_s, u"FV"_s})
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDOKLADY.DB"_s), {u"TypDokladu"_s}, {u"F"_s},
+                                              db::SqlBuilder::equals({u"Rada"_s}, {rada})));
+    m_ledger->taDoklRady.Refresh();
+    int number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString rada = c.received ? u"FP"_s : u"FV"_s;
+        CleanHeader(c.received);
+        TFTable& h = Header(c.received);
+        F(h, u"DokladS"_s)->SetAsString(rada + u"000"_s + QString::number(number++));
+        h.Post();
+        TFTable& p = Items(c.received);
+        p.Insert();
+        F(p, u"Text"_s)->SetAsString(u"Zboží"_s);
+        F(p, u"SazbaDPH"_s)->SetAsFloat(19);
+        F(p, u"JednCena"_s)->SetAsFloat(100);
+        F(p, u"Odepsat"_s)->SetAsBoolean(true);
+        p.Post();
+        h.Edit();
+        F(h, u"Ukonceno"_s)->SetAsBoolean(true);
+        h.Post();
+        ASSERT_NE(F(h, u"CelkemOdepsat"_s)->AsFloat(), 0.0);
+        bool& checks = c.received ? S().InvoiceCheckSwitches.PFPChecksOn : S().InvoiceCheckSwitches.VFPChecksOn;
+        std::optional<invoicing::TdmS::TCheckSwitchOff> off;
+        if (!c.checksOn)
+            off.emplace(checks);
+        p.Edit();
+        F(p, u"Text"_s)->SetAsString(u"Jiné zboží"_s);
+        m_boxes.shown.clear();
+        p.Post();
+        EXPECT_EQ(m_boxes.shown, c.told ? QStringList{QString::fromUtf8(c.told)} : QStringList())
+            << m_boxes.shown.join(u'\n').toStdString();
+    }
+}
+
+// The value an item field is offered: the stock item's rate while the
+// invoice has a VAT date (the purchase rate received, the sale rate issued),
+// the VAT of the typed base, and on issued items one piece and the discount
+// of a numeric price type.
+TEST_P(InvoiceChecks, SuggestedValuesOfItemFields)
+{
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"ESazbaDPHn"_s, u"ESazbaDPHp"_s},
+                                          {9.0, 19.0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    for (const bool received : {true, false}) {
+        SCOPED_TRACE(received ? "received" : "issued");
+        CleanHeader(received);
+        TFTable& h = Header(received);
+        h.Post();
+        TFTable& p = Items(received);
+        const auto offered = [&](const char* name) {
+            TField* f = F(p, QString::fromLatin1(name));
+            return received ? S().PrijateFaktPDefaultValue(f) : S().VydaneFaktPDefaultValue(f);
+        };
+        p.Insert();
+        F(p, u"Sklad"_s)->SetAsString(u"00001"_s);
+        F(p, u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+        EXPECT_DOUBLE_EQ(offered("SazbaDPH").toDouble(), received ? 9.0 : 19.0);
+        F(p, u"SazbaDPH"_s)->SetAsFloat(9);
+        F(p, u"ZakladDPH"_s)->SetAsFloat(1000);
+        EXPECT_DOUBLE_EQ(offered("CelkemDPH").toDouble(), 90.0);
+        F(p, u"ZakladDPH"_s)->Clear();
+        EXPECT_FALSE(offered("CelkemDPH").isValid());
+        EXPECT_EQ(offered("Text"), F(p, u"Text"_s)->Value());
+        if (!received) {
+            EXPECT_EQ(offered("Mnozstvi").toInt(), 1);
+            F(h, u"TypCeny"_s)->Clear();
+            EXPECT_FALSE(offered("ProcSlevy").isValid());
+            F(h, u"TypCeny"_s)->SetAsString(u"15"_s);
+            EXPECT_DOUBLE_EQ(offered("ProcSlevy").toDouble(), 15.0);
+            F(h, u"TypCeny"_s)->SetAsString(u"D2"_s);
+            EXPECT_DOUBLE_EQ(offered("ProcSlevy").toDouble(), 0.0);
+        }
+        // Without a VAT date the rate offered is the one the item has.
+        F(p, u"SazbaDPH"_s)->SetAsFloat(5);
+        F(h, u"DatumDPH"_s)->Clear();
+        EXPECT_EQ(offered("SazbaDPH"), F(p, u"SazbaDPH"_s)->Value());
+        p.Cancel();
+    }
+}
+
+// The kind of an item gives it the kind's account beside the header's, and
+// its VAT type when the item carries a rate on an invoice with a VAT date.
+TEST_P(InvoiceChecks, ItemKindGivesItsAccountAndVatType)
+{
+    const QStringList kind = {u"Druh"_s, u"TypDPH"_s, u"UcetMD"_s, u"UcetD"_s};
+    Insert(u"LDRUHY.DB"_s, kind, {u"PK1"_s, u"UEU"_s, u"504100"_s, QVariant()});
+    Insert(u"LDRUHY.DB"_s, kind, {u"VK1"_s, u"UEU"_s, QVariant(), u"604100"_s});
+    m_ledger->taDruhy.Refresh();
+    struct Case {
+        bool received;
+        bool withRate;
+        const char *ucetMD, *ucetDal, *typDPH;
+    };
+    const Case cases[] = {
+        {true, true, "504100", "321000", "UEU"},
+        {true, false, "504100", "321000", "PD"},
+        {false, true, "311100", "604100", "UEU"},
+        {false, false, "311100", "604100", "UD"},
+    };
+    for (const bool received : {true, false}) {
+        CleanHeader(received);
+        TFTable& h = Header(received);
+        F(h, received ? u"UcetDal"_s : u"UcetMD"_s)->SetAsString(received ? u"321000"_s : u"311100"_s);
+        h.Post();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.received << c.withRate);
+        TFTable& p = Items(c.received);
+        p.Insert();
+        if (c.withRate)
+            F(p, u"SazbaDPH"_s)->SetAsFloat(19);
+        else
+            F(p, u"SazbaDPH"_s)->Clear();
+        F(p, u"TypDPH"_s)->SetAsString(c.received ? u"PD"_s : u"UD"_s);
+        F(p, u"Druh"_s)->SetAsString(c.received ? u"PK1"_s : u"VK1"_s);
+        EXPECT_EQ(F(p, u"UcetMD"_s)->AsString(), QString::fromLatin1(c.ucetMD));
+        EXPECT_EQ(F(p, u"UcetDal"_s)->AsString(), QString::fromLatin1(c.ucetDal));
+        EXPECT_EQ(F(p, u"TypDPH"_s)->AsString(), QString::fromLatin1(c.typDPH));
+        p.Cancel();
     }
 }
 

@@ -1032,6 +1032,42 @@ TEST_P(InvoiceData, PaymentMethodSetsTheIssuedRoundingOrder)
     h.Cancel();
 }
 
+// A cash total typed into an issued invoice without items, whose VAT table
+// would leave a rounding of neither 0 nor 50 hundredths, goes whole into the
+// VAT of its one rate when the rounding is spread into the VAT; otherwise the
+// bases stay and the difference is the invoice's rounding.
+TEST_P(InvoiceData, CashTotalOfAnIssuedInvoiceWithoutItemsGoesIntoItsVat)
+{
+    struct Case {
+        bool spread;
+        const char* zpusobUhrady;
+        bool split;
+    };
+    const Case cases[] = {{true, "H", true}, {false, "H", false}, {true, "B", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.zpusobUhrady + std::string(c.spread ? " spread" : ""));
+        NewInvoice(false, u"FV0001"_s, {2008, 3, 1});
+        TFTable& h = Header(false);
+        F(h, u"RozpocetDPHZaok"_s)->SetAsBoolean(c.spread);
+        F(h, u"ZpusobUhrady"_s)->SetAsString(QString::fromLatin1(c.zpusobUhrady));
+        F(h, u"ZaklDPHz"_s)->SetAsFloat(100.20);
+        const double vat = F(h, u"DPHz"_s)->AsFloat();
+        ASSERT_GT(vat, 19.0);
+        F(h, u"CelkemVlastni"_s)->SetAsFloat(119.00);
+        EXPECT_DOUBLE_EQ(F(h, u"Celkem"_s)->AsFloat(), 119.00);
+        if (c.split) {
+            EXPECT_DOUBLE_EQ(F(h, u"ZaklDPHz"_s)->AsFloat(), 100.00);
+            EXPECT_DOUBLE_EQ(F(h, u"DPHz"_s)->AsFloat(), 19.00);
+            EXPECT_DOUBLE_EQ(F(h, u"Zaokrouhleni"_s)->AsFloat(), 0.0);
+        } else {
+            EXPECT_DOUBLE_EQ(F(h, u"ZaklDPHz"_s)->AsFloat(), 100.20);
+            EXPECT_DOUBLE_EQ(F(h, u"DPHz"_s)->AsFloat(), vat);
+            EXPECT_DOUBLE_EQ(F(h, u"Zaokrouhleni"_s)->AsFloat(), RoundEx(-2, 119.00 - 100.20 - vat));
+        }
+        h.Cancel();
+    }
+}
+
 TEST_P(InvoiceData, VatDateInClosedVatPeriodIsRefusedWithItsBounds)
 {
     SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 3, 1), QDate(2008, 3, 31)});
@@ -1074,9 +1110,23 @@ TEST_P(InvoiceData, ConfirmationsOnTheInvoiceTablesOnly)
         EXPECT_EQ(S().taVyrCis.ConfirmUsrDelete(), ask);
         EXPECT_EQ(S().taCenikV.ConfirmUsrPost(), ask);
         EXPECT_EQ(S().taCenikV.ConfirmUsrDelete(), ask);
+        EXPECT_EQ(S().taIntra.ConfirmUsrPost(), ask);
+        EXPECT_EQ(S().taKodyKN.ConfirmUsrDelete(), ask);
         EXPECT_EQ(S().taSklPar.ConfirmUsrPost(), designed);
         EXPECT_EQ(S().taCenikPol.ConfirmUsrPost(), designedComponents);
     }
+}
+
+// The headers of the agendas carry the agendas' names; the other tables the
+// general descriptions, as before.
+TEST_P(InvoiceData, AgendaHeadersAreNamedAsTheirAgendas)
+{
+    S().SetDisplayLabels();
+    EXPECT_EQ(S().taVydaneFaktH.DisplayLabel(), u"Vydané faktury"_s);
+    EXPECT_EQ(S().taPrijateFaktH.DisplayLabel(), u"Přijaté faktury"_s);
+    EXPECT_EQ(S().taObjH.DisplayLabel(), u"Objednávky"_s);
+    EXPECT_EQ(S().taSklOperH.DisplayLabel(), u"Skladové operace"_s);
+    EXPECT_EQ(S().taVydaneFaktP.DisplayLabel(), data::TdmAbs::TableDisplayLabel(S().taVydaneFaktP.TableName()));
 }
 
 TEST_P(InvoiceData, ForeignPriceThatCannotBeConvertedIsKeptAndRefused)
@@ -1462,4 +1512,14 @@ TEST_P(InvoiceData, IssuedInvoiceTemplateCarriesItsTextsAndNumbersTheNewOne)
     ASSERT_TRUE(data::dmLsys->ReadMemoText(F(h, u"TextDoluKlic"_s), below));
     EXPECT_EQ(above, u"Fakturujeme"_s);
     EXPECT_EQ(below, u"Děkujeme\nza zakázku"_s);
+}
+
+// The marking of the stock documents' posted state tells its progress every
+// step: each header up to 100, a tenth of them up to 1,000, a hundredth beyond.
+TEST(SklOperMarking, ProgressStepGrowsWithTheNumberOfHeaders)
+{
+    const std::pair<int, int> cases[] = {{0, 1},    {1, 1},      {100, 1},   {101, 10},
+                                         {150, 15}, {1000, 100}, {1001, 10}, {2500, 25}};
+    for (const auto& [count, step] : cases)
+        EXPECT_EQ(invoicing::TdmS::MarkSklOperProgressStep(count), step) << count;
 }

@@ -473,6 +473,15 @@ TEST_P(InvoiceHeaderRules, PartnerCascades)
     EXPECT_EQ(F(h, u"FirmaMisto"_s)->AsString(), u"Kdesi"_s);
     F(h, u"FirmaPSC"_s)->SetAsString(u"00000"_s);
     EXPECT_EQ(F(h, u"FirmaMisto"_s)->AsString(), QString());
+    // The recipient fills its own address; its postcode its own town.
+    F(h, u"Prijemce"_s)->SetAsString(u"P1"_s);
+    EXPECT_EQ(F(h, u"PrijemceNazev"_s)->AsString(), u"Alfa s.r.o."_s);
+    EXPECT_EQ(F(h, u"PrijemceJmeno"_s)->AsString(), u"Ing. Jan Novák CSc."_s);
+    EXPECT_EQ(F(h, u"PrijemceUlice"_s)->AsString(), u"Hlavní 1"_s);
+    EXPECT_EQ(F(h, u"PrijemceMisto"_s)->AsString(), u"Brno-střed"_s);
+    EXPECT_EQ(F(h, u"FirmaMisto"_s)->AsString(), QString());
+    F(h, u"PrijemcePSC"_s)->SetAsString(u"00000"_s);
+    EXPECT_EQ(F(h, u"PrijemceMisto"_s)->AsString(), QString());
     h.Cancel();
 }
 
@@ -818,6 +827,102 @@ TEST_P(InvoiceHeaderRules, DeleteReleasesReservationsAndSerialNumbers)
     EXPECT_DOUBLE_EQ(
         Value(u"SCENIK.DB"_s, u"Blokace"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s}).toDouble(), 3.0);
     EXPECT_TRUE(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {1}).toString().isEmpty());
+}
+
+// A deleted item of an unfinished invoice frees the serial numbers of its
+// stock item that the invoice took: one that came in by a receipt goes back
+// to stock, one that knew only the invoice goes; another item's stays.
+TEST_P(InvoiceHeaderRules, ItemDeleteFreesItsSerialNumbers)
+{
+    StoredHeader(false, u"FV"_s, u"0003"_s, {{u"PocetPolozek"_s, 2}, {u"Ukonceno"_s, false}});
+    const QStringList item = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,          u"Text"_s,   u"Mnozstvi"_s,
+                              u"JednCena"_s,  u"Sklad"_s,      u"PolozkaSkladu"_s, u"Odepsat"_s};
+    Insert(u"SVFP.DB"_s, item, {u"FV"_s, u"0003"_s, 1, u"Šroub"_s, 2.0, 10.0, u"00001"_s, u"A1"_s, false});
+    Insert(u"SVFP.DB"_s, item, {u"FV"_s, u"0003"_s, 2, u"Matice"_s, 2.0, 5.0, u"00001"_s, u"B2"_s, false});
+    const QStringList serial = {u"Klic"_s,      u"Sklad"_s,      u"PolozkaSkladu"_s, u"VyrCislo"_s, u"DokladV"_s,
+                                u"DoklRadaV"_s, u"DoklCisloV"_s, u"AgendaV"_s,       u"DokladP"_s};
+    Insert(u"SVYRCIS.DB"_s, serial,
+           {1, u"00001"_s, u"A1"_s, u"SN-1"_s, u"FV0003"_s, u"FV"_s, u"0003"_s, u"VF"_s, u"PR0001"_s});
+    Insert(u"SVYRCIS.DB"_s, serial,
+           {2, u"00001"_s, u"A1"_s, u"SN-2"_s, u"FV0003"_s, u"FV"_s, u"0003"_s, u"VF"_s, QVariant()});
+    Insert(u"SVYRCIS.DB"_s, serial,
+           {3, u"00001"_s, u"B2"_s, u"SN-3"_s, u"FV0003"_s, u"FV"_s, u"0003"_s, u"VF"_s, QVariant()});
+    TFTable& p = S().taVydaneFaktP;
+    p.Refresh();
+    ASSERT_TRUE(p.Locate(u"Klic"_s, 1));
+    p.Delete();
+    EXPECT_EQ(Count(u"SVFP.DB"_s, kKey, {u"FV"_s, u"0003"_s}), 1);
+    EXPECT_TRUE(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {1}).toString().isEmpty());
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladP"_s, {u"Klic"_s}, {1}).toString(), u"PR0001"_s);
+    EXPECT_EQ(Count(u"SVYRCIS.DB"_s, {u"Klic"_s}, {2}), 0);
+    EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {3}).toString(), u"FV0003"_s);
+}
+
+// The stock reservations of an unfinished issued invoice follow its
+// designation and its issue date when the edit is stored; another
+// invoice's reservation stays as it was.
+TEST_P(InvoiceHeaderRules, ReservationsFollowTheDesignationAndDateOfTheInvoice)
+{
+    StoredHeader(false, u"FV"_s, u"0001"_s,
+                 {{u"PocetPolozek"_s, 1}, {u"CelkemOdepsat"_s, 1.0}, {u"Ukonceno"_s, false}});
+    AddItem(false, u"FV"_s, u"0001"_s, 1, 100);
+    const QStringList reservation = {u"Klic"_s,   u"Sklad"_s,   u"PolozkaSkladu"_s, u"DoklRada"_s,      u"DoklCislo"_s,
+                                     u"Agenda"_s, u"KlicPol"_s, u"AditMnozstvi"_s,  u"DatumRezervace"_s};
+    Insert(u"SREZERV.DB"_s, reservation,
+           {1, u"00001"_s, u"A1"_s, u"FV"_s, u"0001"_s, u"VF"_s, 1, 2.0, QDate(2008, 3, 1)});
+    Insert(u"SREZERV.DB"_s, reservation,
+           {2, u"00001"_s, u"A1"_s, u"FV"_s, u"0004"_s, u"VF"_s, 1, 3.0, QDate(2008, 3, 1)});
+    TFTable& h = Header(false);
+    h.Edit();
+    m_boxes.answers = {IDYES};
+    F(h, u"DokladS"_s)->SetAsString(u"FV0002"_s);
+    F(h, u"KdyVyhotUD"_s)->SetValue(QDate(2008, 3, 5));
+    h.Post();
+    const QStringList key = {u"DoklRada"_s, u"DoklCislo"_s};
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, key, {u"FV"_s, u"0001"_s}), 0);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, key, {u"FV"_s, u"0002"_s}), 1);
+    EXPECT_EQ(Value(u"SREZERV.DB"_s, u"DatumRezervace"_s, {u"Klic"_s}, {1}).toDate(), QDate(2008, 3, 5));
+    EXPECT_EQ(Value(u"SREZERV.DB"_s, u"DatumRezervace"_s, {u"Klic"_s}, {2}).toDate(), QDate(2008, 3, 1));
+    EXPECT_EQ(Value(u"SREZERV.DB"_s, u"DoklCislo"_s, {u"Klic"_s}, {2}).toString(), u"0004"_s);
+}
+
+// An invoice whose receivable or payable is missing is deleted all the same
+// and the user is told afterwards to repair the register; with its record
+// there the delete tells nothing.
+TEST_P(InvoiceHeaderRules, DeleteWithoutItsReceivableTellsSoAfterwards)
+{
+    struct Case {
+        bool received;
+        bool withRecord;
+        const char* told;
+    };
+    const Case cases[] = {
+        {true, false,
+         "Přijaté faktury: Nenalezen záznam v pohledávkách a závazcích pro smazání. Spusťte údržbu pohledávek a "
+         "závazků."},
+        {false, false,
+         "Vydané faktury: Nenalezen záznam v pohledávkách a závazcích pro smazání. Spusťte údržbu pohledávek a "
+         "závazků."},
+        {true, true, nullptr},
+        {false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.received << c.withRecord);
+        const QString rada = c.received ? u"FP"_s : u"FV"_s;
+        StoredHeader(c.received, rada, u"0007"_s);
+        if (!c.withRecord) {
+            m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"CPZ.DB"_s),
+                                                  db::SqlBuilder::equals(kKey, {rada, u"0007"_s})));
+            m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"CPZZ.DB"_s),
+                                                  db::SqlBuilder::equals(kKey, {rada, u"0007"_s})));
+        }
+        m_boxes.shown.clear();
+        Header(c.received).Delete();
+        EXPECT_EQ(Count(c.received ? u"SPFH.DB"_s : u"SVFH.DB"_s, kKey, {rada, u"0007"_s}), 0);
+        EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {rada, u"0007"_s}), 0);
+        EXPECT_EQ(Count(u"CPZZ.DB"_s, kKey, {rada, u"0007"_s}), 0);
+        EXPECT_EQ(m_boxes.shown, c.told ? QStringList{QString::fromUtf8(c.told)} : QStringList());
+    }
 }
 
 // The all-items tables list the items of every invoice, with their amounts.

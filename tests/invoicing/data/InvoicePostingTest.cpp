@@ -694,6 +694,76 @@ TEST_P(InvoicePosting, MaintenanceReposting)
     EXPECT_EQ(J(Repost()), J(recountOnly + closing));
 }
 
+// An invoice whose new lines the journal refuses is named among the step's
+// critical errors and keeps the lines it had; the others of its chunk are
+// posted anew.
+TEST_P(InvoicePosting, BatchPostingRecordsAnInvoiceTheJournalRefuses)
+{
+    ClearInvoices();
+    for (const char* cislo : {"0001", "0002", "0003"}) {
+        NewHeader(true, QString::fromLatin1(cislo));
+        SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+        Header(true).Post();
+    }
+    const QStringList before = Lines(u"FP"_s, u"0002"_s);
+    ASSERT_EQ(before.size(), 4);
+    // FP0001 has lines only when the re-posting writes them.
+    m_shared->exec(
+        db::SqlBuilder::remove(m_shared->requireTable(u"CDENIK.DB"_s),
+                               db::SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {u"FP"_s, u"0001"_s})));
+    ASSERT_TRUE(Lines(u"FP"_s, u"0001"_s).isEmpty());
+    const QString journal = m_shared->requireTable(u"CDENIK.DB"_s);
+    if (Server()) {
+        m_shared->exec(
+            u"create function journal_refuse() returns trigger language plpgsql as $$ begin "
+            u"if new.\"DoklCislo\" = '0002' then raise exception 'refused'; end if; return new; end $$"_s);
+        m_shared->exec(
+            u"create trigger journal_refuse before insert on \"%1\" for each row "
+            u"execute function journal_refuse()"_s.arg(journal));
+    } else {
+        m_shared->exec(
+            u"create trigger journal_refuse before insert on \"%1\" when new.\"DoklCislo\" = '0002' "
+            u"begin select raise(abort, 'refused'); end"_s.arg(journal));
+    }
+    const QStringList protocol = Repost();
+    if (Server()) {
+        m_shared->exec(u"drop trigger journal_refuse on \"%1\""_s.arg(journal));
+        m_shared->exec(u"drop function journal_refuse()"_s);
+    } else {
+        m_shared->exec(u"drop trigger journal_refuse"_s);
+    }
+    const QStringList refused = protocol.filter(u"chyba zaúčtování"_s);
+    ASSERT_EQ(refused.size(), 1) << J(protocol);
+    EXPECT_TRUE(refused.first().startsWith(
+        u"Zaúčtování přijatých faktur - doklad bez položek: Přijaté faktury chyba zaúčtování FP0002: "_s))
+        << refused.first().toStdString();
+    EXPECT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
+    EXPECT_EQ(Lines(u"FP"_s, u"0002"_s), before);
+    EXPECT_EQ(Lines(u"FP"_s, u"0003"_s).size(), 4);
+}
+
+// Items whose invoice is gone cannot be posted: the re-posting names them
+// among its critical errors and posts the other invoices.
+TEST_P(InvoicePosting, BatchPostingNamesItemsWithoutTheirInvoice)
+{
+    ClearInvoices();
+    NewHeader(true, u"0001"_s);
+    SetAmounts(true, 1000.00, 190.00, 100.30, 9.03, -0.33, 1299.00);
+    Header(true).Post();
+    DeleteJournal();
+    const QStringList item = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"ZakladDPH"_s};
+    Insert(u"SPFP.DB"_s, item, {u"FP"_s, u"0099"_s, 1, u"Bez hlavičky"_s, 100.0});
+    Insert(u"SVFP.DB"_s, item, {u"FV"_s, u"0098"_s, 1, u"Bez hlavičky"_s, 100.0});
+    const QStringList protocol = Repost();
+    EXPECT_EQ(protocol.filter(u"chyba nalezení hlavičky"_s),
+              (QStringList{u"Zaúčtování vydaných faktur - doklad s položkami: Vydané faktury chyba nalezení hlavičky "
+                           u"faktury FV0098"_s,
+                           u"Zaúčtování přijatých faktur - doklad s položkami: Přijaté faktury chyba nalezení "
+                           u"hlavičky přijaté faktury FP0099"_s}))
+        << J(protocol);
+    EXPECT_EQ(Lines(u"FP"_s, u"0001"_s).size(), 4);
+}
+
 }  // namespace
 
 namespace {
