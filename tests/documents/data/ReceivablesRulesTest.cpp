@@ -392,6 +392,25 @@ TEST_P(ReceivablesRules, VatAmountsWithoutAReturnLine)
     m_documents->taPZ.Cancel();
 }
 
+// The direction and currency of a paid document come from its work-table
+// row, else from the record itself; an unknown key gives neither.
+TEST_P(ReceivablesRules, DirectionAndCurrencyOfAPaidDocument)
+{
+    Execute(u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZZ.DB"_s))), {});
+    QString smer, mena;
+    ASSERT_TRUE(m_documents->GetPZDirectionAndCurrency(u"FP"_s, u"1"_s, smer, mena));
+    EXPECT_EQ(smer, u"V"_s);
+    EXPECT_EQ(mena, u"CZK"_s);
+    Insert(u"CPZZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Mena"_s},
+           {u"FP"_s, u"1"_s, u"P"_s, u"EUR"_s});
+    ASSERT_TRUE(m_documents->GetPZDirectionAndCurrency(u"FP"_s, u"1"_s, smer, mena));
+    EXPECT_EQ(smer, u"P"_s);
+    EXPECT_EQ(mena, u"EUR"_s);
+    EXPECT_FALSE(m_documents->GetPZDirectionAndCurrency(u"FP"_s, u"9"_s, smer, mena));
+    EXPECT_TRUE(smer.isEmpty());
+    EXPECT_TRUE(mena.isEmpty());
+}
+
 TEST_P(ReceivablesRules, TextEntry)
 {
     TFTable& t = m_documents->taPZ;
