@@ -1458,6 +1458,9 @@ public:
     TMaintResult YearEndClosing(const QString& series, const QDate& d, QString& errorText);
     // The routines of the closing, each inside the unit under way.
     void YearEndClosingOperations(db::Database& database, const QDate& d);
+    // Why the closing operations up to D may not be removed: the user's
+    // missing right to delete them (none when there are none).
+    static dataset::TRefusal YearEndClosingOperationsRefusal(db::Database& database, const QDate& d);
     void YearEndSubledgerBalances(db::Database& database, const QDate& d);
     void YearEndCash(db::Database& database, const QDate& d, const TJournalSettings& settings);
     void YearEndBank(db::Database& database, const QDate& d, const TJournalSettings& settings);
@@ -1476,6 +1479,8 @@ public:
     // Texts of the services.
     static QString SharedDataText();
     static QString PreparationFailedText();
+    // The year-end closing's text when its tables cannot be prepared.
+    static QString YearEndPreparationFailedText();
     static QString MaintenanceStoppedText();
 
 private:
@@ -1497,6 +1502,9 @@ private:
                            const QString& series, const QDate& d);
     // Right, exclusive use and preparation of a service; runs Work.
     TMaintResult RunMaintenanceService(QString& errorText, const std::function<bool()>& work);
+    // The same with PreparationFailed the text of a preparation that failed.
+    TMaintResult RunMaintenanceService(QString& errorText, const QString& preparationFailed,
+                                       const std::function<bool()>& work);
     // A table a check step walks: its records' designation (items are
     // named by their document and position) and its two checks.
     struct TCheckedTable {

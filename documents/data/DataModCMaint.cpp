@@ -98,6 +98,12 @@ QString TdmC::PreparationFailedText()
            "uživatelem nebo jinou úlohou. Zkuste ukončit program a spustit znovu."_s;
 }
 
+QString TdmC::YearEndPreparationFailedText()
+{
+    return u"Nelze připravit tabulky pro spuštění uzávěrky, příčinou může být zablokování záznamu jiným uživatelem "
+           "nebo jinou úlohou. Zkuste ukončit program a spustit znovu."_s;
+}
+
 QString TdmC::MaintenanceStoppedText()
 {
     return u"Tabulky účetnictví nelze připravit pro údržbu, údržba účetních dat byla zastavena."_s;
@@ -588,6 +594,12 @@ void TdmC::Maintain(admin::TUdrzbaItem* item)
 
 TdmC::TMaintResult TdmC::RunMaintenanceService(QString& errorText, const std::function<bool()>& work)
 {
+    return RunMaintenanceService(errorText, PreparationFailedText(), work);
+}
+
+TdmC::TMaintResult TdmC::RunMaintenanceService(QString& errorText, const QString& preparationFailed,
+                                               const std::function<bool()>& work)
+{
     errorText.clear();
     if (!IsFirmaOpen()) {
         errorText = u"Není otevřena žádná firma."_s;
@@ -607,7 +619,7 @@ TdmC::TMaintResult TdmC::RunMaintenanceService(QString& errorText, const std::fu
     {
         TMaintenanceScope scope(*this, nullptr);
         if (!scope.Prepared()) {
-            errorText = PreparationFailedText();
+            errorText = preparationFailed;
             return TMaintResult::Refused;
         }
         done = work();

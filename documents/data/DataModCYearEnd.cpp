@@ -4,6 +4,7 @@
 // documents of the closed period removed, all in one unit of work.
 #include "documents/data/DataModC.h"
 
+#include "data/QAccessEntities.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -217,7 +218,7 @@ TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QStri
         }
     }
     const QDate opening = d.addDays(1);
-    TMaintResult result = RunMaintenanceService(errorText, [&] {
+    TMaintResult result = RunMaintenanceService(errorText, YearEndPreparationFailedText(), [&] {
         db::Database& database = SharedDb();
         const QString zo = database.requireTable(u"CDENIKZO.DB"_s);
         // A closing of D records the start of the new accounting period,
@@ -258,6 +259,12 @@ TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QStri
         };
         const QString cashCaption = ledger::dmL ? ledger::dmL->CashCaption() : u"Pokladna"_s;
         const QString pzCaption = ledger::dmL ? ledger::dmL->PZCaption() : u"Pohledávky a závazky"_s;
+        // A right the closing needs is missing: refused before anything is written.
+        if (closingOperations)
+            if (const dataset::TRefusal refusal = YearEndClosingOperationsRefusal(database, d)) {
+                errorText = refusal.Message();
+                return false;
+            }
         auto tx = database.begin();
         if (subledger) {
             announce(u"Saldokonto"_s);
@@ -626,11 +633,27 @@ std::pair<QString, QVariantList> ClosedCondition(const QString& date, const QStr
 
 }  // namespace
 
+dataset::TRefusal TdmC::YearEndClosingOperationsRefusal(db::Database& database, const QDate& d)
+{
+    const bool any = database
+                         .scalar(u"select count(*) from %1 where %2 <= ?"_s.arg(
+                                     Name(database.requireTable(u"CUZAVOP.DB"_s)), Name(u"KdyUcPripad"_s)),
+                                 {d})
+                         .toInt() > 0;
+    if (!any || !data::CurrentUser)
+        return {};
+    return data::CurrentUser->DeleteRefusal(data::EntityUzaverkoveOperace);
+}
+
 void TdmC::YearEndClosingOperations(db::Database& database, const QDate& d)
 {
-    database.exec(
-        u"delete from %1 where %2 <= ?"_s.arg(Name(database.requireTable(u"CUZAVOP.DB"_s)), Name(u"KdyUcPripad"_s)),
-        {d});
+    // The closing operations go as their own deletion would take them: by
+    // the user's right to delete them, the journal stamped as changed.
+    YearEndClosingOperationsRefusal(database, d).RaiseIfRefused();
+    if (database.exec(
+            u"delete from %1 where %2 <= ?"_s.arg(Name(database.requireTable(u"CUZAVOP.DB"_s)), Name(u"KdyUcPripad"_s)),
+            {d}) > 0)
+        StampJournalChanged();
 }
 
 void TdmC::YearEndSubledgerBalances(db::Database& database, const QDate& d)

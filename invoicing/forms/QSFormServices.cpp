@@ -1,5 +1,6 @@
 #include "invoicing/forms/QSFormServices.h"
 
+#include "documents/data/DataModC.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRecordLocate.h"
 #include "foundation/forms/FDBCtrls.h"
@@ -318,6 +319,8 @@ void RegisterInvoicingFormsServices()
             QString::fromLatin1(agenda), [agenda = QString::fromLatin1(agenda)](const QString& doklad, const QString&) {
                 return ShowSInvoiceByDoklad(agenda, doklad);
             });
+    // A receivable or payable of an invoice offers its invoice's window.
+    documents::TdmC::SetShowSInvoiceByDokladHook(ShowSInvoiceByDoklad);
     warehouse::SetSkladWindowHooks(&WindowHooks());
 }
 
@@ -328,6 +331,7 @@ void UnregisterInvoicingFormsServices()
     shell::RegisterAgendaCommand(InvoicingAgenda("TfmSVydaneDokl"), {});
     for (const char* agenda : {"PF", "VF"})
         ledger::RegisterSourceDocumentOpener(QString::fromLatin1(agenda), {});
+    documents::TdmC::SetShowSInvoiceByDokladHook({});
     if (warehouse::SkladWindowHooks() == &WindowHooks())
         warehouse::SetSkladWindowHooks(nullptr);
     RegisterModuleSForm(u"TfmSPrijateDokl"_s, {});

@@ -155,7 +155,10 @@ bool TfmLUzavPruv::btProvestClick()
     laStav->clear();
     pbPrubeh->setVisible(false);
     if (result != documents::TdmC::TMaintResult::Done) {
-        MsgBoxError(kUzavPruvCaption, error.isEmpty() ? u"Datová uzávěrka nebyla provedena."_s : error);
+        // Tables that could not be prepared are the maintenance's matter.
+        const bool unprepared = error == documents::TdmC::YearEndPreparationFailedText();
+        MsgBoxError(unprepared ? u"Údržba aditivních změn"_s : kUzavPruvCaption,
+                    error.isEmpty() ? u"Datová uzávěrka nebyla provedena."_s : error);
         return false;
     }
     MsgBoxInfo(kUzavPruvCaption, u"Datová uzávěrka k %1 byla provedena."_s.arg(datumText));

@@ -1164,6 +1164,54 @@ TEST_P(YearEnd, SingleEntryClosingIsRecordedInItsUnit)
     EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"250.00"_s);
 }
 
+// Single-entry books: the closing operations up to D go as their own
+// deletion takes them, by the user's right to delete them; without it the
+// closing is refused before anything is written.
+TEST_P(YearEnd, ClosingOperationsGoByTheRightToDeleteThem)
+{
+    m_ledger->SetFirmaKind(u"F"_s);
+    const QStringList fields{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Castka"_s};
+    Insert(u"CUZAVOP.DB"_s, fields, {u"U"_s, u"1"_s, u"U1"_s, QDate(2008, 12, 31), 10.0});
+    Insert(u"CUZAVOP.DB"_s, fields, {u"U"_s, u"2"_s, u"U2"_s, QDate(2009, 1, 1), 20.0});
+    SetFirma({u"DatumCasZmenyDeniku"_s}, {QVariant()});
+    const QString periodStart = Value(u"LFIRMA::UcetniObdobiOd"_s);
+    const auto operations = [this] {
+        return Rows(u"select \"Doklad\" from %1 order by 1"_s.arg(Table(u"CUZAVOP.DB"_s)));
+    };
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, data::EntityUzaverkoveOperace, false, data::RightFull);
+    ASSERT_FALSE(data::CurrentUser->HasRight(data::EntityUzaverkoveOperace, data::RightFull));
+    QString error;
+    EXPECT_EQ(m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Refused);
+    EXPECT_EQ(error, data::TBoUser::RefusalText(data::RightFull, data::EntityUzaverkoveOperace));
+    EXPECT_EQ(operations(), (QStringList{u"U1"_s, u"U2"_s}));
+    EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"-"_s);
+    EXPECT_EQ(Value(u"LFIRMA::UcetniObdobiOd"_s), periodStart);
+    EXPECT_EQ(Value(u"LFIRMA::DatumCasZmenyDeniku"_s), u"-"_s);
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, data::EntityUzaverkoveOperace, true, data::RightFull);
+    ASSERT_EQ(m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Done)
+        << error.toStdString();
+    EXPECT_EQ(operations(), QStringList{u"U2"_s});
+    EXPECT_NE(Value(u"LFIRMA::DatumCasZmenyDeniku"_s), u"-"_s);
+}
+
+// Tables another task holds: the closing says it cannot prepare them and
+// writes nothing.
+TEST_P(YearEnd, TablesThatCannotBePreparedStopTheClosing)
+{
+    ASSERT_TRUE(m_documents->taPrevPrik.OpenForBatch(false));
+    QString error;
+    const TdmC::TMaintResult result = m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error);
+    m_documents->taPrevPrik.CloseForBatch();
+    EXPECT_EQ(result, TdmC::TMaintResult::Refused);
+    EXPECT_EQ(error,
+              u"Nelze připravit tabulky pro spuštění uzávěrky, příčinou může být zablokování záznamu jiným "
+              "uživatelem nebo jinou úlohou. Zkuste ukončit program a spustit znovu."_s);
+    EXPECT_TRUE(ClosingJournal().isEmpty());
+    EXPECT_EQ(Value(u"CPZ:1:UhrazenoDrive"_s), u"-"_s);
+}
+
 TEST_P(YearEnd, MissingCompanyAccountsAreRefusedBeforeAnyWrite)
 {
     const std::vector<std::pair<QString, QString>> cases = {{u"UcetKonecnyRozvazny"_s, u"konečný rozvažný účet"_s},

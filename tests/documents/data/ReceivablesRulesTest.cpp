@@ -315,6 +315,102 @@ TEST_P(ReceivablesRules, Warnings)
     t.Cancel();
 }
 
+// The warnings of a record being entered that the store shows and the
+// maintenance, checking stored records in browse state, does not: a payable
+// of a partner without the partner's bank account, and a zero amount (the
+// latter only for the whole record).
+TEST_P(ReceivablesRules, WarningsOfTheStoreOnly)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"BETA"_s, u"Beta a.s."_s});
+    const QString zero = u"Nulová častka."_s;
+    const QString account =
+        u"Není vyplněn bankovní účet. Pokud budete chtít vystavit převodní příkaz, doplňte bankovní účet příjemce."_s;
+    TFTable& t = m_documents->taPZ;
+    NewReceivable(u"FV9"_s);
+    F(u"Druh"_s)->SetValue(u"VY"_s);
+    F(u"Firma"_s)->SetValue(u"BETA"_s);
+    F(u"BaUcet"_s)->Clear();
+    ASSERT_EQ(F(u"SmerPlatby"_s)->AsString(), u"V"_s);
+    data::TCheckList warnings;
+    EXPECT_TRUE(m_documents->CheckPZWarnings(warnings, nullptr, true));
+    for (const auto& [message, field] : {std::pair{zero, u"CelkemVlastni"_s}, std::pair{account, u"BaUcet"_s}}) {
+        const int at = static_cast<int>(warnings.Lines.indexOf(message));
+        ASSERT_GE(at, 0) << message.toStdString() << "\n" << warnings.Lines.join(u'\n').toStdString();
+        EXPECT_EQ(warnings.Fields[static_cast<size_t>(at)], F(field));
+    }
+    data::TCheckList single;
+    m_documents->CheckPZWarnings(single, F(u"BaUcet"_s), true);
+    EXPECT_TRUE(single.Lines.contains(account));
+    EXPECT_FALSE(single.Lines.contains(zero));
+    t.Cancel();
+
+    // The same state stored: checked in browse state, neither is found.
+    Execute(
+        u"update %1 set \"Druh\" = 'VY', \"SmerPlatby\" = 'V', \"Firma\" = 'BETA', \"BaUcet\" = null, "
+        "\"Celkem\" = 0, \"CelkemVlastni\" = 0 where \"DokladS\" = 'FV1'"_s.arg(
+            db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+        {});
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    ASSERT_EQ(t.State(), dataset::TDataSetState::dsBrowse);
+    data::TCheckList stored;
+    m_documents->CheckPZWarnings(stored, nullptr, true);
+    EXPECT_FALSE(stored.Lines.contains(zero)) << stored.Lines.join(u'\n').toStdString();
+    EXPECT_FALSE(stored.Lines.contains(account)) << stored.Lines.join(u'\n').toStdString();
+}
+
+// Amounts of a record that its VAT type has no line of the VAT return for
+// are named in one warning on the VAT type.
+TEST_P(ReceivablesRules, VatAmountsWithoutAReturnLine)
+{
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"ERadekZakladZ"_s, u"ERadekDanZ"_s},
+           {u"U98"_s, u"U"_s, u"1"_s, u"1"_s});
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s}, {u"U99"_s, u"U"_s});
+    m_ledger->taSDph.Refresh();
+    const QString warning =
+        u"Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu U99 se nezadává základ daně v základní sazbě, daň "
+        "v základní sazbě. Vyplňte jen údaje, které mají uveden řádek přiznání v seznamu typů DPH."_s;
+    NewReceivable(u"FV9"_s);
+    F(u"DatumDPH"_s)->SetValue(QDate(2008, 3, 10));
+    F(u"ZaklDPHz"_s)->SetValue(1000.0);
+    F(u"CelkemVlastni"_s)->SetValue(1190.0);
+    for (const auto& [typ, warned] : {std::pair{u"U98"_s, false}, std::pair{u"U99"_s, true}}) {
+        SCOPED_TRACE(typ.toStdString());
+        F(u"TypDPH"_s)->SetValue(typ);
+        data::TCheckList warnings;
+        m_documents->CheckPZWarnings(warnings, nullptr, true);
+        const int at = static_cast<int>(warnings.Lines.indexOf(warning));
+        if (warned) {
+            ASSERT_GE(at, 0) << warnings.Lines.join(u'\n').toStdString();
+            EXPECT_EQ(warnings.Fields[static_cast<size_t>(at)], F(u"TypDPH"_s));
+        } else {
+            EXPECT_FALSE(std::any_of(warnings.Lines.begin(), warnings.Lines.end(), [](const QString& line) {
+                return line.startsWith(u"Vyplnění údajů DPH"_s);
+            })) << warnings.Lines.join(u'\n').toStdString();
+        }
+    }
+    m_documents->taPZ.Cancel();
+}
+
+// The direction and currency of a paid document come from its work-table
+// row, else from the record itself; an unknown key gives neither.
+TEST_P(ReceivablesRules, DirectionAndCurrencyOfAPaidDocument)
+{
+    Execute(u"delete from %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZZ.DB"_s))), {});
+    QString smer, mena;
+    ASSERT_TRUE(m_documents->GetPZDirectionAndCurrency(u"FP"_s, u"1"_s, smer, mena));
+    EXPECT_EQ(smer, u"V"_s);
+    EXPECT_EQ(mena, u"CZK"_s);
+    Insert(u"CPZZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Mena"_s},
+           {u"FP"_s, u"1"_s, u"P"_s, u"EUR"_s});
+    ASSERT_TRUE(m_documents->GetPZDirectionAndCurrency(u"FP"_s, u"1"_s, smer, mena));
+    EXPECT_EQ(smer, u"P"_s);
+    EXPECT_EQ(mena, u"EUR"_s);
+    EXPECT_FALSE(m_documents->GetPZDirectionAndCurrency(u"FP"_s, u"9"_s, smer, mena));
+    EXPECT_TRUE(smer.isEmpty());
+    EXPECT_TRUE(mena.isEmpty());
+}
+
 TEST_P(ReceivablesRules, TextEntry)
 {
     TFTable& t = m_documents->taPZ;

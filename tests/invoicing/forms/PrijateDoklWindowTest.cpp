@@ -2047,6 +2047,35 @@ PELORN_DATA_BOTH_ENGINES(PrijateDoklAdvances);
 // "Vybrat uhrazené zálohy": the supplier's cash payment picked from the
 // list is deducted on the invoice's items page and paired with the
 // invoice, so the list has nothing more to offer and nothing is deducted twice.
+// The payable of a received invoice is changed in the invoices: editing it
+// among the receivables and payables asks whether to open the invoice, and
+// Yes opens the received invoices on it.
+TEST_P(PrijateDoklAdvances, PayableOfAnInvoiceOffersTheInvoiceWindow)
+{
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, data::EntityPohledavkyZavazky, true, data::RightFull);
+    m_shared->exec(u"update %1 set \"Agenda\" = 'PF', \"SmerPlatby\" = 'V'"_s.arg(
+        db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))));
+    TFTable& t = m_documents->taPZ;
+    if (!t.Active())
+        t.Open();
+    t.Refresh();
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FP0001"_s));
+    const QString question =
+        u"Záznam dokladové řady FP nelze v pohledávkách a závazcích změnit. Změňte jej v agendě přijatých faktur. "
+        "Otevřít přijaté faktury?"_s;
+    m_boxes.answers = {IDNO};
+    EXPECT_THROW(t.Edit(), dataset::EAbort);
+    ASSERT_FALSE(m_boxes.shown.isEmpty());
+    EXPECT_TRUE(m_boxes.shown.last().endsWith(question)) << m_boxes.shown.last().toStdString();
+    EXPECT_FALSE(fmSPrijateDokl);
+    m_boxes.answers = {IDYES};
+    EXPECT_THROW(t.Edit(), dataset::EAbort);
+    EXPECT_EQ(t.State(), dataset::TDataSetState::dsBrowse);
+    ASSERT_TRUE(fmSPrijateDokl);
+    EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FP0001"_s);
+}
+
 TEST_P(PrijateDoklAdvances, PaidAdvanceDeductedThroughTheMenu)
 {
     TfmSPrijateDokl& w = Open();

@@ -112,5 +112,28 @@ TEST_P(LUzavPruvWindow, RefusesWrongWarehouseInputsAndClosesAfterConfirmation)
     EXPECT_EQ(StockDocuments(), (QStringList{u"SP3|2008-03-11"_s, u"SP2|2008-03-20"_s}));
 }
 
+// Tables another task holds: the closing cannot prepare them, says so under
+// the maintenance's caption and changes nothing.
+TEST_P(LUzavPruvWindow, TablesThatCannotBePreparedAreReported)
+{
+    const QStringList before = StockDocuments();
+    m_form->edRadaPrijemek->setText(u"SP"_s);
+    m_form->edTypPohybu->setText(u"PSP"_s);
+    TFTable& held = m_documents->taPrevPrik;
+    if (!held.Active())
+        held.Open();
+    ASSERT_TRUE(held.OpenForBatch(false));
+    m_boxes.answers = {IDYES};
+    const bool done = m_form->btProvestClick();
+    held.CloseForBatch();
+    EXPECT_FALSE(done);
+    EXPECT_EQ(m_boxes.shown.value(1),
+              u"Údržba aditivních změn: Nelze připravit tabulky pro spuštění uzávěrky, příčinou může být zablokování "
+              "záznamu jiným uživatelem nebo jinou úlohou. Zkuste ukončit program a spustit znovu."_s)
+        << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(StockDocuments(), before);
+    EXPECT_TRUE(Value(u"LFIRMA.DB"_s, u"UcetniObdobiOd"_s, {}, {}).toDate() != D(11));
+}
+
 }  // namespace
 }  // namespace pelorn::warehouse
