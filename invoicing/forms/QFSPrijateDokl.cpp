@@ -234,6 +234,8 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
     AddEdit(total, h, u"CaKUhradeVlastni"_s, u"K úhradě"_s);
     m_fdbchkCenySD = check(total, h, u"CenySDPH"_s, u"v cenách s DPH"_s);
     m_fdbchkCenySD->setObjectName(u"fdbchkCenySD"_s);
+    // Enter on the price mode of a new invoice starts the next one.
+    m_fdbchkCenySD->installEventFilter(this);
     check(total, h, u"Stornovano"_s, u"Stornováno"_s);
     m_laUkonceno = new QLabel(total);
     m_laUkonceno->setObjectName(u"laUkonceno"_s);
@@ -880,6 +882,22 @@ shell::TfmAbsMdiData* TfmSPrijateDokl::OpenRegisterByName(const QString& classNa
                                                           bool create)
 {
     return dynamic_cast<shell::TfmAbsMdiData*>(OpenSFormByClassName(className, wasOpen, create, found));
+}
+
+bool TfmSPrijateDokl::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on "v cenách s DPH" while an invoice is being added: the focus
+    // goes to the designation, where the next invoice starts.
+    if (watched == m_fdbchkCenySD && event->type() == QEvent::KeyPress && dmS) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & Qt::ControlModifier) && S().taPrijateFaktH.State() == TDataSetState::dsInsert)
+            if (TFDBEdit* designation = HeaderEdit(u"DokladS"_s); designation && designation->isEnabled()) {
+                designation->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+    }
+    return TfmCDocWindow::eventFilter(watched, event);
 }
 
 void TfmSPrijateDokl::FormKeyDown(QKeyEvent* event)

@@ -244,6 +244,7 @@ protected:
     bool HeaderLockedOn(TDocPage page) const override;
     QVariant DefaultValue(dataset::TField* field) override;
     void AdaptLayout() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetEditorsLocked(bool locked);

@@ -426,6 +426,8 @@ void TfmSVydaneDokl::FormCreate()
     m_editorsLocked = false;
     m_textsReady = true;
     TfmCDocWindow::FormCreate();
+    if (TabSet1())
+        TabSet1()->setToolTip(u"Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"_s);
     // The list: struck out when cancelled, red when a stock-linked document
     // is not finished. The painted row is read from the view.
     FDBGrid1()->OnCalcCellColor = [](TFDBGrid* grid, int, int row, bool& highlighted, bool, QColor& background) {

@@ -229,6 +229,8 @@ TEST_P(VydaneDoklWindow, OpensFromTheMenuWithItsTabsAndSeries)
                                     u"Položky &všech dokladů"_s, u"&Zaúčtování"_s}));
     ASSERT_GE(w.twNavig()->topLevelItemCount(), 1);
     EXPECT_EQ(w.twNavig()->topLevelItem(0)->text(0), u"Vše"_s);
+    // The tabs tell how else they are switched.
+    EXPECT_EQ(w.TabSet1()->toolTip(), u"Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"_s);
     EXPECT_EQ(w.GetIniSection(), w.GetFormIniName() + u"-ABC"_s);
     // The commands of the ending, the cash receipt and the items are in the menu.
     for (const char* name : {"miUkonceni", "miPokladniDoklad", "miVyrCis", "miNacteniPolozekPF",
