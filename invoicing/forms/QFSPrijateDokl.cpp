@@ -884,6 +884,32 @@ shell::TfmAbsMdiData* TfmSPrijateDokl::OpenRegisterByName(const QString& classNa
     return dynamic_cast<shell::TfmAbsMdiData*>(OpenSFormByClassName(className, wasOpen, create, found));
 }
 
+void TfmSPrijateDokl::AfterLookupAccepted(QWidget*& control, TField*& field)
+{
+    if (!dmS)
+        return;
+    TFTable& h = S().taPrijateFaktH;
+    if (!h.Active() || h.IsEmpty())
+        return;
+    const auto canTakeFocus = [this](TFDBEdit* e) {
+        return e && e->isVisibleTo(this) && e->isEnabled() && e->focusPolicy() != Qt::NoFocus;
+    };
+    QWidget* focus = QApplication::focusWidget();
+    TFDBEdit* next = nullptr;
+    if (focus && focus == HeaderEdit(u"Firma"_s)) {
+        const QString code = h.FieldByName(u"Firma"_s)->AsString();
+        if (!code.isEmpty() && S().PartnerExists(code) && canTakeFocus(HeaderEdit(u"Stredisko"_s)))
+            next = HeaderEdit(u"Stredisko"_s);
+    } else if (focus && focus == HeaderEdit(u"DatumDPH"_s) && h.FieldByName(u"DatumDPH"_s)->IsNull()) {
+        if (canTakeFocus(HeaderEdit(u"Celkem"_s)))
+            next = HeaderEdit(u"Celkem"_s);
+    }
+    if (!next)
+        return;
+    control = next;
+    field = h.FieldByName(next->DataField());
+}
+
 bool TfmSPrijateDokl::eventFilter(QObject* watched, QEvent* event)
 {
     // Enter on "v cenách s DPH" while an invoice is being added: the focus

@@ -232,6 +232,11 @@ public:
     void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
                          QString& callerFields) override;
     void FormKeyDown(QKeyEvent* event) override;
+    // A register value taken into the supplier's code that the address book
+    // knows sends the focus past the address it brought to the cost centre;
+    // one taken into an empty VAT date to the total in the invoice's
+    // currency (each when it can take the focus).
+    void AfterLookupAccepted(QWidget*& control, dataset::TField*& field) override;
     // The CSV wizards: the items with "Všechny položky", the headers'
     // import with their agenda.
     void DataImport() override;

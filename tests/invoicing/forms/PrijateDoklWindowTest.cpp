@@ -836,6 +836,55 @@ TEST_P(PrijateDoklWindow, MovementTypesOfAKindArePicked)
     EXPECT_EQ(typ, answer.Firsts.first());
 }
 
+// A register value taken into the supplier's code: a supplier the address
+// book knows sends the focus past its address to the cost centre; an
+// unknown one, a value taken into another editor, or an empty VAT date
+// whose total in the invoice's currency is not in sight (the VAT page is
+// shown) leave the focus where the framework sends it.
+TEST_P(PrijateDoklWindow, RegisterValueOfAKnownSupplierSkipsItsAddress)
+{
+    SetFirma({u"Strediska"_s}, {true});
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"DOD"_s, u"Dodavatel s.r.o."_s});
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    Flush();
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    H().Edit();
+    TFDBEdit* stredisko = w.HeaderEdit(u"Stredisko"_s);
+    ASSERT_TRUE(stredisko && stredisko->isVisibleTo(&w));
+    struct TCase {
+        const char* What;
+        const char* Firma;
+        const char* Focus;
+        bool EmptyVatDate;
+        bool Moves;
+    };
+    const TCase cases[] = {
+        {"known supplier", "DOD", "Firma", false, true},
+        {"unknown supplier", "NIKDO", "Firma", false, false},
+        {"another editor", "DOD", "Text", false, false},
+        {"empty VAT date", "DOD", "DatumDPH", true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        F(H(), u"Firma"_s)->SetAsString(QString::fromLatin1(c.Firma));
+        if (c.EmptyVatDate)
+            F(H(), u"DatumDPH"_s)->SetValue(QVariant());
+        w.HeaderEdit(QString::fromLatin1(c.Focus))->setFocus();
+        Flush();
+        ASSERT_EQ(QApplication::focusWidget(), w.HeaderEdit(QString::fromLatin1(c.Focus)));
+        QWidget* next = w.HeaderEdit(u"FirmaNazev"_s);
+        TField* field = F(H(), u"FirmaNazev"_s);
+        w.AfterLookupAccepted(next, field);
+        EXPECT_EQ(next, c.Moves ? static_cast<QWidget*>(stredisko) : w.HeaderEdit(u"FirmaNazev"_s));
+        EXPECT_EQ(field, c.Moves ? F(H(), u"Stredisko"_s) : F(H(), u"FirmaNazev"_s));
+    }
+    H().Cancel();
+}
+
 TEST_P(PrijateDoklWindow, AltKeysAreConsumedAndFocusTheirPage)
 {
     TfmSPrijateDokl& w = Open();
