@@ -2412,7 +2412,10 @@ TEST_P(PrijateDoklAdvances, PaidAdvanceDeductedThroughTheMenu)
     EXPECT_TRUE(command->isVisible());
     EXPECT_TRUE(command->isEnabled());
     int rows = -1;
-    QString caption;
+    QString caption, dateColumn;
+    // The columns take the labels of the payments' own tables.
+    for (TFTable* t : {&m_documents->taPokladna, &m_documents->taBankaP, &m_documents->taIntDokl})
+        t->FieldByName(u"KdyUcPripad"_s)->SetDisplayLabel(u"Datum účetního případu"_s);
     shell::test::WhenModal([&](QWidget* modal) {
         auto* form = qobject_cast<shell::TfmRecordList*>(modal);
         if (!form) {
@@ -2421,6 +2424,7 @@ TEST_P(PrijateDoklAdvances, PaidAdvanceDeductedThroughTheMenu)
         }
         caption = form->windowTitle();
         rows = form->FDBGrid1->model()->rowCount();
+        dateColumn = form->FDBGrid1->model()->headerData(1, Qt::Horizontal).toString();
         form->FDBGrid1->setCurrentIndex(form->FDBGrid1->model()->index(0, 0));
         shell::test::SaveScreenshot(form, u"received-advances"_s);
         form->btOK->click();
@@ -2429,6 +2433,7 @@ TEST_P(PrijateDoklAdvances, PaidAdvanceDeductedThroughTheMenu)
     Flush();
     EXPECT_EQ(caption, u"Úhrady"_s);
     EXPECT_EQ(rows, 1);
+    EXPECT_EQ(dateColumn, u"Datum účetního případu"_s);
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(Items(), (QStringList{u"Zboží|1000|210|21|0|"_s, u"PP0001,5.3.2008|-1000|-210|21|1|L"_s}));
     EXPECT_EQ(Value(u"CPOKL.DB"_s, u"ParZnak"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"PP"_s, u"0001"_s}).toString(),
