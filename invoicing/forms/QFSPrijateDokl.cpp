@@ -1509,13 +1509,14 @@ void ShowItemStockStateOf(TFTable& p)
     ShowPairList(u"Stav Skladu"_s, StockStatePairs(mnozstvi, minimum, objednano, rezervace, blokace), row);
 }
 
-bool SelectRecordIntoHeader(TFTable& h, const QString& caption, const db::SqlBuilder& query, const QStringList& targets,
-                            bool useHeaderLabels)
+namespace {
+
+// The record of the query picked into the fields Targets of the header,
+// the columns labelled as the fields of Tables.
+bool SelectRecordIntoHeaderLabelled(TFTable& h, const QString& caption, const db::SqlBuilder& query,
+                                    const QStringList& targets, const std::vector<const TDataSet*>& tables)
 {
     QVariantList values;
-    std::vector<const TDataSet*> tables;
-    if (useHeaderLabels)
-        tables.push_back(&h);
     if (!dmS ||
         !shell::SelectFromRecordList(caption, RecordListQuery(dmS->SharedDatabase(), query), tables, false, values))
         return false;
@@ -1524,6 +1525,17 @@ bool SelectRecordIntoHeader(TFTable& h, const QString& caption, const db::SqlBui
     for (int i = 0; i < targets.size() && i < values.size(); ++i)
         h.FieldByName(targets.at(i))->SetValue(values.at(i));
     return true;
+}
+
+}  // namespace
+
+bool SelectRecordIntoHeader(TFTable& h, const QString& caption, const db::SqlBuilder& query, const QStringList& targets,
+                            bool useHeaderLabels)
+{
+    std::vector<const TDataSet*> tables;
+    if (useHeaderLabels)
+        tables.push_back(&h);
+    return SelectRecordIntoHeaderLabelled(h, caption, query, targets, tables);
 }
 
 QString TfmSPrijateDokl::ChoosePriceListUnit() { return ChoosePriceListUnitOf(S().taPrijateFaktP); }
@@ -1544,9 +1556,12 @@ bool TfmSPrijateDokl::LookupIn(const QString& field) const
 }
 
 bool TfmSPrijateDokl::SelectRecordInto(const QString& caption, const db::SqlBuilder& query, const QStringList& targets,
-                                       bool useHeaderLabels)
+                                       const dataset::TDataSet* labels)
 {
-    return SelectRecordIntoHeader(S().taPrijateFaktH, caption, query, targets, useHeaderLabels);
+    std::vector<const TDataSet*> tables;
+    if (labels)
+        tables.push_back(labels);
+    return SelectRecordIntoHeaderLabelled(S().taPrijateFaktH, caption, query, targets, tables);
 }
 
 bool TfmSPrijateDokl::GetLookupForField(TField* field, QString& formClass, QString& fields)
@@ -1608,12 +1623,12 @@ bool TfmSPrijateDokl::OpenFieldLookup()
         if (LookupIn(u"SouvisejiciDoklad"_s) && !firma.isEmpty()) {
             SelectRecordInto(u"Související pohledávky a závazky"_s,
                              S().RelatedPZQuery(firma, h.FieldByName(u"DokladS"_s)->AsString()),
-                             {u"SouvisejiciDoklad"_s}, false);
+                             {u"SouvisejiciDoklad"_s}, documents::dmC ? &documents::dmC->taPZ : nullptr);
             return true;
         }
         if (LookupIn(u"BaUcet"_s) && h.FieldByName(u"TypDokladu"_s)->AsString() != u"D"_s) {
             if (SelectRecordInto(u"Vyberte účet firmy"_s + S().PartnerCaption(firma), S().PartnerAccountsQuery(firma),
-                                 {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s}, true))
+                                 {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s}, &h))
                 focusFirst({HeaderEdit(u"KonSym"_s)});
             return true;
         }
@@ -1622,7 +1637,7 @@ bool TfmSPrijateDokl::OpenFieldLookup()
         if (LookupIn(u"FirmaUlice"_s)) {
             if (SelectRecordInto(u"Upřesněte adresu firmy: "_s + S().PartnerCaption(firma),
                                  S().PartnerAddressesQuery(firma),
-                                 {u"FirmaUlice"_s, u"FirmaPSC"_s, u"FirmaMisto"_s, u"FirmaOddeleni"_s}, true))
+                                 {u"FirmaUlice"_s, u"FirmaPSC"_s, u"FirmaMisto"_s, u"FirmaOddeleni"_s}, &h))
                 focusFirst({HeaderEdit(u"Stredisko"_s)});
             return true;
         }

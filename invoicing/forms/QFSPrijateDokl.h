@@ -255,8 +255,10 @@ private:
     void SetEditorsLocked(bool locked);
     void ApplyItemLock();
     bool LookupIn(const QString& field) const;
+    // A record of the query picked into the header's fields Targets, the
+    // columns labelled as the fields of Labels (when given).
     bool SelectRecordInto(const QString& caption, const db::SqlBuilder& query, const QStringList& targets,
-                          bool useHeaderLabels);
+                          const dataset::TDataSet* labels);
 
     QWidget* m_paDPH = nullptr;
     QWidget* m_paMena = nullptr;

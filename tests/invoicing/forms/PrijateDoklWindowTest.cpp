@@ -596,8 +596,8 @@ public:
     ~TRecordListAnswer() override { qApp->removeEventFilter(this); }
     QStringList Captions;
     QList<int> Rows;
-    // The first column of every row of the last list.
-    QStringList Firsts;
+    // The first column of every row of the last list, and its column heads.
+    QStringList Firsts, Heads;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -614,6 +614,9 @@ protected:
                 Firsts.clear();
                 for (int r = 0; r < model->rowCount(); ++r)
                     Firsts << model->index(r, 0).data().toString().trimmed();
+                Heads.clear();
+                for (int c = 0; c < model->columnCount(); ++c)
+                    Heads << model->headerData(c, Qt::Horizontal).toString();
                 guard->FDBGrid1->setCurrentIndex(guard->FDBGrid1->model()->index(m_pick, 0));
                 guard->btOK->click();
             });
@@ -642,6 +645,11 @@ TEST_P(PrijateDoklWindow, HeaderLookupsOfTheSupplier)
            {u"FP0099"_s, u"FP"_s, u"0099"_s, u"DOD"_s, QDate(2008, 2, 1), u"Dřívější"_s});
     Insert(u"CPZ.DB"_s, {u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Firma"_s, u"KdyVystaveno"_s, u"Text"_s},
            {u"FP0098"_s, u"FP"_s, u"0098"_s, u"JINY"_s, QDate(2008, 2, 2), u"Cizí"_s});
+    // The receivables and payables name the related documents' columns.
+    auto documentsModule = std::make_unique<documents::TdmC>();
+    QString error;
+    ASSERT_TRUE(documentsModule->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+    documentsModule->taPZ.FieldByName(u"KdyVystaveno"_s)->SetDisplayLabel(u"Vystaveno dne"_s);
     NewInvoice(u"FP0001"_s);
     TfmSPrijateDokl& w = Open();
     m_main->Window.show();
@@ -667,6 +675,8 @@ TEST_P(PrijateDoklWindow, HeaderLookupsOfTheSupplier)
         Flush();
         EXPECT_EQ(answer.Captions, QStringList{u"Související pohledávky a závazky"_s});
         EXPECT_EQ(answer.Rows, QList<int>{1});
+        ASSERT_GE(answer.Heads.size(), 3);
+        EXPECT_EQ(answer.Heads[2], u"Vystaveno dne"_s);
         EXPECT_EQ(F(H(), u"SouvisejiciDoklad"_s)->AsString(), u"FP0099"_s);
     }
     {
