@@ -69,6 +69,7 @@ TDocWindowDecl VydaneDoklDecl()
     d.ReportGroup = u"VydaneFaktury"_s;
     d.PostingTable = u"ZauctVF.DB"_s;
     d.SingleTabSet = true;
+    d.TabsHint = u"Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"_s;
     d.Tabs1 = {u"&Seznam"_s, u"&Položky"_s, u"&Detail položky"_s, u"&Texty"_s, u"Položky &všech dokladů"_s};
     d.PostingTab1 = u"&Zaúčtování"_s;
     d.SinglePages = {TDocPage::List,  TDocPage::Items,    TDocPage::Detail,
@@ -426,8 +427,6 @@ void TfmSVydaneDokl::FormCreate()
     m_editorsLocked = false;
     m_textsReady = true;
     TfmCDocWindow::FormCreate();
-    if (TabSet1())
-        TabSet1()->setToolTip(u"Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"_s);
     // The list: struck out when cancelled, red when a stock-linked document
     // is not finished. The painted row is read from the view.
     FDBGrid1()->OnCalcCellColor = [](TFDBGrid* grid, int, int row, bool& highlighted, bool, QColor& background) {
