@@ -1636,7 +1636,11 @@ void TfmCDocWindow::SetPostingMode(bool item, const QString& mode)
 
 void TfmCDocWindow::OpenPosting(bool item)
 {
-    TFTable& table = item || m_decl.SingleTabSet ? m_items : m_header;
+    // In one tab set the items are posted, unless its posting tab is the
+    // document's (the invoices): then the document's lines are opened.
+    const bool documentPosted = m_decl.SingleTabSet && std::find(m_decl.SinglePages.begin(), m_decl.SinglePages.end(),
+                                                                 TDocPage::Posting) != m_decl.SinglePages.end();
+    TFTable& table = item || (m_decl.SingleTabSet && !documentPosted) ? m_items : m_header;
     if (!table.Active() || table.IsEmpty())
         return;
     const QString uctovano = table.FieldByName(u"Uctovano"_s)->AsString();

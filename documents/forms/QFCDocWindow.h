@@ -231,6 +231,9 @@ public:
     // "&Zaúčtovat" (mode "A") and "Z&rušit zaúčtování" (mode "N") of the
     // document, or of the item: stored through the rules.
     void SetPostingMode(bool item, const QString& mode);
+    // "&Otevřít zaúčtování": the journal lines of the document, or of the
+    // item (in one tab set the item's, unless its posting tab is the
+    // document's); a record not posted yet gets the warning.
     void OpenPosting(bool item);
     void MoveItem(bool up);
 

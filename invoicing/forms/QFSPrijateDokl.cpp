@@ -234,6 +234,8 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
     AddEdit(total, h, u"CaKUhradeVlastni"_s, u"K úhradě"_s);
     m_fdbchkCenySD = check(total, h, u"CenySDPH"_s, u"v cenách s DPH"_s);
     m_fdbchkCenySD->setObjectName(u"fdbchkCenySD"_s);
+    // Enter on the price mode of a new invoice starts the next one.
+    m_fdbchkCenySD->installEventFilter(this);
     check(total, h, u"Stornovano"_s, u"Stornováno"_s);
     m_laUkonceno = new QLabel(total);
     m_laUkonceno->setObjectName(u"laUkonceno"_s);
@@ -882,6 +884,48 @@ shell::TfmAbsMdiData* TfmSPrijateDokl::OpenRegisterByName(const QString& classNa
     return dynamic_cast<shell::TfmAbsMdiData*>(OpenSFormByClassName(className, wasOpen, create, found));
 }
 
+void TfmSPrijateDokl::AfterLookupAccepted(QWidget*& control, TField*& field)
+{
+    if (!dmS)
+        return;
+    TFTable& h = S().taPrijateFaktH;
+    if (!h.Active() || h.IsEmpty())
+        return;
+    const auto canTakeFocus = [this](TFDBEdit* e) {
+        return e && e->isVisibleTo(this) && e->isEnabled() && e->focusPolicy() != Qt::NoFocus;
+    };
+    QWidget* focus = QApplication::focusWidget();
+    TFDBEdit* next = nullptr;
+    if (focus && focus == HeaderEdit(u"Firma"_s)) {
+        const QString code = h.FieldByName(u"Firma"_s)->AsString();
+        if (!code.isEmpty() && S().PartnerExists(code) && canTakeFocus(HeaderEdit(u"Stredisko"_s)))
+            next = HeaderEdit(u"Stredisko"_s);
+    } else if (focus && focus == HeaderEdit(u"DatumDPH"_s) && h.FieldByName(u"DatumDPH"_s)->IsNull()) {
+        if (canTakeFocus(HeaderEdit(u"Celkem"_s)))
+            next = HeaderEdit(u"Celkem"_s);
+    }
+    if (!next)
+        return;
+    control = next;
+    field = h.FieldByName(next->DataField());
+}
+
+bool TfmSPrijateDokl::eventFilter(QObject* watched, QEvent* event)
+{
+    // Enter on "v cenách s DPH" while an invoice is being added: the focus
+    // goes to the designation, where the next invoice starts.
+    if (watched == m_fdbchkCenySD && event->type() == QEvent::KeyPress && dmS) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & Qt::ControlModifier) && S().taPrijateFaktH.State() == TDataSetState::dsInsert)
+            if (TFDBEdit* designation = HeaderEdit(u"DokladS"_s); designation && designation->isEnabled()) {
+                designation->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+    }
+    return TfmCDocWindow::eventFilter(watched, event);
+}
+
 void TfmSPrijateDokl::FormKeyDown(QKeyEvent* event)
 {
     TfmCDocWindow::FormKeyDown(event);
@@ -1165,9 +1209,13 @@ void TfmSPrijateDokl::SelectPaidAdvances()
     std::vector<TAdvancePayment> payments;
     try {
         payments = advances.Payments(firma, doubleEntry, account);
+        // The columns named as in the cash book, the bank statements' items
+        // and the internal documents.
+        const std::vector<const dataset::TDataSet*> labels{&documents::dmC->taPokladna, &documents::dmC->taBankaP,
+                                                           &documents::dmC->taIntDokl};
         if (!shell::SelectFromRecordList(
                 u"Úhrady"_s, RecordListQuery(S().SharedDatabase(), advances.PaymentsQuery(firma, doubleEntry, account)),
-                {}, false, values))
+                labels, false, values))
             return;
     } catch (const std::exception& e) {
         MsgBoxError(AgendaCaption(), u"Nastala chyba: \n%1"_s.arg(ErrorText(e)));
@@ -1461,13 +1509,14 @@ void ShowItemStockStateOf(TFTable& p)
     ShowPairList(u"Stav Skladu"_s, StockStatePairs(mnozstvi, minimum, objednano, rezervace, blokace), row);
 }
 
-bool SelectRecordIntoHeader(TFTable& h, const QString& caption, const db::SqlBuilder& query, const QStringList& targets,
-                            bool useHeaderLabels)
+namespace {
+
+// The record of the query picked into the fields Targets of the header,
+// the columns labelled as the fields of Tables.
+bool SelectRecordIntoHeaderLabelled(TFTable& h, const QString& caption, const db::SqlBuilder& query,
+                                    const QStringList& targets, const std::vector<const TDataSet*>& tables)
 {
     QVariantList values;
-    std::vector<const TDataSet*> tables;
-    if (useHeaderLabels)
-        tables.push_back(&h);
     if (!dmS ||
         !shell::SelectFromRecordList(caption, RecordListQuery(dmS->SharedDatabase(), query), tables, false, values))
         return false;
@@ -1476,6 +1525,17 @@ bool SelectRecordIntoHeader(TFTable& h, const QString& caption, const db::SqlBui
     for (int i = 0; i < targets.size() && i < values.size(); ++i)
         h.FieldByName(targets.at(i))->SetValue(values.at(i));
     return true;
+}
+
+}  // namespace
+
+bool SelectRecordIntoHeader(TFTable& h, const QString& caption, const db::SqlBuilder& query, const QStringList& targets,
+                            bool useHeaderLabels)
+{
+    std::vector<const TDataSet*> tables;
+    if (useHeaderLabels)
+        tables.push_back(&h);
+    return SelectRecordIntoHeaderLabelled(h, caption, query, targets, tables);
 }
 
 QString TfmSPrijateDokl::ChoosePriceListUnit() { return ChoosePriceListUnitOf(S().taPrijateFaktP); }
@@ -1496,9 +1556,12 @@ bool TfmSPrijateDokl::LookupIn(const QString& field) const
 }
 
 bool TfmSPrijateDokl::SelectRecordInto(const QString& caption, const db::SqlBuilder& query, const QStringList& targets,
-                                       bool useHeaderLabels)
+                                       const dataset::TDataSet* labels)
 {
-    return SelectRecordIntoHeader(S().taPrijateFaktH, caption, query, targets, useHeaderLabels);
+    std::vector<const TDataSet*> tables;
+    if (labels)
+        tables.push_back(labels);
+    return SelectRecordIntoHeaderLabelled(S().taPrijateFaktH, caption, query, targets, tables);
 }
 
 bool TfmSPrijateDokl::GetLookupForField(TField* field, QString& formClass, QString& fields)
@@ -1560,12 +1623,12 @@ bool TfmSPrijateDokl::OpenFieldLookup()
         if (LookupIn(u"SouvisejiciDoklad"_s) && !firma.isEmpty()) {
             SelectRecordInto(u"Související pohledávky a závazky"_s,
                              S().RelatedPZQuery(firma, h.FieldByName(u"DokladS"_s)->AsString()),
-                             {u"SouvisejiciDoklad"_s}, false);
+                             {u"SouvisejiciDoklad"_s}, documents::dmC ? &documents::dmC->taPZ : nullptr);
             return true;
         }
         if (LookupIn(u"BaUcet"_s) && h.FieldByName(u"TypDokladu"_s)->AsString() != u"D"_s) {
             if (SelectRecordInto(u"Vyberte účet firmy"_s + S().PartnerCaption(firma), S().PartnerAccountsQuery(firma),
-                                 {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s}, true))
+                                 {u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s}, &h))
                 focusFirst({HeaderEdit(u"KonSym"_s)});
             return true;
         }
@@ -1574,7 +1637,7 @@ bool TfmSPrijateDokl::OpenFieldLookup()
         if (LookupIn(u"FirmaUlice"_s)) {
             if (SelectRecordInto(u"Upřesněte adresu firmy: "_s + S().PartnerCaption(firma),
                                  S().PartnerAddressesQuery(firma),
-                                 {u"FirmaUlice"_s, u"FirmaPSC"_s, u"FirmaMisto"_s, u"FirmaOddeleni"_s}, true))
+                                 {u"FirmaUlice"_s, u"FirmaPSC"_s, u"FirmaMisto"_s, u"FirmaOddeleni"_s}, &h))
                 focusFirst({HeaderEdit(u"Stredisko"_s)});
             return true;
         }

@@ -232,6 +232,11 @@ public:
     void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
                          QString& callerFields) override;
     void FormKeyDown(QKeyEvent* event) override;
+    // A register value taken into the supplier's code that the address book
+    // knows sends the focus past the address it brought to the cost centre;
+    // one taken into an empty VAT date to the total in the invoice's
+    // currency (each when it can take the focus).
+    void AfterLookupAccepted(QWidget*& control, dataset::TField*& field) override;
     // The CSV wizards: the items with "Všechny položky", the headers'
     // import with their agenda.
     void DataImport() override;
@@ -244,13 +249,16 @@ protected:
     bool HeaderLockedOn(TDocPage page) const override;
     QVariant DefaultValue(dataset::TField* field) override;
     void AdaptLayout() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void SetEditorsLocked(bool locked);
     void ApplyItemLock();
     bool LookupIn(const QString& field) const;
+    // A record of the query picked into the header's fields Targets, the
+    // columns labelled as the fields of Labels (when given).
     bool SelectRecordInto(const QString& caption, const db::SqlBuilder& query, const QStringList& targets,
-                          bool useHeaderLabels);
+                          const dataset::TDataSet* labels);
 
     QWidget* m_paDPH = nullptr;
     QWidget* m_paMena = nullptr;

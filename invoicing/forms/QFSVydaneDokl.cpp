@@ -69,6 +69,7 @@ TDocWindowDecl VydaneDoklDecl()
     d.ReportGroup = u"VydaneFaktury"_s;
     d.PostingTable = u"ZauctVF.DB"_s;
     d.SingleTabSet = true;
+    d.TabsHint = u"Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"_s;
     d.Tabs1 = {u"&Seznam"_s, u"&Položky"_s, u"&Detail položky"_s, u"&Texty"_s, u"Položky &všech dokladů"_s};
     d.PostingTab1 = u"&Zaúčtování"_s;
     d.SinglePages = {TDocPage::List,  TDocPage::Items,    TDocPage::Detail,
@@ -961,6 +962,32 @@ shell::TfmAbsMdiData* TfmSVydaneDokl::OpenRegisterByName(const QString& classNam
                                                          bool create)
 {
     return dynamic_cast<shell::TfmAbsMdiData*>(OpenSFormByClassName(className, wasOpen, create, found));
+}
+
+void TfmSVydaneDokl::AfterLookupAccepted(QWidget*& control, TField*& field)
+{
+    if (!dmS)
+        return;
+    TFTable& h = DmS().taVydaneFaktH;
+    if (!h.Active() || h.IsEmpty())
+        return;
+    const auto canTakeFocus = [this](TFDBEdit* e) {
+        return e && e->isVisibleTo(this) && e->isEnabled() && e->focusPolicy() != Qt::NoFocus;
+    };
+    QWidget* focus = QApplication::focusWidget();
+    TFDBEdit* next = nullptr;
+    if (focus && focus == HeaderEdit(u"Firma"_s)) {
+        const QString code = h.FieldByName(u"Firma"_s)->AsString();
+        if (!code.isEmpty() && DmS().PartnerExists(code) && canTakeFocus(HeaderEdit(u"Stredisko"_s)))
+            next = HeaderEdit(u"Stredisko"_s);
+    } else if (focus && focus == HeaderEdit(u"DatumDPH"_s) && h.FieldByName(u"DatumDPH"_s)->IsNull()) {
+        if (canTakeFocus(HeaderEdit(u"CelkemVlastni"_s)))
+            next = HeaderEdit(u"CelkemVlastni"_s);
+    }
+    if (!next)
+        return;
+    control = next;
+    field = h.FieldByName(next->DataField());
 }
 
 void TfmSVydaneDokl::FormKeyDown(QKeyEvent* event)

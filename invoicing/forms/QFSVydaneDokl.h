@@ -176,6 +176,11 @@ public:
     // from an empty VAT date on to the total.
     void GetNextFocusTarget(QWidget*& control, dataset::TField*& field) override;
     void FormKeyDown(QKeyEvent* event) override;
+    // A register value taken into the buyer's code that the address book
+    // knows sends the focus past the address it brought to the cost centre
+    // (when it can take the focus); one taken into an empty VAT date to the
+    // total.
+    void AfterLookupAccepted(QWidget*& control, dataset::TField*& field) override;
     TColor GetDefaultColorForm() const override;
 
 protected:

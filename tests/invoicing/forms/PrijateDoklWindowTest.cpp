@@ -30,6 +30,7 @@
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "documents/data/DataModC.h"
+#include "documents/forms/QFCPZ.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/DataSetModel.h"
@@ -63,6 +64,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStandardItemModel>
 #include <QTableWidget>
 #include <QTreeView>
@@ -583,6 +585,313 @@ TEST_P(PrijateDoklWindow, EnterSkipsWhatTheInvoiceDoesNotNeed)
     next = nullptr;
     w.HeaderEdit(u"Firma"_s)->OnKeyEnterPress(w.HeaderEdit(u"Firma"_s), next);
     EXPECT_EQ(next, nullptr);
+    H().Cancel();
+}
+
+// Answers the record lists shown while it lives: their captions and row
+// counts noted, the row Pick taken with OK.
+class TRecordListAnswer : public QObject {
+public:
+    explicit TRecordListAnswer(int pick) : m_pick(pick) { qApp->installEventFilter(this); }
+    ~TRecordListAnswer() override { qApp->removeEventFilter(this); }
+    QStringList Captions;
+    QList<int> Rows;
+    // The first column of every row of the last list, and its column heads.
+    QStringList Firsts, Heads;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* form = qobject_cast<shell::TfmRecordList*>(watched);
+        if (form && event->type() == QEvent::Show) {
+            Captions << form->windowTitle();
+            QPointer<shell::TfmRecordList> guard(form);
+            QTimer::singleShot(0, this, [this, guard] {
+                if (!guard)
+                    return;
+                QAbstractItemModel* model = guard->FDBGrid1->model();
+                Rows << model->rowCount();
+                Firsts.clear();
+                for (int r = 0; r < model->rowCount(); ++r)
+                    Firsts << model->index(r, 0).data().toString().trimmed();
+                Heads.clear();
+                for (int c = 0; c < model->columnCount(); ++c)
+                    Heads << model->headerData(c, Qt::Horizontal).toString();
+                guard->FDBGrid1->setCurrentIndex(guard->FDBGrid1->model()->index(m_pick, 0));
+                guard->btOK->click();
+            });
+        }
+        return false;
+    }
+
+private:
+    int m_pick;
+};
+
+// Ctrl+Tab in the supplier's fields of the header: the supplier's other
+// receivables and payables, the supplier's accounts (not on a credit note)
+// and the supplier's further addresses, each filling the fields that belong
+// together; on the items of all invoices only a message.
+TEST_P(PrijateDoklWindow, HeaderLookupsOfTheSupplier)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
+           {u"DOD"_s, u"Dodavatel s.r.o."_s, u"111-222"_s, u"0100"_s, u"7"_s});
+    Insert(u"LADRUCT.DB"_s, {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
+           {u"DOD"_s, u"333-444"_s, u"0300"_s, u"9"_s});
+    Insert(u"LADRADR.DB"_s, {u"Firma"_s, u"Ulice"_s, u"PSC"_s, u"Misto"_s, u"Oddeleni"_s},
+           {u"DOD"_s, u"Skladová 5"_s, u"60200"_s, u"Brno"_s, u"Sklad"_s});
+    // Another document of the supplier and one of somebody else.
+    Insert(u"CPZ.DB"_s, {u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Firma"_s, u"KdyVystaveno"_s, u"Text"_s},
+           {u"FP0099"_s, u"FP"_s, u"0099"_s, u"DOD"_s, QDate(2008, 2, 1), u"Dřívější"_s});
+    Insert(u"CPZ.DB"_s, {u"DokladS"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Firma"_s, u"KdyVystaveno"_s, u"Text"_s},
+           {u"FP0098"_s, u"FP"_s, u"0098"_s, u"JINY"_s, QDate(2008, 2, 2), u"Cizí"_s});
+    // The receivables and payables name the related documents' columns.
+    auto documentsModule = std::make_unique<documents::TdmC>();
+    QString error;
+    ASSERT_TRUE(documentsModule->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+    documentsModule->taPZ.FieldByName(u"KdyVystaveno"_s)->SetDisplayLabel(u"Vystaveno dne"_s);
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    Flush();
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    H().Edit();
+    F(H(), u"Firma"_s)->SetAsString(u"DOD"_s);
+    // The focus in an editor of the window, active again after a list.
+    const auto focusOn = [&w](QWidget* control) {
+        w.activateWindow();
+        Flush();
+        control->setFocus();
+        Flush();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+    };
+
+    {
+        TRecordListAnswer answer(0);
+        focusOn(w.HeaderEdit(u"SouvisejiciDoklad"_s));
+        EXPECT_TRUE(w.OpenFieldLookup());
+        Flush();
+        EXPECT_EQ(answer.Captions, QStringList{u"Související pohledávky a závazky"_s});
+        EXPECT_EQ(answer.Rows, QList<int>{1});
+        ASSERT_GE(answer.Heads.size(), 3);
+        EXPECT_EQ(answer.Heads[2], u"Vystaveno dne"_s);
+        EXPECT_EQ(F(H(), u"SouvisejiciDoklad"_s)->AsString(), u"FP0099"_s);
+    }
+    {
+        // The address book's account first, then the further accounts.
+        TRecordListAnswer answer(1);
+        focusOn(w.HeaderEdit(u"BaUcet"_s));
+        EXPECT_TRUE(w.OpenFieldLookup());
+        Flush();
+        EXPECT_EQ(answer.Captions, QStringList{u"Vyberte účet firmy DOD Dodavatel s.r.o."_s});
+        EXPECT_EQ(answer.Rows, QList<int>{2});
+        EXPECT_EQ(F(H(), u"BaUcet"_s)->AsString(), u"333-444"_s);
+        EXPECT_EQ(F(H(), u"KodBanky"_s)->AsString(), u"0300"_s);
+        EXPECT_EQ(F(H(), u"SpecSym"_s)->AsString(), u"9"_s);
+    }
+    {
+        TRecordListAnswer answer(0);
+        focusOn(w.HeaderEdit(u"FirmaUlice"_s));
+        EXPECT_TRUE(w.OpenFieldLookup());
+        Flush();
+        EXPECT_EQ(answer.Captions, QStringList{u"Upřesněte adresu firmy:  DOD Dodavatel s.r.o."_s});
+        EXPECT_EQ(F(H(), u"FirmaUlice"_s)->AsString(), u"Skladová 5"_s);
+        EXPECT_EQ(F(H(), u"FirmaPSC"_s)->AsString(), u"60200"_s);
+        EXPECT_EQ(F(H(), u"FirmaMisto"_s)->AsString(), u"Brno"_s);
+        EXPECT_EQ(F(H(), u"FirmaOddeleni"_s)->AsString(), u"Sklad"_s);
+    }
+    {
+        // A credit note's account and a related document without a supplier
+        // are no lists of the window.
+        TRecordListAnswer answer(0);
+        F(H(), u"TypDokladu"_s)->SetAsString(u"D"_s);
+        focusOn(w.HeaderEdit(u"BaUcet"_s));
+        w.OpenFieldLookup();
+        F(H(), u"Firma"_s)->SetAsString(QString());
+        focusOn(w.HeaderEdit(u"SouvisejiciDoklad"_s));
+        w.OpenFieldLookup();
+        Flush();
+        EXPECT_EQ(answer.Captions, QStringList());
+    }
+    H().Cancel();
+    // The items of all invoices are only read.
+    using documents::forms::TDocPage;
+    ASSERT_TRUE(w.ShowPage(TDocPage::AllItems));
+    focusOn(w.FDBGrid2());
+    m_boxes.shown.clear();
+    EXPECT_TRUE(w.OpenFieldLookup());
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Přijaté faktury: Navigátor nelze použít pokud není povolen zápis do údaje"_s});
+}
+
+// The payable and the journal lines of an invoice that has none: the
+// warnings say so; an invoice's payable is found by its series and number.
+TEST_P(PrijateDoklWindow, PayableAndJournalOfAnInvoiceNotThere)
+{
+    const QStringList header{u"DokladS"_s,  u"DoklSRada"_s,  u"DoklSCislo"_s, u"TypDokladu"_s,
+                             u"Druh"_s,     u"KdyVyhotUD"_s, u"KdyUskutUP"_s, u"Mena"_s,
+                             u"Uctovano"_s, u"Ukonceno"_s,   u"Stornovano"_s};
+    for (const char* cislo : {"0007", "0008"})
+        Insert(u"SPFH.DB"_s, header,
+               {u"FP"_s + QString::fromLatin1(cislo), u"FP"_s, QString::fromLatin1(cislo), u"F"_s, u"PFQ"_s,
+                QDate(2008, 3, 10), QDate(2008, 3, 10), u"CZK"_s, u"N"_s, false, false});
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Celkem"_s},
+           {u"FP"_s, u"0008"_s, u"FP0008"_s, 121.0});
+    auto documentsModule = std::make_unique<documents::TdmC>();
+    QString error;
+    ASSERT_TRUE(documentsModule->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+    TfmSPrijateDokl& w = Open();
+    const auto close = qScopeGuard([&documentsModule] {
+        if (documents::forms::fmCPZ)
+            shell::FreeForm(documents::forms::fmCPZ);
+        Flush();
+        documentsModule.reset();
+    });
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0007"_s));
+    m_boxes.shown.clear();
+    w.OpenPZ();
+    Flush();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Přijaté faktury: V agendě Pohledávky a závazky není odpovídající záznam"_s});
+    m_boxes.shown.clear();
+    w.OpenPosting(false);
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Přijaté faktury: Nelze otevřít zaúčtování. Doklad nebyl dosud zaúčtován."_s});
+
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0008"_s));
+    m_boxes.shown.clear();
+    w.OpenPZ();
+    Flush();
+    EXPECT_EQ(m_boxes.shown, QStringList());
+    EXPECT_EQ(documentsModule->taPZ.FieldByName(u"DokladS"_s)->AsString(), u"FP0008"_s);
+}
+
+// Enter on "v cenách s DPH" of an invoice being added goes to the
+// designation, where the next invoice starts; on an invoice being changed
+// it moves on as everywhere.
+TEST_P(PrijateDoklWindow, EnterOnThePriceModeOfANewInvoiceGoesToTheDesignation)
+{
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    Flush();
+    auto* box = w.findChild<QWidget*>(u"fdbchkCenySD"_s);
+    ASSERT_NE(box, nullptr);
+    TFDBEdit* designation = w.HeaderEdit(u"DokladS"_s);
+    ASSERT_NE(designation, nullptr);
+    for (const bool adding : {true, false}) {
+        SCOPED_TRACE(adding ? "adding" : "changing");
+        H().Refresh();
+        ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+        if (adding)
+            H().Insert();
+        else
+            H().Edit();
+        Flush();
+        box->setFocus();
+        Flush();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+        Flush();
+        EXPECT_EQ(QApplication::focusWidget() == designation, adding);
+        H().Cancel();
+    }
+}
+
+// The windows left open at the last exit come back at the start while a
+// company is open; those not left open stay closed, and without a company
+// none opens.
+TEST_P(PrijateDoklWindow, StartUpReopensTheWindowsLeftOpen)
+{
+    const QString file = m_dir.filePath(u"startup.ini"_s);
+    const auto reopen = [&file](bool receivedLeftOpen) {
+        TExIniFile ini(file);
+        ini.WriteBool(u"StartUp"_s, u"TfmSPrijateDokl"_s, receivedLeftOpen);
+        ini.WriteBool(u"StartUp"_s, u"TfmSVydaneDokl"_s, false);
+        ReopenSFormsAtStartUp(ini);
+        Flush();
+    };
+    reopen(false);
+    EXPECT_TRUE(fmSPrijateDokl.isNull());
+    data::SetCurrentFirma(nullptr);
+    reopen(true);
+    EXPECT_TRUE(fmSPrijateDokl.isNull());
+    data::SetCurrentFirma(m_firma.get());
+    reopen(true);
+    EXPECT_FALSE(fmSPrijateDokl.isNull());
+    EXPECT_TRUE(fmSVydaneDokl.isNull());
+}
+
+// The movement types of one kind offered for picking (the year-end
+// closing asks for one): only the types of that kind are listed and the
+// chosen one's code is the answer.
+TEST_P(PrijateDoklWindow, MovementTypesOfAKindArePicked)
+{
+    const QString table = S().taTypyPoh.TableName();
+    const QStringList fields{u"TypPohybu"_s, u"Nazev"_s, u"Prijem"_s, u"Prevod"_s, u"PocStav"_s};
+    Insert(table, fields, {u"ZZ1"_s, u"Převod zkušební"_s, false, true, false});
+    Insert(table, fields, {u"ZZ2"_s, u"Příjem zkušební"_s, true, false, false});
+    QString typ = u"x"_s;
+    TRecordListAnswer answer(0);
+    EXPECT_TRUE(PickStockMovementType(u"Vyberte typ pohybu"_s, false, true, false, typ));
+    Flush();
+    EXPECT_EQ(answer.Captions, QStringList{u"Vyberte typ pohybu"_s});
+    EXPECT_TRUE(answer.Firsts.contains(u"ZZ1"_s)) << answer.Firsts.join(u' ').toStdString();
+    EXPECT_FALSE(answer.Firsts.contains(u"ZZ2"_s)) << answer.Firsts.join(u' ').toStdString();
+    ASSERT_FALSE(answer.Firsts.isEmpty());
+    EXPECT_EQ(typ, answer.Firsts.first());
+}
+
+// A register value taken into the supplier's code: a supplier the address
+// book knows sends the focus past its address to the cost centre; an
+// unknown one, a value taken into another editor, or an empty VAT date
+// whose total in the invoice's currency is not in sight (the VAT page is
+// shown) leave the focus where the framework sends it.
+TEST_P(PrijateDoklWindow, RegisterValueOfAKnownSupplierSkipsItsAddress)
+{
+    SetFirma({u"Strediska"_s}, {true});
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"DOD"_s, u"Dodavatel s.r.o."_s});
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    Flush();
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    H().Edit();
+    TFDBEdit* stredisko = w.HeaderEdit(u"Stredisko"_s);
+    ASSERT_TRUE(stredisko && stredisko->isVisibleTo(&w));
+    struct TCase {
+        const char* What;
+        const char* Firma;
+        const char* Focus;
+        bool EmptyVatDate;
+        bool Moves;
+    };
+    const TCase cases[] = {
+        {"known supplier", "DOD", "Firma", false, true},
+        {"unknown supplier", "NIKDO", "Firma", false, false},
+        {"another editor", "DOD", "Text", false, false},
+        {"empty VAT date", "DOD", "DatumDPH", true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        F(H(), u"Firma"_s)->SetAsString(QString::fromLatin1(c.Firma));
+        if (c.EmptyVatDate)
+            F(H(), u"DatumDPH"_s)->SetValue(QVariant());
+        w.HeaderEdit(QString::fromLatin1(c.Focus))->setFocus();
+        Flush();
+        ASSERT_EQ(QApplication::focusWidget(), w.HeaderEdit(QString::fromLatin1(c.Focus)));
+        QWidget* next = w.HeaderEdit(u"FirmaNazev"_s);
+        TField* field = F(H(), u"FirmaNazev"_s);
+        w.AfterLookupAccepted(next, field);
+        EXPECT_EQ(next, c.Moves ? static_cast<QWidget*>(stredisko) : w.HeaderEdit(u"FirmaNazev"_s));
+        EXPECT_EQ(field, c.Moves ? F(H(), u"Stredisko"_s) : F(H(), u"FirmaNazev"_s));
+    }
     H().Cancel();
 }
 
@@ -1895,6 +2204,61 @@ TEST_P(PrijateDoklIntrastat, XmlInvoicesAndRegisterTakeOver)
     }
 }
 
+// A pack whose second invoice holds a quantity that is no number: the first
+// is imported, the second listed under "Chyby v importu faktur" with its
+// reason, and no success is reported.
+TEST_P(PrijateDoklIntrastat, XmlImportListsTheFailedDocuments)
+{
+    const auto document = [](const char* id, const char* quantity) {
+        return QByteArray("<Document><DocumentHeader><DocumentID>") + id +
+               "</DocumentID><TypeOfDocument>Invoice</TypeOfDocument></DocumentHeader><Payment><VariableSymbol>" + id +
+               "</VariableSymbol><CurrencyCode>CZK</CurrencyCode></Payment><Rows><Row><LineText>Zboží"
+               "</LineText><Quantity>" +
+               quantity +
+               "</Quantity><UnitPrice>10</UnitPrice><LineNet>20</LineNet><LineVATRate>0</LineVATRate></Row>"
+               "</Rows></Document>";
+    };
+    const QString file = m_dir.filePath(u"chybne.xml"_s);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<DocumentPack><HEADER/><DOCUMENTS>" +
+                  document("81", "2") + document("82", "deset") + "</DOCUMENTS></DocumentPack>\r\n");
+    }
+    TfmSPrijateDokl& w = Open();
+    const QString druh = std::exchange(PrijateDoklLast().Druh, u"PFQ"_s);
+    const auto restore = qScopeGuard([druh] { PrijateDoklLast().Druh = druh; });
+    const qint64 before = Count();
+    SelectSeries(w, u"FX"_s);
+    Flush();
+    QString caption, errors;
+    shell::test::WhenModal([&](QWidget* modal) {
+        auto* form = qobject_cast<TfmSelect*>(modal);
+        if (!form) {
+            modal->close();
+            return;
+        }
+        shell::test::WhenModal([&](QWidget* next) {
+            caption = next->windowTitle();
+            if (auto* text = qobject_cast<TfmSelect*>(next))
+                errors = text->mmText->toPlainText();
+            next->close();
+        });
+        form->Button2->click();
+    });
+    m_boxes.shown.clear();
+    w.ImportXmlInvoicesFromFile(file);
+    Flush();
+    EXPECT_EQ(caption, u"Chyby v importu faktur"_s);
+    const QStringList lines = errors.split(u'\n');
+    ASSERT_EQ(lines.size(), 1) << errors.toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"Faktura : 82 - "_s)) << errors.toStdString();
+    EXPECT_TRUE(lines[0].contains(u"deset"_s)) << errors.toStdString();
+    EXPECT_EQ(m_boxes.shown, QStringList());
+    EXPECT_EQ(Count(), before + 1);
+    EXPECT_EQ(Value(u"SPFH.DB"_s, u"VarSym"_s, {u"DokladS"_s}, {u"FX0001"_s}).toString(), u"81"_s);
+}
+
 // The serial-number panel: one recorded number of three reads "Počet:
 // (1/3)" in red; two more and Enter read "(3/3)", the known one of them
 // with its key; four numbers picked on the second of three rows fill the
@@ -2087,7 +2451,10 @@ TEST_P(PrijateDoklAdvances, PaidAdvanceDeductedThroughTheMenu)
     EXPECT_TRUE(command->isVisible());
     EXPECT_TRUE(command->isEnabled());
     int rows = -1;
-    QString caption;
+    QString caption, dateColumn;
+    // The columns take the labels of the payments' own tables.
+    for (TFTable* t : {&m_documents->taPokladna, &m_documents->taBankaP, &m_documents->taIntDokl})
+        t->FieldByName(u"KdyUcPripad"_s)->SetDisplayLabel(u"Datum účetního případu"_s);
     shell::test::WhenModal([&](QWidget* modal) {
         auto* form = qobject_cast<shell::TfmRecordList*>(modal);
         if (!form) {
@@ -2096,6 +2463,7 @@ TEST_P(PrijateDoklAdvances, PaidAdvanceDeductedThroughTheMenu)
         }
         caption = form->windowTitle();
         rows = form->FDBGrid1->model()->rowCount();
+        dateColumn = form->FDBGrid1->model()->headerData(1, Qt::Horizontal).toString();
         form->FDBGrid1->setCurrentIndex(form->FDBGrid1->model()->index(0, 0));
         shell::test::SaveScreenshot(form, u"received-advances"_s);
         form->btOK->click();
@@ -2104,6 +2472,7 @@ TEST_P(PrijateDoklAdvances, PaidAdvanceDeductedThroughTheMenu)
     Flush();
     EXPECT_EQ(caption, u"Úhrady"_s);
     EXPECT_EQ(rows, 1);
+    EXPECT_EQ(dateColumn, u"Datum účetního případu"_s);
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(Items(), (QStringList{u"Zboží|1000|210|21|0|"_s, u"PP0001,5.3.2008|-1000|-210|21|1|L"_s}));
     EXPECT_EQ(Value(u"CPOKL.DB"_s, u"ParZnak"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"PP"_s, u"0001"_s}).toString(),

@@ -229,6 +229,8 @@ TEST_P(VydaneDoklWindow, OpensFromTheMenuWithItsTabsAndSeries)
                                     u"Položky &všech dokladů"_s, u"&Zaúčtování"_s}));
     ASSERT_GE(w.twNavig()->topLevelItemCount(), 1);
     EXPECT_EQ(w.twNavig()->topLevelItem(0)->text(0), u"Vše"_s);
+    // The tabs tell how else they are switched.
+    EXPECT_EQ(w.TabSet1()->toolTip(), u"Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"_s);
     EXPECT_EQ(w.GetIniSection(), w.GetFormIniName() + u"-ABC"_s);
     // The commands of the ending, the cash receipt and the items are in the menu.
     for (const char* name : {"miUkonceni", "miPokladniDoklad", "miVyrCis", "miNacteniPolozekPF",
@@ -837,6 +839,53 @@ TEST_P(VydaneDoklWindow, BuyerAddressGoesToTheAddressBookForCompletion)
 
 // Ctrl+Tab on the account of a credit note: the buyer's own accounts, the
 // chosen one with its bank, symbol, SWIFT, IBAN and bank address.
+// A register value taken into the buyer's code: a buyer the address book
+// knows sends the focus past the address to the cost centre; one taken
+// into an empty VAT date to the total; anything else leaves the focus where
+// the framework sends it.
+TEST_P(VydaneDoklWindow, RegisterValueOfAKnownBuyerSkipsItsAddress)
+{
+    SetFirma({u"Strediska"_s}, {true});
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ODB"_s, u"Odběratel s.r.o."_s});
+    NewInvoice(u"FV0001"_s);
+    TfmSVydaneDokl& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    Flush();
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    H().Edit();
+    struct TCase {
+        const char* What;
+        const char* Firma;
+        const char* Focus;
+        bool EmptyVatDate;
+        const char* Next;  // null: the framework's target stays
+    };
+    const TCase cases[] = {
+        {"known buyer", "ODB", "Firma", false, "Stredisko"},
+        {"unknown buyer", "NIKDO", "Firma", false, nullptr},
+        {"another editor", "ODB", "Text", false, nullptr},
+        {"VAT date filled", "ODB", "DatumDPH", false, nullptr},
+        {"empty VAT date", "ODB", "DatumDPH", true, "CelkemVlastni"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        F(H(), u"Firma"_s)->SetAsString(QString::fromLatin1(c.Firma));
+        F(H(), u"DatumDPH"_s)->SetValue(c.EmptyVatDate ? QVariant() : QVariant(QDate(2008, 3, 10)));
+        w.HeaderEdit(QString::fromLatin1(c.Focus))->setFocus();
+        Flush();
+        ASSERT_EQ(QApplication::focusWidget(), w.HeaderEdit(QString::fromLatin1(c.Focus)));
+        QWidget* next = w.HeaderEdit(u"FirmaNazev"_s);
+        TField* field = F(H(), u"FirmaNazev"_s);
+        w.AfterLookupAccepted(next, field);
+        const QString expected = c.Next ? QString::fromLatin1(c.Next) : u"FirmaNazev"_s;
+        EXPECT_EQ(next, w.HeaderEdit(expected));
+        EXPECT_EQ(field, F(H(), expected));
+    }
+    H().Cancel();
+}
+
 TEST_P(VydaneDoklWindow, CreditNoteAccountComesFromTheBuyersAccounts)
 {
     const QStringList cols{u"Firma"_s,   u"Nazev"_s, u"BaUcet"_s, u"KodBanky"_s,
