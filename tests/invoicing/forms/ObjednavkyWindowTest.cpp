@@ -192,6 +192,18 @@ TEST_P(ObjednavkyWindow, OpensWithItsTabsSeriesAndMenuRegistration)
     EXPECT_TRUE(S().SOItemRules);
 }
 
+// The window's reports are those of the orders; a household keeps no
+// orders, so the window closes when such a company comes.
+TEST_P(ObjednavkyWindow, ReportGroupAndAHouseholdClosesTheWindow)
+{
+    TfmSObjednavky& w = Open();
+    EXPECT_EQ(w.GetReportGroup(), u"Objednavky"_s);
+    m_firma->SetTypOrganizace(u"H"_s);
+    w.FirmaChanged();
+    Flush();
+    EXPECT_FALSE(fmSObjednavky);
+}
+
 // At the root the import is disabled and the send enabled; a series of
 // received orders turns both round.
 TEST_P(ObjednavkyWindow, XmlCommandsFollowTheSeries)

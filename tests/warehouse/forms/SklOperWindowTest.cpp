@@ -516,6 +516,100 @@ TEST_P(SklOperWindow, OneWarehouseIsTheItemsDefault)
     H().Cancel();
 }
 
+// What the user typed last in a document goes into the company's section of
+// the user's settings, and what the settings hold is offered to the next new
+// document.
+TEST_P(SklOperWindow, TheLastValuesTypedAreKeptInTheSettings)
+{
+    const QString doklad = NewDocument(u"PRI"_s);
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, doklad));
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Příjem zboží"_s);
+    F(H(), u"KdyUskutUP"_s)->SetValue(QDate(2008, 4, 2));
+    F(H(), u"Zakazka"_s)->SetAsString(u"Z1"_s);
+    H().Cancel();
+    const QString file = w.GetIniFileName(), section = w.GetIniSection();
+    {
+        TExIniFile ini(file);
+        w.WriteSettings(ini);
+        ini.UpdateFile();
+    }
+    {
+        TExIniFile ini(file);
+        EXPECT_EQ(ini.ReadString(section, u"LastText"_s, QString()), u"Příjem zboží"_s);
+        EXPECT_EQ(ini.ReadDate(section, u"LastDatum"_s, QDate()), QDate(2008, 4, 2));
+        EXPECT_EQ(ini.ReadString(section, u"LastZakazka"_s, QString()), u"Z1"_s);
+        // Another run left other values.
+        ini.WriteString(section, u"LastText"_s, u"Výdej do výroby"_s);
+        ini.WriteDate(section, u"LastDatum"_s, QDate(2008, 5, 6));
+        ini.WriteString(section, u"LastStredisko"_s, u"S2"_s);
+        ini.UpdateFile();
+    }
+    SklOperLast() = TSklOperLast();
+    {
+        TExIniFile ini(file);
+        w.ReadSettings(ini);
+    }
+    H().Append();
+    for (const char* name : {"Text", "KdyUskutUP", "Stredisko"})
+        w.FDBGrid1()->OnDefaultDBValue(w.FDBGrid1(), &H(), F(H(), QString::fromLatin1(name)));
+    EXPECT_EQ(F(H(), u"Text"_s)->AsString(), u"Výdej do výroby"_s);
+    EXPECT_EQ(F(H(), u"KdyUskutUP"_s)->AsDate(), QDate(2008, 5, 6));
+    EXPECT_EQ(F(H(), u"Stredisko"_s)->AsString(), u"S2"_s);
+    H().Cancel();
+}
+
+// The items tab shows whether the document has items; while an item is
+// being edited in the items grid the header is locked and not changed
+// through the calculator either.
+TEST_P(SklOperWindow, ItemsTabImageAndTheLockedHeaderRefusesTheCalculator)
+{
+    const QString doklad = NewDocument(u"PRI"_s);
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, doklad));
+    EXPECT_EQ(w.GetTabImageIndex(1), 7);
+    EXPECT_EQ(w.GetTabImageIndex(0), -1);
+    NewLine(u"A1"_s, 2);
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, doklad));
+    EXPECT_EQ(w.GetTabImageIndex(1), 6);
+    EXPECT_EQ(w.GetTabImageIndex(2), -1);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    w.FDBGrid2()->setFocus();
+    Flush();
+    P().Edit();
+    Flush();
+    ASSERT_FALSE(w.AreEditorsUnlocked());
+    m_boxes.shown.clear();
+    TField* celkem = F(H(), u"CelkemVlastni"_s);
+    const double before = celkem->AsFloat();
+    EXPECT_TRUE(w.EditFieldByCalculator(celkem));
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_TRUE(m_boxes.shown.at(0).endsWith(u"Údaj %1 nelze změnit"_s.arg(celkem->DisplayLabel())))
+        << m_boxes.shown.at(0).toStdString();
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_DOUBLE_EQ(celkem->AsFloat(), before);
+    P().Cancel();
+    Flush();
+    EXPECT_TRUE(w.AreEditorsUnlocked());
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+}
+
+// The window's reports are those of the stock documents; a household keeps
+// no stock, so the window closes when such a company comes.
+TEST_P(SklOperWindow, ReportGroupAndAHouseholdClosesTheWindow)
+{
+    TfmSklOper& w = Open();
+    EXPECT_EQ(w.GetReportGroup(), u"SkladoveOperace"_s);
+    m_ledger->SetFirmaKind(u"H"_s);
+    w.FirmaChanged();
+    Flush();
+    EXPECT_FALSE(fmSklOper);
+}
+
 // Tab in the items grid goes from the item on to the columns shown after
 // it, not back to the item.
 TEST_P(SklOperWindow, TabInTheItemsGridGoesOnFromTheItem)
