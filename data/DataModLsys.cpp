@@ -7,6 +7,7 @@
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FStrUtils.h"
+#include "platform/dataset/SaveUnit.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
@@ -444,6 +445,21 @@ bool TdmLsys::ReadMemoText(TField* field, QString& text)
     }
 }
 
+namespace {
+
+// A memo text's write problem is told at once, or once the save under way
+// has committed: a box inside its unit would keep the company locked for
+// writing while it is open.
+void TellMemoWriteError(const QString& text)
+{
+    if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
+        unit->AfterCommit([text] { MsgBoxError(QString(), text); });
+    else
+        MsgBoxError(QString(), text);
+}
+
+}  // namespace
+
 bool TdmLsys::WriteMemoText(TField* field, const QString& text)
 {
     if (!field || !field->DataSet())
@@ -451,7 +467,8 @@ bool TdmLsys::WriteMemoText(TField* field, const QString& text)
     if (!IsEditOrInsert(field->DataSet()->State()))
         throw EAssertionFailed(QStringLiteral("WriteMemoText: zaznam neni v editaci"));
     try {
-        if (field->IsNull()) {
+        // A key of 0 is no text (as a null key), never a lost one.
+        if (field->IsNull() || field->AsInteger() == 0) {
             if (text.isEmpty())
                 return true;
             const int key = KeyGenNext(taMemo.TableName());
@@ -476,25 +493,25 @@ bool TdmLsys::WriteMemoText(TField* field, const QString& text)
         }
         if (text.isEmpty()) {
             field->Clear();
-            MsgBoxError(QString(), QStringLiteral("Systémová chyba: zápis textu.\nPůvodní klíč %1 = %2 nebyl nalezen.\n"
-                                                  "Text byl vymazán.")
-                                       .arg(FieldLabel(field))
-                                       .arg(oldKey));
+            TellMemoWriteError(QStringLiteral("Systémová chyba: zápis textu.\nPůvodní klíč %1 = %2 nebyl nalezen.\n"
+                                              "Text byl vymazán.")
+                                   .arg(FieldLabel(field))
+                                   .arg(oldKey));
             return true;
         }
         const int key = KeyGenNext(taMemo.TableName());
         field->SetAsInteger(key);
         QueueMemo(field, int(TPendingMemo::Op::Insert), key, text);
-        MsgBoxError(QString(), QStringLiteral("Systémová chyba: zápis textu.\nText byl uložen s novým klíčem %1\n"
-                                              "Původní klíč %2 nebyl nalezen.")
-                                   .arg(FieldDesc(field))
-                                   .arg(oldKey));
+        TellMemoWriteError(QStringLiteral("Systémová chyba: zápis textu.\nText byl uložen s novým klíčem %1\n"
+                                          "Původní klíč %2 nebyl nalezen.")
+                               .arg(FieldDesc(field))
+                               .arg(oldKey));
         return true;
     } catch (const dataset::EAbort&) {
         return false;
     } catch (const std::exception& e) {
-        MsgBoxError(QString(), QStringLiteral("Systémová chyba: zápis textu.\nChyba při zápisu textu %1.\n%2")
-                                   .arg(FieldDesc(field), ErrorText(e)));
+        TellMemoWriteError(QStringLiteral("Systémová chyba: zápis textu.\nChyba při zápisu textu %1.\n%2")
+                               .arg(FieldDesc(field), ErrorText(e)));
         return false;
     }
 }

@@ -1,7 +1,12 @@
 #include "foundation/FMsgBoxes.h"
 
+#include "foundation/FBoxInsideUnit.h"
+#include "platform/dataset/SaveUnit.h"
+
 #include <QCoreApplication>
 #include <QtDebug>
+
+#include <utility>
 
 namespace pelorn {
 
@@ -14,8 +19,20 @@ TScreenCursor* g_screenCursor = nullptr;    // not owned
 int g_waitNesting = 0;
 Qt::CursorShape g_savedCursor = Qt::ArrowCursor;
 
+TBoxInsideUnitReporter g_boxInsideUnitReporter = nullptr;
+
+void ReportBoxInsideUnit(const QString& text)
+{
+    if (g_boxInsideUnitReporter)
+        g_boxInsideUnitReporter(text);
+    else
+        qCritical().noquote() << "Message box inside a save's unit of work:" << text;
+}
+
 int ShowBox(const QString& caption, const QString& text, int flags)
 {
+    if (dataset::TSaveUnit::Current())
+        ReportBoxInsideUnit(text);
     const QString shown = MsgBoxCaption(caption);
     if (g_msgBoxHandler)
         return g_msgBoxHandler->Show(shown, text, flags);
@@ -44,6 +61,11 @@ TMsgBoxHandler* SetMsgBoxHandler(TMsgBoxHandler* handler)
 }
 
 TMsgBoxHandler* MsgBoxHandler() { return g_msgBoxHandler; }
+
+TBoxInsideUnitReporter SetBoxInsideUnitReporter(TBoxInsideUnitReporter reporter)
+{
+    return std::exchange(g_boxInsideUnitReporter, reporter);
+}
 
 QList<int> MsgBoxButtons(int flags)
 {

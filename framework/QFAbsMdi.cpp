@@ -10,6 +10,8 @@
 #include <QMdiSubWindow>
 #include <QWindowStateChangeEvent>
 
+#include <utility>
+
 namespace pelorn::shell {
 
 TfmAbsMdi::TfmAbsMdi(QWidget* parent) : TfmAbs(parent) {}
@@ -130,6 +132,16 @@ void TfmAbsMdi::FormResize()
 
 bool TfmAbsMdi::event(QEvent* e)
 {
+    if (e->type() == QEvent::Close) {
+        // A window that closes itself (its own button, a command) takes its
+        // frame along; otherwise the empty frame would stay in the area.
+        // When the frame is closing, it has asked the window first.
+        const bool byFrame = std::exchange(m_frameClosing, false);
+        const bool result = TfmAbs::event(e);
+        if (e->isAccepted() && !byFrame && m_frame)
+            m_frame->close();
+        return result;
+    }
     if (e->type() == QEvent::Show && IsCreated() && !IsDestroying()) {
         const bool result = TfmAbs::event(e);
         FormShow();
@@ -172,6 +184,9 @@ bool TfmAbsMdi::eventFilter(QObject* watched, QEvent* e)
                 break;
             case QEvent::WindowStateChange:
                 TrackFrame();
+                break;
+            case QEvent::Close:
+                m_frameClosing = true;
                 break;
             default:
                 break;

@@ -91,6 +91,8 @@ private:
     QPoint m_maxPos{-1, -1};
     bool m_registered = false;
     bool m_applyingSettings = false;
+    // The frame is closing and asks the window first.
+    bool m_frameClosing = false;
 };
 
 // True when the window lies inside the main window's client area (left ≥ 0,

@@ -509,6 +509,13 @@ void TfmCDenik::ReadSettings(TExIniFile& ini)
     m_storedBoxHeight = ini.ReadInteger(section, u"DefBoxHeight"_s, -1);
 }
 
+bool TfmCDenik::GetFunctionPanelPos(QPoint& pos)
+{
+    const QWidget* detail =
+        m_householdLayout && m_householdLayout->isVisibleTo(this) ? m_householdLayout : m_companyLayout;
+    return BevelCorner(this, detail, pos);
+}
+
 void TfmCDenik::WriteSettings(TExIniFile& ini)
 {
     TfmAbsDbNvg::WriteSettings(ini);

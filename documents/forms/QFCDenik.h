@@ -49,12 +49,16 @@ public:
     QVariant DefaultValue(const QString& field) const;
     void FillDefault(dataset::TField* field);
     QString GetReportGroup() override { return QStringLiteral("Denik"); }
+    // The journal keeps its own colours, not the main window's.
+    bool GetDefaultUseRootColors() const override { return false; }
     void RefreshNavigatorFor(TFTable* table) override;
     void NavigatorAction() override;
     void DataChange(dataset::TDataSource* source, dataset::TField* field) override;
     void ApplyTemplateText(const QString& text) override;
     void ReadSettings(TExIniFile& ini) override;
     void WriteSettings(TExIniFile& ini) override;
+    // Under the bottom-right corner of the line's detail, as the books lay it out.
+    bool GetFunctionPanelPos(QPoint& pos) override;
     int HelpContext() const { return m_helpContext; }
     QWidget* CompanyLayout() const { return m_companyLayout; }
     QWidget* HouseholdLayout() const { return m_householdLayout; }

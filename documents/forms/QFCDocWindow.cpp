@@ -22,6 +22,7 @@
 #include "framework/QFAbsDbTabs.h"
 #include "framework/QFKalkulacka.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -179,6 +180,8 @@ void TfmCDocWindow::BuildPages()
     m_paTexty->hide();
     for (const QString& caption : m_decl.Tabs1)
         TabSet1()->addTab(caption);
+    if (!m_decl.TabsHint.isEmpty())
+        TabSet1()->setToolTip(m_decl.TabsHint);
     TabSet1()->show();
     m_itemsArea->hide();
     m_paZauctovani->hide();
@@ -398,6 +401,29 @@ bool PartnerInAddressBook(const QString& firma)
 bool CanTakeFocus(const QWidget* control)
 {
     return control && control->isVisible() && control->isEnabled() && control->focusPolicy() != Qt::NoFocus;
+}
+
+bool BevelCorner(const QWidget* window, const QWidget* bevel, QPoint& pos)
+{
+    if (!window || !bevel || !bevel->isVisibleTo(window)) {
+        pos = QPoint(0, 0);
+        return false;
+    }
+    pos = bevel->mapTo(window, QPoint(bevel->width(), bevel->height()));
+    // Only while the detail's scroll box shows the corner: a panel hanging
+    // from a corner scrolled away would stand outside the window or over
+    // another part of it.
+    for (const QWidget* w = bevel->parentWidget(); w && w != window; w = w->parentWidget()) {
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) {
+            const QWidget* viewport = area->viewport();
+            const QPoint sight = viewport->mapTo(window, QPoint(viewport->width(), viewport->height()));
+            if (pos.x() > sight.x() || pos.y() > sight.y()) {
+                pos = QPoint(0, 0);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 TFDBEdit* TfmCDocWindow::DisplayOnly(TFDBEdit* edit)
@@ -1142,14 +1168,17 @@ int TfmCDocWindow::GetTabImageIndex(int index)
         return -1;
     const int count = m_header.FieldByName(u"PocetPolozek"_s)->AsInteger();
     if (m_decl.SingleTabSet) {
-        switch (index) {
-            case 1:
+        // By the page the tab shows: the windows order their pages differently.
+        if (index <= 0 || index >= TabSet1()->count())
+            return -1;
+        switch (PageOfTabs(index, 0)) {
+            case TDocPage::Items:
                 return count < 1 ? 7 : 6;
-            case 2:
+            case TDocPage::Detail:
                 return count < 1 ? 9 : 8;
-            case 3:
+            case TDocPage::AllItems:
                 return 10;
-            case 4:
+            case TDocPage::ItemPosting:
                 return m_page != TDocPage::List && m_items.Active() && !m_items.IsEmpty()
                            ? PostedImage(m_items.FieldByName(u"Uctovano"_s)->AsString())
                            : 12;
@@ -1481,6 +1510,13 @@ void TfmCDocWindow::ApplySummaryLock()
     for (TFDBCheckBox* box : m_headerArea->findChildren<TFDBCheckBox*>())
         if (box->DataField() == u"ZpracovatDPH"_s || box->DataField() == u"ZalohaUct"_s)
             box->setEnabled(!locked);
+}
+
+bool TfmCDocWindow::GetFunctionPanelPos(QPoint& pos)
+{
+    const QWidget* bevel =
+        m_decl.FunctionPanelBevel.isEmpty() ? nullptr : findChild<QWidget*>(m_decl.FunctionPanelBevel);
+    return BevelCorner(this, bevel, pos);
 }
 
 TColor TfmCDocWindow::GetDefaultColorForm() const

@@ -74,6 +74,10 @@ bool UndescribedFieldRegister(const dataset::TField* field, bool receivables, QS
 bool PartnerInAddressBook(const QString& firma);
 // Whether the control is shown, enabled and takes the focus.
 bool CanTakeFocus(const QWidget* control);
+// The place of a window's function panel: the bottom-right corner of Bevel
+// in Window's coordinates; false (no panel) while the bevel is not shown or
+// the detail's scroll box does not show that corner.
+bool BevelCorner(const QWidget* window, const QWidget* bevel, QPoint& pos);
 
 // Two pages of a document's or an item's detail switched by a small tab set
 // "DP&H" / "M&ěna": its VAT editors, or its currency.
@@ -126,6 +130,11 @@ struct TDocWindowDecl {
     // F12 on the designation opens the document series, on the paid
     // document (DokladS) the receivables: the accounting documents' windows.
     bool DesignationLookups = false;
+    // The hint of the pages' tab set (empty: none).
+    QString TabsHint;
+    // The object name of the group under whose bottom-right corner the
+    // function panel stands (empty: the window has no function panel).
+    QString FunctionPanelBevel;
 };
 
 // The common window of cash documents, bank statements and internal
@@ -179,7 +188,9 @@ public:
     void ShowSourceItems() override { ShowPage(TDocPage::Items); }
     void TabSet1Change(int newTab, bool& allowChange) override;
     int GetTabImageIndex(int index) override;
-    int GetTab2ImageIndex(int index);
+    // The pictures of the items' tabs: the detail's by whether the
+    // document has items, the all-items tab's, the item's posted state.
+    virtual int GetTab2ImageIndex(int index);
     // F7: between the list and the items.
     void ChangeGrid();
     // A double click on a document opens its items (where the window
@@ -266,6 +277,8 @@ public:
     bool SummaryLocked() const { return m_summaryLocked; }
     TColor GetDefaultColorForm() const override;
     bool GetDefaultUseRootColors() const override { return false; }
+    // Under the bottom-right corner of the declared bevel.
+    bool GetFunctionPanelPos(QPoint& pos) override;
 
 protected:
     void FormCreate() override;

@@ -61,6 +61,7 @@ TDocWindowDecl CashDecl()
     d.Tabs2 = kItemTabs;
     d.PostingTab1 = u"&Zaúčtování"_s;
     d.PostingTab2 = u"Za&účtování položky"_s;
+    d.FunctionPanelBevel = u"bevCelkemDetail"_s;
     d.BalanceHintSeries = u"Konečný zůstatek hotovosti v pokladně - dokladové řadě."_s;
     d.BalanceHintRoot =
         u"Součet zůstatků hotovosti ve všech dokladových řadách, u cizích měn v přepočtu na vlastní měnu."_s;
@@ -80,6 +81,8 @@ TDocWindowDecl BankDecl()
     d.SingleTabSet = true;
     d.Tabs1 = {u"&Seznam"_s, u"&Položky"_s, u"&Detail položky"_s, u"Položky v&šech výpisů"_s};
     d.PostingTab1 = u"&Zaúčtování"_s;
+    d.TabsHint = u"Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"_s;
+    d.FunctionPanelBevel = u"bevCelkem"_s;
     d.BalanceHintSeries = u"Konečný zůstatek finančních prostředků na bankovním účtu - dokladové řadě."_s;
     d.BalanceHintRoot = u"Součet zůstatků na všech bankovních účtech, u cizích měn v přepočtu na vlastní měnu."_s;
     d.TemplateNameField = u"Poznamka"_s;
@@ -102,6 +105,7 @@ TDocWindowDecl InternalDecl()
     d.PostingTab1 = u"&Zaúčtování"_s;
     d.PostingTab2 = u"Za&účtování položky"_s;
     d.RememberedDateField = u"KdyUcPripad"_s;
+    d.FunctionPanelBevel = u"bevCelkemDetail"_s;
     return d;
 }
 
@@ -199,6 +203,7 @@ TfmCPokladna::TfmCPokladna(QWidget* parent)
     AddEdit(post, &dm.dsPokladna, u"Vykon"_s, u"Výkon"_s, 50);
     AddEdit(post, &dm.dsPokladna, u"Zakazka"_s, u"Zakázka"_s, 50);
     QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 3);
+    total->setObjectName(u"bevCelkemDetail"_s);
     m_fedCastkaVlastni = AddEdit(total, &dm.dsPokladna, u"CastkaVlastni"_s, u"Č&ástka"_s);
     AddHomeCurrencyLabel(m_fedCastkaVlastni);
     TFDBEdit* count = AddEdit(total, &dm.dsPokladna, u"PocetPolozek"_s, u" Položek  "_s, 40);
@@ -413,6 +418,22 @@ void TfmCPokladna::UpdateCommands()
     TfmCDocWindow::UpdateCommands();
     if (QAction* a = Command(u"miPrevod"_s))
         a->setEnabled(!CounterKind().isEmpty());
+}
+
+int TfmCPokladna::GetTab2ImageIndex(int index)
+{
+    if (!Header().Active() || Header().IsEmpty())
+        return -1;
+    switch (index) {
+        case 0:
+            return Header().FieldByName(u"PocetPolozek"_s)->AsInteger() < 1 ? 7 : 6;
+        case 1:
+            return 8;
+        case 3:
+            return TfmCDocWindow::GetTab2ImageIndex(index);
+        default:
+            return -1;
+    }
 }
 
 bool TfmCPokladna::ItemsOffered() const
@@ -881,6 +902,7 @@ TfmCIntDokl::TfmCIntDokl(QWidget* parent)
     AddEdit(post, h, u"Vykon"_s, u"Výkon"_s, 50);
     AddEdit(post, h, u"Zakazka"_s, u"Zakázka"_s, 50);
     QGroupBox* total = AddGroup(HeaderArea(), u" Celkem "_s, 0, 2);
+    total->setObjectName(u"bevCelkemDetail"_s);
     AddHomeCurrencyLabel(AddEdit(total, h, u"CastkaVlastni"_s, u"Č&ástka"_s));
     TFDBEdit* count = AddEdit(total, h, u"PocetPolozek"_s, u" Položek  "_s, 40);
     DisplayOnly(count)->setFocusPolicy(Qt::NoFocus);

@@ -52,6 +52,10 @@ public:
     void UpdateCommands() override;
     // A household's cash book has no items.
     bool ItemsOffered() const override;
+    // The items' tab shows whether the document has items, the detail's a
+    // fixed picture, the item's posting its posted state; the items of all
+    // documents none.
+    int GetTab2ImageIndex(int index) override;
     // A postcode or place looked up in the municipalities takes both.
     void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
                          QString& callerFields) override;

@@ -220,6 +220,7 @@ TfmCPZ::TfmCPZ(QWidget* parent) : TfmAbsDbNvg(parent), m_dialogs(std::make_uniqu
     Edit(pu, u"UcetD"_s, u"&Dal"_s);
     Edit(pu, u"ZpusobUctovani"_s, u"Zp&ůsob"_s);
     QGroupBox* split = Group(area, u"Čl&enění"_s, 3, 1);
+    split->setObjectName(u"bevUctovani"_s);
     Edit(split, u"Stredisko"_s, u"Středisko"_s);
     Edit(split, u"Vykon"_s, u"Výkon"_s);
     Edit(split, u"Zakazka"_s, u"Zakázka"_s);
@@ -885,6 +886,8 @@ TFTable* IssuedInvoiceHeaders()
 }
 
 }  // namespace
+
+bool TfmCPZ::GetFunctionPanelPos(QPoint& pos) { return BevelCorner(this, findChild<QWidget*>(u"bevUctovani"_s), pos); }
 
 QWidget* TfmCPZ::FindControlByTag(TField* field)
 {

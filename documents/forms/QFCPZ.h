@@ -71,6 +71,8 @@ public:
     void ReadSettings(TExIniFile& ini) override;
     void WriteSettings(TExIniFile& ini) override;
     bool GetDefaultUseRootColors() const override { return false; }
+    // Under the bottom-right corner of the company detail's last group.
+    bool GetFunctionPanelPos(QPoint& pos) override;
     // The VAT calculator on the VAT bases and VAT; refused on locked editors.
     bool EditFieldByCalculator(dataset::TField* field) override;
     // The partner's accounts on BaUcet of a payable (or of a credit-note

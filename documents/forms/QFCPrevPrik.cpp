@@ -48,6 +48,8 @@ TDocWindowDecl PayOrderDecl()
     d.Tabs1 = {u"&Seznam"_s, u"&Položky"_s, u"Položky v&šech příkazů"_s};
     d.SinglePages = {TDocPage::List, TDocPage::Items, TDocPage::AllItems};
     d.TemplateNameField = u"ProVnitPotreby"_s;
+    d.TabsHint = u"Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"_s;
+    d.FunctionPanelBevel = u"bevDPH"_s;
     return d;
 }
 
@@ -77,6 +79,7 @@ TfmCPrevPrik::TfmCPrevPrik(QWidget* parent)
     AddEdit(account, &dm.dsPrevPrik, u"SpecSym"_s, u"Spec.sym."_s);
     AddEdit(account, &dm.dsPrevPrik, u"Banka"_s, u"Banka"_s);
     QGroupBox* total = AddGroup(HeaderArea(), u"Celkem"_s, 0, 2, 2, 1);
+    total->setObjectName(u"bevDPH"_s);
     for (TFDBEdit* e : {AddEdit(total, &dm.dsPrevPrik, u"Celkem"_s, u"Částka"_s),
                         AddEdit(total, &dm.dsPrevPrik, u"PocetPolozek"_s, u"Počet položek"_s)})
         DisplayOnly(e)->setFocusPolicy(Qt::NoFocus);

@@ -14,6 +14,7 @@
 #include "ledger/forms/QLWindowHelpers.h"
 
 #include <QFormLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QTreeWidgetItemIterator>
 
@@ -29,9 +30,16 @@ TfmCUzavOp::TfmCUzavOp(QWidget* parent) : TfmAbsDbNvg(parent)
     setObjectName(u"fmCUzavOp"_s);
     setWindowTitle(u"Uzávěrkové operace"_s);
     twNavig()->setToolTip(u"Výběr dokladové řady, poklepáním otevřete seznam"_s);
-    auto* form = new QFormLayout(DetailPanel());
+    // The operation's editors in a box of their own at the detail's top.
+    auto* detailLayout = new QVBoxLayout(DetailPanel());
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    auto* editors = new QWidget(DetailPanel());
+    editors->setObjectName(u"bevDPH"_s);
+    detailLayout->addWidget(editors);
+    detailLayout->addStretch(1);
+    auto* form = new QFormLayout(editors);
     const auto add = [&](const QString& field, const QString& label) {
-        auto* edit = new TFDBEdit(DetailPanel());
+        auto* edit = new TFDBEdit(editors);
         edit->setObjectName(u"fed"_s + field);
         edit->SetDataSource(&dmC->dsUzavOp);
         edit->SetDataField(field);
@@ -65,6 +73,8 @@ TfmCUzavOp::TfmCUzavOp(QWidget* parent) : TfmAbsDbNvg(parent)
                 InvalidateStatusBar();
             });
 }
+
+bool TfmCUzavOp::GetFunctionPanelPos(QPoint& pos) { return BevelCorner(this, findChild<QWidget*>(u"bevDPH"_s), pos); }
 
 void TfmCUzavOp::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(DocumentAgenda("TfmCUzavOp").Entity); }
 

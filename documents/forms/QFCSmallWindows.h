@@ -25,6 +25,8 @@ public:
     void ApplyTemplateText(const QString& text) override;
     void ReadSettings(TExIniFile& ini) override;
     void WriteSettings(TExIniFile& ini) override;
+    // Under the bottom-right corner of the operation's editors.
+    bool GetFunctionPanelPos(QPoint& pos) override;
 
 protected:
     void FormCreate() override;

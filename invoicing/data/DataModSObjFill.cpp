@@ -414,14 +414,19 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
             part->rollback();
         if (p.Active())
             p.Refresh();
-        if (!reason.isEmpty())
-            MsgBoxError(side.caption, reason);
         // The header takes back what the copy set, its rules held off.
         for (int i = 0; i < h.FieldCount() && i < headerBefore.size(); ++i)
             if (h.Fields(i)->FieldKind() == dataset::TFieldKind::fkData)
                 h.Fields(i)->SetValueQuietly(headerBefore.at(i));
-        if (!own)
-            dataset::Abort();  // the invoice's own store goes with its lines
+        if (!own) {
+            // The invoice's own store goes with its lines: refused with the
+            // reason, which the window shows once the unit has rolled back.
+            if (!reason.isEmpty())
+                dataset::TRefusal(u"OrderLinesNotFilled"_s, reason).Raise();
+            dataset::Abort();
+        }
+        if (!reason.isEmpty())
+            MsgBoxError(side.caption, reason);
         return false;
     }
     events.reset();
@@ -438,10 +443,18 @@ bool TdmS::FillInvoiceFromOrder(TOrderFill mode, const QString& rada, const QStr
             QString holder;
             reason = e.isLockConflict(&holder) && !holder.isEmpty() ? warehouse::RecordLockedText(holder) : e.message();
         });
-    if (!marked)
-        MsgBoxError(side.caption,
-                    u"Nepodařilo se zapsat doklad faktury do objednávky %1 z důvodu:\n%2\nAktualizujete "
-                    u"objednávku ručně"_s.arg(mode == TOrderFill::TakeOver ? designation : rada + cislo, reason));
+    if (!marked) {
+        // Told once the invoice is stored: a box inside the invoice's unit
+        // would keep the company locked while it is open.
+        const QString text =
+            u"Nepodařilo se zapsat doklad faktury do objednávky %1 z důvodu:\n%2\nAktualizujete "
+            u"objednávku ručně"_s.arg(mode == TOrderFill::TakeOver ? designation : rada + cislo, reason);
+        const QString caption = side.caption;
+        if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
+            unit->AfterCommit([caption, text] { MsgBoxError(caption, text); });
+        else
+            MsgBoxError(caption, text);
+    }
     try {
         if (received)
             RecalcPrijateFaktTotals(false);

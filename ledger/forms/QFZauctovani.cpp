@@ -1,5 +1,6 @@
 #include "ledger/forms/QFZauctovani.h"
 
+#include "data/DRules.h"
 #include "data/QGDescriptions.h"
 #include "data/QGRegisters.h"
 #include "foundation/FMsgBoxes.h"
@@ -54,9 +55,11 @@ TfmZauctovani::TfmZauctovani(QWidget* parent) : TfmAbsPage(parent)
     if (rules) {
         ZauctovaniRules()(taZauctovani);
     } else {
-        taZauctovani.BeforeInsert = [this](dataset::TDataSet&) { RefuseHandEdit(); };
-        taZauctovani.BeforeEdit = [this](dataset::TDataSet&) { RefuseHandEdit(); };
-        taZauctovani.BeforeDelete = [this](dataset::TDataSet&) { RefuseHandEdit(); };
+        // Refused before an edit begins and before a delete's unit of work.
+        data::Rules(taZauctovani)
+            .On(data::TRecordEvent::BeforeInsert, [this](dataset::TDataSet&) { RefuseHandEdit(); })
+            .On(data::TRecordEvent::BeforeEdit, [this](dataset::TDataSet&) { RefuseHandEdit(); })
+            .Before(data::TSaveOp::Delete, [this](dataset::TDataSet&) { RefuseHandEdit(); });
     }
     auto* layout = new QVBoxLayout(PageArea());
     layout->setContentsMargins(0, 0, 0, 0);

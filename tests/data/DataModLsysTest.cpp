@@ -1,3 +1,4 @@
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModuleTestSupport.h"
 #include "data/QBoUser.h"
@@ -372,6 +373,38 @@ TEST_P(Lsys, MissingOldKeyIsReportedAndTheTextStoredAnew)
     EXPECT_NE(Memo()->AsInteger(), 999);
     Tskp().Post();
     EXPECT_EQ(MemoRows(), 1);
+}
+
+// A key of 0 is a record without text: its first text is no error. A
+// missing key met by a rule inside a save is told once the save has
+// committed, never while its unit holds the company.
+TEST_P(Lsys, KeyZeroIsNoTextAndAMissingKeyInsideASaveIsToldAfterTheCommit)
+{
+    Tskp().Insert();
+    Memo()->SetAsInteger(0);
+    EXPECT_TRUE(m_lsys->WriteMemoText(Memo(), QStringLiteral("první")));
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << m_boxes.texts.join(u'\n').toStdString();
+    EXPECT_NE(Memo()->AsInteger(), 0);
+    Tskp().Post();
+    EXPECT_EQ(MemoRows(), 1);
+
+    bool inRule = false;
+    qsizetype boxesInUnit = -1;
+    data::Rules(Tskp()).InUnit(data::TUnitStep::BeforePost, [&](dataset::TDataSet&) {
+        if (!inRule)
+            return;
+        inRule = false;
+        Memo()->SetAsInteger(999);
+        EXPECT_TRUE(m_lsys->WriteMemoText(Memo(), QStringLiteral("v ukládání")));
+        boxesInUnit = m_boxes.texts.size();
+    });
+    Tskp().Insert();
+    inRule = true;
+    Tskp().Post();
+    EXPECT_EQ(boxesInUnit, 0);
+    ASSERT_EQ(m_boxes.texts.size(), 1);
+    EXPECT_TRUE(m_boxes.texts.first().endsWith(QStringLiteral("Původní klíč 999 nebyl nalezen.")));
+    EXPECT_EQ(MemoRows(), 2);
 }
 
 TEST_P(Lsys, MemoTextIsRemovedWithItsRecord)

@@ -14,6 +14,7 @@
 #include "platform/db/RecordLock.h"
 #include "platform/db/Storage.h"
 #include "platform/crypto/PasswordHash.h"
+#include "foundation/FBoxInsideUnit.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -30,6 +31,24 @@
 namespace pelorn::data::test {
 
 namespace {
+
+// A message box while a save's unit of work is open keeps the company
+// locked for writing as long as its user takes to answer: every test that
+// brings a data module up fails on one.
+class TBoxInsideUnitGuard : public ::testing::Environment {
+public:
+    void SetUp() override { SetBoxInsideUnitReporter(&Report); }
+    void TearDown() override { SetBoxInsideUnitReporter(nullptr); }
+
+private:
+    static void Report(const QString& text)
+    {
+        ADD_FAILURE() << "a message box was shown inside a save's unit of work: " << text.toStdString();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_boxInsideUnitGuard =
+    ::testing::AddGlobalTestEnvironment(new TBoxInsideUnitGuard);
 
 // Users are made and logged on by the hundred in these tests; the slow
 // password hash the program uses would take most of their time.

@@ -66,6 +66,22 @@ TEST_F(MdiWindow, EntersTheListWhenShownAndLeavesItWhenDestroyed)
     EXPECT_GT(main.WindowMenuUpdates, menuUpdates) << "the Okno menu is refreshed";
 }
 
+// A window that closes itself (its own "Zavřít" button) takes its frame
+// along: no empty frame stays in the area, and the bar loses the window.
+TEST_F(MdiWindow, ClosingTheWindowItselfClosesItsFrame)
+{
+    TWindowBar bar;
+    bar.SetFormList(&main.List);
+    auto* form = CreateForm<TTestMdiForm>();
+    QPointer<QMdiSubWindow> frame = form->SubWindow();
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(form->close());
+    Flush();
+    EXPECT_TRUE(frame.isNull()) << "the frame is freed with the window";
+    EXPECT_TRUE(main.Area->subWindowList().isEmpty());
+    EXPECT_EQ(bar.count(), 0);
+}
+
 TEST_F(MdiWindow, TheBarAndTheFrameFollowTheWindowsIconAndReuseItsImages)
 {
     TWindowBar bar;

@@ -212,7 +212,7 @@ bool TdmSSklad::CheckTypyPohErrors(data::TCheckList& errors)
         q.where(SqlBuilder::equals({u"Ucet"_s}, {ucet->AsString()}));
         db::Statement st = database.prepare(q);
         if (!st.next())
-            errors.Add(u"Zadananý účet neexistuje v účetním rozvrhu"_s, ucet);
+            errors.Add(u"Zadaný účet neexistuje v účetním rozvrhu"_s, ucet);
         else if ((st.isNull(0) ? 1 : st.integer(0)) != 0)
             errors.Add(
                 u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu "

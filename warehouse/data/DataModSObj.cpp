@@ -332,6 +332,16 @@ void TdmSSklad::InstallObjRules()
     // in the row's own unit; the rows of the price-list window's grid are
     // changed only through their documents.
     TFTable& r = taCenikR;
+    // From the price-list window's grid of reservations nothing is added,
+    // changed or deleted (silently): the rows belong to their documents.
+    const auto reservationGridHasFocus = [](TDataSet&) {
+        if (TSkladWindowHooks* hooks = SkladWindowHooks();
+            hooks && hooks->ControlHasFocus(u"TfmSCenik"_s, u"grRezervace"_s))
+            dataset::Abort();
+    };
+    data::Rules(r).On(data::TRecordEvent::BeforeInsert, reservationGridHasFocus);
+    data::Rules(r).On(data::TRecordEvent::BeforeEdit, reservationGridHasFocus);
+    data::Rules(r).Before(data::TSaveOp::Delete, reservationGridHasFocus);
     data::Rules(r).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         const QString sklady = SharedDb().requireTable(taSklady.TableName());
         if (SharedDb().rowCount(sklady) == 1) {

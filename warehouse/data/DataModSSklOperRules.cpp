@@ -13,6 +13,7 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QaLUtils.h"
 #include "platform/dataset/ErrorBoundary.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -192,7 +193,7 @@ void TdmSSklad::InstallSklOperRules()
             return;
         QString lockError;
         if (!SklOperPLockItems(lockError))
-            Refuse(kCaption, lockError);
+            dataset::TRefusal(dataset::kRefusalRecordLocked, lockError).Raise();
     };
     data::Rules(p).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         ds.FieldByName(u"PolozkaSkladu"_s)->OnChange = [this](TField&) {

@@ -922,11 +922,9 @@ void TfmSCenik::FirmaChanged()
     if (!CenikFirmaOpen())
         return;
     if (ledger::dmL->IsHousehold()) {
-        // A household keeps no price list: the window goes with its frame
-        // (closing the form alone would leave the frame open and empty).
         QTimer::singleShot(0, this, [self = QPointer<TfmSCenik>(this)] {
             if (self)
-                self->FormWindow()->close();
+                self->close();
         });
         return;
     }

@@ -277,6 +277,150 @@ TEST_P(DocumentWindowCommands, BankWindowWidthTotalsCaptionAndNavigatorTarget)
     }
 }
 
+// The tabs' pictures: the cash book's items tab whether the document has
+// items and its summary tab whether it is a summary document, the posting
+// tabs the posted state; the bank statements' single tab set by the page
+// each tab shows; the internal documents' detail tab by their lines.
+TEST_P(DocumentWindowCommands, TabImagesFollowThePostedStateAndTheItems)
+{
+    const auto images = [](TfmCDocWindow& w, bool items) {
+        std::vector<int> result;
+        const int count = items ? 4 : 5;
+        for (int i = 0; i < count; ++i)
+            result.push_back(items ? w.GetTab2ImageIndex(i) : w.GetTabImageIndex(i));
+        return result;
+    };
+    StoreCash(u"PR"_s, 100.0);
+    const QString plain = m_documents->taPokladna.FieldByName(u"DoklCislo"_s)->AsString();
+    NewDocument(QString(), 0.0, u"S"_s);
+    m_documents->taPokladna.FieldByName(u"DoklRada"_s)->SetValue(u"PK"_s);
+    m_documents->taPokladna.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
+    m_documents->taPokladna.Post();
+    const QString summary = m_documents->taPokladna.FieldByName(u"DoklCislo"_s)->AsString();
+    AddSummaryItems(*m_documents, {u"Tržba"_s});
+    TfmCPokladna& cash = OpenCash();
+    SelectSeries(cash, u"PK"_s);
+    // A plain document: no items, not posted; then posted.
+    ASSERT_TRUE(m_documents->taPokladna.Locate(u"DoklCislo"_s, plain));
+    EXPECT_EQ(images(cash, false), (std::vector<int>{-1, 7, 12, -1, -1}));
+    EXPECT_EQ(images(cash, true), (std::vector<int>{7, 8, -1, 12}));
+    cash.SetPostingMode(false, u"A"_s);
+    EXPECT_EQ(images(cash, false)[2], 15);
+    // A summary document with its item.
+    ASSERT_TRUE(m_documents->taPokladna.Locate(u"DoklCislo"_s, summary));
+    ASSERT_TRUE(cash.ShowPage(TDocPage::Items));
+    EXPECT_EQ(images(cash, false)[1], 6);
+    EXPECT_EQ(images(cash, true), (std::vector<int>{6, 8, -1, 12}));
+
+    // The statement's one item: the items and the detail with items, the
+    // items of all statements, the item's posting on the items' pages only.
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1020, true, 260);
+    AddStatement();
+    TfmCBanka& bank = OpenBank();
+    ASSERT_EQ(bank.TabSet1()->count(), 5);
+    EXPECT_EQ(images(bank, false), (std::vector<int>{-1, 6, 8, 10, 12}));
+    ASSERT_TRUE(bank.ShowPage(TDocPage::Items));
+    for (const auto& [uctovano, image] : {std::pair{"A", 15}, std::pair{"R", 11}}) {
+        SCOPED_TRACE(uctovano);
+        Execute(u"update %1 set \"Uctovano\" = ?"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CBANKAP.DB"_s))),
+                {QString::fromLatin1(uctovano)});
+        m_documents->taBankaP.Refresh();
+        EXPECT_EQ(images(bank, false)[4], image);
+    }
+    ASSERT_TRUE(bank.ShowPage(TDocPage::List));
+    EXPECT_EQ(images(bank, false)[4], 12);
+
+    // An internal document without lines.
+    AddInternalDocument();
+    TfmCIntDokl& internal = OpenInternal();
+    SelectSeries(internal, u"ID"_s);
+    EXPECT_EQ(images(internal, true), (std::vector<int>{-1, 9, 10, 12}));
+}
+
+// Each document window puts its function panel (views, reports,
+// functions) under its own bevel, in single-entry books as in double entry;
+// where the books hide the bevel (a household's cash book has another
+// header) there is no panel.
+TEST_P(DocumentWindowCommands, FunctionPanelStandsUnderItsBevel)
+{
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, 1160, true, data::RightFull);
+    struct TCase {
+        const char* Kind;
+        std::function<shell::TfmAbsDb*()> Open;
+        const char* Bevel;
+    };
+    const TCase cases[] = {
+        {"P", [this] { return static_cast<shell::TfmAbsDb*>(&OpenCash()); }, "bevCelkemDetail"},
+        {"P", [this] { return static_cast<shell::TfmAbsDb*>(&OpenBank()); }, "bevCelkem"},
+        {"P", [this] { return static_cast<shell::TfmAbsDb*>(&OpenInternal()); }, "bevCelkemDetail"},
+        {"P",
+         [] {
+             ShowCDenikForm();
+             Flush();
+             return static_cast<shell::TfmAbsDb*>(fmCDenik.data());
+         },
+         "FScrollBox1"},
+        {"J", [this] { return static_cast<shell::TfmAbsDb*>(&OpenCash()); }, "bevCelkemDetail"},
+        {"J",
+         [] {
+             ShowCUzavOpForm();
+             Flush();
+             return static_cast<shell::TfmAbsDb*>(fmCUzavOp.data());
+         },
+         "bevDPH"},
+        {"H",
+         [] {
+             ShowCDenikForm();
+             Flush();
+             return static_cast<shell::TfmAbsDb*>(fmCDenik.data());
+         },
+         "FScrollBoxDU"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Kind) + " " + c.Bevel);
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        shell::TfmAbsDb* w = c.Open();
+        ASSERT_NE(w, nullptr);
+        w->FirmaChanged();
+        ExpectFunctionPanelUnder(*w, QString::fromLatin1(c.Bevel));
+        shell::FreeForm(w);
+        Flush();
+    }
+    // At its designed size the cash book's header is scrolled so that its
+    // totals are out of sight: no panel hangs from them.
+    {
+        m_ledger->SetFirmaKind(u"P"_s);
+        TfmCPokladna& cash = OpenCash();
+        cash.show();
+        cash.RestoreDefaultSize();
+        Flush();
+        const QWidget* total = cash.findChild<QWidget*>(u"bevCelkemDetail"_s);
+        ASSERT_NE(total, nullptr);
+        const QAbstractScrollArea* box = nullptr;
+        for (const QWidget* p = total->parentWidget(); p && !box; p = p->parentWidget())
+            box = qobject_cast<const QAbstractScrollArea*>(p);
+        ASSERT_NE(box, nullptr);
+        ASSERT_GT(total->mapTo(box->viewport(), QPoint(total->width(), 0)).x(), box->viewport()->width());
+        QPoint corner;
+        EXPECT_FALSE(cash.GetFunctionPanelPos(corner));
+        shell::TAbsDbFunctionPanel::Of(&cash)->UpdateFunctionPanel();
+        EXPECT_FALSE(shell::TAbsDbFunctionPanel::Of(&cash)->isVisibleTo(&cash));
+        shell::FreeForm(fmCPokladna);
+        Flush();
+    }
+    // A household's cash book: its header has no such bevel.
+    m_ledger->SetFirmaKind(u"H"_s);
+    TfmCPokladna& cash = OpenCash();
+    cash.show();
+    Flush();
+    QPoint corner;
+    EXPECT_FALSE(cash.GetFunctionPanelPos(corner));
+    shell::TAbsDbFunctionPanel::Of(&cash)->UpdateFunctionPanel();
+    EXPECT_FALSE(shell::TAbsDbFunctionPanel::Of(&cash)->isVisibleTo(&cash));
+}
+
 // At the designed size the internal document line's lowest editors lie
 // below the items' area: the detail scrolls so that Tab reaches them in
 // sight.

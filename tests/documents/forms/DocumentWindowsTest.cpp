@@ -377,6 +377,8 @@ TEST_P(DocumentWindows, JournalLayoutFollowsTheBooks)
         Flush();
         ASSERT_TRUE(fmCDenik);
         TfmCDenik& w = *fmCDenik;
+        // The journal keeps its own colours, not the main window's.
+        EXPECT_FALSE(w.UseRootColors());
         // The money-journal column only where there is no double entry.
         bool columnShown = false;
         for (int col = 0; col < w.FDBGrid1()->ColumnCount(); ++col)
@@ -692,6 +694,7 @@ TEST_P(DocumentWindows, BankStatementsWindow)
     ASSERT_TRUE(fmCBanka);
     TfmCBanka& w = *fmCBanka;
     EXPECT_EQ(w.TabSet1()->count(), 4);  // no right 260 on the bank statements
+    EXPECT_EQ(w.TabSet1()->toolTip(), u"Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"_s);
     SelectSeries(w, u"BU"_s);
     EXPECT_TRUE(w.BalanceText().startsWith(u"Zůstatek "_s));
     shell::test::SaveScreenshot(&w, u"bank-list"_s);

@@ -13,7 +13,11 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QFAbsDbFunkce.h"
 
+#include <gtest/gtest.h>
+
+#include <QSplitter>
 #include <QTreeWidgetItemIterator>
 
 #include <memory>
@@ -127,5 +131,44 @@ protected:
 
     std::unique_ptr<shell::test::TFakeMain> m_main;
 };
+
+// The window's function panel (views, reports, functions) hangs from the
+// bottom-right corner of the group named Bevel (its right edge 2 pixels left
+// of the corner, its top 2 pixels below) while the detail shows that corner:
+// at the designed size it may be scrolled away (no panel), in a large
+// window with most of the height for the detail it is in sight.
+inline void ExpectFunctionPanelUnder(shell::TfmAbsDb& w, const QString& bevel)
+{
+    w.show();
+    w.SetViewMode(5);
+    shell::test::Flush();
+    const QWidget* group = w.findChild<QWidget*>(bevel);
+    ASSERT_NE(group, nullptr) << bevel.toStdString();
+    ASSERT_TRUE(group->isVisibleTo(&w)) << bevel.toStdString();
+    shell::TAbsDbFunctionPanel* panel = shell::TAbsDbFunctionPanel::Of(&w);
+    for (const bool large : {false, true}) {
+        SCOPED_TRACE(large ? "large" : "designed");
+        if (large) {
+            w.FormWindow()->resize(1600, 1400);
+            shell::test::Flush();
+            // The detail given most of the height.
+            auto* splitter = w.findChild<QSplitter*>(QStringLiteral("Splitter1"));
+            ASSERT_NE(splitter, nullptr);
+            splitter->setSizes({1000, 300});
+            shell::test::Flush();
+        }
+        QPoint corner;
+        const bool placed = w.GetFunctionPanelPos(corner);
+        panel->UpdateFunctionPanel();
+        EXPECT_EQ(panel->isVisibleTo(&w), placed);
+        if (!placed) {
+            EXPECT_FALSE(large);
+            continue;
+        }
+        EXPECT_EQ(corner, group->mapTo(&w, QPoint(group->width(), group->height())));
+        EXPECT_EQ(panel->geometry().right() + 1, corner.x() - 2);
+        EXPECT_EQ(panel->geometry().top(), corner.y() + 2);
+    }
+}
 
 }  // namespace pelorn::documents::forms

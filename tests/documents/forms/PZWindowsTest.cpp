@@ -1,6 +1,7 @@
 // The receivables and payables window and the payment-orders window on a
 // small company, through the real windows offscreen.
 #include "documents/forms/QCFormServices.h"
+#include "documents/forms/DocumentWindowsTestSupport.h"
 #include "documents/forms/QFCDenik.h"
 #include "documents/forms/QFCPZ.h"
 #include "documents/forms/QFCPrevPrik.h"
@@ -117,6 +118,75 @@ protected:
 
     std::unique_ptr<shell::test::TFakeMain> m_main;
 };
+
+// The record's posting commands in double-entry books: the journal opens
+// only for a posted record; "&Zaúčtovat" writes the record's journal lines
+// through the rules and "Z&rušit zaúčtování" removes them, the commands
+// following the posted state.
+TEST_P(PZWindows, PostingCommandsWriteAndRemoveTheJournalLines)
+{
+    // The receivable complete enough for its checks.
+    Execute(
+        u"update %1 set \"KdyVystaveno\" = ?, \"KdyUcPripad\" = ?, \"DatumSpl\" = ?, \"Kurz\" = 1, "
+        u"\"KurzMn\" = 1 where \"DokladS\" = 'FV1'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s))),
+        {QDate(2008, 5, 10), QDate(2008, 5, 10), QDate(2008, 5, 24)});
+    TfmCPZ& w = OpenPZ();
+    TFTable& t = m_documents->taPZ;
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    const auto lines = [this] {
+        return Rows(u"CDENIK.DB"_s, u"\"DoklRada\" = ? and \"DoklCislo\" = ?"_s, {u"FV"_s, u"1"_s});
+    };
+    w.UpdateCommands();
+    EXPECT_TRUE(w.Command(u"miZauctovani"_s)->isVisible());
+    EXPECT_FALSE(w.Command(u"miOpenDenik"_s)->isEnabled());
+    EXPECT_FALSE(w.Command(u"miOductovat"_s)->isEnabled());
+    m_answers.texts.clear();
+    w.OpenPosting();
+    EXPECT_EQ(m_answers.texts, QStringList{u"Nelze otevřít zaúčtování. Doklad nebyl dosud zaúčtován."_s});
+    EXPECT_TRUE(fmCDenik.isNull());
+
+    w.Command(u"miZauctovani"_s)->trigger();
+    Flush();
+    if (t.State() != dataset::TDataSetState::dsBrowse) {
+        data::TCheckList errors;
+        dmC->CheckPZErrors(errors, nullptr, true);
+        ADD_FAILURE() << "refused: " << errors.Lines.join(u'|').toStdString();
+        t.Cancel();
+        return;
+    }
+    EXPECT_EQ(t.FieldByName(u"Uctovano"_s)->AsString(), u"A"_s);
+    EXPECT_GT(lines(), 0);
+    w.UpdateCommands();
+    EXPECT_TRUE(w.Command(u"miOpenDenik"_s)->isEnabled());
+    EXPECT_TRUE(w.Command(u"miOductovat"_s)->isEnabled());
+    w.Command(u"miOpenDenik"_s)->trigger();
+    Flush();
+    ASSERT_FALSE(fmCDenik.isNull());
+    EXPECT_EQ(m_documents->taDenik.FieldByName(u"DoklRada"_s)->AsString(), u"FV"_s);
+    EXPECT_EQ(m_documents->taDenik.FieldByName(u"DoklCislo"_s)->AsString(), u"1"_s);
+
+    ASSERT_TRUE(t.Locate(u"DokladS"_s, u"FV1"_s));
+    w.Command(u"miOductovat"_s)->trigger();
+    Flush();
+    EXPECT_EQ(t.FieldByName(u"Uctovano"_s)->AsString(), u"N"_s);
+    EXPECT_EQ(lines(), 0);
+}
+
+// The function panel (views, reports, functions) of the receivables stands
+// under the last group of the company's detail, and the payment orders'
+// under their totals; a household's receivables have no such group and no
+// panel.
+TEST_P(PZWindows, FunctionPanelStandsUnderItsBevel)
+{
+    ExpectFunctionPanelUnder(OpenPZ(), u"bevUctovani"_s);
+    ExpectFunctionPanelUnder(OpenOrders(), u"bevDPH"_s);
+    m_ledger->SetFirmaKind(u"H"_s);
+    TfmCPZ& w = OpenPZ();
+    w.FirmaChanged();
+    Flush();
+    QPoint corner;
+    EXPECT_FALSE(w.GetFunctionPanelPos(corner));
+}
 
 // The grid and the editors offer defaults: the date of issue remembered by
 // the window as the company's periods allow it, the other fields the data
@@ -322,6 +392,11 @@ TEST_P(PZWindows, PaymentOrdersPages)
     TfmCPrevPrik& w = OpenOrders();
     EXPECT_EQ(w.TabSet1()->count(), 3);
     EXPECT_EQ(w.TabSet1()->tabText(2), u"Položky v&šech příkazů"_s);
+    EXPECT_EQ(w.TabSet1()->toolTip(), u"Záložku lze přepnout také poklepáním myší na tabulku nebo klávesou F7"_s);
+    // The pictures of the items' tab and of the items of all orders.
+    EXPECT_EQ(w.GetTabImageIndex(0), -1);
+    EXPECT_EQ(w.GetTabImageIndex(1), 6);
+    EXPECT_EQ(w.GetTabImageIndex(2), 10);
     shell::test::SaveScreenshot(&w, u"orders-list"_s);
     ASSERT_TRUE(w.ShowPage(TDocPage::Items));
     EXPECT_FALSE(w.ItemsReadOnly());

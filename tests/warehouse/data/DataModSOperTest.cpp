@@ -506,3 +506,33 @@ TEST_P(SklOperNumbering, InvoiceOfAStockDocument)
     EXPECT_EQ(m_sklad->taPrijateFaktH.FieldByName(u"DokladS"_s)->AsString(), u"FP12"_s);
     EXPECT_EQ(cislo, u"12"_s);
 }
+
+// An order by its designation: found with its series, number and kind and
+// the order headers left on it; an unknown number, a designation of no
+// series and an empty one are not found and give nothing back.
+TEST_P(SklOperNumbering, OrderByItsDesignation)
+{
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s},
+           {u"OBV"_s, u"Objednávky vydané"_s, u"1"_s, u"O"_s});
+    AddHeader(u"SOBJH.DB"_s, u"OBV"_s, u"7"_s, {u"TypDokladu"_s}, {u"O"_s});
+    AddHeader(u"SOBJH.DB"_s, u"OBV"_s, u"8"_s, {u"TypDokladu"_s}, {u"P"_s});
+    const struct {
+        const char* designation;
+        bool found;
+        const char *rada, *cislo, *typ;
+    } cases[] = {
+        {"OBV8", true, "OBV", "8", "P"}, {"OBV7", true, "OBV", "7", "O"}, {"OBV9", false, "OBV", "9", ""},
+        {"XY7", false, "", "", ""},      {"", false, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.designation);
+        QString rada = u"?"_s, cislo = u"?"_s, typ = u"?"_s;
+        EXPECT_EQ(m_sklad->LocateObjByDoklad(QString::fromLatin1(c.designation), rada, cislo, typ), c.found);
+        EXPECT_EQ(typ, QString::fromLatin1(c.typ));
+        if (c.found) {
+            EXPECT_EQ(rada, QString::fromLatin1(c.rada));
+            EXPECT_EQ(cislo, QString::fromLatin1(c.cislo));
+            EXPECT_EQ(m_sklad->taObjH.FieldByName(u"DokladS"_s)->AsString(), QString::fromLatin1(c.designation));
+        }
+    }
+}

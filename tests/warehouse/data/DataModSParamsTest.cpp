@@ -121,6 +121,14 @@ TEST_P(SklParRules, ParameterRowReadOnceWithItsSettings)
     ASSERT_TRUE(m_sklad->ReadSklParRecord(par));
     EXPECT_EQ(par.Text(u"Sklad"_s), u"00001"_s);
     EXPECT_EQ(par.Text(u"IVTypPN"_s), u"IVN"_s);
+    // The row holds what the full getters of kinds and texts give: the
+    // further text, the X pair, the rounding line's pair and the Q pair.
+    EXPECT_EQ(par.Text(u"PFTextUD"_s), u"PF UD"_s);
+    EXPECT_EQ(par.Text(u"VFDruhX"_s), u"VFX"_s);
+    EXPECT_EQ(par.Text(u"PFTextX"_s), u"Text PF X"_s);
+    EXPECT_EQ(par.Text(u"VFDruhQ"_s), u"VFQ"_s);
+    EXPECT_EQ(par.Text(u"PFTextQ"_s), u"Text PF Q"_s);
+    EXPECT_TRUE(par.Has(u"VFDruhZaokr"_s) && par.Has(u"PFTextZaokr"_s));
     EXPECT_TRUE(m_sklad->GetSklParOceneniSkladu());
     EXPECT_FALSE(m_sklad->GetSklParCenyBezDPH());
     EXPECT_EQ(m_sklad->GetSklParOznDealerCeny(), u"D"_s);
@@ -142,6 +150,57 @@ TEST_P(SklParRules, ParameterRowReadOnceWithItsSettings)
     QString typ = u"?"_s;
     EXPECT_TRUE(m_sklad->SklParTypPohybu(true, u"Z"_s, false, false, typ));
     EXPECT_TRUE(typ.isEmpty());
+}
+
+// The single values of an item (none for an empty or missing item), the
+// kind of a series and the flags of a VAT type (none for a missing type).
+TEST_P(SklServices, ItemFlagsSeriesKindsAndVatTypes)
+{
+    Insert(u"SCENIK.DB"_s,
+           {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"ZakazRozpoctu"_s, u"CenaRecykl"_s, u"AOdmeny"_s},
+           {u"00001"_s, u"R1"_s, u"Lednice"_s, true, 3.5, 1.25});
+    const struct {
+        const char* polozka;
+        bool zakaz;
+        double recykl, odmeny;
+    } items[] = {{"R1", true, 3.5, 1.25}, {"A1", false, 0.0, 0.0}, {"NIC", false, 0.0, 0.0}, {"", false, 0.0, 0.0}};
+    for (const auto& c : items) {
+        const QString polozka = QString::fromLatin1(c.polozka);
+        EXPECT_EQ(m_sklad->GetCenikZakazRozpoctu(u"00001"_s, polozka), c.zakaz) << c.polozka;
+        EXPECT_DOUBLE_EQ(m_sklad->GetCenikCenaRecykl(u"00001"_s, polozka), c.recykl) << c.polozka;
+        EXPECT_DOUBLE_EQ(m_sklad->GetCenikAOdmeny(u"00001"_s, polozka), c.odmeny) << c.polozka;
+    }
+
+    for (const auto& [rada, typ] :
+         {std::pair{u"TINV"_s, u"I"_s}, std::pair{u"TPRE"_s, u"S"_s}, std::pair{u"TPRI"_s, u"N"_s}})
+        Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"Agenda"_s, u"TypDokladu"_s}, {rada, rada, u"SO"_s, typ});
+    const struct {
+        const char* rada;
+        bool inventory, transfer;
+    } series[] = {{"TINV", true, false}, {"TPRE", false, true}, {"TPRI", false, false}, {"NIC", false, false}};
+    for (const auto& c : series) {
+        EXPECT_EQ(m_sklad->IsRadaTypDokladuI(QString::fromLatin1(c.rada)), c.inventory) << c.rada;
+        EXPECT_EQ(m_sklad->IsRadaTypDokladuS(QString::fromLatin1(c.rada)), c.transfer) << c.rada;
+    }
+
+    const QStringList dphFields = {u"TypDPH"_s, u"Nazev"_s,       u"Zahranicni"_s,
+                                   u"EU"_s,     u"ERadekDanZx"_s, u"ERadekDanSx"_s};
+    Insert(u"LSDPH.DB"_s, dphFields, {u"T1"_s, u"Dovoz"_s, true, false, u"410"_s, QString()});
+    Insert(u"LSDPH.DB"_s, dphFields, {u"T2"_s, u"Z EU"_s, false, true, QString(), u"420"_s});
+    Insert(u"LSDPH.DB"_s, dphFields, {u"T3"_s, u"Osvobozeno"_s, false, false, u" "_s, QString()});
+    const struct {
+        const char* typ;
+        bool zahranicni, eu, taxed;
+    } types[] = {{"T1", true, false, true},
+                 {"T2", false, true, true},
+                 {"T3", false, false, false},
+                 {"NIC", false, false, false}};
+    for (const auto& c : types) {
+        const QString typ = QString::fromLatin1(c.typ);
+        EXPECT_EQ(m_sklad->IsTypDPHZahranicni(typ), c.zahranicni) << c.typ;
+        EXPECT_EQ(m_sklad->IsTypDPHEU(typ), c.eu) << c.typ;
+        EXPECT_EQ(m_sklad->IsTypDPHTaxed(typ), c.taxed) << c.typ;
+    }
 }
 
 TEST(SklTexts, PaymentMethodTexts)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace pelorn;
 using namespace pelorn::warehouse;
@@ -292,6 +293,68 @@ TEST_P(SklRecords, ReaderOfAMissingKeyResetsEveryValue)
     EXPECT_EQ(m_sklad->GetSkladyNazev(u"00002"_s), u"Materiál"_s);
     EXPECT_EQ(m_sklad->GetTypyPohNazev(u"PSP"_s), u"Počáteční stav"_s);
     EXPECT_TRUE(m_sklad->GetTypyPohNazev(u"NIC"_s).isEmpty());
+}
+
+// The short forms read exactly their fields of the key, in their order, and
+// a missing key gives false with every value empty.
+TEST_P(SklRecords, ShortFormsReadTheirFieldsOfTheKey)
+{
+    using TReader = std::function<bool(const QString&, TSRecord&)>;
+    TdmSSklad& s = *m_sklad;
+    const struct {
+        const char* name;
+        TReader read;
+        QString key, missing;
+        QStringList fields;
+        std::vector<std::pair<QString, QVariant>> values;
+    } readers[] = {
+        {"GetTypPohybuInfo",
+         [&s](const QString& k, TSRecord& r) { return s.GetTypPohybuInfo(k, r); },
+         u"PREVP"_s,
+         u"NIC"_s,
+         {u"Nazev"_s, u"Prijem"_s, u"Prevod"_s, u"PocStav"_s, u"Ucet"_s},
+         {{u"Nazev"_s, u"Převod příjem"_s}, {u"Prijem"_s, true}, {u"Prevod"_s, true}, {u"PocStav"_s, false}}},
+        {"ReadTypPohybuRecord",
+         [&s](const QString& k, TSRecord& r) { return s.ReadTypPohybuRecord(k, r); },
+         u"PSP"_s,
+         u"NIC"_s,
+         {u"Nazev"_s, u"Ucet"_s, u"PocStav"_s, u"Prijem"_s, u"Prevod"_s, u"Vyber"_s, u"UID"_s},
+         {{u"Nazev"_s, u"Počáteční stav"_s}, {u"PocStav"_s, true}, {u"Prijem"_s, true}, {u"Prevod"_s, false}}},
+        {"GetCenikNakupInfo",
+         [&s](const QString& k, TSRecord& r) { return s.GetCenikNakupInfo(u"00001"_s, k, r); },
+         u"B'2"_s,
+         u"NIC"_s,
+         {u"Nazev"_s, u"TypPolozky"_s, u"NakupniCena"_s, u"ProdejniCena"_s, u"Jednotka"_s, u"ESazbaDPHn"_s,
+          u"ObjednCislo"_s, u"GenerovatPohyb"_s, u"Ucet"_s, u"SkladovaCena"_s},
+         {{u"Nazev"_s, u"Plech"_s}, {u"TypPolozky"_s, u"M"_s}, {u"ESazbaDPHn"_s, 9.0}, {u"GenerovatPohyb"_s, true}}},
+        {"GetCenikProdejInfo",
+         [&s](const QString& k, TSRecord& r) { return s.GetCenikProdejInfo(u"00001"_s, k, r); },
+         u"B'2"_s,
+         u"NIC"_s,
+         {u"Nazev"_s, u"Jednotka"_s, u"CenaD1"_s, u"CenaD2"_s, u"CenaD3"_s, u"CenaD4"_s, u"ProdejniCena"_s, u"MC"_s,
+          u"TypPolozky"_s, u"GenerovatPohyb"_s, u"ESazbaDPHp"_s, u"PocetMistMC"_s, u"ZaokrNahoruMC"_s, u"Ucet"_s},
+         {{u"ProdejniCena"_s, 50.0}, {u"ESazbaDPHp"_s, 19.0}, {u"PocetMistMC"_s, 2}}},
+        {"GetCenikJednotky",
+         [&s](const QString& k, TSRecord& r) { return s.GetCenikJednotky(u"00001"_s, k, r); },
+         u"A1"_s,
+         u"NIC"_s,
+         {u"Jednotka"_s, u"Jednotka1"_s, u"Jednotka2"_s, u"MnozstviJ1"_s, u"MnozstviJ2"_s},
+         {{u"MnozstviJ1"_s, 0.0}}},
+    };
+    for (const auto& r : readers) {
+        SCOPED_TRACE(r.name);
+        TSRecord values;
+        ASSERT_TRUE(r.read(r.key, values));
+        EXPECT_EQ(values.Fields(), r.fields);
+        for (const auto& [field, value] : r.values)
+            EXPECT_EQ(values.Value(field), value) << field.toStdString();
+        EXPECT_FALSE(r.read(r.missing, values));
+        EXPECT_EQ(values.Fields(), r.fields);
+        for (const QString& field : r.fields)
+            EXPECT_TRUE(values.Text(field).isEmpty() || values.Text(field) == u"0"_s ||
+                        values.Text(field) == u"false"_s)
+                << field.toStdString() << " = " << values.Text(field).toStdString();
+    }
 }
 
 TEST_P(SklRecords, EngineFailureIsAnErrorNotNotFound)

@@ -720,9 +720,10 @@ public:
     void FocusEditor(const QString&, const QString&) override {}
     bool ControlHasFocus(const QString& className, const QString& controlName) override
     {
-        return gridFocused && className == u"TfmSCenik"_s && controlName == u"grVyrCis"_s;
+        return gridFocused && className == u"TfmSCenik"_s && controlName == grid;
     }
     bool gridFocused = false;
+    QString grid = u"grVyrCis"_s;
 };
 
 }  // namespace
@@ -786,4 +787,45 @@ TEST_P(SklRules, PriceListSerialNumbersBelongToTheItemAndAreGuarded)
     cenikV.Delete();
     SetSkladWindowHooks(previous);
     EXPECT_EQ(CountRows(u"SVYRCIS.DB"_s), 0);
+}
+
+// The price list's reservation rows are changed only through their
+// documents: from the window's focused grid of reservations nothing is
+// added, changed or deleted, silently; the same rows stay open to the
+// program.
+TEST_P(SklRules, PriceListReservationsChangeOnlyThroughTheirDocuments)
+{
+    m_shared->exec(db::SqlBuilder::insert(
+        m_shared->requireTable(u"SREZERV.DB"_s),
+        {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s,
+         u"Mnozstvi"_s, u"ZaklJednVJedn"_s, u"AditMnozstvi"_s, u"SmerToku"_s, u"Typ"_s},
+        {1, u"00001"_s, u"B'2"_s, u"OP"_s, u"0001"_s, u"O"_s, 7, 2.0, 1.0, 2.0, -1, u"R"_s}));
+    TFTable& cenik = m_sklad->taCenik;
+    TFTable& cenikR = m_sklad->taCenikR;
+    ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariant(QVariantList{u"00001"_s, u"B'2"_s})));
+    if (!cenikR.Active())
+        cenikR.Open();
+    cenikR.Refresh();
+    ASSERT_FALSE(cenikR.IsEmpty());
+    PriceListWithSerialGrid window;
+    window.grid = u"grRezervace"_s;
+    TSkladWindowHooks* previous = SetSkladWindowHooks(&window);
+
+    m_script.shown.clear();
+    window.gridFocused = true;
+    EXPECT_THROW(cenikR.Edit(), dataset::EAbort);
+    EXPECT_THROW(cenikR.Append(), dataset::EAbort);
+    EXPECT_THROW(cenikR.Delete(), dataset::EAbort);
+    EXPECT_EQ(cenikR.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(CountRows(u"SREZERV.DB"_s), 1);
+    // Nothing but the table's own question before a deletion was shown.
+    EXPECT_TRUE(m_script.shown.isEmpty() || m_script.shown == QStringList{u": Smazat záznam?"_s})
+        << m_script.shown.join(u'\n').toStdString();
+
+    // Another control of the window, or no window: the program may edit.
+    window.gridFocused = false;
+    cenikR.Edit();
+    EXPECT_EQ(cenikR.State(), dataset::TDataSetState::dsEdit);
+    cenikR.Cancel();
+    SetSkladWindowHooks(previous);
 }

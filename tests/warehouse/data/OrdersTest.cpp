@@ -239,6 +239,14 @@ TEST_P(Orders, ReservationsCounters)
     ASSERT_TRUE(S().UpdateRezervaceDoklad(u"O"_s, u"Y"_s, u"X"_s, u"R2"_s, u"R"_s, error));
     EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {u"Y"_s, u"R2"_s, u"O"_s}), 1);
     EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s}, {u"X"_s, u"R"_s, u"VF"_s}), 1);
+    // A new date: the rows of that document of the agenda, no others.
+    ASSERT_TRUE(S().UpdateRezervaceDatum(u"VF"_s, u"X"_s, u"R"_s, QDate(2008, 4, 2), error)) << error.toStdString();
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"DatumRezervace"_s},
+                    {u"X"_s, u"R"_s, u"VF"_s, QDate(2008, 4, 2)}),
+              1);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"DatumRezervace"_s},
+                    {u"Y"_s, u"R2"_s, u"O"_s, QDate(2008, 3, 10)}),
+              1);
 }
 
 // A reservation whose item another station holds is refused with the
@@ -753,6 +761,75 @@ TEST_P(Orders, Totals)
     H().Cancel();
 }
 
+// Unticking "being worked on" of an order with items recomputes its state
+// from the items before the order is stored, and says so once stored; an
+// order still being worked on keeps the state it had.
+TEST_P(Orders, FinishedWorkRecomputesTheStateFromTheItems)
+{
+    NewOrder(u"OP0001"_s);
+    AddItem(u"A1"_s, 2);
+    AddItem(u"B'2"_s, 1);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJP.DB"_s), {u"Stav"_s}, {u"V"_s}));
+    P().Refresh();
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Stále rozpracovaná"_s);
+    H().Post();
+    EXPECT_EQ(Header(u"Stav"_s).toString(), u"N"_s);
+    m_boxes.shown.clear();
+    H().Edit();
+    F(H(), u"Rozpracovano"_s)->SetAsBoolean(false);
+    H().Post();
+    EXPECT_EQ(Header(u"Stav"_s).toString(), u"V"_s);
+    EXPECT_FALSE(Header(u"Rozpracovano"_s).toBool());
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Objednávky: Přepočet stavu objednávek proběhl úspěšně"_s});
+    // A delivered order reserves nothing.
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"OP"_s, u"0001"_s}), 0);
+}
+
+// A new order takes its kind from its series and starts as entered by hand,
+// still being worked on, nothing delivered; its recipient's block comes from
+// the address book. An issued order's item takes the purchase price, the
+// supplier's code of the item and the purchase rate; a received order's
+// item the sale rate and no supplier's code.
+TEST_P(Orders, NewOrdersOfBothKindsAndTheirItems)
+{
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s), {u"NakupniCena"_s, u"ObjednCislo"_s, u"ESazbaDPHn"_s, u"ESazbaDPHp"_s},
+        {55.0, u"DOD-A1"_s, 9.0, 19.0}, db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    const struct {
+        const char* dokladS;
+        const char* typ;
+        double price, rate;
+        const char* objCislo;
+    } cases[] = {
+        {"OV0001", "V", 55.0, 9.0, "DOD-A1"},
+        {"OP0001", "O", 80.0, 19.0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dokladS);
+        NewOrder(QString::fromLatin1(c.dokladS), u"PD2"_s);
+        EXPECT_EQ(F(H(), u"TypDokladu"_s)->AsString(), QString::fromLatin1(c.typ));
+        EXPECT_EQ(F(H(), u"Agenda"_s)->AsString(), u"O"_s);
+        EXPECT_EQ(F(H(), u"Zdroj"_s)->AsString(), u"R"_s);
+        EXPECT_EQ(F(H(), u"Stav"_s)->AsString(), u"N"_s);
+        EXPECT_TRUE(F(H(), u"Rozpracovano"_s)->AsBoolean());
+        EXPECT_TRUE(F(H(), u"Rezervovat"_s)->AsBoolean());
+        H().Edit();
+        F(H(), u"Prijemce"_s)->SetAsString(u"PMC"_s);
+        EXPECT_EQ(F(H(), u"PrijemceNazev"_s)->AsString(), u"Odběratel MC"_s);
+        H().Post();
+        P().Insert();
+        F(P(), u"Sklad"_s)->SetAsString(u"00001"_s);
+        F(P(), u"ObjCislo"_s)->SetAsString(u"staré"_s);
+        F(P(), u"PolozkaSkladu"_s)->SetAsString(u"A1"_s);
+        EXPECT_DOUBLE_EQ(F(P(), u"JednCena"_s)->AsFloat(), c.price);
+        EXPECT_DOUBLE_EQ(F(P(), u"SazbaDPH"_s)->AsFloat(), c.rate);
+        EXPECT_EQ(F(P(), u"ObjCislo"_s)->AsString(), QString::fromLatin1(c.objCislo));
+        EXPECT_EQ(F(P(), u"Jednotka"_s)->AsString(), u"ks"_s);
+        P().Cancel();
+    }
+}
+
 // The values the orders window's grids offer for a field: today's date,
 // the rates at the order's date for a VAT payer only, the partner's price
 // level, the town of the postcode, the header's centre, activity and job
@@ -843,6 +920,43 @@ TEST_P(Orders, AllLinesOfAllOrders)
                                  u"OP0002 %1 50.00 9.50"_s.arg(state)}));
     EXPECT_THROW(all.Edit(), std::exception);
     all.Close();
+}
+
+// The VAT of an order line as the order's own item view shows it (what the
+// order's XML writer hands on): taken out of the line total while the
+// header's prices include VAT, computed on it otherwise; a line without a
+// rate has none.
+TEST_P(Orders, LineVatOfTheCalculatedField)
+{
+    const auto addLine = [this](const QString& text, double price, const QVariant& rate) {
+        P().Insert();
+        F(P(), u"Text"_s)->SetAsString(text);
+        F(P(), u"JednCena"_s)->SetAsFloat(price);
+        F(P(), u"Mnozstvi"_s)->SetAsFloat(2.0);
+        F(P(), u"SazbaDPH"_s)->SetValue(rate);
+        P().Post();
+    };
+    const auto lineVat = [this] {
+        QStringList rows;
+        for (P().First(); !P().Eof(); P().Next())
+            rows << u"%1 %2 %3"_s.arg(F(P(), u"Text"_s)->AsString())
+                        .arg(F(P(), u"CaCelkem"_s)->AsFloat(), 0, 'f', 2)
+                        .arg(F(P(), u"CaDPH"_s)->AsFloat(), 0, 'f', 2);
+        return rows;
+    };
+    NewOrder(u"OP0001"_s);
+    ASSERT_TRUE(Header(u"CenySDPH"_s).toBool());
+    addLine(u"Plná"_s, 60.5, 19.0);
+    addLine(u"Snížená"_s, 54.5, 9.0);
+    addLine(u"Bez sazby"_s, 10.0, QVariant());
+    EXPECT_EQ(lineVat(), (QStringList{u"Plná 121.00 19.32"_s, u"Snížená 109.00 9.00"_s, u"Bez sazby 20.00 0.00"_s}));
+
+    // Without VAT in the prices the same lines carry the VAT on top.
+    H().Edit();
+    F(H(), u"CenySDPH"_s)->SetAsBoolean(false);
+    H().Post();
+    P().Refresh();
+    EXPECT_EQ(lineVat(), (QStringList{u"Plná 121.00 22.99"_s, u"Snížená 109.00 9.81"_s, u"Bez sazby 20.00 0.00"_s}));
 }
 
 // --- filling documents from an order ---------------------------------------------------------------------
@@ -1341,7 +1455,13 @@ TEST_P(Orders, FirstStoreFillsFromTheOrderAndTheStockDocument)
     });
     m_boxes.shown.clear();
     m_boxes.answers = {IDYES};
-    EXPECT_THROW(vf.Post(), dataset::EAbort);
+    try {
+        vf.Post();
+        ADD_FAILURE() << "the store was not refused";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"OrderLinesNotFilled"_s);
+        EXPECT_EQ(e.Refusal().Message(), u"Vynucená chyba"_s);
+    }
     invoicing::TdmS::SetOrderFillLineHook({});
     EXPECT_EQ(vf.State(), dataset::TDataSetState::dsInsert);
     EXPECT_NE(F(vf, u"VarSym"_s)->AsString(), u"777"_s);

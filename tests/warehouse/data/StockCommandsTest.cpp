@@ -272,6 +272,15 @@ TEST_P(StockCommands, RegisterGuards)
     typy.FieldByName(u"Nazev"_s)->SetAsString(u"Jinak"_s);
     EXPECT_THROW(typy.Post(), dataset::EAbort);
     typy.Cancel();
+    // Under stock method A a receipt type needs an account of the chart.
+    SetVariant(test::TFirmaVariant::DoubleEntryA);
+    ASSERT_TRUE(typy.Locate(u"TypPohybu"_s, u"PRIJ"_s));
+    typy.Edit();
+    typy.FieldByName(u"Ucet"_s)->SetAsString(u"999999"_s);
+    errors.Clear();
+    EXPECT_TRUE(m_sklad->CheckTypyPohErrors(errors));
+    EXPECT_EQ(errors.Lines, QStringList{u"Zadaný účet neexistuje v účetním rozvrhu"_s});
+    typy.Cancel();
     // An item with a reservation but no movement.
     Insert(u"SREZERV.DB"_s,
            {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s,
@@ -479,6 +488,31 @@ public:
     bool WindowExists(const QString& className) override { return className == u"TfmSCenik"_s; }
     void FocusEditor(const QString&, const QString&) override {}
 };
+
+// A movement row typed by hand starts with its key, one unit of one, a
+// receipt, no flag set, and the warehouse only when there is just one.
+TEST_P(StockCommands, NewMovementRowTakesItsDefaults)
+{
+    TFTable& pohyby = m_sklad->taPohyby;
+    m_sklad->OpenTable(pohyby);
+    for (const bool oneWarehouse : {false, true}) {
+        SCOPED_TRACE(oneWarehouse);
+        if (oneWarehouse)
+            m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"SSKLADY.DB"_s),
+                                                  db::SqlBuilder::equals({u"Sklad"_s}, {u"00002"_s})));
+        pohyby.Append();
+        EXPECT_GT(pohyby.FieldByName(u"Klic"_s)->AsInteger(), 0);
+        EXPECT_DOUBLE_EQ(pohyby.FieldByName(u"ZaklJednVJedn"_s)->AsFloat(), 1);
+        EXPECT_DOUBLE_EQ(pohyby.FieldByName(u"Mnozstvi"_s)->AsFloat(), 1);
+        EXPECT_EQ(pohyby.FieldByName(u"SmerToku"_s)->AsInteger(), 1);
+        for (const QString& flag :
+             {u"Stornovano"_s, u"Prevod"_s, u"PocatecniStav"_s, u"PorusCasPosl"_s, u"Zauctovano"_s})
+            EXPECT_FALSE(pohyby.FieldByName(flag)->IsNull() || pohyby.FieldByName(flag)->AsBoolean())
+                << flag.toStdString();
+        EXPECT_EQ(pohyby.FieldByName(u"Sklad"_s)->AsString(), oneWarehouse ? u"00001"_s : QString());
+        pohyby.Cancel();
+    }
+}
 
 // The price list shows the movements of its current item, read-only, with
 // the shown values of the movements window.

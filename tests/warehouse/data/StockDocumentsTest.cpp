@@ -385,13 +385,18 @@ struct OtherStationModule {
 
 // What a save ends with: empty when stored, the engine's message for an
 // engine error, "odmítnuto" when the rules refused it (their box says why).
-QString PostOutcome(TFTable& table)
+// Refused: a refusal's text as the window shows it ("caption: text").
+QString PostOutcome(TFTable& table, QString* refused = nullptr)
 {
     try {
         table.Post();
         return {};
     } catch (const db::EngineError& e) {
         return e.message();
+    } catch (const dataset::ERefused& e) {
+        if (refused)
+            *refused = u"Skladové operace: "_s + e.Refusal().Message();
+        return u"odmítnuto"_s;
     } catch (const std::exception&) {
         return u"odmítnuto"_s;
     }
@@ -498,8 +503,11 @@ TEST_P(StockDocumentStations, TwoStationsIssueTheLastPieces)
     TdmSSklad::SetSklOperLinePostHook([&] {
         m_boxes.shown.clear();
         OtherStationModule::Use asB(b);
-        bOutcome = PostOutcome(bLines);
+        QString refused;
+        bOutcome = PostOutcome(bLines, &refused);
         whileHeld = m_boxes.shown;
+        if (!refused.isEmpty())
+            whileHeld << refused;
     });
     EXPECT_EQ(PostOutcome(p).toStdString(), "") << m_boxes.shown.join(u'\n').toStdString();
     TdmSSklad::SetSklOperLinePostHook({});
@@ -563,8 +571,11 @@ TEST_P(StockDocumentStations, OppositeTransfersNeverLeaveHalfATransfer)
     TdmSSklad::SetSklOperLinePostHook([&] {
         m_boxes.shown.clear();
         OtherStationModule::Use asB(b);
-        bOutcome = PostOutcome(bLines);
+        QString refused;
+        bOutcome = PostOutcome(bLines, &refused);
         whileHeld = m_boxes.shown;
+        if (!refused.isEmpty())
+            whileHeld << refused;
     });
     EXPECT_EQ(PostOutcome(p).toStdString(), "") << m_boxes.shown.join(u'\n').toStdString();
     TdmSSklad::SetSklOperLinePostHook({});
@@ -620,6 +631,45 @@ TEST_P(StockDocuments, HeaderDeletionIsAllOrNothing)
     m_sklad->taCenik.SetRecordLocks(nullptr);
 }
 
+// A document linked to another one asks before it goes; No keeps it. A
+// line whose item another station holds stops the deletion with the
+// message of the lines and movements, and nothing goes.
+TEST_P(StockDocuments, DeletingALinkedDocumentAsksAndAHeldItemStopsIt)
+{
+    Receive(10);
+    TFTable& h = m_sklad->taSklOperH;
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERH.DB"_s), {u"SouvisejiciDoklad"_s},
+                                          {u"FA7"_s}, db::SqlBuilder::equals({u"DokladS"_s}, {u"PRI1"_s})));
+    h.Refresh();
+    ASSERT_TRUE(h.Locate(u"DokladS"_s, u"PRI1"_s, {}));
+    const QString linked = u"Doklad, který mažete je svázán s dokladem FA7. Chcete pokračovat v mazání dokladu"_s;
+    m_boxes.answers = {IDNO};
+    EXPECT_THROW(h.Delete(), std::exception);
+    EXPECT_TRUE(m_boxes.shown.join(u'\n').contains(linked)) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(CountRows(u"SKLOPERH.DB"_s, u"\"DokladS\" = ?"_s, {u"PRI1"_s}), 1);
+
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks theirs(*station, {u"Svoboda"_s, u"ST2"_s, 2});
+    theirs.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tZ1"_s);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    m_sklad->taCenik.SetRecordLocks(&mine);
+    m_boxes.answers = {IDYES};
+    QString refused;
+    try {
+        h.Delete();
+    } catch (const dataset::ERefused& e) {
+        refused = e.Refusal().Message();
+    }
+    EXPECT_EQ(refused,
+              u"Nepodařilo se smazat záznam v pohybech nebo položkách dokladu.\nMazání bude přerušeno. "
+              u"Opakujte operaci později."_s);
+    EXPECT_EQ(CountRows(u"SKLOPERP.DB"_s, u"\"DoklSRada\" = ?"_s, {u"PRI"_s}), 1);
+    EXPECT_DOUBLE_EQ(Stock(), 10);
+    theirs.releaseAll();
+    m_sklad->taCenik.SetRecordLocks(nullptr);
+}
+
 TEST_P(StockDocuments, SerialNumbersAreReleased)
 {
     const QStringList fields = {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s, u"DokladP"_s, u"DokladV"_s};
@@ -638,6 +688,33 @@ TEST_P(StockDocuments, SerialNumbersAreReleased)
                 QString::fromLatin1(c.v)});
     m_sklad->ReleaseDokladVyrCisla(u"VYD"_s, u"1"_s);
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.klic);
+        if (QString::fromLatin1(c.expectP) == u"-"_s) {
+            EXPECT_EQ(CountRows(u"SVYRCIS.DB"_s, u"\"Klic\" = ?"_s, {c.klic}), 0);
+            continue;
+        }
+        EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladP"_s, {u"Klic"_s}, {c.klic}).toString(),
+                  QString::fromLatin1(c.expectP));
+        EXPECT_EQ(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {c.klic}).toString(),
+                  QString::fromLatin1(c.expectV));
+    }
+    // One item of a document: the pieces of other items and of the same
+    // item in another warehouse stay.
+    const struct {
+        int klic;
+        const char *sklad, *polozka, *p, *v, *expectP, *expectV;
+    } items[] = {
+        {11, "00001", "Z1", "PRI5", "", "-", "-"},
+        {12, "00001", "Z2", "PRI5", "", "PRI5", ""},
+        {13, "00002", "Z1", "PRI5", "", "PRI5", ""},
+        {14, "00001", "Z1", "PRI1", "PRI5", "PRI1", ""},
+    };
+    for (const auto& c : items)
+        Insert(u"SVYRCIS.DB"_s, fields,
+               {c.klic, QString::fromLatin1(c.sklad), QString::fromLatin1(c.polozka), u"SN"_s + QString::number(c.klic),
+                QString::fromLatin1(c.p), QString::fromLatin1(c.v)});
+    m_sklad->ReleaseDokladPolozkaVyrCisla(u"PRI"_s, u"5"_s, u"Z1"_s, u"00001"_s);
+    for (const auto& c : items) {
         SCOPED_TRACE(c.klic);
         if (QString::fromLatin1(c.expectP) == u"-"_s) {
             EXPECT_EQ(CountRows(u"SVYRCIS.DB"_s, u"\"Klic\" = ?"_s, {c.klic}), 0);
@@ -960,6 +1037,188 @@ TEST_P(StockDocuments, ChecksOfALine)
     EXPECT_TRUE(m_sklad->SOItemRules);
 }
 
+// Every finding of the header and line checks on its own field: a valid
+// receipt line and a valid transfer line each changed in one thing, and
+// headers of a transfer, of an issue marked as a transfer and of a receipt
+// with unknown registers. Warnings only where no error was found.
+TEST_P(StockDocuments, EveryCheckOfHeadersAndLines)
+{
+    struct Finding {
+        QString text, field;
+    };
+    const auto findings = [](const data::TCheckList& list) {
+        QStringList out;
+        for (int i = 0; i < list.Count(); ++i)
+            out << list.Lines.at(i) + u" @"_s +
+                       (i < int(list.Fields.size()) && list.Fields[i] ? list.Fields[i]->FieldName() : QString());
+        return out;
+    };
+    const auto expected = [](const std::vector<Finding>& list) {
+        QStringList out;
+        for (const Finding& f : list)
+            out << f.text + u" @"_s + f.field;
+        return out;
+    };
+    const QString transferSeries =
+        u"Skladový převod lze pořídit jen v dokladové řadě inventur. Změňte dokladovou řadu."_s;
+    const auto centre = [](const QString& value) {
+        return u"Středisko %1 není v seznamu středisek. Opravte středisko nebo jej doplňte do seznamu."_s.arg(value);
+    };
+    TFTable& h = m_sklad->taSklOperH;
+    TFTable& p = m_sklad->taSklOperP;
+    const auto set = [](TFTable& t, const std::vector<std::pair<QString, QVariant>>& values) {
+        for (const auto& [name, value] : values)
+            t.FieldByName(name)->SetValue(value);
+    };
+
+    // Lines: the base line of the document is valid; each case changes it.
+    const struct {
+        const char* name;
+        const char* rada;
+        std::vector<std::pair<QString, QVariant>> change;
+        std::vector<Finding> errors, warnings;
+    } lines[] = {
+        {"base receipt", "PRI", {}, {}, {}},
+        {"issue type in a receipt",
+         "PRI",
+         {{u"Pohyb"_s, u"VZ"_s}},
+         {{u"U příjmového dokladu nelze zadat výdajový typ skladového pohybu. Změňte typ skladového pohybu"_s,
+           u"Pohyb"_s}},
+         {}},
+        {"unknown movement type",
+         "PRI",
+         {{u"Pohyb"_s, u"XYZ"_s}},
+         {{u"Zadaný typ skladového pohybu neexistuje v seznamu typů skladových pohybů. Změňte typ skladového "
+           u"pohybu"_s,
+           u"Pohyb"_s}},
+         {}},
+        {"item not written off",
+         "PRI",
+         {{u"Odepisovat"_s, false}},
+         {{u"Vybraná položka skladu má nastaven příznak neodepisovat. Opravte příznak odepisovat v ceníku nebo "
+           u"zadejte jinou položku."_s,
+           u"PolozkaSkladu"_s}},
+         {}},
+        {"inventory line outside an inventory series",
+         "PRI",
+         {{u"Inventura"_s, true}},
+         {{u"Skladovou inventuru lze pořídit jen v dokladové řadě inventur. Změňte dokladovou řadu."_s,
+           u"Inventura"_s}},
+         {}},
+        {"transfer line outside a transfer series", "PRI", {{u"Prevod"_s, true}}, {{transferSeries, u"Prevod"_s}}, {}},
+        {"unknown bar code",
+         "PRI",
+         {{u"CarovyKod"_s, u"999"_s}, {u"PolozkaSkladu"_s, u"Z1"_s}},
+         {{u"Čárový kód není v ceníku nebo neexistuje sklad. Opravte čárový kód, sklad nebo zadejte čárový kód do "
+           u"ceníku."_s,
+           u"CarovyKod"_s}},
+         {}},
+        {"unknown centre", "PRI", {{u"Stredisko"_s, u"XX"_s}}, {}, {{centre(u"XX"_s), u"Stredisko"_s}}},
+        {"base transfer", "PRE", {}, {}, {}},
+        {"issue from the target warehouse",
+         "PRE",
+         {{u"Sklad"_s, u"00002"_s}},
+         {{u"Výdejový sklad musí být jiný než sklad pro příjem. Změňte sklad výdeje."_s, u"Sklad"_s},
+          {u"Při převodu mezi sklady musí být sklad pro příjem jiný než sklad pro výdej. Změňte sklad příjmu nebo "
+           u"výdeje."_s,
+           u"SkladP"_s}},
+         {}},
+        {"receipt into the issuing warehouse",
+         "PRE",
+         {{u"SkladP"_s, u"00001"_s}},
+         {{u"Při převodu mezi sklady musí být sklad pro příjem jiný než sklad pro výdej. Změňte sklad příjmu nebo "
+           u"výdeje."_s,
+           u"SkladP"_s}},
+         {}},
+        {"plain issue type in a transfer",
+         "PRE",
+         {{u"Pohyb"_s, u"VZ"_s}},
+         {{u"Typ pohybu pro převod musí být převodový výdajový. Změňte typ pohybu"_s, u"Pohyb"_s}},
+         {}},
+        {"plain receipt type on the receiving side",
+         "PRE",
+         {{u"PohybP"_s, u"PZ"_s}},
+         {{u"Typ pohybu pro převod příjem musí být převodový příjmový. Změňte typ pohybu"_s, u"PohybP"_s}},
+         {}},
+        {"unknown centre of the receiving side",
+         "PRE",
+         {{u"StrediskoP"_s, u"XX"_s}},
+         {},
+         {{centre(u"XX"_s), u"StrediskoP"_s}}},
+    };
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.name);
+        const QString rada = QString::fromLatin1(c.rada);
+        NewDocument(rada, D(1), rada == u"PRE"_s ? u"00002"_s : QString());
+        p.Append();
+        set(p, {{u"Sklad"_s, u"00001"_s}, {u"PolozkaSkladu"_s, u"Z1"_s}, {u"Mnozstvi"_s, 1.0}});
+        set(p, c.change);
+        data::TCheckList errors, warnings;
+        m_sklad->CheckSklOperP(errors, warnings);
+        EXPECT_EQ(findings(errors), expected(c.errors));
+        EXPECT_EQ(findings(warnings), expected(c.warnings));
+        p.Cancel();
+    }
+
+    // A line's grid offers the header's centre, activity and job; the
+    // header's grid today's date.
+    NewDocument(u"PRI"_s, D(1));
+    h.Edit();
+    set(h, {{u"Stredisko"_s, u"S1"_s}, {u"Vykon"_s, u"V1"_s}, {u"Zakazka"_s, u"Z100"_s}, {u"Text"_s, u"Příjem"_s}});
+    EXPECT_EQ(m_sklad->SklOperPDefaultValue(u"Stredisko"_s).toString(), u"S1"_s);
+    EXPECT_EQ(m_sklad->SklOperPDefaultValue(u"Vykon"_s).toString(), u"V1"_s);
+    EXPECT_EQ(m_sklad->SklOperPDefaultValue(u"Zakazka"_s).toString(), u"Z100"_s);
+    EXPECT_EQ(m_sklad->SklOperHDefaultValue(u"KdyUskutUP"_s).toDate(), QDate::currentDate());
+    EXPECT_EQ(m_sklad->SklOperHDefaultValue(u"Text"_s).toString(), u"Příjem"_s);
+    h.Cancel();
+
+    // Headers, each edited from a stored one and the edit given up.
+    const struct {
+        const char* name;
+        const char* rada;
+        std::vector<std::pair<QString, QVariant>> change;
+        std::vector<Finding> errors, warnings;
+    } headers[] = {
+        {"transfer without its target",
+         "PRE",
+         {{u"Sklad"_s, QString()}},
+         {{u"Cílový sklad  převodu není vyplněn nebo neexistuje v seznamu skladů. Zadejte existující sklad"_s,
+           u"Sklad"_s}},
+         {}},
+        {"transfer into an unknown warehouse",
+         "PRE",
+         {{u"Sklad"_s, u"00009"_s}},
+         {{u"Cílový sklad 00009 převodu není vyplněn nebo neexistuje v seznamu skladů. Zadejte existující sklad"_s,
+           u"Sklad"_s}},
+         {}},
+        {"transfer in an issue series",
+         "VYD",
+         {{u"Prevod"_s, true}, {u"Sklad"_s, u"00002"_s}},
+         {{transferSeries, u"Prevod"_s}},
+         {}},
+        {"unknown registers and invoice",
+         "PRI",
+         {{u"Stredisko"_s, u"XX"_s}, {u"Vykon"_s, u"YY"_s}, {u"Zakazka"_s, u"ZZ"_s}, {u"Faktura"_s, u"PF77"_s}},
+         {},
+         {{centre(u"XX"_s), u"Stredisko"_s},
+          {u"Výkon YY není v seznamu výkonů. Opravte výkon nebo jej doplňte do seznamu."_s, u"Vykon"_s},
+          {u"Zakázka ZZ není v seznamu zakázek. Opravte zakázku nebo ji doplňte do seznamu."_s, u"Zakazka"_s},
+          {u"Zadaný doklad neexistuje ve fakturaci. Vymažte jej nebo zadejte existující."_s, u"Faktura"_s}}},
+    };
+    for (const auto& c : headers) {
+        SCOPED_TRACE(c.name);
+        const QString rada = QString::fromLatin1(c.rada);
+        NewDocument(rada, D(1), rada == u"PRE"_s ? u"00002"_s : QString());
+        h.Edit();
+        set(h, c.change);
+        data::TCheckList errors, warnings;
+        m_sklad->CheckSklOperH(errors, warnings);
+        EXPECT_EQ(findings(errors), expected(c.errors));
+        EXPECT_EQ(findings(warnings), expected(c.warnings));
+        h.Cancel();
+    }
+}
+
 // While the stock documents window is open a header's designation must be
 // of a stock series: at the window's root any series of the agenda "SO",
 // under a chosen series only that one. Without the window nothing is asked.
@@ -1189,8 +1448,7 @@ TEST_P(StockDocuments, TransferWithALockedTargetChangesNothing)
     db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
     m_sklad->taCenik.SetRecordLocks(&mine);
     EXPECT_FALSE(AddLine(u"Z1"_s, 5));
-    EXPECT_TRUE(
-        m_boxes.shown.contains(u"Skladové operace: Záznam je blokován uživatelem : Svoboda. Operaci nelze provést."_s))
+    EXPECT_EQ(m_refused, u"Skladové operace: Záznam je blokován uživatelem : Svoboda. Operaci nelze provést."_s)
         << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_DOUBLE_EQ(Stock(), 10);
     EXPECT_DOUBLE_EQ(Stock(u"Z1"_s, u"00002"_s), 0);

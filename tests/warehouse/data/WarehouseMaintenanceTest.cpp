@@ -482,6 +482,66 @@ TEST_P(WarehouseMaintenance, ChecksOfOrdersAndInvoices)
     EXPECT_EQ(steps.last(), u"Ukončení údržby skladu"_s);
 }
 
+// The movements rebuilt from a line posted continuously carry its posting
+// document and date only under stock method "A" in double-entry books;
+// otherwise no movement is marked posted.
+TEST_P(WarehouseMaintenance, RebuiltMovementsKeepTheLinesPostingOnlyUnderMethodA)
+{
+    NewDocument(u"PRI"_s, D(1));
+    AddLine(10, 100);
+    AddLine(2, 110);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERP.DB"_s),
+                                          {u"Uctovano"_s, u"DokladUctA"_s, u"DatumUctA"_s}, {true, u"ID7"_s, D(3)},
+                                          db::SqlBuilder::equals({u"Mnozstvi"_s}, {10.0})));
+    const struct {
+        test::TFirmaVariant variant;
+        QStringList movements;  // quantity|Zauctovano|DokladUct|DatumUctA
+    } cases[] = {
+        {test::TFirmaVariant::DoubleEntryA, {u"10|1|ID7|2008-03-03"_s, u"2|0|-|-"_s}},
+        {test::TFirmaVariant::DoubleEntryB, {u"10|0|-|-"_s, u"2|0|-|-"_s}},
+        {test::TFirmaVariant::SingleEntry, {u"10|0|-|-"_s, u"2|0|-|-"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.variant));
+        SetVariant(c.variant);
+        ProtocolItem item;
+        RunMaintenance(item);
+        db::SqlBuilder q;
+        q.raw(u"select "_s)
+            .identList({u"Mnozstvi"_s, u"Zauctovano"_s, u"DokladUct"_s, u"DatumUctA"_s})
+            .raw(u" from "_s)
+            .ident(m_shared->requireTable(u"SPOHYBY.DB"_s));
+        q.append(db::SqlBuilder::orderBy({u"Mnozstvi"_s}, {true}));
+        db::Statement st = m_shared->prepare(q);
+        QStringList rows;
+        while (st.next())
+            rows << QStringList{QString::number(st.real(0)), QString::number(int(st.boolean(1))),
+                                st.isNull(2) || st.text(2).isEmpty() ? u"-"_s : st.text(2),
+                                st.isNull(3) ? u"-"_s : st.value(3).toDate().toString(Qt::ISODate)}
+                        .join(u'|');
+        EXPECT_EQ(J(rows), J(c.movements)) << J(item.Lines);
+    }
+}
+
+// A finding of an order's item names the order and the item's place among
+// its items.
+TEST_P(WarehouseMaintenance, ItemFindingsNameTheirDocumentAndPlace)
+{
+    AddOrder(u"1"_s, D(2), u"O"_s, 5, 2);
+    Insert(u"SOBJP.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"KlicSklad"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"CarovyKod"_s,
+            u"Mnozstvi"_s, u"Dodano"_s, u"Jednotka"_s, u"ZaklJednVJedn"_s, u"JednCena"_s, u"Rezervovat"_s, u"Stav"_s},
+           {u"OB"_s, u"1"_s, 2, 2, u"00001"_s, u"Z1"_s, u"999"_s, 1.0, 0.0, u"ks"_s, 1.0, 90.0, false, u"N"_s});
+    ProtocolItem item;
+    item.Options.CheckRecords = true;
+    RunMaintenance(item);
+    EXPECT_TRUE(
+        item.Lines.contains(u"Kontroly objednávek: OB1 položka(2): Čárový kód není v ceníku nebo neexistuje "
+                            u"sklad. Opravte čárový kód, sklad nebo zadejte čárový kód do ceníku."_s))
+        << J(item.Lines);
+    EXPECT_TRUE(item.Lines.filter(u"položka(1)"_s).isEmpty()) << J(item.Lines);
+}
+
 // Maintenance re-stores the documents of every period: a stock document
 // and an order dated before the processed period are checked like the
 // others, none refused for its date, and the ledger's period check is back

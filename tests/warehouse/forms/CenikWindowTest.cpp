@@ -440,6 +440,42 @@ TEST_P(CenikWindow, AltKeysReportGroupAndAHouseholdClosesTheWindow)
     EXPECT_FALSE(fmSCenik);
 }
 
+// The movements tab of a window opened a second time, at the root of the
+// tree: it shows the current item's movements to the last one, and follows
+// the item the list moves to while the tab is shown.
+TEST_P(CenikWindow, MovementsTabOfAWindowOpenedAgain)
+{
+    const QStringList fields = {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Datum"_s, u"Mnozstvi"_s};
+    for (int k = 1; k <= 5; ++k)
+        Insert(u"SPOHYBY.DB"_s, fields, {k, u"00001"_s, k <= 3 ? u"A1"_s : u"B'2"_s, QDate(2008, 3, k), double(k)});
+    Open();
+    shell::FreeForm(fmSCenik);
+    Flush();
+    ASSERT_FALSE(fmSCenik);
+    TfmSCenik& w = Open();
+    ASSERT_TRUE(w.SelectSklad(QString()));
+    Flush();
+    GoTo(u"00001"_s, u"A1"_s);
+    Flush();
+    w.Command(u"miChangeGrid"_s)->trigger();
+    Flush();
+    ASSERT_EQ(w.TabSet1()->currentIndex(), TfmSCenik::tabPohyby);
+    TFTable& p = S().taCenikP;
+    ASSERT_TRUE(p.Active());
+    EXPECT_EQ(p.RecordCount(), 3);
+    p.Last();
+    Flush();
+    EXPECT_EQ(p.FieldByName(u"Klic"_s)->AsInteger(), 3);
+    GoTo(u"00001"_s, u"B'2"_s);
+    Flush();
+    EXPECT_EQ(p.RecordCount(), 2);
+    p.Last();
+    EXPECT_EQ(p.FieldByName(u"Klic"_s)->AsInteger(), 5);
+    w.Command(u"miChangeGrid"_s)->trigger();
+    Flush();
+    EXPECT_EQ(w.TabSet1()->currentIndex(), TfmSCenik::tabSeznam);
+}
+
 TEST_P(CenikWindow, NewRowsTakeTheRememberedValues)
 {
     TfmSCenik& w = Open();
