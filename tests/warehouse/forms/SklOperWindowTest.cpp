@@ -27,6 +27,7 @@
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFLAdresy.h"
+#include "ledger/forms/QFLDoklRady.h"
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/TField.h"
@@ -608,6 +609,42 @@ TEST_P(SklOperWindow, ReportGroupAndAHouseholdClosesTheWindow)
     w.FirmaChanged();
     Flush();
     EXPECT_FALSE(fmSklOper);
+}
+
+// A series of stock documents added to the series register appears in the
+// tree when the register says its table changed, a series of another agenda
+// does not; a double click in the tree opens the series register.
+TEST_P(SklOperWindow, TheSeriesTreeFollowsTheSeriesRegister)
+{
+    TfmSklOper& w = Open();
+    const auto series = [&w] {
+        QStringList list;
+        for (QTreeWidgetItemIterator it(w.twNavig()); *it; ++it)
+            if (!ledger::NodeRada(*it).isEmpty())
+                list << ledger::NodeRada(*it);
+        list.sort();
+        return list;
+    };
+    const QStringList before = series();
+    ASSERT_FALSE(before.contains(u"NOV"_s));
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+           {u"NOV"_s, u"Řada NOV"_s, u"1"_s, u"SO"_s, u"N"_s});
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+           {u"CIZ"_s, u"Řada CIZ"_s, u"1"_s, u"VF"_s, u"F"_s});
+    m_ledger->taDoklRady.Refresh();
+    w.RefreshNavigatorFor(&m_ledger->taDoklRady);
+    Flush();
+    QStringList expected = before;
+    expected << u"NOV"_s;
+    expected.sort();
+    EXPECT_EQ(series(), expected);
+    ASSERT_FALSE(ledger::fmLDoklRady);
+    emit w.twNavig()->itemDoubleClicked(w.twNavig()->topLevelItem(0), 0);
+    Flush();
+    EXPECT_TRUE(ledger::fmLDoklRady);
+    if (ledger::fmLDoklRady)
+        shell::FreeForm(ledger::fmLDoklRady);
+    Flush();
 }
 
 // Tab in the items grid goes from the item on to the columns shown after
