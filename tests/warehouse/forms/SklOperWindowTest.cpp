@@ -847,6 +847,82 @@ TEST_P(SklOperWindow, PickersOfAnItemOfTheLine)
     EXPECT_EQ(rows.at(1), u"kart=12.000"_s);
 }
 
+// The lookup key in the items grid goes by the column: on the price it
+// offers the item's prices and stores the chosen one, on the quantity of a
+// line written off from stock it shows the stock state; in the grid of all
+// documents' items it only says why not.
+TEST_P(SklOperWindow, TheLookupKeyGoesByTheColumnOfTheItemsGrid)
+{
+    NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 1);
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s), {u"SkladovaCena"_s, u"Mnozstvi"_s, u"Blokace"_s, u"MinMnozstvi"_s},
+        {2.5, 10.0, 2.0, 3.0}, db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERP.DB"_s), {u"Odepisovat"_s}, {true},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    TfmSklOper& w = Open();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    P().Refresh();
+    const auto column = [&w](const QString& name) {
+        for (int c = 0; c < w.FDBGrid2()->ColumnCount(); ++c)
+            if (const TField* f = w.FDBGrid2()->ColumnField(c); f && f->FieldName() == name) {
+                w.FDBGrid2()->SetSelectedIndex(c);
+                break;
+            }
+        // A dialog closed before leaves the window to be activated again.
+        QApplication::setActiveWindow(&w);
+        w.FDBGrid2()->setFocus();
+        Flush();
+        return w.FDBGrid2()->SelectedField() && w.FDBGrid2()->SelectedField()->FieldName() == name;
+    };
+    QString caption;
+    QStringList rows;
+    const auto answer = [&caption, &rows](int row) {
+        shell::test::WhenModal([&caption, &rows, row](QWidget* modal) {
+            auto* form = qobject_cast<invoicing::forms::TfmSelect*>(modal);
+            if (!form) {
+                modal->close();
+                return;
+            }
+            caption = form->windowTitle();
+            rows.clear();
+            for (int i = 0; i < form->StringGrid1->rowCount(); ++i)
+                rows << form->StringGrid1->item(i, 0)->text() + u'=' + form->StringGrid1->item(i, 1)->text().trimmed();
+            form->StringGrid1->selectRow(row);
+            form->Button2->click();
+        });
+    };
+    ASSERT_TRUE(column(u"JednCena"_s));
+    answer(0);
+    EXPECT_TRUE(w.OpenFieldLookup());
+    EXPECT_EQ(caption, u"Zvolte cenu"_s);
+    EXPECT_EQ(rows.value(0), u"Skladová=2.50"_s);
+    EXPECT_DOUBLE_EQ(F(P(), u"JednCena"_s)->AsFloat(), 2.5);
+    P().Cancel();
+
+    ASSERT_TRUE(column(u"Mnozstvi"_s));
+    ASSERT_TRUE(F(P(), u"Odepisovat"_s)->AsBoolean());
+    ASSERT_EQ(QApplication::focusWidget(), w.FDBGrid2());
+    answer(0);
+    EXPECT_TRUE(w.OpenFieldLookup());
+    EXPECT_EQ(caption, u"Stav Skladu"_s);
+    EXPECT_EQ(rows.value(0), u"Lze vyskladnit=5.000"_s);
+    EXPECT_EQ(P().State(), dataset::TDataSetState::dsBrowse);
+
+    ASSERT_TRUE(w.ShowPage(TDocPage::AllItems));
+    QApplication::setActiveWindow(&w);
+    w.grAllP()->setFocus();
+    Flush();
+    ASSERT_EQ(QApplication::focusWidget(), w.grAllP());
+    m_boxes.shown.clear();
+    EXPECT_TRUE(w.OpenFieldLookup());
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Skladové operace: Navigátor nelze použít pokud není povolen zápis do údaje"_s});
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+}
+
 TEST_P(SklOperWindow, FirmsFurtherAddressByABoundCode)
 {
     Insert(u"LADRADR.DB"_s, {u"Firma"_s, u"Ulice"_s, u"PSC"_s, u"Misto"_s, u"Oddeleni"_s},
