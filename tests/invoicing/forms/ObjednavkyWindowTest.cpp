@@ -193,12 +193,15 @@ TEST_P(ObjednavkyWindow, OpensWithItsTabsSeriesAndMenuRegistration)
     EXPECT_TRUE(S().SOItemRules);
 }
 
-// The window's reports are those of the orders; a household keeps no
-// orders, so the window closes when such a company comes.
+// The window answers to the rights of the orders and offers their reports;
+// a household keeps no orders, so the window closes when such a company
+// comes.
 TEST_P(ObjednavkyWindow, ReportGroupAndAHouseholdClosesTheWindow)
 {
     TfmSObjednavky& w = Open();
     EXPECT_EQ(w.GetReportGroup(), u"Objednavky"_s);
+    ASSERT_NE(w.AccessEntity(), nullptr);
+    EXPECT_EQ(w.AccessEntity()->ID(), 2015);
     m_firma->SetTypOrganizace(u"H"_s);
     w.FirmaChanged();
     Flush();

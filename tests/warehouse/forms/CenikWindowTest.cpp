@@ -401,14 +401,17 @@ TEST_P(CenikWindow, TheMovementsTabGoesToTheItemsLastMovement)
 }
 
 // Alt with the underlined letter of a bottom tab focuses that tab's grid
-// only while the tab is shown; the key is consumed either way. The reports
-// are the price list's; a household keeps no price list and the window goes.
+// only while the tab is shown; the key is consumed either way. The window
+// answers to the price list's rights and offers its reports; a household
+// keeps no price list and the window goes.
 TEST_P(CenikWindow, AltKeysReportGroupAndAHouseholdClosesTheWindow)
 {
     TfmSCenik& w = Open();
     m_main->Window.show();
     w.ShowAndActivate();
     EXPECT_EQ(w.GetReportGroup(), u"Cenik"_s);
+    ASSERT_NE(w.AccessEntity(), nullptr);
+    EXPECT_EQ(w.AccessEntity()->ID(), 4010);
     const struct {
         int tab;
         Qt::Key key;

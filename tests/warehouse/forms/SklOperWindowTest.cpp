@@ -599,12 +599,15 @@ TEST_P(SklOperWindow, ItemsTabImageAndTheLockedHeaderRefusesTheCalculator)
     ASSERT_TRUE(w.ShowPage(TDocPage::List));
 }
 
-// The window's reports are those of the stock documents; a household keeps
-// no stock, so the window closes when such a company comes.
+// The window answers to the rights of the stock documents and offers their
+// reports; a household keeps no stock, so the window closes when such a
+// company comes.
 TEST_P(SklOperWindow, ReportGroupAndAHouseholdClosesTheWindow)
 {
     TfmSklOper& w = Open();
     EXPECT_EQ(w.GetReportGroup(), u"SkladoveOperace"_s);
+    ASSERT_NE(w.AccessEntity(), nullptr);
+    EXPECT_EQ(w.AccessEntity()->ID(), 4020);
     m_ledger->SetFirmaKind(u"H"_s);
     w.FirmaChanged();
     Flush();

@@ -336,6 +336,30 @@ TEST_P(RegistersWindow, MovementsBrowserSettingsAndRights)
     }
 }
 
+// A double click in the browser's tree opens the warehouses; a warehouse
+// renamed and saved there rebuilds the browser's tree, which keeps its
+// warehouse selected.
+TEST_P(RegistersWindow, SavingAWarehouseRebuildsTheBrowsersTree)
+{
+    ASSERT_TRUE(RunMainCommand(u"miSPohyby"_s));
+    Flush();
+    ASSERT_TRUE(fmSPohyb);
+    fmSPohyb->SelectSklad(u"00002"_s);
+    ASSERT_FALSE(fmSklady);
+    emit fmSPohyb->twNavig()->itemDoubleClicked(fmSPohyb->twNavig()->currentItem(), 0);
+    Flush();
+    ASSERT_TRUE(fmSklady);
+    TFTable& sklady = fmSklady->Table();
+    ASSERT_TRUE(sklady.Locate(u"Sklad"_s, u"00002"_s));
+    sklady.Edit();
+    sklady.FieldByName(u"Nazev"_s)->SetAsString(u"Sklad B"_s);
+    sklady.Post();
+    Flush();
+    ASSERT_TRUE(fmSPohyb->twNavig()->currentItem());
+    EXPECT_EQ(fmSPohyb->twNavig()->currentItem()->text(0), u"00002 ... Sklad B"_s);
+    EXPECT_EQ(fmSPohyb->SelectedSklad(), u"00002"_s);
+}
+
 // The browser opens on the whole table without reading it a second time,
 // and the marks of the movements stay on them across a change of the
 // warehouse: those of the chosen warehouse shown under it, all of them
