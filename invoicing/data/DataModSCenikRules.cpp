@@ -61,11 +61,11 @@ bool TdmS::CheckCenikErrors(data::TCheckList& list, TField* field)
             q.where(SqlBuilder::equals({u"Ucet"_s}, {ucet->AsString()}));
             const QVariant pocetAU = ucet->AsString().isEmpty() ? QVariant() : db.scalar(q);
             if (pocetAU.isNull())
-                list.Add(u"Zadananý účet neexistuje v účetním rozvrhu"_s, ucet);
+                list.Add(u"Zadaný účet neexistuje v účetním rozvrhu"_s, ucet);
             if (!ucet->AsString().isEmpty() && (pocetAU.isNull() || pocetAU.toInt() != 0))
                 list.Add(
                     u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - "
-                    u"F5), zkontolujte v seznamu druhů účtování."_s.arg(ucet->AsString()),
+                    u"F5), zkontrolujte v seznamu druhů účtování."_s.arg(ucet->AsString()),
                     ucet);
         }
     }

@@ -613,7 +613,7 @@ bool TdmS::CheckFaktPErrors(bool received, data::TCheckList& list, TField* field
             if (!pocetAU || pocetAU->toInt() != 0)
                 list.Add(
                     u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - "
-                    u"F5), zkontolujte v seznamu druhů účtování."_s.arg(s(name)),
+                    u"F5), zkontrolujte v seznamu druhů účtování."_s.arg(s(name)),
                     f(name));
         }
     };

@@ -216,7 +216,7 @@ bool TdmSSklad::CheckTypyPohErrors(data::TCheckList& errors)
         else if ((st.isNull(0) ? 1 : st.integer(0)) != 0)
             errors.Add(
                 u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu "
-                u"- F5), zkontolujte v seznamu druhů účtování."_s.arg(ucet->AsString()),
+                u"- F5), zkontrolujte v seznamu druhů účtování."_s.arg(ucet->AsString()),
                 ucet);
     }
     return !errors.IsEmpty();

@@ -638,8 +638,7 @@ void TdmSSklad::DeleteObjRezervace(const QString& caption, int klicPol, bool who
                                wholeDocument, cenikError, deleteError))
         RefuseInUnit(kRefusalReservationsNotDeleted, kObjDeleteFailed.arg(deleteError));
     if (!cenikError.isEmpty())
-        SharedDb().runAfterOutermostCommit(
-            [caption, text = kObjCenikWarning.arg(cenikError)] { MsgBoxError(caption, text); });
+        TellAfterCommit(SharedDb(), [caption, text = kObjCenikWarning.arg(cenikError)] { MsgBoxError(caption, text); });
 }
 
 void TdmSSklad::ObjHFillFlags()
@@ -682,8 +681,8 @@ void TdmSSklad::ObjHBeforePost()
             if (!RecalcObjStav(false, false))
                 RefuseInUnit(kRefusalOrderStateNotRecalculated,
                              u"Přepočet stavu objednávek skončil s chybou. Opakujte později."_s);
-            SharedDb().runAfterOutermostCommit(
-                [] { MsgBoxInfo(kObjCaption, u"Přepočet stavu objednávek proběhl úspěšně"_s); });
+            TellAfterCommit(SharedDb(),
+                            [] { MsgBoxInfo(kObjCaption, u"Přepočet stavu objednávek proběhl úspěšně"_s); });
         }
         if (polozek > 0 && !inserting) {
             const bool rezervovat = OBool(h, u"Rezervovat"_s);
@@ -908,7 +907,7 @@ void TdmSSklad::ObjPBeforePost()
         if (!ReserveDocumentItem(OText(h, u"Agenda"_s), error, warning))
             RefuseInUnit(kRefusalReservationsNotMoved, error);
         if (!warning.isEmpty())
-            SharedDb().runAfterOutermostCommit([warning] { MsgBoxWarning(kObjItemsCaption, warning); });
+            TellAfterCommit(SharedDb(), [warning] { MsgBoxWarning(kObjItemsCaption, warning); });
     };
     if (oldRezervovat && !rezervovat && stav != u"V"_s)
         DeleteObjRezervace(kObjItemCaption, klic, false);

@@ -372,7 +372,7 @@ void TdmSSklad::ReserveOrderItems()
             warning = cenikWarning;  // a later one replaces an earlier one
     }
     if (!warning.isEmpty())
-        database.runAfterOutermostCommit([warning] { MsgBoxWarning(kRezItemsCaption, warning); });
+        TellAfterCommit(database, [warning] { MsgBoxWarning(kRezItemsCaption, warning); });
 }
 
 }  // namespace pelorn::warehouse

@@ -169,7 +169,7 @@ bool TdmSSklad::CheckSklOperPErrors(data::TCheckList& errors)
                 add(u"Zadaný účet neexistuje v účetním rozvrhu. Změňte účet."_s, field);
             if (pocetAU != 0)
                 add(u"Použitý syntetický účet %1 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - "
-                    u"F5), zkontolujte v seznamu druhů účtování."_s.arg(ucet),
+                    u"F5), zkontrolujte v seznamu druhů účtování."_s.arg(ucet),
                     field);
         }
     }

@@ -445,7 +445,7 @@ void TdmSSklad::SklOperHAfterPostInUnit()
             cenikFailed = cenikFailed || !warning.isEmpty();
         }
         if (cenikFailed)
-            SharedDb().runAfterOutermostCommit([] {
+            TellAfterCommit(SharedDb(), [] {
                 MsgBoxError(kCaption, u"Aktualizace ceníku se nepovedla. Pro aktuální stav v ceníku spusťte údržbu."_s);
             });
     }
@@ -857,7 +857,7 @@ void TdmSSklad::SklOperPBeforePost()
     if (!WriteSklOperPohyby(h.Agenda, error, warning))
         RefuseInUnit(kRefusalMovementsNotWritten, error);
     if (!warning.isEmpty())
-        SharedDb().runAfterOutermostCommit([warning] { MsgBoxWarning(kCaption, warning); });
+        TellAfterCommit(SharedDb(), [warning] { MsgBoxWarning(kCaption, warning); });
 }
 
 void TdmSSklad::SklOperPAfterInUnit() { WriteSklOperHeaderTotals(); }
@@ -922,7 +922,7 @@ bool TdmSSklad::DeleteSklOperLineMovements(const TSklOperHeaderValues& h, const 
         DeletePohybyOfDokladItem(p.Sklad, p.PolozkaSkladu, p.DoklSRada, p.DoklSCislo, h.Agenda, h.KdyUskutUP, p.Klic,
                                  issue.Float(u"AditMnozstvi"_s), hasReceipt, p.KlicSkladP, target, notFound, errorText);
     if (ok && notFound)
-        SharedDb().runAfterOutermostCommit([errorText] {
+        TellAfterCommit(SharedDb(), [errorText] {
             MsgBoxError(u"Ceník"_s,
                         u"Nepodařilo se aktualizovat označení ceníkové položky v seznamu skladů z důvodu :\n%1."
                         u"\nSpusťte údržbu skladu pro aktualizaci množství na skladě."_s.arg(errorText));

@@ -82,6 +82,14 @@ bool SkladWindowExists(const QString& className) { return g_windowHooks && g_win
 
 void RefuseInUnit(const QString& code, const QString& text) { dataset::TRefusal(code, text).Raise(); }
 
+void TellAfterCommit(db::Database& database, std::function<void()> tell)
+{
+    if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
+        unit->AfterCommit(std::move(tell));
+    else
+        database.runAfterOutermostCommit(std::move(tell));
+}
+
 bool TableEditing(TFTable& table)
 {
     QString names;

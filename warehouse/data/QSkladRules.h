@@ -29,9 +29,14 @@ bool SkladWindowExists(const QString& className);
 
 // The refusal of a save inside its unit of work: the code tests match,
 // the text the window shows (QSRefusals.h). Messages of a save that went
-// through are shown once its unit has committed (Database::
-// runAfterOutermostCommit), never while the unit holds the company's data.
+// through are shown once its unit has committed (TellAfterCommit), never
+// while the unit holds the company's data.
 [[noreturn]] void RefuseInUnit(const QString& code, const QString& text);
+// Runs Tell (a message of a save that went through) once the save under
+// way has committed every database it joined, or once the database's own
+// transaction has committed when no save is under way; at once when neither
+// is open. Nothing is told when the save rolls back.
+void TellAfterCommit(db::Database& database, std::function<void()> tell);
 // Whether the table holds an unsaved record; nobody is told.
 bool TableEditing(TFTable& table);
 

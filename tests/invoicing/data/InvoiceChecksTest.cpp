@@ -578,7 +578,7 @@ TEST_P(InvoiceChecks, ItemErrorsAndTheQuantityWarning)
          },
          {u"UcetMD|Zadaný účet neexistuje v účetním rozvrhu. Změňte účet."_s,
           u"UcetMD|Použitý syntetický účet 999 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - F5), "
-          u"zkontolujte v seznamu druhů účtování."_s},
+          u"zkontrolujte v seznamu druhů účtování."_s},
          {}},
         {"quantity 0 at price 0",
          true,
@@ -1276,7 +1276,7 @@ TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)
          0,
          nullptr,
          {u"Ucet|Použitý syntetický účet 311 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - F5), "
-          u"zkontolujte v seznamu druhů účtování."_s},
+          u"zkontrolujte v seznamu druhů účtování."_s},
          {}},
         {"missing account",
          "00001",
@@ -1284,9 +1284,9 @@ TEST_P(InvoiceChecks, PriceListChecksDefaultsAndCalculatedFields)
          "999",
          0,
          "Ucet",
-         {u"Ucet|Zadananý účet neexistuje v účetním rozvrhu"_s,
+         {u"Ucet|Zadaný účet neexistuje v účetním rozvrhu"_s,
           u"Ucet|Použitý syntetický účet 999 v položce je bez analytiky. Změňte účet (lze zobrazit v pohledu - F5), "
-          u"zkontolujte v seznamu druhů účtování."_s},
+          u"zkontrolujte v seznamu druhů účtování."_s},
          {}},
         {"warehouse not posted", "00002", "Z", "311", 0, nullptr, {}, {}},
         {"only the purchase rate", "00001", "Q", "311", 5, "ESazbaDPHn", {}, {}},

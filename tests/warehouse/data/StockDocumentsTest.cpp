@@ -992,7 +992,7 @@ TEST_P(StockDocuments, ChecksOfALine)
     const QString accountMissing = u"Zadaný účet neexistuje v účetním rozvrhu. Změňte účet."_s;
     const QString synthetic =
         u"Použitý syntetický účet 999999 v položce je bez analytiky. Změňte účet (lze zobrazit v "
-        u"pohledu - F5), zkontolujte v seznamu druhů účtování."_s;
+        u"pohledu - F5), zkontrolujte v seznamu druhů účtování."_s;
     const QString centre = u"Středisko XX není v seznamu středisek. Opravte středisko nebo jej doplňte do seznamu."_s;
     const struct {
         const char* name;
