@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <functional>
 
 namespace pelorn::warehouse::registers {
@@ -405,10 +406,13 @@ void TfmSPohyb::RefreshNavigatorFor(TFTable* table)
 void TfmSPohyb::ReadSettings(TExIniFile& ini)
 {
     TfmAbsDbNvg::ReadSettings(ini);
+    // The absolute index of the node ("Vše" 0, the warehouses from 1), kept
+    // within the tree: an index past the last warehouse selects the last one.
     const int selected = ini.ReadInteger(GetIniSection(), u"SelectedRada"_s, 1);
-    QTreeWidgetItem* root = twNavig()->topLevelItem(0);
-    if (root && selected >= 1 && selected <= root->childCount())
-        SelectSklad(root->child(selected - 1)->data(0, kSkladRole).toString());
+    if (QTreeWidgetItem* root = twNavig()->topLevelItem(0)) {
+        const int index = std::clamp(selected, 0, root->childCount());
+        SelectSklad(index == 0 ? QString() : root->child(index - 1)->data(0, kSkladRole).toString());
+    }
     SetNavigatorWidth(ini.ReadInteger(GetIniSection(), u"SplitbarPos"_s, NavigatorWidth()));
 }
 

@@ -18,6 +18,7 @@
 #include "data/QGRegisters.h"
 #include "data/QGShippedRegisters.h"
 #include "data/tables/MakeTables.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/forms/QFSPrijateDokl.h"
@@ -192,6 +193,21 @@ TEST_P(ObjednavkyWindow, OpensWithItsTabsSeriesAndMenuRegistration)
     EXPECT_TRUE(S().SOItemRules);
 }
 
+// The window answers to the rights of the orders and offers their reports;
+// a household keeps no orders, so the window closes when such a company
+// comes.
+TEST_P(ObjednavkyWindow, ReportGroupAndAHouseholdClosesTheWindow)
+{
+    TfmSObjednavky& w = Open();
+    EXPECT_EQ(w.GetReportGroup(), u"Objednavky"_s);
+    ASSERT_NE(w.AccessEntity(), nullptr);
+    EXPECT_EQ(w.AccessEntity()->ID(), 2015);
+    m_firma->SetTypOrganizace(u"H"_s);
+    w.FirmaChanged();
+    Flush();
+    EXPECT_FALSE(fmSObjednavky);
+}
+
 // At the root the import is disabled and the send enabled; a series of
 // received orders turns both round.
 TEST_P(ObjednavkyWindow, XmlCommandsFollowTheSeries)
@@ -355,6 +371,57 @@ TEST_P(ObjednavkyWindow, OneWarehouseIsTheDefault)
     w.FDBGrid2()->OnDefaultDBValue(w.FDBGrid2(), &P(), F(P(), u"Sklad"_s));
     EXPECT_EQ(F(P(), u"Sklad"_s)->AsString(), u"00001"_s);
     P().Cancel();
+}
+
+// What the user typed last in an order goes into the company's section of
+// the user's settings, and what the settings hold is offered to the next new
+// order; "LastDovoz" is kept as it was read.
+TEST_P(ObjednavkyWindow, TheLastValuesTypedAreKeptInTheSettings)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Objednávka zboží"_s);
+    F(H(), u"Datum"_s)->SetValue(QDate(2008, 4, 2));
+    F(H(), u"Vykon"_s)->SetAsString(u"V1"_s);
+    H().Cancel();
+    const QString file = w.GetIniFileName(), section = w.GetIniSection();
+    {
+        TExIniFile ini(file);
+        w.WriteSettings(ini);
+        ini.UpdateFile();
+    }
+    {
+        TExIniFile ini(file);
+        EXPECT_EQ(ini.ReadString(section, u"LastText"_s, QString()), u"Objednávka zboží"_s);
+        EXPECT_EQ(ini.ReadDate(section, u"LastDatum"_s, QDate()), QDate(2008, 4, 2));
+        EXPECT_EQ(ini.ReadString(section, u"LastVykon"_s, QString()), u"V1"_s);
+        // Another run left other values.
+        ini.WriteString(section, u"LastText"_s, u"Doobjednávka"_s);
+        ini.WriteDate(section, u"LastDatum"_s, QDate(2008, 5, 6));
+        ini.WriteString(section, u"LastZakazka"_s, u"Z2"_s);
+        ini.WriteBool(section, u"LastDovoz"_s, true);
+        ini.UpdateFile();
+    }
+    ObjednavkyLast() = TObjednavkyLast();
+    {
+        TExIniFile ini(file);
+        w.ReadSettings(ini);
+    }
+    H().Insert();
+    for (const char* name : {"Text", "Datum", "Zakazka"})
+        w.FDBGrid1()->OnDefaultDBValue(w.FDBGrid1(), &H(), F(H(), QString::fromLatin1(name)));
+    EXPECT_EQ(F(H(), u"Text"_s)->AsString(), u"Doobjednávka"_s);
+    EXPECT_EQ(F(H(), u"Datum"_s)->AsDate(), QDate(2008, 5, 6));
+    EXPECT_EQ(F(H(), u"Zakazka"_s)->AsString(), u"Z2"_s);
+    H().Cancel();
+    {
+        TExIniFile ini(file);
+        w.WriteSettings(ini);
+        ini.UpdateFile();
+    }
+    TExIniFile ini(file);
+    EXPECT_TRUE(ini.ReadBool(section, u"LastDovoz"_s, false));
 }
 
 // Without marks the current order is sent and no mark is left; the mail

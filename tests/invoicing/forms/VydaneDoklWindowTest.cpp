@@ -514,6 +514,43 @@ TEST_P(VydaneDoklWindow, BuyerRecipientVatAndCurrencyPages)
     EXPECT_TRUE(w.paDPH()->isVisibleTo(&w));
 }
 
+// An item's price is typed in the invoice's currency: in crowns for a
+// domestic invoice, in the foreign currency (with the currency edits shown)
+// for one in euros; only a summary invoice dates the VAT of each item.
+TEST_P(VydaneDoklWindow, ItemCurrencyFieldsFollowTheInvoice)
+{
+    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Nazev"_s, u"Kurz"_s, u"Mnozstvi"_s, u"EMU"_s},
+           {u"EUR"_s, u"Euro"_s, 26.0, 1.0, true});
+    SetFirma({u"PouzitCiziMeny"_s}, {true});
+    m_ledger->taMeny.Refresh();
+    NewInvoice(u"FV0001"_s);
+    NewInvoice(u"FV0002"_s);
+    const QString headers = m_shared->requireTable(u"SVFH.DB"_s);
+    m_shared->exec(db::SqlBuilder::update(headers, {u"SouhrnyDoklad"_s}, {true},
+                                          db::SqlBuilder::equals({u"DokladS"_s}, {u"FV0001"_s})));
+    m_shared->exec(db::SqlBuilder::update(headers, {u"Mena"_s, u"Kurz"_s}, {u"EUR"_s, 26.0},
+                                          db::SqlBuilder::equals({u"DokladS"_s}, {u"FV0002"_s})));
+    H().Refresh();
+    TfmSVydaneDokl& w = Open();
+    const struct {
+        const char* doklad;
+        bool foreign, summary;
+    } cases[] = {{"FV0001", false, true}, {"FV0002", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.doklad);
+        ASSERT_TRUE(w.ShowPage(TDocPage::List));
+        ASSERT_TRUE(H().Locate(u"DokladS"_s, QString::fromLatin1(c.doklad)));
+        ASSERT_TRUE(w.ShowPage(TDocPage::Detail));
+        Flush();
+        EXPECT_EQ(w.ItemEdit(u"JednCena"_s)->isReadOnly(), c.foreign);
+        EXPECT_EQ(w.ItemEdit(u"JednCenaC"_s)->isReadOnly(), !c.foreign);
+        for (const char* field : {"Mena", "Kurz", "JednCenaC", "CaCelkemC"})
+            EXPECT_EQ(w.ItemEdit(QString::fromLatin1(field))->isVisibleTo(&w), c.foreign) << field;
+        for (const char* field : {"DatumDPH", "ZakladDPH", "CelkemDPH"})
+            EXPECT_EQ(w.ItemEdit(QString::fromLatin1(field))->isEnabled(), c.summary) << field;
+    }
+}
+
 TEST_P(VydaneDoklWindow, TextsAreLoadedTypedAndStoredWithTheInvoice)
 {
     NewInvoice(u"FV0001"_s);

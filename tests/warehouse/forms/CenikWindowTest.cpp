@@ -34,10 +34,12 @@
 #include "warehouse/forms/WarehouseWindowTestSupport.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -358,6 +360,87 @@ TEST_P(CenikWindow, MovementsOfTheItemInTheirColours)
         EXPECT_FALSE(font.bold()) << row;
     }
     Shot(u"pohyby"_s);
+}
+
+// The movements tab as the user opens it: F7, then Ctrl+PgDn in its grid
+// goes to the item's last movement; the tab reads the price list's own view
+// of the movements, which the window keeps open, and F7 goes back.
+TEST_P(CenikWindow, TheMovementsTabGoesToTheItemsLastMovement)
+{
+    const QStringList fields = {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Datum"_s, u"Mnozstvi"_s, u"AktStavSkl"_s};
+    for (int k = 0; k < 5; ++k)
+        Insert(u"SPOHYBY.DB"_s, fields,
+               {k + 1, u"00001"_s, k == 2 ? u"B'2"_s : u"A1"_s, QDate(2008, 3, k + 1), 1.0, double(k + 1)});
+    TfmSCenik& w = Open();
+    w.show();
+    GoTo(u"00001"_s, u"A1"_s);
+    QAction* f7 = w.Command(u"miChangeGrid"_s);
+    ASSERT_TRUE(f7);
+    EXPECT_EQ(f7->shortcut(), QKeySequence(Qt::Key_F7));
+    f7->trigger();
+    Flush();
+    ASSERT_EQ(w.TabSet1()->currentIndex(), 1);
+    TFDBGrid* grid = w.grPohyby();
+    ASSERT_TRUE(grid->isVisible());
+    EXPECT_FALSE(w.FDBGrid1()->isVisible());
+    TFTable& movements = S().taCenikP;
+    ASSERT_TRUE(movements.Active());
+    EXPECT_EQ(movements.RecordCount(), 4);
+    movements.First();
+    m_boxes.shown.clear();
+    QTest::keyClick(grid, Qt::Key_PageDown, Qt::ControlModifier);
+    Flush();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(movements.Eof());
+    EXPECT_EQ(movements.FieldByName(u"PolozkaSkladu"_s)->AsString(), u"A1"_s);
+    EXPECT_EQ(movements.FieldByName(u"Klic"_s)->AsInteger(), 5);
+    f7->trigger();
+    Flush();
+    EXPECT_EQ(w.TabSet1()->currentIndex(), 0);
+    EXPECT_TRUE(w.FDBGrid1()->isVisible());
+}
+
+// Alt with the underlined letter of a bottom tab focuses that tab's grid
+// only while the tab is shown; the key is consumed either way. The window
+// answers to the price list's rights and offers its reports; a household
+// keeps no price list and the window goes.
+TEST_P(CenikWindow, AltKeysReportGroupAndAHouseholdClosesTheWindow)
+{
+    TfmSCenik& w = Open();
+    m_main->Window.show();
+    w.ShowAndActivate();
+    EXPECT_EQ(w.GetReportGroup(), u"Cenik"_s);
+    ASSERT_NE(w.AccessEntity(), nullptr);
+    EXPECT_EQ(w.AccessEntity()->ID(), 4010);
+    const struct {
+        int tab;
+        Qt::Key key;
+        TFDBGrid* focused;
+    } cases[] = {
+        {0, Qt::Key_S, w.FDBGrid1()}, {0, Qt::Key_P, nullptr},         {1, Qt::Key_P, w.grPohyby()},
+        {1, Qt::Key_R, nullptr},      {2, Qt::Key_R, w.grRezervace()}, {2, Qt::Key_S, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab << " key " << int(c.key));
+        w.TabSet1()->setCurrentIndex(c.tab);
+        Flush();
+        w.TabSet1()->setFocus();
+        Flush();
+        QKeyEvent key(QEvent::KeyPress, c.key, Qt::AltModifier);
+        key.ignore();
+        w.FormKeyDown(&key);
+        EXPECT_TRUE(key.isAccepted());
+        if (c.focused)
+            EXPECT_EQ(QApplication::focusWidget(), c.focused);
+        else
+            EXPECT_EQ(QApplication::focusWidget(), w.TabSet1());
+    }
+    w.TabSet1()->setCurrentIndex(0);
+    Flush();
+    m_ledger->SetFirmaKind(u"H"_s);
+    w.FirmaChanged();
+    Flush();
+    EXPECT_FALSE(fmSCenik);
 }
 
 // The movements tab of a window opened a second time, at the root of the

@@ -27,6 +27,7 @@
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFLAdresy.h"
+#include "ledger/forms/QFLDoklRady.h"
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/TField.h"
@@ -516,6 +517,139 @@ TEST_P(SklOperWindow, OneWarehouseIsTheItemsDefault)
     H().Cancel();
 }
 
+// What the user typed last in a document goes into the company's section of
+// the user's settings, and what the settings hold is offered to the next new
+// document.
+TEST_P(SklOperWindow, TheLastValuesTypedAreKeptInTheSettings)
+{
+    const QString doklad = NewDocument(u"PRI"_s);
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, doklad));
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Příjem zboží"_s);
+    F(H(), u"KdyUskutUP"_s)->SetValue(QDate(2008, 4, 2));
+    F(H(), u"Zakazka"_s)->SetAsString(u"Z1"_s);
+    H().Cancel();
+    const QString file = w.GetIniFileName(), section = w.GetIniSection();
+    {
+        TExIniFile ini(file);
+        w.WriteSettings(ini);
+        ini.UpdateFile();
+    }
+    {
+        TExIniFile ini(file);
+        EXPECT_EQ(ini.ReadString(section, u"LastText"_s, QString()), u"Příjem zboží"_s);
+        EXPECT_EQ(ini.ReadDate(section, u"LastDatum"_s, QDate()), QDate(2008, 4, 2));
+        EXPECT_EQ(ini.ReadString(section, u"LastZakazka"_s, QString()), u"Z1"_s);
+        // Another run left other values.
+        ini.WriteString(section, u"LastText"_s, u"Výdej do výroby"_s);
+        ini.WriteDate(section, u"LastDatum"_s, QDate(2008, 5, 6));
+        ini.WriteString(section, u"LastStredisko"_s, u"S2"_s);
+        ini.UpdateFile();
+    }
+    SklOperLast() = TSklOperLast();
+    {
+        TExIniFile ini(file);
+        w.ReadSettings(ini);
+    }
+    H().Append();
+    for (const char* name : {"Text", "KdyUskutUP", "Stredisko"})
+        w.FDBGrid1()->OnDefaultDBValue(w.FDBGrid1(), &H(), F(H(), QString::fromLatin1(name)));
+    EXPECT_EQ(F(H(), u"Text"_s)->AsString(), u"Výdej do výroby"_s);
+    EXPECT_EQ(F(H(), u"KdyUskutUP"_s)->AsDate(), QDate(2008, 5, 6));
+    EXPECT_EQ(F(H(), u"Stredisko"_s)->AsString(), u"S2"_s);
+    H().Cancel();
+}
+
+// The items tab shows whether the document has items; while an item is
+// being edited in the items grid the header is locked and not changed
+// through the calculator either.
+TEST_P(SklOperWindow, ItemsTabImageAndTheLockedHeaderRefusesTheCalculator)
+{
+    const QString doklad = NewDocument(u"PRI"_s);
+    TfmSklOper& w = Open();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, doklad));
+    EXPECT_EQ(w.GetTabImageIndex(1), 7);
+    EXPECT_EQ(w.GetTabImageIndex(0), -1);
+    NewLine(u"A1"_s, 2);
+    H().Refresh();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, doklad));
+    EXPECT_EQ(w.GetTabImageIndex(1), 6);
+    EXPECT_EQ(w.GetTabImageIndex(2), -1);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    w.FDBGrid2()->setFocus();
+    Flush();
+    P().Edit();
+    Flush();
+    ASSERT_FALSE(w.AreEditorsUnlocked());
+    m_boxes.shown.clear();
+    TField* celkem = F(H(), u"CelkemVlastni"_s);
+    const double before = celkem->AsFloat();
+    EXPECT_TRUE(w.EditFieldByCalculator(celkem));
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_TRUE(m_boxes.shown.at(0).endsWith(u"Údaj %1 nelze změnit"_s.arg(celkem->DisplayLabel())))
+        << m_boxes.shown.at(0).toStdString();
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_DOUBLE_EQ(celkem->AsFloat(), before);
+    P().Cancel();
+    Flush();
+    EXPECT_TRUE(w.AreEditorsUnlocked());
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+}
+
+// The window answers to the rights of the stock documents and offers their
+// reports; a household keeps no stock, so the window closes when such a
+// company comes.
+TEST_P(SklOperWindow, ReportGroupAndAHouseholdClosesTheWindow)
+{
+    TfmSklOper& w = Open();
+    EXPECT_EQ(w.GetReportGroup(), u"SkladoveOperace"_s);
+    ASSERT_NE(w.AccessEntity(), nullptr);
+    EXPECT_EQ(w.AccessEntity()->ID(), 4020);
+    m_ledger->SetFirmaKind(u"H"_s);
+    w.FirmaChanged();
+    Flush();
+    EXPECT_FALSE(fmSklOper);
+}
+
+// A series of stock documents added to the series register appears in the
+// tree when the register says its table changed, a series of another agenda
+// does not; a double click in the tree opens the series register.
+TEST_P(SklOperWindow, TheSeriesTreeFollowsTheSeriesRegister)
+{
+    TfmSklOper& w = Open();
+    const auto series = [&w] {
+        QStringList list;
+        for (QTreeWidgetItemIterator it(w.twNavig()); *it; ++it)
+            if (!ledger::NodeRada(*it).isEmpty())
+                list << ledger::NodeRada(*it);
+        list.sort();
+        return list;
+    };
+    const QStringList before = series();
+    ASSERT_FALSE(before.contains(u"NOV"_s));
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+           {u"NOV"_s, u"Řada NOV"_s, u"1"_s, u"SO"_s, u"N"_s});
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s, u"Agenda"_s, u"TypDokladu"_s},
+           {u"CIZ"_s, u"Řada CIZ"_s, u"1"_s, u"VF"_s, u"F"_s});
+    m_ledger->taDoklRady.Refresh();
+    w.RefreshNavigatorFor(&m_ledger->taDoklRady);
+    Flush();
+    QStringList expected = before;
+    expected << u"NOV"_s;
+    expected.sort();
+    EXPECT_EQ(series(), expected);
+    ASSERT_FALSE(ledger::fmLDoklRady);
+    emit w.twNavig()->itemDoubleClicked(w.twNavig()->topLevelItem(0), 0);
+    Flush();
+    EXPECT_TRUE(ledger::fmLDoklRady);
+    if (ledger::fmLDoklRady)
+        shell::FreeForm(ledger::fmLDoklRady);
+    Flush();
+}
+
 // Tab in the items grid goes from the item on to the columns shown after
 // it, not back to the item.
 TEST_P(SklOperWindow, TabInTheItemsGridGoesOnFromTheItem)
@@ -714,6 +848,82 @@ TEST_P(SklOperWindow, PickersOfAnItemOfTheLine)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows.at(0).endsWith(u"=1.000"_s)) << rows.at(0).toStdString();
     EXPECT_EQ(rows.at(1), u"kart=12.000"_s);
+}
+
+// The lookup key in the items grid goes by the column: on the price it
+// offers the item's prices and stores the chosen one, on the quantity of a
+// line written off from stock it shows the stock state; in the grid of all
+// documents' items it only says why not.
+TEST_P(SklOperWindow, TheLookupKeyGoesByTheColumnOfTheItemsGrid)
+{
+    NewDocument(u"PRI"_s);
+    NewLine(u"A1"_s, 1);
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SCENIK.DB"_s), {u"SkladovaCena"_s, u"Mnozstvi"_s, u"Blokace"_s, u"MinMnozstvi"_s},
+        {2.5, 10.0, 2.0, 3.0}, db::SqlBuilder::equals({u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SKLOPERP.DB"_s), {u"Odepisovat"_s}, {true},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    TfmSklOper& w = Open();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    P().Refresh();
+    const auto column = [&w](const QString& name) {
+        for (int c = 0; c < w.FDBGrid2()->ColumnCount(); ++c)
+            if (const TField* f = w.FDBGrid2()->ColumnField(c); f && f->FieldName() == name) {
+                w.FDBGrid2()->SetSelectedIndex(c);
+                break;
+            }
+        // A dialog closed before leaves the window to be activated again.
+        QApplication::setActiveWindow(&w);
+        w.FDBGrid2()->setFocus();
+        Flush();
+        return w.FDBGrid2()->SelectedField() && w.FDBGrid2()->SelectedField()->FieldName() == name;
+    };
+    QString caption;
+    QStringList rows;
+    const auto answer = [&caption, &rows](int row) {
+        shell::test::WhenModal([&caption, &rows, row](QWidget* modal) {
+            auto* form = qobject_cast<invoicing::forms::TfmSelect*>(modal);
+            if (!form) {
+                modal->close();
+                return;
+            }
+            caption = form->windowTitle();
+            rows.clear();
+            for (int i = 0; i < form->StringGrid1->rowCount(); ++i)
+                rows << form->StringGrid1->item(i, 0)->text() + u'=' + form->StringGrid1->item(i, 1)->text().trimmed();
+            form->StringGrid1->selectRow(row);
+            form->Button2->click();
+        });
+    };
+    ASSERT_TRUE(column(u"JednCena"_s));
+    answer(0);
+    EXPECT_TRUE(w.OpenFieldLookup());
+    EXPECT_EQ(caption, u"Zvolte cenu"_s);
+    EXPECT_EQ(rows.value(0), u"Skladová=2.50"_s);
+    EXPECT_DOUBLE_EQ(F(P(), u"JednCena"_s)->AsFloat(), 2.5);
+    P().Cancel();
+
+    ASSERT_TRUE(column(u"Mnozstvi"_s));
+    ASSERT_TRUE(F(P(), u"Odepisovat"_s)->AsBoolean());
+    ASSERT_EQ(QApplication::focusWidget(), w.FDBGrid2());
+    answer(0);
+    EXPECT_TRUE(w.OpenFieldLookup());
+    EXPECT_EQ(caption, u"Stav Skladu"_s);
+    EXPECT_EQ(rows.value(0), u"Lze vyskladnit=5.000"_s);
+    EXPECT_EQ(P().State(), dataset::TDataSetState::dsBrowse);
+
+    ASSERT_TRUE(w.ShowPage(TDocPage::AllItems));
+    QApplication::setActiveWindow(&w);
+    w.grAllP()->setFocus();
+    Flush();
+    ASSERT_EQ(QApplication::focusWidget(), w.grAllP());
+    m_boxes.shown.clear();
+    EXPECT_TRUE(w.OpenFieldLookup());
+    EXPECT_EQ(m_boxes.shown,
+              QStringList{u"Skladové operace: Navigátor nelze použít pokud není povolen zápis do údaje"_s});
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
 }
 
 TEST_P(SklOperWindow, FirmsFurtherAddressByABoundCode)

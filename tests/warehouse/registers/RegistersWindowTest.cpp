@@ -12,6 +12,7 @@
 #include "data/QboAccessRights.h"
 #include "forms-official/forms/QFKAbsTskp.h"
 #include "foundation/FDBTable.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/forms/QSFormServices.h"
@@ -296,6 +297,67 @@ TEST_P(RegistersWindow, MovementsBrowserTree)
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
     EXPECT_EQ(m_sklad->taPohyby.RecordCount(), 2);
     EXPECT_EQ(fmSPohyb->FDBGrid1()->DataSetModel()->rowCount(), 2);
+}
+
+// The browser needs the rights of entity 4000. The chosen node goes into
+// the settings as its absolute index ("Vše" 0, the warehouses from 1); a
+// stored index past the last warehouse selects the last one, 0 the root.
+TEST_P(RegistersWindow, MovementsBrowserSettingsAndRights)
+{
+    ASSERT_TRUE(RunMainCommand(u"miSPohyby"_s));
+    Flush();
+    ASSERT_TRUE(fmSPohyb);
+    ASSERT_NE(fmSPohyb->AccessEntity(), nullptr);
+    EXPECT_EQ(fmSPohyb->AccessEntity()->ID(), 4000);
+    const QString file = fmSPohyb->GetIniFileName(), section = fmSPohyb->GetIniSection();
+    fmSPohyb->SelectSklad(u"00002"_s);
+    {
+        TExIniFile ini(file);
+        fmSPohyb->WriteSettings(ini);
+        ini.UpdateFile();
+    }
+    {
+        TExIniFile ini(file);
+        EXPECT_EQ(ini.ReadInteger(section, u"SelectedRada"_s, -1), 2);
+    }
+    const struct {
+        int stored;
+        const char* sklad;
+    } cases[] = {{1, "00001"}, {99, "00002"}, {0, ""}, {2, "00002"}};
+    for (const auto& c : cases) {
+        {
+            TExIniFile ini(file);
+            ini.WriteInteger(section, u"SelectedRada"_s, c.stored);
+            ini.UpdateFile();
+        }
+        TExIniFile ini(file);
+        fmSPohyb->ReadSettings(ini);
+        EXPECT_EQ(fmSPohyb->SelectedSklad(), QString::fromLatin1(c.sklad)) << c.stored;
+    }
+}
+
+// A double click in the browser's tree opens the warehouses; a warehouse
+// renamed and saved there rebuilds the browser's tree, which keeps its
+// warehouse selected.
+TEST_P(RegistersWindow, SavingAWarehouseRebuildsTheBrowsersTree)
+{
+    ASSERT_TRUE(RunMainCommand(u"miSPohyby"_s));
+    Flush();
+    ASSERT_TRUE(fmSPohyb);
+    fmSPohyb->SelectSklad(u"00002"_s);
+    ASSERT_FALSE(fmSklady);
+    emit fmSPohyb->twNavig()->itemDoubleClicked(fmSPohyb->twNavig()->currentItem(), 0);
+    Flush();
+    ASSERT_TRUE(fmSklady);
+    TFTable& sklady = fmSklady->Table();
+    ASSERT_TRUE(sklady.Locate(u"Sklad"_s, u"00002"_s));
+    sklady.Edit();
+    sklady.FieldByName(u"Nazev"_s)->SetAsString(u"Sklad B"_s);
+    sklady.Post();
+    Flush();
+    ASSERT_TRUE(fmSPohyb->twNavig()->currentItem());
+    EXPECT_EQ(fmSPohyb->twNavig()->currentItem()->text(0), u"00002 ... Sklad B"_s);
+    EXPECT_EQ(fmSPohyb->SelectedSklad(), u"00002"_s);
 }
 
 // The browser opens on the whole table without reading it a second time,
