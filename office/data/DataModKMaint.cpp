@@ -118,6 +118,39 @@ const QStringList kRecordNumbers{u"PocStav"_s, u"KonStav"_s,      u"PocStavSnize
                                  u"Sazba"_s,   u"SazbaSnizena"_s, u"Pausal"_s,         u"Zaloha"_s};
 const QStringList kTypeNumbers{u"Sazba"_s, u"SazbaSnizena"_s, u"Pausal"_s, u"Zaloha"_s};
 
+// Every row of the table, its master link undone for the walk: the
+// record's checks, each message with the record's caption in front.
+void CheckEveryRecord(
+    admin::TUdrzbaItem* item, TFTable& t, const QString& caption, const QString& codeField,
+    const std::function<QString(TFTable&, const QString&, data::TCheckList&, data::TCheckList&)>& check)
+{
+    TOfficeStep step(item, caption);
+    step.Run([&] {
+        dataset::TDataSource* master = t.MasterSource();
+        const QString masterFields = t.MasterFields();
+        t.SetMasterSource(nullptr);
+        struct TRestore {
+            TFTable& t;
+            dataset::TDataSource* master;
+            QString fields;
+            ~TRestore()
+            {
+                t.SetMasterFields(fields);
+                t.SetMasterSource(master);
+            }
+        } restore{t, master, masterFields};
+        admin::StartStepProgress(item, caption, QString(), t.RecordCount());
+        for (t.First(); !t.Eof(); t.Next()) {
+            const QString code = t.FieldByName(codeField)->AsString();
+            if (admin::StepProgress(item, caption, code))
+                return;
+            data::TCheckList errors, warnings;
+            const QString recordCaption = check(t, code, errors, warnings);
+            step.AddRecordMessages(recordCaption, errors, warnings);
+        }
+    });
+}
+
 }  // namespace
 
 void TdmK::RunMaintenance() { MaintainData(admin::CurrentUdrzbaItem()); }
@@ -262,33 +295,11 @@ void TdmK::RecalcSpotreby(admin::TUdrzbaItem* item)
 
 void TdmK::CheckSpotrebyRecords(admin::TUdrzbaItem* item)
 {
-    TOfficeStep step(item, kCheckSpotrebyCaption);
-    step.Run([&] {
-        TFTable& t = taSpotreby;
-        dataset::TDataSource* master = t.MasterSource();
-        const QString masterFields = t.MasterFields();
-        t.SetMasterSource(nullptr);
-        struct TRestore {
-            TFTable& t;
-            dataset::TDataSource* master;
-            QString fields;
-            ~TRestore()
-            {
-                t.SetMasterFields(fields);
-                t.SetMasterSource(master);
-            }
-        } restore{t, master, masterFields};
-        admin::StartStepProgress(item, kCheckSpotrebyCaption, QString(), t.RecordCount());
-        for (t.First(); !t.Eof(); t.Next()) {
-            const QString code = t.FieldByName(u"Spotreba"_s)->AsString();
-            if (admin::StepProgress(item, kCheckSpotrebyCaption, code))
-                return;
-            data::TCheckList errors, warnings;
-            CheckSpotrebyErrors(errors, nullptr);
-            step.AddRecordMessages(code + u' ' + CzechDateText(t.FieldByName(u"Datum"_s)->AsDate()) + u':', errors,
-                                   warnings);
-        }
-    });
+    CheckEveryRecord(item, taSpotreby, kCheckSpotrebyCaption, u"Spotreba"_s,
+                     [this](TFTable& t, const QString& code, data::TCheckList& errors, data::TCheckList&) {
+                         CheckSpotrebyErrors(errors, nullptr);
+                         return code + u' ' + CzechDateText(t.FieldByName(u"Datum"_s)->AsDate()) + u':';
+                     });
 }
 
 void TdmK::RecalcJizdy(admin::TUdrzbaItem* item)
@@ -360,34 +371,12 @@ void TdmK::RecalcJizdy(admin::TUdrzbaItem* item)
 
 void TdmK::CheckJizdyRecords(admin::TUdrzbaItem* item)
 {
-    TOfficeStep step(item, kCheckJizdyCaption);
-    step.Run([&] {
-        TFTable& t = taJizdy;
-        dataset::TDataSource* master = t.MasterSource();
-        const QString masterFields = t.MasterFields();
-        t.SetMasterSource(nullptr);
-        struct TRestore {
-            TFTable& t;
-            dataset::TDataSource* master;
-            QString fields;
-            ~TRestore()
-            {
-                t.SetMasterFields(fields);
-                t.SetMasterSource(master);
-            }
-        } restore{t, master, masterFields};
-        admin::StartStepProgress(item, kCheckJizdyCaption, QString(), t.RecordCount());
-        for (t.First(); !t.Eof(); t.Next()) {
-            const QString code = t.FieldByName(u"Vozidlo"_s)->AsString();
-            if (admin::StepProgress(item, kCheckJizdyCaption, code))
-                return;
-            data::TCheckList errors, warnings;
-            CheckJizdy(errors, warnings, nullptr);
-            step.AddRecordMessages(u"Jízda vozidla: "_s + code + u" ze dne: "_s +
-                                       CzechDateText(t.FieldByName(u"Datum"_s)->AsDate()) + u": "_s,
-                                   errors, warnings);
-        }
-    });
+    CheckEveryRecord(item, taJizdy, kCheckJizdyCaption, u"Vozidlo"_s,
+                     [this](TFTable& t, const QString& code, data::TCheckList& errors, data::TCheckList& warnings) {
+                         CheckJizdy(errors, warnings, nullptr);
+                         return u"Jízda vozidla: "_s + code + u" ze dne: "_s +
+                                CzechDateText(t.FieldByName(u"Datum"_s)->AsDate()) + u": "_s;
+                     });
 }
 
 void TdmK::MaintainTskpMemoKeys(admin::TUdrzbaItem* item)
