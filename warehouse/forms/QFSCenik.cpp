@@ -915,10 +915,17 @@ void TfmSCenik::ServiceSqlConsole()
         return;
     const invoicing::TServiceSqlResult result =
         invoicing::RunServiceSql(invoicing::dmS->SharedDatabase(), data::CurrentUser, text);
-    if (result.Result == invoicing::TServiceSqlResult::Outcome::Done)
-        MsgBoxInfo(kCenikCaption, result.Message);
-    else
+    if (result.Result != invoicing::TServiceSqlResult::Outcome::Done) {
         MsgBoxError(kCenikCaption, result.Message);
+        return;
+    }
+    // The price list shows what the statement left.
+    dataset::GuardedCall([this] {
+        TFTable& cenik = CenikDm().taCenik;
+        if (cenik.Active() && cenik.State() == TDataSetState::dsBrowse)
+            cenik.Refresh();
+    });
+    MsgBoxInfo(kCenikCaption, result.Message);
 }
 
 void TfmSCenik::LoadPictureCommand()

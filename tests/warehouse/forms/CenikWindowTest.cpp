@@ -678,6 +678,7 @@ TEST_P(CenikWindow, TheServiceSqlConsoleIsTheAdministratorsOnly)
     ASSERT_EQ(m_boxes.shown.size(), 2) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(m_boxes.shown[1], u"Ceník: Požadovaný příkaz byl proveden"_s);
     EXPECT_EQ(names(), (QStringList{u"Ze servisu"_s, u"Ze servisu"_s}));
+    EXPECT_EQ(Cenik().FieldByName(u"Nazev"_s)->AsString(), u"Ze servisu"_s) << "the window shows the stored rows";
 
     // Any other user, whatever his rights: no dialog, no box.
     data::CurrentUser->SetLoggedOn(false);
