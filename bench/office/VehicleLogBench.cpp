@@ -304,7 +304,7 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
     state.counters["km"] = double(StoredKm(*c->shared));
 }
 
-// The floor with the module's commits: a unit a vehicle.
+// The floor with a commit a vehicle, which rewrites the same pages again.
 void BM_PlainSqlFloorUnitAVehicle(benchmark::State& state, Engine engine)
 {
     auto c = MakeCompanyOrSkip(state, engine);

@@ -335,14 +335,15 @@ void TdmK::RecalcJizdy(admin::TUdrzbaItem* item)
         for (const auto& [code, list] : trips)
             tripCount += int(list.size());
         int key = tripCount == 0 ? 0 : data::dmLsys->KeyGenBlock(u"KJIZDY.DB"_s, tripCount);
+        // Every vehicle's chain, totals and keys: one unit, so a failure or
+        // a cancel part-way leaves every trip and vehicle as it was.
+        auto tx = db.begin();
         admin::StartStepProgress(item, kRecalcJizdyCaption, QString(), int(vehicles.size()));
         for (const QString& code : vehicles) {
             if (admin::StepProgress(item, kRecalcJizdyCaption, code))
                 return;
             const SqlBuilder ofVehicle = SqlBuilder::equals({u"Vozidlo"_s}, {code});
             const std::vector<TTrip>& list = trips[code];
-            // The vehicle, its chain, its totals and its keys: one unit.
-            auto tx = db.begin();
             ZeroNullColumns(db, taAuta.TableName(), kVehicleNumbers, {u"Soukrome"_s}, ofVehicle);
             ZeroNullColumns(db, taJizdy.TableName(), kTripNumbers, kTripFlags, ofVehicle);
             const int start = LookupValue(taAuta.TableName(), u"Vozidlo"_s, code, u"PocStavKm"_s).toInt();
@@ -362,8 +363,8 @@ void TdmK::RecalcJizdy(admin::TUdrzbaItem* item)
             db.exec(SqlBuilder::update(vehicleTable,
                                        {u"KonStavTach"_s, u"CelkemUjeteKm"_s, u"CelkemCerpano"_s, u"Celkem"_s},
                                        {reading, km, fuel, paid}, ofVehicle));
-            tx.commit();
         }
+        tx.commit();
     });
 }
 
