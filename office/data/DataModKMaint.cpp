@@ -51,7 +51,7 @@ public:
             work();
         } catch (const std::exception& e) {
             if (m_critical)
-                m_critical->append(admin::OneLine(QString::fromUtf8(e.what())));
+                m_critical->append(admin::OneLine(admin::FailureText(e)));
         }
     }
     // The record's messages with its caption in front.
