@@ -97,12 +97,8 @@ QWidget* TfmJDrobMaj::AddPostingPanel(QWidget* parent, const QString& name, cons
 
 void TfmJDrobMaj::BuildDetail()
 {
-    auto* columns = new QHBoxLayout(DetailPanel());
-    columns->setObjectName(u"loDetail"_s);
-    columns->setContentsMargins(2, 2, 2, 2);
-
     // Identification and acquisition.
-    QGridLayout* left = AddAcquisitionBox(
+    const auto [columns, left] = AddDetailColumns(
         DetailPanel(),
         [this](QGridLayout* layout, int row, int column, const QString& field, const QString& label, int span,
                bool readOnly) { return AddGridEdit(layout, row, column, field, label, span, readOnly); });
@@ -114,7 +110,6 @@ void TfmJDrobMaj::BuildDetail()
     AddGridEdit(left, 8, 0, u"Firma"_s, u"Firma"_s);
     AddGridEdit(left, 8, 2, u"caFirmaNazev"_s, QString(), 1, true);
     AddGridEdit(left, 9, 0, u"Poznamka"_s, u"Poznámka"_s, 3);
-    columns->addWidget(left->parentWidget(), 3, Qt::AlignTop);
 
     // The right side: the heading, the panel of the chosen tab, the tabs.
     auto* right = new QWidget(DetailPanel());

@@ -169,11 +169,7 @@ TFDBEdit* TfmJLeasMaj::AddGridEdit(QGridLayout* layout, int row, int column, con
 
 void TfmJLeasMaj::BuildDetail()
 {
-    auto* columns = new QHBoxLayout(DetailPanel());
-    columns->setObjectName(u"loDetail"_s);
-    columns->setContentsMargins(2, 2, 2, 2);
-
-    QGridLayout* left = AddAcquisitionBox(
+    const auto [columns, left] = AddDetailColumns(
         DetailPanel(),
         [this](QGridLayout* layout, int row, int column, const QString& field, const QString& label, int span,
                bool readOnly) { return AddGridEdit(layout, row, column, field, label, span, readOnly); });
@@ -184,7 +180,6 @@ void TfmJLeasMaj::BuildDetail()
     AddGridEdit(left, 7, 0, u"OdecetZCenyProc"_s, u"Odečíst %"_s);
     AddGridEdit(left, 7, 2, u"OdecetZCenyVRoce"_s, u"v roce"_s);
     AddGridEdit(left, 8, 0, u"Poznamka"_s, u"Poznámka"_s, 3);
-    columns->addWidget(left->parentWidget(), 3, Qt::AlignTop);
 
     m_paZarazeni = new QWidget(DetailPanel());
     m_paZarazeni->setObjectName(u"paZarazeni"_s);

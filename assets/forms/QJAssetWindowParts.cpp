@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
 
@@ -39,9 +40,12 @@ TFDBEdit* AddAssetGridEdit(QGridLayout* layout, dataset::TDataSource* source, in
     return edit;
 }
 
-QGridLayout* AddAcquisitionBox(QWidget* parent, const TAssetEditAdder& add)
+TAssetDetailColumns AddDetailColumns(QWidget* detail, const TAssetEditAdder& add)
 {
-    auto* porizeni = new QGroupBox(u" Pořízení "_s, parent);
+    auto* columns = new QHBoxLayout(detail);
+    columns->setObjectName(u"loDetail"_s);
+    columns->setContentsMargins(2, 2, 2, 2);
+    auto* porizeni = new QGroupBox(u" Pořízení "_s, detail);
     porizeni->setObjectName(u"gbPorizeni"_s);
     auto* layout = new QGridLayout(porizeni);
     layout->setVerticalSpacing(2);
@@ -54,7 +58,8 @@ QGridLayout* AddAcquisitionBox(QWidget* parent, const TAssetEditAdder& add)
     add(layout, 3, 2, u"caTypNazev"_s, QString(), 1, true);
     add(layout, 4, 0, u"VyrobniCislo"_s, u"Výr. číslo"_s, 1, false);
     add(layout, 4, 2, u"Zaruka"_s, u"Záruka"_s, 1, false);
-    return layout;
+    columns->addWidget(porizeni, 3, Qt::AlignTop);
+    return {columns, layout};
 }
 
 shell::TColor AssetWindowColor(shell::TColor designed)

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QGridLayout;
+class QHBoxLayout;
 class QWidget;
 
 namespace pelorn {
@@ -30,10 +31,15 @@ TFDBEdit* AddAssetGridEdit(QGridLayout* layout, dataset::TDataSource* source, in
 // Adds an edit as AddAssetGridEdit does, through the window's own adder.
 using TAssetEditAdder = std::function<TFDBEdit*(QGridLayout* layout, int row, int column, const QString& field,
                                                 const QString& label, int span, bool readOnly)>;
-// The " Pořízení " box of the detail, with its first five rows: the
-// inventory number, the name, the classification and the type with their
-// names, the serial number and the warranty. Answers its layout.
-QGridLayout* AddAcquisitionBox(QWidget* parent, const TAssetEditAdder& add);
+// The columns of the detail panel Detail and, in the first, the
+// " Pořízení " box with its first five rows: the inventory number, the
+// name, the classification and the type with their names, the serial
+// number and the warranty.
+struct TAssetDetailColumns {
+    QHBoxLayout* Columns;
+    QGridLayout* Acquisition;
+};
+TAssetDetailColumns AddDetailColumns(QWidget* detail, const TAssetEditAdder& add);
 
 // The button face on a display of 256 colours or fewer, else Designed.
 shell::TColor AssetWindowColor(shell::TColor designed);

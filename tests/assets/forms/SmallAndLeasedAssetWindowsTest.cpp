@@ -80,11 +80,15 @@ public:
     int Show(const QString&, const QString& text, int flags) override
     {
         texts << text;
+        if (!refused.isEmpty() && text.contains(refused))
+            return IDNO;
         return answers.isEmpty() ? MsgBoxDefaultButton(flags) : answers.takeFirst();
     }
     void BringToFront() override {}
     QStringList texts;
     QList<int> answers;
+    // A question with this text is answered No, before the answers are taken.
+    QString refused;
 
 private:
     TMsgBoxHandler* m_previous;
@@ -233,21 +237,8 @@ protected:
         QString folder = dir.path();
         exchange::forms::InstallDataExchangeCommands([&folder] { return folder; },
                                                      [&folder](const QString& chosen) { folder = chosen; });
-        class TBoxes : public TMsgBoxHandler {
-        public:
-            TBoxes() : m_previous(SetMsgBoxHandler(this)) {}
-            ~TBoxes() override { SetMsgBoxHandler(m_previous); }
-            int Show(const QString&, const QString& text, int flags) override
-            {
-                texts << text;
-                return text.contains(u"údržbu dat"_s) ? IDNO : MsgBoxDefaultButton(flags);
-            }
-            void BringToFront() override {}
-            QStringList texts;
-
-        private:
-            TMsgBoxHandler* m_previous;
-        } boxes;
+        TAnsweredBoxes boxes;
+        boxes.refused = u"údržbu dat"_s;
         bool wizardSeen = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
