@@ -142,6 +142,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ASSERT_EQ(dmK, m_office.get());
+        // The checks before a post are recorded, whatever list view an
+        // earlier test left installed.
+        m_discrepancies = std::make_unique<TRecordedDiscrepancies>();
         m_main = std::make_unique<shell::test::TFakeMain>();
         m_main->Window.show();
         m_main->Window.activateWindow();
@@ -164,6 +167,7 @@ protected:
             }
         }
         m_main.reset();
+        m_discrepancies.reset();
         OfficeTest::TearDown();
     }
     // The MDI windows in the order they were made.
@@ -180,6 +184,7 @@ protected:
     }
 
     std::unique_ptr<shell::test::TFakeMain> m_main;
+    std::unique_ptr<TRecordedDiscrepancies> m_discrepancies;
 };
 
 PELORN_DATA_BOTH_ENGINES(KRegisters);
@@ -433,7 +438,8 @@ TEST_P(KRegisters, RefusedSaveKeepsTheRecordInEditWithTheTypedValues)
     EXPECT_FALSE(menu->PostAndRefresh());
     EXPECT_EQ(K().taTypyPos.State(), TDataSetState::dsInsert);
     EXPECT_EQ(K().taTypyPos.FieldByName(u"Nazev"_s)->AsString(), u"Druhá došlá"_s);
-    EXPECT_FALSE(boxes.Texts.isEmpty());
+    // The refusal was shown: as the check's error or in a message box.
+    EXPECT_FALSE(m_discrepancies->Errors.isEmpty() && boxes.Texts.isEmpty());
     EXPECT_EQ(OfficeTest::Stored(u"KTYPYPOS.DB"_s, u"Typ"_s, u"DP"_s, u"Nazev"_s).toString(), u"Došlá pošta"_s);
     K().taTypyPos.Cancel();
 }
