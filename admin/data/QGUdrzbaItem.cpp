@@ -101,6 +101,15 @@ QString OneLine(const QString& text)
     return s;
 }
 
+QString SilentAbortText() { return QStringLiteral("Záznam nelze uložit, kontroly záznamu uložení odmítly."); }
+
+QString FailureText(const std::exception& e)
+{
+    if (dynamic_cast<const dataset::EAbort*>(&e))
+        return SilentAbortText();
+    return QString::fromUtf8(e.what());
+}
+
 int TablePhaseMode(const TUdrzbaOptions& options)
 {
     if (!options.RepairTables)
@@ -337,7 +346,7 @@ void TUdrzbaItem::RunTableSteps()
             ReportMessage(QString(), e.message());
         } catch (const std::exception& e) {
             RaiseLevel(TableLevel, 3);
-            ReportMessage(QString(), QString::fromUtf8(e.what()));
+            ReportMessage(QString(), FailureText(e));
         }
         if (TableState == kCancelled)
             break;
@@ -571,7 +580,7 @@ void MaintainModule(TUdrzbaItem& item, data::TdmAbs* module)
         try {
             g->CheckGlobalKeyGenerators(*warnings);
         } catch (const std::exception& e) {
-            critical->append(QString::fromUtf8(e.what()));
+            critical->append(FailureText(e));
         }
         item.EndStep();
         return;
@@ -583,7 +592,7 @@ void MaintainModule(TUdrzbaItem& item, data::TdmAbs* module)
         try {
             lsys->CheckKeyGenerators(*warnings, *critical);
         } catch (const std::exception& e) {
-            critical->append(QString::fromUtf8(e.what()));
+            critical->append(FailureText(e));
         }
         item.EndStep();
         return;
@@ -595,7 +604,7 @@ void MaintainModule(TUdrzbaItem& item, data::TdmAbs* module)
         try {
             module->CheckRecords(*warnings, *errors);
         } catch (const std::exception& e) {
-            critical->append(QString::fromUtf8(e.what()));
+            critical->append(FailureText(e));
         }
         item.EndStep();
     }
@@ -672,7 +681,7 @@ void TUdrzbaDataPrgItem::RunTableSteps()
         if (!general->ReopenDataSets())
             RaiseLevel(TableLevel, 4);
     } catch (const std::exception& e) {
-        ReportMessage(QString(), QString::fromUtf8(e.what()));
+        ReportMessage(QString(), FailureText(e));
         RaiseLevel(TableLevel, 3);
     }
 }
@@ -843,7 +852,7 @@ void TUdrzbaFirmaItem::RunDataSteps()
             if (StepOpen())
                 EndStep();
             RaiseLevel(DataLevel, 4);
-            ReportMessage(QString(), OneLine(QString::fromUtf8(e.what())));
+            ReportMessage(QString(), OneLine(FailureText(e)));
         }
         SetCurrentUdrzbaItem(previous);
     };

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -327,5 +328,10 @@ bool CanContinueDataSteps(const TUdrzbaItem* item);
 
 // A text on one line: its line breaks become spaces (for the protocol).
 QString OneLine(const QString& text);
+// The text of a failure for the protocol. A silent abort carries no text
+// of its own (the record's checks refused the store and told the user, or
+// had nothing to tell): the protocol names the refusal instead.
+QString FailureText(const std::exception& e);
+QString SilentAbortText();
 
 }  // namespace pelorn::admin

@@ -318,6 +318,9 @@ private:
     void LockMajetekMaster();
     void StoreMajetekTotals();
     void DeleteMajetekDetails();
+    // The record's long note (KlicPozn) deleted in the record's delete unit;
+    // a note already missing is told by the memo service and keeps nothing.
+    static void DeleteLongNote(dataset::TDataSet& ds);
     dataset::TRefusal GenOdpisy(bool isTax, bool yearly, bool spread, const QDate& start, int pocetDilu);
 
     // The units of work of the posting runs (QJPosting.cpp).

@@ -294,11 +294,14 @@ void TdmJ::InstallAssetCardRules()
             })
         .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
             DeleteMajetekDetails();
-            // The card's long note goes in the same unit (a note already
-            // missing is reported by the memo service and does not keep the card).
-            if (dataset::TField* note = ds.FindField(u"KlicPozn"_s); note && !note->IsNull() && data::dmLsys)
-                data::dmLsys->DeleteMemoText(note, true);
+            DeleteLongNote(ds);
         });
+}
+
+void TdmJ::DeleteLongNote(TDataSet& ds)
+{
+    if (dataset::TField* note = ds.FindField(u"KlicPozn"_s); note && !note->IsNull() && data::dmLsys)
+        data::dmLsys->DeleteMemoText(note, true);
 }
 
 void TdmJ::LockMajetekMaster()

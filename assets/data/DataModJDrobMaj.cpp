@@ -221,11 +221,14 @@ void TdmJ::InstallDrobMajRules()
             };
         AttachDruhCascades(ds, CardDruhCascades());
     });
-    data::Rules(taDrobMaj).Before(data::TSaveOp::Post, [this](TDataSet&) {
-        data::TCheckList errors, warnings;
-        CheckDrobMaj(errors, warnings, nullptr);
-        ShowFamilyBeforePost(TAssetWindow::DrobMaj, kDrobMajCaption, errors, warnings);
-    });
+    data::Rules(taDrobMaj)
+        .Before(data::TSaveOp::Post,
+                [this](TDataSet&) {
+                    data::TCheckList errors, warnings;
+                    CheckDrobMaj(errors, warnings, nullptr);
+                    ShowFamilyBeforePost(TAssetWindow::DrobMaj, kDrobMajCaption, errors, warnings);
+                })
+        .InUnit(data::TUnitStep::BeforeDelete, [](TDataSet& ds) { DeleteLongNote(ds); });
 }
 
 }  // namespace pelorn::assets

@@ -517,7 +517,10 @@ void TdmJ::InstallLeasingRules()
                     CheckLeasing(errors, warnings, nullptr);
                     ShowFamilyBeforePost(TAssetWindow::Leasing, kLeasingCaption, errors, warnings);
                 })
-        .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet&) { DeleteLeasingDetails(); });
+        .InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {
+            DeleteLeasingDetails();
+            DeleteLongNote(ds);
+        });
 
     for (TFTable* detail : {&taSplatKal, &taDanNakl}) {
         const TDetailCheck check = detail == &taSplatKal ? &TdmJ::CheckSplatKalErrors : &TdmJ::CheckDanNaklErrors;

@@ -43,7 +43,7 @@ public:
             work();
         } catch (const std::exception& e) {
             if (m_errors)
-                m_errors->append(admin::OneLine(QString::fromUtf8(e.what())));
+                m_errors->append(admin::OneLine(admin::FailureText(e)));
         }
     }
 

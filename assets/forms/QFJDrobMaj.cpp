@@ -2,6 +2,7 @@
 
 #include "assets/data/DataModJ.h"
 #include "assets/data/QJAgendas.h"
+#include "assets/forms/QJAssetWindowParts.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "framework/QFAbsDbTabs.h"
@@ -12,10 +13,8 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace pelorn::assets {
@@ -41,15 +40,6 @@ const QStringList& DefaultedFields()
     return fields;
 }
 
-void ShowReadOnly(TFDBEdit* edit)
-{
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::ClickFocus);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    edit->setPalette(palette);
-}
-
 }  // namespace
 
 TfmJDrobMaj::TfmJDrobMaj(QWidget* parent) : TfmLRegister(AssetAgenda("TfmJDrobMaj"), parent)
@@ -73,30 +63,19 @@ TfmJDrobMaj::~TfmJDrobMaj()
         m_tabSet2->DetachForm();
 }
 
-TColor TfmJDrobMaj::GetDefaultColorForm() const
+TColor TfmJDrobMaj::GetDefaultColorForm() const { return AssetWindowColor(TfmLRegister::GetDefaultColorForm()); }
+
+bool TfmJDrobMaj::GetLookupForField(TField* field, QString& formClass, QString& fields)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->depth() <= 8 ? shell::clBtnFace : TfmLRegister::GetDefaultColorForm();
+    if (field && AssetFieldLookup(*field, formClass, fields))
+        return true;
+    return TfmLRegister::GetLookupForField(field, formClass, fields);
 }
 
 TFDBEdit* TfmJDrobMaj::AddGridEdit(QGridLayout* layout, int row, int column, const QString& field, const QString& label,
                                    int span, bool readOnly)
 {
-    QWidget* parent = layout->parentWidget();
-    auto* edit = new TFDBEdit(parent);
-    edit->setObjectName(u"ed"_s + field);
-    edit->SetDataSource(&dmJ->dsDrobMaj);
-    edit->SetDataField(field);
-    if (readOnly)
-        ShowReadOnly(edit);
-    if (!label.isEmpty()) {
-        auto* caption = new QLabel(label, parent);
-        caption->setObjectName(u"la"_s + field);
-        caption->setBuddy(edit);
-        layout->addWidget(caption, row, column);
-    }
-    layout->addWidget(edit, row, column + 1, 1, span);
-    return edit;
+    return AddAssetGridEdit(layout, &dmJ->dsDrobMaj, row, column, field, label, span, readOnly);
 }
 
 QWidget* TfmJDrobMaj::AddPostingPanel(QWidget* parent, const QString& name, const char* druh, const char* ucetMD,
@@ -118,24 +97,11 @@ QWidget* TfmJDrobMaj::AddPostingPanel(QWidget* parent, const QString& name, cons
 
 void TfmJDrobMaj::BuildDetail()
 {
-    auto* columns = new QHBoxLayout(DetailPanel());
-    columns->setObjectName(u"loDetail"_s);
-    columns->setContentsMargins(2, 2, 2, 2);
-
     // Identification and acquisition.
-    auto* porizeni = new QGroupBox(u" Pořízení "_s, DetailPanel());
-    porizeni->setObjectName(u"gbPorizeni"_s);
-    auto* left = new QGridLayout(porizeni);
-    left->setVerticalSpacing(2);
-    left->setContentsMargins(4, 2, 4, 2);
-    AddGridEdit(left, 0, 0, u"InvCislo"_s, u"Inv. číslo"_s);
-    AddGridEdit(left, 1, 0, u"Nazev"_s, u"Název"_s, 3);
-    AddGridEdit(left, 2, 0, u"Klasifikace"_s, u"Klasifikace"_s);
-    AddGridEdit(left, 2, 2, u"caKlasifikaceNazev"_s, QString(), 1, true);
-    AddGridEdit(left, 3, 0, u"Typ"_s, u"Typ"_s);
-    AddGridEdit(left, 3, 2, u"caTypNazev"_s, QString(), 1, true);
-    AddGridEdit(left, 4, 0, u"VyrobniCislo"_s, u"Výr. číslo"_s);
-    AddGridEdit(left, 4, 2, u"Zaruka"_s, u"Záruka"_s);
+    const auto [columns, left] = AddDetailColumns(
+        DetailPanel(),
+        [this](QGridLayout* layout, int row, int column, const QString& field, const QString& label, int span,
+               bool readOnly) { return AddGridEdit(layout, row, column, field, label, span, readOnly); });
     AddGridEdit(left, 5, 0, u"JednCena"_s, u"Cena/ks"_s);
     AddGridEdit(left, 5, 2, u"Mnozstvi"_s, u"ks"_s);
     AddGridEdit(left, 6, 0, u"caCelkovaCena"_s, u"Celk."_s, 1, true);
@@ -144,7 +110,6 @@ void TfmJDrobMaj::BuildDetail()
     AddGridEdit(left, 8, 0, u"Firma"_s, u"Firma"_s);
     AddGridEdit(left, 8, 2, u"caFirmaNazev"_s, QString(), 1, true);
     AddGridEdit(left, 9, 0, u"Poznamka"_s, u"Poznámka"_s, 3);
-    columns->addWidget(porizeni, 3, Qt::AlignTop);
 
     // The right side: the heading, the panel of the chosen tab, the tabs.
     auto* right = new QWidget(DetailPanel());

@@ -33,6 +33,8 @@ public:
     // inherited colour; the main window's colours are not taken.
     TColor GetDefaultColorForm() const override;
     bool GetDefaultUseRootColors() const override { return false; }
+    // The classification and the workplace are picked in their registers.
+    bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override;
     // The right end and bottom of TabSet2.
     bool GetFunctionPanelPos(QPoint& pos) override;
     // Three tabs in double-entry books, two ("&Zařazení", "&Vyřazení") else;

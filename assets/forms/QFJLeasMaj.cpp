@@ -2,6 +2,7 @@
 
 #include "assets/data/DataModJ.h"
 #include "assets/data/QJAgendas.h"
+#include "assets/forms/QJAssetWindowParts.h"
 #include "data/DataModUtils.h"
 #include "exchange/forms/QCsvCommands.h"
 #include "foundation/FMsgBoxes.h"
@@ -20,12 +21,10 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -47,15 +46,6 @@ constexpr int kTabSeznam = 0;
 constexpr int kTabSplatKal = 1;
 constexpr int kTabDanNakl = 2;
 const QString kRepeatCaption = u"Leasingový majetek - splátkový kalendář"_s;
-
-void ShowLeasingReadOnly(TFDBEdit* edit)
-{
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::ClickFocus);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    edit->setPalette(palette);
-}
 
 bool InEditOrInsert(const dataset::TDataSet& ds)
 {
@@ -143,10 +133,13 @@ TfmJLeasMaj::~TfmJLeasMaj()
     ReleaseFieldsInfo(m_fiDanNakl);
 }
 
-TColor TfmJLeasMaj::GetDefaultColorForm() const
+TColor TfmJLeasMaj::GetDefaultColorForm() const { return AssetWindowColor(TfmLRegister::GetDefaultColorForm()); }
+
+bool TfmJLeasMaj::GetLookupForField(TField* field, QString& formClass, QString& fields)
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && screen->depth() <= 8 ? shell::clBtnFace : TfmLRegister::GetDefaultColorForm();
+    if (field && AssetFieldLookup(*field, formClass, fields))
+        return true;
+    return TfmLRegister::GetLookupForField(field, formClass, fields);
 }
 
 TFDBGrid* TfmJLeasMaj::AddDetailGrid(const QString& name, dataset::TDataSource* source, TFFieldsInfo& info)
@@ -168,44 +161,18 @@ TFDBGrid* TfmJLeasMaj::AddDetailGrid(const QString& name, dataset::TDataSource* 
 TFDBEdit* TfmJLeasMaj::AddGridEdit(QGridLayout* layout, int row, int column, const QString& field, const QString& label,
                                    int span, bool readOnly)
 {
-    QWidget* parent = layout->parentWidget();
-    auto* edit = new TFDBEdit(parent);
-    edit->setObjectName(u"ed"_s + field);
-    edit->SetDataSource(&dmJ->dsLeasing);
-    edit->SetDataField(field);
-    if (readOnly)
-        ShowLeasingReadOnly(edit);
-    else
+    TFDBEdit* edit = AddAssetGridEdit(layout, &dmJ->dsLeasing, row, column, field, label, span, readOnly);
+    if (!readOnly)
         edit->installEventFilter(this);
-    if (!label.isEmpty()) {
-        auto* caption = new QLabel(label, parent);
-        caption->setObjectName(u"la"_s + field);
-        caption->setBuddy(edit);
-        layout->addWidget(caption, row, column);
-    }
-    layout->addWidget(edit, row, column + 1, 1, span);
     return edit;
 }
 
 void TfmJLeasMaj::BuildDetail()
 {
-    auto* columns = new QHBoxLayout(DetailPanel());
-    columns->setObjectName(u"loDetail"_s);
-    columns->setContentsMargins(2, 2, 2, 2);
-
-    auto* porizeni = new QGroupBox(u" Pořízení "_s, DetailPanel());
-    porizeni->setObjectName(u"gbPorizeni"_s);
-    auto* left = new QGridLayout(porizeni);
-    left->setVerticalSpacing(2);
-    left->setContentsMargins(4, 2, 4, 2);
-    AddGridEdit(left, 0, 0, u"InvCislo"_s, u"Inv. číslo"_s);
-    AddGridEdit(left, 1, 0, u"Nazev"_s, u"Název"_s, 3);
-    AddGridEdit(left, 2, 0, u"Klasifikace"_s, u"Klasifikace"_s);
-    AddGridEdit(left, 2, 2, u"caKlasifikaceNazev"_s, QString(), 1, true);
-    AddGridEdit(left, 3, 0, u"Typ"_s, u"Typ"_s);
-    AddGridEdit(left, 3, 2, u"caTypNazev"_s, QString(), 1, true);
-    AddGridEdit(left, 4, 0, u"VyrobniCislo"_s, u"Výr. číslo"_s);
-    AddGridEdit(left, 4, 2, u"Zaruka"_s, u"Záruka"_s);
+    const auto [columns, left] = AddDetailColumns(
+        DetailPanel(),
+        [this](QGridLayout* layout, int row, int column, const QString& field, const QString& label, int span,
+               bool readOnly) { return AddGridEdit(layout, row, column, field, label, span, readOnly); });
     AddGridEdit(left, 5, 0, u"CenaCelkem"_s, u"Cena"_s);
     AddGridEdit(left, 5, 2, u"DokladPorizeni"_s, u"Doklad"_s);
     AddGridEdit(left, 6, 0, u"Firma"_s, u"Firma"_s);
@@ -213,7 +180,6 @@ void TfmJLeasMaj::BuildDetail()
     AddGridEdit(left, 7, 0, u"OdecetZCenyProc"_s, u"Odečíst %"_s);
     AddGridEdit(left, 7, 2, u"OdecetZCenyVRoce"_s, u"v roce"_s);
     AddGridEdit(left, 8, 0, u"Poznamka"_s, u"Poznámka"_s, 3);
-    columns->addWidget(porizeni, 3, Qt::AlignTop);
 
     m_paZarazeni = new QWidget(DetailPanel());
     m_paZarazeni->setObjectName(u"paZarazeni"_s);

@@ -32,6 +32,8 @@ public:
 
     QString GetReportGroup() override { return QStringLiteral("Leasingovy"); }
     TColor GetDefaultColorForm() const override;
+    // The classification and the workplace are picked in their registers.
+    bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override;
     bool GetDefaultUseRootColors() const override { return false; }
     // The right end and bottom of paZarazeni.
     bool GetFunctionPanelPos(QPoint& pos) override;

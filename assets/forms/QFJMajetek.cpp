@@ -1,4 +1,5 @@
 #include "assets/forms/QFJMajetek.h"
+#include "assets/forms/QJAssetWindowParts.h"
 
 #include "assets/data/DataModJ.h"
 #include "assets/data/QJAgendas.h"
@@ -26,13 +27,11 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -633,11 +632,8 @@ void TfmJMajetek::DataChange(dataset::TDataSource* source, TField* field)
 
 bool TfmJMajetek::GetLookupForField(TField* field, QString& formClass, QString& fields)
 {
-    if (dmJ && field && field->DataSet() == &JModule().taMajetek && field->FieldName() == u"Klasifikace"_s) {
-        formClass = u"TfmJKlasifikace"_s;
-        fields = u"Klasifikace"_s;
+    if (field && AssetFieldLookup(*field, formClass, fields))
         return true;
-    }
     return TfmLRegister::GetLookupForField(field, formClass, fields);
 }
 
@@ -655,13 +651,7 @@ bool TfmJMajetek::GetFunctionPanelPos(QPoint& pos)
     return true;
 }
 
-shell::TColor TfmJMajetek::GetDefaultColorForm() const
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen && screen->depth() <= 8)
-        return shell::clBtnFace;
-    return TfmLRegister::GetDefaultColorForm();
-}
+shell::TColor TfmJMajetek::GetDefaultColorForm() const { return AssetWindowColor(TfmLRegister::GetDefaultColorForm()); }
 
 void TfmJMajetek::SetColorForm(shell::TColor color)
 {

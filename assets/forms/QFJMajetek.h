@@ -93,8 +93,9 @@ public:
     void DataStateChanged(dataset::TDataSource* source) override;
     void DataSetChanged(dataset::TDataSet* dataSet) override;
     void DataChange(dataset::TDataSource* source, dataset::TField* field) override;
-    // The card's classification is picked in the module's classification
-    // register; the other fields' registers are those of their descriptions.
+    // The classification, the workplace and the depreciation group are
+    // picked in their registers; the other fields' registers are those of
+    // their descriptions.
     bool GetLookupForField(dataset::TField* field, QString& formClass, QString& fields) override;
     // The source of the first grid shown, in the order of the lower tabs.
     dataset::TDataSource* GetActiveDataSource() override;

@@ -53,7 +53,7 @@ public:
         try {
             work();
         } catch (const std::exception& e) {
-            Error(admin::OneLine(QString::fromUtf8(e.what())));
+            Error(admin::OneLine(admin::FailureText(e)));
         }
     }
     void Error(const QString& text)
@@ -149,7 +149,7 @@ bool TdmC::InitAccountingMaintenance(admin::TUdrzbaItem* item)
             }
             opened = table->OpenForBatch(false);
         } catch (const std::exception& e) {
-            reason = QString::fromUtf8(e.what());
+            reason = admin::FailureText(e);
         }
         if (opened) {
             m_batchTables.push_back(table);
@@ -180,7 +180,7 @@ void TdmC::FinishAccountingMaintenance(admin::TUdrzbaItem* item)
         try {
             table->CloseForBatch();
         } catch (const std::exception& e) {
-            step.Error(u"%1: %2"_s.arg(table->TableName(), QString::fromUtf8(e.what())));
+            step.Error(u"%1: %2"_s.arg(table->TableName(), admin::FailureText(e)));
         }
     }
     // The tables the preparation opened are closed again.
@@ -436,7 +436,7 @@ void TdmC::CheckAllRecords(admin::TUdrzbaItem* item, const QString& caption, con
                 break;
         }
     } catch (const std::exception& e) {
-        errors->append(admin::OneLine(QString::fromUtf8(e.what())));
+        errors->append(admin::OneLine(admin::FailureText(e)));
     }
     if (linked)
         LinkItemsToHeader(*items->Table, *items->HeaderSource, false);

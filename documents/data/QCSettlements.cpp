@@ -288,9 +288,6 @@ TPZSettlements::TUnitOutcome TPZSettlements::SettleRecord(const TRecord& record,
             outcome.Documents << doklad;
         }
         if (outcome.Result != TUnitResult::DocumentFailed) {
-            if (!pairAgenda.isEmpty() && !m_module.SetPairingMarkOfPayment(pairAgenda, pairDoklad, pairKlic, pairMark))
-                throw std::runtime_error(
-                    u"Párovací znak dokladu %1 se nepodařilo nastavit."_s.arg(pairDoklad).toStdString());
             BeforeAdjust();
             if (adjusts)
                 AdjustPaidAmounts(database, record, uhrazeno, uhrazVlastni);
@@ -304,7 +301,23 @@ TPZSettlements::TUnitOutcome TPZSettlements::SettleRecord(const TRecord& record,
     }
     if (taken)
         locks->release(table, lockKey);
+    // The pairing mark of the paying document follows the settlement in a
+    // unit of its own: the settlement stays when the mark cannot be written,
+    // which the pairing tells the user once its own unit has ended, so that
+    // the mark is set by hand.
+    if (outcome.Result == TUnitResult::Settled && !pairAgenda.isEmpty())
+        m_module.SetPairingMarkOfPayment(pairAgenda, pairDoklad, pairKlic, pairMark);
     return outcome;
+}
+
+QString TPZSettlements::ErrorInSentence(const QString& text)
+{
+    // The messages put an error text inside a sentence of their own, which
+    // ends with its own full stop.
+    QString s = text;
+    while (s.endsWith(u'.'))
+        s.chop(1);
+    return s;
 }
 
 void TPZSettlements::RefreshTables()
@@ -474,7 +487,7 @@ bool TPZSettlements::SettleAdvance(const TPZKey& key, bool withVat)
         if (outcome.Result == TUnitResult::Locked)
             text = u"Záznam uzamčen uživatelem %1."_s.arg(outcome.Text);
         MsgBoxError(Caption(), u"Při zúčtování zálohy %1 se vyskytla chyba %2. Zúčtování nebylo provedeno."_s.arg(
-                                   r.DokladS, text));
+                                   r.DokladS, ErrorInSentence(text)));
         return false;
     }
     MsgBoxInfo(Caption(), u"Záloha %1 byla zúčtována dokladem %2"_s.arg(doklad, outcome.Documents.join(u", "_s)));
@@ -596,8 +609,8 @@ bool TPZSettlements::AddOutcomeLine(const TRecord& r, const TUnitOutcome& outcom
             return false;
         case TUnitResult::DocumentFailed:
         case TUnitResult::Failed:
-            m_protocol << u"U dokladu %1 se vyskytla chyba %2. Zúčtování neprovedeno."_s.arg(r.Designation(),
-                                                                                             outcome.Text);
+            m_protocol << u"U dokladu %1 se vyskytla chyba %2. Zúčtování neprovedeno."_s.arg(
+                r.Designation(), ErrorInSentence(outcome.Text));
             return false;
     }
     return false;

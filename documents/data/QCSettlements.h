@@ -196,6 +196,9 @@ private:
     bool SettleAdvance(const TPZKey& key, bool withVat);
     void FillRecordDocument(TDocument& d, const TRecord& r, const QString& series, const QDate& date, double amount,
                             const QString& text);
+    // An error text to stand inside a message's sentence: without its own
+    // closing full stop.
+    static QString ErrorInSentence(const QString& text);
     // The protocol line of a record not settled; true when it was.
     bool AddOutcomeLine(const TRecord& r, const TUnitOutcome& outcome);
     QDate BooksOpeningDate() const;

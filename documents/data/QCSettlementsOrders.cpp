@@ -196,7 +196,8 @@ int TPZSettlements::SettleExchangeDifferences()
             m_ui.ShowStatus(u"Probíhá zúčtování kurzových rozdílů  ... %1/%2"_s.arg(handled).arg(found.size()));
         const TRecord& r = *byKey.at(v.Key.DoklSRada + u'\t' + v.Key.DoklSCislo);
         if (!v.Error.isEmpty()) {
-            m_protocol << u"U dokladu %1 se vyskytla chyba %2. Zúčtování neprovedeno."_s.arg(r.Designation(), v.Error);
+            m_protocol << u"U dokladu %1 se vyskytla chyba %2. Zúčtování neprovedeno."_s.arg(r.Designation(),
+                                                                                             ErrorInSentence(v.Error));
             continue;
         }
         const double rate = v.Rate, revalued = v.Revalued, openHome = v.OpenHome;

@@ -1580,7 +1580,11 @@ void TfmCDocWindow::UpdateCommands()
     const bool household = open && ledger::dmL->IsHousehold();
     const bool hasHeader = m_header.Active() && !m_header.IsEmpty();
     const bool hasItem = m_items.Active() && !m_items.IsEmpty();
-    const auto uctovano = [](TFTable& t) { return t.FieldByName(u"Uctovano"_s)->AsString(); };
+    // A document without a posting state (an order) is never posted.
+    const auto uctovano = [](TFTable& t) {
+        const dataset::TField* f = t.FindField(u"Uctovano"_s);
+        return f ? f->AsString() : QString();
+    };
     const auto posted = [&](TFTable& t, bool has) { return has && (uctovano(t) == u"A"_s || uctovano(t) == u"R"_s); };
     const auto set = [this](const char* name, bool visible, bool enabled) {
         if (QAction* a = Command(QString::fromLatin1(name))) {

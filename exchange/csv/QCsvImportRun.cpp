@@ -425,6 +425,12 @@ bool TCsvImportRun::LocateByPrimaryKey(const QStringList& values)
     QStringList names;
     QVariantList keys;
     for (TField* key : m_keyFields) {
+        // Imported into the current master record, the link fields are the
+        // master's: the table shows that record's rows only, so the rest of
+        // the key finds the row.
+        if (const TGenUniqueField* item = m_gen.FindField(key);
+            m_params.WithMaster && m_table.MasterSource() && item && item->IsMasterLink && !item->Mapped)
+            continue;
         names << key->FieldName();
         QVariant value;
         for (int i = 0; i < int(m_columns.size()); ++i) {
@@ -436,6 +442,8 @@ bool TCsvImportRun::LocateByPrimaryKey(const QStringList& values)
         }
         keys << value;
     }
+    if (names.isEmpty())
+        return false;
     return m_table.Locate(names.join(QLatin1Char(';')), keys.size() == 1 ? keys.first() : QVariant(keys));
 }
 

@@ -152,7 +152,11 @@ protected:
         if (!field || field == m_grid.m_checkBox->Field())
             m_grid.m_checkBox->FieldChanged();
     }
-    void UpdateData() override { m_grid.m_checkBox->WritePending(); }
+    void UpdateData() override
+    {
+        m_grid.m_checkBox->WritePending();
+        m_grid.WritePendingEditor();
+    }
 
 private:
     TFDBGrid& m_grid;
@@ -1259,6 +1263,24 @@ bool TFDBGrid::EditorFocusLeft(QLineEdit* editor)
             guard->setFocus(Qt::OtherFocusReason);
     });
     return true;
+}
+
+void TFDBGrid::WritePendingEditor()
+{
+    // A save started by another control (a button that takes no focus)
+    // stores the text typed into the open cell editor; a text the field
+    // refuses, told by the write, refuses the save as well.
+    QLineEdit* e = CellEditor();
+    if (!e || !e->isModified() || m_writingOnFocusOut)
+        return;
+    bool written = false;
+    {
+        const QScopedValueRollback writing(m_writingOnFocusOut, true);
+        written = WriteEditorText(currentIndex().column(), e->text());
+    }
+    if (!written)
+        throw dataset::EAbort();
+    e->setModified(false);
 }
 
 bool TFDBGrid::CommitEditor()

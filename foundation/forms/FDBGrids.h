@@ -269,6 +269,7 @@ public:
     // For the cell painting and the editor.
     QColor CellBackground(int row, int column, bool selected, bool& highlighted);
     bool CommitEditor();
+    void WritePendingEditor();
     bool EditorKey(QWidget* editor, QKeyEvent* e);
     // The user changed the cell editor's text: the record goes into edit at
     // once (the window's save command follows). A record that may not be

@@ -126,7 +126,7 @@ void TdmS::RunWarehouseMaintenance(admin::TUdrzbaItem* item)
                 if (t->OpenForBatch(false))
                     tables.batch.push_back(t);
             } catch (const std::exception& e) {
-                step.Critical(u"%1: %2"_s.arg(t->TableName(), QString::fromUtf8(e.what())));
+                step.Critical(u"%1: %2"_s.arg(t->TableName(), admin::FailureText(e)));
                 return;
             }
         }
@@ -237,7 +237,7 @@ void TdmS::PrepareInvoiceRepostingStep(admin::TUdrzbaItem* item)
             }
         step.Start(int(total));
     } catch (const std::exception& e) {
-        step.Critical(QString::fromUtf8(e.what()));
+        step.Critical(admin::FailureText(e));
     }
 }
 
@@ -405,7 +405,7 @@ void TdmS::PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems
                 } catch (const std::exception& e) {
                     failure = kind +
                               u" Nepodařilo se smazat záznam %1 v deníku. Zrušte záznam ručně. "_s.arg(designation) +
-                              QString::fromUtf8(e.what());
+                              admin::FailureText(e);
                 }
                 if (failure.isEmpty())
                     try {
@@ -414,7 +414,7 @@ void TdmS::PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems
                             SqlBuilder::update(headerTable, {u"Uctovano"_s}, {u"A"_s},
                                                SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
                     } catch (const std::exception& e) {
-                        failure = kind + u" chyba zaúčtování "_s + designation + u": "_s + QString::fromUtf8(e.what());
+                        failure = kind + u" chyba zaúčtování "_s + designation + u": "_s + admin::FailureText(e);
                     }
                 if (failure.isEmpty()) {
                     part.release();
@@ -433,7 +433,7 @@ void TdmS::PostFaktBatch(admin::TUdrzbaItem* item, bool received, bool withItems
                 break;
         }
     } catch (const std::exception& e) {
-        step.Critical(QString::fromUtf8(e.what()));
+        step.Critical(admin::FailureText(e));
     }
 }
 
@@ -540,7 +540,7 @@ void TdmS::RecountFaktStep(admin::TUdrzbaItem* item, bool received)
                     part.rollback();
                     step.Critical(u"Neprovedla se aktualizace hlavičky z položek"_s +
                                   (received ? u" pro doklad %1"_s : u" doklad: %1"_s).arg(v(u"DokladS"_s).toString()) +
-                                  u" "_s + QString::fromUtf8(e.what()));
+                                  u" "_s + admin::FailureText(e));
                 }
                 if (!step.Progress()) {
                     stop = true;
@@ -552,7 +552,7 @@ void TdmS::RecountFaktStep(admin::TUdrzbaItem* item, bool received)
                 break;
         }
     } catch (const std::exception& e) {
-        step.Critical(QString::fromUtf8(e.what()));
+        step.Critical(admin::FailureText(e));
     }
 }
 

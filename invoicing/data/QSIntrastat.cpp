@@ -18,6 +18,8 @@
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QSaveFile>
 
 #include <cmath>
 #include <exception>
@@ -428,6 +430,22 @@ TIntrastatCheckResult CheckIntrastatPeriod(db::Database& shared, db::Database& w
         result.InterruptReason = QString::fromUtf8(e.what());
     }
     return result;
+}
+
+bool SaveIntrastatProtocol(const QStringList& protocol, const QString& folder, QString& error)
+{
+    error.clear();
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kIntrastatProtocolFile));
+    QSaveFile file(path);
+    bool ok = QDir().mkpath(folder) && file.open(QIODevice::WriteOnly | QIODevice::Text);
+    if (ok) {
+        for (const QString& line : protocol)
+            ok = ok && file.write((line + u'\n').toUtf8()) >= 0;
+        ok = ok && file.commit();
+    }
+    if (!ok)
+        error = u"Chyba při zápisu do souboru %1"_s.arg(QDir::toNativeSeparators(path));
+    return ok;
 }
 
 QString IntrastatErrorReportHtml(db::Database& work, const QDate& from, const QDate& to, const QStringList& protocol)

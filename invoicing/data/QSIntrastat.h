@@ -166,6 +166,13 @@ using TIntrastatProgress = std::function<void(int done, int total)>;
 TIntrastatCheckResult CheckIntrastatPeriod(db::Database& shared, db::Database& work, const QDate& from, const QDate& to,
                                            const TIntrastatProgress& progress = {});
 
+// The file of the check's protocol in the work folder.
+inline constexpr const char* kIntrastatProtocolFile = "Kontroly Intrastat.rtf";
+// Writes the protocol's lines as plain text lines to kIntrastatProtocolFile
+// in Folder, replacing the protocol of an earlier check; false with "Chyba
+// při zápisu do souboru <file>" in Error when it cannot be written.
+bool SaveIntrastatProtocol(const QStringList& protocol, const QString& folder, QString& error);
+
 // The error report of the period as an HTML text for the text viewer: the
 // caption "Chyby a varování záznamů Intrastatu <from> až <to>", the rows of
 // the work table MsgIntra as a table (document, date, agenda, goods code,

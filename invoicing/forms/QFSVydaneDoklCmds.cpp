@@ -393,10 +393,14 @@ void TfmSVydaneDokl::SelectPaidAdvances()
     std::vector<TAdvancePayment> payments;
     try {
         payments = advances.Payments(firma, doubleEntry, account);
+        // The columns named as in the cash book, the bank statements' items
+        // and the internal documents.
+        const std::vector<const dataset::TDataSet*> labels{&documents::dmC->taPokladna, &documents::dmC->taBankaP,
+                                                           &documents::dmC->taIntDokl};
         if (!shell::SelectFromRecordList(
                 u"Úhrady"_s,
                 RecordListQuery(IssuedCmdDm().SharedDatabase(), advances.PaymentsQuery(firma, doubleEntry, account)),
-                {}, false, values))
+                labels, false, values))
             return;
     } catch (const std::exception& e) {
         MsgBoxError(kIssuedCmdCaption, u"Nastala chyba: \n%1"_s.arg(ErrorText(e)));

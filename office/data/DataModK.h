@@ -256,6 +256,15 @@ private:
     void SpotrebyValidate(dataset::TField& field);
     void CalcSpotrebyFields(dataset::TDataSet& ds);
     void MoveTypeTotals(dataset::TDataSet& record, bool removing);
+    // A consumption type's records read once: the highest end readings of
+    // them all, and the advances, amounts and quantities of those of the
+    // tracked period.
+    struct TSpotrebaSums {
+        bool Any = false;
+        double MaxKonStav = 0, MaxKonStavSniz = 0;
+        double Zalohy = 0, Celkem = 0, Snizena = 0, Odebrano = 0, OdebranoSniz = 0;
+    };
+    TSpotrebaSums SumSpotrebaRecords(const QString& spotreba);
     void InstallConsumptionRules();
     // Maintenance.
     void ResetOfficeTotals(admin::TUdrzbaItem* item);

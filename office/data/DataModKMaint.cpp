@@ -51,7 +51,7 @@ public:
             work();
         } catch (const std::exception& e) {
             if (m_critical)
-                m_critical->append(admin::OneLine(QString::fromUtf8(e.what())));
+                m_critical->append(admin::OneLine(admin::FailureText(e)));
         }
     }
     // The record's messages with its caption in front.
@@ -104,7 +104,15 @@ void ZeroNullColumns(db::Database& db, const QString& table, const QStringList& 
             .value(flags.contains(name) ? QVariant(false) : QVariant(0));
         q.raw(u")"_s);
     }
+    // Only the rows that hold a null are written again.
     q.where(where);
+    q.raw(where.isEmpty() ? u" where ("_s : u" and ("_s);
+    for (qsizetype i = 0; i < numbers.size() + flags.size(); ++i) {
+        if (i > 0)
+            q.raw(u" or "_s);
+        q.ident(i < numbers.size() ? numbers.at(i) : flags.at(i - numbers.size())).raw(u" is null"_s);
+    }
+    q.raw(u")"_s);
     db.exec(q);
 }
 
@@ -117,6 +125,39 @@ const QStringList kVehicleNumbers{u"ObjemNadrze"_s, u"PocStavNadrze"_s, u"PrumSp
 const QStringList kRecordNumbers{u"PocStav"_s, u"KonStav"_s,      u"PocStavSnizena"_s, u"KonStavSnizena"_s,
                                  u"Sazba"_s,   u"SazbaSnizena"_s, u"Pausal"_s,         u"Zaloha"_s};
 const QStringList kTypeNumbers{u"Sazba"_s, u"SazbaSnizena"_s, u"Pausal"_s, u"Zaloha"_s};
+
+// Every row of the table, its master link undone for the walk: the
+// record's checks, each message with the record's caption in front.
+void CheckEveryRecord(
+    admin::TUdrzbaItem* item, TFTable& t, const QString& caption, const QString& codeField,
+    const std::function<QString(TFTable&, const QString&, data::TCheckList&, data::TCheckList&)>& check)
+{
+    TOfficeStep step(item, caption);
+    step.Run([&] {
+        dataset::TDataSource* master = t.MasterSource();
+        const QString masterFields = t.MasterFields();
+        t.SetMasterSource(nullptr);
+        struct TRestore {
+            TFTable& t;
+            dataset::TDataSource* master;
+            QString fields;
+            ~TRestore()
+            {
+                t.SetMasterFields(fields);
+                t.SetMasterSource(master);
+            }
+        } restore{t, master, masterFields};
+        admin::StartStepProgress(item, caption, QString(), t.RecordCount());
+        for (t.First(); !t.Eof(); t.Next()) {
+            const QString code = t.FieldByName(codeField)->AsString();
+            if (admin::StepProgress(item, caption, code))
+                return;
+            data::TCheckList errors, warnings;
+            const QString recordCaption = check(t, code, errors, warnings);
+            step.AddRecordMessages(recordCaption, errors, warnings);
+        }
+    });
+}
 
 }  // namespace
 
@@ -218,7 +259,6 @@ void TdmK::RecalcSpotreby(admin::TUdrzbaItem* item)
         db::Database& db = SharedDb();
         const QStringList types = Codes(db, taTypySP.TableName(), u"Spotreba"_s);
         admin::StartStepProgress(item, kRecalcSpotrebyCaption, QString(), int(types.size()));
-        const QString records = db.requireTable(taSpotreby.TableName());
         for (const QString& code : types) {
             if (admin::StepProgress(item, kRecalcSpotrebyCaption, code))
                 return;
@@ -226,35 +266,15 @@ void TdmK::RecalcSpotreby(admin::TUdrzbaItem* item)
             // The type and its records: all of it or none of it.
             auto tx = db.begin();
             ZeroNullColumns(db, taSpotreby.TableName(), kRecordNumbers, {}, ofType);
-            double posl = 0, poslSniz = 0, zalohy = 0, celkem = 0, snizena = 0, odebrano = 0, odebranoSniz = 0;
-            {
-                SqlBuilder q(u"select "_s);
-                q.identList({u"Datum"_s, u"PocStav"_s, u"KonStav"_s, u"PocStavSnizena"_s, u"KonStavSnizena"_s,
-                             u"Sazba"_s, u"SazbaSnizena"_s, u"Zaloha"_s})
-                    .raw(u" from "_s)
-                    .ident(records)
-                    .where(ofType);
-                db::Statement st = db.prepare(q);
-                while (st.next()) {
-                    posl = std::max(posl, ZeroIfNull(st.value(2)));
-                    poslSniz = std::max(poslSniz, ZeroIfNull(st.value(4)));
-                    if (!m_ledger.IsInSledovaneObdobi(st.value(0).toDate()))
-                        continue;
-                    const double spotrebovano = ZeroIfNull(st.value(2)) - ZeroIfNull(st.value(1));
-                    const double spotrebovanoSniz = ZeroIfNull(st.value(4)) - ZeroIfNull(st.value(3));
-                    zalohy += ZeroIfNull(st.value(7));
-                    celkem += spotrebovano * ZeroIfNull(st.value(5));
-                    snizena += spotrebovanoSniz * ZeroIfNull(st.value(6));
-                    odebrano += spotrebovano;
-                    odebranoSniz += spotrebovanoSniz;
-                }
-            }
+            const TSpotrebaSums sums = SumSpotrebaRecords(code);
             const QString typeTable = db.requireTable(taTypySP.TableName());
             ZeroNullColumns(db, taTypySP.TableName(), kTypeNumbers, {}, ofType);
             db.exec(SqlBuilder::update(typeTable,
                                        {u"PoslStav"_s, u"PoslStavSniz"_s, u"CelkemZalohy"_s, u"Celkem"_s,
                                         u"CelkemSnizena"_s, u"CelkemOdebrano"_s, u"CelkemOdebranoSniz"_s},
-                                       {posl, poslSniz, zalohy, celkem, snizena, odebrano, odebranoSniz}, ofType));
+                                       {sums.MaxKonStav, sums.MaxKonStavSniz, sums.Zalohy, sums.Celkem, sums.Snizena,
+                                        sums.Odebrano, sums.OdebranoSniz},
+                                       ofType));
             tx.commit();
         }
     });
@@ -262,33 +282,11 @@ void TdmK::RecalcSpotreby(admin::TUdrzbaItem* item)
 
 void TdmK::CheckSpotrebyRecords(admin::TUdrzbaItem* item)
 {
-    TOfficeStep step(item, kCheckSpotrebyCaption);
-    step.Run([&] {
-        TFTable& t = taSpotreby;
-        dataset::TDataSource* master = t.MasterSource();
-        const QString masterFields = t.MasterFields();
-        t.SetMasterSource(nullptr);
-        struct TRestore {
-            TFTable& t;
-            dataset::TDataSource* master;
-            QString fields;
-            ~TRestore()
-            {
-                t.SetMasterFields(fields);
-                t.SetMasterSource(master);
-            }
-        } restore{t, master, masterFields};
-        admin::StartStepProgress(item, kCheckSpotrebyCaption, QString(), t.RecordCount());
-        for (t.First(); !t.Eof(); t.Next()) {
-            const QString code = t.FieldByName(u"Spotreba"_s)->AsString();
-            if (admin::StepProgress(item, kCheckSpotrebyCaption, code))
-                return;
-            data::TCheckList errors, warnings;
-            CheckSpotrebyErrors(errors, nullptr);
-            step.AddRecordMessages(code + u' ' + CzechDateText(t.FieldByName(u"Datum"_s)->AsDate()) + u':', errors,
-                                   warnings);
-        }
-    });
+    CheckEveryRecord(item, taSpotreby, kCheckSpotrebyCaption, u"Spotreba"_s,
+                     [this](TFTable& t, const QString& code, data::TCheckList& errors, data::TCheckList&) {
+                         CheckSpotrebyErrors(errors, nullptr);
+                         return code + u' ' + CzechDateText(t.FieldByName(u"Datum"_s)->AsDate()) + u':';
+                     });
 }
 
 void TdmK::RecalcJizdy(admin::TUdrzbaItem* item)
@@ -324,25 +322,37 @@ void TdmK::RecalcJizdy(admin::TUdrzbaItem* item)
         const QString tripTable = db.requireTable(taJizdy.TableName());
         const QString vehicleTable = db.requireTable(taAuta.TableName());
         const QStringList vehicles = Codes(db, taAuta.TableName(), u"Vozidlo"_s);
+        // One statement for every trip, run again with each trip's values
+        // (on a server sent without waiting; the vehicle's update waits).
+        SqlBuilder renumber(u"update "_s);
+        renumber.ident(tripTable).raw(u" set "_s).ident(u"PocStavTachometru"_s).raw(u" = ?, "_s);
+        renumber.ident(u"KonStavTachometru"_s).raw(u" = ?, "_s).ident(u"Klic"_s).raw(u" = ? where "_s);
+        renumber.ident(u"Vozidlo"_s).raw(u" = ? and "_s).ident(u"Klic"_s).raw(u" = ?"_s);
+        db::Statement renumberTrip = db.prepare(renumber.sql());
+        // The new keys of every trip taken in one block, in date order
+        // vehicle after vehicle.
+        int tripCount = 0;
+        for (const auto& [code, list] : trips)
+            tripCount += int(list.size());
+        int key = tripCount == 0 ? 0 : data::dmLsys->KeyGenBlock(u"KJIZDY.DB"_s, tripCount);
+        // Every vehicle's chain, totals and keys: one unit, so a failure or
+        // a cancel part-way leaves every trip and vehicle as it was.
+        auto tx = db.begin();
         admin::StartStepProgress(item, kRecalcJizdyCaption, QString(), int(vehicles.size()));
         for (const QString& code : vehicles) {
             if (admin::StepProgress(item, kRecalcJizdyCaption, code))
                 return;
             const SqlBuilder ofVehicle = SqlBuilder::equals({u"Vozidlo"_s}, {code});
             const std::vector<TTrip>& list = trips[code];
-            // The vehicle, its chain, its totals and its keys: one unit.
-            auto tx = db.begin();
             ZeroNullColumns(db, taAuta.TableName(), kVehicleNumbers, {u"Soukrome"_s}, ofVehicle);
             ZeroNullColumns(db, taJizdy.TableName(), kTripNumbers, kTripFlags, ofVehicle);
             const int start = LookupValue(taAuta.TableName(), u"Vozidlo"_s, code, u"PocStavKm"_s).toInt();
             int reading = start, km = 0;
             double fuel = 0, paid = 0;
-            int key = list.empty() ? 0 : data::dmLsys->KeyGenBlock(u"KJIZDY.DB"_s, int(list.size()));
             for (const TTrip& trip : list) {
                 const int end = reading + trip.vzdalenost;
-                db.exec(SqlBuilder::update(tripTable, {u"PocStavTachometru"_s, u"KonStavTachometru"_s, u"Klic"_s},
-                                           {reading, end, key++},
-                                           SqlBuilder::equals({u"Vozidlo"_s, u"Klic"_s}, {code, trip.klic})));
+                renumberTrip.bindAll({reading, end, key++, code, trip.klic});
+                renumberTrip.queue();
                 reading = end;
                 if (m_ledger.IsInSledovaneObdobi(trip.datum)) {
                     km += trip.vzdalenost;
@@ -353,41 +363,19 @@ void TdmK::RecalcJizdy(admin::TUdrzbaItem* item)
             db.exec(SqlBuilder::update(vehicleTable,
                                        {u"KonStavTach"_s, u"CelkemUjeteKm"_s, u"CelkemCerpano"_s, u"Celkem"_s},
                                        {reading, km, fuel, paid}, ofVehicle));
-            tx.commit();
         }
+        tx.commit();
     });
 }
 
 void TdmK::CheckJizdyRecords(admin::TUdrzbaItem* item)
 {
-    TOfficeStep step(item, kCheckJizdyCaption);
-    step.Run([&] {
-        TFTable& t = taJizdy;
-        dataset::TDataSource* master = t.MasterSource();
-        const QString masterFields = t.MasterFields();
-        t.SetMasterSource(nullptr);
-        struct TRestore {
-            TFTable& t;
-            dataset::TDataSource* master;
-            QString fields;
-            ~TRestore()
-            {
-                t.SetMasterFields(fields);
-                t.SetMasterSource(master);
-            }
-        } restore{t, master, masterFields};
-        admin::StartStepProgress(item, kCheckJizdyCaption, QString(), t.RecordCount());
-        for (t.First(); !t.Eof(); t.Next()) {
-            const QString code = t.FieldByName(u"Vozidlo"_s)->AsString();
-            if (admin::StepProgress(item, kCheckJizdyCaption, code))
-                return;
-            data::TCheckList errors, warnings;
-            CheckJizdy(errors, warnings, nullptr);
-            step.AddRecordMessages(u"Jízda vozidla: "_s + code + u" ze dne: "_s +
-                                       CzechDateText(t.FieldByName(u"Datum"_s)->AsDate()) + u": "_s,
-                                   errors, warnings);
-        }
-    });
+    CheckEveryRecord(item, taJizdy, kCheckJizdyCaption, u"Vozidlo"_s,
+                     [this](TFTable& t, const QString& code, data::TCheckList& errors, data::TCheckList& warnings) {
+                         CheckJizdy(errors, warnings, nullptr);
+                         return u"Jízda vozidla: "_s + code + u" ze dne: "_s +
+                                CzechDateText(t.FieldByName(u"Datum"_s)->AsDate()) + u": "_s;
+                     });
 }
 
 void TdmK::MaintainTskpMemoKeys(admin::TUdrzbaItem* item)

@@ -21,6 +21,8 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
+#include <algorithm>
+
 namespace pelorn::office {
 
 using dataset::TDataSet;
@@ -191,34 +193,14 @@ void TdmK::UpdateSpotrebaType(const QString& spotreba, const QVariant& konStav, 
             throw;
         TRefusal::RecordLocked(holder, e.holderStation()).Raise();
     }
-    db::SqlBuilder q(u"select "_s);
-    q.identList({u"Datum"_s, u"PocStav"_s, u"KonStav"_s, u"PocStavSnizena"_s, u"KonStavSnizena"_s, u"Sazba"_s,
-                 u"SazbaSnizena"_s, u"Zaloha"_s})
-        .raw(u" from "_s)
-        .ident(database.requireTable(taSpotreby.TableName()));
-    q.where(db::SqlBuilder::equals({u"Spotreba"_s}, {spotreba}));
-    db::Statement st = database.prepare(q);
-    bool any = false;
-    double zalohy = 0, celkem = 0, snizena = 0, odebrano = 0, odebranoSniz = 0;
-    while (st.next()) {
-        any = true;
-        if (!m_ledger.IsInSledovaneObdobi(st.value(0).toDate()))
-            continue;
-        const double spotrebovano = Num(st.value(2)) - Num(st.value(1));
-        const double spotrebovanoSniz = Num(st.value(4)) - Num(st.value(3));
-        zalohy += Num(st.value(7));
-        celkem += spotrebovano * Num(st.value(5));
-        snizena += spotrebovanoSniz * Num(st.value(6));
-        odebrano += spotrebovano;
-        odebranoSniz += spotrebovanoSniz;
-    }
+    const TSpotrebaSums sums = SumSpotrebaRecords(spotreba);
     const auto set = [&type](const QString& name, double value) { type.FieldByName(name)->SetValue(value); };
-    set(u"CelkemZalohy"_s, zalohy);
-    set(u"Celkem"_s, celkem);
-    set(u"CelkemSnizena"_s, snizena);
-    set(u"CelkemOdebrano"_s, odebrano);
-    set(u"CelkemOdebranoSniz"_s, odebranoSniz);
-    if (!any) {
+    set(u"CelkemZalohy"_s, sums.Zalohy);
+    set(u"Celkem"_s, sums.Celkem);
+    set(u"CelkemSnizena"_s, sums.Snizena);
+    set(u"CelkemOdebrano"_s, sums.Odebrano);
+    set(u"CelkemOdebranoSniz"_s, sums.OdebranoSniz);
+    if (!sums.Any) {
         set(u"PoslStav"_s, 0.0);
         set(u"PoslStavSniz"_s, 0.0);
     } else {
@@ -229,6 +211,34 @@ void TdmK::UpdateSpotrebaType(const QString& spotreba, const QVariant& konStav, 
             set(u"PoslStavSniz"_s, konStavSnizena.toDouble());
     }
     type.Post();
+}
+
+TdmK::TSpotrebaSums TdmK::SumSpotrebaRecords(const QString& spotreba)
+{
+    db::Database& database = SharedDb();
+    db::SqlBuilder q(u"select "_s);
+    q.identList({u"Datum"_s, u"PocStav"_s, u"KonStav"_s, u"PocStavSnizena"_s, u"KonStavSnizena"_s, u"Sazba"_s,
+                 u"SazbaSnizena"_s, u"Zaloha"_s})
+        .raw(u" from "_s)
+        .ident(database.requireTable(taSpotreby.TableName()));
+    q.where(db::SqlBuilder::equals({u"Spotreba"_s}, {spotreba}));
+    db::Statement st = database.prepare(q);
+    TSpotrebaSums sums;
+    while (st.next()) {
+        sums.Any = true;
+        sums.MaxKonStav = std::max(sums.MaxKonStav, Num(st.value(2)));
+        sums.MaxKonStavSniz = std::max(sums.MaxKonStavSniz, Num(st.value(4)));
+        if (!m_ledger.IsInSledovaneObdobi(st.value(0).toDate()))
+            continue;
+        const double spotrebovano = Num(st.value(2)) - Num(st.value(1));
+        const double spotrebovanoSniz = Num(st.value(4)) - Num(st.value(3));
+        sums.Zalohy += Num(st.value(7));
+        sums.Celkem += spotrebovano * Num(st.value(5));
+        sums.Snizena += spotrebovanoSniz * Num(st.value(6));
+        sums.Odebrano += spotrebovano;
+        sums.OdebranoSniz += spotrebovanoSniz;
+    }
+    return sums;
 }
 
 void TdmK::MoveTypeTotals(TDataSet& record, bool removing)

@@ -208,7 +208,7 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
         try {
             go = body(step);
         } catch (const std::exception& e) {
-            step.Critical(QString::fromUtf8(e.what()));
+            step.Critical(admin::FailureText(e));
         }
         if (!go || step.HasCritical() || !admin::CanContinueDataSteps(item)) {
             step.Critical(kNotCompleted);
@@ -593,7 +593,7 @@ bool TdmSSklad::RebuildWarehouseState(admin::TUdrzbaItem* item)
     } catch (const std::exception& e) {
         // A failure outside a step (the unit itself): reported once.
         TStep step(item, u"Přepočet stavu skladu z pohybů"_s);
-        step.Critical(QString::fromUtf8(e.what()));
+        step.Critical(admin::FailureText(e));
         step.Critical(kNotCompleted);
         return false;
     }
@@ -676,7 +676,7 @@ void TdmSSklad::CheckDocuments(admin::TUdrzbaItem* item, const QString& caption,
         for (TFTable* t : {&p, &h})
             if (t->Active() && t->State() != dataset::TDataSetState::dsBrowse)
                 t->Cancel();
-        step.Critical(QString::fromUtf8(e.what()));
+        step.Critical(admin::FailureText(e));
     }
 }
 
@@ -701,7 +701,7 @@ void TdmSSklad::CheckNegativeMovements(admin::TUdrzbaItem* item)
                 break;
         }
     } catch (const std::exception& e) {
-        step.Critical(QString::fromUtf8(e.what()));
+        step.Critical(admin::FailureText(e));
     }
 }
 

@@ -17,6 +17,8 @@
 #include "foundation/forms/FSpin.h"
 #include "foundation/forms/FStdCtrls.h"
 #include "invoicing/data/DataModS.h"
+#include "invoicing/data/QSServiceSql.h"
+#include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "invoicing/forms/QSkladPickers.h"
 #include "ledger/data/DataModL.h"
@@ -53,6 +55,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -75,6 +78,26 @@ namespace {
 
 constexpr int kCenikSkladRole = Qt::UserRole + 1;
 const QString kCenikCaption = u"Ceník"_s;
+
+// Runs an action on a left click of the watched widget (a label).
+class TCenikLabelClick : public QObject {
+public:
+    TCenikLabelClick(QObject* parent, std::function<void()> action) : QObject(parent), m_action(std::move(action)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            m_action();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
 
 TdmS& CenikDm() { return *invoicing::dmS; }
 bool CenikFirmaOpen() { return ledger::dmL && ledger::dmL->IsFirmaOpen() && invoicing::dmS; }
@@ -367,6 +390,12 @@ void TfmSCenik::BuildDetail()
              u"CenaD3"_s,      u"MarzeD3"_s,        u"CenaD4"_s,   u"MarzeD4"_s, u"ESazbaDPHn"_s,   u"ESazbaDPHp"_s,
              u"CenaRecykl"_s,  u"AOdmeny"_s,        u"Rabat"_s},
             {u"ZaokrNahoruZ"_s, u"ZaokrNahoruMC"_s});
+    if (QWidget* ceny = PagePanel(u"paCeny"_s)) {
+        m_laCena = new QLabel(u" Cena "_s, ceny);
+        m_laCena->setObjectName(u"laCena"_s);
+        m_laCena->installEventFilter(new TCenikLabelClick(m_laCena, [this] { ServiceSqlConsole(); }));
+        static_cast<QGridLayout*>(ceny->layout())->addWidget(m_laCena, 8, 0, Qt::AlignTop | Qt::AlignLeft);
+    }
     AddPage(u"paPS"_s,
             {u"Dodavatel"_s, u"NazevDodavatele"_s, u"ObjednCislo"_s, u"PosNakcena"_s, u"DatPosNakupu"_s,
              u"PosProdCena"_s, u"DatPosProdeje"_s, u"Ucet"_s, u"Poloha"_s, u"PovolenyUbytek"_s, u"TextRecykl"_s},
@@ -865,6 +894,38 @@ void TfmSCenik::ShowPicture()
     const QImage image = LoadCenikPicture(path);
     if (!image.isNull())
         m_imObrazek->setPixmap(FitPicture(image, m_imObrazek->size()));
+}
+
+void TfmSCenik::ServiceSqlConsole()
+{
+    if (!invoicing::MayRunServiceSql(data::CurrentUser) || !invoicing::dmS)
+        return;
+    QString text;
+    if (!invoicing::forms::InputTextDialog(u"Zadejte SQL příkazy"_s, text))
+        return;
+    if (text.trimmed().isEmpty()) {
+        MsgBoxInfo(kCenikCaption, u"SQL příkaz je prázdný"_s);
+        return;
+    }
+    // The statement goes past the agendas' rules and rights: asked once more.
+    if (MsgBoxQuestion(kCenikCaption,
+                       u"Zadaný příkaz SQL změní data firmy mimo pravidla a oprávnění programu.\n"
+                       u"Chcete jej opravdu provést?"_s,
+                       MB_YESNO | MB_DEFBUTTON2) != IDYES)
+        return;
+    const invoicing::TServiceSqlResult result =
+        invoicing::RunServiceSql(invoicing::dmS->SharedDatabase(), data::CurrentUser, text);
+    if (result.Result != invoicing::TServiceSqlResult::Outcome::Done) {
+        MsgBoxError(kCenikCaption, result.Message);
+        return;
+    }
+    // The price list shows what the statement left.
+    dataset::GuardedCall([this] {
+        TFTable& cenik = CenikDm().taCenik;
+        if (cenik.Active() && cenik.State() == TDataSetState::dsBrowse)
+            cenik.Refresh();
+    });
+    MsgBoxInfo(kCenikCaption, result.Message);
 }
 
 void TfmSCenik::LoadPictureCommand()

@@ -119,6 +119,12 @@ public:
     void ShowPicture();
     // "Načti": a picture from the picture folder becomes the item's.
     void LoadPictureCommand();
+    // The service SQL console, opened by a click on the label " Cena " of
+    // the prices page: for the program's administrator only, the statement
+    // asked for in the selection dialog, confirmed, and run on the
+    // company's data in one transaction; for anybody else nothing.
+    void ServiceSqlConsole();
+    QLabel* laCena() const { return m_laCena; }
 
     // --- the functions ------------------------------------------------------------------------
     QAction* Command(const QString& name) const;
@@ -189,6 +195,7 @@ private:
     TFDBGrid* m_grRezervace = nullptr;
     TFDBGrid* m_grVyrCis = nullptr;
     QLabel* m_lblPath = nullptr;
+    QLabel* m_laCena = nullptr;
     QLabel* m_imObrazek = nullptr;
     QWidget* m_ucetWidgets[2] = {};
     std::map<QString, QAction*> m_commands;

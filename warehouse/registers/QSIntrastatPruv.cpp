@@ -3,6 +3,7 @@
 
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
+#include "data/QDbFirma.h"
 #include "forms-official/forms/QFKTiskopisy.h"
 #include "foundation/FMsgBoxes.h"
 #include "invoicing/data/DataModS.h"
@@ -11,7 +12,7 @@
 #include "reports/data/QRepHelpers.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
-#include "framework/QFShowRTF.h"
+#include "framework/QFAbs.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -134,10 +135,6 @@ TfmSIntrastatPruv::TfmSIntrastatPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
     btKontrolaReport->setObjectName(u"btKontrolaReport"_s);
     btKontrolaReport->setToolTip(u"Zobrazit seznam chyb a varování"_s);
     connect(btKontrolaReport, &QPushButton::clicked, this, [this] { btKontrolaReportClick(); });
-    btProtokol = new QPushButton(u"&Protokol"_s, paKontroly);
-    btProtokol->setObjectName(u"btProtokol"_s);
-    btProtokol->setToolTip(u"Zobrazit protokol kontroly"_s);
-    connect(btProtokol, &QPushButton::clicked, this, [this] { ShowCheckProtocol(); });
     ProgressBar1 = new QProgressBar(paKontroly);
     ProgressBar1->setObjectName(u"ProgressBar1"_s);
     auto* p1 = new QVBoxLayout(paKontroly);
@@ -147,7 +144,6 @@ TfmSIntrastatPruv::TfmSIntrastatPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
     p1->addWidget(laInfoWasErr);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btKontrolaReport);
-    buttons->addWidget(btProtokol);
     buttons->addStretch(1);
     p1->addLayout(buttons);
     p1->addWidget(ProgressBar1);
@@ -307,7 +303,6 @@ void TfmSIntrastatPruv::UpdateButtons()
             laInfoWasErr->setVisible(false);
             ProgressBar1->setVisible(false);
             btKontrolaReport->setVisible(false);
-            btProtokol->setVisible(false);
             ErrorsFound = false;
             bibZpet->setVisible(true);
             bibZpet->setEnabled(true);
@@ -380,8 +375,10 @@ bool TfmSIntrastatPruv::RunIntrastatChecks()
     laInfoWasErr->setStyleSheet(m_check.OutcomeIsError() ? u"color: red"_s : QString());
     laInfoWasErr->setVisible(true);
     btKontrolaReport->setVisible(m_check.Errors + m_check.Warnings > 0 || m_check.Interrupted);
-    // The protocol of every check stays at hand until the next one.
-    btProtokol->setVisible(true);
+    // The protocol stays in the work folder until the next check replaces it.
+    QString protocolError;
+    if (!invoicing::SaveIntrastatProtocol(m_check.Protocol, data::CurrentWorkDir(), protocolError))
+        MsgBoxError(windowTitle(), protocolError);
     const bool passed = m_check.Passed();
     bibDalsi->setEnabled(passed);
     bibZpet->setEnabled(passed);
@@ -391,11 +388,6 @@ bool TfmSIntrastatPruv::RunIntrastatChecks()
 void TfmSIntrastatPruv::btKontrolaReportClick()
 {
     RunStockPeriodReport(kSkladoveOperaceKontrolyGroup, u"ChybyIntrastat.qr2"_s, feDatumOd->date(), feDatumDo->date());
-}
-
-void TfmSIntrastatPruv::ShowCheckProtocol()
-{
-    shell::ShowRtfText(u"Kontroly Intrastat"_s, m_check.Protocol.join(u'\n'), QString(), 0, QString());
 }
 
 void TfmSIntrastatPruv::BuildIntrastatForms()

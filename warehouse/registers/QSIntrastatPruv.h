@@ -24,7 +24,8 @@ namespace pelorn::warehouse::registers {
 // period's records (state 1 before, 2 after the check) and the sheets of
 // arrivals and dispatches (state 3). The check and the sheets are the
 // data module's (invoicing/data/QSIntrastat.h); the wizard asks for the
-// period, shows the counts, the outcome and the protocol, and lists the
+// period, shows the counts and the outcome, leaves the check's protocol in
+// the work folder, and lists the
 // sheets with the values of the one chosen; a sheet opened becomes an
 // official form of the company.
 class TfmSIntrastatPruv : public shell::TfmAbsMdiPruv {
@@ -45,8 +46,6 @@ public:
     void DatesChanged();
     // The report of the last check's errors and warnings for the period.
     void btKontrolaReportClick();
-    // The protocol of the last check in the text viewer (save, print, mail).
-    void ShowCheckProtocol();
     // The chosen sheet opened as a new official form (OpenTskpWithData);
     // nothing without a chosen sheet.
     void btnShowFormClick();
@@ -63,7 +62,6 @@ public:
     QLabel *laIntrastat, *laErrIntra, *laWarnIntra, *laCntIntra, *laInfoWasErr;
     QCheckBox* ckSkipChk;
     QPushButton* btKontrolaReport;
-    QPushButton* btProtokol;
     QProgressBar* ProgressBar1;
     QListWidget* lbTiskopisy;
     QTableWidget* tbHodnoty;

@@ -1,9 +1,12 @@
 #include "admin/data/QGUdrzbaItem.h"
 
 #include "data/DAbs.h"
+#include "platform/dataset/DataSetTypes.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +192,48 @@ TEST_F(UdrzbaItemTest, AModulesRecordCheckIsAStepWithItsErrors)
     EXPECT_EQ(reported, QStringList{QStringLiteral("Účet \"ABC\" nelze uložit.")});
     EXPECT_EQ(item.ErrorCount, 1);
     EXPECT_EQ(item.DataLevel, 2);
+}
+
+// A module's check that fails puts its failure into the step's critical
+// errors; a silent abort, which has no text of its own, is named in Czech.
+TEST_F(UdrzbaItemTest, AFailedModuleCheckIsACriticalErrorOfItsStep)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"silent abort", [] { dataset::Abort(); },
+         QStringLiteral("Záznam nelze uložit, kontroly záznamu uložení odmítly.")},
+        {"error", [] { throw std::runtime_error("Tabulka SKLAD je poškozena."); },
+         QStringLiteral("Tabulka SKLAD je poškozena.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        class FailingModule : public data::TdmAbs {
+        public:
+            explicit FailingModule(std::function<void()> fail) : m_fail(std::move(fail)) {}
+            QString ClassName() const override { return QStringLiteral("TdmPokus"); }
+            QString RecordCheckCaption() const override { return QStringLiteral("Kontrola pokusu"); }
+            void CheckRecords(QStringList&, QStringList&) override { m_fail(); }
+
+        private:
+            std::function<void()> m_fail;
+        };
+        FailingModule module(c.fail);
+        UdrzbaEnvironment().CompanyModules = [&module] {
+            return std::vector<std::pair<char, data::TdmAbs*>>{{'L', &module}};
+        };
+        TUdrzbaFirmaItem item(1, QStringLiteral("Firma"), QString(), QString());
+        QStringList critical;
+        item.OnStepEnd = [&](TUdrzbaItem&, const QStringList&, const QStringList&, const QStringList& lines,
+                             std::int64_t) { critical += lines; };
+        TUdrzbaOptions options;
+        options.ModuleL = true;
+        item.Run(options);
+        EXPECT_EQ(critical, QStringList{c.expected});
+    }
 }
 
 TEST_F(UdrzbaItemTest, EngineRecordsBecomeProtocolLines)

@@ -477,6 +477,58 @@ TEST_P(SmallAndLeasedAssets, TotalsMoveWithRowsAndTheRowsGoWithTheirLease)
         t->SetRecordLocks(nullptr);
 }
 
+// The long note of a small or leased asset goes with its record, in the
+// delete's unit: a delete refused because another station holds the record
+// keeps the note, and the note of another record stays.
+TEST_P(SmallAndLeasedAssets, DeletingARecordDeletesItsLongNoteOrNothing)
+{
+    ASSERT_NE(data::dmLsys, nullptr);
+    struct Case {
+        const char* table;
+        TFTable* dataSet;
+    };
+    for (const Case& c : {Case{"JDROBMAJ.DB", &m_assets->taDrobMaj}, Case{"JLEASING.DB", &m_assets->taLeasing}}) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        TFTable& t = *c.dataSet;
+        for (const QString& inv : {u"N1"_s, u"N2"_s})
+            Insert(table, {u"InvCislo"_s, u"Nazev"_s, u"Typ"_s}, {inv, u"Předmět "_s + inv, u"H"_s});
+        t.Refresh();
+        QList<int> keys;
+        for (const QString& inv : {u"N1"_s, u"N2"_s}) {
+            ASSERT_TRUE(t.Locate(u"InvCislo"_s, inv));
+            t.Edit();
+            ASSERT_TRUE(data::dmLsys->WriteMemoText(t.FieldByName(u"KlicPozn"_s), u"Servis "_s + inv));
+            t.Post();
+            keys << Stored(table, u"KlicPozn"_s, inv).toInt();
+            ASSERT_GT(keys.last(), 0);
+        }
+        const auto notes = [&](int key) { return CountRows(u"LMEMO.DB"_s, u"\"Klic\" = ?"_s, {key}); };
+        ASSERT_EQ(notes(keys[0]), 1);
+
+        db::RecordLocks::ensureLockTable(*m_shared);
+        const std::unique_ptr<db::Database> station = OtherStation();
+        db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+        db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+        t.SetRecordLocks(&mine);
+        ASSERT_TRUE(t.Locate(u"InvCislo"_s, u"N1"_s));
+        theirs.acquire(m_shared->requireTable(table), t.CurrentRecordKey());
+        EXPECT_ANY_THROW(t.Delete());
+        t.Refresh();
+        EXPECT_EQ(Rows(table, u"N1"_s), 1);
+        EXPECT_EQ(notes(keys[0]), 1);
+
+        theirs.releaseAll();
+        ASSERT_TRUE(t.Locate(u"InvCislo"_s, u"N1"_s));
+        t.Delete();
+        t.SetRecordLocks(nullptr);
+        EXPECT_EQ(Rows(table, u"N1"_s), 0);
+        EXPECT_EQ(notes(keys[0]), 0);
+        EXPECT_EQ(notes(keys[1]), 1);
+        EXPECT_EQ(Stored(table, u"KlicPozn"_s, u"N2"_s).toInt(), keys[1]);
+    }
+}
+
 // With the rows of every leased asset shown (the details unlinked), a row
 // of another leased asset than the current one moves the totals of its own.
 TEST_P(SmallAndLeasedAssets, ARowShownUnlinkedMovesItsOwnLeasedAsset)

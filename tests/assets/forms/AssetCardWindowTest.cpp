@@ -6,6 +6,7 @@
 #include "assets/data/QJAgendas.h"
 #include "assets/data/QJWindowHooks.h"
 #include "assets/forms/QFJMajetek.h"
+#include "assets/forms/QFJOdpSazby.h"
 #include "assets/forms/QJFormCommands.h"
 #include "data/DataModG.h"
 #include "data/DataModLsys.h"
@@ -594,6 +595,63 @@ TEST_P(AssetCardWindow, TheDispatcherOpensTheCardWindowOnce)
     EXPECT_EQ(fields, u"Klasifikace"_s);
     ASSERT_TRUE(fmJMajetek->GetLookupForField(m_assets->taMajetek.FieldByName(u"Stredisko"_s), formClass, fields));
     EXPECT_EQ(formClass, u"TfmLStred"_s);
+}
+
+// The classification, the workplace and the depreciation group are picked
+// in their registers (the workplaces are the payroll's); the depreciation
+// group is taken from the rate chosen in the rates register, which opens on
+// the card's group and closes after the choice.
+TEST_P(AssetCardWindow, TheWorkplaceAndTheDepreciationGroupArePickedInTheirRegisters)
+{
+    AddRates(QDate(2008, 1, 1), u"2"_s, 0, u"Skupina 2"_s, 5, 11, 22.25, 20, 5, 6, 5);
+    data::dmG->taOdpSazby.Refresh();
+    AddCard(u"M1"_s, u"R"_s, u"R"_s, 100000);
+    TfmJMajetek* form = Open(u"P"_s);
+    ASSERT_NE(form, nullptr);
+    TFTable& card = m_assets->taMajetek;
+    const struct {
+        const char* field;
+        const char* formClass;
+        const char* fields;
+    } cases[] = {
+        {"Klasifikace", "TfmJKlasifikace", "Klasifikace"},
+        {"Pracoviste", "TfmMPracov", "Pracoviste"},
+        {"OdpisovaSkupina", "TfmJOdpSazby", "OdpSkupina"},
+        {"Stredisko", "TfmLStred", "Stredisko"},
+        {"Nazev", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        QString formClass, fields;
+        EXPECT_EQ(form->GetLookupForField(card.FieldByName(QString::fromLatin1(c.field)), formClass, fields),
+                  *c.formClass != 0);
+        EXPECT_EQ(formClass, QString::fromLatin1(c.formClass));
+        EXPECT_EQ(fields, QString::fromLatin1(c.fields));
+    }
+
+    ASSERT_TRUE(card.Locate(u"InvCislo"_s, u"M1"_s));
+    form->TabSet2()->setCurrentIndex(1);
+    Flush();
+    TFDBEdit* skupina = form->Editor(u"OdpisovaSkupina"_s);
+    ASSERT_NE(skupina, nullptr);
+    ASSERT_TRUE(skupina->isVisible());
+    skupina->setFocus();
+    Flush();
+    EXPECT_FALSE(fmJOdpSazby);
+    ASSERT_TRUE(form->OpenFieldLookup());
+    Flush();
+    ASSERT_TRUE(fmJOdpSazby);
+    EXPECT_EQ(fmJOdpSazby->LookupCaller(), form);
+    TFTable& rates = data::dmG->taOdpSazby;
+    EXPECT_EQ(rates.FieldByName(u"OdpSkupina"_s)->AsString(), u"1"_s);
+    ASSERT_TRUE(rates.Locate(u"OdpSkupina"_s, u"2"_s));
+    fmJOdpSazby->GridDoubleClicked();
+    Flush();
+    EXPECT_EQ(card.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(card.FieldByName(u"OdpisovaSkupina"_s)->AsString(), u"2"_s);
+    EXPECT_EQ(card.FieldByName(u"InvCislo"_s)->AsString(), u"M1"_s);
+    EXPECT_FALSE(fmJOdpSazby) << "the register opened for the choice closes";
+    card.Cancel();
 }
 
 PELORN_DATA_BOTH_ENGINES(AssetCardWindow);

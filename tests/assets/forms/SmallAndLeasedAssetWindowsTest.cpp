@@ -9,6 +9,7 @@
 #include "assets/data/QJAgendas.h"
 #include "assets/data/QJWindowHooks.h"
 #include "assets/forms/QFJDrobMaj.h"
+#include "assets/forms/QFJKlasifikace.h"
 #include "assets/forms/QFJLeasMaj.h"
 #include "assets/forms/QJFormCommands.h"
 #include "data/DataModG.h"
@@ -28,7 +29,9 @@
 #include "framework/QFAbsDbTabs.h"
 #include "framework/QFAskTestSupport.h"
 #include "exchange/csv/QCsvImportRun.h"
+#include "exchange/forms/QCsvCommands.h"
 #include "exchange/forms/QFExportCSVPruv.h"
+#include "exchange/forms/QFImportCSVPruv.h"
 #include "framework/QFormServices.h"
 #include "framework/QMainCommandRegistry.h"
 #include "ledger/forms/QFAskRecurrence.h"
@@ -37,14 +40,21 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -70,11 +80,15 @@ public:
     int Show(const QString&, const QString& text, int flags) override
     {
         texts << text;
+        if (!refused.isEmpty() && text.contains(refused))
+            return IDNO;
         return answers.isEmpty() ? MsgBoxDefaultButton(flags) : answers.takeFirst();
     }
     void BringToFront() override {}
     QStringList texts;
     QList<int> answers;
+    // A question with this text is answered No, before the answers are taken.
+    QString refused;
 
 private:
     TMsgBoxHandler* m_previous;
@@ -204,6 +218,60 @@ protected:
                         .arg(st.real(1))
                         .arg(st.text(2), st.text(3));
         return rows;
+    }
+    // Runs the window's import command on a file of Csv: the file is
+    // chosen in the dialog, Setup sets the wizard's options before it runs.
+    // Answers the texts of the message boxes; the question of the data
+    // maintenance after the import is answered No.
+    QStringList RunImport(shell::TfmAbsDb& form, const QByteArray& csv,
+                          const std::function<void(exchange::forms::TfmImportCSVPruv&)>& setup)
+    {
+        QTemporaryDir dir;
+        EXPECT_TRUE(dir.isValid());
+        const QString file = QDir(dir.path()).filePath(u"import.csv"_s);
+        {
+            QFile f(file);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(csv);
+        }
+        QString folder = dir.path();
+        exchange::forms::InstallDataExchangeCommands([&folder] { return folder; },
+                                                     [&folder](const QString& chosen) { folder = chosen; });
+        TAnsweredBoxes boxes;
+        boxes.refused = u"údržbu dat"_s;
+        bool wizardSeen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->selectFile(file);
+            shell::test::WhenModal([&](QWidget* modal) {
+                auto* wizard = dynamic_cast<exchange::forms::TfmImportCSVPruv*>(modal);
+                ASSERT_NE(wizard, nullptr);
+                wizardSeen = true;
+                setup(*wizard);
+                wizard->NextPage();
+                // A run the checks refused leaves the wizard open.
+                if (wizard->isVisible())
+                    wizard->CancelWizard();
+            });
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        // The error list after a run is recorded and closed.
+        QTimer errorList;
+        QObject::connect(&errorList, &QTimer::timeout, [&boxes] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal->objectName() != u"fmShowRTF"_s)
+                return;
+            for (const QTextEdit* text : modal->findChildren<QTextEdit*>())
+                boxes.texts << modal->windowTitle() + u": "_s + text->toPlainText();
+            modal->close();
+        });
+        errorList.start(50);
+        form.DataImport();
+        Flush();
+        exchange::forms::InstallDataExchangeCommands({});
+        EXPECT_TRUE(wizardSeen);
+        return boxes.texts;
     }
     static QStringList TabTexts(QTabBar* tabs)
     {
@@ -580,6 +648,159 @@ TEST_P(SmallAndLeasedAssetWindows, TheExportOffersTheRowsOfEveryLeasedAsset)
         form->DataExport();
         EXPECT_TRUE(seen);
     }
+}
+
+// The import of the calendar through the window's command goes into the
+// current leased asset: a row of the same number is overwritten (a new one
+// is never made for it, so that choice is not offered), a new number is
+// added, another leased asset keeps its rows, and the totals follow.
+TEST_P(SmallAndLeasedAssetWindows, TheCalendarIsImportedIntoTheCurrentLeasedAsset)
+{
+    AddLease(u"L1"_s);
+    AddLease(u"L2"_s);
+    AddInstalment(u"L1"_s, 1, QDate(2008, 4, 10), 1000);
+    AddInstalment(u"L2"_s, 1, QDate(2008, 4, 10), 700);
+    m_assets->taLeasing.Refresh();
+    data::CurrentUser->SetRight(m_firma.FirmaId(), data::EntityLeasingovyMajetek, true, exchange::csv::kRightImport);
+    // The file's columns carry the fields' Czech labels.
+    m_dmG->ApplyDisplayLabels(*m_assets);
+    TfmJLeasMaj* form = Open(u"miJLeasingovyMajetek"_s, fmJLeasMaj);
+    ASSERT_NE(form, nullptr);
+    Activate(form);
+    ASSERT_TRUE(m_assets->taLeasing.Locate(u"InvCislo"_s, u"L1"_s));
+    form->TabSet1()->setCurrentIndex(1);
+    Flush();
+    ASSERT_EQ(form->GetActiveDataSource(), &m_assets->dsSplatKal);
+    const QStringList texts = RunImport(
+        *form,
+        "Po\xC5\x99. \xC4\x8D.;Datum;Spl\xC3\xA1tka;Text\r\n1;10.04.2008;1200;Prvn\xC3\xAD\r\n"
+        "2;10.05.2008;1000;Druh\xC3\xA1\r\n",
+        [](exchange::forms::TfmImportCSVPruv& wizard) {
+            EXPECT_FALSE(wizard.ckWithMaster->isHidden());
+            EXPECT_EQ(wizard.ckWithMaster->text(), u"Splátkový kalendář k aktuálnímu předmětu leasingového majetku"_s);
+            EXPECT_TRUE(wizard.ckWithMaster->isChecked());
+            EXPECT_TRUE(wizard.rbKVKeepOld->isEnabled());
+            EXPECT_TRUE(wizard.rbKVOverwrite->isEnabled());
+            EXPECT_FALSE(wizard.rbKVCreateNew->isEnabled());
+            wizard.rbKVOverwrite->setChecked(true);
+        });
+    EXPECT_TRUE(texts.contains(u"Import dat byl proveden."_s)) << texts.join(u" | "_s).toStdString();
+    EXPECT_EQ(Rows(u"JSPLKAL.DB"_s, u"L1"_s), 2);
+    EXPECT_EQ(Rows(u"JSPLKAL.DB"_s, u"L2"_s), 1);
+    db::SqlBuilder q;
+    q.raw(u"select "_s).identList({u"PorCislo"_s, u"Datum"_s, u"Castka"_s, u"Text"_s}).raw(u" from "_s);
+    q.ident(m_shared->requireTable(u"JSPLKAL.DB"_s)).where(db::SqlBuilder::equals({u"InvCislo"_s}, {u"L1"_s}));
+    q.raw(u" order by "_s).ident(u"PorCislo"_s);
+    QStringList rows;
+    db::Statement st = m_shared->prepare(q);
+    while (st.next())
+        rows << u"%1|%2|%3|%4"_s.arg(st.integer(0))
+                    .arg(st.date(1).toString(u"dd.MM.yyyy"_s))
+                    .arg(st.real(2))
+                    .arg(st.text(3));
+    EXPECT_EQ(rows, (QStringList{u"1|10.04.2008|1200|První"_s, u"2|10.05.2008|1000|Druhá"_s}));
+    const auto stored = [this](const QString& field, const QString& inv) {
+        return Scalar(u"select "_s + db::quoteIdentifier(field) + u" from "_s +
+                          db::quoteIdentifier(m_shared->requireTable(u"JLEASING.DB"_s)) + u" where "_s +
+                          db::quoteIdentifier(u"InvCislo"_s) + u" = ?"_s,
+                      {inv});
+    };
+    EXPECT_EQ(stored(u"PocRecSplatKal"_s, u"L1"_s).toInt(), 2);
+    EXPECT_EQ(stored(u"PocRecSplatKal"_s, u"L2"_s).toInt(), 1);
+}
+
+// The list of small assets is imported without the choice of a master; an
+// inventory number already there is kept with the old choice.
+TEST_P(SmallAndLeasedAssetWindows, SmallAssetsAreImportedIntoTheList)
+{
+    Insert(u"JDROBMAJ.DB"_s, {u"InvCislo"_s, u"Nazev"_s, u"Typ"_s}, {u"D1"_s, u"Židle"_s, u"H"_s});
+    m_assets->taDrobMaj.Refresh();
+    data::CurrentUser->SetRight(m_firma.FirmaId(), data::EntityDrobnyMajetek, true, exchange::csv::kRightImport);
+    m_dmG->ApplyDisplayLabels(*m_assets);
+    TfmJDrobMaj* form = Open(u"miJDrobnyMajetek"_s, fmJDrobMaj);
+    ASSERT_NE(form, nullptr);
+    Activate(form);
+    const QStringList texts =
+        RunImport(*form,
+                  "Inv. \xC4\x8D\xC3\xADslo;N\xC3\xA1zev;Typ\r\nD1;St\xC5\xAFl;H\r\nD2;Sk\xC5\x99\xC3\xAD"
+                  "\xC5\x88;N\r\n",
+                  [](exchange::forms::TfmImportCSVPruv& wizard) {
+                      EXPECT_TRUE(wizard.ckWithMaster->isHidden());
+                      EXPECT_TRUE(wizard.rbKVCreateNew->isEnabled());
+                      wizard.rbKVKeepOld->setChecked(true);
+                  });
+    // The kept line is listed.
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.first(),
+              u"Seznam chybových hlášení po importu dat: Řádek nebyl importován \"D1;Stůl;H\"\n"
+              u"- v tabulce již existuje odpovídající záznam."_s);
+    EXPECT_EQ(CountRows(u"JDROBMAJ.DB"_s), 2);
+    const auto stored = [this](const QString& field, const QString& inv) {
+        return Scalar(u"select "_s + db::quoteIdentifier(field) + u" from "_s +
+                          db::quoteIdentifier(m_shared->requireTable(u"JDROBMAJ.DB"_s)) + u" where "_s +
+                          db::quoteIdentifier(u"InvCislo"_s) + u" = ?"_s,
+                      {inv});
+    };
+    EXPECT_EQ(stored(u"Nazev"_s, u"D1"_s).toString(), u"Židle"_s);
+    EXPECT_EQ(stored(u"Nazev"_s, u"D2"_s).toString(), u"Skříň"_s);
+    EXPECT_EQ(stored(u"Typ"_s, u"D2"_s).toString(), u"N"_s);
+    EXPECT_EQ(form->MainDataSet()->RecordCount(), 2);
+}
+
+// The classification and the workplace of a small or leased asset are
+// picked in their registers; the classification comes back from the
+// module's register chosen there.
+TEST_P(SmallAndLeasedAssetWindows, TheClassificationAndTheWorkplaceArePickedInTheirRegisters)
+{
+    for (const QString& code : {u"K1"_s, u"K2"_s})
+        Insert(u"JKLASIF.DB"_s, {u"Klasifikace"_s, u"Nazev"_s}, {code, u"Třída "_s + code});
+    Insert(u"JDROBMAJ.DB"_s, {u"InvCislo"_s, u"Nazev"_s, u"Typ"_s, u"Klasifikace"_s},
+           {u"D1"_s, u"Židle"_s, u"H"_s, u"K1"_s});
+    m_assets->taDrobMaj.Refresh();
+    m_assets->taKlasifikace.Refresh();
+    TfmJDrobMaj* small = Open(u"miJDrobnyMajetek"_s, fmJDrobMaj);
+    TfmJLeasMaj* leased = Open(u"miJLeasingovyMajetek"_s, fmJLeasMaj);
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(leased, nullptr);
+    const struct {
+        shell::TfmAbsMdiData* form;
+        TFTable* table;
+        const char* field;
+        const char* formClass;
+        const char* fields;
+    } cases[] = {
+        {small, &m_assets->taDrobMaj, "Klasifikace", "TfmJKlasifikace", "Klasifikace"},
+        {small, &m_assets->taDrobMaj, "Pracoviste", "TfmMPracov", "Pracoviste"},
+        {small, &m_assets->taDrobMaj, "Stredisko", "TfmLStred", "Stredisko"},
+        {small, &m_assets->taDrobMaj, "Nazev", "", ""},
+        {leased, &m_assets->taLeasing, "Klasifikace", "TfmJKlasifikace", "Klasifikace"},
+        {leased, &m_assets->taLeasing, "Pracoviste", "TfmMPracov", "Pracoviste"},
+        {leased, &m_assets->taLeasing, "Nazev", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        QString formClass, fields;
+        EXPECT_EQ(c.form->GetLookupForField(c.table->FieldByName(QString::fromLatin1(c.field)), formClass, fields),
+                  *c.formClass != 0);
+        EXPECT_EQ(formClass, QString::fromLatin1(c.formClass));
+        EXPECT_EQ(fields, QString::fromLatin1(c.fields));
+    }
+
+    Activate(small);
+    ASSERT_TRUE(m_assets->taDrobMaj.Locate(u"InvCislo"_s, u"D1"_s));
+    small->Edit(u"Klasifikace"_s)->setFocus();
+    Flush();
+    ASSERT_TRUE(small->OpenFieldLookup());
+    Flush();
+    ASSERT_TRUE(fmJKlasifikace);
+    EXPECT_EQ(m_assets->taKlasifikace.FieldByName(u"Klasifikace"_s)->AsString(), u"K1"_s);
+    ASSERT_TRUE(m_assets->taKlasifikace.Locate(u"Klasifikace"_s, u"K2"_s));
+    fmJKlasifikace->GridDoubleClicked();
+    Flush();
+    EXPECT_EQ(m_assets->taDrobMaj.FieldByName(u"Klasifikace"_s)->AsString(), u"K2"_s);
+    EXPECT_EQ(m_assets->taDrobMaj.FieldByName(u"caKlasifikaceNazev"_s)->AsString(), u"Třída K2"_s);
+    EXPECT_FALSE(fmJKlasifikace);
+    m_assets->taDrobMaj.Cancel();
 }
 
 TEST_P(SmallAndLeasedAssetWindows, RepeatingACalendarRowStopsOnEscAfterTheCopyUnderWay)

@@ -465,6 +465,96 @@ TEST_P(Settlements, AdvanceWithVatMakesBothDocumentsOrNeither)
               u"FV50"_s);
 }
 
+// Another station holds the paying document: the settlement stays; the
+// pairing tells, once the settlement's unit has ended, that its mark is to
+// be set by hand, and the success follows.
+TEST_P(Settlements, AdvanceStaysWhenThePairingMarkCannotBeWritten)
+{
+    struct Case {
+        const char* name;
+        bool withVat;
+        const char* cislo;
+        QStringList documents;  // the internal documents the settlement makes
+    };
+    const Case cases[] = {
+        {"without VAT", false, "61", {u" 250.00 324105/311001  A"_s}},
+        {"with VAT", true, "62", {u" 10000.00 324000/604000  A"_s, u" 2100.00 324000/343300  A"_s}},
+    };
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::Session& session = m_shared->session() ? *m_shared->session() : db::Session::defaultSession();
+    session.setRecordLockOwner({u"Já"_s, u"S1"_s, 1});
+    struct EndLocks {
+        db::Session& session;
+        ~EndLocks() { session.clearRecordLockOwner(); }
+    } endLocks{session};
+    ASSERT_NE(m_shared->recordLocks(), nullptr);
+    m_answers.watched = m_shared.get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString cislo = QString::fromLatin1(c.cislo);
+        const QString paying = u"PK"_s + cislo;
+        AddRecord({u"FV"_s, cislo, u"P"_s, 30000.0, 0.0});
+        Insert(u"CPOKL.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Text"_s, u"UcetMD"_s, u"UcetD"_s,
+                u"CastkaVlastni"_s, u"DPHz"_s, u"DPHs"_s, u"Firma"_s},
+               {u"PK"_s, cislo, paying, QDate(2008, 2, 1), u"Záloha"_s, u"211000"_s, u"324000"_s, 12100.0, 2100.0, 0.0,
+                u"ALFA"_s});
+        Insert(u"CDENIK.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Text"_s,
+                u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s, u"Firma"_s, u"Agenda"_s},
+               {u"PK"_s, cislo, 0, 1, paying, QDate(2008, 2, 1), u"Záloha"_s, u"221000"_s, u"324105"_s, 250.0,
+                u"ALFA"_s, u"P"_s});
+        const QStringList before = Documents();
+        m_answers.texts.clear();
+        m_answers.depths.clear();
+        m_ui.pickDoklad = paying;
+        db::RecordLocks other(*m_shared, {u"Novák"_s, u"S2"_s, 2});
+        other.acquire(m_shared->requireTable(u"CPOKL.DB"_s), u"PK\t"_s + cislo);
+        const TPZKey key{u"FV"_s, cislo};
+        ASSERT_TRUE(c.withVat ? m_settlements->SettleAdvanceWithVat(key) : m_settlements->SettleAdvanceWithoutVat(key))
+            << m_answers.texts.join(u'\n').toStdString();
+        EXPECT_EQ(Documents().mid(before.size()), c.documents);
+        const QString made = c.withVat ? u"ID%1, ID%2"_s.arg(before.size() + 1).arg(before.size() + 2)
+                                       : u"ID%1"_s.arg(before.size() + 1);
+        EXPECT_EQ(m_answers.texts,
+                  (QStringList{u"Párovací znak dokladu %1 se nepodařilo nastavit (Záznam uzamčen uživatelem Novák.). "
+                               "Nastavte párovací znak ručně."_s.arg(paying),
+                               u"Záloha %1 byla zúčtována dokladem %2"_s.arg(paying, made)}));
+        EXPECT_EQ(m_answers.depths, (QList<int>{0, 0}));
+        EXPECT_TRUE(Scalar(u"select \"ParZnak\" from %1 where \"DoklCislo\" = ?"_s.arg(
+                               db::quoteIdentifier(m_shared->requireTable(u"CPOKL.DB"_s))),
+                           {cislo})
+                        .toString()
+                        .isEmpty());
+    }
+    m_answers.watched = nullptr;
+    m_shared->dropRecordLocks();
+}
+
+// An error text that ends in a full stop stands in the settlements' own
+// sentences without a second one.
+TEST_P(Settlements, AnErrorTextEndingInAFullStopEndsTheSentenceOnce)
+{
+    TPZSettlements::SetBeforeAdjustHook([] { throw std::runtime_error("Záznam uzamčen uživatelem Novák."); });
+    AddRecord({u"FV"_s, u"10"_s, u"P"_s, 100.40, 100.0});
+    m_answers.answers = {IDYES, IDNO};
+    EXPECT_EQ(m_settlements->SettlePaymentDifferences(), 0);
+    EXPECT_TRUE(m_settlements->Protocol().contains(
+        u"U dokladu FV10 se vyskytla chyba Záznam uzamčen uživatelem Novák. Zúčtování neprovedeno."_s))
+        << m_settlements->Protocol().join(u'\n').toStdString();
+    AddRecord({u"FV"_s, u"50"_s, u"P"_s, 30000.0, 0.0});
+    Insert(u"CPOKL.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Text"_s, u"UcetMD"_s, u"UcetD"_s,
+            u"CastkaVlastni"_s, u"DPHz"_s, u"DPHs"_s, u"Firma"_s},
+           {u"PK"_s, u"50"_s, u"PK50"_s, QDate(2008, 2, 1), u"Záloha"_s, u"211000"_s, u"324000"_s, 12100.0, 2100.0, 0.0,
+            u"ALFA"_s});
+    EXPECT_FALSE(m_settlements->SettleAdvanceWithVat({u"FV"_s, u"50"_s}));
+    EXPECT_EQ(m_answers.texts.last(),
+              u"Při zúčtování zálohy FV50 se vyskytla chyba Záznam uzamčen uživatelem Novák. "
+              "Zúčtování nebylo provedeno."_s);
+    EXPECT_TRUE(Documents().isEmpty());
+}
+
 // --- revaluation at the balance-sheet date ----------------------------------------------------
 
 TEST_P(Settlements, RevaluationAtTheBalanceSheetDate)

@@ -224,6 +224,54 @@ TEST_F(GridFixture, LeavingTheCellEditorWithARefusedTextKeepsTheTextAndTheFocus)
     EXPECT_EQ(Text(QStringLiteral("Mesto")), QStringLiteral("Brno"));
 }
 
+// A save started by a button of the window (the cell editor keeps the
+// focus) takes the text typed into the open editor first; a text the field
+// refuses is told once and the record stays unsaved with the text typed.
+TEST_F(GridFixture, SaveStartedElsewhereTakesTheTextOfTheOpenCellEditor)
+{
+    data.Table().FieldByName(QStringLiteral("Mesto"))->OnValidate = [](dataset::TField& field) {
+        if (field.AsString() == QStringLiteral("XYZ"))
+            throw dataset::EDatabaseError(QStringLiteral("Neznámé město XYZ"));
+    };
+    const QString before = data.Stored(1, QStringLiteral("Mesto")).toString();
+    const struct {
+        const char* name;
+        QString typed;
+        bool stored;
+    } cases[] = {{"a text the field refuses", QStringLiteral("XYZ"), false},
+                 {"a text the field takes", QStringLiteral("Jihlava"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.Texts.clear();
+        ASSERT_TRUE(data.Table().Locate(QStringLiteral("Klic"), 1));
+        grid->setFocus();
+        grid->SetSelectedIndex(Column(QStringLiteral("Mesto")));
+        Type(c.typed);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(data.Table().State(), TDataSetState::dsEdit);
+        bool posted = true;
+        try {
+            data.Table().Post();  // the window's save button
+        } catch (const std::exception&) {
+            posted = false;
+        }
+        EXPECT_EQ(posted, c.stored);
+        if (c.stored) {
+            EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse);
+            EXPECT_EQ(data.Stored(1, QStringLiteral("Mesto")).toString(), c.typed);
+            EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+        } else {
+            EXPECT_EQ(data.Table().State(), TDataSetState::dsEdit);
+            EXPECT_EQ(data.Stored(1, QStringLiteral("Mesto")).toString(), before);
+            EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Neznámé město XYZ")});
+            EXPECT_EQ(editor->text(), c.typed);
+            data.Table().Cancel();
+            grid->setFocus();
+        }
+    }
+}
+
 TEST_F(GridFixture, CtrlNInsertsAndEscCancels)
 {
     const int before = data.StoredCount();

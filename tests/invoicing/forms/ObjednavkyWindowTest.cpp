@@ -248,6 +248,27 @@ TEST_P(ObjednavkyWindow, OrderCommandsByState)
     EXPECT_FALSE(Enabled(w, u"miTestVyrizeni"_s));
 }
 
+// Orders are not posted to the ledger: their lines have no posting state,
+// and the items page of an order with lines opens without an error while
+// the commands of the window follow it.
+TEST_P(ObjednavkyWindow, ItemsPageOfAnOrderWithLinesOpens)
+{
+    TfmSObjednavky& w = Open();
+    NewOrder(w, u"OP"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    AddItem(u"A1"_s, 1);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    ASSERT_EQ(P().FindField(u"Uctovano"_s), nullptr);
+    m_boxes.shown.clear();
+    bool shown = false;
+    EXPECT_NO_THROW(shown = w.ShowPage(TDocPage::Items));
+    EXPECT_TRUE(shown);
+    EXPECT_NO_THROW(w.UpdateCommands());
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'|').toStdString();
+    EXPECT_FALSE(Enabled(w, u"miOductovat"_s));
+    EXPECT_FALSE(Enabled(w, u"miOpenDenik"_s));
+}
+
 // An order with lines in the states "V" and "N" becomes "C"; one without
 // lines "N".
 TEST_P(ObjednavkyWindow, RecalcOrderStates)

@@ -1312,6 +1312,10 @@ TEST_P(VydaneDoklCommands, PaidAdvanceDeductedThroughTheMenu)
     ASSERT_NE(command, nullptr);
     EXPECT_TRUE(command->isEnabled());
     int rows = -1;
+    QString dateColumn;
+    // The columns take the labels of the payments' own tables.
+    for (TFTable* t : {&m_documents->taPokladna, &m_documents->taBankaP, &m_documents->taIntDokl})
+        t->FieldByName(u"KdyUcPripad"_s)->SetDisplayLabel(u"Datum účetního případu"_s);
     shell::test::WhenModal([&](QWidget* modal) {
         auto* form = qobject_cast<shell::TfmRecordList*>(modal);
         if (!form) {
@@ -1319,12 +1323,14 @@ TEST_P(VydaneDoklCommands, PaidAdvanceDeductedThroughTheMenu)
             return;
         }
         rows = form->FDBGrid1->model()->rowCount();
+        dateColumn = form->FDBGrid1->model()->headerData(1, Qt::Horizontal).toString();
         form->FDBGrid1->setCurrentIndex(form->FDBGrid1->model()->index(0, 0));
         form->btOK->click();
     });
     command->trigger();
     Flush();
     EXPECT_EQ(rows, 1);
+    EXPECT_EQ(dateColumn, u"Datum účetního případu"_s);
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(ItemTexts(u"FV08"_s, u"0041"_s), (QStringList{u"Šroub"_s, u"Montáž"_s, u"PP0001,Záloha hotově"_s}));
     EXPECT_EQ(Value(u"CPOKL.DB"_s, u"ParZnak"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"PP"_s, u"0001"_s}).toString(),

@@ -97,6 +97,60 @@ protected:
                                                                     db::quoteIdentifier(m_shared->requireTable(table))),
                       {klic});
     }
+    // Every row of the table in key order, its fields as text.
+    QStringList Rows(const QString& table, const QStringList& key)
+    {
+        db::SqlBuilder q(u"select * from "_s);
+        q.ident(m_shared->requireTable(table)).raw(u" order by "_s).identList(key);
+        QStringList rows;
+        db::Statement st = m_shared->prepare(q);
+        while (st.next()) {
+            QStringList fields;
+            for (int i = 0; i < st.columnCount(); ++i)
+                fields << st.columnName(i) + u'=' + (st.isNull(i) ? u"null"_s : st.value(i).toString());
+            rows << fields.join(u' ');
+        }
+        return rows;
+    }
+    // The trips and vehicles as they stand.
+    QStringList VehicleLog()
+    {
+        return Rows(u"KAUTA.DB"_s, {u"Vozidlo"_s}) + Rows(u"KJIZDY.DB"_s, {u"Vozidlo"_s, u"Klic"_s});
+    }
+    // The engine refuses every update of the table's rows of the vehicle.
+    void RefuseUpdates(const QString& table, const QString& vehicle)
+    {
+        const QString ref = db::quoteIdentifier(m_shared->requireTable(table));
+        if (Server()) {
+            m_shared->exec(
+                u"create or replace function pelorn_refuse_recount() returns trigger language plpgsql as "
+                u"$$ begin raise exception 'odmítnuto'; end $$"_s);
+            m_shared->exec(
+                u"create trigger refuse_recount before update on %1 for each row when "
+                u"(old.\"Vozidlo\" = '%2') execute function pelorn_refuse_recount()"_s.arg(ref, vehicle));
+        } else {
+            m_shared->exec(
+                u"create trigger refuse_recount before update on %1 when old.\"Vozidlo\" = '%2' "
+                u"begin select raise(abort, 'odmítnuto'); end"_s.arg(ref, vehicle));
+        }
+    }
+    void AllowUpdates(const QString& table)
+    {
+        if (Server())
+            m_shared->exec(
+                u"drop trigger refuse_recount on %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(table))));
+        else
+            m_shared->exec(u"drop trigger refuse_recount"_s);
+    }
+    // A trip of AU1 that the recount moves, so that the first vehicle has
+    // work that a failure or cancel later in the step must undo.
+    void AddFirstVehicleTrip()
+    {
+        Insert(u"KJIZDY.DB"_s,
+               {u"Vozidlo"_s, u"Klic"_s, u"Datum"_s, u"CasOdjezdu"_s, u"PocStavTachometru"_s, u"Vzdalenost"_s,
+                u"KonStavTachometru"_s, u"PHM"_s},
+               {u"AU1"_s, 20, QDate(2008, 4, 1), QTime(7, 0), 1, 50, 2, 4.0});
+    }
     const QStringList kSteps{u"Inicializace údržby kanceláře"_s,
                              u"Inicializace tabulek knihy spotřeby"_s,
                              u"Inicializace tabulek knihy jízd"_s,
@@ -170,15 +224,26 @@ TEST_P(OfficeMaintenance, RecordChecksWithTheirCaptions)
 }
 
 // A cancelled maintenance still ends with its finish step: the tables leave
-// their batch work and the ledger's period check is as it was; a vehicle
-// recounted before the cancel is whole, the others as they were.
+// their batch work and the ledger's period check is as it was; the vehicle
+// log's recount is one unit, so a cancel part-way undoes the vehicles
+// recounted before it too.
 TEST_P(OfficeMaintenance, CancelStillRunsTheFinishStep)
 {
+    AddFirstVehicleTrip();
     m_ledger->SetCheckPeriod(true);
     TStepItem item;
     item.CancelIn = u"Přepočet knihy jízd"_s;
     item.CancelAt = 2;
+    QStringList before;
+    item.OnStepBegin = [&, begin = item.OnStepBegin](admin::TUdrzbaItem& i, const QString& caption) {
+        begin(i, caption);
+        if (caption == item.CancelIn)
+            before = VehicleLog();
+    };
     K().MaintainData(&item);
+    ASSERT_FALSE(before.isEmpty());
+    EXPECT_EQ(VehicleLog(), before);
+    EXPECT_EQ(m_shared->transactionDepth(), 0);
     EXPECT_EQ(item.Steps.last(), u"Ukončení údržby kanceláře"_s);
     EXPECT_FALSE(item.Steps.contains(u"Tiskopisy"_s));
     EXPECT_TRUE(m_ledger->CheckPeriod());
@@ -186,6 +251,44 @@ TEST_P(OfficeMaintenance, CancelStillRunsTheFinishStep)
         EXPECT_FALSE(t->InBatch()) << t->TableName().toStdString();
     // AU1 first, AU2 second: AU3's chain is not rebuilt.
     EXPECT_EQ(Chain().value(0).value(1).toInt(), 7);
+}
+
+// The engine refuses a write of the last vehicle part-way through the
+// vehicle log's recount: the step reports the engine's error, and every
+// trip and vehicle is as it was when the step began, also those of the
+// vehicles recounted before; the maintenance still finishes.
+TEST_P(OfficeMaintenance, AFailurePartWayLeavesTheVehicleLogAsItWas)
+{
+    AddFirstVehicleTrip();
+    for (const QString& table : {u"KJIZDY.DB"_s, u"KAUTA.DB"_s}) {
+        SCOPED_TRACE(table.toStdString());
+        TStepItem item;
+        QStringList before;
+        // Armed when the step begins: the steps before it write the vehicles too.
+        item.OnStepBegin = [&, begin = item.OnStepBegin](admin::TUdrzbaItem& i, const QString& caption) {
+            begin(i, caption);
+            if (caption == u"Přepočet knihy jízd"_s) {
+                before = VehicleLog();
+                RefuseUpdates(table, u"AU3"_s);
+            }
+        };
+        K().MaintainData(&item);
+        AllowUpdates(table);
+        ASSERT_FALSE(before.isEmpty());
+        EXPECT_EQ(VehicleLog(), before);
+        EXPECT_EQ(m_shared->transactionDepth(), 0);
+        ASSERT_EQ(item.Lines.size(), 1) << item.Lines.join(u'\n').toStdString();
+        EXPECT_TRUE(item.Lines[0].startsWith(u"Přepočet knihy jízd: "_s)) << item.Lines[0].toStdString();
+        EXPECT_GT(item.Lines[0].size(), qsizetype(u"Přepočet knihy jízd: "_s.size())) << "the engine's error";
+        EXPECT_EQ(item.Steps.last(), u"Ukončení údržby kanceláře"_s);
+        EXPECT_FALSE(K().taJizdy.InBatch());
+    }
+    // Without the refusal the same data recount.
+    TStepItem item;
+    K().MaintainData(&item);
+    EXPECT_TRUE(item.Lines.isEmpty()) << item.Lines.join(u'\n').toStdString();
+    EXPECT_EQ(Stored(u"KAUTA.DB"_s, u"Vozidlo"_s, u"AU1"_s, u"KonStavTach"_s).toInt(), 10050);
+    EXPECT_EQ(Stored(u"KAUTA.DB"_s, u"Vozidlo"_s, u"AU3"_s, u"KonStavTach"_s).toInt(), 1060);
 }
 
 }  // namespace

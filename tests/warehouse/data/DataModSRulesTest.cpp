@@ -5,6 +5,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
+#include "data/QGShippedRegisters.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/Refusal.h"
@@ -19,6 +20,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 
 using namespace pelorn;
 using namespace pelorn::warehouse;
@@ -97,6 +99,34 @@ TEST_P(SklRules, SaveSlotsOfTheWarehouseHoldOnlyRules)
     }
     // The stock documents, orders and registers have their rules.
     EXPECT_GE(ruled, 20);
+}
+
+// The calculated columns of the movements (the movements window and the
+// price list's page of them) are titled from the shipped field
+// descriptions, not by their internal names.
+TEST_P(SklRules, CalculatedMovementColumnsHaveTheirTitles)
+{
+    std::map<QString, QString> labels;
+    for (const QStringList& row : data::ReadShippedRegister(u"LZFields.csv"_s))
+        if (row.value(0).compare(u"SPOHYBY.DB"_s, Qt::CaseInsensitive) == 0)
+            labels[row.value(1)] = row.value(4);
+    for (TFTable* table : {&m_sklad->taPohyby, &m_sklad->taCenikP}) {
+        SCOPED_TRACE(table->Name().toStdString());
+        ASSERT_EQ(table->TableName().toUpper(), u"SPOHYBY.DB"_s);
+        int calculated = 0;
+        for (int i = 0; i < table->FieldCount(); ++i) {
+            const TField* field = table->Fields(i);
+            if (!field->Calculated())
+                continue;
+            ++calculated;
+            const QString label = labels[field->FieldName()];
+            EXPECT_FALSE(label.isEmpty()) << field->FieldName().toStdString();
+            EXPECT_NE(label, field->FieldName());
+        }
+        EXPECT_GE(calculated, 7);
+    }
+    EXPECT_EQ(labels[u"caZiskCelkem"_s], u"Zisk celkem"_s);
+    EXPECT_EQ(labels[u"caNazevOperace"_s], labels[u"CaNazevOperace"_s]);
 }
 
 TEST_P(SklRules, ItemTypeAndSupplierCascades)

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace pelorn;
 using namespace pelorn::warehouse;
 using namespace Qt::Literals::StringLiterals;
@@ -957,6 +959,35 @@ TEST_P(Orders, LineVatOfTheCalculatedField)
     H().Post();
     P().Refresh();
     EXPECT_EQ(lineVat(), (QStringList{u"Plná 121.00 22.99"_s, u"Snížená 109.00 9.81"_s, u"Bez sazby 20.00 0.00"_s}));
+}
+
+// The item stores its VAT base and its VAT (taken out of the price when the
+// prices include VAT); the shipped field descriptions name the two columns
+// by what they hold, never the VAT as a total with VAT.
+TEST_P(Orders, ItemVatAmountsAndTheirColumnNames)
+{
+    NewOrder(u"OP0001"_s);
+    ASSERT_TRUE(Header(u"CenySDPH"_s).toBool());
+    P().Insert();
+    F(P(), u"Text"_s)->SetAsString(u"Vrtačka"_s);
+    F(P(), u"JednCena"_s)->SetAsFloat(2800.0);
+    F(P(), u"Mnozstvi"_s)->SetAsFloat(3.0);
+    F(P(), u"SazbaDPH"_s)->SetValue(19.0);
+    P().Post();
+    EXPECT_EQ(QString::number(F(P(), u"ZakladDPH"_s)->AsFloat(), 'f', 2), u"7058.52"_s);
+    EXPECT_EQ(QString::number(F(P(), u"CelkemDPH"_s)->AsFloat(), 'f', 2), u"1341.48"_s);
+
+    const std::vector<QStringList> rows = data::ReadShippedRegister(u"LZFields.csv"_s);
+    ASSERT_FALSE(rows.empty());
+    const QStringList& header = rows.front();
+    const qsizetype table = header.indexOf(u"TableName"_s), field = header.indexOf(u"FieldName"_s);
+    const qsizetype label = header.indexOf(u"DisplayLabel"_s), hint = header.indexOf(u"ShortHint"_s);
+    std::map<QString, QString> described;
+    for (std::size_t r = 1; r < rows.size(); ++r)
+        if (rows[r].value(table).compare(u"SOBJP.DB"_s, Qt::CaseInsensitive) == 0)
+            described[rows[r].value(field)] = rows[r].value(label) + u" | "_s + rows[r].value(hint);
+    EXPECT_EQ(described[u"ZakladDPH"_s], u"Základ DPH | Základ DPH položky"_s);
+    EXPECT_EQ(described[u"CelkemDPH"_s], u"DPH | DPH položky"_s);
 }
 
 // --- filling documents from an order ---------------------------------------------------------------------

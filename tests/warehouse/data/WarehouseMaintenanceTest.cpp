@@ -482,6 +482,20 @@ TEST_P(WarehouseMaintenance, ChecksOfOrdersAndInvoices)
     EXPECT_EQ(steps.last(), u"Ukončení údržby skladu"_s);
 }
 
+// A document whose own checks refuse its re-store is named in the
+// protocol in Czech, not by the platform's text of a silent abort.
+TEST_P(WarehouseMaintenance, ARefusedReStoreIsToldInCzech)
+{
+    AddOrder(u"1"_s, D(2), u"O"_s, 5, 2);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SOBJH.DB"_s), {u"VarSym"_s}, {u"12A"_s}));
+    ProtocolItem item;
+    item.Options.CheckRecords = true;
+    RunMaintenance(item);
+    EXPECT_TRUE(item.Lines.filter(u"Operation aborted"_s).isEmpty()) << J(item.Lines);
+    EXPECT_TRUE(item.Lines.contains(u"Kontroly objednávek: Záznam nelze uložit, kontroly záznamu uložení odmítly."_s))
+        << J(item.Lines);
+}
+
 // The movements rebuilt from a line posted continuously carry its posting
 // document and date only under stock method "A" in double-entry books;
 // otherwise no movement is marked posted.

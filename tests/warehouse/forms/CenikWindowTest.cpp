@@ -17,6 +17,7 @@
 #include "foundation/forms/FDBGrids.h"
 #include "invoicing/data/DataModS.h"
 #include "invoicing/forms/QFSVydaneDokl.h"
+#include "invoicing/forms/QFSelect.h"
 #include "invoicing/forms/QSFormServices.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -41,7 +42,9 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -587,6 +590,110 @@ TEST_P(CenikWindow, PicturesComeFromThePictureFolder)
     GoTo(u"00001"_s, u"A1"_s);
     w.ShowPicture();
     EXPECT_TRUE(w.imObrazek()->pixmap().isNull());
+}
+
+// A click on " Cena " of the prices page opens the service SQL console for
+// the program's administrator: the statement typed is confirmed and run;
+// answering No runs nothing, a failing statement changes nothing. For any
+// other user the click does nothing.
+TEST_P(CenikWindow, TheServiceSqlConsoleIsTheAdministratorsOnly)
+{
+    TfmSCenik& w = Open();
+    w.ShowPage(1);
+    ASSERT_NE(w.laCena(), nullptr);
+    EXPECT_EQ(w.laCena()->text(), u" Cena "_s);
+    const int id = data::CurrentUser->ID();
+    const bool loggedOn = data::CurrentUser->LoggedOn();
+    const auto restore = qScopeGuard([&] {
+        data::CurrentUser->SetLoggedOn(loggedOn);
+        data::CurrentUser->SetID(id);
+    });
+    data::CurrentUser->SetID(1);
+    data::CurrentUser->SetLoggedOn(true);
+    db::SqlBuilder update;
+    update.raw(u"update "_s).ident(m_shared->requireTable(u"SCENIK.DB"_s)).raw(u" set "_s).ident(u"Nazev"_s);
+    update.raw(u" = 'Ze servisu'"_s);
+    // Types the statement into the selection dialog and runs it.
+    const auto type = [&](const QString& statement, QString* caption = nullptr) {
+        WhenModal([statement, caption](QWidget* modal) {
+            auto* form = qobject_cast<invoicing::forms::TfmSelect*>(modal);
+            if (!form) {
+                modal->close();
+                return;
+            }
+            if (caption)
+                *caption = form->windowTitle() + u'|' + form->Button2->text() + u'|' + form->Button1->text();
+            form->mmText->setPlainText(statement);
+            form->Button2->click();
+        });
+    };
+    const auto names = [&] {
+        QStringList list;
+        for (const QString& polozka : {u"A1"_s, u"B'2"_s})
+            list << Item(u"Nazev"_s, u"00001"_s, polozka).toString();
+        return list;
+    };
+    const QStringList before = names();
+    ASSERT_NE(before.value(0), u"Ze servisu"_s);
+
+    // Answered No: nothing runs.
+    QString caption;
+    type(update.sql(), &caption);
+    m_boxes.answers = {IDNO};
+    QTest::mouseClick(w.laCena(), Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(caption, u"Zadejte SQL příkazy|&Provést|&Storno"_s);
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_TRUE(m_boxes.shown[0].startsWith(u"Ceník: Zadaný příkaz SQL změní data firmy"_s))
+        << m_boxes.shown[0].toStdString();
+    EXPECT_EQ(names(), before);
+
+    // A failing statement: the engine's message, nothing changed.
+    m_boxes.shown.clear();
+    db::SqlBuilder failing;
+    failing.raw(u"update "_s).ident(m_shared->requireTable(u"SCENIK.DB"_s)).raw(u" set "_s).ident(u"NeniPole"_s);
+    failing.raw(u" = 1"_s);
+    type(failing.sql());
+    m_boxes.answers = {IDYES};
+    QTest::mouseClick(w.laCena(), Qt::LeftButton);
+    Flush();
+    ASSERT_EQ(m_boxes.shown.size(), 2) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_TRUE(m_boxes.shown[1].startsWith(u"Ceník: Ve vykonávaném příkazu se vyskytly chyby:\n"_s))
+        << m_boxes.shown[1].toStdString();
+    EXPECT_EQ(names(), before);
+
+    // An empty text is said to be empty and asks nothing.
+    m_boxes.shown.clear();
+    type(u"  "_s);
+    QTest::mouseClick(w.laCena(), Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(m_boxes.shown, QStringList{u"Ceník: SQL příkaz je prázdný"_s});
+
+    // Confirmed: run and kept.
+    m_boxes.shown.clear();
+    type(update.sql());
+    m_boxes.answers = {IDYES};
+    QTest::mouseClick(w.laCena(), Qt::LeftButton);
+    Flush();
+    ASSERT_EQ(m_boxes.shown.size(), 2) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(m_boxes.shown[1], u"Ceník: Požadovaný příkaz byl proveden"_s);
+    EXPECT_EQ(names(), (QStringList{u"Ze servisu"_s, u"Ze servisu"_s}));
+    EXPECT_EQ(Cenik().FieldByName(u"Nazev"_s)->AsString(), u"Ze servisu"_s) << "the window shows the stored rows";
+
+    // Any other user, whatever his rights: no dialog, no box.
+    data::CurrentUser->SetLoggedOn(false);
+    data::CurrentUser->SetID(2);
+    data::CurrentUser->SetLoggedOn(true);
+    m_boxes.shown.clear();
+    bool opened = false;
+    WhenModal([&opened](QWidget* modal) {
+        opened = true;
+        modal->close();
+    });
+    QTest::mouseClick(w.laCena(), Qt::LeftButton);
+    Flush();
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
 }
 
 TEST_P(CenikWindow, SalePricesThroughTheMarginsDialog)

@@ -9,6 +9,7 @@
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
 #include "forms-official/forms/QFKAbsTskp.h"
 #include "foundation/FDBTable.h"
@@ -22,7 +23,6 @@
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFAbsDbMenu.h"
 #include "framework/QFAskTestSupport.h"
-#include "framework/QFShowRTF.h"
 #include "framework/QFormServices.h"
 #include "framework/QMainCommandRegistry.h"
 #include "warehouse/data/WarehouseTestSupport.h"
@@ -31,13 +31,14 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTextEdit>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -608,40 +609,64 @@ TEST_P(IntrastatWizard, ErrorsStopAndTheCheckCanBeSkipped)
     EXPECT_EQ(w->lbTiskopisy->item(0)->text(), u"Intrastat dovoz 1 z 1"_s);
 }
 
-// "Protokol" shows the last check's protocol in the text viewer: the
-// period, then each record with messages and its messages. A new pass of
-// the check page hides it until the check has run again.
-TEST_P(IntrastatWizard, TheCheckProtocolInTheTextViewer)
+// Every check leaves its protocol as plain lines in "Kontroly Intrastat.rtf"
+// of the work folder: the period, then each record with messages and its
+// messages. The next check replaces it.
+TEST_P(IntrastatWizard, TheCheckProtocolIsLeftInTheWorkFolder)
 {
+    const QString path = QDir(data::CurrentWorkDir()).filePath(u"Kontroly Intrastat.rtf"_s);
+    QFile::remove(path);
+    const auto protocolLines = [&path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QStringList();
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    };
     AddRecord(1, u"27101941"_s);
     TfmSIntrastatPruv* w = Open(QDate(2008, 2, 1), QDate(2008, 2, 29));
     ASSERT_NE(w, nullptr);
     w->bibDalsi->click();
-    EXPECT_TRUE(w->btProtokol->isHidden());
+    EXPECT_FALSE(QFile::exists(path));
     w->bibDalsi->click();
     ASSERT_TRUE(w->ErrorsFound);
-    EXPECT_FALSE(w->btProtokol->isHidden());
-    QString caption, text;
-    shell::test::WhenModal([&](QWidget* modal) {
-        if (auto* viewer = qobject_cast<shell::TfmShowRTF*>(modal)) {
-            caption = viewer->windowTitle();
-            text = viewer->RichEdit1->toPlainText();
-        }
-        modal->close();
-    });
-    w->btProtokol->click();
-    Flush();
-    EXPECT_EQ(caption, u"Kontroly Intrastat"_s);
-    const QStringList lines = text.split(u'\n');
-    ASSERT_GE(lines.size(), 5) << text.toStdString();
+    QStringList lines = protocolLines();
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'\n').toStdString();
     EXPECT_EQ(lines[0], u"Kontrola záznamů Intrastatu"_s);
-    EXPECT_TRUE(lines[1].startsWith(u"Kontrolované období od "_s)) << lines[1].toStdString();
+    EXPECT_EQ(lines[1], u"Kontrolované období od 01.02.2008 do 29.02.2008"_s);
+    EXPECT_EQ(lines[2], QString(60, u'-'));
     EXPECT_TRUE(lines[3].startsWith(u"SO\tD1,"_s)) << lines[3].toStdString();
     EXPECT_EQ(lines[4], u"Chyba: Statistický znak musí být u zadaného druhu zboží vyplněn"_s);
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    // A check of a period without records replaces the protocol.
     w->bibZpet->click();
+    w->feDatumDo->setDate(QDate(2008, 4, 30));
+    w->feDatumOd->setDate(QDate(2008, 4, 1));
     w->bibDalsi->click();
-    EXPECT_EQ(w->PageIndex, 1);
-    EXPECT_TRUE(w->btProtokol->isHidden());
+    w->bibDalsi->click();
+    EXPECT_FALSE(w->ErrorsFound);
+    lines = protocolLines();
+    EXPECT_EQ(lines,
+              (QStringList{u"Kontrola záznamů Intrastatu"_s, u"Kontrolované období od 01.04.2008 do 30.04.2008"_s}));
+}
+
+// A protocol that cannot be written is reported; the check's outcome stands.
+TEST_P(IntrastatWizard, AProtocolThatCannotBeWrittenIsReported)
+{
+    const QString path = QDir(data::CurrentWorkDir()).filePath(u"Kontroly Intrastat.rtf"_s);
+    QFile::remove(path);
+    // A folder in the file's place.
+    ASSERT_TRUE(QDir().mkpath(path));
+    const auto cleanup = qScopeGuard([&path] { QDir(path).removeRecursively(); });
+    AddRecord(1, u"27101941"_s);
+    TfmSIntrastatPruv* w = Open(QDate(2008, 2, 1), QDate(2008, 2, 29));
+    ASSERT_NE(w, nullptr);
+    w->bibDalsi->click();
+    w->bibDalsi->click();
+    Flush();
+    EXPECT_TRUE(w->ErrorsFound);
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_TRUE(m_boxes.shown[0].contains(u"Chyba při zápisu do souboru "_s + QDir::toNativeSeparators(path)))
+        << m_boxes.shown[0].toStdString();
 }
 
 // "Zobrazit" previews the shipped report of the check's messages for the
