@@ -10,6 +10,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
+#include "foundation/forms/FSysUtils.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "ledger/forms/QLWindowHelpers.h"
@@ -670,6 +671,14 @@ QWidget* TfmCBanka::GetNavigatorTarget()
         if (CanTakeFocus(w))
             return w;
     return TfmCDocWindow::GetNavigatorTarget();
+}
+
+dataset::TDataSource* TfmCBanka::GetActiveDataSource()
+{
+    if (QWidget* target = GetNavigatorTarget())
+        if (TDataControl* control = DataControlOf(target); control && control->DataControlSource())
+            return control->DataControlSource();
+    return TfmCDocWindow::GetActiveDataSource();
 }
 
 void TfmCBanka::ShowCurrencyPanel(bool showCurrency) { ShowVatCurrencyPage(m_itemPages, showCurrency); }

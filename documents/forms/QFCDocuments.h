@@ -129,6 +129,9 @@ public:
     // The statements, the items, the item's variable symbol or the
     // posting page: the first that can take the focus.
     QWidget* GetNavigatorTarget() override;
+    // The record commands of the window (the main navigator's too) act on
+    // the data of that same control: on the item's detail page the item.
+    dataset::TDataSource* GetActiveDataSource() override;
     QGroupBox* bevCelkem() const { return m_bevCelkem; }
 
 protected:

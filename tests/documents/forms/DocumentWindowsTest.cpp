@@ -9,6 +9,7 @@
 #include "documents/forms/QFCPrevPrik.h"
 #include "documents/forms/QFCSmallWindows.h"
 
+#include "data/QGShippedRegisters.h"
 #include "documents/bankfiles/HBFileLayouts.h"
 #include "documents/data/PaymentsTestSupport.h"
 #include "foundation/FExIniFiles.h"
@@ -36,6 +37,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace pelorn::documents::forms {
 namespace {
@@ -310,6 +313,37 @@ TEST_P(DocumentWindows, PairedTransferIsOfferedOnlyForAKindWithACounterKind)
     m_documents->taPokladna.Post();
     EXPECT_EQ(m_answers.texts.count(question), 1);
     TdmC::SetPaidDocHooks({});
+}
+
+// Every column of the journal's grid and of the bank statement's items has
+// a title in the shipped field descriptions, the partner's reckoned name
+// too, so that no column is captioned by its calculated field's name.
+TEST_P(DocumentWindows, JournalAndBankItemColumnsHaveTitles)
+{
+    std::map<QString, QString> labels;
+    for (const QStringList& row : data::ReadShippedRegister(u"LZFields.csv"_s))
+        labels[row.value(0).toUpper() + u'.' + row.value(1)] = row.value(4);
+    ShowCDenikForm();
+    ShowCBankaForm();
+    Flush();
+    ASSERT_TRUE(fmCDenik);
+    ASSERT_TRUE(fmCBanka);
+    for (TFDBGrid* grid : {fmCDenik->FDBGrid1(), fmCBanka->FDBGrid2()}) {
+        QStringList shown;
+        for (int c = 0; c < grid->ColumnCount(); ++c) {
+            const dataset::TField* f = grid->ColumnField(c);
+            if (!f || grid->isColumnHidden(c))
+                continue;
+            shown << f->FieldName();
+            const auto* table = dynamic_cast<const TFTable*>(f->DataSet());
+            ASSERT_NE(table, nullptr);
+            const QString label = labels[table->TableName().toUpper() + u'.' + f->FieldName()];
+            EXPECT_FALSE(label.isEmpty()) << table->TableName().toStdString() << '.' << f->FieldName().toStdString();
+        }
+        EXPECT_TRUE(shown.contains(u"CaFirmaNazev"_s)) << shown.join(u',').toStdString();
+    }
+    EXPECT_EQ(labels[u"CDENIK.DB.CaFirmaNazev"_s], u"Název firmy"_s);
+    EXPECT_EQ(labels[u"CBANKAP.DB.CaFirmaNazev"_s], u"Název firmy"_s);
 }
 
 TEST_P(DocumentWindows, JournalSplitGetsTheNextLineNumber)
@@ -709,6 +743,32 @@ TEST_P(DocumentWindows, BankStatementsWindow)
     shell::test::SaveScreenshot(&w, u"bank-detail"_s);
     w.ChangeGrid();
     EXPECT_EQ(w.CurrentPage(), TDocPage::Items);
+}
+
+// The window's record commands (the main navigator's "Vložit" too) act on
+// the data the page shows: the statements on the list, the items on the
+// items grid and on the item's detail, whatever control had the focus.
+TEST_P(DocumentWindows, BankRecordCommandsFollowThePage)
+{
+    ShowCBankaForm();
+    Flush();
+    ASSERT_TRUE(fmCBanka);
+    TfmCBanka& w = *fmCBanka;
+    SelectSeries(w, u"BU"_s);
+    const struct {
+        TDocPage Page;
+        dataset::TDataSource* Source;
+    } cases[] = {{TDocPage::List, &m_documents->dsBanka},
+                 {TDocPage::Items, &m_documents->dsBankaP},
+                 {TDocPage::Detail, &m_documents->dsBankaP},
+                 {TDocPage::List, &m_documents->dsBanka}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(w.ShowPage(c.Page));
+        Flush();
+        w.TabSet1()->setFocus();
+        EXPECT_EQ(w.GetActiveDataSource(), c.Source) << static_cast<int>(c.Page);
+        EXPECT_EQ(w.GetActiveDataSet(), c.Source->DataSet()) << static_cast<int>(c.Page);
+    }
 }
 
 // From a field to the grid (F11 from the detail): the page of the field's
