@@ -149,6 +149,12 @@ void TfmAbs::FormCreate()
         m_designedWidth = Width();
         m_designedHeight = Height();
         m_designedColor = m_colorForm;
+        // A window's own default colour (its screen rule included) is the
+        // colour it was designed with.
+        if (const TColor byDefault = GetDefaultColorForm(); byDefault != m_designedColor) {
+            m_designedColor = byDefault;
+            SetColorForm(byDefault);
+        }
         m_formCreated = true;
         LoadFormSettings();
     } catch (const dataset::EAbort&) {

@@ -721,8 +721,10 @@ struct TApplyGrid {
             header->moveSection(header->visualIndex(col), std::min(Columns, header->count() - 1));
             ++Columns;
         }
+        // The descriptions lock the column for the user; the field stays
+        // writable for the rules that keep its value.
         if (readOnly)
-            f->SetReadOnly(true);
+            Grid->SetColumnReadOnly(col, true);
         if (SameText(key, QStringLiteral("WIDTH"))) {
             bool ok = false;
             const int w = value.toInt(&ok);

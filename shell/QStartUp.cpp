@@ -8,6 +8,7 @@
 #include "ledger/forms/QLRegisterCommands.h"
 #include "documents/forms/QCFormServices.h"
 #include "invoicing/forms/QSFormServices.h"
+#include "office/forms/QKFormsCommands.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
@@ -669,6 +670,7 @@ void TStartUp::RestoreLastWindows()
     documents::forms::ReopenCFormsAtStartUp(ini);
     invoicing::forms::ReopenSFormsAtStartUp(ini);
     assets::RestoreJForms(ini);
+    office::RestoreKFormsAtStartUp(ini);
     office::RestoreGStartupForms(ini);
     RestoreRecordedForms(ini, {"TfmViewAdm"}, true);
     RestoreLsysMsgForm(ini);

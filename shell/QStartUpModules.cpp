@@ -39,6 +39,7 @@
 #include "reports/forms/QFSestavy.h"
 #include "framework/QSavedFilters.h"
 #include "office/forms/EGPoplatnici.h"
+#include "office/forms/QKFormsCommands.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "framework/QKalkVat.h"
 #include "shell/QFGrMapa.h"
@@ -246,6 +247,7 @@ void InstallModuleServices(TfmMain& main)
     company::RegisterCompanyFormsCommands();
     documents::InstallDocumentsForms();
     office::RegisterOfficeFormsCommands();
+    office::RegisterOfficeKFormsCommands();
     // The client management follows the companies window and, in
     // client-management mode, takes the place of the companies manager.
     firmaEnv.FirmyChanged = [] { office::RefreshGPoplatniciForm(); };
@@ -368,6 +370,7 @@ void UninstallModuleServices()
     RegisterFormDispatcher(TFormModule::LedgerRegisters, {});
     assets::UnregisterAssetsFormsCommands();
     office::UnregisterOfficeFormsCommands();
+    office::UnregisterOfficeKFormsCommands();
     office::SetGPoplatniciHost({});
     ledger::TdmL::SetSelectDoklRadaHandler({});
     warehouse::SetSkladPickers(nullptr);

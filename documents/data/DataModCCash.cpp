@@ -1052,6 +1052,8 @@ void TdmC::AttachCashRules()
     // the rate and VAT date of a new date.
     data::Rules(taPokladna).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         AttachPaidFieldRules(TPaidMember::CashHeader, ds);
+        // The VAT date gives the rates and the flag, a base its VAT.
+        AttachVatFieldRules(ds, true);
         ds.FieldByName(u"Doklad"_s)->OnChange = [](TField& fl) {
             if (ledger::dmL)
                 ledger::dmL->SplitDocumentNumberToFields(&fl, ledger::dmL->CashCaption(),
@@ -1061,6 +1063,8 @@ void TdmC::AttachCashRules()
     });
     data::Rules(taPokladnaSD).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) {
         AttachPaidFieldRules(TPaidMember::CashItem, ds);
+        // The VAT date gives the rates and the flag, a base its VAT.
+        AttachVatFieldRules(ds, true);
         // One field's checks refuse the value it is given.
         AttachFieldValidation(
             ds, {u"VarSym"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s, u"Sloupec"_s, u"SmerPlatby"_s, u"ZpusobUctovani"_s},

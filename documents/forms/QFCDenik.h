@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/forms/QFCDocWindow.h"
 #include "framework/QFAbsDbNvg.h"
 
 #include <QDate>
@@ -51,6 +52,7 @@ public:
     QString GetReportGroup() override { return QStringLiteral("Denik"); }
     // The journal keeps its own colours, not the main window's.
     bool GetDefaultUseRootColors() const override { return false; }
+    shell::TColor GetDefaultColorForm() const override { return DocumentWindowColor(); }
     void RefreshNavigatorFor(TFTable* table) override;
     void NavigatorAction() override;
     void DataChange(dataset::TDataSource* source, dataset::TField* field) override;

@@ -1519,13 +1519,15 @@ bool TfmCDocWindow::GetFunctionPanelPos(QPoint& pos)
     return BevelCorner(this, bevel, pos);
 }
 
-TColor TfmCDocWindow::GetDefaultColorForm() const
+TColor DocumentWindowColor(int screenDepth) { return screenDepth <= 8 ? shell::clBtnFace : kDesignedColor; }
+
+TColor DocumentWindowColor()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen && screen->depth() <= 8)
-        return shell::clBtnFace;
-    return kDesignedColor;
+    return DocumentWindowColor(screen ? screen->depth() : 32);
 }
+
+TColor TfmCDocWindow::GetDefaultColorForm() const { return DocumentWindowColor(); }
 
 bool TfmCDocWindow::EditFieldByCalculator(dataset::TField* field)
 {

@@ -78,6 +78,12 @@ bool CanTakeFocus(const QWidget* control);
 // in Window's coordinates; false (no panel) while the bevel is not shown or
 // the detail's scroll box does not show that corner.
 bool BevelCorner(const QWidget* window, const QWidget* bevel, QPoint& pos);
+// The colour of the accounting document windows (cash, bank, internal
+// documents, payment orders, receivables, the journal) on a screen of the
+// depth: the button face at 8 bits per pixel or fewer, else their own.
+shell::TColor DocumentWindowColor(int screenDepth);
+// The same for the primary screen.
+shell::TColor DocumentWindowColor();
 
 // Two pages of a document's or an item's detail switched by a small tab set
 // "DP&H" / "M&ěna": its VAT editors, or its currency.

@@ -71,6 +71,7 @@ public:
     void ReadSettings(TExIniFile& ini) override;
     void WriteSettings(TExIniFile& ini) override;
     bool GetDefaultUseRootColors() const override { return false; }
+    shell::TColor GetDefaultColorForm() const override { return DocumentWindowColor(); }
     // Under the bottom-right corner of the company detail's last group.
     bool GetFunctionPanelPos(QPoint& pos) override;
     // The VAT calculator on the VAT bases and VAT; refused on locked editors.

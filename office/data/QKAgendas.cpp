@@ -19,9 +19,11 @@ const std::vector<TKAgenda>& OfficeAgendas()
         {{"TfmKPosta", "miKPostaD", "ShowKPostaForm", EntityKnihaPosty, bkAllKinds, true}, {&TdmK::taPosta}},
         {{"TfmKTiskopisy", "miKTiskopisy", "ShowKTiskopisyForm", EntityTiskopisy, bkAllKinds, true}, {&TdmK::taTskp}},
         {{"TfmKAuta", "miKAuta", "ShowKAutaForm", EntityVozidla, bkAllKinds, true}, {&TdmK::taAuta}},
-        {{"TfmKCesty", "miKCesty", "ShowKCestyForm", EntityOpakovaneCesty, bkAllKinds, true}, {&TdmK::taCesty}},
-        {{"TfmKTypySP", "miKTypySpotreb", "ShowKTypySPForm", EntityTypySpotreb, bkAllKinds, true}, {&TdmK::taTypySP}},
-        {{"TfmKTypyPos", "miKTypyPosty", "ShowKTypyPosForm", EntityTypyPosty, bkAllKinds, true}, {&TdmK::taTypyPos}},
+        {{"TfmKcesty", "miKCesty", "ShowKCestyForm", EntityOpakovaneCesty, bkAllKinds, true}, {&TdmK::taCesty}},
+        {{"TfmKTypySpotreb", "miKTypySpotreb", "ShowKTypySpotrebForm", EntityTypySpotreb, bkAllKinds, true},
+         {&TdmK::taTypySP}},
+        {{"TfmKTypyPosty", "miKTypyPosty", "ShowKTypyPostyForm", EntityTypyPosty, bkAllKinds, true},
+         {&TdmK::taTypyPos}},
         {{"TfmKZasilky", "miKZasilky", "ShowKZasilkyForm", EntityZasilky, bkAllKinds, true}, {&TdmK::taZasilky}},
     };
     return agendas;

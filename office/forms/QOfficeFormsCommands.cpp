@@ -1,9 +1,11 @@
 #include "office/forms/QOfficeFormsCommands.h"
 
 #include "office/forms/EGBanky.h"
+#include "office/forms/EGFinUrad.h"
 #include "office/forms/EGObce.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/EGPravFrm.h"
+#include "office/forms/EGSouvz.h"
 #include "framework/QFormServices.h"
 #include "framework/QMainCommandRegistry.h"
 
@@ -25,6 +27,8 @@ const TGForm* GForms()
         {"TfmGObce", ShowGObceForm, [] { return static_cast<shell::TfmAbs*>(fmGObce.data()); }},
         {"TfmGBanky", ShowGBankyForm, [] { return static_cast<shell::TfmAbs*>(fmGBanky.data()); }},
         {"TfmGPravFrm", ShowGPravFrmForm, [] { return static_cast<shell::TfmAbs*>(fmGPravFrm.data()); }},
+        {"TfmGFinUrad", ShowGFinUradForm, [] { return static_cast<shell::TfmAbs*>(fmGFinUrad.data()); }},
+        {"TfmGSouvz", ShowGSouvzForm, [] { return static_cast<shell::TfmAbs*>(fmGSouvz.data()); }},
         {nullptr, {}, {}},
     };
     return forms;
@@ -52,6 +56,8 @@ void RegisterOfficeFormsCommands()
     shell::RegisterMainCommand(QStringLiteral("miYBanky"), [] { ShowGBankyForm(); });
     shell::RegisterMainCommand(QStringLiteral("miYObce"), [] { ShowGObceForm(); });
     shell::RegisterMainCommand(QStringLiteral("miYPravFrm"), [] { ShowGPravFrmForm(); });
+    shell::RegisterMainCommand(QStringLiteral("miYFinUrady"), [] { ShowGFinUradForm(); });
+    shell::RegisterMainCommand(QStringLiteral("miUSouvztaznosti"), [] { ShowGSouvzForm(); });
     shell::RegisterMainCommand(QStringLiteral("ShowGPoplatniciForm"), [] { ShowGPoplatniciForm(); });
     shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters,
                                   [](const QString& className, bool open) -> shell::TfmAbs* {
@@ -63,7 +69,8 @@ void RegisterOfficeFormsCommands()
 
 void UnregisterOfficeFormsCommands()
 {
-    for (const char* name : {"miYBanky", "miYObce", "miYPravFrm", "ShowGPoplatniciForm"})
+    for (const char* name :
+         {"miYBanky", "miYObce", "miYPravFrm", "miYFinUrady", "miUSouvztaznosti", "ShowGPoplatniciForm"})
         shell::RegisterMainCommand(QString::fromLatin1(name), {});
     shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters, {});
 }
@@ -73,7 +80,9 @@ void RestoreGStartupForms(const TExIniFile& ini)
     shell::RestoreStartupForm(ini, fmGObce, false);
     shell::RestoreStartupForm(ini, fmGBanky, false);
     shell::RestoreStartupForm(ini, fmGPravFrm, false);
+    shell::RestoreStartupForm(ini, fmGFinUrad, false);
     shell::RestoreStartupForm(ini, fmGPoplatnici, false);
+    shell::RestoreStartupForm(ini, fmGSouvz, false);
 }
 
 }  // namespace pelorn::office

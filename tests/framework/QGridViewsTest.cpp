@@ -294,6 +294,29 @@ TEST_F(GridViewTest, ColumnsOrderWidthsSortAndFlagsSurviveSaveAndApply)
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(QLatin1Char('|')).toStdString();
 }
 
+// A column the descriptions mark read-only is locked for the user; its
+// field stays writable, since the program's own rules keep such values
+// (a total, a count) up to date.
+TEST_F(GridViewTest, ReadOnlyDescriptionLocksTheColumnNotTheField)
+{
+    const TViewFieldGate previous =
+        SetViewFieldGate([](const dataset::TDataSet&, const dataset::TField& f, bool& readOnly) {
+            readOnly = f.FieldName() == QLatin1String("Castka");
+            return true;
+        });
+    ApplyViewLines(&window, {QStringLiteral("[*grFirmy_FIRMY]"), QStringLiteral("[COLUMNS]"),
+                             QStringLiteral("Nazev.ENABLE=1"), QStringLiteral("Castka.ENABLE=1")});
+    SetViewFieldGate(previous);
+    dataset::TField* castka = data.Table().FieldByName(QStringLiteral("Castka"));
+    EXPECT_FALSE(castka->ReadOnly());
+    EXPECT_TRUE(grid->ColumnReadOnlyFlag(QStringLiteral("Castka")));
+    EXPECT_FALSE(grid->ColumnReadOnlyFlag(QStringLiteral("Nazev")));
+    data.Table().First();
+    data.Table().Edit();
+    EXPECT_NO_THROW(castka->SetValue(12.5));
+    data.Table().Cancel();
+}
+
 TEST_F(GridViewTest, ASectionOfAnotherGridChangesNothing)
 {
     ApplyViewLines(&window,

@@ -2,6 +2,7 @@
 
 #include "documents/data/DataModC.h"
 #include "foundation/FMsgBoxes.h"
+#include "ledger/data/DataModL.h"
 #include "office/data/DataModK.h"
 #include "office/data/QKYearEnd.h"
 #include "platform/db/Database.h"
@@ -57,7 +58,11 @@ TfmLUzavPruv::TfmLUzavPruv(documents::TdmC& documents, TdmSSklad* sklad, db::Dat
     feDatum->setObjectName(u"feDatum"_s);
     feDatum->setCalendarPopup(true);
     feDatum->setDisplayFormat(u"d.M.yyyy"_s);
-    feDatum->setDate(QDate(QDate::currentDate().year() - 1, 12, 31));
+    // The end of the company's processed period; without one the last
+    // year end before today.
+    const QDate periodEnd =
+        ledger::dmL && ledger::dmL->IsFirmaOpen() ? ledger::dmL->FirmaDate(u"ZpracovavaneObdobiDo"_s) : QDate();
+    feDatum->setDate(periodEnd.isValid() ? periodEnd : QDate(QDate::currentDate().year() - 1, 12, 31));
     form->addRow(u"&Datum uzávěrky:"_s, feDatum);
     edRadaID = new QLineEdit(this);
     edRadaID->setObjectName(u"edRadaID"_s);

@@ -648,6 +648,52 @@ TEST_P(CashDocuments, Checks)
     h.Cancel();
 }
 
+// A VAT date on a cash document or on an item of a summary document works
+// as on every other paying record: the legal rates of that date, the empty
+// amounts as zero, the VAT flag unless a paid document gives the VAT, the
+// VAT of a base at its rate; without the date no VAT data is left. A
+// receipt typed with a VAT date and a base is posted with its VAT line.
+TEST_P(CashDocuments, VatDateGivesRatesFlagAndVat)
+{
+    Insert(u"LSDPH.DB"_s, {u"TypDPH"_s, u"Plneni"_s, u"UcetDPHz"_s, u"UcetDPHs"_s},
+           {u"U19"_s, u"U"_s, u"343300"_s, u"343300"_s});
+    m_ledger->taSDph.Refresh();
+    TFTable& h = m_documents->taPokladna;
+    TFTable& items = m_documents->taPokladnaSD;
+    NewDocument(u""_s, 0.0, u"S"_s);
+    h.FieldByName(u"SmerPlatby"_s)->SetValue(u"P"_s);
+    h.Post();
+    for (TFTable* t : {&h, &items}) {
+        SCOPED_TRACE(t == &h ? "header" : "item");
+        if (t == &h)
+            NewDocument(u"PR"_s, 1190.0);
+        else
+            items.Append();
+        t->FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 3, 10));
+        EXPECT_TRUE(t->FieldByName(u"ZpracovatDPH"_s)->AsBoolean());
+        EXPECT_DOUBLE_EQ(t->FieldByName(u"ESazbaDPHz"_s)->AsFloat(), 19.0);
+        EXPECT_DOUBLE_EQ(t->FieldByName(u"ESazbaDPHs"_s)->AsFloat(), 5.0);
+        for (const QString& name : {u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})
+            EXPECT_FALSE(t->FieldByName(name)->IsNull()) << name.toStdString();
+        t->FieldByName(u"ZaklDPHs"_s)->SetValue(1000.0);
+        EXPECT_DOUBLE_EQ(t->FieldByName(u"DPHs"_s)->AsFloat(), 50.0);
+        t->FieldByName(u"DatumDPH"_s)->Clear();
+        for (const QString& name : {u"ZaklDPHs"_s, u"DPHs"_s, u"ESazbaDPHz"_s, u"ESazbaDPHs"_s})
+            EXPECT_TRUE(t->FieldByName(name)->IsNull()) << name.toStdString();
+        EXPECT_FALSE(t->FieldByName(u"ZpracovatDPH"_s)->AsBoolean());
+        t->Cancel();
+    }
+
+    NewDocument(u"PR"_s, 1190.0);
+    h.FieldByName(u"DatumDPH"_s)->SetValue(QDate(2008, 3, 10));
+    h.FieldByName(u"TypDPH"_s)->SetValue(u"U19"_s);
+    h.FieldByName(u"ZaklDPHz"_s)->SetValue(1000.0);
+    EXPECT_DOUBLE_EQ(h.FieldByName(u"DPHz"_s)->AsFloat(), 190.0);
+    h.Post();
+    EXPECT_EQ(CashLines(h.FieldByName(u"DoklCislo"_s)->AsString()),
+              (QStringList{u"0.0 211000/604000 1000.00"_s, u"0.1 211000/343300 190.00"_s}));
+}
+
 PELORN_DATA_BOTH_ENGINES(CashDocuments);
 
 }  // namespace

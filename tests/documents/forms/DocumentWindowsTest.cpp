@@ -377,8 +377,12 @@ TEST_P(DocumentWindows, JournalLayoutFollowsTheBooks)
         Flush();
         ASSERT_TRUE(fmCDenik);
         TfmCDenik& w = *fmCDenik;
-        // The journal keeps its own colours, not the main window's.
+        // The journal keeps its own colours, not the main window's: the
+        // documents' colour, the button face on a screen of 8 bits or fewer.
         EXPECT_FALSE(w.UseRootColors());
+        EXPECT_EQ(w.GetColorForm(), DocumentWindowColor());
+        EXPECT_EQ(DocumentWindowColor(8), shell::clBtnFace);
+        EXPECT_EQ(DocumentWindowColor(24), shell::TColor(16771317));
         // The money-journal column only where there is no double entry.
         bool columnShown = false;
         for (int col = 0; col < w.FDBGrid1()->ColumnCount(); ++col)

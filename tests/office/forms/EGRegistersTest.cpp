@@ -1,11 +1,14 @@
 #include "office/forms/EGBanky.h"
+#include "office/forms/EGFinUrad.h"
 #include "office/forms/EGObce.h"
 #include "office/forms/EGPravFrm.h"
+#include "office/forms/EGSouvz.h"
 #include "office/forms/QOfficeFormsCommands.h"
 
 #include "data/tables/MakeTables.h"
 #include "data/DataModG.h"
 #include "data/DataModLsys.h"
+#include "data/QAccessEntities.h"
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -13,6 +16,7 @@
 #include "data/QDbFirma.h"
 #include "data/QGShippedRegisters.h"
 #include "data/QboAccessRights.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "platform/dataset/TField.h"
@@ -104,7 +108,7 @@ protected:
         ASSERT_TRUE(tables::MakeTablesG2(data::ProgramSharedDatabase()));
         data::LoadShippedRegisters(*s_local, data::ProgramSharedDatabase());
         data::CurrentUser->SetID(3);
-        for (int entity : {7210, 7220, 7230})
+        for (int entity : {7210, 7220, 7230, 7240})
             data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);
         s_dmG = new data::TdmG;
         data::dmG = s_dmG;
@@ -145,7 +149,7 @@ protected:
     }
     void TearDown() override
     {
-        for (TFTable* t : {&s_dmG->taBanky, &s_dmG->taObce, &s_dmG->taPravFrm}) {
+        for (TFTable* t : {&s_dmG->taBanky, &s_dmG->taObce, &s_dmG->taPravFrm, &s_dmG->taFinUrad, &s_dmG->taSouvz}) {
             if (t->State() != TDataSetState::dsBrowse && t->Active())
                 t->Cancel();
             if (t->Filtered())
@@ -156,6 +160,8 @@ protected:
         FreeForm(fmGBanky.data());
         FreeForm(fmGObce.data());
         FreeForm(fmGPravFrm.data());
+        FreeForm(fmGFinUrad.data());
+        FreeForm(fmGSouvz.data());
         Flush();
         // Each test opens the registers with their declared layout.
         QDir(data::LastViewsDir()).removeRecursively();
@@ -242,18 +248,34 @@ TEST_F(GRegisters, EachRegisterShowsItsTableAndColumns)
         const char* caption;
         QStringList columns;
         TFTable* table;
+        bool shippedRows;
     };
     const Case cases[] = {
         {ShowGObceForm,
          [] { return static_cast<TfmGAbsRegister*>(fmGObce.data()); },
          "Obce",
          {QStringLiteral("PSC"), QStringLiteral("Obec"), QStringLiteral("Okres")},
-         &s_dmG->taObce},
+         &s_dmG->taObce,
+         true},
         {ShowGPravFrmForm,
          [] { return static_cast<TfmGAbsRegister*>(fmGPravFrm.data()); },
          "Právní formy",
          {QStringLiteral("PravniForma"), QStringLiteral("Nazev")},
-         &s_dmG->taPravFrm},
+         &s_dmG->taPravFrm,
+         true},
+        {ShowGFinUradForm,
+         [] { return static_cast<TfmGAbsRegister*>(fmGFinUrad.data()); },
+         "Finanční úřady",
+         {QStringLiteral("CisloFU"), QStringLiteral("Nazev"), QStringLiteral("Ulice"), QStringLiteral("PSC"),
+          QStringLiteral("Misto"), QStringLiteral("Telefon"), QStringLiteral("Fax"), QStringLiteral("Matrika")},
+         &s_dmG->taFinUrad,
+         true},
+        {ShowGSouvzForm,
+         [] { return static_cast<TfmGAbsRegister*>(fmGSouvz.data()); },
+         "Souvztažnosti",
+         {QStringLiteral("Ucet"), QStringLiteral("Text"), QStringLiteral("UcetMD"), QStringLiteral("UcetD")},
+         &s_dmG->taSouvz,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -263,8 +285,23 @@ TEST_F(GRegisters, EachRegisterShowsItsTableAndColumns)
         EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.caption));
         EXPECT_EQ(window->VisibleColumnFields(), c.columns);
         EXPECT_EQ(window->MainDataSet(), c.table);
-        EXPECT_GT(window->FDBGrid1()->model()->rowCount(), 0);
+        EXPECT_EQ(window->GetViewMode(), 2);
+        if (c.shippedRows) {
+            EXPECT_GT(window->FDBGrid1()->model()->rowCount(), 0);
+        }
+        EXPECT_EQ(window->FDBGrid1()->model()->rowCount(), c.table->RecordCount());
+        // The opener again: the one window comes to front.
+        EXPECT_TRUE(c.show());
+        EXPECT_EQ(c.window(), window);
+        EXPECT_EQ(s_main->Area->activeSubWindow(), window->SubWindow());
+        window->SubWindow()->resize(760, 440);
+        Flush();
+        EXPECT_FALSE(SaveScreenshot(window, shell::FormClassName(window)).isEmpty());
     }
+    int frames = 0;
+    for (QMdiSubWindow* sub : s_main->Area->subWindowList())
+        frames += sub->widget() == fmGFinUrad.data() || sub->widget() == fmGSouvz.data() ? 1 : 0;
+    EXPECT_EQ(frames, 2);
 }
 
 TEST_F(GRegisters, DispatcherAndCommandsFindTheRegistersByName)
@@ -282,25 +319,81 @@ TEST_F(GRegisters, DispatcherAndCommandsFindTheRegistersByName)
     EXPECT_TRUE(opened);
     EXPECT_EQ(OpenGFormByClassName(QStringLiteral("TfmGKalendarN"), opened, true, found), nullptr);
     EXPECT_FALSE(found);
+    // The correspondences by their class name in lower case.
+    TfmAbs* souvz = OpenGFormByClassName(QStringLiteral("tfmgsouvz"), opened, true, found);
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(opened);
+    ASSERT_NE(souvz, nullptr);
+    EXPECT_EQ(souvz, fmGSouvz.data());
+    EXPECT_EQ(OpenGFormByClassName(QStringLiteral("TFMGFINURAD"), opened, false, found), nullptr);
+    EXPECT_TRUE(found);
+    // Client management is not one of them.
+    EXPECT_EQ(OpenGFormByClassName(QStringLiteral("TfmGPoplatnici"), opened, false, found), nullptr);
+    EXPECT_FALSE(found);
     // Other windows reach them through the module dispatchers.
     TfmAbs* obce = shell::FindModuleFormByClassName(QStringLiteral("tfmgobce"), true);
     ASSERT_NE(obce, nullptr);
     EXPECT_EQ(obce, fmGObce.data());
-    for (const char* name : {"miYBanky", "miYObce", "miYPravFrm"})
+    for (const char* name : {"miYBanky", "miYObce", "miYPravFrm", "miYFinUrady", "miUSouvztaznosti"})
         EXPECT_TRUE(shell::IsMainCommandRegistered(QString::fromLatin1(name))) << name;
     shell::FindMainCommand(QStringLiteral("miYPravFrm"))();
     EXPECT_NE(fmGPravFrm.data(), nullptr);
+    shell::FindMainCommand(QStringLiteral("miYFinUrady"))();
+    EXPECT_NE(fmGFinUrad.data(), nullptr);
 }
 
 TEST_F(GRegisters, UserWithoutRightsOnTheRegisterIsRefused)
 {
-    data::CurrentUser->SetRightState(data::FirmaAll, 7230, 0, TfmAbs::kNoRightsLevel);
-    EXPECT_FALSE(ShowGPravFrmForm());
-    data::CurrentUser->SetRightState(data::FirmaAll, 7230, 1, TfmAbs::kNoRightsLevel);
-    EXPECT_EQ(fmGPravFrm.data(), nullptr);
-    ASSERT_EQ(boxes.Texts.size(), 1);
-    EXPECT_TRUE(boxes.Texts[0].startsWith(QStringLiteral("Nemáte přístupové oprávnění pro ")))
-        << boxes.Texts[0].toStdString();
+    struct Case {
+        int entity;
+        std::function<bool()> show;
+        std::function<TfmAbs*()> window;
+    };
+    const Case cases[] = {
+        {7230, ShowGPravFrmForm, [] { return static_cast<TfmAbs*>(fmGPravFrm.data()); }},
+        {7240, ShowGFinUradForm, [] { return static_cast<TfmAbs*>(fmGFinUrad.data()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entity);
+        boxes.Texts.clear();
+        data::CurrentUser->SetRightState(data::FirmaAll, c.entity, 0, TfmAbs::kNoRightsLevel);
+        EXPECT_FALSE(c.show());
+        data::CurrentUser->SetRightState(data::FirmaAll, c.entity, 1, TfmAbs::kNoRightsLevel);
+        EXPECT_EQ(c.window(), nullptr);
+        ASSERT_EQ(boxes.Texts.size(), 1);
+        EXPECT_TRUE(boxes.Texts[0].startsWith(QStringLiteral("Nemáte přístupové oprávnění pro ")))
+            << boxes.Texts[0].toStdString();
+    }
+}
+
+// The correspondences window checks no entity: a user without any right on
+// the correspondences still opens it.
+TEST_F(GRegisters, CorrespondencesOpenWithoutARight)
+{
+    data::CurrentUser->SetRightState(data::FirmaAll, data::EntitySouvztaznosti, 0, TfmAbs::kNoRightsLevel);
+    EXPECT_FALSE(ShowGSouvzForm());
+    data::CurrentUser->SetRightState(data::FirmaAll, data::EntitySouvztaznosti, 1, TfmAbs::kNoRightsLevel);
+    ASSERT_NE(fmGSouvz.data(), nullptr);
+    EXPECT_EQ(fmGSouvz->AccessEntity(), nullptr);
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+}
+
+// The registers open at the last exit come back in their order, with no
+// company open.
+TEST_F(GRegisters, StartUpRestoresTheRegistersInTheirOrderWithoutACompany)
+{
+    ASSERT_EQ(data::CurrentFirma(), nullptr);
+    QTemporaryDir dir;
+    TExIniFile ini(dir.filePath(QStringLiteral("user.ini")));
+    for (const char* name : {"TfmGSouvz", "TfmGFinUrad", "TfmGPravFrm", "TfmGBanky", "TfmGObce"})
+        ini.WriteBool(QStringLiteral("StartUp"), QString::fromLatin1(name), true);
+    RestoreGStartupForms(ini);
+    Flush();
+    QStringList made;
+    for (QMdiSubWindow* sub : s_main->Area->subWindowList(QMdiArea::CreationOrder))
+        made << shell::FormClassName(sub->widget());
+    EXPECT_EQ(made, QStringList({QStringLiteral("TfmGObce"), QStringLiteral("TfmGBanky"), QStringLiteral("TfmGPravFrm"),
+                                 QStringLiteral("TfmGFinUrad"), QStringLiteral("TfmGSouvz")}));
 }
 
 TEST_F(GRegisters, RecordsAreInsertedEditedCancelledAndDeletedThroughTheLocalMenu)

@@ -114,6 +114,16 @@ TEST_P(LUzavPruvWindow, RefusesWrongWarehouseInputsAndClosesAfterConfirmation)
 
 // Tables another task holds: the closing cannot prepare them, says so under
 // the maintenance's caption and changes nothing.
+// The closing date offered is the end of the company's processed period,
+// never a year end taken from today's date, which for a company of another
+// year would close (and remove) far more than its own period.
+TEST_P(LUzavPruvWindow, OffersTheEndOfTheProcessedPeriod)
+{
+    SetFirma({u"ZpracovavaneObdobiOd"_s, u"ZpracovavaneObdobiDo"_s}, {QDate(2008, 1, 1), QDate(2008, 12, 31)});
+    TfmLUzavPruv fresh(*m_documents, m_sklad.get(), &m_work->database());
+    EXPECT_EQ(fresh.feDatum->date(), QDate(2008, 12, 31));
+}
+
 TEST_P(LUzavPruvWindow, TablesThatCannotBePreparedAreReported)
 {
     const QStringList before = StockDocuments();

@@ -1,0 +1,136 @@
+#include "office/forms/QKFormsCommands.h"
+
+#include "data/QAgendas.h"
+#include "data/QBoUser.h"
+#include "foundation/QGGenUtils.h"
+#include "ledger/forms/QLFormServices.h"
+#include "office/data/DataModK.h"
+#include "office/data/QKAgendas.h"
+#include "office/forms/EKAuta.h"
+#include "office/forms/EKCesty.h"
+#include "office/forms/EKTypyPosty.h"
+#include "office/forms/EKTypySpotreb.h"
+#include "office/forms/EKZasilky.h"
+#include "framework/QFormServices.h"
+#include "framework/QMainCommandRegistry.h"
+
+#include <functional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace pelorn::office {
+
+TdmK& OfficeModule()
+{
+    if (!dmK)
+        throw std::logic_error("TfmKRegisterBase: chybí datový modul kanceláře");
+    return *dmK;
+}
+
+namespace {
+
+// A window of the module: its declaration, its opener (true when the window
+// existed) and the window open now, if any, and its restore.
+struct TKForm {
+    const char* className;
+    std::function<bool()> show;
+    std::function<shell::TfmAbs*()> instance;
+    std::function<void(const TExIniFile&)> restore;
+};
+
+template <class T>
+TKForm Bind(const char* className, bool (*opener)(), QPointer<T>& form)
+{
+    return {className, opener, [&form] { return static_cast<shell::TfmAbs*>(form.data()); },
+            [&form](const TExIniFile& ini) { shell::RestoreStartupForm(ini, form, true); }};
+}
+
+// In the dispatcher's order.
+const std::vector<TKForm>& KForms()
+{
+    static const std::vector<TKForm> forms = {
+        Bind("TfmKAuta", ShowKAutaForm, fmKAuta),
+        Bind("TfmKTypySpotreb", ShowKTypySpotrebForm, fmKTypySpotreb),
+        Bind("TfmKcesty", ShowKCestyForm, fmKcesty),
+        Bind("TfmKTypyPosty", ShowKTypyPostyForm, fmKTypyPosty),
+        Bind("TfmKZasilky", ShowKZasilkyForm, fmKZasilky),
+    };
+    return forms;
+}
+
+const TKForm* FindKForm(const QString& className)
+{
+    for (const TKForm& form : KForms())
+        if (QString::localeAwareCompare(className.toLower(), QString::fromLatin1(form.className).toLower()) == 0)
+            return &form;
+    return nullptr;
+}
+
+// Brackets the restore of one window in the time measurement.
+class TTimedRestore {
+public:
+    explicit TTimedRestore(QString label) : m_label(std::move(label)) { TimeMeasure().Start(m_label); }
+    ~TTimedRestore() { TimeMeasure().Stop(m_label); }
+    TTimedRestore(const TTimedRestore&) = delete;
+    TTimedRestore& operator=(const TTimedRestore&) = delete;
+
+private:
+    QString m_label;
+};
+
+// In the order of the restore.
+constexpr const char* kRestoreOrder[] = {"TfmKAuta", "TfmKTypySpotreb", "TfmKcesty", "TfmKTypyPosty", "TfmKZasilky"};
+
+}  // namespace
+
+shell::TfmAbs* OpenKFormByClassName(const QString& className, bool& existed, bool open, bool& handled)
+{
+    existed = false;
+    if (const TKForm* form = FindKForm(className)) {
+        handled = true;
+        if (open)
+            existed = form->show();
+        return form->instance();
+    }
+    return ledger::FindOrShowModuleLForm(className, existed, open, handled);
+}
+
+void RegisterOfficeKFormsCommands()
+{
+    for (const TKForm& form : KForms()) {
+        const std::function<bool()> show = form.show;
+        shell::RegisterAgendaCommand(OfficeAgenda(form.className), [show] { show(); });
+    }
+    // The registry asks the modules in its order; this link answers only
+    // the module's own classes.
+    shell::RegisterFormDispatcher(shell::TFormModule::Office,
+                                  [](const QString& className, bool open) -> shell::TfmAbs* {
+                                      const TKForm* form = FindKForm(className);
+                                      if (!form)
+                                          return nullptr;
+                                      if (open)
+                                          form->show();
+                                      return form->instance();
+                                  });
+}
+
+void UnregisterOfficeKFormsCommands()
+{
+    for (const TKForm& form : KForms())
+        shell::RegisterAgendaCommand(OfficeAgenda(form.className), {});
+    shell::RegisterFormDispatcher(shell::TFormModule::Office, {});
+}
+
+void RestoreKFormsAtStartUp(const TExIniFile& ini)
+{
+    if (!data::CurrentFirma())
+        return;
+    for (const char* className : kRestoreOrder) {
+        const TKForm* form = FindKForm(QString::fromLatin1(className));
+        TTimedRestore timed(QString::fromLatin1(className));
+        form->restore(ini);
+    }
+}
+
+}  // namespace pelorn::office
