@@ -819,6 +819,11 @@ QVariant TfmSPrijateDokl::DefaultValue(TField* field)
 void TfmSPrijateDokl::DataChange(dataset::TDataSource* source, TField* field)
 {
     TfmCDocWindow::DataChange(source, field);
+    // A re-read header (the ending of the invoice refreshes it in place) or
+    // a changed state or type tells its state at once.
+    if (dmS && !IsLoadingOrDestroying() && source == &S().dsPrijateFaktH &&
+        (!field || field->FieldName() == u"Ukonceno"_s || field->FieldName() == u"TypDokladu"_s))
+        UpdateStateLabel();
     if (!field || !dmS)
         return;
     TPrijateDoklLast& last = PrijateDoklLast();
@@ -871,10 +876,16 @@ void TfmSPrijateDokl::DataSetChanged(dataset::TDataSet* dataSet)
     UpdateHeaderEditors();
     if (CurrentPage() == TDocPage::Detail)
         UpdateItemDetailEditors();
+    UpdateStateLabel();
+}
+
+void TfmSPrijateDokl::UpdateStateLabel()
+{
     TFTable& h = S().taPrijateFaktH;
-    if (h.Active())
-        m_laUkonceno->setVisible(warehouse::TdmSSklad::IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()));
-    if (h.Active() && !h.IsEmpty())
+    if (!m_laUkonceno || !h.Active())
+        return;
+    m_laUkonceno->setVisible(warehouse::TdmSSklad::IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()));
+    if (!h.IsEmpty())
         m_laUkonceno->setText(h.FieldByName(u"CaUkonceno"_s)->AsString());
 }
 

@@ -892,6 +892,11 @@ QVariant TfmSVydaneDokl::DefaultValue(TField* field)
 void TfmSVydaneDokl::DataChange(dataset::TDataSource* source, TField* field)
 {
     TfmCDocWindow::DataChange(source, field);
+    // A re-read header (the ending of the invoice refreshes it in place) or
+    // a changed state or type tells its state at once.
+    if (dmS && !IsLoadingOrDestroying() && source == &DmS().dsVydaneFaktH &&
+        (!field || field->FieldName() == u"Ukonceno"_s || field->FieldName() == u"TypDokladu"_s))
+        UpdateStateLabel();
     if (!field || !dmS)
         return;
     TVydaneDoklLast& last = VydaneDoklLast();
@@ -951,11 +956,17 @@ void TfmSVydaneDokl::DataSetChanged(dataset::TDataSet* dataSet)
     UpdateHeaderEditors();
     if (CurrentPage() == TDocPage::Detail)
         UpdateItemDetailEditors();
-    if (h.Active()) {
-        m_laUkonceno->setVisible(warehouse::TdmSSklad::IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()));
-        if (!h.IsEmpty())
-            m_laUkonceno->setText(h.FieldByName(u"CaUkonceno"_s)->AsString());
-    }
+    UpdateStateLabel();
+}
+
+void TfmSVydaneDokl::UpdateStateLabel()
+{
+    TFTable& h = DmS().taVydaneFaktH;
+    if (!m_laUkonceno || !h.Active())
+        return;
+    m_laUkonceno->setVisible(warehouse::TdmSSklad::IsStockDocumentType(h.FieldByName(u"TypDokladu"_s)->AsString()));
+    if (!h.IsEmpty())
+        m_laUkonceno->setText(h.FieldByName(u"CaUkonceno"_s)->AsString());
 }
 
 shell::TfmAbsMdiData* TfmSVydaneDokl::OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,

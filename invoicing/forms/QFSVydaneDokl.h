@@ -157,6 +157,9 @@ public:
     void DataChange(dataset::TDataSource* source, dataset::TField* field) override;
     void DataStateChanged(dataset::TDataSource* source) override;
     void DataSetChanged(dataset::TDataSet* dataSet) override;
+    // The header's state text ("Ukončený doklad" / "Rozpracovaný doklad"),
+    // shown for the stock-linked types only.
+    void UpdateStateLabel();
     shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
                                              bool create) override;
     bool OpenFieldLookup() override;

@@ -1962,6 +1962,10 @@ TEST_P(PrijateDoklIntrastat, EndingTheInvoice)
     Flush();
     EXPECT_TRUE(F(H(), u"Ukonceno"_s)->AsBoolean());
     EXPECT_TRUE(F(H(), u"DokladSkladu"_s)->AsString().isEmpty());
+    // The header tells the new state at once, not only after moving away.
+    auto* state = w.findChild<QLabel*>(u"laUkonceno"_s);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->text().trimmed(), u"Ukončený doklad"_s);
     w.UpdateCommands();
     EXPECT_FALSE(end->isEnabled());
     // A proforma moves no stock: not offered.

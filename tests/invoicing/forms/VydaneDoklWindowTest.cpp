@@ -1619,6 +1619,10 @@ TEST_P(VydaneDoklLineCommands, EndingTheInvoice)
     EXPECT_EQ(F(H(), u"DokladS"_s)->AsString(), u"FV080041"_s);
     EXPECT_TRUE(F(H(), u"Ukonceno"_s)->AsBoolean());
     EXPECT_FALSE(end->isEnabled());
+    // The header tells the new state at once, not only after moving away.
+    auto* state = w.findChild<QLabel*>(u"laUkonceno"_s);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->text().trimmed(), u"Ukončený doklad"_s);
 }
 
 // The cash receipt opens a new record of the cash book with the invoice's
