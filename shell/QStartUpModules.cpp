@@ -350,7 +350,9 @@ void InstallModuleServices(TfmMain& main)
         if (invoicing::dmS && documents::dmC)
             warehouse::ShowSSkladyAPruvForm(*invoicing::dmS, *documents::dmC);
     });
-    // The data closing, with the warehouse part when the warehouse module is open.
+    // The data closing, with the warehouse part when the warehouse module is open;
+    // it ends with the maintenance that re-posts the company.
+    warehouse::SetYearEndMaintenance([] { admin::RunRepostMaintenanceOfOpenFirma(); });
     RegisterMainCommand(QStringLiteral("miLUzaverkaDat"), [] {
         if (documents::dmC)
             warehouse::ShowLUzavPruvForm(*documents::dmC, invoicing::dmS,
@@ -375,6 +377,7 @@ void UninstallModuleServices()
     ledger::TdmL::SetSelectDoklRadaHandler({});
     warehouse::SetSkladPickers(nullptr);
     ledger::SetZauctovaniRules({});
+    warehouse::SetYearEndMaintenance({});
     SetFormColorDialog({});
     SetMsgColorsDialog({});
     SetFirmaVatPlacesProvider({});

@@ -1,10 +1,12 @@
 #include "admin/forms/QAdminCommands.h"
 
+#include "admin/data/QGUdrzbaItem.h"
 #include "admin/forms/QFPrgsUdrzba.h"
 #include "admin/forms/QFUdrzba.h"
 #include "admin/forms/QFUpdate.h"
 #include "admin/forms/QFZalArchivace.h"
 #include "admin/forms/QFZalObnova.h"
+#include "data/QBoFirma.h"
 #include "data/QboAccessRights.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -77,6 +79,30 @@ bool OpenDataMaintenance()
     };
     window->ShowModal();
     return ran;
+}
+
+bool RunRepostMaintenanceOfOpenFirma()
+{
+    const TUdrzbaEnvironment& env = UdrzbaEnvironment();
+    const int firmaId = env.OpenFirmaId ? env.OpenFirmaId() : -1;
+    if (firmaId < 0 || !data::DbUser)
+        return false;
+    data::TBoFirmy firmy;
+    firmy.LoadForThisStation();
+    firmy.LoadAllSorted();
+    for (int i = 0; i < firmy.Count(); ++i) {
+        data::TBoFirma* f = firmy.GetFirma(i);
+        if (f->ID() != firmaId)
+            continue;
+        TUdrzbaItems items(true);
+        items.Add(new TUdrzbaFirmaItem(f->ID(), f->Nazev(), f->LocalDataDir(), f->DataDir()));
+        TUdrzbaOptions options;
+        options.Repost = true;
+        options.ModuleL = options.ModuleC = options.ModuleK = options.ModuleS = options.ModuleM = options.ModuleJ =
+            true;
+        return RunMaintenance(items, options, true, -1, -1);
+    }
+    return false;
 }
 
 void RegisterAdminFormsCommands()

@@ -15,6 +15,14 @@ void RegisterAdminFormsCommands();
 // window "Údržba dat" modally. True when its OK ran the maintenance.
 bool OpenDataMaintenance();
 
+// The data maintenance with re-posting over the open company, as a data
+// closing ends: the totals, turnovers, opening balances of the series and
+// payment states rebuilt from the documents that stay, every module's steps
+// included. Runs through RunMaintenance (its progress window closes itself
+// when the run went well). False when no company is open or the run did not
+// take place.
+bool RunRepostMaintenanceOfOpenFirma();
+
 // Closes every data window that holds no unsaved record; false (after the
 // box with Text and the request to save the edited records) when one does.
 bool CloseDataWindowsOrWarn(const QString& text);

@@ -109,6 +109,16 @@ TfmLUzavPruv::TfmLUzavPruv(documents::TdmC& documents, TdmSSklad* sklad, db::Dat
     connect(btStorno, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+namespace {
+
+std::function<void()>& YearEndMaintenance()
+{
+    static std::function<void()> maintenance;
+    return maintenance;
+}
+
+}  // namespace
+
 bool TfmLUzavPruv::btProvestClick()
 {
     const QDate datum = feDatum->date();
@@ -167,8 +177,14 @@ bool TfmLUzavPruv::btProvestClick()
         return false;
     }
     MsgBoxInfo(kUzavPruvCaption, u"Datová uzávěrka k %1 byla provedena."_s.arg(datumText));
+    // The totals, turnovers and payment states the closing leaves are
+    // rebuilt by the maintenance with re-posting.
+    if (YearEndMaintenance())
+        YearEndMaintenance()();
     return true;
 }
+
+void SetYearEndMaintenance(std::function<void()> maintenance) { YearEndMaintenance() = std::move(maintenance); }
 
 void ShowLUzavPruvForm(documents::TdmC& documents, TdmSSklad* sklad, db::Database* work)
 {

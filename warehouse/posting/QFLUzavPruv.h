@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QDateEdit;
 class QGroupBox;
 class QLineEdit;
@@ -56,6 +58,11 @@ private:
     db::Database* m_work;
     bool m_warehouse = false;
 };
+
+// What the wizard runs at the end of a closing that was done: the data
+// maintenance with re-posting over the company (installed by the program's
+// start-up; none: nothing more runs).
+void SetYearEndMaintenance(std::function<void()> maintenance);
 
 // Shows the wizard modally for the open company (with its warehouse part
 // when the warehouse data module is open).

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,11 @@ TEST_P(LUzavPruvWindow, RefusesWrongWarehouseInputsAndClosesAfterConfirmation)
 {
     EXPECT_EQ(m_form->windowTitle(), u"Průvodce datovou uzávěrkou"_s);
     ASSERT_TRUE(m_form->WarehouseShown());
+    // The maintenance with re-posting runs after a closing that was done,
+    // and only then.
+    int maintenances = 0;
+    SetYearEndMaintenance([&maintenances] { ++maintenances; });
+    const auto noMaintenance = qScopeGuard([] { SetYearEndMaintenance({}); });
     EXPECT_TRUE(m_form->gbSklad->isVisible());
     const QStringList before = StockDocuments();
     ASSERT_EQ(before.size(), 2);
@@ -97,6 +103,7 @@ TEST_P(LUzavPruvWindow, RefusesWrongWarehouseInputsAndClosesAfterConfirmation)
     ASSERT_TRUE(m_form->btProvestClick()) << m_boxes.shown.join(u'\n').toStdString();
     EXPECT_EQ(m_boxes.shown.size(), 2);
     EXPECT_EQ(m_boxes.shown.value(1), u"Průvodce datovou uzávěrkou: Datová uzávěrka k 10.3.2008 byla provedena."_s);
+    EXPECT_EQ(maintenances, 1);
     // The bar went through the closing's seven steps and is hidden again.
     EXPECT_EQ(m_form->pbPrubeh->maximum(), 7);
     EXPECT_EQ(m_form->pbPrubeh->value(), 6);
@@ -109,6 +116,7 @@ TEST_P(LUzavPruvWindow, RefusesWrongWarehouseInputsAndClosesAfterConfirmation)
     m_boxes.answers = {IDYES};
     EXPECT_FALSE(m_form->btProvestClick());
     EXPECT_EQ(m_boxes.shown.value(1), u"Průvodce datovou uzávěrkou: Uzávěrka k 10.3.2008 již byla provedena."_s);
+    EXPECT_EQ(maintenances, 1);
     EXPECT_EQ(StockDocuments(), (QStringList{u"SP3|2008-03-11"_s, u"SP2|2008-03-20"_s}));
 }
 
