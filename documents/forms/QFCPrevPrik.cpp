@@ -245,6 +245,14 @@ void TfmCPrevPrik::ApplyTemplateText(const QString& text)
     TfmCDocWindow::ApplyTemplateText(text);
 }
 
+dataset::TDataSource* TfmCPrevPrik::GetActiveDataSource()
+{
+    if (QWidget* target = GetNavigatorTarget())
+        if (TDataControl* control = DataControlOf(target); control && control->DataControlSource())
+            return control->DataControlSource();
+    return TfmCDocWindow::GetActiveDataSource();
+}
+
 QString TfmCPrevPrik::GetTemplateDefaultName()
 {
     QWidget* focus = QApplication::focusWidget();

@@ -35,6 +35,8 @@ public:
     QString GetRecordAsTemplate() override;
     void ApplyTemplateText(const QString& text) override;
     QString GetTemplateDefaultName() override;
+    // The record commands act on whichever of the grids the page shows.
+    dataset::TDataSource* GetActiveDataSource() override;
     bool SaveTemplate(const QString& name, const QString& text) override;
     void UpdateCommands() override;
     int GetTabImageIndex(int index) override;

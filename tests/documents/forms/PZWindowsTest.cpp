@@ -382,6 +382,25 @@ TEST_P(PZWindows, CommandsAreRegistered)
     EXPECT_FALSE(shell::IsMainCommandRegistered(u"miLPZ"_s));
 }
 
+// The record commands act on the grid the page shows (the orders or the
+// items), whichever control has the focus.
+TEST_P(PZWindows, PaymentOrderRecordCommandsFollowThePage)
+{
+    TfmCPrevPrik& w = OpenOrders();
+    const struct {
+        TDocPage Page;
+        dataset::TDataSource* Source;
+    } cases[] = {{TDocPage::List, &m_documents->dsPrevPrik},
+                 {TDocPage::Items, &m_documents->dsPrevPrikP},
+                 {TDocPage::List, &m_documents->dsPrevPrik}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(w.ShowPage(c.Page));
+        Flush();
+        w.TabSet1()->setFocus();
+        EXPECT_EQ(w.GetActiveDataSource(), c.Source) << static_cast<int>(c.Page);
+    }
+}
+
 TEST_P(PZWindows, PaymentOrdersPages)
 {
     Insert(u"CPREPR.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Datum"_s, u"DatumSpl"_s, u"PocetPolozek"_s},
