@@ -34,6 +34,8 @@
 #include "reports/data/QRepTypes.h"
 #include "reports/forms/QRepDialogs.h"
 #include "reports/engine/QqrHooks.h"
+#include "reports/functions/QRepFunctionState.h"
+#include "reports/functions/QRepFunctions.h"
 #include "reports/forms/QqrOutput.h"
 #include "reports/forms/QFPreview.h"
 #include "reports/forms/QFSestavy.h"
@@ -149,6 +151,21 @@ void InstallReports()
         const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
         return firma ? firma->Nazev() : QString();
     });
+    reports::functions::TReportProgramState functionState;
+    functionState.PrintDate = [] { return fmMain ? fmMain->PrintDate() : true; };
+    functionState.PrintOznFy = [] { return fmMain ? fmMain->Options().PrintOznFy : true; };
+    functionState.Adviser = [] {
+        reports::functions::TTaxAdviser adviser;
+        if (!fmMain)
+            return adviser;
+        const TMainOptions& o = fmMain->Options();
+        adviser = {o.DKEvCislo, o.DKJmeno, o.DKPrijmeni, o.DKTitul, o.DKRC,      o.DKDIC,
+                   o.DKObec,    o.DKUlice, o.DKCisloPop, o.DKPSC,   o.DKTelefon, o.DKFax};
+        return adviser;
+    };
+    functionState.UserName = [] { return fmMain ? fmMain->GetCurrentUserName() : QString(); };
+    reports::functions::SetReportProgramState(std::move(functionState));
+    reports::functions::RegisterProgramReportFunctions();
     // The table-filter choice of a report takes the window's saved filter
     // definition of the table: its expression, its bound SQL and its text.
     reports::SetSavedFilterConversion([](TFTable& table) -> std::optional<reports::TSavedFilterForms> {

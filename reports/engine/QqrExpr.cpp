@@ -322,10 +322,14 @@ const TQrFunctionEntry* TQrFunctionLibrary::Find(const QString& name) const
 }
 
 bool RegisterReportFunction(const QString& name, const QString& description, const QString& signature,
-                            TQrPlainFunction function, std::vector<int> argumentCounts)
+                            TQrPlainFunction function, std::vector<int> argumentCounts, TQrKind resultKind,
+                            const QString& categoryText)
 {
-    return TQrFunctionLibrary::Instance().Register(
-        Plain(name, description, signature, kProgramVendor, std::move(function), std::move(argumentCounts)));
+    TQrFunctionEntry entry =
+        Plain(name, description, signature, kProgramVendor, std::move(function), std::move(argumentCounts));
+    entry.ResultKind = resultKind;
+    entry.CategoryText = categoryText;
+    return TQrFunctionLibrary::Instance().Register(std::move(entry));
 }
 
 // The text PAGECOUNT gives while pages are laid out; the finished layout

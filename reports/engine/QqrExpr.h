@@ -88,13 +88,17 @@ public:
 
 // A registry entry: the name templates call, "syntax|explanation", the
 // signature (category digit and one letter N, S, B, V or D per argument),
-// the vendor, and how an occurrence is made.
+// the vendor, how an occurrence is made, the category text the function
+// list groups it under ("Společné funkce programu", …) and the kind of
+// result it declares (Error where it declares none).
 struct TQrFunctionEntry {
     QString Name;
     QString Description;
     QString Signature;
     QString Vendor;
     std::function<std::unique_ptr<TQrFunction>()> Create;
+    QString CategoryText = {};
+    TQrKind ResultKind = TQrKind::Error;
 };
 
 // The one function registry. The engine's own functions are registered
@@ -118,7 +122,8 @@ private:
 // ones, and any exception while computing also gives the error result.
 using TQrPlainFunction = std::function<TQrValue(const std::vector<TQrValue>& args, TQrEvalContext& context)>;
 bool RegisterReportFunction(const QString& name, const QString& description, const QString& signature,
-                            TQrPlainFunction function, std::vector<int> argumentCounts = {});
+                            TQrPlainFunction function, std::vector<int> argumentCounts = {},
+                            TQrKind resultKind = TQrKind::Error, const QString& categoryText = {});
 
 // The state the program functions of the engine read: whether the main
 // window's PrintDate option is on, and the open company's name. The

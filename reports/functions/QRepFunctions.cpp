@@ -1,0 +1,18 @@
+#include "QRepFunctions.h"
+
+namespace pelorn::reports::functions {
+
+void RegisterProgramReportFunctions()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    RegisterQqrJFunctions();
+    RegisterQqrKFunctions();
+    RegisterQqrFunctions();
+    RegisterQqrSFunctions();
+    RegisterQqrFunctionsUctFy();
+}
+
+}  // namespace pelorn::reports::functions

@@ -1,0 +1,7 @@
+#include "QRepFunctions.h"
+
+namespace pelorn::reports::functions {
+
+void RegisterQqrKFunctions() {}
+
+}  // namespace pelorn::reports::functions
