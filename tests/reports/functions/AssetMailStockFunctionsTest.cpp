@@ -283,6 +283,31 @@ TEST(StockFunctionsComputations, PaymentMethodsTotalsKindsAndOrders)
     SetMsgBoxHandler(previous);
 }
 
+// Without a company the modules' tables are not there to read: the error
+// result, never an empty name taken for a value.
+TEST(AssetMailStockFunctionsWithoutCompany, LookupsGiveTheErrorResult)
+{
+    RegisterProgramReportFunctions();
+    ASSERT_EQ(assets::dmJ, nullptr);
+    ASSERT_EQ(office::dmK, nullptr);
+    ASSERT_EQ(invoicing::dmS, nullptr);
+    TNoBoxes noBoxes;
+    TMsgBoxHandler* previous = SetMsgBoxHandler(&noBoxes);
+    ExpectCalls({
+        {u"CalcMajetekDanOdpisyVRoceCastka('INV1', 2008)", TQrKind::Error},
+        {u"GetMajKlasifikaceNazev('801')", TQrKind::Error},
+        {u"CalcPostaTypNazev('DP')", TQrKind::Error},
+        {u"CalcZasilkyNazev('DOP')", TQrKind::Error},
+        {u"GetCenikNazev('00001', 'A1')", TQrKind::Error},
+        {u"GetSklParCenybezDPH", TQrKind::Error},
+        {u"TextAOPoplatku", TQrKind::Error},
+        // What needs no table still computes.
+        {u"ZpUhrady('K')", TQrKind::Text, u"Kartou"},
+        {u"CalcPostaNazevAdresata('O')", TQrKind::Text, u"Adresát"},
+    });
+    SetMsgBoxHandler(previous);
+}
+
 // --- over a company ----------------------------------------------------------------------
 
 // The warehouse company on each engine (warehouses 00001 "Zboží" and 00002
