@@ -283,3 +283,140 @@ TEST(SplitPersonName, NameFields)
 
 }  // namespace
 }  // namespace pelorn::reports::functions::test
+
+namespace pelorn::reports::functions::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// The general unit's names in their order of registration; RepDatum,
+// IsEmpty, IsNotEmpty and NastavenaFirma are the engine's own entries.
+const QStringList kGeneralNames = {
+    u"CalcPenale"_s,
+    u"ZbyvaPlatit"_s,
+    u"VysledovkaRentabilita"_s,
+    u"CalcJizdyNahrady"_s,
+    u"RepDatum"_s,
+    u"CalcFullBaUcet"_s,
+    u"PSC6"_s,
+    u"GetRecordCountEx"_s,
+    u"QuotedStr"_s,
+    u"DateTimeToStr"_s,
+    u"BoolToDisplayStr"_s,
+    u"StringZadostFromINI"_s,
+    u"StringFromINI"_s,
+    u"DatumFromINI"_s,
+    u"MzObFromINI"_s,
+    u"DatumOdFromINI"_s,
+    u"DatumDoFromINI"_s,
+    u"RokFromINI"_s,
+    u"EncodeDate"_s,
+    u"DateTimeToDate"_s,
+    u"NazevTridy"_s,
+    u"TypUctuRVZ"_s,
+    u"LongMonthNames"_s,
+    u"PrvniOrDruhy"_s,
+    u"NormBaUcet"_s,
+    u"CastkaSlovy"_s,
+    u"CastkaSlovem"_s,
+    u"VlozMezery"_s,
+    u"PADLEFTSTR"_s,
+    u"Storno"_s,
+    u"AddDays"_s,
+    u"IncMonth"_s,
+    u"IncDay"_s,
+    u"IncYear"_s,
+    u"PositionOf"_s,
+    u"GetListItem"_s,
+    u"RemoveJmeno"_s,
+    u"RemovePrijmeni"_s,
+    u"RemoveTitul"_s,
+    u"RemoveHodnost"_s,
+    u"OznDPH"_s,
+    u"OznDPHSaz"_s,
+    u"OznDPH0"_s,
+    u"UDZnamPredv"_s,
+    u"UDZnamOb"_s,
+    u"NazevTypuUzavOp"_s,
+    u"NazevTypuUctu"_s,
+    u"RozvrhNazevTypuUctu"_s,
+    u"RozvrhNazev"_s,
+    u"FloatAsString"_s,
+    u"IsInteger"_s,
+    u"DateSeparator"_s,
+    u"RoundAriEx"_s,
+    u"RoundUpEx"_s,
+    u"IsEmpty"_s,
+    u"IsNotEmpty"_s,
+    u"DatSplatByDokl"_s,
+    u"VarSymByDokl"_s,
+    u"IsJednoduche"_s,
+    u"IsDomaci"_s,
+    u"IsPodvojne"_s,
+    u"CapSloupec"_s,
+    u"CapStredisko"_s,
+    u"CapVykon"_s,
+    u"CapZakazka"_s,
+    u"NazevTypuSloupce"_s,
+    u"GetStredNazev"_s,
+    u"GetZakazkyNazev"_s,
+    u"GetVykonyNazev"_s,
+    u"MistoBanky"_s,
+    u"VerzeProgramu"_s,
+    u"Uzivatel"_s,
+    u"NastavenaFirma"_s,
+    u"PelornUsrIni"_s,
+    u"ReportIni"_s,
+    u"PrintDate"_s,
+    u"PrintOznFy"_s,
+    u"CaptionFirmy"_s,
+    u"NazevFirmy"_s,
+    u"GetAdresyTelefon"_s,
+    u"GetAdresyPSC"_s,
+    u"GetAdresyNazevInformativni"_s,
+    u"GetAdresyUlice"_s,
+    u"GetAdresyMisto"_s,
+    u"GetAdresyMobil"_s,
+    u"GetAdresyEmail"_s,
+    u"GetAdresyFax"_s,
+    u"GetAdresySplatnost"_s,
+    u"GetAdresyBaUcet"_s,
+    u"GetAdresyKodBanky"_s,
+    u"GetSloupceNazev"_s,
+};
+const QStringList kEngineNames = {u"RepDatum"_s, u"IsEmpty"_s, u"IsNotEmpty"_s, u"NastavenaFirma"_s};
+
+// Every name resolves to one entry in any case of its letters; the general
+// unit's own entries stand in its order under its category, with their
+// syntax line before the "|", and the engine's four keep their entries.
+TEST_F(ReportFunctionsGeneral, EveryNameResolvesInAnyCase)
+{
+    const qr::TQrFunctionLibrary& library = qr::TQrFunctionLibrary::Instance();
+    std::vector<const qr::TQrFunctionEntry*> own;
+    for (const QString& name : kGeneralNames) {
+        SCOPED_TRACE(name.toStdString());
+        const qr::TQrFunctionEntry* entry = library.Find(name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(library.Find(name.toLower()), entry);
+        EXPECT_EQ(library.Find(name.toUpper()), entry);
+        if (kEngineNames.contains(name))
+            continue;
+        EXPECT_EQ(entry->Name, name);
+        EXPECT_EQ(entry->CategoryText, u"Společné funkce programu"_s);
+        EXPECT_EQ(entry->Vendor, u"Trelvik software"_s);
+        EXPECT_TRUE(entry->Signature.startsWith(u'7')) << entry->Signature.toStdString();
+        EXPECT_NE(entry->ResultKind, qr::TQrKind::Error);
+        EXPECT_TRUE(entry->Description.contains(u'|')) << entry->Description.toStdString();
+        own.push_back(entry);
+    }
+    // The library keeps the order of registration.
+    const auto& entries = library.Entries();
+    auto at = entries.begin();
+    for (const qr::TQrFunctionEntry* entry : own) {
+        at = std::find_if(at, entries.end(), [&](const qr::TQrFunctionEntry& e) { return &e == entry; });
+        ASSERT_NE(at, entries.end()) << entry->Name.toStdString() << " stands before its predecessor";
+    }
+}
+
+}  // namespace
+}  // namespace pelorn::reports::functions::test
