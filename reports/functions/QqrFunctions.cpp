@@ -404,6 +404,40 @@ void Add(const QString& name, const QString& signature, const QString& descripti
     Add(name, signature, description, std::move(function), kind, {int(signature.size()) - 1});
 }
 
+// A function that checks the count of its arguments itself, so that a
+// wrong count carries its message too; any other failure while computing
+// gives the error result.
+class CheckingFunction : public qr::TQrFunction {
+public:
+    explicit CheckingFunction(qr::TQrPlainFunction f) : m_f(std::move(f)) {}
+    TQrValue Calculate(const TArgs& args, TQrEvalContext& context) override
+    {
+        try {
+            return m_f(args, context);
+        } catch (...) {
+            return TQrValue::Error();
+        }
+    }
+
+private:
+    qr::TQrPlainFunction m_f;
+};
+
+void AddChecking(const QString& name, const QString& signature, const QString& description,
+                 qr::TQrPlainFunction function, TQrKind kind, std::vector<int> counts)
+{
+    qr::TQrFunctionEntry entry{
+        name,
+        description,
+        signature,
+        u"Trelvik software"_s,
+        [function = std::move(function)] { return std::make_unique<CheckingFunction>(function); },
+        kCategory,
+        kind,
+        std::move(counts)};
+    qr::TQrFunctionLibrary::Instance().Register(std::move(entry));
+}
+
 // A function without arguments: any arguments given are ignored.
 void AddNoArgs(const QString& name, const QString& description, qr::TQrPlainFunction function, TQrKind kind)
 {
@@ -484,12 +518,13 @@ void RegisterAll()
         K::Text);
     Add(u"NormBaUcet"_s, u"7S"_s, u"NormBaUcet(<S>)|Převede bankovní účet do tvaru bez pomlčky 0000000000000000"_s,
         NormBaUcet, K::Text);
-    Add(u"CastkaSlovy"_s, u"7N"_s, u"CastkaSlovy(<X>)|Převede číslo z rozsahu [1,999999] na vyjádření slovy"_s,
-        CastkaSlovy, K::Text, {});
-    Add(u"CastkaSlovem"_s, u"7N"_s,
-        u"CastkaSlovem(<X>)|Převede číslo z rozsahu [1,999999] na vyjádření jedním slovem"_s, CastkaSlovem, K::Text,
-        {});
-    Add(u"VlozMezery"_s, u"7SN"_s, u"VlozMezery(<Text>,<PocetMezer>)|Text proloží mezerami"_s, VlozMezery, K::Text, {});
+    AddChecking(u"CastkaSlovy"_s, u"7N"_s, u"CastkaSlovy(<X>)|Převede číslo z rozsahu [1,999999] na vyjádření slovy"_s,
+                CastkaSlovy, K::Text, {1});
+    AddChecking(u"CastkaSlovem"_s, u"7N"_s,
+                u"CastkaSlovem(<X>)|Převede číslo z rozsahu [1,999999] na vyjádření jedním slovem"_s, CastkaSlovem,
+                K::Text, {1});
+    AddChecking(u"VlozMezery"_s, u"7SN"_s, u"VlozMezery(<Text>,<PocetMezer>)|Text proloží mezerami"_s, VlozMezery,
+                K::Text, {1, 2});
     Add(u"PADLEFTSTR"_s, u"7SNS"_s, u"PADLEFTSTR(<T>,<Len>,<S>)|Fills up the string T to Len characters S."_s,
         PadLeftStr, K::Text);
     Add(u"Storno"_s, u"7BN"_s, u"Storno(<B>,<N>)|Stornovanému dokladu přiřadí text \"Stornováno\""_s, Storno, K::Text);
@@ -545,12 +580,13 @@ void RegisterAll()
         K::Logical);
     AddNoArgs(u"DateSeparator"_s, u"DateSeparator|Vrací oddělovač datumu"_s,
               Const([] { return TQrValue::String(u"."_s); }), K::Text);
-    Add(u"RoundAriEx"_s, u"7NN"_s,
-        u"RoundAriEx(<N>,<O>)|provede aritm. zaokrouhlení <N> za zadaný počet desetinných míst <O>"_s,
-        [](const TArgs& a, TQrEvalContext&) { return Rounded(a, u"ROUNDARIEX"_s, RoundEx); }, K::Floating, {});
-    Add(u"RoundUpEx"_s, u"7NN"_s,
-        u"RoundUpEx(<N>,<O>)|provede zaokrouhlení nahoru <N> za zadaný počet desetinných míst <O>"_s,
-        [](const TArgs& a, TQrEvalContext&) { return Rounded(a, u"ROUNDUPEX"_s, RoundUpEx); }, K::Floating, {});
+    AddChecking(u"RoundAriEx"_s, u"7NN"_s,
+                u"RoundAriEx(<N>,<O>)|provede aritm. zaokrouhlení <N> za zadaný počet desetinných míst <O>"_s,
+                [](const TArgs& a, TQrEvalContext&) { return Rounded(a, u"ROUNDARIEX"_s, RoundEx); }, K::Floating, {2});
+    AddChecking(u"RoundUpEx"_s, u"7NN"_s,
+                u"RoundUpEx(<N>,<O>)|provede zaokrouhlení nahoru <N> za zadaný počet desetinných míst <O>"_s,
+                [](const TArgs& a, TQrEvalContext&) { return Rounded(a, u"ROUNDUPEX"_s, RoundUpEx); }, K::Floating,
+                {2});
     // IsEmpty and IsNotEmpty are the engine's own.
     Add(u"DatSplatByDokl"_s, u"7SSN"_s,
         u"GetDatSplatByDokl(<DoklRada>,<DoklCislo>,<Klic>)|Vrací datum splatnosti podle dokladu"_s, DatSplatByDokl,

@@ -182,14 +182,32 @@ TEST_F(ReportFunctionsGeneral, ProgramOptionsAndUser)
     ExpectValues(
         {
             Text(u"RepDatum"_s, u" "_s),
-            Logical(u"PrintDate"_s, false),
             Logical(u"PrintOznFy"_s, true),
             Text(u"Uzivatel"_s, u"Jana Malá"_s),
             Text(u"PelornUsrIni"_s, u"/data/Pelornjana.ini"_s),
         },
         m_context);
     printDate = true;
-    ExpectValues({Text(u"RepDatum"_s, u"15.3.2008"_s), Logical(u"PrintDate()"_s, true)}, m_context);
+    ExpectValues({Text(u"RepDatum"_s, u"15.3.2008"_s)}, m_context);
+}
+
+// PrintDate answers the date option, unless the engine holds the name for
+// its own function: then the engine's entry is the only one.
+TEST_F(ReportFunctionsGeneral, PrintDateIsTheDateOptionUnlessTheEngineHoldsTheName)
+{
+    const qr::TQrFunctionEntry* entry = qr::TQrFunctionLibrary::Instance().Find(u"PrintDate"_s);
+    ASSERT_NE(entry, nullptr);
+    if (entry->Vendor != u"Trelvik software"_s) {
+        EXPECT_NE(entry->CategoryText, u"Společné funkce programu"_s);
+        return;
+    }
+    bool printDate = false;
+    TReportProgramState state;
+    state.PrintDate = [&] { return printDate; };
+    SetReportProgramState(state);
+    ExpectValues({Logical(u"PrintDate"_s, false)}, m_context);
+    printDate = true;
+    ExpectValues({Logical(u"PrintDate()"_s, true)}, m_context);
 }
 
 // The answers of the report questions come from the user's own
@@ -399,7 +417,8 @@ TEST_F(ReportFunctionsGeneral, EveryNameResolvesInAnyCase)
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(library.Find(name.toLower()), entry);
         EXPECT_EQ(library.Find(name.toUpper()), entry);
-        if (kEngineNames.contains(name))
+        // PrintDate gives way when the engine has a function of that name.
+        if (kEngineNames.contains(name) || (name == u"PrintDate"_s && entry->Vendor != u"Trelvik software"_s))
             continue;
         EXPECT_EQ(entry->Name, name);
         EXPECT_EQ(entry->CategoryText, u"Společné funkce programu"_s);
