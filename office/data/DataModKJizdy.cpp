@@ -419,12 +419,13 @@ bool TdmK::ConfirmRecurringTrips(const QList<QDate>& dates)
         return false;
     for (const QDate& d : dates)
         if (!m_ledger.IsDateInZpracovavaneObdobi(d)) {
-            const QString format = u"d.M.yyyy"_s;
+            const auto shortDate = [](const QDateTime& bound) {
+                return bound.isValid() ? bound.date().toString(u"dd.MM.yyyy"_s) : QString();
+            };
             MsgBoxError(kJizdyCaption,
                         u"Datum (okamžik) některého záznamu je mimo zpracovávané období (%1 - %2).\r\nZadejte znovu "
-                        u"způsob a rozsah opakování záznamu."_s.arg(
-                            m_ledger.FirmaDate(u"ZpracovavaneObdobiOd"_s).toString(format),
-                            m_ledger.FirmaDate(u"ZpracovavaneObdobiDo"_s).toString(format)));
+                        u"způsob a rozsah opakování záznamu."_s.arg(shortDate(m_ledger.PeriodFrom()),
+                                                                    shortDate(m_ledger.PeriodTo())));
             return false;
         }
     return true;

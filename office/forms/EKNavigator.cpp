@@ -6,6 +6,7 @@
 #include "foundation/FRecordLocate.h"
 #include "foundation/forms/FSysUtils.h"
 #include "office/data/DataModK.h"
+#include "office/forms/QKFormsCommands.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/TDataSource.h"
@@ -15,6 +16,8 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTreeWidgetItem>
 
 #include <algorithm>
@@ -234,8 +237,6 @@ TfmKNavigatorForm::~TfmKNavigatorForm()
     TNavigatorWindowHooks::Remove(m_def.Window, this);
 }
 
-QString TfmKNavigatorForm::SelectedCode() const { return NavigatorNodeCode(twNavig()->currentItem()); }
-
 bool TfmKNavigatorForm::RecordsLinked() const { return m_records.MasterSource() == &NavigatorSource(); }
 
 void TfmKNavigatorForm::FormCreate()
@@ -249,6 +250,7 @@ void TfmKNavigatorForm::FormCreate()
     RegisterCursor(this, m_def);
     connect(twNavig(), &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { CurrentNodeChanged(current, previous); });
+    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { ShowNavigatorRegister(); });
     TNavigatorWindowHooks::Add(m_def.Window, this);
     BuildKNavigator(this, m_def);
     FollowSelectedNode();
@@ -273,6 +275,37 @@ void TfmKNavigatorForm::FormDestroy()
                 m_records.Refresh();
         });
     TfmAbsDbNvg::FormDestroy();
+}
+
+shell::TfmAbsMdiData* TfmKNavigatorForm::OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
+                                                            bool create)
+{
+    return dynamic_cast<shell::TfmAbsMdiData*>(OpenKFormByClassName(className, wasOpen, create, found));
+}
+
+shell::TColor TfmKNavigatorForm::DesignedColor(shell::TColor designed)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->depth() <= 8 ? shell::clBtnFace : designed;
+}
+
+void TfmKNavigatorForm::DataStateChanged(dataset::TDataSource* source)
+{
+    TfmAbsDbNvg::DataStateChanged(source);
+    if (!IsLoadingOrDestroying() && source == &m_source && m_records.State() == TDataSetState::dsBrowse)
+        UpdateStatusBar();
+}
+
+void TfmKNavigatorForm::RefreshData()
+{
+    TfmAbsDbNvg::RefreshData();
+    UpdateStatusBar();
+}
+
+void TfmKNavigatorForm::FormActivate()
+{
+    TfmAbsDbNvg::FormActivate();
+    UpdateStatusBar();
 }
 
 void TfmKNavigatorForm::Subscribe()
@@ -334,6 +367,7 @@ void TfmKNavigatorForm::NavigatorChanging(QTreeWidgetItem* node, bool& allow)
 void TfmKNavigatorForm::NavigatorChanged(QTreeWidgetItem* node)
 {
     const QString code = NavigatorNodeCode(node);
+    m_selectedCode = code;
     if (!code.isEmpty())
         if (dataset::TTable* cursor = RegisterCursor(this, m_def))
             cursor->Locate(QString::fromLatin1(m_def.CodeField), code);
@@ -371,6 +405,7 @@ void TfmKNavigatorForm::FollowSelectedNode()
         return;
     QTreeWidgetItem* node = twNavig()->currentItem();
     const bool toRegisterNode = node && node->parent();
+    m_selectedCode = NavigatorNodeCode(node);
     if (toRegisterNode) {
         NavigatorChanged(node);
         if (!RecordsLinked())

@@ -108,8 +108,10 @@ public:
     const TKNavigatorDef& NavigatorDef() const { return m_def; }
     TFTable& Records() const { return m_records; }
     dataset::TDataSource& RecordsSource() const { return m_source; }
-    // The code of the selected node; empty for the root or no node.
-    QString SelectedCode() const;
+    // The code of the node the records follow; empty for the root or no
+    // node. While the selection moves (a pending record being stored) it is
+    // still the code of the node being left.
+    QString SelectedCode() const { return m_selectedCode; }
     // Whether the records are linked to the navigator's register now.
     bool RecordsLinked() const;
 
@@ -134,9 +136,32 @@ public:
     // Consumption puts the focus on its type editor; nothing by default.
     virtual void FocusTypeEditor() {}
 
+    // The register the tree lists, opened or brought to front: the
+    // navigator command, and a double click in the tree after the focus went
+    // to the detail. Nothing by default.
+    virtual void ShowNavigatorRegister() {}
+    void NavigatorAction() override { ShowNavigatorRegister(); }
+    // The registers a field of the window is looked up in: the office
+    // module's dispatcher and the chain behind it.
+    shell::TfmAbsMdiData* OpenRegisterByName(const QString& className, bool& wasOpen, bool& found,
+                                             bool create) override;
+
+    // The window keeps its designed background rather than the main
+    // window's colours.
+    bool GetDefaultUseRootColors() const override { return false; }
+    // The designed colour, or the button face on a display of 256 colours
+    // or fewer.
+    static shell::TColor DesignedColor(shell::TColor designed);
+
+    // The status bar follows a state change that ends in browse, a refresh
+    // of the data and the activation of the window.
+    void DataStateChanged(dataset::TDataSource* source) override;
+    void RefreshData() override;
+
 protected:
     void FormCreate() override;
     void FormDestroy() override;
+    void FormActivate() override;
 
     // Before the selection moves to Node: a pending record is stored
     // (Allow false when it cannot be), then the records' link follows the
@@ -166,6 +191,7 @@ private:
     bool m_syncing = false;
     bool m_subscribed = false;
     int m_splitbarPos = -1;
+    QString m_selectedCode;
     std::unique_ptr<data::TNotifyTarget> m_notify;
 };
 

@@ -8,12 +8,14 @@
 #include "office/data/QKAgendas.h"
 #include "office/forms/EKAuta.h"
 #include "office/forms/EKCesty.h"
+#include "office/forms/EKJizdy.h"
 #include "office/forms/EKTypyPosty.h"
 #include "office/forms/EKTypySpotreb.h"
 #include "office/forms/EKZasilky.h"
 #include "framework/QFormServices.h"
 #include "framework/QMainCommandRegistry.h"
 
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -31,22 +33,25 @@ TdmK& OfficeModule()
 namespace {
 
 // A window of the module: its declaration, its opener (true when the window
-// existed) and the window open now, if any, and its restore.
+// existed) and the window open now, if any, its restore, and whether the
+// dispatcher finds it by its class name (the registers do, the agenda
+// windows do not).
 struct TKForm {
     const char* className;
     std::function<bool()> show;
     std::function<shell::TfmAbs*()> instance;
     std::function<void(const TExIniFile&)> restore;
+    bool dispatched = true;
 };
 
 template <class T>
-TKForm Bind(const char* className, bool (*opener)(), QPointer<T>& form)
+TKForm Bind(const char* className, bool (*opener)(), QPointer<T>& form, bool dispatched = true)
 {
     return {className, opener, [&form] { return static_cast<shell::TfmAbs*>(form.data()); },
-            [&form](const TExIniFile& ini) { shell::RestoreStartupForm(ini, form, true); }};
+            [&form](const TExIniFile& ini) { shell::RestoreStartupForm(ini, form, true); }, dispatched};
 }
 
-// In the dispatcher's order.
+// The registers in the dispatcher's order, then the agenda windows.
 const std::vector<TKForm>& KForms()
 {
     static const std::vector<TKForm> forms = {
@@ -55,14 +60,30 @@ const std::vector<TKForm>& KForms()
         Bind("TfmKcesty", ShowKCestyForm, fmKcesty),
         Bind("TfmKTypyPosty", ShowKTypyPostyForm, fmKTypyPosty),
         Bind("TfmKZasilky", ShowKZasilkyForm, fmKZasilky),
+        Bind("TfmKJizdy", ShowKJizdyForm, fmKJizdy, false),
     };
     return forms;
 }
 
+bool SameClass(const QString& className, const char* name)
+{
+    return QString::localeAwareCompare(className.toLower(), QString::fromLatin1(name).toLower()) == 0;
+}
+
+// The register the dispatcher finds by the class name.
 const TKForm* FindKForm(const QString& className)
 {
     for (const TKForm& form : KForms())
-        if (QString::localeAwareCompare(className.toLower(), QString::fromLatin1(form.className).toLower()) == 0)
+        if (form.dispatched && SameClass(className, form.className))
+            return &form;
+    return nullptr;
+}
+
+// Any window of the module by its exact class name.
+const TKForm* KFormOfClass(const char* className)
+{
+    for (const TKForm& form : KForms())
+        if (std::strcmp(form.className, className) == 0)
             return &form;
     return nullptr;
 }
@@ -80,7 +101,8 @@ private:
 };
 
 // In the order of the restore.
-constexpr const char* kRestoreOrder[] = {"TfmKAuta", "TfmKTypySpotreb", "TfmKcesty", "TfmKTypyPosty", "TfmKZasilky"};
+constexpr const char* kRestoreOrder[] = {"TfmKAuta",  "TfmKJizdy",     "TfmKTypySpotreb",
+                                         "TfmKcesty", "TfmKTypyPosty", "TfmKZasilky"};
 
 }  // namespace
 
@@ -127,7 +149,7 @@ void RestoreKFormsAtStartUp(const TExIniFile& ini)
     if (!data::CurrentFirma())
         return;
     for (const char* className : kRestoreOrder) {
-        const TKForm* form = FindKForm(QString::fromLatin1(className));
+        const TKForm* form = KFormOfClass(className);
         TTimedRestore timed(QString::fromLatin1(className));
         form->restore(ini);
     }

@@ -159,7 +159,7 @@ TEST_P(RecurringTrips, RefusalsComeBeforeAnythingIsMade)
          [this] {
              return K().ConfirmRecurringTrips({QDate(2008, 3, 24), QDate(2008, 3, 31), QDate(2008, 4, 7)});
          },
-         u"Datum (okamžik) některého záznamu je mimo zpracovávané období (1.1.2008 - 31.3.2008).\r\nZadejte znovu "
+         u"Datum (okamžik) některého záznamu je mimo zpracovávané období (01.01.2008 - 31.03.2008).\r\nZadejte znovu "
          u"způsob a rozsah opakování záznamu."_s,
          [this] { m_ledger->SetCheckPeriod(false); }},
     };
