@@ -6,6 +6,7 @@
 #include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FRecordValues.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/forms/QFAskRecurrence.h"
@@ -28,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QProgressBar>
-#include <QRegularExpression>
 
 namespace pelorn::office {
 
@@ -289,13 +289,9 @@ void TfmKJizdy::ApplyTemplateText(const QString& text)
         return;
     // The round-trip flag comes after the distance and halves or doubles it
     // as it switches; the trip of the template has the template's distance.
-    for (const QString& line : text.split(QRegularExpression(u"\r\n|\r|\n"_s))) {
-        const int eq = line.indexOf(u'=');
-        if (eq > 0 && line.left(eq).compare(u"Vzdalenost"_s, Qt::CaseInsensitive) == 0) {
-            t.FieldByName(u"Vzdalenost"_s)->SetAsString(line.mid(eq + 1));
-            break;
-        }
-    }
+    const QHash<QString, QString> values = TemplateValues(text);
+    if (const auto it = values.constFind(u"VZDALENOST"_s); it != values.constEnd())
+        t.FieldByName(u"Vzdalenost"_s)->SetAsString(*it);
     const QDate today = QDate::currentDate();
     t.FieldByName(u"Datum"_s)->SetValue(today);
     t.FieldByName(u"DatumPrij"_s)->SetValue(today);
