@@ -14,6 +14,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "framework/QGridViews.h"
 
 #include <QTreeWidgetItem>
 
@@ -234,7 +235,14 @@ TfmKNavigatorForm::~TfmKNavigatorForm()
     TNavigatorWindowHooks::Remove(m_def.Window, this);
 }
 
-QString TfmKNavigatorForm::SelectedCode() const { return NavigatorNodeCode(twNavig()->currentItem()); }
+QString TfmKNavigatorForm::SelectedCode() const
+{
+    // While the selection is about to move, the pending record is still the
+    // one of the node it was entered under.
+    if (m_changing)
+        return NavigatorNodeCode(m_changingFrom);
+    return NavigatorNodeCode(twNavig()->currentItem());
+}
 
 bool TfmKNavigatorForm::RecordsLinked() const { return m_records.MasterSource() == &NavigatorSource(); }
 
@@ -246,6 +254,8 @@ void TfmKNavigatorForm::FormCreate()
     FDBGrid1()->SetFieldsInfo(&fiMaster());
     if (!m_records.Active() && dmK && dmK->IsFirmaOpen())
         m_records.Open();
+    if (!m_columns.isEmpty())
+        shell::ShowGridColumns(FDBGrid1(), m_columns);
     RegisterCursor(this, m_def);
     connect(twNavig(), &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { CurrentNodeChanged(current, previous); });
@@ -295,7 +305,19 @@ void TfmKNavigatorForm::CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidget
     if (NavigatorUpdating || m_syncing || IsDestroying())
         return;
     bool allow = true;
-    NavigatorChanging(current, allow);
+    {
+        struct TChanging {
+            TfmKNavigatorForm* form;
+            ~TChanging()
+            {
+                form->m_changing = false;
+                form->m_changingFrom = nullptr;
+            }
+        } changing{this};
+        m_changing = true;
+        m_changingFrom = previous;
+        NavigatorChanging(current, allow);
+    }
     if (!allow) {
         m_syncing = true;
         twNavig()->setCurrentItem(previous);
