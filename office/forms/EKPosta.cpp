@@ -178,6 +178,9 @@ void TfmKPosta::NavigatorAction() { ShowKTypyPostyForm(); }
 
 void TfmKPosta::FormCreate()
 {
+    // The detail is seen whole above the grid where the window has room.
+    DetailPanel()->adjustSize();
+    SetTopPanelFit(DetailPanel()->sizeHint().height() + 2 * ScrollBox1()->frameWidth());
     TfmKNavigatorForm::FormCreate();
     // The grid asks the mail rules for a field's default.
     FDBGrid1()->OnDefaultDBValue = [this](QObject*, dataset::TDataSet*, TField* field) { FillDefault(field); };

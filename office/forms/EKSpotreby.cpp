@@ -163,6 +163,9 @@ void TfmKSpotreby::FocusTypeEditor()
 
 void TfmKSpotreby::FormCreate()
 {
+    // The detail is seen whole above the grid where the window has room.
+    DetailPanel()->adjustSize();
+    SetTopPanelFit(DetailPanel()->sizeHint().height() + 2 * ScrollBox1()->frameWidth());
     if (dmK && dmK->IsFirmaOpen() && !dmK->taTypySP.Active())
         dmK->taTypySP.Open();
     TfmKNavigatorForm::FormCreate();
