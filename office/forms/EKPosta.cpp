@@ -84,10 +84,8 @@ TfmKPosta::TfmKPosta(QWidget* parent)
                     u"FirmaJmeno"_s, u"FirmaUlice"_s, u"FirmaPSC"_s, u"FirmaMisto"_s, u"FirmaStat"_s, u"Vec"_s,
                     u"Pracovnik"_s, u"Vyrizuje"_s, u"TerminVyrizeni"_s, u"DatumVyrizeni"_s, u"Poznamka"_s});
     BuildDetailPanel();
-    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] {
-        FocusDetail();
-        NavigatorAction();
-    });
+    // The frame focuses the detail first.
+    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
 }
 
 TfmKPosta::~TfmKPosta() = default;

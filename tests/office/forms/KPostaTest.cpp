@@ -360,6 +360,18 @@ TEST_P(KPosta, CommandOpenerAndRestore)
     data::SetCurrentFirma(nullptr);
 }
 
+// A double click in the tree opens the mail types' register.
+TEST_P(KPosta, DoubleClickInTheTreeOpensTheMailTypes)
+{
+    TfmKPosta* form = Open(1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(fmKTypyPosty.data(), nullptr);
+    emit form->twNavig()->itemDoubleClicked(form->NavigatorNodes().at(1), 0);
+    Flush();
+    ASSERT_NE(fmKTypyPosty.data(), nullptr);
+    EXPECT_EQ(m_main->Area->activeSubWindow(), fmKTypyPosty->SubWindow());
+}
+
 // A user without the mail book's right is refused the window.
 TEST_P(KPosta, UserWithoutTheRightIsRefused)
 {

@@ -151,8 +151,11 @@ TEST_P(KSpotreby, RootShowsAllAndARebuildLeavesNoNode)
     Flush();
     EXPECT_FALSE(shell::test::SaveScreenshot(form, u"TfmKSpotreby"_s).isEmpty());
 
-    // A type added in its register, the register left.
-    EXPECT_FALSE(ShowKTypySpotrebForm());
+    // A type added in its register (opened by a double click in the tree),
+    // the register left.
+    EXPECT_EQ(fmKTypySpotreb.data(), nullptr);
+    emit form->twNavig()->itemDoubleClicked(form->NavigatorNodes().at(0), 0);
+    Flush();
     TfmKTypySpotreb* types = fmKTypySpotreb.data();
     ASSERT_NE(types, nullptr);
     ASSERT_TRUE(types->pmEditor()->RecordInsert());
