@@ -210,6 +210,12 @@ public:
     // holder) and says that the next number was not moved.
     dataset::TRefusal AdvancePostaNumber(const QString& typ, const QString& cislo);
     static inline const QString kRefusalPostaNumberNotAdvanced = QStringLiteral("MailNumberNotAdvanced");
+    // A record template fills every field of a new mail record but the
+    // key, these and the stamps; FinishPostaFromTemplate then dates it today
+    // and leaves its handling deadline empty when that has passed (or was
+    // none). Nothing unless the record is being inserted.
+    static QStringList PostaTemplateKeptFields();
+    void FinishPostaFromTemplate();
     static QString PostaKindCaption(const QString& druhPosty);
     static QString PostaPartyLabel(const QString& druhPosty);
     // The name of a mail type and of a consignment kind; empty when not found.
@@ -222,6 +228,9 @@ public:
     // centre, its last readings as the start readings, the start readings as
     // the end readings.
     QVariant SpotrebyFieldDefault(dataset::TField* field);
+    // The only fields of a new consumption record a record template fills;
+    // the rest comes from the new record and its type.
+    static QStringList SpotrebyTemplateFields();
     // The errors of the current consumption record (records have no warnings).
     bool CheckSpotrebyErrors(data::TCheckList& list, dataset::TField* field);
     // The type's last readings raised to the record's end readings (never

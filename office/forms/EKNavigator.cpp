@@ -15,6 +15,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "framework/QGridViews.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -237,6 +238,15 @@ TfmKNavigatorForm::~TfmKNavigatorForm()
     TNavigatorWindowHooks::Remove(m_def.Window, this);
 }
 
+QString TfmKNavigatorForm::SelectedCode() const
+{
+    // While the selection is about to move, the pending record is still the
+    // one of the node it was entered under.
+    if (m_changing)
+        return NavigatorNodeCode(m_changingFrom);
+    return NavigatorNodeCode(twNavig()->currentItem());
+}
+
 bool TfmKNavigatorForm::RecordsLinked() const { return m_records.MasterSource() == &NavigatorSource(); }
 
 void TfmKNavigatorForm::FormCreate()
@@ -247,6 +257,8 @@ void TfmKNavigatorForm::FormCreate()
     FDBGrid1()->SetFieldsInfo(&fiMaster());
     if (!m_records.Active() && dmK && dmK->IsFirmaOpen())
         m_records.Open();
+    if (!m_columns.isEmpty())
+        shell::ShowGridColumns(FDBGrid1(), m_columns);
     RegisterCursor(this, m_def);
     connect(twNavig(), &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { CurrentNodeChanged(current, previous); });
@@ -328,7 +340,19 @@ void TfmKNavigatorForm::CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidget
     if (NavigatorUpdating || m_syncing || IsDestroying())
         return;
     bool allow = true;
-    NavigatorChanging(current, allow);
+    {
+        struct TChanging {
+            TfmKNavigatorForm* form;
+            ~TChanging()
+            {
+                form->m_changing = false;
+                form->m_changingFrom = nullptr;
+            }
+        } changing{this};
+        m_changing = true;
+        m_changingFrom = previous;
+        NavigatorChanging(current, allow);
+    }
     if (!allow) {
         m_syncing = true;
         twNavig()->setCurrentItem(previous);
@@ -367,7 +391,6 @@ void TfmKNavigatorForm::NavigatorChanging(QTreeWidgetItem* node, bool& allow)
 void TfmKNavigatorForm::NavigatorChanged(QTreeWidgetItem* node)
 {
     const QString code = NavigatorNodeCode(node);
-    m_selectedCode = code;
     if (!code.isEmpty())
         if (dataset::TTable* cursor = RegisterCursor(this, m_def))
             cursor->Locate(QString::fromLatin1(m_def.CodeField), code);
@@ -405,7 +428,6 @@ void TfmKNavigatorForm::FollowSelectedNode()
         return;
     QTreeWidgetItem* node = twNavig()->currentItem();
     const bool toRegisterNode = node && node->parent();
-    m_selectedCode = NavigatorNodeCode(node);
     if (toRegisterNode) {
         NavigatorChanged(node);
         if (!RecordsLinked())

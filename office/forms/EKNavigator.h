@@ -108,10 +108,10 @@ public:
     const TKNavigatorDef& NavigatorDef() const { return m_def; }
     TFTable& Records() const { return m_records; }
     dataset::TDataSource& RecordsSource() const { return m_source; }
-    // The code of the node the records follow; empty for the root or no
-    // node. While the selection moves (a pending record being stored) it is
-    // still the code of the node being left.
-    QString SelectedCode() const { return m_selectedCode; }
+    // The code of the selected node; empty for the root or no node. While
+    // the selection moves, until the pending record is stored, the code of
+    // the node it moves from.
+    QString SelectedCode() const;
     // Whether the records are linked to the navigator's register now.
     bool RecordsLinked() const;
 
@@ -132,6 +132,10 @@ public:
     void SelectNavigatorNode(int index);
     // The absolute index of the selected node; -1 with none.
     int SelectedNavigatorIndex() const;
+
+    // The grid shows only the columns of these fields, in this order, until
+    // the user's saved view comes over them; set before the window is made.
+    void SetGridColumns(const QStringList& fields) { m_columns = fields; }
 
     // Consumption puts the focus on its type editor; nothing by default.
     virtual void FocusTypeEditor() {}
@@ -189,9 +193,11 @@ private:
     unsigned m_hooks;
     bool m_keepMarks;
     bool m_syncing = false;
+    bool m_changing = false;
+    QTreeWidgetItem* m_changingFrom = nullptr;
     bool m_subscribed = false;
     int m_splitbarPos = -1;
-    QString m_selectedCode;
+    QStringList m_columns;
     std::unique_ptr<data::TNotifyTarget> m_notify;
 };
 

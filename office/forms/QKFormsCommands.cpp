@@ -9,13 +9,14 @@
 #include "office/forms/EKAuta.h"
 #include "office/forms/EKCesty.h"
 #include "office/forms/EKJizdy.h"
+#include "office/forms/EKPosta.h"
+#include "office/forms/EKSpotreby.h"
 #include "office/forms/EKTypyPosty.h"
 #include "office/forms/EKTypySpotreb.h"
 #include "office/forms/EKZasilky.h"
 #include "framework/QFormServices.h"
 #include "framework/QMainCommandRegistry.h"
 
-#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <utility>
@@ -33,9 +34,8 @@ TdmK& OfficeModule()
 namespace {
 
 // A window of the module: its declaration, its opener (true when the window
-// existed) and the window open now, if any, its restore, and whether the
-// dispatcher finds it by its class name (the registers do, the agenda
-// windows do not).
+// existed) and the window open now, if any, and its restore; whether the
+// dispatcher finds it by its class name (the registers only).
 struct TKForm {
     const char* className;
     std::function<bool()> show;
@@ -61,6 +61,8 @@ const std::vector<TKForm>& KForms()
         Bind("TfmKTypyPosty", ShowKTypyPostyForm, fmKTypyPosty),
         Bind("TfmKZasilky", ShowKZasilkyForm, fmKZasilky),
         Bind("TfmKJizdy", ShowKJizdyForm, fmKJizdy, false),
+        Bind("TfmKSpotreby", ShowKSpotrebyForm, fmKSpotreby, false),
+        Bind("TfmKPosta", ShowKPostaForm, fmKPosta, false),
     };
     return forms;
 }
@@ -70,20 +72,12 @@ bool SameClass(const QString& className, const char* name)
     return QString::localeAwareCompare(className.toLower(), QString::fromLatin1(name).toLower()) == 0;
 }
 
-// The register the dispatcher finds by the class name.
-const TKForm* FindKForm(const QString& className)
+// A window of the module by its class name: any of them (the restore), or
+// only those the dispatcher finds.
+const TKForm* FindKForm(const QString& className, bool dispatchedOnly = true)
 {
     for (const TKForm& form : KForms())
-        if (form.dispatched && SameClass(className, form.className))
-            return &form;
-    return nullptr;
-}
-
-// Any window of the module by its exact class name.
-const TKForm* KFormOfClass(const char* className)
-{
-    for (const TKForm& form : KForms())
-        if (std::strcmp(form.className, className) == 0)
+        if ((form.dispatched || !dispatchedOnly) && SameClass(className, form.className))
             return &form;
     return nullptr;
 }
@@ -101,8 +95,8 @@ private:
 };
 
 // In the order of the restore.
-constexpr const char* kRestoreOrder[] = {"TfmKAuta",  "TfmKJizdy",     "TfmKTypySpotreb",
-                                         "TfmKcesty", "TfmKTypyPosty", "TfmKZasilky"};
+constexpr const char* kRestoreOrder[] = {"TfmKAuta",  "TfmKJizdy",     "TfmKTypySpotreb", "TfmKSpotreby",
+                                         "TfmKcesty", "TfmKTypyPosty", "TfmKZasilky",     "TfmKPosta"};
 
 }  // namespace
 
@@ -149,7 +143,7 @@ void RestoreKFormsAtStartUp(const TExIniFile& ini)
     if (!data::CurrentFirma())
         return;
     for (const char* className : kRestoreOrder) {
-        const TKForm* form = KFormOfClass(className);
+        const TKForm* form = FindKForm(QString::fromLatin1(className), false);
         TTimedRestore timed(QString::fromLatin1(className));
         form->restore(ini);
     }

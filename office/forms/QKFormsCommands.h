@@ -32,8 +32,8 @@ shell::TfmAbs* OpenKFormByClassName(const QString& className, bool& existed, boo
 
 // Recreates the module's windows open at the last exit (section "StartUp"
 // of the user's INI) in the order vehicles, vehicle log, consumption types,
-// routes, mail types, consignment kinds; each only while a company is open,
-// each timed under its class name.
+// consumption records, routes, mail types, consignment kinds, mail book;
+// each only while a company is open, each timed under its class name.
 void RestoreKFormsAtStartUp(const TExIniFile& ini);
 
 }  // namespace pelorn::office
