@@ -6,6 +6,7 @@
 #include "foundation/FDBTable.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 
@@ -115,6 +116,52 @@ TEST_P(RecurringTrips, StopAfterTheCopyInProgressKeepsTheCopiesMade)
     answers.Texts.clear();
     EXPECT_EQ(K().CreateRecurringTrips({QDate(2008, 4, 5)}, [](int, int) { return false; }), 1);
     EXPECT_TRUE(answers.Texts.isEmpty());
+}
+
+// A copy that cannot be stored (the vehicle held by another station, the
+// trip not stored alone) is skipped and the run goes on with the next
+// date, which starts where the last stored trip ended.
+TEST_P(RecurringTrips, FailedCopyIsSkippedAndTheRunGoesOn)
+{
+    db::RecordLocks::ensureLockTable(*m_shared);
+    auto station = std::make_unique<db::Database>(u"Stanice2"_s);
+    if (Server())
+        station->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+    else
+        station->setPath(m_sharedFile);
+    station->open();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    TFTable& vehicles = K().taAuta;
+    vehicles.SetRecordLocks(&mine);
+    ASSERT_TRUE(vehicles.Locate(u"Vozidlo"_s, u"AU1"_s));
+    theirs.acquire(m_shared->requireTable(u"KAUTA.DB"_s), vehicles.CurrentRecordKey());
+    ASSERT_TRUE(Trips().Locate(u"Klic"_s, m_sourceKey));
+
+    TAnswers answers(IDNO, *m_shared);
+    const QList<QDate> dates{QDate(2008, 3, 10), QDate(2008, 3, 17), QDate(2008, 3, 24)};
+    std::vector<int> steps;
+    EXPECT_EQ(K().CreateRecurringTrips(dates,
+                                       [&](int done, int) {
+                                           steps.push_back(done);
+                                           // The other station lets the vehicle go.
+                                           if (done == 1)
+                                               theirs.releaseAll();
+                                           return true;
+                                       }),
+              2);
+    EXPECT_EQ(steps, std::vector<int>({1, 2, 3}));
+    ASSERT_EQ(answers.Texts.size(), 1);
+    EXPECT_FALSE(answers.AskedInUnit);
+    EXPECT_EQ(Trips().State(), dataset::TDataSetState::dsBrowse);
+    const std::vector<QVariantList> copies = Copies();
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_EQ(copies[0][0].toDate(), dates[1]);
+    EXPECT_EQ(copies[0][2].toInt(), 12540);
+    EXPECT_EQ(copies[1][0].toDate(), dates[2]);
+    EXPECT_EQ(copies[1][2].toInt(), 12580);
+    EXPECT_EQ(Trips().MarkedRows().Count(), 2);
+    vehicles.SetRecordLocks(nullptr);
 }
 
 // The refusals come first and nothing is made after any of them.
