@@ -257,6 +257,8 @@ void TfmKJizdy::UpdateStatusBar()
     TfmKNavigatorForm::UpdateStatusBar();
 }
 
+bool TfmKJizdy::FormCloseQuery() { return !m_creating && TfmKNavigatorForm::FormCloseQuery(); }
+
 void TfmKJizdy::JizdyDefaultValue(TField* field)
 {
     if (!field || !field->CanModify() || !dmK)

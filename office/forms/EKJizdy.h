@@ -70,6 +70,8 @@ public:
     void DataChange(dataset::TDataSource* source, dataset::TField* field) override;
     // While the copies are made the status bar keeps the run's text.
     void UpdateStatusBar() override;
+    // The window stays open while the copies are made.
+    bool FormCloseQuery() override;
 
 protected:
     void FormCreate() override;

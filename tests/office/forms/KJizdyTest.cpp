@@ -471,9 +471,10 @@ TEST_P(KJizdy, EscStopsTheRunAfterTheCopyInProgress)
             return;
         status = form->StatusBar1()->LastPanelText();
         barShown = form->ProgressBar1()->isVisible();
-        // An Insert typed meanwhile does nothing.
+        // An Insert typed meanwhile does nothing, nor does closing.
         QKeyEvent insert(QEvent::KeyPress, Qt::Key_Insert, Qt::NoModifier);
         QCoreApplication::sendEvent(form->FDBGrid1(), &insert);
+        form->SubWindow()->close();
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(form->FDBGrid1(), &esc);
         watch.stop();
@@ -491,7 +492,8 @@ TEST_P(KJizdy, EscStopsTheRunAfterTheCopyInProgress)
     EXPECT_FALSE(form->Creating());
     EXPECT_FALSE(form->ProgressBar1()->isVisible());
     // The window is still open: Esc stopped the run, not the window.
-    EXPECT_EQ(fmKJizdy.data(), form);
+    ASSERT_EQ(fmKJizdy.data(), form);
+    EXPECT_TRUE(form->SubWindow()->isVisible());
 }
 
 // The refusals come before the dialog: no vehicle selected, a trip with
