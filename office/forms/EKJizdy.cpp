@@ -130,6 +130,7 @@ void TfmKJizdy::BuildDetailPanel()
     };
 
     QFormLayout* jizda = group(u"gbJizda"_s, u" Jízda "_s, 0, 0, 3);
+    m_gbJizda = jizda->parentWidget();
     row(jizda, u"Odjezd"_s, {{u"Datum"_s}, {u"CasOdjezdu"_s}});
     row(jizda, u"Příjezd"_s, {{u"DatumPrij"_s}, {u"CasPrijezdu"_s}, {u"caZobrDoba"_s, true}});
     m_cbTamZpet = check(jizda, u"TamZpet"_s, u"Zpáteční"_s);
@@ -192,6 +193,16 @@ void TfmKJizdy::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(Off
 TColor TfmKJizdy::GetDefaultColorForm() const { return DesignedColor(kJizdyColor); }
 
 void TfmKJizdy::ShowNavigatorRegister() { ShowKAutaForm(); }
+
+bool TfmKJizdy::GetFunctionPanelPos(QPoint& pos)
+{
+    if (!m_gbJizda || !m_gbJizda->isVisible()) {
+        pos = QPoint();
+        return false;
+    }
+    pos = m_gbJizda->mapTo(this, QPoint(m_gbJizda->width(), m_gbJizda->height()));
+    return true;
+}
 
 void TfmKJizdy::FormCreate()
 {

@@ -44,6 +44,9 @@ public:
     QString GetReportGroup() override { return QStringLiteral("KnihaJizd"); }
     TColor GetDefaultColorForm() const override;
     void ShowNavigatorRegister() override;
+    // The link panel stands at the right edge and the bottom of the first
+    // group of the detail (" Jízda ").
+    bool GetFunctionPanelPos(QPoint& pos) override;
 
     void ReadSettings(TExIniFile& ini) override;
     void WriteSettings(TExIniFile& ini) override;
@@ -87,6 +90,7 @@ private:
     bool m_stop = false;
     QAction* m_miOpakovaneZaznamy = nullptr;
     TFDBCheckBox* m_cbTamZpet = nullptr;
+    QWidget* m_gbJizda = nullptr;
     QList<TFDBEdit*> m_edits;
 };
 

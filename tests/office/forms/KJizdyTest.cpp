@@ -182,6 +182,12 @@ TEST_P(KJizdy, WindowFollowsItsDeclaration)
         ASSERT_NE(edit, nullptr);
         EXPECT_FALSE(edit->isEnabled());
     }
+    // The link panel at the corner of the first group.
+    QPoint corner;
+    ASSERT_TRUE(form->GetFunctionPanelPos(corner));
+    auto* jizda = form->findChild<QGroupBox*>(u"gbJizda"_s);
+    ASSERT_NE(jizda, nullptr);
+    EXPECT_EQ(corner, jizda->mapTo(form, QPoint(jizda->width(), jizda->height())));
     ASSERT_NE(form->miOpakovaneZaznamy(), nullptr);
     EXPECT_EQ(form->miOpakovaneZaznamy()->text(), u"&Opakování záznamu"_s);
     // The opener brings the one window to front.
