@@ -166,7 +166,7 @@ protected:
     }
     // The grid columns of the window: the named fields first, in this order;
     // the other fields' columns follow them when OthersFollow, else they are
-    // hidden.
+    // hidden. The tables' spare fields ("Filler…") are never shown.
     void SetGridColumns(const QStringList& fields, bool othersFollow = false)
     {
         m_columns = fields;
@@ -191,12 +191,13 @@ private:
     void ApplyGridColumns()
     {
         TFDBGrid* grid = this->FDBGrid1();
-        if (m_columns.isEmpty())
-            return;
-        if (!m_othersFollow) {
+        if (!m_columns.isEmpty() && !m_othersFollow) {
             shell::ShowGridColumns(grid, m_columns);
             return;
         }
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (const dataset::TField* field = grid->ColumnField(c))
+                grid->setColumnHidden(c, field->FieldName().startsWith(QStringLiteral("Filler"), Qt::CaseInsensitive));
         QHeaderView* header = grid->horizontalHeader();
         int visual = 0;
         for (const QString& name : m_columns) {

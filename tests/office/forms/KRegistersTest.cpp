@@ -242,8 +242,7 @@ TEST_P(KRegisters, ShownColumnsAndOfficeFieldsHaveCzechTitles)
         const QStringList shown = shell::GridColumnFields(window->FDBGrid1());
         EXPECT_FALSE(shown.isEmpty());
         for (const QString& field : shown) {
-            if (field.startsWith(u"Filler"_s))
-                continue;
+            EXPECT_FALSE(field.startsWith(u"Filler"_s)) << "a spare field shown: " << field.toStdString();
             EXPECT_FALSE(title(K().*c.table, field).isEmpty()) << field.toStdString();
         }
         shell::FreeForm(window);
