@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DataModUtils.h"
 #include "ledger/data/LedgerTestSupport.h"
 #include "payroll/data/DataModM.h"
 
@@ -9,6 +10,30 @@
 #include <memory>
 
 namespace pelorn::payroll::test {
+
+// The discrepancy list of a post: remembers what it showed and answers OK
+// without a pick (so warnings alone let the post go on).
+class TPayrollDiscrepancies : public data::TErrorWarningListView {
+public:
+    TPayrollDiscrepancies() { m_previous = data::SetErrorWarningListView(this); }
+    ~TPayrollDiscrepancies() override { data::SetErrorWarningListView(m_previous); }
+    TPayrollDiscrepancies(const TPayrollDiscrepancies&) = delete;
+    TPayrollDiscrepancies& operator=(const TPayrollDiscrepancies&) = delete;
+    bool ReportWarnings() const override { return true; }
+    data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors,
+                                   const QStringList& warnings) override
+    {
+        Titles << title;
+        Errors << errors;
+        Warnings << warnings;
+        return {true, -1, false};
+    }
+    void FocusField(dataset::TField*) override {}
+    QStringList Titles, Errors, Warnings;
+
+private:
+    data::TErrorWarningListView* m_previous = nullptr;
+};
 
 // A small company of 2008 on each engine with the ledger and the payroll
 // data module open on it, and a user who holds every right of the payroll

@@ -2,7 +2,14 @@
 // parameter row, the fixed posting rows, the key generators, the pending
 // edits, and the rules of the registers.
 #include "data/DAbs.h"
+#include "data/DataModG.h"
+#include "data/QGNotify.h"
 #include "data/DataModLsys.h"
+#include "data/QAccessEntities.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QboAccessRights.h"
+#include "platform/dataset/Refusal.h"
 #include "data/QDataGlobals.h"
 #include "ledger/data/QLStartingData.h"
 #include "payroll/PayrollTestSupport.h"
@@ -14,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace pelorn::payroll::test {
 namespace {
@@ -260,6 +268,22 @@ TEST_P(PayrollModule, WithoutACompanyTheTablesStayClosed)
     EXPECT_EQ(m_payroll->taZa2Dovol.RecordCount(), 1);
 }
 
+// Windows subscribe to the notifier of the data source they show; the
+// yearly bases have none.
+TEST_P(PayrollModule, EveryDataSourceButTheYearlyBasesHasItsNotifier)
+{
+    int notified = 0;
+    for (dataset::TDataSource* source : m_payroll->DataSources()) {
+        if (source == &m_payroll->dsZa2RocVz) {
+            EXPECT_THROW(m_payroll->Notify(*source), std::logic_error);
+            continue;
+        }
+        EXPECT_EQ(&m_payroll->Notify(*source).DataSource(), source);
+        ++notified;
+    }
+    EXPECT_EQ(notified, 32);
+}
+
 TEST_P(PayrollModule, PendingEditsNameTheTablesInEdit)
 {
     FillCompany();
@@ -369,6 +393,95 @@ TEST_P(PayrollModule, SeedPlanKal2008AddsTheMissingMonthsOnce)
     EXPECT_DOUBLE_EQ(value(12, "Svatek").toDouble(), 3.0);
     EXPECT_EQ(value(1, "Nazev").toString(), u"leden"_s);
     EXPECT_EQ(m_payroll->taPlankal.RecordCount(), 12);
+}
+
+// The company kind names the subject in the refusal of the settings.
+TEST_P(PayrollModule, TheParameterRowsNeedTheSettingsRightNamedByTheCompanyKind)
+{
+    class TKindFirma : public data::TFirmaIdentity {
+    public:
+        explicit TKindFirma(int kind) : m_kind(kind) {}
+        int FirmaId() const override { return 7; }
+        int RightsKind() const override { return m_kind; }
+
+    private:
+        int m_kind;
+    };
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntityNastaveniFirmy, false, data::RightZmenit);
+    for (const auto& [kind, word] : {std::pair{0, u"firmy"_s}, std::pair{2, u"domácnosti"_s}}) {
+        SCOPED_TRACE(kind);
+        TKindFirma firma(kind);
+        data::SetCurrentFirma(&firma);
+        for (TFTable* t : {&m_payroll->taMParZpr, &m_payroll->taMParUct}) {
+            try {
+                t->Edit();
+                ADD_FAILURE() << t->TableName().toStdString() << " edited without the right";
+            } catch (const dataset::ERefused& e) {
+                EXPECT_EQ(e.Refusal().Code(), data::kRefusalRightMissing);
+                EXPECT_EQ(e.message(), u"Nemáte přístupové oprávnění pro změnu nastavení %1."_s.arg(word));
+            }
+            EXPECT_EQ(t->State(), dataset::TDataSetState::dsBrowse);
+        }
+        data::SetCurrentFirma(nullptr);
+    }
+}
+
+// The record checks a register shows before its post are attached from
+// outside the module; errors refuse the post and keep the row in edit.
+TEST_P(PayrollModule, AnAttachedRecordCheckRefusesTheRegistersPost)
+{
+    TPayrollDiscrepancies shown;
+    EXPECT_EQ(m_payroll->RecordCheckCaptionOf(m_payroll->taOdvody), u"Kategorie pracovníků"_s);
+    EXPECT_EQ(m_payroll->RecordCheckCaptionOf(m_payroll->taMParZpr), u"Parametry zpracování mezd"_s);
+    EXPECT_TRUE(m_payroll->RecordCheckCaptionOf(m_payroll->taFunkce).isEmpty());
+    m_payroll->SetRecordCheck(m_payroll->taOdvody,
+                              [](dataset::TDataSet& ds, data::TCheckList& errors, data::TCheckList& warnings) {
+                                  if (ds.FieldByName(u"Nazev"_s)->AsString().isEmpty())
+                                      errors.Add(u"Chybí název kategorie."_s, ds.FieldByName(u"Nazev"_s));
+                                  warnings.Add(u"Zkontrolujte pojištění."_s);
+                              });
+    TFTable& odvody = m_payroll->taOdvody;
+    odvody.Append();
+    odvody.FieldByName(u"Odvod"_s)->SetAsString(u"HPP"_s);
+    EXPECT_THROW(odvody.Post(), dataset::EAbort);
+    EXPECT_EQ(odvody.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(CountRows(u"MODVODY.DB"_s), 0);
+    ASSERT_EQ(shown.Titles.size(), 1);
+    EXPECT_TRUE(shown.Titles.first().contains(u"Kategorie pracovníků"_s)) << shown.Titles.first().toStdString();
+    EXPECT_EQ(shown.Errors, QStringList{u"Chybí název kategorie."_s});
+    // A warning alone lets the post go on.
+    odvody.FieldByName(u"Nazev"_s)->SetAsString(u"Hlavní pracovní poměr"_s);
+    odvody.Post();
+    EXPECT_EQ(CountRows(u"MODVODY.DB"_s), 1);
+    // Taken off, the check runs no more.
+    m_payroll->SetRecordCheck(m_payroll->taOdvody, {});
+    odvody.Append();
+    odvody.FieldByName(u"Odvod"_s)->SetAsString(u"DPP"_s);
+    odvody.Post();
+    EXPECT_EQ(CountRows(u"MODVODY.DB"_s), 2);
+}
+
+// The company switch of the general data module closes the payroll with the
+// other modules and opens it on the company it opens.
+TEST_P(PayrollModule, TheCompanySwitchClosesAndReopensThePayroll)
+{
+    data::TdmG general;
+    QString error;
+    ASSERT_TRUE(general.dmGCreate(m_generalLocal.get(), &programDb(), error)) << error.toStdString();
+    data::TModuleDataModules modules;
+    modules.Lsys = m_lsys.get();
+    modules.L = m_ledger.get();
+    modules.M = m_payroll.get();
+    general.SetModules(modules);
+    general.CloseDataAll();
+    EXPECT_FALSE(m_payroll->taMParZpr.Active());
+    EXPECT_FALSE(m_payroll->IsFirmaOpen());
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"MPARZPR.DB"_s)));
+    ASSERT_TRUE(general.ChangeDataPathsAll(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+    EXPECT_TRUE(m_payroll->taZamest.Active());
+    EXPECT_EQ(CountRows(u"MPARZPR.DB"_s), 1);
+    general.SetModules({});
+    general.CloseData();
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollModule);
