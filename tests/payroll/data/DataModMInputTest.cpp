@@ -147,6 +147,62 @@ TEST_P(PayrollInput, CodeListsOfferTheFieldsCodes)
          2,
          -1,
          "P ... Pracovní poměr"},
+        {"other insurance",
+         [](TdmM& m) -> TFTable& { return m.taOdvody; },
+         "SocPoj",
+         {{"SocPoj", "0"}},
+         5,
+         0,
+         "0 ... Pojistné se neodvádí"},
+        {"tax kind",
+         [](TdmM& m) -> TFTable& { return m.taMzdy; },
+         "TypDan",
+         {{"TypDan", "S"}},
+         2,
+         1,
+         "S ... Srážková daň"},
+        {"supplement",
+         [](TdmM& m) -> TFTable& { return m.taMz2Pripl; },
+         "TypSkladby",
+         {{"TypSkladby", "C"}},
+         2,
+         1,
+         "C ... Částkou (paušální)"},
+        {"compensation",
+         [](TdmM& m) -> TFTable& { return m.taMz2Nahr; },
+         "TypSkladby",
+         {{"TypSkladby", "S"}},
+         4,
+         2,
+         "S ... Svátek"},
+        {"component",
+         [](TdmM& m) -> TFTable& { return m.taMz2Slozky; },
+         "TypSkladby",
+         {{"TypSkladby", "O"}},
+         3,
+         1,
+         "O ... Odměny"},
+        {"absence",
+         [](TdmM& m) -> TFTable& { return m.taMz2Neodpr; },
+         "TypSkladby",
+         {{"TypSkladby", "O"}},
+         10,
+         2,
+         "O ... OČR"},
+        {"recurring kind",
+         [](TdmM& m) -> TFTable& { return m.taZa2OpSloz; },
+         "DruhSkladby",
+         {{"DruhSkladby", "A"}},
+         5,
+         4,
+         "A ... Nepřítomnost (absence)"},
+        {"recurring type",
+         [](TdmM& m) -> TFTable& { return m.taZa2OpSloz; },
+         "TypSkladby",
+         {{"DruhSkladby", "N"}, {"TypSkladby", "P"}},
+         4,
+         1,
+         "P ... Proplacená dovolená"},
         {"not coded", [](TdmM& m) -> TFTable& { return m.taZamest; }, "Prijmeni", {}, 0, -1, ""},
     };
     for (const TCodeListCase& c : cases) {
@@ -154,7 +210,10 @@ TEST_P(PayrollInput, CodeListsOfferTheFieldsCodes)
         TFTable& t = c.Table(*m_payroll);
         t.SetFiltered(false);
         t.First();
-        t.Edit();
+        if (t.IsEmpty())
+            t.Append();
+        else
+            t.Edit();
         for (const auto& [field, value] : c.Row)
             t.FieldByName(QString::fromLatin1(field))->SetValue(QString::fromUtf8(value));
         QStringList items{u"stará položka"_s};

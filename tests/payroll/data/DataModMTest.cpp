@@ -7,6 +7,7 @@
 #include "data/DataModLsys.h"
 #include "data/QAccessEntities.h"
 #include "data/QBoFirma.h"
+#include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QboAccessRights.h"
 #include "platform/dataset/Refusal.h"
@@ -236,13 +237,17 @@ TEST_P(PostingFieldTyping, FieldsThatDoNotApplyToARowStoreDashes)
 
 TEST_P(PayrollModule, OpeningTwiceKeepsEveryKeyGeneratorAfterTheLargestKey)
 {
-    FillCompany();
+    const char* const keyed[] = {"MOPNEZDC.DB", "MNESCH.DB", "MARMZ.DB",   "MOPSLOZ.DB", "MOPSR.DB",
+                                 "MDOCH.DB",    "MMZDY.DB",  "MVYKAZ.DB",  "MNEODPR.DB", "MNEZDC.DB",
+                                 "MNAHR.DB",    "MPRIPL.DB", "MSLOZKY.DB", "MDAVKY.DB",  "MSRAZKY.DB"};
+    int klic = 100;
+    for (const char* table : keyed)
+        Insert(QString::fromLatin1(table), {u"Klic"_s}, {klic++});
     ReopenPayroll();
     ReopenPayroll();
-    // The wages hold keys 1 to 4, the compensations 7, the components 1 and 2.
-    EXPECT_EQ(data::dmLsys->KeyGenNext(u"MMZDY.DB"_s), 5);
-    EXPECT_EQ(data::dmLsys->KeyGenNext(u"MNAHR.DB"_s), 8);
-    EXPECT_EQ(data::dmLsys->KeyGenNext(u"MSLOZKY.DB"_s), 3);
+    klic = 100;
+    for (const char* table : keyed)
+        EXPECT_EQ(data::dmLsys->KeyGenNext(QString::fromLatin1(table)), ++klic) << table;
 }
 
 TEST_P(PayrollModule, WithoutACompanyTheTablesStayClosed)
@@ -328,6 +333,31 @@ TEST_P(PayrollModule, AnAttendanceRowTakesItsKeyOnSave)
     EXPECT_EQ(
         Scalar(u"select Klic from %1 where Prac = ?"_s.arg(m_shared->requireTable(u"MDOCH.DB"_s)), {u"NOV2"_s}).toInt(),
         42);
+}
+
+TEST_P(PayrollModule, AWorkplaceShowsTheNameOfItsCentre)
+{
+    FillCompany();
+    Insert(u"LSTRED.DB"_s, {u"Stredisko"_s, u"Nazev"_s}, {u"VYR"_s, u"Výroba"_s});
+    m_shared->exec(u"update %1 set Stredisko = ? where Pracoviste = ?"_s.arg(m_shared->requireTable(u"MPRACOV.DB"_s)),
+                   {u"VYR"_s, u"DIL"_s});
+    Insert(u"MPRACOV.DB"_s, {u"Pracoviste"_s, u"Nazev"_s}, {u"SKL"_s, u"Sklad"_s});
+    m_payroll->taPracov.Refresh();
+    ASSERT_TRUE(m_payroll->taPracov.Locate(u"Pracoviste"_s, u"DIL"_s));
+    EXPECT_EQ(m_payroll->taPracov.FieldByName(u"CaNazevStrediska"_s)->AsString(), u"Výroba"_s);
+    ASSERT_TRUE(m_payroll->taPracov.Locate(u"Pracoviste"_s, u"SKL"_s));
+    EXPECT_TRUE(m_payroll->taPracov.FieldByName(u"CaNazevStrediska"_s)->AsString().isEmpty());
+}
+
+// Concurrent employments follow the station's program setting, off unless set.
+TEST_P(PayrollModule, ConcurrentEmploymentsFollowTheProgramSetting)
+{
+    EXPECT_FALSE(m_payroll->SoubehEnabled());
+    EXPECT_TRUE(m_payroll->ConfirmWageDelete());
+    data::PrgParam->SetSoubehMezd(true);
+    TdmM another(*m_ledger);
+    EXPECT_TRUE(another.SoubehEnabled());
+    data::PrgParam->SetSoubehMezd(false);
 }
 
 TEST_P(PayrollModule, ANewComponentTypeStartsWithItsFlagsOff)
