@@ -296,15 +296,17 @@ bool IsKeptNumber(const QString& name)
     return kept.contains(name);
 }
 
-// The coded fields whose typed text is stored upper-cased.
+// The coded fields whose typed text is stored upper-cased: the codes of the
+// payroll's code lists and the keys of its registers. Personal numbers,
+// insurer codes (partner codes of the address book) and the ledger's codes
+// are stored as typed.
 bool IsCodeField(const QString& table, const QString& name)
 {
-    static const QStringList anywhere{
-        u"Prac"_s,       u"Skladba"_s,   u"DruhSkladby"_s, u"TypSkladby"_s,    u"Odvod"_s,      u"Funkce"_s,
-        u"Pracoviste"_s, u"Stredisko"_s, u"Vykon"_s,       u"Zakazka"_s,       u"ZdrPoj"_s,     u"SocPoj"_s,
-        u"Nem"_s,        u"ZPS"_s,       u"ZPKodZmeny"_s,  u"PracPravVztah"_s, u"DuchodDruh"_s, u"ZpAUMD"_s,
-        u"ZpAUD"_s,      u"TypDan"_s,    u"Pojistovna"_s,  u"Stav"_s,          u"Vzdelani"_s,   u"Trida"_s,
-        u"Prace"_s,      u"Druh"_s};
+    static const QStringList anywhere{u"Skladba"_s,    u"DruhSkladby"_s,   u"TypSkladby"_s,  u"Odvod"_s,    u"Funkce"_s,
+                                      u"Pracoviste"_s, u"ZdrPoj"_s,        u"SocPoj"_s,      u"Nem"_s,      u"ZPS"_s,
+                                      u"ZPKodZmeny"_s, u"PracPravVztah"_s, u"DuchodDruh"_s,  u"ZpAUMD"_s,   u"ZpAUD"_s,
+                                      u"TypDan"_s,     u"Stav"_s,          u"RodinnyStav"_s, u"Vzdelani"_s, u"Trida"_s,
+                                      u"Prace"_s,      u"KodZP"_s};
     if (anywhere.contains(name))
         return true;
     return name == u"Typ"_s && (table == u"MOPNEZDC.DB"_s || table == u"MNEZDC.DB"_s);

@@ -322,9 +322,12 @@ TEST_P(PayrollInput, CodesAreUpperCasedAndDatesCompleted)
     zamest.FieldByName(u"ZPS"_s)->SetText(u"ztp"_s);
     zamest.FieldByName(u"Odvod"_s)->SetText(u"hpp"_s);
     zamest.FieldByName(u"Prijmeni"_s)->SetText(u"novák"_s);
+    zamest.FieldByName(u"Stredisko"_s)->SetText(u"vyr"_s);
     EXPECT_EQ(zamest.FieldByName(u"ZPS"_s)->AsString(), u"ZTP"_s);
     EXPECT_EQ(zamest.FieldByName(u"Odvod"_s)->AsString(), u"HPP"_s);
     EXPECT_EQ(zamest.FieldByName(u"Prijmeni"_s)->AsString(), u"novák"_s);
+    // The ledger's codes keep the case the ledger keeps them in.
+    EXPECT_EQ(zamest.FieldByName(u"Stredisko"_s)->AsString(), u"vyr"_s);
     zamest.FieldByName(u"Narozeni"_s)->SetText(u"15.3"_s);
     EXPECT_EQ(zamest.FieldByName(u"Narozeni"_s)->AsDate(), QDate(QDate::currentDate().year(), 3, 15));
     zamest.FieldByName(u"Narozeni"_s)->SetText(u"1.2.1970"_s);
