@@ -29,12 +29,12 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The structure of a described table (compared without case): a program
-// table, or a ledger, accounting-documents, fixed-assets or invoicing and
-// warehouse table of a company.
+// table, or a ledger, accounting-documents, office, fixed-assets or
+// invoicing and warehouse table of a company.
 const db::TableDef* ProgramTableDef(const QString& tableName)
 {
     for (const auto* list : {&tables::TablesG1(), &tables::TablesG2(), &tables::TablesL(), &tables::TablesC(),
-                             &tables::TablesJ(), &tables::TablesS()})
+                             &tables::TablesK(), &tables::TablesJ(), &tables::TablesS()})
         for (const auto& def : *list)
             if (def.name.compare(tableName, Qt::CaseInsensitive) == 0)
                 return &def;

@@ -524,6 +524,24 @@ int PosNth(const QString& Sub, const QString& S, int N)
     return int(at) + 1;
 }
 
+int PosOfOccurrence(const QString& Sub, const QString& S, int N)
+{
+    if (N < 1 || Sub.isEmpty())
+        return 0;
+    // Each search runs in what follows the occurrence found before; the
+    // positions in those shortened texts are added up.
+    qsizetype from = 0;
+    qint64 sum = 0;
+    for (int k = 0; k < N; ++k) {
+        const qsizetype at = S.indexOf(Sub, from, Qt::CaseSensitive);
+        if (at < 0)
+            return 0;
+        sum += at - from + 1;
+        from = at + Sub.size();
+    }
+    return int(sum);
+}
+
 QString EncodeBinaryText(const QByteArray& S)
 {
     QString out;

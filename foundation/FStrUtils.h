@@ -126,6 +126,12 @@ QString IncAlphaNum(const QString& S);
 int CountOccurrences(const QString& Sub, const QString& S);
 // 1-based position of the N-th non-overlapping occurrence; 0 when none.
 int PosNth(const QString& Sub, const QString& S, int N);
+// The N-th occurrence of Sub in S, searched again in the text after each
+// occurrence found; the sum of the positions found in the shortened texts:
+// the 1-based position itself for a one-character Sub, in general the
+// position less (N - 1) × (length of Sub - 1). 0 when N is below 1, Sub is
+// empty or S has fewer than N occurrences.
+int PosOfOccurrence(const QString& Sub, const QString& S, int N);
 // A binary value as printable text and back: plain characters stay, others are
 // written by their decimal code (one digit, "$" and two, "#" and three).
 QString EncodeBinaryText(const QByteArray& S);

@@ -166,6 +166,7 @@ void InstallReports()
         return adviser;
     };
     functionState.UserName = [] { return fmMain ? fmMain->GetCurrentUserName() : QString(); };
+    functionState.UserIniFileName = [] { return fmMain ? fmMain->GetIniFileName() : QString(); };
     reports::functions::SetReportProgramState(std::move(functionState));
     reports::functions::RegisterProgramReportFunctions();
     // The table-filter choice of a report takes the window's saved filter

@@ -6,10 +6,12 @@
 #include "platform/dataset/TDataSource.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -171,6 +173,28 @@ public:
     // stores the trip alone, no stores nothing.
     static inline const QString kDecisionSaveWithoutVehicleTotals = QStringLiteral("TripWithoutVehicleTotals");
 
+    // --- recurring copies of a trip --------------------------------------------------------------
+    // Whether copies can be made of the current trip; each refusal is shown
+    // under "Kniha jízd" and answers false: a trip not stored (the trips not
+    // in browse state, or none), trips not limited to a selected vehicle, a
+    // trip with errors (the first one named).
+    bool CheckRecurringTrip();
+    // Asks whether the copies on Dates are to be made and refuses (its
+    // message shown) when any date lies outside the ledger's processed
+    // period. True when the run may begin.
+    bool ConfirmRecurringTrips(const QList<QDate>& dates);
+    // Stores a copy of the current trip for each date, in the order of
+    // Dates: every field but the key copied (the trip's checks and its
+    // fields' handlers stay out of it), departure and arrival dated that
+    // day, the start reading the greater of the vehicle's last and first
+    // reading as the previous copy left them, the end reading the start plus
+    // the distance; each copy one unit of work with its vehicle's totals and
+    // last reading, then marked. A copy that fails is cancelled and the run
+    // goes on. Step is told after each copy (how many were tried of how
+    // many) and answers false to stop the run, which the information box
+    // then tells. The number of copies stored.
+    int CreateRecurringTrips(const QList<QDate>& dates, const std::function<bool(int done, int total)>& step);
+
     // --- the mail book ---------------------------------------------------------------------------
     QVariant PostaFieldDefault(dataset::TField* field);
     bool CheckPostaErrors(data::TCheckList& list, dataset::TField* field);
@@ -186,6 +210,12 @@ public:
     // holder) and says that the next number was not moved.
     dataset::TRefusal AdvancePostaNumber(const QString& typ, const QString& cislo);
     static inline const QString kRefusalPostaNumberNotAdvanced = QStringLiteral("MailNumberNotAdvanced");
+    // A record template fills every field of a new mail record but the
+    // key, these and the stamps; FinishPostaFromTemplate then dates it today
+    // and leaves its handling deadline empty when that has passed (or was
+    // none). Nothing unless the record is being inserted.
+    static QStringList PostaTemplateKeptFields();
+    void FinishPostaFromTemplate();
     static QString PostaKindCaption(const QString& druhPosty);
     static QString PostaPartyLabel(const QString& druhPosty);
     // The name of a mail type and of a consignment kind; empty when not found.
@@ -198,6 +228,9 @@ public:
     // centre, its last readings as the start readings, the start readings as
     // the end readings.
     QVariant SpotrebyFieldDefault(dataset::TField* field);
+    // The only fields of a new consumption record a record template fills;
+    // the rest comes from the new record and its type.
+    static QStringList SpotrebyTemplateFields();
     // The errors of the current consumption record (records have no warnings).
     bool CheckSpotrebyErrors(data::TCheckList& list, dataset::TField* field);
     // The type's last readings raised to the record's end readings (never
@@ -289,6 +322,9 @@ private:
     // The round-trip flag as the trip's edit began, moved by each switch of
     // the flag so that switching back and forth works from the last state.
     std::optional<bool> m_tamZpetPrevious;
+    // Set while the recurring copies of a trip are stored: the trip's checks
+    // before its post are left out (the source was checked once).
+    bool m_copyingTrips = false;
     // The consumption type of the record as its edit began.
     QString m_spotrebaAtEdit;
 };

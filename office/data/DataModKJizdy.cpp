@@ -12,6 +12,7 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QaLUtils.h"
 #include "office/data/QKWindowHooks.h"
+#include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -21,6 +22,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -381,6 +383,149 @@ void TdmK::WarnAfterCommit(const QString& caption, const QString& text)
     MsgBoxWarning(caption, text);
 }
 
+// --- recurring copies -----------------------------------------------------------------------------------
+
+bool TdmK::CheckRecurringTrip()
+{
+    TFTable& t = taJizdy;
+    if (!t.Active() || t.State() != dataset::TDataSetState::dsBrowse || t.IsEmpty()) {
+        MsgBoxWarning(kJizdyCaption,
+                      u"Opakovaný záznam lze vytvořit jen podle nějakého již zadaného a uloženého záznamu."_s);
+        return false;
+    }
+    if (!LinkedToVehicles(t)) {
+        MsgBoxError(kJizdyCaption,
+                    u"Nový záznam nelze pořídit bez výběru dokladové řady. Vyberte nejprve řadu dokladů v obsahu. "
+                    u"Přejděte do Obsahu klávesou Alt+B, vyberte řadu, stiskněte Enter a můžete pořídit nový "
+                    u"záznam."_s);
+        return false;
+    }
+    data::TCheckList errors;
+    if (CheckJizdyErrors(errors, nullptr) && !errors.Lines.isEmpty()) {
+        MsgBoxError(kJizdyCaption,
+                    u"Aktuální záznam obsahuje chyby, před vytvořením opakovaných záznamů je třeba chyby "
+                    u"opravit.\r\n\r\nChyba: %1"_s.arg(errors.Lines.first()));
+        return false;
+    }
+    return true;
+}
+
+bool TdmK::ConfirmRecurringTrips(const QList<QDate>& dates)
+{
+    if (dates.isEmpty() ||
+        MsgBoxQuestion(
+            kJizdyCaption,
+            u"Vytvořit nové záznamy (%1) podle aktuálního záznamu a zadaného opakovaní?"_s.arg(dates.size())) != IDYES)
+        return false;
+    for (const QDate& d : dates)
+        if (!m_ledger.IsDateInZpracovavaneObdobi(d)) {
+            const auto shortDate = [](const QDateTime& bound) {
+                return bound.isValid() ? bound.date().toString(u"dd.MM.yyyy"_s) : QString();
+            };
+            MsgBoxError(kJizdyCaption,
+                        u"Datum (okamžik) některého záznamu je mimo zpracovávané období (%1 - %2).\r\nZadejte znovu "
+                        u"způsob a rozsah opakování záznamu."_s.arg(shortDate(m_ledger.PeriodFrom()),
+                                                                    shortDate(m_ledger.PeriodTo())));
+            return false;
+        }
+    return true;
+}
+
+namespace {
+
+// The handlers of a table's fields taken off for one copy and put back in
+// every case.
+class TDetachedFieldHandlers {
+public:
+    explicit TDetachedFieldHandlers(TDataSet& ds)
+    {
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            TField* f = ds.Fields(i);
+            m_saved.push_back({f, f->OnValidate, f->OnChange, f->OnGetText, f->OnSetText});
+            f->OnValidate = nullptr;
+            f->OnChange = nullptr;
+            f->OnGetText = nullptr;
+            f->OnSetText = nullptr;
+        }
+    }
+    ~TDetachedFieldHandlers()
+    {
+        for (TSaved& s : m_saved) {
+            s.Field->OnValidate = s.Validate;
+            s.Field->OnChange = s.Change;
+            s.Field->OnGetText = s.GetText;
+            s.Field->OnSetText = s.SetText;
+        }
+    }
+    TDetachedFieldHandlers(const TDetachedFieldHandlers&) = delete;
+    TDetachedFieldHandlers& operator=(const TDetachedFieldHandlers&) = delete;
+
+private:
+    struct TSaved {
+        TField* Field;
+        dataset::TFieldNotifyEvent Validate, Change;
+        dataset::TFieldGetTextEvent GetText;
+        dataset::TFieldSetTextEvent SetText;
+    };
+    std::vector<TSaved> m_saved;
+};
+
+}  // namespace
+
+int TdmK::CreateRecurringTrips(const QList<QDate>& dates, const std::function<bool(int done, int total)>& step)
+{
+    TFTable& t = taJizdy;
+    if (dates.isEmpty() || !t.Active() || t.State() != dataset::TDataSetState::dsBrowse || t.IsEmpty())
+        return 0;
+    // The source's values, once: every copy is the same trip on another day.
+    std::vector<std::pair<QString, QVariant>> values;
+    for (int i = 0; i < t.FieldCount(); ++i) {
+        TField* f = t.Fields(i);
+        if (f->FieldKind() == dataset::TFieldKind::fkData && f->FieldName().compare(u"Klic"_s, Qt::CaseInsensitive))
+            values.emplace_back(f->FieldName(), f->Value());
+    }
+    const QString vozidlo = t.FieldByName(u"Vozidlo"_s)->AsString();
+    const int vzdalenost = t.FieldByName(u"Vzdalenost"_s)->AsInteger();
+    const int total = int(dates.size());
+    int made = 0, done = 0;
+    for (const QDate& d : dates) {
+        try {
+            struct TCopying {
+                bool& Flag;
+                explicit TCopying(bool& flag) : Flag(flag) { Flag = true; }
+                ~TCopying() { Flag = false; }
+            } copying(m_copyingTrips);
+            TDetachedFieldHandlers detached(t);
+            t.Append();
+            for (const auto& [name, value] : values) {
+                TField* f = t.FieldByName(name);
+                if (!f->ReadOnly())
+                    f->SetValue(value);
+            }
+            t.FieldByName(u"Datum"_s)->SetValue(d);
+            t.FieldByName(u"DatumPrij"_s)->SetValue(d);
+            // Where the previous copy left the vehicle.
+            const int start = std::max(LookupValue(taAuta.TableName(), u"Vozidlo"_s, vozidlo, u"KonStavTach"_s).toInt(),
+                                       LookupValue(taAuta.TableName(), u"Vozidlo"_s, vozidlo, u"PocStavKm"_s).toInt());
+            t.FieldByName(u"PocStavTachometru"_s)->SetValue(start);
+            t.FieldByName(u"KonStavTachometru"_s)->SetValue(start + vzdalenost);
+            data::PostWithoutConfirmation(t);
+            t.MarkedRows().SetMarked(true);
+            ++made;
+        } catch (const std::exception&) {
+            // The copy is skipped; the next date goes on.
+            if (t.State() != dataset::TDataSetState::dsBrowse)
+                dataset::GuardedCall([&t] { t.Cancel(); });
+        }
+        ++done;
+        if (step && !step(done, total) && done < total) {
+            MsgBoxInfo(kJizdyCaption, u"Vytváření opakovaných záznamů bylo přerušeno uživatelem"_s);
+            break;
+        }
+    }
+    return made;
+}
+
 // --- installing them -------------------------------------------------------------------------------------
 
 void TdmK::InstallTripRules()
@@ -426,6 +571,8 @@ void TdmK::InstallTripRules()
             })
         .Before(data::TSaveOp::Post,
                 [this](TDataSet&) {
+                    if (m_copyingTrips)
+                        return;
                     UnsavedJizdyDependencies().RaiseIfRefused();
                     data::TCheckList errors, warnings;
                     CheckJizdy(errors, warnings, nullptr);

@@ -87,6 +87,21 @@ QVariant TdmK::PostaFieldDefault(TField* field)
     return field->Value();
 }
 
+QStringList TdmK::PostaTemplateKeptFields() { return {u"Datum"_s, u"DatumVyrizeni"_s}; }
+
+void TdmK::FinishPostaFromTemplate()
+{
+    if (taPosta.State() != dataset::TDataSetState::dsInsert)
+        return;
+    const QDate today = QDate::currentDate();
+    taPosta.FieldByName(u"Datum"_s)->SetValue(today);
+    // A deadline the template carried over from an older record is no
+    // deadline of the new one.
+    TField* termin = taPosta.FieldByName(u"TerminVyrizeni"_s);
+    if (!termin->IsNull() && termin->AsDate() < today)
+        termin->Clear();
+}
+
 // --- new record, partner copy, calculated fields ------------------------------------------------------
 
 void TdmK::PostaNewRecord(TDataSet& ds)

@@ -114,6 +114,8 @@ QVariant TdmK::SpotrebyFieldDefault(TField* field)
     return field->Value();
 }
 
+QStringList TdmK::SpotrebyTemplateFields() { return {u"Poznamka"_s, u"Stredisko"_s}; }
+
 // --- calculated fields and checks ----------------------------------------------------------------
 
 void TdmK::CalcSpotrebyFields(TDataSet& ds)

@@ -23,7 +23,6 @@
 #include "framework/QFMainLink.h"
 #include "framework/QMailClient.h"
 
-#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFormLayout>
@@ -32,7 +31,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
@@ -84,82 +82,6 @@ const TTiskopis kTiskopisy[] = {
     {"ZpracDPH", "DPH", "StavDPH"},
     {"ZpracDS", "daň silniční", "StavDS"},
     {"ZpracSD", "spotřební daň", "StavSD"},
-};
-
-// Paints the rows its predicate names in bold and leaves everything else
-// (painting, editing, the editors' keys) to the grid's own delegate.
-class TBoldRowDelegate : public QAbstractItemDelegate {
-public:
-    TBoldRowDelegate(QAbstractItemDelegate* inner, std::function<bool(int row)> bold, QObject* parent)
-        : QAbstractItemDelegate(parent), m_inner(inner), m_bold(std::move(bold))
-    {
-        connect(inner, &QAbstractItemDelegate::commitData, this, &QAbstractItemDelegate::commitData);
-        connect(inner, &QAbstractItemDelegate::closeEditor, this, &QAbstractItemDelegate::closeEditor);
-        connect(inner, &QAbstractItemDelegate::sizeHintChanged, this, &QAbstractItemDelegate::sizeHintChanged);
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (!m_inner)
-            return;
-        if (!m_bold(index.row())) {
-            m_inner->paint(painter, option, index);
-            return;
-        }
-        painter->save();
-        QFont font = painter->font();
-        font.setBold(true);
-        painter->setFont(font);
-        m_inner->paint(painter, option, index);
-        painter->restore();
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return m_inner ? m_inner->sizeHint(option, index) : QSize();
-    }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return m_inner ? m_inner->createEditor(parent, option, index) : nullptr;
-    }
-    void destroyEditor(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (m_inner)
-            m_inner->destroyEditor(editor, index);
-        else
-            QAbstractItemDelegate::destroyEditor(editor, index);
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        if (m_inner)
-            m_inner->setEditorData(editor, index);
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        if (m_inner)
-            m_inner->setModelData(editor, model, index);
-    }
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
-                              const QModelIndex& index) const override
-    {
-        if (m_inner)
-            m_inner->updateEditorGeometry(editor, option, index);
-    }
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override
-    {
-        return m_inner && m_inner->editorEvent(event, model, option, index);
-    }
-
-protected:
-    // The view installs its delegate on every editor it opens: the grid's
-    // own delegate handles the editor's keys.
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        return m_inner && static_cast<QObject*>(m_inner.data())->eventFilter(watched, event);
-    }
-
-private:
-    QPointer<QAbstractItemDelegate> m_inner;
-    std::function<bool(int row)> m_bold;
 };
 
 // The value of a field in a row of the grid's view.
@@ -254,8 +176,10 @@ TfmGPoplatnici::TfmGPoplatnici(QWidget* parent)
     grid->OnCalcCellColor = [this](TFDBGrid*, int column, int row, bool& highlighted, bool, QColor& background) {
         PaintClientCell(column, row, highlighted, background);
     };
-    grid->setItemDelegate(new TBoldRowDelegate(
-        grid->itemDelegate(), [this](int row) { return IsOpenFirmaRow(row); }, grid));
+    grid->OnCalcCellFont = [this](TFDBGrid*, int, int row, QFont& font) {
+        if (IsOpenFirmaRow(row))
+            font.setBold(true);
+    };
     // Clients are never inserted by hand; on a check-box column the key
     // would only start a refused insert.
     grid->OnKeyDown = [](TFDBGrid* sender, int& key, Qt::KeyboardModifiers) {
@@ -264,16 +188,15 @@ TfmGPoplatnici::TfmGPoplatnici(QWidget* parent)
             key = 0;
     };
 
-    // The local menu: no templates (a client is made only from a company),
-    // and the e-mail to the client.
+    // The local menu: no import and no templates (a client is made only
+    // from a company), and the e-mail to the client. The menu's own update
+    // runs first and shows them again each time.
     shell::TAbsDbMenu* menu = pmEditor();
     if (QAction* vzory = menu->Item(QStringLiteral("miVzoryNovy")))
         removeAction(vzory);
     connect(menu, &QMenu::aboutToShow, this, [menu] {
-        if (QAction* vzory = menu->Item(QStringLiteral("miVzory")))
-            vzory->setVisible(false);
         for (QAction* a : menu->actions())
-            if (a->objectName() == QLatin1String("miVzory"))
+            if (a->objectName() == QLatin1String("miVzory") || a->objectName() == QLatin1String("miDataImport"))
                 a->setVisible(false);
     });
     QAction* email = menu->addAction(QStringLiteral("&Napsat e-mail"));
@@ -300,8 +223,11 @@ void TfmGPoplatnici::BuildDetailPanel()
         e->SetDataSource(source);
         e->SetDataField(QString::fromLatin1(field));
         if (fromFirma) {
-            // Taken from the companies register at every refresh: shown only.
-            e->setReadOnly(true);
+            // Taken from the companies register at every refresh: shown
+            // only. The edit follows its field's own read-only state as the
+            // record moves, so it is disabled outright.
+            e->setEnabled(false);
+            e->setFocusPolicy(Qt::NoFocus);
             QPalette pal = e->palette();
             pal.setColor(QPalette::Base, pal.color(QPalette::Button));
             e->setPalette(pal);
@@ -772,11 +698,23 @@ void TfmGPoplatnici::EnteringPaymentGrid(QWidget* previous)
         editable = b->isEnabled();
     TFTable& t = data::dmG->taPoplatnici;
     if (editable && IsEditMode(t.State()) && !data::PostWithErrorMessage(t)) {
-        if (QWidget* first = DetailPanel()->findChild<TFDBEdit*>(QStringLiteral("edOznaceni")))
-            first->setFocus();
-        return;
+        // The client's edit stays; the detail panel takes the focus back.
+        if (QWidget* first = FirstDetailControl())
+            first->setFocus(Qt::OtherFocusReason);
     }
     m_gridDK->viewport()->update();
+}
+
+QWidget* TfmGPoplatnici::FirstDetailControl()
+{
+    if (QWidget* first = GetFirstTabControl(); first && DetailPanel()->isAncestorOf(first))
+        return first;
+    // The panel's controls in tab order: the first one that takes the focus.
+    for (QWidget* w = DetailPanel()->nextInFocusChain(); w && w != DetailPanel(); w = w->nextInFocusChain())
+        if (DetailPanel()->isAncestorOf(w) && w->isVisibleTo(DetailPanel()) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    return nullptr;
 }
 
 void TfmGPoplatnici::DataStateChanged(TDataSource* source)

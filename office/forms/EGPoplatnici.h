@@ -129,6 +129,8 @@ private:
     void PaintClientCell(int column, int row, bool highlighted, QColor& background);
     bool IsOpenFirmaRow(int row) const;
     void EnteringPaymentGrid(QWidget* previous);
+    // The first control of the detail panel in tab order.
+    QWidget* FirstDetailControl();
     void RefreshFirmyWindow();
     int SelectedId() const;
     QString SelectedOznaceni() const;

@@ -8,6 +8,9 @@
 #include "office/data/QKAgendas.h"
 #include "office/forms/EKAuta.h"
 #include "office/forms/EKCesty.h"
+#include "office/forms/EKJizdy.h"
+#include "office/forms/EKPosta.h"
+#include "office/forms/EKSpotreby.h"
 #include "office/forms/EKTypyPosty.h"
 #include "office/forms/EKTypySpotreb.h"
 #include "office/forms/EKZasilky.h"
@@ -31,22 +34,24 @@ TdmK& OfficeModule()
 namespace {
 
 // A window of the module: its declaration, its opener (true when the window
-// existed) and the window open now, if any, and its restore.
+// existed) and the window open now, if any, and its restore; whether the
+// dispatcher finds it by its class name (the registers only).
 struct TKForm {
     const char* className;
     std::function<bool()> show;
     std::function<shell::TfmAbs*()> instance;
     std::function<void(const TExIniFile&)> restore;
+    bool dispatched = true;
 };
 
 template <class T>
-TKForm Bind(const char* className, bool (*opener)(), QPointer<T>& form)
+TKForm Bind(const char* className, bool (*opener)(), QPointer<T>& form, bool dispatched = true)
 {
     return {className, opener, [&form] { return static_cast<shell::TfmAbs*>(form.data()); },
-            [&form](const TExIniFile& ini) { shell::RestoreStartupForm(ini, form, true); }};
+            [&form](const TExIniFile& ini) { shell::RestoreStartupForm(ini, form, true); }, dispatched};
 }
 
-// In the dispatcher's order.
+// The registers in the dispatcher's order, then the agenda windows.
 const std::vector<TKForm>& KForms()
 {
     static const std::vector<TKForm> forms = {
@@ -55,14 +60,24 @@ const std::vector<TKForm>& KForms()
         Bind("TfmKcesty", ShowKCestyForm, fmKcesty),
         Bind("TfmKTypyPosty", ShowKTypyPostyForm, fmKTypyPosty),
         Bind("TfmKZasilky", ShowKZasilkyForm, fmKZasilky),
+        Bind("TfmKJizdy", ShowKJizdyForm, fmKJizdy, false),
+        Bind("TfmKSpotreby", ShowKSpotrebyForm, fmKSpotreby, false),
+        Bind("TfmKPosta", ShowKPostaForm, fmKPosta, false),
     };
     return forms;
 }
 
-const TKForm* FindKForm(const QString& className)
+bool SameClass(const QString& className, const char* name)
+{
+    return QString::localeAwareCompare(className.toLower(), QString::fromLatin1(name).toLower()) == 0;
+}
+
+// A window of the module by its class name: any of them (the restore), or
+// only those the dispatcher finds.
+const TKForm* FindKForm(const QString& className, bool dispatchedOnly = true)
 {
     for (const TKForm& form : KForms())
-        if (QString::localeAwareCompare(className.toLower(), QString::fromLatin1(form.className).toLower()) == 0)
+        if ((form.dispatched || !dispatchedOnly) && SameClass(className, form.className))
             return &form;
     return nullptr;
 }
@@ -80,7 +95,8 @@ private:
 };
 
 // In the order of the restore.
-constexpr const char* kRestoreOrder[] = {"TfmKAuta", "TfmKTypySpotreb", "TfmKcesty", "TfmKTypyPosty", "TfmKZasilky"};
+constexpr const char* kRestoreOrder[] = {"TfmKAuta",  "TfmKJizdy",     "TfmKTypySpotreb", "TfmKSpotreby",
+                                         "TfmKcesty", "TfmKTypyPosty", "TfmKZasilky",     "TfmKPosta"};
 
 }  // namespace
 
@@ -127,7 +143,7 @@ void RestoreKFormsAtStartUp(const TExIniFile& ini)
     if (!data::CurrentFirma())
         return;
     for (const char* className : kRestoreOrder) {
-        const TKForm* form = FindKForm(QString::fromLatin1(className));
+        const TKForm* form = FindKForm(QString::fromLatin1(className), false);
         TTimedRestore timed(QString::fromLatin1(className));
         form->restore(ini);
     }

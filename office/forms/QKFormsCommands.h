@@ -14,7 +14,7 @@ class TfmAbs;
 // start-up.
 namespace pelorn::office {
 
-// Registers the module's windows: each register's menu command and opener
+// Registers the module's windows: each window's menu command and opener
 // with the rule of its declaration (shell::RegisterAgendaCommand), and the
 // module's window dispatcher. The program's start-up calls it once.
 void RegisterOfficeKFormsCommands();
@@ -31,9 +31,9 @@ void UnregisterOfficeKFormsCommands();
 shell::TfmAbs* OpenKFormByClassName(const QString& className, bool& existed, bool open, bool& handled);
 
 // Recreates the module's windows open at the last exit (section "StartUp"
-// of the user's INI) in the order vehicles, consumption types, routes, mail
-// types, consignment kinds; each only while a company is open, each timed
-// under its class name.
+// of the user's INI) in the order vehicles, vehicle log, consumption types,
+// consumption records, routes, mail types, consignment kinds, mail book;
+// each only while a company is open, each timed under its class name.
 void RestoreKFormsAtStartUp(const TExIniFile& ini);
 
 }  // namespace pelorn::office

@@ -173,6 +173,11 @@ void SetDataSetFilter(TDataSet& dataSet, const QString& filter, dataset::TFilter
 
 }  // namespace
 
+db::SqlBuilder DataSetFilterToSql(const TDataSet& dataSet, const QString& filter, dataset::TFilterOptions options)
+{
+    return FilterToSql(dataSet, filter, options);
+}
+
 // --- finding tables ---------------------------------------------------------------------
 
 void SetWindowTableLookup(TWindowTableLookup lookup) { WindowLookup() = std::move(lookup); }

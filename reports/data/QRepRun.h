@@ -19,7 +19,8 @@ class TExIniFile;
 }  // namespace pelorn
 namespace pelorn::db {
 class Database;
-}
+class SqlBuilder;
+}  // namespace pelorn::db
 namespace pelorn::dataset {
 class TDataSet;
 class TQuery;
@@ -48,6 +49,13 @@ void SetWindowTableLookup(TWindowTableLookup lookup);
 TFTable* FindTableByName(const QString& name);
 // Whether a window, not a data module, owns the table of that name.
 bool IsWindowTable(const QString& name);
+
+// The condition of a filter text of the dataset layer over the dataset's
+// fields as SQL with every value bound; empty when the text is empty or a
+// part of it cannot be said in SQL exactly as the dataset decides it.
+// EDatabaseError for a text that does not parse.
+db::SqlBuilder DataSetFilterToSql(const dataset::TDataSet& dataSet, const QString& filter,
+                                  dataset::TFilterOptions options);
 
 // --- the databases a Data section may name -------------------------------------------------
 

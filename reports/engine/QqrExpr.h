@@ -89,8 +89,9 @@ public:
 // A registry entry: the name templates call, "syntax|explanation", the
 // signature (category digit and one letter N, S, B, V or D per argument),
 // the vendor, how an occurrence is made, the category text the function
-// list groups it under ("Společné funkce programu", …) and the kind of
-// result it declares (Error where it declares none).
+// list groups it under ("Společné funkce programu", …), the kind of
+// result it declares (Error where it declares none) and the counts of
+// arguments it takes (empty: it takes none and ignores any given).
 struct TQrFunctionEntry {
     QString Name;
     QString Description;
@@ -99,6 +100,7 @@ struct TQrFunctionEntry {
     std::function<std::unique_ptr<TQrFunction>()> Create;
     QString CategoryText = {};
     TQrKind ResultKind = TQrKind::Error;
+    std::vector<int> ArgumentCounts = {};
 };
 
 // The one function registry. The engine's own functions are registered

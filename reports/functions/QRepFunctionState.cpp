@@ -24,4 +24,6 @@ TTaxAdviser StateAdviser() { return State().Adviser ? State().Adviser() : TTaxAd
 
 QString StateUserName() { return State().UserName ? State().UserName() : QString(); }
 
+QString StateUserIniFileName() { return State().UserIniFileName ? State().UserIniFileName() : QString(); }
+
 }  // namespace pelorn::reports::functions

@@ -20,6 +20,7 @@ struct TReportProgramState {
     std::function<bool()> PrintOznFy;  // the company's designation on printouts
     std::function<TTaxAdviser()> Adviser;
     std::function<QString()> UserName;
+    std::function<QString()> UserIniFileName;  // the main window's settings file
 };
 
 void SetReportProgramState(TReportProgramState state);
@@ -30,5 +31,6 @@ bool StatePrintDate();
 bool StatePrintOznFy();
 TTaxAdviser StateAdviser();
 QString StateUserName();
+QString StateUserIniFileName();
 
 }  // namespace pelorn::reports::functions

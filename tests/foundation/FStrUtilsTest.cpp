@@ -348,3 +348,24 @@ TEST(Windows1250, CzechLettersRoundTripAndMissingCharactersBecomeQuestionMarks)
     ASSERT_EQ(decoded.size(), 256);
     EXPECT_EQ(pelorn::EncodeWindows1250(decoded), all);
 }
+
+// Each search runs after the occurrence found before, and the positions in
+// the shortened texts add up: a one-character text's own position, a longer
+// text's position less the characters it covers beyond the first.
+TEST(PosOfOccurrence, PositionsOfRepeatedSearches)
+{
+    struct Case {
+        const char* sub;
+        const char* text;
+        int n;
+        int expected;
+    };
+    const Case cases[] = {
+        {",", "a,b,c", 1, 2},  {",", "a,b,c", 2, 4},       {",", "a,b,c", 3, 0}, {",", "a,b,c", 0, 0},
+        {",", "a,b,c", -1, 0}, {"ab", "xabyabz", 2, 4},    {"aa", "aaaa", 2, 2}, {"", "abc", 1, 0},
+        {"x", "", 1, 0},       {"abc", "abcabcabc", 3, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PosOfOccurrence(QString::fromUtf8(c.sub), QString::fromUtf8(c.text), c.n), c.expected)
+            << c.sub << " in " << c.text << " #" << c.n;
+}

@@ -200,6 +200,46 @@ TEST_P(MailBook, UsedTypeIsKept)
     }
 }
 
+// A record made from a template is dated today and keeps only a deadline
+// still ahead; stored, it keeps what it shows. A record not being inserted
+// is left alone.
+TEST_P(MailBook, TemplateRecordIsDatedTodayAndDropsAPassedDeadline)
+{
+    const QDate today = QDate::currentDate();
+    struct Case {
+        const char* name;
+        QDate deadline;
+        QDate expected;
+    };
+    const Case cases[] = {{"passed", today.addDays(-1), QDate()},
+                          {"today", today, today},
+                          {"ahead", today.addDays(30), today.addDays(30)},
+                          {"none", QDate(), QDate()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginMail(u"DP"_s);
+        Field("Datum")->SetValue(QDate(2001, 5, 4));
+        Field("TerminVyrizeni")->SetValue(c.deadline.isValid() ? QVariant(c.deadline) : QVariant());
+        Field("Vec")->SetValue(QString::fromLatin1(c.name));
+        K().FinishPostaFromTemplate();
+        EXPECT_EQ(Field("Datum")->AsDate(), today);
+        EXPECT_EQ(Field("TerminVyrizeni")->AsDate(), c.expected);
+        Mail().Post();
+        Mail().Refresh();
+        ASSERT_TRUE(Mail().Locate(u"Vec"_s, QString::fromLatin1(c.name)));
+        EXPECT_EQ(Field("TerminVyrizeni")->AsDate(), c.expected);
+        EXPECT_EQ(Field("Datum")->AsDate(), today);
+    }
+    // A stored record with a passed deadline is not touched.
+    ASSERT_TRUE(Mail().Locate(u"Vec"_s, u"ahead"_s));
+    Mail().Edit();
+    Field("TerminVyrizeni")->SetValue(today.addDays(-3));
+    K().FinishPostaFromTemplate();
+    EXPECT_EQ(Field("TerminVyrizeni")->AsDate(), today.addDays(-3));
+    Mail().Cancel();
+    EXPECT_EQ(TdmK::PostaTemplateKeptFields(), (QStringList{u"Datum"_s, u"DatumVyrizeni"_s}));
+}
+
 // Captions of the mail groups.
 TEST(MailCaptions, KindAndPartyLabels)
 {

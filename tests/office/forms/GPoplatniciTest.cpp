@@ -15,6 +15,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QGShippedRegisters.h"
 #include "data/QboAccessRights.h"
+#include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
 #include "office/forms/EGBanky.h"
@@ -34,6 +35,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +43,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace pelorn::office::test {
 namespace {
@@ -363,6 +367,241 @@ TEST_P(Poplatnici, EmailGoesToTheMailProgramWithOneMailtoPrefix)
         }
     }
     EXPECT_EQ(templates, 1);
+}
+
+// The detail panel: the companies' fields shown only, the seven processed
+// returns with their states side by side, the three company buttons; the
+// grids captioned in Czech; the local menu without import and templates,
+// with the e-mail to the client.
+TEST_P(Poplatnici, DetailGroupsColumnTitlesAndThePopupAsDesigned)
+{
+    AddFirma(u"Alfa"_s);
+    // The station's shipped descriptions, as the program start labels the
+    // general tables with them.
+    data::LoadShippedRegisters(*m_local, data::TShippedPart::Local);
+    m_dmG->ApplyDisplayLabels(*m_dmG);
+    TfmGPoplatnici* form = Open();
+    ASSERT_NE(form, nullptr);
+    auto* tiskopisy = form->findChild<QGroupBox*>(u"gbTiskopisy"_s);
+    auto* stav = form->findChild<QGroupBox*>(u"gbStav"_s);
+    auto* klient = form->findChild<QGroupBox*>(u"gbKlient"_s);
+    ASSERT_NE(tiskopisy, nullptr);
+    ASSERT_NE(stav, nullptr);
+    ASSERT_NE(klient, nullptr);
+    EXPECT_EQ(klient->title(), u" Klient "_s);
+    EXPECT_EQ(tiskopisy->title(), u" Zpracovávané tiskopisy "_s);
+    EXPECT_EQ(stav->title(), u" Stav "_s);
+    QStringList captions, flags, states;
+    for (auto* box : tiskopisy->findChildren<TFDBCheckBox*>()) {
+        captions << box->text();
+        flags << box->DataField();
+    }
+    for (auto* edit : stav->findChildren<TFDBEdit*>()) {
+        states << edit->DataField();
+        EXPECT_FALSE(edit->isReadOnly()) << edit->DataField().toStdString();
+    }
+    EXPECT_EQ(captions, QStringList({u"DPFO A"_s, u"DPFO B"_s, u"DPFO závislá činnost"_s, u"DPPO"_s, u"DPH"_s,
+                                     u"daň silniční"_s, u"spotřební daň"_s}));
+    ASSERT_EQ(flags.size(), 7);
+    ASSERT_EQ(states.size(), 7);
+    // Each state stands beside its return.
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(states[i].mid(4), flags[i].mid(5)) << flags[i].toStdString();
+    // The companies' fields are shown, not typed over (the next refresh
+    // would overwrite them); the adviser's are typed.
+    for (auto* edit : klient->findChildren<TFDBEdit*>()) {
+        const bool own = edit->DataField() == u"Kod"_s || edit->DataField() == u"Poznamka"_s;
+        EXPECT_EQ(edit->isEnabled() && !edit->isReadOnly(), own) << edit->DataField().toStdString();
+    }
+    EXPECT_EQ(form->btNovy()->toolTip(), u"Vytvořit novou firmu"_s);
+    EXPECT_EQ(form->btSmazat()->toolTip(), u"Smazat označenou firmu"_s);
+    EXPECT_EQ(form->btPouzit()->toolTip(), u"Nastavit jako aktuální označenou firmu"_s);
+
+    // The columns carry their Czech titles, not the fields' names.
+    for (TFDBGrid* grid : {form->FDBGrid1(), form->FDBGridDK()}) {
+        for (int c = 0; c < grid->ColumnCount(); ++c) {
+            const dataset::TField* field = grid->ColumnField(c);
+            if (!field || grid->isColumnHidden(c))
+                continue;
+            const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_FALSE(title.isEmpty()) << field->FieldName().toStdString();
+            if (field->FieldName().startsWith(u"Zprac"_s) || field->FieldName().startsWith(u"Stav"_s) ||
+                field->FieldName() == u"Castka"_s) {
+                EXPECT_NE(title, field->FieldName());
+            }
+        }
+    }
+    const auto columnTitle = [&](TFDBGrid* grid, const QString& name) {
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == name)
+                return grid->model()->headerData(c, Qt::Horizontal).toString();
+        return QString();
+    };
+    EXPECT_EQ(columnTitle(form->FDBGrid1(), u"ZpracDPFOZC"_s), u"DPFO závislá činnost"_s);
+    EXPECT_EQ(columnTitle(form->FDBGrid1(), u"Oznaceni"_s), u"Označení"_s);
+    EXPECT_EQ(columnTitle(form->FDBGridDK(), u"Castka"_s), u"Částka"_s);
+
+    shell::TAbsDbMenu* menu = form->pmEditor();
+    emit menu->aboutToShow();
+    std::map<QString, bool> shown;
+    for (QAction* a : menu->actions())
+        shown[a->objectName()] = a->isVisible();
+    EXPECT_FALSE(shown[u"miDataImport"_s]);
+    EXPECT_FALSE(shown[u"miVzory"_s]);
+    EXPECT_TRUE(shown[u"miDataExport"_s]);
+    EXPECT_TRUE(shown[u"miNapsatEmail"_s]);
+    form->SubWindow()->resize(900, 600);
+    shell::test::Flush();
+    EXPECT_FALSE(shell::test::SaveScreenshot(form, u"TfmGPoplatnici"_s).isEmpty());
+}
+
+// The open company's row is written in bold; an inactive client lies on
+// silver, except in the selected cell, where the selection shows.
+TEST_P(Poplatnici, OpenCompanyBoldAndInactiveClientsSilverButTheSelectedCell)
+{
+    const int alfa = AddFirma(u"Alfa"_s, true);
+    const int beta = AddFirma(u"Beta"_s);
+    const int gama = AddFirma(u"Gama"_s);
+    TfmGPoplatnici* form = Open();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(m_dmG->LocateClient(alfa));
+    form->UseSelectedFirma();
+    ASSERT_NE(m_main->Firma(), nullptr);
+    ASSERT_EQ(m_main->Firma()->ID(), alfa);
+    auto& t = m_dmG->taPoplatnici;
+    ASSERT_TRUE(m_dmG->LocateClient(beta));
+    t.SetConfirmUsrPost(false);
+    t.Edit();
+    t.FieldByName(u"Aktivni"_s)->SetAsBoolean(false);
+    t.Post();
+    TFDBGrid* grid = form->FDBGrid1();
+    std::map<int, int> rowOf;
+    for (int id : {alfa, beta, gama}) {
+        ASSERT_TRUE(m_dmG->LocateClient(id));
+        rowOf[id] = grid->DataSetModel()->CurrentRow();
+    }
+    int kod = -1;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == u"Kod"_s)
+            kod = c;
+    ASSERT_GE(kod, 0);
+    grid->SetSelectedIndex(kod);
+    const int other = kod == 0 ? 1 : 0;
+    const QColor base = grid->palette().color(QPalette::Base);
+    const QColor silver(0xC0, 0xC0, 0xC0);
+    // Gama is the current row; Beta and Alfa are painted from their records.
+    struct TCase {
+        int Id;
+        int Column;
+        bool Bold;
+        QColor Background;
+    };
+    for (const TCase& c : {TCase{alfa, kod, true, base}, TCase{beta, kod, false, silver},
+                           TCase{beta, other, false, silver}, TCase{gama, kod, false, base}}) {
+        QFont font;
+        grid->OnCalcCellFont(grid, c.Column, rowOf[c.Id], font);
+        EXPECT_EQ(font.bold(), c.Bold) << c.Id;
+        bool highlighted = false;
+        EXPECT_EQ(grid->CellBackground(rowOf[c.Id], c.Column, false, highlighted), c.Background) << c.Id;
+    }
+    // Beta selected: its selected cell is not silvered, the others are.
+    ASSERT_TRUE(m_dmG->LocateClient(beta));
+    bool highlighted = false;
+    EXPECT_EQ(grid->CellBackground(rowOf[beta], kod, false, highlighted), base);
+    EXPECT_EQ(grid->CellBackground(rowOf[beta], other, false, highlighted), silver);
+}
+
+// Clients are never inserted by hand: on a check-box column the Insert key
+// is not even taken. Elsewhere the grid passes it on to the table, which
+// starts an insert only while the client rows are being synchronised.
+TEST_P(Poplatnici, InsertKeyIsIgnoredOnABooleanColumn)
+{
+    AddFirma(u"Alfa"_s);
+    TfmGPoplatnici* form = Open();
+    ASSERT_NE(form, nullptr);
+    TFDBGrid* grid = form->FDBGrid1();
+    auto& t = m_dmG->taPoplatnici;
+    m_dmG->SetClientSyncActive(true);
+    struct TCase {
+        const char* Field;
+        bool Inserts;
+    };
+    for (const TCase& c : {TCase{"Aktivni", false}, TCase{"ZpracDPH", false}, TCase{"Kod", true}}) {
+        for (int col = 0; col < grid->ColumnCount(); ++col)
+            if (grid->ColumnField(col) && grid->ColumnField(col)->FieldName() == QString::fromLatin1(c.Field))
+                grid->SetSelectedIndex(col);
+        ASSERT_EQ(grid->SelectedField()->FieldName(), QString::fromLatin1(c.Field));
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_EQ(t.State() == dataset::TDataSetState::dsInsert, c.Inserts) << c.Field;
+        if (t.State() != dataset::TDataSetState::dsBrowse)
+            t.Cancel();
+    }
+    m_dmG->SetClientSyncActive(false);
+    EXPECT_EQ(Rows(u"GKLIENTI.DB"_s), 1);
+}
+
+// A client edit the payment calendar cannot store first (here the user
+// declines to save it) stays in edit, and the focus goes back to the
+// client's detail.
+TEST_P(Poplatnici, RefusedClientEditKeepsTheFocusInTheDetailWhenEnteringThePayments)
+{
+    const int alfa = AddFirma(u"Alfa"_s);
+    TfmGPoplatnici* form = Open();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(m_dmG->LocateClient(alfa));
+    m_main->activateWindow();
+    QApplication::setActiveWindow(m_main);
+    (void)QTest::qWaitForWindowActive(m_main);
+    auto& t = m_dmG->taPoplatnici;
+    t.SetConfirmUsrPost(true);
+    auto* poznamka = form->findChild<QLineEdit*>(u"edPoznamka"_s);
+    ASSERT_NE(poznamka, nullptr);
+    poznamka->setFocus();
+    shell::test::Flush();
+    QTest::keyClicks(poznamka, u"Upomenout"_s);
+    ASSERT_EQ(t.State(), dataset::TDataSetState::dsEdit);
+    TScriptedBoxes boxes;
+    boxes.Answers = {IDNO};
+    form->SetActivePage(1);
+    shell::test::Flush();
+    EXPECT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join(u'|').toStdString();
+    EXPECT_EQ(t.State(), dataset::TDataSetState::dsEdit);
+    EXPECT_EQ(t.FieldByName(u"Poznamka"_s)->AsString(), u"Upomenout"_s);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(form->DetailPanel()->isAncestorOf(focus)) << focus->objectName().toStdString();
+    EXPECT_TRUE(Client(alfa, u"Poznamka"_s).isEmpty());
+    t.Cancel();
+}
+
+// The default place: at the left edge in the client-management mode;
+// otherwise right of the companies window while it is open, else at the
+// left edge. Always at the top.
+TEST_P(Poplatnici, DefaultPlaceFollowsTheModeAndTheCompaniesWindow)
+{
+    AddFirma(u"Alfa"_s);
+    TfmGPoplatnici* form = Open();
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(company::ShowFirmyForm());
+    ASSERT_NE(company::fmFirmy.data(), nullptr);
+    company::fmFirmy->SetBounds(40, 20, 300, 400);
+    const int beside = company::fmFirmy->Left() + company::fmFirmy->Width() + 1;
+    EXPECT_GT(beside, 1);
+    struct TCase {
+        bool SpravaKlientu;
+        bool FirmyOpen;
+        bool Beside;
+    };
+    for (const TCase& c :
+         {TCase{false, true, true}, TCase{true, true, false}, TCase{true, false, false}, TCase{false, false, false}}) {
+        m_main->SetSpravaKlientu(c.SpravaKlientu);
+        if (!c.FirmyOpen && company::fmFirmy) {
+            shell::FreeForm(company::fmFirmy);
+            shell::test::Flush();
+        }
+        EXPECT_EQ(form->GetDefaultLeft(), c.Beside ? beside : 1) << c.SpravaKlientu << c.FirmyOpen;
+        EXPECT_EQ(form->GetDefaultTop(), 1);
+    }
 }
 
 }  // namespace

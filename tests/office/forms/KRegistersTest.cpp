@@ -7,6 +7,7 @@
 
 #include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
+#include "data/QGShippedRegisters.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBCtrls.h"
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace pelorn::office::test {
@@ -216,6 +218,57 @@ TEST_P(KRegisters, EachRegisterShowsItsTableCaptionColumnsAndLayout)
         shell::FreeForm(window);
         Flush();
     }
+}
+
+// Every column the registers show, and every field of the office tables
+// that an agenda window or a view may show, has its Czech title (the
+// reserve fields of the table format have none) in the shipped field descriptions;
+// without one the grid is captioned by the field's name. Calculated fields
+// are no exception.
+TEST_P(KRegisters, ShownColumnsAndOfficeFieldsHaveCzechTitles)
+{
+    std::map<QString, QString> labels;
+    for (const QStringList& row : data::ReadShippedRegister(u"LZFields.csv"_s))
+        labels[row.value(0).toUpper() + u'.' + row.value(1)] = row.value(4);
+    auto title = [&](const TFTable& table, const QString& field) {
+        const auto found = labels.find(table.TableName().toUpper() + u'.' + field);
+        return found == labels.end() ? QString() : found->second;
+    };
+    for (const TKCase& c : KCases()) {
+        SCOPED_TRACE(c.className);
+        EXPECT_FALSE(c.show());
+        shell::TfmAbsDb* window = c.window();
+        ASSERT_NE(window, nullptr);
+        const QStringList shown = shell::GridColumnFields(window->FDBGrid1());
+        EXPECT_FALSE(shown.isEmpty());
+        for (const QString& field : shown) {
+            if (field.startsWith(u"Filler"_s))
+                continue;
+            EXPECT_FALSE(title(K().*c.table, field).isEmpty()) << field.toStdString();
+        }
+        shell::FreeForm(window);
+        Flush();
+    }
+    for (TFTable* table : {&K().taAuta, &K().taCesty, &K().taJizdy, &K().taPosta, &K().taTypyPos, &K().taZasilky,
+                           &K().taTypySP, &K().taSpotreby}) {
+        if (!table->Active())
+            table->Open();
+        int calculated = 0;
+        for (int i = 0; i < table->FieldCount(); ++i) {
+            const dataset::TField* field = table->Fields(i);
+            if (field->FieldName().startsWith(u"Filler"_s))
+                continue;
+            calculated += field->FieldKind() == dataset::TFieldKind::fkCalculated ? 1 : 0;
+            EXPECT_FALSE(title(*table, field->FieldName()).isEmpty())
+                << table->TableName().toStdString() << '.' << field->FieldName().toStdString();
+        }
+        if (table == &K().taJizdy || table == &K().taPosta || table == &K().taSpotreby) {
+            EXPECT_GT(calculated, 0) << table->TableName().toStdString();
+        }
+    }
+    EXPECT_EQ(title(K().taAuta, u"caJmenoRidice"_s), u"Jméno řidiče"_s);
+    EXPECT_EQ(title(K().taAuta, u"CisMotoru"_s), u"Číslo motoru"_s);
+    EXPECT_EQ(title(K().taJizdy, u"CaNazevAuta"_s), u"Název vozidla"_s);
 }
 
 TEST_P(KRegisters, VehiclesDetailShowsTheGroupsAndKeepsTheTotalsReadOnly)
