@@ -70,6 +70,7 @@ inline constexpr int EntityVzdelani = 5180;
 inline constexpr int EntityPlatoveTridy = 5190;
 inline constexpr int EntityPlanovaciKalendar = 5200;
 inline constexpr int EntityPlatidla = 5210;
+inline constexpr int EntityDochazka = 5220;
 
 // --- Kancelář --------------------------------------------------------------------------
 inline constexpr int EntityTiskopisy = 6010;

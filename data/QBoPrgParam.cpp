@@ -189,6 +189,7 @@ void TBoPrgParam::Load()
         m_proxyAdr = ini.ReadString(kParam, QStringLiteral("ProxyAdr"), QString());
         m_proxyPort = ini.ReadString(kParam, QStringLiteral("ProxyPort"), QString());
         m_aktJazVer = ini.ReadBool(kParam, QStringLiteral("AktJazVer"), false);
+        m_soubehMezd = ini.ReadBool(kParam, QStringLiteral("SoubehMezd"), false);
     }
     LoadShared();
     if (!localExisted) {
@@ -233,6 +234,7 @@ void TBoPrgParam::Save()
         ini.WriteString(kParam, QStringLiteral("ProxyAdr"), m_proxyAdr);
         ini.WriteString(kParam, QStringLiteral("ProxyPort"), m_proxyPort);
         ini.WriteBool(kParam, QStringLiteral("AktJazVer"), m_aktJazVer);
+        ini.WriteBool(kParam, QStringLiteral("SoubehMezd"), m_soubehMezd);
         ini.UpdateFile();
     }
     SaveShared();

@@ -118,6 +118,10 @@ public:
     void SetProxyPort(const QString& v) { m_proxyPort = v; }
     bool AktJazVer() const { return m_aktJazVer; }
     void SetAktJazVer(bool v) { m_aktJazVer = v; }
+    // Payroll offers concurrent employments of one employee ([Param]
+    // SoubehMezd of the station's program settings; off by default).
+    bool SoubehMezd() const { return m_soubehMezd; }
+    void SetSoubehMezd(bool v) { m_soubehMezd = v; }
     // Null date-time stands for "never" (the value 0 of the files).
     QDateTime KdyPouziti(TBackupItem item) const;
     void SetKdyPouziti(TBackupItem item, const QDateTime& v);
@@ -313,6 +317,7 @@ private:
     QString m_proxyAdr;
     QString m_proxyPort;
     bool m_aktJazVer = false;
+    bool m_soubehMezd = false;
     QDateTime m_kdyPouziti[kBackupItemCount];
     QDateTime m_kdyZaloha[kBackupItemCount];
     quint32 m_tickAtConnect = 0;

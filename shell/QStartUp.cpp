@@ -39,6 +39,7 @@
 #include "ledger/data/DataModL.h"
 #include "invoicing/data/DataModS.h"
 #include "office/data/DataModK.h"
+#include "payroll/data/DataModM.h"
 #include "shell/QReferenceDb.h"
 #include "framework/QFUvodni.h"
 #include "framework/QFormServices.h"
@@ -507,6 +508,13 @@ bool TStartUp::CreateDataModulesAndMainWindow()
         m_dmG->SetModules(modules);
     }
     {
+        TTimed timed(QStringLiteral("dmM"));
+        m_dmM = std::make_unique<payroll::TdmM>(*m_dmL);
+        data::TModuleDataModules modules = m_dmG->Modules();
+        modules.M = m_dmM.get();
+        m_dmG->SetModules(modules);
+    }
+    {
         TTimed timed(QStringLiteral("dmK"));
         m_dmK = std::make_unique<office::TdmK>(*m_dmL);
         data::TModuleDataModules modules = m_dmG->Modules();
@@ -812,6 +820,15 @@ void TStartUp::FreeDataModules()
         if (m_dmG) {
             data::TModuleDataModules modules = m_dmG->Modules();
             modules.K = nullptr;
+            m_dmG->SetModules(modules);
+        }
+    }
+    if (m_dmM) {
+        m_dmM->CloseData();
+        m_dmM.reset();
+        if (m_dmG) {
+            data::TModuleDataModules modules = m_dmG->Modules();
+            modules.M = nullptr;
             m_dmG->SetModules(modules);
         }
     }

@@ -37,6 +37,9 @@ class TdmJ;
 namespace pelorn::office {
 class TdmK;
 }
+namespace pelorn::payroll {
+class TdmM;
+}
 namespace pelorn::documents {
 class TdmC;
 }
@@ -189,6 +192,7 @@ private:
     std::unique_ptr<invoicing::TdmS> m_dmS;
     std::unique_ptr<documents::TdmC> m_dmC;
     std::unique_ptr<assets::TdmJ> m_dmJ;
+    std::unique_ptr<payroll::TdmM> m_dmM;
     std::unique_ptr<office::TdmK> m_dmK;
 
     data::TLogonPrompt* m_logonPrompt = nullptr;  // not owned

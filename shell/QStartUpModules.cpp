@@ -44,6 +44,7 @@
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QKFormsCommands.h"
 #include "office/forms/QOfficeFormsCommands.h"
+#include "payroll/forms/QMFormsCommands.h"
 #include "framework/QKalkVat.h"
 #include "shell/QFGrMapa.h"
 #include "shell/QFMain.h"
@@ -268,6 +269,7 @@ void InstallModuleServices(TfmMain& main)
     documents::InstallDocumentsForms();
     office::RegisterOfficeFormsCommands();
     office::RegisterOfficeKFormsCommands();
+    payroll::RegisterPayrollFormsCommands();
     // The client management follows the companies window and, in
     // client-management mode, takes the place of the companies manager.
     firmaEnv.FirmyChanged = [] { office::RefreshGPoplatniciForm(); };
@@ -393,6 +395,7 @@ void UninstallModuleServices()
     assets::UnregisterAssetsFormsCommands();
     office::UnregisterOfficeFormsCommands();
     office::UnregisterOfficeKFormsCommands();
+    payroll::UnregisterPayrollFormsCommands();
     office::SetGPoplatniciHost({});
     ledger::TdmL::SetSelectDoklRadaHandler({});
     warehouse::SetSkladPickers(nullptr);

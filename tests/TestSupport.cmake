@@ -61,3 +61,9 @@ pelorn_add_test_support(pelorn_test_warehouse
   SOURCES ${_t}/warehouse/data/WarehouseTestSupport.cpp
   LINKS pelorn_invoicing_data pelorn_test_ledger
 )
+# A company of 2008 with the ledger and the payroll data module open, and
+# the payroll data the module's tests share.
+pelorn_add_test_support(pelorn_test_payroll
+  SOURCES ${_t}/payroll/PayrollTestSupport.cpp
+  LINKS pelorn_payroll_data pelorn_test_ledger
+)

@@ -56,6 +56,9 @@ const TStartingFile kFiles[] = {
     // after a closing), as the conversion of older data makes them.
     {"Ssklady.csv", "SSKLADY.DB", false},
     {"Styppoh.csv", "STYPPOH.DB", false},
+    // The fixed rows of the payroll's posting parameters, one per ID in its
+    // group (TypPar): the user fills their accounts and symbols.
+    {"Mparuct.csv", "MPARUCT.DB", false},
 };
 
 const QString kPro = u"Pro"_s;
@@ -101,9 +104,10 @@ const db::TableDef& TableDefOf(const QString& tableName, bool local)
         if (def.name.compare(tableName, Qt::CaseInsensitive) == 0)
             return def;
     if (!local)
-        for (const auto& def : tables::TablesS())
-            if (def.name.compare(tableName, Qt::CaseInsensitive) == 0)
-                return def;
+        for (const auto* defs : {&tables::TablesS(), &tables::TablesM()})
+            for (const auto& def : *defs)
+                if (def.name.compare(tableName, Qt::CaseInsensitive) == 0)
+                    return def;
     Fail(u"Tabulka %1 počátečních dat neexistuje."_s.arg(tableName));
 }
 

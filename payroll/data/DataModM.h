@@ -1,0 +1,192 @@
+#pragma once
+
+#include "data/DAbsSL.h"
+#include "foundation/FDBTable.h"
+#include "platform/dataset/TDataSource.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace pelorn::data {
+class TNotifyEvents;
+struct TCheckList;
+}  // namespace pelorn::data
+namespace pelorn::db {
+class Database;
+}
+namespace pelorn::ledger {
+class TdmL;
+}
+
+namespace pelorn::payroll {
+
+// The payroll data module of the open company: the payroll and posting
+// parameters, the registers (job functions, employee categories, planning
+// calendar, notes and coins, health insurers, kinds of piece work,
+// workplaces, family states, tariff classes, education levels, wage
+// component types, attendance), the employees with their detail tables and
+// the monthly wages with theirs, all on the company's shared engine database
+// (folder "MDATA"). Windows bind to its data sources and never own data.
+//
+// Opening the company opens every table, brings the key generators after
+// the stored keys, keeps exactly one payroll parameter row and adds the
+// fixed posting rows a company lacks; without a company every table is
+// closed. Every post and delete is one unit of work; refusals are raised as
+// dataset::TRefusal values and shown by the window that started the change.
+class TdmM : public data::TdmAbsSL {
+public:
+    explicit TdmM(ledger::TdmL& ledger);
+    ~TdmM() override;
+
+    QString ClassName() const override { return QStringLiteral("TdmM"); }
+    QString DatabaseNameS() const override { return QStringLiteral("PelornMS"); }
+    QString DatabaseNameL() const override { return QStringLiteral("PelornML"); }
+    QString ModuleFolder() const override { return QStringLiteral("MDATA"); }
+    // Opens the tables (the parameters first, then the registers, the
+    // component types, the employees and their nine detail tables, the
+    // attendance, the monthly wages and their eight detail tables), syncs
+    // the key generators of the keyed tables, keeps one parameter row and
+    // adds the missing posting rows, and clears NewWagePending.
+    void OpenTables() override;
+    // Closes the wage details, the wages, the attendance, the employee
+    // details, the employees, the registers and the parameters last.
+    void CloseData() override;
+    // Payroll writes no master/detail rules of its own.
+    void WriteCheckRules(TExIniFile&) override {}
+    void SetTableConfirmations(bool confirmPost, bool confirmDelete) override;
+    // The code list of a coded payroll field: items "<code padded to the
+    // field's size> ... <text>", the index of the first item that begins
+    // with the current value padded the same way (else -1); false (the list
+    // empty) for any other field.
+    bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value) override;
+
+    bool IsFirmaOpen() const;
+    ledger::TdmL& Ledger() const { return m_ledger; }
+    // The company's shared database; raises when no company is open.
+    db::Database& SharedDb() const;
+
+    // --- module flags -------------------------------------------------------------------------
+    // Concurrent employments are offered (the program setting "SoubehMezd",
+    // read when the module is created).
+    bool SoubehEnabled() const { return m_soubehEnabled; }
+    // A new monthly wage row is being entered and may take over the
+    // employee's data; cleared by every opening.
+    bool NewWagePending() const { return m_newWagePending; }
+    void SetNewWageFlag(bool value) { m_newWagePending = value; }
+    // Deleting a monthly wage asks first (on from creation).
+    bool ConfirmWageDelete() const { return m_confirmWageDelete; }
+    void SetConfirmWageDelete(bool value) { m_confirmWageDelete = value; }
+
+    // --- pending edits ------------------------------------------------------------------------
+    // The labels of the employee tables (MZAMEST, MDOVOL, MROCVZ, MOPSR,
+    // MOPSLOZ, MOPNEZDC, MNESCH, MARMZ, MDETI) or wage tables (MMZDY and its
+    // eight detail tables) in edit or insert, comma-separated; true when
+    // any. False at once when no company is open.
+    bool CollectEmployeeEditingTables(QString& names);
+    bool CollectWageEditingTables(QString& names);
+    // The error box "Požadovanou operaci nelze provést, ..." naming the
+    // tables in edit, and true; false when none is (or no company is open).
+    bool CheckEmployeeEditsPending();
+    bool CheckWageEditsPending();
+
+    // --- parameters ---------------------------------------------------------------------------
+    // The values of a new payroll parameter row; the period is the month
+    // before Today.
+    static std::vector<std::pair<QString, QVariant>> ParZprDefaults(const QDate& today);
+    // Exactly one MPARZPR row in one transaction: an empty table gets one
+    // with ParZprDefaults, of several rows the first by period stays.
+    void KeepSingleParZprRow();
+    // The fixed posting rows of MPARUCT that the table lacks, added in one
+    // transaction (the company's existing rows keep their values). Answers
+    // the rows added.
+    int MergeMissingPostingRows();
+    // The posting rows of one group (1 employees, 2 partners, 3 payables and
+    // payments) shown in taMParUct; false and nothing changed while a row is
+    // being edited or inserted.
+    bool FilterPostingParams(int typPar);
+    // The description of a posting row; empty for an unknown ID or group.
+    static QString PostingRowCaption(int typPar, int id);
+    // Whether typing into the field of the posting row stores a string of
+    // dashes as long as the field instead of the text.
+    static bool IsPostingFieldNotApplicable(int id, const QString& fieldName);
+
+    // The 2008 planning calendar: each month of 2008 MPLANKAL lacks is
+    // added in one transaction; months present keep their values.
+    void SeedPlanKal2008();
+
+    // --- hooks for the record checks ---------------------------------------------------------
+    // A record check of a table before its post: fills errors and warnings.
+    using TRecordCheck =
+        std::function<void(dataset::TDataSet& ds, data::TCheckList& errors, data::TCheckList& warnings)>;
+    // Attaches the record check of a table whose post shows its
+    // discrepancies (MPARZPR, MPARUCT, MODVODY, MPLANKAL, MPOJIST, MPRACOV,
+    // MSTAV, MSKLADBY); an empty function takes it off.
+    void SetRecordCheck(TFTable& table, TRecordCheck check);
+    // The caption the discrepancy window of the table's post shows; empty
+    // for a table posted without checks.
+    QString RecordCheckCaptionOf(const TFTable& table) const;
+
+    // --- text entry ---------------------------------------------------------------------------
+    // A number typed in Czech notation (decimal comma, "." accepted). With a
+    // display format the value is rounded to its decimals (the "0" digits
+    // after its "."), halves away from zero, and blank text stores Null;
+    // without one blank text stores 0. Text that is no number raises
+    // EConvertError and the field keeps its value.
+    static void FloatSetText(dataset::TField& field, const QString& text);
+    static void UpCaseText(dataset::TField& field, const QString& text);
+    // A date typed in the program's short entry syntax, completed from
+    // today; blank text stores Null.
+    static void DatumSetText(dataset::TField& field, const QString& text);
+
+    // The multiplexer of one of the module's data sources (each but dsZa2RocVz).
+    data::TNotifyEvents& Notify(const dataset::TDataSource& source) const;
+
+    TFTable taMParZpr, taMParUct, taFunkce, taOdvody, taPlankal, taPlatidl, taPojist, taPrace, taPracov, taStav,
+        taPlTridy, taVzdel, taSkladby, taZamest, taZa2Deti, taZa2Dovol, taZa2Prijm, taZa2OpSloz, taZa2OpSr,
+        taZa2OpNezdC, taZa2Nesch, taZa2ArMz, taZa2RocVz, taDoch, taMzdy, taMz2Neodpr, taMz2Davky, taMz2Vykaz,
+        taMz2Srazky, taMz2Pripl, taMz2Nahr, taMz2Slozky, taMz2NezdC;
+    dataset::TDataSource dsMParZpr, dsMParUct, dsFunkce, dsOdvody, dsPlankal, dsPlatidl, dsPojist, dsPrace, dsPracov,
+        dsStav, dsPlTridy, dsVzdel, dsSkladby, dsZamest, dsZa2Deti, dsZa2Dovol, dsZa2Prijm, dsZa2OpSloz, dsZa2OpSr,
+        dsZa2OpNezdC, dsZa2Nesch, dsZa2ArMz, dsZa2RocVz, dsDoch, dsMzdy, dsMz2Neodpr, dsMz2Davky, dsMz2Vykaz,
+        dsMz2Srazky, dsMz2Pripl, dsMz2Nahr, dsMz2Slozky, dsMz2NezdC;
+
+    // The employee detail tables (linked to dsZamest by Prac) and the wage
+    // detail tables (linked to dsMzdy by KlicMzdy) in their opening order.
+    std::vector<TFTable*> EmployeeDetailTables();
+    std::vector<TFTable*> WageDetailTables();
+
+private:
+    void SetUpComponents();
+    void BindFieldHandlers(dataset::TDataSet& ds);
+    void InstallParameterRules();
+    void InstallRegisterRules();
+    // The record check of the table, if one is attached, shown before the
+    // unit of its post; errors or a warning the user picks abort silently.
+    void RunRecordCheck(TFTable& table);
+    // Insurers: the address book's partner of the new code, and the town of
+    // the postal code.
+    void PojistovnaChange(dataset::TField& field);
+    void PojistPscChange(dataset::TField& field);
+    void CheckEditsPendingBox(const QString& names);
+
+    ledger::TdmL& m_ledger;
+    std::vector<std::unique_ptr<data::TNotifyEvents>> m_notify;
+    std::map<const TFTable*, TRecordCheck> m_checks;
+    std::map<const TFTable*, QString> m_checkCaptions;
+    bool m_soubehEnabled = false;
+    bool m_newWagePending = false;
+    bool m_confirmWageDelete = true;
+};
+
+// The one module of the running program (set by the first one created).
+extern TdmM* dmM;
+
+}  // namespace pelorn::payroll

@@ -1,0 +1,118 @@
+#include "payroll/PayrollTestSupport.h"
+
+#include "data/QAccessEntities.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QGRegisters.h"
+#include "data/QboAccessRights.h"
+#include "data/tables/MakeTables.h"
+#include "payroll/data/QMAgendas.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+
+#include <tuple>
+
+namespace pelorn::payroll::test {
+
+using namespace Qt::Literals::StringLiterals;
+
+void PayrollTest::SetUp()
+{
+    LedgerTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    for (const TMAgenda& agenda : PayrollAgendas())
+        data::CurrentUser->SetRight(data::FirmaAll, agenda.Def.Entity, true, data::RightFull);
+    m_ledger->SetFirmaKind(u"P"_s);
+    // The insurers' towns come from the general registers.
+    m_generalLocal = OpenLocalGeneralDb();
+    ASSERT_TRUE(tables::MakeTablesG1(*m_generalLocal));
+    m_generalLocal->exec(db::SqlBuilder::insert(m_generalLocal->requireTable(u"GOBCE.DB"_s),
+                                                {u"PSC"_s, u"Obec"_s, u"HlavniPosta"_s},
+                                                {u"10100"_s, u"Praha"_s, true}));
+    data::SetGeneralDatabases(m_generalLocal.get(), &programDb());
+    m_payroll = std::make_unique<TdmM>(*m_ledger);
+    QString error;
+    ASSERT_TRUE(m_payroll->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+    m_payroll->SetTableConfirmations(false, false);
+}
+
+void PayrollTest::TearDown()
+{
+    m_payroll.reset();
+    data::SetGeneralDatabases(nullptr, nullptr);
+    m_generalLocal.reset();
+    LedgerTest::TearDown();
+}
+
+void PayrollTest::MakeMoreSharedTables(db::Database& shared)
+{
+    LedgerTest::MakeMoreSharedTables(shared);
+    QStringList failures;
+    ASSERT_TRUE(tables::MakeTablesM(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+}
+
+void PayrollTest::UseSingleEntry() { m_ledger->SetFirmaKind(u"J"_s); }
+
+void PayrollTest::ReopenPayroll()
+{
+    m_payroll->CloseData();
+    QString error;
+    ASSERT_TRUE(m_payroll->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+}
+
+void PayrollTest::AddWage(int klic, const QString& prac, int rok, int mesic, double hrubaMzda)
+{
+    Insert(u"MMZDY.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"HrubaMzda"_s, u"CistaMzda"_s},
+           {klic, prac, rok, mesic, hrubaMzda, hrubaMzda * 0.75});
+}
+
+void PayrollTest::AddWageDetail(const QString& table, int klic, int klicMzdy, const QString& prac)
+{
+    Q_UNUSED(prac);
+    Insert(table, {u"Klic"_s, u"KlicMzdy"_s}, {klic, klicMzdy});
+}
+
+void PayrollTest::FillCompany()
+{
+    Insert(u"MODVODY.DB"_s, {u"Odvod"_s, u"Nazev"_s, u"ZdrPoj"_s, u"SocPoj"_s, u"Nem"_s},
+           {u"HPP"_s, u"Hlavní pracovní poměr"_s, u"P"_s, u"P"_s, u"A"_s});
+    Insert(u"MODVODY.DB"_s, {u"Odvod"_s, u"Nazev"_s, u"ZdrPoj"_s, u"SocPoj"_s, u"Nem"_s},
+           {u"DPP"_s, u"Dohoda o provedení práce"_s, u"0"_s, u"0"_s, u"N"_s});
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"Ulice"_s, u"PSC"_s, u"Misto"_s, u"ICO"_s, u"BaUcet"_s},
+           {u"VZP"_s, u"Všeobecná zdravotní pojišťovna"_s, u"Orlická 4"_s, u"13000"_s, u"Praha 3"_s, u"41197518"_s,
+            u"1011-7720001"_s});
+    for (const auto& [kod, kodZP, nazev] : {std::tuple{u"VZP"_s, u"111"_s, u"Všeobecná zdravotní pojišťovna"_s},
+                                            std::tuple{u"VOZP"_s, u"201"_s, u"Vojenská zdravotní pojišťovna"_s},
+                                            std::tuple{u"OZP"_s, u"207"_s, u"Oborová zdravotní pojišťovna"_s}})
+        Insert(u"MPOJIST.DB"_s, {u"Pojistovna"_s, u"KodZP"_s, u"Nazev"_s}, {kod, kodZP, nazev});
+    Insert(u"MPRACOV.DB"_s, {u"Pracoviste"_s, u"Nazev"_s}, {u"DIL"_s, u"Dílna"_s});
+    const char* kinds = "PNSDA";
+    for (int k = 0; k < 5; ++k)
+        Insert(u"MSKLADBY.DB"_s, {u"Skladba"_s, u"Nazev"_s, u"DruhSkladby"_s, u"TypSkladby"_s},
+               {QString(QLatin1Char(kinds[k])) + u"1"_s, u"Složka "_s + QLatin1Char(kinds[k]),
+                QString(QLatin1Char(kinds[k])), k == 3 ? QVariant() : QVariant(u"P"_s)});
+    for (const auto& [prac, jmeno, prijmeni, pojistovna] :
+         {std::tuple{u"NOV1"_s, u"Jan"_s, u"Novák"_s, u"VZP"_s},
+          std::tuple{u"NOV2"_s, u"Jana"_s, u"Nováková"_s, u"OZP"_s},
+          std::tuple{u"O'BRIEN"_s, u"Patrick"_s, u"O'Brien"_s, u"VZP"_s}}) {
+        Insert(u"MZAMEST.DB"_s,
+               {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Pojistovna"_s, u"Odvod"_s, u"Pracoviste"_s},
+               {prac, jmeno, prijmeni, pojistovna, u"HPP"_s, u"DIL"_s});
+        Insert(u"MDOVOL.DB"_s, {u"Prac"_s, u"Rok"_s, u"Narok"_s}, {prac, 2008, 20.0});
+        Insert(u"MROCVZ.DB"_s, {u"Prac"_s, u"Rok"_s, u"ZaklZP"_s, u"ZaklSP"_s}, {prac, 2008, 40000.0, 40000.0});
+    }
+    AddWage(1, u"NOV1"_s, 2008, 2, 20000);
+    AddWage(2, u"NOV2"_s, 2008, 2, 18000);
+    AddWage(3, u"NOV1"_s, 2008, 3, 20000);
+    AddWage(4, u"NOV2"_s, 2008, 3, 18500);
+    AddWageDetail(u"MSLOZKY.DB"_s, 1, 1, u"NOV1"_s);
+    AddWageDetail(u"MSLOZKY.DB"_s, 2, 3, u"NOV1"_s);
+    AddWageDetail(u"MNEODPR.DB"_s, 1, 2, u"NOV2"_s);
+    AddWageDetail(u"MNAHR.DB"_s, 7, 4, u"NOV2"_s);
+    for (TFTable* t : m_payroll->Tables())
+        if (t->Active())
+            t->Refresh();
+}
+
+}  // namespace pelorn::payroll::test

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "data/DataModUtils.h"
+#include "ledger/data/LedgerTestSupport.h"
+#include "payroll/data/DataModM.h"
+
+#include <QStringList>
+#include <QVariantList>
+
+#include <memory>
+
+namespace pelorn::payroll::test {
+
+// The discrepancy list of a post: remembers what it showed and answers OK
+// without a pick (so warnings alone let the post go on).
+class TPayrollDiscrepancies : public data::TErrorWarningListView {
+public:
+    TPayrollDiscrepancies() { m_previous = data::SetErrorWarningListView(this); }
+    ~TPayrollDiscrepancies() override { data::SetErrorWarningListView(m_previous); }
+    TPayrollDiscrepancies(const TPayrollDiscrepancies&) = delete;
+    TPayrollDiscrepancies& operator=(const TPayrollDiscrepancies&) = delete;
+    bool ReportWarnings() const override { return true; }
+    data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors,
+                                   const QStringList& warnings) override
+    {
+        Titles << title;
+        Errors << errors;
+        Warnings << warnings;
+        return {true, -1, false};
+    }
+    void FocusField(dataset::TField*) override {}
+    QStringList Titles, Errors, Warnings;
+
+private:
+    data::TErrorWarningListView* m_previous = nullptr;
+};
+
+// A small company of 2008 on each engine with the ledger and the payroll
+// data module open on it, and a user who holds every right of the payroll
+// agendas and of the company settings.
+//
+// FillCompany adds the payroll data the tests of the module share: two
+// employee categories, three insurers (the code "VZP" also a partner of the
+// address book), a workplace, five component types of each kind, three
+// employees (NOV1, NOV2 and O'BRIEN) with their leave and yearly-base rows,
+// and the wages of February and March 2008 of NOV1 and NOV2 with a few
+// detail rows. The company keeps double entry unless a test makes it a
+// single-entry one (UseSingleEntry).
+class PayrollTest : public ledger::test::LedgerTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The payroll tables besides the ledger's.
+    QString MoreSharedTablesKey() const override { return QStringLiteral("M"); }
+    void MakeMoreSharedTables(db::Database& shared) override;
+
+    // The payroll data named above, written by bound SQL, the module's
+    // tables refreshed.
+    void FillCompany();
+    // The company keeps single-entry books.
+    void UseSingleEntry();
+    // Closes the module and opens it again as the company switch does.
+    void ReopenPayroll();
+
+    // A wage of the employee for the month, with its key; the detail rows
+    // follow by AddWageDetail.
+    void AddWage(int klic, const QString& prac, int rok, int mesic, double hrubaMzda);
+    void AddWageDetail(const QString& table, int klic, int klicMzdy, const QString& prac);
+
+    std::unique_ptr<db::Database> m_generalLocal;
+    std::unique_ptr<TdmM> m_payroll;
+};
+
+}  // namespace pelorn::payroll::test
