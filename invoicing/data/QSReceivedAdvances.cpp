@@ -224,7 +224,9 @@ bool TSReceivedAdvances::AddDeduction(const TIssuedKey& invoice, const TAdvanceP
                 ++index;
             }
         }
-        if (!pair(payment.Agenda, payment.Doklad, payment.Klic, parZnak))
+        // A payment without a VAT part or an exempt amount deducts nothing:
+        // it stays unpaired, to be offered again once its amounts are known.
+        if (!lines.empty() && !pair(payment.Agenda, payment.Doklad, payment.Klic, parZnak))
             throw Exception(u"Úhradu %1 se nepodařilo spárovat s dokladem."_s.arg(payment.Doklad));
         m_s.RecalcPrijateFaktTotals(true);
         unit.commit();
