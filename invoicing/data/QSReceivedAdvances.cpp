@@ -4,6 +4,7 @@
 // payment in one unit of work.
 #include "invoicing/data/QSReceivedCommands.h"
 
+#include "data/DataModUtils.h"
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
@@ -220,7 +221,8 @@ bool TSReceivedAdvances::AddDeduction(const TIssuedKey& invoice, const TAdvanceP
                 p.FieldByName(u"TypDPH"_s)->SetAsString(typDPH);
                 if (ReceivedLineHook())
                     ReceivedLineHook()(index);
-                p.Post();
+                // One unit of work: no question while it runs.
+                data::PostWithoutConfirmation(p);
                 ++index;
             }
         }

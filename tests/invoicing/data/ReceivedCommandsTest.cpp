@@ -391,6 +391,22 @@ TEST_P(ReceivedAdvances, DeductionPairsThePaymentSoItCannotBeDeductedTwice)
     EXPECT_EQ(Items().size(), 2);
 }
 
+// The deduction stores its items as one unit of work, with no question in
+// the middle, even where the items ask before a save of the user's own.
+TEST_P(ReceivedAdvances, DeductionAsksNothingWhileItStoresTheItems)
+{
+    S().taPrijateFaktP.SetConfirmUsrPost(true);
+    const auto cash = Payment(u"PP0001"_s);
+    invoicing::TSReceivedAdvances advances(S());
+    QString error;
+    m_boxes.answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(advances.AddDeduction({u"FP"_s, u"0001"_s}, cash, Pair(), error)) << error.toStdString();
+    S().taPrijateFaktP.SetConfirmUsrPost(false);
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'|').toStdString();
+    EXPECT_EQ(Items().size(), 2);
+    EXPECT_EQ(ParZnak(u"0001"_s), u"FP0001"_s);
+}
+
 // A payment with neither a VAT part nor an exempt amount deducts nothing:
 // the invoice keeps its items and the payment stays unpaired, still offered
 // for a deduction.
