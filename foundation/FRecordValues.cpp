@@ -2,14 +2,17 @@
 
 #include "foundation/FDBTable.h"
 #include "foundation/FErrors.h"
+#include "foundation/FRecordLocate.h"
 #include "foundation/FStrUtils.h"
 
 #include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TTable.h"
+#include "platform/db/TableDef.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace pelorn {
 
@@ -229,6 +232,59 @@ bool DuplicateFromPreviousRecord(TDataSet* dataSet, TField* field, const TDuplic
         return false;
     field->SetValue(value);
     return true;
+}
+
+// ---- Record templates ----
+
+QHash<QString, QString> TemplateValues(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QHash<QString, QString> values;
+    for (const QString& line : text.split(lineBreak)) {
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            continue;
+        const QString name = line.left(eq).toUpper();
+        if (!values.contains(name))
+            values.insert(name, line.mid(eq + 1));
+    }
+    return values;
+}
+
+void AppendRecordLines(TDataSet& dataSet, const QString& prefix, QStringList& lines)
+{
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        TField* f = dataSet.Fields(i);
+        lines << prefix + f->FieldName() + QLatin1Char('=') + f->AsString();
+    }
+}
+
+QStringList KeyAndStampFields(TDataSet& dataSet)
+{
+    QStringList kept{QStringLiteral("UID"), QStringLiteral("UZIVATEL"), QStringLiteral("ZMENENO")};
+    if (const db::IndexDef* primary = FindPrimaryIndexDef(&dataSet))
+        for (const QString& name : primary->fields)
+            kept << name.toUpper();
+    return kept;
+}
+
+void FillFromTemplate(TDataSet& dataSet, const QHash<QString, QString>& values, const QStringList& kept,
+                      TMissingTemplateValue missing, unsigned heldEvents)
+{
+    const dataset::THeldEvents held(dataSet, heldEvents);
+    for (int i = 0; i < dataSet.FieldCount(); ++i) {
+        TField* f = dataSet.Fields(i);
+        if (f->FieldKind() != TFieldKind::fkData || !f->CanModify())
+            continue;
+        const QString name = f->FieldName().toUpper();
+        if (kept.contains(name))
+            continue;
+        const auto value = values.constFind(name);
+        if (value != values.constEnd())
+            f->SetAsString(*value);
+        else if (missing == TMissingTemplateValue::Clear)
+            f->Clear();
+    }
 }
 
 }  // namespace pelorn

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -71,5 +73,31 @@ bool CanSortByField(dataset::TField* field);
 bool CanSearchByField(dataset::TField* field);
 bool CanFilterByField(dataset::TField* field);
 bool CanTabField(dataset::TField* field);
+
+// ---- Record templates ----
+// A record template is text of "name=value" lines, one per field; the
+// lines of a document's items carry a prefix before the name.
+
+// The values of a template text by upper-cased field name; the first line
+// of a name counts.
+QHash<QString, QString> TemplateValues(const QString& text);
+// One "name=value" line per field of the current record, Prefix before
+// each name.
+void AppendRecordLines(dataset::TDataSet& dataSet, const QString& prefix, QStringList& lines);
+// The fields a template never writes: the primary key's (upper case) and
+// the stamps UID, UZIVATEL and ZMENENO, which belong to the user applying
+// the template.
+QStringList KeyAndStampFields(dataset::TDataSet& dataSet);
+// What a field gets whose name the template does not give.
+enum class TMissingTemplateValue {
+    Keep,  // its value stays
+    Clear  // it is emptied
+};
+// Writes the template's values into every stored field that can be
+// modified and is not in Kept (upper-case names), with the handler groups
+// HeldEvents (dataset::THeldEvent flags) held meanwhile: the record's store
+// runs its own rules.
+void FillFromTemplate(dataset::TDataSet& dataSet, const QHash<QString, QString>& values, const QStringList& kept,
+                      TMissingTemplateValue missing, unsigned heldEvents);
 
 }  // namespace pelorn

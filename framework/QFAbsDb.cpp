@@ -1096,31 +1096,14 @@ void TfmAbsDb::ApplyTemplateTextKeeping(const QString& text, const QStringList& 
     struct TRestoreCursor {
         ~TRestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restoreCursor;
-    QHash<QString, QString> values;
-    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            values.insert(line.left(eq).toUpper(), line.mid(eq + 1));
-    }
-    QStringList keptFields;
-    if (const db::IndexDef* primary = FindPrimaryIndexDef(ds)) {
-        for (const QString& name : primary->fields)
-            keptFields << name.toUpper();
-    }
     // The stamps belong to the new record: its creator and writer are the
-    // user applying the template, never whoever the text names.
-    keptFields << QStringLiteral("UID") << QStringLiteral("UZIVATEL") << QStringLiteral("ZMENENO");
+    // user applying the template, never whoever the text names. The
+    // fields' rules run as the user's typing would run them.
+    QStringList keptFields = KeyAndStampFields(*ds);
     for (const QString& name : kept)
         keptFields << name.toUpper();
     ds->Insert();
-    for (int i = 0; i < ds->FieldCount(); ++i) {
-        TField* f = ds->Fields(i);
-        if (!f->CanModify() || f->FieldKind() != dataset::TFieldKind::fkData)
-            continue;
-        if (keptFields.contains(f->FieldName().toUpper()))
-            continue;
-        f->SetAsString(values.value(f->FieldName().toUpper()));
-    }
+    FillFromTemplate(*ds, TemplateValues(text), keptFields, TMissingTemplateValue::Clear, 0);
 }
 
 QString TfmAbsDb::GetTemplateDefaultName()

@@ -32,6 +32,7 @@
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepSeed.h"
 #include "reports/data/QRepTypes.h"
+#include "reports/data/ledger/QRepLedgerReports.h"
 #include "reports/forms/QRepDialogs.h"
 #include "reports/engine/QqrHooks.h"
 #include "reports/functions/QRepFunctionState.h"
@@ -191,6 +192,7 @@ void InstallReports()
         return forms;
     });
     reports::RegisterFrameworkReportTypes();
+    reports::ledger::RegisterLedgerReportTypes();
     reports::qr::InstallTemplateHooks();
     InstallReportWindows();
     try {

@@ -187,6 +187,13 @@ QString CalcOdpisovaSkupinaNazev(const QString& odpisovaSkupina, int zvyseniSazP
     return data::GetOdpSazbyNazev(odpisovaSkupina, zvyseniSazProc, aktDatum);
 }
 
+QString OdpisovaSkupinaNazev(const QString& odpisovaSkupina, int zvyseniSazProc, const QDate& datum, double cena)
+{
+    if (cena == 0)
+        return {};
+    return data::GetOdpSazbyNazev(odpisovaSkupina, zvyseniSazProc, datum);
+}
+
 QString GetMajKlasifikaceNazev(db::Database& company, const QString& klasifikace)
 {
     if (klasifikace.isEmpty())

@@ -57,6 +57,9 @@ QDate CalcAktDatumProOdpSazby(int rokOdepisovani, const QDate& datumZarazeni);
 // acquisition date or a valid row.
 QString CalcOdpisovaSkupinaNazev(const QString& odpisovaSkupina, int zvyseniSazProc, const QDate& datumPorizeni,
                                  const QDate& aktDatum);
+// The name of the rate row of the group valid at Datum for an asset of
+// that price: empty for a price of 0, without a date or a valid row.
+QString OdpisovaSkupinaNazev(const QString& odpisovaSkupina, int zvyseniSazProc, const QDate& datum, double cena);
 // Nazev of the classification in JKLASIF; empty when there is none.
 QString GetMajKlasifikaceNazev(db::Database& company, const QString& klasifikace);
 

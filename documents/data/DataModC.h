@@ -1571,10 +1571,6 @@ private:
     };
     TDocumentTables TablesOf(TWindowDocument document);
     dataset::TDataSource* HeaderSourceOf(TWindowDocument document);
-    // Fills a new record from Values (field name in upper case -> text),
-    // leaving Kept and the fields no template sets; the fields' change
-    // rules stay quiet meanwhile.
-    static void FillFromTemplate(dataset::TDataSet& ds, const QHash<QString, QString>& values, const QStringList& kept);
 };
 
 // The accounting documents data module of the program (null until created).

@@ -6,6 +6,7 @@
 
 #include "data/DataModUtils.h"
 #include "documents/data/QCJournalAmounts.h"
+#include "foundation/FRecordValues.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TField.h"
@@ -26,46 +27,6 @@ using dataset::TDataSet;
 using dataset::TField;
 using db::SqlBuilder;
 using namespace Qt::Literals::StringLiterals;
-
-namespace {
-
-// The lines of a template text by name (upper case); the first line of a
-// name counts.
-QHash<QString, QString> TemplateValues(const QString& text)
-{
-    QHash<QString, QString> values;
-    for (const QString& line : text.split(QRegularExpression(u"\r\n|\r|\n"_s))) {
-        const int eq = line.indexOf(u'=');
-        if (eq <= 0)
-            continue;
-        const QString name = line.left(eq).toUpper();
-        if (!values.contains(name))
-            values.insert(name, line.mid(eq + 1));
-    }
-    return values;
-}
-
-// One "name=value" line per field of the current record, Prefix before
-// each name.
-void AppendRecordLines(TDataSet& ds, const QString& prefix, QStringList& lines)
-{
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        TField* f = ds.Fields(i);
-        lines << prefix + f->FieldName() + u'=' + f->AsString();
-    }
-}
-
-// The primary key's fields and the stamps: a template never names them.
-QStringList KeyAndStampFields(TFTable& table)
-{
-    QStringList kept{u"UID"_s, u"UZIVATEL"_s, u"ZMENENO"_s};
-    if (const db::IndexDef* primary = table.TableDef().primaryKey())
-        for (const QString& name : primary->fields)
-            kept << name.toUpper();
-    return kept;
-}
-
-}  // namespace
 
 TdmC::TDatedAgenda TdmC::DatedAgendaOf(TWindowDocument document)
 {
@@ -235,23 +196,6 @@ QString TdmC::ItemTemplateText(TWindowDocument document)
     return u"@#13"_s + lines.join(u'\r');
 }
 
-void TdmC::FillFromTemplate(TDataSet& ds, const QHash<QString, QString>& values, const QStringList& kept)
-{
-    // The change rules of the fields would rewrite values the template
-    // gives anyway (the VAT of a paid document, the accounts of a kind);
-    // the store runs every rule of the record.
-    const dataset::THeldEvents held(ds, dataset::heFieldChange);
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        TField* f = ds.Fields(i);
-        if (f->FieldKind() != dataset::TFieldKind::fkData || !f->CanModify())
-            continue;
-        const QString name = f->FieldName().toUpper();
-        if (kept.contains(name) || !values.contains(name))
-            continue;
-        f->SetAsString(values.value(name));
-    }
-}
-
 bool TdmC::ApplyDocumentTemplate(TWindowDocument document, const QString& text)
 {
     if (!IsFirmaOpen())
@@ -293,11 +237,14 @@ bool TdmC::ApplyDocumentTemplate(TWindowDocument document, const QString& text)
         itemKept << u"DOKLSRADA"_s << u"DOKLSCISLO"_s << u"DOKLADS"_s;
     }
 
+    // The fields' change rules would rewrite values the template gives
+    // anyway (the VAT of a paid document, the accounts of a kind); the
+    // store runs every rule of the record.
     db::Transaction unit(SharedDb().begin());
     const bool itemsWereLinked = items.MasterSource() != nullptr;
     try {
         header.Append();
-        FillFromTemplate(header, own, headerKept);
+        FillFromTemplate(header, own, headerKept, TMissingTemplateValue::Keep, dataset::heFieldChange);
         // An order is dated and due, a document issued and booked, on the
         // date proposed for a new document of the agenda (today inside the
         // company's periods).
@@ -318,7 +265,7 @@ bool TdmC::ApplyDocumentTemplate(TWindowDocument document, const QString& text)
             LinkIntDoklItems();
         for (const QHash<QString, QString>& values : itemValues) {
             items.Append();
-            FillFromTemplate(items, values, itemKept);
+            FillFromTemplate(items, values, itemKept, TMissingTemplateValue::Keep, dataset::heFieldChange);
             data::PostWithoutConfirmation(items);
         }
         unit.commit();
@@ -371,7 +318,7 @@ bool TdmC::ApplyItemTemplate(TWindowDocument document, const QString& text)
     };
     try {
         items.Append();
-        FillFromTemplate(items, TemplateValues(body), kept);
+        FillFromTemplate(items, TemplateValues(body), kept, TMissingTemplateValue::Keep, dataset::heFieldChange);
         data::PostWithoutConfirmation(items);
     } catch (const dataset::EAbort&) {
         if (items.State() != dataset::TDataSetState::dsBrowse)

@@ -8,6 +8,7 @@
 
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
+#include "foundation/FRecordValues.h"
 #include "foundation/FMsgBoxes.h"
 #include "invoicing/data/QSInvoiceWindowHooks.h"
 #include "ledger/data/DataModL.h"
@@ -59,58 +60,6 @@ QString MemoFromTemplate(const QHash<QString, QString>& values, const QString& m
     for (int i = 0; i < count; ++i)
         lines << values.value(upper + QString::number(i));
     return lines.join(u'\n');
-}
-
-QHash<QString, QString> TemplateValues(const QString& text)
-{
-    QHash<QString, QString> values;
-    for (const QString& line : text.split(QRegularExpression(u"\r\n|\r|\n"_s))) {
-        const int eq = line.indexOf(u'=');
-        if (eq <= 0)
-            continue;
-        const QString name = line.left(eq).toUpper();
-        if (!values.contains(name))
-            values.insert(name, line.mid(eq + 1));
-    }
-    return values;
-}
-
-void AppendRecordLines(TDataSet& ds, const QString& prefix, QStringList& lines)
-{
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        TField* f = ds.Fields(i);
-        lines << prefix + f->FieldName() + u'=' + f->AsString();
-    }
-}
-
-QStringList KeyAndStampFields(TFTable& table)
-{
-    QStringList kept{u"UID"_s, u"UZIVATEL"_s, u"ZMENENO"_s};
-    if (const db::IndexDef* primary = table.TableDef().primaryKey())
-        for (const QString& name : primary->fields)
-            kept << name.toUpper();
-    return kept;
-}
-
-// Writes the template's values into every writable data field not kept,
-// with the fields' change and validation rules held meanwhile (the store
-// runs the record's own rules).
-void FillFromTemplate(TDataSet& ds, const QHash<QString, QString>& values, const QStringList& kept)
-{
-    const dataset::THeldEvents held(ds, dataset::heFieldRules);
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        TField* f = ds.Fields(i);
-        if (f->FieldKind() != dataset::TFieldKind::fkData || !f->CanModify())
-            continue;
-        const QString name = f->FieldName().toUpper();
-        if (kept.contains(name))
-            continue;
-        // A name the text does not give stores an empty value.
-        if (values.contains(name))
-            f->SetAsString(values.value(name));
-        else
-            f->Clear();
-    }
 }
 
 }  // namespace
@@ -207,7 +156,7 @@ void TdmS::ApplyInvoiceTemplate(bool received, const QString& text, const QStrin
     db::Transaction unit(SharedDb().begin());
     try {
         h.Append();
-        FillFromTemplate(h, own, kept);
+        FillFromTemplate(h, own, kept, TMissingTemplateValue::Clear, dataset::heFieldRules);
         const QDate today = QDate::currentDate();
         h.FieldByName(u"DokladS"_s)->SetAsString(dokladS);
         h.FieldByName(u"ParZnak"_s)->SetAsString(dokladS);
@@ -250,7 +199,7 @@ void TdmS::ApplyInvoiceTemplate(bool received, const QString& text, const QStrin
             items.Open();
             for (const QHash<QString, QString>& values : itemValues) {
                 items.Append();
-                FillFromTemplate(items, values, itemKept);
+                FillFromTemplate(items, values, itemKept, TMissingTemplateValue::Clear, dataset::heFieldRules);
                 items.FieldByName(u"DoklSRada"_s)->SetAsString(newRada);
                 items.FieldByName(u"DoklSCislo"_s)->SetAsString(newCislo);
                 const int klic = data::dmLsys->KeyGenNext(itemsTable);
@@ -291,7 +240,7 @@ void TdmS::ApplyInvoiceItemTemplate(bool received, const QString& text)
     db::Transaction unit(SharedDb().begin());
     try {
         p.Append();
-        FillFromTemplate(p, TemplateValues(body), kept);
+        FillFromTemplate(p, TemplateValues(body), kept, TMissingTemplateValue::Clear, dataset::heFieldRules);
         p.FieldByName(u"DoklSRada"_s)->SetValue(h.FieldByName(u"DoklSRada"_s)->Value());
         p.FieldByName(u"DoklSCislo"_s)->SetValue(h.FieldByName(u"DoklSCislo"_s)->Value());
         data::PostWithoutConfirmation(p);

@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
+#include "foundation/FRecordValues.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TField.h"
@@ -69,21 +70,6 @@ using dataset::TDataSet;
 using dataset::TDataSetState;
 using dataset::TField;
 
-// The values of a template's lines by upper-case name; the first wins.
-QHash<QString, QString> ObjTemplateValues(const QStringList& lines)
-{
-    QHash<QString, QString> values;
-    for (const QString& line : lines) {
-        const int eq = line.indexOf(u'=');
-        if (eq <= 0)
-            continue;
-        const QString name = line.left(eq).toUpper();
-        if (!values.contains(name))
-            values.insert(name, line.mid(eq + 1));
-    }
-    return values;
-}
-
 void AppendFieldLines(const TDataSet& ds, const QString& prefix, QStringList& lines, bool storedOnly)
 {
     for (int i = 0; i < ds.FieldCount(); ++i) {
@@ -91,25 +77,6 @@ void AppendFieldLines(const TDataSet& ds, const QString& prefix, QStringList& li
         if (storedOnly && f->FieldKind() != dataset::TFieldKind::fkData)
             continue;
         lines << prefix + f->FieldName() + u'=' + f->AsString();
-    }
-}
-
-// The modifiable data fields not kept take the template's values (an
-// absent name empties the field), the fields' rules held meanwhile.
-void FillObjFromTemplate(TDataSet& ds, const QHash<QString, QString>& values, const QStringList& kept)
-{
-    const dataset::THeldEvents held(ds, dataset::heFieldRules);
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        TField* f = ds.Fields(i);
-        if (f->FieldKind() != dataset::TFieldKind::fkData || !f->CanModify())
-            continue;
-        const QString name = f->FieldName().toUpper();
-        if (kept.contains(name))
-            continue;
-        if (values.contains(name))
-            f->SetAsString(values.value(name));
-        else
-            f->Clear();
     }
 }
 
@@ -127,15 +94,13 @@ void AppendTemplateLine(TdmS& dm, const QHash<QString, QString>& values)
     TFTable& p = dm.taObjP;
     TFTable& h = dm.taObjH;
     p.Append();
-    FillObjFromTemplate(p, values, LineKept());
+    FillFromTemplate(p, values, LineKept(), TMissingTemplateValue::Clear, dataset::heFieldRules);
     p.FieldByName(u"DoklSRada"_s)->SetValue(h.FieldByName(u"DoklSRada"_s)->Value());
     p.FieldByName(u"DoklSCislo"_s)->SetValue(h.FieldByName(u"DoklSCislo"_s)->Value());
     p.FieldByName(u"Stav"_s)->SetAsString(u"N"_s);
     p.FieldByName(u"Dodano"_s)->SetAsFloat(0.0);
     data::PostWithoutConfirmation(p);
 }
-
-QStringList TemplateLines(const QString& text) { return text.split(QRegularExpression(u"\r\n|\r|\n"_s)); }
 
 }  // namespace
 
@@ -181,7 +146,7 @@ void ApplyObjItemTemplate(TdmS& dm, const QString& text)
     if (!h.Active() || h.IsEmpty())
         return;
     // The first entry is joined to "@#13" and so never found by its name.
-    const QHash<QString, QString> values = ObjTemplateValues(TemplateLines(text.mid(1)));
+    const QHash<QString, QString> values = TemplateValues(text.mid(1));
     db::Transaction unit(dm.SharedDatabase().begin());
     try {
         AppendTemplateLine(dm, values);
@@ -202,7 +167,7 @@ void ApplyObjTemplate(TdmS& dm, const QString& text, const QString& rada)
 {
     TFTable& h = dm.taObjH;
     TFTable& p = dm.taObjP;
-    const QHash<QString, QString> all = ObjTemplateValues(TemplateLines(text));
+    const QHash<QString, QString> all = TemplateValues(text);
     const int count = std::max(0, all.value(u"RECS"_s).toInt());
     QHash<QString, QString> own;
     std::vector<QHash<QString, QString>> lineValues(static_cast<size_t>(count));
@@ -235,7 +200,7 @@ void ApplyObjTemplate(TdmS& dm, const QString& text, const QString& rada)
     db::Transaction unit(dm.SharedDatabase().begin());
     try {
         h.Append();
-        FillObjFromTemplate(h, own, kept);
+        FillFromTemplate(h, own, kept, TMissingTemplateValue::Clear, dataset::heFieldRules);
         h.FieldByName(u"Datum"_s)->SetValue(QDate::currentDate());
         h.FieldByName(u"DokladS"_s)->SetAsString(dokladS);
         h.FieldByName(u"DoklSRada"_s)->SetAsString(rada);

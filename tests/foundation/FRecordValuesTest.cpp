@@ -290,3 +290,46 @@ TEST_F(Values, DuplicationRefusedByTheQueryLeavesTheField)
     EXPECT_EQ(F("Nazev")->AsString(), QStringLiteral("Vlastní"));
     t.Cancel();
 }
+
+// A template copies a record's values into a new one: the key and the
+// stamps never, a missing name kept or cleared as the caller asks, the
+// first line of a name counting, the held rules quiet meanwhile.
+TEST_F(Values, RecordTemplatesRoundTripAndFillByTheCallersRules)
+{
+    ASSERT_TRUE(t.Locate(QStringLiteral("Klic"), 20, {}));
+    QStringList lines;
+    AppendRecordLines(t, QStringLiteral("@1"), lines);
+    EXPECT_TRUE(lines.contains(QStringLiteral("@1Nazev=N2"))) << lines.join(u'|').toStdString();
+
+    const QString text = QStringLiteral("Klic=999\r\nNazev=Vzor\nRADA=X1\nNazev=Druhý\rUID=7");
+    const QHash<QString, QString> values = TemplateValues(text);
+    EXPECT_EQ(values.value(QStringLiteral("NAZEV")), QStringLiteral("Vzor"));
+    EXPECT_EQ(values.value(QStringLiteral("RADA")), QStringLiteral("X1"));
+
+    const QStringList kept = KeyAndStampFields(t);
+    for (const char* name : {"KLIC", "UID", "UZIVATEL", "ZMENENO"})
+        EXPECT_TRUE(kept.contains(QString::fromLatin1(name))) << name;
+
+    struct Case {
+        TMissingTemplateValue missing;
+        bool cisloKept;
+    };
+    for (const Case c : {Case{TMissingTemplateValue::Keep, true}, Case{TMissingTemplateValue::Clear, false}}) {
+        SCOPED_TRACE(c.cisloKept ? "keep" : "clear");
+        int changes = 0;
+        F("Nazev")->OnChange = [&changes](dataset::TField&) { ++changes; };
+        t.Edit();
+        F("Cislo")->SetAsString(QStringLiteral("0077"));
+        F("UID")->SetAsInteger(5);
+        changes = 0;
+        FillFromTemplate(t, values, kept, c.missing, dataset::heFieldChange);
+        EXPECT_EQ(changes, 0) << "a held change rule ran";
+        EXPECT_EQ(F("Klic")->AsInteger(), 20);
+        EXPECT_EQ(F("Nazev")->AsString(), QStringLiteral("Vzor"));
+        EXPECT_EQ(F("Rada")->AsString(), QStringLiteral("X1"));
+        EXPECT_EQ(F("UID")->AsInteger(), 5);
+        EXPECT_EQ(F("Cislo")->AsString(), c.cisloKept ? QStringLiteral("0077") : QString());
+        t.Cancel();
+        F("Nazev")->OnChange = nullptr;
+    }
+}

@@ -9,6 +9,7 @@
 #include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "foundation/FRecordValues.h"
 #include "foundation/FDateUtils.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -36,47 +37,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 std::function<void()> g_serialWriteHook;
-
-// The values of a template text by upper-cased field name; the first line
-// of a name counts.
-QHash<QString, QString> TemplateValues(const QString& text)
-{
-    QHash<QString, QString> values;
-    for (const QString& line : text.split(QRegularExpression(u"\r\n|\r|\n"_s))) {
-        const int eq = line.indexOf(u'=');
-        if (eq <= 0)
-            continue;
-        const QString name = line.left(eq).toUpper();
-        if (!values.contains(name))
-            values.insert(name, line.mid(eq + 1));
-    }
-    return values;
-}
-
-void AppendRecordLines(TDataSet& ds, const QString& prefix, QStringList& lines)
-{
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        TField* f = ds.Fields(i);
-        lines << prefix + f->FieldName() + u'=' + f->AsString();
-    }
-}
-
-// Writes the template's values into every writable data field not kept,
-// with the fields' change and validation rules held meanwhile (the
-// record's store runs its own rules).
-void FillFromTemplate(TDataSet& ds, const QHash<QString, QString>& values, const QStringList& kept)
-{
-    const dataset::THeldEvents held(ds, dataset::heFieldRules);
-    for (int i = 0; i < ds.FieldCount(); ++i) {
-        TField* f = ds.Fields(i);
-        if (f->FieldKind() != dataset::TFieldKind::fkData || !f->CanModify())
-            continue;
-        const QString name = f->FieldName().toUpper();
-        if (kept.contains(name) || !values.contains(name))
-            continue;
-        f->SetAsString(values.value(name));
-    }
-}
 
 // Half to the even neighbour.
 double RoundHalfEven(double value)
@@ -301,7 +261,7 @@ bool TdmSSklad::ApplySklOperTemplate(const QString& text, const QString& rada, Q
                     return false;
                 }
                 h.Edit();
-                FillFromTemplate(h, own, headerKept);
+                FillFromTemplate(h, own, headerKept, TMissingTemplateValue::Keep, dataset::heFieldRules);
                 h.FieldByName(u"Prevod"_s)->SetAsBoolean(h.FieldByName(u"TypDokladu"_s)->AsString() == u"S"_s);
                 h.Post();
                 h.Close();
@@ -325,7 +285,7 @@ bool TdmSSklad::ApplySklOperTemplate(const QString& text, const QString& rada, Q
                 items.Open();
                 for (const QHash<QString, QString>& values : itemValues) {
                     items.Append();
-                    FillFromTemplate(items, values, itemKept);
+                    FillFromTemplate(items, values, itemKept, TMissingTemplateValue::Keep, dataset::heFieldRules);
                     const int klic = data::dmLsys ? data::dmLsys->KeyGenNext(taSklOperP.TableName()) : 0;
                     items.FieldByName(u"DoklSRada"_s)->SetAsString(hRada);
                     items.FieldByName(u"DoklSCislo"_s)->SetAsString(hCislo);
@@ -381,7 +341,7 @@ void TdmSSklad::ApplySklOperItemTemplate(const QString& text)
          << u"DOKLADUCTA"_s << u"DATUMUCTA"_s;
     p.Append();
     try {
-        FillFromTemplate(p, TemplateValues(body), kept);
+        FillFromTemplate(p, TemplateValues(body), kept, TMissingTemplateValue::Keep, dataset::heFieldRules);
         p.FieldByName(u"DoklSRada"_s)->SetValue(h.FieldByName(u"DoklSRada"_s)->Value());
         p.FieldByName(u"DoklSCislo"_s)->SetValue(h.FieldByName(u"DoklSCislo"_s)->Value());
         data::PostWithoutConfirmation(p);
