@@ -252,7 +252,11 @@ void CopyFieldDisplay(const dataset::TDataSet& source, dataset::TDataSet& target
         const dataset::TField* from = source.FindField(field->FieldName());
         if (!from)
             continue;
-        field->SetDisplayLabel(from->DisplayLabel());
+        // A table without a title of its own for the field (its label is
+        // the bare field name) leaves the title another table gave.
+        const QString label = from->DisplayLabel();
+        if (!label.isEmpty() && label != from->FieldName())
+            field->SetDisplayLabel(label);
         if (from->IsNumeric() && field->IsNumeric())
             field->SetDisplayFormat(from->DisplayFormat());
     }

@@ -1434,6 +1434,10 @@ QString TfmCDocWindow::BalanceHint() const
 void TfmCDocWindow::DataChange(dataset::TDataSource* source, dataset::TField* field)
 {
     TfmAbsDbNvg::DataChange(source, field);
+    // Another document or item is current (moved to, found or re-read): the
+    // commands, and so their shortcuts, are those of the one now current.
+    if (!field && (source == &m_dsHeader || source == &m_dsItems) && !IsLoadingOrDestroying())
+        UpdateCommands();
     if (source == &m_dsHeader && field && field->FieldName() == m_decl.RememberedDateField && !field->IsNull())
         m_lastIssueDate = field->AsDate();
 }

@@ -70,10 +70,12 @@ void TdmS::InstallInvoiceItemRules()
         data::Rules(items).On(data::TRecordEvent::AfterCancel, [this, received](TDataSet&) {
             // The item is cancelled alone: the header returns to browse only
             // when the item's work alone put it into edit, so the user's own
-            // unsaved header changes stay.
+            // unsaved header changes stay. An item begun in a series without
+            // documents started the document itself (an edit of an empty
+            // header inserts one); that unsaved document goes with it.
             TFTable& header = Side(received).header;
             bool& byItem = m_headerEditedByItem[received ? 0 : 1];
-            if (byItem && header.State() == TDataSetState::dsEdit)
+            if (byItem && (header.State() == TDataSetState::dsEdit || header.State() == TDataSetState::dsInsert))
                 header.Cancel();
             byItem = false;
         });

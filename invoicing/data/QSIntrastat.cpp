@@ -53,7 +53,7 @@ const QStringList& GeneratedFields()
         u"Sklad"_s,       u"PolozkaSkl"_s, u"NazevPolSkl"_s, u"KodPol"_s,      u"NazevZbozi"_s,  u"StatZnak"_s,
         u"ZemeOdPrij"_s,  u"ZemePuvodu"_s, u"KrajOdPrij"_s,  u"DruhObchodu"_s, u"Transakce"_s,   u"DodPodminky"_s,
         u"DruhDopravy"_s, u"ZvlPohyb"_s,   u"MnozstviMJ"_s,  u"VlHmotnost"_s,  u"HodnotaFakt"_s, u"HodnotaStat"_s,
-        u"UID"_s,         u"Zmeneno"_s};
+        u"UID"_s,         u"Zmeneno"_s,    u"DoklSRada"_s,   u"DoklSCislo"_s};
     return fields;
 }
 
@@ -190,7 +190,9 @@ TIntrastatCreateResult CreateIntrastatRecords(db::Database& shared, const TIntra
                                        value,
                                        value,
                                        uid,
-                                       now});
+                                       now,
+                                       sizes.Cut(u"DoklSRada"_s, document.Rada),
+                                       sizes.Cut(u"DoklSCislo"_s, document.Cislo)});
             ++count;
         }
         tx.commit();

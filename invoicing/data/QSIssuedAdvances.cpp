@@ -1,5 +1,6 @@
 #include "invoicing/data/QSIssuedCommands.h"
 
+#include "data/DataModUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
 #include "invoicing/data/DataModS.h"
@@ -270,7 +271,8 @@ bool TSIssuedAdvances::AddDeduction(const TIssuedKey& invoice, const TAdvancePay
             p.FieldByName(u"Zaloha"_s)->SetAsBoolean(true);
             if (LineHook())
                 LineHook()(index);
-            p.Post();
+            // One unit of work: no question while it runs.
+            data::PostWithoutConfirmation(p);
             ++index;
         }
         if (!pair(payment.Agenda, payment.Doklad, payment.Klic, parZnak))

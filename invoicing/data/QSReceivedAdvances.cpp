@@ -4,6 +4,7 @@
 // payment in one unit of work.
 #include "invoicing/data/QSReceivedCommands.h"
 
+#include "data/DataModUtils.h"
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
@@ -220,11 +221,14 @@ bool TSReceivedAdvances::AddDeduction(const TIssuedKey& invoice, const TAdvanceP
                 p.FieldByName(u"TypDPH"_s)->SetAsString(typDPH);
                 if (ReceivedLineHook())
                     ReceivedLineHook()(index);
-                p.Post();
+                // One unit of work: no question while it runs.
+                data::PostWithoutConfirmation(p);
                 ++index;
             }
         }
-        if (!pair(payment.Agenda, payment.Doklad, payment.Klic, parZnak))
+        // A payment without a VAT part or an exempt amount deducts nothing:
+        // it stays unpaired, to be offered again once its amounts are known.
+        if (!lines.empty() && !pair(payment.Agenda, payment.Doklad, payment.Klic, parZnak))
             throw Exception(u"Úhradu %1 se nepodařilo spárovat s dokladem."_s.arg(payment.Doklad));
         m_s.RecalcPrijateFaktTotals(true);
         unit.commit();

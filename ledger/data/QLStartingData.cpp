@@ -51,11 +51,14 @@ const TStartingFile kFiles[] = {
     {"Lsdph.csv", "Lsdph.DB", false},
     {"Lsloupce.csv", "LSloupce.DB", false},
     {"Ltridy.csv", "Ltridy.DB", false},
-    // The warehouse's standard registers: its three warehouses and the
+    // The warehouse's standard registers: its three warehouses, the
     // standard movement types (transfers, inventories, the opening state
-    // after a closing), as the conversion of older data makes them.
+    // after a closing) and the one row of warehouse parameters naming the
+    // transfer and inventory types by item type, as the conversion of
+    // older data makes them.
     {"Ssklady.csv", "SSKLADY.DB", false},
     {"Styppoh.csv", "STYPPOH.DB", false},
+    {"Sparamskl.csv", "SPARAMSKL.DB", false},
     // The fixed rows of the payroll's posting parameters, one per ID in its
     // group (TypPar): the user fills their accounts and symbols.
     {"Mparuct.csv", "MPARUCT.DB", false},

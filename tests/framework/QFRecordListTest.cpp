@@ -143,6 +143,10 @@ TEST_F(RecordList, ColumnsTakeLabelsAndFormatsOfTheTables)
     second.SetSQL(QStringLiteral("SELECT Kod FROM Firmy"));
     second.Open();
     second.FieldByName(QStringLiteral("Kod"))->SetDisplayLabel(QStringLiteral("Kód firmy"));
+    // A table that has no title of its own for a column takes none away.
+    dataset::TQuery third(&db);
+    third.SetSQL(QStringLiteral("SELECT Kod FROM Firmy"));
+    third.Open();
 
     QStringList labels;
     QString format;
@@ -155,7 +159,7 @@ TEST_F(RecordList, ColumnsTakeLabelsAndFormatsOfTheTables)
         form->btCancel->click();
     });
     QVariantList values;
-    EXPECT_FALSE(SelectFromRecordList(QStringLiteral("Firmy"), All(), {&first, &second}, false, values));
+    EXPECT_FALSE(SelectFromRecordList(QStringLiteral("Firmy"), All(), {&first, &second, &third}, false, values));
     EXPECT_EQ(labels, (QStringList{QStringLiteral("Kód firmy"), QStringLiteral("Nazev"), QStringLiteral("Obrat")}))
         << "later tables override earlier ones; a column without a table field keeps its own label";
     EXPECT_EQ(format, QStringLiteral("#,##0.00"));

@@ -68,6 +68,21 @@ void LabelCenikFields(TDataSet& cenik)
         {u"DatPosProdeje", u"Datum posledního prodeje"},
         {u"PovolenyUbytek", u"Povolený úbytek"},
         {u"TextRecykl", u"Text recyklačního poplatku"},
+        {u"ObrFileName", u"Soubor obrázku"},
+        {u"EOddeleniNazev", u"Oddělení"},
+        {u"EVyrobce", u"Výrobce"},
+        {u"EPopis", u"Popis"},
+        {u"EPridano", u"Přidáno"},
+        {u"EDodani", u"Dodání"},
+        {u"ENovinka", u"Novinka"},
+        {u"EVyprodej", u"Výprodej"},
+        {u"ETip", u"Tip"},
+        {u"IntraKod", u"Kód zboží"},
+        {u"IntraStatZnak", u"Statistický znak"},
+        {u"IntraKoefMJ", u"Doplňkových MJ v jednotce"},
+        {u"IntraVlHmMJ", u"Vlastní hmotnost jednotky (kg)"},
+        {u"IntraDoplMJ", u"Doplňková jednotka"},
+        {u"IntraDopMJText", u"Název doplňkové jednotky"},
     };
     for (const auto& [name, label] : labels)
         if (dataset::TField* f = cenik.FindField(QString::fromUtf16(name));

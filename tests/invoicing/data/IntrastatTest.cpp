@@ -175,11 +175,11 @@ protected:
     // The records of a document as "field=value" texts, in key order.
     std::vector<QStringList> Records(const QString& doklad)
     {
-        const QStringList fields = {u"Source"_s,     u"DovozVyvoz"_s, u"Datum"_s,       u"IDPolozky"_s,
-                                    u"Sklad"_s,      u"PolozkaSkl"_s, u"NazevPolSkl"_s, u"KodPol"_s,
-                                    u"NazevZbozi"_s, u"StatZnak"_s,   u"ZemeOdPrij"_s,  u"ZemePuvodu"_s,
-                                    u"KrajOdPrij"_s, u"Transakce"_s,  u"DodPodminky"_s, u"DruhDopravy"_s,
-                                    u"MnozstviMJ"_s, u"VlHmotnost"_s, u"HodnotaFakt"_s, u"HodnotaStat"_s};
+        const QStringList fields = {
+            u"Source"_s,      u"DovozVyvoz"_s,  u"Datum"_s,       u"IDPolozky"_s,   u"Sklad"_s,      u"PolozkaSkl"_s,
+            u"NazevPolSkl"_s, u"KodPol"_s,      u"NazevZbozi"_s,  u"StatZnak"_s,    u"ZemeOdPrij"_s, u"ZemePuvodu"_s,
+            u"KrajOdPrij"_s,  u"Transakce"_s,   u"DodPodminky"_s, u"DruhDopravy"_s, u"MnozstviMJ"_s, u"VlHmotnost"_s,
+            u"HodnotaFakt"_s, u"HodnotaStat"_s, u"DoklSRada"_s,   u"DoklSCislo"_s};
         db::SqlBuilder q;
         q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(m_shared->requireTable(u"SIntrastat.DB"_s));
         q.where(db::SqlBuilder::equals({u"Doklad"_s}, {doklad}));
@@ -263,7 +263,8 @@ TEST_P(Intrastat, ArrivalFromAStockReceipt)
         u"Sklad=00001"_s,       u"PolozkaSkl=A1"_s,  u"NazevPolSkl=Řádek 1"_s, u"KodPol=73181500"_s,
         u"NazevZbozi=Šrouby"_s, u"StatZnak=AB"_s,    u"ZemeOdPrij=DE"_s,       u"ZemePuvodu=AT"_s,
         u"KrajOdPrij=52"_s,     u"Transakce=11"_s,   u"DodPodminky=EXW"_s,     u"DruhDopravy=3"_s,
-        u"MnozstviMJ=3"_s,      u"VlHmotnost=3.6"_s, u"HodnotaFakt=150"_s,     u"HodnotaStat=150"_s};
+        u"MnozstviMJ=3"_s,      u"VlHmotnost=3.6"_s, u"HodnotaFakt=150"_s,     u"HodnotaStat=150"_s,
+        u"DoklSRada=SP'"_s,     u"DoklSCislo=1"_s};
     QStringList got = rows[0];
     got[2] = got[2].left(16);  // a date as the engine writes it
     EXPECT_EQ(got, first);
@@ -292,6 +293,9 @@ TEST_P(Intrastat, DispatchFromAnIssuedInvoice)
     EXPECT_TRUE(rows[0].contains(u"ZemeOdPrij="_s));
     EXPECT_TRUE(rows[0].contains(u"ZemePuvodu=AT"_s));
     EXPECT_TRUE(rows[0].contains(u"HodnotaFakt=300"_s));
+    // The record names its document by series and number too.
+    EXPECT_TRUE(rows[0].contains(u"DoklSRada=VF"_s));
+    EXPECT_TRUE(rows[0].contains(u"DoklSCislo=08001"_s));
 }
 
 // Creating twice gives the same set; a changed date is found no more while

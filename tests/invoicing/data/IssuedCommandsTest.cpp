@@ -1104,6 +1104,23 @@ TEST_P(IssuedAdvances, DeductionPairsThePaymentSoItCannotBeDeductedTwice)
     EXPECT_EQ(Items(u"FV08"_s, u"0042"_s).size(), 3);
 }
 
+// The deduction stores its lines as one unit of work, with no question in
+// the middle, even where the items ask before a save of the user's own.
+TEST_P(IssuedAdvances, DeductionAsksNothingWhileItStoresTheLines)
+{
+    const auto cash = Payments(true).at(1);
+    ASSERT_EQ(cash.Doklad, u"PP0001"_s);
+    S().taVydaneFaktP.SetConfirmUsrPost(true);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO, IDNO, IDNO};
+    invoicing::TSIssuedAdvances advances(S());
+    QString error;
+    EXPECT_TRUE(advances.AddDeduction({u"FV08"_s, u"0042"_s}, cash, Pair(), error)) << error.toStdString();
+    S().taVydaneFaktP.SetConfirmUsrPost(false);
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'|').toStdString();
+    EXPECT_EQ(Items(u"FV08"_s, u"0042"_s).size(), 3);
+}
+
 // A failure after the first of three lines leaves the invoice, its totals
 // and the payment as they were.
 TEST_P(IssuedAdvances, AFailedDeductionLeavesTheInvoiceAndThePaymentAsBefore)

@@ -391,6 +391,39 @@ TEST_P(ReceivedAdvances, DeductionPairsThePaymentSoItCannotBeDeductedTwice)
     EXPECT_EQ(Items().size(), 2);
 }
 
+// The deduction stores its items as one unit of work, with no question in
+// the middle, even where the items ask before a save of the user's own.
+TEST_P(ReceivedAdvances, DeductionAsksNothingWhileItStoresTheItems)
+{
+    S().taPrijateFaktP.SetConfirmUsrPost(true);
+    const auto cash = Payment(u"PP0001"_s);
+    invoicing::TSReceivedAdvances advances(S());
+    QString error;
+    m_boxes.answers = {IDNO, IDNO, IDNO};
+    EXPECT_TRUE(advances.AddDeduction({u"FP"_s, u"0001"_s}, cash, Pair(), error)) << error.toStdString();
+    S().taPrijateFaktP.SetConfirmUsrPost(false);
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'|').toStdString();
+    EXPECT_EQ(Items().size(), 2);
+    EXPECT_EQ(ParZnak(u"0001"_s), u"FP0001"_s);
+}
+
+// A payment with neither a VAT part nor an exempt amount deducts nothing:
+// the invoice keeps its items and the payment stays unpaired, still offered
+// for a deduction.
+TEST_P(ReceivedAdvances, APaymentWithoutAmountsToDeductStaysUnpaired)
+{
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"CPOKL.DB"_s), {u"ZaklDPHz"_s, u"DPHz"_s}, {0.0, 0.0})
+                       .where(db::SqlBuilder::equals({u"DoklCislo"_s}, {u"0001"_s})));
+    const auto cash = Payment(u"PP0001"_s);
+    const QStringList items = Items();
+    invoicing::TSReceivedAdvances advances(S());
+    QString error;
+    EXPECT_TRUE(advances.AddDeduction({u"FP"_s, u"0001"_s}, cash, Pair(), error)) << error.toStdString();
+    EXPECT_EQ(Items(), items);
+    EXPECT_EQ(ParZnak(u"0001"_s), QString());
+    EXPECT_EQ(Doklady(Payments()), u"PP0002 PP0001 BV0001"_s);
+}
+
 // A failure after the first of three items leaves the invoice, its totals
 // and the payment as they were.
 TEST_P(ReceivedAdvances, AFailedDeductionLeavesTheInvoiceAndThePaymentAsBefore)

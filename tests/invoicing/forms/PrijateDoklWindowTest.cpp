@@ -460,6 +460,47 @@ TEST_P(PrijateDoklWindow, PagesPostAndLockTheHeaderWhileAnItemIsEdited)
     EXPECT_EQ(F(H(), u"Text"_s)->AsString(), u"Nákup materiálu"_s);
 }
 
+// An item begun on the items page of a series without invoices starts the
+// invoice it belongs to; taking the item back takes that unsaved invoice
+// back too, and the header shows no invoice, as the series has none.
+TEST_P(PrijateDoklWindow, CancelledFirstItemTakesBackTheInvoiceItStarted)
+{
+    NewInvoice(u"FP0001"_s);
+    TfmSPrijateDokl& w = Open();
+    SelectSeries(w, u"FX"_s);
+    Flush();
+    ASSERT_TRUE(H().IsEmpty());
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    auto* doklad = w.findChild<TFDBEdit*>(u"fedDokladS"_s);
+    ASSERT_NE(doklad, nullptr);
+    P().Insert();
+    Flush();
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(doklad->text(), u"FX0001"_s);
+    P().Cancel();
+    Flush();
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_TRUE(H().IsEmpty());
+    EXPECT_TRUE(doklad->text().isEmpty()) << doklad->text().toStdString();
+    EXPECT_EQ(Count(), 1);
+    // An item taken back from a stored invoice leaves the invoice as it is,
+    // and so does one whose invoice the user was changing.
+    SelectSeries(w, u"FP"_s);
+    Flush();
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    P().Insert();
+    P().Cancel();
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_EQ(doklad->text(), u"FP0001"_s);
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Nákup"_s);
+    P().Insert();
+    P().Cancel();
+    EXPECT_EQ(H().State(), dataset::TDataSetState::dsEdit);
+    EXPECT_EQ(F(H(), u"Text"_s)->AsString(), u"Nákup"_s);
+    H().Cancel();
+}
+
 // The price mode, the summary flag and the totals of an invoice follow its
 // items as the data module says: the first item stored through the window
 // makes them read-only at once, before any refresh.

@@ -1625,6 +1625,38 @@ TEST_P(VydaneDoklLineCommands, EndingTheInvoice)
     EXPECT_EQ(state->text().trimmed(), u"Ukončený doklad"_s);
 }
 
+// The list page follows the invoice the user moves to: its commands, and
+// so the shortcut Ctrl+F9 of the ending, are those of the current invoice,
+// not of the one shown when the page was opened.
+TEST_P(VydaneDoklLineCommands, CommandsFollowTheInvoiceMovedToOnTheList)
+{
+    Document(u"FV08"_s, u"0042"_s, u"F"_s);
+    m_shared->exec(
+        db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), {u"Ukonceno"_s}, {true},
+                               db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV08"_s, u"0042"_s})));
+    Document(u"ZF08"_s, u"0007"_s, u"Z"_s);
+    TfmSVydaneDokl& w = OpenOn(u"FV08"_s, u"0042"_s);
+    ASSERT_TRUE(w.ShowPage(TDocPage::List));
+    QAction* end = w.Command(u"miUkonceni"_s);
+    ASSERT_NE(end, nullptr);
+    EXPECT_TRUE(end->isVisible());
+    EXPECT_FALSE(end->isEnabled());  // the ended invoice
+    ASSERT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"FV08"_s, u"0041"_s})));
+    Flush();
+    EXPECT_TRUE(end->isVisible());
+    EXPECT_TRUE(end->isEnabled());
+    ASSERT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"ZF08"_s, u"0007"_s})));
+    Flush();
+    EXPECT_FALSE(end->isVisible());  // an advance invoice is no stock document
+    ASSERT_TRUE(H().Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"FV08"_s, u"0041"_s})));
+    Flush();
+    ASSERT_TRUE(end->isEnabled());
+    end->trigger();
+    Flush();
+    EXPECT_TRUE(Value(u"SVFH.DB"_s, u"Ukonceno"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"FV08"_s, u"0041"_s}).toBool());
+    EXPECT_FALSE(end->isEnabled());
+}
+
 // The cash receipt opens a new record of the cash book with the invoice's
 // partner, symbol and due date, no VAT date in double entry and VAT
 // processing off.

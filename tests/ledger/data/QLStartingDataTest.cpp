@@ -301,7 +301,28 @@ TEST_P(NewCompanyFromImages, EveryKindAndYearOpensReadyToBook)
             const bool stock = kind != u"H"_s;
             EXPECT_EQ(s.rowCount(s.requireTable(u"SSKLADY.DB"_s)), stock ? 3 : 0);
             EXPECT_EQ(s.rowCount(s.requireTable(u"STYPPOH.DB"_s)), stock ? 13 : 0);
+            // The one row of warehouse parameters names the transfer and
+            // inventory types of every item type, each a standard type.
+            EXPECT_EQ(s.rowCount(s.requireTable(u"SPARAMSKL.DB"_s)), stock ? 1 : 0);
+            for (const QString& prefix : {u"SPTypP"_s, u"SVTypP"_s, u"IPTypP"_s, u"IVTypP"_s})
+                for (const QChar letter : u"ZMVPOLSN"_s) {
+                    const QString field = prefix + letter;
+                    EXPECT_EQ(Dangling(s, u"SPARAMSKL.DB"_s, field, u"STYPPOH.DB"_s, u"TypPohybu"_s), 0)
+                        << field.toStdString();
+                    EXPECT_EQ(
+                        s.scalar(u"select count(*) from "_s + db::quoteIdentifier(s.requireTable(u"SPARAMSKL.DB"_s)) +
+                                 u" where "_s + db::quoteIdentifier(field) + u" <> ''"_s)
+                            .toLongLong(),
+                        stock ? 1 : 0)
+                        << field.toStdString();
+                }
             if (stock) {
+                EXPECT_EQ(s.scalar(u"select SPTypPZ from "_s + db::quoteIdentifier(s.requireTable(u"SPARAMSKL.DB"_s)))
+                              .toString(),
+                          u"PRP"_s);
+                EXPECT_EQ(s.scalar(u"select IVTypPN from "_s + db::quoteIdentifier(s.requireTable(u"SPARAMSKL.DB"_s)))
+                              .toString(),
+                          u"INVMZ"_s);
                 EXPECT_EQ(s.scalar(u"select Nazev from "_s + db::quoteIdentifier(s.requireTable(u"STYPPOH.DB"_s)) +
                                        u" where TypPohybu = ? and PocStav = ? and Prijem = ?"_s,
                                    {u"PSPMR"_s, true, true}),

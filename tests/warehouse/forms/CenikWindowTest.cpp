@@ -43,6 +43,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSpinBox>
@@ -279,6 +280,42 @@ TEST_P(CenikWindow, TreePagesAndListsFollowTheCompany)
     w.SetColorForm(0x0000FFFFu);
     for (QWidget* tabs : {static_cast<QWidget*>(w.TabSet1()), static_cast<QWidget*>(w.TabSet2())})
         EXPECT_EQ(tabs->palette().color(QPalette::Window), QColor(0xFF, 0xFF, 0x00));
+}
+
+// Every editor of the detail pages is titled in Czech: by the shipped field
+// descriptions (applied when a company opens) or by the price list's own
+// labels, never by the field's internal name.
+TEST_P(CenikWindow, EveryPageEditorHasACzechTitle)
+{
+    QSet<QString> described;
+    for (const QStringList& row : data::ReadShippedRegister(u"LZFields.csv"_s))
+        if (row.value(0).compare(u"SCENIK.DB"_s, Qt::CaseInsensitive) == 0)
+            described.insert(row.value(1));
+    SetFirma({u"Intrastat"_s}, {true});
+    SetSklPar({u"EObchod"_s}, {true});
+    S().taSklPar.Refresh();
+    TfmSCenik& w = Open();
+    w.FirmaChanged();
+    int titled = 0;
+    for (const QString& page :
+         {u"paZakladni"_s, u"paCeny"_s, u"paPS"_s, u"paObrazek"_s, u"paEObchod"_s, u"paIntrastat"_s}) {
+        QWidget* panel = w.PagePanel(page);
+        ASSERT_NE(panel, nullptr) << page.toStdString();
+        QList<QPair<QString, QString>> titles;  // field, title
+        for (QLabel* label : panel->findChildren<QLabel*>())
+            if (label->objectName().startsWith(u"la"_s))
+                titles.append({label->objectName().mid(2), label->text()});
+        for (QCheckBox* box : panel->findChildren<QCheckBox*>())
+            titles.append({box->objectName().mid(2), box->text()});
+        for (const auto& [field, title] : titles) {
+            if (!Cenik().FindField(field) || described.contains(field))
+                continue;
+            ++titled;
+            EXPECT_NE(title.toStdString(), field.toStdString()) << page.toStdString() << ": " << field.toStdString();
+            EXPECT_FALSE(title.trimmed().isEmpty()) << page.toStdString() << ": " << field.toStdString();
+        }
+    }
+    EXPECT_GE(titled, 20);
 }
 
 TEST_P(CenikWindow, TheTreeChoosesTheWarehouseAndKeepsTheMarks)
