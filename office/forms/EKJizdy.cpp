@@ -200,7 +200,10 @@ bool TfmKJizdy::GetFunctionPanelPos(QPoint& pos)
         pos = QPoint();
         return false;
     }
-    pos = m_gbJizda->mapTo(this, QPoint(m_gbJizda->width(), m_gbJizda->height()));
+    // The trip group reaches down to the grid: the panel stands inside its
+    // lower right corner, never over the grid's header.
+    const int panelHeight = fontMetrics().height() + 8;
+    pos = m_gbJizda->mapTo(this, QPoint(m_gbJizda->width(), m_gbJizda->height() - panelHeight));
     return true;
 }
 

@@ -182,12 +182,18 @@ TEST_P(KJizdy, WindowFollowsItsDeclaration)
         ASSERT_NE(edit, nullptr);
         EXPECT_FALSE(edit->isEnabled());
     }
-    // The link panel at the corner of the first group.
+    // The link panel at the lower right corner of the first group, inside
+    // it: the group reaches down to the grid, whose header it must not
+    // cover.
     QPoint corner;
     ASSERT_TRUE(form->GetFunctionPanelPos(corner));
     auto* jizda = form->findChild<QGroupBox*>(u"gbJizda"_s);
     ASSERT_NE(jizda, nullptr);
-    EXPECT_EQ(corner, jizda->mapTo(form, QPoint(jizda->width(), jizda->height())));
+    const QRect group(jizda->mapTo(form, QPoint(0, 0)), jizda->size());
+    EXPECT_EQ(corner.x(), group.right() + 1);
+    const int panelHeight = form->fontMetrics().height() + 6;
+    EXPECT_GT(corner.y(), group.top());
+    EXPECT_LE(corner.y() + 2 + panelHeight, group.bottom() + 1);
     ASSERT_NE(form->miOpakovaneZaznamy(), nullptr);
     EXPECT_EQ(form->miOpakovaneZaznamy()->text(), u"&Opakování záznamu"_s);
     // The opener brings the one window to front.
