@@ -192,7 +192,6 @@ TfmCDenik::TfmCDenik(QWidget* parent) : TfmAbsDbNvg(parent)
                 }
                 InvalidateStatusBar();
             });
-    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
     const auto fillDefault = [this](QObject*, dataset::TDataSet*, dataset::TField* field) { FillDefault(field); };
     FDBGrid1()->OnDefaultDBValue = fillDefault;
     for (TFDBEdit* e : m_companyLayout->findChildren<TFDBEdit*>())

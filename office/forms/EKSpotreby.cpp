@@ -64,8 +64,6 @@ TfmKSpotreby::TfmKSpotreby(QWidget* parent)
     SetGridColumns(
         {u"Spotreba"_s, u"Datum"_s, u"KonStav"_s, u"KonStavSnizena"_s, u"caCelkemSpotrebovano"_s, u"caRozdil"_s});
     BuildDetailPanel();
-    // The frame focuses the detail first.
-    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
 }
 
 TfmKSpotreby::~TfmKSpotreby() = default;
