@@ -801,6 +801,83 @@ TEST_P(Maintenance, DocumentChecksWriteTheProtocol)
     EXPECT_EQ(levelAfter, levelBefore);
 }
 
+// The statements, the internal documents and the payment orders run the
+// checks of their own items in their own steps: of two items only the
+// second is wrong, and only it is named, by its document's series and
+// number and its position.
+TEST_P(Maintenance, ItemChecksOfEachDocumentTableWriteTheProtocol)
+{
+    const QDate march(2008, 3, 1);
+    const QString wrongKind = u"Chybný druh účtování XX. Opravte druh nebo jej doplňte do seznamu druhů."_s;
+    const QStringList paying{u"DoklRada"_s,   u"DoklCislo"_s,      u"Klic"_s,   u"KdyUcPripad"_s,  u"Druh"_s,
+                             u"SmerPlatby"_s, u"ZpusobUctovani"_s, u"Castka"_s, u"CastkaVlastni"_s};
+    const auto payingItem = [&](const QString& rada, int klic, const QString& druh) {
+        return QVariantList{rada, u"1"_s, klic, march, druh, u"P"_s, u"N"_s, 10.0, 10.0};
+    };
+    // The orders' items without a bank code: the register of banks is not
+    // open here.
+    const QStringList orderItem{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,   u"BaUcet"_s,
+                                u"KodBanky"_s, u"VarSym"_s,    u"KonSym"_s, u"Castka"_s};
+    struct Case {
+        QString caption, designation, message;
+        QString header;
+        QStringList headerFields;
+        QVariantList headerValues;
+        QString items;
+        QStringList itemFields;
+        QVariantList rightItem, wrongItem;
+    };
+    const std::vector<Case> cases{
+        {u"Bankovní výpisy - kontroly"_s,
+         u"B1"_s,
+         wrongKind,
+         u"CBANKA.DB"_s,
+         {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s},
+         {u"B"_s, u"1"_s, u"B1"_s, march},
+         u"CBANKAP.DB"_s,
+         paying,
+         payingItem(u"B"_s, 1, u"PR"_s),
+         payingItem(u"B"_s, 2, u"XX"_s)},
+        {u"Interní doklady - kontroly"_s,
+         u"I1"_s,
+         wrongKind,
+         u"CINTDOKL.DB"_s,
+         {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s, u"Druh"_s, u"SmerPlatby"_s,
+          u"ZpusobUctovani"_s, u"Castka"_s, u"CastkaVlastni"_s},
+         {u"I"_s, u"1"_s, u"I1"_s, march, march, u"PR"_s, u"P"_s, u"N"_s, 20.0, 20.0},
+         u"CINTDOKLSD.DB"_s,
+         paying,
+         payingItem(u"I"_s, 1, u"PR"_s),
+         payingItem(u"I"_s, 2, u"XX"_s)},
+        {u"Příkazy k úhradě - kontroly"_s,
+         u"O1"_s,
+         u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s,
+         u"CPREPR.DB"_s,
+         {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Mena"_s, u"DatumSpl"_s},
+         {u"O"_s, u"1"_s, u"O1"_s, u"CZK"_s, march},
+         u"CPREPRP.DB"_s,
+         orderItem,
+         {u"O"_s, u"1"_s, 1, u"2000145399"_s, QVariant(), u"12"_s, u"0308"_s, 10.0},
+         {u"O"_s, u"1"_s, 2, u"2000145399"_s, QVariant(), u"12A"_s, u"0308"_s, 10.0}},
+    };
+    for (const Case& c : cases) {
+        Insert(c.header, c.headerFields, c.headerValues);
+        Insert(c.items, c.itemFields, c.rightItem);
+        Insert(c.items, c.itemFields, c.wrongItem);
+    }
+    TStepItem run;
+    run.Options.CheckRecords = true;
+    m_documents->Maintain(&run);
+    const QString protocol = run.Protocol.join(u"\n"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        EXPECT_TRUE(run.Protocol.contains(c.caption + u": "_s + c.designation + u"(2): "_s + c.message))
+            << protocol.toStdString();
+        EXPECT_FALSE(run.Protocol.contains(c.caption + u": "_s + c.designation + u"(1): "_s + c.message))
+            << protocol.toStdString();
+    }
+}
+
 // Re-posting: a document posted automatically gets its lines anew and
 // "A", one changed by hand keeps its lines, lines of missing documents go,
 // other agendas' lines stay; the turnovers follow the new journal.
