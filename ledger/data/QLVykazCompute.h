@@ -6,6 +6,7 @@
 
 namespace pelorn::db {
 class Database;
+class RecordLocks;
 struct FieldDef;
 }  // namespace pelorn::db
 
@@ -31,6 +32,9 @@ struct TComputeVykazParams {
     // Store Hodnota and MinulaHodnota into the company's LALGORIT (one
     // transaction, under the statement's record lock).
     bool Store = true;
+    // The record locks of this station; null: the company database's own
+    // (Database::recordLocks(), none when the session has no lock owner).
+    db::RecordLocks* Locks = nullptr;
 };
 
 struct TVykazRowResult {
