@@ -162,13 +162,6 @@ std::vector<db::FieldDef> VykazRowColumns()
     return columns;
 }
 
-QString MissingVykazAlgorithmText(const QString& vykazId)
-{
-    const QString title = TVykazyDesc::GetTitle(vykazId);
-    return u"Algoritmus %1 - %2 chybí v seznamu algoritmů výkazů firmy."_s.arg(
-        vykazId, title.isEmpty() ? u"neznámý výkaz"_s : title);
-}
-
 bool IsBalanceSheetVykaz(const QString& vykazId)
 {
     const QString id = vykazId.trimmed().toUpper();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ledger/data/QLVykazy.h"
+
 #include <QString>
 
 #include <vector>
@@ -60,10 +62,6 @@ struct TComputeVykazResult {
 // errors pass on.
 bool ComputeVykaz(db::Database& company, db::Database& work, const TComputeVykazParams& params,
                   TComputeVykazResult& result);
-
-// "Algoritmus %1 - %2 chybí v seznamu algoritmů výkazů firmy." with the
-// statement id and its title.
-QString MissingVykazAlgorithmText(const QString& vykazId);
 
 // True for the statements whose previous-period values are computed on the
 // state at the period's start (the balance sheets "RP…", "RZ…", "NR…").
