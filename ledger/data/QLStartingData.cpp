@@ -44,6 +44,10 @@ struct TStartingFile {
 // The files in writing order (the order of the table creators).
 const TStartingFile kFiles[] = {
     {"Lagendy.csv", "Lagendy.DB", true},
+    // The financial statements of entrepreneurs in the layouts of 2008: the
+    // balance sheet (RP8) and the profit and loss account by nature (VP5),
+    // the abridged extent marked by Tisk.
+    {"Lalgorit.csv", "LAlgorit.DB", false},
     {"Ldoklady.csv", "Ldoklady.DB", false},
     {"Ldruhy.csv", "Ldruhy.DB", false},
     {"LFirma.csv", "LFirma.DB", false},
