@@ -1,7 +1,9 @@
 #include "ledger/data/QLVykazy.h"
 
 #include "platform/db/Database.h"
+#include "ledger/data/QLStartingData.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Transaction.h"
 
 namespace pelorn::ledger {
 
@@ -86,6 +88,58 @@ bool CheckVykazAlgorithmExists(db::Database& company, const QString& vykazId, QS
     }
     errorText = MissingVykazAlgorithmText(vykazId);
     return false;
+}
+
+namespace {
+
+// The shipped statement rows of a kind, newest data.
+std::vector<TStartingRow> ShippedVykazRows(const QString& kind)
+{
+    for (TStartingTable& t : StartingData(kind, 0))
+        if (t.tableName.compare(QStringLiteral("LAlgorit.DB"), Qt::CaseInsensitive) == 0)
+            return std::move(t.rows);
+    return {};
+}
+
+QString RowVykazId(const TStartingRow& row)
+{
+    return row.values.value(row.fields.indexOf(QStringLiteral("VykazId"))).toString();
+}
+
+}  // namespace
+
+QStringList ShippedVykazIds(const QString& kind)
+{
+    QStringList ids;
+    for (const TStartingRow& row : ShippedVykazRows(kind))
+        if (!ids.contains(RowVykazId(row)))
+            ids << RowVykazId(row);
+    return ids;
+}
+
+int LoadShippedVykaz(db::Database& company, const QString& kind, const QString& vykazId, QString& errorText)
+{
+    errorText.clear();
+    const QString table = company.requireTable(QStringLiteral("LALGORIT"));
+    auto tx = company.begin();
+    db::SqlBuilder condition;
+    condition.ident(QStringLiteral("VykazId")).raw(QStringLiteral(" = ")).value(vykazId);
+    if (company.rowCount(table, condition) > 0) {
+        errorText = QStringLiteral("Výkaz %1 už ve firmě je, jeho řádky zůstávají beze změny.").arg(vykazId);
+        return 0;
+    }
+    int written = 0;
+    for (const TStartingRow& row : ShippedVykazRows(kind))
+        if (RowVykazId(row) == vykazId) {
+            company.exec(db::SqlBuilder::insert(table, row.fields, row.values));
+            ++written;
+        }
+    if (written == 0) {
+        errorText = QStringLiteral("Výkaz %1 se s programem pro tento druh účetnictví nedodává.").arg(vykazId);
+        return 0;
+    }
+    tx.commit();
+    return written;
 }
 
 }  // namespace pelorn::ledger

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -35,5 +36,16 @@ QString MissingVykazAlgorithmText(const QString& vykazId);
 // True when the company's LALGORIT holds rows of the statement; otherwise
 // false with MissingVykazAlgorithmText in ErrorText.
 bool CheckVykazAlgorithmExists(db::Database& company, const QString& vykazId, QString& errorText);
+
+// The ids of the statements shipped with the program for a kind of
+// bookkeeping (the starting data's LALGORIT rows), in their order.
+QStringList ShippedVykazIds(const QString& kind);
+
+// Writes the shipped rows of a statement into a company that has no row of
+// it, in one transaction; answers the rows written. A statement the company
+// has already is never overwritten: 0 with "Výkaz %1 už ve firmě je, jeho
+// řádky zůstávají beze změny."; a statement not shipped for the kind: 0 with
+// "Výkaz %1 se s programem pro tento druh účetnictví nedodává.".
+int LoadShippedVykaz(db::Database& company, const QString& kind, const QString& vykazId, QString& errorText);
 
 }  // namespace pelorn::ledger

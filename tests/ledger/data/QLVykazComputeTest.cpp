@@ -2,6 +2,9 @@
 
 #include "data/tables/MakeTables.h"
 #include "ledger/data/DataModLRozvrh.h"
+#include "ledger/data/QLVykazFormula.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
 #include "ledger/data/LedgerTestSupport.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
@@ -304,4 +307,64 @@ TEST_P(Statements, StatementStoreRespectsTheRecordLocks)
     EXPECT_EQ(Stored(u"VP5"_s).at(u"1"_s).first, 1234.56);
     EXPECT_FALSE(mine.holds(table, VykazLockKey(u"VP5"_s)));
     EXPECT_TRUE(other.tryAcquire(table, VykazLockKey(u"VP5"_s)));
+}
+
+// The shipped statements of entrepreneurs load into a company that lacks
+// them, never over one it has, and compute over the account states: every
+// shipped formula parses and every row it names is there.
+TEST_P(Statements, ShippedStatementsLoadOnceAndCompute)
+{
+    const QStringList shipped = ShippedVykazIds(u"P"_s);
+    ASSERT_TRUE(shipped.contains(u"RP8"_s));
+    ASSERT_TRUE(shipped.contains(u"VP5"_s));
+    EXPECT_TRUE(ShippedVykazIds(u"J"_s).isEmpty());
+    QString error;
+    AddRows(u"VP5"_s, {{1, "", "u211"}});
+    EXPECT_EQ(LoadShippedVykaz(*m_shared, u"P"_s, u"VP5"_s, error), 0);
+    EXPECT_EQ(error, u"Výkaz VP5 už ve firmě je, jeho řádky zůstávají beze změny."_s);
+    EXPECT_EQ(CountRows(u"LALGORIT.DB"_s), 1);
+    EXPECT_EQ(LoadShippedVykaz(*m_shared, u"J"_s, u"RP8"_s, error), 0);
+    EXPECT_EQ(error, u"Výkaz RP8 se s programem pro tento druh účetnictví nedodává."_s);
+    EXPECT_EQ(CountRows(u"LALGORIT.DB"_s), 1);
+
+    const int written = LoadShippedVykaz(*m_shared, u"P"_s, u"RP8"_s, error);
+    EXPECT_GT(written, 50);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(CountRows(u"LALGORIT.DB"_s, u"\"VykazId\" = ?"_s, {u"RP8"_s}), written);
+    for (const bool thousands : {false, true}) {
+        TComputeVykazResult result;
+        EXPECT_TRUE(ComputeVykaz(*m_shared, m_work->database(), Params(u"RP8"_s, thousands), result))
+            << result.ErrorText.toStdString();
+        EXPECT_EQ(int(result.Rows.size()), written);
+    }
+    m_shared->exec(u"delete from "_s + db::quoteIdentifier(m_shared->requireTable(u"LALGORIT.DB"_s)));
+    ASSERT_GT(LoadShippedVykaz(*m_shared, u"P"_s, u"VP5"_s, error), 0);
+    TComputeVykazResult result;
+    EXPECT_TRUE(ComputeVykaz(*m_shared, m_work->database(), Params(u"VP5"_s), result))
+        << result.ErrorText.toStdString();
+}
+
+// A statement row whose formula does not parse is refused on save with the
+// parser's message and nothing is stored; the current value is read-only.
+TEST_P(Statements, RowWithAFormulaThatDoesNotParseIsNotStored)
+{
+    TFTable& t = m_ledger->taAlgoritmy;
+    t.Refresh();
+    EXPECT_TRUE(t.FieldByName(u"Hodnota"_s)->ReadOnly());
+    EXPECT_FALSE(t.FieldByName(u"MinulaHodnota"_s)->ReadOnly());
+    t.Append();
+    t.FieldByName(u"VykazId"_s)->SetValue(u"VP5"_s);
+    t.FieldByName(u"Radek"_s)->SetValue(1);
+    t.FieldByName(u"Vzorec"_s)->SetValue(u"u211 + (u311"_s);
+    try {
+        t.Post();
+        ADD_FAILURE() << "stored";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), QString::fromLatin1(kRefusalVykazFormula));
+        EXPECT_EQ(e.Refusal().Message(), u"Chyba ve vzorci na pozici 13: chybí „)“."_s);
+    }
+    EXPECT_EQ(CountRows(u"LALGORIT.DB"_s), 0);
+    t.FieldByName(u"Vzorec"_s)->SetValue(u"u211 + (u311)"_s);
+    t.Post();
+    EXPECT_EQ(CountRows(u"LALGORIT.DB"_s), 1);
 }
