@@ -368,3 +368,89 @@ TEST_P(Statements, RowWithAFormulaThatDoesNotParseIsNotStored)
     t.Post();
     EXPECT_EQ(CountRows(u"LALGORIT.DB"_s), 1);
 }
+
+// Two stations print the statement for different periods: each run reads
+// its own values from its copy, the company's table holds one complete
+// computation, and a store under way at one station holds the other back
+// (refused with its holder when it lasts), leaving the stored values whole.
+TEST_P(Statements, TwoStations)
+{
+    const QStringList journal = {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,  u"Poradi"_s, u"KdyUcPripad"_s,
+                                 u"Druh"_s,     u"UcetMD"_s,    u"UcetD"_s, u"Celkem"_s};
+    Insert(u"CDENIK.DB"_s, journal, {u"B"_s, u"1"_s, 1, 1, QDate(2008, 2, 1), u""_s, u"211"_s, u"601"_s, 100.0});
+    Insert(u"CDENIK.DB"_s, journal, {u"B"_s, u"2"_s, 2, 2, QDate(2008, 5, 1), u""_s, u"211"_s, u"601"_s, 50.0});
+    AddRows(u"RP8"_s, {{1, "", "u211"}, {2, "", "-o601"}, {3, "", "R1 + R2"}});
+
+    // The second station: its own connection to the company and its own work.
+    db::DatabaseOptions options = db::Database::defaultOptions();
+    auto second = std::make_unique<db::Database>(u"PelornStanice2"_s);
+    second->setOptions(options);
+    if (Server())
+        second->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+    else
+        second->setPath(m_sharedFile);
+    second->open();
+    db::WorkDatabase secondWork(path(u"WORK2"_s));
+
+    struct TStation {
+        db::Database* Company;
+        db::Database* Work;
+        QDate Do;
+        QString Copy;
+        std::map<QString, std::pair<double, double>> Expected;
+    };
+    TStation stations[] = {
+        {m_shared.get(),
+         &m_work->database(),
+         QDate(2008, 3, 31),
+         u"KopieQ1"_s,
+         {{u"1"_s, {100, 0}}, {u"2"_s, {100, 0}}, {u"3"_s, {200, 0}}}},
+        {second.get(),
+         &secondWork.database(),
+         QDate(2008, 6, 30),
+         u"KopieH1"_s,
+         {{u"1"_s, {150, 0}}, {u"2"_s, {150, 0}}, {u"3"_s, {300, 0}}}},
+    };
+    for (TStation& s : stations) {
+        TPrepareUcRozvrhParams p;
+        p.DatumOd = QDate(2008, 1, 1);
+        p.DatumDo = s.Do;
+        TComputeVykazParams params;
+        params.VykazId = u"RP8"_s;
+        params.UcRozvrhTable = PrepareUcRozvrh(*s.Company, *s.Work, p);
+        params.CopyTable = s.Copy;
+        TComputeVykazResult result;
+        ASSERT_TRUE(ComputeVykaz(*s.Company, *s.Work, params, result)) << result.ErrorText.toStdString();
+    }
+    for (const TStation& s : stations) {
+        SCOPED_TRACE(s.Copy.toStdString());
+        std::map<QString, std::pair<double, double>> copy;
+        db::Statement st = s.Work->prepare(u"select \"Radek\", \"Hodnota\", \"MinulaHodnota\" from "_s +
+                                           db::quoteIdentifier(s.Work->requireTable(s.Copy)));
+        while (st.next())
+            copy[QString::number(st.integer(0))] = {st.real(1), st.real(2)};
+        EXPECT_EQ(copy, s.Expected);
+    }
+    EXPECT_EQ(Stored(u"RP8"_s), stations[1].Expected);
+
+    // The second station's store under way: the first waits, then gives up
+    // naming it; the stored values stay those of the second station whole.
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"STANICE1"_s, 1});
+    db::RecordLocks storing(*second, {u"Novák"_s, u"STANICE2"_s, 2});
+    storing.acquire(second->requireTable(u"LALGORIT.DB"_s), VykazLockKey(u"RP8"_s));
+    TPrepareUcRozvrhParams p;
+    p.DatumOd = QDate(2008, 1, 1);
+    p.DatumDo = QDate(2008, 3, 31);
+    TComputeVykazParams params;
+    params.VykazId = u"RP8"_s;
+    params.UcRozvrhTable = PrepareUcRozvrh(*m_shared, m_work->database(), p);
+    params.CopyTable = u"KopieQ1b"_s;
+    params.Locks = &mine;
+    TComputeVykazResult result;
+    EXPECT_FALSE(ComputeVykaz(*m_shared, m_work->database(), params, result));
+    EXPECT_EQ(result.ErrorText, u"Záznam uzamčen uživatelem Novák (stanice STANICE2)."_s);
+    EXPECT_FALSE(m_work->database().tableExists(u"KopieQ1b"_s));
+    EXPECT_EQ(Stored(u"RP8"_s), stations[1].Expected);
+    storing.releaseAll();
+}
