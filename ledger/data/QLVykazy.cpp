@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "ledger/data/QLStartingData.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
 namespace pelorn::ledger {
@@ -88,6 +89,55 @@ bool CheckVykazAlgorithmExists(db::Database& company, const QString& vykazId, QS
     }
     errorText = MissingVykazAlgorithmText(vykazId);
     return false;
+}
+
+TVykaz::TVykaz(db::Database& company, int year, const QString& vykazId) : m_year(year), m_vykazId(vykazId)
+{
+    const QString table = company.findTable(QStringLiteral("LALGORIT"));
+    if (table.isEmpty())
+        return;
+    db::SqlBuilder q;
+    q.raw(QStringLiteral("select "))
+        .identList({QStringLiteral("Radek"), QStringLiteral("Spec"), QStringLiteral("Hodnota"),
+                    QStringLiteral("MinulaHodnota"), QStringLiteral("Oznaceni"), QStringLiteral("Text")})
+        .raw(QStringLiteral(" from "))
+        .ident(table)
+        .raw(QStringLiteral(" where "))
+        .ident(QStringLiteral("VykazId"))
+        .raw(QStringLiteral(" = "))
+        .value(vykazId);
+    db::Statement st = company.prepare(q);
+    while (st.next()) {
+        const QString spec = st.text(1).trimmed().toUpper();
+        m_rows.insert(QStringLiteral("R") + spec + QString::number(st.integer(0)),
+                      {st.value(2), st.value(3), st.text(4).trimmed(), st.text(5).trimmed()});
+    }
+}
+
+const TVykaz::TRow* TVykaz::Find(const QString& rowName) const
+{
+    const auto it = m_rows.constFind(rowName.trimmed().toUpper());
+    return it == m_rows.constEnd() ? nullptr : &*it;
+}
+
+bool TVykaz::GetRowValues(const QString& rowName, QVariant& current, QVariant& previous) const
+{
+    const TRow* row = Find(rowName);
+    if (!row)
+        return false;
+    current = row->Hodnota;
+    previous = row->MinulaHodnota;
+    return true;
+}
+
+bool TVykaz::GetRowTexts(const QString& rowName, QString& text1, QString& text2) const
+{
+    const TRow* row = Find(rowName);
+    if (!row)
+        return false;
+    text1 = row->Oznaceni;
+    text2 = row->Text;
+    return true;
 }
 
 namespace {

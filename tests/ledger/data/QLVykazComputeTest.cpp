@@ -454,3 +454,36 @@ TEST_P(Statements, TwoStations)
     EXPECT_EQ(Stored(u"RP8"_s), stations[1].Expected);
     storing.releaseAll();
 }
+
+// The official forms read a computed statement's rows by name: "R" and the
+// row, "RB"/"RK" and the row for the two rows of a balance-sheet line.
+TEST_P(Statements, StoredValuesReadByRowName)
+{
+    AddRows(u"RP8"_s, {{1, "B", "u211", 7}, {1, "K", "-u211 / 4", 8}, {2, "", "-u411", 9}});
+    TComputeVykazResult result;
+    ASSERT_TRUE(ComputeVykaz(*m_shared, m_work->database(), Params(u"RP8"_s), result));
+    const TVykaz vykaz(*m_shared, 2008, u"RP8"_s);
+    EXPECT_EQ(vykaz.Year(), 2008);
+    const struct {
+        const char* Name;
+        bool Found;
+        double Current, Previous;
+    } cases[] = {
+        {"RB1", true, 1200, 1000}, {"RK1", true, -300, -250}, {"R2", true, 2000, 2000},
+        {"rb1", true, 1200, 1000}, {"R1", false, 0, 0},       {"R3", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QVariant current, previous;
+        ASSERT_EQ(vykaz.GetRowValues(QString::fromLatin1(c.Name), current, previous), c.Found);
+        if (c.Found) {
+            EXPECT_EQ(current.toDouble(), c.Current);
+            EXPECT_EQ(previous.toDouble(), c.Previous);
+        }
+    }
+    QString text1, text2;
+    ASSERT_TRUE(vykaz.GetRowTexts(u"R2"_s, text1, text2));
+    EXPECT_EQ(text1, u"A."_s);
+    EXPECT_EQ(text2, u"Řádek 2"_s);
+    EXPECT_FALSE(vykaz.GetRowTexts(u"R9"_s, text1, text2));
+}
