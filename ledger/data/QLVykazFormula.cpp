@@ -321,36 +321,30 @@ private:
         return true;
     }
 
-    bool Sum(std::unique_ptr<TVykazNode>& out)
+    // One level of left-associative operators over the level below it.
+    using TLevel = bool (TVykazFormulaParser::*)(std::unique_ptr<TVykazNode>&);
+    bool Binary(std::unique_ptr<TVykazNode>& out, TVykazTokenKind op1, TVykazTokenKind op2, TLevel operand)
     {
-        if (!Product(out))
+        if (!(this->*operand)(out))
             return false;
-        while (At(TVykazTokenKind::Plus) || At(TVykazTokenKind::Minus)) {
+        while (At(op1) || At(op2)) {
             auto node = std::make_unique<TVykazNode>();
             node->Kind = Current().Kind;
             ++m_at;
             node->Left = std::move(out);
-            if (!Product(node->Right))
+            if (!(this->*operand)(node->Right))
                 return false;
             out = std::move(node);
         }
         return true;
     }
-
+    bool Sum(std::unique_ptr<TVykazNode>& out)
+    {
+        return Binary(out, TVykazTokenKind::Plus, TVykazTokenKind::Minus, &TVykazFormulaParser::Product);
+    }
     bool Product(std::unique_ptr<TVykazNode>& out)
     {
-        if (!Factor(out))
-            return false;
-        while (At(TVykazTokenKind::Times) || At(TVykazTokenKind::Divide)) {
-            auto node = std::make_unique<TVykazNode>();
-            node->Kind = Current().Kind;
-            ++m_at;
-            node->Left = std::move(out);
-            if (!Factor(node->Right))
-                return false;
-            out = std::move(node);
-        }
-        return true;
+        return Binary(out, TVykazTokenKind::Times, TVykazTokenKind::Divide, &TVykazFormulaParser::Factor);
     }
 
     bool Factor(std::unique_ptr<TVykazNode>& out)
