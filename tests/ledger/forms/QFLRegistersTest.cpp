@@ -24,6 +24,7 @@
 #include "ledger/forms/QFLVykony.h"
 #include "ledger/forms/QFLZakazky.h"
 #include "ledger/forms/QLFormServices.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -777,6 +778,24 @@ TEST_P(LedgerRegisterWindows, StatementsWindowLoadsAShippedStatementOnce)
     EXPECT_EQ(offered, QStringList{QStringLiteral("RP8")});
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
     TfmLAlgoritmy::ChooseVykazHook = {};
+
+    // A formula that does not parse is refused with the parser's message.
+    dataset::TDataSet* table = fmLAlgoritmy->MainDataSet();
+    ASSERT_EQ(table, &rows);
+    const int before = rows.RecordCount();
+    table->Append();
+    table->FieldByName(QStringLiteral("VykazId"))->SetValue(QStringLiteral("RP8"));
+    table->FieldByName(QStringLiteral("Radek"))->SetValue(1);
+    table->FieldByName(QStringLiteral("Vzorec"))->SetValue(QStringLiteral("u211 + 311..315"));
+    try {
+        table->Post();
+        ADD_FAILURE() << "stored";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Message(), QStringLiteral("Chyba ve vzorci na pozici 8: rozsah účtů bez předpony."));
+    }
+    table->Cancel();
+    rows.Refresh();
+    EXPECT_EQ(rows.RecordCount(), before);
     s_suite->shared->exec(QStringLiteral("delete from ") +
                           db::quoteIdentifier(s_suite->shared->requireTable(QStringLiteral("LALGORIT.DB"))));
     rows.Refresh();
