@@ -316,12 +316,13 @@ bool ComputeVykaz(db::Database& company, db::Database& work, const TComputeVykaz
         def.fields = VykazRowColumns();
         work.createTable(def);
         try {
+            const QString copy = work.requireTable(params.CopyTable);
             auto tx = work.begin();
             for (const TRow& row : rows) {
                 QVariantList v = row.Stored;
                 v[7] = row.Hodnota;
                 v[8] = row.MinulaHodnota;
-                work.queue(db::SqlBuilder::insert(work.requireTable(params.CopyTable), kRowFields, v));
+                work.queue(db::SqlBuilder::insert(copy, kRowFields, v));
             }
             tx.commit();
         } catch (...) {
