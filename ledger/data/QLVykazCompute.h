@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ledger/data/QLVykazy.h"
+
 #include <QString>
 
 #include <vector>
 
 namespace pelorn::db {
 class Database;
+class RecordLocks;
 struct FieldDef;
 }  // namespace pelorn::db
 
@@ -31,6 +34,9 @@ struct TComputeVykazParams {
     // Store Hodnota and MinulaHodnota into the company's LALGORIT (one
     // transaction, under the statement's record lock).
     bool Store = true;
+    // The record locks of this station; null: the company database's own
+    // (Database::recordLocks(), none when the session has no lock owner).
+    db::RecordLocks* Locks = nullptr;
 };
 
 struct TVykazRowResult {
@@ -56,10 +62,6 @@ struct TComputeVykazResult {
 // errors pass on.
 bool ComputeVykaz(db::Database& company, db::Database& work, const TComputeVykazParams& params,
                   TComputeVykazResult& result);
-
-// "Algoritmus %1 - %2 chybí v seznamu algoritmů výkazů firmy." with the
-// statement id and its title.
-QString MissingVykazAlgorithmText(const QString& vykazId);
 
 // True for the statements whose previous-period values are computed on the
 // state at the period's start (the balance sheets "RP…", "RZ…", "NR…").

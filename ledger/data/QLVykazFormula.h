@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,17 +18,17 @@ namespace pelorn::ledger {
 
 // The amount an account term reads.
 enum class TVykazAmount {
-    Zustatek,      // "u": closing balance, debit minus credit
-    PS,            // "p": opening balance
-    Obrat,         // "o": turnover of the period
-    ZustatekMD,    // "um"
-    PSMD,          // "pm"
-    ObratMD,       // "om"
-    ZustatekD,     // "ud" (positive)
-    PSD,           // "pd" (positive)
-    ObratD,        // "od" (positive)
-    AktivniZust,   // "ua": a debit balance, else 0
-    PasivniZust,   // "up": a credit balance as a positive amount, else 0
+    Zustatek,     // "u": closing balance, debit minus credit
+    PS,           // "p": opening balance
+    Obrat,        // "o": turnover of the period
+    ZustatekMD,   // "um"
+    PSMD,         // "pm"
+    ObratMD,      // "om"
+    ZustatekD,    // "ud" (positive)
+    PSD,          // "pd" (positive)
+    ObratD,       // "od" (positive)
+    AktivniZust,  // "ua": a debit balance, else 0
+    PasivniZust,  // "up": a credit balance as a positive amount, else 0
 };
 
 // The prefixes of account terms, two-letter ones first.
@@ -120,6 +121,12 @@ bool ParseVykazFormula(const QString& formula, TVykazFormula& parsed, TVykazForm
 // The accounts a formula names (each account term, and both bounds of each
 // range, as written), or the fault when it does not tokenize.
 bool VykazFormulaAccounts(const QString& formula, QStringList& accounts, TVykazFormulaError& error);
+
+// The fault of a formula against a chart of accounts, empty when none: a
+// formula that does not parse ("chyba na pozici %1: %2"), an account term
+// the chart lacks ("účet %1 není v účtovém rozvrhu") or a range holding
+// no account of the chart ("rozsah %1..%2 nezahrnuje žádný účet rozvrhu").
+QString CheckVykazFormula(const QString& formula, const QSet<QString>& chart);
 
 // The report of accounts in statement formulas reads a formula as text:
 // SplitFormulaBraces cuts it into the characters inside braces (the opening

@@ -67,6 +67,13 @@ QString TVykazyDesc::GetTitle(const QString& vykazId)
     return {};
 }
 
+QString MissingVykazAlgorithmText(const QString& vykazId)
+{
+    const QString title = TVykazyDesc::GetTitle(vykazId);
+    return QStringLiteral("Algoritmus %1 - %2 chybí v seznamu algoritmů výkazů firmy.")
+        .arg(vykazId, title.isEmpty() ? QStringLiteral("neznámý výkaz") : title);
+}
+
 bool CheckVykazAlgorithmExists(db::Database& company, const QString& vykazId, QString& errorText)
 {
     errorText.clear();
@@ -77,9 +84,7 @@ bool CheckVykazAlgorithmExists(db::Database& company, const QString& vykazId, QS
         if (company.rowCount(table, condition) > 0)
             return true;
     }
-    const QString title = TVykazyDesc::GetTitle(vykazId);
-    errorText = QStringLiteral("Algoritmus výkazu %1 (%2) není v tabulce algoritmů výkazů firmy.")
-                    .arg(vykazId, title.isEmpty() ? QStringLiteral("neznámý výkaz") : title);
+    errorText = MissingVykazAlgorithmText(vykazId);
     return false;
 }
 

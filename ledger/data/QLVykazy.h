@@ -28,8 +28,12 @@ public:
     static QString GetTitle(const QString& vykazId);
 };
 
+// "Algoritmus %1 - %2 chybí v seznamu algoritmů výkazů firmy." with the
+// statement id and its title.
+QString MissingVykazAlgorithmText(const QString& vykazId);
+
 // True when the company's LALGORIT holds rows of the statement; otherwise
-// false with the reason in ErrorText.
+// false with MissingVykazAlgorithmText in ErrorText.
 bool CheckVykazAlgorithmExists(db::Database& company, const QString& vykazId, QString& errorText);
 
 }  // namespace pelorn::ledger
