@@ -1,0 +1,494 @@
+#include "reports/data/ledger/QRepStatements.h"
+
+#include "data/tables/MakeTables.h"
+#include "ledger/data/LedgerTestSupport.h"
+#include "ledger/data/QLStartingData.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/WorkDatabase.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepQuestions.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/ledger/QRepLedgerCommon.h"
+#include "reports/data/ledger/QRepLedgerReports.h"
+#include "tests/data/DataTestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace pelorn;
+using namespace pelorn::reports;
+using namespace pelorn::reports::ledger;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// --- the choice of the statement and the merge of the asset lines ----------------
+
+TEST(StatementSources, EachTypeNamesItsStatementAndRows)
+{
+    const QDate in2007(2007, 12, 31), in2008(2008, 12, 31), today(2011, 5, 1);
+    using enum TStatementRows;
+    struct Case {
+        int type;
+        const char* source;
+        QDate datumDo;
+        const char* id;
+        TStatementRows rows;
+        bool balanceSheet, skipZero;
+    };
+    const Case cases[] = {
+        {10300, "AlgoritmyRozvahaZ2", in2008, "RZ2", All, true, false},
+        {10300, "algoritmyrozvahap", in2008, "RP", All, true, false},
+        {10303, "AlgoritmyRozvahaZ3", in2008, "RP3", Abridged, true, true},
+        {10303, "AlgoritmyRozvahaPUNP3", in2008, "NR3", All, true, true},
+        {10305, "AlgoritmyRozvahaP3", in2008, "RP4", All, true, true},
+        {10307, "AlgoritmyRozvahaP3", in2007, "RP5", All, true, true},
+        {10307, "AlgoritmyRozvahaZ3", in2008, "RP8", Abridged, true, true},
+        {10307, "AlgoritmyRozvahaP3", QDate(), "RP8", All, true, true},
+        {10307, "AlgoritmyRozvahaPUNP4", in2008, "NR5", All, true, true},
+        {10301, "KRoz2", in2008, "KR2", All, false, false},
+        {10301, "FinAnZ", in2008, "FAZ", All, false, false},
+        {10302, "VykazZSDZ3", in2008, "VP3", AbridgedNonZero, false, false},
+        {10302, "PrehZVK3", in2008, "ZK3", NonZero, false, false},
+        {10302, "PrehZVK4", in2008, "", All, false, false},
+        {10304, "VykazZSUPUNP4", in2008, "NV4", NonZero, false, false},
+        {10306, "VykazZSDP3", in2008, "VP5", NonZero, false, false},
+        {10306, "VykazZSUZ3", in2008, "VU5", AbridgedNonZero, false, false},
+        {10306, "PDPPO3", in2008, "DP5", All, false, false},
+        {10306, "CashFlow3", in2008, "CF5", All, false, false},
+        {10301, "AlgoritmyRozvahaP", in2008, "", All, false, false},
+        {10307, "Neznamy", in2008, "", All, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.source);
+        const TStatementSource s = StatementSourceOf(c.type, QString::fromLatin1(c.source), c.datumDo, today);
+        EXPECT_EQ(s.VykazId, QString::fromLatin1(c.id));
+        EXPECT_EQ(s.Rows, c.rows);
+        EXPECT_EQ(s.BalanceSheet, c.balanceSheet);
+        EXPECT_EQ(s.SkipZeroLines, c.skipZero);
+    }
+    // Without an end of the period the current year decides.
+    EXPECT_EQ(BalanceSheetIdForYear(QDate(), QDate(2007, 6, 1)), u"RP5"_s);
+    EXPECT_EQ(BalanceSheetIdForYear(QDate(2008, 1, 1), QDate(2007, 6, 1)), u"RP8"_s);
+}
+
+TStatementRow Row(int radek, const char* spec, double hodnota, double minula)
+{
+    TStatementRow r;
+    r.VykazId = u"RP8"_s;
+    r.Radek = radek;
+    r.Spec = QString::fromLatin1(spec);
+    r.Text = u"Řádek %1%2"_s.arg(radek).arg(r.Spec);
+    r.Hodnota = hodnota;
+    r.MinulaHodnota = minula;
+    return r;
+}
+
+TEST(BalanceSheetMerge, PairsBecomeOneLineAndZeroLinesGoWhenAsked)
+{
+    const std::vector<TStatementRow> rows = {
+        Row(1, "B", 1000.10, 900.00),
+        Row(1, "K", -200.05, -100.00),  // a pair
+        Row(2, "B", 0, 0),
+        Row(2, "K", 0, 0),      // a pair of zeros
+        Row(3, "K", -5.00, 0),  // an adjustment alone
+        Row(4, "", 0, 0),       // an ordinary zero line
+        Row(5, "", 300.00, 0),  // an ordinary line
+    };
+    struct Line {
+        int radek;
+        const char* spec;
+        double brutto, korekce, hodnota, minula;
+        const char* trideni;
+    };
+    const std::vector<Line> all = {
+        {1, "K", 1000.10, -200.05, 0, 800.00, "0"},
+        {2, "K", 0, 0, 0, 0, "0"},
+        {3, "K", 0, -5.00, 0, 0, "0"},
+        {4, "", 0, 0, 0, 0, "1"},
+        {5, "", 0, 0, 300.00, 0, "1"},
+    };
+    for (const bool skipZero : {false, true}) {
+        SCOPED_TRACE(skipZero ? "non-zero lines" : "every line");
+        std::vector<Line> expected;
+        for (const Line& l : all)
+            if (!skipZero || l.brutto != 0 || l.korekce != 0 || l.hodnota != 0 || l.minula != 0)
+                expected.push_back(l);
+        const std::vector<TBalanceSheetLine> lines = MergeBalanceSheetRows(rows, skipZero);
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const Line& e = expected[i];
+            const TBalanceSheetLine& l = lines[i];
+            EXPECT_EQ(l.Row.Radek, e.radek);
+            EXPECT_EQ(l.Row.Spec, QString::fromLatin1(e.spec));
+            EXPECT_EQ(l.Row.Text, u"Řádek %1%2"_s.arg(e.radek).arg(QString::fromLatin1(e.spec)));
+            EXPECT_DOUBLE_EQ(l.Brutto, e.brutto);
+            EXPECT_DOUBLE_EQ(l.Korekce, e.korekce);
+            EXPECT_DOUBLE_EQ(l.Row.Hodnota, e.hodnota);
+            EXPECT_DOUBLE_EQ(l.Row.MinulaHodnota, e.minula);
+            EXPECT_EQ(l.Trideni, QString::fromLatin1(e.trideni));
+        }
+    }
+}
+
+// --- the reports over a company ----------------------------------------------------------
+
+// Answers the thousands question.
+class ThousandsAnswer : public TReportQuestions {
+public:
+    bool AskDateTime(const QString&, const QString&, QDateTime&) override { return false; }
+    bool AskInteger(const QString&, const QString&, int&) override { return false; }
+    bool AskText(const QString&, const QString&, QString&, int) override { return false; }
+    bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
+    bool PickLine(const QString&, const QStringList&, QString&) override { return false; }
+    bool AskYesNo(const QString& caption, const QString& text) override
+    {
+        asked << caption + u"/"_s + text;
+        return thousands;
+    }
+    bool thousands = false;
+    QStringList asked;
+};
+
+// The account-state dialog: Storno, or OK on the period asked.
+class AccountStateDialog : public TAccountStatePrompt {
+public:
+    QString Prepare(db::Database& company, db::Database& work, pelorn::ledger::TPrepareUcRozvrhParams& params) override
+    {
+        ++asked;
+        return cancel ? QString() : pelorn::ledger::PrepareUcRozvrh(company, work, params);
+    }
+    bool cancel = false;
+    int asked = 0;
+};
+
+// A company of entrepreneurs with the shipped chart and statements, and a
+// year 2008 whose journal is known to the crown:
+// - opening balances (kind "PS"): cash 211 10 000, bank 221 50 000, a
+//   machine 022 120 000 with its depreciation 082 30 000, capital 411
+//   100 000, a supplier 321 50 000 (each against 701, which nets to 0);
+// - sales 604 20 000 with VAT 343 3 800 to 311; goods 504 12 000 with VAT
+//   2 280 from 321; depreciation 551 1 500; wages 521 8 000 to 331; a bank
+//   fee 518 1 234.56; the customer pays 10 000 to the bank;
+// - a sale of 2009 that no statement of 2008 sees.
+// At 31.12.2008: assets gross 202 565.44, adjustments -31 500, net
+// 171 065.44 = liabilities; the result is a loss of 2 734.56; VAT 343 is a
+// liability of 1 520.
+class StatementReports : public pelorn::ledger::test::LedgerTest {
+protected:
+    QString MoreSharedTablesKey() const override { return u"C"_s; }
+    void MakeMoreSharedTables(db::Database& shared) override
+    {
+        LedgerTest::MakeMoreSharedTables(shared);
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    }
+    void SetUp() override
+    {
+        LedgerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The shipped chart and statements of entrepreneurs.
+        for (const pelorn::ledger::TStartingTable& t : pelorn::ledger::StartingData(u"P"_s, 2008)) {
+            if (t.tableName.compare(u"Lrozvrh.DB"_s, Qt::CaseInsensitive) != 0 &&
+                t.tableName.compare(u"LAlgorit.DB"_s, Qt::CaseInsensitive) != 0)
+                continue;
+            const QString stored = m_shared->requireTable(t.tableName);
+            m_shared->exec(db::SqlBuilder::remove(stored, {}));
+            for (const pelorn::ledger::TStartingRow& row : t.rows)
+                m_shared->exec(db::SqlBuilder::insert(stored, row.fields, row.values));
+        }
+        SetFirma({u"DruhPS"_s}, {u"PS"_s});
+        m_ledger->SetFirmaKind(u"P"_s);
+        SetReportDatabase(QString(), m_shared.get());
+        m_work = Server() ? std::make_unique<db::WorkDatabase>(*m_shared)
+                          : std::make_unique<db::WorkDatabase>(m_reports.path());
+        SetReportDatabase(u"WORK"_s, &m_work->database());
+        RegisterLedgerReportTypes();
+        SetReportQuestions(&m_answer);
+        SetAccountStatePrompt(&m_dialog);
+        SetReportsRootDir(m_reports.path());
+        m_root = std::make_unique<TReportGroup>(QString(), QString(), QString(), nullptr, false, false);
+        m_group = m_root->AddSubgroup(u"Vykazy"_s, u"Výkazy"_s, QString());
+        int n = 0;
+        for (const auto& [type, source] : std::vector<std::pair<int, const char*>>{{10307, "AlgoritmyRozvahaP3"},
+                                                                                   {10307, "AlgoritmyRozvahaZ3"},
+                                                                                   {10306, "VykazZSDP3"},
+                                                                                   {10306, "VykazZSDZ3"},
+                                                                                   {10301, "VykazZSP"}}) {
+            const QString file = u"%1OS@Výkaz %2.txt"_s.arg(++n, 5, 10, QLatin1Char('0')).arg(n);
+            data::test::WriteFile(QDir(m_reports.path()).filePath(u"Vykazy/"_s + file),
+                                  u"[Nastaveni]\r\nTyp=%1\r\n[Data]\r\nZdroj=%2\r\n"_s.arg(type)
+                                      .arg(QString::fromLatin1(source))
+                                      .toUtf8());
+            m_files[QString::fromLatin1(source)] = file;
+        }
+        m_root->Reload(TReportCompany::Of(u'P'));
+        Journal();
+    }
+    void TearDown() override
+    {
+        for (const auto& [source, file] : m_files)
+            if (TReportRec* r = m_group ? m_group->FindReport(file) : nullptr)
+                if (r->Preparing())
+                    r->EndPrepare();
+        m_root.reset();
+        SetReportsRootDir(QString());
+        SetAccountStatePrompt(nullptr);
+        SetReportQuestions(nullptr);
+        ClearReportDatabases();
+        m_work.reset();
+        LedgerTest::TearDown();
+    }
+
+    void Line(const QDate& date, const char* druh, const char* md, const char* d, double celkem)
+    {
+        ++m_lines;
+        Insert(u"CDENIK.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"KdyUcPripad"_s, u"Druh"_s, u"UcetMD"_s,
+                u"UcetD"_s, u"Celkem"_s},
+               {u"ID"_s, QString::number(m_lines), 0, m_lines, date, QString::fromLatin1(druh), QString::fromLatin1(md),
+                QString::fromLatin1(d), celkem});
+    }
+    void Journal()
+    {
+        const QDate open(2008, 1, 1);
+        Line(open, "PS", "211", "701", 10000);
+        Line(open, "PS", "221", "701", 50000);
+        Line(open, "PS", "022", "701", 120000);
+        Line(open, "PS", "701", "082", 30000);
+        Line(open, "PS", "701", "411", 100000);
+        Line(open, "PS", "701", "321", 50000);
+        Line({2008, 3, 15}, "FV", "311", "604", 20000);
+        Line({2008, 3, 15}, "FV", "311", "343", 3800);
+        Line({2008, 3, 20}, "FP", "504", "321", 12000);
+        Line({2008, 3, 20}, "FP", "343", "321", 2280);
+        Line({2008, 3, 31}, "ID", "551", "082", 1500);
+        Line({2008, 4, 10}, "BV", "221", "311", 10000);
+        Line({2008, 4, 30}, "ID", "521", "331", 8000);
+        Line({2008, 6, 30}, "BV", "518", "221", 1234.56);
+        Line({2009, 1, 5}, "FV", "211", "604", 999);
+    }
+
+    // Runs the report of that data source for 2008; the main dataset or null.
+    dataset::TDataSet* Run(const char* source, const QDate& from = {2008, 1, 1}, const QDate& to = {2008, 12, 31})
+    {
+        m_report = m_group->FindReport(m_files.at(QString::fromLatin1(source)));
+        EXPECT_NE(m_report, nullptr);
+        if (!m_report)
+            return nullptr;
+        if (m_report->Preparing())
+            m_report->EndPrepare();
+        m_report->BeginPrepare();
+        TPrepareRequest rq;
+        rq.DateFrom = from;
+        rq.DateTo = to;
+        rq.FromActive = from.isValid();
+        rq.ToActive = to.isValid();
+        if (!m_report->Prepare(rq))
+            return nullptr;
+        return m_report->Run().MainDataSet;
+    }
+
+    struct Printed {
+        QString spec, trideni;
+        double brutto = 0, korekce = 0, hodnota = 0, minula = 0;
+        bool tisk = false;
+    };
+    // The printed lines by their line number, in the order printed.
+    static std::vector<std::pair<int, Printed>> Lines(dataset::TDataSet& ds)
+    {
+        std::vector<std::pair<int, Printed>> lines;
+        const bool balanceSheet = ds.FindField(u"Trideni"_s) != nullptr;
+        for (ds.First(); !ds.Eof(); ds.Next()) {
+            Printed p;
+            p.spec = ds.FieldByName(u"Spec"_s)->AsString();
+            p.hodnota = ds.FieldByName(u"Hodnota"_s)->AsFloat();
+            p.minula = ds.FieldByName(u"MinulaHodnota"_s)->AsFloat();
+            if (balanceSheet) {
+                p.trideni = ds.FieldByName(u"Trideni"_s)->AsString();
+                p.brutto = ds.FieldByName(u"Brutto"_s)->AsFloat();
+                p.korekce = ds.FieldByName(u"Korekce"_s)->AsFloat();
+            } else {
+                p.tisk = ds.FieldByName(u"Tisk"_s)->AsBoolean();
+            }
+            lines.emplace_back(ds.FieldByName(u"Radek"_s)->AsInteger(), p);
+        }
+        return lines;
+    }
+    static std::map<int, Printed> ByLine(const std::vector<std::pair<int, Printed>>& lines)
+    {
+        return {lines.begin(), lines.end()};
+    }
+    // The lines of a statement the shipped data mark for the abridged extent.
+    std::set<int> AbridgedLines(const QString& vykazId)
+    {
+        std::set<int> lines;
+        db::SqlBuilder q;
+        q.raw(u"select "_s).ident(u"Radek"_s).raw(u" from "_s).ident(m_shared->requireTable(u"LALGORIT.DB"_s));
+        q.raw(u" where "_s).ident(u"VykazId"_s).raw(u" = "_s).value(vykazId);
+        q.raw(u" and "_s).ident(u"Tisk"_s).raw(u" = "_s).value(true);
+        db::Statement st = m_shared->prepare(q);
+        while (st.next())
+            lines.insert(st.integer(0));
+        return lines;
+    }
+    double Stored(const char* vykazId, int radek, const char* spec)
+    {
+        db::SqlBuilder q;
+        q.raw(u"select "_s).ident(u"Hodnota"_s).raw(u" from "_s).ident(m_shared->requireTable(u"LALGORIT.DB"_s));
+        q.raw(u" where "_s).ident(u"VykazId"_s).raw(u" = "_s).value(QString::fromLatin1(vykazId));
+        q.raw(u" and "_s).ident(u"Radek"_s).raw(u" = "_s).value(radek);
+        if (*spec)
+            q.raw(u" and "_s).ident(u"Spec"_s).raw(u" = "_s).value(QString::fromLatin1(spec));
+        return m_shared->scalar(q).toDouble();
+    }
+
+    QTemporaryDir m_reports;
+    std::unique_ptr<db::WorkDatabase> m_work;
+    std::unique_ptr<TReportGroup> m_root;
+    TReportGroup* m_group = nullptr;
+    TReportRec* m_report = nullptr;
+    std::map<QString, QString> m_files;
+    ThousandsAnswer m_answer;
+    AccountStateDialog m_dialog;
+    int m_lines = 0;
+};
+
+// The balance sheet and the profit and loss account of 2008 agree with
+// each other and with the books, in crowns and in whole thousands.
+TEST_P(StatementReports, BalanceSheetAndProfitAndLossAgreeInCrownsAndThousands)
+{
+    struct Case {
+        bool thousands;
+        double aktivaBrutto, aktivaKorekce, aktivaMinula, pasiva, vysledek, penize, banka, dph, stroj, odpisy;
+    };
+    const Case cases[] = {
+        {false, 202565.44, -31500.00, 150000.00, 171065.44, -2734.56, 10000.00, 58765.44, 1520.00, 120000.00,
+         -31500.00},
+        // Every line rounded to thousands, the totals adding the rounded lines.
+        {true, 203, -32, 150, 171, -3, 10, 59, 2, 120, -32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thousands ? "thousands" : "crowns");
+        m_answer.thousands = c.thousands;
+        dataset::TDataSet* ds = Run("AlgoritmyRozvahaP3");
+        ASSERT_NE(ds, nullptr);
+        const auto lines = Lines(*ds);
+        const auto line = ByLine(lines);
+        // The merged asset lines first, then the others, each by line.
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front().second.trideni, u"0"_s);
+        EXPECT_EQ(lines.back().second.trideni, u"1"_s);
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_TRUE(
+                lines[i - 1].second.trideni < lines[i].second.trideni ||
+                (lines[i - 1].second.trideni == lines[i].second.trideni && lines[i - 1].first < lines[i].first));
+        ASSERT_TRUE(line.contains(1) && line.contains(67) && line.contains(84));
+        EXPECT_DOUBLE_EQ(line.at(1).brutto, c.aktivaBrutto);
+        EXPECT_DOUBLE_EQ(line.at(1).korekce, c.aktivaKorekce);
+        EXPECT_DOUBLE_EQ(line.at(1).hodnota, 0);
+        EXPECT_DOUBLE_EQ(line.at(1).minula, c.aktivaMinula);
+        // AKTIVA CELKEM (net) equals PASIVA CELKEM, now and at the start.
+        EXPECT_DOUBLE_EQ(line.at(1).brutto + line.at(1).korekce, line.at(67).hodnota);
+        EXPECT_DOUBLE_EQ(line.at(67).hodnota, c.pasiva);
+        EXPECT_DOUBLE_EQ(line.at(67).minula, c.aktivaMinula);
+        EXPECT_DOUBLE_EQ(line.at(84).hodnota, c.vysledek);
+        EXPECT_DOUBLE_EQ(line.at(59).brutto, c.penize);
+        EXPECT_DOUBLE_EQ(line.at(60).brutto, c.banka);
+        EXPECT_DOUBLE_EQ(line.at(109).hodnota, c.dph);
+        EXPECT_DOUBLE_EQ(line.at(16).brutto, c.stroj);
+        EXPECT_DOUBLE_EQ(line.at(16).korekce, c.odpisy);
+        // Lines without any amount are left out (B.I.1.).
+        EXPECT_FALSE(line.contains(5));
+        // The values are stored for the algorithms window.
+        EXPECT_DOUBLE_EQ(Stored("RP8", 67, ""), c.pasiva);
+        EXPECT_DOUBLE_EQ(Stored("RP8", 1, "B"), c.aktivaBrutto);
+
+        // The profit and loss account's result is the balance sheet's.
+        ds = Run("VykazZSDP3");
+        ASSERT_NE(ds, nullptr);
+        const auto vzz = ByLine(Lines(*ds));
+        ASSERT_TRUE(vzz.contains(60));
+        EXPECT_DOUBLE_EQ(vzz.at(60).hodnota, c.vysledek);
+        EXPECT_DOUBLE_EQ(vzz.at(1).hodnota, c.thousands ? 20 : 20000.00);
+        // Only lines with a value: nothing was sold of own production.
+        EXPECT_FALSE(vzz.contains(5));
+    }
+    EXPECT_EQ(m_answer.asked.size(), 4);
+    EXPECT_EQ(m_answer.asked.front(), u"Přepočet výkazů/Hodnoty výkazů vypočítat v tisících?"_s);
+}
+
+// The abridged extents print only the lines the layout marks for them.
+TEST_P(StatementReports, AbridgedStatementsPrintTheirLinesOnly)
+{
+    for (const auto& [source, id] : {std::pair{"AlgoritmyRozvahaZ3", u"RP8"_s}, std::pair{"VykazZSDZ3", u"VP5"_s}}) {
+        SCOPED_TRACE(source);
+        dataset::TDataSet* ds = Run(source);
+        ASSERT_NE(ds, nullptr);
+        const std::set<int> abridged = AbridgedLines(id);
+        const auto lines = ByLine(Lines(*ds));
+        EXPECT_FALSE(lines.empty());
+        for (const auto& [radek, p] : lines)
+            EXPECT_TRUE(abridged.contains(radek)) << radek;
+        // The totals and the lines of a letter or a numeral are there, their items not.
+        if (id == u"RP8"_s) {
+            EXPECT_TRUE(lines.contains(1));
+            EXPECT_TRUE(lines.contains(58));   // C.IV.
+            EXPECT_FALSE(lines.contains(59));  // C.IV.1.
+        } else {
+            EXPECT_TRUE(lines.contains(60));
+            EXPECT_TRUE(lines.contains(8));    // B.
+            EXPECT_FALSE(lines.contains(10));  // B.2.
+        }
+    }
+}
+
+// A statement the company has no algorithm of prints nothing and says why;
+// so does a cancelled account-state dialog, quietly, and the stored values
+// stay.
+TEST_P(StatementReports, MissingAlgorithmAndCancelledPeriodPrintNothing)
+{
+    // The year 2007 takes the balance sheet of 2005, which is not shipped.
+    m_boxes.texts.clear();
+    EXPECT_EQ(Run("AlgoritmyRozvahaP3", {2007, 1, 1}, {2007, 12, 31}), nullptr);
+    ASSERT_EQ(m_boxes.texts.size(), 1);
+    EXPECT_TRUE(m_boxes.texts.front().contains(u"RP5"_s)) << m_boxes.texts.front().toStdString();
+    // The statements of 2001 are not shipped either.
+    m_boxes.texts.clear();
+    EXPECT_EQ(Run("VykazZSP"), nullptr);
+    ASSERT_EQ(m_boxes.texts.size(), 1);
+    EXPECT_EQ(m_dialog.asked, 0);
+
+    m_dialog.cancel = true;
+    m_boxes.texts.clear();
+    EXPECT_EQ(Run("AlgoritmyRozvahaP3"), nullptr);
+    EXPECT_EQ(m_dialog.asked, 1);
+    EXPECT_TRUE(m_boxes.texts.isEmpty());
+    EXPECT_DOUBLE_EQ(Stored("RP8", 67, ""), 0);
+}
+
+// The run's copies of the statement are dropped when the run ends.
+TEST_P(StatementReports, TheRunsWorkTablesGoWithIt)
+{
+    ASSERT_NE(Run("AlgoritmyRozvahaP3"), nullptr);
+    const std::vector<TRunWorkTable> tables = m_report->Run().WorkTables;
+    EXPECT_GE(tables.size(), 3u);  // the account states, the copy, the printed lines
+    for (const TRunWorkTable& t : tables)
+        EXPECT_TRUE(t.Database->tableExists(t.Name)) << t.Name.toStdString();
+    m_report->EndPrepare();
+    for (const TRunWorkTable& t : tables)
+        EXPECT_FALSE(t.Database->tableExists(t.Name)) << t.Name.toStdString();
+}
+
+}  // namespace
+
+PELORN_DATA_BOTH_ENGINES(StatementReports);
