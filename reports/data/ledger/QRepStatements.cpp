@@ -305,6 +305,9 @@ bool PrepareStatementReportOfType(int reportType, TrppInfo& info)
     }
     if (!OpenRunQuery(info, *query, statement))
         return false;
+    run.LabelCaptions.emplace_back(u"Jednotky"_s, inThousands ? u"v celých tisících Kč"_s : u"v Kč"_s);
+    if (info.DateTo.isValid())
+        run.LabelCaptions.emplace_back(u"KeDni"_s, u"ke dni "_s + CzechDateText(info.DateTo));
     HandOver(info, query);
     return true;
 }

@@ -67,7 +67,10 @@ struct TBalanceSheetLine {
 // printed amounts are all exactly zero.
 std::vector<TBalanceSheetLine> MergeBalanceSheetRows(const std::vector<TStatementRow>& rows, bool skipZero);
 
-// The routine of the report types 10300 to 10307.
+// The routine of the report types 10300 to 10307. The template's label
+// "Jednotky" says "v celých tisících Kč" or "v Kč" by the answer to the
+// thousands question, the label "KeDni" the end of the period ("ke dni
+// 31.12.2008").
 bool PrepareStatementReportOfType(int reportType, TrppInfo& info);
 
 }  // namespace pelorn::reports::ledger

@@ -1,6 +1,8 @@
 #include "reports/data/ledger/QRepStatements.h"
 
 #include "data/tables/MakeTables.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/FFileUtils.h"
 #include "ledger/data/LedgerTestSupport.h"
 #include "ledger/data/QLStartingData.h"
 #include "platform/dataset/TDataSet.h"
@@ -13,9 +15,13 @@
 #include "reports/data/QRepRun.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
 #include "reports/data/ledger/QRepLedgerReports.h"
+#include "reports/engine/QqrModel.h"
+#include "reports/engine/QqrXml.h"
 #include "tests/data/DataTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -218,6 +224,13 @@ protected:
         SetReportsRootDir(m_reports.path());
         m_root = std::make_unique<TReportGroup>(QString(), QString(), QString(), nullptr, false, false);
         m_group = m_root->AddSubgroup(u"Vykazy"_s, u"Výkazy"_s, QString());
+        // The shipped statements, as the program lays them into its reports root.
+        const QString shipped = u"Ucetnictvi/Vykazy"_s;
+        ASSERT_GT(CopyDirTree(QDir(QStringLiteral(PELORN_SHIPPED_REPORTS)).filePath(shipped),
+                              QDir(m_reports.path()).filePath(shipped)),
+                  0);
+        m_shipped = m_root->AddSubgroup(u"Ucetnictvi"_s, u"Účetnictví"_s, u"PRVNJCH"_s)
+                        ->AddSubgroup(u"Vykazy"_s, u"Výkazy"_s, u"PRVN"_s);
         int n = 0;
         for (const auto& [type, source] : std::vector<std::pair<int, const char*>>{{10307, "AlgoritmyRozvahaP3"},
                                                                                    {10307, "AlgoritmyRozvahaZ3"},
@@ -236,10 +249,11 @@ protected:
     }
     void TearDown() override
     {
-        for (const auto& [source, file] : m_files)
-            if (TReportRec* r = m_group ? m_group->FindReport(file) : nullptr)
-                if (r->Preparing())
-                    r->EndPrepare();
+        for (TReportGroup* g : {m_group, m_shipped})
+            if (g)
+                for (const auto& r : g->Reports())
+                    if (r->Preparing())
+                        r->EndPrepare();
         m_root.reset();
         SetReportsRootDir(QString());
         SetAccountStatePrompt(nullptr);
@@ -281,7 +295,11 @@ protected:
     // Runs the report of that data source for 2008; the main dataset or null.
     dataset::TDataSet* Run(const char* source, const QDate& from = {2008, 1, 1}, const QDate& to = {2008, 12, 31})
     {
-        m_report = m_group->FindReport(m_files.at(QString::fromLatin1(source)));
+        return RunReport(m_group->FindReport(m_files.at(QString::fromLatin1(source))), from, to);
+    }
+    dataset::TDataSet* RunReport(TReportRec* report, const QDate& from = {2008, 1, 1}, const QDate& to = {2008, 12, 31})
+    {
+        m_report = report;
         EXPECT_NE(m_report, nullptr);
         if (!m_report)
             return nullptr;
@@ -356,6 +374,7 @@ protected:
     std::unique_ptr<db::WorkDatabase> m_work;
     std::unique_ptr<TReportGroup> m_root;
     TReportGroup* m_group = nullptr;
+    TReportGroup* m_shipped = nullptr;
     TReportRec* m_report = nullptr;
     std::map<QString, QString> m_files;
     ThousandsAnswer m_answer;
@@ -409,6 +428,10 @@ TEST_P(StatementReports, BalanceSheetAndProfitAndLossAgreeInCrownsAndThousands)
         EXPECT_DOUBLE_EQ(line.at(16).korekce, c.odpisy);
         // Lines without any amount are left out (B.I.1.).
         EXPECT_FALSE(line.contains(5));
+        const auto& captions = m_report->Run().LabelCaptions;
+        EXPECT_EQ(captions, (std::vector<std::pair<QString, QString>>{
+                                {u"Jednotky"_s, c.thousands ? u"v celých tisících Kč"_s : u"v Kč"_s},
+                                {u"KeDni"_s, u"ke dni 31.12.2008"_s}}));
         // The values are stored for the algorithms window.
         EXPECT_DOUBLE_EQ(Stored("RP8", 67, ""), c.pasiva);
         EXPECT_DOUBLE_EQ(Stored("RP8", 1, "B"), c.aktivaBrutto);
@@ -487,6 +510,39 @@ TEST_P(StatementReports, TheRunsWorkTablesGoWithIt)
     m_report->EndPrepare();
     for (const TRunWorkTable& t : tables)
         EXPECT_FALSE(t.Database->tableExists(t.Name)) << t.Name.toStdString();
+}
+
+// Every shipped statement report runs on the company, and its template
+// names only datasets and fields its routine gives, and the labels the
+// routine fills.
+TEST_P(StatementReports, ShippedReportsBindToTheirRoutines)
+{
+    ASSERT_NE(m_shipped, nullptr);
+    ASSERT_FALSE(m_shipped->Reports().empty());
+    const QRegularExpression reference(u"\\b([A-Za-z]\\w*)\\.([A-Za-z]\\w*)"_s);
+    for (const auto& r : m_shipped->Reports()) {
+        SCOPED_TRACE(r->FileName().toStdString());
+        dataset::TDataSet* ds = RunReport(r.get());
+        ASSERT_NE(ds, nullptr);
+        const TExIniFile ini(r->FullFileName());
+        const QString predloha = ini.ReadString(u"Nastaveni"_s, u"Predloha"_s, QString());
+        qr::TQrReport t =
+            qr::LoadTemplateFile(QDir(QFileInfo(r->FullFileName()).path()).filePath(u"Predlohy/"_s + predloha));
+        EXPECT_EQ(t.DataSet, ds->Name());
+        for (const qr::TQrBand& band : t.Bands)
+            for (const qr::TQrComponent& c : band.Components) {
+                if (!c.Field.isEmpty()) {
+                    EXPECT_EQ(c.DataSet, ds->Name()) << c.Name.toStdString();
+                    EXPECT_NE(ds->FindField(c.Field), nullptr) << c.Field.toStdString();
+                }
+                for (const auto& m : reference.globalMatch(c.Expression))
+                    if (m.captured(1) == ds->Name())
+                        EXPECT_NE(ds->FindField(m.captured(2)), nullptr) << c.Expression.toStdString();
+            }
+        for (const auto& [label, caption] : m_report->Run().LabelCaptions)
+            EXPECT_NE(t.FindComponent(label, qr::TQrComponentType::Label), nullptr) << label.toStdString();
+        m_report->EndPrepare();
+    }
 }
 
 }  // namespace
