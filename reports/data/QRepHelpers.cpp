@@ -154,6 +154,19 @@ void AddNumberRangeCondition(const QString& fieldName, db::SqlBuilder& condition
 
 bool NavigHasSelection(const TNavigSelection* navig) { return navig && navig->HasSelection(); }
 
+static TWindowNavigLookup& WindowNavigLookup()
+{
+    static TWindowNavigLookup lookup;
+    return lookup;
+}
+
+void SetWindowNavigLookup(TWindowNavigLookup lookup) { WindowNavigLookup() = std::move(lookup); }
+
+const TNavigSelection* FindWindowNavig(const QString& windowName)
+{
+    return WindowNavigLookup() ? WindowNavigLookup()(windowName) : nullptr;
+}
+
 static bool AddNavigCondition(const TNavigSelection* navig, db::SqlBuilder& condition, QString& description,
                               const QString& fieldName, const QString& descriptionFormat)
 {

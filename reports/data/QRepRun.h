@@ -194,8 +194,16 @@ struct TGridColumn {
     double WidthRatio = 1.0;
 };
 
+// A work table a routine made for this run; dropped when the run ends.
+struct TRunWorkTable {
+    db::Database* Database = nullptr;  // not owned
+    QString Name;
+};
+
 struct TReportRunState {
     std::vector<std::unique_ptr<dataset::TDataSet>> PreparedDataSets;
+    // Dropped at EndPrepare, after the datasets that read them are freed.
+    std::vector<TRunWorkTable> WorkTables;
     std::vector<TDataSetEntry> DataSets;
     std::vector<std::optional<TFilterInfo>> FilterInfos;  // one per entry of DataSets
     QStringList DataSetNames;
