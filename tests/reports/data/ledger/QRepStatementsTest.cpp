@@ -237,7 +237,8 @@ protected:
                                                                                    {10306, "VykazZSDP3"},
                                                                                    {10306, "VykazZSDZ3"},
                                                                                    {10301, "VykazZSP"}}) {
-            const QString file = u"%1OS@Výkaz %2.txt"_s.arg(++n, 5, 10, QLatin1Char('0')).arg(n);
+            ++n;
+            const QString file = u"%1OS@Výkaz %2.txt"_s.arg(n, 5, 10, QLatin1Char('0')).arg(n);
             data::test::WriteFile(QDir(m_reports.path()).filePath(u"Vykazy/"_s + file),
                                   u"[Nastaveni]\r\nTyp=%1\r\n[Data]\r\nZdroj=%2\r\n"_s.arg(type)
                                       .arg(QString::fromLatin1(source))
@@ -535,9 +536,11 @@ TEST_P(StatementReports, ShippedReportsBindToTheirRoutines)
                     EXPECT_EQ(c.DataSet, ds->Name()) << c.Name.toStdString();
                     EXPECT_NE(ds->FindField(c.Field), nullptr) << c.Field.toStdString();
                 }
-                for (const auto& m : reference.globalMatch(c.Expression))
-                    if (m.captured(1) == ds->Name())
+                for (const auto& m : reference.globalMatch(c.Expression)) {
+                    if (m.captured(1) == ds->Name()) {
                         EXPECT_NE(ds->FindField(m.captured(2)), nullptr) << c.Expression.toStdString();
+                    }
+                }
             }
         for (const auto& [label, caption] : m_report->Run().LabelCaptions)
             EXPECT_NE(t.FindComponent(label, qr::TQrComponentType::Label), nullptr) << label.toStdString();
