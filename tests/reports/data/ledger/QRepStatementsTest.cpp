@@ -1,15 +1,12 @@
 #include "reports/data/ledger/QRepStatements.h"
 
-#include "data/tables/MakeTables.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
-#include "ledger/data/LedgerTestSupport.h"
 #include "ledger/data/QLStartingData.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
-#include "platform/db/WorkDatabase.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
@@ -18,6 +15,7 @@
 #include "reports/engine/QqrModel.h"
 #include "reports/engine/QqrXml.h"
 #include "tests/data/DataTestSupport.h"
+#include "tests/reports/data/ledger/LedgerReportsTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -188,21 +186,17 @@ public:
 // At 31.12.2008: assets gross 202 565.44, adjustments -31 500, net
 // 171 065.44 = liabilities; the result is a loss of 2 734.56; VAT 343 is a
 // liability of 1 520.
-class StatementReports : public pelorn::ledger::test::LedgerTest {
+class StatementReports : public pelorn::reports::ledger::test::LedgerReportsTest {
 protected:
-    QString MoreSharedTablesKey() const override { return u"C"_s; }
-    void MakeMoreSharedTables(db::Database& shared) override
-    {
-        LedgerTest::MakeMoreSharedTables(shared);
-        QStringList failures;
-        ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
-    }
     void SetUp() override
     {
-        LedgerTest::SetUp();
+        LedgerReportsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        // The shipped chart and statements of entrepreneurs.
+        // The shipped chart and statements of entrepreneurs in place of the
+        // fixture's chart, and a journal of its own.
+        for (const char* table : {"CDENIK.DB", "CDENIKZO.DB"})
+            m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(QString::fromLatin1(table)), {}));
         for (const pelorn::ledger::TStartingTable& t : pelorn::ledger::StartingData(u"P"_s, 2008)) {
             if (t.tableName.compare(u"Lrozvrh.DB"_s, Qt::CaseInsensitive) != 0 &&
                 t.tableName.compare(u"LAlgorit.DB"_s, Qt::CaseInsensitive) != 0)
@@ -212,25 +206,15 @@ protected:
             for (const pelorn::ledger::TStartingRow& row : t.rows)
                 m_shared->exec(db::SqlBuilder::insert(stored, row.fields, row.values));
         }
-        SetFirma({u"DruhPS"_s}, {u"PS"_s});
-        m_ledger->SetFirmaKind(u"P"_s);
-        SetReportDatabase(QString(), m_shared.get());
-        m_work = Server() ? std::make_unique<db::WorkDatabase>(*m_shared)
-                          : std::make_unique<db::WorkDatabase>(m_reports.path());
-        SetReportDatabase(u"WORK"_s, &m_work->database());
-        RegisterLedgerReportTypes();
+        Journal();
         SetReportQuestions(&m_answer);
         SetAccountStatePrompt(&m_dialog);
-        SetReportsRootDir(m_reports.path());
-        m_root = std::make_unique<TReportGroup>(QString(), QString(), QString(), nullptr, false, false);
-        m_group = m_root->AddSubgroup(u"Vykazy"_s, u"Výkazy"_s, QString());
         // The shipped statements, as the program lays them into its reports root.
         const QString shipped = u"Ucetnictvi/Vykazy"_s;
         ASSERT_GT(CopyDirTree(QDir(QStringLiteral(PELORN_SHIPPED_REPORTS)).filePath(shipped),
                               QDir(m_reports.path()).filePath(shipped)),
                   0);
-        m_shipped = m_root->AddSubgroup(u"Ucetnictvi"_s, u"Účetnictví"_s, u"PRVNJCH"_s)
-                        ->AddSubgroup(u"Vykazy"_s, u"Výkazy"_s, u"PRVN"_s);
+        m_shipped = m_group->AddSubgroup(u"Vykazy"_s, u"Výkazy"_s, u"PRVN"_s);
         int n = 0;
         for (const auto& [type, source] : std::vector<std::pair<int, const char*>>{{10307, "AlgoritmyRozvahaP3"},
                                                                                    {10307, "AlgoritmyRozvahaZ3"},
@@ -239,58 +223,44 @@ protected:
                                                                                    {10301, "VykazZSP"}}) {
             ++n;
             const QString file = u"%1OS@Výkaz %2.txt"_s.arg(n, 5, 10, QLatin1Char('0')).arg(n);
-            data::test::WriteFile(QDir(m_reports.path()).filePath(u"Vykazy/"_s + file),
-                                  u"[Nastaveni]\r\nTyp=%1\r\n[Data]\r\nZdroj=%2\r\n"_s.arg(type)
-                                      .arg(QString::fromLatin1(source))
-                                      .toUtf8());
+            ASSERT_NE(AddReport(file, u"[Nastaveni]\r\nTyp=%1\r\n[Data]\r\nZdroj=%2\r\n"_s.arg(type)
+                                          .arg(QString::fromLatin1(source))
+                                          .toUtf8()),
+                      nullptr);
             m_files[QString::fromLatin1(source)] = file;
         }
-        m_root->Reload(TReportCompany::Of(u'P'));
-        Journal();
     }
     void TearDown() override
     {
-        for (TReportGroup* g : {m_group, m_shipped})
-            if (g)
-                for (const auto& r : g->Reports())
-                    if (r->Preparing())
-                        r->EndPrepare();
-        m_root.reset();
-        SetReportsRootDir(QString());
-        SetAccountStatePrompt(nullptr);
+        if (m_shipped)
+            for (const auto& r : m_shipped->Reports())
+                if (r->Preparing())
+                    r->EndPrepare();
         SetReportQuestions(nullptr);
-        ClearReportDatabases();
-        m_work.reset();
-        LedgerTest::TearDown();
+        LedgerReportsTest::TearDown();
     }
 
-    void Line(const QDate& date, const char* druh, const char* md, const char* d, double celkem)
-    {
-        ++m_lines;
-        Insert(u"CDENIK.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"KdyUcPripad"_s, u"Druh"_s, u"UcetMD"_s,
-                u"UcetD"_s, u"Celkem"_s},
-               {u"ID"_s, QString::number(m_lines), 0, m_lines, date, QString::fromLatin1(druh), QString::fromLatin1(md),
-                QString::fromLatin1(d), celkem});
-    }
     void Journal()
     {
         const QDate open(2008, 1, 1);
-        Line(open, "PS", "211", "701", 10000);
-        Line(open, "PS", "221", "701", 50000);
-        Line(open, "PS", "022", "701", 120000);
-        Line(open, "PS", "701", "082", 30000);
-        Line(open, "PS", "701", "411", 100000);
-        Line(open, "PS", "701", "321", 50000);
-        Line({2008, 3, 15}, "FV", "311", "604", 20000);
-        Line({2008, 3, 15}, "FV", "311", "343", 3800);
-        Line({2008, 3, 20}, "FP", "504", "321", 12000);
-        Line({2008, 3, 20}, "FP", "343", "321", 2280);
-        Line({2008, 3, 31}, "ID", "551", "082", 1500);
-        Line({2008, 4, 10}, "BV", "221", "311", 10000);
-        Line({2008, 4, 30}, "ID", "521", "331", 8000);
-        Line({2008, 6, 30}, "BV", "518", "221", 1234.56);
-        Line({2009, 1, 5}, "FV", "211", "604", 999);
+        const struct {
+            QDate date;
+            const char *druh, *md, *d;
+            double celkem;
+        } lines[] = {
+            {open, "PS", "211", "701", 10000},          {open, "PS", "221", "701", 50000},
+            {open, "PS", "022", "701", 120000},         {open, "PS", "701", "082", 30000},
+            {open, "PS", "701", "411", 100000},         {open, "PS", "701", "321", 50000},
+            {{2008, 3, 15}, "FV", "311", "604", 20000}, {{2008, 3, 15}, "FV", "311", "343", 3800},
+            {{2008, 3, 20}, "FP", "504", "321", 12000}, {{2008, 3, 20}, "FP", "343", "321", 2280},
+            {{2008, 3, 31}, "ID", "551", "082", 1500},  {{2008, 4, 10}, "BV", "221", "311", 10000},
+            {{2008, 4, 30}, "ID", "521", "331", 8000},  {{2008, 6, 30}, "BV", "518", "221", 1234.56},
+            {{2009, 1, 5}, "FV", "211", "604", 999},
+        };
+        int cislo = 0;
+        for (const auto& l : lines)
+            AddLine(QString::fromLatin1(l.druh), QString::number(++cislo), 1, l.date, QString::fromLatin1(l.druh),
+                    QString::fromLatin1(l.md), QString::fromLatin1(l.d), l.celkem);
     }
 
     // Runs the report of that data source for 2008; the main dataset or null.
@@ -306,15 +276,7 @@ protected:
             return nullptr;
         if (m_report->Preparing())
             m_report->EndPrepare();
-        m_report->BeginPrepare();
-        TPrepareRequest rq;
-        rq.DateFrom = from;
-        rq.DateTo = to;
-        rq.FromActive = from.isValid();
-        rq.ToActive = to.isValid();
-        if (!m_report->Prepare(rq))
-            return nullptr;
-        return m_report->Run().MainDataSet;
+        return LedgerReportsTest::Run(m_report, skAll, from, to);
     }
 
     struct Printed {
@@ -371,16 +333,11 @@ protected:
         return m_shared->scalar(q).toDouble();
     }
 
-    QTemporaryDir m_reports;
-    std::unique_ptr<db::WorkDatabase> m_work;
-    std::unique_ptr<TReportGroup> m_root;
-    TReportGroup* m_group = nullptr;
     TReportGroup* m_shipped = nullptr;
     TReportRec* m_report = nullptr;
     std::map<QString, QString> m_files;
     ThousandsAnswer m_answer;
     AccountStateDialog m_dialog;
-    int m_lines = 0;
 };
 
 // The balance sheet and the profit and loss account of 2008 agree with
