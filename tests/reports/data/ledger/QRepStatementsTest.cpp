@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -406,6 +407,49 @@ TEST_P(StatementReports, BalanceSheetAndProfitAndLossAgreeInCrownsAndThousands)
     }
     EXPECT_EQ(m_answer.asked.size(), 4);
     EXPECT_EQ(m_answer.asked.front(), u"Přepočet výkazů/Hodnoty výkazů vypočítat v tisících?"_s);
+}
+
+// Every account of the shipped chart lands in the statements exactly once:
+// with a movement on each balance-sheet account against a cycle of the
+// result accounts (classes 5 and 6), debits and credits alternating and no two amounts
+// alike, the balance sheet still balances and its result is that of the
+// profit and loss account.
+TEST_P(StatementReports, EveryAccountOfTheChartLandsOnceInTheStatements)
+{
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"CDENIK.DB"_s), {}));
+    QStringList balance, result;
+    db::SqlBuilder q;
+    q.raw(u"select "_s).ident(u"Ucet"_s).raw(u" from "_s).ident(m_shared->requireTable(u"LROZVRH.DB"_s));
+    db::Statement st = m_shared->prepare(q);
+    while (st.next()) {
+        const QString ucet = st.text(0).trimmed();
+        if (ucet.at(0) <= u'4')
+            balance << ucet;
+        else if (ucet.at(0) <= u'6')
+            result << ucet;
+    }
+    ASSERT_GT(balance.size(), 100);
+    ASSERT_GT(result.size(), 50);
+    const qsizetype lines = std::max(balance.size(), result.size());
+    for (qsizetype i = 0; i < lines; ++i) {
+        const QString account = balance.at(i % balance.size());
+        const QString counter = result.at(i % result.size());
+        const double amount = 100.0 + double(i) * 1.37;
+        const bool debit = i % 2 == 0;
+        AddLine(u"ID"_s, QString::number(i + 1), 1, {2008, 5, 1}, u"ID"_s, debit ? account : counter,
+                debit ? counter : account, amount);
+    }
+    dataset::TDataSet* ds = Run("AlgoritmyRozvahaP3");
+    ASSERT_NE(ds, nullptr);
+    const auto rozvaha = ByLine(Lines(*ds));
+    ASSERT_TRUE(rozvaha.contains(1) && rozvaha.contains(67) && rozvaha.contains(84));
+    EXPECT_NEAR(rozvaha.at(1).brutto + rozvaha.at(1).korekce, rozvaha.at(67).hodnota, 0.001);
+    EXPECT_NE(rozvaha.at(84).hodnota, 0);
+    ds = Run("VykazZSDP3");
+    ASSERT_NE(ds, nullptr);
+    const auto vzz = ByLine(Lines(*ds));
+    ASSERT_TRUE(vzz.contains(60));
+    EXPECT_NEAR(vzz.at(60).hodnota, rozvaha.at(84).hodnota, 0.001);
 }
 
 // The abridged extents print only the lines the layout marks for them.
