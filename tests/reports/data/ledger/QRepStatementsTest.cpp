@@ -210,12 +210,16 @@ protected:
         Journal();
         SetReportQuestions(&m_answer);
         SetAccountStatePrompt(&m_dialog);
-        // The shipped statements, as the program lays them into its reports root.
-        const QString shipped = u"Ucetnictvi/Vykazy"_s;
-        ASSERT_GT(CopyDirTree(QDir(QStringLiteral(PELORN_SHIPPED_REPORTS)).filePath(shipped),
-                              QDir(m_reports.path()).filePath(shipped)),
-                  0);
-        m_shipped = m_group->AddSubgroup(u"Vykazy"_s, u"Výkazy"_s, u"PRVN"_s);
+        // The shipped statements, as the program lays them into its reports
+        // root: the statements and the current ones among the overviews.
+        const QDir from(QStringLiteral(PELORN_SHIPPED_REPORTS));
+        for (const QString& shipped :
+             {u"Ucetnictvi/Vykazy"_s, u"Ucetnictvi/Prehledy/Rozvaha"_s, u"Ucetnictvi/Prehledy/Vysledovka"_s})
+            ASSERT_GT(CopyDirTree(from.filePath(shipped), QDir(m_reports.path()).filePath(shipped)), 0);
+        TReportGroup* prehledy = m_group->AddSubgroup(u"Prehledy"_s, u"Přehledy"_s, u"PRVN"_s);
+        m_shipped = {m_group->AddSubgroup(u"Vykazy"_s, u"Výkazy"_s, u"PRVN"_s),
+                     prehledy->AddSubgroup(u"Rozvaha"_s, u"Rozvaha"_s, QString()),
+                     prehledy->AddSubgroup(u"Vysledovka"_s, u"Výsledovka"_s, QString())};
         int n = 0;
         for (const auto& [type, source] : std::vector<std::pair<int, const char*>>{{10307, "AlgoritmyRozvahaP3"},
                                                                                    {10307, "AlgoritmyRozvahaZ3"},
@@ -233,8 +237,8 @@ protected:
     }
     void TearDown() override
     {
-        if (m_shipped)
-            for (const auto& r : m_shipped->Reports())
+        for (TReportGroup* g : m_shipped)
+            for (const auto& r : g->Reports())
                 if (r->Preparing())
                     r->EndPrepare();
         SetReportQuestions(nullptr);
@@ -334,7 +338,7 @@ protected:
         return m_shared->scalar(q).toDouble();
     }
 
-    TReportGroup* m_shipped = nullptr;
+    std::vector<TReportGroup*> m_shipped;
     TReportRec* m_report = nullptr;
     std::map<QString, QString> m_files;
     ThousandsAnswer m_answer;
@@ -514,20 +518,26 @@ TEST_P(StatementReports, TheRunsWorkTablesGoWithIt)
         EXPECT_FALSE(t.Database->tableExists(t.Name)) << t.Name.toStdString();
 }
 
-// Every shipped statement report runs on the company, and its template
+// Every shipped statement report (of the statements and of the overviews
+// of the balance sheet and the results) runs on the company, and its template
 // names only datasets and fields its routine gives, and the labels the
 // routine fills.
 TEST_P(StatementReports, ShippedReportsBindToTheirRoutines)
 {
-    ASSERT_NE(m_shipped, nullptr);
-    ASSERT_FALSE(m_shipped->Reports().empty());
     const QRegularExpression reference(u"\\b([A-Za-z]\\w*)\\.([A-Za-z]\\w*)"_s);
-    for (const auto& r : m_shipped->Reports()) {
+    std::vector<TReportRec*> reports;
+    for (TReportGroup* g : m_shipped)
+        for (const auto& r : g->Reports())
+            if (r->GetTypeNumber() >= 10300 && r->GetTypeNumber() <= 10307)
+                reports.push_back(r.get());
+    std::set<QString> sources;
+    for (TReportRec* r : reports) {
         SCOPED_TRACE(r->FileName().toStdString());
-        dataset::TDataSet* ds = RunReport(r.get());
+        dataset::TDataSet* ds = RunReport(r);
         ASSERT_NE(ds, nullptr);
         const TExIniFile ini(r->FullFileName());
         const QString predloha = ini.ReadString(u"Nastaveni"_s, u"Predloha"_s, QString());
+        sources.insert(ini.ReadString(u"Data"_s, u"Zdroj"_s, QString()));
         qr::TQrReport t =
             qr::LoadTemplateFile(QDir(QFileInfo(r->FullFileName()).path()).filePath(u"Predlohy/"_s + predloha));
         EXPECT_EQ(t.DataSet, ds->Name());
@@ -547,6 +557,8 @@ TEST_P(StatementReports, ShippedReportsBindToTheirRoutines)
             EXPECT_NE(t.FindComponent(label, qr::TQrComponentType::Label), nullptr) << label.toStdString();
         m_report->EndPrepare();
     }
+    EXPECT_EQ(sources,
+              (std::set<QString>{u"AlgoritmyRozvahaP3"_s, u"AlgoritmyRozvahaZ3"_s, u"VykazZSDP3"_s, u"VykazZSDZ3"_s}));
 }
 
 }  // namespace
