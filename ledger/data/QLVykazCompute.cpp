@@ -12,7 +12,9 @@
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
 
+#include <QElapsedTimer>
 #include <QHash>
+#include <QThread>
 #include <QVariant>
 
 #include <algorithm>
@@ -26,6 +28,8 @@ namespace pelorn::ledger {
 namespace {
 
 const QString kAlgoritmy = u"LALGORIT"_s;
+// How long a computation waits for another station's store of the statement.
+constexpr int kLockWaitMs = 2000;
 const QStringList kRowFields = {u"VykazId"_s, u"Radek"_s,  u"Spec"_s,    u"Tisk"_s,         u"Oznaceni"_s,
                                 u"Text"_s,    u"Vzorec"_s, u"Hodnota"_s, u"MinulaHodnota"_s};
 
@@ -281,9 +285,16 @@ bool ComputeVykaz(db::Database& company, db::Database& work, const TComputeVykaz
             lockKeys << key;
         }
         lockKeys << VykazLockKey(vykazId);
+        // Another station's store takes a moment: wait for it a little
+        // before refusing (a row in edit there is not given up so soon).
         db::LockInfo holder;
-        if (!locks->tryAcquireAll(table, lockKeys, &holder))
-            return fail(dataset::TRefusal::RecordLocked(holder.user, holder.station).Message());
+        QElapsedTimer waited;
+        waited.start();
+        while (!locks->tryAcquireAll(table, lockKeys, &holder)) {
+            if (waited.elapsed() >= kLockWaitMs)
+                return fail(dataset::TRefusal::RecordLocked(holder.user, holder.station).Message());
+            QThread::msleep(50);
+        }
     }
     struct TRelease {
         db::RecordLocks* Locks;

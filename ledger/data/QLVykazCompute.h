@@ -58,8 +58,8 @@ struct TComputeVykazResult {
 // statement lacks, rows refer to each other in a circle, a row of the
 // statement is in edit on this station ("Výpočet algoritmu %1 nelze
 // provést.\nUložte nejprve změněný záznam."), or another station holds the
-// statement's lock ("Záznam uzamčen uživatelem … (stanice …)."). Engine
-// errors pass on.
+// statement's lock or a row of it for longer than two seconds ("Záznam
+// uzamčen uživatelem … (stanice …)."). Engine errors pass on.
 bool ComputeVykaz(db::Database& company, db::Database& work, const TComputeVykazParams& params,
                   TComputeVykazResult& result);
 

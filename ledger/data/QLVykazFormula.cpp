@@ -419,6 +419,15 @@ bool ParseVykazFormula(const QString& formula, TVykazFormula& parsed, TVykazForm
     return false;
 }
 
+QString VykazFormulaFault(const QString& formula)
+{
+    TVykazFormula parsed;
+    TVykazFormulaError error;
+    if (ParseVykazFormula(formula, parsed, error))
+        return {};
+    return u"Chyba ve vzorci na pozici %1: %2."_s.arg(error.Position).arg(error.Text);
+}
+
 bool VykazFormulaAccounts(const QString& formula, QStringList& accounts, TVykazFormulaError& error)
 {
     accounts.clear();

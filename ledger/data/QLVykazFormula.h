@@ -118,6 +118,12 @@ struct TVykazFormula {
 // Parses a formula; false with the position and the text of the first fault.
 bool ParseVykazFormula(const QString& formula, TVykazFormula& parsed, TVykazFormulaError& error);
 
+// The refusal of a statement row whose formula does not parse.
+inline constexpr const char* kRefusalVykazFormula = "VykazFormula";
+// "Chyba ve vzorci na pozici %1: %2." for a formula that does not parse;
+// empty when it parses.
+QString VykazFormulaFault(const QString& formula);
+
 // The accounts a formula names (each account term, and both bounds of each
 // range, as written), or the fault when it does not tokenize.
 bool VykazFormulaAccounts(const QString& formula, QStringList& accounts, TVykazFormulaError& error);

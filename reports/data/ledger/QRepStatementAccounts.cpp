@@ -1,4 +1,5 @@
 #include "reports/data/ledger/QRepLedgerReports.h"
+#include "reports/data/ledger/QRepLedgerCommon.h"
 
 #include "data/tables/MakeTables.h"
 #include "foundation/FMsgBoxes.h"
@@ -80,7 +81,7 @@ bool FillStatementAccountsTable(TrppInfo& info, db::Database& company, db::Datab
         pelorn::ledger::SplitFormulaBraces(rows.text(3), inside, outside);
         for (const TChartAccount& a : chart)
             for (const auto& [part, group] : {std::pair{&outside, u"P"_s}, std::pair{&inside, u"Z"_s}})
-                if (pelorn::ledger::AccountInFormula(a.Ucet, *part))
+                if (pelorn::ledger::AccountInFormula(a.Ucet.trimmed(), *part))
                     work.queue(db::SqlBuilder::insert(
                         pairs, fields, {a.Ucet, a.SU, a.AU, rows.value(0), rows.integer(1), rows.value(2), group}));
         return true;
@@ -97,56 +98,48 @@ bool FillStatementAccountsTable(TrppInfo& info, db::Database& company, db::Datab
 bool PrepareStatementAccountsReport(TrppInfo& info)
 {
     TReportRec& report = *info.Report;
-    TReportRunState& run = report.Run();
-    db::Database* company = FindReportDatabase(QString());
+    db::Database* company = LedgerReportCompany();
     if (!company)
         return false;
-    db::Database& work = ReportWorkDatabase();
-    const QString pairs = NewWorkTableName(u"VzorceUcty"_s);
-    CreateWorkTable(work, pairs, StatementAccountColumns());
+    const QString pairs = NewRunWorkTable(info, u"VzorceUcty"_s, StatementAccountColumns());
 
-    const QString name = run.SourceName;
+    const QString name = report.Run().SourceName;
     TAuxQuery* master = CreateReportQuery(name, report, *company);
     if (!master)
         return false;
-    master->SetSQL(u"select * from "_s + db::quoteIdentifier(company->requireTable(u"LROZVRH.DB"_s)) +
-                   u" tR\r\n order by "_s + db::quoteIdentifier(u"Ucet"_s));
-    if (!master->OpenChecked())
+    db::SqlBuilder chart(u"select * from "_s + CompanyTableRef(*company, u"LROZVRH.DB"_s) + u" tR\r\n order by "_s +
+                         Ident(u"Ucet"_s));
+    if (!OpenRunQuery(info, *master, chart))
         return false;
     info.DataSet = master;
-    report.CopyFieldFormats(*master);
-    info.DataSetNames << name;
 
-    FillStatementAccountsTable(info, *company, work, pairs);
+    FillStatementAccountsTable(info, *company, ReportWorkDatabase(), pairs);
 
     TAuxQuery* detail = CreateReportQuery(name + u"P"_s, report, *company);
     if (!detail)
         return false;
-    // The pairs hold the selected statement rows only, so the selection
-    // needs no second application here.
-    const auto tp = [](const char* f) { return u"tP."_s + db::quoteIdentifier(QString::fromLatin1(f)); };
-    const auto ta = [](const char* f) { return u"tA."_s + db::quoteIdentifier(QString::fromLatin1(f)); };
-    db::SqlBuilder pairsTable;
-    pairsTable.table(pairs, ReportWorkSchema());
-    detail->SetSQL(
-        u"select "_s +
-        QStringList{tp("Ucet"), tp("SU"), tp("AU"), tp("VykazId"), tp("Radek"), tp("Spec"), tp("SkupinaVzorce"),
-                    ta("Tisk"), ta("Oznaceni"), ta("Text"), ta("Vzorec"), ta("Hodnota"), ta("MinulaHodnota")}
-            .join(u", "_s) +
-        u" from "_s + pairsTable.sql() + u" tP left outer join "_s +
-        db::quoteIdentifier(company->requireTable(u"LALGORIT.DB"_s)) + u" tA on ("_s + tp("VykazId") + u" = "_s +
-        ta("VykazId") + u") and ("_s + tp("Radek") + u" = "_s + ta("Radek") + u") and (coalesce("_s + tp("Spec") +
-        u", '') = coalesce("_s + ta("Spec") + u", ''))"_s + u" where "_s + tp("Ucet") + u" = :Ucet order by "_s +
-        QStringList{tp("Ucet"), tp("SkupinaVzorce"), tp("VykazId"), tp("Radek"), tp("Spec")}.join(u", "_s));
+    // The pairs hold the selected statement rows only: the selection needs
+    // no second application here.
+    const auto tp = [](const char* f) { return u"tP."_s + Ident(QString::fromLatin1(f)); };
+    const auto ta = [](const char* f) { return u"tA."_s + Ident(QString::fromLatin1(f)); };
+    db::SqlBuilder q(u"select "_s);
+    q.raw(QStringList{tp("Ucet"), tp("SU"), tp("AU"), tp("VykazId"), tp("Radek"), tp("Spec"), tp("SkupinaVzorce"),
+                      ta("Tisk"), ta("Oznaceni"), ta("Text"), ta("Vzorec"), ta("Hodnota"), ta("MinulaHodnota")}
+              .join(u", "_s));
+    q.raw(u" from "_s + WorkTableRef(*company, pairs) + u" tP left outer join "_s +
+          CompanyTableRef(*company, u"LALGORIT.DB"_s) + u" tA on ("_s + tp("VykazId") + u" = "_s + ta("VykazId") +
+          u") and ("_s + tp("Radek") + u" = "_s + ta("Radek") + u") and (coalesce("_s + tp("Spec") +
+          u", '') = coalesce("_s + ta("Spec") + u", ''))"_s);
+    q.raw(u" where "_s + tp("Ucet") + u" = :Ucet order by "_s +
+          QStringList{tp("Ucet"), tp("SkupinaVzorce"), tp("VykazId"), tp("Radek"), tp("Spec")}.join(u", "_s));
+    detail->SetSQL(q.sql());
     detail->ParamByName(u"Ucet"_s).SetValue(master->FieldByName(u"Ucet"_s)->Value());
     if (!detail->OpenChecked())
         return false;
-    run.DetailLinks.push_back({detail, master});
-    info.DataSet = detail;
     report.CopyFieldFormats(*detail);
-    info.DataSetNames << name + u"P"_s;
-    if (TemplateHooks().LogoAndLabels)
-        run.AfterLoadHook = TemplateHooks().LogoAndLabels;
+    info.DataSetNames << detail->Name();
+    LinkDetail(info, detail, master);
+    HandOver(info, detail);
     return true;
 }
 

@@ -2,6 +2,9 @@
 
 #include "data/tables/MakeTables.h"
 #include "ledger/data/DataModLRozvrh.h"
+#include "ledger/data/QLVykazFormula.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
 #include "ledger/data/LedgerTestSupport.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
@@ -304,4 +307,183 @@ TEST_P(Statements, StatementStoreRespectsTheRecordLocks)
     EXPECT_EQ(Stored(u"VP5"_s).at(u"1"_s).first, 1234.56);
     EXPECT_FALSE(mine.holds(table, VykazLockKey(u"VP5"_s)));
     EXPECT_TRUE(other.tryAcquire(table, VykazLockKey(u"VP5"_s)));
+}
+
+// The shipped statements of entrepreneurs load into a company that lacks
+// them, never over one it has, and compute over the account states: every
+// shipped formula parses and every row it names is there.
+TEST_P(Statements, ShippedStatementsLoadOnceAndCompute)
+{
+    const QStringList shipped = ShippedVykazIds(u"P"_s);
+    ASSERT_TRUE(shipped.contains(u"RP8"_s));
+    ASSERT_TRUE(shipped.contains(u"VP5"_s));
+    EXPECT_TRUE(ShippedVykazIds(u"J"_s).isEmpty());
+    QString error;
+    AddRows(u"VP5"_s, {{1, "", "u211"}});
+    EXPECT_EQ(LoadShippedVykaz(*m_shared, u"P"_s, u"VP5"_s, error), 0);
+    EXPECT_EQ(error, u"Výkaz VP5 už ve firmě je, jeho řádky zůstávají beze změny."_s);
+    EXPECT_EQ(CountRows(u"LALGORIT.DB"_s), 1);
+    EXPECT_EQ(LoadShippedVykaz(*m_shared, u"J"_s, u"RP8"_s, error), 0);
+    EXPECT_EQ(error, u"Výkaz RP8 se s programem pro tento druh účetnictví nedodává."_s);
+    EXPECT_EQ(CountRows(u"LALGORIT.DB"_s), 1);
+
+    const int written = LoadShippedVykaz(*m_shared, u"P"_s, u"RP8"_s, error);
+    EXPECT_GT(written, 50);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(CountRows(u"LALGORIT.DB"_s, u"\"VykazId\" = ?"_s, {u"RP8"_s}), written);
+    for (const bool thousands : {false, true}) {
+        TComputeVykazResult result;
+        EXPECT_TRUE(ComputeVykaz(*m_shared, m_work->database(), Params(u"RP8"_s, thousands), result))
+            << result.ErrorText.toStdString();
+        EXPECT_EQ(int(result.Rows.size()), written);
+    }
+    m_shared->exec(u"delete from "_s + db::quoteIdentifier(m_shared->requireTable(u"LALGORIT.DB"_s)));
+    ASSERT_GT(LoadShippedVykaz(*m_shared, u"P"_s, u"VP5"_s, error), 0);
+    TComputeVykazResult result;
+    EXPECT_TRUE(ComputeVykaz(*m_shared, m_work->database(), Params(u"VP5"_s), result))
+        << result.ErrorText.toStdString();
+}
+
+// A statement row whose formula does not parse is refused on save with the
+// parser's message and nothing is stored; the current value is read-only.
+TEST_P(Statements, RowWithAFormulaThatDoesNotParseIsNotStored)
+{
+    TFTable& t = m_ledger->taAlgoritmy;
+    t.Refresh();
+    EXPECT_TRUE(t.FieldByName(u"Hodnota"_s)->ReadOnly());
+    EXPECT_FALSE(t.FieldByName(u"MinulaHodnota"_s)->ReadOnly());
+    t.Append();
+    t.FieldByName(u"VykazId"_s)->SetValue(u"VP5"_s);
+    t.FieldByName(u"Radek"_s)->SetValue(1);
+    t.FieldByName(u"Vzorec"_s)->SetValue(u"u211 + (u311"_s);
+    try {
+        t.Post();
+        ADD_FAILURE() << "stored";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), QString::fromLatin1(kRefusalVykazFormula));
+        EXPECT_EQ(e.Refusal().Message(), u"Chyba ve vzorci na pozici 13: chybí „)“."_s);
+    }
+    EXPECT_EQ(CountRows(u"LALGORIT.DB"_s), 0);
+    t.FieldByName(u"Vzorec"_s)->SetValue(u"u211 + (u311)"_s);
+    t.Post();
+    EXPECT_EQ(CountRows(u"LALGORIT.DB"_s), 1);
+}
+
+// Two stations print the statement for different periods: each run reads
+// its own values from its copy, the company's table holds one complete
+// computation, and a store under way at one station holds the other back
+// (refused with its holder when it lasts), leaving the stored values whole.
+TEST_P(Statements, TwoStations)
+{
+    const QStringList journal = {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,  u"Poradi"_s, u"KdyUcPripad"_s,
+                                 u"Druh"_s,     u"UcetMD"_s,    u"UcetD"_s, u"Celkem"_s};
+    Insert(u"CDENIK.DB"_s, journal, {u"B"_s, u"1"_s, 1, 1, QDate(2008, 2, 1), u""_s, u"211"_s, u"601"_s, 100.0});
+    Insert(u"CDENIK.DB"_s, journal, {u"B"_s, u"2"_s, 2, 2, QDate(2008, 5, 1), u""_s, u"211"_s, u"601"_s, 50.0});
+    AddRows(u"RP8"_s, {{1, "", "u211"}, {2, "", "-o601"}, {3, "", "R1 + R2"}});
+
+    // The second station: its own connection to the company and its own work.
+    db::DatabaseOptions options = db::Database::defaultOptions();
+    auto second = std::make_unique<db::Database>(u"PelornStanice2"_s);
+    second->setOptions(options);
+    if (Server())
+        second->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+    else
+        second->setPath(m_sharedFile);
+    second->open();
+    db::WorkDatabase secondWork(path(u"WORK2"_s));
+
+    struct TStation {
+        db::Database* Company;
+        db::Database* Work;
+        QDate Do;
+        QString Copy;
+        std::map<QString, std::pair<double, double>> Expected;
+    };
+    TStation stations[] = {
+        {m_shared.get(),
+         &m_work->database(),
+         QDate(2008, 3, 31),
+         u"KopieQ1"_s,
+         {{u"1"_s, {100, 0}}, {u"2"_s, {100, 0}}, {u"3"_s, {200, 0}}}},
+        {second.get(),
+         &secondWork.database(),
+         QDate(2008, 6, 30),
+         u"KopieH1"_s,
+         {{u"1"_s, {150, 0}}, {u"2"_s, {150, 0}}, {u"3"_s, {300, 0}}}},
+    };
+    for (TStation& s : stations) {
+        TPrepareUcRozvrhParams p;
+        p.DatumOd = QDate(2008, 1, 1);
+        p.DatumDo = s.Do;
+        TComputeVykazParams params;
+        params.VykazId = u"RP8"_s;
+        params.UcRozvrhTable = PrepareUcRozvrh(*s.Company, *s.Work, p);
+        params.CopyTable = s.Copy;
+        TComputeVykazResult result;
+        ASSERT_TRUE(ComputeVykaz(*s.Company, *s.Work, params, result)) << result.ErrorText.toStdString();
+    }
+    for (const TStation& s : stations) {
+        SCOPED_TRACE(s.Copy.toStdString());
+        std::map<QString, std::pair<double, double>> copy;
+        db::Statement st = s.Work->prepare(u"select \"Radek\", \"Hodnota\", \"MinulaHodnota\" from "_s +
+                                           db::quoteIdentifier(s.Work->requireTable(s.Copy)));
+        while (st.next())
+            copy[QString::number(st.integer(0))] = {st.real(1), st.real(2)};
+        EXPECT_EQ(copy, s.Expected);
+    }
+    EXPECT_EQ(Stored(u"RP8"_s), stations[1].Expected);
+
+    // The second station's store under way: the first waits, then gives up
+    // naming it; the stored values stay those of the second station whole.
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"STANICE1"_s, 1});
+    db::RecordLocks storing(*second, {u"Novák"_s, u"STANICE2"_s, 2});
+    storing.acquire(second->requireTable(u"LALGORIT.DB"_s), VykazLockKey(u"RP8"_s));
+    TPrepareUcRozvrhParams p;
+    p.DatumOd = QDate(2008, 1, 1);
+    p.DatumDo = QDate(2008, 3, 31);
+    TComputeVykazParams params;
+    params.VykazId = u"RP8"_s;
+    params.UcRozvrhTable = PrepareUcRozvrh(*m_shared, m_work->database(), p);
+    params.CopyTable = u"KopieQ1b"_s;
+    params.Locks = &mine;
+    TComputeVykazResult result;
+    EXPECT_FALSE(ComputeVykaz(*m_shared, m_work->database(), params, result));
+    EXPECT_EQ(result.ErrorText, u"Záznam uzamčen uživatelem Novák (stanice STANICE2)."_s);
+    EXPECT_FALSE(m_work->database().tableExists(u"KopieQ1b"_s));
+    EXPECT_EQ(Stored(u"RP8"_s), stations[1].Expected);
+    storing.releaseAll();
+}
+
+// The official forms read a computed statement's rows by name: "R" and the
+// row, "RB"/"RK" and the row for the two rows of a balance-sheet line.
+TEST_P(Statements, StoredValuesReadByRowName)
+{
+    AddRows(u"RP8"_s, {{1, "B", "u211", 7}, {1, "K", "-u211 / 4", 8}, {2, "", "-u411", 9}});
+    TComputeVykazResult result;
+    ASSERT_TRUE(ComputeVykaz(*m_shared, m_work->database(), Params(u"RP8"_s), result));
+    const TVykaz vykaz(*m_shared, 2008, u"RP8"_s);
+    EXPECT_EQ(vykaz.Year(), 2008);
+    const struct {
+        const char* Name;
+        bool Found;
+        double Current, Previous;
+    } cases[] = {
+        {"RB1", true, 1200, 1000}, {"RK1", true, -300, -250}, {"R2", true, 2000, 2000},
+        {"rb1", true, 1200, 1000}, {"R1", false, 0, 0},       {"R3", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QVariant current, previous;
+        ASSERT_EQ(vykaz.GetRowValues(QString::fromLatin1(c.Name), current, previous), c.Found);
+        if (c.Found) {
+            EXPECT_EQ(current.toDouble(), c.Current);
+            EXPECT_EQ(previous.toDouble(), c.Previous);
+        }
+    }
+    QString text1, text2;
+    ASSERT_TRUE(vykaz.GetRowTexts(u"R2"_s, text1, text2));
+    EXPECT_EQ(text1, u"A."_s);
+    EXPECT_EQ(text2, u"Řádek 2"_s);
+    EXPECT_FALSE(vykaz.GetRowTexts(u"R9"_s, text1, text2));
 }
