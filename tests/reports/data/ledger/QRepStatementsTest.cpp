@@ -482,9 +482,9 @@ TEST_P(StatementReports, AbridgedStatementsPrintTheirLinesOnly)
 }
 
 // A statement the company has no algorithm of prints nothing and says why;
-// so does a cancelled account-state dialog, quietly, and the stored values
-// stay.
-TEST_P(StatementReports, MissingAlgorithmAndCancelledPeriodPrintNothing)
+// so does a cancelled account-state dialog, quietly, and a computation that
+// fails, with the engine's message; the stored values stay.
+TEST_P(StatementReports, MissingAlgorithmCancelledPeriodAndFailedComputationPrintNothing)
 {
     // The year 2007 takes the balance sheet of 2005, which is not shipped.
     m_boxes.texts.clear();
@@ -502,6 +502,17 @@ TEST_P(StatementReports, MissingAlgorithmAndCancelledPeriodPrintNothing)
     EXPECT_EQ(Run("AlgoritmyRozvahaP3"), nullptr);
     EXPECT_EQ(m_dialog.asked, 1);
     EXPECT_TRUE(m_boxes.texts.isEmpty());
+    EXPECT_DOUBLE_EQ(Stored("RP8", 67, ""), 0);
+
+    // A formula that does not parse stops the computation with the
+    // engine's message; nothing prints and nothing is stored.
+    m_dialog.cancel = false;
+    m_shared->exec(
+        db::SqlBuilder::update(m_shared->requireTable(u"LALGORIT.DB"_s), {u"Vzorec"_s}, {u"u211+"_s},
+                               db::SqlBuilder::equals({u"VykazId"_s, u"Radek"_s, u"Spec"_s}, {u"RP8"_s, 59, u"B"_s})));
+    EXPECT_EQ(Run("AlgoritmyRozvahaP3"), nullptr);
+    ASSERT_EQ(m_boxes.texts.size(), 1);
+    EXPECT_TRUE(m_boxes.texts.front().contains(u"Výkaz RP8, řádek 59B"_s)) << m_boxes.texts.front().toStdString();
     EXPECT_DOUBLE_EQ(Stored("RP8", 67, ""), 0);
 }
 
