@@ -1,5 +1,7 @@
 #include "reports/data/ledger/QRepStatements.h"
 
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FFileUtils.h"
 #include "ledger/data/QLStartingData.h"
@@ -8,17 +10,24 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "reports/data/QRepFiles.h"
+#include "reports/data/QRepPrint.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
 #include "reports/data/ledger/QRepLedgerReports.h"
+#include "reports/engine/QqrExpr.h"
+#include "reports/engine/QqrHooks.h"
 #include "reports/engine/QqrModel.h"
 #include "reports/engine/QqrXml.h"
+#include "reports/forms/QqrOutput.h"
+#include "reports/functions/QRepFunctions.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/reports/data/ledger/LedgerReportsTestSupport.h"
+#include "tests/reports/engine/EngineTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -572,6 +581,66 @@ TEST_P(StatementReports, ShippedReportsBindToTheirRoutines)
               (std::set<QString>{u"AlgoritmyRozvahaP3"_s, u"AlgoritmyRozvahaZ3"_s, u"VykazZSDP3"_s, u"VykazZSDZ3"_s}));
 }
 
+// The shipped balance sheet from the manager's run to a PDF file: the
+// official head, the merged asset lines and the liabilities, in Czech
+// notation.
+class StatementReportsPrinted : public StatementReports {
+protected:
+    void SetUp() override
+    {
+        // The text measures of the page layout need the application's fonts.
+        qr::test::Measurer();
+        StatementReports::SetUp();
+    }
+};
+
+TEST_P(StatementReportsPrinted, ShippedBalanceSheetPrintsToPdf)
+{
+    qr::InstallTemplateHooks();
+    functions::RegisterProgramReportFunctions();
+    data::TBoFirma firma(nullptr);
+    firma.SetNazev(u"Stavby Říčany s.r.o."_s);
+    firma.SetICO(u"12345678"_s);
+    data::SetCurrentFirma(&firma);
+    qr::TQrReportOutput output;
+    SetReportOutput(&output);
+    QTemporaryDir out;
+    qr::TQrPrinterTarget file;
+    file.OutputFile = QDir(out.path()).filePath(u"rozvaha.pdf"_s);
+    output.Target = &file;
+    TReportRec* r = m_shipped.front()->FindReport(u"00100OS@P@Rozvaha v plném rozsahu.txt"_s);
+    ASSERT_NE(r, nullptr);
+    TPrepareRequest rq;
+    rq.DateFrom = QDate(2008, 1, 1);
+    rq.DateTo = QDate(2008, 12, 31);
+    rq.FromActive = rq.ToActive = true;
+    const bool printed = RunManagedReport(*r, false, rq, QString(), 1, true);
+    SetReportOutput(nullptr);
+    data::SetCurrentFirma(nullptr);
+    SetTemplateHooks({});
+    ASSERT_TRUE(printed);
+    const auto tool = [](const QString& program, const QStringList& args, int* exitCode = nullptr) {
+        QProcess p;
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        if (exitCode)
+            *exitCode = p.exitCode();
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    QString text = tool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
+    text.replace(QChar(0x00A0), u' ');
+    for (const QString& expected :
+         {u"Rozvaha v plném rozsahu"_s, u"Stavby Říčany s.r.o."_s, u"IČO: 12345678"_s, u"ke dni 31.12.2008"_s,
+          u"v Kč"_s, u"Strana 1"_s, u"AKTIVA CELKEM"_s, u"202 565,44"_s, u"-31 500,00"_s, u"171 065,44"_s,
+          u"150 000,00"_s, u"PASIVA CELKEM"_s, u"-2 734,56"_s, u"Stát - daňové závazky a dotace"_s, u"1 520,00"_s})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(qr::ErrorMark())) << text.toStdString();
+    int exitCode = -1;
+    tool(u"qpdf"_s, {u"--check"_s, file.OutputFile}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+}
+
 }  // namespace
 
 PELORN_DATA_BOTH_ENGINES(StatementReports);
+PELORN_DATA_BOTH_ENGINES(StatementReportsPrinted);
