@@ -130,19 +130,6 @@ QString GroupOf(const QString& sourceName, const QStringList& names)
     return i < 0 ? QString() : columns.at(i);
 }
 
-// The account of the chart window's current record: the lines posting to
-// it on either side, as one condition over both columns.
-db::SqlBuilder EitherSideOf(const TrppInfo& info)
-{
-    const TFTable* chart = info.Report->Run().MarkedSource;
-    const dataset::TField* field = chart ? chart->FindField(u"Ucet"_s) : nullptr;
-    const QString account = field ? field->AsString() : QString();
-    db::SqlBuilder q;
-    q.raw(u"((t1."_s + Ident(u"UcetMD"_s) + u" = "_s).value(account).raw(u") or (t1."_s + Ident(u"UcetD"_s) + u" = "_s);
-    q.value(account).raw(u"))"_s);
-    return q;
-}
-
 // The period bounds over the journal t1 (each left out when not set).
 db::SqlBuilder JournalPeriod(const TrppInfo& info, const QString& alias)
 {
@@ -203,7 +190,7 @@ bool PrepareJournalListing(TrppInfo& info, TJournalKind kind)
                                                   ? JournalPeriod(info, u"t1."_s)
                                                   : db::SqlBuilder::combine(seriesOfJournal, u"and"_s,
                                                                             JournalPeriod(info, u"t1."_s)),
-                                              u"and"_s, EitherSideOf(info));
+                                              u"and"_s, EitherSideOfCurrentAccount(info, u"t1."_s));
     }
     std::vector<db::SqlBuilder> copies;
     if (kind == TJournalKind::BothAccounts) {

@@ -2,6 +2,7 @@
 
 #include "foundation/FDBTable.h"
 #include "foundation/FMsgBoxes.h"
+#include "platform/dataset/TField.h"
 #include "platform/dataset/TQuery.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -95,6 +96,17 @@ QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, bool j
     params.JournalFilter = journalFilter.isEmpty() && journalSelection ? info.SelectionFilter : journalFilter;
     params.DruhPS = ReadLedgerSettings(company).DruhPS;
     return PrepareReportAccountStates(info, company, params);
+}
+
+db::SqlBuilder EitherSideOfCurrentAccount(const TrppInfo& info, const QString& alias)
+{
+    const TFTable* chart = info.Report && info.Report->Preparing() ? info.Report->Run().MarkedSource : nullptr;
+    const dataset::TField* field = chart ? chart->FindField(u"Ucet"_s) : nullptr;
+    const QString account = field ? field->AsString() : QString();
+    db::SqlBuilder q;
+    q.raw(u"(("_s + alias + Ident(u"UcetMD"_s) + u" = "_s).value(account).raw(u") or ("_s + alias);
+    q.raw(Ident(u"UcetD"_s) + u" = "_s).value(account).raw(u"))"_s);
+    return q;
 }
 
 void KeepRunWorkTable(TrppInfo& info, db::Database& work, const QString& name)

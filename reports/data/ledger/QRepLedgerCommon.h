@@ -70,6 +70,11 @@ QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, bool j
                                    const QString& journalFilter = {});
 QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, const pelorn::ledger::TPrepareUcRozvrhParams& params);
 
+// The lines posting on either side to the account of the current record
+// of the report's window (the chart of accounts): one condition over both
+// columns of the journal (Alias "t1." or "x."), the account bound.
+db::SqlBuilder EitherSideOfCurrentAccount(const TrppInfo& info, const QString& alias);
+
 // A new work table of the run with these columns, dropped when the run ends.
 QString NewRunWorkTable(TrppInfo& info, const QString& prefix, const std::vector<db::FieldDef>& columns);
 // Registers a work table the run drops when it ends.

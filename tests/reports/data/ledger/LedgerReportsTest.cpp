@@ -495,6 +495,60 @@ TEST_P(LedgerReports, ChartBalances)
     }
 }
 
+// 10400 and 10401: the items of the open-item accounts as at 31.3., summed
+// per document line: opening balances up to the period's end, no
+// opening-balance journal line; a pair is settled when its sides are equal
+// in whole hundredths (F4, off by 0.004), open when they differ by 0.01
+// (F2). By partner the same mark F1 of ABC (settled) and of XYZ (open) are
+// two items. A walk stopped before the opening balances prints nothing and
+// marks the report.
+TEST_P(LedgerReports, OpenItems)
+{
+    struct TCase {
+        const char* Type;
+        const char* Source;
+        TRows Expected;
+    };
+    const TCase cases[] = {
+        {"10400", "SldNU",
+         {{u"311100"_s, u"F0"_s, u"ABC"_s, u"31.12.2007"_s, u"300.00"_s, u"0.00"_s},
+          {u"311100"_s, u"F2"_s, u"ABC"_s, u"28.3.2008"_s, u"100.00"_s, u"0.00"_s},
+          {u"311100"_s, u"F2"_s, u"ABC"_s, u"29.3.2008"_s, u"0.00"_s, u"99.99"_s},
+          {u"311200"_s, u"F1"_s, u"XYZ"_s, u"10.3.2008"_s, u"500.00"_s, u"0.00"_s}}},
+        {"10400", "SldVU",
+         {{u"311100"_s, u"F1"_s, u"ABC"_s, u"5.3.2008"_s, u"1210.00"_s, u"0.00"_s},
+          {u"311100"_s, u"F1"_s, u"ABC"_s, u"20.3.2008"_s, u"0.00"_s, u"1210.00"_s},
+          {u"311100"_s, u"F4"_s, u"ABC"_s, u"1.1.2008"_s, u"50.00"_s, u"0.00"_s},
+          {u"311100"_s, u"F4"_s, u"ABC"_s, u"1.1.2008"_s, u"0.00"_s, u"50.00"_s}}},
+        {"10401", "SldNF",
+         {{u"311100"_s, u"F0"_s, u"ABC"_s, u"31.12.2007"_s, u"300.00"_s, u"0.00"_s},
+          {u"311100"_s, u"F2"_s, u"ABC"_s, u"28.3.2008"_s, u"100.00"_s, u"0.00"_s},
+          {u"311100"_s, u"F2"_s, u"ABC"_s, u"29.3.2008"_s, u"0.00"_s, u"99.99"_s},
+          {u"311200"_s, u"F1"_s, u"XYZ"_s, u"10.3.2008"_s, u"500.00"_s, u"0.00"_s}}},
+    };
+    const QStringList fields = {u"Ucet"_s,        u"ParZnak"_s,  u"Firma"_s,
+                                u"KdyUcPripad"_s, u"CelkemMD"_s, u"CelkemD"_s};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Type) + " " + c.Source);
+        TReportRec* report =
+            AddReport(QString::fromLatin1(c.Type) + u"0OS@Saldo "_s + QString::fromLatin1(c.Source) + u".txt"_s,
+                      QByteArray("[Nastaveni]\r\nTyp=") + c.Type + "\r\n[Data]\r\nZdroj=" + c.Source + "\r\n");
+        ASSERT_NE(report, nullptr);
+        dataset::TDataSet* ds = Run(report);
+        ASSERT_NE(ds, nullptr);
+        EXPECT_ROWS(Rows(*ds, fields), c.Expected);
+        EXPECT_FALSE(report->IsIncomplete());
+    }
+    TReportRec* report = AddReport(u"104000OS@Saldo.txt"_s, "[Nastaveni]\r\nTyp=10400\r\n[Data]\r\nZdroj=SldNU\r\n");
+    TDirectStepRunner runner;
+    runner.StopBeforeStep = 2;
+    SetStepRunner(&runner);
+    dataset::TDataSet* ds = Run(report);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_TRUE(report->IsIncomplete());
+    EXPECT_EQ(ds->RecordCount(), 0);
+}
+
 // A second preparation under a name still in use is refused.
 TEST_P(LedgerReports, BusyName)
 {
