@@ -37,8 +37,7 @@ db::SqlBuilder Compare(const QString& field, const char* op, const QVariant& val
 
 }  // namespace
 
-bool PrepareSubledgerItems(db::Database& database, const TSubledgerRequest& request,
-                           std::vector<TSubledgerItem>& items)
+bool PrepareSubledgerItems(db::Database& database, const TSubledgerRequest& request, std::vector<TSubledgerItem>& items)
 {
     items.clear();
     const QString denik = SubledgerName(database.requireTable(u"CDENIK.DB"_s));
@@ -76,13 +75,13 @@ bool PrepareSubledgerItems(db::Database& database, const TSubledgerRequest& requ
         const QString account = x(debit ? "UcetMD" : "UcetD");
         db::SqlBuilder q;
         q.raw(u"select "_s + QStringList{x("KdyUcPripad"), x("DoklRada"), x("DoklCislo"), x("Klic"), x("Poradi"),
-                                          x("Doklad"), x("ParZnak"), x("VarSym"), account, x("Text"), x("Firma")}
-                                    .join(u", "_s));
+                                         x("Doklad"), x("ParZnak"), x("VarSym"), account, x("Text"), x("Firma")}
+                                 .join(u", "_s));
         q.raw(u", "_s + (debit ? x("Celkem") : u"0"_s) + u", "_s + (debit ? u"0"_s : x("Celkem")) + names);
         q.raw(u" from "_s + denik + u" x"_s).append(joins(account));
         q.where(lines);
-        q.raw(u" order by "_s + QStringList{x("KdyUcPripad"), x("DoklRada"), x("DoklCislo"), x("Klic"), x("Poradi")}
-                                    .join(u", "_s));
+        q.raw(u" order by "_s +
+              QStringList{x("KdyUcPripad"), x("DoklRada"), x("DoklCislo"), x("Klic"), x("Poradi")}.join(u", "_s));
         reads.push_back(q);
     }
     // An opening subledger balance on its side ("M" the debit), up to To.
@@ -90,9 +89,10 @@ bool PrepareSubledgerItems(db::Database& database, const TSubledgerRequest& requ
         db::SqlBuilder side;
         side.raw(u"case when "_s + x("Strana") + u" = "_s).value(u"M"_s);
         db::SqlBuilder q;
-        q.raw(u"select "_s + QStringList{x("KdyUcPripad"), x("DoklRada"), x("DoklCislo"), x("Klic"), u"0"_s,
-                                          x("Doklad"), x("ParZnak"), u"''"_s, x("Ucet"), x("Text"), x("Firma")}
-                                    .join(u", "_s) +
+        q.raw(u"select "_s +
+              QStringList{x("KdyUcPripad"), x("DoklRada"), x("DoklCislo"), x("Klic"), u"0"_s, x("Doklad"), x("ParZnak"),
+                          u"''"_s, x("Ucet"), x("Text"), x("Firma")}
+                  .join(u", "_s) +
               u", "_s);
         q.append(side).raw(u" then "_s + x("Castka") + u" else 0 end, "_s).append(side);
         q.raw(u" then 0 else "_s + x("Castka") + u" end"_s + names);
@@ -141,8 +141,8 @@ bool PrepareSubledgerItems(db::Database& database, const TSubledgerRequest& requ
     std::map<TLineKey, std::size_t> lineOf;
     std::vector<std::pair<std::int64_t, std::int64_t>> lineSums;
     for (TSubledgerItem& row : rows) {
-        const TLineKey key{row.Ucet,     row.ParZnak, row.VarSym,      row.Doklad, row.DoklRada,
-                           row.Klic,     row.DoklCislo, row.KdyUcPripad, row.Firma};
+        const TLineKey key{row.Ucet, row.ParZnak,   row.VarSym,      row.Doklad, row.DoklRada,
+                           row.Klic, row.DoklCislo, row.KdyUcPripad, row.Firma};
         const auto [it, added] = lineOf.try_emplace(key, items.size());
         if (added) {
             items.push_back(row);

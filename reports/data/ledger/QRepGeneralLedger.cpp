@@ -11,8 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 // The general-ledger lines of one side of the journal: every line with an
 // account on that side, dated from the period's start (no start: every
 // date), except the opening-balance lines, under its synthetic account.
-static db::SqlBuilder GeneralLedgerSideCopy(db::Database& company, const QString& work, const QString& states, bool debit,
-                                     const QDate& from, const QString& druhPS)
+static db::SqlBuilder GeneralLedgerSideCopy(db::Database& company, const QString& work, const QString& states,
+                                            bool debit, const QDate& from, const QString& druhPS)
 {
     const QString side = u"t1."_s + Ident(debit ? u"UcetMD"_s : u"UcetD"_s);
     const QString su = u"substr(coalesce("_s + side + u", ''), 1, 3)"_s;
@@ -95,11 +95,10 @@ static bool PrepareGeneralLedgerReport(TrppInfo& info)
     // of the work database keeps what it saw when it began.
     db::SqlBuilder masterSql;
     masterSql.raw(u"select * from "_s + Ident(states));
-    masterSql.where(db::SqlBuilder::combine(SyntheticWithAmounts(QString()), u"and"_s,
-                                            TypeCondition(QString(), "<>", u"O"_s)));
+    masterSql.where(
+        db::SqlBuilder::combine(SyntheticWithAmounts(QString()), u"and"_s, TypeCondition(QString(), "<>", u"O"_s)));
     masterSql.raw(u" order by "_s + Ident(u"Ucet"_s));
     OpenRunQuery(info, *master, masterSql);
-
 
     db::SqlBuilder where = db::SqlBuilder::combine(sel, u"and"_s, period);
     where = db::SqlBuilder::combine(where, u"and"_s, TypeCondition(QString(), "<>", u"O"_s));
@@ -107,15 +106,14 @@ static bool PrepareGeneralLedgerReport(TrppInfo& info)
                                     db::SqlBuilder(u"(rtrim("_s + Ident(u"Ucet"_s) + u") = rtrim(:Ucet))"_s));
     db::SqlBuilder detailSql;
     detailSql.raw(u"select "_s);
-    detailSql.identList({u"KdyUcPripad"_s, u"MesRok"_s, u"Trida"_s, u"Ucet"_s, u"Nazev"_s, u"TypUctu"_s,
-                         u"TypUctuRV"_s, u"CelkemMD"_s, u"CelkemD"_s, u"NazevTridy"_s});
+    detailSql.identList({u"KdyUcPripad"_s, u"MesRok"_s, u"Trida"_s, u"Ucet"_s, u"Nazev"_s, u"TypUctu"_s, u"TypUctuRV"_s,
+                         u"CelkemMD"_s, u"CelkemD"_s, u"NazevTridy"_s});
     detailSql.raw(u" from "_s + Ident(lines));
     detailSql.where(where);
     detailSql.raw(u" order by "_s + Ident(u"Ucet"_s) + u", "_s + Ident(u"KdyUcPripad"_s));
     SetBoundSql(*detail, detailSql);
-    detail->ParamByName(u"Ucet"_s).SetValue(master->Active() && !master->IsEmpty()
-                                                ? master->FieldByName(u"Ucet"_s)->Value()
-                                                : QVariant(QString()));
+    detail->ParamByName(u"Ucet"_s).SetValue(
+        master->Active() && !master->IsEmpty() ? master->FieldByName(u"Ucet"_s)->Value() : QVariant(QString()));
     if (!OpenRunQuery(info, *detail, detailSql))
         return false;
     LinkDetail(info, detail, master);

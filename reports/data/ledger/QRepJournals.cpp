@@ -113,7 +113,8 @@ db::SqlBuilder JournalCopy(db::Database& company, const QString& listing, const 
     if (kind == TJournalKind::BothAccounts) {
         for (const char* s : {"MD", "D"})
             q.raw(u" left outer join "_s + stateRef + u" tR"_s + QLatin1String(s) + u" on (t1."_s +
-                  Ident(u"Ucet"_s + QLatin1String(s)) + u" = tR"_s + QLatin1String(s) + u"."_s + Ident(u"Ucet"_s) + u")"_s);
+                  Ident(u"Ucet"_s + QLatin1String(s)) + u" = tR"_s + QLatin1String(s) + u"."_s + Ident(u"Ucet"_s) +
+                  u")"_s);
     } else {
         q.raw(u" left outer join "_s + stateRef + u" tR on ("_s + side + u" = tR."_s + Ident(u"Ucet"_s) + u")"_s);
         where = db::SqlBuilder::combine(db::SqlBuilder(u"(coalesce("_s + side + u", '') <> '')"_s), u"and"_s, where);
@@ -186,11 +187,11 @@ bool PrepareJournalListing(TrppInfo& info, TJournalKind kind)
         db::SqlBuilder seriesOfJournal;
         QString ignored;
         AddNavigSeriesCondition(FindWindowNavig(u"fmCDenik"_s), seriesOfJournal, ignored, u"DoklRada"_s, QString());
-        restriction = db::SqlBuilder::combine(seriesOfJournal.isEmpty()
-                                                  ? JournalPeriod(info, u"t1."_s)
-                                                  : db::SqlBuilder::combine(seriesOfJournal, u"and"_s,
-                                                                            JournalPeriod(info, u"t1."_s)),
-                                              u"and"_s, EitherSideOfCurrentAccount(info, u"t1."_s));
+        restriction = db::SqlBuilder::combine(
+            seriesOfJournal.isEmpty()
+                ? JournalPeriod(info, u"t1."_s)
+                : db::SqlBuilder::combine(seriesOfJournal, u"and"_s, JournalPeriod(info, u"t1."_s)),
+            u"and"_s, EitherSideOfCurrentAccount(info, u"t1."_s));
     }
     std::vector<db::SqlBuilder> copies;
     if (kind == TJournalKind::BothAccounts) {
@@ -226,8 +227,8 @@ bool PrepareJournalListing(TrppInfo& info, TJournalKind kind)
     } else {
         // The listing with the account states' columns it lacks.
         sql.raw(u"select t1.*, "_s + OtherColumns(work, states, u"tR"_s, taken).join(u", "_s) + u" from "_s +
-                Ident(listing) + u" t1 left outer join "_s + Ident(states) + u" tR on (t1."_s + Ident(u"Ucet"_s) + u" = tR."_s +
-                Ident(u"Ucet"_s) + u")"_s);
+                Ident(listing) + u" t1 left outer join "_s + Ident(states) + u" tR on (t1."_s + Ident(u"Ucet"_s) +
+                u" = tR."_s + Ident(u"Ucet"_s) + u")"_s);
     }
     const QString t1 = kind == TJournalKind::BothAccounts ? QString() : u"t1."_s;
     sql.raw(u" order by "_s);

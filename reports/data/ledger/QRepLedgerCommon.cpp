@@ -65,7 +65,8 @@ bool StartedFrom(const TrppInfo& info, const QString& tableName)
     return source && source->Name() == tableName;
 }
 
-QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, const pelorn::ledger::TPrepareUcRozvrhParams& asked)
+QString PrepareReportAccountStates(TrppInfo& info, db::Database& company,
+                                   const pelorn::ledger::TPrepareUcRozvrhParams& asked)
 {
     db::Database& work = ReportWorkDatabase();
     pelorn::ledger::TPrepareUcRozvrhParams params = asked;
@@ -74,9 +75,9 @@ QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, const 
         table = prompt->Prepare(company, work, params);
     } else {
         const TLedgerSettings s = ReadLedgerSettings(company);
-        params.UseCurrentValues = params.UseCurrentValues ||
-                                  pelorn::ledger::CanUseCurrentUcRozvrhValues(params.DatumOd, params.DatumDo, params.JournalFilter,
-                                                              s.SledovaneOd, s.SledovaneDo);
+        params.UseCurrentValues = params.UseCurrentValues || pelorn::ledger::CanUseCurrentUcRozvrhValues(
+                                                                 params.DatumOd, params.DatumDo, params.JournalFilter,
+                                                                 s.SledovaneOd, s.SledovaneDo);
         table = pelorn::ledger::PrepareUcRozvrh(company, work, params);
     }
     if (table.isEmpty())
@@ -257,7 +258,9 @@ db::SqlBuilder SyntheticWithAmounts(const QString& alias)
     db::SqlBuilder any;
     for (const char* f : {"ObratMD", "ObratD", "PSMD", "PSD"}) {
         db::SqlBuilder one;
-        one.raw(u"(abs(coalesce("_s + alias + db::quoteIdentifier(QLatin1String(f)) + u", 0)) >= "_s).value(0.005).raw(u")"_s);
+        one.raw(u"(abs(coalesce("_s + alias + db::quoteIdentifier(QLatin1String(f)) + u", 0)) >= "_s)
+            .value(0.005)
+            .raw(u")"_s);
         any = db::SqlBuilder::combine(any, u"or"_s, one);
     }
     db::SqlBuilder synthetic;
@@ -268,7 +271,8 @@ db::SqlBuilder SyntheticWithAmounts(const QString& alias)
 db::SqlBuilder TypeCondition(const QString& alias, const char* op, const QString& letter)
 {
     db::SqlBuilder b;
-    b.raw(u"(coalesce("_s + alias + db::quoteIdentifier(u"TypUctu"_s) + u", '') "_s + QLatin1String(op) + u" "_s).value(letter);
+    b.raw(u"(coalesce("_s + alias + db::quoteIdentifier(u"TypUctu"_s) + u", '') "_s + QLatin1String(op) + u" "_s)
+        .value(letter);
     b.raw(u")"_s);
     return b;
 }

@@ -38,7 +38,8 @@ public:
     // user confirmed), the journal filter and the opening-balance kind.
     // Answers the name of the account-state table made in Work from
     // Company, or an empty text when the user cancelled or stopped.
-    virtual QString Prepare(db::Database& company, db::Database& work, pelorn::ledger::TPrepareUcRozvrhParams& params) = 0;
+    virtual QString Prepare(db::Database& company, db::Database& work,
+                            pelorn::ledger::TPrepareUcRozvrhParams& params) = 0;
 };
 // The prompt installed (not owned); null prepares at once without asking.
 void SetAccountStatePrompt(TAccountStatePrompt* prompt);
@@ -68,7 +69,8 @@ inline bool StartedFromJournal(const TrppInfo& info) { return StartedFrom(info, 
 // the user cancelled.
 QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, bool journalSelection,
                                    const QString& journalFilter = {});
-QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, const pelorn::ledger::TPrepareUcRozvrhParams& params);
+QString PrepareReportAccountStates(TrppInfo& info, db::Database& company,
+                                   const pelorn::ledger::TPrepareUcRozvrhParams& params);
 
 // The lines posting on either side to the account of the current record
 // of the report's window (the chart of accounts): one condition over both

@@ -35,8 +35,7 @@ bool PrepareSubledgerReport(TrppInfo& info, bool byPartner)
     request.To = info.DateTo;
     request.DruhPS = ReadLedgerSettings(*company).DruhPS;
     request.ByPartner = byPartner;
-    const QStringList open =
-        byPartner ? QStringList{u"SldNF"_s, u"SldNFS"_s} : QStringList{u"SldNU"_s, u"SldNUS"_s};
+    const QStringList open = byPartner ? QStringList{u"SldNF"_s, u"SldNFS"_s} : QStringList{u"SldNU"_s, u"SldNUS"_s};
     request.Settled = !open.contains(name);
     // From the journal its selection narrows the lines; from the chart
     // window the current account's lines on either side are read.
@@ -68,10 +67,10 @@ bool PrepareSubledgerReport(TrppInfo& info, bool byPartner)
                                            {u"KrestniJmeno"_s, text, 15},
                                            {u"Prijmeni"_s, text, 20},
                                            {u"Text"_s, text, 40}});
-    const QStringList columns = {u"Ucet"_s,    u"ParZnak"_s,   u"VarSym"_s,      u"Doklad"_s,
-                                 u"DoklRada"_s, u"Klic"_s,     u"DoklCislo"_s,   u"KdyUcPripad"_s,
-                                 u"CelkemMD"_s, u"CelkemD"_s,  u"TypUctu"_s,     u"Firma"_s,
-                                 u"NazevFirmy"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Text"_s};
+    const QStringList columns = {u"Ucet"_s,       u"ParZnak"_s,      u"VarSym"_s,    u"Doklad"_s,
+                                 u"DoklRada"_s,   u"Klic"_s,         u"DoklCislo"_s, u"KdyUcPripad"_s,
+                                 u"CelkemMD"_s,   u"CelkemD"_s,      u"TypUctu"_s,   u"Firma"_s,
+                                 u"NazevFirmy"_s, u"KrestniJmeno"_s, u"Prijmeni"_s,  u"Text"_s};
     {
         auto tx = work.begin();
         for (const TSubledgerItem& i : items)

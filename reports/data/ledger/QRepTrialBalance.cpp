@@ -27,8 +27,8 @@ bool PrepareAccountBalancesReport(TrppInfo& info, const char* op, const QString&
     if (!states.isEmpty()) {
         db::SqlBuilder sql;
         sql.raw(u"select * from "_s + Ident(states));
-        sql.where(db::SqlBuilder::combine(SyntheticWithAmounts(QString()), u"and"_s,
-                                          TypeCondition(QString(), op, letter)));
+        sql.where(
+            db::SqlBuilder::combine(SyntheticWithAmounts(QString()), u"and"_s, TypeCondition(QString(), op, letter)));
         sql.raw(u" order by "_s + Ident(u"Ucet"_s));
         ok = OpenRunQuery(info, *query, sql);
     } else if (!info.DataSetNames.contains(query->Name())) {

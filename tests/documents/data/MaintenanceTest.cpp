@@ -1434,10 +1434,10 @@ TEST_P(YearEnd, InterruptedOpenItems)
            {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s, u"UcetMD"_s, u"UcetD"_s,
             u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"ParZnak"_s},
            {u"S"_s, u"1"_s, 0, 0, u"S"_s, u"S1"_s, u"395"_s, u"602"_s, u"PR"_s, QDate(2008, 3, 1), 500.0, u"A"_s});
-    Insert(u"CPSSALDO.DB"_s,
-           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Ucet"_s, u"ParZnak"_s, u"Strana"_s, u"Castka"_s,
-            u"KdyUcPripad"_s},
-           {u"PS"_s, u"1"_s, 1, u"395"_s, u"F"_s, u"D"_s, 40.0, QDate(2008, 1, 1)});
+    Insert(
+        u"CPSSALDO.DB"_s,
+        {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Ucet"_s, u"ParZnak"_s, u"Strana"_s, u"Castka"_s, u"KdyUcPripad"_s},
+        {u"PS"_s, u"1"_s, 1, u"395"_s, u"F"_s, u"D"_s, 40.0, QDate(2008, 1, 1)});
     const auto state = [&] {
         return Rows(u"select \"Ucet\", \"ParZnak\", \"Strana\", \"Castka\" from %1"_s.arg(Table(u"CPSSALDO.DB"_s))) +
                Rows(u"select count(*) from %1"_s.arg(Table(u"CDENIKZO.DB"_s)));

@@ -36,8 +36,8 @@ void LedgerReportsTest::AddLine(const QString& rada, const QString& cislo, int k
 {
     Insert(u"CDENIK.DB"_s,
            {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Druh"_s,
-            u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s, u"Firma"_s, u"ParZnak"_s, u"Stredisko"_s, u"Vykon"_s,
-            u"Zakazka"_s, u"Text"_s, u"VarSym"_s, u"DokladS"_s},
+            u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s, u"Firma"_s, u"ParZnak"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s,
+            u"Text"_s, u"VarSym"_s, u"DokladS"_s},
            {rada, cislo, klic, 1, rada + cislo, date, druh, md, d, celkem, firma, parZnak, stredisko,
             stredisko.isEmpty() ? QString() : u"V1"_s, stredisko.isEmpty() ? QString() : u"Z1"_s,
             u"Řádek "_s + rada + cislo, cislo, rada + cislo});
@@ -96,10 +96,8 @@ void LedgerReportsTest::SetUp()
     AddLine(u"PS"_s, u"1"_s, 1, {2008, 1, 1}, u"PS"_s, u"211   "_s, u"701   "_s, 10000.00);
     AddLine(u"PS"_s, u"1"_s, 2, {2008, 1, 1}, u"PS"_s, u"701   "_s, u"411   "_s, 10000.00);
     AddLine(u"ID"_s, u"1"_s, 1, {2008, 2, 15}, u"ID"_s, u"501100"_s, u"211   "_s, 200.00);
-    AddLine(u"FV"_s, u"1"_s, 1, {2008, 3, 5}, u"FV"_s, u"311100"_s, u"602   "_s, 1210.00, u"ABC"_s, u"F1"_s,
-            u"S1"_s);
-    AddLine(u"FV"_s, u"2"_s, 1, {2008, 3, 10}, u"FV"_s, u"311200"_s, u"602   "_s, 500.00, u"XYZ"_s, u"F1"_s,
-            u"S2"_s);
+    AddLine(u"FV"_s, u"1"_s, 1, {2008, 3, 5}, u"FV"_s, u"311100"_s, u"602   "_s, 1210.00, u"ABC"_s, u"F1"_s, u"S1"_s);
+    AddLine(u"FV"_s, u"2"_s, 1, {2008, 3, 10}, u"FV"_s, u"311200"_s, u"602   "_s, 500.00, u"XYZ"_s, u"F1"_s, u"S2"_s);
     AddLine(u"BV"_s, u"1"_s, 1, {2008, 3, 20}, u"BV"_s, u"211   "_s, u"311100"_s, 1210.00, u"ABC"_s, u"F1"_s);
     AddLine(u"ID"_s, u"2"_s, 1, {2008, 3, 25}, u"ID"_s, u"501200"_s, none, 50.00);
     AddLine(u"ID"_s, u"3"_s, 1, {2008, 3, 26}, u"ID"_s, none, u"602   "_s, 30.00);

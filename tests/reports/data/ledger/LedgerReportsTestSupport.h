@@ -57,8 +57,7 @@ protected:
     // Rows of a dataset as texts of the fields, amounts with two decimals.
     static std::vector<QStringList> Rows(dataset::TDataSet& ds, const QStringList& fields);
     // The rows of Detail for the master's Ucet (reopened as the engine does).
-    static std::vector<QStringList> DetailRows(dataset::TQuery& detail, const QString& ucet,
-                                               const QStringList& fields);
+    static std::vector<QStringList> DetailRows(dataset::TQuery& detail, const QString& ucet, const QStringList& fields);
 
     // Adds a journal line.
     void AddLine(const QString& rada, const QString& cislo, int klic, const QDate& date, const QString& druh,
