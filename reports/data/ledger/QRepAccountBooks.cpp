@@ -58,14 +58,8 @@ db::SqlBuilder AccountBookSideCopy(db::Database& company, const QString& movemen
 // Selection (over the account states' columns).
 db::SqlBuilder AccountBookChartCopy(const QString& accounts, const QString& states, const db::SqlBuilder& selection)
 {
-    db::SqlBuilder any;
-    for (const char* f : {"PSMD", "PSD", "ObratMD", "ObratD"}) {
-        db::SqlBuilder one;
-        one.raw(u"(abs(coalesce("_s + Ident(QLatin1String(f)) + u", 0)) >= "_s).value(0.005).raw(u")"_s);
-        any = db::SqlBuilder::combine(any, u"or"_s, one);
-    }
     db::SqlBuilder where = db::SqlBuilder::combine(
-        db::SqlBuilder(u"(trim(coalesce("_s + Ident(u"Ucet"_s) + u", '')) <> '')"_s), u"and"_s, any);
+        db::SqlBuilder(u"(trim(coalesce("_s + Ident(u"Ucet"_s) + u", '')) <> '')"_s), u"and"_s, AnyAmount(QString()));
     db::SqlBuilder q;
     q.raw(u"insert into "_s + Ident(accounts) + u" ("_s);
     q.identList({u"Ucet"_s, u"Nazev"_s, u"Trida"_s, u"SU"_s, u"AU"_s, u"TypUctu"_s, u"TypUctuRV"_s, u"PSMD"_s, u"PSD"_s,
@@ -89,14 +83,12 @@ db::SqlBuilder AccountBookChartCopy(const QString& accounts, const QString& stat
 // movements listed (2432).
 bool PrepareAccountBook(TrppInfo& info, bool selectedLines)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* master = company ? CreateWorkQuery(info) : nullptr;
+    if (!master)
         return false;
     db::Database& work = ReportWorkDatabase();
     const QString name = info.Report->Run().SourceName;
-    TAuxQuery* master = CreateReportQuery(name, *info.Report, work);
-    if (!master)
-        return false;
     const QString states = PrepareReportAccountStates(info, *company, selectedLines || StartedFromJournal(info));
     if (states.isEmpty())
         return false;
@@ -157,7 +149,7 @@ bool PrepareAccountBook(TrppInfo& info, bool selectedLines)
                   Ident(name == u"AnEvid"_s ? u"Ucet"_s : u"AU"_s));
     OpenRunQuery(info, *master, masterSql);
 
-    TAuxQuery* detail = CreateReportQuery(name + u"P"_s, *info.Report, work);
+    TAuxQuery* detail = CreateWorkQuery(info, u"P"_s);
     if (!detail)
         return false;
     db::SqlBuilder detailSql;
@@ -172,14 +164,7 @@ bool PrepareAccountBook(TrppInfo& info, bool selectedLines)
     detailSql.where(where);
     detailSql.raw(u" order by "_s +
                   QStringList{Ident(u"Ucet"_s), Ident(u"KdyUcPripad"_s), Ident(u"Doklad"_s)}.join(u", "_s));
-    SetBoundSql(*detail, detailSql);
-    detail->ParamByName(u"Ucet"_s).SetValue(
-        master->Active() && !master->IsEmpty() ? master->FieldByName(u"Ucet"_s)->Value() : QVariant(QString()));
-    if (!OpenRunQuery(info, *detail, detailSql))
-        return false;
-    LinkDetail(info, detail, master);
-    HandOver(info, detail);
-    return true;
+    return OpenAccountDetail(info, *detail, *master, detailSql);
 }
 
 }  // namespace

@@ -33,35 +33,13 @@ void SetPeriodHeader(TrppInfo& info)
                           info.Description);
 }
 
-// An own amount of the account that is not zero in whole hundredths.
-db::SqlBuilder OwnAmounts(const QString& alias)
-{
-    db::SqlBuilder any;
-    for (const char* f : {"PSMD", "PSD", "ObratMD", "ObratD"}) {
-        db::SqlBuilder one;
-        one.raw(u"(abs(coalesce("_s + alias + Ident(QLatin1String(f)) + u", 0)) >= "_s).value(0.005).raw(u")"_s);
-        any = db::SqlBuilder::combine(any, u"or"_s, one);
-    }
-    return any;
-}
-
-db::SqlBuilder TypeIn(const QString& alias, const QString& a, const QString& b)
-{
-    db::SqlBuilder q;
-    q.raw(u"("_s + alias + Ident(u"TypUctu"_s) + u" in ("_s).value(a).raw(u", "_s).value(b).raw(u"))"_s);
-    return q;
-}
-
 // 10200: the balance-sheet accounts with their own amounts and their
 // synthetic account's type; "RozvrhRozvahaPS" from the opening-balance
 // lines only, as at the period's start.
 bool PrepareChartBalanceReport(TrppInfo& info)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
-        return false;
-    db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(info.Report->Run().SourceName, *info.Report, work);
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* query = company ? CreateWorkQuery(info) : nullptr;
     if (!query)
         return false;
     QString states;
@@ -94,7 +72,7 @@ bool PrepareChartBalanceReport(TrppInfo& info)
         sql.raw(u", "_s + tR + Ident(QLatin1String(f)));
     sql.raw(u" from "_s + Ident(states) + u" tR left outer join "_s + Ident(states) + u" t1 on (rtrim(t1."_s +
             Ident(u"Ucet"_s) + u") = substr("_s + tR + Ident(u"Ucet"_s) + u", 1, 3))"_s);
-    sql.where(db::SqlBuilder::combine(TypeIn(u"t1."_s, u"A"_s, u"P"_s), u"and"_s, OwnAmounts(tR)));
+    sql.where(db::SqlBuilder::combine(TypeIn(u"t1."_s, u"A"_s, u"P"_s), u"and"_s, AnyAmount(tR)));
     sql.raw(u" order by t1."_s + Ident(u"TypUctu"_s) + u", "_s + tR + Ident(u"Ucet"_s));
     const bool ok = OpenRunQuery(info, *query, sql);
     HandOver(info, query);
@@ -145,13 +123,11 @@ void RecomputeSyntheticBalances(db::Database& work, const QString& states, bool 
 // synthetic accounts from the analytics of that kind.
 bool PrepareResultAccountsReport(TrppInfo& info, int taxKind)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
-        return false;
-    db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(info.Report->Run().SourceName, *info.Report, work);
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* query = company ? CreateWorkQuery(info) : nullptr;
     if (!query)
         return false;
+    db::Database& work = ReportWorkDatabase();
     const bool ofSelection = info.Report->Run().SourceName != u"RozvrhVysl"_s;
     const QString states = PrepareReportAccountStates(info, *company, ofSelection);
     if (states.isEmpty()) {
@@ -168,7 +144,7 @@ bool PrepareResultAccountsReport(TrppInfo& info, int taxKind)
         RecomputeSyntheticBalances(work, states, taxKind == 1);
     db::SqlBuilder sql;
     sql.raw(u"select * from "_s + Ident(states));
-    sql.where(db::SqlBuilder::combine(TypeIn(QString(), u"N"_s, u"V"_s), u"and"_s, OwnAmounts(QString())));
+    sql.where(db::SqlBuilder::combine(TypeIn(QString(), u"N"_s, u"V"_s), u"and"_s, AnyAmount(QString())));
     sql.raw(u" order by "_s + Ident(u"TypUctu"_s) + u", "_s + Ident(u"Ucet"_s));
     const bool ok = OpenRunQuery(info, *query, sql);
     HandOver(info, query);

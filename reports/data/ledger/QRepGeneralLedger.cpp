@@ -54,15 +54,13 @@ static db::SqlBuilder GeneralLedgerSideCopy(db::Database& company, const QString
 // month (detail, SourceName).
 static bool PrepareGeneralLedgerReport(TrppInfo& info)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* master = company ? CreateWorkQuery(info, u"H"_s) : nullptr;
+    if (!master)
         return false;
     db::Database& work = ReportWorkDatabase();
     const QString name = info.Report->Run().SourceName;
-    TAuxQuery* master = CreateReportQuery(name + u"H"_s, *info.Report, work);
-    if (!master)
-        return false;
-    TAuxQuery* detail = CreateReportQuery(name, *info.Report, work);
+    TAuxQuery* detail = CreateWorkQuery(info);
     if (!detail)
         return false;
     const QString states = PrepareReportAccountStates(info, *company, StartedFromJournal(info));
@@ -111,14 +109,7 @@ static bool PrepareGeneralLedgerReport(TrppInfo& info)
     detailSql.raw(u" from "_s + Ident(lines));
     detailSql.where(where);
     detailSql.raw(u" order by "_s + Ident(u"Ucet"_s) + u", "_s + Ident(u"KdyUcPripad"_s));
-    SetBoundSql(*detail, detailSql);
-    detail->ParamByName(u"Ucet"_s).SetValue(
-        master->Active() && !master->IsEmpty() ? master->FieldByName(u"Ucet"_s)->Value() : QVariant(QString()));
-    if (!OpenRunQuery(info, *detail, detailSql))
-        return false;
-    LinkDetail(info, detail, master);
-    HandOver(info, detail);
-    return true;
+    return OpenAccountDetail(info, *detail, *master, detailSql);
 }
 
 void RegisterGeneralLedgerReports() { TReportTypes::Instance().Add(2431, PrepareGeneralLedgerReport); }

@@ -152,14 +152,12 @@ db::SqlBuilder JournalPeriod(const TrppInfo& info, const QString& alias)
 // grouping column.
 bool PrepareJournalListing(TrppInfo& info, TJournalKind kind)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* query = company ? CreateWorkQuery(info) : nullptr;
+    if (!query)
         return false;
     db::Database& work = ReportWorkDatabase();
     const QString name = info.Report->Run().SourceName;
-    TAuxQuery* query = CreateReportQuery(name, *info.Report, work);
-    if (!query)
-        return false;
     const bool fromJournal = kind != TJournalKind::ByAccount || StartedFromJournal(info);
     const QString states = PrepareReportAccountStates(info, *company, fromJournal);
     if (states.isEmpty())

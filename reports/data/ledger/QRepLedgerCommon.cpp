@@ -57,6 +57,13 @@ TLedgerSettings ReadLedgerSettings(db::Database& company)
 
 db::Database* LedgerReportCompany() { return FindReportDatabase(QString()); }
 
+db::Database* LedgerRoutineCompany(const TrppInfo& info) { return info.Report ? LedgerReportCompany() : nullptr; }
+
+TAuxQuery* CreateWorkQuery(TrppInfo& info, const QString& suffix)
+{
+    return CreateReportQuery(info.Report->Run().SourceName + suffix, *info.Report, ReportWorkDatabase());
+}
+
 bool StartedFrom(const TrppInfo& info, const QString& tableName)
 {
     if (!info.Report || !info.Report->Preparing())
@@ -252,20 +259,41 @@ QStringList OtherColumns(db::Database& database, const QString& table, const QSt
     return columns;
 }
 
-db::SqlBuilder SyntheticWithAmounts(const QString& alias)
+db::SqlBuilder AnyAmount(const QString& alias)
 {
-    // An amount that is not zero in whole hundredths.
     db::SqlBuilder any;
     for (const char* f : {"ObratMD", "ObratD", "PSMD", "PSD"}) {
         db::SqlBuilder one;
-        one.raw(u"(abs(coalesce("_s + alias + db::quoteIdentifier(QLatin1String(f)) + u", 0)) >= "_s)
-            .value(0.005)
-            .raw(u")"_s);
+        one.raw(u"(abs(coalesce("_s + alias + Ident(QLatin1String(f)) + u", 0)) >= "_s).value(0.005).raw(u")"_s);
         any = db::SqlBuilder::combine(any, u"or"_s, one);
     }
+    return any;
+}
+
+db::SqlBuilder SyntheticWithAmounts(const QString& alias)
+{
     db::SqlBuilder synthetic;
-    synthetic.raw(u"(coalesce("_s + alias + db::quoteIdentifier(u"AU"_s) + u", '') = '')"_s);
-    return db::SqlBuilder::combine(any, u"and"_s, synthetic);
+    synthetic.raw(u"(coalesce("_s + alias + Ident(u"AU"_s) + u", '') = '')"_s);
+    return db::SqlBuilder::combine(AnyAmount(alias), u"and"_s, synthetic);
+}
+
+db::SqlBuilder TypeIn(const QString& alias, const QString& a, const QString& b)
+{
+    db::SqlBuilder q;
+    q.raw(u"("_s + alias + Ident(u"TypUctu"_s) + u" in ("_s).value(a).raw(u", "_s).value(b).raw(u"))"_s);
+    return q;
+}
+
+bool OpenAccountDetail(TrppInfo& info, TAuxQuery& detail, dataset::TDataSet& master, const db::SqlBuilder& statement)
+{
+    SetBoundSql(detail, statement);
+    detail.ParamByName(u"Ucet"_s).SetValue(master.Active() && !master.IsEmpty() ? master.FieldByName(u"Ucet"_s)->Value()
+                                                                                : QVariant(QString()));
+    if (!OpenRunQuery(info, detail, statement))
+        return false;
+    LinkDetail(info, &detail, &master);
+    HandOver(info, &detail);
+    return true;
 }
 
 db::SqlBuilder TypeCondition(const QString& alias, const char* op, const QString& letter)

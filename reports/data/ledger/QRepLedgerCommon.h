@@ -55,6 +55,11 @@ TLedgerSettings ReadLedgerSettings(db::Database& company);
 
 // The database of the company's shared part the routines read.
 db::Database* LedgerReportCompany();
+// The company of a routine's run; null without a company or a report.
+db::Database* LedgerRoutineCompany(const TrppInfo& info);
+// The run's report query on the work database named SourceName + Suffix;
+// null when the name is busy (the warning was shown).
+TAuxQuery* CreateWorkQuery(TrppInfo& info, const QString& suffix = {});
 
 // True when the report was started from the window whose table has that
 // component name ("taDenik", "taRozvrh"); a report without a window's table
@@ -111,11 +116,19 @@ void SetBoundSql(dataset::TQuery& query, const db::SqlBuilder& statement);
 // "V", "Z"), the letters bound.
 db::SqlBuilder SqlBalanceOrResultKind(const QString& expression);
 
-// The synthetic accounts (empty AU) whose opening balance or turnover on
-// either side is not zero in whole hundredths; Alias is "" or "t1.".
+// An opening balance or a turnover on either side that is not zero in
+// whole hundredths; Alias is "" or "t1.".
+db::SqlBuilder AnyAmount(const QString& alias);
+// The synthetic accounts (empty AU) with AnyAmount.
 db::SqlBuilder SyntheticWithAmounts(const QString& alias);
 // (TypUctu Op Letter), a missing type read as empty, the letter bound.
 db::SqlBuilder TypeCondition(const QString& alias, const char* op, const QString& letter);
+// (TypUctu in (A, B)), the letters bound.
+db::SqlBuilder TypeIn(const QString& alias, const QString& a, const QString& b);
+// Opens Detail (its ":Ucet" from Master's current row), records it as
+// reopened for every row of Master and makes it the main dataset; false
+// when it did not open.
+bool OpenAccountDetail(TrppInfo& info, TAuxQuery& detail, dataset::TDataSet& master, const db::SqlBuilder& statement);
 
 // Gives the run's report query (CreateReportQuery) Statement and opens it
 // (the friendly message on a database error); its formats are copied and

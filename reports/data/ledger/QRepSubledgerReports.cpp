@@ -18,14 +18,12 @@ namespace {
 // ones for another variant than "SldNU"/"SldNUS" ("SldNF"/"SldNFS").
 bool PrepareSubledgerReport(TrppInfo& info, bool byPartner)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* query = company ? CreateWorkQuery(info) : nullptr;
+    if (!query)
         return false;
     db::Database& work = ReportWorkDatabase();
     const QString name = info.Report->Run().SourceName;
-    TAuxQuery* query = CreateReportQuery(name, *info.Report, work);
-    if (!query)
-        return false;
     // The period confirmed as for the account states of the other reports.
     if (PrepareReportAccountStates(info, *company, StartedFromJournal(info)).isEmpty())
         return false;

@@ -552,6 +552,29 @@ TEST_P(LedgerReports, OpenItems)
     EXPECT_EQ(ds->RecordCount(), 0);
 }
 
+// 2439: the marked journal lines alone are copied and make the balances;
+// the header ends with the selection's filter.
+TEST_P(LedgerReports, AccountBooksOfSelectedLines)
+{
+    TReportRec* report = AddReport(u"24390OS@Účetní knihy řádků.txt"_s,
+                                   "[Nastaveni]\r\nTyp=2439\r\nZdrojOznacenychZaznamu=taDenik\r\n"
+                                   "[Data]\r\nZdroj=UcKniha\r\n");
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(m_denik->Locate(u"DoklRada;DoklCislo"_s, QVariantList{u"FV"_s, u"1"_s}));
+    m_denik->MarkedRows().SetMarked(true);
+    dataset::TDataSet* detail = Run(report, skMarked);
+    ASSERT_NE(detail, nullptr);
+    QStringList accounts;
+    for (const QStringList& r : Rows(*DataSet(report, u"UcKniha"_s), {u"Ucet"_s}))
+        accounts << r.first();
+    EXPECT_EQ(accounts, (QStringList{u"311"_s, u"311100"_s, u"602"_s}));
+    auto& query = dynamic_cast<dataset::TQuery&>(*detail);
+    EXPECT_ROWS(DetailRows(query, u"311100"_s, {u"Doklad"_s, u"CelkemMD"_s}), (TRows{{u"FV1"_s, u"1210.00"_s}}));
+    const QString head = u"Označené záznamy\r\n"_s;
+    EXPECT_TRUE(report->Run().Description.startsWith(head));
+    EXPECT_GT(report->Run().Description.size(), head.size());
+}
+
 // A second preparation under a name still in use is refused.
 TEST_P(LedgerReports, BusyName)
 {
