@@ -252,17 +252,16 @@ std::vector<TBalanceSheetLine> MergeBalanceSheetRows(const std::vector<TStatemen
 
 bool PrepareStatementReportOfType(int reportType, TrppInfo& info)
 {
-    TReportRec& report = *info.Report;
-    TReportRunState& run = report.Run();
+    TReportRunState& run = info.Report->Run();
     const TStatementSource source = StatementSourceOf(reportType, run.SourceName, info.DateTo, QDate::currentDate());
     // An unknown data source names no statement: the check says so.
     if (!CheckStatementReportPeriod(info, source.VykazId))
         return false;
-    db::Database* company = LedgerReportCompany();
+    db::Database* company = LedgerRoutineCompany(info);
     if (!company)
         return false;
     db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(run.SourceName, report, work);
+    TAuxQuery* query = CreateWorkQuery(info);
     if (!query)
         return false;
     db::SqlBuilder selection;
