@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pelorn {
@@ -225,6 +226,10 @@ struct TReportRunState {
     bool DetachDataSet = false;
     std::vector<TDetailLink> DetailLinks;
     std::function<void(TReportRec&)> AfterLoadHook;
+    // Captions the routine gives labels of the template, by the label's name
+    // (set when the template is loaded; a template without the label
+    // ignores it).
+    std::vector<std::pair<QString, QString>> LabelCaptions;
     std::function<void()> BeforeOpenHook;
     // The preparation was stopped; every page says so.
     bool Incomplete = false;

@@ -37,12 +37,12 @@ db::SqlBuilder AccountBookSideCopy(db::Database& company, const QString& movemen
     db::SqlBuilder q;
     q.raw(u"insert into "_s + WorkTableRef(company, movements) + u" ("_s);
     q.identList({u"KdyUcPripad"_s, u"Doklad"_s, u"Text"_s, u"Firma"_s, u"Trida"_s, u"SU"_s, u"AU"_s, u"Ucet"_s,
-                 u"ProtiUcet"_s, u"Nazev"_s, u"TypUctu"_s, u"TypUctuRV"_s, u"PSUctuMD"_s, u"PSUctuD"_s,
-                 u"CelkemMD"_s, u"CelkemD"_s, u"NazevTridy"_s});
-    q.raw(u") select t1."_s + Ident(u"KdyUcPripad"_s) + u", t1."_s + Ident(u"Doklad"_s) + u", t1."_s + Ident(u"Text"_s) +
-          u", t1."_s + Ident(u"Firma"_s) + u", substr("_s + side + u", 1, 1), substr("_s + side + u", 1, 3), substr("_s +
-          side + u", 4, 3), "_s + side + u", "_s + other + u", tR."_s + Ident(u"Nazev"_s) + u", tR."_s +
-          Ident(u"TypUctu"_s) + u", "_s);
+                 u"ProtiUcet"_s, u"Nazev"_s, u"TypUctu"_s, u"TypUctuRV"_s, u"PSUctuMD"_s, u"PSUctuD"_s, u"CelkemMD"_s,
+                 u"CelkemD"_s, u"NazevTridy"_s});
+    q.raw(u") select t1."_s + Ident(u"KdyUcPripad"_s) + u", t1."_s + Ident(u"Doklad"_s) + u", t1."_s +
+          Ident(u"Text"_s) + u", t1."_s + Ident(u"Firma"_s) + u", substr("_s + side + u", 1, 1), substr("_s + side +
+          u", 1, 3), substr("_s + side + u", 4, 3), "_s + side + u", "_s + other + u", tR."_s + Ident(u"Nazev"_s) +
+          u", tR."_s + Ident(u"TypUctu"_s) + u", "_s);
     q.append(SqlBalanceOrResultKind(u"tR."_s + Ident(u"TypUctu"_s)));
     q.raw(u", "_s).append(ifOpening(true, debit)).raw(u", "_s).append(ifOpening(true, !debit));
     q.raw(u", "_s).append(ifOpening(false, debit)).raw(u", "_s).append(ifOpening(false, !debit));
@@ -56,27 +56,21 @@ db::SqlBuilder AccountBookSideCopy(db::Database& company, const QString& movemen
 
 // The accounts of the account states with a balance or a turnover that pass
 // Selection (over the account states' columns).
-db::SqlBuilder AccountBookChartCopy(const QString& accounts, const QString& states,
-                                    const db::SqlBuilder& selection)
+db::SqlBuilder AccountBookChartCopy(const QString& accounts, const QString& states, const db::SqlBuilder& selection)
 {
-    db::SqlBuilder any;
-    for (const char* f : {"PSMD", "PSD", "ObratMD", "ObratD"}) {
-        db::SqlBuilder one;
-        one.raw(u"(abs(coalesce("_s + Ident(QLatin1String(f)) + u", 0)) >= "_s).value(0.005).raw(u")"_s);
-        any = db::SqlBuilder::combine(any, u"or"_s, one);
-    }
     db::SqlBuilder where = db::SqlBuilder::combine(
-        db::SqlBuilder(u"(trim(coalesce("_s + Ident(u"Ucet"_s) + u", '')) <> '')"_s), u"and"_s, any);
+        db::SqlBuilder(u"(trim(coalesce("_s + Ident(u"Ucet"_s) + u", '')) <> '')"_s), u"and"_s, AnyAmount(QString()));
     db::SqlBuilder q;
     q.raw(u"insert into "_s + Ident(accounts) + u" ("_s);
-    q.identList({u"Ucet"_s, u"Nazev"_s, u"Trida"_s, u"SU"_s, u"AU"_s, u"TypUctu"_s, u"TypUctuRV"_s, u"PSMD"_s,
-                 u"PSD"_s, u"ObratMD"_s, u"ObratD"_s, u"PocetAU"_s});
+    q.identList({u"Ucet"_s, u"Nazev"_s, u"Trida"_s, u"SU"_s, u"AU"_s, u"TypUctu"_s, u"TypUctuRV"_s, u"PSMD"_s, u"PSD"_s,
+                 u"ObratMD"_s, u"ObratD"_s, u"PocetAU"_s});
     q.raw(u") select "_s + Ident(u"Ucet"_s) + u", "_s + Ident(u"Nazev"_s) + u", substr("_s + Ident(u"Ucet"_s) +
           u", 1, 1), substr("_s + Ident(u"Ucet"_s) + u", 1, 3), substr("_s + Ident(u"Ucet"_s) + u", 4, 3), "_s +
           Ident(u"TypUctu"_s) + u", "_s);
     q.append(SqlBalanceOrResultKind(Ident(u"TypUctu"_s)));
-    q.raw(u", "_s + QStringList{Ident(u"PSMD"_s), Ident(u"PSD"_s), Ident(u"ObratMD"_s), Ident(u"ObratD"_s), Ident(u"PocetAU"_s)}.join(
-                        u", "_s));
+    q.raw(u", "_s +
+          QStringList{Ident(u"PSMD"_s), Ident(u"PSD"_s), Ident(u"ObratMD"_s), Ident(u"ObratD"_s), Ident(u"PocetAU"_s)}
+              .join(u", "_s));
     q.raw(u" from "_s + Ident(states));
     q.where(db::SqlBuilder::combine(where, u"and"_s, selection));
     return q;
@@ -89,16 +83,13 @@ db::SqlBuilder AccountBookChartCopy(const QString& accounts, const QString& stat
 // movements listed (2432).
 bool PrepareAccountBook(TrppInfo& info, bool selectedLines)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* master = company ? CreateWorkQuery(info) : nullptr;
+    if (!master)
         return false;
     db::Database& work = ReportWorkDatabase();
     const QString name = info.Report->Run().SourceName;
-    TAuxQuery* master = CreateReportQuery(name, *info.Report, work);
-    if (!master)
-        return false;
-    const QString states =
-        PrepareReportAccountStates(info, *company, selectedLines || StartedFromJournal(info));
+    const QString states = PrepareReportAccountStates(info, *company, selectedLines || StartedFromJournal(info));
     if (states.isEmpty())
         return false;
     if (selectedLines && !info.SelectionFilter.isEmpty())
@@ -108,19 +99,38 @@ bool PrepareAccountBook(TrppInfo& info, bool selectedLines)
     db::SqlBuilder period;
     AddNumberRangeCondition(u"KdyUcPripad"_s, period, info.DateFrom, info.DateTo);
 
-    const QString movements = NewRunWorkTable(
-        info, u"UcKnihaP"_s,
-        {{u"KdyUcPripad"_s, db::FieldType::Date, 1}, {u"MesRok"_s, db::FieldType::Date, 1}, {u"Doklad"_s, kText, 12},
-         {u"Text"_s, kText, 40}, {u"Firma"_s, kText, 10}, {u"Trida"_s, kText, 1}, {u"SU"_s, kText, 3},
-         {u"AU"_s, kText, 3}, {u"Ucet"_s, kText, 6}, {u"ProtiUcet"_s, kText, 6}, {u"Nazev"_s, kText, 60},
-         {u"TypUctu"_s, kText, 1}, {u"TypUctuRV"_s, kText, 1}, {u"PSUctuMD"_s, kMoney, 1}, {u"PSUctuD"_s, kMoney, 1},
-         {u"CelkemMD"_s, kMoney, 1}, {u"CelkemD"_s, kMoney, 1}, {u"NazevTridy"_s, kText, 60}});
-    const QString accounts = NewRunWorkTable(
-        info, u"UcKniha"_s,
-        {{u"Ucet"_s, kText, 6}, {u"Nazev"_s, kText, 60}, {u"Trida"_s, kText, 1}, {u"SU"_s, kText, 3},
-         {u"AU"_s, kText, 3}, {u"TypUctu"_s, kText, 1}, {u"TypUctuRV"_s, kText, 1}, {u"PSMD"_s, kMoney, 1},
-         {u"PSD"_s, kMoney, 1}, {u"ObratMD"_s, kMoney, 1}, {u"ObratD"_s, kMoney, 1},
-         {u"PocetAU"_s, db::FieldType::Int32, 1}});
+    const QString movements = NewRunWorkTable(info, u"UcKnihaP"_s,
+                                              {{u"KdyUcPripad"_s, db::FieldType::Date, 1},
+                                               {u"MesRok"_s, db::FieldType::Date, 1},
+                                               {u"Doklad"_s, kText, 12},
+                                               {u"Text"_s, kText, 40},
+                                               {u"Firma"_s, kText, 10},
+                                               {u"Trida"_s, kText, 1},
+                                               {u"SU"_s, kText, 3},
+                                               {u"AU"_s, kText, 3},
+                                               {u"Ucet"_s, kText, 6},
+                                               {u"ProtiUcet"_s, kText, 6},
+                                               {u"Nazev"_s, kText, 60},
+                                               {u"TypUctu"_s, kText, 1},
+                                               {u"TypUctuRV"_s, kText, 1},
+                                               {u"PSUctuMD"_s, kMoney, 1},
+                                               {u"PSUctuD"_s, kMoney, 1},
+                                               {u"CelkemMD"_s, kMoney, 1},
+                                               {u"CelkemD"_s, kMoney, 1},
+                                               {u"NazevTridy"_s, kText, 60}});
+    const QString accounts = NewRunWorkTable(info, u"UcKniha"_s,
+                                             {{u"Ucet"_s, kText, 6},
+                                              {u"Nazev"_s, kText, 60},
+                                              {u"Trida"_s, kText, 1},
+                                              {u"SU"_s, kText, 3},
+                                              {u"AU"_s, kText, 3},
+                                              {u"TypUctu"_s, kText, 1},
+                                              {u"TypUctuRV"_s, kText, 1},
+                                              {u"PSMD"_s, kMoney, 1},
+                                              {u"PSD"_s, kMoney, 1},
+                                              {u"ObratMD"_s, kMoney, 1},
+                                              {u"ObratD"_s, kMoney, 1},
+                                              {u"PocetAU"_s, db::FieldType::Int32, 1}});
     const QString druhPS = ReadLedgerSettings(*company).DruhPS;
     const db::SqlBuilder lines = selectedLines ? sel : db::SqlBuilder();
     if (RunCopySteps(info, *company, u"Příprava z deníku "_s,
@@ -134,11 +144,12 @@ bool PrepareAccountBook(TrppInfo& info, bool selectedLines)
     db::SqlBuilder masterSql;
     masterSql.raw(u"select * from "_s + Ident(accounts));
     masterSql.where(TypeCondition(QString(), "<>", u"O"_s));
-    masterSql.raw(u" order by "_s + QStringList{Ident(u"TypUctuRV"_s), Ident(u"Trida"_s), Ident(u"SU"_s)}.join(u", "_s) +
-                  u", "_s + Ident(name == u"AnEvid"_s ? u"Ucet"_s : u"AU"_s));
+    masterSql.raw(u" order by "_s +
+                  QStringList{Ident(u"TypUctuRV"_s), Ident(u"Trida"_s), Ident(u"SU"_s)}.join(u", "_s) + u", "_s +
+                  Ident(name == u"AnEvid"_s ? u"Ucet"_s : u"AU"_s));
     OpenRunQuery(info, *master, masterSql);
 
-    TAuxQuery* detail = CreateReportQuery(name + u"P"_s, *info.Report, work);
+    TAuxQuery* detail = CreateWorkQuery(info, u"P"_s);
     if (!detail)
         return false;
     db::SqlBuilder detailSql;
@@ -151,16 +162,9 @@ bool PrepareAccountBook(TrppInfo& info, bool selectedLines)
     where = db::SqlBuilder::combine(where, u"and"_s,
                                     selectedLines ? period : db::SqlBuilder::combine(sel, u"and"_s, period));
     detailSql.where(where);
-    detailSql.raw(u" order by "_s + QStringList{Ident(u"Ucet"_s), Ident(u"KdyUcPripad"_s), Ident(u"Doklad"_s)}.join(u", "_s));
-    SetBoundSql(*detail, detailSql);
-    detail->ParamByName(u"Ucet"_s).SetValue(master->Active() && !master->IsEmpty()
-                                                ? master->FieldByName(u"Ucet"_s)->Value()
-                                                : QVariant(QString()));
-    if (!OpenRunQuery(info, *detail, detailSql))
-        return false;
-    LinkDetail(info, detail, master);
-    HandOver(info, detail);
-    return true;
+    detailSql.raw(u" order by "_s +
+                  QStringList{Ident(u"Ucet"_s), Ident(u"KdyUcPripad"_s), Ident(u"Doklad"_s)}.join(u", "_s));
+    return OpenAccountDetail(info, *detail, *master, detailSql);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 // The amounts the synthetic accounts are recomputed in.
 const QStringList& RecomputedFields()
 {
-    static const QStringList fields = {u"CaZustatek"_s, u"CaZustatekMD"_s, u"CaZustatekD"_s, u"CaPS"_s, u"CaObrat"_s,
+    static const QStringList fields = {u"CaZustatek"_s, u"CaZustatekMD"_s, u"CaZustatekD"_s, u"CaPS"_s,  u"CaObrat"_s,
                                        u"PSMD"_s,       u"PSD"_s,          u"ObratMD"_s,     u"ObratD"_s};
     return fields;
 }
@@ -22,8 +22,7 @@ const QStringList& RecomputedFields()
 // Started from the register of centres, activities or jobs.
 bool FromCostRegister(const TrppInfo& info)
 {
-    return StartedFrom(info, u"taStred"_s) || StartedFrom(info, u"taVykony"_s) ||
-           StartedFrom(info, u"taZakazky"_s);
+    return StartedFrom(info, u"taStred"_s) || StartedFrom(info, u"taVykony"_s) || StartedFrom(info, u"taZakazky"_s);
 }
 
 // The period of the posting date as the header ("Období ... (KdyUcPripad)").
@@ -34,35 +33,13 @@ void SetPeriodHeader(TrppInfo& info)
                           info.Description);
 }
 
-// An own amount of the account that is not zero in whole hundredths.
-db::SqlBuilder OwnAmounts(const QString& alias)
-{
-    db::SqlBuilder any;
-    for (const char* f : {"PSMD", "PSD", "ObratMD", "ObratD"}) {
-        db::SqlBuilder one;
-        one.raw(u"(abs(coalesce("_s + alias + Ident(QLatin1String(f)) + u", 0)) >= "_s).value(0.005).raw(u")"_s);
-        any = db::SqlBuilder::combine(any, u"or"_s, one);
-    }
-    return any;
-}
-
-db::SqlBuilder TypeIn(const QString& alias, const QString& a, const QString& b)
-{
-    db::SqlBuilder q;
-    q.raw(u"("_s + alias + Ident(u"TypUctu"_s) + u" in ("_s).value(a).raw(u", "_s).value(b).raw(u"))"_s);
-    return q;
-}
-
 // 10200: the balance-sheet accounts with their own amounts and their
 // synthetic account's type; "RozvrhRozvahaPS" from the opening-balance
 // lines only, as at the period's start.
 bool PrepareChartBalanceReport(TrppInfo& info)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
-        return false;
-    db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(info.Report->Run().SourceName, *info.Report, work);
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* query = company ? CreateWorkQuery(info) : nullptr;
     if (!query)
         return false;
     QString states;
@@ -88,14 +65,14 @@ bool PrepareChartBalanceReport(TrppInfo& info)
     // first three characters).
     const QString tR = u"tR."_s;
     db::SqlBuilder sql;
-    sql.raw(u"select "_s + tR + Ident(u"Ucet"_s) + u", substr("_s + tR + Ident(u"Ucet"_s) + u", 1, 3) as "_s + Ident(u"SU"_s) +
-            u", "_s + tR + Ident(u"AU"_s) + u", t1."_s + Ident(u"TypUctu"_s));
-    for (const char* f : {"PSMD", "PSD", "Nazev", "ObratMD", "ObratD", "CaTrida", "CaPrevStr", "PocetAU",
-                          "Saldokontni", "Danovy", "Vyber"})
+    sql.raw(u"select "_s + tR + Ident(u"Ucet"_s) + u", substr("_s + tR + Ident(u"Ucet"_s) + u", 1, 3) as "_s +
+            Ident(u"SU"_s) + u", "_s + tR + Ident(u"AU"_s) + u", t1."_s + Ident(u"TypUctu"_s));
+    for (const char* f : {"PSMD", "PSD", "Nazev", "ObratMD", "ObratD", "CaTrida", "CaPrevStr", "PocetAU", "Saldokontni",
+                          "Danovy", "Vyber"})
         sql.raw(u", "_s + tR + Ident(QLatin1String(f)));
-    sql.raw(u" from "_s + Ident(states) + u" tR left outer join "_s + Ident(states) + u" t1 on (rtrim(t1."_s + Ident(u"Ucet"_s) +
-            u") = substr("_s + tR + Ident(u"Ucet"_s) + u", 1, 3))"_s);
-    sql.where(db::SqlBuilder::combine(TypeIn(u"t1."_s, u"A"_s, u"P"_s), u"and"_s, OwnAmounts(tR)));
+    sql.raw(u" from "_s + Ident(states) + u" tR left outer join "_s + Ident(states) + u" t1 on (rtrim(t1."_s +
+            Ident(u"Ucet"_s) + u") = substr("_s + tR + Ident(u"Ucet"_s) + u", 1, 3))"_s);
+    sql.where(db::SqlBuilder::combine(TypeIn(u"t1."_s, u"A"_s, u"P"_s), u"and"_s, AnyAmount(tR)));
     sql.raw(u" order by t1."_s + Ident(u"TypUctu"_s) + u", "_s + tR + Ident(u"Ucet"_s));
     const bool ok = OpenRunQuery(info, *query, sql);
     HandOver(info, query);
@@ -116,19 +93,20 @@ void RecomputeSyntheticBalances(db::Database& work, const QString& states, bool 
     for (const QString& f : RecomputedFields())
         zeros << Ident(f) + u" = 0"_s;
     clear.raw(zeros.join(u", "_s));
-    clear.raw(u" where (coalesce("_s + Ident(u"PocetAU"_s) + u", 0) > 0) or (coalesce("_s + Ident(u"Danovy"_s) + u", "_s);
+    clear.raw(u" where (coalesce("_s + Ident(u"PocetAU"_s) + u", 0) > 0) or (coalesce("_s + Ident(u"Danovy"_s) +
+              u", "_s);
     clear.value(false).raw(u") <> "_s).value(wanted).raw(u")"_s);
     work.exec(clear);
     // Each synthetic account with analytics: the sums of its leaves.
     db::SqlBuilder sums;
     sums.raw(u"update "_s + table + u" set "_s);
     QStringList sets;
-    const QString of = u" from "_s + table + u" a where (coalesce(a."_s + Ident(u"PocetAU"_s) +
-                       u", 0) = 0) and (a."_s + Ident(u"Ucet"_s) + u" <> "_s + table + u"."_s + Ident(u"Ucet"_s) +
-                       u") and (substr(a."_s + Ident(u"Ucet"_s) + u", 1, 3) = rtrim("_s + table + u"."_s + Ident(u"Ucet"_s) +
-                       u"))"_s;
+    const QString of = u" from "_s + table + u" a where (coalesce(a."_s + Ident(u"PocetAU"_s) + u", 0) = 0) and (a."_s +
+                       Ident(u"Ucet"_s) + u" <> "_s + table + u"."_s + Ident(u"Ucet"_s) + u") and (substr(a."_s +
+                       Ident(u"Ucet"_s) + u", 1, 3) = rtrim("_s + table + u"."_s + Ident(u"Ucet"_s) + u"))"_s;
     for (const QString& f : RecomputedFields())
-        sets << Ident(f) + u" = (select coalesce("_s + SqlHundredthsSum(work, u"a."_s + Ident(f)) + u", 0) / 100.0"_s + of;
+        sets << Ident(f) + u" = (select coalesce("_s + SqlHundredthsSum(work, u"a."_s + Ident(f)) + u", 0) / 100.0"_s +
+                    of;
     for (int i = 0; i < sets.size(); ++i) {
         sums.raw((i ? u", "_s : QString()) + sets.at(i));
         sums.raw(u" and (coalesce(a."_s + Ident(u"Danovy"_s) + u", "_s).value(false).raw(u") = "_s).value(wanted);
@@ -145,13 +123,11 @@ void RecomputeSyntheticBalances(db::Database& work, const QString& states, bool 
 // synthetic accounts from the analytics of that kind.
 bool PrepareResultAccountsReport(TrppInfo& info, int taxKind)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
-        return false;
-    db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(info.Report->Run().SourceName, *info.Report, work);
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* query = company ? CreateWorkQuery(info) : nullptr;
     if (!query)
         return false;
+    db::Database& work = ReportWorkDatabase();
     const bool ofSelection = info.Report->Run().SourceName != u"RozvrhVysl"_s;
     const QString states = PrepareReportAccountStates(info, *company, ofSelection);
     if (states.isEmpty()) {
@@ -168,7 +144,7 @@ bool PrepareResultAccountsReport(TrppInfo& info, int taxKind)
         RecomputeSyntheticBalances(work, states, taxKind == 1);
     db::SqlBuilder sql;
     sql.raw(u"select * from "_s + Ident(states));
-    sql.where(db::SqlBuilder::combine(TypeIn(QString(), u"N"_s, u"V"_s), u"and"_s, OwnAmounts(QString())));
+    sql.where(db::SqlBuilder::combine(TypeIn(QString(), u"N"_s, u"V"_s), u"and"_s, AnyAmount(QString())));
     sql.raw(u" order by "_s + Ident(u"TypUctu"_s) + u", "_s + Ident(u"Ucet"_s));
     const bool ok = OpenRunQuery(info, *query, sql);
     HandOver(info, query);

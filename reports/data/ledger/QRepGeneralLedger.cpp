@@ -11,8 +11,8 @@ using namespace Qt::Literals::StringLiterals;
 // The general-ledger lines of one side of the journal: every line with an
 // account on that side, dated from the period's start (no start: every
 // date), except the opening-balance lines, under its synthetic account.
-static db::SqlBuilder GeneralLedgerSideCopy(db::Database& company, const QString& work, const QString& states, bool debit,
-                                     const QDate& from, const QString& druhPS)
+static db::SqlBuilder GeneralLedgerSideCopy(db::Database& company, const QString& work, const QString& states,
+                                            bool debit, const QDate& from, const QString& druhPS)
 {
     const QString side = u"t1."_s + Ident(debit ? u"UcetMD"_s : u"UcetD"_s);
     const QString su = u"substr(coalesce("_s + side + u", ''), 1, 3)"_s;
@@ -54,15 +54,13 @@ static db::SqlBuilder GeneralLedgerSideCopy(db::Database& company, const QString
 // month (detail, SourceName).
 static bool PrepareGeneralLedgerReport(TrppInfo& info)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* master = company ? CreateWorkQuery(info, u"H"_s) : nullptr;
+    if (!master)
         return false;
     db::Database& work = ReportWorkDatabase();
     const QString name = info.Report->Run().SourceName;
-    TAuxQuery* master = CreateReportQuery(name + u"H"_s, *info.Report, work);
-    if (!master)
-        return false;
-    TAuxQuery* detail = CreateReportQuery(name, *info.Report, work);
+    TAuxQuery* detail = CreateWorkQuery(info);
     if (!detail)
         return false;
     const QString states = PrepareReportAccountStates(info, *company, StartedFromJournal(info));
@@ -95,11 +93,10 @@ static bool PrepareGeneralLedgerReport(TrppInfo& info)
     // of the work database keeps what it saw when it began.
     db::SqlBuilder masterSql;
     masterSql.raw(u"select * from "_s + Ident(states));
-    masterSql.where(db::SqlBuilder::combine(SyntheticWithAmounts(QString()), u"and"_s,
-                                            TypeCondition(QString(), "<>", u"O"_s)));
+    masterSql.where(
+        db::SqlBuilder::combine(SyntheticWithAmounts(QString()), u"and"_s, TypeCondition(QString(), "<>", u"O"_s)));
     masterSql.raw(u" order by "_s + Ident(u"Ucet"_s));
     OpenRunQuery(info, *master, masterSql);
-
 
     db::SqlBuilder where = db::SqlBuilder::combine(sel, u"and"_s, period);
     where = db::SqlBuilder::combine(where, u"and"_s, TypeCondition(QString(), "<>", u"O"_s));
@@ -107,20 +104,12 @@ static bool PrepareGeneralLedgerReport(TrppInfo& info)
                                     db::SqlBuilder(u"(rtrim("_s + Ident(u"Ucet"_s) + u") = rtrim(:Ucet))"_s));
     db::SqlBuilder detailSql;
     detailSql.raw(u"select "_s);
-    detailSql.identList({u"KdyUcPripad"_s, u"MesRok"_s, u"Trida"_s, u"Ucet"_s, u"Nazev"_s, u"TypUctu"_s,
-                         u"TypUctuRV"_s, u"CelkemMD"_s, u"CelkemD"_s, u"NazevTridy"_s});
+    detailSql.identList({u"KdyUcPripad"_s, u"MesRok"_s, u"Trida"_s, u"Ucet"_s, u"Nazev"_s, u"TypUctu"_s, u"TypUctuRV"_s,
+                         u"CelkemMD"_s, u"CelkemD"_s, u"NazevTridy"_s});
     detailSql.raw(u" from "_s + Ident(lines));
     detailSql.where(where);
     detailSql.raw(u" order by "_s + Ident(u"Ucet"_s) + u", "_s + Ident(u"KdyUcPripad"_s));
-    SetBoundSql(*detail, detailSql);
-    detail->ParamByName(u"Ucet"_s).SetValue(master->Active() && !master->IsEmpty()
-                                                ? master->FieldByName(u"Ucet"_s)->Value()
-                                                : QVariant(QString()));
-    if (!OpenRunQuery(info, *detail, detailSql))
-        return false;
-    LinkDetail(info, detail, master);
-    HandOver(info, detail);
-    return true;
+    return OpenAccountDetail(info, *detail, *master, detailSql);
 }
 
 void RegisterGeneralLedgerReports() { TReportTypes::Instance().Add(2431, PrepareGeneralLedgerReport); }

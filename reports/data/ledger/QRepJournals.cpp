@@ -113,7 +113,8 @@ db::SqlBuilder JournalCopy(db::Database& company, const QString& listing, const 
     if (kind == TJournalKind::BothAccounts) {
         for (const char* s : {"MD", "D"})
             q.raw(u" left outer join "_s + stateRef + u" tR"_s + QLatin1String(s) + u" on (t1."_s +
-                  Ident(u"Ucet"_s + QLatin1String(s)) + u" = tR"_s + QLatin1String(s) + u"."_s + Ident(u"Ucet"_s) + u")"_s);
+                  Ident(u"Ucet"_s + QLatin1String(s)) + u" = tR"_s + QLatin1String(s) + u"."_s + Ident(u"Ucet"_s) +
+                  u")"_s);
     } else {
         q.raw(u" left outer join "_s + stateRef + u" tR on ("_s + side + u" = tR."_s + Ident(u"Ucet"_s) + u")"_s);
         where = db::SqlBuilder::combine(db::SqlBuilder(u"(coalesce("_s + side + u", '') <> '')"_s), u"and"_s, where);
@@ -128,19 +129,6 @@ QString GroupOf(const QString& sourceName, const QStringList& names)
     static const QStringList columns = {u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s, u"Firma"_s};
     const qsizetype i = names.indexOf(sourceName);
     return i < 0 ? QString() : columns.at(i);
-}
-
-// The account of the chart window's current record: the lines posting to
-// it on either side, as one condition over both columns.
-db::SqlBuilder EitherSideOf(const TrppInfo& info)
-{
-    const TFTable* chart = info.Report->Run().MarkedSource;
-    const dataset::TField* field = chart ? chart->FindField(u"Ucet"_s) : nullptr;
-    const QString account = field ? field->AsString() : QString();
-    db::SqlBuilder q;
-    q.raw(u"((t1."_s + Ident(u"UcetMD"_s) + u" = "_s).value(account).raw(u") or (t1."_s + Ident(u"UcetD"_s) + u" = "_s);
-    q.value(account).raw(u"))"_s);
-    return q;
 }
 
 // The period bounds over the journal t1 (each left out when not set).
@@ -164,14 +152,12 @@ db::SqlBuilder JournalPeriod(const TrppInfo& info, const QString& alias)
 // grouping column.
 bool PrepareJournalListing(TrppInfo& info, TJournalKind kind)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* query = company ? CreateWorkQuery(info) : nullptr;
+    if (!query)
         return false;
     db::Database& work = ReportWorkDatabase();
     const QString name = info.Report->Run().SourceName;
-    TAuxQuery* query = CreateReportQuery(name, *info.Report, work);
-    if (!query)
-        return false;
     const bool fromJournal = kind != TJournalKind::ByAccount || StartedFromJournal(info);
     const QString states = PrepareReportAccountStates(info, *company, fromJournal);
     if (states.isEmpty())
@@ -199,11 +185,11 @@ bool PrepareJournalListing(TrppInfo& info, TJournalKind kind)
         db::SqlBuilder seriesOfJournal;
         QString ignored;
         AddNavigSeriesCondition(FindWindowNavig(u"fmCDenik"_s), seriesOfJournal, ignored, u"DoklRada"_s, QString());
-        restriction = db::SqlBuilder::combine(seriesOfJournal.isEmpty()
-                                                  ? JournalPeriod(info, u"t1."_s)
-                                                  : db::SqlBuilder::combine(seriesOfJournal, u"and"_s,
-                                                                            JournalPeriod(info, u"t1."_s)),
-                                              u"and"_s, EitherSideOf(info));
+        restriction = db::SqlBuilder::combine(
+            seriesOfJournal.isEmpty()
+                ? JournalPeriod(info, u"t1."_s)
+                : db::SqlBuilder::combine(seriesOfJournal, u"and"_s, JournalPeriod(info, u"t1."_s)),
+            u"and"_s, EitherSideOfCurrentAccount(info, u"t1."_s));
     }
     std::vector<db::SqlBuilder> copies;
     if (kind == TJournalKind::BothAccounts) {
@@ -239,8 +225,8 @@ bool PrepareJournalListing(TrppInfo& info, TJournalKind kind)
     } else {
         // The listing with the account states' columns it lacks.
         sql.raw(u"select t1.*, "_s + OtherColumns(work, states, u"tR"_s, taken).join(u", "_s) + u" from "_s +
-                Ident(listing) + u" t1 left outer join "_s + Ident(states) + u" tR on (t1."_s + Ident(u"Ucet"_s) + u" = tR."_s +
-                Ident(u"Ucet"_s) + u")"_s);
+                Ident(listing) + u" t1 left outer join "_s + Ident(states) + u" tR on (t1."_s + Ident(u"Ucet"_s) +
+                u" = tR."_s + Ident(u"Ucet"_s) + u")"_s);
     }
     const QString t1 = kind == TJournalKind::BothAccounts ? QString() : u"t1."_s;
     sql.raw(u" order by "_s);

@@ -2,6 +2,7 @@
 
 #include "foundation/FDBTable.h"
 #include "foundation/FMsgBoxes.h"
+#include "platform/dataset/TField.h"
 #include "platform/dataset/TQuery.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -56,6 +57,13 @@ TLedgerSettings ReadLedgerSettings(db::Database& company)
 
 db::Database* LedgerReportCompany() { return FindReportDatabase(QString()); }
 
+db::Database* LedgerRoutineCompany(const TrppInfo& info) { return info.Report ? LedgerReportCompany() : nullptr; }
+
+TAuxQuery* CreateWorkQuery(TrppInfo& info, const QString& suffix)
+{
+    return CreateReportQuery(info.Report->Run().SourceName + suffix, *info.Report, ReportWorkDatabase());
+}
+
 bool StartedFrom(const TrppInfo& info, const QString& tableName)
 {
     if (!info.Report || !info.Report->Preparing())
@@ -64,7 +72,8 @@ bool StartedFrom(const TrppInfo& info, const QString& tableName)
     return source && source->Name() == tableName;
 }
 
-QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, const pelorn::ledger::TPrepareUcRozvrhParams& asked)
+QString PrepareReportAccountStates(TrppInfo& info, db::Database& company,
+                                   const pelorn::ledger::TPrepareUcRozvrhParams& asked)
 {
     db::Database& work = ReportWorkDatabase();
     pelorn::ledger::TPrepareUcRozvrhParams params = asked;
@@ -73,9 +82,9 @@ QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, const 
         table = prompt->Prepare(company, work, params);
     } else {
         const TLedgerSettings s = ReadLedgerSettings(company);
-        params.UseCurrentValues = params.UseCurrentValues ||
-                                  pelorn::ledger::CanUseCurrentUcRozvrhValues(params.DatumOd, params.DatumDo, params.JournalFilter,
-                                                              s.SledovaneOd, s.SledovaneDo);
+        params.UseCurrentValues = params.UseCurrentValues || pelorn::ledger::CanUseCurrentUcRozvrhValues(
+                                                                 params.DatumOd, params.DatumDo, params.JournalFilter,
+                                                                 s.SledovaneOd, s.SledovaneDo);
         table = pelorn::ledger::PrepareUcRozvrh(company, work, params);
     }
     if (table.isEmpty())
@@ -95,6 +104,17 @@ QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, bool j
     params.JournalFilter = journalFilter.isEmpty() && journalSelection ? info.SelectionFilter : journalFilter;
     params.DruhPS = ReadLedgerSettings(company).DruhPS;
     return PrepareReportAccountStates(info, company, params);
+}
+
+db::SqlBuilder EitherSideOfCurrentAccount(const TrppInfo& info, const QString& alias)
+{
+    const TFTable* chart = info.Report && info.Report->Preparing() ? info.Report->Run().MarkedSource : nullptr;
+    const dataset::TField* field = chart ? chart->FindField(u"Ucet"_s) : nullptr;
+    const QString account = field ? field->AsString() : QString();
+    db::SqlBuilder q;
+    q.raw(u"(("_s + alias + Ident(u"UcetMD"_s) + u" = "_s).value(account).raw(u") or ("_s + alias);
+    q.raw(Ident(u"UcetD"_s) + u" = "_s).value(account).raw(u"))"_s);
+    return q;
 }
 
 void KeepRunWorkTable(TrppInfo& info, db::Database& work, const QString& name)
@@ -239,24 +259,48 @@ QStringList OtherColumns(db::Database& database, const QString& table, const QSt
     return columns;
 }
 
-db::SqlBuilder SyntheticWithAmounts(const QString& alias)
+db::SqlBuilder AnyAmount(const QString& alias)
 {
-    // An amount that is not zero in whole hundredths.
     db::SqlBuilder any;
     for (const char* f : {"ObratMD", "ObratD", "PSMD", "PSD"}) {
         db::SqlBuilder one;
-        one.raw(u"(abs(coalesce("_s + alias + db::quoteIdentifier(QLatin1String(f)) + u", 0)) >= "_s).value(0.005).raw(u")"_s);
+        one.raw(u"(abs(coalesce("_s + alias + Ident(QLatin1String(f)) + u", 0)) >= "_s).value(0.005).raw(u")"_s);
         any = db::SqlBuilder::combine(any, u"or"_s, one);
     }
+    return any;
+}
+
+db::SqlBuilder SyntheticWithAmounts(const QString& alias)
+{
     db::SqlBuilder synthetic;
-    synthetic.raw(u"(coalesce("_s + alias + db::quoteIdentifier(u"AU"_s) + u", '') = '')"_s);
-    return db::SqlBuilder::combine(any, u"and"_s, synthetic);
+    synthetic.raw(u"(coalesce("_s + alias + Ident(u"AU"_s) + u", '') = '')"_s);
+    return db::SqlBuilder::combine(AnyAmount(alias), u"and"_s, synthetic);
+}
+
+db::SqlBuilder TypeIn(const QString& alias, const QString& a, const QString& b)
+{
+    db::SqlBuilder q;
+    q.raw(u"("_s + alias + Ident(u"TypUctu"_s) + u" in ("_s).value(a).raw(u", "_s).value(b).raw(u"))"_s);
+    return q;
+}
+
+bool OpenAccountDetail(TrppInfo& info, TAuxQuery& detail, dataset::TDataSet& master, const db::SqlBuilder& statement)
+{
+    SetBoundSql(detail, statement);
+    detail.ParamByName(u"Ucet"_s).SetValue(master.Active() && !master.IsEmpty() ? master.FieldByName(u"Ucet"_s)->Value()
+                                                                                : QVariant(QString()));
+    if (!OpenRunQuery(info, detail, statement))
+        return false;
+    LinkDetail(info, &detail, &master);
+    HandOver(info, &detail);
+    return true;
 }
 
 db::SqlBuilder TypeCondition(const QString& alias, const char* op, const QString& letter)
 {
     db::SqlBuilder b;
-    b.raw(u"(coalesce("_s + alias + db::quoteIdentifier(u"TypUctu"_s) + u", '') "_s + QLatin1String(op) + u" "_s).value(letter);
+    b.raw(u"(coalesce("_s + alias + db::quoteIdentifier(u"TypUctu"_s) + u", '') "_s + QLatin1String(op) + u" "_s)
+        .value(letter);
     b.raw(u")"_s);
     return b;
 }

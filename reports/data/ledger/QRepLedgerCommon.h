@@ -38,7 +38,8 @@ public:
     // user confirmed), the journal filter and the opening-balance kind.
     // Answers the name of the account-state table made in Work from
     // Company, or an empty text when the user cancelled or stopped.
-    virtual QString Prepare(db::Database& company, db::Database& work, pelorn::ledger::TPrepareUcRozvrhParams& params) = 0;
+    virtual QString Prepare(db::Database& company, db::Database& work,
+                            pelorn::ledger::TPrepareUcRozvrhParams& params) = 0;
 };
 // The prompt installed (not owned); null prepares at once without asking.
 void SetAccountStatePrompt(TAccountStatePrompt* prompt);
@@ -54,6 +55,11 @@ TLedgerSettings ReadLedgerSettings(db::Database& company);
 
 // The database of the company's shared part the routines read.
 db::Database* LedgerReportCompany();
+// The company of a routine's run; null without a company or a report.
+db::Database* LedgerRoutineCompany(const TrppInfo& info);
+// The run's report query on the work database named SourceName + Suffix;
+// null when the name is busy (the warning was shown).
+TAuxQuery* CreateWorkQuery(TrppInfo& info, const QString& suffix = {});
 
 // True when the report was started from the window whose table has that
 // component name ("taDenik", "taRozvrh"); a report without a window's table
@@ -68,7 +74,13 @@ inline bool StartedFromJournal(const TrppInfo& info) { return StartedFrom(info, 
 // the user cancelled.
 QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, bool journalSelection,
                                    const QString& journalFilter = {});
-QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, const pelorn::ledger::TPrepareUcRozvrhParams& params);
+QString PrepareReportAccountStates(TrppInfo& info, db::Database& company,
+                                   const pelorn::ledger::TPrepareUcRozvrhParams& params);
+
+// The lines posting on either side to the account of the current record
+// of the report's window (the chart of accounts): one condition over both
+// columns of the journal (Alias "t1." or "x."), the account bound.
+db::SqlBuilder EitherSideOfCurrentAccount(const TrppInfo& info, const QString& alias);
 
 // A new work table of the run with these columns, dropped when the run ends.
 QString NewRunWorkTable(TrppInfo& info, const QString& prefix, const std::vector<db::FieldDef>& columns);
@@ -104,11 +116,19 @@ void SetBoundSql(dataset::TQuery& query, const db::SqlBuilder& statement);
 // "V", "Z"), the letters bound.
 db::SqlBuilder SqlBalanceOrResultKind(const QString& expression);
 
-// The synthetic accounts (empty AU) whose opening balance or turnover on
-// either side is not zero in whole hundredths; Alias is "" or "t1.".
+// An opening balance or a turnover on either side that is not zero in
+// whole hundredths; Alias is "" or "t1.".
+db::SqlBuilder AnyAmount(const QString& alias);
+// The synthetic accounts (empty AU) with AnyAmount.
 db::SqlBuilder SyntheticWithAmounts(const QString& alias);
 // (TypUctu Op Letter), a missing type read as empty, the letter bound.
 db::SqlBuilder TypeCondition(const QString& alias, const char* op, const QString& letter);
+// (TypUctu in (A, B)), the letters bound.
+db::SqlBuilder TypeIn(const QString& alias, const QString& a, const QString& b);
+// Opens Detail (its ":Ucet" from Master's current row), records it as
+// reopened for every row of Master and makes it the main dataset; false
+// when it did not open.
+bool OpenAccountDetail(TrppInfo& info, TAuxQuery& detail, dataset::TDataSet& master, const db::SqlBuilder& statement);
 
 // Gives the run's report query (CreateReportQuery) Statement and opens it
 // (the friendly message on a database error); its formats are copied and

@@ -15,11 +15,8 @@ namespace {
 // query stays with the run when the period is cancelled.
 bool PrepareAccountBalancesReport(TrppInfo& info, const char* op, const QString& letter)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
-        return false;
-    db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(info.Report->Run().SourceName, *info.Report, work);
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* query = company ? CreateWorkQuery(info) : nullptr;
     if (!query)
         return false;
     const QString states = PrepareReportAccountStates(info, *company, StartedFromJournal(info));
@@ -27,8 +24,8 @@ bool PrepareAccountBalancesReport(TrppInfo& info, const char* op, const QString&
     if (!states.isEmpty()) {
         db::SqlBuilder sql;
         sql.raw(u"select * from "_s + Ident(states));
-        sql.where(db::SqlBuilder::combine(SyntheticWithAmounts(QString()), u"and"_s,
-                                          TypeCondition(QString(), op, letter)));
+        sql.where(
+            db::SqlBuilder::combine(SyntheticWithAmounts(QString()), u"and"_s, TypeCondition(QString(), op, letter)));
         sql.raw(u" order by "_s + Ident(u"Ucet"_s));
         ok = OpenRunQuery(info, *query, sql);
     } else if (!info.DataSetNames.contains(query->Name())) {
@@ -58,27 +55,16 @@ db::SqlBuilder HasAccount(const QString& side)
     return db::SqlBuilder(u"(coalesce(tD."_s + Ident(side) + u", '') <> '')"_s);
 }
 
-db::SqlBuilder OfTypes(const QString& a, const QString& b)
-{
-    db::SqlBuilder q;
-    q.raw(u"(tR."_s + Ident(u"TypUctu"_s) + u" in ("_s).value(a).raw(u", "_s).value(b).raw(u"))"_s);
-    return q;
-}
-
 // Report type 2436: one row of the journal's control totals over the lines
 // the record selection admits, whatever their date.
 bool PrepareJournalControlTotalsReport(TrppInfo& info)
 {
-    db::Database* company = LedgerReportCompany();
-    if (!company || !info.Report)
-        return false;
-    db::Database& work = ReportWorkDatabase();
-    const QString states = PrepareReportAccountStates(info, *company, StartedFromJournal(info));
-    if (states.isEmpty())
-        return false;
-    TAuxQuery* query = CreateReportQuery(info.Report->Run().SourceName, *info.Report, work);
+    db::Database* company = LedgerRoutineCompany(info);
+    const QString states = company ? PrepareReportAccountStates(info, *company, StartedFromJournal(info)) : QString();
+    TAuxQuery* query = states.isEmpty() ? nullptr : CreateWorkQuery(info);
     if (!query)
         return false;
+    db::Database& work = ReportWorkDatabase();
     // The selection's condition over the journal (the window's filter too);
     // no dataset filter goes on the one-row table.
     db::SqlBuilder sel;
@@ -87,10 +73,10 @@ bool PrepareJournalControlTotalsReport(TrppInfo& info)
     const std::int64_t totals[6] = {
         JournalTotal(*company, states, QString(), with(HasAccount(u"UcetMD"_s))),
         JournalTotal(*company, states, QString(), with(HasAccount(u"UcetD"_s))),
-        JournalTotal(*company, states, u"UcetMD"_s, with(OfTypes(u"N"_s, u"V"_s))),
-        JournalTotal(*company, states, u"UcetD"_s, with(OfTypes(u"N"_s, u"V"_s))),
-        JournalTotal(*company, states, u"UcetMD"_s, with(OfTypes(u"A"_s, u"P"_s))),
-        JournalTotal(*company, states, u"UcetD"_s, with(OfTypes(u"A"_s, u"P"_s))),
+        JournalTotal(*company, states, u"UcetMD"_s, with(TypeIn(u"tR."_s, u"N"_s, u"V"_s))),
+        JournalTotal(*company, states, u"UcetD"_s, with(TypeIn(u"tR."_s, u"N"_s, u"V"_s))),
+        JournalTotal(*company, states, u"UcetMD"_s, with(TypeIn(u"tR."_s, u"A"_s, u"P"_s))),
+        JournalTotal(*company, states, u"UcetD"_s, with(TypeIn(u"tR."_s, u"A"_s, u"P"_s))),
     };
     const QStringList columns = {u"ObrMD"_s, u"ObrD"_s, u"VyslMD"_s, u"VyslD"_s, u"RozvMD"_s, u"RozvD"_s};
     std::vector<db::FieldDef> defs;

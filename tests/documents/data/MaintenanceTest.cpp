@@ -3,6 +3,7 @@
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "documents/data/QCMaintRecount.h"
+#include "reports/data/QRepRun.h"
 #include "reports/data/QRepSubledger.h"
 #include "data/tables/MakeTables.h"
 #include "platform/db/RecordLock.h"
@@ -1484,8 +1485,9 @@ TEST_P(YearEnd, SubledgerItemsOfOpenAndSettledPairs)
         {u"PS"_s, u"1"_s, 1, u"395"_s, u"F"_s, u"D"_s, 40.0, QDate(2008, 1, 1)});
     const auto items = [&](bool settled) {
         QStringList out;
-        for (const reports::TSubledgerItem& i :
-             reports::PrepareOpenSubledgerItems(*m_shared, {}, QDate(2008, 12, 31), settled))
+        std::vector<reports::TSubledgerItem> found;
+        EXPECT_TRUE(reports::PrepareOpenSubledgerItems(*m_shared, {}, QDate(2008, 12, 31), settled, found));
+        for (const reports::TSubledgerItem& i : found)
             out << u"%1 %2 %3 %4 %5/%6"_s.arg(i.Ucet, i.ParZnak, i.KdyUcPripad.toString(Qt::ISODate), i.Doklad)
                        .arg(i.CelkemMD, 0, 'f', 2)
                        .arg(i.CelkemD, 0, 'f', 2);
@@ -1496,6 +1498,39 @@ TEST_P(YearEnd, SubledgerItemsOfOpenAndSettledPairs)
     EXPECT_EQ(items(false), (QStringList{u"321 C 2008-02-01 S2 300.00/0.00"_s, u"395 F 2008-01-01  0.00/40.00"_s}));
     EXPECT_EQ(items(true), (QStringList{u"395 C 2008-02-01 S2 0.00/300.00"_s, u"395 C 2008-03-01 S1 300.00/0.00"_s,
                                         u"395 D 2008-04-01 S3 100.00/0.00"_s, u"395 D 2008-04-02 S4 0.00/100.00"_s}));
+}
+
+// A preparation of the open items stopped at any of its steps makes the
+// closing refuse: next year's opening subledger balances never come from a
+// part of the items, and nothing of the closing is written.
+TEST_P(YearEnd, InterruptedOpenItems)
+{
+    m_shared->exec(u"update %1 set \"Saldokontni\" = ? where \"Ucet\" = ?"_s.arg(Table(u"LROZVRH.DB"_s)),
+                   {true, u"395"_s});
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s, u"UcetMD"_s, u"UcetD"_s,
+            u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"ParZnak"_s},
+           {u"S"_s, u"1"_s, 0, 0, u"S"_s, u"S1"_s, u"395"_s, u"602"_s, u"PR"_s, QDate(2008, 3, 1), 500.0, u"A"_s});
+    Insert(
+        u"CPSSALDO.DB"_s,
+        {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Ucet"_s, u"ParZnak"_s, u"Strana"_s, u"Castka"_s, u"KdyUcPripad"_s},
+        {u"PS"_s, u"1"_s, 1, u"395"_s, u"F"_s, u"D"_s, 40.0, QDate(2008, 1, 1)});
+    const auto state = [&] {
+        return Rows(u"select \"Ucet\", \"ParZnak\", \"Strana\", \"Castka\" from %1"_s.arg(Table(u"CPSSALDO.DB"_s))) +
+               Rows(u"select count(*) from %1"_s.arg(Table(u"CDENIKZO.DB"_s)));
+    };
+    const QStringList before = state();
+    for (int stop : {0, 1, 2}) {
+        SCOPED_TRACE(stop);
+        reports::TDirectStepRunner runner;
+        runner.StopBeforeStep = stop;
+        reports::SetStepRunner(&runner);
+        QString error;
+        EXPECT_EQ(m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Refused);
+        reports::SetStepRunner(nullptr);
+        EXPECT_EQ(error, u"Příprava saldokonta byla přerušena, uzávěrka nebyla provedena."_s);
+        EXPECT_EQ(state(), before);
+    }
 }
 
 // Payments by a series and an internal document without a currency are in

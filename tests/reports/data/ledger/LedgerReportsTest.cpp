@@ -70,8 +70,8 @@ class LedgerReports : public LedgerReportsTest {};
 // once.
 TEST_P(LedgerReports, GeneralLedger)
 {
-    TReportRec* report = AddReport(u"24310HS@Hlavní kniha.txt"_s,
-                                   "[Nastaveni]\r\nTyp=2431\r\n[Data]\r\nZdroj=HlKniha\r\n");
+    TReportRec* report =
+        AddReport(u"24310HS@Hlavní kniha.txt"_s, "[Nastaveni]\r\nTyp=2431\r\n[Data]\r\nZdroj=HlKniha\r\n");
     ASSERT_NE(report, nullptr);
     dataset::TDataSet* detail = Run(report);
     ASSERT_NE(detail, nullptr);
@@ -80,16 +80,16 @@ TEST_P(LedgerReports, GeneralLedger)
     ASSERT_NE(master, nullptr);
     EXPECT_ROWS(Rows(*master, {u"Ucet"_s, u"PSMD"_s, u"PSD"_s, u"ObratMD"_s, u"ObratD"_s}),
                 (TRows{{u"211"_s, u"10000.00"_s, u"200.00"_s, u"1309.99"_s, u"0.00"_s},
-                      {u"311"_s, u"0.00"_s, u"0.00"_s, u"1810.00"_s, u"1309.99"_s},
-                      {u"411"_s, u"0.00"_s, u"10000.00"_s, u"0.00"_s, u"0.00"_s},
-                      {u"501"_s, u"200.00"_s, u"0.00"_s, u"50.00"_s, u"0.00"_s},
-                      {u"602"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"1840.00"_s}}));
+                       {u"311"_s, u"0.00"_s, u"0.00"_s, u"1810.00"_s, u"1309.99"_s},
+                       {u"411"_s, u"0.00"_s, u"10000.00"_s, u"0.00"_s, u"0.00"_s},
+                       {u"501"_s, u"200.00"_s, u"0.00"_s, u"50.00"_s, u"0.00"_s},
+                       {u"602"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"1840.00"_s}}));
     EXPECT_TRUE(report->Run().DataSetNames.contains(u"HlKnihaH"_s));
     ASSERT_EQ(report->Run().DetailLinks.size(), 1u);
     EXPECT_EQ(report->Run().DetailLinks[0].Master, master);
 
     auto& query = dynamic_cast<dataset::TQuery&>(*detail);
-    const QStringList fields = {u"KdyUcPripad"_s, u"MesRok"_s, u"Trida"_s, u"Ucet"_s,      u"Nazev"_s,
+    const QStringList fields = {u"KdyUcPripad"_s, u"MesRok"_s,    u"Trida"_s,    u"Ucet"_s,    u"Nazev"_s,
                                 u"TypUctu"_s,     u"TypUctuRV"_s, u"CelkemMD"_s, u"CelkemD"_s, u"NazevTridy"_s};
     struct TCase {
         QString Ucet;
@@ -101,8 +101,8 @@ TEST_P(LedgerReports, GeneralLedger)
            u"Zúčtovací vztahy"_s},
           {u"10.3.2008"_s, u"1.3.2008"_s, u"3"_s, u"311"_s, u"Odběratelé"_s, u"A"_s, u"R"_s, u"500.00"_s, u"0.00"_s,
            u"Zúčtovací vztahy"_s},
-          {u"20.3.2008"_s, u"1.3.2008"_s, u"3"_s, u"311"_s, u"Odběratelé"_s, u"A"_s, u"R"_s, u"0.00"_s,
-           u"1210.00"_s, u"Zúčtovací vztahy"_s},
+          {u"20.3.2008"_s, u"1.3.2008"_s, u"3"_s, u"311"_s, u"Odběratelé"_s, u"A"_s, u"R"_s, u"0.00"_s, u"1210.00"_s,
+           u"Zúčtovací vztahy"_s},
           {u"28.3.2008"_s, u"1.3.2008"_s, u"3"_s, u"311"_s, u"Odběratelé"_s, u"A"_s, u"R"_s, u"100.00"_s, u"0.00"_s,
            u"Zúčtovací vztahy"_s},
           {u"29.3.2008"_s, u"1.3.2008"_s, u"3"_s, u"311"_s, u"Odběratelé"_s, u"A"_s, u"R"_s, u"0.00"_s, u"99.99"_s,
@@ -126,9 +126,9 @@ TEST_P(LedgerReports, GeneralLedger)
     // The credit sides of 602: the one-sided credit line among them.
     const TRows revenue = DetailRows(query, u"602   "_s, {u"KdyUcPripad"_s, u"CelkemD"_s});
     EXPECT_ROWS(revenue, (TRows{{u"5.3.2008"_s, u"1210.00"_s},
-                               {u"10.3.2008"_s, u"500.00"_s},
-                               {u"26.3.2008"_s, u"30.00"_s},
-                               {u"28.3.2008"_s, u"100.00"_s}}));
+                                {u"10.3.2008"_s, u"500.00"_s},
+                                {u"26.3.2008"_s, u"30.00"_s},
+                                {u"28.3.2008"_s, u"100.00"_s}}));
 }
 
 // The period's edges: from 10.3. the invoice of 5.3. moves into the opening
@@ -136,17 +136,17 @@ TEST_P(LedgerReports, GeneralLedger)
 // the end of April.
 TEST_P(LedgerReports, GeneralLedgerPeriodEdges)
 {
-    TReportRec* report = AddReport(u"24310HS@Hlavní kniha.txt"_s,
-                                   "[Nastaveni]\r\nTyp=2431\r\n[Data]\r\nZdroj=HlKniha\r\n");
+    TReportRec* report =
+        AddReport(u"24310HS@Hlavní kniha.txt"_s, "[Nastaveni]\r\nTyp=2431\r\n[Data]\r\nZdroj=HlKniha\r\n");
     ASSERT_NE(report, nullptr);
     dataset::TDataSet* detail = Run(report, skAll, {2008, 3, 10}, {2008, 4, 30});
     ASSERT_NE(detail, nullptr);
     auto& query = dynamic_cast<dataset::TQuery&>(*detail);
     EXPECT_ROWS(DetailRows(query, u"311   "_s, {u"KdyUcPripad"_s, u"CelkemMD"_s, u"CelkemD"_s}),
                 (TRows{{u"10.3.2008"_s, u"500.00"_s, u"0.00"_s},
-                      {u"20.3.2008"_s, u"0.00"_s, u"1210.00"_s},
-                      {u"28.3.2008"_s, u"100.00"_s, u"0.00"_s},
-                      {u"29.3.2008"_s, u"0.00"_s, u"99.99"_s}}));
+                       {u"20.3.2008"_s, u"0.00"_s, u"1210.00"_s},
+                       {u"28.3.2008"_s, u"100.00"_s, u"0.00"_s},
+                       {u"29.3.2008"_s, u"0.00"_s, u"99.99"_s}}));
     EXPECT_ROWS(DetailRows(query, u"501   "_s, {u"KdyUcPripad"_s, u"MesRok"_s, u"CelkemMD"_s}),
                 (TRows{{u"25.3.2008"_s, u"1.3.2008"_s, u"50.00"_s}, {u"5.4.2008"_s, u"1.4.2008"_s, u"70.00"_s}}));
     dataset::TDataSet* master = DataSet(report, u"HlKnihaH"_s);
@@ -154,16 +154,15 @@ TEST_P(LedgerReports, GeneralLedgerPeriodEdges)
     EXPECT_DOUBLE_EQ(master->FieldByName(u"PSMD"_s)->AsFloat(), 1210.00);
 }
 
-
 // 2435 and 2438 together list every synthetic account with a balance or a
 // turnover once, by account: 321 without any is in neither, the analytics
 // in neither, 701 (type "O") only in 2438.
 TEST_P(LedgerReports, TrialBalanceAndOtherAccounts)
 {
-    TReportRec* trial = AddReport(u"24350OS@Obratová předvaha.txt"_s,
-                                  "[Nastaveni]\r\nTyp=2435\r\n[Data]\r\nZdroj=Predvaha\r\n");
-    TReportRec* other = AddReport(u"24380OS@Ostatní účty.txt"_s,
-                                  "[Nastaveni]\r\nTyp=2438\r\n[Data]\r\nZdroj=Ostatni\r\n");
+    TReportRec* trial =
+        AddReport(u"24350OS@Obratová předvaha.txt"_s, "[Nastaveni]\r\nTyp=2435\r\n[Data]\r\nZdroj=Predvaha\r\n");
+    TReportRec* other =
+        AddReport(u"24380OS@Ostatní účty.txt"_s, "[Nastaveni]\r\nTyp=2438\r\n[Data]\r\nZdroj=Ostatni\r\n");
     trial = m_group->FindReport(u"24350OS@Obratová předvaha.txt"_s);
     ASSERT_NE(trial, nullptr);
     ASSERT_NE(other, nullptr);
@@ -171,12 +170,11 @@ TEST_P(LedgerReports, TrialBalanceAndOtherAccounts)
     dataset::TDataSet* ds = Run(trial);
     ASSERT_NE(ds, nullptr);
     EXPECT_EQ(ds->Name(), u"Predvaha"_s);
-    EXPECT_ROWS(Rows(*ds, fields),
-                (TRows{{u"211"_s, u"A"_s, u"10000.00"_s, u"200.00"_s, u"1309.99"_s, u"0.00"_s},
-                      {u"311"_s, u"A"_s, u"0.00"_s, u"0.00"_s, u"1810.00"_s, u"1309.99"_s},
-                      {u"411"_s, u"P"_s, u"0.00"_s, u"10000.00"_s, u"0.00"_s, u"0.00"_s},
-                      {u"501"_s, u"N"_s, u"200.00"_s, u"0.00"_s, u"50.00"_s, u"0.00"_s},
-                      {u"602"_s, u"V"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"1840.00"_s}}));
+    EXPECT_ROWS(Rows(*ds, fields), (TRows{{u"211"_s, u"A"_s, u"10000.00"_s, u"200.00"_s, u"1309.99"_s, u"0.00"_s},
+                                          {u"311"_s, u"A"_s, u"0.00"_s, u"0.00"_s, u"1810.00"_s, u"1309.99"_s},
+                                          {u"411"_s, u"P"_s, u"0.00"_s, u"10000.00"_s, u"0.00"_s, u"0.00"_s},
+                                          {u"501"_s, u"N"_s, u"200.00"_s, u"0.00"_s, u"50.00"_s, u"0.00"_s},
+                                          {u"602"_s, u"V"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"1840.00"_s}}));
     ds = Run(other);
     ASSERT_NE(ds, nullptr);
     EXPECT_ROWS(Rows(*ds, fields), (TRows{{u"701"_s, u"O"_s, u"10000.00"_s, u"10000.00"_s, u"0.00"_s, u"0.00"_s}}));
@@ -195,8 +193,8 @@ TEST_P(LedgerReports, JournalControlTotals)
     const QStringList fields = {u"ObrMD"_s, u"ObrD"_s, u"VyslMD"_s, u"VyslD"_s, u"RozvMD"_s, u"RozvD"_s};
     dataset::TDataSet* ds = Run(report);
     ASSERT_NE(ds, nullptr);
-    EXPECT_ROWS(Rows(*ds, fields), (TRows{{u"23439.99"_s, u"23419.99"_s, u"320.00"_s, u"1840.00"_s, u"13119.99"_s,
-                                           u"11579.99"_s}}));
+    EXPECT_ROWS(Rows(*ds, fields),
+                (TRows{{u"23439.99"_s, u"23419.99"_s, u"320.00"_s, u"1840.00"_s, u"13119.99"_s, u"11579.99"_s}}));
     // The current journal line: the invoice FV1.
     ASSERT_TRUE(m_denik->Locate(u"DoklRada;DoklCislo"_s, QVariantList{u"FV"_s, u"1"_s}));
     ds = Run(report, skCurrent);
@@ -283,7 +281,7 @@ TEST_P(LedgerReports, JournalWindowSeries)
         bool Header;
     };
     const TRows all = {{u"FV1"_s}, {u"FV1"_s}, {u"FV2"_s}, {u"FV2"_s}, {u"BV1"_s}, {u"BV1"_s},
-                      {u"ID2"_s}, {u"ID3"_s}, {u"FV3"_s}, {u"FV3"_s}, {u"BV2"_s}, {u"BV2"_s}};
+                       {u"ID2"_s}, {u"ID3"_s}, {u"FV3"_s}, {u"FV3"_s}, {u"BV2"_s}, {u"BV2"_s}};
     const TCase cases[] = {
         {"series BV", u"BV"_s, true, {{u"BV1"_s}, {u"BV1"_s}, {u"BV2"_s}, {u"BV2"_s}}, true},
         {"no series", QString(), true, all, false},
@@ -314,9 +312,9 @@ TEST_P(LedgerReports, JournalByAccountFromTheChartWindow)
     ASSERT_NE(ds, nullptr);
     EXPECT_ROWS(Rows(*ds, {u"Ucet"_s, u"ProtiUcet"_s, u"Doklad"_s, u"CelkemMD"_s, u"CelkemD"_s}),
                 (TRows{{u"311100"_s, u"602"_s, u"FV1"_s, u"1210.00"_s, u"0.00"_s},
-                      {u"311100"_s, u"211"_s, u"BV1"_s, u"0.00"_s, u"1210.00"_s},
-                      {u"311100"_s, u"602"_s, u"FV3"_s, u"100.00"_s, u"0.00"_s},
-                      {u"311100"_s, u"211"_s, u"BV2"_s, u"0.00"_s, u"99.99"_s}}));
+                       {u"311100"_s, u"211"_s, u"BV1"_s, u"0.00"_s, u"1210.00"_s},
+                       {u"311100"_s, u"602"_s, u"FV3"_s, u"100.00"_s, u"0.00"_s},
+                       {u"311100"_s, u"211"_s, u"BV2"_s, u"0.00"_s, u"99.99"_s}}));
 }
 
 // 2437: the closing variant lists the lines on the closing balance account
@@ -385,8 +383,8 @@ TEST_P(LedgerReports, AccountStateQuestion)
 // and is marked incomplete; the run's work tables go when it ends.
 TEST_P(LedgerReports, StoppedWalkAndWorkTables)
 {
-    TReportRec* report = AddReport(u"24310HS@Hlavní kniha.txt"_s,
-                                   "[Nastaveni]\r\nTyp=2431\r\n[Data]\r\nZdroj=HlKniha\r\n");
+    TReportRec* report =
+        AddReport(u"24310HS@Hlavní kniha.txt"_s, "[Nastaveni]\r\nTyp=2431\r\n[Data]\r\nZdroj=HlKniha\r\n");
     ASSERT_NE(report, nullptr);
     TDirectStepRunner runner;
     runner.StopBeforeStep = 1;
@@ -414,8 +412,8 @@ TEST_P(LedgerReports, StoppedWalkAndWorkTables)
 // stands apart from the movements.
 TEST_P(LedgerReports, AccountBooks)
 {
-    TReportRec* report = AddReport(u"24320OS@Účetní knihy.txt"_s,
-                                   "[Nastaveni]\r\nTyp=2432\r\n[Data]\r\nZdroj=UcKniha\r\n");
+    TReportRec* report =
+        AddReport(u"24320OS@Účetní knihy.txt"_s, "[Nastaveni]\r\nTyp=2432\r\n[Data]\r\nZdroj=UcKniha\r\n");
     ASSERT_NE(report, nullptr);
     dataset::TDataSet* detail = Run(report, skAll, QDate(2008, 1, 1), kTo);
     ASSERT_NE(detail, nullptr);
@@ -429,19 +427,18 @@ TEST_P(LedgerReports, AccountBooks)
                                      u"501100:V"_s, u"501200:V"_s, u"602:V"_s}));
     auto& query = dynamic_cast<dataset::TQuery&>(*detail);
     EXPECT_ROWS(DetailRows(query, u"211   "_s,
-                           {u"KdyUcPripad"_s, u"MesRok"_s, u"ProtiUcet"_s, u"PSUctuMD"_s, u"PSUctuD"_s,
-                            u"CelkemMD"_s, u"CelkemD"_s, u"NazevTridy"_s}),
+                           {u"KdyUcPripad"_s, u"MesRok"_s, u"ProtiUcet"_s, u"PSUctuMD"_s, u"PSUctuD"_s, u"CelkemMD"_s,
+                            u"CelkemD"_s, u"NazevTridy"_s}),
                 (TRows{{u"1.1.2008"_s, u"1.1.2008"_s, u"701"_s, u"10000.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s,
-                       u"Finanční účty"_s},
-                      {u"15.2.2008"_s, u"1.2.2008"_s, u"501100"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"200.00"_s,
-                       u"Finanční účty"_s},
-                      {u"20.3.2008"_s, u"1.3.2008"_s, u"311100"_s, u"0.00"_s, u"0.00"_s, u"1210.00"_s, u"0.00"_s,
-                       u"Finanční účty"_s},
-                      {u"29.3.2008"_s, u"1.3.2008"_s, u"311100"_s, u"0.00"_s, u"0.00"_s, u"99.99"_s, u"0.00"_s,
-                       u"Finanční účty"_s}}));
+                        u"Finanční účty"_s},
+                       {u"15.2.2008"_s, u"1.2.2008"_s, u"501100"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"200.00"_s,
+                        u"Finanční účty"_s},
+                       {u"20.3.2008"_s, u"1.3.2008"_s, u"311100"_s, u"0.00"_s, u"0.00"_s, u"1210.00"_s, u"0.00"_s,
+                        u"Finanční účty"_s},
+                       {u"29.3.2008"_s, u"1.3.2008"_s, u"311100"_s, u"0.00"_s, u"0.00"_s, u"99.99"_s, u"0.00"_s,
+                        u"Finanční účty"_s}}));
     // The credit side of an opening-balance line.
-    EXPECT_ROWS(DetailRows(query, u"411   "_s, {u"PSUctuD"_s, u"CelkemD"_s}),
-                (TRows{{u"10000.00"_s, u"0.00"_s}}));
+    EXPECT_ROWS(DetailRows(query, u"411   "_s, {u"PSUctuD"_s, u"CelkemD"_s}), (TRows{{u"10000.00"_s, u"0.00"_s}}));
 }
 
 // 10200 to 10205: the chart with balances. The balance sheet prints each
@@ -457,25 +454,30 @@ TEST_P(LedgerReports, ChartBalances)
         TRows Expected;
     };
     const TCase cases[] = {
-        {"10200", "Rozvaha",
+        {"10200",
+         "Rozvaha",
          {{u"211"_s, u"A"_s, u"10000.00"_s, u"200.00"_s, u"1309.99"_s, u"0.00"_s},
           {u"311"_s, u"A"_s, u"0.00"_s, u"0.00"_s, u"1810.00"_s, u"1309.99"_s},
           {u"311100"_s, u"A"_s, u"0.00"_s, u"0.00"_s, u"1310.00"_s, u"1309.99"_s},
           {u"311200"_s, u"A"_s, u"0.00"_s, u"0.00"_s, u"500.00"_s, u"0.00"_s},
           {u"411"_s, u"P"_s, u"0.00"_s, u"10000.00"_s, u"0.00"_s, u"0.00"_s}}},
-        {"10200", "RozvrhRozvahaPS",
+        {"10200",
+         "RozvrhRozvahaPS",
          {{u"211"_s, u"A"_s, u"10000.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s},
           {u"411"_s, u"P"_s, u"0.00"_s, u"10000.00"_s, u"0.00"_s, u"0.00"_s}}},
-        {"10201", "RozvrhVysl",
+        {"10201",
+         "RozvrhVysl",
          {{u"501"_s, u"N"_s, u"200.00"_s, u"0.00"_s, u"50.00"_s, u"0.00"_s},
           {u"501100"_s, u"N"_s, u"200.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s},
           {u"501200"_s, u"N"_s, u"0.00"_s, u"0.00"_s, u"50.00"_s, u"0.00"_s},
           {u"602"_s, u"V"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"1840.00"_s}}},
-        {"10204", "RozvrhVysl",
+        {"10204",
+         "RozvrhVysl",
          {{u"501"_s, u"N"_s, u"200.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s},
           {u"501100"_s, u"N"_s, u"200.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s},
           {u"602"_s, u"V"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"1840.00"_s}}},
-        {"10205", "RozvrhVysl",
+        {"10205",
+         "RozvrhVysl",
          {{u"501"_s, u"N"_s, u"0.00"_s, u"0.00"_s, u"50.00"_s, u"0.00"_s},
           {u"501200"_s, u"N"_s, u"0.00"_s, u"0.00"_s, u"50.00"_s, u"0.00"_s}}},
     };
@@ -487,20 +489,98 @@ TEST_P(LedgerReports, ChartBalances)
         ASSERT_NE(report, nullptr);
         dataset::TDataSet* ds = Run(report);
         ASSERT_NE(ds, nullptr);
-        EXPECT_ROWS(Rows(*ds, {u"Ucet"_s, u"TypUctu"_s, u"PSMD"_s, u"PSD"_s, u"ObratMD"_s, u"ObratD"_s}),
-                    c.Expected);
+        EXPECT_ROWS(Rows(*ds, {u"Ucet"_s, u"TypUctu"_s, u"PSMD"_s, u"PSD"_s, u"ObratMD"_s, u"ObratD"_s}), c.Expected);
         if (QLatin1String(c.Source) == "RozvrhRozvahaPS") {
             EXPECT_EQ(report->Run().Description, u"Všechny záznamy\r\nk 1.3.2008"_s);
         }
     }
 }
 
+// 10400 and 10401: the items of the open-item accounts as at 31.3., summed
+// per document line: opening balances up to the period's end, no
+// opening-balance journal line; a pair is settled when its sides are equal
+// in whole hundredths (F4, off by 0.004), open when they differ by 0.01
+// (F2). By partner the same mark F1 of ABC (settled) and of XYZ (open) are
+// two items. A walk stopped before the opening balances prints nothing and
+// marks the report.
+TEST_P(LedgerReports, OpenItems)
+{
+    struct TCase {
+        const char* Type;
+        const char* Source;
+        TRows Expected;
+    };
+    const TCase cases[] = {
+        {"10400",
+         "SldNU",
+         {{u"311100"_s, u"F0"_s, u"ABC"_s, u"31.12.2007"_s, u"300.00"_s, u"0.00"_s},
+          {u"311100"_s, u"F2"_s, u"ABC"_s, u"28.3.2008"_s, u"100.00"_s, u"0.00"_s},
+          {u"311100"_s, u"F2"_s, u"ABC"_s, u"29.3.2008"_s, u"0.00"_s, u"99.99"_s},
+          {u"311200"_s, u"F1"_s, u"XYZ"_s, u"10.3.2008"_s, u"500.00"_s, u"0.00"_s}}},
+        {"10400",
+         "SldVU",
+         {{u"311100"_s, u"F1"_s, u"ABC"_s, u"5.3.2008"_s, u"1210.00"_s, u"0.00"_s},
+          {u"311100"_s, u"F1"_s, u"ABC"_s, u"20.3.2008"_s, u"0.00"_s, u"1210.00"_s},
+          {u"311100"_s, u"F4"_s, u"ABC"_s, u"1.1.2008"_s, u"50.00"_s, u"0.00"_s},
+          {u"311100"_s, u"F4"_s, u"ABC"_s, u"1.1.2008"_s, u"0.00"_s, u"50.00"_s}}},
+        {"10401",
+         "SldNF",
+         {{u"311100"_s, u"F0"_s, u"ABC"_s, u"31.12.2007"_s, u"300.00"_s, u"0.00"_s},
+          {u"311100"_s, u"F2"_s, u"ABC"_s, u"28.3.2008"_s, u"100.00"_s, u"0.00"_s},
+          {u"311100"_s, u"F2"_s, u"ABC"_s, u"29.3.2008"_s, u"0.00"_s, u"99.99"_s},
+          {u"311200"_s, u"F1"_s, u"XYZ"_s, u"10.3.2008"_s, u"500.00"_s, u"0.00"_s}}},
+    };
+    const QStringList fields = {u"Ucet"_s, u"ParZnak"_s, u"Firma"_s, u"KdyUcPripad"_s, u"CelkemMD"_s, u"CelkemD"_s};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Type) + " " + c.Source);
+        TReportRec* report =
+            AddReport(QString::fromLatin1(c.Type) + u"0OS@Saldo "_s + QString::fromLatin1(c.Source) + u".txt"_s,
+                      QByteArray("[Nastaveni]\r\nTyp=") + c.Type + "\r\n[Data]\r\nZdroj=" + c.Source + "\r\n");
+        ASSERT_NE(report, nullptr);
+        dataset::TDataSet* ds = Run(report);
+        ASSERT_NE(ds, nullptr);
+        EXPECT_ROWS(Rows(*ds, fields), c.Expected);
+        EXPECT_FALSE(report->IsIncomplete());
+    }
+    TReportRec* report = AddReport(u"104000OS@Saldo.txt"_s, "[Nastaveni]\r\nTyp=10400\r\n[Data]\r\nZdroj=SldNU\r\n");
+    TDirectStepRunner runner;
+    runner.StopBeforeStep = 2;
+    SetStepRunner(&runner);
+    dataset::TDataSet* ds = Run(report);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_TRUE(report->IsIncomplete());
+    EXPECT_EQ(ds->RecordCount(), 0);
+}
+
+// 2439: the marked journal lines alone are copied and make the balances;
+// the header ends with the selection's filter.
+TEST_P(LedgerReports, AccountBooksOfSelectedLines)
+{
+    TReportRec* report = AddReport(u"24390OS@Účetní knihy řádků.txt"_s,
+                                   "[Nastaveni]\r\nTyp=2439\r\nZdrojOznacenychZaznamu=taDenik\r\n"
+                                   "[Data]\r\nZdroj=UcKniha\r\n");
+    ASSERT_NE(report, nullptr);
+    ASSERT_TRUE(m_denik->Locate(u"DoklRada;DoklCislo"_s, QVariantList{u"FV"_s, u"1"_s}));
+    m_denik->MarkedRows().SetMarked(true);
+    dataset::TDataSet* detail = Run(report, skMarked);
+    ASSERT_NE(detail, nullptr);
+    QStringList accounts;
+    for (const QStringList& r : Rows(*DataSet(report, u"UcKniha"_s), {u"Ucet"_s}))
+        accounts << r.first();
+    EXPECT_EQ(accounts, (QStringList{u"311"_s, u"311100"_s, u"602"_s}));
+    auto& query = dynamic_cast<dataset::TQuery&>(*detail);
+    EXPECT_ROWS(DetailRows(query, u"311100"_s, {u"Doklad"_s, u"CelkemMD"_s}), (TRows{{u"FV1"_s, u"1210.00"_s}}));
+    const QString head = u"Označené záznamy\r\n"_s;
+    EXPECT_TRUE(report->Run().Description.startsWith(head));
+    EXPECT_GT(report->Run().Description.size(), head.size());
+}
+
 // A second preparation under a name still in use is refused.
 TEST_P(LedgerReports, BusyName)
 {
     TReportRec* first = AddReport(u"24350OS@Předvaha.txt"_s, "[Nastaveni]\r\nTyp=2435\r\n[Data]\r\nZdroj=Predvaha\r\n");
-    TReportRec* second = AddReport(u"24351OS@Předvaha 2.txt"_s,
-                                   "[Nastaveni]\r\nTyp=2435\r\n[Data]\r\nZdroj=Predvaha\r\n");
+    TReportRec* second =
+        AddReport(u"24351OS@Předvaha 2.txt"_s, "[Nastaveni]\r\nTyp=2435\r\n[Data]\r\nZdroj=Predvaha\r\n");
     first = m_group->FindReport(u"24350OS@Předvaha.txt"_s);
     ASSERT_NE(Run(first), nullptr);
     EXPECT_EQ(Run(second), nullptr);

@@ -36,8 +36,8 @@ void LedgerReportsTest::AddLine(const QString& rada, const QString& cislo, int k
 {
     Insert(u"CDENIK.DB"_s,
            {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Druh"_s,
-            u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s, u"Firma"_s, u"ParZnak"_s, u"Stredisko"_s, u"Vykon"_s,
-            u"Zakazka"_s, u"Text"_s, u"VarSym"_s, u"DokladS"_s},
+            u"UcetMD"_s, u"UcetD"_s, u"Celkem"_s, u"Firma"_s, u"ParZnak"_s, u"Stredisko"_s, u"Vykon"_s, u"Zakazka"_s,
+            u"Text"_s, u"VarSym"_s, u"DokladS"_s},
            {rada, cislo, klic, 1, rada + cislo, date, druh, md, d, celkem, firma, parZnak, stredisko,
             stredisko.isEmpty() ? QString() : u"V1"_s, stredisko.isEmpty() ? QString() : u"Z1"_s,
             u"Řádek "_s + rada + cislo, cislo, rada + cislo});
@@ -96,16 +96,28 @@ void LedgerReportsTest::SetUp()
     AddLine(u"PS"_s, u"1"_s, 1, {2008, 1, 1}, u"PS"_s, u"211   "_s, u"701   "_s, 10000.00);
     AddLine(u"PS"_s, u"1"_s, 2, {2008, 1, 1}, u"PS"_s, u"701   "_s, u"411   "_s, 10000.00);
     AddLine(u"ID"_s, u"1"_s, 1, {2008, 2, 15}, u"ID"_s, u"501100"_s, u"211   "_s, 200.00);
-    AddLine(u"FV"_s, u"1"_s, 1, {2008, 3, 5}, u"FV"_s, u"311100"_s, u"602   "_s, 1210.00, u"ABC"_s, u"F1"_s,
-            u"S1"_s);
-    AddLine(u"FV"_s, u"2"_s, 1, {2008, 3, 10}, u"FV"_s, u"311200"_s, u"602   "_s, 500.00, u"XYZ"_s, u"F1"_s,
-            u"S2"_s);
+    AddLine(u"FV"_s, u"1"_s, 1, {2008, 3, 5}, u"FV"_s, u"311100"_s, u"602   "_s, 1210.00, u"ABC"_s, u"F1"_s, u"S1"_s);
+    AddLine(u"FV"_s, u"2"_s, 1, {2008, 3, 10}, u"FV"_s, u"311200"_s, u"602   "_s, 500.00, u"XYZ"_s, u"F1"_s, u"S2"_s);
     AddLine(u"BV"_s, u"1"_s, 1, {2008, 3, 20}, u"BV"_s, u"211   "_s, u"311100"_s, 1210.00, u"ABC"_s, u"F1"_s);
     AddLine(u"ID"_s, u"2"_s, 1, {2008, 3, 25}, u"ID"_s, u"501200"_s, none, 50.00);
     AddLine(u"ID"_s, u"3"_s, 1, {2008, 3, 26}, u"ID"_s, none, u"602   "_s, 30.00);
     AddLine(u"FV"_s, u"3"_s, 1, {2008, 3, 28}, u"FV"_s, u"311100"_s, u"602   "_s, 100.00, u"ABC"_s, u"F2"_s);
     AddLine(u"BV"_s, u"2"_s, 1, {2008, 3, 29}, u"BV"_s, u"211   "_s, u"311100"_s, 99.99, u"ABC"_s, u"F2"_s);
     AddLine(u"ID"_s, u"4"_s, 1, {2008, 4, 5}, u"ID"_s, u"501100"_s, u"211   "_s, 70.00);
+
+    // Opening subledger balances: an open item of 2007, a pair settled to
+    // the hundredth (off by 0.004), and one dated after the period.
+    const std::tuple<int, const char*, const char*, const char*, const char*, double, QDate> saldo[] = {
+        {1, "311100", "F0", "ABC", "M", 300.00, QDate(2007, 12, 31)},
+        {2, "311100", "F4", "ABC", "M", 50.004, QDate(2008, 1, 1)},
+        {3, "311100", "F4", "ABC", "D", 50.00, QDate(2008, 1, 1)},
+        {4, "311200", "F9", "XYZ", "M", 80.00, QDate(2008, 4, 15)}};
+    for (const auto& [klic, ucet, parZnak, firma, strana, castka, date] : saldo)
+        Insert(u"CPSSALDO.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"KdyUcPripad"_s, u"Doklad"_s, u"ParZnak"_s, u"Ucet"_s,
+                u"Strana"_s, u"Castka"_s, u"Firma"_s},
+               {u"PS"_s, u"0"_s, klic, date, u"PS0"_s, QString::fromLatin1(parZnak), QString::fromLatin1(ucet),
+                QString::fromLatin1(strana), castka, QString::fromLatin1(firma)});
 
     const std::tuple<int, const char*, const char*, double> closing[] = {
         {1, "702   ", "211   ", 10899.99}, {2, "602   ", "710   ", 1840.00}, {3, "211   ", "701   ", 10899.99}};

@@ -28,6 +28,8 @@ inline const QDate kTo(2008, 3, 31);
 //   mark "F1", ABC's payment, an invoice F2 paid short by 0.01, a line with
 //   a debit account only and one with a credit account only, a line of
 //   April (after the period); centres, activities and jobs on the invoices;
+// - the opening subledger balances CPSSALDO: an open item F0 of 2007, a
+//   pair F4 whose sides differ by 0.004, an item of April;
 // - the closing journal CDENIKZO: a closing line on 702, one on 710, an
 //   opening line on 701.
 // The journal and the chart are window tables "taDenik" and "taRozvrh";
@@ -55,8 +57,7 @@ protected:
     // Rows of a dataset as texts of the fields, amounts with two decimals.
     static std::vector<QStringList> Rows(dataset::TDataSet& ds, const QStringList& fields);
     // The rows of Detail for the master's Ucet (reopened as the engine does).
-    static std::vector<QStringList> DetailRows(dataset::TQuery& detail, const QString& ucet,
-                                               const QStringList& fields);
+    static std::vector<QStringList> DetailRows(dataset::TQuery& detail, const QString& ucet, const QStringList& fields);
 
     // Adds a journal line.
     void AddLine(const QString& rada, const QString& cislo, int klic, const QDate& date, const QString& druh,
