@@ -62,8 +62,9 @@ protected:
     // Closes the module and opens it again as the company switch does.
     void ReopenPayroll();
 
-    // A wage of the employee for the month, with its key; the detail rows
-    // follow by AddWageDetail.
+    // A wage of the employee for the month, with its key, its period date
+    // (MzOb) and the employee's insurer; the detail rows follow by
+    // AddWageDetail.
     void AddWage(int klic, const QString& prac, int rok, int mesic, double hrubaMzda);
     void AddWageDetail(const QString& table, int klic, int klicMzdy, const QString& prac);
 
