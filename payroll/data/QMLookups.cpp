@@ -480,7 +480,7 @@ QString GetDenVyplaty(db::Database& c)
     db::Statement st = SelectRow(c, kParZpr, {u"DenVyplaty"_s}, {}, {});
     if (!st.next())
         return {};
-    return u"%1"_s.arg(st.integer(0), 2, 10, u'0');
+    return u"%1"_s.arg(st.integer(0), 2, 10, QLatin1Char('0'));
 }
 
 }  // namespace pelorn::payroll

@@ -308,12 +308,12 @@ QString FormatMzdoveObdobi(int rok, int mesic) { return u"%1%2%3"_s.arg(mesic).a
 
 QString FormatObdobiMRR(const QDate& date)
 {
-    return u"%1%2%3"_s.arg(date.month()).arg(DateSeparator).arg(date.year() % 100, 2, 10, u'0');
+    return u"%1%2%3"_s.arg(date.month()).arg(DateSeparator).arg(date.year() % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString MoKodMesice(int number, int mesic)
 {
-    QString code = u"mo%1"_s.arg(mesic, 2, 10, u'0');
+    QString code = u"mo%1"_s.arg(mesic, 2, 10, QLatin1Char('0'));
     if (number > 0)
         code += QString::number(number);
     return code;

@@ -98,7 +98,8 @@ TEST_P(PayrollReaders, InsurerRowAndItsNameAndAddress)
 TEST_P(PayrollReaders, WherePayrollUsesAnAccountOrAKind)
 {
     Update(u"MNEODPR.DB"_s, {u"Klic"_s}, {1}, {u"UcetD"_s}, {u"333100"_s});
-    Update(u"MSLOZKY.DB"_s, {u"Klic"_s}, {1}, {u"UcetMD"_s}, {u"333200"_s});  // no table asked
+    Insert(u"MOPSLOZ.DB"_s, {u"Klic"_s, u"Prac"_s, u"UcetMD"_s}, {1, u"NOV1"_s, u"333200"_s});
+    Insert(u"MOPSR.DB"_s, {u"Klic"_s, u"Prac"_s, u"UcetD"_s}, {1, u"NOV1"_s, u"333200"_s});
     Update(u"MPARUCT.DB"_s, {u"ID"_s}, {1000}, {u"UcetMD"_s, u"Druh"_s}, {u"331000"_s, u"MZ"_s});
     Insert(u"MSRAZKY.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"UcetD"_s}, {1, 3, u"331000"_s});
     Insert(u"MDAVKY.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"UcetMD"_s}, {1, 3, u"331000"_s});
@@ -108,7 +109,7 @@ TEST_P(PayrollReaders, WherePayrollUsesAnAccountOrAKind)
     } cases[] = {
         {u"333100"_s, {u"Nepřítomnost"_s}},
         {u"331000"_s, {u"Parametry zpracování mezd"_s, u"Měsíční srážky"_s, u"Jiné dávky"_s}},
-        {u"333200"_s, {}},
+        {u"333200"_s, {u"Opakované srážky"_s, u"Opakované složky"_s}},
         {u"999999"_s, {}},
         {QString(), {}},
     };

@@ -1,0 +1,125 @@
+#include "payroll/data/QMShared.h"
+
+#include "documents/data/QCPaymentRules.h"
+#include "foundation/FBankAccounts.h"
+#include "foundation/FStrUtils.h"
+#include "foundation/QGGenUtils.h"
+#include "payroll/data/DataModM.h"
+#include "payroll/data/QMLookups.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+
+#include <algorithm>
+
+namespace pelorn::payroll {
+
+using db::SqlBuilder;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Empty, or only the dashes of a field that does not apply.
+bool IsBlankOrDashes(const QString& text)
+{
+    for (QChar c : text)
+        if (c != u'-' && !c.isSpace())
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void PreviousQuarterRange(int rok, int mesic, QDate& from, QDate& to)
+{
+    if (mesic < 1 || mesic > 12)
+        return;
+    const int quarter = (mesic - 1) / 3;  // 0 .. 3
+    const int year = quarter == 0 ? rok - 1 : rok;
+    const int firstMonth = quarter == 0 ? 10 : (quarter - 1) * 3 + 1;
+    from = QDate(year, firstMonth, 1);
+    to = QDate(year, firstMonth + 2, 1);
+    to = QDate(year, firstMonth + 2, to.daysInMonth());
+}
+
+int ProgressStep(int count)
+{
+    if (count < 50)
+        return 1;
+    if (count < 100)
+        return 5;
+    if (count < 500)
+        return 10;
+    return 30;
+}
+
+QString TextBeforeLastBlank(const QString& text)
+{
+    const qsizetype at = text.lastIndexOf(u' ');
+    return at < 0 ? QString() : text.left(at);
+}
+
+QString TextAfterLastBlank(const QString& text)
+{
+    const qsizetype at = text.lastIndexOf(u' ');
+    return at < 0 ? text : text.mid(at + 1);
+}
+
+bool IsFemaleSurname(const QString& prijmeni) { return prijmeni.endsWith(u'á', Qt::CaseInsensitive); }
+
+bool IsRodneCisloZena(const QString& rc)
+{
+    return rc.size() >= 3 && (rc.at(2) == u'5' || rc.at(2) == u'6');
+}
+
+QString FormatNameSurnameFirst(const QString& titul, const QString& krestniJmeno, const QString& prijmeni,
+                               const QString& zaPrijmenim)
+{
+    QString text = (prijmeni + u' ' + krestniJmeno).trimmed();
+    text = JoinAddressParts(text, titul, false);
+    return JoinAddressParts(text, zaPrijmenim, false);
+}
+
+bool IsBankAccountInvalid(const QString& account)
+{
+    return !IsBlankOrDashes(account) && !IsValidBankAccount(account);
+}
+
+bool IsBankCodeInvalid(const QString& account, const QString& kodBanky)
+{
+    if (IsBlankOrDashes(kodBanky))
+        return !IsBlankOrDashes(account);
+    return !documents::payments::BankKnown(kodBanky);
+}
+
+bool PostingRowHasNoPartner(int id) { return TdmM::IsPostingFieldNotApplicable(id, u"Firma"_s); }
+bool PostingRowHasNoBankAccount(int id) { return TdmM::IsPostingFieldNotApplicable(id, u"BaUcet"_s); }
+bool PostingRowHasNoSymbols(int id) { return TdmM::IsPostingFieldNotApplicable(id, u"VarSym"_s); }
+
+double MaxIntegerFieldValue(db::Database& company, const QString& table, const QString& field)
+{
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(field).raw(u" from "_s).ident(company.requireTable(table));
+    db::Statement st = company.prepare(q);
+    double largest = 0;
+    while (st.next()) {
+        const QString text = st.text(0).trimmed();
+        if (!text.isEmpty() && IsIntegerStr(text))
+            largest = std::max(largest, text.toDouble());
+    }
+    return largest;
+}
+
+double RemainingLeave(db::Database& company, const QString& prac, int rok, int mesic)
+{
+    if (prac.isEmpty())
+        return 0;
+    const double carried = GetDovolenaNarok(company, prac, rok) + GetDovolenaZMinRoku(company, prac, rok);
+    SqlBuilder taken = SqlBuilder::equals({u"Prac"_s, u"Rok"_s}, {prac, rok});
+    SqlBuilder upTo;
+    upTo.ident(u"Mesic"_s).raw(u" <= "_s).value(mesic);
+    taken = SqlBuilder::combine(taken, u"and"_s, upTo);
+    return carried - company.sum(u"MMZDY.DB"_s, u"DovolenaD"_s, taken);
+}
+
+}  // namespace pelorn::payroll

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace pelorn::db {
+class Database;
+}
+
+// Small routines the payroll parts share: quarters, progress steps, name
+// and birth-number texts, bank data checks, the largest numeric personal
+// number and the leave an employee has left.
+namespace pelorn::payroll {
+
+// The quarter before the month's quarter: months 1-3 give 1 October to 31
+// December of the year before, 4-6 1 January to 31 March, 7-9 1 April to
+// 30 June, 10-12 1 July to 30 September. Another month leaves both
+// outputs as they are.
+void PreviousQuarterRange(int rok, int mesic, QDate& from, QDate& to);
+// How many rows pass between two progress updates of a run over Count
+// rows: 1 below 50, 5 below 100, 10 below 500, else 30.
+int ProgressStep(int count);
+
+// The parts before and after the last blank; without a blank the whole text
+// is the part after and the part before is empty.
+QString TextBeforeLastBlank(const QString& text);
+QString TextAfterLastBlank(const QString& text);
+// A Czech female surname ends in "á" (of any case).
+bool IsFemaleSurname(const QString& prijmeni);
+// A woman's birth number has 5 or 6 as its third character.
+bool IsRodneCisloZena(const QString& rc);
+// "Surname First name", then ", " and the title, then ", " and the title
+// after the name, each when given.
+QString FormatNameSurnameFirst(const QString& titul, const QString& krestniJmeno, const QString& prijmeni,
+                               const QString& zaPrijmenim);
+
+// An account that is given (not empty, not only dashes, which mark a field
+// that does not apply) and is no valid Czech account: its prefix and
+// number each checked on their own (IsValidBankAccount).
+bool IsBankAccountInvalid(const QString& account);
+// An account given without a bank code, or a bank code the register of
+// banks does not hold (an unreadable register holds none).
+bool IsBankCodeInvalid(const QString& account, const QString& kodBanky);
+
+// The posting rows whose partner, bank account or symbols do not apply.
+bool PostingRowHasNoPartner(int id);
+bool PostingRowHasNoBankAccount(int id);
+bool PostingRowHasNoSymbols(int id);
+
+// The largest value of the text field among the table's rows whose text is
+// an integer, and 0 at least (0 when none is).
+double MaxIntegerFieldValue(db::Database& company, const QString& table, const QString& field);
+// The employee's leave left in the month: the year's entitlement and the
+// days carried from the year before (MDOVOL) less the leave days of the
+// employee's monthly wages of that year up to the month.
+double RemainingLeave(db::Database& company, const QString& prac, int rok, int mesic);
+
+}  // namespace pelorn::payroll
