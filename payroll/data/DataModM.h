@@ -122,6 +122,49 @@ public:
     // added in one transaction; months present keep their values.
     void SeedPlanKal2008();
 
+    // --- services over several tables -------------------------------------------------------
+    // Moves every row of the employee OldPrac (the eleven tables that hold a
+    // personal number, wages and compensations included; the other wage
+    // details follow by KlicMzdy) to NewPrac in one unit that joins the one
+    // under way (the employee's save, which calls it when the personal
+    // number of a stored employee changed). Refused (dataset::ERefused),
+    // with nothing moved, when a table keyed by the personal number and a
+    // second field already holds a row of NewPrac under the same key
+    // (kRefusalPracCollision), or when another station edits one of the
+    // employee's wages (kRefusalPracLocked, naming the holder).
+    void RenamePracEverywhere(const QString& oldPrac, const QString& newPrac);
+    // The usual items of a new employee in one unit: the non-taxable parts
+    // of the current year when asked (WithNonTaxable), the 24 recurring
+    // wage components, the 4 recurring deductions and the leave row of the
+    // current year with Narok 20 (kept when the employee has one). A
+    // failure leaves none of them.
+    void CreateZamestDefaults(const QString& prac, bool withNonTaxable);
+    // The compensation rows of the wage (KlicMzdy) take the wage's new
+    // personal number and year.
+    void MoveMzdaNahr(const QString& newPrac, int newRok, int klicMzdy);
+    // Locks or unlocks the wage with the key.
+    void SetMzdaUkonceno(int klic, bool ukonceno);
+    // The current wage has no link to a main employment (PPSKlicMzdy 0).
+    bool HasNoPPSLink() const;
+    // Clears the current wage's link (stored by an ordinary post unless the
+    // wage was in edit already); false when it had none.
+    bool ClearPPSLink();
+    // The payroll parameters' period and the dates up to which the averages
+    // and the statutory insurance were last computed.
+    struct TPeriodState {
+        int Rok = 0, Mesic = 0;
+        bool MalaOrg = false;
+        QDate LastPrumNem, LastPrumVyd, LastZakPoj;
+    };
+    // The text reminding what to compute before wages of the period Rok,
+    // Mesic are entered: "Před zahájením pořizování měsíčních mezd v novém
+    // období vypočtěte " and the phrases due; empty when none is (or either
+    // period is no valid one).
+    static QString PeriodComputationsReminder(const TPeriodState& state, int rok, int mesic);
+    // Shows that reminder for the stored parameters (caption "Měsíční
+    // mzdy"); true when it was shown.
+    bool RemindPeriodComputations(int rok, int mesic);
+
     // --- hooks for the record checks ---------------------------------------------------------
     // A record check of a table before its post: fills errors and warnings.
     using TRecordCheck =
@@ -168,6 +211,7 @@ private:
     void BindFieldHandlers(dataset::TDataSet& ds);
     void InstallParameterRules();
     void InstallRegisterRules();
+    void InstallEmployeeRules();
     // The record check of the table, if one is attached, shown before the
     // unit of its post; errors or a warning the user picks abort silently.
     void RunRecordCheck(TFTable& table);
@@ -185,6 +229,10 @@ private:
     bool m_newWagePending = false;
     bool m_confirmWageDelete = true;
 };
+
+// The refusal codes of a personal number that cannot be renamed.
+extern const QString kRefusalPracCollision;
+extern const QString kRefusalPracLocked;
 
 // The one module of the running program (set by the first one created).
 extern TdmM* dmM;
