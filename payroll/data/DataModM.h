@@ -165,6 +165,17 @@ public:
     // mzdy"); true when it was shown.
     bool RemindPeriodComputations(int rok, int mesic);
 
+    // The year-end archive up to D, in one unit that joins the one under
+    // way (the year-end closing's): the absences of the wages of the year
+    // before D into the absence history (MNESCH), the history rows that
+    // ended a year before D dropped, every wage whose month begins not after
+    // D into the wage archive (MARMZ) and deleted with its detail rows, and
+    // the archive rows of no valid month or of a month a year before D
+    // dropped. False with the reason, and nothing changed, when another
+    // station edits one of those wages or detail rows (kRefusalWagesLocked)
+    // or a write fails.
+    bool ArchiveWagesUpTo(const QDate& d, QString& errorText);
+
     // --- hooks for the record checks ---------------------------------------------------------
     // A record check of a table before its post: fills errors and warnings.
     using TRecordCheck =
@@ -233,6 +244,8 @@ private:
 // The refusal codes of a personal number that cannot be renamed.
 extern const QString kRefusalPracCollision;
 extern const QString kRefusalPracLocked;
+// The refusal code of a year-end archive whose wages another station edits.
+extern const QString kRefusalWagesLocked;
 
 // The one module of the running program (set by the first one created).
 extern TdmM* dmM;
