@@ -9,6 +9,14 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/db/TableDef.h"
+#include "platform/db/Transaction.h"
+#include "data/QDataGlobals.h"
+#include "platform/dataset/DataSetTypes.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -120,6 +128,64 @@ double RemainingLeave(db::Database& company, const QString& prac, int rok, int m
     upTo.ident(u"Mesic"_s).raw(u" <= "_s).value(mesic);
     taken = SqlBuilder::combine(taken, u"and"_s, upTo);
     return carried - company.sum(u"MMZDY.DB"_s, u"DovolenaD"_s, taken);
+}
+
+int MergeMissingRows(db::Database& company, const QString& table, const QString& keyField, db::Database& source)
+{
+    const QString target = company.requireTable(table);
+    const QString from = source.requireTable(table);
+    const db::TableDef targetDef = company.tableDef(target);
+    const db::TableDef sourceDef = source.tableDef(from);
+    const db::FieldDef* key = targetDef.field(keyField);
+    if (!key || !sourceDef.field(keyField))
+        throw dataset::EDatabaseError(u"Tabulka %1 nemá pole %2."_s.arg(table, keyField));
+    QStringList fields;
+    for (const db::FieldDef& f : targetDef.fields)
+        if (sourceDef.field(f.name) && f.name.compare(u"Zmeneno"_s, Qt::CaseInsensitive) != 0 &&
+            f.name.compare(u"UID"_s, Qt::CaseInsensitive) != 0)
+            fields << f.name;
+    QSet<QString> present;
+    {
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(key->name).raw(u" from "_s).ident(target);
+        db::Statement st = company.prepare(q);
+        while (st.next())
+            present.insert(st.text(0));
+    }
+    const int keyColumn = int(fields.indexOf(key->name));
+    const QDateTime now = QDateTime::currentDateTime();
+    const int uid = data::CurrentUserId();
+    int added = 0;
+    SqlBuilder read;
+    read.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(from);
+    db::Statement st = source.prepare(read);
+    auto tx = company.begin();
+    while (st.next()) {
+        if (st.isNull(keyColumn) || present.contains(st.text(keyColumn)))
+            continue;
+        QStringList names{u"Zmeneno"_s, u"UID"_s};
+        QVariantList values{now, uid};
+        for (int column = 0; column < fields.size(); ++column)
+            if (!st.isNull(column)) {
+                names << fields.at(column);
+                values << st.value(column);
+            }
+        company.exec(SqlBuilder::insert(target, names, values));
+        present.insert(st.text(keyColumn));
+        ++added;
+    }
+    tx.commit();
+    return added;
+}
+
+void CreateEmptyTableLikeQuery(db::Database& work, const QString& table, const db::SqlBuilder& query)
+{
+    static const QRegularExpression plain(u"^[A-Za-z_][A-Za-z0-9_]*$"_s);
+    if (!plain.match(table).hasMatch())
+        throw dataset::EDatabaseError(u"Neplatný název pracovní tabulky: %1"_s.arg(table));
+    SqlBuilder empty;
+    empty.raw(u"select * from ("_s).append(query).raw(u") q where 1 = 0"_s);
+    work.createTableFromQuery(table, empty);
 }
 
 }  // namespace pelorn::payroll

@@ -5,6 +5,7 @@
 
 namespace pelorn::db {
 class Database;
+class SqlBuilder;
 }
 
 // Small routines the payroll parts share: quarters, progress steps, name
@@ -54,5 +55,18 @@ double MaxIntegerFieldValue(db::Database& company, const QString& table, const Q
 // days carried from the year before (MDOVOL) less the leave days of the
 // employee's monthly wages of that year up to the month.
 double RemainingLeave(db::Database& company, const QString& prac, int rok, int mesic);
+
+// Adds to the company's Table every row of the same table in Source whose
+// KeyField value the table lacks, with the values of the fields both tables
+// have (a null value left to the table's default) and this user's stamps,
+// in one transaction; rows the table has keep their values. Answers the
+// rows added.
+int MergeMissingRows(db::Database& company, const QString& table, const QString& keyField, db::Database& source);
+
+// Makes the work table Table of the work database anew, empty, with the
+// columns of Query (read in the work database). The name is one plain
+// identifier (letters, digits, "_"; not beginning with a digit); any other
+// raises EDatabaseError and nothing is made.
+void CreateEmptyTableLikeQuery(db::Database& work, const QString& table, const db::SqlBuilder& query);
 
 }  // namespace pelorn::payroll

@@ -4,9 +4,15 @@
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/data/QMShared.h"
 #include "platform/db/Database.h"
+#include "data/tables/MakeTables.h"
+#include "platform/dataset/DataSetTypes.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/WorkDatabase.h"
+
+#include <QTemporaryDir>
 
 #include <QDate>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -164,7 +170,60 @@ TEST_P(PayrollSharedData, LeaveLeftInAMonth)
             << c.prac.toStdString() << " " << c.mesic;
 }
 
+// The supplied categories merged into the company's: the missing ones
+// added with their values, the company's own kept as they are.
+TEST_P(PayrollSharedData, MissingRegisterRowsComeFromTheSuppliedData)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    db::Database supplied(u"Dodana"_s);
+    supplied.setPath(folder.filePath(u"supplied.db"_s));
+    db::DatabaseOptions options = db::Database::defaultOptions();
+    options.create = true;
+    supplied.setOptions(options);
+    supplied.open();
+    ASSERT_TRUE(tables::MakeTablesM(supplied));
+    const QString odvody = supplied.requireTable(u"MODVODY.DB"_s);
+    for (const auto& [odvod, nazev, druh] : {std::tuple{u"HPP"_s, u"Jiný název"_s, QVariant(u"X"_s)},
+                                             std::tuple{u"DPČ"_s, u"Dohoda o pracovní činnosti"_s, QVariant()},
+                                             std::tuple{u"O'X"_s, u"Se apostrofem"_s, QVariant(u"A"_s)}})
+        supplied.exec(SqlBuilder::insert(odvody, {u"Odvod"_s, u"Nazev"_s, u"Druh"_s}, {odvod, nazev, druh}));
+
+    EXPECT_EQ(MergeMissingRows(Company(), u"MODVODY.DB"_s, u"Odvod"_s, supplied), 2);
+    EXPECT_EQ(CountRows(u"MODVODY.DB"_s), 4);
+    EXPECT_EQ(CountRows(u"MODVODY.DB"_s, u"\"Odvod\" = ? and \"Nazev\" = ?"_s,
+                        {u"HPP"_s, u"Hlavní pracovní poměr"_s}),
+              1);
+    EXPECT_EQ(CountRows(u"MODVODY.DB"_s, u"\"Odvod\" = ? and \"Druh\" is null and \"Zmeneno\" is not null"_s,
+                        {u"DPČ"_s}),
+              1);
+    EXPECT_EQ(CountRows(u"MODVODY.DB"_s, u"\"Odvod\" = ? and \"Druh\" = ?"_s, {u"O'X"_s, u"A"_s}), 1);
+    // A second merge finds nothing missing.
+    EXPECT_EQ(MergeMissingRows(Company(), u"MODVODY.DB"_s, u"Odvod"_s, supplied), 0);
+    EXPECT_THROW(MergeMissingRows(Company(), u"MODVODY.DB"_s, u"Kod"_s, supplied), dataset::EDatabaseError);
+}
+
 PELORN_DATA_BOTH_ENGINES(PayrollSharedData);
+
+TEST(PayrollShared, EmptyWorkTableLikeAQuery)
+{
+    db::WorkDatabase work;
+    db::Database& w = work.database();
+    w.exec(u"create table Src (a text, b integer)"_s);
+    w.exec(u"insert into Src values ('x', 1)"_s);
+    const SqlBuilder query(u"select a, b from Src"_s);
+    CreateEmptyTableLikeQuery(w, u"Tmp_1"_s, query);
+    EXPECT_EQ(w.rowCount(u"Tmp_1"_s), 0);
+    w.exec(u"insert into Tmp_1 (a, b) values ('y', 2)"_s);
+    EXPECT_EQ(w.rowCount(u"Tmp_1"_s), 1);
+    // Made anew: empty again.
+    CreateEmptyTableLikeQuery(w, u"Tmp_1"_s, query);
+    EXPECT_EQ(w.rowCount(u"Tmp_1"_s), 0);
+    for (const QString& name : {u"Tmp; drop table Src"_s, u"1Tmp"_s, u"work.Tmp"_s, QString()}) {
+        EXPECT_THROW(CreateEmptyTableLikeQuery(w, name, query), dataset::EDatabaseError) << name.toStdString();
+        EXPECT_TRUE(w.tableExists(u"Src"_s));
+    }
+}
 
 }  // namespace
 }  // namespace pelorn::payroll::test
