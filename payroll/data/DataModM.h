@@ -25,6 +25,9 @@ class Database;
 namespace pelorn::ledger {
 class TdmL;
 }
+namespace pelorn::documents {
+class TdmC;
+}
 
 namespace pelorn::payroll {
 
@@ -176,6 +179,17 @@ public:
     // or a write fails.
     bool ArchiveWagesUpTo(const QDate& d, QString& errorText);
 
+    // The payable of the employer's statutory accident insurance: one
+    // unposted payable of the series DoklRadaZ with the values of the posting
+    // row 3090, issued Today, due at the end of Today's month, "V", in the
+    // company's currency, with its payments row and the series advanced
+    // (documents::TdmC::PostOutsidePZ, in one unit). Nothing is written when
+    // Today is outside the ledger's processed period (a message says so),
+    // when the line check finds errors (shown with the warnings), or when the
+    // documents refuse it (the reason shown); the message with the number
+    // and the amount tells the success.
+    bool TransferZakPojToPZ(documents::TdmC& documents, double premium, const QDate& today);
+
     // --- hooks for the record checks ---------------------------------------------------------
     // A record check of a table before its post: fills errors and warnings.
     using TRecordCheck =
@@ -240,6 +254,24 @@ private:
     bool m_newWagePending = false;
     bool m_confirmWageDelete = true;
 };
+
+// The values of a receivable or payable row the payroll hands over that
+// its line check reads.
+struct TBatchPZRow {
+    QString Druh, VarSym, SpecSym, KonSym, BaUcet, KodBanky;
+};
+// "Chybný nenumerický znak. ..." unless the symbol is digits only (an empty
+// one passes).
+void CheckSymbolDigits(const QString& symbol, data::TCheckList& errors);
+// "Chybný druh účtování %s. ..." for a kind the ledger's kinds do not hold.
+void CheckKindExists(db::Database& company, const QString& druh, data::TCheckList& errors);
+// The line check of the row: without double entry a kind must be given
+// (DruhLabel names the field), the symbols digits only, the kind known
+// (errors); a "/" in the bank account, an account failing the modulo-11
+// test of its prefix and number, and a bank code the register of banks
+// does not hold (warnings).
+void CheckBatchPZRow(db::Database& company, bool doubleEntry, const QString& druhLabel, const TBatchPZRow& row,
+                     data::TCheckList& errors, data::TCheckList& warnings);
 
 // The refusal codes of a personal number that cannot be renamed.
 extern const QString kRefusalPracCollision;
