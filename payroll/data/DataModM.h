@@ -21,7 +21,9 @@ struct TCheckList;
 }  // namespace pelorn::data
 namespace pelorn::db {
 class Database;
-}
+class RecordLocks;
+class SqlBuilder;
+}  // namespace pelorn::db
 namespace pelorn::ledger {
 class TdmL;
 }
@@ -237,6 +239,16 @@ private:
     void InstallParameterRules();
     void InstallRegisterRules();
     void InstallEmployeeRules();
+    // Takes the record locks of the rows of Table whose keys KeyQuery reads
+    // (those not held already); refused with RefusalCode and RefusalText,
+    // its "%2" replaced by the holder, when another station holds one.
+    // Answers the keys taken.
+    static QStringList TakeRecordLocks(db::Database& database, db::RecordLocks* locks, const QString& table,
+                                       const db::SqlBuilder& keyQuery, const QString& refusalCode,
+                                       const QString& refusalText);
+    // Gives the record locks back when the save under way ends, committed
+    // or not (at once outside a save).
+    static void ReleaseWhenSaveEnds(db::RecordLocks* locks, const QString& table, const QStringList& keys);
     // The record check of the table, if one is attached, shown before the
     // unit of its post; errors or a warning the user picks abort silently.
     void RunRecordCheck(TFTable& table);

@@ -107,22 +107,9 @@ bool TdmM::ArchiveWagesUpTo(const QDate& d, QString& errorText)
                 rows.emplace_back(table, q);
             }
             for (const auto& [table, query] : rows) {
-                QStringList keys;
-                {
-                    db::Statement st = database.prepare(query);
-                    while (st.next()) {
-                        const QString key = QString::number(st.int64(0));
-                        if (!locks->holds(table, key))
-                            keys << key;
-                    }
-                }
-                db::LockInfo holder;
-                if (!keys.isEmpty() && !locks->tryAcquireAll(table, keys, &holder))
-                    dataset::TRefusal(kRefusalWagesLocked,
-                                      u"Mzdy nelze archivovat, mzdu nebo její položku právě upravuje jiný uživatel "
-                                      "(%1)."_s.arg(
-                                          dataset::TRefusal::RecordLocked(holder.user, holder.station).Message()))
-                        .Raise();
+                const QStringList keys = TakeRecordLocks(
+                    database, locks, table, query, kRefusalWagesLocked,
+                    u"Mzdy nelze archivovat, mzdu nebo její položku právě upravuje jiný uživatel (%2)."_s);
                 if (!keys.isEmpty())
                     held.push_back({table, keys});
             }
@@ -135,8 +122,9 @@ bool TdmM::ArchiveWagesUpTo(const QDate& d, QString& errorText)
             const db::TableDef to = database.tableDef(history);
             QStringList common;
             for (const db::FieldDef& f : from.fields)
-                if (to.field(f.name) && !QStringList{u"Klic"_s, u"Prac"_s, u"CisPozn"_s, u"UID"_s, u"Zmeneno"_s}.contains(
-                                            f.name, Qt::CaseInsensitive))
+                if (to.field(f.name) &&
+                    !QStringList{u"Klic"_s, u"Prac"_s, u"CisPozn"_s, u"UID"_s, u"Zmeneno"_s}.contains(
+                        f.name, Qt::CaseInsensitive))
                     common << f.name;
             SqlBuilder q;
             q.raw(u"select w."_s).ident(u"Prac"_s);
@@ -177,9 +165,9 @@ bool TdmM::ArchiveWagesUpTo(const QDate& d, QString& errorText)
         // 3. The wages up to D into the archive, without their detail rows.
         {
             SqlBuilder q;
-            q.raw(u"select "_s).identList({u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"CistaMzda"_s, u"HrubaMzda"_s,
-                                           u"ZdanitPrijem"_s, u"ZaklSP"_s, u"ZaklZP"_s, u"OmluvAbsence"_s,
-                                           u"VylouceneDoby"_s, u"Poznamka"_s});
+            q.raw(u"select "_s)
+                .identList({u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"CistaMzda"_s, u"HrubaMzda"_s, u"ZdanitPrijem"_s,
+                            u"ZaklSP"_s, u"ZaklZP"_s, u"OmluvAbsence"_s, u"VylouceneDoby"_s, u"Poznamka"_s});
             q.raw(u" from "_s).ident(wages).where(archived).raw(u" order by "_s).ident(u"Klic"_s);
             std::vector<QVariantList> rows;
             {
@@ -237,24 +225,8 @@ bool TdmM::ArchiveWagesUpTo(const QDate& d, QString& errorText)
         return false;
     }
     // The locks are given back when the save the archive joined ends.
-    if (!held.empty()) {
-        auto release = [locks, held] {
-            for (const THeld& h : held)
-                try {
-                    locks->release(h.table, h.keys);
-                } catch (const std::exception&) {
-                    // A lock left behind ends with the session.
-                }
-        };
-        // Outside a save the engine holds the rows written until the
-        // transaction ends; the record locks have served once they are.
-        if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current()) {
-            unit->AfterCommit(release);
-            unit->OnRollback(release);
-        } else {
-            release();
-        }
-    }
+    for (const THeld& h : held)
+        ReleaseWhenSaveEnds(locks, h.table, h.keys);
     for (TFTable* t : {&taZa2Nesch, &taZa2ArMz, &taMzdy})
         database.runAfterOutermostCommit([t] {
             if (t->Active() && t->State() == TDataSetState::dsBrowse)

@@ -40,9 +40,9 @@ struct TPracTable {
     const char16_t* secondKey;
 };
 constexpr TPracTable kPracTables[] = {
-    {u"MDETI.DB", u"Jmeno"},  {u"MDOVOL.DB", u"Rok"}, {u"MOPSR.DB", nullptr},   {u"MPRIJM.DB", u"Prijmeni"},
+    {u"MDETI.DB", u"Jmeno"},  {u"MDOVOL.DB", u"Rok"},    {u"MOPSR.DB", nullptr},  {u"MPRIJM.DB", u"Prijmeni"},
     {u"MOPSLOZ.DB", nullptr}, {u"MOPNEZDC.DB", nullptr}, {u"MNESCH.DB", nullptr}, {u"MARMZ.DB", nullptr},
-    {u"MROCVZ.DB", u"Rok"},   {u"MMZDY.DB", nullptr}, {u"MNAHR.DB", nullptr},
+    {u"MROCVZ.DB", u"Rok"},   {u"MMZDY.DB", nullptr},    {u"MNAHR.DB", nullptr},
 };
 
 // Refreshes a browsing table once the unit under way has committed (at once
@@ -59,6 +59,50 @@ void RefreshAfterCommit(db::Database& database, TFTable& table)
 }  // namespace
 
 // --- renaming a personal number -----------------------------------------------------------------
+
+QStringList TdmM::TakeRecordLocks(db::Database& database, db::RecordLocks* locks, const QString& table,
+                                  const SqlBuilder& keyQuery, const QString& refusalCode, const QString& refusalText)
+{
+    if (!locks)
+        return {};
+    QStringList keys;
+    {
+        db::Statement st = database.prepare(keyQuery);
+        while (st.next()) {
+            const QString key = QString::number(st.int64(0));
+            if (!locks->holds(table, key))
+                keys << key;
+        }
+    }
+    db::LockInfo holder;
+    if (!keys.isEmpty() && !locks->tryAcquireAll(table, keys, &holder))
+        dataset::TRefusal(refusalCode,
+                          QString(refusalText)
+                              .replace(u"%2"_s, dataset::TRefusal::RecordLocked(holder.user, holder.station).Message()))
+            .Raise();
+    return keys;
+}
+
+void TdmM::ReleaseWhenSaveEnds(db::RecordLocks* locks, const QString& table, const QStringList& keys)
+{
+    if (!locks || keys.isEmpty())
+        return;
+    const auto release = [locks, table, keys] {
+        try {
+            locks->release(table, keys);
+        } catch (const std::exception&) {
+            // A lock left behind ends with the session.
+        }
+    };
+    // Outside a save the engine holds the rows written until the
+    // transaction ends; the record locks have served once they are.
+    if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current()) {
+        unit->AfterCommit(release);
+        unit->OnRollback(release);
+    } else {
+        release();
+    }
+}
 
 void TdmM::RenamePracEverywhere(const QString& oldPrac, const QString& newPrac)
 {
@@ -86,42 +130,14 @@ void TdmM::RenamePracEverywhere(const QString& oldPrac, const QString& newPrac)
     }
     // The employee's wages another station edits stay as they are.
     const QString wages = database.requireTable(taMzdy.TableName());
-    if (db::RecordLocks* locks = taMzdy.RecordLocks()) {
-        QStringList keys;
-        {
-            SqlBuilder q;
-            q.raw(u"select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(wages);
-            q.where(SqlBuilder::equals({u"Prac"_s}, {oldPrac}));
-            db::Statement st = database.prepare(q);
-            while (st.next()) {
-                const QString key = QString::number(st.int64(0));
-                if (!locks->holds(wages, key))
-                    keys << key;
-            }
-        }
-        db::LockInfo holder;
-        if (!keys.isEmpty() && !locks->tryAcquireAll(wages, keys, &holder))
-            dataset::TRefusal(kRefusalPracLocked,
-                              u"Osobní číslo nelze změnit, mzdy pracovníka %1 jsou právě upravovány (%2)."_s.arg(
-                                  oldPrac, dataset::TRefusal::RecordLocked(holder.user, holder.station).Message()))
-                .Raise();
-        // Held until the rename is committed or undone.
-        const auto release = [locks, wages, keys] {
-            try {
-                locks->release(wages, keys);
-            } catch (const std::exception&) {
-                // A lock left behind ends with the session.
-            }
-        };
-        if (!keys.isEmpty()) {
-            if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current()) {
-                unit->AfterCommit(release);
-                unit->OnRollback(release);
-            } else {
-                database.runAfterOutermostCommit(release);
-            }
-        }
-    }
+    db::RecordLocks* locks = taMzdy.RecordLocks();
+    SqlBuilder ofEmployee;
+    ofEmployee.raw(u"select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(wages);
+    ofEmployee.where(SqlBuilder::equals({u"Prac"_s}, {oldPrac}));
+    const QStringList taken =
+        TakeRecordLocks(database, locks, wages, ofEmployee, kRefusalPracLocked,
+                        u"Osobní číslo nelze změnit, mzdy pracovníka %1 jsou právě upravovány (%2)."_s.arg(oldPrac));
+    ReleaseWhenSaveEnds(locks, wages, taken);
     auto tx = database.begin();
     for (const TPracTable& t : kPracTables)
         database.exec(SqlBuilder::update(database.requireTable(QString::fromUtf16(t.table)), {u"Prac"_s}, {newPrac},
@@ -151,8 +167,7 @@ void TdmM::InstallEmployeeRules()
 void TdmM::MoveMzdaNahr(const QString& newPrac, int newRok, int klicMzdy)
 {
     db::Database& database = SharedDb();
-    database.exec(SqlBuilder::update(database.requireTable(taMz2Nahr.TableName()),
-                                     {u"Prac"_s, u"Rok"_s, u"Zmeneno"_s},
+    database.exec(SqlBuilder::update(database.requireTable(taMz2Nahr.TableName()), {u"Prac"_s, u"Rok"_s, u"Zmeneno"_s},
                                      {newPrac, newRok, QDateTime::currentDateTime()},
                                      SqlBuilder::equals({u"KlicMzdy"_s}, {klicMzdy})));
     RefreshAfterCommit(database, taMz2Nahr);
@@ -173,8 +188,7 @@ bool TdmM::ClearPPSLink()
 {
     if (HasNoPPSLink())
         return false;
-    const bool wasEditing =
-        taMzdy.State() == TDataSetState::dsEdit || taMzdy.State() == TDataSetState::dsInsert;
+    const bool wasEditing = taMzdy.State() == TDataSetState::dsEdit || taMzdy.State() == TDataSetState::dsInsert;
     if (!wasEditing)
         taMzdy.Edit();
     taMzdy.FieldByName(u"PPSKlicMzdy"_s)->SetAsInteger(0);
@@ -285,8 +299,8 @@ bool TdmM::RemindPeriodComputations(int rok, int mesic)
     db::Database& database = SharedDb();
     TPeriodState state;
     SqlBuilder q;
-    q.raw(u"select "_s).identList({u"Rok"_s, u"Mesic"_s, u"MalaOrg"_s, u"LastPrumNem"_s, u"LastPrumVyd"_s,
-                                   u"LastZakPoj"_s});
+    q.raw(u"select "_s)
+        .identList({u"Rok"_s, u"Mesic"_s, u"MalaOrg"_s, u"LastPrumNem"_s, u"LastPrumVyd"_s, u"LastZakPoj"_s});
     q.raw(u" from "_s).ident(database.requireTable(taMParZpr.TableName()));
     {
         db::Statement st = database.prepare(q);

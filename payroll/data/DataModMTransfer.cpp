@@ -48,8 +48,9 @@ void CheckBatchPZRow(db::Database& company, bool doubleEntry, const QString& dru
     CheckKindExists(company, row.Druh, errors);
     if (!row.BaUcet.isEmpty()) {
         if (row.BaUcet.contains(u'/'))
-            warnings.Add(u"Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do "
-                         "samostatného údaje."_s);
+            warnings.Add(
+                u"Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do "
+                "samostatného údaje."_s);
         if (!ledger::IsValidBankAccount(row.BaUcet))
             warnings.Add(u"Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s);
     }
@@ -104,7 +105,7 @@ bool TdmM::TransferZakPojToPZ(documents::TdmC& documents, double premium, const 
         return false;
     }
     MsgBoxInfo(u"Zákonné pojištění"_s, u"V pohledávkách a závazcích byl vytvořen doklad %1 s částkou %2"_s.arg(
-                                          doklad, QLocale(QLocale::Czech).toString(premium, 'f', 2)));
+                                           doklad, QLocale(QLocale::Czech).toString(premium, 'f', 2)));
     return true;
 }
 

@@ -59,8 +59,8 @@ QString Text(db::Database& company, const QString& table, const QStringList& key
                                 [](db::Statement& st) { return st.text(0); });
 }
 
-double Number(db::Database& company, const QString& table, const QStringList& keyFields,
-              const QVariantList& keyValues, const QString& field)
+double Number(db::Database& company, const QString& table, const QStringList& keyFields, const QVariantList& keyValues,
+              const QString& field)
 {
     return LookupField<double>(company, table, keyFields, keyValues, field, 0.0,
                                [](db::Statement& st) { return st.real(0); });
@@ -188,8 +188,8 @@ QVariant LookupWithDefault(db::Database& company, const QString& table, const QS
 {
     const QStringList keys = keyFields.split(u';', Qt::SkipEmptyParts);
     const QStringList results = resultFields.split(u';', Qt::SkipEmptyParts);
-    const QVariantList values = keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList()
-                                                                              : QVariantList{keyValues};
+    const QVariantList values =
+        keyValues.typeId() == QMetaType::QVariantList ? keyValues.toList() : QVariantList{keyValues};
     if (keys.isEmpty() || results.isEmpty() || keys.size() != values.size())
         return defaultValue;
     db::Statement st = SelectRow(company, table, results, keys, values);
@@ -417,9 +417,9 @@ bool StoreRocVzZaklady(TdmM& module, const QString& prac, int rok, double zaklZP
     const QString table = company.requireTable(module.taZa2RocVz.TableName());
     const QDateTime now = QDateTime::currentDateTime();
     auto tx = company.begin();
-    const bool existed = company.exec(SqlBuilder::update(table, {u"ZaklZP"_s, u"ZaklSP"_s, u"Zmeneno"_s},
-                                                         {zaklZP, zaklSP, now},
-                                                         SqlBuilder::equals({u"Prac"_s, u"Rok"_s}, {prac, rok}))) > 0;
+    const bool existed =
+        company.exec(SqlBuilder::update(table, {u"ZaklZP"_s, u"ZaklSP"_s, u"Zmeneno"_s}, {zaklZP, zaklSP, now},
+                                        SqlBuilder::equals({u"Prac"_s, u"Rok"_s}, {prac, rok}))) > 0;
     if (!existed)
         company.exec(SqlBuilder::insert(table, {u"Prac"_s, u"Rok"_s, u"ZaklZP"_s, u"ZaklSP"_s, u"Zmeneno"_s, u"UID"_s},
                                         {prac, rok, zaklZP, zaklSP, now, data::CurrentUserId()}));
@@ -457,10 +457,7 @@ bool ZamestHasMzdy(db::Database& c, const QString& prac)
 // --- payroll parameters -------------------------------------------------------------------------
 
 QString GetOSSZFirma(db::Database& c) { return ParUctText(c, 3010, u"Firma"_s); }
-QString GetOSSZMisto(db::Database& c)
-{
-    return Text(c, u"LADRESY.DB"_s, {u"Firma"_s}, {GetOSSZFirma(c)}, u"Misto"_s);
-}
+QString GetOSSZMisto(db::Database& c) { return Text(c, u"LADRESY.DB"_s, {u"Firma"_s}, {GetOSSZFirma(c)}, u"Misto"_s); }
 QString GetZakPojFirma(db::Database& c) { return ZakPoj(c, u"Firma"_s); }
 QString GetZakPojKonSym(db::Database& c) { return ZakPoj(c, u"KonSym"_s); }
 QString GetZakPojVarSym(db::Database& c) { return ZakPoj(c, u"VarSym"_s); }

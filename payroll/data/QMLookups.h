@@ -61,15 +61,15 @@ QString GetOdvodyNem(db::Database& company, const QString& odvod);
 QString GetOdvodyOSSZ(db::Database& company, const QString& odvod);
 
 // --- the other registers ----------------------------------------------------------------------
-QString GetStavNazev(db::Database& company, const QString& stav);             // MSTAV
-double GetStavDnyOCR(db::Database& company, const QString& stav);             // MSTAV
-QString GetFunkceNazev(db::Database& company, const QString& funkce);         // MFUNKCE
-QString GetPracovisteNazev(db::Database& company, const QString& pracoviste); // MPRACOV
-QString GetPraceNazev(db::Database& company, const QString& prace);           // MPRACE
-double GetPraceSazba(db::Database& company, const QString& prace);            // MPRACE
-double GetTridaHodTarif(db::Database& company, const QString& trida);         // MTRIDY
-double GetTridaMesTarif(db::Database& company, const QString& trida);         // MTRIDY
-QString GetVzdelaniNazev(db::Database& company, const QString& vzdelani);     // MVZDEL
+QString GetStavNazev(db::Database& company, const QString& stav);              // MSTAV
+double GetStavDnyOCR(db::Database& company, const QString& stav);              // MSTAV
+QString GetFunkceNazev(db::Database& company, const QString& funkce);          // MFUNKCE
+QString GetPracovisteNazev(db::Database& company, const QString& pracoviste);  // MPRACOV
+QString GetPraceNazev(db::Database& company, const QString& prace);            // MPRACE
+double GetPraceSazba(db::Database& company, const QString& prace);             // MPRACE
+double GetTridaHodTarif(db::Database& company, const QString& trida);          // MTRIDY
+double GetTridaMesTarif(db::Database& company, const QString& trida);          // MTRIDY
+QString GetVzdelaniNazev(db::Database& company, const QString& vzdelani);      // MVZDEL
 
 // --- wage component types (MSKLADBY by Skladba) -----------------------------------------------
 QString GetSkladbaNazev(db::Database& company, const QString& skladba);

@@ -28,12 +28,12 @@ const detail::TRecordColumn<TDovolenaRecord> kDovolenaColumns[] = {
 
 using P = TPojistovnaRecord;
 const detail::TRecordColumn<P> kPojistovnaColumns[] = {
-    {u"KodZP", &P::KodZP},       {u"Nazev", &P::Nazev},       {u"Ulice", &P::Ulice},     {u"PSC", &P::PSC},
-    {u"Misto", &P::Misto},       {u"Stat", &P::Stat},         {u"ICO", &P::ICO},         {u"DIC", &P::DIC},
-    {u"BaUcet", &P::BaUcet},     {u"KodBanky", &P::KodBanky}, {u"VarSym", &P::VarSym},   {u"SpecSym", &P::SpecSym},
-    {u"KonSym", &P::KonSym},     {u"Telefon", &P::Telefon},   {u"Fax", &P::Fax},         {u"Mobil", &P::Mobil},
-    {u"Email", &P::Email},       {u"WWW", &P::WWW},           {u"AU", &P::AU},           {u"Klient", &P::Klient},
-    {u"PlatDPH", &P::PlatDPH},   {u"Poznamka", &P::Poznamka},
+    {u"KodZP", &P::KodZP},     {u"Nazev", &P::Nazev},       {u"Ulice", &P::Ulice},   {u"PSC", &P::PSC},
+    {u"Misto", &P::Misto},     {u"Stat", &P::Stat},         {u"ICO", &P::ICO},       {u"DIC", &P::DIC},
+    {u"BaUcet", &P::BaUcet},   {u"KodBanky", &P::KodBanky}, {u"VarSym", &P::VarSym}, {u"SpecSym", &P::SpecSym},
+    {u"KonSym", &P::KonSym},   {u"Telefon", &P::Telefon},   {u"Fax", &P::Fax},       {u"Mobil", &P::Mobil},
+    {u"Email", &P::Email},     {u"WWW", &P::WWW},           {u"AU", &P::AU},         {u"Klient", &P::Klient},
+    {u"PlatDPH", &P::PlatDPH}, {u"Poznamka", &P::Poznamka},
 };
 
 struct TCodeText {
@@ -65,8 +65,7 @@ bool AnyRowHas(db::Database& company, const QString& table, const QStringList& f
 }
 
 // The wages' average of the field, in whole crowns.
-double WageAverage(db::Database& company, const QString& field, const QString& prac, const QDate& from,
-                   const QDate& to)
+double WageAverage(db::Database& company, const QString& field, const QString& prac, const QDate& from, const QDate& to)
 {
     SqlBuilder condition;
     if (!prac.isEmpty())
@@ -104,8 +103,8 @@ bool ReadPojistovnaRecord(db::Database& company, const QString& pojistovna, TPoj
     return detail::ReadRecord<P>(company, u"MPOJIST.DB"_s, {u"Pojistovna"_s}, {pojistovna}, kPojistovnaColumns, out);
 }
 
-bool GetPojistovnaUdaje(db::Database& company, const QString& pojistovna, QString& nazev, QString& ulice,
-                        QString& psc, QString& misto, QString& stat, QString& ico, QString& dic)
+bool GetPojistovnaUdaje(db::Database& company, const QString& pojistovna, QString& nazev, QString& ulice, QString& psc,
+                        QString& misto, QString& stat, QString& ico, QString& dic)
 {
     TPojistovnaRecord r;
     const bool found = ReadPojistovnaRecord(company, pojistovna, r);
@@ -127,9 +126,12 @@ bool UctyPouzitiMzdy(db::Database& company, const QString& ucet, QStringList& wh
     if (ucet.isEmpty())
         return false;
     static const std::pair<const char16_t*, const char16_t*> tables[] = {
-        {u"MPARUCT.DB", u"Parametry zpracování mezd"}, {u"MOPSR.DB", u"Opakované srážky"},
-        {u"MSRAZKY.DB", u"Měsíční srážky"},            {u"MOPSLOZ.DB", u"Opakované složky"},
-        {u"MDAVKY.DB", u"Jiné dávky"},                 {u"MNEODPR.DB", u"Nepřítomnost"},
+        {u"MPARUCT.DB", u"Parametry zpracování mezd"},
+        {u"MOPSR.DB", u"Opakované srážky"},
+        {u"MSRAZKY.DB", u"Měsíční srážky"},
+        {u"MOPSLOZ.DB", u"Opakované složky"},
+        {u"MDAVKY.DB", u"Jiné dávky"},
+        {u"MNEODPR.DB", u"Nepřítomnost"},
     };
     for (const auto& [table, label] : tables)
         if (AnyRowHas(company, QString::fromUtf16(table), {u"UcetMD"_s, u"UcetD"_s}, ucet))
@@ -179,9 +181,8 @@ QVariant LookupRepValue(const QString& moduleName, const QString& tableName, con
 
 QString NazevDaneText(const QString& typDane)
 {
-    static const TCodeText texts[] = {{u"S", u"Srážková daň"},
-                                      {u"Z", u"Záloha na daň"},
-                                      {u"N", u"Neodvádí tato mzda - souběh pracovních poměrů"}};
+    static const TCodeText texts[] = {
+        {u"S", u"Srážková daň"}, {u"Z", u"Záloha na daň"}, {u"N", u"Neodvádí tato mzda - souběh pracovních poměrů"}};
     return TextOfCode(texts, typDane);
 }
 
@@ -291,8 +292,8 @@ QString ChybnyDruhMzdyText(db::Database& company, const QString& skladba)
     const QString druh = GetSkladbaDruh(company, skladba);
     QString caption, unit, typeText;
     SkladbaTypTexty(druh, GetSkladbaTyp(company, skladba), {}, caption, unit, typeText);
-    return u"Chybně vybraný druh mzdy. Vámi pořizovaný druh mzdy %1 zadáte na záložce %2."_s.arg(
-        caption, SkladbaDruhText(druh));
+    return u"Chybně vybraný druh mzdy. Vámi pořizovaný druh mzdy %1 zadáte na záložce %2."_s.arg(caption,
+                                                                                                 SkladbaDruhText(druh));
 }
 
 // --- periods ----------------------------------------------------------------------------------------

@@ -39,8 +39,8 @@ struct TPojistovnaRecord {
 // The insurer's row (MPOJIST by Pojistovna); false and cleared when none.
 bool ReadPojistovnaRecord(db::Database& company, const QString& pojistovna, TPojistovnaRecord& out);
 // The insurer's name, street, postal code, town, state, ICO and DIC.
-bool GetPojistovnaUdaje(db::Database& company, const QString& pojistovna, QString& nazev, QString& ulice,
-                        QString& psc, QString& misto, QString& stat, QString& ico, QString& dic);
+bool GetPojistovnaUdaje(db::Database& company, const QString& pojistovna, QString& nazev, QString& ulice, QString& psc,
+                        QString& misto, QString& stat, QString& ico, QString& dic);
 
 // --- what the ledger asks -----------------------------------------------------------------------
 // Whether payroll data use the account as UcetMD or UcetD: Where gets one

@@ -75,10 +75,7 @@ QString TextAfterLastBlank(const QString& text)
 
 bool IsFemaleSurname(const QString& prijmeni) { return prijmeni.endsWith(u'á', Qt::CaseInsensitive); }
 
-bool IsRodneCisloZena(const QString& rc)
-{
-    return rc.size() >= 3 && (rc.at(2) == u'5' || rc.at(2) == u'6');
-}
+bool IsRodneCisloZena(const QString& rc) { return rc.size() >= 3 && (rc.at(2) == u'5' || rc.at(2) == u'6'); }
 
 QString FormatNameSurnameFirst(const QString& titul, const QString& krestniJmeno, const QString& prijmeni,
                                const QString& zaPrijmenim)
@@ -88,10 +85,7 @@ QString FormatNameSurnameFirst(const QString& titul, const QString& krestniJmeno
     return JoinAddressParts(text, zaPrijmenim, false);
 }
 
-bool IsBankAccountInvalid(const QString& account)
-{
-    return !IsBlankOrDashes(account) && !IsValidBankAccount(account);
-}
+bool IsBankAccountInvalid(const QString& account) { return !IsBlankOrDashes(account) && !IsValidBankAccount(account); }
 
 bool IsBankCodeInvalid(const QString& account, const QString& kodBanky)
 {

@@ -6,7 +6,7 @@
 namespace pelorn::db {
 class Database;
 class SqlBuilder;
-}
+}  // namespace pelorn::db
 
 // Small routines the payroll parts share: quarters, progress steps, name
 // and birth-number texts, bank data checks, the largest numeric personal

@@ -18,14 +18,13 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-class PayrollArchive : public PayrollTest {
+class PayrollArchive : public PayrollFilledTest {
 protected:
     void SetUp() override
     {
-        PayrollTest::SetUp();
+        PayrollFilledTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        FillCompany();
         Insert(u"MPLANKAL.DB"_s, {u"Rok"_s, u"Mesic"_s, u"KalDny"_s}, {2007, 12, 31.0});
         AddWage(11, u"NOV1"_s, 2007, 12, 21000);
         AddWage(12, u"NOV2"_s, 2007, 6, 17000);
@@ -33,7 +32,8 @@ protected:
         AddWage(14, u"NOV1"_s, 2008, 1, 20000);
         Insert(u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Nazev"_s, u"DatumDo"_s, u"Dny"_s},
                {21, 11, u"Nemoc"_s, QDate(2007, 12, 10), 4.0});
-        Insert(u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Nazev"_s, u"DatumDo"_s}, {22, 13, u"OČR"_s, QDate(2006, 12, 5)});
+        Insert(u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Nazev"_s, u"DatumDo"_s},
+               {22, 13, u"OČR"_s, QDate(2006, 12, 5)});
         Insert(u"MSLOZKY.DB"_s, {u"Klic"_s, u"KlicMzdy"_s}, {23, 12});
         Insert(u"MARMZ.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s}, {31, u"NOV2"_s, 2006, 11});
         Insert(u"MARMZ.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s}, {32, u"NOV2"_s, 2007, 1});
@@ -65,14 +65,15 @@ TEST_P(PayrollArchive, WagesUpToTheDateMoveIntoTheArchive)
     ASSERT_TRUE(m_payroll->ArchiveWagesUpTo(m_d, error)) << error.toStdString();
     const QList<QList<int>> keys = Keys();
     EXPECT_EQ(keys[0], QList<int>({1, 2, 3, 4, 14}));  // the wages of 2008 stay
-    EXPECT_EQ(keys[3], QList<int>({1}));                 // with their details only
+    EXPECT_EQ(keys[3], QList<int>({1}));               // with their details only
     EXPECT_EQ(keys[4], QList<int>({1, 2}));
     // December and June 2007 archived; December 2006 archived and dropped
     // with the other rows of a year before and of no valid month.
     EXPECT_EQ(CountRows(u"MARMZ.DB"_s), 3);
     EXPECT_EQ(CountRows(u"MARMZ.DB"_s, u"\"Klic\" = 32"_s), 1);
-    EXPECT_EQ(CountRows(u"MARMZ.DB"_s, u"\"Prac\" = ? and \"Rok\" = 2007 and \"Mesic\" = 12 and \"KalDny\" = 31 and "
-                                       u"\"HrubaMzda\" = 21000"_s,
+    EXPECT_EQ(CountRows(u"MARMZ.DB"_s,
+                        u"\"Prac\" = ? and \"Rok\" = 2007 and \"Mesic\" = 12 and \"KalDny\" = 31 and "
+                        u"\"HrubaMzda\" = 21000"_s,
                         {u"NOV1"_s}),
               1);
     EXPECT_EQ(CountRows(u"MARMZ.DB"_s, u"\"Prac\" = ? and \"Rok\" = 2007 and \"Mesic\" = 6 and \"KalDny\" = 0"_s,
@@ -91,12 +92,7 @@ TEST_P(PayrollArchive, AWageAnotherStationEditsRefusesTheWholeRun)
 {
     db::RecordLocks::ensureLockTable(*m_shared);
     db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
-    auto other = std::make_unique<db::Database>(u"Stanice2"_s);
-    if (Server())
-        other->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
-    else
-        other->setPath(m_sharedFile);
-    other->open();
+    const std::unique_ptr<db::Database> other = OtherStation();
     db::RecordLocks theirs(*other, {u"Svoboda"_s, u"ST2"_s, 2});
     m_payroll->taMzdy.SetRecordLocks(&mine);
     const QString details = m_shared->requireTable(u"MSLOZKY.DB"_s);

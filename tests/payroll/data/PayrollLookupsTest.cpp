@@ -20,14 +20,13 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using db::SqlBuilder;
 
-class PayrollLookups : public PayrollTest {
+class PayrollLookups : public PayrollFilledTest {
 protected:
     void SetUp() override
     {
-        PayrollTest::SetUp();
+        PayrollFilledTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        FillCompany();
         m_payroll->SeedPlanKal2008();
         Update(u"MPOJIST.DB"_s, {u"Pojistovna"_s}, {u"VZP"_s},
                {u"OrgJednotka"_s, u"Misto"_s, u"Klient"_s, u"VarSym"_s, u"AU"_s, u"KonSym"_s, u"BaUcet"_s,
@@ -43,15 +42,15 @@ protected:
         Update(u"MSKLADBY.DB"_s, {u"Skladba"_s}, {u"A1"_s}, {u"Sazba"_s, u"VyloucDoby"_s, u"OmluvAbs"_s},
                {60.0, true, true});
         Insert(u"MZAMEST.DB"_s,
-               {u"Prac"_s,          u"Titul"_s,        u"KrestniJmeno"_s,  u"Prijmeni"_s,      u"ZaPrijmenim"_s,
-                u"RodnePrijmeni"_s, u"RC"_s,           u"Ulice"_s,         u"PSC"_s,           u"Misto"_s,
-                u"MistoNarozeni"_s, u"Odvod"_s,        u"BaUcet"_s,        u"KodBanky"_s,      u"AU"_s,
-                u"Pojistovna"_s,    u"PPSPrac"_s,      u"SpecSym"_s,       u"VarSym"_s,        u"KonSym"_s,
-                u"Stredisko"_s,     u"Vykon"_s,        u"Zakazka"_s,       u"RodinnyStav"_s,   u"ZdanitPrijemT"_s,
-                u"Narozeni"_s,      u"DatumNastupu"_s, u"DatumUkonceni"_s, u"PrumVydelek"_s,   u"PrumerNemoc"_s,
-                u"MesTarif"_s,      u"HodTarif"_s,     u"NaUcet"_s,        u"ZaklDanZv"_s,     u"ZaklPrVyd"_s,
-                u"TydUvazHod"_s,    u"TydUvazDnu"_s,   u"Zaloha"_s,        u"ZdanitPrijem"_s,  u"MzdaNaUcet"_s,
-                u"Prohlaseni"_s,    u"Zamestnanec"_s,  u"Vyrazen"_s,       u"PrehlOSSZ"_s,     u"Poznamka"_s},
+               {u"Prac"_s,          u"Titul"_s,        u"KrestniJmeno"_s,  u"Prijmeni"_s,     u"ZaPrijmenim"_s,
+                u"RodnePrijmeni"_s, u"RC"_s,           u"Ulice"_s,         u"PSC"_s,          u"Misto"_s,
+                u"MistoNarozeni"_s, u"Odvod"_s,        u"BaUcet"_s,        u"KodBanky"_s,     u"AU"_s,
+                u"Pojistovna"_s,    u"PPSPrac"_s,      u"SpecSym"_s,       u"VarSym"_s,       u"KonSym"_s,
+                u"Stredisko"_s,     u"Vykon"_s,        u"Zakazka"_s,       u"RodinnyStav"_s,  u"ZdanitPrijemT"_s,
+                u"Narozeni"_s,      u"DatumNastupu"_s, u"DatumUkonceni"_s, u"PrumVydelek"_s,  u"PrumerNemoc"_s,
+                u"MesTarif"_s,      u"HodTarif"_s,     u"NaUcet"_s,        u"ZaklDanZv"_s,    u"ZaklPrVyd"_s,
+                u"TydUvazHod"_s,    u"TydUvazDnu"_s,   u"Zaloha"_s,        u"ZdanitPrijem"_s, u"MzdaNaUcet"_s,
+                u"Prohlaseni"_s,    u"Zamestnanec"_s,  u"Vyrazen"_s,       u"PrehlOSSZ"_s,    u"Poznamka"_s},
                {u"ING1"_s,
                 u"Ing."_s,
                 u"Jan"_s,
@@ -108,15 +107,6 @@ protected:
                 u"2226222"_s, u"0800"_s, u"7"_s});
         Update(u"MPARZPR.DB"_s, {}, {}, {u"VarSymUOSSZ"_s}, {u"80012345"_s});
     }
-
-    void Update(const QString& table, const QStringList& keys, const QVariantList& keyValues,
-                const QStringList& fields, const QVariantList& values)
-    {
-        m_shared->exec(SqlBuilder::update(m_shared->requireTable(table), fields, values,
-                                          keys.isEmpty() ? SqlBuilder() : SqlBuilder::equals(keys, keyValues)));
-    }
-
-    db::Database& Company() { return m_payroll->SharedDb(); }
 };
 
 // --- lookups by one text key: the found value, the fallback of a key no
@@ -298,11 +288,9 @@ TEST_P(PayrollLookups, FullNameWithTitlesAndWithout)
     const struct {
         QString prac, expected;
     } cases[] = {
-        {u"ING1"_s, u"Ing. Jan Novák, CSc."_s},
-        {u"ING2"_s, u"Ing. Jan Novák"_s},
+        {u"ING1"_s, u"Ing. Jan Novák, CSc."_s}, {u"ING2"_s, u"Ing. Jan Novák"_s},
         {u"NOV2"_s, u"Jana Nováková"_s},  // no title, no leading blank
-        {u"O'BRIEN"_s, u"Patrick O'Brien"_s},
-        {u"NIKDO"_s, QString()},
+        {u"O'BRIEN"_s, u"Patrick O'Brien"_s},   {u"NIKDO"_s, QString()},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetZamestFullName(Company(), c.prac), c.expected) << c.prac.toStdString();
@@ -386,11 +374,16 @@ TEST_P(PayrollLookups, ParameterGetters)
         QString (*getter)(db::Database&);
         QString expected;
     } cases[] = {
-        {"GetZakPojFirma", GetZakPojFirma, u"KOOP"_s},          {"GetZakPojKonSym", GetZakPojKonSym, u"0558"_s},
-        {"GetZakPojVarSym", GetZakPojVarSym, u"123456"_s},      {"GetZakPojDruh", GetZakPojDruh, u"ZP"_s},
-        {"GetZakPojText", GetZakPojText, u"Zákonné pojištění"_s}, {"GetZakPojStredisko", GetZakPojStredisko, u"S1"_s},
-        {"GetZakPojVykon", GetZakPojVykon, u"V1"_s},            {"GetZakPojZakazka", GetZakPojZakazka, u"Z1"_s},
-        {"GetZakPojBaUcet", GetZakPojBaUcet, u"2226222"_s},     {"GetZakPojKodBanky", GetZakPojKodBanky, u"0800"_s},
+        {"GetZakPojFirma", GetZakPojFirma, u"KOOP"_s},
+        {"GetZakPojKonSym", GetZakPojKonSym, u"0558"_s},
+        {"GetZakPojVarSym", GetZakPojVarSym, u"123456"_s},
+        {"GetZakPojDruh", GetZakPojDruh, u"ZP"_s},
+        {"GetZakPojText", GetZakPojText, u"Zákonné pojištění"_s},
+        {"GetZakPojStredisko", GetZakPojStredisko, u"S1"_s},
+        {"GetZakPojVykon", GetZakPojVykon, u"V1"_s},
+        {"GetZakPojZakazka", GetZakPojZakazka, u"Z1"_s},
+        {"GetZakPojBaUcet", GetZakPojBaUcet, u"2226222"_s},
+        {"GetZakPojKodBanky", GetZakPojKodBanky, u"0800"_s},
         {"GetZakPojSpecSym", GetZakPojSpecSym, u"7"_s},
     };
     for (const auto& c : cases)

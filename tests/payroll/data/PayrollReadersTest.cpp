@@ -18,23 +18,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using db::SqlBuilder;
 
-class PayrollReaders : public PayrollTest {
-protected:
-    void SetUp() override
-    {
-        PayrollTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        FillCompany();
-    }
-    void Update(const QString& table, const QStringList& keys, const QVariantList& keyValues,
-                const QStringList& fields, const QVariantList& values)
-    {
-        m_shared->exec(SqlBuilder::update(m_shared->requireTable(table), fields, values,
-                                          keys.isEmpty() ? SqlBuilder() : SqlBuilder::equals(keys, keyValues)));
-    }
-    db::Database& Company() { return m_payroll->SharedDb(); }
-};
+class PayrollReaders : public PayrollFilledTest {};
 
 // --- readers --------------------------------------------------------------------------------------
 
@@ -263,7 +247,7 @@ TEST_P(PayrollReaders, WageAveragesByEmployeeAndPeriod)
         QDate from, to;
         double hruba, cista;
     } cases[] = {
-        {"all", QString(), none, none, 19125, 14344},  // 14 343.75
+        {"all", QString(), none, none, 19125, 14344},   // 14 343.75
         {"NOV2", u"NOV2"_s, none, none, 18250, 13688},  // 13 687.5 rounds away from zero
         {"from March", QString(), QDate(2008, 3, 1), none, 19250, 14438},
         {"to February", QString(), none, QDate(2008, 2, 29), 19000, 14250},

@@ -21,14 +21,13 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using db::SqlBuilder;
 
-class PayrollServices : public PayrollTest {
+class PayrollServices : public PayrollFilledTest {
 protected:
     void SetUp() override
     {
-        PayrollTest::SetUp();
+        PayrollFilledTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        FillCompany();
         // NOV1 in each of the eleven tables that hold a personal number.
         Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"NOV1"_s, u"Petr"_s});
         Insert(u"MPRIJM.DB"_s, {u"Prac"_s, u"Prijmeni"_s}, {u"NOV1"_s, u"Starý"_s});
@@ -46,10 +45,7 @@ protected:
         return {u"MDETI.DB"_s,  u"MDOVOL.DB"_s, u"MOPSR.DB"_s,  u"MPRIJM.DB"_s, u"MOPSLOZ.DB"_s, u"MOPNEZDC.DB"_s,
                 u"MNESCH.DB"_s, u"MARMZ.DB"_s,  u"MROCVZ.DB"_s, u"MMZDY.DB"_s,  u"MNAHR.DB"_s};
     }
-    int RowsOf(const QString& table, const QString& prac)
-    {
-        return CountRows(table, u"\"Prac\" = ?"_s, {prac});
-    }
+    int RowsOf(const QString& table, const QString& prac) { return CountRows(table, u"\"Prac\" = ?"_s, {prac}); }
     // The rows of each table under the personal number.
     QList<int> RowsUnder(const QString& prac)
     {
@@ -120,12 +116,7 @@ TEST_P(PayrollServices, ARenameWhileAnotherStationEditsAWageMovesNothing)
 {
     db::RecordLocks::ensureLockTable(*m_shared);
     db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
-    auto other = std::make_unique<db::Database>(u"Stanice2"_s);
-    if (Server())
-        other->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
-    else
-        other->setPath(m_sharedFile);
-    other->open();
+    const std::unique_ptr<db::Database> other = OtherStation();
     db::RecordLocks theirs(*other, {u"Svoboda"_s, u"ST2"_s, 2});
     m_payroll->taMzdy.SetRecordLocks(&mine);
     const QString wages = m_shared->requireTable(u"MMZDY.DB"_s);
@@ -166,13 +157,11 @@ TEST_P(PayrollServices, UsualItemsOfANewEmployee)
 
     m_payroll->CreateZamestDefaults(u"PROHL"_s, true);
     EXPECT_EQ(RowsOf(u"MOPNEZDC.DB"_s, u"PROHL"_s), 12);
-    EXPECT_EQ(CountRows(u"MOPNEZDC.DB"_s, u"\"Prac\" = ? and \"Typ\" = ? and \"Rok\" = ?"_s,
-                        {u"PROHL"_s, u"T"_s, rok}),
+    EXPECT_EQ(CountRows(u"MOPNEZDC.DB"_s, u"\"Prac\" = ? and \"Typ\" = ? and \"Rok\" = ?"_s, {u"PROHL"_s, u"T"_s, rok}),
               1);
     // Every row has a key of its own.
     EXPECT_EQ(CountRows(u"MOPSLOZ.DB"_s, u"\"Klic\" is null"_s), 0);
-    EXPECT_EQ(Scalar(u"select count(distinct \"Klic\") from %1"_s.arg(m_shared->requireTable(u"MOPSLOZ.DB"_s)))
-                  .toInt(),
+    EXPECT_EQ(Scalar(u"select count(distinct \"Klic\") from %1"_s.arg(m_shared->requireTable(u"MOPSLOZ.DB"_s))).toInt(),
               CountRows(u"MOPSLOZ.DB"_s));
 }
 
@@ -238,7 +227,10 @@ TEST(PayrollPeriodReminder, PhrasesDueBeforeANewPeriod)
          lead + u"průměry pro nemocenské dávky, průměry pro průměrný výdělek, zákonné pojištění"_s},
         {"May", {2008, 4, false, may1, dec31, dec31}, 2008, 5, QString()},
         {"small organisation", {2008, 4, true, {}, dec31, dec31}, 2008, 5, QString()},
-        {"no sickness averages yet", {2008, 4, false, {}, dec31, dec31}, 2008, 5,
+        {"no sickness averages yet",
+         {2008, 4, false, {}, dec31, dec31},
+         2008,
+         5,
          lead + u"průměry pro nemocenské dávky"_s},
         {"the same period", {2008, 4, false, {}, {}, {}}, 2008, 4, QString()},
         {"invalid parameters", {1989, 3, false, {}, {}, {}}, 2008, 4, QString()},

@@ -29,9 +29,12 @@ TEST(PayrollShared, PreviousQuarter)
         int rok, mesic;
         QDate from, to;
     } cases[] = {
-        {2008, 2, QDate(2007, 10, 1), QDate(2007, 12, 31)},  {2008, 1, QDate(2007, 10, 1), QDate(2007, 12, 31)},
-        {2008, 4, QDate(2008, 1, 1), QDate(2008, 3, 31)},    {2008, 9, QDate(2008, 4, 1), QDate(2008, 6, 30)},
-        {2008, 12, QDate(2008, 7, 1), QDate(2008, 9, 30)},   {2008, 13, unset, unset},
+        {2008, 2, QDate(2007, 10, 1), QDate(2007, 12, 31)},
+        {2008, 1, QDate(2007, 10, 1), QDate(2007, 12, 31)},
+        {2008, 4, QDate(2008, 1, 1), QDate(2008, 3, 31)},
+        {2008, 9, QDate(2008, 4, 1), QDate(2008, 6, 30)},
+        {2008, 12, QDate(2008, 7, 1), QDate(2008, 9, 30)},
+        {2008, 13, unset, unset},
         {2008, 0, unset, unset},
     };
     for (const auto& c : cases) {
@@ -91,9 +94,15 @@ TEST(PayrollShared, NameTexts)
 TEST(PayrollShared, BankAccounts)
 {
     const std::pair<QString, bool> cases[] = {
-        {QString(), false},          {u"----------"_s, false},   {u"19-2000145399"_s, false},
-        {u"2000145399"_s, false},     {u"000019-2000145399"_s, false}, {u"19-2000145398"_s, true},
-        {u"18-2000145399"_s, true},   {u"1-1009"_s, true},        {u"19-20001453AB"_s, true},
+        {QString(), false},
+        {u"----------"_s, false},
+        {u"19-2000145399"_s, false},
+        {u"2000145399"_s, false},
+        {u"000019-2000145399"_s, false},
+        {u"19-2000145398"_s, true},
+        {u"18-2000145399"_s, true},
+        {u"1-1009"_s, true},
+        {u"19-20001453AB"_s, true},
     };
     for (const auto& [account, invalid] : cases)
         EXPECT_EQ(IsBankAccountInvalid(account), invalid) << account.toStdString();
@@ -109,17 +118,7 @@ TEST(PayrollShared, PostingRowsWithoutPartnerBankOrSymbols)
     EXPECT_FALSE(PostingRowHasNoSymbols(3040));
 }
 
-class PayrollSharedData : public PayrollTest {
-protected:
-    void SetUp() override
-    {
-        PayrollTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        FillCompany();
-    }
-    db::Database& Company() { return m_payroll->SharedDb(); }
-};
+class PayrollSharedData : public PayrollFilledTest {};
 
 TEST_P(PayrollSharedData, BankCodesFromTheRegisterOfBanks)
 {
@@ -129,12 +128,9 @@ TEST_P(PayrollSharedData, BankCodesFromTheRegisterOfBanks)
         QString account, code;
         bool invalid;
     } cases[] = {
-        {u"19-2000145399"_s, u"0800"_s, false},
-        {u"19-2000145399"_s, QString(), true},  // an account needs its bank
-        {QString(), QString(), false},
-        {u"19-2000145399"_s, u"9999"_s, true},  // no such bank
-        {QString(), u"9999"_s, true},
-        {u"-------"_s, u"----"_s, false},  // fields that do not apply
+        {u"19-2000145399"_s, u"0800"_s, false}, {u"19-2000145399"_s, QString(), true},  // an account needs its bank
+        {QString(), QString(), false},          {u"19-2000145399"_s, u"9999"_s, true},  // no such bank
+        {QString(), u"9999"_s, true},           {u"-------"_s, u"----"_s, false},       // fields that do not apply
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsBankCodeInvalid(c.account, c.code), c.invalid)
@@ -191,12 +187,10 @@ TEST_P(PayrollSharedData, MissingRegisterRowsComeFromTheSuppliedData)
 
     EXPECT_EQ(MergeMissingRows(Company(), u"MODVODY.DB"_s, u"Odvod"_s, supplied), 2);
     EXPECT_EQ(CountRows(u"MODVODY.DB"_s), 4);
-    EXPECT_EQ(CountRows(u"MODVODY.DB"_s, u"\"Odvod\" = ? and \"Nazev\" = ?"_s,
-                        {u"HPP"_s, u"Hlavní pracovní poměr"_s}),
+    EXPECT_EQ(CountRows(u"MODVODY.DB"_s, u"\"Odvod\" = ? and \"Nazev\" = ?"_s, {u"HPP"_s, u"Hlavní pracovní poměr"_s}),
               1);
-    EXPECT_EQ(CountRows(u"MODVODY.DB"_s, u"\"Odvod\" = ? and \"Druh\" is null and \"Zmeneno\" is not null"_s,
-                        {u"DPČ"_s}),
-              1);
+    EXPECT_EQ(
+        CountRows(u"MODVODY.DB"_s, u"\"Odvod\" = ? and \"Druh\" is null and \"Zmeneno\" is not null"_s, {u"DPČ"_s}), 1);
     EXPECT_EQ(CountRows(u"MODVODY.DB"_s, u"\"Odvod\" = ? and \"Druh\" = ?"_s, {u"O'X"_s, u"A"_s}), 1);
     // A second merge finds nothing missing.
     EXPECT_EQ(MergeMissingRows(Company(), u"MODVODY.DB"_s, u"Odvod"_s, supplied), 0);

@@ -23,7 +23,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using db::SqlBuilder;
 
-class PayrollTransfer : public PayrollTest {
+class PayrollTransfer : public PayrollFilledTest {
 protected:
     QString MoreSharedTablesKey() const override { return u"M+C"_s; }
     void MakeMoreSharedTables(db::Database& shared) override
@@ -34,10 +34,9 @@ protected:
     }
     void SetUp() override
     {
-        PayrollTest::SetUp();
+        PayrollFilledTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        FillCompany();
         m_documents = std::make_unique<documents::TdmC>();
         QString error;
         ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
@@ -73,7 +72,7 @@ protected:
     QVariant Payable(const QString& field)
     {
         return Scalar(u"select %1 from %2 where \"DokladS\" = ?"_s.arg(db::quoteIdentifier(field),
-                                                                      m_shared->requireTable(u"CPZ.DB"_s)),
+                                                                       m_shared->requireTable(u"CPZ.DB"_s)),
                       {u"zm2"_s});
     }
 
@@ -98,11 +97,11 @@ TEST_P(PayrollTransfer, ThePayableOfTheInsurance)
     EXPECT_EQ(Payable(u"VarSym"_s).toString(), u"123456"_s);
     EXPECT_EQ(Payable(u"Druh"_s).toString(), u"ZP"_s);
     EXPECT_EQ(CountRows(u"CPZZ.DB"_s, u"\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s, {u"zm"_s, u"2"_s}), 1);
-    EXPECT_EQ(Scalar(u"select \"PristiCislo\" from %1 where \"Rada\" = ?"_s.arg(
-                         m_shared->requireTable(u"LDOKLADY.DB"_s)),
-                     {u"zm"_s})
-                  .toString(),
-              u"3"_s);
+    EXPECT_EQ(
+        Scalar(u"select \"PristiCislo\" from %1 where \"Rada\" = ?"_s.arg(m_shared->requireTable(u"LDOKLADY.DB"_s)),
+               {u"zm"_s})
+            .toString(),
+        u"3"_s);
     ASSERT_FALSE(m_boxes.texts.isEmpty());
     EXPECT_EQ(m_boxes.texts.last(), u"V pohledávkách a závazcích byl vytvořen doklad zm2 s částkou 1\u00a0234,00"_s);
 }
@@ -125,6 +124,12 @@ TEST_P(PayrollTransfer, NothingIsWrittenOutsideThePeriodOrWithAnError)
     EXPECT_EQ(CountRows(u"CPZZ.DB"_s), 0);
 }
 
+TBatchPZRow Row(const QString& druh = {}, const QString& varSym = {}, const QString& specSym = {},
+                const QString& konSym = {})
+{
+    return {druh, varSym, specSym, konSym, QString(), QString()};
+}
+
 TEST_P(PayrollTransfer, TheLineCheckOfARow)
 {
     m_generalLocal->exec(SqlBuilder::insert(m_generalLocal->requireTable(u"GBANKY.DB"_s), {u"Kod"_s, u"Nazev"_s},
@@ -136,21 +141,21 @@ TEST_P(PayrollTransfer, TheLineCheckOfARow)
         QStringList errors, warnings;
     } cases[] = {
         {"clean", true, {u"ZP"_s, u"123"_s, QString(), u"0558"_s, u"19-2000145399"_s, u"0800"_s}, {}, {}},
-        {"no kind in double entry", true, {}, {}, {}},
+        {"no kind in double entry", true, Row(), {}, {}},
         {"no kind in single entry",
          false,
-         {},
+         Row(),
          {u"Nezadaná hodnota údaje Druh účtování. Údaj musí obsahovat nějakou hodnotu, zadejte ji."_s},
          {}},
         {"symbols",
          true,
-         {QString(), u"12 3"_s, u"x"_s, u"0558"_s},
+         Row(QString(), u"12 3"_s, u"x"_s, u"0558"_s),
          {u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s,
           u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s},
          {}},
         {"unknown kind",
          true,
-         {u"QQ"_s},
+         Row(u"QQ"_s),
          {u"Chybný druh účtování QQ. Opravte druh nebo jej doplňte do seznamu druhů."_s},
          {}},
         {"bank data",
