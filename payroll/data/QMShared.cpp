@@ -13,6 +13,8 @@
 #include "platform/db/Transaction.h"
 #include "data/QDataGlobals.h"
 #include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -122,6 +124,37 @@ double RemainingLeave(db::Database& company, const QString& prac, int rok, int m
     upTo.ident(u"Mesic"_s).raw(u" <= "_s).value(mesic);
     taken = SqlBuilder::combine(taken, u"and"_s, upTo);
     return carried - company.sum(u"MMZDY.DB"_s, u"DovolenaD"_s, taken);
+}
+
+int GetKlicValue(dataset::TDataSet& dataSet)
+{
+    try {
+        const dataset::TField* klic = dataSet.FindField(u"Klic"_s);
+        return klic && !dataSet.IsEmpty() ? klic->AsInteger() : 0;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+bool LocateByKlic(dataset::TDataSet& dataSet, int klic)
+{
+    if (klic < 0 || dataSet.State() != dataset::TDataSetState::dsBrowse)
+        return false;
+    try {
+        return dataSet.Locate(u"Klic"_s, klic);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void CopyQueryFieldValues(dataset::TDataSet& target, const dataset::TDataSet& source)
+{
+    for (int i = 0; i < target.FieldCount(); ++i) {
+        dataset::TField* field = target.Fields(i);
+        const dataset::TField* from = source.FindField(field->FieldName());
+        if (from && field->FieldKind() == dataset::TFieldKind::fkData && !field->ReadOnly())
+            field->SetValue(from->Value());
+    }
 }
 
 int MergeMissingRows(db::Database& company, const QString& table, const QString& keyField, db::Database& source)

@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QString>
 
+namespace pelorn::dataset {
+class TDataSet;
+}
 namespace pelorn::db {
 class Database;
 class SqlBuilder;
@@ -55,6 +58,17 @@ double MaxIntegerFieldValue(db::Database& company, const QString& table, const Q
 // days carried from the year before (MDOVOL) less the leave days of the
 // employee's monthly wages of that year up to the month.
 double RemainingLeave(db::Database& company, const QString& prac, int rok, int mesic);
+
+// The integer Klic of the dataset's current row; 0 when it has no such
+// field, no row, or the value cannot be read.
+int GetKlicValue(dataset::TDataSet& dataSet);
+// Moves a browsing dataset to the row with the Klic (a key of 0 or more);
+// false in another state, for a negative key, when no row has it or the
+// search fails.
+bool LocateByKlic(dataset::TDataSet& dataSet, int klic);
+// Every field of Target that Source has by name and that may be changed
+// takes Source's value (the current rows of both).
+void CopyQueryFieldValues(dataset::TDataSet& target, const dataset::TDataSet& source);
 
 // Adds to the company's Table every row of the same table in Source whose
 // KeyField value the table lacks, with the values of the fields both tables

@@ -197,6 +197,42 @@ TEST_P(PayrollSharedData, MissingRegisterRowsComeFromTheSuppliedData)
     EXPECT_THROW(MergeMissingRows(Company(), u"MODVODY.DB"_s, u"Kod"_s, supplied), dataset::EDatabaseError);
 }
 
+TEST_P(PayrollSharedData, RowsByTheirKlic)
+{
+    TFTable& mzdy = m_payroll->taMzdy;
+    EXPECT_TRUE(LocateByKlic(mzdy, 3));
+    EXPECT_EQ(GetKlicValue(mzdy), 3);
+    EXPECT_FALSE(LocateByKlic(mzdy, 99));
+    EXPECT_FALSE(LocateByKlic(mzdy, -1));
+    EXPECT_EQ(GetKlicValue(mzdy), 3);
+    EXPECT_EQ(GetKlicValue(m_payroll->taFunkce), 0);  // no such field
+    EXPECT_EQ(GetKlicValue(m_payroll->taDoch), 0);    // no row
+    // A row in edit stays where it is.
+    mzdy.Edit();
+    EXPECT_FALSE(LocateByKlic(mzdy, 4));
+    EXPECT_EQ(mzdy.State(), dataset::TDataSetState::dsEdit);
+    EXPECT_EQ(GetKlicValue(mzdy), 3);
+    mzdy.Cancel();
+}
+
+TEST_P(PayrollSharedData, ValuesCopiedByFieldName)
+{
+    TFTable& zamest = m_payroll->taZamest;
+    ASSERT_TRUE(zamest.Locate(u"Prac"_s, u"NOV2"_s));
+    TFTable& mzdy = m_payroll->taMzdy;
+    ASSERT_TRUE(LocateByKlic(mzdy, 1));
+    mzdy.Edit();
+    mzdy.FieldByName(u"Pojistovna"_s)->SetReadOnly(true);
+    CopyQueryFieldValues(mzdy, zamest);
+    EXPECT_EQ(mzdy.FieldByName(u"Prijmeni"_s)->AsString(), u"Nováková"_s);
+    EXPECT_EQ(mzdy.FieldByName(u"Pojistovna"_s)->AsString(), u"VZP"_s);  // not to be changed
+    EXPECT_EQ(GetKlicValue(mzdy), 1);
+    EXPECT_EQ(mzdy.FieldByName(u"Prac"_s)->AsString(), u"NOV2"_s);
+    EXPECT_DOUBLE_EQ(mzdy.FieldByName(u"HrubaMzda"_s)->AsFloat(), 20000);  // the employees have none
+    mzdy.Cancel();
+    mzdy.FieldByName(u"Pojistovna"_s)->SetReadOnly(false);
+}
+
 PELORN_DATA_BOTH_ENGINES(PayrollSharedData);
 
 TEST(PayrollShared, EmptyWorkTableLikeAQuery)
