@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -71,6 +72,20 @@ public:
     virtual int PageNumber() const { return 1; }
     // Called once per run and name for a function that is not registered.
     virtual void UnknownFunction(const QString& name) { (void)name; }
+    // Called when a function refuses what a template asks of it (READINI
+    // of a file other than the report INIs): the call gives the error
+    // result and the message is listed.
+    virtual void FunctionRefused(const QString& name, const QString& message)
+    {
+        (void)name;
+        (void)message;
+    }
+    // The run's variables of SETVAR and GETVAR by upper-cased name: they
+    // live as long as the context, one run.
+    std::map<QString, TQrValue>& Variables() { return m_variables; }
+
+private:
+    std::map<QString, TQrValue> m_variables;
 };
 
 // One occurrence of a function in an expression. Aggregate runs in the
