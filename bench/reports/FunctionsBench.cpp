@@ -174,7 +174,7 @@ private:
 };
 
 // Ours: the four columns of every row evaluated as a template evaluates
-// them.
+// them (argument -1), or one column alone (its index).
 void BM_FunctionsPerRow(benchmark::State& state)
 {
     Company& company = TheCompany();
@@ -186,8 +186,9 @@ void BM_FunctionsPerRow(benchmark::State& state)
     for (auto _ : state) {
         RowsContext context(rows);
         std::vector<reports::qr::TQrExpression> columns;
-        for (const QString& t : texts)
-            columns.push_back(reports::qr::TQrExpression::Parse(t));
+        for (int i = 0; i < texts.size(); ++i)
+            if (state.range(0) < 0 || state.range(0) == i)
+                columns.push_back(reports::qr::TQrExpression::Parse(texts[i]));
         for (rows.First(); !rows.Eof(); rows.Next()) {
             for (reports::qr::TQrExpression& e : columns) {
                 const reports::qr::TQrValue v = e.Evaluate(context);
@@ -200,7 +201,7 @@ void BM_FunctionsPerRow(benchmark::State& state)
     state.counters["errors"] = errors;
     benchmark::DoNotOptimize(chars);
 }
-BENCHMARK(BM_FunctionsPerRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FunctionsPerRow)->DenseRange(-1, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The floor: the names joined in SQL, the mark from the two VAT parameter
 // sets of the period read once, the words made directly.

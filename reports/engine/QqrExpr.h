@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -83,9 +84,13 @@ public:
     // The run's variables of SETVAR and GETVAR by upper-cased name: they
     // live as long as the context, one run.
     std::map<QString, TQrValue>& Variables() { return m_variables; }
+    // Values of lookups kept for the run by function and arguments
+    // (CachedPerRun): the data do not change while a report is made.
+    QHash<QString, TQrValue>& RunCache() { return m_runCache; }
 
 private:
     std::map<QString, TQrValue> m_variables;
+    QHash<QString, TQrValue> m_runCache;
 };
 
 // One occurrence of a function in an expression. Aggregate runs in the
@@ -141,6 +146,11 @@ using TQrPlainFunction = std::function<TQrValue(const std::vector<TQrValue>& arg
 bool RegisterReportFunction(const QString& name, const QString& description, const QString& signature,
                             TQrPlainFunction function, std::vector<int> argumentCounts = {},
                             TQrKind resultKind = TQrKind::Error, const QString& categoryText = {});
+
+// A lookup that rows of a template call thousands of times, its values kept
+// in the context's RunCache by name and arguments: each distinct call reads
+// the data once a run. A call that raises keeps nothing.
+TQrPlainFunction CachedPerRun(const QString& name, TQrPlainFunction function);
 
 // The state the program functions of the engine read: whether the main
 // window's PrintDate option is on, and the open company's name. The

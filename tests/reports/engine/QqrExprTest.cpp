@@ -68,6 +68,22 @@ protected:
         return e.Evaluate(m_context);
     }
 
+    // An expression, the kind of its value and the text a template prints.
+    struct Printed {
+        const char* expression;
+        TQrKind kind;
+        const char* printed;
+    };
+    void ExpectPrinted(std::initializer_list<Printed> cases)
+    {
+        for (const Printed& c : cases) {
+            SCOPED_TRACE(c.expression);
+            const TQrValue v = Eval(QString::fromUtf8(c.expression));
+            EXPECT_EQ(int(v.Kind), int(c.kind));
+            EXPECT_EQ(DisplayText(v).toStdString(), c.printed);
+        }
+    }
+
     std::unique_ptr<dataset::TMemTable> m_doklady, m_prazdne;
     Context m_context;
     bool m_printDate = true;
@@ -75,12 +91,7 @@ protected:
 
 TEST_F(Expressions, ValuesKindsAndPrintedTexts)
 {
-    struct Case {
-        const char* expression;
-        TQrKind kind;
-        const char* printed;
-    };
-    const Case cases[] = {
+    ExpectPrinted({
         // arithmetic and precedence
         {"1+2*3", TQrKind::Integer, "7"},
         {"(1+2)*3", TQrKind::Integer, "9"},
@@ -132,13 +143,7 @@ TEST_F(Expressions, ValuesKindsAndPrintedTexts)
         {"'neukončený", TQrKind::Error, "#CHYBA"},
         {"1 +", TQrKind::Error, "#CHYBA"},
         {"Doklady.", TQrKind::Error, "#CHYBA"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expression);
-        const TQrValue v = Eval(QString::fromUtf8(c.expression));
-        EXPECT_EQ(int(v.Kind), int(c.kind));
-        EXPECT_EQ(DisplayText(v).toStdString(), c.printed);
-    }
+    });
 }
 
 TEST_F(Expressions, RepDatumWithoutThePrintDateOptionIsOneBlank)
@@ -311,12 +316,7 @@ TEST_F(Expressions, TextsBeyondTheLimitsAreRefusedBeforeTheyRecurse)
 // the run's datasets; a wrong kind or count gives the error result.
 TEST_F(Expressions, EngineFunctionsComputeFromTheirArgumentsInCzechForms)
 {
-    struct Case {
-        const char* expression;
-        TQrKind kind;
-        const char* printed;
-    };
-    const Case cases[] = {
+    ExpectPrinted({
         {"STR(Doklady.Castka)+' / '+STR(7)+' / '+Str(1=1)", TQrKind::Text, "1234,5 / 7 / Ano"},
         {"UPPER('žluť')+LOWER('ČR')+PRETTY('pRAHA 4')", TQrKind::Text, "ŽLUŤčrPraha 4"},
         {"UPPER(1)", TQrKind::Error, "#CHYBA"},
@@ -373,13 +373,7 @@ TEST_F(Expressions, EngineFunctionsComputeFromTheirArgumentsInCzechForms)
         {"FIELDLEN('Doklady.Text')", TQrKind::Integer, "60"},
         {"FIELDLEN('Doklady.Nic')", TQrKind::Error, "#CHYBA"},
         {"QUERYPARAM('Doklady', 'Od')", TQrKind::Error, "#CHYBA"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expression);
-        const TQrValue v = Eval(QString::fromUtf8(c.expression));
-        EXPECT_EQ(int(v.Kind), int(c.kind));
-        EXPECT_EQ(DisplayText(v).toStdString(), c.printed);
-    }
+    });
     EXPECT_TRUE(m_context.Unknown.isEmpty()) << m_context.Unknown.join(u", "_s).toStdString();
 }
 
