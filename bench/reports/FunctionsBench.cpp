@@ -46,7 +46,7 @@ int Rows()
 }
 
 QString Account(int i) { return QString::number(311000 + i % kAccounts); }
-QString Partner(int i) { return u"P%1"_s.arg(i % kPartners, 5, 10, u'0'); }
+QString Partner(int i) { return u"P%1"_s.arg(i % kPartners, 5, 10, QLatin1Char('0')); }
 QDate RowDate(int i) { return QDate(2007, 12, 1).addDays(i % 60); }
 QString Rate(int i)
 {
