@@ -1,5 +1,7 @@
 #include "reports/engine/QqrExpr.h"
 
+#include "reports/engine/QqrBuiltins.h"
+
 #include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/FilterExpr.h"
 #include "platform/dataset/TDataSet.h"
@@ -227,11 +229,17 @@ private:
     qint32 m_count = 0;
 };
 
+const QString kProgramCategory = QStringLiteral("Společné funkce programu");
+
 TQrFunctionEntry Plain(const QString& name, const QString& description, const QString& signature, const QString& vendor,
-                       TQrPlainFunction f, std::vector<int> counts = {})
+                       TQrPlainFunction f, std::vector<int> counts = {}, TQrKind resultKind = TQrKind::Error)
 {
-    return {name, description, signature, vendor,
-            [f = std::move(f), counts = std::move(counts)] { return std::make_unique<PlainFunction>(f, counts); }};
+    TQrFunctionEntry entry{name, description, signature, vendor,
+                           [f = std::move(f), counts] { return std::make_unique<PlainFunction>(f, counts); }};
+    entry.CategoryText = vendor == kVendor ? CategoryOfSignature(signature) : kProgramCategory;
+    entry.ResultKind = resultKind;
+    entry.ArgumentCounts = std::move(counts);
+    return entry;
 }
 
 TQrValue DataSetEmptiness(const std::vector<TQrValue>& args, TQrEvalContext& context, bool wantEmpty)
@@ -259,44 +267,80 @@ TQrFunctionLibrary::TQrFunctionLibrary()
                 return TQrValue::Error();
             return a[0].Bool ? a[1] : a[2];
         },
-        {3}));
-    Register({QStringLiteral("SUM"), QStringLiteral("SUM(<X>)|Součet hodnot X za vytištěné záznamy"),
-              QStringLiteral("3N"), kVendor, [] { return std::make_unique<SumFunction>(); }});
+        {3}, TQrKind::Error));
+    Register({QStringLiteral("SUM"),
+              QStringLiteral("SUM(<X>)|Součet hodnot X za vytištěné záznamy"),
+              QStringLiteral("3N"),
+              kVendor,
+              [] { return std::make_unique<SumFunction>(); },
+              CategoryOfSignature(QStringLiteral("3")),
+              TQrKind::Floating,
+              {1}});
     Register({QStringLiteral("COUNT"), QStringLiteral("COUNT|Počet vytištěných záznamů"), QStringLiteral("3"), kVendor,
-              [] { return std::make_unique<CountFunction>(); }});
-    Register(Plain(QStringLiteral("PAGENUMBER"), QStringLiteral("PAGENUMBER|Číslo stránky"), QStringLiteral("6"),
-                   kVendor,
-                   [](const std::vector<TQrValue>&, TQrEvalContext& c) { return TQrValue::Integer(c.PageNumber()); }));
-    Register(Plain(QStringLiteral("PAGECOUNT"), QStringLiteral("PAGECOUNT|Počet stránek sestavy"), QStringLiteral("6"),
-                   kVendor,
-                   [](const std::vector<TQrValue>&, TQrEvalContext&) { return TQrValue::String(PageCountMark()); }));
+              [] { return std::make_unique<CountFunction>(); }, CategoryOfSignature(QStringLiteral("3")),
+              TQrKind::Integer});
+    Register(Plain(
+        QStringLiteral("PAGENUMBER"), QStringLiteral("PAGENUMBER|Číslo stránky"), QStringLiteral("6"), kVendor,
+        [](const std::vector<TQrValue>&, TQrEvalContext& c) { return TQrValue::Integer(c.PageNumber()); }, {},
+        TQrKind::Integer));
+    Register(Plain(
+        QStringLiteral("PAGECOUNT"), QStringLiteral("PAGECOUNT|Počet stránek sestavy"), QStringLiteral("6"), kVendor,
+        [](const std::vector<TQrValue>&, TQrEvalContext&) { return TQrValue::String(PageCountMark()); }, {},
+        TQrKind::Text));
     Register(Plain(
         QStringLiteral("DATE"), QStringLiteral("DATE|Dnešní datum"), QStringLiteral("1"), kVendor,
-        [](const std::vector<TQrValue>&, TQrEvalContext&) { return TQrValue::String(ShortDate(ReportNow().date())); }));
-    Register(Plain(QStringLiteral("TIME"), QStringLiteral("TIME|Čas"), QStringLiteral("1"), kVendor,
-                   [](const std::vector<TQrValue>&, TQrEvalContext&) {
-                       return TQrValue::String(
-                           dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(), ReportNow()));
-                   }));
+        [](const std::vector<TQrValue>&, TQrEvalContext&) { return TQrValue::String(ShortDate(ReportNow().date())); },
+        {}, TQrKind::Text));
+    Register(Plain(
+        QStringLiteral("TIME"), QStringLiteral("TIME|Čas"), QStringLiteral("1"), kVendor,
+        [](const std::vector<TQrValue>&, TQrEvalContext&) {
+            return TQrValue::String(dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(), ReportNow()));
+        },
+        {}, TQrKind::Text));
+    RegisterEngineBuiltins(*this);
     // The program's functions that generated layouts call.
-    Register(Plain(QStringLiteral("RepDatum"),
-                   QStringLiteral("RepDatum|Vrací dnešní datum v závislosti na nastavení parametru firmy."),
-                   QStringLiteral("7"), kProgramVendor, [](const std::vector<TQrValue>&, TQrEvalContext&) {
-                       const bool on = PrintDateOption() ? PrintDateOption()() : true;
-                       return TQrValue::String(on ? ShortDate(ReportNow().date()) : QStringLiteral(" "));
-                   }));
-    Register(
-        Plain(QStringLiteral("IsEmpty"), QStringLiteral("IsEmpty('tabulka')|Vrací TRUE, pokud je 'tabulka' prázdná"),
-              QStringLiteral("4S"), kProgramVendor,
-              [](const std::vector<TQrValue>& a, TQrEvalContext& c) { return DataSetEmptiness(a, c, true); }, {1}));
+    Register(Plain(
+        QStringLiteral("RepDatum"),
+        QStringLiteral("RepDatum|Vrací dnešní datum v závislosti na nastavení parametru firmy."), QStringLiteral("7"),
+        kProgramVendor,
+        [](const std::vector<TQrValue>&, TQrEvalContext&) {
+            const bool on = PrintDateOption() ? PrintDateOption()() : true;
+            return TQrValue::String(on ? ShortDate(ReportNow().date()) : QStringLiteral(" "));
+        },
+        {}, TQrKind::Text));
+    Register(Plain(
+        QStringLiteral("IsEmpty"), QStringLiteral("IsEmpty('tabulka')|Vrací TRUE, pokud je 'tabulka' prázdná"),
+        QStringLiteral("4S"), kProgramVendor,
+        [](const std::vector<TQrValue>& a, TQrEvalContext& c) { return DataSetEmptiness(a, c, true); }, {1},
+        TQrKind::Logical));
     Register(Plain(
         QStringLiteral("IsNotEmpty"), QStringLiteral("IsNotEmpty('tabulka')|Vrací TRUE, pokud je 'tabulka' neprázdná"),
         QStringLiteral("4S"), kProgramVendor,
-        [](const std::vector<TQrValue>& a, TQrEvalContext& c) { return DataSetEmptiness(a, c, false); }, {1}));
-    Register(Plain(QStringLiteral("NastavenaFirma"), QStringLiteral("NastavenaFirma|Vrací název zpracovávané firmy"),
-                   QStringLiteral("7"), kProgramVendor, [](const std::vector<TQrValue>&, TQrEvalContext&) {
-                       return TQrValue::String(CompanyName() ? CompanyName()() : QString());
-                   }));
+        [](const std::vector<TQrValue>& a, TQrEvalContext& c) { return DataSetEmptiness(a, c, false); }, {1},
+        TQrKind::Logical));
+    Register(Plain(
+        QStringLiteral("NastavenaFirma"), QStringLiteral("NastavenaFirma|Vrací název zpracovávané firmy"),
+        QStringLiteral("7"), kProgramVendor,
+        [](const std::vector<TQrValue>&, TQrEvalContext&) {
+            return TQrValue::String(CompanyName() ? CompanyName()() : QString());
+        },
+        {}, TQrKind::Text));
+}
+
+TQrFunctionEntry EngineEntry(const QString& name, const QString& description, const QString& signature,
+                             TQrPlainFunction function, std::vector<int> argumentCounts, TQrKind resultKind)
+{
+    return Plain(name, description, signature, kVendor, std::move(function), std::move(argumentCounts), resultKind);
+}
+
+QString CategoryOfSignature(const QString& signature)
+{
+    static const QString names[] = {QStringLiteral("Datum & čas"), QStringLiteral("Mat & trig"),
+                                    QStringLiteral("Statistické"), QStringLiteral("Databáze"),
+                                    QStringLiteral("Logické"),     QStringLiteral("Informační"),
+                                    QStringLiteral("Jiné")};
+    const int digit = signature.isEmpty() ? 0 : signature.at(0).digitValue();
+    return digit >= 1 && digit <= 7 ? names[digit - 1] : QString();
 }
 
 TQrFunctionLibrary& TQrFunctionLibrary::Instance()
@@ -330,6 +374,38 @@ bool RegisterReportFunction(const QString& name, const QString& description, con
     entry.ResultKind = resultKind;
     entry.CategoryText = categoryText;
     return TQrFunctionLibrary::Instance().Register(std::move(entry));
+}
+
+TQrPlainFunction CachedPerRun(const QString& name, TQrPlainFunction function)
+{
+    return [name, function = std::move(function)](const std::vector<TQrValue>& args, TQrEvalContext& context) {
+        QString key = name;
+        for (const TQrValue& v : args) {
+            key += QChar(0x1F);
+            key += QChar(u'0' + int(v.Kind));
+            switch (v.Kind) {
+                case TQrKind::Integer:
+                    key += QString::number(v.Int);
+                    break;
+                case TQrKind::Floating:
+                    key += QString::number(v.Float, 'g', 17);
+                    break;
+                case TQrKind::Logical:
+                    key += v.Bool ? u'1' : u'0';
+                    break;
+                case TQrKind::Text:
+                case TQrKind::Error:
+                    key += v.Text;
+                    break;
+            }
+        }
+        QHash<QString, TQrValue>& cache = context.RunCache();
+        if (const auto it = cache.constFind(key); it != cache.constEnd())
+            return *it;
+        TQrValue value = function(args, context);
+        cache.insert(key, value);
+        return value;
+    };
 }
 
 // The text PAGECOUNT gives while pages are laid out; the finished layout

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -71,6 +73,24 @@ public:
     virtual int PageNumber() const { return 1; }
     // Called once per run and name for a function that is not registered.
     virtual void UnknownFunction(const QString& name) { (void)name; }
+    // Called when a function refuses what a template asks of it (READINI
+    // of a file other than the report INIs): the call gives the error
+    // result and the message is listed.
+    virtual void FunctionRefused(const QString& name, const QString& message)
+    {
+        (void)name;
+        (void)message;
+    }
+    // The run's variables of SETVAR and GETVAR by upper-cased name: they
+    // live as long as the context, one run.
+    std::map<QString, TQrValue>& Variables() { return m_variables; }
+    // Values of lookups kept for the run by function and arguments
+    // (CachedPerRun): the data do not change while a report is made.
+    QHash<QString, TQrValue>& RunCache() { return m_runCache; }
+
+private:
+    std::map<QString, TQrValue> m_variables;
+    QHash<QString, TQrValue> m_runCache;
 };
 
 // One occurrence of a function in an expression. Aggregate runs in the
@@ -126,6 +146,11 @@ using TQrPlainFunction = std::function<TQrValue(const std::vector<TQrValue>& arg
 bool RegisterReportFunction(const QString& name, const QString& description, const QString& signature,
                             TQrPlainFunction function, std::vector<int> argumentCounts = {},
                             TQrKind resultKind = TQrKind::Error, const QString& categoryText = {});
+
+// A lookup that rows of a template call thousands of times, its values kept
+// in the context's RunCache by name and arguments: each distinct call reads
+// the data once a run. A call that raises keeps nothing.
+TQrPlainFunction CachedPerRun(const QString& name, TQrPlainFunction function);
 
 // The state the program functions of the engine read: whether the main
 // window's PrintDate option is on, and the open company's name. The

@@ -130,6 +130,12 @@ public:
         if (!m_layout.m_unknown.contains(name, Qt::CaseInsensitive))
             m_layout.m_unknown << name;
     }
+    void FunctionRefused(const QString& name, const QString& message) override
+    {
+        (void)name;
+        if (!m_layout.m_refused.contains(message))
+            m_layout.m_refused << message;
+    }
 
 private:
     TQrLayout& m_layout;

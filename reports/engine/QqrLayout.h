@@ -107,6 +107,9 @@ public:
     std::vector<TQrPage> TakePages() { return std::move(m_pages); }
     // The unknown function names met, each once, in order.
     const QStringList& UnknownFunctions() const { return m_unknown; }
+    // The messages of calls a function refused (READINI of another file),
+    // each once, in order.
+    const QStringList& RefusedCalls() const { return m_refused; }
 
 private:
     enum class Phase { Start, Records, End, Done };
@@ -152,6 +155,7 @@ private:
     bool m_inPageStart = false;
     std::set<const TQrComponent*> m_pageFooterComponents;
     QStringList m_unknown;
+    QStringList m_refused;
     int m_firstPageNumber = 1;
     bool m_fillPageCount = true;
 };

@@ -3,6 +3,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
+#include "reports/engine/QqrExpr.h"
 #include "reports/engine/QqrLayout.h"
 #include "reports/engine/QqrProperties.h"
 #include "reports/engine/QqrXml.h"
@@ -10,6 +11,7 @@
 #include "reports/render/QqrRender.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -38,6 +40,7 @@ TfmEditorPredlohy::TfmEditorPredlohy(const qr::TQrReport& report, const QString&
     BuildWindow();
     FillTree();
     FillData();
+    FillFunctions();
     if (!m_report.Bands.empty())
         SelectItem(m_report.Bands.front().Name);
     RefreshPreview();
@@ -90,6 +93,11 @@ void TfmEditorPredlohy::BuildWindow()
     tvData->setObjectName(u"tvData"_s);
     tvData->setHeaderHidden(true);
     ml->addWidget(tvData, 1);
+    ml->addWidget(new QLabel(u"Funkce výrazů"_s, middle));
+    tvFunkce = new QTreeWidget(middle);
+    tvFunkce->setObjectName(u"tvFunkce"_s);
+    tvFunkce->setHeaderLabels({u"Funkce"_s, u"Popis"_s});
+    ml->addWidget(tvFunkce, 1);
 
     auto* scroll = new QScrollArea(splitter);
     scroll->setBackgroundRole(QPalette::Dark);
@@ -188,6 +196,24 @@ void TfmEditorPredlohy::FillProperties()
         tbVlastnosti->resizeColumnToContents(0);
     }
     m_filling = false;
+}
+
+void TfmEditorPredlohy::FillFunctions()
+{
+    tvFunkce->clear();
+    QHash<QString, QTreeWidgetItem*> categories;
+    for (const qr::TQrFunctionEntry& entry : qr::TQrFunctionLibrary::Instance().Entries()) {
+        const QString category = entry.CategoryText.isEmpty() ? u"Jiné"_s : entry.CategoryText;
+        QTreeWidgetItem*& parent = categories[category];
+        if (!parent)
+            parent = new QTreeWidgetItem(tvFunkce, {category});
+        const qsizetype bar = entry.Description.indexOf(u'|');
+        const QString syntax = bar < 0 ? entry.Description : entry.Description.left(bar);
+        const QString explanation = bar < 0 ? QString() : entry.Description.mid(bar + 1);
+        auto* item = new QTreeWidgetItem(parent, {syntax.isEmpty() ? entry.Name : syntax, explanation});
+        item->setData(0, kNameRole, entry.Name);
+        item->setToolTip(1, explanation);
+    }
 }
 
 void TfmEditorPredlohy::FillData()

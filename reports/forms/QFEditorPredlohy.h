@@ -19,8 +19,9 @@ class TQrDataSources;
 // tree, the properties of the selected one in a table (captions,
 // expressions, data fields, positions and sizes in mm, fonts, alignment,
 // printing and print conditions), adding and removing components, the
-// datasets and fields of the prepared run to choose from, and page 1 as
-// the engine draws it from the prepared data. Saved through the template
+// datasets and fields of the prepared run to choose from, the functions
+// expressions may call (by category, each with its syntax and what it
+// does), and page 1 as the engine draws it from the prepared data. Saved through the template
 // writer.
 namespace pelorn::reports {
 
@@ -60,6 +61,9 @@ public:
     QTreeWidget* tvPredloha;
     QTableWidget* tbVlastnosti;
     QTreeWidget* tvData;
+    // The function registry by category: the syntax line of each function
+    // in the first column, its explanation in the second.
+    QTreeWidget* tvFunkce;
     QLabel* laNahled;
 
 protected:
@@ -72,6 +76,7 @@ private:
     void FillTree();
     void FillProperties();
     void FillData();
+    void FillFunctions();
     bool CanLeave();
     bool Add(qr::TQrComponentType type, const QString& dataSet, const QString& field);
     // After a change of the template: marked, the tree, the properties and

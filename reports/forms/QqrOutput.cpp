@@ -107,6 +107,7 @@ std::vector<TQrPage> TQrReportOutput::Produce(TReportRec& report)
         layout.SetIncompleteText(IncompleteReportText());
     layout.RunToEnd();
     UnknownFunctions = layout.UnknownFunctions();
+    RefusedCalls = layout.RefusedCalls();
     if (run.MainDataSet) {
         if (!position.isEmpty() && run.MainDataSet->BookmarkValid(position))
             run.MainDataSet->GotoBookmark(position);

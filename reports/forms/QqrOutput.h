@@ -74,9 +74,11 @@ public:
                     bool preview, const QString& printer) override;
 
     // The pages of a prepared run; the unknown functions its template
-    // called are listed in UnknownFunctions.
+    // called are listed in UnknownFunctions, the calls a function refused
+    // (READINI of another file) in RefusedCalls.
     std::vector<TQrPage> Produce(TReportRec& report);
     QStringList UnknownFunctions;
+    QStringList RefusedCalls;
 
 private:
     TQrPrinterTarget m_printer;

@@ -404,6 +404,14 @@ void Add(const QString& name, const QString& signature, const QString& descripti
     Add(name, signature, description, std::move(function), kind, {int(signature.size()) - 1});
 }
 
+// A lookup over the company's registers, which rows of a list call again
+// and again: each distinct call reads the data once a run.
+void AddLookup(const QString& name, const QString& signature, const QString& description, qr::TQrPlainFunction function,
+               TQrKind kind)
+{
+    Add(name, signature, description, qr::CachedPerRun(name, std::move(function)), kind);
+}
+
 // A function that checks the count of its arguments itself, so that a
 // wrong count carries its message too; any other failure while computing
 // gives the error result.
@@ -504,7 +512,7 @@ void RegisterAll()
         K::Text);
     Add(u"DateTimeToDate"_s, u"7N"_s, u"DateTimeToDate(<ADatumACas>)|Převede ADatumACas na ADatum"_s, DateTimeToDate,
         K::Text);
-    Add(u"NazevTridy"_s, u"7S"_s, u"NazevTridy(<S>)|Vrací název třídy účtů"_s, NazevTridy, K::Text);
+    AddLookup(u"NazevTridy"_s, u"7S"_s, u"NazevTridy(<S>)|Vrací název třídy účtů"_s, NazevTridy, K::Text);
     Add(u"TypUctuRVZ"_s, u"7S"_s, u"TypUctuRVZ(<S>)|Určí typ účtu - rozvažný, výsledkový, závěrkový"_s, TypUctuRVZ,
         K::Text);
     Add(u"LongMonthNames"_s, u"7N"_s, u"LongMonthNames(<Číslo měsíce>)|Vrátí jméno měsíce"_s, LongMonthNames, K::Text);
@@ -557,7 +565,8 @@ void RegisterAll()
     Add(
         u"RemoveHodnost"_s, u"7S"_s, u"RemoveHodnost(<CeléJméno>)|Vyjme zkratku uváděnou za příjmením z celého jména"_s,
         [](const TArgs& a, TQrEvalContext&) { return NamePart(a, &TPersonName::TitlesAfter); }, K::Text);
-    Add(u"OznDPH"_s, u"7SS"_s, u"OznDPH(<D>,<Z>)|Vrací označení podle datumu <D> a zkratky <Z> "_s, OznDPH, K::Text);
+    AddLookup(u"OznDPH"_s, u"7SS"_s, u"OznDPH(<D>,<Z>)|Vrací označení podle datumu <D> a zkratky <Z> "_s, OznDPH,
+              K::Text);
     Add(u"OznDPHSaz"_s, u"7N"_s, u"OznDPHs(<ASazba>)|Vrací označení sazby DPH podle <ASazba>"_s, OznDPHSaz, K::Text);
     Add(u"OznDPH0"_s, u"7S"_s, u"OznDPH0(<S>)|Vrací označení DPH0"_s, OznDPH0, K::Text, {0, 1});
     Add(u"UDZnamPredv"_s, u"7S"_s, u"UDZnamPredv(<Typ>)|Vrací znaménko pro předvahu podle typu účtu"_s, UDZnamPredv,
@@ -569,7 +578,7 @@ void RegisterAll()
     Add(u"NazevTypuUctu"_s, u"7S"_s, u"NazevTypuUctu(<Účet>)|Vrací název typu účtu"_s, NazevTypuUctu, K::Text);
     Add(u"RozvrhNazevTypuUctu"_s, u"7S"_s, u"RozvrhNazevTypuUctu(<Účet>)|Vrací název typu účtu rozvrhu"_s,
         RozvrhNazevTypuUctu, K::Text);
-    Add(u"RozvrhNazev"_s, u"7S"_s, u"RozvrhNazev(<Účet>)|Vrací název účtu rozvrhu"_s, RozvrhNazev, K::Text);
+    AddLookup(u"RozvrhNazev"_s, u"7S"_s, u"RozvrhNazev(<Účet>)|Vrací název účtu rozvrhu"_s, RozvrhNazev, K::Text);
     Add(u"FloatAsString"_s, u"7SS"_s, u"FloatAsString(<Table>,<Field>)|Řetězec číselného údaje Field.AsString"_s,
         FloatAsString, K::Text);
     Add(
@@ -588,12 +597,12 @@ void RegisterAll()
                 [](const TArgs& a, TQrEvalContext&) { return Rounded(a, u"ROUNDUPEX"_s, RoundUpEx); }, K::Floating,
                 {2});
     // IsEmpty and IsNotEmpty are the engine's own.
-    Add(u"DatSplatByDokl"_s, u"7SSN"_s,
-        u"GetDatSplatByDokl(<DoklRada>,<DoklCislo>,<Klic>)|Vrací datum splatnosti podle dokladu"_s, DatSplatByDokl,
-        K::Text);
-    Add(u"VarSymByDokl"_s, u"7SSN"_s,
-        u"GetVarSymByDokl(<DoklRada>,<DoklCislo>,<Klic>)|Vrací variabilní symbol podle dokladu"_s, VarSymByDokl,
-        K::Text);
+    AddLookup(u"DatSplatByDokl"_s, u"7SSN"_s,
+              u"GetDatSplatByDokl(<DoklRada>,<DoklCislo>,<Klic>)|Vrací datum splatnosti podle dokladu"_s,
+              DatSplatByDokl, K::Text);
+    AddLookup(u"VarSymByDokl"_s, u"7SSN"_s,
+              u"GetVarSymByDokl(<DoklRada>,<DoklCislo>,<Klic>)|Vrací variabilní symbol podle dokladu"_s, VarSymByDokl,
+              K::Text);
     AddNoArgs(u"IsJednoduche"_s, u"IsJednoduche|Vede zpracovávaná firma daňovou evidenci"_s, IsJednoduche, K::Logical);
     AddNoArgs(u"IsDomaci"_s, u"IsDomaci|Vede zpracovávaná firma domácí účetnictví"_s, IsDomaci, K::Logical);
     AddNoArgs(u"IsPodvojne"_s, u"IsPodvojne|Vede zpracovávaná firma účetnictví"_s, IsPodvojne, K::Logical);
@@ -604,11 +613,13 @@ void RegisterAll()
     Add(u"CapZakazka"_s, u"7"_s, u"CapZakazka|Popis sloupce zakázky"_s, CapZakazka, K::Text, {0});
     Add(u"NazevTypuSloupce"_s, u"7S"_s, u"NazevTypuSloupce(<Typ>)|Vrací název typu sloupce"_s, NazevTypuSloupce,
         K::Text);
-    Add(u"GetStredNazev"_s, u"7S"_s, u"GetStredNazev(<Stredisko>)|Vrací název střediska"_s, GetStredNazev, K::Text);
-    Add(u"GetZakazkyNazev"_s, u"7S"_s, u"GetZakazkyNazev(<Zakazka>)|Vrací název zakázky"_s, GetZakazkyNazev, K::Text);
-    Add(u"GetVykonyNazev"_s, u"7S"_s, u"GetVykonyNazev(<Vykon>)|Vrací název výkonu"_s, GetVykonyNazev, K::Text);
-    Add(u"MistoBanky"_s, u"7SS"_s, u"(<Ucet>,<Kod banky>)|Vrací místo (sídlo) banky z účtů vlastní firmy"_s, MistoBanky,
-        K::Text);
+    AddLookup(u"GetStredNazev"_s, u"7S"_s, u"GetStredNazev(<Stredisko>)|Vrací název střediska"_s, GetStredNazev,
+              K::Text);
+    AddLookup(u"GetZakazkyNazev"_s, u"7S"_s, u"GetZakazkyNazev(<Zakazka>)|Vrací název zakázky"_s, GetZakazkyNazev,
+              K::Text);
+    AddLookup(u"GetVykonyNazev"_s, u"7S"_s, u"GetVykonyNazev(<Vykon>)|Vrací název výkonu"_s, GetVykonyNazev, K::Text);
+    AddLookup(u"MistoBanky"_s, u"7SS"_s, u"(<Ucet>,<Kod banky>)|Vrací místo (sídlo) banky z účtů vlastní firmy"_s,
+              MistoBanky, K::Text);
     AddNoArgs(u"VerzeProgramu"_s, u"VerzeProgramu|Vrací verzi programu"_s,
               Const([] { return TQrValue::String(data::PrgParam ? data::PrgParam->VersionText3() : QString()); }),
               K::Text);
@@ -624,32 +635,38 @@ void RegisterAll()
     AddNoArgs(u"PrintOznFy"_s, u"PrintOznFy|Vrací zda tisknout označení firmy"_s,
               Const([] { return TQrValue::Logical(StatePrintOznFy()); }), K::Logical);
     AddNoArgs(u"CaptionFirmy"_s, u"CaptionFirmy|Vrací jednořádkový popis zpracovávané firmy"_s, CaptionFirmy, K::Text);
-    Add(u"NazevFirmy"_s, u"7S"_s, u"NazevFirmy(<AZkratka>)|Vrací název firmy z adresáře firem"_s, NazevFirmy, K::Text);
-    Add(u"GetAdresyTelefon"_s, u"7S"_s, u"GetAdresyTelefon(<S>)|Vrací telefonní číslo z adresáře firem podle zkratky"_s,
-        GetAdresyTelefon, K::Text);
-    Add(u"GetAdresyPSC"_s, u"7S"_s, u"GetAdresyPSC(<S>)|Vrací PSČ z adresáře firem podle zkratky"_s, GetAdresyPSC,
-        K::Text);
-    Add(u"GetAdresyNazevInformativni"_s, u"7S"_s,
+    AddLookup(u"NazevFirmy"_s, u"7S"_s, u"NazevFirmy(<AZkratka>)|Vrací název firmy z adresáře firem"_s, NazevFirmy,
+              K::Text);
+    AddLookup(u"GetAdresyTelefon"_s, u"7S"_s,
+              u"GetAdresyTelefon(<S>)|Vrací telefonní číslo z adresáře firem podle zkratky"_s, GetAdresyTelefon,
+              K::Text);
+    AddLookup(u"GetAdresyPSC"_s, u"7S"_s, u"GetAdresyPSC(<S>)|Vrací PSČ z adresáře firem podle zkratky"_s, GetAdresyPSC,
+              K::Text);
+    AddLookup(
+        u"GetAdresyNazevInformativni"_s, u"7S"_s,
         u"GetAdresyNazevInformativni(<S>)|Vrací název firmy nebo příjmení a místo z adresáře firem podle zkratky"_s,
         GetAdresyNazevInformativni, K::Text);
-    Add(u"GetAdresyUlice"_s, u"7S"_s, u"GetAdresyUlice(<S>)|Vrací ulici z adresáře firem podle zkratky"_s,
-        GetAdresyUlice, K::Text);
-    Add(u"GetAdresyMisto"_s, u"7S"_s, u"GetAdresyMisto(<S>)|Vrací místo z adresáře firem podle zkratky"_s,
-        GetAdresyMisto, K::Text);
-    Add(u"GetAdresyMobil"_s, u"7S"_s,
-        u"GetAdresyMobil(<S>)|Vrací telefonní číslo mobilu z adresáře firem podle zkratky"_s, GetAdresyMobil, K::Text);
-    Add(u"GetAdresyEmail"_s, u"7S"_s,
-        u"GetAdresyEmail(<S>)|Vrací telefonní číslo emailu z adresáře firem podle zkratky"_s, GetAdresyEmail, K::Text);
-    Add(u"GetAdresyFax"_s, u"7S"_s, u"GetAdresyFax(<S>)|Vrací faxové číslo z adresáře firem podle zkratky"_s,
-        GetAdresyFax, K::Text);
-    Add(u"GetAdresySplatnost"_s, u"7S"_s, u"GetAdresySplatnost(<S>)|Vrací splatnost z adresáře firem podle zkratky"_s,
-        GetAdresySplatnost, K::Integer);
-    Add(u"GetAdresyBaUcet"_s, u"7S"_s, u"GetAdresyBaUcet(<S>)|Vrací bankovní účet z adresáře firem podle zkratky"_s,
-        GetAdresyBaUcet, K::Text);
-    Add(u"GetAdresyKodBanky"_s, u"7S"_s, u"GetAdresyKodBanky(<S>)|Vrací kód banky z adresáře firem podle zkratky"_s,
-        GetAdresyKodBanky, K::Text);
-    Add(u"GetSloupceNazev"_s, u"7S"_s, u"GetSloupceNazev(<S>)|Vrací popis sloupce ze seznamu sloupců"_s,
-        GetSloupceNazev, K::Text);
+    AddLookup(u"GetAdresyUlice"_s, u"7S"_s, u"GetAdresyUlice(<S>)|Vrací ulici z adresáře firem podle zkratky"_s,
+              GetAdresyUlice, K::Text);
+    AddLookup(u"GetAdresyMisto"_s, u"7S"_s, u"GetAdresyMisto(<S>)|Vrací místo z adresáře firem podle zkratky"_s,
+              GetAdresyMisto, K::Text);
+    AddLookup(u"GetAdresyMobil"_s, u"7S"_s,
+              u"GetAdresyMobil(<S>)|Vrací telefonní číslo mobilu z adresáře firem podle zkratky"_s, GetAdresyMobil,
+              K::Text);
+    AddLookup(u"GetAdresyEmail"_s, u"7S"_s,
+              u"GetAdresyEmail(<S>)|Vrací telefonní číslo emailu z adresáře firem podle zkratky"_s, GetAdresyEmail,
+              K::Text);
+    AddLookup(u"GetAdresyFax"_s, u"7S"_s, u"GetAdresyFax(<S>)|Vrací faxové číslo z adresáře firem podle zkratky"_s,
+              GetAdresyFax, K::Text);
+    AddLookup(u"GetAdresySplatnost"_s, u"7S"_s,
+              u"GetAdresySplatnost(<S>)|Vrací splatnost z adresáře firem podle zkratky"_s, GetAdresySplatnost,
+              K::Integer);
+    AddLookup(u"GetAdresyBaUcet"_s, u"7S"_s,
+              u"GetAdresyBaUcet(<S>)|Vrací bankovní účet z adresáře firem podle zkratky"_s, GetAdresyBaUcet, K::Text);
+    AddLookup(u"GetAdresyKodBanky"_s, u"7S"_s,
+              u"GetAdresyKodBanky(<S>)|Vrací kód banky z adresáře firem podle zkratky"_s, GetAdresyKodBanky, K::Text);
+    AddLookup(u"GetSloupceNazev"_s, u"7S"_s, u"GetSloupceNazev(<S>)|Vrací popis sloupce ze seznamu sloupců"_s,
+              GetSloupceNazev, K::Text);
 }
 
 }  // namespace general

@@ -2,6 +2,11 @@
 
 #include "tests/reports/engine/EngineTestSupport.h"
 
+#include "data/QReportsIni.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace pelorn::reports::qr {
@@ -23,8 +28,10 @@ public:
     }
     int PageNumber() const override { return 3; }
     void UnknownFunction(const QString& name) override { Unknown << name; }
+    void FunctionRefused(const QString& name, const QString& message) override { Refused << name + u": "_s + message; }
     std::vector<dataset::TDataSet*> Sets;
     QStringList Unknown;
+    QStringList Refused;
 };
 
 class Expressions : public ::testing::Test {
@@ -61,6 +68,22 @@ protected:
         return e.Evaluate(m_context);
     }
 
+    // An expression, the kind of its value and the text a template prints.
+    struct Printed {
+        const char* expression;
+        TQrKind kind;
+        const char* printed;
+    };
+    void ExpectPrinted(std::initializer_list<Printed> cases)
+    {
+        for (const Printed& c : cases) {
+            SCOPED_TRACE(c.expression);
+            const TQrValue v = Eval(QString::fromUtf8(c.expression));
+            EXPECT_EQ(int(v.Kind), int(c.kind));
+            EXPECT_EQ(DisplayText(v).toStdString(), c.printed);
+        }
+    }
+
     std::unique_ptr<dataset::TMemTable> m_doklady, m_prazdne;
     Context m_context;
     bool m_printDate = true;
@@ -68,12 +91,7 @@ protected:
 
 TEST_F(Expressions, ValuesKindsAndPrintedTexts)
 {
-    struct Case {
-        const char* expression;
-        TQrKind kind;
-        const char* printed;
-    };
-    const Case cases[] = {
+    ExpectPrinted({
         // arithmetic and precedence
         {"1+2*3", TQrKind::Integer, "7"},
         {"(1+2)*3", TQrKind::Integer, "9"},
@@ -125,13 +143,7 @@ TEST_F(Expressions, ValuesKindsAndPrintedTexts)
         {"'neukončený", TQrKind::Error, "#CHYBA"},
         {"1 +", TQrKind::Error, "#CHYBA"},
         {"Doklady.", TQrKind::Error, "#CHYBA"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.expression);
-        const TQrValue v = Eval(QString::fromUtf8(c.expression));
-        EXPECT_EQ(int(v.Kind), int(c.kind));
-        EXPECT_EQ(DisplayText(v).toStdString(), c.printed);
-    }
+    });
 }
 
 TEST_F(Expressions, RepDatumWithoutThePrintDateOptionIsOneBlank)
@@ -298,6 +310,145 @@ TEST_F(Expressions, TextsBeyondTheLimitsAreRefusedBeforeTheyRecurse)
     // A text that does not parse for another reason is no limit's concern.
     EXPECT_EQ(ExpressionLimitError(QStringLiteral("1 +")), QString());
     EXPECT_EQ(ExpressionLimitError(u"'"_s + u"("_s.repeated(3000)), QString());
+}
+
+// The engine's own functions: texts, numbers and dates in Czech forms,
+// the run's datasets; a wrong kind or count gives the error result.
+TEST_F(Expressions, EngineFunctionsComputeFromTheirArgumentsInCzechForms)
+{
+    ExpectPrinted({
+        {"STR(Doklady.Castka)+' / '+STR(7)+' / '+Str(1=1)", TQrKind::Text, "1234,5 / 7 / Ano"},
+        {"UPPER('žluť')+LOWER('ČR')+PRETTY('pRAHA 4')", TQrKind::Text, "ŽLUŤčrPraha 4"},
+        {"UPPER(1)", TQrKind::Error, "#CHYBA"},
+        {"COPY('Účetnictví', 3, 4)", TQrKind::Text, "etni"},
+        {"COPY('abc', 5, 2)", TQrKind::Text, ""},
+        {"COPY('abc', 1)", TQrKind::Error, "#CHYBA"},
+        {"'['+TRIM('  a b ')+']'", TQrKind::Text, "[a b]"},
+        {"STRLEN('kůň')", TQrKind::Integer, "3"},
+        {"'['+PADLEFT('ab', 4)+PADRIGHT('cd', 3)+']'", TQrKind::Text, "[  abcd ]"},
+        {"PADLEFTZERO(42, 5)+' '+PADLEFTZERO('123', 2)", TQrKind::Text, "00042 123"},
+        {"INSERTSTR('abef', 'cd', 3)+' '+INSERTSTR('ab', 'x', 9)", TQrKind::Text, "abcdef abx"},
+        {"CHR(353)", TQrKind::Text, "š"},
+        {"CHR(0)", TQrKind::Error, "#CHYBA"},
+        {"MEMOLINE('první'+CHR(13)+CHR(10)+'druhý', 2)", TQrKind::Text, "druhý"},
+        {"MEMOLINE('první', 3)", TQrKind::Text, ""},
+        {"INT(-7.8)", TQrKind::Integer, "-7"},
+        {"FRAC(2.25)", TQrKind::Floating, "0,25"},
+        {"ABS(-3)", TQrKind::Integer, "3"},
+        {"ABS(-2.5)", TQrKind::Floating, "2,5"},
+        {"SQRT(16)", TQrKind::Floating, "4"},
+        {"SQRT(-1)", TQrKind::Error, "#CHYBA"},
+        {"DIV(7, 2)+DIV(-7, 2)", TQrKind::Integer, "0"},
+        {"DIV(1, 0)", TQrKind::Error, "#CHYBA"},
+        {"FORMATNUMERIC('#,##0.00', Doklady.Castka)", TQrKind::Text, "1\u00A0234,50"},
+        {"CURRENCY(Doklady.Castka)", TQrKind::Text, "1\u00A0234,50 Kč"},
+        {"CURRENCY('1234')", TQrKind::Error, "#CHYBA"},
+        {"STRTOINT(' 42 ')", TQrKind::Integer, "42"},
+        {"STRTOINT('4,2')", TQrKind::Error, "#CHYBA"},
+        {"STRTONUM('1 234,5')", TQrKind::Floating, "1234,5"},
+        {"STRTONUM('x')", TQrKind::Error, "#CHYBA"},
+        {"TRUE and not FALSE", TQrKind::Logical, "Ano"},
+        {"TYPEOF(1)+', '+TYPEOF(Doklady.Castka)+', '+TYPEOF('a')+', '+TYPEOF(1=1)", TQrKind::Text,
+         "Celé číslo, Číslo, Text, Logická hodnota"},
+        {"ISNULL('  ')", TQrKind::Logical, "Ano"},
+        {"ISNULL(0)", TQrKind::Logical, "Ne"},
+        // dates: "d.m.yyyy" texts, a date field with its time, a number is no date
+        {"DATEDIFF('28.2.2008', '1.3.2008')", TQrKind::Integer, "2"},
+        {"DATEDIFF(Doklady.Datum, 1)", TQrKind::Error, "#CHYBA"},
+        {"DATEDIFF('30.2.2008', '1.3.2008')", TQrKind::Error, "#CHYBA"},
+        {"EXTRACTDAY(Doklady.Vznik)*100+EXTRACTMONTH(Doklady.Vznik)", TQrKind::Integer, "112"},
+        {"EXTRACTYEAR('5.3.2008')", TQrKind::Integer, "2008"},
+        {"DAYOFWEEK('5.3.2008')", TQrKind::Integer, "3"},
+        {"WEEKOFYEAR('31.12.2008')", TQrKind::Integer, "1"},
+        {"DAYSTRING('5.3.2008')+' '+MONTHSTRING(Doklady.Datum)", TQrKind::Text, "středa březen"},
+        {"CALCDATE('31.1.2008', 0, 1, 0)", TQrKind::Text, "29.2.2008"},
+        {"CALCDATE('29.2.2008', 1, 0, 1)", TQrKind::Text, "1.3.2009"},
+        {"REFORMATDATE('5.3.2008', 'dd.mm.yyyy')", TQrKind::Text, "05.03.2008"},
+        {"REFORMATDATE('x', 'd')", TQrKind::Error, "#CHYBA"},
+        {"PRINTDATE", TQrKind::Text, "30.6.2008"},
+        // the run's datasets
+        {"RECORDCOUNT('Doklady')", TQrKind::Integer, "1"},
+        {"RECORDCOUNT('Nikde')", TQrKind::Error, "#CHYBA"},
+        {"EOF('Prazdne')", TQrKind::Logical, "Ano"},
+        {"FIELDLEN('Doklady.Text')", TQrKind::Integer, "60"},
+        {"FIELDLEN('Doklady.Nic')", TQrKind::Error, "#CHYBA"},
+        {"QUERYPARAM('Doklady', 'Od')", TQrKind::Error, "#CHYBA"},
+    });
+    EXPECT_TRUE(m_context.Unknown.isEmpty()) << m_context.Unknown.join(u", "_s).toStdString();
+}
+
+TEST_F(Expressions, MinMaxAverageAndCounterAggregateAndResetAsSumDoes)
+{
+    TQrExpression min = TQrExpression::Parse(u"MIN(Doklady.Castka)"_s);
+    TQrExpression max = TQrExpression::Parse(u"MAX(Doklady.Pocet)"_s);
+    TQrExpression average = TQrExpression::Parse(u"AVERAGE(Doklady.Castka)"_s);
+    TQrExpression counter = TQrExpression::Parse(u"COUNTER"_s);
+    const double amounts[] = {100.5, -20, 41};
+    for (double amount : amounts) {
+        m_doklady->Edit();
+        m_doklady->FieldByName(u"Castka"_s)->SetValue(amount);
+        m_doklady->FieldByName(u"Pocet"_s)->SetValue(int(amount));
+        m_doklady->Post();
+        for (TQrExpression* e : {&min, &max, &average})
+            e->Aggregate(m_context);
+        EXPECT_EQ(counter.Evaluate(m_context).Kind, TQrKind::Integer);
+    }
+    EXPECT_EQ(min.Evaluate(m_context).Float, -20.0);
+    EXPECT_EQ(max.Evaluate(m_context).Float, 100.0);
+    EXPECT_DOUBLE_EQ(average.Evaluate(m_context).Float, 40.5);
+    EXPECT_EQ(counter.Evaluate(m_context).Int, 4);
+    for (TQrExpression* e : {&min, &max, &average, &counter})
+        e->Reset();
+    EXPECT_EQ(average.Evaluate(m_context).Float, 0.0);
+    EXPECT_EQ(counter.Evaluate(m_context).Int, 1);
+    // A text among the values makes the result an error until the reset.
+    TQrExpression wrong = TQrExpression::Parse(u"MAX(Doklady.Text)"_s);
+    wrong.Aggregate(m_context);
+    EXPECT_TRUE(wrong.Evaluate(m_context).IsError());
+    wrong.Reset();
+    EXPECT_FALSE(wrong.Evaluate(m_context).IsError());
+}
+
+TEST_F(Expressions, VariablesLiveForTheRunOfTheirContext)
+{
+    EXPECT_EQ(DisplayText(Eval(u"SETVAR('Mezisoučet', 12.5)"_s)), u"12,5"_s);
+    EXPECT_EQ(DisplayText(Eval(u"GETVAR('mezisoučet')*2"_s)), u"25"_s);
+    EXPECT_TRUE(Eval(u"VAREXISTS('MEZISOUČET')"_s).Bool);
+    EXPECT_TRUE(Eval(u"DELETEVAR('Mezisoučet')"_s).Bool);
+    EXPECT_FALSE(Eval(u"DELETEVAR('Mezisoučet')"_s).Bool);
+    EXPECT_TRUE(Eval(u"GETVAR('Mezisoučet')"_s).IsError());
+    EXPECT_TRUE(Eval(u"SETVAR('', 1)"_s).IsError());
+    Context another;
+    Eval(u"SETVAR('x', 'první běh')"_s);
+    EXPECT_TRUE(TQrExpression::Parse(u"GETVAR('x')"_s).Evaluate(another).IsError());
+}
+
+// READINI reads the user's Reports.Ini; any other file is refused and
+// listed, and what asks the user or reads the system is not offered.
+TEST_F(Expressions, ReadIniReadsOnlyTheReportInis)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString ini = dir.filePath(u"Pelornjan.Reports.Ini"_s);
+    data::SetReportsIniFileName(ini);
+    EXPECT_EQ(Eval(u"READINI('Reports.Ini', 'Obdobi', 'Rok', 'žádný')"_s).Text, u"žádný"_s);
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Obdobi]\r\nRok=2008\r\n");
+    }
+    EXPECT_EQ(Eval(u"READINI('reports.ini', 'Obdobi', 'Rok', '')"_s).Text, u"2008"_s);
+    data::SetReportsIniFileName({});
+
+    for (const QString& file : {u"Pelorn.ini"_s, u"../Reports.Ini"_s, u"/etc/passwd"_s}) {
+        SCOPED_TRACE(file.toStdString());
+        const TQrValue v = Eval(u"READINI('%1', 'a', 'b', 'c')"_s.arg(file));
+        EXPECT_TRUE(v.IsError());
+    }
+    EXPECT_EQ(m_context.Refused.size(), 3);
+    EXPECT_TRUE(m_context.Refused.value(0).startsWith(u"READINI: READINI čte jen soubory Reports.Ini a Sestavy.ini"_s));
+    EXPECT_TRUE(Eval(u"READREGISTRY('HKEY_CURRENT_USER', 'a', 'b')"_s).IsError());
+    EXPECT_EQ(m_context.Unknown, QStringList{u"READREGISTRY"_s});
 }
 
 }  // namespace

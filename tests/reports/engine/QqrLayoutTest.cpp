@@ -113,6 +113,32 @@ TEST(Layout, BandsStandInTheirOrderOnEveryPage)
     EXPECT_EQ(details, expected) << "every row once, in order";
 }
 
+// A detail band printed for every row lists an unknown function and a
+// refused READINI once for the run, and prints the error mark each time.
+TEST(Layout, UnknownAndRefusedCallsAreListedOncePerRun)
+{
+    auto radky = Rows(30);
+    TQrReport r = ListTemplate();
+    TQrBand& detail = *r.FindBand(QStringLiteral("Detail"));
+    AddText(detail, TQrComponentType::Expression, QStringLiteral("Registr"),
+            QStringLiteral("READREGISTRY('HKEY_CURRENT_USER', 'a', 'b')"), 100, 20);
+    AddText(detail, TQrComponentType::Expression, QStringLiteral("Ini"),
+            QStringLiteral("READINI('Pelorn.ini', 'Sekce', 'Klic', 'x')"), 130, 20);
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Radky"), radky.get());
+    TQrLayout layout(r, Measurer(), sources);
+    layout.RunToEnd();
+    EXPECT_EQ(layout.UnknownFunctions(), QStringList{QStringLiteral("READREGISTRY")});
+    ASSERT_EQ(layout.RefusedCalls().size(), 1);
+    EXPECT_TRUE(layout.RefusedCalls().front().contains(QStringLiteral("Pelorn.ini")));
+    int marks = 0;
+    for (const TQrPage& page : layout.Pages())
+        for (const TQrPageItem& i : page.Items)
+            marks +=
+                (i.Source == QStringLiteral("Ini") || i.Source == QStringLiteral("Registr")) && i.Text == ErrorMark();
+    EXPECT_EQ(marks, 60);
+}
+
 TEST(Layout, PagesComeOneAtATimeAndCancelStops)
 {
     auto radky = Rows(200);

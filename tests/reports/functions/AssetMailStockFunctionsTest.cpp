@@ -1,4 +1,11 @@
 #include "assets/data/DataModJ.h"
+#include "data/QBoFirma.h"
+#include "data/QGShippedRegisters.h"
+#include "reports/engine/QqrLayout.h"
+#include "reports/engine/QqrXml.h"
+#include "reports/functions/QRepFunctionState.h"
+#include "reports/render/QqrRender.h"
+#include "tests/reports/engine/EngineTestSupport.h"
 #include "assets/data/QJAgendas.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -12,6 +19,9 @@
 #include "reports/engine/QqrExpr.h"
 #include "reports/functions/QRepFunctions.h"
 #include "warehouse/data/WarehouseTestSupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -466,6 +476,86 @@ TEST_P(AssetMailStockFunctionsTest, WarehouseNamesAndParametersAreReadWithoutMov
     EXPECT_EQ(cenik.FieldByName(u"PolozkaSkladu"_s)->AsString(), u"L3"_s);
     SetSklPar({u"CenyBezDPH"_s}, {true});
     ExpectCalls({{u"GetSklParCenybezDPH()", TQrKind::Logical, u"Ano"}});
+}
+
+// A template kept beside the tests calls one function of each unit over a
+// small Czech list; printed to PDF, the page shows the values the program
+// shows elsewhere, and a call that fails shows the engine's error mark.
+TEST_P(AssetMailStockFunctionsTest, ATemplateCallingEveryUnitPrintsItsValuesToPdf)
+{
+    // The VAT parameters the program ships, with the marks a user enters.
+    data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+    programDb().exec(db::SqlBuilder::update(programDb().requireTable(u"GDPH.DB"_s), {u"OznDPHz"_s, u"OznDPHs"_s},
+                                            {u"Z19"_s, u"S9"_s},
+                                            db::SqlBuilder::equals({u"DatumOd"_s}, {QDate(2008, 1, 1)})));
+    Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"Nazev"_s}, {u"311100"_s, u"Odběratelé tuzemsko"_s});
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"Misto"_s}, {u"ABC"_s, u"Šťastný a syn s.r.o."_s, u"Plzeň"_s});
+    m_ledger->taAdresy.Refresh();
+    m_ledger->taRozvrh.Refresh();
+    data::TBoFirma firma(nullptr);
+    firma.SetNazev(u"Účetní kancelář Řepa s.r.o."_s);
+    firma.SetICO(u"25596641"_s);
+    firma.SetTypOrganizace(u"P"_s);
+    data::SetCurrentFirma(&firma);
+    TReportProgramState state;
+    state.Adviser = [] {
+        TTaxAdviser adviser;
+        adviser.Prijmeni = u"Dvořáková"_s;
+        return adviser;
+    };
+    SetReportProgramState(std::move(state));
+    qr::SetReportClock([] { return QDateTime(QDate(2008, 3, 15), QTime(10, 30)); });
+
+    auto polozky = qr::test::MakeTable(
+        u"Polozky"_s,
+        {{u"Ucet"_s, dataset::TFieldType::ftString, 6},
+         {u"Firma"_s, dataset::TFieldType::ftString, 10},
+         {u"DatumDPH"_s, dataset::TFieldType::ftDate},
+         {u"Sazba"_s, dataset::TFieldType::ftString, 2},
+         {u"Celkem"_s, dataset::TFieldType::ftCurrency},
+         {u"Cena"_s, dataset::TFieldType::ftCurrency},
+         {u"Odepsano"_s, dataset::TFieldType::ftCurrency},
+         {u"TypPosty"_s, dataset::TFieldType::ftString, 2},
+         {u"Uhrada"_s, dataset::TFieldType::ftString, 1}},
+        {{u"311100"_s, u"ABC"_s, QDate(2008, 1, 1), u"19"_s, 2500.0, 100000.0, 37500.5, u"DP"_s, u"K"_s}});
+    qr::TQrReport report = qr::LoadTemplateFile(QStringLiteral(PELORN_FUNCTIONS_TEST_DIR "/FunkceSestav.qr2"));
+    qr::TQrDataSources sources;
+    sources.Add(u"Polozky"_s, polozky.get());
+    polozky->First();
+    qr::TQrLayout layout(report, qr::test::Measurer(), sources);
+    layout.RunToEnd();
+    EXPECT_TRUE(layout.UnknownFunctions().isEmpty()) << layout.UnknownFunctions().join(u", "_s).toStdString();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(u"funkce.pdf"_s);
+    ASSERT_TRUE(qr::WritePdf(layout.Pages(), pdf, report.Title));
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\n');
+    QStringList printed;
+    for (const QString& line : lines)
+        if (!line.trimmed().isEmpty())
+            printed << line.simplified();
+    EXPECT_EQ(printed, (QStringList{
+                           u"Funkce sestav v jedné předloze"_s,
+                           u"Firma: Účetní kancelář Řepa s.r.o."_s,
+                           u"IČO: 25596641"_s,
+                           u"Poradce: Dvořáková"_s,
+                           u"Vytištěno: 15.3.2008"_s,
+                           u"Slovy: jedentisíc dvěstětřicetčtyři"_s,
+                           u"311100 Odběratelé tuzemsko"_s,
+                           u"Partner: Šťastný a syn s.r.o."_s,
+                           u"DPH: Z19"_s,
+                           u"Celkem slovy: dvatisíce pětset"_s,
+                           u"Zůstatková cena: 62499,5"_s,
+                           u"Pošta: Došlá pošta"_s,
+                           u"Úhrada: Kartou"_s,
+                           // The failing call makes its whole expression the error.
+                           qr::ErrorMark(),
+                       }));
+    qr::SetReportClock({});
+    SetReportProgramState({});
+    data::SetCurrentFirma(nullptr);
 }
 
 PELORN_DATA_BOTH_ENGINES(AssetMailStockFunctionsTest);

@@ -1,5 +1,6 @@
 #include "data/QBoFirma.h"
 #include "data/QDataGlobals.h"
+#include "platform/dataset/TQuery.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/SqlBuilder.h"
 #include "reports/functions/FunctionsTestSupport.h"
@@ -255,6 +256,42 @@ TEST_P(ReportFunctionsRegisters, FieldOfTheCurrentRow)
             Error(u"FloatAsString('taNic', 'Nazev')"_s),
         },
         m_context);
+}
+
+// The engine's functions over one of the run's queries: its parameter by
+// name, its rows and where it stands.
+TEST_P(ReportFunctionsRegisters, EngineFunctionsReadTheRunsQuery)
+{
+    dataset::TQuery ucty(m_shared.get());
+    ucty.SetSQL(u"select * from "_s + m_shared->requireTable(u"LROZVRH.DB"_s) +
+                u" where \"Ucet\" >= :Od order by \"Ucet\""_s);
+    ucty.ParamByName(u"Od"_s).SetValue(u"320000"_s);
+    ucty.Open();
+    m_context.Add(u"Ucty"_s, &ucty);
+    ExpectValues(
+        {
+            Text(u"QUERYPARAM('Ucty', 'od')"_s, u"320000"_s),
+            Error(u"QUERYPARAM('Ucty', 'Do')"_s),
+            Error(u"QUERYPARAM('Nic', 'Od')"_s),
+            Integer(u"RECORDCOUNT('ucty')"_s, 1),
+            Logical(u"EOF('Ucty')"_s, false),
+            Text(u"COPY(Ucty.Nazev, 1, 4)"_s, u"Dodavatelé"_s.left(4)),
+        },
+        m_context);
+    ucty.Next();
+    ExpectValues({Logical(u"EOF('Ucty')"_s, true)}, m_context);
+}
+
+// A register lookup reads each distinct call once a run: a name changed
+// while a report is made shows in the next run.
+TEST_P(ReportFunctionsRegisters, LookupsAreReadOnceARun)
+{
+    ExpectValues({Text(u"RozvrhNazev('311100')"_s, u"Odběratelé tuzemsko"_s)}, m_context);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LROZVRH.DB"_s), {u"Nazev"_s}, {u"Odběratelé"_s},
+                                          db::SqlBuilder::equals({u"Ucet"_s}, {u"311100"_s})));
+    ExpectValues({Text(u"ROZVRHNAZEV('311100')"_s, u"Odběratelé tuzemsko"_s)}, m_context);
+    TestEvalContext nextRun;
+    ExpectValues({Text(u"RozvrhNazev('311100')"_s, u"Odběratelé"_s)}, nextRun);
 }
 
 PELORN_DATA_BOTH_ENGINES(ReportFunctionsRegisters);
