@@ -79,7 +79,13 @@ bool PrepareSubledgerItems(db::Database& database, const TSubledgerRequest& requ
                                  .join(u", "_s));
         q.raw(u", "_s + (debit ? x("Celkem") : u"0"_s) + u", "_s + (debit ? u"0"_s : x("Celkem")) + names);
         q.raw(u" from "_s + denik + u" x"_s).append(joins(account));
-        q.where(lines);
+        db::SqlBuilder where = lines;
+        if (!request.Account.isEmpty()) {
+            db::SqlBuilder own;
+            own.raw(u"("_s + account + u" = "_s).value(request.Account).raw(u")"_s);
+            where = db::SqlBuilder::combine(where, u"and"_s, own);
+        }
+        q.where(where);
         q.raw(u" order by "_s +
               QStringList{x("KdyUcPripad"), x("DoklRada"), x("DoklCislo"), x("Klic"), x("Poradi")}.join(u", "_s));
         reads.push_back(q);
@@ -97,8 +103,12 @@ bool PrepareSubledgerItems(db::Database& database, const TSubledgerRequest& requ
         q.append(side).raw(u" then "_s + x("Castka") + u" else 0 end, "_s).append(side);
         q.raw(u" then 0 else "_s + x("Castka") + u" end"_s + names);
         q.raw(u" from "_s + saldo + u" x"_s).append(joins(x("Ucet")));
+        db::SqlBuilder where;
         if (request.To.isValid())
-            q.where(Compare(u"KdyUcPripad"_s, "<=", request.To));
+            where = Compare(u"KdyUcPripad"_s, "<=", request.To);
+        if (!request.Account.isEmpty())
+            where = db::SqlBuilder::combine(where, u"and"_s, Compare(u"Ucet"_s, "=", request.Account));
+        q.where(where);
         q.raw(u" order by "_s + QStringList{x("KdyUcPripad"), x("DoklRada"), x("DoklCislo"), x("Klic")}.join(u", "_s));
         reads.push_back(q);
     }

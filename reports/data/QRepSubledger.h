@@ -34,6 +34,9 @@ struct TSubledgerRequest {
     // Narrows the journal lines read (over the journal's columns, alias x);
     // empty: every line.
     db::SqlBuilder JournalCondition;
+    // Only the items of this account (the current account of the chart
+    // window); empty: every account.
+    QString Account;
     // The items of the settled pairs instead of the open ones.
     bool Settled = false;
     // Pairs of partner and pairing mark instead of account and mark.

@@ -106,11 +106,16 @@ QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, bool j
     return PrepareReportAccountStates(info, company, params);
 }
 
-db::SqlBuilder EitherSideOfCurrentAccount(const TrppInfo& info, const QString& alias)
+QString CurrentAccountOfWindow(const TrppInfo& info)
 {
     const TFTable* chart = info.Report && info.Report->Preparing() ? info.Report->Run().MarkedSource : nullptr;
     const dataset::TField* field = chart ? chart->FindField(u"Ucet"_s) : nullptr;
-    const QString account = field ? field->AsString() : QString();
+    return field ? field->AsString() : QString();
+}
+
+db::SqlBuilder EitherSideOfCurrentAccount(const TrppInfo& info, const QString& alias)
+{
+    const QString account = CurrentAccountOfWindow(info);
     db::SqlBuilder q;
     q.raw(u"(("_s + alias + Ident(u"UcetMD"_s) + u" = "_s).value(account).raw(u") or ("_s + alias);
     q.raw(Ident(u"UcetD"_s) + u" = "_s).value(account).raw(u"))"_s);

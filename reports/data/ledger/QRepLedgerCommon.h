@@ -77,6 +77,9 @@ QString PrepareReportAccountStates(TrppInfo& info, db::Database& company, bool j
 QString PrepareReportAccountStates(TrppInfo& info, db::Database& company,
                                    const pelorn::ledger::TPrepareUcRozvrhParams& params);
 
+// The account of the current record of the report's window (the chart of
+// accounts); empty without one.
+QString CurrentAccountOfWindow(const TrppInfo& info);
 // The lines posting on either side to the account of the current record
 // of the report's window (the chart of accounts): one condition over both
 // columns of the journal (Alias "t1." or "x."), the account bound.

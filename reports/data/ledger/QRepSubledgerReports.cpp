@@ -36,12 +36,11 @@ bool PrepareSubledgerReport(TrppInfo& info, bool byPartner)
     const QStringList open = byPartner ? QStringList{u"SldNF"_s, u"SldNFS"_s} : QStringList{u"SldNU"_s, u"SldNUS"_s};
     request.Settled = !open.contains(name);
     // From the journal its selection narrows the lines; from the chart
-    // window the current account's lines on either side are read.
+    // window with its current record only that account's items are taken.
     if (StartedFromJournal(info) || !info.Report->Run().MarkedSource)
         ApplyReportSelection(info, nullptr, request.JournalCondition);
     else if (StartedFrom(info, u"taRozvrh"_s) && info.SelectionKind == skCurrent)
-        request.JournalCondition = EitherSideOfCurrentAccount(info, u"x."_s);
-
+        request.Account = CurrentAccountOfWindow(info);
     std::vector<TSubledgerItem> items;
     if (!PrepareSubledgerItems(*company, request, items)) {
         MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);

@@ -201,6 +201,11 @@ TEST_P(LedgerReports, JournalControlTotals)
     ASSERT_NE(ds, nullptr);
     EXPECT_ROWS(Rows(*ds, fields),
                 (TRows{{u"1210.00"_s, u"1210.00"_s, u"0.00"_s, u"1210.00"_s, u"1210.00"_s, u"0.00"_s}}));
+    // An empty journal: one row of six zeros.
+    m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"CDENIK.DB"_s)));
+    ds = Run(report);
+    ASSERT_NE(ds, nullptr);
+    EXPECT_ROWS(Rows(*ds, fields), (TRows{{u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s}}));
 }
 
 // 2430, 2433, 2434: the journal of March by sides (two rows for a line
@@ -542,6 +547,18 @@ TEST_P(LedgerReports, OpenItems)
         EXPECT_ROWS(Rows(*ds, fields), c.Expected);
         EXPECT_FALSE(report->IsIncomplete());
     }
+    // From the chart window with its current account: that account's items.
+    TReportRec* fromChart = AddReport(u"104001OS@Saldo účtu.txt"_s,
+                                      "[Nastaveni]\r\nTyp=10400\r\nZdrojOznacenychZaznamu=taRozvrh\r\n"
+                                      "[Data]\r\nZdroj=SldNU\r\n");
+    TFTable* chart = FindTableByName(u"taRozvrh"_s);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_TRUE(chart->Locate(u"Ucet"_s, u"311200"_s));
+    dataset::TDataSet* items = Run(fromChart, skCurrent);
+    ASSERT_NE(items, nullptr);
+    EXPECT_ROWS(Rows(*items, fields),
+                (TRows{{u"311200"_s, u"F1"_s, u"XYZ"_s, u"10.3.2008"_s, u"500.00"_s, u"0.00"_s}}));
+
     TReportRec* report = AddReport(u"104000OS@Saldo.txt"_s, "[Nastaveni]\r\nTyp=10400\r\n[Data]\r\nZdroj=SldNU\r\n");
     TDirectStepRunner runner;
     runner.StopBeforeStep = 2;
