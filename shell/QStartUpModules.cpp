@@ -32,6 +32,7 @@
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepSeed.h"
 #include "reports/data/QRepTypes.h"
+#include "reports/data/cashjournal/QRepCashJournalReports.h"
 #include "reports/data/ledger/QRepLedgerReports.h"
 #include "reports/forms/QRepDialogs.h"
 #include "reports/engine/QqrHooks.h"
@@ -195,6 +196,7 @@ void InstallReports()
     });
     reports::RegisterFrameworkReportTypes();
     reports::ledger::RegisterLedgerReportTypes();
+    reports::cashjournal::RegisterCashJournalReportTypes();
     reports::qr::InstallTemplateHooks();
     InstallReportWindows();
     try {

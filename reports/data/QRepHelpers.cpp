@@ -88,6 +88,14 @@ TAuxQuery* CreateReportQuery(const QString& name, TReportRec& report, db::Databa
     return raw;
 }
 
+void SetReportQueryStatement(dataset::TQuery& query, const db::SqlBuilder& statement)
+{
+    QList<QPair<QString, QVariant>> params;
+    query.SetSQL(NamedParameters(statement, params));
+    for (const auto& p : params)
+        query.ParamByName(p.first).SetValue(p.second);
+}
+
 void ApplyReportSelection(const TrppInfo& info, dataset::TDataSet* query, db::SqlBuilder& condition)
 {
     switch (info.SelectionKind) {

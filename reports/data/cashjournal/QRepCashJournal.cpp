@@ -1,0 +1,437 @@
+#include "reports/data/cashjournal/QRepCashJournal.h"
+
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/tables/MakeTables.h"
+#include "foundation/FErrors.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "platform/db/Database.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepRun.h"
+
+#include <vector>
+
+namespace pelorn::reports::cashjournal {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum TAmountIndex : int { sS0105 = 0, sS0206 = 1, sS03 = 2, sS04 = 3, sS07 = 4, sS08 = 5, sS09 = 6 };
+
+// The index of the numbered column N (9 to 30).
+constexpr int NumberedIndex(int n) { return sS09 + (n - 9); }
+
+double Hundredths(double x) { return RoundEx(-2, x); }
+
+// The declared size of a stored field.
+int StoredSize(const std::vector<db::TableDef>& tables, const QString& table, const QString& field)
+{
+    for (const db::TableDef& def : tables)
+        if (def.storedName().compare(table, Qt::CaseInsensitive) == 0)
+            if (const db::FieldDef* f = def.field(field))
+                return f->size;
+    throw EAssertionFailed(u"Udaj nenalezen"_s);
+}
+
+db::FieldDef JournalText(const QString& field)
+{
+    return {field, db::FieldType::String, StoredSize(tables::TablesC(), u"CDENIK"_s, field)};
+}
+
+// The partner's name of the journal's display field.
+constexpr int kFirmaNazevSize = 50;
+
+std::vector<db::FieldDef> CashJournalColumns()
+{
+    std::vector<db::FieldDef> columns = {
+        {u"Trideni"_s, db::FieldType::Int32, 1},
+        {u"KdyUcPripad"_s, db::FieldType::Date, 1},
+        JournalText(u"DoklRada"_s),
+        JournalText(u"DoklCislo"_s),
+        {u"Klic"_s, db::FieldType::Int32, 1},
+        JournalText(u"Doklad"_s),
+        JournalText(u"DokladS"_s),
+        JournalText(u"Agenda"_s),
+        JournalText(u"Text"_s),
+        {u"CaFirmaNazev"_s, db::FieldType::String, kFirmaNazevSize},
+        JournalText(u"Druh"_s),
+        {u"TypPrijmu"_s, db::FieldType::String, StoredSize(tables::TablesL(), u"LDRUHY"_s, u"TypPrijmu"_s)},
+        JournalText(u"Sloupec"_s),
+    };
+    for (const QString& c : CashJournalAmountColumns())
+        columns.push_back({c, db::FieldType::Money, 1});
+    columns.push_back({u"ZmenaDeniku"_s, db::FieldType::Timestamp, 1});
+    return columns;
+}
+
+// The value of Sloupec's leading decimal digits; 0 without any.
+int ColumnNumber(const QString& sloupec)
+{
+    int n = 0;
+    for (QChar c : sloupec) {
+        if (c < u'0' || c > u'9')
+            break;
+        n = n * 10 + (c.unicode() - u'0');
+        if (n > 1000)
+            break;
+    }
+    return n;
+}
+
+QString Col(const char* alias, const QString& field)
+{
+    return QLatin1String(alias) + u"."_s + db::quoteIdentifier(field);
+}
+
+// " left outer join T alias on (t1.Field = alias.Key)".
+QString LeftJoin(db::Database& company, const QString& table, const char* alias, const QString& field,
+                 const QString& key)
+{
+    return u" left outer join "_s + db::quoteIdentifier(company.requireTable(table)) + u" "_s + QLatin1String(alias) +
+           u" on ("_s + Col("t1", field) + u" = "_s + Col(alias, key) + u")"_s;
+}
+
+std::vector<TCashJournalLine> ReadJournalLines(db::Database& company)
+{
+    db::SqlBuilder q;
+    q.raw(u"select "_s);
+    const QStringList fields = {u"KdyUcPripad"_s, u"DoklRada"_s, u"DoklCislo"_s,   u"Klic"_s,
+                                u"Doklad"_s,      u"DokladS"_s,  u"TypDokladuS"_s, u"Agenda"_s,
+                                u"Text"_s,        u"Druh"_s,     u"Sloupec"_s,     u"SmerPlatby"_s};
+    for (const QString& f : fields)
+        q.raw(Col("t1", f) + u", "_s);
+    q.raw(u"coalesce("_s + Col("t1", u"Celkem"_s) + u", 0), coalesce("_s + Col("t1", u"DPH"_s) + u", 0), "_s);
+    q.raw(Col("tA", u"Nazev"_s) + u", "_s + Col("tA", u"Prijmeni"_s) + u", "_s + Col("tD", u"TypPrijmu"_s) + u", "_s +
+          Col("tS", u"Typ"_s));
+    q.raw(u" from "_s + db::quoteIdentifier(company.requireTable(u"CDENIK.DB"_s)) + u" t1"_s);
+    q.raw(LeftJoin(company, u"LADRESY.DB"_s, "tA", u"Firma"_s, u"Firma"_s));
+    q.raw(LeftJoin(company, u"LDRUHY.DB"_s, "tD", u"Druh"_s, u"Druh"_s));
+    q.raw(LeftJoin(company, u"LSLOUPCE.DB"_s, "tS", u"Sloupec"_s, u"Sloupec"_s));
+    q.raw(u" order by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t1", u"DoklCislo"_s) + u", "_s +
+          Col("t1", u"Klic"_s) + u", "_s + Col("t1", u"Poradi"_s));
+    std::vector<TCashJournalLine> lines;
+    db::Statement st = company.prepare(q);
+    while (st.next()) {
+        TCashJournalLine l;
+        l.KdyUcPripad = st.date(0);
+        l.DoklRada = st.text(1);
+        l.DoklCislo = st.text(2);
+        l.Klic = st.integer(3);
+        l.Doklad = st.text(4);
+        l.DokladS = st.text(5);
+        l.TypDokladuS = st.text(6);
+        l.Agenda = st.text(7);
+        l.Text = st.text(8);
+        l.Druh = st.text(9);
+        l.Sloupec = st.text(10);
+        l.SmerPlatby = st.text(11);
+        l.Celkem = st.real(12);
+        l.Dph = st.real(13);
+        l.Nazev = st.text(14);
+        l.Prijmeni = st.text(15);
+        l.TypPrijmu = st.text(16);
+        l.SloupecTyp = st.text(17);
+        lines.push_back(std::move(l));
+    }
+    return lines;
+}
+
+std::vector<TCashJournalClosingOp> ReadClosingOps(db::Database& company)
+{
+    db::SqlBuilder q;
+    q.raw(u"select "_s);
+    const QStringList fields = {u"TypUzavOp"_s, u"KdyUcPripad"_s, u"Sloupec"_s, u"Doklad"_s,
+                                u"DoklRada"_s,  u"DoklCislo"_s,   u"Text"_s};
+    for (const QString& f : fields)
+        q.raw(Col("t1", f) + u", "_s);
+    q.raw(u"coalesce("_s + Col("t1", u"Castka"_s) + u", 0), "_s + Col("tS", u"Typ"_s));
+    q.raw(u" from "_s + db::quoteIdentifier(company.requireTable(u"CUZAVOP.DB"_s)) + u" t1"_s);
+    q.raw(LeftJoin(company, u"LSLOUPCE.DB"_s, "tS", u"Sloupec"_s, u"Sloupec"_s));
+    q.raw(u" order by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t1", u"DoklCislo"_s));
+    std::vector<TCashJournalClosingOp> ops;
+    db::Statement st = company.prepare(q);
+    while (st.next()) {
+        TCashJournalClosingOp op;
+        op.TypUzavOp = st.text(0);
+        op.KdyUcPripad = st.date(1);
+        op.Sloupec = st.text(2);
+        op.Doklad = st.text(3);
+        op.DoklRada = st.text(4);
+        op.DoklCislo = st.text(5);
+        op.Text = st.text(6);
+        op.Castka = st.real(7);
+        op.SloupecTyp = st.text(8);
+        ops.push_back(std::move(op));
+    }
+    return ops;
+}
+
+QDateTime JournalChangeTime(db::Database& company)
+{
+    db::SqlBuilder q;
+    q.raw(u"select "_s).ident(u"DatumCasZmenyDeniku"_s).raw(u" from "_s);
+    q.ident(company.requireTable(u"LFIRMA.DB"_s));
+    db::Statement st = company.prepare(q);
+    return st.next() && !st.isNull(0) ? st.timestamp(0) : QDateTime();
+}
+
+// The prepared insert of the work table's rows.
+class TCashJournalWriter {
+public:
+    TCashJournalWriter(db::Database& work, const QString& table, const QDateTime& changeTime) : m_changeTime(changeTime)
+    {
+        QStringList names;
+        for (const db::FieldDef& c : CashJournalColumns())
+            names << c.name;
+        db::SqlBuilder q;
+        q.raw(u"insert into "_s).ident(table).raw(u" ("_s).identList(names).raw(u") values ("_s);
+        QStringList marks;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            marks << u"?"_s;
+        q.raw(marks.join(u", "_s) + u")"_s);
+        m_insert = work.prepare(q);
+    }
+    void Write(const TCashJournalRow& r)
+    {
+        int i = 1;
+        m_insert.bind(i++, r.Trideni);
+        m_insert.bind(i++, r.KdyUcPripad);
+        for (const QString* s : {&r.DoklRada, &r.DoklCislo})
+            m_insert.bind(i++, Text(*s));
+        m_insert.bind(i++, r.Klic);
+        for (const QString* s :
+             {&r.Doklad, &r.DokladS, &r.Agenda, &r.Text, &r.CaFirmaNazev, &r.Druh, &r.TypPrijmu, &r.Sloupec})
+            m_insert.bind(i++, Text(*s));
+        for (double v : r.Amounts.Values)
+            m_insert.bind(i++, v);
+        m_insert.bind(i++, m_changeTime);
+        m_insert.exec();
+        m_insert.reset();
+    }
+
+private:
+    // Empty texts are stored empty, not null.
+    static QString Text(const QString& s) { return s.isNull() ? u""_s : s; }
+
+    db::Statement m_insert;
+    QDateTime m_changeTime;
+};
+
+// One pass: a walk over the rows, each written in the pass's unit of work;
+// false when the walk was stopped (the rows so far stay).
+template <typename Source, typename ToRow>
+bool RunPass(db::Database& work, TStepRunner& runner, TCashJournalWriter& writer, const std::vector<Source>& rows,
+             const QString& action, ToRow toRow)
+{
+    TStepWalk walk;
+    walk.Caption = u"Příprava dat"_s;
+    walk.Action = action;
+    walk.Maximum = std::int64_t(rows.size());
+    std::size_t next = 0;
+    walk.Step = [&](TStepWalk&) {
+        if (next >= rows.size())
+            return false;
+        if (const std::optional<TCashJournalRow> row = toRow(rows[next++]))
+            writer.Write(*row);
+        return true;
+    };
+    auto tx = work.begin();
+    const bool complete = runner.Run(walk);
+    tx.commit();
+    return complete;
+}
+
+bool PrepareCashJournalReport(TrppInfo& info, const QStringList& order)
+{
+    TReportRec& report = *info.Report;
+    TReportRunState& run = report.Run();
+    db::Database* company = FindReportDatabase(QString());
+    if (!company)
+        return false;
+    db::Database& work = ReportWorkDatabase();
+    TAuxQuery* query = CreateReportQuery(run.SourceName, report, work);
+    if (!query)
+        return false;
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, query, selection);
+    const TCashJournalBuild build = BuildCashJournalTable(*company, work, StepRunner(), CompanyIsVatPayer());
+    if (!build.Complete) {
+        MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
+        report.MarkIncomplete();
+    }
+    db::SqlBuilder q;
+    q.raw(u"select * from "_s).ident(build.Table);
+    q.where(selection);
+    q.raw(u" order by "_s).identList(order);
+    SetReportQueryStatement(*query, q);
+    if (!query->OpenChecked())
+        return false;
+    info.DataSet = query;
+    info.DataSetNames << query->Name();
+    report.CopyFieldFormats(*query);
+    if (TemplateHooks().LogoAndLabels)
+        run.AfterLoadHook = TemplateHooks().LogoAndLabels;
+    return true;
+}
+
+}  // namespace
+
+const QStringList& CashJournalAmountColumns()
+{
+    static const QStringList columns = [] {
+        QStringList c = {u"S0105"_s, u"S0206"_s, u"S03"_s, u"S04"_s, u"S07"_s, u"S08"_s};
+        for (int n = 9; n <= 30; ++n)
+            c << u"S"_s + QString::number(n).rightJustified(2, u'0');
+        return c;
+    }();
+    return columns;
+}
+
+double TCashJournalAmounts::Amount(const QString& column) const
+{
+    const qsizetype i = CashJournalAmountColumns().indexOf(column);
+    return i < 0 ? 0.0 : Values[std::size_t(i)];
+}
+
+TCashJournalAmounts SpreadCashJournalAmounts(const TCashJournalSpread& line)
+{
+    TCashJournalAmounts a;
+    auto& v = a.Values;
+    const bool creditNote = line.TypDokladuS == u"D"_s;
+    const double total = Hundredths(line.Total);
+    const double vat = Hundredths(line.Vat);
+    const double net = creditNote ? -Hundredths(total + vat) : Hundredths(total - vat);
+    const int s18 = NumberedIndex(18);
+    const int s25 = NumberedIndex(25);
+    if (line.Receipt) {
+        if (line.Agenda == u"P"_s)
+            v[sS0105] = total;
+        else if (line.Agenda == u"B"_s)
+            v[sS03] = total;
+        v[creditNote ? s25 : s18] = Hundredths(v[creditNote ? s25 : s18] + vat);
+    } else if (line.Expense) {
+        if (line.Agenda == u"P"_s)
+            v[sS0206] = total;
+        else if (line.Agenda == u"B"_s)
+            v[sS04] = total;
+        v[creditNote ? s18 : s25] = Hundredths(v[creditNote ? s18 : s25] + vat);
+    }
+    if (line.SloupecTyp == u"P"_s)
+        v[sS07] = net;
+    else if (line.SloupecTyp == u"V"_s)
+        v[sS08] = net;
+    const int n = ColumnNumber(line.Sloupec);
+    if (n >= 9 && n <= 30) {
+        const int i = NumberedIndex(n);
+        v[i] = (n == 18 || n == 25) ? Hundredths(v[i] + net) : net;
+    }
+    return a;
+}
+
+TCashJournalRow CashJournalRowOfLine(const TCashJournalLine& line, bool vatPayer)
+{
+    TCashJournalRow r;
+    r.Trideni = 0;
+    r.KdyUcPripad = line.KdyUcPripad;
+    r.DoklRada = line.DoklRada;
+    r.DoklCislo = line.DoklCislo;
+    r.Klic = line.Klic;
+    r.Doklad = line.Doklad;
+    r.DokladS = line.DokladS;
+    r.Agenda = line.Agenda;
+    r.Text = line.Text;
+    r.CaFirmaNazev = (line.Nazev.isEmpty() ? line.Prijmeni : line.Nazev).left(kFirmaNazevSize);
+    r.Druh = line.Druh;
+    r.TypPrijmu = line.TypPrijmu;
+    r.Sloupec = line.Sloupec;
+    TCashJournalSpread s;
+    s.Receipt = line.SmerPlatby == u"P"_s;
+    s.Expense = line.SmerPlatby == u"V"_s;
+    s.Agenda = line.Agenda;
+    s.TypDokladuS = line.TypDokladuS;
+    s.Sloupec = line.Sloupec;
+    s.SloupecTyp = line.SloupecTyp;
+    s.Vat = vatPayer ? line.Dph : 0.0;
+    s.Total = line.Celkem;
+    r.Amounts = SpreadCashJournalAmounts(s);
+    return r;
+}
+
+std::optional<TCashJournalRow> CashJournalRowOfClosingOp(const TCashJournalClosingOp& op)
+{
+    if (op.TypUzavOp == u"Z"_s)
+        return std::nullopt;
+    TCashJournalRow r;
+    r.Trideni = 1;
+    r.KdyUcPripad = op.KdyUcPripad;
+    r.DoklRada = op.DoklRada;
+    r.DoklCislo = op.DoklCislo;
+    r.Klic = 0;
+    r.Doklad = op.Doklad;
+    r.Agenda = u"UO"_s;
+    r.Text = op.Text;
+    r.Druh = op.TypUzavOp;
+    r.Sloupec = op.Sloupec;
+    TCashJournalSpread s;
+    s.Agenda = r.Agenda;
+    s.Sloupec = op.Sloupec;
+    s.SloupecTyp = op.SloupecTyp;
+    s.Total = op.Castka;
+    r.Amounts = SpreadCashJournalAmounts(s);
+    return r;
+}
+
+TCashJournalBuild BuildCashJournalTable(db::Database& company, db::Database& work, TStepRunner& runner, bool vatPayer)
+{
+    const std::vector<TCashJournalClosingOp> ops = ReadClosingOps(company);
+    const std::vector<TCashJournalLine> lines = ReadJournalLines(company);
+    TCashJournalBuild build;
+    build.Table = NewWorkTableName(u"PenDen"_s);
+    CreateWorkTable(work, build.Table, CashJournalColumns());
+    TCashJournalWriter writer(work, build.Table, JournalChangeTime(company));
+    build.Complete =
+        RunPass(work, runner, writer, ops, u"Příprava z uzávěrkových operací"_s, CashJournalRowOfClosingOp) &&
+        RunPass(work, runner, writer, lines, u"Příprava sestavy peněžního deníku"_s,
+                [vatPayer](const TCashJournalLine& l) { return std::optional(CashJournalRowOfLine(l, vatPayer)); });
+    return build;
+}
+
+double SumCashJournalColumns(db::Database& work, const QString& table, const QStringList& columns,
+                             const db::SqlBuilder& condition)
+{
+    QStringList sums;
+    for (const QString& c : columns) {
+        if (!CashJournalAmountColumns().contains(c))
+            throw EAssertionFailed(u"Sloupec peněžního deníku %1 neexistuje"_s.arg(c));
+        sums << u"coalesce("_s + SqlHundredthsSum(work, Col("tD", c)) + u", 0)"_s;
+    }
+    if (sums.isEmpty())
+        return 0.0;
+    db::SqlBuilder q;
+    q.raw(u"select "_s + sums.join(u" + "_s) + u" from "_s).ident(table).raw(u" tD"_s);
+    q.where(condition);
+    return double(work.scalar(q).toLongLong()) / 100.0;
+}
+
+bool CompanyIsVatPayer()
+{
+    const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
+    return firma && firma->PlatDPH();
+}
+
+bool PrepareCashJournalByDateReport(TrppInfo& info)
+{
+    return PrepareCashJournalReport(info, {u"Trideni"_s, u"KdyUcPripad"_s, u"DoklCislo"_s, u"Klic"_s});
+}
+
+bool PrepareCashJournalBySeriesReport(TrppInfo& info)
+{
+    return PrepareCashJournalReport(info, {u"Trideni"_s, u"DoklRada"_s, u"DoklCislo"_s, u"KdyUcPripad"_s, u"Klic"_s});
+}
+
+}  // namespace pelorn::reports::cashjournal

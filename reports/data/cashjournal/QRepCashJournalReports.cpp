@@ -1,0 +1,17 @@
+#include "reports/data/cashjournal/QRepCashJournalReports.h"
+
+#include "reports/data/QRepTypes.h"
+#include "reports/data/cashjournal/QRepCashJournal.h"
+
+namespace pelorn::reports::cashjournal {
+
+void RegisterCashJournalReportTypes()
+{
+    TReportTypes& types = TReportTypes::Instance();
+    if (types.Find(kCashJournalByDateType))
+        return;
+    types.Add(kCashJournalByDateType, PrepareCashJournalByDateReport);
+    types.Add(kCashJournalBySeriesType, PrepareCashJournalBySeriesReport);
+}
+
+}  // namespace pelorn::reports::cashjournal
