@@ -259,24 +259,12 @@ bool PrepareCashJournalReport(TrppInfo& info, const QStringList& order)
         return false;
     db::SqlBuilder selection;
     ApplyReportSelection(info, query, selection);
-    const TCashJournalBuild build = BuildCashJournalTable(*company, work, StepRunner(), CompanyIsVatPayer());
-    if (!build.Complete) {
-        MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
-        report.MarkIncomplete();
-    }
+    const TCashJournalBuild build = BuildCashJournalForReport(report, *company, work);
     db::SqlBuilder q;
     q.raw(u"select * from "_s).ident(build.Table);
     q.where(selection);
     q.raw(u" order by "_s).identList(order);
-    SetReportQueryStatement(*query, q);
-    if (!query->OpenChecked())
-        return false;
-    info.DataSet = query;
-    info.DataSetNames << query->Name();
-    report.CopyFieldFormats(*query);
-    if (TemplateHooks().LogoAndLabels)
-        run.AfterLoadHook = TemplateHooks().LogoAndLabels;
-    return true;
+    return OpenCashJournalReportQuery(info, *query, q);
 }
 
 }  // namespace
@@ -422,6 +410,29 @@ bool CompanyIsVatPayer()
 {
     const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
     return firma && firma->PlatDPH();
+}
+
+TCashJournalBuild BuildCashJournalForReport(TReportRec& report, db::Database& company, db::Database& work)
+{
+    const TCashJournalBuild build = BuildCashJournalTable(company, work, StepRunner(), CompanyIsVatPayer());
+    if (!build.Complete) {
+        MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
+        report.MarkIncomplete();
+    }
+    return build;
+}
+
+bool OpenCashJournalReportQuery(TrppInfo& info, TAuxQuery& query, const db::SqlBuilder& statement)
+{
+    SetReportQueryStatement(query, statement);
+    if (!query.OpenChecked())
+        return false;
+    info.DataSet = &query;
+    info.DataSetNames << query.Name();
+    info.Report->CopyFieldFormats(query);
+    if (TemplateHooks().LogoAndLabels)
+        info.Report->Run().AfterLoadHook = TemplateHooks().LogoAndLabels;
+    return true;
 }
 
 bool PrepareCashJournalByDateReport(TrppInfo& info)

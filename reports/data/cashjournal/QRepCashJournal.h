@@ -15,8 +15,10 @@ namespace pelorn::db {
 class Database;
 }
 namespace pelorn::reports {
+class TAuxQuery;
+class TReportRec;
 class TStepRunner;
-}
+}  // namespace pelorn::reports
 
 // The money journal of single-entry books: every receipt and expense of the
 // journal (CDENIK) and every closing operation (CUZAVOP) spread into the
@@ -131,6 +133,17 @@ double SumCashJournalColumns(db::Database& work, const QString& table, const QSt
 // Whether the open company takes the VAT from the journal (TBoFirma's
 // PlatDPH); false with no company.
 bool CompanyIsVatPayer();
+
+// The build of a report run (the run's step runner, the open company's VAT
+// payment): a stopped build shows "Byla přerušena příprava dat" and marks
+// the report incomplete.
+TCashJournalBuild BuildCashJournalForReport(TReportRec& report, db::Database& company, db::Database& work);
+
+// Opens the report's query over Statement and hands it to the run: the
+// main dataset, its name offered to the template, the field formats and
+// the company's logo and labels after loading. False when it does not open
+// (the frame's message was shown).
+bool OpenCashJournalReportQuery(TrppInfo& info, TAuxQuery& query, const db::SqlBuilder& statement);
 
 // The routines of 2401 and 2416: the work table built for this run, listed
 // with the record selection in the type's order ("Trideni, KdyUcPripad,

@@ -2,6 +2,7 @@
 
 #include "reports/data/QRepTypes.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
+#include "reports/data/cashjournal/QRepSingleEntryStatements.h"
 
 namespace pelorn::reports::cashjournal {
 
@@ -12,6 +13,7 @@ void RegisterCashJournalReportTypes()
         return;
     types.Add(kCashJournalByDateType, PrepareCashJournalByDateReport);
     types.Add(kCashJournalBySeriesType, PrepareCashJournalBySeriesReport);
+    types.Add(kIncomeExpenditureType, PrepareIncomeExpenditureStatementReport);
 }
 
 }  // namespace pelorn::reports::cashjournal
