@@ -91,6 +91,9 @@ bool NavigHasSelection(const TNavigSelection* navig);
 // "A, B"; the non-empty one; or empty.
 QString JoinWithComma(const QString& a, const QString& b);
 QString Parenthesize(const QString& s);
+// Whether the open company keeps double-entry books (kinds P, N, R and V);
+// false with no company.
+bool CompanyKeepsDoubleEntryBooks();
 // Empty for a company keeping double-entry books (P, N, R), else S.
 QString TextUnlessFirmaTypePRN(const QString& s);
 

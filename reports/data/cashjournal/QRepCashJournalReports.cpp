@@ -2,6 +2,7 @@
 
 #include "reports/data/QRepTypes.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
+#include "reports/data/cashjournal/QRepCashJournalOverviews.h"
 #include "reports/data/cashjournal/QRepSingleEntryStatements.h"
 
 namespace pelorn::reports::cashjournal {
@@ -14,6 +15,12 @@ void RegisterCashJournalReportTypes()
     types.Add(kCashJournalByDateType, PrepareCashJournalByDateReport);
     types.Add(kCashJournalBySeriesType, PrepareCashJournalBySeriesReport);
     types.Add(kIncomeExpenditureType, PrepareIncomeExpenditureStatementReport);
+    types.Add(kColumnEntriesType, PrepareColumnEntriesReport);
+    types.Add(kColumnIncomeExpenseType, PrepareColumnIncomeExpenseReport);
+    types.Add(kColumnByKindType, PrepareColumnByKindReport);
+    types.Add(kColumnDailyType, PrepareColumnDailyReport);
+    types.Add(kColumnDailyIncomeExpenseType, PrepareColumnDailyIncomeExpenseReport);
+    types.Add(kColumnEntriesAllType, PrepareColumnEntriesReport);
 }
 
 }  // namespace pelorn::reports::cashjournal
