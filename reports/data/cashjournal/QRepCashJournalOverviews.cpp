@@ -40,21 +40,9 @@ QString JournalWithColumns(db::Database& company)
 }
 
 QString CompanyKind() { return ledger::dmL ? ledger::dmL->FirmaKind().left(1) : QString(); }
-QString DruhPS() { return ledger::dmL ? ledger::dmL->FirmaString(u"DruhPS"_s) : QString(); }
 
 // The VAT rows are shown for a VAT payer of kind J.
 bool ShowsVatRows(bool vatPayer) { return vatPayer && CompanyKind() == u"J"_s; }
-
-// The run's period on the journal's date added to the period condition, and
-// the record selection taken (the query gets the selection's filter).
-db::SqlBuilder RunCondition(TrppInfo& info, dataset::TDataSet* query)
-{
-    AddDateRangeCondition(u"KdyUcPripad"_s, info.UseDateFrom, info.UseDateTo, info.DateFrom, info.DateTo,
-                          info.PeriodSql, info.Description);
-    db::SqlBuilder condition;
-    ApplyReportSelection(info, query, condition);
-    return condition;
-}
 
 db::SqlBuilder And(const db::SqlBuilder& a, const db::SqlBuilder& b) { return db::SqlBuilder::combine(a, u"and"_s, b); }
 
@@ -94,13 +82,14 @@ bool PrepareColumnIncomeExpense(TrppInfo& info, bool daily)
     TAuxQuery* income = CreateReportQuery(incomeName, report, *company);
     if (!income)
         return false;
-    db::SqlBuilder condition = RunCondition(info, income);
+    db::SqlBuilder condition = OverviewRunCondition(info, income);
     TAuxQuery* expense = CreateReportQuery(expenseName, report, *company);
     if (!expense)
         return false;
     db::SqlBuilder unused;
     ApplyReportSelection(info, expense, unused);
-    condition = And(And(condition, ColumnExclusion(CompanyKeepsDoubleEntryBooks())), OpeningBalanceExclusion(DruhPS()));
+    condition =
+        And(And(condition, ColumnExclusion(CompanyKeepsDoubleEntryBooks())), OpeningBalanceExclusion(OverviewDruhPS()));
     const bool vatPayer = CompanyIsVatPayer();
 
     auto statement = [&](const QString& smer) {
@@ -174,12 +163,25 @@ db::SqlBuilder DirectionCondition(const QString& smerPlatby)
     return b;
 }
 
-db::SqlBuilder ColumnExclusion(bool doubleEntry)
+db::SqlBuilder ColumnExclusion(bool doubleEntry, const char* alias)
 {
     db::SqlBuilder b;
     if (!doubleEntry)
-        b.raw(u"(coalesce("_s + T1(u"Typ"_s) + u", '') <> "_s).value(u"X"_s).raw(u")"_s);
+        b.raw(u"(coalesce("_s + QLatin1String(alias) + u"."_s + db::quoteIdentifier(u"Typ"_s) + u", '') <> "_s)
+            .value(u"X"_s)
+            .raw(u")"_s);
     return b;
+}
+
+QString OverviewDruhPS() { return ledger::dmL ? ledger::dmL->FirmaString(u"DruhPS"_s) : QString(); }
+
+db::SqlBuilder OverviewRunCondition(TrppInfo& info, dataset::TDataSet* query)
+{
+    AddDateRangeCondition(u"KdyUcPripad"_s, info.UseDateFrom, info.UseDateTo, info.DateFrom, info.DateTo,
+                          info.PeriodSql, info.Description);
+    db::SqlBuilder condition;
+    ApplyReportSelection(info, query, condition);
+    return condition;
 }
 
 db::SqlBuilder OpeningBalanceExclusion(const QString& druhPS)
@@ -217,7 +219,7 @@ bool PrepareColumnEntriesReport(TrppInfo& info)
     TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, *company);
     if (!query)
         return false;
-    const db::SqlBuilder condition = RunCondition(info, query);
+    const db::SqlBuilder condition = OverviewRunCondition(info, query);
     const bool vatPayer = CompanyIsVatPayer();
     db::SqlBuilder q;
     q.raw(u"select "_s + Named("t1", {u"Sloupec"_s, u"Nazev"_s, u"Typ"_s, u"Rozpocet"_s}) + u", "_s +
@@ -249,7 +251,7 @@ bool PrepareColumnByKindReport(TrppInfo& info)
     TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, *company);
     if (!query)
         return false;
-    db::SqlBuilder condition = RunCondition(info, query);
+    db::SqlBuilder condition = OverviewRunCondition(info, query);
     QString column;
     if (!AskColumn(*company, column)) {
         info.DataSet = query;
@@ -282,7 +284,7 @@ bool PrepareColumnDailyReport(TrppInfo& info)
     TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, *company);
     if (!query)
         return false;
-    const db::SqlBuilder condition = RunCondition(info, query);
+    const db::SqlBuilder condition = OverviewRunCondition(info, query);
     const bool vatPayer = CompanyIsVatPayer();
     db::SqlBuilder q;
     const QStringList fields = {T1(u"Typ"_s), T2(u"SmerPlatby"_s), T1(u"Sloupec"_s), T1(u"Nazev"_s),

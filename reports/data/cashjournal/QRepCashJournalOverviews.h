@@ -8,6 +8,9 @@
 namespace pelorn::db {
 class Database;
 }
+namespace pelorn::dataset {
+class TDataSet;
+}
 
 // The overviews of the money journal (CDENIK, alias t2) by the columns of
 // its register (LSLOUPCE, alias t1), and the pieces the overviews of the
@@ -26,15 +29,22 @@ QString AmountSumExpr(const db::Database& database, const QString& expression);
 QString ColumnSumsExpr(const db::Database& database, bool vatPayer);
 // The lines of a direction: (t2.SmerPlatby = ?).
 db::SqlBuilder DirectionCondition(const QString& smerPlatby);
-// The transit columns (type "X") left out of single-entry books; empty for
-// double-entry books. A line without a column stays.
-db::SqlBuilder ColumnExclusion(bool doubleEntry);
+// The transit columns (type "X" of the register under Alias) left out of
+// single-entry books; empty for double-entry books. A line without a column
+// stays.
+db::SqlBuilder ColumnExclusion(bool doubleEntry, const char* alias = "t1");
 // The opening-balance lines (kind DruhPS) left out; lines without a kind stay.
 db::SqlBuilder OpeningBalanceExclusion(const QString& druhPS);
 // A text value as a column of the declared size: cast(? as varchar(size)).
 db::SqlBuilder TypedText(const QString& value, int size);
 // The declared size of LSLOUPCE.Nazev.
 int ColumnNameSize();
+// The kind of the company's opening-balance lines (LFIRMA.DruhPS).
+QString OverviewDruhPS();
+// The run's period on the journal's date added to the run's period
+// condition (and its text), and the record selection taken (Query gets the
+// selection's filter).
+db::SqlBuilder OverviewRunCondition(TrppInfo& info, dataset::TDataSet* query);
 
 // --- the overviews by column (types 10100 to 10105) ----------------------------------------
 
@@ -63,5 +73,33 @@ bool PrepareColumnDailyReport(TrppInfo& info);
 // 10104: "SloupceVyvojPVDenPrijmy" and "SloupceVyvojPVDenVydaje" (the main
 // dataset), the sums of receipts and of expenses per day.
 bool PrepareColumnDailyIncomeExpenseReport(TrppInfo& info);
+
+// --- the overviews by kind (types 10000 to 10009) -------------------------------------------
+//
+// The journal (t2) with its kinds (LDRUHY, t1): a line of a kind missing
+// from the register stays with an empty name. Druh is the line's kind. The
+// direction is grouped only in single-entry books.
+
+// 10000: sums by column type, kind (and direction) with the kind's budget.
+bool PrepareKindTotalsReport(TrppInfo& info);
+// 10001: "DruhyPrehlPVDPrijmy" and "DruhyPrehlPVDVydaje" (the main dataset),
+// receipts and expenses per kind, gross; transit columns (single-entry) and
+// opening balances left out. 10008: the same without VAT.
+bool PrepareKindIncomeExpenseReport(TrppInfo& info);
+bool PrepareKindIncomeExpenseNetReport(TrppInfo& info);
+// 10002: sums by column type, kind, day (and direction).
+bool PrepareKindDailyReport(TrppInfo& info);
+// 10003: "DruhyVyvojPVDPrijmy" (the main dataset) and "DruhyVyvojPVDVydaje",
+// per day and kind, gross; 10009: without VAT.
+bool PrepareKindDailyIncomeExpenseReport(TrppInfo& info);
+bool PrepareKindDailyIncomeExpenseNetReport(TrppInfo& info);
+// 10004: sums by direction, column type, column and kind.
+bool PrepareKindByColumnReport(TrppInfo& info);
+// 10005: the lines with their kind and column.
+bool PrepareKindEntriesReport(TrppInfo& info);
+// 10006: "DruhyPrehlPVDPrijmy", sums per kind of either direction, opening
+// balances left out; 10007: "DruhyVyvojPVDPrijmy", the same per day.
+bool PrepareKindTurnoverReport(TrppInfo& info);
+bool PrepareKindDailyTurnoverReport(TrppInfo& info);
 
 }  // namespace pelorn::reports::cashjournal

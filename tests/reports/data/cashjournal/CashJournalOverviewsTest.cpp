@@ -214,6 +214,108 @@ TEST_P(CashJournalOverviews, ByColumnDaily)
     report->EndPrepare();
 }
 
+// The overviews by kind: the pairs leave out transit columns and opening
+// balances, the totals keep them with the kind's budget; the direction is
+// grouped in single-entry books only.
+TEST_P(CashJournalOverviews, ByKind)
+{
+    Fixture();
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LDRUHY.DB"_s), {u"Rozpocet"_s}, {2000.0},
+                                          db::SqlBuilder::equals({u"Druh"_s}, {u"TR"_s})));
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Kind;
+        QString DataSet;  // the main dataset's name; empty: the report's
+        QString Other;    // the other dataset of a pair
+        QStringList Fields;
+        QStringList Main, OtherRows;
+    };
+    const QStringList pair = {u"Druh"_s, u"Nazev"_s, u"Celkem"_s};
+    const Case cases[] = {
+        {"10001 receipts and expenses, expenses main",
+         10001,
+         "J",
+         u"DruhyPrehlPVDVydaje"_s,
+         u"DruhyPrehlPVDPrijmy"_s,
+         pair,
+         {u"-|-|402.00"_s},
+         {u"-|-|350.00"_s, u"TR|Tržby|1121.00"_s}},
+        {"10008 without VAT",
+         10008,
+         "J",
+         u"DruhyPrehlPVDVydaje"_s,
+         u"DruhyPrehlPVDPrijmy"_s,
+         pair,
+         {u"-|-|350.00"_s},
+         {u"-|-|350.00"_s, u"TR|Tržby|1100.00"_s}},
+        {"10003 daily, receipts main",
+         10003,
+         "J",
+         u"DruhyVyvojPVDPrijmy"_s,
+         u"DruhyVyvojPVDVydaje"_s,
+         {u"KdyUcPripad"_s, u"Druh"_s, u"Celkem"_s},
+         {u"10.1.2008|TR|121.00"_s, u"1.2.2008|TR|1000.00"_s, u"1.4.2008|-|50.00"_s, u"31.12.2008|-|300.00"_s},
+         {u"1.2.2008|-|60.00"_s, u"5.3.2008|-|242.00"_s, u"5.1.2009|-|100.00"_s}},
+        {"10000 single-entry: by direction, opening balances kept",
+         10000,
+         "J",
+         {},
+         {},
+         {u"Typ"_s, u"Druh"_s, u"SmerPlatby"_s, u"Rozpocet"_s, u"Celkem"_s, u"DPH"_s},
+         {u"-|-|P|-|50.00|0.00"_s, u"D|-|V|-|60.00|10.00"_s, u"P|-|-|-|70.00|0.00"_s, u"P|-|P|-|300.00|0.00"_s,
+          u"P|TR|P|2000|1121.00|21.00"_s, u"V|-|V|-|342.00|42.00"_s, u"X|PS|P|-|5000.00|0.00"_s},
+         {}},
+        {"10000 double-entry: no direction",
+         10000,
+         "P",
+         {},
+         {},
+         {u"Typ"_s, u"Druh"_s, u"Celkem"_s},
+         {u"-|-|50.00"_s, u"D|-|60.00"_s, u"P|-|370.00"_s, u"P|TR|1121.00"_s, u"V|-|342.00"_s, u"X|PS|5000.00"_s},
+         {}},
+        {"10006 turnover of either direction",
+         10006,
+         "J",
+         u"DruhyPrehlPVDPrijmy"_s,
+         {},
+         {u"Druh"_s, u"Celkem"_s, u"DPH"_s},
+         {u"-|822.00|52.00"_s, u"TR|1121.00|21.00"_s},
+         {}},
+        {"10004 by column and kind",
+         10004,
+         "J",
+         {},
+         {},
+         {u"Typ"_s, u"Sloupec"_s, u"Druh"_s, u"SmerPlatby"_s, u"Celkem"_s},
+         {u"-|-|-|P|50.00"_s, u"D|25|-|V|60.00"_s, u"P|09|-|-|70.00"_s, u"P|09|TR|P|121.00"_s, u"P|11|-|P|300.00"_s,
+          u"P|20|TR|P|1000.00"_s, u"V|12|-|V|242.00"_s, u"V|16|-|V|100.00"_s, u"X|05|PS|P|5000.00"_s},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        TReportRec* report = Prepare(c.Type);
+        ASSERT_NE(report, nullptr);
+        dataset::TDataSet* main = report->Run().MainDataSet;
+        ASSERT_NE(main, nullptr);
+        if (!c.DataSet.isEmpty())
+            EXPECT_EQ(main->Name(), c.DataSet);
+        EXPECT_EQ(Rows(main, c.Fields), Joined(c.Main));
+        if (!c.Other.isEmpty())
+            EXPECT_EQ(Rows(DataSet(report, c.Other), c.Fields), Joined(c.OtherRows));
+        report->EndPrepare();
+    }
+    // The lines of 10005 in single-entry books: by column type, kind, direction.
+    TReportRec* report = Prepare(10005);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Rows(report->Run().MainDataSet, {u"Typ"_s, u"Doklad"_s, u"Nazev"_s, u"NazevSloupce"_s}),
+              Joined({u"-|PO5|-|-"_s, u"D|BA1|-|Sloupec 25"_s, u"P|BA2|-|Sloupec 09"_s, u"P|ID1|-|Sloupec 11"_s,
+                      u"P|PO1|Tržby|Sloupec 09"_s, u"P|BA1|Tržby|Sloupec 20"_s, u"V|PO2|-|Sloupec 12"_s,
+                      u"V|PO4|-|Sloupec 16"_s, u"X|PO3|Počáteční stav|Sloupec 05"_s}));
+    report->EndPrepare();
+}
+
 }  // namespace
 
 PELORN_DATA_BOTH_ENGINES(CashJournalOverviews);
