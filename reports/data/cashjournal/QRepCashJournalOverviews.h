@@ -74,32 +74,21 @@ bool PrepareColumnDailyReport(TrppInfo& info);
 // dataset), the sums of receipts and of expenses per day.
 bool PrepareColumnDailyIncomeExpenseReport(TrppInfo& info);
 
-// --- the overviews by kind (types 10000 to 10009) -------------------------------------------
+// --- the overviews by kind, cost centre, activity, job and partner ---------------------
 //
-// The journal (t2) with its kinds (LDRUHY, t1): a line of a kind missing
-// from the register stays with an empty name. Druh is the line's kind. The
-// direction is grouped only in single-entry books.
-
-// 10000: sums by column type, kind (and direction) with the kind's budget.
-bool PrepareKindTotalsReport(TrppInfo& info);
-// 10001: "DruhyPrehlPVDPrijmy" and "DruhyPrehlPVDVydaje" (the main dataset),
-// receipts and expenses per kind, gross; transit columns (single-entry) and
-// opening balances left out. 10008: the same without VAT.
-bool PrepareKindIncomeExpenseReport(TrppInfo& info);
-bool PrepareKindIncomeExpenseNetReport(TrppInfo& info);
-// 10002: sums by column type, kind, day (and direction).
-bool PrepareKindDailyReport(TrppInfo& info);
-// 10003: "DruhyVyvojPVDPrijmy" (the main dataset) and "DruhyVyvojPVDVydaje",
-// per day and kind, gross; 10009: without VAT.
-bool PrepareKindDailyIncomeExpenseReport(TrppInfo& info);
-bool PrepareKindDailyIncomeExpenseNetReport(TrppInfo& info);
-// 10004: sums by direction, column type, column and kind.
-bool PrepareKindByColumnReport(TrppInfo& info);
-// 10005: the lines with their kind and column.
-bool PrepareKindEntriesReport(TrppInfo& info);
-// 10006: "DruhyPrehlPVDPrijmy", sums per kind of either direction, opening
-// balances left out; 10007: "DruhyVyvojPVDPrijmy", the same per day.
-bool PrepareKindTurnoverReport(TrppInfo& info);
-bool PrepareKindDailyTurnoverReport(TrppInfo& info);
+// The journal (t2) grouped by the code of a register (t1: LDRUHY, LSTRED,
+// LVYKONY, LZAKAZKY, LADRESY): the code is the line's, a line whose code
+// is not in the register stays with an empty name. Sums are named Celkem
+// and DPH. The direction is grouped in single-entry books only, for the
+// partners by the report's type. The pairs of receipts and expenses leave
+// out transit columns (single-entry) and opening balances, the turnover
+// reports opening balances. Kinds: 10000 to 10009 with the fixed names
+// "DruhyPrehlPVDPrijmy"/"DruhyPrehlPVDVydaje" (10001, 10008; the expenses
+// main) and "DruhyVyvojPVDPrijmy"/"DruhyVyvojPVDVydaje" (10003, 10009; the
+// receipts main), 10006 and 10007 one query of the receipts' name. Cost
+// centres 15000 to 15022, activities 16000 to 16022, jobs 17000 to 17022,
+// partners 18000 to 18023: the pairs under the data source with "P" and
+// "V", turnover with "P".
+void RegisterDimensionOverviewTypes();
 
 }  // namespace pelorn::reports::cashjournal

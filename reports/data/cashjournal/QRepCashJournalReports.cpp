@@ -21,16 +21,7 @@ void RegisterCashJournalReportTypes()
     types.Add(kColumnDailyType, PrepareColumnDailyReport);
     types.Add(kColumnDailyIncomeExpenseType, PrepareColumnDailyIncomeExpenseReport);
     types.Add(kColumnEntriesAllType, PrepareColumnEntriesReport);
-    types.Add(10000, PrepareKindTotalsReport);
-    types.Add(10001, PrepareKindIncomeExpenseReport);
-    types.Add(10002, PrepareKindDailyReport);
-    types.Add(10003, PrepareKindDailyIncomeExpenseReport);
-    types.Add(10004, PrepareKindByColumnReport);
-    types.Add(10005, PrepareKindEntriesReport);
-    types.Add(10006, PrepareKindTurnoverReport);
-    types.Add(10007, PrepareKindDailyTurnoverReport);
-    types.Add(10008, PrepareKindIncomeExpenseNetReport);
-    types.Add(10009, PrepareKindDailyIncomeExpenseNetReport);
+    RegisterDimensionOverviewTypes();
 }
 
 }  // namespace pelorn::reports::cashjournal

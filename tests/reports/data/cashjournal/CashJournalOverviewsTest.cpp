@@ -299,11 +299,13 @@ TEST_P(CashJournalOverviews, ByKind)
         ASSERT_NE(report, nullptr);
         dataset::TDataSet* main = report->Run().MainDataSet;
         ASSERT_NE(main, nullptr);
-        if (!c.DataSet.isEmpty())
+        if (!c.DataSet.isEmpty()) {
             EXPECT_EQ(main->Name(), c.DataSet);
+        }
         EXPECT_EQ(Rows(main, c.Fields), Joined(c.Main));
-        if (!c.Other.isEmpty())
+        if (!c.Other.isEmpty()) {
             EXPECT_EQ(Rows(DataSet(report, c.Other), c.Fields), Joined(c.OtherRows));
+        }
         report->EndPrepare();
     }
     // The lines of 10005 in single-entry books: by column type, kind, direction.
@@ -313,6 +315,94 @@ TEST_P(CashJournalOverviews, ByKind)
               Joined({u"-|PO5|-|-"_s, u"D|BA1|-|Sloupec 25"_s, u"P|BA2|-|Sloupec 09"_s, u"P|ID1|-|Sloupec 11"_s,
                       u"P|PO1|Tržby|Sloupec 09"_s, u"P|BA1|Tržby|Sloupec 20"_s, u"V|PO2|-|Sloupec 12"_s,
                       u"V|PO4|-|Sloupec 16"_s, u"X|PO3|Počáteční stav|Sloupec 05"_s}));
+    report->EndPrepare();
+}
+
+// The pairs and turnover of a cost centre (the same pattern serves
+// activities and jobs): a line without a centre or of a centre missing
+// from the register stays with an empty name.
+TEST_P(CashJournalOverviews, ByDimension)
+{
+    Fixture();
+    Insert(u"LSTRED.DB"_s, {u"Stredisko"_s, u"Nazev"_s}, {u"S1"_s, u"Prodejna"_s});
+    const std::pair<const char*, const char*> centres[] = {{"PO", "S1"}, {"BA", "S2"}};
+    for (const auto& [rada, stredisko] : centres)
+        m_shared->exec(db::SqlBuilder::update(
+            m_shared->requireTable(u"CDENIK.DB"_s), {u"Stredisko"_s}, {QString::fromLatin1(stredisko)},
+            db::SqlBuilder::equals({u"DoklRada"_s, u"Klic"_s}, {QString::fromLatin1(rada), 1})));
+    // PO1 to PO5 are of S1, the first lines of BA1 and BA2 of S2.
+    struct Case {
+        int Type;
+        QStringList Receipts, Expenses;
+    };
+    const Case cases[] = {
+        {15020,
+         {u"-|-|300.00"_s, u"S1|Prodejna|171.00"_s, u"S2|-|1000.00"_s},
+         {u"-|-|60.00"_s, u"S1|Prodejna|342.00"_s}},
+        {15022,
+         {u"-|-|300.00"_s, u"S1|Prodejna|150.00"_s, u"S2|-|1000.00"_s},
+         {u"-|-|50.00"_s, u"S1|Prodejna|300.00"_s}},
+        // Either direction; the opening balance PO3 left out.
+        {15021, {u"-|-|360.00"_s, u"S1|Prodejna|513.00"_s, u"S2|-|1070.00"_s}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Type);
+        TReportRec* report = Prepare(c.Type);
+        ASSERT_NE(report, nullptr);
+        const QStringList fields = {u"Stredisko"_s, u"Nazev"_s, u"Celkem"_s};
+        EXPECT_EQ(Rows(DataSet(report, u"PrehledP"_s), fields), Joined(c.Receipts));
+        if (!c.Expenses.isEmpty()) {
+            EXPECT_EQ(Rows(DataSet(report, u"PrehledV"_s), fields), Joined(c.Expenses));
+            EXPECT_EQ(report->Run().MainDataSet->Name(), u"PrehledV"_s);
+        }
+        report->EndPrepare();
+    }
+}
+
+// The partners: the direction by the report's type also in double-entry
+// books, the totals by size within the direction or the column type.
+TEST_P(CashJournalOverviews, ByPartner)
+{
+    Fixture();
+    m_ledger->SetFirmaKind(u"P"_s);
+    struct Case {
+        int Type;
+        QStringList Fields, Rows;
+    };
+    const Case cases[] = {
+        {18003,
+         {u"SmerPlatby"_s, u"Firma"_s, u"Celkem"_s},
+         {u"-|-|70.00"_s, u"P|-|5000.00"_s, u"P|NOV|1000.00"_s, u"P|-|300.00"_s, u"P|ABC|121.00"_s, u"P|-|50.00"_s,
+          u"V|-|342.00"_s, u"V|ABC|60.00"_s}},
+        {18013,
+         {u"Typ"_s, u"Firma"_s, u"Celkem"_s},
+         {u"-|-|50.00"_s, u"D|ABC|60.00"_s, u"P|NOV|1000.00"_s, u"P|-|370.00"_s, u"P|ABC|121.00"_s, u"V|-|342.00"_s,
+          u"X|-|5000.00"_s}},
+        {18000,
+         {u"Typ"_s, u"Firma"_s, u"Nazev"_s, u"SmerPlatby"_s, u"Celkem"_s, u"DPH"_s},
+         {u"-|-|-|P|50.00|0.00"_s, u"D|ABC|ABC s.r.o.|V|60.00|10.00"_s, u"P|-|-|-|70.00|0.00"_s,
+          u"P|-|-|P|300.00|0.00"_s, u"P|ABC|ABC s.r.o.|P|121.00|21.00"_s, u"P|NOV|-|P|1000.00|0.00"_s,
+          u"V|-|-|V|342.00|42.00"_s, u"X|-|-|P|5000.00|0.00"_s}},
+        {18004, {u"SmerPlatby"_s, u"Firma"_s, u"Doklad"_s}, {u"-|-|BA2"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Type);
+        TReportRec* report = Prepare(c.Type);
+        ASSERT_NE(report, nullptr);
+        const std::string rows = Rows(report->Run().MainDataSet, c.Fields);
+        if (c.Type == 18004) {
+            // Ordered by direction and partner only: the first row is the one
+            // without direction.
+            EXPECT_EQ(rows.substr(0, rows.find('\n')), Joined(c.Rows));
+        } else {
+            EXPECT_EQ(rows, Joined(c.Rows));
+        }
+        report->EndPrepare();
+    }
+    TReportRec* report = Prepare(18020);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Rows(DataSet(report, u"PrehledP"_s), {u"Firma"_s, u"Nazev"_s, u"Celkem"_s}),
+              Joined({u"-|-|350.00"_s, u"ABC|ABC s.r.o.|121.00"_s, u"NOV|-|1000.00"_s}));
     report->EndPrepare();
 }
 
