@@ -195,6 +195,21 @@ bool AddNavigNodeCondition(const TNavigSelection* navig, db::SqlBuilder& conditi
     return AddNavigCondition(navig, condition, description, fieldName, descriptionFormat);
 }
 
+namespace {
+TWindowNavigLookup& NavigLookup()
+{
+    static TWindowNavigLookup lookup;
+    return lookup;
+}
+}  // namespace
+
+void SetWindowNavigLookup(TWindowNavigLookup lookup) { NavigLookup() = std::move(lookup); }
+
+const TNavigSelection* WindowNavig(const QString& windowName)
+{
+    return NavigLookup() ? NavigLookup()(windowName) : nullptr;
+}
+
 QString JoinWithComma(const QString& a, const QString& b)
 {
     if (!a.isEmpty() && !b.isEmpty())

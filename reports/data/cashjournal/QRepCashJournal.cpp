@@ -28,19 +28,9 @@ constexpr int NumberedIndex(int n) { return sS09 + (n - 9); }
 
 double Hundredths(double x) { return RoundEx(-2, x); }
 
-// The declared size of a stored field.
-int StoredSize(const std::vector<db::TableDef>& tables, const QString& table, const QString& field)
-{
-    for (const db::TableDef& def : tables)
-        if (def.storedName().compare(table, Qt::CaseInsensitive) == 0)
-            if (const db::FieldDef* f = def.field(field))
-                return f->size;
-    throw EAssertionFailed(u"Udaj nenalezen"_s);
-}
-
 db::FieldDef JournalText(const QString& field)
 {
-    return {field, db::FieldType::String, StoredSize(tables::TablesC(), u"CDENIK"_s, field)};
+    return {field, db::FieldType::String, CompanyFieldSize(u"CDENIK"_s, field)};
 }
 
 // The partner's name of the journal's display field.
@@ -60,7 +50,7 @@ std::vector<db::FieldDef> CashJournalColumns()
         JournalText(u"Text"_s),
         {u"CaFirmaNazev"_s, db::FieldType::String, kFirmaNazevSize},
         JournalText(u"Druh"_s),
-        {u"TypPrijmu"_s, db::FieldType::String, StoredSize(tables::TablesL(), u"LDRUHY"_s, u"TypPrijmu"_s)},
+        {u"TypPrijmu"_s, db::FieldType::String, CompanyFieldSize(u"LDRUHY"_s, u"TypPrijmu"_s)},
         JournalText(u"Sloupec"_s),
     };
     for (const QString& c : CashJournalAmountColumns())
@@ -404,6 +394,16 @@ double SumCashJournalColumns(db::Database& work, const QString& table, const QSt
     q.raw(u"select "_s + sums.join(u" + "_s) + u" from "_s).ident(table).raw(u" tD"_s);
     q.where(condition);
     return double(work.scalar(q).toLongLong()) / 100.0;
+}
+
+int CompanyFieldSize(const QString& table, const QString& field)
+{
+    for (const auto* tables : {&tables::TablesC(), &tables::TablesL()})
+        for (const db::TableDef& def : *tables)
+            if (def.storedName().compare(table, Qt::CaseInsensitive) == 0)
+                if (const db::FieldDef* f = def.field(field))
+                    return f->size;
+    throw EAssertionFailed(u"Udaj nenalezen"_s);
 }
 
 bool CompanyIsVatPayer()

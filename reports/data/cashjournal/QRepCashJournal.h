@@ -130,6 +130,10 @@ TCashJournalBuild BuildCashJournalTable(db::Database& company, db::Database& wor
 double SumCashJournalColumns(db::Database& work, const QString& table, const QStringList& columns,
                              const db::SqlBuilder& condition = {});
 
+// The declared size of a field of the company's tables (TablesC, TablesL);
+// EAssertionFailed for a field not there.
+int CompanyFieldSize(const QString& table, const QString& field);
+
 // Whether the open company takes the VAT from the journal (TBoFirma's
 // PlatDPH); false with no company.
 bool CompanyIsVatPayer();

@@ -1,7 +1,5 @@
 #include "reports/data/cashjournal/QRepCashJournalOverviews.h"
 
-#include "data/tables/MakeTables.h"
-#include "foundation/FErrors.h"
 #include "ledger/data/DataModL.h"
 #include "platform/dataset/TQuery.h"
 #include "platform/db/Database.h"
@@ -156,10 +154,12 @@ QString ColumnSumsExpr(const db::Database& database, bool vatPayer)
            As(u"DPH"_s);
 }
 
-db::SqlBuilder DirectionCondition(const QString& smerPlatby)
+db::SqlBuilder DirectionCondition(const QString& smerPlatby, const char* alias)
 {
     db::SqlBuilder b;
-    b.raw(u"("_s + T2(u"SmerPlatby"_s) + u" = "_s).value(smerPlatby).raw(u")"_s);
+    b.raw(u"("_s + QLatin1String(alias) + u"."_s + db::quoteIdentifier(u"SmerPlatby"_s) + u" = "_s)
+        .value(smerPlatby)
+        .raw(u")"_s);
     return b;
 }
 
@@ -184,9 +184,9 @@ db::SqlBuilder OverviewRunCondition(TrppInfo& info, dataset::TDataSet* query)
     return condition;
 }
 
-db::SqlBuilder OpeningBalanceExclusion(const QString& druhPS)
+db::SqlBuilder OpeningBalanceExclusion(const QString& druhPS, const char* alias)
 {
-    const QString druh = u"coalesce("_s + T2(u"Druh"_s) + u", '')"_s;
+    const QString druh = u"coalesce("_s + QLatin1String(alias) + u"."_s + db::quoteIdentifier(u"Druh"_s) + u", '')"_s;
     db::SqlBuilder b;
     b.raw(u"(("_s + druh + u" <> "_s).value(druhPS).raw(u") or ("_s + druh + u" = ''))"_s);
     return b;
@@ -199,14 +199,7 @@ db::SqlBuilder TypedText(const QString& value, int size)
     return b;
 }
 
-int ColumnNameSize()
-{
-    for (const db::TableDef& def : tables::TablesL())
-        if (def.storedName().compare(u"LSLOUPCE"_s, Qt::CaseInsensitive) == 0)
-            if (const db::FieldDef* f = def.field(u"Nazev"_s))
-                return f->size;
-    throw EAssertionFailed(u"Udaj nenalezen"_s);
-}
+int ColumnNameSize() { return CompanyFieldSize(u"LSLOUPCE"_s, u"Nazev"_s); }
 
 // --- the overviews by column ----------------------------------------------------------------
 

@@ -27,14 +27,15 @@ QString ColumnAmountExpr(bool vatPayer);
 QString AmountSumExpr(const db::Database& database, const QString& expression);
 // "sum(Celkem) as Celkem, sum(DPH) as DPH" for a VAT payer, else the DPH 0.
 QString ColumnSumsExpr(const db::Database& database, bool vatPayer);
-// The lines of a direction: (t2.SmerPlatby = ?).
-db::SqlBuilder DirectionCondition(const QString& smerPlatby);
+// The lines of a direction: (t2.SmerPlatby = ?), or of the table Alias.
+db::SqlBuilder DirectionCondition(const QString& smerPlatby, const char* alias = "t2");
 // The transit columns (type "X" of the register under Alias) left out of
 // single-entry books; empty for double-entry books. A line without a column
 // stays.
 db::SqlBuilder ColumnExclusion(bool doubleEntry, const char* alias = "t1");
-// The opening-balance lines (kind DruhPS) left out; lines without a kind stay.
-db::SqlBuilder OpeningBalanceExclusion(const QString& druhPS);
+// The opening-balance lines (kind DruhPS of the journal t2, or of the table
+// Alias) left out; lines without a kind stay.
+db::SqlBuilder OpeningBalanceExclusion(const QString& druhPS, const char* alias = "t2");
 // A text value as a column of the declared size: cast(? as varchar(size)).
 db::SqlBuilder TypedText(const QString& value, int size);
 // The declared size of LSLOUPCE.Nazev.

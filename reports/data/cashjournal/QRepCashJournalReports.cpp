@@ -3,6 +3,7 @@
 #include "reports/data/QRepTypes.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
 #include "reports/data/cashjournal/QRepCashJournalOverviews.h"
+#include "reports/data/cashjournal/QRepDevelopment.h"
 #include "reports/data/cashjournal/QRepSingleEntryStatements.h"
 
 namespace pelorn::reports::cashjournal {
@@ -22,6 +23,10 @@ void RegisterCashJournalReportTypes()
     types.Add(kColumnDailyIncomeExpenseType, PrepareColumnDailyIncomeExpenseReport);
     types.Add(kColumnEntriesAllType, PrepareColumnEntriesReport);
     RegisterDimensionOverviewTypes();
+    types.Add(kBankDevelopmentType, PrepareBankDevelopmentReport);
+    types.Add(kMonthlyDevelopmentType, PrepareMonthlyDevelopmentReport);
+    types.Add(kDailyDevelopmentType, PrepareDailyDevelopmentReport);
+    types.Add(kMonthlyDayDevelopmentType, PrepareMonthlyDayDevelopmentReport);
 }
 
 }  // namespace pelorn::reports::cashjournal
