@@ -4,6 +4,7 @@
 #include "reports/data/cashjournal/QRepCashJournal.h"
 #include "reports/data/cashjournal/QRepCashJournalOverviews.h"
 #include "reports/data/cashjournal/QRepDevelopment.h"
+#include "reports/data/cashjournal/QRepJournalVariants.h"
 #include "reports/data/cashjournal/QRepSingleEntryStatements.h"
 
 namespace pelorn::reports::cashjournal {
@@ -27,6 +28,9 @@ void RegisterCashJournalReportTypes()
     types.Add(kMonthlyDevelopmentType, PrepareMonthlyDevelopmentReport);
     types.Add(kDailyDevelopmentType, PrepareDailyDevelopmentReport);
     types.Add(kMonthlyDayDevelopmentType, PrepareMonthlyDayDevelopmentReport);
+    types.Add(kPrimaryDocumentJournalType, PreparePrimaryDocumentJournalReport);
+    types.Add(kJournalLinesByColumnType, PrepareJournalLinesByColumnReport);
+    types.Add(kJournalLinesByDateType, PrepareJournalLinesByDateReport);
 }
 
 }  // namespace pelorn::reports::cashjournal
