@@ -13,6 +13,7 @@
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
 
+#include <functional>
 #include <vector>
 
 namespace pelorn::reports::cashjournal {
@@ -38,24 +39,11 @@ constexpr int kFirmaNazevSize = 50;
 
 std::vector<db::FieldDef> CashJournalColumns()
 {
-    std::vector<db::FieldDef> columns = {
-        {u"Trideni"_s, db::FieldType::Int32, 1},
-        {u"KdyUcPripad"_s, db::FieldType::Date, 1},
-        JournalText(u"DoklRada"_s),
-        JournalText(u"DoklCislo"_s),
-        {u"Klic"_s, db::FieldType::Int32, 1},
-        JournalText(u"Doklad"_s),
-        JournalText(u"DokladS"_s),
-        JournalText(u"Agenda"_s),
-        JournalText(u"Text"_s),
-        {u"CaFirmaNazev"_s, db::FieldType::String, kFirmaNazevSize},
-        JournalText(u"Druh"_s),
-        {u"TypPrijmu"_s, db::FieldType::String, CompanyFieldSize(u"LDRUHY"_s, u"TypPrijmu"_s)},
-        JournalText(u"Sloupec"_s),
-    };
+    std::vector<db::FieldDef> columns = CashJournalLeadingColumns();
+    columns.push_back({u"TypPrijmu"_s, db::FieldType::String, CompanyFieldSize(u"LDRUHY"_s, u"TypPrijmu"_s)});
+    columns.push_back(JournalText(u"Sloupec"_s));
     for (const QString& c : CashJournalAmountColumns())
         columns.push_back({c, db::FieldType::Money, 1});
-    columns.push_back({u"ZmenaDeniku"_s, db::FieldType::Timestamp, 1});
     return columns;
 }
 
@@ -97,7 +85,7 @@ std::vector<TCashJournalLine> ReadJournalLines(db::Database& company)
         q.raw(Col("t1", f) + u", "_s);
     q.raw(u"coalesce("_s + Col("t1", u"Celkem"_s) + u", 0), coalesce("_s + Col("t1", u"DPH"_s) + u", 0), "_s);
     q.raw(Col("tA", u"Nazev"_s) + u", "_s + Col("tA", u"Prijmeni"_s) + u", "_s + Col("tD", u"TypPrijmu"_s) + u", "_s +
-          Col("tS", u"Typ"_s));
+          Col("tS", u"Typ"_s) + u", "_s + Col("tD", u"Zdanovany"_s));
     q.raw(u" from "_s + db::quoteIdentifier(company.requireTable(u"CDENIK.DB"_s)) + u" t1"_s);
     q.raw(LeftJoin(company, u"LADRESY.DB"_s, "tA", u"Firma"_s, u"Firma"_s));
     q.raw(LeftJoin(company, u"LDRUHY.DB"_s, "tD", u"Druh"_s, u"Druh"_s));
@@ -126,6 +114,7 @@ std::vector<TCashJournalLine> ReadJournalLines(db::Database& company)
         l.Prijmeni = st.text(15);
         l.TypPrijmu = st.text(16);
         l.SloupecTyp = st.text(17);
+        l.Zdanovany = !st.isNull(18) && st.boolean(18);
         lines.push_back(std::move(l));
     }
     return lines;
@@ -170,34 +159,29 @@ QDateTime JournalChangeTime(db::Database& company)
     return st.next() && !st.isNull(0) ? st.timestamp(0) : QDateTime();
 }
 
-// The prepared insert of the work table's rows.
+// The prepared insert of the work table's rows, the journal's change time
+// last.
 class TCashJournalWriter {
 public:
-    TCashJournalWriter(db::Database& work, const QString& table, const QDateTime& changeTime) : m_changeTime(changeTime)
+    TCashJournalWriter(db::Database& work, const QString& table, const std::vector<db::FieldDef>& columns,
+                       const QDateTime& changeTime)
+        : m_changeTime(changeTime)
     {
-        QStringList names;
-        for (const db::FieldDef& c : CashJournalColumns())
+        QStringList names, marks;
+        for (const db::FieldDef& c : columns)
             names << c.name;
-        db::SqlBuilder q;
-        q.raw(u"insert into "_s).ident(table).raw(u" ("_s).identList(names).raw(u") values ("_s);
-        QStringList marks;
+        names << u"ZmenaDeniku"_s;
         for (qsizetype i = 0; i < names.size(); ++i)
             marks << u"?"_s;
+        db::SqlBuilder q;
+        q.raw(u"insert into "_s).ident(table).raw(u" ("_s).identList(names).raw(u") values ("_s);
         q.raw(marks.join(u", "_s) + u")"_s);
         m_insert = work.prepare(q);
     }
-    void Write(const TCashJournalRow& r)
+    void Write(const QVariantList& values)
     {
         int i = 1;
-        m_insert.bind(i++, r.Trideni);
-        m_insert.bind(i++, r.KdyUcPripad);
-        for (const QString* s : {&r.DoklRada, &r.DoklCislo})
-            m_insert.bind(i++, Text(*s));
-        m_insert.bind(i++, r.Klic);
-        for (const QString* s :
-             {&r.Doklad, &r.DokladS, &r.Agenda, &r.Text, &r.CaFirmaNazev, &r.Druh, &r.TypPrijmu, &r.Sloupec})
-            m_insert.bind(i++, Text(*s));
-        for (double v : r.Amounts.Values)
+        for (const QVariant& v : values)
             m_insert.bind(i++, v);
         m_insert.bind(i++, m_changeTime);
         m_insert.exec();
@@ -205,18 +189,15 @@ public:
     }
 
 private:
-    // Empty texts are stored empty, not null.
-    static QString Text(const QString& s) { return s.isNull() ? u""_s : s; }
-
     db::Statement m_insert;
     QDateTime m_changeTime;
 };
 
 // One pass: a walk over the rows, each written in the pass's unit of work;
 // false when the walk was stopped (the rows so far stay).
-template <typename Source, typename ToRow>
+template <typename Source>
 bool RunPass(db::Database& work, TStepRunner& runner, TCashJournalWriter& writer, const std::vector<Source>& rows,
-             const QString& action, ToRow toRow)
+             const QString& action, const std::function<std::optional<QVariantList>(const Source&)>& toRow)
 {
     TStepWalk walk;
     walk.Caption = u"Příprava dat"_s;
@@ -226,7 +207,7 @@ bool RunPass(db::Database& work, TStepRunner& runner, TCashJournalWriter& writer
     walk.Step = [&](TStepWalk&) {
         if (next >= rows.size())
             return false;
-        if (const std::optional<TCashJournalRow> row = toRow(rows[next++]))
+        if (const std::optional<QVariantList> row = toRow(rows[next++]))
             writer.Write(*row);
         return true;
     };
@@ -234,6 +215,16 @@ bool RunPass(db::Database& work, TStepRunner& runner, TCashJournalWriter& writer
     const bool complete = runner.Run(walk);
     tx.commit();
     return complete;
+}
+
+// The values of a row of the money journal's own layout.
+QVariantList CashJournalValues(const TCashJournalRow& r)
+{
+    QVariantList values = CashJournalLeadingValues(r);
+    values << StoredText(r.TypPrijmu) << StoredText(r.Sloupec);
+    for (double v : r.Amounts.Values)
+        values << v;
+    return values;
 }
 
 bool PrepareCashJournalReport(TrppInfo& info, const QStringList& order)
@@ -364,19 +355,71 @@ std::optional<TCashJournalRow> CashJournalRowOfClosingOp(const TCashJournalClosi
     return r;
 }
 
-TCashJournalBuild BuildCashJournalTable(db::Database& company, db::Database& work, TStepRunner& runner, bool vatPayer)
+TCashJournalBuild BuildCashJournalLayout(db::Database& company, db::Database& work, TStepRunner& runner,
+                                         const TCashJournalLayout& layout, const QString& prefix)
 {
     const std::vector<TCashJournalClosingOp> ops = ReadClosingOps(company);
     const std::vector<TCashJournalLine> lines = ReadJournalLines(company);
     TCashJournalBuild build;
-    build.Table = NewWorkTableName(u"PenDen"_s);
-    CreateWorkTable(work, build.Table, CashJournalColumns());
-    TCashJournalWriter writer(work, build.Table, JournalChangeTime(company));
+    build.Table = NewWorkTableName(prefix);
+    std::vector<db::FieldDef> columns = layout.Columns;
+    columns.push_back({u"ZmenaDeniku"_s, db::FieldType::Timestamp, 1});
+    CreateWorkTable(work, build.Table, columns);
+    TCashJournalWriter writer(work, build.Table, layout.Columns, JournalChangeTime(company));
     build.Complete =
-        RunPass(work, runner, writer, ops, u"Příprava z uzávěrkových operací"_s, CashJournalRowOfClosingOp) &&
-        RunPass(work, runner, writer, lines, u"Příprava sestavy peněžního deníku"_s,
-                [vatPayer](const TCashJournalLine& l) { return std::optional(CashJournalRowOfLine(l, vatPayer)); });
+        RunPass<TCashJournalClosingOp>(work, runner, writer, ops, u"Příprava z uzávěrkových operací"_s,
+                                       layout.ClosingOp) &&
+        RunPass<TCashJournalLine>(work, runner, writer, lines, u"Příprava sestavy peněžního deníku"_s, layout.Line);
     return build;
+}
+
+TCashJournalBuild BuildCashJournalTable(db::Database& company, db::Database& work, TStepRunner& runner, bool vatPayer)
+{
+    TCashJournalLayout layout;
+    layout.Columns = CashJournalColumns();
+    layout.Line = [vatPayer](const TCashJournalLine& l) -> std::optional<QVariantList> {
+        return CashJournalValues(CashJournalRowOfLine(l, vatPayer));
+    };
+    layout.ClosingOp = [](const TCashJournalClosingOp& op) -> std::optional<QVariantList> {
+        if (const std::optional<TCashJournalRow> r = CashJournalRowOfClosingOp(op))
+            return CashJournalValues(*r);
+        return std::nullopt;
+    };
+    return BuildCashJournalLayout(company, work, runner, layout, u"PenDen"_s);
+}
+
+std::vector<db::FieldDef> CashJournalLeadingColumns()
+{
+    return {
+        {u"Trideni"_s, db::FieldType::Int32, 1},
+        {u"KdyUcPripad"_s, db::FieldType::Date, 1},
+        JournalText(u"DoklRada"_s),
+        JournalText(u"DoklCislo"_s),
+        {u"Klic"_s, db::FieldType::Int32, 1},
+        JournalText(u"Doklad"_s),
+        JournalText(u"DokladS"_s),
+        JournalText(u"Agenda"_s),
+        JournalText(u"Text"_s),
+        {u"CaFirmaNazev"_s, db::FieldType::String, kFirmaNazevSize},
+        JournalText(u"Druh"_s),
+    };
+}
+
+QString StoredText(const QString& s) { return s.isNull() ? u""_s : s; }
+
+QVariantList CashJournalLeadingValues(const TCashJournalRow& r)
+{
+    return {r.Trideni,
+            r.KdyUcPripad,
+            StoredText(r.DoklRada),
+            StoredText(r.DoklCislo),
+            r.Klic,
+            StoredText(r.Doklad),
+            StoredText(r.DokladS),
+            StoredText(r.Agenda),
+            StoredText(r.Text),
+            StoredText(r.CaFirmaNazev),
+            StoredText(r.Druh)};
 }
 
 double SumCashJournalColumns(db::Database& work, const QString& table, const QStringList& columns,

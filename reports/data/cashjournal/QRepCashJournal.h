@@ -1,15 +1,19 @@
 #pragma once
 
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/TableDef.h"
 #include "reports/data/QRepTypes.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace pelorn::db {
 class Database;
@@ -90,6 +94,7 @@ struct TCashJournalLine {
     QString Nazev, Prijmeni;  // of the partner in the address book
     QString TypPrijmu;        // of the kind; empty when not found
     QString SloupecTyp;       // of the column; empty when not found
+    bool Zdanovany = false;   // the kind is taxable
 };
 // The row of a journal line: Trideni 0, the partner's Nazev (else its
 // Prijmeni), the VAT only for a VAT payer.
@@ -114,6 +119,26 @@ struct TCashJournalBuild {
     QString Table;
     bool Complete = false;
 };
+
+// A layout of a work table of the money journal: its columns (the
+// journal's change time ZmenaDeniku follows them) and the values of the row
+// of a journal line and of a closing operation (none: no row).
+struct TCashJournalLayout {
+    std::vector<db::FieldDef> Columns;
+    std::function<std::optional<QVariantList>(const TCashJournalLine&)> Line;
+    std::function<std::optional<QVariantList>(const TCashJournalClosingOp&)> ClosingOp;
+};
+// Builds a new work table of the layout (named Prefix + a number) in the
+// two passes of BuildCashJournalTable.
+TCashJournalBuild BuildCashJournalLayout(db::Database& company, db::Database& work, TStepRunner& runner,
+                                         const TCashJournalLayout& layout, const QString& prefix);
+// The columns every layout begins with: Trideni, KdyUcPripad, DoklRada,
+// DoklCislo, Klic, Doklad, DokladS, Agenda, Text, CaFirmaNazev, Druh; and
+// their values of a row (texts never null).
+std::vector<db::FieldDef> CashJournalLeadingColumns();
+QVariantList CashJournalLeadingValues(const TCashJournalRow& row);
+// The text as stored: empty, never null.
+QString StoredText(const QString& s);
 
 // Builds a new work table of the money journal in Work from the company's
 // closing operations ("Příprava z uzávěrkových operací"), then its journal
