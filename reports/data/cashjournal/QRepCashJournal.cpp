@@ -47,20 +47,6 @@ std::vector<db::FieldDef> CashJournalColumns()
     return columns;
 }
 
-// The value of Sloupec's leading decimal digits; 0 without any.
-int ColumnNumber(const QString& sloupec)
-{
-    int n = 0;
-    for (QChar c : sloupec) {
-        if (c < u'0' || c > u'9')
-            break;
-        n = n * 10 + (c.unicode() - u'0');
-        if (n > 1000)
-            break;
-    }
-    return n;
-}
-
 QString Col(const char* alias, const QString& field)
 {
     return QLatin1String(alias) + u"."_s + db::quoteIdentifier(field);
@@ -274,7 +260,7 @@ TCashJournalAmounts SpreadCashJournalAmounts(const TCashJournalSpread& line)
     const bool creditNote = line.TypDokladuS == u"D"_s;
     const double total = Hundredths(line.Total);
     const double vat = Hundredths(line.Vat);
-    const double net = creditNote ? -Hundredths(total + vat) : Hundredths(total - vat);
+    const double net = CashJournalNetAmount(line.Total, line.Vat, line.TypDokladuS);
     const int s18 = NumberedIndex(18);
     const int s25 = NumberedIndex(25);
     if (line.Receipt) {
@@ -294,12 +280,56 @@ TCashJournalAmounts SpreadCashJournalAmounts(const TCashJournalSpread& line)
         v[sS07] = net;
     else if (line.SloupecTyp == u"V"_s)
         v[sS08] = net;
-    const int n = ColumnNumber(line.Sloupec);
+    const int n = CashJournalColumnNumber(line.Sloupec);
     if (n >= 9 && n <= 30) {
         const int i = NumberedIndex(n);
         v[i] = (n == 18 || n == 25) ? Hundredths(v[i] + net) : net;
     }
     return a;
+}
+
+int CashJournalColumnNumber(const QString& sloupec)
+{
+    int n = 0;
+    for (QChar c : sloupec) {
+        if (c < u'0' || c > u'9')
+            break;
+        n = n * 10 + (c.unicode() - u'0');
+        if (n > 1000)
+            break;
+    }
+    return n;
+}
+
+double CashJournalNetAmount(double total, double vat, const QString& typDokladuS)
+{
+    const double t = Hundredths(total);
+    const double v = Hundredths(vat);
+    return typDokladuS == u"D"_s ? -Hundredths(t + v) : Hundredths(t - v);
+}
+
+QString CopyColumnRegister(db::Database& company, db::Database& work, const QStringList& fields)
+{
+    const QString table = NewWorkTableName(u"Sloupce"_s);
+    std::vector<db::FieldDef> columns;
+    for (const QString& f : fields)
+        columns.push_back({f, db::FieldType::String, CompanyFieldSize(u"LSLOUPCE"_s, f)});
+    CreateWorkTable(work, table, columns);
+    db::SqlBuilder read;
+    read.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(company.requireTable(u"LSLOUPCE.DB"_s));
+    std::vector<QVariantList> rows;
+    db::Statement st = company.prepare(read);
+    while (st.next()) {
+        QVariantList row;
+        for (int i = 0; i < fields.size(); ++i)
+            row << StoredText(st.text(i));
+        rows.push_back(row);
+    }
+    auto tx = work.begin();
+    for (const QVariantList& row : rows)
+        work.exec(db::SqlBuilder::insert(table, fields, row));
+    tx.commit();
+    return table;
 }
 
 TCashJournalRow CashJournalRowOfLine(const TCashJournalLine& line, bool vatPayer)

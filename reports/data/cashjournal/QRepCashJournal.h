@@ -71,6 +71,10 @@ struct TCashJournalSpread {
 // Sloupec's leading digits when it lies from 9 to 30 (added to the VAT in
 // 18 and 25).
 TCashJournalAmounts SpreadCashJournalAmounts(const TCashJournalSpread& line);
+// The value of the leading decimal digits of Sloupec; 0 without any.
+int CashJournalColumnNumber(const QString& sloupec);
+// Total less VAT; for a credit note ("D") -(total + VAT); in hundredths.
+double CashJournalNetAmount(double total, double vat, const QString& typDokladuS);
 
 // A row of the work table (ZmenaDeniku aside, which the build adds).
 struct TCashJournalRow {
@@ -158,6 +162,11 @@ double SumCashJournalColumns(db::Database& work, const QString& table, const QSt
 // The declared size of a field of the company's tables (TablesC, TablesL);
 // EAssertionFailed for a field not there.
 int CompanyFieldSize(const QString& table, const QString& field);
+
+// A copy of the company's column register (LSLOUPCE) with the fields named
+// (Sloupec first) as a new work table of Work, for statements of the work
+// database; its name.
+QString CopyColumnRegister(db::Database& company, db::Database& work, const QStringList& fields);
 
 // Whether the open company takes the VAT from the journal (TBoFirma's
 // PlatDPH); false with no company.

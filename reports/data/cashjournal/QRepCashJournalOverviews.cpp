@@ -143,7 +143,8 @@ QString ColumnAmountExpr(bool vatPayer)
 
 QString AmountSumExpr(const db::Database& database, const QString& expression)
 {
-    return u"(cast(coalesce("_s + SqlHundredthsSum(database, expression) + u", 0) as double precision) / 100)"_s;
+    return u"(cast(coalesce("_s + SqlHundredthsSum(database, u"("_s + expression + u")"_s) +
+           u", 0) as double precision) / 100)"_s;
 }
 
 QString ColumnSumsExpr(const db::Database& database, bool vatPayer)

@@ -2,6 +2,7 @@
 
 #include "reports/data/QRepTypes.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
+#include "reports/data/cashjournal/QRepCashJournalByAccount.h"
 #include "reports/data/cashjournal/QRepCashJournalOverviews.h"
 #include "reports/data/cashjournal/QRepDevelopment.h"
 #include "reports/data/cashjournal/QRepJournalVariants.h"
@@ -16,6 +17,9 @@ void RegisterCashJournalReportTypes()
         return;
     types.Add(kCashJournalByDateType, PrepareCashJournalByDateReport);
     types.Add(kCashJournalBySeriesType, PrepareCashJournalBySeriesReport);
+    types.Add(kExtendedCashJournalType, PrepareExtendedCashJournalReport);
+    types.Add(kCompactCashJournalType, PrepareCompactCashJournalReport);
+    types.Add(kCashJournalColumnSummaryType, PrepareCashJournalColumnSummaryReport);
     types.Add(kIncomeExpenditureType, PrepareIncomeExpenditureStatementReport);
     types.Add(kColumnEntriesType, PrepareColumnEntriesReport);
     types.Add(kColumnIncomeExpenseType, PrepareColumnIncomeExpenseReport);

@@ -98,23 +98,7 @@ bool PrepareMonthly(TrppInfo& info, const QString& name, bool withDay)
     const db::SqlBuilder condition = DevelopmentCondition(info, query, u"fmCDenik"_s);
     const QString table = BuildMonthlyForReport(report, *company);
     // The types of the columns beside the movements in the work database.
-    const QString columns = NewWorkTableName(u"Sloupce"_s);
-    CreateWorkTable(work, columns,
-                    {{u"Sloupec"_s, db::FieldType::String, CompanyFieldSize(u"CDENIK"_s, u"Sloupec"_s)},
-                     {u"Typ"_s, db::FieldType::String, CompanyFieldSize(u"LSLOUPCE"_s, u"Typ"_s)}});
-    {
-        db::SqlBuilder read;
-        read.raw(u"select "_s).identList({u"Sloupec"_s, u"Typ"_s}).raw(u" from "_s);
-        read.ident(company->requireTable(u"LSLOUPCE.DB"_s));
-        db::Statement st = company->prepare(read);
-        std::vector<QVariantList> rows;
-        while (st.next())
-            rows.push_back({st.text(0), st.text(1)});
-        auto tx = work.begin();
-        for (const QVariantList& row : rows)
-            work.exec(db::SqlBuilder::insert(columns, {u"Sloupec"_s, u"Typ"_s}, row));
-        tx.commit();
-    }
+    const QString columns = CopyColumnRegister(*company, work, {u"Sloupec"_s, u"Typ"_s});
     db::SqlBuilder derived;
     derived.raw(u"select t1.*, t3."_s + Q(u"Typ"_s) + u" as "_s + Q(u"Typ"_s) + u" from "_s).ident(table);
     derived.raw(u" t1 left outer join "_s).ident(columns);
