@@ -4,9 +4,14 @@
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Statement.h"
+#include "reports/engine/QqrModel.h"
+#include "reports/engine/QqrXml.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
 #include "tests/data/DataTestSupport.h"
+
+#include <QDir>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -371,6 +376,41 @@ TEST_P(CashJournalReport, ThePeriodSelectsTheRowsAndAStopMarksTheReport)
     EXPECT_TRUE(report->IsIncomplete());
     EXPECT_EQ(m_boxes.texts, QStringList{u"Byla přerušena příprava dat"_s});
     report->EndPrepare();
+}
+
+// The shipped descriptions of 2401 and 2416 run on the fixture through the
+// catalogue, and every field and SUM their template names is a column of
+// the dataset the routine leaves.
+TEST_P(CashJournalReport, TheShippedTemplateBindsToTheDataset)
+{
+    Fixture();
+    const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS "/Ucetnictvi/Denik"));
+    const qr::TQrReport t = qr::LoadTemplateFile(shipped.filePath(u"Predlohy/PenDenik.qr2"_s));
+    for (const char* file : {"24010OS@11JCH@Peněžní deník.txt", "24160OS@JCH@Peněžní deník podle řad.txt"}) {
+        SCOPED_TRACE(file);
+        QFile in(shipped.filePath(QString::fromUtf8(file)));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        TReportRec* report = AddReport(QString::fromUtf8(file), in.readAll());
+        ASSERT_NE(report, nullptr);
+        dataset::TDataSet* ds = Run(report);
+        ASSERT_NE(ds, nullptr);
+        EXPECT_EQ(ds->Name(), t.DataSet);
+        EXPECT_EQ(ds->RecordCount(), 12);
+        static const QRegularExpression sum(u"SUM\\(PenDenik\\.(\\w+)\\)"_s);
+        int bound = 0;
+        for (const qr::TQrBand& band : t.Bands)
+            for (const qr::TQrComponent& c : band.Components) {
+                QString field = c.Field;
+                if (const QRegularExpressionMatch m = sum.match(c.Expression); m.hasMatch())
+                    field = m.captured(1);
+                if (field.isEmpty())
+                    continue;
+                EXPECT_NE(ds->FindField(field), nullptr) << c.Name.toStdString() << " " << field.toStdString();
+                ++bound;
+            }
+        EXPECT_GT(bound, 14);
+        report->EndPrepare();
+    }
 }
 
 }  // namespace
