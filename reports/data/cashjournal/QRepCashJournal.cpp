@@ -216,14 +216,10 @@ QVariantList CashJournalValues(const TCashJournalRow& r)
 bool PrepareCashJournalReport(TrppInfo& info, const QStringList& order)
 {
     TReportRec& report = *info.Report;
-    TReportRunState& run = report.Run();
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(run.SourceName, report, work);
+    const auto [company, query] = StartReportQuery(info, {}, true);
     if (!query)
         return false;
+    db::Database& work = ReportWorkDatabase();
     db::SqlBuilder selection;
     ApplyReportSelection(info, query, selection);
     const TCashJournalBuild build = BuildCashJournalForReport(report, *company, work);
@@ -483,6 +479,18 @@ bool CompanyIsVatPayer()
 {
     const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
     return firma && firma->PlatDPH();
+}
+
+TReportStart StartReportQuery(TrppInfo& info, const QString& name, bool onWork)
+{
+    TReportStart start;
+    start.Company = FindReportDatabase(QString());
+    if (!start.Company)
+        return start;
+    TReportRec& report = *info.Report;
+    start.Query = CreateReportQuery(name.isEmpty() ? report.Run().SourceName : name, report,
+                                    onWork ? ReportWorkDatabase() : *start.Company);
+    return start;
 }
 
 TCashJournalBuild BuildCashJournalForReport(TReportRec& report, db::Database& company, db::Database& work)

@@ -172,6 +172,16 @@ QString CopyColumnRegister(db::Database& company, db::Database& work, const QStr
 // PlatDPH); false with no company.
 bool CompanyIsVatPayer();
 
+// The start of a routine: the open company's database and a new report
+// query named Name (the report's data source when empty) on the work
+// database (OnWork) or the company's; the query is null when there is no
+// company or the name is busy (the frame's message was shown).
+struct TReportStart {
+    db::Database* Company = nullptr;
+    TAuxQuery* Query = nullptr;
+};
+TReportStart StartReportQuery(TrppInfo& info, const QString& name, bool onWork);
+
 // The build of a report run (the run's step runner, the open company's VAT
 // payment): a stopped build shows "Byla přerušena příprava dat" and marks
 // the report incomplete.

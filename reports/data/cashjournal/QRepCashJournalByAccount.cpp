@@ -142,13 +142,10 @@ QString BuildForReport(TReportRec& report, db::Database& company, db::Database& 
 bool PrepareRows(TrppInfo& info, bool extended)
 {
     TReportRec& report = *info.Report;
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, work);
+    const auto [company, query] = StartReportQuery(info, {}, true);
     if (!query)
         return false;
+    db::Database& work = ReportWorkDatabase();
     db::SqlBuilder selection;
     ApplyReportSelection(info, query, selection);
     const QString table = BuildForReport(report, *company, work, extended);
@@ -224,13 +221,10 @@ bool PrepareCompactCashJournalReport(TrppInfo& info) { return PrepareRows(info, 
 bool PrepareCashJournalColumnSummaryReport(TrppInfo& info)
 {
     TReportRec& report = *info.Report;
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, work);
+    const auto [company, query] = StartReportQuery(info, {}, true);
     if (!query)
         return false;
+    db::Database& work = ReportWorkDatabase();
     db::SqlBuilder selection;
     ApplyReportSelection(info, query, selection);
     const QString table = BuildForReport(report, *company, work, false);

@@ -206,11 +206,7 @@ int ColumnNameSize() { return CompanyFieldSize(u"LSLOUPCE"_s, u"Nazev"_s); }
 
 bool PrepareColumnEntriesReport(TrppInfo& info)
 {
-    TReportRec& report = *info.Report;
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, *company);
+    const auto [company, query] = StartReportQuery(info, {}, false);
     if (!query)
         return false;
     const db::SqlBuilder condition = OverviewRunCondition(info, query);
@@ -238,11 +234,7 @@ bool PrepareColumnIncomeExpenseReport(TrppInfo& info) { return PrepareColumnInco
 
 bool PrepareColumnByKindReport(TrppInfo& info)
 {
-    TReportRec& report = *info.Report;
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, *company);
+    const auto [company, query] = StartReportQuery(info, {}, false);
     if (!query)
         return false;
     db::SqlBuilder condition = OverviewRunCondition(info, query);
@@ -271,11 +263,7 @@ bool PrepareColumnByKindReport(TrppInfo& info)
 
 bool PrepareColumnDailyReport(TrppInfo& info)
 {
-    TReportRec& report = *info.Report;
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, *company);
+    const auto [company, query] = StartReportQuery(info, {}, false);
     if (!query)
         return false;
     const db::SqlBuilder condition = OverviewRunCondition(info, query);

@@ -42,10 +42,7 @@ bool PrepareDailyPair(TrppInfo& info, const QString& window, const QString& from
                       bool incomeMain)
 {
     TReportRec& report = *info.Report;
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    TAuxQuery* income = CreateReportQuery(incomeName, report, *company);
+    const auto [company, income] = StartReportQuery(info, incomeName, false);
     if (!income)
         return false;
     const db::SqlBuilder condition = DevelopmentCondition(info, income, window);
@@ -88,13 +85,10 @@ QString BuildMonthlyForReport(TReportRec& report, db::Database& company)
 bool PrepareMonthly(TrppInfo& info, const QString& name, bool withDay)
 {
     TReportRec& report = *info.Report;
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(name, report, work);
+    const auto [company, query] = StartReportQuery(info, name, true);
     if (!query)
         return false;
+    db::Database& work = ReportWorkDatabase();
     const db::SqlBuilder condition = DevelopmentCondition(info, query, u"fmCDenik"_s);
     const QString table = BuildMonthlyForReport(report, *company);
     // The types of the columns beside the movements in the work database.

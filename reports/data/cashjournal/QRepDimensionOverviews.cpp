@@ -145,11 +145,7 @@ using TStatement = std::function<db::SqlBuilder(db::Database&, const db::SqlBuil
 // A report of one query named Name (the report's data source when empty).
 bool PrepareOneQuery(TrppInfo& info, const QString& name, const TStatement& statement)
 {
-    TReportRec& report = *info.Report;
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    TAuxQuery* query = CreateReportQuery(name.isEmpty() ? report.Run().SourceName : name, report, *company);
+    const auto [company, query] = StartReportQuery(info, name, false);
     if (!query)
         return false;
     const db::SqlBuilder condition = OverviewRunCondition(info, query);
@@ -164,10 +160,7 @@ bool PreparePair(TrppInfo& info, const TDimension& d, const QString& incomeName,
                  bool net, bool incomeMain)
 {
     TReportRec& report = *info.Report;
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    TAuxQuery* income = CreateReportQuery(incomeName, report, *company);
+    const auto [company, income] = StartReportQuery(info, incomeName, false);
     if (!income)
         return false;
     db::SqlBuilder condition = OverviewRunCondition(info, income);

@@ -46,11 +46,7 @@ db::SqlBuilder SeriesAndSelection(TrppInfo& info, dataset::TDataSet* query)
 
 bool PrepareJournalLines(TrppInfo& info, bool byDate)
 {
-    TReportRec& report = *info.Report;
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, *company);
+    const auto [company, query] = StartReportQuery(info, {}, false);
     if (!query)
         return false;
     db::SqlBuilder condition = SeriesAndSelection(info, query);
@@ -139,11 +135,7 @@ bool PrepareJournalLinesByDateReport(TrppInfo& info) { return PrepareJournalLine
 
 bool PreparePrimaryDocumentJournalReport(TrppInfo& info)
 {
-    TReportRec& report = *info.Report;
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, *company);
+    const auto [company, query] = StartReportQuery(info, {}, false);
     if (!query)
         return false;
     db::SqlBuilder selection;

@@ -66,14 +66,10 @@ TIncomeExpenditure ComputeIncomeAndExpenditure(db::Database& company, db::Databa
 bool PrepareIncomeExpenditureStatementReport(TrppInfo& info)
 {
     TReportRec& report = *info.Report;
-    TReportRunState& run = report.Run();
-    db::Database* company = FindReportDatabase(QString());
-    if (!company)
-        return false;
-    db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(run.SourceName, report, work);
+    const auto [company, query] = StartReportQuery(info, {}, true);
     if (!query)
         return false;
+    db::Database& work = ReportWorkDatabase();
     const QString table = NewWorkTableName(u"Vpv"_s);
     std::vector<db::FieldDef> columns;
     for (const QString& c : IncomeExpenditureColumns())

@@ -4,7 +4,12 @@
 #include "platform/dataset/TField.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/cashjournal/QRepSingleEntryStatements.h"
+#include "reports/engine/QqrModel.h"
+#include "reports/engine/QqrXml.h"
 #include "tests/data/DataTestSupport.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +101,38 @@ TEST_P(SingleEntryStatements, IncomeExpenditureReport)
         EXPECT_EQ(report->IsIncomplete(), stopped);
         report->EndPrepare();
     }
+}
+
+
+// The shipped description of 2413 runs through the catalogue, and its
+// template prints the eight amounts of the dataset.
+TEST_P(SingleEntryStatements, TheShippedStatementBindsToItsDataset)
+{
+    Fixture();
+    const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS "/Ucetnictvi/Denik/UcetniUzaverka"));
+    const QString file = u"24130OS@JC@Výkaz o příjmech a výdajích.txt"_s;
+    QFile in(shipped.filePath(file));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    TReportRec* report = AddReport(file, in.readAll());
+    ASSERT_NE(report, nullptr);
+    report->BeginPrepare();
+    ASSERT_TRUE(report->Prepare(TPrepareRequest{}));
+    dataset::TDataSet* ds = report->Run().MainDataSet;
+    ASSERT_NE(ds, nullptr);
+    const qr::TQrReport t = qr::LoadTemplateFile(shipped.filePath(u"Predlohy/VykazPV.qr2"_s));
+    EXPECT_EQ(ds->Name(), t.DataSet);
+    QStringList printed;
+    for (const qr::TQrBand& band : t.Bands)
+        for (const qr::TQrComponent& c : band.Components)
+            if (!c.Field.isEmpty()) {
+                EXPECT_NE(ds->FindField(c.Field), nullptr) << c.Field.toStdString();
+                printed << c.Field;
+            }
+    printed.sort();
+    QStringList columns = IncomeExpenditureColumns();
+    columns.sort();
+    EXPECT_EQ(printed, columns);
+    report->EndPrepare();
 }
 
 }  // namespace
