@@ -496,11 +496,17 @@ TReportStart StartReportQuery(TrppInfo& info, const QString& name, bool onWork)
 TCashJournalBuild BuildCashJournalForReport(TReportRec& report, db::Database& company, db::Database& work)
 {
     const TCashJournalBuild build = BuildCashJournalTable(company, work, StepRunner(), CompanyIsVatPayer());
-    if (!build.Complete) {
+    MarkStoppedBuild(report, build.Complete);
+    return build;
+}
+
+bool MarkStoppedBuild(TReportRec& report, bool complete)
+{
+    if (!complete) {
         MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
         report.MarkIncomplete();
     }
-    return build;
+    return complete;
 }
 
 bool OpenCashJournalReportQuery(TrppInfo& info, TAuxQuery& query, const db::SqlBuilder& statement)

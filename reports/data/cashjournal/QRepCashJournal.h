@@ -182,6 +182,10 @@ struct TReportStart {
 };
 TReportStart StartReportQuery(TrppInfo& info, const QString& name, bool onWork);
 
+// After a build of a report run that did not complete: "Byla přerušena
+// příprava dat" and the report marked incomplete. Answers Complete.
+bool MarkStoppedBuild(TReportRec& report, bool complete);
+
 // The build of a report run (the run's step runner, the open company's VAT
 // payment): a stopped build shows "Byla přerušena příprava dat" and marks
 // the report incomplete.

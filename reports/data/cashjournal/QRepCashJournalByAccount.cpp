@@ -1,6 +1,5 @@
 #include "reports/data/cashjournal/QRepCashJournalByAccount.h"
 
-#include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
@@ -132,10 +131,7 @@ QString BuildForReport(TReportRec& report, db::Database& company, db::Database& 
     const TCashJournalBuild build =
         BuildCashJournalLayout(company, work, StepRunner(),
                                extended ? ExtendedLayout(vatPayer, main) : CompactLayout(vatPayer, main), u"RPenDen"_s);
-    if (!build.Complete) {
-        MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
-        report.MarkIncomplete();
-    }
+    MarkStoppedBuild(report, build.Complete);
     return build.Table;
 }
 

@@ -1,6 +1,5 @@
 #include "reports/data/cashjournal/QRepDevelopment.h"
 
-#include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -73,10 +72,7 @@ bool PrepareDailyPair(TrppInfo& info, const QString& window, const QString& from
 QString BuildMonthlyForReport(TReportRec& report, db::Database& company)
 {
     const QString table = NewWorkTableName(u"VyvojPV"_s);
-    if (!BuildMonthlyMovementTable(company, ReportWorkDatabase(), StepRunner(), table)) {
-        MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
-        report.MarkIncomplete();
-    }
+    MarkStoppedBuild(report, BuildMonthlyMovementTable(company, ReportWorkDatabase(), StepRunner(), table));
     return table;
 }
 
