@@ -99,22 +99,7 @@ class CashJournalByBankAccount : public CashJournalTest {
 protected:
     std::string Rows(TReportRec* report, const QStringList& fields)
     {
-        dataset::TDataSet* ds = report->Run().MainDataSet;
-        if (!ds)
-            return "no dataset";
-        QStringList out;
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            QStringList row;
-            for (const QString& f : fields) {
-                dataset::TField* field = ds->FieldByName(f);
-                if (field->IsNull() || field->DataType() == dataset::TFieldType::ftString)
-                    row << field->AsString();
-                else
-                    row << QString::number(field->AsFloat(), 'f', 2);
-            }
-            out << row.join(u'|');
-        }
-        return out.join(u'\n').toStdString();
+        return RowsText(report->Run().MainDataSet, fields);
     }
     TReportRec* Run(int type)
     {

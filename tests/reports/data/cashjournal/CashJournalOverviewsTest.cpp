@@ -61,16 +61,10 @@ protected:
         EXPECT_EQ(report->Prepare(TPrepareRequest{}), expectShown) << m_boxes.texts.join(u'\n').toStdString();
         return report;
     }
-    static dataset::TDataSet* DataSet(TReportRec* report, const QString& name)
-    {
-        for (const auto& ds : report->Run().PreparedDataSets)
-            if (ds->Name() == name)
-                return ds.get();
-        return nullptr;
-    }
+    static dataset::TDataSet* DataSet(TReportRec* report, const QString& name) { return PreparedDataSet(report, name); }
     // The rows as "field|field|..." with amounts to two decimals, "-" for
     // an empty value, one row a line.
-    static std::string Joined(const QStringList& rows) { return rows.join(u'\n').toStdString(); }
+    static std::string Joined(const QStringList& rows) { return JoinedRows(rows); }
     static std::string Rows(dataset::TDataSet* ds, const QStringList& fields)
     {
         QStringList out;

@@ -3,6 +3,8 @@
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/tables/MakeTables.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
 #include "platform/db/Statement.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
@@ -183,6 +185,34 @@ void CashJournalTest::Fixture()
     AddClosingOp(op("2", "V", {2008, 12, 31}, 80.00, "16", "V"));
     AddClosingOp(op("3", "Z", {2008, 12, 31}, 999.00, "09", "P"));
     AddClosingOp(op("4", "O", {2008, 6, 30}, 40.00, "", ""));
+}
+
+std::string RowsText(dataset::TDataSet* ds, const QStringList& fields)
+{
+    if (!ds)
+        return "no dataset";
+    QStringList out;
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        QStringList row;
+        for (const QString& f : fields) {
+            const dataset::TField* field = ds->FieldByName(f);
+            const dataset::TFieldType type = field->DataType();
+            const bool amount = type == dataset::TFieldType::ftFloat || type == dataset::TFieldType::ftCurrency;
+            row << (amount && !field->IsNull() ? QString::number(field->AsFloat(), 'f', 2) : field->AsString());
+        }
+        out << row.join(u'|');
+    }
+    return JoinedRows(out);
+}
+
+std::string JoinedRows(const QStringList& rows) { return rows.join(u'\n').toStdString(); }
+
+dataset::TDataSet* PreparedDataSet(TReportRec* report, const QString& name)
+{
+    for (const auto& ds : report->Run().PreparedDataSets)
+        if (ds->Name() == name)
+            return ds.get();
+    return nullptr;
 }
 
 std::vector<TCashJournalRow> ReadCashJournalRows(db::Database& work, const QString& table, const QStringList& order)

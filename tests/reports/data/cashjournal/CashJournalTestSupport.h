@@ -9,10 +9,14 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pelorn::data {
 class TBoFirma;
+}
+namespace pelorn::dataset {
+class TDataSet;
 }
 
 namespace pelorn::reports::cashjournal::test {
@@ -50,6 +54,13 @@ protected:
     std::vector<TCashJournalLine> m_lines;
     std::vector<TCashJournalClosingOp> m_ops;
 };
+
+// The rows the dataset shows as lines "value|value|...": amounts with two
+// decimals, empty values empty.
+std::string RowsText(dataset::TDataSet* ds, const QStringList& fields);
+std::string JoinedRows(const QStringList& rows);
+// The dataset of that name the report's run prepared; null when none.
+dataset::TDataSet* PreparedDataSet(TReportRec* report, const QString& name);
 
 // The rows of a work table of the money journal in the order given.
 std::vector<TCashJournalRow> ReadCashJournalRows(db::Database& work, const QString& table, const QStringList& order);

@@ -52,30 +52,9 @@ protected:
         }
         return report;
     }
-    static dataset::TDataSet* DataSet(TReportRec* report, const QString& name)
-    {
-        for (const auto& ds : report->Run().PreparedDataSets)
-            if (ds->Name() == name)
-                return ds.get();
-        return nullptr;
-    }
-    static std::string Rows(dataset::TDataSet* ds, const QStringList& fields)
-    {
-        if (!ds)
-            return "no dataset";
-        QStringList out;
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            QStringList row;
-            for (const QString& f : fields) {
-                dataset::TField* field = ds->FieldByName(f);
-                row << (field->DataType() == dataset::TFieldType::ftFloat ? QString::number(field->AsFloat(), 'f', 2)
-                                                                          : field->AsString());
-            }
-            out << row.join(u'|');
-        }
-        return out.join(u'\n').toStdString();
-    }
-    static std::string Joined(const QStringList& rows) { return rows.join(u'\n').toStdString(); }
+    static dataset::TDataSet* DataSet(TReportRec* report, const QString& name) { return PreparedDataSet(report, name); }
+    static std::string Rows(dataset::TDataSet* ds, const QStringList& fields) { return RowsText(ds, fields); }
+    static std::string Joined(const QStringList& rows) { return JoinedRows(rows); }
 };
 
 // The months in their order over two years; a line without direction adds

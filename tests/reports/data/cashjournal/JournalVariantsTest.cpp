@@ -62,20 +62,7 @@ protected:
     }
     std::string Rows(const QStringList& fields)
     {
-        QStringList out;
-        dataset::TDataSet* ds = m_report ? m_report->Run().MainDataSet : nullptr;
-        if (!ds)
-            return "no dataset";
-        for (ds->First(); !ds->Eof(); ds->Next()) {
-            QStringList row;
-            for (const QString& f : fields) {
-                dataset::TField* field = ds->FieldByName(f);
-                row << (field->DataType() == dataset::TFieldType::ftFloat ? QString::number(field->AsFloat(), 'f', 2)
-                                                                          : field->AsString());
-            }
-            out << row.join(u'|');
-        }
-        return out.join(u'\n').toStdString();
+        return RowsText(m_report ? m_report->Run().MainDataSet : nullptr, fields);
     }
     void Prepare(int type)
     {

@@ -103,7 +103,6 @@ TEST_P(SingleEntryStatements, IncomeExpenditureReport)
     }
 }
 
-
 // The shipped description of 2413 runs through the catalogue, and its
 // template prints the eight amounts of the dataset.
 TEST_P(SingleEntryStatements, TheShippedStatementBindsToItsDataset)
