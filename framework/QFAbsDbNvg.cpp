@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace pelorn::shell {
@@ -151,7 +152,14 @@ TfmAbsDbNvg::TfmAbsDbNvg(QWidget* parent)
             target->setFocus(Qt::PopupFocusReason);
         pmEditor()->popup(m_twNavig->viewport()->mapToGlobal(pos));
     });
-    connect(m_twNavig, &QTreeWidget::itemDoubleClicked, this, [this] { FocusDetail(); });
+    // A double click focuses the detail, then runs the navigator command
+    // once the click is over: a window that command opens inside the click
+    // would lose its activation to the tree's own handling of it, and the
+    // main window's commands would then follow no window.
+    connect(m_twNavig, &QTreeWidget::itemDoubleClicked, this, [this] {
+        FocusDetail();
+        QTimer::singleShot(0, this, [this] { NavigatorAction(); });
+    });
 }
 
 TfmAbsDbNvg::~TfmAbsDbNvg() = default;

@@ -78,7 +78,8 @@ public:
 
     // Rebuilds the tree when Table's data changed; nothing in the base.
     void RefreshNavigatorFor(TFTable* /*table*/) override {}
-    // The navigator command while the tree has the focus; nothing in the base.
+    // The navigator command: a double click in the tree, or the lookup key
+    // while the tree has the focus; nothing in the base.
     virtual void NavigatorAction() {}
     // The control that takes the record commands typed in the tree: the grid
     // when it can take the focus, else none.

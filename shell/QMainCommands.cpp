@@ -114,8 +114,7 @@ const std::vector<TMainCommandDef> kDefs = {
     {"miUSouvztaznosti", "miUSeznamy", "&Souvztažnosti", nullptr, nullptr, "",
      Granted(data::EntitySouvztaznosti, E::Company, K::PU)},
     {"miLSloupce", "miUSeznamy", "Sloupce", nullptr, nullptr, "", Agenda()},
-    {"miUAlgoritmyVykazu", "miUSeznamy", "Al&goritmy výkazů", nullptr, nullptr, "",
-     Granted(data::EntityAlgoritmyVykazu, E::Company, K::PU)},
+    {"miUAlgoritmyVykazu", "miUSeznamy", "Al&goritmy výkazů", nullptr, nullptr, "", Agenda()},
 
     // --- Nákup a prodej -----------------------------------------------------------
     {"miLObjednavky", "miLNakupProdej", "&Objednávky", nullptr, nullptr, "", Agenda()},

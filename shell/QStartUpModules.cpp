@@ -22,6 +22,7 @@
 #include "documents/forms/QCFormServices.h"
 #include "exchange/forms/QCsvCommands.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QFPrepareUcRozvrh.h"
 #include "ledger/forms/QFSelectDoklRada.h"
 #include "ledger/forms/QFZauctovani.h"
 #include "ledger/forms/QLFormServices.h"
@@ -33,6 +34,7 @@
 #include "reports/data/QRepSeed.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/data/cashjournal/QRepCashJournalReports.h"
+#include "reports/data/ledger/QRepLedgerCommon.h"
 #include "reports/data/ledger/QRepLedgerReports.h"
 #include "reports/forms/QRepDialogs.h"
 #include "reports/engine/QqrHooks.h"
@@ -54,6 +56,7 @@
 #include "framework/QMainCommandRegistry.h"
 #include "data/QDbFirma.h"
 #include "foundation/FDBTable.h"
+#include "platform/dataset/TTable.h"
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "framework/ELsysMsg.h"
@@ -135,6 +138,28 @@ void InstallReportWindows()
     }
 }
 
+// The account states of a ledger report through the dialog: the period
+// confirmed or changed goes back to the report.
+class TAccountStateDialogPrompt : public reports::ledger::TAccountStatePrompt {
+public:
+    QString Prepare(db::Database& company, db::Database& work, ledger::TPrepareUcRozvrhParams& params) override
+    {
+        ledger::TUcRozvrhSource source = ledger::LedgerUcRozvrhSource();
+        source.Company = &company;
+        source.Work = &work;
+        source.DruhPS = params.DruhPS;
+        QDate from = params.DatumOd;
+        QDate to = params.DatumDo;
+        const std::unique_ptr<dataset::TTable> table =
+            ledger::ExecutePrepareUcRozvrh(source, from, to, 1, params.JournalFilter);
+        if (!table)
+            return {};
+        params.DatumOd = from;
+        params.DatumDo = to;
+        return table->TableName();
+    }
+};
+
 // The reports: the framework's report types, the shipped reports laid into
 // the reports root (also after an update, which restarts the program), the
 // group tree.
@@ -197,6 +222,10 @@ void InstallReports()
     reports::RegisterFrameworkReportTypes();
     reports::ledger::RegisterLedgerReportTypes();
     reports::cashjournal::RegisterCashJournalReportTypes();
+    // The ledger reports ask for the period of the account states with the
+    // dialog "Aktualizace stavu účtů", which may also be stopped.
+    static TAccountStateDialogPrompt accountStatePrompt;
+    reports::ledger::SetAccountStatePrompt(&accountStatePrompt);
     reports::qr::InstallTemplateHooks();
     InstallReportWindows();
     try {

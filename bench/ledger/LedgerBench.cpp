@@ -8,6 +8,8 @@
 #include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLVykazCompute.h"
+#include "ledger/data/QLVykazy.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -72,6 +74,12 @@ struct Fixture {
         bench::fillChart(*database);
         bench::fillJournal(*database, rows);
         database->rebuildIndexes(journal);
+        // The shipped balance sheet and profit and loss account.
+        database->createTable(findDef(tables::TablesL(), QStringLiteral("LAlgorit.DB")));
+        QString error;
+        for (const char* id : {"RP8", "VP5"})
+            if (ledger::LoadShippedVykaz(*database, QStringLiteral("P"), QString::fromLatin1(id), error) == 0)
+                throw std::runtime_error(error.toStdString());
         return *dbs.emplace(std::make_pair(engine, rows), std::move(database)).first->second;
     }
 
@@ -117,6 +125,36 @@ void PrepareUcRozvrh(benchmark::State& state, Engine engine)
         const QString table = ledger::PrepareUcRozvrh(company, work, p);
         state.PauseTiming();
         work.dropTable(table);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The account states of the quarter and both statements computed over them
+// (each into a copy of its rows and stored), as a statement report does.
+void PrepareUcRozvrhAndVykazy(benchmark::State& state, Engine engine)
+{
+    db::Database& company = fixture().get(engine, static_cast<int>(state.range(0)));
+    db::Database& work = fixture().workDb();
+    ledger::TPrepareUcRozvrhParams p;
+    p.DatumOd = QDate(2008, 4, 1);
+    p.DatumDo = QDate(2008, 6, 30);
+    p.DruhPS = QStringLiteral("PS");
+    for (auto _ : state) {
+        const QString table = ledger::PrepareUcRozvrh(company, work, p);
+        for (const char* id : {"RP8", "VP5"}) {
+            ledger::TComputeVykazParams params;
+            params.VykazId = QString::fromLatin1(id);
+            params.UcRozvrhTable = table;
+            params.CopyTable = QStringLiteral("Kopie") + params.VykazId;
+            ledger::TComputeVykazResult result;
+            if (!ledger::ComputeVykaz(company, work, params, result))
+                state.SkipWithError(result.ErrorText.toUtf8().constData());
+        }
+        state.PauseTiming();
+        work.dropTable(table);
+        work.dropTable(QStringLiteral("KopieRP8"));
+        work.dropTable(QStringLiteral("KopieVP5"));
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -275,6 +313,7 @@ void registerAll(Engine engine)
     };
     for (int rows : {10000, 1000000}) {
         add("PrepareUcRozvrh", PrepareUcRozvrh)->Arg(rows)->Unit(benchmark::kMillisecond);
+        add("PrepareUcRozvrhAndVykazy", PrepareUcRozvrhAndVykazy)->Arg(rows)->Unit(benchmark::kMillisecond);
         add("GroupByDebitAccount", GroupByDebitAccount)->Arg(rows)->Unit(benchmark::kMillisecond);
         add("GroupByBothSides", GroupByBothSides)->Arg(rows)->Unit(benchmark::kMillisecond);
     }

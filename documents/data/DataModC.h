@@ -1461,7 +1461,8 @@ public:
     // Why the closing operations up to D may not be removed: the user's
     // missing right to delete them (none when there are none).
     static dataset::TRefusal YearEndClosingOperationsRefusal(db::Database& database, const QDate& d);
-    void YearEndSubledgerBalances(db::Database& database, const QDate& d);
+    // False when the preparation of the open items was stopped (nothing written).
+    bool YearEndSubledgerBalances(db::Database& database, const QDate& d);
     void YearEndCash(db::Database& database, const QDate& d, const TJournalSettings& settings);
     void YearEndBank(db::Database& database, const QDate& d, const TJournalSettings& settings);
     void YearEndPaymentOrders(db::Database& database, const QDate& d);

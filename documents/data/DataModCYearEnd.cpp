@@ -268,7 +268,11 @@ TdmC::TMaintResult TdmC::RunYearEnd(const QString& series, const QDate& d, QStri
         auto tx = database.begin();
         if (subledger) {
             announce(u"Saldokonto"_s);
-            YearEndSubledgerBalances(database, d);
+            // Only every open item may become next year's opening balances.
+            if (!YearEndSubledgerBalances(database, d)) {
+                errorText = u"Příprava saldokonta byla přerušena, uzávěrka nebyla provedena."_s;
+                return false;
+            }
         } else if (closingOperations) {
             announce(u"Uzávěrkové operace"_s);
             YearEndClosingOperations(database, d);
@@ -656,9 +660,11 @@ void TdmC::YearEndClosingOperations(db::Database& database, const QDate& d)
         StampJournalChanged();
 }
 
-void TdmC::YearEndSubledgerBalances(db::Database& database, const QDate& d)
+bool TdmC::YearEndSubledgerBalances(db::Database& database, const QDate& d)
 {
-    const std::vector<reports::TSubledgerItem> open = reports::PrepareOpenSubledgerItems(database, {}, d, false);
+    std::vector<reports::TSubledgerItem> open;
+    if (!reports::PrepareOpenSubledgerItems(database, {}, d, false, open))
+        return false;
     const QString saldo = database.requireTable(u"CPSSALDO.DB"_s);
     database.exec(SqlBuilder::remove(saldo));
     int klic = 0;
@@ -687,6 +693,7 @@ void TdmC::YearEndSubledgerBalances(db::Database& database, const QDate& d)
         }
         database.queue(SqlBuilder::insert(saldo, fields, values));
     }
+    return true;
 }
 
 void TdmC::YearEndCash(db::Database& database, const QDate& d, const TJournalSettings& settings)

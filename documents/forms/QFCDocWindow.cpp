@@ -123,7 +123,6 @@ TfmCDocWindow::TfmCDocWindow(const TDocWindowDecl& decl, TFTable& header, datase
         m_previousNode = current;
         NavigatorChanged();
     });
-    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
 }
 
 TfmCDocWindow::~TfmCDocWindow() { ReleaseFieldsInfo(m_fiItems); }

@@ -60,7 +60,6 @@ TfmCUzavOp::TfmCUzavOp(QWidget* parent) : TfmAbsDbNvg(parent)
     // Texts: completion from the texts register while typing.
     for (TFDBEdit* e : {text, note})
         connect(e, &QLineEdit::textEdited, e, [e] { ledger::AutoCompleteEditFromTexty(e); });
-    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
     connect(twNavig(), &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
                 if (NavigatorUpdating || IsLoadingOrDestroying())

@@ -4,6 +4,7 @@
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "foundation/FRounding.h"
+#include "ledger/data/QLVykazFormula.h"
 #include "ledger/data/QaLUtils.h"
 #include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/SaveUnit.h"
@@ -209,6 +210,16 @@ void TdmL::InstallRegisterRules()
         if (dataset::TSaveUnit* unit = ds.SaveUnit())
             unit->OnRollback([klic] { klic->Clear(); });
     });
+
+    // --- statement rows: a formula that does not parse is not stored; the
+    // current value is the computation's, the previous one may be typed ----------
+    data::Rules(taAlgoritmy)
+        .On(data::TRecordEvent::AfterOpen, [](TDataSet& ds) { ds.FieldByName(u"Hodnota"_s)->SetReadOnly(true); })
+        .InUnit(data::TUnitStep::BeforePost, [](TDataSet& ds) {
+            const QString fault = VykazFormulaFault(Text(ds, u"Vzorec"_s));
+            if (!fault.isEmpty())
+                dataset::TRefusal(kRefusalVykazFormula, fault).Raise();
+        });
 }
 
 void TdmL::RegisterValueUse(const void* owner, TValueUseCheck check)

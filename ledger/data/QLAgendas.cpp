@@ -24,6 +24,8 @@ const std::vector<TLAgenda>& LedgerAgendas()
         {{"TfmLRozvrh", "miUUctovyRozvrh", "ShowLRozvrhForm", EntityUctovyRozvrh, bkDoubleEntry, true},
          {&TdmL::taRozvrh}},
         {{"TfmLTridy", "miUUctoveTridy", "ShowLTridyForm", EntityUctoveTridy, bkDoubleEntry, true}, {&TdmL::taTridy}},
+        {{"TfmLAlgoritmy", "miUAlgoritmyVykazu", "ShowLAlgoritmyForm", EntityAlgoritmyVykazu, bkDoubleEntry, true},
+         {&TdmL::taAlgoritmy}},
         {{"TfmLSloupce", "miLSloupce", "ShowLSloupceForm", EntitySloupceDeniku, bkSingleEntry | bkHousehold, true},
          {&TdmL::taSloupce}},
         {{"TfmLAdresy", "miKAdresy", "ShowLAdresyForm", EntityAdresar, bkAllKinds, true},

@@ -23,7 +23,8 @@ struct TLAgenda {
 // of accounts, kinds, VAT types, currencies with their rates, the
 // cash-journal columns, the address book with the partner's accounts,
 // addresses and persons, centres, activities, jobs, texts and account
-// classes. The chart of accounts and the account classes serve double-entry
+// classes, and the rows of the financial statements. The chart of
+// accounts, the account classes and the statements serve double-entry
 // books, the columns the others; the texts register is not reopened at the
 // next start.
 const std::vector<TLAgenda>& LedgerAgendas();

@@ -4,6 +4,7 @@
 #include "data/QDbFirma.h"
 #include "data/QGShippedRegisters.h"
 #include "foundation/FErrors.h"
+#include "ledger/data/QLVykazFormula.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
@@ -43,6 +44,10 @@ struct TStartingFile {
 // The files in writing order (the order of the table creators).
 const TStartingFile kFiles[] = {
     {"Lagendy.csv", "Lagendy.DB", true},
+    // The financial statements of entrepreneurs in the layouts of 2008: the
+    // balance sheet (RP8) and the profit and loss account by nature (VP5),
+    // the abridged extent marked by Tisk.
+    {"Lalgorit.csv", "LAlgorit.DB", false},
     {"Ldoklady.csv", "Ldoklady.DB", false},
     {"Ldruhy.csv", "Ldruhy.DB", false},
     {"LFirma.csv", "LFirma.DB", false},
@@ -295,6 +300,18 @@ QStringList CheckStartingData(const QString& kind, int year)
         else if (!accounts.contains(ucet))
             report(u"%1 uvádí účet %2, který v účtovém rozvrhu není."_s.arg(what, ucet));
     };
+
+    // Every statement formula parses and reads only accounts of the chart.
+    for (const auto& t : tables) {
+        if (t.tableName.compare(u"LAlgorit.DB"_s, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const auto& row : t.rows) {
+            const QString fault = CheckVykazFormula(RowText(row, u"Vzorec"_s), accounts);
+            if (!fault.isEmpty())
+                report(u"Výkaz %1, řádek %2%3: %4."_s.arg(RowText(row, u"VykazId"_s), RowText(row, u"Radek"_s),
+                                                          RowText(row, u"Spec"_s), fault));
+        }
+    }
 
     static const QStringList accountTypes = {u"A"_s, u"P"_s, u"R"_s, u"N"_s, u"V"_s, u"Z"_s};
     for (const auto& row : rozvrh.rows) {

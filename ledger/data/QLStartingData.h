@@ -25,7 +25,9 @@ class Database;
 // Contents (Czech law and practice of 2007 and 2008):
 // - double entry: the synthetic accounts of the chart for entrepreneurs with
 //   their types and flags, the account classes 0 to 7, kinds of posting with
-//   their accounts, VAT types with their VAT accounts;
+//   their accounts, VAT types with their VAT accounts, and the financial
+//   statements of entrepreneurs ("P") in the layouts of 2008 with their
+//   formulas over that chart;
 // - single entry and household: the money-journal columns (groups of
 //   receipts and expenses for a household) and the kinds with their column;
 // - the VAT types with the lines of the VAT return (not for a household);

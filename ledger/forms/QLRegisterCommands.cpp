@@ -4,6 +4,7 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QLAgendas.h"
 #include "ledger/forms/QFLAdresy.h"
+#include "ledger/forms/QFLAlgoritmy.h"
 #include "ledger/forms/QFLDoklRady.h"
 #include "ledger/forms/QFLDruhy.h"
 #include "ledger/forms/QFLMeny.h"
@@ -50,12 +51,13 @@ const std::vector<TLRegisterWindow>& LedgerRegisterWindows()
 {
     static const std::vector<TLRegisterWindow> windows = [] {
         std::vector<TLRegisterWindow> bound = {
-            Bind(&ShowLDoklRadyForm, fmLDoklRady), Bind(&ShowLSDphForm, fmLSDph),
-            Bind(&ShowLMenyForm, fmLMeny),         Bind(&ShowLStredForm, fmLStred),
-            Bind(&ShowLVykonyForm, fmLVykony),     Bind(&ShowLZakazkyForm, fmLZakazky),
-            Bind(&ShowLTextyForm, fmLTexty),       Bind(&ShowLDruhyForm, fmLDruhy),
-            Bind(&ShowLRozvrhForm, fmLRozvrh),     Bind(&ShowLTridyForm, fmLTridy),
-            Bind(&ShowLSloupceForm, fmLSloupce),   Bind(&ShowLAdresyForm, fmLAdresy),
+            Bind(&ShowLDoklRadyForm, fmLDoklRady),   Bind(&ShowLSDphForm, fmLSDph),
+            Bind(&ShowLMenyForm, fmLMeny),           Bind(&ShowLStredForm, fmLStred),
+            Bind(&ShowLVykonyForm, fmLVykony),       Bind(&ShowLZakazkyForm, fmLZakazky),
+            Bind(&ShowLTextyForm, fmLTexty),         Bind(&ShowLDruhyForm, fmLDruhy),
+            Bind(&ShowLRozvrhForm, fmLRozvrh),       Bind(&ShowLTridyForm, fmLTridy),
+            Bind(&ShowLSloupceForm, fmLSloupce),     Bind(&ShowLAdresyForm, fmLAdresy),
+            Bind(&ShowLAlgoritmyForm, fmLAlgoritmy),
         };
         // In the declarations' order; every declaration has its window.
         std::vector<TLRegisterWindow> ordered;

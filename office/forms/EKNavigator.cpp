@@ -262,7 +262,6 @@ void TfmKNavigatorForm::FormCreate()
     RegisterCursor(this, m_def);
     connect(twNavig(), &QTreeWidget::currentItemChanged, this,
             [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { CurrentNodeChanged(current, previous); });
-    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { ShowNavigatorRegister(); });
     TNavigatorWindowHooks::Add(m_def.Window, this);
     BuildKNavigator(this, m_def);
     FollowSelectedNode();

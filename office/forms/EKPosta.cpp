@@ -85,7 +85,6 @@ TfmKPosta::TfmKPosta(QWidget* parent)
                     u"Pracovnik"_s, u"Vyrizuje"_s, u"TerminVyrizeni"_s, u"DatumVyrizeni"_s, u"Poznamka"_s});
     BuildDetailPanel();
     // The frame focuses the detail first.
-    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
 }
 
 TfmKPosta::~TfmKPosta() = default;

@@ -64,8 +64,6 @@ TfmKSpotreby::TfmKSpotreby(QWidget* parent)
     SetGridColumns(
         {u"Spotreba"_s, u"Datum"_s, u"KonStav"_s, u"KonStavSnizena"_s, u"caCelkemSpotrebovano"_s, u"caRozdil"_s});
     BuildDetailPanel();
-    // The frame focuses the detail first.
-    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [this] { NavigatorAction(); });
 }
 
 TfmKSpotreby::~TfmKSpotreby() = default;
@@ -96,7 +94,10 @@ void TfmKSpotreby::BuildDetailPanel()
     label(u"Odebráno"_s, row, 0);
     grid->addWidget(MakeSpotrebyEdit(u"caSpotrebovano"_s, readings, true), row, 1);
     grid->addWidget(MakeSpotrebyEdit(u"caSpotrebovanoSnizena"_s, readings, true), row, 2);
-    grid->addWidget(MakeSpotrebyEdit(u"caJednotka"_s, readings, true), row++, 3);
+    // The unit holds up to five characters; the layout alone would squeeze it.
+    TFDBEdit* unit = MakeSpotrebyEdit(u"caJednotka"_s, readings, true);
+    unit->setMinimumWidth(unit->fontMetrics().averageCharWidth() * 5 + 12);
+    grid->addWidget(unit, row++, 3);
     label(u"Poznámka"_s, row, 0);
     grid->addWidget(MakeSpotrebyEdit(u"Poznamka"_s, readings), row, 1, 1, 2);
     grid->addWidget(MakeSpotrebyEdit(u"Stredisko"_s, readings), row++, 3);

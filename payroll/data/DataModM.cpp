@@ -35,6 +35,7 @@ TdmM::TdmM(ledger::TdmL& ledger) : m_ledger(ledger)
     SetUpComponents();
     InstallParameterRules();
     InstallRegisterRules();
+    InstallEmployeeRules();
     for (const TMAgenda& agenda : PayrollAgendas())
         for (TFTable TdmM::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);

@@ -21,9 +21,14 @@ struct TCheckList;
 }  // namespace pelorn::data
 namespace pelorn::db {
 class Database;
-}
+class RecordLocks;
+class SqlBuilder;
+}  // namespace pelorn::db
 namespace pelorn::ledger {
 class TdmL;
+}
+namespace pelorn::documents {
+class TdmC;
 }
 
 namespace pelorn::payroll {
@@ -122,6 +127,71 @@ public:
     // added in one transaction; months present keep their values.
     void SeedPlanKal2008();
 
+    // --- services over several tables -------------------------------------------------------
+    // Moves every row of the employee OldPrac (the eleven tables that hold a
+    // personal number, wages and compensations included; the other wage
+    // details follow by KlicMzdy) to NewPrac in one unit that joins the one
+    // under way (the employee's save, which calls it when the personal
+    // number of a stored employee changed). Refused (dataset::ERefused),
+    // with nothing moved, when a table keyed by the personal number and a
+    // second field already holds a row of NewPrac under the same key
+    // (kRefusalPracCollision), or when another station edits one of the
+    // employee's wages (kRefusalPracLocked, naming the holder).
+    void RenamePracEverywhere(const QString& oldPrac, const QString& newPrac);
+    // The usual items of a new employee in one unit: the non-taxable parts
+    // of the current year when asked (WithNonTaxable), the 24 recurring
+    // wage components, the 4 recurring deductions and the leave row of the
+    // current year with Narok 20 (kept when the employee has one). A
+    // failure leaves none of them.
+    void CreateZamestDefaults(const QString& prac, bool withNonTaxable);
+    // The compensation rows of the wage (KlicMzdy) take the wage's new
+    // personal number and year.
+    void MoveMzdaNahr(const QString& newPrac, int newRok, int klicMzdy);
+    // Locks or unlocks the wage with the key.
+    void SetMzdaUkonceno(int klic, bool ukonceno);
+    // The current wage has no link to a main employment (PPSKlicMzdy 0).
+    bool HasNoPPSLink() const;
+    // Clears the current wage's link (stored by an ordinary post unless the
+    // wage was in edit already); false when it had none.
+    bool ClearPPSLink();
+    // The payroll parameters' period and the dates up to which the averages
+    // and the statutory insurance were last computed.
+    struct TPeriodState {
+        int Rok = 0, Mesic = 0;
+        bool MalaOrg = false;
+        QDate LastPrumNem, LastPrumVyd, LastZakPoj;
+    };
+    // The text reminding what to compute before wages of the period Rok,
+    // Mesic are entered: "Před zahájením pořizování měsíčních mezd v novém
+    // období vypočtěte " and the phrases due; empty when none is (or either
+    // period is no valid one).
+    static QString PeriodComputationsReminder(const TPeriodState& state, int rok, int mesic);
+    // Shows that reminder for the stored parameters (caption "Měsíční
+    // mzdy"); true when it was shown.
+    bool RemindPeriodComputations(int rok, int mesic);
+
+    // The year-end archive up to D, in one unit that joins the one under
+    // way (the year-end closing's): the absences of the wages of the year
+    // before D into the absence history (MNESCH), the history rows that
+    // ended a year before D dropped, every wage whose month begins not after
+    // D into the wage archive (MARMZ) and deleted with its detail rows, and
+    // the archive rows of no valid month or of a month a year before D
+    // dropped. False with the reason, and nothing changed, when another
+    // station edits one of those wages or detail rows (kRefusalWagesLocked)
+    // or a write fails.
+    bool ArchiveWagesUpTo(const QDate& d, QString& errorText);
+
+    // The payable of the employer's statutory accident insurance: one
+    // unposted payable of the series DoklRadaZ with the values of the posting
+    // row 3090, issued Today, due at the end of Today's month, "V", in the
+    // company's currency, with its payments row and the series advanced
+    // (documents::TdmC::PostOutsidePZ, in one unit). Nothing is written when
+    // Today is outside the ledger's processed period (a message says so),
+    // when the line check finds errors (shown with the warnings), or when the
+    // documents refuse it (the reason shown); the message with the number
+    // and the amount tells the success.
+    bool TransferZakPojToPZ(documents::TdmC& documents, double premium, const QDate& today);
+
     // --- hooks for the record checks ---------------------------------------------------------
     // A record check of a table before its post: fills errors and warnings.
     using TRecordCheck =
@@ -168,6 +238,17 @@ private:
     void BindFieldHandlers(dataset::TDataSet& ds);
     void InstallParameterRules();
     void InstallRegisterRules();
+    void InstallEmployeeRules();
+    // Takes the record locks of the rows of Table whose keys KeyQuery reads
+    // (those not held already); refused with RefusalCode and RefusalText,
+    // its "%2" replaced by the holder, when another station holds one.
+    // Answers the keys taken.
+    static QStringList TakeRecordLocks(db::Database& database, db::RecordLocks* locks, const QString& table,
+                                       const db::SqlBuilder& keyQuery, const QString& refusalCode,
+                                       const QString& refusalText);
+    // Gives the record locks back when the save under way ends, committed
+    // or not (at once outside a save).
+    static void ReleaseWhenSaveEnds(db::RecordLocks* locks, const QString& table, const QStringList& keys);
     // The record check of the table, if one is attached, shown before the
     // unit of its post; errors or a warning the user picks abort silently.
     void RunRecordCheck(TFTable& table);
@@ -185,6 +266,30 @@ private:
     bool m_newWagePending = false;
     bool m_confirmWageDelete = true;
 };
+
+// The values of a receivable or payable row the payroll hands over that
+// its line check reads.
+struct TBatchPZRow {
+    QString Druh, VarSym, SpecSym, KonSym, BaUcet, KodBanky;
+};
+// "Chybný nenumerický znak. ..." unless the symbol is digits only (an empty
+// one passes).
+void CheckSymbolDigits(const QString& symbol, data::TCheckList& errors);
+// "Chybný druh účtování %s. ..." for a kind the ledger's kinds do not hold.
+void CheckKindExists(db::Database& company, const QString& druh, data::TCheckList& errors);
+// The line check of the row: without double entry a kind must be given
+// (DruhLabel names the field), the symbols digits only, the kind known
+// (errors); a "/" in the bank account, an account failing the modulo-11
+// test of its prefix and number, and a bank code the register of banks
+// does not hold (warnings).
+void CheckBatchPZRow(db::Database& company, bool doubleEntry, const QString& druhLabel, const TBatchPZRow& row,
+                     data::TCheckList& errors, data::TCheckList& warnings);
+
+// The refusal codes of a personal number that cannot be renamed.
+extern const QString kRefusalPracCollision;
+extern const QString kRefusalPracLocked;
+// The refusal code of a year-end archive whose wages another station edits.
+extern const QString kRefusalWagesLocked;
 
 // The one module of the running program (set by the first one created).
 extern TdmM* dmM;

@@ -169,6 +169,19 @@ void AddNumberRangeCondition(const QString& fieldName, db::SqlBuilder& condition
 
 bool NavigHasSelection(const TNavigSelection* navig) { return navig && navig->HasSelection(); }
 
+static TWindowNavigLookup& WindowNavigLookup()
+{
+    static TWindowNavigLookup lookup;
+    return lookup;
+}
+
+void SetWindowNavigLookup(TWindowNavigLookup lookup) { WindowNavigLookup() = std::move(lookup); }
+
+const TNavigSelection* FindWindowNavig(const QString& windowName)
+{
+    return WindowNavigLookup() ? WindowNavigLookup()(windowName) : nullptr;
+}
+
 static bool AddNavigCondition(const TNavigSelection* navig, db::SqlBuilder& condition, QString& description,
                               const QString& fieldName, const QString& descriptionFormat)
 {
@@ -193,21 +206,6 @@ bool AddNavigNodeCondition(const TNavigSelection* navig, db::SqlBuilder& conditi
                            const QString& fieldName, const QString& descriptionFormat)
 {
     return AddNavigCondition(navig, condition, description, fieldName, descriptionFormat);
-}
-
-namespace {
-TWindowNavigLookup& NavigLookup()
-{
-    static TWindowNavigLookup lookup;
-    return lookup;
-}
-}  // namespace
-
-void SetWindowNavigLookup(TWindowNavigLookup lookup) { NavigLookup() = std::move(lookup); }
-
-const TNavigSelection* WindowNavig(const QString& windowName)
-{
-    return NavigLookup() ? NavigLookup()(windowName) : nullptr;
 }
 
 QString JoinWithComma(const QString& a, const QString& b)

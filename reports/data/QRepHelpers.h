@@ -89,13 +89,12 @@ bool AddNavigSeriesCondition(const TNavigSelection* navig, db::SqlBuilder& condi
 bool AddNavigNodeCondition(const TNavigSelection* navig, db::SqlBuilder& condition, QString& description,
                            const QString& fieldName, const QString& descriptionFormat);
 bool NavigHasSelection(const TNavigSelection* navig);
-// The navigation of an open agenda window by the window's name
-// ("fmCDenik", "fmCBanka"); the windows layer installs the lookup. Null
-// without a lookup or when the window is not open.
+// The navigation of an open agenda window by the window's name ("fmCDenik");
+// the windows layer installs the lookup. Null when the window is closed or
+// no lookup is installed.
 using TWindowNavigLookup = std::function<const TNavigSelection*(const QString& windowName)>;
 void SetWindowNavigLookup(TWindowNavigLookup lookup);
-const TNavigSelection* WindowNavig(const QString& windowName);
-
+const TNavigSelection* FindWindowNavig(const QString& windowName);
 // "A, B"; the non-empty one; or empty.
 QString JoinWithComma(const QString& a, const QString& b);
 QString Parenthesize(const QString& s);

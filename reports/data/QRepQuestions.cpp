@@ -76,6 +76,12 @@ bool PickCode(const QString& caption, QStringList lines, QString& code)
 
 void SetReportQuestions(TReportQuestions* questions) { Installed() = questions; }
 
+bool AskStatementsInThousands()
+{
+    return Installed() && Installed()->AskYesNo(QStringLiteral("Přepočet výkazů"),
+                                                QStringLiteral("Hodnoty výkazů vypočítat v tisících?"));
+}
+
 bool AskReportDate(const QString& label, QDateTime& date)
 {
     return AskStoredDate(QStringLiteral("Zadejte datum"), label, &date);

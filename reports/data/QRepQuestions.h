@@ -32,6 +32,8 @@ public:
     // A list of lines with "&OK" and "&Storno", the first line preselected;
     // Chosen is the chosen line (empty when none).
     virtual bool PickLine(const QString& caption, const QStringList& lines, QString& chosen) = 0;
+    // A question with "Ano" and "Ne"; true for Yes.
+    virtual bool AskYesNo(const QString& caption, const QString& text) = 0;
 };
 // The dialogs installed (not owned); without any every question is
 // cancelled.
@@ -52,6 +54,11 @@ bool AskDocumentSeries(db::Database& company, const QString& agenda, QString& se
 // The single-entry columns "Sloupec - Nazev"; "Vyberte skupinu" for a
 // household, "Vyberte sloupec" otherwise.
 bool AskColumn(db::Database& company, QString& column);
+
+// "Hodnoty výkazů vypočítat v tisících?" captioned "Přepočet výkazů": true
+// when the financial statements are to be computed in whole thousands. Not
+// remembered; without dialogs the answer is No (crowns).
+bool AskStatementsInThousands();
 
 QDateTime StoredReportDate();
 int StoredReportYear();

@@ -685,6 +685,14 @@ void TReportRec::EndPrepare()
     // Details before their masters: in the reverse order of making.
     while (!r.PreparedDataSets.empty())
         r.PreparedDataSets.pop_back();
+    for (const TRunWorkTable& w : r.WorkTables) {
+        try {
+            if (w.Database && w.Database->isOpen() && w.Database->tableExists(w.Name))
+                w.Database->dropTable(w.Name);
+        } catch (const std::exception&) {
+            // A work database already gone takes its tables with it.
+        }
+    }
     RunsInProgress().remove(this);
     m_run.reset();
 }

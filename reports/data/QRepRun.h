@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace pelorn {
@@ -196,8 +197,16 @@ struct TGridColumn {
     double WidthRatio = 1.0;
 };
 
+// A work table a routine made for this run; dropped when the run ends.
+struct TRunWorkTable {
+    db::Database* Database = nullptr;  // not owned
+    QString Name;
+};
+
 struct TReportRunState {
     std::vector<std::unique_ptr<dataset::TDataSet>> PreparedDataSets;
+    // Dropped at EndPrepare, after the datasets that read them are freed.
+    std::vector<TRunWorkTable> WorkTables;
     std::vector<TDataSetEntry> DataSets;
     std::vector<std::optional<TFilterInfo>> FilterInfos;  // one per entry of DataSets
     QStringList DataSetNames;
@@ -220,6 +229,10 @@ struct TReportRunState {
     bool DetachDataSet = false;
     std::vector<TDetailLink> DetailLinks;
     std::function<void(TReportRec&)> AfterLoadHook;
+    // Captions the routine gives labels of the template, by the label's name
+    // (set when the template is loaded; a template without the label
+    // ignores it).
+    std::vector<std::pair<QString, QString>> LabelCaptions;
     std::function<void()> BeforeOpenHook;
     // The preparation was stopped; every page says so.
     bool Incomplete = false;

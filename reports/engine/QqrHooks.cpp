@@ -84,6 +84,9 @@ void AfterReportLoaded(TReportRec& report, TQrReport& t)
     TReportRunState& run = report.Run();
     if (TQrComponent* c = t.FindComponent(QStringLiteral("PodminkaVyberu")))
         c->Caption = run.Description;
+    for (const auto& [name, caption] : run.LabelCaptions)
+        if (TQrComponent* c = t.FindComponent(name, TQrComponentType::Label))
+            c->Caption = caption;
     if (run.DetachDataSet)
         t.DataSet.clear();
     if (run.SmallerThanA4) {

@@ -1,5 +1,6 @@
 #include "reports/forms/QRepDialogs.h"
 
+#include "foundation/FMsgBoxes.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "framework/QFAskValue.h"
@@ -53,6 +54,10 @@ public:
         const int r = shell::ShowMsgListOkCancel(caption, lines, index);
         chosen = IsOk(r) && index >= 0 && index < lines.size() ? lines.at(index) : QString();
         return IsOk(r);
+    }
+    bool AskYesNo(const QString& caption, const QString& text) override
+    {
+        return MsgBoxQuestion(caption, text, MB_YESNO) == IDYES;
     }
 };
 

@@ -10,6 +10,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 
+#include <QDate>
+
 #include <tuple>
 
 namespace pelorn::payroll::test {
@@ -63,8 +65,40 @@ void PayrollTest::ReopenPayroll()
 
 void PayrollTest::AddWage(int klic, const QString& prac, int rok, int mesic, double hrubaMzda)
 {
-    Insert(u"MMZDY.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"HrubaMzda"_s, u"CistaMzda"_s},
-           {klic, prac, rok, mesic, hrubaMzda, hrubaMzda * 0.75});
+    // The wage takes the employee's insurer; its period date is the month's first day.
+    const QVariant pojistovna = Scalar(u"select %1 from %2 where %3 = ?"_s.arg(db::quoteIdentifier(u"Pojistovna"_s),
+                                                                               m_shared->requireTable(u"MZAMEST.DB"_s),
+                                                                               db::quoteIdentifier(u"Prac"_s)),
+                                       {prac});
+    Insert(u"MMZDY.DB"_s,
+           {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"MzOb"_s, u"Pojistovna"_s, u"HrubaMzda"_s, u"CistaMzda"_s},
+           {klic, prac, rok, mesic, QDate(rok, mesic, 1), pojistovna, hrubaMzda, hrubaMzda * 0.75});
+}
+
+void PayrollTest::Update(const QString& table, const QStringList& keys, const QVariantList& keyValues,
+                         const QStringList& fields, const QVariantList& values)
+{
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(table), fields, values,
+                                          keys.isEmpty() ? db::SqlBuilder() : db::SqlBuilder::equals(keys, keyValues)));
+}
+
+std::unique_ptr<db::Database> PayrollTest::OtherStation()
+{
+    auto other = std::make_unique<db::Database>(u"Stanice2"_s);
+    if (Server())
+        other->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+    else
+        other->setPath(m_sharedFile);
+    other->open();
+    return other;
+}
+
+void PayrollFilledTest::SetUp()
+{
+    PayrollTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    FillCompany();
 }
 
 void PayrollTest::AddWageDetail(const QString& table, int klic, int klicMzdy, const QString& prac)

@@ -62,13 +62,29 @@ protected:
     // Closes the module and opens it again as the company switch does.
     void ReopenPayroll();
 
-    // A wage of the employee for the month, with its key; the detail rows
-    // follow by AddWageDetail.
+    // A wage of the employee for the month, with its key, its period date
+    // (MzOb) and the employee's insurer; the detail rows follow by
+    // AddWageDetail.
     void AddWage(int klic, const QString& prac, int rok, int mesic, double hrubaMzda);
     void AddWageDetail(const QString& table, int klic, int klicMzdy, const QString& prac);
 
+    // Changes the rows of a shared table whose Keys hold KeyValues (every
+    // row without keys) by bound SQL.
+    void Update(const QString& table, const QStringList& keys, const QVariantList& keyValues, const QStringList& fields,
+                const QVariantList& values);
+    // The company's shared database as the payroll module reads it.
+    db::Database& Company() { return m_payroll->SharedDb(); }
+    // A second connection to the company's shared part: another station.
+    std::unique_ptr<db::Database> OtherStation();
+
     std::unique_ptr<db::Database> m_generalLocal;
     std::unique_ptr<TdmM> m_payroll;
+};
+
+// The company with the payroll data of FillCompany.
+class PayrollFilledTest : public PayrollTest {
+protected:
+    void SetUp() override;
 };
 
 }  // namespace pelorn::payroll::test

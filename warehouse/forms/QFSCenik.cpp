@@ -514,9 +514,9 @@ void TfmSCenik::BuildDetail()
         m_previousNode = current;
         NodeChanged();
     });
-    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this,
-            [] { invoicing::forms::ShowModuleSForm(u"TfmSklady"_s); });
 }
+
+void TfmSCenik::NavigatorAction() { invoicing::forms::ShowModuleSForm(u"TfmSklady"_s); }
 
 QAction* TfmSCenik::Command(const QString& name) const
 {

@@ -172,6 +172,8 @@ public:
 protected:
     void FormCreate() override;
     void FormDestroy() override;
+    // The warehouses' register.
+    void NavigatorAction() override;
 
 private:
     void BuildDetail();

@@ -264,9 +264,10 @@ void TfmSPohyb::FormCreate()
         ledger::SetEditEditable(e, false);
     LockPostingFields();
     connect(twNavig(), &QTreeWidget::currentItemChanged, this, [this] { NodeChanged(); });
-    connect(twNavig(), &QTreeWidget::itemDoubleClicked, this, [] { ShowSkladyForm(); });
     FillWarehouseNavigator();
 }
+
+void TfmSPohyb::NavigatorAction() { ShowSkladyForm(); }
 
 void TfmSPohyb::FormDestroy()
 {

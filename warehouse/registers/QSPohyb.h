@@ -32,6 +32,8 @@ public:
     // The warehouses table changed: the tree is rebuilt, the chosen
     // warehouse kept when it still exists.
     void RefreshNavigatorFor(TFTable* table) override;
+    // The warehouses' register.
+    void NavigatorAction() override;
     void ReadSettings(TExIniFile& ini) override;
     void WriteSettings(TExIniFile& ini) override;
 

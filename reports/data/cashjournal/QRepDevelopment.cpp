@@ -25,7 +25,7 @@ QString Q(const QString& name) { return db::quoteIdentifier(name); }
 db::SqlBuilder DevelopmentCondition(TrppInfo& info, dataset::TDataSet* query, const QString& window)
 {
     db::SqlBuilder series;
-    AddNavigSeriesCondition(WindowNavig(window), series, info.Description, u"DoklRada"_s, u"Dokladová řada %s "_s);
+    AddNavigSeriesCondition(FindWindowNavig(window), series, info.Description, u"DoklRada"_s, u"Dokladová řada %s "_s);
     db::SqlBuilder selection;
     ApplyReportSelection(info, query, selection);
     db::SqlBuilder c = db::SqlBuilder::combine(series, u"and"_s, selection);

@@ -37,7 +37,7 @@ QString JournalLines(db::Database& company)
 db::SqlBuilder SeriesAndSelection(TrppInfo& info, dataset::TDataSet* query)
 {
     db::SqlBuilder series;
-    AddNavigSeriesCondition(WindowNavig(u"fmCDenik"_s), series, info.Description, u"DoklRada"_s,
+    AddNavigSeriesCondition(FindWindowNavig(u"fmCDenik"_s), series, info.Description, u"DoklRada"_s,
                             u"Dokladová řada %s "_s);
     db::SqlBuilder selection;
     ApplyReportSelection(info, query, selection);
@@ -140,7 +140,7 @@ bool PreparePrimaryDocumentJournalReport(TrppInfo& info)
         return false;
     db::SqlBuilder selection;
     ApplyReportSelection(info, query, selection);
-    const TNavigSelection* navig = WindowNavig(u"fmCDenik"_s);
+    const TNavigSelection* navig = FindWindowNavig(u"fmCDenik"_s);
     QString series;
     if (NavigHasSelection(navig)) {
         series = navig->SelectedValue();

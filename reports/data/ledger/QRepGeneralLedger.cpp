@@ -1,7 +1,117 @@
+#include "platform/db/Database.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/ledger/QRepLedgerCommon.h"
 #include "reports/data/ledger/QRepLedgerReports.h"
 
 namespace pelorn::reports::ledger {
 
-void RegisterGeneralLedgerReports() {}
+using namespace Qt::Literals::StringLiterals;
+
+// The general-ledger lines of one side of the journal: every line with an
+// account on that side, dated from the period's start (no start: every
+// date), except the opening-balance lines, under its synthetic account.
+static db::SqlBuilder GeneralLedgerSideCopy(db::Database& company, const QString& work, const QString& states,
+                                            bool debit, const QDate& from, const QString& druhPS)
+{
+    const QString side = u"t1."_s + Ident(debit ? u"UcetMD"_s : u"UcetD"_s);
+    const QString su = u"substr(coalesce("_s + side + u", ''), 1, 3)"_s;
+    db::SqlBuilder q;
+    q.raw(u"insert into "_s + WorkTableRef(company, work) + u" ("_s);
+    q.identList({u"KdyUcPripad"_s, u"Trida"_s, u"Ucet"_s, u"Nazev"_s, u"TypUctu"_s, u"TypUctuRV"_s, u"CelkemMD"_s,
+                 u"CelkemD"_s, u"NazevTridy"_s});
+    q.raw(u") select t1."_s + Ident(u"KdyUcPripad"_s) + u", substr("_s + su + u", 1, 1), "_s + su + u", "_s);
+    // The synthetic row is the three characters and three blanks; older
+    // data may lack the blanks.
+    q.raw(u"(select min(s."_s + Ident(u"Nazev"_s) + u") from "_s + CompanyTableRef(company, u"LROZVRH.DB"_s));
+    q.raw(u" s where s."_s + Ident(u"Ucet"_s) + u" = "_s + su + u" || "_s).value(u"   "_s);
+    q.raw(u" or s."_s + Ident(u"Ucet"_s) + u" = "_s + su + u"), tR."_s + Ident(u"TypUctu"_s) + u", "_s);
+    q.append(SqlBalanceOrResultKind(u"tR."_s + Ident(u"TypUctu"_s)));
+    const QString amount = u"coalesce(t1."_s + Ident(u"Celkem"_s) + u", 0)"_s;
+    q.raw(u", "_s + (debit ? amount : u"0"_s) + u", "_s + (debit ? u"0"_s : amount) + u", "_s);
+    q.raw(u"(select min(c."_s + Ident(u"Nazev"_s) + u") from "_s + CompanyTableRef(company, u"LTRIDY.DB"_s));
+    q.raw(u" c where c."_s + Ident(u"Trida"_s) + u" = substr("_s + su + u", 1, 1))"_s);
+    q.raw(u" from "_s + CompanyTableRef(company, u"CDENIK.DB"_s) + u" t1 left outer join "_s +
+          WorkTableRef(company, states) + u" tR on ("_s + side + u" = tR."_s + Ident(u"Ucet"_s) + u")"_s);
+    db::SqlBuilder where;
+    where.raw(u"(trim("_s + su + u") <> '')"_s);
+    if (from.isValid()) {
+        db::SqlBuilder notBefore;
+        notBefore.raw(u"(t1."_s + Ident(u"KdyUcPripad"_s) + u" >= "_s).value(from).raw(u")"_s);
+        where = db::SqlBuilder::combine(where, u"and"_s, notBefore);
+    }
+    if (!druhPS.isEmpty()) {
+        db::SqlBuilder notOpening;
+        notOpening.raw(u"(coalesce(t1."_s + Ident(u"Druh"_s) + u", '') <> "_s).value(druhPS).raw(u")"_s);
+        where = db::SqlBuilder::combine(where, u"and"_s, notOpening);
+    }
+    q.where(where);
+    return q;
+}
+
+// Report type 2431: the synthetic accounts with an opening balance or a
+// turnover (master, SourceName + "H") and their movements of the period by
+// month (detail, SourceName).
+static bool PrepareGeneralLedgerReport(TrppInfo& info)
+{
+    db::Database* company = LedgerRoutineCompany(info);
+    TAuxQuery* master = company ? CreateWorkQuery(info, u"H"_s) : nullptr;
+    if (!master)
+        return false;
+    db::Database& work = ReportWorkDatabase();
+    const QString name = info.Report->Run().SourceName;
+    TAuxQuery* detail = CreateWorkQuery(info);
+    if (!detail)
+        return false;
+    const QString states = PrepareReportAccountStates(info, *company, StartedFromJournal(info));
+    if (states.isEmpty())
+        return false;
+
+    db::SqlBuilder sel;
+    ApplyReportSelection(info, detail, sel);
+    db::SqlBuilder period;
+    AddNumberRangeCondition(u"KdyUcPripad"_s, period, info.DateFrom, info.DateTo);
+
+    const QString lines = NewRunWorkTable(info, u"HlKniha"_s,
+                                          {{u"KdyUcPripad"_s, db::FieldType::Date, 1},
+                                           {u"MesRok"_s, db::FieldType::Date, 1},
+                                           {u"Trida"_s, db::FieldType::String, 1},
+                                           {u"Ucet"_s, db::FieldType::String, 6},
+                                           {u"Nazev"_s, db::FieldType::String, 60},
+                                           {u"TypUctu"_s, db::FieldType::String, 1},
+                                           {u"TypUctuRV"_s, db::FieldType::String, 1},
+                                           {u"CelkemMD"_s, db::FieldType::Money, 1},
+                                           {u"CelkemD"_s, db::FieldType::Money, 1},
+                                           {u"NazevTridy"_s, db::FieldType::String, 60}});
+    const QString druhPS = ReadLedgerSettings(*company).DruhPS;
+    RunCopySteps(info, *company, u"Probíhá příprava dat pro sestavu"_s,
+                 {GeneralLedgerSideCopy(*company, lines, states, true, info.DateFrom, druhPS),
+                  GeneralLedgerSideCopy(*company, lines, states, false, info.DateFrom, druhPS)});
+    FillMonthColumn(work, lines, u"KdyUcPripad"_s, u"MesRok"_s);
+
+    // The master opens after the work tables are written: an open reading
+    // of the work database keeps what it saw when it began.
+    db::SqlBuilder masterSql;
+    masterSql.raw(u"select * from "_s + Ident(states));
+    masterSql.where(
+        db::SqlBuilder::combine(SyntheticWithAmounts(QString()), u"and"_s, TypeCondition(QString(), "<>", u"O"_s)));
+    masterSql.raw(u" order by "_s + Ident(u"Ucet"_s));
+    OpenRunQuery(info, *master, masterSql);
+
+    db::SqlBuilder where = db::SqlBuilder::combine(sel, u"and"_s, period);
+    where = db::SqlBuilder::combine(where, u"and"_s, TypeCondition(QString(), "<>", u"O"_s));
+    where = db::SqlBuilder::combine(where, u"and"_s,
+                                    db::SqlBuilder(u"(rtrim("_s + Ident(u"Ucet"_s) + u") = rtrim(:Ucet))"_s));
+    db::SqlBuilder detailSql;
+    detailSql.raw(u"select "_s);
+    detailSql.identList({u"KdyUcPripad"_s, u"MesRok"_s, u"Trida"_s, u"Ucet"_s, u"Nazev"_s, u"TypUctu"_s, u"TypUctuRV"_s,
+                         u"CelkemMD"_s, u"CelkemD"_s, u"NazevTridy"_s});
+    detailSql.raw(u" from "_s + Ident(lines));
+    detailSql.where(where);
+    detailSql.raw(u" order by "_s + Ident(u"Ucet"_s) + u", "_s + Ident(u"KdyUcPripad"_s));
+    return OpenAccountDetail(info, *detail, *master, detailSql);
+}
+
+void RegisterGeneralLedgerReports() { TReportTypes::Instance().Add(2431, PrepareGeneralLedgerReport); }
 
 }  // namespace pelorn::reports::ledger

@@ -157,7 +157,7 @@ TEST_P(FixedAssetsModule, NamesComeFromTheirRegisters)
     EXPECT_EQ(GetMajKlasifikaceNazev(db, u"CZ-CPA 29"_s), QString());
     EXPECT_EQ(payroll::GetPracovisteNazev(db, u"DIL1"_s), u"Dílna"_s);
     EXPECT_EQ(payroll::GetPracovisteNazev(db, u"DIL2"_s), QString());
-    EXPECT_EQ(payroll::GetZamestFullName(db, u"007"_s), u"Ing. Jan Novák CSc."_s);
+    EXPECT_EQ(payroll::GetZamestFullName(db, u"007"_s), u"Ing. Jan Novák, CSc."_s);
     EXPECT_EQ(payroll::GetZamestFullName(db, u"008"_s), u"Eva Malá"_s);
     EXPECT_EQ(payroll::GetZamestFullName(db, u"009"_s), QString());
 }

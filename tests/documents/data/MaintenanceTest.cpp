@@ -3,6 +3,7 @@
 
 #include "admin/data/QGUdrzbaItem.h"
 #include "documents/data/QCMaintRecount.h"
+#include "reports/data/QRepRun.h"
 #include "reports/data/QRepSubledger.h"
 #include "data/tables/MakeTables.h"
 #include "platform/db/RecordLock.h"
@@ -801,6 +802,83 @@ TEST_P(Maintenance, DocumentChecksWriteTheProtocol)
     EXPECT_EQ(levelAfter, levelBefore);
 }
 
+// The statements, the internal documents and the payment orders run the
+// checks of their own items in their own steps: of two items only the
+// second is wrong, and only it is named, by its document's series and
+// number and its position.
+TEST_P(Maintenance, ItemChecksOfEachDocumentTableWriteTheProtocol)
+{
+    const QDate march(2008, 3, 1);
+    const QString wrongKind = u"Chybný druh účtování XX. Opravte druh nebo jej doplňte do seznamu druhů."_s;
+    const QStringList paying{u"DoklRada"_s,   u"DoklCislo"_s,      u"Klic"_s,   u"KdyUcPripad"_s,  u"Druh"_s,
+                             u"SmerPlatby"_s, u"ZpusobUctovani"_s, u"Castka"_s, u"CastkaVlastni"_s};
+    const auto payingItem = [&](const QString& rada, int klic, const QString& druh) {
+        return QVariantList{rada, u"1"_s, klic, march, druh, u"P"_s, u"N"_s, 10.0, 10.0};
+    };
+    // The orders' items without a bank code: the register of banks is not
+    // open here.
+    const QStringList orderItem{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,   u"BaUcet"_s,
+                                u"KodBanky"_s, u"VarSym"_s,    u"KonSym"_s, u"Castka"_s};
+    struct Case {
+        QString caption, designation, message;
+        QString header;
+        QStringList headerFields;
+        QVariantList headerValues;
+        QString items;
+        QStringList itemFields;
+        QVariantList rightItem, wrongItem;
+    };
+    const std::vector<Case> cases{
+        {u"Bankovní výpisy - kontroly"_s,
+         u"B1"_s,
+         wrongKind,
+         u"CBANKA.DB"_s,
+         {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s},
+         {u"B"_s, u"1"_s, u"B1"_s, march},
+         u"CBANKAP.DB"_s,
+         paying,
+         payingItem(u"B"_s, 1, u"PR"_s),
+         payingItem(u"B"_s, 2, u"XX"_s)},
+        {u"Interní doklady - kontroly"_s,
+         u"I1"_s,
+         wrongKind,
+         u"CINTDOKL.DB"_s,
+         {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s, u"Druh"_s, u"SmerPlatby"_s,
+          u"ZpusobUctovani"_s, u"Castka"_s, u"CastkaVlastni"_s},
+         {u"I"_s, u"1"_s, u"I1"_s, march, march, u"PR"_s, u"P"_s, u"N"_s, 20.0, 20.0},
+         u"CINTDOKLSD.DB"_s,
+         paying,
+         payingItem(u"I"_s, 1, u"PR"_s),
+         payingItem(u"I"_s, 2, u"XX"_s)},
+        {u"Příkazy k úhradě - kontroly"_s,
+         u"O1"_s,
+         u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s,
+         u"CPREPR.DB"_s,
+         {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Mena"_s, u"DatumSpl"_s},
+         {u"O"_s, u"1"_s, u"O1"_s, u"CZK"_s, march},
+         u"CPREPRP.DB"_s,
+         orderItem,
+         {u"O"_s, u"1"_s, 1, u"2000145399"_s, QVariant(), u"12"_s, u"0308"_s, 10.0},
+         {u"O"_s, u"1"_s, 2, u"2000145399"_s, QVariant(), u"12A"_s, u"0308"_s, 10.0}},
+    };
+    for (const Case& c : cases) {
+        Insert(c.header, c.headerFields, c.headerValues);
+        Insert(c.items, c.itemFields, c.rightItem);
+        Insert(c.items, c.itemFields, c.wrongItem);
+    }
+    TStepItem run;
+    run.Options.CheckRecords = true;
+    m_documents->Maintain(&run);
+    const QString protocol = run.Protocol.join(u"\n"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption.toStdString());
+        EXPECT_TRUE(run.Protocol.contains(c.caption + u": "_s + c.designation + u"(2): "_s + c.message))
+            << protocol.toStdString();
+        EXPECT_FALSE(run.Protocol.contains(c.caption + u": "_s + c.designation + u"(1): "_s + c.message))
+            << protocol.toStdString();
+    }
+}
+
 // Re-posting: a document posted automatically gets its lines anew and
 // "A", one changed by hand keeps its lines, lines of missing documents go,
 // other agendas' lines stay; the turnovers follow the new journal.
@@ -1407,8 +1485,9 @@ TEST_P(YearEnd, SubledgerItemsOfOpenAndSettledPairs)
         {u"PS"_s, u"1"_s, 1, u"395"_s, u"F"_s, u"D"_s, 40.0, QDate(2008, 1, 1)});
     const auto items = [&](bool settled) {
         QStringList out;
-        for (const reports::TSubledgerItem& i :
-             reports::PrepareOpenSubledgerItems(*m_shared, {}, QDate(2008, 12, 31), settled))
+        std::vector<reports::TSubledgerItem> found;
+        EXPECT_TRUE(reports::PrepareOpenSubledgerItems(*m_shared, {}, QDate(2008, 12, 31), settled, found));
+        for (const reports::TSubledgerItem& i : found)
             out << u"%1 %2 %3 %4 %5/%6"_s.arg(i.Ucet, i.ParZnak, i.KdyUcPripad.toString(Qt::ISODate), i.Doklad)
                        .arg(i.CelkemMD, 0, 'f', 2)
                        .arg(i.CelkemD, 0, 'f', 2);
@@ -1419,6 +1498,39 @@ TEST_P(YearEnd, SubledgerItemsOfOpenAndSettledPairs)
     EXPECT_EQ(items(false), (QStringList{u"321 C 2008-02-01 S2 300.00/0.00"_s, u"395 F 2008-01-01  0.00/40.00"_s}));
     EXPECT_EQ(items(true), (QStringList{u"395 C 2008-02-01 S2 0.00/300.00"_s, u"395 C 2008-03-01 S1 300.00/0.00"_s,
                                         u"395 D 2008-04-01 S3 100.00/0.00"_s, u"395 D 2008-04-02 S4 0.00/100.00"_s}));
+}
+
+// A preparation of the open items stopped at any of its steps makes the
+// closing refuse: next year's opening subledger balances never come from a
+// part of the items, and nothing of the closing is written.
+TEST_P(YearEnd, InterruptedOpenItems)
+{
+    m_shared->exec(u"update %1 set \"Saldokontni\" = ? where \"Ucet\" = ?"_s.arg(Table(u"LROZVRH.DB"_s)),
+                   {true, u"395"_s});
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Agenda"_s, u"Doklad"_s, u"UcetMD"_s, u"UcetD"_s,
+            u"Druh"_s, u"KdyUcPripad"_s, u"Celkem"_s, u"ParZnak"_s},
+           {u"S"_s, u"1"_s, 0, 0, u"S"_s, u"S1"_s, u"395"_s, u"602"_s, u"PR"_s, QDate(2008, 3, 1), 500.0, u"A"_s});
+    Insert(
+        u"CPSSALDO.DB"_s,
+        {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Ucet"_s, u"ParZnak"_s, u"Strana"_s, u"Castka"_s, u"KdyUcPripad"_s},
+        {u"PS"_s, u"1"_s, 1, u"395"_s, u"F"_s, u"D"_s, 40.0, QDate(2008, 1, 1)});
+    const auto state = [&] {
+        return Rows(u"select \"Ucet\", \"ParZnak\", \"Strana\", \"Castka\" from %1"_s.arg(Table(u"CPSSALDO.DB"_s))) +
+               Rows(u"select count(*) from %1"_s.arg(Table(u"CDENIKZO.DB"_s)));
+    };
+    const QStringList before = state();
+    for (int stop : {0, 1, 2}) {
+        SCOPED_TRACE(stop);
+        reports::TDirectStepRunner runner;
+        runner.StopBeforeStep = stop;
+        reports::SetStepRunner(&runner);
+        QString error;
+        EXPECT_EQ(m_documents->YearEndClosing(u"I"_s, QDate(2008, 12, 31), error), TdmC::TMaintResult::Refused);
+        reports::SetStepRunner(nullptr);
+        EXPECT_EQ(error, u"Příprava saldokonta byla přerušena, uzávěrka nebyla provedena."_s);
+        EXPECT_EQ(state(), before);
+    }
 }
 
 // Payments by a series and an internal document without a currency are in

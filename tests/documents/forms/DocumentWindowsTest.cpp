@@ -19,6 +19,7 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/TField.h"
+#include "reports/data/QRepHelpers.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFAbsDbTabs.h"
 #include "framework/QFAskValue.h"
@@ -361,7 +362,14 @@ TEST_P(DocumentWindows, JournalSplitGetsTheNextLineNumber)
     EXPECT_EQ(w.windowTitle(), u"Účetní deník"_s);
     // The window opens on the first series; the root shows every line.
     EXPECT_NE(w.twNavig()->currentItem(), w.twNavig()->topLevelItem(0));
+    // The reports started from the window take the series of its tree; the
+    // root is no series.
+    const reports::TNavigSelection* navig = reports::FindWindowNavig(u"fmCDenik"_s);
+    ASSERT_NE(navig, nullptr);
+    EXPECT_TRUE(navig->HasSelection());
+    EXPECT_EQ(navig->SelectedValue(), ledger::NodeRada(w.twNavig()->currentItem()));
     w.twNavig()->setCurrentItem(w.twNavig()->topLevelItem(0));
+    EXPECT_FALSE(navig->HasSelection());
     TFTable& d = m_documents->taDenik;
     ASSERT_TRUE(d.Locate(u"DoklRada;DoklCislo;Klic;Poradi"_s, QVariantList{u"P"_s, u"001"_s, 0, 0}));
     EXPECT_FALSE(w.CompanyLayout()->isHidden());
@@ -436,6 +444,8 @@ TEST_P(DocumentWindows, JournalLayoutFollowsTheBooks)
             &w, c.DoubleEntry ? u"journal-layout-double-entry"_s : u"journal-layout-single-entry"_s);
         shell::FreeForm(fmCDenik);
         Flush();
+        // A closed journal window gives the reports no series.
+        EXPECT_EQ(reports::FindWindowNavig(u"fmCDenik"_s), nullptr);
     }
 }
 

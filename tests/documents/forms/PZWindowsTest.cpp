@@ -12,6 +12,7 @@
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBGrids.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QFLDoklRady.h"
 #include "ledger/forms/QLNavigator.h"
 #include "platform/dataset/TField.h"
 #include "framework/FrameworkTestSupport.h"
@@ -369,6 +370,20 @@ TEST_P(PZWindows, SelectedSeriesBeyondTheLastNodeSelectsTheLast)
     for (QTreeWidgetItemIterator it(w.twNavig()); *it; ++it)
         ++count;
     EXPECT_EQ(w.SelectedNodeIndex(), count - 1);
+}
+
+// A double click in the tree opens the series' register once the click is
+// over, so that the register keeps the activation the click would take.
+TEST_P(PZWindows, DoubleClickInTheTreeOpensTheSeriesAfterTheClick)
+{
+    TfmCPZ& w = OpenPZ();
+    ASSERT_FALSE(ledger::fmLDoklRady);
+    emit w.twNavig()->itemDoubleClicked(w.twNavig()->topLevelItem(0), 0);
+    EXPECT_FALSE(ledger::fmLDoklRady);
+    Flush();
+    ASSERT_TRUE(ledger::fmLDoklRady);
+    shell::FreeForm(ledger::fmLDoklRady);
+    Flush();
 }
 
 TEST_P(PZWindows, CommandsAreRegistered)

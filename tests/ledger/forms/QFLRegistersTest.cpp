@@ -11,6 +11,7 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QLAgendas.h"
 #include "ledger/forms/QFLAdresy.h"
+#include "ledger/forms/QFLAlgoritmy.h"
 #include "ledger/forms/QFLDoklRady.h"
 #include "ledger/forms/QFLDruhy.h"
 #include "ledger/forms/QFLMeny.h"
@@ -23,6 +24,7 @@
 #include "ledger/forms/QFLVykony.h"
 #include "ledger/forms/QFLZakazky.h"
 #include "ledger/forms/QLFormServices.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -185,6 +187,7 @@ const TRegisterCase kRegisters[] = {
     {"TfmLZakazky", "Zakázky", "Zakazka", "TST"},
     {"TfmLTexty", "Texty", "Text", "Testovací text"},
     {"TfmLTridy", "Třídy účtů", "Trida", "9"},
+    {"TfmLAlgoritmy", "Algoritmy výkazů", "VykazId", "TST"},
 };
 
 class LedgerRegisters : public ::testing::TestWithParam<TRegisterCase> {
@@ -211,7 +214,8 @@ protected:
               static_cast<TfmLRegister*>(fmLMeny.data()), static_cast<TfmLRegister*>(fmLSloupce.data()),
               static_cast<TfmLRegister*>(fmLAdresy.data()), static_cast<TfmLRegister*>(fmLStred.data()),
               static_cast<TfmLRegister*>(fmLVykony.data()), static_cast<TfmLRegister*>(fmLZakazky.data()),
-              static_cast<TfmLRegister*>(fmLTexty.data()), static_cast<TfmLRegister*>(fmLTridy.data())})
+              static_cast<TfmLRegister*>(fmLTexty.data()), static_cast<TfmLRegister*>(fmLTridy.data()),
+              static_cast<TfmLRegister*>(fmLAlgoritmy.data())})
             if (form) {
                 for (dataset::TDataSource* source : form->DataSources())
                     if (source->DataSet()->State() != TDataSetState::dsBrowse)
@@ -746,6 +750,55 @@ TEST_P(LedgerRegisterWindows, CalculatedFieldEditorFollowsTheFieldsItIsMadeOf)
     EXPECT_EQ(grid->model()->index(grid->currentIndex().row(), column).data().toString(), QStringLiteral("TST2008001"));
     rady.Cancel();
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+}
+
+// The statements window loads a shipped statement the company lacks, once;
+// the current value cannot be typed.
+TEST_P(LedgerRegisterWindows, StatementsWindowLoadsAShippedStatementOnce)
+{
+    ShowLAlgoritmyForm();
+    Flush();
+    ASSERT_TRUE(fmLAlgoritmy);
+    TFTable& rows = Dm().taAlgoritmy;
+    EXPECT_TRUE(rows.FieldByName(QStringLiteral("Hodnota"))->ReadOnly());
+    QStringList offered;
+    TfmLAlgoritmy::ChooseVykazHook = [&offered](const QStringList& ids) {
+        offered = ids;
+        return QStringLiteral("VP5");
+    };
+    EXPECT_TRUE(fmLAlgoritmy->LoadShippedVykaz());
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("RP8"), QStringLiteral("VP5")}));
+    EXPECT_TRUE(rows.Locate(QStringLiteral("VykazId"), QStringLiteral("VP5")));
+    // Offered no more; the one left is RP8, and a cancelled choice loads nothing.
+    TfmLAlgoritmy::ChooseVykazHook = [&offered](const QStringList& ids) {
+        offered = ids;
+        return QString();
+    };
+    EXPECT_FALSE(fmLAlgoritmy->LoadShippedVykaz());
+    EXPECT_EQ(offered, QStringList{QStringLiteral("RP8")});
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+    TfmLAlgoritmy::ChooseVykazHook = {};
+
+    // A formula that does not parse is refused with the parser's message.
+    dataset::TDataSet* table = fmLAlgoritmy->MainDataSet();
+    ASSERT_EQ(table, &rows);
+    const int before = rows.RecordCount();
+    table->Append();
+    table->FieldByName(QStringLiteral("VykazId"))->SetValue(QStringLiteral("RP8"));
+    table->FieldByName(QStringLiteral("Radek"))->SetValue(1);
+    table->FieldByName(QStringLiteral("Vzorec"))->SetValue(QStringLiteral("u211 + 311..315"));
+    try {
+        table->Post();
+        ADD_FAILURE() << "stored";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Message(), QStringLiteral("Chyba ve vzorci na pozici 8: rozsah účtů bez předpony."));
+    }
+    table->Cancel();
+    rows.Refresh();
+    EXPECT_EQ(rows.RecordCount(), before);
+    s_suite->shared->exec(QStringLiteral("delete from ") +
+                          db::quoteIdentifier(s_suite->shared->requireTable(QStringLiteral("LALGORIT.DB"))));
+    rows.Refresh();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LedgerRegisterWindows, ::testing::Values(kRegisters[2]),

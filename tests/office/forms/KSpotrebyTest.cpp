@@ -150,6 +150,13 @@ TEST_P(KSpotreby, RootShowsAllAndARebuildLeavesNoNode)
     form->SubWindow()->resize(760, 520);
     Flush();
     EXPECT_FALSE(shell::test::SaveScreenshot(form, u"TfmKSpotreby"_s).isEmpty());
+    // The unit beside the readings shows a whole unit such as "kWh", also in
+    // a window of the size it opens with.
+    form->SubWindow()->resize(620, 450);
+    Flush();
+    auto* unit = form->findChild<TFDBEdit*>(u"edcaJednotka"_s);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_GE(unit->width(), unit->fontMetrics().horizontalAdvance(u"kWh"_s) + 8);
 
     // A type added in its register (opened by a double click in the tree),
     // the register left.

@@ -56,12 +56,18 @@ public:
         chosen = lines.isEmpty() ? QString() : lines.value(pick);
         return ok;
     }
+    bool AskYesNo(const QString& caption, const QString& text) override
+    {
+        asked << caption + QLatin1Char('/') + text;
+        return yes;
+    }
 
     bool ok = true;
     QDateTime typedDate;
     int typedInt = 0;
     QString typedText;
     int pick = 0;
+    bool yes = false;
     QStringList asked;
     QDateTime offeredDate;
     int offeredInt = 0;
@@ -103,6 +109,19 @@ TEST_P(ReportQuestions, FirstUseOffersTodayThisYearAndNoText)
     EXPECT_EQ(m_answers.asked, (QStringList{QStringLiteral("Zadejte datum/Datum úhrady"),
                                             QStringLiteral("Zadejte rok/Rok pro zpracování"),
                                             QStringLiteral("Zadejte předmět plné moci/Předmět plné moci")}));
+}
+
+// The thousands question of the financial statements: Yes is thousands,
+// No crowns, and without dialogs the statements stay in crowns.
+TEST_P(ReportQuestions, StatementsInThousandsAnsweredBothWays)
+{
+    for (const bool yes : {true, false}) {
+        m_answers.yes = yes;
+        EXPECT_EQ(AskStatementsInThousands(), yes);
+    }
+    EXPECT_EQ(m_answers.asked, QStringList(2, QStringLiteral("Přepočet výkazů/Hodnoty výkazů vypočítat v tisících?")));
+    SetReportQuestions(nullptr);
+    EXPECT_FALSE(AskStatementsInThousands());
 }
 
 TEST_P(ReportQuestions, StornoStoresTheTypedValueAndTwoReportsShareIt)

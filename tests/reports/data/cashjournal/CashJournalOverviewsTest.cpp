@@ -25,6 +25,7 @@ public:
     bool AskInteger(const QString&, const QString&, int&) override { return false; }
     bool AskText(const QString&, const QString&, QString&, int) override { return false; }
     bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
+    bool AskYesNo(const QString&, const QString&) override { return false; }
     bool PickLine(const QString& caption, const QStringList& lines, QString& chosen) override
     {
         asked << caption;

@@ -1,0 +1,182 @@
+// The payable of the statutory accident insurance made in the receivables
+// and payables, and the line check of the rows payroll hands over.
+#include "data/DataModLsys.h"
+#include "data/QAccessEntities.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
+#include "data/tables/MakeTables.h"
+#include "documents/data/DataModC.h"
+#include "payroll/PayrollTestSupport.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::payroll::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using db::SqlBuilder;
+
+class PayrollTransfer : public PayrollFilledTest {
+protected:
+    QString MoreSharedTablesKey() const override { return u"M+C"_s; }
+    void MakeMoreSharedTables(db::Database& shared) override
+    {
+        PayrollTest::MakeMoreSharedTables(shared);
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    }
+    void SetUp() override
+    {
+        PayrollFilledTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_documents = std::make_unique<documents::TdmC>();
+        QString error;
+        ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+        Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"Nazev"_s, u"SmerPlatby"_s, u"Sloupec"_s},
+               {u"ZP"_s, u"Zákonné pojištění"_s, u"V"_s, u"18"_s});
+        Insert(u"LSLOUPCE.DB"_s, {u"Sloupec"_s, u"Typ"_s}, {u"18"_s, u"V"_s});
+        AddSeries(u"zm"_s, u"1"_s, u"PZ"_s);
+        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"Celkem"_s},
+               {u"zm"_s, u"1"_s, u"zm1"_s, u"PZ"_s, 1.0});  // the series' next number is taken
+        Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"KOOP"_s, u"Kooperativa"_s});
+        m_shared->exec(SqlBuilder::update(
+            m_shared->requireTable(u"MPARUCT.DB"_s),
+            {u"Firma"_s, u"KonSym"_s, u"VarSym"_s, u"Druh"_s, u"Text"_s, u"BaUcet"_s, u"KodBanky"_s},
+            {u"KOOP"_s, u"3558"_s, u"123456"_s, u"ZP"_s, u"Zákonné pojištění"_s, u"19-2000145399"_s, QVariant()},
+            SqlBuilder::equals({u"ID"_s}, {3090})));
+        for (TFTable* t : {&m_ledger->taDruhy, &m_ledger->taSloupce, &m_ledger->taDoklRady})
+            t->Refresh();
+        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+        data::SetCurrentFirma(m_firma.get());
+        data::CurrentUser->SetFirmaAccess(m_firma->ID(), true);
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, data::EntityPohledavkyZavazky, true, data::RightFull);
+        m_ledger->SetCheckPeriod(true);
+        m_ledger->SetPeriod(QDateTime(QDate(2008, 1, 1), QTime()), QDateTime(QDate(2008, 12, 31), QTime()));
+    }
+    void TearDown() override
+    {
+        m_documents.reset();
+        data::SetCurrentFirma(nullptr);
+        m_firma.reset();
+        PayrollTest::TearDown();
+    }
+    QVariant Payable(const QString& field)
+    {
+        return Scalar(u"select %1 from %2 where \"DokladS\" = ?"_s.arg(db::quoteIdentifier(field),
+                                                                       m_shared->requireTable(u"CPZ.DB"_s)),
+                      {u"zm2"_s});
+    }
+
+    std::unique_ptr<documents::TdmC> m_documents;
+    std::unique_ptr<data::TBoFirma> m_firma;
+    TPayrollDiscrepancies m_discrepancies;
+};
+
+TEST_P(PayrollTransfer, ThePayableOfTheInsurance)
+{
+    ASSERT_TRUE(m_payroll->TransferZakPojToPZ(*m_documents, 1234, QDate(2008, 3, 15)))
+        << m_boxes.texts.join(u'\n').toStdString();
+    EXPECT_EQ(CountRows(u"CPZ.DB"_s), 2);
+    EXPECT_EQ(Payable(u"KdyVystaveno"_s).toDate(), QDate(2008, 3, 15));
+    EXPECT_EQ(Payable(u"KdyUcPripad"_s).toDate(), QDate(2008, 3, 15));
+    EXPECT_EQ(Payable(u"DatumSpl"_s).toDate(), QDate(2008, 3, 31));
+    EXPECT_EQ(Payable(u"SmerPlatby"_s).toString(), u"V"_s);
+    EXPECT_DOUBLE_EQ(Payable(u"Celkem"_s).toDouble(), 1234);
+    EXPECT_DOUBLE_EQ(Payable(u"CelkemVlastni"_s).toDouble(), 1234);
+    EXPECT_EQ(Payable(u"Uctovano"_s).toString(), u"N"_s);
+    EXPECT_EQ(Payable(u"Firma"_s).toString(), u"KOOP"_s);
+    EXPECT_EQ(Payable(u"VarSym"_s).toString(), u"123456"_s);
+    EXPECT_EQ(Payable(u"Druh"_s).toString(), u"ZP"_s);
+    EXPECT_EQ(CountRows(u"CPZZ.DB"_s, u"\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s, {u"zm"_s, u"2"_s}), 1);
+    EXPECT_EQ(
+        Scalar(u"select \"PristiCislo\" from %1 where \"Rada\" = ?"_s.arg(m_shared->requireTable(u"LDOKLADY.DB"_s)),
+               {u"zm"_s})
+            .toString(),
+        u"3"_s);
+    ASSERT_FALSE(m_boxes.texts.isEmpty());
+    EXPECT_EQ(m_boxes.texts.last(), u"V pohledávkách a závazcích byl vytvořen doklad zm2 s částkou 1\u00a0234,00"_s);
+}
+
+TEST_P(PayrollTransfer, NothingIsWrittenOutsideThePeriodOrWithAnError)
+{
+    m_ledger->SetPeriod(QDateTime(QDate(2008, 1, 1), QTime()), QDateTime(QDate(2008, 2, 29), QTime()));
+    EXPECT_FALSE(m_payroll->TransferZakPojToPZ(*m_documents, 1234, QDate(2008, 3, 15)));
+    ASSERT_EQ(m_boxes.texts.size(), 1);
+    EXPECT_TRUE(m_boxes.texts.value(0).startsWith(u"Okamžik vystavení nebo Okamžik uskutečnění není"_s));
+    EXPECT_EQ(CountRows(u"CPZ.DB"_s), 1);
+
+    m_ledger->SetPeriod(QDateTime(QDate(2008, 1, 1), QTime()), QDateTime(QDate(2008, 12, 31), QTime()));
+    m_shared->exec(SqlBuilder::update(m_shared->requireTable(u"MPARUCT.DB"_s), {u"VarSym"_s}, {u"12A"_s},
+                                      SqlBuilder::equals({u"ID"_s}, {3090})));
+    EXPECT_FALSE(m_payroll->TransferZakPojToPZ(*m_documents, 1234, QDate(2008, 3, 15)));
+    ASSERT_EQ(m_discrepancies.Errors.size(), 1);
+    EXPECT_EQ(m_discrepancies.Errors.value(0), u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s);
+    EXPECT_EQ(CountRows(u"CPZ.DB"_s), 1);
+    EXPECT_EQ(CountRows(u"CPZZ.DB"_s), 0);
+}
+
+TBatchPZRow Row(const QString& druh = {}, const QString& varSym = {}, const QString& specSym = {},
+                const QString& konSym = {})
+{
+    return {druh, varSym, specSym, konSym, QString(), QString()};
+}
+
+TEST_P(PayrollTransfer, TheLineCheckOfARow)
+{
+    m_generalLocal->exec(SqlBuilder::insert(m_generalLocal->requireTable(u"GBANKY.DB"_s), {u"Kod"_s, u"Nazev"_s},
+                                            {u"0800"_s, u"Česká spořitelna"_s}));
+    const struct {
+        const char* name;
+        bool doubleEntry;
+        TBatchPZRow row;
+        QStringList errors, warnings;
+    } cases[] = {
+        {"clean", true, {u"ZP"_s, u"123"_s, QString(), u"0558"_s, u"19-2000145399"_s, u"0800"_s}, {}, {}},
+        {"no kind in double entry", true, Row(), {}, {}},
+        {"no kind in single entry",
+         false,
+         Row(),
+         {u"Nezadaná hodnota údaje Druh účtování. Údaj musí obsahovat nějakou hodnotu, zadejte ji."_s},
+         {}},
+        {"symbols",
+         true,
+         Row(QString(), u"12 3"_s, u"x"_s, u"0558"_s),
+         {u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s,
+          u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s},
+         {}},
+        {"unknown kind",
+         true,
+         Row(u"QQ"_s),
+         {u"Chybný druh účtování QQ. Opravte druh nebo jej doplňte do seznamu druhů."_s},
+         {}},
+        {"bank data",
+         true,
+         {QString(), QString(), QString(), QString(), u"19-2000145398/0800"_s, u"9999"_s},
+         {},
+         {u"Nepovolený znak (/) v čísle účtu. Odtraňte lomítko z čísla účtu, kód banky zadejte do samostatného "
+          u"údaje."_s,
+          u"Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet."_s,
+          u"Neznámý kód banky 9999. Opravte kód banky, nebo jej doplňte do seznamu bank."_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data::TCheckList errors, warnings;
+        CheckBatchPZRow(*m_shared, c.doubleEntry, u"Druh účtování"_s, c.row, errors, warnings);
+        EXPECT_EQ(errors.Lines, c.errors);
+        EXPECT_EQ(warnings.Lines, c.warnings);
+    }
+}
+
+PELORN_DATA_BOTH_ENGINES(PayrollTransfer);
+
+}  // namespace
+}  // namespace pelorn::payroll::test
