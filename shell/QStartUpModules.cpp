@@ -33,6 +33,7 @@
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepSeed.h"
 #include "reports/data/QRepTypes.h"
+#include "reports/data/cashjournal/QRepCashJournalReports.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
 #include "reports/data/ledger/QRepLedgerReports.h"
 #include "reports/forms/QRepDialogs.h"
@@ -220,6 +221,7 @@ void InstallReports()
     });
     reports::RegisterFrameworkReportTypes();
     reports::ledger::RegisterLedgerReportTypes();
+    reports::cashjournal::RegisterCashJournalReportTypes();
     // The ledger reports ask for the period of the account states with the
     // dialog "Aktualizace stavu účtů", which may also be stopped.
     static TAccountStateDialogPrompt accountStatePrompt;

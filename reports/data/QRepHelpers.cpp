@@ -7,6 +7,7 @@
 #include "foundation/FRecordLocate.h"
 #include "foundation/FRounding.h"
 #include "foundation/FSqlTexts.h"
+#include "ledger/data/DataModL.h"
 #include "ledger/data/DataModLRozvrh.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
@@ -86,6 +87,20 @@ TAuxQuery* CreateReportQuery(const QString& name, TReportRec& report, db::Databa
     TAuxQuery* raw = query.get();
     report.Run().PreparedDataSets.push_back(std::move(query));
     return raw;
+}
+
+bool CompanyKeepsDoubleEntryBooks()
+{
+    return ledger::dmL && !ledger::dmL->FirmaKind().isEmpty() &&
+           QStringLiteral("PNRV").contains(ledger::dmL->FirmaKind().left(1));
+}
+
+void SetReportQueryStatement(dataset::TQuery& query, const db::SqlBuilder& statement)
+{
+    QList<QPair<QString, QVariant>> params;
+    query.SetSQL(NamedParameters(statement, params));
+    for (const auto& p : params)
+        query.ParamByName(p.first).SetValue(p.second);
 }
 
 void ApplyReportSelection(const TrppInfo& info, dataset::TDataSet* query, db::SqlBuilder& condition)

@@ -49,6 +49,10 @@ public:
 // sestavy." when a run in progress already has a dataset of that name.
 TAuxQuery* CreateReportQuery(const QString& name, TReportRec& report, db::Database& database);
 
+// Sets the query's text to Statement, its values bound as the query's
+// parameters (the query is closed).
+void SetReportQueryStatement(dataset::TQuery& query, const db::SqlBuilder& statement);
+
 // The condition of the record selection (all rows: the period; current or
 // marked: the selection; the table filter: the period with a query, which
 // then carries the filter, the selection without one). With a query the
@@ -94,6 +98,9 @@ const TNavigSelection* FindWindowNavig(const QString& windowName);
 // "A, B"; the non-empty one; or empty.
 QString JoinWithComma(const QString& a, const QString& b);
 QString Parenthesize(const QString& s);
+// Whether the open company keeps double-entry books (kinds P, N, R and V);
+// false with no company.
+bool CompanyKeepsDoubleEntryBooks();
 // Empty for a company keeping double-entry books (P, N, R), else S.
 QString TextUnlessFirmaTypePRN(const QString& s);
 

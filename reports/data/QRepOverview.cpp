@@ -1,6 +1,5 @@
 #include "reports/data/QRepOverview.h"
 
-#include "ledger/data/DataModL.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -317,9 +316,8 @@ bool PrepareFinancialOverview(TrppInfo& info)
     info.Description = u"Všechny záznamy\r\nk "_s + CzechDateText(date);
     db::SqlBuilder selection;
     ApplyReportSelection(info, query, selection);
-    const bool doubleEntry = ledger::dmL && QStringLiteral("PNRV").contains(ledger::dmL->FirmaKind().left(1)) &&
-                             !ledger::dmL->FirmaKind().isEmpty();
-    const TFinancialOverview overview = ComputeFinancialOverview(*company, date, selection, doubleEntry);
+    const TFinancialOverview overview =
+        ComputeFinancialOverview(*company, date, selection, CompanyKeepsDoubleEntryBooks());
 
     const QString table = NewWorkTableName(u"Prehled"_s);
     std::vector<db::FieldDef> columns;

@@ -122,30 +122,6 @@ db::SqlBuilder FilterToSql(const TDataSet& dataSet, const QString& filter, datas
     return out;
 }
 
-// A statement with its "?" values turned into named parameters, for the
-// dataset layer's queries (":pelornRozsah1" ...).
-QString NamedParameters(const db::SqlBuilder& q, QList<QPair<QString, QVariant>>& params)
-{
-    QString out;
-    int next = 0;
-    bool inText = false;
-    bool inName = false;
-    for (QChar c : q.sql()) {
-        if (c == QLatin1Char('\'') && !inName)
-            inText = !inText;
-        else if (c == QLatin1Char('"') && !inText)
-            inName = !inName;
-        if (c == QLatin1Char('?') && !inText && !inName && next < q.values().size()) {
-            const QString name = QStringLiteral("pelornRozsah%1").arg(next + 1);
-            params.append({name, q.values().at(next++)});
-            out += QLatin1Char(':') + name;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // The names of a list that are fields of the dataset, each quoted as an
 // identifier (a trailing " desc" kept), joined with ", ".
 QString QuotedFieldList(const TDataSet* dataSet, const QString& list, QChar separator)
@@ -516,6 +492,28 @@ TPeriodCondition ReadPeriodCondition(const TExIniFile& ini, TDataSet* table, con
     result.Sql = sql;
     result.Text = keys.size() > 1 ? filter : singleText;
     return result;
+}
+
+QString NamedParameters(const db::SqlBuilder& q, QList<QPair<QString, QVariant>>& params)
+{
+    QString out;
+    int next = 0;
+    bool inText = false;
+    bool inName = false;
+    for (QChar c : q.sql()) {
+        if (c == QLatin1Char('\'') && !inName)
+            inText = !inText;
+        else if (c == QLatin1Char('"') && !inText)
+            inName = !inName;
+        if (c == QLatin1Char('?') && !inText && !inName && next < q.values().size()) {
+            const QString name = QStringLiteral("pelornRozsah%1").arg(next + 1);
+            params.append({name, q.values().at(next++)});
+            out += QLatin1Char(':') + name;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 db::SqlBuilder ApplyRangeToSql(const QString& sql, const db::SqlBuilder& condition)

@@ -4,8 +4,11 @@
 #include "reports/data/QRepTypes.h"
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
@@ -292,6 +295,11 @@ struct TPeriodCondition {
 };
 TPeriodCondition ReadPeriodCondition(const TExIniFile& description, dataset::TDataSet* table, const QDate& from,
                                      const QDate& to, bool fromActive, bool toActive);
+
+// A statement with its "?" values turned into named parameters for the
+// dataset layer's queries (":pelornRozsah1" ...), the names and values
+// appended to Params.
+QString NamedParameters(const db::SqlBuilder& q, QList<QPair<QString, QVariant>>& params);
 
 // "%%Rozsah" -> "and " + condition; "%%WhereRozsah" -> "WHERE " + condition
 // (nothing when the condition is empty); the condition's values stay bound.
