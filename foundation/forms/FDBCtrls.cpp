@@ -716,7 +716,13 @@ void TFDBCheckBox::Reload()
     m_loading = true;
     TField* f = Field();
     setChecked(f && !f->IsNull() && f->AsBoolean());
-    setEnabled(f != nullptr);
+    if (!f && isEnabled()) {
+        setEnabled(false);
+        m_disabledWithoutField = true;
+    } else if (f && m_disabledWithoutField) {
+        setEnabled(true);
+        m_disabledWithoutField = false;
+    }
     m_loading = false;
 }
 

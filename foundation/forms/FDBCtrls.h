@@ -216,10 +216,13 @@ protected:
     void focusInEvent(QFocusEvent* e) override;
 
 private:
-    // The value is written into the field as soon as the box changes.
+    // The value is written into the field as soon as the box changes. A box
+    // without a field is disabled, and enabled again when it gets one; the
+    // enabling its window decides is left as the window set it.
     void Reload();
     bool m_entryState = false;
     bool m_clicked = false;
+    bool m_disabledWithoutField = false;
 };
 
 // A group of radio buttons whose chosen item's value is the field's value.

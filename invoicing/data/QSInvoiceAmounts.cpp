@@ -141,8 +141,12 @@ TRecapResult RecapitulateInvoice(const TRecapHeader& h, const std::vector<TRecap
                                   long double& advDph) {
             if (item.Zaloha) {
                 adv += item.CaCelkem;
+                // The advance's VAT as the advance states it: beside the sums
+                // (mode 9), or with the items' VAT it lowers.
                 if (mode9)
                     advDph += item.CelkemDPH;
+                else if (vatFromItems)
+                    dph.Add(item.CelkemDPH);
             } else if (h.SouhrnyDoklad) {
                 zakl.Add(item.ZakladDPH);
                 dph.Add(item.CelkemDPH);
@@ -207,6 +211,15 @@ TRecapResult RecapitulateInvoice(const TRecapHeader& h, const std::vector<TRecap
         ++position;
     }
 
+    // In prices with VAT an advance line's amount is gross like every other
+    // line's: it joins the gross sums of its rate and the gross total, and
+    // what goes into the recapitulation after its VAT (mode 9) is its base.
+    if (h.CenySDPH && !mode9)
+        grossWithVat += advZ + advS + adv0;
+    if (h.CenySDPH && mode9) {
+        advZ -= advDphZ;
+        advS -= advDphS;
+    }
     const long double advTotal = advZ + advS + advDphZ + advDphS + adv0;
     if (!mode9) {
         zaklS.Add(advS);

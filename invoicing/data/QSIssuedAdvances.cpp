@@ -163,7 +163,7 @@ std::vector<TAdvancePayment> TSIssuedAdvances::Payments(const QString& firma, bo
 
 std::vector<TAdvanceLine> TSIssuedAdvances::DeductionLines(const TAdvancePayment& payment, const QString& typDPH,
                                                            double sazbaDPHz, double sazbaDPHs,
-                                                           const QString& invoiceMena)
+                                                           const QString& invoiceMena, bool pricesWithVat)
 {
     std::vector<TAdvanceLine> lines;
     const QString text = payment.Doklad + u","_s + payment.Text;
@@ -176,6 +176,7 @@ std::vector<TAdvanceLine> TSIssuedAdvances::DeductionLines(const TAdvancePayment
         l.Text = text;
         l.JednCena = -std::fabs(RoundEx(-2, payment.CastkaVlastni));
         l.JednCenaC = mena == invoiceMena && mena != firmaMena ? -std::fabs(RoundEx(-2, payment.Castka)) : 0.0;
+        l.ZakladDPH = l.JednCena;
         l.WithoutRate = true;
         lines.push_back(l);
         return lines;
@@ -183,8 +184,9 @@ std::vector<TAdvanceLine> TSIssuedAdvances::DeductionLines(const TAdvancePayment
     const auto add = [&](double base, double vat, double rate) {
         TAdvanceLine l;
         l.Text = text;
-        l.JednCena = -RoundEx(-2, base);
+        l.ZakladDPH = -RoundEx(-2, base);
         l.CelkemDPH = -RoundEx(-2, vat);
+        l.JednCena = pricesWithVat ? l.ZakladDPH + l.CelkemDPH : l.ZakladDPH;
         l.SazbaDPH = rate;
         lines.push_back(l);
     };
@@ -216,7 +218,8 @@ bool TSIssuedAdvances::AddDeduction(const TIssuedKey& invoice, const TAdvancePay
                                 : h.FieldByName(u"ParZnak"_s)->AsString().trimmed();
     const std::vector<TAdvanceLine> lines =
         DeductionLines(payment, h.FieldByName(u"TypDPH"_s)->AsString(), h.FieldByName(u"SazbaDPHz"_s)->AsFloat(),
-                       h.FieldByName(u"SazbaDPHs"_s)->AsFloat(), h.FieldByName(u"Mena"_s)->AsString());
+                       h.FieldByName(u"SazbaDPHs"_s)->AsFloat(), h.FieldByName(u"Mena"_s)->AsString(),
+                       h.FieldByName(u"CenySDPH"_s)->AsBoolean());
     if (lines.empty()) {
         errorText = u"Úhrada %1 nemá žádnou částku k odečtení."_s.arg(payment.Doklad);
         return false;
@@ -267,6 +270,10 @@ bool TSIssuedAdvances::AddDeduction(const TIssuedKey& invoice, const TAdvancePay
             } else {
                 p.FieldByName(u"SazbaDPH"_s)->SetAsFloat(line.SazbaDPH);
             }
+            // The payment's base and VAT as they stand, whatever the price
+            // rules derived from the price: the base first, which on a
+            // summary document would compute the VAT.
+            p.FieldByName(u"ZakladDPH"_s)->SetAsFloat(line.ZakladDPH);
             p.FieldByName(u"CelkemDPH"_s)->SetAsFloat(line.CelkemDPH);
             p.FieldByName(u"Zaloha"_s)->SetAsBoolean(true);
             if (LineHook())

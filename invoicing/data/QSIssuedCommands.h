@@ -112,10 +112,11 @@ struct TAdvancePayment {
            Castka = 0;
 };
 
-// The deduction line of one part of a payment.
+// The deduction line of one part of a payment: its base and VAT as the
+// payment states them, its price gross or net as the invoice keeps its prices.
 struct TAdvanceLine {
     QString Text;
-    double JednCena = 0, JednCenaC = 0, SazbaDPH = 0, CelkemDPH = 0;
+    double JednCena = 0, JednCenaC = 0, SazbaDPH = 0, ZakladDPH = 0, CelkemDPH = 0;
     bool WithoutRate = false;  // the EU and foreign-trade line leaves the rate empty
 };
 
@@ -142,9 +143,10 @@ public:
     // The deduction lines of a payment for an invoice of the VAT type and
     // rates: one line per rate and one without VAT, each lowering the
     // amount to pay; for an EU or foreign-trade VAT type one line of the
-    // whole payment without VAT.
+    // whole payment without VAT. On an invoice in prices with VAT
+    // (PricesWithVat) a line's price is its base and VAT together.
     std::vector<TAdvanceLine> DeductionLines(const TAdvancePayment& payment, const QString& typDPH, double sazbaDPHz,
-                                             double sazbaDPHs, const QString& invoiceMena);
+                                             double sazbaDPHs, const QString& invoiceMena, bool pricesWithVat = false);
 
     // Adds the deduction lines of the payment to the issued invoice, pairs
     // the payment with it (Pair: the cash documents' pairing service, given

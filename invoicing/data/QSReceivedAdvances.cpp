@@ -127,8 +127,9 @@ bool TSReceivedAdvances::DeductionLines(const TAdvancePayment& payment, const TR
     const auto add = [&](double base, double vat, double rate, double foreignPrice) {
         TReceivedAdvanceLine l;
         l.Text = text;
-        l.JednCena = -base;
+        l.ZakladDPH = -base;
         l.CelkemDPH = -vat;
+        l.JednCena = invoice.CenySDPH ? l.ZakladDPH + l.CelkemDPH : l.ZakladDPH;
         l.SazbaDPH = rate;
         l.Foreign = foreign;
         l.JednCenaC = foreign ? -RoundCents(foreignPrice) : 0;
@@ -165,6 +166,7 @@ bool TSReceivedAdvances::AddDeduction(const TIssuedKey& invoice, const TAdvanceP
     target.KurzMn = number("KurzMn");
     target.SazbaDPHz = number("SazbaDPHz");
     target.SazbaDPHs = number("SazbaDPHs");
+    target.CenySDPH = h.FieldByName(u"CenySDPH"_s)->AsBoolean();
     std::vector<TReceivedAdvanceLine> lines;
     if (!DeductionLines(payment, target, lines, errorText))
         return false;
@@ -214,6 +216,9 @@ bool TSReceivedAdvances::AddDeduction(const TIssuedKey& invoice, const TAdvanceP
                     p.FieldByName(u"JednCenaC"_s)->SetAsFloat(line.JednCenaC);
                 p.FieldByName(u"JednCena"_s)->SetAsFloat(line.JednCena);
                 p.FieldByName(u"SazbaDPH"_s)->SetAsFloat(line.SazbaDPH);
+                // The payment's base and VAT as they stand (the base first,
+                // which on a summary document would compute the VAT).
+                p.FieldByName(u"ZakladDPH"_s)->SetAsFloat(line.ZakladDPH);
                 p.FieldByName(u"CelkemDPH"_s)->SetAsFloat(line.CelkemDPH);
                 p.FieldByName(u"Zaloha"_s)->SetAsBoolean(true);
                 p.FieldByName(u"TypPolozky"_s)->SetAsString(u"L"_s);

@@ -22,7 +22,7 @@ class TdmS;
 // price in the foreign currency (Foreign), its VAT and its rate.
 struct TReceivedAdvanceLine {
     QString Text;
-    double JednCena = 0, JednCenaC = 0, SazbaDPH = 0, CelkemDPH = 0;
+    double JednCena = 0, JednCenaC = 0, SazbaDPH = 0, ZakladDPH = 0, CelkemDPH = 0;
     bool Foreign = false;
 };
 
@@ -31,6 +31,7 @@ struct TReceivedAdvanceInvoice {
     QString Mena;  // the invoice's currency (the company's when empty)
     double Kurz = 1, KurzMn = 1;
     double SazbaDPHz = 0, SazbaDPHs = 0;
+    bool CenySDPH = false;  // the invoice keeps its prices with VAT
 };
 
 class TSReceivedAdvances {
@@ -52,7 +53,8 @@ public:
 
     // The deduction items of a payment, in the order basic rate, reduced
     // rate, exempt: each part's base and VAT negated, with the invoice's
-    // rate of that part. A payment in a foreign currency spreads its paid
+    // rate of that part; on an invoice in prices with VAT the price is the
+    // part's base and VAT together. A payment in a foreign currency spreads its paid
     // amount over the parts at its own rate; an own-currency payment on a
     // foreign-currency invoice at the invoice's rate: the first parts get
     // their base converted, the last the rest, so that the foreign prices

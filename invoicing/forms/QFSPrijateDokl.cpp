@@ -824,6 +824,10 @@ void TfmSPrijateDokl::DataChange(dataset::TDataSource* source, TField* field)
     if (dmS && !IsLoadingOrDestroying() && source == &S().dsPrijateFaktH &&
         (!field || field->FieldName() == u"Ukonceno"_s || field->FieldName() == u"TypDokladu"_s))
         UpdateStateLabel();
+    // Another invoice, or the same read again: its price mode, summary flag
+    // and totals are open to typing exactly while it has no items.
+    if (dmS && !IsLoadingOrDestroying() && source == &S().dsPrijateFaktH && !field)
+        UpdateHeaderEditors();
     if (!field || !dmS)
         return;
     TPrijateDoklLast& last = PrijateDoklLast();

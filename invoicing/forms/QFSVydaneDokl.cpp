@@ -897,6 +897,10 @@ void TfmSVydaneDokl::DataChange(dataset::TDataSource* source, TField* field)
     if (dmS && !IsLoadingOrDestroying() && source == &DmS().dsVydaneFaktH &&
         (!field || field->FieldName() == u"Ukonceno"_s || field->FieldName() == u"TypDokladu"_s))
         UpdateStateLabel();
+    // Another invoice, or the same read again: its price mode, summary flag
+    // and totals are open to typing exactly while it has no items.
+    if (dmS && !IsLoadingOrDestroying() && source == &DmS().dsVydaneFaktH && !field)
+        UpdateHeaderEditors();
     if (!field || !dmS)
         return;
     TVydaneDoklLast& last = VydaneDoklLast();

@@ -162,6 +162,27 @@ TEST_F(PanelFixture, CheckBoxEscAfterAClickRestoresTheEntryStateOnly)
     EXPECT_EQ(data.Table().State(), TDataSetState::dsBrowse) << "without a click Esc cancels the record";
 }
 
+// A box its window disabled stays disabled while the records move, are
+// edited and stored; only a box without a field is disabled by the box
+// itself, and that box comes back enabled with its field.
+TEST_F(PanelFixture, CheckBoxKeepsTheEnablingItsWindowSet)
+{
+    aktivni->setEnabled(false);
+    data.Table().Next();
+    EXPECT_FALSE(aktivni->isEnabled()) << "another record";
+    data.Table().Edit();
+    data.Table().FieldByName(QStringLiteral("Nazev"))->SetAsString(QStringLiteral("Beta"));
+    data.Table().Post();
+    EXPECT_FALSE(aktivni->isEnabled()) << "the record stored";
+    aktivni->setEnabled(true);
+    aktivni->SetDataField(QString());
+    EXPECT_FALSE(aktivni->isEnabled()) << "no field";
+    aktivni->SetDataField(QStringLiteral("Aktivni"));
+    EXPECT_TRUE(aktivni->isEnabled()) << "the field again";
+    data.Table().Prior();
+    EXPECT_TRUE(aktivni->isEnabled());
+}
+
 TEST_F(PanelFixture, LabelShowsTheFlagsOfItsField)
 {
     TFFieldsInfo info;

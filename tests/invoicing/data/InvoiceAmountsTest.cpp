@@ -199,6 +199,42 @@ TEST(Recapitulation, ReceivedAdvanceItemByTheVatRoundingOrder)
     }
 }
 
+// An invoice of 10 000 + 1 900 VAT deducting a paid advance of 1 000 + 190,
+// its prices kept with or without VAT, its VAT from the sums or from the
+// items: the amount to pay is 10 710 in every case, and the VAT differs only
+// by the coefficient that takes the VAT out of a gross amount (0.1597 at
+// 19 %). The advance line is priced as its invoice keeps prices (gross with
+// VAT) and carries the advance's own base and VAT.
+TEST(Recapitulation, AdvanceDeductedInPricesWithOrWithoutVat)
+{
+    struct {
+        bool withVat, fromItems;
+        int order;
+        double dphz;
+    } cases[] = {{false, false, 0, 1710.00}, {false, false, 9, 1710.00}, {true, false, 0, 1710.39},
+                 {true, false, 9, 1710.43},  {false, true, 0, 1710.00},  {true, true, 0, 1710.43}};
+    for (const bool received : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(received ? "received" : "issued") + (c.withVat ? " gross" : " net") +
+                         (c.fromItems ? " from items" : "") + " order " + std::to_string(c.order));
+            TRecapHeader h = Header2008(received);
+            h.CenySDPH = c.withVat;
+            h.VatFromItems = c.fromItems;
+            h.Vat.Order = c.order;
+            TRecapItem item = Item(19, c.withVat ? 11900.00 : 10000.00, c.withVat ? 1900.43 : 1900.00);
+            item.ZakladDPH = c.withVat ? 9999.57 : 10000.00;
+            TRecapItem advance = Item(19, c.withVat ? -1190.00 : -1000.00, -190.00);
+            advance.ZakladDPH = -1000.00;
+            advance.Zaloha = true;
+            const TRecapResult r = RecapitulateInvoice(h, {item, advance});
+            EXPECT_DOUBLE_EQ(RoundEx(-2, *r.CelkemVlastni), 10710.00);
+            EXPECT_DOUBLE_EQ(RoundEx(-2, *r.Celkem), 10710.00);
+            EXPECT_DOUBLE_EQ(RoundEx(-2, *r.DPHz), c.dphz);
+            EXPECT_DOUBLE_EQ(RoundEx(-2, *r.ZaklDPHz + *r.DPHz), 10710.00);
+            EXPECT_DOUBLE_EQ(r.ZalohyVlastni, 0.0);
+        }
+}
+
 struct CashRecapCase {
     const char* name;
     QDate date;

@@ -10,6 +10,7 @@
 #include "data/tables/MakeTables.h"
 #include "documents/data/DataModC.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
 #include "invoicing/data/QSIssuedCommands.h"
 #include "invoicing/data/QSIssuedRows.h"
 #include "invoicing/xml/QXmlWriterBase.h"
@@ -1102,6 +1103,50 @@ TEST_P(IssuedAdvances, DeductionPairsThePaymentSoItCannotBeDeductedTwice)
     EXPECT_FALSE(advances.AddDeduction({u"FV08"_s, u"0042"_s}, cash, Pair(), error));
     EXPECT_EQ(error, u"Úhrada PP0001 je již spárována s dokladem FV080042, zálohu nelze odečíst podruhé."_s);
     EXPECT_EQ(Items(u"FV08"_s, u"0042"_s).size(), 3);
+}
+
+// The same invoice of 1 000 + 210 VAT kept in prices without VAT and with
+// VAT (prices 363 and 484): the bank advance of 500 + 105 is deducted by a
+// line of -500 or -605, each with the advance's base -500 and VAT -105, and
+// both invoices are left with 605 to pay; their VAT differs only by the
+// coefficient that takes the VAT out of a gross sum.
+TEST_P(IssuedAdvances, DeductionInPricesWithVatLeavesTheSameAmountToPay)
+{
+    Header(u"FV08"_s, u"0043"_s, u"F"_s);
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFH.DB"_s), {u"CenySDPH"_s}, {true})
+                       .where(db::SqlBuilder::equals(key, {u"FV08"_s, u"0043"_s})));
+    for (const auto& [klic, cena] : {std::pair{1, 363.0}, std::pair{2, 484.0}})
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SVFP.DB"_s), {u"JednCena"_s}, {cena})
+                           .where(db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s},
+                                                         {u"FV08"_s, u"0043"_s, klic})));
+    S().taVydaneFaktH.Refresh();
+    S().taVydaneFaktP.Refresh();
+    struct {
+        const char* cislo;
+        const char* line;
+        double zaklz, dphz;
+    } cases[] = {{"0042", "BV0001,Záloha převodem|1|-500|-500|-105|1", 500.00, 105.00},
+                 {"0043", "BV0001,Záloha převodem|1|-605|-500|-105|1", 499.97, 105.03}};
+    invoicing::TSIssuedAdvances advances(S());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cislo);
+        const QString cislo = QString::fromLatin1(c.cislo);
+        // The one bank advance, offered again for the second invoice.
+        m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"CBANKAP.DB"_s), {u"ParZnak"_s}, {QVariant()})
+                           .where(db::SqlBuilder::equals({u"Klic"_s}, {3})));
+        const auto bank = Payments(true).back();
+        ASSERT_EQ(bank.Doklad, u"BV0001"_s);
+        QString error;
+        ASSERT_TRUE(advances.AddDeduction({u"FV08"_s, cislo}, bank, Pair(), error)) << error.toStdString();
+        const QStringList items = Items(u"FV08"_s, cislo);
+        ASSERT_EQ(items.size(), 3);
+        EXPECT_EQ(items.at(2), QString::fromUtf8(c.line));
+        EXPECT_DOUBLE_EQ(RoundEx(-2, H(u"FV08"_s, cislo, u"CelkemVlastni"_s).toDouble()), 605.00);
+        EXPECT_DOUBLE_EQ(RoundEx(-2, H(u"FV08"_s, cislo, u"ZalohyVlastni"_s).toDouble()), 0.00);
+        EXPECT_DOUBLE_EQ(RoundEx(-2, H(u"FV08"_s, cislo, u"ZaklDPHz"_s).toDouble()), c.zaklz);
+        EXPECT_DOUBLE_EQ(RoundEx(-2, H(u"FV08"_s, cislo, u"DPHz"_s).toDouble()), c.dphz);
+    }
 }
 
 // The deduction stores its lines as one unit of work, with no question in

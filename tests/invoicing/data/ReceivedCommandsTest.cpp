@@ -12,6 +12,7 @@
 #include "data/tables/MakeTables.h"
 #include "documents/data/DataModC.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
 #include "invoicing/data/DataModS.h"
 #include "invoicing/data/QSReceivedCommands.h"
 #include "platform/dataset/TField.h"
@@ -350,6 +351,26 @@ TEST_P(ReceivedAdvances, DeductionLinesByCurrency)
             EXPECT_NEAR(-foreign, c.castka, 0.005) << c.name;
         }
     }
+    // On an invoice in prices with VAT the item's price is the part's base
+    // and VAT together; its base and VAT stay the payment's.
+    {
+        invoicing::TAdvancePayment p;
+        p.Doklad = u"PP0001"_s;
+        p.ZaklDPHz = 1000;
+        p.DPHz = 210;
+        p.BezDane = 50;
+        invoicing::TReceivedAdvanceInvoice invoice;
+        invoice.Mena = u"CZK"_s;
+        invoice.SazbaDPHz = 21;
+        invoice.CenySDPH = true;
+        std::vector<invoicing::TReceivedAdvanceLine> lines;
+        QString error;
+        ASSERT_TRUE(advances.DeductionLines(p, invoice, lines, error));
+        QStringList got;
+        for (const auto& l : lines)
+            got << u"%1|%2|%3"_s.arg(l.JednCena).arg(l.ZakladDPH).arg(l.CelkemDPH);
+        EXPECT_EQ(got, (QStringList{u"-1210|-1000|-210"_s, u"-50|-50|0"_s}));
+    }
     // A payment in one foreign currency for an invoice in another is refused.
     invoicing::TAdvancePayment usd;
     usd.Doklad = u"BV0002"_s;
@@ -389,6 +410,35 @@ TEST_P(ReceivedAdvances, DeductionPairsThePaymentSoItCannotBeDeductedTwice)
     EXPECT_FALSE(advances.AddDeduction({u"FP"_s, u"0001"_s}, cash, Pair(), error));
     EXPECT_EQ(error, u"Úhrada PP0001 je již spárována s dokladem FP0001, zálohu nelze odečíst podruhé."_s);
     EXPECT_EQ(Items().size(), 2);
+}
+
+// The invoice of 1 210 kept in prices with VAT deducting the whole advance
+// of 1 000 + 210: an item of -1 210 with the advance's base -1 000 and VAT
+// -210 (which the posting takes), and nothing left in the VAT table or to pay.
+TEST_P(ReceivedAdvances, DeductionInPricesWithVatLeavesNothingToPay)
+{
+    const QStringList key = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFH.DB"_s), {u"CenySDPH"_s}, {true})
+                       .where(db::SqlBuilder::equals(key, {u"FP"_s, u"0001"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SPFP.DB"_s), {u"JednCena"_s}, {1210.0})
+                       .where(db::SqlBuilder::equals(key, {u"FP"_s, u"0001"_s})));
+    S().taPrijateFaktH.Refresh();
+    S().taPrijateFaktP.Refresh();
+    invoicing::TSReceivedAdvances advances(S());
+    QString error;
+    ASSERT_TRUE(advances.AddDeduction({u"FP"_s, u"0001"_s}, Payment(u"PP0001"_s), Pair(), error))
+        << error.toStdString();
+    const QStringList items = Items();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(1), u"PP0001,5.3.2008|1|-1210|-210|21|1|L|NM|PD"_s);
+    EXPECT_DOUBLE_EQ(
+        Value(u"SPFP.DB"_s, u"ZakladDPH"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Zaloha"_s}, {u"FP"_s, u"0001"_s, true})
+            .toDouble(),
+        -1000.0);
+    for (const char* field : {"ZaklDPHz", "DPHz", "CelkemVlastni", "Celkem"})
+        EXPECT_DOUBLE_EQ(
+            RoundEx(-2, Value(u"SPFH.DB"_s, QString::fromLatin1(field), key, {u"FP"_s, u"0001"_s}).toDouble()), 0.0)
+            << field;
 }
 
 // The deduction stores its items as one unit of work, with no question in

@@ -506,6 +506,7 @@ TEST_P(PrijateDoklWindow, CancelledFirstItemTakesBackTheInvoiceItStarted)
 // makes them read-only at once, before any refresh.
 TEST_P(PrijateDoklWindow, FirstItemLocksThePriceModeAtOnce)
 {
+    NewInvoice(u"FP0002"_s);
     NewInvoice(u"FP0001"_s);
     TfmSPrijateDokl& w = Open();
     ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
@@ -526,6 +527,21 @@ TEST_P(PrijateDoklWindow, FirstItemLocksThePriceModeAtOnce)
     EXPECT_TRUE(w.HeaderEdit(u"ZaklDPHz"_s)->isReadOnly());
     ASSERT_TRUE(w.ShowPage(TDocPage::List));
     EXPECT_FALSE(box->isEnabled());
+    // ...and they stay so when an edit of the header ends and when the
+    // invoice is left and shown again.
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Nákup"_s);
+    H().Post();
+    Flush();
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(summary->isEnabled());
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0002"_s));
+    Flush();
+    EXPECT_TRUE(box->isEnabled());
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FP0001"_s));
+    Flush();
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(summary->isEnabled());
 }
 
 TEST_P(PrijateDoklWindow, TotalsAndCurrencyEditorsFollowTheInvoice)

@@ -354,6 +354,7 @@ TEST_P(VydaneDoklWindow, TotalsAreReadOnlyWhileTheInvoiceHasItems)
 // never disabled under the user's hands later.
 TEST_P(VydaneDoklWindow, FirstItemLocksThePriceModeAtOnce)
 {
+    NewInvoice(u"FV0002"_s);
     NewInvoice(u"FV0001"_s);
     TfmSVydaneDokl& w = Open();
     ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
@@ -374,6 +375,21 @@ TEST_P(VydaneDoklWindow, FirstItemLocksThePriceModeAtOnce)
     EXPECT_TRUE(w.HeaderEdit(u"CelkemVlastni"_s)->isReadOnly());
     ASSERT_TRUE(w.ShowPage(TDocPage::List));
     EXPECT_FALSE(box->isEnabled());
+    // ...and they stay so when an edit of the header ends and when the
+    // invoice is left and shown again.
+    H().Edit();
+    F(H(), u"Text"_s)->SetAsString(u"Opravy"_s);
+    H().Post();
+    Flush();
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(summary->isEnabled());
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0002"_s));
+    Flush();
+    EXPECT_TRUE(box->isEnabled());
+    ASSERT_TRUE(H().Locate(u"DokladS"_s, u"FV0001"_s));
+    Flush();
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_FALSE(summary->isEnabled());
 }
 
 // A header changed in the window is stored by the first F9 in its editor,

@@ -161,6 +161,47 @@ TEST(StartingData, InvoicePaymentKindsSettleTheInvoices)
     }
 }
 
+// A paid advance with VAT posts its VAT from the account of VAT on advances
+// to the VAT account (received) or back (given). The company's accounts of
+// VAT on advances are its advance accounts, so the VAT leaves the advance
+// received for the output VAT and enters the advance given from the input
+// VAT; never one account on both sides of the line.
+TEST(StartingData, AdvanceVatMovesBetweenTheAdvanceAndTheVatAccounts)
+{
+    struct Side {
+        const char* vatOnAdvances;  // LFIRMA field
+        const char* advances;       // LFIRMA field of the advances' account
+        const char* plneni;         // the VAT types whose VAT account is the other side
+    };
+    for (const char* book : {"P", "N", "R", "V"}) {
+        const auto tables = StartingData(QString::fromLatin1(book), 2008);
+        const TStartingTable& firma = Table(tables, u"LFirma.DB"_s);
+        const TStartingTable& sdph = Table(tables, u"Lsdph.DB"_s);
+        const auto text = [](const TStartingRow& row, const QString& field) {
+            return row.values.value(row.fields.indexOf(field)).toString().trimmed();
+        };
+        for (const Side& s :
+             {Side{"Filler1", "UcetZalohyPrijate", "U"}, Side{"Filler2", "UcetZalohyPoskytnute", "P"}}) {
+            SCOPED_TRACE(std::string(book) + " " + s.vatOnAdvances);
+            const QString account = Value(firma, u"Mena"_s, u"CZK"_s, QString::fromLatin1(s.vatOnAdvances)).toString();
+            EXPECT_EQ(account, Value(firma, u"Mena"_s, u"CZK"_s, QString::fromLatin1(s.advances)).toString());
+            int vatTypes = 0;
+            for (const TStartingRow& row : sdph.rows) {
+                if (text(row, u"Plneni"_s) != QString::fromLatin1(s.plneni))
+                    continue;
+                for (const QString& field : {u"UcetDPHz"_s, u"UcetDPHs"_s}) {
+                    const QString vat = text(row, field);
+                    if (vat.isEmpty())
+                        continue;
+                    ++vatTypes;
+                    EXPECT_NE(vat, account) << text(row, u"TypDPH"_s).toStdString();
+                }
+            }
+            EXPECT_GT(vatTypes, 0);
+        }
+    }
+}
+
 TEST(StartingData, SingleEntryAndHouseholdKeepColumnsWithoutChart)
 {
     struct Case {
