@@ -71,7 +71,7 @@ bool TdmC::RecalcBankaRateAndAmounts(QString& errorText)
     }
     ledger::TdmL& l = *ledger::dmL;
     if (!l.FirmaBool(u"PouzitCiziMeny"_s) ||
-        SeriesCurrency(taBanka.FieldByName(u"DoklRada"_s)->AsString()) == l.FirmaString(u"Mena"_s)) {
+        payments::SeriesCurrency(taBanka.FieldByName(u"DoklRada"_s)->AsString()) == l.FirmaString(u"Mena"_s)) {
         errorText = u"Výpis je veden v domácí měně, kurz ani částky není třeba přepočítat."_s;
         return false;
     }
@@ -174,7 +174,7 @@ bool TdmC::StoreAdresyAccount(const TAdresyAccount& account, QString& errorText)
             adresy.Edit();
             adresy.FieldByName(u"BaUcet"_s)->SetValue(account.BaUcet);
             adresy.FieldByName(u"KodBanky"_s)->SetValue(account.KodBanky);
-            adresy.Post();
+            data::PostWithoutConfirmation(adresy);
             stored = true;
         }
     } catch (const dataset::EAbort&) {

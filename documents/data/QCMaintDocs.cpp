@@ -212,7 +212,7 @@ void AddToSeriesTotals(db::Database& database, const QString& sql, const QVarian
 void ResetSeriesTotals(db::Database& database)
 {
     database.exec(u"update %1 set %2 = 0, %3 = 0, %4 = 0"_s.arg(Q(database.requireTable(u"LDOKLADY.DB"_s)), Q(u"PS"_s),
-                                                                 Q(u"Prijem"_s), Q(u"Vydej"_s)));
+                                                                Q(u"Prijem"_s), Q(u"Vydej"_s)));
 }
 
 void AddPokladnaToSeriesTotals(db::Database& database, const QString& druhPS)
@@ -237,12 +237,11 @@ void AddBankaToSeriesTotals(db::Database& database)
     const QString kredit = HundredthsSql(Q(u"CelkemKredit"_s));
     const QString debet = HundredthsSql(Q(u"CelkemDebet"_s));
     const QString zaznamPS = u"%1 = ?"_s.arg(Q(u"ZaznamPS"_s));
-    AddToSeriesTotals(
-        database,
-        u"select %1, sum(case when %2 then %3 - %4 else 0 end), sum(case when %2 then 0 else %3 end), "
-        "sum(case when %2 then 0 else %4 end) from %5 group by %1"_s.arg(Q(u"DoklRada"_s), zaznamPS, kredit, debet,
-                                                                         Q(database.requireTable(u"CBANKA.DB"_s))),
-        {true, true, true});
+    AddToSeriesTotals(database,
+                      u"select %1, sum(case when %2 then %3 - %4 else 0 end), sum(case when %2 then 0 else %3 end), "
+                      "sum(case when %2 then 0 else %4 end) from %5 group by %1"_s.arg(
+                          Q(u"DoklRada"_s), zaznamPS, kredit, debet, Q(database.requireTable(u"CBANKA.DB"_s))),
+                      {true, true, true});
 }
 
 void RecalcSeriesTotals(db::Database& database, const QString& druhPS)

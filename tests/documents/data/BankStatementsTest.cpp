@@ -122,6 +122,48 @@ protected:
         return out;
     }
     double Header(const QString& field) { return m_documents->taBanka.FieldByName(field)->AsFloat(); }
+    // The series BE of statements kept in euros, 26.5 CZK on 10 March 2008.
+    void EuroSeries()
+    {
+        AddSeries(u"BE"_s, u"1"_s, u"B"_s, u"221000"_s);
+        Execute(u"update %1 set \"Mena\" = 'EUR' where \"Rada\" = 'BE'"_s.arg(
+                    db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+                {});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1});
+        Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 10), 26.5});
+        for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDoklRady})
+            t->Refresh();
+    }
+    // A statement of the series BE kept in euros (26.5 on its day) with an
+    // item of 10 EUR at its own rate 30 and one of 100 EUR at the
+    // statement's rate, stored through the rules; answers their keys.
+    std::pair<int, int> ForeignStatement()
+    {
+        SetFirma({u"PouzitCiziMeny"_s}, {true});
+        EuroSeries();
+        EXPECT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BE"_s));
+        NewStatement();
+        TFTable& p = m_documents->taBankaP;
+        const auto item = [&](double castka, double kurz) {
+            p.Append();
+            p.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+            p.FieldByName(u"Text"_s)->SetValue(u"Položka"_s);
+            p.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+            p.FieldByName(u"Kurz"_s)->SetValue(kurz);
+            p.FieldByName(u"Castka"_s)->SetValue(castka);
+            p.Post();
+            return p.FieldByName(u"Klic"_s)->AsInteger();
+        };
+        const int own = item(10.0, 30.0);
+        return {own, item(100.0, 0.0)};
+    }
+    // CastkaVlastni of the item Klic of the current statement.
+    double ItemVlastni(int klic)
+    {
+        TFTable& p = m_documents->taBankaP;
+        EXPECT_TRUE(p.Locate(u"Klic"_s, klic));
+        return p.FieldByName(u"CastkaVlastni"_s)->AsFloat();
+    }
 };
 
 TEST_P(BankStatements, Totals)
@@ -510,14 +552,7 @@ TEST_P(BankStatements, ItemChecks)
 
 TEST_P(BankStatements, DefaultsAndClosedVatPeriod)
 {
-    AddSeries(u"BE"_s, u"1"_s, u"B"_s, u"221000"_s);
-    Execute(u"update %1 set \"Mena\" = 'EUR' where \"Rada\" = 'BE'"_s.arg(
-                db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
-            {});
-    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1});
-    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 10), 26.5});
-    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDoklRady})
-        t->Refresh();
+    EuroSeries();
     ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BE"_s));
     TFTable& h = m_documents->taBanka;
     h.Append();
@@ -618,36 +653,10 @@ TEST_P(BankStatements, ItemDefaultsComeFromTheKindAndTheVatData)
 // own rate keeps its amount.
 TEST_P(BankStatements, StatementRateConvertsAndPostsItsItemsAgain)
 {
-    SetFirma({u"PouzitCiziMeny"_s}, {true});
-    AddSeries(u"BE"_s, u"1"_s, u"B"_s, u"221000"_s);
-    Execute(u"update %1 set \"Mena\" = 'EUR' where \"Rada\" = 'BE'"_s.arg(
-                db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
-            {});
-    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1});
-    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 10), 26.5});
-    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDoklRady})
-        t->Refresh();
-    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BE"_s));
-    NewStatement();
+    const auto [own, statements] = ForeignStatement();
     TFTable& h = m_documents->taBanka;
     ASSERT_DOUBLE_EQ(h.FieldByName(u"Kurz"_s)->AsFloat(), 26.5);
-    TFTable& p = m_documents->taBankaP;
-    const auto item = [&](double castka, double kurz) {
-        p.Append();
-        p.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
-        p.FieldByName(u"Text"_s)->SetValue(u"Položka"_s);
-        p.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
-        p.FieldByName(u"Kurz"_s)->SetValue(kurz);
-        p.FieldByName(u"Castka"_s)->SetValue(castka);
-        p.Post();
-        return p.FieldByName(u"Klic"_s)->AsInteger();
-    };
-    const int own = item(10.0, 30.0);
-    const int statements = item(100.0, 0.0);
-    const auto vlastni = [&](int klic) {
-        EXPECT_TRUE(p.Locate(u"Klic"_s, klic));
-        return p.FieldByName(u"CastkaVlastni"_s)->AsFloat();
-    };
+    const auto vlastni = [this](int klic) { return ItemVlastni(klic); };
     EXPECT_DOUBLE_EQ(vlastni(own), 300.0);
     EXPECT_DOUBLE_EQ(vlastni(statements), 2650.0);
     const QString cislo = h.FieldByName(u"DoklCislo"_s)->AsString();
@@ -672,35 +681,11 @@ TEST_P(BankStatements, StatementRateConvertsAndPostsItsItemsAgain)
 // the statement as it was.
 TEST_P(BankStatements, RateAndAmountsAreRecalculatedForTheWholeStatement)
 {
-    SetFirma({u"PouzitCiziMeny"_s}, {true});
-    AddSeries(u"BE"_s, u"1"_s, u"B"_s, u"221000"_s);
-    const QString series = db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s));
+    const auto [own, statements] = ForeignStatement();
     const QString headers = db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s));
-    Execute(u"update %1 set \"Mena\" = 'EUR' where \"Rada\" = 'BE'"_s.arg(series), {});
-    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1});
-    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 10), 26.5});
-    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDoklRady})
-        t->Refresh();
-    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BE"_s));
-    NewStatement();
     TFTable& h = m_documents->taBanka;
     TFTable& p = m_documents->taBankaP;
-    const auto item = [&](double castka, double kurz) {
-        p.Append();
-        p.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
-        p.FieldByName(u"Text"_s)->SetValue(u"Položka"_s);
-        p.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
-        p.FieldByName(u"Kurz"_s)->SetValue(kurz);
-        p.FieldByName(u"Castka"_s)->SetValue(castka);
-        p.Post();
-        return p.FieldByName(u"Klic"_s)->AsInteger();
-    };
-    const int own = item(10.0, 30.0);
-    const int statements = item(100.0, 0.0);
-    const auto vlastni = [&](int klic) {
-        EXPECT_TRUE(p.Locate(u"Klic"_s, klic));
-        return p.FieldByName(u"CastkaVlastni"_s)->AsFloat();
-    };
+    const auto vlastni = [this](int klic) { return ItemVlastni(klic); };
     const QString cislo = h.FieldByName(u"DoklCislo"_s)->AsString();
     // The rate stored without the items following it, as an import or
     // another station leaves it.
@@ -786,8 +771,9 @@ TEST_P(BankStatements, PartnerAccountGoesIntoTheAddressBook)
     AddItem(u"PR"_s, 100.0);
     TFTable& p = m_documents->taBankaP;
     const auto stored = [&] {
-        return Scalar(u"select coalesce(\"BaUcet\", '') || '/' || coalesce(\"KodBanky\", '') from %1 where "
-                      "\"Firma\" = 'ALFA'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"LADRESY.DB"_s))))
+        return Scalar(
+                   u"select coalesce(\"BaUcet\", '') || '/' || coalesce(\"KodBanky\", '') from %1 where "
+                   "\"Firma\" = 'ALFA'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"LADRESY.DB"_s))))
             .toString();
     };
     struct TCase {
@@ -798,9 +784,15 @@ TEST_P(BankStatements, PartnerAccountGoesIntoTheAddressBook)
     };
     const QString account = u"35-123457"_s;
     for (const TCase& c : {
-             TCase{"no partner", {}, account, true,
+             TCase{"no partner",
+                   {},
+                   account,
+                   true,
                    u"Položka výpisu nemá vyplněnou firmu, bankovní účet nelze zapsat do adresáře."_s},
-             TCase{"no account", u"ALFA"_s, {}, true,
+             TCase{"no account",
+                   u"ALFA"_s,
+                   {},
+                   true,
                    u"Položka výpisu nemá vyplněný bankovní účet, do adresáře není co zapsat."_s},
              TCase{"unknown partner", u"BETA"_s, account, true, u"Firma BETA není v adresáři."_s},
              TCase{"no right", u"ALFA"_s, account, false,

@@ -508,17 +508,16 @@ TEST_P(Maintenance, StoppedRunLeavesTheTotalsAndAFailedStepOnlyItsOwnPart)
     const std::string before = Derived();
     const QString series = u"select \"Prijem\" from %1 where \"Rada\" = 'ZZ'"_s.arg(Table(u"LDOKLADY.DB"_s));
     const QString pz = m_ledger->PZCaption();
-    for (const QString& stop : {u"Inicializace seznamů"_s, u"Dokladové řady - příprava"_s,
-                                pz + u" - příprava aktualizace úhrad"_s, u"Inicializace účtového rozvrhu"_s,
-                                u"Aktualizace účtů"_s}) {
+    for (const QString& stop :
+         {u"Inicializace seznamů"_s, u"Dokladové řady - příprava"_s, pz + u" - příprava aktualizace úhrad"_s,
+          u"Inicializace účtového rozvrhu"_s, u"Aktualizace účtů"_s}) {
         SCOPED_TRACE(stop.toStdString());
         TStepItem item;
         item.CancelIn = stop;
         m_documents->Maintain(&item);
         EXPECT_EQ(Derived(), before);
         EXPECT_EQ(Scalar(series).toDouble(), 9.0);
-        EXPECT_EQ(item.Protocol.mid(item.Protocol.size() - 2),
-                  (QStringList{stop, u"Dokončení údržby účetnictví"_s}));
+        EXPECT_EQ(item.Protocol.mid(item.Protocol.size() - 2), (QStringList{stop, u"Dokončení údržby účetnictví"_s}));
         EXPECT_FALSE(m_documents->taDenik.InBatch());
     }
     // The last step fails: its line in the protocol, the other steps kept.

@@ -491,8 +491,7 @@ TEST_P(DocumentWindowCommands, BankMenuRecalculatesAndWritesTheAddressBook)
     };
     m_answers.texts.clear();
     recalc->trigger();
-    EXPECT_EQ(m_answers.texts,
-              QStringList{u"Výpis je veden v domácí měně, kurz ani částky není třeba přepočítat."_s});
+    EXPECT_EQ(m_answers.texts, QStringList{u"Výpis je veden v domácí měně, kurz ani částky není třeba přepočítat."_s});
     const QString question = u"Zapsat firmě ALFA do adresáře bankovní účet 35-123457/0100?"_s;
     for (const int answer : {IDNO, IDYES}) {
         m_answers.texts.clear();
