@@ -755,6 +755,26 @@ public:
     // CastkaVlastni of the current item from Castka at its rate; false
     // (the message in ErrorText) when the conversion failed.
     bool ConvertBankaPAmount(QString* errorText = nullptr);
+    // "Přepočítat kurz a částky": every item of the current statement kept
+    // in a foreign currency takes the statement's rate, its amount in the
+    // home currency is converted again and the item is stored and posted
+    // again, all in one unit of work. False with the reason in ErrorText
+    // (nothing changed) when refused or failed.
+    bool RecalcBankaRateAndAmounts(QString& errorText);
+    // "Zaktualizovat BÚ v adresáři": the partner of the current statement
+    // item and the account to be written into its address-book record.
+    struct TAdresyAccount {
+        QString Firma, BaUcet, KodBanky;
+    };
+    // The current item's partner and account, or false with the reason in
+    // ErrorText: no item, no partner, no account, a partner missing from the
+    // address book, or no right to change the address book.
+    bool BankaPAccountForAdresy(TAdresyAccount& account, QString& errorText);
+    // The question that names the partner and the account.
+    static QString AdresyAccountQuestion(const TAdresyAccount& account);
+    // Writes the account into the partner's address-book record through the
+    // address book's rules (one save); false with the reason in ErrorText.
+    bool StoreAdresyAccount(const TAdresyAccount& account, QString& errorText);
     // The calculated fields of an item written with its events held (the
     // statement imports).
     void taBankaPCalcFields(dataset::TDataSet& ds);
@@ -1394,6 +1414,17 @@ public:
     void MaintainIntDokl(admin::TUdrzbaItem* item);
     void MaintainPrevPrik(admin::TUdrzbaItem* item);
     void ResetSeriesTotals(admin::TUdrzbaItem* item);
+    // The paid amounts of receivables and payables cleared, with their
+    // posted states repaired and re-posted under the re-post option of a
+    // double-entry company.
+    void ResetPZPayments(admin::TUdrzbaItem* item);
+    // The journal's side, each a step of one unit of work: the turnovers of
+    // kinds and columns zeroed; the chart of accounts' opening balances,
+    // turnovers and counts zeroed with SU and AU set; the synthetic accounts
+    // rolled up from their analytic ones.
+    void ResetKindAndColumnTurnovers(admin::TUdrzbaItem* item);
+    void ResetChartOfAccountsTurnovers(admin::TUdrzbaItem* item);
+    void RecalcAccountTurnovers(admin::TUdrzbaItem* item);
     // Whether the posted states of the documents are repaired: with the
     // re-post option in a company, and always in a household.
     bool RepairsPostedStates(const admin::TUdrzbaItem* item) const;

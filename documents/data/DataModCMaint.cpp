@@ -21,6 +21,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace pelorn::documents {
@@ -33,7 +34,10 @@ namespace {
 // path; without an item nothing is reported.
 class TStep {
 public:
-    TStep(admin::TUdrzbaItem* item, const QString& caption) : m_item(item)
+    // Inside a unit of work of Database already under way (the run's), the
+    // step's work is a part of it that a failure undoes alone.
+    TStep(admin::TUdrzbaItem* item, const QString& caption, db::Database* database = nullptr)
+        : m_item(item), m_database(database)
     {
         QStringList* critical = nullptr;
         admin::BeginStep(item, caption, m_warnings, m_errors, critical);
@@ -50,9 +54,15 @@ public:
             work();
             return;
         }
+        std::optional<db::Savepoint> part;
+        if (m_database && m_database->transactionDepth() > 0)
+            part.emplace(*m_database);
         try {
             work();
+            if (part)
+                part->release();
         } catch (const std::exception& e) {
+            part.reset();
             Error(admin::OneLine(admin::FailureText(e)));
         }
     }
@@ -79,6 +89,7 @@ public:
 
 private:
     admin::TUdrzbaItem* m_item;
+    db::Database* m_database;
     QStringList* m_warnings = nullptr;
     QStringList* m_errors = nullptr;
 };
@@ -223,7 +234,7 @@ void TdmC::TMaintenanceScope::Finish()
 
 bool TdmC::RecalcJournalTotals(admin::TUdrzbaItem* item, const TJournalSettings& settings, const TRecountScope& scope)
 {
-    TStep step(item, MaintJournalCaption());
+    TStep step(item, MaintJournalCaption(), &SharedDb());
     bool done = false;
     step.Run([&] { done = RecountJournalTotals(SharedDb(), settings, scope, step.Progress(MaintJournalCaption())); });
     return done;
@@ -232,7 +243,7 @@ bool TdmC::RecalcJournalTotals(admin::TUdrzbaItem* item, const TJournalSettings&
 void TdmC::RecalcColumnBudgets(admin::TUdrzbaItem* item)
 {
     const QString caption = ledger::dmL ? ledger::dmL->ColumnsCaption() : QString();
-    TStep step(item, caption);
+    TStep step(item, caption, &SharedDb());
     step.Run([&] {
         if (!ledger::dmL)
             return;
@@ -253,7 +264,7 @@ void TdmC::UpdatePZSettlements(admin::TUdrzbaItem* item)
 {
     const QString caption =
         (ledger::dmL ? ledger::dmL->PZCaption() : u"Pohledávky a závazky"_s) + u" - aktualizace úhrad"_s;
-    TStep step(item, caption);
+    TStep step(item, caption, &SharedDb());
     step.Run([&] {
         db::Database& database = SharedDb();
         const QString pz = database.requireTable(u"CPZ.DB"_s);
@@ -286,7 +297,7 @@ void TdmC::UpdatePZSettlements(admin::TUdrzbaItem* item)
 
 void TdmC::RunUnitStep(admin::TUdrzbaItem* item, const QString& caption, const std::function<void(db::Database&)>& work)
 {
-    TStep step(item, caption);
+    TStep step(item, caption, &SharedDb());
     step.Run([&] {
         admin::StartStepProgress(item, caption, QString(), 1);
         db::Database& database = SharedDb();
@@ -316,11 +327,16 @@ bool TdmC::RepairsPostedStates(const admin::TUdrzbaItem* item) const
 
 void TdmC::RemoveOrphanInvoicePZ(admin::TUdrzbaItem* item)
 {
+    RunUnitStep(item, PZStepCaption(u"příprava"_s), [](db::Database& d) { documents::RemoveOrphanInvoicePZ(d); });
+}
+
+void TdmC::ResetPZPayments(admin::TUdrzbaItem* item)
+{
     // Receivables and payables of a double-entry company take their posted
     // state by the journal with the re-post option.
     const bool repair = item && item->Options.Repost && ledger::dmL && ledger::dmL->IsDoubleEntry();
-    RunUnitStep(item, PZStepCaption(u"příprava"_s), [&](db::Database& d) {
-        documents::RemoveOrphanInvoicePZ(d);
+    RunUnitStep(item, PZStepCaption(u"příprava aktualizace úhrad"_s), [&](db::Database& d) {
+        documents::ResetPZPayments(d);
         if (repair) {
             RepairPostedStates(d, u"CPZ.DB"_s, TPostedStateTable::PZ);
             RepostDocuments(d, TRepostTables::PZ);
@@ -337,8 +353,10 @@ void TdmC::UpdatePZFromInvoices(admin::TUdrzbaItem* item)
 void TdmC::MaintainPokladna(admin::TUdrzbaItem* item)
 {
     const bool repair = RepairsPostedStates(item);
+    const QString druhPS = JournalSettings().DruhPS;
     RunUnitStep(item, ledger::dmL ? ledger::dmL->CashCaption() : u"Pokladna"_s, [&](db::Database& d) {
         RebuildPokladnaFromItems(d);
+        documents::AddPokladnaToSeriesTotals(d, druhPS);
         if (repair) {
             RepairPostedStates(d, u"CPOKL.DB"_s, TPostedStateTable::Header);
             RepairPostedStates(d, u"CPOKLSD.DB"_s, TPostedStateTable::Items);
@@ -362,7 +380,10 @@ void TdmC::MaintainBankaItems(admin::TUdrzbaItem* item)
 void TdmC::MaintainBankaHeaders(admin::TUdrzbaItem* item)
 {
     const QString druhPS = JournalSettings().DruhPS;
-    RunUnitStep(item, u"Bankovní výpisy"_s, [&](db::Database& d) { RecalcBankaHeaders(d, druhPS); });
+    RunUnitStep(item, u"Bankovní výpisy"_s, [&](db::Database& d) {
+        RecalcBankaHeaders(d, druhPS);
+        documents::AddBankaToSeriesTotals(d);
+    });
 }
 
 void TdmC::MaintainIntDokl(admin::TUdrzbaItem* item)
@@ -385,8 +406,23 @@ void TdmC::MaintainPrevPrik(admin::TUdrzbaItem* item)
 
 void TdmC::ResetSeriesTotals(admin::TUdrzbaItem* item)
 {
-    const QString druhPS = JournalSettings().DruhPS;
-    RunUnitStep(item, u"Dokladové řady"_s, [&](db::Database& d) { RecalcSeriesTotals(d, druhPS); });
+    RunUnitStep(item, u"Dokladové řady - příprava"_s, [](db::Database& d) { documents::ResetSeriesTotals(d); });
+}
+
+void TdmC::ResetKindAndColumnTurnovers(admin::TUdrzbaItem* item)
+{
+    RunUnitStep(item, u"Inicializace seznamů"_s, [](db::Database& d) { documents::ResetKindAndColumnTurnovers(d); });
+}
+
+void TdmC::ResetChartOfAccountsTurnovers(admin::TUdrzbaItem* item)
+{
+    RunUnitStep(item, u"Inicializace účtového rozvrhu"_s,
+                [](db::Database& d) { documents::ResetChartOfAccountsTurnovers(d); });
+}
+
+void TdmC::RecalcAccountTurnovers(admin::TUdrzbaItem* item)
+{
+    RunUnitStep(item, u"Aktualizace účtů"_s, [](db::Database& d) { documents::RecalcAccountTurnovers(d); });
 }
 
 // --- consistency checks --------------------------------------------------------------------------
@@ -544,38 +580,60 @@ void TdmC::Maintain(admin::TUdrzbaItem* item)
         return;
     bool complete = true;
     const bool household = ledger::dmL && ledger::dmL->IsHousehold();
+    const bool doubleEntry = settings.IsDoubleEntry();
+    // The journal's lines go onto the totals the steps before zeroed.
+    TRecountScope fromResets;
+    fromResets.Resets = false;
+    // The steps are parts of one unit of work: the totals zeroed by the
+    // early steps are never left so when the run stops or dies before the
+    // journal's lines are added again. A step that fails undoes only its
+    // own part; a stopped run undoes the whole unit.
+    db::Database& database = SharedDb();
+    auto run = database.begin();
     const std::vector<std::function<void()>> steps = {
+        [&] { ResetKindAndColumnTurnovers(item); },
         [&] {
             if (item->Options.Repost)
                 PrepareRepostJournal(item, false);
         },
+        [&] { RemoveOrphanInvoicePZ(item); },
+        [&] { ResetSeriesTotals(item); },
         [&] {
             if (household)
                 PrepareRepostJournal(item, true);
         },
-        [&] { RemoveOrphanInvoicePZ(item); },
+        [&] { ResetPZPayments(item); },
         [&] { UpdatePZFromInvoices(item); },
         [&] { MaintainPokladna(item); },
         [&] { MaintainBankaItems(item); },
         [&] { MaintainBankaHeaders(item); },
         [&] { MaintainIntDokl(item); },
         [&] { MaintainPrevPrik(item); },
-        [&] { ResetSeriesTotals(item); },
         [&] { ledger::dmL->MarkDenikChanged(); },
-        [&] { RecalcJournalTotals(item, settings); },
         [&] {
-            if (!settings.IsDoubleEntry())
+            if (doubleEntry)
+                ResetChartOfAccountsTurnovers(item);
+        },
+        [&] { RecalcJournalTotals(item, settings, fromResets); },
+        [&] {
+            if (doubleEntry)
+                RecalcAccountTurnovers(item);
+            else
                 RecalcColumnBudgets(item);
         },
         [&] { UpdatePZSettlements(item); },
     };
-    for (const auto& run : steps) {
-        run();
+    for (const auto& step : steps) {
+        step();
         if (!admin::CanContinueDataSteps(item)) {
             complete = false;
             break;
         }
     }
+    if (complete)
+        run.commit();
+    else
+        run.rollback();
     scope.Finish();
     // The checks run on the tables in normal use again, and only after a
     // run that went through.

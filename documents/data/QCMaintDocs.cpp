@@ -169,12 +169,15 @@ void RecalcPrevPrikHeaders(db::Database& database)
         ItemSum(items, header, u"Castka"_s)));
 }
 
-void RecalcSeriesTotals(db::Database& database, const QString& druhPS)
+namespace {
+
+// Adds the sums of Query (series, then PS, Prijem and Vydej in hundredths)
+// to the stored totals of the document series.
+void AddToSeriesTotals(db::Database& database, const QString& sql, const QVariantList& values)
 {
     const QString series = database.requireTable(u"LDOKLADY.DB"_s);
-    database.exec(u"update %1 set %2 = 0, %3 = 0, %4 = 0"_s.arg(Q(series), Q(u"PS"_s), Q(u"Prijem"_s), Q(u"Vydej"_s)));
     std::map<QString, std::array<std::int64_t, 3>> totals;  // PS, Prijem, Vydej
-    const auto collect = [&](const QString& sql, const QVariantList& values) {
+    {
         db::Statement st = database.prepare(sql);
         for (int i = 0; i < values.size(); ++i)
             st.bind(i + 1, values[i]);
@@ -183,32 +186,69 @@ void RecalcSeriesTotals(db::Database& database, const QString& druhPS)
             for (int i = 0; i < 3; ++i)
                 t[static_cast<size_t>(i)] += st.int64(i + 1);
         }
-    };
-    // Cash: the opening-balance kind into PS (receipts add, expenses take
-    // off), the rest into receipts and expenses.
+    }
+    const QStringList fields{u"PS"_s, u"Prijem"_s, u"Vydej"_s};
+    for (auto& [rada, t] : totals) {
+        if (t[0] == 0 && t[1] == 0 && t[2] == 0)
+            continue;
+        {
+            db::Statement st = database.prepare(u"select %1, %2, %3 from %4 where %5 = ?"_s.arg(
+                HundredthsSql(Q(fields[0])), HundredthsSql(Q(fields[1])), HundredthsSql(Q(fields[2])), Q(series),
+                Q(u"Rada"_s)));
+            st.bind(1, rada);
+            if (!st.next())
+                continue;
+            for (int i = 0; i < 3; ++i)
+                t[static_cast<size_t>(i)] += st.int64(i);
+        }
+        database.exec(SqlBuilder::update(series, fields,
+                                         {FromHundredths(t[0]), FromHundredths(t[1]), FromHundredths(t[2])},
+                                         SqlBuilder::equals({u"Rada"_s}, {rada})));
+    }
+}
+
+}  // namespace
+
+void ResetSeriesTotals(db::Database& database)
+{
+    database.exec(u"update %1 set %2 = 0, %3 = 0, %4 = 0"_s.arg(Q(database.requireTable(u"LDOKLADY.DB"_s)), Q(u"PS"_s),
+                                                                Q(u"Prijem"_s), Q(u"Vydej"_s)));
+}
+
+void AddPokladnaToSeriesTotals(db::Database& database, const QString& druhPS)
+{
+    // The opening-balance kind into PS (receipts add, expenses take off),
+    // the rest into receipts and expenses.
     const QString castka = HundredthsSql(Q(u"Castka"_s));
     const QString ps = u"coalesce(%1, '') = ?"_s.arg(Q(u"Druh"_s));
     const QString smer = Q(u"SmerPlatby"_s);
-    collect(
+    AddToSeriesTotals(
+        database,
         u"select %1, sum(case when %2 and %3 = ? then %4 when %2 and %3 = ? then -%4 else 0 end), "
         "sum(case when not (%2) and %3 = ? then %4 else 0 end), sum(case when not (%2) and %3 = ? then %4 "
         "else 0 end) from %5 group by %1"_s.arg(Q(u"DoklRada"_s), ps, smer, castka,
                                                 Q(database.requireTable(u"CPOKL.DB"_s))),
         {druhPS, u"P"_s, druhPS, u"V"_s, druhPS, u"P"_s, druhPS, u"V"_s});
-    // Statements: with an item of the opening-balance kind their net into PS.
+}
+
+void AddBankaToSeriesTotals(db::Database& database)
+{
+    // With an item of the opening-balance kind the statement's net into PS.
     const QString kredit = HundredthsSql(Q(u"CelkemKredit"_s));
     const QString debet = HundredthsSql(Q(u"CelkemDebet"_s));
     const QString zaznamPS = u"%1 = ?"_s.arg(Q(u"ZaznamPS"_s));
-    collect(
-        u"select %1, sum(case when %2 then %3 - %4 else 0 end), sum(case when %2 then 0 else %3 end), "
-        "sum(case when %2 then 0 else %4 end) from %5 group by %1"_s.arg(Q(u"DoklRada"_s), zaznamPS, kredit, debet,
-                                                                         Q(database.requireTable(u"CBANKA.DB"_s))),
-        {true, true, true});
-    for (const auto& [rada, t] : totals)
-        if (t[0] != 0 || t[1] != 0 || t[2] != 0)
-            database.exec(SqlBuilder::update(series, {u"PS"_s, u"Prijem"_s, u"Vydej"_s},
-                                             {FromHundredths(t[0]), FromHundredths(t[1]), FromHundredths(t[2])},
-                                             SqlBuilder::equals({u"Rada"_s}, {rada})));
+    AddToSeriesTotals(database,
+                      u"select %1, sum(case when %2 then %3 - %4 else 0 end), sum(case when %2 then 0 else %3 end), "
+                      "sum(case when %2 then 0 else %4 end) from %5 group by %1"_s.arg(
+                          Q(u"DoklRada"_s), zaznamPS, kredit, debet, Q(database.requireTable(u"CBANKA.DB"_s))),
+                      {true, true, true});
+}
+
+void RecalcSeriesTotals(db::Database& database, const QString& druhPS)
+{
+    ResetSeriesTotals(database);
+    AddPokladnaToSeriesTotals(database, druhPS);
+    AddBankaToSeriesTotals(database);
 }
 
 void RepairPostedStates(db::Database& database, const QString& tableName, TPostedStateTable kind)
@@ -470,7 +510,7 @@ TPZPaid PaymentsToPZ(db::Database& database, const QString& homeMena, const QStr
     return result;
 }
 
-void RecalcPZPayments(db::Database& database, const QString& homeMena)
+void ResetPZPayments(db::Database& database)
 {
     const QString pz = database.requireTable(u"CPZ.DB"_s);
     {
@@ -485,6 +525,11 @@ void RecalcPZPayments(db::Database& database, const QString& homeMena)
             Q(pz), Q(u"Uhrazeno"_s), Q(u"UhrazVlastni"_s), Q(u"UhrazenoPrevPrik"_s), Q(u"DatumPrvniUhrady"_s),
             Q(u"DatumPoslUhrady"_s), Q(u"DatumPrevPrik"_s)));
     }
+}
+
+void AddPZPayments(db::Database& database, const QString& homeMena)
+{
+    const QString pz = database.requireTable(u"CPZ.DB"_s);
     TPaidMap paid;
     CollectPaymentsTo(database, homeMena, Q(pz), {}, paid);
     const QString key = u"p.%1, p.%2"_s.arg(Q(u"DoklSRada"_s), Q(u"DoklSCislo"_s));
@@ -520,6 +565,12 @@ void RecalcPZPayments(db::Database& database, const QString& homeMena)
         database.exec(SqlBuilder::update(pz, {u"UhrazenoPrevPrik"_s, u"DatumPrevPrik"_s},
                                          {FromHundredths(castka), datum},
                                          SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {rada, cislo})));
+}
+
+void RecalcPZPayments(db::Database& database, const QString& homeMena)
+{
+    ResetPZPayments(database);
+    AddPZPayments(database, homeMena);
 }
 
 }  // namespace pelorn::documents

@@ -36,6 +36,11 @@ void RecalcPrevPrikHeaders(db::Database& database);
 // cash documents (the opening-balance kind into PS, receipts less
 // expenses) and the statements (with ZaznamPS the net into PS).
 void RecalcSeriesTotals(db::Database& database, const QString& druhPS);
+// Its parts: the totals zeroed, then the cash documents' and the
+// statements' sums added to them.
+void ResetSeriesTotals(db::Database& database);
+void AddPokladnaToSeriesTotals(db::Database& database, const QString& druhPS);
+void AddBankaToSeriesTotals(db::Database& database);
 
 // The posted state of the documents not posted automatically: "R" when the
 // journal holds a line of the document (of its header, key 0, for a header
@@ -62,6 +67,11 @@ int UpdatePZFromInvoices(db::Database& database);
 // DatumPrevPrik); an own row's empty direction becomes "P" and its empty
 // flags false.
 void RecalcPZPayments(db::Database& database, const QString& homeMena);
+// Its parts: the paid amounts, payment dates and order dates cleared (with
+// the own rows' empty direction and flags completed), then the payments
+// written onto the cleared rows.
+void ResetPZPayments(db::Database& database);
+void AddPZPayments(db::Database& database, const QString& homeMena);
 
 // What the paying records have paid on one receivable or payable.
 struct TPZPaid {

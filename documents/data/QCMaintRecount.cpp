@@ -139,11 +139,12 @@ void StoreSums(db::Database& database, const SqlBuilder& query, const QString& t
     }
 }
 
-void RecountAccounts(db::Database& database, const TLineClasses& classes)
+void RecountAccounts(db::Database& database, const TLineClasses& classes, bool resets)
 {
     const QString denik = database.requireTable(u"CDENIK.DB"_s);
     const QString rozvrh = database.requireTable(u"LROZVRH.DB"_s);
-    ResetChartOfAccountsTurnovers(database);
+    if (resets)
+        ResetChartOfAccountsTurnovers(database);
     // Each line twice: its debit account with the debit sums, its credit
     // account with the credit sums.
     const SqlBuilder ps = TLineClasses::When(classes.OpeningBalance(), TLineClasses::Celkem());
@@ -154,7 +155,8 @@ void RecountAccounts(db::Database& database, const TLineClasses& classes)
     q.ident(denik).raw(u" union all select "_s).ident(u"UcetD"_s).raw(u", 0, "_s).append(ps).raw(u", 0, "_s);
     q.append(obrat).raw(u" from "_s).ident(denik).raw(u") x group by u"_s);
     StoreSums(database, q, rozvrh, u"Ucet"_s, {u"PSMD"_s, u"PSD"_s, u"ObratMD"_s, u"ObratD"_s}, false);
-    RecalcAccountTurnovers(database);
+    if (resets)
+        RecalcAccountTurnovers(database);
 }
 
 void RecountKinds(db::Database& database, const TLineClasses& classes)
@@ -291,17 +293,20 @@ bool RecountJournalTotals(db::Database& database, const TJournalSettings& settin
     std::vector<std::function<void()>> parts;
     if (scope.Kinds || scope.Columns)
         parts.emplace_back([&] {
-            ResetKindAndColumnTurnovers(database);
+            if (scope.Resets)
+                ResetKindAndColumnTurnovers(database);
             if (scope.Kinds)
                 RecountKinds(database, classes);
             if (scope.Columns && !settings.IsDoubleEntry())
                 RecountColumns(database, classes, settings);
         });
     if (scope.Accounts && settings.IsDoubleEntry())
-        parts.emplace_back([&] { RecountAccounts(database, classes); });
+        parts.emplace_back([&] { RecountAccounts(database, classes, scope.Resets); });
     if (scope.Payments)
         parts.emplace_back([&] {
-            RecalcPZPayments(database, settings.Mena);
+            if (scope.Resets)
+                ResetPZPayments(database);
+            AddPZPayments(database, settings.Mena);
             RecomputeAllPaymentStates(database);
         });
     if (scope.MesicRok)

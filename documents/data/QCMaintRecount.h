@@ -28,6 +28,10 @@ struct TRecountScope {
     bool Columns = true;   // LSLOUPCE: Obrat (books other than double entry)
     bool Payments = true;  // CPZ: paid amounts and dates from the journal and the documents, StavUhrad
     bool MesicRok = true;  // CDENIK: Mesic, Rok of every line
+    // The totals are zeroed first and the synthetic accounts rolled up
+    // last; without, the lines' sums are written onto totals zeroed before
+    // (the maintenance runs those parts as steps of their own).
+    bool Resets = true;
     // Only the accounts (the recount of the company settings' page).
     static TRecountScope AccountsOnly() { return {true, false, false, false, false}; }
 };
@@ -36,9 +40,9 @@ struct TRecountScope {
 // number; answering false cancels the recount.
 using TRecountProgress = std::function<bool(int done, int total)>;
 
-// Zeroes every total of the scope and rebuilds it from the journal, all
-// inside one unit of work of Database (joined to the caller's when one is
-// open). Settings carry the monitored period the lines are classed
+// Zeroes every total of the scope (see Resets) and rebuilds it from the
+// journal, all inside one unit of work of Database (joined to the caller's
+// when one is open). Settings carry the monitored period the lines are classed
 // against, which need not be the stored one. False when Progress cancelled:
 // the unit is rolled back and every total stays as it was (an outer unit of
 // the caller is then doomed). A failure rolls back likewise and reaches the

@@ -625,6 +625,12 @@ TfmCBanka::TfmCBanka(QWidget* parent)
     connect(AddCommand(u"miPolozkaDolu"_s, u"Přesunout položku dolů"_s, {},
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Down)),
             &QAction::triggered, this, [this] { MoveItem(false); });
+    connect(AddCommand(u"miPrepocitatCastky"_s, u"Přepočítat kurz a částky"_s,
+                       u"Přepočítat kurzem výpisu částky jeho položek v cizí měně"_s),
+            &QAction::triggered, this, &TfmCBanka::RecalcRateAndAmounts);
+    connect(AddCommand(u"miAktualizovatAdrBU"_s, u"Zaktualizovat BÚ v adresáři"_s,
+                       u"Zapsat bankovní účet položky k její firmě do adresáře"_s),
+            &QAction::triggered, this, &TfmCBanka::UpdateAdresyAccount);
     // The imports stand after a separator in the menu itself.
     QAction* importHB = AddCommand(u"miImportHB"_s, u"&Homebanking "_s,
                                    u"Import výpisu ze souboru (GPC) přijatého z banky přes homebanking."_s);
@@ -771,6 +777,28 @@ void TfmCBanka::UpdateImportCommands()
         a->setVisible(open && !household && right(270));
         a->setEnabled(CurrentPage() == TDocPage::Items);
     }
+}
+
+void TfmCBanka::RecalcRateAndAmounts()
+{
+    QString error;
+    if (!Module().RecalcBankaRateAndAmounts(error))
+        MsgBoxError(AgendaCaption(), error);
+}
+
+void TfmCBanka::UpdateAdresyAccount()
+{
+    TdmC& dm = Module();
+    TdmC::TAdresyAccount account;
+    QString error;
+    if (!dm.BankaPAccountForAdresy(account, error)) {
+        MsgBoxError(AgendaCaption(), error);
+        return;
+    }
+    if (MsgBoxQuestion(AgendaCaption(), TdmC::AdresyAccountQuestion(account)) != IDYES)
+        return;
+    if (!dm.StoreAdresyAccount(account, error))
+        MsgBoxError(AgendaCaption(), error);
 }
 
 void TfmCBanka::UpdateCommands()

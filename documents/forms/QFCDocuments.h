@@ -106,6 +106,13 @@ public:
     // "I&mport poštovních poukázek": realised postal orders into the
     // current statement (on its items' page).
     void ImportPostalOrders();
+    // "Přepočítat kurz a částky": the statement's items in a foreign
+    // currency converted again at its rate; a refusal in a box.
+    void RecalcRateAndAmounts();
+    // "Zaktualizovat BÚ v adresáři": after a question naming the partner
+    // and the account, the item's account into the partner's address-book
+    // record; a refusal in a box.
+    void UpdateAdresyAccount();
     // The folder of the last import of statements or postal orders.
     QString ImportDir() const { return m_importDir; }
     QPushButton* btImportHB() const { return m_btImportHB; }

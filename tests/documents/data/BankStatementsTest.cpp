@@ -2,6 +2,12 @@
 #include "documents/data/PaymentsTestSupport.h"
 #include "platform/dataset/Refusal.h"
 
+#include "data/QAccessEntities.h"
+#include "data/QBoUser.h"
+#include "data/QboAccessRights.h"
+
+#include <functional>
+
 namespace pelorn::documents {
 namespace {
 
@@ -116,6 +122,48 @@ protected:
         return out;
     }
     double Header(const QString& field) { return m_documents->taBanka.FieldByName(field)->AsFloat(); }
+    // The series BE of statements kept in euros, 26.5 CZK on 10 March 2008.
+    void EuroSeries()
+    {
+        AddSeries(u"BE"_s, u"1"_s, u"B"_s, u"221000"_s);
+        Execute(u"update %1 set \"Mena\" = 'EUR' where \"Rada\" = 'BE'"_s.arg(
+                    db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
+                {});
+        Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1});
+        Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 10), 26.5});
+        for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDoklRady})
+            t->Refresh();
+    }
+    // A statement of the series BE kept in euros (26.5 on its day) with an
+    // item of 10 EUR at its own rate 30 and one of 100 EUR at the
+    // statement's rate, stored through the rules; answers their keys.
+    std::pair<int, int> ForeignStatement()
+    {
+        SetFirma({u"PouzitCiziMeny"_s}, {true});
+        EuroSeries();
+        EXPECT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BE"_s));
+        NewStatement();
+        TFTable& p = m_documents->taBankaP;
+        const auto item = [&](double castka, double kurz) {
+            p.Append();
+            p.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
+            p.FieldByName(u"Text"_s)->SetValue(u"Položka"_s);
+            p.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
+            p.FieldByName(u"Kurz"_s)->SetValue(kurz);
+            p.FieldByName(u"Castka"_s)->SetValue(castka);
+            p.Post();
+            return p.FieldByName(u"Klic"_s)->AsInteger();
+        };
+        const int own = item(10.0, 30.0);
+        return {own, item(100.0, 0.0)};
+    }
+    // CastkaVlastni of the item Klic of the current statement.
+    double ItemVlastni(int klic)
+    {
+        TFTable& p = m_documents->taBankaP;
+        EXPECT_TRUE(p.Locate(u"Klic"_s, klic));
+        return p.FieldByName(u"CastkaVlastni"_s)->AsFloat();
+    }
 };
 
 TEST_P(BankStatements, Totals)
@@ -504,14 +552,7 @@ TEST_P(BankStatements, ItemChecks)
 
 TEST_P(BankStatements, DefaultsAndClosedVatPeriod)
 {
-    AddSeries(u"BE"_s, u"1"_s, u"B"_s, u"221000"_s);
-    Execute(u"update %1 set \"Mena\" = 'EUR' where \"Rada\" = 'BE'"_s.arg(
-                db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
-            {});
-    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1});
-    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 10), 26.5});
-    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDoklRady})
-        t->Refresh();
+    EuroSeries();
     ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BE"_s));
     TFTable& h = m_documents->taBanka;
     h.Append();
@@ -612,36 +653,10 @@ TEST_P(BankStatements, ItemDefaultsComeFromTheKindAndTheVatData)
 // own rate keeps its amount.
 TEST_P(BankStatements, StatementRateConvertsAndPostsItsItemsAgain)
 {
-    SetFirma({u"PouzitCiziMeny"_s}, {true});
-    AddSeries(u"BE"_s, u"1"_s, u"B"_s, u"221000"_s);
-    Execute(u"update %1 set \"Mena\" = 'EUR' where \"Rada\" = 'BE'"_s.arg(
-                db::quoteIdentifier(m_shared->requireTable(u"LDOKLADY.DB"_s))),
-            {});
-    Insert(u"LMENY.DB"_s, {u"Mena"_s, u"Kurz"_s, u"Mnozstvi"_s}, {u"EUR"_s, 25.0, 1});
-    Insert(u"LMENYKURZY.DB"_s, {u"Mena"_s, u"Datum"_s, u"Kurz"_s}, {u"EUR"_s, QDate(2008, 3, 10), 26.5});
-    for (TFTable* t : {&m_ledger->taMeny, &m_ledger->taMenyKurzy, &m_ledger->taDoklRady})
-        t->Refresh();
-    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BE"_s));
-    NewStatement();
+    const auto [own, statements] = ForeignStatement();
     TFTable& h = m_documents->taBanka;
     ASSERT_DOUBLE_EQ(h.FieldByName(u"Kurz"_s)->AsFloat(), 26.5);
-    TFTable& p = m_documents->taBankaP;
-    const auto item = [&](double castka, double kurz) {
-        p.Append();
-        p.FieldByName(u"Druh"_s)->SetValue(u"PR"_s);
-        p.FieldByName(u"Text"_s)->SetValue(u"Položka"_s);
-        p.FieldByName(u"ZpusobUctovani"_s)->SetValue(u"A"_s);
-        p.FieldByName(u"Kurz"_s)->SetValue(kurz);
-        p.FieldByName(u"Castka"_s)->SetValue(castka);
-        p.Post();
-        return p.FieldByName(u"Klic"_s)->AsInteger();
-    };
-    const int own = item(10.0, 30.0);
-    const int statements = item(100.0, 0.0);
-    const auto vlastni = [&](int klic) {
-        EXPECT_TRUE(p.Locate(u"Klic"_s, klic));
-        return p.FieldByName(u"CastkaVlastni"_s)->AsFloat();
-    };
+    const auto vlastni = [this](int klic) { return ItemVlastni(klic); };
     EXPECT_DOUBLE_EQ(vlastni(own), 300.0);
     EXPECT_DOUBLE_EQ(vlastni(statements), 2650.0);
     const QString cislo = h.FieldByName(u"DoklCislo"_s)->AsString();
@@ -656,6 +671,163 @@ TEST_P(BankStatements, StatementRateConvertsAndPostsItsItemsAgain)
               (QStringList{u"0.0 BE1 221000/604000 300.00"_s, u"1.0 BE1 221000/604000 2500.00"_s}));
     // The statement's totals are kept in its currency.
     EXPECT_DOUBLE_EQ(Header(u"CelkemKredit"_s), 110.0);
+}
+
+// "Přepočítat kurz a částky": every item of a statement in a foreign
+// currency takes the statement's rate (also one that had its own) and its
+// home amount is converted and posted again. A statement in the home
+// currency, a user without the right to change statements and an item
+// being edited are refused; an item the rules refuse leaves every item of
+// the statement as it was.
+TEST_P(BankStatements, RateAndAmountsAreRecalculatedForTheWholeStatement)
+{
+    const auto [own, statements] = ForeignStatement();
+    const QString headers = db::quoteIdentifier(m_shared->requireTable(u"CBANKA.DB"_s));
+    TFTable& h = m_documents->taBanka;
+    TFTable& p = m_documents->taBankaP;
+    const auto vlastni = [this](int klic) { return ItemVlastni(klic); };
+    const QString cislo = h.FieldByName(u"DoklCislo"_s)->AsString();
+    // The rate stored without the items following it, as an import or
+    // another station leaves it.
+    const auto storeRate = [&](double kurz) {
+        Execute(u"update %1 set \"Kurz\" = ? where \"DoklRada\" = 'BE'"_s.arg(headers), {kurz});
+        h.Refresh();
+        p.Refresh();
+    };
+    storeRate(25.0);
+    QString error;
+    ASSERT_TRUE(m_documents->RecalcBankaRateAndAmounts(error)) << error.toStdString();
+    EXPECT_DOUBLE_EQ(vlastni(own), 250.0);
+    EXPECT_DOUBLE_EQ(vlastni(statements), 2500.0);
+    EXPECT_DOUBLE_EQ(p.FieldByName(u"Kurz"_s)->AsFloat(), 25.0);
+    const QStringList posted{u"0.0 BE1 221000/604000 250.00"_s, u"1.0 BE1 221000/604000 2500.00"_s};
+    EXPECT_EQ(StatementLines(u"BE"_s, cislo), posted);
+    EXPECT_DOUBLE_EQ(Header(u"CelkemKredit"_s), 110.0);
+
+    storeRate(20.0);
+    struct TRefusal {
+        const char* Name;
+        std::function<void()> Before, After;
+        QString Text;
+    };
+    const auto setBankRight = [&](bool granted) {
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            for (int right : {data::RightFull, data::RightEditAll, data::RightEditOwn})
+                data::CurrentUser->SetRight(firmaId, 1020, granted, right);
+    };
+    const QString unsaved = u"Výpis nebo jeho položka se právě upravuje. Uložte nejprve rozpracovaný záznam."_s;
+    for (const TRefusal& c : {
+             TRefusal{"no statement", [&] { ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BU"_s)); },
+                      [&] { ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BE"_s)); },
+                      u"Není vybrán žádný bankovní výpis."_s},
+             TRefusal{"no right", [&] { setBankRight(false); }, [&] { setBankRight(true); },
+                      u"Nemáte přístupové oprávnění"_s},
+             TRefusal{"item edited", [&] { p.Edit(); }, [&] { p.Cancel(); }, unsaved},
+         }) {
+        SCOPED_TRACE(c.Name);
+        c.Before();
+        EXPECT_FALSE(m_documents->RecalcBankaRateAndAmounts(error));
+        EXPECT_TRUE(error.startsWith(c.Text)) << error.toStdString();
+        c.After();
+        EXPECT_EQ(StatementLines(u"BE"_s, cislo), posted);
+    }
+    // A home-currency statement.
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BU"_s));
+    NewStatement();
+    EXPECT_FALSE(m_documents->RecalcBankaRateAndAmounts(error));
+    EXPECT_EQ(error, u"Výpis je veden v domácí měně, kurz ani částky není třeba přepočítat."_s);
+    ASSERT_TRUE(m_ledger->taDoklRady.Locate(u"Rada"_s, u"BE"_s));
+    // The last item has a kind the rules refuse: the items before it stay
+    // as they were, with their journal lines.
+    Insert(u"CBANKAP.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Druh"_s, u"Text"_s, u"SmerPlatby"_s, u"Castka"_s,
+            u"CastkaVlastni"_s, u"KdyUcPripad"_s, u"ZpusobUctovani"_s, u"Uctovano"_s},
+           {u"BE"_s, cislo, 999, u"XX"_s, u"Chybná"_s, u"P"_s, 1.0, 25.0, QDate(2008, 3, 10), u"N"_s, u"N"_s});
+    p.Refresh();
+    EXPECT_FALSE(m_documents->RecalcBankaRateAndAmounts(error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(p.State(), dataset::TDataSetState::dsBrowse);
+    EXPECT_DOUBLE_EQ(vlastni(own), 250.0);
+    EXPECT_DOUBLE_EQ(vlastni(statements), 2500.0);
+    EXPECT_DOUBLE_EQ(vlastni(999), 25.0);
+    EXPECT_EQ(StatementLines(u"BE"_s, cislo), posted);
+}
+
+// "Zaktualizovat BÚ v adresáři": the item's account and bank code go into
+// its partner's address-book record after a question naming both; an item
+// without a partner or an account, a partner missing from the address book
+// and a user without the right to change the address book are refused.
+TEST_P(BankStatements, PartnerAccountGoesIntoTheAddressBook)
+{
+    const auto setAddressRight = [&](bool granted) {
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            for (int right : {data::RightFull, data::RightEditAll})
+                data::CurrentUser->SetRight(firmaId, data::EntityAdresar, granted, right);
+    };
+    setAddressRight(true);
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ALFA"_s, u"Alfa s.r.o."_s});
+    m_ledger->taAdresy.Refresh();
+    NewStatement();
+    AddItem(u"PR"_s, 100.0);
+    TFTable& p = m_documents->taBankaP;
+    const auto stored = [&] {
+        return Scalar(
+                   u"select coalesce(\"BaUcet\", '') || '/' || coalesce(\"KodBanky\", '') from %1 where "
+                   "\"Firma\" = 'ALFA'"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"LADRESY.DB"_s))))
+            .toString();
+    };
+    struct TCase {
+        const char* Name;
+        QString Firma, BaUcet;
+        bool Right;
+        QString Refusal;
+    };
+    const QString account = u"35-123457"_s;
+    for (const TCase& c : {
+             TCase{"no partner",
+                   {},
+                   account,
+                   true,
+                   u"Položka výpisu nemá vyplněnou firmu, bankovní účet nelze zapsat do adresáře."_s},
+             TCase{"no account",
+                   u"ALFA"_s,
+                   {},
+                   true,
+                   u"Položka výpisu nemá vyplněný bankovní účet, do adresáře není co zapsat."_s},
+             TCase{"unknown partner", u"BETA"_s, account, true, u"Firma BETA není v adresáři."_s},
+             TCase{"no right", u"ALFA"_s, account, false,
+                   data::TBoUser::RefusalText(data::RightEditAll, data::EntityAdresar)},
+         }) {
+        SCOPED_TRACE(c.Name);
+        setAddressRight(c.Right);
+        p.Edit();
+        p.FieldByName(u"Firma"_s)->SetValue(c.Firma);
+        p.FieldByName(u"BaUcet"_s)->SetValue(c.BaUcet);
+        p.FieldByName(u"KodBanky"_s)->SetValue(u"0100"_s);
+        TdmC::TAdresyAccount found;
+        QString error;
+        EXPECT_FALSE(m_documents->BankaPAccountForAdresy(found, error));
+        EXPECT_EQ(error, c.Refusal);
+        p.Cancel();
+        if (!c.Right) {
+            // Refused on the store as well.
+            EXPECT_FALSE(m_documents->StoreAdresyAccount({u"ALFA"_s, account, u"0100"_s}, error));
+            EXPECT_EQ(error, c.Refusal);
+        }
+        setAddressRight(true);
+        EXPECT_EQ(stored(), u"/"_s);
+    }
+    p.Edit();
+    p.FieldByName(u"Firma"_s)->SetValue(u"ALFA"_s);
+    p.FieldByName(u"BaUcet"_s)->SetValue(account);
+    p.FieldByName(u"KodBanky"_s)->SetValue(u"0100"_s);
+    p.Post();
+    TdmC::TAdresyAccount found;
+    QString error;
+    ASSERT_TRUE(m_documents->BankaPAccountForAdresy(found, error)) << error.toStdString();
+    EXPECT_EQ(TdmC::AdresyAccountQuestion(found), u"Zapsat firmě ALFA do adresáře bankovní účet 35-123457/0100?"_s);
+    ASSERT_TRUE(m_documents->StoreAdresyAccount(found, error)) << error.toStdString();
+    EXPECT_EQ(stored(), u"35-123457/0100"_s);
 }
 
 // While a second station holds the header of a statement or of a cash

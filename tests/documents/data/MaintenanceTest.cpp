@@ -453,18 +453,85 @@ TEST_P(Maintenance, RunControl)
         EXPECT_TRUE(m_ledger->taRozvrh.Active());
     }
     {
-        // A full run: the steps in order, the new line counted.
+        // A full run: the new line counted.
         TStepItem item;
         m_documents->Maintain(&item);
-        const QString pz = m_ledger->PZCaption();
-        EXPECT_EQ(item.Protocol, (QStringList{u"Inicializace údržby účetnictví"_s, pz + u" - příprava"_s,
-                                              pz + u" - aktualizace z faktur"_s, m_ledger->CashCaption(),
-                                              u"Položky bankovních výpisů"_s, u"Bankovní výpisy"_s,
-                                              u"Interní doklady"_s, u"Příkazy k úhradě"_s, u"Dokladové řady"_s, journal,
-                                              pz + u" - aktualizace úhrad"_s, u"Dokončení údržby účetnictví"_s}));
+        EXPECT_EQ(item.Protocol.size(), 16) << item.Protocol.join(u"\n"_s).toStdString();
         EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"155.00"_s);
         EXPECT_EQ(Scalar(u"select count(*) from %1"_s.arg(Table(u"CPZZ.DB"_s))).toInt(), 4);
     }
+}
+
+// The steps the protocol shows, in their order, by the kind of books and
+// the re-post option.
+TEST_P(Maintenance, StepsFollowTheBooksAndTheRepostOption)
+{
+    struct TCase {
+        const char* Kind;
+        bool Repost;
+    };
+    for (const TCase c : {TCase{"P", false}, TCase{"P", true}, TCase{"F", false}, TCase{"H", false}}) {
+        SCOPED_TRACE(std::string(c.Kind) + (c.Repost ? " re-post" : ""));
+        m_ledger->SetFirmaKind(QString::fromLatin1(c.Kind));
+        const QString kind(QString::fromLatin1(c.Kind));
+        const QString pz = m_ledger->PZCaption();
+        const QString journal = m_ledger->JournalCaption();
+        QStringList expected{u"Inicializace údržby účetnictví"_s, u"Inicializace seznamů"_s};
+        if (c.Repost)
+            expected << journal + u" - příprava zaúčtování"_s;
+        expected << pz + u" - příprava"_s << u"Dokladové řady - příprava"_s;
+        if (kind == u"H"_s)
+            expected << journal + u" - příprava"_s;
+        expected << pz + u" - příprava aktualizace úhrad"_s << pz + u" - aktualizace z faktur"_s
+                 << m_ledger->CashCaption() << u"Položky bankovních výpisů"_s << u"Bankovní výpisy"_s
+                 << u"Interní doklady"_s << u"Příkazy k úhradě"_s;
+        if (kind == u"P"_s)
+            expected << u"Inicializace účtového rozvrhu"_s << journal << u"Aktualizace účtů"_s;
+        else
+            expected << journal << m_ledger->ColumnsCaption();
+        expected << pz + u" - aktualizace úhrad"_s << u"Dokončení údržby účetnictví"_s;
+        TStepItem item;
+        item.Options.Repost = c.Repost;
+        m_documents->Maintain(&item);
+        EXPECT_EQ(item.Protocol, expected);
+        EXPECT_EQ(item.ErrorCount, 0);
+    }
+}
+
+// A stop in any step before the journal's lines are added again leaves
+// every total as it was, though earlier steps had zeroed them; a step that
+// fails undoes only its own part and the run goes on.
+TEST_P(Maintenance, StoppedRunLeavesTheTotalsAndAFailedStepOnlyItsOwnPart)
+{
+    AddLine({u"311001"_s, u"604000"_s, u"PR"_s, QDate(2008, 3, 10), 100.0});
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Prijem"_s}, {u"ZZ"_s, 9.0});
+    ASSERT_TRUE(RecountJournalTotals(*m_shared, m_documents->JournalSettings(), {}));
+    const std::string before = Derived();
+    const QString series = u"select \"Prijem\" from %1 where \"Rada\" = 'ZZ'"_s.arg(Table(u"LDOKLADY.DB"_s));
+    const QString pz = m_ledger->PZCaption();
+    for (const QString& stop :
+         {u"Inicializace seznamů"_s, u"Dokladové řady - příprava"_s, pz + u" - příprava aktualizace úhrad"_s,
+          u"Inicializace účtového rozvrhu"_s, u"Aktualizace účtů"_s}) {
+        SCOPED_TRACE(stop.toStdString());
+        TStepItem item;
+        item.CancelIn = stop;
+        m_documents->Maintain(&item);
+        EXPECT_EQ(Derived(), before);
+        EXPECT_EQ(Scalar(series).toDouble(), 9.0);
+        EXPECT_EQ(item.Protocol.mid(item.Protocol.size() - 2), (QStringList{stop, u"Dokončení údržby účetnictví"_s}));
+        EXPECT_FALSE(m_documents->taDenik.InBatch());
+    }
+    // The last step fails: its line in the protocol, the other steps kept.
+    AddLine({u"311001"_s, u"604000"_s, u"PR"_s, QDate(2008, 4, 10), 55.0});
+    m_shared->exec(u"drop table %1"_s.arg(Table(u"CPZZ.DB"_s)));
+    TStepItem item;
+    m_documents->Maintain(&item);
+    EXPECT_EQ(item.ErrorCount, 1);
+    EXPECT_EQ(item.Protocol.value(item.Protocol.size() - 3), pz + u" - aktualizace úhrad"_s);
+    EXPECT_TRUE(item.Protocol.value(item.Protocol.size() - 2).startsWith(pz + u" - aktualizace úhrad: "_s))
+        << item.Protocol.join(u"\n"_s).toStdString();
+    EXPECT_EQ(Value(u"LROZVRH:311001:ObratMD"_s), u"155.00"_s);
+    EXPECT_EQ(Scalar(series).toDouble(), 0.0);
 }
 
 // A module of the company item that writes journal lines in its own data

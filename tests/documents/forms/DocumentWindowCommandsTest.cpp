@@ -8,6 +8,8 @@
 #include "platform/dataset/TField.h"
 #include "framework/QFAskTestSupport.h"
 #include "framework/QFKalkulacka.h"
+#include "data/QAccessEntities.h"
+#include "data/QboAccessRights.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -460,6 +462,44 @@ TEST_P(DocumentWindowCommands, InternalLineDetailScrollsToItsLowestEditors)
     const QRect shown(lowest->mapTo(viewport, QPoint(0, 0)), lowest->size());
     EXPECT_TRUE(viewport->rect().contains(shown)) << shown.y() << " of " << viewport->height();
     shell::test::SaveScreenshot(&w, u"internal-line-scrolled"_s);
+}
+
+// The statement's two menu commands: "Přepočítat kurz a částky" shows the
+// refusal of a statement in the home currency; "Zaktualizovat BÚ v
+// adresáři" asks with the partner and the account named, writes nothing on
+// No and the item's account on Yes.
+TEST_P(DocumentWindowCommands, BankMenuRecalculatesAndWritesTheAddressBook)
+{
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, data::EntityAdresar, true, data::RightFull);
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ALFA"_s, u"Alfa s.r.o."_s});
+    AddStatement();
+    Execute(u"update %1 set \"Firma\" = 'ALFA', \"BaUcet\" = '35-123457', \"KodBanky\" = '0100'"_s.arg(
+                db::quoteIdentifier(m_shared->requireTable(u"CBANKAP.DB"_s))),
+            {});
+    TfmCBanka& w = OpenBank();
+    ASSERT_TRUE(w.ShowPage(TDocPage::Items));
+    QAction* recalc = w.Command(u"miPrepocitatCastky"_s);
+    QAction* address = w.Command(u"miAktualizovatAdrBU"_s);
+    ASSERT_TRUE(recalc && address);
+    EXPECT_EQ(recalc->text(), u"Přepočítat kurz a částky"_s);
+    EXPECT_EQ(address->text(), u"Zaktualizovat BÚ v adresáři"_s);
+    const auto stored = [&] {
+        return Scalar(u"select coalesce(\"BaUcet\", '') || '/' || coalesce(\"KodBanky\", '') from %1"_s.arg(
+                          db::quoteIdentifier(m_shared->requireTable(u"LADRESY.DB"_s))))
+            .toString();
+    };
+    m_answers.texts.clear();
+    recalc->trigger();
+    EXPECT_EQ(m_answers.texts, QStringList{u"Výpis je veden v domácí měně, kurz ani částky není třeba přepočítat."_s});
+    const QString question = u"Zapsat firmě ALFA do adresáře bankovní účet 35-123457/0100?"_s;
+    for (const int answer : {IDNO, IDYES}) {
+        m_answers.texts.clear();
+        m_answers.answers = {answer};
+        address->trigger();
+        EXPECT_EQ(m_answers.texts, QStringList{question});
+        EXPECT_EQ(stored(), answer == IDYES ? u"35-123457/0100"_s : u"/"_s);
+    }
 }
 
 PELORN_DATA_BOTH_ENGINES(DocumentWindowCommands);
