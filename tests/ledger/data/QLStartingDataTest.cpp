@@ -161,11 +161,12 @@ TEST(StartingData, InvoicePaymentKindsSettleTheInvoices)
     }
 }
 
-// A paid advance with VAT posts its VAT from the account of VAT on advances
-// to the VAT account (received) or back (given). The company's accounts of
-// VAT on advances are its advance accounts, so the VAT leaves the advance
-// received for the output VAT and enters the advance given from the input
-// VAT; never one account on both sides of the line.
+// A paid advance with VAT posts its VAT between the account of VAT on
+// advances and the VAT account, and the settlement of the advance moves it
+// between that account and the advance account. The account of VAT on
+// advances is therefore an account of the chart that is neither a VAT
+// account nor the advance account (the internal clearing account): never one
+// account on both sides of either line.
 TEST(StartingData, AdvanceVatMovesBetweenTheAdvanceAndTheVatAccounts)
 {
     struct Side {
@@ -184,7 +185,9 @@ TEST(StartingData, AdvanceVatMovesBetweenTheAdvanceAndTheVatAccounts)
              {Side{"Filler1", "UcetZalohyPrijate", "U"}, Side{"Filler2", "UcetZalohyPoskytnute", "P"}}) {
             SCOPED_TRACE(std::string(book) + " " + s.vatOnAdvances);
             const QString account = Value(firma, u"Mena"_s, u"CZK"_s, QString::fromLatin1(s.vatOnAdvances)).toString();
-            EXPECT_EQ(account, Value(firma, u"Mena"_s, u"CZK"_s, QString::fromLatin1(s.advances)).toString());
+            EXPECT_FALSE(account.isEmpty());
+            EXPECT_NE(account, Value(firma, u"Mena"_s, u"CZK"_s, QString::fromLatin1(s.advances)).toString());
+            EXPECT_EQ(account, Value(firma, u"Mena"_s, u"CZK"_s, u"UcetVnitrniZuctovani"_s).toString());
             int vatTypes = 0;
             for (const TStartingRow& row : sdph.rows) {
                 if (text(row, u"Plneni"_s) != QString::fromLatin1(s.plneni))
