@@ -529,9 +529,10 @@ protected:
         SaveScreenshot(main, picture);
     }
 
-    // The stored invoice FV.. changed after saving: "v cenách s DPH" unticked
-    // with Space and stored at once with F9, as a user corrects it.
-    void UntickPricesWithVat(TfmMain* main, const QString& doklad)
+    // The stored invoice FV.. has items, so its price mode is locked: the
+    // "v cenách s DPH" box stays disabled when the invoice is shown again after
+    // its save, and Space on it changes nothing in the database.
+    void PriceModeStaysLockedWithItems(TfmMain* main, const QString& doklad)
     {
         invoicing::forms::TfmSVydaneDokl* w = invoicing::forms::fmSVydaneDokl;
         ASSERT_NE(w, nullptr);
@@ -542,30 +543,15 @@ protected:
         Flush();
         TFDBCheckBox* prices = CheckOf(w, h, u"CenySDPH"_s);
         ASSERT_NE(prices, nullptr);
-        ASSERT_TRUE(prices->isChecked());
-        prices->setFocus();
+        EXPECT_TRUE(prices->isChecked());
+        EXPECT_FALSE(prices->isEnabled()) << "the price mode of an invoice with items can be changed";
         QTest::keyClick(prices, Qt::Key_Space);
         Flush();
-        QTest::keyClick(prices, Qt::Key_F9);
-        Flush();
-        // What the database holds now, whatever the window shows.
         db::SqlBuilder q(u"select "_s);
         q.ident(u"CenySDPH"_s).raw(u" from "_s).ident(m_books->requireTable(u"Svfh.DB"_s)).raw(u" where "_s);
         q.append(db::SqlBuilder::equals({u"DokladS"_s}, {doklad}));
-        EXPECT_FALSE(Editing(h)) << "the first F9 after the change left the invoice in edit; " << Boxes().toStdString();
-        EXPECT_EQ(m_books->scalar(q).toInt(), 0) << "the first F9 after unticking \"v cenách s DPH\" stored nothing";
-        // The user presses F9 again, and then Uložit, until it is stored.
-        if (Editing(h)) {
-            QTest::keyClick(prices, Qt::Key_F9);
-            Flush();
-        }
-        if (Editing(h)) {
-            main->UpdateMenus();
-            RecordButton(main, "nbPost")->trigger();
-            Flush();
-        }
-        EXPECT_FALSE(Editing(h)) << "neither F9 nor Uložit stored the invoice; " << Boxes().toStdString();
-        EXPECT_EQ(m_books->scalar(q).toInt(), 0) << "the change of \"v cenách s DPH\" is not stored";
+        EXPECT_FALSE(Editing(h)) << Boxes().toStdString();
+        EXPECT_EQ(m_books->scalar(q).toInt(), 1) << "the price mode of an invoice with items changed";
         SaveScreenshot(main, u"Mesic04bBezDPH"_s);
     }
 
@@ -993,8 +979,8 @@ TEST_P(BookkeepersMonth, BooksFollowTheDocumentsThroughTheMonth)
                       {}},
                      u"Mesic04FakturaSDPH"_s);
         Audit(u"the issued invoice FV0002 with prices with VAT"_s);
-        UntickPricesWithVat(main, u"FV0002"_s);
-        Audit(u"FV0002 changed to prices without VAT"_s);
+        PriceModeStaysLockedWithItems(main, u"FV0002"_s);
+        Audit(u"FV0002 after the locked price mode"_s);
         ReceiveInvoice(main,
                        {u"FP"_s,
                         u"FAP"_s,
