@@ -546,6 +546,9 @@ public:
     bool CheckCenik(data::TCheckList& errors, data::TCheckList& warnings, dataset::TField* field) override;
     bool RunCheckCenik(data::TCheckList& errors, data::TCheckList& warnings, data::TCheckList& hints,
                        dataset::TField* field);
+    // The warehouse parameters' value of a price-list field a new item
+    // takes from them (margins, update flags, rounding); false for others.
+    bool CenikParamDefault(const QString& field, QVariant& value);
     // The value the price-list grid suggests for a field of the current item.
     QVariant CenikFieldDefaultValue(dataset::TField* field);
 

@@ -267,6 +267,43 @@ void TdmS::CenikIntraDoplMJChanged(TField& field)
     cenik.FieldByName(u"IntraKoefMJ"_s)->SetAsFloat(0);
 }
 
+namespace {
+// The price-list fields that a new item takes from the warehouse parameters.
+const QStringList& CenikParamFields()
+{
+    static const QStringList fields{u"Marze"_s,       u"MarzeD1"_s,       u"MarzeD2"_s,       u"MarzeD3"_s,
+                                    u"MarzeD4"_s,     u"AktualizacePC"_s, u"AktualizaceNC"_s, u"AktualizaceDC"_s,
+                                    u"AktualDodav"_s, u"PocetMistMC"_s,   u"ZaokrNahoruMC"_s, u"PocetMistZ"_s,
+                                    u"ZaokrNahoruZ"_s};
+    return fields;
+}
+
+// The warehouse parameter behind one of those fields.
+QString CenikParamOf(const QString& field)
+{
+    if (field == u"ZaokrNahoruMC"_s)
+        return u"ZaokrMCNahoru"_s;
+    if (field == u"PocetMistZ"_s)
+        return u"PocetMistPC"_s;
+    if (field == u"ZaokrNahoruZ"_s)
+        return u"ZaokrPCNahoru"_s;
+    return field;
+}
+}  // namespace
+
+bool TdmS::CenikParamDefault(const QString& field, QVariant& value)
+{
+    if (!CenikParamFields().contains(field))
+        return false;
+    warehouse::TSRecord par;
+    ReadSklParRecord(par);
+    const QString param = CenikParamOf(field);
+    if (!par.Has(param))
+        return false;
+    value = par.Value(param);
+    return true;
+}
+
 void TdmS::CenikNewRecord(TDataSet& ds)
 {
     if (!Ledger().IsFirmaOpen())
@@ -280,16 +317,9 @@ void TdmS::CenikNewRecord(TDataSet& ds)
         set(name, false);
     warehouse::TSRecord par;
     ReadSklParRecord(par);
-    for (const QString& name : {u"Marze"_s, u"MarzeD1"_s, u"MarzeD2"_s, u"MarzeD3"_s, u"MarzeD4"_s, u"AktualizacePC"_s,
-                                u"AktualizaceNC"_s, u"AktualizaceDC"_s, u"AktualDodav"_s, u"PocetMistMC"_s})
-        if (par.Has(name))
-            set(name, par.Value(name));
-    if (par.Has(u"ZaokrMCNahoru"_s))
-        set(u"ZaokrNahoruMC"_s, par.Value(u"ZaokrMCNahoru"_s));
-    if (par.Has(u"PocetMistPC"_s))
-        set(u"PocetMistZ"_s, par.Value(u"PocetMistPC"_s));
-    if (par.Has(u"ZaokrPCNahoru"_s))
-        set(u"ZaokrNahoruZ"_s, par.Value(u"ZaokrPCNahoru"_s));
+    for (const QString& name : CenikParamFields())
+        if (const QString param = CenikParamOf(name); par.Has(param))
+            set(name, par.Value(param));
     for (const QString& name :
          {u"Blokace"_s, u"MinMnozstvi"_s, u"Objednano"_s, u"Rezervace"_s, u"Mnozstvi"_s, u"AOdmeny"_s, u"CenaRecykl"_s})
         set(name, 0.0);

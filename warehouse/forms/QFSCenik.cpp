@@ -534,6 +534,14 @@ void TfmSCenik::FormCreate()
     fiMaster().SetDataSource(&s.dsCenik);
     FDBGrid1()->SetDataSource(&s.dsCenik);
     FDBGrid1()->SetFieldsInfo(&fiMaster());
+    // The default a user asks a field for (Shift+F4) in the list and in
+    // every editor of the item.
+    const auto fill = [this](QObject*, dataset::TDataSet*, TField* field) { FillCenikDefault(field); };
+    FDBGrid1()->OnDefaultDBValue = fill;
+    for (TFDBEdit* edit : DetailPanel()->findChildren<TFDBEdit*>())
+        edit->OnDefaultDBValue = fill;
+    for (TFDBCheckBox* box : DetailPanel()->findChildren<TFDBCheckBox*>())
+        box->OnDefaultDBValue = fill;
     // The item's reservations follow the price list; its serial numbers
     // are the data module's own detail of the price list.
     m_reservationIndex = s.taCenikR.IndexName();
@@ -1132,7 +1140,23 @@ QVariant TfmSCenik::CenikDefaultValue(const QString& field) const
         return m_last.Rabat;
     if (field == u"ESazbaDPHp"_s && invoicing::dmS && CenikDm().taCenik.Active())
         return CenikDm().taCenik.FieldByName(u"ESazbaDPHn"_s)->Value();
+    QVariant value;
+    if (invoicing::dmS && CenikDm().CenikParamDefault(field, value))
+        return value;
     return {};
+}
+
+void TfmSCenik::FillCenikDefault(TField* field)
+{
+    if (!field || !invoicing::dmS || field->DataSet() != &CenikDm().taCenik)
+        return;
+    QVariant value = CenikDefaultValue(field->FieldName());
+    if (!value.isValid())
+        value = CenikDm().CenikFieldDefaultValue(field);
+    // A default the module cannot propose (a selling price without margin
+    // or surcharge) leaves the field as it is.
+    if (value.isValid() && !value.isNull())
+        field->SetValue(value);
 }
 
 void TfmSCenik::AfterNewRecord()

@@ -168,6 +168,10 @@ public:
     // The value a new row's field starts with (the remembered values, the
     // warehouse parameters' margins and flags); invalid for others.
     QVariant CenikDefaultValue(const QString& field) const;
+    // Sets the default of a price-list field the user asked for: the
+    // window's own, else the module's (prices from the margins, the
+    // supplier's name).
+    void FillCenikDefault(dataset::TField* field);
 
 protected:
     void FormCreate() override;

@@ -540,6 +540,40 @@ TEST_P(CenikWindow, NewRowsTakeTheRememberedValues)
     Cenik().Cancel();
 }
 
+// Shift+F4 in an editor asks for the field's default: the selling price
+// from the purchase price and margin, the margin from the warehouse
+// parameters; a selling price the margins
+// cannot give (no margin, no surcharge) stays as typed.
+TEST_P(CenikWindow, ShiftF4SetsTheDefaultOfTheField)
+{
+    TfmSCenik& w = Open();
+    w.SelectSklad(u"00001"_s);
+    GoTo(u"00001"_s, u"A1"_s);
+    SetSklPar({u"Marze"_s, u"PocetMistPC"_s, u"ZaokrPCNahoru"_s}, {20.0, 0, false});
+    Cenik().Append();
+    Flush();
+    const auto ask = [&](const QString& field) {
+        auto* edit = w.findChild<TFDBEdit*>(u"fed"_s + field);
+        EXPECT_NE(edit, nullptr) << field.toStdString();
+        if (!edit)
+            return;
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_F4, Qt::ShiftModifier);
+    };
+    Cenik().FieldByName(u"Marze"_s)->SetAsFloat(50);
+    ask(u"Marze"_s);
+    EXPECT_DOUBLE_EQ(Cenik().FieldByName(u"Marze"_s)->AsFloat(), 20);
+    Cenik().FieldByName(u"NakupniCena"_s)->SetAsFloat(1000.4);
+    ask(u"ProdejniCena"_s);
+    EXPECT_DOUBLE_EQ(Cenik().FieldByName(u"ProdejniCena"_s)->AsFloat(), 1200);
+    Cenik().FieldByName(u"Marze"_s)->Clear();
+    Cenik().FieldByName(u"Prirazka"_s)->Clear();
+    Cenik().FieldByName(u"ProdejniCena"_s)->SetAsFloat(999);
+    ask(u"ProdejniCena"_s);
+    EXPECT_DOUBLE_EQ(Cenik().FieldByName(u"ProdejniCena"_s)->AsFloat(), 999);
+    Cenik().Cancel();
+}
+
 // The name of the item's type beside its editor follows each typed letter,
 // before the editor is left.
 TEST_P(CenikWindow, TheTypeNameFollowsTheTypedType)
