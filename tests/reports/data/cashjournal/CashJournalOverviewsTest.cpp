@@ -17,29 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Picks the line of a column code; the other questions are cancelled.
-class PickColumn : public TReportQuestions {
-public:
-    explicit PickColumn(QString code) : m_code(std::move(code)) {}
-    bool AskDateTime(const QString&, const QString&, QDateTime&) override { return false; }
-    bool AskInteger(const QString&, const QString&, int&) override { return false; }
-    bool AskText(const QString&, const QString&, QString&, int) override { return false; }
-    bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
-    bool AskYesNo(const QString&, const QString&) override { return false; }
-    bool PickLine(const QString& caption, const QStringList& lines, QString& chosen) override
-    {
-        asked << caption;
-        for (const QString& l : lines)
-            if (l.startsWith(m_code + u" - "_s))
-                chosen = l;
-        return !chosen.isEmpty();
-    }
-    QStringList asked;
-
-private:
-    QString m_code;
-};
-
 class CashJournalOverviews : public CashJournalTest {
 protected:
     void SetUp() override

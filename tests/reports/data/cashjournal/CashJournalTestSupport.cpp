@@ -25,6 +25,7 @@ void CashJournalTest::MakeMoreSharedTables(db::Database& shared)
     LedgerTest::MakeMoreSharedTables(shared);
     QStringList failures;
     ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    ASSERT_TRUE(tables::MakeTablesJ(shared, {}, &failures)) << failures.join(u'\n').toStdString();
 }
 
 void CashJournalTest::SetUp()
