@@ -433,8 +433,13 @@ bool PrepareAssetsLiabilitiesStatementReport(TrppInfo& info)
     if (!query)
         return false;
     db::Database& work = ReportWorkDatabase();
-    const TAssetsAndLiabilities v =
-        ComputeAssetsAndLiabilities(*company, work, StepRunner(), info.DateFrom, info.DateTo);
+    // The period as the condition text the template prints.
+    db::SqlBuilder unused;
+    AddDateRangeCondition(u"KdyUcPripad"_s, info.UseDateFrom, info.UseDateTo, info.DateFrom, info.DateTo, unused,
+                          info.Description);
+    const QDate from = info.UseDateFrom ? info.DateFrom : QDate();
+    const QDate to = info.UseDateTo ? info.DateTo : QDate();
+    const TAssetsAndLiabilities v = ComputeAssetsAndLiabilities(*company, work, StepRunner(), from, to);
     MarkStoppedBuild(report, v.Complete);
     const QString table = NewWorkTableName(u"Vmz"_s);
     std::vector<db::FieldDef> columns;

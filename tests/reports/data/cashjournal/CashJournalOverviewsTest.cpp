@@ -329,6 +329,14 @@ TEST_P(CashJournalOverviews, ByDimension)
         }
         report->EndPrepare();
     }
+    // A company without an opening-balance kind keeps every line, the
+    // opening balance PO3 among them.
+    SetFirma({u"DruhPS"_s}, {QVariant()});
+    TReportRec* report = Prepare(15021);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Rows(DataSet(report, u"PrehledP"_s), {u"Stredisko"_s, u"Nazev"_s, u"Celkem"_s}),
+              Joined({u"-|-|360.00"_s, u"S1|Prodejna|5513.00"_s, u"S2|-|1070.00"_s}));
+    report->EndPrepare();
 }
 
 // The partners: the direction by the report's type also in double-entry

@@ -40,6 +40,10 @@ protected:
     const std::vector<TCashJournalLine>& Lines() const { return m_lines; }
     const std::vector<TCashJournalClosingOp>& ClosingOps() const { return m_ops; }
     void Fixture();
+    // Cash, bank, receivables and payables with their payments and fixed
+    // assets around the year 2008 (the statement of assets and
+    // liabilities); the opening-balance kind is "PS".
+    void StatementFixture();
     void AddLine(const TCashJournalLine& line, const QString& firma);
     void AddClosingOp(const TCashJournalClosingOp& op);
     // The open company: kind J, a VAT payer or not.
