@@ -1,6 +1,7 @@
 #include "reports/data/cashjournal/CashJournalTestSupport.h"
 
 #include "data/QBoFirma.h"
+#include "foundation/FDBTable.h"
 #include "foundation/FExIniFiles.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
@@ -56,34 +57,46 @@ std::map<int, QStringList> ExpectedTexts()
         {2101,
          {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Příjmy"_s, u"Datum"_s, u"Částka"_s, u"1 000,00"_s, u"600,00"_s,
           u"01.02.2008"_s}},
-        {2401, {u"Datum"_s, u"Doklad"_s, u"Text"_s, u"5 000,00"_s, u"170,00"_s, u"20.12.2007"_s, u"09 Sloupec"_s}},
-        {2403, {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Datum"_s, u"Směr"_s, u"Řada"_s, u"31.12.2007"_s}},
+        {2401,
+         {u"Období 1.1.2008 až 31.12.2008"_s, u"Strana"_s, u"Datum"_s, u"Doklad"_s, u"121,00"_s, u"-28,00"_s,
+          u"10.1.2008"_s, u"09 Sloupec"_s}},
+        {2403,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Směr"_s,
+          u"Řada"_s, u"500,00"_s, u"3 950,00"_s, u"01.01.2008"_s}},
         {2405,
-         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s, u"01.04.2008"_s, u"Sloupec 09"_s}},
-        {2406, {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s, u"10.01.2008"_s}},
-        {2407,
-         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Měsíc"_s, u"Příjmy"_s, u"Výdaje"_s, u"121,00"_s, u"402,00"_s}},
-        {2408,
-         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Příjmy"_s, u"Datum"_s, u"Celkem"_s, u"121,00"_s, u"100,00"_s,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"01.04.2008"_s, u"Sloupec 09"_s}},
+        {2406,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
           u"10.01.2008"_s}},
+        {2407,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Měsíc"_s, u"Příjmy"_s,
+          u"Výdaje"_s, u"121,00"_s, u"302,00"_s}},
+        {2408,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Datum"_s,
+          u"Celkem"_s, u"121,00"_s, u"242,00"_s, u"10.01.2008"_s}},
         {2409,
-         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Měsíc"_s, u"Příjmy"_s, u"121,00"_s, u"402,00"_s,
-          u"01.01.2008"_s}},
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Měsíc"_s, u"Příjmy"_s,
+          u"121,00"_s, u"302,00"_s, u"01.01.2008"_s}},
         {2410,
-         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Datum"_s, u"Sloupec"_s, u"Řada"_s, u"5 000,00"_s, u"342,00"_s,
-          u"20.12.2007"_s}},
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Sloupec"_s,
+          u"Řada"_s, u"121,00"_s, u"1 170,00"_s, u"10.01.2008"_s}},
         {2412,
          {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Položka"_s, u"počátku"_s,
           u"období"_s, u"1 600,00"_s, u"1 900,00"_s, u"Peníze v hotovosti"_s, u"Závazky"_s}},
         {2413,
-         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Tržby"_s, u"prodeje"_s, u"zboží"_s, u"170,00"_s, u"80,00"_s}},
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Tržby"_s, u"prodeje"_s,
+          u"zboží"_s, u"170,00"_s, u"80,00"_s}},
         {2414,
-         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Datum"_s, u"Sloupec"_s, u"Řada"_s, u"5 000,00"_s, u"5 171,00"_s,
-          u"20.12.2007"_s}},
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Sloupec"_s,
+          u"Řada"_s, u"100,00"_s, u"242,00"_s, u"10.01.2008"_s}},
         {2415,
-         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Sloupec"_s, u"Název"_s, u"sloupce"_s, u"5 171,00"_s, u"-70,00"_s,
-          u"Sloupec 05"_s, u"Peníze v hotovosti"_s, u"Peníze na bankovních účtech"_s, u"Zisk"_s}},
-        {2416, {u"Datum"_s, u"Doklad"_s, u"Text"_s, u"1 000,00"_s, u"170,00"_s, u"31.12.2008"_s}},
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Sloupec"_s, u"Název"_s,
+          u"sloupce"_s, u"171,00"_s, u"-70,00"_s, u"Sloupec 09"_s, u"Výdaj"_s, u"Peníze v hotovosti"_s,
+          u"Peníze na bankovních účtech"_s, u"Zisk"_s}},
+        {2416,
+         {u"Období 1.1.2008 až 31.12.2008"_s, u"Strana"_s, u"Datum"_s, u"Doklad"_s, u"1 000,00"_s, u"-28,00"_s,
+          u"1.2.2008"_s}},
         {10000,
          {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Typ"_s, u"Směr"_s, u"Druh"_s,
           u"50,00"_s, u"73,00"_s}},
@@ -297,9 +310,18 @@ protected:
         std::sort(m_shipped.begin(), m_shipped.end(),
                   [](TReportRec* a, TReportRec* b) { return a->GetTypeNumber() < b->GetTypeNumber(); });
         SetReportQuestions(&m_pick);
+        // The journal's table the descriptions name for the period, as the
+        // accounting documents' module holds it.
+        m_denik = std::make_unique<TFTable>(m_shared.get());
+        m_denik->SetTableName(m_shared->requireTable(u"CDENIK.DB"_s));
+        m_denik->SetName(u"taDenik"_s);
+        m_denik->Open();
+        SetWindowTableLookup([this](const QString& name) { return name == u"taDenik"_s ? m_denik.get() : nullptr; });
     }
     void TearDown() override
     {
+        SetWindowTableLookup({});
+        m_denik.reset();
         SetReportQuestions(nullptr);
         SetReportOutput(nullptr);
         SetTemplateHooks({});
@@ -326,6 +348,7 @@ protected:
         return qr::LoadTemplateFile(QDir(QFileInfo(r.FullFileName()).path()).filePath(u"Predlohy/"_s + predloha));
     }
 
+    std::unique_ptr<TFTable> m_denik;
     std::map<QString, TReportGroup*> m_groups;
     std::vector<TReportRec*> m_shipped;
     PickColumn m_pick{u"09"_s};
