@@ -8,6 +8,7 @@
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepSeed.h"
+#include "reports/data/cashjournal/QRepCashJournalOverviews.h"
 #include "reports/engine/QqrExpr.h"
 #include "reports/engine/QqrHooks.h"
 #include "reports/engine/QqrModel.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -447,6 +449,16 @@ TEST_P(ShippedReports, PrintToPdf)
         }
     }
     EXPECT_EQ(printed.size(), expected.size());
+
+    // A household's books caption the columns as its groups.
+    m_firma->SetTypOrganizace(u"H"_s);
+    const auto entries = std::find_if(m_shipped.begin(), m_shipped.end(),
+                                      [](TReportRec* r) { return r->GetTypeNumber() == kColumnEntriesType; });
+    ASSERT_NE(entries, m_shipped.end());
+    file.OutputFile = QDir(out.path()).filePath(u"domacnost.pdf"_s);
+    ASSERT_TRUE(RunManagedReport(**entries, false, Year2008(), QString(), 1, true));
+    const QString household = Tool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
+    EXPECT_TRUE(household.contains(u"Skupina"_s)) << household.toStdString();
 }
 
 }  // namespace
