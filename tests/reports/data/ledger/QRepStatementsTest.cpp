@@ -155,23 +155,6 @@ TEST(BalanceSheetMerge, PairsBecomeOneLineAndZeroLinesGoWhenAsked)
 
 // --- the reports over a company ----------------------------------------------------------
 
-// Answers the thousands question.
-class ThousandsAnswer : public TReportQuestions {
-public:
-    bool AskDateTime(const QString&, const QString&, QDateTime&) override { return false; }
-    bool AskInteger(const QString&, const QString&, int&) override { return false; }
-    bool AskText(const QString&, const QString&, QString&, int) override { return false; }
-    bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
-    bool PickLine(const QString&, const QStringList&, QString&) override { return false; }
-    bool AskYesNo(const QString& caption, const QString& text) override
-    {
-        asked << caption + u"/"_s + text;
-        return thousands;
-    }
-    bool thousands = false;
-    QStringList asked;
-};
-
 // The account-state dialog: Storno, or OK on the period asked.
 class AccountStateDialog : public TAccountStatePrompt {
 public:
@@ -350,7 +333,7 @@ protected:
     std::vector<TReportGroup*> m_shipped;
     TReportRec* m_report = nullptr;
     std::map<QString, QString> m_files;
-    ThousandsAnswer m_answer;
+    test::ThousandsAnswer m_answer;
     AccountStateDialog m_dialog;
 };
 
@@ -538,8 +521,10 @@ TEST_P(StatementReports, TheRunsWorkTablesGoWithIt)
         EXPECT_FALSE(t.Database->tableExists(t.Name)) << t.Name.toStdString();
 }
 
-// Every shipped statement report (of the statements and of the overviews
-// of the balance sheet and the results) runs on the company, and its template
+// Every shipped report of the current statements (of the statements and of
+// the overviews of the balance sheet and the results) runs on the company
+// (the older layouts, which the shipped data do not hold, run in
+// ShippedLedgerReports on rows of their own), and its template
 // names only datasets and fields its routine gives, and the labels the
 // routine fills.
 TEST_P(StatementReports, ShippedReportsBindToTheirRoutines)
@@ -548,7 +533,7 @@ TEST_P(StatementReports, ShippedReportsBindToTheirRoutines)
     std::vector<TReportRec*> reports;
     for (TReportGroup* g : m_shipped)
         for (const auto& r : g->Reports())
-            if (r->GetTypeNumber() >= 10300 && r->GetTypeNumber() <= 10307)
+            if (r->GetTypeNumber() >= 10306 && r->GetTypeNumber() <= 10307)
                 reports.push_back(r.get());
     std::set<QString> sources;
     for (TReportRec* r : reports) {
