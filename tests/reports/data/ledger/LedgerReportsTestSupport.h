@@ -13,6 +13,10 @@
 #include <memory>
 #include <vector>
 
+namespace pelorn::data {
+class TBoFirma;
+}
+
 namespace pelorn::reports::ledger::test {
 
 // The report period of the fixture: March 2008.
@@ -35,6 +39,11 @@ public:
     bool thousands = false;
     QStringList asked;
 };
+
+// Installs the template hooks and the program's report functions and makes
+// Firma ("Stavby Říčany s.r.o.", IČO 12345678) the company the printed heads
+// show; the caller clears it with data::SetCurrentFirma(nullptr).
+void PreparePrintedHead(data::TBoFirma& firma);
 
 // A small double-entry company ("P", opening-balance kind "PS"):
 // - the chart: 211 cash; 311 with the open-item analytics 311100 and

@@ -20,7 +20,6 @@
 #include "reports/engine/QqrModel.h"
 #include "reports/engine/QqrXml.h"
 #include "reports/forms/QqrOutput.h"
-#include "reports/functions/QRepFunctions.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/reports/data/ledger/LedgerReportsTestSupport.h"
 #include "tests/reports/engine/EngineTestSupport.h"
@@ -581,12 +580,8 @@ protected:
 
 TEST_P(StatementReportsPrinted, ShippedBalanceSheetPrintsToPdf)
 {
-    qr::InstallTemplateHooks();
-    functions::RegisterProgramReportFunctions();
     data::TBoFirma firma(nullptr);
-    firma.SetNazev(u"Stavby Říčany s.r.o."_s);
-    firma.SetICO(u"12345678"_s);
-    data::SetCurrentFirma(&firma);
+    test::PreparePrintedHead(firma);
     qr::TQrReportOutput output;
     SetReportOutput(&output);
     QTemporaryDir out;

@@ -13,7 +13,6 @@
 #include "reports/engine/QqrModel.h"
 #include "reports/engine/QqrXml.h"
 #include "reports/forms/QqrOutput.h"
-#include "reports/functions/QRepFunctions.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/reports/data/ledger/LedgerReportsTestSupport.h"
 #include "tests/reports/engine/EngineTestSupport.h"
@@ -154,8 +153,9 @@ protected:
         EXPECT_TRUE(sets.contains(t.DataSet)) << t.DataSet.toStdString();
         static const QRegularExpression reference(u"\\b([A-Za-z]\\w*)\\.([A-Za-z]\\w*)"_s);
         for (const qr::TQrBand& band : t.Bands) {
-            if (!band.DataSet.isEmpty())
+            if (!band.DataSet.isEmpty()) {
                 EXPECT_TRUE(sets.contains(band.DataSet)) << band.Name.toStdString();
+            }
             for (const QString& e : {band.Expression, band.PrintCondition})
                 for (const auto& m : reference.globalMatch(e))
                     field(m.captured(1), m.captured(2), band.Name);
@@ -205,12 +205,8 @@ protected:
 
 TEST_P(ShippedLedgerReports, EveryDescriptionFilePrintsItsAccountsAndAmounts)
 {
-    qr::InstallTemplateHooks();
-    functions::RegisterProgramReportFunctions();
     data::TBoFirma firma(nullptr);
-    firma.SetNazev(u"Stavby Říčany s.r.o."_s);
-    firma.SetICO(u"12345678"_s);
-    data::SetCurrentFirma(&firma);
+    test::PreparePrintedHead(firma);
 
     // What each report prints of the fixture, by its folder and title (its
     // statements in crowns).
