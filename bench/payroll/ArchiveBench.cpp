@@ -6,14 +6,17 @@
 // transaction. The wages are written again before every run, not timed.
 #include "payroll/data/DataModM.h"
 
+#include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QGRegisters.h"
 #include "data/tables/MakeTables.h"
 #include "ledger/data/DataModL.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -74,6 +77,7 @@ struct Company {
     QString schema;
     std::unique_ptr<db::Database> local, shared, general;
     std::unique_ptr<data::TBoFirma> firma;
+    std::unique_ptr<data::TdmLsys> dmLsys;
     std::unique_ptr<ledger::TdmL> dmL;
     std::unique_ptr<payroll::TdmM> dmM;
 
@@ -81,6 +85,7 @@ struct Company {
     {
         dmM.reset();
         dmL.reset();
+        dmLsys.reset();
         data::SetCurrentFirma(nullptr);
         data::SetGeneralDatabases(nullptr, nullptr);
         if (shared && !schema.isEmpty()) {
@@ -159,6 +164,9 @@ std::unique_ptr<Company> MakeCompany(Engine engine)
     c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
     data::SetCurrentFirma(c->firma.get());
     QString error;
+    // The key generators of the archive rows, as the program has them open.
+    c->dmLsys = std::make_unique<data::TdmLsys>();
+    c->dmLsys->OpenData(c->local.get(), c->shared.get(), false, error);
     c->dmL = std::make_unique<ledger::TdmL>();
     c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);
     c->dmL->SetFirmaKind(u"P"_s);
@@ -207,6 +215,28 @@ void BM_ArchiveWages(benchmark::State& state, Engine engine)
         if (!c->dmM->ArchiveWagesUpTo(kClosing, error))
             state.SkipWithError(error.toStdString().c_str());
     }
+    Count(state, *c->shared);
+}
+
+// The same with the record locks a station holds while it works: every
+// wage and detail row archived is locked for the run and given back after.
+void BM_ArchiveWagesLocked(benchmark::State& state, Engine engine)
+{
+    auto c = MakeCompanyOrSkip(state, engine);
+    if (!c)
+        return;
+    db::RecordLocks::ensureLockTable(*c->shared);
+    db::RecordLocks locks(*c->shared, db::LockOwner{u"Mzdová účetní"_s, u"ST1"_s, 1});
+    c->dmM->taMzdy.SetRecordLocks(&locks);
+    for (auto _ : state) {
+        state.PauseTiming();
+        c->Fill();
+        state.ResumeTiming();
+        QString error;
+        if (!c->dmM->ArchiveWagesUpTo(kClosing, error))
+            state.SkipWithError(error.toStdString().c_str());
+    }
+    c->dmM->taMzdy.SetRecordLocks(nullptr);
     Count(state, *c->shared);
 }
 
@@ -273,6 +303,7 @@ void Register()
             continue;
         const std::string suffix = std::string("/") + name;
         add("BM_ArchiveWages" + suffix, BM_ArchiveWages, engine);
+        add("BM_ArchiveWagesLocked" + suffix, BM_ArchiveWagesLocked, engine);
         add("BM_PlainSqlFloor" + suffix, BM_PlainSqlFloor, engine);
     }
 }

@@ -202,8 +202,9 @@ TEST_P(PayrollWage, TheOpenAbsenceAtAMonthsEnd)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(TdmM::LocateOpenNeodpr(nesch, c.prac, c.date), c.klic != 0) << c.prac.toStdString();
-        if (c.klic)
+        if (c.klic) {
             EXPECT_EQ(nesch.FieldByName(u"Klic"_s)->AsInteger(), c.klic);
+        }
     }
 }
 
@@ -451,7 +452,7 @@ TEST_P(PayrollWage, TheMaintenanceRunsItsStepsInOrder)
     m_payroll->taZamest.Cancel();
     EXPECT_EQ(pending.Steps, QStringList{u"Inicializace tabulek mezd"_s});
     ASSERT_EQ(pending.Lines.size(), 1);
-    EXPECT_TRUE(pending.Lines.first().contains(u"Personalistika"_s)) << pending.Lines.first().toStdString();
+    EXPECT_TRUE(pending.Lines.first().contains(u"[MZAMEST.DB]"_s)) << pending.Lines.first().toStdString();
     EXPECT_TRUE(ran.isEmpty());
     m_payroll->SetRecordCheck(m_payroll->taStav, {});
 }
