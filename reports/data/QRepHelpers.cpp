@@ -44,7 +44,7 @@ int FieldSize(const std::vector<db::TableDef>& tables, const QString& table, con
     throw EAssertionFailed(QStringLiteral("Udaj nenalezen"));
 }
 
-int JournalSize(const QString& field) { return FieldSize(tables::TablesC(), QStringLiteral("CDENIK"), field); }
+int JournalSize(const QString& field) { return DocumentsFieldSize(QStringLiteral("CDENIK"), field); }
 
 QString HundredthsSum(const db::Database& database, const QString& column)
 {
@@ -422,6 +422,11 @@ std::int64_t CopySelectionToTable(db::Database& source, const QString& statement
     if (!condition.isEmpty())
         q.raw(QStringLiteral("\r\n WHERE \r\n")).append(condition).raw(QStringLiteral("\r\n"));
     return CopyQueryToTable(source, ReportWorkDatabase(), tableName, q);
+}
+
+int DocumentsFieldSize(const QString& table, const QString& field)
+{
+    return FieldSize(tables::TablesC(), table, field);
 }
 
 void CreateCheckErrorTable(db::Database& work, const QString& tableName)

@@ -145,6 +145,10 @@ std::int64_t CopyQueryToTable(db::Database& source, db::Database& work, const QS
 std::int64_t CopySelectionToTable(db::Database& source, const QString& statement, const QString& tableName,
                                   const TrppInfo& info);
 
+// The size of a field of a table of the accounting documents (CDENIK,
+// CPOKL, CPZ ...); EAssertionFailed "Udaj nenalezen" for an unknown field.
+int DocumentsFieldSize(const QString& table, const QString& field);
+
 // The check-error table: Datum, Doklad, DoklRada, DokladS, VarSym,
 // FirmaNazev, Text (sizes of the journal and the cash book), Castka
 // (money), TypChyby (2: "Ch" error, "V" warning), Chyba (150).
