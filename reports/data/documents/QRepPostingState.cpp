@@ -1,7 +1,6 @@
 #include "reports/data/documents/QRepPostingState.h"
 
 #include "foundation/FRounding.h"
-#include "foundation/FMsgBoxes.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -10,6 +9,7 @@
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
+#include "reports/data/cashjournal/QRepCashJournal.h"
 
 #include <QDate>
 #include <QHash>
@@ -189,12 +189,7 @@ bool RunPostingStateCheck(const QString& agenda, const QString& tableName, db::D
     };
     const bool completed = StepRunner().Run(walk);
     tx.commit();
-    if (completed)
-        return true;
-    MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
-    if (info.Report)
-        info.Report->MarkIncomplete();
-    return false;
+    return !info.Report ? completed : cashjournal::MarkStoppedBuild(*info.Report, completed);
 }
 
 }  // namespace pelorn::reports::documents

@@ -1,18 +1,16 @@
 #pragma once
 
-#include "data/tables/MakeTables.h"
-#include "foundation/FMsgBoxes.h"
-#include "ledger/data/LedgerTestSupport.h"
+#include "reports/data/cashjournal/CashJournalTestSupport.h"
+
 #include "platform/db/Statement.h"
-#include "platform/db/WorkDatabase.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
 
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <ostream>
 
 QT_BEGIN_NAMESPACE
@@ -22,64 +20,42 @@ QT_END_NAMESPACE
 
 namespace pelorn::reports::documents::test {
 
-// Records the boxes shown and answers each with its default button.
-class TShownBoxes : public TMsgBoxHandler {
-public:
-    int Show(const QString&, const QString& text, int flags) override
-    {
-        texts << text;
-        return MsgBoxDefaultButton(flags);
-    }
-    void BringToFront() override {}
-    QStringList texts;
-};
+using cashjournal::test::JoinedRows;
+using cashjournal::test::RowsText;
 
-// A company on each engine with the accounting documents' tables and a work
-// database registered for the reports.
-class DocumentReportsTest : public ledger::test::LedgerTest {
+// The company of the report tests (single-entry books, a VAT payer) with
+// the accounting documents' tables and the work database registered for the
+// reports.
+class DocumentReportsTest : public cashjournal::test::CashJournalTest {
 protected:
-    QString MoreSharedTablesKey() const override { return QStringLiteral("C"); }
-    void MakeMoreSharedTables(db::Database& shared) override
-    {
-        LedgerTest::MakeMoreSharedTables(shared);
-        QStringList failures;
-        ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
-    }
-    void SetUp() override
-    {
-        LedgerTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_previousBoxes = SetMsgBoxHandler(&m_boxes);
-        SetReportDatabase(QString(), m_shared.get());
-        m_work = Server() ? std::make_unique<db::WorkDatabase>(*m_shared)
-                          : std::make_unique<db::WorkDatabase>(m_workDir.path());
-        SetReportDatabase(QStringLiteral("WORK"), &m_work->database());
-    }
     void TearDown() override
     {
         SetStepRunner(nullptr);
-        ClearReportDatabases();
-        // A work database on the server lives on the company's connection.
-        m_work.reset();
-        SetMsgBoxHandler(m_previousBoxes);
-        LedgerTest::TearDown();
+        SetWindowNavigLookup(nullptr);
+        CashJournalTest::TearDown();
     }
 
-    db::Database& Work() { return m_work->database(); }
+    // A report of the type under its description file's name, its data
+    // source Source, being prepared; the routine is called by the test.
+    std::unique_ptr<TReportRec> Report(int type, const QString& source)
+    {
+        auto report =
+            std::make_unique<TReportRec>(QStringLiteral("%1OS@Sestava.txt").arg(type, 5, 10, QChar(u'0')), nullptr);
+        report->BeginPrepare();
+        report->Run().SourceName = source;
+        return report;
+    }
+
     // The rows of a work table as lines "value|value|..." in the order given:
     // amounts with two decimals, dates (the fields named Datum... and
     // Kdy...) as yyyy-MM-dd, null values empty.
     QStringList Rows(const QString& table, const QStringList& fields, const QStringList& order)
     {
-        QString sql = QStringLiteral("select ");
-        for (int i = 0; i < fields.size(); ++i)
-            sql += (i ? QStringLiteral(", ") : QString()) + db::quoteIdentifier(fields.at(i));
-        sql += QStringLiteral(" from ") + db::quoteIdentifier(table) + QStringLiteral(" order by ");
-        for (int i = 0; i < order.size(); ++i)
-            sql += (i ? QStringLiteral(", ") : QString()) + db::quoteIdentifier(order.at(i));
+        db::SqlBuilder q(QStringLiteral("select "));
+        q.identList(fields).raw(QStringLiteral(" from ")).ident(table).raw(QStringLiteral(" order by "));
+        q.identList(order);
         QStringList rows;
-        db::Statement st = Work().prepare(sql);
+        db::Statement st = Work().prepare(q);
         while (st.next()) {
             QStringList values;
             for (int c = 0; c < fields.size(); ++c) {
@@ -97,11 +73,17 @@ protected:
         }
         return rows;
     }
+};
 
-    TShownBoxes m_boxes;
-    TMsgBoxHandler* m_previousBoxes = nullptr;
-    QTemporaryDir m_workDir;
-    std::unique_ptr<db::WorkDatabase> m_work;
+// A window whose tree has Series selected.
+class TSeriesSelected : public TNavigSelection {
+public:
+    explicit TSeriesSelected(QString series) : m_series(std::move(series)) {}
+    bool HasSelection() const override { return !m_series.isEmpty(); }
+    QString SelectedValue() const override { return m_series; }
+
+private:
+    QString m_series;
 };
 
 }  // namespace pelorn::reports::documents::test

@@ -88,6 +88,11 @@ protected:
         q.raw(u" from "_s).ident(m_shared->requireTable(u"CPOKL.DB"_s));
         return q;
     }
+    void SetUp() override
+    {
+        DocumentReportsTest::SetUp();
+        m_boxes.texts.clear();
+    }
     // The rows of the check table, sorted as texts.
     QStringList CheckRows(const QString& table)
     {

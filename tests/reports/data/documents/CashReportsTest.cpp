@@ -1,0 +1,143 @@
+// The cash-book reports: the book with its balance carried forward per
+// series, currency and direction, the short book and the list of documents,
+// each narrowed by the series selected in the cash-book window.
+#include "reports/data/documents/DocumentReportsTestSupport.h"
+
+#include "data/DataModuleTestSupport.h"
+#include "platform/dataset/TDataSet.h"
+#include "reports/data/documents/QRepCashBook.h"
+
+#include <QDate>
+
+namespace pelorn::reports::documents::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class CashReports : public DocumentReportsTest {
+protected:
+    void SetUp() override
+    {
+        DocumentReportsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        for (const auto& [rada, nazev, mena] : {std::tuple{"PK", "Pokladna", "CZK"}, std::tuple{"PE", "Eura", "EUR"}})
+            Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"Agenda"_s, u"Mena"_s},
+                   {QString::fromLatin1(rada), QString::fromLatin1(nazev), u"P"_s, QString::fromLatin1(mena)});
+        // Before February: receipts and expenses of PK; in PE a receipt and
+        // its reversal that sum to nothing.
+        Cash("PK", "1", {2008, 1, 5}, "P", 1000.00, 1000.00);
+        Cash("PK", "2", {2008, 1, 10}, "V", 300.00, 300.00);
+        Cash("PE", "1", {2008, 1, 7}, "P", 2500.00, 100.00);
+        Cash("PE", "2", {2008, 1, 8}, "P", -2500.00, -100.00);
+        // In February.
+        Cash("PK", "3", {2008, 2, 3}, "P", 500.50, 500.50);
+        Cash("PK", "4", {2008, 2, 5}, "V", 200.00, 200.00);
+        Cash("PE", "3", {2008, 2, 4}, "V", 1250.00, 50.00);
+    }
+    void Cash(const char* rada, const char* cislo, QDate kdy, const char* smer, double vlastni, double castka)
+    {
+        const QString r = QString::fromLatin1(rada);
+        const QString c = QString::fromLatin1(cislo);
+        Insert(u"CPOKL.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"SmerPlatby"_s, u"Text"_s,
+                u"CastkaVlastni"_s, u"Castka"_s},
+               {r, c, r + c, kdy, QString::fromLatin1(smer), u"Doklad "_s + r + c, vlastni, castka});
+    }
+    void SelectSeries(const QString& series)
+    {
+        SetWindowNavigLookup([this, series](const QString& window) -> const TNavigSelection* {
+            m_selected = TSeriesSelected(series);
+            return window == u"fmCPokladna"_s ? &m_selected : nullptr;
+        });
+    }
+    static db::SqlBuilder FromFebruary()
+    {
+        db::SqlBuilder c(u"("_s);
+        c.ident(u"KdyUcPripad"_s).raw(u" >= "_s).value(QDate(2008, 2, 1)).raw(u")"_s);
+        return c;
+    }
+    // Runs the routine for a period from 1.2.2008 (or none) and answers the
+    // rows of Fields.
+    std::string Run(int type, bool (*routine)(TrppInfo&), bool fromFebruary, const QStringList& fields)
+    {
+        m_report = Report(type, u"Pokladna"_s);
+        m_info = TrppInfo{};
+        m_info.Report = m_report.get();
+        m_info.Description = u"Všechny záznamy"_s;
+        if (fromFebruary) {
+            m_info.DateFrom = QDate(2008, 2, 1);
+            m_info.PeriodSql = FromFebruary();
+        }
+        if (!routine(m_info))
+            return "not prepared";
+        EXPECT_EQ(m_info.DataSet->Name(), u"Pokladna"_s);
+        return RowsText(m_info.DataSet, fields);
+    }
+    void TearDown() override
+    {
+        if (m_report)
+            m_report->EndPrepare();
+        m_report.reset();
+        DocumentReportsTest::TearDown();
+    }
+
+    TSeriesSelected m_selected{QString()};
+    std::unique_ptr<TReportRec> m_report;
+    TrppInfo m_info;
+};
+
+const QStringList kBookFields = {u"DoklRada"_s, u"Nazev"_s,         u"KdyUcPripad"_s, u"DoklCislo"_s, u"SmerPlatby"_s,
+                                 u"Prevod"_s,   u"CastkaVlastni"_s, u"Castka"_s,      u"Mena"_s};
+
+// Carried-forward rows per series, currency and direction before the
+// documents, none where the sums before the start are zero, and no
+// carried-forward rows nor header lines without a period start.
+TEST_P(CashReports, BookCarriesTheBalanceForward)
+{
+    EXPECT_EQ(
+        Run(kCashBookByDateType, PrepareCashBookByDateReport, true, kBookFields),
+        JoinedRows(
+            {u"PE|Eura|4.2.2008|3|V||1250.00|50.00|EUR"_s, u"PK|Pokladna|1.1.1000||P|převod|1000.00|1000.00|CZK"_s,
+             u"PK|Pokladna|1.1.1000||V|převod|300.00|300.00|CZK"_s, u"PK|Pokladna|3.2.2008|3|P||500.50|500.50|CZK"_s,
+             u"PK|Pokladna|5.2.2008|4|V||200.00|200.00|CZK"_s}));
+    EXPECT_EQ(m_info.Description, u"Všechny záznamy\r\nObdobí od 1.2.2008"_s);
+
+    EXPECT_EQ(
+        Run(kCashBookByNumberType, PrepareCashBookByNumberReport, false, kBookFields),
+        JoinedRows({u"PE|Eura|7.1.2008|1|P||2500.00|100.00|EUR"_s, u"PE|Eura|8.1.2008|2|P||-2500.00|-100.00|EUR"_s,
+                    u"PE|Eura|4.2.2008|3|V||1250.00|50.00|EUR"_s, u"PK|Pokladna|5.1.2008|1|P||1000.00|1000.00|CZK"_s,
+                    u"PK|Pokladna|10.1.2008|2|V||300.00|300.00|CZK"_s, u"PK|Pokladna|3.2.2008|3|P||500.50|500.50|CZK"_s,
+                    u"PK|Pokladna|5.2.2008|4|V||200.00|200.00|CZK"_s}));
+    EXPECT_EQ(m_info.Description, u"Všechny záznamy"_s);
+}
+
+// The series selected in the cash-book window narrows the documents and
+// the balance carried forward, and names itself in the header.
+TEST_P(CashReports, SelectedSeriesNarrowsEveryReport)
+{
+    SelectSeries(u"PK"_s);
+    EXPECT_EQ(Run(kCashBookSummaryType, PrepareCashBookSummaryReport, true,
+                  {u"DoklRada"_s, u"KdyUcPripad"_s, u"SmerPlatby"_s, u"Prevod"_s, u"CastkaVlastni"_s}),
+              JoinedRows({u"PK|1.1.1000|P|převod|1000.00"_s, u"PK|1.1.1000|V|převod|300.00"_s,
+                          u"PK|3.2.2008|P||500.50"_s, u"PK|5.2.2008|V||200.00"_s}));
+    EXPECT_EQ(m_info.Description, u"Všechny záznamy\r\nObdobí od 1.2.2008\r\nDokladová řada PK "_s);
+
+    EXPECT_EQ(Run(kCashDocumentListType, PrepareCashDocumentListReport, false,
+                  {u"Doklad"_s, u"Nazev"_s, u"Mena"_s, u"Text"_s}),
+              JoinedRows({u"PK1|Pokladna|CZK|Doklad PK1"_s, u"PK2|Pokladna|CZK|Doklad PK2"_s,
+                          u"PK3|Pokladna|CZK|Doklad PK3"_s, u"PK4|Pokladna|CZK|Doklad PK4"_s}));
+    EXPECT_EQ(m_info.Description, u"Všechny záznamy\r\nDokladová řada PK "_s);
+
+    // A window without a selected series: every series, no series line.
+    SelectSeries(QString());
+    EXPECT_EQ(Run(kCashBookSummaryType, PrepareCashBookSummaryReport, false, {u"DoklRada"_s, u"CastkaVlastni"_s}),
+              JoinedRows({u"PE|2500.00"_s, u"PE|-2500.00"_s, u"PE|1250.00"_s, u"PK|1000.00"_s, u"PK|300.00"_s,
+                          u"PK|500.50"_s, u"PK|200.00"_s}));
+    EXPECT_EQ(m_info.Description, u"Všechny záznamy"_s);
+}
+
+PELORN_DATA_BOTH_ENGINES(CashReports);
+
+}  // namespace
+}  // namespace pelorn::reports::documents::test
