@@ -34,7 +34,7 @@
 #include "reports/data/QRepSeed.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/data/cashjournal/QRepCashJournalReports.h"
-#include "reports/data/documents/QRepCashBook.h"
+#include "reports/data/documents/QRepDocumentReports.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
 #include "reports/data/ledger/QRepLedgerReports.h"
 #include "reports/forms/QRepDialogs.h"

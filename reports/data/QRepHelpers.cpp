@@ -55,9 +55,14 @@ QString HundredthsSum(const db::Database& database, const QString& column)
 
 QString SqlHundredthsSum(const db::Database& database, const QString& expression)
 {
+    return QStringLiteral("sum(") + SqlHundredths(database, expression) + QLatin1Char(')');
+}
+
+QString SqlHundredths(const db::Database& database, const QString& expression)
+{
     if (database.isServer())
-        return QStringLiteral("sum(cast(trunc(%1 * 100 + sign(%1) * 0.5) as bigint))").arg(expression);
-    return QStringLiteral("sum(cast(round(%1 * 100) as integer))").arg(expression);
+        return QStringLiteral("cast(trunc(%1 * 100 + sign(%1) * 0.5) as bigint)").arg(expression);
+    return QStringLiteral("cast(round(%1 * 100) as integer)").arg(expression);
 }
 
 // --- queries ---------------------------------------------------------------------------

@@ -183,7 +183,7 @@ bool PrepareCashDocumentListReport(TrppInfo& info)
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
-void RegisterDocumentReportTypes()
+void RegisterCashBookReportTypes()
 {
     static const bool registered = [] {
         TReportTypes& types = TReportTypes::Instance();

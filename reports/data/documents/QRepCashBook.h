@@ -58,8 +58,7 @@ bool PrepareCashBookSummaryReport(TrppInfo& info);
 // date and number.
 bool PrepareCashDocumentListReport(TrppInfo& info);
 
-// Registers the report types of the accounting documents. Called once at
-// start; a second call adds nothing.
-void RegisterDocumentReportTypes();
+// Registers 2000 to 2009 of this family.
+void RegisterCashBookReportTypes();
 
 }  // namespace pelorn::reports::documents

@@ -35,12 +35,13 @@ protected:
         CashJournalTest::TearDown();
     }
 
-    // A report of the type under its description file's name, its data
-    // source Source, being prepared; the routine is called by the test.
-    std::unique_ptr<TReportRec> Report(int type, const QString& source)
+    // A report of the type with its title, its data source Source, being
+    // prepared; the routine is called by the test.
+    std::unique_ptr<TReportRec> Report(int type, const QString& source,
+                                       const QString& title = QStringLiteral("Sestava"))
     {
-        auto report =
-            std::make_unique<TReportRec>(QStringLiteral("%1OS@Sestava.txt").arg(type, 5, 10, QChar(u'0')), nullptr);
+        auto report = std::make_unique<TReportRec>(
+            QStringLiteral("%1OS@%2.txt").arg(type, 5, 10, QChar(u'0')).arg(title), nullptr);
         report->BeginPrepare();
         report->Run().SourceName = source;
         return report;

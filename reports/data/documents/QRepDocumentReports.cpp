@@ -1,0 +1,14 @@
+#include "reports/data/documents/QRepDocumentReports.h"
+
+#include "reports/data/documents/QRepCashBook.h"
+#include "reports/data/documents/QRepReceivables.h"
+
+namespace pelorn::reports::documents {
+
+void RegisterDocumentReportTypes()
+{
+    RegisterCashBookReportTypes();
+    RegisterReceivablesReportTypes();
+}
+
+}  // namespace pelorn::reports::documents

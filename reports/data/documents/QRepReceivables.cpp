@@ -1,0 +1,232 @@
+#include "reports/data/documents/QRepReceivables.h"
+
+#include "foundation/FDateUtils.h"
+#include "platform/db/Database.h"
+#include "platform/db/Statement.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepHelpers.h"
+#include "reports/data/cashjournal/QRepCashJournal.h"
+
+#include <QStringList>
+
+namespace pelorn::reports::documents {
+
+using namespace Qt::Literals::StringLiterals;
+using cashjournal::OpenCashJournalReportQuery;
+using cashjournal::StartReportQuery;
+
+namespace {
+
+std::function<QDate()>& TodaySource()
+{
+    static std::function<QDate()> source;
+    return source;
+}
+
+// (Field Op value), the value bound.
+db::SqlBuilder Compare(const QString& field, const char* op, const QVariant& value)
+{
+    db::SqlBuilder b(u"("_s);
+    b.ident(field).raw(u" "_s + QLatin1String(op) + u" "_s).value(value).raw(u")"_s);
+    return b;
+}
+
+// (coalesce(Field, false) = false): an unset flag is not set.
+db::SqlBuilder FlagNotSet(const QString& field)
+{
+    db::SqlBuilder b(u"(coalesce("_s);
+    b.ident(field).raw(u", "_s).value(false).raw(u") = "_s).value(false).raw(u")"_s);
+    return b;
+}
+
+db::SqlBuilder And(const db::SqlBuilder& a, const db::SqlBuilder& b) { return db::SqlBuilder::combine(a, u"and"_s, b); }
+
+// Unpaid or partly paid, not cancelled, not marked settled.
+db::SqlBuilder OpenDocument()
+{
+    db::SqlBuilder state(u"("_s);
+    state.append(Compare(u"StavUhrad"_s, "=", u"N"_s)).raw(u" or "_s).append(Compare(u"StavUhrad"_s, "=", u"C"_s));
+    state.raw(u")"_s);
+    return And(And(state, FlagNotSet(u"Stornovano"_s)), FlagNotSet(u"UhrazenoVse"_s));
+}
+
+// The days of LFIRMA's BlizkaSplat; 0 when unset.
+int DueSoonDays(db::Database& company)
+{
+    db::SqlBuilder q(u"select "_s);
+    q.ident(u"BlizkaSplat"_s).raw(u" from "_s).ident(company.requireTable(u"LFIRMA.DB"_s));
+    db::Statement st = company.prepare(q);
+    return st.next() && !st.isNull(0) ? st.integer(0) : 0;
+}
+
+// The tables a listing reads: CPZ t1, joined by the given pieces.
+struct TJoin {
+    const char* Table;
+    const char* Alias;
+    const char* Field;  // of CPZ
+    const char* Key;    // of the joined table
+};
+const TJoin kSeries{"LDOKLADY.DB", "t2", "DoklSRada", "Rada"};
+const TJoin kPartner{"LADRESY.DB", "t2", "Firma", "Firma"};
+const TJoin kPartnerAfterSeries{"LADRESY.DB", "t3", "Firma", "Firma"};
+
+db::SqlBuilder FromPZ(db::Database& company, std::initializer_list<TJoin> joins)
+{
+    db::SqlBuilder q(u"select * from "_s);
+    q.ident(company.requireTable(u"CPZ.DB"_s)).raw(u" t1"_s);
+    for (const TJoin& j : joins) {
+        q.raw(u" left outer join "_s).ident(company.requireTable(QString::fromLatin1(j.Table)));
+        q.raw(u" "_s + QLatin1String(j.Alias) + u" on (t1."_s).ident(QString::fromLatin1(j.Field));
+        q.raw(u" = "_s + QLatin1String(j.Alias) + u"."_s).ident(QString::fromLatin1(j.Key)).raw(u")"_s);
+    }
+    return q;
+}
+
+QString OrderByT1(const QStringList& fields)
+{
+    QStringList quoted;
+    for (const QString& f : fields)
+        quoted << u"t1."_s + db::quoteIdentifier(f);
+    return quoted.isEmpty() ? QString() : u" order by "_s + quoted.join(u", "_s);
+}
+
+// The common steps: the query, the selection and the window's series, the
+// report's own condition after them, the order.
+bool PreparePZListing(TrppInfo& info, const QString& name, std::initializer_list<TJoin> joins,
+                      const std::function<db::SqlBuilder(db::Database&)>& own, const QStringList& order)
+{
+    const auto [company, query] = StartReportQuery(info, name, false);
+    if (!query)
+        return false;
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, query, selection);
+    db::SqlBuilder series;
+    AddNavigSeriesCondition(FindWindowNavig(u"fmCPZ"_s), series, info.Description, u"DoklSRada"_s,
+                            u"Dokladová řada %s "_s);
+    db::SqlBuilder condition = And(series, selection);
+    if (own)
+        condition = And(condition, own(*company));
+    db::SqlBuilder q = FromPZ(*company, joins);
+    q.where(condition).raw(OrderByT1(order));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+}  // namespace
+
+void SetReceivablesToday(std::function<QDate()> today) { TodaySource() = std::move(today); }
+
+QDate ReceivablesToday() { return TodaySource() ? TodaySource()() : QDate::currentDate(); }
+
+db::SqlBuilder PZStateCondition(const QString& title, const QDate& today, int dueSoonDays)
+{
+    const QString t = title.toLower();
+    if (t.contains(u"neuhrazené"_s))
+        return OpenDocument();
+    if (t.contains(u"po splatnosti"_s))
+        return And(OpenDocument(), Compare(u"DatumSpl"_s, "<=", today));
+    if (t.contains(u"splatné brzy"_s))
+        return And(OpenDocument(),
+                   And(Compare(u"DatumSpl"_s, ">=", today), Compare(u"DatumSpl"_s, "<=", IncDays(today, dueSoonDays))));
+    return {};
+}
+
+bool PreparePZStateReport(TrppInfo& info)
+{
+    const QString title = info.Report->GetTitle();
+    return PreparePZListing(
+        info, {}, {},
+        [&title](db::Database& company) { return PZStateCondition(title, ReceivablesToday(), DueSoonDays(company)); },
+        {u"Mena"_s, u"KdyVystaveno"_s});
+}
+
+bool PreparePZOverdueReceivablesReport(TrppInfo& info)
+{
+    return PreparePZListing(info, {}, {kPartner},
+                            [](db::Database&) {
+                                return And(And(OpenDocument(), Compare(u"DatumSpl"_s, "<", ReceivablesToday())),
+                                           Compare(u"SmerPlatby"_s, "=", u"P"_s));
+                            },
+                            {u"Firma"_s, u"KdyVystaveno"_s});
+}
+
+bool PreparePZPartnerListByDateReport(TrppInfo& info)
+{
+    return PreparePZListing(info, {}, {kSeries, kPartnerAfterSeries}, {}, {u"KdyVystaveno"_s, u"DokladS"_s});
+}
+
+bool PreparePZPartnerListByPartnerReport(TrppInfo& info)
+{
+    return PreparePZListing(info, {}, {kSeries, kPartnerAfterSeries}, {},
+                            {u"Firma"_s, u"KdyVystaveno"_s, u"DokladS"_s});
+}
+
+bool PreparePrijVydPReport(TrppInfo& info)
+{
+    // Not settled in either currency: compared in whole hundredths.
+    return PreparePZListing(
+        info, u"PrijVydP"_s, {},
+        [](db::Database& company) {
+            const auto differs = [&company](const char* a, const char* b) {
+                const auto cents = [&company](const char* f) {
+                    return SqlHundredths(company,
+                                         u"coalesce("_s + db::quoteIdentifier(QString::fromLatin1(f)) + u", 0)"_s);
+                };
+                return db::SqlBuilder(u"("_s + cents(a) + u" <> "_s + cents(b) + u")"_s);
+            };
+            return And(FlagNotSet(u"UhrazenoVse"_s),
+                       And(differs("Uhrazeno", "Celkem"), differs("UhrazVlastni", "CelkemVlastni")));
+        },
+        {u"DatumSpl"_s, u"DokladS"_s});
+}
+
+bool PreparePrijVydSByDirectionReport(TrppInfo& info)
+{
+    return PreparePZListing(info, u"PrijVydS"_s, {kPartner}, {}, {u"SmerPlatby"_s, u"DatumSpl"_s, u"DokladS"_s});
+}
+
+bool PreparePrijVydSByPartnerReport(TrppInfo& info)
+{
+    return PreparePZListing(info, u"PrijVydS"_s, {kPartner}, {},
+                            {u"Firma"_s, u"SmerPlatby"_s, u"DatumSpl"_s, u"DokladS"_s});
+}
+
+bool PreparePZSeriesListBySeriesReport(TrppInfo& info)
+{
+    return PreparePZListing(info, {}, {kSeries}, {}, {u"DoklSRada"_s, u"KdyVystaveno"_s, u"DoklSCislo"_s});
+}
+
+bool PreparePZSeriesListByPartnerReport(TrppInfo& info)
+{
+    return PreparePZListing(info, {}, {kSeries}, {}, {u"Firma"_s, u"DoklSRada"_s, u"KdyVystaveno"_s, u"DoklSCislo"_s});
+}
+
+bool PreparePZOverpaidReport(TrppInfo& info)
+{
+    QStringList order = {u"Mena"_s, u"DoklSRada"_s};
+    order << info.OrderFields;
+    order << u"KdyVystaveno"_s;
+    return PreparePZListing(
+        info, {}, {},
+        [](db::Database&) { return And(Compare(u"StavUhrad"_s, "=", u"V"_s), FlagNotSet(u"Stornovano"_s)); }, order);
+}
+
+void RegisterReceivablesReportTypes()
+{
+    static const bool registered = [] {
+        TReportTypes& types = TReportTypes::Instance();
+        types.Add(kPZStateType, PreparePZStateReport);
+        types.Add(kPZOverdueReceivablesType, PreparePZOverdueReceivablesReport);
+        types.Add(kPZPartnerListByDateType, PreparePZPartnerListByDateReport);
+        types.Add(kPrijVydPType, PreparePrijVydPReport);
+        types.Add(kPrijVydSByDirectionType, PreparePrijVydSByDirectionReport);
+        types.Add(kPZSeriesListBySeriesType, PreparePZSeriesListBySeriesReport);
+        types.Add(kPZOverpaidType, PreparePZOverpaidReport);
+        types.Add(kPrijVydSByPartnerType, PreparePrijVydSByPartnerReport);
+        types.Add(kPZPartnerListByPartnerType, PreparePZPartnerListByPartnerReport);
+        types.Add(kPZSeriesListByPartnerType, PreparePZSeriesListByPartnerReport);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+}  // namespace pelorn::reports::documents

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/db/SqlBuilder.h"
+#include "reports/data/QRepTypes.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+// The overviews of receivables and payables (CPZ): the plain lists in their
+// orders, the unpaid, overdue and due-soon documents, the overpaid ones and
+// the planned income and expense, each narrowed by the series selected in
+// the receivables window and by the record selection.
+namespace pelorn::reports::documents {
+
+inline constexpr int kPZStateType = 2700;
+inline constexpr int kPZOverdueReceivablesType = 2701;
+inline constexpr int kPZPartnerListByDateType = 2702;
+inline constexpr int kPrijVydPType = 2703;
+inline constexpr int kPrijVydSByDirectionType = 2704;
+inline constexpr int kPZSeriesListBySeriesType = 2705;
+inline constexpr int kPZOverpaidType = 2712;
+inline constexpr int kPrijVydSByPartnerType = 2716;
+inline constexpr int kPZPartnerListByPartnerType = 2717;
+inline constexpr int kPZSeriesListByPartnerType = 2718;
+
+// The day the receivables' reports take as today: the system date, or
+// what the source set last answers (tests); an empty source restores the
+// system date.
+void SetReceivablesToday(std::function<QDate()> today);
+QDate ReceivablesToday();
+
+// The condition of 2700 by its title, tested in lower case as "contains"
+// in this order (always with StavUhrad N or C, not cancelled, not marked
+// settled): "neuhrazené" nothing more; "po splatnosti" DatumSpl <= today;
+// "splatné brzy" today <= DatumSpl <= today + DueSoonDays. Any other title
+// gives no condition. Stornovano and UhrazenoVse unset count as false.
+db::SqlBuilder PZStateCondition(const QString& title, const QDate& today, int dueSoonDays);
+
+// 2700: every column of CPZ under the title's condition, ordered by
+// currency and issue date.
+bool PreparePZStateReport(TrppInfo& info);
+// 2701: the unpaid receivables due before today (a document due today is
+// not yet overdue) with their partner's address, by partner and issue date.
+bool PreparePZOverdueReceivablesReport(TrppInfo& info);
+// 2702 (by issue date) and 2717 (by partner): the documents with their
+// series and partner.
+bool PreparePZPartnerListByDateReport(TrppInfo& info);
+bool PreparePZPartnerListByPartnerReport(TrppInfo& info);
+// 2703 "PrijVydP": the documents not settled in either currency, by due
+// date.
+bool PreparePrijVydPReport(TrppInfo& info);
+// 2704 (by direction) and 2716 (by partner) "PrijVydS": the documents with
+// their partner.
+bool PreparePrijVydSByDirectionReport(TrppInfo& info);
+bool PreparePrijVydSByPartnerReport(TrppInfo& info);
+// 2705 (by series) and 2718 (by partner): the documents with their series.
+bool PreparePZSeriesListBySeriesReport(TrppInfo& info);
+bool PreparePZSeriesListByPartnerReport(TrppInfo& info);
+// 2712: the overpaid documents not cancelled, by currency, series, the
+// run's order and issue date.
+bool PreparePZOverpaidReport(TrppInfo& info);
+
+// Registers 2700 to 2718 of this family.
+void RegisterReceivablesReportTypes();
+
+}  // namespace pelorn::reports::documents

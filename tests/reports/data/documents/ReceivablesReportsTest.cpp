@@ -1,0 +1,134 @@
+// The overviews of receivables and payables on a fixed today (31.1.2008):
+// the state report by its title, the overdue receivables, the planned
+// income and expense and the overpaid documents.
+#include "reports/data/documents/DocumentReportsTestSupport.h"
+
+#include "data/DataModuleTestSupport.h"
+#include "platform/dataset/TDataSet.h"
+#include "reports/data/documents/QRepReceivables.h"
+
+#include <QDate>
+
+namespace pelorn::reports::documents::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class ReceivablesOverviews : public DocumentReportsTest {
+protected:
+    struct TDoc {
+        const char* DokladS;
+        const char* Smer;
+        const char* Stav;
+        QDate Vystaveno;
+        QDate Splatnost;
+        const char* Mena;
+        double Celkem, Uhrazeno;
+        bool Stornovano = false;
+        bool UhrazenoVse = false;
+    };
+    void SetUp() override
+    {
+        DocumentReportsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        SetReceivablesToday([] { return QDate(2008, 1, 31); });
+        SetFirma({u"BlizkaSplat"_s}, {7});
+        const TDoc docs[] = {
+            {"FV1", "P", "N", {2008, 1, 10}, {2008, 1, 31}, "CZK", 1000.0, 0.0},  // due today
+            {"FV2", "P", "C", {2008, 1, 5}, {2008, 1, 30}, "CZK", 500.0, 200.0},  // due yesterday
+            {"FV3", "P", "N", {2008, 1, 20}, {2008, 2, 7}, "CZK", 400.0, 0.0},    // due in a week
+            {"FV4", "P", "N", {2007, 12, 1}, {2008, 1, 1}, "CZK", 100.0, 0.0, true},
+            {"FV5", "P", "N", {2007, 12, 2}, {2008, 1, 1}, "CZK", 100.0, 0.0, false, true},
+            {"FP1", "V", "N", {2008, 1, 12}, {2008, 1, 15}, "EUR", 100.0, 0.0},
+            {"FV6", "P", "V", {2007, 12, 3}, {2008, 1, 10}, "CZK", 100.0, 120.0},  // overpaid
+            {"FV7", "P", "U", {2007, 12, 4}, {2008, 1, 10}, "CZK", 300.0, 300.0},  // settled
+            {"FV8", "P", "N", {2008, 1, 21}, {2008, 2, 8}, "CZK", 50.0, 0.0},      // due a day after the week
+        };
+        for (const TDoc& d : docs) {
+            const QString dokladS = QString::fromLatin1(d.DokladS);
+            Insert(u"CPZ.DB"_s,
+                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"StavUhrad"_s,
+                    u"KdyVystaveno"_s, u"DatumSpl"_s, u"Mena"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s,
+                    u"UhrazVlastni"_s, u"Stornovano"_s, u"UhrazenoVse"_s, u"Firma"_s},
+                   {dokladS.left(2), dokladS.mid(2), dokladS, u"PZ"_s, QString::fromLatin1(d.Smer),
+                    QString::fromLatin1(d.Stav), d.Vystaveno, d.Splatnost, QString::fromLatin1(d.Mena), d.Celkem,
+                    d.Celkem, d.Uhrazeno, d.Uhrazeno, d.Stornovano, d.UhrazenoVse, u"ABC"_s});
+        }
+        Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ABC"_s, u"ABC s.r.o."_s});
+    }
+    void TearDown() override
+    {
+        SetReceivablesToday({});
+        if (m_report)
+            m_report->EndPrepare();
+        m_report.reset();
+        DocumentReportsTest::TearDown();
+    }
+    // The designations the routine lists, in its order.
+    std::string Listed(int type, bool (*routine)(TrppInfo&), const QString& title = u"Sestava"_s)
+    {
+        if (m_report)
+            m_report->EndPrepare();
+        m_report = Report(type, u"PZ"_s, title);
+        m_info = TrppInfo{};
+        m_info.Report = m_report.get();
+        if (!routine(m_info))
+            return "not prepared";
+        return RowsText(m_info.DataSet, {u"DokladS"_s});
+    }
+    static std::string Docs(const char* joined) { return JoinedRows(QString::fromLatin1(joined).split(u' ')); }
+
+    std::unique_ptr<TReportRec> m_report;
+    TrppInfo m_info;
+};
+
+// The title chooses the condition by a lower-case "contains"; the overdue
+// documents include those due today.
+TEST_P(ReceivablesOverviews, StateReportByItsTitle)
+{
+    struct TCase {
+        const char* Title;
+        const char* Listed;
+    };
+    const TCase cases[] = {
+        {"Neuhrazené", "FV2 FV1 FV3 FV8 FP1"},
+        {"Přehled: NEUHRAZENÉ doklady", "FV2 FV1 FV3 FV8 FP1"},
+        {"Po splatnosti", "FV2 FV1 FP1"},
+        {"Splatné brzy", "FV1 FV3"},
+        {"Seznam", "FV4 FV5 FV6 FV7 FV2 FV1 FV3 FV8 FP1"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Listed(kPZStateType, PreparePZStateReport, QString::fromUtf8(c.Title)), Docs(c.Listed)) << c.Title;
+    // With no days of "soon" only what is due today.
+    SetFirma({u"BlizkaSplat"_s}, {0});
+    EXPECT_EQ(Listed(kPZStateType, PreparePZStateReport, u"Splatné brzy"_s), Docs("FV1"));
+}
+
+// 2701 leaves out a receivable due today, which 2700 "Po splatnosti" lists,
+// and every payable.
+TEST_P(ReceivablesOverviews, OverdueReceivablesStartTheDayAfterTheirDueDate)
+{
+    EXPECT_EQ(Listed(kPZOverdueReceivablesType, PreparePZOverdueReceivablesReport), Docs("FV2"));
+    SetReceivablesToday([] { return QDate(2008, 2, 1); });
+    EXPECT_EQ(Listed(kPZOverdueReceivablesType, PreparePZOverdueReceivablesReport), Docs("FV2 FV1"));
+}
+
+TEST_P(ReceivablesOverviews, PlannedOverpaidAndListsNarrowedBySeries)
+{
+    EXPECT_EQ(Listed(kPrijVydPType, PreparePrijVydPReport), Docs("FV4 FV6 FP1 FV2 FV1 FV3 FV8"));
+    EXPECT_EQ(m_info.DataSet->Name(), u"PrijVydP"_s);
+    EXPECT_EQ(Listed(kPZOverpaidType, PreparePZOverpaidReport), Docs("FV6"));
+    SetWindowNavigLookup([](const QString& window) -> const TNavigSelection* {
+        static const TSeriesSelected fp(u"FP"_s);
+        return window == u"fmCPZ"_s ? &fp : nullptr;
+    });
+    EXPECT_EQ(Listed(kPZSeriesListBySeriesType, PreparePZSeriesListBySeriesReport), Docs("FP1"));
+    EXPECT_TRUE(m_info.Description.endsWith(u"\r\nDokladová řada FP "_s));
+    EXPECT_EQ(Listed(kPZPartnerListByPartnerType, PreparePZPartnerListByPartnerReport), Docs("FP1"));
+}
+
+PELORN_DATA_BOTH_ENGINES(ReceivablesOverviews);
+
+}  // namespace
+}  // namespace pelorn::reports::documents::test
