@@ -90,6 +90,8 @@ QString OrderByT1(const QStringList& fields)
     return quoted.isEmpty() ? QString() : u" order by "_s + quoted.join(u", "_s);
 }
 
+db::SqlBuilder SeriesAndSelection(TrppInfo& info, dataset::TDataSet* query);
+
 // The common steps: the query, the selection and the window's series, the
 // report's own condition after them, the order.
 bool PreparePZListing(TrppInfo& info, const QString& name, std::initializer_list<TJoin> joins,
@@ -98,12 +100,7 @@ bool PreparePZListing(TrppInfo& info, const QString& name, std::initializer_list
     const auto [company, query] = StartReportQuery(info, name, false);
     if (!query)
         return false;
-    db::SqlBuilder selection;
-    ApplyReportSelection(info, query, selection);
-    db::SqlBuilder series;
-    AddNavigSeriesCondition(FindWindowNavig(u"fmCPZ"_s), series, info.Description, u"DoklSRada"_s,
-                            u"Dokladová řada %s "_s);
-    db::SqlBuilder condition = And(series, selection);
+    db::SqlBuilder condition = SeriesAndSelection(info, query);
     if (own)
         condition = And(condition, own(*company));
     db::SqlBuilder q = FromPZ(*company, joins);
@@ -111,7 +108,75 @@ bool PreparePZListing(TrppInfo& info, const QString& name, std::initializer_list
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
+// The window's series and the record selection, series first.
+db::SqlBuilder SeriesAndSelection(TrppInfo& info, dataset::TDataSet* query)
+{
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, query, selection);
+    db::SqlBuilder series;
+    AddNavigSeriesCondition(FindWindowNavig(u"fmCPZ"_s), series, info.Description, u"DoklSRada"_s,
+                            u"Dokladová řada %s "_s);
+    return And(series, selection);
+}
+
+bool PrepareAging(TrppInfo& info, bool overdue)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    const db::SqlBuilder condition = And(SeriesAndSelection(info, query), OpenDocument());
+    db::SqlBuilder q;
+    bool first = true;
+    for (const TAgingGroup& g : AgingGroups(ReceivablesToday(), overdue)) {
+        if (!first)
+            q.raw(u"\r\nunion all\r\n"_s);
+        first = false;
+        q.raw(u"select cast("_s).value(g.GrSplat).raw(u" as integer) as "_s).ident(u"GrSplat"_s);
+        q.raw(u", tp.* from "_s).ident(company->requireTable(u"CPZ.DB"_s)).raw(u" tp"_s);
+        q.where(And(condition, And(Compare(u"DatumSpl"_s, g.Op1, g.Date1), Compare(u"DatumSpl"_s, g.Op2, g.Date2))));
+    }
+    q.raw(u"\r\norder by "_s).ident(u"GrSplat"_s).raw(u", "_s).ident(u"DatumSpl"_s);
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
 }  // namespace
+
+std::vector<TAgingGroup> AgingGroups(const QDate& today, bool overdue)
+{
+    const QDate yearAhead = IncDays(IncYears(today, 1), 1);
+    std::vector<TAgingGroup> groups;
+    if (overdue) {
+        const QDate yearAgo = IncDays(IncYears(today, -1), -1);
+        groups = {
+            {-999, "<=", yearAgo, "<=", yearAgo},
+            {-365, "<=", IncDays(IncMonths(today, -6), -1), ">=", IncYears(today, -1)},
+            {-180, "<=", IncDays(IncMonths(today, -3), -1), ">=", IncMonths(today, -6)},
+            {-90, "<=", IncDays(IncMonths(today, -2), -1), ">=", IncMonths(today, -3)},
+            {-60, "<=", IncDays(IncMonths(today, -1), -1), ">=", IncMonths(today, -2)},
+            {-30, "<=", IncDays(today, -8), ">=", IncMonths(today, -1)},
+            {-7, "<=", IncDays(today, -2), ">=", IncDays(today, -7)},
+            {-1, "=", IncDays(today, -1), "=", IncDays(today, -1)},
+        };
+    } else {
+        groups = {{0, "<", today, "<", today}};
+    }
+    const std::vector<TAgingGroup> ahead = {
+        {1, ">=", today, "<=", today},
+        {7, ">=", IncDays(today, 1), "<=", IncDays(today, 7)},
+        {30, ">=", IncDays(today, 8), "<=", IncMonths(today, 1)},
+        {60, ">=", IncDays(IncMonths(today, 1), 1), "<=", IncMonths(today, 2)},
+        {90, ">=", IncDays(IncMonths(today, 2), 1), "<=", IncMonths(today, 3)},
+        {180, ">=", IncDays(IncMonths(today, 3), 1), "<=", IncMonths(today, 6)},
+        {365, ">=", IncDays(IncMonths(today, 6), 1), "<=", IncYears(today, 1)},
+        {999, ">=", yearAhead, ">=", yearAhead},
+    };
+    groups.insert(groups.end(), ahead.begin(), ahead.end());
+    return groups;
+}
+
+bool PreparePZDueAgingReport(TrppInfo& info) { return PrepareAging(info, false); }
+
+bool PreparePZAgingReport(TrppInfo& info) { return PrepareAging(info, true); }
 
 void SetReceivablesToday(std::function<QDate()> today) { TodaySource() = std::move(today); }
 
@@ -224,6 +289,8 @@ void RegisterReceivablesReportTypes()
         types.Add(kPrijVydSByPartnerType, PreparePrijVydSByPartnerReport);
         types.Add(kPZPartnerListByPartnerType, PreparePZPartnerListByPartnerReport);
         types.Add(kPZSeriesListByPartnerType, PreparePZSeriesListByPartnerReport);
+        types.Add(kPZDueAgingType, PreparePZDueAgingReport);
+        types.Add(kPZAgingType, PreparePZAgingReport);
         return true;
     }();
     Q_UNUSED(registered);

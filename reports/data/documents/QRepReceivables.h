@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 // The overviews of receivables and payables (CPZ): the plain lists in their
 // orders, the unpaid, overdue and due-soon documents, the overpaid ones and
@@ -20,10 +21,12 @@ inline constexpr int kPZPartnerListByDateType = 2702;
 inline constexpr int kPrijVydPType = 2703;
 inline constexpr int kPrijVydSByDirectionType = 2704;
 inline constexpr int kPZSeriesListBySeriesType = 2705;
+inline constexpr int kPZDueAgingType = 2710;
 inline constexpr int kPZOverpaidType = 2712;
 inline constexpr int kPrijVydSByPartnerType = 2716;
 inline constexpr int kPZPartnerListByPartnerType = 2717;
 inline constexpr int kPZSeriesListByPartnerType = 2718;
+inline constexpr int kPZAgingType = 2730;
 
 // The day the receivables' reports take as today: the system date, or
 // what the source set last answers (tests); an empty source restores the
@@ -62,7 +65,28 @@ bool PreparePZSeriesListByPartnerReport(TrppInfo& info);
 // run's order and issue date.
 bool PreparePZOverpaidReport(TrppInfo& info);
 
-// Registers 2700 to 2718 of this family.
+// One due-date group of the aging: a document belongs to it when its due
+// date satisfies both (DatumSpl Op1 Date1) and (DatumSpl Op2 Date2).
+struct TAgingGroup {
+    int GrSplat = 0;
+    const char* Op1 = "";
+    QDate Date1;
+    const char* Op2 = "";
+    QDate Date2;
+};
+// The groups of 2710 (Overdue false: overdue in 0, then 1, 7, 30, 60, 90,
+// 180, 365, 999) or 2730 (Overdue true: -999, -365, -180, -90, -60, -30,
+// -7, -1, then 1 to 999), their bounds stepped from Today by months and
+// years first, then by days. Together they cover every due date once.
+std::vector<TAgingGroup> AgingGroups(const QDate& today, bool overdue);
+
+// 2710 and 2730: the open documents (as 2700 "Neuhrazené") with their group
+// GrSplat (an integer) before every column of CPZ, from one statement with
+// one bound part per group, ordered by group and due date.
+bool PreparePZDueAgingReport(TrppInfo& info);
+bool PreparePZAgingReport(TrppInfo& info);
+
+// Registers 2700 to 2730 of this family.
 void RegisterReceivablesReportTypes();
 
 }  // namespace pelorn::reports::documents

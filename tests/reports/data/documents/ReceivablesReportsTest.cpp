@@ -5,6 +5,7 @@
 
 #include "data/DataModuleTestSupport.h"
 #include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
 #include "reports/data/documents/QRepReceivables.h"
 
 #include <QDate>
@@ -45,17 +46,24 @@ protected:
             {"FV7", "P", "U", {2007, 12, 4}, {2008, 1, 10}, "CZK", 300.0, 300.0},  // settled
             {"FV8", "P", "N", {2008, 1, 21}, {2008, 2, 8}, "CZK", 50.0, 0.0},      // due a day after the week
         };
-        for (const TDoc& d : docs) {
-            const QString dokladS = QString::fromLatin1(d.DokladS);
-            Insert(u"CPZ.DB"_s,
-                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"StavUhrad"_s,
-                    u"KdyVystaveno"_s, u"DatumSpl"_s, u"Mena"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s,
-                    u"UhrazVlastni"_s, u"Stornovano"_s, u"UhrazenoVse"_s, u"Firma"_s},
-                   {dokladS.left(2), dokladS.mid(2), dokladS, u"PZ"_s, QString::fromLatin1(d.Smer),
-                    QString::fromLatin1(d.Stav), d.Vystaveno, d.Splatnost, QString::fromLatin1(d.Mena), d.Celkem,
-                    d.Celkem, d.Uhrazeno, d.Uhrazeno, d.Stornovano, d.UhrazenoVse, u"ABC"_s});
-        }
+        for (const TDoc& d : docs)
+            AddDoc(d);
         Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ABC"_s, u"ABC s.r.o."_s});
+    }
+    // A document of the series its designation begins with (up to the digits).
+    void AddDoc(const TDoc& d)
+    {
+        const QString dokladS = QString::fromUtf8(d.DokladS);
+        qsizetype digits = dokladS.size();
+        while (digits > 0 && dokladS.at(digits - 1).isDigit())
+            --digits;
+        Insert(u"CPZ.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"StavUhrad"_s,
+                u"KdyVystaveno"_s, u"DatumSpl"_s, u"Mena"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Uhrazeno"_s,
+                u"UhrazVlastni"_s, u"Stornovano"_s, u"UhrazenoVse"_s, u"Firma"_s},
+               {dokladS.left(digits), dokladS.mid(digits), dokladS, u"PZ"_s, QString::fromLatin1(d.Smer),
+                QString::fromLatin1(d.Stav), d.Vystaveno, d.Splatnost, QString::fromLatin1(d.Mena), d.Celkem, d.Celkem,
+                d.Uhrazeno, d.Uhrazeno, d.Stornovano, d.UhrazenoVse, u"ABC"_s});
     }
     void TearDown() override
     {
@@ -65,8 +73,10 @@ protected:
         m_report.reset();
         DocumentReportsTest::TearDown();
     }
-    // The designations the routine lists, in its order.
-    std::string Listed(int type, bool (*routine)(TrppInfo&), const QString& title = u"Sestava"_s)
+    // The designations the routine lists, in its order, each after the
+    // given fields.
+    std::string Listed(int type, bool (*routine)(TrppInfo&), const QString& title = u"Sestava"_s,
+                       const QStringList& before = {})
     {
         if (m_report)
             m_report->EndPrepare();
@@ -75,7 +85,7 @@ protected:
         m_info.Report = m_report.get();
         if (!routine(m_info))
             return "not prepared";
-        return RowsText(m_info.DataSet, {u"DokladS"_s});
+        return RowsText(m_info.DataSet, before + QStringList{u"DokladS"_s});
     }
     static std::string Docs(const char* joined) { return JoinedRows(QString::fromLatin1(joined).split(u' ')); }
 
@@ -126,6 +136,38 @@ TEST_P(ReceivablesOverviews, PlannedOverpaidAndListsNarrowedBySeries)
     EXPECT_EQ(Listed(kPZSeriesListBySeriesType, PreparePZSeriesListBySeriesReport), Docs("FP1"));
     EXPECT_TRUE(m_info.Description.endsWith(u"\r\nDokladová řada FP "_s));
     EXPECT_EQ(Listed(kPZPartnerListByPartnerType, PreparePZPartnerListByPartnerReport), Docs("FP1"));
+}
+
+// Today 31.1.2008: the month's group ends on 29.2.2008, the overdue
+// documents spread into their groups in 2730, a year and a day ahead is
+// "later", settled documents are never listed, and a series code with an
+// apostrophe and a percent sign is only a value.
+TEST_P(ReceivablesOverviews, AgingGroupsFromToday)
+{
+    for (const TDoc& d : {TDoc{"FV9", "P", "N", {2008, 1, 22}, {2008, 2, 29}, "CZK", 10.0, 0.0},
+                          TDoc{"FV10", "P", "N", {2008, 1, 22}, {2008, 3, 1}, "CZK", 10.0, 0.0},
+                          TDoc{"FV11", "P", "N", {2008, 1, 22}, {2009, 1, 31}, "CZK", 10.0, 0.0},
+                          TDoc{"FV12", "P", "N", {2008, 1, 22}, {2009, 2, 1}, "CZK", 10.0, 0.0},
+                          TDoc{"FV13", "P", "N", {2008, 1, 22}, {2007, 1, 30}, "CZK", 10.0, 0.0}})
+        AddDoc(d);
+    const QStringList group = {u"GrSplat"_s};
+    EXPECT_EQ(Listed(kPZDueAgingType, PreparePZDueAgingReport, u"Sestava"_s, group),
+              JoinedRows({u"0|FV13"_s, u"0|FP1"_s, u"0|FV2"_s, u"1|FV1"_s, u"7|FV3"_s, u"30|FV8"_s, u"30|FV9"_s,
+                          u"60|FV10"_s, u"365|FV11"_s, u"999|FV12"_s}));
+    const dataset::TFieldType grSplat = m_info.DataSet->FieldByName(u"GrSplat"_s)->DataType();
+    EXPECT_TRUE(grSplat == dataset::TFieldType::ftInteger || grSplat == dataset::TFieldType::ftLargeint ||
+                grSplat == dataset::TFieldType::ftSmallint);
+    EXPECT_EQ(Listed(kPZAgingType, PreparePZAgingReport, u"Sestava"_s, group),
+              JoinedRows({u"-999|FV13"_s, u"-30|FP1"_s, u"-1|FV2"_s, u"1|FV1"_s, u"7|FV3"_s, u"30|FV8"_s, u"30|FV9"_s,
+                          u"60|FV10"_s, u"365|FV11"_s, u"999|FV12"_s}));
+
+    AddDoc({"F'%1", "P", "N", {2008, 1, 22}, {2008, 2, 2}, "CZK", 10.0, 0.0});
+    SetWindowNavigLookup([](const QString& window) -> const TNavigSelection* {
+        static const TSeriesSelected odd(u"F'%"_s);
+        return window == u"fmCPZ"_s ? &odd : nullptr;
+    });
+    EXPECT_EQ(Listed(kPZAgingType, PreparePZAgingReport, u"Sestava"_s, group), JoinedRows({u"7|F'%1"_s}));
+    EXPECT_EQ(m_info.Description.count(u"Dokladová řada F'% "_s), 1);
 }
 
 PELORN_DATA_BOTH_ENGINES(ReceivablesOverviews);
