@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/documents/QRepDocumentsCommon.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
 #include "reports/data/cashjournal/QRepCashJournalOverviews.h"
 
@@ -15,11 +16,6 @@ using cashjournal::OpenCashJournalReportQuery;
 using cashjournal::StartReportQuery;
 
 namespace {
-
-QString Col(const char* alias, const QString& field)
-{
-    return QLatin1String(alias) + u"."_s + db::quoteIdentifier(field);
-}
 
 // An empty text of a CPOKL field's width, named as the field.
 QString EmptyText(const QString& field)
@@ -171,13 +167,8 @@ bool PrepareCashDocumentListReport(TrppInfo& info)
     const auto [company, query] = StartReportQuery(info, {}, false);
     if (!query)
         return false;
-    db::SqlBuilder selection;
-    ApplyReportSelection(info, query, selection);
-    db::SqlBuilder series;
-    AddNavigSeriesCondition(FindWindowNavig(u"fmCPokladna"_s), series, info.Description, u"DoklRada"_s,
-                            u"Dokladová řada %s "_s);
     db::SqlBuilder q(u"select t1.*, "_s + Col("t2", u"Nazev"_s) + u", "_s + Col("t2", u"Mena"_s));
-    q.append(CashWithSeries(*company)).where(db::SqlBuilder::combine(series, u"and"_s, selection));
+    q.append(CashWithSeries(*company)).where(WindowSeriesAndSelection(info, query, u"fmCPokladna"_s, u"DoklRada"_s));
     q.raw(u" order by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t1", u"KdyUcPripad"_s) + u", "_s +
           Col("t1", u"DoklCislo"_s));
     return OpenCashJournalReportQuery(info, *query, q);

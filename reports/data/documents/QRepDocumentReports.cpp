@@ -1,6 +1,7 @@
 #include "reports/data/documents/QRepDocumentReports.h"
 
 #include "reports/data/documents/QRepCashBook.h"
+#include "reports/data/documents/QRepCashChecks.h"
 #include "reports/data/documents/QRepReceivables.h"
 
 namespace pelorn::reports::documents {
@@ -8,6 +9,7 @@ namespace pelorn::reports::documents {
 void RegisterDocumentReportTypes()
 {
     RegisterCashBookReportTypes();
+    RegisterCashCheckReportTypes();
     RegisterReceivablesReportTypes();
 }
 

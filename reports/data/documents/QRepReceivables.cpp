@@ -5,6 +5,7 @@
 #include "platform/db/Statement.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/documents/QRepDocumentsCommon.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
 
 #include <QStringList>
@@ -90,8 +91,6 @@ QString OrderByT1(const QStringList& fields)
     return quoted.isEmpty() ? QString() : u" order by "_s + quoted.join(u", "_s);
 }
 
-db::SqlBuilder SeriesAndSelection(TrppInfo& info, dataset::TDataSet* query);
-
 // The common steps: the query, the selection and the window's series, the
 // report's own condition after them, the order.
 bool PreparePZListing(TrppInfo& info, const QString& name, std::initializer_list<TJoin> joins,
@@ -100,7 +99,7 @@ bool PreparePZListing(TrppInfo& info, const QString& name, std::initializer_list
     const auto [company, query] = StartReportQuery(info, name, false);
     if (!query)
         return false;
-    db::SqlBuilder condition = SeriesAndSelection(info, query);
+    db::SqlBuilder condition = WindowSeriesAndSelection(info, query, u"fmCPZ"_s, u"DoklSRada"_s);
     if (own)
         condition = And(condition, own(*company));
     db::SqlBuilder q = FromPZ(*company, joins);
@@ -108,23 +107,13 @@ bool PreparePZListing(TrppInfo& info, const QString& name, std::initializer_list
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
-// The window's series and the record selection, series first.
-db::SqlBuilder SeriesAndSelection(TrppInfo& info, dataset::TDataSet* query)
-{
-    db::SqlBuilder selection;
-    ApplyReportSelection(info, query, selection);
-    db::SqlBuilder series;
-    AddNavigSeriesCondition(FindWindowNavig(u"fmCPZ"_s), series, info.Description, u"DoklSRada"_s,
-                            u"Dokladová řada %s "_s);
-    return And(series, selection);
-}
-
 bool PrepareAging(TrppInfo& info, bool overdue)
 {
     const auto [company, query] = StartReportQuery(info, {}, false);
     if (!query)
         return false;
-    const db::SqlBuilder condition = And(SeriesAndSelection(info, query), OpenDocument());
+    const db::SqlBuilder condition =
+        And(WindowSeriesAndSelection(info, query, u"fmCPZ"_s, u"DoklSRada"_s), OpenDocument());
     db::SqlBuilder q;
     bool first = true;
     for (const TAgingGroup& g : AgingGroups(ReceivablesToday(), overdue)) {
