@@ -174,17 +174,4 @@ bool PrepareCashDocumentListReport(TrppInfo& info)
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
-void RegisterCashBookReportTypes()
-{
-    static const bool registered = [] {
-        TReportTypes& types = TReportTypes::Instance();
-        types.Add(kCashBookByDateType, PrepareCashBookByDateReport);
-        types.Add(kCashBookSummaryType, PrepareCashBookSummaryReport);
-        types.Add(kCashDocumentListType, PrepareCashDocumentListReport);
-        types.Add(kCashBookByNumberType, PrepareCashBookByNumberReport);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
 }  // namespace pelorn::reports::documents

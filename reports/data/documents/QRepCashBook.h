@@ -58,7 +58,4 @@ bool PrepareCashBookSummaryReport(TrppInfo& info);
 // date and number.
 bool PrepareCashDocumentListReport(TrppInfo& info);
 
-// Registers 2000 to 2009 of this family.
-void RegisterCashBookReportTypes();
-
 }  // namespace pelorn::reports::documents

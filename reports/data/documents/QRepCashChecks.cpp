@@ -97,16 +97,4 @@ bool PrepareDuplicateVarSymReport(TrppInfo& info)
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
-void RegisterCashCheckReportTypes()
-{
-    static const bool registered = [] {
-        TReportTypes& types = TReportTypes::Instance();
-        types.Add(kCashJournalAmountCheckType, PrepareCashJournalAmountCheckReport);
-        types.Add(kUnpostedCashDocumentsType, PrepareUnpostedCashDocumentsReport);
-        types.Add(kDuplicateVarSymType, PrepareDuplicateVarSymReport);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
 }  // namespace pelorn::reports::documents

@@ -27,6 +27,4 @@ bool PrepareUnpostedCashDocumentsReport(TrppInfo& info);
 // counted, by symbol, series and number.
 bool PrepareDuplicateVarSymReport(TrppInfo& info);
 
-void RegisterCashCheckReportTypes();
-
 }  // namespace pelorn::reports::documents

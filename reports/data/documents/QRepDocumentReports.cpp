@@ -8,9 +8,33 @@ namespace pelorn::reports::documents {
 
 void RegisterDocumentReportTypes()
 {
-    RegisterCashBookReportTypes();
-    RegisterCashCheckReportTypes();
-    RegisterReceivablesReportTypes();
+    static const bool registered = [] {
+        const std::pair<int, TReportRoutine> types[] = {
+            {kCashBookByDateType, PrepareCashBookByDateReport},
+            {kCashBookSummaryType, PrepareCashBookSummaryReport},
+            {kCashDocumentListType, PrepareCashDocumentListReport},
+            {kCashBookByNumberType, PrepareCashBookByNumberReport},
+            {kCashJournalAmountCheckType, PrepareCashJournalAmountCheckReport},
+            {kUnpostedCashDocumentsType, PrepareUnpostedCashDocumentsReport},
+            {kDuplicateVarSymType, PrepareDuplicateVarSymReport},
+            {kPZStateType, PreparePZStateReport},
+            {kPZOverdueReceivablesType, PreparePZOverdueReceivablesReport},
+            {kPZPartnerListByDateType, PreparePZPartnerListByDateReport},
+            {kPrijVydPType, PreparePrijVydPReport},
+            {kPrijVydSByDirectionType, PreparePrijVydSByDirectionReport},
+            {kPZSeriesListBySeriesType, PreparePZSeriesListBySeriesReport},
+            {kPZDueAgingType, PreparePZDueAgingReport},
+            {kPZOverpaidType, PreparePZOverpaidReport},
+            {kPrijVydSByPartnerType, PreparePrijVydSByPartnerReport},
+            {kPZPartnerListByPartnerType, PreparePZPartnerListByPartnerReport},
+            {kPZSeriesListByPartnerType, PreparePZSeriesListByPartnerReport},
+            {kPZAgingType, PreparePZAgingReport},
+        };
+        for (const auto& [number, routine] : types)
+            TReportTypes::Instance().Add(number, routine);
+        return true;
+    }();
+    Q_UNUSED(registered);
 }
 
 }  // namespace pelorn::reports::documents

@@ -264,25 +264,4 @@ bool PreparePZOverpaidReport(TrppInfo& info)
         [](db::Database&) { return And(Compare(u"StavUhrad"_s, "=", u"V"_s), FlagNotSet(u"Stornovano"_s)); }, order);
 }
 
-void RegisterReceivablesReportTypes()
-{
-    static const bool registered = [] {
-        TReportTypes& types = TReportTypes::Instance();
-        types.Add(kPZStateType, PreparePZStateReport);
-        types.Add(kPZOverdueReceivablesType, PreparePZOverdueReceivablesReport);
-        types.Add(kPZPartnerListByDateType, PreparePZPartnerListByDateReport);
-        types.Add(kPrijVydPType, PreparePrijVydPReport);
-        types.Add(kPrijVydSByDirectionType, PreparePrijVydSByDirectionReport);
-        types.Add(kPZSeriesListBySeriesType, PreparePZSeriesListBySeriesReport);
-        types.Add(kPZOverpaidType, PreparePZOverpaidReport);
-        types.Add(kPrijVydSByPartnerType, PreparePrijVydSByPartnerReport);
-        types.Add(kPZPartnerListByPartnerType, PreparePZPartnerListByPartnerReport);
-        types.Add(kPZSeriesListByPartnerType, PreparePZSeriesListByPartnerReport);
-        types.Add(kPZDueAgingType, PreparePZDueAgingReport);
-        types.Add(kPZAgingType, PreparePZAgingReport);
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
-
 }  // namespace pelorn::reports::documents

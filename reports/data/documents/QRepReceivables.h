@@ -86,7 +86,4 @@ std::vector<TAgingGroup> AgingGroups(const QDate& today, bool overdue);
 bool PreparePZDueAgingReport(TrppInfo& info);
 bool PreparePZAgingReport(TrppInfo& info);
 
-// Registers 2700 to 2730 of this family.
-void RegisterReceivablesReportTypes();
-
 }  // namespace pelorn::reports::documents
