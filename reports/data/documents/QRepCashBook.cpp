@@ -17,55 +17,10 @@ using cashjournal::StartReportQuery;
 
 namespace {
 
-// An empty text of a CPOKL field's width, named as the field.
-QString EmptyText(const QString& field)
-{
-    return u"cast('' as varchar(%1)) as "_s.arg(DocumentsFieldSize(u"CPOKL"_s, field)) + db::quoteIdentifier(field);
-}
-
-// "from CPOKL t1 left outer join LDOKLADY t2 on (t1.DoklRada = t2.Rada)".
-db::SqlBuilder CashWithSeries(db::Database& company)
-{
-    db::SqlBuilder q(u" from "_s);
-    q.ident(company.requireTable(u"CPOKL.DB"_s)).raw(u" t1 left outer join "_s);
-    q.ident(company.requireTable(u"LDOKLADY.DB"_s)).raw(u" t2 on (t1."_s).ident(u"DoklRada"_s);
-    q.raw(u" = t2."_s).ident(u"Rada"_s).raw(u")"_s);
-    return q;
-}
-
-// The carried-forward row's date and mark, bound. The server needs the
-// date's type; a file keeps the value as it stores dates (a cast there
-// would make it a number).
-db::SqlBuilder CarryForwardHead(const db::Database& company)
-{
-    db::SqlBuilder q(u"select "_s);
-    if (company.isServer())
-        q.raw(u"cast("_s).value(CarryForwardDate()).raw(u" as date)"_s);
-    else
-        q.value(CarryForwardDate());
-    q.raw(u" as "_s).ident(u"KdyUcPripad"_s);
-    return q;
-}
-db::SqlBuilder CarryForwardMark()
-{
-    db::SqlBuilder q(u", cast("_s);
-    q.value(QString::fromUtf8(kCarryForwardMark)).raw(u" as varchar(10)) as "_s).ident(u"Prevod"_s);
-    return q;
-}
-QString NoMark() { return u", cast('' as varchar(10)) as "_s + db::quoteIdentifier(u"Prevod"_s); }
-
 // "having (sum of CastkaVlastni in hundredths <> 0)".
 QString NonZeroOwnSum(const db::Database& company)
 {
     return u" having "_s + SqlHundredthsSum(company, Col("t1", u"CastkaVlastni"_s)) + u" <> 0"_s;
-}
-
-QString OrderBy(const QStringList& fields)
-{
-    QStringList quoted;
-    for (const QString& f : fields)
-        quoted << db::quoteIdentifier(f);
-    return u" order by "_s + quoted.join(u", "_s);
 }
 
 bool PrepareCashBook(TrppInfo& info, const QStringList& order)
@@ -84,17 +39,17 @@ bool PrepareCashBook(TrppInfo& info, const QStringList& order)
         q.raw(u", "_s + Col("t1", f));
     q.raw(NoMark() + u", "_s + Col("t1", u"CastkaVlastni"_s) + u", "_s + Col("t1", u"Castka"_s) + u", "_s +
           Col("t2", u"Mena"_s));
-    q.append(CashWithSeries(*company)).where(split.Period);
+    q.append(WithSeries(*company, u"CPOKL.DB"_s)).where(split.Period);
     if (info.DateFrom.isValid()) {
-        q.raw(u" union all "_s).append(CarryForwardHead(*company));
+        q.raw(u" union all "_s).append(CarryForwardHead(*company, u"KdyUcPripad"_s));
         q.raw(u", "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t2", u"Nazev"_s));
         for (const QString& f : {u"DoklCislo"_s, u"Doklad"_s, u"DokladS"_s, u"Druh"_s, u"Text"_s, u"Firma"_s,
                                  u"FirmaNazev"_s, u"FirmaJmeno"_s})
-            q.raw(u", "_s + EmptyText(f));
+            q.raw(u", "_s + EmptyText(u"CPOKL"_s, f));
         q.raw(u", "_s + Col("t1", u"SmerPlatby"_s)).append(CarryForwardMark());
         q.raw(u", "_s + AmountSumExpr(*company, Col("t1", u"CastkaVlastni"_s)) + u", "_s +
               AmountSumExpr(*company, Col("t1", u"Castka"_s)) + u", "_s + Col("t2", u"Mena"_s));
-        q.append(CashWithSeries(*company)).where(split.Opening);
+        q.append(WithSeries(*company, u"CPOKL.DB"_s)).where(split.Opening);
         q.raw(u" group by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t2", u"Mena"_s) + u", "_s +
               Col("t1", u"SmerPlatby"_s) + u", "_s + Col("t2", u"Nazev"_s) + NonZeroOwnSum(*company));
     }
@@ -103,8 +58,6 @@ bool PrepareCashBook(TrppInfo& info, const QStringList& order)
 }
 
 }  // namespace
-
-QDate CarryForwardDate() { return QDate(1000, 1, 1); }
 
 TPeriodSplit BuildOpeningBalanceConditions(const QString& windowName, const QString& dateField,
                                            const QDate& periodStart, QString& description,
@@ -149,12 +102,12 @@ bool PrepareCashBookSummaryReport(TrppInfo& info)
     const QString seriesAndName = Col("t1", u"DoklRada"_s) + u", "_s + Col("t2", u"Nazev"_s) + u", "_s;
     db::SqlBuilder q(u"select "_s + Col("t1", u"KdyUcPripad"_s) + u", "_s + seriesAndName + Col("t1", u"SmerPlatby"_s) +
                      NoMark() + u", "_s + Col("t1", u"CastkaVlastni"_s));
-    q.append(CashWithSeries(*company)).where(split.Period);
+    q.append(WithSeries(*company, u"CPOKL.DB"_s)).where(split.Period);
     if (info.DateFrom.isValid()) {
-        q.raw(u" union all "_s).append(CarryForwardHead(*company));
+        q.raw(u" union all "_s).append(CarryForwardHead(*company, u"KdyUcPripad"_s));
         q.raw(u", "_s + seriesAndName + Col("t1", u"SmerPlatby"_s)).append(CarryForwardMark());
         q.raw(u", "_s + AmountSumExpr(*company, Col("t1", u"CastkaVlastni"_s)));
-        q.append(CashWithSeries(*company)).where(split.Opening);
+        q.append(WithSeries(*company, u"CPOKL.DB"_s)).where(split.Opening);
         q.raw(u" group by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t1", u"SmerPlatby"_s) + u", "_s +
               Col("t2", u"Nazev"_s) + NonZeroOwnSum(*company));
     }
@@ -168,7 +121,8 @@ bool PrepareCashDocumentListReport(TrppInfo& info)
     if (!query)
         return false;
     db::SqlBuilder q(u"select t1.*, "_s + Col("t2", u"Nazev"_s) + u", "_s + Col("t2", u"Mena"_s));
-    q.append(CashWithSeries(*company)).where(WindowSeriesAndSelection(info, query, u"fmCPokladna"_s, u"DoklRada"_s));
+    q.append(WithSeries(*company, u"CPOKL.DB"_s))
+        .where(WindowSeriesAndSelection(info, query, u"fmCPokladna"_s, u"DoklRada"_s));
     q.raw(u" order by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t1", u"KdyUcPripad"_s) + u", "_s +
           Col("t1", u"DoklCislo"_s));
     return OpenCashJournalReportQuery(info, *query, q);

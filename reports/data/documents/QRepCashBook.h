@@ -17,11 +17,6 @@ inline constexpr int kCashBookSummaryType = 2001;
 inline constexpr int kCashDocumentListType = 2002;
 inline constexpr int kCashBookByNumberType = 2009;
 
-// The date of the carried-forward rows, 1.1.1000 (before every document),
-// and the mark of their column Prevod.
-QDate CarryForwardDate();
-inline constexpr const char* kCarryForwardMark = "převod";
-
 // A period's rows and the rows before it, as bound conditions (empty: all
 // rows).
 struct TPeriodSplit {

@@ -1,5 +1,6 @@
 #include "reports/data/documents/QRepDocumentReports.h"
 
+#include "reports/data/documents/QRepBankLists.h"
 #include "reports/data/documents/QRepCashBook.h"
 #include "reports/data/documents/QRepCashChecks.h"
 #include "reports/data/documents/QRepReceivables.h"
@@ -14,6 +15,9 @@ void RegisterDocumentReportTypes()
             {kCashBookSummaryType, PrepareCashBookSummaryReport},
             {kCashDocumentListType, PrepareCashDocumentListReport},
             {kCashBookByNumberType, PrepareCashBookByNumberReport},
+            {kBankStatementListType, PrepareBankStatementListReport},
+            {kBankStatementList2Type, PrepareBankStatementListReport},
+            {kBankBookType, PrepareBankBookReport},
             {kCashJournalAmountCheckType, PrepareCashJournalAmountCheckReport},
             {kUnpostedCashDocumentsType, PrepareUnpostedCashDocumentsReport},
             {kDuplicateVarSymType, PrepareDuplicateVarSymReport},

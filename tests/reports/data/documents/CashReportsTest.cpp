@@ -5,6 +5,7 @@
 
 #include "data/DataModuleTestSupport.h"
 #include "platform/dataset/TDataSet.h"
+#include "reports/data/documents/QRepBankLists.h"
 #include "reports/data/documents/QRepCashBook.h"
 
 #include <QDate>
@@ -51,15 +52,16 @@ protected:
             return window == u"fmCPokladna"_s ? &m_selected : nullptr;
         });
     }
-    static db::SqlBuilder FromFebruary()
+    static db::SqlBuilder FromFebruary(const QString& dateField)
     {
         db::SqlBuilder c(u"("_s);
-        c.ident(u"KdyUcPripad"_s).raw(u" >= "_s).value(QDate(2008, 2, 1)).raw(u")"_s);
+        c.ident(dateField).raw(u" >= "_s).value(QDate(2008, 2, 1)).raw(u")"_s);
         return c;
     }
     // Runs the routine for a period from 1.2.2008 (or none) and answers the
     // rows of Fields.
-    std::string Run(int type, bool (*routine)(TrppInfo&), bool fromFebruary, const QStringList& fields)
+    std::string Run(int type, bool (*routine)(TrppInfo&), bool fromFebruary, const QStringList& fields,
+                    const QString& dateField = u"KdyUcPripad"_s)
     {
         m_report = Report(type, u"Pokladna"_s);
         m_info = TrppInfo{};
@@ -67,7 +69,7 @@ protected:
         m_info.Description = u"Všechny záznamy"_s;
         if (fromFebruary) {
             m_info.DateFrom = QDate(2008, 2, 1);
-            m_info.PeriodSql = FromFebruary();
+            m_info.PeriodSql = FromFebruary(dateField);
         }
         if (!routine(m_info))
             return "not prepared";
@@ -135,6 +137,37 @@ TEST_P(CashReports, SelectedSeriesNarrowsEveryReport)
               JoinedRows({u"PE|2500.00"_s, u"PE|-2500.00"_s, u"PE|1250.00"_s, u"PK|1000.00"_s, u"PK|300.00"_s,
                           u"PK|500.50"_s, u"PK|200.00"_s}));
     EXPECT_EQ(m_info.Description, u"Všechny záznamy"_s);
+}
+
+// The bank book carries credits and debits forward per series with the
+// average item count, leaves out a series without movement before the
+// start, and is ordered by series and date also without a period start.
+TEST_P(CashReports, BankBookCarriesForwardAndIsAlwaysOrdered)
+{
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"Agenda"_s, u"Mena"_s}, {u"BU"_s, u"Banka"_s, u"B"_s, u"CZK"_s});
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"Agenda"_s, u"Mena"_s}, {u"BV"_s, u"Úvěr"_s, u"B"_s, u"CZK"_s});
+    const std::tuple<const char*, QDate, double, double, int> statements[] = {
+        {"BV1", {2008, 1, 5}, 0.0, 0.0, 1},
+        {"BU3", {2008, 2, 10}, 50.0, 10.0, 2},
+        {"BU1", {2008, 1, 15}, 1000.0, 200.0, 3},
+        {"BU2", {2008, 1, 20}, 0.0, 0.0, 1},
+    };
+    for (const auto& [doklad, kdy, kredit, debet, polozky] : statements) {
+        const QString d = QString::fromLatin1(doklad);
+        Insert(u"CBANKA.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"CelkemKredit"_s, u"CelkemDebet"_s,
+                u"PocetPolozek"_s},
+               {d.left(2), d.mid(2), d, kdy, kredit, debet, polozky});
+    }
+    const QStringList fields = {u"DoklRada"_s,     u"KdyVystaveno"_s, u"Doklad"_s,      u"Prevod"_s,
+                                u"CelkemKredit"_s, u"CelkemDebet"_s,  u"PocetPolozek"_s};
+    EXPECT_EQ(Run(kBankBookType, PrepareBankBookReport, true, fields, u"KdyVystaveno"_s),
+              JoinedRows({u"BU|1.1.1000||převod|1000.00|200.00|2"_s, u"BU|10.2.2008|BU3||50.00|10.00|2"_s}));
+    EXPECT_EQ(Run(kBankBookType, PrepareBankBookReport, false, fields),
+              JoinedRows({u"BU|15.1.2008|BU1||1000.00|200.00|3"_s, u"BU|20.1.2008|BU2||0.00|0.00|1"_s,
+                          u"BU|10.2.2008|BU3||50.00|10.00|2"_s, u"BV|5.1.2008|BV1||0.00|0.00|1"_s}));
+    EXPECT_EQ(Run(kBankStatementListType, PrepareBankStatementListReport, false, {u"Doklad"_s, u"Nazev"_s}),
+              JoinedRows({u"BU1|Banka"_s, u"BU2|Banka"_s, u"BU3|Banka"_s, u"BV1|Úvěr"_s}));
 }
 
 PELORN_DATA_BOTH_ENGINES(CashReports);

@@ -1,0 +1,67 @@
+#include "reports/data/documents/QRepBankLists.h"
+
+#include "platform/db/Database.h"
+#include "reports/data/QRepHelpers.h"
+#include "reports/data/cashjournal/QRepCashJournal.h"
+#include "reports/data/cashjournal/QRepCashJournalOverviews.h"
+#include "reports/data/documents/QRepCashBook.h"
+#include "reports/data/documents/QRepDocumentsCommon.h"
+
+namespace pelorn::reports::documents {
+
+using namespace Qt::Literals::StringLiterals;
+using cashjournal::AmountSumExpr;
+using cashjournal::OpenCashJournalReportQuery;
+using cashjournal::StartReportQuery;
+
+bool PrepareBankStatementListReport(TrppInfo& info)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    db::SqlBuilder q(u"select *"_s);
+    q.append(WithSeries(*company, u"CBANKA.DB"_s))
+        .where(WindowSeriesAndSelection(info, query, u"fmCBanka"_s, u"DoklRada"_s));
+    q.raw(u" order by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t1", u"KdyVystaveno"_s));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+bool PrepareBankBookReport(TrppInfo& info)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    const TPeriodSplit split = BuildOpeningBalanceConditions(u"fmCBanka"_s, u"KdyVystaveno"_s, info.DateFrom,
+                                                             info.Description, info.PeriodSql);
+    db::SqlBuilder q(u"select "_s + Col("t1", u"KdyVystaveno"_s) + u", "_s + Col("t1", u"Doklad"_s) + u", "_s +
+                     Col("t1", u"DoklRada"_s) + u", "_s + Col("t2", u"Nazev"_s) + NoMark());
+    for (const QString& f : {u"CelkemKredit"_s, u"CelkemDebet"_s, u"PocetPolozek"_s, u"Poznamka"_s})
+        q.raw(u", "_s + Col("t1", f));
+    q.raw(u", "_s + Col("t2", u"Mena"_s));
+    q.append(WithSeries(*company, u"CBANKA.DB"_s)).where(split.Period);
+    if (info.DateFrom.isValid()) {
+        const auto sum = [&company](const char* field) {
+            return AmountSumExpr(*company, Col("t1", QString::fromLatin1(field)));
+        };
+        const auto cents = [&company](const char* field) {
+            return SqlHundredthsSum(*company, u"coalesce("_s + Col("t1", QString::fromLatin1(field)) + u", 0)"_s);
+        };
+        q.raw(u" union all "_s).append(CarryForwardHead(*company, u"KdyVystaveno"_s));
+        q.raw(u", "_s + EmptyText(u"CBANKA"_s, u"Doklad"_s) + u", "_s + Col("t1", u"DoklRada"_s) + u", "_s +
+              Col("t2", u"Nazev"_s));
+        q.append(CarryForwardMark());
+        q.raw(u", "_s + sum("CelkemKredit") + u", "_s + sum("CelkemDebet") + u", cast(round(avg("_s +
+              Col("t1", u"PocetPolozek"_s) + u")) as integer), "_s + EmptyText(u"CBANKA"_s, u"Poznamka"_s) + u", "_s +
+              Col("t2", u"Mena"_s));
+        q.append(WithSeries(*company, u"CBANKA.DB"_s)).where(split.Opening);
+        q.raw(u" group by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t2", u"Nazev"_s) + u", "_s +
+              Col("t2", u"Mena"_s) + u" having "_s + cents("CelkemKredit") + u" <> 0 or "_s + cents("CelkemDebet") +
+              u" <> 0"_s);
+    }
+    // The statements in the order of their series and dates also without a
+    // period start.
+    q.raw(OrderBy({u"DoklRada"_s, u"KdyVystaveno"_s, u"Mena"_s}));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+}  // namespace pelorn::reports::documents

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "reports/data/QRepTypes.h"
+
+// The lists of bank statements: the statements with their series, and the
+// bank book with the balance carried forward per series.
+namespace pelorn::reports::documents {
+
+inline constexpr int kBankStatementListType = 2100;
+inline constexpr int kBankStatementList2Type = 2102;
+inline constexpr int kBankBookType = 2103;
+
+// 2100 and 2102: the statements with their series, narrowed by the series
+// selected in the bank window and the record selection, by series and date.
+bool PrepareBankStatementListReport(TrppInfo& info);
+// 2103: the statements (KdyVystaveno, Doklad, DoklRada, Nazev, Prevod,
+// CelkemKredit, CelkemDebet, PocetPolozek, Poznamka, Mena) of the run's
+// period and the window's series; with a period start one carried-forward
+// row per series and currency with credits or debits before it (their
+// sums, the average item count rounded to a whole number, Prevod
+// "převod"). Always ordered by series, date and currency.
+bool PrepareBankBookReport(TrppInfo& info);
+
+}  // namespace pelorn::reports::documents
