@@ -27,11 +27,14 @@ void RegisterDocumentReportTypes()
             {kPrijVydPType, PreparePrijVydPReport},
             {kPrijVydSByDirectionType, PreparePrijVydSByDirectionReport},
             {kPZSeriesListBySeriesType, PreparePZSeriesListBySeriesReport},
+            {kPZOpenReceivablesByDateType, PreparePZOpenReceivablesByDateReport},
+            {kPZOpenPayablesByDateType, PreparePZOpenPayablesByDateReport},
             {kPZDueAgingType, PreparePZDueAgingReport},
             {kPZOverpaidType, PreparePZOverpaidReport},
             {kPrijVydSByPartnerType, PreparePrijVydSByPartnerReport},
             {kPZPartnerListByPartnerType, PreparePZPartnerListByPartnerReport},
             {kPZSeriesListByPartnerType, PreparePZSeriesListByPartnerReport},
+            {kPZPartnerTotalsType, PreparePZPartnerTotalsReport},
             {kPZAgingType, PreparePZAgingReport},
         };
         for (const auto& [number, routine] : types)

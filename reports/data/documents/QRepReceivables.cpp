@@ -5,6 +5,8 @@
 #include "platform/db/Statement.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepQuestions.h"
+#include "reports/data/cashjournal/QRepCashJournalOverviews.h"
 #include "reports/data/documents/QRepDocumentsCommon.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
 
@@ -252,6 +254,49 @@ bool PreparePZSeriesListBySeriesReport(TrppInfo& info)
 bool PreparePZSeriesListByPartnerReport(TrppInfo& info)
 {
     return PreparePZListing(info, {}, {kSeries}, {}, {u"Firma"_s, u"DoklSRada"_s, u"KdyVystaveno"_s, u"DoklSCislo"_s});
+}
+
+namespace {
+
+bool PreparePZOpenByDate(TrppInfo& info, const QString& direction)
+{
+    QDateTime date;
+    if (!AskReportDate(u"Zadejte datum"_s, date))
+        return false;
+    db::SqlBuilder issued;
+    if (date.isValid() && date.date().isValid())
+        issued = Compare(u"KdyVystaveno"_s, "<=", date.date());
+    return PreparePZListing(
+        info, {}, {kPartner},
+        [&](db::Database&) { return And(And(OpenDocument(), Compare(u"SmerPlatby"_s, "=", direction)), issued); },
+        {u"Firma"_s, u"KdyVystaveno"_s});
+}
+
+}  // namespace
+
+bool PreparePZOpenReceivablesByDateReport(TrppInfo& info) { return PreparePZOpenByDate(info, u"P"_s); }
+
+bool PreparePZOpenPayablesByDateReport(TrppInfo& info) { return PreparePZOpenByDate(info, u"V"_s); }
+
+bool PreparePZPartnerTotalsReport(TrppInfo& info)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    // The selection puts no filter on the query.
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, nullptr, selection);
+    db::SqlBuilder series;
+    AddNavigSeriesCondition(FindWindowNavig(u"fmCPZ"_s), series, info.Description, u"DoklSRada"_s,
+                            u"Dokladová řada %s "_s);
+    const QStringList partner = {u"SmerPlatby"_s, u"Firma"_s, u"FirmaNazev"_s, u"FirmaJmeno"_s};
+    db::SqlBuilder q(u"select "_s);
+    q.identList(partner).raw(u", "_s + cashjournal::AmountSumExpr(*company, db::quoteIdentifier(u"CelkemVlastni"_s)));
+    q.raw(u" as "_s).ident(u"CelkemVlastni"_s).raw(u" from "_s).ident(company->requireTable(u"CPZ.DB"_s));
+    q.where(And(And(series, selection), FlagNotSet(u"Stornovano"_s)));
+    q.raw(u" group by "_s).identList(partner).raw(u" order by "_s);
+    q.identList({u"SmerPlatby"_s, u"CelkemVlastni"_s, u"Firma"_s, u"FirmaNazev"_s, u"FirmaJmeno"_s});
+    return OpenCashJournalReportQuery(info, *query, q);
 }
 
 bool PreparePZOverpaidReport(TrppInfo& info)

@@ -21,11 +21,14 @@ inline constexpr int kPZPartnerListByDateType = 2702;
 inline constexpr int kPrijVydPType = 2703;
 inline constexpr int kPrijVydSByDirectionType = 2704;
 inline constexpr int kPZSeriesListBySeriesType = 2705;
+inline constexpr int kPZOpenReceivablesByDateType = 2707;
+inline constexpr int kPZOpenPayablesByDateType = 2708;
 inline constexpr int kPZDueAgingType = 2710;
 inline constexpr int kPZOverpaidType = 2712;
 inline constexpr int kPrijVydSByPartnerType = 2716;
 inline constexpr int kPZPartnerListByPartnerType = 2717;
 inline constexpr int kPZSeriesListByPartnerType = 2718;
+inline constexpr int kPZPartnerTotalsType = 2719;
 inline constexpr int kPZAgingType = 2730;
 
 // The day the receivables' reports take as today: the system date, or
@@ -61,6 +64,17 @@ bool PreparePrijVydSByPartnerReport(TrppInfo& info);
 // 2705 (by series) and 2718 (by partner): the documents with their series.
 bool PreparePZSeriesListBySeriesReport(TrppInfo& info);
 bool PreparePZSeriesListByPartnerReport(TrppInfo& info);
+// 2707 (receivables) and 2708 (payables): asks "Zadejte datum"; the open
+// documents of the direction issued up to that date (all of them for an
+// empty date) with their partner, by partner and issue date. Payments made
+// after the date still count. False, with nothing prepared, when the
+// question is cancelled.
+bool PreparePZOpenReceivablesByDateReport(TrppInfo& info);
+bool PreparePZOpenPayablesByDateReport(TrppInfo& info);
+// 2719: the own-currency totals (summed in whole hundredths) of the
+// selected documents not cancelled, per direction and partner (SmerPlatby,
+// Firma, FirmaNazev, FirmaJmeno, CelkemVlastni), by direction and total.
+bool PreparePZPartnerTotalsReport(TrppInfo& info);
 // 2712: the overpaid documents not cancelled, by currency, series, the
 // run's order and issue date.
 bool PreparePZOverpaidReport(TrppInfo& info);

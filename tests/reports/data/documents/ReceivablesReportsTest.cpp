@@ -6,14 +6,36 @@
 #include "data/DataModuleTestSupport.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
+#include "data/QReportsIni.h"
+#include "reports/data/QRepQuestions.h"
 #include "reports/data/documents/QRepReceivables.h"
 
 #include <QDate>
+#include <QDir>
 
 namespace pelorn::reports::documents::test {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+
+// Answers the date question with Date, or cancels it.
+class TDateAnswer : public TReportQuestions {
+public:
+    bool AskDateTime(const QString&, const QString& label, QDateTime& value) override
+    {
+        labels << label;
+        value = Date.isValid() ? QDateTime(Date, QTime()) : QDateTime();
+        return !Cancel;
+    }
+    bool AskInteger(const QString&, const QString&, int&) override { return false; }
+    bool AskText(const QString&, const QString&, QString&, int) override { return false; }
+    bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
+    bool PickLine(const QString&, const QStringList&, QString&) override { return false; }
+    bool AskYesNo(const QString&, const QString&) override { return false; }
+    QDate Date;
+    bool Cancel = false;
+    QStringList labels;
+};
 
 class ReceivablesOverviews : public DocumentReportsTest {
 protected:
@@ -168,6 +190,39 @@ TEST_P(ReceivablesOverviews, AgingGroupsFromToday)
     });
     EXPECT_EQ(Listed(kPZAgingType, PreparePZAgingReport, u"Sestava"_s, group), JoinedRows({u"7|F'%1"_s}));
     EXPECT_EQ(m_info.Description.count(u"Dokladová řada F'% "_s), 1);
+}
+
+// 2707 and 2708 ask the date of issue; an empty date takes every open
+// document of the direction, a cancelled question prepares nothing.
+TEST_P(ReceivablesOverviews, OpenDocumentsIssuedUpToADate)
+{
+    data::SetReportsIniFileName(QDir(m_reports.path()).filePath(u"jan.Reports.Ini"_s));
+    TDateAnswer answer;
+    SetReportQuestions(&answer);
+    answer.Date = QDate(2008, 1, 12);
+    EXPECT_EQ(Listed(kPZOpenReceivablesByDateType, PreparePZOpenReceivablesByDateReport), Docs("FV2 FV1"));
+    EXPECT_EQ(answer.labels, QStringList{u"Zadejte datum"_s});
+    EXPECT_EQ(Listed(kPZOpenPayablesByDateType, PreparePZOpenPayablesByDateReport), Docs("FP1"));
+    answer.Date = QDate();
+    EXPECT_EQ(Listed(kPZOpenReceivablesByDateType, PreparePZOpenReceivablesByDateReport), Docs("FV2 FV1 FV3 FV8"));
+    answer.Cancel = true;
+    EXPECT_EQ(Listed(kPZOpenReceivablesByDateType, PreparePZOpenReceivablesByDateReport), "not prepared");
+    EXPECT_EQ(m_info.DataSet, nullptr);
+    SetReportQuestions(nullptr);
+    data::SetReportsIniFileName(QString());
+}
+
+// The totals per direction and partner leave out cancelled documents and
+// sum in whole hundredths.
+TEST_P(ReceivablesOverviews, PartnerTotals)
+{
+    AddDoc({"FV20", "P", "N", {2008, 1, 22}, {2008, 2, 2}, "CZK", 0.005, 0.0});
+    AddDoc({"FV21", "P", "N", {2008, 1, 22}, {2008, 2, 2}, "CZK", 0.005, 0.0});
+    m_report = Report(kPZPartnerTotalsType, u"PZ"_s);
+    m_info.Report = m_report.get();
+    ASSERT_TRUE(PreparePZPartnerTotalsReport(m_info));
+    EXPECT_EQ(RowsText(m_info.DataSet, {u"SmerPlatby"_s, u"Firma"_s, u"CelkemVlastni"_s}),
+              JoinedRows({u"P|ABC|2450.02"_s, u"V|ABC|100.00"_s}));
 }
 
 PELORN_DATA_BOTH_ENGINES(ReceivablesOverviews);
