@@ -64,4 +64,39 @@ bool PrepareBankBookReport(TrppInfo& info)
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
+bool PrepareIntDoklListReport(TrppInfo& info)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    db::SqlBuilder q(u"select *"_s);
+    q.append(WithSeries(*company, u"CINTDOKL.DB"_s)).raw(u" left outer join "_s);
+    q.ident(company->requireTable(u"LADRESY.DB"_s));
+    q.raw(u" t3 on ("_s + Col("t1", u"Firma"_s) + u" = "_s + Col("t3", u"Firma"_s) + u")"_s);
+    q.where(WindowSeriesAndSelection(info, query, u"fmCIntDokl"_s, u"DoklRada"_s));
+    q.raw(OrderAsWindowTable(u"taIntDokl"_s, "t1"));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+namespace {
+
+bool PreparePaymentOrderList(TrppInfo& info, bool asWindow)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    db::SqlBuilder q(u"select *"_s);
+    q.append(WithSeries(*company, u"CPREPR.DB"_s))
+        .where(WindowSeriesAndSelection(info, query, u"fmCPrevPrik"_s, u"DoklRada"_s));
+    q.raw(asWindow ? OrderAsWindowTable(u"taPrevPrik"_s, "t1")
+                   : u" order by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t1", u"DoklCislo"_s));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+}  // namespace
+
+bool PreparePaymentOrderListReport(TrppInfo& info) { return PreparePaymentOrderList(info, false); }
+
+bool PreparePaymentOrderIndexedListReport(TrppInfo& info) { return PreparePaymentOrderList(info, true); }
+
 }  // namespace pelorn::reports::documents

@@ -1,7 +1,10 @@
 #include "reports/data/documents/QRepDocumentsCommon.h"
 
 #include "platform/db/Database.h"
+#include "foundation/FDBTable.h"
+#include "foundation/FRecordLocate.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepRun.h"
 
 namespace pelorn::reports::documents {
 
@@ -65,6 +68,17 @@ QString OrderBy(const QStringList& fields)
     for (const QString& f : fields)
         quoted << db::quoteIdentifier(f);
     return u" order by "_s + quoted.join(u", "_s);
+}
+
+QString OrderAsWindowTable(const QString& tableName, const char* alias)
+{
+    TFTable* table = FindTableByName(tableName);
+    if (!table)
+        return {};
+    QStringList fields;
+    for (const QString& f : ActiveIndexFields(*table).split(u';', Qt::SkipEmptyParts))
+        fields << Col(alias, f.trimmed());
+    return fields.isEmpty() ? QString() : u" order by "_s + fields.join(u", "_s);
 }
 
 }  // namespace pelorn::reports::documents

@@ -44,5 +44,9 @@ QString EmptyText(const QString& table, const QString& field);
 db::SqlBuilder WithSeries(db::Database& company, const QString& table);
 // " order by" the fields, quoted.
 QString OrderBy(const QStringList& fields);
+// " order by" the fields of the index the window's table TableName (a
+// table of a data module, "taBankaP") is ordered by, each of the table
+// Alias; empty when the table is not found or has no index fields.
+QString OrderAsWindowTable(const QString& tableName, const char* alias);
 
 }  // namespace pelorn::reports::documents

@@ -170,6 +170,37 @@ TEST_P(CashReports, BankBookCarriesForwardAndIsAlwaysOrdered)
               JoinedRows({u"BU1|Banka"_s, u"BU2|Banka"_s, u"BU3|Banka"_s, u"BV1|Úvěr"_s}));
 }
 
+// The internal documents with their series and partner, and the payment
+// orders by series and number, each narrowed by its window's series.
+TEST_P(CashReports, InternalDocumentsAndPaymentOrders)
+{
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"Agenda"_s}, {u"ID"_s, u"Interní"_s, u"ID"_s});
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ABC"_s, u"ABC s.r.o."_s});
+    for (const auto& [rada, cislo, firma] :
+         {std::tuple{"ID", "2", "ABC"}, std::tuple{"ID", "1", ""}, std::tuple{"IE", "1", "ABC"}})
+        Insert(u"CINTDOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Firma"_s},
+               {QString::fromLatin1(rada), QString::fromLatin1(cislo),
+                QString::fromLatin1(rada) + QString::fromLatin1(cislo), QString::fromLatin1(firma)});
+    for (const auto& [rada, cislo] : {std::pair{"PP", "2"}, std::pair{"PQ", "1"}, std::pair{"PP", "1"}})
+        Insert(u"CPREPR.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s},
+               {QString::fromLatin1(rada), QString::fromLatin1(cislo)});
+    EXPECT_EQ(Run(kPaymentOrderListType, PreparePaymentOrderListReport, false, {u"DoklRada"_s, u"DoklCislo"_s}),
+              JoinedRows({u"PP|1"_s, u"PP|2"_s, u"PQ|1"_s}));
+    SetWindowNavigLookup([](const QString& window) -> const TNavigSelection* {
+        static const TSeriesSelected id(u"ID"_s);
+        static const TSeriesSelected pq(u"PQ"_s);
+        return window == u"fmCIntDokl"_s ? &id : window == u"fmCPrevPrik"_s ? &pq : nullptr;
+    });
+    EXPECT_EQ(Run(kPaymentOrderListType, PreparePaymentOrderListReport, false, {u"DoklRada"_s, u"DoklCislo"_s}),
+              JoinedRows({u"PQ|1"_s}));
+    // Without the window's table no order is asked for: compared as a set.
+    QStringList internal =
+        QString::fromStdString(Run(kIntDoklListType, PrepareIntDoklListReport, false, {u"Doklad"_s, u"Firma"_s}))
+            .split(u'\n');
+    internal.sort();
+    EXPECT_EQ(internal, (QStringList{u"ID1|"_s, u"ID2|ABC"_s}));
+}
+
 PELORN_DATA_BOTH_ENGINES(CashReports);
 
 }  // namespace
