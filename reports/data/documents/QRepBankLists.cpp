@@ -1,5 +1,7 @@
 #include "reports/data/documents/QRepBankLists.h"
 
+#include "data/tables/MakeTables.h"
+#include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
@@ -61,6 +63,53 @@ bool PrepareBankBookReport(TrppInfo& info)
     // The statements in the order of their series and dates also without a
     // period start.
     q.raw(OrderBy({u"DoklRada"_s, u"KdyVystaveno"_s, u"Mena"_s}));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+namespace {
+
+const db::TableDef& DocumentsTableDef(const std::vector<db::TableDef>& tables, const QString& name)
+{
+    for (const db::TableDef& def : tables)
+        if (def.storedName().compare(name, Qt::CaseInsensitive) == 0)
+            return def;
+    throw dataset::EDatabaseError(u"Tabulka '%1' nenalezena"_s.arg(name));
+}
+
+// ", alias.field" for every field of Def that Taken does not hold yet (the
+// names become unique, so the conditions of the window's table apply).
+QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& taken)
+{
+    QString out;
+    for (const db::FieldDef& f : def.fields) {
+        if (taken.contains(f.name, Qt::CaseInsensitive))
+            continue;
+        taken << f.name;
+        out += u", "_s + Col(alias, f.name);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool PrepareBankItemsListReport(TrppInfo& info)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    QStringList taken;
+    for (const db::FieldDef& f : DocumentsTableDef(tables::TablesC(), u"CBANKAP"_s).fields)
+        taken << f.name;
+    db::SqlBuilder q(u"select * from (select t1.*"_s);
+    q.raw(OtherColumns(DocumentsTableDef(tables::TablesC(), u"CBANKA"_s), "tB", taken));
+    q.raw(OtherColumns(DocumentsTableDef(tables::TablesL(), u"LDOKLADY"_s), "t2", taken) + u" from "_s);
+    q.ident(company->requireTable(u"CBANKAP.DB"_s)).raw(u" t1 left outer join "_s);
+    q.ident(company->requireTable(u"CBANKA.DB"_s)).raw(u" tB on ("_s + Col("t1", u"DoklRada"_s) + u" = "_s);
+    q.raw(Col("tB", u"DoklRada"_s) + u") and ("_s + Col("t1", u"DoklCislo"_s) + u" = "_s + Col("tB", u"DoklCislo"_s));
+    q.raw(u") left outer join "_s).ident(company->requireTable(u"LDOKLADY.DB"_s));
+    q.raw(u" t2 on ("_s + Col("t1", u"DoklSRada"_s) + u" = "_s + Col("t2", u"Rada"_s) + u")) t1"_s);
+    q.where(WindowSeriesAndSelection(info, query, u"fmCBanka"_s, u"DoklRada"_s));
+    q.raw(OrderAsWindowTable(u"taBankaP"_s, "t1"));
     return OpenCashJournalReportQuery(info, *query, q);
 }
 

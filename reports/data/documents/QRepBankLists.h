@@ -10,6 +10,7 @@ namespace pelorn::reports::documents {
 inline constexpr int kBankStatementListType = 2100;
 inline constexpr int kBankStatementList2Type = 2102;
 inline constexpr int kBankBookType = 2103;
+inline constexpr int kBankItemsListType = 2140;
 inline constexpr int kIntDoklListType = 2202;
 inline constexpr int kPaymentOrderListType = 2300;
 inline constexpr int kPaymentOrderIndexedListType = 2301;
@@ -24,6 +25,10 @@ bool PrepareBankStatementListReport(TrppInfo& info);
 // sums, the average item count rounded to a whole number, Prevod
 // "převod"). Always ordered by series, date and currency.
 bool PrepareBankBookReport(TrppInfo& info);
+// 2140: the bank items with the columns of their statement and of the
+// series of the paid document (DoklSRada; empty for an item paying none)
+// that the items lack, ordered as the bank window's items.
+bool PrepareBankItemsListReport(TrppInfo& info);
 // 2202: the internal documents with their series and partner, ordered as
 // the internal documents' window.
 bool PrepareIntDoklListReport(TrppInfo& info);

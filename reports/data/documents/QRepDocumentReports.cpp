@@ -18,6 +18,7 @@ void RegisterDocumentReportTypes()
             {kBankStatementListType, PrepareBankStatementListReport},
             {kBankStatementList2Type, PrepareBankStatementListReport},
             {kBankBookType, PrepareBankBookReport},
+            {kBankItemsListType, PrepareBankItemsListReport},
             {kIntDoklListType, PrepareIntDoklListReport},
             {kPaymentOrderListType, PreparePaymentOrderListReport},
             {kPaymentOrderIndexedListType, PreparePaymentOrderIndexedListReport},

@@ -170,6 +170,28 @@ TEST_P(CashReports, BankBookCarriesForwardAndIsAlwaysOrdered)
               JoinedRows({u"BU1|Banka"_s, u"BU2|Banka"_s, u"BU3|Banka"_s, u"BV1|Úvěr"_s}));
 }
 
+// 2140 joins the series of the paid document, not the statement's, and
+// takes the statement's columns the items lack.
+TEST_P(CashReports, BankItemsWithThePaidDocumentsSeries)
+{
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"Agenda"_s}, {u"BU"_s, u"Banka"_s, u"B"_s});
+    Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Nazev"_s, u"Agenda"_s}, {u"FV"_s, u"Faktury vydané"_s, u"PZ"_s});
+    Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyVystaveno"_s},
+           {u"BU"_s, u"1"_s, u"BU1"_s, QDate(2008, 3, 31)});
+    for (const auto& [klic, doklSRada] : {std::pair{1, "FV"}, std::pair{2, ""}})
+        Insert(u"CBANKAP.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s},
+               {u"BU"_s, u"1"_s, klic, QString::fromLatin1(doklSRada)});
+    SetWindowNavigLookup([](const QString& window) -> const TNavigSelection* {
+        static const TSeriesSelected bu(u"BU"_s);
+        return window == u"fmCBanka"_s ? &bu : nullptr;
+    });
+    QStringList rows = QString::fromStdString(Run(kBankItemsListType, PrepareBankItemsListReport, false,
+                                                  {u"Klic"_s, u"Doklad"_s, u"KdyVystaveno"_s, u"Nazev"_s}))
+                           .split(u'\n');
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{u"1|BU1|31.3.2008|Faktury vydané"_s, u"2|BU1|31.3.2008|"_s}));
+}
+
 // The internal documents with their series and partner, and the payment
 // orders by series and number, each narrowed by its window's series.
 TEST_P(CashReports, InternalDocumentsAndPaymentOrders)
