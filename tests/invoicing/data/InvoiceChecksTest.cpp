@@ -273,6 +273,65 @@ TEST_P(InvoiceChecks, HeaderErrorsByRuleFieldAndMode)
          "SmerPlatby",
          true,
          {u"Druh|V dokladu lze použít pouze směr platby příjem. Změňte druh účtování"_s}},
+        {"wrong direction received",
+         true,
+         set("SmerPlatby", u"P"_s),
+         "SmerPlatby",
+         true,
+         {u"Druh|V dokladu lze použít pouze směr platby výdej. Změňte druh účtování"_s}},
+        {"received stock document that does not exist, written off",
+         true,
+         [](TFTable& h) {
+             h.FieldByName(u"DokladSkladu"_s)->SetAsString(u"SP999"_s);
+             h.FieldByName(u"CelkemOdepsat"_s)->SetAsFloat(10);
+         },
+         "DokladSkladu",
+         true,
+         {u"DokladSkladu|Zadaný doklad neexistuje ve skladových operacích. Vymažte jej nebo zadejte existující."_s}},
+        {"received stock document that does not exist, nothing written off",
+         true,
+         set("DokladSkladu", u"SP999"_s),
+         "DokladSkladu",
+         true,
+         {}},
+        {"issued stock document that does not exist",
+         false,
+         set("DokladSkladu", u"SV999"_s),
+         "DokladSkladu",
+         true,
+         {u"DokladSkladu|Zadaný doklad neexistuje ve skladových operacích. Vymažte jej nebo zadejte existující."_s}},
+        {"empty supply kind",
+         true,
+         set("TypPlneni", QVariant()),
+         "TypPlneni",
+         true,
+         {u"TypPlneni|Typ dokladu může být pouze T, E, M"_s}},
+        {"VAT date without a VAT type",
+         true,
+         set("TypDPH", QVariant()),
+         "TypDPH",
+         false,
+         {u"TypDPH|Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot zobrazíte "
+          u"klávesou F12)."_s}},
+        {"processed proforma",
+         true,
+         [](TFTable& h) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"P"_s);
+             h.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(true);
+         },
+         "ZpracovatDPH",
+         false,
+         {u"ZpracovatDPH|Proforma faktura se nesmí zahrnout do zpracování. Změňte příznak zahrnout do zpracování."_s}},
+        {"VAT amounts without a VAT date",
+         true,
+         [](TFTable& h) {
+             h.FieldByName(u"DatumDPH"_s)->Clear();
+             h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(100);
+         },
+         nullptr,
+         false,
+         {u"DatumDPH|Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum DPH, u "
+          u"nezdanitelného plnění smažte informace o DPH."_s}},
         {"automatic posting, synthetic and missing account",
          true,
          [](TFTable& h) {
