@@ -457,6 +457,38 @@ TEST_P(InvoiceChecks, HeaderWarningsAndTheRunnerSkipWarningsAfterAnError)
          false,
          [](TFTable& h) { h.FieldByName(u"KodBanky"_s)->SetAsString(u"9999"_s); },
          {u"KodBanky|Zadaný kód banky 9999 neexistuje v číselníku bank. Opravte kód banky"_s}},
+        {"total one unit away from the VAT table",
+         false,
+         [](TFTable& h) {
+             h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(1000);
+             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(h.FieldByName(u"DPHz"_s)->AsFloat() + 1001);
+         },
+         {u"CelkemVlastni|Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte "
+          u"zda chcete záznam takto ponechat."_s}},
+        {"total within a unit of the VAT table",
+         false,
+         [](TFTable& h) {
+             h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(1000);
+             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(h.FieldByName(u"DPHz"_s)->AsFloat() + 1000.99);
+         },
+         {}},
+        {"received amounts the VAT type has no return line for",
+         true,
+         [](TFTable& h) {
+             h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(1000);
+             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(h.FieldByName(u"DPHz"_s)->AsFloat() + 1000);
+         },
+         {u"TypDPH|Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu PD se nezadává základ daně v základní "
+          u"sazbě, daň v základní sazbě. Vyplňte jen údaje, které mají uveden řádek přiznání v seznamu typů DPH."_s}},
+        {"VAT typed apart from its base",
+         false,
+         [](TFTable& h) {
+             h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(1000);
+             h.FieldByName(u"DPHz"_s)->SetAsFloat(150);
+             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(1150);
+         },
+         {u"DPHz|Daň neodpovídá základu daně v sazbě 19% (větší rozdíl, než jaký vzniká výpočtem z ceny s daní a "
+          u"zaokrouhlením)."_s}},
         {"summary document at prices with VAT",
          false,
          [](TFTable& h) {
