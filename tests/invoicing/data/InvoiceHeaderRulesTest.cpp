@@ -422,6 +422,26 @@ TEST_P(InvoiceHeaderRules, PartnerCascades)
     EXPECT_TRUE(F(p, u"DatumDPH"_s)->IsNull());
     EXPECT_EQ(F(p, u"FirmaJmeno"_s)->AsString(), u"Svoboda"_s);
     p.Cancel();
+    // An edited one asks first: No keeps its VAT date, Yes lets it go.
+    Insert(u"SPFH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"Firma"_s, u"KdyUskutUP"_s,
+            u"DatumDPH"_s, u"ZpracovatDPH"_s},
+           {u"FP"_s, u"0009"_s, u"FP0009"_s, u"PF"_s, u"F"_s, u"P1"_s, QDate(2008, 3, 1), QDate(2008, 3, 1), true});
+    p.Refresh();
+    ASSERT_TRUE(p.Locate(u"DokladS"_s, u"FP0009"_s));
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        p.Edit();
+        m_boxes.shown.clear();
+        m_boxes.answers = {answer};
+        F(p, u"Firma"_s)->SetAsString(u"P2"_s);
+        EXPECT_EQ(m_boxes.shown,
+                  QStringList{u"Přijaté faktury: Změna v dokladu způsobí odstranění datumu DPH\r\nChcete "
+                              u"odstranit datum DPH z dokladu"_s});
+        EXPECT_EQ(F(p, u"DatumDPH"_s)->IsNull(), answer == IDYES);
+        EXPECT_EQ(F(p, u"ZpracovatDPH"_s)->AsBoolean(), answer == IDNO);
+        p.Cancel();
+    }
 
     struct Case {
         const char* dokladS;
