@@ -849,6 +849,39 @@ TEST_P(InvoiceHeaderRules, DeleteReleasesReservationsAndSerialNumbers)
     EXPECT_TRUE(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {1}).toString().isEmpty());
 }
 
+// An issued invoice whose issue note exists asks before it goes: No keeps
+// it; Yes deletes it and leaves its reservations, which the note answers for.
+TEST_P(InvoiceHeaderRules, DeleteOfAnInvoiceWithItsIssueNoteAsksFirst)
+{
+    StoredHeader(false, u"FV"_s, u"0003"_s,
+                 {{u"PocetPolozek"_s, 1},
+                  {u"CelkemOdepsat"_s, 200.0},
+                  {u"Ukonceno"_s, false},
+                  {u"DokladSkladu"_s, u"SV0001"_s}});
+    AddItem(false, u"FV"_s, u"0003"_s, 1, 100);
+    Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s}, {u"SV"_s, u"0001"_s, u"SV0001"_s});
+    Insert(u"SREZERV.DB"_s,
+           {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s,
+            u"AditMnozstvi"_s},
+           {1, u"00001"_s, u"A1"_s, u"FV"_s, u"0003"_s, u"VF"_s, 1, 2.0});
+    const QStringList question = {
+        u"Vydané faktury: Protože doklad má přiřazenou výdejku ze skladu,\nsmazání dokladu nemá vliv na stav skladu\n"
+        u"Změnu musíte provést také ve výdejce ze skladu SV0001.\nChcete opravdu smazat fakturu?"_s};
+    TFTable& h = Header(false);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    EXPECT_THROW(h.Delete(), dataset::EAbort);
+    EXPECT_EQ(m_boxes.shown, question);
+    EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0003"_s}), 1);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    h.Delete();
+    EXPECT_EQ(m_boxes.shown, question);
+    EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0003"_s}), 0);
+    EXPECT_EQ(Count(u"SVFP.DB"_s, kKey, {u"FV"_s, u"0003"_s}), 0);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"FV"_s, u"0003"_s}), 1);
+}
+
 // A deleted item of an unfinished invoice frees the serial numbers of its
 // stock item that the invoice took: one that came in by a receipt goes back
 // to stock, one that knew only the invoice goes; another item's stays.
