@@ -414,6 +414,13 @@ TEST_P(InvoiceChecks, HeaderWarningsAndTheRunnerSkipWarningsAfterAnError)
     };
     const QString kLate =
         u"KdyVyhotUD|Okamžik vystavení dokladu je později než 15 dnů od data zdanitelného plnění DPH."_s;
+    // A base of 1000 with its VAT, and a total that much over the table.
+    const auto totalOverTable = [](double over) {
+        return [over](TFTable& h) {
+            h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(1000);
+            h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(h.FieldByName(u"DPHz"_s)->AsFloat() + 1000 + over);
+        };
+    };
     const Case cases[] = {
         {"clean received", true, nullptr, {}},
         {"clean issued", false, nullptr, {}},
@@ -459,25 +466,13 @@ TEST_P(InvoiceChecks, HeaderWarningsAndTheRunnerSkipWarningsAfterAnError)
          {u"KodBanky|Zadaný kód banky 9999 neexistuje v číselníku bank. Opravte kód banky"_s}},
         {"total one unit away from the VAT table",
          false,
-         [](TFTable& h) {
-             h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(1000);
-             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(h.FieldByName(u"DPHz"_s)->AsFloat() + 1001);
-         },
+         totalOverTable(1),
          {u"CelkemVlastni|Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte "
           u"zda chcete záznam takto ponechat."_s}},
-        {"total within a unit of the VAT table",
-         false,
-         [](TFTable& h) {
-             h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(1000);
-             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(h.FieldByName(u"DPHz"_s)->AsFloat() + 1000.99);
-         },
-         {}},
+        {"total within a unit of the VAT table", false, totalOverTable(0.99), {}},
         {"received amounts the VAT type has no return line for",
          true,
-         [](TFTable& h) {
-             h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(1000);
-             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(h.FieldByName(u"DPHz"_s)->AsFloat() + 1000);
-         },
+         totalOverTable(0),
          {u"TypDPH|Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu PD se nezadává základ daně v základní "
           u"sazbě, daň v základní sazbě. Vyplňte jen údaje, které mají uveden řádek přiznání v seznamu typů DPH."_s}},
         {"VAT typed apart from its base",
