@@ -675,6 +675,22 @@ TEST_P(InvoiceEnding, StockDocumentTypedIntoAnInvoice)
     cenik.Cancel();
     h.Cancel();
     EXPECT_EQ(Count(u"SPFP.DB"_s, kEndingKey, {u"FP"_s, u"0002"_s}), 0);
+    // Nor while a stock document is being edited.
+    TFTable& sklOper = S().taSklOperH;
+    if (!sklOper.Active())
+        S().OpenTable(sklOper);
+    sklOper.First();
+    sklOper.Edit();
+    m_boxes.shown.clear();
+    h.Edit();
+    EXPECT_THROW(doklad->SetAsString(u"SP1"_s), dataset::EAbort);
+    ASSERT_FALSE(m_boxes.shown.isEmpty());
+    EXPECT_EQ(m_boxes.shown.last(),
+              u"Přijaté faktury: Ve skladových operacích je rozpracovaný a neuložený záznam. Uložte záznam ve "
+              u"skladových operacích a funkci opakujte."_s);
+    sklOper.Cancel();
+    h.Cancel();
+    EXPECT_EQ(Count(u"SPFP.DB"_s, kEndingKey, {u"FP"_s, u"0002"_s}), 0);
 
     m_boxes.shown.clear();
     m_boxes.answers = {IDYES};
