@@ -398,10 +398,14 @@ void TdmS::PrepareHeaderFields(bool received)
     for (const QString& name : flags)
         if (h.FieldByName(name)->IsNull())
             h.FieldByName(name)->SetAsBoolean(false);
+    // An issued invoice's rounding is what its total leaves over the VAT
+    // table as both stand now (a base typed after the total moved the table).
     const bool foreign = IsForeign(h);
     if (!received && foreign) {
         h.FieldByName(u"Zaokrouhleni"_s)->SetAsFloat(0);
         h.FieldByName(u"ZaokCelkem"_s)->SetAsInteger(-2);
+    } else if (!received) {
+        h.FieldByName(u"Zaokrouhleni"_s)->SetAsFloat(IssuedRounding());
     }
     if (!h.FieldByName(u"DatumDPH"_s)->IsNull())
         for (const QString& name : {u"ZaklDPHz"_s, u"DPHz"_s, u"ZaklDPHs"_s, u"DPHs"_s, u"BezDane"_s})

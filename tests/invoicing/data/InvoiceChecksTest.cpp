@@ -273,6 +273,65 @@ TEST_P(InvoiceChecks, HeaderErrorsByRuleFieldAndMode)
          "SmerPlatby",
          true,
          {u"Druh|V dokladu lze použít pouze směr platby příjem. Změňte druh účtování"_s}},
+        {"wrong direction received",
+         true,
+         set("SmerPlatby", u"P"_s),
+         "SmerPlatby",
+         true,
+         {u"Druh|V dokladu lze použít pouze směr platby výdej. Změňte druh účtování"_s}},
+        {"received stock document that does not exist, written off",
+         true,
+         [](TFTable& h) {
+             h.FieldByName(u"DokladSkladu"_s)->SetAsString(u"SP999"_s);
+             h.FieldByName(u"CelkemOdepsat"_s)->SetAsFloat(10);
+         },
+         "DokladSkladu",
+         true,
+         {u"DokladSkladu|Zadaný doklad neexistuje ve skladových operacích. Vymažte jej nebo zadejte existující."_s}},
+        {"received stock document that does not exist, nothing written off",
+         true,
+         set("DokladSkladu", u"SP999"_s),
+         "DokladSkladu",
+         true,
+         {}},
+        {"issued stock document that does not exist",
+         false,
+         set("DokladSkladu", u"SV999"_s),
+         "DokladSkladu",
+         true,
+         {u"DokladSkladu|Zadaný doklad neexistuje ve skladových operacích. Vymažte jej nebo zadejte existující."_s}},
+        {"empty supply kind",
+         true,
+         set("TypPlneni", QVariant()),
+         "TypPlneni",
+         true,
+         {u"TypPlneni|Typ dokladu může být pouze T, E, M"_s}},
+        {"VAT date without a VAT type",
+         true,
+         set("TypDPH", QVariant()),
+         "TypDPH",
+         false,
+         {u"TypDPH|Zadané datum DPH a nevyplněný typ DPH. Zadejte typ DPH (seznam možných hodnot zobrazíte "
+          u"klávesou F12)."_s}},
+        {"processed proforma",
+         true,
+         [](TFTable& h) {
+             h.FieldByName(u"TypDokladu"_s)->SetAsString(u"P"_s);
+             h.FieldByName(u"ZpracovatDPH"_s)->SetAsBoolean(true);
+         },
+         "ZpracovatDPH",
+         false,
+         {u"ZpracovatDPH|Proforma faktura se nesmí zahrnout do zpracování. Změňte příznak zahrnout do zpracování."_s}},
+        {"VAT amounts without a VAT date",
+         true,
+         [](TFTable& h) {
+             h.FieldByName(u"DatumDPH"_s)->Clear();
+             h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(100);
+         },
+         nullptr,
+         false,
+         {u"DatumDPH|Nezadané datum DPH a vyplněné informace o DPH. U zdanitelného plnění doplňte datum DPH, u "
+          u"nezdanitelného plnění smažte informace o DPH."_s}},
         {"automatic posting, synthetic and missing account",
          true,
          [](TFTable& h) {
@@ -355,6 +414,13 @@ TEST_P(InvoiceChecks, HeaderWarningsAndTheRunnerSkipWarningsAfterAnError)
     };
     const QString kLate =
         u"KdyVyhotUD|Okamžik vystavení dokladu je později než 15 dnů od data zdanitelného plnění DPH."_s;
+    // A base of 1000 with its VAT, and a total that much over the table.
+    const auto totalOverTable = [](double over) {
+        return [over](TFTable& h) {
+            h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(1000);
+            h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(h.FieldByName(u"DPHz"_s)->AsFloat() + 1000 + over);
+        };
+    };
     const Case cases[] = {
         {"clean received", true, nullptr, {}},
         {"clean issued", false, nullptr, {}},
@@ -398,6 +464,26 @@ TEST_P(InvoiceChecks, HeaderWarningsAndTheRunnerSkipWarningsAfterAnError)
          false,
          [](TFTable& h) { h.FieldByName(u"KodBanky"_s)->SetAsString(u"9999"_s); },
          {u"KodBanky|Zadaný kód banky 9999 neexistuje v číselníku bank. Opravte kód banky"_s}},
+        {"total one unit away from the VAT table",
+         false,
+         totalOverTable(1),
+         {u"CelkemVlastni|Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. Zkontrolujte "
+          u"zda chcete záznam takto ponechat."_s}},
+        {"total within a unit of the VAT table", false, totalOverTable(0.99), {}},
+        {"received amounts the VAT type has no return line for",
+         true,
+         totalOverTable(0),
+         {u"TypDPH|Vyplnění údajů DPH neodpovídá zadanému typu DPH. U typu PD se nezadává základ daně v základní "
+          u"sazbě, daň v základní sazbě. Vyplňte jen údaje, které mají uveden řádek přiznání v seznamu typů DPH."_s}},
+        {"VAT typed apart from its base",
+         false,
+         [](TFTable& h) {
+             h.FieldByName(u"ZaklDPHz"_s)->SetAsFloat(1000);
+             h.FieldByName(u"DPHz"_s)->SetAsFloat(150);
+             h.FieldByName(u"CelkemVlastni"_s)->SetAsFloat(1150);
+         },
+         {u"DPHz|Daň neodpovídá základu daně v sazbě 19% (větší rozdíl, než jaký vzniká výpočtem z ceny s daní a "
+          u"zaokrouhlením)."_s}},
         {"summary document at prices with VAT",
          false,
          [](TFTable& h) {

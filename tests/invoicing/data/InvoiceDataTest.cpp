@@ -1068,6 +1068,31 @@ TEST_P(InvoiceData, CashTotalOfAnIssuedInvoiceWithoutItemsGoesIntoItsVat)
     }
 }
 
+TEST_P(InvoiceData, StoredRoundingOfAnIssuedInvoiceIsWhatItsTotalLeavesOverTheVatTable)
+{
+    // The total typed first, a base changed afterwards: the store keeps the
+    // rounding between the total and the VAT table as they stand, so the
+    // posting and the receivable add up to the total.
+    NewInvoice(false, u"FV0001"_s, {2008, 3, 1});
+    TFTable& h = Header(false);
+    F(h, u"ZaklDPHz"_s)->SetAsFloat(100);
+    F(h, u"CelkemVlastni"_s)->SetAsFloat(119.50);
+    EXPECT_DOUBLE_EQ(F(h, u"Zaokrouhleni"_s)->AsFloat(), RoundEx(-2, 119.50 - 100 - F(h, u"DPHz"_s)->AsFloat()));
+    F(h, u"ZaklDPHz"_s)->SetAsFloat(100.20);
+    const double table = 100.20 + F(h, u"DPHz"_s)->AsFloat();
+    ASSERT_NE(RoundEx(-2, 119.50 - table), F(h, u"Zaokrouhleni"_s)->AsFloat());
+    h.Post();
+    EXPECT_DOUBLE_EQ(Value(u"SVFH.DB"_s, u"Zaokrouhleni"_s, kKey, {u"FV"_s, u"0001"_s}).toDouble(),
+                     RoundEx(-2, 119.50 - table));
+    // An invoice in a foreign currency keeps none.
+    AddCurrencies();
+    NewInvoice(false, u"FV0002"_s, {2008, 3, 1});
+    F(h, u"Mena"_s)->SetAsString(u"EUR"_s);
+    F(h, u"Zaokrouhleni"_s)->SetAsFloat(0.30);
+    h.Post();
+    EXPECT_DOUBLE_EQ(Value(u"SVFH.DB"_s, u"Zaokrouhleni"_s, kKey, {u"FV"_s, u"0002"_s}).toDouble(), 0.0);
+}
+
 TEST_P(InvoiceData, VatDateInClosedVatPeriodIsRefusedWithItsBounds)
 {
     SetFirma({u"ObdobiDPHOd"_s, u"ObdobiDPHDo"_s}, {QDate(2008, 3, 1), QDate(2008, 3, 31)});

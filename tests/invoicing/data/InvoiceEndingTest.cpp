@@ -660,21 +660,27 @@ TEST_P(InvoiceEnding, StockDocumentTypedIntoAnInvoice)
                                           db::SqlBuilder::equals(kEndingKey, {u"FP"_s, u"0001"_s})));
     h.Refresh();
     ASSERT_TRUE(h.Locate(u"DoklSRada;DoklSCislo"_s, QVariant(QVariantList{u"FP"_s, u"0002"_s})));
-    TFTable& cenik = S().taCenik;
-    if (!cenik.Active())
-        S().OpenTable(cenik);
-    cenik.First();
-    cenik.Edit();
-    m_boxes.shown.clear();
-    h.Edit();
-    EXPECT_THROW(doklad->SetAsString(u"SP1"_s), dataset::EAbort);
-    ASSERT_FALSE(m_boxes.shown.isEmpty());
-    EXPECT_EQ(m_boxes.shown.last(),
-              u"Přijaté faktury: V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v "
-              u"ceníku a funkci opakujte."_s);
-    cenik.Cancel();
-    h.Cancel();
-    EXPECT_EQ(Count(u"SPFP.DB"_s, kEndingKey, {u"FP"_s, u"0002"_s}), 0);
+    // Nothing is loaded while the price list or a stock document holds an unsaved record.
+    const std::pair<TFTable*, QString> busy[] = {
+        {&S().taCenik,
+         u"Přijaté faktury: V ceníku je rozpracovaný a neuložený záznam. Uložte záznam v ceníku a funkci opakujte."_s},
+        {&S().taSklOperH,
+         u"Přijaté faktury: Ve skladových operacích je rozpracovaný a neuložený záznam. Uložte záznam "
+         u"ve skladových operacích a funkci opakujte."_s}};
+    for (const auto& [table, message] : busy) {
+        SCOPED_TRACE(table->TableName().toStdString());
+        if (!table->Active())
+            S().OpenTable(*table);
+        table->First();
+        table->Edit();
+        m_boxes.shown.clear();
+        h.Edit();
+        EXPECT_THROW(doklad->SetAsString(u"SP1"_s), dataset::EAbort);
+        EXPECT_EQ(m_boxes.shown.value(m_boxes.shown.size() - 1), message);
+        table->Cancel();
+        h.Cancel();
+        EXPECT_EQ(Count(u"SPFP.DB"_s, kEndingKey, {u"FP"_s, u"0002"_s}), 0);
+    }
 
     m_boxes.shown.clear();
     m_boxes.answers = {IDYES};

@@ -422,6 +422,26 @@ TEST_P(InvoiceHeaderRules, PartnerCascades)
     EXPECT_TRUE(F(p, u"DatumDPH"_s)->IsNull());
     EXPECT_EQ(F(p, u"FirmaJmeno"_s)->AsString(), u"Svoboda"_s);
     p.Cancel();
+    // An edited one asks first: No keeps its VAT date, Yes lets it go.
+    Insert(u"SPFH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"Firma"_s, u"KdyUskutUP"_s,
+            u"DatumDPH"_s, u"ZpracovatDPH"_s},
+           {u"FP"_s, u"0009"_s, u"FP0009"_s, u"PF"_s, u"F"_s, u"P1"_s, QDate(2008, 3, 1), QDate(2008, 3, 1), true});
+    p.Refresh();
+    ASSERT_TRUE(p.Locate(u"DokladS"_s, u"FP0009"_s));
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        p.Edit();
+        m_boxes.shown.clear();
+        m_boxes.answers = {answer};
+        F(p, u"Firma"_s)->SetAsString(u"P2"_s);
+        EXPECT_EQ(m_boxes.shown,
+                  QStringList{u"Přijaté faktury: Změna v dokladu způsobí odstranění datumu DPH\r\nChcete "
+                              u"odstranit datum DPH z dokladu"_s});
+        EXPECT_EQ(F(p, u"DatumDPH"_s)->IsNull(), answer == IDYES);
+        EXPECT_EQ(F(p, u"ZpracovatDPH"_s)->AsBoolean(), answer == IDNO);
+        p.Cancel();
+    }
 
     struct Case {
         const char* dokladS;
@@ -827,6 +847,39 @@ TEST_P(InvoiceHeaderRules, DeleteReleasesReservationsAndSerialNumbers)
     EXPECT_DOUBLE_EQ(
         Value(u"SCENIK.DB"_s, u"Blokace"_s, {u"Sklad"_s, u"PolozkaSkladu"_s}, {u"00001"_s, u"A1"_s}).toDouble(), 3.0);
     EXPECT_TRUE(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {1}).toString().isEmpty());
+}
+
+// An issued invoice whose issue note exists asks before it goes: No keeps
+// it; Yes deletes it and leaves its reservations, which the note answers for.
+TEST_P(InvoiceHeaderRules, DeleteOfAnInvoiceWithItsIssueNoteAsksFirst)
+{
+    StoredHeader(false, u"FV"_s, u"0003"_s,
+                 {{u"PocetPolozek"_s, 1},
+                  {u"CelkemOdepsat"_s, 200.0},
+                  {u"Ukonceno"_s, false},
+                  {u"DokladSkladu"_s, u"SV0001"_s}});
+    AddItem(false, u"FV"_s, u"0003"_s, 1, 100);
+    Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s}, {u"SV"_s, u"0001"_s, u"SV0001"_s});
+    Insert(u"SREZERV.DB"_s,
+           {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s,
+            u"AditMnozstvi"_s},
+           {1, u"00001"_s, u"A1"_s, u"FV"_s, u"0003"_s, u"VF"_s, 1, 2.0});
+    const QStringList question = {
+        u"Vydané faktury: Protože doklad má přiřazenou výdejku ze skladu,\nsmazání dokladu nemá vliv na stav skladu\n"
+        u"Změnu musíte provést také ve výdejce ze skladu SV0001.\nChcete opravdu smazat fakturu?"_s};
+    TFTable& h = Header(false);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDNO};
+    EXPECT_THROW(h.Delete(), dataset::EAbort);
+    EXPECT_EQ(m_boxes.shown, question);
+    EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0003"_s}), 1);
+    m_boxes.shown.clear();
+    m_boxes.answers = {IDYES};
+    h.Delete();
+    EXPECT_EQ(m_boxes.shown, question);
+    EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0003"_s}), 0);
+    EXPECT_EQ(Count(u"SVFP.DB"_s, kKey, {u"FV"_s, u"0003"_s}), 0);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s}, {u"FV"_s, u"0003"_s}), 1);
 }
 
 // A deleted item of an unfinished invoice frees the serial numbers of its

@@ -332,6 +332,8 @@ TEST_P(StockPostingA, HeaderStatesRepeatAndPostedPeriod)
     EXPECT_EQ(Value(u"SPARAMSKL.DB"_s, u"DatumOdZauctA"_s, {}, {}).toDate(), D(1));
     EXPECT_EQ(Value(u"SPARAMSKL.DB"_s, u"DatumDoZauctA"_s, {}, {}).toDate(), D(31));
     EXPECT_EQ(Value(u"SPARAMSKL.DB"_s, u"ZauctSklADo"_s, {}, {}).toDate(), D(31));
+    EXPECT_TRUE(result.Lines.contains(u"Hlavičky skladových operací byly aktualizovány"_s))
+        << result.Lines.join(u'\n').toStdString();
     EXPECT_EQ(result.Lines.last(), u"Zaúčtování metodou A bylo provedeno"_s);
 
     // Back and Next again: nothing new is posted.
