@@ -1,6 +1,7 @@
 #include "payroll/data/QMFormulas.h"
 
 #include "foundation/FRounding.h"
+#include "payroll/data/QMWageDays.h"
 
 #include <algorithm>
 
@@ -104,7 +105,7 @@ double ComputeZPSazbami(double zaklad, double sazbaPrac, double sazbaPodnik)
     return Up(zaklad * (sazbaPrac + sazbaPodnik) / 100);
 }
 
-double ComputeZPPodnik(double zaklad, double sazbaPrac, double sazbaPodnik, double zpPrac)
+double ComputeZPPodnikSazbami(double zaklad, double sazbaPrac, double sazbaPodnik, double zpPrac)
 {
     return ComputeZPSazbami(zaklad, sazbaPrac, sazbaPodnik) - zpPrac;
 }
@@ -147,7 +148,7 @@ double ComputeZaklDaneRound(const QString& typDane, double zaklad)
     return zaklad;
 }
 
-QString TypDaneForPrijem(bool prohlaseni, double prijem, double srazkovaDanLedna)
+QString TypDaneZLimitu(bool prohlaseni, double prijem, double srazkovaDanLedna)
 {
     if (prohlaseni)
         return u"Z"_s;
@@ -261,11 +262,7 @@ double AnnualSpouseCreditAmount(const QString& kod, const TParRok& parLedna)
 }
 
 namespace {
-bool IsSlevaKod(const QString& typ)
-{
-    static const QString kody = u"ZDNCPTSVL"_s;
-    return typ.size() == 1 && kody.contains(typ);
-}
+bool IsSlevaKod(const QString& typ) { return IsKodJedenZ(typ, u"ZDNCPTSVL"); }
 }  // namespace
 
 bool IsNezdanitelnaCastTyp(int rok, const QString& typ)
@@ -337,7 +334,7 @@ TPrumCistVydel ComputePrumCistVydel(int rok, int mesic, const TMzdParametry& par
 
     const double zaklDane = ComputeZaklDane(rok, 0, mzda, 0, TPojistneZdaneni(), 0);
     const double poOdpoctu = ComputeZaklDanePoOdpoctu(zaklDane, zamest.NezdanitelneCasti);
-    const QString typ = TypDaneForPrijem(zamest.Prohlaseni, hruba, parLedna.Par.SrazkovaDan);
+    const QString typ = TypDaneZLimitu(zamest.Prohlaseni, hruba, parLedna.Par.SrazkovaDan);
     const double zaokr = ComputeZaklDaneRound(typ, poOdpoctu);
     const double dan = ComputeZalohaDane(par, MesicniPasmo(pasmaRoku, zaokr), typ, zamest.Prohlaseni, hruba, zaokr);
 

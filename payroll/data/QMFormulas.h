@@ -75,7 +75,7 @@ bool DosazenMaxZaklad(int rok, const TRocniZaklad& rocni, double maxZaklad);
 double ComputeZPPrac(double zaklad, double nvCast, double sazbaPrac, double sazbaPodnik);
 double ComputeZPSazbami(double zaklad, double sazbaPrac, double sazbaPodnik);
 // The employer's health premium: the total premium less the employee's.
-double ComputeZPPodnik(double zaklad, double sazbaPrac, double sazbaPodnik, double zpPrac);
+double ComputeZPPodnikSazbami(double zaklad, double sazbaPrac, double sazbaPodnik, double zpPrac);
 double ComputeSPPrac(double zaklad, double sazbaPrac);
 double ComputePojistneSazbou(double zaklad, double sazba);
 
@@ -97,7 +97,7 @@ double ComputeZaklDanePoOdpoctu(double zaklad, double odpocty);
 double ComputeZaklDaneRound(const QString& typDane, double zaklad);
 // "Z" with the declaration; otherwise "S" up to the withholding limit valid
 // on 1 January of the year, "Z" above it.
-QString TypDaneForPrijem(bool prohlaseni, double prijem, double srazkovaDanLedna);
+QString TypDaneZLimitu(bool prohlaseni, double prijem, double srazkovaDanLedna);
 // The monthly band of a monthly base from the yearly bands of a year
 // (ordered by CastkaDo): the first band whose CastkaDo is not below the
 // yearly amount base × 12, with CastkaOd, CastkaDo and Rozdil divided by

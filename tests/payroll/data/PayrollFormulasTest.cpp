@@ -141,8 +141,8 @@ TEST(PayrollFormulas, Premiums)
     EXPECT_EQ(ComputeZPPrac(0, 0, 4.5, 9), 0);
     EXPECT_EQ(ComputeZPPrac(-10, 0, 4.5, 9), 0);
     EXPECT_EQ(ComputeZPSazbami(10001, 4.5, 9), 1351);
-    EXPECT_EQ(ComputeZPPodnik(10001, 4.5, 9, 451), 900);
-    EXPECT_EQ(ComputeZPPodnik(0, 4.5, 9, 513), -513);
+    EXPECT_EQ(ComputeZPPodnikSazbami(10001, 4.5, 9, 451), 900);
+    EXPECT_EQ(ComputeZPPodnikSazbami(0, 4.5, 9, 513), -513);
     EXPECT_EQ(ComputeSPPrac(10001, 6.5), 651);
     EXPECT_EQ(ComputeSPPrac(0, 6.5), 0);
     EXPECT_EQ(ComputePojistneSazbou(10001, 26), 2601);
@@ -169,19 +169,29 @@ TEST(PayrollFormulas, TaxBaseRounding)
         const char* typ;
         double zaklad, vysledek;
     } cases[] = {
-        {"Z", 10000, 10000},   {"Z", 10001, 10100}, {"Z", 10000.5, 10100},  // up to whole hundreds, a fraction of a
-                                                                            // crown too
-        {"Z", 100, 100},       {"Z", 100.2, 200},   {"Z", 50.5, 51},        // up to 100 crowns: up to whole crowns
-        {"Z", 0, 0},           {"Z", -5, 0},        {"S", 1234.5, 1234},   {"S", 1234.98, 1234},
+        {"Z", 10000, 10000},
+        {"Z", 10001, 10100},
+        {"Z", 10000.5, 10100},  // up to whole hundreds, a fraction of a
+                                // crown too
+        {"Z", 100, 100},
+        {"Z", 100.2, 200},
+        {"Z", 50.5, 51},  // up to 100 crowns: up to whole crowns
+        {"Z", 0, 0},
+        {"Z", -5, 0},
+        {"S", 1234.5, 1234},
+        {"S", 1234.98, 1234},
         {"S", 1234.995, 1234},  // the withholding base goes down to whole crowns
-        {"S", 0.5, 0},         {"N", 5000, 0},      {"X", 50.5, 50.5},     {"X", -1, 0},
+        {"S", 0.5, 0},
+        {"N", 5000, 0},
+        {"X", 50.5, 50.5},
+        {"X", -1, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ComputeZaklDaneRound(QString::fromLatin1(c.typ), c.zaklad), c.vysledek) << c.typ << " " << c.zaklad;
 
-    EXPECT_EQ(TypDaneForPrijem(true, 3000, 5000), u"Z"_s);
-    EXPECT_EQ(TypDaneForPrijem(false, 5000, 5000), u"S"_s);
-    EXPECT_EQ(TypDaneForPrijem(false, 5000.01, 5000), u"Z"_s);
+    EXPECT_EQ(TypDaneZLimitu(true, 3000, 5000), u"Z"_s);
+    EXPECT_EQ(TypDaneZLimitu(false, 5000, 5000), u"S"_s);
+    EXPECT_EQ(TypDaneZLimitu(false, 5000.01, 5000), u"Z"_s);
 }
 
 QList<TZalohaBracket> Pasma()
