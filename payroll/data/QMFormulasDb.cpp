@@ -68,15 +68,9 @@ TMzdParametry ReadMzdParametry(const QDate& datum)
     return out;
 }
 
-TMzdParametry MzdParametryMesice(int rok, int mesic)
-{
-    return ReadMzdParametry(QDate(rok, mesic, 1));
-}
+TMzdParametry MzdParametryMesice(int rok, int mesic) { return ReadMzdParametry(QDate(rok, mesic, 1)); }
 
-TMzdParametry MzdParametryLedna(int rok)
-{
-    return ReadMzdParametry(QDate(rok, 1, 1));
-}
+TMzdParametry MzdParametryLedna(int rok) { return ReadMzdParametry(QDate(rok, 1, 1)); }
 
 // --- assessment bases and premiums --------------------------------------------------------------
 
@@ -199,8 +193,7 @@ TDanZvyhodneni ComputeDanZvyhodneni(int rok, int mesic, double fondDny, double f
     podminka.InvalidProc = invalidProc;
     if (rok != kRokSlevy2005)
         podminka.ZDRMinZakladLedna = MzdParametryLedna(rok).Par.ZDRMinZaklad;
-    return ComputeDanZvyhodneni(rok, podminka, slevaNaDeti, hrubaMzda, dan, jineSlevy, par.DanZvyhMin,
-                                par.DanZvyhMax);
+    return ComputeDanZvyhodneni(rok, podminka, slevaNaDeti, hrubaMzda, dan, jineSlevy, par.DanZvyhMin, par.DanZvyhMax);
 }
 
 double AnnualTaxCreditAmount(const QString& kod, int rok)
