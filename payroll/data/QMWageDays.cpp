@@ -9,9 +9,7 @@ namespace pelorn::payroll {
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-bool IsOneOf(const QString& code, QStringView codes) { return code.size() == 1 && codes.contains(code.at(0)); }
-}  // namespace
+bool IsKodJedenZ(const QString& code, QStringView codes) { return code.size() == 1 && codes.contains(code.at(0)); }
 
 // --- wages, components and ratios ---------------------------------------------------------------
 
@@ -82,9 +80,12 @@ double ComputeRozdil3(double a, double b, double c) { return a - b - c; }
 
 // --- parts of absences and compensations --------------------------------------------------------
 
-double NeodprPojistCast(const QString& typNeodpr, double castka) { return IsOneOf(typNeodpr, u"NOCMPVU") ? castka : 0; }
+double NeodprPojistCast(const QString& typNeodpr, double castka)
+{
+    return IsKodJedenZ(typNeodpr, u"NOCMPVU") ? castka : 0;
+}
 
-double NemocUrazCast(const QString& typNeodpr, double castka) { return IsOneOf(typNeodpr, u"NU") ? castka : 0; }
+double NemocUrazCast(const QString& typNeodpr, double castka) { return IsKodJedenZ(typNeodpr, u"NU") ? castka : 0; }
 
 double NahradaDovolenaCast(const QString& typNahrady, double castka) { return IsDovolenaTyp(typNahrady) ? castka : 0; }
 
@@ -94,7 +95,7 @@ bool IsDovolenaTyp(const QString& typNahrady) { return typNahrady == u"D"_s; }
 
 double NeodprDefaultSazba(const QString& typNeodpr, double sazbaSkladby)
 {
-    return IsOneOf(typNeodpr, u"NU") ? 0 : sazbaSkladby;
+    return IsKodJedenZ(typNeodpr, u"NU") ? 0 : sazbaSkladby;
 }
 
 // --- day counts ---------------------------------------------------------------------------------
@@ -223,7 +224,7 @@ QString PohlaviZRodnehoCisla(const QString& rodneCislo)
         return u"0"_s;
     // A woman's month is raised by 50, or by 70 in the numbers given when a
     // day's numbers ran out.
-    return IsOneOf(treti, u"5678") ? u"Ž"_s : u"M"_s;
+    return IsKodJedenZ(treti, u"5678") ? u"Ž"_s : u"M"_s;
 }
 
 }  // namespace pelorn::payroll

@@ -15,6 +15,10 @@
 // stands for "no date"; an unknown code gives 0 or an empty text.
 namespace pelorn::payroll {
 
+// A one-letter code that is one of the letters of codes (an empty or a
+// longer code is none).
+bool IsKodJedenZ(const QString& code, QStringView codes);
+
 // --- wages, components and ratios ---------------------------------------------------------------
 double ComputeHodMzda(double hodTarif, double hodiny);
 // The monthly tariff for a full fund, else the units worked at the tariff
