@@ -1,6 +1,7 @@
 // The payroll formulas as the wage computation calls them: the yearly
 // parameters read on the date each rule names, and the payroll sums by
 // bound queries, on both engines.
+#include "data/QGShippedRegisters.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/data/QMFormulasDb.h"
 #include "platform/db/Database.h"
@@ -173,6 +174,107 @@ TEST_P(PayrollFormulasDb, EasterMondayIsNoWorkingDay)
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollFormulasDb);
+
+// The yearly parameters and the tax table the program ships.
+class PayrollFormulasShipped : public PayrollFilledTest {
+protected:
+    void SetUp() override
+    {
+        PayrollFilledTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+    }
+
+    struct TMzda {
+        double ZPPrac = 0, SPPrac = 0, ZaklDane = 0, Dan = 0, Bonus = 0, DanPoSlevach = 0, CistaMzda = 0;
+    };
+    // A monthly wage of category HPP computed as the wage computation
+    // does, with the taxpayer's credit when the declaration is signed.
+    TMzda Mzda(int rok, int mesic, double hruba, bool prohlaseni, int deti)
+    {
+        TMzda m;
+        const TParRok par = MzdParametryMesice(rok, mesic).Par;
+        const double zaklZP = ComputeZPZaklad(Company(), QString(), rok, mesic, hruba, 0, 0, 0, 0, 0, 0, u"HPP"_s);
+        const double zaklSP = ComputeSPZaklad(Company(), QString(), rok, mesic, hruba, 0, 0, 0, u"HPP"_s);
+        TPojistneZdaneni pojistne;
+        pojistne.HrubaMzda = hruba;
+        pojistne.ZPPrac = m.ZPPrac = ComputeZPPrac(zaklZP, 0, par.ZDRPojistneP, par.ZDRPodnikatel);
+        pojistne.ZPCelkem = ComputeZPCelkem(rok, mesic, zaklZP);
+        pojistne.SPPrac = m.SPPrac = ComputeSPPrac(zaklSP, par.SOCPojistneP);
+        pojistne.SPPodnik = ComputeSPPodnik(rok, mesic, zaklSP);
+        const QString typ = TypDaneForPrijem(rok, prohlaseni, hruba);
+        m.ZaklDane = ComputeZaklDaneRound(typ, ComputeZaklDane(rok, 0, pojistne, 0, {}, 0));
+        m.Dan = ComputeZalohaDane(rok, mesic, typ, prohlaseni, hruba, m.ZaklDane);
+        const double sleva = prohlaseni ? MonthlyTaxCreditAmount(u"Z"_s, rok) : 0;
+        const double naDeti = deti * MonthlyTaxCreditAmount(u"D"_s, rok);
+        const TDanZvyhodneni zv =
+            ComputeDanZvyhodneni(rok, mesic, 0, 0, 0, naDeti, hruba, par.ZDRMinZaklad, m.Dan, 0, sleva);
+        m.Bonus = zv.Bonus;
+        m.DanPoSlevach = ComputeDanPoSlevach(m.Dan, zv.Bonus, zv.SlevaUplatnena, zv.JineSlevy);
+        m.CistaMzda = ComputeCistaMzda(hruba, m.ZPPrac, m.SPPrac, m.DanPoSlevach, 0);
+        return m;
+    }
+};
+
+TEST_P(PayrollFormulasShipped, MonthlyWagesOf2007And2008)
+{
+    const struct {
+        const char* pripad;
+        int rok;
+        double hruba;
+        bool prohlaseni;
+        int deti;
+        TMzda vysledek;
+    } cases[] = {
+        // Worked by hand by the insurance and income-tax rules of the year
+        // with the shipped parameters; each row still wants the published
+        // example it matches named beside it.
+        // 2007: the advance from the monthly band 10 100 to 18 200 crowns
+        // (1 212 + 19 % of the excess) less the credit of 600 a month.
+        {"2007 20 000 with the declaration", 2007, 20000, true, 0, {900, 1600, 17500, 2618, 0, 2018, 15482}},
+        {"2007 20 000 with a child", 2007, 20000, true, 1, {900, 1600, 17500, 2618, 0, 1518, 15982}},
+        // 2008: 15 % of the gross wage with the employer's premiums, the
+        // base up to whole hundreds; credits 2 070 and 890 a month.
+        {"2008 20 000 with the declaration", 2008, 20000, true, 0, {900, 1600, 27000, 4050, 0, 1980, 15520}},
+        {"2008 25 000: the base rounded up", 2008, 25000, true, 0, {1125, 2000, 33800, 5070, 0, 3000, 18875}},
+        {"2008 20 000 with a child", 2008, 20000, true, 1, {900, 1600, 27000, 4050, 0, 1090, 16410}},
+        {"2008 minimum wage", 2008, 8000, true, 0, {360, 640, 10800, 1620, 0, 0, 7000}},
+        {"2008 minimum wage with a child: the bonus", 2008, 8000, true, 1, {360, 640, 10800, 1620, 890, -890, 7890}},
+        {"2008 4 000 without the declaration: withholding", 2008, 4000, false, 0, {180, 320, 5400, 810, 0, 810, 2690}},
+    };
+    for (const auto& c : cases) {
+        const TMzda m = Mzda(c.rok, 3, c.hruba, c.prohlaseni, c.deti);
+        EXPECT_EQ(m.ZPPrac, c.vysledek.ZPPrac) << c.pripad;
+        EXPECT_EQ(m.SPPrac, c.vysledek.SPPrac) << c.pripad;
+        EXPECT_EQ(m.ZaklDane, c.vysledek.ZaklDane) << c.pripad;
+        EXPECT_EQ(m.Dan, c.vysledek.Dan) << c.pripad;
+        EXPECT_EQ(m.Bonus, c.vysledek.Bonus) << c.pripad;
+        EXPECT_EQ(m.DanPoSlevach, c.vysledek.DanPoSlevach) << c.pripad;
+        EXPECT_EQ(m.CistaMzda, c.vysledek.CistaMzda) << c.pripad;
+    }
+}
+
+TEST_P(PayrollFormulasShipped, SicknessBenefitOf2008BeforeThirtiethJune)
+{
+    // A daily base of 500: reduced to 90 % of it, 450; 60 % from the 4th
+    // day, 270 a day; nothing for the first three days before 30 June.
+    TNemDavkyVstup v;
+    v.TypSkladby = u"N"_s;
+    v.PrumDav = 500;
+    v.ZacNep = QDate(2008, 3, 3);
+    v.DatumOd = v.ZacNep;
+    v.DatumDo = QDate(2008, 3, 12);
+    const TNemDavkyVystup out = ComputeNemocenskeDavky(Company(), false, u"NOV1"_s, v);
+    EXPECT_EQ(out.VymZak[0], 450);
+    EXPECT_EQ(out.Dav[0], 0);
+    EXPECT_EQ(out.Dav[1], 270);
+    EXPECT_EQ(out.Dny[0], 3);
+    EXPECT_EQ(out.Dny[1], 7);
+    EXPECT_EQ(out.CastkaPr, 1890);
+}
+
+PELORN_DATA_BOTH_ENGINES(PayrollFormulasShipped);
 
 }  // namespace
 }  // namespace pelorn::payroll::test
