@@ -275,6 +275,11 @@ TPrumCistVydel ComputePrumCistVydel(db::Database& company, const QString& prac, 
     return ComputePrumCistVydel(rok, mesic, parMesice, parLedna, pasma, zamest);
 }
 
+double ComputePrumCistVydelDanBonus(db::Database& company, const QString& prac, int rok, int mesic)
+{
+    return ComputePrumCistVydel(company, prac, rok, mesic).Bonus;
+}
+
 // --- wages, days and leave ----------------------------------------------------------------------
 
 bool IsSvatek(const QDate& datum)

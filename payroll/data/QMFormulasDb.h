@@ -72,6 +72,7 @@ double SumSlevyNaDani(db::Database& company, const QString& prac, int rok);
 double InvaliditaProcentoBonusu(db::Database& company, const QString& prac, int rok);
 // The average net earnings of the employee in the month and its bonus.
 TPrumCistVydel ComputePrumCistVydel(db::Database& company, const QString& prac, int rok, int mesic);
+double ComputePrumCistVydelDanBonus(db::Database& company, const QString& prac, int rok, int mesic);
 
 // --- wages, days and leave ----------------------------------------------------------------------
 // A holiday of the general registers' calendar or Easter Monday.

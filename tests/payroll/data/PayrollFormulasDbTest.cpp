@@ -274,6 +274,26 @@ TEST_P(PayrollFormulasShipped, SicknessBenefitOf2008BeforeThirtiethJune)
     EXPECT_EQ(out.CastkaPr, 1890);
 }
 
+TEST_P(PayrollFormulasShipped, AverageNetEarningsOfAnEmployee)
+{
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"TydUvazHod"_s, u"PrumVydelek"_s, u"Prohlaseni"_s},
+           {40.0, 100.0, true});
+    // Gross 40 × 100 × 4.348 = 17 392; premiums 783 and 1 392 of the
+    // employee, 2 348 and 4 522 in total and of the employer; tax base
+    // 23 479 up to 23 500, tax 3 525 less the taxpayer's credit 2 070.
+    Insert(u"MOPNEZDC.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s},
+           {1, u"NOV1"_s, 2008, u"Z"_s, 2070.0});
+    EXPECT_DOUBLE_EQ(ComputePrumCistVydel(Company(), u"NOV1"_s, 2008, 3).CistyVydelek, 13762);
+    EXPECT_EQ(ComputePrumCistVydelDanBonus(Company(), u"NOV1"_s, 2008, 3), 0);
+    // Three children: 2 670 against the 1 455 left, a bonus of 1 215.
+    Insert(u"MOPNEZDC.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s},
+           {2, u"NOV1"_s, 2008, u"D"_s, 2670.0});
+    EXPECT_EQ(ComputePrumCistVydelDanBonus(Company(), u"NOV1"_s, 2008, 3), 1215);
+    EXPECT_DOUBLE_EQ(ComputePrumCistVydel(Company(), u"NOV1"_s, 2008, 3).CistyVydelek, 16432);
+    EXPECT_EQ(ComputePrumCistVydel(Company(), u"NOV1"_s, 1899, 3).CistyVydelek, 0);
+    EXPECT_EQ(ComputePrumCistVydel(Company(), u"NOV1"_s, 2008, 13).CistyVydelek, 0);
+}
+
 PELORN_DATA_BOTH_ENGINES(PayrollFormulasShipped);
 
 }  // namespace
