@@ -11,11 +11,13 @@
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
 #include "framework/QFAbsDbMenu.h"
+#include "reports/data/QRepHelpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -68,7 +70,40 @@ public:
 
 bool CanTakeFocus(const QWidget* w) { return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
 
+// A navigator window's answer to the reports.
+class TWindowReportNavig : public reports::TNavigSelection {
+public:
+    explicit TWindowReportNavig(const TfmAbsDbNvg& form) : m_form(form) {}
+    bool HasSelection() const override { return !SelectedValue().isEmpty(); }
+    QString SelectedValue() const override { return m_form.NavigatorSelectedCode(); }
+
+private:
+    const TfmAbsDbNvg& m_form;
+};
+
+// The navigator windows made and not yet closed, in the order made.
+QList<QPointer<TfmAbsDbNvg>>& OpenNavigatorWindows()
+{
+    static QList<QPointer<TfmAbsDbNvg>> windows;
+    return windows;
+}
+
+void ForgetNavigatorWindow(const TfmAbsDbNvg* form)
+{
+    OpenNavigatorWindows().removeIf([form](const QPointer<TfmAbsDbNvg>& w) { return w.isNull() || w.data() == form; });
+}
+
 }  // namespace
+
+void InstallWindowNavigLookup()
+{
+    reports::SetWindowNavigLookup([](const QString& windowName) -> const reports::TNavigSelection* {
+        for (const QPointer<TfmAbsDbNvg>& w : OpenNavigatorWindows())
+            if (w && w->objectName() == windowName)
+                return &w->ReportNavig();
+        return nullptr;
+    });
+}
 
 // --- the tree ---------------------------------------------------------------------------
 
@@ -111,9 +146,12 @@ void TNavigatorTree::keyPressEvent(QKeyEvent* event)
 TfmAbsDbNvg::TfmAbsDbNvg(QWidget* parent)
     : TfmAbsDb(parent),
       m_navigatorTable(std::make_unique<dataset::TTable>()),
-      m_navigatorSource(std::make_unique<TDataSource>(m_navigatorTable.get()))
+      m_navigatorSource(std::make_unique<TDataSource>(m_navigatorTable.get())),
+      m_reportNavig(std::make_unique<TWindowReportNavig>(*this))
 {
     m_navigatorTable->SetName(QStringLiteral("NavigatorTable"));
+    OpenNavigatorWindows().append(this);
+    InstallWindowNavigLookup();
 
     m_paNavig = new QWidget;
     m_paNavig->setObjectName(QStringLiteral("paNavig"));
@@ -162,7 +200,7 @@ TfmAbsDbNvg::TfmAbsDbNvg(QWidget* parent)
     });
 }
 
-TfmAbsDbNvg::~TfmAbsDbNvg() = default;
+TfmAbsDbNvg::~TfmAbsDbNvg() { ForgetNavigatorWindow(this); }
 
 void TfmAbsDbNvg::FormCreate()
 {
@@ -173,6 +211,7 @@ void TfmAbsDbNvg::FormCreate()
 
 void TfmAbsDbNvg::FormDestroy()
 {
+    ForgetNavigatorWindow(this);
     TfmAbsDb::FormDestroy();
     ClearNavigator();
     if (FDBGrid1())
@@ -251,6 +290,15 @@ bool TfmAbsDbNvg::HasSubNodeSelected() const
 {
     QTreeWidgetItem* item = m_twNavig->currentItem();
     return item && item->isSelected() && item->parent() != nullptr;
+}
+
+QString TfmAbsDbNvg::NavigatorSelectedCode() const
+{
+    const QTreeWidgetItem* item = m_twNavig->currentItem();
+    if (!item)
+        return {};
+    const QVariant data = item->data(0, Qt::UserRole);
+    return data.canConvert<QString>() ? data.toString() : QString();
 }
 
 QWidget* TfmAbsDbNvg::GetNavigatorTarget()

@@ -19,6 +19,9 @@ namespace pelorn::dataset {
 class TTable;
 class TDataSource;
 }  // namespace pelorn::dataset
+namespace pelorn::reports {
+class TNavigSelection;
+}
 
 namespace pelorn::shell {
 
@@ -96,6 +99,15 @@ public:
     void ClearNavigator();
     // True when a node below the top level is selected.
     bool HasSubNodeSelected() const;
+    // The code the selected node stands for (a document series, the code of
+    // a register row), by which the reports started from the window narrow
+    // their data; empty for the root and for no node. The default is the
+    // current node's data when it reads as text (the node types of the
+    // modules' navigators convert to their code).
+    virtual QString NavigatorSelectedCode() const;
+    // The window's navigation as the reports ask for it: it answers
+    // NavigatorSelectedCode, and has a selection when that is not empty.
+    const reports::TNavigSelection& ReportNavig() const { return *m_reportNavig; }
 
     // In the tree: NavigatorAction, and false (no lookup opened).
     bool OpenFieldLookup() override;
@@ -143,12 +155,20 @@ private:
     QSplitter* m_splitter2 = nullptr;
     std::unique_ptr<dataset::TTable> m_navigatorTable;
     std::unique_ptr<dataset::TDataSource> m_navigatorSource;
+    std::unique_ptr<reports::TNavigSelection> m_reportNavig;
     int m_navigatorWidth = kDesignedNavigatorWidth;
     int m_designedNavigatorWidth = kDesignedNavigatorWidth;
     int m_rememberedNavigatorWidth = kDesignedNavigatorWidth;
     int m_pendingNavigatorWidth = -1;
     bool m_navigatorLocked = false;
 };
+
+// Installs the window lookup of the reports (reports::SetWindowNavigLookup):
+// a window name finds the open navigator window of that object name and
+// answers its ReportNavig; a window that is closed (its FormDestroy has run)
+// or deleted answers nothing. Every navigator window installs it when it is
+// made, replacing a stand-in a test may have installed.
+void InstallWindowNavigLookup();
 
 // Shows the check results of a record edited in a navigator window under
 // "Nesrovnalosti - <Caption>", as ShowDiscrepanciesMdi does; when the picked

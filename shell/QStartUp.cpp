@@ -10,6 +10,7 @@
 #include "invoicing/forms/QSFormServices.h"
 #include "office/forms/QKFormsCommands.h"
 #include "office/forms/QOfficeFormsCommands.h"
+#include "payroll/forms/QMFormsCommands.h"
 #include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
 #include "data/QBoLogon.h"
@@ -678,6 +679,7 @@ void TStartUp::RestoreLastWindows()
     documents::forms::ReopenCFormsAtStartUp(ini);
     invoicing::forms::ReopenSFormsAtStartUp(ini);
     assets::RestoreJForms(ini);
+    payroll::RestoreMForms(ini);
     office::RestoreKFormsAtStartUp(ini);
     office::RestoreGStartupForms(ini);
     RestoreRecordedForms(ini, {"TfmViewAdm"}, true);

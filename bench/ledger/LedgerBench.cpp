@@ -16,9 +16,19 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/WorkDatabase.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/ledger/QRepLedgerReports.h"
+#include "reports/engine/QqrLayout.h"
+#include "reports/engine/QqrXml.h"
+#include "reports/render/QqrRender.h"
 
-#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
 
@@ -74,6 +84,16 @@ struct Fixture {
         bench::fillChart(*database);
         bench::fillJournal(*database, rows);
         database->rebuildIndexes(journal);
+        // What the ledger's reports read besides: the settings (the
+        // opening kind "PS"), the classes and the address book.
+        for (const char* table : {"LFirma.DB", "Ltridy.DB", "LAdresy.DB"})
+            database->createTable(findDef(tables::TablesL(), QLatin1String(table)));
+        database->exec(db::SqlBuilder::insert(database->requireTable(QStringLiteral("LFirma.DB")),
+                                              {QStringLiteral("DruhPS")}, {QStringLiteral("PS")}));
+        for (int trida = 0; trida <= 7; ++trida)
+            database->exec(db::SqlBuilder::insert(database->requireTable(QStringLiteral("Ltridy.DB")),
+                                                  {QStringLiteral("Trida"), QStringLiteral("Nazev")},
+                                                  {QString::number(trida), QStringLiteral("Třída %1").arg(trida)}));
         // The shipped balance sheet and profit and loss account.
         database->createTable(findDef(tables::TablesL(), QStringLiteral("LAlgorit.DB")));
         QString error;
@@ -111,16 +131,24 @@ Fixture& fixture()
     return f;
 }
 
+// The account states of the quarter the benchmarks print, with the opening
+// kind.
+ledger::TPrepareUcRozvrhParams quarterStates()
+{
+    ledger::TPrepareUcRozvrhParams p;
+    p.DatumOd = QDate(2008, 4, 1);
+    p.DatumDo = QDate(2008, 6, 30);
+    p.DruhPS = QStringLiteral("PS");
+    return p;
+}
+
 // The preparation for a quarter with the opening kind: opening balances,
 // turnovers, roll-up to the synthetic rows and the work table of 500 rows.
 void PrepareUcRozvrh(benchmark::State& state, Engine engine)
 {
     db::Database& company = fixture().get(engine, static_cast<int>(state.range(0)));
     db::Database& work = fixture().workDb();
-    ledger::TPrepareUcRozvrhParams p;
-    p.DatumOd = QDate(2008, 4, 1);
-    p.DatumDo = QDate(2008, 6, 30);
-    p.DruhPS = QStringLiteral("PS");
+    const ledger::TPrepareUcRozvrhParams p = quarterStates();
     for (auto _ : state) {
         const QString table = ledger::PrepareUcRozvrh(company, work, p);
         state.PauseTiming();
@@ -136,10 +164,7 @@ void PrepareUcRozvrhAndVykazy(benchmark::State& state, Engine engine)
 {
     db::Database& company = fixture().get(engine, static_cast<int>(state.range(0)));
     db::Database& work = fixture().workDb();
-    ledger::TPrepareUcRozvrhParams p;
-    p.DatumOd = QDate(2008, 4, 1);
-    p.DatumDo = QDate(2008, 6, 30);
-    p.DruhPS = QStringLiteral("PS");
+    const ledger::TPrepareUcRozvrhParams p = quarterStates();
     for (auto _ : state) {
         const QString table = ledger::PrepareUcRozvrh(company, work, p);
         for (const char* id : {"RP8", "VP5"}) {
@@ -189,6 +214,173 @@ void GroupByBothSides(benchmark::State& state, Engine engine)
         }
         benchmark::DoNotOptimize(sum);
     }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// --- the general ledger (2431) and the trial balance (2435) -----------------------
+
+// The report frame on a company: its reports root with one description
+// file per report, the company as the reports' database with the work
+// database attached.
+struct ReportFrame {
+    QTemporaryDir root;
+    std::unique_ptr<reports::TReportGroup> tree;
+    reports::TReportGroup* group = nullptr;
+
+    reports::TReportRec* report(db::Database& company, int type, const char* source)
+    {
+        reports::SetReportDatabase(QString(), &company);
+        reports::AttachReportWorkDatabase(&company);
+        reports::SetReportsRootDir(root.path());
+        const QString file = QStringLiteral("%1OS@Sestava %2.txt").arg(type).arg(QLatin1String(source));
+        QDir(root.path()).mkpath(QStringLiteral("Ucetnictvi"));
+        QFile f(QDir(root.path()).filePath(QStringLiteral("Ucetnictvi/") + file));
+        if (!f.open(QIODevice::WriteOnly))
+            throw std::runtime_error("the description file");
+        f.write(QStringLiteral("[Nastaveni]\r\nTyp=%1\r\n[Data]\r\nZdroj=%2\r\n[Obdobi]\r\nKdyUcPripad=OdDo\r\n")
+                    .arg(type)
+                    .arg(QLatin1String(source))
+                    .toUtf8());
+        f.close();
+        tree = std::make_unique<reports::TReportGroup>(QString(), QString(), QString(), nullptr, false, false);
+        group = tree->AddSubgroup(QStringLiteral("Ucetnictvi"), QStringLiteral("Účetnictví"), QString());
+        tree->Reload(reports::TReportCompany::Of(u'P'));
+        return group->FindReport(file);
+    }
+    void clear()
+    {
+        tree.reset();
+        reports::AttachReportWorkDatabase(nullptr);
+        reports::ClearReportDatabases();
+        reports::SetReportsRootDir(QString());
+    }
+};
+
+ReportFrame& reportFrame()
+{
+    static ReportFrame f;
+    return f;
+}
+
+reports::TPrepareRequest quarter()
+{
+    reports::TPrepareRequest rq;
+    rq.DateFrom = QDate(2008, 4, 1);
+    rq.DateTo = QDate(2008, 6, 30);
+    rq.FromActive = rq.ToActive = true;
+    return rq;
+}
+
+const reports::qr::TQrTextMeasurer& measurer()
+{
+    static reports::qr::TQtTextMeasurer m;
+    return m;
+}
+
+double peakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024.0;
+}
+
+// The preparation of a report (account states, its work tables, its
+// queries) for the quarter; with ToPdf also its shipped template laid out
+// and written to a PDF file.
+void LedgerReport(benchmark::State& state, Engine engine, int type, const char* source, const char* templateFile,
+                  bool toPdf)
+{
+    db::Database& company = fixture().get(engine, static_cast<int>(state.range(0)));
+    reports::ledger::RegisterLedgerReportTypes();
+    reports::TReportRec* r = reportFrame().report(company, type, source);
+    if (!r) {
+        state.SkipWithError("no report");
+        return;
+    }
+    const reports::qr::TQrReport shipped = reports::qr::LoadTemplateFile(
+        QStringLiteral(PELORN_SHIPPED_REPORTS "/Ucetnictvi/") + QLatin1String(templateFile));
+    QTemporaryDir out;
+    int pages = 0;
+    for (auto _ : state) {
+        r->BeginPrepare();
+        if (!r->Prepare(quarter())) {
+            state.SkipWithError("the preparation failed");
+            r->EndPrepare();
+            break;
+        }
+        if (toPdf) {
+            reports::qr::TQrReport t = shipped;
+            reports::qr::TQrDataSources sources;
+            for (const auto& ds : r->Run().PreparedDataSets)
+                sources.Add(ds->Name(), ds.get());
+            const std::vector<reports::qr::TQrPage> laid = reports::qr::LayoutReport(t, measurer(), sources);
+            pages = int(laid.size());
+            reports::qr::WritePdf(laid, out.filePath(QStringLiteral("sestava.pdf")), t.Title);
+        }
+        state.PauseTiming();
+        r->EndPrepare();
+        state.ResumeTiming();
+    }
+    reportFrame().clear();
+    if (toPdf) {
+        state.counters["pages"] = pages;
+        state.counters["pages_per_s"] =
+            benchmark::Counter(double(pages) * state.iterations(), benchmark::Counter::kIsRate);
+    }
+    state.counters["peak_MB"] = peakMegabytes();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void GeneralLedgerPrepare(benchmark::State& state, Engine engine)
+{
+    LedgerReport(state, engine, 2431, "HlKniha", "Prehledy/HlavniKniha/Predlohy/HlKniha.qr2", false);
+}
+void GeneralLedgerToPdf(benchmark::State& state, Engine engine)
+{
+    LedgerReport(state, engine, 2431, "HlKniha", "Prehledy/HlavniKniha/Predlohy/HlKniha.qr2", true);
+}
+void TrialBalanceToPdf(benchmark::State& state, Engine engine)
+{
+    LedgerReport(state, engine, 2435, "Predvaha", "Prehledy/Predlohy/Predvaha.qr2", true);
+}
+
+// The floor of the general ledger's preparation: the account states and
+// one plain INSERT ... SELECT of the same lines (each side of a line of the
+// quarter except the opening kind, under its synthetic account).
+void GeneralLedgerFloor(benchmark::State& state, Engine engine)
+{
+    db::Database& company = fixture().get(engine, static_cast<int>(state.range(0)));
+    db::Database& work = fixture().workDb();
+    const ledger::TPrepareUcRozvrhParams p = quarterStates();
+    const QString lines = QStringLiteral("BenchHlKniha");
+    company.exec(QStringLiteral("create table %1 (KdyUcPripad date, Ucet varchar(6), CelkemMD numeric(15,2), "
+                                "CelkemD numeric(15,2))")
+                     .arg(lines));
+    for (auto _ : state) {
+        const QString table = ledger::PrepareUcRozvrh(company, work, p);
+        db::SqlBuilder q;
+        q.raw(QStringLiteral("insert into %1 select KdyUcPripad, substr(UcetMD, 1, 3), Celkem, 0 from Cdenik where "
+                             "coalesce(UcetMD, '') <> '' and KdyUcPripad between ")
+                  .arg(lines))
+            .value(p.DatumOd)
+            .raw(QStringLiteral(" and "))
+            .value(p.DatumDo)
+            .raw(QStringLiteral(" and coalesce(Druh, '') <> "))
+            .value(p.DruhPS)
+            .raw(QStringLiteral(" union all select KdyUcPripad, substr(UcetD, 1, 3), 0, Celkem from Cdenik where "
+                                "coalesce(UcetD, '') <> '' and KdyUcPripad between "))
+            .value(p.DatumOd)
+            .raw(QStringLiteral(" and "))
+            .value(p.DatumDo)
+            .raw(QStringLiteral(" and coalesce(Druh, '') <> "))
+            .value(p.DruhPS);
+        company.exec(q);
+        state.PauseTiming();
+        work.dropTable(table);
+        company.exec(QStringLiteral("delete from %1").arg(lines));
+        state.ResumeTiming();
+    }
+    company.dropTable(lines);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -316,6 +508,11 @@ void registerAll(Engine engine)
         add("PrepareUcRozvrhAndVykazy", PrepareUcRozvrhAndVykazy)->Arg(rows)->Unit(benchmark::kMillisecond);
         add("GroupByDebitAccount", GroupByDebitAccount)->Arg(rows)->Unit(benchmark::kMillisecond);
         add("GroupByBothSides", GroupByBothSides)->Arg(rows)->Unit(benchmark::kMillisecond);
+        add("GeneralLedgerFloor", GeneralLedgerFloor)->Arg(rows)->Unit(benchmark::kMillisecond);
+        add("GeneralLedgerPrepare", GeneralLedgerPrepare)->Arg(rows)->Unit(benchmark::kMillisecond);
+        // The runs to PDF lay out every page: one iteration says enough.
+        add("GeneralLedgerToPdf", GeneralLedgerToPdf)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1);
+        add("TrialBalanceToPdf", TrialBalanceToPdf)->Arg(rows)->Unit(benchmark::kMillisecond)->Iterations(1);
     }
     add("SaveAnalyticAccount", SaveAnalyticAccount)->Unit(benchmark::kMicrosecond);
     add("SaveAnalyticAccountSql", SaveAnalyticAccountSql)->Unit(benchmark::kMicrosecond);
@@ -325,7 +522,10 @@ void registerAll(Engine engine)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The reports lay out their text without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -19,7 +19,6 @@
 #include "ledger/forms/QLNavigator.h"
 #include "ledger/forms/QLWindowHelpers.h"
 #include "platform/dataset/TField.h"
-#include "reports/data/QRepHelpers.h"
 #include "framework/QFAbsDbMenu.h"
 #include "framework/QFColors.h"
 
@@ -51,36 +50,12 @@ const QHash<QString, QString> kNames = {{QStringLiteral("Druh"), QStringLiteral(
                                         {QStringLiteral("Firma"), QStringLiteral("CaFirmaNazev")},
                                         {QStringLiteral("SmerPlatby"), QStringLiteral("CaSmerPlatbyNazev")},
                                         {QStringLiteral("Sloupec"), QStringLiteral("CaNazevSloupce")}};
-
-// The series selected in the open journal window's tree, as the reports
-// started from it narrow their listing.
-class TJournalSeriesNavig : public reports::TNavigSelection {
-public:
-    bool HasSelection() const override { return !SelectedValue().isEmpty(); }
-    QString SelectedValue() const override
-    {
-        return fmCDenik ? ledger::NodeRada(fmCDenik->twNavig()->currentItem()) : QString();
-    }
-};
-
-void InstallJournalSeriesNavig()
-{
-    static TJournalSeriesNavig navig;
-    static const bool installed = [] {
-        reports::SetWindowNavigLookup([](const QString& window) -> const reports::TNavigSelection* {
-            return window == u"fmCDenik"_s && fmCDenik ? &navig : nullptr;
-        });
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
 }  // namespace
 
 TfmCDenik::TfmCDenik(QWidget* parent) : TfmAbsDbNvg(parent)
 {
     setObjectName(u"fmCDenik"_s);
     resize(635, 480);
-    InstallJournalSeriesNavig();
     twNavig()->setToolTip(u"Výběr dokladové řady, poklepáním otevřete seznam"_s);
     // The company layout and the household's, whose editors are read-only.
     auto* detailLayout = new QHBoxLayout(DetailPanel());

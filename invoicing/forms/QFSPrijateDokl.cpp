@@ -372,8 +372,10 @@ TfmSPrijateDokl::TfmSPrijateDokl(QWidget* parent)
             &TfmSPrijateDokl::CorrectVatTable);
     connect(AddCommand(u"miPrijemka"_s, u"Otevřít skladovou příjemku"_s, {}), &QAction::triggered, this,
             [this] { OpenLinked(u"TfmSklOper"_s, u"DokladSkladu"_s); });
-    connect(AddCommand(u"miUkonceni"_s, u"Ukončit doklad"_s, {}, QKeySequence(u"Ctrl+F9"_s)), &QAction::triggered, this,
-            &TfmSPrijateDokl::EndInvoice);
+    connect(AddCommand(u"miUkonceni"_s, u"Ukončit doklad"_s,
+                       u"Vygeneruje nebo aktualizuje skladovou příjemku a označí doklad za ukončený"_s,
+                       QKeySequence(u"Ctrl+F9"_s)),
+            &QAction::triggered, this, &TfmSPrijateDokl::EndInvoice);
     connect(AddCommand(u"miOpenObjedn"_s, u"Otevřít objednávku"_s, {}), &QAction::triggered, this,
             [this] { OpenLinked(u"TfmSObjednavky"_s, u"Objednavka"_s); });
     connect(AddCommand(u"miPrenosCenik"_s, u"Přenést do ceníku"_s,

@@ -159,8 +159,9 @@ void TfmSVydaneDokl::AddDataCommands()
             this, &TfmSVydaneDokl::GenerateDocuments);
     connect(AddCommand(u"miOznacZFbezKF"_s, u"Ozn&ačit nevyúčtované zálohové faktury"_s, {}), &QAction::triggered, this,
             &TfmSVydaneDokl::MarkUnsettledAdvances);
-    connect(AddCommand(u"miVybratZalohy"_s, u"Vybrat uhrazené zálohy"_s, {}), &QAction::triggered, this,
-            &TfmSVydaneDokl::SelectPaidAdvances);
+    connect(AddCommand(u"miVybratZalohy"_s, u"Vybrat uhrazené zálohy"_s,
+                       u"Umožňuje vybrat uhrazené zálohy do vystavovaného dokladu"_s),
+            &QAction::triggered, this, &TfmSVydaneDokl::SelectPaidAdvances);
     connect(AddCommand(u"miOdeslatFakturuEmailem"_s, u"O&deslat fakturu (XML)"_s,
                        u"Odešle fakturu/y e-mailem ve formátu XML"_s),
             &QAction::triggered, this, &TfmSVydaneDokl::SendInvoicesByMail);

@@ -48,6 +48,15 @@ private:
     bool m_was;
 };
 
+// A series node reads as its series code, as the window framework asks the
+// selected node for the code the reports narrow their data by.
+void RegisterNodeTextConversion()
+{
+    static const bool registered =
+        QMetaType::registerConverter<TAuxRada, QString>([](const TAuxRada& node) { return node.Rada; });
+    Q_UNUSED(registered);
+}
+
 }  // namespace
 
 QString NodeRada(const QTreeWidgetItem* node)
@@ -60,6 +69,7 @@ QString NodeRada(const QTreeWidgetItem* node)
 
 void FillNavigatorWithDoklRady(shell::TfmAbsDbNvg* form, const QStringList& agendas)
 {
+    RegisterNodeTextConversion();
     UpdatingGuard updating(form);
     QTreeWidget* tree = form->twNavig();
     const QString previous = NodeRada(tree->currentItem());

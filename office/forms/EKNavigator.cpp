@@ -170,6 +170,15 @@ const TKNavigatorDef& SpotrebyNavigatorDef()
     return def;
 }
 
+// A register node reads as its code, as the window framework asks the
+// selected node for the code the reports narrow their data by.
+static void RegisterNodeTextConversion()
+{
+    static const bool registered =
+        QMetaType::registerConverter<TAuxKeyString, QString>([](const TAuxKeyString& node) { return node.Key; });
+    Q_UNUSED(registered);
+}
+
 QString NavigatorNodeCode(const QTreeWidgetItem* node)
 {
     if (!node)
@@ -180,6 +189,7 @@ QString NavigatorNodeCode(const QTreeWidgetItem* node)
 
 void BuildKNavigator(shell::TfmAbsDbNvg* form, const TKNavigatorDef& def)
 {
+    RegisterNodeTextConversion();
     TBuildingScope building(form);
     QTreeWidget* tree = form->twNavig();
     QTreeWidgetItem* current = tree->currentItem();

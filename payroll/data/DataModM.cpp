@@ -15,6 +15,7 @@
 #include "foundation/FRounding.h"
 #include "ledger/data/DataModL.h"
 #include "payroll/data/QMAgendas.h"
+#include "payroll/data/QMReaders.h"
 #include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -46,6 +47,24 @@ TdmM::TdmM(ledger::TdmL& ledger) : m_ledger(ledger)
     for (dataset::TDataSource* source : DataSources())
         if (source != &dsZa2RocVz)
             m_notify.push_back(std::make_unique<data::TNotifyEvents>(*source));
+    // The ledger changes or deletes no kind or account the payroll rows
+    // name; a place that cannot be looked into counts as using it.
+    m_ledger.RegisterValueUse(this,
+                              [this](ledger::TdmL::TLedgerValue what, const QString& value, QStringList& unchecked) {
+                                  QStringList places;
+                                  if (what == ledger::TdmL::TLedgerValue::Series)
+                                      return places;
+                                  try {
+                                      if (what == ledger::TdmL::TLedgerValue::Kind)
+                                          DruhPouzitiMzdy(SharedDb(), value, places);
+                                      else
+                                          UctyPouzitiMzdy(SharedDb(), value, places);
+                                  } catch (const std::exception&) {
+                                      places = QStringList{u"Mzdy"_s};
+                                      unchecked << places;
+                                  }
+                                  return places;
+                              });
     m_soubehEnabled = data::PrgParam && data::PrgParam->SoubehMezd();
     m_confirmWageDelete = true;
     if (!dmM)
@@ -56,6 +75,7 @@ TdmM::~TdmM()
 {
     if (dmM == this)
         dmM = nullptr;
+    m_ledger.UnregisterValueUse(this);
     CloseData();
     m_notify.clear();
 }
@@ -350,6 +370,12 @@ void TdmM::BindFieldHandlers(TDataSet& ds)
                     else
                         f.SetValue(text);
                 };
+    }
+    if (&ds == &taMzdy) {
+        if (TField* f = ds.FindField(u"Rok"_s))
+            f->OnChange = [this](TField&) { WagePeriodChanged(true); };
+        if (TField* f = ds.FindField(u"Mesic"_s))
+            f->OnChange = [this](TField&) { WagePeriodChanged(false); };
     }
     if (&ds == &taPojist) {
         if (TField* f = ds.FindField(u"Pojistovna"_s))

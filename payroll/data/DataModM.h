@@ -2,6 +2,7 @@
 
 #include "data/DAbsSL.h"
 #include "foundation/FDBTable.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSource.h"
 
 #include <QDate>
@@ -15,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+namespace pelorn::admin {
+class TUdrzbaItem;
+}
 namespace pelorn::data {
 class TNotifyEvents;
 struct TCheckList;
@@ -73,6 +77,26 @@ public:
     // empty) for any other field.
     bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value) override;
 
+    // The data phase of the payroll maintenance, reported to the running
+    // maintenance item: "Inicializace tabulek mezd" (refused while a payroll
+    // record waits to be saved, and then nothing else runs), the
+    // recalculations of the wages, the leave and the yearly bases (those
+    // provided, each only while the item may go on), the record check of
+    // the payroll tables when the item asks for it, and "Ukončení údržby
+    // mezd" after all of them.
+    void RunMaintenance() override;
+    void MaintainData(admin::TUdrzbaItem* item);
+    // The recalculations of the maintenance, which the payroll maintenance
+    // provides.
+    struct TMaintenanceSteps {
+        std::function<void(admin::TUdrzbaItem*)> RecalcWages, RecalcLeave, RecalcYearlyBases;
+    };
+    void SetMaintenanceSteps(TMaintenanceSteps steps);
+    // Every row of each table whose record check is attached, checked by a
+    // cursor of its own: its errors and warnings, each line led by the
+    // table's label.
+    void CheckRecords(QStringList& warnings, QStringList& errors) override;
+
     bool IsFirmaOpen() const;
     ledger::TdmL& Ledger() const { return m_ledger; }
     // The company's shared database; raises when no company is open.
@@ -109,6 +133,11 @@ public:
     // Exactly one MPARZPR row in one transaction: an empty table gets one
     // with ParZprDefaults, of several rows the first by period stays.
     void KeepSingleParZprRow();
+    // Stores the values into the one parameter row, as the company
+    // settings do: the rules of the row run (the right to change the
+    // company settings, its check). The refusal, with the row as stored,
+    // when it is not stored (kRefusalParZpr after the check's errors).
+    dataset::TRefusal StoreParZprValues(const std::vector<std::pair<QString, QVariant>>& values);
     // The fixed posting rows of MPARUCT that the table lacks, added in one
     // transaction (the company's existing rows keep their values). Answers
     // the rows added.
@@ -169,6 +198,63 @@ public:
     // Shows that reminder for the stored parameters (caption "Měsíční
     // mzdy"); true when it was shown.
     bool RemindPeriodComputations(int rok, int mesic);
+
+    // --- the wage record and its employee ----------------------------------------------------
+    // The current wage record (in edit or insert) takes the employee's
+    // tariffs, insurer, category, tax data, centre, activity and contract;
+    // the advance only when the employee's is above 0, the amount paid to
+    // an account only when above 0 and the employee is paid to an account.
+    void FillMzdaFromZamest(const QString& prac);
+    // Every compensation row of the current wage (in edit or insert) whose
+    // year differs takes the wage's year, by one bound statement whatever
+    // the window filters; true when a row changed.
+    bool SyncNahrRok();
+    // The copies of the employee's recurring rows into a wage and the
+    // totals they move, which the creation of monthly wages provides; a
+    // recopy does nothing while its copy is missing.
+    struct TWageCopies {
+        std::function<void(const QString& prac, int rok, int mesic, int klicMzdy)> CopyOpSr;
+        std::function<void(const QString& prac, int rok, int klicMzdy)> CopyOpNezdC;
+        std::function<void()> RecalcNezdC;
+    };
+    void SetWageCopies(TWageCopies copies);
+    // The tax reliefs of the wage (MNEZDC by KlicMzdy) replaced by the
+    // employee's recurring ones of the year, in one transaction, then the
+    // relief totals recounted; false when nothing ran.
+    bool RecopyOpNezdCToMzda(const QString& prac, int rok, int klic);
+    // Only while a wage is being inserted with its personal number, year and
+    // month: its deductions (MSRAZKY) replaced by the employee's recurring
+    // ones valid in the month, in one transaction, and Srazky set to their
+    // sum; false when nothing ran.
+    bool RecopyOpSrOnPeriodChange(const QString& prac, int rok, int mesic, int klic);
+    // What a change of the current wage's year (YearChanged) or month does:
+    // the reminder of the period's computations, then for a year the
+    // compensations' year and, for a new wage, its tax reliefs; then the
+    // deductions of a new wage.
+    void WagePeriodChanged(bool yearChanged);
+    // The monthly wages window cannot open while a new wage is being
+    // entered: the information box "Nelze otevřít formulář mezd, ..." and
+    // true.
+    bool RefuseMzdyFormWhileInserting();
+    // Moves Query to the absence row of the employee that ends on the last
+    // day of Date's month and is not closed (Prac, DatumDo, Ukonceno).
+    static bool LocateOpenNeodpr(dataset::TDataSet& query, const QString& prac, const QDate& date);
+
+    // --- detail links ----------------------------------------------------------------------------
+    // A detail table with neither an index name nor index fields is linked
+    // to the employees by Prac (to the wages by Klic = KlicMzdy); true when
+    // it was.
+    bool EnsureZamestDetailLink(TFTable& table);
+    bool EnsureMzdaDetailLink(TFTable& table);
+    // Links the wage detail table to the wages (master Klic, index fields
+    // KlicMzdy) whatever it had; RelinkMzdaDetails does so for all eight.
+    void LinkMzdaDetail(TFTable& table);
+    void RelinkMzdaDetails();
+
+    // The twelve account fields of the payroll tables, appended in the
+    // order of the account re-assignment: MPARUCT, MOPSR, MSRAZKY, MOPSLOZ,
+    // MDAVKY and MNEODPR, each UcetMD then UcetD (fields of open tables).
+    void ListAccountFields(std::vector<dataset::TField*>& fields);
 
     // The year-end archive up to D, in one unit that joins the one under
     // way (the year-end closing's): the absences of the wages of the year
@@ -265,6 +351,8 @@ private:
     bool m_soubehEnabled = false;
     bool m_newWagePending = false;
     bool m_confirmWageDelete = true;
+    TWageCopies m_wageCopies;
+    TMaintenanceSteps m_maintenanceSteps;
 };
 
 // The values of a receivable or payable row the payroll hands over that
@@ -288,6 +376,8 @@ void CheckBatchPZRow(db::Database& company, bool doubleEntry, const QString& dru
 // The refusal codes of a personal number that cannot be renamed.
 extern const QString kRefusalPracCollision;
 extern const QString kRefusalPracLocked;
+// The refusal code of parameters the company settings could not store.
+extern const QString kRefusalParZpr;
 // The refusal code of a year-end archive whose wages another station edits.
 extern const QString kRefusalWagesLocked;
 

@@ -21,6 +21,12 @@
 #include <QDateTime>
 #include <QHash>
 
+#include <optional>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace pelorn::payroll {
 
 using dataset::TDataSetState;
@@ -56,6 +62,29 @@ SqlBuilder Not(const SqlBuilder& condition)
     return c;
 }
 
+// Copies Count rows into Target by one statement: Klic numbered from a
+// block of the generator KeyGen in the order of the source rows' own Klic
+// (Alias.Klic), the Stamps as bound values, then the Fields from the
+// select list Columns writes, over the From part (" from ... where ...").
+void CopyWithKeyBlock(db::Database& database, const QString& target, const QString& keyGen, int count,
+                      const QStringList& fields, const std::function<void(SqlBuilder&)>& columns, const QString& alias,
+                      const SqlBuilder& from, const std::vector<std::pair<QString, QVariant>>& stamps)
+{
+    const int first = data::dmLsys->KeyGenBlock(keyGen, count);
+    SqlBuilder insert;
+    insert.raw(u"insert into "_s).ident(target).raw(u" ("_s).ident(u"Klic"_s);
+    for (const auto& stamp : stamps)
+        insert.raw(u", "_s).ident(stamp.first);
+    insert.raw(u", "_s).identList(fields).raw(u") select "_s).value(first - 1);
+    insert.raw(u" + row_number() over (order by "_s + alias + u'.').ident(u"Klic"_s).raw(u")"_s);
+    for (const auto& stamp : stamps)
+        insert.raw(u", "_s).value(stamp.second);
+    insert.raw(u", "_s);
+    columns(insert);
+    insert.append(from);
+    database.exec(insert);
+}
+
 }  // namespace
 
 bool TdmM::ArchiveWagesUpTo(const QDate& d, QString& errorText)
@@ -76,47 +105,65 @@ bool TdmM::ArchiveWagesUpTo(const QDate& d, QString& errorText)
     const int uid = data::CurrentUserId();
 
     // The wages and detail rows another station edits stay as they are: the
-    // whole run is refused, naming the holder. Held until the unit ends.
-    struct THeld {
-        QString table;
-        QStringList keys;
-    };
-    std::vector<THeld> held;
+    // whole run is refused, naming the holder. The run asks the lock table
+    // which of the rows to archive other stations hold (a handful, where a
+    // lock of every row would be hundreds of thousands); its transaction
+    // keeps the rows from them until it ends.
     db::RecordLocks* locks = taMzdy.RecordLocks();
-    const auto releaseHeld = [locks, &held] {
-        for (const THeld& h : held)
-            try {
-                locks->release(h.table, h.keys);
-            } catch (const std::exception&) {
-                // A lock left behind ends with the session.
-            }
-        held.clear();
-    };
     try {
         if (locks) {
             std::vector<std::pair<QString, SqlBuilder>> rows;
-            SqlBuilder wageQuery;
-            wageQuery.raw(u"select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(wages).where(archived);
-            rows.emplace_back(wages, wageQuery);
+            {
+                SqlBuilder wageRow;
+                wageRow.raw(u"select 1 from "_s).ident(wages).raw(u" where "_s).append(archived);
+                rows.emplace_back(wages, wageRow);
+            }
             for (TFTable* detail : WageDetailTables()) {
                 const QString table = database.requireTable(detail->TableName());
                 SqlBuilder q;
-                q.raw(u"select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(table).raw(u" where "_s);
-                q.ident(u"KlicMzdy"_s).raw(u" in (select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(wages);
+                q.raw(u"select 1 from "_s).ident(table).raw(u" where "_s).ident(u"KlicMzdy"_s);
+                q.raw(u" in (select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(wages);
                 q.raw(u" where "_s).append(archived).raw(u")"_s);
                 rows.emplace_back(table, q);
             }
-            for (const auto& [table, query] : rows) {
-                const QStringList keys = TakeRecordLocks(
-                    database, locks, table, query, kRefusalWagesLocked,
-                    u"Mzdy nelze archivovat, mzdu nebo její položku právě upravuje jiný uživatel (%2)."_s);
-                if (!keys.isEmpty())
-                    held.push_back({table, keys});
-            }
+            const auto otherHolder = [&]() -> std::optional<db::LockInfo> {
+                for (const db::LockInfo& lock : locks->locks()) {
+                    if (locks->holds(lock.table, lock.recordKey))
+                        continue;
+                    for (const auto& [table, query] : rows) {
+                        if (lock.table.compare(table, Qt::CaseInsensitive) != 0)
+                            continue;
+                        bool numeric = false;
+                        const qint64 klic = lock.recordKey.toLongLong(&numeric);
+                        if (!numeric) {
+                            if (lock.recordKey == db::ExclusiveUse::allRecords())
+                                return lock;
+                            continue;
+                        }
+                        SqlBuilder q(query);
+                        q.raw(u" and "_s).ident(u"Klic"_s).raw(u" = "_s).value(klic);
+                        if (database.prepare(q).next())
+                            return lock;
+                    }
+                }
+                return std::nullopt;
+            };
+            std::optional<db::LockInfo> holder = otherHolder();
+            // A holder whose station is gone holds nothing.
+            if (holder && db::RecordLocks::clearDeadHolders(database) > 0)
+                holder = otherHolder();
+            if (holder)
+                dataset::TRefusal(
+                    kRefusalWagesLocked,
+                    u"Mzdy nelze archivovat, mzdu nebo její položku právě upravuje jiný uživatel (%1)."_s.arg(
+                        dataset::TRefusal::RecordLocked(holder->user, holder->station).Message()))
+                    .Raise();
         }
 
         auto tx = database.begin();
-        // 1. The absences of the wages of the year before D into the history.
+        // 1. The absences of the wages of the year before D into the history,
+        //    by one statement, their keys a block of the generator in the
+        //    order of the absences' own.
         {
             const db::TableDef from = database.tableDef(absences);
             const db::TableDef to = database.tableDef(history);
@@ -126,35 +173,24 @@ bool TdmM::ArchiveWagesUpTo(const QDate& d, QString& errorText)
                     !QStringList{u"Klic"_s, u"Prac"_s, u"CisPozn"_s, u"UID"_s, u"Zmeneno"_s}.contains(
                         f.name, Qt::CaseInsensitive))
                     common << f.name;
-            SqlBuilder q;
-            q.raw(u"select w."_s).ident(u"Prac"_s);
-            for (const QString& f : common)
-                q.raw(u", a."_s).ident(f);
-            q.raw(u" from "_s).ident(absences).raw(u" a join "_s).ident(wages).raw(u" w on w."_s).ident(u"Klic"_s);
-            q.raw(u" = a."_s).ident(u"KlicMzdy"_s).raw(u" where "_s).append(Not(FirstDayBefore(yearBefore, u"w"_s)));
-            q.raw(u" and "_s).append(FirstDayBefore(d, u"w"_s)).raw(u" order by a."_s).ident(u"Klic"_s);
-            std::vector<QVariantList> copies;
-            {
-                db::Statement st = database.prepare(q);
-                while (st.next()) {
-                    QVariantList values;
-                    for (int column = 0; column < st.columnCount(); ++column)
-                        values << st.value(column);
-                    copies.push_back(values);
-                }
-            }
-            if (!copies.empty()) {
-                const QStringList fields =
-                    QStringList{u"Klic"_s, u"CisPozn"_s, u"Zmeneno"_s, u"UID"_s, u"Prac"_s} + common;
-                int klic = data::dmLsys->KeyGenBlock(taZa2Nesch.TableName(), int(copies.size()));
-                for (QVariantList& values : copies) {
-                    values.prepend(uid);
-                    values.prepend(now);
-                    values.prepend(-1);
-                    values.prepend(klic++);
-                    database.exec(SqlBuilder::insert(history, fields, values));
-                }
-            }
+            SqlBuilder ofYear;
+            ofYear.raw(u" from "_s).ident(absences).raw(u" a join "_s).ident(wages).raw(u" w on w."_s).ident(u"Klic"_s);
+            ofYear.raw(u" = a."_s)
+                .ident(u"KlicMzdy"_s)
+                .raw(u" where "_s)
+                .append(Not(FirstDayBefore(yearBefore, u"w"_s)));
+            ofYear.raw(u" and "_s).append(FirstDayBefore(d, u"w"_s));
+            SqlBuilder count;
+            count.raw(u"select count(*)"_s).append(ofYear);
+            const int copies = database.scalar(count).toInt();
+            if (copies > 0)
+                CopyWithKeyBlock(database, history, taZa2Nesch.TableName(), copies, QStringList{u"Prac"_s} + common,
+                                 [&](SqlBuilder& q) {
+                                     q.raw(u"w."_s).ident(u"Prac"_s);
+                                     for (const QString& f : common)
+                                         q.raw(u", a."_s).ident(f);
+                                 },
+                                 u"a"_s, ofYear, {{u"CisPozn"_s, -1}, {u"Zmeneno"_s, now}, {u"UID"_s, uid}});
         }
         // 2. History rows that ended a year before D go.
         {
@@ -162,40 +198,30 @@ bool TdmM::ArchiveWagesUpTo(const QDate& d, QString& errorText)
             old.ident(u"DatumDo"_s).raw(u" <= "_s).value(yearBefore);
             database.exec(SqlBuilder::remove(history, old));
         }
-        // 3. The wages up to D into the archive, without their detail rows.
+        // 3. The wages up to D into the archive, by one statement, without
+        //    their detail rows; the calendar days of the month from the
+        //    planning calendar (0 without the month).
         {
-            SqlBuilder q;
-            q.raw(u"select "_s)
-                .identList({u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"CistaMzda"_s, u"HrubaMzda"_s, u"ZdanitPrijem"_s,
-                            u"ZaklSP"_s, u"ZaklZP"_s, u"OmluvAbsence"_s, u"VylouceneDoby"_s, u"Poznamka"_s});
-            q.raw(u" from "_s).ident(wages).where(archived).raw(u" order by "_s).ident(u"Klic"_s);
-            std::vector<QVariantList> rows;
-            {
-                db::Statement st = database.prepare(q);
-                while (st.next()) {
-                    QVariantList values;
-                    for (int column = 0; column < st.columnCount(); ++column)
-                        values << st.value(column);
-                    rows.push_back(values);
-                }
-            }
-            if (!rows.empty()) {
-                QHash<int, double> kalDny;  // by Rok * 100 + Mesic
-                int klic = data::dmLsys->KeyGenBlock(taZa2ArMz.TableName(), int(rows.size()));
-                for (QVariantList& values : rows) {
-                    const int rok = values.at(1).toInt();
-                    const int mesic = values.at(2).toInt();
-                    const int month = rok * 100 + mesic;
-                    if (!kalDny.contains(month))
-                        kalDny.insert(month, GetPlanKalKalDny(database, rok, mesic));
-                    values << kalDny.value(month) << klic++ << now << uid;
-                    database.exec(SqlBuilder::insert(
-                        archive,
-                        {u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"CistaMzda"_s, u"HrubaMzda"_s, u"ZdanitPrijem"_s,
-                         u"ZaklSP"_s, u"ZaklZP"_s, u"OmluvAbsence"_s, u"VylouceneDoby"_s, u"Poznamka"_s, u"KalDny"_s,
-                         u"Klic"_s, u"Zmeneno"_s, u"UID"_s},
-                        values));
-                }
+            // The planning calendar holds one row a month.
+            const QString calendar = database.requireTable(taPlankal.TableName());
+            SqlBuilder upToD;
+            upToD.raw(u" from "_s).ident(wages).raw(u" w left join "_s).ident(calendar).raw(u" p on p."_s);
+            upToD.ident(u"Rok"_s).raw(u" = w."_s).ident(u"Rok"_s).raw(u" and p."_s).ident(u"Mesic"_s).raw(u" = w."_s);
+            upToD.ident(u"Mesic"_s).raw(u" where "_s).append(FirstDayNotAfter(d, u"w"_s));
+            SqlBuilder count;
+            count.raw(u"select count(*)"_s).append(upToD);
+            const int rows = database.scalar(count).toInt();
+            if (rows > 0) {
+                const QStringList fields{u"Prac"_s,         u"Rok"_s,           u"Mesic"_s,   u"CistaMzda"_s,
+                                         u"HrubaMzda"_s,    u"ZdanitPrijem"_s,  u"ZaklSP"_s,  u"ZaklZP"_s,
+                                         u"OmluvAbsence"_s, u"VylouceneDoby"_s, u"Poznamka"_s};
+                CopyWithKeyBlock(database, archive, taZa2ArMz.TableName(), rows, fields + QStringList{u"KalDny"_s},
+                                 [&](SqlBuilder& q) {
+                                     for (const QString& f : fields)
+                                         q.raw(f == fields.first() ? u"w."_s : u", w."_s).ident(f);
+                                     q.raw(u", coalesce(p."_s).ident(u"KalDny"_s).raw(u", 0)"_s);
+                                 },
+                                 u"w"_s, upToD, {{u"Zmeneno"_s, now}, {u"UID"_s, uid}});
                 for (TFTable* detail : WageDetailTables()) {
                     SqlBuilder of;
                     of.ident(u"KlicMzdy"_s).raw(u" in (select "_s).ident(u"Klic"_s).raw(u" from "_s).ident(wages);
@@ -216,17 +242,12 @@ bool TdmM::ArchiveWagesUpTo(const QDate& d, QString& errorText)
         }
         tx.commit();
     } catch (const dataset::ERefused& e) {
-        releaseHeld();
         errorText = e.Refusal().Message();
         return false;
     } catch (const std::exception& e) {
-        releaseHeld();
         errorText = QString::fromUtf8(e.what());
         return false;
     }
-    // The locks are given back when the save the archive joined ends.
-    for (const THeld& h : held)
-        ReleaseWhenSaveEnds(locks, h.table, h.keys);
     for (TFTable* t : {&taZa2Nesch, &taZa2ArMz, &taMzdy})
         database.runAfterOutermostCommit([t] {
             if (t->Active() && t->State() == TDataSetState::dsBrowse)

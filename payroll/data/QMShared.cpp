@@ -11,12 +11,22 @@
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
+#include "data/DataModG.h"
+#include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QFirmaIdentity.h"
+#include "foundation/FDBTable.h"
+#include "foundation/FFileUtils.h"
+#include "platform/db/EngineError.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -214,5 +224,107 @@ void CreateEmptyTableLikeQuery(db::Database& work, const QString& table, const d
     empty.raw(u"select * from ("_s).append(query).raw(u") q where 1 = 0"_s);
     work.createTableFromQuery(table, empty);
 }
+
+// --- posting without the rules ---------------------------------------------------------------------
+
+void PostWithoutEvents(TFTable& table)
+{
+    // The rules of BeforePost wait; the rights and the stamps stay.
+    const dataset::THeldEvents held(table, dataset::heBeforeWrite | dataset::heAskBeforeSave);
+    data::PostWithoutConfirmation(table);
+}
+
+void DeleteWithoutConfirmation(TFTable& table)
+{
+    const bool confirm = table.ConfirmUsrDelete();
+    table.SetConfirmUsrDelete(false);
+    try {
+        table.Delete();
+    } catch (...) {
+        table.SetConfirmUsrDelete(confirm);
+        throw;
+    }
+    table.SetConfirmUsrDelete(confirm);
+}
+
+void PostWithKeyRetry(TFTable& table, const QString& keyField)
+{
+    constexpr int kAttempts = 99;
+    dataset::TField* key = table.FieldByName(keyField);
+    const bool textKey = key->DataType() == dataset::TFieldType::ftString;
+    const QString firstText = key->AsString();
+    const int firstNumber = textKey ? 0 : key->AsInteger();
+    // The engine's error reaches this routine, not the table's own report
+    // of a taken key.
+    const dataset::THeldEvents quiet(table, dataset::heWriteError);
+    for (int failed = 0;; ++failed) {
+        if (failed > 0) {
+            if (textKey) {
+                const QString suffix = QString::number(failed + 1);
+                const int room = key->Size() > 0 ? std::max(0, key->Size() - int(suffix.size())) : firstText.size();
+                key->SetAsString(firstText.left(room) + suffix);
+            } else {
+                key->SetAsInteger(firstNumber + failed);
+            }
+        }
+        try {
+            table.Post();
+            return;
+        } catch (const db::EngineError& e) {
+            // Only a taken key is worth another attempt.
+            if (!e.isKeyViolation() || failed + 1 >= kAttempts)
+                throw;
+        }
+    }
+}
+
+// --- folders -------------------------------------------------------------------------------------------
+
+QString PayrollOtherDir(const QString& companyDataDir)
+{
+    if (companyDataDir.isEmpty())
+        return {};
+    return AddBackslash(AddBackslash(companyDataDir) + u"MDATA"_s) + u"Ostatni"_s;
+}
+
+namespace {
+
+QString OpenCompanyDataDir()
+{
+    const data::TFirmaIdentity* current = data::CurrentFirma();
+    if (!current || current->FirmaId() <= 0)
+        return {};
+    const std::unique_ptr<data::TBoFirma> firma = data::TdmG::FindFirma(current->FirmaId());
+    return firma ? firma->DataDir() : QString();
+}
+
+}  // namespace
+
+QString PayrollOtherDir() { return PayrollOtherDir(OpenCompanyDataDir()); }
+
+bool ForcePayrollOtherDir(const QString& companyDataDir)
+{
+    if (companyDataDir.isEmpty() || !DirExists(companyDataDir))
+        return false;
+    // Each folder below the company's is made where missing; one that is
+    // a link or no folder ends the way.
+    QString path = QDir::cleanPath(companyDataDir);
+    for (const QString& part : {u"MDATA"_s, u"Ostatni"_s}) {
+        path += u'/' + part;
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return false;
+        if (info.exists()) {
+            if (!info.isDir())
+                return false;
+            continue;
+        }
+        if (!QDir().mkdir(path))
+            return false;
+    }
+    return true;
+}
+
+bool ForcePayrollOtherDir() { return ForcePayrollOtherDir(OpenCompanyDataDir()); }
 
 }  // namespace pelorn::payroll

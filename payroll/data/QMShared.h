@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QString>
 
+namespace pelorn {
+class TFTable;
+}
 namespace pelorn::dataset {
 class TDataSet;
 }
@@ -76,6 +79,32 @@ void CopyQueryFieldValues(dataset::TDataSet& target, const dataset::TDataSet& so
 // in one transaction; rows the table has keep their values. Answers the
 // rows added.
 int MergeMissingRows(db::Database& company, const QString& table, const QString& keyField, db::Database& source);
+
+// Posts the dataset's record with its BeforePost rules held and without the
+// post confirmation; the stamps and the rights still apply, and the rules
+// work again afterwards, also after an error.
+void PostWithoutEvents(TFTable& table);
+// Deletes the current row without asking; the confirmation is back after
+// the call, also after an error.
+void DeleteWithoutConfirmation(TFTable& table);
+// Posts the record being inserted; while the engine refuses it because its
+// key (KeyField) is taken, the key changes and the post runs again, up to
+// 99 attempts in all: a text key gets 2, 3, ... appended to its first text
+// (cut to the field's size), an integer key its first value plus the
+// number of failed attempts. Any other error, and the key violation of the
+// last attempt, reach the caller with the record still in insert.
+void PostWithKeyRetry(TFTable& table, const QString& keyField);
+
+// The payroll's folder of other files: the company's data folder +
+// "MDATA/Ostatni"; empty without one. The overload without an argument
+// takes the data folder of the open company.
+QString PayrollOtherDir(const QString& companyDataDir);
+QString PayrollOtherDir();
+// Whether that folder exists or was made with its missing parents below
+// the company's data folder; a symbolic link on the way (or a file of a
+// folder's name) is never followed and fails.
+bool ForcePayrollOtherDir(const QString& companyDataDir);
+bool ForcePayrollOtherDir();
 
 // Makes the work table Table of the work database anew, empty, with the
 // columns of Query (read in the work database). The name is one plain

@@ -1,11 +1,14 @@
 #include "payroll/forms/QMFormsCommands.h"
 
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FExIniFiles.h"
+#include "framework/QFormServices.h"
 #include "framework/QMainCommandRegistry.h"
 #include "payroll/data/DataModM.h"
 #include "payroll/data/QMAgendas.h"
 #include "payroll/forms/EMDoch.h"
 #include "payroll/forms/EMFunkce.h"
+#include "payroll/forms/QFMParPages.h"
 #include "platform/dataset/DataSetTypes.h"
 
 #include <functional>
@@ -14,6 +17,8 @@
 #include <utility>
 
 namespace pelorn::payroll {
+
+using namespace Qt::Literals::StringLiterals;
 
 TdmM& PayrollModule()
 {
@@ -42,11 +47,44 @@ bool ShowMForm(QPointer<T>& form)
     return false;
 }
 
-// The windows of the module built so far, each with its opener.
-const std::pair<const char*, bool (*)()> kWindows[] = {
-    {"TfmMFunkce", &ShowMFunkceForm},
-    {"TfmMDoch", &ShowMDochForm},
+// A window of the module as the program knows it: its declaration's class,
+// its opener, the window open now, and whether the chain of the modules'
+// dispatchers reaches it by its class name.
+struct TMWindow {
+    const char* ClassName;
+    bool (*Open)();
+    shell::TfmAbs* (*Current)();
+    void (*Restore)(const TExIniFile& ini);
+    bool ByName;
 };
+
+template <class T, QPointer<T>* Form>
+shell::TfmAbs* CurrentOf()
+{
+    return Form->data();
+}
+
+template <class T, QPointer<T>* Form>
+void RestoreOf(const TExIniFile& ini)
+{
+    // A window refused for missing rights is skipped by the restore.
+    shell::RestoreStartupForm(ini, *Form, true);
+}
+
+// The windows of the module built so far, in the order of their return at
+// start-up ("Docházka" is neither restored nor reached by name).
+const TMWindow kWindows[] = {
+    {"TfmMFunkce", &ShowMFunkceForm, &CurrentOf<TfmMFunkce, &fmMFunkce>, &RestoreOf<TfmMFunkce, &fmMFunkce>, true},
+    {"TfmMDoch", &ShowMDochForm, &CurrentOf<TfmMDoch, &fmMDoch>, nullptr, false},
+};
+
+const TMWindow* FindByName(const QString& className)
+{
+    for (const TMWindow& window : kWindows)
+        if (window.ByName && QString::fromLatin1(window.ClassName).compare(className, Qt::CaseInsensitive) == 0)
+            return &window;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -54,18 +92,41 @@ bool ShowMFunkceForm() { return ShowMForm(fmMFunkce); }
 
 bool ShowMDochForm() { return ShowMForm(fmMDoch); }
 
+shell::TfmAbs* DispatchMForm(const QString& className, bool open)
+{
+    const TMWindow* window = FindByName(className);
+    if (!window)
+        return nullptr;
+    if (open)
+        window->Open();
+    return window->Current();
+}
+
+void RestoreMForms(const TExIniFile& ini)
+{
+    for (const TMWindow& window : kWindows)
+        if (window.Restore)
+            window.Restore(ini);
+}
+
+bool IsMMzdyFormOpen() { return shell::FindModuleFormByClassName(u"TfmMMzdy"_s, false) != nullptr; }
+
 void RegisterPayrollFormsCommands()
 {
-    for (const auto& [className, opener] : kWindows) {
-        bool (*open)() = opener;
-        shell::RegisterAgendaCommand(PayrollAgenda(className), [open] { open(); });
+    for (const TMWindow& window : kWindows) {
+        bool (*open)() = window.Open;
+        shell::RegisterAgendaCommand(PayrollAgenda(window.ClassName), [open] { open(); });
     }
+    shell::RegisterFormDispatcher(shell::TFormModule::Payroll, DispatchMForm);
+    RegisterPayrollSettingsPages();
 }
 
 void UnregisterPayrollFormsCommands()
 {
-    for (const auto& window : kWindows)
-        shell::RegisterAgendaCommand(PayrollAgenda(window.first), {});
+    for (const TMWindow& window : kWindows)
+        shell::RegisterAgendaCommand(PayrollAgenda(window.ClassName), {});
+    shell::RegisterFormDispatcher(shell::TFormModule::Payroll, {});
+    UnregisterPayrollSettingsPages();
 }
 
 }  // namespace pelorn::payroll

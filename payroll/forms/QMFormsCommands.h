@@ -1,5 +1,14 @@
 #pragma once
 
+#include <QString>
+
+namespace pelorn {
+class TExIniFile;
+}
+namespace pelorn::shell {
+class TfmAbs;
+}
+
 namespace pelorn::payroll {
 
 // Opens the window "Funkce" or brings it to the front (restored when
@@ -10,8 +19,22 @@ bool ShowMFunkceForm();
 // The same for "Docházka".
 bool ShowMDochForm();
 
+// The payroll's link of the chain of the modules' window dispatchers: the
+// window of the class (compared without regard to case) among the
+// registers and agendas reached by name, opened first when Open is set;
+// nullptr for a class of no payroll window so reached ("TfmMDoch" and the
+// wizards are not), which the chain hands on.
+shell::TfmAbs* DispatchMForm(const QString& className, bool open);
+// Recreates, with a company open, the payroll windows that the section
+// "StartUp" of the main window's settings lists as open at the last exit,
+// in their fixed order.
+void RestoreMForms(const TExIniFile& ini);
+// Whether the monthly wages window is open (the period closing asks).
+bool IsMMzdyFormOpen();
+
 // The main-window commands of the payroll windows built so far, each by its
-// declaration (PayrollAgendas): registered at start-up, taken back at the end.
+// declaration (PayrollAgendas), the dispatcher and the payroll pages of the
+// company settings: registered at start-up, taken back at the end.
 void RegisterPayrollFormsCommands();
 void UnregisterPayrollFormsCommands();
 

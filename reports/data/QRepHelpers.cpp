@@ -44,7 +44,7 @@ int FieldSize(const std::vector<db::TableDef>& tables, const QString& table, con
     throw EAssertionFailed(QStringLiteral("Udaj nenalezen"));
 }
 
-int JournalSize(const QString& field) { return FieldSize(tables::TablesC(), QStringLiteral("CDENIK"), field); }
+int JournalSize(const QString& field) { return DocumentsFieldSize(QStringLiteral("CDENIK"), field); }
 
 QString HundredthsSum(const db::Database& database, const QString& column)
 {
@@ -55,9 +55,14 @@ QString HundredthsSum(const db::Database& database, const QString& column)
 
 QString SqlHundredthsSum(const db::Database& database, const QString& expression)
 {
+    return QStringLiteral("sum(") + SqlHundredths(database, expression) + QLatin1Char(')');
+}
+
+QString SqlHundredths(const db::Database& database, const QString& expression)
+{
     if (database.isServer())
-        return QStringLiteral("sum(cast(trunc(%1 * 100 + sign(%1) * 0.5) as bigint))").arg(expression);
-    return QStringLiteral("sum(cast(round(%1 * 100) as integer))").arg(expression);
+        return QStringLiteral("cast(trunc(%1 * 100 + sign(%1) * 0.5) as bigint)").arg(expression);
+    return QStringLiteral("cast(round(%1 * 100) as integer)").arg(expression);
 }
 
 // --- queries ---------------------------------------------------------------------------
@@ -422,6 +427,11 @@ std::int64_t CopySelectionToTable(db::Database& source, const QString& statement
     if (!condition.isEmpty())
         q.raw(QStringLiteral("\r\n WHERE \r\n")).append(condition).raw(QStringLiteral("\r\n"));
     return CopyQueryToTable(source, ReportWorkDatabase(), tableName, q);
+}
+
+int DocumentsFieldSize(const QString& table, const QString& field)
+{
+    return FieldSize(tables::TablesC(), table, field);
 }
 
 void CreateCheckErrorTable(db::Database& work, const QString& tableName)

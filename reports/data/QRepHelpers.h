@@ -113,6 +113,9 @@ double SqlSumOfField(db::Database& db, const QString& table, const QString& fiel
 // table's alias) in whole hundredths: the same integer on both engines,
 // each value rounded halves away from zero; null for no rows.
 QString SqlHundredthsSum(const db::Database& database, const QString& expression);
+// The SQL of Expression in whole hundredths (rounded halves away from zero),
+// the same integer on both engines; compare amounts with it.
+QString SqlHundredths(const db::Database& database, const QString& expression);
 double SqlCountOfTable(db::Database& db, const QString& table, const db::SqlBuilder& condition);
 std::int64_t SqlRecordCount(db::Database& db, const QString& table, const db::SqlBuilder& condition);
 // Value := 0 when the statement gives no row, Default when its first value
@@ -144,6 +147,10 @@ std::int64_t CopyQueryToTable(db::Database& source, db::Database& work, const QS
 // report query's name is busy (the warning was shown).
 std::int64_t CopySelectionToTable(db::Database& source, const QString& statement, const QString& tableName,
                                   const TrppInfo& info);
+
+// The size of a field of a table of the accounting documents (CDENIK,
+// CPOKL, CPZ ...); EAssertionFailed "Udaj nenalezen" for an unknown field.
+int DocumentsFieldSize(const QString& table, const QString& field);
 
 // The check-error table: Datum, Doklad, DoklRada, DokladS, VarSym,
 // FirmaNazev, Text (sizes of the journal and the cash book), Castka

@@ -586,8 +586,15 @@ TEST_F(StartUp, RecordedWindowsAreMadeByTheirModules)
     }
     QStringList asked;
     QPointer<TfmFirmy> made;
-    // A module slot that no module of the program fills (the start-up
-    // installs the real dispatchers of the others).
+    auto s = NewStartUp();
+    bool shownInLoop = false;
+    s->SetMessageLoop([&] {
+        shownInLoop = made && made->isVisible();
+        s->MainForm()->close();
+    });
+    ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
+    // The slot of a module asked before the company windows' own, taken
+    // over once the start-up has installed the modules' dispatchers.
     RegisterFormDispatcher(TFormModule::Payroll, [&](const QString& className, bool open) -> TfmAbs* {
         asked << className;
         if (className != QLatin1String("TfmFirmy") || !open)
@@ -599,14 +606,6 @@ TEST_F(StartUp, RecordedWindowsAreMadeByTheirModules)
     struct Unregister {
         ~Unregister() { RegisterFormDispatcher(TFormModule::Payroll, {}); }
     } unregister;
-
-    auto s = NewStartUp();
-    bool shownInLoop = false;
-    s->SetMessageLoop([&] {
-        shownInLoop = made && made->isVisible();
-        s->MainForm()->close();
-    });
-    ASSERT_EQ(s->Start(), TStartUpResult::LoggedOn) << m_boxes.texts.join(u'|').toStdString();
     // Nothing is restored before the logon's windows are over.
     EXPECT_TRUE(asked.isEmpty());
     s->Run();

@@ -5,6 +5,8 @@
 #include "ledger/data/DataModL.h"
 #include "office/data/DataModK.h"
 #include "office/data/QKYearEnd.h"
+#include "payroll/data/DataModM.h"
+#include "payroll/data/QMYearEnd.h"
 #include "platform/db/Database.h"
 #include "warehouse/data/DataModSSklad.h"
 #include "warehouse/commands/QSYearEnd.h"
@@ -137,7 +139,10 @@ bool TfmLUzavPruv::btProvestClick()
         }
         modules.push_back(WarehouseYearEndModule(*m_sklad, *m_work, radaPrijemek, typPohybu));
     }
-    // The vehicle log and the consumption records close in the same unit.
+    // The wages are archived, and the vehicle log and the consumption
+    // records closed, in the same unit.
+    if (payroll::dmM && payroll::dmM->IsFirmaOpen())
+        modules.push_back(payroll::PayrollYearEndModule(*payroll::dmM));
     if (office::dmK && office::dmK->IsFirmaOpen())
         modules.push_back(office::OfficeYearEndModule(*office::dmK));
     const QString datumText = datum.toString(u"d.M.yyyy"_s);

@@ -189,7 +189,9 @@ db::SqlBuilder OpeningBalanceExclusion(const QString& druhPS, const char* alias)
 {
     const QString druh = u"coalesce("_s + QLatin1String(alias) + u"."_s + db::quoteIdentifier(u"Druh"_s) + u", '')"_s;
     db::SqlBuilder b;
-    b.raw(u"(("_s + druh + u" <> "_s).value(druhPS).raw(u") or ("_s + druh + u" = ''))"_s);
+    // A company without an opening-balance kind keeps every line: its kind
+    // is compared with an empty text, never with null.
+    b.raw(u"(("_s + druh + u" <> "_s).value(StoredText(druhPS)).raw(u") or ("_s + druh + u" = ''))"_s);
     return b;
 }
 

@@ -20,6 +20,7 @@ void RegisterCashJournalReportTypes()
     types.Add(kExtendedCashJournalType, PrepareExtendedCashJournalReport);
     types.Add(kCompactCashJournalType, PrepareCompactCashJournalReport);
     types.Add(kCashJournalColumnSummaryType, PrepareCashJournalColumnSummaryReport);
+    types.Add(kAssetsLiabilitiesType, PrepareAssetsLiabilitiesStatementReport);
     types.Add(kIncomeExpenditureType, PrepareIncomeExpenditureStatementReport);
     types.Add(kColumnEntriesType, PrepareColumnEntriesReport);
     types.Add(kColumnIncomeExpenseType, PrepareColumnIncomeExpenseReport);

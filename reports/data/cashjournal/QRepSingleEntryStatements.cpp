@@ -70,6 +70,10 @@ bool PrepareIncomeExpenditureStatementReport(TrppInfo& info)
     if (!query)
         return false;
     db::Database& work = ReportWorkDatabase();
+    // The period as the condition text the template prints.
+    db::SqlBuilder unused;
+    AddDateRangeCondition(u"KdyUcPripad"_s, info.UseDateFrom, info.UseDateTo, info.DateFrom, info.DateTo, unused,
+                          info.Description);
     const QString table = NewWorkTableName(u"Vpv"_s);
     std::vector<db::FieldDef> columns;
     for (const QString& c : IncomeExpenditureColumns())

@@ -9,10 +9,12 @@ namespace pelorn::reports::ledger {
 using namespace Qt::Literals::StringLiterals;
 
 // The general-ledger lines of one side of the journal: every line with an
-// account on that side, dated from the period's start (no start: every
-// date), except the opening-balance lines, under its synthetic account.
+// account on that side, dated within the period (an open end: every date
+// on that side), except the opening-balance lines, under its synthetic
+// account. Lines after the period are not copied: the listing never shows
+// them.
 static db::SqlBuilder GeneralLedgerSideCopy(db::Database& company, const QString& work, const QString& states,
-                                            bool debit, const QDate& from, const QString& druhPS)
+                                            bool debit, const QDate& from, const QDate& to, const QString& druhPS)
 {
     const QString side = u"t1."_s + Ident(debit ? u"UcetMD"_s : u"UcetD"_s);
     const QString su = u"substr(coalesce("_s + side + u", ''), 1, 3)"_s;
@@ -22,10 +24,13 @@ static db::SqlBuilder GeneralLedgerSideCopy(db::Database& company, const QString
                  u"CelkemD"_s, u"NazevTridy"_s});
     q.raw(u") select t1."_s + Ident(u"KdyUcPripad"_s) + u", substr("_s + su + u", 1, 1), "_s + su + u", "_s);
     // The synthetic row is the three characters and three blanks; older
-    // data may lack the blanks.
-    q.raw(u"(select min(s."_s + Ident(u"Nazev"_s) + u") from "_s + CompanyTableRef(company, u"LROZVRH.DB"_s));
-    q.raw(u" s where s."_s + Ident(u"Ucet"_s) + u" = "_s + su + u" || "_s).value(u"   "_s);
-    q.raw(u" or s."_s + Ident(u"Ucet"_s) + u" = "_s + su + u"), tR."_s + Ident(u"TypUctu"_s) + u", "_s);
+    // data may lack the blanks. Each form is one lookup by the chart's key.
+    const QString chart = CompanyTableRef(company, u"LROZVRH.DB"_s);
+    q.raw(u"coalesce((select min(s."_s + Ident(u"Nazev"_s) + u") from "_s + chart + u" s where s."_s +
+          Ident(u"Ucet"_s) + u" = "_s + su + u" || "_s)
+        .value(u"   "_s);
+    q.raw(u"), (select min(s."_s + Ident(u"Nazev"_s) + u") from "_s + chart + u" s where s."_s + Ident(u"Ucet"_s) +
+          u" = "_s + su + u")), tR."_s + Ident(u"TypUctu"_s) + u", "_s);
     q.append(SqlBalanceOrResultKind(u"tR."_s + Ident(u"TypUctu"_s)));
     const QString amount = u"coalesce(t1."_s + Ident(u"Celkem"_s) + u", 0)"_s;
     q.raw(u", "_s + (debit ? amount : u"0"_s) + u", "_s + (debit ? u"0"_s : amount) + u", "_s);
@@ -39,6 +44,11 @@ static db::SqlBuilder GeneralLedgerSideCopy(db::Database& company, const QString
         db::SqlBuilder notBefore;
         notBefore.raw(u"(t1."_s + Ident(u"KdyUcPripad"_s) + u" >= "_s).value(from).raw(u")"_s);
         where = db::SqlBuilder::combine(where, u"and"_s, notBefore);
+    }
+    if (to.isValid()) {
+        db::SqlBuilder notAfter;
+        notAfter.raw(u"(t1."_s + Ident(u"KdyUcPripad"_s) + u" <= "_s).value(to).raw(u")"_s);
+        where = db::SqlBuilder::combine(where, u"and"_s, notAfter);
     }
     if (!druhPS.isEmpty()) {
         db::SqlBuilder notOpening;
@@ -85,8 +95,8 @@ static bool PrepareGeneralLedgerReport(TrppInfo& info)
                                            {u"NazevTridy"_s, db::FieldType::String, 60}});
     const QString druhPS = ReadLedgerSettings(*company).DruhPS;
     RunCopySteps(info, *company, u"Probíhá příprava dat pro sestavu"_s,
-                 {GeneralLedgerSideCopy(*company, lines, states, true, info.DateFrom, druhPS),
-                  GeneralLedgerSideCopy(*company, lines, states, false, info.DateFrom, druhPS)});
+                 {GeneralLedgerSideCopy(*company, lines, states, true, info.DateFrom, info.DateTo, druhPS),
+                  GeneralLedgerSideCopy(*company, lines, states, false, info.DateFrom, info.DateTo, druhPS)});
     FillMonthColumn(work, lines, u"KdyUcPripad"_s, u"MesRok"_s);
 
     // The master opens after the work tables are written: an open reading

@@ -10,6 +10,7 @@
 #include "framework/QFKalkulacka.h"
 #include "data/QAccessEntities.h"
 #include "data/QboAccessRights.h"
+#include "reports/data/QRepHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -152,6 +153,32 @@ TEST_P(DocumentWindowCommands, VatCalculatorPutsAStoredRecordInEdit)
 // Where the fields cannot be changed the calculator says so and writes
 // nothing: a summary document's VAT (its items' sums) is refused before the
 // calculator opens; the items of every statement are read-only.
+// The reports ask each open window for its own series by the window's name;
+// a closed window gives no series, and the windows still open keep theirs.
+TEST_P(DocumentWindowCommands, EveryOpenWindowAnswersTheReportsWithItsOwnSeries)
+{
+    TfmCPokladna& cash = OpenCash();
+    SelectSeries(cash, u"PK"_s);
+    OpenBank();
+    const reports::TNavigSelection* cashNavig = reports::FindWindowNavig(u"fmCPokladna"_s);
+    const reports::TNavigSelection* bankNavig = reports::FindWindowNavig(u"fmCBanka"_s);
+    ASSERT_NE(cashNavig, nullptr);
+    ASSERT_NE(bankNavig, nullptr);
+    EXPECT_EQ(cashNavig->SelectedValue(), u"PK"_s);
+    EXPECT_EQ(bankNavig->SelectedValue(), u"BU"_s);
+    EXPECT_EQ(reports::FindWindowNavig(u"fmCIntDokl"_s), nullptr);
+    // The root stands for no series.
+    cash.twNavig()->setCurrentItem(cash.twNavig()->topLevelItem(0));
+    EXPECT_FALSE(cashNavig->HasSelection());
+    EXPECT_TRUE(bankNavig->HasSelection());
+    shell::FreeForm(fmCBanka);
+    Flush();
+    EXPECT_EQ(reports::FindWindowNavig(u"fmCBanka"_s), nullptr);
+    SelectSeries(cash, u"PK"_s);
+    ASSERT_EQ(reports::FindWindowNavig(u"fmCPokladna"_s), cashNavig);
+    EXPECT_EQ(cashNavig->SelectedValue(), u"PK"_s);
+}
+
 TEST_P(DocumentWindowCommands, VatCalculatorRefusesFieldsThatCannotChange)
 {
     NewDocument(QString(), 0.0, u"S"_s);

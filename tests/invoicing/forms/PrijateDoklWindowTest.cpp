@@ -2003,7 +2003,7 @@ TEST_P(PrijateDoklIntrastat, RecordsWindowShowsTheCzechCaptions)
     shell::test::SaveScreenshot(fmIntrastat, u"intrastat-records-captions"_s);
 }
 
-// "Ukončit doklad" is offered for a stock-moving invoice until it is ended;
+// "Ukončit doklad" (with its hint) is offered for a stock-moving invoice until it is ended;
 // an invoice that writes nothing off ends without a receipt.
 TEST_P(PrijateDoklIntrastat, EndingTheInvoice)
 {
@@ -2013,6 +2013,7 @@ TEST_P(PrijateDoklIntrastat, EndingTheInvoice)
     QAction* end = w.Command(u"miUkonceni"_s);
     ASSERT_NE(end, nullptr);
     EXPECT_EQ(end->shortcut(), QKeySequence(u"Ctrl+F9"_s));
+    EXPECT_EQ(end->statusTip(), u"Vygeneruje nebo aktualizuje skladovou příjemku a označí doklad za ukončený"_s);
     EXPECT_TRUE(end->isVisible());
     EXPECT_TRUE(end->isEnabled());
     end->trigger();

@@ -239,6 +239,9 @@ TEST_P(VydaneDoklWindow, OpensFromTheMenuWithItsTabsAndSeries)
     for (const char* present : {"miVytvoritFakturuDleZal", "miVytvoritDobropisDleFak", "miOznacZFbezKF",
                                 "miVybratZalohy", "miOdeslatFakturuEmailem"})
         EXPECT_NE(w.Command(QString::fromLatin1(present)), nullptr) << present;
+    // The advances' command says in its hint where the advances go.
+    EXPECT_EQ(w.Command(u"miVybratZalohy"_s)->statusTip(),
+              u"Umožňuje vybrat uhrazené zálohy do vystavovaného dokladu"_s);
     shell::test::SaveScreenshot(&w, u"issued-invoices-list"_s);
 }
 

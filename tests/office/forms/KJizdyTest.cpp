@@ -18,6 +18,7 @@
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "reports/data/QRepHelpers.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFAbsDbMenu.h"
 #include "framework/QFAbsDbStatus.h"
@@ -228,6 +229,10 @@ TEST_P(KJizdy, NavigatorListsTheVehiclesAndFiltersTheTrips)
     EXPECT_EQ(ShownVehicles(), QStringList({u"AU2"_s}));
     EXPECT_TRUE(OfficeWindowExists(TOfficeWindow::Jizdy));
     EXPECT_EQ(OfficeSelectedCode(TOfficeWindow::Jizdy), u"AU2"_s);
+    // The reports ask the window for the vehicle by the window's name.
+    const reports::TNavigSelection* navig = reports::FindWindowNavig(u"fmKJizdy"_s);
+    ASSERT_NE(navig, nullptr);
+    EXPECT_EQ(navig->SelectedValue(), u"AU2"_s);
 
     form->SelectNavigatorNode(1);
     EXPECT_EQ(ShownVehicles(), QStringList({u"AU1"_s, u"AU1"_s}));
@@ -237,6 +242,7 @@ TEST_P(KJizdy, NavigatorListsTheVehiclesAndFiltersTheTrips)
     shell::FreeForm(form);
     Flush();
     EXPECT_FALSE(OfficeWindowExists(TOfficeWindow::Jizdy));
+    EXPECT_EQ(reports::FindWindowNavig(u"fmKJizdy"_s), nullptr);
     // The trips no longer follow the window's register.
     EXPECT_EQ(Trips().MasterSource(), nullptr);
 }

@@ -79,13 +79,16 @@ TEST_P(PayrollArchive, WagesUpToTheDateMoveIntoTheArchive)
     EXPECT_EQ(CountRows(u"MARMZ.DB"_s, u"\"Prac\" = ? and \"Rok\" = 2007 and \"Mesic\" = 6 and \"KalDny\" = 0"_s,
                         {u"NOV2"_s}),
               1);
+    EXPECT_EQ(CountRows(u"MARMZ.DB"_s, u"\"Rok\" = 2007 and \"Zmeneno\" is not null and \"UID\" is not null"_s), 2);
     // The absence of December 2007 kept in the history; the history of a
     // year before goes.
     EXPECT_EQ(CountRows(u"MNESCH.DB"_s), 2);
     EXPECT_EQ(CountRows(u"MNESCH.DB"_s, u"\"Klic\" = 42"_s), 1);
-    EXPECT_EQ(CountRows(u"MNESCH.DB"_s, u"\"Prac\" = ? and \"Nazev\" = ? and \"CisPozn\" = -1 and \"Dny\" = 4"_s,
-                        {u"NOV1"_s, u"Nemoc"_s}),
-              1);
+    EXPECT_EQ(
+        CountRows(u"MNESCH.DB"_s,
+                  u"\"Prac\" = ? and \"Nazev\" = ? and \"CisPozn\" = -1 and \"Dny\" = 4 and \"Zmeneno\" is not null"_s,
+                  {u"NOV1"_s, u"Nemoc"_s}),
+        1);
 }
 
 TEST_P(PayrollArchive, AWageAnotherStationEditsRefusesTheWholeRun)

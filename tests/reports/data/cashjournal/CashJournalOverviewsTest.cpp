@@ -17,29 +17,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Picks the line of a column code; the other questions are cancelled.
-class PickColumn : public TReportQuestions {
-public:
-    explicit PickColumn(QString code) : m_code(std::move(code)) {}
-    bool AskDateTime(const QString&, const QString&, QDateTime&) override { return false; }
-    bool AskInteger(const QString&, const QString&, int&) override { return false; }
-    bool AskText(const QString&, const QString&, QString&, int) override { return false; }
-    bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
-    bool AskYesNo(const QString&, const QString&) override { return false; }
-    bool PickLine(const QString& caption, const QStringList& lines, QString& chosen) override
-    {
-        asked << caption;
-        for (const QString& l : lines)
-            if (l.startsWith(m_code + u" - "_s))
-                chosen = l;
-        return !chosen.isEmpty();
-    }
-    QStringList asked;
-
-private:
-    QString m_code;
-};
-
 class CashJournalOverviews : public CashJournalTest {
 protected:
     void SetUp() override
@@ -352,6 +329,14 @@ TEST_P(CashJournalOverviews, ByDimension)
         }
         report->EndPrepare();
     }
+    // A company without an opening-balance kind keeps every line, the
+    // opening balance PO3 among them.
+    SetFirma({u"DruhPS"_s}, {QVariant()});
+    TReportRec* report = Prepare(15021);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Rows(DataSet(report, u"PrehledP"_s), {u"Stredisko"_s, u"Nazev"_s, u"Celkem"_s}),
+              Joined({u"-|-|360.00"_s, u"S1|Prodejna|5513.00"_s, u"S2|-|1070.00"_s}));
+    report->EndPrepare();
 }
 
 // The partners: the direction by the report's type also in double-entry

@@ -25,6 +25,7 @@ void CashJournalTest::MakeMoreSharedTables(db::Database& shared)
     LedgerTest::MakeMoreSharedTables(shared);
     QStringList failures;
     ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    ASSERT_TRUE(tables::MakeTablesJ(shared, {}, &failures)) << failures.join(u'\n').toStdString();
 }
 
 void CashJournalTest::SetUp()
@@ -185,6 +186,121 @@ void CashJournalTest::Fixture()
     AddClosingOp(op("2", "V", {2008, 12, 31}, 80.00, "16", "V"));
     AddClosingOp(op("3", "Z", {2008, 12, 31}, 999.00, "09", "P"));
     AddClosingOp(op("4", "O", {2008, 6, 30}, 40.00, "", ""));
+}
+
+void CashJournalTest::StatementFixture()
+{
+    SetFirma({u"DruhPS"_s}, {u"PS"_s});
+    for (const auto& [rada, mena] : {std::pair{"PO", ""}, {"PE", "EUR"}, {"BA", ""}, {"ID", ""}})
+        Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Mena"_s}, {QString::fromLatin1(rada), QString::fromLatin1(mena)});
+    struct Payment {
+        const char* Table;
+        const char* Rada;
+        int Cislo;
+        QDate Kdy;
+        const char* Smer;
+        double Castka, CastkaVlastni;
+        const char* Druh;
+        const char* PaidRada;
+        int PaidCislo;  // 0: pays nothing
+    };
+    const Payment payments[] = {
+        {"CPOKL.DB", "PO", 1, {2007, 12, 31}, "P", 1000, 1000, "PS", "", 0},
+        // Opening balances dated on the start, one of them an expense.
+        {"CPOKL.DB", "PO", 2, {2008, 1, 1}, "P", 500, 500, "PS", "", 0},
+        {"CPOKL.DB", "PO", 3, {2008, 1, 1}, "V", 200, 200, "PS", "", 0},
+        {"CPOKL.DB", "PO", 4, {2007, 6, 1}, "V", 100, 100, "", "", 0},
+        // FV1 paid partly before the start and partly within the year.
+        {"CPOKL.DB", "PO", 5, {2008, 3, 10}, "P", 300, 300, "", "FV", 1},
+        {"CPOKL.DB", "PO", 6, {2007, 11, 15}, "P", 400, 400, "", "FV", 1},
+        {"CPOKL.DB", "PO", 7, {2009, 2, 1}, "P", 50, 50, "", "", 0},
+        // A euro cash series pays the crown receivable FV2 and the euro payable FE1.
+        {"CPOKL.DB", "PE", 1, {2008, 4, 1}, "P", 10, 250, "", "FV", 2},
+        {"CPOKL.DB", "PE", 2, {2008, 7, 1}, "V", 40, 1000, "", "FE", 1},
+        {"CBANKAP.DB", "BA", 1, {2008, 2, 1}, "P", 1000, 1000, "", "FV", 3},
+        {"CBANKAP.DB", "BA", 2, {2008, 2, 1}, "V", 600, 600, "", "FP", 1},
+        {"CBANKAP.DB", "BA", 3, {2007, 12, 31}, "P", 2000, 2000, "PS", "", 0},
+        // An internal document: its Castka is the own amount paid.
+        {"CINTDOKL.DB", "ID", 1, {2008, 5, 1}, "P", 100, 0, "", "FV", 4},
+    };
+    Insert(u"CBANKA.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"KdyVystaveno"_s}, {u"BA"_s, u"1"_s, QDate(2008, 2, 1)});
+    for (const Payment& p : payments) {
+        const bool bank = QString::fromLatin1(p.Table) == u"CBANKAP.DB"_s;
+        QStringList fields = {u"DoklRada"_s,      u"DoklCislo"_s, u"KdyUcPripad"_s, u"SmerPlatby"_s, u"Castka"_s,
+                              u"CastkaVlastni"_s, u"Druh"_s,      u"DoklSRada"_s,   u"DoklSCislo"_s};
+        QVariantList values = {QString::fromLatin1(p.Rada),
+                               bank ? u"1"_s : QString::number(p.Cislo),
+                               p.Kdy,
+                               QString::fromLatin1(p.Smer),
+                               p.Castka,
+                               p.CastkaVlastni,
+                               QString::fromLatin1(p.Druh),
+                               QString::fromLatin1(p.PaidRada),
+                               p.PaidCislo ? QString::number(p.PaidCislo) : QString()};
+        if (bank) {
+            fields << u"Klic"_s;
+            values << p.Cislo;
+        }
+        Insert(QString::fromLatin1(p.Table), fields, values);
+    }
+    struct Document {
+        const char* Rada;
+        int Cislo;
+        QDate Kdy;
+        const char* Smer;
+        const char* Mena;
+        double Celkem, CelkemVlastni, UhrazenoDrive;
+        bool UhrazenoVse, Stornovano;
+    };
+    const Document documents[] = {
+        {"FV", 1, {2007, 10, 1}, "P", "", 1000, 1000, 0, false, false},
+        {"FV", 2, {2008, 3, 1}, "P", "", 500, 500, 0, false, false},
+        {"FV", 3, {2007, 12, 1}, "P", "", 1000, 1000, 0, false, false},
+        {"FV", 4, {2008, 4, 15}, "P", "", 300, 300, 0, false, false},
+        {"FV", 5, {2007, 9, 1}, "P", "", 800, 800, 0, true, false},
+        {"FV", 6, {2007, 9, 1}, "P", "", 700, 700, 0, false, true},
+        {"FV", 7, {2009, 1, 10}, "P", "", 900, 900, 0, false, false},
+        // Paid in part before the books began.
+        {"FV", 8, {2007, 5, 1}, "P", "", 1000, 1000, 400, false, false},
+        {"FP", 1, {2007, 12, 20}, "V", "", 1000, 1000, 0, false, false},
+        {"FE", 1, {2008, 6, 1}, "V", "EUR", 100, 2500, 0, false, false},
+    };
+    for (const Document& d : documents)
+        Insert(u"CPZ.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"TypDokladu"_s, u"KdyUcPripad"_s, u"SmerPlatby"_s,
+                u"Mena"_s, u"Celkem"_s, u"CelkemVlastni"_s, u"Zalohy"_s, u"ZalohyVlastni"_s, u"UhrazenoDrive"_s,
+                u"UhrazenoDriveVlastni"_s, u"UhrazenoVse"_s, u"Stornovano"_s},
+               {QString::fromLatin1(d.Rada), QString::number(d.Cislo),
+                QString::fromLatin1(d.Rada) + QString::number(d.Cislo), u"F"_s, d.Kdy, QString::fromLatin1(d.Smer),
+                QString::fromLatin1(d.Mena), d.Celkem, d.CelkemVlastni, 0.0, 0.0, d.UhrazenoDrive, d.UhrazenoDrive,
+                d.UhrazenoVse, d.Stornovano});
+    struct Asset {
+        const char* InvCislo;
+        const char* Typ;
+        QDate Zarazeni;
+        double Cena;
+    };
+    const Asset assets[] = {{"A1", "H", {2006, 1, 1}, 100000},
+                            {"A2", "H", {2008, 5, 1}, 50000},
+                            {"B1", "N", {2007, 1, 1}, 60000},
+                            {"C1", "D", {2007, 1, 1}, 9999}};
+    for (const Asset& a : assets)
+        Insert(u"JMAJETEK.DB"_s, {u"InvCislo"_s, u"Typ"_s, u"DatumZarazeni"_s, u"DanovaVstupniCena"_s},
+               {QString::fromLatin1(a.InvCislo), QString::fromLatin1(a.Typ), a.Zarazeni, a.Cena});
+    const std::tuple<const char*, int, QDate, double, bool> improvements[] = {{"A1", 1, {2007, 6, 1}, 20000, true},
+                                                                              {"A1", 2, {2008, 6, 1}, 5000, true},
+                                                                              {"A1", 3, {2008, 7, 1}, 3000, false},
+                                                                              {"C1", 1, {2007, 6, 1}, 1000, true}};
+    for (const auto& [inv, klic, datum, castka, zahrnout] : improvements)
+        Insert(u"JTECHZHOD.DB"_s, {u"InvCislo"_s, u"Klic"_s, u"Datum"_s, u"Castka"_s, u"ZahrnoutDoCeny"_s},
+               {QString::fromLatin1(inv), klic, datum, castka, zahrnout});
+    const std::tuple<const char*, QDate, double> depreciation[] = {{"A1", {2007, 12, 31}, 30000},
+                                                                   {"A1", {2008, 12, 31}, 25000},
+                                                                   {"A2", {2008, 12, 31}, 10000},
+                                                                   {"B1", {2007, 12, 31}, 20000},
+                                                                   {"B1", {2008, 12, 31}, 20000}};
+    for (const auto& [inv, datum, castka] : depreciation)
+        Insert(u"JDANODPISY.DB"_s, {u"InvCislo"_s, u"Datum"_s, u"Castka"_s}, {QString::fromLatin1(inv), datum, castka});
 }
 
 std::string RowsText(dataset::TDataSet* ds, const QStringList& fields)

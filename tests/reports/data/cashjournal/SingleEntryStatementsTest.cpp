@@ -1,5 +1,6 @@
 #include "reports/data/cashjournal/CashJournalTestSupport.h"
 
+#include "foundation/FErrors.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "reports/data/QRepRun.h"
@@ -21,7 +22,32 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-class SingleEntryStatements : public CashJournalTest {};
+class SingleEntryStatements : public CashJournalTest {
+protected:
+    void SetUp() override
+    {
+        CashJournalTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The company reaches the run's work tables, as when it opens.
+        AttachReportWorkDatabase(m_shared.get());
+    }
+    void TearDown() override
+    {
+        SetStepRunner(nullptr);
+        AttachReportWorkDatabase(nullptr);
+        CashJournalTest::TearDown();
+    }
+
+    // The statement's amounts in the columns' order, as text.
+    static std::string AmountsText(const std::array<double, 12>& values)
+    {
+        QStringList out;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            out << AssetsLiabilitiesColumns().at(qsizetype(i)) + u"="_s + QString::number(values[i], 'f', 2);
+        return out.join(u' ').toStdString();
+    }
+};
 
 // The statement of income and expenditure over periods of the fixture: the
 // closing adjustments lower other income and overheads, both ends of the
@@ -66,6 +92,125 @@ TEST_P(SingleEntryStatements, IncomeExpenditure)
         Scalar(u"select sum(\"Castka\") from "_s + db::quoteIdentifier(m_shared->requireTable(u"CUZAVOP.DB"_s)) +
                u" where \"TypUzavOp\" = 'P'"_s)
             .toDouble());
+}
+
+// The statement of assets and liabilities over periods of the fixture:
+// the opening-balance rows counted once by their direction (an expense on
+// the start day lowers the start), receivables paid before and within the
+// period, a payment from a series of another currency that settles only in
+// own currency, an internal document paying by its Castka, documents
+// settled, cancelled or recorded late, an asset put into use within the
+// period and one of another type.
+TEST_P(SingleEntryStatements, AssetsLiabilities)
+{
+    StatementFixture();
+    struct Case {
+        const char* Name;
+        QDate From, To;
+        // Pok, Bank, Poh, Zavaz, DlHmMaj, DlNhmMaj: start and end
+        std::array<double, 12> Expected;
+    };
+    const Case cases[] = {
+        {"the year 2008",
+         {2008, 1, 1},
+         {2008, 12, 31},
+         {1600, 1150, 2000, 2400, 2200, 1350, 1000, 1900, 90000, 110000, 40000, 20000}},
+        // Without a start only the opening balances and nothing open before it.
+        {"no start", {}, {2008, 12, 31}, {1300, 1150, 2000, 2400, 0, 1350, 0, 1900, 0, 110000, 0, 20000}},
+        // The late receipt and the late receivable count at an open end, the
+        // assets with every improvement and depreciation.
+        {"an open end",
+         {2008, 1, 1},
+         {},
+         {1600, 1200, 2000, 2400, 2200, 2250, 1000, 1900, 90000, 110000, 40000, 20000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDirectStepRunner runner;
+        const TAssetsAndLiabilities v =
+            ComputeAssetsAndLiabilities(*m_shared, ReportWorkDatabase(), runner, c.From, c.To);
+        EXPECT_TRUE(v.Complete);
+        EXPECT_EQ(AmountsText(v.Values()), AmountsText(c.Expected));
+    }
+
+    // The balances at an open end against plain sums of the tables.
+    const auto directed = [&](const QString& table) {
+        return Scalar(
+                   u"select sum(case when \"SmerPlatby\" = 'P' then \"CastkaVlastni\" else -\"CastkaVlastni\" end) "
+                   "from "_s +
+                   db::quoteIdentifier(m_shared->requireTable(table)))
+            .toDouble();
+    };
+    TDirectStepRunner runner;
+    const TAssetsAndLiabilities all = ComputeAssetsAndLiabilities(*m_shared, ReportWorkDatabase(), runner, {}, {});
+    EXPECT_DOUBLE_EQ(all.PokKon, directed(u"CPOKL.DB"_s));
+    EXPECT_DOUBLE_EQ(all.BankKon, directed(u"CBANKAP.DB"_s));
+
+    // A walk stopped after the first asset: its values alone, not complete.
+    runner.StopBeforeStep = 1;
+    const TAssetsAndLiabilities stopped =
+        ComputeAssetsAndLiabilities(*m_shared, ReportWorkDatabase(), runner, {2008, 1, 1}, {2008, 12, 31});
+    EXPECT_FALSE(stopped.Complete);
+    EXPECT_EQ(AmountsText(stopped.Values()),
+              AmountsText({1600, 1150, 2000, 2400, 2200, 1350, 1000, 1900, 90000, 70000, 0, 0}));
+}
+
+// The routine of 2412 through the catalogue: one row of the twelve amounts
+// of the run's period; a stopped asset walk marks the report; a failing
+// insert of the open documents ends the run with the engine's message.
+TEST_P(SingleEntryStatements, AssetsLiabilitiesReport)
+{
+    StatementFixture();
+    TReportRec* report =
+        AddReport(u"24120OS@JC@Výkaz o majetku a závazcích.txt"_s,
+                  "[Nastaveni]\r\nTyp=2412\r\n[Data]\r\nZdroj=VykazMZ\r\n[Obdobi]\r\nKdyUcPripad=OdDo\r\n");
+    ASSERT_NE(report, nullptr);
+    TPrepareRequest rq;
+    rq.DateFrom = QDate(2008, 1, 1);
+    rq.DateTo = QDate(2008, 12, 31);
+    rq.FromActive = rq.ToActive = true;
+    for (bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "whole");
+        m_boxes.texts.clear();
+        TDirectStepRunner runner;
+        runner.StopBeforeStep = stopped ? 0 : -1;
+        SetStepRunner(&runner);
+        report->BeginPrepare();
+        EXPECT_TRUE(report->Prepare(rq));
+        SetStepRunner(nullptr);
+        dataset::TDataSet* ds = report->Run().MainDataSet;
+        ASSERT_NE(ds, nullptr);
+        EXPECT_EQ(ds->Name(), u"VykazMZ"_s);
+        EXPECT_EQ(ds->RecordCount(), 1);
+        EXPECT_EQ(RowsText(ds, AssetsLiabilitiesColumns()),
+                  stopped ? "1600.00|1150.00|2000.00|2400.00|2200.00|1350.00|1000.00|1900.00|0.00|0.00|0.00|0.00"
+                          : "1600.00|1150.00|2000.00|2400.00|2200.00|1350.00|1000.00|1900.00|90000.00|110000.00|"
+                            "40000.00|20000.00");
+        EXPECT_EQ(report->IsIncomplete(), stopped);
+        EXPECT_EQ(m_boxes.texts, stopped ? QStringList{u"Byla přerušena příprava dat"_s} : QStringList{});
+        report->EndPrepare();
+    }
+
+    // Receivables that cannot be copied end the run with the engine's
+    // message, never as zeros: a text where CPZ keeps its total.
+    const QString cpz = db::quoteIdentifier(m_shared->requireTable(u"CPZ.DB"_s));
+    m_shared->exec(u"alter table "_s + cpz + u" rename column \"Celkem\" to \"CelkemPuvodni\""_s);
+    m_shared->exec(u"alter table "_s + cpz + u" add column \"Celkem\" text"_s);
+    m_shared->exec(u"update "_s + cpz + u" set \"Celkem\" = 'nelze'"_s);
+    QString message;
+    try {
+        TDirectStepRunner runner;
+        ComputeAssetsAndLiabilities(*m_shared, ReportWorkDatabase(), runner, {2008, 1, 1}, {2008, 12, 31});
+    } catch (const std::exception& e) {
+        message = ErrorText(e);
+    }
+    ASSERT_FALSE(message.isEmpty());
+    m_boxes.texts.clear();
+    report->BeginPrepare();
+    EXPECT_FALSE(report->Prepare(rq));
+    EXPECT_EQ(m_boxes.texts, QStringList{message});
+    EXPECT_EQ(report->Run().MainDataSet, nullptr);
+    report->EndPrepare();
 }
 
 // The routine of 2413: one row of the eight amounts of the run's period; a

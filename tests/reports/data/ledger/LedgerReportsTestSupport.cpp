@@ -1,10 +1,14 @@
 #include "tests/reports/data/ledger/LedgerReportsTestSupport.h"
 
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
 #include "data/tables/MakeTables.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TQuery.h"
 #include "platform/db/Database.h"
 #include "reports/data/ledger/QRepLedgerReports.h"
+#include "reports/engine/QqrHooks.h"
+#include "reports/functions/QRepFunctions.h"
 #include "tests/data/DataTestSupport.h"
 
 #include <QDir>
@@ -22,6 +26,15 @@ public:
     QString Series;
     bool Open = false;
 };
+
+void PreparePrintedHead(data::TBoFirma& firma)
+{
+    qr::InstallTemplateHooks();
+    functions::RegisterProgramReportFunctions();
+    firma.SetNazev(u"Stavby Říčany s.r.o."_s);
+    firma.SetICO(u"12345678"_s);
+    data::SetCurrentFirma(&firma);
+}
 
 void LedgerReportsTest::MakeMoreSharedTables(db::Database& shared)
 {

@@ -3,6 +3,7 @@
 #include "foundation/FDBTable.h"
 #include "ledger/data/LedgerTestSupport.h"
 #include "reports/data/QRepFiles.h"
+#include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
 
@@ -12,11 +13,37 @@
 #include <memory>
 #include <vector>
 
+namespace pelorn::data {
+class TBoFirma;
+}
+
 namespace pelorn::reports::ledger::test {
 
 // The report period of the fixture: March 2008.
 inline const QDate kFrom(2008, 3, 1);
 inline const QDate kTo(2008, 3, 31);
+
+// Answers the thousands question.
+class ThousandsAnswer : public TReportQuestions {
+public:
+    bool AskDateTime(const QString&, const QString&, QDateTime&) override { return false; }
+    bool AskInteger(const QString&, const QString&, int&) override { return false; }
+    bool AskText(const QString&, const QString&, QString&, int) override { return false; }
+    bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
+    bool PickLine(const QString&, const QStringList&, QString&) override { return false; }
+    bool AskYesNo(const QString& caption, const QString& text) override
+    {
+        asked << caption + QLatin1Char('/') + text;
+        return thousands;
+    }
+    bool thousands = false;
+    QStringList asked;
+};
+
+// Installs the template hooks and the program's report functions and makes
+// Firma ("Stavby Říčany s.r.o.", IČO 12345678) the company the printed heads
+// show; the caller clears it with data::SetCurrentFirma(nullptr).
+void PreparePrintedHead(data::TBoFirma& firma);
 
 // A small double-entry company ("P", opening-balance kind "PS"):
 // - the chart: 211 cash; 311 with the open-item analytics 311100 and

@@ -20,7 +20,6 @@
 #include "reports/engine/QqrModel.h"
 #include "reports/engine/QqrXml.h"
 #include "reports/forms/QqrOutput.h"
-#include "reports/functions/QRepFunctions.h"
 #include "tests/data/DataTestSupport.h"
 #include "tests/reports/data/ledger/LedgerReportsTestSupport.h"
 #include "tests/reports/engine/EngineTestSupport.h"
@@ -154,23 +153,6 @@ TEST(BalanceSheetMerge, PairsBecomeOneLineAndZeroLinesGoWhenAsked)
 }
 
 // --- the reports over a company ----------------------------------------------------------
-
-// Answers the thousands question.
-class ThousandsAnswer : public TReportQuestions {
-public:
-    bool AskDateTime(const QString&, const QString&, QDateTime&) override { return false; }
-    bool AskInteger(const QString&, const QString&, int&) override { return false; }
-    bool AskText(const QString&, const QString&, QString&, int) override { return false; }
-    bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
-    bool PickLine(const QString&, const QStringList&, QString&) override { return false; }
-    bool AskYesNo(const QString& caption, const QString& text) override
-    {
-        asked << caption + u"/"_s + text;
-        return thousands;
-    }
-    bool thousands = false;
-    QStringList asked;
-};
 
 // The account-state dialog: Storno, or OK on the period asked.
 class AccountStateDialog : public TAccountStatePrompt {
@@ -350,7 +332,7 @@ protected:
     std::vector<TReportGroup*> m_shipped;
     TReportRec* m_report = nullptr;
     std::map<QString, QString> m_files;
-    ThousandsAnswer m_answer;
+    test::ThousandsAnswer m_answer;
     AccountStateDialog m_dialog;
 };
 
@@ -538,8 +520,10 @@ TEST_P(StatementReports, TheRunsWorkTablesGoWithIt)
         EXPECT_FALSE(t.Database->tableExists(t.Name)) << t.Name.toStdString();
 }
 
-// Every shipped statement report (of the statements and of the overviews
-// of the balance sheet and the results) runs on the company, and its template
+// Every shipped report of the current statements (of the statements and of
+// the overviews of the balance sheet and the results) runs on the company
+// (the older layouts, which the shipped data do not hold, run in
+// ShippedLedgerReports on rows of their own), and its template
 // names only datasets and fields its routine gives, and the labels the
 // routine fills.
 TEST_P(StatementReports, ShippedReportsBindToTheirRoutines)
@@ -548,7 +532,7 @@ TEST_P(StatementReports, ShippedReportsBindToTheirRoutines)
     std::vector<TReportRec*> reports;
     for (TReportGroup* g : m_shipped)
         for (const auto& r : g->Reports())
-            if (r->GetTypeNumber() >= 10300 && r->GetTypeNumber() <= 10307)
+            if (r->GetTypeNumber() >= 10306 && r->GetTypeNumber() <= 10307)
                 reports.push_back(r.get());
     std::set<QString> sources;
     for (TReportRec* r : reports) {
@@ -596,12 +580,8 @@ protected:
 
 TEST_P(StatementReportsPrinted, ShippedBalanceSheetPrintsToPdf)
 {
-    qr::InstallTemplateHooks();
-    functions::RegisterProgramReportFunctions();
     data::TBoFirma firma(nullptr);
-    firma.SetNazev(u"Stavby Říčany s.r.o."_s);
-    firma.SetICO(u"12345678"_s);
-    data::SetCurrentFirma(&firma);
+    test::PreparePrintedHead(firma);
     qr::TQrReportOutput output;
     SetReportOutput(&output);
     QTemporaryDir out;

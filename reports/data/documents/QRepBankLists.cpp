@@ -1,0 +1,151 @@
+#include "reports/data/documents/QRepBankLists.h"
+
+#include "data/tables/MakeTables.h"
+#include "platform/dataset/DataSetTypes.h"
+#include "platform/db/Database.h"
+#include "reports/data/QRepHelpers.h"
+#include "reports/data/cashjournal/QRepCashJournal.h"
+#include "reports/data/cashjournal/QRepCashJournalOverviews.h"
+#include "reports/data/documents/QRepCashBook.h"
+#include "reports/data/documents/QRepDocumentsCommon.h"
+
+namespace pelorn::reports::documents {
+
+using namespace Qt::Literals::StringLiterals;
+using cashjournal::AmountSumExpr;
+using cashjournal::OpenCashJournalReportQuery;
+using cashjournal::StartReportQuery;
+
+bool PrepareBankStatementListReport(TrppInfo& info)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    db::SqlBuilder q(u"select *"_s);
+    q.append(WithSeries(*company, u"CBANKA.DB"_s))
+        .where(WindowSeriesAndSelection(info, query, u"fmCBanka"_s, u"DoklRada"_s));
+    q.raw(u" order by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t1", u"KdyVystaveno"_s));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+bool PrepareBankBookReport(TrppInfo& info)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    const TPeriodSplit split = BuildOpeningBalanceConditions(u"fmCBanka"_s, u"KdyVystaveno"_s, info.DateFrom,
+                                                             info.Description, info.PeriodSql);
+    db::SqlBuilder q(u"select "_s + Col("t1", u"KdyVystaveno"_s) + u", "_s + Col("t1", u"Doklad"_s) + u", "_s +
+                     Col("t1", u"DoklRada"_s) + u", "_s + Col("t2", u"Nazev"_s) + NoMark());
+    for (const QString& f : {u"CelkemKredit"_s, u"CelkemDebet"_s, u"PocetPolozek"_s, u"Poznamka"_s})
+        q.raw(u", "_s + Col("t1", f));
+    q.raw(u", "_s + Col("t2", u"Mena"_s));
+    q.append(WithSeries(*company, u"CBANKA.DB"_s)).where(split.Period);
+    if (info.DateFrom.isValid()) {
+        const auto sum = [&company](const char* field) {
+            return AmountSumExpr(*company, Col("t1", QString::fromLatin1(field)));
+        };
+        const auto cents = [&company](const char* field) {
+            return SqlHundredthsSum(*company, u"coalesce("_s + Col("t1", QString::fromLatin1(field)) + u", 0)"_s);
+        };
+        q.raw(u" union all "_s).append(CarryForwardHead(*company, u"KdyVystaveno"_s));
+        q.raw(u", "_s + EmptyText(u"CBANKA"_s, u"Doklad"_s) + u", "_s + Col("t1", u"DoklRada"_s) + u", "_s +
+              Col("t2", u"Nazev"_s));
+        q.append(CarryForwardMark());
+        q.raw(u", "_s + sum("CelkemKredit") + u", "_s + sum("CelkemDebet") + u", cast(round(avg("_s +
+              Col("t1", u"PocetPolozek"_s) + u")) as integer), "_s + EmptyText(u"CBANKA"_s, u"Poznamka"_s) + u", "_s +
+              Col("t2", u"Mena"_s));
+        q.append(WithSeries(*company, u"CBANKA.DB"_s)).where(split.Opening);
+        q.raw(u" group by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t2", u"Nazev"_s) + u", "_s +
+              Col("t2", u"Mena"_s) + u" having "_s + cents("CelkemKredit") + u" <> 0 or "_s + cents("CelkemDebet") +
+              u" <> 0"_s);
+    }
+    // The statements in the order of their series and dates also without a
+    // period start.
+    q.raw(OrderBy({u"DoklRada"_s, u"KdyVystaveno"_s, u"Mena"_s}));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+namespace {
+
+const db::TableDef& DocumentsTableDef(const std::vector<db::TableDef>& tables, const QString& name)
+{
+    for (const db::TableDef& def : tables)
+        if (def.storedName().compare(name, Qt::CaseInsensitive) == 0)
+            return def;
+    throw dataset::EDatabaseError(u"Tabulka '%1' nenalezena"_s.arg(name));
+}
+
+// ", alias.field" for every field of Def that Taken does not hold yet (the
+// names become unique, so the conditions of the window's table apply).
+QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& taken)
+{
+    QString out;
+    for (const db::FieldDef& f : def.fields) {
+        if (taken.contains(f.name, Qt::CaseInsensitive))
+            continue;
+        taken << f.name;
+        out += u", "_s + Col(alias, f.name);
+    }
+    return out;
+}
+
+}  // namespace
+
+bool PrepareBankItemsListReport(TrppInfo& info)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    QStringList taken;
+    for (const db::FieldDef& f : DocumentsTableDef(tables::TablesC(), u"CBANKAP"_s).fields)
+        taken << f.name;
+    db::SqlBuilder q(u"select * from (select t1.*"_s);
+    q.raw(OtherColumns(DocumentsTableDef(tables::TablesC(), u"CBANKA"_s), "tB", taken));
+    q.raw(OtherColumns(DocumentsTableDef(tables::TablesL(), u"LDOKLADY"_s), "t2", taken) + u" from "_s);
+    q.ident(company->requireTable(u"CBANKAP.DB"_s)).raw(u" t1 left outer join "_s);
+    q.ident(company->requireTable(u"CBANKA.DB"_s)).raw(u" tB on ("_s + Col("t1", u"DoklRada"_s) + u" = "_s);
+    q.raw(Col("tB", u"DoklRada"_s) + u") and ("_s + Col("t1", u"DoklCislo"_s) + u" = "_s + Col("tB", u"DoklCislo"_s));
+    q.raw(u") left outer join "_s).ident(company->requireTable(u"LDOKLADY.DB"_s));
+    q.raw(u" t2 on ("_s + Col("t1", u"DoklSRada"_s) + u" = "_s + Col("t2", u"Rada"_s) + u")) t1"_s);
+    q.where(WindowSeriesAndSelection(info, query, u"fmCBanka"_s, u"DoklRada"_s));
+    q.raw(OrderAsWindowTable(u"taBankaP"_s, "t1"));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+bool PrepareIntDoklListReport(TrppInfo& info)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    db::SqlBuilder q(u"select *"_s);
+    q.append(WithSeries(*company, u"CINTDOKL.DB"_s)).raw(u" left outer join "_s);
+    q.ident(company->requireTable(u"LADRESY.DB"_s));
+    q.raw(u" t3 on ("_s + Col("t1", u"Firma"_s) + u" = "_s + Col("t3", u"Firma"_s) + u")"_s);
+    q.where(WindowSeriesAndSelection(info, query, u"fmCIntDokl"_s, u"DoklRada"_s));
+    q.raw(OrderAsWindowTable(u"taIntDokl"_s, "t1"));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+namespace {
+
+bool PreparePaymentOrderList(TrppInfo& info, bool asWindow)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    db::SqlBuilder q(u"select *"_s);
+    q.append(WithSeries(*company, u"CPREPR.DB"_s))
+        .where(WindowSeriesAndSelection(info, query, u"fmCPrevPrik"_s, u"DoklRada"_s));
+    q.raw(asWindow ? OrderAsWindowTable(u"taPrevPrik"_s, "t1")
+                   : u" order by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t1", u"DoklCislo"_s));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+}  // namespace
+
+bool PreparePaymentOrderListReport(TrppInfo& info) { return PreparePaymentOrderList(info, false); }
+
+bool PreparePaymentOrderIndexedListReport(TrppInfo& info) { return PreparePaymentOrderList(info, true); }
+
+}  // namespace pelorn::reports::documents

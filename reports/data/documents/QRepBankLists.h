@@ -1,0 +1,40 @@
+#pragma once
+
+#include "reports/data/QRepTypes.h"
+
+// The lists of bank statements, internal documents and payment orders: the
+// statements with their series, the bank book with the balance carried
+// forward per series, the internal documents and the payment orders.
+namespace pelorn::reports::documents {
+
+inline constexpr int kBankStatementListType = 2100;
+inline constexpr int kBankStatementList2Type = 2102;
+inline constexpr int kBankBookType = 2103;
+inline constexpr int kBankItemsListType = 2140;
+inline constexpr int kIntDoklListType = 2202;
+inline constexpr int kPaymentOrderListType = 2300;
+inline constexpr int kPaymentOrderIndexedListType = 2301;
+
+// 2100 and 2102: the statements with their series, narrowed by the series
+// selected in the bank window and the record selection, by series and date.
+bool PrepareBankStatementListReport(TrppInfo& info);
+// 2103: the statements (KdyVystaveno, Doklad, DoklRada, Nazev, Prevod,
+// CelkemKredit, CelkemDebet, PocetPolozek, Poznamka, Mena) of the run's
+// period and the window's series; with a period start one carried-forward
+// row per series and currency with credits or debits before it (their
+// sums, the average item count rounded to a whole number, Prevod
+// "převod"). Always ordered by series, date and currency.
+bool PrepareBankBookReport(TrppInfo& info);
+// 2140: the bank items with the columns of their statement and of the
+// series of the paid document (DoklSRada; empty for an item paying none)
+// that the items lack, ordered as the bank window's items.
+bool PrepareBankItemsListReport(TrppInfo& info);
+// 2202: the internal documents with their series and partner, ordered as
+// the internal documents' window.
+bool PrepareIntDoklListReport(TrppInfo& info);
+// 2300 (by series and number) and 2301 (as the payment orders' window):
+// the payment orders with their series.
+bool PreparePaymentOrderListReport(TrppInfo& info);
+bool PreparePaymentOrderIndexedListReport(TrppInfo& info);
+
+}  // namespace pelorn::reports::documents

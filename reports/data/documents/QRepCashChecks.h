@@ -1,0 +1,30 @@
+#pragma once
+
+#include "reports/data/QRepTypes.h"
+
+// The checks of the cash book: the documents against the journal, the
+// documents not posted and the variable symbols used more than once.
+namespace pelorn::reports::documents {
+
+inline constexpr int kCashJournalAmountCheckType = 2020;
+inline constexpr int kUnpostedCashDocumentsType = 2023;
+inline constexpr int kDuplicateVarSymType = 2024;
+
+// 2020: the posting-state check of the selected cash documents (those of
+// the series selected in the cash-book window), then every cash document,
+// whatever the selection, whose own-currency amount differs in hundredths
+// from the sum of its journal lines, with "Částka v prvotní evidenci
+// neodpovídá částce v deníku"; a document without journal lines is left to
+// the posting-state check. The columns of the posting-check table. A
+// stopped check lists what it found, the report marked incomplete.
+bool PrepareCashJournalAmountCheckReport(TrppInfo& info);
+// 2023: the selected cash documents not posted (Uctovano N), except those
+// posted in the items of a summary document (ZpusobUctovani S), by series,
+// date and number.
+bool PrepareUnpostedCashDocumentsReport(TrppInfo& info);
+// 2024: every cash document whose variable symbol occurs more than once
+// among the selected documents (Pocet: how often), empty symbols not
+// counted, by symbol, series and number.
+bool PrepareDuplicateVarSymReport(TrppInfo& info);
+
+}  // namespace pelorn::reports::documents

@@ -1,0 +1,51 @@
+#include "reports/data/documents/QRepDocumentReports.h"
+
+#include "reports/data/documents/QRepBankLists.h"
+#include "reports/data/documents/QRepCashBook.h"
+#include "reports/data/documents/QRepCashChecks.h"
+#include "reports/data/documents/QRepReceivables.h"
+
+namespace pelorn::reports::documents {
+
+void RegisterDocumentReportTypes()
+{
+    static const bool registered = [] {
+        const std::pair<int, TReportRoutine> types[] = {
+            {kCashBookByDateType, PrepareCashBookByDateReport},
+            {kCashBookSummaryType, PrepareCashBookSummaryReport},
+            {kCashDocumentListType, PrepareCashDocumentListReport},
+            {kCashBookByNumberType, PrepareCashBookByNumberReport},
+            {kBankStatementListType, PrepareBankStatementListReport},
+            {kBankStatementList2Type, PrepareBankStatementListReport},
+            {kBankBookType, PrepareBankBookReport},
+            {kBankItemsListType, PrepareBankItemsListReport},
+            {kIntDoklListType, PrepareIntDoklListReport},
+            {kPaymentOrderListType, PreparePaymentOrderListReport},
+            {kPaymentOrderIndexedListType, PreparePaymentOrderIndexedListReport},
+            {kCashJournalAmountCheckType, PrepareCashJournalAmountCheckReport},
+            {kUnpostedCashDocumentsType, PrepareUnpostedCashDocumentsReport},
+            {kDuplicateVarSymType, PrepareDuplicateVarSymReport},
+            {kPZStateType, PreparePZStateReport},
+            {kPZOverdueReceivablesType, PreparePZOverdueReceivablesReport},
+            {kPZPartnerListByDateType, PreparePZPartnerListByDateReport},
+            {kPrijVydPType, PreparePrijVydPReport},
+            {kPrijVydSByDirectionType, PreparePrijVydSByDirectionReport},
+            {kPZSeriesListBySeriesType, PreparePZSeriesListBySeriesReport},
+            {kPZOpenReceivablesByDateType, PreparePZOpenReceivablesByDateReport},
+            {kPZOpenPayablesByDateType, PreparePZOpenPayablesByDateReport},
+            {kPZDueAgingType, PreparePZDueAgingReport},
+            {kPZOverpaidType, PreparePZOverpaidReport},
+            {kPrijVydSByPartnerType, PreparePrijVydSByPartnerReport},
+            {kPZPartnerListByPartnerType, PreparePZPartnerListByPartnerReport},
+            {kPZSeriesListByPartnerType, PreparePZSeriesListByPartnerReport},
+            {kPZPartnerTotalsType, PreparePZPartnerTotalsReport},
+            {kPZAgingType, PreparePZAgingReport},
+        };
+        for (const auto& [number, routine] : types)
+            TReportTypes::Instance().Add(number, routine);
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+}  // namespace pelorn::reports::documents

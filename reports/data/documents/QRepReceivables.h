@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/db/SqlBuilder.h"
+#include "reports/data/QRepTypes.h"
+
+#include <QDate>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+// The overviews of receivables and payables (CPZ): the plain lists in their
+// orders, the unpaid, overdue and due-soon documents, the overpaid ones and
+// the planned income and expense, each narrowed by the series selected in
+// the receivables window and by the record selection.
+namespace pelorn::reports::documents {
+
+inline constexpr int kPZStateType = 2700;
+inline constexpr int kPZOverdueReceivablesType = 2701;
+inline constexpr int kPZPartnerListByDateType = 2702;
+inline constexpr int kPrijVydPType = 2703;
+inline constexpr int kPrijVydSByDirectionType = 2704;
+inline constexpr int kPZSeriesListBySeriesType = 2705;
+inline constexpr int kPZOpenReceivablesByDateType = 2707;
+inline constexpr int kPZOpenPayablesByDateType = 2708;
+inline constexpr int kPZDueAgingType = 2710;
+inline constexpr int kPZOverpaidType = 2712;
+inline constexpr int kPrijVydSByPartnerType = 2716;
+inline constexpr int kPZPartnerListByPartnerType = 2717;
+inline constexpr int kPZSeriesListByPartnerType = 2718;
+inline constexpr int kPZPartnerTotalsType = 2719;
+inline constexpr int kPZAgingType = 2730;
+
+// The day the receivables' reports take as today: the system date, or
+// what the source set last answers (tests); an empty source restores the
+// system date.
+void SetReceivablesToday(std::function<QDate()> today);
+QDate ReceivablesToday();
+
+// The condition of 2700 by its title, tested in lower case as "contains"
+// in this order (always with StavUhrad N or C, not cancelled, not marked
+// settled): "neuhrazené" nothing more; "po splatnosti" DatumSpl <= today;
+// "splatné brzy" today <= DatumSpl <= today + DueSoonDays. Any other title
+// gives no condition. Stornovano and UhrazenoVse unset count as false.
+db::SqlBuilder PZStateCondition(const QString& title, const QDate& today, int dueSoonDays);
+
+// 2700: every column of CPZ under the title's condition, ordered by
+// currency and issue date.
+bool PreparePZStateReport(TrppInfo& info);
+// 2701: the unpaid receivables due before today (a document due today is
+// not yet overdue) with their partner's address, by partner and issue date.
+bool PreparePZOverdueReceivablesReport(TrppInfo& info);
+// 2702 (by issue date) and 2717 (by partner): the documents with their
+// series and partner.
+bool PreparePZPartnerListByDateReport(TrppInfo& info);
+bool PreparePZPartnerListByPartnerReport(TrppInfo& info);
+// 2703 "PrijVydP": the documents not settled in either currency, by due
+// date.
+bool PreparePrijVydPReport(TrppInfo& info);
+// 2704 (by direction) and 2716 (by partner) "PrijVydS": the documents with
+// their partner.
+bool PreparePrijVydSByDirectionReport(TrppInfo& info);
+bool PreparePrijVydSByPartnerReport(TrppInfo& info);
+// 2705 (by series) and 2718 (by partner): the documents with their series.
+bool PreparePZSeriesListBySeriesReport(TrppInfo& info);
+bool PreparePZSeriesListByPartnerReport(TrppInfo& info);
+// 2707 (receivables) and 2708 (payables): asks "Zadejte datum"; the open
+// documents of the direction issued up to that date (all of them for an
+// empty date) with their partner, by partner and issue date. Payments made
+// after the date still count. False, with nothing prepared, when the
+// question is cancelled.
+bool PreparePZOpenReceivablesByDateReport(TrppInfo& info);
+bool PreparePZOpenPayablesByDateReport(TrppInfo& info);
+// 2719: the own-currency totals (summed in whole hundredths) of the
+// selected documents not cancelled, per direction and partner (SmerPlatby,
+// Firma, FirmaNazev, FirmaJmeno, CelkemVlastni), by direction and total.
+bool PreparePZPartnerTotalsReport(TrppInfo& info);
+// 2712: the overpaid documents not cancelled, by currency, series, the
+// run's order and issue date.
+bool PreparePZOverpaidReport(TrppInfo& info);
+
+// One due-date group of the aging: a document belongs to it when its due
+// date satisfies both (DatumSpl Op1 Date1) and (DatumSpl Op2 Date2).
+struct TAgingGroup {
+    int GrSplat = 0;
+    const char* Op1 = "";
+    QDate Date1;
+    const char* Op2 = "";
+    QDate Date2;
+};
+// The groups of 2710 (Overdue false: overdue in 0, then 1, 7, 30, 60, 90,
+// 180, 365, 999) or 2730 (Overdue true: -999, -365, -180, -90, -60, -30,
+// -7, -1, then 1 to 999), their bounds stepped from Today by months and
+// years first, then by days. Together they cover every due date once.
+std::vector<TAgingGroup> AgingGroups(const QDate& today, bool overdue);
+
+// 2710 and 2730: the open documents (as 2700 "Neuhrazené") with their group
+// GrSplat (an integer) before every column of CPZ, from one statement with
+// one bound part per group, ordered by group and due date.
+bool PreparePZDueAgingReport(TrppInfo& info);
+bool PreparePZAgingReport(TrppInfo& info);
+
+}  // namespace pelorn::reports::documents

@@ -1,0 +1,466 @@
+#include "reports/data/cashjournal/CashJournalTestSupport.h"
+
+#include "data/QBoFirma.h"
+#include "foundation/FDBTable.h"
+#include "foundation/FExIniFiles.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
+#include "reports/data/QRepPrint.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/QRepSeed.h"
+#include "reports/data/cashjournal/QRepCashJournalOverviews.h"
+#include "reports/engine/QqrExpr.h"
+#include "reports/engine/QqrHooks.h"
+#include "reports/engine/QqrModel.h"
+#include "reports/engine/QqrXml.h"
+#include "reports/forms/QqrOutput.h"
+#include "reports/functions/QRepFunctions.h"
+#include "reports/render/QqrRender.h"
+#include "tests/data/DataTestSupport.h"
+#include "tests/reports/engine/EngineTestSupport.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+using namespace pelorn;
+using namespace pelorn::reports;
+using namespace pelorn::reports::cashjournal;
+using namespace pelorn::reports::cashjournal::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The report types of the single-entry books.
+bool SingleEntryType(int type)
+{
+    return (type >= 10000 && type <= 10009) || (type >= 10100 && type <= 10105) || (type >= 15000 && type <= 18023) ||
+           type == 2101 || (type >= 2401 && type <= 2416);
+}
+
+// What each report prints beside its title: the company's head, the period
+// as the condition text where the routine reads the period, the column
+// captions (from the column register where the template names it) and a
+// few amounts of the fixture in Czech notation.
+std::map<int, QStringList> ExpectedTexts()
+{
+    return {
+        {2101,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Příjmy"_s, u"Datum"_s, u"Částka"_s, u"1 000,00"_s, u"600,00"_s,
+          u"01.02.2008"_s}},
+        {2401,
+         {u"Období 1.1.2008 až 31.12.2008"_s, u"Strana"_s, u"Datum"_s, u"Doklad"_s, u"121,00"_s, u"-28,00"_s,
+          u"10.1.2008"_s, u"09 Sloupec"_s}},
+        {2403,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Směr"_s,
+          u"Řada"_s, u"500,00"_s, u"3 950,00"_s, u"01.01.2008"_s}},
+        {2405,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"01.04.2008"_s, u"Sloupec 09"_s}},
+        {2406,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"10.01.2008"_s}},
+        {2407,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Měsíc"_s, u"Příjmy"_s,
+          u"Výdaje"_s, u"121,00"_s, u"302,00"_s}},
+        {2408,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Datum"_s,
+          u"Celkem"_s, u"121,00"_s, u"242,00"_s, u"10.01.2008"_s}},
+        {2409,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Měsíc"_s, u"Příjmy"_s,
+          u"121,00"_s, u"302,00"_s, u"01.01.2008"_s}},
+        {2410,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Sloupec"_s,
+          u"Řada"_s, u"121,00"_s, u"1 170,00"_s, u"10.01.2008"_s}},
+        {2412,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Položka"_s, u"počátku"_s,
+          u"období"_s, u"1 600,00"_s, u"1 900,00"_s, u"Peníze v hotovosti"_s, u"Závazky"_s}},
+        {2413,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Tržby"_s, u"prodeje"_s,
+          u"zboží"_s, u"170,00"_s, u"80,00"_s}},
+        {2414,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Sloupec"_s,
+          u"Řada"_s, u"100,00"_s, u"242,00"_s, u"10.01.2008"_s}},
+        {2415,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Sloupec"_s, u"Název"_s,
+          u"sloupce"_s, u"171,00"_s, u"-70,00"_s, u"Sloupec 09"_s, u"Výdaj"_s, u"Peníze v hotovosti"_s,
+          u"Peníze na bankovních účtech"_s, u"Zisk"_s}},
+        {2416,
+         {u"Období 1.1.2008 až 31.12.2008"_s, u"Strana"_s, u"Datum"_s, u"Doklad"_s, u"1 000,00"_s, u"-28,00"_s,
+          u"1.2.2008"_s}},
+        {10000,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Typ"_s, u"Směr"_s, u"Druh"_s,
+          u"50,00"_s, u"73,00"_s}},
+        {10001,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Druh"_s,
+          u"Název"_s, u"350,00"_s, u"302,00"_s}},
+        {10002,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"50,00"_s, u"73,00"_s, u"01.04.2008"_s}},
+        {10003,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Datum"_s,
+          u"Druh"_s, u"121,00"_s, u"242,00"_s, u"10.01.2008"_s}},
+        {10004,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Typ"_s, u"Směr"_s,
+          u"Sloupec"_s, u"50,00"_s, u"73,00"_s, u"Sloupec 25"_s}},
+        {10005,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"01.04.2008"_s}},
+        {10006,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Druh"_s, u"Název"_s,
+          u"Celkem"_s, u"722,00"_s, u"73,00"_s}},
+        {10007,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Druh"_s,
+          u"Název"_s, u"121,00"_s, u"1 843,00"_s, u"10.01.2008"_s}},
+        {10008,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Druh"_s,
+          u"Název"_s, u"350,00"_s, u"250,00"_s}},
+        {10009,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Datum"_s,
+          u"Druh"_s, u"100,00"_s, u"200,00"_s, u"10.01.2008"_s}},
+        {10100,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"01.04.2008"_s}},
+        {10101,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Směr"_s,
+          u"Sloupec"_s, u"50,00"_s, u"102,00"_s, u"Sloupec 11"_s}},
+        {10102,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Směr"_s, u"Sloupec"_s,
+          u"Druh"_s, u"70,00"_s, u"170,00"_s}},
+        {10103,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"50,00"_s, u"146,00"_s, u"01.04.2008"_s}},
+        {10104,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Datum"_s,
+          u"Celkem"_s, u"121,00"_s, u"242,00"_s, u"10.01.2008"_s}},
+        {10105,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"01.04.2008"_s}},
+        {15000,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Typ"_s, u"Směr"_s,
+          u"Středisko"_s, u"50,00"_s, u"73,00"_s}},
+        {15001,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"01.04.2008"_s}},
+        {15002,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"50,00"_s, u"73,00"_s, u"01.04.2008"_s}},
+        {15020,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Středisko"_s,
+          u"Název"_s, u"1 471,00"_s, u"302,00"_s}},
+        {15021,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Středisko"_s, u"Název"_s,
+          u"Celkem"_s, u"1 843,00"_s}},
+        {15022,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Středisko"_s,
+          u"Název"_s, u"1 450,00"_s, u"250,00"_s}},
+        {16000,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Typ"_s, u"Směr"_s, u"Výkon"_s,
+          u"50,00"_s, u"73,00"_s}},
+        {16001,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"01.04.2008"_s}},
+        {16002,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"50,00"_s, u"73,00"_s, u"01.04.2008"_s}},
+        {16020,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Výkon"_s,
+          u"Název"_s, u"1 471,00"_s, u"302,00"_s}},
+        {16021,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Výkon"_s, u"Název"_s,
+          u"Celkem"_s, u"1 843,00"_s}},
+        {16022,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Výkon"_s,
+          u"Název"_s, u"1 450,00"_s, u"250,00"_s}},
+        {17000,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Typ"_s, u"Směr"_s,
+          u"Zakázka"_s, u"50,00"_s, u"73,00"_s}},
+        {17001,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"01.04.2008"_s}},
+        {17002,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"50,00"_s, u"73,00"_s, u"01.04.2008"_s}},
+        {17020,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Zakázka"_s,
+          u"Název"_s, u"1 471,00"_s, u"302,00"_s}},
+        {17021,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Zakázka"_s, u"Název"_s,
+          u"Celkem"_s, u"1 843,00"_s}},
+        {17022,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Zakázka"_s,
+          u"Název"_s, u"1 450,00"_s, u"250,00"_s}},
+        {18000,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Typ"_s, u"Směr"_s, u"Firma"_s,
+          u"50,00"_s, u"73,00"_s}},
+        {18001,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"01.04.2008"_s}},
+        {18002,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"50,00"_s, u"73,00"_s, u"01.04.2008"_s}},
+        {18003,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Typ"_s, u"Směr"_s, u"Firma"_s,
+          u"70,00"_s, u"73,00"_s}},
+        {18004,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"30.06.2008"_s}},
+        {18010,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Typ"_s, u"Firma"_s,
+          u"Název"_s, u"50,00"_s, u"73,00"_s}},
+        {18011,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s, u"Směr"_s,
+          u"01.04.2008"_s}},
+        {18012,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Datum"_s, u"Typ"_s,
+          u"Firma"_s, u"50,00"_s, u"73,00"_s, u"01.04.2008"_s}},
+        {18013,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Typ"_s, u"Firma"_s,
+          u"Název"_s, u"50,00"_s, u"73,00"_s}},
+        {18020,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Firma"_s,
+          u"Název"_s, u"350,00"_s, u"60,00"_s}},
+        {18021,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Firma"_s, u"Název"_s,
+          u"Celkem"_s, u"662,00"_s, u"1 843,00"_s}},
+        {18022,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Příjmy"_s, u"Firma"_s,
+          u"Název"_s, u"350,00"_s, u"50,00"_s}},
+        {18023,
+         {u"Truhlářství Žďár"_s, u"IČ: 12345678"_s, u"Období 1.1.2008 až 31.12.2008"_s, u"Firma"_s, u"Název"_s,
+          u"Celkem"_s, u"620,00"_s, u"1 770,00"_s}},
+    };
+}
+
+// Runs one of poppler's or qpdf's tools; its standard output.
+QString Tool(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Writes the PDF and keeps the pages it was made of.
+class TKeptPages : public qr::TQrPrinterTarget {
+public:
+    bool Print(const std::vector<qr::TQrPage>& pages, const qr::TQrPrintJob& job) override
+    {
+        Pages = pages;
+        return qr::TQrPrinterTarget::Print(pages, job);
+    }
+    std::vector<qr::TQrPage> Pages;
+};
+
+// The shipped description files of the single-entry books, seeded into the
+// reports root as the program seeds them, each found in a group chain that
+// mirrors its folder; the fixture's money journal in a company of kind J
+// paying VAT.
+class ShippedReports : public CashJournalTest {
+protected:
+    void SetUp() override
+    {
+        // The text measures of the page layout need the application's fonts.
+        qr::test::Measurer();
+        CashJournalTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        AttachReportWorkDatabase(m_shared.get());
+        Fixture();
+        StatementFixture();
+        m_firma->SetNazev(u"Truhlářství Žďár"_s);
+        m_firma->SetICO(u"12345678"_s);
+        SeedShippedReports(QStringLiteral(PELORN_SHIPPED_REPORTS), m_reports.path());
+        m_root = std::make_unique<TReportGroup>(QString(), QString(), QString(), nullptr, false, false);
+        const QDir root(m_reports.path());
+        QDirIterator it(m_reports.path(), {u"*.txt"_s}, QDir::Files, QDirIterator::Subdirectories);
+        std::vector<std::pair<QString, TReportGroup*>> found;
+        while (it.hasNext()) {
+            const QString file = it.next();
+            const int type = TExIniFile(file).ReadInteger(u"Nastaveni"_s, u"Typ"_s, 0);
+            if (!SingleEntryType(type))
+                continue;
+            const QString folder = root.relativeFilePath(QFileInfo(file).path());
+            TReportGroup* group = m_root.get();
+            QString path;
+            for (const QString& part : folder.split(u'/')) {
+                path += u'/' + part;
+                auto [g, added] = m_groups.try_emplace(path, nullptr);
+                if (added)
+                    g->second = group->AddSubgroup(part, part, QString());
+                group = g->second;
+            }
+            found.emplace_back(QFileInfo(file).fileName(), group);
+        }
+        m_root->Reload(TReportCompany::Of(u'J'));
+        for (const auto& [file, group] : found)
+            if (TReportRec* r = group->FindReport(file))
+                m_shipped.push_back(r);
+        std::sort(m_shipped.begin(), m_shipped.end(),
+                  [](TReportRec* a, TReportRec* b) { return a->GetTypeNumber() < b->GetTypeNumber(); });
+        SetReportQuestions(&m_pick);
+        // The journal's table the descriptions name for the period, as the
+        // accounting documents' module holds it.
+        m_denik = std::make_unique<TFTable>(m_shared.get());
+        m_denik->SetTableName(m_shared->requireTable(u"CDENIK.DB"_s));
+        m_denik->SetName(u"taDenik"_s);
+        m_denik->Open();
+        SetWindowTableLookup([this](const QString& name) { return name == u"taDenik"_s ? m_denik.get() : nullptr; });
+    }
+    void TearDown() override
+    {
+        SetWindowTableLookup({});
+        m_denik.reset();
+        SetReportQuestions(nullptr);
+        SetReportOutput(nullptr);
+        SetTemplateHooks({});
+        m_shipped.clear();
+        m_groups.clear();
+        AttachReportWorkDatabase(nullptr);
+        CashJournalTest::TearDown();
+    }
+
+    static TPrepareRequest Year2008()
+    {
+        TPrepareRequest rq;
+        rq.DateFrom = QDate(2008, 1, 1);
+        rq.DateTo = QDate(2008, 12, 31);
+        rq.FromActive = rq.ToActive = true;
+        return rq;
+    }
+
+    // The template the description file names.
+    static qr::TQrReport TemplateOf(TReportRec& r)
+    {
+        const TExIniFile ini(r.FullFileName());
+        const QString predloha = ini.ReadString(u"Nastaveni"_s, u"Predloha"_s, QString());
+        return qr::LoadTemplateFile(QDir(QFileInfo(r.FullFileName()).path()).filePath(u"Predlohy/"_s + predloha));
+    }
+
+    std::unique_ptr<TFTable> m_denik;
+    std::map<QString, TReportGroup*> m_groups;
+    std::vector<TReportRec*> m_shipped;
+    PickColumn m_pick{u"09"_s};
+};
+
+// Every dataset and field a shipped template names is there after its
+// routine ran on the fixture.
+TEST_P(ShippedReports, TemplatesBindToTheirRoutines)
+{
+    ASSERT_GE(m_shipped.size(), 58u);
+    const QRegularExpression reference(u"\\b([A-Za-z]\\w*)\\.([A-Za-z]\\w*)"_s);
+    for (TReportRec* r : m_shipped) {
+        SCOPED_TRACE(r->FileName().toStdString());
+        r->BeginPrepare();
+        ASSERT_TRUE(r->Prepare(Year2008()));
+        std::map<QString, dataset::TDataSet*> datasets;
+        for (const auto& ds : r->Run().PreparedDataSets)
+            datasets[ds->Name().toLower()] = ds.get();
+        const auto field = [&](const QString& ds, const QString& name) {
+            const auto d = datasets.find(ds.toLower());
+            return d != datasets.end() && d->second->FindField(name) != nullptr;
+        };
+        const qr::TQrReport t = TemplateOf(*r);
+        ASSERT_FALSE(t.Bands.empty());
+        if (!t.DataSet.isEmpty()) {
+            EXPECT_TRUE(datasets.contains(t.DataSet.toLower())) << t.DataSet.toStdString();
+        }
+        for (const qr::TQrBand& band : t.Bands) {
+            if (!band.DataSet.isEmpty()) {
+                EXPECT_TRUE(datasets.contains(band.DataSet.toLower())) << band.DataSet.toStdString();
+            }
+            for (const qr::TQrComponent& c : band.Components) {
+                if (!c.Field.isEmpty()) {
+                    EXPECT_TRUE(field(c.DataSet, c.Field)) << c.DataSet.toStdString() << "." << c.Field.toStdString();
+                }
+                for (const auto& m : reference.globalMatch(c.Expression)) {
+                    if (datasets.contains(m.captured(1).toLower())) {
+                        EXPECT_TRUE(field(m.captured(1), m.captured(2))) << c.Expression.toStdString();
+                    }
+                }
+            }
+        }
+        r->EndPrepare();
+    }
+}
+
+// Every shipped report of the single-entry books printed through the
+// catalogue to PDF on the fixture for 2008: the title and the texts of
+// ExpectedTexts; qpdf finds each file sound.
+TEST_P(ShippedReports, PrintToPdf)
+{
+    qr::InstallTemplateHooks();
+    functions::RegisterProgramReportFunctions();
+    qr::TQrReportOutput output;
+    SetReportOutput(&output);
+    QTemporaryDir out;
+    TKeptPages file;
+    output.Target = &file;
+    const std::map<int, QStringList> expected = ExpectedTexts();
+    std::set<int> printed;
+    for (TReportRec* r : m_shipped) {
+        const int type = r->GetTypeNumber();
+        SCOPED_TRACE(r->FileName().toStdString());
+        file.OutputFile = QDir(out.path()).filePath(u"%1.pdf"_s.arg(type));
+        ASSERT_TRUE(RunManagedReport(*r, false, Year2008(), QString(), 1, true));
+        QString text = Tool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
+        text.replace(QChar(0x00A0), u' ');
+        text = text.simplified();
+        // 2416 prints the template of the money journal and its heading.
+        QStringList texts = {type == kCashJournalBySeriesType ? u"Peněžní deník"_s : r->Title()};
+        const auto own = expected.find(type);
+        ASSERT_NE(own, expected.end()) << "no expected texts for " << type;
+        texts << own->second;
+        for (const QString& t : texts)
+            EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(qr::ErrorMark())) << text.toStdString();
+        int exitCode = -1;
+        Tool(u"qpdf"_s, {u"--check"_s, file.OutputFile}, &exitCode);
+        EXPECT_EQ(exitCode, 0);
+        printed.insert(type);
+        // The first page of the money journal against its reference image,
+        // kept as the painter's are (PELORN_REGENERATE_REFERENCES=1 writes it
+        // anew after a change of the layout checked by eye).
+        if (type == 2401 && GetParam() == data::test::Engine::Sqlite) {
+            ASSERT_FALSE(file.Pages.empty());
+            const QImage image = qr::RenderPageImage(file.Pages.front(), 60).convertToFormat(QImage::Format_RGB32);
+            const QString reference = QStringLiteral(PELORN_RENDER_REFERENCES "/penezni-denik.png");
+            if (qgetenv("PELORN_REGENERATE_REFERENCES") == "1") {
+                EXPECT_TRUE(image.save(reference));
+            } else {
+                const QImage expectedImage(reference);
+                ASSERT_FALSE(expectedImage.isNull()) << reference.toStdString();
+                ASSERT_EQ(image.size(), expectedImage.size());
+                EXPECT_LE(qr::test::ImageDifference(image, expectedImage), 0.002);
+            }
+        }
+    }
+    EXPECT_EQ(printed.size(), expected.size());
+
+    // A household's books caption the columns as its groups.
+    m_firma->SetTypOrganizace(u"H"_s);
+    const auto entries = std::find_if(m_shipped.begin(), m_shipped.end(),
+                                      [](TReportRec* r) { return r->GetTypeNumber() == kColumnEntriesType; });
+    ASSERT_NE(entries, m_shipped.end());
+    file.OutputFile = QDir(out.path()).filePath(u"domacnost.pdf"_s);
+    ASSERT_TRUE(RunManagedReport(**entries, false, Year2008(), QString(), 1, true));
+    const QString household = Tool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
+    EXPECT_TRUE(household.contains(u"Skupina"_s)) << household.toStdString();
+}
+
+}  // namespace
+
+PELORN_DATA_BOTH_ENGINES(ShippedReports);

@@ -1,0 +1,142 @@
+// The cash checks: the documents against their journal lines, the
+// documents not posted and the variable symbols used twice, each with the
+// series selected in the cash-book window.
+#include "reports/data/documents/DocumentReportsTestSupport.h"
+
+#include "data/DataModuleTestSupport.h"
+#include "platform/dataset/TDataSet.h"
+#include "reports/data/documents/QRepCashChecks.h"
+
+#include <QDate>
+
+namespace pelorn::reports::documents::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class CashChecks : public DocumentReportsTest {
+protected:
+    struct TCash {
+        const char* Rada;
+        const char* Cislo;
+        double Castka;
+        const char* Zpusob;  // null: unset
+        const char* Uctovano;
+        const char* VarSym;
+    };
+    void SetUp() override
+    {
+        DocumentReportsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_ledger->SetFirmaKind(u"P"_s);
+        m_boxes.texts.clear();
+    }
+    void TearDown() override
+    {
+        if (m_report)
+            m_report->EndPrepare();
+        m_report.reset();
+        DocumentReportsTest::TearDown();
+    }
+    void Add(const TCash& c)
+    {
+        const QString rada = QString::fromLatin1(c.Rada);
+        const QString cislo = QString::fromLatin1(c.Cislo);
+        Insert(u"CPOKL.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Text"_s, u"CastkaVlastni"_s,
+                u"ZpusobUctovani"_s, u"Uctovano"_s, u"VarSym"_s},
+               {rada, cislo, rada + cislo, QDate(2008, 3, 10), u"Doklad "_s + rada + cislo, c.Castka,
+                c.Zpusob ? QVariant(QString::fromLatin1(c.Zpusob)) : QVariant(), QString::fromLatin1(c.Uctovano),
+                QString::fromLatin1(c.VarSym)});
+    }
+    void Line(const QString& doklad, double celkem)
+    {
+        Insert(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"Celkem"_s},
+               {doklad.left(2), doklad.mid(2), 0, ++m_poradi, doklad, celkem});
+    }
+    void SelectSeries(const QString& series)
+    {
+        SetWindowNavigLookup([series](const QString& window) -> const TNavigSelection* {
+            static TSeriesSelected selected{QString()};
+            selected = TSeriesSelected(series);
+            return window == u"fmCPokladna"_s ? &selected : nullptr;
+        });
+    }
+    std::string Run(int type, bool (*routine)(TrppInfo&), const QStringList& fields)
+    {
+        if (m_report)
+            m_report->EndPrepare();
+        m_report = Report(type, u"Kontrola"_s);
+        m_info = TrppInfo{};
+        m_info.Report = m_report.get();
+        if (!routine(m_info))
+            return "not prepared";
+        return RowsText(m_info.DataSet, fields);
+    }
+
+    std::unique_ptr<TReportRec> m_report;
+    TrppInfo m_info;
+    int m_poradi = 0;
+};
+
+// The posting-state part takes the selected series only; the amount part
+// compares every document in hundredths and leaves out one without lines.
+TEST_P(CashChecks, DocumentsAgainstTheJournal)
+{
+    Add({"PK", "1", 100.00, "A", "A", ""});  // 60 + 40: agrees
+    Line(u"PK1"_s, 60.00);
+    Line(u"PK1"_s, 40.00);
+    Add({"PK", "2", 100.00, "A", "A", ""});  // one hundredth short
+    Line(u"PK2"_s, 99.99);
+    Add({"PK", "3", 50.00, "N", "N", ""});  // no lines, none expected
+    Add({"PK", "4", 70.00, "A", "A", ""});  // posted, its lines gone
+    Add({"PX", "5", 10.00, "A", "A", ""});  // another series, disagrees
+    Line(u"PX5"_s, 10.01);
+    Add({"PX", "6", 20.00, "A", "A", ""});  // another series, lines gone
+    SelectSeries(u"PK"_s);
+    EXPECT_EQ(
+        Run(kCashJournalAmountCheckType, PrepareCashJournalAmountCheckReport, {u"Doklad"_s, u"Castka"_s, u"Chyba"_s}),
+        JoinedRows({u"PK2|100.00|Částka v prvotní evidenci neodpovídá částce v deníku"_s,
+                    u"PK4|70.00|Chyba při mazání záznamu."_s,
+                    u"PX5|10.00|Částka v prvotní evidenci neodpovídá částce v deníku"_s}));
+    EXPECT_TRUE(m_info.Description.endsWith(u"Dokladová řada PK "_s));
+    EXPECT_TRUE(m_boxes.texts.isEmpty());
+}
+
+// Not posted, except in the items of a summary document; an unset posting
+// mode is not "S".
+TEST_P(CashChecks, UnpostedDocuments)
+{
+    Add({"PK", "1", 1.0, "A", "N", ""});
+    Add({"PK", "2", 1.0, "S", "N", ""});
+    Add({"PK", "3", 1.0, "A", "A", ""});
+    Add({"PK", "4", 1.0, nullptr, "N", ""});
+    Add({"PX", "5", 1.0, "A", "N", ""});
+    EXPECT_EQ(Run(kUnpostedCashDocumentsType, PrepareUnpostedCashDocumentsReport, {u"Doklad"_s}),
+              JoinedRows({u"PK1"_s, u"PK4"_s, u"PX5"_s}));
+    SelectSeries(u"PX"_s);
+    EXPECT_EQ(Run(kUnpostedCashDocumentsType, PrepareUnpostedCashDocumentsReport, {u"Doklad"_s}),
+              JoinedRows({u"PX5"_s}));
+}
+
+// A symbol counted twice among the selected documents lists every document
+// with it, of any series; empty symbols are not counted.
+TEST_P(CashChecks, VariableSymbolsUsedTwice)
+{
+    Add({"PK", "1", 1.0, "A", "A", "111"});
+    Add({"PK", "2", 1.0, "A", "A", "111"});
+    Add({"PK", "3", 1.0, "A", "A", "222"});
+    Add({"PK", "4", 1.0, "A", "A", ""});
+    Add({"PK", "5", 1.0, "A", "A", ""});
+    Add({"PX", "6", 1.0, "A", "A", "111"});
+    Add({"PX", "7", 1.0, "A", "A", "222"});
+    SelectSeries(u"PK"_s);
+    EXPECT_EQ(Run(kDuplicateVarSymType, PrepareDuplicateVarSymReport, {u"VarSym"_s, u"Pocet"_s, u"Doklad"_s}),
+              JoinedRows({u"111|2|PK1"_s, u"111|2|PK2"_s, u"111|2|PX6"_s}));
+}
+
+PELORN_DATA_BOTH_ENGINES(CashChecks);
+
+}  // namespace
+}  // namespace pelorn::reports::documents::test

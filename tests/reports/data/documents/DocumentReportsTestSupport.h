@@ -1,0 +1,90 @@
+#pragma once
+
+#include "reports/data/cashjournal/CashJournalTestSupport.h"
+
+#include "platform/db/Statement.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepRun.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Readable texts in the failure messages.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace pelorn::reports::documents::test {
+
+using cashjournal::test::JoinedRows;
+using cashjournal::test::RowsText;
+
+// The company of the report tests (single-entry books, a VAT payer) with
+// the accounting documents' tables and the work database registered for the
+// reports.
+class DocumentReportsTest : public cashjournal::test::CashJournalTest {
+protected:
+    void TearDown() override
+    {
+        SetStepRunner(nullptr);
+        SetWindowNavigLookup(nullptr);
+        CashJournalTest::TearDown();
+    }
+
+    // A report of the type with its title, its data source Source, being
+    // prepared; the routine is called by the test.
+    std::unique_ptr<TReportRec> Report(int type, const QString& source,
+                                       const QString& title = QStringLiteral("Sestava"))
+    {
+        auto report = std::make_unique<TReportRec>(
+            QStringLiteral("%1OS@%2.txt").arg(type, 5, 10, QChar(u'0')).arg(title), nullptr);
+        report->BeginPrepare();
+        report->Run().SourceName = source;
+        return report;
+    }
+
+    // The rows of a work table as lines "value|value|..." in the order given:
+    // amounts with two decimals, dates (the fields named Datum... and
+    // Kdy...) as yyyy-MM-dd, null values empty.
+    QStringList Rows(const QString& table, const QStringList& fields, const QStringList& order)
+    {
+        db::SqlBuilder q(QStringLiteral("select "));
+        q.identList(fields).raw(QStringLiteral(" from ")).ident(table).raw(QStringLiteral(" order by "));
+        q.identList(order);
+        QStringList rows;
+        db::Statement st = Work().prepare(q);
+        while (st.next()) {
+            QStringList values;
+            for (int c = 0; c < fields.size(); ++c) {
+                const QString& field = fields.at(c);
+                if (st.isNull(c))
+                    values << QString();
+                else if (field.startsWith(u"Datum") || field.startsWith(u"Kdy"))
+                    values << st.date(c).toString(Qt::ISODate);
+                else if (st.kind(c) == db::driver::ValueKind::Real)
+                    values << QString::number(st.real(c), 'f', 2);
+                else
+                    values << st.text(c);
+            }
+            rows << values.join(u'|');
+        }
+        return rows;
+    }
+};
+
+// A window whose tree has Series selected.
+class TSeriesSelected : public TNavigSelection {
+public:
+    explicit TSeriesSelected(QString series) : m_series(std::move(series)) {}
+    bool HasSelection() const override { return !m_series.isEmpty(); }
+    QString SelectedValue() const override { return m_series; }
+
+private:
+    QString m_series;
+};
+
+}  // namespace pelorn::reports::documents::test
