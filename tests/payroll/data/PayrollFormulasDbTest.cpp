@@ -1,0 +1,300 @@
+// The payroll formulas as the wage computation calls them: the yearly
+// parameters read on the date each rule names, and the payroll sums by
+// bound queries, on both engines.
+#include "data/QGShippedRegisters.h"
+#include "payroll/PayrollTestSupport.h"
+#include "payroll/data/QMFormulasDb.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+
+#include <gtest/gtest.h>
+
+namespace pelorn::payroll::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using db::SqlBuilder;
+
+// Two parameter rows of a year: the second starts on 1 July.
+class PayrollFormulasDb : public PayrollFilledTest {
+protected:
+    void SetUp() override
+    {
+        PayrollFilledTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        db::Database& general = programDb();
+        const QString table = general.requireTable(u"GPARROK.DB"_s);
+        SqlBuilder later;
+        later.ident(u"DatumOd"_s).raw(u" >= "_s).value(QDate(2031, 1, 1));
+        general.exec(SqlBuilder::remove(table, later));
+        const QStringList fields = {u"DatumOd"_s,      u"ZDRPojistneP"_s,  u"ZDRPodnikatel"_s, u"ZDRMinZaklad"_s,
+                                    u"ZDRMaxZaklad"_s, u"SOCPodnikatel"_s, u"SrazkovaDan"_s,   u"NezdanitelneMinimum"_s,
+                                    u"NDNemDny"_s,     u"NDNemDny2"_s,     u"NDNemDny3"_s,     u"NDSazba1"_s,
+                                    u"NDSazba2"_s,     u"NDMax1"_s,        u"NDMax2"_s,        u"NDRedProc"_s,
+                                    u"SOCMaxZaklad"_s};
+        general.exec(SqlBuilder::insert(table, fields,
+                                        {QDate(2031, 1, 1), 4.5, 9.0, 8000.0, 100000.0, 26.0, 5000.0, 24840.0, 3.0,
+                                         30.0, 60.0, 25.0, 60.0, 480.0, 690.0, 40.0, 100000.0}));
+        general.exec(SqlBuilder::insert(table, fields,
+                                        {QDate(2031, 7, 1), 5.0, 9.0, 9000.0, 100000.0, 25.0, 6000.0, 30000.0, 3.0,
+                                         30.0, 60.0, 50.0, 60.0, 480.0, 690.0, 40.0, 100000.0}));
+    }
+};
+
+TEST_P(PayrollFormulasDb, AMidYearRowCountsFromItsDayForRatesFromJanuaryForCreditsAndTheKind)
+{
+    // Rates and bases: the row valid on the first day of the month.
+    EXPECT_EQ(ComputeZPCelkem(2031, 6, 10000), 1350);
+    EXPECT_EQ(ComputeZPCelkem(2031, 7, 10000), 1400);
+    EXPECT_EQ(ComputeSPPodnik(2031, 6, 10000), 2600);
+    EXPECT_EQ(ComputeSPPodnik(2031, 7, 10000), 2500);
+    EXPECT_EQ(ComputeZPPodnik(2031, 7, 10000, 500), 900);
+    EXPECT_TRUE(MzdParametryMesice(2031, 7).Platne);
+    EXPECT_EQ(MzdParametryMesice(2031, 7).Par.ZDRMinZaklad, 9000);
+    EXPECT_FALSE(MzdParametryMesice(1800, 1).Platne);
+    EXPECT_FALSE(MzdParametryMesice(2031, 13).Platne);
+    EXPECT_EQ(ComputeZPCelkem(2031, 13, 10000), 0);
+
+    // Credits and the withholding kind: the row valid on 1 January.
+    EXPECT_EQ(AnnualTaxCreditAmount(u"Z"_s, 2031), 24840);
+    EXPECT_EQ(AnnualTaxCreditAmount(u"Z"_s, 2032), 30000);
+    EXPECT_EQ(MonthlyTaxCreditAmount(u"Z"_s, 2031), 2070);
+    EXPECT_EQ(AnnualTaxCreditAmount(u"Z"_s, 0), 0);
+    EXPECT_EQ(TypDaneForPrijem(2031, false, 5500), u"Z"_s);
+    EXPECT_EQ(TypDaneForPrijem(2032, false, 5500), u"S"_s);
+    EXPECT_EQ(TypDaneForPrijem(2032, true, 5500), u"Z"_s);
+
+    // Sickness benefits: the row valid on the first day of the incapacity.
+    TNemDavkyVstup v;
+    v.TypSkladby = u"N"_s;
+    v.PrumDav = 400;  // base Up(400 × 40 %) = 160
+    v.ZacNep = QDate(2031, 6, 30);
+    v.DatumOd = QDate(2031, 7, 1);
+    v.DatumDo = QDate(2031, 7, 2);
+    v.DnyMinMes = 1;
+    EXPECT_EQ(ComputeNemocenskeDavky(Company(), false, u"NOV1"_s, v).Dav[0], 40);
+    v.ZacNep = QDate(2031, 7, 1);
+    v.DnyMinMes = 0;
+    EXPECT_EQ(ComputeNemocenskeDavky(Company(), false, u"NOV1"_s, v).Dav[0], 80);
+    EXPECT_EQ(ComputeNemocenskeDavky(Company(), true, u"NOV1"_s, v).CastkaPr, 0);
+}
+
+TEST_P(PayrollFormulasDb, YearlyBasesAndTheirMaximum)
+{
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {1}, {u"ZaklZP"_s, u"ZaklSP"_s}, {20000.0, 20001.0});
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {3}, {u"ZaklZP"_s, u"ZaklSP"_s}, {20000.5, 20000.0});
+    EXPECT_DOUBLE_EQ(SumZaklZPRok(Company(), u"NOV1"_s, 2008), 40000.5);
+    EXPECT_DOUBLE_EQ(SumZaklSPRok(Company(), u"NOV1"_s, 2008), 40001);
+    EXPECT_EQ(SumZaklZPRok(Company(), u"NOV1"_s, 2007), 0);
+    EXPECT_EQ(SumZaklZPRok(Company(), u"NEZNAMY"_s, 2008), 0);
+    // The yearly base so far (MROCVZ) against the month's maximum.
+    Insert(u"MROCVZ.DB"_s, {u"Prac"_s, u"Rok"_s, u"ZaklZP"_s, u"ZaklSP"_s}, {u"NOV1"_s, 2031, 100000.0, 99999.0});
+    EXPECT_TRUE(DosazenZPZakl(Company(), u"NOV1"_s, 2031, 8));
+    EXPECT_FALSE(DosazenSPZakl(Company(), u"NOV1"_s, 2031, 8));
+    EXPECT_FALSE(DosazenZPZakl(Company(), QString(), 2031, 8));
+    EXPECT_FALSE(DosazenZPZakl(Company(), u"NOV2"_s, 2031, 8));
+    Insert(u"MROCVZ.DB"_s, {u"Prac"_s, u"Rok"_s, u"ZaklZP"_s, u"ZaklSP"_s}, {u"NOV1"_s, 2007, 1e9, 1e9});
+    EXPECT_FALSE(DosazenZPZakl(Company(), u"NOV1"_s, 2007, 8));
+    // The health base of the next month after the maximum; recomputed with
+    // its stored base added back.
+    EXPECT_EQ(ComputeZPZaklad(Company(), u"NOV1"_s, 2031, 8, 30000, 0, 0, 0, 0, 0, 0, u"HPP"_s), 0);
+    EXPECT_EQ(ComputeZPZaklad(Company(), u"NOV1"_s, 2031, 8, 30000, 0, 0, 0, 0, 30000, 0, u"HPP"_s), 30000);
+    EXPECT_EQ(ComputeSPZaklad(Company(), u"NOV1"_s, 2031, 8, 30000, 0, 0, 0, u"HPP"_s), 1);
+    EXPECT_EQ(ComputeZPZaklad(Company(), u"NOV1"_s, 2031, 8, 30000, 0, 0, 0, 0, 0, 0, u"DPP"_s), 0);
+
+    // The social bases of a range of periods.
+    EXPECT_DOUBLE_EQ(SumZaklSPObdobi(Company(), QDate(), QDate()), 40001);
+    EXPECT_DOUBLE_EQ(SumZaklSPObdobi(Company(), QDate(2008, 3, 1), QDate()), 20000);
+    EXPECT_DOUBLE_EQ(SumZaklSPObdobi(Company(), QDate(), QDate(2008, 2, 1)), 20001);
+    EXPECT_EQ(SumZaklSPObdobi(Company(), QDate(2008, 4, 1), QDate(2008, 12, 1)), 0);
+}
+
+TEST_P(PayrollFormulasDb, PayrollSumsAndCounts)
+{
+    // Unpaid days: unpaid leave and unexcused absence only.
+    Update(u"MNEODPR.DB"_s, {u"Klic"_s}, {1}, {u"TypSkladby"_s, u"DnyPrac"_s}, {u"E"_s, 2.5});
+    Insert(u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"TypSkladby"_s, u"DnyPrac"_s}, {2, 2, u"R"_s, 1.0});
+    Insert(u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"TypSkladby"_s, u"DnyPrac"_s}, {3, 2, u"N"_s, 4.0});
+    Insert(u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"TypSkladby"_s, u"DnyPrac"_s}, {4, 4, u"E"_s, 7.0});
+    EXPECT_DOUBLE_EQ(SumNeplaceneDny(Company(), 2), 3.5);
+    EXPECT_EQ(SumNeplaceneDny(Company(), 1), 0);
+
+    // Leave days of the year up to and including the month.
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {1}, {u"DovolenaD"_s}, {2.0});
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {3}, {u"DovolenaD"_s}, {1.5});
+    EXPECT_DOUBLE_EQ(SumDovolenaDnyRok(Company(), u"NOV1"_s, 2008, 2), 2);
+    EXPECT_DOUBLE_EQ(SumDovolenaDnyRok(Company(), u"NOV1"_s, 2008, 3), 3.5);
+    EXPECT_EQ(SumDovolenaDnyRok(Company(), u"NOV1"_s, 2008, 1), 0);
+    EXPECT_EQ(GetDovolenaNarokKlon(Company(), u"NOV1"_s, 2008), 20);
+    EXPECT_EQ(GetDovolenaNarokKlon(Company(), u"NOV1"_s, 2007), 0);
+
+    // Children and earlier surnames by bound queries (a quote in the key).
+    Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"O'BRIEN"_s, u"Sean"_s});
+    Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"O'BRIEN"_s, u"Mary"_s});
+    EXPECT_EQ(PocetDeti(Company(), u"O'BRIEN"_s), 2);
+    EXPECT_EQ(PocetDeti(Company(), u"NOV1"_s), 0);
+    Insert(u"MPRIJM.DB"_s, {u"Prac"_s, u"Prijmeni"_s}, {u"NOV2"_s, u"Svobodová"_s});
+    Insert(u"MPRIJM.DB"_s, {u"Prac"_s, u"Prijmeni"_s}, {u"NOV2"_s, u"Dvořáková"_s});
+    EXPECT_EQ(SeznamPrijmeni(Company(), u"NOV2"_s), u"Dvořáková, Svobodová"_s);
+    EXPECT_EQ(SeznamPrijmeni(Company(), u"NOV1"_s), QString());
+
+    // The credits and non-taxable parts of a year by type.
+    const struct {
+        const char* typ;
+        double castka;
+    } radky[] = {{"Z", 2070}, {"D", 890}, {"A", 100}, {"C", 210}};
+    int klic = 1;
+    for (const auto& r : radky)
+        Insert(u"MOPNEZDC.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s},
+               {klic++, u"NOV1"_s, 2008, QString::fromLatin1(r.typ), r.castka});
+    EXPECT_DOUBLE_EQ(SumNezdanitelneCasti(Company(), u"NOV1"_s, 2008), 100);
+    EXPECT_DOUBLE_EQ(SumSlevaNaDeti(Company(), u"NOV1"_s, 2008), 890);
+    EXPECT_DOUBLE_EQ(SumSlevyNaDani(Company(), u"NOV1"_s, 2008), 2280);
+    EXPECT_EQ(InvaliditaProcentoBonusu(Company(), u"NOV1"_s, 2008), 50);
+    EXPECT_EQ(SumSlevyNaDani(Company(), u"NOV1"_s, 2007), 0);
+
+    // The planning calendar's calendar days prorate the unpaid-leave base.
+    Insert(u"MPLANKAL.DB"_s, {u"Rok"_s, u"Mesic"_s, u"KalDny"_s, u"PracDny"_s, u"Svatek"_s},
+           {2031, 8, 31.0, 21.0, 1.0});
+    EXPECT_EQ(ComputeNVZakladDny(Company(), 2031, 8, 3, 9000), 871);
+    EXPECT_EQ(ComputeNVZakl(Company(), 2031, 8, 3), 871);
+    EXPECT_EQ(ComputeNVZakladDny(Company(), 2031, 9, 3, 9000), 0);
+    EXPECT_EQ(ComputeFondDny(Company(), 2031, 8, 20000), 22);
+    EXPECT_EQ(ComputeFondDny(Company(), 2031, 8, 0), 21);
+}
+
+TEST_P(PayrollFormulasDb, EasterMondayIsNoWorkingDay)
+{
+    // 24 to 30 March 2008: Easter Monday on the 24th.
+    EXPECT_TRUE(IsSvatek(QDate(2008, 3, 24)));
+    EXPECT_FALSE(IsSvatek(QDate(2008, 3, 25)));
+    EXPECT_EQ(ComputePocetPracDnu(false, QDate(2008, 3, 24), QDate(2008, 3, 30)), 4);
+    EXPECT_EQ(ComputePocetPracDnu(true, QDate(2008, 3, 24), QDate(2008, 3, 30)), 5);
+}
+
+PELORN_DATA_BOTH_ENGINES(PayrollFormulasDb);
+
+// The yearly parameters and the tax table the program ships.
+class PayrollFormulasShipped : public PayrollFilledTest {
+protected:
+    void SetUp() override
+    {
+        PayrollFilledTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+    }
+
+    struct TMzda {
+        double ZPPrac = 0, SPPrac = 0, ZaklDane = 0, Dan = 0, Bonus = 0, DanPoSlevach = 0, CistaMzda = 0;
+    };
+    // A monthly wage of category HPP computed as the wage computation
+    // does, with the taxpayer's credit when the declaration is signed.
+    TMzda Mzda(int rok, int mesic, double hruba, bool prohlaseni, int deti)
+    {
+        TMzda m;
+        const TParRok par = MzdParametryMesice(rok, mesic).Par;
+        const double zaklZP = ComputeZPZaklad(Company(), QString(), rok, mesic, hruba, 0, 0, 0, 0, 0, 0, u"HPP"_s);
+        const double zaklSP = ComputeSPZaklad(Company(), QString(), rok, mesic, hruba, 0, 0, 0, u"HPP"_s);
+        TPojistneZdaneni pojistne;
+        pojistne.HrubaMzda = hruba;
+        pojistne.ZPPrac = m.ZPPrac = ComputeZPPrac(zaklZP, 0, par.ZDRPojistneP, par.ZDRPodnikatel);
+        pojistne.ZPCelkem = ComputeZPCelkem(rok, mesic, zaklZP);
+        pojistne.SPPrac = m.SPPrac = ComputeSPPrac(zaklSP, par.SOCPojistneP);
+        pojistne.SPPodnik = ComputeSPPodnik(rok, mesic, zaklSP);
+        const QString typ = TypDaneForPrijem(rok, prohlaseni, hruba);
+        m.ZaklDane = ComputeZaklDaneRound(typ, ComputeZaklDane(rok, 0, pojistne, 0, {}, 0));
+        m.Dan = ComputeZalohaDane(rok, mesic, typ, prohlaseni, hruba, m.ZaklDane);
+        const double sleva = prohlaseni ? MonthlyTaxCreditAmount(u"Z"_s, rok) : 0;
+        const double naDeti = deti * MonthlyTaxCreditAmount(u"D"_s, rok);
+        const TDanZvyhodneni zv =
+            ComputeDanZvyhodneni(rok, mesic, 0, 0, 0, naDeti, hruba, par.ZDRMinZaklad, m.Dan, 0, sleva);
+        m.Bonus = zv.Bonus;
+        m.DanPoSlevach = ComputeDanPoSlevach(m.Dan, zv.Bonus, zv.SlevaUplatnena, zv.JineSlevy);
+        m.CistaMzda = ComputeCistaMzda(hruba, m.ZPPrac, m.SPPrac, m.DanPoSlevach, 0);
+        return m;
+    }
+};
+
+TEST_P(PayrollFormulasShipped, MonthlyWagesOf2007And2008)
+{
+    const struct {
+        const char* pripad;
+        int rok;
+        double hruba;
+        bool prohlaseni;
+        int deti;
+        TMzda vysledek;
+    } cases[] = {
+        // Worked by hand by the insurance and income-tax rules of the year
+        // with the shipped parameters; each row still wants the published
+        // example it matches named beside it.
+        // 2007: the advance from the monthly band 10 100 to 18 200 crowns
+        // (1 212 + 19 % of the excess) less the credit of 600 a month.
+        {"2007 20 000 with the declaration", 2007, 20000, true, 0, {900, 1600, 17500, 2618, 0, 2018, 15482}},
+        {"2007 20 000 with a child", 2007, 20000, true, 1, {900, 1600, 17500, 2618, 0, 1518, 15982}},
+        // 2008: 15 % of the gross wage with the employer's premiums, the
+        // base up to whole hundreds; credits 2 070 and 890 a month.
+        {"2008 20 000 with the declaration", 2008, 20000, true, 0, {900, 1600, 27000, 4050, 0, 1980, 15520}},
+        {"2008 25 000: the base rounded up", 2008, 25000, true, 0, {1125, 2000, 33800, 5070, 0, 3000, 18875}},
+        {"2008 20 000 with a child", 2008, 20000, true, 1, {900, 1600, 27000, 4050, 0, 1090, 16410}},
+        {"2008 minimum wage", 2008, 8000, true, 0, {360, 640, 10800, 1620, 0, 0, 7000}},
+        {"2008 minimum wage with a child: the bonus", 2008, 8000, true, 1, {360, 640, 10800, 1620, 890, -890, 7890}},
+        {"2008 4 000 without the declaration: withholding", 2008, 4000, false, 0, {180, 320, 5400, 810, 0, 810, 2690}},
+    };
+    for (const auto& c : cases) {
+        const TMzda m = Mzda(c.rok, 3, c.hruba, c.prohlaseni, c.deti);
+        EXPECT_EQ(m.ZPPrac, c.vysledek.ZPPrac) << c.pripad;
+        EXPECT_EQ(m.SPPrac, c.vysledek.SPPrac) << c.pripad;
+        EXPECT_EQ(m.ZaklDane, c.vysledek.ZaklDane) << c.pripad;
+        EXPECT_EQ(m.Dan, c.vysledek.Dan) << c.pripad;
+        EXPECT_EQ(m.Bonus, c.vysledek.Bonus) << c.pripad;
+        EXPECT_EQ(m.DanPoSlevach, c.vysledek.DanPoSlevach) << c.pripad;
+        EXPECT_EQ(m.CistaMzda, c.vysledek.CistaMzda) << c.pripad;
+    }
+}
+
+TEST_P(PayrollFormulasShipped, SicknessBenefitOf2008BeforeThirtiethJune)
+{
+    // A daily base of 500: reduced to 90 % of it, 450; 60 % from the 4th
+    // day, 270 a day; nothing for the first three days before 30 June.
+    TNemDavkyVstup v;
+    v.TypSkladby = u"N"_s;
+    v.PrumDav = 500;
+    v.ZacNep = QDate(2008, 3, 3);
+    v.DatumOd = v.ZacNep;
+    v.DatumDo = QDate(2008, 3, 12);
+    const TNemDavkyVystup out = ComputeNemocenskeDavky(Company(), false, u"NOV1"_s, v);
+    EXPECT_EQ(out.VymZak[0], 450);
+    EXPECT_EQ(out.Dav[0], 0);
+    EXPECT_EQ(out.Dav[1], 270);
+    EXPECT_EQ(out.Dny[0], 3);
+    EXPECT_EQ(out.Dny[1], 7);
+    EXPECT_EQ(out.CastkaPr, 1890);
+}
+
+TEST_P(PayrollFormulasShipped, AverageNetEarningsOfAnEmployee)
+{
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"TydUvazHod"_s, u"PrumVydelek"_s, u"Prohlaseni"_s},
+           {40.0, 100.0, true});
+    // Gross 40 × 100 × 4.348 = 17 392; premiums 783 and 1 392 of the
+    // employee, 2 348 and 4 522 in total and of the employer; tax base
+    // 23 479 up to 23 500, tax 3 525 less the taxpayer's credit 2 070.
+    Insert(u"MOPNEZDC.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s},
+           {1, u"NOV1"_s, 2008, u"Z"_s, 2070.0});
+    EXPECT_DOUBLE_EQ(ComputePrumCistVydel(Company(), u"NOV1"_s, 2008, 3).CistyVydelek, 13762);
+    EXPECT_EQ(ComputePrumCistVydelDanBonus(Company(), u"NOV1"_s, 2008, 3), 0);
+    // Three children: 2 670 against the 1 455 left, a bonus of 1 215.
+    Insert(u"MOPNEZDC.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s},
+           {2, u"NOV1"_s, 2008, u"D"_s, 2670.0});
+    EXPECT_EQ(ComputePrumCistVydelDanBonus(Company(), u"NOV1"_s, 2008, 3), 1215);
+    EXPECT_DOUBLE_EQ(ComputePrumCistVydel(Company(), u"NOV1"_s, 2008, 3).CistyVydelek, 16432);
+    EXPECT_EQ(ComputePrumCistVydel(Company(), u"NOV1"_s, 1899, 3).CistyVydelek, 0);
+    EXPECT_EQ(ComputePrumCistVydel(Company(), u"NOV1"_s, 2008, 13).CistyVydelek, 0);
+}
+
+PELORN_DATA_BOTH_ENGINES(PayrollFormulasShipped);
+
+}  // namespace
+}  // namespace pelorn::payroll::test
