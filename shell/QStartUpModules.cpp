@@ -34,6 +34,7 @@
 #include "reports/data/QRepSeed.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/data/cashjournal/QRepCashJournalReports.h"
+#include "reports/data/invoicing/QRepInvoicingReports.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
 #include "reports/data/ledger/QRepLedgerReports.h"
 #include "reports/forms/QRepDialogs.h"
@@ -222,6 +223,7 @@ void InstallReports()
     reports::RegisterFrameworkReportTypes();
     reports::ledger::RegisterLedgerReportTypes();
     reports::cashjournal::RegisterCashJournalReportTypes();
+    reports::invoicing::RegisterInvoicingReportTypes();
     // The ledger reports ask for the period of the account states with the
     // dialog "Aktualizace stavu účtů", which may also be stopped.
     static TAccountStateDialogPrompt accountStatePrompt;

@@ -1,0 +1,90 @@
+#include "reports/data/invoicing/QRepInvoicingCommon.h"
+
+#include "foundation/FDBTable.h"
+#include "platform/db/Database.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepRun.h"
+
+namespace pelorn::reports::invoicing {
+
+using namespace Qt::Literals::StringLiterals;
+
+TSelectList& TSelectList::Column(const QString& alias, const QString& field)
+{
+    m_listed.insert((alias + u"."_s + field).toLower());
+    QString name = field;
+    for (int n = 1; m_taken.contains(name.toLower()); ++n)
+        name = field + u"_"_s + QString::number(n);
+    m_taken.insert(name.toLower());
+    m_items << alias + u"."_s + db::quoteIdentifier(field) + u" as "_s + db::quoteIdentifier(name);
+    return *this;
+}
+
+TSelectList& TSelectList::AllOf(const QString& table, const QString& alias)
+{
+    for (const db::FieldDef& f : m_db.tableDef(m_db.requireTable(table)).fields)
+        if (!m_listed.contains((alias + u"."_s + f.name).toLower()))
+            Column(alias, f.name);
+    return *this;
+}
+
+QString CompanyTable(db::Database& company, const QString& logicalName, const QString& alias)
+{
+    return db::quoteIdentifier(company.requireTable(logicalName)) + u" "_s + alias;
+}
+
+db::SqlBuilder AliasEquals(const QString& alias, const QString& field, const QVariant& value)
+{
+    db::SqlBuilder b;
+    b.raw(u"("_s + alias + u"."_s).ident(field).raw(u" = "_s).value(value).raw(u")"_s);
+    return b;
+}
+
+db::Database* InvoicingCompany(const TrppInfo& info) { return info.Report ? FindReportDatabase(QString()) : nullptr; }
+
+QString WindowIndexOrder(const QString& tableName)
+{
+    TFTable* table = FindTableByName(tableName);
+    return table ? IndexFieldsForOrderBy(*table) : QString();
+}
+
+bool RunDocumentQuery(TrppInfo& info, db::Database& company, const TDocumentQuery& spec, TAuxQuery** opened)
+{
+    TReportRec& report = *info.Report;
+    TReportRunState& run = report.Run();
+    const QString name = run.SourceName;
+    TAuxQuery* query = CreateReportQuery(name, report, company);
+    if (!query)
+        return false;
+
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, query, selection);
+    db::SqlBuilder navig;
+    AddNavigSeriesCondition(FindWindowNavig(spec.NavigWindow), navig, info.Description, spec.NavigField,
+                            QString::fromUtf8(kNavigLineFormat));
+
+    // The joined rows with the routine's own condition inside, the window's
+    // conditions outside over the result's names, which the window's
+    // selection and filters use.
+    db::SqlBuilder statement;
+    statement.raw(u"select * from ("_s + spec.Select);
+    statement.where(spec.Own);
+    statement.raw(u") q"_s);
+    statement.where(db::SqlBuilder::combine(navig, u"and"_s, selection));
+    if (!spec.OrderBy.isEmpty())
+        statement.raw(u" order by "_s + spec.OrderBy);
+    SetReportQueryStatement(*query, statement);
+    if (!query->OpenChecked())
+        return false;
+    info.DataSet = query;
+    if (!info.DataSetNames.contains(name))
+        info.DataSetNames << name;
+    report.CopyFieldFormats(*query);
+    if (spec.Hook)
+        run.AfterLoadHook = spec.Hook;
+    if (opened)
+        *opened = query;
+    return true;
+}
+
+}  // namespace pelorn::reports::invoicing

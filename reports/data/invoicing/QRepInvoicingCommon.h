@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/db/SqlBuilder.h"
+#include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepTypes.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace pelorn::db {
+class Database;
+}
+namespace pelorn {
+class TFTable;
+}
+
+// What the report routines of invoicing and the warehouse share: the
+// joined document query with its columns named once each, the navigation
+// of the calling window and the hand-over to the report.
+namespace pelorn::reports::invoicing {
+
+// The header line of every navigation condition of these reports, for
+// document series as well as warehouses.
+inline constexpr const char* kNavigLineFormat = "Sklad %s ";
+
+// The select list of a join: every column once under its own name; a name
+// already taken gets "_1", "_2", ... appended, so that "t2.Agenda" beside
+// "t1.Agenda" reads "Agenda_1".
+class TSelectList {
+public:
+    explicit TSelectList(db::Database& database) : m_db(database) {}
+    // Alias.Field under its name (or the next free one).
+    TSelectList& Column(const QString& alias, const QString& field);
+    // Every column of the company table (its logical name, "SVFH.DB") in
+    // its order, skipping the fields already listed from the same alias.
+    TSelectList& AllOf(const QString& table, const QString& alias);
+    QString Sql() const { return m_items.join(QStringLiteral(", ")); }
+
+private:
+    db::Database& m_db;
+    QStringList m_items;
+    QSet<QString> m_taken;   // output names, lower case
+    QSet<QString> m_listed;  // "alias.field", lower case
+};
+
+// A table of the company, quoted, with its alias.
+QString CompanyTable(db::Database& company, const QString& logicalName, const QString& alias);
+// (Alias.Field = Value) with the value bound.
+db::SqlBuilder AliasEquals(const QString& alias, const QString& field, const QVariant& value);
+
+// One report query of the module: the SELECT over the joined tables with
+// the routine's own condition, and around it the navigation and the record
+// selection over the result's column names, ordered by OrderBy (quoted
+// fields joined by ", "; empty: no order).
+struct TDocumentQuery {
+    QString Select;       // "select <list> from <joins>"
+    db::SqlBuilder Own;   // over the aliases of Select; empty: none
+    QString NavigWindow;  // "fmSVydaneDokl"
+    QString NavigField;   // a column of the result ("DoklSRada")
+    QString OrderBy;
+    std::function<void(TReportRec&)> Hook;
+};
+
+// The company the module's routines read; null without a report or company.
+db::Database* InvoicingCompany(const TrppInfo& info);
+// The ORDER BY list of the data module's table's active index; empty when
+// the table is unknown or has none.
+QString WindowIndexOrder(const QString& tableName);
+// Runs the common steps: the report query under the run's source name on
+// the company, the selection, the navigation line, the hand-over and the
+// hook. False when the query cannot be made or does not open; the query
+// opened otherwise (Opened).
+bool RunDocumentQuery(TrppInfo& info, db::Database& company, const TDocumentQuery& spec, TAuxQuery** opened = nullptr);
+
+}  // namespace pelorn::reports::invoicing

@@ -1,0 +1,23 @@
+#include "reports/data/invoicing/QRepInvoicingReports.h"
+
+#include "reports/data/QRepTypes.h"
+#include "reports/data/invoicing/QRepIssuedDocs.h"
+#include "reports/data/invoicing/QRepReceivedDocs.h"
+
+namespace pelorn::reports::invoicing {
+
+void RegisterInvoicingReportTypes()
+{
+    TReportTypes& types = TReportTypes::Instance();
+    if (types.Find(kIssuedDocListType))
+        return;
+    types.Add(kIssuedDocListType, PrepareIssuedDocList);
+    for (int type : {kIssuedInvoiceType, kIssuedInvoicePostingType, kIssuedInvoiceSerialType})
+        types.Add(type, PrepareIssuedInvoicePrint);
+    types.Add(kIssuedDocRecyclingType, PrepareIssuedDocRecyclingItems);
+    types.Add(kReceivedInvoiceType, PrepareReceivedInvoicePrint);
+    types.Add(kReceivedInvoicePostingType, PrepareReceivedInvoicePrint);
+    types.Add(kReceivedDocListType, PrepareReceivedDocList);
+}
+
+}  // namespace pelorn::reports::invoicing
