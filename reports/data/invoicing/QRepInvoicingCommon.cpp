@@ -2,6 +2,9 @@
 
 #include "foundation/FDBTable.h"
 #include "platform/db/Database.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+#include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepRun.h"
 
@@ -84,6 +87,80 @@ bool RunDocumentQuery(TrppInfo& info, db::Database& company, const TDocumentQuer
         run.AfterLoadHook = spec.Hook;
     if (opened)
         *opened = query;
+    return true;
+}
+
+db::FieldDef CompanyColumn(db::Database& company, const QString& table, const QString& field, const QString& name)
+{
+    const db::TableDef def = company.tableDef(company.requireTable(table));
+    const db::FieldDef* f = def.field(field);
+    db::FieldDef out = f ? *f : db::FieldDef{field, db::FieldType::String, 1};
+    if (!name.isEmpty())
+        out.name = name;
+    return out;
+}
+
+bool RunLabelTable(TrppInfo& info, db::Database& company, const TLabelTable& spec)
+{
+    TReportRec& report = *info.Report;
+    TReportRunState& run = report.Run();
+    db::Database& work = ReportWorkDatabase();
+    const QString name = run.SourceName;
+    TAuxQuery* query = CreateReportQuery(name, report, work);
+    if (!query)
+        return false;
+    int blank = 0;
+    if (info.Purpose != rpDesign && !AskReportLabelsToSkip(report.GetTitle(), blank))
+        return false;
+
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, nullptr, selection);
+    db::SqlBuilder navig;
+    AddNavigSeriesCondition(FindWindowNavig(spec.NavigWindow), navig, info.Description, spec.NavigField,
+                            QString::fromUtf8(kNavigLineFormat));
+    db::SqlBuilder statement(spec.Select);
+    statement.where(db::SqlBuilder::combine(db::SqlBuilder::combine(navig, u"and"_s, selection), u"and"_s, spec.Own));
+    if (!spec.Order.isEmpty())
+        statement.raw(u" order by "_s + spec.Order);
+
+    std::vector<db::FieldDef> columns = {{u"Poradi"_s, db::FieldType::Int32, 1}};
+    columns.insert(columns.end(), spec.Columns.begin(), spec.Columns.end());
+    QStringList names;
+    for (const db::FieldDef& c : columns)
+        names << c.name;
+    const QString table = NewWorkTableName(u"Stitky"_s);
+    CreateWorkTable(work, table, columns);
+    run.WorkTables.push_back({&work, table});
+
+    // The empty labels first, then the documents in the order read.
+    std::vector<QVariantList> rows;
+    for (int i = 1; i <= blank; ++i) {
+        QVariantList row = {i};
+        for (std::size_t c = 0; c < spec.Columns.size(); ++c)
+            row << QVariant();
+        rows.push_back(row);
+    }
+    db::Statement st = company.prepare(statement);
+    while (st.next()) {
+        QVariantList row = {int(rows.size()) + 1};
+        for (int c = 0; c < st.columnCount() && c < int(spec.Columns.size()); ++c)
+            row << st.value(c);
+        rows.push_back(row);
+    }
+    auto tx = work.begin();
+    for (const QVariantList& row : rows)
+        work.queue(db::SqlBuilder::insert(table, names, row));
+    tx.commit();
+
+    db::SqlBuilder read;
+    read.raw(u"select * from "_s).ident(table).raw(u" order by "_s).ident(u"Poradi"_s);
+    SetReportQueryStatement(*query, read);
+    if (!query->OpenChecked())
+        return false;
+    info.DataSet = query;
+    if (!info.DataSetNames.contains(name))
+        info.DataSetNames << name;
+    report.CopyFieldFormats(*query);
     return true;
 }
 

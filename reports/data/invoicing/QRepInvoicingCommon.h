@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/TableDef.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepTypes.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace pelorn::db {
 class Database;
@@ -74,5 +76,27 @@ QString WindowIndexOrder(const QString& tableName);
 // hook. False when the query cannot be made or does not open; the query
 // opened otherwise (Opened).
 bool RunDocumentQuery(TrppInfo& info, db::Database& company, const TDocumentQuery& spec, TAuxQuery** opened = nullptr);
+
+// A label report's work table: the rows of Select (over the alias t1 of
+// the documents) narrowed by the navigation, the record selection and Own,
+// copied in their order into a work table of the run with the column
+// "Poradi" first and Columns after it (Select gives them in that order).
+struct TLabelTable {
+    QString Select;
+    std::vector<db::FieldDef> Columns;
+    db::SqlBuilder Own;
+    QString NavigWindow;
+    QString NavigField;  // a column of t1
+    QString Order;       // quoted fields joined by ", "; empty: none
+};
+// The label routines' common steps: the report query under the run's
+// source name on the work database; unless the template is being designed,
+// the number of labels to leave empty (false when cancelled, nothing made);
+// the work table with that many empty labels first (Poradi 1..n, the
+// documents after them); the query reads it in that order. False when the
+// query cannot be made or does not open.
+bool RunLabelTable(TrppInfo& info, db::Database& company, const TLabelTable& spec);
+// The column Field of the company table as the label table has it, renamed.
+db::FieldDef CompanyColumn(db::Database& company, const QString& table, const QString& field, const QString& name = {});
 
 }  // namespace pelorn::reports::invoicing

@@ -14,6 +14,9 @@ void RegisterInvoicingReportTypes()
     types.Add(kIssuedDocListType, PrepareIssuedDocList);
     for (int type : {kIssuedInvoiceType, kIssuedInvoicePostingType, kIssuedInvoiceSerialType})
         types.Add(type, PrepareIssuedInvoicePrint);
+    types.Add(kIssuedDocFirmaLabelsType, PrepareIssuedDocFirmaLabels);
+    types.Add(kIssuedDocHeaderLabelsType, PrepareIssuedDocHeaderLabels);
+    types.Add(kIssuedDocPrijemceLabelsType, PrepareIssuedDocPrijemceLabels);
     types.Add(kIssuedDocRecyclingType, PrepareIssuedDocRecyclingItems);
     types.Add(kReceivedInvoiceType, PrepareReceivedInvoicePrint);
     types.Add(kReceivedInvoicePostingType, PrepareReceivedInvoicePrint);

@@ -4,6 +4,7 @@
 #include "platform/db/SqlBuilder.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/data/invoicing/QRepInvoicingReports.h"
@@ -31,6 +32,26 @@ public:
     bool HasSelection() const override { return !series.isEmpty(); }
     QString SelectedValue() const override { return series; }
     QString series;
+};
+
+// Answers the labels question with Answer (OK unless Cancel) and records
+// the captions asked.
+class LabelQuestions : public TReportQuestions {
+public:
+    bool AskDateTime(const QString&, const QString&, QDateTime&) override { return false; }
+    bool AskInteger(const QString& caption, const QString& label, int& value) override
+    {
+        asked << caption + u": "_s + label;
+        value = answer;
+        return !cancel;
+    }
+    bool AskText(const QString&, const QString&, QString&, int) override { return false; }
+    bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
+    bool PickLine(const QString&, const QStringList&, QString&) override { return false; }
+    bool AskYesNo(const QString&, const QString&) override { return false; }
+    QStringList asked;
+    int answer = 0;
+    bool cancel = false;
 };
 
 // A warehouse company with the issued and received documents of two
@@ -132,13 +153,26 @@ protected:
         for (const auto& d : received)
             Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TextNahoruKlic"_s},
                    {QString::fromUtf8(d.rada), QString::fromUtf8(d.cislo), QString::fromUtf8(d.doklad), u"PF"_s, d.up});
+        // Addresses: no country for the partner of VF1/1, only a place for
+        // that of VF1/2.
+        const auto address = [this](const char* cislo, const QStringList& fields, const QVariantList& values) {
+            m_shared->exec(db::SqlBuilder::update(
+                m_shared->requireTable(u"SVFH.DB"_s), fields, values,
+                db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"VF1"_s, QString::fromUtf8(cislo)})));
+        };
+        address("1",
+                {u"FirmaNazev"_s, u"FirmaPSC"_s, u"FirmaMisto"_s, u"PrijemceNazev"_s, u"PrijemcePSC"_s,
+                 u"PrijemceMisto"_s, u"PrijemceStat"_s},
+                {u"Kupec a syn"_s, u"110 00"_s, u"Praha"_s, u"Sklad Kupec"_s, u"602 00"_s, u"Brno"_s, u"CZ"_s});
+        address("2", {u"FirmaNazev"_s, u"FirmaMisto"_s}, {u"Kupka"_s, u"Olomouc"_s});
         for (TFTable* t : {&m_sklad->taVydaneFaktH, &m_sklad->taPrijateFaktH})
             t->Active() ? t->Refresh() : t->Open();
     }
 
     // Prepares the report of the type from the window of Marked (its
     // current record for skCurrent); the datasets stay until EndPrepare.
-    TReportRec* Prepare(int type, int selection = skAll, const char* marked = "taVydaneFaktH")
+    TReportRec* Prepare(int type, int selection = skAll, const char* marked = "taVydaneFaktH", int purpose = rpPreview,
+                        bool expectShown = true)
     {
         const QString file = u"1%1OS@Doklady %1.txt"_s.arg(type);
         data::test::WriteFile(QDir(m_reports.path()).filePath(u"Prodej/VydaneFaktury/"_s + file),
@@ -153,7 +187,8 @@ protected:
         report->BeginPrepare();
         TPrepareRequest rq;
         rq.SelectionKind = selection;
-        EXPECT_TRUE(report->Prepare(rq)) << m_boxes.texts.join(u'\n').toStdString();
+        rq.Purpose = purpose;
+        EXPECT_EQ(report->Prepare(rq), expectShown) << m_boxes.texts.join(u'\n').toStdString();
         return report;
     }
     // "Field|Field" of every row of the main dataset.
@@ -281,6 +316,119 @@ TEST_P(DocumentReports, InvoiceEmail)
         EXPECT_EQ(report->Run().EmailAddress.toStdString(), c.Email);
         report->EndPrepare();
     }
+}
+
+// The label tables: the empty labels asked for come first (at most 24),
+// the address lines leave an empty part out, designing the template asks
+// nothing, a cancelled question makes nothing; 2811 takes whole headers of
+// the agenda in the window's order.
+TEST_P(DocumentReports, Labels)
+{
+    LabelQuestions questions;
+    SetReportQuestions(&questions);
+    TFTable& headers = m_sklad->taVydaneFaktH;
+    headers.SetIndexName(u"ixDokladS"_s);
+    const QStringList address = {u"Poradi"_s, u"DoklSRada"_s, u"Radek1"_s, u"Radek5"_s};
+    const QStringList blank3 = {u"1|-|-|-"_s, u"2|-|-|-"_s, u"3|-|-|-"_s};
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Cislo;  // the current record; null: all records
+        int Purpose;
+        int Answer;
+        bool Cancel;
+        QStringList Fields;
+        QStringList Expected;  // of the first rows; "asked nothing" when Asked is false
+        int RowCount;
+        bool Asked;
+    };
+    const Case cases[] = {
+        {"three empty labels before the partner without a country", kIssuedDocFirmaLabelsType, "1", rpPreview, 3, false,
+         address, blank3 + QStringList{u"4|VF1|Kupec a syn|110 00 Praha"_s}, 4, true},
+        {"the recipient's lines",
+         kIssuedDocPrijemceLabelsType,
+         "1",
+         rpPrint,
+         0,
+         false,
+         address,
+         {u"1|VF1|Sklad Kupec|602 00 Brno CZ"_s},
+         1,
+         true},
+        {"a place alone",
+         kIssuedDocFirmaLabelsType,
+         "2",
+         rpPreview,
+         0,
+         false,
+         address,
+         {u"1|VF1|Kupka|Olomouc"_s},
+         1,
+         true},
+        {"no more than 24 empty labels",
+         kIssuedDocFirmaLabelsType,
+         "1",
+         rpPreview,
+         30,
+         false,
+         address,
+         {u"1|-|-|-"_s},
+         25,
+         true},
+        {"designing the template asks nothing",
+         kIssuedDocFirmaLabelsType,
+         "1",
+         rpDesign,
+         3,
+         false,
+         address,
+         {u"1|VF1|Kupec a syn|110 00 Praha"_s},
+         1,
+         false},
+        {"whole headers in the window's order",
+         kIssuedDocHeaderLabelsType,
+         nullptr,
+         rpPreview,
+         1,
+         false,
+         {u"Poradi"_s, u"DoklSRada"_s, u"DokladS"_s, u"KdyVyhotUD"_s},
+         {u"1|-|-|-"_s, u"2|VF2|F2601|10.2.2026"_s, u"3|X'F|F2602|1.4.2026"_s, u"4|VF1|F2603|5.3.2026"_s,
+          u"5|VF1|F2604|1.3.2026"_s, u"6|OB1|F2605|20.1.2026"_s},
+         6,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        questions.asked.clear();
+        questions.answer = c.Answer;
+        questions.cancel = c.Cancel;
+        if (c.Cislo)
+            ASSERT_TRUE(headers.Locate(u"DoklSRada;DoklSCislo"_s, QVariantList{u"VF1"_s, QString::fromUtf8(c.Cislo)}));
+        TReportRec* report = Prepare(c.Type, c.Cislo ? skCurrent : skAll, "taVydaneFaktH", c.Purpose);
+        if (!report)
+            continue;
+        const QStringList rows = Rows(report, c.Fields);
+        EXPECT_EQ(rows.size(), c.RowCount);
+        EXPECT_EQ(rows.mid(0, c.Expected.size()).join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
+        if (c.RowCount == 25)
+            EXPECT_EQ(rows.last().toStdString(), "25|VF1|Kupec a syn|110 00 Praha");
+        EXPECT_EQ(questions.asked.size(), c.Asked ? 1 : 0);
+        if (c.Asked)
+            EXPECT_EQ(questions.asked.first().toStdString(),
+                      "Doklady " + std::to_string(c.Type) +
+                          ": Zadejte počet štítků, které se mají vynechat \npři tisku první strany");
+        report->EndPrepare();
+    }
+
+    // A cancelled question shows nothing and makes no table.
+    const QStringList before = m_work->database().tableNames();
+    questions.cancel = true;
+    TReportRec* report = Prepare(kIssuedDocFirmaLabelsType, skAll, "taVydaneFaktH", rpPreview, false);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->Run().MainDataSet, nullptr);
+    EXPECT_EQ(m_work->database().tableNames(), before);
+    report->EndPrepare();
+    SetReportQuestions(nullptr);
 }
 
 PELORN_DATA_BOTH_ENGINES(DocumentReports);
