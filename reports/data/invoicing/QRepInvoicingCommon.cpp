@@ -63,8 +63,12 @@ bool RunDocumentQuery(TrppInfo& info, db::Database& company, const TDocumentQuer
     db::SqlBuilder selection;
     ApplyReportSelection(info, query, selection);
     db::SqlBuilder navig;
-    AddNavigSeriesCondition(FindWindowNavig(spec.NavigWindow), navig, info.Description, spec.NavigField,
-                            QString::fromUtf8(kNavigLineFormat));
+    if (spec.NavigByNode)
+        AddNavigNodeCondition(FindWindowNavig(spec.NavigWindow), navig, info.Description, spec.NavigField,
+                              QString::fromUtf8(kNavigLineFormat));
+    else
+        AddNavigSeriesCondition(FindWindowNavig(spec.NavigWindow), navig, info.Description, spec.NavigField,
+                                QString::fromUtf8(kNavigLineFormat));
 
     // The joined rows with the routine's own condition inside, the window's
     // conditions outside over the result's names, which the window's

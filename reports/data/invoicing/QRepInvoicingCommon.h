@@ -58,10 +58,11 @@ db::SqlBuilder AliasEquals(const QString& alias, const QString& field, const QVa
 // selection over the result's column names, ordered by OrderBy (quoted
 // fields joined by ", "; empty: no order).
 struct TDocumentQuery {
-    QString Select;       // "select <list> from <joins>"
-    db::SqlBuilder Own;   // over the aliases of Select; empty: none
-    QString NavigWindow;  // "fmSVydaneDokl"
-    QString NavigField;   // a column of the result ("DoklSRada")
+    QString Select;            // "select <list> from <joins>"
+    db::SqlBuilder Own;        // over the aliases of Select; empty: none
+    QString NavigWindow;       // "fmSVydaneDokl"
+    QString NavigField;        // a column of the result ("DoklSRada")
+    bool NavigByNode = false;  // the node's code (a warehouse), not a document series
     QString OrderBy;
     std::function<void(TReportRec&)> Hook;
 };

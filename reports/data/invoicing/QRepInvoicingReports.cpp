@@ -2,6 +2,7 @@
 
 #include "reports/data/QRepTypes.h"
 #include "reports/data/invoicing/QRepIssuedDocs.h"
+#include "reports/data/invoicing/QRepPriceList.h"
 #include "reports/data/invoicing/QRepReceivedDocs.h"
 
 namespace pelorn::reports::invoicing {
@@ -21,6 +22,12 @@ void RegisterInvoicingReportTypes()
     types.Add(kReceivedInvoiceType, PrepareReceivedInvoicePrint);
     types.Add(kReceivedInvoicePostingType, PrepareReceivedInvoicePrint);
     types.Add(kReceivedDocListType, PrepareReceivedDocList);
+    types.Add(kCenikListType, PrepareCenikList);
+    types.Add(kCenikMovementsByDateType, PrepareCenikMovementsByDate);
+    types.Add(kCenikInStockType, PrepareCenikInStock);
+    types.Add(kCenikBelowMinimumType, PrepareCenikBelowMinimum);
+    types.Add(kCenikMovementsByTypeType, PrepareCenikMovementsByType);
+    types.Add(kCenikLabelsType, PrepareCenikLabels);
 }
 
 }  // namespace pelorn::reports::invoicing

@@ -9,6 +9,7 @@
 #include "reports/data/QRepTypes.h"
 #include "reports/data/invoicing/QRepInvoicingReports.h"
 #include "reports/data/invoicing/QRepIssuedDocs.h"
+#include "reports/data/invoicing/QRepPriceList.h"
 #include "reports/data/invoicing/QRepReceivedDocs.h"
 #include "platform/db/WorkDatabase.h"
 #include "tests/data/DataTestSupport.h"
@@ -58,7 +59,7 @@ public:
 // series of their agendas ("VF1", "X'F"; "PF1"), documents of a series of
 // the orders' agenda and of a series without its row, memo texts, partners
 // with ("K1") and without ("K2") an e-mail, and items with recycling fees.
-class DocumentReports : public warehouse::test::WarehouseTest {
+class InvoicingReports : public warehouse::test::WarehouseTest {
 protected:
     void SetUp() override
     {
@@ -80,6 +81,8 @@ protected:
                 return &m_issuedTree;
             if (window == u"fmSPrijateDokl"_s)
                 return &m_receivedTree;
+            if (window == u"fmSCenik"_s)
+                return &m_cenikTree;
             return nullptr;
         });
         Fixture();
@@ -170,9 +173,10 @@ protected:
     }
 
     // Prepares the report of the type from the window of Marked (its
-    // current record for skCurrent); the datasets stay until EndPrepare.
+    // current record for skCurrent) for the period From-To (each only when
+    // set); the datasets stay until EndPrepare.
     TReportRec* Prepare(int type, int selection = skAll, const char* marked = "taVydaneFaktH", int purpose = rpPreview,
-                        bool expectShown = true)
+                        bool expectShown = true, const QDate& from = {}, const QDate& to = {})
     {
         const QString file = u"1%1OS@Doklady %1.txt"_s.arg(type);
         data::test::WriteFile(QDir(m_reports.path()).filePath(u"Prodej/VydaneFaktury/"_s + file),
@@ -188,6 +192,10 @@ protected:
         TPrepareRequest rq;
         rq.SelectionKind = selection;
         rq.Purpose = purpose;
+        rq.DateFrom = from;
+        rq.DateTo = to;
+        rq.FromActive = from.isValid();
+        rq.ToActive = to.isValid();
         EXPECT_EQ(report->Prepare(rq), expectShown) << m_boxes.texts.join(u'\n').toStdString();
         return report;
     }
@@ -212,7 +220,7 @@ protected:
     std::unique_ptr<db::WorkDatabase> m_work;
     QTemporaryDir m_reports;
     std::unique_ptr<TReportGroup> m_root;
-    SeriesTree m_issuedTree, m_receivedTree;
+    SeriesTree m_issuedTree, m_receivedTree, m_cenikTree;
 };
 
 // The rows of each report with no series selected in the window's tree and
@@ -220,7 +228,7 @@ protected:
 // line of the header only in the second case. Series of other agendas and
 // documents whose series has no row are left out; 2813 lists every item
 // with a fee, negative ones too, in the order of its recycling text.
-TEST_P(DocumentReports, MainDatasetWithAndWithoutSeries)
+TEST_P(InvoicingReports, MainDatasetWithAndWithoutSeries)
 {
     m_sklad->taVydaneFaktH.SetIndexName(u"ixDokladS"_s);
     const QStringList head = {u"DoklSRada"_s, u"DoklSCislo"_s};
@@ -290,7 +298,7 @@ TEST_P(DocumentReports, MainDatasetWithAndWithoutSeries)
 
 // The printed invoice offers the partner's address-book e-mail for exactly
 // one document; a partner without one offers none; several documents "@".
-TEST_P(DocumentReports, InvoiceEmail)
+TEST_P(InvoicingReports, InvoiceEmail)
 {
     TFTable& headers = m_sklad->taVydaneFaktH;
     ASSERT_TRUE(headers.Active());
@@ -318,11 +326,127 @@ TEST_P(DocumentReports, InvoiceEmail)
     }
 }
 
+// The price lists: the warehouse of the window's tree, the stock bounds of
+// 3002 and 3003 (equal to the minimum plus the reservation is not below),
+// the movements of each item under its row with and without a period, and
+// the labels of the current item after the empty ones.
+TEST_P(InvoicingReports, PriceList)
+{
+    const auto item = [this](const char* sklad, const char* polozka, double mnozstvi, const QVariant& minimum,
+                             const QVariant& rezervace) {
+        Insert(u"SCENIK.DB"_s,
+               {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s, u"MinMnozstvi"_s, u"Rezervace"_s},
+               {QString::fromUtf8(sklad), QString::fromUtf8(polozka), u"Položka "_s + QString::fromUtf8(polozka),
+                mnozstvi, minimum, rezervace});
+    };
+    item("00002", "C4", 5.0, 3.0, 2.0);
+    item("00002", "D5", 4.0, 3.0, 2.0);
+    item("00002", "E6", -1.0, {}, {});
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"MinMnozstvi"_s}, {20.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"MinMnozstvi"_s}, {4.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"B'2"_s})));
+    const struct {
+        int klic;
+        QDate datum;
+        const char *sklad, *polozka, *rada, *cislo, *typ;
+    } moves[] = {
+        {1, {2026, 1, 5}, "00001", "A1", "SP", "1", "PRIJ"},  {2, {2026, 2, 1}, "00001", "A1", "SV", "1", "VYD"},
+        {3, {2026, 3, 1}, "00001", "A1", "SP", "2", "PRIJ"},  {4, {2026, 2, 10}, "00001", "B'2", "SP", "3", "PRIJ"},
+        {5, {2026, 2, 15}, "00002", "C4", "SP", "4", "PRIJ"}, {6, {2026, 2, 15}, "00001", "C4", "SP", "5", "PRIJ"},
+    };
+    for (const auto& m : moves)
+        Insert(u"SPOHYBY.DB"_s,
+               {u"Klic"_s, u"Datum"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"TypPohybu"_s},
+               {m.klic, m.datum, QString::fromUtf8(m.sklad), QString::fromUtf8(m.polozka), QString::fromUtf8(m.rada),
+                QString::fromUtf8(m.cislo), QString::fromUtf8(m.typ)});
+
+    const QStringList item2 = {u"Sklad"_s, u"PolozkaSkladu"_s};
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Warehouse;
+        QDate From, To;
+        QStringList Expected;  // list rows, or "item: movements" for 3001 and 3004
+    };
+    const Case cases[] = {
+        {"3000 all",
+         kCenikListType,
+         "",
+         {},
+         {},
+         {u"00001|A1"_s, u"00001|B'2"_s, u"00001|L3"_s, u"00002|C4"_s, u"00002|D5"_s, u"00002|E6"_s}},
+        {"3000 one warehouse", kCenikListType, "00002", {}, {}, {u"00002|C4"_s, u"00002|D5"_s, u"00002|E6"_s}},
+        {"3002 in stock", kCenikInStockType, "", {}, {}, {u"00001|A1"_s, u"00001|B'2"_s, u"00002|C4"_s, u"00002|D5"_s}},
+        {"3003 below minimum plus reservation", kCenikBelowMinimumType, "", {}, {}, {u"00001|A1"_s, u"00002|D5"_s}},
+        {"3001 no period",
+         kCenikMovementsByDateType,
+         "",
+         {},
+         {},
+         {u"A1: SP1 SV1 SP2"_s, u"B'2: SP3"_s, u"L3:"_s, u"C4: SP4"_s, u"D5:"_s, u"E6:"_s}},
+        {"3001 February",
+         kCenikMovementsByDateType,
+         "00001",
+         {2026, 2, 1},
+         {2026, 2, 28},
+         {u"A1: SV1"_s, u"B'2: SP3"_s, u"L3:"_s}},
+        {"3004 by type", kCenikMovementsByTypeType, "00001", {}, {}, {u"A1: SP1 SP2 SV1"_s, u"B'2: SP3"_s, u"L3:"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_cenikTree.series = QString::fromUtf8(c.Warehouse);
+        TReportRec* report = Prepare(c.Type, skAll, "taCenik", rpPreview, true, c.From, c.To);
+        if (!report)
+            continue;
+        QStringList rows;
+        dataset::TDataSet* main = report->Run().MainDataSet;
+        if (c.Type == kCenikMovementsByDateType || c.Type == kCenikMovementsByTypeType) {
+            // The engine reopens the detail for every row of its master.
+            ASSERT_EQ(report->Run().DetailLinks.size(), 1u);
+            const TDetailLink link = report->Run().DetailLinks.front();
+            ASSERT_EQ(link.Detail, main);
+            for (link.Master->First(); !link.Master->Eof(); link.Master->Next()) {
+                link.Detail->Close();
+                for (const QString& f : {u"PolozkaSkladu"_s, u"Sklad"_s})
+                    link.Detail->ParamByName(f).SetValue(link.Master->FieldByName(f)->Value());
+                link.Detail->Open();
+                QString line = link.Master->FieldByName(u"PolozkaSkladu"_s)->AsString() + u":"_s;
+                for (link.Detail->First(); !link.Detail->Eof(); link.Detail->Next())
+                    line += u" "_s + link.Detail->FieldByName(u"DoklRada"_s)->AsString() +
+                            link.Detail->FieldByName(u"DoklCislo"_s)->AsString();
+                rows << line;
+            }
+        } else {
+            rows = Rows(report, item2);
+        }
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
+        const QString description = report->Run().Description;
+        EXPECT_EQ(description.endsWith(u"\r\nSklad 00002 "_s), QByteArray(c.Warehouse) == "00002")
+            << description.toStdString();
+        report->EndPrepare();
+    }
+
+    // The labels of the current item after two empty ones.
+    LabelQuestions questions;
+    questions.answer = 2;
+    SetReportQuestions(&questions);
+    TFTable& cenik = m_sklad->taCenik;
+    cenik.Active() ? cenik.Refresh() : cenik.Open();
+    ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariantList{u"00002"_s, u"D5"_s}));
+    TReportRec* labels = Prepare(kCenikLabelsType, skCurrent, "taCenik");
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(Rows(labels, {u"Poradi"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"MinMnozstvi"_s}).join(u'\n').toStdString(),
+              "1|-|-|-\n2|-|-|-\n3|D5|Položka D5|3");
+    labels->EndPrepare();
+    SetReportQuestions(nullptr);
+}
+
 // The label tables: the empty labels asked for come first (at most 24),
 // the address lines leave an empty part out, designing the template asks
 // nothing, a cancelled question makes nothing; 2811 takes whole headers of
 // the agenda in the window's order.
-TEST_P(DocumentReports, Labels)
+TEST_P(InvoicingReports, Labels)
 {
     LabelQuestions questions;
     SetReportQuestions(&questions);
@@ -431,6 +555,6 @@ TEST_P(DocumentReports, Labels)
     SetReportQuestions(nullptr);
 }
 
-PELORN_DATA_BOTH_ENGINES(DocumentReports);
+PELORN_DATA_BOTH_ENGINES(InvoicingReports);
 
 }  // namespace
