@@ -4,6 +4,7 @@
 #include "reports/data/invoicing/QRepIssuedDocs.h"
 #include "reports/data/invoicing/QRepPriceList.h"
 #include "reports/data/invoicing/QRepReceivedDocs.h"
+#include "reports/data/invoicing/QRepStockState.h"
 
 namespace pelorn::reports::invoicing {
 
@@ -28,6 +29,8 @@ void RegisterInvoicingReportTypes()
     types.Add(kCenikBelowMinimumType, PrepareCenikBelowMinimum);
     types.Add(kCenikMovementsByTypeType, PrepareCenikMovementsByType);
     types.Add(kCenikLabelsType, PrepareCenikLabels);
+    types.Add(kStockStateByItemType, PrepareStockStateByItem);
+    types.Add(kStockStateByNameType, PrepareStockStateByName);
 }
 
 }  // namespace pelorn::reports::invoicing

@@ -2,6 +2,7 @@
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepQuestions.h"
@@ -11,12 +12,15 @@
 #include "reports/data/invoicing/QRepIssuedDocs.h"
 #include "reports/data/invoicing/QRepPriceList.h"
 #include "reports/data/invoicing/QRepReceivedDocs.h"
+#include "reports/data/invoicing/QRepStockState.h"
 #include "platform/db/WorkDatabase.h"
 #include "tests/data/DataTestSupport.h"
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -440,6 +444,86 @@ TEST_P(InvoicingReports, PriceList)
               "1|-|-|-\n2|-|-|-\n3|D5|Položka D5|3");
     labels->EndPrepare();
     SetReportQuestions(nullptr);
+}
+
+// The inventory state at the end of the period as the warehouse values it:
+// rebuilt at every run, a negative running quantity listed in StavSklE
+// while the state is still given, ordered by item or by name, and taken at
+// today when the period has no end.
+TEST_P(InvoicingReports, StockState)
+{
+    const struct {
+        int klic;
+        QDate datum;
+        const char* polozka;
+        int smer;
+        double mnozstvi, cena;
+    } moves[] = {
+        {1, {2026, 1, 5}, "A1", 1, 10.0, 100.0},
+        {2, {2026, 2, 1}, "A1", -1, -4.0, 0.0},
+        {3, {2026, 3, 1}, "A1", 1, 6.0, 130.0},
+        {4, {2026, 2, 10}, "B'2", -1, -2.0, 0.0},
+    };
+    for (const auto& m : moves)
+        Insert(u"SPOHYBY.DB"_s,
+               {u"Klic"_s, u"Datum"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"SmerToku"_s, u"AditMnozstvi"_s, u"Mnozstvi"_s,
+                u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"Prevod"_s},
+               {m.klic, m.datum, u"00001"_s, QString::fromUtf8(m.polozka), m.smer, m.mnozstvi, std::abs(m.mnozstvi),
+                m.cena, 1.0, false});
+    const QStringList fields = {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s, u"CELKEMSKL"_s};
+    const auto stateRows = [&](TReportRec* report) {
+        QStringList out;
+        dataset::TDataSet* ds = report->Run().MainDataSet;
+        if (!ds)
+            return QStringList{u"no dataset"_s};
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            QStringList row;
+            for (const QString& f : fields)
+                row << (f == u"CELKEMSKL"_s ? QString::number(ds->FieldByName(f)->AsFloat() + 0.0, 'f', 2)
+                                            : ds->FieldByName(f)->AsString());
+            out << row.join(u'|');
+        }
+        return out;
+    };
+    struct Case {
+        const char* Name;
+        int Type;
+        QDate To;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {"February, by item",
+         kStockStateByItemType,
+         {2026, 2, 28},
+         {u"00001|A1|Šroub|6|600.00"_s, u"00001|B'2|Plech|-2|0.00"_s}},
+        {"March, rebuilt, by name",
+         kStockStateByNameType,
+         {2026, 3, 31},
+         {u"00001|B'2|Plech|-2|0.00"_s, u"00001|A1|Šroub|12|1380.00"_s}},
+        {"no end of the period",
+         kStockStateByItemType,
+         {},
+         {u"00001|A1|Šroub|12|1380.00"_s, u"00001|B'2|Plech|-2|0.00"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReportRec* report = Prepare(c.Type, skAll, "taCenik", rpPreview, true, {}, c.To);
+        if (!report)
+            continue;
+        EXPECT_EQ(stateRows(report).join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
+        const QDate at = c.To.isValid() ? c.To : QDate::currentDate();
+        EXPECT_EQ(report->Run().Description.toStdString(), "Inventura k :" + std::to_string(at.day()) + "." +
+                                                               std::to_string(at.month()) + "." +
+                                                               std::to_string(at.year()));
+        report->EndPrepare();
+        db::Statement errors = m_work->database().prepare(
+            db::SqlBuilder(u"select \"Datum\", \"PolozkaSkladu\", \"Mnozstvi\" from \"StavSklE\""_s));
+        QStringList errorRows;
+        while (errors.next())
+            errorRows << errors.date(0).toString(u"d.M.yyyy"_s) + u"|"_s + errors.text(1) + u"|"_s +
+                             QString::number(errors.real(2));
+        EXPECT_EQ(errorRows.join(u'\n').toStdString(), "10.2.2026|B'2|-2");
+    }
 }
 
 // The label tables: the empty labels asked for come first (at most 24),
