@@ -18,6 +18,8 @@
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -182,10 +184,18 @@ protected:
     TReportRec* Prepare(int type, int selection = skAll, const char* marked = "taVydaneFaktH", int purpose = rpPreview,
                         bool expectShown = true, const QDate& from = {}, const QDate& to = {})
     {
-        const QString file = u"1%1OS@Doklady %1.txt"_s.arg(type);
-        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Prodej/VydaneFaktury/"_s + file),
-                              "[Nastaveni]\r\nTyp=" + QByteArray::number(type) + "\r\nZdrojOznacenychZaznamu=" +
-                                  QByteArray(marked) + "\r\n[Data]\r\nZdroj=Doklady\r\n");
+        return PrepareDescription(u"1%1OS@Doklady %1.txt"_s.arg(type),
+                                  "[Nastaveni]\r\nTyp=" + QByteArray::number(type) + "\r\nZdrojOznacenychZaznamu=" +
+                                      QByteArray(marked) + "\r\n[Data]\r\nZdroj=Doklady\r\n",
+                                  selection, purpose, expectShown, from, to);
+    }
+    // Prepares the report of the description Content (as the file named
+    // File of a group).
+    TReportRec* PrepareDescription(const QString& file, const QByteArray& content, int selection = skAll,
+                                   int purpose = rpPreview, bool expectShown = true, const QDate& from = {},
+                                   const QDate& to = {})
+    {
+        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Prodej/VydaneFaktury/"_s + file), content);
         m_root->Reload(TReportCompany::Of(u'P'));
         TReportGroup* group = m_root->FindGroup(u"VydaneFaktury"_s);
         TReportRec* report = group ? group->FindReport(file) : nullptr;
@@ -523,6 +533,40 @@ TEST_P(InvoicingReports, StockState)
             errorRows << errors.date(0).toString(u"d.M.yyyy"_s) + u"|"_s + errors.text(1) + u"|"_s +
                              QString::number(errors.real(2));
         EXPECT_EQ(errorRows.join(u'\n').toStdString(), "10.2.2026|B'2|-2");
+    }
+}
+
+// The shipped descriptions of the lists run their routines from their
+// windows' tables, and every column their layout names is in the data.
+TEST_P(InvoicingReports, ShippedListDescriptions)
+{
+    const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
+    const QStringList files = {
+        u"Prodej/VydaneFaktury/00100OS@Seznam vystavených dokladů.txt"_s,
+        u"Prodej/VydaneFaktury/Recyklace/00100OS@Položky s recyklačním poplatkem.txt"_s,
+        u"Nakup/PrijateFaktury/00100OS@Seznam přijatých dokladů.txt"_s,
+        u"Sklady/Cenik/00100OS@Ceník.txt"_s,
+        u"Sklady/Cenik/Zasoby/00100OS@Položky na skladě.txt"_s,
+        u"Sklady/Cenik/Zasoby/00200OS@Položky pod minimem.txt"_s,
+    };
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        QFile f(shipped.filePath(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray content = f.readAll();
+        TReportRec* report = PrepareDescription(QFileInfo(path).fileName(), content);
+        if (!report)
+            continue;
+        dataset::TDataSet* ds = report->Run().MainDataSet;
+        ASSERT_NE(ds, nullptr);
+        EXPECT_NE(report->Run().MarkedSource, nullptr);
+        const QString text = QString::fromUtf8(content);
+        const qsizetype at = text.indexOf(u"Sloupce="_s);
+        ASSERT_GE(at, 0);
+        const QString columns = text.mid(at + 8).section(u'\r', 0, 0);
+        for (const QString& column : columns.split(u';'))
+            EXPECT_NE(ds->FindField(column), nullptr) << column.toStdString();
+        report->EndPrepare();
     }
 }
 
