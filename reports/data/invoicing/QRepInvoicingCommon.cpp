@@ -51,6 +51,37 @@ QString WindowIndexOrder(const QString& tableName)
     return table ? IndexFieldsForOrderBy(*table) : QString();
 }
 
+QString HeaderWithSeries(db::Database& company, const QString& headerTable)
+{
+    return CompanyTable(company, headerTable, u"t1"_s) + u" left outer join "_s +
+           CompanyTable(company, u"LDOKLADY.DB"_s, u"t2"_s) + u" on (t1."_s + db::quoteIdentifier(u"DoklSRada"_s) +
+           u" = t2."_s + db::quoteIdentifier(u"Rada"_s) + u")"_s;
+}
+
+QString MemoJoins(db::Database& company)
+{
+    const QString memo = db::quoteIdentifier(company.requireTable(u"LMEMO.DB"_s));
+    const QString klic = db::quoteIdentifier(u"Klic"_s);
+    return u" left outer join "_s + memo + u" t3 on (t1."_s + db::quoteIdentifier(u"TextNahoruKlic"_s) + u" = t3."_s +
+           klic + u") left outer join "_s + memo + u" t4 on (t1."_s + db::quoteIdentifier(u"TextDoluKlic"_s) +
+           u" = t4."_s + klic + u")"_s;
+}
+
+bool OpenAndHandOver(TrppInfo& info, TAuxQuery& query, const db::SqlBuilder& statement,
+                     const std::function<void(TReportRec&)>& hook)
+{
+    SetReportQueryStatement(query, statement);
+    if (!query.OpenChecked())
+        return false;
+    info.DataSet = &query;
+    if (!info.DataSetNames.contains(query.Name()))
+        info.DataSetNames << query.Name();
+    info.Report->CopyFieldFormats(query);
+    if (hook)
+        info.Report->Run().AfterLoadHook = hook;
+    return true;
+}
+
 bool RunDocumentQuery(TrppInfo& info, db::Database& company, const TDocumentQuery& spec, TAuxQuery** opened)
 {
     TReportRec& report = *info.Report;
@@ -80,15 +111,8 @@ bool RunDocumentQuery(TrppInfo& info, db::Database& company, const TDocumentQuer
     statement.where(db::SqlBuilder::combine(navig, u"and"_s, selection));
     if (!spec.OrderBy.isEmpty())
         statement.raw(u" order by "_s + spec.OrderBy);
-    SetReportQueryStatement(*query, statement);
-    if (!query->OpenChecked())
+    if (!OpenAndHandOver(info, *query, statement, spec.Hook))
         return false;
-    info.DataSet = query;
-    if (!info.DataSetNames.contains(name))
-        info.DataSetNames << name;
-    report.CopyFieldFormats(*query);
-    if (spec.Hook)
-        run.AfterLoadHook = spec.Hook;
     if (opened)
         *opened = query;
     return true;
@@ -158,14 +182,7 @@ bool RunLabelTable(TrppInfo& info, db::Database& company, const TLabelTable& spe
 
     db::SqlBuilder read;
     read.raw(u"select * from "_s).ident(table).raw(u" order by "_s).ident(u"Poradi"_s);
-    SetReportQueryStatement(*query, read);
-    if (!query->OpenChecked())
-        return false;
-    info.DataSet = query;
-    if (!info.DataSetNames.contains(name))
-        info.DataSetNames << name;
-    report.CopyFieldFormats(*query);
-    return true;
+    return OpenAndHandOver(info, *query, read, {});
 }
 
 }  // namespace pelorn::reports::invoicing

@@ -53,6 +53,18 @@ QString CompanyTable(db::Database& company, const QString& logicalName, const QS
 // (Alias.Field = Value) with the value bound.
 db::SqlBuilder AliasEquals(const QString& alias, const QString& field, const QVariant& value);
 
+// "<Header> t1 left outer join LDOKLADY t2" on the document's series.
+QString HeaderWithSeries(db::Database& company, const QString& headerTable);
+// The memo texts of the header t1: above the items t3, below them t4.
+QString MemoJoins(db::Database& company);
+
+// Gives the query Statement and opens it (the friendly message on an
+// engine error); opened, it is the run's main dataset with its formats and
+// name, and Hook (when set) is the run's template hook. False when it did
+// not open.
+bool OpenAndHandOver(TrppInfo& info, TAuxQuery& query, const db::SqlBuilder& statement,
+                     const std::function<void(TReportRec&)>& hook);
+
 // One report query of the module: the SELECT over the joined tables with
 // the routine's own condition, and around it the navigation and the record
 // selection over the result's column names, ordered by OrderBy (quoted

@@ -14,15 +14,6 @@ namespace {
 
 const QString kWindow = u"fmSVydaneDokl"_s;
 
-// The header joined with its series row: "svfh t1 left outer join
-// ldoklady t2".
-QString HeaderWithSeries(db::Database& company)
-{
-    return CompanyTable(company, u"SVFH.DB"_s, u"t1"_s) + u" left outer join "_s +
-           CompanyTable(company, u"LDOKLADY.DB"_s, u"t2"_s) + u" on (t1."_s + db::quoteIdentifier(u"DoklSRada"_s) +
-           u" = t2."_s + db::quoteIdentifier(u"Rada"_s) + u")"_s;
-}
-
 }  // namespace
 
 bool PrepareIssuedDocList(TrppInfo& info)
@@ -33,7 +24,7 @@ bool PrepareIssuedDocList(TrppInfo& info)
     TSelectList list(*company);
     list.AllOf(u"SVFH.DB"_s, u"t1"_s).AllOf(u"LDOKLADY.DB"_s, u"t2"_s);
     TDocumentQuery spec;
-    spec.Select = u"select "_s + list.Sql() + u" from "_s + HeaderWithSeries(*company);
+    spec.Select = u"select "_s + list.Sql() + u" from "_s + HeaderWithSeries(*company, u"SVFH.DB"_s);
     spec.Own = AliasEquals(u"t2"_s, u"Agenda"_s, u"VF"_s);
     spec.NavigWindow = kWindow;
     spec.NavigField = u"DoklSRada"_s;
@@ -54,13 +45,9 @@ bool PrepareIssuedInvoicePrint(TrppInfo& info)
         .AllOf(u"LMEMO.DB"_s, u"t3"_s)
         .AllOf(u"LMEMO.DB"_s, u"t4"_s)
         .AllOf(u"LADRESY.DB"_s, u"tA"_s);
-    const QString memo = db::quoteIdentifier(company->requireTable(u"LMEMO.DB"_s));
-    const QString klic = db::quoteIdentifier(u"Klic"_s);
     TDocumentQuery spec;
-    spec.Select = u"select "_s + list.Sql() + u" from "_s + HeaderWithSeries(*company) + u" left outer join "_s + memo +
-                  u" t3 on (t1."_s + db::quoteIdentifier(u"TextNahoruKlic"_s) + u" = t3."_s + klic +
-                  u") left outer join "_s + memo + u" t4 on (t1."_s + db::quoteIdentifier(u"TextDoluKlic"_s) +
-                  u" = t4."_s + klic + u") left outer join "_s + CompanyTable(*company, u"LADRESY.DB"_s, u"tA"_s) +
+    spec.Select = u"select "_s + list.Sql() + u" from "_s + HeaderWithSeries(*company, u"SVFH.DB"_s) +
+                  MemoJoins(*company) + u" left outer join "_s + CompanyTable(*company, u"LADRESY.DB"_s, u"tA"_s) +
                   u" on (t1."_s + db::quoteIdentifier(u"Firma"_s) + u" = tA."_s + db::quoteIdentifier(u"Firma"_s) +
                   u")"_s;
     spec.Own = AliasEquals(u"t2"_s, u"Agenda"_s, u"VF"_s);

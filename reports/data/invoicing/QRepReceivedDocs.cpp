@@ -21,15 +21,9 @@ bool PrepareReceivedDocs(TrppInfo& info, const QString& orderBy, const std::func
         .AllOf(u"LDOKLADY.DB"_s, u"t2"_s)
         .AllOf(u"LMEMO.DB"_s, u"t3"_s)
         .AllOf(u"LMEMO.DB"_s, u"t4"_s);
-    const QString memo = db::quoteIdentifier(company->requireTable(u"LMEMO.DB"_s));
-    const QString klic = db::quoteIdentifier(u"Klic"_s);
     TDocumentQuery spec;
-    spec.Select = u"select "_s + list.Sql() + u" from "_s + CompanyTable(*company, u"SPFH.DB"_s, u"t1"_s) +
-                  u" left outer join "_s + CompanyTable(*company, u"LDOKLADY.DB"_s, u"t2"_s) + u" on (t1."_s +
-                  db::quoteIdentifier(u"DoklSRada"_s) + u" = t2."_s + db::quoteIdentifier(u"Rada"_s) +
-                  u") left outer join "_s + memo + u" t3 on (t1."_s + db::quoteIdentifier(u"TextNahoruKlic"_s) +
-                  u" = t3."_s + klic + u") left outer join "_s + memo + u" t4 on (t1."_s +
-                  db::quoteIdentifier(u"TextDoluKlic"_s) + u" = t4."_s + klic + u")"_s;
+    spec.Select =
+        u"select "_s + list.Sql() + u" from "_s + HeaderWithSeries(*company, u"SPFH.DB"_s) + MemoJoins(*company);
     spec.Own = AliasEquals(u"t2"_s, u"Agenda"_s, u"PF"_s);
     spec.NavigWindow = u"fmSPrijateDokl"_s;
     spec.NavigField = u"DoklSRada"_s;

@@ -44,16 +44,7 @@ bool OpenStockStateReportQuery(TrppInfo& info, const QStringList& order)
     db::SqlBuilder statement;
     statement.raw(u"select * from "_s).ident(QString::fromLatin1(kStockStateTable));
     statement.raw(u" order by "_s).identList(order);
-    SetReportQueryStatement(*query, statement);
-    if (!query->OpenChecked())
-        return false;
-    info.DataSet = query;
-    if (!info.DataSetNames.contains(name))
-        info.DataSetNames << name;
-    report.CopyFieldFormats(*query);
-    if (TemplateHooks().LogoAndLabels)
-        report.Run().AfterLoadHook = TemplateHooks().LogoAndLabels;
-    return true;
+    return OpenAndHandOver(info, *query, statement, TemplateHooks().LogoAndLabels);
 }
 
 }  // namespace
