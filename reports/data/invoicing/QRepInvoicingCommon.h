@@ -28,6 +28,9 @@ namespace pelorn::reports::invoicing {
 // document series as well as warehouses.
 inline constexpr const char* kNavigLineFormat = "Sklad %s ";
 
+// A quoted identifier of the routines' SQL.
+inline QString Id(const QString& name) { return db::quoteIdentifier(name); }
+
 // The select list of a join: every column once under its own name; a name
 // already taken gets "_1", "_2", ... appended, so that "t2.Agenda" beside
 // "t1.Agenda" reads "Agenda_1".

@@ -2,6 +2,7 @@
 
 #include "reports/data/QRepTypes.h"
 #include "reports/data/invoicing/QRepIssuedDocs.h"
+#include "reports/data/invoicing/QRepOrders.h"
 #include "reports/data/invoicing/QRepPriceList.h"
 #include "reports/data/invoicing/QRepReceivedDocs.h"
 #include "reports/data/invoicing/QRepStockState.h"
@@ -31,6 +32,16 @@ void RegisterInvoicingReportTypes()
     types.Add(kCenikLabelsType, PrepareCenikLabels);
     types.Add(kStockStateByItemType, PrepareStockStateByItem);
     types.Add(kStockStateByNameType, PrepareStockStateByName);
+    types.Add(kObjHListType, PrepareObjHList);
+    types.Add(kObjHProcessedType, PrepareObjHProcessed);
+    types.Add(kObjHUnprocessedType, PrepareObjHUnprocessed);
+    types.Add(kObjHPartlyProcessedType, PrepareObjHPartlyProcessed);
+    types.Add(kObjHByIndexType, PrepareObjHByIndex);
+    types.Add(kObjPItemTotalsType, PrepareObjPItemTotals);
+    types.Add(kObjPListType, PrepareObjPList);
+    types.Add(kObjPProcessedType, PrepareObjPProcessed);
+    types.Add(kObjPUnprocessedType, PrepareObjPUnprocessed);
+    types.Add(kObjPPartlyProcessedType, PrepareObjPPartlyProcessed);
 }
 
 }  // namespace pelorn::reports::invoicing

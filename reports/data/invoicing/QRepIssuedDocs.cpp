@@ -12,7 +12,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kWindow = u"fmSVydaneDokl"_s;
+const QString kIssuedWindow = u"fmSVydaneDokl"_s;
 
 }  // namespace
 
@@ -26,7 +26,7 @@ bool PrepareIssuedDocList(TrppInfo& info)
     TDocumentQuery spec;
     spec.Select = u"select "_s + list.Sql() + u" from "_s + HeaderWithSeries(*company, u"SVFH.DB"_s);
     spec.Own = AliasEquals(u"t2"_s, u"Agenda"_s, u"VF"_s);
-    spec.NavigWindow = kWindow;
+    spec.NavigWindow = kIssuedWindow;
     spec.NavigField = u"DoklSRada"_s;
     spec.OrderBy = db::quoteIdentifier(u"DoklSRada"_s) + u", "_s + db::quoteIdentifier(u"KdyVyhotUD"_s) + u", "_s +
                    db::quoteIdentifier(u"DoklSCislo"_s);
@@ -51,7 +51,7 @@ bool PrepareIssuedInvoicePrint(TrppInfo& info)
                   u" on (t1."_s + db::quoteIdentifier(u"Firma"_s) + u" = tA."_s + db::quoteIdentifier(u"Firma"_s) +
                   u")"_s;
     spec.Own = AliasEquals(u"t2"_s, u"Agenda"_s, u"VF"_s);
-    spec.NavigWindow = kWindow;
+    spec.NavigWindow = kIssuedWindow;
     spec.NavigField = u"DoklSRada"_s;
     spec.OrderBy = WindowIndexOrder(u"taVydaneFaktH"_s);
     spec.Hook = TemplateHooks().DocumentBands;
@@ -105,7 +105,7 @@ bool PrepareAddressLabels(TrppInfo& info, const QString& prefix, const QString& 
         {u"Radek5"_s, db::FieldType::String, psc.size + misto.size + stat.size + 2},
     };
     spec.Own = OfIssuedSeries(*company);
-    spec.NavigWindow = kWindow;
+    spec.NavigWindow = kIssuedWindow;
     spec.NavigField = u"DoklSRada"_s;
     return RunLabelTable(info, *company, spec);
 }
@@ -133,7 +133,7 @@ bool PrepareIssuedDocHeaderLabels(TrppInfo& info)
     spec.Select = u"select "_s + fields.join(u", "_s) + u" from "_s + CompanyTable(*company, u"SVFH.DB"_s, u"t1"_s);
     // The document's own agenda, as the header labels have always read it.
     spec.Own = AliasEquals(u"t1"_s, u"Agenda"_s, u"VF"_s);
-    spec.NavigWindow = kWindow;
+    spec.NavigWindow = kIssuedWindow;
     spec.NavigField = u"DoklSRada"_s;
     spec.Order = WindowIndexOrder(u"taVydaneFaktH"_s);
     return RunLabelTable(info, *company, spec);
@@ -171,7 +171,7 @@ bool PrepareIssuedDocRecyclingItems(TrppInfo& info)
                   q(u"tC"_s, u"Sklad"_s) + u")"_s;
     // A fee of any sign; an item without one (zero or none) is left out.
     spec.Own.raw(u"("_s + q(u"tP"_s, u"RecyklPopl"_s) + u" <> "_s).value(0.0).raw(u")"_s);
-    spec.NavigWindow = kWindow;
+    spec.NavigWindow = kIssuedWindow;
     spec.NavigField = u"DoklSRada"_s;
     spec.OrderBy = db::quoteIdentifier(u"TextRecykl"_s) + u", "_s + db::quoteIdentifier(u"KdyVyhotUD"_s) + u", "_s +
                    db::quoteIdentifier(u"DokladS"_s);

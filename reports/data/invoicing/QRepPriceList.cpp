@@ -13,8 +13,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString Id(const QString& name) { return db::quoteIdentifier(name); }
-
 // The price list of the warehouse selected in the window's tree with the
 // record selection and Own, ordered by warehouse and item.
 bool OpenCenikReportQuery(TrppInfo& info, const db::SqlBuilder& own, TAuxQuery** opened = nullptr)

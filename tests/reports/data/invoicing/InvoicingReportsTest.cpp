@@ -10,6 +10,7 @@
 #include "reports/data/QRepTypes.h"
 #include "reports/data/invoicing/QRepInvoicingReports.h"
 #include "reports/data/invoicing/QRepIssuedDocs.h"
+#include "reports/data/invoicing/QRepOrders.h"
 #include "reports/data/invoicing/QRepPriceList.h"
 #include "reports/data/invoicing/QRepReceivedDocs.h"
 #include "reports/data/invoicing/QRepStockState.h"
@@ -89,6 +90,8 @@ protected:
                 return &m_receivedTree;
             if (window == u"fmSCenik"_s)
                 return &m_cenikTree;
+            if (window == u"fmSObjednavky"_s)
+                return &m_ordersTree;
             return nullptr;
         });
         Fixture();
@@ -234,7 +237,7 @@ protected:
     std::unique_ptr<db::WorkDatabase> m_work;
     QTemporaryDir m_reports;
     std::unique_ptr<TReportGroup> m_root;
-    SeriesTree m_issuedTree, m_receivedTree, m_cenikTree;
+    SeriesTree m_issuedTree, m_receivedTree, m_cenikTree, m_ordersTree;
 };
 
 // The rows of each report with no series selected in the window's tree and
@@ -533,6 +536,96 @@ TEST_P(InvoicingReports, StockState)
             errorRows << errors.date(0).toString(u"d.M.yyyy"_s) + u"|"_s + errors.text(1) + u"|"_s +
                              QString::number(errors.real(2));
         EXPECT_EQ(errorRows.join(u'\n').toStdString(), "10.2.2026|B'2|-2");
+    }
+}
+
+// The orders: each state variant lists its headers or items only, an order
+// of no state only the whole lists; one order offers the partner's e-mail;
+// the ordered quantities skip items without a warehouse or an item code,
+// split one item of two texts and ignore the series of the window's tree.
+TEST_P(InvoicingReports, Orders)
+{
+    const struct {
+        const char *rada, *cislo;
+        QDate datum;
+        const char *firma, *stav;
+    } headers[] = {
+        {"OV", "0001", {2026, 3, 1}, "K1", "V"},
+        {"OV", "0002", {2026, 3, 2}, "K2", "N"},
+        {"OV", "0003", {2026, 3, 3}, "K1", "C"},
+        {"OP", "0001", {2026, 1, 10}, "K2", ""},
+    };
+    for (const auto& h : headers)
+        Insert(u"SOBJH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Datum"_s, u"Firma"_s, u"Stav"_s},
+               {QString::fromUtf8(h.rada), QString::fromUtf8(h.cislo), h.datum, QString::fromUtf8(h.firma),
+                QString::fromUtf8(h.stav)});
+    const struct {
+        const char *rada, *cislo;
+        int klic;
+        const char *sklad, *polozka, *text;
+        double mnozstvi;
+        const char* stav;
+    } items[] = {
+        {"OV", "0001", 1, "00001", "A1", "Šroub", 2.0, "V"},    {"OV", "0002", 1, "00001", "A1", "Šroub", 3.0, "N"},
+        {"OV", "0003", 2, "00001", "A1", "Šroub M8", 1.0, "C"}, {"OV", "0003", 1, "", "", "Doprava", 1.0, "C"},
+        {"OP", "0001", 1, "00002", "C9", "Plech", 5.0, ""},     {"OP", "0001", 2, "00001", "A1", "Šroub", 4.0, ""},
+    };
+    for (const auto& i : items)
+        Insert(
+            u"SOBJP.DB"_s,
+            {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Jednotka"_s,
+             u"Mnozstvi"_s, u"Stav"_s},
+            {QString::fromUtf8(i.rada), QString::fromUtf8(i.cislo), i.klic, QString::fromUtf8(i.sklad),
+             QString::fromUtf8(i.polozka), QString::fromUtf8(i.text), u"ks"_s, i.mnozstvi, QString::fromUtf8(i.stav)});
+    TFTable& objH = m_sklad->taObjH;
+    objH.Active() ? objH.Refresh() : objH.Open();
+    objH.SetIndexName(u"ixDatum"_s);
+
+    const QStringList head = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    const QStringList item = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s};
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Series;
+        QStringList Fields;
+        QStringList Expected;
+        const char* Email;
+    };
+    const Case cases[] = {
+        {"3100 all", kObjHListType, "", head, {u"OP|0001"_s, u"OV|0001"_s, u"OV|0002"_s, u"OV|0003"_s}, "@"},
+        {"3101 processed", kObjHProcessedType, "", head, {u"OV|0001"_s}, "k1@kupec.cz"},
+        {"3102 not processed", kObjHUnprocessedType, "", head, {u"OV|0002"_s}, ""},
+        {"3103 partly processed", kObjHPartlyProcessedType, "", head, {u"OV|0003"_s}, "k1@kupec.cz"},
+        {"3104 in the window's order", kObjHByIndexType, "OV", head, {u"OV|0001"_s, u"OV|0002"_s, u"OV|0003"_s}, "@"},
+        {"3110 all items",
+         kObjPListType,
+         "",
+         item,
+         {u"OV|0003|1"_s, u"OP|0001|2"_s, u"OV|0001|1"_s, u"OV|0002|1"_s, u"OV|0003|2"_s, u"OP|0001|1"_s},
+         nullptr},
+        {"3111 processed items", kObjPProcessedType, "", item, {u"OV|0001|1"_s}, nullptr},
+        {"3112 items not processed", kObjPUnprocessedType, "OV", item, {u"OV|0002|1"_s}, nullptr},
+        {"3113 partly processed items", kObjPPartlyProcessedType, "", item, {u"OV|0003|1"_s, u"OV|0003|2"_s}, nullptr},
+        {"3106 ordered quantities",
+         kObjPItemTotalsType,
+         "OV",
+         {u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Jednotka"_s, u"SumMnozstvi"_s},
+         {u"00001|A1|Šroub M8|ks|1"_s, u"00001|A1|Šroub|ks|9"_s, u"00002|C9|Plech|ks|5"_s},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_ordersTree.series = QString::fromUtf8(c.Series);
+        TReportRec* report = Prepare(c.Type, skAll, "taObjH");
+        if (!report)
+            continue;
+        QStringList rows = Rows(report, c.Fields);
+        if (c.Type == kObjPItemTotalsType)
+            rows.sort();  // the texts of one item in the order of the engine's collation
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
+        if (c.Email)
+            EXPECT_EQ(report->Run().EmailAddress.toStdString(), c.Email);
+        report->EndPrepare();
     }
 }
 
