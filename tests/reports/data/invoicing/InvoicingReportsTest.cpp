@@ -623,8 +623,9 @@ TEST_P(InvoicingReports, Orders)
         if (c.Type == kObjPItemTotalsType)
             rows.sort();  // the texts of one item in the order of the engine's collation
         EXPECT_EQ(rows.join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
-        if (c.Email)
+        if (c.Email) {
             EXPECT_EQ(report->Run().EmailAddress.toStdString(), c.Email);
+        }
         report->EndPrepare();
     }
 }
@@ -747,21 +748,24 @@ TEST_P(InvoicingReports, Labels)
         questions.asked.clear();
         questions.answer = c.Answer;
         questions.cancel = c.Cancel;
-        if (c.Cislo)
+        if (c.Cislo) {
             ASSERT_TRUE(headers.Locate(u"DoklSRada;DoklSCislo"_s, QVariantList{u"VF1"_s, QString::fromUtf8(c.Cislo)}));
+        }
         TReportRec* report = Prepare(c.Type, c.Cislo ? skCurrent : skAll, "taVydaneFaktH", c.Purpose);
         if (!report)
             continue;
         const QStringList rows = Rows(report, c.Fields);
         EXPECT_EQ(rows.size(), c.RowCount);
         EXPECT_EQ(rows.mid(0, c.Expected.size()).join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
-        if (c.RowCount == 25)
+        if (c.RowCount == 25) {
             EXPECT_EQ(rows.last().toStdString(), "25|VF1|Kupec a syn|110 00 Praha");
+        }
         EXPECT_EQ(questions.asked.size(), c.Asked ? 1 : 0);
-        if (c.Asked)
+        if (c.Asked) {
             EXPECT_EQ(questions.asked.first().toStdString(),
                       "Doklady " + std::to_string(c.Type) +
                           ": Zadejte počet štítků, které se mají vynechat \npři tisku první strany");
+        }
         report->EndPrepare();
     }
 
