@@ -642,6 +642,8 @@ TEST_P(InvoicingReports, ShippedListDescriptions)
         u"Sklady/Cenik/00100OS@Ceník.txt"_s,
         u"Sklady/Cenik/Zasoby/00100OS@Položky na skladě.txt"_s,
         u"Sklady/Cenik/Zasoby/00200OS@Položky pod minimem.txt"_s,
+        u"Sklady/Pohyby/Inventury/00100OS@Inventurní stav podle položek.txt"_s,
+        u"Sklady/Pohyby/Inventury/00200OS@Inventurní stav podle názvů.txt"_s,
     };
     for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());
