@@ -630,6 +630,66 @@ TEST_P(InvoicingReports, Orders)
     }
 }
 
+// A second preparation while one of the same source is still preparing is
+// refused with the framework's message and builds nothing: the labels ask
+// nothing, the stock state keeps the first run's table.
+TEST_P(InvoicingReports, SecondPreparationRefused)
+{
+    Insert(u"SPOHYBY.DB"_s,
+           {u"Klic"_s, u"Datum"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"SmerToku"_s, u"AditMnozstvi"_s,
+            u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"Prevod"_s},
+           {1, QDate(2026, 3, 1), u"00001"_s, u"A1"_s, 1, 5.0, 10.0, 1.0, false});
+    LabelQuestions questions;
+    SetReportQuestions(&questions);
+    struct Case {
+        const char* Name;
+        int Type;
+        QDate To;
+    };
+    const Case cases[] = {
+        {"labels", kIssuedDocFirmaLabelsType, {}},
+        {"stock state", kStockStateByItemType, {2026, 3, 31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray content = "[Nastaveni]\r\nTyp=" + QByteArray::number(c.Type) +
+                                   "\r\nZdrojOznacenychZaznamu=taVydaneFaktH\r\n[Data]\r\nZdroj=Zdroj\r\n";
+        // Both descriptions loaded at once: a reload makes the reports anew.
+        const QString firstFile = u"1%1OS@Prvni.txt"_s.arg(c.Type), secondFile = u"1%1OS@Druha.txt"_s.arg(c.Type);
+        for (const QString& file : {firstFile, secondFile})
+            data::test::WriteFile(QDir(m_reports.path()).filePath(u"Prodej/VydaneFaktury/"_s + file), content);
+        m_root->Reload(TReportCompany::Of(u'P'));
+        TReportGroup* group = m_root->FindGroup(u"VydaneFaktury"_s);
+        ASSERT_NE(group, nullptr);
+        TReportRec* first = group->FindReport(firstFile);
+        TReportRec* second = group->FindReport(secondFile);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        TPrepareRequest rq;
+        rq.DateTo = c.To;
+        rq.ToActive = c.To.isValid();
+        first->BeginPrepare();
+        ASSERT_TRUE(first->Prepare(rq));
+        const qsizetype asked = questions.asked.size();
+        const qsizetype boxes = m_boxes.texts.size();
+        rq.DateTo = c.To.addDays(-31);  // before the movement: an empty state if it were built
+        second->BeginPrepare();
+        EXPECT_FALSE(second->Prepare(rq));
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(questions.asked.size(), asked);
+        ASSERT_EQ(m_boxes.texts.size(), boxes + 1);
+        EXPECT_TRUE(m_boxes.texts.last().contains(u"Prosím vyčtejte až bude dokončena příprava sestavy."_s))
+            << m_boxes.texts.last().toStdString();
+        if (c.Type == kStockStateByItemType) {
+            // The first run's state (5 pieces in March) is still there.
+            EXPECT_EQ(Rows(first, {u"PolozkaSkladu"_s, u"Mnozstvi"_s}).join(u'\n').toStdString(), "A1|5");
+        }
+        second->EndPrepare();
+        first->EndPrepare();
+    }
+    SetReportQuestions(nullptr);
+}
+
 // The shipped descriptions of the lists run their routines from their
 // windows' tables, and every column their layout names is in the data.
 TEST_P(InvoicingReports, ShippedListDescriptions)
