@@ -139,6 +139,14 @@ QString IndexFieldsForOrderBy(dataset::TTable& table)
     return out.join(QStringLiteral(", "));
 }
 
+QString QueryEmailFieldValue(dataset::TDataSet& dataSet)
+{
+    for (int i = 0; i < dataSet.FieldCount(); ++i)
+        if (dataSet.Fields(i)->FieldName().compare(QStringLiteral("EMAIL"), Qt::CaseInsensitive) == 0)
+            return dataSet.Fields(i)->AsString();
+    return {};
+}
+
 // --- conditions -------------------------------------------------------------------------
 
 void AddDateRangeCondition(const QString& fieldName, bool useFrom, bool useTo, const QDate& from, const QDate& to,

@@ -64,6 +64,10 @@ void ApplyReportSelection(const TrppInfo& info, dataset::TDataSet* query, db::Sq
 // ORDER BY; empty without one.
 QString IndexFieldsForOrderBy(dataset::TTable& table);
 
+// The value of the dataset's first field named EMAIL in any letter case, as
+// text; empty when it has none.
+QString QueryEmailFieldValue(dataset::TDataSet& dataSet);
+
 // --- conditions and texts --------------------------------------------------------------
 
 // Adds (Field >= from) and (Field <= to) (each only when used and set) to

@@ -111,6 +111,27 @@ bool AskReportYear(int& year, const QString& label)
     return ok;
 }
 
+bool AskReportLabelsToSkip(const QString& caption, int& count)
+{
+    const QString section = QStringLiteral("fmAskInteger");
+    const QString key = QStringLiteral("seNumber");
+    {
+        TExIniFile ini(data::ReportsIniFileName());
+        count = std::clamp(ini.ReadInteger(section, key, 0), 0, 24);
+    }
+    const bool ok = Installed() && Installed()->AskInteger(caption,
+                                                           QStringLiteral("Zadejte počet štítků, které se mají "
+                                                                          "vynechat \npři tisku první strany"),
+                                                           count);
+    count = std::clamp(count, 0, 24);
+    if (Installed()) {
+        TExIniFile ini(data::ReportsIniFileName());
+        ini.WriteInteger(section, key, count);
+        ini.UpdateFile();
+    }
+    return ok;
+}
+
 bool AskPowerOfAttorneyText(int extraWidth)
 {
     QString text = StoredPowerOfAttorneyText();

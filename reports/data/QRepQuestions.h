@@ -44,6 +44,11 @@ bool AskAndStoreReportDate(const QString& label);
 bool AskReportPaymentDate();
 // "Rok pro zpracování" when Label is empty.
 bool AskReportYear(int& year, const QString& label);
+// The labels to leave empty on the first sheet, captioned Caption: "Zadejte
+// počet štítků, které se mají vynechat" / "při tisku první strany", from 0
+// to 24 (a larger answer counts as 24), remembered in [fmAskInteger]
+// seNumber.
+bool AskReportLabelsToSkip(const QString& caption, int& count);
 bool AskPowerOfAttorneyText(int extraWidth);
 bool AskEmployerNoticeParams();
 bool AskPrintDatesParams();

@@ -1,0 +1,847 @@
+#include "data/QBoFirma.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepQuestions.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/QRepTypes.h"
+#include "reports/data/invoicing/QRepInvoicingReports.h"
+#include "reports/data/invoicing/QRepIssuedDocs.h"
+#include "reports/data/invoicing/QRepOrders.h"
+#include "reports/data/invoicing/QRepPriceList.h"
+#include "reports/data/invoicing/QRepReceivedDocs.h"
+#include "reports/data/invoicing/QRepStockState.h"
+#include "platform/db/WorkDatabase.h"
+#include "tests/data/DataTestSupport.h"
+#include "warehouse/data/WarehouseTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+using namespace pelorn;
+using namespace pelorn::reports;
+using namespace pelorn::reports::invoicing;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The tree of a document window with a series selected, or none.
+class SeriesTree : public TNavigSelection {
+public:
+    bool HasSelection() const override { return !series.isEmpty(); }
+    QString SelectedValue() const override { return series; }
+    QString series;
+};
+
+// Answers the labels question with Answer (OK unless Cancel) and records
+// the captions asked.
+class LabelQuestions : public TReportQuestions {
+public:
+    bool AskDateTime(const QString&, const QString&, QDateTime&) override { return false; }
+    bool AskInteger(const QString& caption, const QString& label, int& value) override
+    {
+        asked << caption + u": "_s + label;
+        value = answer;
+        return !cancel;
+    }
+    bool AskText(const QString&, const QString&, QString&, int) override { return false; }
+    bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
+    bool PickLine(const QString&, const QStringList&, QString&) override { return false; }
+    bool AskYesNo(const QString&, const QString&) override { return false; }
+    QStringList asked;
+    int answer = 0;
+    bool cancel = false;
+};
+
+// A warehouse company with the issued and received documents of two
+// series of their agendas ("VF1", "X'F"; "PF1"), documents of a series of
+// the orders' agenda and of a series without its row, memo texts, partners
+// with ("K1") and without ("K2") an e-mail, and items with recycling fees.
+class InvoicingReports : public warehouse::test::WarehouseTest {
+protected:
+    void SetUp() override
+    {
+        WarehouseTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterFrameworkReportTypes();
+        RegisterInvoicingReportTypes();
+        SetReportDatabase(QString(), m_shared.get());
+        m_work = Server() ? std::make_unique<db::WorkDatabase>(*m_shared)
+                          : std::make_unique<db::WorkDatabase>(m_reports.path());
+        SetReportDatabase(u"WORK"_s, &m_work->database());
+        SetReportsRootDir(m_reports.path());
+        m_root = std::make_unique<TReportGroup>(QString(), QString(), QString(), nullptr, false, false);
+        m_root->AddSubgroup(u"Prodej"_s, u"Prodej"_s, QString())
+            ->AddSubgroup(u"VydaneFaktury"_s, u"Vydané faktury"_s, QString());
+        SetWindowNavigLookup([this](const QString& window) -> const TNavigSelection* {
+            if (window == u"fmSVydaneDokl"_s)
+                return &m_issuedTree;
+            if (window == u"fmSPrijateDokl"_s)
+                return &m_receivedTree;
+            if (window == u"fmSCenik"_s)
+                return &m_cenikTree;
+            if (window == u"fmSObjednavky"_s)
+                return &m_ordersTree;
+            return nullptr;
+        });
+        Fixture();
+    }
+    void TearDown() override
+    {
+        SetWindowNavigLookup({});
+        m_root.reset();
+        SetReportsRootDir(QString());
+        ClearReportDatabases();
+        m_work.reset();
+        WarehouseTest::TearDown();
+    }
+
+    void Fixture()
+    {
+        AddSeries(u"VF1"_s, u"3"_s, u"VF"_s);
+        AddSeries(u"X'F"_s, u"2"_s, u"VF"_s);
+        AddSeries(u"PF1"_s, u"3"_s, u"PF"_s);
+        AddSeries(u"OB1"_s, u"2"_s, u"O"_s);
+        Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"Email"_s}, {u"K1"_s, u"Kupec a syn"_s, u"k1@kupec.cz"_s});
+        Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"K2"_s, u"Kupka"_s});
+        Insert(u"LMEMO.DB"_s, {u"Klic"_s, u"Poznamka"_s}, {1, u"Fakturujeme Vám"_s});
+        Insert(u"LMEMO.DB"_s, {u"Klic"_s, u"Poznamka"_s}, {2, u"Děkujeme za nákup"_s});
+        const struct {
+            const char *rada, *cislo, *doklad;
+            QDate date;
+            const char* firma;
+            QVariant up, down;
+        } issued[] = {
+            {"VF1", "1", "F2603", {2026, 3, 5}, "K1", 1, 2},    {"VF1", "2", "F2604", {2026, 3, 1}, "K2", {}, {}},
+            {"X'F", "1", "F2602", {2026, 4, 1}, "K1", {}, 2},   {"VF2", "1", "F2601", {2026, 2, 10}, "K1", {}, {}},
+            {"OB1", "1", "F2605", {2026, 1, 20}, "K2", {}, {}},
+        };
+        for (const auto& d : issued)
+            Insert(u"SVFH.DB"_s,
+                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"KdyVyhotUD"_s, u"Firma"_s,
+                    u"TextNahoruKlic"_s, u"TextDoluKlic"_s},
+                   {QString::fromUtf8(d.rada), QString::fromUtf8(d.cislo), QString::fromUtf8(d.doklad), u"VF"_s, d.date,
+                    QString::fromUtf8(d.firma), d.up, d.down});
+        // VF2 has no series row; OB1 belongs to the orders.
+        const struct {
+            const char *rada, *cislo;
+            int klic;
+            const char* polozka;
+            QVariant fee;
+            double vat;
+        } items[] = {
+            {"VF1", "1", 1, "A1", 5.0, 21.0}, {"VF1", "1", 2, "B'2", -2.0, 15.0}, {"VF1", "1", 3, "L3", 0.0, 21.0},
+            {"VF1", "1", 4, "A1", {}, 21.0},  {"VF2", "1", 1, "A1", 3.0, 21.0},   {"OB1", "1", 1, "A1", 4.0, 21.0},
+        };
+        for (const auto& i : items)
+            Insert(u"SVFP.DB"_s,
+                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Mnozstvi"_s,
+                    u"RecyklPopl"_s, u"SazbaDPH"_s},
+                   {QString::fromUtf8(i.rada), QString::fromUtf8(i.cislo), i.klic, u"00001"_s,
+                    QString::fromUtf8(i.polozka), 1.0, i.fee, i.vat});
+        for (const auto& [polozka, text] : {std::pair{u"A1"_s, u"Elektro"_s}, std::pair{u"B'2"_s, u"Baterie"_s}})
+            m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"TextRecykl"_s}, {text},
+                                                  db::SqlBuilder(u"\"PolozkaSkladu\" = "_s).value(polozka)));
+
+        const struct {
+            const char *rada, *cislo, *doklad;
+            QVariant up;
+        } received[] = {
+            {"PF1", "1", "P2602", 1},
+            {"PF1", "2", "P2601", {}},
+            {"VF1", "9", "P2603", {}},
+            {"QQ", "1", "P2604", {}},
+        };
+        for (const auto& d : received)
+            Insert(u"SPFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TextNahoruKlic"_s},
+                   {QString::fromUtf8(d.rada), QString::fromUtf8(d.cislo), QString::fromUtf8(d.doklad), u"PF"_s, d.up});
+        // Addresses: no country for the partner of VF1/1, only a place for
+        // that of VF1/2.
+        const auto address = [this](const char* cislo, const QStringList& fields, const QVariantList& values) {
+            m_shared->exec(db::SqlBuilder::update(
+                m_shared->requireTable(u"SVFH.DB"_s), fields, values,
+                db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"VF1"_s, QString::fromUtf8(cislo)})));
+        };
+        address("1",
+                {u"FirmaNazev"_s, u"FirmaPSC"_s, u"FirmaMisto"_s, u"PrijemceNazev"_s, u"PrijemcePSC"_s,
+                 u"PrijemceMisto"_s, u"PrijemceStat"_s},
+                {u"Kupec a syn"_s, u"110 00"_s, u"Praha"_s, u"Sklad Kupec"_s, u"602 00"_s, u"Brno"_s, u"CZ"_s});
+        address("2", {u"FirmaNazev"_s, u"FirmaMisto"_s}, {u"Kupka"_s, u"Olomouc"_s});
+        for (TFTable* t : {&m_sklad->taVydaneFaktH, &m_sklad->taPrijateFaktH})
+            t->Active() ? t->Refresh() : t->Open();
+    }
+
+    // Prepares the report of the type from the window of Marked (its
+    // current record for skCurrent) for the period From-To (each only when
+    // set); the datasets stay until EndPrepare.
+    TReportRec* Prepare(int type, int selection = skAll, const char* marked = "taVydaneFaktH", int purpose = rpPreview,
+                        bool expectShown = true, const QDate& from = {}, const QDate& to = {})
+    {
+        return PrepareDescription(u"1%1OS@Doklady %1.txt"_s.arg(type),
+                                  "[Nastaveni]\r\nTyp=" + QByteArray::number(type) + "\r\nZdrojOznacenychZaznamu=" +
+                                      QByteArray(marked) + "\r\n[Data]\r\nZdroj=Doklady\r\n",
+                                  selection, purpose, expectShown, from, to);
+    }
+    // Prepares the report of the description Content (as the file named
+    // File of a group).
+    TReportRec* PrepareDescription(const QString& file, const QByteArray& content, int selection = skAll,
+                                   int purpose = rpPreview, bool expectShown = true, const QDate& from = {},
+                                   const QDate& to = {})
+    {
+        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Prodej/VydaneFaktury/"_s + file), content);
+        m_root->Reload(TReportCompany::Of(u'P'));
+        TReportGroup* group = m_root->FindGroup(u"VydaneFaktury"_s);
+        TReportRec* report = group ? group->FindReport(file) : nullptr;
+        EXPECT_NE(report, nullptr);
+        if (!report)
+            return nullptr;
+        report->BeginPrepare();
+        TPrepareRequest rq;
+        rq.SelectionKind = selection;
+        rq.Purpose = purpose;
+        rq.DateFrom = from;
+        rq.DateTo = to;
+        rq.FromActive = from.isValid();
+        rq.ToActive = to.isValid();
+        EXPECT_EQ(report->Prepare(rq), expectShown) << m_boxes.texts.join(u'\n').toStdString();
+        return report;
+    }
+    // "Field|Field" of every row of the main dataset.
+    static QStringList Rows(TReportRec* report, const QStringList& fields)
+    {
+        QStringList out;
+        dataset::TDataSet* ds = report ? report->Run().MainDataSet : nullptr;
+        if (!ds)
+            return {u"no dataset"_s};
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            QStringList row;
+            for (const QString& f : fields) {
+                dataset::TField* field = ds->FindField(f);
+                row << (!field ? u"?"_s : field->IsNull() ? u"-"_s : field->AsString());
+            }
+            out << row.join(u'|');
+        }
+        return out;
+    }
+
+    std::unique_ptr<db::WorkDatabase> m_work;
+    QTemporaryDir m_reports;
+    std::unique_ptr<TReportGroup> m_root;
+    SeriesTree m_issuedTree, m_receivedTree, m_cenikTree, m_ordersTree;
+};
+
+// The rows of each report with no series selected in the window's tree and
+// with one selected (its code bound, an apostrophe and all), the series
+// line of the header only in the second case. Series of other agendas and
+// documents whose series has no row are left out; 2813 lists every item
+// with a fee, negative ones too, in the order of its recycling text.
+TEST_P(InvoicingReports, MainDatasetWithAndWithoutSeries)
+{
+    m_sklad->taVydaneFaktH.SetIndexName(u"ixDokladS"_s);
+    const QStringList head = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Issued;
+        const char* Received;
+        QStringList Fields;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {"2800 all series", kIssuedDocListType, "", "", head, {u"VF1|2"_s, u"VF1|1"_s, u"X'F|1"_s}},
+        {"2800 one series", kIssuedDocListType, "VF1", "", head, {u"VF1|2"_s, u"VF1|1"_s}},
+        {"2800 a series with an apostrophe", kIssuedDocListType, "X'F", "", head, {u"X'F|1"_s}},
+        {"2801 all in the window's order",
+         kIssuedInvoiceType,
+         "",
+         "",
+         {u"DokladS"_s, u"Agenda_1"_s, u"Poznamka_1"_s, u"Poznamka_2"_s, u"Nazev_1"_s},
+         {u"F2602|VF|-|Děkujeme za nákup|Kupec a syn"_s, u"F2603|VF|Fakturujeme Vám|Děkujeme za nákup|Kupec a syn"_s,
+          u"F2604|VF|-|-|Kupka"_s}},
+        {"2802 one series", kIssuedInvoicePostingType, "X'F", "", head, {u"X'F|1"_s}},
+        {"2803 all", kIssuedInvoiceSerialType, "", "", head, {u"X'F|1"_s, u"VF1|1"_s, u"VF1|2"_s}},
+        {"2813 all documents",
+         kIssuedDocRecyclingType,
+         "",
+         "",
+         {u"TextRecykl"_s, u"DoklSRada"_s, u"Klic"_s, u"RecyklPopl"_s},
+         {u"Baterie|VF1|2|-2"_s, u"Elektro|OB1|1|4"_s, u"Elektro|VF2|1|3"_s, u"Elektro|VF1|1|5"_s}},
+        {"2813 one series",
+         kIssuedDocRecyclingType,
+         "VF1",
+         "",
+         {u"TextRecykl"_s, u"DoklSRada"_s, u"Klic"_s, u"RecyklPopl"_s},
+         {u"Baterie|VF1|2|-2"_s, u"Elektro|VF1|1|5"_s}},
+        {"2901 all by designation",
+         kReceivedDocListType,
+         "",
+         "",
+         {u"DokladS"_s, u"Poznamka_1"_s},
+         {u"P2601|-"_s, u"P2602|Fakturujeme Vám"_s}},
+        {"2900 one series", kReceivedInvoiceType, "", "PF1", head, {u"PF1|1"_s, u"PF1|2"_s}},
+        {"2902 another agenda's series", kReceivedInvoicePostingType, "", "VF1", head, {}},
+    };
+    m_sklad->taPrijateFaktH.SetIndexName(u"ixRadaDatum"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_issuedTree.series = QString::fromUtf8(c.Issued);
+        m_receivedTree.series = QString::fromUtf8(c.Received);
+        TReportRec* report = Prepare(c.Type);
+        if (!report)
+            continue;
+        QStringList rows = Rows(report, c.Fields);
+        if (c.Type == kReceivedInvoiceType || c.Type == kReceivedInvoicePostingType)
+            rows.sort();  // in the order of an index of dates the fixture leaves empty
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
+        const QString series = QString::fromUtf8(*c.Issued ? c.Issued : c.Received);
+        const QString description = report->Run().Description;
+        if (series.isEmpty())
+            EXPECT_FALSE(description.contains(u"Sklad"_s)) << description.toStdString();
+        else
+            EXPECT_TRUE(description.endsWith(u"\r\nSklad "_s + series + u" "_s)) << description.toStdString();
+        report->EndPrepare();
+    }
+}
+
+// The printed invoice offers the partner's address-book e-mail for exactly
+// one document; a partner without one offers none; several documents "@".
+TEST_P(InvoicingReports, InvoiceEmail)
+{
+    TFTable& headers = m_sklad->taVydaneFaktH;
+    ASSERT_TRUE(headers.Active());
+    struct Case {
+        const char* Name;
+        const char* Cislo;
+        int Selection;
+        const char* Email;
+        int Rows;
+    };
+    const Case cases[] = {
+        {"one document of a partner with an e-mail", "1", skCurrent, "k1@kupec.cz", 1},
+        {"one document of a partner without one", "2", skCurrent, "", 1},
+        {"all documents", "1", skAll, "@", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(headers.Locate(u"DoklSRada;DoklSCislo"_s, QVariantList{u"VF1"_s, QString::fromUtf8(c.Cislo)}));
+        TReportRec* report = Prepare(kIssuedInvoiceType, c.Selection);
+        if (!report)
+            continue;
+        EXPECT_EQ(Rows(report, {u"DoklSCislo"_s}).size(), c.Rows);
+        EXPECT_EQ(report->Run().EmailAddress.toStdString(), c.Email);
+        report->EndPrepare();
+    }
+}
+
+// The price lists: the warehouse of the window's tree, the stock bounds of
+// 3002 and 3003 (equal to the minimum plus the reservation is not below),
+// the movements of each item under its row with and without a period, and
+// the labels of the current item after the empty ones.
+TEST_P(InvoicingReports, PriceList)
+{
+    const auto item = [this](const char* sklad, const char* polozka, double mnozstvi, const QVariant& minimum,
+                             const QVariant& rezervace) {
+        Insert(u"SCENIK.DB"_s,
+               {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s, u"MinMnozstvi"_s, u"Rezervace"_s},
+               {QString::fromUtf8(sklad), QString::fromUtf8(polozka), u"Položka "_s + QString::fromUtf8(polozka),
+                mnozstvi, minimum, rezervace});
+    };
+    item("00002", "C4", 5.0, 3.0, 2.0);
+    item("00002", "D5", 4.0, 3.0, 2.0);
+    item("00002", "E6", -1.0, {}, {});
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"MinMnozstvi"_s}, {20.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"A1"_s})));
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"MinMnozstvi"_s}, {4.0},
+                                          db::SqlBuilder::equals({u"PolozkaSkladu"_s}, {u"B'2"_s})));
+    const struct {
+        int klic;
+        QDate datum;
+        const char *sklad, *polozka, *rada, *cislo, *typ;
+    } moves[] = {
+        {1, {2026, 1, 5}, "00001", "A1", "SP", "1", "PRIJ"},  {2, {2026, 2, 1}, "00001", "A1", "SV", "1", "VYD"},
+        {3, {2026, 3, 1}, "00001", "A1", "SP", "2", "PRIJ"},  {4, {2026, 2, 10}, "00001", "B'2", "SP", "3", "PRIJ"},
+        {5, {2026, 2, 15}, "00002", "C4", "SP", "4", "PRIJ"}, {6, {2026, 2, 15}, "00001", "C4", "SP", "5", "PRIJ"},
+    };
+    for (const auto& m : moves)
+        Insert(u"SPOHYBY.DB"_s,
+               {u"Klic"_s, u"Datum"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"TypPohybu"_s},
+               {m.klic, m.datum, QString::fromUtf8(m.sklad), QString::fromUtf8(m.polozka), QString::fromUtf8(m.rada),
+                QString::fromUtf8(m.cislo), QString::fromUtf8(m.typ)});
+
+    const QStringList item2 = {u"Sklad"_s, u"PolozkaSkladu"_s};
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Warehouse;
+        QDate From, To;
+        QStringList Expected;  // list rows, or "item: movements" for 3001 and 3004
+    };
+    const Case cases[] = {
+        {"3000 all",
+         kCenikListType,
+         "",
+         {},
+         {},
+         {u"00001|A1"_s, u"00001|B'2"_s, u"00001|L3"_s, u"00002|C4"_s, u"00002|D5"_s, u"00002|E6"_s}},
+        {"3000 one warehouse", kCenikListType, "00002", {}, {}, {u"00002|C4"_s, u"00002|D5"_s, u"00002|E6"_s}},
+        {"3002 in stock", kCenikInStockType, "", {}, {}, {u"00001|A1"_s, u"00001|B'2"_s, u"00002|C4"_s, u"00002|D5"_s}},
+        {"3003 below minimum plus reservation", kCenikBelowMinimumType, "", {}, {}, {u"00001|A1"_s, u"00002|D5"_s}},
+        {"3001 no period",
+         kCenikMovementsByDateType,
+         "",
+         {},
+         {},
+         {u"A1: SP1 SV1 SP2"_s, u"B'2: SP3"_s, u"L3:"_s, u"C4: SP4"_s, u"D5:"_s, u"E6:"_s}},
+        {"3001 February",
+         kCenikMovementsByDateType,
+         "00001",
+         {2026, 2, 1},
+         {2026, 2, 28},
+         {u"A1: SV1"_s, u"B'2: SP3"_s, u"L3:"_s}},
+        {"3004 by type", kCenikMovementsByTypeType, "00001", {}, {}, {u"A1: SP1 SP2 SV1"_s, u"B'2: SP3"_s, u"L3:"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_cenikTree.series = QString::fromUtf8(c.Warehouse);
+        TReportRec* report = Prepare(c.Type, skAll, "taCenik", rpPreview, true, c.From, c.To);
+        if (!report)
+            continue;
+        QStringList rows;
+        dataset::TDataSet* main = report->Run().MainDataSet;
+        if (c.Type == kCenikMovementsByDateType || c.Type == kCenikMovementsByTypeType) {
+            // The engine reopens the detail for every row of its master.
+            ASSERT_EQ(report->Run().DetailLinks.size(), 1u);
+            const TDetailLink link = report->Run().DetailLinks.front();
+            ASSERT_EQ(link.Detail, main);
+            for (link.Master->First(); !link.Master->Eof(); link.Master->Next()) {
+                link.Detail->Close();
+                for (const QString& f : {u"PolozkaSkladu"_s, u"Sklad"_s})
+                    link.Detail->ParamByName(f).SetValue(link.Master->FieldByName(f)->Value());
+                link.Detail->Open();
+                QString line = link.Master->FieldByName(u"PolozkaSkladu"_s)->AsString() + u":"_s;
+                for (link.Detail->First(); !link.Detail->Eof(); link.Detail->Next())
+                    line += u" "_s + link.Detail->FieldByName(u"DoklRada"_s)->AsString() +
+                            link.Detail->FieldByName(u"DoklCislo"_s)->AsString();
+                rows << line;
+            }
+        } else {
+            rows = Rows(report, item2);
+        }
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
+        const QString description = report->Run().Description;
+        EXPECT_EQ(description.endsWith(u"\r\nSklad 00002 "_s), QByteArray(c.Warehouse) == "00002")
+            << description.toStdString();
+        report->EndPrepare();
+    }
+
+    // The labels of the current item after two empty ones.
+    LabelQuestions questions;
+    questions.answer = 2;
+    SetReportQuestions(&questions);
+    TFTable& cenik = m_sklad->taCenik;
+    cenik.Active() ? cenik.Refresh() : cenik.Open();
+    ASSERT_TRUE(cenik.Locate(u"Sklad;PolozkaSkladu"_s, QVariantList{u"00002"_s, u"D5"_s}));
+    TReportRec* labels = Prepare(kCenikLabelsType, skCurrent, "taCenik");
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(Rows(labels, {u"Poradi"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"MinMnozstvi"_s}).join(u'\n').toStdString(),
+              "1|-|-|-\n2|-|-|-\n3|D5|Položka D5|3");
+    labels->EndPrepare();
+    SetReportQuestions(nullptr);
+}
+
+// The inventory state at the end of the period as the warehouse values it:
+// rebuilt at every run, a negative running quantity listed in StavSklE
+// while the state is still given, ordered by item or by name, and taken at
+// today when the period has no end.
+TEST_P(InvoicingReports, StockState)
+{
+    const struct {
+        int klic;
+        QDate datum;
+        const char* polozka;
+        int smer;
+        double mnozstvi, cena;
+    } moves[] = {
+        {1, {2026, 1, 5}, "A1", 1, 10.0, 100.0},
+        {2, {2026, 2, 1}, "A1", -1, -4.0, 0.0},
+        {3, {2026, 3, 1}, "A1", 1, 6.0, 130.0},
+        {4, {2026, 2, 10}, "B'2", -1, -2.0, 0.0},
+    };
+    for (const auto& m : moves)
+        Insert(u"SPOHYBY.DB"_s,
+               {u"Klic"_s, u"Datum"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"SmerToku"_s, u"AditMnozstvi"_s, u"Mnozstvi"_s,
+                u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"Prevod"_s},
+               {m.klic, m.datum, u"00001"_s, QString::fromUtf8(m.polozka), m.smer, m.mnozstvi, std::abs(m.mnozstvi),
+                m.cena, 1.0, false});
+    const QStringList fields = {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s, u"CELKEMSKL"_s};
+    const auto stateRows = [&](TReportRec* report) {
+        QStringList out;
+        dataset::TDataSet* ds = report->Run().MainDataSet;
+        if (!ds)
+            return QStringList{u"no dataset"_s};
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            QStringList row;
+            for (const QString& f : fields)
+                row << (f == u"CELKEMSKL"_s ? QString::number(ds->FieldByName(f)->AsFloat() + 0.0, 'f', 2)
+                                            : ds->FieldByName(f)->AsString());
+            out << row.join(u'|');
+        }
+        return out;
+    };
+    struct Case {
+        const char* Name;
+        int Type;
+        QDate To;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {"February, by item",
+         kStockStateByItemType,
+         {2026, 2, 28},
+         {u"00001|A1|Šroub|6|600.00"_s, u"00001|B'2|Plech|-2|0.00"_s}},
+        {"March, rebuilt, by name",
+         kStockStateByNameType,
+         {2026, 3, 31},
+         {u"00001|B'2|Plech|-2|0.00"_s, u"00001|A1|Šroub|12|1380.00"_s}},
+        {"no end of the period",
+         kStockStateByItemType,
+         {},
+         {u"00001|A1|Šroub|12|1380.00"_s, u"00001|B'2|Plech|-2|0.00"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReportRec* report = Prepare(c.Type, skAll, "taCenik", rpPreview, true, {}, c.To);
+        if (!report)
+            continue;
+        EXPECT_EQ(stateRows(report).join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
+        const QDate at = c.To.isValid() ? c.To : QDate::currentDate();
+        EXPECT_EQ(report->Run().Description.toStdString(), "Inventura k :" + std::to_string(at.day()) + "." +
+                                                               std::to_string(at.month()) + "." +
+                                                               std::to_string(at.year()));
+        report->EndPrepare();
+        db::Statement errors = m_work->database().prepare(
+            db::SqlBuilder(u"select \"Datum\", \"PolozkaSkladu\", \"Mnozstvi\" from \"StavSklE\""_s));
+        QStringList errorRows;
+        while (errors.next())
+            errorRows << errors.date(0).toString(u"d.M.yyyy"_s) + u"|"_s + errors.text(1) + u"|"_s +
+                             QString::number(errors.real(2));
+        EXPECT_EQ(errorRows.join(u'\n').toStdString(), "10.2.2026|B'2|-2");
+    }
+}
+
+// The orders: each state variant lists its headers or items only, an order
+// of no state only the whole lists; one order offers the partner's e-mail;
+// the ordered quantities skip items without a warehouse or an item code,
+// split one item of two texts and ignore the series of the window's tree.
+TEST_P(InvoicingReports, Orders)
+{
+    const struct {
+        const char *rada, *cislo;
+        QDate datum;
+        const char *firma, *stav;
+    } headers[] = {
+        {"OV", "0001", {2026, 3, 1}, "K1", "V"},
+        {"OV", "0002", {2026, 3, 2}, "K2", "N"},
+        {"OV", "0003", {2026, 3, 3}, "K1", "C"},
+        {"OP", "0001", {2026, 1, 10}, "K2", ""},
+    };
+    for (const auto& h : headers)
+        Insert(u"SOBJH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Datum"_s, u"Firma"_s, u"Stav"_s},
+               {QString::fromUtf8(h.rada), QString::fromUtf8(h.cislo), h.datum, QString::fromUtf8(h.firma),
+                QString::fromUtf8(h.stav)});
+    const struct {
+        const char *rada, *cislo;
+        int klic;
+        const char *sklad, *polozka, *text;
+        double mnozstvi;
+        const char* stav;
+    } items[] = {
+        {"OV", "0001", 1, "00001", "A1", "Šroub", 2.0, "V"},    {"OV", "0002", 1, "00001", "A1", "Šroub", 3.0, "N"},
+        {"OV", "0003", 2, "00001", "A1", "Šroub M8", 1.0, "C"}, {"OV", "0003", 1, "", "", "Doprava", 1.0, "C"},
+        {"OP", "0001", 1, "00002", "C9", "Plech", 5.0, ""},     {"OP", "0001", 2, "00001", "A1", "Šroub", 4.0, ""},
+    };
+    for (const auto& i : items)
+        Insert(
+            u"SOBJP.DB"_s,
+            {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Jednotka"_s,
+             u"Mnozstvi"_s, u"Stav"_s},
+            {QString::fromUtf8(i.rada), QString::fromUtf8(i.cislo), i.klic, QString::fromUtf8(i.sklad),
+             QString::fromUtf8(i.polozka), QString::fromUtf8(i.text), u"ks"_s, i.mnozstvi, QString::fromUtf8(i.stav)});
+    TFTable& objH = m_sklad->taObjH;
+    objH.Active() ? objH.Refresh() : objH.Open();
+    objH.SetIndexName(u"ixDatum"_s);
+
+    const QStringList head = {u"DoklSRada"_s, u"DoklSCislo"_s};
+    const QStringList item = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s};
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Series;
+        QStringList Fields;
+        QStringList Expected;
+        const char* Email;
+    };
+    const Case cases[] = {
+        {"3100 all", kObjHListType, "", head, {u"OP|0001"_s, u"OV|0001"_s, u"OV|0002"_s, u"OV|0003"_s}, "@"},
+        {"3101 processed", kObjHProcessedType, "", head, {u"OV|0001"_s}, "k1@kupec.cz"},
+        {"3102 not processed", kObjHUnprocessedType, "", head, {u"OV|0002"_s}, ""},
+        {"3103 partly processed", kObjHPartlyProcessedType, "", head, {u"OV|0003"_s}, "k1@kupec.cz"},
+        {"3104 in the window's order", kObjHByIndexType, "OV", head, {u"OV|0001"_s, u"OV|0002"_s, u"OV|0003"_s}, "@"},
+        {"3110 all items",
+         kObjPListType,
+         "",
+         item,
+         {u"OV|0003|1"_s, u"OP|0001|2"_s, u"OV|0001|1"_s, u"OV|0002|1"_s, u"OV|0003|2"_s, u"OP|0001|1"_s},
+         nullptr},
+        {"3111 processed items", kObjPProcessedType, "", item, {u"OV|0001|1"_s}, nullptr},
+        {"3112 items not processed", kObjPUnprocessedType, "OV", item, {u"OV|0002|1"_s}, nullptr},
+        {"3113 partly processed items", kObjPPartlyProcessedType, "", item, {u"OV|0003|1"_s, u"OV|0003|2"_s}, nullptr},
+        {"3106 ordered quantities",
+         kObjPItemTotalsType,
+         "OV",
+         {u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Jednotka"_s, u"SumMnozstvi"_s},
+         {u"00001|A1|Šroub M8|ks|1"_s, u"00001|A1|Šroub|ks|9"_s, u"00002|C9|Plech|ks|5"_s},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_ordersTree.series = QString::fromUtf8(c.Series);
+        TReportRec* report = Prepare(c.Type, skAll, "taObjH");
+        if (!report)
+            continue;
+        QStringList rows = Rows(report, c.Fields);
+        if (c.Type == kObjPItemTotalsType)
+            rows.sort();  // the texts of one item in the order of the engine's collation
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
+        if (c.Email) {
+            EXPECT_EQ(report->Run().EmailAddress.toStdString(), c.Email);
+        }
+        report->EndPrepare();
+    }
+}
+
+// A second preparation while one of the same source is still preparing is
+// refused with the framework's message and builds nothing: the labels ask
+// nothing, the stock state keeps the first run's table.
+TEST_P(InvoicingReports, SecondPreparationRefused)
+{
+    Insert(u"SPOHYBY.DB"_s,
+           {u"Klic"_s, u"Datum"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"SmerToku"_s, u"AditMnozstvi"_s,
+            u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"Prevod"_s},
+           {1, QDate(2026, 3, 1), u"00001"_s, u"A1"_s, 1, 5.0, 10.0, 1.0, false});
+    LabelQuestions questions;
+    SetReportQuestions(&questions);
+    struct Case {
+        const char* Name;
+        int Type;
+        QDate To;
+    };
+    const Case cases[] = {
+        {"labels", kIssuedDocFirmaLabelsType, {}},
+        {"stock state", kStockStateByItemType, {2026, 3, 31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QByteArray content = "[Nastaveni]\r\nTyp=" + QByteArray::number(c.Type) +
+                                   "\r\nZdrojOznacenychZaznamu=taVydaneFaktH\r\n[Data]\r\nZdroj=Zdroj\r\n";
+        // Both descriptions loaded at once: a reload makes the reports anew.
+        const QString firstFile = u"1%1OS@Prvni.txt"_s.arg(c.Type), secondFile = u"1%1OS@Druha.txt"_s.arg(c.Type);
+        for (const QString& file : {firstFile, secondFile})
+            data::test::WriteFile(QDir(m_reports.path()).filePath(u"Prodej/VydaneFaktury/"_s + file), content);
+        m_root->Reload(TReportCompany::Of(u'P'));
+        TReportGroup* group = m_root->FindGroup(u"VydaneFaktury"_s);
+        ASSERT_NE(group, nullptr);
+        TReportRec* first = group->FindReport(firstFile);
+        TReportRec* second = group->FindReport(secondFile);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        TPrepareRequest rq;
+        rq.DateTo = c.To;
+        rq.ToActive = c.To.isValid();
+        first->BeginPrepare();
+        ASSERT_TRUE(first->Prepare(rq));
+        const qsizetype asked = questions.asked.size();
+        const qsizetype boxes = m_boxes.texts.size();
+        rq.DateTo = c.To.addDays(-31);  // before the movement: an empty state if it were built
+        second->BeginPrepare();
+        EXPECT_FALSE(second->Prepare(rq));
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(questions.asked.size(), asked);
+        ASSERT_EQ(m_boxes.texts.size(), boxes + 1);
+        EXPECT_TRUE(m_boxes.texts.last().contains(u"Prosím vyčtejte až bude dokončena příprava sestavy."_s))
+            << m_boxes.texts.last().toStdString();
+        if (c.Type == kStockStateByItemType) {
+            // The first run's state (5 pieces in March) is still there.
+            EXPECT_EQ(Rows(first, {u"PolozkaSkladu"_s, u"Mnozstvi"_s}).join(u'\n').toStdString(), "A1|5");
+        }
+        second->EndPrepare();
+        first->EndPrepare();
+    }
+    SetReportQuestions(nullptr);
+}
+
+// The shipped descriptions of the lists run their routines from their
+// windows' tables, and every column their layout names is in the data.
+TEST_P(InvoicingReports, ShippedListDescriptions)
+{
+    const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
+    const QStringList files = {
+        u"Prodej/VydaneFaktury/00100OS@Seznam vystavených dokladů.txt"_s,
+        u"Prodej/VydaneFaktury/Recyklace/00100OS@Položky s recyklačním poplatkem.txt"_s,
+        u"Nakup/PrijateFaktury/00100OS@Seznam přijatých dokladů.txt"_s,
+        u"Sklady/Cenik/00100OS@Ceník.txt"_s,
+        u"Sklady/Cenik/Zasoby/00100OS@Položky na skladě.txt"_s,
+        u"Sklady/Cenik/Zasoby/00200OS@Položky pod minimem.txt"_s,
+        u"Sklady/Pohyby/Inventury/00100OS@Inventurní stav podle položek.txt"_s,
+        u"Sklady/Pohyby/Inventury/00200OS@Inventurní stav podle názvů.txt"_s,
+    };
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        QFile f(shipped.filePath(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray content = f.readAll();
+        TReportRec* report = PrepareDescription(QFileInfo(path).fileName(), content);
+        if (!report)
+            continue;
+        dataset::TDataSet* ds = report->Run().MainDataSet;
+        ASSERT_NE(ds, nullptr);
+        EXPECT_NE(report->Run().MarkedSource, nullptr);
+        const QString text = QString::fromUtf8(content);
+        const qsizetype at = text.indexOf(u"Sloupce="_s);
+        ASSERT_GE(at, 0);
+        const QString columns = text.mid(at + 8).section(u'\r', 0, 0);
+        for (const QString& column : columns.split(u';'))
+            EXPECT_NE(ds->FindField(column), nullptr) << column.toStdString();
+        report->EndPrepare();
+    }
+}
+
+// The label tables: the empty labels asked for come first (at most 24),
+// the address lines leave an empty part out, designing the template asks
+// nothing, a cancelled question makes nothing; 2811 takes whole headers of
+// the agenda in the window's order.
+TEST_P(InvoicingReports, Labels)
+{
+    LabelQuestions questions;
+    SetReportQuestions(&questions);
+    TFTable& headers = m_sklad->taVydaneFaktH;
+    headers.SetIndexName(u"ixDokladS"_s);
+    const QStringList address = {u"Poradi"_s, u"DoklSRada"_s, u"Radek1"_s, u"Radek5"_s};
+    const QStringList blank3 = {u"1|-|-|-"_s, u"2|-|-|-"_s, u"3|-|-|-"_s};
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Cislo;  // the current record; null: all records
+        int Purpose;
+        int Answer;
+        bool Cancel;
+        QStringList Fields;
+        QStringList Expected;  // of the first rows; "asked nothing" when Asked is false
+        int RowCount;
+        bool Asked;
+    };
+    const Case cases[] = {
+        {"three empty labels before the partner without a country", kIssuedDocFirmaLabelsType, "1", rpPreview, 3, false,
+         address, blank3 + QStringList{u"4|VF1|Kupec a syn|110 00 Praha"_s}, 4, true},
+        {"the recipient's lines",
+         kIssuedDocPrijemceLabelsType,
+         "1",
+         rpPrint,
+         0,
+         false,
+         address,
+         {u"1|VF1|Sklad Kupec|602 00 Brno CZ"_s},
+         1,
+         true},
+        {"a place alone",
+         kIssuedDocFirmaLabelsType,
+         "2",
+         rpPreview,
+         0,
+         false,
+         address,
+         {u"1|VF1|Kupka|Olomouc"_s},
+         1,
+         true},
+        {"no more than 24 empty labels",
+         kIssuedDocFirmaLabelsType,
+         "1",
+         rpPreview,
+         30,
+         false,
+         address,
+         {u"1|-|-|-"_s},
+         25,
+         true},
+        {"designing the template asks nothing",
+         kIssuedDocFirmaLabelsType,
+         "1",
+         rpDesign,
+         3,
+         false,
+         address,
+         {u"1|VF1|Kupec a syn|110 00 Praha"_s},
+         1,
+         false},
+        {"whole headers in the window's order",
+         kIssuedDocHeaderLabelsType,
+         nullptr,
+         rpPreview,
+         1,
+         false,
+         {u"Poradi"_s, u"DoklSRada"_s, u"DokladS"_s, u"KdyVyhotUD"_s},
+         {u"1|-|-|-"_s, u"2|VF2|F2601|10.2.2026"_s, u"3|X'F|F2602|1.4.2026"_s, u"4|VF1|F2603|5.3.2026"_s,
+          u"5|VF1|F2604|1.3.2026"_s, u"6|OB1|F2605|20.1.2026"_s},
+         6,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        questions.asked.clear();
+        questions.answer = c.Answer;
+        questions.cancel = c.Cancel;
+        if (c.Cislo) {
+            ASSERT_TRUE(headers.Locate(u"DoklSRada;DoklSCislo"_s, QVariantList{u"VF1"_s, QString::fromUtf8(c.Cislo)}));
+        }
+        TReportRec* report = Prepare(c.Type, c.Cislo ? skCurrent : skAll, "taVydaneFaktH", c.Purpose);
+        if (!report)
+            continue;
+        const QStringList rows = Rows(report, c.Fields);
+        EXPECT_EQ(rows.size(), c.RowCount);
+        EXPECT_EQ(rows.mid(0, c.Expected.size()).join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
+        if (c.RowCount == 25) {
+            EXPECT_EQ(rows.last().toStdString(), "25|VF1|Kupec a syn|110 00 Praha");
+        }
+        EXPECT_EQ(questions.asked.size(), c.Asked ? 1 : 0);
+        if (c.Asked) {
+            EXPECT_EQ(questions.asked.first().toStdString(),
+                      "Doklady " + std::to_string(c.Type) +
+                          ": Zadejte počet štítků, které se mají vynechat \npři tisku první strany");
+        }
+        report->EndPrepare();
+    }
+
+    // A cancelled question shows nothing and makes no table.
+    const QStringList before = m_work->database().tableNames();
+    questions.cancel = true;
+    TReportRec* report = Prepare(kIssuedDocFirmaLabelsType, skAll, "taVydaneFaktH", rpPreview, false);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->Run().MainDataSet, nullptr);
+    EXPECT_EQ(m_work->database().tableNames(), before);
+    report->EndPrepare();
+    SetReportQuestions(nullptr);
+}
+
+PELORN_DATA_BOTH_ENGINES(InvoicingReports);
+
+}  // namespace
