@@ -44,22 +44,13 @@ QString S(const TArgs& a, size_t i) { return fnargs::Text(a, i); }
 int W(const TArgs& a, size_t i) { return fnargs::Whole(a, i); }
 QDate D(const TArgs& a, size_t i) { return fnargs::Date(a, i); }
 
-// Whether a function reads the company's or the program's tables: rows of
-// a list call it again and again, so each distinct call reads them once a
-// run.
-enum class TReads { Nothing, Data };
+using fnargs::TReads;
 
 // An entry taking as many arguments as its signature has letters.
 void RegisterJ(const QString& name, const QString& signature, const QString& description, TQrKind kind,
                std::function<TQrValue(const TArgs&)> function, TReads reads = TReads::Nothing)
 {
-    qr::TQrPlainFunction plain = [function = std::move(function)](const TArgs& args, TQrEvalContext&) {
-        return function(args);
-    };
-    if (reads == TReads::Data)
-        plain = qr::CachedPerRun(name, std::move(plain));
-    qr::RegisterReportFunction(name, description, signature, std::move(plain), {int(signature.size()) - 1}, kind,
-                               kCategoryMajetek);
+    fnargs::RegisterUnitFunction(name, signature, description, kind, kCategoryMajetek, std::move(function), reads);
 }
 
 void RegisterAmount(const QString& name, const QString& signature, const QString& description,
