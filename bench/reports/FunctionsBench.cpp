@@ -29,12 +29,17 @@
 // the total in words. The evaluation alone, without layout or rendering,
 // against the floor: the same rows read with the names joined in SQL, the
 // mark picked from the VAT parameters read once, and the words made by
-// AmountToWords directly.
+// AmountToWords directly. On SQLite and, when PELORN_TEST_PG names the
+// local test server, on the server too (the "Postgres" cases).
 
 using namespace pelorn;
 using namespace Qt::StringLiterals;
 
 namespace {
+
+enum class Engine { Sqlite, Postgres };
+
+QString BenchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
 
 constexpr int kAccounts = 1000;
 constexpr int kPartners = 2000;
@@ -57,19 +62,27 @@ double Total(int i) { return double((i * 7919) % 2000000) / 100.0 + 1; }
 
 // The company: the chart, the address book and the rows in one table of
 // its own, the ledger module open on it; the program's registers with the
-// VAT parameters it ships.
+// VAT parameters it ships. Its shared part lies in a file or, on the
+// server, in a schema of its own.
 struct Company {
+    Engine engine;
+    QString schema;
     QTemporaryDir dir;
     std::unique_ptr<db::Database> local, shared, generalLocal, generalShared;
     std::unique_ptr<ledger::TdmL> dm;
     std::unique_ptr<dataset::TMemTable> rows;
 
-    Company()
+    explicit Company(Engine e) : engine(e)
     {
         data::CreateDataGlobals();
         data::CurrentUser->SetRight(data::FirmaAll, 1110, true, data::RightFull);
         local = Open(u"PelornLL"_s, u"Pelorn-L.db"_s);
-        shared = Open(u"PelornLS"_s, u"Pelorn-S.db"_s);
+        if (engine == Engine::Postgres) {
+            schema = u"pelorn_bench_report_functions_%1"_s.arg(QCoreApplication::applicationPid());
+            shared = Open(u"PelornLS"_s, QString(), schema);
+        } else {
+            shared = Open(u"PelornLS"_s, u"Pelorn-S.db"_s);
+        }
         generalLocal = Open(u"PelornGL"_s, u"Pelorn-GL.db"_s);
         generalShared = Open(u"PelornGS"_s, u"Pelorn-GS.db"_s);
         tables::MakeTablesLsys(*local);
@@ -95,15 +108,26 @@ struct Company {
         dm.reset();
         data::SetGeneralDatabases(nullptr, nullptr);
         data::FreeDataGlobals();
+        if (shared && !schema.isEmpty()) {
+            shared->close();
+            db::Database admin;
+            admin.setServer(BenchServer(), u"public"_s);
+            admin.open();
+            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
+        }
     }
 
-    std::unique_ptr<db::Database> Open(const QString& name, const QString& file)
+    // A file of the folder, or the schema on the server.
+    std::unique_ptr<db::Database> Open(const QString& name, const QString& file, const QString& serverSchema = {})
     {
         db::DatabaseOptions o = db::Database::defaultOptions();
         o.create = true;
         auto d = std::make_unique<db::Database>(name);
         d->setOptions(o);
-        d->setPath(dir.filePath(file));
+        if (serverSchema.isEmpty())
+            d->setPath(dir.filePath(file));
+        else
+            d->setServer(BenchServer(), serverSchema);
         d->open();
         return d;
     }
@@ -148,16 +172,20 @@ struct Company {
     }
 };
 
+// One company at a time: the functions read the ledger module and the
+// program's registers the program has open.
 std::unique_ptr<Company>& CompanySlot()
 {
     static std::unique_ptr<Company> company;
     return company;
 }
 
-Company& TheCompany()
+Company& TheCompany(Engine engine)
 {
+    if (CompanySlot() && CompanySlot()->engine != engine)
+        CompanySlot().reset();
     if (!CompanySlot())
-        CompanySlot() = std::make_unique<Company>();
+        CompanySlot() = std::make_unique<Company>(engine);
     return *CompanySlot();
 }
 
@@ -175,9 +203,9 @@ private:
 
 // Ours: the four columns of every row evaluated as a template evaluates
 // them (argument -1), or one column alone (its index).
-void BM_FunctionsPerRow(benchmark::State& state)
+void BM_FunctionsPerRow(benchmark::State& state, Engine engine)
 {
-    Company& company = TheCompany();
+    Company& company = TheCompany(engine);
     dataset::TMemTable& rows = *company.rows;
     const QStringList texts = {u"RozvrhNazev(Radky.Ucet)"_s, u"NazevFirmy(Radky.Firma)"_s,
                                u"OznDPH(Radky.DatumDPH, Radky.Sazba)"_s, u"CastkaSlovy(Radky.Celkem)"_s};
@@ -201,13 +229,12 @@ void BM_FunctionsPerRow(benchmark::State& state)
     state.counters["errors"] = errors;
     benchmark::DoNotOptimize(chars);
 }
-BENCHMARK(BM_FunctionsPerRow)->DenseRange(-1, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The floor: the names joined in SQL, the mark from the two VAT parameter
 // sets of the period read once, the words made directly.
-void BM_JoinedSqlAndWords(benchmark::State& state)
+void BM_JoinedSqlAndWords(benchmark::State& state, Engine engine)
 {
-    Company& company = TheCompany();
+    Company& company = TheCompany(engine);
     db::Database& shared = *company.shared;
     data::TVatParams before, after;
     data::GetVatParamsAtDate(QDate(2007, 12, 31), before);
@@ -215,10 +242,13 @@ void BM_JoinedSqlAndWords(benchmark::State& state)
     const auto mark = [](const data::TVatParams& p, const QString& z) {
         return z == p.ZkrDPHz ? p.OznDPHz : z == p.ZkrDPHs ? p.OznDPHs : z == p.ZkrDPH0 ? p.OznDPH0 : QString();
     };
+    // The program's tables spell their fields as written (the server keeps
+    // the case of a quoted name); the bench's own table is unquoted.
     const QString sql =
-        u"select r.Ucet, o.Nazev, a.Nazev, r.DatumDPH, r.Sazba, r.Celkem from BENCHRADKY r "
-        u"left join %1 o on o.Ucet = r.Ucet left join %2 a on a.Firma = r.Firma order by r.Klic"_s.arg(
-            shared.requireTable(u"LROZVRH.DB"_s), shared.requireTable(u"LADRESY.DB"_s));
+        u"select r.Ucet, o.\"Nazev\", a.\"Nazev\", r.DatumDPH, r.Sazba, r.Celkem from BENCHRADKY r "
+        u"left join %1 o on o.\"Ucet\" = r.Ucet left join %2 a on a.\"Firma\" = r.Firma order by r.Klic"_s.arg(
+            db::quoteIdentifier(shared.requireTable(u"LROZVRH.DB"_s)),
+            db::quoteIdentifier(shared.requireTable(u"LADRESY.DB"_s)));
     const QDate change(2008, 1, 1);
     qint64 chars = 0;
     int rows = 0;
@@ -237,7 +267,23 @@ void BM_JoinedSqlAndWords(benchmark::State& state)
     state.counters["rows"] = rows;
     benchmark::DoNotOptimize(chars);
 }
-BENCHMARK(BM_JoinedSqlAndWords)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Both on each engine, the server's when PELORN_TEST_PG names one.
+void Register()
+{
+    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, ""}, {Engine::Postgres, "Postgres"}};
+    for (const auto& [engine, suffix] : engines) {
+        if (engine == Engine::Postgres && BenchServer().isEmpty())
+            continue;
+        benchmark::RegisterBenchmark((std::string("BM_FunctionsPerRow") + suffix).c_str(), BM_FunctionsPerRow, engine)
+            ->DenseRange(-1, 3)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark((std::string("BM_JoinedSqlAndWords") + suffix).c_str(), BM_JoinedSqlAndWords,
+                                     engine)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+}
 
 }  // namespace
 
@@ -247,6 +293,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    Register();
     benchmark::RunSpecifiedBenchmarks();
     CompanySlot().reset();
     benchmark::Shutdown();

@@ -292,6 +292,8 @@ void TdmL::CloseData()
     }
     TdmAbsSL::CloseData();
     SetPeriod(QDateTime(), QDateTime());
+    m_adresyFields.clear();
+    m_adresyFieldsOf = nullptr;
 }
 
 void TdmL::FirmaChanged()

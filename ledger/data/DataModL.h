@@ -491,12 +491,21 @@ private:
     void EnsureFirmaRow();
     db::Database& SharedDb() const;
     QVariant FirmaValue(const QString& fieldName) const;
+    // The address book's field of the name (without regard to case) as its
+    // stored table spells it; empty when the table has no such field. The
+    // field names are read from the catalogue once while the company stays
+    // open (a report asks for a partner's field row after row), and again
+    // for a name they lack, so that a field added meanwhile is found.
+    QString StoredAdresyField(db::Database& database, const QString& table, const QString& fieldName);
     bool ReadMainFirmaUct(TFirmaUctData& data);
     void PostFirma(const std::function<void(dataset::TDataSet&)>& change);
 
     std::unique_ptr<data::TNotifyEvents> m_sloupceNotify;
     std::vector<std::pair<const void*, TValueUseCheck>> m_valueUses;
     QString m_firmaKind;
+    QHash<QString, QString> m_adresyFields;  // upper-cased name -> stored name
+    const db::Database* m_adresyFieldsOf = nullptr;
+    QString m_adresyFieldsTable;
     // The designation proposed for the new record of each dataset.
     QHash<const dataset::TDataSet*, QString> m_proposedNumbers;
     QString m_cashCaption, m_pzCaption, m_journalCaption, m_columnsCaption, m_kindsCaption, m_subjectGenitive;

@@ -387,17 +387,31 @@ double TdmL::GetCurrencyRateForDate(const QString& mena, const QDate& date, bool
 
 // --- address book --------------------------------------------------------------------------------
 
+QString TdmL::StoredAdresyField(db::Database& database, const QString& table, const QString& fieldName)
+{
+    const QString name = fieldName.toUpper();
+    if (m_adresyFieldsOf == &database && m_adresyFieldsTable == table) {
+        if (const auto it = m_adresyFields.constFind(name); it != m_adresyFields.constEnd())
+            return *it;
+    }
+    m_adresyFields.clear();
+    for (const db::FieldDef& f : database.tableDef(table).fields)
+        m_adresyFields.insert(f.name.toUpper(), f.name);
+    m_adresyFieldsOf = &database;
+    m_adresyFieldsTable = table;
+    return m_adresyFields.value(name);
+}
+
 QString TdmL::LookupAdresyField(const QString& firma, const QString& fieldName)
 {
     db::Database& database = SharedDb();
     const QString table = database.requireTable(taAdresy.TableName());
-    // Only a field of the table: the name becomes an identifier of the query.
-    bool known = false;
-    for (const db::FieldDef& f : database.tableDef(table).fields)
-        known = known || f.name.compare(fieldName, Qt::CaseInsensitive) == 0;
-    if (!known)
+    // Only a field of the table, as the table spells it: the name becomes an
+    // identifier of the query.
+    const QString field = StoredAdresyField(database, table, fieldName);
+    if (field.isEmpty())
         return {};
-    return FirstRowTexts(database, SelectWhere({fieldName}, table, u"Firma"_s, firma), 1).value(0);
+    return FirstRowTexts(database, SelectWhere({field}, table, u"Firma"_s, firma), 1).value(0);
 }
 
 QString TdmL::LookupAdresyNazevInformativni(const QString& firma)

@@ -185,6 +185,24 @@ TQrValue InsertStr(const TArgs& a, TQrEvalContext&)
     return TQrValue::String(t.insert(at - 1, inserted));
 }
 
+// STRETCHSTR(text, count): the text spaced out, count blanks between each
+// two of its characters.
+TQrValue StretchStr(const TArgs& a, TQrEvalContext&)
+{
+    const QString& t = TextArg(a, 0);
+    const int count = WholeArg(a, 1);
+    if (count < 0)
+        return TQrValue::Error();
+    const QString gap(std::min(count, kMaxTextResult), u' ');
+    QString stretched;
+    for (qsizetype i = 0; i < t.size() && stretched.size() <= kMaxTextResult; ++i) {
+        if (i > 0)
+            stretched += gap;
+        stretched += t.at(i);
+    }
+    return TQrValue::String(stretched);
+}
+
 TQrValue Chr(const TArgs& a, TQrEvalContext&)
 {
     const int code = WholeArg(a, 0);
@@ -304,6 +322,40 @@ TQrValue CalcDate(const TArgs& a, TQrEvalContext&)
     return DateValue(d);
 }
 
+// CALCTIME(time, seconds, minutes, hours): a time of day "h:mm:ss" (or
+// "h:mm") moved and taken round midnight; a date with or without its time
+// moves its date too and keeps the date form, the time left out at
+// midnight. Counted in whole seconds on the calendar, free of any clock
+// change.
+TQrValue CalcTime(const TArgs& a, TQrEvalContext&)
+{
+    const QString text = TextArg(a, 0).trimmed();
+    const qint64 shift = qint64(WholeArg(a, 1)) + 60 * qint64(WholeArg(a, 2)) + 3600 * qint64(WholeArg(a, 3));
+    constexpr qint64 kDay = 24 * 3600;
+    const auto timeText = [](qint64 seconds) {
+        return dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(),
+                                       QDateTime(QDate(2000, 1, 1), QTime(0, 0).addSecs(int(seconds))));
+    };
+    QTime time;
+    if (TryStrToTime(text, time)) {
+        const qint64 seconds = ((time.msecsSinceStartOfDay() / 1000 + shift) % kDay + kDay) % kDay;
+        return TQrValue::String(timeText(seconds));
+    }
+    QDateTime moment;
+    if (!TryStrToDateTime(text, moment) || !moment.date().isValid())
+        throw EWrongArgument();
+    const qint64 total = moment.date().toJulianDay() * kDay + moment.time().msecsSinceStartOfDay() / 1000 + shift;
+    const qint64 day = total >= 0 ? total / kDay : (total - kDay + 1) / kDay;
+    const qint64 seconds = total - day * kDay;
+    const QDate date = QDate::fromJulianDay(day);
+    if (!date.isValid())
+        return TQrValue::Error();
+    QString result = CzechDateText(date);
+    if (seconds != 0)
+        result += u' ' + timeText(seconds);
+    return TQrValue::String(result);
+}
+
 TQrValue ReformatDate(const TArgs& a, TQrEvalContext&)
 {
     return TQrValue::String(dataset::FormatDateTime(TextArg(a, 1), QDateTime(DateArg(a, 0), QTime(0, 0))));
@@ -416,6 +468,16 @@ TQrValue GetVar(const TArgs& a, TQrEvalContext& c)
     return it == c.Variables().end() ? TQrValue::Error() : it->second;
 }
 
+// RESETEXPR('component'): the named expression component of the template
+// starts its aggregates again; an empty text, so that it prints nothing.
+TQrValue ResetExpr(const TArgs& a, TQrEvalContext& c)
+{
+    const QString name = TextArg(a, 0).trimmed();
+    if (name.isEmpty() || !c.ResetExpression(name))
+        return TQrValue::Error();
+    return TQrValue::String(QString());
+}
+
 // --- the report INI files --------------------------------------------------------------------------
 
 // READINI(file, section, key, default) reads only the two report INIs, named
@@ -492,6 +554,8 @@ void RegisterEngineBuiltins(TQrFunctionLibrary& library)
         [](const TArgs& a, TQrEvalContext&) { return Pad(a, true, u'0'); }, K::Text);
     add(u"INSERTSTR", u"7SSN", u"INSERTSTR(<S>, <Vkládaný>, <Pozice>)|Vloží text do S před Pozici (od 1)", InsertStr,
         K::Text);
+    add(u"STRETCHSTR", u"7SN", u"STRETCHSTR(<S>, <Mezery>)|Text proložený mezerami: Mezery mezer mezi každé dva znaky",
+        StretchStr, K::Text);
     add(u"CHR", u"7N", u"CHR(<Kód>)|Znak daného kódu", Chr, K::Text);
 
     add(u"INT", u"2N", u"INT(<X>)|Celá část čísla", IntPart, K::Integer);
@@ -539,6 +603,9 @@ void RegisterEngineBuiltins(TQrFunctionLibrary& library)
         [](const TArgs& a, TQrEvalContext&) { return DateName(a, u"mmmm"_s); }, K::Text);
     add(u"CALCDATE", u"1SNNN", u"CALCDATE(<Datum>, <Dny>, <Měsíce>, <Roky>)|Datum posunuté o roky, měsíce a dny",
         CalcDate, K::Text);
+    add(u"CALCTIME", u"1SNNN",
+        u"CALCTIME(<Čas>, <Sekundy>, <Minuty>, <Hodiny>)|Čas (nebo datum s časem) posunutý o sekundy, minuty a hodiny",
+        CalcTime, K::Text);
     add(u"REFORMATDATE", u"1SS",
         u"REFORMATDATE(<Datum>, <Formát>)|Datum ve formátu (d, dd, ddd, dddd, m … mmmm, yy, yyyy)", ReformatDate,
         K::Text);
@@ -557,6 +624,7 @@ void RegisterEngineBuiltins(TQrFunctionLibrary& library)
 
     add(u"SETVAR", u"7SV", u"SETVAR(<'jméno'>, <X>)|Uloží X do proměnné sestavy a vrátí ji", SetVar, K::Error);
     add(u"GETVAR", u"7S", u"GETVAR(<'jméno'>)|Hodnota proměnné sestavy", GetVar, K::Error);
+    add(u"VAR", u"7S", u"VAR(<'jméno'>)|Hodnota proměnné sestavy (jako GETVAR)", GetVar, K::Error);
     add(
         u"VAREXISTS", u"7S", u"VAREXISTS(<'jméno'>)|Vrací TRUE, je-li proměnná sestavy uložena",
         [](const TArgs& a, TQrEvalContext& c) { return TQrValue::Logical(c.Variables().count(VariableName(a)) > 0); },
@@ -565,6 +633,10 @@ void RegisterEngineBuiltins(TQrFunctionLibrary& library)
         u"DELETEVAR", u"7S", u"DELETEVAR(<'jméno'>)|Zruší proměnnou sestavy; vrací TRUE, byla-li uložena",
         [](const TArgs& a, TQrEvalContext& c) { return TQrValue::Logical(c.Variables().erase(VariableName(a)) > 0); },
         K::Logical);
+
+    add(u"RESETEXPR", u"3S",
+        u"RESETEXPR(<'komponenta'>)|Vynuluje součty a počty výrazu předlohy daného jména; vrací prázdný text",
+        ResetExpr, K::Text);
 
     add(u"READINI", u"7SSSS",
         u"READINI(<Soubor>, <Sekce>, <Klíč>, <Výchozí>)|Hodnota ze souboru Reports.Ini nebo Sestavy.ini", ReadIni,

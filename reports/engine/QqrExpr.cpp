@@ -2,6 +2,7 @@
 
 #include "reports/engine/QqrBuiltins.h"
 
+#include "foundation/FDateUtils.h"
 #include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/FilterExpr.h"
 #include "platform/dataset/TDataSet.h"
@@ -94,15 +95,15 @@ TQrValue FieldValue(const dataset::TField& field)
             return TQrValue::Floating(field.IsNull() ? 0.0 : field.AsFloat());
         case TFieldType::ftBoolean:
             return TQrValue::Logical(!field.IsNull() && field.AsBoolean());
+        // The date from the calendar alone: a date made into a moment of the
+        // local time would ask the system's time zone for every row.
         case TFieldType::ftDate:
-            return TQrValue::String(field.IsNull() ? QString()
-                                                   : dataset::FormatDateTime(dataset::CzechFormat::shortDateFormat(),
-                                                                             QDateTime(field.AsDate(), QTime(0, 0))));
+            return TQrValue::String(field.IsNull() ? QString() : CzechDateText(field.AsDate()));
         case TFieldType::ftDateTime: {
             if (field.IsNull())
                 return TQrValue::String(QString());
             const QDateTime dt = field.AsDateTime();
-            QString text = dataset::FormatDateTime(dataset::CzechFormat::shortDateFormat(), dt);
+            QString text = CzechDateText(dt.date());
             if (dt.time() != QTime(0, 0))
                 text += QLatin1Char(' ') + dataset::FormatDateTime(dataset::CzechFormat::longTimeFormat(), dt);
             return TQrValue::String(text);

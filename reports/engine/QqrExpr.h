@@ -81,6 +81,14 @@ public:
         (void)name;
         (void)message;
     }
+    // RESETEXPR: starts the aggregates of the template's expression
+    // component of the name (case-insensitive) again; false when the run
+    // has no expression component of that name.
+    virtual bool ResetExpression(const QString& componentName)
+    {
+        (void)componentName;
+        return false;
+    }
     // The run's variables of SETVAR and GETVAR by upper-cased name: they
     // live as long as the context, one run.
     std::map<QString, TQrValue>& Variables() { return m_variables; }

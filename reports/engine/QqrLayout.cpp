@@ -136,6 +136,14 @@ public:
         if (!m_layout.m_refused.contains(message))
             m_layout.m_refused << message;
     }
+    bool ResetExpression(const QString& componentName) override
+    {
+        const TQrComponent* c = m_layout.m_report.FindComponent(componentName, TQrComponentType::Expression);
+        if (!c)
+            return false;
+        m_layout.ExpressionOf(*c).Reset();
+        return true;
+    }
 
 private:
     TQrLayout& m_layout;

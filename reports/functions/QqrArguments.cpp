@@ -91,4 +91,16 @@ QDate Date(const TArgs& args, size_t index)
     throw EArgument("text argumentu není datum");
 }
 
+void RegisterUnitFunction(const QString& name, const QString& signature, const QString& description, qr::TQrKind kind,
+                          const QString& category, std::function<qr::TQrValue(const TArgs&)> function, TReads reads)
+{
+    qr::TQrPlainFunction plain = [function = std::move(function)](const TArgs& args, qr::TQrEvalContext&) {
+        return function(args);
+    };
+    if (reads == TReads::Data)
+        plain = qr::CachedPerRun(name, std::move(plain));
+    qr::RegisterReportFunction(name, description, signature, std::move(plain), {int(signature.size()) - 1}, kind,
+                               category);
+}
+
 }  // namespace pelorn::reports::functions::fnargs

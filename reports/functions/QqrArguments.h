@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -37,5 +38,15 @@ int Whole(const TArgs& args, size_t index);
 // text; raises for a text that is no date and for any other kind (a number
 // is no date).
 QDate Date(const TArgs& args, size_t index);
+
+// Whether a function reads tables: rows of a list call it again and again,
+// so each distinct call reads them once a run (qr::CachedPerRun).
+enum class TReads { Nothing, Data };
+
+// Registers a function of its arguments alone, taking as many arguments as
+// its signature has letters, under the unit's category.
+void RegisterUnitFunction(const QString& name, const QString& signature, const QString& description, qr::TQrKind kind,
+                          const QString& category, std::function<qr::TQrValue(const TArgs&)> function,
+                          TReads reads = TReads::Nothing);
 
 }  // namespace pelorn::reports::functions::fnargs

@@ -16,7 +16,8 @@
 // arguments to the fixed-asset module's routine. Amounts are read as
 // numbers (a text that reads as a number too); dates as Czech date texts,
 // an empty text being no date; a year or a rate increase as a whole number
-// or its text. Anything else is the error result.
+// or its text. Anything else is the error result. The sums and the names
+// read from the tables are kept for the run by their arguments.
 namespace pelorn::reports::functions {
 
 namespace qqrj {
@@ -43,21 +44,21 @@ QString S(const TArgs& a, size_t i) { return fnargs::Text(a, i); }
 int W(const TArgs& a, size_t i) { return fnargs::Whole(a, i); }
 QDate D(const TArgs& a, size_t i) { return fnargs::Date(a, i); }
 
+using fnargs::TReads;
+
 // An entry taking as many arguments as its signature has letters.
 void RegisterJ(const QString& name, const QString& signature, const QString& description, TQrKind kind,
-               std::function<TQrValue(const TArgs&)> function)
+               std::function<TQrValue(const TArgs&)> function, TReads reads = TReads::Nothing)
 {
-    qr::RegisterReportFunction(
-        name, description, signature,
-        [function = std::move(function)](const TArgs& args, TQrEvalContext&) { return function(args); },
-        {int(signature.size()) - 1}, kind, kCategoryMajetek);
+    fnargs::RegisterUnitFunction(name, signature, description, kind, kCategoryMajetek, std::move(function), reads);
 }
 
 void RegisterAmount(const QString& name, const QString& signature, const QString& description,
-                    std::function<double(const TArgs&)> amount)
+                    std::function<double(const TArgs&)> amount, TReads reads = TReads::Nothing)
 {
-    RegisterJ(name, signature, description, TQrKind::Floating,
-              [amount = std::move(amount)](const TArgs& a) { return TQrValue::Floating(amount(a)); });
+    RegisterJ(
+        name, signature, description, TQrKind::Floating,
+        [amount = std::move(amount)](const TArgs& a) { return TQrValue::Floating(amount(a)); }, reads);
 }
 
 void RegisterName(const QString& name, const QString& description, QString (*text)(const QString&))
@@ -68,15 +69,18 @@ void RegisterName(const QString& name, const QString& description, QString (*tex
 
 void Register()
 {
-    RegisterAmount(u"CalcMajetekDanOdpisyVRoceCastka"_s, u"7SN"_s,
-                   u"CalcMajetekDanOdpisyVRoceCastka(<AInvCislo>, <ARok>)|Dlouhodobý majetek - vrací pro AInvCislo "
-                   u"z tabulky daňových odpisů součet částky, kde rok z údaje datum je roven ARok"_s,
-                   [](const TArgs& a) { return assets::CalcDanOdpisyVRoceCastka(AssetsDb(), S(a, 0), W(a, 1)); });
-    RegisterAmount(u"CalcMajetekPlanDanOdpisyVRoceCastka"_s, u"7SN"_s,
-                   u"CalcMajetekPlanDanOdpisyVRoceCastka(<AInvCislo>, <ARok>)|Dlouhodobý majetek - vrací pro "
-                   u"AInvCislo z tabulky daňových odpisů součet částky, kde rok z údaje datum je roven ARok a odpisy "
-                   u"nejsou uplatněny"_s,
-                   [](const TArgs& a) { return assets::CalcPlanDanOdpisyVRoceCastka(AssetsDb(), S(a, 0), W(a, 1)); });
+    RegisterAmount(
+        u"CalcMajetekDanOdpisyVRoceCastka"_s, u"7SN"_s,
+        u"CalcMajetekDanOdpisyVRoceCastka(<AInvCislo>, <ARok>)|Dlouhodobý majetek - vrací pro AInvCislo "
+        u"z tabulky daňových odpisů součet částky, kde rok z údaje datum je roven ARok"_s,
+        [](const TArgs& a) { return assets::CalcDanOdpisyVRoceCastka(AssetsDb(), S(a, 0), W(a, 1)); }, TReads::Data);
+    RegisterAmount(
+        u"CalcMajetekPlanDanOdpisyVRoceCastka"_s, u"7SN"_s,
+        u"CalcMajetekPlanDanOdpisyVRoceCastka(<AInvCislo>, <ARok>)|Dlouhodobý majetek - vrací pro "
+        u"AInvCislo z tabulky daňových odpisů součet částky, kde rok z údaje datum je roven ARok a odpisy "
+        u"nejsou uplatněny"_s,
+        [](const TArgs& a) { return assets::CalcPlanDanOdpisyVRoceCastka(AssetsDb(), S(a, 0), W(a, 1)); },
+        TReads::Data);
     RegisterJ(u"CalcMajetekAktDatumProOdpSazby"_s, u"7NN"_s,
               u"CalcMajetekAktDatumProOdpSazby(<ADatumZarazeni>, <ARokOdepisovani>)|Dlouhodobý majetek - vrací "
               u"datum, ke kterému se bere odpisová sazba v daném roce odepisování"_s,
@@ -86,15 +90,18 @@ void Register()
                       return TQrValue::String({});
                   return TQrValue::String(CzechDateText(assets::CalcAktDatumProOdpSazby(W(a, 1), zarazeni)));
               });
-    RegisterJ(u"CalcMajetekOdpisovaSkupinaNazev"_s, u"7NNSN"_s,
-              u"CalcMajetekOdpisovaSkupinaNazev(<ADanovaVstupniCena>, <ADatum>, <AOdpSkupina>, "
-              u"<AZvyseniSazProc>)|Dlouhodobý majetek - vrací název odpisové sazby platné k datu"_s,
-              TQrKind::Text, [](const TArgs& a) {
-                  const double cena = N(a, 0);
-                  if (cena == 0)
-                      return TQrValue::String({});
-                  return TQrValue::String(assets::OdpisovaSkupinaNazev(S(a, 2), W(a, 3), D(a, 1), cena));
-              });
+    RegisterJ(
+        u"CalcMajetekOdpisovaSkupinaNazev"_s, u"7NNSN"_s,
+        u"CalcMajetekOdpisovaSkupinaNazev(<ADanovaVstupniCena>, <ADatum>, <AOdpSkupina>, "
+        u"<AZvyseniSazProc>)|Dlouhodobý majetek - vrací název odpisové sazby platné k datu"_s,
+        TQrKind::Text,
+        [](const TArgs& a) {
+            const double cena = N(a, 0);
+            if (cena == 0)
+                return TQrValue::String({});
+            return TQrValue::String(assets::OdpisovaSkupinaNazev(S(a, 2), W(a, 3), D(a, 1), cena));
+        },
+        TReads::Data);
     RegisterAmount(u"CalcMajetekOdpisySazbaOdpisu"_s, u"7NN"_s,
                    u"CalcMajetekOdpisySazbaOdpisu(<DanOdpisyCastka>, <DanovaVstupniCenaZvysena>)|Dlouhodobý "
                    u"majetek - vrací sazbu odpisu"_s,
@@ -143,17 +150,21 @@ void Register()
                  u"CalcMajetekZpusobUcOdepisovaniNazev(<AZpusobDanOdepisovani>)|Dlouhodobý majetek - vrací název "
                  u"účetního způsobu odepisování"_s,
                  &assets::CalcZpusobUcOdepisovaniNazev);
-    RegisterJ(u"GetOdpSazbyNazev"_s, u"7NSN"_s,
-              u"GetOdpSazbyNazev(<ADatum>, <AOdpSkupina>, <AZvyseniSazProc>)|Vrací název odpisové sazby"_s,
-              TQrKind::Text, [](const TArgs& a) {
-                  const QDate datum = D(a, 0);
-                  if (!datum.isValid())
-                      return TQrValue::String({});
-                  return TQrValue::String(data::GetOdpSazbyNazev(S(a, 1), W(a, 2), datum));
-              });
-    RegisterJ(u"GetMajKlasifikaceNazev"_s, u"7S"_s,
-              u"GetMajKlasifikaceNazev(<AZkratka>)|Vrací název klasifikace v majetku"_s, TQrKind::Text,
-              [](const TArgs& a) { return TQrValue::String(assets::GetMajKlasifikaceNazev(AssetsDb(), S(a, 0))); });
+    RegisterJ(
+        u"GetOdpSazbyNazev"_s, u"7NSN"_s,
+        u"GetOdpSazbyNazev(<ADatum>, <AOdpSkupina>, <AZvyseniSazProc>)|Vrací název odpisové sazby"_s, TQrKind::Text,
+        [](const TArgs& a) {
+            const QDate datum = D(a, 0);
+            if (!datum.isValid())
+                return TQrValue::String({});
+            return TQrValue::String(data::GetOdpSazbyNazev(S(a, 1), W(a, 2), datum));
+        },
+        TReads::Data);
+    RegisterJ(
+        u"GetMajKlasifikaceNazev"_s, u"7S"_s, u"GetMajKlasifikaceNazev(<AZkratka>)|Vrací název klasifikace v majetku"_s,
+        TQrKind::Text,
+        [](const TArgs& a) { return TQrValue::String(assets::GetMajKlasifikaceNazev(AssetsDb(), S(a, 0))); },
+        TReads::Data);
     RegisterAmount(u"CalcDrobMajCelkovaCena"_s, u"7NN"_s,
                    u"CalcDrobMajCelkovaCena(<AJednCena>, <AMnozstvi>)|Vrací celkovou cenu drobného majetku"_s,
                    [](const TArgs& a) { return assets::CalcDrobMajCelkovaCena(N(a, 0), N(a, 1)); });

@@ -30,24 +30,30 @@ office::TdmK& Office()
     return *office::dmK;
 }
 
-void RegisterText(const QString& name, const QString& description, std::function<QString(const QString&)> text)
+// A function of one text; one that reads a register keeps each distinct
+// call's name for the run, as rows of a list call it again and again.
+void RegisterText(const QString& name, const QString& description, std::function<QString(const QString&)> text,
+                  bool readsRegister)
 {
-    qr::RegisterReportFunction(
-        name, description, u"7S"_s,
-        [text = std::move(text)](const TArgs& a, TQrEvalContext&) {
-            return TQrValue::String(text(fnargs::Text(a, 0)));
-        },
-        {1}, TQrKind::Text, kCategoryPosta);
+    qr::TQrPlainFunction plain = [text = std::move(text)](const TArgs& a, TQrEvalContext&) {
+        return TQrValue::String(text(fnargs::Text(a, 0)));
+    };
+    if (readsRegister)
+        plain = qr::CachedPerRun(name, std::move(plain));
+    qr::RegisterReportFunction(name, description, u"7S"_s, std::move(plain), {1}, TQrKind::Text, kCategoryPosta);
 }
 
 void Register()
 {
-    RegisterText(u"CalcPostaNazevAdresata"_s, u"CalcPostaNazevAdresata(<S>)|Název adresáta pro poštovní zásilky"_s,
-                 [](const QString& smer) { return office::TdmK::PostaPartyLabel(smer).trimmed(); });
-    RegisterText(u"CalcPostaTypNazev"_s, u"CalcPostaTypNazev(<S>)|Název typu pošty"_s,
-                 [](const QString& typ) { return Office().PostaTypNazev(typ); });
-    RegisterText(u"CalcZasilkyNazev"_s, u"CalcZasilkyNazev(<S>)|Název zásilky"_s,
-                 [](const QString& zasilka) { return Office().ZasilkaNazev(zasilka); });
+    RegisterText(
+        u"CalcPostaNazevAdresata"_s, u"CalcPostaNazevAdresata(<S>)|Název adresáta pro poštovní zásilky"_s,
+        [](const QString& smer) { return office::TdmK::PostaPartyLabel(smer).trimmed(); }, false);
+    RegisterText(
+        u"CalcPostaTypNazev"_s, u"CalcPostaTypNazev(<S>)|Název typu pošty"_s,
+        [](const QString& typ) { return Office().PostaTypNazev(typ); }, true);
+    RegisterText(
+        u"CalcZasilkyNazev"_s, u"CalcZasilkyNazev(<S>)|Název zásilky"_s,
+        [](const QString& zasilka) { return Office().ZasilkaNazev(zasilka); }, true);
 }
 
 }  // namespace qqrk

@@ -16,7 +16,8 @@
 // price-list items, warehouses and movement types read by key (no
 // window's row moves), the warehouse parameters and the kind of an order.
 // Text arguments must be texts and amounts numbers; the two functions of
-// the parameters take no argument at all.
+// the parameters take no argument at all. What is read from the tables is
+// kept for the run by the call's arguments.
 namespace pelorn::reports::functions {
 
 namespace qqrs {
@@ -51,14 +52,13 @@ QString TextAOPoplatku()
     return st.next() ? st.text(0) : QString();
 }
 
+using fnargs::TReads;
+
 // An entry taking as many arguments as its signature has letters.
 void RegisterS(const QString& name, const QString& signature, const QString& description, TQrKind kind,
-               std::function<TQrValue(const TArgs&)> function)
+               std::function<TQrValue(const TArgs&)> function, TReads reads = TReads::Nothing)
 {
-    qr::RegisterReportFunction(
-        name, description, signature,
-        [function = std::move(function)](const TArgs& args, TQrEvalContext&) { return function(args); },
-        {int(signature.size()) - 1}, kind, kCategorySklad);
+    fnargs::RegisterUnitFunction(name, signature, description, kind, kCategorySklad, std::move(function), reads);
 }
 
 QString S(const TArgs& a, size_t i) { return fnargs::Text(a, i); }
@@ -82,19 +82,25 @@ void Register()
                   const double mnozstvi = N(a, 0), jednotkovaCena = N(a, 1);
                   return TQrValue::Floating(data::InvoiceLineTotal(jednotkovaCena, mnozstvi));
               });
-    RegisterS(u"GetSklParCenybezDPH"_s, u"7"_s, u"GetSklParCenybezDPH|Vrací vedení skladu v cenách bez DPH"_s,
-              TQrKind::Logical, [](const TArgs&) { return TQrValue::Logical(Sklad().GetSklParCenyBezDPH()); });
-    RegisterS(u"TextAOPoplatku"_s, u"7"_s, u"TextAOPoplatku|Vrací popis autorského poplatku"_s, TQrKind::Text,
-              [](const TArgs&) { return TQrValue::String(TextAOPoplatku()); });
-    RegisterS(u"GetCenikNazev"_s, u"7SS"_s, u"GetCenikNazev(<ASklad>,<APolozkaSkladu>)|Vrací název z ceníkové karty"_s,
-              TQrKind::Text, [](const TArgs& a) { return TQrValue::String(Sklad().GetCenikNazev(S(a, 0), S(a, 1))); });
+    RegisterS(
+        u"GetSklParCenybezDPH"_s, u"7"_s, u"GetSklParCenybezDPH|Vrací vedení skladu v cenách bez DPH"_s,
+        TQrKind::Logical, [](const TArgs&) { return TQrValue::Logical(Sklad().GetSklParCenyBezDPH()); }, TReads::Data);
+    RegisterS(
+        u"TextAOPoplatku"_s, u"7"_s, u"TextAOPoplatku|Vrací popis autorského poplatku"_s, TQrKind::Text,
+        [](const TArgs&) { return TQrValue::String(TextAOPoplatku()); }, TReads::Data);
+    RegisterS(
+        u"GetCenikNazev"_s, u"7SS"_s, u"GetCenikNazev(<ASklad>,<APolozkaSkladu>)|Vrací název z ceníkové karty"_s,
+        TQrKind::Text, [](const TArgs& a) { return TQrValue::String(Sklad().GetCenikNazev(S(a, 0), S(a, 1))); },
+        TReads::Data);
     RegisterS(u"CalcCenikStavSkladu"_s, u"7NN"_s,
               u"CalcCenikStavSkladu(<AMnozstvi na sklade>,<APocatecni stav>)|Vypočte celkový stav zásob na skladě"_s,
               TQrKind::Floating, [](const TArgs& a) { return TQrValue::Floating(N(a, 0) + N(a, 1)); });
-    RegisterS(u"GetSkladyNazev"_s, u"7S"_s, u"GetSkladyNazev(<ASklad>)|Vrací název skladu"_s, TQrKind::Text,
-              [](const TArgs& a) { return TQrValue::String(Sklad().GetSkladyNazev(S(a, 0))); });
-    RegisterS(u"GetTypyPohNazev"_s, u"7S"_s, u"GetTypyPohNazev(<ASklad>)|Vrací název typu pohybu"_s, TQrKind::Text,
-              [](const TArgs& a) { return TQrValue::String(Sklad().GetTypyPohNazev(S(a, 0))); });
+    RegisterS(
+        u"GetSkladyNazev"_s, u"7S"_s, u"GetSkladyNazev(<ASklad>)|Vrací název skladu"_s, TQrKind::Text,
+        [](const TArgs& a) { return TQrValue::String(Sklad().GetSkladyNazev(S(a, 0))); }, TReads::Data);
+    RegisterS(
+        u"GetTypyPohNazev"_s, u"7S"_s, u"GetTypyPohNazev(<ASklad>)|Vrací název typu pohybu"_s, TQrKind::Text,
+        [](const TArgs& a) { return TQrValue::String(Sklad().GetTypyPohNazev(S(a, 0))); }, TReads::Data);
     // A received order is the capital letter O alone.
     RegisterS(u"OBJIsPrijata"_s, u"7S"_s, u"OBJIsPrijata(<TypObjednavky>)|Je objednávka přijatá"_s, TQrKind::Logical,
               [](const TArgs& a) { return TQrValue::Logical(S(a, 0) == u"O"_s); });

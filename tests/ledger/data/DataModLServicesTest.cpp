@@ -269,6 +269,16 @@ TEST_P(LedgerServices, AddressBookLookupsAndChecks)
     EXPECT_EQ(m_ledger->LookupAdresyField(u"ALFA"_s, u"BaUcet"_s), u"19-2000145399"_s);
     EXPECT_EQ(m_ledger->LookupAdresyField(u"BETA"_s, u"BaUcet"_s), QString());
     EXPECT_EQ(m_ledger->LookupAdresyField(u"ALFA"_s, u"Nazev\" from x --"_s), QString());
+    // A field named in another case is the table's field; one added while
+    // the company is open is found too.
+    EXPECT_EQ(m_ledger->LookupAdresyField(u"ALFA"_s, u"ico"_s), u"27082440"_s);
+    db::TableDef adresyDef = m_shared->tableDef(u"LADRESY.DB"_s);
+    adresyDef.fields.push_back({u"Prezdivka"_s, db::FieldType::String, 20});
+    m_shared->addMissingFields(adresyDef);
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"LADRESY.DB"_s), {u"Prezdivka"_s}, {u"Alfička"_s},
+                                          db::SqlBuilder::equals({u"Firma"_s}, {u"ALFA"_s})));
+    EXPECT_EQ(m_ledger->LookupAdresyField(u"ALFA"_s, u"PREZDIVKA"_s), u"Alfička"_s);
+    EXPECT_EQ(m_ledger->LookupAdresyField(u"ALFA"_s, u"Prezdivka2"_s), QString());
     EXPECT_EQ(m_ledger->LookupAdresyNazevInformativni(u"ALFA"_s), u"Alfa s.r.o./ Brno"_s);
     EXPECT_EQ(m_ledger->LookupAdresyMisto(u"ALFA"_s), u"Brno"_s);
     EXPECT_EQ(m_ledger->LookupAdresyBaUcet(u"ALFA"_s), u"19-2000145399"_s);

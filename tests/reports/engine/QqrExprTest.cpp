@@ -328,6 +328,11 @@ TEST_F(Expressions, EngineFunctionsComputeFromTheirArgumentsInCzechForms)
         {"'['+PADLEFT('ab', 4)+PADRIGHT('cd', 3)+']'", TQrKind::Text, "[  abcd ]"},
         {"PADLEFTZERO(42, 5)+' '+PADLEFTZERO('123', 2)", TQrKind::Text, "00042 123"},
         {"INSERTSTR('abef', 'cd', 3)+' '+INSERTSTR('ab', 'x', 9)", TQrKind::Text, "abcdef abx"},
+        {"STRETCHSTR('FAKTURA', 1)", TQrKind::Text, "F A K T U R A"},
+        {"'['+STRETCHSTR('Daň', 2)+STRETCHSTR('x', 3)+STRETCHSTR('', 1)+STRETCHSTR('ab', 0)+']'", TQrKind::Text,
+         "[D  a  ňxab]"},
+        {"STRETCHSTR('ab', -1)", TQrKind::Error, "#CHYBA"},
+        {"STRETCHSTR(12, 1)", TQrKind::Error, "#CHYBA"},
         {"CHR(353)", TQrKind::Text, "š"},
         {"CHR(0)", TQrKind::Error, "#CHYBA"},
         {"MEMOLINE('první'+CHR(13)+CHR(10)+'druhý', 2)", TQrKind::Text, "druhý"},
@@ -363,6 +368,15 @@ TEST_F(Expressions, EngineFunctionsComputeFromTheirArgumentsInCzechForms)
         {"DAYSTRING('5.3.2008')+' '+MONTHSTRING(Doklady.Datum)", TQrKind::Text, "středa březen"},
         {"CALCDATE('31.1.2008', 0, 1, 0)", TQrKind::Text, "29.2.2008"},
         {"CALCDATE('29.2.2008', 1, 0, 1)", TQrKind::Text, "1.3.2009"},
+        {"CALCTIME('23:30:00', 0, 45, 0)", TQrKind::Text, "0:15:00"},
+        {"CALCTIME('8:05', -10, 0, -9)", TQrKind::Text, "23:04:50"},
+        {"CALCTIME(TIME, 0, 0, 24)", TQrKind::Text, "14:03:09"},
+        {"CALCTIME('31.12.2008 23:30:00', 0, 30, 0)", TQrKind::Text, "1.1.2009"},
+        {"CALCTIME(Doklady.Vznik, 3, 0, 48)", TQrKind::Text, "3.12.2008 9:05:10"},
+        {"CALCTIME('1.3.2008', 0, 0, -1)", TQrKind::Text, "29.2.2008 23:00:00"},
+        {"CALCTIME('25:00', 0, 0, 0)", TQrKind::Error, "#CHYBA"},
+        {"CALCTIME(1, 0, 0, 0)", TQrKind::Error, "#CHYBA"},
+        {"CALCTIME('8:00', 0.5, 0, 0)", TQrKind::Error, "#CHYBA"},
         {"REFORMATDATE('5.3.2008', 'dd.mm.yyyy')", TQrKind::Text, "05.03.2008"},
         {"REFORMATDATE('x', 'd')", TQrKind::Error, "#CHYBA"},
         {"PRINTDATE", TQrKind::Text, "30.6.2008"},
@@ -417,6 +431,9 @@ TEST_F(Expressions, VariablesLiveForTheRunOfTheirContext)
     EXPECT_TRUE(Eval(u"DELETEVAR('Mezisoučet')"_s).Bool);
     EXPECT_FALSE(Eval(u"DELETEVAR('Mezisoučet')"_s).Bool);
     EXPECT_TRUE(Eval(u"GETVAR('Mezisoučet')"_s).IsError());
+    EXPECT_TRUE(Eval(u"VAR('Mezisoučet')"_s).IsError());
+    Eval(u"SETVAR('Sazba', 'snížená')"_s);
+    EXPECT_EQ(DisplayText(Eval(u"VAR('sazba')"_s)), u"snížená"_s);
     EXPECT_TRUE(Eval(u"SETVAR('', 1)"_s).IsError());
     Context another;
     Eval(u"SETVAR('x', 'první běh')"_s);

@@ -9,6 +9,7 @@
 namespace pelorn::reports::qr {
 namespace {
 
+using namespace Qt::StringLiterals;
 using dataset::TFieldType;
 using test::ItemsOf;
 using test::LinesOf;
@@ -277,6 +278,45 @@ TEST(Layout, AggregatesResetPerGroupPerPageAndTotalTheWhole)
     EXPECT_EQ(summaryText, QStringLiteral("Celkem: ") +
                                QString::number(total / 100.0, 'g', 12).replace(QLatin1Char('.'), QLatin1Char(',')));
     EXPECT_EQ(countText, QStringLiteral("Záznamů: 24"));
+}
+
+// RESETEXPR in a band printed after some rows starts the named
+// expression's sum again, as its own reset after printing would; a name
+// that is no expression component prints the error mark.
+TEST(Layout, ResetExprStartsANamedExpressionsAggregatesAgain)
+{
+    auto t = MakeTable(
+        QStringLiteral("Radky"),
+        {{QStringLiteral("Castka"), TFieldType::ftCurrency}, {QStringLiteral("Konec"), TFieldType::ftBoolean}},
+        {{10.0, false}, {20.0, true}, {5.0, false}, {7.0, true}, {1.0, false}});
+    TQrReport r;
+    r.DataSet = QStringLiteral("Radky");
+    TQrBand& detail = r.AddBand(TQrBandType::Detail, QStringLiteral("Detail"));
+    AddText(detail, TQrComponentType::Expression, QStringLiteral("Prubezne"), QStringLiteral("SUM(Radky.Castka)"), 0,
+            40);
+    TQrBand& child = r.AddBand(TQrBandType::Child, QStringLiteral("Mezisoucet"));
+    child.Parent = detail.Name;
+    child.PrintCondition = QStringLiteral("Radky.Konec");
+    AddText(child, TQrComponentType::Expression, QStringLiteral("Nuluj"), QStringLiteral("RESETEXPR('prubezne')"), 0,
+            40);
+    AddText(child, TQrComponentType::Expression, QStringLiteral("Chybne"), QStringLiteral("RESETEXPR('Detail')"), 50,
+            40);
+    for (TQrBand& b : r.Bands)
+        b.Height = Measurer().LineHeight(r.Font);
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Radky"), t.get());
+    const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
+    ASSERT_EQ(pages.size(), 1u);
+    QStringList sums, resets, wrong;
+    for (const TQrPageItem* i : ItemsOf(pages[0], QStringLiteral("Prubezne")))
+        sums << i->Text;
+    for (const TQrPageItem* i : ItemsOf(pages[0], QStringLiteral("Nuluj")))
+        resets << i->Text;
+    for (const TQrPageItem* i : ItemsOf(pages[0], QStringLiteral("Chybne")))
+        wrong << i->Text;
+    EXPECT_EQ(sums, (QStringList{u"10"_s, u"30"_s, u"5"_s, u"12"_s, u"1"_s}));
+    EXPECT_TRUE(resets.join(QString()).isEmpty());
+    EXPECT_EQ(wrong, (QStringList{ErrorMark(), ErrorMark()}));
 }
 
 TEST(Layout, TenThousandTenthsSumToExactlyOneThousand)

@@ -478,6 +478,143 @@ TEST_P(AssetMailStockFunctionsTest, WarehouseNamesAndParametersAreReadWithoutMov
     ExpectCalls({{u"GetSklParCenybezDPH()", TQrKind::Logical, u"Ano"}});
 }
 
+// Each distinct lookup of the asset, mail and warehouse units reads the
+// data once a run: what is changed while a report is made shows in the
+// next run, while the run under way keeps printing what it read first.
+TEST_P(AssetMailStockFunctionsTest, LookupsAreReadOnceARun)
+{
+    struct TLookup {
+        const char16_t* Expression;
+        const char16_t* First;
+        const char16_t* Next;
+        db::Database* Database;
+        const char16_t* Table;
+        const char16_t* Field;
+        QVariant Value;
+        QStringList KeyFields;
+        QVariantList Keys;
+    };
+    db::Database* shared = m_shared.get();
+    SetSklPar({u"TextAOPoplatku"_s}, {u"OSA"_s});
+    const TLookup lookups[] = {
+        {u"GetMajKlasifikaceNazev('801')",
+         u"Budovy a haly",
+         u"Haly",
+         shared,
+         u"JKLASIF.DB",
+         u"Nazev",
+         u"Haly"_s,
+         {u"Klasifikace"_s},
+         {u"801"_s}},
+        {u"CalcMajetekDanOdpisyVRoceCastka('INV2', 2008)",
+         u"5000",
+         u"6000",
+         shared,
+         u"JDANODPISY.DB",
+         u"Castka",
+         6000.0,
+         {u"InvCislo"_s},
+         {u"INV2"_s}},
+        {u"CalcMajetekPlanDanOdpisyVRoceCastka('INV1', 2009)",
+         u"777",
+         u"0",
+         shared,
+         u"JDANODPISY.DB",
+         u"DatumUplatneni",
+         QDate(2009, 3, 31),
+         {u"InvCislo"_s, u"Datum"_s},
+         {u"INV1"_s, QDate(2009, 1, 1)}},
+        {u"GetOdpSazbyNazev('1.1.2008', 'T1', 0)",
+         u"T1 od 2008",
+         u"T1 2008",
+         &programDb(),
+         u"GODPSAZ.DB",
+         u"Nazev",
+         u"T1 2008"_s,
+         {u"DatumOd"_s, u"ZvyseniSazProc"_s},
+         {QDate(2008, 1, 1), 0}},
+        {u"CalcPostaTypNazev('DP')",
+         u"Došlá pošta",
+         u"Došlé",
+         shared,
+         u"KTYPYPOS.DB",
+         u"Nazev",
+         u"Došlé"_s,
+         {u"Typ"_s},
+         {u"DP"_s}},
+        {u"CalcZasilkyNazev('DOP')",
+         u"Doporučeně",
+         u"Doporučená",
+         shared,
+         u"KZASILKY.DB",
+         u"Nazev",
+         u"Doporučená"_s,
+         {u"Zasilka"_s},
+         {u"DOP"_s}},
+        {u"GetCenikNazev('00001', 'A1')",
+         u"Šroub",
+         u"Vrut",
+         shared,
+         u"SCENIK.DB",
+         u"Nazev",
+         u"Vrut"_s,
+         {u"Sklad"_s, u"PolozkaSkladu"_s},
+         {u"00001"_s, u"A1"_s}},
+        {u"GetSkladyNazev('00002')",
+         u"Materiál",
+         u"Sklad materiálu",
+         shared,
+         u"SSKLADY.DB",
+         u"Nazev",
+         u"Sklad materiálu"_s,
+         {u"Sklad"_s},
+         {u"00002"_s}},
+        {u"GetTypyPohNazev('PRIJ')",
+         u"Příjem",
+         u"Příjemka",
+         shared,
+         u"STYPPOH.DB",
+         u"Nazev",
+         u"Příjemka"_s,
+         {u"TypPohybu"_s},
+         {u"PRIJ"_s}},
+        {u"GetSklParCenybezDPH", u"Ne", u"Ano", shared, u"SPARAMSKL.DB", u"CenyBezDPH", true, {}, {}},
+        {u"TextAOPoplatku",
+         u"OSA",
+         u"OSA a Intergram",
+         shared,
+         u"SPARAMSKL.DB",
+         u"TextAOPoplatku",
+         u"OSA a Intergram"_s,
+         {},
+         {}},
+    };
+    const auto shown = [](const TLookup& l, qr::TQrEvalContext& run) {
+        SCOPED_TRACE(QString::fromUtf16(l.Expression).toStdString());
+        qr::TQrExpression e = qr::TQrExpression::Parse(QString::fromUtf16(l.Expression));
+        const TQrValue v = e.Evaluate(run);
+        EXPECT_FALSE(v.IsError()) << v.Text.toStdString();
+        return qr::DisplayText(v);
+    };
+    TNoDataSets run;
+    for (const TLookup& l : lookups)
+        EXPECT_EQ(shown(l, run), QString::fromUtf16(l.First));
+    for (const TLookup& l : lookups) {
+        db::Database& database = *l.Database;
+        const QString table = database.requireTable(QString::fromUtf16(l.Table));
+        if (l.KeyFields.isEmpty())
+            database.exec(db::SqlBuilder::update(table, {QString::fromUtf16(l.Field)}, {l.Value}, db::SqlBuilder()));
+        else
+            database.exec(db::SqlBuilder::update(table, {QString::fromUtf16(l.Field)}, {l.Value},
+                                                 db::SqlBuilder::equals(l.KeyFields, l.Keys)));
+    }
+    TNoDataSets nextRun;
+    for (const TLookup& l : lookups) {
+        EXPECT_EQ(shown(l, run), QString::fromUtf16(l.First));
+        EXPECT_EQ(shown(l, nextRun), QString::fromUtf16(l.Next));
+    }
+}
+
 // A template kept beside the tests calls one function of each unit over a
 // small Czech list; printed to PDF, the page shows the values the program
 // shows elsewhere, and a call that fails shows the engine's error mark.
