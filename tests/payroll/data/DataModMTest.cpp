@@ -2,6 +2,7 @@
 // parameter row, the fixed posting rows, the key generators, the pending
 // edits, and the rules of the registers.
 #include "data/DAbs.h"
+#include "data/DRules.h"
 #include "data/DataModG.h"
 #include "data/QGNotify.h"
 #include "data/DataModLsys.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace pelorn::payroll::test {
@@ -271,6 +273,42 @@ TEST_P(PayrollModule, WithoutACompanyTheTablesStayClosed)
     EXPECT_EQ(m_payroll->taMz2Nahr.RecordCount(), 1);
     ASSERT_TRUE(m_payroll->taZamest.Locate(u"Prac"_s, u"O'BRIEN"_s));
     EXPECT_EQ(m_payroll->taZa2Dovol.RecordCount(), 1);
+}
+
+// The parameters open first and close last; each master opens before its
+// details and closes after them, so a detail never stands unlinked.
+TEST_P(PayrollModule, MastersOpenBeforeTheirDetailsAndCloseAfterThem)
+{
+    auto opened = std::make_shared<std::vector<const dataset::TDataSet*>>();
+    auto closed = std::make_shared<std::vector<const dataset::TDataSet*>>();
+    for (TFTable* t : m_payroll->Tables()) {
+        data::Rules(*t)
+            .On(data::TRecordEvent::AfterOpen, [opened](dataset::TDataSet& ds) { opened->push_back(&ds); })
+            .On(data::TRecordEvent::BeforeClose, [closed](dataset::TDataSet& ds) { closed->push_back(&ds); });
+    }
+    ReopenPayroll();
+    const auto at = [](const std::vector<const dataset::TDataSet*>& order, const TFTable& t) {
+        return std::find(order.begin(), order.end(), &t) - order.begin();
+    };
+    for (TFTable* t : m_payroll->Tables()) {
+        SCOPED_TRACE(t->TableName().toStdString());
+        EXPECT_LT(at(*opened, *t), std::ssize(*opened));
+        EXPECT_LT(at(*closed, *t), std::ssize(*closed));
+    }
+    ASSERT_FALSE(opened->empty());
+    ASSERT_FALSE(closed->empty());
+    EXPECT_EQ(opened->front(), &m_payroll->taMParZpr);
+    EXPECT_EQ(closed->back(), &m_payroll->taMParZpr);
+    const auto follows = [&](TFTable& master, const std::vector<TFTable*>& details) {
+        for (TFTable* detail : details) {
+            SCOPED_TRACE(detail->TableName().toStdString());
+            EXPECT_GT(at(*opened, *detail), at(*opened, master));
+            EXPECT_LT(at(*closed, *detail), at(*closed, master));
+        }
+    };
+    follows(m_payroll->taZamest, m_payroll->EmployeeDetailTables());
+    follows(m_payroll->taZamest, {&m_payroll->taMzdy});
+    follows(m_payroll->taMzdy, m_payroll->WageDetailTables());
 }
 
 // Windows subscribe to the notifier of the data source they show; the

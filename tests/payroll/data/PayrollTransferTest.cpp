@@ -83,6 +83,7 @@ protected:
 
 TEST_P(PayrollTransfer, ThePayableOfTheInsurance)
 {
+    SetFirma({u"Mena"_s}, {u"Kč"_s});
     ASSERT_TRUE(m_payroll->TransferZakPojToPZ(*m_documents, 1234, QDate(2008, 3, 15)))
         << m_boxes.texts.join(u'\n').toStdString();
     EXPECT_EQ(CountRows(u"CPZ.DB"_s), 2);
@@ -96,6 +97,8 @@ TEST_P(PayrollTransfer, ThePayableOfTheInsurance)
     EXPECT_EQ(Payable(u"Firma"_s).toString(), u"KOOP"_s);
     EXPECT_EQ(Payable(u"VarSym"_s).toString(), u"123456"_s);
     EXPECT_EQ(Payable(u"Druh"_s).toString(), u"ZP"_s);
+    EXPECT_EQ(Payable(u"Mena"_s).toString(), u"Kč"_s);
+    EXPECT_DOUBLE_EQ(Payable(u"Kurz"_s).toDouble(), 1);
     EXPECT_EQ(CountRows(u"CPZZ.DB"_s, u"\"DoklSRada\" = ? and \"DoklSCislo\" = ?"_s, {u"zm"_s, u"2"_s}), 1);
     EXPECT_EQ(
         Scalar(u"select \"PristiCislo\" from %1 where \"Rada\" = ?"_s.arg(m_shared->requireTable(u"LDOKLADY.DB"_s)),
@@ -122,6 +125,30 @@ TEST_P(PayrollTransfer, NothingIsWrittenOutsideThePeriodOrWithAnError)
     EXPECT_EQ(m_discrepancies.Errors.value(0), u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s);
     EXPECT_EQ(CountRows(u"CPZ.DB"_s), 1);
     EXPECT_EQ(CountRows(u"CPZZ.DB"_s), 0);
+}
+
+// The payments row cannot be written (its table is gone within the
+// caller's unit): the payable written before it goes too, and the series
+// keeps its number.
+TEST_P(PayrollTransfer, AFailureAfterThePayableLeavesNeitherRowNorNumber)
+{
+    const auto next = [this] {
+        return Scalar(
+                   u"select \"PristiCislo\" from %1 where \"Rada\" = ?"_s.arg(m_shared->requireTable(u"LDOKLADY.DB"_s)),
+                   {u"zm"_s})
+            .toString();
+    };
+    const QString before = next();
+    auto unit = m_shared->begin();
+    m_shared->exec(u"drop table %1"_s.arg(db::quoteIdentifier(m_shared->requireTable(u"CPZZ.DB"_s))));
+    EXPECT_FALSE(m_payroll->TransferZakPojToPZ(*m_documents, 1234, QDate(2008, 3, 15)));
+    EXPECT_EQ(CountRows(u"CPZ.DB"_s), 1);
+    EXPECT_EQ(next(), before);
+    ASSERT_FALSE(m_boxes.captions.isEmpty());
+    EXPECT_EQ(m_boxes.captions.last(), u"Zákonné pojištění"_s);
+    // The engine's error names the payments table, written after the payable.
+    EXPECT_TRUE(m_boxes.texts.last().contains(u"cpzz"_s, Qt::CaseInsensitive)) << m_boxes.texts.last().toStdString();
+    unit.rollback();
 }
 
 TBatchPZRow Row(const QString& druh = {}, const QString& varSym = {}, const QString& specSym = {},
