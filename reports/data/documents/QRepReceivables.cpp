@@ -348,12 +348,12 @@ QString PZKey(const QString& rada, const QString& cislo) { return rada + QChar(0
 // (LDOKLADY joined on DoklRada), its own currency field, and the amounts.
 struct TPaymentSource {
     const char* Table;
-    bool SeriesCurrency;    // the currency of the paying series
-    const char* Currency;   // the source's own currency field, or ""
-    const char* Own;        // the own-currency amount
-    const char* Amount;     // the amount in the source's currency
-    const char* Foreign;    // the amount in MenaCizi (bank items), or ""
-    bool JournalOnly;       // only the lines marked Uhrada, the company's currency
+    bool SeriesCurrency;   // the currency of the paying series
+    const char* Currency;  // the source's own currency field, or ""
+    const char* Own;       // the own-currency amount
+    const char* Amount;    // the amount in the source's currency
+    const char* Foreign;   // the amount in MenaCizi (bank items), or ""
+    bool JournalOnly;      // only the lines marked Uhrada, the company's currency
 };
 
 const TPaymentSource kPaymentSources[] = {
@@ -457,8 +457,8 @@ bool ComputePZPaymentsToDate(TrppInfo& info, db::Database& company, const QStrin
         q.raw(u" from "_s).ident(table);
         db::Statement st = work.prepare(q);
         while (st.next()) {
-            TPZToDateRow r{st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.boolean(5),
-                           st.real(6),  st.real(7),  st.real(8)};
+            TPZToDateRow r{st.text(0),    st.text(1), st.text(2), st.text(3), st.text(4),
+                           st.boolean(5), st.real(6), st.real(7), st.real(8)};
             byKey.insert(PZKey(r.DoklSRada, r.DoklSCislo), rows.size());
             rows.push_back(std::move(r));
         }
@@ -471,8 +471,8 @@ bool ComputePZPaymentsToDate(TrppInfo& info, db::Database& company, const QStrin
         std::vector<TPaymentSum> sums;
         db::Statement st = company.prepare(PaymentSums(company, src, date));
         while (st.next())
-            sums.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.int64(5), st.int64(6),
-                            st.int64(7)});
+            sums.push_back(
+                {st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.int64(5), st.int64(6), st.int64(7)});
         TStepWalk walk;
         walk.Caption = u"Probíhá příprava dat pro sestavu"_s;
         walk.Action = actions.at(qsizetype(s));
@@ -497,11 +497,12 @@ bool ComputePZPaymentsToDate(TrppInfo& info, db::Database& company, const QStrin
             const TPZToDateRow& r = rows[std::size_t(w.Counter)];
             const double uhrazeno = double(r.Uhrazeno) / 100.0;
             const double settled = uhrazeno + r.Zalohy + r.UhrazenoDrive;
-            const QString state = documents::PaymentStateCode(r.TypDokladu, r.UhrazenoVse, r.Celkem - settled, settled);
-            work.exec(db::SqlBuilder::update(table, {u"Uhrazeno"_s, u"UhrazVlastni"_s, u"StavUhrad"_s},
-                                             {uhrazeno, double(r.UhrazVlastni) / 100.0, state},
-                                             db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s},
-                                                                    {r.DoklSRada, r.DoklSCislo})));
+            const QString state =
+                pelorn::documents::PaymentStateCode(r.TypDokladu, r.UhrazenoVse, r.Celkem - settled, settled);
+            work.exec(db::SqlBuilder::update(
+                table, {u"Uhrazeno"_s, u"UhrazVlastni"_s, u"StavUhrad"_s},
+                {uhrazeno, double(r.UhrazVlastni) / 100.0, state},
+                db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {r.DoklSRada, r.DoklSCislo})));
             return true;
         };
         completed = StepRunner().Run(walk);

@@ -258,9 +258,9 @@ protected:
         const char* Smer;
         QDate Date;
         double Castka, Vlastni;
-        const char* Mena = "";       // CINTDOKL(SD): the document's currency; CBANKAP: MenaCizi
-        double CastkaCizi = 0.0;     // CBANKAP
-        bool Uhrada = false;         // CDENIK
+        const char* Mena = "";    // CINTDOKL(SD): the document's currency; CBANKAP: MenaCizi
+        double CastkaCizi = 0.0;  // CBANKAP
+        bool Uhrada = false;      // CDENIK
     };
     void SetUp() override
     {
@@ -279,9 +279,8 @@ protected:
             {"FE3", "P", "F", 4, "EUR", 100.0},   // a CZK bank item in USD
             {"FV1", "P", "F", 5, "CZK", 1000.0},  // paid, a refund, paid again in February
             {"FV2", "P", "F", 6, "CZK", 500.0},   // journal lines with and without Uhrada, a cash item
-            {"FV3", "P", "F", 7, "CZK", 100.0, true},
-            {"FV9", "P", "F", 36, "CZK", 100.0},  // issued after the date
-            {"FP1", "V", "F", 8, "CZK", 400.0},   // an internal document
+            {"FV3", "P", "F", 7, "CZK", 100.0, true}, {"FV9", "P", "F", 36, "CZK", 100.0},  // issued after the date
+            {"FP1", "V", "F", 8, "CZK", 400.0},                                             // an internal document
             {"FP2", "V", "F", 9, "CZK", 100.0},
         };
         for (const TDoc& d : docs) {
@@ -291,9 +290,8 @@ protected:
                     u"StavUhrad"_s, u"KdyVystaveno"_s, u"DatumSpl"_s, u"Mena"_s, u"Celkem"_s, u"CelkemVlastni"_s,
                     u"Uhrazeno"_s, u"UhrazVlastni"_s, u"UhrazenoVse"_s, u"Stornovano"_s, u"Firma"_s},
                    {dokladS.left(2), dokladS.mid(2), dokladS, u"PZ"_s, QString::fromLatin1(d.Smer),
-                    QString::fromLatin1(d.Typ), u"U"_s, QDate(2008, 1, 1).addDays(d.Vystaveno - 1),
-                    QDate(2008, 3, 1), QString::fromLatin1(d.Mena), d.Celkem, d.Celkem, 7.0, 7.0, d.UhrazenoVse,
-                    false, u"ABC"_s});
+                    QString::fromLatin1(d.Typ), u"U"_s, QDate(2008, 1, 1).addDays(d.Vystaveno - 1), QDate(2008, 3, 1),
+                    QString::fromLatin1(d.Mena), d.Celkem, d.Celkem, 7.0, 7.0, d.UhrazenoVse, false, u"ABC"_s});
         }
         const QDate jan10(2008, 1, 10), jan15(2008, 1, 15), feb10(2008, 2, 10);
         const TPayment payments[] = {
@@ -318,10 +316,14 @@ protected:
     {
         const QString table = QString::fromLatin1(p.Table);
         const QString doc = QString::fromLatin1(p.Doc);
-        QStringList fields = {u"DoklRada"_s, u"DoklCislo"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s,
-                              u"KdyUcPripad"_s};
-        QVariantList values = {QString::fromLatin1(p.DoklRada), QString::number(++m_number), doc.left(2), doc.mid(2),
-                               QString::fromLatin1(p.Smer), p.Date};
+        QStringList fields = {u"DoklRada"_s,   u"DoklCislo"_s,  u"DoklSRada"_s,
+                              u"DoklSCislo"_s, u"SmerPlatby"_s, u"KdyUcPripad"_s};
+        QVariantList values = {QString::fromLatin1(p.DoklRada),
+                               QString::number(++m_number),
+                               doc.left(2),
+                               doc.mid(2),
+                               QString::fromLatin1(p.Smer),
+                               p.Date};
         if (table != u"CPOKL.DB"_s && table != u"CINTDOKL.DB"_s) {
             fields << u"Klic"_s;
             values << m_number;
@@ -385,8 +387,7 @@ TEST_P(ReceivablesToDate, PaymentsOfEverySourceUpToTheDate)
     EXPECT_EQ(AtDate(kPZToDateByDirectionType, PreparePZToDateByDirectionReport, {2008, 1, 31}),
               JoinedRows({u"DV1|-100.00|-100.00|C"_s, u"FE1|0.00|2500.00|N"_s, u"FE2|60.00|1500.00|C"_s,
                           u"FE3|0.00|1500.00|N"_s, u"FV1|800.00|800.00|C"_s, u"FV2|400.00|400.00|C"_s,
-                          u"FV3|0.00|0.00|U"_s, u"FV9|0.00|0.00|N"_s, u"FP1|400.00|400.00|U"_s,
-                          u"FP2|0.00|0.00|N"_s}));
+                          u"FV3|0.00|0.00|U"_s, u"FV9|0.00|0.00|N"_s, u"FP1|400.00|400.00|U"_s, u"FP2|0.00|0.00|N"_s}));
     EXPECT_EQ(m_answer.labels, QStringList{u"Platby ke dni"_s});
     EXPECT_EQ(runner.actions, PZToDateActions());
     // The partner's columns come along; the repeated partner code is renamed.
@@ -426,8 +427,7 @@ TEST_P(ReceivablesToDate, OpenDocumentsAtTheDate)
 // says so and marks the report incomplete.
 TEST_P(ReceivablesToDate, CancelledRunsPrepareNothing)
 {
-    EXPECT_EQ(AtDate(kPZToDateByCurrencyType, PreparePZToDateByCurrencyReport, {2008, 1, 31}, true),
-              "not prepared");
+    EXPECT_EQ(AtDate(kPZToDateByCurrencyType, PreparePZToDateByCurrencyReport, {2008, 1, 31}, true), "not prepared");
     EXPECT_TRUE(m_boxes.texts.isEmpty());
     TDirectStepRunner runner;
     runner.StopBeforeStep = 1;
