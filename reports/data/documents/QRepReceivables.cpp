@@ -577,40 +577,50 @@ bool StartPZToDate(TrppInfo& info, TAuxQuery*& query, QString& table, QDate& dat
     return ComputePZPaymentsToDate(info, company, table, date);
 }
 
+// The work table as it stood at the answered date, under the condition
+// Own gives for that date, in the order given.
+bool ListPZToDate(TrppInfo& info, const std::function<db::SqlBuilder(const QDate&)>& own, const QStringList& order)
+{
+    TAuxQuery* query = nullptr;
+    QString table;
+    QDate date;
+    if (!StartPZToDate(info, query, table, date))
+        return false;
+    db::SqlBuilder q(u"select * from "_s);
+    q.ident(table).where(own(date)).raw(OrderBy(order));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
 }  // namespace
 
 bool PreparePZToDateReport(TrppInfo& info, const QStringList& order)
 {
-    TAuxQuery* query = nullptr;
-    QString table;
-    QDate date;
-    if (!StartPZToDate(info, query, table, date))
-        return false;
-    db::SqlBuilder period;
-    if (info.DateFrom.isValid())
-        period = Compare(u"KdyVystaveno"_s, ">=", info.DateFrom);
-    if (info.DateTo.isValid())
-        period = And(period, Compare(u"KdyVystaveno"_s, "<=", info.DateTo));
-    db::SqlBuilder q(u"select * from "_s);
-    q.ident(table).where(period).raw(OrderBy(order));
-    return OpenCashJournalReportQuery(info, *query, q);
+    // Issued within the run's period.
+    return ListPZToDate(
+        info,
+        [&info](const QDate&) {
+            db::SqlBuilder period;
+            if (info.DateFrom.isValid())
+                period = Compare(u"KdyVystaveno"_s, ">=", info.DateFrom);
+            if (info.DateTo.isValid())
+                period = And(period, Compare(u"KdyVystaveno"_s, "<=", info.DateTo));
+            return period;
+        },
+        order);
 }
 
 bool PreparePZOpenToDateReport(TrppInfo& info, const QString& direction)
 {
-    TAuxQuery* query = nullptr;
-    QString table;
-    QDate date;
-    if (!StartPZToDate(info, query, table, date))
-        return false;
     // The work table holds the selected documents of the series with their
-    // partner already.
-    db::SqlBuilder condition = And(OpenDocument(), Compare(u"SmerPlatby"_s, "=", direction));
-    if (date.isValid())
-        condition = And(condition, Compare(u"KdyVystaveno"_s, "<=", date));
-    db::SqlBuilder q(u"select * from "_s);
-    q.ident(table).where(condition).raw(OrderBy({u"Firma"_s, u"KdyVystaveno"_s}));
-    return OpenCashJournalReportQuery(info, *query, q);
+    // partner already; those issued after the date are left out.
+    return ListPZToDate(info,
+                        [&direction](const QDate& date) {
+                            db::SqlBuilder condition = And(OpenDocument(), Compare(u"SmerPlatby"_s, "=", direction));
+                            if (date.isValid())
+                                condition = And(condition, Compare(u"KdyVystaveno"_s, "<=", date));
+                            return condition;
+                        },
+                        {u"Firma"_s, u"KdyVystaveno"_s});
 }
 
 bool PreparePZToDateByDirectionReport(TrppInfo& info)
