@@ -68,14 +68,6 @@ bool PrepareBankBookReport(TrppInfo& info)
 
 namespace {
 
-const db::TableDef& DocumentsTableDef(const std::vector<db::TableDef>& tables, const QString& name)
-{
-    for (const db::TableDef& def : tables)
-        if (def.storedName().compare(name, Qt::CaseInsensitive) == 0)
-            return def;
-    throw dataset::EDatabaseError(u"Tabulka '%1' nenalezena"_s.arg(name));
-}
-
 // ", alias.field" for every field of Def that Taken does not hold yet (the
 // names become unique, so the conditions of the window's table apply).
 QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& taken)

@@ -2,8 +2,9 @@
 
 #include "reports/data/QRepTypes.h"
 
-// The checks of the cash book: the documents against the journal, the
-// documents not posted and the variable symbols used more than once.
+// The checks of the cash book and of the receivables and payables: the
+// documents against the journal, the documents not posted and the variable
+// symbols used more than once.
 namespace pelorn::reports::documents {
 
 inline constexpr int kCashJournalAmountCheckType = 2020;
@@ -26,5 +27,18 @@ bool PrepareUnpostedCashDocumentsReport(TrppInfo& info);
 // among the selected documents (Pocet: how often), empty symbols not
 // counted, by symbol, series and number.
 bool PrepareDuplicateVarSymReport(TrppInfo& info);
+
+inline constexpr int kPZJournalAmountCheckType = 2722;
+inline constexpr int kPZUnpostedType = 2723;
+inline constexpr int kPZDuplicateVarSymType = 2724;
+
+// The same checks of the receivables and payables (CPZ, the series of the
+// receivables window, the designation DokladS against the journal lines'
+// Doklad, CelkemVlastni): 2722 as 2020; 2723 the documents not posted,
+// except advance payments and their settlements (TypDokladu "P", "Z"), by
+// series, date and number; 2724 as 2024.
+bool PreparePZJournalAmountCheckReport(TrppInfo& info);
+bool PreparePZUnpostedReport(TrppInfo& info);
+bool PreparePZDuplicateVarSymReport(TrppInfo& info);
 
 }  // namespace pelorn::reports::documents

@@ -40,6 +40,15 @@ void RegisterDocumentReportTypes()
             {kPZSeriesListByPartnerType, PreparePZSeriesListByPartnerReport},
             {kPZPartnerTotalsType, PreparePZPartnerTotalsReport},
             {kPZAgingType, PreparePZAgingReport},
+            {kPZJournalAmountCheckType, PreparePZJournalAmountCheckReport},
+            {kPZUnpostedType, PreparePZUnpostedReport},
+            {kPZDuplicateVarSymType, PreparePZDuplicateVarSymReport},
+            {kPZToDateByDirectionType, PreparePZToDateByDirectionReport},
+            {kPZToDateByCurrencyType, PreparePZToDateByCurrencyReport},
+            {kPZToDateByPartnerType, PreparePZToDateByPartnerReport},
+            {kPZToDateByPartnerNameType, PreparePZToDateByPartnerNameReport},
+            {kPZOpenReceivablesToDateType, PreparePZOpenReceivablesToDateReport},
+            {kPZOpenPayablesToDateType, PreparePZOpenPayablesToDateReport},
         };
         for (const auto& [number, routine] : types)
             TReportTypes::Instance().Add(number, routine);

@@ -1,5 +1,6 @@
 #include "reports/data/documents/QRepDocumentsCommon.h"
 
+#include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FRecordLocate.h"
@@ -79,6 +80,14 @@ QString OrderAsWindowTable(const QString& tableName, const char* alias)
     for (const QString& f : ActiveIndexFields(*table).split(u';', Qt::SkipEmptyParts))
         fields << Col(alias, f.trimmed());
     return fields.isEmpty() ? QString() : u" order by "_s + fields.join(u", "_s);
+}
+
+const db::TableDef& DocumentsTableDef(const std::vector<db::TableDef>& tables, const QString& name)
+{
+    for (const db::TableDef& def : tables)
+        if (def.storedName().compare(name, Qt::CaseInsensitive) == 0)
+            return def;
+    throw dataset::EDatabaseError(u"Tabulka '%1' nenalezena"_s.arg(name));
 }
 
 }  // namespace pelorn::reports::documents

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/TableDef.h"
 #include "reports/data/QRepTypes.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <vector>
 
 namespace pelorn::db {
 class Database;
@@ -48,5 +51,9 @@ QString OrderBy(const QStringList& fields);
 // table of a data module, "taBankaP") is ordered by, each of the table
 // Alias; empty when the table is not found or has no index fields.
 QString OrderAsWindowTable(const QString& tableName, const char* alias);
+
+// The definition of the table Name ("CPZ") among Tables (TablesC(),
+// TablesL()); EDatabaseError when there is none.
+const db::TableDef& DocumentsTableDef(const std::vector<db::TableDef>& tables, const QString& name);
 
 }  // namespace pelorn::reports::documents

@@ -1,16 +1,24 @@
 #include "reports/data/documents/QRepReceivables.h"
 
+#include "data/tables/MakeTables.h"
+#include "documents/data/QCTurnovers.h"
 #include "foundation/FDateUtils.h"
+#include "foundation/FRounding.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepQuestions.h"
+#include "reports/data/QRepRun.h"
 #include "reports/data/cashjournal/QRepCashJournalOverviews.h"
 #include "reports/data/documents/QRepDocumentsCommon.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
+#include "reports/data/ledger/QRepLedgerCommon.h"
 
+#include <QHash>
 #include <QStringList>
+
+#include <cstdint>
 
 namespace pelorn::reports::documents {
 
@@ -308,5 +316,336 @@ bool PreparePZOverpaidReport(TrppInfo& info)
         info, {}, {},
         [](db::Database&) { return And(Compare(u"StavUhrad"_s, "=", u"V"_s), FlagNotSet(u"Stornovano"_s)); }, order);
 }
+
+const QStringList& PZToDateActions()
+{
+    static const QStringList actions = {
+        u"Probíhá výpočet úhrad pohledávek a závazků z pokladny (1/7)"_s,
+        u"Probíhá výpočet úhrad pohledávek a závazků z položek pokladny (2/7)"_s,
+        u"Probíhá výpočet úhrad pohledávek a závazků z banky (3/7)"_s,
+        u"Probíhá výpočet úhrad pohledávek a závazků z interních dokladů (4/7)"_s,
+        u"Probíhá výpočet úhrad pohledávek a závazků z položek interních dokladů (5/7)"_s,
+        u"Probíhá výpočet úhrad pohledávek a závazků z rozúčtování (6/7)"_s,
+        u"Probíhá výpočet úhrad pohledávek a závazků z rozúčtování (7/7)"_s,
+    };
+    return actions;
+}
+
+namespace {
+
+// A row of the work table as the recomputation keeps it; the paid amounts
+// in whole hundredths, starting from nothing.
+struct TPZToDateRow {
+    QString DoklSRada, DoklSCislo, SmerPlatby, Mena, TypDokladu;
+    bool UhrazenoVse = false;
+    double Celkem = 0.0, Zalohy = 0.0, UhrazenoDrive = 0.0;
+    std::int64_t Uhrazeno = 0, UhrazVlastni = 0;
+};
+
+QString PZKey(const QString& rada, const QString& cislo) { return rada + QChar(0x1f) + cislo; }
+
+// One source of payments: its table, whether its series' currency counts
+// (LDOKLADY joined on DoklRada), its own currency field, and the amounts.
+struct TPaymentSource {
+    const char* Table;
+    bool SeriesCurrency;   // the currency of the paying series
+    const char* Currency;  // the source's own currency field, or ""
+    const char* Own;       // the own-currency amount
+    const char* Amount;    // the amount in the source's currency
+    const char* Foreign;   // the amount in MenaCizi (bank items), or ""
+    bool JournalOnly;      // only the lines marked Uhrada, the company's currency
+};
+
+const TPaymentSource kPaymentSources[] = {
+    {"CPOKL.DB", true, "", "CastkaVlastni", "Castka", "", false},
+    {"CPOKLSD.DB", true, "", "CastkaVlastni", "Castka", "", false},
+    {"CBANKAP.DB", true, "MenaCizi", "CastkaVlastni", "Castka", "CastkaCizi", false},
+    {"CINTDOKL.DB", false, "Mena", "CastkaVlastni", "Castka", "", false},
+    {"CINTDOKLSD.DB", false, "Mena", "CastkaVlastni", "Castka", "", false},
+    {"CDENIK.DB", false, "", "Celkem", "Celkem", "", true},
+};
+
+// One sum per paid document, direction and currency of the source's
+// payments up to the date: DoklSRada, DoklSCislo, SmerPlatby, series
+// currency, own currency field, own, amount, foreign (in hundredths).
+db::SqlBuilder PaymentSums(db::Database& company, const TPaymentSource& src, const QDate& date)
+{
+    const auto cents = [&company](const char* field) {
+        if (!*field)
+            return u"0"_s;
+        return u"cast(coalesce("_s + SqlHundredthsSum(company, Col("s", QString::fromLatin1(field))) +
+               u", 0) as bigint)"_s;
+    };
+    const QString seriesMena = src.SeriesCurrency ? Col("l", u"Mena"_s) : u"''"_s;
+    const QString ownMena = *src.Currency ? Col("s", QString::fromLatin1(src.Currency)) : u"''"_s;
+    QStringList keys = {Col("s", u"DoklSRada"_s), Col("s", u"DoklSCislo"_s), Col("s", u"SmerPlatby"_s)};
+    if (src.SeriesCurrency)
+        keys << seriesMena;
+    if (*src.Currency)
+        keys << ownMena;
+    db::SqlBuilder q(u"select "_s + Col("s", u"DoklSRada"_s) + u", "_s + Col("s", u"DoklSCislo"_s) + u", "_s +
+                     Col("s", u"SmerPlatby"_s) + u", "_s + seriesMena + u", "_s + ownMena + u", "_s + cents(src.Own) +
+                     u", "_s + cents(src.Amount) + u", "_s + cents(src.Foreign) + u" from "_s);
+    q.ident(company.requireTable(QString::fromLatin1(src.Table))).raw(u" s"_s);
+    if (src.SeriesCurrency) {
+        q.raw(u" left outer join "_s).ident(company.requireTable(u"LDOKLADY.DB"_s));
+        q.raw(u" l on ("_s + Col("s", u"DoklRada"_s) + u" = "_s + Col("l", u"Rada"_s) + u")"_s);
+    }
+    db::SqlBuilder condition;
+    if (date.isValid()) {
+        condition = db::SqlBuilder(u"("_s + Col("s", u"KdyUcPripad"_s) + u" <= "_s);
+        condition.value(date).raw(u")"_s);
+    }
+    if (src.JournalOnly) {
+        db::SqlBuilder marked(u"(coalesce("_s + Col("s", u"Uhrada"_s) + u", "_s);
+        marked.value(false).raw(u") = "_s).value(true).raw(u")"_s);
+        condition = And(condition, marked);
+    }
+    q.where(condition).raw(u" group by "_s + keys.join(u", "_s));
+    return q;
+}
+
+// One sum applied to its document: signed by the document's direction,
+// counted in the document's currency only where the currencies agree.
+struct TPaymentSum {
+    QString Rada, Cislo, Smer, SeriesMena, OwnMena;
+    std::int64_t Own = 0, Amount = 0, Foreign = 0;
+};
+
+void ApplyPayment(const TPaymentSource& src, const TPaymentSum& p, const QString& companyMena, TPZToDateRow& row)
+{
+    const std::int64_t sign = p.Smer == row.SmerPlatby ? 1 : -1;
+    row.UhrazVlastni += p.Own * sign;
+    std::int64_t amount = 0;
+    if (src.JournalOnly)
+        amount = row.Mena == companyMena ? p.Amount : 0;
+    else if (src.SeriesCurrency && *src.Currency)  // bank items
+        amount = row.Mena == p.SeriesMena ? p.Amount : (row.Mena == p.OwnMena ? p.Foreign : 0);
+    else if (src.SeriesCurrency)
+        amount = row.Mena == p.SeriesMena ? p.Amount : 0;
+    else
+        amount = row.Mena == p.OwnMena ? p.Amount : 0;
+    row.Uhrazeno += amount * sign;
+}
+
+QString CompanyCurrency(db::Database& company)
+{
+    db::SqlBuilder q(u"select "_s);
+    q.ident(u"Mena"_s).raw(u" from "_s).ident(company.requireTable(u"LFIRMA.DB"_s));
+    db::Statement st = company.prepare(q);
+    return st.next() ? st.text(0) : QString();
+}
+
+}  // namespace
+
+bool ComputePZPaymentsToDate(TrppInfo& info, db::Database& company, const QString& table, QDate& date)
+{
+    date = QDate();
+    QDateTime answer;
+    if (!AskReportDate(u"Platby ke dni"_s, answer))
+        return false;
+    if (answer.isValid() && answer.date().isValid())
+        date = answer.date();
+
+    db::Database& work = ReportWorkDatabase();
+    std::vector<TPZToDateRow> rows;
+    QHash<QString, std::size_t> byKey;
+    {
+        db::SqlBuilder q(u"select "_s);
+        q.identList({u"DoklSRada"_s, u"DoklSCislo"_s, u"SmerPlatby"_s, u"Mena"_s, u"TypDokladu"_s, u"UhrazenoVse"_s,
+                     u"Celkem"_s, u"Zalohy"_s, u"UhrazenoDrive"_s});
+        q.raw(u" from "_s).ident(table);
+        db::Statement st = work.prepare(q);
+        while (st.next()) {
+            TPZToDateRow r{st.text(0),    st.text(1), st.text(2), st.text(3), st.text(4),
+                           st.boolean(5), st.real(6), st.real(7), st.real(8)};
+            byKey.insert(PZKey(r.DoklSRada, r.DoklSCislo), rows.size());
+            rows.push_back(std::move(r));
+        }
+    }
+    const QString companyMena = CompanyCurrency(company);
+    const QStringList& actions = PZToDateActions();
+    bool completed = true;
+    for (std::size_t s = 0; completed && s < std::size(kPaymentSources); ++s) {
+        const TPaymentSource& src = kPaymentSources[s];
+        std::vector<TPaymentSum> sums;
+        db::Statement st = company.prepare(PaymentSums(company, src, date));
+        while (st.next())
+            sums.push_back(
+                {st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.int64(5), st.int64(6), st.int64(7)});
+        TStepWalk walk;
+        walk.Caption = u"Probíhá příprava dat pro sestavu"_s;
+        walk.Action = actions.at(qsizetype(s));
+        walk.Maximum = std::int64_t(sums.size());
+        walk.Step = [&](TStepWalk& w) {
+            const TPaymentSum& p = sums[std::size_t(w.Counter)];
+            // A payment of a document outside the selection is skipped.
+            const auto found = byKey.constFind(PZKey(p.Rada, p.Cislo));
+            if (found != byKey.constEnd())
+                ApplyPayment(src, p, companyMena, rows[*found]);
+            return true;
+        };
+        completed = StepRunner().Run(walk);
+    }
+    if (completed) {
+        auto tx = work.begin();
+        TStepWalk walk;
+        walk.Caption = u"Probíhá příprava dat pro sestavu"_s;
+        walk.Action = actions.at(6);
+        walk.Maximum = std::int64_t(rows.size());
+        walk.Step = [&](TStepWalk& w) {
+            const TPZToDateRow& r = rows[std::size_t(w.Counter)];
+            const double uhrazeno = double(r.Uhrazeno) / 100.0;
+            const double settled = uhrazeno + r.Zalohy + r.UhrazenoDrive;
+            const QString state =
+                pelorn::documents::PaymentStateCode(r.TypDokladu, r.UhrazenoVse, r.Celkem - settled, settled);
+            work.exec(db::SqlBuilder::update(
+                table, {u"Uhrazeno"_s, u"UhrazVlastni"_s, u"StavUhrad"_s},
+                {uhrazeno, double(r.UhrazVlastni) / 100.0, state},
+                db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {r.DoklSRada, r.DoklSCislo})));
+            return true;
+        };
+        completed = StepRunner().Run(walk);
+        tx.commit();
+    }
+    return !info.Report ? completed : cashjournal::MarkStoppedBuild(*info.Report, completed);
+}
+
+namespace {
+
+// The work table of the state to a date: every column of CPZ, then those
+// of LADRESY, a name CPZ already holds prefixed with "Adr".
+std::vector<db::FieldDef> PZToDateColumns(QStringList& cpz, QStringList& partner)
+{
+    std::vector<db::FieldDef> columns;
+    for (const db::FieldDef& f : DocumentsTableDef(tables::TablesC(), u"CPZ"_s).fields) {
+        columns.push_back({f.name, f.type, f.size});
+        cpz << f.name;
+    }
+    for (const db::FieldDef& f : DocumentsTableDef(tables::TablesL(), u"LADRESY"_s).fields) {
+        const bool repeated = cpz.contains(f.name, Qt::CaseInsensitive);
+        columns.push_back({repeated ? u"Adr"_s + f.name : f.name, f.type, f.size});
+        partner << f.name;
+    }
+    return columns;
+}
+
+// Steps 1 to 4 of the reports to a date: the query, the work table of the
+// selected documents with their partner, the recomputation. Table and Date
+// receive the work table and the answered date; the series and selection
+// condition chooses the rows copied.
+bool StartPZToDate(TrppInfo& info, TAuxQuery*& query, QString& table, QDate& date)
+{
+    const auto start = StartReportQuery(info, {}, true);
+    query = start.Query;
+    if (!query)
+        return false;
+    db::Database& company = *start.Company;
+    const db::SqlBuilder condition = WindowSeriesAndSelection(info, query, u"fmCPZ"_s, u"DoklSRada"_s);
+    QStringList cpz, partner;
+    const std::vector<db::FieldDef> columns = PZToDateColumns(cpz, partner);
+    table = ledger::NewRunWorkTable(info, u"PZ"_s, columns);
+    QStringList names, selected;
+    for (const db::FieldDef& c : columns)
+        names << c.name;
+    for (const QString& f : cpz)
+        selected << Col("tP", f);
+    for (const QString& f : partner)
+        selected << Col("tA", f);
+    db::SqlBuilder rows(u"select "_s + selected.join(u", "_s) + u" from "_s);
+    rows.ident(company.requireTable(u"CPZ.DB"_s)).raw(u" tP left outer join "_s);
+    rows.ident(company.requireTable(u"LADRESY.DB"_s)).raw(u" tA on (tP."_s).ident(u"Firma"_s);
+    rows.raw(u" = tA."_s).ident(u"Firma"_s).raw(u")"_s).where(condition);
+    db::Database& work = ReportWorkDatabase();
+    if (&company == &work || company.attachedSchemas().contains(ReportWorkSchema())) {
+        db::SqlBuilder q(u"insert into "_s + ledger::WorkTableRef(company, table) + u" ("_s);
+        q.identList(names).raw(u") "_s).append(rows);
+        company.exec(q);
+    } else {
+        // The work database is not joined to the company: the rows pass
+        // through, bound, in one unit of work.
+        db::Statement st = company.prepare(rows);
+        auto tx = work.begin();
+        while (st.next()) {
+            QVariantList values;
+            for (int i = 0; i < st.columnCount(); ++i)
+                values << st.value(i);
+            work.queue(db::SqlBuilder::insert(table, names, values));
+        }
+        tx.commit();
+    }
+    return ComputePZPaymentsToDate(info, company, table, date);
+}
+
+// The work table as it stood at the answered date, under the condition
+// Own gives for that date, in the order given.
+bool ListPZToDate(TrppInfo& info, const std::function<db::SqlBuilder(const QDate&)>& own, const QStringList& order)
+{
+    TAuxQuery* query = nullptr;
+    QString table;
+    QDate date;
+    if (!StartPZToDate(info, query, table, date))
+        return false;
+    db::SqlBuilder q(u"select * from "_s);
+    q.ident(table).where(own(date)).raw(OrderBy(order));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+}  // namespace
+
+bool PreparePZToDateReport(TrppInfo& info, const QStringList& order)
+{
+    // Issued within the run's period.
+    return ListPZToDate(
+        info,
+        [&info](const QDate&) {
+            db::SqlBuilder period;
+            if (info.DateFrom.isValid())
+                period = Compare(u"KdyVystaveno"_s, ">=", info.DateFrom);
+            if (info.DateTo.isValid())
+                period = And(period, Compare(u"KdyVystaveno"_s, "<=", info.DateTo));
+            return period;
+        },
+        order);
+}
+
+bool PreparePZOpenToDateReport(TrppInfo& info, const QString& direction)
+{
+    // The work table holds the selected documents of the series with their
+    // partner already; those issued after the date are left out.
+    return ListPZToDate(info,
+                        [&direction](const QDate& date) {
+                            db::SqlBuilder condition = And(OpenDocument(), Compare(u"SmerPlatby"_s, "=", direction));
+                            if (date.isValid())
+                                condition = And(condition, Compare(u"KdyVystaveno"_s, "<=", date));
+                            return condition;
+                        },
+                        {u"Firma"_s, u"KdyVystaveno"_s});
+}
+
+bool PreparePZToDateByDirectionReport(TrppInfo& info)
+{
+    return PreparePZToDateReport(info, {u"SmerPlatby"_s, u"DatumSpl"_s, u"DokladS"_s});
+}
+
+bool PreparePZToDateByCurrencyReport(TrppInfo& info)
+{
+    return PreparePZToDateReport(info, {u"Mena"_s, u"SmerPlatby"_s, u"DatumSpl"_s, u"DokladS"_s});
+}
+
+bool PreparePZToDateByPartnerReport(TrppInfo& info)
+{
+    return PreparePZToDateReport(info, {u"Firma"_s, u"SmerPlatby"_s, u"DatumSpl"_s, u"DokladS"_s});
+}
+
+bool PreparePZToDateByPartnerNameReport(TrppInfo& info)
+{
+    return PreparePZToDateReport(info, {u"Firma"_s, u"FirmaNazev"_s, u"FirmaJmeno"_s, u"FirmaICO"_s, u"Mena"_s,
+                                        u"SmerPlatby"_s, u"DatumSpl"_s, u"DokladS"_s});
+}
+
+bool PreparePZOpenReceivablesToDateReport(TrppInfo& info) { return PreparePZOpenToDateReport(info, u"P"_s); }
+
+bool PreparePZOpenPayablesToDateReport(TrppInfo& info) { return PreparePZOpenToDateReport(info, u"V"_s); }
 
 }  // namespace pelorn::reports::documents

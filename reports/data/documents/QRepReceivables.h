@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -99,5 +100,42 @@ std::vector<TAgingGroup> AgingGroups(const QDate& today, bool overdue);
 // one bound part per group, ordered by group and due date.
 bool PreparePZDueAgingReport(TrppInfo& info);
 bool PreparePZAgingReport(TrppInfo& info);
+
+inline constexpr int kPZToDateByDirectionType = 2709;
+inline constexpr int kPZToDateByCurrencyType = 2711;
+inline constexpr int kPZToDateByPartnerType = 1008;
+inline constexpr int kPZToDateByPartnerNameType = 2713;
+inline constexpr int kPZOpenReceivablesToDateType = 2714;
+inline constexpr int kPZOpenPayablesToDateType = 2715;
+
+// The progress texts of the seven walks of the state to a date: the
+// payments of the cash documents, the cash items, the bank items, the
+// internal documents, their items, the journal, and the states.
+const QStringList& PZToDateActions();
+
+// The state to a date: asks "Platby ke dni", then recomputes Uhrazeno,
+// UhrazVlastni and StavUhrad of every row of the work table Table (the
+// selected documents) from the payments recorded up to that date (all of
+// them for an empty date): the sums per paid document, direction and
+// currency of each source, signed by the document's direction and counted
+// in the document's currency only where the currencies agree; the state by
+// the documents' payment rule. False when the question is cancelled or a
+// walk is stopped (the report then marked incomplete). Date: the answer.
+bool ComputePZPaymentsToDate(TrppInfo& info, db::Database& company, const QString& table, QDate& date);
+
+// 2709, 2711, 1008, 2713: the selected documents with their partner (the
+// partner's columns whose names CPZ holds too are named "Adr" + name) as
+// they stood at the date, issued within the run's period, in the order
+// given.
+bool PreparePZToDateReport(TrppInfo& info, const QStringList& order);
+// 2714 (receivables, "P") and 2715 (payables, "V"): those still unpaid at
+// the date (issued up to it), by partner and issue date.
+bool PreparePZOpenToDateReport(TrppInfo& info, const QString& direction);
+bool PreparePZToDateByDirectionReport(TrppInfo& info);
+bool PreparePZToDateByCurrencyReport(TrppInfo& info);
+bool PreparePZToDateByPartnerReport(TrppInfo& info);
+bool PreparePZToDateByPartnerNameReport(TrppInfo& info);
+bool PreparePZOpenReceivablesToDateReport(TrppInfo& info);
+bool PreparePZOpenPayablesToDateReport(TrppInfo& info);
 
 }  // namespace pelorn::reports::documents

@@ -1,6 +1,6 @@
-// The cash checks: the documents against their journal lines, the
-// documents not posted and the variable symbols used twice, each with the
-// series selected in the cash-book window.
+// The checks of the cash documents and of the receivables and payables: the
+// documents against their journal lines, the documents not posted and the
+// variable symbols used twice, each with the series selected in the window.
 #include "reports/data/documents/DocumentReportsTestSupport.h"
 
 #include "data/DataModuleTestSupport.h"
@@ -134,6 +134,54 @@ TEST_P(CashChecks, VariableSymbolsUsedTwice)
     SelectSeries(u"PK"_s);
     EXPECT_EQ(Run(kDuplicateVarSymType, PrepareDuplicateVarSymReport, {u"VarSym"_s, u"Pocet"_s, u"Doklad"_s}),
               JoinedRows({u"111|2|PK1"_s, u"111|2|PK2"_s, u"111|2|PX6"_s}));
+}
+
+// The same checks of the receivables and payables: the designation DokladS
+// against the journal lines, the own-currency total, the series of the
+// receivables window; advance payments and their settlements are never
+// unposted.
+TEST_P(CashChecks, ReceivablesAndPayables)
+{
+    struct TPZ {
+        const char* Rada;
+        const char* Cislo;
+        double Celkem;
+        const char* Typ;  // null: unset
+        const char* Uctovano;
+        const char* VarSym;
+    };
+    const TPZ docs[] = {
+        {"FV", "1", 100.00, "F", "A", "111"},  // agrees with its lines
+        {"FV", "2", 100.00, "F", "A", "111"},  // one hundredth short
+        {"FV", "3", 10.00, "F", "N", "222"},   // unposted
+        {"FV", "4", 10.00, "P", "N", "222"},   // an advance payment
+        {"FV", "5", 10.00, "Z", "N", ""},      // its settlement
+        {"FV", "6", 10.00, nullptr, "N", ""},  // no type
+        {"FP", "7", 10.00, "F", "N", "111"},   // another series
+    };
+    for (const TPZ& d : docs) {
+        const QString rada = QString::fromLatin1(d.Rada);
+        const QString cislo = QString::fromLatin1(d.Cislo);
+        Insert(u"CPZ.DB"_s,
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyUcPripad"_s, u"Text"_s, u"CelkemVlastni"_s,
+                u"ZpusobUctovani"_s, u"Uctovano"_s, u"TypDokladu"_s, u"VarSym"_s},
+               {rada, cislo, rada + cislo, QDate(2008, 3, 10), u"Doklad "_s + rada + cislo, d.Celkem, u"A"_s,
+                QString::fromLatin1(d.Uctovano), d.Typ ? QVariant(QString::fromLatin1(d.Typ)) : QVariant(),
+                QString::fromLatin1(d.VarSym)});
+    }
+    Line(u"FV1"_s, 100.00);
+    Line(u"FV2"_s, 99.99);
+    EXPECT_EQ(Run(kPZJournalAmountCheckType, PreparePZJournalAmountCheckReport, {u"Doklad"_s, u"Castka"_s, u"Chyba"_s}),
+              JoinedRows({u"FV2|100.00|Částka v prvotní evidenci neodpovídá částce v deníku"_s}));
+    EXPECT_EQ(Run(kPZUnpostedType, PreparePZUnpostedReport, {u"DokladS"_s}),
+              JoinedRows({u"FP7"_s, u"FV3"_s, u"FV6"_s}));
+    SetWindowNavigLookup([](const QString& window) -> const TNavigSelection* {
+        static const TSeriesSelected fv(u"FV"_s);
+        return window == u"fmCPZ"_s ? &fv : nullptr;
+    });
+    EXPECT_EQ(Run(kPZUnpostedType, PreparePZUnpostedReport, {u"DokladS"_s}), JoinedRows({u"FV3"_s, u"FV6"_s}));
+    EXPECT_EQ(Run(kPZDuplicateVarSymType, PreparePZDuplicateVarSymReport, {u"VarSym"_s, u"Pocet"_s, u"DokladS"_s}),
+              JoinedRows({u"111|2|FP7"_s, u"111|2|FV1"_s, u"111|2|FV2"_s, u"222|2|FV3"_s, u"222|2|FV4"_s}));
 }
 
 PELORN_DATA_BOTH_ENGINES(CashChecks);

@@ -227,5 +227,218 @@ TEST_P(ReceivablesOverviews, PartnerTotals)
 
 PELORN_DATA_BOTH_ENGINES(ReceivablesOverviews);
 
+// The receivables and payables as they stood at a date, recomputed from the
+// payments of every source up to it.
+class ReceivablesToDate : public DocumentReportsTest {
+protected:
+    // Records the progress texts of the walks.
+    class TRecordingRunner : public TDirectStepRunner {
+    public:
+        bool Run(TStepWalk& walk) override
+        {
+            actions << walk.Action;
+            return TDirectStepRunner::Run(walk);
+        }
+        QStringList actions;
+    };
+    struct TDoc {
+        const char* DokladS;
+        const char* Smer;
+        const char* Typ;
+        int Vystaveno;  // the day of January 2008 (February for 32 and more)
+        const char* Mena;
+        double Celkem;
+        bool UhrazenoVse = false;
+    };
+    // A payment of Doc from a source: series, direction, date, amounts.
+    struct TPayment {
+        const char* Table;
+        const char* DoklRada;
+        const char* Doc;
+        const char* Smer;
+        QDate Date;
+        double Castka, Vlastni;
+        const char* Mena = "";    // CINTDOKL(SD): the document's currency; CBANKAP: MenaCizi
+        double CastkaCizi = 0.0;  // CBANKAP
+        bool Uhrada = false;      // CDENIK
+    };
+    void SetUp() override
+    {
+        DocumentReportsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_boxes.texts.clear();
+        SetFirma({u"Mena"_s}, {u"CZK"_s});
+        Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Mena"_s}, {u"PC"_s, u"CZK"_s});
+        Insert(u"LDOKLADY.DB"_s, {u"Rada"_s, u"Mena"_s}, {u"BC"_s, u"CZK"_s});
+        Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ABC"_s, u"ABC s.r.o."_s});
+        const TDoc docs[] = {
+            {"DV1", "P", "D", 1, "CZK", -300.0},  // a credit note, partly refunded
+            {"FE1", "P", "F", 2, "EUR", 100.0},   // paid from a CZK cash series
+            {"FE2", "P", "F", 3, "EUR", 100.0},   // a CZK bank item in EUR, an internal item in EUR
+            {"FE3", "P", "F", 4, "EUR", 100.0},   // a CZK bank item in USD
+            {"FV1", "P", "F", 5, "CZK", 1000.0},  // paid, a refund, paid again in February
+            {"FV2", "P", "F", 6, "CZK", 500.0},   // journal lines with and without Uhrada, a cash item
+            {"FV3", "P", "F", 7, "CZK", 100.0, true}, {"FV9", "P", "F", 36, "CZK", 100.0},  // issued after the date
+            {"FP1", "V", "F", 8, "CZK", 400.0},                                             // an internal document
+            {"FP2", "V", "F", 9, "CZK", 100.0},
+        };
+        for (const TDoc& d : docs) {
+            const QString dokladS = QString::fromLatin1(d.DokladS);
+            Insert(u"CPZ.DB"_s,
+                   {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"SmerPlatby"_s, u"TypDokladu"_s,
+                    u"StavUhrad"_s, u"KdyVystaveno"_s, u"DatumSpl"_s, u"Mena"_s, u"Celkem"_s, u"CelkemVlastni"_s,
+                    u"Uhrazeno"_s, u"UhrazVlastni"_s, u"UhrazenoVse"_s, u"Stornovano"_s, u"Firma"_s},
+                   {dokladS.left(2), dokladS.mid(2), dokladS, u"PZ"_s, QString::fromLatin1(d.Smer),
+                    QString::fromLatin1(d.Typ), u"U"_s, QDate(2008, 1, 1).addDays(d.Vystaveno - 1), QDate(2008, 3, 1),
+                    QString::fromLatin1(d.Mena), d.Celkem, d.Celkem, 7.0, 7.0, d.UhrazenoVse, false, u"ABC"_s});
+        }
+        const QDate jan10(2008, 1, 10), jan15(2008, 1, 15), feb10(2008, 2, 10);
+        const TPayment payments[] = {
+            {"CPOKL.DB", "PC", "FE1", "P", jan10, 2500.0, 2500.0},
+            {"CBANKAP.DB", "BC", "FE2", "P", jan10, 1250.0, 1250.0, "EUR", 50.0},
+            {"CINTDOKLSD.DB", "ID", "FE2", "P", jan10, 10.0, 250.0, "EUR"},
+            {"CBANKAP.DB", "BC", "FE3", "P", jan10, 1500.0, 1500.0, "USD", 60.0},
+            {"CPOKL.DB", "PC", "FV1", "P", jan10, 1000.0, 1000.0},
+            {"CPOKL.DB", "PC", "FV1", "V", jan15, 200.0, 200.0},
+            {"CPOKL.DB", "PC", "FV1", "P", feb10, 100.0, 100.0},
+            {"CDENIK.DB", "ID", "FV2", "P", jan10, 300.0, 300.0, "", 0.0, true},
+            {"CDENIK.DB", "ID", "FV2", "P", jan10, 200.0, 200.0},
+            {"CPOKLSD.DB", "PC", "FV2", "P", jan10, 100.0, 100.0},
+            {"CPOKL.DB", "PC", "DV1", "V", jan10, 100.0, 100.0},
+            {"CINTDOKL.DB", "ID", "FP1", "V", jan10, 400.0, 400.0, "CZK"},
+            {"CPOKL.DB", "PC", "XX1", "P", jan10, 50.0, 50.0},  // no such document
+        };
+        for (const TPayment& p : payments)
+            AddPayment(p);
+    }
+    void AddPayment(const TPayment& p)
+    {
+        const QString table = QString::fromLatin1(p.Table);
+        const QString doc = QString::fromLatin1(p.Doc);
+        QStringList fields = {u"DoklRada"_s,   u"DoklCislo"_s,  u"DoklSRada"_s,
+                              u"DoklSCislo"_s, u"SmerPlatby"_s, u"KdyUcPripad"_s};
+        QVariantList values = {QString::fromLatin1(p.DoklRada),
+                               QString::number(++m_number),
+                               doc.left(2),
+                               doc.mid(2),
+                               QString::fromLatin1(p.Smer),
+                               p.Date};
+        if (table != u"CPOKL.DB"_s && table != u"CINTDOKL.DB"_s) {
+            fields << u"Klic"_s;
+            values << m_number;
+        }
+        if (table == u"CDENIK.DB"_s) {
+            fields << u"Poradi"_s << u"Celkem"_s << u"Uhrada"_s;
+            values << 1 << p.Castka << p.Uhrada;
+        } else {
+            fields << u"Castka"_s << u"CastkaVlastni"_s;
+            values << p.Castka << p.Vlastni;
+        }
+        if (table == u"CBANKAP.DB"_s) {
+            fields << u"MenaCizi"_s << u"CastkaCizi"_s;
+            values << QString::fromLatin1(p.Mena) << p.CastkaCizi;
+        } else if (table.startsWith(u"CINTDOKL"_s)) {
+            fields << u"Mena"_s;
+            values << QString::fromLatin1(p.Mena);
+        }
+        Insert(table, fields, values);
+    }
+    void TearDown() override
+    {
+        SetReportQuestions(nullptr);
+        data::SetReportsIniFileName(QString());
+        if (m_report)
+            m_report->EndPrepare();
+        m_report.reset();
+        DocumentReportsTest::TearDown();
+    }
+    // The routine's rows (DokladS|Uhrazeno|UhrazVlastni|StavUhrad) at the
+    // date; "not prepared" when it answers false.
+    std::string AtDate(int type, bool (*routine)(TrppInfo&), const QDate& date, bool cancel = false)
+    {
+        data::SetReportsIniFileName(QDir(m_reports.path()).filePath(u"jan.Reports.Ini"_s));
+        m_answer.Date = date;
+        m_answer.Cancel = cancel;
+        SetReportQuestions(&m_answer);
+        if (m_report)
+            m_report->EndPrepare();
+        m_report = Report(type, u"PZ"_s);
+        m_info = TrppInfo{};
+        m_info.Report = m_report.get();
+        if (!routine(m_info))
+            return "not prepared";
+        return RowsText(m_info.DataSet, {u"DokladS"_s, u"Uhrazeno"_s, u"UhrazVlastni"_s, u"StavUhrad"_s});
+    }
+
+    TDateAnswer m_answer;
+    std::unique_ptr<TReportRec> m_report;
+    TrppInfo m_info;
+    int m_number = 0;
+};
+
+// Every source's payments up to the date, signed by the document's
+// direction, in the document's currency only where the currencies agree;
+// the state by the documents' payment rule.
+TEST_P(ReceivablesToDate, PaymentsOfEverySourceUpToTheDate)
+{
+    TRecordingRunner runner;
+    SetStepRunner(&runner);
+    EXPECT_EQ(AtDate(kPZToDateByDirectionType, PreparePZToDateByDirectionReport, {2008, 1, 31}),
+              JoinedRows({u"DV1|-100.00|-100.00|C"_s, u"FE1|0.00|2500.00|N"_s, u"FE2|60.00|1500.00|C"_s,
+                          u"FE3|0.00|1500.00|N"_s, u"FV1|800.00|800.00|C"_s, u"FV2|400.00|400.00|C"_s,
+                          u"FV3|0.00|0.00|U"_s, u"FV9|0.00|0.00|N"_s, u"FP1|400.00|400.00|U"_s, u"FP2|0.00|0.00|N"_s}));
+    EXPECT_EQ(m_answer.labels, QStringList{u"Platby ke dni"_s});
+    EXPECT_EQ(runner.actions, PZToDateActions());
+    // The partner's columns come along; the repeated partner code is renamed.
+    EXPECT_EQ(RowsText(m_info.DataSet, {u"Nazev"_s, u"AdrFirma"_s}), JoinedRows(QStringList(10, u"ABC s.r.o.|ABC"_s)));
+
+    // Before the refund the receivable was paid; an empty date takes every
+    // payment.
+    const auto fv1 = [this](const QDate& date) {
+        const std::string rows = AtDate(kPZToDateByDirectionType, PreparePZToDateByDirectionReport, date);
+        const std::size_t at = rows.find("FV1|");
+        return at == std::string::npos ? rows : rows.substr(at, rows.find('\n', at) - at);
+    };
+    EXPECT_EQ(fv1({2008, 1, 12}), "FV1|1000.00|1000.00|U");
+    EXPECT_EQ(fv1({}), "FV1|900.00|900.00|C");
+    SetStepRunner(nullptr);
+}
+
+// 2714 and 2715 list the documents still unpaid at the date and issued up
+// to it; the state in CPZ itself is not touched.
+TEST_P(ReceivablesToDate, OpenDocumentsAtTheDate)
+{
+    const auto designations = [this]() { return RowsText(m_info.DataSet, {u"DokladS"_s}); };
+    ASSERT_NE(AtDate(kPZOpenReceivablesToDateType, PreparePZOpenReceivablesToDateReport, {2008, 1, 31}),
+              "not prepared");
+    EXPECT_EQ(designations(), JoinedRows({u"DV1"_s, u"FE1"_s, u"FE2"_s, u"FE3"_s, u"FV1"_s, u"FV2"_s}));
+    ASSERT_NE(AtDate(kPZOpenPayablesToDateType, PreparePZOpenPayablesToDateReport, {2008, 1, 31}), "not prepared");
+    EXPECT_EQ(designations(), JoinedRows({u"FP2"_s}));
+    ASSERT_NE(AtDate(kPZOpenReceivablesToDateType, PreparePZOpenReceivablesToDateReport, {}), "not prepared");
+    EXPECT_EQ(designations(), JoinedRows({u"DV1"_s, u"FE1"_s, u"FE2"_s, u"FE3"_s, u"FV1"_s, u"FV2"_s, u"FV9"_s}));
+    db::SqlBuilder q(u"select count(*) from "_s);
+    q.ident(m_shared->requireTable(u"CPZ.DB"_s)).raw(u" where "_s).ident(u"StavUhrad"_s).raw(u" = "_s);
+    q.value(u"U"_s);
+    EXPECT_EQ(m_shared->scalar(q).toInt(), 10);
+}
+
+// A cancelled question or a stopped walk prepares nothing; a stopped walk
+// says so and marks the report incomplete.
+TEST_P(ReceivablesToDate, CancelledRunsPrepareNothing)
+{
+    EXPECT_EQ(AtDate(kPZToDateByCurrencyType, PreparePZToDateByCurrencyReport, {2008, 1, 31}, true), "not prepared");
+    EXPECT_TRUE(m_boxes.texts.isEmpty());
+    TDirectStepRunner runner;
+    runner.StopBeforeStep = 1;
+    SetStepRunner(&runner);
+    EXPECT_EQ(AtDate(kPZToDateByPartnerType, PreparePZToDateByPartnerReport, {2008, 1, 31}), "not prepared");
+    SetStepRunner(nullptr);
+    EXPECT_EQ(m_boxes.texts, QStringList{u"Byla přerušena příprava dat"_s});
+    EXPECT_TRUE(m_report->IsIncomplete());
+}
+
+PELORN_DATA_BOTH_ENGINES(ReceivablesToDate);
+
 }  // namespace
 }  // namespace pelorn::reports::documents::test
