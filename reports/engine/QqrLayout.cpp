@@ -169,8 +169,8 @@ TQrLayout::TQrLayout(TQrReport& report, const TQrTextMeasurer& measurer, TQrData
     for (const auto& [sub, groups] : m_subDetailGroups)
         for (const TQrBand* header : groups.Headers)
             for (const TQrBand& b : m_report.Bands)
-                if (&b == header || (b.Type == TQrBandType::GroupFooter &&
-                                     b.Parent.compare(header->Name, Qt::CaseInsensitive) == 0))
+                if (&b == header ||
+                    (b.Type == TQrBandType::GroupFooter && b.Parent.compare(header->Name, Qt::CaseInsensitive) == 0))
                     for (const TQrComponent& c : b.Components)
                         m_subDetailComponents.insert(&c);
 }

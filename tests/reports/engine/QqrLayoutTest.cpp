@@ -284,17 +284,17 @@ TEST(Layout, AggregatesResetPerGroupPerPageAndTotalTheWhole)
 // sums and counts still see the master rows only.
 TEST(Layout, ASubDetailsGroupsSumTheirRowsUnderEachMasterRow)
 {
-    auto accounts = MakeTable(QStringLiteral("Ucty"),
-                              {{QStringLiteral("Ucet"), TFieldType::ftString, 6},
-                               {QStringLiteral("Obrat"), TFieldType::ftCurrency}},
-                              {{QStringLiteral("311"), 100.0}, {QStringLiteral("321"), 50.0}});
-    auto lines = MakeTable(QStringLiteral("Pohyby"),
-                           {{QStringLiteral("Mesic"), TFieldType::ftString, 7},
-                            {QStringLiteral("Castka"), TFieldType::ftCurrency}},
-                           {{QStringLiteral("01/2008"), 10.1},
-                            {QStringLiteral("01/2008"), 20.2},
-                            {QStringLiteral("02/2008"), 5.0},
-                            {QStringLiteral("03/2008"), 0.7}});
+    auto accounts = MakeTable(
+        QStringLiteral("Ucty"),
+        {{QStringLiteral("Ucet"), TFieldType::ftString, 6}, {QStringLiteral("Obrat"), TFieldType::ftCurrency}},
+        {{QStringLiteral("311"), 100.0}, {QStringLiteral("321"), 50.0}});
+    auto lines = MakeTable(
+        QStringLiteral("Pohyby"),
+        {{QStringLiteral("Mesic"), TFieldType::ftString, 7}, {QStringLiteral("Castka"), TFieldType::ftCurrency}},
+        {{QStringLiteral("01/2008"), 10.1},
+         {QStringLiteral("01/2008"), 20.2},
+         {QStringLiteral("02/2008"), 5.0},
+         {QStringLiteral("03/2008"), 0.7}});
     TQrReport r;
     r.DataSet = QStringLiteral("Ucty");
     const double h = Measurer().LineHeight(r.Font);
@@ -314,8 +314,7 @@ TEST(Layout, ASubDetailsGroupsSumTheirRowsUnderEachMasterRow)
     monthFooter.Parent = month.Name;
     monthFooter.Height = h;
     AddText(monthFooter, TQrComponentType::Expression, QStringLiteral("ObratMesice"),
-            QStringLiteral("'Obrat '+Pohyby.Mesic+': '+FORMATNUMERIC('0.00', SUM(Pohyby.Castka))+' / '+COUNT"), 10,
-            100)
+            QStringLiteral("'Obrat '+Pohyby.Mesic+': '+FORMATNUMERIC('0.00', SUM(Pohyby.Castka))+' / '+COUNT"), 10, 100)
         .ResetAfterPrint = true;
     TQrBand& summary = r.AddBand(TQrBandType::Summary, QStringLiteral("CelkoveSoucty"));
     summary.Height = h;
