@@ -13,14 +13,13 @@
 #include "reports/engine/QqrModel.h"
 #include "reports/engine/QqrXml.h"
 #include "reports/forms/QqrOutput.h"
-#include "reports/render/QqrRender.h"
 #include "tests/data/DataTestSupport.h"
+#include "tests/reports/data/PrintedPagesTestSupport.h"
 #include "tests/reports/data/ledger/LedgerReportsTestSupport.h"
 #include "tests/reports/engine/EngineTestSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -50,17 +49,6 @@ bool IsLedgerReportType(int type)
 // reports manager's run to a PDF file with its own template. The
 // statements print small rows the test writes for each statement id the
 // shipped reports ask for.
-// Writes the PDF and keeps the pages it was made of.
-class TKeptPages : public qr::TQrPrinterTarget {
-public:
-    bool Print(const std::vector<qr::TQrPage>& pages, const qr::TQrPrintJob& job) override
-    {
-        Pages = pages;
-        return qr::TQrPrinterTarget::Print(pages, job);
-    }
-    std::vector<qr::TQrPage> Pages;
-};
-
 class ShippedLedgerReports : public pelorn::reports::ledger::test::LedgerReportsTest {
 protected:
     void SetUp() override
@@ -185,7 +173,7 @@ protected:
     {
         qr::TQrReportOutput output;
         SetReportOutput(&output);
-        TKeptPages file;
+        qr::test::TKeptPages file;
         file.OutputFile = pdf;
         output.Target = &file;
         TPrepareRequest rq;
@@ -211,24 +199,6 @@ protected:
         EXPECT_TRUE(check.waitForFinished(60000));
         EXPECT_EQ(check.exitCode(), 0);
         return text;
-    }
-
-    // The first page printed against a reference image, kept as the
-    // painter's are (PELORN_REGENERATE_REFERENCES=1 writes it anew after a
-    // change of the layout checked by eye).
-    void CompareFirstPage(const QString& name)
-    {
-        ASSERT_FALSE(m_pages.empty());
-        const QImage image = qr::RenderPageImage(m_pages.front(), 60).convertToFormat(QImage::Format_RGB32);
-        const QString reference = QStringLiteral(PELORN_RENDER_REFERENCES "/") + name;
-        if (qgetenv("PELORN_REGENERATE_REFERENCES") == "1") {
-            EXPECT_TRUE(image.save(reference));
-            return;
-        }
-        const QImage expected(reference);
-        ASSERT_FALSE(expected.isNull()) << reference.toStdString();
-        ASSERT_EQ(image.size(), expected.size());
-        EXPECT_LE(qr::test::ImageDifference(image, expected), 0.002);
     }
 
     std::unique_ptr<TReportGroup> m_tree;
@@ -448,8 +418,11 @@ TEST_P(ShippedLedgerReports, EveryDescriptionFilePrintsItsAccountsAndAmounts)
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
         for (const char* unexpected : c->absent)
             EXPECT_FALSE(text.contains(QString::fromUtf8(unexpected))) << unexpected << "\n" << text.toStdString();
-        if (c->reference && GetParam() == data::test::Engine::Sqlite)
-            CompareFirstPage(QString::fromUtf8(c->reference));
+        if (c->reference && GetParam() == data::test::Engine::Sqlite) {
+            ASSERT_FALSE(m_pages.empty());
+            qr::test::ExpectPageLikeReference(
+                m_pages.front(), QStringLiteral(PELORN_RENDER_REFERENCES "/") + QString::fromUtf8(c->reference));
+        }
         byFile.erase(key);
     }
     data::SetCurrentFirma(nullptr);
