@@ -162,8 +162,10 @@ TQrLayout::TQrLayout(TQrReport& report, const TQrTextMeasurer& measurer, TQrData
         if (!b.PrintCondition.trimmed().isEmpty())
             m_conditions.emplace(&b, TQrExpression::Parse(b.PrintCondition));
         if (b.Type == TQrBandType::GroupHeader) {
-            m_groups.push_back(&b);
-            m_groupExpressions.push_back(TQrExpression::Parse(b.Expression));
+            const TQrBand* sub = b.Parent.isEmpty() ? nullptr : m_report.FindBand(b.Parent);
+            Groups& groups = sub && sub->Type == TQrBandType::SubDetail ? m_subDetailGroups[sub] : m_groups;
+            groups.Headers.push_back(&b);
+            groups.Expressions.push_back(TQrExpression::Parse(b.Expression));
         }
         for (const TQrComponent& c : b.Components) {
             if (c.Type == TQrComponentType::Expression)
@@ -172,6 +174,13 @@ TQrLayout::TQrLayout(TQrReport& report, const TQrTextMeasurer& measurer, TQrData
                 m_pageFooterComponents.insert(&c);
         }
     }
+    for (const auto& [sub, groups] : m_subDetailGroups)
+        for (const TQrBand* header : groups.Headers)
+            for (const TQrBand& b : m_report.Bands)
+                if (&b == header ||
+                    (b.Type == TQrBandType::GroupFooter && b.Parent.compare(header->Name, Qt::CaseInsensitive) == 0))
+                    for (const TQrComponent& c : b.Components)
+                        m_subDetailComponents.insert(&c);
 }
 
 TQrLayout::~TQrLayout() = default;
@@ -492,46 +501,46 @@ void TQrLayout::FinishPage()
         OnPageReady(int(m_pages.size()) - 1);
 }
 
-void TQrLayout::PrintGroupFooters(int fromLevel)
+void TQrLayout::PrintGroupFooters(const Groups& groups, int fromLevel)
 {
-    for (int level = int(m_groups.size()) - 1; level >= fromLevel; --level)
+    for (int level = int(groups.Headers.size()) - 1; level >= fromLevel; --level)
         for (const TQrBand& b : m_report.Bands)
-            if (b.Type == TQrBandType::GroupFooter && b.Parent.compare(m_groups[level]->Name, Qt::CaseInsensitive) == 0)
+            if (b.Type == TQrBandType::GroupFooter &&
+                b.Parent.compare(groups.Headers[level]->Name, Qt::CaseInsensitive) == 0)
                 Place(b);
 }
 
-void TQrLayout::CheckGroups()
+void TQrLayout::CheckGroups(Groups& groups, dataset::TDataSet* ds, bool first)
 {
-    if (m_groups.empty())
+    if (groups.Headers.empty())
         return;
     QStringList values;
-    for (TQrExpression& e : m_groupExpressions)
+    for (TQrExpression& e : groups.Expressions)
         values << DisplayText(e.Evaluate(*m_context));
     int changed = -1;
     for (int i = 0; i < values.size(); ++i)
-        if (m_firstRecord || values[i] != m_groupValues.value(i)) {
+        if (first || values[i] != groups.Values.value(i)) {
             changed = i;
             break;
         }
     if (changed < 0)
         return;
-    if (!m_firstRecord) {
+    if (!first) {
         // The footers belong to the rows before: they print over the last
         // row of the group.
-        dataset::TDataSet* ds = Master();
         ds->Prior();
-        PrintGroupFooters(changed);
+        PrintGroupFooters(groups, changed);
         ds->Next();
     }
-    for (int level = changed; level < int(m_groups.size()); ++level) {
-        const TQrBand& header = *m_groups[level];
-        if (header.NewPage && !m_firstRecord && header.Enabled) {
+    for (int level = changed; level < int(groups.Headers.size()); ++level) {
+        const TQrBand& header = *groups.Headers[level];
+        if (header.NewPage && !first && header.Enabled) {
             FinishPage();
             StartPage();
         }
         Place(header);
     }
-    m_groupValues = values;
+    groups.Values = values;
 }
 
 void TQrLayout::PrintSubDetails()
@@ -550,21 +559,38 @@ void TQrLayout::PrintSubDetails()
         for (const TQrBand& h : m_report.Bands)
             if (h.Type == TQrBandType::SubDetailHeader && h.Parent.compare(sub.Name, Qt::CaseInsensitive) == 0)
                 Place(h);
-        for (ds->First(); !ds->Eof(); ds->Next())
+        auto groups = m_subDetailGroups.find(&sub);
+        if (groups == m_subDetailGroups.end()) {
+            for (ds->First(); !ds->Eof(); ds->Next())
+                Place(sub);
+            continue;
+        }
+        // The groups of the sub-detail start again under each master row
+        // and close after its last row.
+        bool first = true;
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            CheckGroups(groups->second, ds, first);
+            first = false;
+            for (auto& [component, expression] : m_expressions)
+                if (m_subDetailComponents.contains(component) && expression.HasAggregates())
+                    expression.Aggregate(*m_context);
             Place(sub);
+        }
+        PrintGroupFooters(groups->second, 0);
     }
 }
 
 void TQrLayout::PrintRecord()
 {
-    CheckGroups();
+    CheckGroups(m_groups, Master(), m_firstRecord);
     m_firstRecord = false;
     m_anyRecord = true;
     // The aggregation step: every aggregate of the report counts the row,
     // whether or not the detail band prints it. Those of the page footer
     // count it once it stands on its page.
     for (auto& [component, expression] : m_expressions)
-        if (!m_pageFooterComponents.contains(component) && expression.HasAggregates())
+        if (!m_pageFooterComponents.contains(component) && !m_subDetailComponents.contains(component) &&
+            expression.HasAggregates())
             expression.Aggregate(*m_context);
     for (const TQrBand& b : m_report.Bands)
         if (b.Type == TQrBandType::Detail)
@@ -606,7 +632,7 @@ void TQrLayout::Advance()
         }
         case Phase::End: {
             if (m_anyRecord)
-                PrintGroupFooters(0);
+                PrintGroupFooters(m_groups, 0);
             for (const TQrBand& b : m_report.Bands)
                 if (b.Type == TQrBandType::Summary)
                     Place(b);

@@ -115,6 +115,13 @@ private:
     enum class Phase { Start, Records, End, Done };
     struct Content;
     class Context;
+    // The group headers of the master's rows or of one sub-detail's rows,
+    // outermost first, with the values of the row before.
+    struct Groups {
+        std::vector<const TQrBand*> Headers;
+        std::vector<TQrExpression> Expressions;
+        QStringList Values;
+    };
 
     void Advance();
     void StartPage();
@@ -127,8 +134,8 @@ private:
     void Put(TQrPageItem item);
     void PrintRecord();
     void PrintSubDetails();
-    void CheckGroups();
-    void PrintGroupFooters(int fromLevel);
+    void CheckGroups(Groups& groups, dataset::TDataSet* ds, bool first);
+    void PrintGroupFooters(const Groups& groups, int fromLevel);
     void ResetAfterPrint(const TQrBand& band);
     TQrExpression& ExpressionOf(const TQrComponent& component);
     dataset::TDataSet* Master() const;
@@ -140,9 +147,11 @@ private:
     std::unique_ptr<Context> m_context;
     std::map<const TQrComponent*, TQrExpression> m_expressions;
     std::map<const TQrBand*, TQrExpression> m_conditions;
-    std::vector<const TQrBand*> m_groups;  // group headers, outermost first
-    std::vector<TQrExpression> m_groupExpressions;
-    QStringList m_groupValues;
+    Groups m_groups;
+    // A group header whose parent is a sub-detail groups that sub-detail's
+    // rows; the aggregates of its header and footer count those rows.
+    std::map<const TQrBand*, Groups> m_subDetailGroups;
+    std::set<const TQrComponent*> m_subDetailComponents;
     bool m_firstRecord = true;
     bool m_anyRecord = false;
     Phase m_phase = Phase::Start;

@@ -317,6 +317,62 @@ TEST(Layout, ResetExprStartsANamedExpressionsAggregatesAgain)
     EXPECT_EQ(sums, (QStringList{u"10"_s, u"30"_s, u"5"_s, u"12"_s, u"1"_s}));
     EXPECT_TRUE(resets.join(QString()).isEmpty());
     EXPECT_EQ(wrong, (QStringList{ErrorMark(), ErrorMark()}));
+
+// A sub-detail grouped by month: under each master row the month groups
+// start again, each footer sums its month's rows, and the report's own
+// sums and counts still see the master rows only.
+TEST(Layout, ASubDetailsGroupsSumTheirRowsUnderEachMasterRow)
+{
+    auto accounts = MakeTable(
+        QStringLiteral("Ucty"),
+        {{QStringLiteral("Ucet"), TFieldType::ftString, 6}, {QStringLiteral("Obrat"), TFieldType::ftCurrency}},
+        {{QStringLiteral("311"), 100.0}, {QStringLiteral("321"), 50.0}});
+    auto lines = MakeTable(
+        QStringLiteral("Pohyby"),
+        {{QStringLiteral("Mesic"), TFieldType::ftString, 7}, {QStringLiteral("Castka"), TFieldType::ftCurrency}},
+        {{QStringLiteral("01/2008"), 10.1},
+         {QStringLiteral("01/2008"), 20.2},
+         {QStringLiteral("02/2008"), 5.0},
+         {QStringLiteral("03/2008"), 0.7}});
+    TQrReport r;
+    r.DataSet = QStringLiteral("Ucty");
+    const double h = Measurer().LineHeight(r.Font);
+    TQrBand& detail = r.AddBand(TQrBandType::Detail, QStringLiteral("Detail"));
+    detail.Height = h;
+    AddText(detail, TQrComponentType::DataField, QStringLiteral("Ucet"), QStringLiteral("Ucty.Ucet"), 0, 20);
+    TQrBand& sub = r.AddBand(TQrBandType::SubDetail, QStringLiteral("PohybyDet"));
+    sub.DataSet = QStringLiteral("Pohyby");
+    sub.Height = h;
+    AddText(sub, TQrComponentType::DataField, QStringLiteral("Castka"), QStringLiteral("Pohyby.Castka"), 10, 30).Mask =
+        QStringLiteral("0.00");
+    TQrBand& month = r.AddBand(TQrBandType::GroupHeader, QStringLiteral("ZahlaviMesice"));
+    month.Parent = sub.Name;
+    month.Expression = QStringLiteral("Pohyby.Mesic");
+    month.Height = 0;
+    TQrBand& monthFooter = r.AddBand(TQrBandType::GroupFooter, QStringLiteral("PataMesice"));
+    monthFooter.Parent = month.Name;
+    monthFooter.Height = h;
+    AddText(monthFooter, TQrComponentType::Expression, QStringLiteral("ObratMesice"),
+            QStringLiteral("'Obrat '+Pohyby.Mesic+': '+FORMATNUMERIC('0.00', SUM(Pohyby.Castka))+' / '+COUNT"), 10, 100)
+        .ResetAfterPrint = true;
+    TQrBand& summary = r.AddBand(TQrBandType::Summary, QStringLiteral("CelkoveSoucty"));
+    summary.Height = h;
+    AddText(summary, TQrComponentType::Expression, QStringLiteral("Celkem"),
+            QStringLiteral("'Celkem '+FORMATNUMERIC('0.00', SUM(Ucty.Obrat))+' / '+COUNT"), 0, 100);
+
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Ucty"), accounts.get());
+    sources.Add(QStringLiteral("Pohyby"), lines.get());
+    const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
+    ASSERT_EQ(pages.size(), 1u);
+    QStringList expected;
+    for (const char* account : {"311", "321"})
+        expected << QString::fromLatin1(account) << QStringLiteral("10,10") << QStringLiteral("20,20")
+                 << QStringLiteral("Obrat 01/2008: 30,30 / 2") << QStringLiteral("5,00")
+                 << QStringLiteral("Obrat 02/2008: 5,00 / 1") << QStringLiteral("0,70")
+                 << QStringLiteral("Obrat 03/2008: 0,70 / 1");
+    expected << QStringLiteral("Celkem 150,00 / 2");
+    EXPECT_EQ(LinesOf(pages[0]), expected);
 }
 
 TEST(Layout, TenThousandTenthsSumToExactlyOneThousand)

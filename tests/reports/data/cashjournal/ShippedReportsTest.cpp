@@ -15,15 +15,14 @@
 #include "reports/engine/QqrXml.h"
 #include "reports/forms/QqrOutput.h"
 #include "reports/functions/QRepFunctions.h"
-#include "reports/render/QqrRender.h"
 #include "tests/data/DataTestSupport.h"
+#include "tests/reports/data/PrintedPagesTestSupport.h"
 #include "tests/reports/engine/EngineTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -254,17 +253,6 @@ QString Tool(const QString& program, const QStringList& args, int* exitCode = nu
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// Writes the PDF and keeps the pages it was made of.
-class TKeptPages : public qr::TQrPrinterTarget {
-public:
-    bool Print(const std::vector<qr::TQrPage>& pages, const qr::TQrPrintJob& job) override
-    {
-        Pages = pages;
-        return qr::TQrPrinterTarget::Print(pages, job);
-    }
-    std::vector<qr::TQrPage> Pages;
-};
-
 // The shipped description files of the single-entry books, seeded into the
 // reports root as the program seeds them, each found in a group chain that
 // mirrors its folder; the fixture's money journal in a company of kind J
@@ -407,7 +395,7 @@ TEST_P(ShippedReports, PrintToPdf)
     qr::TQrReportOutput output;
     SetReportOutput(&output);
     QTemporaryDir out;
-    TKeptPages file;
+    qr::test::TKeptPages file;
     output.Target = &file;
     const std::map<int, QStringList> expected = ExpectedTexts();
     std::set<int> printed;
@@ -431,21 +419,11 @@ TEST_P(ShippedReports, PrintToPdf)
         Tool(u"qpdf"_s, {u"--check"_s, file.OutputFile}, &exitCode);
         EXPECT_EQ(exitCode, 0);
         printed.insert(type);
-        // The first page of the money journal against its reference image,
-        // kept as the painter's are (PELORN_REGENERATE_REFERENCES=1 writes it
-        // anew after a change of the layout checked by eye).
+        // The first page of the money journal against its reference image.
         if (type == 2401 && GetParam() == data::test::Engine::Sqlite) {
             ASSERT_FALSE(file.Pages.empty());
-            const QImage image = qr::RenderPageImage(file.Pages.front(), 60).convertToFormat(QImage::Format_RGB32);
-            const QString reference = QStringLiteral(PELORN_RENDER_REFERENCES "/penezni-denik.png");
-            if (qgetenv("PELORN_REGENERATE_REFERENCES") == "1") {
-                EXPECT_TRUE(image.save(reference));
-            } else {
-                const QImage expectedImage(reference);
-                ASSERT_FALSE(expectedImage.isNull()) << reference.toStdString();
-                ASSERT_EQ(image.size(), expectedImage.size());
-                EXPECT_LE(qr::test::ImageDifference(image, expectedImage), 0.002);
-            }
+            qr::test::ExpectPageLikeReference(file.Pages.front(),
+                                              QStringLiteral(PELORN_RENDER_REFERENCES "/penezni-denik.png"));
         }
     }
     EXPECT_EQ(printed.size(), expected.size());

@@ -14,6 +14,7 @@
 #include "reports/engine/QqrXml.h"
 #include "reports/forms/QqrOutput.h"
 #include "tests/data/DataTestSupport.h"
+#include "tests/reports/data/PrintedPagesTestSupport.h"
 #include "tests/reports/data/ledger/LedgerReportsTestSupport.h"
 #include "tests/reports/engine/EngineTestSupport.h"
 
@@ -172,7 +173,7 @@ protected:
     {
         qr::TQrReportOutput output;
         SetReportOutput(&output);
-        qr::TQrPrinterTarget file;
+        qr::test::TKeptPages file;
         file.OutputFile = pdf;
         output.Target = &file;
         TPrepareRequest rq;
@@ -182,6 +183,7 @@ protected:
         rq.FromActive = rq.ToActive = true;
         const bool printed = RunManagedReport(r, false, rq, QString(), 1, true);
         SetReportOutput(nullptr);
+        m_pages = std::move(file.Pages);
         EXPECT_TRUE(printed);
         if (!printed)
             return {};
@@ -201,6 +203,7 @@ protected:
 
     std::unique_ptr<TReportGroup> m_tree;
     test::ThousandsAnswer m_answer;
+    std::vector<qr::TQrPage> m_pages;
 };
 
 TEST_P(ShippedLedgerReports, EveryDescriptionFilePrintsItsAccountsAndAmounts)
@@ -216,6 +219,7 @@ TEST_P(ShippedLedgerReports, EveryDescriptionFilePrintsItsAccountsAndAmounts)
         std::vector<const char*> texts;
         int selectionKind = skAll;
         std::vector<const char*> absent = {};
+        const char* reference = nullptr;  // the image of the first page
     };
     const char* const period = "Období 1.3.2008 až 31.3.2008 (KdyUcPripad)";
     // The journal by sides (both sides of a line, the one-sided lines) and
@@ -232,8 +236,13 @@ TEST_P(ShippedLedgerReports, EveryDescriptionFilePrintsItsAccountsAndAmounts)
         "Celkem  10 200,00  10 200,00  3 169,99  3 149,99  11 860,00  11 840,00"};
     const std::vector<const char*> closingAccounts = {
         "701  Počáteční účet rozvažný  10 000,00  10 000,00  0,00  0,00  0,00  0,00"};
+    // Each account's movements close with their month's sums, which start
+    // again under the next account.
     const std::vector<const char*> generalLedger = {"211  Pokladna  9 800,00  1 309,99  0,00  11 109,99",
-                                                    "20.3.2008  1 210,00  0,00", "29.3.2008  0,00  99,99",
+                                                    "20.3.2008  1 210,00  0,00",
+                                                    "Obraty za březen 2008  1 309,99  0,00",
+                                                    "29.3.2008  0,00  99,99",
+                                                    "Obraty za březen 2008  1 810,00  1 309,99",
                                                     "Celkem  3 169,99  3 149,99"};
     const std::vector<const char*> accountBooks = {"311100  Odběratelé tuzemští  0,00  0,00  1 310,00  1 309,99",
                                                    "29.3.2008  BV2  211  Řádek BV2  0,00  99,99",
@@ -316,7 +325,11 @@ TEST_P(ShippedLedgerReports, EveryDescriptionFilePrintsItsAccountsAndAmounts)
         {"Ucetnictvi/UctovyRozvrh/24350OS@68PRVN@Obratová předvaha.txt", trialBalance},
         {"Ucetnictvi/Prehledy/24380OS@PRVN@Obratová předvaha závěrkových účtů.txt", closingAccounts},
         {"Ucetnictvi/UctovyRozvrh/24380OS@PRVN@Obratová předvaha závěrkových účtů.txt", closingAccounts},
-        {"Ucetnictvi/Prehledy/HlavniKniha/24310OS@68PRVN@Hlavní kniha.txt", generalLedger},
+        {"Ucetnictvi/Prehledy/HlavniKniha/24310OS@68PRVN@Hlavní kniha.txt",
+         generalLedger,
+         skAll,
+         {},
+         "hlavni-kniha.png"},
         {"Ucetnictvi/UctovyRozvrh/HlavniKniha/24310OS@68PRVN@Hlavní kniha.txt", generalLedger},
         {"Ucetnictvi/Prehledy/HlavniKniha/24320OS@PRVN@Kniha analytické evidence.txt", accountBooks},
         {"Ucetnictvi/Prehledy/HlavniKniha/24390OS@PRVN@Účetní knihy vybraných zápisů.txt",
@@ -353,7 +366,7 @@ TEST_P(ShippedLedgerReports, EveryDescriptionFilePrintsItsAccountsAndAmounts)
         {"Ucetnictvi/Zakazky/10202OS@68PRVN@Výsledkové účty zakázky.txt", resultAccounts},
         {"Ucetnictvi/Vykazy/00300OS@PRVN@Účty ve vzorcích výkazů.txt",
          {"211  Pokladna", "RP2  3B  P  u211", "RP8  2B  P  u311"}},
-        {"Ucetnictvi/Vykazy/00100OS@P@Rozvaha v plném rozsahu.txt", balanceSheet},
+        {"Ucetnictvi/Vykazy/00100OS@P@Rozvaha v plném rozsahu.txt", balanceSheet, skAll, {}, "rozvaha.png"},
         {"Ucetnictvi/Vykazy/00110OS@P@Rozvaha ve zkráceném rozsahu.txt", balanceSheet},
         {"Ucetnictvi/Vykazy/00120OS@P@Výkaz zisku a ztráty v plném rozsahu.txt", profitAndLoss},
         {"Ucetnictvi/Vykazy/00130OS@P@Výkaz zisku a ztráty ve zkráceném rozsahu.txt", profitAndLoss},
@@ -405,6 +418,11 @@ TEST_P(ShippedLedgerReports, EveryDescriptionFilePrintsItsAccountsAndAmounts)
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
         for (const char* unexpected : c->absent)
             EXPECT_FALSE(text.contains(QString::fromUtf8(unexpected))) << unexpected << "\n" << text.toStdString();
+        if (c->reference && GetParam() == data::test::Engine::Sqlite) {
+            ASSERT_FALSE(m_pages.empty());
+            qr::test::ExpectPageLikeReference(
+                m_pages.front(), QStringLiteral(PELORN_RENDER_REFERENCES "/") + QString::fromUtf8(c->reference));
+        }
         byFile.erase(key);
     }
     data::SetCurrentFirma(nullptr);
