@@ -849,6 +849,60 @@ TEST_P(InvoiceHeaderRules, DeleteReleasesReservationsAndSerialNumbers)
     EXPECT_TRUE(Value(u"SVYRCIS.DB"_s, u"DokladV"_s, {u"Klic"_s}, {1}).toString().isEmpty());
 }
 
+// Reservations that cannot be given back (their price-list item held by
+// another station) refuse the delete with the reason: the invoice, its
+// items, its reservations and the blocked quantity stay; once the item is
+// free the delete goes through.
+TEST_P(InvoiceHeaderRules, DeleteRefusedWhenItsReservationsCannotBeReleased)
+{
+    StoredHeader(false, u"FV"_s, u"0003"_s,
+                 {{u"PocetPolozek"_s, 1}, {u"CelkemOdepsat"_s, 200.0}, {u"Ukonceno"_s, false}});
+    AddItem(false, u"FV"_s, u"0003"_s, 1, 100);
+    const QStringList itemKey = {u"Sklad"_s, u"PolozkaSkladu"_s};
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"SCENIK.DB"_s), {u"Blokace"_s}, {5.0},
+                                          db::SqlBuilder::equals(itemKey, {u"00001"_s, u"A1"_s})));
+    Insert(u"SREZERV.DB"_s,
+           {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"DoklRada"_s, u"DoklCislo"_s, u"Agenda"_s, u"KlicPol"_s,
+            u"AditMnozstvi"_s},
+           {1, u"00001"_s, u"A1"_s, u"FV"_s, u"0003"_s, u"VF"_s, 1, 2.0});
+    const QStringList rowKey = {u"DoklRada"_s, u"DoklCislo"_s};
+    const auto blokace = [&] { return Value(u"SCENIK.DB"_s, u"Blokace"_s, itemKey, {u"00001"_s, u"A1"_s}).toDouble(); };
+    const qint64 receivables = Count(u"CPZ.DB"_s, kKey, {u"FV"_s, u"0003"_s});
+
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    S().taCenik.SetRecordLocks(&mine);
+    theirs.acquire(m_shared->requireTable(u"SCENIK.DB"_s), u"00001\tA1"_s);
+    TFTable& h = Header(false);
+    m_boxes.shown.clear();
+    try {
+        h.Delete();
+        ADD_FAILURE() << "the invoice was deleted although its reservations stayed";
+    } catch (const dataset::ERefused& e) {
+        EXPECT_EQ(e.Refusal().Code(), u"ReservationsNotDeleted"_s);
+        EXPECT_EQ(e.Refusal().Message(),
+                  u"Nepodařilo se smazat blokaci operace z důvodu:\nZáznam je blokován "
+                  u"uživatelem : Novák. Operaci nelze provést..\nOpakujte operaci později"_s);
+    }
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0003"_s}), 1);
+    EXPECT_EQ(Count(u"SVFP.DB"_s, kKey, {u"FV"_s, u"0003"_s}), 1);
+    EXPECT_EQ(Count(u"CPZ.DB"_s, kKey, {u"FV"_s, u"0003"_s}), receivables);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, rowKey, {u"FV"_s, u"0003"_s}), 1);
+    EXPECT_DOUBLE_EQ(blokace(), 5.0);
+
+    EXPECT_EQ(h.State(), dataset::TDataSetState::dsBrowse);
+    theirs.releaseAll();
+    h.Delete();
+    EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
+    EXPECT_EQ(Count(u"SVFH.DB"_s, kKey, {u"FV"_s, u"0003"_s}), 0);
+    EXPECT_EQ(Count(u"SREZERV.DB"_s, rowKey, {u"FV"_s, u"0003"_s}), 0);
+    EXPECT_DOUBLE_EQ(blokace(), 3.0);
+    S().taCenik.SetRecordLocks(nullptr);
+}
+
 // An issued invoice whose issue note exists asks before it goes: No keeps
 // it; Yes deletes it and leaves its reservations, which the note answers for.
 TEST_P(InvoiceHeaderRules, DeleteOfAnInvoiceWithItsIssueNoteAsksFirst)

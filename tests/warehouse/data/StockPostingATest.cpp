@@ -348,6 +348,42 @@ TEST_P(StockPostingA, HeaderStatesRepeatAndPostedPeriod)
                            u"Zadané období začíná před koncem uzavřeného období skladu (31.03.2008)."_s}));
 }
 
+// The headers' posted state that cannot be written (their table gone once
+// the group was posted) fails the run with the reason: the document made
+// is kept, the posted period is not written, and a run made again marks
+// the header.
+TEST_P(StockPostingA, HeaderStatesThatCannotBeWrittenFailTheRun)
+{
+    Add({1, u"SV"_s, u"1"_s, 1, D(5)});
+    const QString heads = m_shared->requireTable(u"SKLOPERH.DB"_s);
+    const QString aside = heads + u"_stranou"_s;
+    const auto rename = [this](const QString& from, const QString& to) {
+        m_shared->exec(u"alter table %1 rename to %2"_s.arg(db::quoteIdentifier(from), db::quoteIdentifier(to)));
+    };
+    TStockPostingA::SetGroupHook([&](int) { rename(heads, aside); });
+    TStockPostingAResult result;
+    const bool ok = m_posting->Run(Options(), result);
+    TStockPostingA::SetGroupHook({});
+    rename(aside, heads);
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(result.Error.isEmpty());
+    EXPECT_TRUE(result.Lines.contains(u"Při aktualizaci hlaviček skladových operací nastala chyba: "_s + result.Error))
+        << result.Lines.join(u'\n').toStdString();
+    EXPECT_FALSE(result.Lines.contains(u"Hlavičky skladových operací byly aktualizovány"_s));
+    EXPECT_EQ(result.Lines.last(), u"Zaúčtování metodou A skončilo s chybou: \r\n"_s + result.Error);
+    EXPECT_EQ(result.Created, 1);
+    EXPECT_EQ(Documents().size(), 1);
+    EXPECT_TRUE(MoveField(1, u"Zauctovano"_s).toBool());
+    EXPECT_EQ(HeaderField(u"SV"_s, u"1"_s, u"Uctovano"_s).toString(), u"N"_s);
+    EXPECT_TRUE(Value(u"SPARAMSKL.DB"_s, u"DatumDoZauctA"_s, {}, {}).isNull());
+
+    ASSERT_TRUE(m_posting->Run(Options(), result)) << result.Error.toStdString();
+    EXPECT_EQ(result.Created, 0);
+    EXPECT_EQ(HeaderField(u"SV"_s, u"1"_s, u"Uctovano"_s).toString(), u"A"_s);
+    EXPECT_EQ(HeaderField(u"SV"_s, u"1"_s, u"DokladUctA"_s).toString(), u"ID1"_s);
+    EXPECT_EQ(Value(u"SPARAMSKL.DB"_s, u"DatumDoZauctA"_s, {}, {}).toDate(), D(31));
+}
+
 // An engine failure in the first pass makes the run again group by group:
 // the report says so (the progress starts again from its beginning), and a
 // run that then succeeds posts every group once.
