@@ -143,6 +143,10 @@ std::vector<db::FieldDef> CashJournalLeadingColumns();
 QVariantList CashJournalLeadingValues(const TCashJournalRow& row);
 // The text as stored: empty, never null.
 QString StoredText(const QString& s);
+// The work table as the company's statements name it: under the work
+// schema when the work database is attached to the company.
+// EAssertionFailed when it is neither the company nor attached to it.
+QString WorkTableFromCompany(db::Database& company, db::Database& work, const QString& table);
 
 // Builds a new work table of the money journal in Work from the company's
 // closing operations ("Příprava z uzávěrkových operací"), then its journal
