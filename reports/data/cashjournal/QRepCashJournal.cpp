@@ -345,9 +345,12 @@ void InsertSpreadJournalLines(db::Database& company, db::Database& work, const Q
     items << text("t1", "Druh") << text("tD", "TypPrijmu") << text("t1", "Sloupec");
     const QString total = SqlHundredths(company, u"coalesce("_s + Col("t1", u"Celkem"_s) + u", 0)"_s);
     const QString vat = vatPayer ? SqlHundredths(company, u"coalesce("_s + Col("t1", u"DPH"_s) + u", 0)"_s) : u"0"_s;
-    for (const QString& c : CashJournalAmountColumns())
-        items << u"("_s + Col("m", FactorColumn('T', c)) + u" * "_s + total + u" + "_s +
-                     Col("m", FactorColumn('V', c)) + u" * "_s + vat + u") / 100.0"_s;
+    // Most columns of a key take nothing: those stay 0 without the sums.
+    for (const QString& c : CashJournalAmountColumns()) {
+        const QString t = Col("m", FactorColumn('T', c)), v = Col("m", FactorColumn('V', c));
+        items << u"case when "_s + t + u" = 0 and "_s + v + u" = 0 then 0 else ("_s + t + u" * "_s + total + u" + "_s +
+                     v + u" * "_s + vat + u") / 100.0 end"_s;
+    }
     db::SqlBuilder q;
     q.raw(u"insert into "_s + WorkTableFromCompany(company, work, table) + u" ("_s).identList(names);
     q.raw(u") select "_s + items.join(u", "_s) + u", "_s).value(changeTime);
@@ -575,6 +578,16 @@ TCashJournalBuild BuildCashJournalTable(db::Database& company, db::Database& wor
     };
     if (!RunPass<TCashJournalClosingOp>(work, runner, writer, ops, u"Příprava z uzávěrkových operací"_s, closingOp))
         return build;
+    if (!WorkReachableFromCompany(company, work)) {
+        // A work database of its own: each line written by the writer.
+        const std::function<std::optional<QVariantList>(const TCashJournalLine&)> line =
+            [vatPayer](const TCashJournalLine& l) -> std::optional<QVariantList> {
+            return CashJournalValues(CashJournalRowOfLine(l, vatPayer));
+        };
+        build.Complete = RunPass<TCashJournalLine>(work, runner, writer, ReadJournalLines(company),
+                                                   u"Příprava sestavy peněžního deníku"_s, line);
+        return build;
+    }
     // The journal lines in one statement: a step, the whole pass.
     TStepWalk walk;
     walk.Caption = u"Příprava dat"_s;
@@ -609,12 +622,17 @@ std::vector<db::FieldDef> CashJournalLeadingColumns()
     };
 }
 
+bool WorkReachableFromCompany(db::Database& company, db::Database& work)
+{
+    return &company == &work || (company.attachedSchemas().contains(ReportWorkSchema()) &&
+                                 ReportWorkAttachedTo() == &company && &ReportWorkDatabase() == &work);
+}
+
 QString WorkTableFromCompany(db::Database& company, db::Database& work, const QString& table)
 {
     if (&company == &work)
         return db::quoteIdentifier(table);
-    if (!company.attachedSchemas().contains(ReportWorkSchema()) || ReportWorkAttachedTo() != &company ||
-        &ReportWorkDatabase() != &work)
+    if (!WorkReachableFromCompany(company, work))
         throw EAssertionFailed(u"Pracovní databáze není připojena k databázi firmy"_s);
     return db::quoteIdentifier(ReportWorkSchema()) + u"."_s + db::quoteIdentifier(table);
 }

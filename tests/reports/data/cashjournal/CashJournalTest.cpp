@@ -154,6 +154,28 @@ TEST(CashJournal, RowsOfLinesAndClosingOperations)
 // The work table of the fixture company.
 class CashJournalTable : public CashJournalTest {
 protected:
+    void SetUp() override
+    {
+        CashJournalTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The company reaches the work tables, as in a report run: the
+        // journal lines are written by one statement.
+        Attach(true);
+    }
+    void TearDown() override
+    {
+        Attach(false);
+        CashJournalTest::TearDown();
+    }
+    void Attach(bool attached)
+    {
+        AttachReportWorkDatabase(attached ? m_shared.get() : nullptr);
+        m_attached = attached;
+    }
+    // The run's work database while attached, else one of its own.
+    db::Database& Work() { return m_attached ? ReportWorkDatabase() : CashJournalTest::Work(); }
+    bool m_attached = false;
     // The fixture's rows as the spreading makes them, in the work table's
     // order (closing operations after the journal lines).
     std::vector<TCashJournalRow> ExpectedRows(bool vatPayer, const QStringList& order) const
@@ -283,16 +305,20 @@ TEST_P(CashJournalTable, TheStatementOfTheLinesGivesTheRowsOfTheSpreading)
         l.Dph = c.Dph;
         AddLine(l, QString());
     }
-    for (bool vatPayer : {true, false}) {
-        SCOPED_TRACE(vatPayer ? "VAT payer" : "not a VAT payer");
-        TDirectStepRunner runner;
-        const TCashJournalBuild build = BuildCashJournalTable(*m_shared, Work(), runner, vatPayer);
-        EXPECT_TRUE(build.Complete);
-        const std::vector<TCashJournalRow> got = ReadCashJournalRows(Work(), build.Table, kBySeries);
-        ASSERT_EQ(got.size(), Lines().size());
-        for (std::size_t i = 0; i < got.size(); ++i)
-            EXPECT_EQ(got[i], CashJournalRowOfLine(Lines()[i], vatPayer)) << "case " << i + 1;
-    }
+    // Attached: one statement; a work database of its own: line by line.
+    for (bool attached : {true, false})
+        for (bool vatPayer : {true, false}) {
+            SCOPED_TRACE(std::string(attached ? "attached, " : "own work database, ") +
+                         (vatPayer ? "VAT payer" : "not a VAT payer"));
+            Attach(attached);
+            TDirectStepRunner runner;
+            const TCashJournalBuild build = BuildCashJournalTable(*m_shared, Work(), runner, vatPayer);
+            EXPECT_TRUE(build.Complete);
+            const std::vector<TCashJournalRow> got = ReadCashJournalRows(Work(), build.Table, kBySeries);
+            ASSERT_EQ(got.size(), Lines().size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(got[i], CashJournalRowOfLine(Lines()[i], vatPayer)) << "case " << i + 1;
+        }
 }
 
 TEST_P(CashJournalTable, AStoppedBuildSaysItIsNotCompleteAndEachBuildIsNew)
