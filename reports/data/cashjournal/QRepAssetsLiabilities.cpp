@@ -211,15 +211,12 @@ void CreateOpenDocumentsTable(db::Database& work, const QString& table)
     work.createTable(def);
 }
 
-// The table of the work database as the company's statements name it.
-QString WorkTableFromCompany(db::Database& company, db::Database& work, const QString& table)
+// A server plans the joins over a work table just filled by its
+// statistics: without them it takes the table as nearly empty.
+void AnalyzeOnServer(db::Database& work, const QString& table)
 {
-    if (&company == &work)
-        return db::quoteIdentifier(table);
-    if (!company.attachedSchemas().contains(ReportWorkSchema()) || ReportWorkAttachedTo() != &company ||
-        &ReportWorkDatabase() != &work)
-        throw EAssertionFailed(u"Pracovní databáze není připojena k databázi firmy"_s);
-    return db::quoteIdentifier(ReportWorkSchema()) + u"."_s + db::quoteIdentifier(table);
+    if (work.isServer())
+        work.exec(u"analyze "_s + db::quoteIdentifier(table));
 }
 
 // The sums of the payments of every open document (cash documents, bank
@@ -291,6 +288,7 @@ void ApplyPayments(db::Database& company, db::Database& work, const QString& doc
     }
     q.raw(u") u group by k0, k1"_s);
     company.exec(q);
+    AnalyzeOnServer(work, sums);
 
     db::SqlBuilder update;
     update.raw(u"update "_s).ident(documents).raw(u" set ("_s).identList(OpenDocumentPaidColumns());
@@ -366,6 +364,7 @@ void ComputeReceivablesAndPayables(db::Database& company, db::Database& work, co
         if (to.isValid())
             insert.raw(u" and "_s).ident(u"KdyUcPripad"_s).raw(u" <= "_s).value(to);
         company.exec(insert);
+        AnalyzeOnServer(work, documents);
         ApplyPayments(company, work, documents, from, to);
         SumOpenDocuments(work, documents, from, r);
     } catch (...) {

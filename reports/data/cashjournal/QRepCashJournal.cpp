@@ -213,6 +213,166 @@ QVariantList CashJournalValues(const TCashJournalRow& r)
     return values;
 }
 
+// The whole hundredths of an amount expression, halves away from zero,
+// a value a hair below a half (1.005 held as 1.00499...) taken as the half.
+QString SqlHundredths(const db::Database& database, const QString& e)
+{
+    if (database.isServer())
+        return u"cast(trunc(%1 * 100 + sign(%1) * 0.500001) as bigint)"_s.arg(e);
+    return u"cast(%1 * 100 + (case when %1 < 0 then -0.500001 else 0.500001 end) as integer)"_s.arg(e);
+}
+
+// The fields of a journal line that decide where its amounts go.
+const QStringList& SpreadKeyColumns()
+{
+    static const QStringList keys = {u"SmerPlatby"_s, u"Agenda"_s, u"TypDokladuS"_s, u"Sloupec"_s, u"SloupecTyp"_s};
+    return keys;
+}
+
+// The factors of the total (T) and the VAT (V) in the amount column I of
+// the lines of one key: the spreading of that key applied to a total of 1
+// and to a VAT of 1. The spreading is linear in the two; a key where it is
+// not is a fault of this form.
+struct TSpreadFactors {
+    std::array<int, kCashJournalAmountCount> Total{}, Vat{};
+};
+
+TSpreadFactors SpreadFactorsOf(const QStringList& key)
+{
+    TCashJournalLine line;
+    line.SmerPlatby = key[0];
+    line.Agenda = key[1];
+    line.TypDokladuS = key[2];
+    line.Sloupec = key[3];
+    line.SloupecTyp = key[4];
+    auto amounts = [&line](double total, double vat) {
+        line.Celkem = total;
+        line.Dph = vat;
+        return CashJournalRowOfLine(line, true).Amounts.Values;
+    };
+    const auto t = amounts(1.0, 0.0), v = amounts(0.0, 1.0), both = amounts(3.0, 2.0);
+    TSpreadFactors f;
+    for (std::size_t i = 0; i < f.Total.size(); ++i) {
+        f.Total[i] = qRound(t[i]);
+        f.Vat[i] = qRound(v[i]);
+        if (Hundredths(3.0 * f.Total[i] + 2.0 * f.Vat[i]) != both[i])
+            throw EAssertionFailed(u"Rozpis peněžního deníku není lineární"_s);
+    }
+    return f;
+}
+
+// The factor columns of the key table: T_S0105 ... and V_S0105 ...
+QString FactorColumn(char kind, const QString& amount) { return QLatin1Char(kind) + u"_"_s + amount; }
+
+// A work table of the distinct keys of the company's journal lines with
+// the factors of each; its name.
+QString BuildSpreadFactorTable(db::Database& company, db::Database& work)
+{
+    db::SqlBuilder q;
+    q.raw(u"select distinct "_s);
+    for (const char* f : {"SmerPlatby", "Agenda", "TypDokladuS", "Sloupec"})
+        q.raw(u"coalesce("_s + Col("t1", QString::fromLatin1(f)) + u", ''), "_s);
+    q.raw(u"coalesce("_s + Col("tS", u"Typ"_s) + u", '')"_s);
+    q.raw(u" from "_s + db::quoteIdentifier(company.requireTable(u"CDENIK.DB"_s)) + u" t1"_s);
+    q.raw(LeftJoin(company, u"LSLOUPCE.DB"_s, "tS", u"Sloupec"_s, u"Sloupec"_s));
+    std::vector<QStringList> keys;
+    {
+        db::Statement st = company.prepare(q);
+        while (st.next()) {
+            QStringList key;
+            for (int i = 0; i < 5; ++i)
+                key << StoredText(st.text(i));
+            keys.push_back(key);
+        }
+    }
+    const QString table = NewWorkTableName(u"PenDenRozpis"_s);
+    std::vector<db::FieldDef> columns = {
+        JournalText(u"SmerPlatby"_s),
+        JournalText(u"Agenda"_s),
+        JournalText(u"TypDokladuS"_s),
+        JournalText(u"Sloupec"_s),
+        {u"SloupecTyp"_s, db::FieldType::String, CompanyFieldSize(u"LSLOUPCE"_s, u"Typ"_s)}};
+    QStringList names = SpreadKeyColumns();
+    for (char kind : {'T', 'V'})
+        for (const QString& c : CashJournalAmountColumns()) {
+            columns.push_back({FactorColumn(kind, c), db::FieldType::Int32, 1});
+            names << FactorColumn(kind, c);
+        }
+    CreateWorkTable(work, table, columns);
+    QStringList marks;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        marks << u"?"_s;
+    db::SqlBuilder insert;
+    insert.raw(u"insert into "_s).ident(table).raw(u" ("_s).identList(names).raw(u") values ("_s);
+    insert.raw(marks.join(u", "_s) + u")"_s);
+    auto tx = work.begin();
+    db::Statement st = work.prepare(insert);
+    for (const QStringList& key : keys) {
+        const TSpreadFactors f = SpreadFactorsOf(key);
+        int i = 1;
+        for (const QString& k : key)
+            st.bind(i++, k);
+        for (int t : f.Total)
+            st.bind(i++, t);
+        for (int v : f.Vat)
+            st.bind(i++, v);
+        st.exec();
+        st.reset();
+    }
+    tx.commit();
+    return table;
+}
+
+// The rows of every journal line in one INSERT ... SELECT: the line's
+// total and VAT in whole hundredths times the factors of its key, so the
+// amounts are those of the spreading (CashJournalRowOfLine) of the line.
+void InsertSpreadJournalLines(db::Database& company, db::Database& work, const QString& table,
+                              const std::vector<db::FieldDef>& layout, const QDateTime& changeTime, bool vatPayer)
+{
+    const QString factors = BuildSpreadFactorTable(company, work);
+    QStringList names;
+    for (const db::FieldDef& c : layout)
+        names << c.name;
+    names << u"ZmenaDeniku"_s;
+    auto text = [](const char* alias, const char* field) {
+        return u"coalesce("_s + Col(alias, QString::fromLatin1(field)) + u", '')"_s;
+    };
+    QStringList items = {u"0"_s, Col("t1", u"KdyUcPripad"_s)};
+    items << text("t1", "DoklRada") << text("t1", "DoklCislo") << u"coalesce("_s + Col("t1", u"Klic"_s) + u", 0)"_s
+          << text("t1", "Doklad") << text("t1", "DokladS") << text("t1", "Agenda") << text("t1", "Text");
+    items << u"substr(case when "_s + text("tA", "Nazev") + u" = '' then "_s + text("tA", "Prijmeni") + u" else "_s +
+                 Col("tA", u"Nazev"_s) + u" end, 1, "_s + QString::number(kFirmaNazevSize) + u")"_s;
+    items << text("t1", "Druh") << text("tD", "TypPrijmu") << text("t1", "Sloupec");
+    const QString total = SqlHundredths(company, u"coalesce("_s + Col("t1", u"Celkem"_s) + u", 0)"_s);
+    const QString vat = vatPayer ? SqlHundredths(company, u"coalesce("_s + Col("t1", u"DPH"_s) + u", 0)"_s) : u"0"_s;
+    // Most columns of a key take nothing: those stay 0 without the sums.
+    for (const QString& c : CashJournalAmountColumns()) {
+        const QString t = Col("m", FactorColumn('T', c)), v = Col("m", FactorColumn('V', c));
+        items << u"case when "_s + t + u" = 0 and "_s + v + u" = 0 then 0 else ("_s + t + u" * "_s + total + u" + "_s +
+                     v + u" * "_s + vat + u") / 100.0 end"_s;
+    }
+    db::SqlBuilder q;
+    q.raw(u"insert into "_s + WorkTableFromCompany(company, work, table) + u" ("_s).identList(names);
+    q.raw(u") select "_s + items.join(u", "_s) + u", "_s).value(changeTime);
+    q.raw(u" from "_s + db::quoteIdentifier(company.requireTable(u"CDENIK.DB"_s)) + u" t1"_s);
+    q.raw(LeftJoin(company, u"LADRESY.DB"_s, "tA", u"Firma"_s, u"Firma"_s));
+    q.raw(LeftJoin(company, u"LDRUHY.DB"_s, "tD", u"Druh"_s, u"Druh"_s));
+    q.raw(LeftJoin(company, u"LSLOUPCE.DB"_s, "tS", u"Sloupec"_s, u"Sloupec"_s));
+    q.raw(u" join "_s + WorkTableFromCompany(company, work, factors) + u" m on "_s);
+    QStringList on;
+    const QStringList sources = {Col("t1", u"SmerPlatby"_s), Col("t1", u"Agenda"_s), Col("t1", u"TypDokladuS"_s),
+                                 Col("t1", u"Sloupec"_s), Col("tS", u"Typ"_s)};
+    for (qsizetype i = 0; i < sources.size(); ++i)
+        on << Col("m", SpreadKeyColumns()[i]) + u" = coalesce("_s + sources[i] + u", '')"_s;
+    q.raw(on.join(u" and "_s));
+    {
+        auto tx = company.begin();
+        company.exec(q);
+        tx.commit();
+    }
+    work.dropTable(factors);
+}
+
 bool PrepareCashJournalReport(TrppInfo& info, const QStringList& order)
 {
     TReportRec& report = *info.Report;
@@ -401,17 +561,48 @@ TCashJournalBuild BuildCashJournalLayout(db::Database& company, db::Database& wo
 
 TCashJournalBuild BuildCashJournalTable(db::Database& company, db::Database& work, TStepRunner& runner, bool vatPayer)
 {
-    TCashJournalLayout layout;
-    layout.Columns = CashJournalColumns();
-    layout.Line = [vatPayer](const TCashJournalLine& l) -> std::optional<QVariantList> {
-        return CashJournalValues(CashJournalRowOfLine(l, vatPayer));
-    };
-    layout.ClosingOp = [](const TCashJournalClosingOp& op) -> std::optional<QVariantList> {
+    const std::vector<TCashJournalClosingOp> ops = ReadClosingOps(company);
+    TCashJournalBuild build;
+    build.Table = NewWorkTableName(u"PenDen"_s);
+    const std::vector<db::FieldDef> layout = CashJournalColumns();
+    std::vector<db::FieldDef> columns = layout;
+    columns.push_back({u"ZmenaDeniku"_s, db::FieldType::Timestamp, 1});
+    CreateWorkTable(work, build.Table, columns);
+    const QDateTime changeTime = JournalChangeTime(company);
+    TCashJournalWriter writer(work, build.Table, layout, changeTime);
+    const std::function<std::optional<QVariantList>(const TCashJournalClosingOp&)> closingOp =
+        [](const TCashJournalClosingOp& op) -> std::optional<QVariantList> {
         if (const std::optional<TCashJournalRow> r = CashJournalRowOfClosingOp(op))
             return CashJournalValues(*r);
         return std::nullopt;
     };
-    return BuildCashJournalLayout(company, work, runner, layout, u"PenDen"_s);
+    if (!RunPass<TCashJournalClosingOp>(work, runner, writer, ops, u"Příprava z uzávěrkových operací"_s, closingOp))
+        return build;
+    if (!WorkReachableFromCompany(company, work)) {
+        // A work database of its own: each line written by the writer.
+        const std::function<std::optional<QVariantList>(const TCashJournalLine&)> line =
+            [vatPayer](const TCashJournalLine& l) -> std::optional<QVariantList> {
+            return CashJournalValues(CashJournalRowOfLine(l, vatPayer));
+        };
+        build.Complete = RunPass<TCashJournalLine>(work, runner, writer, ReadJournalLines(company),
+                                                   u"Příprava sestavy peněžního deníku"_s, line);
+        return build;
+    }
+    // The journal lines in one statement: a step, the whole pass.
+    TStepWalk walk;
+    walk.Caption = u"Příprava dat"_s;
+    walk.Action = u"Příprava sestavy peněžního deníku"_s;
+    walk.Maximum = 1;
+    bool done = false;
+    walk.Step = [&](TStepWalk&) {
+        if (done)
+            return false;
+        InsertSpreadJournalLines(company, work, build.Table, layout, changeTime, vatPayer);
+        done = true;
+        return true;
+    };
+    build.Complete = runner.Run(walk) && done;
+    return build;
 }
 
 std::vector<db::FieldDef> CashJournalLeadingColumns()
@@ -429,6 +620,21 @@ std::vector<db::FieldDef> CashJournalLeadingColumns()
         {u"CaFirmaNazev"_s, db::FieldType::String, kFirmaNazevSize},
         JournalText(u"Druh"_s),
     };
+}
+
+bool WorkReachableFromCompany(db::Database& company, db::Database& work)
+{
+    return &company == &work || (company.attachedSchemas().contains(ReportWorkSchema()) &&
+                                 ReportWorkAttachedTo() == &company && &ReportWorkDatabase() == &work);
+}
+
+QString WorkTableFromCompany(db::Database& company, db::Database& work, const QString& table)
+{
+    if (&company == &work)
+        return db::quoteIdentifier(table);
+    if (!WorkReachableFromCompany(company, work))
+        throw EAssertionFailed(u"Pracovní databáze není připojena k databázi firmy"_s);
+    return db::quoteIdentifier(ReportWorkSchema()) + u"."_s + db::quoteIdentifier(table);
 }
 
 QString StoredText(const QString& s) { return s.isNull() ? u""_s : s; }

@@ -143,11 +143,20 @@ std::vector<db::FieldDef> CashJournalLeadingColumns();
 QVariantList CashJournalLeadingValues(const TCashJournalRow& row);
 // The text as stored: empty, never null.
 QString StoredText(const QString& s);
+// Whether the company's statements reach the work database's tables: the
+// same database, or the run's work database attached to the company.
+bool WorkReachableFromCompany(db::Database& company, db::Database& work);
+// The work table as the company's statements name it: under the work
+// schema when the work database is attached to the company.
+// EAssertionFailed when it is neither the company nor attached to it.
+QString WorkTableFromCompany(db::Database& company, db::Database& work, const QString& table);
 
 // Builds a new work table of the money journal in Work from the company's
 // closing operations ("Příprava z uzávěrkových operací"), then its journal
 // lines ("Příprava sestavy peněžního deníku"), each pass a walk of Runner;
-// a stopped pass ends the build. Every row carries the journal's change
+// a stopped pass ends the build. The journal lines are written by one
+// statement when the company reaches the work database, else one by one.
+// Every row carries the journal's change
 // time (LFIRMA.DatumCasZmenyDeniku). VatPayer: the company takes the VAT
 // from the journal. Engine errors pass on.
 TCashJournalBuild BuildCashJournalTable(db::Database& company, db::Database& work, TStepRunner& runner, bool vatPayer);

@@ -317,6 +317,7 @@ TEST(Layout, ResetExprStartsANamedExpressionsAggregatesAgain)
     EXPECT_EQ(sums, (QStringList{u"10"_s, u"30"_s, u"5"_s, u"12"_s, u"1"_s}));
     EXPECT_TRUE(resets.join(QString()).isEmpty());
     EXPECT_EQ(wrong, (QStringList{ErrorMark(), ErrorMark()}));
+}
 
 // A sub-detail grouped by month: under each master row the month groups
 // start again, each footer sums its month's rows, and the report's own

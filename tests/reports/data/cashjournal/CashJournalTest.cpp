@@ -154,6 +154,28 @@ TEST(CashJournal, RowsOfLinesAndClosingOperations)
 // The work table of the fixture company.
 class CashJournalTable : public CashJournalTest {
 protected:
+    void SetUp() override
+    {
+        CashJournalTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        // The company reaches the work tables, as in a report run: the
+        // journal lines are written by one statement.
+        Attach(true);
+    }
+    void TearDown() override
+    {
+        Attach(false);
+        CashJournalTest::TearDown();
+    }
+    void Attach(bool attached)
+    {
+        AttachReportWorkDatabase(attached ? m_shared.get() : nullptr);
+        m_attached = attached;
+    }
+    // The run's work database while attached, else one of its own.
+    db::Database& Work() { return m_attached ? ReportWorkDatabase() : CashJournalTest::Work(); }
+    bool m_attached = false;
     // The fixture's rows as the spreading makes them, in the work table's
     // order (closing operations after the journal lines).
     std::vector<TCashJournalRow> ExpectedRows(bool vatPayer, const QStringList& order) const
@@ -233,6 +255,70 @@ TEST_P(CashJournalTable, TheWorkTableHoldsTheSpreadRowsOfEveryLineAndClosingOper
     ASSERT_TRUE(st.next());
     EXPECT_EQ(st.timestamp(0), QDateTime(QDate(2009, 1, 7), QTime(14, 35, 12)));
     EXPECT_FALSE(st.next());
+}
+
+// The journal lines are written by one statement; every kind of line it
+// tells apart gives the row of the spreading, amounts a hair below a half
+// hundredth included.
+TEST_P(CashJournalTable, TheStatementOfTheLinesGivesTheRowsOfTheSpreading)
+{
+    const std::pair<const char*, const char*> register_[] = {{"09", "P"}, {"12", "V"}, {"18", "D"}, {"25", "D"},
+                                                             {"05", "X"}, {"30", "V"}, {"31", "P"}};
+    for (const auto& [sloupec, typ] : register_)
+        Insert(u"LSLOUPCE.DB"_s, {u"Sloupec"_s, u"Nazev"_s, u"Typ"_s},
+               {QString::fromLatin1(sloupec), QString::fromLatin1(sloupec), QString::fromLatin1(typ)});
+    struct Case {
+        const char* Smer;
+        const char* Agenda;
+        const char* TypDokladuS;
+        const char* Sloupec;
+        const char* SloupecTyp;  // as the register gives it
+        double Celkem, Dph;
+    };
+    const Case cases[] = {
+        {"P", "P", "", "09", "P", 121.00, 21.00},  // the worked example
+        {"V", "B", "D", "25", "D", 60.50, 10.50},  // a credit note expense in the VAT column
+        {"P", "B", "D", "18", "D", 30.25, 5.25},   // a credit note receipt in the other VAT column
+        {"V", "P", "", "18", "D", 12.10, 2.10},   {"P", "P", "", "12", "V", -50.00, -8.68},  // a negative line
+        {"V", "B", "", "30", "V", 1.005, 0.005},  // held as 1.00499...: the half goes up
+        {"P", "B", "", "31", "P", 2.675, 0.465},  // outside 9 to 30
+        {"P", "P", "", "05", "X", 5000.00, 0.0},  // a transit column
+        {"V", "P", "", "9a", "", 10.00, 1.00},    // not in the register, number 9
+        {"P", "X", "", "", "", 7.77, 0.0},        // no column, another agenda
+        {"", "P", "", "09", "P", 40.00, 4.00},    // no direction
+        {"V", "", "D", "12", "V", 99.99, 17.35},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        TCashJournalLine l;
+        l.DoklRada = u"T"_s;
+        l.DoklCislo = QString::number(++n).rightJustified(3, u'0');
+        l.Klic = n;
+        l.KdyUcPripad = QDate(2008, 3, n);
+        l.Doklad = u"T"_s + l.DoklCislo;
+        l.Agenda = QString::fromLatin1(c.Agenda);
+        l.SmerPlatby = QString::fromLatin1(c.Smer);
+        l.TypDokladuS = QString::fromLatin1(c.TypDokladuS);
+        l.Sloupec = QString::fromLatin1(c.Sloupec);
+        l.SloupecTyp = QString::fromLatin1(c.SloupecTyp);
+        l.Celkem = c.Celkem;
+        l.Dph = c.Dph;
+        AddLine(l, QString());
+    }
+    // Attached: one statement; a work database of its own: line by line.
+    for (bool attached : {true, false})
+        for (bool vatPayer : {true, false}) {
+            SCOPED_TRACE(std::string(attached ? "attached, " : "own work database, ") +
+                         (vatPayer ? "VAT payer" : "not a VAT payer"));
+            Attach(attached);
+            TDirectStepRunner runner;
+            const TCashJournalBuild build = BuildCashJournalTable(*m_shared, Work(), runner, vatPayer);
+            EXPECT_TRUE(build.Complete);
+            const std::vector<TCashJournalRow> got = ReadCashJournalRows(Work(), build.Table, kBySeries);
+            ASSERT_EQ(got.size(), Lines().size());
+            for (std::size_t i = 0; i < got.size(); ++i)
+                EXPECT_EQ(got[i], CashJournalRowOfLine(Lines()[i], vatPayer)) << "case " << i + 1;
+        }
 }
 
 TEST_P(CashJournalTable, AStoppedBuildSaysItIsNotCompleteAndEachBuildIsNew)
