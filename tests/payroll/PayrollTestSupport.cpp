@@ -3,6 +3,7 @@
 #include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QDbFirma.h"
 #include "data/QGRegisters.h"
 #include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
@@ -99,6 +100,34 @@ void PayrollFilledTest::SetUp()
     if (IsSkipped() || HasFatalFailure())
         return;
     FillCompany();
+}
+
+void PayrollDocumentsTest::MakeMoreSharedTables(db::Database& shared)
+{
+    PayrollFilledTest::MakeMoreSharedTables(shared);
+    QStringList failures;
+    ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+}
+
+void PayrollDocumentsTest::SetUp()
+{
+    PayrollFilledTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    m_documents = std::make_unique<documents::TdmC>();
+    QString error;
+    ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+    m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
+    data::SetCurrentFirma(m_firma.get());
+    data::CurrentUser->SetFirmaAccess(m_firma->ID(), true);
+}
+
+void PayrollDocumentsTest::TearDown()
+{
+    m_documents.reset();
+    data::SetCurrentFirma(nullptr);
+    m_firma.reset();
+    PayrollFilledTest::TearDown();
 }
 
 void PayrollTest::AddWageDetail(const QString& table, int klic, int klicMzdy, const QString& prac)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/DataModUtils.h"
+#include "data/QBoFirma.h"
+#include "documents/data/DataModC.h"
 #include "ledger/data/LedgerTestSupport.h"
 #include "payroll/data/DataModM.h"
 
@@ -85,6 +87,20 @@ protected:
 class PayrollFilledTest : public PayrollTest {
 protected:
     void SetUp() override;
+};
+
+// The filled company with the documents module open on it (its tables made
+// with the company's shared part) and the program's row of the company as
+// the current one, the user given access to it.
+class PayrollDocumentsTest : public PayrollFilledTest {
+protected:
+    QString MoreSharedTablesKey() const override { return QStringLiteral("M+C"); }
+    void MakeMoreSharedTables(db::Database& shared) override;
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<documents::TdmC> m_documents;
+    std::unique_ptr<data::TBoFirma> m_firma;
 };
 
 }  // namespace pelorn::payroll::test

@@ -23,23 +23,13 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using db::SqlBuilder;
 
-class PayrollTransfer : public PayrollFilledTest {
+class PayrollTransfer : public PayrollDocumentsTest {
 protected:
-    QString MoreSharedTablesKey() const override { return u"M+C"_s; }
-    void MakeMoreSharedTables(db::Database& shared) override
-    {
-        PayrollTest::MakeMoreSharedTables(shared);
-        QStringList failures;
-        ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
-    }
     void SetUp() override
     {
-        PayrollFilledTest::SetUp();
+        PayrollDocumentsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_documents = std::make_unique<documents::TdmC>();
-        QString error;
-        ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
         Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"Nazev"_s, u"SmerPlatby"_s, u"Sloupec"_s},
                {u"ZP"_s, u"Zákonné pojištění"_s, u"V"_s, u"18"_s});
         Insert(u"LSLOUPCE.DB"_s, {u"Sloupec"_s, u"Typ"_s}, {u"18"_s, u"V"_s});
@@ -54,20 +44,10 @@ protected:
             SqlBuilder::equals({u"ID"_s}, {3090})));
         for (TFTable* t : {&m_ledger->taDruhy, &m_ledger->taSloupce, &m_ledger->taDoklRady})
             t->Refresh();
-        m_firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
-        data::SetCurrentFirma(m_firma.get());
-        data::CurrentUser->SetFirmaAccess(m_firma->ID(), true);
         for (int firmaId : {data::FirmaAll, m_firma->ID()})
             data::CurrentUser->SetRight(firmaId, data::EntityPohledavkyZavazky, true, data::RightFull);
         m_ledger->SetCheckPeriod(true);
         m_ledger->SetPeriod(QDateTime(QDate(2008, 1, 1), QTime()), QDateTime(QDate(2008, 12, 31), QTime()));
-    }
-    void TearDown() override
-    {
-        m_documents.reset();
-        data::SetCurrentFirma(nullptr);
-        m_firma.reset();
-        PayrollTest::TearDown();
     }
     QVariant Payable(const QString& field)
     {
@@ -75,9 +55,6 @@ protected:
                                                                        m_shared->requireTable(u"CPZ.DB"_s)),
                       {u"zm2"_s});
     }
-
-    std::unique_ptr<documents::TdmC> m_documents;
-    std::unique_ptr<data::TBoFirma> m_firma;
     TPayrollDiscrepancies m_discrepancies;
 };
 

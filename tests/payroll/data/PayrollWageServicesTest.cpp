@@ -13,6 +13,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Transaction.h"
 
 #include <QDate>
 #include <QDir>
@@ -21,6 +22,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 namespace pelorn::payroll::test {
 namespace {
@@ -334,6 +338,37 @@ TEST_P(PayrollWage, AnotherEngineErrorIsNotTriedAgain)
     EXPECT_EQ(funkce.State(), TDataSetState::dsInsert);
     EXPECT_EQ(funkce.FieldByName(u"Funkce"_s)->AsString(), u"NOVA"_s);
     funkce.Cancel();
+}
+
+// A key another station is writing in its unit of work: the post meets the
+// engine's lock, not a taken key, and the conflict reaches the caller at
+// once with the record still in insert under its own key; a new key tried
+// after it would have gone through on the server and shows on either engine.
+TEST_P(PayrollWage, ALockConflictIsNotTriedAgain)
+{
+    const std::unique_ptr<db::Database> other = OtherStation();
+    std::optional<db::Transaction> held(std::in_place, *other);
+    other->exec(SqlBuilder::insert(other->requireTable(u"MFUNKCE.DB"_s), {u"Funkce"_s}, {u"NOVA"_s}));
+    TFTable& funkce = m_payroll->taFunkce;
+    funkce.Refresh();
+    funkce.Append();
+    funkce.FieldByName(u"Funkce"_s)->SetAsString(u"NOVA"_s);
+    m_shared->connection().setBusyTimeout(200);
+    std::optional<db::EngineError> error;
+    try {
+        PostWithKeyRetry(funkce, u"Funkce"_s);
+    } catch (const db::EngineError& e) {
+        error = e;
+    }
+    m_shared->connection().setBusyTimeout(10000);
+    held->rollback();
+    held.reset();
+    ASSERT_TRUE(error) << "posted as " << funkce.FieldByName(u"Funkce"_s)->AsString().toStdString();
+    EXPECT_TRUE(error->isLockConflict()) << error->message().toStdString();
+    EXPECT_EQ(funkce.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(funkce.FieldByName(u"Funkce"_s)->AsString(), u"NOVA"_s);
+    funkce.Cancel();
+    EXPECT_EQ(CountRows(u"MFUNKCE.DB"_s, u"\"Funkce\" like ?"_s, {u"NOVA%"_s}), 0);
 }
 
 // --- what the ledger asks -------------------------------------------------------------------------
