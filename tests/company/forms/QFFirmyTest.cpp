@@ -586,10 +586,12 @@ TEST_P(Firmy, SettingsAreStoredAndReachTheLedgerAndTheMainWindow)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Nastavení firmy"));
     // The six pages of the company module, the documents module's account
-    // recount, the warehouse parameters and the fixed-assets parameters; the
-    // warehouse page, left as it is in a company without warehouse
-    // parameters, does not stop the save.
-    EXPECT_EQ(window->pcStranky->count(), 9);
+    // recount, the warehouse parameters, the fixed-assets parameters and the
+    // four payroll pages (processing and three of posting); the warehouse
+    // page, left as it is in a company without warehouse parameters, does
+    // not stop the save.
+    EXPECT_EQ(window->pcStranky->count(), 13);
+    EXPECT_NE(window->PageByCaption(QStringLiteral("Zpracování mezd")), nullptr);
     EXPECT_NE(window->PageByCaption(QStringLiteral("Majetek")), nullptr);
     EXPECT_NE(window->PageByCaption(QStringLiteral("Sklad")), nullptr);
     EXPECT_NE(window->PageByCaption(QStringLiteral("Přepočet")), nullptr);
