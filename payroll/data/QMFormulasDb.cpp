@@ -330,6 +330,27 @@ double SumNeplaceneDny(db::Database& company, int klicMzdy)
                                   SqlBuilder::combine(SqlBuilder::equals({u"KlicMzdy"_s}, {klicMzdy}), u"and"_s, typ));
 }
 
+void SumNeodprCa(db::Database& company, int klicMzdy, double& vylouceneDoby, double& omluvenaAbsence)
+{
+    vylouceneDoby = omluvenaAbsence = 0;
+    SqlBuilder q;
+    q.raw(u"select "_s)
+        .ident(u"Skladba"_s)
+        .raw(u", sum("_s)
+        .ident(u"Dny"_s)
+        .raw(u") from "_s)
+        .ident(company.requireTable(u"MNEODPR.DB"_s))
+        .where(SqlBuilder::equals({u"KlicMzdy"_s}, {klicMzdy}))
+        .raw(u" group by "_s)
+        .ident(u"Skladba"_s);
+    db::Statement st = company.prepare(q);
+    while (st.next()) {
+        const QString skladba = st.text(0);
+        vylouceneDoby += VylouceneDobyCast(company, skladba, st.real(1));
+        omluvenaAbsence += OmluvenaAbsenceCast(company, skladba, st.real(1));
+    }
+}
+
 double SumDovolenaDnyRok(db::Database& company, const QString& prac, int rok, int mesic)
 {
     SqlBuilder mesice;

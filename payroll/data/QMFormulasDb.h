@@ -86,6 +86,10 @@ double NeodprDefaultSazba(db::Database& company, const QString& skladba, const Q
 // The unpaid days (unpaid leave "E", unexcused absence "R") of a wage's
 // absence rows.
 double SumNeplaceneDny(db::Database& company, int klicMzdy);
+// The days (Dny) of a wage's absence rows whose component is an excluded
+// period, and those whose component is an excused absence: the sums of the
+// rows' CaVylDoby and CaOmlAbs, read from the stored rows.
+void SumNeodprCa(db::Database& company, int klicMzdy, double& vylouceneDoby, double& omluvenaAbsence);
 // Leave days taken in the year up to and including the month.
 double SumDovolenaDnyRok(db::Database& company, const QString& prac, int rok, int mesic);
 double GetDovolenaNarokKlon(db::Database& company, const QString& prac, int rok);

@@ -307,7 +307,11 @@ TEST_P(GeneralRegisters, ShippedYearlyParametersCarryTheLegalValues)
 #define PAR(year, field, expected) \
     Case { year, #field, &TParRok::field, expected }
     const Case cases[] = {
-        // tax credits, zákon 586/1992 Sb. § 35ba, § 35c
+        // tax credits, zákon 586/1992 Sb. § 35ba, § 35c; those of 2007 as
+        // https://finance.idnes.cz/vyplnte-spravne-danove-odpocty-dnj-/poj.aspx?c=A080211_142304_fi_blind_hla
+        // lists them
+        PAR(2007, CastInvalDuchod, 1500),
+        PAR(2007, InvalDuchod, 3000),
         PAR(2007, ZTPP, 9600),
         PAR(2007, Student, 2400),
         PAR(2008, ZTPP, 16140),
@@ -331,14 +335,24 @@ TEST_P(GeneralRegisters, ShippedYearlyParametersCarryTheLegalValues)
         // reduction limits, rates and day limits
         PAR(2007, ZDRMinPrijNP, 400),
         PAR(2008, ZDRMinPrijNP, 400),
+        // limits of 2007: nařízení vlády 588/2006 Sb.,
+        // https://www.novyepis.cz/pravni-predpisy/61070
         PAR(2007, NDMax1, 550),
         PAR(2007, NDMax2, 790),
         PAR(2007, NDMaxProc, 60),
-        PAR(2007, NDSazba1, 69),
-        PAR(2007, NDSazba2, 72),
-        PAR(2007, NDNemDny, 14),
+        // 2007: 25 % for the first three days, 69 % from the fourth; the
+        // first two weeks from the base reduced as in 2008 (90 % up to the
+        // first limit):
+        // https://finance.idnes.cz/spocitejte-si-jakou-dostanete-nemocenskou-f2e-/poj.aspx?c=A080114_140429_fi_blind_hla
+        PAR(2007, NDSazba1, 25),
+        PAR(2007, NDSazba2, 69),
+        PAR(2007, NDNemDny, 3),
+        PAR(2007, NDRedDny, 14),
+        PAR(2007, NDRedProc, 90),
         PAR(2007, NDSazba3, 0),
         PAR(2007, NDNemDny2, 0),
+        // 2008:
+        // https://www.cssz.cz/cz/o-cssz/informace/media/tiskove-zpravy/tiskove-zpravy-2007/2007-12-27-dulezite-udaje-pro-rok-2008.htm
         PAR(2008, NDMax1, 550),
         PAR(2008, NDMax2, 790),
         PAR(2008, NDMaxProc, 60),
@@ -355,8 +369,52 @@ TEST_P(GeneralRegisters, ShippedYearlyParametersCarryTheLegalValues)
 #undef PAR
     for (const Case& c : cases) {
         TParRok p;
-        ASSERT_TRUE(GetParRok(D(c.year, 7, 1), p)) << c.year;
+        ASSERT_TRUE(GetParRok(D(c.year, 3, 1), p)) << c.year;
         EXPECT_EQ(p.*c.value, c.expected) << c.year << " " << c.field;
+    }
+
+    // 2008 had three rates of the first three days of an incapacity: none
+    // up to 29 June, 60 % after the Constitutional Court's decision from
+    // 30 June, 25 % from 1 September
+    // (https://www.mesec.cz/aktuality/od-zari-dostaneme-za-prvni-tri-dny-nemoci-25pct/,
+    // https://www.podnikatel.cz/clanky/nemocenska-2008-vcera-dnes-a-zitra/);
+    // every other value of the year stays.
+    const struct {
+        QDate date;
+        double ndSazba1;
+    } prvniDny[] = {{D(2008, 1, 1), 0},   {D(2008, 6, 29), 0}, {D(2008, 6, 30), 60},
+                    {D(2008, 8, 31), 60}, {D(2008, 9, 1), 25}, {D(2008, 12, 31), 25}};
+    const auto ostatni = [](const TParRok& p) {
+        return QList<double>({p.NezdanitelneMinimum,
+                              p.Dite,
+                              p.Student,
+                              p.SOCPojistneP,
+                              p.SOCMaxZaklad,
+                              p.SOCPodnikatel,
+                              p.ZDRPojistneP,
+                              p.ZDRMaxZaklad,
+                              p.SrazkovaDan,
+                              p.SazZDanNadSD,
+                              p.DPPOSazba1,
+                              p.NDMax1,
+                              p.NDMax2,
+                              p.NDMaxProc,
+                              p.NDRedProc,
+                              p.NDSazba2,
+                              p.NDSazba3,
+                              p.NDSazba4,
+                              p.NDNemDny,
+                              p.NDNemDny2,
+                              p.NDNemDny3});
+    };
+    TParRok leden;
+    ASSERT_TRUE(GetParRok(D(2008, 1, 1), leden));
+    for (const auto& c : prvniDny) {
+        const std::string datum = c.date.toString(Qt::ISODate).toStdString();
+        TParRok p;
+        ASSERT_TRUE(GetParRok(c.date, p)) << datum;
+        EXPECT_EQ(p.NDSazba1, c.ndSazba1) << datum;
+        EXPECT_EQ(ostatni(p), ostatni(leden)) << datum;
     }
 
     // The same values through the lookups payroll uses; the monthly tax
@@ -369,7 +427,8 @@ TEST_P(GeneralRegisters, ShippedYearlyParametersCarryTheLegalValues)
     ASSERT_TRUE(GetNDParamsAtDate(D(2008, 1, 1), nd));
     EXPECT_EQ(QList<double>({nd.NDSazba2, nd.NDSazba3, nd.NDSazba4, nd.NDNemDny3}), QList<double>({60, 66, 72, 60}));
     ASSERT_TRUE(GetNDParamsAtDate(D(2007, 12, 31), nd));
-    EXPECT_EQ(QList<double>({nd.NDSazba1, nd.NDSazba2, nd.NDNemDny, nd.NDSazba4}), QList<double>({69, 72, 14, 0}));
+    EXPECT_EQ(QList<double>({nd.NDSazba1, nd.NDSazba2, nd.NDNemDny, nd.NDRedDny, nd.NDRedProc, nd.NDSazba4}),
+              QList<double>({25, 69, 3, 14, 90, 0}));
     TZPParams zp;
     ASSERT_TRUE(GetZPParamsForMonthEx(2008, 3, zp));
     EXPECT_EQ(zp.ZDRMinPrijNP, 400);

@@ -168,8 +168,12 @@ TEST_F(ShippedRegisters, YearlyParametersOf2007And2008)
         QString poznamka;
     };
     const Case cases[] = {
-        {QDate(2007, 6, 30), 7200, 6000, 2500, 0, 0, 0, 24, 0, 69, 72, 0, 14, 0, u"Parametry 2007"_s},
-        {QDate(2008, 12, 31), 24840, 10680, 4350, 1034880, 1034880, 15, 21, 90, 0, 60, 72, 3, 60, u"Parametry 2008"_s},
+        {QDate(2007, 6, 30), 7200, 6000, 2500, 0, 0, 0, 24, 90, 25, 69, 0, 3, 0, u"Parametry 2007"_s},
+        {QDate(2008, 6, 29), 24840, 10680, 4350, 1034880, 1034880, 15, 21, 90, 0, 60, 72, 3, 60, u"Parametry 2008"_s},
+        {QDate(2008, 6, 30), 24840, 10680, 4350, 1034880, 1034880, 15, 21, 90, 60, 60, 72, 3, 60,
+         u"Parametry 30.6.2008"_s},
+        {QDate(2008, 12, 31), 24840, 10680, 4350, 1034880, 1034880, 15, 21, 90, 25, 60, 72, 3, 60,
+         u"Parametry 1.9.2008"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());

@@ -120,6 +120,32 @@ TEST_P(PayrollFormulasDb, PayrollSumsAndCounts)
     EXPECT_DOUBLE_EQ(SumNeplaceneDny(Company(), 2), 3.5);
     EXPECT_EQ(SumNeplaceneDny(Company(), 1), 0);
 
+    // Days of excluded periods and of excused absences by the flags of each
+    // row's component; a component with both flags counts in both.
+    Update(u"MSKLADBY.DB"_s, {u"Skladba"_s}, {u"N1"_s}, {u"VyloucDoby"_s}, {true});
+    Update(u"MSKLADBY.DB"_s, {u"Skladba"_s}, {u"D1"_s}, {u"OmluvAbs"_s}, {true});
+    Update(u"MSKLADBY.DB"_s, {u"Skladba"_s}, {u"S1"_s}, {u"VyloucDoby"_s, u"OmluvAbs"_s}, {true, true});
+    const struct {
+        int klic;
+        const char* skladba;
+        double dny;
+    } neodpr[] = {{1, "N1", 5}, {2, "D1", 2}, {3, "S1", 1}, {4, "N1", 7}};
+    for (const auto& r : neodpr)
+        Update(u"MNEODPR.DB"_s, {u"Klic"_s}, {r.klic}, {u"Skladba"_s, u"Dny"_s},
+               {QString::fromLatin1(r.skladba), r.dny});
+    Insert(u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Skladba"_s, u"Dny"_s}, {5, 2, u"N1"_s, 0.5});
+    Insert(u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Skladba"_s, u"Dny"_s}, {6, 2, u"P1"_s, 3.0});
+    double vylDoby = -1, omlAbs = -1;
+    SumNeodprCa(Company(), 2, vylDoby, omlAbs);
+    EXPECT_DOUBLE_EQ(vylDoby, 6.5);
+    EXPECT_DOUBLE_EQ(omlAbs, 3);
+    SumNeodprCa(Company(), 4, vylDoby, omlAbs);
+    EXPECT_DOUBLE_EQ(vylDoby, 7);
+    EXPECT_EQ(omlAbs, 0);
+    SumNeodprCa(Company(), 1, vylDoby, omlAbs);
+    EXPECT_EQ(vylDoby, 0);
+    EXPECT_EQ(omlAbs, 0);
+
     // Leave days of the year up to and including the month.
     Update(u"MMZDY.DB"_s, {u"Klic"_s}, {1}, {u"DovolenaD"_s}, {2.0});
     Update(u"MMZDY.DB"_s, {u"Klic"_s}, {3}, {u"DovolenaD"_s}, {1.5});
@@ -227,15 +253,20 @@ TEST_P(PayrollFormulasShipped, MonthlyWagesOf2007And2008)
         int deti;
         TMzda vysledek;
     } cases[] = {
-        // Worked by hand by the insurance and income-tax rules of the year
-        // with the shipped parameters; each row still wants the published
-        // example it matches named beside it.
+        // Worked by hand from the published rates; no worked wage example
+        // of a ministry, the tax administration or an insurer was found.
         // 2007: the advance from the monthly band 10 100 to 18 200 crowns
-        // (1 212 + 19 % of the excess) less the credit of 600 a month.
+        // (1 212 + 19 % of the excess) less the credit of 600 a month; the
+        // yearly bands and credits as
+        // https://finance.idnes.cz/vyplnte-spravne-danove-odpocty-dnj-/poj.aspx?c=A080211_142304_fi_blind_hla
+        // gives them.
         {"2007 20 000 with the declaration", 2007, 20000, true, 0, {900, 1600, 17500, 2618, 0, 2018, 15482}},
         {"2007 20 000 with a child", 2007, 20000, true, 1, {900, 1600, 17500, 2618, 0, 1518, 15982}},
         // 2008: 15 % of the gross wage with the employer's premiums, the
-        // base up to whole hundreds; credits 2 070 and 890 a month.
+        // base up to whole hundreds; credits 2 070 and 890 a month. The
+        // premiums of 8 % and 26 % as
+        // https://www.cssz.cz/cz/o-cssz/informace/media/tiskove-zpravy/tiskove-zpravy-2007/2007-12-27-dulezite-udaje-pro-rok-2008.htm
+        // gives them.
         {"2008 20 000 with the declaration", 2008, 20000, true, 0, {900, 1600, 27000, 4050, 0, 1980, 15520}},
         {"2008 25 000: the base rounded up", 2008, 25000, true, 0, {1125, 2000, 33800, 5070, 0, 3000, 18875}},
         {"2008 20 000 with a child", 2008, 20000, true, 1, {900, 1600, 27000, 4050, 0, 1090, 16410}},
@@ -272,6 +303,136 @@ TEST_P(PayrollFormulasShipped, SicknessBenefitOf2008BeforeThirtiethJune)
     EXPECT_EQ(out.Dny[0], 3);
     EXPECT_EQ(out.Dny[1], 7);
     EXPECT_EQ(out.CastkaPr, 1890);
+}
+
+// Published benefits of incapacities that began in 2007, in 2008 before
+// 30 June, from 30 June and from 1 September 2008, run through the wrapper
+// with the shipped parameters. A daily base of 1 000 lies above the second
+// reduction limit, so each row gives the largest benefit of its band: the
+// reduced base 550 × 90 % + 240 × 60 % = 639 (2007: 550 + 144 = 694 from
+// the 15th day). Rows marked "computed" have no published figure of their
+// own; they follow from the published rates.
+TEST_P(PayrollFormulasShipped, PublishedSicknessBenefitsOf2007And2008)
+{
+    const struct {
+        const char* pripad;
+        const char* typ;
+        QDate zacNep, od, do_;
+        double dnyMinMes, sazba, dnyOCR;
+        double dav[4], dny[4], castka;
+    } cases[] = {
+        // 2007: at most 160 a day for the first three days
+        // (https://finance.idnes.cz/nemocenska-bude-od-ledna-nizsi-spocitejte-si-kolik-presne-dostanete-11k-/p_dane.aspx?c=A071210_124024_fi_osobni_amr),
+        // at most 479 a day once the first two weeks are over
+        // (https://finance.idnes.cz/spocitejte-si-jakou-dostanete-nemocenskou-f2e-/poj.aspx?c=A080114_140429_fi_blind_hla);
+        // days 4 to 14: 69 % of 639, 441 (computed).
+        {"2007, 20 days",
+         "N",
+         QDate(2007, 3, 5),
+         QDate(2007, 3, 5),
+         QDate(2007, 3, 24),
+         0,
+         0,
+         0,
+         {160, 441, 479, 0},
+         {3, 11, 6, 0},
+         480 + 4851 + 2874},
+        // 2008 before 30 June: nothing for the first three days, 60 % to the
+        // 30th day, 66 % to the 60th, 72 % after
+        // (https://www.cssz.cz/cz/o-cssz/informace/media/tiskove-zpravy/tiskove-zpravy-2007/2007-12-27-dulezite-udaje-pro-rok-2008.htm);
+        // at most 461 a day (the idnes article of 14 January 2008 above).
+        {"2008 February, days 1 to 26",
+         "N",
+         QDate(2008, 2, 4),
+         QDate(2008, 2, 4),
+         QDate(2008, 2, 29),
+         0,
+         0,
+         0,
+         {0, 384, 422, 461},
+         {3, 23, 0, 0},
+         8832},
+        {"2008 April, days 58 to 87",
+         "N",
+         QDate(2008, 2, 4),
+         QDate(2008, 4, 1),
+         QDate(2008, 4, 30),
+         57,
+         0,
+         0,
+         {0, 384, 422, 461},
+         {0, 0, 3, 27},
+         1266 + 12447},
+        // From 30 June 2008 60 % from the first day
+        // (https://www.mesec.cz/aktuality/od-zari-dostaneme-za-prvni-tri-dny-nemoci-25pct/,
+        // https://www.podnikatel.cz/clanky/nemocenska-2008-vcera-dnes-a-zitra/).
+        {"2008 from 30 June",
+         "N",
+         QDate(2008, 7, 7),
+         QDate(2008, 7, 7),
+         QDate(2008, 7, 16),
+         0,
+         0,
+         0,
+         {384, 384, 422, 461},
+         {3, 7, 0, 0},
+         3840},
+        // From 1 September 2008 25 % for the first three days (mesec.cz above).
+        {"2008 from 1 September",
+         "N",
+         QDate(2008, 9, 8),
+         QDate(2008, 9, 8),
+         QDate(2008, 9, 17),
+         0,
+         0,
+         0,
+         {160, 384, 422, 461},
+         {3, 7, 0, 0},
+         480 + 2688},
+        // Nursing at 60 % and maternity at 69 % of the daily base (the press
+        // release of the social security administration above); the rates
+        // are the rows' own. The maternity base keeps the part up to the
+        // first limit whole, 694 (computed).
+        {"2008 nursing, 9 of 10 days",
+         "O",
+         QDate(2008, 3, 10),
+         QDate(2008, 3, 10),
+         QDate(2008, 3, 19),
+         0,
+         60,
+         9,
+         {384, 0, 0, 0},
+         {9, 0, 0, 0},
+         3456},
+        {"2008 maternity, March",
+         "P",
+         QDate(2008, 2, 15),
+         QDate(2008, 3, 1),
+         QDate(2008, 3, 31),
+         15,
+         69,
+         0,
+         {479, 0, 0, 0},
+         {31, 0, 0, 0},
+         14849},
+    };
+    for (const auto& c : cases) {
+        TNemDavkyVstup v;
+        v.TypSkladby = QString::fromUtf8(c.typ);
+        v.ZacNep = c.zacNep;
+        v.DatumOd = c.od;
+        v.DatumDo = c.do_;
+        v.DnyMinMes = c.dnyMinMes;
+        v.Sazba = c.sazba;
+        v.DnyOCR = c.dnyOCR;
+        v.PrumDav = 1000;
+        const TNemDavkyVystup out = ComputeNemocenskeDavky(Company(), false, u"NOV1"_s, v);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(out.Dav[i], c.dav[i]) << c.pripad << " band " << i + 1;
+            EXPECT_EQ(out.Dny[i], c.dny[i]) << c.pripad << " band " << i + 1;
+        }
+        EXPECT_EQ(out.CastkaPr, c.castka) << c.pripad;
+    }
 }
 
 TEST_P(PayrollFormulasShipped, AverageNetEarningsOfAnEmployee)
