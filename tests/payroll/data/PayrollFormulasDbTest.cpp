@@ -217,12 +217,13 @@ protected:
     };
     // A monthly wage of category HPP computed as the wage computation
     // does, with the taxpayer's credit when the declaration is signed.
-    TMzda Mzda(int rok, int mesic, double hruba, bool prohlaseni, int deti)
+    // prac: the employee whose yearly bases so far cap the month's bases.
+    TMzda Mzda(int rok, int mesic, double hruba, bool prohlaseni, int deti, const QString& prac = QString())
     {
         TMzda m;
         const TParRok par = MzdParametryMesice(rok, mesic).Par;
-        const double zaklZP = ComputeZPZaklad(Company(), QString(), rok, mesic, hruba, 0, 0, 0, 0, 0, 0, u"HPP"_s);
-        const double zaklSP = ComputeSPZaklad(Company(), QString(), rok, mesic, hruba, 0, 0, 0, u"HPP"_s);
+        const double zaklZP = ComputeZPZaklad(Company(), prac, rok, mesic, hruba, 0, 0, 0, 0, 0, 0, u"HPP"_s);
+        const double zaklSP = ComputeSPZaklad(Company(), prac, rok, mesic, hruba, 0, 0, 0, u"HPP"_s);
         TPojistneZdaneni pojistne;
         pojistne.HrubaMzda = hruba;
         pojistne.ZPPrac = m.ZPPrac = ComputeZPPrac(zaklZP, 0, par.ZDRPojistneP, par.ZDRPodnikatel);
@@ -281,6 +282,37 @@ TEST_P(PayrollFormulasShipped, MonthlyWagesOf2007And2008)
         EXPECT_EQ(m.ZaklDane, c.vysledek.ZaklDane) << c.pripad;
         EXPECT_EQ(m.Dan, c.vysledek.Dan) << c.pripad;
         EXPECT_EQ(m.Bonus, c.vysledek.Bonus) << c.pripad;
+        EXPECT_EQ(m.DanPoSlevach, c.vysledek.DanPoSlevach) << c.pripad;
+        EXPECT_EQ(m.CistaMzda, c.vysledek.CistaMzda) << c.pripad;
+    }
+}
+
+// A December wage of 2008 once the yearly bases come near the maximum of
+// 1 034 880 (the press release of the social security administration of
+// 27 December 2007 above): premiums only from what is left under it, and
+// the tax base without the employer's premiums of the part above it
+// (computed: no published example reaches the maximum).
+TEST_P(PayrollFormulasShipped, A2008WageAfterTheYearlyMaximumBases)
+{
+    const struct {
+        const char* pripad;
+        double dosud;
+        TMzda vysledek;
+    } cases[] = {
+        // 34 880 left: premiums 1 570 + 3 139 and 2 791 + 9 069; the tax
+        // base 112 208 up to 112 300, 15 % = 16 845 less 2 070.
+        {"34 880 left under the maximum", 1000000, {1570, 2791, 112300, 16845, 0, 14775, 80864}},
+        // Reached: no premiums, the tax base is the gross wage.
+        {"the maximum reached", 1034880, {0, 0, 100000, 15000, 0, 12930, 87070}},
+    };
+    for (const auto& c : cases) {
+        Update(u"MROCVZ.DB"_s, {u"Prac"_s, u"Rok"_s}, {u"NOV1"_s, 2008}, {u"ZaklZP"_s, u"ZaklSP"_s},
+               {c.dosud, c.dosud});
+        const TMzda m = Mzda(2008, 12, 100000, true, 0, u"NOV1"_s);
+        EXPECT_EQ(m.ZPPrac, c.vysledek.ZPPrac) << c.pripad;
+        EXPECT_EQ(m.SPPrac, c.vysledek.SPPrac) << c.pripad;
+        EXPECT_EQ(m.ZaklDane, c.vysledek.ZaklDane) << c.pripad;
+        EXPECT_EQ(m.Dan, c.vysledek.Dan) << c.pripad;
         EXPECT_EQ(m.DanPoSlevach, c.vysledek.DanPoSlevach) << c.pripad;
         EXPECT_EQ(m.CistaMzda, c.vysledek.CistaMzda) << c.pripad;
     }
