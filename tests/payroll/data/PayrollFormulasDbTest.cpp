@@ -337,6 +337,22 @@ TEST_P(PayrollFormulasShipped, SicknessBenefitOf2008BeforeThirtiethJune)
     EXPECT_EQ(out.CastkaPr, 1890);
 }
 
+// A row of an incapacity with a daily base of 1 000.
+TNemDavkyVstup Neschopnost(const QString& typ, QDate zacNep, QDate od, QDate do_, double dnyMinMes = 0,
+                           double sazba = 0, double dnyOCR = 0)
+{
+    TNemDavkyVstup v;
+    v.TypSkladby = typ;
+    v.ZacNep = zacNep;
+    v.DatumOd = od;
+    v.DatumDo = do_;
+    v.DnyMinMes = dnyMinMes;
+    v.Sazba = sazba;
+    v.DnyOCR = dnyOCR;
+    v.PrumDav = 1000;
+    return v;
+}
+
 // Published benefits of incapacities that began in 2007, in 2008 before
 // 30 June, from 30 June and from 1 September 2008, run through the wrapper
 // with the shipped parameters. A daily base of 1 000 lies above the second
@@ -346,11 +362,10 @@ TEST_P(PayrollFormulasShipped, SicknessBenefitOf2008BeforeThirtiethJune)
 // own; they follow from the published rates.
 TEST_P(PayrollFormulasShipped, PublishedSicknessBenefitsOf2007And2008)
 {
+    using D = QDate;
     const struct {
         const char* pripad;
-        const char* typ;
-        QDate zacNep, od, do_;
-        double dnyMinMes, sazba, dnyOCR;
+        TNemDavkyVstup vstup;
         double dav[4], dny[4], castka;
     } cases[] = {
         // 2007: at most 160 a day for the first three days
@@ -359,13 +374,7 @@ TEST_P(PayrollFormulasShipped, PublishedSicknessBenefitsOf2007And2008)
         // (https://finance.idnes.cz/spocitejte-si-jakou-dostanete-nemocenskou-f2e-/poj.aspx?c=A080114_140429_fi_blind_hla);
         // days 4 to 14: 69 % of 639, 441 (computed).
         {"2007, 20 days",
-         "N",
-         QDate(2007, 3, 5),
-         QDate(2007, 3, 5),
-         QDate(2007, 3, 24),
-         0,
-         0,
-         0,
+         Neschopnost(u"N"_s, D(2007, 3, 5), D(2007, 3, 5), D(2007, 3, 24)),
          {160, 441, 479, 0},
          {3, 11, 6, 0},
          480 + 4851 + 2874},
@@ -374,24 +383,12 @@ TEST_P(PayrollFormulasShipped, PublishedSicknessBenefitsOf2007And2008)
         // (https://www.cssz.cz/cz/o-cssz/informace/media/tiskove-zpravy/tiskove-zpravy-2007/2007-12-27-dulezite-udaje-pro-rok-2008.htm);
         // at most 461 a day (the idnes article of 14 January 2008 above).
         {"2008 February, days 1 to 26",
-         "N",
-         QDate(2008, 2, 4),
-         QDate(2008, 2, 4),
-         QDate(2008, 2, 29),
-         0,
-         0,
-         0,
+         Neschopnost(u"N"_s, D(2008, 2, 4), D(2008, 2, 4), D(2008, 2, 29)),
          {0, 384, 422, 461},
          {3, 23, 0, 0},
          8832},
         {"2008 April, days 58 to 87",
-         "N",
-         QDate(2008, 2, 4),
-         QDate(2008, 4, 1),
-         QDate(2008, 4, 30),
-         57,
-         0,
-         0,
+         Neschopnost(u"N"_s, D(2008, 2, 4), D(2008, 4, 1), D(2008, 4, 30), 57),
          {0, 384, 422, 461},
          {0, 0, 3, 27},
          1266 + 12447},
@@ -399,25 +396,13 @@ TEST_P(PayrollFormulasShipped, PublishedSicknessBenefitsOf2007And2008)
         // (https://www.mesec.cz/aktuality/od-zari-dostaneme-za-prvni-tri-dny-nemoci-25pct/,
         // https://www.podnikatel.cz/clanky/nemocenska-2008-vcera-dnes-a-zitra/).
         {"2008 from 30 June",
-         "N",
-         QDate(2008, 7, 7),
-         QDate(2008, 7, 7),
-         QDate(2008, 7, 16),
-         0,
-         0,
-         0,
+         Neschopnost(u"N"_s, D(2008, 7, 7), D(2008, 7, 7), D(2008, 7, 16)),
          {384, 384, 422, 461},
          {3, 7, 0, 0},
          3840},
         // From 1 September 2008 25 % for the first three days (mesec.cz above).
         {"2008 from 1 September",
-         "N",
-         QDate(2008, 9, 8),
-         QDate(2008, 9, 8),
-         QDate(2008, 9, 17),
-         0,
-         0,
-         0,
+         Neschopnost(u"N"_s, D(2008, 9, 8), D(2008, 9, 8), D(2008, 9, 17)),
          {160, 384, 422, 461},
          {3, 7, 0, 0},
          480 + 2688},
@@ -426,39 +411,18 @@ TEST_P(PayrollFormulasShipped, PublishedSicknessBenefitsOf2007And2008)
         // are the rows' own. The maternity base keeps the part up to the
         // first limit whole, 694 (computed).
         {"2008 nursing, 9 of 10 days",
-         "O",
-         QDate(2008, 3, 10),
-         QDate(2008, 3, 10),
-         QDate(2008, 3, 19),
-         0,
-         60,
-         9,
+         Neschopnost(u"O"_s, D(2008, 3, 10), D(2008, 3, 10), D(2008, 3, 19), 0, 60, 9),
          {384, 0, 0, 0},
          {9, 0, 0, 0},
          3456},
         {"2008 maternity, March",
-         "P",
-         QDate(2008, 2, 15),
-         QDate(2008, 3, 1),
-         QDate(2008, 3, 31),
-         15,
-         69,
-         0,
+         Neschopnost(u"P"_s, D(2008, 2, 15), D(2008, 3, 1), D(2008, 3, 31), 15, 69),
          {479, 0, 0, 0},
          {31, 0, 0, 0},
          14849},
     };
     for (const auto& c : cases) {
-        TNemDavkyVstup v;
-        v.TypSkladby = QString::fromUtf8(c.typ);
-        v.ZacNep = c.zacNep;
-        v.DatumOd = c.od;
-        v.DatumDo = c.do_;
-        v.DnyMinMes = c.dnyMinMes;
-        v.Sazba = c.sazba;
-        v.DnyOCR = c.dnyOCR;
-        v.PrumDav = 1000;
-        const TNemDavkyVystup out = ComputeNemocenskeDavky(Company(), false, u"NOV1"_s, v);
+        const TNemDavkyVystup out = ComputeNemocenskeDavky(Company(), false, u"NOV1"_s, c.vstup);
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(out.Dav[i], c.dav[i]) << c.pripad << " band " << i + 1;
             EXPECT_EQ(out.Dny[i], c.dny[i]) << c.pripad << " band " << i + 1;
