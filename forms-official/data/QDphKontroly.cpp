@@ -1,0 +1,506 @@
+#include "forms-official/data/QDphKontroly.h"
+
+#include "data/DataModG.h"
+#include "data/DataModLsys.h"
+#include "documents/data/DataModC.h"
+#include "documents/data/QCWholeTable.h"
+#include "forms-official/data/QDphTabulky.h"
+#include "foundation/FFileUtils.h"
+#include "foundation/FMsgBoxes.h"
+#include "invoicing/data/DataModS.h"
+#include "ledger/data/DataModL.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/SqlBuilder.h"
+#include "reports/data/QRepRun.h"
+
+#include <QDir>
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace pelorn::forms_official {
+
+namespace {
+
+using dataset::TDataSet;
+using dataset::TTable;
+
+// The controls of a dataset disabled for the life of this object.
+class TControlsOff {
+public:
+    explicit TControlsOff(TDataSet* ds) : m_ds(ds)
+    {
+        if (m_ds)
+            m_ds->DisableControls();
+    }
+    TControlsOff(const TControlsOff&) = delete;
+    TControlsOff& operator=(const TControlsOff&) = delete;
+    ~TControlsOff()
+    {
+        if (m_ds)
+            m_ds->EnableControls();
+    }
+
+private:
+    TDataSet* m_ds;
+};
+
+// A detail table without its filter (its link to the header kept) for the
+// life of this object.
+class TUnfiltered {
+public:
+    explicit TUnfiltered(TDataSet& ds) : m_ds(ds), m_filtered(ds.Filtered())
+    {
+        if (m_filtered)
+            m_ds.SetFiltered(false);
+    }
+    TUnfiltered(const TUnfiltered&) = delete;
+    TUnfiltered& operator=(const TUnfiltered&) = delete;
+    ~TUnfiltered()
+    {
+        try {
+            if (m_filtered)
+                m_ds.SetFiltered(true);
+        } catch (...) {
+            // A detail that cannot show its former view again stays whole.
+        }
+    }
+
+private:
+    TDataSet& m_ds;
+    bool m_filtered;
+};
+
+// A table of the data module, open, showing every row (or, as a detail,
+// every row of its header) and with its controls off while the pass runs.
+class TPassTable {
+public:
+    TPassTable(TTable& table, bool detailOfHeader) : m_table(table)
+    {
+        if (!m_table.Active()) {
+            m_table.Open();
+            m_opened = true;
+        }
+        if (detailOfHeader)
+            m_unfiltered.emplace(m_table);
+        else
+            m_whole.emplace(m_table);
+        m_controls.emplace(&m_table);
+    }
+    TPassTable(const TPassTable&) = delete;
+    TPassTable& operator=(const TPassTable&) = delete;
+    ~TPassTable()
+    {
+        m_controls.reset();
+        m_whole.reset();
+        m_unfiltered.reset();
+        if (m_opened)
+            m_table.Close();
+    }
+
+private:
+    TTable& m_table;
+    bool m_opened = false;
+    std::optional<documents::TWholeTable> m_whole;
+    std::optional<TUnfiltered> m_unfiltered;
+    std::optional<TControlsOff> m_controls;
+};
+
+struct TMsgRow {
+    QString Doklad, Agenda, Text, Firma, FirmaNazev;
+    QDate DatumDPH;
+    double ZaklDPHz = 0, DPHz = 0, ZaklDPHs = 0, DPHs = 0, BezDane = 0;
+};
+
+QString str(TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsString(); }
+double num(TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsFloat(); }
+bool flag(TDataSet& ds, const QString& name) { return ds.FieldByName(name)->AsBoolean(); }
+
+// The record's own amounts at both rates and the tax-free amount.
+void documentAmounts(TDataSet& ds, TMsgRow& row)
+{
+    row.ZaklDPHz = num(ds, u"ZaklDPHz"_s);
+    row.DPHz = num(ds, u"DPHz"_s);
+    row.ZaklDPHs = num(ds, u"ZaklDPHs"_s);
+    row.DPHs = num(ds, u"DPHs"_s);
+    row.BezDane = num(ds, u"BezDane"_s);
+}
+
+class TCheckRun {
+public:
+    TCheckRun(const QDate& from, const QDate& to, db::Database& work, TVatCheckResult& result)
+        : m_from(from), m_to(to), m_work(work), m_result(result)
+    {
+    }
+
+    // In the period and marked for VAT processing.
+    bool inPeriod(TDataSet& ds) const
+    {
+        const QDate date = ds.FieldByName(u"DatumDPH"_s)->AsDate();
+        return date.isValid() && date >= m_from && date <= m_to && flag(ds, u"ZpracovatDPH"_s);
+    }
+
+    // One checked record: its numbers, and its messages into the table
+    // and the protocol.
+    void record(TVatCheckCounts& counts, const TMsgRow& row, data::TCheckList& errors, data::TCheckList& warnings)
+    {
+        ++counts.Records;
+        counts.Errors += errors.Count();
+        counts.Warnings += warnings.Count();
+        if (errors.IsEmpty() && warnings.IsEmpty())
+            return;
+        QStringList& p = m_result.Protocol;
+        p << QString(60, u'-');
+        p << row.Agenda + u"\t"_s + row.Doklad + u",\t"_s + row.DatumDPH.toString(u"d.M.yyyy"_s) + u",\t"_s +
+                 row.Text + u",\t"_s + row.FirmaNazev;
+        for (const QString& line : errors.Lines) {
+            insert(row, u"Ch"_s, line);
+            p << u"Chyba: "_s + line;
+        }
+        for (const QString& line : warnings.Lines) {
+            insert(row, u"V"_s, line);
+            p << u"Upozornění: "_s + line;
+        }
+        errors.Clear();
+        warnings.Clear();
+    }
+
+    // Runs one pass under the step runner: Count steps of Step. False when
+    // it was stopped or failed.
+    bool pass(TVatCheckAgenda agenda, const QString& caption, std::int64_t count,
+              const std::function<void(TVatCheckCounts&)>& step, const TVatCheckObserver& observer)
+    {
+        TVatCheckCounts& counts = m_result.Agendas[size_t(agenda)];
+        counts.Run = true;
+        if (observer.PassStarted)
+            observer.PassStarted(agenda);
+        reports::TStepWalk walk;
+        walk.Caption = u"Kontrola záznamů"_s;
+        walk.Action = caption;
+        walk.Maximum = count;
+        bool finished = false;
+        try {
+            walk.Step = [&](reports::TStepWalk&) {
+                step(counts);
+                return true;
+            };
+            finished = reports::StepRunner().Run(walk);
+        } catch (const db::EngineError& e) {
+            m_result.FailureText = e.message();
+        } catch (const std::exception& e) {
+            m_result.FailureText = QString::fromUtf8(e.what());
+        }
+        m_result.Errors += counts.Errors;
+        m_result.Warnings += counts.Warnings;
+        if (observer.PassFinished)
+            observer.PassFinished(agenda, counts);
+        if (!finished)
+            m_result.Interrupted = true;
+        return finished;
+    }
+
+private:
+    void insert(const TMsgRow& row, const QString& typChyby, const QString& hlaseni)
+    {
+        QStringList fields;
+        for (const db::FieldDef& c : MsgDphColumns())
+            fields << c.name;
+        m_work.exec(db::SqlBuilder::insert(
+            QString::fromLatin1(kMsgDphTable), fields,
+            {row.Doklad, row.Agenda, row.Text, row.Firma, row.FirmaNazev,
+             row.DatumDPH.isValid() ? QVariant(row.DatumDPH) : QVariant(), row.ZaklDPHz, row.DPHz, row.ZaklDPHs,
+             row.DPHs, row.BezDane, typChyby, hlaseni.left(255)}));
+    }
+
+    QDate m_from, m_to;
+    db::Database& m_work;
+    TVatCheckResult& m_result;
+};
+
+// The invoices of one direction: each header in the period, not cancelled,
+// then each of its items marked for VAT processing and not cancelled.
+bool invoicePass(TCheckRun& run, invoicing::TdmS& s, bool received, const TVatCheckObserver& observer)
+{
+    TTable& h = received ? s.taPrijateFaktH : s.taVydaneFaktH;
+    TTable& p = received ? s.taPrijateFaktP : s.taVydaneFaktP;
+    const TPassTable headerView(h, false);
+    const TPassTable itemView(p, true);
+    data::TCheckList errors, warnings;
+    h.First();
+    return run.pass(
+        received ? TVatCheckAgenda::PrijateFaktury : TVatCheckAgenda::VydaneFaktury,
+        received ? u"Přijaté faktury"_s : u"Vydané faktury"_s, h.RecordCount(),
+        [&](TVatCheckCounts& counts) {
+            if (h.Eof())
+                return;
+            if (run.inPeriod(h) && !flag(h, u"Stornovano"_s)) {
+                TMsgRow row;
+                row.Doklad = str(h, u"DokladS"_s);
+                row.Agenda = str(h, u"Agenda"_s);
+                row.Text = str(h, u"Text"_s);
+                row.Firma = str(h, u"Firma"_s);
+                row.FirmaNazev = str(h, u"FirmaNazev"_s);
+                row.DatumDPH = h.FieldByName(u"DatumDPH"_s)->AsDate();
+                row.ZaklDPHz = num(h, u"ZakladDPHzJ"_s);
+                row.DPHz = num(h, u"DPHzJ"_s);
+                row.ZaklDPHs = num(h, u"ZakladDPHsJ"_s);
+                row.DPHs = num(h, u"DPHsJ"_s);
+                row.BezDane = num(h, u"BezDaneJ"_s);
+                if (received) {
+                    s.CheckPrijateFaktHErrors(errors, nullptr, true);
+                    s.CheckPrijateFaktHWarnings(warnings, nullptr, true);
+                } else {
+                    s.CheckVydaneFaktHErrors(errors, nullptr, true);
+                    s.CheckVydaneFaktHWarnings(warnings, nullptr, true);
+                }
+                run.record(counts, row, errors, warnings);
+                for (p.First(); !p.Eof(); p.Next()) {
+                    if (!flag(p, u"ZpracovatDPH"_s) || flag(p, u"Stornovano"_s))
+                        continue;
+                    TMsgRow item = row;
+                    item.Text = str(p, u"Text"_s);
+                    item.ZaklDPHz = item.DPHz = item.ZaklDPHs = item.DPHs = item.BezDane = 0;
+                    const QString typSazby = str(p, u"TypSazby"_s);
+                    const double zaklad = num(p, u"ZakladDPH"_s);
+                    if (typSazby == u"Z"_s) {
+                        item.ZaklDPHz = zaklad;
+                        item.DPHz = num(p, u"CelkemDPH"_s);
+                    } else if (typSazby == u"S"_s) {
+                        item.ZaklDPHs = zaklad;
+                        item.DPHs = num(p, u"CelkemDPH"_s);
+                    } else {
+                        item.BezDane = zaklad;
+                    }
+                    if (received) {
+                        s.CheckPrijateFaktPErrors(errors, nullptr, true);
+                        s.CheckPrijateFaktPWarnings(warnings, nullptr, true);
+                    } else {
+                        s.CheckVydaneFaktPErrors(errors, nullptr, true);
+                        s.CheckVydaneFaktPWarnings(warnings, nullptr, true);
+                    }
+                    run.record(counts, item, errors, warnings);
+                }
+            }
+            h.Next();
+        },
+        observer);
+}
+
+// A pass over one table of the documents: each record in the period that
+// Selected accepts is checked; the summary items of cash and internal
+// documents (linked to their header for the pass) in the period are counted.
+struct TDocumentPass {
+    TVatCheckAgenda agenda;
+    QString caption;
+    TTable* table;
+    TTable* summaryItems;  // null for none
+    std::function<bool(TDataSet&)> selected;
+    std::function<void(data::TCheckList&, data::TCheckList&)> check;
+    std::function<void(TDataSet&, TMsgRow&)> identify;
+    // Links the summary items to the headers (true: they were not linked)
+    // or takes the link off again.
+    std::function<bool(bool link)> linkItems;
+};
+
+// The summary items linked to their headers for the life of this object.
+class TItemsLinked {
+public:
+    explicit TItemsLinked(const std::function<bool(bool)>& link) : m_link(link), m_linked(link && link(true)) {}
+    TItemsLinked(const TItemsLinked&) = delete;
+    TItemsLinked& operator=(const TItemsLinked&) = delete;
+    ~TItemsLinked()
+    {
+        try {
+            if (m_linked)
+                m_link(false);
+        } catch (...) {
+            // The items stay linked.
+        }
+    }
+
+private:
+    std::function<bool(bool)> m_link;
+    bool m_linked;
+};
+
+bool documentPass(TCheckRun& run, const TDocumentPass& pass, const TVatCheckObserver& observer)
+{
+    TTable& t = *pass.table;
+    const TPassTable view(t, false);
+    const TItemsLinked linked(pass.linkItems);
+    std::optional<TPassTable> itemsView;
+    if (pass.summaryItems)
+        itemsView.emplace(*pass.summaryItems, true);
+    data::TCheckList errors, warnings;
+    t.First();
+    return run.pass(
+        pass.agenda, pass.caption, t.RecordCount(),
+        [&](TVatCheckCounts& counts) {
+            if (t.Eof())
+                return;
+            if (run.inPeriod(t) && pass.selected(t)) {
+                TMsgRow row;
+                pass.identify(t, row);
+                row.Text = str(t, u"Text"_s);
+                row.Firma = str(t, u"Firma"_s);
+                row.DatumDPH = t.FieldByName(u"DatumDPH"_s)->AsDate();
+                documentAmounts(t, row);
+                pass.check(errors, warnings);
+                run.record(counts, row, errors, warnings);
+            }
+            if (TTable* items = pass.summaryItems)
+                for (items->First(); !items->Eof(); items->Next())
+                    if (run.inPeriod(*items))
+                        ++counts.Records;
+            t.Next();
+        },
+        observer);
+}
+
+// The partner's name of the address book; empty when it is not there.
+QString partnerName(const QString& firma)
+{
+    return ledger::dmL && !firma.isEmpty() ? ledger::dmL->LookupAdresyField(firma, u"Nazev"_s) : QString();
+}
+
+}  // namespace
+
+bool RunVatChecks(invoicing::TdmS& s, documents::TdmC& c, const QDate& from, const QDate& to, db::Database& work,
+                  const QString& workFolder, TVatCheckResult& result, const TVatCheckObserver& observer)
+{
+    result = TVatCheckResult();
+    const TControlsOff rates(data::dmG ? &data::dmG->taDph : nullptr);
+    const TControlsOff types(ledger::dmL ? &ledger::dmL->taSDph : nullptr);
+    result.Protocol << u"Zpracování DPH, kontrola záznamů prvotní evidence"_s
+                    << u"Období zpracování DPH %1 - %2"_s.arg(from.toString(u"d.M.yyyy"_s),
+                                                              to.toString(u"d.M.yyyy"_s));
+    TCheckRun run(from, to, work, result);
+    bool going = true;
+    try {
+        CreateVatErrorTable(work);
+    } catch (const db::EngineError& e) {
+        result.FailureText = e.message();
+        result.Interrupted = true;
+        going = false;
+    }
+    const std::vector<std::function<bool()>> passes = {
+        [&] { return invoicePass(run, s, true, observer); },
+        [&] { return invoicePass(run, s, false, observer); },
+        [&] {
+            return documentPass(
+                run,
+                {TVatCheckAgenda::PZ, u"Pohledávky a závazky"_s, &c.taPZ, nullptr,
+                 [](TDataSet& ds) {
+                     const QString agenda = str(ds, u"Agenda"_s);
+                     return agenda != u"PF"_s && agenda != u"VF"_s && str(ds, u"TypDokladu"_s) != u"P"_s &&
+                            !flag(ds, u"Stornovano"_s);
+                 },
+                 [&](data::TCheckList& e, data::TCheckList& w) {
+                     c.CheckPZErrors(e, nullptr, true);
+                     c.CheckPZWarnings(w, nullptr, true);
+                 },
+                 [](TDataSet& ds, TMsgRow& row) {
+                     row.Doklad = str(ds, u"DokladS"_s);
+                     row.Agenda = str(ds, u"Agenda"_s);
+                     row.FirmaNazev = str(ds, u"FirmaNazev"_s);
+                 },
+                 {}},
+                observer);
+        },
+        [&] {
+            return documentPass(run,
+                                {TVatCheckAgenda::Pokladna, u"Pokladna"_s, &c.taPokladna, &c.taPokladnaSD,
+                                 [](TDataSet&) { return true; },
+                                 [&](data::TCheckList& e, data::TCheckList& w) {
+                                     c.CheckPokladnaErrors(e, nullptr, true);
+                                     c.CheckPokladnaWarnings(w, nullptr, true);
+                                 },
+                                 [](TDataSet& ds, TMsgRow& row) {
+                                     row.Doklad = str(ds, u"Doklad"_s);
+                                     row.Agenda = u"P"_s;
+                                     row.FirmaNazev = str(ds, u"FirmaNazev"_s);
+                                 },
+                                 [&](bool link) {
+                                     if (link)
+                                         return c.LinkPokladnaItems();
+                                     c.UnlinkPokladnaItems();
+                                     return true;
+                                 }},
+                                observer);
+        },
+        [&] {
+            return documentPass(run,
+                                {TVatCheckAgenda::Banka, u"Bankovní výpisy"_s, &c.taBankaP, nullptr,
+                                 [](TDataSet&) { return true; },
+                                 [&](data::TCheckList& e, data::TCheckList& w) {
+                                     c.CheckBankaPErrors(e, nullptr, true);
+                                     c.CheckBankaPWarnings(w, nullptr, true);
+                                 },
+                                 [](TDataSet& ds, TMsgRow& row) {
+                                     row.Doklad = str(ds, u"DokladS"_s);
+                                     row.Agenda = u"B"_s;
+                                     row.FirmaNazev = partnerName(str(ds, u"Firma"_s));
+                                 },
+                                 {}},
+                                observer);
+        },
+        [&] {
+            return documentPass(run,
+                                {TVatCheckAgenda::IntDokl, u"Interní doklady"_s, &c.taIntDokl, &c.taIntDoklSD,
+                                 [](TDataSet&) { return true; },
+                                 [&](data::TCheckList& e, data::TCheckList& w) {
+                                     c.CheckIntDoklErrors(e, nullptr, true);
+                                     c.CheckIntDoklWarnings(w, nullptr, true);
+                                 },
+                                 [](TDataSet& ds, TMsgRow& row) {
+                                     row.Doklad = str(ds, u"Doklad"_s);
+                                     row.Agenda = u"ID"_s;
+                                     row.FirmaNazev = partnerName(str(ds, u"Firma"_s));
+                                 },
+                                 [&](bool link) { return link ? c.LinkIntDoklItems() : c.UnlinkIntDoklItems(); }},
+                                observer);
+        },
+    };
+    for (const auto& pass : passes) {
+        if (!going)
+            break;
+        try {
+            going = pass();
+        } catch (const db::EngineError& e) {
+            // A table that could not be opened or shown whole.
+            result.FailureText = e.message();
+            result.Interrupted = true;
+            going = false;
+        }
+    }
+
+    result.ProtocolFile = QDir(workFolder).filePath(QString::fromUtf16(kVatCheckProtocolName));
+    if (!SaveStrToFile(result.ProtocolFile, result.Protocol.join(u"\r\n"_s) + u"\r\n"_s)) {
+        result.ProtocolError = u"Chyba při zápisu do souboru %1"_s.arg(result.ProtocolFile);
+        MsgBoxError(QString(), result.ProtocolError);
+    }
+    return result.Errors == 0;
+}
+
+QString VatCheckResultText(const TVatCheckResult& result, bool* alarm)
+{
+    const bool red = result.Errors > 0 || result.Interrupted;
+    if (alarm)
+        *alarm = red;
+    if (result.Errors > 0)
+        return u"Kontrolované záznamy prvotní evidence obsahují chyby.\nUkončete průvodce zpracováním DPH a chyby "
+               u"opravte."_s;
+    if (result.Interrupted)
+        return u"Kontrola záznamů prvotní evidence byla přerušena."_s;
+    if (result.Warnings > 0)
+        return u"Kontrolované záznamy prvotní evidence obsahují varování.\nMůžete pokračovat tlačítkem Další."_s;
+    return u"Kontrolované záznamy prvotní evidence jsou bez chyby.\nMůžete pokračovat tlačítkem Další."_s;
+}
+
+}  // namespace pelorn::forms_official
