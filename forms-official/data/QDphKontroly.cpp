@@ -132,6 +132,8 @@ void documentAmounts(TDataSet& ds, TMsgRow& row)
     row.BezDane = num(ds, u"BezDane"_s);
 }
 
+int summaryItemsOfPeriod(TTable& items, const QDate& from, const QDate& to);
+
 class TCheckRun {
 public:
     TCheckRun(const QDate& from, const QDate& to, db::Database& work, TVatCheckResult& result)
@@ -173,8 +175,10 @@ public:
 
     // Runs one pass under the step runner: Count steps of Step. False when
     // it was stopped or failed.
+    // Finish runs after a walk that ended (not after a stop).
     bool pass(TVatCheckAgenda agenda, const QString& caption, std::int64_t count,
-              const std::function<void(TVatCheckCounts&)>& step, const TVatCheckObserver& observer)
+              const std::function<void(TVatCheckCounts&)>& step, const TVatCheckObserver& observer,
+              const std::function<void(TVatCheckCounts&)>& finish = {})
     {
         TVatCheckCounts& counts = m_result.Agendas[size_t(agenda)];
         counts.Run = true;
@@ -191,6 +195,8 @@ public:
                 return true;
             };
             finished = reports::StepRunner().Run(walk);
+            if (finished && finish)
+                finish(counts);
         } catch (const db::EngineError& e) {
             m_result.FailureText = e.message();
         } catch (const std::exception& e) {
@@ -204,6 +210,8 @@ public:
             m_result.Interrupted = true;
         return finished;
     }
+
+    int summaryItems(TTable& items) const { return summaryItemsOfPeriod(items, m_from, m_to); }
 
 private:
     void insert(const TMsgRow& row, const QString& typChyby, const QString& hlaseni)
@@ -293,8 +301,10 @@ bool invoicePass(TCheckRun& run, invoicing::TdmS& s, bool received, const TVatCh
 }
 
 // A pass over one table of the documents: each record in the period that
-// Selected accepts is checked; the summary items of cash and internal
-// documents (linked to their header for the pass) in the period are counted.
+// Selected accepts is checked. The summary items of cash and internal
+// documents are not checked themselves: those of the period marked for VAT
+// processing count as checked records of their agenda once the documents
+// were walked.
 struct TDocumentPass {
     TVatCheckAgenda agenda;
     QString caption;
@@ -303,40 +313,25 @@ struct TDocumentPass {
     std::function<bool(TDataSet&)> selected;
     std::function<void(data::TCheckList&, data::TCheckList&)> check;
     std::function<void(TDataSet&, TMsgRow&)> identify;
-    // Links the summary items to the headers (true: they were not linked)
-    // or takes the link off again.
-    std::function<bool(bool link)> linkItems;
 };
 
-// The summary items linked to their headers for the life of this object.
-class TItemsLinked {
-public:
-    explicit TItemsLinked(const std::function<bool(bool)>& link) : m_link(link), m_linked(link && link(true)) {}
-    TItemsLinked(const TItemsLinked&) = delete;
-    TItemsLinked& operator=(const TItemsLinked&) = delete;
-    ~TItemsLinked()
-    {
-        try {
-            if (m_linked)
-                m_link(false);
-        } catch (...) {
-            // The items stay linked.
-        }
-    }
-
-private:
-    std::function<bool(bool)> m_link;
-    bool m_linked;
-};
+// The summary items of the period marked for VAT processing, by a bound
+// count over the items' table.
+int summaryItemsOfPeriod(TTable& items, const QDate& from, const QDate& to)
+{
+    db::Database& database = *items.Database();
+    db::SqlBuilder q(u"select count(*) from "_s);
+    q.ident(database.requireTable(items.TableName()));
+    q.raw(u" where "_s).ident(u"ZpracovatDPH"_s).raw(u" = "_s).value(true);
+    q.raw(u" and "_s).ident(u"DatumDPH"_s).raw(u" >= "_s).value(from);
+    q.raw(u" and "_s).ident(u"DatumDPH"_s).raw(u" <= "_s).value(to);
+    return database.scalar(q).toInt();
+}
 
 bool documentPass(TCheckRun& run, const TDocumentPass& pass, const TVatCheckObserver& observer)
 {
     TTable& t = *pass.table;
     const TPassTable view(t, false);
-    const TItemsLinked linked(pass.linkItems);
-    std::optional<TPassTable> itemsView;
-    if (pass.summaryItems)
-        itemsView.emplace(*pass.summaryItems, true);
     data::TCheckList errors, warnings;
     t.First();
     return run.pass(
@@ -354,13 +349,12 @@ bool documentPass(TCheckRun& run, const TDocumentPass& pass, const TVatCheckObse
                 pass.check(errors, warnings);
                 run.record(counts, row, errors, warnings);
             }
-            if (TTable* items = pass.summaryItems)
-                for (items->First(); !items->Eof(); items->Next())
-                    if (run.inPeriod(*items))
-                        ++counts.Records;
             t.Next();
         },
-        observer);
+        observer, [&](TVatCheckCounts& counts) {
+            if (pass.summaryItems)
+                counts.Records += run.summaryItems(*pass.summaryItems);
+        });
 }
 
 // The partner's name of the address book; empty when it is not there.
@@ -409,8 +403,7 @@ bool RunVatChecks(invoicing::TdmS& s, documents::TdmC& c, const QDate& from, con
                      row.Doklad = str(ds, u"DokladS"_s);
                      row.Agenda = str(ds, u"Agenda"_s);
                      row.FirmaNazev = str(ds, u"FirmaNazev"_s);
-                 },
-                 {}},
+                 }},
                 observer);
         },
         [&] {
@@ -425,12 +418,6 @@ bool RunVatChecks(invoicing::TdmS& s, documents::TdmC& c, const QDate& from, con
                                      row.Doklad = str(ds, u"Doklad"_s);
                                      row.Agenda = u"P"_s;
                                      row.FirmaNazev = str(ds, u"FirmaNazev"_s);
-                                 },
-                                 [&](bool link) {
-                                     if (link)
-                                         return c.LinkPokladnaItems();
-                                     c.UnlinkPokladnaItems();
-                                     return true;
                                  }},
                                 observer);
         },
@@ -446,8 +433,7 @@ bool RunVatChecks(invoicing::TdmS& s, documents::TdmC& c, const QDate& from, con
                                      row.Doklad = str(ds, u"DokladS"_s);
                                      row.Agenda = u"B"_s;
                                      row.FirmaNazev = partnerName(str(ds, u"Firma"_s));
-                                 },
-                                 {}},
+                                 }},
                                 observer);
         },
         [&] {
@@ -462,8 +448,7 @@ bool RunVatChecks(invoicing::TdmS& s, documents::TdmC& c, const QDate& from, con
                                      row.Doklad = str(ds, u"Doklad"_s);
                                      row.Agenda = u"ID"_s;
                                      row.FirmaNazev = partnerName(str(ds, u"Firma"_s));
-                                 },
-                                 [&](bool link) { return link ? c.LinkIntDoklItems() : c.UnlinkIntDoklItems(); }},
+                                 }},
                                 observer);
         },
     };
