@@ -16,6 +16,7 @@
 #include "documents/data/DataModC.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
@@ -39,12 +40,15 @@ public:
     {
         actions << walk.Action;
         reports::TDirectStepRunner direct;
+        if (walk.Action == action && fail)
+            throw db::EngineError(db::EngineErrorCode::IoError, u"Chyba databáze"_s);
         if (walk.Action == action)
             direct.StopBeforeStep = after;
         return direct.Run(walk);
     }
     QString action;
     std::int64_t after = 0;
+    bool fail = false;  // a database error in that walk instead
     QStringList actions;
 };
 
@@ -313,6 +317,28 @@ TEST_P(VatChecks, AStopInTheBankPassKeepsItsNumbersAndChecksNoInternalDocuments)
     if (m_result.Errors == 0) {
         EXPECT_EQ(VatCheckResultText(m_result), u"Kontrola záznamů prvotní evidence byla přerušena."_s);
     }
+}
+
+TEST_P(VatChecks, ADatabaseErrorInterruptsTheRunAndTheTablesGetTheirViewBack)
+{
+    BankItem(u"1"_s, 1, kFrom);
+    dataset::TTable& bank = m_documents->taBankaP;
+    if (!bank.Active())
+        bank.Open();
+    m_documents->LinkBankaItems();
+    bank.SetFilter(u"Klic = 1"_s);
+    bank.SetFiltered(true);
+    dataset::TDataSource* source = bank.MasterSource();
+    m_runner.action = u"Bankovní výpisy"_s;
+    m_runner.fail = true;
+    Run();
+    EXPECT_TRUE(m_result.Interrupted);
+    EXPECT_EQ(m_result.FailureText, u"Chyba databáze"_s);
+    EXPECT_FALSE(Counts(TVatCheckAgenda::IntDokl).Run);
+    EXPECT_EQ(bank.MasterSource(), source);
+    EXPECT_TRUE(bank.Filtered());
+    EXPECT_FALSE(bank.ControlsDisabled());
+    EXPECT_FALSE(m_ledger->taSDph.ControlsDisabled());
 }
 
 TEST(VatCheckResult, TextsOfTheResult)
