@@ -159,8 +159,8 @@ public:
             return;
         QStringList& p = m_result.Protocol;
         p << QString(60, u'-');
-        p << row.Agenda + u"\t"_s + row.Doklad + u",\t"_s + row.DatumDPH.toString(u"d.M.yyyy"_s) + u",\t"_s +
-                 row.Text + u",\t"_s + row.FirmaNazev;
+        p << row.Agenda + u"\t"_s + row.Doklad + u",\t"_s + row.DatumDPH.toString(u"d.M.yyyy"_s) + u",\t"_s + row.Text +
+                 u",\t"_s + row.FirmaNazev;
         for (const QString& line : errors.Lines) {
             insert(row, u"Ch"_s, line);
             p << u"Chyba: "_s + line;
@@ -219,11 +219,11 @@ private:
         QStringList fields;
         for (const db::FieldDef& c : MsgDphColumns())
             fields << c.name;
-        m_work.exec(db::SqlBuilder::insert(
-            QString::fromLatin1(kMsgDphTable), fields,
-            {row.Doklad, row.Agenda, row.Text, row.Firma, row.FirmaNazev,
-             row.DatumDPH.isValid() ? QVariant(row.DatumDPH) : QVariant(), row.ZaklDPHz, row.DPHz, row.ZaklDPHs,
-             row.DPHs, row.BezDane, typChyby, hlaseni.left(255)}));
+        m_work.exec(
+            db::SqlBuilder::insert(QString::fromLatin1(kMsgDphTable), fields,
+                                   {row.Doklad, row.Agenda, row.Text, row.Firma, row.FirmaNazev,
+                                    row.DatumDPH.isValid() ? QVariant(row.DatumDPH) : QVariant(), row.ZaklDPHz,
+                                    row.DPHz, row.ZaklDPHs, row.DPHs, row.BezDane, typChyby, hlaseni.left(255)}));
     }
 
     QDate m_from, m_to;
@@ -351,7 +351,8 @@ bool documentPass(TCheckRun& run, const TDocumentPass& pass, const TVatCheckObse
             }
             t.Next();
         },
-        observer, [&](TVatCheckCounts& counts) {
+        observer,
+        [&](TVatCheckCounts& counts) {
             if (pass.summaryItems)
                 counts.Records += run.summaryItems(*pass.summaryItems);
         });
@@ -372,8 +373,7 @@ bool RunVatChecks(invoicing::TdmS& s, documents::TdmC& c, const QDate& from, con
     const TControlsOff rates(data::dmG ? &data::dmG->taDph : nullptr);
     const TControlsOff types(ledger::dmL ? &ledger::dmL->taSDph : nullptr);
     result.Protocol << u"Zpracování DPH, kontrola záznamů prvotní evidence"_s
-                    << u"Období zpracování DPH %1 - %2"_s.arg(from.toString(u"d.M.yyyy"_s),
-                                                              to.toString(u"d.M.yyyy"_s));
+                    << u"Období zpracování DPH %1 - %2"_s.arg(from.toString(u"d.M.yyyy"_s), to.toString(u"d.M.yyyy"_s));
     TCheckRun run(from, to, work, result);
     bool going = true;
     try {
@@ -387,24 +387,23 @@ bool RunVatChecks(invoicing::TdmS& s, documents::TdmC& c, const QDate& from, con
         [&] { return invoicePass(run, s, true, observer); },
         [&] { return invoicePass(run, s, false, observer); },
         [&] {
-            return documentPass(
-                run,
-                {TVatCheckAgenda::PZ, u"Pohledávky a závazky"_s, &c.taPZ, nullptr,
-                 [](TDataSet& ds) {
-                     const QString agenda = str(ds, u"Agenda"_s);
-                     return agenda != u"PF"_s && agenda != u"VF"_s && str(ds, u"TypDokladu"_s) != u"P"_s &&
-                            !flag(ds, u"Stornovano"_s);
-                 },
-                 [&](data::TCheckList& e, data::TCheckList& w) {
-                     c.CheckPZErrors(e, nullptr, true);
-                     c.CheckPZWarnings(w, nullptr, true);
-                 },
-                 [](TDataSet& ds, TMsgRow& row) {
-                     row.Doklad = str(ds, u"DokladS"_s);
-                     row.Agenda = str(ds, u"Agenda"_s);
-                     row.FirmaNazev = str(ds, u"FirmaNazev"_s);
-                 }},
-                observer);
+            return documentPass(run,
+                                {TVatCheckAgenda::PZ, u"Pohledávky a závazky"_s, &c.taPZ, nullptr,
+                                 [](TDataSet& ds) {
+                                     const QString agenda = str(ds, u"Agenda"_s);
+                                     return agenda != u"PF"_s && agenda != u"VF"_s &&
+                                            str(ds, u"TypDokladu"_s) != u"P"_s && !flag(ds, u"Stornovano"_s);
+                                 },
+                                 [&](data::TCheckList& e, data::TCheckList& w) {
+                                     c.CheckPZErrors(e, nullptr, true);
+                                     c.CheckPZWarnings(w, nullptr, true);
+                                 },
+                                 [](TDataSet& ds, TMsgRow& row) {
+                                     row.Doklad = str(ds, u"DokladS"_s);
+                                     row.Agenda = str(ds, u"Agenda"_s);
+                                     row.FirmaNazev = str(ds, u"FirmaNazev"_s);
+                                 }},
+                                observer);
         },
         [&] {
             return documentPass(run,
@@ -422,19 +421,19 @@ bool RunVatChecks(invoicing::TdmS& s, documents::TdmC& c, const QDate& from, con
                                 observer);
         },
         [&] {
-            return documentPass(run,
-                                {TVatCheckAgenda::Banka, u"Bankovní výpisy"_s, &c.taBankaP, nullptr,
-                                 [](TDataSet&) { return true; },
-                                 [&](data::TCheckList& e, data::TCheckList& w) {
-                                     c.CheckBankaPErrors(e, nullptr, true);
-                                     c.CheckBankaPWarnings(w, nullptr, true);
-                                 },
-                                 [](TDataSet& ds, TMsgRow& row) {
-                                     row.Doklad = str(ds, u"DokladS"_s);
-                                     row.Agenda = u"B"_s;
-                                     row.FirmaNazev = partnerName(str(ds, u"Firma"_s));
-                                 }},
-                                observer);
+            return documentPass(
+                run,
+                {TVatCheckAgenda::Banka, u"Bankovní výpisy"_s, &c.taBankaP, nullptr, [](TDataSet&) { return true; },
+                 [&](data::TCheckList& e, data::TCheckList& w) {
+                     c.CheckBankaPErrors(e, nullptr, true);
+                     c.CheckBankaPWarnings(w, nullptr, true);
+                 },
+                 [](TDataSet& ds, TMsgRow& row) {
+                     row.Doklad = str(ds, u"DokladS"_s);
+                     row.Agenda = u"B"_s;
+                     row.FirmaNazev = partnerName(str(ds, u"Firma"_s));
+                 }},
+                observer);
         },
         [&] {
             return documentPass(run,

@@ -43,7 +43,7 @@ std::vector<Token> tokenize(const QString& s)
         if (c.isSpace()) {
             ++i;
         } else if (c == u'(' || c == u')' || c == u',' || c == u'-') {
-            tokens.push_back({c == u'(' ? TokKind::LParen
+            tokens.push_back({c == u'('   ? TokKind::LParen
                               : c == u')' ? TokKind::RParen
                               : c == u',' ? TokKind::Comma
                                           : TokKind::Minus,
@@ -504,8 +504,8 @@ db::SqlBuilder ZazPvRecordsStatement(const TDphPodminka& condition, bool orderBy
 {
     db::SqlBuilder q(u"select *"_s);
     q.append(fromTable(condition, table, schema));
-    const QStringList order = orderByDate ? QStringList{u"DatumDPH"_s, u"Doklad"_s}
-                                          : QStringList{u"Doklad"_s, u"DatumDPH"_s};
+    const QStringList order =
+        orderByDate ? QStringList{u"DatumDPH"_s, u"Doklad"_s} : QStringList{u"Doklad"_s, u"DatumDPH"_s};
     return q.raw(u" order by "_s).identList(order);
 }
 

@@ -154,9 +154,8 @@ TGroupCount CountGroupRecords(TSkZazPvList& groups, db::Database& work, const QS
             g.PocetZaznamu = u"chyba"_s;
             result.ErrorGroup = i;
             result.Reason = reason;
-            result.ErrorText =
-                u"Chyba v podmínce '%1' pro výběr záznamů do\nskupiny záznamní povinnosti '%2'."_s.arg(
-                    condition, GetReportTitle(g));
+            result.ErrorText = u"Chyba v podmínce '%1' pro výběr záznamů do\nskupiny záznamní povinnosti '%2'."_s.arg(
+                condition, GetReportTitle(g));
             return result;
         }
         g.PocetZaznamu = QString::number(count);

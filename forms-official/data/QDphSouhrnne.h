@@ -32,8 +32,8 @@ inline constexpr const char16_t* kEcSalesListCaption = u"Souhrnné hlášení vz
 // What the list's heading takes from the company (TBoFirma and LFIRMA)
 // and from the program settings (the tax adviser's surname).
 struct TEcSalesListCompany {
-    QString DIC, TskpFU, Prijmeni, Jmeno, ObchJmeno, DodatekObJmena, Misto, PSC, Ulice, CisloPopisne,
-        CisloOrientacni, Stat, Telefon;
+    QString DIC, TskpFU, Prijmeni, Jmeno, ObchJmeno, DodatekObJmena, Misto, PSC, Ulice, CisloPopisne, CisloOrientacni,
+        Stat, Telefon;
     bool PravnickaOsoba = false;
     QString ZastupceJmeno, ZastupcePrijmeni, ZastupcePostaveni;
     QString DKPrijmeni;
@@ -53,9 +53,8 @@ public:
     // number (Kod: its first two characters, DIC: characters 3 to 14) and
     // kind. Without such a record mtSH stays empty. NewKey makes the key of
     // each annex (a new GUID).
-    void Build(db::Database& work, const QString& table, const TEcSalesListCompany& company,
-               const QDate& periodStart, const QDate& today,
-               const std::function<QString()>& newKey = {});
+    void Build(db::Database& work, const QString& table, const TEcSalesListCompany& company, const QDate& periodStart,
+               const QDate& today, const std::function<QString()>& newKey = {});
 
     bool IsEmpty() const { return mtSH.StoredRecordCount() == 0; }
     // The form data text of the list; empty when there is none.

@@ -117,10 +117,20 @@ TEST(TruncEx, CountsAFractionShortOfOneAsOne)
 TEST(RoundToWholeEven, HalvesGoToTheEvenNeighbour)
 {
     const std::vector<std::pair<double, double>> cases = {
-        {100.5, 100.0}, {101.5, 102.0}, {-100.5, -100.0}, {-101.5, -102.0}, {0.5, 0.0},
-        {1.5, 2.0},     {100.51, 101.0}, {100.49, 100.0}, {-0.51, -1.0},    {7.0, 7.0},
+        {100.5, 100.0},
+        {101.5, 102.0},
+        {-100.5, -100.0},
+        {-101.5, -102.0},
+        {0.5, 0.0},
+        {1.5, 2.0},
+        {100.51, 101.0},
+        {100.49, 100.0},
+        {-0.51, -1.0},
+        {7.0, 7.0},
         // A binary value a hair below or above the half is the half.
-        {2.4999999999999996, 2.0}, {3.5000000000000004, 4.0}, {0.1 + 0.2 + 2.2, 2.0},
+        {2.4999999999999996, 2.0},
+        {3.5000000000000004, 4.0},
+        {0.1 + 0.2 + 2.2, 2.0},
     };
     for (const auto& [x, expected] : cases)
         EXPECT_EQ(RoundToWholeEven(x), expected) << x;

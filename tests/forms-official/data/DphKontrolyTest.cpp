@@ -78,7 +78,8 @@ protected:
         m_documents = std::make_unique<documents::TdmC>();
         QString error;
         ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
-        m_work = Server() ? std::make_unique<db::WorkDatabase>(*m_shared) : std::make_unique<db::WorkDatabase>(m_dir.path());
+        m_work =
+            Server() ? std::make_unique<db::WorkDatabase>(*m_shared) : std::make_unique<db::WorkDatabase>(m_dir.path());
         reports::SetStepRunner(&m_runner);
     }
     void TearDown() override
@@ -102,31 +103,31 @@ protected:
         Insert(rada == u"FP"_s ? u"SPFH.DB"_s : u"SVFH.DB"_s,
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"Text"_s, u"Firma"_s, u"FirmaNazev"_s,
                 u"DatumDPH"_s, u"ZpracovatDPH"_s, u"Stornovano"_s, u"ZakladDPHzJ"_s, u"DPHzJ"_s},
-               {rada, cislo, rada + cislo, rada == u"FP"_s ? u"PF"_s : u"VF"_s, u"Faktura"_s, u"AB"_s,
-                u"Adresát"_s, datumDPH, zpracovat, stornovano, 100.0, 19.0});
+               {rada, cislo, rada + cislo, rada == u"FP"_s ? u"PF"_s : u"VF"_s, u"Faktura"_s, u"AB"_s, u"Adresát"_s,
+                datumDPH, zpracovat, stornovano, 100.0, 19.0});
     }
     // An item of a stock item missing from the price list: an error.
-    void Item(const QString& rada, const QString& cislo, int klic, const QString& typSazby, double zaklad,
-              double dph, bool zpracovat = true)
+    void Item(const QString& rada, const QString& cislo, int klic, const QString& typSazby, double zaklad, double dph,
+              bool zpracovat = true)
     {
         Insert(rada == u"FP"_s ? u"SPFP.DB"_s : u"SVFP.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"TypSazby"_s, u"ZakladDPH"_s,
-                u"CelkemDPH"_s, u"ZpracovatDPH"_s, u"Stornovano"_s, u"Sklad"_s, u"PolozkaSkladu"_s},
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"TypSazby"_s, u"ZakladDPH"_s, u"CelkemDPH"_s,
+                u"ZpracovatDPH"_s, u"Stornovano"_s, u"Sklad"_s, u"PolozkaSkladu"_s},
                {rada, cislo, klic, u"Položka %1"_s.arg(klic), typSazby, zaklad, dph, zpracovat, false, u"S1"_s,
                 u"NENI"_s});
     }
     void Receivable(const QString& cislo, const QString& agenda, const QDate& datumDPH)
     {
         Insert(u"CPZ.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"Text"_s,
-                u"DatumDPH"_s, u"ZpracovatDPH"_s, u"Stornovano"_s},
+               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"TypDokladu"_s, u"Text"_s, u"DatumDPH"_s,
+                u"ZpracovatDPH"_s, u"Stornovano"_s},
                {u"PZ"_s, cislo, u"PZ"_s + cislo, agenda, u"F"_s, u"Pohledávka"_s, datumDPH, true, false});
     }
     void Cash(const QString& cislo, const QDate& datumDPH, bool zpracovat = true)
     {
         Insert(u"CPOKL.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Text"_s, u"DatumDPH"_s, u"ZpracovatDPH"_s,
-                u"ZaklDPHz"_s, u"DPHz"_s},
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Text"_s, u"DatumDPH"_s, u"ZpracovatDPH"_s, u"ZaklDPHz"_s,
+                u"DPHz"_s},
                {u"PK"_s, cislo, u"PK"_s + cislo, u"Hotovost"_s, datumDPH, zpracovat, 10.0, 1.9});
     }
     void CashItem(const QString& cislo, int klic, const QDate& datumDPH)
@@ -144,8 +145,7 @@ protected:
     void Internal(const QString& cislo, const QDate& datumDPH)
     {
         Insert(u"CINTDOKL.DB"_s,
-               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Firma"_s, u"Text"_s, u"DatumDPH"_s,
-                u"ZpracovatDPH"_s},
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Firma"_s, u"Text"_s, u"DatumDPH"_s, u"ZpracovatDPH"_s},
                {u"ID"_s, cislo, u"ID"_s + cislo, u"AB"_s, u"Interní"_s, datumDPH, true});
     }
     bool Run(const TVatCheckObserver& observer = {})
@@ -221,9 +221,9 @@ TEST_P(VatChecks, EachPassChecksTheDocumentsOfThePeriodAsItsAgendaSays)
     EXPECT_FALSE(m_result.Interrupted);
     // Every message of the run is a row of its agenda, the bank's and the
     // internal document's with the partner's name of the address book.
-    const int rows =
-        m_work->database().scalar(db::SqlBuilder(u"select count(*) from "_s).ident(QString::fromLatin1(kMsgDphTable)))
-            .toInt();
+    const int rows = m_work->database()
+                         .scalar(db::SqlBuilder(u"select count(*) from "_s).ident(QString::fromLatin1(kMsgDphTable)))
+                         .toInt();
     EXPECT_EQ(rows, m_result.Errors + m_result.Warnings);
     EXPECT_TRUE(Messages(u"PF"_s).join(u'\n').contains(u"FP1|Faktura|"_s));
     EXPECT_FALSE(Messages(u"PF"_s).join(u'\n').contains(u"FP3|"_s));
@@ -243,11 +243,12 @@ TEST_P(VatChecks, AnInvoiceAndEachFaultyItemGiveBlocksOfTheirOwnWithTheirAmounts
     Item(u"FV"_s, u"7"_s, 4, u"Z"_s, 999, 0, false);
     EXPECT_FALSE(Run());
     EXPECT_EQ(Counts(TVatCheckAgenda::VydaneFaktury).Records, 4);
-    const QString missing = u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte "
-                            u"položku do ceníku."_s;
+    const QString missing =
+        u"Položka není v ceníku nebo neexistuje sklad . Opravte položku, sklad nebo zadejte "
+        u"položku do ceníku."_s;
     const QStringList rows = Messages(u"VF"_s);
-    for (const QString& item : {u"FV7|Položka 1|Ch|200|38|0|0"_s, u"FV7|Položka 2|Ch|0|0|50|0"_s,
-                                u"FV7|Položka 3|Ch|0|0|0|30"_s})
+    for (const QString& item :
+         {u"FV7|Položka 1|Ch|200|38|0|0"_s, u"FV7|Položka 2|Ch|0|0|50|0"_s, u"FV7|Položka 3|Ch|0|0|0|30"_s})
         EXPECT_TRUE(rows.contains(item)) << item.toStdString() << "\n" << rows.join(u'\n').toStdString();
     EXPECT_FALSE(rows.join(u'\n').contains(u"Položka 4"_s));
     // One block per checked record with messages: a line of dashes, the
@@ -258,8 +259,9 @@ TEST_P(VatChecks, AnInvoiceAndEachFaultyItemGiveBlocksOfTheirOwnWithTheirAmounts
     EXPECT_GE(m_result.Protocol.count(QString(60, u'-')), 3);
     EXPECT_GT(m_result.Errors, 0);
     bool alarm = false;
-    EXPECT_TRUE(VatCheckResultText(m_result, &alarm).startsWith(u"Kontrolované záznamy prvotní evidence obsahují "
-                                                                 u"chyby."_s));
+    EXPECT_TRUE(VatCheckResultText(m_result, &alarm)
+                    .startsWith(u"Kontrolované záznamy prvotní evidence obsahují "
+                                u"chyby."_s));
     EXPECT_TRUE(alarm);
 
     // The protocol file: the heading and every line, UTF-8 with CR LF.
@@ -267,8 +269,9 @@ TEST_P(VatChecks, AnInvoiceAndEachFaultyItemGiveBlocksOfTheirOwnWithTheirAmounts
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QFileInfo(file).fileName(), u"Kontroly DPH.txt"_s);
     const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(text.startsWith(u"Zpracování DPH, kontrola záznamů prvotní evidence\r\n"
-                                u"Období zpracování DPH 1.4.2008 - 30.6.2008\r\n"_s));
+    EXPECT_TRUE(
+        text.startsWith(u"Zpracování DPH, kontrola záznamů prvotní evidence\r\n"
+                        u"Období zpracování DPH 1.4.2008 - 30.6.2008\r\n"_s));
     EXPECT_EQ(text, m_result.Protocol.join(u"\r\n"_s) + u"\r\n"_s);
 }
 
@@ -354,8 +357,8 @@ TEST(VatCheckResult, TextsOfTheResult)
          u"Kontrolované záznamy prvotní evidence obsahují chyby.\nUkončete průvodce zpracováním DPH a chyby opravte."_s,
          true},
         {0, 3, true, u"Kontrola záznamů prvotní evidence byla přerušena."_s, true},
-        {0, 1, false,
-         u"Kontrolované záznamy prvotní evidence obsahují varování.\nMůžete pokračovat tlačítkem Další."_s, false},
+        {0, 1, false, u"Kontrolované záznamy prvotní evidence obsahují varování.\nMůžete pokračovat tlačítkem Další."_s,
+         false},
         {0, 0, false, u"Kontrolované záznamy prvotní evidence jsou bez chyby.\nMůžete pokračovat tlačítkem Další."_s,
          false},
     };

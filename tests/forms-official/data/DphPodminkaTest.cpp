@@ -57,8 +57,7 @@ TEST(DphPodminka, AcceptedConditionsAreWrittenWithEveryLiteralBound)
         {"LikeFolded", u"FirmaDIC LIKE 'Sk%' AND Text NOT LIKE 'Čaj\\_'"_s,
          u"(pelorn_fold(\"FirmaDIC\") like ? escape '\\' and pelorn_fold(\"Text\") not like ? escape '\\') | "
          u"sk%, caj\\\\_"_s},
-        {"Logicals", u"EU = TRUE AND Zahranicni = false"_s,
-         u"(\"EU\" = ? and \"Zahranicni\" = ?) | true, false"_s},
+        {"Logicals", u"EU = TRUE AND Zahranicni = false"_s, u"(\"EU\" = ? and \"Zahranicni\" = ?) | true, false"_s},
         {"Dates", u"DatumDPH >= '1.4.2008' AND DatumDPH <= '2008-06-30' AND DatumUskutDPH < '07/01/2008'"_s,
          u"((\"DatumDPH\" >= ? and \"DatumDPH\" <= ?) and \"DatumUskutDPH\" < ?) | 2008-04-01, 2008-06-30, "
          u"2008-07-01"_s},
@@ -161,14 +160,13 @@ protected:
         Add(u"F3"_s, u"PF"_s, u"O'Neil"_s, u"CZ1"_s, QDate(2008, 4, 2), u"40"_s, false, true, u"Z"_s, 50, 9.5);
         Add(u"P1"_s, u"P"_s, QString(), QString(), QDate(2008, 4, 3), u"3"_s, false, false, u"S"_s, -10, -0.9);
     }
-    void Add(const QString& doklad, const QString& agenda, const QString& text, const QString& dic,
-             const QDate& datum, const QString& radek, bool eu, bool kraceni, const QString& sazba, double zaklad,
-             double dph)
+    void Add(const QString& doklad, const QString& agenda, const QString& text, const QString& dic, const QDate& datum,
+             const QString& radek, bool eu, bool kraceni, const QString& sazba, double zaklad, double dph)
     {
         programDb().exec(db::SqlBuilder::insert(
             QString::fromLatin1(kZazPvDphTable),
-            {u"Doklad"_s, u"Agenda"_s, u"Text"_s, u"FirmaDIC"_s, u"DatumDPH"_s, u"RadekZaklad"_s, u"EU"_s,
-             u"Kraceni"_s, u"Sazba"_s, u"Zaklad"_s, u"DPH"_s},
+            {u"Doklad"_s, u"Agenda"_s, u"Text"_s, u"FirmaDIC"_s, u"DatumDPH"_s, u"RadekZaklad"_s, u"EU"_s, u"Kraceni"_s,
+             u"Sazba"_s, u"Zaklad"_s, u"DPH"_s},
             {doklad, agenda, text.isEmpty() ? QVariant() : QVariant(text), dic.isEmpty() ? QVariant() : QVariant(dic),
              datum, radek, eu, kraceni, sazba, zaklad, dph}));
     }
@@ -264,8 +262,9 @@ TEST_P(VatRecordConditions, AFaultyConditionIsChybaAndTheFollowingGroupsStayUnco
     const TGroupCount result = CountGroupRecords(list, programDb(), QString::fromLatin1(kZazPvDphTable));
     EXPECT_FALSE(result.Completed);
     EXPECT_EQ(result.ErrorGroup, 3);
-    EXPECT_EQ(result.ErrorText, u"Chyba v podmínce 'Doklad IN (SELECT Doklad FROM LADRESY)' pro výběr záznamů do\n"
-                                u"skupiny záznamní povinnosti 'Chybná'."_s);
+    EXPECT_EQ(result.ErrorText,
+              u"Chyba v podmínce 'Doklad IN (SELECT Doklad FROM LADRESY)' pro výběr záznamů do\n"
+              u"skupiny záznamní povinnosti 'Chybná'."_s);
     QStringList counts;
     for (int i = 0; i < list.Count(); ++i)
         counts << list[i].PocetZaznamu + (list[i].MaZaznamy ? u"+"_s : QString());
@@ -277,8 +276,8 @@ TEST_P(VatRecordConditions, AFaultyConditionIsChybaAndTheFollowingGroupsStayUnco
     TSkZazPvList again;
     again.AddGroup(G(1, u"V"_s, QString(), QString(), u"výstup"_s, u"Agenda = 'VF'"_s));
     again.AddGroup(G(2, u"Z"_s, QString(), QString(), u"Poslední"_s, u"Agenda = 'P'"_s));
-    const TGroupCount stopped = CountGroupRecords(again, programDb(), QString::fromLatin1(kZazPvDphTable),
-                                                  [](int i, int) { return i < 1; });
+    const TGroupCount stopped =
+        CountGroupRecords(again, programDb(), QString::fromLatin1(kZazPvDphTable), [](int i, int) { return i < 1; });
     EXPECT_TRUE(stopped.Stopped);
     EXPECT_EQ(again[0].PocetZaznamu, u"2"_s);
     EXPECT_EQ(again[1].PocetZaznamu, QString());

@@ -154,8 +154,9 @@ TEST(LedgerTexts, NestedSectionsShareOneContainer)
     // The second section goes inside the same container: the old closing
     // line is dropped and one closes the whole.
     const QString both = AddNestedSection(first, u"{B}"_s, u"R=1\r\n"_s);
-    EXPECT_EQ(both, u"[NestedSections]\r\n[{A}]\r\n[FormHead]\r\nDefID=x\r\n[/{A}]\r\n"
-                    u"[{B}]\r\nR=1\r\n[/{B}]\r\n[/NestedSections]"_s);
+    EXPECT_EQ(both,
+              u"[NestedSections]\r\n[{A}]\r\n[FormHead]\r\nDefID=x\r\n[/{A}]\r\n"
+              u"[{B}]\r\nR=1\r\n[/{B}]\r\n[/NestedSections]"_s);
     EXPECT_EQ(both.count(u"[/NestedSections]"_s), 1);
     // An empty key (no GUID could be made) still gives a section.
     EXPECT_EQ(AddNestedSection(QString(), QString(), u"v\r\n"_s),
