@@ -51,32 +51,6 @@ private:
     TDataSet* m_ds;
 };
 
-// A detail table without its filter (its link to the header kept) for the
-// life of this object.
-class TUnfiltered {
-public:
-    explicit TUnfiltered(TDataSet& ds) : m_ds(ds), m_filtered(ds.Filtered())
-    {
-        if (m_filtered)
-            m_ds.SetFiltered(false);
-    }
-    TUnfiltered(const TUnfiltered&) = delete;
-    TUnfiltered& operator=(const TUnfiltered&) = delete;
-    ~TUnfiltered()
-    {
-        try {
-            if (m_filtered)
-                m_ds.SetFiltered(true);
-        } catch (...) {
-            // A detail that cannot show its former view again stays whole.
-        }
-    }
-
-private:
-    TDataSet& m_ds;
-    bool m_filtered;
-};
-
 // A table of the data module, open, showing every row (or, as a detail,
 // every row of its header) and with its controls off while the pass runs.
 class TPassTable {
@@ -87,10 +61,7 @@ public:
             m_table.Open();
             m_opened = true;
         }
-        if (detailOfHeader)
-            m_unfiltered.emplace(m_table);
-        else
-            m_whole.emplace(m_table);
+        m_whole.emplace(m_table, detailOfHeader);
         m_controls.emplace(&m_table);
     }
     TPassTable(const TPassTable&) = delete;
@@ -99,7 +70,6 @@ public:
     {
         m_controls.reset();
         m_whole.reset();
-        m_unfiltered.reset();
         if (m_opened)
             m_table.Close();
     }
@@ -108,7 +78,6 @@ private:
     TTable& m_table;
     bool m_opened = false;
     std::optional<documents::TWholeTable> m_whole;
-    std::optional<TUnfiltered> m_unfiltered;
     std::optional<TControlsOff> m_controls;
 };
 
@@ -306,13 +275,20 @@ bool invoicePass(TCheckRun& run, invoicing::TdmS& s, bool received, const TVatCh
 // processing count as checked records of their agenda once the documents
 // were walked.
 struct TDocumentPass {
+    using TCheck = bool (documents::TdmC::*)(data::TCheckList&, dataset::TField*, bool);
     TVatCheckAgenda agenda;
     QString caption;
     TTable* table;
     TTable* summaryItems;  // null for none
-    std::function<bool(TDataSet&)> selected;
-    std::function<void(data::TCheckList&, data::TCheckList&)> check;
-    std::function<void(TDataSet&, TMsgRow&)> identify;
+    TCheck errors, warnings;
+    QString dokladField;
+    // The agenda code of the messages; empty: the record's own Agenda.
+    QString agendaCode;
+    // The partner's name from the address book by Firma, else the record's FirmaNazev.
+    bool nameFromAddressBook;
+    // Receivables and payables: not those of invoices (left to the
+    // invoice passes), nor advances or cancelled ones.
+    bool receivables;
 };
 
 // The summary items of the period marked for VAT processing, by a bound
@@ -328,7 +304,22 @@ int summaryItemsOfPeriod(TTable& items, const QDate& from, const QDate& to)
     return database.scalar(q).toInt();
 }
 
-bool documentPass(TCheckRun& run, const TDocumentPass& pass, const TVatCheckObserver& observer)
+// The partner's name of the address book; empty when it is not there.
+QString partnerName(const QString& firma)
+{
+    return ledger::dmL && !firma.isEmpty() ? ledger::dmL->LookupAdresyField(firma, u"Nazev"_s) : QString();
+}
+
+bool selected(const TDocumentPass& pass, TDataSet& ds)
+{
+    if (!pass.receivables)
+        return true;
+    const QString agenda = str(ds, u"Agenda"_s);
+    return agenda != u"PF"_s && agenda != u"VF"_s && str(ds, u"TypDokladu"_s) != u"P"_s && !flag(ds, u"Stornovano"_s);
+}
+
+bool documentPass(TCheckRun& run, documents::TdmC& documents, const TDocumentPass& pass,
+                  const TVatCheckObserver& observer)
 {
     TTable& t = *pass.table;
     const TPassTable view(t, false);
@@ -339,14 +330,17 @@ bool documentPass(TCheckRun& run, const TDocumentPass& pass, const TVatCheckObse
         [&](TVatCheckCounts& counts) {
             if (t.Eof())
                 return;
-            if (run.inPeriod(t) && pass.selected(t)) {
+            if (run.inPeriod(t) && selected(pass, t)) {
                 TMsgRow row;
-                pass.identify(t, row);
+                row.Doklad = str(t, pass.dokladField);
+                row.Agenda = pass.agendaCode.isEmpty() ? str(t, u"Agenda"_s) : pass.agendaCode;
+                row.FirmaNazev = pass.nameFromAddressBook ? partnerName(str(t, u"Firma"_s)) : str(t, u"FirmaNazev"_s);
                 row.Text = str(t, u"Text"_s);
                 row.Firma = str(t, u"Firma"_s);
                 row.DatumDPH = t.FieldByName(u"DatumDPH"_s)->AsDate();
                 documentAmounts(t, row);
-                pass.check(errors, warnings);
+                (documents.*pass.errors)(errors, nullptr, true);
+                (documents.*pass.warnings)(warnings, nullptr, true);
                 run.record(counts, row, errors, warnings);
             }
             t.Next();
@@ -356,12 +350,6 @@ bool documentPass(TCheckRun& run, const TDocumentPass& pass, const TVatCheckObse
             if (pass.summaryItems)
                 counts.Records += run.summaryItems(*pass.summaryItems);
         });
-}
-
-// The partner's name of the address book; empty when it is not there.
-QString partnerName(const QString& firma)
-{
-    return ledger::dmL && !firma.isEmpty() ? ledger::dmL->LookupAdresyField(firma, u"Nazev"_s) : QString();
 }
 
 }  // namespace
@@ -383,74 +371,23 @@ bool RunVatChecks(invoicing::TdmS& s, documents::TdmC& c, const QDate& from, con
         result.Interrupted = true;
         going = false;
     }
-    const std::vector<std::function<bool()>> passes = {
+    std::vector<std::function<bool()>> passes = {
         [&] { return invoicePass(run, s, true, observer); },
         [&] { return invoicePass(run, s, false, observer); },
-        [&] {
-            return documentPass(run,
-                                {TVatCheckAgenda::PZ, u"Pohledávky a závazky"_s, &c.taPZ, nullptr,
-                                 [](TDataSet& ds) {
-                                     const QString agenda = str(ds, u"Agenda"_s);
-                                     return agenda != u"PF"_s && agenda != u"VF"_s &&
-                                            str(ds, u"TypDokladu"_s) != u"P"_s && !flag(ds, u"Stornovano"_s);
-                                 },
-                                 [&](data::TCheckList& e, data::TCheckList& w) {
-                                     c.CheckPZErrors(e, nullptr, true);
-                                     c.CheckPZWarnings(w, nullptr, true);
-                                 },
-                                 [](TDataSet& ds, TMsgRow& row) {
-                                     row.Doklad = str(ds, u"DokladS"_s);
-                                     row.Agenda = str(ds, u"Agenda"_s);
-                                     row.FirmaNazev = str(ds, u"FirmaNazev"_s);
-                                 }},
-                                observer);
-        },
-        [&] {
-            return documentPass(run,
-                                {TVatCheckAgenda::Pokladna, u"Pokladna"_s, &c.taPokladna, &c.taPokladnaSD,
-                                 [](TDataSet&) { return true; },
-                                 [&](data::TCheckList& e, data::TCheckList& w) {
-                                     c.CheckPokladnaErrors(e, nullptr, true);
-                                     c.CheckPokladnaWarnings(w, nullptr, true);
-                                 },
-                                 [](TDataSet& ds, TMsgRow& row) {
-                                     row.Doklad = str(ds, u"Doklad"_s);
-                                     row.Agenda = u"P"_s;
-                                     row.FirmaNazev = str(ds, u"FirmaNazev"_s);
-                                 }},
-                                observer);
-        },
-        [&] {
-            return documentPass(
-                run,
-                {TVatCheckAgenda::Banka, u"Bankovní výpisy"_s, &c.taBankaP, nullptr, [](TDataSet&) { return true; },
-                 [&](data::TCheckList& e, data::TCheckList& w) {
-                     c.CheckBankaPErrors(e, nullptr, true);
-                     c.CheckBankaPWarnings(w, nullptr, true);
-                 },
-                 [](TDataSet& ds, TMsgRow& row) {
-                     row.Doklad = str(ds, u"DokladS"_s);
-                     row.Agenda = u"B"_s;
-                     row.FirmaNazev = partnerName(str(ds, u"Firma"_s));
-                 }},
-                observer);
-        },
-        [&] {
-            return documentPass(run,
-                                {TVatCheckAgenda::IntDokl, u"Interní doklady"_s, &c.taIntDokl, &c.taIntDoklSD,
-                                 [](TDataSet&) { return true; },
-                                 [&](data::TCheckList& e, data::TCheckList& w) {
-                                     c.CheckIntDoklErrors(e, nullptr, true);
-                                     c.CheckIntDoklWarnings(w, nullptr, true);
-                                 },
-                                 [](TDataSet& ds, TMsgRow& row) {
-                                     row.Doklad = str(ds, u"Doklad"_s);
-                                     row.Agenda = u"ID"_s;
-                                     row.FirmaNazev = partnerName(str(ds, u"Firma"_s));
-                                 }},
-                                observer);
-        },
     };
+    using C = documents::TdmC;
+    const std::vector<TDocumentPass> documentPasses = {
+        {TVatCheckAgenda::PZ, u"Pohledávky a závazky"_s, &c.taPZ, nullptr, &C::CheckPZErrors, &C::CheckPZWarnings,
+         u"DokladS"_s, QString(), false, true},
+        {TVatCheckAgenda::Pokladna, u"Pokladna"_s, &c.taPokladna, &c.taPokladnaSD, &C::CheckPokladnaErrors,
+         &C::CheckPokladnaWarnings, u"Doklad"_s, u"P"_s, false, false},
+        {TVatCheckAgenda::Banka, u"Bankovní výpisy"_s, &c.taBankaP, nullptr, &C::CheckBankaPErrors,
+         &C::CheckBankaPWarnings, u"DokladS"_s, u"B"_s, true, false},
+        {TVatCheckAgenda::IntDokl, u"Interní doklady"_s, &c.taIntDokl, &c.taIntDoklSD, &C::CheckIntDoklErrors,
+         &C::CheckIntDoklWarnings, u"Doklad"_s, u"ID"_s, true, false},
+    };
+    for (const TDocumentPass& pass : documentPasses)
+        passes.push_back([&] { return documentPass(run, c, pass, observer); });
     for (const auto& pass : passes) {
         if (!going)
             break;
