@@ -206,6 +206,12 @@ bool invoicePass(TCheckRun& run, invoicing::TdmS& s, bool received, const TVatCh
 {
     TTable& h = received ? s.taPrijateFaktH : s.taVydaneFaktH;
     TTable& p = received ? s.taPrijateFaktP : s.taVydaneFaktP;
+    using S = invoicing::TdmS;
+    using TCheck = bool (S::*)(data::TCheckList&, dataset::TField*, bool);
+    const TCheck headerErrors = received ? &S::CheckPrijateFaktHErrors : &S::CheckVydaneFaktHErrors;
+    const TCheck headerWarnings = received ? &S::CheckPrijateFaktHWarnings : &S::CheckVydaneFaktHWarnings;
+    const TCheck itemErrors = received ? &S::CheckPrijateFaktPErrors : &S::CheckVydaneFaktPErrors;
+    const TCheck itemWarnings = received ? &S::CheckPrijateFaktPWarnings : &S::CheckVydaneFaktPWarnings;
     const TPassTable headerView(h, false);
     const TPassTable itemView(p, true);
     data::TCheckList errors, warnings;
@@ -229,13 +235,8 @@ bool invoicePass(TCheckRun& run, invoicing::TdmS& s, bool received, const TVatCh
                 row.ZaklDPHs = num(h, u"ZakladDPHsJ"_s);
                 row.DPHs = num(h, u"DPHsJ"_s);
                 row.BezDane = num(h, u"BezDaneJ"_s);
-                if (received) {
-                    s.CheckPrijateFaktHErrors(errors, nullptr, true);
-                    s.CheckPrijateFaktHWarnings(warnings, nullptr, true);
-                } else {
-                    s.CheckVydaneFaktHErrors(errors, nullptr, true);
-                    s.CheckVydaneFaktHWarnings(warnings, nullptr, true);
-                }
+                (s.*headerErrors)(errors, nullptr, true);
+                (s.*headerWarnings)(warnings, nullptr, true);
                 run.record(counts, row, errors, warnings);
                 for (p.First(); !p.Eof(); p.Next()) {
                     if (!flag(p, u"ZpracovatDPH"_s) || flag(p, u"Stornovano"_s))
@@ -254,13 +255,8 @@ bool invoicePass(TCheckRun& run, invoicing::TdmS& s, bool received, const TVatCh
                     } else {
                         item.BezDane = zaklad;
                     }
-                    if (received) {
-                        s.CheckPrijateFaktPErrors(errors, nullptr, true);
-                        s.CheckPrijateFaktPWarnings(warnings, nullptr, true);
-                    } else {
-                        s.CheckVydaneFaktPErrors(errors, nullptr, true);
-                        s.CheckVydaneFaktPWarnings(warnings, nullptr, true);
-                    }
+                    (s.*itemErrors)(errors, nullptr, true);
+                    (s.*itemWarnings)(warnings, nullptr, true);
                     run.record(counts, item, errors, warnings);
                 }
             }

@@ -7,6 +7,8 @@
 #include "forms-official/data/QDphTabulky.h"
 
 #include "data/DataTestSupport.h"
+#include "platform/dataset/TField.h"
+#include "platform/dataset/TMemTable.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -143,6 +145,51 @@ TEST(DphSkupiny, TemplatesTitlesCaptionsAndParents)
     list[1].PocetZaznamu = u"7"_s;
     EXPECT_EQ(GetNodeCaption(list[1]), u"Tuzemsko, ř. 1, 2 (7)"_s);
     EXPECT_EQ(GetNodeCaption(list[0]), u"uskutečněná plnění ()"_s);
+}
+
+TEST(DphSkupiny, LoadedFromTheDefinitionsInTheirOrder)
+{
+    using dataset::TFieldType;
+    dataset::TMemTable t;
+    t.AddFieldDef(u"Poradi"_s, TFieldType::ftInteger);
+    for (const char* name : {"Skupina", "Nadskupina", "Radky", "Nazev", "Podminka"})
+        t.AddFieldDef(QString::fromLatin1(name), TFieldType::ftString, 250);
+    t.AddFieldDef(u"Tisknout"_s, TFieldType::ftBoolean);
+    t.AddFieldDef(u"VerzeSestavy"_s, TFieldType::ftInteger);
+    t.Open();
+    const auto row = [&](int poradi, const QString& skupina, const QString& nadskupina, bool tisknout,
+                         const QVariant& verze) {
+        t.Append();
+        t.FieldByName(u"Poradi"_s)->SetAsInteger(poradi);
+        t.FieldByName(u"Skupina"_s)->SetAsString(skupina);
+        t.FieldByName(u"Nadskupina"_s)->SetAsString(nadskupina);
+        t.FieldByName(u"Nazev"_s)->SetAsString(u"Skupina "_s + skupina);
+        t.FieldByName(u"Podminka"_s)->SetAsString(u"Agenda = '"_s + skupina + u"'"_s);
+        t.FieldByName(u"Tisknout"_s)->SetAsBoolean(tisknout);
+        t.FieldByName(u"VerzeSestavy"_s)->SetValue(verze);
+        t.Post();
+    };
+    row(1, u"P"_s, QString(), true, 1);
+    row(2, u"D"_s, u"P"_s, false, 2);
+    row(3, u"N"_s, u"P"_s, true, 4);
+    row(4, u"X"_s, QString(), true, QVariant());
+    const auto list = LoadGroups(t);
+    ASSERT_EQ(list->Count(), 4);
+    EXPECT_EQ((*list)[0].Sestava, u"ZazPvDPHv1.QR2"_s);
+    EXPECT_EQ((*list)[1].Sestava, u"ZazPvDPHv0PoDnech.QR2"_s);
+    // VerzeSestavy 4 and an empty one give no template.
+    EXPECT_EQ((*list)[2].Sestava, QString());
+    EXPECT_EQ((*list)[3].Sestava, QString());
+    EXPECT_EQ((*list)[2].NadrizenaSkupina, &(*list)[0]);
+    EXPECT_EQ(GetFullCondition((*list)[1]), u"(Agenda = 'P') and (Agenda = 'D')"_s);
+    EXPECT_EQ(list->MarkedCount(), 3);
+    // Printable: marked, with records and a template.
+    for (int i = 0; i < list->Count(); ++i)
+        (*list)[i].MaZaznamy = i != 0;
+    EXPECT_TRUE(list->PrintableGroups().empty());
+    (*list)[0].MaZaznamy = true;
+    ASSERT_EQ(list->PrintableGroups().size(), 1u);
+    EXPECT_EQ(list->PrintableGroups().front(), &(*list)[0]);
 }
 
 // VAT records in a table of the test's database.
