@@ -73,6 +73,16 @@ double TruncEx(double X) { return double(truncExt(X)); }
 
 double RoundToWhole(double X) { return double(roundToWholeExt(X)); }
 
+double RoundToWholeEven(double X)
+{
+    const Ext t = truncExt(X);
+    const int e = decimalExponent(t);
+    const int k = std::max(1, std::min(19 - e, 19) - 4);
+    if (std::fabs(std::fabs(Ext(X) - t) - 0.5L) < 1.0L - kNearOne[k])
+        return double(std::fmod(t, 2.0L) == 0 ? t : t + (X >= 0 ? 1.0L : -1.0L));
+    return double(roundToWholeExt(X));
+}
+
 double RoundEx(int Order, double X)
 {
     checkOrder(Order, "RoundEx");

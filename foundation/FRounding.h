@@ -24,6 +24,9 @@ double RoundUpEx(int Order, double X);
 double RoundDownEx(int Order, double X);
 // X rounded to a whole number, halves away from zero.
 double RoundToWhole(double X);
+// X rounded to a whole number, halves to the even neighbour (100.5 gives
+// 100, 101.5 gives 102); a binary value a hair from a half counts as the half.
+double RoundToWholeEven(double X);
 // X truncated toward zero, a fraction short of 1 by less than the 15th
 // significant digit counting as 1.
 double TruncEx(double X);

@@ -10,11 +10,15 @@ namespace pelorn::documents {
 // A table shows all its records for the life of this object: its master
 // link and its filter are taken off and put back afterwards, also when the
 // work ends by an exception (the maintenance walks whole tables whatever a
-// window set on them).
+// window set on them). With KeepMasterLink a detail keeps its link and only
+// its filter is taken off: it shows every row of its header.
 class TWholeTable {
 public:
-    explicit TWholeTable(dataset::TTable& table)
-        : m_table(table), m_source(table.MasterSource()), m_fields(table.MasterFields()), m_filtered(table.Filtered())
+    explicit TWholeTable(dataset::TTable& table, bool keepMasterLink = false)
+        : m_table(table),
+          m_source(keepMasterLink ? nullptr : table.MasterSource()),
+          m_fields(table.MasterFields()),
+          m_filtered(table.Filtered())
     {
         if (m_source)
             m_table.SetMasterSource(nullptr);

@@ -251,8 +251,33 @@ double CsvFloat(const QString& line, int n)
 QString EscapeLineBreaks(const QString& text)
 {
     QString result = text;
-    result.replace(u"\r\n"_s, QString(QChar(0xFF)) + u'#');
+    result.replace(u"\r\n"_s, QString(QChar(kLineBreakMark)) + u'#');
     return result;
+}
+
+QString UnescapeLineBreaks(const QString& text)
+{
+    QString result = text;
+    result.replace(QString(QChar(kLineBreakMark)) + u'#', u"\r\n"_s);
+    result.replace(QString(QChar(0x00FF)) + u'#', u"\r\n"_s);
+    return result;
+}
+
+QString AddNestedSection(const QString& text, const QString& name, const QString& section)
+{
+    static const QString closing = u"[/NestedSections]"_s;
+    QString result;
+    if (text.isEmpty()) {
+        result = u"[NestedSections]"_s;
+    } else {
+        QStringList kept;
+        for (const QString& line : text.split(u"\r\n"_s))
+            if (line != closing)
+                kept << line;
+        result = kept.join(u"\r\n"_s);
+    }
+    result += u"\r\n["_s + name + u"]\r\n"_s + section + u"[/"_s + name + u']';
+    return result.trimmed() + u"\r\n"_s + closing;
 }
 
 QString NewGuidString() { return QUuid::createUuid().toString(QUuid::WithBraces).toUpper(); }

@@ -96,8 +96,22 @@ QString CsvField(const QString& line, int n);
 double CsvFloat(const QString& line, int n);
 
 // --- small file and text helpers -------------------------------------------------------
-// CR LF replaced by the character 255 followed by "#".
+// The mark that stands for a line break inside one line of a form data
+// text: the dot above (U+02D9, the byte 255 of windows-1250, the code page
+// of the exchange files) followed by "#".
+inline constexpr char16_t kLineBreakMark = u'\u02D9';
+// CR LF replaced by kLineBreakMark followed by "#".
 QString EscapeLineBreaks(const QString& text);
+// The escaped line breaks back to CR LF: kLineBreakMark + "#", and
+// U+00FF + "#" that texts written by earlier versions hold.
+QString UnescapeLineBreaks(const QString& text);
+// The text with one more nested section: an empty Text starts as
+// "[NestedSections]", otherwise its lines "[/NestedSections]" are removed;
+// then CR LF, "[" + Name + "]", CR LF, Section and "[/" + Name + "]" are
+// appended, the whole trimmed, and CR LF and "[/NestedSections]" close it.
+// Adding to the text before its line breaks are escaped keeps one
+// container for every section.
+QString AddNestedSection(const QString& text, const QString& name, const QString& section);
 // A new GUID in its "{…}" form, upper case.
 QString NewGuidString();
 // Folder/Base(n)Extension for the first n from 1 to 1000 whose file does not

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace pelorn;
 
@@ -110,6 +112,28 @@ TEST(TruncEx, CountsAFractionShortOfOneAsOne)
     EXPECT_EQ(RoundToWhole(-0.5), -1.0);
     EXPECT_EQ(SignOf(0.0), 1);
     EXPECT_EQ(SignOf(-0.1), -1);
+}
+
+TEST(RoundToWholeEven, HalvesGoToTheEvenNeighbour)
+{
+    const std::vector<std::pair<double, double>> cases = {
+        {100.5, 100.0},
+        {101.5, 102.0},
+        {-100.5, -100.0},
+        {-101.5, -102.0},
+        {0.5, 0.0},
+        {1.5, 2.0},
+        {100.51, 101.0},
+        {100.49, 100.0},
+        {-0.51, -1.0},
+        {7.0, 7.0},
+        // A binary value a hair below or above the half is the half.
+        {2.4999999999999996, 2.0},
+        {3.5000000000000004, 4.0},
+        {0.1 + 0.2 + 2.2, 2.0},
+    };
+    for (const auto& [x, expected] : cases)
+        EXPECT_EQ(RoundToWholeEven(x), expected) << x;
 }
 
 }  // namespace

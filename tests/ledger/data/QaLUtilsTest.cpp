@@ -131,9 +131,36 @@ TEST(LedgerTexts, CodesAndNames)
     EXPECT_EQ(NazevPlneni(u"P"_s, true, true), u"Pořízení z EU"_s);
     EXPECT_EQ(NazevPlneni(u"U"_s, false, true), u"Vývoz mimo EU"_s);
     EXPECT_EQ(NazevPlneni(u"U"_s, false, false), u"Prodej tuzemsko"_s);
-    EXPECT_EQ(EscapeLineBreaks(u"a\r\nb"_s), u"a"_s + QChar(0xFF) + u"#b"_s);
     EXPECT_TRUE(NewGuidString().startsWith(u'{'));
     EXPECT_EQ(NewGuidString().size(), 38);
+}
+
+TEST(LedgerTexts, LineBreaksEscapeToTheDotAboveAndBothMarksReadBack)
+{
+    // The dot above is the byte 255 of the exchange files' code page; the
+    // y with diaeresis that earlier texts hold is read as well.
+    EXPECT_EQ(EscapeLineBreaks(u"a\r\nb\r\n"_s), u"a\u02D9#b\u02D9#"_s);
+    EXPECT_EQ(UnescapeLineBreaks(u"a\u02D9#b\u00FF#c"_s), u"a\r\nb\r\nc"_s);
+    EXPECT_EQ(UnescapeLineBreaks(EscapeLineBreaks(u"x\r\ny"_s)), u"x\r\ny"_s);
+    // A mark without "#" and a lone LF stay as they are.
+    EXPECT_EQ(UnescapeLineBreaks(u"\u02D9a\u00FF"_s), u"\u02D9a\u00FF"_s);
+    EXPECT_EQ(EscapeLineBreaks(u"a\nb"_s), u"a\nb"_s);
+}
+
+TEST(LedgerTexts, NestedSectionsShareOneContainer)
+{
+    const QString first = AddNestedSection(QString(), u"{A}"_s, u"[FormHead]\r\nDefID=x\r\n"_s);
+    EXPECT_EQ(first, u"[NestedSections]\r\n[{A}]\r\n[FormHead]\r\nDefID=x\r\n[/{A}]\r\n[/NestedSections]"_s);
+    // The second section goes inside the same container: the old closing
+    // line is dropped and one closes the whole.
+    const QString both = AddNestedSection(first, u"{B}"_s, u"R=1\r\n"_s);
+    EXPECT_EQ(both,
+              u"[NestedSections]\r\n[{A}]\r\n[FormHead]\r\nDefID=x\r\n[/{A}]\r\n"
+              u"[{B}]\r\nR=1\r\n[/{B}]\r\n[/NestedSections]"_s);
+    EXPECT_EQ(both.count(u"[/NestedSections]"_s), 1);
+    // An empty key (no GUID could be made) still gives a section.
+    EXPECT_EQ(AddNestedSection(QString(), QString(), u"v\r\n"_s),
+              u"[NestedSections]\r\n[]\r\nv\r\n[/]\r\n[/NestedSections]"_s);
 }
 
 TEST(LedgerAmounts, ParsesAndCompares)

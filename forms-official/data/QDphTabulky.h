@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/db/TableDef.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace pelorn::db {
+class Database;
+}
+
+// The work tables of the VAT return in the instance's work database: the
+// VAT records (ZazPvDPH) that the records, the record groups and the EC
+// sales list read, and the messages of the checks (MsgDph) that the report
+// "ChybyDPH.QR2" prints. Both are made anew at every run and stay until the
+// next one; the reports read them by these names.
+namespace pelorn::forms_official {
+
+inline constexpr const char* kZazPvDphTable = "ZazPvDPH";
+inline constexpr const char* kMsgDphTable = "MsgDph";
+
+// The columns of the VAT records, in their order: Doklad, Agenda, Text,
+// Firma, FirmaNazev, FirmaDIC, DatumDPH, DatumUskutDPH, TypDPH, Plneni,
+// TypDokladuDPH, RadekZaklad, RadekDan, Zahranicni, EU, Kraceni, SazbaDPH,
+// Sazba, Zaklad, DPH. The one list every user of the table reads (its
+// creation, the group conditions, the reports).
+const std::vector<db::FieldDef>& ZazPvDphColumns();
+// The column of that name, compared without case; null for none.
+const db::FieldDef* FindZazPvDphColumn(const QString& name);
+
+// The columns of the check messages, in their order: Doklad, Agenda, Text,
+// Firma, FirmaNazev, DatumDPH, ZaklDPHz, DPHz, ZaklDPHs, DPHs, BezDane,
+// TypChyby ("Ch" error, "V" warning), Hlaseni.
+const std::vector<db::FieldDef>& MsgDphColumns();
+// Makes the empty table of the check messages (one of that name is dropped).
+void CreateVatErrorTable(db::Database& work);
+
+}  // namespace pelorn::forms_official
