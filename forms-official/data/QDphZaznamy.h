@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace pelorn::db {
+class Database;
+}
+
+namespace pelorn::forms_official {
+
+// The work tables of the VAT return, by these names in the instance's work
+// database (the record reports and "ChybyDPH.QR2" read them by name). Both
+// are replaced at every computation and stay until the next one.
+inline constexpr const char16_t* kZazPvDphTable = u"ZazPvDPH";
+inline constexpr const char16_t* kMsgDphTable = u"MsgDph";
+
+// Creates the empty VAT records table (an existing one is replaced): Doklad,
+// Agenda, Text, Firma, FirmaNazev, FirmaDIC, DatumDPH, DatumUskutDPH,
+// TypDPH, Plneni, TypDokladuDPH, RadekZaklad, RadekDan, Zahranicni, EU,
+// Kraceni, SazbaDPH, Sazba, Zaklad, DPH. The texts are wide enough for the
+// documents' own fields (a series and number of 16 characters, a partner
+// name with its place).
+void CreateVatWorkTable(db::Database& work);
+// Creates the empty table of the check messages (an existing one is
+// replaced): Doklad, Agenda, Text, Firma, FirmaNazev, DatumDPH, ZaklDPHz,
+// DPHz, ZaklDPHs, DPHs, BezDane, TypChyby ("Ch" error, "V" warning), Hlaseni.
+void CreateVatErrorTable(db::Database& work);
+
+// Asked by the passes with the agenda code, the position and the count of
+// the pass; answers false to stop the computation.
+using TVatProgress = std::function<bool(const QString& agenda, std::int64_t position, std::int64_t count)>;
+
+struct TVatRecordsRun {
+    QDate From, To;
+    // GetFormVersion(From): picks the VAT types' line columns.
+    QString Version;
+    // The company keeps Slovak VAT: documents recorded under an own VAT
+    // number count when it begins with "SK" instead of "CZ".
+    bool DphSlovensko = false;
+    TVatProgress Progress;  // may be empty
+};
+
+// Turns the documents of the period that are marked for VAT processing
+// into VAT records of the work table (made by CreateVatWorkTable), in eight
+// passes over the company's shared part: received invoices "PF", issued
+// invoices "VF", receivables and payables "PZ", cash documents "P", the
+// items of cash summary documents "P", bank statement items "B", internal
+// documents "ID" and the items of internal summary documents "ID".
+//
+// A document counts when it is marked ZpracovatDPH, its VAT date lies in
+// From..To and its own VAT number is empty or of the company's country; its
+// VAT type names the return line of each amount for the version. Each
+// amount pair (tax-free base; base and VAT at the basic rate; at the
+// reduced rate; for versions 13 and 14 again on the second set of lines)
+// whose type names a line gives one record, unless both amounts are zero.
+// Amounts are written as the documents store them. A document whose VAT
+// type is not in the register gives nothing. Invoices give their header's
+// own amounts and then every item that is not cancelled and whose own VAT
+// date is empty or in the period, each by its own VAT type.
+//
+// Answers true when every pass ran to its end, false when Progress asked to
+// stop: the records written so far stay, the remaining passes are skipped.
+// An engine error passes on.
+bool GenerateVatRecords(db::Database& company, db::Database& work, const TVatRecordsRun& run);
+
+// Whether a document recorded under its own VAT number OwnDic counts for a
+// company of that country (empty counts; otherwise the first two
+// characters, upper-cased, are "CZ", or "SK" with DphSlovensko).
+bool AcceptsOwnDic(const QString& ownDic, bool dphSlovensko);
+
+}  // namespace pelorn::forms_official
