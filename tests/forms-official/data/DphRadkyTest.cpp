@@ -5,6 +5,8 @@
 
 #include "forms-official/data/DphTestSupport.h"
 #include "forms-official/data/QTskpData.h"
+#include "data/QBoFirma.h"
+#include "ledger/data/DataModL.h"
 #include "ledger/data/QaLUtils.h"
 
 #include <QRegularExpression>
@@ -199,6 +201,27 @@ TEST_P(DphLineSums, TheReturnsText)
     EXPECT_LT(month.indexOf(u"Ctvrtleti="_s), month.indexOf(u"Mesic=2"_s));
     TReturnLines v13 = CreateReturnLines(u"13"_s);
     EXPECT_EQ(BuildReturnFormData(head, v13).at(1), u"DefID=dz_05DPH5401_13"_s);
+}
+
+// The company's settings row gives the tax office, the representative and
+// the classification; the company its name and address.
+TEST_P(DphLineSums, TheCompanysDataOfTheReturn)
+{
+    SetFirma({u"TskpFU"_s, u"ZastupceJmeno"_s, u"ZastupcePrijmeni"_s, u"ZastupcePostaveni"_s, u"OKEC"_s, u"OKEC1"_s,
+              u"PredmetPodnikaniHlavni"_s, u"PredmetPodnikaniDalsi"_s},
+             {u"FÚ Brno I"_s, u"Eva"_s, u"Zástupná"_s, u"jednatelka"_s, u"45"_s, u"46"_s, u"Stavby"_s, u"Obchod"_s});
+    data::TBoFirma firma(nullptr);
+    firma.SetObchJmeno(u"Novák a syn"_s);
+    firma.SetDIC(u"CZ12345678"_s);
+    firma.SetPravnickaOsoba(true);
+    TVatReturnHead head = Quarter1();
+    head.Firma = ReadVatReturnCompany(firma, *m_ledger);
+    const QStringList text = BuildReturnFormData(head, CreateReturnLines(u"14"_s));
+    for (const QString& line :
+         {u"FU=FÚ Brno I"_s, u"DIC=CZ12345678"_s, u"ckPo=TRUE"_s, u"POObchJmeno=Novák a syn"_s, u"POJmeno=Eva"_s,
+          u"POPrijmeni=Zástupná"_s, u"POPostaveni=jednatelka"_s, u"OKEC=45"_s, u"OKEC1=46"_s,
+          u"HlavniCinnost=Stavby"_s, u"HlavniCinnost1=Obchod"_s})
+        EXPECT_TRUE(text.contains(line)) << line.toStdString();
 }
 
 TEST_P(DphLineSums, AStopLeavesTheSumsPartial)
