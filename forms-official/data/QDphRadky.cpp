@@ -8,6 +8,7 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QaLUtils.h"
 #include "platform/db/Database.h"
+#include "platform/db/Driver.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 
@@ -74,12 +75,14 @@ const TRadekPriznani* TRadkyPriznani::FindLine(const QString& code) const
     return at != m_lines.end() && CompareCodes(at->KodRadku, code) == 0 ? &*at : nullptr;
 }
 
-bool TRadkyPriznani::AddAmount(const QString& code, double amount)
+bool TRadkyPriznani::AddAmount(const QString& code, double amount) { return AddHundredths(code, Hundredths(amount)); }
+
+bool TRadkyPriznani::AddHundredths(const QString& code, std::int64_t halere)
 {
     auto* line = const_cast<TRadekPriznani*>(FindLine(code));
     if (!line)
         return false;
-    line->Halere += Hundredths(amount);
+    line->Halere += halere;
     return true;
 }
 
@@ -129,49 +132,59 @@ bool ComputeLineSums(db::Database& work, TReturnLines& lines,
     lines.Unknown.clear();
     const bool eVersion = IsEVersion(lines.Version);
     const QString table = QString::fromUtf16(kZazPvDphTable);
-    std::int64_t count = 0;
+    // Each record's amount in whole hundredths, halves away from zero, the
+    // same integer on both engines; summed per line code by the engine. The
+    // work database of a server is its session's temporary tables, so the
+    // connection tells the engine.
+    const bool server = work.connection().isServer();
+    const auto hundredths = [server](const QString& column) {
+        const QString c = db::quoteIdentifier(column);
+        return server ? u"cast(sum(cast(trunc(%1 * 100 + sign(%1) * 0.5) as bigint)) as bigint)"_s.arg(c)
+                      : u"sum(cast(round(%1 * 100) as integer))"_s.arg(c);
+    };
+    struct TGroup {
+        QString Kod;
+        bool Kraceni = false;
+        std::int64_t Halere = 0;
+    };
+    std::vector<TGroup> bases, taxes;
     {
-        db::SqlBuilder q(u"select count(*) from "_s);
-        q.ident(table);
+        db::SqlBuilder q(u"select "_s);
+        q.ident(u"RadekZaklad"_s).raw(u", "_s + hundredths(u"Zaklad"_s) + u" from "_s).ident(table);
+        q.raw(u" group by "_s).ident(u"RadekZaklad"_s);
         db::Statement st = work.prepare(q);
-        if (st.next())
-            count = st.int64(0);
+        while (st.next())
+            bases.push_back({st.text(0).trimmed(), false, st.int64(1)});
     }
-    const std::int64_t step = std::max<std::int64_t>(1, count / 100);
+    {
+        db::SqlBuilder q(u"select "_s);
+        q.ident(u"RadekDan"_s).raw(u", "_s).ident(u"Kraceni"_s).raw(u", "_s + hundredths(u"DPH"_s) + u" from "_s);
+        q.ident(table).raw(u" group by "_s).identList({u"RadekDan"_s, u"Kraceni"_s});
+        db::Statement st = work.prepare(q);
+        while (st.next())
+            taxes.push_back({st.text(0).trimmed(), st.boolean(1), st.int64(2)});
+    }
+    const std::int64_t count = std::int64_t(bases.size() + taxes.size());
     if (progress && !progress(0, count))
         return false;
     // Sums on codes the version does not hold, by kind and code.
     std::map<std::pair<bool, QString>, std::int64_t> unknown;
-    const auto add = [&](TRadkyPriznani& list, const QString& code, double amount, bool dan) {
-        if (list.AddAmount(code, amount))
+    const auto add = [&](TRadkyPriznani& list, const TGroup& g, bool dan) {
+        if (list.AddHundredths(g.Kod, g.Halere))
             lines.BezCastek = false;
-        else if (!code.isEmpty())
-            unknown[{dan, code}] += Hundredths(amount);
+        else if (!g.Kod.isEmpty())
+            unknown[{dan, g.Kod}] += g.Halere;
     };
-    db::SqlBuilder q(u"select "_s);
-    q.identList({u"RadekZaklad"_s, u"RadekDan"_s, u"Kraceni"_s, u"Zaklad"_s, u"DPH"_s}).raw(u" from "_s).ident(table);
-    db::Statement st = work.prepare(q);
-    std::int64_t position = 0;
-    bool completed = true;
-    while (st.next()) {
-        const QString radekZaklad = st.text(0).trimmed();
-        const QString radekDan = st.text(1).trimmed();
-        add(lines.RadkyZaklad, radekZaklad, st.real(3), false);
-        const bool reduced = eVersion && st.boolean(2) && radekDan.compare(u"310"_s) >= 0 &&
-                             radekDan.compare(u"370"_s) <= 0;
-        add(reduced ? lines.RadkyDanKraceni : lines.RadkyDan, radekDan, st.real(4), true);
-        ++position;
-        if (progress && position % step == 0 && !progress(position, count)) {
-            completed = false;
-            break;
-        }
+    for (const TGroup& g : bases)
+        add(lines.RadkyZaklad, g, false);
+    for (const TGroup& g : taxes) {
+        const bool reduced = eVersion && g.Kraceni && g.Kod.compare(u"310"_s) >= 0 && g.Kod.compare(u"370"_s) <= 0;
+        add(reduced ? lines.RadkyDanKraceni : lines.RadkyDan, g, true);
     }
     for (const auto& [key, halere] : unknown)
         if (halere != 0)
             lines.Unknown.push_back({key.second, key.first, halere});
-    if (completed && progress)
-        return progress(count, count);
-    return completed;
+    return !progress || progress(count, count);
 }
 
 TVatReturnCompany ReadVatReturnCompany(const data::TBoFirma& firma, const ledger::TdmL& ledger)

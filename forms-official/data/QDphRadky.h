@@ -46,6 +46,8 @@ public:
     // Adds the amount (its whole hundredths) to the line of the code; false
     // when the list has no such code.
     bool AddAmount(const QString& code, double amount);
+    // The same with an amount in whole hundredths.
+    bool AddHundredths(const QString& code, std::int64_t halere);
 
 private:
     std::vector<TRadekPriznani> m_lines;
@@ -76,9 +78,11 @@ struct TReturnLines {
 // The empty lists of the version, with its codes and value names.
 TReturnLines CreateReturnLines(const QString& version);
 
-// Sums the VAT records of the work table into the lines. Progress is asked
-// with the position and the count of the records; when it answers false the
-// summation stops and the answer is false (the sums are then partial).
+// Sums the VAT records of the work table into the lines: each record's
+// amount in whole hundredths, summed per line code by the engine. Progress
+// is asked before the sums are added to the lines (position 0) and after
+// (position = count, the number of line codes met); when it answers false
+// at the start nothing is added, and the answer is false.
 bool ComputeLineSums(db::Database& work, TReturnLines& lines,
                      const std::function<bool(std::int64_t position, std::int64_t count)>& progress = {});
 

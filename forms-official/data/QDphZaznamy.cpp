@@ -108,10 +108,20 @@ QStringList VatTypeColumns(const std::vector<TLineColumns>& sets, const char* al
     return cols;
 }
 
-// Appends records to the work table in one unit of work per pass.
+// Appends records to the work table through one prepared statement.
 class TRecordWriter {
 public:
-    explicit TRecordWriter(db::Database& work) : m_work(work) {}
+    explicit TRecordWriter(db::Database& work)
+    {
+        db::SqlBuilder q(u"insert into "_s);
+        q.ident(QString::fromUtf16(kZazPvDphTable)).raw(u" ("_s);
+        q.identList({u"Doklad"_s, u"Agenda"_s, u"Text"_s, u"Firma"_s, u"FirmaNazev"_s, u"FirmaDIC"_s, u"DatumDPH"_s,
+                     u"DatumUskutDPH"_s, u"TypDPH"_s, u"Plneni"_s, u"TypDokladuDPH"_s, u"RadekZaklad"_s,
+                     u"RadekDan"_s, u"Zahranicni"_s, u"EU"_s, u"Kraceni"_s, u"SazbaDPH"_s, u"Sazba"_s, u"Zaklad"_s,
+                     u"DPH"_s});
+        q.raw(u") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+        m_insert = work.prepare(q);
+    }
 
     void Write(const TRecordHead& h, const TVatType& t, const TAmounts& a)
     {
@@ -131,20 +141,26 @@ private:
     {
         if (!NonZero(zaklad) && !NonZero(dph))
             return;
-        static const QStringList fields{
-            u"Doklad"_s,   u"Agenda"_s,   u"Text"_s,          u"Firma"_s,       u"FirmaNazev"_s, u"FirmaDIC"_s,
-            u"DatumDPH"_s, u"DatumUskutDPH"_s, u"TypDPH"_s,   u"Plneni"_s,      u"TypDokladuDPH"_s,
-            u"RadekZaklad"_s, u"RadekDan"_s, u"Zahranicni"_s, u"EU"_s,          u"Kraceni"_s,    u"SazbaDPH"_s,
-            u"Sazba"_s,    u"Zaklad"_s,   u"DPH"_s};
-        const auto date = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
-        m_work.queue(db::SqlBuilder::insert(
-            QString::fromUtf16(kZazPvDphTable), fields,
-            {h.Doklad, h.Agenda, h.Text, h.Firma, h.FirmaNazev, h.FirmaDIC, date(h.DatumDPH),
-             date(h.DatumUskutDPH.isValid() ? h.DatumUskutDPH : h.DatumDPH), h.TypDPH, t.Plneni, t.TypDokladuDPH,
-             radekZaklad, radekDan, t.Zahranicni, t.EU, t.Kraceni, sazbaDph, sazba, zaklad, dph}));
+        db::Statement& s = m_insert;
+        s.reset();
+        s.bind(1, h.Doklad).bind(2, h.Agenda).bind(3, h.Text).bind(4, h.Firma).bind(5, h.FirmaNazev);
+        s.bind(6, h.FirmaDIC);
+        if (h.DatumDPH.isValid())
+            s.bind(7, h.DatumDPH);
+        else
+            s.bindNull(7);
+        const QDate uskut = h.DatumUskutDPH.isValid() ? h.DatumUskutDPH : h.DatumDPH;
+        if (uskut.isValid())
+            s.bind(8, uskut);
+        else
+            s.bindNull(8);
+        s.bind(9, h.TypDPH).bind(10, t.Plneni).bind(11, t.TypDokladuDPH).bind(12, radekZaklad).bind(13, radekDan);
+        s.bind(14, t.Zahranicni).bind(15, t.EU).bind(16, t.Kraceni).bind(17, sazbaDph).bind(18, sazba);
+        s.bind(19, zaklad).bind(20, dph);
+        s.queue();
     }
 
-    db::Database& m_work;
+    db::Statement m_insert;
 };
 
 // Reports the progress of a pass: at its start, after every k-th document

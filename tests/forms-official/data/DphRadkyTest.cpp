@@ -224,17 +224,24 @@ TEST_P(DphLineSums, TheCompanysDataOfTheReturn)
         EXPECT_TRUE(text.contains(line)) << line.toStdString();
 }
 
-TEST_P(DphLineSums, AStopLeavesTheSumsPartial)
+// A stop asked before the sums are added leaves every line at 0 and the
+// return without amounts.
+TEST_P(DphLineSums, AStopAddsNothing)
 {
     for (int i = 0; i < 5; ++i)
         Record(u"210"_s, u"210"_s, false, 100, 19);
     TReturnLines lines = CreateReturnLines(u"14"_s);
-    int asked = 0;
-    EXPECT_FALSE(ComputeLineSums(Work(), lines, [&asked](std::int64_t, std::int64_t count) {
-        EXPECT_EQ(count, 5);
-        return ++asked < 3;  // the start and the first record go on
+    std::vector<std::int64_t> counts;
+    EXPECT_FALSE(ComputeLineSums(Work(), lines, [&counts](std::int64_t, std::int64_t count) {
+        counts.push_back(count);
+        return false;
     }));
-    EXPECT_EQ(lines.RadkyZaklad.FindLine(u"210"_s)->Suma(), 200.0);
+    EXPECT_EQ(counts, std::vector<std::int64_t>{2});  // a base and a tax line code
+    EXPECT_EQ(lines.RadkyZaklad.FindLine(u"210"_s)->Halere, 0);
+    EXPECT_TRUE(lines.BezCastek);
+    EXPECT_TRUE(ComputeLineSums(Work(), lines, [](std::int64_t, std::int64_t) { return true; }));
+    EXPECT_EQ(lines.RadkyZaklad.FindLine(u"210"_s)->Suma(), 500.0);
+    EXPECT_EQ(lines.RadkyDan.FindLine(u"210"_s)->Suma(), 95.0);
 }
 
 }  // namespace
