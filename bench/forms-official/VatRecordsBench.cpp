@@ -67,38 +67,38 @@ void Fill(db::Database& s)
 {
     db::Transaction tx(s);
     const auto type = [&](const QString& typ, const QString& plneni, const QStringList& codes) {
-        s.queue(db::SqlBuilder::insert(s.requireTable(u"LSDPH.DB"_s),
-                                       {u"TypDPH"_s, u"Plneni"_s, u"EU"_s, u"Kraceni"_s, u"Zahranicni"_s,
-                                        u"ERadekZakladZ"_s, u"ERadekDanZ"_s, u"ERadekZakladS"_s, u"ERadekDanS"_s},
-                                       {typ, plneni, false, false, false, codes.at(0), codes.at(0), codes.at(1),
-                                        codes.at(1)}));
+        s.queue(db::SqlBuilder::insert(
+            s.requireTable(u"LSDPH.DB"_s),
+            {u"TypDPH"_s, u"Plneni"_s, u"EU"_s, u"Kraceni"_s, u"Zahranicni"_s, u"ERadekZakladZ"_s, u"ERadekDanZ"_s,
+             u"ERadekZakladS"_s, u"ERadekDanS"_s},
+            {typ, plneni, false, false, false, codes.at(0), codes.at(0), codes.at(1), codes.at(1)}));
     };
     type(u"UT"_s, u"U"_s, {u"210"_s, u"220"_s});
     type(u"PT"_s, u"P"_s, {u"310"_s, u"320"_s});
     for (int f = 0; f < 100; ++f)
         s.queue(db::SqlBuilder::insert(s.requireTable(u"LADRESY.DB"_s), {u"Firma"_s, u"Nazev"_s, u"Misto"_s, u"DIC"_s},
                                        {u"F%1"_s.arg(f), u"Partner %1"_s.arg(f), u"Praha"_s, u"CZ%1"_s.arg(f)}));
-    const QStringList common{u"Text"_s,     u"Firma"_s, u"TypDPH"_s,   u"ZpracovatDPH"_s, u"DatumDPH"_s,
-                             u"ESazbaDPHz"_s, u"ESazbaDPHs"_s, u"ZaklDPHz"_s, u"DPHz"_s,    u"ZaklDPHs"_s,
-                             u"DPHs"_s,     u"BezDane"_s};
+    const QStringList common{u"Text"_s,     u"Firma"_s,      u"TypDPH"_s,     u"ZpracovatDPH"_s,
+                             u"DatumDPH"_s, u"ESazbaDPHz"_s, u"ESazbaDPHs"_s, u"ZaklDPHz"_s,
+                             u"DPHz"_s,     u"ZaklDPHs"_s,   u"DPHs"_s,       u"BezDane"_s};
     const auto values = [](int i, const QString& typ) {
-        return QVariantList{u"Doklad %1"_s.arg(i), u"F%1"_s.arg(i % 100), typ, true, DayOf(i), 19.0, 9.0,
-                            100.0 + i % 7, 19.0 + i % 7, 50.0, 4.5, 0.0};
+        return QVariantList{u"Doklad %1"_s.arg(i), u"F%1"_s.arg(i % 100), typ,  true, DayOf(i), 19.0, 9.0,
+                            100.0 + i % 7,         19.0 + i % 7,          50.0, 4.5,  0.0};
     };
     for (int i = 0; i < kCash; ++i)
-        s.queue(db::SqlBuilder::insert(s.requireTable(u"CPOKL.DB"_s),
-                                       QStringList{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s} + common,
-                                       QVariantList{u"PO"_s, QString::number(i), u"PO%1"_s.arg(i)} + values(i, u"UT"_s)));
+        s.queue(db::SqlBuilder::insert(
+            s.requireTable(u"CPOKL.DB"_s), QStringList{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s} + common,
+            QVariantList{u"PO"_s, QString::number(i), u"PO%1"_s.arg(i)} + values(i, u"UT"_s)));
     for (int i = 0; i < kBank; ++i)
         s.queue(db::SqlBuilder::insert(s.requireTable(u"CBANKAP.DB"_s),
                                        QStringList{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s} + common,
                                        QVariantList{u"BV"_s, QString::number(i / 100), i} + values(i, u"PT"_s)));
     for (int i = 0; i < kInternal; ++i)
-        s.queue(db::SqlBuilder::insert(s.requireTable(u"CINTDOKL.DB"_s),
-                                       QStringList{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s} + common,
-                                       QVariantList{u"ID"_s, QString::number(i), u"ID%1"_s.arg(i)} + values(i, u"PT"_s)));
-    for (const auto& [headers, items, rada, typ] :
-         {std::tuple{u"SPFH.DB"_s, u"SPFP.DB"_s, u"FP"_s, u"PT"_s}, std::tuple{u"SVFH.DB"_s, u"SVFP.DB"_s, u"FV"_s, u"UT"_s}}) {
+        s.queue(db::SqlBuilder::insert(
+            s.requireTable(u"CINTDOKL.DB"_s), QStringList{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s} + common,
+            QVariantList{u"ID"_s, QString::number(i), u"ID%1"_s.arg(i)} + values(i, u"PT"_s)));
+    for (const auto& [headers, items, rada, typ] : {std::tuple{u"SPFH.DB"_s, u"SPFP.DB"_s, u"FP"_s, u"PT"_s},
+                                                    std::tuple{u"SVFH.DB"_s, u"SVFP.DB"_s, u"FV"_s, u"UT"_s}}) {
         for (int i = 0; i < kInvoices; ++i) {
             const QString cislo = QString::number(i);
             s.queue(db::SqlBuilder::insert(
@@ -183,11 +183,12 @@ void VatRecordsSql(benchmark::State& state, Engine engine)
                           const QString& zaklad, const QString& dph, const QString& sazba, const QString& from,
                           const QString& where) {
         db::SqlBuilder q(u"insert into "_s + target + u" "_s + columns + u" select "_s + doklad + u", "_s);
-        q.value(agenda).raw(u", t1.\"Text\", t1.\"Firma\", tA.\"Nazev\", tA.\"DIC\", t1.\"DatumDPH\", "
-                            u"coalesce(t1.\"DatumUskutDPH\", t1.\"DatumDPH\"), t1.\"TypDPH\", tD.\"Plneni\", "
-                            u"tD.\"TypDokladuDPH\", tD.\"ERadekZaklad"_s +
-                            rate + u"\", tD.\"ERadekDan"_s + rate +
-                            u"\", tD.\"Zahranicni\", tD.\"EU\", tD.\"Kraceni\", "_s + sazba + u", "_s);
+        q.value(agenda).raw(
+            u", t1.\"Text\", t1.\"Firma\", tA.\"Nazev\", tA.\"DIC\", t1.\"DatumDPH\", "
+            u"coalesce(t1.\"DatumUskutDPH\", t1.\"DatumDPH\"), t1.\"TypDPH\", tD.\"Plneni\", "
+            u"tD.\"TypDokladuDPH\", tD.\"ERadekZaklad"_s +
+            rate + u"\", tD.\"ERadekDan"_s + rate + u"\", tD.\"Zahranicni\", tD.\"EU\", tD.\"Kraceni\", "_s + sazba +
+            u", "_s);
         q.value(rate).raw(u", "_s + zaklad + u", "_s + dph + u" from "_s + from + u" join "_s);
         q.ident(s.requireTable(u"LSDPH.DB"_s)).raw(u" tD on tD.\"TypDPH\" = t1.\"TypDPH\" left join "_s);
         q.ident(s.requireTable(u"LADRESY.DB"_s)).raw(u" tA on tA.\"Firma\" = t1.\"Firma\" where "_s + where);
@@ -207,20 +208,20 @@ void VatRecordsSql(benchmark::State& state, Engine engine)
                   std::tuple{u"CBANKAP.DB"_s, u"B"_s, u"t1.\"DoklRada\" || t1.\"DoklCislo\""_s},
                   std::tuple{u"CINTDOKL.DB"_s, u"ID"_s, u"t1.\"Doklad\""_s}})
                 pass(table, agenda, doklad, rate, u"t1.\"ZaklDPH"_s + r + u"\""_s, u"t1.\"DPH"_s + r + u"\""_s,
-                     u"t1.\"ESazbaDPH"_s + r + u"\""_s,
-                     db::quoteIdentifier(s.requireTable(table)) + u" t1"_s, {});
-            for (const auto& [headers, items, agenda] : {std::tuple{u"SPFH.DB"_s, u"SPFP.DB"_s, u"PF"_s},
-                                                         std::tuple{u"SVFH.DB"_s, u"SVFP.DB"_s, u"VF"_s}}) {
+                     u"t1.\"ESazbaDPH"_s + r + u"\""_s, db::quoteIdentifier(s.requireTable(table)) + u" t1"_s, {});
+            for (const auto& [headers, items, agenda] :
+                 {std::tuple{u"SPFH.DB"_s, u"SPFP.DB"_s, u"PF"_s}, std::tuple{u"SVFH.DB"_s, u"SVFP.DB"_s, u"VF"_s}}) {
                 pass(headers, agenda, u"t1.\"DoklSRada\" || t1.\"DoklSCislo\""_s, rate,
-                     u"t1.\"ZakladDPH"_s + r + u"J\""_s, u"t1.\"DPH"_s + r + u"J\""_s,
-                     u"t1.\"SazbaDPH"_s + r + u"\""_s, db::quoteIdentifier(s.requireTable(headers)) + u" t1"_s,
+                     u"t1.\"ZakladDPH"_s + r + u"J\""_s, u"t1.\"DPH"_s + r + u"J\""_s, u"t1.\"SazbaDPH"_s + r + u"\""_s,
+                     db::quoteIdentifier(s.requireTable(headers)) + u" t1"_s,
                      u"coalesce(t1.\"Stornovano\", 0) = 0 and"_s);
                 pass(items, agenda, u"i.\"DoklSRada\" || i.\"DoklSCislo\""_s, rate, u"i.\"ZakladDPH\""_s,
                      u"i.\"CelkemDPH\""_s, u"i.\"SazbaDPH\""_s,
                      db::quoteIdentifier(s.requireTable(items)) + u" i join "_s +
                          db::quoteIdentifier(s.requireTable(headers)) +
                          u" t1 on t1.\"DoklSRada\" = i.\"DoklSRada\" and t1.\"DoklSCislo\" = i.\"DoklSCislo\""_s,
-                     u"i.\"TypSazby\" = '"_s + rate + u"' and coalesce(i.\"Stornovano\", 0) = 0 and coalesce(t1.\"Stornovano\", 0) = 0 and"_s);
+                     u"i.\"TypSazby\" = '"_s + rate +
+                         u"' and coalesce(i.\"Stornovano\", 0) = 0 and coalesce(t1.\"Stornovano\", 0) = 0 and"_s);
             }
         }
         tx.commit();
@@ -248,9 +249,10 @@ void LineSumsSql(benchmark::State& state, Engine engine)
     db::Database& w = c.work->database();
     for (auto _ : state) {
         double sum = 0;
-        for (const QString& q :
-             {u"select \"RadekZaklad\", sum(\"Zaklad\") from \"ZazPvDPH\" group by \"RadekZaklad\""_s,
-              u"select \"RadekDan\", \"Kraceni\", sum(\"DPH\") from \"ZazPvDPH\" group by \"RadekDan\", \"Kraceni\""_s}) {
+        for (
+            const QString& q :
+            {u"select \"RadekZaklad\", sum(\"Zaklad\") from \"ZazPvDPH\" group by \"RadekZaklad\""_s,
+             u"select \"RadekDan\", \"Kraceni\", sum(\"DPH\") from \"ZazPvDPH\" group by \"RadekDan\", \"Kraceni\""_s}) {
             db::Statement st = w.prepare(q);
             while (st.next())
                 sum += st.real(st.columnCount() - 1);

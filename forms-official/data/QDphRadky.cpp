@@ -52,16 +52,13 @@ QString OneLine(const QString& text)
 
 }  // namespace
 
-QString TRadekPriznani::RoundedText() const
-{
-    return QString::number(std::llround(RoundEx(0, Suma())));
-}
+QString TRadekPriznani::RoundedText() const { return QString::number(std::llround(RoundEx(0, Suma()))); }
 
 void TRadkyPriznani::AddLine(const QString& code, const QString& valueName)
 {
-    const auto at = std::lower_bound(m_lines.begin(), m_lines.end(), code, [](const TRadekPriznani& l, const QString& c) {
-        return CompareCodes(l.KodRadku, c) < 0;
-    });
+    const auto at =
+        std::lower_bound(m_lines.begin(), m_lines.end(), code,
+                         [](const TRadekPriznani& l, const QString& c) { return CompareCodes(l.KodRadku, c) < 0; });
     if (at != m_lines.end() && CompareCodes(at->KodRadku, code) == 0)
         throw std::logic_error("TRadkyPriznani: line code added twice: " + code.toStdString());
     m_lines.insert(at, TRadekPriznani{code, valueName, 0});
@@ -69,9 +66,9 @@ void TRadkyPriznani::AddLine(const QString& code, const QString& valueName)
 
 const TRadekPriznani* TRadkyPriznani::FindLine(const QString& code) const
 {
-    const auto at = std::lower_bound(m_lines.begin(), m_lines.end(), code, [](const TRadekPriznani& l, const QString& c) {
-        return CompareCodes(l.KodRadku, c) < 0;
-    });
+    const auto at =
+        std::lower_bound(m_lines.begin(), m_lines.end(), code,
+                         [](const TRadekPriznani& l, const QString& c) { return CompareCodes(l.KodRadku, c) < 0; });
     return at != m_lines.end() && CompareCodes(at->KodRadku, code) == 0 ? &*at : nullptr;
 }
 
@@ -103,10 +100,9 @@ TReturnLines CreateReturnLines(const QString& version)
         AddLines(l.RadkyDan, input, u"R"_s, u"inP"_s);
         AddLines(l.RadkyDanKraceni, input, u"R"_s, u"inK"_s);
     } else if (version == u"11"_s) {
-        AddLines(l.RadkyZaklad,
-                 {u"201"_s, u"202"_s, u"203"_s, u"302"_s, u"303"_s, u"304"_s, u"305"_s, u"322"_s, u"323"_s, u"324"_s,
-                  u"325"_s, u"332"_s, u"333"_s, u"334"_s, u"335"_s, u"400"_s, u"410"_s, u"411"_s, u"420"_s, u"430"_s,
-                  u"444"_s, u"445"_s, u"534"_s, u"535"_s},
+        AddLines(l.RadkyZaklad, {u"201"_s, u"202"_s, u"203"_s, u"302"_s, u"303"_s, u"304"_s, u"305"_s, u"322"_s,
+                                 u"323"_s, u"324"_s, u"325"_s, u"332"_s, u"333"_s, u"334"_s, u"335"_s, u"400"_s,
+                                 u"410"_s, u"411"_s, u"420"_s, u"430"_s, u"444"_s, u"445"_s, u"534"_s, u"535"_s},
                  u"R"_s, u"z"_s);
         AddLines(l.RadkyZaklad, {u"301"_s, u"321"_s, u"331"_s, u"450"_s}, u"R"_s, u"in"_s);
         l.RadkyZaklad.AddLine(u"451"_s, u"R451out"_s);

@@ -37,8 +37,7 @@ using TLineColumns = std::array<const char16_t*, 5>;
 constexpr TLineColumns kColumns10{u"RadekZaklad0", u"RadekZakladZ", u"RadekDanZ", u"RadekZakladS", u"RadekDanS"};
 constexpr TLineColumns kColumns11{u"RadekV11Zaklad0", u"RadekV11ZakladZ", u"RadekV11DanZ", u"RadekV11ZakladS",
                                   u"RadekV11DanS"};
-constexpr TLineColumns kColumnsE{u"ERadekZaklad0", u"ERadekZakladZ", u"ERadekDanZ", u"ERadekZakladS",
-                                 u"ERadekDanS"};
+constexpr TLineColumns kColumnsE{u"ERadekZaklad0", u"ERadekZakladZ", u"ERadekDanZ", u"ERadekZakladS", u"ERadekDanS"};
 constexpr TLineColumns kColumnsEx{u"ERadekZaklad0x", u"ERadekZakladZx", u"ERadekDanZx", u"ERadekZakladSx",
                                   u"ERadekDanSx"};
 
@@ -74,7 +73,10 @@ struct TRecordHead {
     QDate DatumDPH, DatumUskutDPH;
 };
 
-QString Col(const char* alias, const QString& field) { return QLatin1String(alias) + u"."_s + db::quoteIdentifier(field); }
+QString Col(const char* alias, const QString& field)
+{
+    return QLatin1String(alias) + u"."_s + db::quoteIdentifier(field);
+}
 
 bool NonZero(double amount) { return RoundEx(-2, amount) != 0.0; }
 
@@ -115,10 +117,10 @@ public:
     {
         db::SqlBuilder q(u"insert into "_s);
         q.ident(QString::fromUtf16(kZazPvDphTable)).raw(u" ("_s);
-        q.identList({u"Doklad"_s, u"Agenda"_s, u"Text"_s, u"Firma"_s, u"FirmaNazev"_s, u"FirmaDIC"_s, u"DatumDPH"_s,
-                     u"DatumUskutDPH"_s, u"TypDPH"_s, u"Plneni"_s, u"TypDokladuDPH"_s, u"RadekZaklad"_s,
-                     u"RadekDan"_s, u"Zahranicni"_s, u"EU"_s, u"Kraceni"_s, u"SazbaDPH"_s, u"Sazba"_s, u"Zaklad"_s,
-                     u"DPH"_s});
+        q.identList({u"Doklad"_s,        u"Agenda"_s,      u"Text"_s,          u"Firma"_s,      u"FirmaNazev"_s,
+                     u"FirmaDIC"_s,      u"DatumDPH"_s,    u"DatumUskutDPH"_s, u"TypDPH"_s,     u"Plneni"_s,
+                     u"TypDokladuDPH"_s, u"RadekZaklad"_s, u"RadekDan"_s,      u"Zahranicni"_s, u"EU"_s,
+                     u"Kraceni"_s,       u"SazbaDPH"_s,    u"Sazba"_s,         u"Zaklad"_s,     u"DPH"_s});
         q.raw(u") values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
         m_insert = work.prepare(q);
     }
@@ -182,6 +184,29 @@ private:
     std::int64_t m_count, m_step;
 };
 
+// Writes the records of a pass's rows in one unit of work, reporting the
+// progress; false once the caller asked to stop (what was written stays).
+template <class Row, class WriteRow>
+bool WritePass(db::Database& work, const TVatRecordsRun& run, const QString& agenda, const std::vector<Row>& rows,
+               WriteRow writeRow)
+{
+    TPassProgress progress(run, agenda, std::int64_t(rows.size()));
+    if (!progress.Start())
+        return false;
+    TRecordWriter writer(work);
+    auto tx = work.begin();
+    std::int64_t done = 0;
+    for (const Row& r : rows) {
+        writeRow(writer, r);
+        if (!progress.Done(++done)) {
+            tx.commit();
+            return false;
+        }
+    }
+    tx.commit();
+    return progress.End();
+}
+
 // --- the passes over documents by one query ---------------------------------------------
 
 enum class TNumber { Doklad, DokladS, SeriesAndNumber };
@@ -244,9 +269,15 @@ bool RunQueryPass(db::Database& company, db::Database& work, const TQueryPass& p
     const db::SqlBuilder source = QueryPassSource(company, p, run);
     QStringList cols;
     switch (p.Number) {
-        case TNumber::Doklad: cols << Col("t1", u"Doklad"_s) << u"''"_s; break;
-        case TNumber::DokladS: cols << Col("t1", u"DokladS"_s) << u"''"_s; break;
-        case TNumber::SeriesAndNumber: cols << Col("t1", u"DoklRada"_s) << Col("t1", u"DoklCislo"_s); break;
+        case TNumber::Doklad:
+            cols << Col("t1", u"Doklad"_s) << u"''"_s;
+            break;
+        case TNumber::DokladS:
+            cols << Col("t1", u"DokladS"_s) << u"''"_s;
+            break;
+        case TNumber::SeriesAndNumber:
+            cols << Col("t1", u"DoklRada"_s) << Col("t1", u"DoklCislo"_s);
+            break;
     }
     cols << Col("t1", u"Text"_s) << Col("t1", u"Firma"_s);
     if (p.PartnerFromAddressBook)
@@ -313,22 +344,10 @@ bool RunQueryPass(db::Database& company, db::Database& work, const TQueryPass& p
         }
     }
 
-    TPassProgress progress(run, QString::fromUtf16(p.Agenda), std::int64_t(rows.size()));
-    if (!progress.Start())
-        return false;
-    TRecordWriter writer(work);
-    auto tx = work.begin();
-    std::int64_t done = 0;
-    for (const TQueryRow& r : rows) {
+    return WritePass(work, run, QString::fromUtf16(p.Agenda), rows, [&run](TRecordWriter& writer, const TQueryRow& r) {
         if (r.Known && AcceptsOwnDic(r.OwnDic, run.DphSlovensko))
             writer.Write(r.Head, r.Type, r.Amounts);
-        if (!progress.Done(++done)) {
-            tx.commit();
-            return false;
-        }
-    }
-    tx.commit();
-    return progress.End();
+    });
 }
 
 // --- the invoice passes --------------------------------------------------------------------
@@ -381,13 +400,14 @@ bool RunInvoicePass(db::Database& company, db::Database& work, const TInvoicePas
     {
         db::SqlBuilder q(u"select "_s);
         QStringList cols;
-        for (const char16_t* f : {u"DoklSRada", u"DoklSCislo", u"TypDPH", u"TypSazby", u"ZakladDPH", u"CelkemDPH",
-                                  u"SazbaDPH"})
+        for (const char16_t* f :
+             {u"DoklSRada", u"DoklSCislo", u"TypDPH", u"TypSazby", u"ZakladDPH", u"CelkemDPH", u"SazbaDPH"})
             cols << Col("i", QString::fromUtf16(f));
         q.raw(cols.join(u", "_s) + u" from "_s).ident(company.requireTable(QString::fromUtf16(p.Items)));
-        q.raw(u" i join "_s).ident(headers).raw(u" h on ("_s + Col("h", u"DoklSRada"_s) + u" = "_s +
-                                                 Col("i", u"DoklSRada"_s) + u" and "_s + Col("h", u"DoklSCislo"_s) +
-                                                 u" = "_s + Col("i", u"DoklSCislo"_s) + u")"_s);
+        q.raw(u" i join "_s)
+            .ident(headers)
+            .raw(u" h on ("_s + Col("h", u"DoklSRada"_s) + u" = "_s + Col("i", u"DoklSRada"_s) + u" and "_s +
+                 Col("h", u"DoklSCislo"_s) + u" = "_s + Col("i", u"DoklSCislo"_s) + u")"_s);
         InvoiceHeaderConditions(q, run);
         q.raw(u" and "_s + Col("i", u"ZpracovatDPH"_s) + u" = "_s).value(true);
         q.raw(u" and ("_s + Col("i", u"Stornovano"_s) + u" = "_s).value(false);
@@ -409,9 +429,9 @@ bool RunInvoicePass(db::Database& company, db::Database& work, const TInvoicePas
     std::vector<THeader> rows;
     {
         QStringList cols;
-        for (const char16_t* f : {u"DoklSRada", u"DoklSCislo", u"Text", u"Firma", u"FirmaNazev", u"FirmaDIC",
-                                  u"DatumDPH", u"DatumUskutDPH", u"TypDPH", u"SazbaDPHz", u"SazbaDPHs", u"ZakladDPHzJ",
-                                  u"DPHzJ", u"ZakladDPHsJ", u"DPHsJ", u"BezDaneJ"})
+        for (const char16_t* f :
+             {u"DoklSRada", u"DoklSCislo", u"Text", u"Firma", u"FirmaNazev", u"FirmaDIC", u"DatumDPH", u"DatumUskutDPH",
+              u"TypDPH", u"SazbaDPHz", u"SazbaDPHs", u"ZakladDPHzJ", u"DPHzJ", u"ZakladDPHsJ", u"DPHsJ", u"BezDaneJ"})
             cols << Col("h", QString::fromUtf16(f));
         cols << Col("h", QString::fromUtf16(p.OwnDic));
         db::SqlBuilder q(u"select "_s + cols.join(u", "_s) + u" from "_s);
@@ -444,13 +464,7 @@ bool RunInvoicePass(db::Database& company, db::Database& work, const TInvoicePas
         }
     }
 
-    TPassProgress progress(run, QString::fromUtf16(p.Agenda), std::int64_t(rows.size()));
-    if (!progress.Start())
-        return false;
-    TRecordWriter writer(work);
-    auto tx = work.begin();
-    std::int64_t done = 0;
-    for (const THeader& h : rows) {
+    return WritePass(work, run, QString::fromUtf16(p.Agenda), rows, [&](TRecordWriter& writer, const THeader& h) {
         if (AcceptsOwnDic(h.OwnDic, run.DphSlovensko)) {
             if (const auto t = types.constFind(h.Head.TypDPH); t != types.cend())
                 writer.Write(h.Head, *t, h.Amounts);
@@ -479,13 +493,7 @@ bool RunInvoicePass(db::Database& company, db::Database& work, const TInvoicePas
                 }
             }
         }
-        if (!progress.Done(++done)) {
-            tx.commit();
-            return false;
-        }
-    }
-    tx.commit();
-    return progress.End();
+    });
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ TEST(DphLines, CodesCompareAsTextRegardlessOfCase)
     EXPECT_FALSE(v10.RadkyDan.AddAmount(u"2"_s, 5));  // a base line only
     // In version 11 the lines 301, 321, 331, 450 and 451 are base lines.
     const TReturnLines v11 = CreateReturnLines(u"11"_s);
-    for (const auto& [code, name] : {std::pair{u"301"_s, u"R301in"_s}, std::pair{u"451"_s, u"R451out"_s},
-                                     std::pair{u"201"_s, u"R201z"_s}}) {
+    for (const auto& [code, name] :
+         {std::pair{u"301"_s, u"R301in"_s}, std::pair{u"451"_s, u"R451out"_s}, std::pair{u"201"_s, u"R201z"_s}}) {
         ASSERT_NE(v11.RadkyZaklad.FindLine(code), nullptr) << code.toStdString();
         EXPECT_EQ(v11.RadkyZaklad.FindLine(code)->NazevHodnoty, name);
     }
@@ -50,10 +50,9 @@ protected:
     }
     void Record(const QString& radekZaklad, const QString& radekDan, bool kraceni, double zaklad, double dph)
     {
-        Work().exec(db::SqlBuilder::insert(u"ZazPvDPH"_s,
-                                           {u"Doklad"_s, u"RadekZaklad"_s, u"RadekDan"_s, u"Kraceni"_s, u"Zaklad"_s,
-                                            u"DPH"_s},
-                                           {u"D1"_s, radekZaklad, radekDan, kraceni, zaklad, dph}));
+        Work().exec(db::SqlBuilder::insert(
+            u"ZazPvDPH"_s, {u"Doklad"_s, u"RadekZaklad"_s, u"RadekDan"_s, u"Kraceni"_s, u"Zaklad"_s, u"DPH"_s},
+            {u"D1"_s, radekZaklad, radekDan, kraceni, zaklad, dph}));
     }
     TReturnLines Sum(const QString& version)
     {
@@ -129,8 +128,8 @@ TEST_P(DphLineSums, NoRecordsOrOnlyUnknownCodesGiveNoAmounts)
     Record(u"20"_s, {}, false, 800, 0);
     lines = Sum(u"14"_s);
     EXPECT_TRUE(lines.BezCastek);
-    EXPECT_EQ(lines.Unknown, (std::vector<TUnknownLine>{{u"1"_s, false, 150025}, {u"20"_s, false, 80000},
-                                                        {u"1"_s, true, 28505}}));
+    EXPECT_EQ(lines.Unknown,
+              (std::vector<TUnknownLine>{{u"1"_s, false, 150025}, {u"20"_s, false, 80000}, {u"1"_s, true, 28505}}));
 }
 
 // Each line is summed in hundredths and rounded once, halves away from zero.
@@ -171,16 +170,44 @@ TEST_P(DphLineSums, TheReturnsText)
     f.Fax = u"541 000 001"_s;
     const QStringList quarter = BuildReturnFormData(head, lines);
     const QString street = u"Ulice="_s + ledger::EscapeLineBreaks(u"Dlouhá\r\n2. patro"_s);
-    const QStringList expected{
-        u"[FormHead]"_s, u"DefID=dz_07DPH5401_14"_s, u"[Values]"_s, u"feRok=2008"_s, u"PlatceDane=TRUE"_s,
-        u"ckRadne=TRUE"_s, u"FU=Finanční úřad v Brně"_s, u"DIC=CZ12345678"_s, u"Ctvrtleti=2"_s, u"Mesic="_s,
-        u"FOPrijmeni=Novák"_s, u"FOJmeno=Jan"_s, u"FOTitul=Ing."_s, u"ckPo=FALSE"_s, u"POObchJmeno=Novák a syn"_s,
-        u"PODodatek=s.r.o."_s, u"Obec=Brno"_s, u"PSC=60200"_s, street, u"CisloPop=12"_s, u"CisloOrient=3a"_s,
-        u"POJmeno=Jan"_s, u"POPrijmeni=Novák"_s, u"POPostaveni=jednatel"_s, u"Datum=5.7.2008"_s, u"OKEC=45"_s,
-        u"OKEC1=46"_s, u"HlavniCinnost=Stavebnictví"_s, u"HlavniCinnost1=Obchod"_s, u"fldSestavil=Jana Malá"_s,
-        u"fldTelefon=541 000 000"_s, u"Telefon=541 000 000"_s, u"Fax=541 000 001"_s, u"R1=FALSE"_s};
+    const QStringList expected{u"[FormHead]"_s,
+                               u"DefID=dz_07DPH5401_14"_s,
+                               u"[Values]"_s,
+                               u"feRok=2008"_s,
+                               u"PlatceDane=TRUE"_s,
+                               u"ckRadne=TRUE"_s,
+                               u"FU=Finanční úřad v Brně"_s,
+                               u"DIC=CZ12345678"_s,
+                               u"Ctvrtleti=2"_s,
+                               u"Mesic="_s,
+                               u"FOPrijmeni=Novák"_s,
+                               u"FOJmeno=Jan"_s,
+                               u"FOTitul=Ing."_s,
+                               u"ckPo=FALSE"_s,
+                               u"POObchJmeno=Novák a syn"_s,
+                               u"PODodatek=s.r.o."_s,
+                               u"Obec=Brno"_s,
+                               u"PSC=60200"_s,
+                               street,
+                               u"CisloPop=12"_s,
+                               u"CisloOrient=3a"_s,
+                               u"POJmeno=Jan"_s,
+                               u"POPrijmeni=Novák"_s,
+                               u"POPostaveni=jednatel"_s,
+                               u"Datum=5.7.2008"_s,
+                               u"OKEC=45"_s,
+                               u"OKEC1=46"_s,
+                               u"HlavniCinnost=Stavebnictví"_s,
+                               u"HlavniCinnost1=Obchod"_s,
+                               u"fldSestavil=Jana Malá"_s,
+                               u"fldTelefon=541 000 000"_s,
+                               u"Telefon=541 000 000"_s,
+                               u"Fax=541 000 001"_s,
+                               u"R1=FALSE"_s};
     EXPECT_EQ(quarter.mid(0, expected.size()), expected);
-    EXPECT_EQ(Amounts(quarter), u"R210z=1000 R215z=0 R220z=1235 R225z=0 R230z=0 R235z=0 R240z=0 R245z=0 R250z=0 R255z=0 R260z=0 R265z=0 R270z=0 R275z=0 R310z=0 R315z=0 R320z=0 R325z=0 R330z=0 R335z=0 R340z=0 R345z=100 R350z=0 R355z=0 R360z=0 R365z=0 R410=-1235 R420=0 R425=0 R430=0 R440=0 R510upr=1 R520=0 R530=0 R540=0 R600=0 R710=0 R810=0 R815=0 R210out=190 R215out=0 R220out=0 R225out=0 R230out=0 R235out=0 R240out=0 R245out=0 R250out=0 R255out=0 R260out=0 R265out=0 R270out=0 R275out=0 R310inP=0 R315inP=0 R320inP=0 R325inP=0 R330inP=0 R335inP=0 R340inP=0 R345inP=0 R350inP=0 R355inP=0 R360inP=0 R365inP=0 R370inP=0 R310inK=0 R315inK=0 R320inK=0 R325inK=0 R330inK=0 R335inK=0 R340inK=0 R345inK=19 R350inK=0 R355inK=0 R360inK=0 R365inK=0 R370inK=0"_s);
+    EXPECT_EQ(
+        Amounts(quarter),
+        u"R210z=1000 R215z=0 R220z=1235 R225z=0 R230z=0 R235z=0 R240z=0 R245z=0 R250z=0 R255z=0 R260z=0 R265z=0 R270z=0 R275z=0 R310z=0 R315z=0 R320z=0 R325z=0 R330z=0 R335z=0 R340z=0 R345z=100 R350z=0 R355z=0 R360z=0 R365z=0 R410=-1235 R420=0 R425=0 R430=0 R440=0 R510upr=1 R520=0 R530=0 R540=0 R600=0 R710=0 R810=0 R815=0 R210out=190 R215out=0 R220out=0 R225out=0 R230out=0 R235out=0 R240out=0 R245out=0 R250out=0 R255out=0 R260out=0 R265out=0 R270out=0 R275out=0 R310inP=0 R315inP=0 R320inP=0 R325inP=0 R330inP=0 R335inP=0 R340inP=0 R345inP=0 R350inP=0 R355inP=0 R360inP=0 R365inP=0 R370inP=0 R310inK=0 R315inK=0 R320inK=0 R325inK=0 R330inK=0 R335inK=0 R340inK=0 R345inK=19 R350inK=0 R355inK=0 R360inK=0 R365inK=0 R370inK=0"_s);
     // The text is one the forms manager reads.
     TTskpDataText parsed;
     QString error;
@@ -217,10 +244,9 @@ TEST_P(DphLineSums, TheCompanysDataOfTheReturn)
     TVatReturnHead head = Quarter1();
     head.Firma = ReadVatReturnCompany(firma, *m_ledger);
     const QStringList text = BuildReturnFormData(head, CreateReturnLines(u"14"_s));
-    for (const QString& line :
-         {u"FU=FÚ Brno I"_s, u"DIC=CZ12345678"_s, u"ckPo=TRUE"_s, u"POObchJmeno=Novák a syn"_s, u"POJmeno=Eva"_s,
-          u"POPrijmeni=Zástupná"_s, u"POPostaveni=jednatelka"_s, u"OKEC=45"_s, u"OKEC1=46"_s,
-          u"HlavniCinnost=Stavby"_s, u"HlavniCinnost1=Obchod"_s})
+    for (const QString& line : {u"FU=FÚ Brno I"_s, u"DIC=CZ12345678"_s, u"ckPo=TRUE"_s, u"POObchJmeno=Novák a syn"_s,
+                                u"POJmeno=Eva"_s, u"POPrijmeni=Zástupná"_s, u"POPostaveni=jednatelka"_s, u"OKEC=45"_s,
+                                u"OKEC1=46"_s, u"HlavniCinnost=Stavby"_s, u"HlavniCinnost1=Obchod"_s})
         EXPECT_TRUE(text.contains(line)) << line.toStdString();
 }
 

@@ -47,8 +47,8 @@ TEST(DphVersion, OwnVatNumber)
         const char16_t* dic;
         bool czech, slovak;
     } cases[] = {
-        {u"", true, true}, {u"CZ12345678", true, false}, {u"cz12345678", true, false},
-        {u"sk2020", false, true}, {u"SK2020", false, true}, {u"DE123", false, false},
+        {u"", true, true},        {u"CZ12345678", true, false}, {u"cz12345678", true, false},
+        {u"sk2020", false, true}, {u"SK2020", false, true},     {u"DE123", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.dic).toStdString());
@@ -87,8 +87,7 @@ protected:
     }
 
     void Header(const QString& table, const QString& rada, const QString& cislo, const QString& typ, const QDate& dph,
-                bool storno, const QString& ownDic, double zz, double dz, double zs = 0, double ds = 0,
-                double bez = 0)
+                bool storno, const QString& ownDic, double zz, double dz, double zs = 0, double ds = 0, double bez = 0)
     {
         Insert(table,
                {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Text"_s, u"Firma"_s, u"FirmaNazev"_s, u"FirmaDIC"_s,
@@ -116,7 +115,7 @@ protected:
                   const QDate& dph, double zz, double dz, double zs = 0, double ds = 0, double bez = 0,
                   const QStringList& more = {}, const QVariantList& moreValues = {}, bool zpracovat = true)
     {
-        QStringList fields = key + QStringList{u"Text"_s,      u"TypDPH"_s,     u"ZpracovatDPH"_s, u"DatumDPH"_s,
+        QStringList fields = key + QStringList{u"Text"_s,       u"TypDPH"_s,     u"ZpracovatDPH"_s, u"DatumDPH"_s,
                                                u"ESazbaDPHz"_s, u"ESazbaDPHs"_s, u"ZaklDPHz"_s,     u"DPHz"_s,
                                                u"ZaklDPHs"_s,   u"DPHs"_s,       u"BezDane"_s} +
                              more;
@@ -144,12 +143,12 @@ protected:
 
         const QString pf = u"SPFH.DB"_s, pp = u"SPFP.DB"_s, vf = u"SVFH.DB"_s, vp = u"SVFP.DB"_s;
         Header(pf, u"FP"_s, u"0001"_s, u"PT"_s, QDate(2008, 2, 10), false, u"cz12345678"_s, 100, 19);
-        Item(pp, u"FP"_s, u"0001"_s, 1, u"PT"_s, u"Z"_s, 1000, 190, 19);                       // with its header
-        Item(pp, u"FP"_s, u"0001"_s, 2, u"PT"_s, u"S"_s, 500, 45, 9, QDate(2008, 4, 5));       // next period
-        Item(pp, u"FP"_s, u"0001"_s, 3, u"??"_s, u"Z"_s, 300, 57, 19);                         // unknown type
-        Item(pp, u"FP"_s, u"0001"_s, 4, u"PT"_s, u"Z"_s, 50, 9.5, 19, {}, true);               // cancelled
+        Item(pp, u"FP"_s, u"0001"_s, 1, u"PT"_s, u"Z"_s, 1000, 190, 19);                      // with its header
+        Item(pp, u"FP"_s, u"0001"_s, 2, u"PT"_s, u"S"_s, 500, 45, 9, QDate(2008, 4, 5));      // next period
+        Item(pp, u"FP"_s, u"0001"_s, 3, u"??"_s, u"Z"_s, 300, 57, 19);                        // unknown type
+        Item(pp, u"FP"_s, u"0001"_s, 4, u"PT"_s, u"Z"_s, 50, 9.5, 19, {}, true);              // cancelled
         Item(pp, u"FP"_s, u"0001"_s, 5, u"PEZ"_s, u"Z"_s, 2000, 380, 19, QDate(2008, 3, 1));  // two lines
-        Header(pf, u"FP"_s, u"0002"_s, u"PT"_s, QDate(2008, 2, 11), true, u""_s, 100, 19);     // cancelled
+        Header(pf, u"FP"_s, u"0002"_s, u"PT"_s, QDate(2008, 2, 11), true, u""_s, 100, 19);    // cancelled
         Header(pf, u"FP"_s, u"0003"_s, u"PT"_s, QDate(2008, 2, 12), false, u"sk2020"_s, 200, 38);
         Header(pf, u"FP"_s, u"0004"_s, u"ZZZ"_s, QDate(2008, 2, 13), false, u""_s, 70, 13.3);
         Item(pp, u"FP"_s, u"0004"_s, 1, u"PT"_s, u"Z"_s, 80, 15.2, 19);
@@ -185,8 +184,8 @@ protected:
         Document(u"CPOKLSD.DB"_s, item, {u"PS"_s, u"0001"_s, 1}, u"UT"_s, QDate(2008, 2, 1), 10, 1.9);
         Document(u"CBANKAP.DB"_s, item, {u"BV"_s, u"0001"_s, 1}, u"PT"_s, QDate(2008, 2, 2), 400, 76, 0, 0, 0,
                  {u"Firma"_s}, {u"F1"_s});
-        Document(u"CINTDOKL.DB"_s, cash, {u"ID"_s, u"0001"_s, u"ID0001"_s}, u"PK"_s, QDate(2008, 3, 3), 1000, 190, 0,
-                 0, 0, {u"Firma"_s}, {u"F2"_s});
+        Document(u"CINTDOKL.DB"_s, cash, {u"ID"_s, u"0001"_s, u"ID0001"_s}, u"PK"_s, QDate(2008, 3, 3), 1000, 190, 0, 0,
+                 0, {u"Firma"_s}, {u"F2"_s});
         Document(u"CINTDOKLSD.DB"_s, item, {u"IS"_s, u"0001"_s, 1}, u"UEZ"_s, QDate(2008, 3, 4), 0, 0, 0, 0, 700);
     }
 
@@ -198,7 +197,8 @@ protected:
     // The records as "Doklad|Agenda|TypDPH|Sazba|RadekZaklad|RadekDan|Zaklad|DPH|SazbaDPH".
     QStringList Records(const QString& where = {})
     {
-        QString sql = uR"(select "Doklad", "Agenda", "TypDPH", "Sazba", "RadekZaklad", "RadekDan", "Zaklad", "DPH",
+        QString sql =
+            uR"(select "Doklad", "Agenda", "TypDPH", "Sazba", "RadekZaklad", "RadekDan", "Zaklad", "DPH",
             "SazbaDPH" from "ZazPvDPH")"_s;
         if (!where.isEmpty())
             sql += u" where "_s + where;
@@ -289,17 +289,15 @@ TEST_P(DphRecords, SlovakVatTakesTheSlovakNumbers)
     run.DphSlovensko = true;
     ASSERT_TRUE(GenerateVatRecords(*m_shared, Work(), run));
     // FP0001 was recorded under a Czech number; FP0003 under a Slovak one.
-    EXPECT_EQ(Records(uR"("Agenda" = 'PF')"_s),
-              (QStringList{u"FP0003|PF|PT|Z|310|310|200.00|38.00|19.00"_s,
-                           u"FP0004|PF|PT|Z|310|310|80.00|15.20|19.00"_s}));
+    EXPECT_EQ(Records(uR"("Agenda" = 'PF')"_s), (QStringList{u"FP0003|PF|PT|Z|310|310|200.00|38.00|19.00"_s,
+                                                             u"FP0004|PF|PT|Z|310|310|80.00|15.20|19.00"_s}));
 }
 
 TEST_P(DphRecords, Version11ReadsItsOwnColumnsAndNoSecondLines)
 {
     ASSERT_TRUE(GenerateVatRecords(*m_shared, Work(), Run(u"11"_s)));
     EXPECT_EQ(Records(uR"("Agenda" in ('VF', 'PF'))"_s),
-              (QStringList{u"FV0001|VF|UEZ|0|410||5000.00|0.00|0.00"_s,
-                           u"FV0001|VF|UT|S|202|202|1000.00|90.00|9.00"_s,
+              (QStringList{u"FV0001|VF|UEZ|0|410||5000.00|0.00|0.00"_s, u"FV0001|VF|UT|S|202|202|1000.00|90.00|9.00"_s,
                            u"FV0001|VF|UT|Z|201|201|2000.00|380.00|19.00"_s}));
 }
 
@@ -352,10 +350,10 @@ TEST_P(DphRecords, LineSumsAgreeWithTheRecords)
     check(u"RadekZaklad"_s, u"Zaklad"_s, {}, lines.RadkyZaklad);
     check(u"RadekDan"_s, u"DPH"_s, false, lines.RadkyDan);
     check(u"RadekDan"_s, u"DPH"_s, true, lines.RadkyDanKraceni);
-    EXPECT_EQ(lines.RadkyDan.FindLine(u"210"_s)->RoundedText(), u"458"_s);   // 457.90
-    EXPECT_EQ(lines.RadkyDan.FindLine(u"310"_s)->RoundedText(), u"300"_s);   // 300.20
+    EXPECT_EQ(lines.RadkyDan.FindLine(u"210"_s)->RoundedText(), u"458"_s);  // 457.90
+    EXPECT_EQ(lines.RadkyDan.FindLine(u"310"_s)->RoundedText(), u"300"_s);  // 300.20
     EXPECT_EQ(lines.RadkyDanKraceni.FindLine(u"310"_s)->Suma(), 190.0);
-    EXPECT_EQ(lines.RadkyZaklad.FindLine(u"310"_s)->Suma(), 2580.0);        // Kraceni's base among the others
+    EXPECT_EQ(lines.RadkyZaklad.FindLine(u"310"_s)->Suma(), 2580.0);  // Kraceni's base among the others
 }
 
 }  // namespace
