@@ -8,6 +8,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
+#include "reports/data/QRepHelpers.h"
 
 #include <QHash>
 
@@ -20,16 +21,6 @@ namespace pelorn::forms_official {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-void ReplaceTable(db::Database& work, const QString& name, std::vector<db::FieldDef> fields)
-{
-    if (work.tableExists(name))
-        work.dropTable(name);
-    db::TableDef def;
-    def.name = name;
-    def.fields = std::move(fields);
-    work.createTable(def);
-}
 
 // The five line columns of one set of a VAT type, in the order tax-free
 // base, basic-rate base and tax, reduced-rate base and tax.
@@ -501,46 +492,46 @@ bool RunInvoicePass(db::Database& company, db::Database& work, const TInvoicePas
 void CreateVatWorkTable(db::Database& work)
 {
     using enum db::FieldType;
-    ReplaceTable(work, QString::fromUtf16(kZazPvDphTable),
-                 {{u"Doklad"_s, String, 16},
-                  {u"Agenda"_s, String, 2},
-                  {u"Text"_s, String, 50},
-                  {u"Firma"_s, String, 10},
-                  {u"FirmaNazev"_s, String, 100},
-                  {u"FirmaDIC"_s, String, 14},
-                  {u"DatumDPH"_s, Date, 1},
-                  {u"DatumUskutDPH"_s, Date, 1},
-                  {u"TypDPH"_s, String, 5},
-                  {u"Plneni"_s, String, 1},
-                  {u"TypDokladuDPH"_s, String, 1},
-                  {u"RadekZaklad"_s, String, 4},
-                  {u"RadekDan"_s, String, 4},
-                  {u"Zahranicni"_s, Bool, 1},
-                  {u"EU"_s, Bool, 1},
-                  {u"Kraceni"_s, Bool, 1},
-                  {u"SazbaDPH"_s, Float, 1},
-                  {u"Sazba"_s, String, 1},
-                  {u"Zaklad"_s, Float, 1},
-                  {u"DPH"_s, Float, 1}});
+    reports::CreateWorkTable(work, QString::fromUtf16(kZazPvDphTable),
+                             {{u"Doklad"_s, String, 16},
+                              {u"Agenda"_s, String, 2},
+                              {u"Text"_s, String, 50},
+                              {u"Firma"_s, String, 10},
+                              {u"FirmaNazev"_s, String, 100},
+                              {u"FirmaDIC"_s, String, 14},
+                              {u"DatumDPH"_s, Date, 1},
+                              {u"DatumUskutDPH"_s, Date, 1},
+                              {u"TypDPH"_s, String, 5},
+                              {u"Plneni"_s, String, 1},
+                              {u"TypDokladuDPH"_s, String, 1},
+                              {u"RadekZaklad"_s, String, 4},
+                              {u"RadekDan"_s, String, 4},
+                              {u"Zahranicni"_s, Bool, 1},
+                              {u"EU"_s, Bool, 1},
+                              {u"Kraceni"_s, Bool, 1},
+                              {u"SazbaDPH"_s, Float, 1},
+                              {u"Sazba"_s, String, 1},
+                              {u"Zaklad"_s, Float, 1},
+                              {u"DPH"_s, Float, 1}});
 }
 
 void CreateVatErrorTable(db::Database& work)
 {
     using enum db::FieldType;
-    ReplaceTable(work, QString::fromUtf16(kMsgDphTable),
-                 {{u"Doklad"_s, String, 16},
-                  {u"Agenda"_s, String, 2},
-                  {u"Text"_s, String, 50},
-                  {u"Firma"_s, String, 10},
-                  {u"FirmaNazev"_s, String, 100},
-                  {u"DatumDPH"_s, Date, 1},
-                  {u"ZaklDPHz"_s, Float, 1},
-                  {u"DPHz"_s, Float, 1},
-                  {u"ZaklDPHs"_s, Float, 1},
-                  {u"DPHs"_s, Float, 1},
-                  {u"BezDane"_s, Float, 1},
-                  {u"TypChyby"_s, String, 2},
-                  {u"Hlaseni"_s, String, 255}});
+    reports::CreateWorkTable(work, QString::fromUtf16(kMsgDphTable),
+                             {{u"Doklad"_s, String, 16},
+                              {u"Agenda"_s, String, 2},
+                              {u"Text"_s, String, 50},
+                              {u"Firma"_s, String, 10},
+                              {u"FirmaNazev"_s, String, 100},
+                              {u"DatumDPH"_s, Date, 1},
+                              {u"ZaklDPHz"_s, Float, 1},
+                              {u"DPHz"_s, Float, 1},
+                              {u"ZaklDPHs"_s, Float, 1},
+                              {u"DPHs"_s, Float, 1},
+                              {u"BezDane"_s, Float, 1},
+                              {u"TypChyby"_s, String, 2},
+                              {u"Hlaseni"_s, String, 255}});
 }
 
 bool AcceptsOwnDic(const QString& ownDic, bool dphSlovensko)
