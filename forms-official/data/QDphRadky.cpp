@@ -7,6 +7,7 @@
 #include "foundation/FRounding.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QaLUtils.h"
+#include "platform/dataset/DisplayFormat.h"
 #include "platform/db/Database.h"
 #include "platform/db/Driver.h"
 #include "platform/db/SqlBuilder.h"
@@ -181,6 +182,15 @@ bool ComputeLineSums(db::Database& work, TReturnLines& lines,
         if (halere != 0)
             lines.Unknown.push_back({key.second, key.first, halere});
     return !progress || progress(count, count);
+}
+
+QStringList DescribeUnknownLines(const TReturnLines& lines)
+{
+    QStringList text;
+    for (const TUnknownLine& u : lines.Unknown)
+        text << u"řádek %1, %2: %3"_s.arg(u.Kod, u.Dan ? u"daň"_s : u"základ"_s,
+                                          dataset::FormatFloat(u"#,##0.00"_s, double(u.Halere) / 100.0));
+    return text;
 }
 
 TVatReturnCompany ReadVatReturnCompany(const data::TBoFirma& firma, const ledger::TdmL& ledger)

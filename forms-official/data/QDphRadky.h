@@ -75,6 +75,11 @@ struct TReturnLines {
     std::vector<TUnknownLine> Unknown;
 };
 
+// One line per amount the return leaves out (TReturnLines::Unknown), for
+// the computation page and the question before the return is made:
+// "řádek 1, základ: 1 500,25", "řádek 1, daň: 285,05".
+QStringList DescribeUnknownLines(const TReturnLines& lines);
+
 // The empty lists of the version, with its codes and value names.
 TReturnLines CreateReturnLines(const QString& version);
 

@@ -130,6 +130,8 @@ TEST_P(DphLineSums, NoRecordsOrOnlyUnknownCodesGiveNoAmounts)
     EXPECT_TRUE(lines.BezCastek);
     EXPECT_EQ(lines.Unknown,
               (std::vector<TUnknownLine>{{u"1"_s, false, 150025}, {u"20"_s, false, 80000}, {u"1"_s, true, 28505}}));
+    EXPECT_EQ(DescribeUnknownLines(lines), (QStringList{u"řádek 1, základ: 1\u00A0500,25"_s,
+                                                        u"řádek 20, základ: 800,00"_s, u"řádek 1, daň: 285,05"_s}));
 }
 
 // Each line is summed in hundredths and rounded once, halves away from zero.

@@ -69,7 +69,7 @@ protected:
     }
 
     void VatType(const QString& typ, const QString& plneni, bool eu, bool kraceni, const QStringList& e,
-                 const QStringList& ex = {}, const QStringList& v11 = {})
+                 const QStringList& ex = {}, const QStringList& v11 = {}, const QStringList& v10 = {})
     {
         QStringList fields{u"TypDPH"_s, u"Nazev"_s, u"Plneni"_s, u"EU"_s, u"Kraceni"_s, u"Zahranicni"_s};
         QVariantList values{typ, u"Typ "_s + typ, plneni, eu, kraceni, false};
@@ -83,6 +83,7 @@ protected:
         put({u"ERadekZaklad0x"_s, u"ERadekZakladZx"_s, u"ERadekDanZx"_s, u"ERadekZakladSx"_s, u"ERadekDanSx"_s}, ex);
         put({u"RadekV11Zaklad0"_s, u"RadekV11ZakladZ"_s, u"RadekV11DanZ"_s, u"RadekV11ZakladS"_s, u"RadekV11DanS"_s},
             v11);
+        put({u"RadekZaklad0"_s, u"RadekZakladZ"_s, u"RadekDanZ"_s, u"RadekZakladS"_s, u"RadekDanS"_s}, v10);
         Insert(u"LSDPH.DB"_s, fields, values);
     }
 
@@ -128,7 +129,7 @@ protected:
     {
         //            0 %     base Z   tax Z    base S   tax S
         VatType(u"UT"_s, u"U"_s, false, false, {u""_s, u"210"_s, u"210"_s, u"220"_s, u"220"_s}, {},
-                {u""_s, u"201"_s, u"201"_s, u"202"_s, u"202"_s});
+                {u""_s, u"201"_s, u"201"_s, u"202"_s, u"202"_s}, {u""_s, u"11"_s, u"16"_s, u"12"_s, u"17"_s});
         VatType(u"UEZ"_s, u"U"_s, true, false, {u"410"_s}, {}, {u"410"_s});
         VatType(u"PT"_s, u"P"_s, false, false, {u""_s, u"310"_s, u"310"_s, u"320"_s, u"320"_s});
         VatType(u"PK"_s, u"P"_s, false, true, {u""_s, u"310"_s, u"310"_s, u"320"_s, u"320"_s});
@@ -293,12 +294,25 @@ TEST_P(DphRecords, SlovakVatTakesTheSlovakNumbers)
                                                              u"FP0004|PF|PT|Z|310|310|80.00|15.20|19.00"_s}));
 }
 
-TEST_P(DphRecords, Version11ReadsItsOwnColumnsAndNoSecondLines)
+// Versions 10 and 11 read their own columns and have no second lines (the
+// acquisition's deduction on 340 is a line of versions 13 and 14 only).
+TEST_P(DphRecords, EarlierVersionsReadTheirOwnColumns)
 {
-    ASSERT_TRUE(GenerateVatRecords(*m_shared, Work(), Run(u"11"_s)));
-    EXPECT_EQ(Records(uR"("Agenda" in ('VF', 'PF'))"_s),
-              (QStringList{u"FV0001|VF|UEZ|0|410||5000.00|0.00|0.00"_s, u"FV0001|VF|UT|S|202|202|1000.00|90.00|9.00"_s,
-                           u"FV0001|VF|UT|Z|201|201|2000.00|380.00|19.00"_s}));
+    const struct {
+        const char16_t* version;
+        QStringList records;
+    } cases[] = {
+        {u"11",
+         {u"FV0001|VF|UEZ|0|410||5000.00|0.00|0.00"_s, u"FV0001|VF|UT|S|202|202|1000.00|90.00|9.00"_s,
+          u"FV0001|VF|UT|Z|201|201|2000.00|380.00|19.00"_s}},
+        {u"10", {u"FV0001|VF|UT|S|12|17|1000.00|90.00|9.00"_s, u"FV0001|VF|UT|Z|11|16|2000.00|380.00|19.00"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.version).toStdString());
+        CreateVatWorkTable(Work());
+        ASSERT_TRUE(GenerateVatRecords(*m_shared, Work(), Run(QString::fromUtf16(c.version))));
+        EXPECT_EQ(Records(uR"("Agenda" in ('VF', 'PF'))"_s), c.records);
+    }
 }
 
 TEST_P(DphRecords, AStopDuringTheBankPassKeepsWhatWasWritten)
