@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <memory>
 #include <array>
 #include <vector>
 
@@ -156,47 +157,18 @@ private:
     db::Statement m_insert;
 };
 
-// Reports the progress of a pass: at its start, after every k-th document
-// and at its end; false once the caller asked to stop.
-class TPassProgress {
-public:
-    TPassProgress(const TVatRecordsRun& run, QString agenda, std::int64_t count)
-        : m_run(run), m_agenda(std::move(agenda)), m_count(count), m_step(std::max<std::int64_t>(1, count / 100))
-    {
-    }
-    bool Start() { return Ask(0); }
-    bool Done(std::int64_t position) { return position % m_step != 0 || Ask(position); }
-    bool End() { return Ask(m_count); }
+}  // namespace
 
-private:
-    bool Ask(std::int64_t position) { return !m_run.Progress || m_run.Progress(m_agenda, position, m_count); }
-    const TVatRecordsRun& m_run;
-    QString m_agenda;
-    std::int64_t m_count, m_step;
+// The documents of one pass, read when the pass begins; Write writes the
+// records of one of them.
+class TLoadedPass {
+public:
+    virtual ~TLoadedPass() = default;
+    virtual std::size_t Count() const = 0;
+    virtual void Write(TRecordWriter& writer, std::size_t index) const = 0;
 };
 
-// Writes the records of a pass's rows in one unit of work, reporting the
-// progress; false once the caller asked to stop (what was written stays).
-template <class Row, class WriteRow>
-bool WritePass(db::Database& work, const TVatRecordsRun& run, const QString& agenda, const std::vector<Row>& rows,
-               WriteRow writeRow)
-{
-    TPassProgress progress(run, agenda, std::int64_t(rows.size()));
-    if (!progress.Start())
-        return false;
-    TRecordWriter writer(work);
-    auto tx = work.begin();
-    std::int64_t done = 0;
-    for (const Row& r : rows) {
-        writeRow(writer, r);
-        if (!progress.Done(++done)) {
-            tx.commit();
-            return false;
-        }
-    }
-    tx.commit();
-    return progress.End();
-}
+namespace {
 
 // --- the passes over documents by one query ---------------------------------------------
 
@@ -254,7 +226,20 @@ struct TQueryRow {
     QString OwnDic;
 };
 
-bool RunQueryPass(db::Database& company, db::Database& work, const TQueryPass& p, const TVatRecordsRun& run)
+class TQueryRows : public TLoadedPass {
+public:
+    std::size_t Count() const override { return Rows.size(); }
+    void Write(TRecordWriter& writer, std::size_t index) const override
+    {
+        const TQueryRow& r = Rows.at(index);
+        if (r.Known && AcceptsOwnDic(r.OwnDic, DphSlovensko))
+            writer.Write(r.Head, r.Type, r.Amounts);
+    }
+    std::vector<TQueryRow> Rows;
+    bool DphSlovensko = false;
+};
+
+std::unique_ptr<TLoadedPass> LoadQueryPass(db::Database& company, const TQueryPass& p, const TVatRecordsRun& run)
 {
     const std::vector<TLineColumns> sets = LineColumnsOf(run.Version);
     const db::SqlBuilder source = QueryPassSource(company, p, run);
@@ -293,7 +278,9 @@ bool RunQueryPass(db::Database& company, db::Database& work, const TQueryPass& p
             order << Col("t1", QString::fromUtf16(k));
     q.raw(u" order by "_s + order.join(u", "_s));
 
-    std::vector<TQueryRow> rows;
+    auto loaded = std::make_unique<TQueryRows>();
+    loaded->DphSlovensko = run.DphSlovensko;
+    std::vector<TQueryRow>& rows = loaded->Rows;
     {
         db::Statement st = company.prepare(q);
         while (st.next()) {
@@ -335,10 +322,7 @@ bool RunQueryPass(db::Database& company, db::Database& work, const TQueryPass& p
         }
     }
 
-    return WritePass(work, run, QString::fromUtf16(p.Agenda), rows, [&run](TRecordWriter& writer, const TQueryRow& r) {
-        if (r.Known && AcceptsOwnDic(r.OwnDic, run.DphSlovensko))
-            writer.Write(r.Head, r.Type, r.Amounts);
-    });
+    return loaded;
 }
 
 // --- the invoice passes --------------------------------------------------------------------
@@ -373,11 +357,63 @@ void InvoiceHeaderConditions(db::SqlBuilder& q, const TVatRecordsRun& run)
 
 QString InvoiceKey(const QString& rada, const QString& cislo) { return rada + QChar(0x1f) + cislo; }
 
-bool RunInvoicePass(db::Database& company, db::Database& work, const TInvoicePass& p, const TVatRecordsRun& run)
+struct TInvoiceHeader {
+    TRecordHead Head;
+    QString Rada, Cislo, OwnDic;
+    TAmounts Amounts;
+};
+
+// The headers of an invoice pass with their items and the VAT types: a
+// header gives its own amounts by its VAT type, then every item by its own.
+class TInvoiceRows : public TLoadedPass {
+public:
+    std::size_t Count() const override { return Rows.size(); }
+    void Write(TRecordWriter& writer, std::size_t index) const override
+    {
+        const TInvoiceHeader& h = Rows.at(index);
+        if (!AcceptsOwnDic(h.OwnDic, DphSlovensko))
+            return;
+        if (const auto t = Types.constFind(h.Head.TypDPH); t != Types.cend())
+            writer.Write(h.Head, *t, h.Amounts);
+        const auto found = Items.constFind(InvoiceKey(h.Rada, h.Cislo));
+        if (found == Items.cend())
+            return;
+        for (const TInvoiceItem& i : *found) {
+            const auto t = Types.constFind(i.TypDPH);
+            if (t == Types.cend())
+                continue;
+            TRecordHead head = h.Head;
+            head.TypDPH = i.TypDPH;
+            TAmounts a;
+            if (i.TypSazby == u"0"_s) {
+                a.BezDane = i.Zaklad;
+            } else if (i.TypSazby == u"Z"_s) {
+                a.ZaklZ = i.Zaklad;
+                a.DphZ = i.Dph;
+                a.SazbaZ = i.Sazba;
+            } else if (i.TypSazby == u"S"_s) {
+                a.ZaklS = i.Zaklad;
+                a.DphS = i.Dph;
+                a.SazbaS = i.Sazba;
+            } else {
+                continue;
+            }
+            writer.Write(head, *t, a);
+        }
+    }
+    QHash<QString, TVatType> Types;
+    QHash<QString, std::vector<TInvoiceItem>> Items;
+    std::vector<TInvoiceHeader> Rows;
+    bool DphSlovensko = false;
+};
+
+std::unique_ptr<TLoadedPass> LoadInvoicePass(db::Database& company, const TInvoicePass& p, const TVatRecordsRun& run)
 {
     const std::vector<TLineColumns> sets = LineColumnsOf(run.Version);
+    auto loaded = std::make_unique<TInvoiceRows>();
+    loaded->DphSlovensko = run.DphSlovensko;
     // The VAT types register, read once.
-    QHash<QString, TVatType> types;
+    QHash<QString, TVatType>& types = loaded->Types;
     {
         db::SqlBuilder q(u"select "_s + Col("tD", u"TypDPH"_s) + u", "_s + VatTypeColumns(sets, "tD").join(u", "_s));
         q.raw(u" from "_s).ident(company.requireTable(u"LSDPH.DB"_s)).raw(u" tD"_s);
@@ -387,7 +423,7 @@ bool RunInvoicePass(db::Database& company, db::Database& work, const TInvoicePas
     }
     const QString headers = company.requireTable(QString::fromUtf16(p.Headers));
     // The items that count, by their header.
-    QHash<QString, std::vector<TInvoiceItem>> items;
+    QHash<QString, std::vector<TInvoiceItem>>& items = loaded->Items;
     {
         db::SqlBuilder q(u"select "_s);
         QStringList cols;
@@ -412,12 +448,7 @@ bool RunInvoicePass(db::Database& company, db::Database& work, const TInvoicePas
             items[InvoiceKey(st.text(0), st.text(1))].push_back(
                 {st.text(2), st.text(3).trimmed(), st.real(4), st.real(5), st.real(6)});
     }
-    struct THeader {
-        TRecordHead Head;
-        QString Rada, Cislo, OwnDic;
-        TAmounts Amounts;
-    };
-    std::vector<THeader> rows;
+    std::vector<TInvoiceHeader>& rows = loaded->Rows;
     {
         QStringList cols;
         for (const char16_t* f :
@@ -431,7 +462,7 @@ bool RunInvoicePass(db::Database& company, db::Database& work, const TInvoicePas
         q.raw(u" order by "_s + Col("h", u"DoklSRada"_s) + u", "_s + Col("h", u"DoklSCislo"_s));
         db::Statement st = company.prepare(q);
         while (st.next()) {
-            THeader h;
+            TInvoiceHeader h;
             h.Rada = st.text(0);
             h.Cislo = st.text(1);
             h.Head.Doklad = h.Rada + h.Cislo;
@@ -455,36 +486,7 @@ bool RunInvoicePass(db::Database& company, db::Database& work, const TInvoicePas
         }
     }
 
-    return WritePass(work, run, QString::fromUtf16(p.Agenda), rows, [&](TRecordWriter& writer, const THeader& h) {
-        if (AcceptsOwnDic(h.OwnDic, run.DphSlovensko)) {
-            if (const auto t = types.constFind(h.Head.TypDPH); t != types.cend())
-                writer.Write(h.Head, *t, h.Amounts);
-            if (const auto found = items.constFind(InvoiceKey(h.Rada, h.Cislo)); found != items.cend()) {
-                for (const TInvoiceItem& i : *found) {
-                    const auto t = types.constFind(i.TypDPH);
-                    if (t == types.cend())
-                        continue;
-                    TRecordHead head = h.Head;
-                    head.TypDPH = i.TypDPH;
-                    TAmounts a;
-                    if (i.TypSazby == u"0"_s) {
-                        a.BezDane = i.Zaklad;
-                    } else if (i.TypSazby == u"Z"_s) {
-                        a.ZaklZ = i.Zaklad;
-                        a.DphZ = i.Dph;
-                        a.SazbaZ = i.Sazba;
-                    } else if (i.TypSazby == u"S"_s) {
-                        a.ZaklS = i.Zaklad;
-                        a.DphS = i.Dph;
-                        a.SazbaS = i.Sazba;
-                    } else {
-                        continue;
-                    }
-                    writer.Write(head, *t, a);
-                }
-            }
-        }
-    });
+    return loaded;
 }
 
 }  // namespace
@@ -542,14 +544,77 @@ bool AcceptsOwnDic(const QString& ownDic, bool dphSlovensko)
     return dic.left(2).toUpper() == (dphSlovensko ? u"SK"_s : u"CZ"_s);
 }
 
+TVatRecordsGeneration::TVatRecordsGeneration(db::Database& company, db::Database& work, TVatRecordsRun run)
+    : m_company(company), m_work(work), m_run(std::move(run))
+{
+}
+
+TVatRecordsGeneration::~TVatRecordsGeneration() = default;
+
+bool TVatRecordsGeneration::Finished() const { return m_pass >= kPasses; }
+
+QString TVatRecordsGeneration::Agenda() const
+{
+    if (Finished())
+        return {};
+    return QString::fromUtf16(m_pass < int(kInvoicePasses.size())
+                                  ? kInvoicePasses.at(std::size_t(m_pass)).Agenda
+                                  : kQueryPasses.at(std::size_t(m_pass) - kInvoicePasses.size()).Agenda);
+}
+
+std::int64_t TVatRecordsGeneration::Count() const { return m_loaded ? std::int64_t(m_loaded->Count()) : 0; }
+
+bool TVatRecordsGeneration::BeginPass()
+{
+    if (Finished())
+        return false;
+    m_position = 0;
+    m_loaded = m_pass < int(kInvoicePasses.size())
+                   ? LoadInvoicePass(m_company, kInvoicePasses.at(std::size_t(m_pass)), m_run)
+                   : LoadQueryPass(m_company, kQueryPasses.at(std::size_t(m_pass) - kInvoicePasses.size()), m_run);
+    return true;
+}
+
+void TVatRecordsGeneration::WriteDocuments(std::int64_t count)
+{
+    if (!m_loaded)
+        return;
+    const std::int64_t end = std::min(Count(), m_position + std::max<std::int64_t>(0, count));
+    if (end <= m_position)
+        return;
+    TRecordWriter writer(m_work);
+    auto tx = m_work.begin();
+    for (; m_position < end; ++m_position)
+        m_loaded->Write(writer, std::size_t(m_position));
+    tx.commit();
+}
+
+void TVatRecordsGeneration::EndPass()
+{
+    m_loaded.reset();
+    m_position = 0;
+    ++m_pass;
+}
+
 bool GenerateVatRecords(db::Database& company, db::Database& work, const TVatRecordsRun& run)
 {
-    for (const TInvoicePass& p : kInvoicePasses)
-        if (!RunInvoicePass(company, work, p, run))
+    TVatRecordsGeneration g(company, work, run);
+    const auto ask = [&](std::int64_t position) {
+        return !run.Progress || run.Progress(g.Agenda(), position, g.Count());
+    };
+    while (g.BeginPass()) {
+        if (!ask(0))
             return false;
-    for (const TQueryPass& p : kQueryPasses)
-        if (!RunQueryPass(company, work, p, run))
+        const std::int64_t step = std::max<std::int64_t>(1, g.Count() / 100);
+        while (g.Position() < g.Count()) {
+            g.WriteDocuments(step);
+            if (!ask(g.Position()))
+                return false;
+        }
+        if (!ask(g.Count()))
             return false;
+        g.EndPass();
+    }
     return true;
 }
 

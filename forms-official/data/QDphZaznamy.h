@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace pelorn::db {
 class Database;
@@ -66,6 +67,46 @@ struct TVatRecordsRun {
 // stop: the records written so far stay, the remaining passes are skipped.
 // An engine error passes on.
 bool GenerateVatRecords(db::Database& company, db::Database& work, const TVatRecordsRun& run);
+
+class TLoadedPass;
+
+// The same generation in slices, for a caller that runs it step by step
+// (the wizard's step runner) without a nested event loop:
+//
+//   while (g.BeginPass()) {
+//       while (g.Position() < g.Count())
+//           g.WriteDocuments(500);
+//       g.EndPass();
+//   }
+//
+// BeginPass reads the next pass's documents (false after the eighth);
+// WriteDocuments writes the records of the next documents in one unit of
+// work. A caller that stops keeps what was written.
+class TVatRecordsGeneration {
+public:
+    TVatRecordsGeneration(db::Database& company, db::Database& work, TVatRecordsRun run);
+    ~TVatRecordsGeneration();
+    TVatRecordsGeneration(const TVatRecordsGeneration&) = delete;
+    TVatRecordsGeneration& operator=(const TVatRecordsGeneration&) = delete;
+
+    bool BeginPass();
+    void WriteDocuments(std::int64_t count);
+    void EndPass();
+    bool Finished() const;
+    // The pass under way: its agenda code, the documents written and read.
+    QString Agenda() const;
+    std::int64_t Position() const { return m_position; }
+    std::int64_t Count() const;
+
+private:
+    static constexpr int kPasses = 8;
+    db::Database& m_company;
+    db::Database& m_work;
+    TVatRecordsRun m_run;
+    int m_pass = 0;
+    std::int64_t m_position = 0;
+    std::unique_ptr<TLoadedPass> m_loaded;
+};
 
 // Whether a document recorded under its own VAT number OwnDic counts for a
 // company of that country (empty counts; otherwise the first two

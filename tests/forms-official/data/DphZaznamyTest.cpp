@@ -333,6 +333,27 @@ TEST_P(DphRecords, AStopDuringTheBankPassKeepsWhatWasWritten)
     EXPECT_EQ(agendas, (QStringList{u"P"_s, u"PF"_s, u"PZ"_s, u"VF"_s}));
 }
 
+// The wizard's slices write what one call writes; each pass reads its own
+// documents when it begins.
+TEST_P(DphRecords, SlicesWriteTheSameRecords)
+{
+    ASSERT_TRUE(GenerateVatRecords(*m_shared, Work(), Run()));
+    const QStringList whole = Records();
+    CreateVatWorkTable(Work());
+    TVatRecordsGeneration g(*m_shared, Work(), Run());
+    QStringList passes;
+    while (g.BeginPass()) {
+        passes << u"%1 %2"_s.arg(g.Agenda()).arg(g.Count());
+        while (g.Position() < g.Count())
+            g.WriteDocuments(2);
+        g.EndPass();
+    }
+    EXPECT_TRUE(g.Finished());
+    EXPECT_EQ(passes,
+              (QStringList{u"PF 3"_s, u"VF 1"_s, u"PZ 2"_s, u"P 2"_s, u"P 1"_s, u"B 1"_s, u"ID 1"_s, u"ID 1"_s}));
+    EXPECT_EQ(Records(), whole);
+}
+
 // The records summed into the lines of version 14, checked by a GROUP BY of
 // the records; the deductions of a type marked Kraceni go to their own list.
 TEST_P(DphRecords, LineSumsAgreeWithTheRecords)
