@@ -102,6 +102,8 @@ QStringList VatTypeColumns(const std::vector<TLineColumns>& sets, const char* al
     return cols;
 }
 
+}  // namespace
+
 // Appends records to the work table through one prepared statement.
 class TRecordWriter {
 public:
@@ -156,8 +158,6 @@ private:
 
     db::Statement m_insert;
 };
-
-}  // namespace
 
 // The documents of one pass, read when the pass begins; Write writes the
 // records of one of them.
@@ -582,16 +582,18 @@ void TVatRecordsGeneration::WriteDocuments(std::int64_t count)
     const std::int64_t end = std::min(Count(), m_position + std::max<std::int64_t>(0, count));
     if (end <= m_position)
         return;
-    TRecordWriter writer(m_work);
+    if (!m_writer)
+        m_writer = std::make_unique<TRecordWriter>(m_work);
     auto tx = m_work.begin();
     for (; m_position < end; ++m_position)
-        m_loaded->Write(writer, std::size_t(m_position));
+        m_loaded->Write(*m_writer, std::size_t(m_position));
     tx.commit();
 }
 
 void TVatRecordsGeneration::EndPass()
 {
     m_loaded.reset();
+    m_writer.reset();
     m_position = 0;
     ++m_pass;
 }
@@ -605,12 +607,18 @@ bool GenerateVatRecords(db::Database& company, db::Database& work, const TVatRec
     while (g.BeginPass()) {
         if (!ask(0))
             return false;
+        // One unit of work for the pass; the slices join it. What was
+        // written stays when the caller stops.
+        auto tx = work.begin();
         const std::int64_t step = std::max<std::int64_t>(1, g.Count() / 100);
         while (g.Position() < g.Count()) {
             g.WriteDocuments(step);
-            if (!ask(g.Position()))
+            if (!ask(g.Position())) {
+                tx.commit();
                 return false;
+            }
         }
+        tx.commit();
         if (!ask(g.Count()))
             return false;
         g.EndPass();

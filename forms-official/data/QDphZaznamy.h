@@ -69,6 +69,7 @@ struct TVatRecordsRun {
 bool GenerateVatRecords(db::Database& company, db::Database& work, const TVatRecordsRun& run);
 
 class TLoadedPass;
+class TRecordWriter;
 
 // The same generation in slices, for a caller that runs it step by step
 // (the wizard's step runner) without a nested event loop:
@@ -106,6 +107,7 @@ private:
     int m_pass = 0;
     std::int64_t m_position = 0;
     std::unique_ptr<TLoadedPass> m_loaded;
+    std::unique_ptr<TRecordWriter> m_writer;
 };
 
 // Whether a document recorded under its own VAT number OwnDic counts for a
