@@ -11,19 +11,19 @@ using db::FieldType;
 const std::vector<db::FieldDef>& ZazPvDphColumns()
 {
     static const std::vector<db::FieldDef> columns = {
-        {u"Doklad"_s, FieldType::String, 12},
+        {u"Doklad"_s, FieldType::String, 16},
         {u"Agenda"_s, FieldType::String, 2},
-        {u"Text"_s, FieldType::String, 40},
-        {u"Firma"_s, FieldType::String, 5},
-        {u"FirmaNazev"_s, FieldType::String, 40},
+        {u"Text"_s, FieldType::String, 50},
+        {u"Firma"_s, FieldType::String, 10},
+        {u"FirmaNazev"_s, FieldType::String, 100},
         {u"FirmaDIC"_s, FieldType::String, 14},
         {u"DatumDPH"_s, FieldType::Date, 1},
         {u"DatumUskutDPH"_s, FieldType::Date, 1},
         {u"TypDPH"_s, FieldType::String, 5},
         {u"Plneni"_s, FieldType::String, 1},
         {u"TypDokladuDPH"_s, FieldType::String, 1},
-        {u"RadekZaklad"_s, FieldType::String, 3},
-        {u"RadekDan"_s, FieldType::String, 3},
+        {u"RadekZaklad"_s, FieldType::String, 4},
+        {u"RadekDan"_s, FieldType::String, 4},
         {u"Zahranicni"_s, FieldType::Bool, 1},
         {u"EU"_s, FieldType::Bool, 1},
         {u"Kraceni"_s, FieldType::Bool, 1},
@@ -46,15 +46,20 @@ const db::FieldDef* FindZazPvDphColumn(const QString& name)
 const std::vector<db::FieldDef>& MsgDphColumns()
 {
     static const std::vector<db::FieldDef> columns = {
-        {u"Doklad"_s, FieldType::String, 12},     {u"Agenda"_s, FieldType::String, 2},
-        {u"Text"_s, FieldType::String, 40},       {u"Firma"_s, FieldType::String, 5},
-        {u"FirmaNazev"_s, FieldType::String, 40}, {u"DatumDPH"_s, FieldType::Date, 1},
+        {u"Doklad"_s, FieldType::String, 16},     {u"Agenda"_s, FieldType::String, 2},
+        {u"Text"_s, FieldType::String, 50},       {u"Firma"_s, FieldType::String, 10},
+        {u"FirmaNazev"_s, FieldType::String, 100}, {u"DatumDPH"_s, FieldType::Date, 1},
         {u"ZaklDPHz"_s, FieldType::Float, 1},     {u"DPHz"_s, FieldType::Float, 1},
         {u"ZaklDPHs"_s, FieldType::Float, 1},     {u"DPHs"_s, FieldType::Float, 1},
         {u"BezDane"_s, FieldType::Float, 1},      {u"TypChyby"_s, FieldType::String, 2},
         {u"Hlaseni"_s, FieldType::String, 255},
     };
     return columns;
+}
+
+void CreateVatWorkTable(db::Database& work)
+{
+    reports::CreateWorkTable(work, QString::fromLatin1(kZazPvDphTable), ZazPvDphColumns());
 }
 
 void CreateVatErrorTable(db::Database& work)

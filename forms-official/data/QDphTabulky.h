@@ -24,7 +24,9 @@ inline constexpr const char* kMsgDphTable = "MsgDph";
 // Firma, FirmaNazev, FirmaDIC, DatumDPH, DatumUskutDPH, TypDPH, Plneni,
 // TypDokladuDPH, RadekZaklad, RadekDan, Zahranicni, EU, Kraceni, SazbaDPH,
 // Sazba, Zaklad, DPH. The one list every user of the table reads (its
-// creation, the group conditions, the reports).
+// creation, the group conditions, the reports). The texts are wide enough
+// for the documents' own fields (a series and number of 16 characters, a
+// partner name with its place).
 const std::vector<db::FieldDef>& ZazPvDphColumns();
 // The column of that name, compared without case; null for none.
 const db::FieldDef* FindZazPvDphColumn(const QString& name);
@@ -33,7 +35,9 @@ const db::FieldDef* FindZazPvDphColumn(const QString& name);
 // Firma, FirmaNazev, DatumDPH, ZaklDPHz, DPHz, ZaklDPHs, DPHs, BezDane,
 // TypChyby ("Ch" error, "V" warning), Hlaseni.
 const std::vector<db::FieldDef>& MsgDphColumns();
-// Makes the empty table of the check messages (one of that name is dropped).
+// Makes the empty table of the VAT records (one of that name is replaced).
+void CreateVatWorkTable(db::Database& work);
+// Makes the empty table of the check messages (one of that name is replaced).
 void CreateVatErrorTable(db::Database& work);
 
 }  // namespace pelorn::forms_official
