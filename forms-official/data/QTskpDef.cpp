@@ -4,6 +4,7 @@
 #include "data/QGUpdateTables.h"
 #include "forms-official/data/QTskpBody.h"
 #include "forms-official/data/QTskpDb.h"
+#include "forms-official/data/QTskpXmlStream.h"
 #include "foundation/FRounding.h"
 #include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/TMemTable.h"
@@ -15,7 +16,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
-#include <QXmlStreamReader>
 
 #include <cmath>
 #include <functional>
@@ -118,9 +118,9 @@ struct EDefinitionError {
     QString Message;
 };
 
-class TDefinitionReader {
+class TDefinitionReader : public TTskpXmlStream {
 public:
-    TDefinitionReader(const QByteArray& bytes, TTskpDefinition& def) : m_xml(bytes), m_def(def) {}
+    TDefinitionReader(const QByteArray& bytes, TTskpDefinition& def) : TTskpXmlStream(bytes), m_def(def) {}
 
     void Read()
     {
@@ -188,62 +188,23 @@ public:
                 ReadPrint();
         }
         m_endLine = m_xml.lineNumber();
-        while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            Check();
-            if (m_xml.isStartElement())
-                Fail(u"za definicí následuje další prvek"_s);
-        }
+        ReadToEnd(true);
     }
     qint64 EndLine() const { return m_endLine; }
     // Where the rules' names and fields were read, for later messages.
     QHash<QString, qint64> FieldLines, RuleLines;
     qint64 PeriodLine = 0, CharacteristicsLine = 0, YearLine = 0;
 
-    [[noreturn]] void Fail(const QString& message) const { throw EDefinitionError{m_xml.lineNumber(), message}; }
+    [[noreturn]] void Fail(const QString& message) const override
+    {
+        throw EDefinitionError{m_xml.lineNumber(), message};
+    }
 
 private:
-    QXmlStreamReader m_xml;
     TTskpDefinition& m_def;
     qint64 m_endLine = 0;
 
-    void Check()
-    {
-        if (m_xml.hasError())
-            Fail(u"chybný zápis XML (%1)"_s.arg(m_xml.errorString()));
-        if (m_xml.tokenType() == QXmlStreamReader::DTD)
-            Fail(u"deklarace typu dokumentu není dovolena"_s);
-        if (m_xml.tokenType() == QXmlStreamReader::EntityReference)
-            Fail(u"odkaz na entitu %1 není dovolen"_s.arg(m_xml.name()));
-    }
-    bool NextElement()
-    {
-        while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            Check();
-            if (m_xml.isStartElement())
-                return true;
-        }
-        Check();
-        return false;
-    }
-    // The next child element of the current one; false at its end. Text
-    // between children may only be blank.
-    bool NextChild()
-    {
-        for (;;) {
-            m_xml.readNext();
-            Check();
-            if (m_xml.isStartElement())
-                return true;
-            if (m_xml.isEndElement())
-                return false;
-            if (m_xml.isCharacters() && !m_xml.isWhitespace())
-                Fail(u"neočekávaný text „%1“"_s.arg(m_xml.text().trimmed().left(40)));
-            if (m_xml.atEnd())
-                Fail(u"neukončený prvek"_s);
-        }
-    }
+    bool NextChild() { return TTskpXmlStream::NextChild(true); }
     void Attributes(const QSet<QString>& allowed)
     {
         for (const QXmlStreamAttribute& a : m_xml.attributes())
@@ -285,19 +246,7 @@ private:
     {
         if (!m_xml.attributes().isEmpty())
             Fail(u"neznámý atribut %1 prvku %2"_s.arg(m_xml.attributes().first().name(), m_xml.name()));
-        QString text;
-        for (;;) {
-            m_xml.readNext();
-            Check();
-            if (m_xml.isCharacters())
-                text += m_xml.text();
-            else if (m_xml.isStartElement())
-                Fail(u"neznámý prvek %1"_s.arg(m_xml.name()));
-            else if (m_xml.isEndElement())
-                return text;
-            else if (m_xml.atEnd())
-                Fail(u"neukončený prvek"_s);
-        }
+        return TTskpXmlStream::Text(true);
     }
     QString RuleText()
     {

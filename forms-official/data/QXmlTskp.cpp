@@ -2,6 +2,7 @@
 
 #include "data/QBoPrgParam.h"
 #include "data/QDataGlobals.h"
+#include "forms-official/data/QTskpXmlStream.h"
 #include "foundation/FDateUtils.h"
 #include "foundation/FStrUtils.h"
 
@@ -12,7 +13,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QUuid>
-#include <QXmlStreamReader>
 
 namespace pelorn::forms_official {
 
@@ -79,9 +79,9 @@ struct EXmlRead {
     QString Message;
 };
 
-class TReader {
+class TReader : public TTskpXmlStream {
 public:
-    explicit TReader(const QString& text) : m_xml(text) {}
+    explicit TReader(const QString& text) : TTskpXmlStream(text) {}
 
     void Read(TXmlTskpHeader& header, std::vector<TTskpBody>& bodies)
     {
@@ -95,68 +95,16 @@ public:
             else
                 Skip();
         }
-        while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            Check();
-        }
+        ReadToEnd(false);
     }
 
 private:
-    QXmlStreamReader m_xml;
-
-    [[noreturn]] void Fail(const QString& message) const
+    [[noreturn]] void Fail(const QString& message) const override
     {
         throw EXmlRead{u"Chyba v souboru tiskopisů, řádek %1: %2"_s.arg(m_xml.lineNumber()).arg(message)};
     }
-    void Check()
-    {
-        if (m_xml.tokenType() == QXmlStreamReader::DTD)
-            Fail(u"deklarace typu dokumentu není dovolena"_s);
-        if (m_xml.tokenType() == QXmlStreamReader::EntityReference)
-            Fail(u"odkaz na entitu %1 není dovolen"_s.arg(m_xml.name()));
-        if (m_xml.hasError())
-            Fail(m_xml.errorString());
-    }
-    bool NextElement()
-    {
-        while (!m_xml.atEnd()) {
-            m_xml.readNext();
-            Check();
-            if (m_xml.isStartElement())
-                return true;
-        }
-        return false;
-    }
-    bool NextChild()
-    {
-        for (;;) {
-            m_xml.readNext();
-            Check();
-            if (m_xml.isStartElement())
-                return true;
-            if (m_xml.isEndElement() || m_xml.atEnd())
-                return false;
-        }
-    }
-    void Skip()
-    {
-        while (NextChild())
-            Skip();
-    }
-    QString Text()
-    {
-        QString text;
-        for (;;) {
-            m_xml.readNext();
-            Check();
-            if (m_xml.isCharacters())
-                text += m_xml.text();
-            else if (m_xml.isStartElement())
-                Skip();
-            else if (m_xml.isEndElement() || m_xml.atEnd())
-                return text;
-        }
-    }
+    bool NextChild() { return TTskpXmlStream::NextChild(false); }
+    QString Text() { return TTskpXmlStream::Text(false); }
     int Integer(const QString& text)
     {
         bool ok = false;
