@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace pelorn::forms_official {
 
 using namespace Qt::Literals::StringLiterals;
@@ -312,6 +314,20 @@ void SetTskpDataTextHead(QString& text, const QString& key, const QString& value
 }
 
 // ---- Line builders --------------------------------------------------------
+
+std::optional<double> TskpNumberOf(const QString& text)
+{
+    QString t = text;
+    t.remove(u' ');
+    t.remove(QChar(0x00A0));
+    if (t.contains(u',')) {
+        t.remove(u'.');
+        t.replace(u',', u'.');
+    }
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
 
 QString TskpAmountText(double amount) { return FloatToStrGeneral(amount == 0 ? 0.0 : amount, u','); }
 

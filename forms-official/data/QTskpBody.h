@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace pelorn::dataset {
 class TDataSet;
 }
@@ -137,6 +139,11 @@ double AddTskpAmount(QStringList& lines, const QString& name, int order, double 
 void AddTskpInt(QStringList& lines, const QString& name, int value);
 // "=1" or "=0".
 void AddTskpBool(QStringList& lines, const QString& name, bool value);
+
+// A number as the form texts or a user write it: blanks dropped, a decimal
+// comma or point (with a comma, points are thousands separators); none
+// when the text is empty or no number.
+std::optional<double> TskpNumberOf(const QString& text);
 
 // An amount in the text form of the form texts: the decimal comma, no
 // thousands separator, the shortest form of the value.

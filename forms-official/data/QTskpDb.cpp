@@ -43,21 +43,8 @@ QString Cut(const QString& field, const QString& text)
     return f && f->size > 0 ? text.left(f->size) : text;
 }
 
-// The editing time of a header (days, a decimal comma or point, blanks
-// and thousands separators dropped); 0 when it is no number.
-double TskpDaysOf(const QString& text)
-{
-    QString t = text;
-    t.remove(u' ');
-    t.remove(QChar(0x00A0));
-    if (t.contains(u',')) {
-        t.remove(u'.');
-        t.replace(u',', u'.');
-    }
-    bool ok = false;
-    const double days = t.toDouble(&ok);
-    return ok ? days : 0.0;
-}
+// The editing time of a header in days; 0 when it is no number.
+double TskpDaysOf(const QString& text) { return TskpNumberOf(text).value_or(0.0); }
 
 // The form type of a definition: minus its number, -1 when it is no number.
 int TskpTypeOf(const QString& defId)

@@ -468,19 +468,6 @@ void CheckRules(TTskpDefinition& def, const TDefinitionReader& reader)
 
 // ---- Evaluation -------------------------------------------------------------
 
-std::optional<double> ReadAmount(const QString& text)
-{
-    QString t = text.trimmed();
-    t.remove(u' ');
-    t.remove(QChar(0x00A0));
-    if (t.isEmpty())
-        return std::nullopt;
-    t.replace(u',', u'.');
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    return ok && std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-}
-
 // The form's values as the one row of the dataset "F".
 class TFormContext : public reports::qr::TQrEvalContext {
 public:
@@ -528,7 +515,7 @@ private:
             case TTskpFieldKind::Integer:
             case TTskpFieldKind::Amount: {
                 // An empty or unreadable number counts as 0.
-                const double v = ReadAmount(text).value_or(0.0);
+                const double v = TskpNumberOf(text).value_or(0.0);
                 if (f.Kind == TTskpFieldKind::Integer)
                     field->SetAsInteger(int(std::llround(v)));
                 else
@@ -666,11 +653,11 @@ QString TskpFieldText(const TTskpFieldDef& field, const QString& typed)
             return field.FlagForm == TTskpFlagForm::OneZero ? (on ? u"1"_s : u"0"_s) : (on ? u"TRUE"_s : u"FALSE"_s);
         }
         case TTskpFieldKind::Amount: {
-            const auto v = ReadAmount(typed);
+            const auto v = TskpNumberOf(typed);
             return v ? TskpAmountText(RoundEx(-field.Decimals, *v)) : typed;
         }
         case TTskpFieldKind::Integer: {
-            const auto v = ReadAmount(typed);
+            const auto v = TskpNumberOf(typed);
             return v && *v == std::floor(*v) && std::fabs(*v) < 1e15 ? QString::number(qint64(*v)) : typed;
         }
         case TTskpFieldKind::Date: {
