@@ -98,50 +98,18 @@ void SetTskpStoreTestHook(std::function<void()> hook) { TestHook() = std::move(h
 dataset::TRefusal DoOpenNovyTskp(db::Database& shared, const TTskpDataText& data, int& klic)
 {
     klic = 0;
-    if (data::CurrentUser && !data::CurrentUser->HasRight(kEntityTiskopisy, kRightTskpNew))
-        return data::TBoUser::RightRefusal(kRightTskpNew, kEntityTiskopisy);
-    if (!data::dmLsys)
-        throw std::logic_error("official forms: no key generators");
-
-    const QString body = data.Text();
-    const QString defId = data.DefID();
-    const int tskp = TskpTypeOf(defId);
+    TTskpResult result;
+    result.DefID = data.DefID();
     bool yearOk = false;
     const int year = data.ValueOf(u"Rok"_s).trimmed().toInt(&yearOk);
-    const QDateTime now = QDateTime::currentDateTime();
-    const QString table = shared.requireTable(kTskpTable);
-    const QVariant uid = data::CurrentUser ? QVariant(data::CurrentUser->ID()) : QVariant();
-
-    SyncTskpKeys(shared);
-
-    auto tx = shared.begin();
-    const int key = data::dmLsys->KeyGenNext(kTskpKeyGenerator);
-    const QStringList fields{u"Klic"_s,      u"Tskp"_s,     u"UsrLock"_s,    u"RokZdanovaciObdobi"_s,
-                             u"RokPodani"_s, u"AuxOrder"_s, u"AuxSubTskp"_s, u"Caption"_s,
-                             u"Porizeno"_s,  u"Zmeneno"_s,  u"UID"_s,        u"Body"_s,
-                             u"DefID"_s,     u"DefGroup"_s, u"SubGroup"_s,   u"DobaUprav"_s};
-    const QVariantList values{key,
-                              tskp,
-                              false,
-                              yearOk ? year : 0,
-                              now.date().year(),
-                              0,
-                              0,
-                              Cut(u"Caption"_s, TskpCaptionOfDefinition(defId)),
-                              now,
-                              now,
-                              uid,
-                              body,
-                              Cut(u"DefID"_s, TskpHeaderValue(body, u"DefID"_s)),
-                              Cut(u"DefGroup"_s, TskpHeaderValue(body, u"Group"_s)),
-                              Cut(u"SubGroup"_s, TskpHeaderValue(body, u"SubGroup"_s)),
-                              TskpDaysOf(TskpHeaderValue(body, u"ModifiedTime"_s))};
-    shared.exec(db::SqlBuilder::insert(table, fields, values));
-    if (const auto& hook = TestHook())
-        hook();
-    tx.commit();
-    klic = key;
-    return {};
+    result.PeriodYear = yearOk ? year : 0;
+    result.Caption = TskpCaptionOfDefinition(result.DefID);
+    result.Body = data.Text();
+    TTskpStoreState state;
+    const dataset::TRefusal refusal = StoreTskpResult(shared, result, state);
+    if (!refusal)
+        klic = state.Klic;
+    return refusal;
 }
 
 QString TskpStoredPeriod(const QString& period)

@@ -53,7 +53,8 @@ struct TTskpRow {
 };
 
 // Stores a form data text as a new form of the external kind in the
-// company's forms table, in one unit of work. Shared is the company's
+// company's forms table, in one unit of work (StoreTskpResult of a new
+// form). Shared is the company's
 // shared part (it holds KTSKP), the connection the key generators of
 // dmLsys use, so that the key is taken inside the unit:
 //   Klic      the next key of the generator "KTSKP.DB" (made or moved past

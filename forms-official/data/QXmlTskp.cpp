@@ -117,11 +117,13 @@ private:
     {
         if (text.trimmed().isEmpty())
             return {};
+        QDateTime time;
         try {
-            return XmlTextToDateTime(text.trimmed());
+            time = XmlTextToDateTime(text.trimmed());
         } catch (const std::exception&) {
             Fail(u"„%1“ není platné datum a čas"_s.arg(text));
         }
+        return time;
     }
     static QChar Separator(const QString& text, QChar current) { return text.isEmpty() ? current : text[0]; }
     void ReadHeader(TXmlTskpHeader& h)

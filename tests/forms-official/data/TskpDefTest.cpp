@@ -219,13 +219,20 @@ TEST(TskpDefinition, CalculatesTheRulesOverTheFormsFields)
 
 TEST(TskpDefinition, TheTextFormsOfTheProducers)
 {
-    TTskpFieldDef amount{u"A"_s, {}, {}, TTskpFieldKind::Amount, 0, 2};
-    TTskpFieldDef whole{u"W"_s, {}, {}, TTskpFieldKind::Amount, 0, 0};
-    TTskpFieldDef integer{u"I"_s, {}, {}, TTskpFieldKind::Integer};
-    TTskpFieldDef date{u"D"_s, {}, {}, TTskpFieldKind::Date};
-    TTskpFieldDef check{u"C"_s, {}, {}, TTskpFieldKind::Flag};
-    TTskpFieldDef payroll{u"P"_s, {}, {}, TTskpFieldKind::Flag, 0, 0, TTskpFlagForm::OneZero};
-    TTskpFieldDef text{u"T"_s, {}, {}, TTskpFieldKind::Text};
+    const auto field = [](TTskpFieldKind kind, int decimals = 0, TTskpFlagForm form = TTskpFlagForm::TrueFalse) {
+        TTskpFieldDef f;
+        f.Kind = kind;
+        f.Decimals = decimals;
+        f.FlagForm = form;
+        return f;
+    };
+    const TTskpFieldDef amount = field(TTskpFieldKind::Amount, 2);
+    const TTskpFieldDef whole = field(TTskpFieldKind::Amount, 0);
+    const TTskpFieldDef integer = field(TTskpFieldKind::Integer);
+    const TTskpFieldDef date = field(TTskpFieldKind::Date);
+    const TTskpFieldDef check = field(TTskpFieldKind::Flag);
+    const TTskpFieldDef payroll = field(TTskpFieldKind::Flag, 0, TTskpFlagForm::OneZero);
+    const TTskpFieldDef text = field(TTskpFieldKind::Text);
     struct Case {
         const TTskpFieldDef* field;
         QString typed, written;

@@ -80,8 +80,9 @@ TEST_P(TskpIntrastatDefinitions, NameEveryValueTheStatementWrites)
             ASSERT_NE(field, nullptr) << v.Name.toStdString();
             // The statement writes the date with leading zeros; the field
             // writes it once the user changes it.
-            if (field->Kind != TTskpFieldKind::Date)
+            if (field->Kind != TTskpFieldKind::Date) {
                 EXPECT_EQ(TskpFieldText(*field, v.Value), v.Value) << v.Name.toStdString();
+            }
         }
         TTskpResult result;
         FillTskpResult(def, TTskpValues{{u"Rok"_s, data.ValueOf(u"Rok"_s)}, {u"Mesic"_s, data.ValueOf(u"Mesic"_s)}},
