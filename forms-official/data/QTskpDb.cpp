@@ -138,6 +138,7 @@ dataset::TRefusal StoreTskpResult(db::Database& shared, const TTskpResult& resul
 
     TFTable table(&shared);
     table.SetTableName(kTskpTable);
+    table.SetConfirmUsrPost(false);  // the store is the user's command itself
     // The memo texts are written inside the row's post, in its unit.
     table.OnSysBeforePost = [](dataset::TDataSet& ds) { static_cast<TFTable&>(ds).RunPendingWrites(); };
     table.Open();
