@@ -76,7 +76,7 @@ const QStringList& RowFields()
                                     u"Porizeno"_s,   u"Zmeneno"_s,
                                     u"Body"_s,       u"AuxOrder"_s,
                                     u"AuxSubTskp"_s, u"Characteristics"_s,
-                                    u"DobaUprav"_s};
+                                    u"DobaUprav"_s,  u"DobaOtevreni"_s};
     return fields;
 }
 
@@ -204,6 +204,8 @@ dataset::TRefusal StoreTskpResult(db::Database& shared, const TTskpResult& resul
         table.FieldByName(u"DefID"_s)->SetAsString(Cut(u"DefID"_s, headDefId.isEmpty() ? result.DefID : headDefId));
         table.FieldByName(u"DefGroup"_s)->SetAsString(Cut(u"DefGroup"_s, TskpHeaderValue(result.Body, u"Group"_s)));
         table.FieldByName(u"SubGroup"_s)->SetAsString(Cut(u"SubGroup"_s, TskpHeaderValue(result.Body, u"SubGroup"_s)));
+        const double opened = isNew ? 0.0 : table.FieldByName(u"DobaOtevreni"_s)->AsFloat();
+        table.FieldByName(u"DobaOtevreni"_s)->SetAsFloat(opened + result.OpenDays);
         table.FieldByName(u"DobaUprav"_s)->SetAsFloat(TskpDaysOf(TskpHeaderValue(result.Body, u"ModifiedTime"_s)));
         table.Post();
         if (const auto& hook = TestHook())
@@ -248,7 +250,8 @@ bool LoadTskpRow(db::Database& shared, int klic, TTskpRow& row)
     row.AuxOrder = st.integer(15);
     row.AuxSubTskp = st.integer(16);
     row.Characteristics = st.text(17);
-    row.DobaUprav = st.isNull(18) ? 0.0 : st.real(18);
+    row.DobaUprav = st.real(18);
+    row.DobaOtevreni = st.real(19);
     return true;
 }
 

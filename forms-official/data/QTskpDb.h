@@ -50,6 +50,7 @@ struct TTskpRow {
     int AuxSubTskp = 0;
     QString Characteristics;
     double DobaUprav = 0;
+    double DobaOtevreni = 0;
 };
 
 // Stores a form data text as a new form of the external kind in the
@@ -90,6 +91,9 @@ struct TTskpResult {
     QString Priloha;   // the attachment
     QString Poznamka;  // the notes
     int AuxSubTskp = 0;
+    // The time the form was open since the last store, in days; added to
+    // the row's DobaOtevreni.
+    double OpenDays = 0;
 };
 
 // Where a form window stands with its row: no row until the first store,
@@ -128,6 +132,7 @@ QString TskpStoredPeriod(const QString& period);
 //   DefID, DefGroup, SubGroup, DobaUprav  the text's header keys DefID
 //             (the result's DefID without one), Group, SubGroup and
 //             ModifiedTime;
+//   DobaOtevreni  the stored time plus OpenDays;
 //   Porizeno, RokPodani, UID  set when the row is made and kept after;
 //   Zmeneno   now, on every store.
 // The row's record lock is held for the write. Refusals, nothing stored:

@@ -155,12 +155,15 @@ TEST_P(TskpResultStore, TheRowAResultLeaves)
 TEST_P(TskpResultStore, ApplyThenSaveKeepOneRowAndItsCreation)
 {
     TTskpFillSession session(*m_shared, {});
-    ASSERT_FALSE(session.Apply(Result(u"dz_07DPH5401_14"_s)));
+    TTskpResult first = Result(u"dz_07DPH5401_14"_s);
+    first.OpenDays = 0.25;
+    ASSERT_FALSE(session.Apply(first));
     EXPECT_FALSE(session.Closed());
     const int klic = session.State().Klic;
     ASSERT_NE(klic, 0);
     TTskpResult changed = Result(u"dz_07DPH5401_14"_s, u"2009"_s);
     changed.AuxSubTskp = 3;
+    changed.OpenDays = 0.5;
     ASSERT_FALSE(session.Save(changed));
     EXPECT_TRUE(session.Closed());
     EXPECT_EQ(session.State().Klic, klic);
@@ -180,6 +183,7 @@ TEST_P(TskpResultStore, ApplyThenSaveKeepOneRowAndItsCreation)
     EXPECT_EQ(row.AuxOrder, 7);
     EXPECT_EQ(row.AuxSubTskp, 3);
     EXPECT_EQ(row.RokZdanovaciObdobi, 2009);
+    EXPECT_DOUBLE_EQ(row.DobaOtevreni, 1.25);  // the open times add up
     EXPECT_GT(row.Zmeneno, old);
     EXPECT_EQ(Memos(), memos - 1);
     EXPECT_EQ(Forms(), 1);
