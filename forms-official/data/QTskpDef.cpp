@@ -17,7 +17,9 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <functional>
 #include <optional>
 
@@ -808,6 +810,37 @@ TTskpSeedResult SeedTskpDefinitions(const QString& formsDir, const QString& sour
     if (changed)
         admin::SaveLocalFormCatalogue(tables, folders);
     return result;
+}
+
+std::vector<TTskpCatalogueEntry> TskpDefinitionsValidOn(const QString& formsDir, const QDate& day)
+{
+    admin::TUpdateFolders folders;
+    folders.LocalFormsDir = admin::Slash(formsDir);
+    data::TGUpdateTables tables;
+    admin::ReloadLocalFormCatalogue(tables, folders);
+    dataset::TMemTable& catalogue = tables.mtLocalDefs;
+    std::vector<TTskpCatalogueEntry> entries;
+    if (!catalogue.Active())
+        return entries;
+    const auto date = [&](const QString& field) {
+        const QVariant v = catalogue.FieldByName(field)->Value();
+        return v.isNull() ? QDate() : v.toDateTime().date();
+    };
+    for (catalogue.First(); !catalogue.Eof(); catalogue.Next()) {
+        const QString defId = catalogue.FieldByName(u"DefID"_s)->AsString().trimmed();
+        const QDate from = date(u"PlatnostOd"_s), to = date(u"PlatnostDo"_s);
+        if (defId.isEmpty() || (from.isValid() && day < from) || (to.isValid() && day > to) ||
+            !admin::IsSafeUpdateFileName(defId + u".fdr"_s) ||
+            !QFileInfo::exists(folders.LocalFormsDir + defId + u".fdr"_s))
+            continue;
+        entries.push_back(
+            {defId, catalogue.FieldByName(u"Nazev"_s)->AsString(), catalogue.FieldByName(u"Skupina"_s)->AsString(),
+             catalogue.FieldByName(u"Podskupina"_s)->AsString(), catalogue.FieldByName(u"Barva"_s)->AsString()});
+    }
+    std::sort(entries.begin(), entries.end(), [](const TTskpCatalogueEntry& a, const TTskpCatalogueEntry& b) {
+        return std::tie(a.Group, a.SubGroup, a.Title, a.DefID) < std::tie(b.Group, b.SubGroup, b.Title, b.DefID);
+    });
+    return entries;
 }
 
 }  // namespace pelorn::forms_official

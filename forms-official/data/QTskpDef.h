@@ -184,4 +184,18 @@ struct TTskpSeedResult {
 // for the program's own.
 TTskpSeedResult SeedTskpDefinitions(const QString& formsDir, const QString& source = {});
 
+// A definition the local forms catalogue lists.
+struct TTskpCatalogueEntry {
+    QString DefID;
+    QString Title;
+    QString Group;
+    QString SubGroup;
+    QString Colour;  // the catalogue's Barva
+};
+
+// The definitions a new empty form can be made from on Day: the rows of the
+// forms folder's catalogue valid that day whose "<DefID>.fdr" is there, by
+// group, then subgroup and title.
+std::vector<TTskpCatalogueEntry> TskpDefinitionsValidOn(const QString& formsDir, const QDate& day);
+
 }  // namespace pelorn::forms_official

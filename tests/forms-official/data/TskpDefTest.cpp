@@ -309,6 +309,21 @@ TEST(TskpDefinition, SeedsTheShippedDefinitionsKeepingNewerOnes)
     EXPECT_EQ(tables.mtLocalDefs.FieldByName(u"Nazev"_s)->AsString(), u"Intrastat - přijetí"_s);
     EXPECT_EQ(tables.mtLocalDefs.FieldByName(u"Verze"_s)->AsInteger(), 1);
 
+    // The definitions valid on a day, by group; the 2004 forms no longer.
+    const auto valid = [&](const QDate& day) {
+        QStringList ids;
+        for (const TTskpCatalogueEntry& e : TskpDefinitionsValidOn(forms, day))
+            ids << e.DefID;
+        return ids;
+    };
+    EXPECT_EQ(valid(QDate(2008, 3, 1)), (QStringList{u"ni_05IntrastatOdesl"_s, u"ni_05IntrastatPrijeti"_s}));
+    EXPECT_EQ(valid(QDate(2005, 1, 1)), (QStringList{u"ni_04IntrastatOdesl"_s, u"ni_04IntrastatPrijeti"_s}));
+    EXPECT_TRUE(valid(QDate(2004, 1, 1)).isEmpty());
+    QFile::remove(forms + u"/ni_05IntrastatOdesl.fdr"_s);
+    EXPECT_EQ(valid(QDate(2008, 3, 1)), QStringList{u"ni_05IntrastatPrijeti"_s});
+    ASSERT_TRUE(SeedTskpDefinitions(forms).Errors.isEmpty());
+    EXPECT_EQ(TskpDefinitionsValidOn(forms, QDate(2008, 3, 1)).front().Colour, u"#d8e8f8"_s);
+
     // A newer installed one and an unreadable one stay; an older one goes.
     const auto write = [&](const QString& id, const QByteArray& bytes) {
         QFile f(forms + u'/' + id + u".fdr"_s);
