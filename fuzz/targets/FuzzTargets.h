@@ -75,6 +75,12 @@ int FuzzWarehouseFand(const std::uint8_t* data, std::size_t size);
 // their columns), the payment calendar's lines or the accounting
 // depreciation (the rest a data file read through its reader).
 int FuzzAssetsFand(const std::uint8_t* data, std::size_t size);
+// The official forms XML: the input is read as a forms file; forms read
+// are written again and that reads back to as many forms.
+int FuzzTskpXml(const std::uint8_t* data, std::size_t size);
+// Official-form definitions: the input is read as a definition; one that
+// loads has its rules run over an empty and a filled form.
+int FuzzTskpDefinition(const std::uint8_t* data, std::size_t size);
 
 // The name and function of every target.
 struct TFuzzTarget {
@@ -103,6 +109,8 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"hb_postal", &FuzzHBPostalOrders},
     {"warehouse_fand", &FuzzWarehouseFand},
     {"assets_fand", &FuzzAssetsFand},
+    {"tskp_xml", &FuzzTskpXml},
+    {"tskp_definition", &FuzzTskpDefinition},
 };
 
 }  // namespace pelorn::fuzz

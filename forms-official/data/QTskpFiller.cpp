@@ -1,0 +1,40 @@
+#include "forms-official/data/QTskpFiller.h"
+
+namespace pelorn::forms_official {
+
+using namespace Qt::Literals::StringLiterals;
+
+TTskpFillSession::TTskpFillSession(db::Database& shared, const TFormFillerRequest& request)
+    : m_shared(shared), m_readOnly(request.Locked)
+{
+    m_state.Klic = request.Klic;
+    m_state.KnownZmeneno = request.Zmeneno;
+}
+
+dataset::TRefusal TTskpFillSession::Apply(const TTskpResult& result)
+{
+    if (m_readOnly)
+        return {kTskpLockedByUser, u"Tiskopis lze pouze prohlížet."_s};
+    TTskpStoreState next = m_state;
+    const dataset::TRefusal refusal = StoreTskpResult(m_shared, result, next);
+    if (!refusal)
+        m_state = next;
+    return refusal;
+}
+
+dataset::TRefusal TTskpFillSession::Save(const TTskpResult& result)
+{
+    const dataset::TRefusal refusal = Apply(result);
+    if (!refusal)
+        m_closed = true;
+    return refusal;
+}
+
+void TTskpFillSession::Attach(TFormFiller& filler)
+{
+    filler.OnApply = [this](const TTskpResult& r) { return Apply(r); };
+    filler.OnSave = [this](const TTskpResult& r) { return Save(r); };
+    filler.OnCancel = [this] { Cancel(); };
+}
+
+}  // namespace pelorn::forms_official

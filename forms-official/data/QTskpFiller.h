@@ -1,0 +1,75 @@
+#pragma once
+
+#include "forms-official/data/QTskpDb.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace pelorn::db {
+class Database;
+}
+
+namespace pelorn::forms_official {
+
+// What a form is opened with: its text (a form data text, or the value
+// lines of a form of the built-in kind), whether it may only be read, and
+// for a stored form its key and its change time as read.
+struct TFormFillerRequest {
+    QString DataText;
+    bool Locked = false;
+    int Klic = 0;  // 0: a new form, no row yet
+    QDateTime Zmeneno;
+    bool IsNew() const { return Klic == 0; }
+};
+
+// The filler of a form: it shows the form for editing and answers the
+// user's commands through its events. Apply stores the form and keeps it
+// open, Save stores it and closes it, Cancel stores nothing, and
+// RequireStatement asks for the values of a financial statement. A filler
+// closes on Save only when the store answered no refusal.
+class TFormFiller {
+public:
+    virtual ~TFormFiller() = default;
+    // Opens the form; false with the reason when it cannot be shown.
+    virtual bool OpenForm(const TFormFillerRequest& request, QString& errorText) = 0;
+
+    std::function<dataset::TRefusal(const TTskpResult& result)> OnApply;
+    std::function<dataset::TRefusal(const TTskpResult& result)> OnSave;
+    std::function<void()> OnCancel;
+    std::function<void()> OnRequireStatement;
+};
+
+// The store behind one open form: the first Apply or Save makes the row,
+// later ones edit it. A refused or failed store changes nothing of the
+// session, so the filler keeps its values and the user may store again;
+// Cancel never stores. A Save that stored marks the session closed.
+class TTskpFillSession {
+public:
+    TTskpFillSession(db::Database& shared, const TFormFillerRequest& request);
+
+    dataset::TRefusal Apply(const TTskpResult& result);
+    dataset::TRefusal Save(const TTskpResult& result);
+    void Cancel() { m_closed = true; }
+    // The answer to the question of kTskpChangedElsewhere: the next store
+    // overwrites the other station's change.
+    void OverwriteOthersChange() { m_state.OverwriteOthersChange = true; }
+
+    const TTskpStoreState& State() const { return m_state; }
+    bool IsNew() const { return m_state.IsNew(); }
+    bool SavedOnce() const { return m_state.SavedOnce; }
+    bool Closed() const { return m_closed; }
+    bool ReadOnly() const { return m_readOnly; }
+
+    // Hooks the session to a filler's Apply, Save and Cancel events.
+    void Attach(TFormFiller& filler);
+
+private:
+    db::Database& m_shared;
+    TTskpStoreState m_state;
+    bool m_readOnly = false;
+    bool m_closed = false;
+};
+
+}  // namespace pelorn::forms_official
