@@ -455,6 +455,7 @@ void TfmKTiskopisy::OpenGridQuery()
         m_taTskpPrac->FieldByName(QString::fromUtf8(c.field))->SetDisplayLabel(QString::fromUtf8(c.caption));
     for (const QString& name : kHiddenColumns)
         m_taTskpPrac->FieldByName(name)->SetVisible(false);
+    m_taTskpPrac->DataEvent(dataset::TDataEvent::deLayoutChange);
     SyncGridToTree();
     disconnect(m_gridRowChanged);
     if (grTiskopisy->selectionModel())
