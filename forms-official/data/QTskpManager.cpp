@@ -3,6 +3,7 @@
 #include "data/DataModLsys.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
@@ -44,6 +45,43 @@ bool PrepareCommand(TTable& forms, int klic, int right, TTskpCommandResult& resu
 }
 
 }  // namespace
+
+int TskpColourValue(const QString& text)
+{
+    static const QHash<QString, int> names{
+        {u"clblack"_s, 0x000000},  {u"clmaroon"_s, 0x000080}, {u"clgreen"_s, 0x008000},  {u"clolive"_s, 0x008080},
+        {u"clnavy"_s, 0x800000},   {u"clpurple"_s, 0x800080}, {u"clteal"_s, 0x808000},   {u"clgray"_s, 0x808080},
+        {u"clsilver"_s, 0xC0C0C0}, {u"clred"_s, 0x0000FF},    {u"cllime"_s, 0x00FF00},   {u"clyellow"_s, 0x00FFFF},
+        {u"clblue"_s, 0xFF0000},   {u"clfuchsia"_s, 0xFF00FF}, {u"claqua"_s, 0xFFFF00},  {u"clwhite"_s, 0xFFFFFF},
+        {u"clmoneygreen"_s, 0xC0DCC0}, {u"clskyblue"_s, 0xF0CAA6}, {u"clcream"_s, 0xF0FBFF},
+        {u"clmedgray"_s, 0xA4A0A0},
+    };
+    const QString t = text.trimmed();
+    bool ok = false;
+    int value = 0;
+    if (t.startsWith(u'$'))
+        value = t.mid(1).toInt(&ok, 16);
+    else if (t.startsWith(u"0x"_s, Qt::CaseInsensitive))
+        value = t.mid(2).toInt(&ok, 16);
+    else
+        value = t.toInt(&ok, 10);
+    if (ok)
+        return value > 0 ? value : 0;
+    return names.value(t.toLower(), 0);
+}
+
+QHash<QString, int> TskpCatalogueColours(dataset::TDataSet& catalogue)
+{
+    QHash<QString, int> colours;
+    TField* defId = catalogue.FindField(u"DefID"_s);
+    TField* barva = catalogue.FindField(u"Barva"_s);
+    if (!catalogue.Active() || !defId || !barva)
+        return colours;
+    for (catalogue.First(); !catalogue.Eof(); catalogue.Next())
+        if (const int colour = TskpColourValue(barva->AsString()))
+            colours.insert(defId->AsString().trimmed(), colour);
+    return colours;
+}
 
 QString TskpGroupCaption(int year)
 {

@@ -3,13 +3,15 @@
 #include "forms-official/data/QTskpDb.h"
 #include "platform/dataset/Refusal.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
 
 namespace pelorn::dataset {
+class TDataSet;
 class TTable;
-}
+}  // namespace pelorn::dataset
 
 namespace pelorn::forms_official {
 
@@ -24,6 +26,14 @@ inline constexpr int kTskpYearUnset = 2147483647;
 // The text of a group of the manager's tree: "Nezařazeno" for the unset
 // year, otherwise "Rok" and the year.
 QString TskpGroupCaption(int year);
+
+// The colour (0x00BBGGRR) a row of the forms catalogue names in "Barva":
+// a number (decimal, or hexadecimal after "$" or "0x") or a colour name of
+// the catalogue's producers ("clRed" ...); 0 when it is neither.
+int TskpColourValue(const QString& text);
+// The colours of the local forms catalogue by DefID; rows without a
+// usable colour are left out.
+QHash<QString, int> TskpCatalogueColours(dataset::TDataSet& catalogue);
 
 // Refusal of a form command when the current user lacks Right of the
 // official forms; empty when he holds it (or nobody is logged on).

@@ -1,6 +1,9 @@
 #include "forms-official/forms/QFKTskpManager.h"
 
+#include "admin/update/QGUpdCatalog.h"
 #include "data/QAccessEntities.h"
+#include "data/QGUpdateTables.h"
+#include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
@@ -14,6 +17,7 @@
 #include "framework/QFMainLink.h"
 #include "framework/QMainCommandRegistry.h"
 #include "office/data/DataModK.h"
+#include "platform/dataset/DataSetModel.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
@@ -23,6 +27,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -274,7 +279,46 @@ TfmKTiskopisy::TfmKTiskopisy(QWidget* parent) : TfmAbsSpravce(parent)
             DoProperties();
         }
     };
+    grTiskopisy->OnCalcCellColor = [this](TFDBGrid*, int, int row, bool& highlighted, bool, QColor& background) {
+        if (highlighted)
+            return;
+        if (const QColor colour = RowColour(row); colour.isValid())
+            background = colour;
+    };
+    LoadLocalFormDefinitions();
     resize(640, 420);
+}
+
+void TfmKTiskopisy::LoadLocalFormDefinitions()
+{
+    m_colours.clear();
+    if (!data::PrgParam)
+        return;
+    const admin::TUpdateFolders folders = admin::TUpdateFolders::FromPrgParam();
+    if (!QFile::exists(folders.LocalFormsDir + QString::fromLatin1(admin::kFormsCatalogue)))
+        return;
+    try {
+        data::TGUpdateTables tables;
+        admin::LoadLocalFormCatalogue(tables, folders);
+        m_colours = TskpCatalogueColours(tables.mtLocalDefs);
+    } catch (const std::exception&) {
+        // An unreadable catalogue colours nothing.
+    }
+}
+
+QColor TfmKTiskopisy::RowColour(int row) const
+{
+    if (m_colours.isEmpty() || !m_taTskpPrac->Active() || !grTiskopisy->DataSetModel())
+        return {};
+    int colour = 0;
+    const auto read = [&] { colour = m_colours.value(m_taTskpPrac->FieldByName(u"DefID"_s)->AsString().trimmed()); };
+    if (row == grTiskopisy->DataSetModel()->CurrentRow())
+        read();
+    else if (const dataset::TRecordBuffer* rec = grTiskopisy->DataSetModel()->RowRecord(row))
+        m_taTskpPrac->WithRecord(*rec, read);
+    if (colour <= 0)
+        return {};
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
 TfmKTiskopisy::~TfmKTiskopisy()

@@ -2,7 +2,9 @@
 
 #include "framework/QFAbsSpravce.h"
 
+#include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QPointer>
 
 #include <memory>
@@ -85,6 +87,13 @@ public:
     // went: its next sibling, its previous one, the first form of the next
     // group, the last of the previous; -1 when none.
     int NeighbourKlic() const;
+    // The colours of the forms' definitions (the local forms catalogue's
+    // "Barva" by DefID), read when the window is made; the table paints a
+    // row of such a definition with its colour.
+    void LoadLocalFormDefinitions();
+    const QHash<QString, int>& DefinitionColours() const { return m_colours; }
+    // The background of a row of the table; invalid when it has none.
+    QColor RowColour(int row) const;
     // The official-form window showing the form of the key, or null.
     static TfmKAbsTskp* FindOpenWindow(int klic);
 
@@ -123,6 +132,7 @@ private:
     std::unique_ptr<dataset::TQuery> m_taTskpPrac;
     std::unique_ptr<dataset::TDataSource> m_dsTskpPrac;
     QMetaObject::Connection m_gridRowChanged;
+    QHash<QString, int> m_colours;
     int m_currentKlic = -1;
     int m_view = vwByObdobi;
     bool m_building = false;

@@ -19,6 +19,8 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -175,6 +177,24 @@ TEST_P(TskpManagerWindow, TheThreeViews)
     EXPECT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(form.meCharakteristika->toPlainText(), u"Charakteristika 2"_s);
     shell::test::SaveScreenshot(form.FormWindow(), u"KTiskopisyTabulka"_s);
+}
+
+// An empty forms table: the view list goes back to the first view when the
+// window is activated and is disabled, and "Nový" is ready.
+TEST_P(TskpManagerWindow, AnEmptyTableShowsTheFirstView)
+{
+    TfmKTiskopisy& form = Open();
+    form.SetView(TfmKTiskopisy::vwGrid);
+    EXPECT_EQ(form.View(), TfmKTiskopisy::vwGrid);
+    auto* frame = qobject_cast<QMdiSubWindow*>(form.FormWindow());
+    ASSERT_NE(frame, nullptr);
+    m_main->Area->setActiveSubWindow(nullptr);
+    m_main->Area->setActiveSubWindow(frame);
+    Flush();
+    EXPECT_EQ(form.View(), TfmKTiskopisy::vwByObdobi);
+    EXPECT_FALSE(form.cbSetrideni->isEnabled());
+    EXPECT_TRUE(form.btFA->isEnabled());
+    EXPECT_FALSE(form.btVlastnosti->isEnabled());
 }
 
 // The neighbour selected after a delete: next sibling, previous sibling,
