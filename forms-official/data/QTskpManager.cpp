@@ -49,12 +49,11 @@ bool PrepareCommand(TTable& forms, int klic, int right, TTskpCommandResult& resu
 int TskpColourValue(const QString& text)
 {
     static const QHash<QString, int> names{
-        {u"clblack"_s, 0x000000},  {u"clmaroon"_s, 0x000080}, {u"clgreen"_s, 0x008000},  {u"clolive"_s, 0x008080},
-        {u"clnavy"_s, 0x800000},   {u"clpurple"_s, 0x800080}, {u"clteal"_s, 0x808000},   {u"clgray"_s, 0x808080},
-        {u"clsilver"_s, 0xC0C0C0}, {u"clred"_s, 0x0000FF},    {u"cllime"_s, 0x00FF00},   {u"clyellow"_s, 0x00FFFF},
-        {u"clblue"_s, 0xFF0000},   {u"clfuchsia"_s, 0xFF00FF}, {u"claqua"_s, 0xFFFF00},  {u"clwhite"_s, 0xFFFFFF},
-        {u"clmoneygreen"_s, 0xC0DCC0}, {u"clskyblue"_s, 0xF0CAA6}, {u"clcream"_s, 0xF0FBFF},
-        {u"clmedgray"_s, 0xA4A0A0},
+        {u"clblack"_s, 0x000000},      {u"clmaroon"_s, 0x000080},  {u"clgreen"_s, 0x008000}, {u"clolive"_s, 0x008080},
+        {u"clnavy"_s, 0x800000},       {u"clpurple"_s, 0x800080},  {u"clteal"_s, 0x808000},  {u"clgray"_s, 0x808080},
+        {u"clsilver"_s, 0xC0C0C0},     {u"clred"_s, 0x0000FF},     {u"cllime"_s, 0x00FF00},  {u"clyellow"_s, 0x00FFFF},
+        {u"clblue"_s, 0xFF0000},       {u"clfuchsia"_s, 0xFF00FF}, {u"claqua"_s, 0xFFFF00},  {u"clwhite"_s, 0xFFFFFF},
+        {u"clmoneygreen"_s, 0xC0DCC0}, {u"clskyblue"_s, 0xF0CAA6}, {u"clcream"_s, 0xF0FBFF}, {u"clmedgray"_s, 0xA4A0A0},
     };
     const QString t = text.trimmed();
     bool ok = false;
@@ -83,10 +82,7 @@ QHash<QString, int> TskpCatalogueColours(dataset::TDataSet& catalogue)
     return colours;
 }
 
-QString TskpGroupCaption(int year)
-{
-    return year == kTskpYearUnset ? u"Nezařazeno"_s : u"Rok %1"_s.arg(year);
-}
+QString TskpGroupCaption(int year) { return year == kTskpYearUnset ? u"Nezařazeno"_s : u"Rok %1"_s.arg(year); }
 
 TRefusal TskpRightRefusal(int right)
 {

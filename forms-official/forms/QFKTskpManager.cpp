@@ -63,18 +63,9 @@ struct TColumn {
     const char* caption;
 };
 constexpr TColumn kColumns[] = {
-    {"RokZdanovaciObdobi", "Rok"},
-    {"Caption", "Tiskopis"},
-    {"SysPozn", "Typ"},
-    {"Period", "Období"},
-    {"UsrPozn", "Poznámka"},
-    {"Porizeno", "Pořízeno"},
-    {"Zmeneno", "Změněno"},
-    {"DobaUprav", "Doba úprav"},
-    {"DefGroup", "Skupina"},
-    {"SubGroup", "Podskupina"},
-    {"RokPodani", "Rok podání"},
-    {"UsrLock", "Zamknuto"},
+    {"RokZdanovaciObdobi", "Rok"}, {"Caption", "Tiskopis"},    {"SysPozn", "Typ"},          {"Period", "Období"},
+    {"UsrPozn", "Poznámka"},       {"Porizeno", "Pořízeno"},   {"Zmeneno", "Změněno"},      {"DobaUprav", "Doba úprav"},
+    {"DefGroup", "Skupina"},       {"SubGroup", "Podskupina"}, {"RokPodani", "Rok podání"}, {"UsrLock", "Zamknuto"},
 };
 const QStringList kHiddenColumns{u"Klic"_s, u"Characteristics"_s, u"DefID"_s};
 
@@ -535,9 +526,9 @@ void TfmKTiskopisy::SyncTreeToGrid()
 void TfmKTiskopisy::ShowNodeStatus()
 {
     QStandardItem* item = SelectedItem();
-    const QString changed =
-        item && item->parent() ? QLocale().toString(item->data(RoleChanged).toDateTime(), u"d.M.yyyy h:mm:ss"_s)
-                               : QString();
+    const QString changed = item && item->parent()
+                                ? QLocale().toString(item->data(RoleChanged).toDateTime(), u"d.M.yyyy h:mm:ss"_s)
+                                : QString();
     const QString text = item ? item->text() : QString();
     StatusBar1->showMessage(changed.isEmpty() ? text : changed + u"   "_s + text);
 }
@@ -658,16 +649,15 @@ void TfmKTiskopisy::DoDelete()
         RefreshData();
         return;
     }
-    if (MsgBoxQuestion(kManagerCaption, u"Chcete smazat tiskopis \n%1?"_s.arg(GetSelectedName()), MB_YESNO | MB_DEFBUTTON2) !=
-        IDYES)
+    if (MsgBoxQuestion(kManagerCaption, u"Chcete smazat tiskopis \n%1?"_s.arg(GetSelectedName()),
+                       MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     const int neighbour = NeighbourKlic();
     TTskpCommandResult result;
     {
         TWaitCursorScope wait;
         ReportedCall([&] {
-            result = DeleteTskpForm(office::dmK->taTskp, klic,
-                                    [](int key) { return office::dmK->DeleteTskp(key); });
+            result = DeleteTskpForm(office::dmK->taTskp, klic, [](int key) { return office::dmK->DeleteTskp(key); });
         });
     }
     ShowRefusal(result.Refusal.Message());

@@ -164,7 +164,7 @@ void TfmRCreateTskp::SetUpColumns()
 {
     if (m_kind.InsurerColumns) {
         const std::pair<const char*, const char*> captions[] = {
-            {"Mesic", "Měsíc"},          {"Pojistovna", "Pojišťovna"}, {"Nazev", "Název pojišťovny"},
+            {"Mesic", "Měsíc"},           {"Pojistovna", "Pojišťovna"}, {"Nazev", "Název pojišťovny"},
             {"KodZP", "Kód zdrav. poj."}, {"ZaklZP", "Základ"},         {"Pojistne", "Pojistné"},
         };
         for (const auto& [name, caption] : captions)

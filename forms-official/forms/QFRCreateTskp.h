@@ -101,14 +101,12 @@ bool OpenCreateTskpWindowKind12(dataset::TQuery& master, TCreateTskpProc proc, c
 bool OpenCreateTskpWindowKind13(dataset::TQuery& master, TCreateTskpProc proc, const reports::TrppInfo& info);
 bool OpenCreateTskpWindowKind14(dataset::TQuery& master, TCreateTskpProc proc, const reports::TrppInfo& info);
 bool OpenCreateTskpWindow(dataset::TQuery& master, TCreateTskpProc proc, const reports::TrppInfo& info);
-bool OpenCreateTskpWindowKind2(dataset::TQuery& master, dataset::TQuery& detail,
-                               TCreateTskpDetailProc proc, const reports::TrppInfo& info);
-bool OpenCreateTskpWindowKind15(dataset::TQuery& master, dataset::TQuery& detail,
-                                dataset::TQuery& detail2, TCreateTskpDetailsProc proc,
-                                const reports::TrppInfo& info);
-bool OpenCreateTskpWindowKind17(dataset::TQuery& master, dataset::TQuery& detail,
-                                dataset::TQuery& detail2, TCreateTskpDetailsProc proc,
-                                const reports::TrppInfo& info);
+bool OpenCreateTskpWindowKind2(dataset::TQuery& master, dataset::TQuery& detail, TCreateTskpDetailProc proc,
+                               const reports::TrppInfo& info);
+bool OpenCreateTskpWindowKind15(dataset::TQuery& master, dataset::TQuery& detail, dataset::TQuery& detail2,
+                                TCreateTskpDetailsProc proc, const reports::TrppInfo& info);
+bool OpenCreateTskpWindowKind17(dataset::TQuery& master, dataset::TQuery& detail, dataset::TQuery& detail2,
+                                TCreateTskpDetailsProc proc, const reports::TrppInfo& info);
 
 // The window open now, or null.
 TfmRCreateTskp* CreateTskpWindow();

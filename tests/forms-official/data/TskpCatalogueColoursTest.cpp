@@ -20,8 +20,16 @@ TEST(TskpCatalogueColours, NamesNumbersAndTheCatalogue)
         int colour;
     };
     const Case cases[] = {
-        {"255", 0x0000FF}, {"$00FF00", 0x00FF00}, {"0xC0C0C0", 0xC0C0C0}, {"clRed", 0x0000FF},
-        {" CLAQUA ", 0xFFFF00}, {"clBlack", 0}, {"0", 0}, {"-5", 0}, {"modrá", 0}, {"", 0},
+        {"255", 0x0000FF},
+        {"$00FF00", 0x00FF00},
+        {"0xC0C0C0", 0xC0C0C0},
+        {"clRed", 0x0000FF},
+        {" CLAQUA ", 0xFFFF00},
+        {"clBlack", 0},
+        {"0", 0},
+        {"-5", 0},
+        {"modrá", 0},
+        {"", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

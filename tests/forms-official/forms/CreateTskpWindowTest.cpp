@@ -41,19 +41,20 @@ protected:
         OpenModules();
         data::CurrentUser->SetRight(data::FirmaAll, data::EntityMesicniMzdy, true, data::RightFull);
         m_main = std::make_unique<shell::test::TFakeMain>();
-        m_shared->exec(db::SqlBuilder(u"create table TPRAC (Prac integer, KrestniJmeno text, Prijmeni text, "
-                                      u"Rok integer, RodneCislo text, Email text)"_s));
+        m_shared->exec(
+            db::SqlBuilder(u"create table TPRAC (Prac integer, KrestniJmeno text, Prijmeni text, "
+                           u"Rok integer, RodneCislo text, Email text)"_s));
         m_shared->exec(db::SqlBuilder(u"create table TMZDY (Prac integer, Mesic integer, Hruba real)"_s));
-        m_shared->exec(db::SqlBuilder(u"create table TPOJ (Mesic integer, Pojistovna text, Nazev text, KodZP text, "
-                                      u"ZaklZP real, Pojistne real, Poznamka text)"_s));
+        m_shared->exec(
+            db::SqlBuilder(u"create table TPOJ (Mesic integer, Pojistovna text, Nazev text, KodZP text, "
+                           u"ZaklZP real, Pojistne real, Poznamka text)"_s));
         for (const QVariantList& row : {QVariantList{1, u"Jan"_s, u"Novák"_s, 2025, u"800101/1234"_s, u"jan@x.cz"_s},
                                         QVariantList{2, u"Eva"_s, u"Malá"_s, 2025, u"855101/1234"_s, u"eva@x.cz"_s},
                                         QVariantList{3, u"Petr"_s, u"Starý"_s, 2024, u"700101/1234"_s, u""_s}})
             m_shared->exec(db::SqlBuilder::insert(
-                u"TPRAC"_s, {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Rok"_s, u"RodneCislo"_s, u"Email"_s},
-                row));
-        for (const QVariantList& row : {QVariantList{1, 1, 30000.0}, QVariantList{2, 1, 41000.0},
-                                        QVariantList{2, 2, 42000.0}})
+                u"TPRAC"_s, {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Rok"_s, u"RodneCislo"_s, u"Email"_s}, row));
+        for (const QVariantList& row :
+             {QVariantList{1, 1, 30000.0}, QVariantList{2, 1, 41000.0}, QVariantList{2, 2, 42000.0}})
             m_shared->exec(db::SqlBuilder::insert(u"TMZDY"_s, {u"Prac"_s, u"Mesic"_s, u"Hruba"_s}, row));
         m_shared->exec(db::SqlBuilder::insert(
             u"TPOJ"_s, {u"Mesic"_s, u"Pojistovna"_s, u"Nazev"_s, u"KodZP"_s, u"ZaklZP"_s, u"Pojistne"_s, u"Poznamka"_s},
@@ -116,7 +117,8 @@ TEST_P(CreateTskpWindow, KindsColumnsAndTheCopiedStatement)
                           : c.kind == 12 ? OpenCreateTskpWindowKind12
                           : c.kind == 3  ? OpenCreateTskpWindowKind3
                                          : OpenCreateTskpWindow;
-        open(*master, [](TDataSet&, const reports::TrppInfo&) {}, info);
+        open(
+            *master, [](TDataSet&, const reports::TrppInfo&) {}, info);
         ASSERT_TRUE(forms_official::CreateTskpWindow());
         TfmRCreateTskp& window = *forms_official::CreateTskpWindow();
         EXPECT_EQ(window.Kind(), c.kind);
@@ -127,13 +129,15 @@ TEST_P(CreateTskpWindow, KindsColumnsAndTheCopiedStatement)
     shell::test::SaveScreenshot(forms_official::CreateTskpWindow()->FormWindow(), u"RCreateTskp"_s);
 
     auto insurers = Query(u"select * from TPOJ"_s);
-    OpenCreateTskpWindowKind13(*insurers, [](TDataSet&, const reports::TrppInfo&) {}, info);
+    OpenCreateTskpWindowKind13(
+        *insurers, [](TDataSet&, const reports::TrppInfo&) {}, info);
     EXPECT_EQ(Headers(*forms_official::CreateTskpWindow()),
               QStringList({u"Měsíc"_s, u"Pojišťovna"_s, u"Název pojišťovny"_s, u"Kód zdrav. poj."_s, u"Základ"_s,
                            u"Pojistné"_s, u"Poznamka"_s}));
 
     auto none = Employees(2030);
-    OpenCreateTskpWindowKind14(*none, [](TDataSet&, const reports::TrppInfo&) {}, info);
+    OpenCreateTskpWindowKind14(
+        *none, [](TDataSet&, const reports::TrppInfo&) {}, info);
     EXPECT_FALSE(forms_official::CreateTskpWindow()->btnCreate->isEnabled());
 }
 
@@ -158,8 +162,8 @@ TEST_P(CreateTskpWindow, ProcedureArgumentsAndOneWindow)
     first->btnCreate->click();
     first->qMaster().Next();
     first->btnCreate->click();
-    EXPECT_EQ(calls, QStringList({u"1 1 Potvrzení o zdanitelných příjmech"_s,
-                                  u"2 2 Potvrzení o zdanitelných příjmech"_s}));
+    EXPECT_EQ(calls,
+              QStringList({u"1 1 Potvrzení o zdanitelných příjmech"_s, u"2 2 Potvrzení o zdanitelných příjmech"_s}));
 
     // Kind 17: the first detail is not bound, the second is.
     calls.clear();
@@ -168,7 +172,8 @@ TEST_P(CreateTskpWindow, ProcedureArgumentsAndOneWindow)
     EXPECT_TRUE(OpenCreateTskpWindowKind17(
         *master, *all, *bound,
         [&calls](TDataSet& m, TDataSet& d, TDataSet& d2, const reports::TrppInfo&) {
-            calls << u"%1 %2 %3"_s.arg(m.FieldByName(u"Prac"_s)->AsInteger()).arg(d.RecordCount()).arg(d2.RecordCount());
+            calls
+                << u"%1 %2 %3"_s.arg(m.FieldByName(u"Prac"_s)->AsInteger()).arg(d.RecordCount()).arg(d2.RecordCount());
         },
         info));
     Flush();

@@ -88,13 +88,13 @@ protected:
     // A form: key, kind, tax year, filing year, order in its group, locked.
     void AddForm(int klic, int tskp, int rok, int rokPodani, int order, bool locked = false)
     {
-        Insert(u"KTSKP.DB"_s,
-               {u"Klic"_s, u"Tskp"_s, u"UsrLock"_s, u"RokZdanovaciObdobi"_s, u"RokPodani"_s, u"AuxOrder"_s,
-                u"AuxSubTskp"_s, u"Caption"_s, u"Period"_s, u"Body"_s, u"Characteristics"_s, u"Porizeno"_s,
-                u"Zmeneno"_s},
-               {klic, tskp, locked, rok, rokPodani, order, 0, u"Tiskopis %1"_s.arg(klic), u"%1"_s.arg(rok),
-                u"[FormHead]\r\nDefID=7\r\n[Values]\r\nRok=%1\r\n"_s.arg(rok), u"Charakteristika %1"_s.arg(klic),
-                QDateTime(QDate(2026, 1, 5), QTime(8, 0)), QDateTime(QDate(2026, 1, 6), QTime(9, 0))});
+        Insert(
+            u"KTSKP.DB"_s,
+            {u"Klic"_s, u"Tskp"_s, u"UsrLock"_s, u"RokZdanovaciObdobi"_s, u"RokPodani"_s, u"AuxOrder"_s,
+             u"AuxSubTskp"_s, u"Caption"_s, u"Period"_s, u"Body"_s, u"Characteristics"_s, u"Porizeno"_s, u"Zmeneno"_s},
+            {klic, tskp, locked, rok, rokPodani, order, 0, u"Tiskopis %1"_s.arg(klic), u"%1"_s.arg(rok),
+             u"[FormHead]\r\nDefID=7\r\n[Values]\r\nRok=%1\r\n"_s.arg(rok), u"Charakteristika %1"_s.arg(klic),
+             QDateTime(QDate(2026, 1, 5), QTime(8, 0)), QDateTime(QDate(2026, 1, 6), QTime(9, 0))});
     }
     // The four forms of most tests: by tax period 2024 [4], 2025 [1, 2],
     // unset [3]; by filing year 2025 [4], 2026 [1, 2, 3].
@@ -150,8 +150,9 @@ TEST_P(TskpManagerWindow, TheThreeViews)
     TfmKTiskopisy& form = Open();
     EXPECT_EQ(form.windowTitle(), u"Tiskopisy"_s);
     form.SetView(TfmKTiskopisy::vwByObdobi);
-    EXPECT_EQ(Tree(form), QStringList({u"Rok 2024: Tiskopis 4, 2024"_s, u"Rok 2025: Tiskopis 1, 2025, Tiskopis 2, 2025"_s,
-                                       u"Nezařazeno: Přiznání k DPH vz. 9"_s}));
+    EXPECT_EQ(Tree(form),
+              QStringList({u"Rok 2024: Tiskopis 4, 2024"_s, u"Rok 2025: Tiskopis 1, 2025, Tiskopis 2, 2025"_s,
+                           u"Nezařazeno: Přiznání k DPH vz. 9"_s}));
     EXPECT_TRUE(form.tvTiskopisy->isVisibleTo(&form));
     EXPECT_FALSE(form.paGrid->isVisibleTo(&form));
     ASSERT_TRUE(form.SelectNodeByKey(2));
@@ -171,9 +172,9 @@ TEST_P(TskpManagerWindow, TheThreeViews)
     QAbstractItemModel* grid = form.grTiskopisy->model();
     for (int c = 0; c < grid->columnCount(); ++c)
         headers << grid->headerData(c, Qt::Horizontal).toString();
-    EXPECT_EQ(headers, QStringList({u"Rok"_s, u"Tiskopis"_s, u"Typ"_s, u"Období"_s, u"Poznámka"_s, u"Pořízeno"_s,
-                                    u"Změněno"_s, u"Doba úprav"_s, u"Skupina"_s, u"Podskupina"_s, u"Rok podání"_s,
-                                    u"Zamknuto"_s}));
+    EXPECT_EQ(headers,
+              QStringList({u"Rok"_s, u"Tiskopis"_s, u"Typ"_s, u"Období"_s, u"Poznámka"_s, u"Pořízeno"_s, u"Změněno"_s,
+                           u"Doba úprav"_s, u"Skupina"_s, u"Podskupina"_s, u"Rok podání"_s, u"Zamknuto"_s}));
     EXPECT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(form.meCharakteristika->toPlainText(), u"Charakteristika 2"_s);
     shell::test::SaveScreenshot(form.FormWindow(), u"KTiskopisyTabulka"_s);

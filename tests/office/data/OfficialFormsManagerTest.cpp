@@ -32,12 +32,15 @@ protected:
     void AddForm(int klic, int tskp, bool locked = false, const QVariant& poznKlic = {})
     {
         Insert(u"KTSKP.DB"_s,
-               {u"Klic"_s, u"Tskp"_s, u"UsrLock"_s, u"RokZdanovaciObdobi"_s, u"RokPodani"_s, u"Caption"_s,
-                u"Period"_s, u"Body"_s, u"PoznKlic"_s, u"Porizeno"_s, u"Zmeneno"_s},
+               {u"Klic"_s, u"Tskp"_s, u"UsrLock"_s, u"RokZdanovaciObdobi"_s, u"RokPodani"_s, u"Caption"_s, u"Period"_s,
+                u"Body"_s, u"PoznKlic"_s, u"Porizeno"_s, u"Zmeneno"_s},
                {klic, tskp, locked, 2025, 2026, u"Přiznání %1"_s.arg(klic), u"2025"_s, u"[FormHead]\r\nDefID=7\r\n"_s,
                 poznKlic, QDateTime(QDate(2026, 1, 5), QTime(8, 0)), QDateTime(QDate(2026, 1, 6), QTime(9, 0))});
     }
-    QVariant Form(int klic, const QString& field) { return Stored(u"KTSKP.DB"_s, u"Klic"_s, QString::number(klic), field); }
+    QVariant Form(int klic, const QString& field)
+    {
+        return Stored(u"KTSKP.DB"_s, u"Klic"_s, QString::number(klic), field);
+    }
     QString Memo(const QVariant& klic)
     {
         return Scalar(u"select \"Poznamka\" from %1 where \"Klic\" = ?"_s.arg(
