@@ -53,6 +53,12 @@ bool ParsePageList(const QString& text, int pageCount, QList<int>* pages)
     };
     qint64 start = 1;
     int state = 0;
+    // The pages From..N, then the next range starts after N.
+    const auto addUpTo = [&](qint64 from, qint64 n) {
+        ok = add(from, n);
+        start = n + 1;
+        state = 2;
+    };
     qsizetype pos = 0;
     while (ok && pos < text.size()) {
         qint64 n = 0;
@@ -70,19 +76,14 @@ bool ParsePageList(const QString& text, int pageCount, QList<int>* pages)
                     start = 1;
                     state = 1;
                 } else {
-                    ok = add(n, n);
-                    start = n + 1;
-                    state = 2;
+                    addUpTo(n, n);
                 }
                 break;
             case 1:
-                if (token == TToken::Number) {
-                    ok = add(start, n);
-                    start = n + 1;
-                    state = 2;
-                } else {
+                if (token == TToken::Number)
+                    addUpTo(start, n);
+                else
                     ok = false;
-                }
                 break;
             case 2:
                 if (token == TToken::Separator)
@@ -97,9 +98,7 @@ bool ParsePageList(const QString& text, int pageCount, QList<int>* pages)
                     ok = add(start, pageCount);
                     state = 3;
                 } else if (token == TToken::Number) {
-                    ok = add(start, n);
-                    start = n + 1;
-                    state = 2;
+                    addUpTo(start, n);
                 } else {
                     ok = false;
                 }

@@ -69,16 +69,6 @@ constexpr TColumn kColumns[] = {
 };
 const QStringList kHiddenColumns{u"Klic"_s, u"Characteristics"_s, u"DefID"_s};
 
-QPushButton* NewButton(const QString& name, const QString& caption, QWidget* parent)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setMinimumSize(75, 25);
-    button->setFixedHeight(25);
-    button->setAutoDefault(false);
-    return button;
-}
-
 // The picture of a node: closed and open group, form, form shown in a
 // window, locked form.
 QIcon NodeIcon(int image)
@@ -180,9 +170,9 @@ TfmKTiskopisy::TfmKTiskopisy(QWidget* parent) : TfmAbsSpravce(parent)
     // The buttons: "Nový" in place of the base's hidden one, lock and
     // functions after "Smazat".
     QWidget* columnWidget = btKonec->parentWidget();
-    btFA = NewButton(u"btFA"_s, u"&Nový ..."_s, columnWidget);
-    btZamknout = NewButton(u"btZamknout"_s, u"Za&mknout"_s, columnWidget);
-    btFunkce = NewButton(u"btFunkce"_s, u"&Funkce"_s, columnWidget);
+    btFA = NewSpravceButton(u"btFA"_s, u"&Nový ..."_s, columnWidget);
+    btZamknout = NewSpravceButton(u"btZamknout"_s, u"Za&mknout"_s, columnWidget);
+    btFunkce = NewSpravceButton(u"btFunkce"_s, u"&Funkce"_s, columnWidget);
     if (auto* column = qobject_cast<QVBoxLayout*>(columnWidget->layout())) {
         column->insertWidget(column->indexOf(btNovy), btFA);
         column->removeWidget(btVlastnosti);

@@ -296,9 +296,7 @@ TEST_P(TskpManagerWindow, RightsAndAFormHeldElsewhere)
     form.RefreshData();
     m_boxes->Texts.clear();
     db::RecordLocks::ensureLockTable(*m_shared);
-    auto station = std::make_unique<db::Database>(u"Stanice2"_s);
-    station->setPath(m_sharedFile);
-    station->open();
+    const std::unique_ptr<db::Database> station = OtherStation();
     db::RecordLocks theirs(*station, {u"Svoboda"_s, u"ST2"_s, 2});
     db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
     m_office->taTskp.SetRecordLocks(&mine);

@@ -48,16 +48,6 @@ protected:
                       {klic})
             .toString();
     }
-    std::unique_ptr<db::Database> OtherStation()
-    {
-        auto other = std::make_unique<db::Database>(u"Stanice2"_s);
-        if (Server())
-            other->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
-        else
-            other->setPath(m_sharedFile);
-        other->open();
-        return other;
-    }
     TFTable& Forms() { return K().taTskp; }
     std::function<bool(int)> Remove()
     {
