@@ -8,6 +8,7 @@
 #include "data/QboAccessRights.h"
 #include "forms-official/data/QTskpManager.h"
 #include "forms-official/forms/QFKAbsTskp.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBGrids.h"
 #include "framework/FrameworkTestSupport.h"
 #include "ledger/data/LedgerTestSupport.h"
@@ -25,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -196,6 +198,29 @@ TEST_P(TskpManagerWindow, AnEmptyTableShowsTheFirstView)
     EXPECT_FALSE(form.cbSetrideni->isEnabled());
     EXPECT_TRUE(form.btFA->isEnabled());
     EXPECT_FALSE(form.btVlastnosti->isEnabled());
+}
+
+// The view and the selected form are kept in the settings ("Ord", "Klc")
+// and come back with them.
+TEST_P(TskpManagerWindow, ViewAndFormAreRemembered)
+{
+    AddFourForms();
+    TfmKTiskopisy& form = Open();
+    form.SetView(TfmKTiskopisy::vwByPodani);
+    ASSERT_TRUE(form.SelectNodeByKey(2));
+    QTemporaryDir dir;
+    TExIniFile ini(dir.filePath(u"Pelorn.ini"_s));
+    form.WriteSettings(ini);
+    EXPECT_EQ(ini.ReadInteger(form.GetIniSection(), u"Ord"_s, -1), 1);
+    EXPECT_EQ(ini.ReadInteger(form.GetIniSection(), u"Klc"_s, -1), 2);
+
+    form.SetView(TfmKTiskopisy::vwByObdobi);
+    ASSERT_TRUE(form.SelectNodeByKey(4));
+    form.ReadSettings(ini);
+    form.InitList();
+    EXPECT_EQ(form.View(), TfmKTiskopisy::vwByPodani);
+    EXPECT_EQ(form.cbSetrideni->currentIndex(), 1);
+    EXPECT_EQ(form.SelectedKlic(), 2);
 }
 
 // The neighbour selected after a delete: next sibling, previous sibling,
