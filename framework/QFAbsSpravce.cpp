@@ -13,18 +13,15 @@
 
 namespace pelorn::shell {
 
-namespace {
-QPushButton* NewSpravceButton(const QString& name, const QString& caption, QWidget* parent)
+QPushButton* TfmAbsSpravce::NewSpravceButton(const QString& name, const QString& caption, QWidget* parent)
 {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    // At least the designed 75 x 25, wider when its caption needs it.
     button->setMinimumSize(75, 25);
     button->setFixedHeight(25);
     button->setAutoDefault(false);
     return button;
 }
-}  // namespace
 
 TfmAbsSpravce::TfmAbsSpravce(QWidget* parent) : TfmAbsMdi(parent)
 {

@@ -78,6 +78,9 @@ public:
     QPushButton* btKonec;
 
 protected:
+    // A button of the command column: at least the designed 75 x 25, wider
+    // when its caption needs it.
+    static QPushButton* NewSpravceButton(const QString& name, const QString& caption, QWidget* parent);
     void FormCreate() override;
     void FormActivate() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -48,6 +48,7 @@
 #include "framework/QSavedFilters.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QKFormsCommands.h"
+#include "forms-official/forms/QFKTskpManager.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "payroll/forms/QMFormsCommands.h"
 #include "framework/QKalkVat.h"
@@ -284,6 +285,8 @@ void InstallModuleServices(TfmMain& main)
             return form;
         if (TfmAbs* form = company::FindFirmaNastaveniForm(className, open))
             return form;
+        if (TfmAbs* form = forms_official::FindKTiskopisyForm(className, open))
+            return form;
         return company::FindUzivateleForm(className, open);
     });
     company::TFirmaEnvironment& firmaEnv = company::FirmaEnvironment();
@@ -304,6 +307,7 @@ void InstallModuleServices(TfmMain& main)
     documents::InstallDocumentsForms();
     office::RegisterOfficeFormsCommands();
     office::RegisterOfficeKFormsCommands();
+    forms_official::RegisterTskpFormsCommands();
     payroll::RegisterPayrollFormsCommands();
     // The client management follows the companies window and, in
     // client-management mode, takes the place of the companies manager.
@@ -430,6 +434,7 @@ void UninstallModuleServices()
     assets::UnregisterAssetsFormsCommands();
     office::UnregisterOfficeFormsCommands();
     office::UnregisterOfficeKFormsCommands();
+    forms_official::UnregisterTskpFormsCommands();
     payroll::UnregisterPayrollFormsCommands();
     office::SetGPoplatniciHost({});
     ledger::TdmL::SetSelectDoklRadaHandler({});

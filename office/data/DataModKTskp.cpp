@@ -70,7 +70,7 @@ void TdmK::InstallTskpRules()
                 const auto text = [&ds](const QString& name) { return ds.FieldByName(name)->AsString(); };
                 const int code = ds.FieldByName(u"Tskp"_s)->AsInteger();
                 ds.FieldByName(u"CaTskpCaption"_s)
-                    ->SetValue(code == forms_official::kTskpDefinitionCode
+                    ->SetValue(code <= forms_official::kTskpDefinitionCode
                                    ? forms_official::TskpDefinitionCaption(text(u"Caption"_s), text(u"Period"_s),
                                                                            text(u"SysPozn"_s), text(u"UsrPozn"_s))
                                    : forms_official::TskpCaption(code, text(u"SysPozn"_s), text(u"UsrPozn"_s)));

@@ -93,6 +93,18 @@ bool CompanyDataFixture<Base>::Server() const
 }
 
 template <class Base>
+std::unique_ptr<db::Database> CompanyDataFixture<Base>::OtherStation()
+{
+    auto other = std::make_unique<db::Database>(QStringLiteral("Stanice2"));
+    if (Server())
+        other->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
+    else
+        other->setPath(m_sharedFile);
+    other->open();
+    return other;
+}
+
+template <class Base>
 CompanyDataFixture<Base>::CompanyDataFixture()
 {
     // The program's schema and its connection go from test to test (the

@@ -54,6 +54,8 @@ protected:
     // Opens both modules on the company's databases.
     void OpenModules();
     int CountRows(const QString& table, const QString& where = {}, const QVariantList& values = {});
+    // A second station's connection to the company's shared part.
+    std::unique_ptr<db::Database> OtherStation();
     QVariant Scalar(const QString& sql, const QVariantList& values = {});
     void AddVehicle(const QString& code, int km = 0);
     int VehicleKm(const QString& code);

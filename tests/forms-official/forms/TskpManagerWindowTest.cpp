@@ -1,0 +1,343 @@
+// The forms manager (offscreen) over the office module's forms table: the
+// three views, the neighbour chosen after a delete, locked forms, a form
+// shown in a window, the rights and a form another station holds.
+#include "forms-official/forms/QFKTskpManager.h"
+
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
+#include "forms-official/data/QTskpManager.h"
+#include "forms-official/forms/QFKAbsTskp.h"
+#include "foundation/FExIniFiles.h"
+#include "foundation/forms/FDBGrids.h"
+#include "framework/FrameworkTestSupport.h"
+#include "ledger/data/LedgerTestSupport.h"
+#include "office/data/DataModK.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/RecordLock.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pelorn::forms_official {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using shell::test::Flush;
+
+// Answers the questions in turn (then No) and keeps what was shown.
+class TAnswerBoxes : public TMsgBoxHandler {
+public:
+    TAnswerBoxes() { m_previous = SetMsgBoxHandler(this); }
+    ~TAnswerBoxes() override { SetMsgBoxHandler(m_previous); }
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        Texts << text;
+        return Answers.isEmpty() ? MsgBoxDefaultButton(flags) : Answers.takeFirst();
+    }
+    void BringToFront() override {}
+    QStringList Texts;
+    QList<int> Answers;
+
+private:
+    TMsgBoxHandler* m_previous;
+};
+
+class TskpManagerWindow : public ledger::test::LedgerTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        LedgerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, true, data::RightFull);
+        for (int right : {kRightTskpNew, kRightTskpOpenSave, kRightTskpDelete, kRightTskpLock, kRightTskpPrint})
+            data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, true, right);
+        m_office = std::make_unique<office::TdmK>(*m_ledger);
+        QString error;
+        ASSERT_TRUE(m_office->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+        m_office->SetTableConfirmations(false, false);
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        m_boxes = std::make_unique<TAnswerBoxes>();
+    }
+    void TearDown() override
+    {
+        for (TfmKAbsTskp* form : m_main ? m_main->Window.findChildren<TfmKAbsTskp*>() : QList<TfmKAbsTskp*>())
+            shell::FreeForm(form);
+        if (fmKTiskopisy)
+            shell::FreeForm(fmKTiskopisy);
+        Flush();
+        m_boxes.reset();
+        m_main.reset();
+        m_office.reset();
+        LedgerTest::TearDown();
+    }
+    // A form: key, kind, tax year, filing year, order in its group, locked.
+    void AddForm(int klic, int tskp, int rok, int rokPodani, int order, bool locked = false)
+    {
+        Insert(
+            u"KTSKP.DB"_s,
+            {u"Klic"_s, u"Tskp"_s, u"UsrLock"_s, u"RokZdanovaciObdobi"_s, u"RokPodani"_s, u"AuxOrder"_s,
+             u"AuxSubTskp"_s, u"Caption"_s, u"Period"_s, u"Body"_s, u"Characteristics"_s, u"Porizeno"_s, u"Zmeneno"_s},
+            {klic, tskp, locked, rok, rokPodani, order, 0, u"Tiskopis %1"_s.arg(klic), u"%1"_s.arg(rok),
+             u"[FormHead]\r\nDefID=7\r\n[Values]\r\nRok=%1\r\n"_s.arg(rok), u"Charakteristika %1"_s.arg(klic),
+             QDateTime(QDate(2026, 1, 5), QTime(8, 0)), QDateTime(QDate(2026, 1, 6), QTime(9, 0))});
+    }
+    // The four forms of most tests: by tax period 2024 [4], 2025 [1, 2],
+    // unset [3]; by filing year 2025 [4], 2026 [1, 2, 3].
+    void AddFourForms()
+    {
+        AddForm(1, -7, 2025, 2026, 1);
+        AddForm(2, -7, 2025, 2026, 2);
+        AddForm(3, 14, kTskpYearUnset, 2026, 3);
+        AddForm(4, -7, 2024, 2025, 4, true);
+    }
+    TfmKTiskopisy& Open()
+    {
+        m_office->taTskp.Refresh();
+        ShowKTiskopisyForm();
+        Flush();
+        EXPECT_TRUE(fmKTiskopisy);
+        return *fmKTiskopisy;
+    }
+    // The tree as "group: form, form" lines.
+    static QStringList Tree(TfmKTiskopisy& form)
+    {
+        QStringList lines;
+        auto* model = qobject_cast<QStandardItemModel*>(form.tvTiskopisy->model());
+        for (int g = 0; g < model->rowCount(); ++g) {
+            QStringList children;
+            for (int i = 0; i < model->item(g)->rowCount(); ++i)
+                children << model->item(g)->child(i)->text();
+            lines << model->item(g)->text() + u": "_s + children.join(u", "_s);
+        }
+        return lines;
+    }
+    QVariant Form(int klic, const QString& field)
+    {
+        return Scalar(u"select %1 from %2 where \"Klic\" = ?"_s.arg(
+                          db::quoteIdentifier(field), db::quoteIdentifier(m_shared->requireTable(u"KTSKP.DB"_s))),
+                      {klic});
+    }
+    int TskpWindows() const { return static_cast<int>(m_main->Window.findChildren<TfmKAbsTskp*>().size()); }
+
+    std::unique_ptr<office::TdmK> m_office;
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+    std::unique_ptr<TAnswerBoxes> m_boxes;
+};
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, TskpManagerWindow, ::testing::Values(data::test::Engine::Sqlite),
+                         data::test::engineName);
+
+// The tree by tax year ("Nezařazeno" for the unset year) and by filing
+// year, and the table with its captions and the characteristics of the row.
+TEST_P(TskpManagerWindow, TheThreeViews)
+{
+    AddFourForms();
+    TfmKTiskopisy& form = Open();
+    EXPECT_EQ(form.windowTitle(), u"Tiskopisy"_s);
+    form.SetView(TfmKTiskopisy::vwByObdobi);
+    EXPECT_EQ(Tree(form),
+              QStringList({u"Rok 2024: Tiskopis 4, 2024"_s, u"Rok 2025: Tiskopis 1, 2025, Tiskopis 2, 2025"_s,
+                           u"Nezařazeno: Přiznání k DPH vz. 9"_s}));
+    EXPECT_TRUE(form.tvTiskopisy->isVisibleTo(&form));
+    EXPECT_FALSE(form.paGrid->isVisibleTo(&form));
+    ASSERT_TRUE(form.SelectNodeByKey(2));
+    shell::test::SaveScreenshot(form.FormWindow(), u"KTiskopisyObdobi"_s);
+
+    form.SetView(TfmKTiskopisy::vwByPodani);
+    EXPECT_EQ(Tree(form), QStringList({u"Rok 2025: Tiskopis 4, 2024"_s,
+                                       u"Rok 2026: Tiskopis 1, 2025, Tiskopis 2, 2025, Přiznání k DPH vz. 9"_s}));
+    EXPECT_EQ(form.SelectedKlic(), 2);
+    shell::test::SaveScreenshot(form.FormWindow(), u"KTiskopisyPodani"_s);
+
+    form.SetView(TfmKTiskopisy::vwGrid);
+    Flush();
+    EXPECT_FALSE(form.tvTiskopisy->isVisibleTo(&form));
+    EXPECT_TRUE(form.paGrid->isVisibleTo(&form));
+    QStringList headers;
+    QAbstractItemModel* grid = form.grTiskopisy->model();
+    for (int c = 0; c < grid->columnCount(); ++c)
+        headers << grid->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers,
+              QStringList({u"Rok"_s, u"Tiskopis"_s, u"Typ"_s, u"Období"_s, u"Poznámka"_s, u"Pořízeno"_s, u"Změněno"_s,
+                           u"Doba úprav"_s, u"Skupina"_s, u"Podskupina"_s, u"Rok podání"_s, u"Zamknuto"_s}));
+    EXPECT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(form.meCharakteristika->toPlainText(), u"Charakteristika 2"_s);
+    shell::test::SaveScreenshot(form.FormWindow(), u"KTiskopisyTabulka"_s);
+}
+
+// An empty forms table: the view list goes back to the first view when the
+// window is activated and is disabled, and "Nový" is ready.
+TEST_P(TskpManagerWindow, AnEmptyTableShowsTheFirstView)
+{
+    TfmKTiskopisy& form = Open();
+    form.SetView(TfmKTiskopisy::vwGrid);
+    EXPECT_EQ(form.View(), TfmKTiskopisy::vwGrid);
+    auto* frame = qobject_cast<QMdiSubWindow*>(form.FormWindow());
+    ASSERT_NE(frame, nullptr);
+    m_main->Area->setActiveSubWindow(nullptr);
+    m_main->Area->setActiveSubWindow(frame);
+    Flush();
+    EXPECT_EQ(form.View(), TfmKTiskopisy::vwByObdobi);
+    EXPECT_FALSE(form.cbSetrideni->isEnabled());
+    EXPECT_TRUE(form.btFA->isEnabled());
+    EXPECT_FALSE(form.btVlastnosti->isEnabled());
+}
+
+// The view and the selected form are kept in the settings ("Ord", "Klc")
+// and come back with them.
+TEST_P(TskpManagerWindow, ViewAndFormAreRemembered)
+{
+    AddFourForms();
+    TfmKTiskopisy& form = Open();
+    form.SetView(TfmKTiskopisy::vwByPodani);
+    ASSERT_TRUE(form.SelectNodeByKey(2));
+    QTemporaryDir dir;
+    TExIniFile ini(dir.filePath(u"Pelorn.ini"_s));
+    form.WriteSettings(ini);
+    EXPECT_EQ(ini.ReadInteger(form.GetIniSection(), u"Ord"_s, -1), 1);
+    EXPECT_EQ(ini.ReadInteger(form.GetIniSection(), u"Klc"_s, -1), 2);
+
+    form.SetView(TfmKTiskopisy::vwByObdobi);
+    ASSERT_TRUE(form.SelectNodeByKey(4));
+    form.ReadSettings(ini);
+    form.InitList();
+    EXPECT_EQ(form.View(), TfmKTiskopisy::vwByPodani);
+    EXPECT_EQ(form.cbSetrideni->currentIndex(), 1);
+    EXPECT_EQ(form.SelectedKlic(), 2);
+}
+
+// The neighbour selected after a delete: next sibling, previous sibling,
+// first form of the next group, last form of the previous group; and a
+// delete through the window's question.
+TEST_P(TskpManagerWindow, NeighbourAfterADelete)
+{
+    AddFourForms();
+    TfmKTiskopisy& form = Open();
+    form.SetView(TfmKTiskopisy::vwByObdobi);
+    const struct {
+        int selected;
+        int neighbour;
+    } cases[] = {{1, 2}, {2, 1}, {4, 1}, {3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected);
+        ASSERT_TRUE(form.SelectNodeByKey(c.selected));
+        EXPECT_EQ(form.NeighbourKlic(), c.neighbour);
+    }
+
+    ASSERT_TRUE(form.SelectNodeByKey(1));
+    m_boxes->Answers = {IDNO};
+    form.btSmazat->click();
+    EXPECT_EQ(m_boxes->Texts, QStringList{u"Chcete smazat tiskopis \nTiskopis 1, 2025?"_s});
+    EXPECT_EQ(CountRows(u"KTSKP.DB"_s), 4);
+    m_boxes->Answers = {IDYES};
+    form.btSmazat->click();
+    EXPECT_EQ(CountRows(u"KTSKP.DB"_s), 3);
+    EXPECT_EQ(form.SelectedKlic(), 2);
+}
+
+// A locked form offers "Odemknout" and "Prohlédnout" and no delete; it
+// opens read-only, and while its window shows it, it can be neither
+// deleted nor locked, and opening brings that window to front. Copy makes
+// a form of the external kind only.
+TEST_P(TskpManagerWindow, LockedFormsOpenWindowsAndCopy)
+{
+    AddFourForms();
+    TfmKTiskopisy& form = Open();
+    ASSERT_TRUE(form.SelectNodeByKey(4));
+    EXPECT_EQ(form.btZamknout->text(), u"Ode&mknout"_s);
+    EXPECT_EQ(form.btVlastnosti->text(), u"&Prohlédnout"_s);
+    EXPECT_FALSE(form.btSmazat->isEnabled());
+    form.DoDelete();
+    EXPECT_EQ(CountRows(u"KTSKP.DB"_s), 4);
+
+    form.btVlastnosti->click();
+    Flush();
+    ASSERT_EQ(TskpWindows(), 1);
+    EXPECT_TRUE(TfmKTiskopisy::FindOpenWindow(4)->ReadOnly());
+    ASSERT_TRUE(form.SelectNodeByKey(4));
+    EXPECT_FALSE(form.btZamknout->isEnabled());
+    EXPECT_FALSE(form.btSmazat->isEnabled());
+    form.btVlastnosti->click();
+    Flush();
+    EXPECT_EQ(TskpWindows(), 1);
+
+    ASSERT_TRUE(form.SelectNodeByKey(1));
+    EXPECT_EQ(form.btZamknout->text(), u"Za&mknout"_s);
+    form.btZamknout->click();
+    EXPECT_TRUE(Form(1, u"UsrLock"_s).toBool());
+    EXPECT_EQ(form.SelectedKlic(), 1);
+    EXPECT_EQ(form.btZamknout->text(), u"Ode&mknout"_s);
+
+    ASSERT_TRUE(form.miZkopirovat->isVisible());
+    form.miZkopirovat->trigger();
+    EXPECT_EQ(CountRows(u"KTSKP.DB"_s), 5);
+    ASSERT_TRUE(form.SelectNodeByKey(3));
+    form.miZkopirovat->trigger();
+    EXPECT_EQ(CountRows(u"KTSKP.DB"_s), 5);
+    for (QAction* hidden : {form.miNahled, form.miExport, form.miExportVsech, form.miImport})
+        EXPECT_FALSE(hidden->isVisible());
+}
+
+// Without the rights of the official forms the buttons are hidden and a
+// command run anyway changes nothing; a form another station holds is
+// refused with the holder's name.
+TEST_P(TskpManagerWindow, RightsAndAFormHeldElsewhere)
+{
+    AddFourForms();
+    for (int right : {kRightTskpNew, kRightTskpOpenSave, kRightTskpDelete, kRightTskpLock})
+        data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, false, right);
+    TfmKTiskopisy& form = Open();
+    ASSERT_TRUE(form.SelectNodeByKey(1));
+    for (QPushButton* button : {form.btFA, form.btVlastnosti, form.btSmazat, form.btZamknout})
+        EXPECT_FALSE(button->isVisibleTo(&form)) << button->objectName().toStdString();
+    EXPECT_FALSE(form.miZkopirovat->isVisible());
+    form.ToggleLock();
+    form.DoDelete();
+    form.DoCopy();
+    EXPECT_EQ(CountRows(u"KTSKP.DB"_s), 4);
+    EXPECT_FALSE(Form(1, u"UsrLock"_s).toBool());
+    EXPECT_EQ(m_boxes->Texts.size(), 1);  // the copy's refusal
+    EXPECT_TRUE(m_boxes->Texts.value(0).startsWith(u"Nemáte"_s)) << m_boxes->Texts.join(u'|').toStdString();
+
+    for (int right : {kRightTskpNew, kRightTskpOpenSave, kRightTskpDelete, kRightTskpLock})
+        data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, true, right);
+    form.RefreshData();
+    m_boxes->Texts.clear();
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks theirs(*station, {u"Svoboda"_s, u"ST2"_s, 2});
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    m_office->taTskp.SetRecordLocks(&mine);
+    ASSERT_TRUE(m_office->LocateTskp(1));
+    theirs.acquire(m_shared->requireTable(u"KTSKP.DB"_s), m_office->taTskp.CurrentRecordKey());
+    ASSERT_TRUE(form.SelectNodeByKey(1));
+    form.btZamknout->click();
+    m_boxes->Answers = {IDYES};
+    form.btSmazat->click();
+    EXPECT_EQ(CountRows(u"KTSKP.DB"_s), 4);
+    EXPECT_FALSE(Form(1, u"UsrLock"_s).toBool());
+    ASSERT_EQ(m_boxes->Texts.size(), 3);
+    EXPECT_TRUE(m_boxes->Texts.at(0).contains(u"Svoboda"_s)) << m_boxes->Texts.at(0).toStdString();
+    EXPECT_TRUE(m_boxes->Texts.at(2).contains(u"Svoboda"_s)) << m_boxes->Texts.at(2).toStdString();
+    m_office->taTskp.SetRecordLocks(nullptr);
+}
+
+}  // namespace
+}  // namespace pelorn::forms_official
