@@ -147,6 +147,48 @@ QString QueryEmailFieldValue(dataset::TDataSet& dataSet)
     return {};
 }
 
+TTableWalkGuard::TTableWalkGuard(dataset::TTable* table) : m_table(table)
+{
+    if (!m_table)
+        return;
+    m_table->DisableControls();
+    m_filter = m_table->Filter();
+    m_filtered = m_table->Filtered();
+    m_filterOptions = m_table->FilterOptions();
+    m_onFilterRecord = m_table->OnFilterRecord();
+    m_indexName = m_table->IndexName();
+    m_masterSource = m_table->MasterSource();
+    m_masterFields = m_table->MasterFields();
+    m_hadRow = m_table->Active() && !m_table->IsEmpty();
+    if (m_hadRow)
+        m_row = m_table->GetBookmark();
+    if (m_filtered)
+        m_table->SetFiltered(false);
+}
+
+TTableWalkGuard::~TTableWalkGuard()
+{
+    if (!m_table)
+        return;
+    try {
+        if (m_table->IndexName() != m_indexName)
+            m_table->SetIndexName(m_indexName);
+        if (m_table->MasterSource() != m_masterSource || m_table->MasterFields() != m_masterFields) {
+            m_table->SetMasterFields(m_masterFields);
+            m_table->SetMasterSource(m_masterSource);
+        }
+        m_table->SetFilter(m_filter);
+        m_table->SetFilterOptions(m_filterOptions);
+        m_table->SetOnFilterRecord(m_onFilterRecord);
+        m_table->SetFiltered(m_filtered);
+        if (m_hadRow && m_table->Active() && m_table->BookmarkValid(m_row))
+            m_table->GotoBookmark(m_row);
+    } catch (const std::exception&) {
+        // The table stays where the walk left it; the windows still hear of it.
+    }
+    m_table->EnableControls();
+}
+
 // --- conditions -------------------------------------------------------------------------
 
 void AddDateRangeCondition(const QString& fieldName, bool useFrom, bool useTo, const QDate& from, const QDate& to,

@@ -21,6 +21,7 @@ class Database;
 }
 namespace pelorn::dataset {
 class TDataSet;
+class TDataSource;
 class TField;
 class TTable;
 }  // namespace pelorn::dataset
@@ -67,6 +68,32 @@ QString IndexFieldsForOrderBy(dataset::TTable& table);
 // The value of the dataset's first field named EMAIL in any letter case, as
 // text; empty when it has none.
 QString QueryEmailFieldValue(dataset::TDataSet& dataSet);
+
+// A data module's table walked whole by a report: while the guard lives
+// the table's controls are disabled and its filter is off; at its end
+// (also when leaving by an exception) the table gets back its filter, its
+// filter options and handler, its index, its master link and its current
+// row, and its controls are enabled. Guard a detail after its master, so
+// that the master's row is back before the detail looks for its own.
+class TTableWalkGuard {
+public:
+    explicit TTableWalkGuard(dataset::TTable* table);
+    ~TTableWalkGuard();
+    TTableWalkGuard(const TTableWalkGuard&) = delete;
+    TTableWalkGuard& operator=(const TTableWalkGuard&) = delete;
+
+private:
+    dataset::TTable* m_table;  // not owned
+    QString m_filter;
+    bool m_filtered = false;
+    dataset::TFilterOptions m_filterOptions = 0;
+    dataset::TFilterRecordEvent m_onFilterRecord;
+    QString m_indexName;
+    dataset::TDataSource* m_masterSource = nullptr;  // not owned
+    QString m_masterFields;
+    bool m_hadRow = false;
+    dataset::TBookmark m_row;
+};
 
 // --- conditions and texts --------------------------------------------------------------
 

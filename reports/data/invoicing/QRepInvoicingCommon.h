@@ -18,6 +18,9 @@ class Database;
 namespace pelorn {
 class TFTable;
 }
+namespace pelorn::dataset {
+class TDataSet;
+}
 
 // What the report routines of invoicing and the warehouse share: the
 // joined document query with its columns named once each, the navigation
@@ -75,6 +78,7 @@ bool OpenAndHandOver(TrppInfo& info, TAuxQuery& query, const db::SqlBuilder& sta
 struct TDocumentQuery {
     QString Select;            // "select <list> from <joins>"
     db::SqlBuilder Own;        // over the aliases of Select; empty: none
+    db::SqlBuilder Period;     // over the result's names; empty: none
     QString NavigWindow;       // "fmSVydaneDokl"
     QString NavigField;        // a column of the result ("DoklSRada")
     bool NavigByNode = false;  // the node's code (a warehouse), not a document series
@@ -92,6 +96,14 @@ QString WindowIndexOrder(const QString& tableName);
 // hook. False when the query cannot be made or does not open; the query
 // opened otherwise (Opened).
 bool RunDocumentQuery(TrppInfo& info, db::Database& company, const TDocumentQuery& spec, TAuxQuery** opened = nullptr);
+
+// The detail of Master under the run's source name + "P" as the run's
+// main dataset: Statement, whose parameters are named like the master's
+// KeyFields, set from the master's current row (empty texts without one)
+// and reopened by the engine for every master row. False when the query
+// cannot be made or does not open.
+bool OpenDetailQuery(TrppInfo& info, db::Database& company, dataset::TDataSet& master, const db::SqlBuilder& statement,
+                     const QStringList& keyFields);
 
 // A label report's work table: the rows of Select (over the alias t1 of
 // the documents) narrowed by the navigation, the record selection and Own,

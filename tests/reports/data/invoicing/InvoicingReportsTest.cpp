@@ -8,6 +8,7 @@
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
+#include "reports/data/invoicing/QRepChecks.h"
 #include "reports/data/invoicing/QRepInvoicingReports.h"
 #include "reports/data/invoicing/QRepIssuedDocs.h"
 #include "reports/data/invoicing/QRepOrders.h"
@@ -842,6 +843,168 @@ TEST_P(InvoicingReports, Labels)
     SetReportQuestions(nullptr);
 }
 
-PELORN_DATA_BOTH_ENGINES(InvoicingReports);
-
 }  // namespace
+
+// "Field|Field" of every row of the check table, sorted.
+QStringList CheckRows(TReportRec* report)
+{
+    QStringList out;
+    dataset::TDataSet* ds = report ? report->Run().MainDataSet : nullptr;
+    if (!ds)
+        return {u"no dataset"_s};
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        QStringList row;
+        for (const char* f : {"TypChyby", "Doklad", "Datum", "DoklRada", "DokladS", "VarSym", "FirmaNazev", "Text",
+                              "Castka", "Chyba"}) {
+            dataset::TField* field = ds->FieldByName(QString::fromLatin1(f));
+            row << (field->IsNull() || field->AsString().isEmpty() ? u"-"_s : field->AsString());
+        }
+        out << row.join(u'|');
+    }
+    out.sort();
+    return out;
+}
+
+// The data checks: every message of a checked row is one row of the check
+// table, a header's with its document, date and partner, an item's with
+// the series and number run together and no date; the window's filter does
+// not hide rows from the check and is back afterwards with the current
+// rows; the series of the tree narrows the rows shown; a stopped walk marks
+// the report incomplete.
+TEST_P(InvoicingReports, Checks)
+{
+    // OV/0005: two errors (a variable symbol with a letter, an unknown state)
+    // and a warning (an unknown centre); its item a warning (an unknown
+    // contract). OV/0006 is clean. OP/0001: an unknown currency whose code
+    // has an apostrophe.
+    const QStringList headFields = {u"DoklSRada"_s, u"DoklSCislo"_s,    u"DokladS"_s,   u"Datum"_s,
+                                    u"Stav"_s,      u"VarSym"_s,        u"Stredisko"_s, u"FirmaNazev"_s,
+                                    u"Text"_s,      u"CelkemVlastni"_s, u"Mena"_s};
+    Insert(u"SOBJH.DB"_s, headFields,
+           {u"OV"_s, u"0005"_s, u"O5"_s, QDate(2026, 3, 2), u"X"_s, u"12A"_s, u"ZZ"_s, u"Kupec"_s, u"Objednávka"_s,
+            121.5, QVariant()});
+    Insert(u"SOBJH.DB"_s, headFields,
+           {u"OV"_s, u"0006"_s, u"O6"_s, QDate(2026, 3, 3), u"N"_s, u"77"_s, QVariant(), u"Kupka"_s, QVariant(), 0.0,
+            QVariant()});
+    Insert(u"SOBJH.DB"_s, headFields,
+           {u"OP"_s, u"0001"_s, u"P1"_s, QDate(2026, 3, 4), u"N"_s, QVariant(), QVariant(), QVariant(), QVariant(),
+            10.0, u"E'R"_s});
+    const QStringList itemFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,     u"Sklad"_s, u"PolozkaSkladu"_s,
+                                    u"Text"_s,      u"JednCena"_s,   u"Mnozstvi"_s, u"Stav"_s,  u"Zakazka"_s};
+    Insert(u"SOBJP.DB"_s, itemFields,
+           {u"OV"_s, u"0005"_s, 1, u"00001"_s, u"A1"_s, u"Šroub"_s, 10.0, 3.0, u"V"_s, u"Z9"_s});
+    Insert(u"SOBJP.DB"_s, itemFields,
+           {u"OV"_s, u"0006"_s, 1, u"00001"_s, u"A1"_s, u"Šroub"_s, 10.0, 1.0, u"N"_s, QVariant()});
+    Insert(u"SOBJP.DB"_s, itemFields,
+           {u"OV"_s, u"0006"_s, 2, u"00001"_s, u"L3"_s, u"Montáž"_s, 300.0, 1.0, u"N"_s, QVariant()});
+    TFTable& objH = m_sklad->taObjH;
+    TFTable& objP = m_sklad->taObjP;
+    objH.Active() ? objH.Refresh() : objH.Open();
+    objP.Active() ? objP.Refresh() : objP.Open();
+
+    const QStringList ov5 = {
+        u"Ch|O5|2.3.2026|OV|-|12A|Kupec|Objednávka|121,5|Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s,
+        u"Ch|O5|2.3.2026|OV|-|12A|Kupec|Objednávka|121,5|Stav objednávky může být pouze V, N, C. Změňte stav "
+        u"objednávky."_s,
+        u"V|O5|2.3.2026|OV|-|12A|Kupec|Objednávka|121,5|Středisko ZZ není v seznamu středisek. Opravte středisko "
+        u"nebo jej doplňte do seznamu."_s,
+        u"V|OV0005|-|OV|-|-|-|Šroub|30|Zakázka Z9 není v seznamu zakázek. Opravte zakázku nebo ji doplňte do "
+        u"seznamu."_s,
+    };
+    const QStringList op1 = {
+        u"Ch|P1|4.3.2026|OP|-|-|-|-|10|Měna E'R není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn."_s,
+    };
+
+    // The window shows the unprocessed orders only and stands on OV/0006's
+    // second item.
+    objH.SetFilter(u"Stav = 'N'"_s);
+    objH.SetFiltered(true);
+    ASSERT_TRUE(objH.Locate(u"DoklSRada;DoklSCislo"_s, QVariantList{u"OV"_s, u"0006"_s}));
+    ASSERT_TRUE(objP.Locate(u"Klic"_s, 2));
+    struct Case {
+        const char* Name;
+        const char* Series;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {"all series", "", QStringList(op1) + ov5},
+        {"one series", "OV", ov5},
+        {"the other series", "OP", op1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_ordersTree.series = QString::fromUtf8(c.Series);
+        TReportRec* report = Prepare(kObjCheckType, skAll, "taObjH");
+        if (!report)
+            continue;
+        QStringList expected = c.Expected;
+        expected.sort();
+        EXPECT_EQ(CheckRows(report).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        EXPECT_EQ(report->Run().Description.endsWith(u"\r\nSklad "_s + QString::fromUtf8(c.Series) + u" "_s),
+                  *c.Series != 0)
+            << report->Run().Description.toStdString();
+        EXPECT_FALSE(report->IsIncomplete());
+        report->EndPrepare();
+        // The window as it was.
+        EXPECT_TRUE(objH.Filtered());
+        EXPECT_EQ(objH.Filter().toStdString(), "Stav = 'N'");
+        EXPECT_EQ(objH.FieldByName(u"DoklSCislo"_s)->AsString().toStdString(), "0006");
+        EXPECT_EQ(objP.FieldByName(u"Klic"_s)->AsInteger(), 2);
+        EXPECT_FALSE(objH.ControlsDisabled());
+        EXPECT_FALSE(objP.ControlsDisabled());
+    }
+
+    // Stopped before the second header: only what the first gave, and the
+    // report says it is incomplete.
+    TDirectStepRunner stopping;
+    stopping.StopBeforeStep = 1;
+    SetStepRunner(&stopping);
+    m_ordersTree.series.clear();
+    objH.SetFiltered(false);
+    objH.SetIndexName(u"ixDatum"_s);
+    TReportRec* stopped = Prepare(kObjCheckType, skAll, "taObjH");
+    SetStepRunner(nullptr);
+    ASSERT_NE(stopped, nullptr);
+    QStringList expected = ov5;
+    expected.sort();
+    EXPECT_EQ(CheckRows(stopped).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_TRUE(stopped->IsIncomplete());
+    EXPECT_TRUE(m_boxes.texts.join(u'\n').contains(u"Byla přerušena příprava dat"_s));
+    stopped->EndPrepare();
+    EXPECT_EQ(objH.IndexName().toStdString(), "ixDatum");
+
+    // The price list: the item code as the partner, its name as the text,
+    // no date, no amount.
+    TReportRec* cenik = Prepare(kCenikCheckType, skAll, "taCenik");
+    ASSERT_NE(cenik, nullptr);
+    const QStringList cenikRows = CheckRows(cenik);
+    ASSERT_FALSE(cenikRows.isEmpty());
+    for (const QString& row : cenikRows)
+        EXPECT_TRUE(row.startsWith(u"Ch|-|-|-|-|-|A1|Šroub|0|"_s) || row.startsWith(u"Ch|-|-|-|-|-|B'2|Plech|0|"_s) ||
+                    row.startsWith(u"V|-|-|-|-|-|"_s))
+            << row.toStdString();
+    cenik->EndPrepare();
+
+    // A stock operation: its header's date and no variable symbol, its
+    // item's value from the quantity and the unit price.
+    Insert(u"SKLOPERH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"FirmaNazev"_s, u"Text"_s, u"CelkemVlastni"_s},
+           {u"SP"_s, u"0001"_s, u"SP1"_s, u"Dodavatel"_s, u"Příjem"_s, 50.0});
+    Insert(u"SKLOPERP.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s,
+            u"JednCena"_s},
+           {u"SP"_s, u"0001"_s, 1, u"00001"_s, u"Q9"_s, u"Neznámá"_s, 2.0, 12.5});
+    for (TFTable* t : {&m_sklad->taSklOperH, &m_sklad->taSklOperP})
+        t->Active() ? t->Refresh() : t->Open();
+    TReportRec* sklOper = Prepare(kSklOperCheckType, skAll, "taSklOperH");
+    ASSERT_NE(sklOper, nullptr);
+    QStringList documents;
+    for (const QString& row : CheckRows(sklOper))
+        documents << row.section(u'|', 0, 8);
+    documents.removeDuplicates();
+    EXPECT_EQ(documents.join(u'\n').toStdString(),
+              "Ch|SP0001|-|SP|-|-|-|Neznámá|25\nCh|SP1|-|SP|-|-|Dodavatel|Příjem|50");
+    sklOper->EndPrepare();
+}
+
+PELORN_DATA_BOTH_ENGINES(InvoicingReports);
