@@ -147,6 +147,26 @@ QString QueryEmailFieldValue(dataset::TDataSet& dataSet)
     return {};
 }
 
+TSelectList& TSelectList::Column(const QString& alias, const QString& field)
+{
+    m_listed.insert((alias + QStringLiteral(".") + field).toLower());
+    QString name = field;
+    for (int n = 1; m_taken.contains(name.toLower()); ++n)
+        name = field + QStringLiteral("_") + QString::number(n);
+    m_taken.insert(name.toLower());
+    m_items << alias + QStringLiteral(".") + db::quoteIdentifier(field) + QStringLiteral(" as ") +
+                   db::quoteIdentifier(name);
+    return *this;
+}
+
+TSelectList& TSelectList::AllOf(const QString& table, const QString& alias)
+{
+    for (const db::FieldDef& f : m_db.tableDef(m_db.requireTable(table)).fields)
+        if (!m_listed.contains((alias + QStringLiteral(".") + f.name).toLower()))
+            Column(alias, f.name);
+    return *this;
+}
+
 TTableWalkGuard::TTableWalkGuard(dataset::TTable* table) : m_table(table)
 {
     if (!m_table)

@@ -6,6 +6,8 @@
 #include "reports/data/QRepTypes.h"
 
 #include <QDate>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -68,6 +70,26 @@ QString IndexFieldsForOrderBy(dataset::TTable& table);
 // The value of the dataset's first field named EMAIL in any letter case, as
 // text; empty when it has none.
 QString QueryEmailFieldValue(dataset::TDataSet& dataSet);
+
+// The select list of a join: every column once under its own name; a name
+// already taken gets "_1", "_2", ... appended, so that "t2.Agenda" beside
+// "t1.Agenda" reads "Agenda_1".
+class TSelectList {
+public:
+    explicit TSelectList(db::Database& database) : m_db(database) {}
+    // Alias.Field under its name (or the next free one).
+    TSelectList& Column(const QString& alias, const QString& field);
+    // Every column of the company table (its logical name, "SVFH.DB") in
+    // its order, skipping the fields already listed from the same alias.
+    TSelectList& AllOf(const QString& table, const QString& alias);
+    QString Sql() const { return m_items.join(QStringLiteral(", ")); }
+
+private:
+    db::Database& m_db;
+    QStringList m_items;
+    QSet<QString> m_taken;   // output names, lower case
+    QSet<QString> m_listed;  // "alias.field", lower case
+};
 
 // A data module's table walked whole by a report: while the guard lives
 // the table's controls are disabled and its filter is off; at its end

@@ -13,25 +13,6 @@ namespace pelorn::reports::invoicing {
 
 using namespace Qt::Literals::StringLiterals;
 
-TSelectList& TSelectList::Column(const QString& alias, const QString& field)
-{
-    m_listed.insert((alias + u"."_s + field).toLower());
-    QString name = field;
-    for (int n = 1; m_taken.contains(name.toLower()); ++n)
-        name = field + u"_"_s + QString::number(n);
-    m_taken.insert(name.toLower());
-    m_items << alias + u"."_s + db::quoteIdentifier(field) + u" as "_s + db::quoteIdentifier(name);
-    return *this;
-}
-
-TSelectList& TSelectList::AllOf(const QString& table, const QString& alias)
-{
-    for (const db::FieldDef& f : m_db.tableDef(m_db.requireTable(table)).fields)
-        if (!m_listed.contains((alias + u"."_s + f.name).toLower()))
-            Column(alias, f.name);
-    return *this;
-}
-
 QString CompanyTable(db::Database& company, const QString& logicalName, const QString& alias)
 {
     return db::quoteIdentifier(company.requireTable(logicalName)) + u" "_s + alias;

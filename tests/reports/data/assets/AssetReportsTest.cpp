@@ -1,0 +1,300 @@
+#include "assets/data/AssetsTestSupport.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/WorkDatabase.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepQuestions.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/QRepTypes.h"
+#include "reports/data/assets/QRepAssetLists.h"
+#include "tests/data/DataTestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace pelorn;
+using namespace pelorn::reports;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Answers the year and date questions with Year and Date (cancelled when
+// Cancel) and records each question as "caption: label".
+class AssetQuestions : public TReportQuestions {
+public:
+    bool AskDateTime(const QString& caption, const QString& label, QDateTime& value) override
+    {
+        asked << caption + u": "_s + label;
+        value = QDateTime(date, QTime());
+        return !cancel;
+    }
+    bool AskInteger(const QString& caption, const QString& label, int& value) override
+    {
+        asked << caption + u": "_s + label;
+        value = year;
+        return !cancel;
+    }
+    bool AskText(const QString&, const QString&, QString&, int) override { return false; }
+    bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
+    bool PickLine(const QString&, const QStringList&, QString&) override { return false; }
+    bool AskYesNo(const QString&, const QString&) override { return false; }
+    QStringList asked;
+    int year = 0;
+    QDate date;
+    bool cancel = false;
+};
+
+// Long-term assets M1 (in use, a deduction from the price in 2025), M2
+// (discarded, a deduction of 0 % in 2025) and M3 (not yet in use), their
+// depreciation rows and one of a missing asset X9; small assets around
+// 15.5.2025; two leased assets with their instalments.
+class AssetReports : public pelorn::assets::test::AssetsTest {
+protected:
+    void SetUp() override
+    {
+        AssetsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        reports::assets::RegisterAssetReportTypes();
+        SetReportDatabase(QString(), m_shared.get());
+        m_work = Server() ? std::make_unique<db::WorkDatabase>(*m_shared)
+                          : std::make_unique<db::WorkDatabase>(m_reports.path());
+        SetReportDatabase(u"WORK"_s, &m_work->database());
+        SetReportsRootDir(m_reports.path());
+        m_root = std::make_unique<TReportGroup>(QString(), QString(), QString(), nullptr, false, false);
+        m_root->AddSubgroup(u"Majetek"_s, u"Majetek"_s, QString());
+        SetReportQuestions(&m_questions);
+
+        const QStringList fields = {u"InvCislo"_s,         u"Nazev"_s,          u"Typ"_s,           u"Stredisko"_s,
+                                    u"OdpisovaSkupina"_s,  u"UcetMDZarazeni"_s, u"DatumZarazeni"_s, u"DatumVyrazeni"_s,
+                                    u"OdecetZCenyVRoce"_s, u"OdecetZCenyProc"_s};
+        Insert(u"JMAJETEK.DB"_s, fields,
+               {u"M1"_s, u"Vuz"_s, u"H"_s, u"S2"_s, u"2"_s, u"022"_s, QDate(2024, 3, 1), QVariant(), 2025, 10.0});
+        Insert(u"JMAJETEK.DB"_s, fields,
+               {u"M2"_s, u"Budova"_s, u"N"_s, u"S1"_s, u"5"_s, u"021"_s, QDate(2020, 1, 1), QDate(2025, 6, 30), 2025,
+                0.0});
+        Insert(u"JMAJETEK.DB"_s, fields,
+               {u"M3"_s, u"Cerpadlo"_s, u"H"_s, u"S1"_s, u"1"_s, QVariant(), QVariant(), QVariant(), QVariant(),
+                QVariant()});
+        for (const auto& [inv, datum] :
+             {std::pair{u"M1"_s, QDate(2024, 12, 31)}, std::pair{u"M2"_s, QDate(2023, 12, 31)},
+              std::pair{u"X9"_s, QDate(2025, 12, 31)}})
+            Insert(u"JDANODPISY.DB"_s, {u"InvCislo"_s, u"Datum"_s, u"Castka"_s}, {inv, datum, 100.0});
+        for (const auto& [inv, datum] : {std::pair{u"M1"_s, QDate(2025, 1, 31)}, std::pair{u"M1"_s, QDate(2025, 2, 28)},
+                                         std::pair{u"M2"_s, QDate(2025, 1, 31)}})
+            Insert(u"JUCODPISY.DB"_s, {u"InvCislo"_s, u"Datum"_s, u"Castka"_s}, {inv, datum, 10.0});
+        const QDate d(2025, 5, 15);
+        const struct {
+            const char* inv;
+            QDate zarazeni, vyrazeni;
+        } small[] = {
+            {"D1", d, {2025, 6, 1}},
+            {"D2", {2024, 1, 1}, d},
+            {"D3", d.addDays(1), {}},
+            {"D4", {2024, 1, 1}, {}},
+        };
+        for (const auto& s : small)
+            Insert(u"JDROBMAJ.DB"_s, {u"InvCislo"_s, u"Nazev"_s, u"DatumZarazeni"_s, u"DatumVyrazeni"_s},
+                   {QString::fromUtf8(s.inv), u"Drobný "_s + QString::fromUtf8(s.inv), s.zarazeni,
+                    s.vyrazeni.isValid() ? QVariant(s.vyrazeni) : QVariant()});
+        for (const char* inv : {"L1", "L2"})
+            Insert(u"JLEASING.DB"_s, {u"InvCislo"_s, u"Nazev"_s},
+                   {QString::fromUtf8(inv), u"Leasing "_s + QString::fromUtf8(inv)});
+        const struct {
+            const char* inv;
+            int por;
+            QDate datum;
+        } instalments[] = {{"L1", 1, {2025, 1, 10}}, {"L2", 1, {2025, 1, 5}}, {"L1", 2, {2025, 2, 10}}};
+        for (const auto& i : instalments)
+            Insert(u"JSPLKAL.DB"_s, {u"InvCislo"_s, u"PorCislo"_s, u"Datum"_s},
+                   {QString::fromUtf8(i.inv), i.por, i.datum});
+        for (TFTable* t : {&m_assets->taMajetek, &m_assets->taDrobMaj, &m_assets->taLeasing})
+            t->Active() ? t->Refresh() : t->Open();
+    }
+    void TearDown() override
+    {
+        SetReportQuestions(nullptr);
+        m_root.reset();
+        SetReportsRootDir(QString());
+        ClearReportDatabases();
+        m_work.reset();
+        AssetsTest::TearDown();
+    }
+
+    // Prepares the report of the type from the window of Marked; null
+    // when no report was found.
+    TReportRec* Prepare(int type, const char* marked, int selection = skAll, bool expectShown = true)
+    {
+        const QString file = u"1%1OS@Majetek %1.txt"_s.arg(type);
+        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Majetek/"_s + file),
+                              "[Nastaveni]\r\nTyp=" + QByteArray::number(type) + "\r\nZdrojOznacenychZaznamu=" +
+                                  QByteArray(marked) + "\r\n[Data]\r\nZdroj=Majetek\r\n");
+        m_root->Reload(TReportCompany::Of(u'J'));
+        TReportGroup* group = m_root->FindGroup(u"Majetek"_s);
+        TReportRec* report = group ? group->FindReport(file) : nullptr;
+        EXPECT_NE(report, nullptr);
+        if (!report)
+            return nullptr;
+        report->BeginPrepare();
+        TPrepareRequest rq;
+        rq.SelectionKind = selection;
+        EXPECT_EQ(report->Prepare(rq), expectShown) << m_boxes.texts.join(u'\n').toStdString();
+        return report;
+    }
+    // "Field|Field" of every row of the main dataset.
+    static QStringList Rows(TReportRec* report, const QStringList& fields)
+    {
+        QStringList out;
+        dataset::TDataSet* ds = report ? report->Run().MainDataSet : nullptr;
+        if (!ds)
+            return {u"no dataset"_s};
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            QStringList row;
+            for (const QString& f : fields) {
+                dataset::TField* field = ds->FindField(f);
+                row << (!field ? u"?"_s : field->IsNull() ? u"-"_s : field->AsString());
+            }
+            out << row.join(u'|');
+        }
+        return out;
+    }
+
+    std::unique_ptr<db::WorkDatabase> m_work;
+    QTemporaryDir m_reports;
+    std::unique_ptr<TReportGroup> m_root;
+    AssetQuestions m_questions;
+};
+
+// Every list over its base with its condition, its order and its question:
+// the discard variants, a deduction of the year asked, the assets put into
+// use, depreciation rows of a missing asset among those in use, the small
+// assets in use on the date asked, the instalments by date.
+TEST_P(AssetReports, Lists)
+{
+    const QStringList inv = {u"InvCislo"_s};
+    const QStringList invNazev = {u"InvCislo"_s, u"Nazev"_s};
+    const QString storedYear = u"Zadejte rok: Rok uplatnění odpisů"_s;
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Marked;
+        QStringList Fields;
+        QStringList Expected;
+        QString Asked;  // the question, when one is asked
+        int Year = 0;
+    };
+    const Case cases[] = {
+        {"5000 all in the window's order", 5000, "taMajetek", inv, {u"M1"_s, u"M2"_s, u"M3"_s}, {}},
+        {"5001 in use", 5001, "taMajetek", inv, {u"M1"_s, u"M3"_s}, {}},
+        {"5002 discarded", 5002, "taMajetek", inv, {u"M2"_s}, {}},
+        {"5003 by centre", 5003, "taMajetek", inv, {u"M2"_s, u"M3"_s, u"M1"_s}, {}},
+        {"5006 a deduction in 2025", 5006, "taMajetek", inv, {u"M1"_s}, u"Zadejte rok: Rok pro zpracování"_s, 2025},
+        {"5006 a year without deductions", 5006, "taMajetek", inv, {}, u"Zadejte rok: Rok pro zpracování"_s, 2019},
+        {"5008 discarded with a deduction of 0 %",
+         5008,
+         "taMajetek",
+         inv,
+         {},
+         u"Zadejte rok: Rok pro zpracování"_s,
+         2025},
+        {"5009 by kind, the year stored", 5009, "taMajetek", inv, {u"M1"_s, u"M3"_s, u"M2"_s}, storedYear, 2025},
+        {"5013 in use by group", 5013, "taMajetek", inv, {u"M3"_s, u"M1"_s}, storedYear, 2025},
+        {"5015 put into use, by account", 5015, "taMajetek", inv, {u"M2"_s, u"M1"_s}, {}},
+        {"5016 in use and put into use", 5016, "taMajetek", inv, {u"M1"_s}, {}},
+        {"5022 in use, the year stored", 5022, "taMajetek", inv, {u"M1"_s, u"M3"_s}, storedYear, 2024},
+        {"5051 tax depreciation with a missing asset",
+         5051,
+         "taMajetek",
+         invNazev,
+         {u"M2|Budova"_s, u"M1|Vuz"_s, u"X9|-"_s},
+         {}},
+        {"5052 in use with a missing asset", 5052, "taMajetek", invNazev, {u"M1|Vuz"_s, u"X9|-"_s}, {}},
+        {"5053 discarded", 5053, "taMajetek", invNazev, {u"M2|Budova"_s}, {}},
+        {"5061 accounting depreciation by date",
+         5061,
+         "taMajetek",
+         {u"InvCislo"_s, u"Datum"_s},
+         {u"M1|31.1.2025"_s, u"M2|31.1.2025"_s, u"M1|28.2.2025"_s},
+         {}},
+        {"5064 by asset",
+         5064,
+         "taMajetek",
+         {u"InvCislo"_s, u"Datum"_s},
+         {u"M1|31.1.2025"_s, u"M1|28.2.2025"_s, u"M2|31.1.2025"_s},
+         {}},
+        {"5100 small assets", 5100, "taDrobMaj", inv, {u"D1"_s, u"D2"_s, u"D3"_s, u"D4"_s}, {}},
+        {"5110 in use on 15.5.2025", 5110, "taDrobMaj", inv, {u"D1"_s, u"D4"_s}, u"Zadejte datum: Datum"_s},
+        {"5140 small assets discarded", 5140, "taDrobMaj", inv, {u"D1"_s, u"D2"_s}, {}},
+        {"5200 leasing", 5200, "taLeasing", invNazev, {u"L1|Leasing L1"_s, u"L2|Leasing L2"_s}, {}},
+        {"5210 instalments by date",
+         5210,
+         "taLeasing",
+         {u"InvCislo"_s, u"PorCislo"_s, u"Nazev"_s},
+         {u"L2|1|Leasing L2"_s, u"L1|1|Leasing L1"_s, u"L1|2|Leasing L1"_s},
+         {}},
+        {"5211 the same",
+         5211,
+         "taLeasing",
+         {u"InvCislo"_s, u"PorCislo"_s, u"Nazev"_s},
+         {u"L2|1|Leasing L2"_s, u"L1|1|Leasing L1"_s, u"L1|2|Leasing L1"_s},
+         {}},
+    };
+    m_questions.date = QDate(2025, 5, 15);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_questions.asked.clear();
+        m_questions.year = c.Year;
+        TReportRec* report = Prepare(c.Type, c.Marked);
+        if (!report)
+            continue;
+        EXPECT_EQ(Rows(report, c.Fields).join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
+        EXPECT_EQ(m_questions.asked.join(u'\n').toStdString(), c.Asked.toStdString());
+        report->EndPrepare();
+    }
+}
+
+// The current order follows the window's index; marked records with a
+// discard condition give the rows both admit; a cancelled question makes
+// nothing.
+TEST_P(AssetReports, OrderSelectionAndQuestions)
+{
+    TFTable& majetek = m_assets->taMajetek;
+    majetek.SetIndexFieldNames(u"Nazev"_s);
+    TReportRec* report = Prepare(5000, "taMajetek");
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Rows(report, {u"InvCislo"_s}).join(u' ').toStdString(), "M2 M3 M1");
+    report->EndPrepare();
+    majetek.SetIndexFieldNames(QString());
+
+    // M1 and M2 marked: of them only M2 is discarded.
+    for (const char* inv : {"M1", "M2"}) {
+        ASSERT_TRUE(majetek.Locate(u"InvCislo"_s, QString::fromUtf8(inv)));
+        majetek.MarkedRows().SetMarked(true);
+    }
+    report = Prepare(5002, "taMajetek", skMarked);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Rows(report, {u"InvCislo"_s}).join(u' ').toStdString(), "M2");
+    report->EndPrepare();
+    report = Prepare(5001, "taMajetek", skMarked);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Rows(report, {u"InvCislo"_s}).join(u' ').toStdString(), "M1");
+    report->EndPrepare();
+    majetek.MarkedRows().Clear();
+
+    m_questions.cancel = true;
+    for (int type : {5009, 5006, 5110}) {
+        SCOPED_TRACE(type);
+        report = Prepare(type, type == 5110 ? "taDrobMaj" : "taMajetek", skAll, false);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->Run().MainDataSet, nullptr);
+        EXPECT_TRUE(report->Run().PreparedDataSets.empty());
+        report->EndPrepare();
+    }
+}
+
+PELORN_DATA_BOTH_ENGINES(AssetReports);
+
+}  // namespace
