@@ -4,6 +4,7 @@
 #include "foundation/FDBTable.h"
 #include "platform/db/Database.h"
 #include "reports/data/QRepFiles.h"
+#include "reports/data/assets/QRepAssetChecks.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 
@@ -250,6 +251,9 @@ void RegisterAssetReportTypes()
         return;
     for (const TAssetList& list : AssetLists())
         types.Add(list.Type, [list](TrppInfo& info) { return RunAssetList(info, list); });
+    types.Add(kAssetCheckType, PrepareAssetCheck);
+    types.Add(kSmallAssetCheckType, PrepareSmallAssetCheck);
+    types.Add(kLeasingCheckType, PrepareLeasingCheck);
 }
 
 }  // namespace pelorn::reports::assets

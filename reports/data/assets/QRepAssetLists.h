@@ -30,7 +30,7 @@ enum class TAssetBase {
 // even when the engine refuses them. True when the query opened.
 bool OpenAssetReportQuery(TrppInfo& info, TAssetBase base, const db::SqlBuilder& filter, const QString& order);
 
-// Registers the list reports with the report types.
+// Registers the list reports and the data checks with the report types.
 void RegisterAssetReportTypes();
 
 }  // namespace pelorn::reports::assets

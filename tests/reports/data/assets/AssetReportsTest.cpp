@@ -7,6 +7,7 @@
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
+#include "reports/data/assets/QRepAssetChecks.h"
 #include "reports/data/assets/QRepAssetLists.h"
 #include "tests/data/DataTestSupport.h"
 
@@ -63,6 +64,7 @@ protected:
         m_work = Server() ? std::make_unique<db::WorkDatabase>(*m_shared)
                           : std::make_unique<db::WorkDatabase>(m_reports.path());
         SetReportDatabase(u"WORK"_s, &m_work->database());
+        AttachReportWorkDatabase(m_shared.get());
         SetReportsRootDir(m_reports.path());
         m_root = std::make_unique<TReportGroup>(QString(), QString(), QString(), nullptr, false, false);
         m_root->AddSubgroup(u"Majetek"_s, u"Majetek"_s, QString());
@@ -119,6 +121,7 @@ protected:
         SetReportQuestions(nullptr);
         m_root.reset();
         SetReportsRootDir(QString());
+        AttachReportWorkDatabase(nullptr);
         ClearReportDatabases();
         m_work.reset();
         AssetsTest::TearDown();
@@ -293,6 +296,90 @@ TEST_P(AssetReports, OrderSelectionAndQuestions)
         EXPECT_TRUE(report->Run().PreparedDataSets.empty());
         report->EndPrepare();
     }
+}
+
+// The data checks: each message of an asset, of its detail rows or of a
+// small or leased asset is one row with its key and date, joined with its
+// record; a message quoting an apostrophe is stored whole; the window keeps
+// its filter and current asset.
+TEST_P(AssetReports, Checks)
+{
+    Insert(u"JMAJETEK.DB"_s, {u"InvCislo"_s, u"Nazev"_s, u"Typ"_s, u"DatumZarazeni"_s},
+           {u"M4"_s, u"Stroj"_s, u"X'"_s, QDate(2024, 1, 1)});
+    Insert(u"JDANODPISY.DB"_s, {u"InvCislo"_s, u"Datum"_s, u"Castka"_s}, {u"M1"_s, QDate(2023, 12, 31), 5.0});
+    Insert(u"JSPLKAL.DB"_s, {u"InvCislo"_s, u"PorCislo"_s}, {u"L2"_s, 7});
+    TFTable& majetek = m_assets->taMajetek;
+    majetek.Refresh();
+    majetek.SetFilter(u"Typ = 'H'"_s);
+    majetek.SetFiltered(true);
+    ASSERT_TRUE(majetek.Locate(u"InvCislo"_s, u"M3"_s));
+    const QStringList fields = {u"InvCislo"_s, u"Klic"_s, u"TypChyby"_s, u"Nazev"_s, u"Chyba"_s};
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Marked;
+        QStringList Contains;
+    };
+    const Case cases[] = {
+        {"long-term assets",
+         reports::assets::kAssetCheckType,
+         "taMajetek",
+         {u"M4|-1|Ch|Stroj|Chybný nebo nezadaný typ majetku X' (seznam možných hodnot zobrazíte klávesou F12)."_s,
+          u"M3|0|V|Cerpadlo|Nezadaná hodnota údaje DatumZarazeni."_s,
+          u"M1|-1|Ch|Vuz|Datum daňového odpisu menší než datum zařazení. Zadejte datum odpisu stejné nebo větší než "
+          u"datum zařazení."_s}},
+        {"small assets",
+         reports::assets::kSmallAssetCheckType,
+         "taDrobMaj",
+         {u"D1|-1|Ch|Drobný D1|Chybný nebo nezadaný typ majetku  (seznam možných hodnot zobrazíte klávesou F12)."_s}},
+        {"leasing",
+         reports::assets::kLeasingCheckType,
+         "taLeasing",
+         {u"L2|7|Ch|Leasing L2|Nezadaná hodnota údaje Datum. Údaj musí obsahovat nějakou hodnotu, zadejte ji."_s,
+          u"L1|0|V|Leasing L1|Nezadaná hodnota údaje DatumZarazeni."_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TReportRec* report = Prepare(c.Type, c.Marked);
+        if (!report)
+            continue;
+        const QStringList rows = Rows(report, fields);
+        for (const QString& row : c.Contains)
+            EXPECT_TRUE(rows.contains(row)) << row.toStdString() << "\n" << rows.join(u'\n').toStdString();
+        // A record's own rows: errors with -1, warnings with 0, no date; a
+        // depreciation row's with its date.
+        dataset::TDataSet* ds = report->Run().MainDataSet;
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            const QString chyba = ds->FieldByName(u"Chyba"_s)->AsString();
+            const QDate datum = ds->FieldByName(u"Datum"_s)->AsDateTime().date();
+            if (chyba.startsWith(u"Datum daňového odpisu"_s))
+                EXPECT_EQ(datum, QDate(2023, 12, 31));
+            else
+                EXPECT_FALSE(datum.isValid()) << chyba.toStdString();
+            const int klic = ds->FieldByName(u"Klic"_s)->AsInteger();
+            if (klic == 0)
+                EXPECT_EQ(ds->FieldByName(u"TypChyby"_s)->AsString().toStdString(), "V");
+        }
+        report->EndPrepare();
+    }
+    // The window as it was.
+    EXPECT_TRUE(majetek.Filtered());
+    EXPECT_EQ(majetek.FieldByName(u"InvCislo"_s)->AsString().toStdString(), "M3");
+    EXPECT_EQ(majetek.Filter().toStdString(), "Typ = 'H'");
+
+    // Stopped before the second small asset: the first one's rows, marked
+    // incomplete.
+    TDirectStepRunner stopping;
+    stopping.StopBeforeStep = 1;
+    SetStepRunner(&stopping);
+    TReportRec* stopped = Prepare(reports::assets::kSmallAssetCheckType, "taDrobMaj");
+    SetStepRunner(nullptr);
+    ASSERT_NE(stopped, nullptr);
+    QStringList assets = Rows(stopped, {u"InvCislo"_s});
+    assets.removeDuplicates();
+    EXPECT_EQ(assets.join(u' ').toStdString(), "D1");
+    EXPECT_TRUE(stopped->IsIncomplete());
+    stopped->EndPrepare();
 }
 
 PELORN_DATA_BOTH_ENGINES(AssetReports);
