@@ -131,6 +131,28 @@ void ApplyReportSelection(const TrppInfo& info, dataset::TDataSet* query, db::Sq
     }
 }
 
+bool OpenReportDetailQuery(TrppInfo& info, db::Database& company, dataset::TDataSet& master,
+                           const db::SqlBuilder& statement, const QStringList& keyFields)
+{
+    TReportRec& report = *info.Report;
+    const QString name = report.Run().SourceName + QStringLiteral("P");
+    TAuxQuery* detail = CreateReportQuery(name, report, company);
+    if (!detail)
+        return false;
+    SetReportQueryStatement(*detail, statement);
+    const bool onRow = master.Active() && !master.IsEmpty();
+    for (const QString& field : keyFields)
+        detail->ParamByName(field).SetValue(onRow ? master.FieldByName(field)->Value() : QVariant(QString()));
+    if (!detail->OpenChecked())
+        return false;
+    report.Run().DetailLinks.push_back({detail, &master});
+    info.DataSet = detail;
+    if (!info.DataSetNames.contains(name))
+        info.DataSetNames << name;
+    report.CopyFieldFormats(*detail);
+    return true;
+}
+
 QString IndexFieldsForOrderBy(dataset::TTable& table)
 {
     QStringList out;

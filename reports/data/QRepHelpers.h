@@ -63,6 +63,14 @@ void SetReportQueryStatement(dataset::TQuery& query, const db::SqlBuilder& state
 // switches its filter off).
 void ApplyReportSelection(const TrppInfo& info, dataset::TDataSet* query, db::SqlBuilder& condition);
 
+// The detail of Master under the run's source name + "P" as the run's
+// main dataset: Statement, whose parameters are named like the master's
+// KeyFields, set from the master's current row (empty texts without one)
+// and reopened by the engine for every master row. False when the query
+// cannot be made or does not open.
+bool OpenReportDetailQuery(TrppInfo& info, db::Database& company, dataset::TDataSet& master,
+                           const db::SqlBuilder& statement, const QStringList& keyFields);
+
 // The fields of the table's active index joined by ", " (quoted), for an
 // ORDER BY; empty without one.
 QString IndexFieldsForOrderBy(dataset::TTable& table);

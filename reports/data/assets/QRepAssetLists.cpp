@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/assets/QRepAssetChecks.h"
+#include "reports/data/assets/QRepDepreciationPlan.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 
@@ -40,6 +41,7 @@ struct TAssetList {
     TQuestion Question;
     QStringList Order;  // named fields first
     bool CurrentOrder;  // then the current order of the base's window table
+    bool Plan = false;  // each asset's depreciation plan as the detail
 };
 
 // "Table alias" of a company table.
@@ -173,7 +175,9 @@ bool RunAssetList(TrppInfo& info, const TAssetList& list)
         if (TFTable* table = WindowTable(list.Base))
             if (const QString current = IndexFieldsForOrderBy(*table); !current.isEmpty())
                 order << current;
-    return OpenAssetReportQuery(info, list.Base, db::SqlBuilder::combine(own, u"and"_s, discard), order.join(u", "_s));
+    if (!OpenAssetReportQuery(info, list.Base, db::SqlBuilder::combine(own, u"and"_s, discard), order.join(u", "_s)))
+        return false;
+    return !list.Plan || AddDepreciationPlan(info, *info.DataSet);
 }
 
 std::vector<TAssetList> AssetLists()
@@ -190,6 +194,9 @@ std::vector<TAssetList> AssetLists()
     };
     three(5000, 5001, 5002, Assets, TOwn::None, TQuestion::None, {}, true);
     three(5021, 5022, 5023, Assets, TOwn::None, TQuestion::StoredYear, {}, true);
+    three(5018, 5019, 5020, Assets, TOwn::None, TQuestion::None, {}, true);
+    for (std::size_t i = lists.size() - 3; i < lists.size(); ++i)
+        lists[i].Plan = true;
     three(5003, 5004, 5005, Assets, TOwn::None, TQuestion::None, {u"Stredisko"_s, u"InvCislo"_s}, false);
     three(5006, 5007, 5008, Assets, TOwn::DeductionInYear, TQuestion::Year, {u"OdecetZCenyVRoce"_s, u"InvCislo"_s},
           false);

@@ -1,7 +1,6 @@
 #include "reports/data/invoicing/QRepInvoicingCommon.h"
 
 #include "foundation/FDBTable.h"
-#include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
@@ -98,28 +97,6 @@ bool RunDocumentQuery(TrppInfo& info, db::Database& company, const TDocumentQuer
         return false;
     if (opened)
         *opened = query;
-    return true;
-}
-
-bool OpenDetailQuery(TrppInfo& info, db::Database& company, dataset::TDataSet& master, const db::SqlBuilder& statement,
-                     const QStringList& keyFields)
-{
-    TReportRec& report = *info.Report;
-    const QString name = report.Run().SourceName + u"P"_s;
-    TAuxQuery* detail = CreateReportQuery(name, report, company);
-    if (!detail)
-        return false;
-    SetReportQueryStatement(*detail, statement);
-    const bool onRow = master.Active() && !master.IsEmpty();
-    for (const QString& field : keyFields)
-        detail->ParamByName(field).SetValue(onRow ? master.FieldByName(field)->Value() : QVariant(QString()));
-    if (!detail->OpenChecked())
-        return false;
-    report.Run().DetailLinks.push_back({detail, &master});
-    info.DataSet = detail;
-    if (!info.DataSetNames.contains(name))
-        info.DataSetNames << name;
-    report.CopyFieldFormats(*detail);
     return true;
 }
 

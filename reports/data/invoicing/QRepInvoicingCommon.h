@@ -18,9 +18,6 @@ class Database;
 namespace pelorn {
 class TFTable;
 }
-namespace pelorn::dataset {
-class TDataSet;
-}
 
 // What the report routines of invoicing and the warehouse share: the
 // joined document query with its columns named once each, the navigation
@@ -76,14 +73,6 @@ QString WindowIndexOrder(const QString& tableName);
 // hook. False when the query cannot be made or does not open; the query
 // opened otherwise (Opened).
 bool RunDocumentQuery(TrppInfo& info, db::Database& company, const TDocumentQuery& spec, TAuxQuery** opened = nullptr);
-
-// The detail of Master under the run's source name + "P" as the run's
-// main dataset: Statement, whose parameters are named like the master's
-// KeyFields, set from the master's current row (empty texts without one)
-// and reopened by the engine for every master row. False when the query
-// cannot be made or does not open.
-bool OpenDetailQuery(TrppInfo& info, db::Database& company, dataset::TDataSet& master, const db::SqlBuilder& statement,
-                     const QStringList& keyFields);
 
 // A label report's work table: the rows of Select (over the alias t1 of
 // the documents) narrowed by the navigation, the record selection and Own,

@@ -48,7 +48,7 @@ bool OpenCenikMovementsQuery(TrppInfo& info, dataset::TDataSet& master, const QS
     statement.raw(u"select * from "_s + CompanyTable(*company, u"SPOHYBY.DB"_s, u"t1"_s));
     statement.where(db::SqlBuilder::combine(period, u"and"_s, ofItem));
     statement.raw(u" order by "_s + orderBy);
-    return OpenDetailQuery(info, *company, master, statement, {u"PolozkaSkladu"_s, u"Sklad"_s});
+    return OpenReportDetailQuery(info, *company, master, statement, {u"PolozkaSkladu"_s, u"Sklad"_s});
 }
 
 bool PrepareCenikWithMovements(TrppInfo& info, const QString& orderBy)

@@ -47,7 +47,7 @@ bool PrepareSklOperWithItems(TrppInfo& info)
                   u" = tC."_s + Id(u"PolozkaSkladu"_s) + u")"_s);
     statement.raw(u" where (t1."_s + Id(u"DoklSRada"_s) + u" = :DoklSRada) and (t1."_s + Id(u"DoklSCislo"_s) +
                   u" = :DoklSCislo)"_s);
-    return OpenDetailQuery(info, *company, *master, statement, {u"DoklSRada"_s, u"DoklSCislo"_s});
+    return OpenReportDetailQuery(info, *company, *master, statement, {u"DoklSRada"_s, u"DoklSCislo"_s});
 }
 
 }  // namespace pelorn::reports::invoicing

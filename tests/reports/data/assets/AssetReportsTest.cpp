@@ -1,6 +1,8 @@
 #include "assets/data/AssetsTestSupport.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
+#include "platform/dataset/TQuery.h"
+#include "platform/db/Statement.h"
 #include "platform/db/WorkDatabase.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
@@ -13,6 +15,8 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -357,8 +361,9 @@ TEST_P(AssetReports, Checks)
             else
                 EXPECT_FALSE(datum.isValid()) << chyba.toStdString();
             const int klic = ds->FieldByName(u"Klic"_s)->AsInteger();
-            if (klic == 0)
+            if (klic == 0) {
                 EXPECT_EQ(ds->FieldByName(u"TypChyby"_s)->AsString().toStdString(), "V");
+            }
         }
         report->EndPrepare();
     }
@@ -379,6 +384,105 @@ TEST_P(AssetReports, Checks)
     assets.removeDuplicates();
     EXPECT_EQ(assets.join(u' ').toStdString(), "D1");
     EXPECT_TRUE(stopped->IsIncomplete());
+    stopped->EndPrepare();
+}
+
+// The depreciation plan under each asset of the list: two tax
+// depreciations of one year in one line with their amounts and rates
+// summed, a year of accounting depreciation only, an appreciation outside
+// the price in a line of its own with nothing in it, the asset's prices in
+// every line; the plan table holds every asset whatever the list shows; a
+// stopped walk marks the report incomplete.
+TEST_P(AssetReports, DepreciationPlan)
+{
+    Insert(u"JDANODPISY.DB"_s, {u"InvCislo"_s, u"Datum"_s, u"Castka"_s}, {u"M1"_s, QDate(2024, 6, 30), 50.0});
+    for (const auto& [klic, datum, castka, vCene] :
+         {std::tuple{1, QDate(2024, 5, 1), 300.0, true}, std::tuple{2, QDate(2026, 1, 15), 500.0, false}})
+        Insert(u"JTECHZHOD.DB"_s, {u"InvCislo"_s, u"Klic"_s, u"Datum"_s, u"Castka"_s, u"ZahrnoutDoCeny"_s},
+               {u"M1"_s, klic, datum, castka, vCene});
+    m_shared->exec(db::SqlBuilder::update(m_shared->requireTable(u"JMAJETEK.DB"_s),
+                                          {u"DanovaVstupniCena"_s, u"UcetniVstupniCena"_s}, {1000.0, 800.0}));
+    TFTable& majetek = m_assets->taMajetek;
+    majetek.Refresh();
+
+    // The tax rates of M1's two rows of 2024 as the data module gives them.
+    double sazby2024 = 0;
+    TFTable& dan = m_assets->taDanOdpisy;
+    dan.Active() ? dan.Refresh() : dan.Open();
+    for (dan.First(); !dan.Eof(); dan.Next())
+        if (dan.FieldByName(u"InvCislo"_s)->AsString() == u"M1"_s &&
+            dan.FieldByName(u"Datum"_s)->AsDateTime().date().year() == 2024)
+            sazby2024 += dan.FieldByName(u"caSazba"_s)->AsFloat();
+    ASSERT_GT(sazby2024, 0.0);
+
+    const auto planOf = [](TReportRec* report) {
+        QStringList out;
+        const TDetailLink link = report->Run().DetailLinks.front();
+        for (link.Master->First(); !link.Master->Eof(); link.Master->Next()) {
+            link.Detail->Close();
+            link.Detail->ParamByName(u"InvCislo"_s).SetValue(link.Master->FieldByName(u"InvCislo"_s)->Value());
+            link.Detail->Open();
+            QString line = link.Master->FieldByName(u"InvCislo"_s)->AsString() + u":"_s;
+            for (link.Detail->First(); !link.Detail->Eof(); link.Detail->Next()) {
+                line += u" "_s + link.Detail->FieldByName(u"Rok"_s)->AsString();
+                for (const char* f : {"TechZhod", "DOdpis", "UOdpis", "ROdpis"})
+                    line += u"/"_s + QString::number(link.Detail->FieldByName(QString::fromLatin1(f))->AsFloat() + 0.0);
+            }
+            out << line;
+        }
+        return out;
+    };
+    TReportRec* all = Prepare(5018, "taMajetek");
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(all->Run().DetailLinks.size(), 1u);
+    EXPECT_EQ(planOf(all).join(u'\n').toStdString(),
+              "M1: 2024/300/150/0/150 2025/0/0/20/-20 2026/0/0/0/0\n"
+              "M2: 2023/0/100/0/100 2025/0/0/10/-10\n"
+              "M3:");
+    // The rates summed, the asset's prices in every line.
+    const TDetailLink link = all->Run().DetailLinks.front();
+    dataset::TQuery* plan = link.Detail;
+    ASSERT_TRUE(link.Master->Locate(u"InvCislo"_s, u"M1"_s));
+    plan->Close();
+    plan->ParamByName(u"InvCislo"_s).SetValue(u"M1"_s);
+    plan->Open();
+    ASSERT_TRUE(majetek.Locate(u"InvCislo"_s, u"M1"_s));
+    for (plan->First(); !plan->Eof(); plan->Next()) {
+        SCOPED_TRACE(plan->FieldByName(u"Rok"_s)->AsInteger());
+        if (plan->FieldByName(u"Rok"_s)->AsInteger() == 2024) {
+            EXPECT_NEAR(plan->FieldByName(u"DSazba"_s)->AsFloat(), sazby2024, 0.005);
+        }
+        for (const auto& [column, calc] :
+             {std::pair{"DVstCenaZv", "caDanovaVstupniCenaZvysena"}, std::pair{"UZustCena", "caUcetniZustatkovaCena"}})
+            EXPECT_NEAR(plan->FieldByName(QString::fromLatin1(column))->AsFloat(),
+                        majetek.FieldByName(QString::fromLatin1(calc))->AsFloat(), 0.005)
+                << column;
+    }
+    all->EndPrepare();
+
+    // Only the discarded asset printed, every asset in the plan table.
+    TReportRec* discarded = Prepare(5020, "taMajetek");
+    ASSERT_NE(discarded, nullptr);
+    EXPECT_EQ(planOf(discarded).join(u'\n').toStdString(), "M2: 2023/0/100/0/100 2025/0/0/10/-10");
+    const TRunWorkTable planTable = discarded->Run().WorkTables.back();
+    db::SqlBuilder assets;
+    assets.raw(u"select distinct "_s).ident(u"InvCislo"_s).raw(u" from "_s).ident(planTable.Name).raw(u" order by 1"_s);
+    QStringList inPlan;
+    for (db::Statement st = planTable.Database->prepare(assets); st.next();)
+        inPlan << st.text(0);
+    EXPECT_EQ(inPlan.join(u' ').toStdString(), "M1 M2");
+    discarded->EndPrepare();
+
+    // Stopped before the second asset.
+    TDirectStepRunner stopping;
+    stopping.StopBeforeStep = 1;
+    SetStepRunner(&stopping);
+    TReportRec* stopped = Prepare(5018, "taMajetek");
+    SetStepRunner(nullptr);
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_TRUE(stopped->IsIncomplete());
+    EXPECT_EQ(planOf(stopped).join(u'\n').toStdString(),
+              "M1: 2024/300/150/0/150 2025/0/0/20/-20 2026/0/0/0/0\nM2:\nM3:");
     stopped->EndPrepare();
 }
 
