@@ -14,6 +14,8 @@
 #include "tests/data/DataTestSupport.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <tuple>
@@ -135,10 +137,17 @@ protected:
     // when no report was found.
     TReportRec* Prepare(int type, const char* marked, int selection = skAll, bool expectShown = true)
     {
-        const QString file = u"1%1OS@Majetek %1.txt"_s.arg(type);
-        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Majetek/"_s + file),
-                              "[Nastaveni]\r\nTyp=" + QByteArray::number(type) + "\r\nZdrojOznacenychZaznamu=" +
-                                  QByteArray(marked) + "\r\n[Data]\r\nZdroj=Majetek\r\n");
+        return PrepareDescription(u"1%1OS@Majetek %1.txt"_s.arg(type),
+                                  "[Nastaveni]\r\nTyp=" + QByteArray::number(type) + "\r\nZdrojOznacenychZaznamu=" +
+                                      QByteArray(marked) + "\r\n[Data]\r\nZdroj=Majetek\r\n",
+                                  selection, expectShown);
+    }
+    // Prepares the report of the description Content (as the file named
+    // File of the group).
+    TReportRec* PrepareDescription(const QString& file, const QByteArray& content, int selection = skAll,
+                                   bool expectShown = true)
+    {
+        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Majetek/"_s + file), content);
         m_root->Reload(TReportCompany::Of(u'J'));
         TReportGroup* group = m_root->FindGroup(u"Majetek"_s);
         TReportRec* report = group ? group->FindReport(file) : nullptr;
@@ -484,6 +493,51 @@ TEST_P(AssetReports, DepreciationPlan)
     EXPECT_EQ(planOf(stopped).join(u'\n').toStdString(),
               "M1: 2024/300/150/0/150 2025/0/0/20/-20 2026/0/0/0/0\nM2:\nM3:");
     stopped->EndPrepare();
+}
+
+// The shipped descriptions of the lists and checks run their routines from
+// their windows' tables, and every column their layout names is in the data.
+TEST_P(AssetReports, ShippedDescriptions)
+{
+    const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
+    const QStringList files = {
+        u"Majetek/Dlouhodoby/DMVsechen/00100OS@Seznam majetku.txt"_s,
+        u"Majetek/Dlouhodoby/DMVEvid/00100OS@Seznam majetku.txt"_s,
+        u"Majetek/Dlouhodoby/DMVyrazen/00100OS@Seznam majetku.txt"_s,
+        u"Majetek/Dlouhodoby/DMVsechen/DMDanOdpisy/00100OS@Daňové odpisy podle data.txt"_s,
+        u"Majetek/Dlouhodoby/DMVEvid/DMDanOdpisy/00100OS@Daňové odpisy podle data.txt"_s,
+        u"Majetek/Dlouhodoby/DMVyrazen/DMDanOdpisy/00100OS@Daňové odpisy podle data.txt"_s,
+        u"Majetek/Dlouhodoby/DMVsechen/DMUcOdpisy/00100OS@Účetní odpisy podle data.txt"_s,
+        u"Majetek/Dlouhodoby/DMVEvid/DMUcOdpisy/00100OS@Účetní odpisy podle data.txt"_s,
+        u"Majetek/Dlouhodoby/DMVyrazen/DMUcOdpisy/00100OS@Účetní odpisy podle data.txt"_s,
+        u"Majetek/Dlouhodoby/Kontroly/00100OS@Kontrola dlouhodobého majetku.txt"_s,
+        u"Majetek/Drobny/DRVsechen/00100OS@Seznam drobného majetku.txt"_s,
+        u"Majetek/Drobny/DRVEvid/00100OS@Seznam drobného majetku.txt"_s,
+        u"Majetek/Drobny/DRVyrazen/00100OS@Seznam drobného majetku.txt"_s,
+        u"Majetek/Drobny/Kontroly/00100OS@Kontrola drobného majetku.txt"_s,
+        u"Majetek/Leasingovy/00100OS@Seznam leasingového majetku.txt"_s,
+        u"Majetek/Leasingovy/LMSplatKal/00100OS@Splátkový kalendář podle data.txt"_s,
+        u"Majetek/Leasingovy/LMDanNakl/00100OS@Daňové náklady podle data.txt"_s,
+        u"Majetek/Leasingovy/Kontroly/00100OS@Kontrola leasingového majetku.txt"_s,
+    };
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        QFile f(shipped.filePath(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray content = f.readAll();
+        TReportRec* report = PrepareDescription(QFileInfo(path).fileName(), content);
+        if (!report)
+            continue;
+        dataset::TDataSet* ds = report->Run().MainDataSet;
+        ASSERT_NE(ds, nullptr);
+        EXPECT_NE(report->Run().MarkedSource, nullptr);
+        const QString text = QString::fromUtf8(content);
+        const qsizetype at = text.indexOf(u"Sloupce="_s);
+        ASSERT_GE(at, 0);
+        for (const QString& column : text.mid(at + 8).section(u'\r', 0, 0).split(u';'))
+            EXPECT_NE(ds->FindField(column), nullptr) << column.toStdString();
+        report->EndPrepare();
+    }
 }
 
 PELORN_DATA_BOTH_ENGINES(AssetReports);

@@ -719,9 +719,39 @@ TEST_P(InvoicingReports, ShippedListDescriptions)
         u"Sklady/Cenik/Zasoby/00200OS@Položky pod minimem.txt"_s,
         u"Sklady/Pohyby/Inventury/00100OS@Inventurní stav podle položek.txt"_s,
         u"Sklady/Pohyby/Inventury/00200OS@Inventurní stav podle názvů.txt"_s,
+        u"Prodej/VydaneFaktury/Kontroly/00100OS@Kontrola vystavených dokladů.txt"_s,
+        u"Prodej/VydaneFaktury/Kontroly/00200OS@Chybějící čísla vystavených dokladů.txt"_s,
+        u"Nakup/PrijateFaktury/Kontroly/00100OS@Kontrola přijatých dokladů.txt"_s,
+        u"Nakup/PrijateFaktury/Kontroly/00200OS@Chybějící čísla přijatých dokladů.txt"_s,
+        u"Objednavky/Kontroly/00100OS@Kontrola objednávek.txt"_s,
+        u"Objednavky/Kontroly/00200OS@Chybějící čísla objednávek.txt"_s,
+        u"Sklady/Cenik/Kontroly/00100OS@Kontrola ceníku.txt"_s,
+        u"Sklady/SkladoveOperace/00100OS@Seznam skladových operací.txt"_s,
+        u"Sklady/SkladoveOperace/Kontroly/00100OS@Kontrola skladových operací.txt"_s,
+        u"Sklady/SkladoveOperace/Kontroly/00200OS@Chybějící čísla skladových operací.txt"_s,
+        u"Sklady/Pohyby/00100OS@Pohyby podle data.txt"_s,
+        u"Sklady/Pohyby/00200OS@Pohyby podle typu pohybu.txt"_s,
+        u"Sklady/Pohyby/00300OS@Pohyby podle dokladů.txt"_s,
+        u"Sklady/Pohyby/00400OS@Pohyby podle položek.txt"_s,
+        u"Sklady/Pohyby/00500OS@Pohyby podle názvů.txt"_s,
+        u"Sklady/Pohyby/00600OS@Pohyby podle data a položek.txt"_s,
+        u"Sklady/Pohyby/00700OS@Pohyby bez převodů podle data.txt"_s,
+        u"Sklady/Pohyby/00800OS@Pohyby bez převodů podle položek.txt"_s,
+        u"Sklady/Pohyby/Firmy/00100OS@Pohyby podle firem.txt"_s,
+        u"Sklady/Pohyby/Firmy/00200OS@Pohyby bez převodů podle firem a data.txt"_s,
+        u"Sklady/Pohyby/Firmy/00300OS@Pohyby bez převodů podle firem a položek.txt"_s,
+        u"Sklady/Pohyby/Obraty/00100OS@Obraty podle účtů.txt"_s,
+        u"Sklady/Pohyby/Obraty/00200OS@Obraty podle dokladů a účtů.txt"_s,
     };
+    // The series the missing numbers ask for, one of each agenda.
+    LabelQuestions questions;
+    SetReportQuestions(&questions);
     for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());
+        questions.pick = path.startsWith(u"Prodej"_s)  ? u"VF1"_s
+                         : path.startsWith(u"Nakup"_s) ? u"PF1"_s
+                         : path.startsWith(u"Objed"_s) ? u"OV"_s
+                                                       : u"SP"_s;
         QFile f(shipped.filePath(path));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray content = f.readAll();
@@ -739,6 +769,7 @@ TEST_P(InvoicingReports, ShippedListDescriptions)
             EXPECT_NE(ds->FindField(column), nullptr) << column.toStdString();
         report->EndPrepare();
     }
+    SetReportQuestions(nullptr);
 }
 
 // The label tables: the empty labels asked for come first (at most 24),
