@@ -153,6 +153,15 @@ bool OpenReportDetailQuery(TrppInfo& info, db::Database& company, dataset::TData
     return true;
 }
 
+TAuxQuery* CreateRunReportQuery(TrppInfo& info, db::Database& database, db::SqlBuilder& selection)
+{
+    TReportRec& report = *info.Report;
+    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, database);
+    if (query)
+        ApplyReportSelection(info, query, selection);
+    return query;
+}
+
 QString IndexFieldsForOrderBy(dataset::TTable& table)
 {
     QStringList out;

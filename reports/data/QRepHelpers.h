@@ -52,6 +52,11 @@ public:
 // sestavy." when a run in progress already has a dataset of that name.
 TAuxQuery* CreateReportQuery(const QString& name, TReportRec& report, db::Database& database);
 
+// The report query of the run (its source name) on Database with the
+// record selection's condition in Selection (the query carrying the
+// selection's filter); null after the warning when the name is busy.
+TAuxQuery* CreateRunReportQuery(TrppInfo& info, db::Database& database, db::SqlBuilder& selection);
+
 // Sets the query's text to Statement, its values bound as the query's
 // parameters (the query is closed).
 void SetReportQueryStatement(dataset::TQuery& query, const db::SqlBuilder& statement);

@@ -9,6 +9,7 @@
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
+#include "reports/data/assets/QRepAssetLists.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
 
 #include <functional>
@@ -53,11 +54,10 @@ bool RunAssetCheck(TrppInfo& info, const TAssetCheckSpec& spec)
     if (!company || !spec.Master)
         return false;
     TReportRec& report = *info.Report;
-    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, *company);
+    db::SqlBuilder selection;
+    TAuxQuery* query = CreateRunReportQuery(info, *company, selection);
     if (!query)
         return false;
-    db::SqlBuilder selection;
-    ApplyReportSelection(info, query, selection);
 
     // Every record is checked whatever the windows show; the details are
     // guarded first, so that they come back after their master.
@@ -142,11 +142,7 @@ bool RunAssetCheck(TrppInfo& info, const TAssetCheckSpec& spec)
 
 void CreateAssetCheckTable(db::Database& work, const QString& tableName)
 {
-    using pelorn::assets::dmJ;
-    db::FieldDef invCislo{u"InvCislo"_s, db::FieldType::String, 12};
-    if (dmJ)
-        if (const dataset::TField* f = dmJ->taMajetek.FindField(u"InvCislo"_s))
-            invCislo = SqlColumnDef(*f);
+    const db::FieldDef invCislo = AssetNumberColumn();
     CreateWorkTable(work, tableName,
                     {invCislo,
                      {u"Klic"_s, db::FieldType::Int32, 1},

@@ -2,6 +2,7 @@
 
 #include "assets/data/DataModJ.h"
 #include "foundation/FDBTable.h"
+#include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/assets/QRepAssetChecks.h"
@@ -228,11 +229,10 @@ bool OpenAssetReportQuery(TrppInfo& info, TAssetBase base, const db::SqlBuilder&
     if (!company)
         return false;
     TReportRec& report = *info.Report;
-    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, *company);
+    db::SqlBuilder selection;
+    TAuxQuery* query = CreateRunReportQuery(info, *company, selection);
     if (!query)
         return false;
-    db::SqlBuilder selection;
-    ApplyReportSelection(info, query, selection);
     // The joined rows under their names, which the selection and the
     // conditions use.
     db::SqlBuilder statement;
@@ -249,6 +249,15 @@ bool OpenAssetReportQuery(TrppInfo& info, TAssetBase base, const db::SqlBuilder&
         report.CopyFieldFormats(*query);
     report.Run().AfterLoadHook = TemplateHooks().LogoAndLabels;
     return opened;
+}
+
+db::FieldDef AssetNumberColumn()
+{
+    using pelorn::assets::dmJ;
+    if (dmJ)
+        if (const dataset::TField* f = dmJ->taMajetek.FindField(u"InvCislo"_s))
+            return SqlColumnDef(*f);
+    return {u"InvCislo"_s, db::FieldType::String, 12};
 }
 
 void RegisterAssetReportTypes()

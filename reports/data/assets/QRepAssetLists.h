@@ -30,6 +30,10 @@ enum class TAssetBase {
 // even when the engine refuses them. True when the query opened.
 bool OpenAssetReportQuery(TrppInfo& info, TAssetBase base, const db::SqlBuilder& filter, const QString& order);
 
+// The inventory number's column of the work tables, as the asset table
+// defines it.
+db::FieldDef AssetNumberColumn();
+
 // Registers the list reports and the data checks with the report types.
 void RegisterAssetReportTypes();
 

@@ -8,6 +8,7 @@
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
+#include "reports/data/assets/QRepAssetLists.h"
 
 #include <array>
 #include <memory>
@@ -29,11 +30,7 @@ bool Averaged(const QString& column) { return column.contains(u"VstCenaZv"_s) ||
 
 void CreateDepreciationPlanTable(db::Database& work, const QString& tableName)
 {
-    using pelorn::assets::dmJ;
-    db::FieldDef invCislo{u"InvCislo"_s, db::FieldType::String, 12};
-    if (dmJ)
-        if (const dataset::TField* f = dmJ->taMajetek.FindField(u"InvCislo"_s))
-            invCislo = SqlColumnDef(*f);
+    const db::FieldDef invCislo = AssetNumberColumn();
     std::vector<db::FieldDef> columns = {invCislo, {u"Rok"_s, db::FieldType::Int32, 1}};
     for (const char* c : kValues)
         columns.push_back({QString::fromLatin1(c), db::FieldType::Money, 1});

@@ -34,6 +34,23 @@ struct TCheckSpec {
 
 QString Text(dataset::TDataSet& ds, const QString& field) { return ds.FieldByName(field)->AsString(); }
 
+// A record check of the data module over the whole current record.
+template <class Module>
+TCheck Whole(Module* module, bool (Module::*check)(data::TCheckList&, dataset::TField*, bool))
+{
+    return [module, check](data::TCheckList& l) { return (module->*check)(l, nullptr, true); };
+}
+template <class Module>
+TCheck Whole(Module* module, bool (Module::*check)(data::TCheckList&, dataset::TField*))
+{
+    return [module, check](data::TCheckList& l) { return (module->*check)(l, nullptr); };
+}
+template <class Module>
+TCheck Whole(Module* module, bool (Module::*check)(data::TCheckList&))
+{
+    return [module, check](data::TCheckList& l) { return (module->*check)(l); };
+}
+
 // A document header's row: its designation, the date field given, series,
 // variable symbol (when it has one), partner field given, text and total.
 TRowOf HeaderRowOf(const QString& dateField, const QString& partnerField, bool withVarSym)
@@ -84,13 +101,11 @@ bool RunCheckReport(TrppInfo& info, const TCheckSpec& spec)
         return false;
     TReportRec& report = *info.Report;
     db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, work);
-    if (!query)
-        return false;
-
     // The selection as the window shows it, before its filter goes off.
     db::SqlBuilder selection;
-    ApplyReportSelection(info, query, selection);
+    TAuxQuery* query = CreateRunReportQuery(info, work, selection);
+    if (!query)
+        return false;
     // Every row is checked whatever the windows show; the tables come back
     // as they were, the header first and its items after it.
     TTableWalkGuard keepItems(spec.Items);
@@ -172,11 +187,10 @@ bool RunMissingNumbers(TrppInfo& info, const QString& table, const QString& agen
         return false;
     TReportRec& report = *info.Report;
     db::Database& work = ReportWorkDatabase();
-    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, work);
+    db::SqlBuilder selection;
+    TAuxQuery* query = CreateRunReportQuery(info, work, selection);
     if (!query)
         return false;
-    db::SqlBuilder selection;
-    ApplyReportSelection(info, query, selection);
     QString series;
     if (!AskDocumentSeries(*company, agenda, series))
         return false;
@@ -200,59 +214,49 @@ bool RunMissingNumbers(TrppInfo& info, const QString& table, const QString& agen
 
 bool PrepareIssuedDocCheck(TrppInfo& info)
 {
-    using pelorn::invoicing::dmS;
-    if (!dmS)
-        return false;
-    return RunCheckReport(info, DocumentCheck(
-                                    dmS->taVydaneFaktH, dmS->taVydaneFaktP, u"fmSVydaneDokl"_s,
-                                    [](data::TCheckList& l) { return dmS->CheckVydaneFaktHErrors(l, nullptr, true); },
-                                    [](data::TCheckList& l) { return dmS->CheckVydaneFaktHWarnings(l, nullptr, true); },
-                                    [](data::TCheckList& l) { return dmS->CheckVydaneFaktPErrors(l, nullptr, true); },
-                                    [](data::TCheckList& l) { return dmS->CheckVydaneFaktPWarnings(l, nullptr, true); },
-                                    HeaderRowOf(u"KdyVyhotUD"_s, u"CaFirmaNazev"_s, true)));
+    using pelorn::invoicing::TdmS;
+    TdmS* s = pelorn::invoicing::dmS;
+    return s &&
+           RunCheckReport(
+               info, DocumentCheck(s->taVydaneFaktH, s->taVydaneFaktP, u"fmSVydaneDokl"_s,
+                                   Whole(s, &TdmS::CheckVydaneFaktHErrors), Whole(s, &TdmS::CheckVydaneFaktHWarnings),
+                                   Whole(s, &TdmS::CheckVydaneFaktPErrors), Whole(s, &TdmS::CheckVydaneFaktPWarnings),
+                                   HeaderRowOf(u"KdyVyhotUD"_s, u"CaFirmaNazev"_s, true)));
 }
 
 bool PrepareReceivedDocCheck(TrppInfo& info)
 {
-    using pelorn::invoicing::dmS;
-    if (!dmS)
-        return false;
-    return RunCheckReport(info,
-                          DocumentCheck(
-                              dmS->taPrijateFaktH, dmS->taPrijateFaktP, u"fmSPrijateDokl"_s,
-                              [](data::TCheckList& l) { return dmS->CheckPrijateFaktHErrors(l, nullptr, true); },
-                              [](data::TCheckList& l) { return dmS->CheckPrijateFaktHWarnings(l, nullptr, true); },
-                              [](data::TCheckList& l) { return dmS->CheckPrijateFaktPErrors(l, nullptr, true); },
-                              [](data::TCheckList& l) { return dmS->CheckPrijateFaktPWarnings(l, nullptr, true); },
-                              HeaderRowOf(u"KdyVyhotUD"_s, u"CaFirmaNazev"_s, true)));
+    using pelorn::invoicing::TdmS;
+    TdmS* s = pelorn::invoicing::dmS;
+    return s &&
+           RunCheckReport(
+               info, DocumentCheck(s->taPrijateFaktH, s->taPrijateFaktP, u"fmSPrijateDokl"_s,
+                                   Whole(s, &TdmS::CheckPrijateFaktHErrors), Whole(s, &TdmS::CheckPrijateFaktHWarnings),
+                                   Whole(s, &TdmS::CheckPrijateFaktPErrors), Whole(s, &TdmS::CheckPrijateFaktPWarnings),
+                                   HeaderRowOf(u"KdyVyhotUD"_s, u"CaFirmaNazev"_s, true)));
 }
 
 bool PrepareObjCheck(TrppInfo& info)
 {
-    using pelorn::invoicing::dmS;
-    if (!dmS)
-        return false;
-    return RunCheckReport(info, DocumentCheck(
-                                    dmS->taObjH, dmS->taObjP, u"fmSObjednavky"_s,
-                                    [](data::TCheckList& l) { return dmS->CheckObjHErrors(l, nullptr); },
-                                    [](data::TCheckList& l) { return dmS->CheckObjHWarnings(l, nullptr); },
-                                    [](data::TCheckList& l) { return dmS->CheckObjPErrors(l, nullptr); },
-                                    [](data::TCheckList& l) { return dmS->CheckObjPWarnings(l, nullptr); },
-                                    HeaderRowOf(u"Datum"_s, u"FirmaNazev"_s, true)));
+    using warehouse::TdmSSklad;
+    TdmSSklad* s = pelorn::invoicing::dmS;
+    return s && RunCheckReport(
+                    info, DocumentCheck(s->taObjH, s->taObjP, u"fmSObjednavky"_s, Whole(s, &TdmSSklad::CheckObjHErrors),
+                                        Whole(s, &TdmSSklad::CheckObjHWarnings), Whole(s, &TdmSSklad::CheckObjPErrors),
+                                        Whole(s, &TdmSSklad::CheckObjPWarnings),
+                                        HeaderRowOf(u"Datum"_s, u"FirmaNazev"_s, true)));
 }
 
 bool PrepareSklOperCheck(TrppInfo& info)
 {
-    using pelorn::invoicing::dmS;
-    if (!dmS)
-        return false;
-    return RunCheckReport(info, DocumentCheck(
-                                    dmS->taSklOperH, dmS->taSklOperP, u"fmSklOper"_s,
-                                    [](data::TCheckList& l) { return dmS->CheckSklOperHErrors(l); },
-                                    [](data::TCheckList& l) { return dmS->CheckSklOperHWarnings(l); },
-                                    [](data::TCheckList& l) { return dmS->CheckSklOperPErrors(l); },
-                                    [](data::TCheckList& l) { return dmS->CheckSklOperPWarnings(l); },
-                                    HeaderRowOf(u"KdyUskutUP"_s, u"FirmaNazev"_s, false)));
+    using warehouse::TdmSSklad;
+    TdmSSklad* s = pelorn::invoicing::dmS;
+    return s && RunCheckReport(info, DocumentCheck(s->taSklOperH, s->taSklOperP, u"fmSklOper"_s,
+                                                   Whole(s, &TdmSSklad::CheckSklOperHErrors),
+                                                   Whole(s, &TdmSSklad::CheckSklOperHWarnings),
+                                                   Whole(s, &TdmSSklad::CheckSklOperPErrors),
+                                                   Whole(s, &TdmSSklad::CheckSklOperPWarnings),
+                                                   HeaderRowOf(u"KdyUskutUP"_s, u"FirmaNazev"_s, false)));
 }
 
 bool PrepareCenikCheck(TrppInfo& info)
@@ -263,8 +267,8 @@ bool PrepareCenikCheck(TrppInfo& info)
     TCheckSpec spec;
     spec.Header = &dmS->taCenik;
     spec.Action = u"Probíhá příprava dat pro sestavu"_s;
-    spec.HeaderErrors = [](data::TCheckList& l) { return dmS->CheckCenikErrors(l, nullptr); };
-    spec.HeaderWarnings = [](data::TCheckList& l) { return dmS->CheckCenikWarnings(l, nullptr); };
+    spec.HeaderErrors = Whole(dmS, &pelorn::invoicing::TdmS::CheckCenikErrors);
+    spec.HeaderWarnings = Whole(dmS, &pelorn::invoicing::TdmS::CheckCenikWarnings);
     spec.HeaderRow = [](dataset::TDataSet& c) {
         TCheckedDocument d;
         d.FirmaNazev = Text(c, u"PolozkaSkladu"_s);

@@ -52,12 +52,10 @@ bool OpenPohybyTotalsQuery(TrppInfo& info, const QStringList& groupBy)
     db::Database* company = InvoicingCompany(info);
     if (!company)
         return false;
-    TReportRec& report = *info.Report;
-    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, *company);
+    db::SqlBuilder selection;
+    TAuxQuery* query = CreateRunReportQuery(info, *company, selection);
     if (!query)
         return false;
-    db::SqlBuilder selection;
-    ApplyReportSelection(info, query, selection);
     db::SqlBuilder statement;
     statement.raw(u"select "_s).identList(groupBy);
     statement.raw(u", sum(t1."_s + Id(u"SkladovaCena"_s) + u" * t1."_s + Id(u"Mnozstvi"_s) + u" * t1."_s +
