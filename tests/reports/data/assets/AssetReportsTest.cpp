@@ -14,6 +14,7 @@
 #include "tests/data/DataTestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -500,26 +501,13 @@ TEST_P(AssetReports, DepreciationPlan)
 TEST_P(AssetReports, ShippedDescriptions)
 {
     const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
-    const QStringList files = {
-        u"Majetek/Dlouhodoby/DMVsechen/00100OS@Seznam majetku.txt"_s,
-        u"Majetek/Dlouhodoby/DMVEvid/00100OS@Seznam majetku.txt"_s,
-        u"Majetek/Dlouhodoby/DMVyrazen/00100OS@Seznam majetku.txt"_s,
-        u"Majetek/Dlouhodoby/DMVsechen/DMDanOdpisy/00100OS@Daňové odpisy podle data.txt"_s,
-        u"Majetek/Dlouhodoby/DMVEvid/DMDanOdpisy/00100OS@Daňové odpisy podle data.txt"_s,
-        u"Majetek/Dlouhodoby/DMVyrazen/DMDanOdpisy/00100OS@Daňové odpisy podle data.txt"_s,
-        u"Majetek/Dlouhodoby/DMVsechen/DMUcOdpisy/00100OS@Účetní odpisy podle data.txt"_s,
-        u"Majetek/Dlouhodoby/DMVEvid/DMUcOdpisy/00100OS@Účetní odpisy podle data.txt"_s,
-        u"Majetek/Dlouhodoby/DMVyrazen/DMUcOdpisy/00100OS@Účetní odpisy podle data.txt"_s,
-        u"Majetek/Dlouhodoby/Kontroly/00100OS@Kontrola dlouhodobého majetku.txt"_s,
-        u"Majetek/Drobny/DRVsechen/00100OS@Seznam drobného majetku.txt"_s,
-        u"Majetek/Drobny/DRVEvid/00100OS@Seznam drobného majetku.txt"_s,
-        u"Majetek/Drobny/DRVyrazen/00100OS@Seznam drobného majetku.txt"_s,
-        u"Majetek/Drobny/Kontroly/00100OS@Kontrola drobného majetku.txt"_s,
-        u"Majetek/Leasingovy/00100OS@Seznam leasingového majetku.txt"_s,
-        u"Majetek/Leasingovy/LMSplatKal/00100OS@Splátkový kalendář podle data.txt"_s,
-        u"Majetek/Leasingovy/LMDanNakl/00100OS@Daňové náklady podle data.txt"_s,
-        u"Majetek/Leasingovy/Kontroly/00100OS@Kontrola leasingového majetku.txt"_s,
-    };
+    // Every shipped description of the assets' groups.
+    QStringList files;
+    for (QDirIterator it(shipped.filePath(u"Majetek"_s), {u"*.txt"_s}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        files << shipped.relativeFilePath(it.next());
+    files.sort();
+    ASSERT_GE(files.size(), 40);
     for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());
         QFile f(shipped.filePath(path));
@@ -534,7 +522,10 @@ TEST_P(AssetReports, ShippedDescriptions)
         const QString text = QString::fromUtf8(content);
         const qsizetype at = text.indexOf(u"Sloupce="_s);
         ASSERT_GE(at, 0);
-        for (const QString& column : text.mid(at + 8).section(u'\r', 0, 0).split(u';'))
+        QStringList columns = text.mid(at + 8).section(u'\r', 0, 0).split(u';');
+        if (const qsizetype g = text.indexOf(u"SkupinyPodle="_s); g >= 0)
+            columns << text.mid(g + 13).section(u'\r', 0, 0);
+        for (const QString& column : columns)
             EXPECT_NE(ds->FindField(column), nullptr) << column.toStdString();
         report->EndPrepare();
     }
