@@ -35,6 +35,7 @@
 #include "reports/data/QRepTypes.h"
 #include "reports/data/cashjournal/QRepCashJournalReports.h"
 #include "reports/data/documents/QRepDocumentReports.h"
+#include "reports/data/assets/QRepAssetLists.h"
 #include "reports/data/invoicing/QRepInvoicingReports.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
 #include "reports/data/ledger/QRepLedgerReports.h"
@@ -227,6 +228,7 @@ void InstallReports()
     reports::cashjournal::RegisterCashJournalReportTypes();
     reports::documents::RegisterDocumentReportTypes();
     reports::invoicing::RegisterInvoicingReportTypes();
+    reports::assets::RegisterAssetReportTypes();
     // The ledger reports ask for the period of the account states with the
     // dialog "Aktualizace stavu účtů", which may also be stopped.
     static TAccountStateDialogPrompt accountStatePrompt;

@@ -131,6 +131,37 @@ void ApplyReportSelection(const TrppInfo& info, dataset::TDataSet* query, db::Sq
     }
 }
 
+bool OpenReportDetailQuery(TrppInfo& info, db::Database& company, dataset::TDataSet& master,
+                           const db::SqlBuilder& statement, const QStringList& keyFields)
+{
+    TReportRec& report = *info.Report;
+    const QString name = report.Run().SourceName + QStringLiteral("P");
+    TAuxQuery* detail = CreateReportQuery(name, report, company);
+    if (!detail)
+        return false;
+    SetReportQueryStatement(*detail, statement);
+    const bool onRow = master.Active() && !master.IsEmpty();
+    for (const QString& field : keyFields)
+        detail->ParamByName(field).SetValue(onRow ? master.FieldByName(field)->Value() : QVariant(QString()));
+    if (!detail->OpenChecked())
+        return false;
+    report.Run().DetailLinks.push_back({detail, &master});
+    info.DataSet = detail;
+    if (!info.DataSetNames.contains(name))
+        info.DataSetNames << name;
+    report.CopyFieldFormats(*detail);
+    return true;
+}
+
+TAuxQuery* CreateRunReportQuery(TrppInfo& info, db::Database& database, db::SqlBuilder& selection)
+{
+    TReportRec& report = *info.Report;
+    TAuxQuery* query = CreateReportQuery(report.Run().SourceName, report, database);
+    if (query)
+        ApplyReportSelection(info, query, selection);
+    return query;
+}
+
 QString IndexFieldsForOrderBy(dataset::TTable& table)
 {
     QStringList out;
@@ -145,6 +176,68 @@ QString QueryEmailFieldValue(dataset::TDataSet& dataSet)
         if (dataSet.Fields(i)->FieldName().compare(QStringLiteral("EMAIL"), Qt::CaseInsensitive) == 0)
             return dataSet.Fields(i)->AsString();
     return {};
+}
+
+TSelectList& TSelectList::Column(const QString& alias, const QString& field)
+{
+    m_listed.insert((alias + QStringLiteral(".") + field).toLower());
+    QString name = field;
+    for (int n = 1; m_taken.contains(name.toLower()); ++n)
+        name = field + QStringLiteral("_") + QString::number(n);
+    m_taken.insert(name.toLower());
+    m_items << alias + QStringLiteral(".") + db::quoteIdentifier(field) + QStringLiteral(" as ") +
+                   db::quoteIdentifier(name);
+    return *this;
+}
+
+TSelectList& TSelectList::AllOf(const QString& table, const QString& alias)
+{
+    for (const db::FieldDef& f : m_db.tableDef(m_db.requireTable(table)).fields)
+        if (!m_listed.contains((alias + QStringLiteral(".") + f.name).toLower()))
+            Column(alias, f.name);
+    return *this;
+}
+
+TTableWalkGuard::TTableWalkGuard(dataset::TTable* table) : m_table(table)
+{
+    if (!m_table)
+        return;
+    m_table->DisableControls();
+    m_filter = m_table->Filter();
+    m_filtered = m_table->Filtered();
+    m_filterOptions = m_table->FilterOptions();
+    m_onFilterRecord = m_table->OnFilterRecord();
+    m_indexName = m_table->IndexName();
+    m_masterSource = m_table->MasterSource();
+    m_masterFields = m_table->MasterFields();
+    m_hadRow = m_table->Active() && !m_table->IsEmpty();
+    if (m_hadRow)
+        m_row = m_table->GetBookmark();
+    if (m_filtered)
+        m_table->SetFiltered(false);
+}
+
+TTableWalkGuard::~TTableWalkGuard()
+{
+    if (!m_table)
+        return;
+    try {
+        if (m_table->IndexName() != m_indexName)
+            m_table->SetIndexName(m_indexName);
+        if (m_table->MasterSource() != m_masterSource || m_table->MasterFields() != m_masterFields) {
+            m_table->SetMasterFields(m_masterFields);
+            m_table->SetMasterSource(m_masterSource);
+        }
+        m_table->SetFilter(m_filter);
+        m_table->SetFilterOptions(m_filterOptions);
+        m_table->SetOnFilterRecord(m_onFilterRecord);
+        m_table->SetFiltered(m_filtered);
+        if (m_hadRow && m_table->Active() && m_table->BookmarkValid(m_row))
+            m_table->GotoBookmark(m_row);
+    } catch (const std::exception&) {
+        // The table stays where the walk left it; the windows still hear of it.
+    }
+    m_table->EnableControls();
 }
 
 // --- conditions -------------------------------------------------------------------------

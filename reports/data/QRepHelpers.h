@@ -6,6 +6,8 @@
 #include "reports/data/QRepTypes.h"
 
 #include <QDate>
+#include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -21,6 +23,7 @@ class Database;
 }
 namespace pelorn::dataset {
 class TDataSet;
+class TDataSource;
 class TField;
 class TTable;
 }  // namespace pelorn::dataset
@@ -49,6 +52,11 @@ public:
 // sestavy." when a run in progress already has a dataset of that name.
 TAuxQuery* CreateReportQuery(const QString& name, TReportRec& report, db::Database& database);
 
+// The report query of the run (its source name) on Database with the
+// record selection's condition in Selection (the query carrying the
+// selection's filter); null after the warning when the name is busy.
+TAuxQuery* CreateRunReportQuery(TrppInfo& info, db::Database& database, db::SqlBuilder& selection);
+
 // Sets the query's text to Statement, its values bound as the query's
 // parameters (the query is closed).
 void SetReportQueryStatement(dataset::TQuery& query, const db::SqlBuilder& statement);
@@ -60,6 +68,14 @@ void SetReportQueryStatement(dataset::TQuery& query, const db::SqlBuilder& state
 // switches its filter off).
 void ApplyReportSelection(const TrppInfo& info, dataset::TDataSet* query, db::SqlBuilder& condition);
 
+// The detail of Master under the run's source name + "P" as the run's
+// main dataset: Statement, whose parameters are named like the master's
+// KeyFields, set from the master's current row (empty texts without one)
+// and reopened by the engine for every master row. False when the query
+// cannot be made or does not open.
+bool OpenReportDetailQuery(TrppInfo& info, db::Database& company, dataset::TDataSet& master,
+                           const db::SqlBuilder& statement, const QStringList& keyFields);
+
 // The fields of the table's active index joined by ", " (quoted), for an
 // ORDER BY; empty without one.
 QString IndexFieldsForOrderBy(dataset::TTable& table);
@@ -67,6 +83,52 @@ QString IndexFieldsForOrderBy(dataset::TTable& table);
 // The value of the dataset's first field named EMAIL in any letter case, as
 // text; empty when it has none.
 QString QueryEmailFieldValue(dataset::TDataSet& dataSet);
+
+// The select list of a join: every column once under its own name; a name
+// already taken gets "_1", "_2", ... appended, so that "t2.Agenda" beside
+// "t1.Agenda" reads "Agenda_1".
+class TSelectList {
+public:
+    explicit TSelectList(db::Database& database) : m_db(database) {}
+    // Alias.Field under its name (or the next free one).
+    TSelectList& Column(const QString& alias, const QString& field);
+    // Every column of the company table (its logical name, "SVFH.DB") in
+    // its order, skipping the fields already listed from the same alias.
+    TSelectList& AllOf(const QString& table, const QString& alias);
+    QString Sql() const { return m_items.join(QStringLiteral(", ")); }
+
+private:
+    db::Database& m_db;
+    QStringList m_items;
+    QSet<QString> m_taken;   // output names, lower case
+    QSet<QString> m_listed;  // "alias.field", lower case
+};
+
+// A data module's table walked whole by a report: while the guard lives
+// the table's controls are disabled and its filter is off; at its end
+// (also when leaving by an exception) the table gets back its filter, its
+// filter options and handler, its index, its master link and its current
+// row, and its controls are enabled. Guard a detail after its master, so
+// that the master's row is back before the detail looks for its own.
+class TTableWalkGuard {
+public:
+    explicit TTableWalkGuard(dataset::TTable* table);
+    ~TTableWalkGuard();
+    TTableWalkGuard(const TTableWalkGuard&) = delete;
+    TTableWalkGuard& operator=(const TTableWalkGuard&) = delete;
+
+private:
+    dataset::TTable* m_table;  // not owned
+    QString m_filter;
+    bool m_filtered = false;
+    dataset::TFilterOptions m_filterOptions = 0;
+    dataset::TFilterRecordEvent m_onFilterRecord;
+    QString m_indexName;
+    dataset::TDataSource* m_masterSource = nullptr;  // not owned
+    QString m_masterFields;
+    bool m_hadRow = false;
+    dataset::TBookmark m_row;
+};
 
 // --- conditions and texts --------------------------------------------------------------
 

@@ -12,25 +12,6 @@ namespace pelorn::reports::invoicing {
 
 using namespace Qt::Literals::StringLiterals;
 
-TSelectList& TSelectList::Column(const QString& alias, const QString& field)
-{
-    m_listed.insert((alias + u"."_s + field).toLower());
-    QString name = field;
-    for (int n = 1; m_taken.contains(name.toLower()); ++n)
-        name = field + u"_"_s + QString::number(n);
-    m_taken.insert(name.toLower());
-    m_items << alias + u"."_s + db::quoteIdentifier(field) + u" as "_s + db::quoteIdentifier(name);
-    return *this;
-}
-
-TSelectList& TSelectList::AllOf(const QString& table, const QString& alias)
-{
-    for (const db::FieldDef& f : m_db.tableDef(m_db.requireTable(table)).fields)
-        if (!m_listed.contains((alias + u"."_s + f.name).toLower()))
-            Column(alias, f.name);
-    return *this;
-}
-
 QString CompanyTable(db::Database& company, const QString& logicalName, const QString& alias)
 {
     return db::quoteIdentifier(company.requireTable(logicalName)) + u" "_s + alias;
@@ -108,7 +89,8 @@ bool RunDocumentQuery(TrppInfo& info, db::Database& company, const TDocumentQuer
     statement.raw(u"select * from ("_s + spec.Select);
     statement.where(spec.Own);
     statement.raw(u") q"_s);
-    statement.where(db::SqlBuilder::combine(navig, u"and"_s, selection));
+    statement.where(
+        db::SqlBuilder::combine(db::SqlBuilder::combine(navig, u"and"_s, spec.Period), u"and"_s, selection));
     if (!spec.OrderBy.isEmpty())
         statement.raw(u" order by "_s + spec.OrderBy);
     if (!OpenAndHandOver(info, *query, statement, spec.Hook))

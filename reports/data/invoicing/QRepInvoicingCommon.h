@@ -31,26 +31,6 @@ inline constexpr const char* kNavigLineFormat = "Sklad %s ";
 // A quoted identifier of the routines' SQL.
 inline QString Id(const QString& name) { return db::quoteIdentifier(name); }
 
-// The select list of a join: every column once under its own name; a name
-// already taken gets "_1", "_2", ... appended, so that "t2.Agenda" beside
-// "t1.Agenda" reads "Agenda_1".
-class TSelectList {
-public:
-    explicit TSelectList(db::Database& database) : m_db(database) {}
-    // Alias.Field under its name (or the next free one).
-    TSelectList& Column(const QString& alias, const QString& field);
-    // Every column of the company table (its logical name, "SVFH.DB") in
-    // its order, skipping the fields already listed from the same alias.
-    TSelectList& AllOf(const QString& table, const QString& alias);
-    QString Sql() const { return m_items.join(QStringLiteral(", ")); }
-
-private:
-    db::Database& m_db;
-    QStringList m_items;
-    QSet<QString> m_taken;   // output names, lower case
-    QSet<QString> m_listed;  // "alias.field", lower case
-};
-
 // A table of the company, quoted, with its alias.
 QString CompanyTable(db::Database& company, const QString& logicalName, const QString& alias);
 // (Alias.Field = Value) with the value bound.
@@ -75,6 +55,7 @@ bool OpenAndHandOver(TrppInfo& info, TAuxQuery& query, const db::SqlBuilder& sta
 struct TDocumentQuery {
     QString Select;            // "select <list> from <joins>"
     db::SqlBuilder Own;        // over the aliases of Select; empty: none
+    db::SqlBuilder Period;     // over the result's names; empty: none
     QString NavigWindow;       // "fmSVydaneDokl"
     QString NavigField;        // a column of the result ("DoklSRada")
     bool NavigByNode = false;  // the node's code (a warehouse), not a document series

@@ -1,11 +1,14 @@
 #include "reports/data/invoicing/QRepInvoicingReports.h"
 
 #include "reports/data/QRepTypes.h"
+#include "reports/data/invoicing/QRepChecks.h"
 #include "reports/data/invoicing/QRepIssuedDocs.h"
+#include "reports/data/invoicing/QRepMovements.h"
 #include "reports/data/invoicing/QRepOrders.h"
 #include "reports/data/invoicing/QRepPriceList.h"
 #include "reports/data/invoicing/QRepReceivedDocs.h"
 #include "reports/data/invoicing/QRepStockState.h"
+#include "reports/data/invoicing/QRepStockOps.h"
 
 namespace pelorn::reports::invoicing {
 
@@ -42,6 +45,18 @@ void RegisterInvoicingReportTypes()
     types.Add(kObjPProcessedType, PrepareObjPProcessed);
     types.Add(kObjPUnprocessedType, PrepareObjPUnprocessed);
     types.Add(kObjPPartlyProcessedType, PrepareObjPPartlyProcessed);
+    types.Add(kIssuedDocCheckType, PrepareIssuedDocCheck);
+    types.Add(kIssuedDocMissingNumbersType, PrepareIssuedDocMissingNumbers);
+    types.Add(kReceivedDocCheckType, PrepareReceivedDocCheck);
+    types.Add(kReceivedDocMissingNumbersType, PrepareReceivedDocMissingNumbers);
+    types.Add(kCenikCheckType, PrepareCenikCheck);
+    types.Add(kObjCheckType, PrepareObjCheck);
+    types.Add(kObjMissingNumbersType, PrepareObjMissingNumbers);
+    types.Add(kSklOperCheckType, PrepareSklOperCheck);
+    types.Add(kSklOperMissingNumbersType, PrepareSklOperMissingNumbers);
+    RegisterMovementReportTypes();
+    types.Add(kSklOperByIndexType, PrepareSklOperByIndex);
+    types.Add(kSklOperWithItemsType, PrepareSklOperWithItems);
 }
 
 }  // namespace pelorn::reports::invoicing

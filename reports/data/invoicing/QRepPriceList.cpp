@@ -38,10 +38,7 @@ bool OpenCenikReportQuery(TrppInfo& info, const db::SqlBuilder& own, TAuxQuery**
 bool OpenCenikMovementsQuery(TrppInfo& info, dataset::TDataSet& master, const QString& orderBy)
 {
     db::Database* company = InvoicingCompany(info);
-    TReportRec& report = *info.Report;
-    const QString name = report.Run().SourceName + u"P"_s;
-    TAuxQuery* detail = company ? CreateReportQuery(name, report, *company) : nullptr;
-    if (!detail)
+    if (!company)
         return false;
     db::SqlBuilder period;
     AddNumberRangeCondition(u"Datum"_s, period, info.DateFrom, info.DateTo);
@@ -51,18 +48,7 @@ bool OpenCenikMovementsQuery(TrppInfo& info, dataset::TDataSet& master, const QS
     statement.raw(u"select * from "_s + CompanyTable(*company, u"SPOHYBY.DB"_s, u"t1"_s));
     statement.where(db::SqlBuilder::combine(period, u"and"_s, ofItem));
     statement.raw(u" order by "_s + orderBy);
-    SetReportQueryStatement(*detail, statement);
-    const bool onRow = master.Active() && !master.IsEmpty();
-    for (const QString& field : {u"PolozkaSkladu"_s, u"Sklad"_s})
-        detail->ParamByName(field).SetValue(onRow ? master.FieldByName(field)->Value() : QVariant(QString()));
-    if (!detail->OpenChecked())
-        return false;
-    report.Run().DetailLinks.push_back({detail, &master});
-    info.DataSet = detail;
-    if (!info.DataSetNames.contains(name))
-        info.DataSetNames << name;
-    report.CopyFieldFormats(*detail);
-    return true;
+    return OpenReportDetailQuery(info, *company, master, statement, {u"PolozkaSkladu"_s, u"Sklad"_s});
 }
 
 bool PrepareCenikWithMovements(TrppInfo& info, const QString& orderBy)

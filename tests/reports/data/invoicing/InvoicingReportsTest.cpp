@@ -8,7 +8,10 @@
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
+#include "reports/data/invoicing/QRepChecks.h"
 #include "reports/data/invoicing/QRepInvoicingReports.h"
+#include "reports/data/invoicing/QRepStockOps.h"
+#include "reports/data/invoicing/QRepMovements.h"
 #include "reports/data/invoicing/QRepIssuedDocs.h"
 #include "reports/data/invoicing/QRepOrders.h"
 #include "reports/data/invoicing/QRepPriceList.h"
@@ -55,8 +58,20 @@ public:
     }
     bool AskText(const QString&, const QString&, QString&, int) override { return false; }
     bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
-    bool PickLine(const QString&, const QStringList&, QString&) override { return false; }
+    // Records the codes offered and picks the line of Pick (none: cancelled).
+    bool PickLine(const QString&, const QStringList& lines, QString& chosen) override
+    {
+        offered.clear();
+        for (const QString& line : lines)
+            offered << line.section(u" - "_s, 0, 0);
+        for (const QString& line : lines)
+            if (!pick.isEmpty() && line.startsWith(pick + u" - "_s))
+                chosen = line;
+        return !chosen.isEmpty();
+    }
     bool AskYesNo(const QString&, const QString&) override { return false; }
+    QStringList offered;
+    QString pick;
     QStringList asked;
     int answer = 0;
     bool cancel = false;
@@ -704,9 +719,39 @@ TEST_P(InvoicingReports, ShippedListDescriptions)
         u"Sklady/Cenik/Zasoby/00200OS@Položky pod minimem.txt"_s,
         u"Sklady/Pohyby/Inventury/00100OS@Inventurní stav podle položek.txt"_s,
         u"Sklady/Pohyby/Inventury/00200OS@Inventurní stav podle názvů.txt"_s,
+        u"Prodej/VydaneFaktury/Kontroly/00100OS@Kontrola vystavených dokladů.txt"_s,
+        u"Prodej/VydaneFaktury/Kontroly/00200OS@Chybějící čísla vystavených dokladů.txt"_s,
+        u"Nakup/PrijateFaktury/Kontroly/00100OS@Kontrola přijatých dokladů.txt"_s,
+        u"Nakup/PrijateFaktury/Kontroly/00200OS@Chybějící čísla přijatých dokladů.txt"_s,
+        u"Objednavky/Kontroly/00100OS@Kontrola objednávek.txt"_s,
+        u"Objednavky/Kontroly/00200OS@Chybějící čísla objednávek.txt"_s,
+        u"Sklady/Cenik/Kontroly/00100OS@Kontrola ceníku.txt"_s,
+        u"Sklady/SkladoveOperace/00100OS@Seznam skladových operací.txt"_s,
+        u"Sklady/SkladoveOperace/Kontroly/00100OS@Kontrola skladových operací.txt"_s,
+        u"Sklady/SkladoveOperace/Kontroly/00200OS@Chybějící čísla skladových operací.txt"_s,
+        u"Sklady/Pohyby/00100OS@Pohyby podle data.txt"_s,
+        u"Sklady/Pohyby/00200OS@Pohyby podle typu pohybu.txt"_s,
+        u"Sklady/Pohyby/00300OS@Pohyby podle dokladů.txt"_s,
+        u"Sklady/Pohyby/00400OS@Pohyby podle položek.txt"_s,
+        u"Sklady/Pohyby/00500OS@Pohyby podle názvů.txt"_s,
+        u"Sklady/Pohyby/00600OS@Pohyby podle data a položek.txt"_s,
+        u"Sklady/Pohyby/00700OS@Pohyby bez převodů podle data.txt"_s,
+        u"Sklady/Pohyby/00800OS@Pohyby bez převodů podle položek.txt"_s,
+        u"Sklady/Pohyby/Firmy/00100OS@Pohyby podle firem.txt"_s,
+        u"Sklady/Pohyby/Firmy/00200OS@Pohyby bez převodů podle firem a data.txt"_s,
+        u"Sklady/Pohyby/Firmy/00300OS@Pohyby bez převodů podle firem a položek.txt"_s,
+        u"Sklady/Pohyby/Obraty/00100OS@Obraty podle účtů.txt"_s,
+        u"Sklady/Pohyby/Obraty/00200OS@Obraty podle dokladů a účtů.txt"_s,
     };
+    // The series the missing numbers ask for, one of each agenda.
+    LabelQuestions questions;
+    SetReportQuestions(&questions);
     for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());
+        questions.pick = path.startsWith(u"Prodej"_s)  ? u"VF1"_s
+                         : path.startsWith(u"Nakup"_s) ? u"PF1"_s
+                         : path.startsWith(u"Objed"_s) ? u"OV"_s
+                                                       : u"SP"_s;
         QFile f(shipped.filePath(path));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray content = f.readAll();
@@ -724,6 +769,7 @@ TEST_P(InvoicingReports, ShippedListDescriptions)
             EXPECT_NE(ds->FindField(column), nullptr) << column.toStdString();
         report->EndPrepare();
     }
+    SetReportQuestions(nullptr);
 }
 
 // The label tables: the empty labels asked for come first (at most 24),
@@ -842,6 +888,439 @@ TEST_P(InvoicingReports, Labels)
     SetReportQuestions(nullptr);
 }
 
-PELORN_DATA_BOTH_ENGINES(InvoicingReports);
-
 }  // namespace
+
+// "Field|Field" of every row of the check table, sorted.
+QStringList CheckRows(TReportRec* report)
+{
+    QStringList out;
+    dataset::TDataSet* ds = report ? report->Run().MainDataSet : nullptr;
+    if (!ds)
+        return {u"no dataset"_s};
+    for (ds->First(); !ds->Eof(); ds->Next()) {
+        QStringList row;
+        for (const char* f : {"TypChyby", "Doklad", "Datum", "DoklRada", "DokladS", "VarSym", "FirmaNazev", "Text",
+                              "Castka", "Chyba"}) {
+            dataset::TField* field = ds->FieldByName(QString::fromLatin1(f));
+            row << (field->IsNull() || field->AsString().isEmpty() ? u"-"_s : field->AsString());
+        }
+        out << row.join(u'|');
+    }
+    out.sort();
+    return out;
+}
+
+// The data checks: every message of a checked row is one row of the check
+// table, a header's with its document, date and partner, an item's with
+// the series and number run together and no date; the window's filter does
+// not hide rows from the check and is back afterwards with the current
+// rows; the series of the tree narrows the rows shown; a stopped walk marks
+// the report incomplete.
+TEST_P(InvoicingReports, Checks)
+{
+    // OV/0005: two errors (a variable symbol with a letter, an unknown state)
+    // and a warning (an unknown centre); its item a warning (an unknown
+    // contract). OV/0006 is clean. OP/0001: an unknown currency whose code
+    // has an apostrophe.
+    const QStringList headFields = {u"DoklSRada"_s, u"DoklSCislo"_s,    u"DokladS"_s,   u"Datum"_s,
+                                    u"Stav"_s,      u"VarSym"_s,        u"Stredisko"_s, u"FirmaNazev"_s,
+                                    u"Text"_s,      u"CelkemVlastni"_s, u"Mena"_s};
+    Insert(u"SOBJH.DB"_s, headFields,
+           {u"OV"_s, u"0005"_s, u"O5"_s, QDate(2026, 3, 2), u"X"_s, u"12A"_s, u"ZZ"_s, u"Kupec"_s, u"Objednávka"_s,
+            121.5, QVariant()});
+    Insert(u"SOBJH.DB"_s, headFields,
+           {u"OV"_s, u"0006"_s, u"O6"_s, QDate(2026, 3, 3), u"N"_s, u"77"_s, QVariant(), u"Kupka"_s, QVariant(), 0.0,
+            QVariant()});
+    Insert(u"SOBJH.DB"_s, headFields,
+           {u"OP"_s, u"0001"_s, u"P1"_s, QDate(2026, 3, 4), u"N"_s, QVariant(), QVariant(), QVariant(), QVariant(),
+            10.0, u"E'R"_s});
+    const QStringList itemFields = {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s,     u"Sklad"_s, u"PolozkaSkladu"_s,
+                                    u"Text"_s,      u"JednCena"_s,   u"Mnozstvi"_s, u"Stav"_s,  u"Zakazka"_s};
+    Insert(u"SOBJP.DB"_s, itemFields,
+           {u"OV"_s, u"0005"_s, 1, u"00001"_s, u"A1"_s, u"Šroub"_s, 10.0, 3.0, u"V"_s, u"Z9"_s});
+    Insert(u"SOBJP.DB"_s, itemFields,
+           {u"OV"_s, u"0006"_s, 1, u"00001"_s, u"A1"_s, u"Šroub"_s, 10.0, 1.0, u"N"_s, QVariant()});
+    Insert(u"SOBJP.DB"_s, itemFields,
+           {u"OV"_s, u"0006"_s, 2, u"00001"_s, u"L3"_s, u"Montáž"_s, 300.0, 1.0, u"N"_s, QVariant()});
+    TFTable& objH = m_sklad->taObjH;
+    TFTable& objP = m_sklad->taObjP;
+    objH.Active() ? objH.Refresh() : objH.Open();
+    objP.Active() ? objP.Refresh() : objP.Open();
+
+    const QStringList ov5 = {
+        u"Ch|O5|2.3.2026|OV|-|12A|Kupec|Objednávka|121,5|Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s,
+        u"Ch|O5|2.3.2026|OV|-|12A|Kupec|Objednávka|121,5|Stav objednávky může být pouze V, N, C. Změňte stav "
+        u"objednávky."_s,
+        u"V|O5|2.3.2026|OV|-|12A|Kupec|Objednávka|121,5|Středisko ZZ není v seznamu středisek. Opravte středisko "
+        u"nebo jej doplňte do seznamu."_s,
+        u"V|OV0005|-|OV|-|-|-|Šroub|30|Zakázka Z9 není v seznamu zakázek. Opravte zakázku nebo ji doplňte do "
+        u"seznamu."_s,
+    };
+    const QStringList op1 = {
+        u"Ch|P1|4.3.2026|OP|-|-|-|-|10|Měna E'R není v seznamu měn. Opravte měnu nebo ji doplňte do seznamu měn."_s,
+    };
+
+    // The window shows the unprocessed orders only and stands on OV/0006's
+    // second item.
+    objH.SetFilter(u"Stav = 'N'"_s);
+    objH.SetFiltered(true);
+    ASSERT_TRUE(objH.Locate(u"DoklSRada;DoklSCislo"_s, QVariantList{u"OV"_s, u"0006"_s}));
+    ASSERT_TRUE(objP.Locate(u"Klic"_s, 2));
+    struct Case {
+        const char* Name;
+        const char* Series;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {"all series", "", QStringList(op1) + ov5},
+        {"one series", "OV", ov5},
+        {"the other series", "OP", op1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_ordersTree.series = QString::fromUtf8(c.Series);
+        TReportRec* report = Prepare(kObjCheckType, skAll, "taObjH");
+        if (!report)
+            continue;
+        QStringList expected = c.Expected;
+        expected.sort();
+        EXPECT_EQ(CheckRows(report).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+        EXPECT_EQ(report->Run().Description.endsWith(u"\r\nSklad "_s + QString::fromUtf8(c.Series) + u" "_s),
+                  *c.Series != 0)
+            << report->Run().Description.toStdString();
+        EXPECT_FALSE(report->IsIncomplete());
+        report->EndPrepare();
+        // The window as it was.
+        EXPECT_TRUE(objH.Filtered());
+        EXPECT_EQ(objH.Filter().toStdString(), "Stav = 'N'");
+        EXPECT_EQ(objH.FieldByName(u"DoklSCislo"_s)->AsString().toStdString(), "0006");
+        EXPECT_EQ(objP.FieldByName(u"Klic"_s)->AsInteger(), 2);
+        EXPECT_FALSE(objH.ControlsDisabled());
+        EXPECT_FALSE(objP.ControlsDisabled());
+    }
+
+    // Stopped before the second header: only what the first gave, and the
+    // report says it is incomplete.
+    TDirectStepRunner stopping;
+    stopping.StopBeforeStep = 1;
+    SetStepRunner(&stopping);
+    m_ordersTree.series.clear();
+    objH.SetFiltered(false);
+    objH.SetIndexName(u"ixDatum"_s);
+    TReportRec* stopped = Prepare(kObjCheckType, skAll, "taObjH");
+    SetStepRunner(nullptr);
+    ASSERT_NE(stopped, nullptr);
+    QStringList expected = ov5;
+    expected.sort();
+    EXPECT_EQ(CheckRows(stopped).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_TRUE(stopped->IsIncomplete());
+    EXPECT_TRUE(m_boxes.texts.join(u'\n').contains(u"Byla přerušena příprava dat"_s));
+    stopped->EndPrepare();
+    EXPECT_EQ(objH.IndexName().toStdString(), "ixDatum");
+
+    // The price list: the item code as the partner, its name as the text,
+    // no date, no amount.
+    TReportRec* cenik = Prepare(kCenikCheckType, skAll, "taCenik");
+    ASSERT_NE(cenik, nullptr);
+    const QStringList cenikRows = CheckRows(cenik);
+    ASSERT_FALSE(cenikRows.isEmpty());
+    for (const QString& row : cenikRows)
+        EXPECT_TRUE(row.startsWith(u"Ch|-|-|-|-|-|A1|Šroub|0|"_s) || row.startsWith(u"Ch|-|-|-|-|-|B'2|Plech|0|"_s) ||
+                    row.startsWith(u"V|-|-|-|-|-|"_s))
+            << row.toStdString();
+    cenik->EndPrepare();
+
+    // A stock operation: its header's date and no variable symbol, its
+    // item's value from the quantity and the unit price.
+    Insert(u"SKLOPERH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"FirmaNazev"_s, u"Text"_s, u"CelkemVlastni"_s},
+           {u"SP"_s, u"0001"_s, u"SP1"_s, u"Dodavatel"_s, u"Příjem"_s, 50.0});
+    Insert(u"SKLOPERP.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s,
+            u"JednCena"_s},
+           {u"SP"_s, u"0001"_s, 1, u"00001"_s, u"Q9"_s, u"Neznámá"_s, 2.0, 12.5});
+    for (TFTable* t : {&m_sklad->taSklOperH, &m_sklad->taSklOperP})
+        t->Active() ? t->Refresh() : t->Open();
+    TReportRec* sklOper = Prepare(kSklOperCheckType, skAll, "taSklOperH");
+    ASSERT_NE(sklOper, nullptr);
+    QStringList documents;
+    for (const QString& row : CheckRows(sklOper))
+        documents << row.section(u'|', 0, 8);
+    documents.removeDuplicates();
+    EXPECT_EQ(documents.join(u'\n').toStdString(),
+              "Ch|SP0001|-|SP|-|-|-|Neznámá|25\nCh|SP1|-|SP|-|-|Dodavatel|Příjem|50");
+    sklOper->EndPrepare();
+}
+
+// The missing numbers: each report offers the series of its agenda only,
+// lists the gaps of the series picked and gives nothing when none is
+// picked; a stopped walk prints nothing and marks the report incomplete.
+TEST_P(InvoicingReports, MissingNumbers)
+{
+    for (const char* cislo : {"0001", "0002", "0005", "0006", "0009"})
+        Insert(u"SOBJH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OV"_s, QString::fromUtf8(cislo)});
+    Insert(u"SOBJH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"OP"_s, u"0004"_s});
+    for (const char* cislo : {"1", "3"})
+        Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"SP"_s, QString::fromUtf8(cislo)});
+    Insert(u"SVFH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s}, {u"VF1"_s, u"5"_s});
+    LabelQuestions questions;
+    SetReportQuestions(&questions);
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Marked;
+        const char* Pick;
+        QStringList Offered;
+        QStringList Gaps;  // "no report" when nothing is made
+    };
+    const Case cases[] = {
+        {"issued documents", kIssuedDocMissingNumbersType, "taVydaneFaktH", "VF1", {u"VF1"_s, u"X'F"_s}, {u"3 až 4"_s}},
+        {"received documents", kReceivedDocMissingNumbersType, "taPrijateFaktH", "PF1", {u"PF1"_s}, {}},
+        {"orders", kObjMissingNumbersType, "taObjH", "OV", {u"OB1"_s, u"OP"_s, u"OV"_s}, {u"3 až 4"_s, u"7 až 8"_s}},
+        {"stock operations", kSklOperMissingNumbersType, "taSklOperH", "SP", {u"SP"_s, u"SV"_s}, {u"2"_s}},
+        {"no series picked", kObjMissingNumbersType, "taObjH", "", {u"OB1"_s, u"OP"_s, u"OV"_s}, {u"no report"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        questions.pick = QString::fromUtf8(c.Pick);
+        const QStringList tables = m_work->database().tableNames();
+        const bool made = c.Gaps != QStringList{u"no report"_s};
+        TReportRec* report = Prepare(c.Type, skAll, c.Marked, rpPreview, made);
+        if (!report)
+            continue;
+        EXPECT_EQ(questions.offered.join(u' ').toStdString(), c.Offered.join(u' ').toStdString());
+        if (made) {
+            EXPECT_EQ(Rows(report, {u"Rozmezi"_s}).join(u'\n').toStdString(), c.Gaps.join(u'\n').toStdString());
+            EXPECT_TRUE(report->Run().Description.endsWith(u"\r\nSklad "_s + questions.pick + u" "_s))
+                << report->Run().Description.toStdString();
+        } else {
+            EXPECT_EQ(m_work->database().tableNames(), tables);
+        }
+        report->EndPrepare();
+    }
+
+    // Stopped at once: nothing printed, the report incomplete.
+    TDirectStepRunner stopping;
+    stopping.StopBeforeStep = 0;
+    SetStepRunner(&stopping);
+    questions.pick = u"OV"_s;
+    TReportRec* stopped = Prepare(kObjMissingNumbersType, skAll, "taObjH", rpPreview, false);
+    SetStepRunner(nullptr);
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_TRUE(stopped->IsIncomplete());
+    stopped->EndPrepare();
+    SetReportQuestions(nullptr);
+}
+
+// The stock movements: the warehouse of the window's tree, the period with
+// its description, the orders, the transfers left out where they must be,
+// the warehouse's and price list's columns beside the movement's; the
+// values per accounts and per document, where a movement without a price
+// adds nothing.
+TEST_P(InvoicingReports, StockMovements)
+{
+    const struct {
+        int klic;
+        QDate datum;
+        const char *sklad, *polozka, *typ, *rada, *cislo, *firma, *firmaNazev;
+        bool prevod;
+        double mnozstvi;
+        QVariant cena;
+        double jednotek;
+        const char *md, *dal;
+    } moves[] = {
+        {1, {2026, 2, 1}, "00001", "A1", "PRIJ", "SP", "1", "P1", "Alfa", false, 10.0, 5.0, 1.0, "132", "321"},
+        {2, {2026, 2, 5}, "00001", "B'2", "VYD", "SV", "1", "P2", "Beta", false, 2.0, 7.5, 1.0, "501", "132"},
+        {3, {2026, 3, 10}, "00002", "A1", "PREVP", "SP", "2", "", "Převod", true, 3.0, 5.0, 1.0, "132", "132"},
+        {4, {2026, 2, 15}, "00001", "A1", "VYD", "SV", "2", "P1", "Alfa", false, 4.0, {}, 1.0, "501", "132"},
+        {5, {2026, 2, 20}, "00001", "A1", "PRIJ", "SP", "3", "P1", "Alfa", false, 2.0, 5.0, 2.0, "132", "321"},
+    };
+    for (const auto& m : moves)
+        Insert(u"SPOHYBY.DB"_s,
+               {u"Klic"_s, u"Datum"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"TypPohybu"_s, u"DoklRada"_s, u"DoklCislo"_s,
+                u"Doklad"_s, u"Firma"_s, u"FirmaNazev"_s, u"Prevod"_s, u"Mnozstvi"_s, u"SkladovaCena"_s,
+                u"ZaklJednVJedn"_s, u"UcetMD"_s, u"UcetDal"_s},
+               {m.klic, m.datum, QString::fromUtf8(m.sklad), QString::fromUtf8(m.polozka), QString::fromUtf8(m.typ),
+                QString::fromUtf8(m.rada), QString::fromUtf8(m.cislo),
+                QString::fromUtf8(m.rada) + QString::fromUtf8(m.cislo), QString::fromUtf8(m.firma),
+                QString::fromUtf8(m.firmaNazev), m.prevod, m.mnozstvi, m.cena, m.jednotek, QString::fromUtf8(m.md),
+                QString::fromUtf8(m.dal)});
+    SeriesTree movementsTree;
+    SetWindowNavigLookup([&](const QString& window) -> const TNavigSelection* {
+        return window == u"fmSPohyb"_s ? &movementsTree : nullptr;
+    });
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Warehouse;
+        QDate From, To;
+        bool Sorted;  // rows of equal keys come in any order
+        QStringList Fields;
+        QStringList Expected;
+    };
+    const QStringList klic = {u"Klic"_s};
+    const Case cases[] = {
+        {"3200 by date with the warehouse's and price list's columns",
+         kPohybyByDateType,
+         "",
+         {},
+         {},
+         false,
+         {u"Klic"_s, u"Sklad_1"_s, u"Nazev_1"_s, u"Nazev_2"_s},
+         {u"1|00001|Zboží|Šroub"_s, u"2|00001|Zboží|Plech"_s, u"4|00001|Zboží|Šroub"_s, u"5|00001|Zboží|Šroub"_s,
+          u"3|00002|Materiál|-"_s}},
+        {"3200 one warehouse", kPohybyByDateType, "00002", {}, {}, false, klic, {u"3"_s}},
+        {"3200 February",
+         kPohybyByDateType,
+         "",
+         {2026, 2, 1},
+         {2026, 2, 28},
+         false,
+         klic,
+         {u"1"_s, u"2"_s, u"4"_s, u"5"_s}},
+        {"3201 by type", kPohybyByTypeType, "", {}, {}, false, klic, {u"1"_s, u"5"_s, u"2"_s, u"4"_s, u"3"_s}},
+        {"3202 by document", kPohybyByDocumentType, "", {}, {}, false, klic, {u"1"_s, u"5"_s, u"2"_s, u"4"_s, u"3"_s}},
+        {"3203 by item",
+         kPohybyByItemAltType,
+         "",
+         {},
+         {},
+         true,
+         {u"Sklad"_s, u"PolozkaSkladu"_s, u"Klic"_s},
+         {u"00001|A1|1"_s, u"00001|A1|4"_s, u"00001|A1|5"_s, u"00001|B'2|2"_s, u"00002|A1|3"_s}},
+        {"3204 no transfers", kPohybyNoTransferByDateType, "", {}, {}, false, klic, {u"1"_s, u"2"_s, u"4"_s, u"5"_s}},
+        {"3205 no transfers", kPohybyNoTransferByItemType, "", {}, {}, true, klic, {u"1"_s, u"2"_s, u"4"_s, u"5"_s}},
+        {"3207 by partner", kPohybyByFirmaType, "", {}, {}, false, klic, {u"1"_s, u"4"_s, u"5"_s, u"2"_s, u"3"_s}},
+        {"3212 no transfers",
+         kPohybyNoTransferByFirmaDateType,
+         "",
+         {},
+         {},
+         false,
+         klic,
+         {u"1"_s, u"4"_s, u"5"_s, u"2"_s}},
+        {"3213 no transfers",
+         kPohybyNoTransferByFirmaItemType,
+         "",
+         {},
+         {},
+         true,
+         klic,
+         {u"1"_s, u"2"_s, u"4"_s, u"5"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        movementsTree.series = QString::fromUtf8(c.Warehouse);
+        TReportRec* report = Prepare(c.Type, skAll, "taPohyby", rpPreview, true, c.From, c.To);
+        if (!report)
+            continue;
+        QStringList rows = Rows(report, c.Fields);
+        if (c.Sorted)
+            rows.sort();
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
+        const QString description = report->Run().Description;
+        EXPECT_EQ(description.startsWith(u"Období 1.2.2026 až 28.2.2026 (Datum)"_s), c.From.isValid())
+            << description.toStdString();
+        EXPECT_EQ(description.endsWith(u"\r\nSklad 00002 "_s), *c.Warehouse != 0) << description.toStdString();
+        report->EndPrepare();
+    }
+
+    const auto totals = [this](int type, const QStringList& keys) {
+        TReportRec* report = Prepare(type, skAll, "taPohyby");
+        QStringList out;
+        dataset::TDataSet* ds = report ? report->Run().MainDataSet : nullptr;
+        if (!ds)
+            return QStringList{u"no dataset"_s};
+        for (ds->First(); !ds->Eof(); ds->Next()) {
+            QStringList row;
+            for (const QString& k : keys)
+                row << ds->FieldByName(k)->AsString();
+            row << QString::number(ds->FieldByName(u"Celkem"_s)->AsFloat(), 'f', 2);
+            out << row.join(u'|');
+        }
+        report->EndPrepare();
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(totals(kPohybyAccountTotalsType, {u"UcetMD"_s, u"UcetDal"_s}).join(u'\n').toStdString(),
+              "132|132|15.00\n132|321|70.00\n501|132|15.00");
+    EXPECT_EQ(totals(kPohybyDocAccountTotalsType, {u"Doklad"_s, u"UcetMD"_s, u"UcetDal"_s}).join(u'\n').toStdString(),
+              "SP1|132|321|50.00\nSP2|132|132|15.00\nSP3|132|321|20.00\nSV1|501|132|15.00\nSV2|501|132|0.00");
+}
+
+// The stock operations: in the window's order, of the series of its tree,
+// and with their items, an operation without items listed with an empty
+// detail and an item outside the price list with empty price-list columns.
+TEST_P(InvoicingReports, StockOperations)
+{
+    const struct {
+        const char *rada, *cislo;
+        QDate datum;
+    } headers[] = {{"SP", "0001", {2026, 3, 2}}, {"SP", "0002", {2026, 3, 1}}, {"SV", "0001", {2026, 3, 5}}};
+    for (const auto& h : headers)
+        Insert(u"SKLOPERH.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"KdyUskutUP"_s},
+               {QString::fromUtf8(h.rada), QString::fromUtf8(h.cislo), h.datum});
+    for (const auto& [klic, polozka] : {std::pair{1, u"A1"_s}, std::pair{2, u"Q9"_s}})
+        Insert(u"SKLOPERP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s},
+               {u"SP"_s, u"0001"_s, klic, u"00001"_s, polozka});
+    TFTable& sklOperH = m_sklad->taSklOperH;
+    sklOperH.Active() ? sklOperH.Refresh() : sklOperH.Open();
+    sklOperH.SetIndexName(u"ixDatum"_s);
+    SeriesTree tree;
+    SetWindowNavigLookup(
+        [&](const QString& window) -> const TNavigSelection* { return window == u"fmSklOper"_s ? &tree : nullptr; });
+    struct Case {
+        const char* Name;
+        int Type;
+        const char* Series;
+        QStringList Expected;  // headers, or "header: items" for 3301
+    };
+    const Case cases[] = {
+        {"3300 in the window's order",
+         kSklOperByIndexType,
+         "",
+         {u"SP0002|Řada SP"_s, u"SP0001|Řada SP"_s, u"SV0001|Řada SV"_s}},
+        {"3300 one series", kSklOperByIndexType, "SP", {u"SP0002|Řada SP"_s, u"SP0001|Řada SP"_s}},
+        {"3301 with items", kSklOperWithItemsType, "", {u"SP0002:"_s, u"SP0001: 1 A1 Šroub, 2 Q9 -"_s, u"SV0001:"_s}},
+        {"3301 one series", kSklOperWithItemsType, "SV", {u"SV0001:"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        tree.series = QString::fromUtf8(c.Series);
+        TReportRec* report = Prepare(c.Type, skAll, "taSklOperH");
+        if (!report)
+            continue;
+        QStringList rows;
+        if (c.Type == kSklOperWithItemsType) {
+            ASSERT_EQ(report->Run().DetailLinks.size(), 1u);
+            const TDetailLink link = report->Run().DetailLinks.front();
+            ASSERT_EQ(link.Detail, report->Run().MainDataSet);
+            for (link.Master->First(); !link.Master->Eof(); link.Master->Next()) {
+                link.Detail->Close();
+                for (const QString& f : {u"DoklSRada"_s, u"DoklSCislo"_s})
+                    link.Detail->ParamByName(f).SetValue(link.Master->FieldByName(f)->Value());
+                link.Detail->Open();
+                QStringList items;
+                for (link.Detail->First(); !link.Detail->Eof(); link.Detail->Next())
+                    items << (link.Detail->FieldByName(u"Klic"_s)->AsString() + u" "_s +
+                              link.Detail->FieldByName(u"PolozkaSkladu"_s)->AsString() + u" "_s +
+                              (link.Detail->FieldByName(u"Nazev"_s)->IsNull()
+                                   ? u"-"_s
+                                   : link.Detail->FieldByName(u"Nazev"_s)->AsString()));
+                rows << link.Master->FieldByName(u"DoklSRada"_s)->AsString() +
+                            link.Master->FieldByName(u"DoklSCislo"_s)->AsString() + u":"_s +
+                            (items.isEmpty() ? QString() : u" "_s + items.join(u", "_s));
+            }
+        } else {
+            for (const QString& row : Rows(report, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Nazev"_s}))
+                rows << row.section(u'|', 0, 0) + row.section(u'|', 1, 1) + u"|"_s + row.section(u'|', 2, 2);
+        }
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.Expected.join(u'\n').toStdString());
+        EXPECT_EQ(report->Run().Description.endsWith(u"\r\nSklad "_s + QString::fromUtf8(c.Series) + u" "_s),
+                  *c.Series != 0)
+            << report->Run().Description.toStdString();
+        report->EndPrepare();
+    }
+}
+
+PELORN_DATA_BOTH_ENGINES(InvoicingReports);
