@@ -15,11 +15,6 @@ class TTable;
 
 namespace pelorn::forms_official {
 
-// The rights of the forms manager on the official forms (entity 6010)
-// beside those of QTskpDb.h: delete a form, lock or unlock it.
-inline constexpr int kRightTskpDelete = 103;
-inline constexpr int kRightTskpLock = 300;
-
 // The group value under which the manager files a form whose year is not set.
 inline constexpr int kTskpYearUnset = 2147483647;
 
