@@ -227,16 +227,14 @@ void TdmM::InstallParameterRules()
             [](TDataSet& ds) {
                 for (const auto& [name, value] : ParZprDefaults(QDate::currentDate()))
                     ds.FieldByName(name)->SetValue(value);
-            })
-        .Before(data::TSaveOp::Post, [this](TDataSet&) { RunRecordCheck(taMParZpr); });
+            });
     data::Rules(taMParUct)
         .On(data::TRecordEvent::CalcFields,
             [](TDataSet& ds) {
                 ds.FieldByName(u"CaPopis"_s)
                     ->SetValue(PostingRowCaption(ds.FieldByName(u"TypPar"_s)->AsInteger(),
                                                  ds.FieldByName(u"ID"_s)->AsInteger()));
-            })
-        .Before(data::TSaveOp::Post, [this](TDataSet&) { RunRecordCheck(taMParUct); });
+            });
     taMParUct.AddCalcField(u"CaPopis"_s, TFieldType::ftString, 40);
     m_checkCaptions[&taMParZpr] = u"Parametry zpracování mezd"_s;
     m_checkCaptions[&taMParUct] = u"Parametry účtování mezd"_s;
@@ -250,6 +248,33 @@ void TdmM::SetRecordCheck(TFTable& table, TRecordCheck check)
         m_checks[&table] = std::move(check);
     else
         m_checks.erase(&table);
+}
+
+void TdmM::SetRecordCheck(TFTable& table, const QString& caption, TRecordCheck check)
+{
+    m_checkCaptions[&table] = caption;
+    SetRecordCheck(table, std::move(check));
+}
+
+void TdmM::SetFieldCheck(TFTable& table, TFieldCheck check)
+{
+    if (check)
+        m_fieldChecks[&table] = std::move(check);
+    else
+        m_fieldChecks.erase(&table);
+}
+
+void TdmM::RunFieldCheck(const TFTable& table, TField& field)
+{
+    const auto it = m_fieldChecks.find(&table);
+    if (it == m_fieldChecks.end())
+        return;
+    data::TCheckList errors;
+    const QString caption = it->second(field, errors);
+    if (errors.IsEmpty())
+        return;
+    data::ShowDiscrepancyList(caption, errors.Lines);
+    dataset::Abort();
 }
 
 QString TdmM::RecordCheckCaptionOf(const TFTable& table) const
@@ -280,11 +305,8 @@ void TdmM::InstallRegisterRules()
     const std::pair<TFTable*, const char*> checked[] = {
         {&taOdvody, "Kategorie pracovníků"}, {&taPlankal, "Plánovací kalendář"}, {&taPojist, "Zdravotní pojišťovny"},
         {&taPracov, "Pracoviště"},           {&taStav, "Rodinné stavy"},         {&taSkladby, "Číselník skladeb"}};
-    for (const auto& [table, caption] : checked) {
+    for (const auto& [table, caption] : checked)
         m_checkCaptions[table] = QString::fromUtf8(caption);
-        TFTable* t = table;
-        data::Rules(*t).Before(data::TSaveOp::Post, [this, t](TDataSet&) { RunRecordCheck(*t); });
-    }
     taPracov.AddCalcField(u"CaNazevStrediska"_s, TFieldType::ftString, 30);
     data::Rules(taPracov).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         const QString stredisko = ds.FieldByName(u"Stredisko"_s)->AsString();

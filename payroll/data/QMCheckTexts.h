@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+
+// The messages of the payroll record checks, in one place. "%1", "%2" ...
+// take the values the rule names.
+namespace pelorn::payroll::checktext {
+
+// --- shared by several tables
+inline const QString NoPrac = QStringLiteral("Nezadané označení pracovníka. Zadejte zkratku.");
+inline const QString SpecSymDigits =
+    QStringLiteral("Chybný nenumerický znak ve specifickém symbolu. Zadejte pouze číslice (0..9).");
+inline const QString KonSymDigits =
+    QStringLiteral("Chybný nenumerický znak v konstantním symbolu. Zadejte pouze číslice (0..9).");
+inline const QString BadBankAccount =
+    QStringLiteral("Chybný bankovní účet, není splněna kontrola na modulo 11. Zkontrolujte bankovní účet.");
+inline const QString UnknownBankCode =
+    QStringLiteral("Neznámý kód banky %1. Opravte kód banky, nebo jej doplňte do seznamu bank.");
+inline const QString UnknownDruh =
+    QStringLiteral("Chybný druh účtování %1. Opravte druh nebo jej doplňte do seznamu druhů.");
+inline const QString NoOdvod = QStringLiteral("Nevyplněná zkratka kategorií (odvodů)");
+
+// --- payroll parameters
+inline const QString BadDenVyplaty = QStringLiteral("Den výplaty nemůže být %1. Zadejte den v rozsahu 1 až 31.");
+inline const QString NoRadaU = QStringLiteral("Zadejte dokladovou řadu pro účtování měsíčních mezd");
+inline const QString MissingRadaU =
+    QStringLiteral("Dokladová řada pro účtování měsíčních mezd není v seznamu dokladových řad");
+inline const QString NoRadaP = QStringLiteral("Zadejte dokladovou řadu pro přenos do pohledávek");
+inline const QString MissingRadaP =
+    QStringLiteral("Dokladová řada pro přenos mezd do pohledávek není v seznamu dokladových řad");
+inline const QString NoRadaZ = QStringLiteral("Zadejte dokladovou řadu pro přenos do závazků");
+inline const QString MissingRadaZ =
+    QStringLiteral("Dokladová řada pro přenos mezd do závazků není v seznamu dokladových řad");
+inline const QString SameRadaPZ =
+    QStringLiteral("Dokladová řada pro pohledávky mezd musí být jiná jako dokladová řada pro závazky mezd");
+inline const QString BadZpAU = QStringLiteral("Chybně zadaná zkratka zpracování AU. Vyberte zkratku ze seznamu (F12)");
+
+// --- employee categories
+inline const QString BadZdrPoj = QStringLiteral("Zkratka zdravotního pojištění musí být pouze podle tabulky");
+inline const QString BadSocPoj = QStringLiteral("Zkratka sociálního pojištění musí být pouze podle tabulky");
+inline const QString BadNem = QStringLiteral("Typ nemocenské účasti musí být pouze podle tabulky");
+
+// --- component codes
+inline const QString BadDruhSkladby = QStringLiteral("Druh složky může být \"%1\", \"%2\", \"%3\", \"%4\", nebo \"%5\"");
+inline const QString BadTypForP = QStringLiteral("Při použití druhu \"%1\" může být typ \"%2\", nebo \"%3\"");
+inline const QString BadTypForN =
+    QStringLiteral("Při použití druhu \"%1\" může být typ \"%2\", \"%3\", \"%4\", nebo \"%5\"");
+inline const QString BadTypForS = QStringLiteral("Při použití druhu \"%1\" může být typ \"%2\", \"%3\", nebo \"%4\"");
+inline const QString BadTypForA = QStringLiteral(
+    "Při použití druhu \"%1\" může být typ \"%2\", \"%3\", \"%4\", \"%5\", \"%6\", \"%7\", \"%8\", \"%9\" nebo \"%10\"");
+inline const QString ZapListOnlyAbsence = QStringLiteral(
+    "Tisknout mzdovou složku v Potvrzení při změně zaměstnání (v zápočtovém listu) má význam pouze u typu - %1");
+inline const QString ZapListAbsenceKind = QStringLiteral("Nepřítomnost (absence)");
+
+// --- planning calendar
+inline const QString BadKalDny = QStringLiteral("Kalendářní dny mohou být v rozsahu 1 až %1 (dnů)");
+inline const QString BadMesic = QStringLiteral("Chybně zadaný měsíc. Zadejte hodnotu od 1 do 12.");
+inline const QString BadRok = QStringLiteral("Chybně zadaný rok");
+
+// --- health insurers
+inline const QString NoPojistovna = QStringLiteral("Vyplňte zkratku zdravotní pojišťovny");
+inline const QString BadIco = QStringLiteral("Chybné IČO. Není splněna kontrola na modulo 11. Prověřte jej.");
+
+// --- employees
+inline const QString NoKrestniJmeno = QStringLiteral("Zadejte křestní jméno pracovníka");
+inline const QString NoPrijmeni = QStringLiteral("Zadejte příjmení pracovníka");
+inline const QString UnknownStav = QStringLiteral("Zkratka stavu není v číselníku rodinných stavů");
+inline const QString NoStav = QStringLiteral("Vyplňte zkratku rodinného stavu");
+inline const QString NoPracPravVztah =
+    QStringLiteral("Vyplňte zkratku pracovněprávního vztahu, záložka Pracovní poměr (Alt+P)");
+inline const QString BadPracPravVztah =
+    QStringLiteral("Zkratka pracovněprávního vztahu může být %1 nebo %2 (F12 - výběr ze seznamu)");
+inline const QString BadZPS =
+    QStringLiteral("Zkratka změněné pracovní schopnosti může být %1, %2 nebo %3 (F12 - výběr ze seznamu)");
+inline const QString UnknownPojistovna = QStringLiteral(
+    "Zkratka zdravotní pojišťovny není v číselníku pojišťoven. Zkratka pojišťovny je na záložce \"Zařazení\" "
+    "(Alt+A)");
+inline const QString NoZamestPojistovna =
+    QStringLiteral("Zadejte zkratku pojišťovny. Zkratka pojišťovny je na záložce \"Zařazení\" (Alt+A)");
+inline const QString UnknownOdvod = QStringLiteral(
+    "Zkratka kategorie není v seznamu kategorií (odvodů). Zkratku najdete na záložce \"Zařazení\" (Alt+A)");
+inline const QString UnknownFunkce = QStringLiteral("Zkratka funkce není v číselníku");
+inline const QString UnknownPracoviste = QStringLiteral("Zkratka pracoviště není v číselníku");
+inline const QString UnknownVzdelani = QStringLiteral("Zkratka vzdělání není v číselníku");
+inline const QString UkonceniBeforeNastup =
+    QStringLiteral("Datum ukončení je dřívější jak datum nástupu do pracovního poměru");
+inline const QString NoTydUvazDnu = QStringLiteral("Zadejte denní úvazek");
+inline const QString TydUvazDnuOver7 = QStringLiteral("Týdenní úvazek nemůže být větší jako 7 dnů");
+inline const QString NoTydUvazHod = QStringLiteral("Zadejte hodinový úvazek");
+inline const QString UnknownTrida = QStringLiteral("Zkratka platové třídy není v číselníku");
+inline const QString MzdaNaUcetNoBaUcet =
+    QStringLiteral("Pokud chcete posílat mzdu na účet, vyplňte bankovní účet");
+inline const QString MzdaNaUcetNoVarSym =
+    QStringLiteral("Pokud chcete posílat mzdu na účet, vyplňte variabilní symbol");
+inline const QString TwoTariffs = QStringLiteral("Pracovník by měl mít zadán pouze jeden tarif");
+inline const QString NoTariff = QStringLiteral("Vyplňte hodinový nebo měsíční platový tarif");
+inline const QString NoPrumVydelek = QStringLiteral(
+    "Zadejte pracovníkovi průměrný výdělek (průměr pro výpočet náhrad a příplatků), záložka Pracovní poměr "
+    "(Alt+P)");
+
+}  // namespace pelorn::payroll::checktext
