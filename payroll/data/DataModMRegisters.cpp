@@ -348,8 +348,10 @@ void TdmM::PojistovnaChange(TField& field)
     for (int i = 0; i < taken.size(); ++i) {
         TField* target = ds.FieldByName(taken.at(i));
         const QString value = st.text(i);
-        target->SetValue(value.isNull() ? QVariant()
-                                        : QVariant(target->Size() > 0 ? value.left(target->Size()) : value));
+        // Values copied from the partner, not typed: the field checks do
+        // not run for them (the record's save checks them all).
+        target->SetValueQuietly(value.isNull() ? QVariant()
+                                               : QVariant(target->Size() > 0 ? value.left(target->Size()) : value));
     }
 }
 

@@ -1,0 +1,580 @@
+// The record checks of the payroll parameters, registers and employees:
+// the drivers, the rule tables case by case, and the refusals through the
+// tables' own handlers.
+#include "data/DMasterTotals.h"
+#include "data/DataModLsys.h"
+#include "data/DataModUtils.h"
+#include "payroll/PayrollTestSupport.h"
+#include "payroll/data/QMCheckTexts.h"
+#include "payroll/data/QMChecks.h"
+#include "platform/dataset/Refusal.h"
+#include "platform/dataset/TField.h"
+#include "platform/db/SqlBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace pelorn::payroll::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using dataset::TDataSet;
+using dataset::TField;
+namespace t = checktext;
+
+using TValues = std::vector<std::pair<QString, QVariant>>;
+using TDriver = bool (*)(TdmM&, TDataSet&, data::TCheckList&, data::TCheckList&, data::TCheckList&, TField*);
+
+// A line of a list and the field it names ("" for the whole record).
+QString L(const QString& text, const QString& field = {}) { return text + u" @"_s + field; }
+
+QStringList Lines(const data::TCheckList& list)
+{
+    QStringList lines;
+    for (int i = 0; i < list.Count(); ++i)
+        lines << L(list.Lines.at(i), list.Fields.at(i) ? list.Fields.at(i)->FieldName() : QString());
+    return lines;
+}
+
+// The discrepancy dialog of the tests: it remembers what it showed and the
+// field it focused; the user reports warnings or not and picks a line or
+// not.
+class TShown : public data::TErrorWarningListView {
+public:
+    TShown() { m_previous = data::SetErrorWarningListView(this); }
+    ~TShown() override { data::SetErrorWarningListView(m_previous); }
+    TShown(const TShown&) = delete;
+    TShown& operator=(const TShown&) = delete;
+    bool ReportWarnings() const override { return Report; }
+    data::TErrorWarningAnswer Show(const QString& title, const QStringList& errors,
+                                   const QStringList& warnings) override
+    {
+        Titles << title;
+        Errors << errors;
+        Warnings << warnings;
+        return Answer;
+    }
+    void FocusField(TField* field) override { Focused = field; }
+
+    bool Report = true;
+    data::TErrorWarningAnswer Answer{true, -1, false};
+    QStringList Titles, Errors, Warnings;
+    TField* Focused = nullptr;
+
+private:
+    data::TErrorWarningListView* m_previous = nullptr;
+};
+
+// One row of a family's case table: the values of the record, the field of
+// a field-level run (empty: the whole record), the lines expected in the
+// error and warning lists of the driver, and the kind of bookkeeping.
+struct TCase {
+    const char* Name;
+    TValues Values;
+    QString Field;
+    QStringList Errors, Warnings;
+    bool SingleEntry = false;
+};
+
+class PayrollChecks : public PayrollFilledTest {
+protected:
+    void SetUp() override
+    {
+        PayrollFilledTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Insert(u"MSTAV.DB"_s, {u"Stav"_s, u"Nazev"_s}, {u"S"_s, u"Svobodný"_s});
+        Insert(u"MTRIDY.DB"_s, {u"Trida"_s, u"HodTarif"_s, u"MesTarif"_s}, {u"T1"_s, 90.0, 15000.0});
+        m_generalLocal->exec(db::SqlBuilder::insert(m_generalLocal->requireTable(u"GBANKY.DB"_s),
+                                                    {u"Kod"_s, u"Nazev"_s}, {u"0800"_s, u"Česká spořitelna"_s}));
+        for (const QString& rada : {u"um"_s, u"pm"_s, u"zm"_s})
+            AddSeries(rada, u"1"_s);
+        m_kind = m_ledger->FirmaKind();
+    }
+
+    static void SetValues(TDataSet& ds, const TValues& values)
+    {
+        for (const auto& [name, value] : values)
+            ds.FieldByName(name)->SetValueQuietly(value);
+    }
+
+    // Each case on the table's current row (Start puts the table in edit
+    // or insert), the driver's lists compared, the row cancelled.
+    void RunCases(TFTable& table, TDriver driver, const std::vector<TCase>& cases,
+                  const std::function<void(const TCase&)>& start)
+    {
+        for (const TCase& c : cases) {
+            m_ledger->SetFirmaKind(c.SingleEntry ? u"J"_s : m_kind);
+            start(c);
+            SetValues(table, c.Values);
+            data::TCheckList errors, warnings, hints;
+            hints.Add(u"stará nápověda"_s);
+            TField* field = c.Field.isEmpty() ? nullptr : table.FieldByName(c.Field);
+            const bool reported = driver(*m_payroll, table, errors, warnings, hints, field);
+            EXPECT_EQ(Lines(errors), c.Errors) << c.Name;
+            EXPECT_EQ(Lines(warnings), c.Warnings) << c.Name;
+            EXPECT_TRUE(hints.IsEmpty()) << c.Name;
+            EXPECT_EQ(reported, !c.Errors.isEmpty() || !c.Warnings.isEmpty()) << c.Name;
+            table.Cancel();
+        }
+        m_ledger->SetFirmaKind(m_kind);
+    }
+    void RunAppendCases(TFTable& table, TDriver driver, const TValues& base, const std::vector<TCase>& cases)
+    {
+        RunCases(table, driver, cases, [&](const TCase&) {
+            table.Append();
+            SetValues(table, base);
+        });
+    }
+
+    // A valid employee: no error and no warning.
+    static TValues Employee()
+    {
+        return {{u"Prac"_s, u"T1"_s},          {u"KrestniJmeno"_s, u"Eva"_s}, {u"Prijmeni"_s, u"Malá"_s},
+                {u"RodinnyStav"_s, u"S"_s},    {u"PracPravVztah"_s, u"P"_s},  {u"Pojistovna"_s, u"VZP"_s},
+                {u"Odvod"_s, u"HPP"_s},        {u"TydUvazDnu"_s, 5.0},        {u"TydUvazHod"_s, 40.0},
+                {u"MesTarif"_s, 20000.0},      {u"HodTarif"_s, 0.0},          {u"PrumVydelek"_s, 150.0},
+                {u"Vyrazen"_s, false},         {u"MzdaNaUcet"_s, false},      {u"DatumNastupu"_s, QDate(2008, 1, 2)},
+                {u"BaUcet"_s, u"19-2000145399"_s}, {u"KodBanky"_s, u"0800"_s}};
+    }
+
+    QString m_kind;
+};
+
+// --- the framework --------------------------------------------------------------------------------
+
+// A small family of the test's own: the driver reports errors first and
+// warnings only once the record has none; the field-level run takes only
+// the rules of its field.
+TEST_P(PayrollChecks, TheDriverReportsWarningsOnlyOnceTheRecordHasNoErrors)
+{
+    const TMFamily family{{
+        ErrorRule({u"Nazev"_s}, u"Nazev"_s,
+                  [](const TMCheckContext& c) { return MessageIf(c.Trimmed(u"Nazev"_s).isEmpty(), u"Název"_s); }),
+        WarningRule({u"Poznamka"_s}, {},
+                    [](const TMCheckContext& c) { return MessageIf(c.Str(u"Poznamka"_s).isEmpty(), u"Pozn."_s); }),
+    }};
+    TFTable& pracov = m_payroll->taPracov;
+    pracov.Append();
+    SetValues(pracov, {{u"Pracoviste"_s, u"SKL"_s}, {u"Nazev"_s, QString()}, {u"Poznamka"_s, QString()}});
+    data::TCheckList errors, warnings, hints;
+    warnings.Add(u"z minulého běhu"_s);
+    EXPECT_TRUE(RunFamilyChecks(family, *m_payroll, pracov, errors, warnings, hints, nullptr));
+    EXPECT_EQ(Lines(errors), QStringList{L(u"Název"_s, u"Nazev"_s)});
+    EXPECT_TRUE(warnings.IsEmpty());
+    pracov.FieldByName(u"Nazev"_s)->SetValueQuietly(u"Sklad"_s);
+    EXPECT_TRUE(RunFamilyChecks(family, *m_payroll, pracov, errors, warnings, hints, nullptr));
+    EXPECT_TRUE(errors.IsEmpty());
+    EXPECT_EQ(Lines(warnings), QStringList{L(u"Pozn."_s)});
+    // The run for one field takes only its rules.
+    EXPECT_FALSE(RunFamilyChecks(family, *m_payroll, pracov, errors, warnings, hints,
+                                 pracov.FieldByName(u"Nazev"_s)));
+    EXPECT_TRUE(warnings.IsEmpty());
+    pracov.Cancel();
+}
+
+// The check report calls the error and the warning rules itself and gets
+// both lists of the same record; the driver gives only the errors.
+TEST_P(PayrollChecks, TheErrorAndWarningRulesCalledDirectlyBothFillTheirLists)
+{
+    TFTable& zamest = m_payroll->taZamest;
+    zamest.Append();
+    SetValues(zamest, Employee());
+    SetValues(zamest, {{u"Prac"_s, u" "_s}, {u"PrumVydelek"_s, 0.0}});
+    data::TCheckList errors, warnings, hints;
+    EXPECT_TRUE(CheckZamestErrors(*m_payroll, zamest, errors));
+    EXPECT_TRUE(CheckZamestWarnings(*m_payroll, zamest, warnings));
+    EXPECT_EQ(Lines(errors), QStringList{L(t::NoPrac, u"Prac"_s)});
+    EXPECT_EQ(Lines(warnings), QStringList{L(t::NoPrumVydelek, u"PrumVydelek"_s)});
+    EXPECT_FALSE(CheckZamestHints(*m_payroll, zamest, hints));
+    EXPECT_TRUE(RunZamestChecks(*m_payroll, zamest, errors, warnings, hints));
+    EXPECT_EQ(errors.Count(), 1);
+    EXPECT_TRUE(warnings.IsEmpty());
+    zamest.Cancel();
+}
+
+// Workplaces and family states have no rules: the driver clears the lists
+// and answers false, and their posts go on.
+TEST_P(PayrollChecks, TablesWithoutRulesClearTheListsAndStore)
+{
+    TShown shown;
+    const std::pair<TFTable*, TDriver> tables[] = {{&m_payroll->taPracov, RunPracovChecks},
+                                                   {&m_payroll->taStav, RunStavChecks}};
+    for (const auto& [table, driver] : tables) {
+        table->Append();
+        data::TCheckList errors, warnings, hints;
+        errors.Add(u"a"_s);
+        warnings.Add(u"b"_s);
+        hints.Add(u"c"_s);
+        EXPECT_FALSE(driver(*m_payroll, *table, errors, warnings, hints, nullptr));
+        EXPECT_TRUE(errors.IsEmpty() && warnings.IsEmpty() && hints.IsEmpty());
+        table->Cancel();
+    }
+    m_payroll->taStav.Append();
+    m_payroll->taStav.FieldByName(u"Stav"_s)->SetAsString(u"Z"_s);
+    m_payroll->taStav.Post();
+    EXPECT_EQ(CountRows(u"MSTAV.DB"_s), 2);
+    EXPECT_TRUE(shown.Titles.isEmpty());
+}
+
+// A field-level run shows its errors alone under the pair caption and
+// refuses the change, the field keeping its value; warnings found there are
+// not shown and the change is taken.
+TEST_P(PayrollChecks, AFieldChangeIsRefusedOnlyForErrors)
+{
+    TShown shown;
+    TFTable& pojist = m_payroll->taPojist;
+    ASSERT_TRUE(pojist.Locate(u"Pojistovna"_s, u"VZP"_s));
+    pojist.Edit();
+    pojist.FieldByName(u"KonSym"_s)->SetAsString(u"0308"_s);
+    EXPECT_THROW(pojist.FieldByName(u"KonSym"_s)->SetAsString(u"03O8"_s), dataset::EAbort);
+    EXPECT_EQ(pojist.FieldByName(u"KonSym"_s)->AsString(), u"0308"_s);
+    ASSERT_EQ(shown.Titles, QStringList{u"Nesrovnalosti - Zdravotní pojišťovny"_s});
+    EXPECT_EQ(shown.Errors, QStringList{t::KonSymDigits});
+    // A wrong account is only a warning: nothing shown, the value taken.
+    pojist.FieldByName(u"KodBanky"_s)->SetAsString(u"0800"_s);
+    pojist.FieldByName(u"BaUcet"_s)->SetAsString(u"18-2000145399"_s);
+    EXPECT_EQ(pojist.FieldByName(u"BaUcet"_s)->AsString(), u"18-2000145399"_s);
+    EXPECT_EQ(shown.Titles.size(), 1);
+    pojist.Cancel();
+}
+
+// Warnings of a record without errors: not reported, the record is stored
+// without a dialog; reported and one picked, the save is refused and the
+// picked line's field gets the focus; while a master-total update runs the
+// checks run and nothing is shown.
+TEST_P(PayrollChecks, WarningsAtSaveFollowTheUsersChoice)
+{
+    TShown shown;
+    TFTable& pojist = m_payroll->taPojist;
+    const auto append = [&](const QString& code) {
+        pojist.Append();
+        SetValues(pojist, {{u"Pojistovna"_s, code}, {u"BaUcet"_s, u"18-2000145399"_s}, {u"KodBanky"_s, u"0800"_s}});
+    };
+    shown.Report = false;
+    append(u"P1"_s);
+    pojist.Post();
+    EXPECT_TRUE(shown.Titles.isEmpty());
+    EXPECT_EQ(CountRows(u"MPOJIST.DB"_s), 4);
+
+    shown.Report = true;
+    shown.Answer = {true, 0, true};
+    append(u"P2"_s);
+    EXPECT_THROW(pojist.Post(), dataset::EAbort);
+    EXPECT_EQ(pojist.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(shown.Warnings, QStringList{t::BadBankAccount});
+    EXPECT_EQ(shown.Focused, pojist.FieldByName(u"BaUcet"_s));
+    EXPECT_EQ(CountRows(u"MPOJIST.DB"_s), 4);
+    pojist.Cancel();
+
+    shown.Titles.clear();
+    data::BeginMasterUpdate();
+    append(u"P3"_s);
+    pojist.Post();
+    data::EndMasterUpdate();
+    EXPECT_TRUE(shown.Titles.isEmpty());
+    EXPECT_EQ(CountRows(u"MPOJIST.DB"_s), 5);
+}
+
+// A register the rules cannot read refuses the save with the engine's
+// error, and nothing is stored.
+TEST_P(PayrollChecks, ARuleWhoseRegisterCannotBeReadRefusesTheSave)
+{
+    TShown shown;
+    db::SqlBuilder drop;
+    drop.raw(u"drop table "_s).ident(m_shared->requireTable(u"MSTAV.DB"_s));
+    m_shared->exec(drop);
+    TFTable& zamest = m_payroll->taZamest;
+    const int before = CountRows(u"MZAMEST.DB"_s);
+    zamest.Append();
+    SetValues(zamest, Employee());
+    EXPECT_ANY_THROW(zamest.Post());
+    EXPECT_EQ(zamest.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(CountRows(u"MZAMEST.DB"_s), before);
+    // The field-level run raises the same way and the field keeps its value.
+    EXPECT_ANY_THROW(zamest.FieldByName(u"RodinnyStav"_s)->SetAsString(u"Z"_s));
+    EXPECT_EQ(zamest.FieldByName(u"RodinnyStav"_s)->AsString(), u"S"_s);
+    zamest.Cancel();
+}
+
+// --- parameters and registers ----------------------------------------------------------------------
+
+TEST_P(PayrollChecks, PayrollParameters)
+{
+    const TValues ok{{u"DenVyplaty"_s, 8}, {u"DoklRadaU"_s, u"um"_s}, {u"DoklRadaP"_s, u"pm"_s},
+                     {u"DoklRadaZ"_s, u"zm"_s}};
+    const std::vector<TCase> cases{
+        {"valid", {}, {}, {}, {}},
+        {"equal empty series",
+         {{u"DoklRadaP"_s, QString()}, {u"DoklRadaZ"_s, QString()}},
+         {},
+         {},
+         {L(t::NoRadaP), L(t::NoRadaZ), L(t::SameRadaPZ, u"DoklRadaZ"_s)}},
+        {"pay day 0", {{u"DenVyplaty"_s, 0}}, {}, {}, {L(u"Den výplaty nemůže být 0. Zadejte den v rozsahu 1 až 31."_s, u"DenVyplaty"_s)}},
+        {"pay day 1", {{u"DenVyplaty"_s, 1}}, {}, {}, {}},
+        {"pay day 31", {{u"DenVyplaty"_s, 31}}, {}, {}, {}},
+        {"pay day 32", {{u"DenVyplaty"_s, 32}}, {}, {}, {L(t::BadDenVyplaty.arg(u"32"_s), u"DenVyplaty"_s)}},
+        {"unknown posting series", {{u"DoklRadaU"_s, u"xx"_s}}, {}, {}, {L(t::MissingRadaU)}},
+        {"no posting series", {{u"DoklRadaU"_s, QString()}}, {}, {}, {L(t::NoRadaU)}},
+        {"no posting series, single entry", {{u"DoklRadaU"_s, QString()}}, {}, {}, {}, true},
+        {"unknown receivable series", {{u"DoklRadaP"_s, u"xx"_s}}, u"DoklRadaP"_s, {}, {L(t::MissingRadaP)}},
+        {"equal series for the payable field", {{u"DoklRadaP"_s, u"zm"_s}}, u"DoklRadaZ"_s, {},
+         {L(t::SameRadaPZ, u"DoklRadaZ"_s)}},
+        {"the pay day's field does not look at the series", {{u"DoklRadaP"_s, QString()}}, u"DenVyplaty"_s, {}, {}},
+    };
+    TFTable& par = m_payroll->taMParZpr;
+    RunCases(par, RunMParZprChecks, cases, [&](const TCase&) {
+        par.First();
+        par.Edit();
+        SetValues(par, ok);
+    });
+}
+
+TEST_P(PayrollChecks, PostingParameters)
+{
+    Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"Nazev"_s}, {u"MZ"_s, u"Mzdy"_s});
+    const TValues ok{{u"SpecSym"_s, u"12"_s}, {u"KonSym"_s, u"0308"_s}, {u"Druh"_s, u"MZ"_s},
+                     {u"ZpAUMD"_s, QString()},  {u"ZpAUD"_s, u"AP"_s}};
+    TFTable& par = m_payroll->taMParUct;
+    par.SetFiltered(false);
+    ASSERT_TRUE(par.Locate(u"ID"_s, 3000));
+    const QString druhLabel = par.FieldByName(u"Druh"_s)->DisplayLabel();
+    struct TRow {
+        int Id;
+        TCase Case;
+    };
+    const std::vector<TRow> rows{
+        {3010, {"valid", {}, {}, {}, {}}},
+        {3010, {"specific symbol", {{u"SpecSym"_s, u"1a"_s}}, {}, {L(t::SpecSymDigits, u"SpecSym"_s)}, {}}},
+        {3010, {"constant symbol", {{u"KonSym"_s, u"x"_s}}, u"KonSym"_s, {L(t::KonSymDigits, u"KonSym"_s)}, {}}},
+        {3000, {"row 3000 exempt", {{u"SpecSym"_s, u"1a"_s}, {u"KonSym"_s, u"x"_s}}, {}, {}, {}}},
+        {3050, {"row 3050 exempt", {{u"SpecSym"_s, u"1a"_s}, {u"KonSym"_s, u"x"_s}}, {}, {}, {}}},
+        {3010, {"no kind, double entry", {{u"Druh"_s, QString()}}, {}, {}, {}}},
+        {3010,
+         {"no kind, single entry",
+          {{u"Druh"_s, QString()}},
+          u"ZpAUD"_s,
+          {L(u"Nezadaná hodnota údaje %1. Údaj musí obsahovat nějakou hodnotu, zadejte ji."_s.arg(druhLabel),
+             u"Druh"_s)},
+          {},
+          true}},
+        {3010, {"unknown kind", {{u"Druh"_s, u"XX"_s}}, u"Druh"_s, {L(t::UnknownDruh.arg(u"XX"_s), u"Druh"_s)}, {}}},
+        {3010, {"processing code", {{u"ZpAUMD"_s, u"X"_s}}, {}, {}, {L(t::BadZpAU, u"ZpAUMD"_s)}}},
+        {3010, {"processing codes", {{u"ZpAUMD"_s, u" PA "_s}, {u"ZpAUD"_s, u"NA"_s}}, {}, {}, {L(t::BadZpAU, u"ZpAUD"_s)}}},
+    };
+    for (const TRow& row : rows)
+        RunCases(par, RunMParUctChecks, {row.Case}, [&](const TCase&) {
+            ASSERT_TRUE(par.Locate(u"ID"_s, row.Id));
+            par.Edit();
+            SetValues(par, ok);
+        });
+}
+
+TEST_P(PayrollChecks, EmployeeCategories)
+{
+    const TValues ok{{u"Odvod"_s, u"X"_s}, {u"ZdrPoj"_s, u"P"_s}, {u"SocPoj"_s, u"R"_s}, {u"Nem"_s, u"N"_s}};
+    RunAppendCases(m_payroll->taOdvody, RunOdvodyChecks, ok,
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"empty health code", {{u"ZdrPoj"_s, QString()}}, {}, {L(t::BadZdrPoj, u"ZdrPoj"_s)}, {}},
+                       {"codes",
+                        {{u"ZdrPoj"_s, u"0"_s}, {u"SocPoj"_s, u"X"_s}, {u"Nem"_s, u"0"_s}},
+                        {},
+                        {L(t::BadSocPoj, u"SocPoj"_s), L(t::BadNem, u"Nem"_s)},
+                        {}},
+                       {"the field of the run only", {{u"SocPoj"_s, u"X"_s}, {u"Nem"_s, u"0"_s}}, u"Nem"_s,
+                        {L(t::BadNem, u"Nem"_s)}, {}},
+                       {"no category code", {{u"Odvod"_s, u" "_s}}, {}, {}, {L(t::NoOdvod, u"Odvod"_s)}},
+                   });
+}
+
+// Every kind against every type letter: the allowed pairs of each kind.
+TEST_P(PayrollChecks, ComponentKindsAndTypes)
+{
+    const std::pair<QString, QString> allowed[] = {
+        {u"P"_s, u"PC"_s}, {u"N"_s, u"DPSO"_s}, {u"S"_s, u"POS"_s}, {u"A"_s, u"NOCMPVDUER"_s}};
+    const QMap<QString, QString> messages{
+        {u"P"_s, u"Při použití druhu \"P\" může být typ \"P\", nebo \"C\""_s},
+        {u"N"_s, u"Při použití druhu \"N\" může být typ \"D\", \"P\", \"S\", nebo \"O\""_s},
+        {u"S"_s, u"Při použití druhu \"S\" může být typ \"P\", \"O\", nebo \"S\""_s},
+        {u"A"_s,
+         u"Při použití druhu \"A\" může být typ \"N\", \"U\", \"O\", \"M\", \"P\", \"V\", \"E\", \"R\" nebo \"C\""_s}};
+    std::vector<TCase> cases;
+    std::vector<std::string> names;
+    names.reserve(200);
+    for (const QString& druh : {u"P"_s, u"N"_s, u"S"_s, u"A"_s, u"D"_s})
+        for (const QString& typ : QString(u"PCDSONMVUERX "_s).split(QString(), Qt::SkipEmptyParts)) {
+            QString ok = u"PCDSONMVUERX "_s;
+            for (const auto& [kind, types] : allowed)
+                if (kind == druh)
+                    ok = types;
+            names.push_back((druh + u"/"_s + typ).toStdString());
+            TCase c{names.back().c_str(), {{u"DruhSkladby"_s, druh}, {u"TypSkladby"_s, typ.trimmed()}},
+                    u"DruhSkladby"_s, {}, {}};
+            if (!ok.contains(typ))
+                c.Errors << L(messages.value(druh), u"TypSkladby"_s);
+            cases.push_back(c);
+        }
+    cases.push_back({"unknown kind", {{u"DruhSkladby"_s, u"X"_s}, {u"TypSkladby"_s, u"P"_s}}, {},
+                     {L(u"Druh složky může být \"P\", \"N\", \"S\", \"A\", nebo \"D\""_s, u"DruhSkladby"_s)}, {}});
+    cases.push_back({"type field runs no kind rule", {{u"DruhSkladby"_s, u"P"_s}, {u"TypSkladby"_s, u"O"_s}},
+                     u"TypSkladby"_s, {}, {}});
+    cases.push_back({"leaving certificate of a supplement", {{u"ZapList"_s, true}}, {}, {},
+                     {L(t::ZapListOnlyAbsence.arg(u"Nepřítomnost (absence)"_s), u"ZapList"_s)}});
+    cases.push_back({"leaving certificate of an absence", {{u"DruhSkladby"_s, u"A"_s}, {u"TypSkladby"_s, u"N"_s},
+                     {u"ZapList"_s, true}}, {}, {}, {}});
+    RunAppendCases(m_payroll->taSkladby, RunSkladbyChecks,
+                   {{u"Skladba"_s, u"X1"_s}, {u"DruhSkladby"_s, u"P"_s}, {u"TypSkladby"_s, u"P"_s}}, cases);
+}
+
+TEST_P(PayrollChecks, PlanningCalendar)
+{
+    const auto kalDny = [](int days) { return L(u"Kalendářní dny mohou být v rozsahu 1 až %1 (dnů)"_s.arg(days), u"KalDny"_s); };
+    RunAppendCases(m_payroll->taPlankal, RunPlankalChecks, {{u"Rok"_s, 2008}, {u"Mesic"_s, 2}, {u"KalDny"_s, 29.0}},
+                   {
+                       {"February 2008 has 29 days", {}, {}, {}, {}},
+                       {"not 30", {{u"KalDny"_s, 30.0}}, {}, {kalDny(29)}, {}},
+                       {"February 2009 has 28", {{u"Rok"_s, 2009}}, {}, {kalDny(28)}, {}},
+                       {"no days", {{u"Mesic"_s, 1}, {u"KalDny"_s, 0.0}}, u"KalDny"_s, {kalDny(31)}, {}},
+                       {"month 13", {{u"Mesic"_s, 13}}, {}, {L(t::BadMesic, u"Mesic"_s)}, {}},
+                       {"month 0", {{u"Mesic"_s, 0}}, u"Mesic"_s, {L(t::BadMesic, u"Mesic"_s)}, {}},
+                       {"year 1900", {{u"Rok"_s, 1900}, {u"KalDny"_s, 28.0}}, {}, {}, {}},
+                       {"year 2050", {{u"Rok"_s, 2050}, {u"KalDny"_s, 28.0}}, {}, {}, {}},
+                       {"year 1899", {{u"Rok"_s, 1899}, {u"KalDny"_s, 28.0}}, u"Rok"_s, {L(t::BadRok, u"Rok"_s)}, {}},
+                       {"year 2051", {{u"Rok"_s, 2051}, {u"KalDny"_s, 28.0}}, {}, {L(t::BadRok, u"Rok"_s)}, {}},
+                   });
+}
+
+// The bank account of the insurers is checked once (its prefix and number
+// each by the central bank's weights): one wrong account gives one line.
+TEST_P(PayrollChecks, HealthInsurers)
+{
+    const auto bank = [](const QString& code) { return L(t::UnknownBankCode.arg(code), u"KodBanky"_s); };
+    RunAppendCases(
+        m_payroll->taPojist, RunPojistChecks,
+        {{u"Pojistovna"_s, u"ZP"_s}, {u"ICO"_s, u"12345679"_s}, {u"BaUcet"_s, u"19-2000145399"_s},
+         {u"KodBanky"_s, u"0800"_s}, {u"KonSym"_s, u"0308"_s}, {u"SpecSym"_s, QString()}},
+        {
+            {"valid", {}, {}, {}, {}},
+            {"no code", {{u"Pojistovna"_s, u"  "_s}}, {}, {L(t::NoPojistovna, u"Pojistovna"_s)}, {}},
+            {"symbols",
+             {{u"KonSym"_s, u"0 308"_s}, {u"SpecSym"_s, u"x"_s}},
+             {},
+             {L(t::KonSymDigits, u"KonSym"_s), L(t::SpecSymDigits, u"SpecSym"_s)},
+             {}},
+            {"identification number", {{u"ICO"_s, u"12345678"_s}}, u"ICO"_s, {L(t::BadIco, u"ICO"_s)}, {}},
+            {"no identification number", {{u"ICO"_s, QString()}}, {}, {}, {}},
+            {"account without a bank", {{u"KodBanky"_s, QString()}}, {}, {bank(QString())}, {}},
+            {"unknown bank", {{u"KodBanky"_s, u"9999"_s}}, u"KodBanky"_s, {bank(u"9999"_s)}, {}},
+            {"no account, no bank", {{u"BaUcet"_s, QString()}, {u"KodBanky"_s, QString()}}, {}, {}, {}},
+            {"account without a prefix", {{u"BaUcet"_s, u"2000145399"_s}}, {}, {}, {}},
+            {"wrong prefix", {{u"BaUcet"_s, u"18-2000145399"_s}}, {}, {}, {L(t::BadBankAccount, u"BaUcet"_s)}},
+            {"wrong number", {{u"BaUcet"_s, u"2000145398"_s}}, u"BaUcet"_s, {}, {L(t::BadBankAccount, u"BaUcet"_s)}},
+        });
+}
+
+// --- employees ------------------------------------------------------------------------------------
+
+TEST_P(PayrollChecks, Employees)
+{
+    RunAppendCases(
+        m_payroll->taZamest, RunZamestChecks, Employee(),
+        {
+            {"valid", {}, {}, {}, {}},
+            {"removed: no warnings", {{u"Vyrazen"_s, true}, {u"KrestniJmeno"_s, QString()}, {u"MesTarif"_s, 0.0}}, {},
+             {}, {}},
+            {"removed without a personal number", {{u"Vyrazen"_s, true}, {u"Prac"_s, u" "_s}}, {},
+             {L(t::NoPrac, u"Prac"_s)}, {}},
+            {"symbols", {{u"SpecSym"_s, u"1-2"_s}, {u"KonSym"_s, u"a"_s}}, {},
+             {L(t::SpecSymDigits, u"SpecSym"_s), L(t::KonSymDigits, u"KonSym"_s)}, {}},
+            {"names", {{u"KrestniJmeno"_s, QString()}, {u"Prijmeni"_s, QString()}}, {}, {},
+             {L(t::NoKrestniJmeno, u"KrestniJmeno"_s), L(u"Zadejte příjmení pracovníka"_s, u"Prijmeni"_s)}},
+            {"family state", {{u"RodinnyStav"_s, u"X"_s}}, {}, {}, {L(t::UnknownStav, u"RodinnyStav"_s)}},
+            {"no family state", {{u"RodinnyStav"_s, QString()}}, {}, {}, {L(t::NoStav, u"RodinnyStav"_s)}},
+            {"no relation: both messages", {{u"PracPravVztah"_s, QString()}}, {}, {},
+             {L(t::NoPracPravVztah, u"PracPravVztah"_s), L(t::BadPracPravVztah.arg(u"P"_s, u"M"_s), u"PracPravVztah"_s)}},
+            {"relation M", {{u"PracPravVztah"_s, u"M"_s}}, {}, {}, {}},
+            {"reduced capacity", {{u"ZPS"_s, u"ZT"_s}}, {}, {}, {L(t::BadZPS.arg(u"N"_s, u"ZTP"_s, u"ZTPP"_s), u"ZPS"_s)}},
+            {"unknown insurer", {{u"Pojistovna"_s, u"XYZ"_s}}, {}, {}, {L(t::UnknownPojistovna, u"Pojistovna"_s)}},
+            {"no insurer", {{u"Pojistovna"_s, QString()}}, {}, {}, {L(t::NoZamestPojistovna, u"Pojistovna"_s)}},
+            {"no insurer in a category without health insurance", {{u"Pojistovna"_s, QString()}, {u"Odvod"_s, u"DPP"_s}},
+             {}, {}, {}},
+            {"unknown category", {{u"Odvod"_s, u"ABC"_s}}, {}, {},
+             {L(u"Zkratka kategorie není v seznamu kategorií (odvodů). Zkratku najdete na záložce \"Zařazení\" (Alt+A)"_s,
+                u"Odvod"_s)}},
+            {"registers", {{u"Funkce"_s, u"F"_s}, {u"Pracoviste"_s, u"W"_s}, {u"Vzdelani"_s, u"V"_s}}, {}, {},
+             {L(t::UnknownFunkce, u"Funkce"_s), L(t::UnknownPracoviste, u"Pracoviste"_s),
+              L(t::UnknownVzdelani, u"Vzdelani"_s)}},
+            {"end date equal to the start", {{u"DatumUkonceni"_s, QDate(2008, 1, 2)}}, {}, {}, {}},
+            {"end date before the start", {{u"DatumUkonceni"_s, QDate(2008, 1, 1)}}, u"DatumNastupu"_s, {},
+             {L(t::UkonceniBeforeNastup, u"DatumUkonceni"_s)}},
+            {"7 days a week", {{u"TydUvazDnu"_s, 7.0}}, {}, {}, {}},
+            {"7.5 days a week", {{u"TydUvazDnu"_s, 7.5}}, {}, {}, {L(t::TydUvazDnuOver7, u"TydUvazDnu"_s)}},
+            {"0 days a week", {{u"TydUvazDnu"_s, 0.0}}, {}, {}, {L(t::NoTydUvazDnu, u"TydUvazDnu"_s)}},
+            {"no hours", {{u"TydUvazHod"_s, 0.0}}, {}, {}, {L(t::NoTydUvazHod, u"TydUvazHod"_s)}},
+            {"class 00", {{u"Trida"_s, u"00"_s}}, {}, {}, {}},
+            {"class T1", {{u"Trida"_s, u"T1"_s}}, {}, {}, {}},
+            {"unknown class", {{u"Trida"_s, u"T9"_s}}, {}, {}, {L(t::UnknownTrida, u"Trida"_s)}},
+            {"bank", {{u"BaUcet"_s, u"18-2000145399"_s}, {u"KodBanky"_s, u"9999"_s}}, {}, {},
+             {L(t::BadBankAccount, u"BaUcet"_s), L(t::UnknownBankCode.arg(u"9999"_s), u"KodBanky"_s)}},
+            {"wage to the account", {{u"MzdaNaUcet"_s, true}, {u"BaUcet"_s, QString()}, {u"KodBanky"_s, QString()}}, {},
+             {}, {L(t::MzdaNaUcetNoBaUcet, u"BaUcet"_s), L(t::MzdaNaUcetNoVarSym, u"VarSym"_s)}},
+            {"variable symbol field, not to the account", {}, u"VarSym"_s, {}, {}},
+            {"variable symbol field", {{u"MzdaNaUcet"_s, true}}, u"VarSym"_s, {}, {L(t::MzdaNaUcetNoVarSym, u"VarSym"_s)}},
+            {"the switch checks the account, not the symbol", {{u"MzdaNaUcet"_s, true}, {u"BaUcet"_s, QString()},
+             {u"KodBanky"_s, QString()}}, u"MzdaNaUcet"_s, {}, {L(t::MzdaNaUcetNoBaUcet, u"BaUcet"_s)}},
+            {"two tariffs", {{u"HodTarif"_s, 90.0}}, {}, {}, {L(t::TwoTariffs, u"HodTarif"_s)}},
+            {"no tariff", {{u"MesTarif"_s, 0.0}}, u"MesTarif"_s, {}, {L(t::NoTariff, u"HodTarif"_s)}},
+            {"negative average earnings", {{u"PrumVydelek"_s, -5.0}}, {}, {}, {}},
+            {"no average earnings", {{u"PrumVydelek"_s, 0.0}}, {}, {}, {L(t::NoPrumVydelek, u"PrumVydelek"_s)}},
+            {"an error hides the warnings", {{u"Prac"_s, QString()}, {u"PrumVydelek"_s, 0.0}}, {},
+             {L(t::NoPrac, u"Prac"_s)}, {}},
+        });
+}
+
+// --- bad input through the tables' own handlers ---------------------------------------------------
+
+// Refused at save with the messages: the record stays in edit with the typed
+// values and nothing is stored.
+TEST_P(PayrollChecks, RegisterSavesRefusedOnErrors)
+{
+    TShown shown;
+    struct TSave {
+        TFTable* Table;
+        const char* CountTable;
+        TValues Values;
+        QString Caption;
+        QStringList Errors;
+    } saves[] = {
+        {&m_payroll->taPojist, "MPOJIST.DB", {{u"Pojistovna"_s, QString()}, {u"Nazev"_s, u"Nová"_s}},
+         u"Nesrovnalosti - Zdravotní pojišťovny"_s, {t::NoPojistovna}},
+        {&m_payroll->taOdvody, "MODVODY.DB",
+         {{u"Odvod"_s, u"X"_s}, {u"ZdrPoj"_s, u"Q"_s}, {u"SocPoj"_s, u"P"_s}, {u"Nem"_s, u"A"_s}},
+         u"Nesrovnalosti - Kategorie pracovníků"_s, {t::BadZdrPoj}},
+        {&m_payroll->taPlankal, "MPLANKAL.DB", {{u"Rok"_s, 2008}, {u"Mesic"_s, 13}, {u"KalDny"_s, 30.0}},
+         u"Nesrovnalosti - Plánovací kalendář"_s, {t::BadMesic}},
+    };
+    for (const TSave& save : saves) {
+        const int before = CountRows(QString::fromLatin1(save.CountTable));
+        shown.Titles.clear();
+        shown.Errors.clear();
+        save.Table->Append();
+        SetValues(*save.Table, save.Values);
+        EXPECT_THROW(save.Table->Post(), dataset::EAbort) << save.CountTable;
+        EXPECT_EQ(save.Table->State(), dataset::TDataSetState::dsInsert);
+        for (const auto& [name, value] : save.Values)
+            EXPECT_EQ(save.Table->FieldByName(name)->AsString(), value.toString()) << save.CountTable;
+        EXPECT_EQ(shown.Titles, QStringList{save.Caption});
+        EXPECT_EQ(shown.Errors, save.Errors);
+        EXPECT_EQ(CountRows(QString::fromLatin1(save.CountTable)), before);
+        save.Table->Cancel();
+    }
+}
+
+}  // namespace
+
+PELORN_DATA_BOTH_ENGINES(PayrollChecks);
+
+}  // namespace pelorn::payroll::test
