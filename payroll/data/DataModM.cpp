@@ -16,6 +16,7 @@
 #include "ledger/data/DataModL.h"
 #include "payroll/data/QMAgendas.h"
 #include "payroll/data/QMChecks.h"
+#include "payroll/data/QMDefaults.h"
 #include "payroll/data/QMReaders.h"
 #include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/TField.h"
@@ -47,6 +48,11 @@ TdmM::TdmM(ledger::TdmL& ledger) : m_ledger(ledger)
         data::Rules(*t).Before(data::TSaveOp::Post, [this, t](TDataSet&) { RunRecordCheck(*t); });
     }
     InstallPayrollChecks(*this);
+    // A new absence row takes the employee's sickness average.
+    data::Rules(taMz2Neodpr).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
+        TField* prumDav = ds.FieldByName(u"PrumDav"_s);
+        prumDav->SetValue(Mz2NeodprDefaultValue(*this, prumDav));
+    });
     Create();
     // One notifier per data source; the yearly bases have none.
     for (dataset::TDataSource* source : DataSources())
@@ -395,6 +401,15 @@ void TdmM::BindFieldHandlers(TDataSet& ds)
         if (TField* f = ds.FindField(u"PSC"_s))
             f->OnChange = [this](TField& field) { PojistPscChange(field); };
     }
+    // A postal code typed for an employee names the town.
+    if (&ds == &taZamest)
+        if (TField* f = ds.FindField(u"PSC"_s))
+            f->OnChange = [this](TField& field) {
+                if (field.AsString().trimmed().isEmpty())
+                    return;
+                TField* misto = field.DataSet()->FieldByName(u"Misto"_s);
+                misto->SetValue(ZamestDefaultValue(*this, misto));
+            };
 }
 
 }  // namespace pelorn::payroll

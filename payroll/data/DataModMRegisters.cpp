@@ -13,6 +13,7 @@
 #include "data/QboAccessRights.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QLStartingData.h"
+#include "payroll/data/QMDefaults.h"
 #include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -357,12 +358,11 @@ void TdmM::PojistovnaChange(TField& field)
 
 void TdmM::PojistPscChange(TField& field)
 {
-    const QString psc = field.AsString().trimmed();
-    if (psc.isEmpty())
+    if (field.AsString().trimmed().isEmpty())
         return;
     TField* misto = field.DataSet()->FieldByName(u"Misto"_s);
-    const QString obec = data::ObecByPSC(psc);
-    misto->SetValue(obec.isEmpty() ? QVariant() : QVariant(obec.left(misto->Size())));
+    const QVariant obec = PojistDefaultValue(*this, misto);
+    misto->SetValue(obec.isNull() ? QVariant() : QVariant(obec.toString().left(misto->Size())));
 }
 
 // --- the 2008 planning calendar -----------------------------------------------------------------

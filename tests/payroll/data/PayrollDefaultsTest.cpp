@@ -125,6 +125,26 @@ TEST_P(PayrollDefaults, Employees)
              });
 }
 
+// The module proposes the town when a postal code is typed, and the
+// sickness average of a new absence row.
+TEST_P(PayrollDefaults, TheModuleAsksTheDefaultsItself)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Misto"_s}, {u"T1"_s, u"Brno"_s});
+    TFTable& zamest = m_payroll->taZamest;
+    for (const auto& [prac, misto] : {std::pair{u"T1"_s, u"Brno"_s}, std::pair{u"T2"_s, u"Praha"_s}}) {
+        zamest.Append();
+        zamest.FieldByName(u"Prac"_s)->SetAsString(prac);
+        zamest.FieldByName(u"PSC"_s)->SetAsString(u"10100"_s);
+        EXPECT_EQ(zamest.FieldByName(u"Misto"_s)->AsString(), misto);
+        zamest.Cancel();
+    }
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"PrumerNemoc"_s}, {850.5});
+    ASSERT_TRUE(m_payroll->taMzdy.Locate(u"Klic"_s, 1));
+    m_payroll->taMz2Neodpr.Append();
+    EXPECT_DOUBLE_EQ(m_payroll->taMz2Neodpr.FieldByName(u"PrumDav"_s)->AsFloat(), 850.5);
+    m_payroll->taMz2Neodpr.Cancel();
+}
+
 // The amount sent to the account: a fixed amount, but not more than the
 // payout and not below 0; without one the payout above 0.
 TEST(PayrollDefaultAmounts, WageToTheAccount)
