@@ -98,4 +98,33 @@ inline const QString NoPrumVydelek = QStringLiteral(
     "Zadejte pracovníkovi průměrný výdělek (průměr pro výpočet náhrad a příplatků), záložka Pracovní poměr "
     "(Alt+P)");
 
+// --- employee detail tables
+inline const QString UcetNotInRozvrh = QStringLiteral("Zadaný účet není v účtovém rozvrhu");
+inline const QString UnknownSkladba = QStringLiteral("Zkratka skladby není v číselníku");
+inline const QString SazbaForNahrada = QStringLiteral("Pro náhrady nevyplňujte údaj sazba");
+inline const QString SankceNegative = QStringLiteral("U pokut a sankcí zadejte částku záporně");
+inline const QString NeschOnlyAbsence =
+    QStringLiteral("V archivu nepřítomností musí být skladba pouze typu \"Nepřítomnost\"");
+inline const QString NeschBadTyp = QStringLiteral(
+    "Typ skladby u nepřítomnosti může být pouze \"%1\", \"%2\", \"%3\", \"%4\", \"%5\", \"%6\", \"%7\", "
+    "\"%8\" nebo \"%9\"");
+inline const QString BadNezdCTyp = QStringLiteral(
+    "Druh nezdanitelné části základu daně může být \"%1\", \"%2\", \"%3\", \"%4\", \"%5\", \"%6\", \"%7\", "
+    "\"%8\", \"%9\", \"%10\", \"%11\", \"%12\", \"%13\", \"%14\", \"%15\" nebo \"%16\". Vyberte ze "
+    "seznamu.");
+inline const QString NoRok = QStringLiteral("Vyplňte rok");
+inline const QString NezdCWithoutProhlaseni =
+    QStringLiteral("Nelze uplatnit nezdanitelné částky bez sepsaného prohlášení k dani");
+inline const QString RocCastkaWithMesCastka = QStringLiteral(
+    "Vyplněná roční odčitatelná částka se promítne ve výpočtu daně z příjmů fyzických osob ze závislé činnosti při "
+    "ročním zúčtování daně. Roční odčitatelnou částku nezadávejte u měsíčních odčitatelných částek, které do "
+    "vyúčtování vstupují z měsíčních mezd. Pokud vyplníte roční odčitatelnou částku, tato se znovu přičte ke všem "
+    "měsíčním částkám.");
+inline const QString UnknownFirma = QStringLiteral("Zkratka firmy by měla být v seznamu firem");
+inline const QString PlatnostDoBeforeOd = QStringLiteral("Datum začátku platnosti je větší jako datum ukončení");
+inline const QString NoRC = QStringLiteral("Rodné číslo by mělo být vyplněno");
+inline const QString NoNarozeni = QStringLiteral("Datum narození by mělo být vyplněno");
+inline const QString NoNarok = QStringLiteral("Nárok na dovolenou by měl být větší jak 0");
+inline const QString NoPrijmeniHistory = QStringLiteral("Příjmení by mělo být vyplněno");
+
 }  // namespace pelorn::payroll::checktext

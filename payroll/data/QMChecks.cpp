@@ -151,6 +151,14 @@ PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Pojist, PojistFamily)
 PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Pracov, NoRulesFamily)
 PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Stav, NoRulesFamily)
 PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Zamest, ZamestFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Za2OpSloz, Za2OpSlozFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Za2Nesch, Za2NeschFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Za2ArMz, Za2ArMzFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Za2OpNezdC, Za2OpNezdCFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Za2OpSr, Za2OpSrFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Za2Deti, Za2DetiFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Za2Dovol, Za2DovolFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Za2Prijm, Za2PrijmFamily)
 
 const TMFamily& NoRulesFamily()
 {
@@ -184,6 +192,15 @@ const std::vector<TMCheckedTable>& CheckedTables()
         {&TdmM::taPracov, NoRulesFamily, "Pracoviště", {{"*", "Pracoviště"}}},
         {&TdmM::taStav, NoRulesFamily, "Rodinné stavy", {{"*", "Rodinné stavy"}}},
         {&TdmM::taZamest, ZamestFamily, "Zaměstnanci", {{"*", "Zaměstnanci"}}},
+        {&TdmM::taZa2OpSloz, Za2OpSlozFamily, "Opakované složky", {{"*", "Opakované složky"}}},
+        {&TdmM::taZa2Nesch, Za2NeschFamily, "Pracovní neschopnost", {{"Skladba", "Pracovníci a neschopnost"}}},
+        {&TdmM::taZa2ArMz, Za2ArMzFamily, "Archiv mezd", {}},
+        {&TdmM::taZa2OpNezdC, Za2OpNezdCFamily, "Opakované nezdanitelné části",
+         {{"Typ", "Opakované nezdanitelné části"}}},
+        {&TdmM::taZa2OpSr, Za2OpSrFamily, "Opakované srážky", {{"*", "Opakované srážky"}}},
+        {&TdmM::taZa2Deti, Za2DetiFamily, "Děti", {{"*", "Děti"}}},
+        {&TdmM::taZa2Dovol, Za2DovolFamily, "Dovolená", {{"*", "Dovolená"}}},
+        {&TdmM::taZa2Prijm, Za2PrijmFamily, "Příjmení", {{"*", "Příjmení"}}},
     };
     return tables;
 }

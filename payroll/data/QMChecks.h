@@ -127,8 +127,16 @@ PELORN_PAYROLL_CHECK_FAMILY(Plankal)
 PELORN_PAYROLL_CHECK_FAMILY(Pojist)
 PELORN_PAYROLL_CHECK_FAMILY(Pracov)
 PELORN_PAYROLL_CHECK_FAMILY(Stav)
-// Employees.
+// Employees and the tables under them.
 PELORN_PAYROLL_CHECK_FAMILY(Zamest)
+PELORN_PAYROLL_CHECK_FAMILY(Za2OpSloz)
+PELORN_PAYROLL_CHECK_FAMILY(Za2Nesch)
+PELORN_PAYROLL_CHECK_FAMILY(Za2ArMz)
+PELORN_PAYROLL_CHECK_FAMILY(Za2OpNezdC)
+PELORN_PAYROLL_CHECK_FAMILY(Za2OpSr)
+PELORN_PAYROLL_CHECK_FAMILY(Za2Deti)
+PELORN_PAYROLL_CHECK_FAMILY(Za2Dovol)
+PELORN_PAYROLL_CHECK_FAMILY(Za2Prijm)
 
 // The rule tables themselves (for the tests and the check report).
 const TMFamily& MParZprFamily();
@@ -139,6 +147,14 @@ const TMFamily& PlankalFamily();
 const TMFamily& PojistFamily();
 const TMFamily& NoRulesFamily();
 const TMFamily& ZamestFamily();
+const TMFamily& Za2OpSlozFamily();
+const TMFamily& Za2NeschFamily();
+const TMFamily& Za2ArMzFamily();
+const TMFamily& Za2OpNezdCFamily();
+const TMFamily& Za2OpSrFamily();
+const TMFamily& Za2DetiFamily();
+const TMFamily& Za2DovolFamily();
+const TMFamily& Za2PrijmFamily();
 
 // The component kind and type pairs: true only when the kind is the
 // function's own ("P", "N", "S", "A") and the type is not one it allows.
@@ -146,6 +162,11 @@ bool IsBadSkladbaTypeForP(const QString& druh, const QString& typ);
 bool IsBadSkladbaTypeForN(const QString& druh, const QString& typ);
 bool IsBadSkladbaTypeForS(const QString& druh, const QString& typ);
 bool IsBadSkladbaTypeForA(const QString& druh, const QString& typ);
+
+// The rules of a component's kind and type (the kind one of "P", "N", "S",
+// "D", "A"; the type one its kind allows), run for DruhSkladby; the message
+// of kind "A" lists AbsenceTypes.
+std::vector<TMRule> SkladbaKindRules(const QStringList& absenceTypes);
 
 // Attaches the families to the module's tables: the record check before
 // each post and the field check of the fields their tables name.

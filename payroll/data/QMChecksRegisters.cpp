@@ -142,43 +142,51 @@ const TMFamily& OdvodyFamily()
     return family;
 }
 
-const TMFamily& SkladbyFamily()
+std::vector<TMRule> SkladbaKindRules(const QStringList& absenceTypes)
 {
     const auto druh = [](C c) { return c.Str(u"DruhSkladby"_s); };
     const auto typ = [](C c) { return c.Str(u"TypSkladby"_s); };
-    static const TMFamily family{std::vector<TMRule>{
+    QString absenceMessage = t::BadTypForA.arg(u"A"_s);
+    for (const QString& v : absenceTypes)
+        absenceMessage = absenceMessage.arg(v);
+    return {
         ErrorRule({u"DruhSkladby"_s}, u"DruhSkladby"_s,
-              [druh](C c) {
-                  return MessageIf(!IsOneOf(druh(c), {u"P", u"N", u"S", u"D", u"A"}),
-                            t::BadDruhSkladby.arg(u"P"_s, u"N"_s, u"S"_s, u"A"_s, u"D"_s));
-              }),
+                  [druh](C c) {
+                      return MessageIf(!IsOneOf(druh(c), {u"P", u"N", u"S", u"D", u"A"}),
+                                       t::BadDruhSkladby.arg(u"P"_s, u"N"_s, u"S"_s, u"A"_s, u"D"_s));
+                  }),
         ErrorRule({u"DruhSkladby"_s}, u"TypSkladby"_s,
-              [druh, typ](C c) {
-                  return MessageIf(IsBadSkladbaTypeForP(druh(c), typ(c)), t::BadTypForP.arg(u"P"_s, u"P"_s, u"C"_s));
-              }),
+                  [druh, typ](C c) {
+                      return MessageIf(IsBadSkladbaTypeForP(druh(c), typ(c)), t::BadTypForP.arg(u"P"_s, u"P"_s, u"C"_s));
+                  }),
         ErrorRule({u"DruhSkladby"_s}, u"TypSkladby"_s,
-              [druh, typ](C c) {
-                  return MessageIf(IsBadSkladbaTypeForN(druh(c), typ(c)),
-                            t::BadTypForN.arg(u"N"_s, u"D"_s, u"P"_s, u"S"_s, u"O"_s));
-              }),
+                  [druh, typ](C c) {
+                      return MessageIf(IsBadSkladbaTypeForN(druh(c), typ(c)),
+                                       t::BadTypForN.arg(u"N"_s, u"D"_s, u"P"_s, u"S"_s, u"O"_s));
+                  }),
         ErrorRule({u"DruhSkladby"_s}, u"TypSkladby"_s,
-              [druh, typ](C c) {
-                  return MessageIf(IsBadSkladbaTypeForS(druh(c), typ(c)), t::BadTypForS.arg(u"S"_s, u"P"_s, u"O"_s, u"S"_s));
-              }),
+                  [druh, typ](C c) {
+                      return MessageIf(IsBadSkladbaTypeForS(druh(c), typ(c)),
+                                       t::BadTypForS.arg(u"S"_s, u"P"_s, u"O"_s, u"S"_s));
+                  }),
         ErrorRule({u"DruhSkladby"_s}, u"TypSkladby"_s,
-              [druh, typ](C c) {
-                  QString message = t::BadTypForA;
-                  for (const QString& v : {u"A"_s, u"N"_s, u"U"_s, u"O"_s, u"M"_s, u"P"_s, u"V"_s, u"E"_s, u"R"_s,
-                                           u"C"_s})
-                      message = message.arg(v);
-                  return MessageIf(IsBadSkladbaTypeForA(druh(c), typ(c)), message);
-              }),
-        WarningRule({u"ZapList"_s}, u"ZapList"_s,
-                [druh](C c) {
-                    return MessageIf(c.Bool(u"ZapList"_s) && druh(c) != u"A"_s,
-                              t::ZapListOnlyAbsence.arg(t::ZapListAbsenceKind));
-                }),
-    }};
+                  [druh, typ, absenceMessage](C c) {
+                      return MessageIf(IsBadSkladbaTypeForA(druh(c), typ(c)), absenceMessage);
+                  }),
+    };
+}
+
+const TMFamily& SkladbyFamily()
+{
+    static const TMFamily family = [] {
+        std::vector<TMRule> rules =
+            SkladbaKindRules({u"N"_s, u"U"_s, u"O"_s, u"M"_s, u"P"_s, u"V"_s, u"E"_s, u"R"_s, u"C"_s});
+        rules.push_back(WarningRule({u"ZapList"_s}, u"ZapList"_s, [](C c) {
+            return MessageIf(c.Bool(u"ZapList"_s) && c.Str(u"DruhSkladby"_s) != u"A"_s,
+                             t::ZapListOnlyAbsence.arg(t::ZapListAbsenceKind));
+        }));
+        return TMFamily(std::move(rules));
+    }();
     return family;
 }
 

@@ -534,6 +534,123 @@ TEST_P(PayrollChecks, Employees)
         });
 }
 
+// --- employee detail tables ------------------------------------------------------------------------
+
+TEST_P(PayrollChecks, RecurringComponents)
+{
+    const QString absenceTypes =
+        u"Při použití druhu \"A\" může být typ \"N\", \"U\", \"O\", \"M\", \"P\", \"E\", \"R\", \"C\" nebo \"D\""_s;
+    RunAppendCases(m_payroll->taZa2OpSloz, RunZa2OpSlozChecks,
+                   {{u"Prac"_s, u"NOV1"_s}, {u"Skladba"_s, u"S1"_s}, {u"DruhSkladby"_s, u"S"_s},
+                    {u"TypSkladby"_s, u"P"_s}, {u"Sazba"_s, 10.0}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"no employee", {{u"Prac"_s, u" "_s}}, {}, {L(t::NoPrac, u"Prac"_s)}, {}},
+                       {"compensation with a rate", {{u"DruhSkladby"_s, u"N"_s}, {u"TypSkladby"_s, u"D"_s}}, {}, {},
+                        {L(t::SazbaForNahrada, u"Sazba"_s)}},
+                       {"fine of -100", {{u"TypSkladby"_s, u"S"_s}, {u"Sazba"_s, -100.0}}, {}, {}, {}},
+                       {"fine of +100", {{u"TypSkladby"_s, u"S"_s}, {u"Sazba"_s, 100.0}}, u"Sazba"_s, {},
+                        {L(t::SankceNegative, u"Sazba"_s)}},
+                       {"absence of type V", {{u"DruhSkladby"_s, u"A"_s}, {u"TypSkladby"_s, u"V"_s}}, {}, {}, {}},
+                       {"absence of type X", {{u"DruhSkladby"_s, u"A"_s}, {u"TypSkladby"_s, u"X"_s}}, {},
+                        {L(absenceTypes, u"TypSkladby"_s)}, {}},
+                       {"unknown kind of posting", {{u"Druh"_s, u"XX"_s}}, u"Druh"_s,
+                        {L(t::UnknownDruh.arg(u"XX"_s), u"Druh"_s)}, {}},
+                       {"unknown code", {{u"Skladba"_s, u"ZZ"_s}}, {}, {}, {L(t::UnknownSkladba, u"Skladba"_s)}},
+                       {"accounts not in the chart", {{u"UcetMD"_s, u"999999"_s}, {u"UcetD"_s, u"999998"_s}}, {}, {},
+                        {L(t::UcetNotInRozvrh, u"UcetMD"_s), L(t::UcetNotInRozvrh, u"UcetD"_s)}},
+                       {"accounts of a single-entry company", {{u"UcetMD"_s, u"999999"_s}}, {}, {}, {}, true},
+                   });
+}
+
+TEST_P(PayrollChecks, AbsenceAndWageArchives)
+{
+    RunAppendCases(m_payroll->taZa2Nesch, RunZa2NeschChecks,
+                   {{u"Prac"_s, u"NOV1"_s}, {u"Skladba"_s, u"A1"_s}, {u"TypSkladby"_s, u"N"_s}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"no code: only the kind", {{u"Skladba"_s, QString()}}, {}, {L(t::NeschOnlyAbsence, u"Skladba"_s)},
+                        {}},
+                       {"unknown code", {{u"Skladba"_s, u"ZZ"_s}}, {},
+                        {L(t::UnknownSkladba, u"Skladba"_s), L(t::NeschOnlyAbsence, u"Skladba"_s)}, {}},
+                       {"a supplement", {{u"Skladba"_s, u"P1"_s}}, u"Skladba"_s, {L(t::NeschOnlyAbsence, u"Skladba"_s)}, {}},
+                       {"absence type",
+                        {{u"TypSkladby"_s, u"X"_s}},
+                        {},
+                        {L(u"Typ skladby u nepřítomnosti může být pouze \"N\", \"U\", \"O\", \"M\", \"P\", \"E\", "
+                           "\"R\", \"C\" nebo \"D\""_s,
+                           u"TypSkladby"_s)},
+                        {}},
+                   });
+    RunAppendCases(m_payroll->taZa2ArMz, RunZa2ArMzChecks, {{u"Prac"_s, u"NOV1"_s}, {u"Rok"_s, 2000}, {u"Mesic"_s, 1}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"year 1990", {{u"Rok"_s, 1990}}, {}, {}, {}},
+                       {"year 1989", {{u"Rok"_s, 1989}}, {}, {L(t::BadRok, u"Rok"_s)}, {}},
+                       {"month 13", {{u"Mesic"_s, 13}}, {}, {L(t::BadMesic, u"Mesic"_s)}, {}},
+                   });
+}
+
+TEST_P(PayrollChecks, RecurringNonTaxablePartsAndDeductions)
+{
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV2"_s}, {u"Prohlaseni"_s}, {true});
+    const QString typy = u"Druh nezdanitelné části základu daně může být \"Z\", \"D\", \"N\", \"C\", \"P\", "
+                         "\"T\", \"S\", \"A\", \"E\", \"I\", \"O\", \"U\", \"V\", \"L\", \"M\" nebo "
+                         "\"R\". Vyberte ze seznamu."_s;
+    RunAppendCases(m_payroll->taZa2OpNezdC, RunZa2OpNezdCChecks,
+                   {{u"Prac"_s, u"NOV2"_s}, {u"Typ"_s, u"Z"_s}, {u"Rok"_s, 2008}, {u"MesCastka"_s, 2070.0},
+                    {u"RocCastka"_s, 0.0}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"type", {{u"Typ"_s, u"X"_s}}, u"Typ"_s, {L(typy, u"Typ"_s)}, {}},
+                       {"no year", {{u"Rok"_s, 0}}, {}, {L(t::NoRok, u"Rok"_s)}, {}},
+                       {"no declaration", {{u"Prac"_s, u"NOV1"_s}}, u"MesCastka"_s, {},
+                        {L(t::NezdCWithoutProhlaseni, u"MesCastka"_s)}},
+                       {"yearly and monthly amount", {{u"RocCastka"_s, 24840.0}}, {}, {},
+                        {L(t::RocCastkaWithMesCastka, u"RocCastka"_s)}},
+                       {"the yearly amount only for the whole record", {{u"RocCastka"_s, 24840.0}}, u"MesCastka"_s, {},
+                        {}},
+                   });
+    RunAppendCases(m_payroll->taZa2OpSr, RunZa2OpSrChecks, {{u"Prac"_s, u"NOV1"_s}, {u"Firma"_s, u"VZP"_s}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"symbols", {{u"SpecSym"_s, u"x"_s}, {u"KonSym"_s, u"1 2"_s}}, {},
+                        {L(t::SpecSymDigits, u"SpecSym"_s), L(t::KonSymDigits, u"KonSym"_s)}, {}},
+                       {"unknown partner", {{u"Firma"_s, u"XX"_s}}, {}, {}, {L(t::UnknownFirma, u"Firma"_s)}},
+                       {"validity", {{u"PlatnostOd"_s, QDate(2008, 2, 1)}, {u"PlatnostDo"_s, QDate(2008, 1, 31)}},
+                        u"PlatnostOd"_s, {}, {L(t::PlatnostDoBeforeOd, u"PlatnostDo"_s)}},
+                       {"open validity", {{u"PlatnostOd"_s, QDate(2008, 2, 1)}}, {}, {}, {}},
+                       {"bank", {{u"BaUcet"_s, u"2000145398"_s}}, {}, {},
+                        {L(t::BadBankAccount, u"BaUcet"_s), L(t::UnknownBankCode.arg(QString()), u"KodBanky"_s)}},
+                       {"account of a single-entry company", {{u"UcetD"_s, u"999999"_s}}, {}, {}, {}, true},
+                   });
+}
+
+TEST_P(PayrollChecks, ChildrenLeaveAndSurnames)
+{
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"PracPravVztah"_s}, {u"P"_s});
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV2"_s}, {u"PracPravVztah"_s}, {u"M"_s});
+    RunAppendCases(m_payroll->taZa2Deti, RunZa2DetiChecks,
+                   {{u"Prac"_s, u"NOV1"_s}, {u"RC"_s, u"085312/1234"_s}, {u"Narozeni"_s, QDate(2008, 3, 12)}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"no birth data", {{u"RC"_s, u" "_s}, {u"Narozeni"_s, QVariant()}}, {}, {},
+                        {L(t::NoRC, u"RC"_s), L(t::NoNarozeni, u"Narozeni"_s)}},
+                   });
+    RunAppendCases(m_payroll->taZa2Dovol, RunZa2DovolChecks, {{u"Prac"_s, u"NOV1"_s}, {u"Rok"_s, 2009}, {u"Narok"_s, 20.0}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"no entitlement", {{u"Narok"_s, 0.0}}, {}, {}, {L(t::NoNarok, u"Narok"_s)}},
+                       {"no entitlement of relation M", {{u"Prac"_s, u"NOV2"_s}, {u"Narok"_s, 0.0}}, {}, {}, {}},
+                       {"no year", {{u"Rok"_s, 0}}, u"Rok"_s, {}, {L(t::NoRok, u"Rok"_s)}},
+                   });
+    RunAppendCases(m_payroll->taZa2Prijm, RunZa2PrijmChecks, {{u"Prac"_s, u"NOV1"_s}, {u"Prijmeni"_s, u"Nová"_s}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"no surname", {{u"Prijmeni"_s, u" "_s}}, {}, {}, {L(t::NoPrijmeniHistory, u"Prijmeni"_s)}},
+                   });
+}
+
 // --- bad input through the tables' own handlers ---------------------------------------------------
 
 // Refused at save with the messages: the record stays in edit with the typed

@@ -1,0 +1,227 @@
+// The rules of the tables under an employee: recurring components,
+// deductions and non-taxable parts, the absence and wage archives,
+// children, leave and previous surnames. Every row names its employee.
+#include "foundation/FStrUtils.h"
+#include "payroll/data/DataModM.h"
+#include "payroll/data/QMCheckTexts.h"
+#include "payroll/data/QMChecks.h"
+#include "payroll/data/QMLookups.h"
+#include "payroll/data/QMShared.h"
+
+namespace pelorn::payroll {
+
+using namespace Qt::Literals::StringLiterals;
+using C = const TMCheckContext&;
+namespace t = checktext;
+
+namespace {
+
+// The rule every detail row of an employee starts with.
+TMRule PracRule()
+{
+    return ErrorRule({u"Prac"_s}, u"Prac"_s, [](C c) { return MessageIf(c.Trimmed(u"Prac"_s).isEmpty(), t::NoPrac); });
+}
+
+TMRule DigitsRule(const QString& field, const QString& message)
+{
+    return ErrorRule({field}, field, [field, message](C c) { return MessageIf(!IsAllDigits(c.Str(field)), message); });
+}
+
+// A kind of the ledger's kinds register.
+TMRule DruhRule()
+{
+    return ErrorRule({u"Druh"_s}, u"Druh"_s, [](C c) {
+        data::TCheckList unknown;
+        CheckKindExists(c.Company(), c.Str(u"Druh"_s), unknown);
+        return unknown.Lines.value(0);
+    });
+}
+
+// An account of the chart, looked up only in a double-entry company.
+TMRule UcetRule(const QString& field)
+{
+    return WarningRule({field}, field, [field](C c) {
+        const QString ucet = c.Str(field);
+        return MessageIf(c.DoubleEntry() && !ucet.isEmpty() && !c.InRegister(u"LROZVRH.DB"_s, u"Ucet"_s, ucet),
+                         t::UcetNotInRozvrh);
+    });
+}
+
+TMRule SkladbaInRegisterRule(TMLevel level)
+{
+    return {level, {u"Skladba"_s}, u"Skladba"_s, [](C c) {
+                const QString skladba = c.Str(u"Skladba"_s);
+                return MessageIf(!skladba.isEmpty() && !c.InRegister(u"MSKLADBY.DB"_s, u"Skladba"_s, skladba),
+                                 t::UnknownSkladba);
+            }};
+}
+
+QString Fill(QString message, const QStringList& values)
+{
+    for (const QString& v : values)
+        message = message.arg(v);
+    return message;
+}
+
+TMFamily Family(std::vector<TMRule> rules)
+{
+    rules.insert(rules.begin(), PracRule());
+    return TMFamily(std::move(rules));
+}
+
+}  // namespace
+
+const TMFamily& Za2OpSlozFamily()
+{
+    static const TMFamily family = [] {
+        std::vector<TMRule> rules{DruhRule()};
+        for (TMRule& rule :
+             SkladbaKindRules({u"N"_s, u"U"_s, u"O"_s, u"M"_s, u"P"_s, u"E"_s, u"R"_s, u"C"_s, u"D"_s}))
+            rules.push_back(std::move(rule));
+        rules.push_back(UcetRule(u"UcetMD"_s));
+        rules.push_back(UcetRule(u"UcetD"_s));
+        rules.push_back(SkladbaInRegisterRule(TMLevel::Warning));
+        rules.push_back(WarningRule({u"Sazba"_s}, u"Sazba"_s, [](C c) {
+            return MessageIf(c.Str(u"DruhSkladby"_s) == u"N"_s && c.Num(u"Sazba"_s) != 0, t::SazbaForNahrada);
+        }));
+        rules.push_back(WarningRule({u"Sazba"_s}, u"Sazba"_s, [](C c) {
+            return MessageIf(c.FirstChar(u"TypSkladby"_s) == u'S' && c.Num(u"Sazba"_s) > 0, t::SankceNegative);
+        }));
+        return Family(std::move(rules));
+    }();
+    return family;
+}
+
+const TMFamily& Za2NeschFamily()
+{
+    static const TMFamily family = Family({
+        SkladbaInRegisterRule(TMLevel::Error),
+        ErrorRule({u"Skladba"_s}, u"Skladba"_s,
+                  [](C c) {
+                      return MessageIf(GetSkladbaDruh(c.Company(), c.Str(u"Skladba"_s)) != u"A"_s,
+                                       t::NeschOnlyAbsence);
+                  }),
+        ErrorRule({u"TypSkladby"_s}, u"TypSkladby"_s,
+                  [](C c) {
+                      return MessageIf(IsBadSkladbaTypeForA(u"A"_s, c.Str(u"TypSkladby"_s)),
+                                       Fill(t::NeschBadTyp, {u"N"_s, u"U"_s, u"O"_s, u"M"_s, u"P"_s, u"E"_s, u"R"_s,
+                                                             u"C"_s, u"D"_s}));
+                  }),
+    });
+    return family;
+}
+
+const TMFamily& Za2ArMzFamily()
+{
+    static const TMFamily family = Family({
+        ErrorRule({u"Mesic"_s}, u"Mesic"_s,
+                  [](C c) {
+                      const int mesic = c.Int(u"Mesic"_s);
+                      return MessageIf(mesic < 1 || mesic > 12, t::BadMesic);
+                  }),
+        ErrorRule({u"Rok"_s}, u"Rok"_s,
+                  [](C c) {
+                      const int rok = c.Int(u"Rok"_s);
+                      return MessageIf(rok < 1990 || rok > 2050, t::BadRok);
+                  }),
+    });
+    return family;
+}
+
+const TMFamily& Za2OpNezdCFamily()
+{
+    static const TMFamily family = Family({
+        ErrorRule({u"Typ"_s}, u"Typ"_s,
+                  [](C c) {
+                      static const QStringList allowed{u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s,
+                                                       u"S"_s, u"A"_s, u"U"_s, u"M"_s, u"E"_s, u"I"_s,
+                                                       u"O"_s, u"R"_s, u"L"_s, u"V"_s};
+                      return MessageIf(!allowed.contains(c.Str(u"Typ"_s)),
+                                       Fill(t::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s,
+                                                             u"A"_s, u"E"_s, u"I"_s, u"O"_s, u"U"_s, u"V"_s, u"L"_s,
+                                                             u"M"_s, u"R"_s}));
+                  }),
+        ErrorRule({u"Rok"_s}, u"Rok"_s, [](C c) { return MessageIf(c.Int(u"Rok"_s) == 0, t::NoRok); }),
+        WarningRule({u"MesCastka"_s}, u"MesCastka"_s,
+                    [](C c) {
+                        return MessageIf(!GetZamestProhlaseni(c.Company(), c.Str(u"Prac"_s)) &&
+                                             c.Num(u"MesCastka"_s) != 0,
+                                         t::NezdCWithoutProhlaseni);
+                    }),
+        // The whole record only.
+        WarningRule({}, u"RocCastka"_s,
+                    [](C c) {
+                        return MessageIf(c.Num(u"RocCastka"_s) != 0 && c.Num(u"MesCastka"_s) != 0,
+                                         t::RocCastkaWithMesCastka);
+                    }),
+    });
+    return family;
+}
+
+const TMFamily& Za2OpSrFamily()
+{
+    static const TMFamily family = Family({
+        DigitsRule(u"SpecSym"_s, t::SpecSymDigits),
+        DigitsRule(u"KonSym"_s, t::KonSymDigits),
+        DruhRule(),
+        UcetRule(u"UcetMD"_s),
+        UcetRule(u"UcetD"_s),
+        WarningRule({u"Firma"_s}, u"Firma"_s,
+                    [](C c) {
+                        const QString firma = c.Str(u"Firma"_s);
+                        return MessageIf(!firma.isEmpty() && !c.InRegister(u"LADRESY.DB"_s, u"Firma"_s, firma),
+                                         t::UnknownFirma);
+                    }),
+        WarningRule({u"PlatnostOd"_s, u"PlatnostDo"_s}, u"PlatnostDo"_s,
+                    [](C c) {
+                        const QDate od = c.Date(u"PlatnostOd"_s);
+                        const QDate doDne = c.Date(u"PlatnostDo"_s);
+                        return MessageIf(od.isValid() && doDne.isValid() && doDne < od, t::PlatnostDoBeforeOd);
+                    }),
+        WarningRule({u"BaUcet"_s}, u"BaUcet"_s,
+                    [](C c) { return MessageIf(IsBankAccountInvalid(c.Str(u"BaUcet"_s)), t::BadBankAccount); }),
+        WarningRule({u"KodBanky"_s}, u"KodBanky"_s,
+                    [](C c) {
+                        return MessageIf(IsBankCodeInvalid(c.Str(u"BaUcet"_s), c.Str(u"KodBanky"_s)),
+                                         t::UnknownBankCode.arg(c.Str(u"KodBanky"_s)));
+                    }),
+    });
+    return family;
+}
+
+const TMFamily& Za2DetiFamily()
+{
+    static const TMFamily family = Family({
+        WarningRule({u"RC"_s}, u"RC"_s, [](C c) { return MessageIf(c.Trimmed(u"RC"_s).isEmpty(), t::NoRC); }),
+        WarningRule({u"Narozeni"_s}, u"Narozeni"_s,
+                    [](C c) { return MessageIf(!c.Date(u"Narozeni"_s).isValid(), t::NoNarozeni); }),
+    });
+    return family;
+}
+
+const TMFamily& Za2DovolFamily()
+{
+    static const TMFamily family = Family({
+        WarningRule({u"Narok"_s}, u"Narok"_s,
+                    [](C c) {
+                        const QString vztah = LookupWithDefault(c.Company(), u"MZAMEST.DB"_s, u"Prac"_s,
+                                                                c.Str(u"Prac"_s), u"PracPravVztah"_s, QString())
+                                                  .toString()
+                                                  .trimmed();
+                        return MessageIf(c.Num(u"Narok"_s) == 0 && vztah == u"P"_s, t::NoNarok);
+                    }),
+        WarningRule({u"Rok"_s}, u"Rok"_s, [](C c) { return MessageIf(!(c.Int(u"Rok"_s) > 0), t::NoRok); }),
+    });
+    return family;
+}
+
+const TMFamily& Za2PrijmFamily()
+{
+    static const TMFamily family = Family({
+        WarningRule({u"Prijmeni"_s}, u"Prijmeni"_s,
+                    [](C c) { return MessageIf(c.Trimmed(u"Prijmeni"_s).isEmpty(), t::NoPrijmeniHistory); }),
+    });
+    return family;
+}
+
+}  // namespace pelorn::payroll
