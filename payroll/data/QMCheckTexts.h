@@ -127,4 +127,88 @@ inline const QString NoNarozeni = QStringLiteral("Datum narození by mělo být 
 inline const QString NoNarok = QStringLiteral("Nárok na dovolenou by měl být větší jak 0");
 inline const QString NoPrijmeniHistory = QStringLiteral("Příjmení by mělo být vyplněno");
 
+// --- monthly wages
+inline const QString NoMesic = QStringLiteral("Vyplňte měsíc");
+inline const QString UnknownPrac =
+    QStringLiteral("Zkratka pracovníka není v seznamu zaměstnanců. Pracovníka vyberte ze seznamu (F12).");
+inline const QString PracVyrazen = QStringLiteral(
+    "Nelze pořídit mzdu pracovníkovi, který je vyřazen z evidence. Pokud mzdu chcete zpracovat, nastavte v "
+    "personální kartě údaj \"Vyřazen\" na NE");
+inline const QString PracPrehlOSSZ = QStringLiteral(
+    "Nelze pořídit mzdu pracovníkovi, který má nastaveno v personální kartě pracovníka \"Vystupovat v přehledech "
+    "pro OSSZ\"");
+inline const QString DluhOverVyplata = QStringLiteral("Celková částka srážek je větší jako výplata pracovníka");
+inline const QString LowerNaUcet = QStringLiteral("Snižte pracovníkovi mzdu na účet");
+inline const QString OdvodNotAsCard =
+    QStringLiteral("Kategorie ve mzdě se neshoduje s kategorií v personální kartě pracovníka");
+inline const QString ZaklZPDiffers = QStringLiteral("Nesouhlasí vypočtený základ zdravotního pojištění se zadaným");
+inline const QString ZPZaDiffers = QStringLiteral(
+    "Nesouhlasí odvod zdravotního pojištění odváděného při neplaceném volnu nebo neomluvené nepřítomnosti se "
+    "zadaným.");
+inline const QString NVZaDiffers = QStringLiteral("Nesouhlasí vypočtené zdravotní pojištění se zadaným");
+inline const QString NVDnyDiffers = QStringLiteral(
+    "Nesouhlasí předpokládaný počet dnů pro neplacené volno (podle zadaní v části mzdy \"Nepřítomnost\") se "
+    "zadaným");
+inline const QString ZaklSPDiffers = QStringLiteral("Nesouhlasí vypočtený základ sociálního pojištění se zadaným");
+inline const QString SPZaDiffers = QStringLiteral("Nesouhlasí vypočtené sociální pojištění se zadaným");
+inline const QString ProhlaseniNotAsCard =
+    QStringLiteral("Prohlášení k dani v měsíční mzdě se neshoduje s údajem v personální kartě pracovníka");
+inline const QString DanDiffers = QStringLiteral("Nesouhlasí vypočtená daň se zadanou");
+inline const QString TypDanDiffers = QStringLiteral("Nesouhlasí vypočtený typ daně se zadaným");
+inline const QString DnyVMesOver = QStringLiteral("Počet dnů by neměl být větší, jak počet kalendářních dnů");
+inline const QString UnknownMzdaPojistovna = QStringLiteral("Zkratka pojišťovny není v číselníku pojišťoven");
+inline const QString NoMzdaPojistovna = QStringLiteral("Zadejte zkratku pojišťovny");
+inline const QString PojistovnaNotAsCard = QStringLiteral(
+    "Zkratka zdravotní pojišťovny ve mzdě se neshoduje s pojišťovnou v personální kartě pracovníka");
+inline const QString TypDanNotPrescribed = QStringLiteral("Typ daně by měl být shodný s předepsaným typem");
+inline const QString NegativeCistaMzda = QStringLiteral("Čistá mzda je záporná");
+inline const QString NegativeVyplata = QStringLiteral("Výplata by neměla být záporná");
+inline const QString NegativeDobirka = QStringLiteral("Dobírka by neměla být záporná");
+inline const QString OmluvAbsenceOverMonth = QStringLiteral(
+    "Počet dnů Omluvené absence (záložka Pojistné, Alt+P) je větší jako maximální počet dnů měsíce");
+inline const QString VylouceneDobyOverMonth = QStringLiteral(
+    "Počet dnů Vyloučené doby (záložka Pojistné, Alt+P) je větší jako maximální počet dnů měsíce");
+inline const QString OmluvAbsenceBelow = QStringLiteral(
+    "Počet dnů Omluvené absence (záložka Pojistné, Alt+P) je menší jako předpokládaný počet dnů");
+inline const QString VylouceneDobyBelow =
+    QStringLiteral("Vyloučené doby (záložka Pojistné, Alt+P) jsou menší jako předpokládaný počet dnů");
+inline const QString CashDespiteWholeWage = QStringLiteral(
+    "Pracovník má v personální kartě nastaveno posílat celou mzdu na účet, v měsíční mzdě se ale má část mzdy "
+    "vyplatit v hotovosti");
+inline const QString NaUcetNotAsCard = QStringLiteral(
+    "Neshoduje se výše mzdy zasílané pracovníkovi na účet s nastavenou výší v personální kartě");
+
+// --- wage detail tables
+inline const QString NoMzda = QStringLiteral("Zadejte nejprve měsíční mzdu");
+inline const QString UnknownFirmaAdresar = QStringLiteral("Zadaná firma není v adresáři firem");
+inline const QString MalaOrgCastka = QStringLiteral("U malé organizace nezadávejte částku");
+inline const QString DnyPracDiffers = QStringLiteral("Počet pracovních dnů se neshoduje s předpokládaným počtem dnů");
+inline const QString HodZacOver =
+    QStringLiteral("Počet hodin na začátku nepřítomnosti je větší jako pracovní úvazek zaměstnance");
+inline const QString HodKonOver =
+    QStringLiteral("Počet hodin na konci nepřítomnosti je větší jako pracovní úvazek zaměstnance");
+inline const QString DnyOCRDiffers = QStringLiteral("Počet dnů pro OČR nesouhlasí s předpokládaným počtem dnů");
+inline const QString SazbaDiffers = QStringLiteral("Výše sazby neodpovídá předpokladu.");
+inline const QString NoZacNep = QStringLiteral("Vyplňte zahájení nepřítomnosti");
+inline const QString DnyMinMesDiffers =
+    QStringLiteral("Počet dnů v minulém měsíci se neshoduje s předpokládaným počtem dnů");
+inline const QString NoDatumOd = QStringLiteral("Vyplňte začátek nepřítomnosti");
+inline const QString DatesInTwoMonths = QStringLiteral("Začátek a konec nepřítomnosti musí být ve stejném měsíci");
+inline const QString DatumDoBeforeOd = QStringLiteral("Konec nepřítomnosti je mladšího data než začátek");
+inline const QString NoDatumDo = QStringLiteral("Vyplňte konec nepřítomnosti");
+inline const QString DnyDiffers = QStringLiteral("Počet dnů pro OSSZ nesouhlasí s předpokládaným počtem dnů");
+inline const QString CastkaDiffers = QStringLiteral("Vypočtená částka nemocenské dávky nesouhlasí se zadanou");
+inline const QString NoDavkaNazev = QStringLiteral("Název dávky by měl být vyplněn");
+inline const QString CreditAmount = QStringLiteral("Pro rok %1 je pro %2 nastavena v parametrech částka %3 %4");
+inline const QString UnknownPrace = QStringLiteral("Zkratka práce není v číselníku");
+inline const QString NoDatum = QStringLiteral("Datum není zadáno");
+inline const QString SkladbaNotInRegister = QStringLiteral("Skladba musí být v číselníku skladeb");
+inline const QString BadPriplTyp = QStringLiteral("Typ musí být platný pro příplatky");
+inline const QString BadNahrTyp = QStringLiteral("Typ musí být platný pro náhrady");
+inline const QString BadSlozkaTyp = QStringLiteral("Typ musí být platný pro složky");
+inline const QString NoPrumVydelekRow = QStringLiteral("Vyplňte průměrný výdělek");
+inline const QString NoNahrCelkem = QStringLiteral("Vyplňte celkovou částku za náhrady.");
+inline const QString LeaveOverEntitlement = QStringLiteral("Pracovník čerpá více dovolené, než na jakou má nárok");
+inline const QString SlozkaCelkem = QStringLiteral("Předpokládaná celková částka je %1. Stávající částka je %2.");
+
 }  // namespace pelorn::payroll::checktext

@@ -2,8 +2,13 @@
 // payroll module's tables.
 #include "payroll/data/QMChecks.h"
 
+#include "payroll/data/QMCheckTexts.h"
+#include "payroll/data/QMShared.h"
+
 #include "data/DataModLsys.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
 #include "payroll/data/DataModM.h"
 #include "platform/dataset/TDataSet.h"
@@ -42,6 +47,8 @@ QDate TMCheckContext::Date(const QString& name) const
     return date.isValid() && date > QDate(1899, 12, 30) ? date : QDate();
 }
 
+bool TMCheckContext::Has(const QString& name) const { return Record.FindField(name) != nullptr; }
+
 bool TMCheckContext::InRegister(const QString& table, const QString& keyField, const QString& value) const
 {
     return Company().rowCount(table, db::SqlBuilder::equals({keyField}, {value})) > 0;
@@ -66,6 +73,64 @@ TMRule WarningRule(QStringList runsFor, QString field, std::function<QString(con
 }
 
 QString MessageIf(bool condition, const QString& message) { return condition ? message : QString(); }
+
+bool Differs(double a, double b) { return RoundEx(-2, a) != RoundEx(-2, b); }
+
+QString FillArgs(QString message, const QStringList& values)
+{
+    for (const QString& v : values)
+        message = message.arg(v);
+    return message;
+}
+
+TMRule DigitsRule(const QString& field, const QString& message)
+{
+    return ErrorRule({field}, field, [field, message](const TMCheckContext& c) {
+        return MessageIf(!IsAllDigits(c.Str(field)), message);
+    });
+}
+
+TMRule KindRule()
+{
+    return ErrorRule({u"Druh"_s}, u"Druh"_s, [](const TMCheckContext& c) {
+        data::TCheckList unknown;
+        CheckKindExists(c.Company(), c.Str(u"Druh"_s), unknown);
+        return unknown.Lines.value(0);
+    });
+}
+
+TMRule AccountRule(const QString& field)
+{
+    return WarningRule({field}, field, [field](const TMCheckContext& c) {
+        const QString ucet = c.Str(field);
+        return MessageIf(c.DoubleEntry() && !ucet.isEmpty() && !c.InRegister(u"LROZVRH.DB"_s, u"Ucet"_s, ucet),
+                         checktext::UcetNotInRozvrh);
+    });
+}
+
+TMRule SkladbaInRegisterRule(TMLevel level, const QString& message)
+{
+    return {level, {u"Skladba"_s}, u"Skladba"_s, [message](const TMCheckContext& c) {
+                const QString skladba = c.Str(u"Skladba"_s);
+                return MessageIf(!skladba.isEmpty() && !c.InRegister(u"MSKLADBY.DB"_s, u"Skladba"_s, skladba),
+                                 message);
+            }};
+}
+
+TMRule BankAccountRule()
+{
+    return WarningRule({u"BaUcet"_s}, u"BaUcet"_s, [](const TMCheckContext& c) {
+        return MessageIf(IsBankAccountInvalid(c.Str(u"BaUcet"_s)), checktext::BadBankAccount);
+    });
+}
+
+TMRule BankCodeRule(TMLevel level)
+{
+    return {level, {u"KodBanky"_s}, u"KodBanky"_s, [](const TMCheckContext& c) {
+                return MessageIf(IsBankCodeInvalid(c.Str(u"BaUcet"_s), c.Str(u"KodBanky"_s)),
+                                 checktext::UnknownBankCode.arg(c.Str(u"KodBanky"_s)));
+            }};
+}
 
 // --- the drivers ----------------------------------------------------------------------------------
 
@@ -159,6 +224,15 @@ PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Za2OpSr, Za2OpSrFamily)
 PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Za2Deti, Za2DetiFamily)
 PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Za2Dovol, Za2DovolFamily)
 PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Za2Prijm, Za2PrijmFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Mzdy, MzdyFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Mz2Srazky, Mz2SrazkyFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Mz2Neodpr, Mz2NeodprFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Mz2Davky, Mz2DavkyFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Mz2NezdC, Mz2NezdCFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Mz2Vykaz, Mz2VykazFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Mz2Pripl, Mz2PriplFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Mz2Nahr, Mz2NahrFamily)
+PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Mz2Slozky, Mz2SlozkyFamily)
 
 const TMFamily& NoRulesFamily()
 {
@@ -178,6 +252,8 @@ struct TMCheckedTable {
     const TMFamily& (*Family)();
     const char* Caption;
     std::vector<std::pair<const char*, const char*>> FieldEntries;
+    // A field not checked at field level while it is empty.
+    const char* SkipWhenEmpty = nullptr;
 };
 
 const std::vector<TMCheckedTable>& CheckedTables()
@@ -201,6 +277,18 @@ const std::vector<TMCheckedTable>& CheckedTables()
         {&TdmM::taZa2Deti, Za2DetiFamily, "Děti", {{"*", "Děti"}}},
         {&TdmM::taZa2Dovol, Za2DovolFamily, "Dovolená", {{"*", "Dovolená"}}},
         {&TdmM::taZa2Prijm, Za2PrijmFamily, "Příjmení", {{"*", "Příjmení"}}},
+        // The personal number of a wage is checked at field level only when given.
+        {&TdmM::taMzdy, MzdyFamily, "Mzdy", {{"*", "Mzdy"}}, "Prac"},
+        {&TdmM::taMz2Srazky, Mz2SrazkyFamily, "Měsíční srážky", {{"*", "Měsíční srážky"}}},
+        {&TdmM::taMz2Neodpr, Mz2NeodprFamily, "Nepřítomnost",
+         {{"Skladba", "Mzda a neodpracovaná doba"}, {"*", "Nepřítomnost"}}},
+        {&TdmM::taMz2Davky, Mz2DavkyFamily, "Jiné dávky", {{"Skladba", "Mzda a dávky"}, {"*", "Jiné dávky"}}},
+        {&TdmM::taMz2NezdC, Mz2NezdCFamily, "Nezdanitelné části základu daně",
+         {{"Typ", "Mzda a odčitatelné položky"}}},
+        {&TdmM::taMz2Vykaz, Mz2VykazFamily, "Úkolová mzda", {{"*", "Úkolová mzda"}}},
+        {&TdmM::taMz2Pripl, Mz2PriplFamily, "Příplatky", {{"Skladba", "Mzda a příplatky"}, {"*", "Příplatky"}}},
+        {&TdmM::taMz2Nahr, Mz2NahrFamily, "Náhrady", {{"Skladba", "Mzda a náhrady"}, {"*", "Náhrady"}}},
+        {&TdmM::taMz2Slozky, Mz2SlozkyFamily, "Složky mzdy", {{"Skladba", "Mzda a složky"}, {"*", "Složky mzdy"}}},
     };
     return tables;
 }
@@ -220,8 +308,12 @@ void InstallPayrollChecks(TdmM& module)
         if (checked.FieldEntries.empty())
             continue;
         const auto entries = checked.FieldEntries;
-        module.SetFieldCheck(table, [&module, family, entries](TField& field, data::TCheckList& errors) {
+        const QString skipWhenEmpty = QString::fromLatin1(checked.SkipWhenEmpty);
+        module.SetFieldCheck(table, [&module, family, entries, skipWhenEmpty](TField& field, data::TCheckList& errors) {
             QString caption;
+            if (!skipWhenEmpty.isEmpty() && field.FieldName().compare(skipWhenEmpty, Qt::CaseInsensitive) == 0 &&
+                field.AsString().trimmed().isEmpty())
+                return caption;
             for (const auto& [name, entryCaption] : entries)
                 if (QLatin1String(name) == "*"_L1 ||
                     field.FieldName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {

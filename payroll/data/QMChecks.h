@@ -51,6 +51,9 @@ public:
     int Int(const QString& name) const;
     bool Bool(const QString& name) const;
     QDate Date(const QString& name) const;
+    // Whether the record has the field (a computed field the wage
+    // computation gives).
+    bool Has(const QString& name) const;
     // Whether the register table holds a row whose KeyField is Value.
     bool InRegister(const QString& table, const QString& keyField, const QString& value) const;
     // The kind of bookkeeping of the open company.
@@ -87,6 +90,24 @@ struct TMFamily {
 TMRule ErrorRule(QStringList runsFor, QString field, std::function<QString(const TMCheckContext&)> test);
 TMRule WarningRule(QStringList runsFor, QString field, std::function<QString(const TMCheckContext&)> test);
 QString MessageIf(bool condition, const QString& message);
+// Two amounts or day counts that differ in hundredths.
+bool Differs(double a, double b);
+// The message's placeholders %1, %2 ... filled with Values in order.
+QString FillArgs(QString message, const QStringList& values);
+
+// Rules several tables share: a symbol of digits only (an empty one
+// passes); a kind of the ledger's kinds register (Druh); an account of the
+// chart, looked up only in a double-entry company (a warning); a component
+// code of the register (Skladba, the message given).
+TMRule DigitsRule(const QString& field, const QString& message);
+TMRule KindRule();
+TMRule AccountRule(const QString& field);
+TMRule SkladbaInRegisterRule(TMLevel level, const QString& message);
+// The bank account (BaUcet, its prefix and number each by modulo 11; a
+// warning) and the bank code (KodBanky: given with an account, and in the
+// banks register).
+TMRule BankAccountRule();
+TMRule BankCodeRule(TMLevel level);
 
 // The rules of Level of the family for the field (every rule when Field is
 // null), their messages appended to List in order; true when one was. The
@@ -137,6 +158,16 @@ PELORN_PAYROLL_CHECK_FAMILY(Za2OpSr)
 PELORN_PAYROLL_CHECK_FAMILY(Za2Deti)
 PELORN_PAYROLL_CHECK_FAMILY(Za2Dovol)
 PELORN_PAYROLL_CHECK_FAMILY(Za2Prijm)
+// Monthly wages and the tables under them.
+PELORN_PAYROLL_CHECK_FAMILY(Mzdy)
+PELORN_PAYROLL_CHECK_FAMILY(Mz2Srazky)
+PELORN_PAYROLL_CHECK_FAMILY(Mz2Neodpr)
+PELORN_PAYROLL_CHECK_FAMILY(Mz2Davky)
+PELORN_PAYROLL_CHECK_FAMILY(Mz2NezdC)
+PELORN_PAYROLL_CHECK_FAMILY(Mz2Vykaz)
+PELORN_PAYROLL_CHECK_FAMILY(Mz2Pripl)
+PELORN_PAYROLL_CHECK_FAMILY(Mz2Nahr)
+PELORN_PAYROLL_CHECK_FAMILY(Mz2Slozky)
 
 // The rule tables themselves (for the tests and the check report).
 const TMFamily& MParZprFamily();
@@ -155,6 +186,15 @@ const TMFamily& Za2OpSrFamily();
 const TMFamily& Za2DetiFamily();
 const TMFamily& Za2DovolFamily();
 const TMFamily& Za2PrijmFamily();
+const TMFamily& MzdyFamily();
+const TMFamily& Mz2SrazkyFamily();
+const TMFamily& Mz2NeodprFamily();
+const TMFamily& Mz2DavkyFamily();
+const TMFamily& Mz2NezdCFamily();
+const TMFamily& Mz2VykazFamily();
+const TMFamily& Mz2PriplFamily();
+const TMFamily& Mz2NahrFamily();
+const TMFamily& Mz2SlozkyFamily();
 
 // The component kind and type pairs: true only when the kind is the
 // function's own ("P", "N", "S", "A") and the type is not one it allows.

@@ -22,48 +22,7 @@ TMRule PracRule()
     return ErrorRule({u"Prac"_s}, u"Prac"_s, [](C c) { return MessageIf(c.Trimmed(u"Prac"_s).isEmpty(), t::NoPrac); });
 }
 
-TMRule DigitsRule(const QString& field, const QString& message)
-{
-    return ErrorRule({field}, field, [field, message](C c) { return MessageIf(!IsAllDigits(c.Str(field)), message); });
-}
-
-// A kind of the ledger's kinds register.
-TMRule DruhRule()
-{
-    return ErrorRule({u"Druh"_s}, u"Druh"_s, [](C c) {
-        data::TCheckList unknown;
-        CheckKindExists(c.Company(), c.Str(u"Druh"_s), unknown);
-        return unknown.Lines.value(0);
-    });
-}
-
-// An account of the chart, looked up only in a double-entry company.
-TMRule UcetRule(const QString& field)
-{
-    return WarningRule({field}, field, [field](C c) {
-        const QString ucet = c.Str(field);
-        return MessageIf(c.DoubleEntry() && !ucet.isEmpty() && !c.InRegister(u"LROZVRH.DB"_s, u"Ucet"_s, ucet),
-                         t::UcetNotInRozvrh);
-    });
-}
-
-TMRule SkladbaInRegisterRule(TMLevel level)
-{
-    return {level, {u"Skladba"_s}, u"Skladba"_s, [](C c) {
-                const QString skladba = c.Str(u"Skladba"_s);
-                return MessageIf(!skladba.isEmpty() && !c.InRegister(u"MSKLADBY.DB"_s, u"Skladba"_s, skladba),
-                                 t::UnknownSkladba);
-            }};
-}
-
-QString Fill(QString message, const QStringList& values)
-{
-    for (const QString& v : values)
-        message = message.arg(v);
-    return message;
-}
-
-TMFamily Family(std::vector<TMRule> rules)
+TMFamily EmployeeDetailFamily(std::vector<TMRule> rules)
 {
     rules.insert(rules.begin(), PracRule());
     return TMFamily(std::move(rules));
@@ -74,28 +33,28 @@ TMFamily Family(std::vector<TMRule> rules)
 const TMFamily& Za2OpSlozFamily()
 {
     static const TMFamily family = [] {
-        std::vector<TMRule> rules{DruhRule()};
+        std::vector<TMRule> rules{KindRule()};
         for (TMRule& rule :
              SkladbaKindRules({u"N"_s, u"U"_s, u"O"_s, u"M"_s, u"P"_s, u"E"_s, u"R"_s, u"C"_s, u"D"_s}))
             rules.push_back(std::move(rule));
-        rules.push_back(UcetRule(u"UcetMD"_s));
-        rules.push_back(UcetRule(u"UcetD"_s));
-        rules.push_back(SkladbaInRegisterRule(TMLevel::Warning));
+        rules.push_back(AccountRule(u"UcetMD"_s));
+        rules.push_back(AccountRule(u"UcetD"_s));
+        rules.push_back(SkladbaInRegisterRule(TMLevel::Warning, t::UnknownSkladba));
         rules.push_back(WarningRule({u"Sazba"_s}, u"Sazba"_s, [](C c) {
             return MessageIf(c.Str(u"DruhSkladby"_s) == u"N"_s && c.Num(u"Sazba"_s) != 0, t::SazbaForNahrada);
         }));
         rules.push_back(WarningRule({u"Sazba"_s}, u"Sazba"_s, [](C c) {
             return MessageIf(c.FirstChar(u"TypSkladby"_s) == u'S' && c.Num(u"Sazba"_s) > 0, t::SankceNegative);
         }));
-        return Family(std::move(rules));
+        return EmployeeDetailFamily(std::move(rules));
     }();
     return family;
 }
 
 const TMFamily& Za2NeschFamily()
 {
-    static const TMFamily family = Family({
-        SkladbaInRegisterRule(TMLevel::Error),
+    static const TMFamily family = EmployeeDetailFamily({
+        SkladbaInRegisterRule(TMLevel::Error, t::UnknownSkladba),
         ErrorRule({u"Skladba"_s}, u"Skladba"_s,
                   [](C c) {
                       return MessageIf(GetSkladbaDruh(c.Company(), c.Str(u"Skladba"_s)) != u"A"_s,
@@ -104,7 +63,7 @@ const TMFamily& Za2NeschFamily()
         ErrorRule({u"TypSkladby"_s}, u"TypSkladby"_s,
                   [](C c) {
                       return MessageIf(IsBadSkladbaTypeForA(u"A"_s, c.Str(u"TypSkladby"_s)),
-                                       Fill(t::NeschBadTyp, {u"N"_s, u"U"_s, u"O"_s, u"M"_s, u"P"_s, u"E"_s, u"R"_s,
+                                       FillArgs(t::NeschBadTyp, {u"N"_s, u"U"_s, u"O"_s, u"M"_s, u"P"_s, u"E"_s, u"R"_s,
                                                              u"C"_s, u"D"_s}));
                   }),
     });
@@ -113,7 +72,7 @@ const TMFamily& Za2NeschFamily()
 
 const TMFamily& Za2ArMzFamily()
 {
-    static const TMFamily family = Family({
+    static const TMFamily family = EmployeeDetailFamily({
         ErrorRule({u"Mesic"_s}, u"Mesic"_s,
                   [](C c) {
                       const int mesic = c.Int(u"Mesic"_s);
@@ -130,14 +89,14 @@ const TMFamily& Za2ArMzFamily()
 
 const TMFamily& Za2OpNezdCFamily()
 {
-    static const TMFamily family = Family({
+    static const TMFamily family = EmployeeDetailFamily({
         ErrorRule({u"Typ"_s}, u"Typ"_s,
                   [](C c) {
                       static const QStringList allowed{u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s,
                                                        u"S"_s, u"A"_s, u"U"_s, u"M"_s, u"E"_s, u"I"_s,
                                                        u"O"_s, u"R"_s, u"L"_s, u"V"_s};
                       return MessageIf(!allowed.contains(c.Str(u"Typ"_s)),
-                                       Fill(t::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s,
+                                       FillArgs(t::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s,
                                                              u"A"_s, u"E"_s, u"I"_s, u"O"_s, u"U"_s, u"V"_s, u"L"_s,
                                                              u"M"_s, u"R"_s}));
                   }),
@@ -160,12 +119,12 @@ const TMFamily& Za2OpNezdCFamily()
 
 const TMFamily& Za2OpSrFamily()
 {
-    static const TMFamily family = Family({
+    static const TMFamily family = EmployeeDetailFamily({
         DigitsRule(u"SpecSym"_s, t::SpecSymDigits),
         DigitsRule(u"KonSym"_s, t::KonSymDigits),
-        DruhRule(),
-        UcetRule(u"UcetMD"_s),
-        UcetRule(u"UcetD"_s),
+        KindRule(),
+        AccountRule(u"UcetMD"_s),
+        AccountRule(u"UcetD"_s),
         WarningRule({u"Firma"_s}, u"Firma"_s,
                     [](C c) {
                         const QString firma = c.Str(u"Firma"_s);
@@ -178,20 +137,15 @@ const TMFamily& Za2OpSrFamily()
                         const QDate doDne = c.Date(u"PlatnostDo"_s);
                         return MessageIf(od.isValid() && doDne.isValid() && doDne < od, t::PlatnostDoBeforeOd);
                     }),
-        WarningRule({u"BaUcet"_s}, u"BaUcet"_s,
-                    [](C c) { return MessageIf(IsBankAccountInvalid(c.Str(u"BaUcet"_s)), t::BadBankAccount); }),
-        WarningRule({u"KodBanky"_s}, u"KodBanky"_s,
-                    [](C c) {
-                        return MessageIf(IsBankCodeInvalid(c.Str(u"BaUcet"_s), c.Str(u"KodBanky"_s)),
-                                         t::UnknownBankCode.arg(c.Str(u"KodBanky"_s)));
-                    }),
+        BankAccountRule(),
+        BankCodeRule(TMLevel::Warning),
     });
     return family;
 }
 
 const TMFamily& Za2DetiFamily()
 {
-    static const TMFamily family = Family({
+    static const TMFamily family = EmployeeDetailFamily({
         WarningRule({u"RC"_s}, u"RC"_s, [](C c) { return MessageIf(c.Trimmed(u"RC"_s).isEmpty(), t::NoRC); }),
         WarningRule({u"Narozeni"_s}, u"Narozeni"_s,
                     [](C c) { return MessageIf(!c.Date(u"Narozeni"_s).isValid(), t::NoNarozeni); }),
@@ -201,7 +155,7 @@ const TMFamily& Za2DetiFamily()
 
 const TMFamily& Za2DovolFamily()
 {
-    static const TMFamily family = Family({
+    static const TMFamily family = EmployeeDetailFamily({
         WarningRule({u"Narok"_s}, u"Narok"_s,
                     [](C c) {
                         const QString vztah = LookupWithDefault(c.Company(), u"MZAMEST.DB"_s, u"Prac"_s,
@@ -217,7 +171,7 @@ const TMFamily& Za2DovolFamily()
 
 const TMFamily& Za2PrijmFamily()
 {
-    static const TMFamily family = Family({
+    static const TMFamily family = EmployeeDetailFamily({
         WarningRule({u"Prijmeni"_s}, u"Prijmeni"_s,
                     [](C c) { return MessageIf(c.Trimmed(u"Prijmeni"_s).isEmpty(), t::NoPrijmeniHistory); }),
     });

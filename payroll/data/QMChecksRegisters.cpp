@@ -107,12 +107,7 @@ const TMFamily& MParUctFamily()
                   ledger::CheckRequiredField(c.Field(u"Druh"_s), required, count, false);
                   return required.Lines.value(0);
               }),
-        ErrorRule({u"Druh"_s}, u"Druh"_s,
-              [](C c) {
-                  data::TCheckList unknown;
-                  CheckKindExists(c.Company(), c.Str(u"Druh"_s), unknown);
-                  return unknown.Lines.value(0);
-              }),
+        KindRule(),
         WarningRule({u"ZpAUMD"_s}, u"ZpAUMD"_s,
                 [](C c) {
                     const QString v = c.Trimmed(u"ZpAUMD"_s);
@@ -219,26 +214,20 @@ const TMFamily& PlankalFamily()
 
 const TMFamily& PojistFamily()
 {
-    const auto unknownBank = [](C c) {
-        return MessageIf(IsBankCodeInvalid(c.Str(u"BaUcet"_s), c.Str(u"KodBanky"_s)),
-                  t::UnknownBankCode.arg(c.Str(u"KodBanky"_s)));
-    };
     static const TMFamily family{std::vector<TMRule>{
         ErrorRule({u"Pojistovna"_s}, u"Pojistovna"_s,
               [](C c) { return MessageIf(c.Trimmed(u"Pojistovna"_s).isEmpty(), t::NoPojistovna); }),
-        ErrorRule({u"KonSym"_s}, u"KonSym"_s, [](C c) { return MessageIf(!IsAllDigits(c.Str(u"KonSym"_s)), t::KonSymDigits); }),
-        ErrorRule({u"SpecSym"_s}, u"SpecSym"_s,
-              [](C c) { return MessageIf(!IsAllDigits(c.Str(u"SpecSym"_s)), t::SpecSymDigits); }),
+        DigitsRule(u"KonSym"_s, t::KonSymDigits),
+        DigitsRule(u"SpecSym"_s, t::SpecSymDigits),
         ErrorRule({u"ICO"_s}, u"ICO"_s,
               [](C c) {
                   const QString ico = c.Str(u"ICO"_s);
                   return MessageIf(!ico.isEmpty() && !ledger::IsValidIco(ico), t::BadIco);
               }),
-        ErrorRule({u"KodBanky"_s}, u"KodBanky"_s, unknownBank),
+        BankCodeRule(TMLevel::Error),
         // The account is tested once: one wrong account gives one line.
-        WarningRule({u"BaUcet"_s}, u"BaUcet"_s,
-                [](C c) { return MessageIf(IsBankAccountInvalid(c.Str(u"BaUcet"_s)), t::BadBankAccount); }),
-        WarningRule({u"KodBanky"_s}, u"KodBanky"_s, unknownBank),
+        BankAccountRule(),
+        BankCodeRule(TMLevel::Warning),
     }};
     return family;
 }

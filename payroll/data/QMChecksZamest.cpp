@@ -33,10 +33,8 @@ const TMFamily& ZamestFamily()
     static const TMFamily family{
         {
             ErrorRule({u"Prac"_s}, u"Prac"_s, [](C c) { return MessageIf(c.Trimmed(u"Prac"_s).isEmpty(), t::NoPrac); }),
-            ErrorRule({u"SpecSym"_s}, u"SpecSym"_s,
-                  [](C c) { return MessageIf(!IsAllDigits(c.Str(u"SpecSym"_s)), t::SpecSymDigits); }),
-            ErrorRule({u"KonSym"_s}, u"KonSym"_s,
-                  [](C c) { return MessageIf(!IsAllDigits(c.Str(u"KonSym"_s)), t::KonSymDigits); }),
+            DigitsRule(u"SpecSym"_s, t::SpecSymDigits),
+            DigitsRule(u"KonSym"_s, t::KonSymDigits),
 
             WarningRule({u"KrestniJmeno"_s}, u"KrestniJmeno"_s,
                     [](C c) { return MessageIf(c.Str(u"KrestniJmeno"_s).isEmpty(), t::NoKrestniJmeno); }),
@@ -104,13 +102,8 @@ const TMFamily& ZamestFamily()
                                    ? QString()
                                    : NotInRegister(c, u"Trida"_s, u"MTRIDY.DB"_s, u"Trida"_s, t::UnknownTrida);
                     }),
-            WarningRule({u"BaUcet"_s}, u"BaUcet"_s,
-                    [](C c) { return MessageIf(IsBankAccountInvalid(c.Str(u"BaUcet"_s)), t::BadBankAccount); }),
-            WarningRule({u"KodBanky"_s}, u"KodBanky"_s,
-                    [](C c) {
-                        return MessageIf(IsBankCodeInvalid(c.Str(u"BaUcet"_s), c.Str(u"KodBanky"_s)),
-                                  t::UnknownBankCode.arg(c.Str(u"KodBanky"_s)));
-                    }),
+            BankAccountRule(),
+            BankCodeRule(TMLevel::Warning),
             WarningRule({u"MzdaNaUcet"_s}, u"BaUcet"_s,
                     [](C c) {
                         return MessageIf(c.Bool(u"MzdaNaUcet"_s) && c.Str(u"BaUcet"_s).isEmpty(), t::MzdaNaUcetNoBaUcet);

@@ -51,17 +51,6 @@ QDate Date(const TField& field, const QString& name)
 }
 QVariant DateValue(const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); }
 
-// A value of the payroll parameters' single row, read by query.
-QVariant ParZprValue(TdmM& module, const QString& name)
-{
-    db::Database& company = module.SharedDb();
-    SqlBuilder q;
-    q.raw(u"select "_s).ident(name).raw(u" from "_s).ident(company.requireTable(module.taMParZpr.TableName()));
-    q.raw(u" order by "_s).ident(u"Rok"_s).raw(u", "_s).ident(u"Mesic"_s);
-    db::Statement st = company.prepare(q);
-    return st.next() ? st.value(0) : QVariant();
-}
-
 // The address book's value of the partner; null when the partner is not
 // there or its value is empty.
 QVariant AdresyValue(TdmM& module, const QString& firma, const QString& name)
@@ -87,6 +76,16 @@ QString OwnerStr(TDataSet& owner, const QString& name)
 }
 
 }  // namespace
+
+QVariant ParZprValue(TdmM& module, const QString& name)
+{
+    db::Database& company = module.SharedDb();
+    SqlBuilder q;
+    q.raw(u"select "_s).ident(name).raw(u" from "_s).ident(company.requireTable(module.taMParZpr.TableName()));
+    q.raw(u" order by "_s).ident(u"Rok"_s).raw(u", "_s).ident(u"Mesic"_s);
+    db::Statement st = company.prepare(q);
+    return st.next() ? st.value(0) : QVariant();
+}
 
 // --- hours and amounts ----------------------------------------------------------------------------
 
@@ -119,7 +118,7 @@ QVariant NaUcetDefault(double pevnaCastka, double vyplata)
 double SumNeodprCa(db::Database& company, int klicMzdy, bool omluvene)
 {
     SqlBuilder q;
-    q.raw(u"select "_s).identList({u"Skladba"_s, u"Castka"_s}).raw(u" from "_s);
+    q.raw(u"select "_s).identList({u"Skladba"_s, u"Dny"_s}).raw(u" from "_s);
     q.ident(company.requireTable(u"MNEODPR.DB"_s)).where(SqlBuilder::equals({u"KlicMzdy"_s}, {klicMzdy}));
     db::Statement st = company.prepare(q);
     double sum = 0;

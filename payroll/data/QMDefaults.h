@@ -43,6 +43,10 @@ QVariant Mz2SlozkyDefaultValue(TdmM& module, dataset::TField* field);
 QVariant Mz2DavkyDefaultValue(TdmM& module, dataset::TField* field);
 QVariant Mz2NeodprDefaultValue(TdmM& module, dataset::TField* field);
 
+// A value of the payroll parameters' single row (the first by period),
+// read by query; null without a row.
+QVariant ParZprValue(TdmM& module, const QString& name);
+
 // The hours of a wage paid by the hourly tariff: with an hourly tariff and
 // no monthly one the hours worked; with both the hours worked less those of
 // the monthly salary; otherwise 0. HoursForMonthlySalary the other way round.
@@ -54,9 +58,9 @@ double HoursForMonthlySalary(double hodTarif, double mesTarif, double odpracovan
 // below 0; without one the payout when it is above 0, else no value (null).
 QVariant NaUcetDefault(double pevnaCastka, double vyplata);
 
-// The sums over a wage's absence rows of their parts that count as excused
-// absence (Omluvene) or as excluded periods (the others), by the rows'
-// component codes.
+// The days of a wage's absence rows (their calendar days, Dny) that count
+// as excused absence (Omluvene) or as excluded periods (the others), by the
+// rows' component codes.
 double SumNeodprCa(db::Database& company, int klicMzdy, bool omluvene);
 
 }  // namespace pelorn::payroll
