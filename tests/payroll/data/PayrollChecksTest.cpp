@@ -2,18 +2,25 @@
 // the drivers, the rule tables case by case, and the refusals through the
 // tables' own handlers.
 #include "data/DMasterTotals.h"
+#include "data/DRules.h"
 #include "data/DataModLsys.h"
 #include "data/DataModUtils.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/data/QMCheckTexts.h"
 #include "payroll/data/QMChecks.h"
+#include "payroll/data/QMFormulasDb.h"
+#include "payroll/data/QMReaders.h"
+#include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/SqlBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace pelorn::payroll::test {
@@ -94,10 +101,12 @@ protected:
         m_kind = m_ledger->FirmaKind();
     }
 
+    // The record's values; computed fields are the wage computation's.
     static void SetValues(TDataSet& ds, const TValues& values)
     {
         for (const auto& [name, value] : values)
-            ds.FieldByName(name)->SetValueQuietly(value);
+            if (TField* field = ds.FieldByName(name); field->FieldKind() == dataset::TFieldKind::fkData)
+                field->SetValueQuietly(value);
     }
 
     // Each case on the table's current row (Start puts the table in edit
@@ -651,6 +660,287 @@ TEST_P(PayrollChecks, ChildrenLeaveAndSurnames)
                    });
 }
 
+// --- monthly wages ----------------------------------------------------------------------------------
+
+// A cursor of the monthly wages of its own with the computed amounts the
+// wage computation gives, their values set by the test.
+class PayrollWageChecks : public PayrollChecks {
+protected:
+    void SetUp() override
+    {
+        PayrollChecks::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_wages = std::make_unique<TFTable>(m_payroll->taMzdy.Database());
+        m_wages->SetTableName(u"MMZDY.DB"_s);
+        for (const char* name : {"CaZaklZPPr", "CaZaklSPPr", "CaZPZaPr", "CaSPZaPr", "CaNVZaPr", "CaDanPr",
+                                 "CaCistaMzda", "CaVyplata", "CaDobirka", "CaVHotovosti", "CaDluh"})
+            m_wages->AddCalcField(QString::fromLatin1(name), dataset::TFieldType::ftFloat);
+        m_wages->AddCalcField(u"CaTypDanPr"_s, dataset::TFieldType::ftString, 1);
+        data::Rules(*m_wages).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
+            for (auto it = m_computed.cbegin(); it != m_computed.cend(); ++it)
+                ds.FieldByName(it.key())->SetValue(it.value());
+        });
+        m_wages->Open();
+    }
+    void TearDown() override
+    {
+        m_wages.reset();
+        PayrollChecks::TearDown();
+    }
+    // A new wage of NOV1 in February 2008 that agrees with his card, the
+    // computed values of the case (the fields beginning with "Ca") taken
+    // apart from the record's.
+    void RunWageCases(const std::vector<TCase>& cases)
+    {
+        RunCases(*m_wages, RunMzdyChecks, cases, [this](const TCase& c) {
+            m_computed.clear();
+            for (const auto& [name, value] : c.Values)
+                if (name.startsWith(u"Ca"_s))
+                    m_computed[name] = value;
+            m_wages->Append();
+            SetValues(*m_wages, {{u"Klic"_s, 99},      {u"Prac"_s, u"NOV1"_s},     {u"Rok"_s, 2008},
+                                 {u"Mesic"_s, 2},      {u"Odvod"_s, u"HPP"_s},     {u"Pojistovna"_s, u"VZP"_s},
+                                 {u"MesTarif"_s, 20000.0}, {u"DnyVMes"_s, 21.0}, {u"Prohlaseni"_s, false}});
+        });
+    }
+    std::unique_ptr<TFTable> m_wages;
+    QMap<QString, QVariant> m_computed;
+};
+
+TEST_P(PayrollWageChecks, MonthlyWages)
+{
+    Insert(u"MODVODY.DB"_s, {u"Odvod"_s, u"ZdrPoj"_s, u"SocPoj"_s, u"Nem"_s}, {u"RR"_s, u"R"_s, u"R"_s, u"A"_s});
+    Insert(u"MSKLADBY.DB"_s, {u"Skladba"_s, u"DruhSkladby"_s, u"TypSkladby"_s, u"OmluvAbs"_s, u"VyloucDoby"_s},
+           {u"A2"_s, u"A"_s, u"N"_s, true, true});
+    Insert(u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Skladba"_s, u"TypSkladby"_s, u"Dny"_s, u"DnyPrac"_s},
+           {50, 99, u"A2"_s, u"E"_s, 3.0, 2.0});
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV2"_s}, {u"Vyrazen"_s, u"MzdaNaUcet"_s}, {true, true});
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"O'BRIEN"_s}, {u"PrehlOSSZ"_s}, {true});
+    // The days the absence row asks for: unpaid days, excused absence and
+    // excluded periods.
+    const TValues absence{{u"NVDny"_s, 2.0}, {u"OmluvAbsence"_s, 3.0}, {u"VylouceneDoby"_s, 3.0}};
+    auto with = [&absence](TValues values) {
+        values.insert(values.begin(), absence.begin(), absence.end());
+        return values;
+    };
+    RunWageCases({
+        {"valid", with({}), {}, {}, {}},
+        {"no month and year", with({{u"Mesic"_s, 0}, {u"Rok"_s, 0}}), {}, {L(t::NoMesic, u"Mesic"_s), L(t::NoRok, u"Rok"_s)}, {}},
+        {"unknown employee", with({{u"Prac"_s, u"XX"_s}}), u"Prac"_s, {L(t::UnknownPrac, u"Prac"_s)}, {}},
+        {"new wage of a removed employee", with({{u"Prac"_s, u"NOV2"_s}}), u"Prac"_s, {L(t::PracVyrazen, u"Prac"_s)}, {}},
+        {"new wage of one in the overviews", with({{u"Prac"_s, u"O'BRIEN"_s}}), {}, {L(t::PracPrehlOSSZ, u"Prac"_s)}, {}},
+        {"unpaid days", {}, u"NVDny"_s, {}, {L(t::NVDnyDiffers, u"NVDny"_s)}},
+        {"days below the absence rows", with({{u"OmluvAbsence"_s, 1.0}, {u"VylouceneDoby"_s, 2.0}}), {}, {},
+         {L(t::OmluvAbsenceBelow, u"OmluvAbsence"_s), L(t::VylouceneDobyBelow, u"VylouceneDoby"_s)}},
+        {"the expected days only for their own field", with({{u"VylouceneDoby"_s, 2.0}}), u"OmluvAbsence"_s, {}, {}},
+        {"excused absence of 31 days in April", with({{u"Mesic"_s, 4}, {u"OmluvAbsence"_s, 31.0}}), u"VylouceneDoby"_s,
+         {}, {L(t::OmluvAbsenceOverMonth, u"OmluvAbsence"_s)}},
+        {"no maximum without a year", with({{u"Rok"_s, 0}, {u"OmluvAbsence"_s, 40.0}}), u"OmluvAbsence"_s, {}, {}},
+        {"29 days of February 2008", with({{u"DnyVMes"_s, 29.0}}), {}, {}, {}},
+        {"30 days of February 2008", with({{u"DnyVMes"_s, 30.0}}), {}, {}, {L(t::DnyVMesOver, u"DnyVMes"_s)}},
+        {"category R", with({{u"Odvod"_s, u"RR"_s}, {u"ZaklZP"_s, 100.0}, {u"SPZa"_s, 5.0}}), {}, {},
+         {L(t::OdvodNotAsCard, u"Odvod"_s)}},
+        {"computed bases", with({{u"ZaklZP"_s, 100.0}, {u"CaZaklZPPr"_s, 100.004}, {u"ZaklSP"_s, 100.0}}), {}, {},
+         {L(t::ZaklSPDiffers, u"ZaklSP"_s)}},
+        {"category 0 needs no insurer", with({{u"Odvod"_s, u"DPP"_s}, {u"Pojistovna"_s, QString()}}), {}, {},
+         {L(t::OdvodNotAsCard, u"Odvod"_s)}},
+        {"no insurer", with({{u"Pojistovna"_s, QString()}}), {}, {},
+         {L(t::NoMzdaPojistovna, u"Pojistovna"_s), L(t::PojistovnaNotAsCard, u"Pojistovna"_s)}},
+        {"a closed wage is not compared with the card",
+         with({{u"Ukonceno"_s, true}, {u"Odvod"_s, u"DPP"_s}, {u"Prohlaseni"_s, true}, {u"Pojistovna"_s, u"OZP"_s},
+               {u"NaUcet"_s, 100.0}, {u"CaVHotovosti"_s, 50.0}}),
+         {}, {}, {}},
+        {"credit without declaration", with({{u"DanSleva"_s, 2070.0}}), {}, {},
+         {L(t::NezdCWithoutProhlaseni, u"Prohlaseni"_s)}},
+        {"empty tax kind: one message", with({{u"CaTypDanPr"_s, u"Z"_s}}), {}, {}, {L(t::TypDanDiffers, u"TypDan"_s)}},
+        {"other tax kind", with({{u"TypDan"_s, u"S"_s}, {u"CaTypDanPr"_s, u"Z"_s}}), {}, {},
+         {L(t::TypDanDiffers, u"TypDan"_s), L(t::TypDanNotPrescribed, u"TypDan"_s)}},
+        {"deductions over the payout", with({{u"CaDluh"_s, 10.0}, {u"NaUcet"_s, 5.0}, {u"CaVyplata"_s, -10.0}}), {},
+         {}, {L(t::DluhOverVyplata, u"CaDluh"_s), L(t::LowerNaUcet, u"NaUcet"_s), L(t::NegativeVyplata, u"CaVyplata"_s)}},
+        {"cash although the card pays to the account",
+         with({{u"Prac"_s, u"NOV1"_s}, {u"NaUcet"_s, 0.0}, {u"CaVHotovosti"_s, 50.0}}), {}, {}, {}},
+    });
+    // An existing wage of the removed employee can still be changed.
+    m_wages->First();
+    ASSERT_TRUE(m_wages->Locate(u"Klic"_s, 2));
+    m_wages->Edit();
+    data::TCheckList errors;
+    EXPECT_FALSE(CheckMzdyErrors(*m_payroll, *m_wages, errors)) << errors.Lines.join(u'\n').toStdString();
+    m_wages->Cancel();
+}
+
+TEST_P(PayrollWageChecks, CashOfAnEmployeePaidToTheAccount)
+{
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"MzdaNaUcet"_s, u"NaUcet"_s}, {true, 0.0});
+    RunWageCases({
+        {"cash", {{u"CaVHotovosti"_s, 50.0}}, u"Dan"_s, {}, {L(t::CashDespiteWholeWage, u"NaUcet"_s)}},
+        {"cash and an amount", {{u"CaVHotovosti"_s, 50.0}, {u"NaUcet"_s, 10.0}}, {}, {},
+         {L(t::CashDespiteWholeWage, u"NaUcet"_s), L(t::NaUcetNotAsCard, u"NaUcet"_s)}},
+    });
+}
+
+// --- wage detail tables ---------------------------------------------------------------------------
+
+TEST_P(PayrollChecks, WageDetailRowsAndTheirKinds)
+{
+    const auto kind = [this](const QString& skladba) {
+        return L(ChybnyDruhMzdyText(Company(), skladba), u"Skladba"_s);
+    };
+    EXPECT_EQ(ChybnyDruhMzdyText(Company(), u"P1"_s),
+              u"Chybně vybraný druh mzdy. Vámi pořizovaný druh mzdy Příplatek zadáte na záložce Příplatky."_s);
+    RunAppendCases(m_payroll->taMz2Srazky, RunMz2SrazkyChecks, {{u"KlicMzdy"_s, 1}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"no wage", {{u"KlicMzdy"_s, QVariant()}}, {}, {L(t::NoMzda, u"KlicMzdy"_s)}, {}},
+                       {"partner", {{u"Firma"_s, u"XX"_s}}, {}, {}, {L(t::UnknownFirmaAdresar, u"Firma"_s)}},
+                   });
+    RunAppendCases(m_payroll->taMz2Pripl, RunMz2PriplChecks,
+                   {{u"KlicMzdy"_s, 1}, {u"Skladba"_s, u"P1"_s}, {u"TypSkladby"_s, u"C"_s}},
+                   {
+                       {"type C", {}, {}, {}, {}},
+                       {"type O", {{u"TypSkladby"_s, u"O"_s}}, {}, {L(t::BadPriplTyp, u"TypSkladby"_s)}, {}},
+                       {"a component code", {{u"Skladba"_s, u"S1"_s}}, u"Skladba"_s, {kind(u"S1"_s)}, {}},
+                       {"unknown code", {{u"Skladba"_s, u"ZZ"_s}}, {},
+                        {L(t::SkladbaNotInRegister, u"Skladba"_s), kind(u"ZZ"_s)}, {}},
+                       {"hours without average", {{u"Hod"_s, 2.0}}, {}, {}, {L(t::NoPrumVydelekRow, u"PrumVydelek"_s)}},
+                   });
+    RunAppendCases(m_payroll->taMz2Slozky, RunMz2SlozkyChecks,
+                   {{u"KlicMzdy"_s, 1}, {u"Skladba"_s, u"S1"_s}, {u"TypSkladby"_s, u"P"_s}, {u"Zaklad"_s, 1000.0},
+                    {u"Sazba"_s, 10.0}, {u"Celkem"_s, 100.0}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"absence code", {{u"Skladba"_s, u"A1"_s}}, {}, {kind(u"A1"_s)}, {}},
+                       {"other total", {{u"Celkem"_s, 90.0}}, u"Celkem"_s, {},
+                        {L(t::SlozkaCelkem.arg(u"100,00"_s, u"90,00"_s), u"Celkem"_s)}},
+                       {"positive fine", {{u"TypSkladby"_s, u"S"_s}, {u"Celkem"_s, 5.0}}, {}, {},
+                        {L(t::SankceNegative, u"Celkem"_s)}},
+                   });
+    RunAppendCases(m_payroll->taMz2Nahr, RunMz2NahrChecks,
+                   {{u"KlicMzdy"_s, 1}, {u"Skladba"_s, u"N1"_s}, {u"TypSkladby"_s, u"D"_s}, {u"Dny"_s, 2.0}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"a supplement code", {{u"Skladba"_s, u"P1"_s}}, {}, {kind(u"P1"_s)}, {}},
+                       {"type C", {{u"TypSkladby"_s, u"C"_s}}, {}, {L(t::BadNahrTyp, u"TypSkladby"_s)}, {}},
+                       {"no total", {{u"Hod"_s, 8.0}, {u"PrumVydelek"_s, 150.0}}, {}, {},
+                        {L(t::NoNahrCelkem, u"Celkem"_s)}},
+                       {"more leave than the entitlement", {{u"Dny"_s, 21.0}}, {}, {},
+                        {L(t::LeaveOverEntitlement, u"Dny"_s)}},
+                   });
+    RunAppendCases(m_payroll->taMz2Davky, RunMz2DavkyChecks, {{u"KlicMzdy"_s, 1}, {u"Nazev"_s, u"Dávka"_s}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"no name", {{u"Nazev"_s, u" "_s}}, {}, {}, {L(t::NoDavkaNazev, u"Nazev"_s)}},
+                   });
+    RunAppendCases(m_payroll->taMz2Vykaz, RunMz2VykazChecks, {{u"KlicMzdy"_s, 1}, {u"Datum"_s, QDate(2008, 2, 4)}},
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"unknown work, no date", {{u"Prace"_s, u"X"_s}, {u"Datum"_s, QVariant()}}, {}, {},
+                        {L(t::UnknownPrace, u"Prace"_s), L(t::NoDatum, u"Datum"_s)}},
+                   });
+}
+
+// Editing a compensation to the same days never reports the leave; more
+// days than the balance holds do.
+TEST_P(PayrollChecks, TheLeaveBalanceOfACompensation)
+{
+    Update(u"MDOVOL.DB"_s, {u"Prac"_s}, {u"NOV2"_s}, {u"Narok"_s}, {30.0});
+    Update(u"MNAHR.DB"_s, {u"Klic"_s}, {7}, {u"Skladba"_s, u"TypSkladby"_s, u"Dny"_s}, {u"N1"_s, u"D"_s, 25.0});
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {4}, {u"DovolenaD"_s}, {25.0});
+    ASSERT_TRUE(m_payroll->taMzdy.Locate(u"Klic"_s, 4));
+    TFTable& nahr = m_payroll->taMz2Nahr;
+    nahr.Refresh();
+    ASSERT_TRUE(nahr.Locate(u"Klic"_s, 7));
+    for (const auto& [dny, reported] : {std::pair{25.0, false}, std::pair{30.0, false}, std::pair{31.0, true}}) {
+        nahr.Edit();
+        nahr.FieldByName(u"Dny"_s)->SetValueQuietly(dny);
+        data::TCheckList warnings;
+        EXPECT_EQ(CheckMz2NahrWarnings(*m_payroll, nahr, warnings), reported) << dny;
+        nahr.Cancel();
+    }
+}
+
+TEST_P(PayrollChecks, AbsenceRows)
+{
+    AddWage(20, u"NOV1"_s, 2007, 12, 20000);
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"TydUvazHod"_s, u"TydUvazDnu"_s}, {40.0, 5.0});
+    // 4 to 8 February 2008: five working days; the component's rate is 0.
+    const TValues ok{{u"KlicMzdy"_s, 1},
+                     {u"Skladba"_s, u"A1"_s},
+                     {u"TypSkladby"_s, u"O"_s},
+                     {u"DatumOd"_s, QDate(2008, 2, 4)},
+                     {u"DatumDo"_s, QDate(2008, 2, 8)},
+                     {u"ZacNep"_s, QDate(2008, 2, 4)},
+                     {u"Dny"_s, 5.0},
+                     {u"DnyPrac"_s, 5.0},
+                     {u"DnyOCR"_s, 0.0}};
+    RunAppendCases(m_payroll->taMz2Neodpr, RunMz2NeodprChecks, ok,
+                   {
+                       {"valid", {}, {}, {}, {}},
+                       {"a supplement code", {{u"Skladba"_s, u"P1"_s}}, u"Skladba"_s,
+                        {L(ChybnyDruhMzdyText(Company(), u"P1"_s), u"Skladba"_s)}, {}},
+                       {"30 January to 2 February", {{u"DatumOd"_s, QDate(2008, 1, 30)}, {u"DatumDo"_s, QDate(2008, 2, 2)}},
+                        u"DatumOd"_s, {}, {L(t::DatesInTwoMonths, u"DatumOd"_s)}},
+                       {"ending before it starts", {{u"DatumOd"_s, QDate(2008, 2, 8)}, {u"DatumDo"_s, QDate(2008, 2, 4)}},
+                        u"DatumOd"_s, {}, {L(t::DatumDoBeforeOd, u"DatumOd"_s)}},
+                       {"working days", {{u"DnyPrac"_s, 4.0}}, {}, {}, {L(t::DnyPracDiffers, u"DnyPrac"_s)}},
+                       {"hours", {{u"HodZac"_s, 9.0}, {u"HodKon"_s, 8.0}}, {}, {}, {L(t::HodZacOver, u"HodZac"_s)}},
+                       {"rate of 2008", {{u"Sazba"_s, 55.0}}, u"Sazba"_s, {}, {L(t::SazbaDiffers, u"Sazba"_s)}},
+                       {"rate of 2007", {{u"KlicMzdy"_s, 20}, {u"Sazba"_s, 55.0}}, u"Sazba"_s, {}, {}},
+                       {"began in January", {{u"ZacNep"_s, QDate(2008, 1, 20)}}, {}, {},
+                        {L(t::DnyMinMesDiffers, u"DnyMinMes"_s)}},
+                       {"days before the month", {{u"ZacNep"_s, QDate(2008, 1, 20)}, {u"DnyMinMes"_s, 15.0}}, {}, {}, {}},
+                       {"no start of the whole absence", {{u"ZacNep"_s, QVariant()}}, {}, {}, {L(t::NoZacNep, u"ZacNep"_s)}},
+                       {"calendar days", {{u"Dny"_s, 4.0}}, {}, {}, {L(t::DnyDiffers, u"Dny"_s)}},
+                   });
+    // A small organisation enters no amount; without one only the account
+    // and working-day warnings are left.
+    Update(u"MPARZPR.DB"_s, {}, {}, {u"MalaOrg"_s}, {true});
+    RunAppendCases(m_payroll->taMz2Neodpr, RunMz2NeodprChecks, ok,
+                   {
+                       {"an amount", {{u"Castka"_s, 100.0}}, {}, {L(t::MalaOrgCastka, u"Castka"_s)}, {}},
+                       {"no amount", {{u"DnyPrac"_s, 4.0}, {u"Dny"_s, 1.0}, {u"ZacNep"_s, QVariant()}, {u"UcetMD"_s, u"999999"_s}},
+                        {}, {}, {L(t::UcetNotInRozvrh, u"UcetMD"_s), L(t::DnyPracDiffers, u"DnyPrac"_s)}},
+                   });
+}
+
+// The reliefs of a wage of 2031, whose yearly parameters the test gives.
+TEST_P(PayrollChecks, NonTaxablePartsOfAWage)
+{
+    db::Database& general = programDb();
+    const QString parRok = general.requireTable(u"GPARROK.DB"_s);
+    db::SqlBuilder later;
+    later.ident(u"DatumOd"_s).raw(u" >= "_s).value(QDate(2031, 1, 1));
+    general.exec(db::SqlBuilder::remove(parRok, later));
+    general.exec(db::SqlBuilder::insert(parRok, {u"DatumOd"_s, u"NezdanitelneMinimum"_s, u"Dite"_s},
+                                        {QDate(2031, 1, 1), 24840.0, 10680.0}));
+    AddWage(30, u"NOV1"_s, 2031, 1, 20000);
+    const double child = MonthlyTaxCreditAmount(u"D"_s, 2031);
+    const double own = MonthlyTaxCreditAmount(u"Z"_s, 2031);
+    ASSERT_EQ(child, 890);
+    const QString mena = m_ledger->FirmaString(u"Mena"_s);
+    const auto credit = [&](const QString& typ, double amount) {
+        return L(t::CreditAmount.arg(u"2031"_s, SlevaKodText(typ), dataset::FormatFloat(u",0.00"_s, amount), mena),
+                 u"Castka"_s);
+    };
+    RunAppendCases(m_payroll->taMz2NezdC, RunMz2NezdCChecks, {{u"KlicMzdy"_s, 30}, {u"Typ"_s, u"D"_s}},
+                   {{"no declaration", {{u"Castka"_s, child}}, {}, {}, {L(t::NezdCWithoutProhlaseni, u"Castka"_s)}}});
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {30}, {u"Prohlaseni"_s}, {true});
+    RunAppendCases(m_payroll->taMz2NezdC, RunMz2NezdCChecks, {{u"KlicMzdy"_s, 30}, {u"Typ"_s, u"D"_s}},
+                   {
+                       {"a child", {{u"Castka"_s, child}}, {}, {}, {}},
+                       {"a child twice", {{u"Castka"_s, 2 * child}}, {}, {}, {}},
+                       {"a child three times", {{u"Castka"_s, 3 * child}}, {}, {}, {credit(u"D"_s, child)}},
+                       {"the taxpayer", {{u"Typ"_s, u"Z"_s}, {u"Castka"_s, own + 1}}, u"Castka"_s, {}, {credit(u"Z"_s, own)}},
+                       {"the type field runs no amount rule", {{u"Typ"_s, u"Z"_s}, {u"Castka"_s, 1.0}}, u"Typ"_s, {}, {}},
+                       {"unknown type", {{u"Typ"_s, u"X"_s}}, u"Typ"_s,
+                        {L(FillArgs(t::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s, u"E"_s,
+                                                     u"I"_s, u"O"_s, u"U"_s, u"V"_s, u"L"_s, u"M"_s, u"R"_s}),
+                           u"Typ"_s)},
+                        {}},
+                   });
+}
+
 // --- bad input through the tables' own handlers ---------------------------------------------------
 
 // Refused at save with the messages: the record stays in edit with the typed
@@ -693,5 +983,6 @@ TEST_P(PayrollChecks, RegisterSavesRefusedOnErrors)
 }  // namespace
 
 PELORN_DATA_BOTH_ENGINES(PayrollChecks);
+PELORN_DATA_BOTH_ENGINES(PayrollWageChecks);
 
 }  // namespace pelorn::payroll::test
