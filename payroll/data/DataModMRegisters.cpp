@@ -224,18 +224,15 @@ void TdmM::InstallParameterRules()
                 if (database.scalar(q).toLongLong() > 0)
                     dataset::Abort();
             })
-        .On(data::TRecordEvent::NewRecord,
-            [](TDataSet& ds) {
-                for (const auto& [name, value] : ParZprDefaults(QDate::currentDate()))
-                    ds.FieldByName(name)->SetValue(value);
-            });
-    data::Rules(taMParUct)
-        .On(data::TRecordEvent::CalcFields,
-            [](TDataSet& ds) {
-                ds.FieldByName(u"CaPopis"_s)
-                    ->SetValue(PostingRowCaption(ds.FieldByName(u"TypPar"_s)->AsInteger(),
-                                                 ds.FieldByName(u"ID"_s)->AsInteger()));
-            });
+        .On(data::TRecordEvent::NewRecord, [](TDataSet& ds) {
+            for (const auto& [name, value] : ParZprDefaults(QDate::currentDate()))
+                ds.FieldByName(name)->SetValue(value);
+        });
+    data::Rules(taMParUct).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
+        ds.FieldByName(u"CaPopis"_s)
+            ->SetValue(
+                PostingRowCaption(ds.FieldByName(u"TypPar"_s)->AsInteger(), ds.FieldByName(u"ID"_s)->AsInteger()));
+    });
     taMParUct.AddCalcField(u"CaPopis"_s, TFieldType::ftString, 40);
     m_checkCaptions[&taMParZpr] = u"Parametry zpracování mezd"_s;
     m_checkCaptions[&taMParUct] = u"Parametry účtování mezd"_s;

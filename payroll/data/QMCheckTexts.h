@@ -41,13 +41,15 @@ inline const QString BadSocPoj = QStringLiteral("Zkratka sociálního pojištěn
 inline const QString BadNem = QStringLiteral("Typ nemocenské účasti musí být pouze podle tabulky");
 
 // --- component codes
-inline const QString BadDruhSkladby = QStringLiteral("Druh složky může být \"%1\", \"%2\", \"%3\", \"%4\", nebo \"%5\"");
+inline const QString BadDruhSkladby =
+    QStringLiteral("Druh složky může být \"%1\", \"%2\", \"%3\", \"%4\", nebo \"%5\"");
 inline const QString BadTypForP = QStringLiteral("Při použití druhu \"%1\" může být typ \"%2\", nebo \"%3\"");
 inline const QString BadTypForN =
     QStringLiteral("Při použití druhu \"%1\" může být typ \"%2\", \"%3\", \"%4\", nebo \"%5\"");
 inline const QString BadTypForS = QStringLiteral("Při použití druhu \"%1\" může být typ \"%2\", \"%3\", nebo \"%4\"");
 inline const QString BadTypForA = QStringLiteral(
-    "Při použití druhu \"%1\" může být typ \"%2\", \"%3\", \"%4\", \"%5\", \"%6\", \"%7\", \"%8\", \"%9\" nebo \"%10\"");
+    "Při použití druhu \"%1\" může být typ \"%2\", \"%3\", \"%4\", \"%5\", \"%6\", \"%7\", \"%8\", \"%9\" nebo "
+    "\"%10\"");
 inline const QString ZapListOnlyAbsence = QStringLiteral(
     "Tisknout mzdovou složku v Potvrzení při změně zaměstnání (v zápočtovém listu) má význam pouze u typu - %1");
 inline const QString ZapListAbsenceKind = QStringLiteral("Nepřítomnost (absence)");
@@ -88,8 +90,7 @@ inline const QString NoTydUvazDnu = QStringLiteral("Zadejte denní úvazek");
 inline const QString TydUvazDnuOver7 = QStringLiteral("Týdenní úvazek nemůže být větší jako 7 dnů");
 inline const QString NoTydUvazHod = QStringLiteral("Zadejte hodinový úvazek");
 inline const QString UnknownTrida = QStringLiteral("Zkratka platové třídy není v číselníku");
-inline const QString MzdaNaUcetNoBaUcet =
-    QStringLiteral("Pokud chcete posílat mzdu na účet, vyplňte bankovní účet");
+inline const QString MzdaNaUcetNoBaUcet = QStringLiteral("Pokud chcete posílat mzdu na účet, vyplňte bankovní účet");
 inline const QString MzdaNaUcetNoVarSym =
     QStringLiteral("Pokud chcete posílat mzdu na účet, vyplňte variabilní symbol");
 inline const QString TwoTariffs = QStringLiteral("Pracovník by měl mít zadán pouze jeden tarif");
@@ -158,25 +159,25 @@ inline const QString TypDanDiffers = QStringLiteral("Nesouhlasí vypočtený typ
 inline const QString DnyVMesOver = QStringLiteral("Počet dnů by neměl být větší, jak počet kalendářních dnů");
 inline const QString UnknownMzdaPojistovna = QStringLiteral("Zkratka pojišťovny není v číselníku pojišťoven");
 inline const QString NoMzdaPojistovna = QStringLiteral("Zadejte zkratku pojišťovny");
-inline const QString PojistovnaNotAsCard = QStringLiteral(
-    "Zkratka zdravotní pojišťovny ve mzdě se neshoduje s pojišťovnou v personální kartě pracovníka");
+inline const QString PojistovnaNotAsCard =
+    QStringLiteral("Zkratka zdravotní pojišťovny ve mzdě se neshoduje s pojišťovnou v personální kartě pracovníka");
 inline const QString TypDanNotPrescribed = QStringLiteral("Typ daně by měl být shodný s předepsaným typem");
 inline const QString NegativeCistaMzda = QStringLiteral("Čistá mzda je záporná");
 inline const QString NegativeVyplata = QStringLiteral("Výplata by neměla být záporná");
 inline const QString NegativeDobirka = QStringLiteral("Dobírka by neměla být záporná");
-inline const QString OmluvAbsenceOverMonth = QStringLiteral(
-    "Počet dnů Omluvené absence (záložka Pojistné, Alt+P) je větší jako maximální počet dnů měsíce");
-inline const QString VylouceneDobyOverMonth = QStringLiteral(
-    "Počet dnů Vyloučené doby (záložka Pojistné, Alt+P) je větší jako maximální počet dnů měsíce");
-inline const QString OmluvAbsenceBelow = QStringLiteral(
-    "Počet dnů Omluvené absence (záložka Pojistné, Alt+P) je menší jako předpokládaný počet dnů");
+inline const QString OmluvAbsenceOverMonth =
+    QStringLiteral("Počet dnů Omluvené absence (záložka Pojistné, Alt+P) je větší jako maximální počet dnů měsíce");
+inline const QString VylouceneDobyOverMonth =
+    QStringLiteral("Počet dnů Vyloučené doby (záložka Pojistné, Alt+P) je větší jako maximální počet dnů měsíce");
+inline const QString OmluvAbsenceBelow =
+    QStringLiteral("Počet dnů Omluvené absence (záložka Pojistné, Alt+P) je menší jako předpokládaný počet dnů");
 inline const QString VylouceneDobyBelow =
     QStringLiteral("Vyloučené doby (záložka Pojistné, Alt+P) jsou menší jako předpokládaný počet dnů");
 inline const QString CashDespiteWholeWage = QStringLiteral(
     "Pracovník má v personální kartě nastaveno posílat celou mzdu na účet, v měsíční mzdě se ale má část mzdy "
     "vyplatit v hotovosti");
-inline const QString NaUcetNotAsCard = QStringLiteral(
-    "Neshoduje se výše mzdy zasílané pracovníkovi na účet s nastavenou výší v personální kartě");
+inline const QString NaUcetNotAsCard =
+    QStringLiteral("Neshoduje se výše mzdy zasílané pracovníkovi na účet s nastavenou výší v personální kartě");
 
 // --- wage detail tables
 inline const QString NoMzda = QStringLiteral("Zadejte nejprve měsíční mzdu");

@@ -112,8 +112,7 @@ TMRule SkladbaInRegisterRule(TMLevel level, const QString& message)
 {
     return {level, {u"Skladba"_s}, u"Skladba"_s, [message](const TMCheckContext& c) {
                 const QString skladba = c.Str(u"Skladba"_s);
-                return MessageIf(!skladba.isEmpty() && !c.InRegister(u"MSKLADBY.DB"_s, u"Skladba"_s, skladba),
-                                 message);
+                return MessageIf(!skladba.isEmpty() && !c.InRegister(u"MSKLADBY.DB"_s, u"Skladba"_s, skladba), message);
             }};
 }
 
@@ -186,25 +185,25 @@ bool RunFamilyChecks(const TMFamily& family, TdmM& module, TDataSet& record, dat
     return CheckFamily(family, module, record, errors, warnings, hints, field);
 }
 
-#define PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Name, Family)                                                            \
-    bool Check##Name##Errors(TdmM& module, TDataSet& record, data::TCheckList& list, TField* field)                 \
-    {                                                                                                               \
-        return CheckFamilyLevel(Family(), TMLevel::Error, module, record, list, field);                             \
-    }                                                                                                               \
-    bool Check##Name##Warnings(TdmM& module, TDataSet& record, data::TCheckList& list, TField* field)               \
-    {                                                                                                               \
-        return CheckFamilyLevel(Family(), TMLevel::Warning, module, record, list, field);                           \
-    }                                                                                                               \
-    bool Check##Name##Hints(TdmM&, TDataSet&, data::TCheckList&, TField*) { return false; }                         \
-    bool Check##Name(TdmM& module, TDataSet& record, data::TCheckList& errors, data::TCheckList& warnings,           \
-                     data::TCheckList& hints, TField* field)                                                        \
-    {                                                                                                               \
-        return CheckFamily(Family(), module, record, errors, warnings, hints, field);                               \
-    }                                                                                                               \
-    bool Run##Name##Checks(TdmM& module, TDataSet& record, data::TCheckList& errors, data::TCheckList& warnings,    \
-                           data::TCheckList& hints, TField* field)                                                  \
-    {                                                                                                               \
-        return RunFamilyChecks(Family(), module, record, errors, warnings, hints, field);                           \
+#define PELORN_PAYROLL_CHECK_FAMILY_DEFINE(Name, Family)                                                         \
+    bool Check##Name##Errors(TdmM& module, TDataSet& record, data::TCheckList& list, TField* field)              \
+    {                                                                                                            \
+        return CheckFamilyLevel(Family(), TMLevel::Error, module, record, list, field);                          \
+    }                                                                                                            \
+    bool Check##Name##Warnings(TdmM& module, TDataSet& record, data::TCheckList& list, TField* field)            \
+    {                                                                                                            \
+        return CheckFamilyLevel(Family(), TMLevel::Warning, module, record, list, field);                        \
+    }                                                                                                            \
+    bool Check##Name##Hints(TdmM&, TDataSet&, data::TCheckList&, TField*) { return false; }                      \
+    bool Check##Name(TdmM& module, TDataSet& record, data::TCheckList& errors, data::TCheckList& warnings,       \
+                     data::TCheckList& hints, TField* field)                                                     \
+    {                                                                                                            \
+        return CheckFamily(Family(), module, record, errors, warnings, hints, field);                            \
+    }                                                                                                            \
+    bool Run##Name##Checks(TdmM& module, TDataSet& record, data::TCheckList& errors, data::TCheckList& warnings, \
+                           data::TCheckList& hints, TField* field)                                               \
+    {                                                                                                            \
+        return RunFamilyChecks(Family(), module, record, errors, warnings, hints, field);                        \
     }
 
 PELORN_PAYROLL_CHECK_FAMILY_DEFINE(MParZpr, MParZprFamily)
@@ -271,7 +270,9 @@ const std::vector<TMCheckedTable>& CheckedTables()
         {&TdmM::taZa2OpSloz, Za2OpSlozFamily, "Opakované složky", {{"*", "Opakované složky"}}},
         {&TdmM::taZa2Nesch, Za2NeschFamily, "Pracovní neschopnost", {{"Skladba", "Pracovníci a neschopnost"}}},
         {&TdmM::taZa2ArMz, Za2ArMzFamily, "Archiv mezd", {}},
-        {&TdmM::taZa2OpNezdC, Za2OpNezdCFamily, "Opakované nezdanitelné části",
+        {&TdmM::taZa2OpNezdC,
+         Za2OpNezdCFamily,
+         "Opakované nezdanitelné části",
          {{"Typ", "Opakované nezdanitelné části"}}},
         {&TdmM::taZa2OpSr, Za2OpSrFamily, "Opakované srážky", {{"*", "Opakované srážky"}}},
         {&TdmM::taZa2Deti, Za2DetiFamily, "Děti", {{"*", "Děti"}}},
@@ -280,11 +281,12 @@ const std::vector<TMCheckedTable>& CheckedTables()
         // The personal number of a wage is checked at field level only when given.
         {&TdmM::taMzdy, MzdyFamily, "Mzdy", {{"*", "Mzdy"}}, "Prac"},
         {&TdmM::taMz2Srazky, Mz2SrazkyFamily, "Měsíční srážky", {{"*", "Měsíční srážky"}}},
-        {&TdmM::taMz2Neodpr, Mz2NeodprFamily, "Nepřítomnost",
+        {&TdmM::taMz2Neodpr,
+         Mz2NeodprFamily,
+         "Nepřítomnost",
          {{"Skladba", "Mzda a neodpracovaná doba"}, {"*", "Nepřítomnost"}}},
         {&TdmM::taMz2Davky, Mz2DavkyFamily, "Jiné dávky", {{"Skladba", "Mzda a dávky"}, {"*", "Jiné dávky"}}},
-        {&TdmM::taMz2NezdC, Mz2NezdCFamily, "Nezdanitelné části základu daně",
-         {{"Typ", "Mzda a odčitatelné položky"}}},
+        {&TdmM::taMz2NezdC, Mz2NezdCFamily, "Nezdanitelné části základu daně", {{"Typ", "Mzda a odčitatelné položky"}}},
         {&TdmM::taMz2Vykaz, Mz2VykazFamily, "Úkolová mzda", {{"*", "Úkolová mzda"}}},
         {&TdmM::taMz2Pripl, Mz2PriplFamily, "Příplatky", {{"Skladba", "Mzda a příplatky"}, {"*", "Příplatky"}}},
         {&TdmM::taMz2Nahr, Mz2NahrFamily, "Náhrady", {{"Skladba", "Mzda a náhrady"}, {"*", "Náhrady"}}},

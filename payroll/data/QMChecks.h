@@ -127,16 +127,16 @@ bool RunFamilyChecks(const TMFamily& family, TdmM& module, dataset::TDataSet& re
 // The five operations of a payroll table's family, named after its dataset
 // in TdmM: its error and warning rules each into a list, its (empty) hint
 // rules, the combined check and the driver.
-#define PELORN_PAYROLL_CHECK_FAMILY(Name)                                                                    \
-    bool Check##Name##Errors(TdmM& module, dataset::TDataSet& record, data::TCheckList& list,                \
-                             dataset::TField* field = nullptr);                                              \
-    bool Check##Name##Warnings(TdmM& module, dataset::TDataSet& record, data::TCheckList& list,              \
-                               dataset::TField* field = nullptr);                                            \
-    bool Check##Name##Hints(TdmM& module, dataset::TDataSet& record, data::TCheckList& list,                 \
-                            dataset::TField* field = nullptr);                                               \
-    bool Check##Name(TdmM& module, dataset::TDataSet& record, data::TCheckList& errors,                      \
-                     data::TCheckList& warnings, data::TCheckList& hints, dataset::TField* field = nullptr); \
-    bool Run##Name##Checks(TdmM& module, dataset::TDataSet& record, data::TCheckList& errors,                \
+#define PELORN_PAYROLL_CHECK_FAMILY(Name)                                                                           \
+    bool Check##Name##Errors(TdmM& module, dataset::TDataSet& record, data::TCheckList& list,                       \
+                             dataset::TField* field = nullptr);                                                     \
+    bool Check##Name##Warnings(TdmM& module, dataset::TDataSet& record, data::TCheckList& list,                     \
+                               dataset::TField* field = nullptr);                                                   \
+    bool Check##Name##Hints(TdmM& module, dataset::TDataSet& record, data::TCheckList& list,                        \
+                            dataset::TField* field = nullptr);                                                      \
+    bool Check##Name(TdmM& module, dataset::TDataSet& record, data::TCheckList& errors, data::TCheckList& warnings, \
+                     data::TCheckList& hints, dataset::TField* field = nullptr);                                    \
+    bool Run##Name##Checks(TdmM& module, dataset::TDataSet& record, data::TCheckList& errors,                       \
                            data::TCheckList& warnings, data::TCheckList& hints, dataset::TField* field = nullptr);
 
 // Parameters and registers.

@@ -34,8 +34,7 @@ const TMFamily& Za2OpSlozFamily()
 {
     static const TMFamily family = [] {
         std::vector<TMRule> rules{KindRule()};
-        for (TMRule& rule :
-             SkladbaKindRules({u"N"_s, u"U"_s, u"O"_s, u"M"_s, u"P"_s, u"E"_s, u"R"_s, u"C"_s, u"D"_s}))
+        for (TMRule& rule : SkladbaKindRules({u"N"_s, u"U"_s, u"O"_s, u"M"_s, u"P"_s, u"E"_s, u"R"_s, u"C"_s, u"D"_s}))
             rules.push_back(std::move(rule));
         rules.push_back(AccountRule(u"UcetMD"_s));
         rules.push_back(AccountRule(u"UcetD"_s));
@@ -57,14 +56,13 @@ const TMFamily& Za2NeschFamily()
         SkladbaInRegisterRule(TMLevel::Error, t::UnknownSkladba),
         ErrorRule({u"Skladba"_s}, u"Skladba"_s,
                   [](C c) {
-                      return MessageIf(GetSkladbaDruh(c.Company(), c.Str(u"Skladba"_s)) != u"A"_s,
-                                       t::NeschOnlyAbsence);
+                      return MessageIf(GetSkladbaDruh(c.Company(), c.Str(u"Skladba"_s)) != u"A"_s, t::NeschOnlyAbsence);
                   }),
         ErrorRule({u"TypSkladby"_s}, u"TypSkladby"_s,
                   [](C c) {
                       return MessageIf(IsBadSkladbaTypeForA(u"A"_s, c.Str(u"TypSkladby"_s)),
                                        FillArgs(t::NeschBadTyp, {u"N"_s, u"U"_s, u"O"_s, u"M"_s, u"P"_s, u"E"_s, u"R"_s,
-                                                             u"C"_s, u"D"_s}));
+                                                                 u"C"_s, u"D"_s}));
                   }),
     });
     return family;
@@ -92,20 +90,19 @@ const TMFamily& Za2OpNezdCFamily()
     static const TMFamily family = EmployeeDetailFamily({
         ErrorRule({u"Typ"_s}, u"Typ"_s,
                   [](C c) {
-                      static const QStringList allowed{u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s,
-                                                       u"S"_s, u"A"_s, u"U"_s, u"M"_s, u"E"_s, u"I"_s,
-                                                       u"O"_s, u"R"_s, u"L"_s, u"V"_s};
-                      return MessageIf(!allowed.contains(c.Str(u"Typ"_s)),
-                                       FillArgs(t::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s,
-                                                             u"A"_s, u"E"_s, u"I"_s, u"O"_s, u"U"_s, u"V"_s, u"L"_s,
-                                                             u"M"_s, u"R"_s}));
+                      static const QStringList allowed{u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s,
+                                                       u"U"_s, u"M"_s, u"E"_s, u"I"_s, u"O"_s, u"R"_s, u"L"_s, u"V"_s};
+                      return MessageIf(
+                          !allowed.contains(c.Str(u"Typ"_s)),
+                          FillArgs(t::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s,
+                                                    u"E"_s, u"I"_s, u"O"_s, u"U"_s, u"V"_s, u"L"_s, u"M"_s, u"R"_s}));
                   }),
         ErrorRule({u"Rok"_s}, u"Rok"_s, [](C c) { return MessageIf(c.Int(u"Rok"_s) == 0, t::NoRok); }),
         WarningRule({u"MesCastka"_s}, u"MesCastka"_s,
                     [](C c) {
-                        return MessageIf(!GetZamestProhlaseni(c.Company(), c.Str(u"Prac"_s)) &&
-                                             c.Num(u"MesCastka"_s) != 0,
-                                         t::NezdCWithoutProhlaseni);
+                        return MessageIf(
+                            !GetZamestProhlaseni(c.Company(), c.Str(u"Prac"_s)) && c.Num(u"MesCastka"_s) != 0,
+                            t::NezdCWithoutProhlaseni);
                     }),
         // The whole record only.
         WarningRule({}, u"RocCastka"_s,

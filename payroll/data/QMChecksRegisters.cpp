@@ -69,18 +69,21 @@ const TMFamily& MParZprFamily()
 {
     static const TMFamily family{std::vector<TMRule>{
         WarningRule({u"DenVyplaty"_s}, u"DenVyplaty"_s,
-                [](C c) {
-                    const int day = c.Int(u"DenVyplaty"_s);
-                    return MessageIf(day < 1 || day > 31, t::BadDenVyplaty.arg(dataset::FormatFloat(u",0"_s, day)));
-                }),
+                    [](C c) {
+                        const int day = c.Int(u"DenVyplaty"_s);
+                        return MessageIf(day < 1 || day > 31, t::BadDenVyplaty.arg(dataset::FormatFloat(u",0"_s, day)));
+                    }),
         WarningRule({u"DoklRadaU"_s}, {},
-                [](C c) {
-                    return c.DoubleEntry() ? SeriesMessage(c, u"DoklRadaU"_s, t::NoRadaU, t::MissingRadaU) : QString();
-                }),
-        WarningRule({u"DoklRadaP"_s}, {}, [](C c) { return SeriesMessage(c, u"DoklRadaP"_s, t::NoRadaP, t::MissingRadaP); }),
-        WarningRule({u"DoklRadaZ"_s}, {}, [](C c) { return SeriesMessage(c, u"DoklRadaZ"_s, t::NoRadaZ, t::MissingRadaZ); }),
+                    [](C c) {
+                        return c.DoubleEntry() ? SeriesMessage(c, u"DoklRadaU"_s, t::NoRadaU, t::MissingRadaU)
+                                               : QString();
+                    }),
+        WarningRule({u"DoklRadaP"_s}, {},
+                    [](C c) { return SeriesMessage(c, u"DoklRadaP"_s, t::NoRadaP, t::MissingRadaP); }),
+        WarningRule({u"DoklRadaZ"_s}, {},
+                    [](C c) { return SeriesMessage(c, u"DoklRadaZ"_s, t::NoRadaZ, t::MissingRadaZ); }),
         WarningRule({u"DoklRadaP"_s, u"DoklRadaZ"_s}, u"DoklRadaZ"_s,
-                [](C c) { return MessageIf(c.Str(u"DoklRadaP"_s) == c.Str(u"DoklRadaZ"_s), t::SameRadaPZ); }),
+                    [](C c) { return MessageIf(c.Str(u"DoklRadaP"_s) == c.Str(u"DoklRadaZ"_s), t::SameRadaPZ); }),
     }};
     return family;
 }
@@ -89,35 +92,35 @@ const TMFamily& MParUctFamily()
 {
     static const TMFamily family{std::vector<TMRule>{
         ErrorRule({u"SpecSym"_s}, u"SpecSym"_s,
-              [](C c) {
-                  return MessageIf(!PostingRowHasNoSymbols(c.Int(u"ID"_s)) && !IsAllDigits(c.Str(u"SpecSym"_s)),
-                            t::SpecSymDigits);
-              }),
+                  [](C c) {
+                      return MessageIf(!PostingRowHasNoSymbols(c.Int(u"ID"_s)) && !IsAllDigits(c.Str(u"SpecSym"_s)),
+                                       t::SpecSymDigits);
+                  }),
         ErrorRule({u"KonSym"_s}, u"KonSym"_s,
-              [](C c) {
-                  return MessageIf(!PostingRowHasNoSymbols(c.Int(u"ID"_s)) && !IsAllDigits(c.Str(u"KonSym"_s)),
-                            t::KonSymDigits);
-              }),
+                  [](C c) {
+                      return MessageIf(!PostingRowHasNoSymbols(c.Int(u"ID"_s)) && !IsAllDigits(c.Str(u"KonSym"_s)),
+                                       t::KonSymDigits);
+                  }),
         ErrorRule({u"*"_s}, u"Druh"_s,
-              [](C c) {
-                  if (!c.SingleEntry() || !c.Str(u"Druh"_s).isEmpty())
-                      return QString();
-                  data::TCheckList required;
-                  int count = 0;
-                  ledger::CheckRequiredField(c.Field(u"Druh"_s), required, count, false);
-                  return required.Lines.value(0);
-              }),
+                  [](C c) {
+                      if (!c.SingleEntry() || !c.Str(u"Druh"_s).isEmpty())
+                          return QString();
+                      data::TCheckList required;
+                      int count = 0;
+                      ledger::CheckRequiredField(c.Field(u"Druh"_s), required, count, false);
+                      return required.Lines.value(0);
+                  }),
         KindRule(),
         WarningRule({u"ZpAUMD"_s}, u"ZpAUMD"_s,
-                [](C c) {
-                    const QString v = c.Trimmed(u"ZpAUMD"_s);
-                    return MessageIf(!v.isEmpty() && !IsOneOf(v, {u"N", u"A", u"P", u"AP", u"PA"}), t::BadZpAU);
-                }),
+                    [](C c) {
+                        const QString v = c.Trimmed(u"ZpAUMD"_s);
+                        return MessageIf(!v.isEmpty() && !IsOneOf(v, {u"N", u"A", u"P", u"AP", u"PA"}), t::BadZpAU);
+                    }),
         WarningRule({u"ZpAUD"_s}, u"ZpAUD"_s,
-                [](C c) {
-                    const QString v = c.Trimmed(u"ZpAUD"_s);
-                    return MessageIf(!v.isEmpty() && !IsOneOf(v, {u"N", u"A", u"P", u"AP", u"PA"}), t::BadZpAU);
-                }),
+                    [](C c) {
+                        const QString v = c.Trimmed(u"ZpAUD"_s);
+                        return MessageIf(!v.isEmpty() && !IsOneOf(v, {u"N", u"A", u"P", u"AP", u"PA"}), t::BadZpAU);
+                    }),
     }};
     return family;
 }
@@ -128,11 +131,13 @@ const TMFamily& OdvodyFamily()
 {
     static const TMFamily family{std::vector<TMRule>{
         ErrorRule({u"ZdrPoj"_s}, u"ZdrPoj"_s,
-              [](C c) { return MessageIf(!u"0DMPR"_s.contains(c.FirstChar(u"ZdrPoj"_s)), t::BadZdrPoj); }),
+                  [](C c) { return MessageIf(!u"0DMPR"_s.contains(c.FirstChar(u"ZdrPoj"_s)), t::BadZdrPoj); }),
         ErrorRule({u"SocPoj"_s}, u"SocPoj"_s,
-              [](C c) { return MessageIf(!u"0DMPR"_s.contains(c.FirstChar(u"SocPoj"_s)), t::BadSocPoj); }),
-        ErrorRule({u"Nem"_s}, u"Nem"_s, [](C c) { return MessageIf(!u"ANP"_s.contains(c.FirstChar(u"Nem"_s)), t::BadNem); }),
-        WarningRule({u"Odvod"_s}, u"Odvod"_s, [](C c) { return MessageIf(c.Trimmed(u"Odvod"_s).isEmpty(), t::NoOdvod); }),
+                  [](C c) { return MessageIf(!u"0DMPR"_s.contains(c.FirstChar(u"SocPoj"_s)), t::BadSocPoj); }),
+        ErrorRule({u"Nem"_s}, u"Nem"_s,
+                  [](C c) { return MessageIf(!u"ANP"_s.contains(c.FirstChar(u"Nem"_s)), t::BadNem); }),
+        WarningRule({u"Odvod"_s}, u"Odvod"_s,
+                    [](C c) { return MessageIf(c.Trimmed(u"Odvod"_s).isEmpty(), t::NoOdvod); }),
     }};
     return family;
 }
@@ -152,7 +157,8 @@ std::vector<TMRule> SkladbaKindRules(const QStringList& absenceTypes)
                   }),
         ErrorRule({u"DruhSkladby"_s}, u"TypSkladby"_s,
                   [druh, typ](C c) {
-                      return MessageIf(IsBadSkladbaTypeForP(druh(c), typ(c)), t::BadTypForP.arg(u"P"_s, u"P"_s, u"C"_s));
+                      return MessageIf(IsBadSkladbaTypeForP(druh(c), typ(c)),
+                                       t::BadTypForP.arg(u"P"_s, u"P"_s, u"C"_s));
                   }),
         ErrorRule({u"DruhSkladby"_s}, u"TypSkladby"_s,
                   [druh, typ](C c) {
@@ -189,25 +195,25 @@ const TMFamily& PlankalFamily()
 {
     static const TMFamily family{std::vector<TMRule>{
         ErrorRule({u"KalDny"_s}, u"KalDny"_s,
-              [](C c) {
-                  // A month outside 1..12 has no length; its own rule reports it.
-                  const int mesic = c.Int(u"Mesic"_s);
-                  if (mesic < 1 || mesic > 12)
-                      return QString();
-                  const int days = DaysInYearMonth(c.Int(u"Rok"_s), mesic);
-                  const double kalDny = c.Num(u"KalDny"_s);
-                  return MessageIf(kalDny < 1 || kalDny > days, t::BadKalDny.arg(days));
-              }),
+                  [](C c) {
+                      // A month outside 1..12 has no length; its own rule reports it.
+                      const int mesic = c.Int(u"Mesic"_s);
+                      if (mesic < 1 || mesic > 12)
+                          return QString();
+                      const int days = DaysInYearMonth(c.Int(u"Rok"_s), mesic);
+                      const double kalDny = c.Num(u"KalDny"_s);
+                      return MessageIf(kalDny < 1 || kalDny > days, t::BadKalDny.arg(days));
+                  }),
         ErrorRule({u"Mesic"_s}, u"Mesic"_s,
-              [](C c) {
-                  const int mesic = c.Int(u"Mesic"_s);
-                  return MessageIf(mesic < 1 || mesic > 12, t::BadMesic);
-              }),
+                  [](C c) {
+                      const int mesic = c.Int(u"Mesic"_s);
+                      return MessageIf(mesic < 1 || mesic > 12, t::BadMesic);
+                  }),
         ErrorRule({u"Rok"_s}, u"Rok"_s,
-              [](C c) {
-                  const int rok = c.Int(u"Rok"_s);
-                  return MessageIf(rok < 1900 || rok > 2050, t::BadRok);
-              }),
+                  [](C c) {
+                      const int rok = c.Int(u"Rok"_s);
+                      return MessageIf(rok < 1900 || rok > 2050, t::BadRok);
+                  }),
     }};
     return family;
 }
@@ -216,14 +222,14 @@ const TMFamily& PojistFamily()
 {
     static const TMFamily family{std::vector<TMRule>{
         ErrorRule({u"Pojistovna"_s}, u"Pojistovna"_s,
-              [](C c) { return MessageIf(c.Trimmed(u"Pojistovna"_s).isEmpty(), t::NoPojistovna); }),
+                  [](C c) { return MessageIf(c.Trimmed(u"Pojistovna"_s).isEmpty(), t::NoPojistovna); }),
         DigitsRule(u"KonSym"_s, t::KonSymDigits),
         DigitsRule(u"SpecSym"_s, t::SpecSymDigits),
         ErrorRule({u"ICO"_s}, u"ICO"_s,
-              [](C c) {
-                  const QString ico = c.Str(u"ICO"_s);
-                  return MessageIf(!ico.isEmpty() && !ledger::IsValidIco(ico), t::BadIco);
-              }),
+                  [](C c) {
+                      const QString ico = c.Str(u"ICO"_s);
+                      return MessageIf(!ico.isEmpty() && !ledger::IsValidIco(ico), t::BadIco);
+                  }),
         BankCodeRule(TMLevel::Error),
         // The account is tested once: one wrong account gives one line.
         BankAccountRule(),

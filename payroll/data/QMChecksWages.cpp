@@ -79,10 +79,9 @@ const TMFamily& MzdyFamily()
 
         WarningRule({u"CaDluh"_s}, u"CaDluh"_s,
                     [](C c) { return MessageIf(ComputedNum(c, u"CaDluh"_s) > 0, t::DluhOverVyplata); }),
-        WarningRule({u"CaDluh"_s}, u"NaUcet"_s,
-                    [](C c) {
-                        return MessageIf(ComputedNum(c, u"CaDluh"_s) > 0 && c.Num(u"NaUcet"_s) > 0, t::LowerNaUcet);
-                    }),
+        WarningRule(
+            {u"CaDluh"_s}, u"NaUcet"_s,
+            [](C c) { return MessageIf(ComputedNum(c, u"CaDluh"_s) > 0 && c.Num(u"NaUcet"_s) > 0, t::LowerNaUcet); }),
         WarningRule({u"Odvod"_s}, u"Odvod"_s,
                     [](C c) {
                         return MessageIf(!c.Bool(u"Ukonceno"_s) &&
@@ -103,9 +102,8 @@ const TMFamily& MzdyFamily()
                     [](C c) { return MessageIf(DiffersFromComputed(c, u"NVZa"_s, u"CaNVZaPr"_s), t::NVZaDiffers); }),
         WarningRule({u"NVDny"_s}, u"NVDny"_s,
                     [](C c) {
-                        return MessageIf(
-                            Differs(c.Num(u"NVDny"_s), SumNeplaceneDny(c.Company(), c.Int(u"Klic"_s))),
-                            t::NVDnyDiffers);
+                        return MessageIf(Differs(c.Num(u"NVDny"_s), SumNeplaceneDny(c.Company(), c.Int(u"Klic"_s))),
+                                         t::NVDnyDiffers);
                     }),
         WarningRule({u"ZaklSP"_s}, u"ZaklSP"_s,
                     [](C c) {
@@ -119,9 +117,10 @@ const TMFamily& MzdyFamily()
                     }),
         WarningRule({u"Prohlaseni"_s}, u"Prohlaseni"_s,
                     [](C c) {
-                        return MessageIf(!c.Bool(u"Ukonceno"_s) && c.Bool(u"Prohlaseni"_s) !=
-                                                                       GetZamestProhlaseni(c.Company(), c.Str(u"Prac"_s)),
-                                         t::ProhlaseniNotAsCard);
+                        return MessageIf(
+                            !c.Bool(u"Ukonceno"_s) &&
+                                c.Bool(u"Prohlaseni"_s) != GetZamestProhlaseni(c.Company(), c.Str(u"Prac"_s)),
+                            t::ProhlaseniNotAsCard);
                     }),
         WarningRule({u"Dan"_s}, u"Dan"_s,
                     [](C c) { return MessageIf(DiffersFromComputed(c, u"Dan"_s, u"CaDanPr"_s), t::DanDiffers); }),
@@ -135,16 +134,15 @@ const TMFamily& MzdyFamily()
                         const int days = DaysOfMonth(c);
                         return MessageIf(days > 0 && c.Num(u"DnyVMes"_s) > days, t::DnyVMesOver);
                     }),
-        WarningRule({u"HodTarif"_s, u"MesTarif"_s}, u"HodTarif"_s,
-                    [](C c) {
-                        return MessageIf(c.Num(u"HodTarif"_s) != 0 && c.Num(u"MesTarif"_s) != 0, t::TwoTariffs);
-                    }),
+        WarningRule(
+            {u"HodTarif"_s, u"MesTarif"_s}, u"HodTarif"_s,
+            [](C c) { return MessageIf(c.Num(u"HodTarif"_s) != 0 && c.Num(u"MesTarif"_s) != 0, t::TwoTariffs); }),
         WarningRule({u"Pojistovna"_s}, u"Pojistovna"_s,
                     [](C c) {
                         const QString v = c.Str(u"Pojistovna"_s);
-                        return MessageIf(ZdrPoj(c) != u"0"_s && !v.isEmpty() &&
-                                             !c.InRegister(u"MPOJIST.DB"_s, u"Pojistovna"_s, v),
-                                         t::UnknownMzdaPojistovna);
+                        return MessageIf(
+                            ZdrPoj(c) != u"0"_s && !v.isEmpty() && !c.InRegister(u"MPOJIST.DB"_s, u"Pojistovna"_s, v),
+                            t::UnknownMzdaPojistovna);
                     }),
         WarningRule({u"Pojistovna"_s}, u"Pojistovna"_s,
                     [](C c) {
@@ -152,10 +150,10 @@ const TMFamily& MzdyFamily()
                     }),
         WarningRule({u"Pojistovna"_s}, u"Pojistovna"_s,
                     [](C c) {
-                        return MessageIf(ZdrPoj(c) != u"0"_s && !c.Bool(u"Ukonceno"_s) &&
-                                             c.Str(u"Pojistovna"_s) !=
-                                                 GetZamestPojistovna(c.Company(), c.Str(u"Prac"_s)),
-                                         t::PojistovnaNotAsCard);
+                        return MessageIf(
+                            ZdrPoj(c) != u"0"_s && !c.Bool(u"Ukonceno"_s) &&
+                                c.Str(u"Pojistovna"_s) != GetZamestPojistovna(c.Company(), c.Str(u"Prac"_s)),
+                            t::PojistovnaNotAsCard);
                     }),
         WarningRule({u"Odvod"_s}, u"Odvod"_s,
                     [](C c) {
@@ -163,13 +161,14 @@ const TMFamily& MzdyFamily()
                         return MessageIf(!v.isEmpty() && !c.InRegister(u"MODVODY.DB"_s, u"Odvod"_s, v),
                                          t::UnknownOdvod);
                     }),
-        WarningRule({u"Odvod"_s}, u"Odvod"_s, [](C c) { return MessageIf(c.Trimmed(u"Odvod"_s).isEmpty(), t::NoOdvod); }),
+        WarningRule({u"Odvod"_s}, u"Odvod"_s,
+                    [](C c) { return MessageIf(c.Trimmed(u"Odvod"_s).isEmpty(), t::NoOdvod); }),
         WarningRule({u"Prohlaseni"_s}, u"Prohlaseni"_s,
                     [](C c) {
-                        return MessageIf((c.Num(u"NezdCastky"_s) > 0 || c.Num(u"DanSleva"_s) > 0 ||
-                                          c.Num(u"DanZvyh"_s) > 0) &&
-                                             !c.Bool(u"Prohlaseni"_s),
-                                         t::NezdCWithoutProhlaseni);
+                        return MessageIf(
+                            (c.Num(u"NezdCastky"_s) > 0 || c.Num(u"DanSleva"_s) > 0 || c.Num(u"DanZvyh"_s) > 0) &&
+                                !c.Bool(u"Prohlaseni"_s),
+                            t::NezdCWithoutProhlaseni);
                     }),
         WarningRule({u"TypDan"_s}, u"TypDan"_s,
                     [](C c) {
@@ -213,9 +212,10 @@ const TMFamily& MzdyFamily()
                     }),
         WarningRule({u"*"_s}, u"NaUcet"_s,
                     [](C c) {
-                        return MessageIf(ComputedNum(c, u"CaVHotovosti"_s) > 0 && !c.Bool(u"Ukonceno"_s) &&
-                                             Differs(c.Num(u"NaUcet"_s), GetZamestNaUcet(c.Company(), c.Str(u"Prac"_s))),
-                                         t::NaUcetNotAsCard);
+                        return MessageIf(
+                            ComputedNum(c, u"CaVHotovosti"_s) > 0 && !c.Bool(u"Ukonceno"_s) &&
+                                Differs(c.Num(u"NaUcet"_s), GetZamestNaUcet(c.Company(), c.Str(u"Prac"_s))),
+                            t::NaUcetNotAsCard);
                     }),
     }};
     return family;
@@ -250,8 +250,9 @@ TMRule WrongKindRule(const QString& kind)
 // The type by its first character (an empty one fails).
 TMRule TypRule(const QString& allowed, const QString& message)
 {
-    return ErrorRule({u"TypSkladby"_s}, u"TypSkladby"_s,
-                     [allowed, message](C c) { return MessageIf(!allowed.contains(c.FirstChar(u"TypSkladby"_s)), message); });
+    return ErrorRule({u"TypSkladby"_s}, u"TypSkladby"_s, [allowed, message](C c) {
+        return MessageIf(!allowed.contains(c.FirstChar(u"TypSkladby"_s)), message);
+    });
 }
 
 TMRule PrumVydelekRule()
@@ -281,8 +282,7 @@ TMRule NeodprWarning(QStringList runsFor, QString field, std::function<QString(C
 QString CreditMessage(C c, const QString& typ, double amount)
 {
     return t::CreditAmount.arg(QString::number(Mzda(c, u"Rok"_s).toInt()), SlevaKodText(typ),
-                               dataset::FormatFloat(u",0.00"_s, amount),
-                               c.Module.Ledger().FirmaString(u"Mena"_s));
+                               dataset::FormatFloat(u",0.00"_s, amount), c.Module.Ledger().FirmaString(u"Mena"_s));
 }
 
 }  // namespace
@@ -316,7 +316,7 @@ const TMFamily& Mz2NeodprFamily()
                   [](C c) {
                       return MessageIf(IsBadSkladbaTypeForA(u"A"_s, c.Str(u"TypSkladby"_s)),
                                        FillArgs(t::NeschBadTyp, {u"N"_s, u"U"_s, u"O"_s, u"M"_s, u"P"_s, u"E"_s, u"R"_s,
-                                                             u"C"_s, u"D"_s}));
+                                                                 u"C"_s, u"D"_s}));
                   }),
         DigitsRule(u"SpecSym"_s, t::SpecSymDigits),
         DigitsRule(u"KonSym"_s, t::KonSymDigits),
@@ -331,9 +331,9 @@ const TMFamily& Mz2NeodprFamily()
                         if (!od.isValid())
                             return QString();
                         const bool svatky = Mzda(c, u"MesTarif"_s).toDouble() != 0;
-                        return MessageIf(Differs(c.Num(u"DnyPrac"_s),
-                                                 ComputePocetPracDnu(svatky, od, c.Date(u"DatumDo"_s))),
-                                         t::DnyPracDiffers);
+                        return MessageIf(
+                            Differs(c.Num(u"DnyPrac"_s), ComputePocetPracDnu(svatky, od, c.Date(u"DatumDo"_s))),
+                            t::DnyPracDiffers);
                     }),
         NeodprWarning({u"HodZac"_s}, u"HodZac"_s,
                       [](C c) {
@@ -350,8 +350,7 @@ const TMFamily& Mz2NeodprFamily()
                           if (!c.Date(u"DatumOd"_s).isValid() || c.Str(u"TypSkladby"_s) != u"O"_s)
                               return QString();
                           const QString prac = Mzda(c, u"Prac"_s).toString();
-                          const double expected =
-                              GetStavDnyOCR(c.Company(), GetZamestRodinnyStav(c.Company(), prac));
+                          const double expected = GetStavDnyOCR(c.Company(), GetZamestRodinnyStav(c.Company(), prac));
                           return MessageIf(Differs(c.Num(u"DnyOCR"_s), expected), t::DnyOCRDiffers);
                       }),
         NeodprWarning({u"Sazba"_s}, u"Sazba"_s,
@@ -401,10 +400,9 @@ const TMFamily& Mz2NeodprFamily()
                           const double expected = ComputePocetKalDnu(c.Date(u"DatumOd"_s), c.Date(u"DatumDo"_s));
                           return MessageIf(Differs(c.Num(u"Dny"_s), expected), t::DnyDiffers);
                       }),
-        NeodprWarning({u"Castka"_s}, u"Castka"_s,
-                      [](C c) {
-                          return MessageIf(DiffersFromComputed(c, u"Castka"_s, u"CaCastkaPr"_s), t::CastkaDiffers);
-                      }),
+        NeodprWarning(
+            {u"Castka"_s}, u"Castka"_s,
+            [](C c) { return MessageIf(DiffersFromComputed(c, u"Castka"_s, u"CaCastkaPr"_s), t::CastkaDiffers); }),
     });
     return family;
 }
@@ -427,13 +425,12 @@ const TMFamily& Mz2NezdCFamily()
     static const TMFamily family = WageDetailFamily({
         ErrorRule({u"Typ"_s}, u"Typ"_s,
                   [](C c) {
-                      static const QStringList allowed{u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s,
-                                                       u"S"_s, u"A"_s, u"U"_s, u"M"_s, u"E"_s, u"I"_s,
-                                                       u"O"_s, u"R"_s, u"L"_s, u"V"_s};
-                      return MessageIf(!allowed.contains(c.Str(u"Typ"_s)),
-                                       FillArgs(t::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s,
-                                                             u"A"_s, u"E"_s, u"I"_s, u"O"_s, u"U"_s, u"V"_s, u"L"_s,
-                                                             u"M"_s, u"R"_s}));
+                      static const QStringList allowed{u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s,
+                                                       u"U"_s, u"M"_s, u"E"_s, u"I"_s, u"O"_s, u"R"_s, u"L"_s, u"V"_s};
+                      return MessageIf(
+                          !allowed.contains(c.Str(u"Typ"_s)),
+                          FillArgs(t::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s,
+                                                    u"E"_s, u"I"_s, u"O"_s, u"U"_s, u"V"_s, u"L"_s, u"M"_s, u"R"_s}));
                   }),
         WarningRule({u"Castka"_s}, u"Castka"_s,
                     [](C c) {
@@ -496,8 +493,7 @@ const TMFamily& Mz2NahrFamily()
                         const QString prac = Mzda(c, u"Prac"_s).toString();
                         const int rok = Mzda(c, u"Rok"_s).toInt();
                         const double before = c.Field(u"Dny"_s)->OldValue().toDouble();
-                        const double balance =
-                            RemainingLeave(c.Company(), prac, rok, 12) + before - c.Num(u"Dny"_s);
+                        const double balance = RemainingLeave(c.Company(), prac, rok, 12) + before - c.Num(u"Dny"_s);
                         return MessageIf(RoundEx(-2, balance) < 0, t::LeaveOverEntitlement);
                     }),
     });
@@ -514,8 +510,7 @@ const TMFamily& Mz2SlozkyFamily()
                     [](C c) {
                         if (c.Str(u"TypSkladby"_s) != u"P"_s)
                             return QString();
-                        const double expected =
-                            ComputeSlozkaCastka(u"P"_s, c.Num(u"Zaklad"_s), c.Num(u"Sazba"_s));
+                        const double expected = ComputeSlozkaCastka(u"P"_s, c.Num(u"Zaklad"_s), c.Num(u"Sazba"_s));
                         const double celkem = c.Num(u"Celkem"_s);
                         return MessageIf(Differs(celkem, expected),
                                          t::SlozkaCelkem.arg(dataset::FormatFloat(u",0.00"_s, expected),

@@ -37,89 +37,98 @@ const TMFamily& ZamestFamily()
             DigitsRule(u"KonSym"_s, t::KonSymDigits),
 
             WarningRule({u"KrestniJmeno"_s}, u"KrestniJmeno"_s,
-                    [](C c) { return MessageIf(c.Str(u"KrestniJmeno"_s).isEmpty(), t::NoKrestniJmeno); }),
+                        [](C c) { return MessageIf(c.Str(u"KrestniJmeno"_s).isEmpty(), t::NoKrestniJmeno); }),
             WarningRule({u"Prijmeni"_s}, u"Prijmeni"_s,
-                    [](C c) { return MessageIf(c.Str(u"Prijmeni"_s).isEmpty(), t::NoPrijmeni); }),
+                        [](C c) { return MessageIf(c.Str(u"Prijmeni"_s).isEmpty(), t::NoPrijmeni); }),
+            WarningRule(
+                {u"RodinnyStav"_s}, u"RodinnyStav"_s,
+                [](C c) { return NotInRegister(c, u"RodinnyStav"_s, u"MSTAV.DB"_s, u"Stav"_s, t::UnknownStav); }),
             WarningRule({u"RodinnyStav"_s}, u"RodinnyStav"_s,
-                    [](C c) { return NotInRegister(c, u"RodinnyStav"_s, u"MSTAV.DB"_s, u"Stav"_s, t::UnknownStav); }),
-            WarningRule({u"RodinnyStav"_s}, u"RodinnyStav"_s,
-                    [](C c) { return MessageIf(c.Str(u"RodinnyStav"_s).isEmpty(), t::NoStav); }),
+                        [](C c) { return MessageIf(c.Str(u"RodinnyStav"_s).isEmpty(), t::NoStav); }),
             WarningRule({u"PracPravVztah"_s}, u"PracPravVztah"_s,
-                    [](C c) { return MessageIf(c.Str(u"PracPravVztah"_s).isEmpty(), t::NoPracPravVztah); }),
+                        [](C c) { return MessageIf(c.Str(u"PracPravVztah"_s).isEmpty(), t::NoPracPravVztah); }),
             WarningRule({u"PracPravVztah"_s}, u"PracPravVztah"_s,
-                    [](C c) {
-                        const QString v = c.Str(u"PracPravVztah"_s);
-                        return MessageIf(v != u"P"_s && v != u"M"_s, t::BadPracPravVztah.arg(u"P"_s, u"M"_s));
-                    }),
+                        [](C c) {
+                            const QString v = c.Str(u"PracPravVztah"_s);
+                            return MessageIf(v != u"P"_s && v != u"M"_s, t::BadPracPravVztah.arg(u"P"_s, u"M"_s));
+                        }),
             WarningRule({u"ZPS"_s}, u"ZPS"_s,
-                    [](C c) {
-                        const QString v = c.Str(u"ZPS"_s);
-                        return MessageIf(!v.isEmpty() && v != u"N"_s && v != u"ZTP"_s && v != u"ZTPP"_s,
-                                  t::BadZPS.arg(u"N"_s, u"ZTP"_s, u"ZTPP"_s));
-                    }),
+                        [](C c) {
+                            const QString v = c.Str(u"ZPS"_s);
+                            return MessageIf(!v.isEmpty() && v != u"N"_s && v != u"ZTP"_s && v != u"ZTPP"_s,
+                                             t::BadZPS.arg(u"N"_s, u"ZTP"_s, u"ZTPP"_s));
+                        }),
             WarningRule({u"Pojistovna"_s}, u"Pojistovna"_s,
-                    [](C c) {
-                        const QString v = c.Str(u"Pojistovna"_s);
-                        return MessageIf(!v.isEmpty() && NeedsInsurer(c) && !c.InRegister(u"MPOJIST.DB"_s, u"Pojistovna"_s, v),
-                                  t::UnknownPojistovna);
-                    }),
+                        [](C c) {
+                            const QString v = c.Str(u"Pojistovna"_s);
+                            return MessageIf(
+                                !v.isEmpty() && NeedsInsurer(c) && !c.InRegister(u"MPOJIST.DB"_s, u"Pojistovna"_s, v),
+                                t::UnknownPojistovna);
+                        }),
             WarningRule({u"Pojistovna"_s}, u"Pojistovna"_s,
-                    [](C c) { return MessageIf(c.Str(u"Pojistovna"_s).isEmpty() && NeedsInsurer(c), t::NoZamestPojistovna); }),
+                        [](C c) {
+                            return MessageIf(c.Str(u"Pojistovna"_s).isEmpty() && NeedsInsurer(c),
+                                             t::NoZamestPojistovna);
+                        }),
             WarningRule({u"Odvod"_s}, u"Odvod"_s,
-                    [](C c) {
-                        const QString v = c.Trimmed(u"Odvod"_s);
-                        return MessageIf(!v.isEmpty() && !c.InRegister(u"MODVODY.DB"_s, u"Odvod"_s, v), t::UnknownOdvod);
-                    }),
-            WarningRule({u"Odvod"_s}, u"Odvod"_s, [](C c) { return MessageIf(c.Trimmed(u"Odvod"_s).isEmpty(), t::NoOdvod); }),
-            WarningRule({u"Funkce"_s}, u"Funkce"_s,
-                    [](C c) { return NotInRegister(c, u"Funkce"_s, u"MFUNKCE.DB"_s, u"Funkce"_s, t::UnknownFunkce); }),
+                        [](C c) {
+                            const QString v = c.Trimmed(u"Odvod"_s);
+                            return MessageIf(!v.isEmpty() && !c.InRegister(u"MODVODY.DB"_s, u"Odvod"_s, v),
+                                             t::UnknownOdvod);
+                        }),
+            WarningRule({u"Odvod"_s}, u"Odvod"_s,
+                        [](C c) { return MessageIf(c.Trimmed(u"Odvod"_s).isEmpty(), t::NoOdvod); }),
+            WarningRule(
+                {u"Funkce"_s}, u"Funkce"_s,
+                [](C c) { return NotInRegister(c, u"Funkce"_s, u"MFUNKCE.DB"_s, u"Funkce"_s, t::UnknownFunkce); }),
             WarningRule({u"Pracoviste"_s}, u"Pracoviste"_s,
-                    [](C c) {
-                        return NotInRegister(c, u"Pracoviste"_s, u"MPRACOV.DB"_s, u"Pracoviste"_s,
-                                             t::UnknownPracoviste);
-                    }),
-            WarningRule({u"Vzdelani"_s}, u"Vzdelani"_s,
-                    [](C c) {
-                        return NotInRegister(c, u"Vzdelani"_s, u"MVZDEL.DB"_s, u"Vzdelani"_s, t::UnknownVzdelani);
-                    }),
+                        [](C c) {
+                            return NotInRegister(c, u"Pracoviste"_s, u"MPRACOV.DB"_s, u"Pracoviste"_s,
+                                                 t::UnknownPracoviste);
+                        }),
+            WarningRule(
+                {u"Vzdelani"_s}, u"Vzdelani"_s,
+                [](C c) { return NotInRegister(c, u"Vzdelani"_s, u"MVZDEL.DB"_s, u"Vzdelani"_s, t::UnknownVzdelani); }),
             WarningRule({u"DatumNastupu"_s, u"DatumUkonceni"_s}, u"DatumUkonceni"_s,
-                    [](C c) {
-                        const QDate nastup = c.Date(u"DatumNastupu"_s);
-                        const QDate ukonceni = c.Date(u"DatumUkonceni"_s);
-                        return MessageIf(ukonceni.isValid() && nastup.isValid() && ukonceni < nastup,
-                                  t::UkonceniBeforeNastup);
-                    }),
+                        [](C c) {
+                            const QDate nastup = c.Date(u"DatumNastupu"_s);
+                            const QDate ukonceni = c.Date(u"DatumUkonceni"_s);
+                            return MessageIf(ukonceni.isValid() && nastup.isValid() && ukonceni < nastup,
+                                             t::UkonceniBeforeNastup);
+                        }),
             WarningRule({u"TydUvazDnu"_s}, u"TydUvazDnu"_s,
-                    [](C c) { return MessageIf(!(c.Num(u"TydUvazDnu"_s) > 0), t::NoTydUvazDnu); }),
+                        [](C c) { return MessageIf(!(c.Num(u"TydUvazDnu"_s) > 0), t::NoTydUvazDnu); }),
             WarningRule({u"TydUvazDnu"_s}, u"TydUvazDnu"_s,
-                    [](C c) { return MessageIf(c.Num(u"TydUvazDnu"_s) > 7, t::TydUvazDnuOver7); }),
+                        [](C c) { return MessageIf(c.Num(u"TydUvazDnu"_s) > 7, t::TydUvazDnuOver7); }),
             WarningRule({u"TydUvazHod"_s}, u"TydUvazHod"_s,
-                    [](C c) { return MessageIf(!(c.Num(u"TydUvazHod"_s) > 0), t::NoTydUvazHod); }),
+                        [](C c) { return MessageIf(!(c.Num(u"TydUvazHod"_s) > 0), t::NoTydUvazHod); }),
             WarningRule({u"Trida"_s}, u"Trida"_s,
-                    [](C c) {
-                        // The class "00" is taken without a look into the register.
-                        return c.Str(u"Trida"_s) == u"00"_s
-                                   ? QString()
-                                   : NotInRegister(c, u"Trida"_s, u"MTRIDY.DB"_s, u"Trida"_s, t::UnknownTrida);
-                    }),
+                        [](C c) {
+                            // The class "00" is taken without a look into the register.
+                            return c.Str(u"Trida"_s) == u"00"_s
+                                       ? QString()
+                                       : NotInRegister(c, u"Trida"_s, u"MTRIDY.DB"_s, u"Trida"_s, t::UnknownTrida);
+                        }),
             BankAccountRule(),
             BankCodeRule(TMLevel::Warning),
             WarningRule({u"MzdaNaUcet"_s}, u"BaUcet"_s,
-                    [](C c) {
-                        return MessageIf(c.Bool(u"MzdaNaUcet"_s) && c.Str(u"BaUcet"_s).isEmpty(), t::MzdaNaUcetNoBaUcet);
-                    }),
+                        [](C c) {
+                            return MessageIf(c.Bool(u"MzdaNaUcet"_s) && c.Str(u"BaUcet"_s).isEmpty(),
+                                             t::MzdaNaUcetNoBaUcet);
+                        }),
             WarningRule({u"VarSym"_s}, u"VarSym"_s,
-                    [](C c) {
-                        return MessageIf(c.Bool(u"MzdaNaUcet"_s) && c.Str(u"VarSym"_s).isEmpty(), t::MzdaNaUcetNoVarSym);
-                    }),
-            WarningRule({u"HodTarif"_s, u"MesTarif"_s}, u"HodTarif"_s,
-                    [](C c) {
-                        return MessageIf(c.Num(u"HodTarif"_s) != 0 && c.Num(u"MesTarif"_s) != 0, t::TwoTariffs);
-                    }),
-            WarningRule({u"HodTarif"_s, u"MesTarif"_s}, u"HodTarif"_s,
-                    [](C c) { return MessageIf(c.Num(u"HodTarif"_s) == 0 && c.Num(u"MesTarif"_s) == 0, t::NoTariff); }),
+                        [](C c) {
+                            return MessageIf(c.Bool(u"MzdaNaUcet"_s) && c.Str(u"VarSym"_s).isEmpty(),
+                                             t::MzdaNaUcetNoVarSym);
+                        }),
+            WarningRule(
+                {u"HodTarif"_s, u"MesTarif"_s}, u"HodTarif"_s,
+                [](C c) { return MessageIf(c.Num(u"HodTarif"_s) != 0 && c.Num(u"MesTarif"_s) != 0, t::TwoTariffs); }),
+            WarningRule(
+                {u"HodTarif"_s, u"MesTarif"_s}, u"HodTarif"_s,
+                [](C c) { return MessageIf(c.Num(u"HodTarif"_s) == 0 && c.Num(u"MesTarif"_s) == 0, t::NoTariff); }),
             WarningRule({u"PrumVydelek"_s}, u"PrumVydelek"_s,
-                    [](C c) { return MessageIf(c.Num(u"PrumVydelek"_s) == 0, t::NoPrumVydelek); }),
+                        [](C c) { return MessageIf(c.Num(u"PrumVydelek"_s) == 0, t::NoPrumVydelek); }),
         },
         // A removed employee gets no warnings.
         [](C c) { return !c.Bool(u"Vyrazen"_s); },

@@ -134,9 +134,9 @@ QVariant MParZprDefaultValue(TdmM&, TField* field)
 {
     if (!field)
         return {};
-    if (!Is(*field, {u"DenVyplaty", u"ZaokrPrumNahr", u"UctovatZaPrac", u"Saldo331", u"Saldo366", u"DoklRadaU",
-                     u"DoklRadaP", u"DoklRadaZ", u"TydUvazDnu", u"TydUvazHod", u"ZaklDovol", u"Prescas", u"Svatek",
-                     u"Noc", u"Prostredi"}))
+    if (!Is(*field,
+            {u"DenVyplaty", u"ZaokrPrumNahr", u"UctovatZaPrac", u"Saldo331", u"Saldo366", u"DoklRadaU", u"DoklRadaP",
+             u"DoklRadaZ", u"TydUvazDnu", u"TydUvazHod", u"ZaklDovol", u"Prescas", u"Svatek", u"Noc", u"Prostredi"}))
         return field->Value();
     // The values of a new parameter row.
     for (const auto& [name, value] : TdmM::ParZprDefaults(QDate::currentDate()))
@@ -328,8 +328,8 @@ QVariant MzdyDefaultValue(TdmM& module, TField* field)
         TField* cistaMzda = f.DataSet()->FindField(u"CaCistaMzda"_s);
         if (!cistaMzda)
             return f.Value();
-        const double vyplata = cistaMzda->AsFloat() - Num(f, u"Srazky"_s) - Num(f, u"Zaloha"_s) +
-                               Num(f, u"Neodpr"_s) + Num(f, u"Davky"_s);
+        const double vyplata =
+            cistaMzda->AsFloat() - Num(f, u"Srazky"_s) - Num(f, u"Zaloha"_s) + Num(f, u"Neodpr"_s) + Num(f, u"Davky"_s);
         return NaUcetDefault(GetZamestNaUcet(company, prac), vyplata);
     }
     if (Is(f, {u"OdpracovaneD"}))
@@ -348,7 +348,7 @@ QVariant MzdyDefaultValue(TdmM& module, TField* field)
     if (Is(f, {u"NVDny"}))
         return SumNeplaceneDny(company, Int(f, u"Klic"_s));
     const std::pair<const char16_t*, const char16_t*> computed[] = {
-        {u"NVZa", u"CaNVZaPr"}, {u"ZaklZP", u"CaZaklZPPr"}, {u"ZPZa", u"CaZPZaPr"},  {u"ZaklSP", u"CaZaklSPPr"},
+        {u"NVZa", u"CaNVZaPr"}, {u"ZaklZP", u"CaZaklZPPr"}, {u"ZPZa", u"CaZPZaPr"}, {u"ZaklSP", u"CaZaklSPPr"},
         {u"SPZa", u"CaSPZaPr"}, {u"TypDan", u"CaTypDanPr"}, {u"Dan", u"CaDanPr"}};
     for (const auto& [name, source] : computed)
         if (Is(f, {name})) {
@@ -492,13 +492,11 @@ QVariant Mz2NeodprDefaultValue(TdmM& module, TField* field)
     }
     if (Is(f, {u"DnyPrac"})) {
         TField* mesTarif = module.taMzdy.FindField(u"MesTarif"_s);
-        return ComputePocetPracDnu(mesTarif && mesTarif->AsFloat() != 0, Date(f, u"DatumOd"_s),
-                                   Date(f, u"DatumDo"_s));
+        return ComputePocetPracDnu(mesTarif && mesTarif->AsFloat() != 0, Date(f, u"DatumOd"_s), Date(f, u"DatumDo"_s));
     }
     if (Is(f, {u"DnyOCR"}))
-        return Str(f, u"TypSkladby"_s) == u"O"_s
-                   ? QVariant(GetStavDnyOCR(company, GetZamestRodinnyStav(company, prac)))
-                   : f.Value();
+        return Str(f, u"TypSkladby"_s) == u"O"_s ? QVariant(GetStavDnyOCR(company, GetZamestRodinnyStav(company, prac)))
+                                                 : f.Value();
     if (Is(f, {u"PrumDav"}))
         return GetZamestPrumerNemoc(company, prac);
     if (Is(f, {u"DnyMinMes"}))
@@ -506,8 +504,8 @@ QVariant Mz2NeodprDefaultValue(TdmM& module, TField* field)
     if (Is(f, {u"DatumOd"})) {
         TField* rok = module.taMzdy.FindField(u"Rok"_s);
         TField* mesic = module.taMzdy.FindField(u"Mesic"_s);
-        return DateValue(DatumVObdobi(rok ? rok->AsInteger() : 0, mesic ? mesic->AsInteger() : 0,
-                                      Date(f, u"ZacNep"_s)));
+        return DateValue(
+            DatumVObdobi(rok ? rok->AsInteger() : 0, mesic ? mesic->AsInteger() : 0, Date(f, u"ZacNep"_s)));
     }
     if (Is(f, {u"DatumDo"})) {
         const QDate od = Date(f, u"DatumOd"_s);

@@ -141,12 +141,23 @@ protected:
     // A valid employee: no error and no warning.
     static TValues Employee()
     {
-        return {{u"Prac"_s, u"T1"_s},          {u"KrestniJmeno"_s, u"Eva"_s}, {u"Prijmeni"_s, u"Malá"_s},
-                {u"RodinnyStav"_s, u"S"_s},    {u"PracPravVztah"_s, u"P"_s},  {u"Pojistovna"_s, u"VZP"_s},
-                {u"Odvod"_s, u"HPP"_s},        {u"TydUvazDnu"_s, 5.0},        {u"TydUvazHod"_s, 40.0},
-                {u"MesTarif"_s, 20000.0},      {u"HodTarif"_s, 0.0},          {u"PrumVydelek"_s, 150.0},
-                {u"Vyrazen"_s, false},         {u"MzdaNaUcet"_s, false},      {u"DatumNastupu"_s, QDate(2008, 1, 2)},
-                {u"BaUcet"_s, u"19-2000145399"_s}, {u"KodBanky"_s, u"0800"_s}};
+        return {{u"Prac"_s, u"T1"_s},
+                {u"KrestniJmeno"_s, u"Eva"_s},
+                {u"Prijmeni"_s, u"Malá"_s},
+                {u"RodinnyStav"_s, u"S"_s},
+                {u"PracPravVztah"_s, u"P"_s},
+                {u"Pojistovna"_s, u"VZP"_s},
+                {u"Odvod"_s, u"HPP"_s},
+                {u"TydUvazDnu"_s, 5.0},
+                {u"TydUvazHod"_s, 40.0},
+                {u"MesTarif"_s, 20000.0},
+                {u"HodTarif"_s, 0.0},
+                {u"PrumVydelek"_s, 150.0},
+                {u"Vyrazen"_s, false},
+                {u"MzdaNaUcet"_s, false},
+                {u"DatumNastupu"_s, QDate(2008, 1, 2)},
+                {u"BaUcet"_s, u"19-2000145399"_s},
+                {u"KodBanky"_s, u"0800"_s}};
     }
 
     QString m_kind;
@@ -178,8 +189,7 @@ TEST_P(PayrollChecks, TheDriverReportsWarningsOnlyOnceTheRecordHasNoErrors)
     EXPECT_TRUE(errors.IsEmpty());
     EXPECT_EQ(Lines(warnings), QStringList{L(u"Pozn."_s)});
     // The run for one field takes only its rules.
-    EXPECT_FALSE(RunFamilyChecks(family, *m_payroll, pracov, errors, warnings, hints,
-                                 pracov.FieldByName(u"Nazev"_s)));
+    EXPECT_FALSE(RunFamilyChecks(family, *m_payroll, pracov, errors, warnings, hints, pracov.FieldByName(u"Nazev"_s)));
     EXPECT_TRUE(warnings.IsEmpty());
     pracov.Cancel();
 }
@@ -312,8 +322,8 @@ TEST_P(PayrollChecks, ARuleWhoseRegisterCannotBeReadRefusesTheSave)
 
 TEST_P(PayrollChecks, PayrollParameters)
 {
-    const TValues ok{{u"DenVyplaty"_s, 8}, {u"DoklRadaU"_s, u"um"_s}, {u"DoklRadaP"_s, u"pm"_s},
-                     {u"DoklRadaZ"_s, u"zm"_s}};
+    const TValues ok{
+        {u"DenVyplaty"_s, 8}, {u"DoklRadaU"_s, u"um"_s}, {u"DoklRadaP"_s, u"pm"_s}, {u"DoklRadaZ"_s, u"zm"_s}};
     const std::vector<TCase> cases{
         {"valid", {}, {}, {}, {}},
         {"equal empty series",
@@ -321,7 +331,11 @@ TEST_P(PayrollChecks, PayrollParameters)
          {},
          {},
          {L(t::NoRadaP), L(t::NoRadaZ), L(t::SameRadaPZ, u"DoklRadaZ"_s)}},
-        {"pay day 0", {{u"DenVyplaty"_s, 0}}, {}, {}, {L(u"Den výplaty nemůže být 0. Zadejte den v rozsahu 1 až 31."_s, u"DenVyplaty"_s)}},
+        {"pay day 0",
+         {{u"DenVyplaty"_s, 0}},
+         {},
+         {},
+         {L(u"Den výplaty nemůže být 0. Zadejte den v rozsahu 1 až 31."_s, u"DenVyplaty"_s)}},
         {"pay day 1", {{u"DenVyplaty"_s, 1}}, {}, {}, {}},
         {"pay day 31", {{u"DenVyplaty"_s, 31}}, {}, {}, {}},
         {"pay day 32", {{u"DenVyplaty"_s, 32}}, {}, {}, {L(t::BadDenVyplaty.arg(u"32"_s), u"DenVyplaty"_s)}},
@@ -329,7 +343,10 @@ TEST_P(PayrollChecks, PayrollParameters)
         {"no posting series", {{u"DoklRadaU"_s, QString()}}, {}, {}, {L(t::NoRadaU)}},
         {"no posting series, single entry", {{u"DoklRadaU"_s, QString()}}, {}, {}, {}, true},
         {"unknown receivable series", {{u"DoklRadaP"_s, u"xx"_s}}, u"DoklRadaP"_s, {}, {L(t::MissingRadaP)}},
-        {"equal series for the payable field", {{u"DoklRadaP"_s, u"zm"_s}}, u"DoklRadaZ"_s, {},
+        {"equal series for the payable field",
+         {{u"DoklRadaP"_s, u"zm"_s}},
+         u"DoklRadaZ"_s,
+         {},
          {L(t::SameRadaPZ, u"DoklRadaZ"_s)}},
         {"the pay day's field does not look at the series", {{u"DoklRadaP"_s, QString()}}, u"DenVyplaty"_s, {}, {}},
     };
@@ -344,8 +361,11 @@ TEST_P(PayrollChecks, PayrollParameters)
 TEST_P(PayrollChecks, PostingParameters)
 {
     Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"Nazev"_s}, {u"MZ"_s, u"Mzdy"_s});
-    const TValues ok{{u"SpecSym"_s, u"12"_s}, {u"KonSym"_s, u"0308"_s}, {u"Druh"_s, u"MZ"_s},
-                     {u"ZpAUMD"_s, QString()},  {u"ZpAUD"_s, u"AP"_s}};
+    const TValues ok{{u"SpecSym"_s, u"12"_s},
+                     {u"KonSym"_s, u"0308"_s},
+                     {u"Druh"_s, u"MZ"_s},
+                     {u"ZpAUMD"_s, QString()},
+                     {u"ZpAUD"_s, u"AP"_s}};
     TFTable& par = m_payroll->taMParUct;
     par.SetFiltered(false);
     ASSERT_TRUE(par.Locate(u"ID"_s, 3000));
@@ -371,7 +391,8 @@ TEST_P(PayrollChecks, PostingParameters)
           true}},
         {3010, {"unknown kind", {{u"Druh"_s, u"XX"_s}}, u"Druh"_s, {L(t::UnknownDruh.arg(u"XX"_s), u"Druh"_s)}, {}}},
         {3010, {"processing code", {{u"ZpAUMD"_s, u"X"_s}}, {}, {}, {L(t::BadZpAU, u"ZpAUMD"_s)}}},
-        {3010, {"processing codes", {{u"ZpAUMD"_s, u" PA "_s}, {u"ZpAUD"_s, u"NA"_s}}, {}, {}, {L(t::BadZpAU, u"ZpAUD"_s)}}},
+        {3010,
+         {"processing codes", {{u"ZpAUMD"_s, u" PA "_s}, {u"ZpAUD"_s, u"NA"_s}}, {}, {}, {L(t::BadZpAU, u"ZpAUD"_s)}}},
     };
     for (const TRow& row : rows)
         RunCases(par, RunMParUctChecks, {row.Case}, [&](const TCase&) {
@@ -393,8 +414,11 @@ TEST_P(PayrollChecks, EmployeeCategories)
                         {},
                         {L(t::BadSocPoj, u"SocPoj"_s), L(t::BadNem, u"Nem"_s)},
                         {}},
-                       {"the field of the run only", {{u"SocPoj"_s, u"X"_s}, {u"Nem"_s, u"0"_s}}, u"Nem"_s,
-                        {L(t::BadNem, u"Nem"_s)}, {}},
+                       {"the field of the run only",
+                        {{u"SocPoj"_s, u"X"_s}, {u"Nem"_s, u"0"_s}},
+                        u"Nem"_s,
+                        {L(t::BadNem, u"Nem"_s)},
+                        {}},
                        {"no category code", {{u"Odvod"_s, u" "_s}}, {}, {}, {L(t::NoOdvod, u"Odvod"_s)}},
                    });
 }
@@ -420,27 +444,44 @@ TEST_P(PayrollChecks, ComponentKindsAndTypes)
                 if (kind == druh)
                     ok = types;
             names.push_back((druh + u"/"_s + typ).toStdString());
-            TCase c{names.back().c_str(), {{u"DruhSkladby"_s, druh}, {u"TypSkladby"_s, typ.trimmed()}},
-                    u"DruhSkladby"_s, {}, {}};
+            TCase c{names.back().c_str(),
+                    {{u"DruhSkladby"_s, druh}, {u"TypSkladby"_s, typ.trimmed()}},
+                    u"DruhSkladby"_s,
+                    {},
+                    {}};
             if (!ok.contains(typ))
                 c.Errors << L(messages.value(druh), u"TypSkladby"_s);
             cases.push_back(c);
         }
-    cases.push_back({"unknown kind", {{u"DruhSkladby"_s, u"X"_s}, {u"TypSkladby"_s, u"P"_s}}, {},
-                     {L(u"Druh složky může být \"P\", \"N\", \"S\", \"A\", nebo \"D\""_s, u"DruhSkladby"_s)}, {}});
-    cases.push_back({"type field runs no kind rule", {{u"DruhSkladby"_s, u"P"_s}, {u"TypSkladby"_s, u"O"_s}},
-                     u"TypSkladby"_s, {}, {}});
-    cases.push_back({"leaving certificate of a supplement", {{u"ZapList"_s, true}}, {}, {},
+    cases.push_back({"unknown kind",
+                     {{u"DruhSkladby"_s, u"X"_s}, {u"TypSkladby"_s, u"P"_s}},
+                     {},
+                     {L(u"Druh složky může být \"P\", \"N\", \"S\", \"A\", nebo \"D\""_s, u"DruhSkladby"_s)},
+                     {}});
+    cases.push_back({"type field runs no kind rule",
+                     {{u"DruhSkladby"_s, u"P"_s}, {u"TypSkladby"_s, u"O"_s}},
+                     u"TypSkladby"_s,
+                     {},
+                     {}});
+    cases.push_back({"leaving certificate of a supplement",
+                     {{u"ZapList"_s, true}},
+                     {},
+                     {},
                      {L(t::ZapListOnlyAbsence.arg(u"Nepřítomnost (absence)"_s), u"ZapList"_s)}});
-    cases.push_back({"leaving certificate of an absence", {{u"DruhSkladby"_s, u"A"_s}, {u"TypSkladby"_s, u"N"_s},
-                     {u"ZapList"_s, true}}, {}, {}, {}});
+    cases.push_back({"leaving certificate of an absence",
+                     {{u"DruhSkladby"_s, u"A"_s}, {u"TypSkladby"_s, u"N"_s}, {u"ZapList"_s, true}},
+                     {},
+                     {},
+                     {}});
     RunAppendCases(m_payroll->taSkladby, RunSkladbyChecks,
                    {{u"Skladba"_s, u"X1"_s}, {u"DruhSkladby"_s, u"P"_s}, {u"TypSkladby"_s, u"P"_s}}, cases);
 }
 
 TEST_P(PayrollChecks, PlanningCalendar)
 {
-    const auto kalDny = [](int days) { return L(u"Kalendářní dny mohou být v rozsahu 1 až %1 (dnů)"_s.arg(days), u"KalDny"_s); };
+    const auto kalDny = [](int days) {
+        return L(u"Kalendářní dny mohou být v rozsahu 1 až %1 (dnů)"_s.arg(days), u"KalDny"_s);
+    };
     RunAppendCases(m_payroll->taPlankal, RunPlankalChecks, {{u"Rok"_s, 2008}, {u"Mesic"_s, 2}, {u"KalDny"_s, 29.0}},
                    {
                        {"February 2008 has 29 days", {}, {}, {}, {}},
@@ -463,8 +504,12 @@ TEST_P(PayrollChecks, HealthInsurers)
     const auto bank = [](const QString& code) { return L(t::UnknownBankCode.arg(code), u"KodBanky"_s); };
     RunAppendCases(
         m_payroll->taPojist, RunPojistChecks,
-        {{u"Pojistovna"_s, u"ZP"_s}, {u"ICO"_s, u"12345679"_s}, {u"BaUcet"_s, u"19-2000145399"_s},
-         {u"KodBanky"_s, u"0800"_s}, {u"KonSym"_s, u"0308"_s}, {u"SpecSym"_s, QString()}},
+        {{u"Pojistovna"_s, u"ZP"_s},
+         {u"ICO"_s, u"12345679"_s},
+         {u"BaUcet"_s, u"19-2000145399"_s},
+         {u"KodBanky"_s, u"0800"_s},
+         {u"KonSym"_s, u"0308"_s},
+         {u"SpecSym"_s, QString()}},
         {
             {"valid", {}, {}, {}, {}},
             {"no code", {{u"Pojistovna"_s, u"  "_s}}, {}, {L(t::NoPojistovna, u"Pojistovna"_s)}, {}},
@@ -492,32 +537,64 @@ TEST_P(PayrollChecks, Employees)
         m_payroll->taZamest, RunZamestChecks, Employee(),
         {
             {"valid", {}, {}, {}, {}},
-            {"removed: no warnings", {{u"Vyrazen"_s, true}, {u"KrestniJmeno"_s, QString()}, {u"MesTarif"_s, 0.0}}, {},
-             {}, {}},
-            {"removed without a personal number", {{u"Vyrazen"_s, true}, {u"Prac"_s, u" "_s}}, {},
-             {L(t::NoPrac, u"Prac"_s)}, {}},
-            {"symbols", {{u"SpecSym"_s, u"1-2"_s}, {u"KonSym"_s, u"a"_s}}, {},
-             {L(t::SpecSymDigits, u"SpecSym"_s), L(t::KonSymDigits, u"KonSym"_s)}, {}},
-            {"names", {{u"KrestniJmeno"_s, QString()}, {u"Prijmeni"_s, QString()}}, {}, {},
+            {"removed: no warnings",
+             {{u"Vyrazen"_s, true}, {u"KrestniJmeno"_s, QString()}, {u"MesTarif"_s, 0.0}},
+             {},
+             {},
+             {}},
+            {"removed without a personal number",
+             {{u"Vyrazen"_s, true}, {u"Prac"_s, u" "_s}},
+             {},
+             {L(t::NoPrac, u"Prac"_s)},
+             {}},
+            {"symbols",
+             {{u"SpecSym"_s, u"1-2"_s}, {u"KonSym"_s, u"a"_s}},
+             {},
+             {L(t::SpecSymDigits, u"SpecSym"_s), L(t::KonSymDigits, u"KonSym"_s)},
+             {}},
+            {"names",
+             {{u"KrestniJmeno"_s, QString()}, {u"Prijmeni"_s, QString()}},
+             {},
+             {},
              {L(t::NoKrestniJmeno, u"KrestniJmeno"_s), L(u"Zadejte příjmení pracovníka"_s, u"Prijmeni"_s)}},
             {"family state", {{u"RodinnyStav"_s, u"X"_s}}, {}, {}, {L(t::UnknownStav, u"RodinnyStav"_s)}},
             {"no family state", {{u"RodinnyStav"_s, QString()}}, {}, {}, {L(t::NoStav, u"RodinnyStav"_s)}},
-            {"no relation: both messages", {{u"PracPravVztah"_s, QString()}}, {}, {},
-             {L(t::NoPracPravVztah, u"PracPravVztah"_s), L(t::BadPracPravVztah.arg(u"P"_s, u"M"_s), u"PracPravVztah"_s)}},
+            {"no relation: both messages",
+             {{u"PracPravVztah"_s, QString()}},
+             {},
+             {},
+             {L(t::NoPracPravVztah, u"PracPravVztah"_s),
+              L(t::BadPracPravVztah.arg(u"P"_s, u"M"_s), u"PracPravVztah"_s)}},
             {"relation M", {{u"PracPravVztah"_s, u"M"_s}}, {}, {}, {}},
-            {"reduced capacity", {{u"ZPS"_s, u"ZT"_s}}, {}, {}, {L(t::BadZPS.arg(u"N"_s, u"ZTP"_s, u"ZTPP"_s), u"ZPS"_s)}},
+            {"reduced capacity",
+             {{u"ZPS"_s, u"ZT"_s}},
+             {},
+             {},
+             {L(t::BadZPS.arg(u"N"_s, u"ZTP"_s, u"ZTPP"_s), u"ZPS"_s)}},
             {"unknown insurer", {{u"Pojistovna"_s, u"XYZ"_s}}, {}, {}, {L(t::UnknownPojistovna, u"Pojistovna"_s)}},
             {"no insurer", {{u"Pojistovna"_s, QString()}}, {}, {}, {L(t::NoZamestPojistovna, u"Pojistovna"_s)}},
-            {"no insurer in a category without health insurance", {{u"Pojistovna"_s, QString()}, {u"Odvod"_s, u"DPP"_s}},
-             {}, {}, {}},
-            {"unknown category", {{u"Odvod"_s, u"ABC"_s}}, {}, {},
+            {"no insurer in a category without health insurance",
+             {{u"Pojistovna"_s, QString()}, {u"Odvod"_s, u"DPP"_s}},
+             {},
+             {},
+             {}},
+            {"unknown category",
+             {{u"Odvod"_s, u"ABC"_s}},
+             {},
+             {},
              {L(u"Zkratka kategorie není v seznamu kategorií (odvodů). Zkratku najdete na záložce \"Zařazení\" (Alt+A)"_s,
                 u"Odvod"_s)}},
-            {"registers", {{u"Funkce"_s, u"F"_s}, {u"Pracoviste"_s, u"W"_s}, {u"Vzdelani"_s, u"V"_s}}, {}, {},
+            {"registers",
+             {{u"Funkce"_s, u"F"_s}, {u"Pracoviste"_s, u"W"_s}, {u"Vzdelani"_s, u"V"_s}},
+             {},
+             {},
              {L(t::UnknownFunkce, u"Funkce"_s), L(t::UnknownPracoviste, u"Pracoviste"_s),
               L(t::UnknownVzdelani, u"Vzdelani"_s)}},
             {"end date equal to the start", {{u"DatumUkonceni"_s, QDate(2008, 1, 2)}}, {}, {}, {}},
-            {"end date before the start", {{u"DatumUkonceni"_s, QDate(2008, 1, 1)}}, u"DatumNastupu"_s, {},
+            {"end date before the start",
+             {{u"DatumUkonceni"_s, QDate(2008, 1, 1)}},
+             u"DatumNastupu"_s,
+             {},
              {L(t::UkonceniBeforeNastup, u"DatumUkonceni"_s)}},
             {"7 days a week", {{u"TydUvazDnu"_s, 7.0}}, {}, {}, {}},
             {"7.5 days a week", {{u"TydUvazDnu"_s, 7.5}}, {}, {}, {L(t::TydUvazDnuOver7, u"TydUvazDnu"_s)}},
@@ -526,20 +603,36 @@ TEST_P(PayrollChecks, Employees)
             {"class 00", {{u"Trida"_s, u"00"_s}}, {}, {}, {}},
             {"class T1", {{u"Trida"_s, u"T1"_s}}, {}, {}, {}},
             {"unknown class", {{u"Trida"_s, u"T9"_s}}, {}, {}, {L(t::UnknownTrida, u"Trida"_s)}},
-            {"bank", {{u"BaUcet"_s, u"18-2000145399"_s}, {u"KodBanky"_s, u"9999"_s}}, {}, {},
+            {"bank",
+             {{u"BaUcet"_s, u"18-2000145399"_s}, {u"KodBanky"_s, u"9999"_s}},
+             {},
+             {},
              {L(t::BadBankAccount, u"BaUcet"_s), L(t::UnknownBankCode.arg(u"9999"_s), u"KodBanky"_s)}},
-            {"wage to the account", {{u"MzdaNaUcet"_s, true}, {u"BaUcet"_s, QString()}, {u"KodBanky"_s, QString()}}, {},
-             {}, {L(t::MzdaNaUcetNoBaUcet, u"BaUcet"_s), L(t::MzdaNaUcetNoVarSym, u"VarSym"_s)}},
+            {"wage to the account",
+             {{u"MzdaNaUcet"_s, true}, {u"BaUcet"_s, QString()}, {u"KodBanky"_s, QString()}},
+             {},
+             {},
+             {L(t::MzdaNaUcetNoBaUcet, u"BaUcet"_s), L(t::MzdaNaUcetNoVarSym, u"VarSym"_s)}},
             {"variable symbol field, not to the account", {}, u"VarSym"_s, {}, {}},
-            {"variable symbol field", {{u"MzdaNaUcet"_s, true}}, u"VarSym"_s, {}, {L(t::MzdaNaUcetNoVarSym, u"VarSym"_s)}},
-            {"the switch checks the account, not the symbol", {{u"MzdaNaUcet"_s, true}, {u"BaUcet"_s, QString()},
-             {u"KodBanky"_s, QString()}}, u"MzdaNaUcet"_s, {}, {L(t::MzdaNaUcetNoBaUcet, u"BaUcet"_s)}},
+            {"variable symbol field",
+             {{u"MzdaNaUcet"_s, true}},
+             u"VarSym"_s,
+             {},
+             {L(t::MzdaNaUcetNoVarSym, u"VarSym"_s)}},
+            {"the switch checks the account, not the symbol",
+             {{u"MzdaNaUcet"_s, true}, {u"BaUcet"_s, QString()}, {u"KodBanky"_s, QString()}},
+             u"MzdaNaUcet"_s,
+             {},
+             {L(t::MzdaNaUcetNoBaUcet, u"BaUcet"_s)}},
             {"two tariffs", {{u"HodTarif"_s, 90.0}}, {}, {}, {L(t::TwoTariffs, u"HodTarif"_s)}},
             {"no tariff", {{u"MesTarif"_s, 0.0}}, u"MesTarif"_s, {}, {L(t::NoTariff, u"HodTarif"_s)}},
             {"negative average earnings", {{u"PrumVydelek"_s, -5.0}}, {}, {}, {}},
             {"no average earnings", {{u"PrumVydelek"_s, 0.0}}, {}, {}, {L(t::NoPrumVydelek, u"PrumVydelek"_s)}},
-            {"an error hides the warnings", {{u"Prac"_s, QString()}, {u"PrumVydelek"_s, 0.0}}, {},
-             {L(t::NoPrac, u"Prac"_s)}, {}},
+            {"an error hides the warnings",
+             {{u"Prac"_s, QString()}, {u"PrumVydelek"_s, 0.0}},
+             {},
+             {L(t::NoPrac, u"Prac"_s)},
+             {}},
         });
 }
 
@@ -550,23 +643,41 @@ TEST_P(PayrollChecks, RecurringComponents)
     const QString absenceTypes =
         u"Při použití druhu \"A\" může být typ \"N\", \"U\", \"O\", \"M\", \"P\", \"E\", \"R\", \"C\" nebo \"D\""_s;
     RunAppendCases(m_payroll->taZa2OpSloz, RunZa2OpSlozChecks,
-                   {{u"Prac"_s, u"NOV1"_s}, {u"Skladba"_s, u"S1"_s}, {u"DruhSkladby"_s, u"S"_s},
-                    {u"TypSkladby"_s, u"P"_s}, {u"Sazba"_s, 10.0}},
+                   {{u"Prac"_s, u"NOV1"_s},
+                    {u"Skladba"_s, u"S1"_s},
+                    {u"DruhSkladby"_s, u"S"_s},
+                    {u"TypSkladby"_s, u"P"_s},
+                    {u"Sazba"_s, 10.0}},
                    {
                        {"valid", {}, {}, {}, {}},
                        {"no employee", {{u"Prac"_s, u" "_s}}, {}, {L(t::NoPrac, u"Prac"_s)}, {}},
-                       {"compensation with a rate", {{u"DruhSkladby"_s, u"N"_s}, {u"TypSkladby"_s, u"D"_s}}, {}, {},
+                       {"compensation with a rate",
+                        {{u"DruhSkladby"_s, u"N"_s}, {u"TypSkladby"_s, u"D"_s}},
+                        {},
+                        {},
                         {L(t::SazbaForNahrada, u"Sazba"_s)}},
                        {"fine of -100", {{u"TypSkladby"_s, u"S"_s}, {u"Sazba"_s, -100.0}}, {}, {}, {}},
-                       {"fine of +100", {{u"TypSkladby"_s, u"S"_s}, {u"Sazba"_s, 100.0}}, u"Sazba"_s, {},
+                       {"fine of +100",
+                        {{u"TypSkladby"_s, u"S"_s}, {u"Sazba"_s, 100.0}},
+                        u"Sazba"_s,
+                        {},
                         {L(t::SankceNegative, u"Sazba"_s)}},
                        {"absence of type V", {{u"DruhSkladby"_s, u"A"_s}, {u"TypSkladby"_s, u"V"_s}}, {}, {}, {}},
-                       {"absence of type X", {{u"DruhSkladby"_s, u"A"_s}, {u"TypSkladby"_s, u"X"_s}}, {},
-                        {L(absenceTypes, u"TypSkladby"_s)}, {}},
-                       {"unknown kind of posting", {{u"Druh"_s, u"XX"_s}}, u"Druh"_s,
-                        {L(t::UnknownDruh.arg(u"XX"_s), u"Druh"_s)}, {}},
+                       {"absence of type X",
+                        {{u"DruhSkladby"_s, u"A"_s}, {u"TypSkladby"_s, u"X"_s}},
+                        {},
+                        {L(absenceTypes, u"TypSkladby"_s)},
+                        {}},
+                       {"unknown kind of posting",
+                        {{u"Druh"_s, u"XX"_s}},
+                        u"Druh"_s,
+                        {L(t::UnknownDruh.arg(u"XX"_s), u"Druh"_s)},
+                        {}},
                        {"unknown code", {{u"Skladba"_s, u"ZZ"_s}}, {}, {}, {L(t::UnknownSkladba, u"Skladba"_s)}},
-                       {"accounts not in the chart", {{u"UcetMD"_s, u"999999"_s}, {u"UcetD"_s, u"999998"_s}}, {}, {},
+                       {"accounts not in the chart",
+                        {{u"UcetMD"_s, u"999999"_s}, {u"UcetD"_s, u"999998"_s}},
+                        {},
+                        {},
                         {L(t::UcetNotInRozvrh, u"UcetMD"_s), L(t::UcetNotInRozvrh, u"UcetD"_s)}},
                        {"accounts of a single-entry company", {{u"UcetMD"_s, u"999999"_s}}, {}, {}, {}, true},
                    });
@@ -574,23 +685,26 @@ TEST_P(PayrollChecks, RecurringComponents)
 
 TEST_P(PayrollChecks, AbsenceAndWageArchives)
 {
-    RunAppendCases(m_payroll->taZa2Nesch, RunZa2NeschChecks,
-                   {{u"Prac"_s, u"NOV1"_s}, {u"Skladba"_s, u"A1"_s}, {u"TypSkladby"_s, u"N"_s}},
-                   {
-                       {"valid", {}, {}, {}, {}},
-                       {"no code: only the kind", {{u"Skladba"_s, QString()}}, {}, {L(t::NeschOnlyAbsence, u"Skladba"_s)},
-                        {}},
-                       {"unknown code", {{u"Skladba"_s, u"ZZ"_s}}, {},
-                        {L(t::UnknownSkladba, u"Skladba"_s), L(t::NeschOnlyAbsence, u"Skladba"_s)}, {}},
-                       {"a supplement", {{u"Skladba"_s, u"P1"_s}}, u"Skladba"_s, {L(t::NeschOnlyAbsence, u"Skladba"_s)}, {}},
-                       {"absence type",
-                        {{u"TypSkladby"_s, u"X"_s}},
-                        {},
-                        {L(u"Typ skladby u nepřítomnosti může být pouze \"N\", \"U\", \"O\", \"M\", \"P\", \"E\", "
-                           "\"R\", \"C\" nebo \"D\""_s,
-                           u"TypSkladby"_s)},
-                        {}},
-                   });
+    RunAppendCases(
+        m_payroll->taZa2Nesch, RunZa2NeschChecks,
+        {{u"Prac"_s, u"NOV1"_s}, {u"Skladba"_s, u"A1"_s}, {u"TypSkladby"_s, u"N"_s}},
+        {
+            {"valid", {}, {}, {}, {}},
+            {"no code: only the kind", {{u"Skladba"_s, QString()}}, {}, {L(t::NeschOnlyAbsence, u"Skladba"_s)}, {}},
+            {"unknown code",
+             {{u"Skladba"_s, u"ZZ"_s}},
+             {},
+             {L(t::UnknownSkladba, u"Skladba"_s), L(t::NeschOnlyAbsence, u"Skladba"_s)},
+             {}},
+            {"a supplement", {{u"Skladba"_s, u"P1"_s}}, u"Skladba"_s, {L(t::NeschOnlyAbsence, u"Skladba"_s)}, {}},
+            {"absence type",
+             {{u"TypSkladby"_s, u"X"_s}},
+             {},
+             {L(u"Typ skladby u nepřítomnosti může být pouze \"N\", \"U\", \"O\", \"M\", \"P\", \"E\", "
+                "\"R\", \"C\" nebo \"D\""_s,
+                u"TypSkladby"_s)},
+             {}},
+        });
     RunAppendCases(m_payroll->taZa2ArMz, RunZa2ArMzChecks, {{u"Prac"_s, u"NOV1"_s}, {u"Rok"_s, 2000}, {u"Mesic"_s, 1}},
                    {
                        {"valid", {}, {}, {}, {}},
@@ -603,33 +717,48 @@ TEST_P(PayrollChecks, AbsenceAndWageArchives)
 TEST_P(PayrollChecks, RecurringNonTaxablePartsAndDeductions)
 {
     Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV2"_s}, {u"Prohlaseni"_s}, {true});
-    const QString typy = u"Druh nezdanitelné části základu daně může být \"Z\", \"D\", \"N\", \"C\", \"P\", "
-                         "\"T\", \"S\", \"A\", \"E\", \"I\", \"O\", \"U\", \"V\", \"L\", \"M\" nebo "
-                         "\"R\". Vyberte ze seznamu."_s;
-    RunAppendCases(m_payroll->taZa2OpNezdC, RunZa2OpNezdCChecks,
-                   {{u"Prac"_s, u"NOV2"_s}, {u"Typ"_s, u"Z"_s}, {u"Rok"_s, 2008}, {u"MesCastka"_s, 2070.0},
-                    {u"RocCastka"_s, 0.0}},
-                   {
-                       {"valid", {}, {}, {}, {}},
-                       {"type", {{u"Typ"_s, u"X"_s}}, u"Typ"_s, {L(typy, u"Typ"_s)}, {}},
-                       {"no year", {{u"Rok"_s, 0}}, {}, {L(t::NoRok, u"Rok"_s)}, {}},
-                       {"no declaration", {{u"Prac"_s, u"NOV1"_s}}, u"MesCastka"_s, {},
-                        {L(t::NezdCWithoutProhlaseni, u"MesCastka"_s)}},
-                       {"yearly and monthly amount", {{u"RocCastka"_s, 24840.0}}, {}, {},
-                        {L(t::RocCastkaWithMesCastka, u"RocCastka"_s)}},
-                       {"the yearly amount only for the whole record", {{u"RocCastka"_s, 24840.0}}, u"MesCastka"_s, {},
-                        {}},
-                   });
+    const QString typy =
+        u"Druh nezdanitelné části základu daně může být \"Z\", \"D\", \"N\", \"C\", \"P\", "
+        "\"T\", \"S\", \"A\", \"E\", \"I\", \"O\", \"U\", \"V\", \"L\", \"M\" nebo "
+        "\"R\". Vyberte ze seznamu."_s;
+    RunAppendCases(
+        m_payroll->taZa2OpNezdC, RunZa2OpNezdCChecks,
+        {{u"Prac"_s, u"NOV2"_s}, {u"Typ"_s, u"Z"_s}, {u"Rok"_s, 2008}, {u"MesCastka"_s, 2070.0}, {u"RocCastka"_s, 0.0}},
+        {
+            {"valid", {}, {}, {}, {}},
+            {"type", {{u"Typ"_s, u"X"_s}}, u"Typ"_s, {L(typy, u"Typ"_s)}, {}},
+            {"no year", {{u"Rok"_s, 0}}, {}, {L(t::NoRok, u"Rok"_s)}, {}},
+            {"no declaration",
+             {{u"Prac"_s, u"NOV1"_s}},
+             u"MesCastka"_s,
+             {},
+             {L(t::NezdCWithoutProhlaseni, u"MesCastka"_s)}},
+            {"yearly and monthly amount",
+             {{u"RocCastka"_s, 24840.0}},
+             {},
+             {},
+             {L(t::RocCastkaWithMesCastka, u"RocCastka"_s)}},
+            {"the yearly amount only for the whole record", {{u"RocCastka"_s, 24840.0}}, u"MesCastka"_s, {}, {}},
+        });
     RunAppendCases(m_payroll->taZa2OpSr, RunZa2OpSrChecks, {{u"Prac"_s, u"NOV1"_s}, {u"Firma"_s, u"VZP"_s}},
                    {
                        {"valid", {}, {}, {}, {}},
-                       {"symbols", {{u"SpecSym"_s, u"x"_s}, {u"KonSym"_s, u"1 2"_s}}, {},
-                        {L(t::SpecSymDigits, u"SpecSym"_s), L(t::KonSymDigits, u"KonSym"_s)}, {}},
+                       {"symbols",
+                        {{u"SpecSym"_s, u"x"_s}, {u"KonSym"_s, u"1 2"_s}},
+                        {},
+                        {L(t::SpecSymDigits, u"SpecSym"_s), L(t::KonSymDigits, u"KonSym"_s)},
+                        {}},
                        {"unknown partner", {{u"Firma"_s, u"XX"_s}}, {}, {}, {L(t::UnknownFirma, u"Firma"_s)}},
-                       {"validity", {{u"PlatnostOd"_s, QDate(2008, 2, 1)}, {u"PlatnostDo"_s, QDate(2008, 1, 31)}},
-                        u"PlatnostOd"_s, {}, {L(t::PlatnostDoBeforeOd, u"PlatnostDo"_s)}},
+                       {"validity",
+                        {{u"PlatnostOd"_s, QDate(2008, 2, 1)}, {u"PlatnostDo"_s, QDate(2008, 1, 31)}},
+                        u"PlatnostOd"_s,
+                        {},
+                        {L(t::PlatnostDoBeforeOd, u"PlatnostDo"_s)}},
                        {"open validity", {{u"PlatnostOd"_s, QDate(2008, 2, 1)}}, {}, {}, {}},
-                       {"bank", {{u"BaUcet"_s, u"2000145398"_s}}, {}, {},
+                       {"bank",
+                        {{u"BaUcet"_s, u"2000145398"_s}},
+                        {},
+                        {},
                         {L(t::BadBankAccount, u"BaUcet"_s), L(t::UnknownBankCode.arg(QString()), u"KodBanky"_s)}},
                        {"account of a single-entry company", {{u"UcetD"_s, u"999999"_s}}, {}, {}, {}, true},
                    });
@@ -643,10 +772,14 @@ TEST_P(PayrollChecks, ChildrenLeaveAndSurnames)
                    {{u"Prac"_s, u"NOV1"_s}, {u"RC"_s, u"085312/1234"_s}, {u"Narozeni"_s, QDate(2008, 3, 12)}},
                    {
                        {"valid", {}, {}, {}, {}},
-                       {"no birth data", {{u"RC"_s, u" "_s}, {u"Narozeni"_s, QVariant()}}, {}, {},
+                       {"no birth data",
+                        {{u"RC"_s, u" "_s}, {u"Narozeni"_s, QVariant()}},
+                        {},
+                        {},
                         {L(t::NoRC, u"RC"_s), L(t::NoNarozeni, u"Narozeni"_s)}},
                    });
-    RunAppendCases(m_payroll->taZa2Dovol, RunZa2DovolChecks, {{u"Prac"_s, u"NOV1"_s}, {u"Rok"_s, 2009}, {u"Narok"_s, 20.0}},
+    RunAppendCases(m_payroll->taZa2Dovol, RunZa2DovolChecks,
+                   {{u"Prac"_s, u"NOV1"_s}, {u"Rok"_s, 2009}, {u"Narok"_s, 20.0}},
                    {
                        {"valid", {}, {}, {}, {}},
                        {"no entitlement", {{u"Narok"_s, 0.0}}, {}, {}, {L(t::NoNarok, u"Narok"_s)}},
@@ -699,9 +832,15 @@ protected:
                 if (name.startsWith(u"Ca"_s))
                     m_computed[name] = value;
             m_wages->Append();
-            SetValues(*m_wages, {{u"Klic"_s, 99},      {u"Prac"_s, u"NOV1"_s},     {u"Rok"_s, 2008},
-                                 {u"Mesic"_s, 2},      {u"Odvod"_s, u"HPP"_s},     {u"Pojistovna"_s, u"VZP"_s},
-                                 {u"MesTarif"_s, 20000.0}, {u"DnyVMes"_s, 21.0}, {u"Prohlaseni"_s, false}});
+            SetValues(*m_wages, {{u"Klic"_s, 99},
+                                 {u"Prac"_s, u"NOV1"_s},
+                                 {u"Rok"_s, 2008},
+                                 {u"Mesic"_s, 2},
+                                 {u"Odvod"_s, u"HPP"_s},
+                                 {u"Pojistovna"_s, u"VZP"_s},
+                                 {u"MesTarif"_s, 20000.0},
+                                 {u"DnyVMes"_s, 21.0},
+                                 {u"Prohlaseni"_s, false}});
         });
     }
     std::unique_ptr<TFTable> m_wages;
@@ -726,40 +865,88 @@ TEST_P(PayrollWageChecks, MonthlyWages)
     };
     RunWageCases({
         {"valid", with({}), {}, {}, {}},
-        {"no month and year", with({{u"Mesic"_s, 0}, {u"Rok"_s, 0}}), {}, {L(t::NoMesic, u"Mesic"_s), L(t::NoRok, u"Rok"_s)}, {}},
+        {"no month and year",
+         with({{u"Mesic"_s, 0}, {u"Rok"_s, 0}}),
+         {},
+         {L(t::NoMesic, u"Mesic"_s), L(t::NoRok, u"Rok"_s)},
+         {}},
         {"unknown employee", with({{u"Prac"_s, u"XX"_s}}), u"Prac"_s, {L(t::UnknownPrac, u"Prac"_s)}, {}},
-        {"new wage of a removed employee", with({{u"Prac"_s, u"NOV2"_s}}), u"Prac"_s, {L(t::PracVyrazen, u"Prac"_s)}, {}},
-        {"new wage of one in the overviews", with({{u"Prac"_s, u"O'BRIEN"_s}}), {}, {L(t::PracPrehlOSSZ, u"Prac"_s)}, {}},
+        {"new wage of a removed employee",
+         with({{u"Prac"_s, u"NOV2"_s}}),
+         u"Prac"_s,
+         {L(t::PracVyrazen, u"Prac"_s)},
+         {}},
+        {"new wage of one in the overviews",
+         with({{u"Prac"_s, u"O'BRIEN"_s}}),
+         {},
+         {L(t::PracPrehlOSSZ, u"Prac"_s)},
+         {}},
         {"unpaid days", {}, u"NVDny"_s, {}, {L(t::NVDnyDiffers, u"NVDny"_s)}},
-        {"days below the absence rows", with({{u"OmluvAbsence"_s, 1.0}, {u"VylouceneDoby"_s, 2.0}}), {}, {},
+        {"days below the absence rows",
+         with({{u"OmluvAbsence"_s, 1.0}, {u"VylouceneDoby"_s, 2.0}}),
+         {},
+         {},
          {L(t::OmluvAbsenceBelow, u"OmluvAbsence"_s), L(t::VylouceneDobyBelow, u"VylouceneDoby"_s)}},
         {"the expected days only for their own field", with({{u"VylouceneDoby"_s, 2.0}}), u"OmluvAbsence"_s, {}, {}},
-        {"excused absence of 31 days in April", with({{u"Mesic"_s, 4}, {u"OmluvAbsence"_s, 31.0}}), u"VylouceneDoby"_s,
-         {}, {L(t::OmluvAbsenceOverMonth, u"OmluvAbsence"_s)}},
+        {"excused absence of 31 days in April",
+         with({{u"Mesic"_s, 4}, {u"OmluvAbsence"_s, 31.0}}),
+         u"VylouceneDoby"_s,
+         {},
+         {L(t::OmluvAbsenceOverMonth, u"OmluvAbsence"_s)}},
         {"no maximum without a year", with({{u"Rok"_s, 0}, {u"OmluvAbsence"_s, 40.0}}), u"OmluvAbsence"_s, {}, {}},
         {"29 days of February 2008", with({{u"DnyVMes"_s, 29.0}}), {}, {}, {}},
         {"30 days of February 2008", with({{u"DnyVMes"_s, 30.0}}), {}, {}, {L(t::DnyVMesOver, u"DnyVMes"_s)}},
-        {"category R", with({{u"Odvod"_s, u"RR"_s}, {u"ZaklZP"_s, 100.0}, {u"SPZa"_s, 5.0}}), {}, {},
+        {"category R",
+         with({{u"Odvod"_s, u"RR"_s}, {u"ZaklZP"_s, 100.0}, {u"SPZa"_s, 5.0}}),
+         {},
+         {},
          {L(t::OdvodNotAsCard, u"Odvod"_s)}},
-        {"computed bases", with({{u"ZaklZP"_s, 100.0}, {u"CaZaklZPPr"_s, 100.004}, {u"ZaklSP"_s, 100.0}}), {}, {},
+        {"computed bases",
+         with({{u"ZaklZP"_s, 100.0}, {u"CaZaklZPPr"_s, 100.004}, {u"ZaklSP"_s, 100.0}}),
+         {},
+         {},
          {L(t::ZaklSPDiffers, u"ZaklSP"_s)}},
-        {"category 0 needs no insurer", with({{u"Odvod"_s, u"DPP"_s}, {u"Pojistovna"_s, QString()}}), {}, {},
+        {"category 0 needs no insurer",
+         with({{u"Odvod"_s, u"DPP"_s}, {u"Pojistovna"_s, QString()}}),
+         {},
+         {},
          {L(t::OdvodNotAsCard, u"Odvod"_s)}},
-        {"no insurer", with({{u"Pojistovna"_s, QString()}}), {}, {},
+        {"no insurer",
+         with({{u"Pojistovna"_s, QString()}}),
+         {},
+         {},
          {L(t::NoMzdaPojistovna, u"Pojistovna"_s), L(t::PojistovnaNotAsCard, u"Pojistovna"_s)}},
         {"a closed wage is not compared with the card",
-         with({{u"Ukonceno"_s, true}, {u"Odvod"_s, u"DPP"_s}, {u"Prohlaseni"_s, true}, {u"Pojistovna"_s, u"OZP"_s},
-               {u"NaUcet"_s, 100.0}, {u"CaVHotovosti"_s, 50.0}}),
-         {}, {}, {}},
-        {"credit without declaration", with({{u"DanSleva"_s, 2070.0}}), {}, {},
+         with({{u"Ukonceno"_s, true},
+               {u"Odvod"_s, u"DPP"_s},
+               {u"Prohlaseni"_s, true},
+               {u"Pojistovna"_s, u"OZP"_s},
+               {u"NaUcet"_s, 100.0},
+               {u"CaVHotovosti"_s, 50.0}}),
+         {},
+         {},
+         {}},
+        {"credit without declaration",
+         with({{u"DanSleva"_s, 2070.0}}),
+         {},
+         {},
          {L(t::NezdCWithoutProhlaseni, u"Prohlaseni"_s)}},
         {"empty tax kind: one message", with({{u"CaTypDanPr"_s, u"Z"_s}}), {}, {}, {L(t::TypDanDiffers, u"TypDan"_s)}},
-        {"other tax kind", with({{u"TypDan"_s, u"S"_s}, {u"CaTypDanPr"_s, u"Z"_s}}), {}, {},
+        {"other tax kind",
+         with({{u"TypDan"_s, u"S"_s}, {u"CaTypDanPr"_s, u"Z"_s}}),
+         {},
+         {},
          {L(t::TypDanDiffers, u"TypDan"_s), L(t::TypDanNotPrescribed, u"TypDan"_s)}},
-        {"deductions over the payout", with({{u"CaDluh"_s, 10.0}, {u"NaUcet"_s, 5.0}, {u"CaVyplata"_s, -10.0}}), {},
-         {}, {L(t::DluhOverVyplata, u"CaDluh"_s), L(t::LowerNaUcet, u"NaUcet"_s), L(t::NegativeVyplata, u"CaVyplata"_s)}},
+        {"deductions over the payout",
+         with({{u"CaDluh"_s, 10.0}, {u"NaUcet"_s, 5.0}, {u"CaVyplata"_s, -10.0}}),
+         {},
+         {},
+         {L(t::DluhOverVyplata, u"CaDluh"_s), L(t::LowerNaUcet, u"NaUcet"_s), L(t::NegativeVyplata, u"CaVyplata"_s)}},
         {"cash although the card pays to the account",
-         with({{u"Prac"_s, u"NOV1"_s}, {u"NaUcet"_s, 0.0}, {u"CaVHotovosti"_s, 50.0}}), {}, {}, {}},
+         with({{u"Prac"_s, u"NOV1"_s}, {u"NaUcet"_s, 0.0}, {u"CaVHotovosti"_s, 50.0}}),
+         {},
+         {},
+         {}},
     });
     // An existing wage of the removed employee can still be changed.
     m_wages->First();
@@ -775,7 +962,10 @@ TEST_P(PayrollWageChecks, CashOfAnEmployeePaidToTheAccount)
     Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"MzdaNaUcet"_s, u"NaUcet"_s}, {true, 0.0});
     RunWageCases({
         {"cash", {{u"CaVHotovosti"_s, 50.0}}, u"Dan"_s, {}, {L(t::CashDespiteWholeWage, u"NaUcet"_s)}},
-        {"cash and an amount", {{u"CaVHotovosti"_s, 50.0}, {u"NaUcet"_s, 10.0}}, {}, {},
+        {"cash and an amount",
+         {{u"CaVHotovosti"_s, 50.0}, {u"NaUcet"_s, 10.0}},
+         {},
+         {},
          {L(t::CashDespiteWholeWage, u"NaUcet"_s), L(t::NaUcetNotAsCard, u"NaUcet"_s)}},
     });
 }
@@ -801,32 +991,44 @@ TEST_P(PayrollChecks, WageDetailRowsAndTheirKinds)
                        {"type C", {}, {}, {}, {}},
                        {"type O", {{u"TypSkladby"_s, u"O"_s}}, {}, {L(t::BadPriplTyp, u"TypSkladby"_s)}, {}},
                        {"a component code", {{u"Skladba"_s, u"S1"_s}}, u"Skladba"_s, {kind(u"S1"_s)}, {}},
-                       {"unknown code", {{u"Skladba"_s, u"ZZ"_s}}, {},
-                        {L(t::SkladbaNotInRegister, u"Skladba"_s), kind(u"ZZ"_s)}, {}},
+                       {"unknown code",
+                        {{u"Skladba"_s, u"ZZ"_s}},
+                        {},
+                        {L(t::SkladbaNotInRegister, u"Skladba"_s), kind(u"ZZ"_s)},
+                        {}},
                        {"hours without average", {{u"Hod"_s, 2.0}}, {}, {}, {L(t::NoPrumVydelekRow, u"PrumVydelek"_s)}},
                    });
     RunAppendCases(m_payroll->taMz2Slozky, RunMz2SlozkyChecks,
-                   {{u"KlicMzdy"_s, 1}, {u"Skladba"_s, u"S1"_s}, {u"TypSkladby"_s, u"P"_s}, {u"Zaklad"_s, 1000.0},
-                    {u"Sazba"_s, 10.0}, {u"Celkem"_s, 100.0}},
+                   {{u"KlicMzdy"_s, 1},
+                    {u"Skladba"_s, u"S1"_s},
+                    {u"TypSkladby"_s, u"P"_s},
+                    {u"Zaklad"_s, 1000.0},
+                    {u"Sazba"_s, 10.0},
+                    {u"Celkem"_s, 100.0}},
                    {
                        {"valid", {}, {}, {}, {}},
                        {"absence code", {{u"Skladba"_s, u"A1"_s}}, {}, {kind(u"A1"_s)}, {}},
-                       {"other total", {{u"Celkem"_s, 90.0}}, u"Celkem"_s, {},
+                       {"other total",
+                        {{u"Celkem"_s, 90.0}},
+                        u"Celkem"_s,
+                        {},
                         {L(t::SlozkaCelkem.arg(u"100,00"_s, u"90,00"_s), u"Celkem"_s)}},
-                       {"positive fine", {{u"TypSkladby"_s, u"S"_s}, {u"Celkem"_s, 5.0}}, {}, {},
+                       {"positive fine",
+                        {{u"TypSkladby"_s, u"S"_s}, {u"Celkem"_s, 5.0}},
+                        {},
+                        {},
                         {L(t::SankceNegative, u"Celkem"_s)}},
                    });
-    RunAppendCases(m_payroll->taMz2Nahr, RunMz2NahrChecks,
-                   {{u"KlicMzdy"_s, 1}, {u"Skladba"_s, u"N1"_s}, {u"TypSkladby"_s, u"D"_s}, {u"Dny"_s, 2.0}},
-                   {
-                       {"valid", {}, {}, {}, {}},
-                       {"a supplement code", {{u"Skladba"_s, u"P1"_s}}, {}, {kind(u"P1"_s)}, {}},
-                       {"type C", {{u"TypSkladby"_s, u"C"_s}}, {}, {L(t::BadNahrTyp, u"TypSkladby"_s)}, {}},
-                       {"no total", {{u"Hod"_s, 8.0}, {u"PrumVydelek"_s, 150.0}}, {}, {},
-                        {L(t::NoNahrCelkem, u"Celkem"_s)}},
-                       {"more leave than the entitlement", {{u"Dny"_s, 21.0}}, {}, {},
-                        {L(t::LeaveOverEntitlement, u"Dny"_s)}},
-                   });
+    RunAppendCases(
+        m_payroll->taMz2Nahr, RunMz2NahrChecks,
+        {{u"KlicMzdy"_s, 1}, {u"Skladba"_s, u"N1"_s}, {u"TypSkladby"_s, u"D"_s}, {u"Dny"_s, 2.0}},
+        {
+            {"valid", {}, {}, {}, {}},
+            {"a supplement code", {{u"Skladba"_s, u"P1"_s}}, {}, {kind(u"P1"_s)}, {}},
+            {"type C", {{u"TypSkladby"_s, u"C"_s}}, {}, {L(t::BadNahrTyp, u"TypSkladby"_s)}, {}},
+            {"no total", {{u"Hod"_s, 8.0}, {u"PrumVydelek"_s, 150.0}}, {}, {}, {L(t::NoNahrCelkem, u"Celkem"_s)}},
+            {"more leave than the entitlement", {{u"Dny"_s, 21.0}}, {}, {}, {L(t::LeaveOverEntitlement, u"Dny"_s)}},
+        });
     RunAppendCases(m_payroll->taMz2Davky, RunMz2DavkyChecks, {{u"KlicMzdy"_s, 1}, {u"Nazev"_s, u"Dávka"_s}},
                    {
                        {"valid", {}, {}, {}, {}},
@@ -835,7 +1037,10 @@ TEST_P(PayrollChecks, WageDetailRowsAndTheirKinds)
     RunAppendCases(m_payroll->taMz2Vykaz, RunMz2VykazChecks, {{u"KlicMzdy"_s, 1}, {u"Datum"_s, QDate(2008, 2, 4)}},
                    {
                        {"valid", {}, {}, {}, {}},
-                       {"unknown work, no date", {{u"Prace"_s, u"X"_s}, {u"Datum"_s, QVariant()}}, {}, {},
+                       {"unknown work, no date",
+                        {{u"Prace"_s, u"X"_s}, {u"Datum"_s, QVariant()}},
+                        {},
+                        {},
                         {L(t::UnknownPrace, u"Prace"_s), L(t::NoDatum, u"Datum"_s)}},
                    });
 }
@@ -874,33 +1079,45 @@ TEST_P(PayrollChecks, AbsenceRows)
                      {u"Dny"_s, 5.0},
                      {u"DnyPrac"_s, 5.0},
                      {u"DnyOCR"_s, 0.0}};
-    RunAppendCases(m_payroll->taMz2Neodpr, RunMz2NeodprChecks, ok,
-                   {
-                       {"valid", {}, {}, {}, {}},
-                       {"a supplement code", {{u"Skladba"_s, u"P1"_s}}, u"Skladba"_s,
-                        {L(ChybnyDruhMzdyText(Company(), u"P1"_s), u"Skladba"_s)}, {}},
-                       {"30 January to 2 February", {{u"DatumOd"_s, QDate(2008, 1, 30)}, {u"DatumDo"_s, QDate(2008, 2, 2)}},
-                        u"DatumOd"_s, {}, {L(t::DatesInTwoMonths, u"DatumOd"_s)}},
-                       {"ending before it starts", {{u"DatumOd"_s, QDate(2008, 2, 8)}, {u"DatumDo"_s, QDate(2008, 2, 4)}},
-                        u"DatumOd"_s, {}, {L(t::DatumDoBeforeOd, u"DatumOd"_s)}},
-                       {"working days", {{u"DnyPrac"_s, 4.0}}, {}, {}, {L(t::DnyPracDiffers, u"DnyPrac"_s)}},
-                       {"hours", {{u"HodZac"_s, 9.0}, {u"HodKon"_s, 8.0}}, {}, {}, {L(t::HodZacOver, u"HodZac"_s)}},
-                       {"rate of 2008", {{u"Sazba"_s, 55.0}}, u"Sazba"_s, {}, {L(t::SazbaDiffers, u"Sazba"_s)}},
-                       {"rate of 2007", {{u"KlicMzdy"_s, 20}, {u"Sazba"_s, 55.0}}, u"Sazba"_s, {}, {}},
-                       {"began in January", {{u"ZacNep"_s, QDate(2008, 1, 20)}}, {}, {},
-                        {L(t::DnyMinMesDiffers, u"DnyMinMes"_s)}},
-                       {"days before the month", {{u"ZacNep"_s, QDate(2008, 1, 20)}, {u"DnyMinMes"_s, 15.0}}, {}, {}, {}},
-                       {"no start of the whole absence", {{u"ZacNep"_s, QVariant()}}, {}, {}, {L(t::NoZacNep, u"ZacNep"_s)}},
-                       {"calendar days", {{u"Dny"_s, 4.0}}, {}, {}, {L(t::DnyDiffers, u"Dny"_s)}},
-                   });
+    RunAppendCases(
+        m_payroll->taMz2Neodpr, RunMz2NeodprChecks, ok,
+        {
+            {"valid", {}, {}, {}, {}},
+            {"a supplement code",
+             {{u"Skladba"_s, u"P1"_s}},
+             u"Skladba"_s,
+             {L(ChybnyDruhMzdyText(Company(), u"P1"_s), u"Skladba"_s)},
+             {}},
+            {"30 January to 2 February",
+             {{u"DatumOd"_s, QDate(2008, 1, 30)}, {u"DatumDo"_s, QDate(2008, 2, 2)}},
+             u"DatumOd"_s,
+             {},
+             {L(t::DatesInTwoMonths, u"DatumOd"_s)}},
+            {"ending before it starts",
+             {{u"DatumOd"_s, QDate(2008, 2, 8)}, {u"DatumDo"_s, QDate(2008, 2, 4)}},
+             u"DatumOd"_s,
+             {},
+             {L(t::DatumDoBeforeOd, u"DatumOd"_s)}},
+            {"working days", {{u"DnyPrac"_s, 4.0}}, {}, {}, {L(t::DnyPracDiffers, u"DnyPrac"_s)}},
+            {"hours", {{u"HodZac"_s, 9.0}, {u"HodKon"_s, 8.0}}, {}, {}, {L(t::HodZacOver, u"HodZac"_s)}},
+            {"rate of 2008", {{u"Sazba"_s, 55.0}}, u"Sazba"_s, {}, {L(t::SazbaDiffers, u"Sazba"_s)}},
+            {"rate of 2007", {{u"KlicMzdy"_s, 20}, {u"Sazba"_s, 55.0}}, u"Sazba"_s, {}, {}},
+            {"began in January", {{u"ZacNep"_s, QDate(2008, 1, 20)}}, {}, {}, {L(t::DnyMinMesDiffers, u"DnyMinMes"_s)}},
+            {"days before the month", {{u"ZacNep"_s, QDate(2008, 1, 20)}, {u"DnyMinMes"_s, 15.0}}, {}, {}, {}},
+            {"no start of the whole absence", {{u"ZacNep"_s, QVariant()}}, {}, {}, {L(t::NoZacNep, u"ZacNep"_s)}},
+            {"calendar days", {{u"Dny"_s, 4.0}}, {}, {}, {L(t::DnyDiffers, u"Dny"_s)}},
+        });
     // A small organisation enters no amount; without one only the account
     // and working-day warnings are left.
     Update(u"MPARZPR.DB"_s, {}, {}, {u"MalaOrg"_s}, {true});
     RunAppendCases(m_payroll->taMz2Neodpr, RunMz2NeodprChecks, ok,
                    {
                        {"an amount", {{u"Castka"_s, 100.0}}, {}, {L(t::MalaOrgCastka, u"Castka"_s)}, {}},
-                       {"no amount", {{u"DnyPrac"_s, 4.0}, {u"Dny"_s, 1.0}, {u"ZacNep"_s, QVariant()}, {u"UcetMD"_s, u"999999"_s}},
-                        {}, {}, {L(t::UcetNotInRozvrh, u"UcetMD"_s), L(t::DnyPracDiffers, u"DnyPrac"_s)}},
+                       {"no amount",
+                        {{u"DnyPrac"_s, 4.0}, {u"Dny"_s, 1.0}, {u"ZacNep"_s, QVariant()}, {u"UcetMD"_s, u"999999"_s}},
+                        {},
+                        {},
+                        {L(t::UcetNotInRozvrh, u"UcetMD"_s), L(t::DnyPracDiffers, u"DnyPrac"_s)}},
                    });
 }
 
@@ -926,19 +1143,22 @@ TEST_P(PayrollChecks, NonTaxablePartsOfAWage)
     RunAppendCases(m_payroll->taMz2NezdC, RunMz2NezdCChecks, {{u"KlicMzdy"_s, 30}, {u"Typ"_s, u"D"_s}},
                    {{"no declaration", {{u"Castka"_s, child}}, {}, {}, {L(t::NezdCWithoutProhlaseni, u"Castka"_s)}}});
     Update(u"MMZDY.DB"_s, {u"Klic"_s}, {30}, {u"Prohlaseni"_s}, {true});
-    RunAppendCases(m_payroll->taMz2NezdC, RunMz2NezdCChecks, {{u"KlicMzdy"_s, 30}, {u"Typ"_s, u"D"_s}},
-                   {
-                       {"a child", {{u"Castka"_s, child}}, {}, {}, {}},
-                       {"a child twice", {{u"Castka"_s, 2 * child}}, {}, {}, {}},
-                       {"a child three times", {{u"Castka"_s, 3 * child}}, {}, {}, {credit(u"D"_s, child)}},
-                       {"the taxpayer", {{u"Typ"_s, u"Z"_s}, {u"Castka"_s, own + 1}}, u"Castka"_s, {}, {credit(u"Z"_s, own)}},
-                       {"the type field runs no amount rule", {{u"Typ"_s, u"Z"_s}, {u"Castka"_s, 1.0}}, u"Typ"_s, {}, {}},
-                       {"unknown type", {{u"Typ"_s, u"X"_s}}, u"Typ"_s,
-                        {L(FillArgs(t::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s, u"E"_s,
-                                                     u"I"_s, u"O"_s, u"U"_s, u"V"_s, u"L"_s, u"M"_s, u"R"_s}),
-                           u"Typ"_s)},
-                        {}},
-                   });
+    RunAppendCases(
+        m_payroll->taMz2NezdC, RunMz2NezdCChecks, {{u"KlicMzdy"_s, 30}, {u"Typ"_s, u"D"_s}},
+        {
+            {"a child", {{u"Castka"_s, child}}, {}, {}, {}},
+            {"a child twice", {{u"Castka"_s, 2 * child}}, {}, {}, {}},
+            {"a child three times", {{u"Castka"_s, 3 * child}}, {}, {}, {credit(u"D"_s, child)}},
+            {"the taxpayer", {{u"Typ"_s, u"Z"_s}, {u"Castka"_s, own + 1}}, u"Castka"_s, {}, {credit(u"Z"_s, own)}},
+            {"the type field runs no amount rule", {{u"Typ"_s, u"Z"_s}, {u"Castka"_s, 1.0}}, u"Typ"_s, {}, {}},
+            {"unknown type",
+             {{u"Typ"_s, u"X"_s}},
+             u"Typ"_s,
+             {L(FillArgs(t::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s, u"E"_s,
+                                          u"I"_s, u"O"_s, u"U"_s, u"V"_s, u"L"_s, u"M"_s, u"R"_s}),
+                u"Typ"_s)},
+             {}},
+        });
 }
 
 // --- bad input through the tables' own handlers ---------------------------------------------------
@@ -955,13 +1175,21 @@ TEST_P(PayrollChecks, RegisterSavesRefusedOnErrors)
         QString Caption;
         QStringList Errors;
     } saves[] = {
-        {&m_payroll->taPojist, "MPOJIST.DB", {{u"Pojistovna"_s, QString()}, {u"Nazev"_s, u"Nová"_s}},
-         u"Nesrovnalosti - Zdravotní pojišťovny"_s, {t::NoPojistovna}},
-        {&m_payroll->taOdvody, "MODVODY.DB",
+        {&m_payroll->taPojist,
+         "MPOJIST.DB",
+         {{u"Pojistovna"_s, QString()}, {u"Nazev"_s, u"Nová"_s}},
+         u"Nesrovnalosti - Zdravotní pojišťovny"_s,
+         {t::NoPojistovna}},
+        {&m_payroll->taOdvody,
+         "MODVODY.DB",
          {{u"Odvod"_s, u"X"_s}, {u"ZdrPoj"_s, u"Q"_s}, {u"SocPoj"_s, u"P"_s}, {u"Nem"_s, u"A"_s}},
-         u"Nesrovnalosti - Kategorie pracovníků"_s, {t::BadZdrPoj}},
-        {&m_payroll->taPlankal, "MPLANKAL.DB", {{u"Rok"_s, 2008}, {u"Mesic"_s, 13}, {u"KalDny"_s, 30.0}},
-         u"Nesrovnalosti - Plánovací kalendář"_s, {t::BadMesic}},
+         u"Nesrovnalosti - Kategorie pracovníků"_s,
+         {t::BadZdrPoj}},
+        {&m_payroll->taPlankal,
+         "MPLANKAL.DB",
+         {{u"Rok"_s, 2008}, {u"Mesic"_s, 13}, {u"KalDny"_s, 30.0}},
+         u"Nesrovnalosti - Plánovací kalendář"_s,
+         {t::BadMesic}},
     };
     for (const TSave& save : saves) {
         const int before = CountRows(QString::fromLatin1(save.CountTable));

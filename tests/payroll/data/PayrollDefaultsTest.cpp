@@ -61,10 +61,19 @@ TEST_P(PayrollDefaults, PayrollParameters)
     TFTable& par = m_payroll->taMParZpr;
     par.First();
     const std::pair<QString, QVariant> cases[] = {
-        {u"DenVyplaty"_s, 8},      {u"ZaokrPrumNahr"_s, -2}, {u"UctovatZaPrac"_s, false}, {u"Saldo331"_s, true},
-        {u"DoklRadaU"_s, u"um"_s}, {u"DoklRadaP"_s, u"pm"_s}, {u"DoklRadaZ"_s, u"zm"_s},   {u"TydUvazDnu"_s, 5.0},
-        {u"ZaklDovol"_s, 20.0},    {u"Prescas"_s, 25.0},      {u"Svatek"_s, 100.0},        {u"Noc"_s, 10.0},
-        {u"Prostredi"_s, 4.81},    // a field no provider row names keeps its value
+        {u"DenVyplaty"_s, 8},
+        {u"ZaokrPrumNahr"_s, -2},
+        {u"UctovatZaPrac"_s, false},
+        {u"Saldo331"_s, true},
+        {u"DoklRadaU"_s, u"um"_s},
+        {u"DoklRadaP"_s, u"pm"_s},
+        {u"DoklRadaZ"_s, u"zm"_s},
+        {u"TydUvazDnu"_s, 5.0},
+        {u"ZaklDovol"_s, 20.0},
+        {u"Prescas"_s, 25.0},
+        {u"Svatek"_s, 100.0},
+        {u"Noc"_s, 10.0},
+        {u"Prostredi"_s, 4.81},  // a field no provider row names keeps its value
         {u"Rok"_s, par.FieldByName(u"Rok"_s)->Value()}};
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(MParZprDefaultValue(*m_payroll, par.FieldByName(name)).toString(), expected.toString())
@@ -80,16 +89,17 @@ TEST_P(PayrollDefaults, RegistersAndComponentCodes)
                  {"its name", {}, u"Nazev"_s, u"únor"_s},
                  {"month 13 keeps the days", {{u"Mesic"_s, 13}}, u"KalDny"_s, 3.0},
              });
-    RunCases(m_payroll->taSkladby, SkladbyDefaultValue, {{u"Skladba"_s, u"X"_s}},
-             {
-                 {"kind", {}, u"DruhSkladby"_s, u"P"_s},
-                 {"absence", {{u"DruhSkladby"_s, u"A"_s}}, u"TypSkladby"_s, u"N"_s},
-                 {"compensation", {{u"DruhSkladby"_s, u"N"_s}}, u"TypSkladby"_s, u"D"_s},
-                 {"supplement", {{u"DruhSkladby"_s, u"P"_s}}, u"TypSkladby"_s, u"P"_s},
-                 {"component", {{u"DruhSkladby"_s, u"S"_s}}, u"TypSkladby"_s, u"O"_s},
-                 {"other benefit: no type", {{u"DruhSkladby"_s, u"D"_s}, {u"TypSkladby"_s, u"P"_s}}, u"TypSkladby"_s, {}},
-                 {"unknown field", {{u"Nazev"_s, u"Odměna"_s}}, u"Nazev"_s, u"Odměna"_s},
-             });
+    RunCases(
+        m_payroll->taSkladby, SkladbyDefaultValue, {{u"Skladba"_s, u"X"_s}},
+        {
+            {"kind", {}, u"DruhSkladby"_s, u"P"_s},
+            {"absence", {{u"DruhSkladby"_s, u"A"_s}}, u"TypSkladby"_s, u"N"_s},
+            {"compensation", {{u"DruhSkladby"_s, u"N"_s}}, u"TypSkladby"_s, u"D"_s},
+            {"supplement", {{u"DruhSkladby"_s, u"P"_s}}, u"TypSkladby"_s, u"P"_s},
+            {"component", {{u"DruhSkladby"_s, u"S"_s}}, u"TypSkladby"_s, u"O"_s},
+            {"other benefit: no type", {{u"DruhSkladby"_s, u"D"_s}, {u"TypSkladby"_s, u"P"_s}}, u"TypSkladby"_s, {}},
+            {"unknown field", {{u"Nazev"_s, u"Odměna"_s}}, u"Nazev"_s, u"Odměna"_s},
+        });
     // The insurer's bank data from the address book (VZP is a partner).
     RunCases(m_payroll->taPojist, PojistDefaultValue, {{u"Pojistovna"_s, u"VZP"_s}, {u"BaUcet"_s, u"1"_s}},
              {
@@ -103,7 +113,8 @@ TEST_P(PayrollDefaults, RegistersAndComponentCodes)
 TEST_P(PayrollDefaults, Employees)
 {
     Insert(u"MTRIDY.DB"_s, {u"Trida"_s, u"HodTarif"_s, u"MesTarif"_s}, {u"T1"_s, 90.0, 15000.0});
-    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Misto"_s}, {u"T1"_s, u"Eva"_s, u"Malá"_s, u"Brno"_s});
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Misto"_s},
+           {u"T1"_s, u"Eva"_s, u"Malá"_s, u"Brno"_s});
     const QDate born(1985, 3, 12);
     RunCases(m_payroll->taZamest, ZamestDefaultValue,
              {{u"Prac"_s, u"T1"_s}, {u"Narozeni"_s, born}, {u"Trida"_s, u"T1"_s}, {u"Poznamka"_s, u"x"_s}},
@@ -118,8 +129,10 @@ TEST_P(PayrollDefaults, Employees)
                  {"reduced capacity", {}, u"ZPS"_s, u"N"_s},
                  {"days a week from the parameters", {}, u"TydUvazDnu"_s, 5.0},
                  {"hourly tariff of the class", {{u"MesTarif"_s, 0.0}}, u"HodTarif"_s, 90.0},
-                 {"a monthly tariff keeps the hourly one", {{u"MesTarif"_s, 20000.0}, {u"HodTarif"_s, 1.0}},
-                  u"HodTarif"_s, 1.0},
+                 {"a monthly tariff keeps the hourly one",
+                  {{u"MesTarif"_s, 20000.0}, {u"HodTarif"_s, 1.0}},
+                  u"HodTarif"_s,
+                  1.0},
                  {"monthly tariff of the class", {{u"HodTarif"_s, 0.0}}, u"MesTarif"_s, 15000.0},
                  {"unknown field", {}, u"Poznamka"_s, u"x"_s},
              });
@@ -152,8 +165,8 @@ TEST(PayrollDefaultAmounts, WageToTheAccount)
     const struct {
         double fixed, payout;
         QVariant expected;
-    } cases[] = {{5000, 3000, 3000.0}, {5000, 6000, 5000.0}, {5000, -100, 0.0}, {0, 6000.456, 6000.46},
-                 {0, -5, QVariant()},  {0, 0, QVariant()}};
+    } cases[] = {{5000, 3000, 3000.0},   {5000, 6000, 5000.0}, {5000, -100, 0.0},
+                 {0, 6000.456, 6000.46}, {0, -5, QVariant()},  {0, 0, QVariant()}};
     for (const auto& c : cases) {
         const QVariant value = NaUcetDefault(c.fixed, c.payout);
         EXPECT_EQ(value.isNull(), c.expected.isNull()) << c.fixed << " " << c.payout;
@@ -180,8 +193,10 @@ TEST_P(PayrollDefaults, MonthlyWages)
                  {"monthly tariff", {}, u"MesTarif"_s, 21000.0},
                  {"insurer", {}, u"Pojistovna"_s, u"VZP"_s},
                  {"not paid to an account keeps the amount", {}, u"NaUcet"_s, 7.0},
-                 {"days worked", {{u"DnyVMes"_s, 21.0}, {u"FillDbl3"_s, 2.0}, {u"NeodprPracDny"_s, 3.0}},
-                  u"OdpracovaneD"_s, 16.0},
+                 {"days worked",
+                  {{u"DnyVMes"_s, 21.0}, {u"FillDbl3"_s, 2.0}, {u"NeodprPracDny"_s, 3.0}},
+                  u"OdpracovaneD"_s,
+                  16.0},
                  {"hours of the monthly salary",
                   {{u"MesTarif"_s, 21000.0}, {u"HodTarif"_s, 0.0}, {u"OdpracovaneH"_s, 128.0}},
                   u"MesicniMzdaH"_s,
@@ -198,18 +213,20 @@ TEST_P(PayrollDefaults, AbsenceRows)
     TFTable& mzdy = m_payroll->taMzdy;
     mzdy.Refresh();
     ASSERT_TRUE(mzdy.Locate(u"Klic"_s, 10));
-    RunCases(m_payroll->taMz2Neodpr, Mz2NeodprDefaultValue, {{u"ZacNep"_s, QDate(2008, 5, 20)}},
-             {
-                 {"start in the wage's month", {}, u"DatumOd"_s, QDate(2008, 6, 1)},
-                 {"began in the month", {{u"ZacNep"_s, QDate(2008, 6, 5)}}, u"DatumOd"_s, QDate(2008, 6, 5)},
-                 {"days before the month", {{u"DatumOd"_s, QDate(2008, 6, 1)}}, u"DnyMinMes"_s, 12.0},
-                 {"no start", {}, u"DnyMinMes"_s, 0.0},
-                 {"end by the days", {{u"DatumOd"_s, QDate(2008, 6, 1)}, {u"Dny"_s, 3.0}}, u"DatumDo"_s,
-                  QDate(2008, 6, 3)},
-                 {"days by the dates", {{u"DatumOd"_s, QDate(2008, 6, 1)}, {u"DatumDo"_s, QDate(2008, 6, 10)}},
-                  u"Dny"_s, 10.0},
-                 {"name of the component", {{u"Skladba"_s, u"A1"_s}}, u"Nazev"_s, u"Složka A"_s},
-             });
+    RunCases(
+        m_payroll->taMz2Neodpr, Mz2NeodprDefaultValue, {{u"ZacNep"_s, QDate(2008, 5, 20)}},
+        {
+            {"start in the wage's month", {}, u"DatumOd"_s, QDate(2008, 6, 1)},
+            {"began in the month", {{u"ZacNep"_s, QDate(2008, 6, 5)}}, u"DatumOd"_s, QDate(2008, 6, 5)},
+            {"days before the month", {{u"DatumOd"_s, QDate(2008, 6, 1)}}, u"DnyMinMes"_s, 12.0},
+            {"no start", {}, u"DnyMinMes"_s, 0.0},
+            {"end by the days", {{u"DatumOd"_s, QDate(2008, 6, 1)}, {u"Dny"_s, 3.0}}, u"DatumDo"_s, QDate(2008, 6, 3)},
+            {"days by the dates",
+             {{u"DatumOd"_s, QDate(2008, 6, 1)}, {u"DatumDo"_s, QDate(2008, 6, 10)}},
+             u"Dny"_s,
+             10.0},
+            {"name of the component", {{u"Skladba"_s, u"A1"_s}}, u"Nazev"_s, u"Složka A"_s},
+        });
 }
 
 // The premium base of a component of type "P" sums the parts of the wage
