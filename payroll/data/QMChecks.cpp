@@ -131,6 +131,49 @@ TMRule BankCodeRule(TMLevel level)
             }};
 }
 
+TMRule MonthRule()
+{
+    return ErrorRule({u"Mesic"_s}, u"Mesic"_s, [](const TMCheckContext& c) {
+        const int mesic = c.Int(u"Mesic"_s);
+        return MessageIf(mesic < 1 || mesic > 12, checktext::BadMesic);
+    });
+}
+
+TMRule YearRule(int from, int to)
+{
+    return ErrorRule({u"Rok"_s}, u"Rok"_s, [from, to](const TMCheckContext& c) {
+        const int rok = c.Int(u"Rok"_s);
+        return MessageIf(rok < from || rok > to, checktext::BadRok);
+    });
+}
+
+TMRule NezdCTypRule()
+{
+    return ErrorRule({u"Typ"_s}, u"Typ"_s, [](const TMCheckContext& c) {
+        static const QStringList allowed{u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s,
+                                         u"U"_s, u"M"_s, u"E"_s, u"I"_s, u"O"_s, u"R"_s, u"L"_s, u"V"_s};
+        return MessageIf(
+            !allowed.contains(c.Str(u"Typ"_s)),
+            FillArgs(checktext::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s, u"E"_s,
+                                              u"I"_s, u"O"_s, u"U"_s, u"V"_s, u"L"_s, u"M"_s, u"R"_s}));
+    });
+}
+
+TMRule OdvodKnownRule()
+{
+    return WarningRule({u"Odvod"_s}, u"Odvod"_s, [](const TMCheckContext& c) {
+        const QString v = c.Trimmed(u"Odvod"_s);
+        return MessageIf(!v.isEmpty() && !c.InRegister(u"MODVODY.DB"_s, u"Odvod"_s, v), checktext::UnknownOdvod);
+    });
+}
+
+TMRule OdvodGivenRule()
+{
+    return WarningRule({u"Odvod"_s}, u"Odvod"_s, [](const TMCheckContext& c) {
+        return MessageIf(c.Trimmed(u"Odvod"_s).isEmpty(), checktext::NoOdvod);
+    });
+}
+
 // --- the drivers ----------------------------------------------------------------------------------
 
 namespace {

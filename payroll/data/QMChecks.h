@@ -108,6 +108,14 @@ TMRule SkladbaInRegisterRule(TMLevel level, const QString& message);
 // banks register).
 TMRule BankAccountRule();
 TMRule BankCodeRule(TMLevel level);
+// The month (Mesic 1..12) and the year (Rok within the bounds), errors.
+TMRule MonthRule();
+TMRule YearRule(int from, int to);
+// The type of a tax relief (Typ), an error.
+TMRule NezdCTypRule();
+// The category (Odvod) in the categories register, and given: warnings.
+TMRule OdvodKnownRule();
+TMRule OdvodGivenRule();
 
 // The rules of Level of the family for the field (every rule when Field is
 // null), their messages appended to List in order; true when one was. The

@@ -71,16 +71,8 @@ const TMFamily& Za2NeschFamily()
 const TMFamily& Za2ArMzFamily()
 {
     static const TMFamily family = EmployeeDetailFamily({
-        ErrorRule({u"Mesic"_s}, u"Mesic"_s,
-                  [](C c) {
-                      const int mesic = c.Int(u"Mesic"_s);
-                      return MessageIf(mesic < 1 || mesic > 12, t::BadMesic);
-                  }),
-        ErrorRule({u"Rok"_s}, u"Rok"_s,
-                  [](C c) {
-                      const int rok = c.Int(u"Rok"_s);
-                      return MessageIf(rok < 1990 || rok > 2050, t::BadRok);
-                  }),
+        MonthRule(),
+        YearRule(1990, 2050),
     });
     return family;
 }
@@ -88,15 +80,7 @@ const TMFamily& Za2ArMzFamily()
 const TMFamily& Za2OpNezdCFamily()
 {
     static const TMFamily family = EmployeeDetailFamily({
-        ErrorRule({u"Typ"_s}, u"Typ"_s,
-                  [](C c) {
-                      static const QStringList allowed{u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s,
-                                                       u"U"_s, u"M"_s, u"E"_s, u"I"_s, u"O"_s, u"R"_s, u"L"_s, u"V"_s};
-                      return MessageIf(
-                          !allowed.contains(c.Str(u"Typ"_s)),
-                          FillArgs(t::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s,
-                                                    u"E"_s, u"I"_s, u"O"_s, u"U"_s, u"V"_s, u"L"_s, u"M"_s, u"R"_s}));
-                  }),
+        NezdCTypRule(),
         ErrorRule({u"Rok"_s}, u"Rok"_s, [](C c) { return MessageIf(c.Int(u"Rok"_s) == 0, t::NoRok); }),
         WarningRule({u"MesCastka"_s}, u"MesCastka"_s,
                     [](C c) {

@@ -204,16 +204,8 @@ const TMFamily& PlankalFamily()
                       const double kalDny = c.Num(u"KalDny"_s);
                       return MessageIf(kalDny < 1 || kalDny > days, t::BadKalDny.arg(days));
                   }),
-        ErrorRule({u"Mesic"_s}, u"Mesic"_s,
-                  [](C c) {
-                      const int mesic = c.Int(u"Mesic"_s);
-                      return MessageIf(mesic < 1 || mesic > 12, t::BadMesic);
-                  }),
-        ErrorRule({u"Rok"_s}, u"Rok"_s,
-                  [](C c) {
-                      const int rok = c.Int(u"Rok"_s);
-                      return MessageIf(rok < 1900 || rok > 2050, t::BadRok);
-                  }),
+        MonthRule(),
+        YearRule(1900, 2050),
     }};
     return family;
 }

@@ -155,14 +155,8 @@ const TMFamily& MzdyFamily()
                                 c.Str(u"Pojistovna"_s) != GetZamestPojistovna(c.Company(), c.Str(u"Prac"_s)),
                             t::PojistovnaNotAsCard);
                     }),
-        WarningRule({u"Odvod"_s}, u"Odvod"_s,
-                    [](C c) {
-                        const QString v = c.Trimmed(u"Odvod"_s);
-                        return MessageIf(!v.isEmpty() && !c.InRegister(u"MODVODY.DB"_s, u"Odvod"_s, v),
-                                         t::UnknownOdvod);
-                    }),
-        WarningRule({u"Odvod"_s}, u"Odvod"_s,
-                    [](C c) { return MessageIf(c.Trimmed(u"Odvod"_s).isEmpty(), t::NoOdvod); }),
+        OdvodKnownRule(),
+        OdvodGivenRule(),
         WarningRule({u"Prohlaseni"_s}, u"Prohlaseni"_s,
                     [](C c) {
                         return MessageIf(
@@ -423,15 +417,7 @@ const TMFamily& Mz2DavkyFamily()
 const TMFamily& Mz2NezdCFamily()
 {
     static const TMFamily family = WageDetailFamily({
-        ErrorRule({u"Typ"_s}, u"Typ"_s,
-                  [](C c) {
-                      static const QStringList allowed{u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s,
-                                                       u"U"_s, u"M"_s, u"E"_s, u"I"_s, u"O"_s, u"R"_s, u"L"_s, u"V"_s};
-                      return MessageIf(
-                          !allowed.contains(c.Str(u"Typ"_s)),
-                          FillArgs(t::BadNezdCTyp, {u"Z"_s, u"D"_s, u"N"_s, u"C"_s, u"P"_s, u"T"_s, u"S"_s, u"A"_s,
-                                                    u"E"_s, u"I"_s, u"O"_s, u"U"_s, u"V"_s, u"L"_s, u"M"_s, u"R"_s}));
-                  }),
+        NezdCTypRule(),
         WarningRule({u"Castka"_s}, u"Castka"_s,
                     [](C c) {
                         const double castka = c.Num(u"Castka"_s);

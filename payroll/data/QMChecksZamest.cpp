@@ -70,14 +70,8 @@ const TMFamily& ZamestFamily()
                             return MessageIf(c.Str(u"Pojistovna"_s).isEmpty() && NeedsInsurer(c),
                                              t::NoZamestPojistovna);
                         }),
-            WarningRule({u"Odvod"_s}, u"Odvod"_s,
-                        [](C c) {
-                            const QString v = c.Trimmed(u"Odvod"_s);
-                            return MessageIf(!v.isEmpty() && !c.InRegister(u"MODVODY.DB"_s, u"Odvod"_s, v),
-                                             t::UnknownOdvod);
-                        }),
-            WarningRule({u"Odvod"_s}, u"Odvod"_s,
-                        [](C c) { return MessageIf(c.Trimmed(u"Odvod"_s).isEmpty(), t::NoOdvod); }),
+            OdvodKnownRule(),
+            OdvodGivenRule(),
             WarningRule(
                 {u"Funkce"_s}, u"Funkce"_s,
                 [](C c) { return NotInRegister(c, u"Funkce"_s, u"MFUNKCE.DB"_s, u"Funkce"_s, t::UnknownFunkce); }),

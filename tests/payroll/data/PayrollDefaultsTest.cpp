@@ -42,8 +42,9 @@ protected:
             SetValues(table, c.Values);
             const QVariant value = provider(*m_payroll, table.FieldByName(c.Field));
             EXPECT_EQ(value.isNull(), c.Expected.isNull()) << c.Name;
-            if (!c.Expected.isNull())
+            if (!c.Expected.isNull()) {
                 EXPECT_EQ(value.toString(), c.Expected.toString()) << c.Name;
+            }
             table.Cancel();
         }
     }
