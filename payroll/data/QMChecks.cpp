@@ -131,6 +131,14 @@ TMRule BankCodeRule(TMLevel level)
             }};
 }
 
+TMRule PartnerRule(const QString& message)
+{
+    return WarningRule({u"Firma"_s}, u"Firma"_s, [message](const TMCheckContext& c) {
+        const QString firma = c.Str(u"Firma"_s);
+        return MessageIf(!firma.isEmpty() && !c.InRegister(u"LADRESY.DB"_s, u"Firma"_s, firma), message);
+    });
+}
+
 TMRule MonthRule()
 {
     return ErrorRule({u"Mesic"_s}, u"Mesic"_s, [](const TMCheckContext& c) {

@@ -108,6 +108,8 @@ TMRule SkladbaInRegisterRule(TMLevel level, const QString& message);
 // banks register).
 TMRule BankAccountRule();
 TMRule BankCodeRule(TMLevel level);
+// The partner (Firma) in the ledger's address book, a warning with Message.
+TMRule PartnerRule(const QString& message);
 // The month (Mesic 1..12) and the year (Rok within the bounds), errors.
 TMRule MonthRule();
 TMRule YearRule(int from, int to);

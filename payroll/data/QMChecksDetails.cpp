@@ -106,12 +106,7 @@ const TMFamily& Za2OpSrFamily()
         KindRule(),
         AccountRule(u"UcetMD"_s),
         AccountRule(u"UcetD"_s),
-        WarningRule({u"Firma"_s}, u"Firma"_s,
-                    [](C c) {
-                        const QString firma = c.Str(u"Firma"_s);
-                        return MessageIf(!firma.isEmpty() && !c.InRegister(u"LADRESY.DB"_s, u"Firma"_s, firma),
-                                         t::UnknownFirma);
-                    }),
+        PartnerRule(t::UnknownFirma),
         WarningRule({u"PlatnostOd"_s, u"PlatnostDo"_s}, u"PlatnostDo"_s,
                     [](C c) {
                         const QDate od = c.Date(u"PlatnostOd"_s);

@@ -289,12 +289,7 @@ const TMFamily& Mz2SrazkyFamily()
         KindRule(),
         AccountRule(u"UcetMD"_s),
         AccountRule(u"UcetD"_s),
-        WarningRule({u"Firma"_s}, u"Firma"_s,
-                    [](C c) {
-                        const QString firma = c.Str(u"Firma"_s);
-                        return MessageIf(!firma.isEmpty() && !c.InRegister(u"LADRESY.DB"_s, u"Firma"_s, firma),
-                                         t::UnknownFirmaAdresar);
-                    }),
+        PartnerRule(t::UnknownFirmaAdresar),
         BankAccountRule(),
         BankCodeRule(TMLevel::Warning),
     });
