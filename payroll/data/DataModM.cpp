@@ -15,6 +15,8 @@
 #include "foundation/FRounding.h"
 #include "ledger/data/DataModL.h"
 #include "payroll/data/QMAgendas.h"
+#include "payroll/data/QMChecks.h"
+#include "payroll/data/QMDefaults.h"
 #include "payroll/data/QMReaders.h"
 #include "platform/dataset/DisplayFormat.h"
 #include "platform/dataset/TField.h"
@@ -40,8 +42,17 @@ TdmM::TdmM(ledger::TdmL& ledger) : m_ledger(ledger)
     for (const TMAgenda& agenda : PayrollAgendas())
         for (TFTable TdmM::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);
-    for (TFTable* t : Tables())
+    for (TFTable* t : Tables()) {
         data::Rules(*t).On(data::TRecordEvent::AfterOpen, [this](TDataSet& ds) { BindFieldHandlers(ds); });
+        // The record check attached to the table runs before its post.
+        data::Rules(*t).Before(data::TSaveOp::Post, [this, t](TDataSet&) { RunRecordCheck(*t); });
+    }
+    InstallPayrollChecks(*this);
+    // A new absence row takes the employee's sickness average.
+    data::Rules(taMz2Neodpr).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
+        TField* prumDav = ds.FieldByName(u"PrumDav"_s);
+        prumDav->SetValue(Mz2NeodprDefaultValue(*this, prumDav));
+    });
     Create();
     // One notifier per data source; the yearly bases have none.
     for (dataset::TDataSource* source : DataSources())
@@ -351,6 +362,13 @@ void TdmM::BindFieldHandlers(TDataSet& ds)
         else if (type == TFieldType::ftString && IsCodeField(tableName, field->FieldName()))
             field->OnSetText = UpCaseText;
     }
+    // The field check attached to the table runs when a field is changed.
+    if (table && m_fieldChecks.count(table))
+        for (int i = 0; i < ds.FieldCount(); ++i) {
+            TField* field = ds.Fields(i);
+            if (field->FieldKind() == dataset::TFieldKind::fkData && !field->OnValidate)
+                field->OnValidate = [this, table](TField& f) { RunFieldCheck(*table, f); };
+        }
     // The display formats of the registers' numbers and times.
     const std::pair<const TFTable*, std::pair<const char*, const char*>> formats[] = {
         {&taPlatidl, {"Castka", ",0"}},      {&taPrace, {"Sazba", ",0.000"}},  {&taPlTridy, {"HodTarif", "0.00"}},
@@ -383,6 +401,15 @@ void TdmM::BindFieldHandlers(TDataSet& ds)
         if (TField* f = ds.FindField(u"PSC"_s))
             f->OnChange = [this](TField& field) { PojistPscChange(field); };
     }
+    // A postal code typed for an employee names the town.
+    if (&ds == &taZamest)
+        if (TField* f = ds.FindField(u"PSC"_s))
+            f->OnChange = [this](TField& field) {
+                if (field.AsString().trimmed().isEmpty())
+                    return;
+                TField* misto = field.DataSet()->FieldByName(u"Misto"_s);
+                misto->SetValue(ZamestDefaultValue(*this, misto));
+            };
 }
 
 }  // namespace pelorn::payroll

@@ -284,8 +284,18 @@ public:
         std::function<void(dataset::TDataSet& ds, data::TCheckList& errors, data::TCheckList& warnings)>;
     // Attaches the record check of a table whose post shows its
     // discrepancies (MPARZPR, MPARUCT, MODVODY, MPLANKAL, MPOJIST, MPRACOV,
-    // MSTAV, MSKLADBY); an empty function takes it off.
+    // MSTAV, MSKLADBY); an empty function takes it off. With a caption the
+    // check is attached to any table of the module, its discrepancies shown
+    // under that caption.
     void SetRecordCheck(TFTable& table, TRecordCheck check);
+    void SetRecordCheck(TFTable& table, const QString& caption, TRecordCheck check);
+    // A field check of a table, run when a field's value is being changed:
+    // it fills the errors of the field's new value and answers the caption
+    // of their list (empty: the field is not checked). Errors are shown
+    // alone and refuse the change silently; the field keeps its old value.
+    // An empty function takes it off.
+    using TFieldCheck = std::function<QString(dataset::TField& field, data::TCheckList& errors)>;
+    void SetFieldCheck(TFTable& table, TFieldCheck check);
     // The caption the discrepancy window of the table's post shows; empty
     // for a table posted without checks.
     QString RecordCheckCaptionOf(const TFTable& table) const;
@@ -338,6 +348,9 @@ private:
     // The record check of the table, if one is attached, shown before the
     // unit of its post; errors or a warning the user picks abort silently.
     void RunRecordCheck(TFTable& table);
+    // The field check of the table, if one is attached, for the field whose
+    // value is being changed.
+    void RunFieldCheck(const TFTable& table, dataset::TField& field);
     // Insurers: the address book's partner of the new code, and the town of
     // the postal code.
     void PojistovnaChange(dataset::TField& field);
@@ -347,6 +360,7 @@ private:
     ledger::TdmL& m_ledger;
     std::vector<std::unique_ptr<data::TNotifyEvents>> m_notify;
     std::map<const TFTable*, TRecordCheck> m_checks;
+    std::map<const TFTable*, TFieldCheck> m_fieldChecks;
     std::map<const TFTable*, QString> m_checkCaptions;
     bool m_soubehEnabled = false;
     bool m_newWagePending = false;

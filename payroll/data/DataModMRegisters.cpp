@@ -13,6 +13,7 @@
 #include "data/QboAccessRights.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QLStartingData.h"
+#include "payroll/data/QMDefaults.h"
 #include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -223,20 +224,15 @@ void TdmM::InstallParameterRules()
                 if (database.scalar(q).toLongLong() > 0)
                     dataset::Abort();
             })
-        .On(data::TRecordEvent::NewRecord,
-            [](TDataSet& ds) {
-                for (const auto& [name, value] : ParZprDefaults(QDate::currentDate()))
-                    ds.FieldByName(name)->SetValue(value);
-            })
-        .Before(data::TSaveOp::Post, [this](TDataSet&) { RunRecordCheck(taMParZpr); });
-    data::Rules(taMParUct)
-        .On(data::TRecordEvent::CalcFields,
-            [](TDataSet& ds) {
-                ds.FieldByName(u"CaPopis"_s)
-                    ->SetValue(PostingRowCaption(ds.FieldByName(u"TypPar"_s)->AsInteger(),
-                                                 ds.FieldByName(u"ID"_s)->AsInteger()));
-            })
-        .Before(data::TSaveOp::Post, [this](TDataSet&) { RunRecordCheck(taMParUct); });
+        .On(data::TRecordEvent::NewRecord, [](TDataSet& ds) {
+            for (const auto& [name, value] : ParZprDefaults(QDate::currentDate()))
+                ds.FieldByName(name)->SetValue(value);
+        });
+    data::Rules(taMParUct).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
+        ds.FieldByName(u"CaPopis"_s)
+            ->SetValue(
+                PostingRowCaption(ds.FieldByName(u"TypPar"_s)->AsInteger(), ds.FieldByName(u"ID"_s)->AsInteger()));
+    });
     taMParUct.AddCalcField(u"CaPopis"_s, TFieldType::ftString, 40);
     m_checkCaptions[&taMParZpr] = u"Parametry zpracování mezd"_s;
     m_checkCaptions[&taMParUct] = u"Parametry účtování mezd"_s;
@@ -250,6 +246,33 @@ void TdmM::SetRecordCheck(TFTable& table, TRecordCheck check)
         m_checks[&table] = std::move(check);
     else
         m_checks.erase(&table);
+}
+
+void TdmM::SetRecordCheck(TFTable& table, const QString& caption, TRecordCheck check)
+{
+    m_checkCaptions[&table] = caption;
+    SetRecordCheck(table, std::move(check));
+}
+
+void TdmM::SetFieldCheck(TFTable& table, TFieldCheck check)
+{
+    if (check)
+        m_fieldChecks[&table] = std::move(check);
+    else
+        m_fieldChecks.erase(&table);
+}
+
+void TdmM::RunFieldCheck(const TFTable& table, TField& field)
+{
+    const auto it = m_fieldChecks.find(&table);
+    if (it == m_fieldChecks.end())
+        return;
+    data::TCheckList errors;
+    const QString caption = it->second(field, errors);
+    if (errors.IsEmpty())
+        return;
+    data::ShowDiscrepancyList(caption, errors.Lines);
+    dataset::Abort();
 }
 
 QString TdmM::RecordCheckCaptionOf(const TFTable& table) const
@@ -280,11 +303,8 @@ void TdmM::InstallRegisterRules()
     const std::pair<TFTable*, const char*> checked[] = {
         {&taOdvody, "Kategorie pracovníků"}, {&taPlankal, "Plánovací kalendář"}, {&taPojist, "Zdravotní pojišťovny"},
         {&taPracov, "Pracoviště"},           {&taStav, "Rodinné stavy"},         {&taSkladby, "Číselník skladeb"}};
-    for (const auto& [table, caption] : checked) {
+    for (const auto& [table, caption] : checked)
         m_checkCaptions[table] = QString::fromUtf8(caption);
-        TFTable* t = table;
-        data::Rules(*t).Before(data::TSaveOp::Post, [this, t](TDataSet&) { RunRecordCheck(*t); });
-    }
     taPracov.AddCalcField(u"CaNazevStrediska"_s, TFieldType::ftString, 30);
     data::Rules(taPracov).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         const QString stredisko = ds.FieldByName(u"Stredisko"_s)->AsString();
@@ -326,19 +346,20 @@ void TdmM::PojistovnaChange(TField& field)
     for (int i = 0; i < taken.size(); ++i) {
         TField* target = ds.FieldByName(taken.at(i));
         const QString value = st.text(i);
-        target->SetValue(value.isNull() ? QVariant()
-                                        : QVariant(target->Size() > 0 ? value.left(target->Size()) : value));
+        // Values copied from the partner, not typed: the field checks do
+        // not run for them (the record's save checks them all).
+        target->SetValueQuietly(value.isNull() ? QVariant()
+                                               : QVariant(target->Size() > 0 ? value.left(target->Size()) : value));
     }
 }
 
 void TdmM::PojistPscChange(TField& field)
 {
-    const QString psc = field.AsString().trimmed();
-    if (psc.isEmpty())
+    if (field.AsString().trimmed().isEmpty())
         return;
     TField* misto = field.DataSet()->FieldByName(u"Misto"_s);
-    const QString obec = data::ObecByPSC(psc);
-    misto->SetValue(obec.isEmpty() ? QVariant() : QVariant(obec.left(misto->Size())));
+    const QVariant obec = PojistDefaultValue(*this, misto);
+    misto->SetValue(obec.isNull() ? QVariant() : QVariant(obec.toString().left(misto->Size())));
 }
 
 // --- the 2008 planning calendar -----------------------------------------------------------------

@@ -151,6 +151,7 @@ const TEntryCase kCases[] = {
          f.M().taPlankal.Append();
          f.M().taPlankal.FieldByName(u"Rok"_s)->SetValue(2008);
          f.M().taPlankal.FieldByName(u"Mesic"_s)->SetValue(1);
+         f.M().taPlankal.FieldByName(u"KalDny"_s)->SetValue(31.0);
          f.M().taPlankal.Post();
      },
      Text("Nemáte přístupové oprávnění\n'zápis nových' pro Plánovací kalendář."),

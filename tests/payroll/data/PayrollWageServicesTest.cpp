@@ -450,6 +450,9 @@ TEST_P(PayrollWage, TheMaintenanceRunsItsStepsInOrder)
 {
     Insert(u"MSTAV.DB"_s, {u"Stav"_s, u"Nazev"_s}, {u"X"_s, u"Chybný"_s});
     Insert(u"MSTAV.DB"_s, {u"Stav"_s, u"Nazev"_s}, {u"Y"_s, u"Dobrý"_s});
+    // Only the check of the test runs: the module's own checks are taken off.
+    for (TFTable* t : m_payroll->Tables())
+        m_payroll->SetRecordCheck(*t, {});
     m_payroll->SetRecordCheck(m_payroll->taStav,
                               [](dataset::TDataSet& ds, data::TCheckList& errors, data::TCheckList&) {
                                   if (ds.FieldByName(u"Stav"_s)->AsString() == u"X"_s)
