@@ -144,7 +144,7 @@ void TdmG::SetUpComponents()
     taPoplatnici.SetConfirmUsrDelete(false);
     taGKlice.SetConfirmUsrPost(false);
     taGKlice.SetConfirmUsrDelete(false);
-    taKalendar.AddCalcField(u"CaNazevDne"_s, dataset::TFieldType::ftString, 10);
+    taKalendar.AddCalcField(u"CaNazevDne"_s, dataset::TFieldType::ftString, 10)->SetDisplayLabel(u"Den"_s);
     taDane.AddCalcField(u"caRok"_s, dataset::TFieldType::ftInteger);
 }
 

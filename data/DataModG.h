@@ -2,6 +2,7 @@
 
 #include "data/DAbsSL.h"
 #include "data/QGDescriptions.h"
+#include "data/QGKalendar.h"
 #include "data/QGOlderInst.h"
 #include "data/QGScheduler.h"
 #include "data/QGUpdateTables.h"
@@ -213,6 +214,12 @@ public:
     void UpdateToDo(int klic, int resourceId, const QString& description, const QDateTime& dueDate,
                     const QString& detail, bool complete);
     void DeleteToDo(int klic);
+    // The first day the calendar's next generation makes (DataModGKalendar.cpp).
+    QDate NextCalendarDateToGenerate();
+    // Generates the calendar days up to the end of that day's year
+    // (GenerateCalendarDays); an open calendar table is read again and kept
+    // on the day it showed. A refusal (the user's right) stores nothing.
+    dataset::TRefusal GenerateCalendarYear(TKalendarGeneration& made);
 
     // --- scheduler --------------------------------------------------------------------------
     // The one resource of the scheduler storage := the current user (name

@@ -128,7 +128,10 @@ public:
     // field; false when nothing opened.
     virtual bool OpenFieldLookup();
     virtual void SetLookupCaller(TfmAbsMdiData* caller);
-    void LocateLookupValue(const QString& keyFields, const QVariant& value);
+    // Moves the main data set to the row of the caller's value (nothing for
+    // an empty value); a register with a row of its own for an empty value
+    // (the calendar's today) locates that one.
+    virtual void LocateLookupValue(const QString& keyFields, const QVariant& value);
     void ReturnLookupValue(bool accept);
     void AcceptLookupValue();
     virtual void AfterLookupReturn(bool /*accept*/) {}

@@ -8,6 +8,7 @@
 #include "ledger/forms/QLRegisterCommands.h"
 #include "documents/forms/QCFormServices.h"
 #include "invoicing/forms/QSFormServices.h"
+#include "office/forms/EGKalendar.h"
 #include "office/forms/QKFormsCommands.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "payroll/forms/QMFormsCommands.h"
@@ -647,6 +648,8 @@ void TStartUp::Run()
     // keep still meanwhile) and the message loop.
     RunAskedRepair();
     RestoreLastWindows();
+    // A day with a reminder opens the calendar on it.
+    office::ShowCalendarReminders(QDate::currentDate());
     MenuUpdateSuspended = false;
     m_main->RestoreApplication();
     m_main->UpdateAllMenus();

@@ -2,6 +2,7 @@
 
 #include "office/forms/EGBanky.h"
 #include "office/forms/EGFinUrad.h"
+#include "office/forms/EGKalendar.h"
 #include "office/forms/EGObce.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/EGPravFrm.h"
@@ -25,6 +26,7 @@ const TGForm* GForms()
 {
     static const TGForm forms[] = {
         {"TfmGObce", ShowGObceForm, [] { return static_cast<shell::TfmAbs*>(fmGObce.data()); }},
+        {"TfmGKalendar", ShowGKalendarForm, [] { return static_cast<shell::TfmAbs*>(fmGKalendar.data()); }},
         {"TfmGBanky", ShowGBankyForm, [] { return static_cast<shell::TfmAbs*>(fmGBanky.data()); }},
         {"TfmGPravFrm", ShowGPravFrmForm, [] { return static_cast<shell::TfmAbs*>(fmGPravFrm.data()); }},
         {"TfmGFinUrad", ShowGFinUradForm, [] { return static_cast<shell::TfmAbs*>(fmGFinUrad.data()); }},
@@ -59,6 +61,7 @@ void RegisterOfficeFormsCommands()
     shell::RegisterMainCommand(QStringLiteral("miYFinUrady"), [] { ShowGFinUradForm(); });
     shell::RegisterMainCommand(QStringLiteral("miUSouvztaznosti"), [] { ShowGSouvzForm(); });
     shell::RegisterMainCommand(QStringLiteral("ShowGPoplatniciForm"), [] { ShowGPoplatniciForm(); });
+    shell::RegisterMainCommand(QStringLiteral("ShowGKalendarForm"), [] { ShowGKalendarForm(); });
     shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters,
                                   [](const QString& className, bool open) -> shell::TfmAbs* {
                                       bool opened = false;
@@ -69,14 +72,15 @@ void RegisterOfficeFormsCommands()
 
 void UnregisterOfficeFormsCommands()
 {
-    for (const char* name :
-         {"miYBanky", "miYObce", "miYPravFrm", "miYFinUrady", "miUSouvztaznosti", "ShowGPoplatniciForm"})
+    for (const char* name : {"miYBanky", "miYObce", "miYPravFrm", "miYFinUrady", "miUSouvztaznosti",
+                             "ShowGPoplatniciForm", "ShowGKalendarForm"})
         shell::RegisterMainCommand(QString::fromLatin1(name), {});
     shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters, {});
 }
 
 void RestoreGStartupForms(const TExIniFile& ini)
 {
+    shell::RestoreStartupForm(ini, fmGKalendar, false);
     shell::RestoreStartupForm(ini, fmGObce, false);
     shell::RestoreStartupForm(ini, fmGBanky, false);
     shell::RestoreStartupForm(ini, fmGPravFrm, false);

@@ -1,5 +1,7 @@
 #include "office/forms/EGBanky.h"
+#include "office/forms/EGDane.h"
 #include "office/forms/EGFinUrad.h"
+#include "office/forms/EGKalendar.h"
 #include "office/forms/EGObce.h"
 #include "office/forms/EGPravFrm.h"
 #include "office/forms/EGSouvz.h"
@@ -37,6 +39,10 @@
 #include "framework/FrameworkTestSupport.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QCalendarWidget>
 #include <QDir>
 #include <QHeaderView>
 #include <QImage>
@@ -108,7 +114,7 @@ protected:
         ASSERT_TRUE(tables::MakeTablesG2(data::ProgramSharedDatabase()));
         data::LoadShippedRegisters(*s_local, data::ProgramSharedDatabase());
         data::CurrentUser->SetID(3);
-        for (int entity : {7210, 7220, 7230, 7240})
+        for (int entity : {7210, 7220, 7230, 7240, 6050})
             data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);
         s_dmG = new data::TdmG;
         data::dmG = s_dmG;
@@ -149,7 +155,8 @@ protected:
     }
     void TearDown() override
     {
-        for (TFTable* t : {&s_dmG->taBanky, &s_dmG->taObce, &s_dmG->taPravFrm, &s_dmG->taFinUrad, &s_dmG->taSouvz}) {
+        for (TFTable* t : {&s_dmG->taBanky, &s_dmG->taObce, &s_dmG->taPravFrm, &s_dmG->taFinUrad, &s_dmG->taSouvz,
+                           &s_dmG->taKalendar}) {
             if (t->State() != TDataSetState::dsBrowse && t->Active())
                 t->Cancel();
             if (t->Filtered())
@@ -162,6 +169,7 @@ protected:
         FreeForm(fmGPravFrm.data());
         FreeForm(fmGFinUrad.data());
         FreeForm(fmGSouvz.data());
+        FreeForm(fmGKalendar.data());
         Flush();
         // Each test opens the registers with their declared layout.
         QDir(data::LastViewsDir()).removeRecursively();
@@ -680,6 +688,188 @@ TEST_F(GRegisters, OpisOfMarkedRowsPrintsOnlyThemAndLeavesTheTableAsItWas)
     EXPECT_EQ(t.Filtered(), filtered);
     EXPECT_EQ(t.FieldByName(QStringLiteral("Kod"))->AsString(), current);
     t.MarkedRows().UnmarkAll();
+}
+
+// The calendar's days as the tests leave them: none, or a whole year.
+void ClearCalendar(data::TdmG& g)
+{
+    db::Database& db = data::ProgramSharedDatabase();
+    db.exec(db::SqlBuilder::remove(db.requireTable(QStringLiteral("GKALEND.DB"))));
+    if (g.taKalendar.Active())
+        g.taKalendar.Refresh();
+}
+
+TEST(KalendarColours, HolidaysMoneyGreenOverWeekendsGrey)
+{
+    const struct {
+        QDate date;
+        bool holiday;
+        QColor colour;
+    } cases[] = {
+        {QDate(2008, 3, 22), false, QColor(240, 240, 240)},  // Saturday
+        {QDate(2008, 3, 23), false, QColor(240, 240, 240)},  // Sunday
+        {QDate(2008, 3, 24), true, QColor(192, 220, 192)},   // Easter Monday
+        {QDate(2008, 12, 28), true, QColor(192, 220, 192)},  // a Sunday marked as a holiday
+        {QDate(2008, 3, 25), false, QColor()},               // a working day
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(KalendarRowBackground(c.date, c.holiday), c.colour);
+    }
+}
+
+TEST_F(GRegisters, CalendarGeneratesTheYearAndItsGridAndMonthFollowEachOther)
+{
+    ClearCalendar(*s_dmG);
+    const QDate today = QDate::currentDate();
+    EXPECT_FALSE(ShowGKalendarForm());
+    Flush();
+    TfmGKalendar* kal = fmGKalendar.data();
+    ASSERT_NE(kal, nullptr);
+    EXPECT_EQ(kal->windowTitle(), QStringLiteral("Kalendář"));
+    EXPECT_EQ(kal->VisibleColumnFields(), QStringList({QStringLiteral("Datum"), QStringLiteral("CaNazevDne"),
+                                                       QStringLiteral("Jmeno"), QStringLiteral("Svatek")}));
+    // The command's caption names the year it makes, each time the menu opens.
+    emit kal->pmEditor()->aboutToShow();
+    EXPECT_EQ(kal->GenerateAction()->text(), QStringLiteral("Do&plnit záznamy pro rok %1").arg(today.year()));
+    kal->GenerateAction()->trigger();
+    Flush();
+    TFTable& t = s_dmG->taKalendar;
+    EXPECT_EQ(t.RecordCount(), QDate(today.year(), 1, 1).daysInYear());
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+    emit kal->pmEditor()->aboutToShow();
+    EXPECT_EQ(kal->GenerateAction()->text(), QStringLiteral("Do&plnit záznamy pro rok %1").arg(today.year() + 1));
+
+    // The grid moves the month calendar, the month calendar the grid.
+    const QDate march(today.year(), 3, 2);
+    ASSERT_TRUE(t.Locate(QStringLiteral("Datum"), march));
+    Flush();
+    EXPECT_EQ(kal->MonthCalendar()->selectedDate(), march);
+    const QDate april(today.year(), 4, 15);
+    kal->MonthCalendar()->setSelectedDate(april);
+    Flush();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Datum"))->Value().toDate(), april);
+    EXPECT_EQ(kal->MonthCalendar()->selectedDate(), april);
+
+    kal->TodayAction()->trigger();
+    Flush();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Datum"))->Value().toDate(), today);
+    EXPECT_EQ(kal->MonthCalendar()->selectedDate(), today);
+
+    // A lookup with an empty value finds today; a date finds its day.
+    t.Locate(QStringLiteral("Datum"), march);
+    kal->LocateLookupValue(QStringLiteral("Datum"), QVariant());
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Datum"))->Value().toDate(), today);
+    kal->LocateLookupValue(QStringLiteral("Datum"), QVariant(april));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Datum"))->Value().toDate(), april);
+
+    bool opened = false;
+    bool found = false;
+    EXPECT_EQ(OpenGFormByClassName(QStringLiteral("tfmgkalendar"), opened, true, found), kal);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(opened);
+
+    kal->SetViewMode(5);
+    kal->SubWindow()->resize(900, 640);
+    Flush();
+    EXPECT_FALSE(SaveScreenshot(kal, QStringLiteral("TfmGKalendar")).isEmpty());
+    ClearCalendar(*s_dmG);
+}
+
+TEST_F(GRegisters, StartUpReminderOpensTheCalendarOnTheMarkedDayOnlyWithAReminder)
+{
+    ClearCalendar(*s_dmG);
+    const QDate today = QDate::currentDate();
+    EXPECT_FALSE(ShowCalendarReminders(today));
+    EXPECT_EQ(fmGKalendar.data(), nullptr);
+
+    db::Database& db = data::ProgramSharedDatabase();
+    for (const QDate& d : {today.addDays(-1), today, today.addDays(1)})
+        db.exec(db::SqlBuilder::insert(db.requireTable(QStringLiteral("GKALEND.DB")),
+                                       {QStringLiteral("Datum"), QStringLiteral("Upozornit")}, {d, d == today}));
+    EXPECT_TRUE(ShowCalendarReminders(today));
+    Flush();
+    ASSERT_NE(fmGKalendar.data(), nullptr);
+    TFTable& t = s_dmG->taKalendar;
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Datum"))->Value().toDate(), today);
+    EXPECT_TRUE(t.MarkedRows().IsMarked());
+    t.MarkedRows().UnmarkAll();
+    ClearCalendar(*s_dmG);
+}
+
+TEST_F(GRegisters, TaxObligationsByYearWithTheModulesRulesOnEveryChange)
+{
+    db::Database& db = data::ProgramSharedDatabase();
+    const QString table = db.requireTable(QStringLiteral("GDane.DB"));
+    db.exec(db::SqlBuilder::remove(table));
+    const struct {
+        int klic;
+        QDate datum;
+        const char* popis;
+        bool system;
+    } rows[] = {
+        {901, QDate(2008, 1, 25), "DPH za prosinec", false},
+        {902, QDate(2008, 3, 31), "Daň z příjmů", true},
+        {903, QDate(2009, 1, 26), "DPH za prosinec 2008", false},
+    };
+    for (const auto& r : rows)
+        db.exec(db::SqlBuilder::insert(
+            table, {QStringLiteral("Klic"), QStringLiteral("Datum"), QStringLiteral("Popis"), QStringLiteral("System")},
+            {r.klic, r.datum, QString::fromUtf8(r.popis), r.system}));
+    s_dmG->taDane.Close();
+    s_dmG->taDane.Open();
+
+    TfmnGDane dialog(&s_main->Window);
+    dialog.show();
+    Flush();
+    QStandardItemModel* model = dialog.Model();
+    ASSERT_EQ(model->rowCount(), 2);
+    EXPECT_EQ(model->item(0)->text(), QStringLiteral("2008"));
+    EXPECT_EQ(model->item(0)->rowCount(), 2);
+    EXPECT_EQ(model->item(1)->rowCount(), 1);
+    EXPECT_TRUE(dialog.grDane->isExpanded(model->item(0)->index()));
+    EXPECT_EQ(model->item(0)->child(1, 1)->background().color(), QColor(192, 192, 192));
+    EXPECT_NE(model->item(0)->child(0, 1)->background().color(), QColor(192, 192, 192));
+
+    // Two obligations and a year line selected: two rows, three lines.
+    dialog.grDane->clearSelection();
+    ASSERT_TRUE(dialog.SelectDate(QDate(2009, 1, 26)));
+    ASSERT_TRUE(dialog.SelectDate(QDate(2008, 1, 25)));
+    dialog.grDane->selectionModel()->select(model->item(0)->index(),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const std::vector<TGDanRow> chosen = dialog.SelectedRows();
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].Datum, QDate(2008, 1, 25));
+    EXPECT_EQ(chosen[0].Popis, QStringLiteral("DPH za prosinec"));
+    EXPECT_EQ(chosen[1].Datum, QDate(2009, 1, 26));
+    EXPECT_EQ(dialog.SelectedLineCount(), 3);
+    EXPECT_FALSE(SaveScreenshot(&dialog, QStringLiteral("TfmnGDane")).isEmpty());
+
+    // A second obligation of a date is refused by the module.
+    dialog.btNovy->click();
+    s_dmG->taDane.FieldByName(QStringLiteral("Datum"))->SetValue(QDate(2008, 1, 25));
+    s_dmG->taDane.FieldByName(QStringLiteral("Popis"))->SetValue(QStringLiteral("Znovu"));
+    dialog.btUlozit->click();
+    EXPECT_TRUE(boxes.Texts.contains(
+        QStringLiteral("Zadané datum již existuje. Pro jeden den lze definovat pouze jednu událost")));
+    if (s_dmG->taDane.State() != TDataSetState::dsBrowse)
+        dialog.btZrusit->click();
+    EXPECT_EQ(db.rowCount(table), 3);
+
+    // A system row stays; another one goes after the module's question.
+    boxes.Texts.clear();
+    dialog.grDane->clearSelection();
+    ASSERT_TRUE(dialog.SelectDate(QDate(2008, 3, 31)));
+    dialog.btSmazat->click();
+    EXPECT_TRUE(boxes.Texts.contains(QStringLiteral("Nelze odstranit systémový záznam")));
+    EXPECT_EQ(db.rowCount(table), 3);
+    boxes.Answer = IDYES;
+    ASSERT_TRUE(dialog.SelectDate(QDate(2009, 1, 26)));
+    dialog.btSmazat->click();
+    EXPECT_TRUE(boxes.Texts.contains(QStringLiteral("Chcete odstranit záznam")));
+    EXPECT_EQ(db.rowCount(table), 2);
+    EXPECT_EQ(dialog.Model()->rowCount(), 1);
+    boxes.Answer = 0;
 }
 
 }  // namespace
