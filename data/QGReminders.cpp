@@ -3,6 +3,7 @@
 #include "data/QGSchedulerEvents.h"
 #include "platform/ical/Recurrence.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace pelorn::data {
@@ -86,6 +87,15 @@ QString ReminderSoundFile(const std::vector<TDueReminder>& reminders, const std:
             return r.FileNameSound;
     }
     return {};
+}
+
+bool IsReadableWaveFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(12);
+    return head.size() == 12 && head.startsWith("RIFF") && head.mid(8, 4) == "WAVE";
 }
 
 }  // namespace pelorn::data

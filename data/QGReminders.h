@@ -55,4 +55,7 @@ private:
 QString ReminderSoundFile(const std::vector<TDueReminder>& reminders,
                           const std::function<bool(const QString&)>& exists = {});
 
+// The file can be read and is a WAV sound (a RIFF file of the WAVE form).
+bool IsReadableWaveFile(const QString& fileName);
+
 }  // namespace pelorn::data

@@ -216,6 +216,22 @@ QByteArray RemoveOccurrence(const QByteArray& recurrenceInfo, const QDateTime& o
     return out.join(u"\r\n"_s).toUtf8();
 }
 
+QDateTime OccurrenceStart(const TSchedulerEvent& pattern, int recurrenceIndex)
+{
+    if (recurrenceIndex < 0)
+        return {};
+    // The rule without its removed occurrences, so that every number counts.
+    QString rule;
+    for (const QString& line : Lines(pattern.RecurrenceInfo))
+        if (IsRuleLine(line.trimmed()))
+            rule = line.trimmed();
+    std::vector<ical::TOccurrence> list;
+    if (!ical::Occurrences(rule, pattern.Start, {}, {}, list, recurrenceIndex + 1) ||
+        static_cast<int>(list.size()) <= recurrenceIndex)
+        return {};
+    return list[recurrenceIndex].Start;
+}
+
 // --- the events of a range ------------------------------------------------------
 
 std::vector<TEventOccurrence> ExpandEvents(const std::vector<TSchedulerEvent>& events, const QDateTime& from,

@@ -71,6 +71,10 @@ QByteArray ReplaceRecurrenceRule(const QByteArray& recurrenceInfo, const TRecurr
 // its start).
 QByteArray RemoveOccurrence(const QByteArray& recurrenceInfo, const QDateTime& occurrenceStart);
 
+// The start of the occurrence of the number (counted from 0 at the start,
+// removed occurrences included); invalid when the rule has no such one.
+QDateTime OccurrenceStart(const TSchedulerEvent& pattern, int recurrenceIndex);
+
 // --- events shown in a range ---------------------------------------------------
 struct TEventOccurrence {
     // The event's values; Start and Finish those of this occurrence.

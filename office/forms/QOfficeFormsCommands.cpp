@@ -2,6 +2,7 @@
 
 #include "office/forms/EGBanky.h"
 #include "office/forms/EGFinUrad.h"
+#include "office/forms/EGKalendarN.h"
 #include "office/forms/EGObce.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/EGPravFrm.h"
@@ -59,6 +60,7 @@ void RegisterOfficeFormsCommands()
     shell::RegisterMainCommand(QStringLiteral("miYFinUrady"), [] { ShowGFinUradForm(); });
     shell::RegisterMainCommand(QStringLiteral("miUSouvztaznosti"), [] { ShowGSouvzForm(); });
     shell::RegisterMainCommand(QStringLiteral("ShowGPoplatniciForm"), [] { ShowGPoplatniciForm(); });
+    shell::RegisterMainCommand(QStringLiteral("miKKalendar"), [] { ShowGKalendarNForm(); });
     shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters,
                                   [](const QString& className, bool open) -> shell::TfmAbs* {
                                       bool opened = false;
@@ -70,7 +72,7 @@ void RegisterOfficeFormsCommands()
 void UnregisterOfficeFormsCommands()
 {
     for (const char* name :
-         {"miYBanky", "miYObce", "miYPravFrm", "miYFinUrady", "miUSouvztaznosti", "ShowGPoplatniciForm"})
+         {"miYBanky", "miYObce", "miYPravFrm", "miYFinUrady", "miUSouvztaznosti", "ShowGPoplatniciForm", "miKKalendar"})
         shell::RegisterMainCommand(QString::fromLatin1(name), {});
     shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters, {});
 }

@@ -121,4 +121,21 @@ TEST(Reminders, TheSoundIsThatOfTheFirstEventWhoseFileExists)
     EXPECT_EQ(ReminderSoundFile(service.DueReminders({e})), bell);
 }
 
+TEST(Reminders, OnlyAReadableWaveFileIsASound)
+{
+    QTemporaryDir dir;
+    auto write = [&](const char* name, const QByteArray& bytes) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    EXPECT_TRUE(IsReadableWaveFile(write("ok.wav", QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16))));
+    EXPECT_FALSE(IsReadableWaveFile(write("text.wav", "hello, this is no sound")));
+    EXPECT_FALSE(IsReadableWaveFile(write("short.wav", "RIFF")));
+    EXPECT_FALSE(IsReadableWaveFile(write("avi.wav", QByteArray("RIFF\x24\0\0\0AVI LIST", 16))));
+    EXPECT_FALSE(IsReadableWaveFile(dir.filePath(u"missing.wav"_s)));
+    EXPECT_FALSE(IsReadableWaveFile(dir.path()));
+}
+
 }  // namespace
