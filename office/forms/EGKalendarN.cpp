@@ -253,23 +253,7 @@ void TfmGKalendarN::FormShow()
     m_view->SelectDays(m_selectedFrom.date(), m_selectedTo.date());
     (m_showAll ? acZobrazitUkoly : acNesplneneUkoly)->setChecked(true);
     m_view->SetWorkHours(m_workFrom, m_workTo);
-    switch (m_viewCode) {
-        case kViewTimeGrid:
-            ViewTimeGrid();
-            break;
-        case kViewWeek:
-            ViewWeek();
-            break;
-        case kViewMonth:
-            ViewMonth();
-            break;
-        case kViewYear:
-            ViewYear();
-            break;
-        default:
-            ViewDay();
-            break;
-    }
+    RunViewCommand(m_viewCode);
     SetUserResource();
     SelectionChanged();
     RefreshTodoButtons();
@@ -376,8 +360,8 @@ void TfmGKalendarN::DeleteEvent()
     const data::TEventOccurrence* o = m_view->SelectedOccurrence();
     if (!o)
         return;
-    if (MsgBoxQuestion(kSchedulerCaption, QStringLiteral("Odstranit událost"), MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) !=
-        IDYES)
+    if (MsgBoxQuestion(kSchedulerCaption, QStringLiteral("Odstranit událost"),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
         return;
     auto& storage = data::dmG->cxSchedulerDB;
     if (o->PatternID != 0 && !o->Changed) {
@@ -404,6 +388,27 @@ void TfmGKalendarN::DeleteEvent()
 }
 
 // --- views ------------------------------------------------------------------------
+
+void TfmGKalendarN::RunViewCommand(int viewCode)
+{
+    switch (viewCode) {
+        case kViewTimeGrid:
+            ViewTimeGrid();
+            break;
+        case kViewWeek:
+            ViewWeek();
+            break;
+        case kViewMonth:
+            ViewMonth();
+            break;
+        case kViewYear:
+            ViewYear();
+            break;
+        default:
+            ViewDay();
+            break;
+    }
+}
 
 void TfmGKalendarN::ViewTimeGrid()
 {
@@ -481,23 +486,7 @@ void TfmGKalendarN::GoToDate()
         return;
     const QDate date = calendar->selectedDate();
     m_view->SelectDays(date, date);
-    switch (views->currentIndex()) {
-        case kViewTimeGrid:
-            ViewTimeGrid();
-            break;
-        case kViewWeek:
-            ViewWeek();
-            break;
-        case kViewMonth:
-            ViewMonth();
-            break;
-        case kViewYear:
-            ViewYear();
-            break;
-        default:
-            ViewDay();
-            break;
-    }
+    RunViewCommand(views->currentIndex());
 }
 
 void TfmGKalendarN::SelectionChanged()
@@ -561,7 +550,8 @@ void TfmGKalendarN::CreateObligationEvent()
     const QString text = data::TaxCalendarText(date);
     if (text.isEmpty())
         return;
-    if (MsgBoxQuestion(kSchedulerCaption, QStringLiteral("Vytvořit novou událost"), MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (MsgBoxQuestion(kSchedulerCaption, QStringLiteral("Vytvořit novou událost"), MB_YESNO | MB_ICONQUESTION) !=
+        IDYES)
         return;
     AddAllDayEvent(text, true, 1, date, date);
 }

@@ -74,6 +74,9 @@ public:
     void ViewWeek();
     void ViewMonth();
     void ViewYear();
+    // The command of the view code: 0 time grid, 2 week, 3 month, 4 year,
+    // anything else day.
+    void RunViewCommand(int viewCode);
     void GoToday();
     void GoToDate();
     void NewEvent(int kind);  // 0 an event, 1 all-day, 2 recurring

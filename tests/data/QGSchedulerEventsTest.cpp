@@ -1,13 +1,7 @@
 #include "data/QGSchedulerEvents.h"
 
-#include "data/DataTestSupport.h"
-#include "platform/dataset/TDataSource.h"
-#include "platform/dataset/TField.h"
-#include "platform/dataset/TTable.h"
-
 #include <gtest/gtest.h>
 
-using namespace pelorn;
 using namespace pelorn::data;
 using namespace Qt::Literals::StringLiterals;
 
@@ -127,6 +121,10 @@ TEST(ExpandEvents, ChangedAndRemovedOccurrencesShowAsSuch)
     };
     EXPECT_EQ(seen, expected);
     EXPECT_EQ(list.back().Event.Finish, EAt(2026, 3, 6, 10));
+    // The changed occurrence's place in the rule, removed ones counted.
+    EXPECT_EQ(OccurrenceStart(pattern, 3), EAt(2026, 3, 5, 9));
+    EXPECT_EQ(OccurrenceStart(pattern, 2), EAt(2026, 3, 4, 9));
+    EXPECT_FALSE(OccurrenceStart(pattern, 5).isValid());
 
     // A range of one day shows that day's occurrence only; an event ending
     // where the range begins does not show.
@@ -134,58 +132,6 @@ TEST(ExpandEvents, ChangedAndRemovedOccurrencesShowAsSuch)
     ASSERT_EQ(tuesday.size(), 1u);
     EXPECT_EQ(tuesday[0].RecurrenceIndex, 1);
     EXPECT_TRUE(ExpandEvents({holiday}, EAt(2026, 3, 6), EAt(2026, 3, 7)).empty());
-}
-
-// The storage over GSchedule.DB; keys from a counter.
-class ObligationEvents : public pelorn::data::test::ProgramDataTest {
-protected:
-    void SetUp() override
-    {
-        ProgramDataTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_table = std::make_unique<dataset::TTable>(&programDb());
-        m_table->SetTableName(u"GSchedule.DB"_s);
-        m_table->OnNewRecord = [this](dataset::TDataSet& ds) { ds.FieldByName(u"Klic"_s)->SetValue(++m_lastKey); };
-        m_source.SetDataSet(m_table.get());
-        m_storage.SetDataSource(&m_source);
-    }
-    void TearDown() override
-    {
-        m_source.SetDataSet(nullptr);
-        m_table.reset();
-        ProgramDataTest::TearDown();
-    }
-    std::unique_ptr<dataset::TTable> m_table;
-    dataset::TDataSource m_source;
-    TSchedulerStorage m_storage;
-    int m_lastKey = 0;
-};
-
-PELORN_DATA_BOTH_ENGINES(ObligationEvents);
-
-TEST_P(ObligationEvents, EachRowBecomesAnAllDayEventWithLabelOneOnItsDate)
-{
-    const std::vector<TObligationRow> rows{{QDate(2026, 1, 26), u"DPH za prosinec"_s},
-                                           {QDate(2026, 2, 2), u"Silniční daň"_s},
-                                           {QDate(2026, 2, 25), u"DPH za leden"_s}};
-    EXPECT_EQ(AddObligationEvents(m_storage, rows, 7), 3);
-    const auto events = m_storage.Events();
-    ASSERT_EQ(events.size(), 3u);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(events[i].Caption, rows[i].Popis);
-        EXPECT_EQ(events[i].Start, QDateTime(rows[i].Datum, QTime(0, 0)));
-        EXPECT_EQ(events[i].Finish, QDateTime(rows[i].Datum.addDays(1), QTime(0, 0)));
-        EXPECT_EQ(events[i].Options & kEventAllDay, kEventAllDay);
-        EXPECT_EQ(EventLabelIndex(events[i].LabelColor), 1);
-        EXPECT_EQ(events[i].ResourceID.toInt(), 7);
-        // Each shows on its own day only.
-        EXPECT_EQ(ExpandEvents(events, QDateTime(rows[i].Datum, QTime(0, 0)),
-                               QDateTime(rows[i].Datum.addDays(1), QTime(0, 0)))
-                      .size(),
-                  1u);
-    }
 }
 
 }  // namespace

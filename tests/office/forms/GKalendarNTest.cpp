@@ -290,8 +290,9 @@ TEST_F(Scheduler, EachViewCommandSetsItsViewCodeAndPrintStyleAndShowsTheEvents)
         EXPECT_EQ(form->ViewCode(), c.View);
         EXPECT_EQ(form->View()->ViewCode(), c.View);
         EXPECT_EQ(form->PrintStyle(), c.Style);
-        if (c.Shown >= 0)
+        if (c.Shown >= 0) {
             EXPECT_EQ(form->View()->VisibleOccurrences().size(), size_t(c.Shown));
+        }
         if (c.View == kViewMonth) {
             EXPECT_EQ(form->View()->FirstSelected().day(), 1);
             EXPECT_EQ(form->View()->LastSelected(), form->View()->FirstSelected().addMonths(1).addDays(-1));
