@@ -20,6 +20,9 @@ QString DayCaption(const QDate& d, bool longForm)
     return longForm ? cz.toString(d, QStringLiteral("dddd d. MMMM yyyy")) : cz.toString(d, QStringLiteral("ddd d.M."));
 }
 
+// The column of the month names in the year view (wider on a printed page).
+int YearLabelWidth(const QRect& area) { return std::max(60, area.width() / 14); }
+
 QColor EventColor(const TEventOccurrence& o)
 {
     return o.Event.LabelColor ? QColor(QRgb(o.Event.LabelColor)) : QColor(225, 235, 250);
@@ -154,7 +157,7 @@ std::vector<TGSchedulerView::TCell> TGSchedulerView::Cells(const QRect& area) co
         for (int i = 0; i < weeks * 7; ++i)
             cells.push_back({gridStart.addDays(i), QRect(area.left() + (i % 7) * w, area.top() + (i / 7) * h, w, h)});
     } else if (m_viewCode == kViewYear) {
-        const int labelWidth = 60;
+        const int labelWidth = YearLabelWidth(area);
         const int w = (area.width() - labelWidth) / 31, h = area.height() / 12;
         for (int m = 1; m <= 12; ++m) {
             const QDate month(first.year(), m, 1);
@@ -172,8 +175,8 @@ void TGSchedulerView::PaintCells(QPainter& p, const QRect& area) const
     if (m_viewCode == kViewYear) {
         const int h = area.height() / 12;
         for (int m = 1; m <= 12; ++m)
-            p.drawText(QRect(area.left(), area.top() + (m - 1) * h, 58, h), Qt::AlignVCenter | Qt::AlignLeft,
-                       cz.standaloneMonthName(m, QLocale::ShortFormat));
+            p.drawText(QRect(area.left(), area.top() + (m - 1) * h, YearLabelWidth(area) - 2, h),
+                       Qt::AlignVCenter | Qt::AlignLeft, cz.standaloneMonthName(m, QLocale::ShortFormat));
     }
     for (const TCell& cell : Cells(area)) {
         const bool selected = cell.Day >= m_first && cell.Day <= m_last;

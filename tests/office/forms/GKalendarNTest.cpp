@@ -16,6 +16,7 @@
 #include "data/QGShippedRegisters.h"
 #include "data/tables/MakeTables.h"
 #include "foundation/FExIniFiles.h"
+#include "framework/QFColors.h"
 #include "framework/QMainCommandRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,7 @@
 #include <QSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
@@ -236,6 +239,11 @@ TEST_F(Scheduler, OpensWithTodaySelectedAndTheLastViewUsed)
     EXPECT_EQ(form->ViewCode(), kViewDay);
     EXPECT_EQ(form->View()->FirstSelected(), today);
     EXPECT_EQ(form->View()->LastSelected(), today);
+    // Holidays of the program's calendar are coloured in the date navigator.
+    form->DateNavigator->setCurrentPage(2026, 12);
+    EXPECT_EQ(form->DateNavigator->dateTextFormat(QDate(2026, 12, 25)).background().color(),
+              shell::ColorToQColor(10611161));
+    EXPECT_EQ(form->DateNavigator->dateTextFormat(QDate(2026, 12, 22)).background().style(), Qt::NoBrush);
     // The main command brings the same window up.
     const auto command = shell::FindMainCommand(QStringLiteral("miKKalendar"));
     ASSERT_TRUE(command);
@@ -299,6 +307,15 @@ TEST_F(Scheduler, EachViewCommandSetsItsViewCodeAndPrintStyleAndShowsTheEvents)
         }
         SaveScreenshot(form->FormWindow(), QString::fromLatin1(c.Shot));
     }
+    // The preview prints the view under its title.
+    bool previewed = false;
+    OnNextDialog([&previewed](QDialog& d) {
+        previewed = qobject_cast<QPrintPreviewDialog*>(&d) != nullptr && d.windowTitle() == QStringLiteral("Náhled");
+        SaveScreenshot(&d, QStringLiteral("scheduler-print-preview"));
+        d.reject();
+    });
+    form->acNahled->trigger();
+    EXPECT_TRUE(previewed);
     // The day view after the year: the first selected day alone.
     form->View()->SelectDays(monday, monday.addDays(6));
     form->acDen->trigger();
@@ -307,6 +324,37 @@ TEST_F(Scheduler, EachViewCommandSetsItsViewCodeAndPrintStyleAndShowsTheEvents)
     form->acDnes->trigger();
     EXPECT_EQ(form->View()->FirstSelected(), today);
     EXPECT_EQ(form->PrintStyle(), kPrintDaily);
+}
+
+TEST_F(Scheduler, NewEventAndGoToDateGoThroughTheirDialogs)
+{
+    TfmGKalendarN* form = Open();
+    const QDate day(2026, 5, 13);
+    OnNextDialog([day](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("fmGGoToDate"));
+        d.findChild<QCalendarWidget*>()->setSelectedDate(day);
+        d.findChild<QComboBox*>()->setCurrentIndex(kViewWeek);
+        d.accept();
+    });
+    form->acZobrazDatum->trigger();
+    EXPECT_EQ(form->ViewCode(), kViewWeek);
+    EXPECT_EQ(form->View()->FirstSelected(), QDate(2026, 5, 11));
+
+    form->acDen->trigger();
+    OnNextDialog([](QDialog& d) {
+        auto& editor = static_cast<TfmGEventEditor&>(d);
+        EXPECT_TRUE(editor.cbAllDay->isChecked());
+        editor.edCaption->setText(QStringLiteral("Státní svátek"));
+        d.accept();
+    });
+    form->acNovaCelodenni->trigger();
+    const auto events = Stored();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Caption, QStringLiteral("Státní svátek"));
+    EXPECT_EQ(events[0].Start, At(QDate(2026, 5, 11)));
+    EXPECT_EQ(events[0].Finish, At(QDate(2026, 5, 12)));
+    EXPECT_EQ(events[0].ResourceID.toInt(), 3);
+    EXPECT_EQ(form->View()->VisibleOccurrences().size(), 1u);
 }
 
 TEST_F(Scheduler, DeletingAnEventAsksAndRemovesOneOccurrenceOfARecurringEvent)
