@@ -718,7 +718,8 @@ void TdmG::AddToDo(int resourceId, const QString& description, const QDateTime& 
     taToDo.FieldByName(u"Detail"_s)->SetValue(detail);
     taToDo.FieldByName(u"Complete"_s)->SetValue(complete);
     taToDo.FieldByName(u"CreatedOn"_s)->SetValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
-    taToDo.FieldByName(u"DueDate"_s)->SetValue(dueDate);
+    // A to-do without a due date keeps the field empty.
+    taToDo.FieldByName(u"DueDate"_s)->SetValue(dueDate.isValid() ? QVariant(dueDate) : QVariant());
     taToDo.Post();
 }
 
@@ -732,7 +733,8 @@ void TdmG::UpdateToDo(int klic, int, const QString& description, const QDateTime
     taToDo.FieldByName(u"Description"_s)->SetValue(description);
     taToDo.FieldByName(u"Detail"_s)->SetValue(detail);
     taToDo.FieldByName(u"Complete"_s)->SetValue(complete);
-    taToDo.FieldByName(u"DueDate"_s)->SetValue(dueDate);
+    // A to-do without a due date keeps the field empty.
+    taToDo.FieldByName(u"DueDate"_s)->SetValue(dueDate.isValid() ? QVariant(dueDate) : QVariant());
     taToDo.Post();
 }
 

@@ -230,16 +230,17 @@ bool TfmnGDane::SelectDate(const QDate& date)
     return false;
 }
 
-std::vector<TGDanRow> TfmnGDane::SelectedRows() const
+std::vector<data::TObligationRow> TfmnGDane::SelectedRows() const
 {
-    std::vector<TGDanRow> rows;
+    std::vector<data::TObligationRow> rows;
     for (const QModelIndex& index : grDane->selectionModel()->selectedRows(0)) {
         if (!index.parent().isValid())
             continue;  // a year group
         const QModelIndex popis = index.siblingAtColumn(1);
         rows.push_back({index.data(kDateRole).toDate(), popis.data().toString()});
     }
-    std::sort(rows.begin(), rows.end(), [](const TGDanRow& a, const TGDanRow& b) { return a.Datum < b.Datum; });
+    std::sort(rows.begin(), rows.end(),
+              [](const data::TObligationRow& a, const data::TObligationRow& b) { return a.Datum < b.Datum; });
     return rows;
 }
 

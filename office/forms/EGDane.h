@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/QGSchedulerEvents.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -17,12 +19,6 @@ class TFDBEdit;
 }
 
 namespace pelorn::office {
-
-// A tax obligation chosen in the dialog: its date and its text.
-struct TGDanRow {
-    QDate Datum;
-    QString Popis;
-};
 
 // The tax obligations of the general data ("Seznam daňových povinností"):
 // Datum and Popis grouped by year in a tree, every group open when shown,
@@ -46,7 +42,7 @@ public:
     void Reload();
     // The selected obligations in date order (group rows give none), and
     // the number of selected lines of the tree (group rows counted).
-    std::vector<TGDanRow> SelectedRows() const;
+    std::vector<data::TObligationRow> SelectedRows() const;
     int SelectedLineCount() const;
     // The tree's line of the obligation with that date (invalid for none).
     bool SelectDate(const QDate& date);

@@ -1,8 +1,10 @@
 #include "office/forms/QOfficeFormsCommands.h"
 
 #include "office/forms/EGBanky.h"
+#include "office/forms/EGDane.h"
 #include "office/forms/EGFinUrad.h"
 #include "office/forms/EGKalendar.h"
+#include "office/forms/EGKalendarN.h"
 #include "office/forms/EGObce.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/EGPravFrm.h"
@@ -62,6 +64,17 @@ void RegisterOfficeFormsCommands()
     shell::RegisterMainCommand(QStringLiteral("miUSouvztaznosti"), [] { ShowGSouvzForm(); });
     shell::RegisterMainCommand(QStringLiteral("ShowGPoplatniciForm"), [] { ShowGPoplatniciForm(); });
     shell::RegisterMainCommand(QStringLiteral("ShowGKalendarForm"), [] { ShowGKalendarForm(); });
+    shell::RegisterMainCommand(QStringLiteral("miKKalendar"), [] { ShowGKalendarNForm(); });
+    // The scheduler turns tax obligations chosen in their dialog into events.
+    TfmGKalendarN::SetObligationChooser([](QWidget* owner, const QDate& date) {
+        TObligationChoice choice;
+        TfmnGDane dialog(owner);
+        dialog.SelectDate(date);
+        choice.Confirmed = dialog.exec() == TfmnGDane::ResultInsert;
+        choice.SelectedCount = dialog.SelectedLineCount();
+        choice.DataRows = dialog.SelectedRows();
+        return choice;
+    });
     shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters,
                                   [](const QString& className, bool open) -> shell::TfmAbs* {
                                       bool opened = false;
@@ -73,8 +86,9 @@ void RegisterOfficeFormsCommands()
 void UnregisterOfficeFormsCommands()
 {
     for (const char* name : {"miYBanky", "miYObce", "miYPravFrm", "miYFinUrady", "miUSouvztaznosti",
-                             "ShowGPoplatniciForm", "ShowGKalendarForm"})
+                             "ShowGPoplatniciForm", "ShowGKalendarForm", "miKKalendar"})
         shell::RegisterMainCommand(QString::fromLatin1(name), {});
+    TfmGKalendarN::SetObligationChooser({});
     shell::RegisterFormDispatcher(shell::TFormModule::GeneralRegisters, {});
 }
 

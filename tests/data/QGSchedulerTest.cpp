@@ -4,6 +4,7 @@
 #include "data/DataTestSupport.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QGSchedulerEvents.h"
 #include "foundation/FErrors.h"
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TField.h"
@@ -133,6 +134,30 @@ TEST_P(SchedulerStorage, UpdatesAndDeletesByKeyIncludingChangedOccurrences)
     EXPECT_FALSE(m_storage.FindEvent(changed).has_value());
     EXPECT_TRUE(m_storage.FindEvent(otherId).has_value());
     EXPECT_FALSE(m_storage.DeleteEvent(pattern));
+}
+
+TEST_P(SchedulerStorage, EachRowBecomesAnAllDayEventWithLabelOneOnItsDate)
+{
+    const std::vector<TObligationRow> rows{{QDate(2026, 1, 26), u"DPH za prosinec"_s},
+                                           {QDate(2026, 2, 2), u"Silniční daň"_s},
+                                           {QDate(2026, 2, 25), u"DPH za leden"_s}};
+    EXPECT_EQ(AddObligationEvents(m_storage, rows, 7), 3);
+    const auto events = m_storage.Events();
+    ASSERT_EQ(events.size(), 3u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(events[i].Caption, rows[i].Popis);
+        EXPECT_EQ(events[i].Start, QDateTime(rows[i].Datum, QTime(0, 0)));
+        EXPECT_EQ(events[i].Finish, QDateTime(rows[i].Datum.addDays(1), QTime(0, 0)));
+        EXPECT_EQ(events[i].Options & kEventAllDay, kEventAllDay);
+        EXPECT_EQ(EventLabelIndex(events[i].LabelColor), 1);
+        EXPECT_EQ(events[i].ResourceID.toInt(), 7);
+        // Each shows on its own day only.
+        EXPECT_EQ(ExpandEvents(events, QDateTime(rows[i].Datum, QTime(0, 0)),
+                               QDateTime(rows[i].Datum.addDays(1), QTime(0, 0)))
+                      .size(),
+                  1u);
+    }
 }
 
 TEST(SchedulerResource, OneResourceTakesTheLatestUser)

@@ -837,7 +837,7 @@ TEST_F(GRegisters, TaxObligationsByYearWithTheModulesRulesOnEveryChange)
     ASSERT_TRUE(dialog.SelectDate(QDate(2008, 1, 25)));
     dialog.grDane->selectionModel()->select(model->item(0)->index(),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    const std::vector<TGDanRow> chosen = dialog.SelectedRows();
+    const std::vector<data::TObligationRow> chosen = dialog.SelectedRows();
     ASSERT_EQ(chosen.size(), 2u);
     EXPECT_EQ(chosen[0].Datum, QDate(2008, 1, 25));
     EXPECT_EQ(chosen[0].Popis, QStringLiteral("DPH za prosinec"));
