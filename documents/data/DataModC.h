@@ -391,6 +391,12 @@ public:
     QVariant GetPZDefaultValue(dataset::TField* field);
     bool CheckPZErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckPZWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    // The same checks of the current row of Record, a dataset with the
+    // fields of CPZ that the caller owns (a check run over its own cursor
+    // leaves taPZ where the window has it). The series chosen in the
+    // receivables window is checked only for taPZ itself.
+    bool CheckPZErrors(data::TCheckList& errors, dataset::TDataSet& record, dataset::TField* field, bool full);
+    bool CheckPZWarnings(data::TCheckList& warnings, dataset::TDataSet& record, dataset::TField* field, bool full);
     bool IsPZIncoming();
 
     // --- display companions of the document tables (DataModCDisplay.cpp) ----------------

@@ -1,9 +1,14 @@
 #include "reports/data/documents/QRepCashChecks.h"
 
+#include "documents/data/DataModC.h"
+#include "data/DataModLsys.h"
+#include "ledger/data/QaLUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepQuestions.h"
+#include "reports/data/QRepStepStates.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
 #include "reports/data/documents/QRepDocumentsCommon.h"
 #include "reports/data/documents/QRepPostingState.h"
@@ -111,7 +116,99 @@ bool PrepareDuplicateVarSym(TrppInfo& info, const TCheckedTable& t)
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
+bool PrepareMissingNumbers(TrppInfo& info, const TCheckedTable& t, const QStringList& agendas)
+{
+    const auto [company, query] = StartReportQuery(info, {}, true);
+    if (!query)
+        return false;
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, nullptr, selection);
+    QString series;
+    if (!AskDocumentSeries(*company, agendas, series))
+        return false;
+    info.Description += u"\r\n"_s + u"Dokladová řada %1 "_s.arg(series);
+    const db::SqlBuilder condition =
+        db::SqlBuilder::combine(db::SqlBuilder::equals({F(t.Series)}, {series}), u"and"_s, selection);
+    db::Database& work = ReportWorkDatabase();
+    const QString table = NewWorkTableName(F(t.WorkPrefix) + u"C"_s);
+    ledger::KeepRunWorkTable(info, work, table);
+    if (!PrepareMissingNumbersTable(*company, company->requireTable(F(t.Table)), table, condition, F(t.Series),
+                                    F(t.Number), info))
+        return false;
+    db::SqlBuilder q(u"select * from "_s);
+    q.ident(table).raw(u" tR"_s);
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
 }  // namespace
+
+bool PreparePZCheckReport(TrppInfo& info)
+{
+    ::pelorn::documents::TdmC* module = ::pelorn::documents::dmC;
+    if (!module || !module->IsFirmaOpen())
+        return false;
+    const auto [company, query] = StartReportQuery(info, {}, true);
+    if (!query)
+        return false;
+    // The cursor's rows are the documents the report lists: the series and
+    // the selection narrow the rows checked instead of the messages.
+    const db::SqlBuilder condition = WindowSeriesAndSelection(info, nullptr, F(kPZ.Window), F(kPZ.Series));
+    db::SqlBuilder documents(u"select * from "_s);
+    documents.ident(company->requireTable(F(kPZ.Table))).where(condition);
+    documents.raw(OrderBy({F(kPZ.Series), F(kPZ.Number)}));
+    dataset::TQuery cursor(company);
+    SetReportQueryStatement(cursor, documents);
+    cursor.Open();
+
+    db::Database& work = ReportWorkDatabase();
+    TSRepKontData state;
+    state.Query = &work;
+    state.FileName = NewWorkTableName(u"KontrolaPZD"_s);
+    state.Info = info;
+    CreateCheckErrorTable(work, state.FileName);
+    ledger::KeepRunWorkTable(info, work, state.FileName);
+    const auto f = [&cursor](const QString& name) { return cursor.FieldByName(name); };
+
+    TStepWalk walk;
+    walk.Caption = u"Příprava dat"_s;
+    walk.Action = u"Probíhá příprava dat pro sestavu"_s;
+    walk.Maximum = cursor.RecordCount();
+    cursor.First();
+    auto tx = work.begin();
+    walk.Step = [&](TStepWalk&) {
+        ::pelorn::data::TCheckList errors, warnings;
+        module->CheckPZErrors(errors, cursor, nullptr, true);
+        module->CheckPZWarnings(warnings, cursor, nullptr, true);
+        state.Errors = errors.Lines;
+        state.Warnings = warnings.Lines;
+        TCheckedDocument document;
+        document.Datum = f(u"KdyVystaveno"_s)->AsDate();
+        document.Doklad = f(u"DokladS"_s)->AsString();
+        document.DoklRada = f(u"DoklSRada"_s)->AsString();
+        document.VarSym = f(u"VarSym"_s)->AsString();
+        document.FirmaNazev = ::pelorn::ledger::FormatNazevInformativni(
+            f(u"FirmaNazev"_s)->AsString(), f(u"FirmaJmeno"_s)->AsString(), f(u"FirmaMisto"_s)->AsString());
+        document.Text = f(u"Text"_s)->AsString();
+        document.Castka = f(u"CelkemVlastni"_s)->AsFloat();
+        InsertCheckMessages(state, document);
+        cursor.Next();
+        return true;
+    };
+    const bool completed = StepRunner().Run(walk);
+    tx.commit();
+    if (info.Report)
+        cashjournal::MarkStoppedBuild(*info.Report, completed);
+    db::SqlBuilder q(u"select * from "_s);
+    q.ident(state.FileName).raw(OrderBy({u"DoklRada"_s, u"Doklad"_s, u"TypChyby"_s, u"Chyba"_s}));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+bool PrepareCashMissingNumbersReport(TrppInfo& info) { return PrepareMissingNumbers(info, kCash, {u"P"_s}); }
+
+bool PreparePZMissingNumbersReport(TrppInfo& info)
+{
+    return PrepareMissingNumbers(info, kPZ, {u"PZ"_s, u"PF"_s, u"VF"_s});
+}
 
 bool PrepareCashJournalAmountCheckReport(TrppInfo& info) { return PrepareJournalAmountCheck(info, kCash); }
 

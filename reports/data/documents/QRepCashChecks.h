@@ -41,4 +41,26 @@ bool PreparePZJournalAmountCheckReport(TrppInfo& info);
 bool PreparePZUnpostedReport(TrppInfo& info);
 bool PreparePZDuplicateVarSymReport(TrppInfo& info);
 
+inline constexpr int kCashMissingNumbersType = 2022;
+inline constexpr int kPZCheckType = 2720;
+inline constexpr int kPZMissingNumbersType = 2721;
+
+// 2720: the record checks of the receivables module (errors, then
+// warnings) over the receivables and payables of the series selected in
+// the receivables window and of the record selection, read by a cursor of
+// the run (the window's own table keeps its filter, row and controls). One
+// check-table row per message, "Ch" or "V", with the document's date of
+// issue, designation, series, symbol, partner, text and own-currency total;
+// listed by series, document, errors before warnings and message. A stopped
+// check lists what it found, the report marked incomplete. False without
+// the documents module.
+bool PreparePZCheckReport(TrppInfo& info);
+// 2022 and 2721: the numbers missing in one series the user picks among the
+// cash series (agenda "P") or the series of the receivables and payables
+// ("PZ", "PF", "VF"), with the record selection; the line "Dokladová řada
+// <series> " is added to the run's description. False when no series is
+// chosen or the build is stopped.
+bool PrepareCashMissingNumbersReport(TrppInfo& info);
+bool PreparePZMissingNumbersReport(TrppInfo& info);
+
 }  // namespace pelorn::reports::documents

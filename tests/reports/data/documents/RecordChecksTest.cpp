@@ -1,0 +1,194 @@
+// The checks of the receivables and payables that run the documents
+// module's record checks over a cursor of their own, and the numbers
+// missing in a series the user picks.
+#include "reports/data/documents/DocumentReportsTestSupport.h"
+
+#include "documents/data/DataModC.h"
+#include "platform/dataset/TField.h"
+#include "reports/data/documents/QRepCashChecks.h"
+
+#include <QDate>
+
+namespace pelorn::reports::documents::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+class RecordChecks : public DocumentReportsTest {
+protected:
+    struct TPZ {
+        const char* Rada;
+        const char* Cislo;
+        const char* Agenda;
+        const char* Typ;
+        const char* VarSym;
+        double Celkem;
+        QDate Splatnost;
+    };
+    void SetUp() override
+    {
+        DocumentReportsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_documents = std::make_unique<::pelorn::documents::TdmC>();
+        QString error;
+        ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
+        Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"Nazev"_s}, {u"PR"_s, u"P"_s, u"Prodej"_s});
+        m_ledger->taDruhy.Refresh();
+        Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"Misto"_s}, {u"ALFA"_s, u"Alfa s.r.o."_s, u"Brno"_s});
+        for (const auto& [rada, agenda] :
+             {std::pair{u"FV"_s, u"PZ"_s}, {u"FP"_s, u"PZ"_s}, {u"VF"_s, u"VF"_s}, {u"BU"_s, u"B"_s}})
+            AddSeries(rada, u"1"_s, agenda);
+        m_boxes.texts.clear();
+    }
+    void TearDown() override
+    {
+        if (m_report)
+            m_report->EndPrepare();
+        m_report.reset();
+        m_documents.reset();
+        DocumentReportsTest::TearDown();
+    }
+    void Add(const TPZ& d)
+    {
+        const QString rada = QString::fromLatin1(d.Rada);
+        const QString cislo = QString::fromLatin1(d.Cislo);
+        Insert(
+            u"CPZ.DB"_s,
+            {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"KdyVystaveno"_s, u"KdyUcPripad"_s,
+             u"DatumSpl"_s, u"Druh"_s, u"SmerPlatby"_s, u"TypDokladu"_s, u"VarSym"_s, u"Text"_s, u"Celkem"_s,
+             u"CelkemVlastni"_s, u"ZpusobUctovani"_s, u"Uctovano"_s, u"Firma"_s, u"FirmaNazev"_s, u"FirmaMisto"_s},
+            {rada, cislo, rada + cislo, QString::fromLatin1(d.Agenda), QDate(2008, 3, 10), QDate(2008, 3, 10),
+             d.Splatnost, u"PR"_s, u"P"_s, QString::fromLatin1(d.Typ), QString::fromLatin1(d.VarSym),
+             u"Doklad "_s + rada + cislo, d.Celkem, d.Celkem, u"N"_s, u"N"_s, u"ALFA"_s, u"Alfa s.r.o."_s, u"Brno"_s});
+    }
+    void SelectSeries(const QString& series)
+    {
+        SetWindowNavigLookup([series](const QString& window) -> const TNavigSelection* {
+            static TSeriesSelected selected{QString()};
+            selected = TSeriesSelected(series);
+            return window == u"fmCPZ"_s ? &selected : nullptr;
+        });
+    }
+    std::string Run(int type, bool (*routine)(TrppInfo&), const QStringList& fields)
+    {
+        if (m_report)
+            m_report->EndPrepare();
+        m_report = Report(type, u"Kontrola"_s);
+        m_info = TrppInfo{};
+        m_info.Report = m_report.get();
+        if (!routine(m_info))
+            return "not prepared";
+        return RowsText(m_info.DataSet, fields);
+    }
+
+    std::unique_ptr<::pelorn::documents::TdmC> m_documents;
+    std::unique_ptr<TReportRec> m_report;
+    TrppInfo m_info;
+};
+
+// Every document's errors, then its warnings, one row per message with the
+// document's values; documents of issued and received invoices are the
+// invoices' to check. The window's table keeps its filter, row and
+// controls, also after a stopped run, which lists what it found and marks
+// the report.
+TEST_P(RecordChecks, ReceivablesMessagesWithoutTouchingTheWindow)
+{
+    const QDate due(2008, 3, 24), early(2008, 3, 1);
+    Add({"FV", "1", "PZ", "F", "1001", 100.0, due});    // sound
+    Add({"FV", "2", "PZ", "F", "10a1", 200.0, early});  // a letter in the symbol, due before issue
+    Add({"FV", "3", "PZ", "D", "1003", 50.0, due});     // a credit note with a positive amount
+    Add({"FP", "4", "PZ", "X", "1004", 30.0, due});     // an unknown type
+    Add({"VF", "5", "VF", "X", "10b5", 40.0, early});   // an invoice's: not checked here
+    TFTable& window = m_documents->taPZ;
+    window.SetFilter(u"DokladS <> 'FV2'"_s);
+    window.SetFiltered(true);
+    window.Refresh();
+    ASSERT_TRUE(window.Locate(u"DokladS"_s, u"FV3"_s));
+    const auto windowUnchanged = [&] {
+        EXPECT_TRUE(window.Filtered());
+        EXPECT_EQ(window.FieldByName(u"DokladS"_s)->AsString(), u"FV3"_s);
+        EXPECT_FALSE(window.ControlsDisabled());
+    };
+
+    const QStringList fields = {u"Doklad"_s,     u"DoklRada"_s, u"Datum"_s,    u"VarSym"_s,
+                                u"FirmaNazev"_s, u"Castka"_s,   u"TypChyby"_s, u"Chyba"_s};
+    const QString partner = u"Alfa s.r.o./ Brno"_s;
+    const QString symbol = u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s;
+    const QString dueBefore =
+        u"Datum splatnosti je starší než datum (okamžik) vystavení. Nastavte správně datum vystavení a splatnosti."_s;
+    const QString type = u"Chybný typ dokladu X (seznam možných hodnot zobrazíte klávesou F12)."_s;
+    const QString credit =
+        u"Kladná částka u dobropisu. U typu dokladu D (dobropis) zadejte částku i údaje DPH záporně."_s;
+    const QString all = QString::fromStdString(Run(kPZCheckType, PreparePZCheckReport, fields));
+    EXPECT_EQ(all.toStdString(), JoinedRows({u"FP4|FP|10.3.2008|1004|%1|30.00|Ch|%2"_s.arg(partner, type),
+                                             u"FV2|FV|10.3.2008|10a1|%1|200.00|Ch|%2"_s.arg(partner, symbol),
+                                             u"FV2|FV|10.3.2008|10a1|%1|200.00|V|%2"_s.arg(partner, dueBefore),
+                                             u"FV3|FV|10.3.2008|1003|%1|50.00|V|%2"_s.arg(partner, credit)}));
+    windowUnchanged();
+    EXPECT_TRUE(m_boxes.texts.isEmpty());
+    EXPECT_FALSE(m_report->IsIncomplete());
+
+    // The series of the window narrows the documents listed.
+    SelectSeries(u"FV"_s);
+    EXPECT_EQ(Run(kPZCheckType, PreparePZCheckReport, {u"Doklad"_s, u"TypChyby"_s}),
+              JoinedRows({u"FV2|Ch"_s, u"FV2|V"_s, u"FV3|V"_s}));
+    EXPECT_TRUE(m_info.Description.endsWith(u"Dokladová řada FV "_s));
+
+    // Stopped before the second document: the first one's messages, marked.
+    TDirectStepRunner stopping;
+    stopping.StopBeforeStep = 2;
+    SetStepRunner(&stopping);
+    EXPECT_EQ(Run(kPZCheckType, PreparePZCheckReport, {u"Doklad"_s, u"TypChyby"_s}),
+              JoinedRows({u"FV2|Ch"_s, u"FV2|V"_s}));
+    EXPECT_TRUE(m_report->IsIncomplete());
+    EXPECT_EQ(m_boxes.texts, QStringList{u"Byla přerušena příprava dat"_s});
+    windowUnchanged();
+}
+
+// The gaps of the series picked among those of the receivables and
+// payables (an invoices' series too, never a bank series), with the record
+// selection; a question cancelled prepares nothing. The cash book asks its
+// own series.
+TEST_P(RecordChecks, NumbersMissingInThePickedSeries)
+{
+    for (const char* cislo : {"1", "2", "5", "6", "9"})
+        Add({"FV", cislo, "PZ", "F", "", 1.0, QDate(2008, 3, 24)});
+    for (const char* cislo : {"1", "4"})
+        Add({"VF", cislo, "VF", "F", "", 1.0, QDate(2008, 3, 24)});
+    Add({"FP", "1", "PZ", "F", "", 1.0, QDate(2008, 3, 24)});
+    for (const char* cislo : {"1", "3"})
+        Insert(u"CPOKL.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s},
+               {u"PK"_s, QString::fromLatin1(cislo), u"PK"_s + QString::fromLatin1(cislo)});
+    AddSeries(u"PK"_s, u"1"_s, u"P"_s);
+    const struct {
+        const char* Pick;
+        int Type;
+        bool (*Routine)(TrppInfo&);
+        const char* Rows;  // "not prepared" when nothing is
+    } cases[] = {
+        {"FV", kPZMissingNumbersType, PreparePZMissingNumbersReport, "3 až 4\n7 až 8"},
+        {"VF", kPZMissingNumbersType, PreparePZMissingNumbersReport, "2 až 3"},
+        {"FP", kPZMissingNumbersType, PreparePZMissingNumbersReport, ""},
+        {"BU", kPZMissingNumbersType, PreparePZMissingNumbersReport, "not prepared"},
+        {"PK", kPZMissingNumbersType, PreparePZMissingNumbersReport, "not prepared"},
+        {"PK", kCashMissingNumbersType, PrepareCashMissingNumbersReport, "2"},
+        {"FV", kCashMissingNumbersType, PrepareCashMissingNumbersReport, "not prepared"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Pick) + " in " + std::to_string(c.Type));
+        cashjournal::test::PickColumn pick(QString::fromLatin1(c.Pick));
+        SetReportQuestions(&pick);
+        const std::string rows = Run(c.Type, c.Routine, {u"Rozmezi"_s});
+        SetReportQuestions(nullptr);
+        EXPECT_EQ(rows, c.Rows);
+        EXPECT_EQ(pick.asked, QStringList{u"Vyberte dokladovou řadu"_s});
+        if (rows != "not prepared")
+            EXPECT_TRUE(m_info.Description.endsWith(u"Dokladová řada "_s + QString::fromLatin1(c.Pick) + u' '));
+    }
+}
+
+PELORN_DATA_BOTH_ENGINES(RecordChecks);
+
+}  // namespace
+}  // namespace pelorn::reports::documents::test
