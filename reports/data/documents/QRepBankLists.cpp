@@ -84,22 +84,33 @@ QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& ta
 
 }  // namespace
 
-bool PrepareBankItemsListReport(TrppInfo& info)
+db::SqlBuilder BankItemsWithStatement(db::Database& company, bool paidSeries)
 {
-    const auto [company, query] = StartReportQuery(info, {}, false);
-    if (!query)
-        return false;
     QStringList taken;
     for (const db::FieldDef& f : DocumentsTableDef(tables::TablesC(), u"CBANKAP"_s).fields)
         taken << f.name;
     db::SqlBuilder q(u"select * from (select t1.*"_s);
     q.raw(OtherColumns(DocumentsTableDef(tables::TablesC(), u"CBANKA"_s), "tB", taken));
-    q.raw(OtherColumns(DocumentsTableDef(tables::TablesL(), u"LDOKLADY"_s), "t2", taken) + u" from "_s);
-    q.ident(company->requireTable(u"CBANKAP.DB"_s)).raw(u" t1 left outer join "_s);
-    q.ident(company->requireTable(u"CBANKA.DB"_s)).raw(u" tB on ("_s + Col("t1", u"DoklRada"_s) + u" = "_s);
+    if (paidSeries)
+        q.raw(OtherColumns(DocumentsTableDef(tables::TablesL(), u"LDOKLADY"_s), "t2", taken));
+    q.raw(u" from "_s).ident(company.requireTable(u"CBANKAP.DB"_s)).raw(u" t1 left outer join "_s);
+    q.ident(company.requireTable(u"CBANKA.DB"_s)).raw(u" tB on ("_s + Col("t1", u"DoklRada"_s) + u" = "_s);
     q.raw(Col("tB", u"DoklRada"_s) + u") and ("_s + Col("t1", u"DoklCislo"_s) + u" = "_s + Col("tB", u"DoklCislo"_s));
-    q.raw(u") left outer join "_s).ident(company->requireTable(u"LDOKLADY.DB"_s));
-    q.raw(u" t2 on ("_s + Col("t1", u"DoklSRada"_s) + u" = "_s + Col("t2", u"Rada"_s) + u")) t1"_s);
+    q.raw(u")"_s);
+    if (paidSeries) {
+        q.raw(u" left outer join "_s).ident(company.requireTable(u"LDOKLADY.DB"_s));
+        q.raw(u" t2 on ("_s + Col("t1", u"DoklSRada"_s) + u" = "_s + Col("t2", u"Rada"_s) + u")"_s);
+    }
+    q.raw(u") t1"_s);
+    return q;
+}
+
+bool PrepareBankItemsListReport(TrppInfo& info)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    db::SqlBuilder q = BankItemsWithStatement(*company, true);
     q.where(WindowSeriesAndSelection(info, query, u"fmCBanka"_s, u"DoklRada"_s));
     q.raw(OrderAsWindowTable(u"taBankaP"_s, "t1"));
     return OpenCashJournalReportQuery(info, *query, q);

@@ -1,6 +1,11 @@
 #pragma once
 
+#include "platform/db/SqlBuilder.h"
 #include "reports/data/QRepTypes.h"
+
+namespace pelorn::db {
+class Database;
+}
 
 // The lists of bank statements, internal documents and payment orders: the
 // statements with their series, the bank book with the balance carried
@@ -29,6 +34,9 @@ bool PrepareBankBookReport(TrppInfo& info);
 // series of the paid document (DoklSRada; empty for an item paying none)
 // that the items lack, ordered as the bank window's items.
 bool PrepareBankItemsListReport(TrppInfo& info);
+// "select * from (<the bank items with the columns of their statement that
+// they lack>[ and of the paid document's series (PaidSeries)]) t1".
+db::SqlBuilder BankItemsWithStatement(db::Database& company, bool paidSeries);
 // 2202: the internal documents with their series and partner, ordered as
 // the internal documents' window.
 bool PrepareIntDoklListReport(TrppInfo& info);

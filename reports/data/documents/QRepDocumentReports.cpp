@@ -4,6 +4,7 @@
 #include "reports/data/documents/QRepCashBook.h"
 #include "reports/data/documents/QRepCashChecks.h"
 #include "reports/data/documents/QRepReceivables.h"
+#include "reports/data/documents/QRepVatDateLists.h"
 
 namespace pelorn::reports::documents {
 
@@ -46,6 +47,10 @@ void RegisterDocumentReportTypes()
             {kCashMissingNumbersType, PrepareCashMissingNumbersReport},
             {kPZCheckType, PreparePZCheckReport},
             {kPZMissingNumbersType, PreparePZMissingNumbersReport},
+            {kCashVatDateType, PrepareCashVatDateReport},
+            {kBankVatDateType, PrepareBankVatDateReport},
+            {kIntDoklVatDateType, PrepareIntDoklVatDateReport},
+            {kPZVatDateType, PreparePZVatDateReport},
             {kPZToDateByDirectionType, PreparePZToDateByDirectionReport},
             {kPZToDateByCurrencyType, PreparePZToDateByCurrencyReport},
             {kPZToDateByPartnerType, PreparePZToDateByPartnerReport},

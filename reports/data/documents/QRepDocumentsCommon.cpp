@@ -82,6 +82,13 @@ QString OrderAsWindowTable(const QString& tableName, const char* alias)
     return fields.isEmpty() ? QString() : u" order by "_s + fields.join(u", "_s);
 }
 
+db::SqlBuilder FlagNotSet(const QString& field)
+{
+    db::SqlBuilder b(u"(coalesce("_s);
+    b.ident(field).raw(u", "_s).value(false).raw(u") = "_s).value(false).raw(u")"_s);
+    return b;
+}
+
 const db::TableDef& DocumentsTableDef(const std::vector<db::TableDef>& tables, const QString& name)
 {
     for (const db::TableDef& def : tables)

@@ -52,6 +52,9 @@ QString OrderBy(const QStringList& fields);
 // Alias; empty when the table is not found or has no index fields.
 QString OrderAsWindowTable(const QString& tableName, const char* alias);
 
+// (coalesce(Field, false) = false): an unset flag is not set.
+db::SqlBuilder FlagNotSet(const QString& field);
+
 // The definition of the table Name ("CPZ") among Tables (TablesC(),
 // TablesL()); EDatabaseError when there is none.
 const db::TableDef& DocumentsTableDef(const std::vector<db::TableDef>& tables, const QString& name);

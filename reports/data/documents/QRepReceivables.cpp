@@ -42,14 +42,6 @@ db::SqlBuilder Compare(const QString& field, const char* op, const QVariant& val
     return b;
 }
 
-// (coalesce(Field, false) = false): an unset flag is not set.
-db::SqlBuilder FlagNotSet(const QString& field)
-{
-    db::SqlBuilder b(u"(coalesce("_s);
-    b.ident(field).raw(u", "_s).value(false).raw(u") = "_s).value(false).raw(u")"_s);
-    return b;
-}
-
 db::SqlBuilder And(const db::SqlBuilder& a, const db::SqlBuilder& b) { return db::SqlBuilder::combine(a, u"and"_s, b); }
 
 // Unpaid or partly paid, not cancelled, not marked settled.
