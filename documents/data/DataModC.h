@@ -304,6 +304,11 @@ public:
     void AttachJournalRules(TFTable& journal);
     bool CheckDenikErrors(data::TCheckList& errors, dataset::TField* field);
     bool CheckDenikWarnings(data::TCheckList& warnings, dataset::TField* field);
+    // The same checks of the current row of Record, a dataset with the
+    // fields of CDENIK that the caller owns (a check run over its own
+    // cursor leaves taDenik where the window has it).
+    bool CheckDenikErrors(data::TCheckList& errors, dataset::TDataSet& record, dataset::TField* field);
+    bool CheckDenikWarnings(data::TCheckList& warnings, dataset::TDataSet& record, dataset::TField* field);
     // Clears the program's check lists and runs the checks of the whole
     // current row of Journal into them; true when any found something.
     bool RunDenikChecks(dataset::TDataSet& journal);

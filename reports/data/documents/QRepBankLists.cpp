@@ -68,20 +68,6 @@ bool PrepareBankBookReport(TrppInfo& info)
 
 namespace {
 
-// ", alias.field" for every field of Def that Taken does not hold yet (the
-// names become unique, so the conditions of the window's table apply).
-QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& taken)
-{
-    QString out;
-    for (const db::FieldDef& f : def.fields) {
-        if (taken.contains(f.name, Qt::CaseInsensitive))
-            continue;
-        taken << f.name;
-        out += u", "_s + Col(alias, f.name);
-    }
-    return out;
-}
-
 }  // namespace
 
 db::SqlBuilder BankItemsWithStatement(db::Database& company, bool paidSeries)

@@ -116,7 +116,10 @@ bool PrepareDuplicateVarSym(TrppInfo& info, const TCheckedTable& t)
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
-bool PrepareMissingNumbers(TrppInfo& info, const TCheckedTable& t, const QStringList& agendas)
+}  // namespace
+
+bool PrepareSeriesMissingNumbersReport(TrppInfo& info, const QString& table, const QString& seriesField,
+                                       const QString& numberField, const QStringList& agendas)
 {
     const auto [company, query] = StartReportQuery(info, {}, true);
     if (!query)
@@ -128,21 +131,19 @@ bool PrepareMissingNumbers(TrppInfo& info, const TCheckedTable& t, const QString
         return false;
     info.Description += u"\r\n"_s + u"Dokladová řada %1 "_s.arg(series);
     const db::SqlBuilder condition =
-        db::SqlBuilder::combine(db::SqlBuilder::equals({F(t.Series)}, {series}), u"and"_s, selection);
+        db::SqlBuilder::combine(db::SqlBuilder::equals({seriesField}, {series}), u"and"_s, selection);
     db::Database& work = ReportWorkDatabase();
-    const QString table = NewWorkTableName(F(t.WorkPrefix) + u"C"_s);
-    ledger::KeepRunWorkTable(info, work, table);
-    if (!PrepareMissingNumbersTable(*company, company->requireTable(F(t.Table)), table, condition, F(t.Series),
-                                    F(t.Number), info))
+    const QString workTable = NewWorkTableName(u"ChybiCisla"_s);
+    ledger::KeepRunWorkTable(info, work, workTable);
+    if (!PrepareMissingNumbersTable(*company, company->requireTable(table), workTable, condition, seriesField,
+                                    numberField, info))
         return false;
     db::SqlBuilder q(u"select * from "_s);
-    q.ident(table).raw(u" tR"_s);
+    q.ident(workTable).raw(u" tR"_s);
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
-}  // namespace
-
-bool PreparePZCheckReport(TrppInfo& info)
+bool PrepareRecordCheckReport(TrppInfo& info, const TRecordCheck& check)
 {
     ::pelorn::documents::TdmC* module = ::pelorn::documents::dmC;
     if (!module || !module->IsFirmaOpen())
@@ -150,24 +151,23 @@ bool PreparePZCheckReport(TrppInfo& info)
     const auto [company, query] = StartReportQuery(info, {}, true);
     if (!query)
         return false;
-    // The cursor's rows are the documents the report lists: the series and
+    // The cursor's rows are the records the report lists: the series and
     // the selection narrow the rows checked instead of the messages.
-    const db::SqlBuilder condition = WindowSeriesAndSelection(info, nullptr, F(kPZ.Window), F(kPZ.Series));
-    db::SqlBuilder documents(u"select * from "_s);
-    documents.ident(company->requireTable(F(kPZ.Table))).where(condition);
-    documents.raw(OrderBy({F(kPZ.Series), F(kPZ.Number)}));
+    const db::SqlBuilder condition = WindowSeriesAndSelection(info, nullptr, check.Window, check.SeriesField);
+    db::SqlBuilder records(u"select * from "_s);
+    records.ident(company->requireTable(check.Table)).where(condition);
+    records.raw(OrderBy(check.Order));
     dataset::TQuery cursor(company);
-    SetReportQueryStatement(cursor, documents);
+    SetReportQueryStatement(cursor, records);
     cursor.Open();
 
     db::Database& work = ReportWorkDatabase();
     TSRepKontData state;
     state.Query = &work;
-    state.FileName = NewWorkTableName(u"KontrolaPZD"_s);
+    state.FileName = NewWorkTableName(check.WorkPrefix);
     state.Info = info;
     CreateCheckErrorTable(work, state.FileName);
     ledger::KeepRunWorkTable(info, work, state.FileName);
-    const auto f = [&cursor](const QString& name) { return cursor.FieldByName(name); };
 
     TStepWalk walk;
     walk.Caption = u"Příprava dat"_s;
@@ -177,20 +177,10 @@ bool PreparePZCheckReport(TrppInfo& info)
     auto tx = work.begin();
     walk.Step = [&](TStepWalk&) {
         ::pelorn::data::TCheckList errors, warnings;
-        module->CheckPZErrors(errors, cursor, nullptr, true);
-        module->CheckPZWarnings(warnings, cursor, nullptr, true);
+        check.Check(*module, cursor, errors, warnings);
         state.Errors = errors.Lines;
         state.Warnings = warnings.Lines;
-        TCheckedDocument document;
-        document.Datum = f(u"KdyVystaveno"_s)->AsDate();
-        document.Doklad = f(u"DokladS"_s)->AsString();
-        document.DoklRada = f(u"DoklSRada"_s)->AsString();
-        document.VarSym = f(u"VarSym"_s)->AsString();
-        document.FirmaNazev = ::pelorn::ledger::FormatNazevInformativni(
-            f(u"FirmaNazev"_s)->AsString(), f(u"FirmaJmeno"_s)->AsString(), f(u"FirmaMisto"_s)->AsString());
-        document.Text = f(u"Text"_s)->AsString();
-        document.Castka = f(u"CelkemVlastni"_s)->AsFloat();
-        InsertCheckMessages(state, document);
+        InsertCheckMessages(state, check.Document(cursor));
         cursor.Next();
         return true;
     };
@@ -203,11 +193,44 @@ bool PreparePZCheckReport(TrppInfo& info)
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
-bool PrepareCashMissingNumbersReport(TrppInfo& info) { return PrepareMissingNumbers(info, kCash, {u"P"_s}); }
+bool PreparePZCheckReport(TrppInfo& info)
+{
+    TRecordCheck check;
+    check.Table = F(kPZ.Table);
+    check.Window = F(kPZ.Window);
+    check.SeriesField = F(kPZ.Series);
+    check.Order = {F(kPZ.Series), F(kPZ.Number)};
+    check.WorkPrefix = u"KontrolaPZD"_s;
+    check.Check = [](::pelorn::documents::TdmC& module, dataset::TDataSet& record, ::pelorn::data::TCheckList& errors,
+                     ::pelorn::data::TCheckList& warnings) {
+        module.CheckPZErrors(errors, record, nullptr, true);
+        module.CheckPZWarnings(warnings, record, nullptr, true);
+    };
+    check.Document = [](dataset::TDataSet& record) {
+        const auto f = [&record](const QString& name) { return record.FieldByName(name); };
+        TCheckedDocument document;
+        document.Datum = f(u"KdyVystaveno"_s)->AsDate();
+        document.Doklad = f(u"DokladS"_s)->AsString();
+        document.DoklRada = f(u"DoklSRada"_s)->AsString();
+        document.VarSym = f(u"VarSym"_s)->AsString();
+        document.FirmaNazev = ::pelorn::ledger::FormatNazevInformativni(
+            f(u"FirmaNazev"_s)->AsString(), f(u"FirmaJmeno"_s)->AsString(), f(u"FirmaMisto"_s)->AsString());
+        document.Text = f(u"Text"_s)->AsString();
+        document.Castka = f(u"CelkemVlastni"_s)->AsFloat();
+        return document;
+    };
+    return PrepareRecordCheckReport(info, check);
+}
+
+bool PrepareCashMissingNumbersReport(TrppInfo& info)
+{
+    return PrepareSeriesMissingNumbersReport(info, F(kCash.Table), F(kCash.Series), F(kCash.Number), {u"P"_s});
+}
 
 bool PreparePZMissingNumbersReport(TrppInfo& info)
 {
-    return PrepareMissingNumbers(info, kPZ, {u"PZ"_s, u"PF"_s, u"VF"_s});
+    return PrepareSeriesMissingNumbersReport(info, F(kPZ.Table), F(kPZ.Series), F(kPZ.Number),
+                                             {u"PZ"_s, u"PF"_s, u"VF"_s});
 }
 
 bool PrepareCashJournalAmountCheckReport(TrppInfo& info) { return PrepareJournalAmountCheck(info, kCash); }

@@ -1,6 +1,22 @@
 #pragma once
 
+#include "reports/data/QRepStepStates.h"
 #include "reports/data/QRepTypes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace pelorn::data {
+struct TCheckList;
+}
+namespace pelorn::dataset {
+class TDataSet;
+}
+namespace pelorn::documents {
+class TdmC;
+}
 
 // The checks of the cash book and of the receivables and payables: the
 // documents against the journal, the documents not posted and the variable
@@ -62,5 +78,30 @@ bool PreparePZCheckReport(TrppInfo& info);
 // chosen or the build is stopped.
 bool PrepareCashMissingNumbersReport(TrppInfo& info);
 bool PreparePZMissingNumbersReport(TrppInfo& info);
+
+// A check of the documents module's records as the reports run it: the
+// records of Table of the series selected in Window (SeriesField) and of the
+// record selection, read in Order by a cursor of the run; Check fills the
+// messages of the cursor's row, Document gives its values in the check
+// table. The rows of the check table by series, document, errors before
+// warnings and message; a stopped walk lists what it found, the report
+// marked incomplete. False without the documents module.
+struct TRecordCheck {
+    QString Table;
+    QString Window;
+    QString SeriesField;
+    QStringList Order;
+    QString WorkPrefix;
+    std::function<void(::pelorn::documents::TdmC&, dataset::TDataSet&, ::pelorn::data::TCheckList& errors,
+                       ::pelorn::data::TCheckList& warnings)>
+        Check;
+    std::function<TCheckedDocument(dataset::TDataSet&)> Document;
+};
+bool PrepareRecordCheckReport(TrppInfo& info, const TRecordCheck& check);
+// The numbers missing in NumberField of Table in one series the user picks
+// among those of the agendas (AskDocumentSeries), with the record
+// selection; the line "Dokladová řada <series> " added to the description.
+bool PrepareSeriesMissingNumbersReport(TrppInfo& info, const QString& table, const QString& seriesField,
+                                       const QString& numberField, const QStringList& agendas);
 
 }  // namespace pelorn::reports::documents

@@ -3,6 +3,7 @@
 #include "reports/data/documents/QRepBankLists.h"
 #include "reports/data/documents/QRepCashBook.h"
 #include "reports/data/documents/QRepCashChecks.h"
+#include "reports/data/documents/QRepJournal.h"
 #include "reports/data/documents/QRepReceivables.h"
 #include "reports/data/documents/QRepVatDateLists.h"
 
@@ -51,6 +52,11 @@ void RegisterDocumentReportTypes()
             {kBankVatDateType, PrepareBankVatDateReport},
             {kIntDoklVatDateType, PrepareIntDoklVatDateReport},
             {kPZVatDateType, PreparePZVatDateReport},
+            {kJournalByDateType, PrepareJournalByDateReport},
+            {kJournalByColumnType, PrepareJournalByColumnReport},
+            {kJournalCheckType, PrepareJournalCheckReport},
+            {kJournalWithoutSourceType, PrepareJournalWithoutSourceReport},
+            {kJournalMissingNumbersType, PrepareJournalMissingNumbersReport},
             {kPZToDateByDirectionType, PreparePZToDateByDirectionReport},
             {kPZToDateByCurrencyType, PreparePZToDateByCurrencyReport},
             {kPZToDateByPartnerType, PreparePZToDateByPartnerReport},

@@ -82,6 +82,23 @@ QString OrderAsWindowTable(const QString& tableName, const char* alias)
     return fields.isEmpty() ? QString() : u" order by "_s + fields.join(u", "_s);
 }
 
+QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& taken, const QString& prefix,
+                     const QString& key)
+{
+    QString out;
+    for (const db::FieldDef& f : def.fields) {
+        if (!taken.contains(f.name, Qt::CaseInsensitive)) {
+            taken << f.name;
+            out += u", "_s + Col(alias, f.name);
+        } else if (!prefix.isEmpty() && f.name.compare(key, Qt::CaseInsensitive) != 0 &&
+                   !taken.contains(prefix + f.name, Qt::CaseInsensitive)) {
+            taken << prefix + f.name;
+            out += u", "_s + Col(alias, f.name) + u" as "_s + db::quoteIdentifier(prefix + f.name);
+        }
+    }
+    return out;
+}
+
 db::SqlBuilder FlagNotSet(const QString& field)
 {
     db::SqlBuilder b(u"(coalesce("_s);

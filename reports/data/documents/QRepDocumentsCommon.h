@@ -52,6 +52,14 @@ QString OrderBy(const QStringList& fields);
 // Alias; empty when the table is not found or has no index fields.
 QString OrderAsWindowTable(const QString& tableName, const char* alias);
 
+// ", alias.field" for every field of Def that Taken does not hold yet, each
+// name then taken (the names become unique, so the conditions of the
+// window's table apply to a derived table). With a Prefix a name already
+// taken comes as ", alias.field as PrefixField" (unless that is taken as
+// well, or the field is the join's Key).
+QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& taken, const QString& prefix = {},
+                     const QString& key = {});
+
 // (coalesce(Field, false) = false): an unset flag is not set.
 db::SqlBuilder FlagNotSet(const QString& field);
 

@@ -6,6 +6,7 @@
 #include "documents/data/DataModC.h"
 #include "platform/dataset/TField.h"
 #include "reports/data/documents/QRepCashChecks.h"
+#include "reports/data/documents/QRepJournal.h"
 
 #include <QDate>
 
@@ -33,7 +34,8 @@ protected:
         m_documents = std::make_unique<::pelorn::documents::TdmC>();
         QString error;
         ASSERT_TRUE(m_documents->OpenData(m_local.get(), m_shared.get(), false, error)) << error.toStdString();
-        Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"Nazev"_s}, {u"PR"_s, u"P"_s, u"Prodej"_s});
+        Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"SmerPlatby"_s, u"Nazev"_s, u"Sloupec"_s},
+               {u"PR"_s, u"P"_s, u"Prodej"_s, u"11"_s});
         m_ledger->taDruhy.Refresh();
         Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"Misto"_s}, {u"ALFA"_s, u"Alfa s.r.o."_s, u"Brno"_s});
         for (const auto& [rada, agenda] :
@@ -186,6 +188,50 @@ TEST_P(RecordChecks, NumbersMissingInThePickedSeries)
         if (rows != "not prepared")
             EXPECT_TRUE(m_info.Description.endsWith(u"Dokladová řada "_s + QString::fromLatin1(c.Pick) + u' '));
     }
+}
+
+// The journal lines through the same walk: the date of the accounting
+// event, the partner's name from the address book, the line's amount; the
+// journal window's series narrows the lines checked, the window's table is
+// left alone.
+TEST_P(RecordChecks, JournalLinesWithoutTouchingTheWindow)
+{
+    Insert(u"LSLOUPCE.DB"_s, {u"Sloupec"_s, u"Typ"_s}, {u"11"_s, u"P"_s});
+    m_ledger->taSloupce.Refresh();
+    const QStringList fields = {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s,  u"Poradi"_s, u"Doklad"_s, u"KdyUcPripad"_s,
+                                u"Druh"_s,     u"Sloupec"_s,   u"Firma"_s, u"Text"_s,   u"Celkem"_s, u"SmerPlatby"_s};
+    Insert(
+        u"CDENIK.DB"_s, fields,
+        {u"PK"_s, u"1"_s, 0, 1, u"PK1"_s, QDate(2008, 3, 10), u"PR"_s, u"11"_s, u"ALFA"_s, u"Prodej"_s, 100.0, u"P"_s});
+    Insert(u"CDENIK.DB"_s, fields,
+           {u"PK"_s, u"2"_s, 0, 2, u"PK2"_s, QDate(2008, 3, 11), QString(), u"11"_s, u"ALFA"_s, u"Bez druhu"_s, 20.0,
+            u"P"_s});
+    Insert(u"CDENIK.DB"_s, fields,
+           {u"BU"_s, u"1"_s, 1, 3, u"BU1"_s, QDate(2008, 3, 12), u"XX"_s, QString(), QString(), u"Neznámý"_s, 30.0,
+            u"P"_s});
+    TFTable& window = m_documents->taDenik;
+    window.SetFilter(u"Doklad = 'PK1'"_s);
+    window.SetFiltered(true);
+    window.Refresh();
+    ASSERT_EQ(window.FieldByName(u"Doklad"_s)->AsString(), u"PK1"_s);
+    const std::string all = Run(kJournalCheckType, PrepareJournalCheckReport,
+                                {u"Doklad"_s, u"Datum"_s, u"FirmaNazev"_s, u"Castka"_s, u"TypChyby"_s, u"Chyba"_s});
+    EXPECT_EQ(all, JoinedRows({
+                       u"BU1|12.3.2008||30.00|Ch|Chybný druh účtování XX. Opravte druh nebo jej doplňte do seznamu "
+                       u"druhů."_s,
+                       u"BU1|12.3.2008||30.00|Ch|Chybný sloupec peněžního deníku . Opravte sloupec nebo jej vyberte "
+                       u"ze seznamu."_s,
+                       u"PK2|11.3.2008|Alfa s.r.o./ Brno|20.00|Ch|Nezadaná hodnota údaje Druh."_s,
+                   }));
+    EXPECT_TRUE(window.Filtered());
+    EXPECT_EQ(window.FieldByName(u"Doklad"_s)->AsString(), u"PK1"_s);
+    EXPECT_FALSE(window.ControlsDisabled());
+    SetWindowNavigLookup([](const QString& w) -> const TNavigSelection* {
+        static const TSeriesSelected pk(u"PK"_s);
+        return w == u"fmCDenik"_s ? &pk : nullptr;
+    });
+    EXPECT_EQ(Run(kJournalCheckType, PrepareJournalCheckReport, {u"Doklad"_s, u"TypChyby"_s}),
+              JoinedRows({u"PK2|Ch"_s}));
 }
 
 PELORN_DATA_BOTH_ENGINES(RecordChecks);
