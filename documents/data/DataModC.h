@@ -440,6 +440,11 @@ public:
     static QString GetUzavOpTypeName(const QString& typ);
     bool CheckUzavOpErrors(data::TCheckList& errors, dataset::TField* field);
     bool CheckUzavOpWarnings(data::TCheckList& warnings, dataset::TField* field);
+    // The same checks of the current row of Record, a dataset with the
+    // fields of CUZAVOP that the caller owns. The series chosen in the
+    // closing operations' window is checked only for taUzavOp itself.
+    bool CheckUzavOpErrors(data::TCheckList& errors, dataset::TDataSet& record, dataset::TField* field);
+    bool CheckUzavOpWarnings(data::TCheckList& warnings, dataset::TDataSet& record, dataset::TField* field);
     bool CheckPSSaldoErrors(data::TCheckList& errors, dataset::TField* field);
 
     // --- moving document items (DataModCRules.cpp) ----------------------------------------

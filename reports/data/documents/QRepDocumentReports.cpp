@@ -3,6 +3,7 @@
 #include "reports/data/documents/QRepBankLists.h"
 #include "reports/data/documents/QRepCashBook.h"
 #include "reports/data/documents/QRepCashChecks.h"
+#include "reports/data/documents/QRepClosingOps.h"
 #include "reports/data/documents/QRepJournal.h"
 #include "reports/data/documents/QRepReceivables.h"
 #include "reports/data/documents/QRepVatDateLists.h"
@@ -57,6 +58,10 @@ void RegisterDocumentReportTypes()
             {kJournalCheckType, PrepareJournalCheckReport},
             {kJournalWithoutSourceType, PrepareJournalWithoutSourceReport},
             {kJournalMissingNumbersType, PrepareJournalMissingNumbersReport},
+            {kUzavOpBySeriesType, PrepareUzavOpBySeriesReport},
+            {kUzavOpByTypeType, PrepareUzavOpByTypeReport},
+            {kUzavOpCheckType, PrepareUzavOpCheckReport},
+            {kUzavOpMissingNumbersType, PrepareUzavOpMissingNumbersReport},
             {kPZToDateByDirectionType, PreparePZToDateByDirectionReport},
             {kPZToDateByCurrencyType, PreparePZToDateByCurrencyReport},
             {kPZToDateByPartnerType, PreparePZToDateByPartnerReport},

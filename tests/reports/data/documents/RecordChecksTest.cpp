@@ -6,6 +6,7 @@
 #include "documents/data/DataModC.h"
 #include "platform/dataset/TField.h"
 #include "reports/data/documents/QRepCashChecks.h"
+#include "reports/data/documents/QRepClosingOps.h"
 #include "reports/data/documents/QRepJournal.h"
 
 #include <QDate>
@@ -232,6 +233,58 @@ TEST_P(RecordChecks, JournalLinesWithoutTouchingTheWindow)
     });
     EXPECT_EQ(Run(kJournalCheckType, PrepareJournalCheckReport, {u"Doklad"_s, u"TypChyby"_s}),
               JoinedRows({u"PK2|Ch"_s}));
+}
+
+// The closing operations: the lists by series and by type, the checks of
+// an operation without type or code and of one with no amount, the gaps of
+// a series of the agenda "UO".
+TEST_P(RecordChecks, ClosingOperations)
+{
+    for (const char* rada : {"UO", "UX"})
+        AddSeries(QString::fromLatin1(rada), u"1"_s, u"UO"_s);
+    const struct {
+        const char* Rada;
+        const char* Cislo;
+        const char* Typ;
+        QDate Datum;
+        double Castka;
+    } ops[] = {
+        {"UO", "1", "V", QDate(2008, 12, 31), 10.0},
+        {"UO", "2", "H", QDate(2008, 12, 30), 20.0},
+        {"UX", "3", "H", QDate(2008, 12, 29), 30.0},
+        {"UO", "5", "", QDate(2008, 12, 28), 0.0},
+    };
+    for (const auto& o : ops) {
+        const QString rada = QString::fromLatin1(o.Rada), cislo = QString::fromLatin1(o.Cislo);
+        Insert(
+            u"CUZAVOP.DB"_s,
+            {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"Text"_s, u"TypUzavOp"_s, u"Castka"_s},
+            {rada, cislo, rada + cislo, o.Datum, u"Operace "_s + rada + cislo, QString::fromLatin1(o.Typ), o.Castka});
+    }
+    EXPECT_EQ(Run(kUzavOpBySeriesType, PrepareUzavOpBySeriesReport, {u"Doklad"_s, u"Nazev"_s}),
+              JoinedRows({u"UO5|Řada UO"_s, u"UO2|Řada UO"_s, u"UO1|Řada UO"_s, u"UX3|Řada UX"_s}));
+    EXPECT_EQ(Run(kUzavOpByTypeType, PrepareUzavOpByTypeReport, {u"TypUzavOp"_s, u"Doklad"_s}),
+              JoinedRows({u"|UO5"_s, u"H|UX3"_s, u"H|UO2"_s, u"V|UO1"_s}));
+    EXPECT_EQ(Run(kUzavOpCheckType, PrepareUzavOpCheckReport,
+                  {u"Doklad"_s, u"Datum"_s, u"Text"_s, u"Castka"_s, u"TypChyby"_s, u"Chyba"_s}),
+              JoinedRows({u"UO2|30.12.2008|Operace UO2|20.00|V|Zadána jiná než nepeněžní operace. (V roce 2001 se "
+                          u"k peněžnímu deníku připojují pouze kurzové rozdíly.)"_s,
+                          u"UO5|28.12.2008|Operace UO5|0.00|Ch|Nevyplněný údaj. Zadejte typ uzávěrkové operace "
+                          u"nebo kód."_s,
+                          u"UO5|28.12.2008|Operace UO5|0.00|V|Nulová častka."_s,
+                          u"UX3|29.12.2008|Operace UX3|30.00|V|Zadána jiná než nepeněžní operace. (V roce 2001 se "
+                          u"k peněžnímu deníku připojují pouze kurzové rozdíly.)"_s}));
+    SetWindowNavigLookup([](const QString& w) -> const TNavigSelection* {
+        static const TSeriesSelected ux(u"UX"_s);
+        return w == u"fmCUzavOp"_s ? &ux : nullptr;
+    });
+    EXPECT_EQ(Run(kUzavOpBySeriesType, PrepareUzavOpBySeriesReport, {u"Doklad"_s}), JoinedRows({u"UX3"_s}));
+    EXPECT_TRUE(m_info.Description.endsWith(u"Dokladová řada UX "_s));
+    EXPECT_EQ(Run(kUzavOpCheckType, PrepareUzavOpCheckReport, {u"Doklad"_s, u"TypChyby"_s}), "UX3|V");
+    cashjournal::test::PickColumn pick(u"UO"_s);
+    SetReportQuestions(&pick);
+    EXPECT_EQ(Run(kUzavOpMissingNumbersType, PrepareUzavOpMissingNumbersReport, {u"Rozmezi"_s}), "3 až 4");
+    SetReportQuestions(nullptr);
 }
 
 PELORN_DATA_BOTH_ENGINES(RecordChecks);
