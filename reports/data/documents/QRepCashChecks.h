@@ -57,6 +57,32 @@ bool PreparePZJournalAmountCheckReport(TrppInfo& info);
 bool PreparePZUnpostedReport(TrppInfo& info);
 bool PreparePZDuplicateVarSymReport(TrppInfo& info);
 
+// The same checks of the bank items (with their statement's columns:
+// KdyVystaveno, the statement's Doklad; the journal lines of the item's
+// series, number and key; ordered by series, date of issue and number) and
+// of the internal documents; the items of a summary document (ZpusobUctovani
+// "S") are never listed as not posted. 2124 lists the items with their
+// statement's columns.
+inline constexpr int kBankJournalCheckType = 2120;
+inline constexpr int kBankUnpostedType = 2123;
+inline constexpr int kBankDuplicateVarSymType = 2124;
+inline constexpr int kIntDoklJournalCheckType = 2220;
+inline constexpr int kIntDoklUnpostedType = 2223;
+bool PrepareBankJournalCheckReport(TrppInfo& info);
+bool PrepareBankUnpostedReport(TrppInfo& info);
+bool PrepareBankDuplicateVarSymReport(TrppInfo& info);
+bool PrepareIntDoklJournalCheckReport(TrppInfo& info);
+bool PrepareIntDoklUnpostedReport(TrppInfo& info);
+
+// The numbers missing in a series of the bank statements ("B"), internal
+// documents ("ID") and payment orders ("PP").
+inline constexpr int kBankMissingNumbersType = 2122;
+inline constexpr int kIntDoklMissingNumbersType = 2222;
+inline constexpr int kPaymentOrderMissingNumbersType = 2321;
+bool PrepareBankMissingNumbersReport(TrppInfo& info);
+bool PrepareIntDoklMissingNumbersReport(TrppInfo& info);
+bool PreparePaymentOrderMissingNumbersReport(TrppInfo& info);
+
 inline constexpr int kCashMissingNumbersType = 2022;
 inline constexpr int kPZCheckType = 2720;
 inline constexpr int kPZMissingNumbersType = 2721;
