@@ -7,6 +7,7 @@
 #include "reports/data/documents/QRepJournal.h"
 #include "reports/data/documents/QRepReceivables.h"
 #include "reports/data/documents/QRepVatDateLists.h"
+#include "reports/data/documents/QRepVatDuplicates.h"
 
 namespace pelorn::reports::documents {
 
@@ -59,6 +60,12 @@ void RegisterDocumentReportTypes()
             {kJournalWithoutSourceType, PrepareJournalWithoutSourceReport},
             {kJournalMissingNumbersType, PrepareJournalMissingNumbersReport},
             {kUzavOpBySeriesType, PrepareUzavOpBySeriesReport},
+            {kVatDuplicatesByAmountsType, PrepareVatDuplicatesByAmountsReport},
+            {kVatDuplicatesByTypeType, PrepareVatDuplicatesByTypeReport},
+            {kVatDuplicatesByDateType, PrepareVatDuplicatesByDateReport},
+            {kVatDuplicatesByPartnerType, PrepareVatDuplicatesByPartnerReport},
+            {kVatDuplicatesByPartnerTypeType, PrepareVatDuplicatesByPartnerTypeReport},
+            {kVatSummaryByKindType, PrepareVatSummaryByKindReport},
             {kBankJournalCheckType, PrepareBankJournalCheckReport},
             {kBankMissingNumbersType, PrepareBankMissingNumbersReport},
             {kBankUnpostedType, PrepareBankUnpostedReport},

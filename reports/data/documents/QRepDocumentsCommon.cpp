@@ -5,7 +5,10 @@
 #include "foundation/FDBTable.h"
 #include "foundation/FRecordLocate.h"
 #include "reports/data/QRepHelpers.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
 #include "reports/data/QRepRun.h"
+#include "reports/data/ledger/QRepLedgerCommon.h"
 
 namespace pelorn::reports::documents {
 
@@ -97,6 +100,28 @@ QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& ta
         }
     }
     return out;
+}
+
+void InsertRowsIntoWorkTable(db::Database& company, const QString& table, const QStringList& names,
+                             const db::SqlBuilder& rows)
+{
+    db::Database& work = ReportWorkDatabase();
+    if (&company == &work || company.attachedSchemas().contains(ReportWorkSchema())) {
+        db::SqlBuilder q(u"insert into "_s + ledger::WorkTableRef(company, table) + u" ("_s);
+        q.identList(names).raw(u") "_s).append(rows);
+        company.exec(q);
+        return;
+    }
+    // The work database is not joined to the company.
+    db::Statement st = company.prepare(rows);
+    auto tx = work.begin();
+    while (st.next()) {
+        QVariantList values;
+        for (int i = 0; i < st.columnCount(); ++i)
+            values << st.value(i);
+        work.queue(db::SqlBuilder::insert(table, names, values));
+    }
+    tx.commit();
 }
 
 db::SqlBuilder FlagNotSet(const QString& field)

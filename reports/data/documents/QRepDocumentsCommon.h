@@ -60,6 +60,13 @@ QString OrderAsWindowTable(const QString& tableName, const char* alias);
 QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& taken, const QString& prefix = {},
                      const QString& key = {});
 
+// Inserts the rows Rows selects from Company into the run's work table
+// Table (its columns Names, in the order of Rows' columns): one INSERT ...
+// SELECT when the work database is joined to the company, else the rows
+// pass through, bound, in one unit of work.
+void InsertRowsIntoWorkTable(db::Database& company, const QString& table, const QStringList& names,
+                             const db::SqlBuilder& rows);
+
 // (coalesce(Field, false) = false): an unset flag is not set.
 db::SqlBuilder FlagNotSet(const QString& field);
 

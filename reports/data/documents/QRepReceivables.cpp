@@ -548,24 +548,7 @@ bool StartPZToDate(TrppInfo& info, TAuxQuery*& query, QString& table, QDate& dat
     rows.ident(company.requireTable(u"CPZ.DB"_s)).raw(u" tP left outer join "_s);
     rows.ident(company.requireTable(u"LADRESY.DB"_s)).raw(u" tA on (tP."_s).ident(u"Firma"_s);
     rows.raw(u" = tA."_s).ident(u"Firma"_s).raw(u")"_s).where(condition);
-    db::Database& work = ReportWorkDatabase();
-    if (&company == &work || company.attachedSchemas().contains(ReportWorkSchema())) {
-        db::SqlBuilder q(u"insert into "_s + ledger::WorkTableRef(company, table) + u" ("_s);
-        q.identList(names).raw(u") "_s).append(rows);
-        company.exec(q);
-    } else {
-        // The work database is not joined to the company: the rows pass
-        // through, bound, in one unit of work.
-        db::Statement st = company.prepare(rows);
-        auto tx = work.begin();
-        while (st.next()) {
-            QVariantList values;
-            for (int i = 0; i < st.columnCount(); ++i)
-                values << st.value(i);
-            work.queue(db::SqlBuilder::insert(table, names, values));
-        }
-        tx.commit();
-    }
+    InsertRowsIntoWorkTable(company, table, names, rows);
     return ComputePZPaymentsToDate(info, company, table, date);
 }
 
