@@ -4,6 +4,8 @@
 // missing in a series.
 #include "reports/data/documents/DocumentReportsTestSupport.h"
 
+#include "platform/dataset/TQuery.h"
+#include "reports/data/documents/QRepBankLists.h"
 #include "reports/data/documents/QRepCashChecks.h"
 
 #include <QDate>
@@ -22,14 +24,6 @@ protected:
             return;
         m_ledger->SetFirmaKind(u"P"_s);
         m_boxes.texts.clear();
-    }
-    void TearDown() override
-    {
-        SetReportQuestions(nullptr);
-        if (m_report)
-            m_report->EndPrepare();
-        m_report.reset();
-        DocumentReportsTest::TearDown();
     }
     void Statement(const QString& rada, const QString& cislo)
     {
@@ -57,28 +51,12 @@ protected:
                 u"ZpusobUctovani"_s, u"Uctovano"_s},
                {rada, cislo, rada + cislo, QDate(2008, 3, 10), u"Doklad "_s + rada + cislo, castka, zpusob, uctovano});
     }
-    void SelectSeries(const QString& window, const QString& series)
-    {
-        SetWindowNavigLookup([window, series](const QString& w) -> const TNavigSelection* {
-            static TSeriesSelected selected{QString()};
-            selected = TSeriesSelected(series);
-            return w == window ? &selected : nullptr;
-        });
-    }
+    void SelectSeries(const QString& window, const QString& series) { SelectWindowSeries(window, series); }
     std::string Run(int type, bool (*routine)(TrppInfo&), const QStringList& fields)
     {
-        if (m_report)
-            m_report->EndPrepare();
-        m_report = Report(type, u"Kontrola"_s);
-        m_info = TrppInfo{};
-        m_info.Report = m_report.get();
-        if (!routine(m_info))
-            return "not prepared";
-        return RowsText(m_info.DataSet, fields);
+        return RunReport(type, routine, fields);
     }
 
-    std::unique_ptr<TReportRec> m_report;
-    TrppInfo m_info;
     int m_poradi = 0;
 };
 
@@ -190,6 +168,77 @@ TEST_P(BankInternalChecks, NumbersMissingInASeries)
         SetReportQuestions(&pick);
         EXPECT_EQ(Run(c.Type, c.Routine, {u"Rozmezi"_s}), c.Rows);
         SetReportQuestions(nullptr);
+    }
+}
+
+// The internal documents and the bank items with their journal lines: the
+// detail query reopened for a master row shows that row's lines only (a
+// bank item's by its key), with the partner's name.
+TEST_P(BankInternalChecks, ListsWithTheirJournalLines)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ALFA"_s, u"Alfa s.r.o."_s});
+    Internal(u"ID"_s, u"2"_s, 10.0, u"A"_s, u"A"_s);
+    Internal(u"ID"_s, u"1"_s, 30.0, u"A"_s, u"A"_s);
+    Statement(u"BU"_s, u"1"_s);
+    Item(u"BU"_s, u"1"_s, 1, 100.0, u"A"_s, u"A"_s);
+    Item(u"BU"_s, u"1"_s, 2, 50.0, u"A"_s, u"A"_s);
+    const auto line = [this](const QString& rada, const QString& cislo, int klic, const QString& doklad, double celkem,
+                             const QString& firma) {
+        Insert(
+            u"CDENIK.DB"_s,
+            {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"DokladS"_s, u"Celkem"_s, u"Firma"_s},
+            {rada, cislo, klic, ++m_poradi, doklad, u"S"_s + QString::number(m_poradi), celkem, firma});
+    };
+    line(u"ID"_s, u"1"_s, 0, u"ID1"_s, 20.0, u"ALFA"_s);
+    line(u"ID"_s, u"1"_s, 0, u"ID1"_s, 10.0, QString());
+    line(u"ID"_s, u"2"_s, 0, u"ID2"_s, 10.0, QString());
+    line(u"BU"_s, u"1"_s, 1, u"BU1"_s, 100.0, u"ALFA"_s);
+    line(u"BU"_s, u"1"_s, 2, u"BU1"_s, 50.0, QString());
+    struct TCase {
+        int Type;
+        bool (*Routine)(TrppInfo&);
+        QStringList Keys;
+        QStringList MasterRows;  // key values of the master's rows, sorted
+        QStringList DetailRows;  // the detail's rows for each of them
+    };
+    const TCase cases[] = {
+        {kIntDoklWithPostingType,
+         PrepareIntDoklWithPostingReport,
+         {u"DoklRada"_s, u"DoklCislo"_s},
+         {u"ID|1"_s, u"ID|2"_s},
+         {u"ID1|20.00|Alfa s.r.o.\nID1|10.00|"_s, u"ID2|10.00|"_s}},
+        {kBankItemsWithPostingType,
+         PrepareBankItemsWithPostingReport,
+         {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s},
+         {u"BU|1|1"_s, u"BU|1|2"_s},
+         {u"BU1|100.00|Alfa s.r.o."_s, u"BU1|50.00|"_s}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Type);
+        ASSERT_EQ(Run(c.Type, c.Routine, {u"Doklad"_s, u"Celkem"_s, u"Nazev"_s}).empty(), false);
+        EXPECT_EQ(m_info.DataSet->Name(), u"KontrolaP"_s);
+        ASSERT_EQ(m_report->Run().DetailLinks.size(), 1u);
+        dataset::TDataSet& master = *m_report->Run().DetailLinks[0].Master;
+        auto& detail = dynamic_cast<dataset::TQuery&>(*m_info.DataSet);
+        // Without the window's table the bank items have no order: each
+        // master row with its lines, sorted.
+        QStringList rows;
+        for (master.First(); !master.Eof(); master.Next()) {
+            QStringList key;
+            for (const QString& k : c.Keys)
+                key << master.FieldByName(k)->AsString();
+            detail.Close();
+            for (const QString& k : c.Keys)
+                detail.ParamByName(k).SetValue(master.FieldByName(k)->Value());
+            detail.Open();
+            rows << key.join(u'|') + u" => "_s +
+                        QString::fromStdString(RowsText(&detail, {u"Doklad"_s, u"Celkem"_s, u"Nazev"_s}));
+        }
+        rows.sort();
+        QStringList expected;
+        for (int i = 0; i < c.MasterRows.size(); ++i)
+            expected << c.MasterRows.at(i) + u" => "_s + c.DetailRows.at(i);
+        EXPECT_EQ(rows, expected);
     }
 }
 

@@ -38,14 +38,6 @@ protected:
         Insert(u"LSLOUPCE.DB"_s, {u"Sloupec"_s, u"Nazev"_s}, {u"05"_s, u"Materiál"_s});
         Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ALFA"_s, u"Alfa s.r.o."_s});
     }
-    void TearDown() override
-    {
-        SetReportQuestions(nullptr);
-        if (m_report)
-            m_report->EndPrepare();
-        m_report.reset();
-        DocumentReportsTest::TearDown();
-    }
     void Add(const TLine& l)
     {
         const QString rada = QString::fromLatin1(l.Rada), cislo = QString::fromLatin1(l.Cislo);
@@ -55,28 +47,12 @@ protected:
                {rada, cislo, l.Klic, ++m_poradi, rada + cislo, l.Datum, QString::fromLatin1(l.Druh),
                 QString::fromLatin1(l.Sloupec), QString::fromLatin1(l.Firma), u"Řádek "_s + rada + cislo, l.Celkem});
     }
-    void SelectSeries(const QString& series)
-    {
-        SetWindowNavigLookup([series](const QString& window) -> const TNavigSelection* {
-            static TSeriesSelected selected{QString()};
-            selected = TSeriesSelected(series);
-            return window == u"fmCDenik"_s ? &selected : nullptr;
-        });
-    }
+    void SelectSeries(const QString& series) { SelectWindowSeries(u"fmCDenik"_s, series); }
     std::string Run(int type, bool (*routine)(TrppInfo&), const QStringList& fields)
     {
-        if (m_report)
-            m_report->EndPrepare();
-        m_report = Report(type, u"Denik"_s);
-        m_info = TrppInfo{};
-        m_info.Report = m_report.get();
-        if (!routine(m_info))
-            return "not prepared";
-        return RowsText(m_info.DataSet, fields);
+        return RunReport(type, routine, fields, u"Denik"_s);
     }
 
-    std::unique_ptr<TReportRec> m_report;
-    TrppInfo m_info;
     int m_poradi = 0;
 };
 

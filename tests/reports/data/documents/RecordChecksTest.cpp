@@ -46,6 +46,7 @@ protected:
     }
     void TearDown() override
     {
+        // The report's datasets and the module go before the company.
         if (m_report)
             m_report->EndPrepare();
         m_report.reset();
@@ -65,29 +66,13 @@ protected:
              d.Splatnost, u"PR"_s, u"P"_s, QString::fromLatin1(d.Typ), QString::fromLatin1(d.VarSym),
              u"Doklad "_s + rada + cislo, d.Celkem, d.Celkem, u"N"_s, u"N"_s, u"ALFA"_s, u"Alfa s.r.o."_s, u"Brno"_s});
     }
-    void SelectSeries(const QString& series)
-    {
-        SetWindowNavigLookup([series](const QString& window) -> const TNavigSelection* {
-            static TSeriesSelected selected{QString()};
-            selected = TSeriesSelected(series);
-            return window == u"fmCPZ"_s ? &selected : nullptr;
-        });
-    }
+    void SelectSeries(const QString& series) { SelectWindowSeries(u"fmCPZ"_s, series); }
     std::string Run(int type, bool (*routine)(TrppInfo&), const QStringList& fields)
     {
-        if (m_report)
-            m_report->EndPrepare();
-        m_report = Report(type, u"Kontrola"_s);
-        m_info = TrppInfo{};
-        m_info.Report = m_report.get();
-        if (!routine(m_info))
-            return "not prepared";
-        return RowsText(m_info.DataSet, fields);
+        return RunReport(type, routine, fields);
     }
 
     std::unique_ptr<::pelorn::documents::TdmC> m_documents;
-    std::unique_ptr<TReportRec> m_report;
-    TrppInfo m_info;
 };
 
 // Every document's errors, then its warnings, one row per message with the
@@ -186,8 +171,9 @@ TEST_P(RecordChecks, NumbersMissingInThePickedSeries)
         SetReportQuestions(nullptr);
         EXPECT_EQ(rows, c.Rows);
         EXPECT_EQ(pick.asked, QStringList{u"Vyberte dokladovou řadu"_s});
-        if (rows != "not prepared")
+        if (rows != "not prepared") {
             EXPECT_TRUE(m_info.Description.endsWith(u"Dokladová řada "_s + QString::fromLatin1(c.Pick) + u' '));
+        }
     }
 }
 

@@ -43,35 +43,19 @@ protected:
     void TearDown() override
     {
         forms_official::SetVatCheckDialog(nullptr);
-        if (m_report)
-            m_report->EndPrepare();
-        m_report.reset();
         DocumentReportsTest::TearDown();
     }
     std::string Run(int type, bool (*routine)(TrppInfo&), const QStringList& fields)
     {
-        if (m_report)
-            m_report->EndPrepare();
-        m_report = Report(type, u"Sestava"_s);
-        m_info = TrppInfo{};
-        m_info.Report = m_report.get();
-        if (!routine(m_info))
-            return "not prepared";
-        EXPECT_EQ(m_info.DataSet->Name(), u"PrijVydS"_s);
-        return RowsText(m_info.DataSet, fields);
+        const std::string rows = RunReport(type, routine, fields, u"Sestava"_s);
+        if (m_info.DataSet) {
+            EXPECT_EQ(m_info.DataSet->Name(), u"PrijVydS"_s);
+        }
+        return rows;
     }
-    void SelectSeries(const QString& window, const QString& series)
-    {
-        SetWindowNavigLookup([window, series](const QString& w) -> const TNavigSelection* {
-            static TSeriesSelected selected{QString()};
-            selected = TSeriesSelected(series);
-            return w == window ? &selected : nullptr;
-        });
-    }
+    void SelectSeries(const QString& window, const QString& series) { SelectWindowSeries(window, series); }
 
     AnswerVatCheck m_dialog;
-    std::unique_ptr<TReportRec> m_report;
-    TrppInfo m_info;
 };
 
 // The dates of a document and whether it goes to the VAT return (null:

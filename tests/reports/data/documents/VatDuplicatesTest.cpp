@@ -53,31 +53,11 @@ protected:
                     QString::fromLatin1(rada) + QString::fromLatin1(cislo), u"PZ"_s, march, true, 0.0, 0.0, 10.0,
                     QString::fromLatin1(firma), u"PZ"_s});
     }
-    void TearDown() override
-    {
-        if (m_report)
-            m_report->EndPrepare();
-        m_report.reset();
-        DocumentReportsTest::TearDown();
-    }
     std::string Run(int type, bool (*routine)(TrppInfo&), const QStringList& fields, bool march)
     {
-        if (m_report)
-            m_report->EndPrepare();
-        m_report = Report(type, u"DPH"_s);
-        m_info = TrppInfo{};
-        m_info.Report = m_report.get();
-        if (march) {
-            m_info.DateFrom = QDate(2008, 3, 1);
-            m_info.DateTo = QDate(2008, 3, 31);
-        }
-        if (!routine(m_info))
-            return "not prepared";
-        return RowsText(m_info.DataSet, fields);
+        return march ? RunReport(type, routine, fields, u"DPH"_s, QDate(2008, 3, 1), QDate(2008, 3, 31))
+                     : RunReport(type, routine, fields, u"DPH"_s);
     }
-
-    std::unique_ptr<TReportRec> m_report;
-    TrppInfo m_info;
 };
 
 // A group of equal amounts lists all its documents (a summary document with
