@@ -7,6 +7,8 @@
 #include "reports/data/documents/QRepBankLists.h"
 #include "reports/data/documents/QRepDocumentsCommon.h"
 
+#include <functional>
+
 namespace pelorn::reports::documents {
 
 using namespace Qt::Literals::StringLiterals;
@@ -74,7 +76,14 @@ bool PrepareIntDoklVatDateReport(TrppInfo& info)
     return PrepareHeadsAndItems(info, {"CINTDOKL.DB", "CINTDOKLSD.DB", "fmCIntDokl"});
 }
 
-bool PrepareBankVatDateReport(TrppInfo& info)
+namespace {
+
+// One table (Source, aliased t1) under the VAT-date condition of the
+// answer, Own, and the series of Window and the selection, ordered as the
+// window's table OrderTable.
+bool PrepareOneTable(TrppInfo& info, const std::function<db::SqlBuilder(db::Database&)>& source,
+                     const db::SqlBuilder& own, const QString& window, const QString& seriesField,
+                     const QString& orderTable)
 {
     const auto [company, query] = StartReportQuery(info, kVatDateSource, false);
     if (!query)
@@ -82,27 +91,32 @@ bool PrepareBankVatDateReport(TrppInfo& info)
     db::SqlBuilder dates;
     if (!forms_official::BuildPZVatDateCondition(*company, dates, u"t1"_s))
         return false;
-    db::SqlBuilder q = BankItemsWithStatement(*company, false);
-    q.where(
-        db::SqlBuilder::combine(dates, u"and"_s, WindowSeriesAndSelection(info, query, u"fmCBanka"_s, u"DoklRada"_s)));
-    q.raw(OrderAsWindowTable(u"taBanka"_s, "t1"));
+    db::SqlBuilder q = source(*company);
+    const db::SqlBuilder chosen = WindowSeriesAndSelection(info, query, window, seriesField);
+    q.where(db::SqlBuilder::combine(db::SqlBuilder::combine(dates, u"and"_s, own), u"and"_s, chosen));
+    q.raw(OrderAsWindowTable(orderTable, "t1"));
     return OpenCashJournalReportQuery(info, *query, q);
+}
+
+}  // namespace
+
+bool PrepareBankVatDateReport(TrppInfo& info)
+{
+    return PrepareOneTable(
+        info, [](db::Database& company) { return BankItemsWithStatement(company, false); }, {}, u"fmCBanka"_s,
+        u"DoklRada"_s, u"taBanka"_s);
 }
 
 bool PreparePZVatDateReport(TrppInfo& info)
 {
-    const auto [company, query] = StartReportQuery(info, kVatDateSource, false);
-    if (!query)
-        return false;
-    db::SqlBuilder dates;
-    if (!forms_official::BuildPZVatDateCondition(*company, dates, u"t1"_s))
-        return false;
-    db::SqlBuilder q(u"select * from "_s);
-    q.ident(company->requireTable(u"CPZ.DB"_s)).raw(u" t1"_s);
-    const db::SqlBuilder own = db::SqlBuilder::combine(dates, u"and"_s, FlagNotSet(u"Stornovano"_s));
-    q.where(db::SqlBuilder::combine(own, u"and"_s, WindowSeriesAndSelection(info, query, u"fmCPZ"_s, u"DoklSRada"_s)));
-    q.raw(OrderAsWindowTable(u"taPZ"_s, "t1"));
-    return OpenCashJournalReportQuery(info, *query, q);
+    return PrepareOneTable(
+        info,
+        [](db::Database& company) {
+            db::SqlBuilder q(u"select * from "_s);
+            q.ident(company.requireTable(u"CPZ.DB"_s)).raw(u" t1"_s);
+            return q;
+        },
+        FlagNotSet(u"Stornovano"_s), u"fmCPZ"_s, u"DoklSRada"_s, u"taPZ"_s);
 }
 
 }  // namespace pelorn::reports::documents

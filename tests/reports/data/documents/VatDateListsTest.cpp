@@ -55,6 +55,9 @@ protected:
     }
     void SelectSeries(const QString& window, const QString& series) { SelectWindowSeries(window, series); }
 
+    // The receivables of kDates.
+    void AddReceivables();
+
     AnswerVatCheck m_dialog;
 };
 
@@ -93,9 +96,7 @@ bool Listed(const TDates& d, int kind)
     return false;
 }
 
-// Each condition alone over the receivables, against the dates compared
-// here; any other kind gives no condition.
-TEST_P(VatDateLists, ConditionsOfTheThreeKinds)
+void VatDateLists::AddReceivables()
 {
     for (const TDates& d : kDates) {
         const QString doklad = QString::fromLatin1(d.Doklad);
@@ -104,6 +105,13 @@ TEST_P(VatDateLists, ConditionsOfTheThreeKinds)
                {doklad.left(2), doklad.mid(2), doklad, d.DatumDPH.isValid() ? QVariant(d.DatumDPH) : QVariant(),
                 d.KdyUcPripad, d.Zpracovat});
     }
+}
+
+// Each condition alone over the receivables, against the dates compared
+// here; any other kind gives no condition.
+TEST_P(VatDateLists, ConditionsOfTheThreeKinds)
+{
+    AddReceivables();
     for (const int kind : {vdcDay, vdcMonth, vdcYear}) {
         SCOPED_TRACE(kind);
         QStringList expected;
@@ -127,13 +135,7 @@ TEST_P(VatDateLists, ConditionsOfTheThreeKinds)
 // window's series narrows the list; a closed dialog prepares nothing.
 TEST_P(VatDateLists, ReceivablesAndPayables)
 {
-    for (const TDates& d : kDates) {
-        const QString doklad = QString::fromLatin1(d.Doklad);
-        Insert(u"CPZ.DB"_s,
-               {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"DatumDPH"_s, u"KdyUcPripad"_s, u"ZpracovatDPH"_s},
-               {doklad.left(2), doklad.mid(2), doklad, d.DatumDPH.isValid() ? QVariant(d.DatumDPH) : QVariant(),
-                d.KdyUcPripad, d.Zpracovat});
-    }
+    AddReceivables();
     Insert(u"CPZ.DB"_s,
            {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"DatumDPH"_s, u"KdyUcPripad"_s, u"ZpracovatDPH"_s,
             u"Stornovano"_s},
