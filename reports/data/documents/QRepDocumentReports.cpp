@@ -40,6 +40,7 @@ void RegisterDocumentReportTypes()
             {kPrijVydPType, PreparePrijVydPReport},
             {kPrijVydSByDirectionType, PreparePrijVydSByDirectionReport},
             {kPZSeriesListBySeriesType, PreparePZSeriesListBySeriesReport},
+            {kPZListType, PreparePZListReport},
             {kPZOpenReceivablesByDateType, PreparePZOpenReceivablesByDateReport},
             {kPZOpenPayablesByDateType, PreparePZOpenPayablesByDateReport},
             {kPZDueAgingType, PreparePZDueAgingReport},

@@ -96,7 +96,8 @@ QString OrderByT1(const QStringList& fields)
 // The common steps: the query, the selection and the window's series, the
 // report's own condition after them, the order.
 bool PreparePZListing(TrppInfo& info, const QString& name, std::initializer_list<TJoin> joins,
-                      const std::function<db::SqlBuilder(db::Database&)>& own, const QStringList& order)
+                      const std::function<db::SqlBuilder(db::Database&)>& own, const QStringList& order,
+                      bool asWindow = false)
 {
     const auto [company, query] = StartReportQuery(info, name, false);
     if (!query)
@@ -105,7 +106,7 @@ bool PreparePZListing(TrppInfo& info, const QString& name, std::initializer_list
     if (own)
         condition = And(condition, own(*company));
     db::SqlBuilder q = FromPZ(*company, joins);
-    q.where(condition).raw(OrderByT1(order));
+    q.where(condition).raw(asWindow ? OrderAsWindowTable(u"taPZ"_s, "t1") : OrderByT1(order));
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
@@ -255,6 +256,8 @@ bool PreparePZSeriesListByPartnerReport(TrppInfo& info)
 {
     return PreparePZListing(info, {}, {kSeries}, {}, {u"Firma"_s, u"DoklSRada"_s, u"KdyVystaveno"_s, u"DoklSCislo"_s});
 }
+
+bool PreparePZListReport(TrppInfo& info) { return PreparePZListing(info, {}, {kSeries}, {}, {}, true); }
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "reports/data/documents/QRepCashChecks.h"
 #include "reports/data/documents/QRepClosingOps.h"
 #include "reports/data/documents/QRepJournal.h"
+#include "reports/data/documents/QRepReceivables.h"
 
 #include <QDate>
 
@@ -271,6 +272,21 @@ TEST_P(RecordChecks, ClosingOperations)
     SetReportQuestions(&pick);
     EXPECT_EQ(Run(kUzavOpMissingNumbersType, PrepareUzavOpMissingNumbersReport, {u"Rozmezi"_s}), "3 až 4");
     SetReportQuestions(nullptr);
+}
+
+// 2706 lists the documents in the order of the receivables' window table,
+// whatever the order they were entered in.
+TEST_P(RecordChecks, ReceivablesInTheOrderOfTheWindow)
+{
+    for (const char* d : {"FV2", "FP9", "FV1", "FP3"})
+        Add({d[0] == 'F' && d[1] == 'V' ? "FV" : "FP", d + 2, "PZ", "F", "1", 1.0, QDate(2008, 3, 24)});
+    TFTable& window = m_documents->taPZ;
+    window.Refresh();
+    QStringList shown;
+    for (window.First(); !window.Eof(); window.Next())
+        shown << window.FieldByName(u"DokladS"_s)->AsString();
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(Run(kPZListType, PreparePZListReport, {u"DokladS"_s}), JoinedRows(shown));
 }
 
 PELORN_DATA_BOTH_ENGINES(RecordChecks);
