@@ -21,6 +21,7 @@
 #include "documents/forms/QFCSledovaneObdobi.h"
 #include "documents/forms/QCFormServices.h"
 #include "exchange/forms/QCsvCommands.h"
+#include "forms-official/forms/QFRCheckDPH.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFPrepareUcRozvrh.h"
 #include "ledger/forms/QFSelectDoklRada.h"
@@ -172,6 +173,7 @@ void InstallReports()
     static TMainPrintSettings printSettings;
     reports::SetPrintSettingsSource(&printSettings);
     reports::InstallReportDialogs();
+    forms_official::InstallVatCheckDialog();
     // The report engine: its output on printers and in PDF, the generator
     // of automatic reports, and the state its functions read.
     static reports::qr::TQrReportOutput reportOutput;

@@ -304,6 +304,11 @@ public:
     void AttachJournalRules(TFTable& journal);
     bool CheckDenikErrors(data::TCheckList& errors, dataset::TField* field);
     bool CheckDenikWarnings(data::TCheckList& warnings, dataset::TField* field);
+    // The same checks of the current row of Record, a dataset with the
+    // fields of CDENIK that the caller owns (a check run over its own
+    // cursor leaves taDenik where the window has it).
+    bool CheckDenikErrors(data::TCheckList& errors, dataset::TDataSet& record, dataset::TField* field);
+    bool CheckDenikWarnings(data::TCheckList& warnings, dataset::TDataSet& record, dataset::TField* field);
     // Clears the program's check lists and runs the checks of the whole
     // current row of Journal into them; true when any found something.
     bool RunDenikChecks(dataset::TDataSet& journal);
@@ -391,6 +396,12 @@ public:
     QVariant GetPZDefaultValue(dataset::TField* field);
     bool CheckPZErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckPZWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    // The same checks of the current row of Record, a dataset with the
+    // fields of CPZ that the caller owns (a check run over its own cursor
+    // leaves taPZ where the window has it). The series chosen in the
+    // receivables window is checked only for taPZ itself.
+    bool CheckPZErrors(data::TCheckList& errors, dataset::TDataSet& record, dataset::TField* field, bool full);
+    bool CheckPZWarnings(data::TCheckList& warnings, dataset::TDataSet& record, dataset::TField* field, bool full);
     bool IsPZIncoming();
 
     // --- display companions of the document tables (DataModCDisplay.cpp) ----------------
@@ -429,6 +440,11 @@ public:
     static QString GetUzavOpTypeName(const QString& typ);
     bool CheckUzavOpErrors(data::TCheckList& errors, dataset::TField* field);
     bool CheckUzavOpWarnings(data::TCheckList& warnings, dataset::TField* field);
+    // The same checks of the current row of Record, a dataset with the
+    // fields of CUZAVOP that the caller owns. The series chosen in the
+    // closing operations' window is checked only for taUzavOp itself.
+    bool CheckUzavOpErrors(data::TCheckList& errors, dataset::TDataSet& record, dataset::TField* field);
+    bool CheckUzavOpWarnings(data::TCheckList& warnings, dataset::TDataSet& record, dataset::TField* field);
     bool CheckPSSaldoErrors(data::TCheckList& errors, dataset::TField* field);
 
     // --- moving document items (DataModCRules.cpp) ----------------------------------------

@@ -270,6 +270,38 @@ bool TdmC::CheckDenikWarnings(data::TCheckList& warnings, TField* field)
     return false;
 }
 
+namespace {
+
+// The journal a check reads, set for the length of one check.
+class TCheckedJournal {
+public:
+    TCheckedJournal(TDataSet*& checked, TDataSet& record) : m_checked(checked), m_previous(checked)
+    {
+        m_checked = &record;
+    }
+    ~TCheckedJournal() { m_checked = m_previous; }
+    TCheckedJournal(const TCheckedJournal&) = delete;
+    TCheckedJournal& operator=(const TCheckedJournal&) = delete;
+
+private:
+    TDataSet*& m_checked;
+    TDataSet* m_previous;
+};
+
+}  // namespace
+
+bool TdmC::CheckDenikErrors(data::TCheckList& errors, TDataSet& record, TField* field)
+{
+    const TCheckedJournal checked(m_checkedJournal, record);
+    return CheckDenikErrors(errors, field);
+}
+
+bool TdmC::CheckDenikWarnings(data::TCheckList& warnings, TDataSet& record, TField* field)
+{
+    const TCheckedJournal checked(m_checkedJournal, record);
+    return CheckDenikWarnings(warnings, field);
+}
+
 bool TdmC::RunDenikChecks(TDataSet& journal)
 {
     if (!data::CheckErrors)
@@ -277,16 +309,9 @@ bool TdmC::RunDenikChecks(TDataSet& journal)
     data::CheckErrors->Clear();
     data::CheckWarnings->Clear();
     data::CheckTips->Clear();
-    dataset::TDataSet* previous = std::exchange(m_checkedJournal, &journal);
-    try {
-        const bool e = CheckDenikErrors(*data::CheckErrors, nullptr);
-        const bool w = CheckDenikWarnings(*data::CheckWarnings, nullptr);
-        m_checkedJournal = previous;
-        return e || w;
-    } catch (...) {
-        m_checkedJournal = previous;
-        throw;
-    }
+    const bool e = CheckDenikErrors(*data::CheckErrors, journal, nullptr);
+    const bool w = CheckDenikWarnings(*data::CheckWarnings, journal, nullptr);
+    return e || w;
 }
 
 QVariant TdmC::GetJournalFieldDefault(const QString& fieldName)

@@ -528,9 +528,14 @@ bool TdmC::PostPZToJournal(bool batchMode)
 
 bool TdmC::CheckPZErrors(data::TCheckList& errors, TField* field, bool full)
 {
+    return CheckPZErrors(errors, taPZ, field, full);
+}
+
+bool TdmC::CheckPZErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool full)
+{
     if (!IsFirmaOpen())
         return false;
-    TDataSet& ds = taPZ;
+    TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const QString agenda = f(u"Agenda"_s)->AsString();
     if (agenda == u"PF"_s || agenda == u"VF"_s)
@@ -552,7 +557,7 @@ bool TdmC::CheckPZErrors(data::TCheckList& errors, TField* field, bool full)
                                                       errors);
         }
         // The series of a window that shows one series: the one chosen there.
-        if (dataset::TDataSource* master = taPZ.MasterSource();
+        if (dataset::TDataSource* master = &ds == &taPZ ? taPZ.MasterSource() : nullptr;
             master && master->DataSet() && is(u"DokladS"_s) && !f(u"DokladS"_s)->AsString().isEmpty())
             ledger::dmL->ValidateDocumentNumber(errors, f(u"DokladS"_s), u"PZ"_s, false, master->DataSet());
         for (const QString& name : {u"VarSym"_s, u"SpecSym"_s, u"KonSym"_s})
@@ -676,10 +681,15 @@ bool TdmC::CheckPZErrors(data::TCheckList& errors, TField* field, bool full)
 
 bool TdmC::CheckPZWarnings(data::TCheckList& warnings, TField* field, bool full)
 {
+    return CheckPZWarnings(warnings, taPZ, field, full);
+}
+
+bool TdmC::CheckPZWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool full)
+{
     if (!IsFirmaOpen())
         return false;
     ledger::TdmL& l = *ledger::dmL;
-    TDataSet& ds = taPZ;
+    TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const QString agenda = f(u"Agenda"_s)->AsString();
     if (agenda == u"PF"_s || agenda == u"VF"_s)

@@ -62,9 +62,14 @@ QString TdmC::GetUzavOpTypeName(const QString& typ)
 
 bool TdmC::CheckUzavOpErrors(data::TCheckList& errors, TField* field)
 {
+    return CheckUzavOpErrors(errors, taUzavOp, field);
+}
+
+bool TdmC::CheckUzavOpErrors(data::TCheckList& errors, TDataSet& record, TField* field)
+{
     if (!IsFirmaOpen())
         return false;
-    TDataSet& ds = taUzavOp;
+    TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const int before = static_cast<int>(errors.Lines.size());
     if (!field) {
@@ -80,7 +85,7 @@ bool TdmC::CheckUzavOpErrors(data::TCheckList& errors, TField* field)
     // The designation belongs to the series of the closing operations, and
     // to the one chosen in the window when the table is bound to it.
     if ((!field || field == f(u"Doklad"_s)) && !f(u"Doklad"_s)->AsString().isEmpty()) {
-        dataset::TDataSource* master = taUzavOp.MasterSource();
+        dataset::TDataSource* master = &ds == &taUzavOp ? taUzavOp.MasterSource() : nullptr;
         if (master && master->DataSet())
             ledger::dmL->ValidateDocumentNumber(errors, f(u"Doklad"_s), u"UO"_s, false, master->DataSet());
         else
@@ -95,9 +100,14 @@ bool TdmC::CheckUzavOpErrors(data::TCheckList& errors, TField* field)
 
 bool TdmC::CheckUzavOpWarnings(data::TCheckList& warnings, TField* field)
 {
+    return CheckUzavOpWarnings(warnings, taUzavOp, field);
+}
+
+bool TdmC::CheckUzavOpWarnings(data::TCheckList& warnings, TDataSet& record, TField* field)
+{
     if (field || !IsFirmaOpen())
         return false;
-    TDataSet& ds = taUzavOp;
+    TDataSet& ds = record;
     const int before = static_cast<int>(warnings.Lines.size());
     if (RoundEx(-2, ds.FieldByName(u"Castka"_s)->AsFloat()) == 0.0)
         warnings.Add(u"Nulová častka."_s, ds.FieldByName(u"Castka"_s));

@@ -159,13 +159,21 @@ bool AskPrintDatesParams()
 
 bool AskDocumentSeries(db::Database& company, const QString& agenda, QString& series)
 {
+    return AskDocumentSeries(company, agenda.isEmpty() ? QStringList() : QStringList{agenda}, series);
+}
+
+bool AskDocumentSeries(db::Database& company, const QStringList& agendas, QString& series)
+{
     db::SqlBuilder q;
     q.raw(QStringLiteral("select ")).ident(QStringLiteral("Rada")).raw(QStringLiteral(", "));
     q.ident(QStringLiteral("Nazev"))
         .raw(QStringLiteral(" from "))
         .ident(company.requireTable(QStringLiteral("LDOKLADY")));
-    if (!agenda.isEmpty())
-        q.raw(QStringLiteral(" where ")).ident(QStringLiteral("Agenda")).raw(QStringLiteral(" = ")).value(agenda);
+    for (int i = 0; i < agendas.size(); ++i)
+        q.raw(i == 0 ? QStringLiteral(" where ") : QStringLiteral(" or "))
+            .ident(QStringLiteral("Agenda"))
+            .raw(QStringLiteral(" = "))
+            .value(agendas.at(i));
     QStringList lines;
     db::Statement st = company.prepare(q);
     while (st.next())

@@ -56,6 +56,8 @@ bool AskPrintDatesParams();
 // "Rada - Nazev" sorted; the chosen series' code, empty when cancelled or
 // when the agenda has no series.
 bool AskDocumentSeries(db::Database& company, const QString& agenda, QString& series);
+// The same over the series of any of the agendas (each bound; none: all).
+bool AskDocumentSeries(db::Database& company, const QStringList& agendas, QString& series);
 // The single-entry columns "Sloupec - Nazev"; "Vyberte skupinu" for a
 // household, "Vyberte sloupec" otherwise.
 bool AskColumn(db::Database& company, QString& column);

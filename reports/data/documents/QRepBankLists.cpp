@@ -4,6 +4,7 @@
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepRun.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
 #include "reports/data/cashjournal/QRepCashJournalOverviews.h"
 #include "reports/data/documents/QRepCashBook.h"
@@ -68,44 +69,45 @@ bool PrepareBankBookReport(TrppInfo& info)
 
 namespace {
 
-// ", alias.field" for every field of Def that Taken does not hold yet (the
-// names become unique, so the conditions of the window's table apply).
-QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& taken)
-{
-    QString out;
-    for (const db::FieldDef& f : def.fields) {
-        if (taken.contains(f.name, Qt::CaseInsensitive))
-            continue;
-        taken << f.name;
-        out += u", "_s + Col(alias, f.name);
-    }
-    return out;
-}
-
 }  // namespace
+
+db::SqlBuilder BankItemsWithStatement(db::Database& company, bool paidSeries)
+{
+    QStringList taken;
+    for (const db::FieldDef& f : DocumentsTableDef(tables::TablesC(), u"CBANKAP"_s).fields)
+        taken << f.name;
+    db::SqlBuilder q(u"select * from (select t1.*"_s);
+    q.raw(OtherColumns(DocumentsTableDef(tables::TablesC(), u"CBANKA"_s), "tB", taken));
+    if (paidSeries)
+        q.raw(OtherColumns(DocumentsTableDef(tables::TablesL(), u"LDOKLADY"_s), "t2", taken));
+    q.raw(u" from "_s).ident(company.requireTable(u"CBANKAP.DB"_s)).raw(u" t1 left outer join "_s);
+    q.ident(company.requireTable(u"CBANKA.DB"_s)).raw(u" tB on ("_s + Col("t1", u"DoklRada"_s) + u" = "_s);
+    q.raw(Col("tB", u"DoklRada"_s) + u") and ("_s + Col("t1", u"DoklCislo"_s) + u" = "_s + Col("tB", u"DoklCislo"_s));
+    q.raw(u")"_s);
+    if (paidSeries) {
+        q.raw(u" left outer join "_s).ident(company.requireTable(u"LDOKLADY.DB"_s));
+        q.raw(u" t2 on ("_s + Col("t1", u"DoklSRada"_s) + u" = "_s + Col("t2", u"Rada"_s) + u")"_s);
+    }
+    q.raw(u") t1"_s);
+    return q;
+}
 
 bool PrepareBankItemsListReport(TrppInfo& info)
 {
     const auto [company, query] = StartReportQuery(info, {}, false);
     if (!query)
         return false;
-    QStringList taken;
-    for (const db::FieldDef& f : DocumentsTableDef(tables::TablesC(), u"CBANKAP"_s).fields)
-        taken << f.name;
-    db::SqlBuilder q(u"select * from (select t1.*"_s);
-    q.raw(OtherColumns(DocumentsTableDef(tables::TablesC(), u"CBANKA"_s), "tB", taken));
-    q.raw(OtherColumns(DocumentsTableDef(tables::TablesL(), u"LDOKLADY"_s), "t2", taken) + u" from "_s);
-    q.ident(company->requireTable(u"CBANKAP.DB"_s)).raw(u" t1 left outer join "_s);
-    q.ident(company->requireTable(u"CBANKA.DB"_s)).raw(u" tB on ("_s + Col("t1", u"DoklRada"_s) + u" = "_s);
-    q.raw(Col("tB", u"DoklRada"_s) + u") and ("_s + Col("t1", u"DoklCislo"_s) + u" = "_s + Col("tB", u"DoklCislo"_s));
-    q.raw(u") left outer join "_s).ident(company->requireTable(u"LDOKLADY.DB"_s));
-    q.raw(u" t2 on ("_s + Col("t1", u"DoklSRada"_s) + u" = "_s + Col("t2", u"Rada"_s) + u")) t1"_s);
+    db::SqlBuilder q = BankItemsWithStatement(*company, true);
     q.where(WindowSeriesAndSelection(info, query, u"fmCBanka"_s, u"DoklRada"_s));
     q.raw(OrderAsWindowTable(u"taBankaP"_s, "t1"));
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
-bool PrepareIntDoklListReport(TrppInfo& info)
+namespace {
+
+// The internal documents with their series and partner; ordered as the
+// window's table (AsWindow) or by series, date and number.
+bool PrepareIntDoklList(TrppInfo& info, bool asWindow, bool withPosting)
 {
     const auto [company, query] = StartReportQuery(info, {}, false);
     if (!query)
@@ -115,8 +117,69 @@ bool PrepareIntDoklListReport(TrppInfo& info)
     q.ident(company->requireTable(u"LADRESY.DB"_s));
     q.raw(u" t3 on ("_s + Col("t1", u"Firma"_s) + u" = "_s + Col("t3", u"Firma"_s) + u")"_s);
     q.where(WindowSeriesAndSelection(info, query, u"fmCIntDokl"_s, u"DoklRada"_s));
-    q.raw(OrderAsWindowTable(u"taIntDokl"_s, "t1"));
-    return OpenCashJournalReportQuery(info, *query, q);
+    q.raw(asWindow ? OrderAsWindowTable(u"taIntDokl"_s, "t1")
+                   : u" order by "_s + Col("t1", u"DoklRada"_s) + u", "_s + Col("t1", u"KdyUcPripad"_s) + u", "_s +
+                         Col("t1", u"DoklCislo"_s));
+    if (!OpenCashJournalReportQuery(info, *query, q))
+        return false;
+    return !withPosting ||
+           OpenJournalDetail(info, *company, *query, {u"DoklRada"_s, u"DoklCislo"_s}, {u"DokladS"_s}, false);
+}
+
+}  // namespace
+
+bool PrepareIntDoklListReport(TrppInfo& info) { return PrepareIntDoklList(info, true, false); }
+
+bool PrepareIntDoklWithPostingReport(TrppInfo& info) { return PrepareIntDoklList(info, false, true); }
+
+bool PrepareIntDoklIndexedWithPostingReport(TrppInfo& info) { return PrepareIntDoklList(info, true, true); }
+
+bool PrepareBankItemsWithPostingReport(TrppInfo& info)
+{
+    const auto [company, query] = StartReportQuery(info, {}, false);
+    if (!query)
+        return false;
+    db::SqlBuilder q = BankItemsWithStatement(*company, false);
+    q.where(WindowSeriesAndSelection(info, query, u"fmCBanka"_s, u"DoklRada"_s));
+    q.raw(OrderAsWindowTable(u"taBankaP"_s, "t1"));
+    if (!OpenCashJournalReportQuery(info, *query, q))
+        return false;
+    return OpenJournalDetail(info, *company, *query, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s},
+                             {u"Poradi"_s, u"Doklad"_s, u"Klic"_s}, true);
+}
+
+bool OpenJournalDetail(TrppInfo& info, db::Database& company, dataset::TDataSet& master, const QStringList& keys,
+                       const QStringList& order, bool documentBands)
+{
+    TAuxQuery* detail = CreateReportQuery(info.Report->Run().SourceName + u"P"_s, *info.Report, company);
+    if (!detail)
+        return false;
+    QStringList taken;
+    for (const db::FieldDef& f : DocumentsTableDef(tables::TablesC(), u"CDENIK"_s).fields)
+        taken << f.name;
+    QString sql = u"select tD.*"_s +
+                  OtherColumns(DocumentsTableDef(tables::TablesL(), u"LADRESY"_s), "tA", taken, u"Adr"_s, u"Firma"_s) +
+                  u" from "_s + db::quoteIdentifier(company.requireTable(u"CDENIK.DB"_s)) + u" tD left outer join "_s +
+                  db::quoteIdentifier(company.requireTable(u"LADRESY.DB"_s)) + u" tA on ("_s + Col("tD", u"Firma"_s) +
+                  u" = "_s + Col("tA", u"Firma"_s) + u") where "_s;
+    QStringList matches, sorted;
+    for (const QString& k : keys)
+        matches << Col("tD", k) + u" = :"_s + k;
+    for (const QString& o : order)
+        sorted << Col("tD", o);
+    detail->SetSQL(sql + matches.join(u" and "_s) + u" order by "_s + sorted.join(u", "_s));
+    for (const QString& k : keys)
+        detail->ParamByName(k).SetValue(master.Active() && !master.IsEmpty() ? master.FieldByName(k)->Value()
+                                                                             : QVariant());
+    if (!detail->OpenChecked())
+        return false;
+    info.Report->CopyFieldFormats(*detail);
+    info.DataSetNames << detail->Name();
+    info.Report->Run().DetailLinks.push_back({detail, &master});
+    info.DataSet = detail;
+    if (documentBands && TemplateHooks().DocumentBands)
+        info.Report->Run().AfterLoadHook = TemplateHooks().DocumentBands;
+    return true;
 }
 
 namespace {

@@ -1,10 +1,16 @@
 #include "reports/data/documents/QRepCashChecks.h"
 
+#include "documents/data/DataModC.h"
+#include "data/DataModLsys.h"
+#include "ledger/data/QaLUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepQuestions.h"
+#include "reports/data/QRepStepStates.h"
 #include "reports/data/cashjournal/QRepCashJournal.h"
+#include "reports/data/documents/QRepBankLists.h"
 #include "reports/data/documents/QRepDocumentsCommon.h"
 #include "reports/data/documents/QRepPostingState.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
@@ -27,27 +33,49 @@ struct TCheckedTable {
     const char* Amount;       // the own-currency amount
     const char* Agenda;       // of the posting-state check
     const char* WorkPrefix;
+    const char* DateField = "KdyUcPripad";
+    // Bank items: read with their statement's columns, matched with the
+    // journal lines of their series, number and key.
+    bool BankItems = false;
 };
 const TCheckedTable kCash{"CPOKL.DB", "fmCPokladna",   "DoklRada", "DoklCislo",
                           "Doklad",   "CastkaVlastni", "P",        "KontrolaP"};
 const TCheckedTable kPZ{"CPZ.DB", "fmCPZ", "DoklSRada", "DoklSCislo", "DokladS", "CelkemVlastni", "PZ", "KontrolaPZ"};
+const TCheckedTable kIntDokl{"CINTDOKL.DB", "fmCIntDokl",    "DoklRada", "DoklCislo",
+                             "Doklad",      "CastkaVlastni", "ID",       "KontrolaID"};
+const TCheckedTable kBankItems{"CBANKAP.DB",    "fmCBanka", "DoklRada",  "DoklCislo",    "Doklad",
+                               "CastkaVlastni", "B",        "KontrolaB", "KdyVystaveno", true};
 
 QString F(const char* field) { return QString::fromLatin1(field); }
+
+// What the checks read from: the table, or the bank items with their
+// statement's columns as one derived table.
+QString SourceOf(const TCheckedTable& t, db::Database& company)
+{
+    if (t.BankItems)
+        return u"("_s + BankItemsWithStatement(company, false).sql() + u")"_s;
+    return db::quoteIdentifier(company.requireTable(F(t.Table)));
+}
 
 // Writes into the check table every document whose amount differs from its
 // journal lines in hundredths.
 void AddAmountMismatches(const TCheckedTable& t, db::Database& company, db::Database& work, const QString& table)
 {
     const QString cents = SqlHundredths(company, u"coalesce("_s + Col("tP", F(t.Amount)) + u", 0)"_s);
+    // Journal keys and the document's fields they match.
+    const QStringList journalKeys =
+        t.BankItems ? QStringList{u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s} : QStringList{u"Doklad"_s};
+    const QStringList documentKeys = t.BankItems ? journalKeys : QStringList{F(t.Designation)};
     db::SqlBuilder q(u"select "_s);
-    q.raw(Col("tP", u"KdyUcPripad"_s) + u", "_s + Col("tP", F(t.Designation)) + u", "_s + Col("tP", u"Text"_s) +
-          u", "_s + Col("tP", F(t.Amount)) + u" from "_s);
-    q.ident(company.requireTable(F(t.Table))).raw(u" tP join (select "_s).ident(u"Doklad"_s);
+    q.raw(Col("tP", F(t.DateField)) + u", "_s + Col("tP", F(t.Designation)) + u", "_s + Col("tP", u"Text"_s) + u", "_s +
+          Col("tP", F(t.Amount)) + u" from "_s + SourceOf(t, company) + u" tP join (select "_s);
+    q.identList(journalKeys);
     q.raw(u", "_s + SqlHundredthsSum(company, u"coalesce("_s + db::quoteIdentifier(u"Celkem"_s) + u", 0)"_s) +
           u" as "_s + db::quoteIdentifier(u"Celkem"_s) + u" from "_s);
-    q.ident(company.requireTable(u"CDENIK.DB"_s)).raw(u" group by "_s).ident(u"Doklad"_s);
-    q.raw(u") tD on ("_s + Col("tD", u"Doklad"_s) + u" = "_s + Col("tP", F(t.Designation)) + u") where "_s + cents +
-          u" <> "_s + Col("tD", u"Celkem"_s));
+    q.ident(company.requireTable(u"CDENIK.DB"_s)).raw(u" group by "_s).identList(journalKeys).raw(u") tD on ("_s);
+    for (int i = 0; i < journalKeys.size(); ++i)
+        q.raw((i ? u" and "_s : QString()) + Col("tD", journalKeys.at(i)) + u" = "_s + Col("tP", documentKeys.at(i)));
+    q.raw(u") where "_s + cents + u" <> "_s + Col("tD", u"Celkem"_s));
     db::Statement st = company.prepare(q);
     auto tx = work.begin();
     while (st.next())
@@ -64,10 +92,12 @@ bool PrepareJournalAmountCheck(TrppInfo& info, const TCheckedTable& t)
         return false;
     const db::SqlBuilder condition = WindowSeriesAndSelection(info, query, F(t.Window), F(t.Series));
     db::SqlBuilder documents(u"select "_s);
-    documents.identList(
-        {u"KdyUcPripad"_s, F(t.Series), F(t.Designation), u"Text"_s, u"ZpusobUctovani"_s, u"Uctovano"_s});
+    QStringList fields = {F(t.DateField), F(t.Series), F(t.Designation), u"Text"_s, u"ZpusobUctovani"_s, u"Uctovano"_s};
+    if (t.BankItems)
+        fields << u"Klic"_s;
+    documents.identList(fields);
     documents.raw(u", "_s).ident(F(t.Amount)).raw(u" as "_s).ident(u"Castka"_s).raw(u" from "_s);
-    documents.ident(company->requireTable(F(t.Table))).where(condition);
+    documents.raw(SourceOf(t, *company) + u" t1"_s).where(condition);
     db::Database& work = ReportWorkDatabase();
     const QString table = NewWorkTableName(F(t.WorkPrefix));
     // A stopped check still lists what it found (the report is marked).
@@ -86,11 +116,10 @@ bool PrepareUnposted(TrppInfo& info, const TCheckedTable& t, const db::SqlBuilde
         return false;
     db::SqlBuilder unposted(u"("_s);
     unposted.ident(u"Uctovano"_s).raw(u" = "_s).value(u"N"_s).raw(u")"_s);
-    db::SqlBuilder q(u"select * from "_s);
-    q.ident(company->requireTable(F(t.Table)));
+    db::SqlBuilder q(u"select * from "_s + SourceOf(t, *company) + u" t1"_s);
     q.where(db::SqlBuilder::combine(WindowSeriesAndSelection(info, query, F(t.Window), F(t.Series)), u"and"_s,
                                     db::SqlBuilder::combine(unposted, u"and"_s, own)));
-    q.raw(u" order by "_s).identList({F(t.Series), u"KdyUcPripad"_s, F(t.Number)});
+    q.raw(u" order by "_s).identList({F(t.Series), F(t.DateField), F(t.Number)});
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
@@ -101,28 +130,147 @@ bool PrepareDuplicateVarSym(TrppInfo& info, const TCheckedTable& t)
         return false;
     db::SqlBuilder given(u"("_s);
     given.ident(u"VarSym"_s).raw(u" <> '')"_s);
-    const QString documents = db::quoteIdentifier(company->requireTable(F(t.Table)));
+    const QString documents = SourceOf(t, *company);
     db::SqlBuilder q(u"select "_s + Col("tR", u"Pocet"_s) + u", tp.* from (select "_s);
-    q.ident(u"VarSym"_s).raw(u", count(*) as "_s).ident(u"Pocet"_s).raw(u" from "_s + documents);
+    q.ident(u"VarSym"_s).raw(u", count(*) as "_s).ident(u"Pocet"_s).raw(u" from "_s + documents + u" tc"_s);
     q.where(db::SqlBuilder::combine(WindowSeriesAndSelection(info, query, F(t.Window), F(t.Series)), u"and"_s, given));
     q.raw(u" group by "_s).ident(u"VarSym"_s).raw(u" having count(*) > 1) tR join "_s + documents);
     q.raw(u" tp on ("_s + Col("tp", u"VarSym"_s) + u" = "_s + Col("tR", u"VarSym"_s) + u") order by "_s +
           Col("tp", u"VarSym"_s) + u", "_s + Col("tp", F(t.Series)) + u", "_s + Col("tp", F(t.Number)));
+    if (t.BankItems)
+        q.raw(u", "_s + Col("tp", u"Klic"_s));
     return OpenCashJournalReportQuery(info, *query, q);
+}
+
+// Documents posted in the items of their summary document (posting mode
+// "S") are not posted themselves; an unset mode is not "S".
+db::SqlBuilder NotInSummary()
+{
+    db::SqlBuilder own(u"(coalesce("_s);
+    own.ident(u"ZpusobUctovani"_s).raw(u", '') <> "_s).value(u"S"_s).raw(u")"_s);
+    return own;
 }
 
 }  // namespace
 
+bool PrepareSeriesMissingNumbersReport(TrppInfo& info, const QString& table, const QString& seriesField,
+                                       const QString& numberField, const QStringList& agendas)
+{
+    const auto [company, query] = StartReportQuery(info, {}, true);
+    if (!query)
+        return false;
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, nullptr, selection);
+    QString series;
+    if (!AskDocumentSeries(*company, agendas, series))
+        return false;
+    info.Description += u"\r\n"_s + u"Dokladová řada %1 "_s.arg(series);
+    const db::SqlBuilder condition =
+        db::SqlBuilder::combine(db::SqlBuilder::equals({seriesField}, {series}), u"and"_s, selection);
+    db::Database& work = ReportWorkDatabase();
+    const QString workTable = NewWorkTableName(u"ChybiCisla"_s);
+    ledger::KeepRunWorkTable(info, work, workTable);
+    if (!PrepareMissingNumbersTable(*company, company->requireTable(table), workTable, condition, seriesField,
+                                    numberField, info))
+        return false;
+    db::SqlBuilder q(u"select * from "_s);
+    q.ident(workTable).raw(u" tR"_s);
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+bool PrepareRecordCheckReport(TrppInfo& info, const TRecordCheck& check)
+{
+    ::pelorn::documents::TdmC* module = ::pelorn::documents::dmC;
+    if (!module || !module->IsFirmaOpen())
+        return false;
+    const auto [company, query] = StartReportQuery(info, {}, true);
+    if (!query)
+        return false;
+    // The cursor's rows are the records the report lists: the series and
+    // the selection narrow the rows checked instead of the messages.
+    const db::SqlBuilder condition = WindowSeriesAndSelection(info, nullptr, check.Window, check.SeriesField);
+    db::SqlBuilder records(u"select * from "_s);
+    records.ident(company->requireTable(check.Table)).where(condition);
+    records.raw(OrderBy(check.Order));
+    dataset::TQuery cursor(company);
+    SetReportQueryStatement(cursor, records);
+    cursor.Open();
+
+    db::Database& work = ReportWorkDatabase();
+    TSRepKontData state;
+    state.Query = &work;
+    state.FileName = NewWorkTableName(check.WorkPrefix);
+    state.Info = info;
+    CreateCheckErrorTable(work, state.FileName);
+    ledger::KeepRunWorkTable(info, work, state.FileName);
+
+    TStepWalk walk;
+    walk.Caption = u"Příprava dat"_s;
+    walk.Action = u"Probíhá příprava dat pro sestavu"_s;
+    walk.Maximum = cursor.RecordCount();
+    cursor.First();
+    auto tx = work.begin();
+    walk.Step = [&](TStepWalk&) {
+        ::pelorn::data::TCheckList errors, warnings;
+        check.Check(*module, cursor, errors, warnings);
+        state.Errors = errors.Lines;
+        state.Warnings = warnings.Lines;
+        InsertCheckMessages(state, check.Document(cursor));
+        cursor.Next();
+        return true;
+    };
+    const bool completed = StepRunner().Run(walk);
+    tx.commit();
+    if (info.Report)
+        cashjournal::MarkStoppedBuild(*info.Report, completed);
+    db::SqlBuilder q(u"select * from "_s);
+    q.ident(state.FileName).raw(OrderBy({u"DoklRada"_s, u"Doklad"_s, u"TypChyby"_s, u"Chyba"_s}));
+    return OpenCashJournalReportQuery(info, *query, q);
+}
+
+bool PreparePZCheckReport(TrppInfo& info)
+{
+    TRecordCheck check;
+    check.Table = F(kPZ.Table);
+    check.Window = F(kPZ.Window);
+    check.SeriesField = F(kPZ.Series);
+    check.Order = {F(kPZ.Series), F(kPZ.Number)};
+    check.WorkPrefix = u"KontrolaPZD"_s;
+    check.Check = [](::pelorn::documents::TdmC& module, dataset::TDataSet& record, ::pelorn::data::TCheckList& errors,
+                     ::pelorn::data::TCheckList& warnings) {
+        module.CheckPZErrors(errors, record, nullptr, true);
+        module.CheckPZWarnings(warnings, record, nullptr, true);
+    };
+    check.Document = [](dataset::TDataSet& record) {
+        const auto f = [&record](const QString& name) { return record.FieldByName(name); };
+        TCheckedDocument document;
+        document.Datum = f(u"KdyVystaveno"_s)->AsDate();
+        document.Doklad = f(u"DokladS"_s)->AsString();
+        document.DoklRada = f(u"DoklSRada"_s)->AsString();
+        document.VarSym = f(u"VarSym"_s)->AsString();
+        document.FirmaNazev = ::pelorn::ledger::FormatNazevInformativni(
+            f(u"FirmaNazev"_s)->AsString(), f(u"FirmaJmeno"_s)->AsString(), f(u"FirmaMisto"_s)->AsString());
+        document.Text = f(u"Text"_s)->AsString();
+        document.Castka = f(u"CelkemVlastni"_s)->AsFloat();
+        return document;
+    };
+    return PrepareRecordCheckReport(info, check);
+}
+
+bool PrepareCashMissingNumbersReport(TrppInfo& info)
+{
+    return PrepareSeriesMissingNumbersReport(info, F(kCash.Table), F(kCash.Series), F(kCash.Number), {u"P"_s});
+}
+
+bool PreparePZMissingNumbersReport(TrppInfo& info)
+{
+    return PrepareSeriesMissingNumbersReport(info, F(kPZ.Table), F(kPZ.Series), F(kPZ.Number),
+                                             {u"PZ"_s, u"PF"_s, u"VF"_s});
+}
+
 bool PrepareCashJournalAmountCheckReport(TrppInfo& info) { return PrepareJournalAmountCheck(info, kCash); }
 
-bool PrepareUnpostedCashDocumentsReport(TrppInfo& info)
-{
-    // Documents posted in the items of their summary document are not
-    // posted themselves.
-    db::SqlBuilder own(u"(coalesce("_s);
-    own.ident(u"ZpusobUctovani"_s).raw(u", '') <> "_s).value(u"S"_s).raw(u")"_s);
-    return PrepareUnposted(info, kCash, own);
-}
+bool PrepareUnpostedCashDocumentsReport(TrppInfo& info) { return PrepareUnposted(info, kCash, NotInSummary()); }
 
 bool PrepareDuplicateVarSymReport(TrppInfo& info) { return PrepareDuplicateVarSym(info, kCash); }
 
@@ -138,5 +286,31 @@ bool PreparePZUnpostedReport(TrppInfo& info)
 }
 
 bool PreparePZDuplicateVarSymReport(TrppInfo& info) { return PrepareDuplicateVarSym(info, kPZ); }
+
+bool PrepareBankJournalCheckReport(TrppInfo& info) { return PrepareJournalAmountCheck(info, kBankItems); }
+
+bool PrepareBankUnpostedReport(TrppInfo& info) { return PrepareUnposted(info, kBankItems, NotInSummary()); }
+
+bool PrepareBankDuplicateVarSymReport(TrppInfo& info) { return PrepareDuplicateVarSym(info, kBankItems); }
+
+bool PrepareIntDoklJournalCheckReport(TrppInfo& info) { return PrepareJournalAmountCheck(info, kIntDokl); }
+
+bool PrepareIntDoklUnpostedReport(TrppInfo& info) { return PrepareUnposted(info, kIntDokl, NotInSummary()); }
+
+bool PrepareBankMissingNumbersReport(TrppInfo& info)
+{
+    return PrepareSeriesMissingNumbersReport(info, u"CBANKA.DB"_s, u"DoklRada"_s, u"DoklCislo"_s, {u"B"_s});
+}
+
+bool PrepareIntDoklMissingNumbersReport(TrppInfo& info)
+{
+    return PrepareSeriesMissingNumbersReport(info, F(kIntDokl.Table), F(kIntDokl.Series), F(kIntDokl.Number),
+                                             {u"ID"_s});
+}
+
+bool PreparePaymentOrderMissingNumbersReport(TrppInfo& info)
+{
+    return PrepareSeriesMissingNumbersReport(info, u"CPREPR.DB"_s, u"DoklRada"_s, u"DoklCislo"_s, {u"PP"_s});
+}
 
 }  // namespace pelorn::reports::documents

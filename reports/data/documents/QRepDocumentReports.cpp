@@ -3,7 +3,11 @@
 #include "reports/data/documents/QRepBankLists.h"
 #include "reports/data/documents/QRepCashBook.h"
 #include "reports/data/documents/QRepCashChecks.h"
+#include "reports/data/documents/QRepClosingOps.h"
+#include "reports/data/documents/QRepJournal.h"
 #include "reports/data/documents/QRepReceivables.h"
+#include "reports/data/documents/QRepVatDateLists.h"
+#include "reports/data/documents/QRepVatDuplicates.h"
 
 namespace pelorn::reports::documents {
 
@@ -20,6 +24,11 @@ void RegisterDocumentReportTypes()
             {kBankBookType, PrepareBankBookReport},
             {kBankItemsListType, PrepareBankItemsListReport},
             {kIntDoklListType, PrepareIntDoklListReport},
+            {kIntDoklWithPostingType, PrepareIntDoklWithPostingReport},
+            {kIntDoklIndexedWithPostingType, PrepareIntDoklIndexedWithPostingReport},
+            {kBankItemsWithPostingType, PrepareBankItemsWithPostingReport},
+            {kBankItemsWithPosting2Type, PrepareBankItemsWithPostingReport},
+            {kBankItemsWithPosting3Type, PrepareBankItemsWithPostingReport},
             {kPaymentOrderListType, PreparePaymentOrderListReport},
             {kPaymentOrderIndexedListType, PreparePaymentOrderIndexedListReport},
             {kCashJournalAmountCheckType, PrepareCashJournalAmountCheckReport},
@@ -31,6 +40,7 @@ void RegisterDocumentReportTypes()
             {kPrijVydPType, PreparePrijVydPReport},
             {kPrijVydSByDirectionType, PreparePrijVydSByDirectionReport},
             {kPZSeriesListBySeriesType, PreparePZSeriesListBySeriesReport},
+            {kPZListType, PreparePZListReport},
             {kPZOpenReceivablesByDateType, PreparePZOpenReceivablesByDateReport},
             {kPZOpenPayablesByDateType, PreparePZOpenPayablesByDateReport},
             {kPZDueAgingType, PreparePZDueAgingReport},
@@ -43,6 +53,36 @@ void RegisterDocumentReportTypes()
             {kPZJournalAmountCheckType, PreparePZJournalAmountCheckReport},
             {kPZUnpostedType, PreparePZUnpostedReport},
             {kPZDuplicateVarSymType, PreparePZDuplicateVarSymReport},
+            {kCashMissingNumbersType, PrepareCashMissingNumbersReport},
+            {kPZCheckType, PreparePZCheckReport},
+            {kPZMissingNumbersType, PreparePZMissingNumbersReport},
+            {kCashVatDateType, PrepareCashVatDateReport},
+            {kBankVatDateType, PrepareBankVatDateReport},
+            {kIntDoklVatDateType, PrepareIntDoklVatDateReport},
+            {kPZVatDateType, PreparePZVatDateReport},
+            {kJournalByDateType, PrepareJournalByDateReport},
+            {kJournalByColumnType, PrepareJournalByColumnReport},
+            {kJournalCheckType, PrepareJournalCheckReport},
+            {kJournalWithoutSourceType, PrepareJournalWithoutSourceReport},
+            {kJournalMissingNumbersType, PrepareJournalMissingNumbersReport},
+            {kUzavOpBySeriesType, PrepareUzavOpBySeriesReport},
+            {kVatDuplicatesByAmountsType, PrepareVatDuplicatesByAmountsReport},
+            {kVatDuplicatesByTypeType, PrepareVatDuplicatesByTypeReport},
+            {kVatDuplicatesByDateType, PrepareVatDuplicatesByDateReport},
+            {kVatDuplicatesByPartnerType, PrepareVatDuplicatesByPartnerReport},
+            {kVatDuplicatesByPartnerTypeType, PrepareVatDuplicatesByPartnerTypeReport},
+            {kVatSummaryByKindType, PrepareVatSummaryByKindReport},
+            {kBankJournalCheckType, PrepareBankJournalCheckReport},
+            {kBankMissingNumbersType, PrepareBankMissingNumbersReport},
+            {kBankUnpostedType, PrepareBankUnpostedReport},
+            {kBankDuplicateVarSymType, PrepareBankDuplicateVarSymReport},
+            {kIntDoklJournalCheckType, PrepareIntDoklJournalCheckReport},
+            {kIntDoklMissingNumbersType, PrepareIntDoklMissingNumbersReport},
+            {kIntDoklUnpostedType, PrepareIntDoklUnpostedReport},
+            {kPaymentOrderMissingNumbersType, PreparePaymentOrderMissingNumbersReport},
+            {kUzavOpByTypeType, PrepareUzavOpByTypeReport},
+            {kUzavOpCheckType, PrepareUzavOpCheckReport},
+            {kUzavOpMissingNumbersType, PrepareUzavOpMissingNumbersReport},
             {kPZToDateByDirectionType, PreparePZToDateByDirectionReport},
             {kPZToDateByCurrencyType, PreparePZToDateByCurrencyReport},
             {kPZToDateByPartnerType, PreparePZToDateByPartnerReport},

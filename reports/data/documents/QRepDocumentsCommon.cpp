@@ -5,7 +5,10 @@
 #include "foundation/FDBTable.h"
 #include "foundation/FRecordLocate.h"
 #include "reports/data/QRepHelpers.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
 #include "reports/data/QRepRun.h"
+#include "reports/data/ledger/QRepLedgerCommon.h"
 
 namespace pelorn::reports::documents {
 
@@ -80,6 +83,52 @@ QString OrderAsWindowTable(const QString& tableName, const char* alias)
     for (const QString& f : ActiveIndexFields(*table).split(u';', Qt::SkipEmptyParts))
         fields << Col(alias, f.trimmed());
     return fields.isEmpty() ? QString() : u" order by "_s + fields.join(u", "_s);
+}
+
+QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& taken, const QString& prefix,
+                     const QString& key)
+{
+    QString out;
+    for (const db::FieldDef& f : def.fields) {
+        if (!taken.contains(f.name, Qt::CaseInsensitive)) {
+            taken << f.name;
+            out += u", "_s + Col(alias, f.name);
+        } else if (!prefix.isEmpty() && f.name.compare(key, Qt::CaseInsensitive) != 0 &&
+                   !taken.contains(prefix + f.name, Qt::CaseInsensitive)) {
+            taken << prefix + f.name;
+            out += u", "_s + Col(alias, f.name) + u" as "_s + db::quoteIdentifier(prefix + f.name);
+        }
+    }
+    return out;
+}
+
+void InsertRowsIntoWorkTable(db::Database& company, const QString& table, const QStringList& names,
+                             const db::SqlBuilder& rows)
+{
+    db::Database& work = ReportWorkDatabase();
+    if (&company == &work || company.attachedSchemas().contains(ReportWorkSchema())) {
+        db::SqlBuilder q(u"insert into "_s + ledger::WorkTableRef(company, table) + u" ("_s);
+        q.identList(names).raw(u") "_s).append(rows);
+        company.exec(q);
+        return;
+    }
+    // The work database is not joined to the company.
+    db::Statement st = company.prepare(rows);
+    auto tx = work.begin();
+    while (st.next()) {
+        QVariantList values;
+        for (int i = 0; i < st.columnCount(); ++i)
+            values << st.value(i);
+        work.queue(db::SqlBuilder::insert(table, names, values));
+    }
+    tx.commit();
+}
+
+db::SqlBuilder FlagNotSet(const QString& field)
+{
+    db::SqlBuilder b(u"(coalesce("_s);
+    b.ident(field).raw(u", "_s).value(false).raw(u") = "_s).value(false).raw(u")"_s);
+    return b;
 }
 
 const db::TableDef& DocumentsTableDef(const std::vector<db::TableDef>& tables, const QString& name)

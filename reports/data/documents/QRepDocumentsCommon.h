@@ -52,6 +52,24 @@ QString OrderBy(const QStringList& fields);
 // Alias; empty when the table is not found or has no index fields.
 QString OrderAsWindowTable(const QString& tableName, const char* alias);
 
+// ", alias.field" for every field of Def that Taken does not hold yet, each
+// name then taken (the names become unique, so the conditions of the
+// window's table apply to a derived table). With a Prefix a name already
+// taken comes as ", alias.field as PrefixField" (unless that is taken as
+// well, or the field is the join's Key).
+QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& taken, const QString& prefix = {},
+                     const QString& key = {});
+
+// Inserts the rows Rows selects from Company into the run's work table
+// Table (its columns Names, in the order of Rows' columns): one INSERT ...
+// SELECT when the work database is joined to the company, else the rows
+// pass through, bound, in one unit of work.
+void InsertRowsIntoWorkTable(db::Database& company, const QString& table, const QStringList& names,
+                             const db::SqlBuilder& rows);
+
+// (coalesce(Field, false) = false): an unset flag is not set.
+db::SqlBuilder FlagNotSet(const QString& field);
+
 // The definition of the table Name ("CPZ") among Tables (TablesC(),
 // TablesL()); EDatabaseError when there is none.
 const db::TableDef& DocumentsTableDef(const std::vector<db::TableDef>& tables, const QString& name);

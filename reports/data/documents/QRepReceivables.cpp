@@ -42,14 +42,6 @@ db::SqlBuilder Compare(const QString& field, const char* op, const QVariant& val
     return b;
 }
 
-// (coalesce(Field, false) = false): an unset flag is not set.
-db::SqlBuilder FlagNotSet(const QString& field)
-{
-    db::SqlBuilder b(u"(coalesce("_s);
-    b.ident(field).raw(u", "_s).value(false).raw(u") = "_s).value(false).raw(u")"_s);
-    return b;
-}
-
 db::SqlBuilder And(const db::SqlBuilder& a, const db::SqlBuilder& b) { return db::SqlBuilder::combine(a, u"and"_s, b); }
 
 // Unpaid or partly paid, not cancelled, not marked settled.
@@ -104,7 +96,8 @@ QString OrderByT1(const QStringList& fields)
 // The common steps: the query, the selection and the window's series, the
 // report's own condition after them, the order.
 bool PreparePZListing(TrppInfo& info, const QString& name, std::initializer_list<TJoin> joins,
-                      const std::function<db::SqlBuilder(db::Database&)>& own, const QStringList& order)
+                      const std::function<db::SqlBuilder(db::Database&)>& own, const QStringList& order,
+                      bool asWindow = false)
 {
     const auto [company, query] = StartReportQuery(info, name, false);
     if (!query)
@@ -113,7 +106,7 @@ bool PreparePZListing(TrppInfo& info, const QString& name, std::initializer_list
     if (own)
         condition = And(condition, own(*company));
     db::SqlBuilder q = FromPZ(*company, joins);
-    q.where(condition).raw(OrderByT1(order));
+    q.where(condition).raw(asWindow ? OrderAsWindowTable(u"taPZ"_s, "t1") : OrderByT1(order));
     return OpenCashJournalReportQuery(info, *query, q);
 }
 
@@ -263,6 +256,8 @@ bool PreparePZSeriesListByPartnerReport(TrppInfo& info)
 {
     return PreparePZListing(info, {}, {kSeries}, {}, {u"Firma"_s, u"DoklSRada"_s, u"KdyVystaveno"_s, u"DoklSCislo"_s});
 }
+
+bool PreparePZListReport(TrppInfo& info) { return PreparePZListing(info, {}, {kSeries}, {}, {}, true); }
 
 namespace {
 
@@ -556,24 +551,7 @@ bool StartPZToDate(TrppInfo& info, TAuxQuery*& query, QString& table, QDate& dat
     rows.ident(company.requireTable(u"CPZ.DB"_s)).raw(u" tP left outer join "_s);
     rows.ident(company.requireTable(u"LADRESY.DB"_s)).raw(u" tA on (tP."_s).ident(u"Firma"_s);
     rows.raw(u" = tA."_s).ident(u"Firma"_s).raw(u")"_s).where(condition);
-    db::Database& work = ReportWorkDatabase();
-    if (&company == &work || company.attachedSchemas().contains(ReportWorkSchema())) {
-        db::SqlBuilder q(u"insert into "_s + ledger::WorkTableRef(company, table) + u" ("_s);
-        q.identList(names).raw(u") "_s).append(rows);
-        company.exec(q);
-    } else {
-        // The work database is not joined to the company: the rows pass
-        // through, bound, in one unit of work.
-        db::Statement st = company.prepare(rows);
-        auto tx = work.begin();
-        while (st.next()) {
-            QVariantList values;
-            for (int i = 0; i < st.columnCount(); ++i)
-                values << st.value(i);
-            work.queue(db::SqlBuilder::insert(table, names, values));
-        }
-        tx.commit();
-    }
+    InsertRowsIntoWorkTable(company, table, names, rows);
     return ComputePZPaymentsToDate(info, company, table, date);
 }
 

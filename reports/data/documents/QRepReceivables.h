@@ -21,6 +21,10 @@ inline constexpr int kPZOverdueReceivablesType = 2701;
 inline constexpr int kPZPartnerListByDateType = 2702;
 inline constexpr int kPrijVydPType = 2703;
 inline constexpr int kPrijVydSByDirectionType = 2704;
+// 2706: the documents with their series (as 2705), ordered as the
+// receivables' window; no order without the window's table.
+inline constexpr int kPZListType = 2706;
+bool PreparePZListReport(TrppInfo& info);
 inline constexpr int kPZSeriesListBySeriesType = 2705;
 inline constexpr int kPZOpenReceivablesByDateType = 2707;
 inline constexpr int kPZOpenPayablesByDateType = 2708;

@@ -186,6 +186,14 @@ TEST_P(ReportQuestions, DocumentSeriesOfAnAgenda)
     EXPECT_TRUE(m_answers.offeredLines.isEmpty());
     EXPECT_EQ(series, QString());
     EXPECT_EQ(m_answers.asked.last(), QStringLiteral("Vyberte dokladovou řadu"));
+    // Several agendas offer the series of each of them, none of the others.
+    m_answers.pick = 0;
+    EXPECT_TRUE(AskDocumentSeries(db, QStringList{QStringLiteral("B"), QStringLiteral("P'")}, series));
+    EXPECT_EQ(m_answers.offeredLines, (QStringList{QStringLiteral("BV - Banka"), QStringLiteral("PP - Pokladna příjmy"),
+                                                   QStringLiteral("PV - Pokladna výdaje")}));
+    EXPECT_EQ(series, QStringLiteral("BV"));
+    EXPECT_TRUE(AskDocumentSeries(db, QStringList{QStringLiteral("ID"), QStringLiteral("B")}, series));
+    EXPECT_EQ(m_answers.offeredLines, QStringList{QStringLiteral("BV - Banka")});
 }
 
 TEST(ReportQuestionTexts, ReportStrToDateReadsCzechDates)

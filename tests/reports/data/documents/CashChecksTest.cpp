@@ -32,13 +32,6 @@ protected:
         m_ledger->SetFirmaKind(u"P"_s);
         m_boxes.texts.clear();
     }
-    void TearDown() override
-    {
-        if (m_report)
-            m_report->EndPrepare();
-        m_report.reset();
-        DocumentReportsTest::TearDown();
-    }
     void Add(const TCash& c)
     {
         const QString rada = QString::fromLatin1(c.Rada);
@@ -55,28 +48,12 @@ protected:
         Insert(u"CDENIK.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"Celkem"_s},
                {doklad.left(2), doklad.mid(2), 0, ++m_poradi, doklad, celkem});
     }
-    void SelectSeries(const QString& series)
-    {
-        SetWindowNavigLookup([series](const QString& window) -> const TNavigSelection* {
-            static TSeriesSelected selected{QString()};
-            selected = TSeriesSelected(series);
-            return window == u"fmCPokladna"_s ? &selected : nullptr;
-        });
-    }
+    void SelectSeries(const QString& series) { SelectWindowSeries(u"fmCPokladna"_s, series); }
     std::string Run(int type, bool (*routine)(TrppInfo&), const QStringList& fields)
     {
-        if (m_report)
-            m_report->EndPrepare();
-        m_report = Report(type, u"Kontrola"_s);
-        m_info = TrppInfo{};
-        m_info.Report = m_report.get();
-        if (!routine(m_info))
-            return "not prepared";
-        return RowsText(m_info.DataSet, fields);
+        return RunReport(type, routine, fields);
     }
 
-    std::unique_ptr<TReportRec> m_report;
-    TrppInfo m_info;
     int m_poradi = 0;
 };
 

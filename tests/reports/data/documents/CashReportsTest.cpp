@@ -85,8 +85,6 @@ protected:
     }
 
     TSeriesSelected m_selected{QString()};
-    std::unique_ptr<TReportRec> m_report;
-    TrppInfo m_info;
 };
 
 const QStringList kBookFields = {u"DoklRada"_s, u"Nazev"_s,         u"KdyUcPripad"_s, u"DoklCislo"_s, u"SmerPlatby"_s,

@@ -5,13 +5,18 @@
 #include "platform/db/Statement.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
+
+#include <QDate>
 
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
+#include <string>
 
 QT_BEGIN_NAMESPACE
 // Readable texts in the failure messages.
@@ -23,6 +28,17 @@ namespace pelorn::reports::documents::test {
 using cashjournal::test::JoinedRows;
 using cashjournal::test::RowsText;
 
+// A window whose tree has Series selected.
+class TSeriesSelected : public TNavigSelection {
+public:
+    explicit TSeriesSelected(QString series) : m_series(std::move(series)) {}
+    bool HasSelection() const override { return !m_series.isEmpty(); }
+    QString SelectedValue() const override { return m_series; }
+
+private:
+    QString m_series;
+};
+
 // The company of the report tests (single-entry books, a VAT payer) with
 // the accounting documents' tables and the work database registered for the
 // reports.
@@ -30,9 +46,42 @@ class DocumentReportsTest : public cashjournal::test::CashJournalTest {
 protected:
     void TearDown() override
     {
+        if (m_report)
+            m_report->EndPrepare();
+        m_report.reset();
+        SetReportQuestions(nullptr);
         SetStepRunner(nullptr);
         SetWindowNavigLookup(nullptr);
         CashJournalTest::TearDown();
+    }
+
+    // Runs the routine of a new report of the type (its data source
+    // Source, the run's period from From to To) into m_report and m_info;
+    // the rows of its dataset as RowsText gives them, or "not prepared".
+    std::string RunReport(int type, bool (*routine)(TrppInfo&), const QStringList& fields,
+                          const QString& source = QStringLiteral("Kontrola"), const QDate& from = {},
+                          const QDate& to = {})
+    {
+        if (m_report)
+            m_report->EndPrepare();
+        m_report = Report(type, source);
+        m_info = TrppInfo{};
+        m_info.Report = m_report.get();
+        m_info.DateFrom = from;
+        m_info.DateTo = to;
+        if (!routine(m_info))
+            return "not prepared";
+        return RowsText(m_info.DataSet, fields);
+    }
+    // The window Window has the series selected in its tree (none: no
+    // window is open).
+    void SelectWindowSeries(const QString& window, const QString& series)
+    {
+        SetWindowNavigLookup([window, series](const QString& w) -> const TNavigSelection* {
+            static TSeriesSelected selected{QString()};
+            selected = TSeriesSelected(series);
+            return w == window ? &selected : nullptr;
+        });
     }
 
     // A report of the type with its title, its data source Source, being
@@ -74,17 +123,9 @@ protected:
         }
         return rows;
     }
-};
 
-// A window whose tree has Series selected.
-class TSeriesSelected : public TNavigSelection {
-public:
-    explicit TSeriesSelected(QString series) : m_series(std::move(series)) {}
-    bool HasSelection() const override { return !m_series.isEmpty(); }
-    QString SelectedValue() const override { return m_series; }
-
-private:
-    QString m_series;
+    std::unique_ptr<TReportRec> m_report;
+    TrppInfo m_info;
 };
 
 }  // namespace pelorn::reports::documents::test

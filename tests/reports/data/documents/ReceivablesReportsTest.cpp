@@ -110,9 +110,6 @@ protected:
         return RowsText(m_info.DataSet, before + QStringList{u"DokladS"_s});
     }
     static std::string Docs(const char* joined) { return JoinedRows(QString::fromLatin1(joined).split(u' ')); }
-
-    std::unique_ptr<TReportRec> m_report;
-    TrppInfo m_info;
 };
 
 // The title chooses the condition by a lower-case "contains"; the overdue
@@ -372,8 +369,6 @@ protected:
     }
 
     TDateAnswer m_answer;
-    std::unique_ptr<TReportRec> m_report;
-    TrppInfo m_info;
     int m_number = 0;
 };
 
