@@ -3,6 +3,7 @@
 #include "forms-official/data/QDphPodminka.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FStrUtils.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -106,7 +107,15 @@ void ToggleGroupPrintMark(TFTable& definitions, TSkZazPv& group)
     if (!definitions.Locate(u"Poradi"_s, group.Poradi))
         throw dataset::EDatabaseError(u"Skupina záznamní povinnosti %1 nebyla nalezena."_s.arg(group.Poradi));
     definitions.SetConfirmUsrPost(false);
-    definitions.Edit();
+    try {
+        definitions.Edit();
+    } catch (const db::EngineError& e) {
+        // Another station holds the row: refused with its holder.
+        QString user;
+        if (e.isLockConflict(&user) && !user.isEmpty())
+            dataset::TRefusal::RecordLocked(user, e.holderStation()).Raise();
+        throw;
+    }
     try {
         const bool mark = !definitions.FieldByName(u"Tisknout"_s)->AsBoolean();
         definitions.FieldByName(u"Tisknout"_s)->SetValue(mark);

@@ -28,6 +28,9 @@ TfmLSkupZazPv::TfmLSkupZazPv(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLS
                                 {QStringLiteral("Tisknout"), 60},
                                 {QStringLiteral("VerzeSestavy"), 50},
                                 {QStringLiteral("Podminka"), 300}});
+    // Eight editors above a grid of a few groups.
+    resize(760, 600);
+    SetTopPanelHeight(280);
 }
 
 TfmLSkupZazPv::~TfmLSkupZazPv() = default;
@@ -41,7 +44,7 @@ void TfmLSkupZazPv::FormCreate()
 bool ShowLSkupZazPvForm()
 {
     if (!fmLSkupZazPv && LedgerRegistersReady())
-        Module().SetSkZazPvTable(true);
+        TfmLRegister::Module().SetSkZazPvTable(true);
     return ShowLRegisterForm(fmLSkupZazPv);
 }
 

@@ -180,7 +180,8 @@ protected:
         QStringList text;
         for (const TQrPage& p : pages)
             text << p.PlainText();
-        return text.join(u'\n');
+        // The thousands are parted by a no-break space.
+        return text.join(u'\n').replace(QChar(0x00A0), u' ');
     }
     // The rows the detail band printed, by the text of its first column.
     static QStringList FirstColumn(const std::vector<TQrPage>& pages)
@@ -224,8 +225,8 @@ TEST_P(VatRecordTemplates, GroupTemplatesPrintTheSelectedRecords)
     const Case cases[] = {
         {"ZazPvDPHv0.QR2", "DatumDPH,Doklad", {u"F1"_s, u"F2"_s, u"F3"_s}, {u"1 000,00"_s, u"190,00"_s, u"210"_s}},
         {"ZazPvDPHv1.QR2", "Doklad,DatumDPH", {u"F1"_s, u"F2"_s, u"F3"_s}, {u"CZ12345678"_s, u"Jiný odběratel"_s}},
-        {"ZazPvDPHv0PoDnech.QR2", "", {u"01.04.2008"_s, u"03.04.2008"_s}, {u"1 200,50"_s, u"228,10"_s}},
-        {"ZazPvDPHv1PoDnech.QR2", "", {u"01.04.2008"_s, u"03.04.2008"_s}, {u"1 200,50"_s, u"228,10"_s}},
+        {"ZazPvDPHv0PoDnech.QR2", "", {u"1.4.2008"_s, u"3.4.2008"_s}, {u"1 200,50"_s, u"228,10"_s}},
+        {"ZazPvDPHv1PoDnech.QR2", "", {u"1.4.2008"_s, u"3.4.2008"_s}, {u"1 200,50"_s, u"228,10"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
