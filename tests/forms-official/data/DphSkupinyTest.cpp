@@ -12,6 +12,7 @@
 
 #include "foundation/FDBTable.h"
 #include "ledger/data/LedgerTestSupport.h"
+#include "warehouse/data/WarehouseTestSupport.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -30,11 +31,11 @@ namespace {
 
 // The groups of the current returns in the ledger of a company, with two
 // definitions: "A" marked for printing and "B" not.
-class VatGroupPrintMark : public ledger::test::LedgerTest {
+class VatGroupPrintMark : public warehouse::test::WarehouseTest {
 protected:
     void SetUp() override
     {
-        LedgerTest::SetUp();
+        WarehouseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         const QStringList fields{u"Poradi"_s,   u"Skupina"_s,      u"Nazev"_s,
@@ -42,17 +43,6 @@ protected:
         Insert(u"LSKZPV11.DB"_s, fields, {1, u"A"_s, u"uskutečněná plnění"_s, true, 0, u"Agenda = 'VF'"_s});
         Insert(u"LSKZPV11.DB"_s, fields, {2, u"B"_s, u"přijatá plnění"_s, false, 1, u"Agenda = 'PF'"_s});
         m_ledger->SetSkZazPvTable(true);
-    }
-    // Another station on the company's shared part.
-    std::unique_ptr<db::Database> OtherStation()
-    {
-        auto other = std::make_unique<db::Database>(u"Stanice2"_s);
-        if (Server())
-            other->setServer(qEnvironmentVariable("PELORN_TEST_PG"), m_sharedSchema);
-        else
-            other->setPath(m_sharedFile);
-        other->open();
-        return other;
     }
     // The stored marks as the other station reads them, in the order of Poradi.
     QString StoredMarks(db::Database& station)
