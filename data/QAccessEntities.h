@@ -31,6 +31,7 @@ inline constexpr int EntityUctovyRozvrh = 1110;
 inline constexpr int EntityUctoveTridy = 1120;
 inline constexpr int EntitySouvztaznosti = 1130;
 inline constexpr int EntityAlgoritmyVykazu = 1140;
+inline constexpr int EntitySkupinyZazPv = 1150;
 inline constexpr int EntityUzaverkoveOperace = 1160;
 inline constexpr int EntitySloupceDeniku = 1170;
 inline constexpr int EntityUzaverkaDat = 1180;

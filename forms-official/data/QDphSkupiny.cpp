@@ -1,11 +1,15 @@
 #include "forms-official/data/QDphSkupiny.h"
 
 #include "forms-official/data/QDphPodminka.h"
+#include "foundation/FDBTable.h"
 #include "foundation/FStrUtils.h"
+#include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -87,6 +91,40 @@ std::unique_ptr<TSkZazPvList> LoadGroups(dataset::TDataSet& definitions)
     }
     list->LinkParents();
     return list;
+}
+
+void ToggleGroupPrintMark(TFTable& definitions, TSkZazPv& group)
+{
+    const bool wasActive = definitions.Active();
+    const bool confirm = definitions.ConfirmUsrPost();
+    const auto restore = qScopeGuard([&] {
+        definitions.SetConfirmUsrPost(confirm);
+        if (!wasActive)
+            definitions.Close();
+    });
+    if (!wasActive)
+        definitions.Open();
+    if (!definitions.Locate(u"Poradi"_s, group.Poradi))
+        throw dataset::EDatabaseError(u"Skupina záznamní povinnosti %1 nebyla nalezena."_s.arg(group.Poradi));
+    definitions.SetConfirmUsrPost(false);
+    try {
+        definitions.Edit();
+    } catch (const db::EngineError& e) {
+        // Another station holds the row: refused with its holder.
+        QString user;
+        if (e.isLockConflict(&user) && !user.isEmpty())
+            dataset::TRefusal::RecordLocked(user, e.holderStation()).Raise();
+        throw;
+    }
+    try {
+        const bool mark = !definitions.FieldByName(u"Tisknout"_s)->AsBoolean();
+        definitions.FieldByName(u"Tisknout"_s)->SetValue(mark);
+        definitions.Post();
+        group.Tisknout = mark;
+    } catch (...) {
+        definitions.Cancel();
+        throw;
+    }
 }
 
 namespace {

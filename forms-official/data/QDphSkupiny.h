@@ -12,6 +12,9 @@ class Database;
 namespace pelorn::dataset {
 class TDataSet;
 }
+namespace pelorn {
+class TFTable;
+}
 
 // The groups of the VAT records ("záznamní povinnost"): each definition row
 // (LSKZAZPV for the return versions 10 and 11, LSKZPV11 for 13 and 14)
@@ -61,6 +64,14 @@ private:
 // Radky, Nazev, Podminka, Tisknout, VerzeSestavy) in its order into a new
 // list and links the parents. The table is walked from its first row.
 std::unique_ptr<TSkZazPvList> LoadGroups(dataset::TDataSet& definitions);
+
+// Gives the group's definition row (found by Poradi in Definitions) the
+// opposite print mark and saves it as one unit under the row's lock,
+// without the table's save confirmation; a closed table is opened for it
+// and closed again. The group takes the stored mark. A refusal (a lock held
+// by another station names its holder) or an error is raised, and the row,
+// the table's state and the group stay as they were.
+void ToggleGroupPrintMark(TFTable& definitions, TSkZazPv& group);
 
 // The group's condition under its parents' (CombineGroupConditions).
 QString GetFullCondition(const TSkZazPv& group);

@@ -15,6 +15,8 @@ const std::vector<TLAgenda>& LedgerAgendas()
     static const std::vector<TLAgenda> agendas = {
         {{"TfmLDoklRady", "miLRady", "ShowLDoklRadyForm", EntityDokladoveRady, bkAllKinds, true}, {&TdmL::taDoklRady}},
         {{"TfmLSDph", "miLSkupinyDPH", "ShowLSDphForm", EntityTypyDph, bkAllKinds, true}, {&TdmL::taSDph}},
+        {{"TfmLSkupZazPv", "ShowLSkupZazPvForm", "ShowLSkupZazPvForm", EntitySkupinyZazPv, bkAllKinds, true},
+         {&TdmL::taSkZazPv}},
         {{"TfmLMeny", "miLMeny", "ShowLMenyForm", EntityMeny, bkAllKinds, true}, {&TdmL::taMeny, &TdmL::taMenyKurzy}},
         {{"TfmLStred", "miLStrediska", "ShowLStredForm", EntityStrediska, bkAllKinds, true}, {&TdmL::taStred}},
         {{"TfmLVykony", "miLVykony", "ShowLVykonyForm", EntityVykony, bkAllKinds, true}, {&TdmL::taVykony}},

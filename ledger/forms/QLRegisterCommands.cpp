@@ -10,6 +10,7 @@
 #include "ledger/forms/QFLMeny.h"
 #include "ledger/forms/QFLRozvrh.h"
 #include "ledger/forms/QFLSDph.h"
+#include "ledger/forms/QFLSkupZazPv.h"
 #include "ledger/forms/QFLSloupce.h"
 #include "ledger/forms/QFLStred.h"
 #include "ledger/forms/QFLTexty.h"
@@ -57,7 +58,7 @@ const std::vector<TLRegisterWindow>& LedgerRegisterWindows()
             Bind(&ShowLTextyForm, fmLTexty),         Bind(&ShowLDruhyForm, fmLDruhy),
             Bind(&ShowLRozvrhForm, fmLRozvrh),       Bind(&ShowLTridyForm, fmLTridy),
             Bind(&ShowLSloupceForm, fmLSloupce),     Bind(&ShowLAdresyForm, fmLAdresy),
-            Bind(&ShowLAlgoritmyForm, fmLAlgoritmy),
+            Bind(&ShowLAlgoritmyForm, fmLAlgoritmy), Bind(&ShowLSkupZazPvForm, fmLSkupZazPv),
         };
         // In the declarations' order; every declaration has its window.
         std::vector<TLRegisterWindow> ordered;

@@ -17,6 +17,7 @@
 #include "ledger/forms/QFLMeny.h"
 #include "ledger/forms/QFLRozvrh.h"
 #include "ledger/forms/QFLSDph.h"
+#include "ledger/forms/QFLSkupZazPv.h"
 #include "ledger/forms/QFLSloupce.h"
 #include "ledger/forms/QFLStred.h"
 #include "ledger/forms/QFLTexty.h"
@@ -188,6 +189,7 @@ const TRegisterCase kRegisters[] = {
     {"TfmLTexty", "Texty", "Text", "Testovací text"},
     {"TfmLTridy", "Třídy účtů", "Trida", "9"},
     {"TfmLAlgoritmy", "Algoritmy výkazů", "VykazId", "TST"},
+    {"TfmLSkupZazPv", "Skupiny záznamní povinnosti", "Poradi", "99"},
 };
 
 class LedgerRegisters : public ::testing::TestWithParam<TRegisterCase> {
@@ -215,7 +217,7 @@ protected:
               static_cast<TfmLRegister*>(fmLAdresy.data()), static_cast<TfmLRegister*>(fmLStred.data()),
               static_cast<TfmLRegister*>(fmLVykony.data()), static_cast<TfmLRegister*>(fmLZakazky.data()),
               static_cast<TfmLRegister*>(fmLTexty.data()), static_cast<TfmLRegister*>(fmLTridy.data()),
-              static_cast<TfmLRegister*>(fmLAlgoritmy.data())})
+              static_cast<TfmLRegister*>(fmLAlgoritmy.data()), static_cast<TfmLRegister*>(fmLSkupZazPv.data())})
             if (form) {
                 for (dataset::TDataSource* source : form->DataSources())
                     if (source->DataSet()->State() != TDataSetState::dsBrowse)
@@ -444,6 +446,48 @@ TEST_P(LedgerRegisterWindows, KindsWindowShowsTheTotalsOfAllKinds)
     EXPECT_EQ(Dm().DruhyTotals().Count, 0);
     EXPECT_EQ(fmLDruhy->laTotals()->text(), Dm().DruhyTotalsText());
     EXPECT_EQ(form, fmLDruhy.data());
+}
+
+// The groups' register opens on the groups of the returns from May 2004,
+// also when the ledger's table pointed at the older groups, and shows a
+// group with its parent, lines, print mark and condition.
+TEST_P(LedgerRegisterWindows, VatRecordGroupsOpenOnTheGroupsOfTheCurrentReturns)
+{
+    Dm().SetSkZazPvTable(false);
+    ASSERT_FALSE(ShowLSkupZazPvForm());
+    Flush();
+    ASSERT_TRUE(fmLSkupZazPv);
+    TFTable& t = Dm().taSkZazPv;
+    EXPECT_EQ(t.TableName().toUpper(), QStringLiteral("LSKZPV11.DB"));
+    EXPECT_EQ(fmLSkupZazPv->MainDataSet(), &t);
+    const QStringList fields{QStringLiteral("Poradi"),       QStringLiteral("Skupina"), QStringLiteral("Nadskupina"),
+                             QStringLiteral("Nazev"),        QStringLiteral("Radky"),   QStringLiteral("Tisknout"),
+                             QStringLiteral("VerzeSestavy"), QStringLiteral("Podminka")};
+    EXPECT_EQ(fmLSkupZazPv->VisibleColumnFields(fmLSkupZazPv->FDBGrid1()), fields);
+    const QVariantList rows[] = {
+        {10, QStringLiteral("A"), QString(), QStringLiteral("uskutečněná plnění"), QString(), true, 0,
+         QStringLiteral("Agenda IN ('VF', 'P')")},
+        {20, QStringLiteral("A1"), QStringLiteral("A"), QStringLiteral("základní sazba"), QStringLiteral("210"), false,
+         1, QStringLiteral("RadekZaklad = '210'")},
+    };
+    for (const QVariantList& row : rows) {
+        t.Append();
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            t.FieldByName(fields[i])->SetValue(row[i]);
+        t.Post();
+    }
+    shell::test::SaveScreenshot(fmLSkupZazPv, QStringLiteral("LSkupZazPv"));
+    // Stored in the table of the current returns, not in the older one.
+    EXPECT_EQ(s_suite->shared->scalar(QStringLiteral("SELECT COUNT(*) FROM LSKZPV11")).toInt(), 2);
+    EXPECT_EQ(s_suite->shared->scalar(QStringLiteral("SELECT COUNT(*) FROM LSKZAZPV")).toInt(), 0);
+    ASSERT_TRUE(t.Locate(QStringLiteral("Poradi"), 20));
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Podminka"))->AsString(), QStringLiteral("RadekZaklad = '210'"));
+    while (!t.IsEmpty()) {
+        t.First();
+        t.Delete();
+    }
+    shell::FreeForm(fmLSkupZazPv.data());
+    Flush();
 }
 
 TEST_P(LedgerRegisterWindows, CompanyKindSetsCaptionsAndClosesRegistersItDoesNotKeep)
