@@ -1,6 +1,7 @@
 #include "forms-official/forms/QFKDefTskp.h"
 
 #include "foundation/FMsgBoxes.h"
+#include "forms-official/forms/QFKTskpManager.h"
 #include "foundation/forms/FStdCtrls.h"
 
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <exception>
 
 namespace pelorn::forms_official {
 
@@ -319,11 +322,18 @@ void TfmKDefTskp::BuildPages()
                     first = control;
             }
             layout->addWidget(box);
-            m_map.Add({nodes.value(sectionId), pageIndex, first});
+            m_map.Add({nodes.value(sectionId), pageIndex, first, box});
         }
         layout->addStretch(1);
         scroll->setWidget(body);
     }
+}
+
+void TfmKDefTskp::AttachSession(std::unique_ptr<TTskpFillSession> session)
+{
+    m_session = std::move(session);
+    if (m_session)
+        m_session->Attach(*this);
 }
 
 void TfmKDefTskp::ShowValues()
@@ -354,6 +364,8 @@ void TfmKDefTskp::ShowEntry(int index)
         twNavig->setCurrentItem(item.Node);
         laHeader->setText(item.Node->text(0));
     }
+    if (auto* scroll = qobject_cast<QScrollArea*>(pages->currentWidget()); scroll && item.Section)
+        scroll->ensureWidgetVisible(item.Section);
     if (item.Focus)
         item.Focus->setFocus();
     sbtPrior->setEnabled(m_map.PriorPageEntry(index) >= 0);
@@ -390,7 +402,25 @@ bool TfmKDefTskp::Store(bool close)
     const auto& handler = close ? OnSave : OnApply;
     if (!handler)
         return false;
-    const dataset::TRefusal refusal = handler(m_form.Result());
+    const TTskpResult result = m_form.Result();
+    dataset::TRefusal refusal;
+    try {
+        refusal = handler(result);
+        if (refusal.IsDecision() && m_session) {
+            // Changed at another station since it was read: overwrite only on yes.
+            if (MsgBoxQuestion(refusal.Caption().isEmpty() ? m_form.Definition().Title : refusal.Caption(),
+                               refusal.Message()) != IDYES)
+                return false;
+            m_session->OverwriteOthersChange();
+            refusal = handler(result);
+        }
+    } catch (const dataset::EAbort&) {
+        return false;  // the reason was shown
+    } catch (const std::exception& e) {
+        // Nothing was stored: the window keeps the values for another try.
+        MsgBoxError(m_form.Definition().Title, u"Chyba při ukládání tiskopisu.\n%1"_s.arg(QString::fromUtf8(e.what())));
+        return false;
+    }
     if (refusal) {
         MsgBoxError(m_form.Definition().Title, refusal.Message());
         return false;
@@ -400,6 +430,8 @@ bool TfmKDefTskp::Store(bool close)
     m_form.Load(m_form.Text(), m_form.IsDataText(), m_haveDefinition ? &m_definition : nullptr, errorText);
     m_savedOnce = true;
     UpdateSaveState();
+    if (fmKTiskopisy)
+        fmKTiskopisy->RefreshList();
     if (close)
         this->close();
     return true;

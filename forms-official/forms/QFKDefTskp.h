@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -25,6 +26,7 @@ struct TItemT2P {
     QTreeWidgetItem* Node = nullptr;
     int Page = 0;  // index in the window's page stack
     QWidget* Focus = nullptr;
+    QWidget* Section = nullptr;  // the section's box on its page
 };
 
 // The window's entries in page order, and the current one.
@@ -66,6 +68,10 @@ public:
     ~TfmKDefTskp() override;
 
     bool OpenForm(const TFormFillerRequest& request, QString& errorText) override;
+    // Hands the window's Apply, Save and Cancel to the store of Session (the
+    // window keeps it). A change made at another station since the form was
+    // read is overwritten only when the user answers the question with yes.
+    void AttachSession(std::unique_ptr<TTskpFillSession> session);
 
     const TTskpForm& Form() const { return m_form; }
     const TMapT2P& PageMap() const { return m_map; }
@@ -115,6 +121,7 @@ private:
     TMapT2P m_map;
     int m_current = -1;
     QHash<QString, QWidget*> m_controls;
+    std::unique_ptr<TTskpFillSession> m_session;
     bool m_filling = false;
     bool m_savedOnce = false;
 };
