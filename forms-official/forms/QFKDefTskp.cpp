@@ -3,12 +3,16 @@
 #include "foundation/FMsgBoxes.h"
 #include "forms-official/forms/QFKTskpManager.h"
 #include "foundation/forms/FStdCtrls.h"
+#include "framework/QFMainLink.h"
+#include "framework/QFMsgList.h"
 
 #include <QAction>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
@@ -433,8 +437,16 @@ bool TfmKDefTskp::Store(bool close)
     if (fmKTiskopisy)
         fmKTiskopisy->RefreshList();
     if (close)
-        this->close();
+        CloseWindow();
     return true;
+}
+
+void TfmKDefTskp::CloseWindow()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
 bool TfmKDefTskp::Apply() { return Store(false); }
@@ -445,7 +457,52 @@ void TfmKDefTskp::Cancel()
 {
     if (OnCancel)
         OnCancel();
-    close();
+    CloseWindow();
+}
+
+TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, const TFormFillerRequest& request)
+{
+    TTskpLook look;
+    shell::TMainFormLink* main = shell::MainFormLink();
+    if (main)
+        look.ThousandsMode = main->SepThousand();
+    auto* window = new TfmKDefTskp(formsDir, look);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QString errorText;
+    if (!window->OpenForm(request, errorText)) {
+        delete window;
+        MsgBoxError(u"Tiskopisy"_s, u"Tiskopis nelze otevřít.\n%1"_s.arg(errorText));
+        return nullptr;
+    }
+    window->AttachSession(std::make_unique<TTskpFillSession>(shared, request));
+    if (main && main->MdiArea()) {
+        QMdiSubWindow* sub = main->MdiArea()->addSubWindow(window);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    } else {
+        window->show();
+    }
+    window->activateWindow();
+    return window;
+}
+
+TfmKDefTskp* OpenNewTskpForm(db::Database& shared, const QString& formsDir)
+{
+    const std::vector<TTskpCatalogueEntry> entries = TskpDefinitionsValidOn(formsDir, QDate::currentDate());
+    if (entries.empty()) {
+        MsgBoxError(u"Tiskopisy"_s, u"Není nainstalována žádná platná definice tiskopisu."_s);
+        return nullptr;
+    }
+    QStringList lines;
+    for (const TTskpCatalogueEntry& entry : entries)
+        lines << (entry.Group.isEmpty() ? entry.Title : entry.Group + u" - "_s + entry.Title);
+    int index = 0;
+    shell::ShowMsgListOkCancel(u"Nový tiskopis"_s, lines, index);  // Index -1 unless chosen
+    if (index < 0 || index >= int(entries.size()))
+        return nullptr;
+    TFormFillerRequest request;
+    request.DataText = u"[FormHead]\r\nDefID=%1\r\n[Values]\r\n"_s.arg(entries[size_t(index)].DefID);
+    return OpenTskpDefWindow(shared, formsDir, request);
 }
 
 }  // namespace pelorn::forms_official

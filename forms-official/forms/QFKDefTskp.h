@@ -111,6 +111,7 @@ private:
     void ShowValues();
     void UpdateSaveState();
     bool Store(bool close);
+    void CloseWindow();
 
     QString m_formsDir;
     TTskpLook m_look;
@@ -125,5 +126,16 @@ private:
     bool m_filling = false;
     bool m_savedOnce = false;
 };
+
+// Opens a form in a form window of the main window's work area, its Apply
+// and Save stored in the company's forms table of Shared (not owned). A
+// form that cannot be shown is reported in an error box; nullptr then. The
+// window frees itself when closed.
+TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, const TFormFillerRequest& request);
+
+// "&Nový ..." of the forms manager: the definitions of FormsDir valid today
+// offered in a list; the chosen one opens as a new empty form. Nullptr when
+// there is none or the user chose none.
+TfmKDefTskp* OpenNewTskpForm(db::Database& shared, const QString& formsDir);
 
 }  // namespace pelorn::forms_official

@@ -11,11 +11,15 @@
 #include "data/QboAccessRights.h"
 #include "foundation/FStrUtils.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QFMsgList.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableWidget>
@@ -198,6 +202,38 @@ TEST_P(TskpWindow, ADefinitionFormIsStoredThroughItsSession)
     ASSERT_TRUE(LoadTskpRow(*shared, klic, row));
     EXPECT_TRUE(row.Body.contains(u"Mesic=23\r\n"_s)) << row.Body.toStdString();
     EXPECT_EQ(row.Tskp, -1);
+}
+
+// "&Nový ..." offers the definitions valid today; the chosen one opens as a
+// new empty form in the work area. Without any definition an error box.
+TEST_P(TskpWindow, ANewFormIsChosenFromTheValidDefinitions)
+{
+    db::Database* shared = data::dmLsys->dbS();
+    QTemporaryDir dir;
+    EXPECT_EQ(OpenNewTskpForm(*shared, dir.path()), nullptr);
+    ASSERT_FALSE(m_boxes->Texts.isEmpty());
+    EXPECT_EQ(m_boxes->Texts.back(), u"Není nainstalována žádná platná definice tiskopisu."_s);
+
+    ASSERT_TRUE(SeedTskpDefinitions(dir.path()).Errors.isEmpty());
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        auto* list = qobject_cast<shell::TfmMsgList*>(QApplication::activeModalWidget());
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->lbMsgs->count(); ++i)
+            offered << list->lbMsgs->item(i)->text();
+        list->btOpravit->click();
+    });
+    TfmKDefTskp* window = OpenNewTskpForm(*shared, dir.path());
+    ASSERT_NE(window, nullptr);
+    // Only the definitions valid today: the 2005 ones, not those of 2004.
+    EXPECT_EQ(offered, (QStringList{u"Statistika - Intrastat - odeslání"_s, u"Statistika - Intrastat - přijetí"_s}));
+    EXPECT_EQ(window->Form().DefID(), u"ni_05IntrastatOdesl"_s);
+    ASSERT_EQ(m_main->Area->subWindowList().size(), 1);
+    EXPECT_EQ(m_main->Area->subWindowList().front()->widget(), window);
+    ASSERT_TRUE(window->Save());
+    EXPECT_EQ(CountRows(kTskpTable, u"\"DefID\" = ?"_s, {u"ni_05IntrastatOdesl"_s}), 1);
+    Flush();
+    EXPECT_TRUE(m_main->Area->subWindowList().isEmpty());
 }
 
 }  // namespace
