@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -179,6 +180,7 @@ TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget
     connect(btStorno, &QPushButton::clicked, this, [this] { Cancel(); });
 
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 680});
     resize(900, 600);
 }
 
@@ -369,7 +371,7 @@ void TfmKDefTskp::ShowEntry(int index)
         laHeader->setText(item.Node->text(0));
     }
     if (auto* scroll = qobject_cast<QScrollArea*>(pages->currentWidget()); scroll && item.Section)
-        scroll->ensureWidgetVisible(item.Section);
+        scroll->verticalScrollBar()->setValue(item.Section->y());  // the section's top first
     if (item.Focus)
         item.Focus->setFocus();
     sbtPrior->setEnabled(m_map.PriorPageEntry(index) >= 0);
