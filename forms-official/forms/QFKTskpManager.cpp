@@ -1,6 +1,7 @@
 #include "forms-official/forms/QFKTskpManager.h"
 
 #include "admin/update/QGUpdCatalog.h"
+#include "data/DataModLsys.h"
 #include "data/QAccessEntities.h"
 #include "data/QGUpdateTables.h"
 #include "data/QBoPrgParam.h"
@@ -9,7 +10,7 @@
 #include "data/QboAccessRights.h"
 #include "forms-official/data/QTskpManager.h"
 #include "forms-official/forms/QFKAbsTskp.h"
-#include "forms-official/forms/QFKTiskopisy.h"
+#include "forms-official/forms/QFKDefTskp.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBGrids.h"
@@ -571,8 +572,11 @@ void TfmKTiskopisy::DoNewForm()
     SyncTreeToGrid();
     if (ShowRefusal(TskpRightRefusal(kRightTskpNew).Message()))
         return;
-    OpenTskpWithData(QString());
-    RefreshData();
+    db::Database* shared = data::dmLsys ? data::dmLsys->dbS() : nullptr;
+    if (!shared || !data::PrgParam)
+        return;
+    // The form window refreshes the list once the form is stored.
+    OpenNewTskpForm(*shared, admin::TUpdateFolders::FromPrgParam().LocalFormsDir);
 }
 
 void TfmKTiskopisy::DoProperties()

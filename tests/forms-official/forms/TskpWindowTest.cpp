@@ -2,6 +2,7 @@
 // company's forms table and shown read-only in the official-form window,
 // which writes it to a file and as a PDF document (offscreen).
 #include "forms-official/forms/QFKAbsTskp.h"
+#include "forms-official/forms/QFKDefTskp.h"
 #include "forms-official/forms/QFKTiskopisy.h"
 
 #include "data/DataModuleTestSupport.h"
@@ -10,10 +11,15 @@
 #include "data/QboAccessRights.h"
 #include "foundation/FStrUtils.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QFMsgList.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableWidget>
@@ -23,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace pelorn::forms_official {
 namespace {
@@ -157,6 +164,76 @@ TEST_P(TskpWindow, PrintingAndSavingFollowTheRights)
     EXPECT_FALSE(m_form->btNahled->isVisibleTo(m_form));
     EXPECT_FALSE(m_form->btUlozit->isVisibleTo(m_form));
     EXPECT_EQ(m_form->tbHodnoty->rowCount(), 6);
+}
+
+// The definition-driven window stores through its session: the first Apply
+// makes the row, Save edits it and closes; a store that fails keeps the
+// window and its values, and the retry stores once.
+TEST_P(TskpWindow, ADefinitionFormIsStoredThroughItsSession)
+{
+    data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, true, kRightTskpOpenSave);
+    db::Database* shared = data::dmLsys->dbS();
+    QTemporaryDir dir;
+    ASSERT_TRUE(SeedTskpDefinitions(dir.path()).Errors.isEmpty());
+    TfmKDefTskp window(dir.path());
+    TFormFillerRequest request;
+    request.DataText = kSheet;
+    QString error;
+    ASSERT_TRUE(window.OpenForm(request, error)) << error.toStdString();
+    window.AttachSession(std::make_unique<TTskpFillSession>(*shared, request));
+    window.show();
+
+    SetTskpStoreTestHook([] { throw std::runtime_error("disk full"); });
+    EXPECT_FALSE(window.Apply());
+    SetTskpStoreTestHook({});
+    ASSERT_FALSE(m_boxes->Texts.isEmpty());
+    EXPECT_TRUE(m_boxes->Texts.back().contains(u"disk full"_s));
+    EXPECT_EQ(CountRows(kTskpTable), 0);
+
+    ASSERT_TRUE(window.Apply());
+    EXPECT_TRUE(window.isVisible());
+    const int klic =
+        Scalar(u"SELECT MAX(\"Klic\") FROM %1"_s.arg(db::quoteIdentifier(shared->requireTable(kTskpTable)))).toInt();
+    qobject_cast<QLineEdit*>(window.FieldControl(u"Mesic"_s))->insert(u"3"_s);
+    ASSERT_TRUE(window.Save());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(CountRows(kTskpTable), 1);
+    TTskpRow row;
+    ASSERT_TRUE(LoadTskpRow(*shared, klic, row));
+    EXPECT_TRUE(row.Body.contains(u"Mesic=23\r\n"_s)) << row.Body.toStdString();
+    EXPECT_EQ(row.Tskp, -1);
+}
+
+// "&Nový ..." offers the definitions valid today; the chosen one opens as a
+// new empty form in the work area. Without any definition an error box.
+TEST_P(TskpWindow, ANewFormIsChosenFromTheValidDefinitions)
+{
+    db::Database* shared = data::dmLsys->dbS();
+    QTemporaryDir dir;
+    EXPECT_EQ(OpenNewTskpForm(*shared, dir.path()), nullptr);
+    ASSERT_FALSE(m_boxes->Texts.isEmpty());
+    EXPECT_EQ(m_boxes->Texts.back(), u"Není nainstalována žádná platná definice tiskopisu."_s);
+
+    ASSERT_TRUE(SeedTskpDefinitions(dir.path()).Errors.isEmpty());
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        auto* list = qobject_cast<shell::TfmMsgList*>(QApplication::activeModalWidget());
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->lbMsgs->count(); ++i)
+            offered << list->lbMsgs->item(i)->text();
+        list->btOpravit->click();
+    });
+    TfmKDefTskp* window = OpenNewTskpForm(*shared, dir.path());
+    ASSERT_NE(window, nullptr);
+    // Only the definitions valid today: the 2005 ones, not those of 2004.
+    EXPECT_EQ(offered, (QStringList{u"Statistika - Intrastat - odeslání"_s, u"Statistika - Intrastat - přijetí"_s}));
+    EXPECT_EQ(window->Form().DefID(), u"ni_05IntrastatOdesl"_s);
+    ASSERT_EQ(m_main->Area->subWindowList().size(), 1);
+    EXPECT_EQ(m_main->Area->subWindowList().front()->widget(), window);
+    ASSERT_TRUE(window->Save());
+    EXPECT_EQ(CountRows(kTskpTable, u"\"DefID\" = ?"_s, {u"ni_05IntrastatOdesl"_s}), 1);
+    Flush();
+    EXPECT_TRUE(m_main->Area->subWindowList().isEmpty());
 }
 
 }  // namespace
