@@ -163,6 +163,7 @@ protected:
         for (const auto& [name, value] : values)
             table.FieldByName(name)->SetValue(value);
         table.Post();
+        ASSERT_TRUE(m_list.Errors.isEmpty()) << m_list.Errors.join(u'\n').toStdString();
     }
     TPayrollDiscrepancies m_list;
 };
@@ -208,14 +209,19 @@ TEST_P(PayrollWageTotalRules, NonTaxablePartsSetTheirTotalsByTheWagesYear)
 
 TEST_P(PayrollWageTotalRules, ATypedExcusedAbsenceStaysAndAnUntouchedOneFollows)
 {
-    Update(u"MSKLADBY.DB"_s, {u"Skladba"_s}, {u"N1"_s}, {u"OmluvAbs"_s}, {true});
+    Update(u"MSKLADBY.DB"_s, {u"Skladba"_s}, {u"A1"_s}, {u"OmluvAbs"_s}, {true});
     Update(u"MMZDY.DB"_s, {u"Klic"_s}, {kWage}, {u"OmluvAbsence"_s, u"OmluvAbsencePr"_s}, {0.0, 0.0});
     GoToWage(kWage);
     TFTable& neodpr = m_payroll->taMz2Neodpr;
     const auto absence = [&](int klic, double dny) {
-        AppendRow(neodpr, {{u"Klic"_s, klic}, {u"Skladba"_s, u"N1"_s}, {u"TypSkladby"_s, u"O"_s}, {u"Dny"_s, dny}});
+        AppendRow(neodpr, {{u"Klic"_s, klic}, {u"Skladba"_s, u"A1"_s}, {u"TypSkladby"_s, u"P"_s}, {u"Dny"_s, dny}});
     };
-    absence(80, 5);
+    try {
+        absence(80, 5);
+    } catch (...) {
+        ADD_FAILURE() << m_list.Errors.join(u'\n').toStdString();
+        return;
+    }
     EXPECT_DOUBLE_EQ(Stored(kWage, u"OmluvAbsencePr"_s).toDouble(), 5);
     EXPECT_DOUBLE_EQ(Stored(kWage, u"OmluvAbsence"_s).toDouble(), 5);
     EXPECT_DOUBLE_EQ(Stored(kWage, u"NeprKalDny"_s).toDouble(), 5);
