@@ -112,8 +112,8 @@ void TdmM::StoreDetailSum(TFTable& detail, const QString& detailField, const QSt
 
 TdmM::TWageValues TdmM::NeodprTotalValues(int klicMzdy, bool followTyped)
 {
-    const TNeodprTotals t = ReadNeodprTotals(SharedDb(), klicMzdy,
-                                             GetZamestDailyHours(SharedDb(), WageValue(klicMzdy, u"Prac"_s).toString()));
+    const TNeodprTotals t = ReadNeodprTotals(
+        SharedDb(), klicMzdy, GetZamestDailyHours(SharedDb(), WageValue(klicMzdy, u"Prac"_s).toString()));
     TWageValues values{{u"Neodpr"_s, t.Neodpr},
                        {u"NemocD"_s, t.NemocD},
                        {u"NeprKalDny"_s, t.NeprKalDny},
@@ -123,8 +123,9 @@ TdmM::TWageValues TdmM::NeodprTotalValues(int klicMzdy, bool followTyped)
     if (followTyped) {
         // A value the user typed over stays; one that equals the old sum
         // follows the new one.
-        for (const auto& [typed, sum, value] : {std::tuple{u"OmluvAbsence"_s, u"OmluvAbsencePr"_s, t.OmluvAbsencePr},
-                                                std::tuple{u"VylouceneDoby"_s, u"VylouceneDobyPr"_s, t.VylouceneDobyPr}})
+        for (const auto& [typed, sum, value] :
+             {std::tuple{u"OmluvAbsence"_s, u"OmluvAbsencePr"_s, t.OmluvAbsencePr},
+              std::tuple{u"VylouceneDoby"_s, u"VylouceneDobyPr"_s, t.VylouceneDobyPr}})
             if (SameAmount(WageValue(klicMzdy, typed).toDouble(), WageValue(klicMzdy, sum).toDouble()))
                 values.emplace_back(typed, value);
     }
@@ -177,9 +178,9 @@ void TdmM::RecalcMzdaTotals()
     for (auto& v : NeodprTotalValues(klic, false))
         values.push_back(std::move(v));
     for (const auto& [detail, field, mzdyField] :
-         {std::tuple{&taMz2Neodpr, u"DnyPrac"_s, u"NeodprPracDny"_s}, std::tuple{&taMz2Pripl, u"CaCelkem"_s, u"Priplatky"_s},
-          std::tuple{&taMz2Slozky, u"Celkem"_s, u"Slozky"_s}, std::tuple{&taMz2Vykaz, u"CaCelkem"_s, u"UkolovaMzda"_s},
-          std::tuple{&taMz2Srazky, u"Castka"_s, u"Srazky"_s}})
+         {std::tuple{&taMz2Neodpr, u"DnyPrac"_s, u"NeodprPracDny"_s},
+          std::tuple{&taMz2Pripl, u"CaCelkem"_s, u"Priplatky"_s}, std::tuple{&taMz2Slozky, u"Celkem"_s, u"Slozky"_s},
+          std::tuple{&taMz2Vykaz, u"CaCelkem"_s, u"UkolovaMzda"_s}, std::tuple{&taMz2Srazky, u"Castka"_s, u"Srazky"_s}})
         values.emplace_back(mzdyField, DetailSum(*detail, field, klic));
     for (auto& v : NezdCTotalValues(klic))
         values.push_back(std::move(v));
@@ -198,8 +199,8 @@ void TdmM::InstallWageTotalRules()
     };
     for (const auto& [detail, field, mzdyField] :
          {std::tuple{&taMz2Srazky, u"Castka"_s, u"Srazky"_s}, std::tuple{&taMz2Davky, u"Castka"_s, u"Davky"_s},
-          std::tuple{&taMz2Vykaz, u"CaCelkem"_s, u"UkolovaMzda"_s}, std::tuple{&taMz2Pripl, u"CaCelkem"_s, u"Priplatky"_s},
-          std::tuple{&taMz2Slozky, u"Celkem"_s, u"Slozky"_s}}) {
+          std::tuple{&taMz2Vykaz, u"CaCelkem"_s, u"UkolovaMzda"_s},
+          std::tuple{&taMz2Pripl, u"CaCelkem"_s, u"Priplatky"_s}, std::tuple{&taMz2Slozky, u"Celkem"_s, u"Slozky"_s}}) {
         TFTable* table = detail;
         both(*table, [this, table, f = field, m = mzdyField] { StoreDetailSum(*table, f, m, true); });
     }

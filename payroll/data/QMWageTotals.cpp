@@ -82,16 +82,16 @@ TNeodprTotals ReadNeodprTotals(db::Database& company, int klicMzdy, double denni
         if (found->second.second)
             t.VylouceneDobyPr += dny;
     }
-    for (double* x : {&t.Neodpr, &t.NemocD, &t.NeprKalDny, &t.OmluvAbsencePr, &t.VylouceneDobyPr, &t.FillDbl4,
-                      &t.NeodprPracDny})
+    for (double* x :
+         {&t.Neodpr, &t.NemocD, &t.NeprKalDny, &t.OmluvAbsencePr, &t.VylouceneDobyPr, &t.FillDbl4, &t.NeodprPracDny})
         *x = Hundredths(*x);
     return t;
 }
 
 TNahrTotals ReadNahrTotals(db::Database& company, int klicMzdy)
 {
-    db::Statement st = company.prepare(DetailRows(
-        company, u"MNAHR.DB"_s, {u"TypSkladby"_s, u"Celkem"_s, u"Dny"_s, u"VlivNaOdpracD"_s}, klicMzdy));
+    db::Statement st = company.prepare(
+        DetailRows(company, u"MNAHR.DB"_s, {u"TypSkladby"_s, u"Celkem"_s, u"Dny"_s, u"VlivNaOdpracD"_s}, klicMzdy));
     TNahrTotals t;
     while (st.next()) {
         const QString typ = st.text(0).trimmed();
@@ -122,8 +122,8 @@ TNezdCTotals ReadNezdCTotals(db::Database& company, int klicMzdy, int rok)
 
 double ReadPriplatky(db::Database& company, int klicMzdy)
 {
-    db::Statement st = company.prepare(DetailRows(
-        company, u"MPRIPL.DB"_s, {u"TypSkladby"_s, u"Hod"_s, u"Sazba"_s, u"PrumVydelek"_s}, klicMzdy));
+    db::Statement st = company.prepare(
+        DetailRows(company, u"MPRIPL.DB"_s, {u"TypSkladby"_s, u"Hod"_s, u"Sazba"_s, u"PrumVydelek"_s}, klicMzdy));
     double sum = 0;
     while (st.next())
         sum += ComputePriplatek(st.text(0).trimmed(), st.real(1), st.real(2), st.real(3));
@@ -132,8 +132,7 @@ double ReadPriplatky(db::Database& company, int klicMzdy)
 
 double ReadUkolovaMzda(db::Database& company, int klicMzdy)
 {
-    db::Statement st =
-        company.prepare(DetailRows(company, u"MVYKAZ.DB"_s, {u"Mnozstvi"_s, u"Sazba"_s}, klicMzdy));
+    db::Statement st = company.prepare(DetailRows(company, u"MVYKAZ.DB"_s, {u"Mnozstvi"_s, u"Sazba"_s}, klicMzdy));
     double sum = 0;
     while (st.next())
         sum += ComputeUkolPrace(st.real(0), st.real(1));

@@ -19,7 +19,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-TEST(PayrollWageTotalsRules, NonTaxablePartsCountByTheWagesYearAndTheLastQualifyingRowSetsTheCut)
+TEST(PayrollWageTotalsYearRules, NonTaxablePartsCountByTheWagesYearAndTheLastQualifyingRowSetsTheCut)
 {
     using Rows = std::vector<std::pair<QString, double>>;
     const struct {
@@ -30,15 +30,17 @@ TEST(PayrollWageTotalsRules, NonTaxablePartsCountByTheWagesYearAndTheLastQualify
     } cases[] = {
         {"up to 2004 every row is non-taxable", 2004, {{u"D"_s, 100}, {u"S"_s, 50}}, {150, 0, 0, 0}},
         {"2005: D is the tax bonus", 2005, {{u"D"_s, 100}, {u"S"_s, 50}}, {50, 100, 0, 0}},
-        {"from 2006: credits, the bonus and the rest", 2008, {{u"S"_s, 50}, {u"D"_s, 100}, {u"X"_s, 30}},
+        {"from 2006: credits, the bonus and the rest",
+         2008,
+         {{u"S"_s, 50}, {u"D"_s, 100}, {u"X"_s, 30}},
          {30, 100, 50, 0}},
-        {"every credit letter", 2006,
+        {"every credit letter",
+         2006,
          {{u"Z"_s, 1}, {u"N"_s, 1}, {u"T"_s, 1}, {u"S"_s, 1}, {u"V"_s, 1}, {u"L"_s, 1}},
          {0, 0, 6, 0}},
         {"C then P: the last decides (75)", 2008, {{u"C"_s, 10}, {u"P"_s, 10}}, {0, 0, 20, 75}},
         {"P then C: the last decides (50)", 2008, {{u"P"_s, 10}, {u"C"_s, 10}}, {0, 0, 20, 50}},
-        {"a zero or negative amount does not qualify", 2008, {{u"C"_s, 10}, {u"P"_s, 0}, {u"P"_s, -5}},
-         {0, 0, 5, 50}},
+        {"a zero or negative amount does not qualify", 2008, {{u"C"_s, 10}, {u"P"_s, 0}, {u"P"_s, -5}}, {0, 0, 5, 50}},
         {"before 2006 the cut is set as well", 2004, {{u"P"_s, 10}}, {10, 0, 0, 75}},
     };
     for (const auto& c : cases) {
@@ -69,7 +71,7 @@ TEST_P(PayrollWageTotals, EveryTotalSumsOnlyTheWagesOwnRows)
     Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"TydUvazHod"_s, u"TydUvazDnu"_s}, {40.0, 5.0});
     Update(u"MSKLADBY.DB"_s, {u"Skladba"_s}, {u"N1"_s}, {u"OmluvAbs"_s}, {true});
     Update(u"MSKLADBY.DB"_s, {u"Skladba"_s}, {u"D1"_s}, {u"VyloucDoby"_s}, {true});
-    const QStringList neodpr{u"Klic"_s,    u"Skladba"_s, u"TypSkladby"_s, u"Castka"_s, u"Dny"_s,
+    const QStringList neodpr{u"Klic"_s,    u"Skladba"_s, u"TypSkladby"_s, u"Castka"_s,  u"Dny"_s,
                              u"DnyPrac"_s, u"DatumOd"_s, u"HodZac"_s,     u"DatumDo"_s, u"HodKon"_s};
     AddDetail(u"MNEODPR.DB"_s, neodpr, {10, u"N1"_s, u"N"_s, 1000.0, 5.0, 3.0, QVariant(), 0.0, QVariant(), 0.0});
     AddDetail(u"MNEODPR.DB"_s, neodpr, {11, u"D1"_s, u"U"_s, 500.5, 2.0, 2.0, QVariant(), 0.0, QVariant(), 0.0});
@@ -78,7 +80,8 @@ TEST_P(PayrollWageTotals, EveryTotalSumsOnlyTheWagesOwnRows)
               {12, u"P1"_s, u"E"_s, 0.0, 3.0, QVariant(), QDate(2008, 3, 10), 4.0, QDate(2008, 3, 12), 0.0});
     AddDetail(u"MNEODPR.DB"_s, neodpr, {13, u"N1"_s, u"O"_s, 0.0, 1.0, QVariant(), QVariant(), 0.0, QVariant(), 0.0});
     // A row of another wage counts nowhere.
-    Insert(u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"TypSkladby"_s, u"Castka"_s, u"Dny"_s}, {14, 1, u"N"_s, 99.0, 7.0});
+    Insert(u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"TypSkladby"_s, u"Castka"_s, u"Dny"_s},
+           {14, 1, u"N"_s, 99.0, 7.0});
 
     const QStringList nahr{u"Klic"_s, u"TypSkladby"_s, u"Celkem"_s, u"Dny"_s, u"VlivNaOdpracD"_s};
     AddDetail(u"MNAHR.DB"_s, nahr, {20, u"D"_s, 1200.0, 3.0, true});
@@ -133,8 +136,8 @@ TEST_P(PayrollWageTotals, AWageWithoutRowsHasZeroTotals)
 {
     // The fixture's component row of wage 3 has no amount; wage 4 has a compensation row without values.
     const TMzdaTotals t = ReadMzdaTotals(Company(), 99, 2008, u"NOV1"_s);
-    for (double x : {t.Neodpr.Neodpr, t.Neodpr.NemocD, t.Neodpr.FillDbl4, t.Nahr.Nahrady, t.Nahr.DovolenaD,
-                     t.Priplatky, t.Slozky, t.UkolovaMzda, t.Srazky, t.Davky, t.NezdC.NezdCastky, t.NezdC.DanSleva})
+    for (double x : {t.Neodpr.Neodpr, t.Neodpr.NemocD, t.Neodpr.FillDbl4, t.Nahr.Nahrady, t.Nahr.DovolenaD, t.Priplatky,
+                     t.Slozky, t.UkolovaMzda, t.Srazky, t.Davky, t.NezdC.NezdCastky, t.NezdC.DanSleva})
         EXPECT_DOUBLE_EQ(x, 0);
     EXPECT_EQ(t.NezdC.FillInt1, 0);
 }
@@ -152,10 +155,10 @@ protected:
     }
     QVariant Stored(int klic, const QString& field)
     {
-        return Scalar(u"select %1 from %2 where %3 = ?"_s.arg(db::quoteIdentifier(field),
-                                                              Company().requireTable(u"MMZDY.DB"_s),
-                                                              db::quoteIdentifier(u"Klic"_s)),
-                      {klic});
+        return Scalar(
+            u"select %1 from %2 where %3 = ?"_s.arg(db::quoteIdentifier(field), Company().requireTable(u"MMZDY.DB"_s),
+                                                    db::quoteIdentifier(u"Klic"_s)),
+            {klic});
     }
     void AppendRow(TFTable& table, const std::vector<std::pair<QString, QVariant>>& values)
     {
