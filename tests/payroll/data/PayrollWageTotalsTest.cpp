@@ -5,12 +5,14 @@
 #include "payroll/data/QMWageTotals.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 
 #include <QDate>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -247,6 +249,33 @@ TEST_P(PayrollWageTotalRules, ARowOfAWageBeingInsertedChangesOnlyTheEditBuffer)
     EXPECT_DOUBLE_EQ(Mzdy().FieldByName(u"Srazky"_s)->AsFloat(), 250);
     EXPECT_FALSE(Stored(10, u"Klic"_s).isValid());
     Mzdy().Cancel();
+}
+
+TEST_P(PayrollWageTotalRules, AWageHeldByAnotherStationRefusesTheRowAndStoresNeither)
+{
+    db::RecordLocks::ensureLockTable(*m_shared);
+    db::RecordLocks mine(*m_shared, {u"Novák"_s, u"ST1"_s, 1});
+    const std::unique_ptr<db::Database> other = OtherStation();
+    db::RecordLocks theirs(*other, {u"Svoboda"_s, u"ST2"_s, 2});
+    Mzdy().SetRecordLocks(&mine);
+    theirs.acquire(Company().requireTable(u"MMZDY.DB"_s), QString::number(kWage));
+    GoToWage(kWage);
+    TFTable& sr = m_payroll->taMz2Srazky;
+    sr.Append();
+    sr.FieldByName(u"Klic"_s)->SetAsInteger(63);
+    sr.FieldByName(u"Castka"_s)->SetAsFloat(300);
+    EXPECT_THROW(sr.Post(), std::exception);
+    EXPECT_EQ(sr.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_DOUBLE_EQ(sr.FieldByName(u"Castka"_s)->AsFloat(), 300);
+    EXPECT_FALSE(Scalar(u"select %1 from %2 where %1 = ?"_s.arg(db::quoteIdentifier(u"Klic"_s),
+                                                                Company().requireTable(u"MSRAZKY.DB"_s)),
+                        {63})
+                     .isValid());
+    EXPECT_DOUBLE_EQ(Stored(kWage, u"Srazky"_s).toDouble(), 0);
+    sr.Cancel();
+    if (Mzdy().State() != dataset::TDataSetState::dsBrowse)
+        Mzdy().Cancel();
+    Mzdy().SetRecordLocks(nullptr);
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollWageTotalRules);
