@@ -39,6 +39,7 @@ TdmM::TdmM(ledger::TdmL& ledger) : m_ledger(ledger)
     InstallParameterRules();
     InstallRegisterRules();
     InstallEmployeeRules();
+    InstallWageTotalRules();
     for (const TMAgenda& agenda : PayrollAgendas())
         for (TFTable TdmM::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);

@@ -240,6 +240,24 @@ public:
     // day of Date's month and is not closed (Prac, DatumDo, Ukonceno).
     static bool LocateOpenNeodpr(dataset::TDataSet& query, const QString& prac, const QDate& date);
 
+    // --- stored totals of the wage -------------------------------------------------------------
+    // Each save or delete of a wage detail row writes the sums of the
+    // wage's detail rows into the wage (the current wage through its
+    // dataset, stored without its rules unless it is being inserted; any
+    // other wage by its key) inside the row's unit: a row is never stored
+    // without its wage's totals. Each sum is one bound query over the rows
+    // of the wage (KlicMzdy).
+    // The sum of DetailField of the detail table into the wage's MzdyField.
+    void StoreDetailSum(TFTable& detail, const QString& detailField, const QString& mzdyField, bool updatePPS);
+    // The absence sums; a typed OmluvAbsence (VylouceneDoby) that differs
+    // from the old sum stays, an untouched one follows the new sum.
+    void RecalcNeodprTotals();
+    void RecalcNahrTotals();
+    void RecalcNezdCTotals(bool updatePPS);
+    // Every total of the current wage, left in edit for the caller (the
+    // typed OmluvAbsence and VylouceneDoby untouched).
+    void RecalcMzdaTotals();
+
     // --- detail links ----------------------------------------------------------------------------
     // A detail table with neither an index name nor index fields is linked
     // to the employees by Prac (to the wages by Klic = KlicMzdy); true when
@@ -335,6 +353,18 @@ private:
     void InstallParameterRules();
     void InstallRegisterRules();
     void InstallEmployeeRules();
+    void InstallWageTotalRules();
+    using TWageValues = std::vector<std::pair<QString, QVariant>>;
+    bool IsCurrentWage(int klicMzdy) const;
+    // The wage of the detail's current row.
+    int DetailWageKey(const TFTable& detail) const;
+    // A field of the wage: the edit buffer of the current wage, else stored.
+    QVariant WageValue(int klicMzdy, const QString& field);
+    void WriteWageTotals(int klicMzdy, const TWageValues& values, bool updatePPS);
+    double DetailSum(TFTable& detail, const QString& detailField, int klicMzdy);
+    TWageValues NeodprTotalValues(int klicMzdy, bool followTyped);
+    TWageValues NahrTotalValues(int klicMzdy);
+    TWageValues NezdCTotalValues(int klicMzdy);
     // Takes the record locks of the rows of Table whose keys KeyQuery reads
     // (those not held already); refused with RefusalCode and RefusalText,
     // its "%2" replaced by the holder, when another station holds one.

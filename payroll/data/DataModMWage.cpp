@@ -7,6 +7,7 @@
 
 #include "foundation/FMsgBoxes.h"
 #include "payroll/data/QMLookups.h"
+#include "payroll/data/QMWageTotals.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
@@ -118,14 +119,10 @@ bool TdmM::RecopyOpSrOnPeriodChange(const QString& prac, int rok, int mesic, int
     if (taMzdy.State() != TDataSetState::dsInsert || prac.isEmpty() || rok == 0 || mesic == 0 || !m_wageCopies.CopyOpSr)
         return false;
     db::Database& database = SharedDb();
-    const QString srazky = database.requireTable(taMz2Srazky.TableName());
     auto tx = database.begin();
     DeleteWageDetailRows(database, taMz2Srazky.TableName(), klic);
     m_wageCopies.CopyOpSr(prac, rok, mesic, klic);
-    SqlBuilder sum;
-    sum.raw(u"select coalesce(sum("_s).ident(u"Castka"_s).raw(u"), 0) from "_s).ident(srazky);
-    sum.where(SqlBuilder::equals({u"KlicMzdy"_s}, {klic}));
-    const double total = database.scalar(sum).toDouble();
+    const double total = ReadDetailSum(database, taMz2Srazky.TableName(), u"Castka"_s, klic);
     tx.commit();
     taMzdy.FieldByName(u"Srazky"_s)->SetAsFloat(total);
     RefreshWhenCommitted(database, taMz2Srazky);
