@@ -46,12 +46,12 @@ const db::FieldDef* FindZazPvDphColumn(const QString& name)
 const std::vector<db::FieldDef>& MsgDphColumns()
 {
     static const std::vector<db::FieldDef> columns = {
-        {u"Doklad"_s, FieldType::String, 16},     {u"Agenda"_s, FieldType::String, 2},
-        {u"Text"_s, FieldType::String, 50},       {u"Firma"_s, FieldType::String, 10},
+        {u"Doklad"_s, FieldType::String, 16},      {u"Agenda"_s, FieldType::String, 2},
+        {u"Text"_s, FieldType::String, 50},        {u"Firma"_s, FieldType::String, 10},
         {u"FirmaNazev"_s, FieldType::String, 100}, {u"DatumDPH"_s, FieldType::Date, 1},
-        {u"ZaklDPHz"_s, FieldType::Float, 1},     {u"DPHz"_s, FieldType::Float, 1},
-        {u"ZaklDPHs"_s, FieldType::Float, 1},     {u"DPHs"_s, FieldType::Float, 1},
-        {u"BezDane"_s, FieldType::Float, 1},      {u"TypChyby"_s, FieldType::String, 2},
+        {u"ZaklDPHz"_s, FieldType::Float, 1},      {u"DPHz"_s, FieldType::Float, 1},
+        {u"ZaklDPHs"_s, FieldType::Float, 1},      {u"DPHs"_s, FieldType::Float, 1},
+        {u"BezDane"_s, FieldType::Float, 1},       {u"TypChyby"_s, FieldType::String, 2},
         {u"Hlaseni"_s, FieldType::String, 255},
     };
     return columns;
