@@ -123,8 +123,10 @@ void TdmSSklad::InstallRegisterRules()
     });
     const std::pair<TFTable*, QString> serialViews[] = {{&taVyrCis, u"Seznam výrobních čísel"_s},
                                                         {&taCenikV, u"Ceník"_s}};
-    for (const auto& [table, caption] : serialViews) {
-        data::Rules(*table).On(data::TRecordEvent::AfterOpen, [this, caption](TDataSet& ds) {
+    for (const auto& view : serialViews) {
+        // A named copy: a structured binding cannot be captured by every compiler.
+        const QString caption = view.second;
+        data::Rules(*view.first).On(data::TRecordEvent::AfterOpen, [this, caption](TDataSet& ds) {
             for (const QString& side : {u"P"_s, u"V"_s})
                 ds.FieldByName(u"Doklad"_s + side)->OnChange = [this, side, caption](dataset::TField& f) {
                     TDataSet& row = *f.DataSet();
