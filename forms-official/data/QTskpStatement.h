@@ -32,8 +32,8 @@ using TAskStatementPeriod = std::function<bool(QDate& from, QDate& to)>;
 // Runs the request: asks for the period, prepares the account states of
 // the period in Work, computes the statement in Company (ComputeVykaz, in
 // thousands when asked) and gives its rows as "name=value" lines for the
-// form: per row "<Radek><SPEC>=" and its value rounded to a whole number,
-// and "<Radek><SPEC>_LAST=" with the previous value when that is not 0.
+// form: per row "<line><column>=" (the column upper-cased) and its value rounded to a whole number,
+// and "<line><column>_LAST=" with the previous value when that is not 0.
 // False with nothing in Lines when the dialog is cancelled (ErrorText
 // empty) or the computation fails (ErrorText its message). Nothing of the
 // process (separators) changes.

@@ -32,7 +32,7 @@ struct TDetailCheck {
     bool Dated;
 };
 
-struct TAssetCheckSpec {
+struct TAssetCheckRun {
     TFTable* Master;
     QString MasterTable;  // the company table joined to the messages
     TCheck Errors, Warnings;
@@ -48,10 +48,10 @@ void InsertMessages(db::Database& work, const QString& table, const data::TCheck
         InsertAssetCheckRow(work, table, row.FieldByName(u"InvCislo"_s)->AsString(), klic, datum, label, typ, message);
 }
 
-bool RunAssetCheck(TrppInfo& info, const TAssetCheckSpec& spec)
+bool RunAssetCheck(TrppInfo& info, const TAssetCheckRun& check)
 {
     db::Database* company = info.Report ? FindReportDatabase(QString()) : nullptr;
-    if (!company || !spec.Master)
+    if (!company || !check.Master)
         return false;
     TReportRec& report = *info.Report;
     db::SqlBuilder selection;
@@ -62,21 +62,21 @@ bool RunAssetCheck(TrppInfo& info, const TAssetCheckSpec& spec)
     // Every record is checked whatever the windows show; the details are
     // guarded first, so that they come back after their master.
     std::vector<std::unique_ptr<TTableWalkGuard>> guards;
-    for (const TDetailCheck& d : spec.Details)
+    for (const TDetailCheck& d : check.Details)
         guards.push_back(std::make_unique<TTableWalkGuard>(d.Table));
-    guards.push_back(std::make_unique<TTableWalkGuard>(spec.Master));
-    if (spec.Link)
-        spec.Link();
+    guards.push_back(std::make_unique<TTableWalkGuard>(check.Master));
+    if (check.Link)
+        check.Link();
 
     db::Database& work = ReportWorkDatabase();
     const QString table = NewWorkTableName(u"KontrolaJ"_s);
     CreateAssetCheckTable(work, table);
     report.Run().WorkTables.push_back({&work, table});
 
-    TFTable& master = *spec.Master;
+    TFTable& master = *check.Master;
     if (!master.Active())
         master.Open();
-    for (const TDetailCheck& d : spec.Details)
+    for (const TDetailCheck& d : check.Details)
         if (!d.Table->Active())
             d.Table->Open();
     master.First();
@@ -88,11 +88,11 @@ bool RunAssetCheck(TrppInfo& info, const TAssetCheckSpec& spec)
         if (master.Eof())
             return true;
         data::TCheckList errors, warnings;
-        if (spec.Errors(errors))
+        if (check.Errors(errors))
             InsertMessages(work, table, errors, master, -1, {}, u"Ch"_s);
-        if (spec.Warnings(warnings))
+        if (check.Warnings(warnings))
             InsertMessages(work, table, warnings, master, 0, {}, u"V"_s);
-        for (const TDetailCheck& d : spec.Details) {
+        for (const TDetailCheck& d : check.Details) {
             // The master's links are silent while its controls are off.
             d.Table->MasterChanged(false);
             for (d.Table->First(); !d.Table->Eof(); d.Table->Next()) {
@@ -116,10 +116,10 @@ bool RunAssetCheck(TrppInfo& info, const TAssetCheckSpec& spec)
     TSelectList list(*company);
     for (const char* column : {"InvCislo", "Klic", "Datum", "TblPolozek", "TypChyby", "Chyba"})
         list.Column(u"tK"_s, QString::fromLatin1(column));
-    list.AllOf(spec.MasterTable, u"tM"_s);
+    list.AllOf(check.MasterTable, u"tM"_s);
     db::SqlBuilder statement;
     statement.raw(u"select * from (select "_s + list.Sql() + u" from "_s + ledger::WorkTableRef(*company, table) +
-                  u" tK left outer join "_s + db::quoteIdentifier(company->requireTable(spec.MasterTable)) +
+                  u" tK left outer join "_s + db::quoteIdentifier(company->requireTable(check.MasterTable)) +
                   u" tM on (tM."_s + db::quoteIdentifier(u"InvCislo"_s) + u" = tK."_s +
                   db::quoteIdentifier(u"InvCislo"_s) + u")) q"_s);
     statement.where(selection);
@@ -165,19 +165,19 @@ bool PrepareAssetCheck(TrppInfo& info)
     using pelorn::assets::dmJ;
     if (!dmJ)
         return false;
-    TAssetCheckSpec spec;
-    spec.Master = &dmJ->taMajetek;
-    spec.MasterTable = u"JMAJETEK.DB"_s;
-    spec.Errors = [](data::TCheckList& l) { return dmJ->CheckMajetekErrors(l, nullptr); };
-    spec.Warnings = [](data::TCheckList& l) { return dmJ->CheckMajetekWarnings(l, nullptr); };
+    TAssetCheckRun run;
+    run.Master = &dmJ->taMajetek;
+    run.MasterTable = u"JMAJETEK.DB"_s;
+    run.Errors = [](data::TCheckList& l) { return dmJ->CheckMajetekErrors(l, nullptr); };
+    run.Warnings = [](data::TCheckList& l) { return dmJ->CheckMajetekWarnings(l, nullptr); };
     // The items have no check of their own.
-    spec.Details = {
+    run.Details = {
         {&dmJ->taTechZhod, [](data::TCheckList& l) { return dmJ->CheckTechZhodErrors(l, nullptr); }, u"Klic"_s, false},
         {&dmJ->taDanOdpisy, [](data::TCheckList& l) { return dmJ->CheckDanOdpisyErrors(l, nullptr); }, QString(), true},
         {&dmJ->taUcOdpisy, [](data::TCheckList& l) { return dmJ->CheckUcOdpisyErrors(l, nullptr); }, QString(), true},
     };
-    spec.Link = [] { return dmJ->AttachMajetekDetails(); };
-    return RunAssetCheck(info, spec);
+    run.Link = [] { return dmJ->AttachMajetekDetails(); };
+    return RunAssetCheck(info, run);
 }
 
 bool PrepareSmallAssetCheck(TrppInfo& info)
@@ -185,12 +185,12 @@ bool PrepareSmallAssetCheck(TrppInfo& info)
     using pelorn::assets::dmJ;
     if (!dmJ)
         return false;
-    TAssetCheckSpec spec;
-    spec.Master = &dmJ->taDrobMaj;
-    spec.MasterTable = u"JDROBMAJ.DB"_s;
-    spec.Errors = [](data::TCheckList& l) { return dmJ->CheckDrobMajErrors(l, nullptr); };
-    spec.Warnings = [](data::TCheckList& l) { return dmJ->CheckDrobMajWarnings(l, nullptr); };
-    return RunAssetCheck(info, spec);
+    TAssetCheckRun run;
+    run.Master = &dmJ->taDrobMaj;
+    run.MasterTable = u"JDROBMAJ.DB"_s;
+    run.Errors = [](data::TCheckList& l) { return dmJ->CheckDrobMajErrors(l, nullptr); };
+    run.Warnings = [](data::TCheckList& l) { return dmJ->CheckDrobMajWarnings(l, nullptr); };
+    return RunAssetCheck(info, run);
 }
 
 bool PrepareLeasingCheck(TrppInfo& info)
@@ -198,18 +198,18 @@ bool PrepareLeasingCheck(TrppInfo& info)
     using pelorn::assets::dmJ;
     if (!dmJ)
         return false;
-    TAssetCheckSpec spec;
-    spec.Master = &dmJ->taLeasing;
-    spec.MasterTable = u"JLEASING.DB"_s;
-    spec.Errors = [](data::TCheckList& l) { return dmJ->CheckLeasingErrors(l, nullptr); };
-    spec.Warnings = [](data::TCheckList& l) { return dmJ->CheckLeasingWarnings(l, nullptr); };
-    spec.Details = {
+    TAssetCheckRun run;
+    run.Master = &dmJ->taLeasing;
+    run.MasterTable = u"JLEASING.DB"_s;
+    run.Errors = [](data::TCheckList& l) { return dmJ->CheckLeasingErrors(l, nullptr); };
+    run.Warnings = [](data::TCheckList& l) { return dmJ->CheckLeasingWarnings(l, nullptr); };
+    run.Details = {
         {&dmJ->taSplatKal, [](data::TCheckList& l) { return dmJ->CheckSplatKalErrors(l, nullptr); }, u"PorCislo"_s,
          true},
         {&dmJ->taDanNakl, [](data::TCheckList& l) { return dmJ->CheckDanNaklErrors(l, nullptr); }, QString(), true},
     };
-    spec.Link = [] { return dmJ->AttachLeasingDetails(); };
-    return RunAssetCheck(info, spec);
+    run.Link = [] { return dmJ->AttachLeasingDetails(); };
+    return RunAssetCheck(info, run);
 }
 
 }  // namespace pelorn::reports::assets

@@ -22,7 +22,7 @@ TEST(TskpValueLine, FormatsAndParsesEveryShape)
     const Case cases[] = {
         {"plain edit", {u"fedJmeno"_s, 1, false, u"Novák"_s, u"Novák"_s}, u"fedJmeno=1;0;Novák;Novák;"_s},
         {"semicolon and backslash", {u"R1"_s, 1, false, u"a;b\\c"_s, u"x\\;y"_s}, u"R1=1;0;a\\;b\\\\c;x\\\\\\;y;"_s},
-        {"trailing backslash", {u"R2"_s, 1, false, u"C:\\"_s, u"\\"_s}, u"R2=1;0;C:\\\\;\\\\;"_s},
+        {"trailing backslash", {u"R2"_s, 1, false, u"a:\\"_s, u"\\"_s}, u"R2=1;0;a:\\\\;\\\\;"_s},
         {"empty texts", {u"R3"_s, 1, false, {}, {}}, u"R3=1;0;;;"_s},
         {"ticked check box", {u"ckRadne"_s, 0, true, {}, u"ano"_s}, u"ckRadne=0;1;;ano;"_s},
         {"check box not ticked", {u"ck2"_s, 0, false, {}, u"ne"_s}, u"ck2=0;0;;ne;"_s},
