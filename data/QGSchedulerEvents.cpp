@@ -285,6 +285,17 @@ std::vector<TEventOccurrence> ExpandEvents(const std::vector<TSchedulerEvent>& e
     return out;
 }
 
+TSchedulerEvent ChangedOccurrenceRow(const TEventOccurrence& occurrence)
+{
+    TSchedulerEvent row = occurrence.Event;
+    row.ID = 0;
+    row.ParentID = occurrence.PatternID;
+    row.Type = kEventChangedOccurrence;
+    row.RecurrenceIndex = occurrence.RecurrenceIndex;
+    row.RecurrenceInfo.clear();
+    return row;
+}
+
 // --- events of the tax obligations ----------------------------------------------
 
 int AddAllDayEvent(TSchedulerStorage& storage, const QString& caption, int labelIndex, const QDate& start,

@@ -95,6 +95,12 @@ struct TEventOccurrence {
 std::vector<TEventOccurrence> ExpandEvents(const std::vector<TSchedulerEvent>& events, const QDateTime& from,
                                            const QDateTime& to);
 
+// The row that takes the place of one occurrence of a recurring event when
+// that occurrence alone is changed: the pattern's values with the
+// occurrence's start and finish, no rule of its own, the pattern as parent
+// and the occurrence's number. Not stored yet (ID 0).
+TSchedulerEvent ChangedOccurrenceRow(const TEventOccurrence& occurrence);
+
 // --- events made from the tax obligations ---------------------------------------
 struct TObligationRow {
     QDate Datum;

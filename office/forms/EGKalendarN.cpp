@@ -28,6 +28,8 @@
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTextCharFormat>
 #include <QToolBar>
@@ -131,6 +133,26 @@ TfmGKalendarN::TfmGKalendarN(QWidget* parent) : shell::TfmAbsMdiData(parent)
     connect(m_todoList, &QListWidget::currentItemChanged, this, [this] { RefreshTodoButtons(); });
     connect(m_todoList, &QListWidget::itemDoubleClicked, this, [this] { EditTodo(); });
     connect(&m_reminderTimer, &QTimer::timeout, this, &TfmGKalendarN::CheckReminders);
+    // The to-do buttons follow the list also when the list or the scheduler
+    // takes or leaves the focus and when the list's popup opens.
+    m_view->installEventFilter(this);
+    m_todoList->installEventFilter(this);
+}
+
+bool TfmGKalendarN::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((watched == m_view || watched == m_todoList) &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
+         event->type() == QEvent::ContextMenu || event->type() == QEvent::MouseButtonPress))
+        RefreshTodoButtons();
+    return TfmAbsMdiData::eventFilter(watched, event);
+}
+
+void TfmGKalendarN::changeEvent(QEvent* event)
+{
+    TfmAbsMdiData::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RefreshTodoButtons();
 }
 
 TfmGKalendarN::~TfmGKalendarN()
@@ -202,7 +224,7 @@ void TfmGKalendarN::BuildActions()
         m_toolBar->addAction(a);
     // The scheduler's own popup: the view, event and navigation commands and
     // the working hours.
-    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_view->setContextMenuPolicy(Qt::DefaultContextMenu);
     for (QAction* a : {acCasovyRozvrh, acDen, acTyden, acMesic, acRok, acNovaUdalost, acNovaCelodenni, acOpakovana,
                        acOdstranitUdalost, acDnes, acZobrazDatum, acPracovniDoba})
         m_view->addAction(a);
@@ -323,7 +345,7 @@ void TfmGKalendarN::NewEvent(int kind)
     } else {
         const QTime start = m_workFrom.isValid() ? QTime(m_workFrom.hour(), 0) : QTime(8, 0);
         e.Start = QDateTime(day, start);
-        e.Finish = e.Start.addSecs(1800);
+        e.Finish = e.Start.addSecs(m_view->TimeScale() * 60);
     }
     TfmGEventEditor editor(this);
     editor.LoadEvent(e);
@@ -344,15 +366,65 @@ void TfmGKalendarN::EditEvent(int occurrenceIndex, const QDate& day)
         return;
     }
     const data::TEventOccurrence& o = visible[occurrenceIndex];
-    auto stored = data::dmG->cxSchedulerDB.FindEvent(o.Event.ID);
-    if (!stored)
-        return;
+    data::TSchedulerEvent event;
+    bool oneOccurrence = o.Changed;
+    if (o.PatternID != 0 && !o.Changed) {
+        const int choice = AskOpenOccurrence(o.Event.Caption);
+        if (choice == 0)
+            return;
+        oneOccurrence = choice == 1;
+    }
+    if (oneOccurrence && !o.Changed) {
+        // The first change of one occurrence gives it a row of its own.
+        event = data::ChangedOccurrenceRow(o);
+    } else {
+        auto stored =
+            data::dmG->cxSchedulerDB.FindEvent(o.Changed ? o.Event.ID : (o.PatternID ? o.PatternID : o.Event.ID));
+        if (!stored)
+            return;
+        event = *stored;
+    }
     TfmGEventEditor editor(this);
-    editor.LoadEvent(*stored);
+    editor.LoadEvent(event);
+    // One occurrence keeps its place in the series: it has no rule of its own.
+    editor.btRecurrence->setEnabled(!oneOccurrence);
     if (editor.exec() != QDialog::Accepted)
         return;
-    data::dmG->cxSchedulerDB.UpdateEvent(editor.SavedEvent());
+    const data::TSchedulerEvent saved = editor.SavedEvent();
+    if (saved.ID == 0)
+        data::dmG->cxSchedulerDB.CreateEvent(saved);
+    else
+        data::dmG->cxSchedulerDB.UpdateEvent(saved);
     ReloadEvents();
+}
+
+int TfmGKalendarN::AskOpenOccurrence(const QString& caption)
+{
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("fmGOpenOccurrence"));
+    dialog.setWindowTitle(QStringLiteral("Otevřít opakovanou událost"));
+    auto* text = new QLabel(QStringLiteral("„%1“ je opakovaná událost. Chcete otevřít jen tento výskyt, "
+                                           "nebo celou řadu?")
+                                .arg(caption),
+                            &dialog);
+    text->setWordWrap(true);
+    auto* one = new QRadioButton(QStringLiteral("Otevřít &tento výskyt"), &dialog);
+    one->setObjectName(QStringLiteral("rbOccurrence"));
+    auto* series = new QRadioButton(QStringLiteral("Otevřít celou řa&du"), &dialog);
+    series->setObjectName(QStringLiteral("rbSeries"));
+    one->setChecked(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Storno"));
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(text);
+    layout->addWidget(one);
+    layout->addWidget(series);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return 0;
+    return one->isChecked() ? 1 : 2;
 }
 
 void TfmGKalendarN::DeleteEvent()

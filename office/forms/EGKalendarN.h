@@ -80,8 +80,11 @@ public:
     void GoToday();
     void GoToDate();
     void NewEvent(int kind);  // 0 an event, 1 all-day, 2 recurring
-    // Opens the event editor on the occurrence (its pattern for a recurring
-    // event) and stores the event when confirmed.
+    // Opens the event editor on the occurrence and stores the event when
+    // confirmed. For an occurrence of a recurring event it first asks
+    // whether the occurrence alone or the whole series is edited: the
+    // occurrence alone is kept in a row of its own in place of its pattern's
+    // (a changed occurrence, edited directly from then on).
     void EditEvent(int occurrenceIndex, const QDate& day);
     // Asks "Odstranit událost"; Yes deletes the event (a recurring event's
     // single occurrence is removed from its rule).
@@ -130,8 +133,13 @@ protected:
     void FormDestroy() override;
     void ReadSettings(TExIniFile& ini) override;
     void WriteSettings(TExIniFile& ini) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Asks whether to open one occurrence of the recurring event (1) or the
+    // whole series (2); 0 when cancelled.
+    int AskOpenOccurrence(const QString& caption);
     void BuildActions();
     void ReloadEvents();
     void SelectionChanged();

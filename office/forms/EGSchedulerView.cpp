@@ -1,6 +1,9 @@
 #include "office/forms/EGSchedulerView.h"
 
+#include <QActionGroup>
+#include <QContextMenuEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -54,6 +57,46 @@ TGSchedulerView::TGSchedulerView(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     m_first = m_last = QDate::currentDate();
+    m_rulerMenu = new QMenu(this);
+    m_rulerMenu->setObjectName(QStringLiteral("pmTimeRuler"));
+    auto* group = new QActionGroup(m_rulerMenu);
+    for (int minutes : {60, 30, 15, 10}) {
+        QAction* a = m_rulerMenu->addAction(QStringLiteral("%1 minut").arg(minutes));
+        a->setCheckable(true);
+        a->setData(minutes);
+        a->setChecked(minutes == m_timeScale);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, minutes] { SetTimeScale(minutes); });
+    }
+}
+
+void TGSchedulerView::SetTimeScale(int minutes)
+{
+    if (minutes != 60 && minutes != 30 && minutes != 15 && minutes != 10)
+        return;
+    m_timeScale = minutes;
+    for (QAction* a : m_rulerMenu->actions())
+        a->setChecked(a->data().toInt() == minutes);
+    update();
+}
+
+int TGSchedulerView::RulerSize(bool across) const { return across ? fontMetrics().height() + 6 : 48; }
+
+bool TGSchedulerView::IsOnRuler(const QPoint& pos) const
+{
+    if (m_viewCode == kViewDay)
+        return pos.x() >= 0 && pos.x() < RulerSize(false) && pos.y() >= fontMetrics().height() + 6;
+    if (m_viewCode == kViewTimeGrid)
+        return pos.y() >= 0 && pos.y() < RulerSize(true) && pos.x() >= 110;
+    return false;
+}
+
+void TGSchedulerView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (IsOnRuler(event->pos()))
+        m_rulerMenu->popup(event->globalPos());
+    else if (!actions().isEmpty())
+        QMenu::exec(actions(), event->globalPos(), nullptr, this);
 }
 
 void TGSchedulerView::SetViewCode(int code)
@@ -222,7 +265,7 @@ void TGSchedulerView::PaintColumns(QPainter& p, const QRect& area, const QTime& 
     const int firstHour = fromHour.hour();
     const int lastHour = std::max(firstHour, toHour.hour() + (toHour.minute() > 0 ? 1 : 0));
     const int hours = std::max(1, lastHour - firstHour);
-    const int ruler = across ? 110 : 48;
+    const int ruler = across ? 110 : RulerSize(false);
     const int header = p.fontMetrics().height() + 6;
     const int allDayRow = p.fontMetrics().height() + 4;
     const QRect grid = across ? area.adjusted(ruler, header, 0, 0) : area.adjusted(ruler, header + allDayRow, 0, 0);
@@ -245,6 +288,16 @@ void TGSchedulerView::PaintColumns(QPainter& p, const QRect& area, const QTime& 
             p.fillRect(across ? QRect(a, l.top(), b - a, l.height()) : QRect(l.left(), a, l.width(), b - a),
                        kWorkColor);
         }
+        // The slots of the ruler within each hour, lighter than the hours.
+        p.setPen(QPen(QColor(225, 225, 225), 1, Qt::DotLine));
+        for (int h = 0; h < hours && m_timeScale < 60; ++h)
+            for (int m = m_timeScale; m < 60; m += m_timeScale) {
+                const int pos = at(l, QTime(std::min(23, firstHour + h), m), false);
+                if (across)
+                    p.drawLine(pos, l.top(), pos, l.bottom());
+                else
+                    p.drawLine(l.left(), pos, l.right(), pos);
+            }
         p.setPen(QColor(200, 200, 200));
         for (int h = 0; h <= hours; ++h) {
             const int pos = at(l, QTime(std::min(23, firstHour + h), 0), false) +

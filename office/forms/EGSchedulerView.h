@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QMenu;
 class QPainter;
 
 namespace pelorn::office {
@@ -49,6 +50,15 @@ public:
     QTime WorkStart() const { return m_workStart; }
     QTime WorkFinish() const { return m_workFinish; }
     void SetWorkHours(const QTime& start, const QTime& finish);
+    // The length of a slot of the hour ruler in minutes: 60, 30, 15 or 10
+    // (other values are ignored). A new event takes one slot.
+    int TimeScale() const { return m_timeScale; }
+    void SetTimeScale(int minutes);
+    // The popup of the hour ruler (the day view and the time grid): the four
+    // slot lengths, the current one checked.
+    QMenu* RulerMenu() const { return m_rulerMenu; }
+    // Whether the point lies on the hour ruler of the view shown.
+    bool IsOnRuler(const QPoint& pos) const;
 
     void SetEvents(std::vector<data::TSchedulerEvent> events);
     const std::vector<data::TSchedulerEvent>& Events() const { return m_events; }
@@ -73,6 +83,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // On the hour ruler the ruler's popup, elsewhere the view's commands.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct THit {
@@ -89,10 +101,15 @@ private:
     std::vector<TCell> Cells(const QRect& area) const;
     void PaintColumns(QPainter& p, const QRect& area, const QTime& fromHour, const QTime& toHour, bool across) const;
     void PaintCells(QPainter& p, const QRect& area) const;
+    // The width of the hour ruler (the day view) or the height of the day
+    // captions (the time grid).
+    int RulerSize(bool across) const;
 
     int m_viewCode = kViewDay;
     QDate m_first, m_last;
     QTime m_workStart{7, 0}, m_workFinish{19, 0};
+    int m_timeScale = 30;
+    QMenu* m_rulerMenu = nullptr;
     std::vector<data::TSchedulerEvent> m_events;
     std::vector<data::TEventOccurrence> m_visible;
     int m_selected = -1;

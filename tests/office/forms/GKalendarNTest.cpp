@@ -38,6 +38,8 @@
 #include <QSpinBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QSignalBlocker>
 #include <QPrintPreviewDialog>
 #include <QTemporaryDir>
 #include <QTest>
@@ -395,6 +397,209 @@ TEST_F(Scheduler, DeletingAnEventAsksAndRemovesOneOccurrenceOfARecurringEvent)
     form->View()->SelectOccurrence(0);
     form->acOdstranitUdalost->trigger();
     EXPECT_TRUE(Stored().empty());
+}
+
+TEST_F(Scheduler, OneOccurrenceIsChangedAloneAndTheSeriesAsAWhole)
+{
+    const QDate monday = QDate(2026, 3, 2);
+    data::TSchedulerEvent daily;
+    daily.Caption = QStringLiteral("Porada");
+    daily.Type = data::kEventPattern;
+    daily.Start = At(monday, 9);
+    daily.Finish = At(monday, 10);
+    daily.RecurrenceInfo = "RRULE:FREQ=DAILY;COUNT=5";
+    daily.ResourceID = 3;
+    const int id = s_dmG->cxSchedulerDB.CreateEvent(daily);
+    TfmGKalendarN* form = Open();
+    form->View()->SelectDays(monday, monday);
+    form->ViewWeek();
+    ASSERT_EQ(form->View()->VisibleOccurrences().size(), 5u);
+    const auto indexOn = [&](const QDate& day) {
+        const auto shown = form->View()->VisibleOccurrences();
+        for (int i = 0; i < static_cast<int>(shown.size()); ++i)
+            if (shown[i].Event.Start.date() == day)
+                return i;
+        return -1;
+    };
+    const QDate wednesday = monday.addDays(2);
+
+    // Cancelled at the question: no editor, nothing stored.
+    QStringList dialogs;
+    OnNextDialog([&](QDialog& d) {
+        dialogs << d.objectName();
+        d.reject();
+    });
+    emit form->View()->EditRequested(indexOn(wednesday), wednesday);
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("fmGOpenOccurrence")});
+    EXPECT_EQ(Stored().size(), 1u);
+
+    // This occurrence alone: it gets a row of its own, moved to 11:00.
+    dialogs.clear();
+    OnNextDialog([&](QDialog& d) {
+        dialogs << d.objectName();
+        d.findChild<QRadioButton*>(QStringLiteral("rbOccurrence"))->setChecked(true);
+        OnNextDialog([&](QDialog& e) {
+            auto& editor = static_cast<TfmGEventEditor&>(e);
+            dialogs << e.objectName();
+            EXPECT_FALSE(editor.btRecurrence->isEnabled());
+            EXPECT_EQ(editor.edStartDate->date(), wednesday);
+            editor.edCaption->setText(QStringLiteral("Porada s auditorem"));
+            editor.edStartTime->setTime(QTime(11, 0));
+            editor.edFinishTime->setTime(QTime(12, 0));
+            e.accept();
+        });
+        d.accept();
+    });
+    emit form->View()->EditRequested(indexOn(wednesday), wednesday);
+    ASSERT_EQ(dialogs.size(), 2);
+    auto events = Stored();
+    ASSERT_EQ(events.size(), 2u);
+    const auto changed = std::find_if(events.begin(), events.end(), [](const auto& e) { return e.ParentID != 0; });
+    ASSERT_NE(changed, events.end());
+    EXPECT_EQ(changed->ParentID, id);
+    EXPECT_EQ(changed->Type, data::kEventChangedOccurrence);
+    EXPECT_EQ(changed->RecurrenceIndex, 2);
+    EXPECT_TRUE(changed->RecurrenceInfo.isEmpty());
+    EXPECT_EQ(changed->Start, At(wednesday, 11));
+    EXPECT_EQ(changed->ResourceID.toInt(), 3);
+    const int changedId = changed->ID;
+    auto shown = form->View()->VisibleOccurrences();
+    ASSERT_EQ(shown.size(), 5u);
+    for (const auto& o : shown)
+        EXPECT_EQ(o.Event.Caption,
+                  o.Event.Start.date() == wednesday ? QStringLiteral("Porada s auditorem") : QStringLiteral("Porada"));
+
+    // A changed occurrence opens directly, without the question.
+    dialogs.clear();
+    OnNextDialog([&](QDialog& e) {
+        dialogs << e.objectName();
+        static_cast<TfmGEventEditor&>(e).edLocation->setText(QStringLiteral("Zasedačka"));
+        e.accept();
+    });
+    emit form->View()->EditRequested(indexOn(wednesday), wednesday);
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_NE(dialogs[0], QStringLiteral("fmGOpenOccurrence"));
+    events = Stored();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(s_dmG->cxSchedulerDB.FindEvent(changedId)->Location, QStringLiteral("Zasedačka"));
+
+    // The whole series: the pattern changes, the changed occurrence keeps its own values.
+    OnNextDialog([&](QDialog& d) {
+        d.findChild<QRadioButton*>(QStringLiteral("rbSeries"))->setChecked(true);
+        OnNextDialog([&](QDialog& e) {
+            auto& editor = static_cast<TfmGEventEditor&>(e);
+            EXPECT_TRUE(editor.btRecurrence->isEnabled());
+            EXPECT_EQ(editor.edStartDate->date(), monday);
+            editor.edCaption->setText(QStringLiteral("Porada týmu"));
+            e.accept();
+        });
+        d.accept();
+    });
+    emit form->View()->EditRequested(indexOn(monday.addDays(4)), monday.addDays(4));
+    EXPECT_EQ(s_dmG->cxSchedulerDB.FindEvent(id)->Caption, QStringLiteral("Porada týmu"));
+    EXPECT_EQ(s_dmG->cxSchedulerDB.FindEvent(id)->Start, At(monday, 9));
+    shown = form->View()->VisibleOccurrences();
+    ASSERT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown[indexOn(wednesday)].Event.Caption, QStringLiteral("Porada s auditorem"));
+    EXPECT_EQ(shown[indexOn(monday)].Event.Caption, QStringLiteral("Porada týmu"));
+}
+
+TEST_F(Scheduler, RecurringEventCommandOpensTheRuleFirstThenTheEvent)
+{
+    TfmGKalendarN* form = Open();
+    const QDate day(2026, 6, 1);
+    form->View()->SelectDays(day, day);
+    QStringList order;
+    OnNextDialog([&](QDialog& r) {
+        order << QStringLiteral("rule");
+        auto* rule = qobject_cast<TfmGRecurenceEditor*>(&r);
+        ASSERT_NE(rule, nullptr);
+        rule->rbKind[1]->setChecked(true);
+        for (int i = 0; i < 7; ++i)
+            rule->cbDay[i]->setChecked(i == 0);
+        rule->rbCount->setChecked(true);
+        rule->edCount->setValue(4);
+        OnNextDialog([&](QDialog& e) {
+            order << QStringLiteral("event");
+            static_cast<TfmGEventEditor&>(e).edCaption->setText(QStringLiteral("Úklid"));
+            e.accept();
+        });
+        r.accept();
+    });
+    form->acOpakovana->trigger();
+    EXPECT_EQ(order, (QStringList{QStringLiteral("rule"), QStringLiteral("event")}));
+    const auto events = Stored();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Caption, QStringLiteral("Úklid"));
+    EXPECT_TRUE(events[0].RecurrenceInfo.contains("RRULE:FREQ=WEEKLY;COUNT=4;BYDAY=MO"));
+    form->View()->SelectDays(QDate(2026, 6, 1), QDate(2026, 6, 30));
+    form->ViewMonth();
+    int mondays = 0;
+    for (const auto& o : form->View()->VisibleOccurrences())
+        mondays += o.Event.Start.date().dayOfWeek() == 1 && o.Event.Caption == QStringLiteral("Úklid");
+    EXPECT_EQ(mondays, 4);
+}
+
+TEST_F(Scheduler, HourRulerOffersFourSlotLengthsAndANewEventTakesOneSlot)
+{
+    TfmGKalendarN* form = Open();
+    form->ViewDay();
+    TGSchedulerView* view = form->View();
+    QStringList texts;
+    for (QAction* a : view->RulerMenu()->actions())
+        texts << a->text() + (a->isChecked() ? QStringLiteral("*") : QString());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("60 minut"), QStringLiteral("30 minut*"), QStringLiteral("15 minut"),
+                                  QStringLiteral("10 minut")}));
+    view->RulerMenu()->actions()[2]->trigger();
+    EXPECT_EQ(view->TimeScale(), 15);
+    EXPECT_TRUE(view->RulerMenu()->actions()[2]->isChecked());
+    EXPECT_FALSE(view->RulerMenu()->actions()[1]->isChecked());
+    view->SetTimeScale(20);  // no slot length of the ruler
+    EXPECT_EQ(view->TimeScale(), 15);
+
+    EXPECT_TRUE(view->IsOnRuler(QPoint(10, view->height() / 2)));
+    EXPECT_FALSE(view->IsOnRuler(QPoint(view->width() / 2, view->height() / 2)));
+    form->ViewMonth();
+    EXPECT_FALSE(view->IsOnRuler(QPoint(10, view->height() / 2)));
+    form->ViewDay();
+
+    OnNextDialog([](QDialog& e) {
+        auto& editor = static_cast<TfmGEventEditor&>(e);
+        EXPECT_EQ(editor.edStartTime->time().secsTo(editor.edFinishTime->time()), 15 * 60);
+        editor.edCaption->setText(QStringLiteral("Telefonát"));
+        e.accept();
+    });
+    form->acNovaUdalost->trigger();
+    const auto events = Stored();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].Start.secsTo(events[0].Finish), 15 * 60);
+    SaveScreenshot(form->FormWindow(), QStringLiteral("scheduler-day-15-minutes"));
+}
+
+TEST_F(Scheduler, ToDoButtonsFollowTheListWhenTheFocusMoves)
+{
+    s_dmG->AddToDo(3, QStringLiteral("Zavolat účetní"), {}, {}, false);
+    TfmGKalendarN* form = Open();
+    ASSERT_EQ(form->TodoList()->count(), 1);
+    form->TodoList()->setCurrentRow(0);
+    EXPECT_TRUE(form->acUpravitUkol->isEnabled());
+    {
+        // The list loses its current item without telling anyone.
+        const QSignalBlocker quiet(form->TodoList());
+        form->TodoList()->setCurrentItem(nullptr);
+    }
+    EXPECT_TRUE(form->acUpravitUkol->isEnabled());
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(form->View(), &in);
+    EXPECT_FALSE(form->acUpravitUkol->isEnabled());
+    EXPECT_FALSE(form->acOdstranitUkol->isEnabled());
+    {
+        const QSignalBlocker quiet(form->TodoList());
+        form->TodoList()->setCurrentRow(0);
+    }
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(form->TodoList(), &out);
+    EXPECT_TRUE(form->acOdstranitUkol->isEnabled());
 }
 
 TEST_F(Scheduler, TaxObligationOfTheDayBecomesAnAllDayEvent)
