@@ -253,6 +253,13 @@ void TfmGEventEditor::EditRecurrence()
         p.Weekday = start.dayOfWeek();
         editor.SetPattern(p);
     }
+    // Opened before the event editor itself shows (a new recurring event):
+    // centred over the window the event editor belongs to.
+    if (!isVisible() && parentWidget()) {
+        editor.adjustSize();
+        const QWidget* owner = parentWidget()->window();
+        editor.move(owner->mapToGlobal(owner->rect().center()) - editor.rect().center());
+    }
     if (editor.exec() != QDialog::Accepted)
         return;
     if (editor.RemoveRequested()) {
