@@ -145,6 +145,9 @@ void TfmGKalendar::GenerateNextYear()
         if (const dataset::TRefusal refusal = GeneralModule().GenerateCalendarYear(made))
             MsgBoxError(windowTitle(), refusal.Message());
     });
+    // The grid comes back to the day the month calendar shows, which the
+    // new rows may hold now.
+    LocateDate(m_calendar->selectedDate());
     PaintMonth(m_calendar->yearShown(), m_calendar->monthShown());
 }
 

@@ -30,6 +30,8 @@ public:
     ~TfmGKalendar() override;
 
     QString GetReportGroup() override { return QStringLiteral("Kalendar"); }
+    // The framework's layout: the month calendar above the grid.
+    int GetDefaultViewMode() override { return 5; }
     QCalendarWidget* MonthCalendar() const { return m_calendar; }
     QAction* GenerateAction() const { return m_generate; }
     QAction* TodayAction() const { return m_today; }

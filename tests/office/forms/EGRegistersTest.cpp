@@ -721,6 +721,8 @@ TEST(KalendarColours, HolidaysMoneyGreenOverWeekendsGrey)
 TEST_F(GRegisters, CalendarGeneratesTheYearAndItsGridAndMonthFollowEachOther)
 {
     ClearCalendar(*s_dmG);
+    // The window opens the calendar itself, as at the program's start.
+    s_dmG->taKalendar.Close();
     const QDate today = QDate::currentDate();
     EXPECT_FALSE(ShowGKalendarForm());
     Flush();
@@ -737,6 +739,9 @@ TEST_F(GRegisters, CalendarGeneratesTheYearAndItsGridAndMonthFollowEachOther)
     TFTable& t = s_dmG->taKalendar;
     EXPECT_EQ(t.RecordCount(), QDate(today.year(), 1, 1).daysInYear());
     EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(u'|').toStdString();
+    // The grid comes back to the day the month calendar shows.
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Datum"))->Value().toDate(), today);
+    EXPECT_EQ(kal->MonthCalendar()->selectedDate(), today);
     emit kal->pmEditor()->aboutToShow();
     EXPECT_EQ(kal->GenerateAction()->text(), QStringLiteral("Do&plnit záznamy pro rok %1").arg(today.year() + 1));
 
