@@ -24,6 +24,8 @@
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
 #include "framework/QFAbsDbMenu.h"
 #include "framework/QFAbsDbSearch.h"
@@ -716,6 +718,49 @@ TEST(KalendarColours, HolidaysMoneyGreenOverWeekendsGrey)
         SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(KalendarRowBackground(c.date, c.holiday), c.colour);
     }
+}
+
+TEST_F(GRegisters, CalendarGridRefusesADateTypedWrong)
+{
+    ClearCalendar(*s_dmG);
+    EXPECT_FALSE(ShowGKalendarForm());
+    Flush();
+    TfmGKalendar* kal = fmGKalendar.data();
+    ASSERT_NE(kal, nullptr);
+    kal->GenerateAction()->trigger();
+    Flush();
+    TFTable& t = s_dmG->taKalendar;
+    const int rows = t.RecordCount();
+    const QDate day = t.FieldByName(QStringLiteral("Datum"))->Value().toDate();
+    TFDBGrid* grid = kal->FDBGrid1();
+    int column = -1;
+    for (int c = 0; c < grid->ColumnCount(); ++c)
+        if (grid->ColumnField(c) && grid->ColumnField(c)->FieldName() == QStringLiteral("Datum"))
+            column = c;
+    ASSERT_GE(column, 0);
+    grid->setFocus();
+    grid->SetSelectedIndex(column);
+    Flush();
+    boxes.Texts.clear();
+    // The first key opens the cell editor, the rest go into it.
+    for (const QChar c : QStringLiteral("32.13.2026"))
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    Flush();
+    EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("Chybné formátování data")});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    Flush();
+    if (t.State() != TDataSetState::dsBrowse)
+        t.Cancel();
+    EXPECT_EQ(t.RecordCount(), rows);
+    EXPECT_EQ(t.FieldByName(QStringLiteral("Datum"))->Value().toDate(), day);
+    db::Database& db = data::ProgramSharedDatabase();
+    auto st = db.prepare(db::SqlBuilder()
+                             .raw(QStringLiteral("select count(*) from "))
+                             .ident(db.requireTable(QStringLiteral("GKALEND.DB"))));
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.integer(0), rows);
 }
 
 TEST_F(GRegisters, CalendarGeneratesTheYearAndItsGridAndMonthFollowEachOther)
