@@ -39,6 +39,7 @@
 #include "reports/forms/QqrOutput.h"
 
 #include "framework/FrameworkTestSupport.h"
+#include "GeneralDataSuite.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -96,38 +97,15 @@ class GRegisters : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        EnsureApp();
-        s_dir = new QTemporaryDir;
-        const QString prog = s_dir->filePath(QStringLiteral("prog"));
-        QDir().mkpath(prog);
-        QDir().mkpath(s_dir->filePath(QStringLiteral("install")));
-        data::SetProgramDir(prog);
-        data::SetInstallDir(s_dir->filePath(QStringLiteral("install")));
-        data::CreateDataGlobals();
-        data::PrgParam->SetNetFileDir(prog);
-        data::CreateCheckLists();
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        s_local = new db::Database(QStringLiteral("PelornGL"));
-        s_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, s_dir->path()));
-        s_local->setOptions(options);
-        s_local->open();
-        ASSERT_TRUE(tables::MakeTablesG1(*s_local));
-        ASSERT_TRUE(tables::MakeTablesG2(data::ProgramSharedDatabase()));
-        data::LoadShippedRegisters(*s_local, data::ProgramSharedDatabase());
-        data::CurrentUser->SetID(3);
-        for (int entity : {7210, 7220, 7230, 7240, 6050})
-            data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightFull);
-        s_dmG = new data::TdmG;
-        data::dmG = s_dmG;
-        QString error;
-        ASSERT_TRUE(s_dmG->dmGCreate(s_local, &data::ProgramSharedDatabase(), error)) << error.toStdString();
+        s_suite.SetUp({7210, 7220, 7230, 7240, 6050}, false);
+        s_local = s_suite.Local;
+        s_dmG = s_suite.dmG;
+        s_main = s_suite.Main;
+        ASSERT_NE(s_dmG, nullptr);
         s_dmG->SetTableConfirmations(false, false);
         // The captions of the module's own tables and fields, as the program
         // block gives them at start-up.
         s_dmG->ApplyDisplayLabels(*s_dmG);
-        s_main = new TFakeMain;
-        s_main->Window.show();
         s_main->Window.activateWindow();
         (void)QTest::qWaitForWindowActive(&s_main->Window);
         RegisterOfficeFormsCommands();
@@ -135,25 +113,10 @@ protected:
     static void TearDownTestSuite()
     {
         UnregisterOfficeFormsCommands();
-        delete s_main;
-        s_main = nullptr;
-        if (s_dmG) {
-            s_dmG->CloseData();
-            s_dmG->dmGDestroy();
-        }
-        data::dmG = nullptr;
-        delete s_dmG;
-        s_dmG = nullptr;
-        delete s_local;
+        s_suite.TearDown();
         s_local = nullptr;
-        data::FreeCheckLists();
-        data::SetProgramSharedDatabase(nullptr);
-        data::CloseProgramSharedDatabase();
-        data::FreeDataGlobals();
-        data::SetProgramDir({});
-        data::SetInstallDir({});
-        delete s_dir;
-        s_dir = nullptr;
+        s_dmG = nullptr;
+        s_main = nullptr;
     }
     void TearDown() override
     {
@@ -223,7 +186,7 @@ protected:
 
     TAnsweringBoxes boxes;
 
-    static inline QTemporaryDir* s_dir = nullptr;
+    static inline TGeneralDataSuite s_suite;
     static inline db::Database* s_local = nullptr;
     static inline data::TdmG* s_dmG = nullptr;
     static inline TFakeMain* s_main = nullptr;

@@ -24,6 +24,7 @@
 #include "platform/db/Storage.h"
 
 #include "framework/FrameworkTestSupport.h"
+#include "GeneralDataSuite.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -108,58 +109,19 @@ class Scheduler : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        EnsureApp();
-        s_dir = new QTemporaryDir;
-        const QString prog = s_dir->filePath(QStringLiteral("prog"));
-        QDir().mkpath(prog);
-        QDir().mkpath(s_dir->filePath(QStringLiteral("install")));
-        data::SetProgramDir(prog);
-        data::SetInstallDir(s_dir->filePath(QStringLiteral("install")));
-        data::CreateDataGlobals();
-        data::PrgParam->SetNetFileDir(prog);
-        data::CreateCheckLists();
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        s_local = new db::Database(QStringLiteral("PelornGL"));
-        s_local->setPath(db::storageFile(db::StoragePart::ProgramLocal, s_dir->path()));
-        s_local->setOptions(options);
-        s_local->open();
-        ASSERT_TRUE(tables::MakeTablesG1(*s_local));
-        ASSERT_TRUE(tables::MakeTablesG2(data::ProgramSharedDatabase()));
-        data::LoadShippedRegisters(*s_local, data::ProgramSharedDatabase());
-        data::CurrentUser->SetID(3);
-        data::CurrentUser->SetLoggedOn(true);  // the windows write their settings
-        s_dmG = new data::TdmG;
-        data::dmG = s_dmG;
-        QString error;
-        ASSERT_TRUE(s_dmG->dmGCreate(s_local, &data::ProgramSharedDatabase(), error)) << error.toStdString();
-        s_main = new TFakeMain;
-        s_main->Window.show();
+        s_suite.SetUp({}, true);
+        s_local = s_suite.Local;
+        s_dmG = s_suite.dmG;
+        s_main = s_suite.Main;
         RegisterOfficeFormsCommands();
     }
     static void TearDownTestSuite()
     {
-        data::CurrentUser->SetLoggedOn(false);
         UnregisterOfficeFormsCommands();
-        delete s_main;
-        s_main = nullptr;
-        if (s_dmG) {
-            s_dmG->CloseData();
-            s_dmG->dmGDestroy();
-        }
-        data::dmG = nullptr;
-        delete s_dmG;
-        s_dmG = nullptr;
-        delete s_local;
+        s_suite.TearDown();
         s_local = nullptr;
-        data::FreeCheckLists();
-        data::SetProgramSharedDatabase(nullptr);
-        data::CloseProgramSharedDatabase();
-        data::FreeDataGlobals();
-        data::SetProgramDir({});
-        data::SetInstallDir({});
-        delete s_dir;
-        s_dir = nullptr;
+        s_dmG = nullptr;
+        s_main = nullptr;
     }
     void SetUp() override
     {
@@ -210,7 +172,7 @@ protected:
     TSchedulerBoxes boxes;
     TPlayed m_played;
     std::function<std::unique_ptr<TSoundPlayer>()> m_previousPlayer;
-    static inline QTemporaryDir* s_dir = nullptr;
+    static inline TGeneralDataSuite s_suite;
     static inline db::Database* s_local = nullptr;
     static inline data::TdmG* s_dmG = nullptr;
     static inline TFakeMain* s_main = nullptr;
