@@ -715,6 +715,12 @@ public:
     // is an error and "S" a valid mode.
     bool CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, dataset::TField* field, bool full);
+    // The same over the current row of Record in place of the member's table.
+    bool CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, dataset::TDataSet& record,
+                            dataset::TField* field, bool full);
+    bool CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, dataset::TDataSet& record,
+                              dataset::TField* field, bool full);
+    dataset::TDataSet& PaidMemberTable(TPaidMember member);
 
     // --- cash documents --------------------------------------------------------------------
     bool CheckPokladnaErrors(data::TCheckList& errors, dataset::TField* field, bool full);
@@ -752,6 +758,12 @@ public:
     bool CheckBankaWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
     bool CheckBankaPErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckBankaPWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    // The same checks of the current row of Record, a dataset with the
+    // fields of CBANKA or CBANKAP that the caller owns (a check run over its
+    // own cursor leaves the window's tables where they are).
+    bool CheckBankaErrors(data::TCheckList& errors, dataset::TDataSet& record, dataset::TField* field, bool full);
+    bool CheckBankaPErrors(data::TCheckList& errors, dataset::TDataSet& record, dataset::TField* field, bool full);
+    bool CheckBankaPWarnings(data::TCheckList& warnings, dataset::TDataSet& record, dataset::TField* field, bool full);
     bool RunBankaPChecks(dataset::TField* field);
     QVariant GetBankaPDefaultValue(dataset::TField* field);
     // The default the statements window offers for a header field: the
@@ -895,6 +907,10 @@ public:
     // --- internal documents ------------------------------------------------------------
     bool CheckIntDoklErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckIntDoklWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    // The same over the current row of a caller's dataset with the fields
+    // of CINTDOKL (the series of the window is checked only for taIntDokl).
+    bool CheckIntDoklErrors(data::TCheckList& errors, dataset::TDataSet& record, dataset::TField* field, bool full);
+    bool CheckIntDoklWarnings(data::TCheckList& warnings, dataset::TDataSet& record, dataset::TField* field, bool full);
     bool CheckIntDoklSDErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckIntDoklSDWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
     bool PostIntDoklToJournal(bool batchMode);
@@ -918,6 +934,14 @@ public:
     bool CheckPrevPrikWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
     bool CheckPrevPrikPErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckPrevPrikPWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    // The same over the current row of a caller's dataset with the fields
+    // of CPREPR or CPREPRP.
+    bool CheckPrevPrikErrors(data::TCheckList& errors, dataset::TDataSet& record, dataset::TField* field, bool full);
+    bool CheckPrevPrikWarnings(data::TCheckList& warnings, dataset::TDataSet& record, dataset::TField* field,
+                               bool full);
+    bool CheckPrevPrikPErrors(data::TCheckList& errors, dataset::TDataSet& record, dataset::TField* field, bool full);
+    bool CheckPrevPrikPWarnings(data::TCheckList& warnings, dataset::TDataSet& record, dataset::TField* field,
+                                bool full);
     void SumPrevPrikItemsIntoHeader();
     // The items as the detail of the current order (true when they were
     // not linked before), and the pair's other half: the items of every

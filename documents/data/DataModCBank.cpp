@@ -75,12 +75,17 @@ bool TdmC::UnlinkBankaItems() { return LinkItemsToHeader(taBankaP, dsBanka, fals
 
 // --- checks ------------------------------------------------------------------------------------
 
-bool TdmC::CheckBankaErrors(data::TCheckList& errors, TField* field, bool)
+bool TdmC::CheckBankaErrors(data::TCheckList& errors, TField* field, bool full)
+{
+    return CheckBankaErrors(errors, taBanka, field, full);
+}
+
+bool TdmC::CheckBankaErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool)
 {
     if (!IsFirmaOpen())
         return false;
     ledger::TdmL& l = *ledger::dmL;
-    TDataSet& ds = taBanka;
+    TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const int before = errors.Count();
     if (!field) {
@@ -108,6 +113,16 @@ bool TdmC::CheckBankaPErrors(data::TCheckList& errors, TField* field, bool full)
 bool TdmC::CheckBankaPWarnings(data::TCheckList& warnings, TField* field, bool full)
 {
     return CheckPaymentWarnings(TPaidMember::BankItem, warnings, field, full);
+}
+
+bool TdmC::CheckBankaPErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool full)
+{
+    return CheckPaymentErrors(TPaidMember::BankItem, errors, record, field, full);
+}
+
+bool TdmC::CheckBankaPWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool full)
+{
+    return CheckPaymentWarnings(TPaidMember::BankItem, warnings, record, field, full);
 }
 
 bool TdmC::RunBankaPChecks(TField* field) { return RunPaymentChecks(TPaidMember::BankItem, field); }

@@ -144,10 +144,15 @@ bool TdmC::UnlinkIntDoklItems() { return LinkItemsToHeader(taIntDoklSD, dsIntDok
 
 bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TField* field, bool full)
 {
+    return CheckIntDoklErrors(errors, taIntDokl, field, full);
+}
+
+bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool full)
+{
     if (!IsFirmaOpen())
         return false;
     ledger::TdmL& l = *ledger::dmL;
-    TDataSet& ds = taIntDokl;
+    TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const int before = errors.Count();
     if (full && !field) {
@@ -163,19 +168,24 @@ bool TdmC::CheckIntDoklErrors(data::TCheckList& errors, TField* field, bool full
     // The designation belongs to a series of internal documents, and to
     // the one chosen in the window when the table is bound to it.
     if (full && (!field || field == f(u"Doklad"_s)) && !f(u"Doklad"_s)->AsString().isEmpty()) {
-        dataset::TDataSource* master = taIntDokl.MasterSource();
+        dataset::TDataSource* master = &ds == &taIntDokl ? taIntDokl.MasterSource() : nullptr;
         if (master && master->DataSet())
             l.ValidateDocumentNumber(errors, f(u"Doklad"_s), u"ID"_s, false, master->DataSet());
         else
             l.ValidateDocumentNumber(errors, f(u"Doklad"_s), u"ID"_s, true, nullptr);
     }
-    CheckPaymentErrors(TPaidMember::IntHeader, errors, field, full);
+    CheckPaymentErrors(TPaidMember::IntHeader, errors, ds, field, full);
     return errors.Count() > before;
 }
 
 bool TdmC::CheckIntDoklWarnings(data::TCheckList& warnings, TField* field, bool full)
 {
     return CheckPaymentWarnings(TPaidMember::IntHeader, warnings, field, full);
+}
+
+bool TdmC::CheckIntDoklWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool full)
+{
+    return CheckPaymentWarnings(TPaidMember::IntHeader, warnings, record, field, full);
 }
 
 bool TdmC::CheckIntDoklSDErrors(data::TCheckList& errors, TField* field, bool full)

@@ -702,18 +702,35 @@ bool TdmC::PaymentFieldDefault(TField* field, QVariant& value)
 
 // --- the payment checks ----------------------------------------------------------------------
 
+TDataSet& TdmC::PaidMemberTable(TPaidMember member)
+{
+    switch (member) {
+        case TPaidMember::CashHeader:
+            return taPokladna;
+        case TPaidMember::CashItem:
+            return taPokladnaSD;
+        case TPaidMember::BankItem:
+            return taBankaP;
+        case TPaidMember::IntHeader:
+            return taIntDokl;
+        default:
+            return taIntDoklSD;
+    }
+}
+
 bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TField* field, bool full)
+{
+    return CheckPaymentErrors(member, errors, PaidMemberTable(member), field, full);
+}
+
+bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TDataSet& record, TField* field, bool full)
 {
     if (!IsFirmaOpen())
         return false;
     ledger::TdmL& l = *ledger::dmL;
     const TPaidMemberTraits traits = PaidMemberTraits(member);
     const bool header = member == TPaidMember::CashHeader || member == TPaidMember::IntHeader;
-    TDataSet& ds = member == TPaidMember::CashHeader  ? static_cast<TDataSet&>(taPokladna)
-                   : member == TPaidMember::CashItem  ? static_cast<TDataSet&>(taPokladnaSD)
-                   : member == TPaidMember::BankItem  ? static_cast<TDataSet&>(taBankaP)
-                   : member == TPaidMember::IntHeader ? static_cast<TDataSet&>(taIntDokl)
-                                                      : static_cast<TDataSet&>(taIntDoklSD);
+    TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FindField(name); };
     const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
     const int before = errors.Count();
@@ -872,14 +889,16 @@ bool TdmC::CheckPaymentErrors(TPaidMember member, data::TCheckList& errors, TFie
 
 bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, TField* field, bool full)
 {
+    return CheckPaymentWarnings(member, warnings, PaidMemberTable(member), field, full);
+}
+
+bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, TDataSet& record, TField* field,
+                                bool full)
+{
     if (field || !IsFirmaOpen())
         return false;
     ledger::TdmL& l = *ledger::dmL;
-    TDataSet& ds = member == TPaidMember::CashHeader  ? static_cast<TDataSet&>(taPokladna)
-                   : member == TPaidMember::CashItem  ? static_cast<TDataSet&>(taPokladnaSD)
-                   : member == TPaidMember::BankItem  ? static_cast<TDataSet&>(taBankaP)
-                   : member == TPaidMember::IntHeader ? static_cast<TDataSet&>(taIntDokl)
-                                                      : static_cast<TDataSet&>(taIntDoklSD);
+    TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FindField(name); };
     const auto amount = [&f](const QString& name) { return RoundEx(-2, f(name)->AsFloat()); };
     const int before = warnings.Count();

@@ -50,11 +50,16 @@ bool TdmC::LinkPrevPrikItems() { return LinkItemsToHeader(taPrevPrikP, dsPrevPri
 
 bool TdmC::UnlinkPrevPrikItems() { return LinkItemsToHeader(taPrevPrikP, dsPrevPrik, false); }
 
-bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TField* field, bool)
+bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TField* field, bool full)
+{
+    return CheckPrevPrikErrors(errors, taPrevPrik, field, full);
+}
+
+bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool)
 {
     if (!IsFirmaOpen())
         return false;
-    TDataSet& ds = taPrevPrik;
+    TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
     const int before = errors.Count();
@@ -88,11 +93,16 @@ bool TdmC::CheckPrevPrikErrors(data::TCheckList& errors, TField* field, bool)
     return errors.Count() > before;
 }
 
-bool TdmC::CheckPrevPrikWarnings(data::TCheckList& warnings, TField* field, bool)
+bool TdmC::CheckPrevPrikWarnings(data::TCheckList& warnings, TField* field, bool full)
+{
+    return CheckPrevPrikWarnings(warnings, taPrevPrik, field, full);
+}
+
+bool TdmC::CheckPrevPrikWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool)
 {
     if (!IsFirmaOpen())
         return false;
-    TDataSet& ds = taPrevPrik;
+    TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
     const int before = warnings.Count();
@@ -130,11 +140,16 @@ bool TdmC::CheckPrevPrikWarnings(data::TCheckList& warnings, TField* field, bool
     return warnings.Count() > before;
 }
 
-bool TdmC::CheckPrevPrikPErrors(data::TCheckList& errors, TField* field, bool)
+bool TdmC::CheckPrevPrikPErrors(data::TCheckList& errors, TField* field, bool full)
+{
+    return CheckPrevPrikPErrors(errors, taPrevPrikP, field, full);
+}
+
+bool TdmC::CheckPrevPrikPErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool)
 {
     if (!IsFirmaOpen())
         return false;
-    TDataSet& ds = taPrevPrikP;
+    TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
     const int before = errors.Count();
@@ -153,11 +168,16 @@ bool TdmC::CheckPrevPrikPErrors(data::TCheckList& errors, TField* field, bool)
     return errors.Count() > before;
 }
 
-bool TdmC::CheckPrevPrikPWarnings(data::TCheckList& warnings, TField* field, bool)
+bool TdmC::CheckPrevPrikPWarnings(data::TCheckList& warnings, TField* field, bool full)
+{
+    return CheckPrevPrikPWarnings(warnings, taPrevPrikP, field, full);
+}
+
+bool TdmC::CheckPrevPrikPWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool)
 {
     if (!IsFirmaOpen())
         return false;
-    TDataSet& ds = taPrevPrikP;
+    TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const auto is = [field, &f](const QString& name) { return !field || field == f(name); };
     const int before = warnings.Count();
