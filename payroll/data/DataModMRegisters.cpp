@@ -364,7 +364,7 @@ void TdmM::PojistPscChange(TField& field)
 
 // --- the 2008 planning calendar -----------------------------------------------------------------
 
-void TdmM::SeedPlanKal2008()
+int TdmM::SeedPlanKal2008()
 {
     db::Database& database = SharedDb();
     const QString table = database.requireTable(taPlankal.TableName());
@@ -388,6 +388,7 @@ void TdmM::SeedPlanKal2008()
     tx.commit();
     if (added > 0 && taPlankal.Active())
         taPlankal.Refresh();
+    return added;
 }
 
 }  // namespace pelorn::payroll
