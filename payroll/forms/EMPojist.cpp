@@ -12,6 +12,7 @@
 #include "payroll/data/QMDefaults.h"
 #include "platform/dataset/TField.h"
 
+#include <QApplication>
 #include <QFormLayout>
 #include <QLabel>
 
@@ -100,7 +101,9 @@ bool TfmMPojist::OpenFieldLookup()
         return false;
     }
     const dataset::TField* column = FDBGrid1()->SelectedField();
-    if (FDBGrid1()->hasFocus() && column && column->FieldName() == u"BaUcet"_s)
+    const QWidget* focus = QApplication::focusWidget();
+    const bool gridFocused = focus && (focus == FDBGrid1() || FDBGrid1()->isAncestorOf(focus));
+    if (gridFocused && column && column->FieldName() == u"BaUcet"_s)
         return PickBankAccount();
     return TfmMRegisterBase::OpenFieldLookup();
 }
@@ -120,9 +123,12 @@ bool TfmMPojist::PickBankAccount()
     return ReportedCall([&] {
         if (pojist.State() == dataset::TDataSetState::dsBrowse)
             pojist.Edit();
-        pojist.FieldByName(u"BaUcet"_s)->SetAsString(row.at(0).toString());
-        pojist.FieldByName(u"KodBanky"_s)->SetAsString(row.at(1).toString());
-        pojist.FieldByName(u"SpecSym"_s)->SetAsString(row.at(2).toString());
+        // The values come together from the address book: the field checks
+        // of a typed value (an account without its bank code yet) stand
+        // aside; the save checks the row as ever.
+        const QStringList fields{u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s};
+        for (int i = 0; i < fields.size(); ++i)
+            pojist.FieldByName(fields.at(i))->SetValueQuietly(row.at(i).toString());
     });
 }
 

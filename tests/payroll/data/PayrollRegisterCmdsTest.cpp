@@ -46,26 +46,7 @@ protected:
         PayrollFilledTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        MakeImage();
-    }
-
-    void MakeImage()
-    {
-        const QString dir = data::NewFirmaCommonImageDir();
-        ASSERT_TRUE(QDir().mkpath(dir));
-        db::Database image(u"ObrazTest"_s);
-        db::DatabaseOptions options = db::Database::defaultOptions();
-        options.create = true;
-        image.setOptions(options);
-        image.setPath(db::storageFile(db::StoragePart::CompanyShared, dir));
-        image.open();
-        QStringList failures;
-        tables::MakeTablesM(image, {}, &failures);
-        ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
-        for (const ledger::TStartingTable& t : ledger::StartingData(u"J"_s, 0))
-            if (t.tableName == u"MODVODY.DB"_s || t.tableName == u"MSKLADBY.DB"_s)
-                for (const ledger::TStartingRow& row : t.rows)
-                    image.exec(db::SqlBuilder::insert(image.requireTable(t.tableName), row.fields, row.values));
+        MakeStartingDataImage();
     }
 
     // The codes of a register, sorted.
