@@ -288,6 +288,16 @@ TEST_P(MRegisters, TheDispatcherAndTheRestoreOfTheStartUp)
     EXPECT_EQ(opened, fmMFunkce.data());
     EXPECT_EQ(DispatchMForm(u"TFMMFUNKCE"_s, false), opened);
     EXPECT_EQ(DispatchMForm(u"TfmMDoch"_s, true), nullptr);
+    // Every register of the module is reached by name.
+    for (const char* name : {"tfmmpojist", "TFMMODVODY", "TfmMPlankal", "TfmMPlatidl", "TfmMPrace", "TfmMSkladby",
+                             "TfmMPracov", "TfmMStav", "TfmMTridy", "TfmMVzdel"}) {
+        shell::TfmAbs* form = shell::FindModuleFormByClassName(QString::fromLatin1(name), true);
+        ASSERT_NE(form, nullptr) << name;
+        EXPECT_EQ(QString::fromLatin1(form->metaObject()->className()).section(u"::"_s, -1).toLower(),
+                  QString::fromLatin1(name).toLower());
+        shell::FreeForm(form);
+        Flush();
+    }
     EXPECT_EQ(fmMDoch.data(), nullptr) << "Docházka is not reached by name";
     EXPECT_EQ(shell::FindModuleFormByClassName(u"TfmMDoch"_s, true), nullptr);
     EXPECT_FALSE(IsMMzdyFormOpen());
@@ -299,6 +309,7 @@ TEST_P(MRegisters, TheDispatcherAndTheRestoreOfTheStartUp)
     TExIniFile ini(file.FileName());
     ini.WriteBool(QString::fromLatin1(shell::kStartUpSection), u"TfmMFunkce"_s, true);
     ini.WriteBool(QString::fromLatin1(shell::kStartUpSection), u"TfmMDoch"_s, true);
+    ini.WriteBool(QString::fromLatin1(shell::kStartUpSection), u"TfmMPojist"_s, true);
     data::SetCurrentFirma(nullptr);
     RestoreMForms(ini);
     Flush();
@@ -308,6 +319,8 @@ TEST_P(MRegisters, TheDispatcherAndTheRestoreOfTheStartUp)
     Flush();
     data::SetCurrentFirma(nullptr);
     EXPECT_NE(fmMFunkce.data(), nullptr);
+    EXPECT_NE(fmMPojist.data(), nullptr);
+    EXPECT_EQ(fmMOdvody.data(), nullptr) << "not open at the exit";
     EXPECT_EQ(fmMDoch.data(), nullptr);
 }
 
@@ -497,6 +510,17 @@ TEST_P(MRegisters, TheInsurersWindowShowsItsDetailLinksAndProposedValues)
     emit w.laWWW->linkActivated(u"#"_s);
     EXPECT_EQ(opened, (QStringList{u"mailto:info@vzp.cz"_s, u"https://www.vzp.cz"_s}));
     TfmMPojist::OpenAddressHook = previous;
+
+    // The municipalities register gives the postcode and the town.
+    for (const char* name : {"PSC", "Misto"}) {
+        QString registerFields, callerFields;
+        w.MapLookupFields(u"TfmGObce"_s, t.FieldByName(QString::fromLatin1(name)), registerFields, callerFields);
+        EXPECT_EQ(registerFields, u"PSC;Obec"_s);
+        EXPECT_EQ(callerFields, u"PSC;Misto"_s);
+    }
+    QString registerFields, callerFields;
+    w.MapLookupFields(u"TfmGObce"_s, t.FieldByName(u"Ulice"_s), registerFields, callerFields);
+    EXPECT_TRUE(registerFields.isEmpty());
 
     // A new insurer that is a firm of the address book: its bank account
     // proposed by Shift+F4 in the detail.
