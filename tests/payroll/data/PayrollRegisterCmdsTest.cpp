@@ -5,6 +5,7 @@
 #include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/DataModLsys.h"
 #include "data/QDbFirma.h"
 #include "data/QGShippedRegisters.h"
 #include "data/QboAccessRights.h"
@@ -12,6 +13,7 @@
 #include "documents/data/QCSettlements.h"
 #include "foundation/FDateUtils.h"
 #include "ledger/data/QLStartingData.h"
+#include "payroll/data/QMChecks.h"
 #include "payroll/PayrollTestSupport.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TField.h"
@@ -121,6 +123,36 @@ TEST_P(PayrollRegisterCommands, TheFillAddsTheRowsOfTheStartingDataTheCompanyLac
     EXPECT_EQ(Value(u"MODVODY.DB"_s, u"Odvod"_s, u"HPP"_s, u"ZdrPoj"_s).toString(), u"P"_s);
     EXPECT_TRUE(Value(u"MSKLADBY.DB"_s, u"Skladba"_s, u"NEM"_s, u"OmluvAbs"_s).toBool());
     EXPECT_DOUBLE_EQ(Value(u"MSKLADBY.DB"_s, u"Skladba"_s, u"PROS"_s, u"Sazba"_s).toDouble(), 4.81);
+}
+
+// Every category and component type of the starting data passes the
+// record checks of its register without an error or a warning.
+TEST_P(PayrollRegisterCommands, TheStartingRowsPassTheirRegistersChecks)
+{
+    int added = 0;
+    ASSERT_FALSE(m_payroll->FillMissingOdvody(added));
+    ASSERT_FALSE(m_payroll->FillMissingSkladby(added));
+    using TCheck =
+        bool (*)(TdmM&, dataset::TDataSet&, data::TCheckList&, data::TCheckList&, data::TCheckList&, dataset::TField*);
+    struct Case {
+        const char* table;
+        const char* key;
+        TFTable TdmM::*dataSet;
+        TCheck check;
+    };
+    for (const Case& c : {Case{"MODVODY.DB", "Odvod", &TdmM::taOdvody, &CheckOdvody},
+                          Case{"MSKLADBY.DB", "Skladba", &TdmM::taSkladby, &CheckSkladby}}) {
+        TFTable& t = m_payroll.get()->*c.dataSet;
+        const QString key = QString::fromLatin1(c.key);
+        for (const QString& code : StartingCodes(QString::fromLatin1(c.table), key)) {
+            SCOPED_TRACE(code.toStdString());
+            ASSERT_TRUE(t.Locate(key, code));
+            data::TCheckList errors, warnings, hints;
+            c.check(*m_payroll, t, errors, warnings, hints, nullptr);
+            EXPECT_TRUE(errors.Lines.isEmpty()) << errors.Lines.join(u'\n').toStdString();
+            EXPECT_TRUE(warnings.Lines.isEmpty()) << warnings.Lines.join(u'\n').toStdString();
+        }
+    }
 }
 
 // Bad input: a record being edited, a user without the right to add rows
