@@ -1,15 +1,14 @@
 #include "payroll/forms/EMPojist.h"
 
-#include "documents/data/QCSettlements.h"
 #include "foundation/FExtPrograms.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FSysUtils.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
-#include "framework/QFRecordList.h"
 #include "ledger/data/DataModL.h"
 #include "payroll/data/QMAgendas.h"
 #include "payroll/data/QMDefaults.h"
+#include "payroll/forms/QMFirmAccount.h"
 #include "platform/dataset/TField.h"
 
 #include <QApplication>
@@ -96,10 +95,9 @@ void TfmMPojist::FirmaChanged()
 
 bool TfmMPojist::OpenFieldLookup()
 {
-    if (PayrollModule().taPojist.ReadOnly()) {
-        MsgBoxInfo(kPojistCaption, u"Navigátor nelze použít pokud není povolen zápis do údaje"_s);
-        return false;
-    }
+    TFTable& pojist = PayrollModule().taPojist;
+    if (pojist.ReadOnly())
+        return PickFirmAccount(kPojistCaption, pojist, QString());
     const dataset::TField* column = FDBGrid1()->SelectedField();
     const QWidget* focus = QApplication::focusWidget();
     const bool gridFocused = focus && (focus == FDBGrid1() || FDBGrid1()->isAncestorOf(focus));
@@ -110,26 +108,8 @@ bool TfmMPojist::OpenFieldLookup()
 
 bool TfmMPojist::PickBankAccount()
 {
-    TdmM& module = PayrollModule();
-    TFTable& pojist = module.taPojist;
-    const QString firma = pojist.FieldByName(u"Pojistovna"_s)->AsString();
-    const documents::TSettlementQuery q = module.FirmAccountsQuery(firma);
-    const shell::TRecordListQuery query{&module.SharedDb(), q.SqlText, q.Params};
-    QVariantList row;
-    if (!shell::SelectFromRecordList(u"Vyberte účet firmy %1 %2"_s.arg(firma, module.FirmFullName(firma)), query,
-                                     {&module.Ledger().taAdresy}, false, row) ||
-        row.size() < 3)
-        return false;
-    return ReportedCall([&] {
-        if (pojist.State() == dataset::TDataSetState::dsBrowse)
-            pojist.Edit();
-        // The values come together from the address book: the field checks
-        // of a typed value (an account without its bank code yet) stand
-        // aside; the save checks the row as ever.
-        const QStringList fields{u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s};
-        for (int i = 0; i < fields.size(); ++i)
-            pojist.FieldByName(fields.at(i))->SetValueQuietly(row.at(i).toString());
-    });
+    TFTable& pojist = PayrollModule().taPojist;
+    return PickFirmAccount(kPojistCaption, pojist, pojist.FieldByName(u"Pojistovna"_s)->AsString());
 }
 
 void TfmMPojist::MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
