@@ -67,6 +67,15 @@ const TStartingFile kFiles[] = {
     // The fixed rows of the payroll's posting parameters, one per ID in its
     // group (TypPar): the user fills their accounts and symbols.
     {"Mparuct.csv", "MPARUCT.DB", false},
+    // The payroll's employee categories by the kinds of employment of 2008
+    // (how health and social insurance are paid, the sickness insurance)
+    // and the usual wage component types: the supplements at the rates of
+    // the payroll parameters' defaults, the compensations, premiums,
+    // rewards and sanctions, and the absences, those of sickness, family
+    // care, maternity and military exercise counted as excused and excluded
+    // periods. The user adds the missing ones from the register windows.
+    {"Modvody.csv", "MODVODY.DB", false},
+    {"Mskladby.csv", "MSKLADBY.DB", false},
 };
 
 const QString kPro = u"Pro"_s;

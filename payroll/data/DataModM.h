@@ -33,7 +33,8 @@ class TdmL;
 }
 namespace pelorn::documents {
 class TdmC;
-}
+struct TSettlementQuery;
+}  // namespace pelorn::documents
 
 namespace pelorn::payroll {
 
@@ -153,8 +154,33 @@ public:
     static bool IsPostingFieldNotApplicable(int id, const QString& fieldName);
 
     // The 2008 planning calendar: each month of 2008 MPLANKAL lacks is
-    // added in one transaction; months present keep their values.
-    void SeedPlanKal2008();
+    // added in one transaction; months present keep their values. Answers
+    // the months added.
+    int SeedPlanKal2008();
+
+    // --- commands of the register windows ---------------------------------------------------
+    // The employee categories (MODVODY by Odvod) and the wage component
+    // types (MSKLADBY by Skladba) that the starting data of new companies
+    // hold (the shared database of the common new-company image) and the
+    // company lacks, added with their values in one transaction; the rows the
+    // company has keep theirs. Refused, with nothing added, while a record of
+    // the register is being edited (kTextSaveRecordFirst), without the right
+    // to add rows to the register, or when the image cannot be read. Added
+    // answers the rows added.
+    dataset::TRefusal FillMissingOdvody(int& added);
+    dataset::TRefusal FillMissingSkladby(int& added);
+    // The planning calendar of 2008 (SeedPlanKal2008) on the same terms.
+    dataset::TRefusal FillPlanKal2008(int& added);
+    // The bank accounts of a firm of the address book: its own (LADRESY)
+    // and its further ones (LADRUCT), each BaUcet, KodBanky and SpecSym; the
+    // code is bound, never pasted into the text.
+    documents::TSettlementQuery FirmAccountsQuery(const QString& firma) const;
+    // The full name of a firm of the address book (its name, or the name of
+    // the person for a firm without one); empty for an unknown code.
+    QString FirmFullName(const QString& firma) const;
+    // The address the e-mail link of an insurer opens: the text with
+    // "mailto:" in front, unless it begins with it in any case.
+    static QString MailLinkAddress(const QString& email);
 
     // --- services over several tables -------------------------------------------------------
     // Moves every row of the employee OldPrac (the eleven tables that hold a
@@ -386,6 +412,8 @@ private:
     void PojistovnaChange(dataset::TField& field);
     void PojistPscChange(dataset::TField& field);
     void CheckEditsPendingBox(const QString& names);
+    // The rows of the starting data's table that Table lacks by KeyField.
+    dataset::TRefusal FillMissingFromImage(TFTable& table, const QString& keyField, int& added);
 
     ledger::TdmL& m_ledger;
     std::vector<std::unique_ptr<data::TNotifyEvents>> m_notify;
@@ -424,6 +452,9 @@ extern const QString kRefusalPracLocked;
 extern const QString kRefusalParZpr;
 // The refusal code of a year-end archive whose wages another station edits.
 extern const QString kRefusalWagesLocked;
+// "Před použitím funkce nejprve uložte záznam.": a command of a register
+// window refused while a record of the register is being edited.
+extern const QString kTextSaveRecordFirst;
 
 // The one module of the running program (set by the first one created).
 extern TdmM* dmM;

@@ -14,6 +14,7 @@
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QLStartingData.h"
 #include "payroll/data/QMDefaults.h"
+#include "payroll/data/QMReaders.h"
 #include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -316,6 +317,19 @@ void TdmM::InstallRegisterRules()
         for (const QString& name : {u"OmluvAbs"_s, u"VyloucDoby"_s, u"ZapList"_s})
             ds.FieldByName(name)->SetValue(false);
     });
+    // The names of the component's kind and type and the unit of its rate
+    // (a percentage, or the company's currency).
+    taSkladby.AddCalcField(u"CaNazevDruhu"_s, TFieldType::ftString, 30);
+    taSkladby.AddCalcField(u"CaNazevTypu"_s, TFieldType::ftString, 30);
+    taSkladby.AddCalcField(u"CaTypSazby"_s, TFieldType::ftString, 5);
+    data::Rules(taSkladby).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
+        QString caption, unit, typeText;
+        SkladbaTypTexty(ds.FieldByName(u"DruhSkladby"_s)->AsString(), ds.FieldByName(u"TypSkladby"_s)->AsString(),
+                        m_ledger.IsFirmaOpen() ? m_ledger.FirmaString(u"Mena"_s) : QString(), caption, unit, typeText);
+        ds.FieldByName(u"CaNazevDruhu"_s)->SetValue(caption);
+        ds.FieldByName(u"CaNazevTypu"_s)->SetValue(typeText);
+        ds.FieldByName(u"CaTypSazby"_s)->SetValue(unit);
+    });
     // An attendance row takes its key in the unit of its save; a refused
     // save gives it back.
     data::Rules(taDoch).InUnit(data::TUnitStep::BeforePost, [](TDataSet& ds) {
@@ -364,7 +378,7 @@ void TdmM::PojistPscChange(TField& field)
 
 // --- the 2008 planning calendar -----------------------------------------------------------------
 
-void TdmM::SeedPlanKal2008()
+int TdmM::SeedPlanKal2008()
 {
     db::Database& database = SharedDb();
     const QString table = database.requireTable(taPlankal.TableName());
@@ -388,6 +402,7 @@ void TdmM::SeedPlanKal2008()
     tx.commit();
     if (added > 0 && taPlankal.Active())
         taPlankal.Refresh();
+    return added;
 }
 
 }  // namespace pelorn::payroll

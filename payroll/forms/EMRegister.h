@@ -14,8 +14,17 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
+#include <functional>
 #include <memory>
+
+class QAction;
+class QFormLayout;
+
+namespace pelorn {
+class TFDBEdit;
+}
 
 namespace pelorn::payroll {
 
@@ -43,6 +52,10 @@ public:
     }
     ~TfmMRegisterBase() override { Unsubscribe(); }
 
+    // The values a register's fields propose (a provider of the payroll
+    // defaults): asked by the grid and by every editor of the detail.
+    using TDefaultProvider = QVariant (*)(TdmM& module, dataset::TField* field);
+
     const data::TAgendaDef& Agenda() const { return m_agenda; }
     TFTable& Table() const { return m_table; }
 
@@ -56,6 +69,20 @@ protected:
     static constexpr unsigned kHooks =
         data::nkDataChange | data::nkStateChange | data::nkAfterScroll | data::nkAfterInsert;
 
+    // The register's fields take their proposed values from Provider (set
+    // in the constructor).
+    void SetDefaultProvider(TDefaultProvider provider) { m_defaults = provider; }
+    // An edit of a field of the register's table on the detail panel, with
+    // its label (the field's own when empty).
+    TFDBEdit* AddEdit(const QString& field, const QString& label = {});
+    // The same with a label of the window's own.
+    TFDBEdit* AddEdit(const QString& field, QWidget* label);
+    QFormLayout* DetailForm();
+    // An item of the window's functions submenu that runs Command.
+    QAction* AddFunction(const QString& name, const QString& caption, std::function<void()> command);
+    // The field's proposed value, when it differs, assigned to it.
+    void FillDefaultValue(dataset::TField* field);
+
     void FormCreate() override
     {
         AddDataSource(&m_source);
@@ -65,6 +92,7 @@ protected:
         if (!m_table.Active())
             m_table.Open();
         shell::ShowGridColumns(FDBGrid1(), m_columns);
+        WireDefaults();
         shell::TfmAbsDb::FormCreate();
         PayrollModule().Notify(m_source).AddHooks(m_notify.get(), kHooks);
         m_subscribed = true;
@@ -76,6 +104,8 @@ protected:
     }
 
 private:
+    TFDBEdit* NewEdit(const QString& field);
+    void WireDefaults();
     void Unsubscribe()
     {
         if (m_subscribed && dmM)
@@ -89,6 +119,8 @@ private:
     QStringList m_columns;
     std::unique_ptr<data::TFormNotifyAdapter<shell::TfmAbsDb>> m_notify;
     bool m_subscribed = false;
+    TDefaultProvider m_defaults = nullptr;
+    QFormLayout* m_detailForm = nullptr;
 };
 
 }  // namespace pelorn::payroll

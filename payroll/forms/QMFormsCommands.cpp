@@ -8,6 +8,8 @@
 #include "payroll/data/QMAgendas.h"
 #include "payroll/forms/EMDoch.h"
 #include "payroll/forms/EMFunkce.h"
+#include "payroll/forms/EMPojist.h"
+#include "payroll/forms/EMRegisters.h"
 #include "payroll/forms/QFMParPages.h"
 #include "platform/dataset/DataSetTypes.h"
 
@@ -75,6 +77,19 @@ void RestoreOf(const TExIniFile& ini)
 // start-up ("Docházka" is neither restored nor reached by name).
 const TMWindow kWindows[] = {
     {"TfmMFunkce", &ShowMFunkceForm, &CurrentOf<TfmMFunkce, &fmMFunkce>, &RestoreOf<TfmMFunkce, &fmMFunkce>, true},
+    {"TfmMOdvody", &ShowMOdvodyForm, &CurrentOf<TfmMOdvody, &fmMOdvody>, &RestoreOf<TfmMOdvody, &fmMOdvody>, true},
+    {"TfmMPlankal", &ShowMPlankalForm, &CurrentOf<TfmMPlankal, &fmMPlankal>, &RestoreOf<TfmMPlankal, &fmMPlankal>,
+     true},
+    {"TfmMPlatidl", &ShowMPlatidlForm, &CurrentOf<TfmMPlatidl, &fmMPlatidl>, &RestoreOf<TfmMPlatidl, &fmMPlatidl>,
+     true},
+    {"TfmMPojist", &ShowMPojistForm, &CurrentOf<TfmMPojist, &fmMPojist>, &RestoreOf<TfmMPojist, &fmMPojist>, true},
+    {"TfmMPracov", &ShowMPracovForm, &CurrentOf<TfmMPracov, &fmMPracov>, &RestoreOf<TfmMPracov, &fmMPracov>, true},
+    {"TfmMStav", &ShowMStavForm, &CurrentOf<TfmMStav, &fmMStav>, &RestoreOf<TfmMStav, &fmMStav>, true},
+    {"TfmMTridy", &ShowMTridyForm, &CurrentOf<TfmMTridy, &fmMTridy>, &RestoreOf<TfmMTridy, &fmMTridy>, true},
+    {"TfmMVzdel", &ShowMVzdelForm, &CurrentOf<TfmMVzdel, &fmMVzdel>, &RestoreOf<TfmMVzdel, &fmMVzdel>, true},
+    {"TfmMPrace", &ShowMPraceForm, &CurrentOf<TfmMPrace, &fmMPrace>, &RestoreOf<TfmMPrace, &fmMPrace>, true},
+    {"TfmMSkladby", &ShowMSkladbyForm, &CurrentOf<TfmMSkladby, &fmMSkladby>, &RestoreOf<TfmMSkladby, &fmMSkladby>,
+     true},
     {"TfmMDoch", &ShowMDochForm, &CurrentOf<TfmMDoch, &fmMDoch>, nullptr, false},
 };
 
@@ -91,6 +106,26 @@ const TMWindow* FindByName(const QString& className)
 bool ShowMFunkceForm() { return ShowMForm(fmMFunkce); }
 
 bool ShowMDochForm() { return ShowMForm(fmMDoch); }
+
+bool ShowMPojistForm() { return ShowMForm(fmMPojist); }
+
+bool ShowMOdvodyForm() { return ShowMForm(fmMOdvody); }
+
+bool ShowMPlankalForm() { return ShowMForm(fmMPlankal); }
+
+bool ShowMPlatidlForm() { return ShowMForm(fmMPlatidl); }
+
+bool ShowMPraceForm() { return ShowMForm(fmMPrace); }
+
+bool ShowMSkladbyForm() { return ShowMForm(fmMSkladby); }
+
+bool ShowMPracovForm() { return ShowMForm(fmMPracov); }
+
+bool ShowMStavForm() { return ShowMForm(fmMStav); }
+
+bool ShowMTridyForm() { return ShowMForm(fmMTridy); }
+
+bool ShowMVzdelForm() { return ShowMForm(fmMVzdel); }
 
 shell::TfmAbs* DispatchMForm(const QString& className, bool open)
 {

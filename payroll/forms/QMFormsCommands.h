@@ -18,6 +18,19 @@ namespace pelorn::payroll {
 bool ShowMFunkceForm();
 // The same for "Docházka".
 bool ShowMDochForm();
+// The same for the registers of insurers, employee categories, the
+// planning calendar, notes and coins, kinds of piece work, component
+// types, workplaces, family states, tariff classes and education levels.
+bool ShowMPojistForm();
+bool ShowMOdvodyForm();
+bool ShowMPlankalForm();
+bool ShowMPlatidlForm();
+bool ShowMPraceForm();
+bool ShowMSkladbyForm();
+bool ShowMPracovForm();
+bool ShowMStavForm();
+bool ShowMTridyForm();
+bool ShowMVzdelForm();
 
 // The payroll's link of the chain of the modules' window dispatchers: the
 // window of the class (compared without regard to case) among the

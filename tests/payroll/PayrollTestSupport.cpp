@@ -7,11 +7,14 @@
 #include "data/QGRegisters.h"
 #include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
+#include "ledger/data/QLStartingData.h"
 #include "payroll/data/QMAgendas.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
+#include "platform/db/Storage.h"
 
 #include <QDate>
+#include <QDir>
 
 #include <tuple>
 
@@ -56,6 +59,25 @@ void PayrollTest::MakeMoreSharedTables(db::Database& shared)
 }
 
 void PayrollTest::UseSingleEntry() { m_ledger->SetFirmaKind(u"J"_s); }
+
+void PayrollTest::MakeStartingDataImage()
+{
+    const QString dir = data::NewFirmaCommonImageDir();
+    ASSERT_TRUE(QDir().mkpath(dir));
+    db::Database image(u"ObrazTest"_s);
+    db::DatabaseOptions options = db::Database::defaultOptions();
+    options.create = true;
+    image.setOptions(options);
+    image.setPath(db::storageFile(db::StoragePart::CompanyShared, dir));
+    image.open();
+    QStringList failures;
+    tables::MakeTablesM(image, {}, &failures);
+    ASSERT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    for (const ledger::TStartingTable& t : ledger::StartingData(u"J"_s, 0))
+        if (t.tableName == u"MODVODY.DB"_s || t.tableName == u"MSKLADBY.DB"_s)
+            for (const ledger::TStartingRow& row : t.rows)
+                image.exec(db::SqlBuilder::insert(image.requireTable(t.tableName), row.fields, row.values));
+}
 
 void PayrollTest::ReopenPayroll()
 {

@@ -63,6 +63,9 @@ protected:
     void UseSingleEntry();
     // Closes the module and opens it again as the company switch does.
     void ReopenPayroll();
+    // The common new-company image (its shared database) with the payroll's
+    // tables and the categories and component types of the starting data.
+    void MakeStartingDataImage();
 
     // A wage of the employee for the month, with its key, its period date
     // (MzOb) and the employee's insurer; the detail rows follow by
