@@ -8,6 +8,7 @@
 #include "payroll/data/QMAgendas.h"
 #include "payroll/forms/EMDoch.h"
 #include "payroll/forms/EMFunkce.h"
+#include "payroll/forms/EMMzdy.h"
 #include "payroll/forms/QFMParPages.h"
 #include "platform/dataset/DataSetTypes.h"
 
@@ -75,6 +76,7 @@ void RestoreOf(const TExIniFile& ini)
 // start-up ("Docházka" is neither restored nor reached by name).
 const TMWindow kWindows[] = {
     {"TfmMFunkce", &ShowMFunkceForm, &CurrentOf<TfmMFunkce, &fmMFunkce>, &RestoreOf<TfmMFunkce, &fmMFunkce>, true},
+    {"TfmMMzdy", &ShowMMzdyForm, &CurrentOf<TfmMMzdy, &fmMMzdy>, &RestoreOf<TfmMMzdy, &fmMMzdy>, true},
     {"TfmMDoch", &ShowMDochForm, &CurrentOf<TfmMDoch, &fmMDoch>, nullptr, false},
 };
 
@@ -91,6 +93,14 @@ const TMWindow* FindByName(const QString& className)
 bool ShowMFunkceForm() { return ShowMForm(fmMFunkce); }
 
 bool ShowMDochForm() { return ShowMForm(fmMDoch); }
+
+bool ShowMMzdyForm()
+{
+    // A new wage being entered keeps the window from being made again.
+    if (!fmMMzdy && dmM && dmM->RefuseMzdyFormWhileInserting())
+        return false;
+    return ShowMForm(fmMMzdy);
+}
 
 shell::TfmAbs* DispatchMForm(const QString& className, bool open)
 {

@@ -18,6 +18,10 @@ namespace pelorn::payroll {
 bool ShowMFunkceForm();
 // The same for "Docházka".
 bool ShowMDochForm();
+// The same for "Měsíční mzdy"; while a new wage is being entered and the
+// window is not open, the information box "Nelze otevřít formulář mezd, ..."
+// instead and no window (false).
+bool ShowMMzdyForm();
 
 // The payroll's link of the chain of the modules' window dispatchers: the
 // window of the class (compared without regard to case) among the
