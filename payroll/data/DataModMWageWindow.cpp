@@ -137,9 +137,10 @@ TdmM::TMainWageQuery TdmM::MainWageCandidates(int rok, int mesic, int klic, cons
     db::Database& database = SharedDb();
     const auto id = [](const QString& name) { return db::quoteIdentifier(name); };
     TMainWageQuery query;
+    // A wage without a link (an empty PPSKlicMzdy) is no secondary wage.
     query.Sql = u"SELECT * FROM "_s + id(database.requireTable(taMzdy.TableName())) + u" WHERE ("_s + id(u"Rok"_s) +
-                u"=:ARok) AND ("_s + id(u"Mesic"_s) + u"=:AMes) AND ("_s + id(u"Klic"_s) + u"<>:AKlicAktMz) AND ("_s +
-                id(u"PPSKlicMzdy"_s) + u"<=0)"_s;
+                u"=:ARok) AND ("_s + id(u"Mesic"_s) + u"=:AMes) AND ("_s + id(u"Klic"_s) + u"<>:AKlicAktMz) AND (COALESCE("_s +
+                id(u"PPSKlicMzdy"_s) + u", 0)<=0)"_s;
     query.Params = {{u"ARok"_s, rok}, {u"AMes"_s, mesic}, {u"AKlicAktMz"_s, klic}};
     if (!ppsPrac.trimmed().isEmpty()) {
         query.Sql += u"\nAND ("_s + id(u"Prac"_s) + u"=:APPSPrac)"_s;
