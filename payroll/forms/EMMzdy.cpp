@@ -192,13 +192,13 @@ void TfmMMzdy::BuildDetail()
     rightLayout->setContentsMargins(0, 0, 0, 0);
     m_tbSSloz = new shell::TAbsDbTabSet(this, right);
     m_tbSSloz->setObjectName(u"TbSSloz"_s);
-    for (const QString& caption : {u"&Rekapitulace"_s, u"&Pojistné"_s, u"Neplacen&é volno"_s, u"&Daň"_s})
-        m_tbSSloz->addTab(caption);
     m_tbSSloz->SetHooks([](int) { return -1; },
                         [this](int newTab, bool&) {
                             if (!IsLoadingOrDestroying())
                                 TbSSlozChange(newTab);
                         });
+    for (const QString& caption : {u"&Rekapitulace"_s, u"&Pojistné"_s, u"Neplacen&é volno"_s, u"&Daň"_s})
+        m_tbSSloz->addTab(caption);
     m_tbSSloz->show();
     rightLayout->addWidget(m_tbSSloz);
     m_panels = new QStackedWidget(right);
@@ -329,13 +329,13 @@ void TfmMMzdy::BuildGrids()
             page->setContentsMargins(0, 0, 0, 0);
             m_tsNeodpr = new shell::TAbsDbTabSet(this, m_paNeodpr);
             m_tsNeodpr->setObjectName(u"tsNeodpr"_s);
-            m_tsNeodpr->addTab(u"S&eznam"_s);
-            m_tsNeodpr->addTab(u"Deta&il"_s);
             m_tsNeodpr->SetHooks([](int) { return -1; },
                                  [this](int newTab, bool& allow) {
                                      if (!IsLoadingOrDestroying())
                                          TsNeodprChange(newTab, allow);
                                  });
+            m_tsNeodpr->addTab(u"S&eznam"_s);
+            m_tsNeodpr->addTab(u"Deta&il"_s);
             m_tsNeodpr->show();
             gridLayout->insertWidget(at++, m_paNeodpr, 1);
             m_paNeodpr->hide();
@@ -703,7 +703,8 @@ void TfmMMzdy::TabSet1Change(int newTab, bool& allowChange)
 
 int TfmMMzdy::GetTabImageIndex(int index)
 {
-    if (index < tabVykaz || index > tabDavky || !dmM || !dmM->taMzdy.Active())
+    if (index < tabVykaz || index > tabDavky || !m_grids[index] || !m_grids[index]->DataSource() || !dmM ||
+        !dmM->taMzdy.Active())
         return -1;
     const auto* table = dynamic_cast<const TFTable*>(m_grids[index]->DataSource()->DataSet());
     if (!table)
