@@ -200,7 +200,12 @@ void TfmMMzdy::BuildDetail()
     for (const QString& caption : {u"&Rekapitulace"_s, u"&Pojistné"_s, u"Neplacen&é volno"_s, u"&Daň"_s})
         m_tbSSloz->addTab(caption);
     m_tbSSloz->show();
-    rightLayout->addWidget(m_tbSSloz);
+    // The function panel stands right of the tabs.
+    auto* tabsRow = new QHBoxLayout;
+    tabsRow->setContentsMargins(0, 0, 0, 0);
+    tabsRow->addWidget(m_tbSSloz);
+    tabsRow->addStretch(1);
+    rightLayout->addLayout(tabsRow);
     m_panels = new QStackedWidget(right);
     m_panels->setObjectName(u"paPanely"_s);
     rightLayout->addWidget(m_panels, 1);
@@ -589,6 +594,12 @@ void TfmMMzdy::FormCreate()
         for (TFDBEdit* edit : findChildren<TFDBEdit*>())
             if (edit->DataSource() == &m.dsMzdy && !m.taMzdy.FindField(edit->DataField()))
                 edit->hide();
+    for (QLabel* label : DetailPanel()->findChildren<QLabel*>())
+        if (label->buddy() && label->buddy()->isHidden())
+            label->hide();
+    // The wage's panel is seen whole above the list where the window has room.
+    DetailPanel()->adjustSize();
+    SetTopPanelFit(DetailPanel()->sizeHint().height() + 2 * ScrollBox1()->frameWidth());
     shell::TfmAbsDb::FormCreate();
     constexpr unsigned kHooks = data::nkDataChange | data::nkStateChange | data::nkAfterScroll | data::nkAfterInsert;
     for (dataset::TDataSource* source : sources)
@@ -897,7 +908,9 @@ dataset::TDataSource* TfmMMzdy::GetActiveDataSource()
 
 bool TfmMMzdy::GetFunctionPanelPos(QPoint& pos)
 {
-    pos = m_tbSSloz->mapTo(this, QPoint(m_tbSSloz->width(), m_tbSSloz->height()));
+    // Right of the panels' tabs, at the right edge of the wage's panel.
+    QWidget* right = m_tbSSloz->parentWidget();
+    pos = right->mapTo(this, QPoint(right->width(), m_tbSSloz->y()));
     return true;
 }
 

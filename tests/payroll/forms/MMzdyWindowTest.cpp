@@ -7,6 +7,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
@@ -203,6 +204,30 @@ TEST_P(MMzdyWindow, EveryTabPanelAndTheAbsenceDetailOfAWageWithRows)
     EXPECT_EQ(window->Editor(u"Prac"_s)->text(), u"NOV1"_s);
 }
 
+// A new piece-work row proposes the last date entered there, and the
+// window keeps that date in its settings.
+TEST_P(MMzdyWindow, ANewPieceWorkRowTakesTheLastDateEntered)
+{
+    TfmMMzdy* window = Open(3);
+    ASSERT_NE(window, nullptr);
+    window->TabSet1()->setCurrentIndex(TfmMMzdy::tabVykaz);
+    Flush();
+    TFTable& vykaz = m_payroll->taMz2Vykaz;
+    vykaz.Edit();
+    vykaz.FieldByName(u"Datum"_s)->SetAsDate(QDate(2008, 3, 7));
+    vykaz.Post();
+    EXPECT_EQ(window->LastVyDatum(), QDate(2008, 3, 7));
+    vykaz.Append();
+    TFDBGrid* grid = window->GridOfTab(TfmMMzdy::tabVykaz);
+    grid->OnDefaultDBValue(grid, &vykaz, vykaz.FieldByName(u"Datum"_s));
+    EXPECT_EQ(vykaz.FieldByName(u"Datum"_s)->AsDate(), QDate(2008, 3, 7));
+    vykaz.Cancel();
+    shell::test::TTestIni file;
+    TExIniFile ini(file.FileName());
+    window->WriteSettings(ini);
+    EXPECT_EQ(ini.ReadDate(window->GetIniSection(), u"LastVyDatum"_s, QDate()), QDate(2008, 3, 7));
+}
+
 TEST_P(MMzdyWindow, TheWindowDoesNotOpenWhileANewWageIsEntered)
 {
     Mzdy().Append();
@@ -232,6 +257,7 @@ TEST_P(MMzdyWindow, TheSupplementsTabShowsWhetherItHasRowsAndAnAmount)
     ASSERT_TRUE(Mzdy().Locate(u"Klic"_s, 3));
     EXPECT_EQ(window->GetTabImageIndex(TfmMMzdy::tabPripl), 5);
     EXPECT_EQ(window->GetTabImageIndex(TfmMMzdy::tabSrazky), 6);
+    EXPECT_EQ(window->GetTabImageIndex(TfmMMzdy::tabVykaz), 6) << Mzdy().FieldByName(u"UkolovaMzda"_s)->AsFloat();
     Update(u"MMZDY.DB"_s, {u"Klic"_s}, {3}, {u"Priplatky"_s}, {100.0});
     Mzdy().Refresh();
     EXPECT_EQ(window->GetTabImageIndex(TfmMMzdy::tabPripl), 6);
