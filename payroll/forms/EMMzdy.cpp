@@ -479,9 +479,6 @@ void TfmMMzdy::BuildMenu()
     functions->addSeparator()->setObjectName(u"miMSouhPPOd"_s);
     item(u"miMZamknout"_s, u"Z&amknout"_s, [this] { SetCurrentWageLock(true); });
     item(u"miMOdemnkout"_s, u"&Odemknout"_s, [this] { SetCurrentWageLock(false); });
-    // The lock of all wages by date belongs to the payroll's bulk commands.
-    item(u"miZamknoutdodata"_s, u"Zamknout do &data"_s, [] {});
-    item(u"miOdemknoutoddata"_s, u"Od&emknout od data"_s, [] {});
     functions->addSeparator()->setObjectName(u"miTiskopisyOd"_s);
     m_tiskopisy = functions->addMenu(u"Tiskopisy"_s);
     m_tiskopisy->menuAction()->setObjectName(u"miTiskopisy"_s);

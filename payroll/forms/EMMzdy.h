@@ -78,9 +78,8 @@ public:
     QLabel* laPPSHrubaMzda() const { return m_laPPSHrubaMzda; }
     // An item of the local menu by its name ("Vytvoitvechnymzdy1",
     // "miMSouhPP", "miMSouhPPOd", "muMPPSFindMz", "muMPPSZrus",
-    // "miMZamknout", "miMOdemnkout", "miZamknoutdodata",
-    // "miOdemknoutoddata", "miTiskopisy", "miTiskopisyOd", "miTskpELDP",
-    // "miTskpPOP", "miTskpVD"); null for another name.
+    // "miMZamknout", "miMOdemnkout", "miTiskopisy", "miTiskopisyOd",
+    // "miTskpELDP", "miTskpPOP", "miTskpVD"); null for another name.
     QAction* MenuItem(const QString& name) const;
     // Shows and enables the items for the current wage, as every popup of
     // the local menu does.

@@ -6,6 +6,7 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QFirmaIdentity.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
@@ -64,6 +65,12 @@ public:
 
 private:
     TMsgBoxHandler* m_previous = nullptr;
+};
+
+class TWageFirma : public data::TFirmaIdentity {
+public:
+    int FirmaId() const override { return 7; }
+    int RightsKind() const override { return 0; }
 };
 
 class MMzdyWindow : public PayrollTest {
@@ -243,6 +250,19 @@ TEST_P(MMzdyWindow, TheWindowDoesNotOpenWhileANewWageIsEntered)
     EXPECT_TRUE(IsMMzdyFormOpen());
     EXPECT_EQ(shell::FindModuleFormByClassName(u"tfmmmzdy"_s, false), fmMMzdy.data());
     EXPECT_TRUE(ShowMMzdyForm()) << "brought forward";
+    shell::FreeForm(fmMMzdy.data());
+    Flush();
+
+    // The window comes back at the next start when it was open at the exit.
+    shell::test::TTestIni file;
+    TExIniFile ini(file.FileName());
+    ini.WriteBool(QString::fromLatin1(shell::kStartUpSection), u"TfmMMzdy"_s, true);
+    TWageFirma firma;
+    data::SetCurrentFirma(&firma);
+    RestoreMForms(ini);
+    Flush();
+    data::SetCurrentFirma(nullptr);
+    EXPECT_NE(fmMMzdy.data(), nullptr);
 }
 
 // The supplements' tab: image 7 without rows, 5 with rows whose total is
