@@ -98,8 +98,9 @@ TRefusal TdmM::CheckWageCreationReady()
             continue;
         const TDataSetState state = table->State();
         if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert || state == TDataSetState::dsSetKey)
-            return {kRefusalUnsavedRecord, u"Tabulka %1 obsahuje neuložený záznam.\nUložte rozpracovaný záznam a "
-                                           u"potom spusťte funkci znovu."_s.arg(table->DisplayLabel())};
+            return {kRefusalUnsavedRecord,
+                    u"Tabulka %1 obsahuje neuložený záznam.\nUložte rozpracovaný záznam a "
+                    u"potom spusťte funkci znovu."_s.arg(table->DisplayLabel())};
     }
     return {};
 }
@@ -139,8 +140,8 @@ TdmM::TMainWageQuery TdmM::MainWageCandidates(int rok, int mesic, int klic, cons
     TMainWageQuery query;
     // A wage without a link (an empty PPSKlicMzdy) is no secondary wage.
     query.Sql = u"SELECT * FROM "_s + id(database.requireTable(taMzdy.TableName())) + u" WHERE ("_s + id(u"Rok"_s) +
-                u"=:ARok) AND ("_s + id(u"Mesic"_s) + u"=:AMes) AND ("_s + id(u"Klic"_s) + u"<>:AKlicAktMz) AND (COALESCE("_s +
-                id(u"PPSKlicMzdy"_s) + u", 0)<=0)"_s;
+                u"=:ARok) AND ("_s + id(u"Mesic"_s) + u"=:AMes) AND ("_s + id(u"Klic"_s) +
+                u"<>:AKlicAktMz) AND (COALESCE("_s + id(u"PPSKlicMzdy"_s) + u", 0)<=0)"_s;
     query.Params = {{u"ARok"_s, rok}, {u"AMes"_s, mesic}, {u"AKlicAktMz"_s, klic}};
     if (!ppsPrac.trimmed().isEmpty()) {
         query.Sql += u"\nAND ("_s + id(u"Prac"_s) + u"=:APPSPrac)"_s;

@@ -61,9 +61,9 @@ TfmMMzdy::TPeriodCreation& PeriodCreation()
 }
 
 // The lower tabs' captions.
-const QStringList kTabs = {u"&Seznam"_s,  u"Výkaz prá&ce"_s,         u"Přípl&atky"_s,
-                           u"&Náhrady"_s, u"S&ložky"_s,              u"Slev&y a zvýhodnění"_s,
-                           u"Sráž&ky"_s,  u"Nepří&tomnost"_s,        u"Dá&vky"_s};
+const QStringList kTabs = {u"&Seznam"_s,  u"Výkaz prá&ce"_s,  u"Přípl&atky"_s,
+                           u"&Náhrady"_s, u"S&ložky"_s,       u"Slev&y a zvýhodnění"_s,
+                           u"Sráž&ky"_s,  u"Nepří&tomnost"_s, u"Dá&vky"_s};
 
 // The wage fields whose editors the concurrent employment disables.
 const QStringList kTaxFields = {u"RocniVyuct"_s, u"ZdanitPrijemT"_s, u"ZdanitPrijem"_s, u"Prohlaseni"_s,
@@ -310,7 +310,10 @@ QWidget* TfmMMzdy::Panel(const QString& name) const
 
 QWidget* TfmMMzdy::CurrentPanel() const { return m_panels->currentWidget(); }
 
-TFDBEdit* TfmMMzdy::Editor(const QString& name) const { return findChild<TFDBEdit*>(name.startsWith(u"ed"_s) ? name : u"ed"_s + name); }
+TFDBEdit* TfmMMzdy::Editor(const QString& name) const
+{
+    return findChild<TFDBEdit*>(name.startsWith(u"ed"_s) ? name : u"ed"_s + name);
+}
 
 // --- the grids and the absence page -----------------------------------------------------------------
 
@@ -318,10 +321,10 @@ void TfmMMzdy::BuildGrids()
 {
     m_grids[tabSeznam] = FDBGrid1();
     auto* gridLayout = static_cast<QVBoxLayout*>(paGrid()->layout());
-    static const char* const names[] = {nullptr,      "dbgVykaz",   "dbgPripl",  "dbgNahr",  "dbgSlozky",
-                                        "dbgNezdC",   "dbgSrazky",  "dbgNeodpr", "dbgDavky"};
-    static const char* const infos[] = {nullptr,     "fiVykaz",   "fiPripl",  "fiNahr", "fiSlozky",
-                                        "fiNezdC",   "fiSrazky",  "fiNeodpr", "fiDavky"};
+    static const char* const names[] = {nullptr,    "dbgVykaz",  "dbgPripl",  "dbgNahr", "dbgSlozky",
+                                        "dbgNezdC", "dbgSrazky", "dbgNeodpr", "dbgDavky"};
+    static const char* const infos[] = {nullptr,   "fiVykaz",  "fiPripl",  "fiNahr", "fiSlozky",
+                                        "fiNezdC", "fiSrazky", "fiNeodpr", "fiDavky"};
     int at = 1;
     for (int tab = tabVykaz; tab <= tabDavky; ++tab) {
         QWidget* owner = paGrid();
@@ -526,8 +529,8 @@ void TfmMMzdy::UpdateMenuItems()
     TFTable& wages = dmM->taMzdy;
     const bool hasWage = !wages.IsEmpty() || wages.State() == TDataSetState::dsInsert;
     const bool locked = hasWage && wages.FieldByName(u"Ukonceno"_s)->AsBoolean();
-    const bool period = hasWage && wages.FieldByName(u"Rok"_s)->AsInteger() > 0 &&
-                        wages.FieldByName(u"Mesic"_s)->AsInteger() > 0;
+    const bool period =
+        hasWage && wages.FieldByName(u"Rok"_s)->AsInteger() > 0 && wages.FieldByName(u"Mesic"_s)->AsInteger() > 0;
     const bool soubeh = dmM->SoubehEnabled();
     const bool linked = hasWage && !dmM->HasNoPPSLink();
     MenuItem(u"miMSouhPP"_s)->setVisible(soubeh);
@@ -541,9 +544,9 @@ void TfmMMzdy::UpdateMenuItems()
     MenuItem(u"miMOdemnkout"_s)->setVisible(hasWage && locked);
     bool anyForm = false;
     const QString reportsDir = data::ReportsDir();
-    for (const auto& [name, form] : {std::pair{u"miTskpELDP"_s, TdmM::TWageForm::ELDP},
-                                     std::pair{u"miTskpPOP"_s, TdmM::TWageForm::PotvrzeniOPrij},
-                                     std::pair{u"miTskpVD"_s, TdmM::TWageForm::VypDane}}) {
+    for (const auto& [name, form] :
+         {std::pair{u"miTskpELDP"_s, TdmM::TWageForm::ELDP}, std::pair{u"miTskpPOP"_s, TdmM::TWageForm::PotvrzeniOPrij},
+          std::pair{u"miTskpVD"_s, TdmM::TWageForm::VypDane}}) {
         const bool exists = !TdmM::WageFormReportFile(form, reportsDir).isEmpty();
         MenuItem(name)->setVisible(exists);
         anyForm = anyForm || exists;
@@ -557,8 +560,8 @@ void TfmMMzdy::UpdateMenuItems()
 void TfmMMzdy::FormCreate()
 {
     TdmM& m = PayrollModule();
-    dataset::TDataSource* sources[kTabCount] = {&m.dsMzdy,   &m.dsMz2Vykaz, &m.dsMz2Pripl,
-                                                &m.dsMz2Nahr, &m.dsMz2Slozky, &m.dsMz2NezdC,
+    dataset::TDataSource* sources[kTabCount] = {&m.dsMzdy,      &m.dsMz2Vykaz,  &m.dsMz2Pripl,
+                                                &m.dsMz2Nahr,   &m.dsMz2Slozky, &m.dsMz2NezdC,
                                                 &m.dsMz2Srazky, &m.dsMz2Neodpr, &m.dsMz2Davky};
     for (int i = 0; i < kTabCount; ++i) {
         AddDataSource(sources[i]);
@@ -615,8 +618,8 @@ void TfmMMzdy::FormCreate()
     m_laPPSHrubaMzda = findChild<QLabel*>(u"laPPSHrubaMzda"_s);
     UpdateTaxEditors();
     // The tab sets take the window's colour.
-    for (QWidget* tabs : {static_cast<QWidget*>(TabSet1()), static_cast<QWidget*>(m_tbSSloz),
-                          static_cast<QWidget*>(m_tsNeodpr)}) {
+    for (QWidget* tabs :
+         {static_cast<QWidget*>(TabSet1()), static_cast<QWidget*>(m_tbSSloz), static_cast<QWidget*>(m_tsNeodpr)}) {
         tabs->setAutoFillBackground(true);
         tabs->setPalette(palette());
     }
@@ -788,8 +791,7 @@ void TfmMMzdy::DataStateChanged(dataset::TDataSource* source)
     TdmM& m = *dmM;
     // A detail row in edit locks the wage's editors until every detail
     // table browses again (not on the list, nor for a new wage).
-    if (source != &m.dsMzdy && TabSet1()->currentIndex() != tabSeznam &&
-        m.taMzdy.State() != TDataSetState::dsInsert) {
+    if (source != &m.dsMzdy && TabSet1()->currentIndex() != tabSeznam && m.taMzdy.State() != TDataSetState::dsInsert) {
         bool editing = false;
         for (TFTable* detail : m.WageDetailTables())
             editing = editing || detail->State() != TDataSetState::dsBrowse;
@@ -865,7 +867,7 @@ void TfmMMzdy::FillDefault(TField* field)
         value = Mz2NeodprDefaultValue(m, field);
     else if (ds == &m.taMz2Vykaz)
         value = field->FieldName() == u"Datum"_s && m_lastVyDatum.isValid() ? QVariant(m_lastVyDatum)
-                                                                             : Mz2VykazDefaultValue(m, field);
+                                                                            : Mz2VykazDefaultValue(m, field);
     else if (ds == &m.taMz2Pripl)
         value = Mz2PriplDefaultValue(m, field);
     else if (ds == &m.taMz2Nahr)
@@ -885,8 +887,7 @@ void TfmMMzdy::FillDefault(TField* field)
 
 bool TfmMMzdy::OpenFieldLookup()
 {
-    if (dmM && dmM->taMz2Srazky.Active() && dmM->taMz2Srazky.ReadOnly() &&
-        GetActiveDataSource() == &dmM->dsMz2Srazky) {
+    if (dmM && dmM->taMz2Srazky.Active() && dmM->taMz2Srazky.ReadOnly() && GetActiveDataSource() == &dmM->dsMz2Srazky) {
         MsgBoxInfo(u"Měsíční srážky"_s, u"Navigátor nelze použít pokud není povolen zápis do údaje"_s);
         return false;
     }
@@ -928,7 +929,8 @@ void TfmMMzdy::DetailGridEntered(TFDBGrid* grid)
         return;
     TFTable& wages = dmM->taMzdy;
     if (dataset::IsEditOrInsert(wages.State()) && !data::PostWithErrorMessage(wages))
-        QMetaObject::invokeMethod(this, [this] { TrySetFocus(GetFirstTabControl()); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { TrySetFocus(GetFirstTabControl()); }, Qt::QueuedConnection);
     grid->viewport()->update();
 }
 
@@ -960,12 +962,13 @@ bool TfmMMzdy::CreateWagesOfEmployees()
             return false;
     }
     if (count == 0)
-        MsgBoxInfo(kCaption, u"Ve mzdovém období %1.%2 nebyly vytvořeny žádné měsíční mzdy. Mzdy všem zaměstnancům "
-                             u"za toto mzdové období jsou již vytvořené."_s.arg(mesic)
-                                 .arg(rok));
+        MsgBoxInfo(kCaption,
+                   u"Ve mzdovém období %1.%2 nebyly vytvořeny žádné měsíční mzdy. Mzdy všem zaměstnancům "
+                   u"za toto mzdové období jsou již vytvořené."_s.arg(mesic)
+                       .arg(rok));
     else
-        MsgBoxInfo(kCaption, u"Počet vytvořených měsíčních mezd ve mzdovém období %1.%2: %3"_s.arg(mesic).arg(rok).arg(
-                                 count));
+        MsgBoxInfo(kCaption,
+                   u"Počet vytvořených měsíčních mezd ve mzdovém období %1.%2: %3"_s.arg(mesic).arg(rok).arg(count));
     TabSet1()->update();
     return true;
 }

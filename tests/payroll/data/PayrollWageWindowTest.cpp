@@ -45,9 +45,8 @@ protected:
     QList<int> Candidates(int klic, const QString& ppsPrac)
     {
         GoToWage(klic);
-        const TdmM::TMainWageQuery query =
-            m_payroll->MainWageCandidates(Mzdy().FieldByName(u"Rok"_s)->AsInteger(),
-                                          Mzdy().FieldByName(u"Mesic"_s)->AsInteger(), klic, ppsPrac);
+        const TdmM::TMainWageQuery query = m_payroll->MainWageCandidates(
+            Mzdy().FieldByName(u"Rok"_s)->AsInteger(), Mzdy().FieldByName(u"Mesic"_s)->AsInteger(), klic, ppsPrac);
         dataset::TQuery q(&m_payroll->SharedDb());
         q.SetSQL(query.Sql);
         for (auto it = query.Params.cbegin(); it != query.Params.cend(); ++it)
@@ -122,7 +121,7 @@ TEST_P(PayrollWageWindow, TheListMarksLockedAndConcurrentWages)
         M mark;
     };
     const Case cases[] = {
-        {false, 0, 0.0, false, M::None},     {true, 0, 0.0, false, M::Locked},  {true, 0, 0.0, true, M::None},
+        {false, 0, 0.0, false, M::None},      {true, 0, 0.0, false, M::Locked},   {true, 0, 0.0, true, M::None},
         {false, 4, 0.0, false, M::Secondary}, {false, 0, 5000.0, false, M::Main}, {true, 4, 0.0, false, M::Locked},
     };
     for (const Case& c : cases) {
@@ -143,8 +142,9 @@ TEST_P(PayrollWageWindow, WagesAreCreatedOnlyWithEmployeesAndNothingUnsaved)
     Mzdy().FieldByName(u"Poznamka"_s)->SetAsString(u"rozpracováno"_s);
     dataset::TRefusal refusal = m_payroll->CheckWageCreationReady();
     EXPECT_EQ(refusal.Code(), kRefusalUnsavedRecord);
-    EXPECT_EQ(refusal.Message(), u"Tabulka %1 obsahuje neuložený záznam.\nUložte rozpracovaný záznam a potom spusťte "
-                                 u"funkci znovu."_s.arg(Mzdy().DisplayLabel()));
+    EXPECT_EQ(refusal.Message(),
+              u"Tabulka %1 obsahuje neuložený záznam.\nUložte rozpracovaný záznam a potom spusťte "
+              u"funkci znovu."_s.arg(Mzdy().DisplayLabel()));
     Mzdy().Cancel();
     m_payroll->taZa2Dovol.Edit();
     EXPECT_EQ(m_payroll->CheckWageCreationReady().Code(), kRefusalUnsavedRecord);
@@ -153,8 +153,9 @@ TEST_P(PayrollWageWindow, WagesAreCreatedOnlyWithEmployeesAndNothingUnsaved)
     m_shared->exec(u"delete from "_s + db::quoteIdentifier(m_shared->requireTable(u"MZAMEST.DB"_s)));
     refusal = m_payroll->CheckWageCreationReady();
     EXPECT_EQ(refusal.Code(), kRefusalNoEmployees);
-    EXPECT_EQ(refusal.Message(), u"V personalistice není pořízen žádný pracovník. Nelze ve vytvoření měsíčních mezd "
-                                 u"pokračovat."_s);
+    EXPECT_EQ(refusal.Message(),
+              u"V personalistice není pořízen žádný pracovník. Nelze ve vytvoření měsíčních mezd "
+              u"pokračovat."_s);
 }
 
 // A wage is attached to the main wage of the period: the tax fields are

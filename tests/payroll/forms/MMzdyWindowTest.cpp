@@ -166,10 +166,14 @@ TEST_P(MMzdyWindow, EveryTabPanelAndTheAbsenceDetailOfAWageWithRows)
         const char* firstColumn;
         const char* shot;
     } tabs[] = {
-        {TfmMMzdy::tabVykaz, 1, "Datum", "MMzdy-Vykaz"},      {TfmMMzdy::tabPripl, 1, "Skladba", "MMzdy-Priplatky"},
-        {TfmMMzdy::tabNahr, 0, "Skladba", "MMzdy-Nahrady"},   {TfmMMzdy::tabSlozky, 1, "Skladba", "MMzdy-Slozky"},
-        {TfmMMzdy::tabNezdC, 0, "Typ", "MMzdy-Slevy"},        {TfmMMzdy::tabSrazky, 1, "Nazev", "MMzdy-Srazky"},
-        {TfmMMzdy::tabNeodpr, 1, "Skladba", "MMzdy-Nepritomnost"}, {TfmMMzdy::tabDavky, 0, "Nazev", "MMzdy-Davky"},
+        {TfmMMzdy::tabVykaz, 1, "Datum", "MMzdy-Vykaz"},
+        {TfmMMzdy::tabPripl, 1, "Skladba", "MMzdy-Priplatky"},
+        {TfmMMzdy::tabNahr, 0, "Skladba", "MMzdy-Nahrady"},
+        {TfmMMzdy::tabSlozky, 1, "Skladba", "MMzdy-Slozky"},
+        {TfmMMzdy::tabNezdC, 0, "Typ", "MMzdy-Slevy"},
+        {TfmMMzdy::tabSrazky, 1, "Nazev", "MMzdy-Srazky"},
+        {TfmMMzdy::tabNeodpr, 1, "Skladba", "MMzdy-Nepritomnost"},
+        {TfmMMzdy::tabDavky, 0, "Nazev", "MMzdy-Davky"},
     };
     for (const auto& t : tabs) {
         SCOPED_TRACE(t.shot);
@@ -209,6 +213,42 @@ TEST_P(MMzdyWindow, EveryTabPanelAndTheAbsenceDetailOfAWageWithRows)
         SaveScreenshot(window, u"MMzdy-"_s + QString::fromLatin1(panels[i]));
     }
     EXPECT_EQ(window->Editor(u"Prac"_s)->text(), u"NOV1"_s);
+    // Enter in the last editor of a panel moves to the next one.
+    const struct {
+        const char* editor;
+        int tab;
+    } enters[] = {{"NaUcet", 1}, {"OmluvAbsence", 3}, {"NVZPZa", 3}, {"Dan", 0}};
+    for (const auto& e : enters) {
+        window->TbSSloz()->setCurrentIndex(e.tab == 0 ? 3 : 0);
+        QWidget* next = nullptr;
+        window->Editor(QString::fromLatin1(e.editor))->DoKeyEnterPress(next);
+        EXPECT_EQ(window->TbSSloz()->currentIndex(), e.tab) << e.editor;
+    }
+}
+
+// A detail row that cannot be stored keeps its tab.
+TEST_P(MMzdyWindow, LeavingATabWhoseRowIsRefusedKeepsTheTab)
+{
+    TfmMMzdy* window = Open(3);
+    ASSERT_NE(window, nullptr);
+    window->TabSet1()->setCurrentIndex(TfmMMzdy::tabSrazky);
+    Flush();
+    TFTable& srazky = m_payroll->taMz2Srazky;
+    srazky.Edit();
+    srazky.FieldByName(u"Castka"_s)->SetAsFloat(700);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntityMesicniMzdy, false, data::RightFull);
+    window->TabSet1()->setCurrentIndex(TfmMMzdy::tabSeznam);
+    Flush();
+    EXPECT_EQ(window->TabSet1()->currentIndex(), TfmMMzdy::tabSrazky);
+    EXPECT_TRUE(window->GridOfTab(TfmMMzdy::tabSrazky)->isVisible());
+    EXPECT_EQ(srazky.State(), TDataSetState::dsEdit);
+    EXPECT_DOUBLE_EQ(srazky.FieldByName(u"Castka"_s)->AsFloat(), 700);
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntityMesicniMzdy, true, data::RightFull);
+    window->TabSet1()->setCurrentIndex(TfmMMzdy::tabSeznam);
+    Flush();
+    EXPECT_EQ(window->TabSet1()->currentIndex(), TfmMMzdy::tabSeznam);
+    EXPECT_EQ(srazky.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(CountRows(u"MSRAZKY.DB"_s, u"\"Castka\" = ?"_s, {700.0}), 1);
 }
 
 // A new piece-work row proposes the last date entered there, and the
@@ -459,11 +499,13 @@ TEST_P(MMzdyWindow, CreatingWagesIsRefusedWithAnUnsavedRecordAndTellsWhatWasMade
     Mzdy().Edit();
     EXPECT_FALSE(window->CreateWagesOfEmployees());
     EXPECT_EQ(runs, 0);
-    EXPECT_TRUE(m_boxes->Texts.last().startsWith(u"Tabulka %1 obsahuje neuložený záznam."_s.arg(Mzdy().DisplayLabel())));
+    EXPECT_TRUE(
+        m_boxes->Texts.last().startsWith(u"Tabulka %1 obsahuje neuložený záznam."_s.arg(Mzdy().DisplayLabel())));
     Mzdy().Cancel();
     EXPECT_TRUE(window->CreateWagesOfEmployees());
-    EXPECT_EQ(m_boxes->Texts.last(), u"Ve mzdovém období 3.2008 nebyly vytvořeny žádné měsíční mzdy. Mzdy všem "
-                                    u"zaměstnancům za toto mzdové období jsou již vytvořené."_s);
+    EXPECT_EQ(m_boxes->Texts.last(),
+              u"Ve mzdovém období 3.2008 nebyly vytvořeny žádné měsíční mzdy. Mzdy všem "
+              u"zaměstnancům za toto mzdové období jsou již vytvořené."_s);
     EXPECT_TRUE(window->CreateWagesOfEmployees());
     EXPECT_EQ(m_boxes->Texts.last(), u"Počet vytvořených měsíčních mezd ve mzdovém období 3.2008: 2"_s);
 }
