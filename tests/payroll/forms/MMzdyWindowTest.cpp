@@ -17,6 +17,7 @@
 #include "framework/QFormServices.h"
 #include "framework/QGridViews.h"
 #include "payroll/PayrollTestSupport.h"
+#include "payroll/data/QMDefaults.h"
 #include "payroll/forms/EMMzdy.h"
 #include "payroll/forms/EMSelMz.h"
 #include "payroll/forms/QMFormsCommands.h"
@@ -224,6 +225,25 @@ TEST_P(MMzdyWindow, EveryTabPanelAndTheAbsenceDetailOfAWageWithRows)
         window->Editor(QString::fromLatin1(e.editor))->DoKeyEnterPress(next);
         EXPECT_EQ(window->TbSSloz()->currentIndex(), e.tab) << e.editor;
     }
+}
+
+// The editors of the wage ask the wage's defaults: the period of the
+// payroll parameters, the employee's tariff.
+TEST_P(MMzdyWindow, TheWagesEditorsProposeTheWagesDefaults)
+{
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"MesTarif"_s}, {21500.0});
+    TfmMMzdy* window = Open(3);
+    ASSERT_NE(window, nullptr);
+    for (const char* field : {"Rok", "Mesic", "MesTarif"}) {
+        TFDBEdit* edit = window->Editor(QString::fromLatin1(field));
+        ASSERT_NE(edit, nullptr) << field;
+        edit->DoDefaultDBValue(edit->Field());
+    }
+    EXPECT_EQ(Mzdy().State(), TDataSetState::dsEdit);
+    EXPECT_EQ(Mzdy().FieldByName(u"Rok"_s)->AsInteger(), ParZprValue(*m_payroll, u"Rok"_s).toInt());
+    EXPECT_EQ(Mzdy().FieldByName(u"Mesic"_s)->AsInteger(), ParZprValue(*m_payroll, u"Mesic"_s).toInt());
+    EXPECT_DOUBLE_EQ(Mzdy().FieldByName(u"MesTarif"_s)->AsFloat(), 21500.0);
+    Mzdy().Cancel();
 }
 
 // A detail row that cannot be stored keeps its tab.
