@@ -345,6 +345,7 @@ void TfmMMzdy::BuildGrids()
             m_tsNeodpr->addTab(u"S&eznam"_s);
             m_tsNeodpr->addTab(u"Deta&il"_s);
             m_tsNeodpr->show();
+            page->addWidget(m_tsNeodpr);
             gridLayout->insertWidget(at++, m_paNeodpr, 1);
             m_paNeodpr->hide();
             owner = m_paNeodpr;
