@@ -534,6 +534,8 @@ void TfmMMzdy::UpdateMenuItems()
         hasWage && wages.FieldByName(u"Rok"_s)->AsInteger() > 0 && wages.FieldByName(u"Mesic"_s)->AsInteger() > 0;
     const bool soubeh = dmM->SoubehEnabled();
     const bool linked = hasWage && !dmM->HasNoPPSLink();
+    // Wages are created only where the program provides their creation.
+    MenuItem(u"Vytvoitvechnymzdy1"_s)->setEnabled(static_cast<bool>(PeriodCreation()));
     MenuItem(u"miMSouhPP"_s)->setVisible(soubeh);
     MenuItem(u"miMSouhPP"_s)->setEnabled(!locked && period);
     MenuItem(u"miMSouhPPOd"_s)->setVisible(soubeh && !locked);

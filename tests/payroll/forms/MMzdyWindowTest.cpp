@@ -508,6 +508,8 @@ TEST_P(MMzdyWindow, CreatingWagesIsRefusedWithAnUnsavedRecordAndTellsWhatWasMade
 {
     TfmMMzdy* window = Open(3);
     ASSERT_NE(window, nullptr);
+    window->UpdateMenuItems();
+    EXPECT_FALSE(window->MenuItem(u"Vytvoitvechnymzdy1"_s)->isEnabled()) << "no creation provided";
     int runs = 0;
     TfmMMzdy::SetPeriodCreation([&runs](int& rok, int& mesic, int& count) {
         ++runs;
@@ -516,6 +518,8 @@ TEST_P(MMzdyWindow, CreatingWagesIsRefusedWithAnUnsavedRecordAndTellsWhatWasMade
         count = runs == 1 ? 0 : 2;
         return true;
     });
+    window->UpdateMenuItems();
+    EXPECT_TRUE(window->MenuItem(u"Vytvoitvechnymzdy1"_s)->isEnabled());
     Mzdy().Edit();
     EXPECT_FALSE(window->CreateWagesOfEmployees());
     EXPECT_EQ(runs, 0);
