@@ -897,6 +897,17 @@ bool TfmMMzdy::OpenFieldLookup()
     return shell::TfmAbsDb::OpenFieldLookup();
 }
 
+void TfmMMzdy::MapLookupFields(const QString& formClass, TField* field, QString& registerFields, QString& callerFields)
+{
+    if (!dmM || !field || field->DataSet() != &dmM->taMzdy ||
+        formClass.compare(u"TfmMPlankal"_s, Qt::CaseInsensitive) != 0)
+        return;
+    if (field->FieldName() == u"Rok"_s || field->FieldName() == u"Mesic"_s) {
+        registerFields = u"Rok;Mesic"_s;
+        callerFields = u"Rok;Mesic"_s;
+    }
+}
+
 dataset::TDataSource* TfmMMzdy::GetActiveDataSource()
 {
     if (m_sbNeodpr && m_sbNeodpr->isVisibleTo(this) && dmM)

@@ -123,6 +123,10 @@ public:
     void LockDetailEditors() override;
     // While the deductions are read-only the navigator refuses with a note.
     bool OpenFieldLookup() override;
+    // The wage's year and month are picked in the planning calendar, by
+    // both of them.
+    void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                         QString& callerFields) override;
     dataset::TDataSource* GetActiveDataSource() override;
     bool GetFunctionPanelPos(QPoint& pos) override;
     bool GetDefaultUseRootColors() const override { return false; }
