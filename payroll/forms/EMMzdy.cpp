@@ -14,6 +14,7 @@
 #include "framework/QFColors.h"
 #include "framework/QGridViews.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QLWindowHelpers.h"
 #include "payroll/data/DataModM.h"
 #include "payroll/data/QMAgendas.h"
 #include "payroll/data/QMDefaults.h"
@@ -82,12 +83,6 @@ QGridLayout* NewGrid(QWidget* parent)
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(2);
     return grid;
-}
-
-void TrySetFocus(QWidget* widget)
-{
-    if (widget && widget->isVisible() && widget->isEnabled() && widget->focusPolicy() != Qt::NoFocus)
-        widget->setFocus();
 }
 
 }  // namespace
@@ -273,10 +268,8 @@ void TfmMMzdy::BuildDetail()
     for (TFDBEdit* edit : DetailPanel()->findChildren<TFDBEdit*>()) {
         edit->OnDefaultDBValue = [this](QObject*, dataset::TDataSet*, TField* field) { FillDefault(field); };
         // The computed figures are shown, never typed.
-        if (edit->DataField().startsWith(u"Ca"_s)) {
-            edit->setReadOnly(true);
-            edit->setFocusPolicy(Qt::NoFocus);
-        }
+        if (edit->DataField().startsWith(u"Ca"_s))
+            ledger::SetEditEditable(edit, false);
     }
     // Enter in the last editor of a panel goes on to the next one.
     const auto enterTo = [this](const QString& editor, int tab) {
@@ -425,10 +418,8 @@ void TfmMMzdy::BuildNeodprDetail(QWidget* parent)
             edit->SetDataSource(&m.dsMz2Neodpr);
             edit->SetDataField(field);
             edit->OnDefaultDBValue = [this](QObject*, dataset::TDataSet*, TField* f) { FillDefault(f); };
-            if (field.startsWith(u"Ca"_s)) {
-                edit->setReadOnly(true);
-                edit->setFocusPolicy(Qt::NoFocus);
-            }
+            if (field.startsWith(u"Ca"_s))
+                ledger::SetEditEditable(edit, false);
             grid->addWidget(edit, at, c++);
             if (c == column * 4 + 2)
                 caption->setBuddy(edit);
@@ -668,10 +659,7 @@ void TfmMMzdy::ApplyCompanyLayout()
     for (const auto& c : codes) {
         const bool used = m.Ledger().FirmaBool(QString::fromUtf16(c.flag));
         for (const QString& prefix : {u"ed"_s, u"edN"_s})
-            if (TFDBEdit* edit = Editor(prefix + QString::fromUtf16(c.field))) {
-                edit->setReadOnly(!used);
-                edit->setFocusPolicy(used ? Qt::StrongFocus : Qt::NoFocus);
-            }
+            ledger::SetEditEditable(Editor(prefix + QString::fromUtf16(c.field)), used);
     }
 }
 
@@ -710,7 +698,7 @@ void TfmMMzdy::TabSet1Change(int newTab, bool& allowChange)
             if (i != tabNeodpr)
                 m_grids[i]->setVisible(i == newTab);
         m_paNeodpr->setVisible(newTab == tabNeodpr);
-        TrySetFocus(m_grids[newTab]->isVisibleTo(this) ? m_grids[newTab] : nullptr);
+        ledger::TrySetFocus(m_grids[newTab]->isVisibleTo(this) ? m_grids[newTab] : nullptr);
     }
     shell::TfmAbsDb::TabSet1Change(newTab, allowChange);
 }
@@ -742,7 +730,7 @@ void TfmMMzdy::TbSSlozChange(int newTab)
     static const char16_t* const focus[] = {u"edZaloha", u"edOdvod", u"edNVOdvod", u"edRocniVyuct"};
     QWidget* target = findChild<TFDBEdit*>(QString::fromUtf16(focus[newTab]));
     if (target && target->isEnabled())
-        TrySetFocus(target);
+        ledger::TrySetFocus(target);
 }
 
 void TfmMMzdy::TsNeodprChange(int newTab, bool& allowChange)
@@ -757,7 +745,7 @@ void TfmMMzdy::TsNeodprChange(int newTab, bool& allowChange)
     m_grids[tabNeodpr]->setVisible(newTab == 0);
     m_sbNeodpr->setVisible(newTab == 1);
     if (newTab == 0)
-        TrySetFocus(m_grids[tabNeodpr]);
+        ledger::TrySetFocus(m_grids[tabNeodpr]);
     else
         UpdateNeodprRate();
 }
@@ -944,7 +932,7 @@ void TfmMMzdy::DetailGridEntered(TFDBGrid* grid)
     TFTable& wages = dmM->taMzdy;
     if (dataset::IsEditOrInsert(wages.State()) && !data::PostWithErrorMessage(wages))
         QMetaObject::invokeMethod(
-            this, [this] { TrySetFocus(GetFirstTabControl()); }, Qt::QueuedConnection);
+            this, [this] { ledger::TrySetFocus(GetFirstTabControl()); }, Qt::QueuedConnection);
     grid->viewport()->update();
 }
 

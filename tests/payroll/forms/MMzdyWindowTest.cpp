@@ -246,6 +246,21 @@ TEST_P(MMzdyWindow, TheWagesEditorsProposeTheWagesDefaults)
     Mzdy().Cancel();
 }
 
+// Centres, activities and jobs are typed only where the company keeps them.
+TEST_P(MMzdyWindow, CentresActivitiesAndJobsFollowTheCompany)
+{
+    SetFirma({u"Strediska"_s, u"Vykony"_s, u"Zakazky"_s}, {true, false, false});
+    TfmMMzdy* window = Open(3);
+    ASSERT_NE(window, nullptr);
+    for (const char* prefix : {"ed", "edN"}) {
+        SCOPED_TRACE(prefix);
+        const QString p = QString::fromLatin1(prefix);
+        EXPECT_FALSE(window->Editor(p + u"Stredisko"_s)->isReadOnly());
+        EXPECT_TRUE(window->Editor(p + u"Vykon"_s)->isReadOnly());
+        EXPECT_TRUE(window->Editor(p + u"Zakazka"_s)->isReadOnly());
+    }
+}
+
 // A detail row that cannot be stored keeps its tab.
 TEST_P(MMzdyWindow, LeavingATabWhoseRowIsRefusedKeepsTheTab)
 {
