@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 #include <map>
@@ -266,6 +267,53 @@ public:
     // day of Date's month and is not closed (Prac, DatumDo, Ukonceno).
     static bool LocateOpenNeodpr(dataset::TDataSet& query, const QString& prac, const QDate& date);
 
+    // --- what the monthly wages window asks ----------------------------------------------------
+    // How much a detail table of the current wage holds: no row, rows
+    // whose total is 0, or a total above 0 (the wage's stored sum of the
+    // table; of the tax reliefs NezdCastky, DanZvyh or DanSleva).
+    enum class TWageDetailFill { None, Rows, Amount };
+    TWageDetailFill WageDetailFill(const TFTable& detail) const;
+    // How the wage list marks a wage: locked (unless Inserting), a
+    // secondary wage of a concurrent employment (PPSKlicMzdy above 0), a
+    // main wage paying the taxes of secondary ones (PPSHrubaMzda above 0).
+    enum class TWageListMark { None, Locked, Secondary, Main };
+    static TWageListMark WageListMark(const dataset::TDataSet& wage, bool inserting);
+    // Whether the wages of the employees may be created now: refused
+    // without any employee (kRefusalNoEmployees) and while an employee or
+    // wage table holds an unsaved record (kRefusalUnsavedRecord, naming
+    // the table).
+    dataset::TRefusal CheckWageCreationReady();
+    // The current wage may become a secondary wage of a concurrent
+    // employment unless it pays the taxes of others already
+    // (kRefusalWageCarriesTaxes).
+    dataset::TRefusal CanBecomeSecondaryWage() const;
+    // The current wage becomes a secondary wage of MainKlic: put into edit
+    // (left there for the user to store), linked, its tax fields cleared
+    // (ZdanitPrijem 0, TypDan "N", ZaklDanZv 0, Dan 0).
+    void LinkToMainWage(int mainKlic);
+    // Moves the wages to the main wage of the current one; false when it
+    // has none or it is gone.
+    bool LocateMainWage();
+    // The wages of the period the wage Klic may be attached to (not itself,
+    // no secondary wage; with PPSPrac only the employee's of that number):
+    // the query text with named parameters and their values.
+    struct TMainWageQuery {
+        QString Sql;
+        QVariantMap Params;
+    };
+    TMainWageQuery MainWageCandidates(int rok, int mesic, int klic, const QString& ppsPrac) const;
+    // Locks or unlocks one wage, in one transaction, the wages refreshed
+    // when browsing. Needs the right to edit the wages; refused with nothing
+    // changed while another station holds the wage (kRefusalWagesLocked,
+    // naming the holder).
+    dataset::TRefusal SetWageLock(int klic, bool lock);
+    // The form-filling report files of the official forms printed from the
+    // wages window: the pension-insurance record sheets, the income
+    // confirmation and the tax computation, found in their folders under
+    // ReportsDir without regard to case; empty when the file is missing.
+    enum class TWageForm { ELDP, PotvrzeniOPrij, VypDane };
+    static QString WageFormReportFile(TWageForm form, const QString& reportsDir);
+
     // --- stored totals of the wage -------------------------------------------------------------
     // Each save or delete of a wage detail row writes the sums of the
     // wage's detail rows into the wage (the current wage through its
@@ -455,6 +503,10 @@ extern const QString kRefusalWagesLocked;
 // "Před použitím funkce nejprve uložte záznam.": a command of a register
 // window refused while a record of the register is being edited.
 extern const QString kTextSaveRecordFirst;
+// The refusal codes of the monthly wages window's commands.
+extern const QString kRefusalNoEmployees;
+extern const QString kRefusalUnsavedRecord;
+extern const QString kRefusalWageCarriesTaxes;
 
 // The one module of the running program (set by the first one created).
 extern TdmM* dmM;

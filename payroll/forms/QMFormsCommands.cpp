@@ -10,6 +10,7 @@
 #include "payroll/forms/EMFunkce.h"
 #include "payroll/forms/EMPojist.h"
 #include "payroll/forms/EMRegisters.h"
+#include "payroll/forms/EMMzdy.h"
 #include "payroll/forms/QFMParPages.h"
 #include "platform/dataset/DataSetTypes.h"
 
@@ -90,6 +91,7 @@ const TMWindow kWindows[] = {
     {"TfmMPrace", &ShowMPraceForm, &CurrentOf<TfmMPrace, &fmMPrace>, &RestoreOf<TfmMPrace, &fmMPrace>, true},
     {"TfmMSkladby", &ShowMSkladbyForm, &CurrentOf<TfmMSkladby, &fmMSkladby>, &RestoreOf<TfmMSkladby, &fmMSkladby>,
      true},
+    {"TfmMMzdy", &ShowMMzdyForm, &CurrentOf<TfmMMzdy, &fmMMzdy>, &RestoreOf<TfmMMzdy, &fmMMzdy>, true},
     {"TfmMDoch", &ShowMDochForm, &CurrentOf<TfmMDoch, &fmMDoch>, nullptr, false},
 };
 
@@ -126,6 +128,13 @@ bool ShowMStavForm() { return ShowMForm(fmMStav); }
 bool ShowMTridyForm() { return ShowMForm(fmMTridy); }
 
 bool ShowMVzdelForm() { return ShowMForm(fmMVzdel); }
+bool ShowMMzdyForm()
+{
+    // A new wage being entered keeps the window from being made again.
+    if (!fmMMzdy && dmM && dmM->RefuseMzdyFormWhileInserting())
+        return false;
+    return ShowMForm(fmMMzdy);
+}
 
 shell::TfmAbs* DispatchMForm(const QString& className, bool open)
 {

@@ -31,6 +31,10 @@ bool ShowMPracovForm();
 bool ShowMStavForm();
 bool ShowMTridyForm();
 bool ShowMVzdelForm();
+// The same for "Měsíční mzdy"; while a new wage is being entered and the
+// window is not open, the information box "Nelze otevřít formulář mezd, ..."
+// instead and no window (false).
+bool ShowMMzdyForm();
 
 // The payroll's link of the chain of the modules' window dispatchers: the
 // window of the class (compared without regard to case) among the
