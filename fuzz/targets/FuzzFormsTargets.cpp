@@ -3,6 +3,7 @@
 
 #include "forms-official/data/QTskpDb.h"
 #include "forms-official/data/QTskpDef.h"
+#include "forms-official/data/QTskpRtf.h"
 #include "forms-official/data/QXmlTskp.h"
 
 #include <QByteArray>
@@ -58,6 +59,25 @@ int FuzzTskpDefinition(const std::uint8_t* data, std::size_t size)
     const TTskpDefinition shown = TskpDefinitionWithFallback(&def, def.DefID, {{u"__neznamy"_s, u"1"_s}});
     if (shown.Pages.size() != def.Pages.size() + (def.Field(u"__neznamy"_s) ? 0 : 1))
         __builtin_trap();
+    return 0;
+}
+
+int FuzzTskpRtf(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    using namespace forms_official;
+    // Older texts come from the database as text: read the bytes as
+    // windows-1250 would give them, and also as UTF-8.
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    for (const QString& rtf : {QString::fromLatin1(bytes), QString::fromUtf8(bytes)}) {
+        const QString text = TskpRtfToPlainText(rtf);
+        if (text.endsWith(u'\n'))
+            __builtin_trap();  // the closing line ends are dropped
+        // Plain text without control characters reads as itself.
+        if (!rtf.contains(u'\\') && !rtf.contains(u'{') && !rtf.contains(u'}') && !rtf.contains(u'\r') &&
+            !rtf.contains(u'\n') && !rtf.endsWith(u'\n') && text != rtf)
+            __builtin_trap();
+    }
     return 0;
 }
 

@@ -81,6 +81,8 @@ int FuzzTskpXml(const std::uint8_t* data, std::size_t size);
 // Official-form definitions: the input is read as a definition; one that
 // loads has its rules run over an empty and a filled form.
 int FuzzTskpDefinition(const std::uint8_t* data, std::size_t size);
+// The reader of older RTF texts of the forms' attachment and notes.
+int FuzzTskpRtf(const std::uint8_t* data, std::size_t size);
 
 // The name and function of every target.
 struct TFuzzTarget {
@@ -111,6 +113,7 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"assets_fand", &FuzzAssetsFand},
     {"tskp_xml", &FuzzTskpXml},
     {"tskp_definition", &FuzzTskpDefinition},
+    {"tskp_rtf", &FuzzTskpRtf},
 };
 
 }  // namespace pelorn::fuzz
