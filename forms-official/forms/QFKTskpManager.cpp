@@ -379,6 +379,19 @@ TfmKAbsTskp* TfmKTiskopisy::FindOpenWindow(int klic)
     return nullptr;
 }
 
+TfmKDefTskp* TfmKTiskopisy::FindOpenDefWindow(int klic)
+{
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* own = qobject_cast<TfmKDefTskp*>(top);
+        if (own && own->IsFormOf(klic))
+            return own;
+        for (TfmKDefTskp* form : top->findChildren<TfmKDefTskp*>())
+            if (form->IsFormOf(klic))
+                return form;
+    }
+    return nullptr;
+}
+
 void TfmKTiskopisy::BuildTree()
 {
     tvTiskopisy->setVisible(m_view != vwGrid);
@@ -408,7 +421,7 @@ void TfmKTiskopisy::BuildTree()
             node->setData(value, RoleYear);
             node->setData(locked, RoleLocked);
             node->setData(forms.FieldByName(u"Zmeneno"_s)->Value().toDateTime(), RoleChanged);
-            SetImage(node, FindOpenWindow(klic) ? 3 : locked ? 4 : 2);
+            SetImage(node, IsFormShown(klic) ? 3 : locked ? 4 : 2);
             group->appendRow(node);
         }
     }
@@ -531,7 +544,7 @@ void TfmKTiskopisy::UpdateButtons()
     const int klic = SelectedKlic();
     const bool form = klic >= 0;
     const bool locked = form && item->data(RoleLocked).toBool();
-    const bool shown = form && FindOpenWindow(klic);
+    const bool shown = form && IsFormShown(klic);
 
     btFA->setVisible(HasRight(kRightTskpNew));
     btFA->setEnabled(btFA->isVisibleTo(this) && firma);
@@ -591,19 +604,18 @@ void TfmKTiskopisy::DoProperties()
         open->ShowAndActivate();
         return;
     }
-    if (!office::dmK->LocateTskp(klic)) {
-        MsgBoxError(kManagerCaption, u"Data tiskopisu nebyla nalezena"_s);
+    if (TfmKDefTskp* open = FindOpenDefWindow(klic)) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        open->raise();
+        open->activateWindow();
         return;
     }
-    const bool locked = office::dmK->taTskp.FieldByName(u"UsrLock"_s)->AsBoolean();
-    const QString caption = office::dmK->taTskp.FieldByName(u"CaTskpCaption"_s)->AsString();
-    try {
-        TfmKAbsTskp* form = shell::CreateForm<TfmKAbsTskp>();
-        form->OpenForm(office::dmK->taTskp.Database(), false, locked, caption, klic);
-        form->ShowAndActivate();
-    } catch (const dataset::EAbort&) {
-        // The refusal was shown.
-    }
+    db::Database* shared = office::dmK->taTskp.Database();
+    if (!shared || !data::PrgParam)
+        return;
+    // The form opens in the window of its definition; a locked one read-only.
+    OpenStoredTskpForm(*shared, admin::TUpdateFolders::FromPrgParam().LocalFormsDir, klic);
     RefreshData();
 }
 
@@ -637,7 +649,7 @@ void TfmKTiskopisy::DoDelete()
     if (!btSmazat->isEnabled())
         return;
     const int klic = SelectedKlic();
-    if (FindOpenWindow(klic))
+    if (IsFormShown(klic))
         return;
     if (!office::dmK->LocateTskp(klic)) {
         RefreshData();
@@ -669,7 +681,7 @@ void TfmKTiskopisy::ToggleLock()
     if (!btZamknout->isEnabled())
         return;
     const int klic = SelectedKlic();
-    if (FindOpenWindow(klic))
+    if (IsFormShown(klic))
         return;
     TTskpCommandResult result;
     ReportedCall([&] { result = ToggleTskpLock(office::dmK->taTskp, klic); });

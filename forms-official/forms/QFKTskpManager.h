@@ -30,6 +30,7 @@ class TQuery;
 namespace pelorn::forms_official {
 
 class TfmKAbsTskp;
+class TfmKDefTskp;
 
 // "Tiskopisy": the official forms of the open company, grouped by the year
 // of the tax period or of filing in a tree, or listed in a table. The
@@ -96,6 +97,9 @@ public:
     QColor RowColour(int row) const;
     // The official-form window showing the form of the key, or null.
     static TfmKAbsTskp* FindOpenWindow(int klic);
+    static TfmKDefTskp* FindOpenDefWindow(int klic);
+    // Some window shows the form of the key.
+    static bool IsFormShown(int klic) { return FindOpenWindow(klic) || FindOpenDefWindow(klic); }
 
     QComboBox* cbSetrideni;
     QTreeView* tvTiskopisy;
