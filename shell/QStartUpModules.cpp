@@ -316,32 +316,39 @@ void InstallModuleServices(TfmMain& main)
     // The official forms: the shipped form definitions laid into the local
     // forms folder, and what their windows take from the main window.
     forms_official::InstallTskpDefinitions();
-    forms_official::SetTskpMainLink(
-        {[] {
-             forms_official::TTskpLook look;
-             if (fmMain) {
-                 look.TwoDecimals = fmMain->Options().U2DD;
-                 look.ThousandsMode = fmMain->Options().SepThousand;
-                 look.CalcColour = ColorToQColor(fmMain->Options().clRCalc);
-             }
-             return look;
-         },
-         [] { return fmMain ? fmMain->PrinterIndex() : -1; },
-         [](int index) {
-             if (fmMain)
-                 fmMain->SetPrinterIndex(index);
-         },
-         [] {
-             QHash<QString, QString> adviser;
-             if (!fmMain)
-                 return adviser;
-             const TMainOptions& o = fmMain->Options();
-             adviser = {{QStringLiteral("DKEvCislo"), o.DKEvCislo}, {QStringLiteral("DKJmeno"), o.DKJmeno},     {QStringLiteral("DKPrijmeni"), o.DKPrijmeni},
-                        {QStringLiteral("DKTitul"), o.DKTitul},     {QStringLiteral("DKRC"), o.DKRC},           {QStringLiteral("DKDIC"), o.DKDIC},
-                        {QStringLiteral("DKObec"), o.DKObec},       {QStringLiteral("DKUlice"), o.DKUlice},     {QStringLiteral("DKCisloPop"), o.DKCisloPop},
-                        {QStringLiteral("DKPSC"), o.DKPSC},         {QStringLiteral("DKTelefon"), o.DKTelefon}, {QStringLiteral("DKFax"), o.DKFax}};
-             return adviser;
-         }});
+    forms_official::SetTskpMainLink({[] {
+                                         forms_official::TTskpLook look;
+                                         if (fmMain) {
+                                             look.TwoDecimals = fmMain->Options().U2DD;
+                                             look.ThousandsMode = fmMain->Options().SepThousand;
+                                             look.CalcColour = ColorToQColor(fmMain->Options().clRCalc);
+                                         }
+                                         return look;
+                                     },
+                                     [] { return fmMain ? fmMain->PrinterIndex() : -1; },
+                                     [](int index) {
+                                         if (fmMain)
+                                             fmMain->SetPrinterIndex(index);
+                                     },
+                                     [] {
+                                         QHash<QString, QString> adviser;
+                                         if (!fmMain)
+                                             return adviser;
+                                         const TMainOptions& o = fmMain->Options();
+                                         adviser = {{QStringLiteral("DKEvCislo"), o.DKEvCislo},
+                                                    {QStringLiteral("DKJmeno"), o.DKJmeno},
+                                                    {QStringLiteral("DKPrijmeni"), o.DKPrijmeni},
+                                                    {QStringLiteral("DKTitul"), o.DKTitul},
+                                                    {QStringLiteral("DKRC"), o.DKRC},
+                                                    {QStringLiteral("DKDIC"), o.DKDIC},
+                                                    {QStringLiteral("DKObec"), o.DKObec},
+                                                    {QStringLiteral("DKUlice"), o.DKUlice},
+                                                    {QStringLiteral("DKCisloPop"), o.DKCisloPop},
+                                                    {QStringLiteral("DKPSC"), o.DKPSC},
+                                                    {QStringLiteral("DKTelefon"), o.DKTelefon},
+                                                    {QStringLiteral("DKFax"), o.DKFax}};
+                                         return adviser;
+                                     }});
     payroll::RegisterPayrollFormsCommands();
     // The client management follows the companies window and, in
     // client-management mode, takes the place of the companies manager.

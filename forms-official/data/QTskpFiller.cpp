@@ -46,6 +46,7 @@ bool ReadTskpFillerRequest(db::Database& shared, int klic, TFormFillerRequest& r
     request.DefID = row.DefID;
     request.Locked = row.UsrLock;
     request.Zmeneno = row.Zmeneno;
+    request.Caption = row.Caption;
     request.UsrPozn = row.UsrPozn;
     request.DobaOtevreni = row.DobaOtevreni;
     request.DobaUprav = row.DobaUprav;

@@ -282,8 +282,7 @@ QHash<QString, QString> TskpCompanyData(const data::TBoFirma& firma,
     const QString place = (firma.PSC().trimmed() + u' ' + firma.Misto().trimmed()).trimmed();
     d.insert(u"Adresa"_s, street.isEmpty() || place.isEmpty() ? street + place : street + u", "_s + place);
     if (setting)
-        for (const QString& column :
-             {u"TskpFU"_s, u"ZastupceJmeno"_s, u"ZastupcePrijmeni"_s, u"ZastupcePostaveni"_s})
+        for (const QString& column : {u"TskpFU"_s, u"ZastupceJmeno"_s, u"ZastupcePrijmeni"_s, u"ZastupcePostaveni"_s})
             d.insert(column, setting(column));
     return d;
 }
@@ -296,8 +295,7 @@ QString TskpHoursMinutes(double days)
 
 QString TskpTimeInfoText(double openDays, double editDays)
 {
-    return u"Tiskopis byl otevřen celkem %1, editován %2"_s.arg(TskpHoursMinutes(openDays),
-                                                                 TskpHoursMinutes(editDays));
+    return u"Tiskopis byl otevřen celkem %1, editován %2"_s.arg(TskpHoursMinutes(openDays), TskpHoursMinutes(editDays));
 }
 
 QStringList TskpStatementValues(const QStringList& sources, const QStringList& targets, const TTskpRowValues& rowValues,

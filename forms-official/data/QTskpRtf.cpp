@@ -39,24 +39,27 @@ int HexDigit(QChar c)
 // The groups whose content is no text of the document.
 const QSet<QString>& SkippedDestinations()
 {
-    static const QSet<QString> names{
-        u"fonttbl"_s,     u"colortbl"_s,   u"stylesheet"_s,         u"info"_s,          u"pict"_s,
-        u"header"_s,      u"headerl"_s,    u"headerr"_s,            u"headerf"_s,       u"footer"_s,
-        u"footerl"_s,     u"footerr"_s,    u"footerf"_s,            u"fldinst"_s,       u"object"_s,
-        u"themedata"_s,   u"datastore"_s,  u"colorschememapping"_s, u"latentstyles"_s,  u"listtable"_s,
-        u"listoverridetable"_s,            u"rsidtbl"_s,            u"generator"_s,     u"xmlnstbl"_s,
-        u"filetbl"_s,     u"revtbl"_s,     u"bkmkstart"_s,          u"bkmkend"_s,       u"mmathPr"_s};
+    static const QSet<QString> names{u"fonttbl"_s,      u"colortbl"_s,  u"stylesheet"_s,
+                                     u"info"_s,         u"pict"_s,      u"header"_s,
+                                     u"headerl"_s,      u"headerr"_s,   u"headerf"_s,
+                                     u"footer"_s,       u"footerl"_s,   u"footerr"_s,
+                                     u"footerf"_s,      u"fldinst"_s,   u"object"_s,
+                                     u"themedata"_s,    u"datastore"_s, u"colorschememapping"_s,
+                                     u"latentstyles"_s, u"listtable"_s, u"listoverridetable"_s,
+                                     u"rsidtbl"_s,      u"generator"_s, u"xmlnstbl"_s,
+                                     u"filetbl"_s,      u"revtbl"_s,    u"bkmkstart"_s,
+                                     u"bkmkend"_s,      u"mmathPr"_s};
     return names;
 }
 
 const QHash<QString, QString>& WordTexts()
 {
     static const QHash<QString, QString> texts{
-        {u"par"_s, u"\n"_s},          {u"line"_s, u"\n"_s},           {u"row"_s, u"\n"_s},
-        {u"tab"_s, u"\t"_s},          {u"cell"_s, u"\t"_s},           {u"emdash"_s, u"\u2014"_s},
-        {u"endash"_s, u"\u2013"_s},   {u"bullet"_s, u"\u2022"_s},     {u"lquote"_s, u"\u2018"_s},
-        {u"rquote"_s, u"\u2019"_s},   {u"ldblquote"_s, u"\u201C"_s},  {u"rdblquote"_s, u"\u201D"_s},
-        {u"emspace"_s, u"\u2003"_s},  {u"enspace"_s, u"\u2002"_s}};
+        {u"par"_s, u"\n"_s},         {u"line"_s, u"\n"_s},          {u"row"_s, u"\n"_s},
+        {u"tab"_s, u"\t"_s},         {u"cell"_s, u"\t"_s},          {u"emdash"_s, u"\u2014"_s},
+        {u"endash"_s, u"\u2013"_s},  {u"bullet"_s, u"\u2022"_s},    {u"lquote"_s, u"\u2018"_s},
+        {u"rquote"_s, u"\u2019"_s},  {u"ldblquote"_s, u"\u201C"_s}, {u"rdblquote"_s, u"\u201D"_s},
+        {u"emspace"_s, u"\u2003"_s}, {u"enspace"_s, u"\u2002"_s}};
     return texts;
 }
 

@@ -284,8 +284,8 @@ TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget
     miExport = menu->addAction(u"&Export"_s);
     miExport->setObjectName(u"miExport"_s);
     connect(miExport, &QAction::triggered, this, [this] {
-        const QString proposed = QDir(data::PrgParam ? data::PrgParam->ExportsDir() : QDir::homePath())
-                                     .filePath(m_form.DefID() + u".xml"_s);
+        const QString proposed =
+            QDir(data::PrgParam ? data::PrgParam->ExportsDir() : QDir::homePath()).filePath(m_form.DefID() + u".xml"_s);
         const QString file = XmlFileDialog() ? XmlFileDialog()(true, proposed)
                                              : QFileDialog::getSaveFileName(this, u"Export"_s, proposed, kXmlFilter);
         QString errorText;
@@ -353,7 +353,11 @@ bool TfmKDefTskp::OpenForm(const TFormFillerRequest& request, QString& errorText
     if (!m_form.Load(request.DataText, dataText, m_haveDefinition ? &m_definition : nullptr, errorText))
         return false;
     m_savedOnce = false;
-    setWindowTitle(m_form.Definition().Title.isEmpty() ? kFormsCaption : m_form.Definition().Title);
+    // The definition's title; without one the row's name.
+    QString title = m_haveDefinition ? m_form.Definition().Title : request.Caption;
+    if (title.isEmpty())
+        title = m_form.Definition().Title.isEmpty() ? kFormsCaption : m_form.Definition().Title;
+    setWindowTitle(title);
     BuildPages();
     m_filling = true;
     fedPoznamka->setText(request.UsrPozn);
@@ -681,8 +685,8 @@ double TfmKDefTskp::EditingDays() const
 
 QString TfmKDefTskp::TimeInfoText() const
 {
-    const double open = m_request.DobaOtevreni + m_openDaysStored +
-                        DaysBetween(m_openedAt, QDateTime::currentDateTime());
+    const double open =
+        m_request.DobaOtevreni + m_openDaysStored + DaysBetween(m_openedAt, QDateTime::currentDateTime());
     return TskpTimeInfoText(open, m_request.DobaUprav + EditingDays());
 }
 
@@ -762,14 +766,14 @@ bool TfmKDefTskp::LoadFromStatement()
     const int year = m_form.Value(def.YearValue).trimmed().toInt(&ok);
     request.ObdobiDo = u"31.12.%1"_s.arg(ok && year > 0 ? year : QDate::currentDate().year());
     const TAskStatementPeriod ask =
-        StatementPeriodDialog() ? StatementPeriodDialog()
-                                : TAskStatementPeriod([this](QDate& from, QDate& to) {
-                                      return AskPeriodInDialog(from, to, this);
-                                  });
+        StatementPeriodDialog()
+            ? StatementPeriodDialog()
+            : TAskStatementPeriod([this](QDate& from, QDate& to) { return AskPeriodInDialog(from, to, this); });
     QStringList lines;
     QString errorText;
     bool done = false;
-    ReportedCall([&] { done = RunTskpStatementRequest(*source.Company, *source.Work, request, ask, lines, errorText); });
+    ReportedCall(
+        [&] { done = RunTskpStatementRequest(*source.Company, *source.Work, request, ask, lines, errorText); });
     if (!done) {
         if (!errorText.isEmpty())
             MsgBoxError(def.Title, errorText);
@@ -1021,7 +1025,8 @@ TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, co
                 return ledger::dmL ? ledger::dmL->FirmaString(column) : QString();
             };
             const auto& link = TskpMainLink();
-            window->PrefillNewForm(TskpCompanyData(*firma, setting, link.AdviserData ? link.AdviserData() : QHash<QString, QString>()));
+            window->PrefillNewForm(
+                TskpCompanyData(*firma, setting, link.AdviserData ? link.AdviserData() : QHash<QString, QString>()));
         }
     }
     if (main && main->MdiArea()) {

@@ -198,9 +198,8 @@ TfmKTiskopisy::TfmKTiskopisy(QWidget* parent) : TfmAbsSpravce(parent)
             connect(action, &QAction::toggled, this, [this, c](bool on) { grTiskopisy->setColumnHidden(c, !on); });
         }
     });
-    connect(grTiskopisy->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        pmColumns->popup(grTiskopisy->horizontalHeader()->mapToGlobal(pos));
-    });
+    connect(grTiskopisy->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmColumns->popup(grTiskopisy->horizontalHeader()->mapToGlobal(pos)); });
     splitter->addWidget(gridBox);
     splitter->addWidget(memoBox);
     splitter->setStretchFactor(0, 3);

@@ -153,8 +153,9 @@ TEST_F(TskpFormTest, AppliesValueLines)
 TEST_F(TskpFormTest, ValueLinesForTheFormsXmlAndBack)
 {
     const TTskpBody body = Form(kText).ValueLinesBody();
-    EXPECT_EQ(body.Text(), u"ckRadne=0;1;;ano;\r\nNeznamy=1;0;a=b;a=b;\r\nRok=1;0;2008;2008;\r\n"
-                           u"Zaklad=1;0;1000;1000;\r\n"_s);
+    EXPECT_EQ(body.Text(),
+              u"ckRadne=0;1;;ano;\r\nNeznamy=1;0;a=b;a=b;\r\nRok=1;0;2008;2008;\r\n"
+              u"Zaklad=1;0;1000;1000;\r\n"_s);
     const QStringList lines = TskpImportLines(body);
     EXPECT_EQ(lines, (QStringList{u"ckRadne=1"_s, u"Neznamy=a=b"_s, u"Rok=2008"_s, u"Zaklad=1000"_s}));
     TTskpForm empty = Form(u"[FormHead]\r\nDefID=dz_T\r\n[Values]\r\n"_s);
@@ -185,16 +186,23 @@ TEST(TskpPrefill, FillsTheFieldsThatNameCompanyData)
     EXPECT_EQ(data.value(u"Adresa"_s), u"Lesní 12/3a, 500 02 Hradec\r\nKrálové"_s);
 
     TTskpDefinition def;
-    def.Fields = {TTskpFieldDef{.Name = u"Nazev"_s, .Prefill = u"Nazev"_s},
-                  TTskpFieldDef{.Name = u"Misto"_s, .Prefill = u"Obec"_s},
-                  TTskpFieldDef{.Name = u"FU"_s, .Prefill = u"TskpFU"_s},
-                  TTskpFieldDef{.Name = u"Zastupce"_s, .Prefill = u"ZastupceJmeno"_s},
-                  TTskpFieldDef{.Name = u"Poradce"_s, .Prefill = u"DKPrijmeni"_s},
-                  TTskpFieldDef{.Name = u"ICO"_s, .Prefill = u"ICO"_s},
-                  TTskpFieldDef{.Name = u"Vypocet"_s, .Rule = u"1"_s, .Prefill = u"Nazev"_s},
-                  TTskpFieldDef{.Name = u"Rok"_s}};
-    EXPECT_EQ(TskpPrefillLines(def, data), (QStringList{u"Nazev=Pila s.r.o."_s, u"Misto=Hradec Králové"_s,
-                                                        u"FU=FÚ Hradec"_s, u"Poradce=Dvořák"_s}));
+    const auto field = [&def](const QString& name, const QString& prefill, const QString& rule = {}) {
+        TTskpFieldDef f;
+        f.Name = name;
+        f.Prefill = prefill;
+        f.Rule = rule;
+        def.Fields.push_back(f);
+    };
+    field(u"Nazev"_s, u"Nazev"_s);
+    field(u"Misto"_s, u"Obec"_s);
+    field(u"FU"_s, u"TskpFU"_s);
+    field(u"Zastupce"_s, u"ZastupceJmeno"_s);
+    field(u"Poradce"_s, u"DKPrijmeni"_s);
+    field(u"ICO"_s, u"ICO"_s);
+    field(u"Vypocet"_s, u"Nazev"_s, u"1"_s);
+    field(u"Rok"_s, {});
+    EXPECT_EQ(TskpPrefillLines(def, data),
+              (QStringList{u"Nazev=Pila s.r.o."_s, u"Misto=Hradec Králové"_s, u"FU=FÚ Hradec"_s, u"Poradce=Dvořák"_s}));
 }
 
 TEST(TskpTimeInfo, HoursAndMinutesOfTheOpenAndEditTimes)

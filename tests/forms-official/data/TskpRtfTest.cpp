@@ -21,10 +21,10 @@ TEST(TskpRtf, ReadsTheTextWithItsParagraphs)
          uR"({\rtf1\ansi\deff0{\fonttbl{\f0 Arial CE;}}\pard\f0\fs20 Prvn\'ed\par Druh\'fd\tab konec \{\}\\\par
 })"_s,
          u"První\nDruhý\tkonec {}\\"_s},
-        {"the code page of the document",
-         uR"({\rtf1\ansi\ansicpg1250 \'8a\'9e\'e8\'f8\line z\'e1pis})"_s, u"Šžčř\nzápis"_s},
-        {"unicode characters with their replacements",
-         uR"({\rtf1\uc1 \u269?\u345?x{\uc2\u-3913??y}\u8364?})"_s, u"čřx\uF0B7y€"_s},
+        {"the code page of the document", uR"({\rtf1\ansi\ansicpg1250 \'8a\'9e\'e8\'f8\line z\'e1pis})"_s,
+         u"Šžčř\nzápis"_s},
+        {"unicode characters with their replacements", uR"({\rtf1\uc1 \u269?\u345?x{\uc2\u-3913??y}\u8364?})"_s,
+         u"čřx\uF0B7y€"_s},
         {"tables, styles, pictures and marked groups give nothing",
          uR"({\rtf1{\colortbl;\red0\green0\blue0;}{\stylesheet{\s1 Nadpis;}}{\*\generator Riched20;}{\info{\title T}})"
          uR"({\pict\wmetafile8 0a0b}Text{\*\unknown skryto}\par})"_s,

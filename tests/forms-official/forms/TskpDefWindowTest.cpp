@@ -5,6 +5,7 @@
 
 #include "foundation/forms/FStdCtrls.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QFCalendar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -317,6 +319,27 @@ TEST_F(TskpDefWindow, PagesByKeysAndTheNavigator)
     EXPECT_EQ(m_boxes->Texts.back(), u"Jméno, jak je v rejstříku."_s);
     Key(Edit(u"A1"_s), Qt::Key_F9, Qt::ControlModifier);
     EXPECT_FALSE(window.sbtCalculateEnabled->isChecked());
+}
+
+// F12 on a date field opens the calendar on the field's date; the chosen
+// day goes into the field and the form.
+TEST_F(TskpDefWindow, TheCalendarFillsADateField)
+{
+    TfmKDefTskp& window = Open(u"[FormHead]\r\nDefID=dz_P\r\n[Values]\r\nB11=3.2.2009\r\n"_s);
+    window.ShowEntry(1);
+    Edit(u"B11"_s)->setFocus();
+    QDate shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* calendar = qobject_cast<shell::TfmKalendar*>(QApplication::activeModalWidget());
+        ASSERT_NE(calendar, nullptr);
+        shown = calendar->Calendar()->selectedDate();
+        calendar->Calendar()->setSelectedDate(QDate(2009, 2, 27));
+        calendar->btOK->click();
+    });
+    Key(Edit(u"B11"_s), Qt::Key_F12);
+    EXPECT_EQ(shown, QDate(2009, 2, 3));
+    EXPECT_EQ(Edit(u"B11"_s)->text(), u"27.2.2009"_s);
+    EXPECT_EQ(window.Form().Value(u"B11"_s), u"27.2.2009"_s);
 }
 
 // F9 and Ctrl+S save an editable form; a read-only one is not saved.

@@ -335,8 +335,8 @@ TEST_P(TskpManagerWindow, AStoredValueLineFormIsReopenedAndEdited)
 {
     const QString body = u"Jmeno=1;0;Novák;Novák;\r\nZaklad=1;0;100;100 Kč;\r\n"_s;
     Insert(u"KTSKP.DB"_s,
-           {u"Klic"_s, u"Tskp"_s, u"UsrLock"_s, u"RokZdanovaciObdobi"_s, u"RokPodani"_s, u"AuxOrder"_s,
-            u"AuxSubTskp"_s, u"Caption"_s, u"UsrPozn"_s, u"Body"_s, u"Porizeno"_s, u"Zmeneno"_s, u"DobaUprav"_s},
+           {u"Klic"_s, u"Tskp"_s, u"UsrLock"_s, u"RokZdanovaciObdobi"_s, u"RokPodani"_s, u"AuxOrder"_s, u"AuxSubTskp"_s,
+            u"Caption"_s, u"UsrPozn"_s, u"Body"_s, u"Porizeno"_s, u"Zmeneno"_s, u"DobaUprav"_s},
            {5, 12, false, 2025, 2026, 1, 0, u"Zápočtový list"_s, u"pro Nováka"_s, body,
             QDateTime(QDate(2026, 1, 5), QTime(8, 0)), QDateTime(QDate(2026, 1, 6), QTime(9, 0)), 0.5});
     TfmKTiskopisy& form = Open();
@@ -346,6 +346,7 @@ TEST_P(TskpManagerWindow, AStoredValueLineFormIsReopenedAndEdited)
     TfmKDefTskp* window = TfmKTiskopisy::FindOpenDefWindow(5);
     ASSERT_NE(window, nullptr);
     EXPECT_FALSE(window->ReadOnly());
+    EXPECT_EQ(window->windowTitle(), u"Zápočtový list"_s);
     EXPECT_EQ(window->fedPoznamka->text(), u"pro Nováka"_s);
     auto* jmeno = qobject_cast<TFEdit*>(window->FieldControl(u"Jmeno"_s));
     ASSERT_NE(jmeno, nullptr);
@@ -390,8 +391,8 @@ TEST_P(TskpManagerWindow, TheStatementRequestFillsTheForm)
         Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"SU"_s, u"AU"_s, u"Nazev"_s, u"TypUctu"_s, u"PocetAU"_s},
                {ucet, ucet, u""_s, ucet, ucet == u"211"_s ? u"A"_s : u"V"_s, 0});
     Insert(u"CDENIK.DB"_s,
-           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"KdyUcPripad"_s, u"Druh"_s, u"UcetMD"_s,
-            u"UcetD"_s, u"Celkem"_s},
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"KdyUcPripad"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s,
+            u"Celkem"_s},
            {u"B"_s, u"1"_s, 1, 1, QDate(2008, 2, 1), u""_s, u"211"_s, u"601"_s, 100.4});
     Insert(u"LALGORIT.DB"_s,
            {u"VykazId"_s, u"Radek"_s, u"Spec"_s, u"Tisk"_s, u"Oznaceni"_s, u"Text"_s, u"Vzorec"_s, u"Hodnota"_s,
@@ -400,7 +401,8 @@ TEST_P(TskpManagerWindow, TheStatementRequestFillsTheForm)
     QTemporaryDir dir;
     QFile file(dir.filePath(u"dz_V.fdr"_s));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(uR"(<TskpDefinition DefID="dz_V" Version="1"><Title>Výkaz</Title><Year Value="Rok"/>
+    file.write(
+        uR"(<TskpDefinition DefID="dz_V" Version="1"><Title>Výkaz</Title><Year Value="Rok"/>
  <Statement Id="VZ"/><Sections><Section Id="a" Title="A"/></Sections><Pages><Page Number="1"><Section Id="a"/></Page></Pages>
  <Fields><Field Name="Rok" Label="Rok" Section="a" Kind="integer"/><Field Name="1" Label="Peníze" Section="a" Kind="amount"/>
  <Field Name="1_LAST" Label="Minule" Section="a" Kind="amount"/></Fields></TskpDefinition>)"_s.toUtf8());
