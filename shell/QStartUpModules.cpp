@@ -316,39 +316,36 @@ void InstallModuleServices(TfmMain& main)
     // The official forms: the shipped form definitions laid into the local
     // forms folder, and what their windows take from the main window.
     forms_official::InstallTskpDefinitions();
-    forms_official::SetTskpMainLink({[] {
-                                         forms_official::TTskpLook look;
-                                         if (fmMain) {
-                                             look.TwoDecimals = fmMain->Options().U2DD;
-                                             look.ThousandsMode = fmMain->Options().SepThousand;
-                                             look.CalcColour = ColorToQColor(fmMain->Options().clRCalc);
-                                         }
-                                         return look;
-                                     },
-                                     [] { return fmMain ? fmMain->PrinterIndex() : -1; },
-                                     [](int index) {
-                                         if (fmMain)
-                                             fmMain->SetPrinterIndex(index);
-                                     },
-                                     [] {
-                                         QHash<QString, QString> adviser;
-                                         if (!fmMain)
-                                             return adviser;
-                                         const TMainOptions& o = fmMain->Options();
-                                         adviser = {{QStringLiteral("DKEvCislo"), o.DKEvCislo},
-                                                    {QStringLiteral("DKJmeno"), o.DKJmeno},
-                                                    {QStringLiteral("DKPrijmeni"), o.DKPrijmeni},
-                                                    {QStringLiteral("DKTitul"), o.DKTitul},
-                                                    {QStringLiteral("DKRC"), o.DKRC},
-                                                    {QStringLiteral("DKDIC"), o.DKDIC},
-                                                    {QStringLiteral("DKObec"), o.DKObec},
-                                                    {QStringLiteral("DKUlice"), o.DKUlice},
-                                                    {QStringLiteral("DKCisloPop"), o.DKCisloPop},
-                                                    {QStringLiteral("DKPSC"), o.DKPSC},
-                                                    {QStringLiteral("DKTelefon"), o.DKTelefon},
-                                                    {QStringLiteral("DKFax"), o.DKFax}};
-                                         return adviser;
-                                     }});
+    forms_official::TTskpMainLink tskpLink;
+    tskpLink.Look = [] {
+        forms_official::TTskpLook look;
+        if (fmMain) {
+            look.TwoDecimals = fmMain->Options().U2DD;
+            look.ThousandsMode = fmMain->Options().SepThousand;
+            look.CalcColour = ColorToQColor(fmMain->Options().clRCalc);
+        }
+        return look;
+    };
+    tskpLink.PrinterIndex = [] { return fmMain ? fmMain->PrinterIndex() : -1; };
+    tskpLink.SetPrinterIndex = [](int index) {
+        if (fmMain)
+            fmMain->SetPrinterIndex(index);
+    };
+    tskpLink.AdviserData = [] {
+        QHash<QString, QString> adviser;
+        if (!fmMain)
+            return adviser;
+        const TMainOptions& o = fmMain->Options();
+        const std::pair<const char*, const QString*> fields[] = {
+            {"DKEvCislo", &o.DKEvCislo}, {"DKJmeno", &o.DKJmeno},     {"DKPrijmeni", &o.DKPrijmeni},
+            {"DKTitul", &o.DKTitul},     {"DKRC", &o.DKRC},           {"DKDIC", &o.DKDIC},
+            {"DKObec", &o.DKObec},       {"DKUlice", &o.DKUlice},     {"DKCisloPop", &o.DKCisloPop},
+            {"DKPSC", &o.DKPSC},         {"DKTelefon", &o.DKTelefon}, {"DKFax", &o.DKFax}};
+        for (const auto& [name, value] : fields)
+            adviser.insert(QString::fromLatin1(name), *value);
+        return adviser;
+    };
+    forms_official::SetTskpMainLink(std::move(tskpLink));
     payroll::RegisterPayrollFormsCommands();
     // The client management follows the companies window and, in
     // client-management mode, takes the place of the companies manager.
