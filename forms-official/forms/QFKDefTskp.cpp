@@ -4,7 +4,6 @@
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
-#include "forms-official/data/QTskpRtf.h"
 #include "forms-official/data/QXmlTskp.h"
 #include "forms-official/forms/QFKTskpManager.h"
 #include "foundation/FMsgBoxes.h"
@@ -13,6 +12,7 @@
 #include "framework/QFKalkulacka.h"
 #include "framework/QFMainLink.h"
 #include "framework/QFMsgList.h"
+#include "framework/QRtfText.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFPrepareUcRozvrh.h"
 #include "ledger/forms/QLWindowHelpers.h"
@@ -116,8 +116,8 @@ bool AskPeriodInDialog(QDate& from, QDate& to, QWidget* parent)
 // as its plain text, HTML as rich text, anything else as plain text.
 void LoadRichText(QTextEdit* edit, const QString& text)
 {
-    if (IsTskpRtfText(text))
-        edit->setPlainText(TskpRtfToPlainText(text));
+    if (shell::IsRtfText(text))
+        edit->setPlainText(shell::RtfToPlainText(text));
     else if (Qt::mightBeRichText(text))
         edit->setHtml(text);
     else

@@ -3,10 +3,12 @@
 
 #include "forms-official/data/QTskpDb.h"
 #include "forms-official/data/QTskpDef.h"
-#include "forms-official/data/QTskpRtf.h"
 #include "forms-official/data/QXmlTskp.h"
+#include "framework/QRtfText.h"
 
 #include <QByteArray>
+
+#include <algorithm>
 
 namespace pelorn::fuzz {
 
@@ -62,22 +64,16 @@ int FuzzTskpDefinition(const std::uint8_t* data, std::size_t size)
     return 0;
 }
 
-int FuzzTskpRtf(const std::uint8_t* data, std::size_t size)
+int FuzzRtfText(const std::uint8_t* data, std::size_t size)
 {
     Prepare();
-    using namespace forms_official;
-    // Older texts come from the database as text: read the bytes as
-    // windows-1250 would give them, and also as UTF-8.
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    for (const QString& rtf : {QString::fromLatin1(bytes), QString::fromUtf8(bytes)}) {
-        const QString text = TskpRtfToPlainText(rtf);
-        if (text.endsWith(u'\n'))
-            __builtin_trap();  // the closing line ends are dropped
-        // Plain text without control characters reads as itself.
-        if (!rtf.contains(u'\\') && !rtf.contains(u'{') && !rtf.contains(u'}') && !rtf.contains(u'\r') &&
-            !rtf.contains(u'\n') && !rtf.endsWith(u'\n') && text != rtf)
-            __builtin_trap();
-    }
+    const QString text = shell::RtfToPlainText(bytes);
+    // Older texts of the forms come from the database as text: a document
+    // of plain ASCII (as RTF writers write it) read as text gives the same.
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii && shell::RtfToPlainText(QString::fromLatin1(bytes)) != text)
+        __builtin_trap();
     return 0;
 }
 
