@@ -415,31 +415,28 @@ QString TfmKTiskopisy::GetSelectedName()
     return item ? item->text() : QString();
 }
 
-TfmKAbsTskp* TfmKTiskopisy::FindOpenWindow(int klic)
+namespace {
+
+// The window of class T showing the form of the key, or null.
+template <class T>
+T* FindFormWindow(int klic)
 {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* own = qobject_cast<TfmKAbsTskp*>(top);
+        auto* own = qobject_cast<T*>(top);
         if (own && own->IsFormOf(klic))
             return own;
-        for (TfmKAbsTskp* form : top->findChildren<TfmKAbsTskp*>())
+        for (T* form : top->findChildren<T*>())
             if (form->IsFormOf(klic))
                 return form;
     }
     return nullptr;
 }
 
-TfmKDefTskp* TfmKTiskopisy::FindOpenDefWindow(int klic)
-{
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* own = qobject_cast<TfmKDefTskp*>(top);
-        if (own && own->IsFormOf(klic))
-            return own;
-        for (TfmKDefTskp* form : top->findChildren<TfmKDefTskp*>())
-            if (form->IsFormOf(klic))
-                return form;
-    }
-    return nullptr;
-}
+}  // namespace
+
+TfmKAbsTskp* TfmKTiskopisy::FindOpenWindow(int klic) { return FindFormWindow<TfmKAbsTskp>(klic); }
+
+TfmKDefTskp* TfmKTiskopisy::FindOpenDefWindow(int klic) { return FindFormWindow<TfmKDefTskp>(klic); }
 
 void TfmKTiskopisy::BuildTree()
 {
