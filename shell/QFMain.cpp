@@ -721,7 +721,16 @@ void TfmMain::DestroyFirmaSettingsWindow()
 
 bool TfmMain::CloseAllPreviews() { return CloseForms(FormsOfKind("TfmPreview")); }
 
-bool TfmMain::CloseOfficialFormWindows() { return CloseForms(FormsOfKind("TfmKAbsTskp")); }
+bool TfmMain::CloseOfficialFormWindows()
+{
+    bool closed = CloseForms(FormsOfKind("TfmKAbsTskp"));
+    // The forms shown by their definitions sit in plain sub-windows; each
+    // asks about its unsaved changes while the old company is still open.
+    for (QMdiSubWindow* sub : m_clientArea->subWindowList())
+        if (sub->widget() && InheritsFormClass(sub->widget(), "TfmKDefTskp"))
+            closed = sub->close() && closed;
+    return closed;
+}
 
 void TfmMain::FormsFirmaChanged()
 {

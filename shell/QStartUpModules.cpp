@@ -51,6 +51,7 @@
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QKFormsCommands.h"
 #include "forms-official/forms/QFKTskpManager.h"
+#include "forms-official/forms/QTskpMainLink.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "payroll/forms/QMFormsCommands.h"
 #include "framework/QKalkVat.h"
@@ -312,6 +313,39 @@ void InstallModuleServices(TfmMain& main)
     office::RegisterOfficeFormsCommands();
     office::RegisterOfficeKFormsCommands();
     forms_official::RegisterTskpFormsCommands();
+    // The official forms: the shipped form definitions laid into the local
+    // forms folder, and what their windows take from the main window.
+    forms_official::InstallTskpDefinitions();
+    forms_official::TTskpMainLink tskpLink;
+    tskpLink.Look = [] {
+        forms_official::TTskpLook look;
+        if (fmMain) {
+            look.TwoDecimals = fmMain->Options().U2DD;
+            look.ThousandsMode = fmMain->Options().SepThousand;
+            look.CalcColour = ColorToQColor(fmMain->Options().clRCalc);
+        }
+        return look;
+    };
+    tskpLink.PrinterIndex = [] { return fmMain ? fmMain->PrinterIndex() : -1; };
+    tskpLink.SetPrinterIndex = [](int index) {
+        if (fmMain)
+            fmMain->SetPrinterIndex(index);
+    };
+    tskpLink.AdviserData = [] {
+        QHash<QString, QString> adviser;
+        if (!fmMain)
+            return adviser;
+        const TMainOptions& o = fmMain->Options();
+        const std::pair<const char*, const QString*> fields[] = {
+            {"DKEvCislo", &o.DKEvCislo}, {"DKJmeno", &o.DKJmeno},     {"DKPrijmeni", &o.DKPrijmeni},
+            {"DKTitul", &o.DKTitul},     {"DKRC", &o.DKRC},           {"DKDIC", &o.DKDIC},
+            {"DKObec", &o.DKObec},       {"DKUlice", &o.DKUlice},     {"DKCisloPop", &o.DKCisloPop},
+            {"DKPSC", &o.DKPSC},         {"DKTelefon", &o.DKTelefon}, {"DKFax", &o.DKFax}};
+        for (const auto& [name, value] : fields)
+            adviser.insert(QString::fromLatin1(name), *value);
+        return adviser;
+    };
+    forms_official::SetTskpMainLink(std::move(tskpLink));
     payroll::RegisterPayrollFormsCommands();
     // The client management follows the companies window and, in
     // client-management mode, takes the place of the companies manager.
@@ -439,6 +473,7 @@ void UninstallModuleServices()
     office::UnregisterOfficeFormsCommands();
     office::UnregisterOfficeKFormsCommands();
     forms_official::UnregisterTskpFormsCommands();
+    forms_official::SetTskpMainLink({});
     payroll::UnregisterPayrollFormsCommands();
     office::SetGPoplatniciHost({});
     ledger::TdmL::SetSelectDoklRadaHandler({});

@@ -46,13 +46,16 @@ QString Cut(const QString& field, const QString& text)
 // The editing time of a header in days; 0 when it is no number.
 double TskpDaysOf(const QString& text) { return TskpNumberOf(text).value_or(0.0); }
 
-// The form type of a definition: minus its number, -1 when it is no number.
-int TskpTypeOf(const QString& defId)
+}  // namespace
+
+int TskpTypeOfDefinition(const QString& defId)
 {
     bool numeric = false;
     const int defNumber = defId.trimmed().toInt(&numeric);
     return numeric ? -defNumber : -1;
 }
+
+namespace {
 
 // The generator of the forms' keys, made or moved past the stored keys
 // before the unit begins (it never goes back). The generator is named by
@@ -149,7 +152,7 @@ dataset::TRefusal StoreTskpResult(db::Database& shared, const TTskpResult& resul
         if (isNew) {
             table.Insert();
             body.Klic = data::dmLsys->KeyGenNext(kTskpKeyGenerator);
-            body.Tskp = TskpTypeOf(result.DefID);
+            body.Tskp = TskpTypeOfDefinition(result.DefID);
             body.RokPodani = now.date().year();
             body.Porizeno = now;
             if (data::CurrentUser)
@@ -178,7 +181,7 @@ dataset::TRefusal StoreTskpResult(db::Database& shared, const TTskpResult& resul
             }
             body.Klic = state.Klic;
             const int tskp = table.FieldByName(u"Tskp"_s)->AsInteger();
-            body.Tskp = tskp >= 0 ? tskp : TskpTypeOf(result.DefID);
+            body.Tskp = tskp >= 0 ? tskp : TskpTypeOfDefinition(result.DefID);
             body.RokPodani = table.FieldByName(u"RokPodani"_s)->AsInteger();
             body.Porizeno = table.FieldByName(u"Porizeno"_s)->AsDateTime();
             body.AuxOrder = table.FieldByName(u"AuxOrder"_s)->AsInteger();
@@ -206,7 +209,10 @@ dataset::TRefusal StoreTskpResult(db::Database& shared, const TTskpResult& resul
         table.FieldByName(u"SubGroup"_s)->SetAsString(Cut(u"SubGroup"_s, TskpHeaderValue(result.Body, u"SubGroup"_s)));
         const double opened = isNew ? 0.0 : table.FieldByName(u"DobaOtevreni"_s)->AsFloat();
         table.FieldByName(u"DobaOtevreni"_s)->SetAsFloat(opened + result.OpenDays);
-        table.FieldByName(u"DobaUprav"_s)->SetAsFloat(TskpDaysOf(TskpHeaderValue(result.Body, u"ModifiedTime"_s)));
+        const QString modified = TskpHeaderValue(result.Body, u"ModifiedTime"_s);
+        const double edited = isNew ? 0.0 : table.FieldByName(u"DobaUprav"_s)->AsFloat();
+        table.FieldByName(u"DobaUprav"_s)
+            ->SetAsFloat(modified.isEmpty() ? edited + result.EditDays : TskpDaysOf(modified));
         table.Post();
         if (const auto& hook = TestHook())
             hook();

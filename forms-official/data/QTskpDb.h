@@ -24,6 +24,7 @@ inline constexpr int kRightTskpDelete = 103;
 inline constexpr int kRightTskpLock = 300;
 inline constexpr int kRightTskpPrint = 301;
 inline constexpr int kRightTskpExport = 251;
+inline constexpr int kRightTskpImport = 250;
 
 // The company's forms table and the generator of its keys.
 inline const QString kTskpTable = QStringLiteral("Ktskp.DB");
@@ -94,6 +95,10 @@ struct TTskpResult {
     // The time the form was open since the last store, in days; added to
     // the row's DobaOtevreni.
     double OpenDays = 0;
+    // The time it was edited since the last store, in days: added to the
+    // row's DobaUprav when the body has no "ModifiedTime" of its own (value
+    // lines).
+    double EditDays = 0;
 };
 
 // Where a form window stands with its row: no row until the first store,
@@ -131,7 +136,8 @@ QString TskpStoredPeriod(const QString& period);
 //             (TskpStoredPeriod), Characteristics, UsrLock from the result;
 //   DefID, DefGroup, SubGroup, DobaUprav  the text's header keys DefID
 //             (the result's DefID without one), Group, SubGroup and
-//             ModifiedTime;
+//             ModifiedTime (without it, value lines: the stored time plus
+//             EditDays);
 //   DobaOtevreni  the stored time plus OpenDays;
 //   Porizeno, RokPodani, UID  set when the row is made and kept after;
 //   Zmeneno   now, on every store.
@@ -145,6 +151,9 @@ QString TskpStoredPeriod(const QString& period);
 // rolled back. State changes only when the row was stored: its key, the
 // new Zmeneno and SavedOnce.
 dataset::TRefusal StoreTskpResult(db::Database& shared, const TTskpResult& result, TTskpStoreState& state);
+
+// The form type of a definition: minus its number, -1 when it is no number.
+int TskpTypeOfDefinition(const QString& defId);
 
 // Reads the stored form of that key; false when the row is missing.
 bool LoadTskpRow(db::Database& shared, int klic, TTskpRow& row);

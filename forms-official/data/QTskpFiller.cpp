@@ -1,5 +1,9 @@
 #include "forms-official/data/QTskpFiller.h"
 
+#include "data/DataModLsys.h"
+#include "data/QDataGlobals.h"
+#include "foundation/FDBTable.h"
+
 namespace pelorn::forms_official {
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,6 +32,34 @@ dataset::TRefusal TTskpFillSession::Save(const TTskpResult& result)
     if (!refusal)
         m_closed = true;
     return refusal;
+}
+
+bool ReadTskpFillerRequest(db::Database& shared, int klic, TFormFillerRequest& request)
+{
+    request = {};
+    TTskpRow row;
+    if (!LoadTskpRow(shared, klic, row))
+        return false;
+    request.Klic = row.Klic;
+    request.DataText = row.Body;
+    request.ValueLines = row.Tskp >= 0;
+    request.DefID = row.DefID;
+    request.Locked = row.UsrLock;
+    request.Zmeneno = row.Zmeneno;
+    request.Caption = row.Caption;
+    request.UsrPozn = row.UsrPozn;
+    request.DobaOtevreni = row.DobaOtevreni;
+    request.DobaUprav = row.DobaUprav;
+    if (data::dmLsys) {
+        TFTable table(&shared);
+        table.SetTableName(kTskpTable);
+        table.Open();
+        if (table.Locate(u"Klic"_s, klic)) {
+            data::dmLsys->ReadMemoText(table.FieldByName(u"PoznKlic"_s), request.Priloha);
+            data::dmLsys->ReadMemoText(table.FieldByName(u"PoznamkaKlic"_s), request.Poznamka);
+        }
+    }
+    return true;
 }
 
 void TTskpFillSession::Attach(TFormFiller& filler)

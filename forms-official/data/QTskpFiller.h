@@ -21,8 +21,25 @@ struct TFormFillerRequest {
     bool Locked = false;
     int Klic = 0;  // 0: a new form, no row yet
     QDateTime Zmeneno;
+    // DataText holds the value lines of a form of the built-in kind (a row
+    // with Tskp zero or more); DefID then names its definition.
+    bool ValueLines = false;
+    QString DefID{};
+    // The stored row's name, user note, attachment and notes, and the times
+    // it was open and edited (days).
+    QString Caption{};
+    QString UsrPozn{};
+    QString Priloha{};
+    QString Poznamka{};
+    double DobaOtevreni = 0;
+    double DobaUprav = 0;
     bool IsNew() const { return Klic == 0; }
 };
+
+// The request of the stored form Klic: its text (a form data text for Tskp
+// below 0, value lines otherwise), its lock, change time, name, note, the
+// two memo texts and its times. False when the row is missing.
+bool ReadTskpFillerRequest(db::Database& shared, int klic, TFormFillerRequest& request);
 
 // The filler of a form: it shows the form for editing and answers the
 // user's commands through its events. Apply stores the form and keeps it

@@ -1,5 +1,7 @@
 #include "forms-official/data/QTskpForm.h"
 
+#include "data/QBoFirma.h"
+
 #include <QRegularExpression>
 
 namespace pelorn::forms_official {
@@ -187,7 +189,113 @@ TTskpResult TTskpForm::Result() const
     FillTskpResult(m_definition, m_values, result);
     result.Body = Text();
     result.AuxSubTskp = FilingKind();
+    result.EditDays = m_days;
     return result;
+}
+
+TTskpBody TTskpForm::ValueLinesBody() const
+{
+    TTskpBody body;
+    if (!m_dataText) {
+        body.SetText(Text());
+        return body;
+    }
+    for (const TTskpFieldDef& f : m_definition.Fields) {
+        if (!m_values.contains(f.Name))
+            continue;
+        const QString value = m_values.value(f.Name);
+        if (f.Kind == TTskpFieldKind::Flag) {
+            const bool on = TskpFlagTicked(value);
+            body.SetValue({f.Name, 0, on, {}, on ? u"ano"_s : u"ne"_s});
+        } else {
+            body.SetValue({f.Name, 1, false, value, value});
+        }
+    }
+    return body;
+}
+
+QString TskpFilingKindText(int kind)
+{
+    switch (kind) {
+        case kTskpFilingRegular:
+            return u"řádné"_s;
+        case kTskpFilingCorrective:
+            return u"opravné"_s;
+        case kTskpFilingSupplementary:
+            return u"dodatečné"_s;
+        default:
+            return {};
+    }
+}
+
+QStringList TskpImportLines(const TTskpBody& body)
+{
+    QStringList lines;
+    for (int i = 0; i < body.Count(); ++i) {
+        const TTskpLine line = body.Line(i);
+        if (line.Name.isEmpty())
+            continue;
+        lines << line.Name + u'=' + (line.Type == 0 ? (line.Flag ? u"1"_s : u"0"_s) : line.Value);
+    }
+    return lines;
+}
+
+QStringList TskpPrefillLines(const TTskpDefinition& definition, const QHash<QString, QString>& company)
+{
+    QStringList lines;
+    for (const TTskpFieldDef& f : definition.Fields) {
+        if (f.Prefill.isEmpty() || f.Calculated())
+            continue;
+        const QString value = TskpValueWithoutBreaks(company.value(f.Prefill)).trimmed();
+        if (!value.isEmpty())
+            lines << f.Name + u'=' + value;
+    }
+    return lines;
+}
+
+QHash<QString, QString> TskpCompanyData(const data::TBoFirma& firma,
+                                        const std::function<QString(const QString&)>& setting,
+                                        const QHash<QString, QString>& adviser)
+{
+    QHash<QString, QString> d = adviser;
+    d.insert(u"Nazev"_s, firma.Nazev());
+    d.insert(u"ICO"_s, firma.ICO());
+    d.insert(u"DIC"_s, firma.DIC());
+    d.insert(u"RodneCislo"_s, firma.RodneCislo());
+    d.insert(u"Titul"_s, firma.Titul());
+    d.insert(u"Jmeno"_s, firma.Jmeno());
+    d.insert(u"Prijmeni"_s, firma.Prijmeni());
+    d.insert(u"Ulice"_s, firma.Ulice());
+    d.insert(u"CisloPopisne"_s, firma.CisloPopisne());
+    d.insert(u"CisloOrientacni"_s, firma.CisloOrientacni());
+    d.insert(u"PSC"_s, firma.PSC());
+    d.insert(u"Misto"_s, firma.Misto());
+    d.insert(u"Obec"_s, firma.Misto());
+    d.insert(u"Stat"_s, firma.Stat());
+    d.insert(u"Telefon"_s, firma.Telefon());
+    d.insert(u"Fax"_s, firma.Fax());
+    d.insert(u"Email"_s, firma.Email());
+    QString numbers = firma.CisloPopisne().trimmed();
+    if (!firma.CisloOrientacni().trimmed().isEmpty())
+        numbers += (numbers.isEmpty() ? QString() : u"/"_s) + firma.CisloOrientacni().trimmed();
+    const QString street = (firma.Ulice().trimmed() + u' ' + numbers).trimmed();
+    const QString place = (firma.PSC().trimmed() + u' ' + firma.Misto().trimmed()).trimmed();
+    d.insert(u"Adresa"_s, street.isEmpty() || place.isEmpty() ? street + place : street + u", "_s + place);
+    if (setting)
+        for (const QString& column : {u"TskpFU"_s, u"ZastupceJmeno"_s, u"ZastupcePrijmeni"_s, u"ZastupcePostaveni"_s})
+            d.insert(column, setting(column));
+    return d;
+}
+
+QString TskpHoursMinutes(double days)
+{
+    const qint64 minutes = qRound64(qMax(0.0, days) * 24.0 * 60.0);
+    return u"%1 hod %2 min"_s.arg(minutes / 60).arg(minutes % 60);
+}
+
+QString TskpTimeInfoText(double openDays, double editDays)
+{
+    return u"Tiskopis byl otevřen celkem %1, editován %2"_s.arg(TskpHoursMinutes(openDays), TskpHoursMinutes(editDays));
 }
 
 QStringList TskpStatementValues(const QStringList& sources, const QStringList& targets, const TTskpRowValues& rowValues,

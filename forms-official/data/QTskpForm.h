@@ -12,6 +12,10 @@
 
 #include <functional>
 
+namespace pelorn::data {
+class TBoFirma;
+}
+
 namespace pelorn::forms_official {
 
 // The filing kinds of a form (AuxSubTskp): none, regular, corrective,
@@ -70,6 +74,10 @@ public:
 
     // The text to store.
     QString Text() const;
+    // The form's values as value lines (for the forms XML): the stored lines
+    // of a form of the built-in kind; for a form data text one line per
+    // value in the definition's order, a flag as a check box ("ano"/"ne").
+    TTskpBody ValueLinesBody() const;
     // The result record of the form for StoreTskpResult, with the text, the
     // filing kind and the texts of the definition's expressions.
     TTskpResult Result() const;
@@ -83,6 +91,38 @@ private:
     double m_days = 0;
     void Set(const QString& name, const QString& text);
 };
+
+// The filing kind as the row's SysPozn gives it: "řádné", "opravné",
+// "dodatečné"; empty for none.
+QString TskpFilingKindText(int kind);
+
+// The "name=value" lines of a form read from the forms XML, for
+// ApplyValues: an edit's value, a check box's "1" or "0".
+QStringList TskpImportLines(const TTskpBody& body);
+
+// The values that prefill a new empty form: "name=value" for every field of
+// the definition that names company data (Prefill) which Company holds and
+// which is not empty. Company: the data by the names the definitions use
+// ("Nazev", "ICO", "DIC", "Ulice", "TskpFU", "ZastupceJmeno", ...).
+QStringList TskpPrefillLines(const TTskpDefinition& definition, const QHash<QString, QString>& company);
+
+// The company data a definition's Prefill names, of Firma: "Nazev", "ICO",
+// "DIC", "RodneCislo", "Titul", "Jmeno", "Prijmeni", "Ulice",
+// "CisloPopisne", "CisloOrientacni", "PSC", "Misto" (also "Obec"), "Stat",
+// "Telefon", "Fax", "Email", "Adresa" (street with its numbers, then the
+// postcode and the place); of its settings row (Setting reads a column):
+// "TskpFU", "ZastupceJmeno", "ZastupcePrijmeni", "ZastupcePostaveni"; and
+// the tax adviser's data of the program settings under their own names
+// (Adviser, "DKJmeno", "DKPrijmeni", ...).
+QHash<QString, QString> TskpCompanyData(const data::TBoFirma& firma,
+                                        const std::function<QString(const QString&)>& setting,
+                                        const QHash<QString, QString>& adviser);
+
+// A time in days as "%d hod %d min" (whole days counted as 24 hours).
+QString TskpHoursMinutes(double days);
+// "Informace o čase": the time a form was open and edited, each stored time
+// plus that of this window (days).
+QString TskpTimeInfoText(double openDays, double editDays);
 
 // The statement's values for a form: for every name of Sources (the input
 // edits of the form) of at least two characters that begins with "R":

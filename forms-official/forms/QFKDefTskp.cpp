@@ -1,12 +1,28 @@
 #include "forms-official/forms/QFKDefTskp.h"
 
-#include "foundation/FMsgBoxes.h"
+#include "data/QBoFirma.h"
+#include "data/QBoPrgParam.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "forms-official/data/QXmlTskp.h"
 #include "forms-official/forms/QFKTskpManager.h"
+#include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FStdCtrls.h"
+#include "framework/QFCalendar.h"
+#include "framework/QFKalkulacka.h"
 #include "framework/QFMainLink.h"
 #include "framework/QFMsgList.h"
+#include "framework/QRtfText.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/forms/QFPrepareUcRozvrh.h"
+#include "ledger/forms/QLWindowHelpers.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,11 +30,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -40,6 +60,76 @@ int TagOf(const TTskpFieldDef& field)
 {
     const int amount = field.Kind == TTskpFieldKind::Amount ? 10 : 0;
     return amount + (field.Calculated() ? 1 : 0);
+}
+
+const QString kFormsCaption = u"Tiskopisy"_s;
+const QString kXmlFilter = u"XML soubory (*.xml *.XML);;Všechny soubory (*)"_s;
+constexpr double kMsPerDay = 24.0 * 60 * 60 * 1000;
+
+double DaysBetween(const QDateTime& from, const QDateTime& to)
+{
+    return from.isValid() && to.isValid() ? double(from.msecsTo(to)) / kMsPerDay : 0.0;
+}
+
+bool TskpUserMay(int right) { return !data::CurrentUser || data::CurrentUser->HasRight(kEntityTiskopisy, right); }
+
+TAskStatementPeriod& StatementPeriodDialog()
+{
+    static TAskStatementPeriod ask;
+    return ask;
+}
+
+std::function<QString(bool, const QString&)>& XmlFileDialog()
+{
+    static std::function<QString(bool, const QString&)> dialog;
+    return dialog;
+}
+
+// The period of "&Načíst z výkazu": two dates, "&OK" and "&Storno".
+bool AskPeriodInDialog(QDate& from, QDate& to, QWidget* parent)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(u"Období výkazu"_s);
+    auto* form = new QFormLayout(&dialog);
+    auto* od = new TFEdit(&dialog);
+    od->SetEditValueType(TEditValueType::evtDate);
+    od->SetAsDate(from);
+    auto* doDne = new TFEdit(&dialog);
+    doDne->SetEditValueType(TEditValueType::evtDate);
+    doDne->SetAsDate(to);
+    form->addRow(u"Období &od"_s, od);
+    form->addRow(u"&do"_s, doDne);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(u"&OK"_s);
+    buttons->button(QDialogButtonBox::Cancel)->setText(u"&Storno"_s);
+    form->addRow(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted || !od->AsDate().isValid() || !doDne->AsDate().isValid())
+        return false;
+    from = od->AsDate();
+    to = doDne->AsDate();
+    return true;
+}
+
+// A stored text of the attachment or the notes into its editor: an RTF text
+// as its plain text, HTML as rich text, anything else as plain text.
+void LoadRichText(QTextEdit* edit, const QString& text)
+{
+    if (shell::IsRtfText(text))
+        edit->setPlainText(shell::RtfToPlainText(text));
+    else if (Qt::mightBeRichText(text))
+        edit->setHtml(text);
+    else
+        edit->setPlainText(text);
+    edit->document()->setModified(false);
+}
+
+QString StoredRichText(const QTextEdit* edit, const QString& stored)
+{
+    if (!edit || !edit->document()->isModified())
+        return stored;
+    return edit->document()->isEmpty() ? QString() : edit->toHtml();
 }
 
 }  // namespace
@@ -66,18 +156,12 @@ int TMapT2P::PriorPageEntry(int index) const
 {
     if (index < 0 || index >= Count())
         return -1;
-    const int page = m_items[size_t(index)].Page;
-    int first = -1;
-    for (int i = index - 1; i >= 0; --i) {
-        if (m_items[size_t(i)].Page == page)
-            continue;
-        // The first entry of that earlier page.
-        first = i;
-        while (first > 0 && m_items[size_t(first - 1)].Page == m_items[size_t(i)].Page)
-            --first;
-        break;
-    }
-    return first;
+    // The entry before the first one of this page: the last section of the
+    // page before.
+    int first = index;
+    while (first > 0 && m_items[size_t(first - 1)].Page == m_items[size_t(index)].Page)
+        --first;
+    return first - 1;
 }
 
 TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget* parent)
@@ -88,14 +172,48 @@ TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget
     auto* splitter = new QSplitter(this);
     root->addWidget(splitter);
 
-    twNavig = new QTreeWidget(splitter);
+    auto* paLeft = new QWidget(splitter);
+    paLeft->setObjectName(u"paLeft"_s);
+    auto* leftColumn = new QVBoxLayout(paLeft);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    twNavig = new QTreeWidget(paLeft);
     twNavig->setObjectName(u"twNavig"_s);
     twNavig->setHeaderHidden(true);
     twNavig->setToolTip(u"Dvojitě klepněte na oddíl do kterého se chcete přepnout."_s);
+    leftColumn->addWidget(twNavig, 1);
+    auto* laPoznamka = new QLabel(u"&Poznámka"_s, paLeft);
+    leftColumn->addWidget(laPoznamka);
+    fedPoznamka = new TFEdit(paLeft);
+    fedPoznamka->setObjectName(u"fedPoznamka"_s);
+    fedPoznamka->setMaxLength(30);
+    fedPoznamka->setToolTip(
+        u"Zadejte libovolný text. Ve Správci tiskopisů Vám\r\npomůže rozlišit tiskopisy stejného typu."_s);
+    laPoznamka->setBuddy(fedPoznamka);
+    leftColumn->addWidget(fedPoznamka);
+    imZamek = new QLabel(paLeft);
+    imZamek->setObjectName(u"imZamek"_s);
+    imZamek->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(24, 24));
+    imZamek->setToolTip(u"Tiskopis lze pouze prohlížet."_s);
+    imZamek->setVisible(false);
+    leftColumn->addWidget(imZamek);
+    connect(fedPoznamka, &QLineEdit::textEdited, this, [this] { UpdateSaveState(); });
     connect(twNavig, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         const int index = m_map.IndexOfNode(item);
-        if (index >= 0)
+        if (index >= 0) {
             ShowEntry(index);
+            if (m_map.Item(index).Focus)
+                m_map.Item(index).Focus->setFocus();
+        }
+    });
+    connect(twNavig, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        const int index = m_filling ? -1 : m_map.IndexOfNode(item);
+        if (index >= 0 && index != m_current)
+            ShowEntry(index);
+    });
+    connect(twNavig, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) {
+        // Expanding a section shows its first child.
+        if (!m_filling && item->childCount() > 0)
+            twNavig->setCurrentItem(item->child(0));
     });
 
     auto* right = new QWidget(splitter);
@@ -120,15 +238,12 @@ TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget
     sbtNext = tool(u"sbtNext"_s, u"Další (PageDown)"_s);
     sbtSave = tool(u"sbtSave"_s, u"Uložit (F9)"_s);
     sbtSave->setEnabled(false);
-    sbtSave->setShortcut(QKeySequence(Qt::Key_F9));
     sbtCalculateEnabled = tool(u"sbtCalculateEnabled"_s,
                                u"Zapnout/vypnout přepočet vypočtených údajů. (Ctrl F9) \r\nPřepočet probíhá ve "
                                u"stisknutém stavu při přechodu mezi údaji."_s);
     sbtCalculateEnabled->setText(u"Přepočet"_s);
     sbtCalculateEnabled->setCheckable(true);
     sbtCalculateEnabled->setChecked(true);
-    sbtPrior->setShortcut(QKeySequence(Qt::Key_PageUp));
-    sbtNext->setShortcut(QKeySequence(Qt::Key_PageDown));
     connect(sbtPrior, &QToolButton::clicked, this, [this] {
         const int index = m_map.PriorPageEntry(m_current);
         if (index >= 0)
@@ -160,6 +275,34 @@ TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget
     miPokyny->setObjectName(u"miPokyny"_s);
     connect(miPokyny, &QAction::triggered, this,
             [this] { MsgBoxInfo(m_form.Definition().Title, m_form.Definition().Instructions); });
+    miInformace = menu->addAction(u"I&nformace o čase"_s);
+    miInformace->setObjectName(u"miInformace"_s);
+    connect(miInformace, &QAction::triggered, this, [this] { MsgBoxInfo(m_form.Definition().Title, TimeInfoText()); });
+    miVykaz = menu->addAction(u"&Načíst z výkazu"_s);
+    miVykaz->setObjectName(u"miVykaz"_s);
+    connect(miVykaz, &QAction::triggered, this, [this] { LoadFromStatement(); });
+    miExport = menu->addAction(u"&Export"_s);
+    miExport->setObjectName(u"miExport"_s);
+    connect(miExport, &QAction::triggered, this, [this] {
+        const QString proposed =
+            QDir(data::PrgParam ? data::PrgParam->ExportsDir() : QDir::homePath()).filePath(m_form.DefID() + u".xml"_s);
+        const QString file = XmlFileDialog() ? XmlFileDialog()(true, proposed)
+                                             : QFileDialog::getSaveFileName(this, u"Export"_s, proposed, kXmlFilter);
+        QString errorText;
+        if (!file.isEmpty() && !ExportToXml(file, errorText))
+            MsgBoxError(m_form.Definition().Title, errorText);
+    });
+    miImport = menu->addAction(u"&Import"_s);
+    miImport->setObjectName(u"miImport"_s);
+    connect(miImport, &QAction::triggered, this, [this] {
+        const QString folder = data::PrgParam ? data::PrgParam->ExportsDir() : QDir::homePath();
+        const QString file = XmlFileDialog() ? XmlFileDialog()(false, folder)
+                                             : QFileDialog::getOpenFileName(this, u"Import"_s, folder, kXmlFilter);
+        QString errorText;
+        if (!file.isEmpty() && !ImportFromXml(file, errorText))
+            MsgBoxError(m_form.Definition().Title, errorText);
+    });
+    connect(menu, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
     btFunkce->setMenu(menu);
     header->addWidget(btFunkce);
 
@@ -179,6 +322,7 @@ TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget
     connect(btApply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(btStorno, &QPushButton::clicked, this, [this] { Cancel(); });
 
+    m_openedAt = QDateTime::currentDateTime();
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, 680});
     resize(900, 600);
@@ -186,28 +330,66 @@ TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget
 
 TfmKDefTskp::~TfmKDefTskp() = default;
 
+void TfmKDefTskp::SetStatementPeriodDialog(TAskStatementPeriod ask) { StatementPeriodDialog() = std::move(ask); }
+
+void TfmKDefTskp::SetXmlFileDialog(std::function<QString(bool, const QString&)> dialog)
+{
+    XmlFileDialog() = std::move(dialog);
+}
+
 bool TfmKDefTskp::OpenForm(const TFormFillerRequest& request, QString& errorText)
 {
     m_request = request;
-    const bool dataText = true;
-    TTskpDataText data;
-    if (!ParseTskpDataText(request.DataText, data, errorText))
-        return false;
-    const QString defId = data.DefID();
+    const bool dataText = !request.ValueLines;
+    QString defId = request.DefID;
+    if (dataText) {
+        TTskpDataText data;
+        if (!ParseTskpDataText(request.DataText, data, errorText))
+            return false;
+        defId = data.DefID();
+    }
     QString loadError;  // without its definition the form shows its values in the fallback section
-    m_haveDefinition = LoadTskpDefinition(m_formsDir, defId, m_definition, loadError);
+    m_haveDefinition = !defId.isEmpty() && LoadTskpDefinition(m_formsDir, defId, m_definition, loadError);
     if (!m_form.Load(request.DataText, dataText, m_haveDefinition ? &m_definition : nullptr, errorText))
         return false;
     m_savedOnce = false;
-    setWindowTitle(m_form.Definition().Title);
+    // The definition's title; without one the row's name.
+    QString title = m_haveDefinition ? m_form.Definition().Title : request.Caption;
+    if (title.isEmpty())
+        title = m_form.Definition().Title.isEmpty() ? kFormsCaption : m_form.Definition().Title;
+    setWindowTitle(title);
     BuildPages();
+    m_filling = true;
+    fedPoznamka->setText(request.UsrPozn);
+    fedPoznamka->setReadOnly(request.Locked);
+    LoadRichText(rePrilohy, request.Priloha);
+    LoadRichText(rePoznamky, request.Poznamka);
+    m_filling = false;
+    m_storedPoznamka = request.UsrPozn;
+    m_storedPriloha = request.Priloha;
+    m_storedNotes = request.Poznamka;
     ShowValues();
+    imZamek->setVisible(request.Locked);
+    sbtCalculateEnabled->setEnabled(!request.Locked);
     miPokyny->setVisible(!m_form.Definition().Instructions.trimmed().isEmpty());
     btApply->setEnabled(!m_request.Locked);
+    m_openedAt = QDateTime::currentDateTime();
+    m_editDays = m_editDaysStored = m_openDaysStored = 0;
+    m_editStartedAt = {};
     UpdateSaveState();
+    UpdatePopupMenu();
     if (m_map.Count() > 0)
         ShowEntry(0);
     return true;
+}
+
+void TfmKDefTskp::PrefillNewForm(const QHash<QString, QString>& company)
+{
+    if (!m_request.IsNew() || m_savedOnce)
+        return;
+    const QStringList lines = TskpPrefillLines(m_form.Definition(), company);
+    if (!lines.isEmpty())
+        ImportValues(lines);
 }
 
 QWidget* TfmKDefTskp::NewFieldControl(const TTskpFieldDef& field, QWidget* parent)
@@ -218,12 +400,14 @@ QWidget* TfmKDefTskp::NewFieldControl(const TTskpFieldDef& field, QWidget* paren
         const int kind = m_form.FilingKindOf(field.Name);
         box->setProperty(kTagProperty, kind != 0 ? 1 : 0);
         box->setEnabled(!m_request.Locked);
+        box->setToolTip(field.Help);
         connect(box, &QCheckBox::clicked, this, [this, name = field.Name, box, kind](bool on) {
             if (m_filling)
                 return;
             if (kind != 0) {
                 if (!m_form.SetFilingKind(kind))
                     box->setChecked(!on);
+                ShowValues();  // the other two are cleared and struck out
             } else {
                 m_form.SetValue(name, on ? u"TRUE"_s : u"FALSE"_s);
                 box->setText(on ? u"ano"_s : u"ne"_s);
@@ -237,6 +421,7 @@ QWidget* TfmKDefTskp::NewFieldControl(const TTskpFieldDef& field, QWidget* paren
     const int tag = TagOf(field);
     edit->setProperty(kTagProperty, tag);
     edit->setMaxLength(field.MaxLength > 0 ? field.MaxLength : 300);
+    edit->SetNegNumberColor(Qt::red);
     if (field.Kind == TTskpFieldKind::Amount) {
         edit->SetEditValueType(TEditValueType::evtFloat);
         QString format = m_look.TwoDecimals ? u"0.00"_s : u"0"_s;
@@ -260,12 +445,17 @@ QWidget* TfmKDefTskp::NewFieldControl(const TTskpFieldDef& field, QWidget* paren
     }
     if (m_request.Locked)
         edit->setReadOnly(true);
-    connect(edit, &QLineEdit::textEdited, this, [this, name = field.Name](const QString& text) {
+    const bool text = field.Kind == TTskpFieldKind::Text;
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, text, name = field.Name] {
         if (m_filling)
             return;
-        m_form.SetValue(name, text);
+        if (text)
+            ledger::AutoCompleteEditFromTexty(edit);
+        m_form.SetValue(name, edit->text());
         FieldChanged(name);
     });
+    if (text)
+        edit->OnKeyEnterPress = [edit](QWidget*, QWidget*&) { ledger::AddEditTextToTexty(edit); };
     return edit;
 }
 
@@ -280,6 +470,7 @@ void TfmKDefTskp::BuildPages()
     m_controls.clear();
     m_map.Clear();
     m_current = -1;
+    m_filling = true;  // the tree's notifications wait until the pages stand
 
     const TTskpDefinition& def = m_form.Definition();
     QHash<QString, QTreeWidgetItem*> nodes;
@@ -289,12 +480,12 @@ void TfmKDefTskp::BuildPages()
         node->setText(0, section.Title);
         nodes.insert(section.Id, node);
     }
-    twNavig->expandAll();
 
     for (const TTskpPageDef& pageDef : def.Pages) {
         auto* scroll = new QScrollArea(pages);
         scroll->setObjectName(u"FScrollBox%1"_s.arg(pageDef.Number));
         scroll->setWidgetResizable(true);
+        scroll->installEventFilter(this);
         auto* body = new QWidget(scroll);
         auto* layout = new QVBoxLayout(body);
         const int pageIndex = pages->addWidget(scroll);
@@ -333,6 +524,65 @@ void TfmKDefTskp::BuildPages()
         layout->addStretch(1);
         scroll->setWidget(body);
     }
+    AddTextPages();
+    twNavig->expandAll();
+    m_filling = false;
+}
+
+void TfmKDefTskp::AddTextPages()
+{
+    const bool mayPrint = TskpUserMay(kRightTskpPrint);
+    auto textPage = [&](const QString& node, const QString& name, const QString& label, const QString& printName,
+                        const QString& printText, QTextEdit*& edit, QPushButton*& print) {
+        auto* page = new QWidget(pages);
+        page->setObjectName(name);
+        auto* layout = new QVBoxLayout(page);
+        auto* caption = new QLabel(label, page);
+        edit = new QTextEdit(page);
+        edit->setObjectName(name == u"FScrollBoxPrilohy"_s ? u"rePrilohy"_s : u"rePoznamky"_s);
+        edit->setAcceptRichText(true);
+        edit->setReadOnly(m_request.Locked);
+        edit->installEventFilter(this);
+        caption->setBuddy(edit);
+        caption->setWordWrap(true);
+        layout->addWidget(caption);
+        layout->addWidget(edit, 1);
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        print = new QPushButton(printText, page);
+        print->setObjectName(printName);
+        print->setVisible(mayPrint);
+        row->addWidget(print);
+        layout->addLayout(row);
+        QTextEdit* target = edit;
+        connect(edit, &QTextEdit::textChanged, this, [this] {
+            if (!m_filling)
+                UpdateSaveState();
+        });
+        connect(print, &QPushButton::clicked, this, [this, target] { PrintText(target); });
+        const int index = pages->addWidget(page);
+        auto* item = new QTreeWidgetItem(twNavig);
+        item->setText(0, node);
+        m_map.Add({item, index, edit, nullptr});
+    };
+    textPage(u"Textová příloha"_s, u"FScrollBoxPrilohy"_s,
+             u"&Zde můžete zadat informace, které tvoří součást tiskopisu, ale pro které ve formuláři chybí řádek \r\n"
+             u"nebo tabulka. Přílohu vytisknete tlačítkem 'Tisk přílohy' vpravo dole."_s,
+             u"btTiskPrilohy"_s, u"Ti&sk přílohy"_s, rePrilohy, btTiskPrilohy);
+    textPage(u"Poznámky"_s, u"FScrollBoxPoznamky"_s,
+             u"&Zde můžete zadat libovolné poznámky k tiskopisu, které nejsou jeho součástí ani přílohou, ale které "
+             u"\r\nchcete mít s tiskopisem uložené. Poznámky vytisknete tlačítkem 'Tisk poznámek' vpravo dole."_s,
+             u"btTiskPoznamky"_s, u"Ti&sk poznámek"_s, rePoznamky, btTiskPoznamky);
+}
+
+void TfmKDefTskp::PrintText(QTextEdit* edit)
+{
+    if (!edit || !TskpUserMay(kRightTskpPrint))
+        return;
+    QPrinter printer;
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        edit->document()->print(&printer);
 }
 
 void TfmKDefTskp::AttachSession(std::unique_ptr<TTskpFillSession> session)
@@ -342,21 +592,32 @@ void TfmKDefTskp::AttachSession(std::unique_ptr<TTskpFillSession> session)
         m_session->Attach(*this);
 }
 
+int TfmKDefTskp::Klic() const { return m_session ? m_session->State().Klic : m_request.Klic; }
+
 void TfmKDefTskp::ShowValues()
 {
+    const bool filling = m_filling;
     m_filling = true;
+    const int kind = m_form.FilingKind();
     for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
         const QString text = m_form.Value(it.key());
         if (auto* box = qobject_cast<QCheckBox*>(it.value())) {
             const bool on = TskpFlagTicked(text);
             box->setChecked(on);
-            if (box->property(kTagProperty).toInt() == 0)
+            if (box->property(kTagProperty).toInt() == 0) {
                 box->setText(on ? u"ano"_s : u"ne"_s);
+            } else {
+                // The filing kinds not chosen are struck out.
+                QFont font = box->font();
+                font.setStrikeOut(kind != 0 && !on);
+                box->setFont(font);
+            }
         } else if (auto* edit = qobject_cast<TFEdit*>(it.value())) {
-            edit->setText(text);
+            if (edit->text() != text)
+                edit->setText(text);
         }
     }
-    m_filling = false;
+    m_filling = filling;
 }
 
 void TfmKDefTskp::ShowEntry(int index)
@@ -367,12 +628,16 @@ void TfmKDefTskp::ShowEntry(int index)
     m_current = index;
     pages->setCurrentIndex(item.Page);
     if (item.Node) {
+        const bool filling = m_filling;
+        m_filling = true;
         twNavig->setCurrentItem(item.Node);
-        laHeader->setText(item.Node->text(0));
+        m_filling = filling;
+        QTreeWidgetItem* parent = item.Node->parent();
+        laHeader->setText(parent ? parent->text(0) + u" - "_s + item.Node->text(0) : item.Node->text(0));
     }
     if (auto* scroll = qobject_cast<QScrollArea*>(pages->currentWidget()); scroll && item.Section)
         scroll->verticalScrollBar()->setValue(item.Section->y());  // the section's top first
-    if (item.Focus)
+    if (item.Focus && item.Focus->isEnabled())
         item.Focus->setFocus();
     sbtPrior->setEnabled(m_map.PriorPageEntry(index) >= 0);
     sbtNext->setEnabled(m_map.NextPageEntry(index) >= 0);
@@ -388,10 +653,52 @@ void TfmKDefTskp::FieldChanged(const QString& name)
     UpdateSaveState();
 }
 
+bool TfmKDefTskp::IsModified() const
+{
+    return m_form.IsChanged() || fedPoznamka->text() != m_storedPoznamka ||
+           (rePrilohy && rePrilohy->document()->isModified()) || (rePoznamky && rePoznamky->document()->isModified());
+}
+
+QString TfmKDefTskp::PrilohaText() const { return StoredRichText(rePrilohy, m_storedPriloha); }
+
+QString TfmKDefTskp::PoznamkaText() const { return StoredRichText(rePoznamky, m_storedNotes); }
+
 void TfmKDefTskp::UpdateSaveState()
 {
     const bool isNew = m_request.IsNew() && !m_savedOnce;
-    sbtSave->setEnabled(!m_request.Locked && (isNew || m_form.IsChanged()));
+    const bool was = sbtSave->isEnabled();
+    const bool now = !m_request.Locked && (isNew || IsModified());
+    sbtSave->setEnabled(now);
+    // The time with unsaved changes.
+    if (now && !was)
+        m_editStartedAt = QDateTime::currentDateTime();
+    else if (!now && was && m_editStartedAt.isValid()) {
+        m_editDays += DaysBetween(m_editStartedAt, QDateTime::currentDateTime());
+        m_editStartedAt = {};
+    }
+}
+
+double TfmKDefTskp::EditingDays() const
+{
+    return m_editDays + (m_editStartedAt.isValid() ? DaysBetween(m_editStartedAt, QDateTime::currentDateTime()) : 0.0);
+}
+
+QString TfmKDefTskp::TimeInfoText() const
+{
+    const double open =
+        m_request.DobaOtevreni + m_openDaysStored + DaysBetween(m_openedAt, QDateTime::currentDateTime());
+    return TskpTimeInfoText(open, m_request.DobaUprav + EditingDays());
+}
+
+void TfmKDefTskp::UpdatePopupMenu()
+{
+    const bool editable = !m_request.Locked;
+    miVykaz->setVisible(!m_form.Definition().StatementId.isEmpty());
+    miVykaz->setEnabled(editable);
+    miExport->setVisible(TskpUserMay(kRightTskpExport));
+    miImport->setVisible(TskpUserMay(kRightTskpImport));
+    miImport->setEnabled(editable);
+    miInformace->setEnabled(Klic() > 0);
 }
 
 void TfmKDefTskp::ImportValues(const QStringList& lines)
@@ -401,6 +708,185 @@ void TfmKDefTskp::ImportValues(const QStringList& lines)
     UpdateSaveState();
 }
 
+bool TfmKDefTskp::ExportToXml(const QString& fileName, QString& errorText)
+{
+    if (!TskpUserMay(kRightTskpExport)) {
+        errorText = data::TBoUser::RightRefusal(kRightTskpExport, kEntityTiskopisy).Message();
+        return false;
+    }
+    TTskpBody body = m_form.ValueLinesBody();
+    const TTskpResult result = m_form.Result();
+    body.Klic = Klic();
+    body.Tskp = m_request.ValueLines ? 0 : TskpTypeOfDefinition(m_form.DefID());
+    body.Nazev = m_form.Definition().Title;
+    body.UsrLock = m_request.Locked;
+    body.RokZdanovaciObdobi = result.PeriodYear;
+    body.AuxSubTskp = result.AuxSubTskp;
+    body.UsrPozn = fedPoznamka->text();
+    body.Priloha = rePrilohy->toPlainText();
+    body.Poznamka = rePoznamky->toPlainText();
+    body.Zmeneno = QDateTime::currentDateTime();
+    return ExportTskpBodiesToXml(fileName, {&body}, errorText);
+}
+
+bool TfmKDefTskp::ImportFromXml(const QString& fileName, QString& errorText)
+{
+    if (m_request.Locked) {
+        errorText = u"Tiskopis lze pouze prohlížet."_s;
+        return false;
+    }
+    if (!TskpUserMay(kRightTskpImport)) {
+        errorText = data::TBoUser::RightRefusal(kRightTskpImport, kEntityTiskopisy).Message();
+        return false;
+    }
+    std::vector<TTskpBody> bodies;
+    if (!ImportTskpBodiesFromXml(fileName, bodies, errorText))
+        return false;
+    if (bodies.empty()) {
+        errorText = u"Soubor %1 neobsahuje žádný tiskopis."_s.arg(fileName);
+        return false;
+    }
+    ImportValues(TskpImportLines(bodies.front()));
+    return true;
+}
+
+bool TfmKDefTskp::LoadFromStatement()
+{
+    const TTskpDefinition& def = m_form.Definition();
+    if (m_request.Locked || def.StatementId.isEmpty())
+        return false;
+    const ledger::TUcRozvrhSource source = ledger::LedgerUcRozvrhSource();
+    if (!source.Company || !source.Work) {
+        MsgBoxError(def.Title, u"Není otevřena žádná firma."_s);
+        return false;
+    }
+    TTskpStatementRequest request;
+    request.VykazId = def.StatementId;
+    bool ok = false;
+    const int year = m_form.Value(def.YearValue).trimmed().toInt(&ok);
+    request.ObdobiDo = u"31.12.%1"_s.arg(ok && year > 0 ? year : QDate::currentDate().year());
+    const TAskStatementPeriod ask =
+        StatementPeriodDialog()
+            ? StatementPeriodDialog()
+            : TAskStatementPeriod([this](QDate& from, QDate& to) { return AskPeriodInDialog(from, to, this); });
+    QStringList lines;
+    QString errorText;
+    bool done = false;
+    ReportedCall(
+        [&] { done = RunTskpStatementRequest(*source.Company, *source.Work, request, ask, lines, errorText); });
+    if (!done) {
+        if (!errorText.isEmpty())
+            MsgBoxError(def.Title, errorText);
+        return false;
+    }
+    ImportValues(lines);
+    return true;
+}
+
+void TfmKDefTskp::ShowFieldHelp()
+{
+    QWidget* focus = focusWidget();
+    const QString name = focus ? focus->objectName() : QString();
+    const TTskpFieldDef* field = m_form.Definition().Field(name);
+    if (!field)
+        return;
+    const QString help = field->Help.isEmpty() ? u"K údaji nejsou k dispozici žádné pokyny."_s : field->Help;
+    MsgBoxInfo(field->Label.isEmpty() ? field->Name : field->Label, help);
+}
+
+void TfmKDefTskp::OpenFieldAid()
+{
+    auto* edit = qobject_cast<TFEdit*>(focusWidget());
+    const TTskpFieldDef* field = edit ? m_form.Definition().Field(edit->objectName()) : nullptr;
+    if (!field || m_request.Locked || edit->isReadOnly() || !edit->isEnabled())
+        return;
+    QString typed;
+    if (field->Kind == TTskpFieldKind::Amount) {
+        double value = 0;
+        if (!shell::ShowCalculator(value, TskpNumberOf(edit->text()).value_or(0.0)))
+            return;
+        typed = TskpAmountText(value);
+    } else if (field->Kind == TTskpFieldKind::Date) {
+        QDate date = QDate::fromString(edit->text().trimmed(), u"d.M.yyyy"_s);
+        if (!date.isValid())
+            date = QDate::currentDate();
+        if (!shell::ShowCalendarDialog(date, u"Datum"_s, edit->mapToGlobal(QPoint(0, edit->height()))))
+            return;
+        typed = date.toString(u"d.M.yyyy"_s);
+    } else {
+        return;
+    }
+    edit->setText(typed);
+    m_form.SetValue(field->Name, typed);
+    FieldChanged(field->Name);
+}
+
+bool TfmKDefTskp::eventFilter(QObject* watched, QEvent* event)
+{
+    // The pages' scroll boxes, the rich edits and the navigator would take
+    // the window's page keys for themselves.
+    if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfmKDefTskp::keyPressEvent(QKeyEvent* event)
+{
+    if (!HandleKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+bool TfmKDefTskp::HandleKey(QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const auto go = [this](int index) {
+        if (index >= 0 && index != m_current)
+            ShowEntry(index);
+    };
+    switch (event->key()) {
+        case Qt::Key_PageDown:
+            if (sbtNext->isEnabled())
+                go(ctrl ? m_map.Count() - 1 : m_map.NextPageEntry(m_current));
+            break;
+        case Qt::Key_PageUp:
+            if (sbtPrior->isEnabled())
+                go(ctrl ? 0 : m_map.PriorPageEntry(m_current));
+            break;
+        case Qt::Key_F9:
+            if (ctrl) {
+                if (sbtCalculateEnabled->isEnabled())
+                    sbtCalculateEnabled->toggle();
+            } else if (!m_request.Locked && sbtSave->isEnabled()) {
+                Save();
+            }
+            break;
+        case Qt::Key_S:
+            if (!ctrl)
+                return false;
+            if (!m_request.Locked)
+                Save();
+            break;
+        case Qt::Key_F1:
+            ShowFieldHelp();
+            break;
+        case Qt::Key_F12:
+            if (ctrl)
+                return false;
+            OpenFieldAid();
+            break;
+        case Qt::Key_Up:
+        case Qt::Key_F5:
+            if (!ctrl)
+                return false;
+            OpenFieldAid();
+            break;
+        default:
+            return false;
+    }
+    event->accept();
+    return true;
+}
+
 bool TfmKDefTskp::Store(bool close)
 {
     if (m_request.Locked)
@@ -408,32 +894,57 @@ bool TfmKDefTskp::Store(bool close)
     const auto& handler = close ? OnSave : OnApply;
     if (!handler)
         return false;
-    const TTskpResult result = m_form.Result();
+    // The editing time since the last store goes with the form.
+    const double editDays = EditingDays() - m_editDaysStored;
+    const QDateTime now = QDateTime::currentDateTime();
+    const double openDays = DaysBetween(m_openedAt, now);
+    m_form.AddEditingDays(editDays);
+    TTskpResult result = m_form.Result();
+    result.Comment = fedPoznamka->text();
+    result.SysComment = TskpFilingKindText(result.AuxSubTskp);
+    result.Priloha = PrilohaText();
+    result.Poznamka = PoznamkaText();
+    result.OpenDays = openDays;
     dataset::TRefusal refusal;
+    bool stored = false;
     try {
         refusal = handler(result);
         if (refusal.IsDecision() && m_session) {
             // Changed at another station since it was read: overwrite only on yes.
             if (MsgBoxQuestion(refusal.Caption().isEmpty() ? m_form.Definition().Title : refusal.Caption(),
-                               refusal.Message()) != IDYES)
-                return false;
-            m_session->OverwriteOthersChange();
-            refusal = handler(result);
+                               refusal.Message()) == IDYES) {
+                m_session->OverwriteOthersChange();
+                refusal = handler(result);
+                stored = !refusal;
+            } else {
+                refusal = {};
+            }
+        } else {
+            stored = !refusal;
         }
     } catch (const dataset::EAbort&) {
-        return false;  // the reason was shown
+        // The reason was shown.
     } catch (const std::exception& e) {
         // Nothing was stored: the window keeps the values for another try.
         MsgBoxError(m_form.Definition().Title, u"Chyba při ukládání tiskopisu.\n%1"_s.arg(QString::fromUtf8(e.what())));
-        return false;
     }
-    if (refusal) {
-        MsgBoxError(m_form.Definition().Title, refusal.Message());
+    if (!stored) {
+        m_form.AddEditingDays(-editDays);
+        if (refusal)
+            MsgBoxError(m_form.Definition().Title, refusal.Message());
         return false;
     }
     // The stored text is the form's text from now on.
+    m_editDaysStored += editDays;
+    m_openDaysStored += openDays;
+    m_openedAt = now;
+    m_storedPoznamka = result.Comment;
+    m_storedPriloha = result.Priloha;
+    m_storedNotes = result.Poznamka;
+    rePrilohy->document()->setModified(false);
+    rePoznamky->document()->setModified(false);
     QString errorText;
-    m_form.Load(m_form.Text(), m_form.IsDataText(), m_haveDefinition ? &m_definition : nullptr, errorText);
+    m_form.Load(result.Body, m_form.IsDataText(), m_haveDefinition ? &m_definition : nullptr, errorText);
     m_savedOnce = true;
     UpdateSaveState();
     if (fmKTiskopisy)
@@ -445,6 +956,7 @@ bool TfmKDefTskp::Store(bool close)
 
 void TfmKDefTskp::CloseWindow()
 {
+    m_closing = true;
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
         sub->close();
     else
@@ -462,21 +974,61 @@ void TfmKDefTskp::Cancel()
     CloseWindow();
 }
 
+void TfmKDefTskp::closeEvent(QCloseEvent* event)
+{
+    if (m_closing || m_request.Locked || !IsModified()) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    const QString caption = m_form.Definition().Title;
+    if (!m_request.IsNew() && !TskpUserMay(kRightTskpOpenSave)) {
+        MsgBoxInfo(caption, u"Nemáte nastaveno právo uložit změny.\nZměny nebyly uloženy."_s);
+        QWidget::closeEvent(event);
+        return;
+    }
+    const int answer = MsgBoxQuestion(caption,
+                                      u"Chcete uložit provedené změny?\n\nAno - uložit změny\nNe - zrušit změny\n"
+                                      u"Storno - pokračovat v editaci"_s,
+                                      MB_YESNOCANCEL);
+    if (answer == IDYES) {
+        if (!Store(false)) {
+            event->ignore();
+            return;
+        }
+    } else if (answer == IDNO) {
+        if (OnCancel)
+            OnCancel();
+    } else {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    QWidget::closeEvent(event);
+}
+
 TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, const TFormFillerRequest& request)
 {
-    TTskpLook look;
     shell::TMainFormLink* main = shell::MainFormLink();
-    if (main)
-        look.ThousandsMode = main->SepThousand();
-    auto* window = new TfmKDefTskp(formsDir, look);
+    auto* window = new TfmKDefTskp(formsDir, TskpMainLook());
     window->setAttribute(Qt::WA_DeleteOnClose);
     QString errorText;
     if (!window->OpenForm(request, errorText)) {
         delete window;
-        MsgBoxError(u"Tiskopisy"_s, u"Tiskopis nelze otevřít.\n%1"_s.arg(errorText));
+        MsgBoxError(kFormsCaption, u"Tiskopis nelze otevřít.\n%1"_s.arg(errorText));
         return nullptr;
     }
     window->AttachSession(std::make_unique<TTskpFillSession>(shared, request));
+    if (request.IsNew()) {
+        // The company data the definition names fill the new form.
+        if (const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma())) {
+            const auto setting = [](const QString& column) {
+                return ledger::dmL ? ledger::dmL->FirmaString(column) : QString();
+            };
+            const auto& link = TskpMainLink();
+            window->PrefillNewForm(
+                TskpCompanyData(*firma, setting, link.AdviserData ? link.AdviserData() : QHash<QString, QString>()));
+        }
+    }
     if (main && main->MdiArea()) {
         QMdiSubWindow* sub = main->MdiArea()->addSubWindow(window);
         sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -488,11 +1040,24 @@ TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, co
     return window;
 }
 
+TfmKDefTskp* OpenStoredTskpForm(db::Database& shared, const QString& formsDir, int klic)
+{
+    TFormFillerRequest request;
+    bool found = false;
+    if (!ReportedCall([&] { found = ReadTskpFillerRequest(shared, klic, request); }))
+        return nullptr;
+    if (!found) {
+        MsgBoxError(kFormsCaption, u"Data tiskopisu nebyla nalezena"_s);
+        return nullptr;
+    }
+    return OpenTskpDefWindow(shared, formsDir, request);
+}
+
 TfmKDefTskp* OpenNewTskpForm(db::Database& shared, const QString& formsDir)
 {
     const std::vector<TTskpCatalogueEntry> entries = TskpDefinitionsValidOn(formsDir, QDate::currentDate());
     if (entries.empty()) {
-        MsgBoxError(u"Tiskopisy"_s, u"Není nainstalována žádná platná definice tiskopisu."_s);
+        MsgBoxError(kFormsCaption, u"Není nainstalována žádná platná definice tiskopisu."_s);
         return nullptr;
     }
     QStringList lines;

@@ -2,8 +2,11 @@
 
 #include "forms-official/data/QTskpFiller.h"
 #include "forms-official/data/QTskpForm.h"
+#include "forms-official/data/QTskpStatement.h"
+#include "forms-official/forms/QTskpMainLink.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QHash>
 #include <QWidget>
 
@@ -12,6 +15,8 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
+class QTextEdit;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
@@ -37,7 +42,8 @@ public:
     const TItemT2P& Item(int index) const { return m_items[size_t(index)]; }
     // The entry of a node, -1 when it has none.
     int IndexOfNode(const QTreeWidgetItem* node) const;
-    // The first entry of the page after (before) that of Index; -1 at the end.
+    // The first entry of the page after that of Index, the last entry of the
+    // page before it; -1 at the end.
     int NextPageEntry(int index) const;
     int PriorPageEntry(int index) const;
     void Clear() { m_items.clear(); }
@@ -46,20 +52,20 @@ private:
     std::vector<TItemT2P> m_items;
 };
 
-// How the window shows amounts and calculated fields (the main window's
-// official-form options).
-struct TTskpLook {
-    bool TwoDecimals = false;    // "U2DD"
-    bool ThousandsMode = false;  // "SepThousand"
-    QColor CalcColour = Qt::blue;
-};
-
 // The form window built from a form definition: the sections in the
 // navigator `twNavig`, one page per page of the definition with its fields
 // as edits (Tag 0 input, 10 input amount, 1 calculated, 11 calculated amount)
 // and check boxes, the filing-kind boxes on the first page, the section
-// "Ostatní údaje" for the values the definition does not name. The user's
-// commands reach the store through the filler's events.
+// "Ostatní údaje" for the values the definition does not name, then the
+// two pages of rich text "Textová příloha" and "Poznámky". The user's
+// note `fedPoznamka` sits under the navigator. The user's commands reach
+// the store through the filler's events.
+//
+// Keys: PageUp/PageDown the previous and next page, with Ctrl the first and
+// last; F9 and Ctrl+S save; Ctrl+F9 switches the calculation; F1 shows the
+// focused field's help; F12, Ctrl+Up and Ctrl+F5 open the field's aid (the
+// calculator for an amount, the calendar for a date). Enter in a text edit
+// adds its text to the texts register, and a text edit is completed from it.
 class TfmKDefTskp : public QWidget, public TFormFiller {
     Q_OBJECT
 public:
@@ -68,6 +74,9 @@ public:
     ~TfmKDefTskp() override;
 
     bool OpenForm(const TFormFillerRequest& request, QString& errorText) override;
+    // Fills a new empty form with the company data its definition names
+    // (TskpCompanyData); nothing for a stored form.
+    void PrefillNewForm(const QHash<QString, QString>& company);
     // Hands the window's Apply, Save and Cancel to the store of Session (the
     // window keeps it). A change made at another station since the form was
     // read is overwritten only when the user answers the question with yes.
@@ -92,6 +101,35 @@ public:
     // takes them, recalculated, and shows them.
     void ImportValues(const QStringList& lines);
 
+    // The window shows the stored form of that key.
+    bool IsFormOf(int klic) const { return klic > 0 && Klic() == klic; }
+    int Klic() const;
+    bool ReadOnly() const { return m_request.Locked; }
+    // A field, the note or one of the two texts differs from what was read
+    // or last stored.
+    bool IsModified() const;
+    // The attachment and the notes as they are stored: the text read while
+    // unedited (an older RTF text stays RTF), HTML once edited.
+    QString PrilohaText() const;
+    QString PoznamkaText() const;
+
+    // "&Export" and "&Import" (rights 251 and 250): this form as the forms
+    // XML; an import applies the values of the file's first form. False
+    // with the reason.
+    bool ExportToXml(const QString& fileName, QString& errorText);
+    bool ImportFromXml(const QString& fileName, QString& errorText);
+    // "&Načíst z výkazu": the statement of the definition for the form's
+    // year, the period asked first; the values fill the fields of their
+    // names. False when cancelled or failed (the failure is shown).
+    bool LoadFromStatement();
+    // "I&nformace o čase": the box's text.
+    QString TimeInfoText() const;
+
+    // The period dialog of "&Načíst z výkazu" and the file dialogs of the
+    // export and import; tests put their own.
+    static void SetStatementPeriodDialog(TAskStatementPeriod ask);
+    static void SetXmlFileDialog(std::function<QString(bool save, const QString& proposed)> dialog);
+
     QTreeWidget* twNavig;
     QLabel* laHeader;
     QToolButton* sbtPrior;
@@ -102,10 +140,32 @@ public:
     QPushButton* btApply;
     QPushButton* btStorno;
     QStackedWidget* pages;
+    QLineEdit* fedPoznamka;
+    QLabel* imZamek;
+    QTextEdit* rePrilohy = nullptr;
+    QTextEdit* rePoznamky = nullptr;
+    QPushButton* btTiskPrilohy = nullptr;
+    QPushButton* btTiskPoznamky = nullptr;
     QAction* miPokyny;
+    QAction* miInformace;
+    QAction* miVykaz;
+    QAction* miExport;
+    QAction* miImport;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildPages();
+    void AddTextPages();
+    void UpdatePopupMenu();
+    bool HandleKey(QKeyEvent* event);
+    void ShowFieldHelp();
+    void OpenFieldAid();
+    void PrintText(QTextEdit* edit);
+    double EditingDays() const;
     QWidget* NewFieldControl(const TTskpFieldDef& field, QWidget* parent);
     void FieldChanged(const QString& name);
     void ShowValues();
@@ -125,6 +185,18 @@ private:
     std::unique_ptr<TTskpFillSession> m_session;
     bool m_filling = false;
     bool m_savedOnce = false;
+    bool m_closing = false;  // closed by Save or Cancel: no question
+    // The note and the two texts as read or last stored.
+    QString m_storedPoznamka;
+    QString m_storedPriloha;
+    QString m_storedNotes;
+    // The times: opened (or last stored), editing since, edited so far and
+    // already handed to the store (days).
+    QDateTime m_openedAt;
+    QDateTime m_editStartedAt;
+    double m_editDays = 0;
+    double m_editDaysStored = 0;
+    double m_openDaysStored = 0;
 };
 
 // Opens a form in a form window of the main window's work area, its Apply
@@ -132,6 +204,9 @@ private:
 // form that cannot be shown is reported in an error box; nullptr then. The
 // window frees itself when closed.
 TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, const TFormFillerRequest& request);
+// Opens the stored form Klic of Shared the same way; the row's lock makes
+// it read-only. Nullptr when the row is missing or the form cannot be shown.
+TfmKDefTskp* OpenStoredTskpForm(db::Database& shared, const QString& formsDir, int klic);
 
 // "&Nový ..." of the forms manager: the definitions of FormsDir valid today
 // offered in a list; the chosen one opens as a new empty form. Nullptr when

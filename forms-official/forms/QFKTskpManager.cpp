@@ -28,6 +28,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QToolButton>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -152,7 +155,52 @@ TfmKTiskopisy::TfmKTiskopisy(QWidget* parent) : TfmAbsSpravce(parent)
     memoLabel->setBuddy(meCharakteristika);
     memoLayout->addWidget(memoLabel);
     memoLayout->addWidget(meCharakteristika);
-    splitter->addWidget(grTiskopisy);
+    auto* gridBox = new QWidget(splitter);
+    auto* gridColumn = new QVBoxLayout(gridBox);
+    gridColumn->setContentsMargins(0, 0, 0, 0);
+    gridColumn->addWidget(grTiskopisy, 1);
+    auto* navigator = new QHBoxLayout;
+    const auto navButton = [&](const QString& name, const QString& hint, QStyle::StandardPixmap icon, int rows) {
+        auto* button = new QToolButton(gridBox);
+        button->setObjectName(name);
+        button->setToolTip(hint);
+        button->setIcon(style()->standardIcon(icon));
+        navigator->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, rows] {
+            const int page = std::max(1, grTiskopisy->viewport()->height() /
+                                             std::max(1, grTiskopisy->verticalHeader()->defaultSectionSize()));
+            MoveGridBy(rows * (std::abs(rows) > 1 ? page : 1) / std::abs(rows));
+        });
+        return button;
+    };
+    nvPriorPage = navButton(u"nvPriorPage"_s, u"Předchozí stránka"_s, QStyle::SP_MediaSeekBackward, -2);
+    nvPrior = navButton(u"nvPrior"_s, u"Předchozí"_s, QStyle::SP_ArrowBack, -1);
+    nvNext = navButton(u"nvNext"_s, u"Další"_s, QStyle::SP_ArrowForward, 1);
+    nvNextPage = navButton(u"nvNextPage"_s, u"Další stránka"_s, QStyle::SP_MediaSeekForward, 2);
+    navigator->addStretch(1);
+    gridColumn->addLayout(navigator);
+    // The header's menu shows and hides the columns.
+    pmColumns = new QMenu(grTiskopisy);
+    pmColumns->setObjectName(u"pmColumns"_s);
+    grTiskopisy->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pmColumns, &QMenu::aboutToShow, this, [this] {
+        pmColumns->clear();
+        QAbstractItemModel* model = grTiskopisy->model();
+        const int count = model ? model->columnCount() : 0;
+        int shown = 0;
+        for (int c = 0; c < count; ++c)
+            shown += grTiskopisy->isColumnHidden(c) ? 0 : 1;
+        for (int c = 0; c < count; ++c) {
+            QAction* action = pmColumns->addAction(model->headerData(c, Qt::Horizontal).toString());
+            action->setCheckable(true);
+            action->setChecked(!grTiskopisy->isColumnHidden(c));
+            action->setEnabled(grTiskopisy->isColumnHidden(c) || shown > 1);  // one column stays
+            connect(action, &QAction::toggled, this, [this, c](bool on) { grTiskopisy->setColumnHidden(c, !on); });
+        }
+    });
+    connect(grTiskopisy->horizontalHeader(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { pmColumns->popup(grTiskopisy->horizontalHeader()->mapToGlobal(pos)); });
+    splitter->addWidget(gridBox);
     splitter->addWidget(memoBox);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 1);
@@ -261,6 +309,7 @@ TfmKTiskopisy::TfmKTiskopisy(QWidget* parent) : TfmAbsSpravce(parent)
             DoProperties();
         }
     };
+    grTiskopisy->installEventFilter(this);
     grTiskopisy->OnCalcCellColor = [this](TFDBGrid*, int, int row, bool& highlighted, bool, QColor& background) {
         if (highlighted)
             return;
@@ -366,18 +415,28 @@ QString TfmKTiskopisy::GetSelectedName()
     return item ? item->text() : QString();
 }
 
-TfmKAbsTskp* TfmKTiskopisy::FindOpenWindow(int klic)
+namespace {
+
+// The window of class T showing the form of the key, or null.
+template <class T>
+T* FindFormWindow(int klic)
 {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* own = qobject_cast<TfmKAbsTskp*>(top);
+        auto* own = qobject_cast<T*>(top);
         if (own && own->IsFormOf(klic))
             return own;
-        for (TfmKAbsTskp* form : top->findChildren<TfmKAbsTskp*>())
+        for (T* form : top->findChildren<T*>())
             if (form->IsFormOf(klic))
                 return form;
     }
     return nullptr;
 }
+
+}  // namespace
+
+TfmKAbsTskp* TfmKTiskopisy::FindOpenWindow(int klic) { return FindFormWindow<TfmKAbsTskp>(klic); }
+
+TfmKDefTskp* TfmKTiskopisy::FindOpenDefWindow(int klic) { return FindFormWindow<TfmKDefTskp>(klic); }
 
 void TfmKTiskopisy::BuildTree()
 {
@@ -408,7 +467,7 @@ void TfmKTiskopisy::BuildTree()
             node->setData(value, RoleYear);
             node->setData(locked, RoleLocked);
             node->setData(forms.FieldByName(u"Zmeneno"_s)->Value().toDateTime(), RoleChanged);
-            SetImage(node, FindOpenWindow(klic) ? 3 : locked ? 4 : 2);
+            SetImage(node, IsFormShown(klic) ? 3 : locked ? 4 : 2);
             group->appendRow(node);
         }
     }
@@ -490,6 +549,45 @@ void TfmKTiskopisy::OpenGridQuery()
     ShowCharacteristics();
 }
 
+bool TfmKTiskopisy::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == grTiskopisy && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && !key->text().isEmpty() && key->text().at(0).isPrint() && IncrementalSearch(key->text()))
+            return true;
+    }
+    return TfmAbsSpravce::eventFilter(watched, event);
+}
+
+bool TfmKTiskopisy::IncrementalSearch(const QString& typed)
+{
+    if (!m_taTskpPrac->Active() || m_taTskpPrac->IsEmpty())
+        return false;
+    dataset::TField* field = grTiskopisy->SelectedField();
+    if (!field || field->DataType() != dataset::TFieldType::ftString)
+        return false;
+    // A pause of a second starts a new search.
+    if (!m_searchTimer.isValid() || m_searchTimer.elapsed() > 1000)
+        m_searchText.clear();
+    m_searchTimer.start();
+    m_searchText += typed;
+    if (m_taTskpPrac->LocatePrefixFrom(field->FieldName(), m_searchText)) {
+        SyncTreeToGrid();
+        ShowCharacteristics();
+    }
+    return true;
+}
+
+void TfmKTiskopisy::MoveGridBy(int rows)
+{
+    if (!m_taTskpPrac->Active() || m_taTskpPrac->IsEmpty())
+        return;
+    m_taTskpPrac->MoveBy(rows);
+    SyncTreeToGrid();
+    ShowCharacteristics();
+}
+
 void TfmKTiskopisy::ShowCharacteristics()
 {
     if (!m_taTskpPrac->Active() || m_taTskpPrac->IsEmpty()) {
@@ -531,7 +629,7 @@ void TfmKTiskopisy::UpdateButtons()
     const int klic = SelectedKlic();
     const bool form = klic >= 0;
     const bool locked = form && item->data(RoleLocked).toBool();
-    const bool shown = form && FindOpenWindow(klic);
+    const bool shown = form && IsFormShown(klic);
 
     btFA->setVisible(HasRight(kRightTskpNew));
     btFA->setEnabled(btFA->isVisibleTo(this) && firma);
@@ -591,19 +689,18 @@ void TfmKTiskopisy::DoProperties()
         open->ShowAndActivate();
         return;
     }
-    if (!office::dmK->LocateTskp(klic)) {
-        MsgBoxError(kManagerCaption, u"Data tiskopisu nebyla nalezena"_s);
+    if (TfmKDefTskp* open = FindOpenDefWindow(klic)) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()); sub && sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+        open->raise();
+        open->activateWindow();
         return;
     }
-    const bool locked = office::dmK->taTskp.FieldByName(u"UsrLock"_s)->AsBoolean();
-    const QString caption = office::dmK->taTskp.FieldByName(u"CaTskpCaption"_s)->AsString();
-    try {
-        TfmKAbsTskp* form = shell::CreateForm<TfmKAbsTskp>();
-        form->OpenForm(office::dmK->taTskp.Database(), false, locked, caption, klic);
-        form->ShowAndActivate();
-    } catch (const dataset::EAbort&) {
-        // The refusal was shown.
-    }
+    db::Database* shared = office::dmK->taTskp.Database();
+    if (!shared || !data::PrgParam)
+        return;
+    // The form opens in the window of its definition; a locked one read-only.
+    OpenStoredTskpForm(*shared, admin::TUpdateFolders::FromPrgParam().LocalFormsDir, klic);
     RefreshData();
 }
 
@@ -637,7 +734,7 @@ void TfmKTiskopisy::DoDelete()
     if (!btSmazat->isEnabled())
         return;
     const int klic = SelectedKlic();
-    if (FindOpenWindow(klic))
+    if (IsFormShown(klic))
         return;
     if (!office::dmK->LocateTskp(klic)) {
         RefreshData();
@@ -669,7 +766,7 @@ void TfmKTiskopisy::ToggleLock()
     if (!btZamknout->isEnabled())
         return;
     const int klic = SelectedKlic();
-    if (FindOpenWindow(klic))
+    if (IsFormShown(klic))
         return;
     TTskpCommandResult result;
     ReportedCall([&] { result = ToggleTskpLock(office::dmK->taTskp, klic); });

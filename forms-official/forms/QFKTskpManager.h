@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPointer>
 
@@ -16,6 +17,7 @@ class QPlainTextEdit;
 class QSplitter;
 class QStandardItem;
 class QStandardItemModel;
+class QToolButton;
 class QTreeView;
 
 namespace pelorn {
@@ -30,6 +32,7 @@ class TQuery;
 namespace pelorn::forms_official {
 
 class TfmKAbsTskp;
+class TfmKDefTskp;
 
 // "Tiskopisy": the official forms of the open company, grouped by the year
 // of the tax period or of filing in a tree, or listed in a table. The
@@ -96,11 +99,21 @@ public:
     QColor RowColour(int row) const;
     // The official-form window showing the form of the key, or null.
     static TfmKAbsTskp* FindOpenWindow(int klic);
+    static TfmKDefTskp* FindOpenDefWindow(int klic);
+    // Some window shows the form of the key.
+    static bool IsFormShown(int klic) { return FindOpenWindow(klic) || FindOpenDefWindow(klic); }
 
     QComboBox* cbSetrideni;
     QTreeView* tvTiskopisy;
     QWidget* paGrid;
     TFDBGrid* grTiskopisy;
+    // The grid's navigator: the previous and next page and row.
+    QToolButton* nvPriorPage;
+    QToolButton* nvPrior;
+    QToolButton* nvNext;
+    QToolButton* nvNextPage;
+    // The grid's header menu: a column shown or hidden per item.
+    QMenu* pmColumns;
     QPlainTextEdit* meCharakteristika;
     QPushButton* btFA;
     QPushButton* btZamknout;
@@ -114,6 +127,7 @@ public:
 
 protected:
     void FormActivate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildTree();
@@ -125,6 +139,11 @@ private:
     bool IsFirmaOpen() const;
     bool HasRight(int right) const;
     QStandardItem* SelectedItem() const;
+    // Moves the grid's row by Rows and follows it in the tree.
+    void MoveGridBy(int rows);
+    // The incremental search of the grid: the text typed so far is looked
+    // for from the current row on in the selected column.
+    bool IncrementalSearch(const QString& typed);
     // The refusal of a command in an error box; true when there was one.
     bool ShowRefusal(const QString& message);
 
@@ -134,6 +153,8 @@ private:
     QMetaObject::Connection m_gridRowChanged;
     QHash<QString, int> m_colours;
     int m_currentKlic = -1;
+    QString m_searchText;
+    QElapsedTimer m_searchTimer;
     int m_view = vwByObdobi;
     bool m_building = false;
 };

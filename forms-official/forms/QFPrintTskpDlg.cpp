@@ -1,6 +1,7 @@
 #include "forms-official/forms/QFPrintTskpDlg.h"
 
 #include "forms-official/data/QTskpPageList.h"
+#include "forms-official/forms/QTskpMainLink.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 
@@ -159,7 +160,12 @@ TfmPrintTskpDlg::TfmPrintTskpDlg(int tskp, QWidget* parent) : TfmAbs(parent), m_
     m_hasPrinter = !printers.isEmpty();
     if (m_hasPrinter) {
         cbTiskarny->addItems(printers);
-        cbTiskarny->setCurrentIndex(std::max(0, static_cast<int>(printers.indexOf(defaultPrinter))));
+        // The program's current printer, else the system's default one.
+        const TTskpMainLink& link = TskpMainLink();
+        const int current = link.PrinterIndex ? link.PrinterIndex() : -1;
+        cbTiskarny->setCurrentIndex(current >= 0 && current < printers.size()
+                                        ? current
+                                        : std::max(0, static_cast<int>(printers.indexOf(defaultPrinter))));
     } else {
         cbTiskarny->addItem(NoTskpPrinterText());
         cbTiskarny->setCurrentIndex(0);
@@ -172,6 +178,11 @@ TfmPrintTskpDlg::TfmPrintTskpDlg(int tskp, QWidget* parent) : TfmAbs(parent), m_
             if (rbVybrane->isChecked())
                 edVybrane->setFocus();
         });
+    // The printer chosen becomes the program's current printer.
+    connect(cbTiskarny, &QComboBox::activated, this, [this](int index) {
+        if (m_hasPrinter && TskpMainLink().SetPrinterIndex)
+            TskpMainLink().SetPrinterIndex(index);
+    });
     connect(btVlastnostiTiskarny, &QPushButton::clicked, this, [this] {
         if (m_hasPrinter)
             PrinterSetup()(cbTiskarny->currentText(), this);

@@ -4,8 +4,11 @@
 #include "forms-official/data/QTskpDb.h"
 #include "forms-official/data/QTskpDef.h"
 #include "forms-official/data/QXmlTskp.h"
+#include "framework/QRtfText.h"
 
 #include <QByteArray>
+
+#include <algorithm>
 
 namespace pelorn::fuzz {
 
@@ -57,6 +60,19 @@ int FuzzTskpDefinition(const std::uint8_t* data, std::size_t size)
     FillTskpResult(def, values, result);
     const TTskpDefinition shown = TskpDefinitionWithFallback(&def, def.DefID, {{u"__neznamy"_s, u"1"_s}});
     if (shown.Pages.size() != def.Pages.size() + (def.Field(u"__neznamy"_s) ? 0 : 1))
+        __builtin_trap();
+    return 0;
+}
+
+int FuzzRtfText(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    const QString text = shell::RtfToPlainText(bytes);
+    // Older texts of the forms come from the database as text: a document
+    // of plain ASCII (as RTF writers write it) read as text gives the same.
+    const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+    if (ascii && shell::RtfToPlainText(QString::fromLatin1(bytes)) != text)
         __builtin_trap();
     return 0;
 }

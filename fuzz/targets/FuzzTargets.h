@@ -81,6 +81,9 @@ int FuzzTskpXml(const std::uint8_t* data, std::size_t size);
 // Official-form definitions: the input is read as a definition; one that
 // loads has its rules run over an empty and a filled form.
 int FuzzTskpDefinition(const std::uint8_t* data, std::size_t size);
+// The reader of RTF texts (older texts of the forms' attachment and notes,
+// documents of the text viewer).
+int FuzzRtfText(const std::uint8_t* data, std::size_t size);
 
 // The name and function of every target.
 struct TFuzzTarget {
@@ -111,6 +114,7 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"assets_fand", &FuzzAssetsFand},
     {"tskp_xml", &FuzzTskpXml},
     {"tskp_definition", &FuzzTskpDefinition},
+    {"rtf_text", &FuzzRtfText},
 };
 
 }  // namespace pelorn::fuzz

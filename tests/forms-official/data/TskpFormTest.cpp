@@ -3,6 +3,8 @@
 // values applied from lines, and the values a financial statement gives.
 #include "forms-official/data/QTskpForm.h"
 
+#include "data/QBoFirma.h"
+
 #include <gtest/gtest.h>
 
 namespace pelorn::forms_official {
@@ -142,6 +144,72 @@ TEST_F(TskpFormTest, AppliesValueLines)
     EXPECT_EQ(form.Value(u"Dan"_s), u"380"_s);  // recalculated
     EXPECT_EQ(form.FilingKind(), kTskpFilingRegular);
     EXPECT_FALSE(form.Values().contains(u"Nic"_s));
+}
+
+// The forms XML carries a form as value lines: a form data text gives one
+// line per value, by name as value lines are kept (a flag as a check box), and
+// the lines read back apply as the same values; the filing kind is not
+// taken over by an import.
+TEST_F(TskpFormTest, ValueLinesForTheFormsXmlAndBack)
+{
+    const TTskpBody body = Form(kText).ValueLinesBody();
+    EXPECT_EQ(body.Text(),
+              u"ckRadne=0;1;;ano;\r\nNeznamy=1;0;a=b;a=b;\r\nRok=1;0;2008;2008;\r\n"
+              u"Zaklad=1;0;1000;1000;\r\n"_s);
+    const QStringList lines = TskpImportLines(body);
+    EXPECT_EQ(lines, (QStringList{u"ckRadne=1"_s, u"Neznamy=a=b"_s, u"Rok=2008"_s, u"Zaklad=1000"_s}));
+    TTskpForm empty = Form(u"[FormHead]\r\nDefID=dz_T\r\n[Values]\r\n"_s);
+    empty.ApplyValues(lines, true);
+    EXPECT_EQ(empty.Value(u"Rok"_s), u"2008"_s);
+    EXPECT_EQ(empty.Value(u"Dan"_s), u"190"_s);
+    EXPECT_EQ(empty.FilingKind(), kTskpFilingNone);
+
+    // A form of the built-in kind gives its own lines as they stand.
+    const QString stored = u"Zaklad=1;0;5;5 Kč;\r\nckRadne=0;1;;ano;\r\n"_s;
+    EXPECT_EQ(Form(stored, false).ValueLinesBody().Text(), stored);
+}
+
+// A new form takes the company data its fields name, not into a calculated
+// field and not when empty; the address is put together.
+TEST(TskpPrefill, FillsTheFieldsThatNameCompanyData)
+{
+    data::TBoFirma firma(nullptr);
+    firma.SetNazev(u"Pila s.r.o."_s);
+    firma.SetDIC(u"CZ12345678"_s);
+    firma.SetUlice(u"Lesní"_s);
+    firma.SetCisloPopisne(u"12"_s);
+    firma.SetCisloOrientacni(u"3a"_s);
+    firma.SetPSC(u"500 02"_s);
+    firma.SetMisto(u"Hradec\r\nKrálové"_s);
+    const auto setting = [](const QString& column) { return column == u"TskpFU"_s ? u"FÚ Hradec"_s : QString(); };
+    const QHash<QString, QString> data = TskpCompanyData(firma, setting, {{u"DKPrijmeni"_s, u"Dvořák"_s}});
+    EXPECT_EQ(data.value(u"Adresa"_s), u"Lesní 12/3a, 500 02 Hradec\r\nKrálové"_s);
+
+    TTskpDefinition def;
+    const auto field = [&def](const QString& name, const QString& prefill, const QString& rule = {}) {
+        TTskpFieldDef f;
+        f.Name = name;
+        f.Prefill = prefill;
+        f.Rule = rule;
+        def.Fields.push_back(f);
+    };
+    field(u"Nazev"_s, u"Nazev"_s);
+    field(u"Misto"_s, u"Obec"_s);
+    field(u"FU"_s, u"TskpFU"_s);
+    field(u"Zastupce"_s, u"ZastupceJmeno"_s);
+    field(u"Poradce"_s, u"DKPrijmeni"_s);
+    field(u"ICO"_s, u"ICO"_s);
+    field(u"Vypocet"_s, u"Nazev"_s, u"1"_s);
+    field(u"Rok"_s, {});
+    EXPECT_EQ(TskpPrefillLines(def, data),
+              (QStringList{u"Nazev=Pila s.r.o."_s, u"Misto=Hradec Králové"_s, u"FU=FÚ Hradec"_s, u"Poradce=Dvořák"_s}));
+}
+
+TEST(TskpTimeInfo, HoursAndMinutesOfTheOpenAndEditTimes)
+{
+    EXPECT_EQ(TskpHoursMinutes(0), u"0 hod 0 min"_s);
+    EXPECT_EQ(TskpHoursMinutes(1.5 + 5.0 / 1440), u"36 hod 5 min"_s);
+    EXPECT_EQ(TskpTimeInfoText(0.25, 1.0 / 1440), u"Tiskopis byl otevřen celkem 6 hod 0 min, editován 0 hod 1 min"_s);
 }
 
 // The naming rules of the statement's values, over a small statement.

@@ -189,6 +189,43 @@ TEST_P(TskpResultStore, ApplyThenSaveKeepOneRowAndItsCreation)
     EXPECT_EQ(Forms(), 1);
 }
 
+// A form of the built-in kind keeps its value lines; having no
+// "ModifiedTime" of its own, its editing time adds up in DobaUprav. The
+// request of a stored form reads it back with its note and memo texts.
+TEST_P(TskpResultStore, ValueLinesAddTheirEditingTimeAndReadBack)
+{
+    TTskpFillSession session(*m_shared, {});
+    TTskpResult r = Result(u"12"_s);
+    r.Body = u"Jmeno=1;0;Novák;Novák;\r\n"_s;
+    r.EditDays = 0.25;
+    ASSERT_FALSE(session.Apply(r));
+    const int klic = session.State().Klic;
+    SetColumns(klic, u"\"Tskp\" = ?"_s, {12});  // a form of the built-in kind
+    r.EditDays = 0.5;
+    ASSERT_FALSE(session.Apply(r));
+
+    TFormFillerRequest request;
+    ASSERT_TRUE(ReadTskpFillerRequest(*m_shared, klic, request));
+    EXPECT_TRUE(request.ValueLines);
+    EXPECT_EQ(request.DefID, u"12"_s);
+    EXPECT_EQ(request.DataText, r.Body);
+    EXPECT_EQ(request.Klic, klic);
+    EXPECT_FALSE(request.Locked);
+    EXPECT_EQ(request.UsrPozn, u"pro klienta"_s);
+    EXPECT_EQ(request.Priloha, u"<p>příloha</p>"_s);
+    EXPECT_EQ(request.Poznamka, u"<p>poznámka</p>"_s);
+    EXPECT_DOUBLE_EQ(request.DobaUprav, 0.75);
+    EXPECT_EQ(request.Zmeneno, session.State().KnownZmeneno);
+
+    // A form data text takes its editing time from its header.
+    TTskpFillSession text(*m_shared, {});
+    ASSERT_FALSE(text.Apply(Result(u"dz_T"_s)));
+    ASSERT_TRUE(ReadTskpFillerRequest(*m_shared, text.State().Klic, request));
+    EXPECT_FALSE(request.ValueLines);
+    EXPECT_DOUBLE_EQ(request.DobaUprav, 0.5);
+    EXPECT_FALSE(ReadTskpFillerRequest(*m_shared, 999999, request));
+}
+
 TEST_P(TskpResultStore, CancelOnANewFormStoresNothing)
 {
     TTskpFillSession session(*m_shared, {});

@@ -5,9 +5,16 @@
 
 #include "foundation/forms/FStdCtrls.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QFCalendar.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -44,6 +51,24 @@ const QString kDefinition =
 </TskpDefinition>
 )"_s;
 
+// Three pages, the second with two subsections of one section.
+const QString kPagesDefinition =
+    uR"(<?xml version="1.0" encoding="UTF-8"?>
+<TskpDefinition DefID="dz_P" Version="1">
+ <Title>Strany</Title>
+ <Sections><Section Id="a" Title="A"/><Section Id="b" Title="B"><Section Id="b1" Title="B1"/>
+  <Section Id="b2" Title="B2"/></Section><Section Id="c" Title="C"/></Sections>
+ <Pages><Page Number="1"><Section Id="a"/></Page><Page Number="2"><Section Id="b1"/><Section Id="b2"/></Page>
+  <Page Number="3"><Section Id="c"/></Page></Pages>
+ <Fields>
+  <Field Name="A1" Label="A1" Section="a" Kind="text"/>
+  <Field Name="B11" Label="B11" Section="b1" Kind="date"/>
+  <Field Name="B21" Label="B21" Section="b2" Kind="text"><Help>Jméno, jak je v rejstříku.</Help></Field>
+  <Field Name="C1" Label="C1" Section="c" Kind="amount"/>
+ </Fields>
+</TskpDefinition>
+)"_s;
+
 const QString kText =
     u"[FormHead]\r\nDefID=dz_T\r\n[Values]\r\nRok=2008\r\nckRadne=TRUE\r\nZaklad=1000\r\n"
     u"Neznamy=x\r\n"_s;
@@ -58,6 +83,10 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(kDefinition.toUtf8());
         file.close();
+        QFile pages(m_dir.filePath(u"dz_P.fdr"_s));
+        ASSERT_TRUE(pages.open(QIODevice::WriteOnly));
+        pages.write(kPagesDefinition.toUtf8());
+        pages.close();
         m_boxes = std::make_unique<shell::test::TRecordingBoxes>();
     }
     void TearDown() override
@@ -67,11 +96,15 @@ protected:
     }
     TfmKDefTskp& Open(const QString& text, int klic = 0, bool locked = false)
     {
-        m_window = std::make_unique<TfmKDefTskp>(m_dir.path(), TTskpLook{true, true, Qt::blue});
         TFormFillerRequest request;
         request.DataText = text;
         request.Klic = klic;
         request.Locked = locked;
+        return Open(request);
+    }
+    TfmKDefTskp& Open(const TFormFillerRequest& request)
+    {
+        m_window = std::make_unique<TfmKDefTskp>(m_dir.path(), TTskpLook{true, true, Qt::blue});
         QString error;
         EXPECT_TRUE(m_window->OpenForm(request, error)) << error.toStdString();
         m_window->show();
@@ -89,15 +122,18 @@ protected:
 TEST_F(TskpDefWindow, BuildsSectionsPagesAndFieldKindsFromTheDefinition)
 {
     TfmKDefTskp& window = Open(kText);
-    // Three sections and the fallback, on three pages.
-    ASSERT_EQ(window.twNavig->topLevelItemCount(), 4);
+    // Three sections and the fallback, on three pages, then the pages of
+    // the attachment and the notes.
+    ASSERT_EQ(window.twNavig->topLevelItemCount(), 6);
     EXPECT_EQ(window.twNavig->topLevelItem(3)->text(0), kTskpOtherSection);
-    EXPECT_EQ(window.pages->count(), 3);
-    ASSERT_EQ(window.PageMap().Count(), 4);
+    EXPECT_EQ(window.twNavig->topLevelItem(4)->text(0), u"Textová příloha"_s);
+    EXPECT_EQ(window.twNavig->topLevelItem(5)->text(0), u"Poznámky"_s);
+    EXPECT_EQ(window.pages->count(), 5);
+    ASSERT_EQ(window.PageMap().Count(), 6);
     EXPECT_EQ(window.PageMap().NextPageEntry(0), 2);
     EXPECT_EQ(window.PageMap().NextPageEntry(1), 2);
     EXPECT_EQ(window.PageMap().PriorPageEntry(3), 2);
-    EXPECT_EQ(window.PageMap().PriorPageEntry(2), 0);
+    EXPECT_EQ(window.PageMap().PriorPageEntry(2), 1);  // the last section of the page before
     EXPECT_EQ(window.PageMap().PriorPageEntry(0), -1);
     EXPECT_EQ(window.laHeader->text(), u"Oddíl A"_s);
     EXPECT_FALSE(window.sbtPrior->isEnabled());
@@ -130,9 +166,13 @@ TEST_F(TskpDefWindow, BuildsSectionsPagesAndFieldKindsFromTheDefinition)
     EXPECT_EQ(window.laHeader->text(), u"Oddíl C"_s);
     window.ShowEntry(3);
     EXPECT_EQ(window.laHeader->text(), kTskpOtherSection);
+    EXPECT_TRUE(window.sbtNext->isEnabled());
+    window.ShowEntry(5);
+    EXPECT_EQ(window.laHeader->text(), u"Poznámky"_s);
     EXPECT_FALSE(window.sbtNext->isEnabled());
     window.sbtPrior->click();
-    EXPECT_EQ(window.pages->currentIndex(), 1);
+    EXPECT_EQ(window.pages->currentIndex(), 3);
+    EXPECT_EQ(window.laHeader->text(), u"Textová příloha"_s);
 }
 
 TEST_F(TskpDefWindow, EditingRecalculatesAndFilingKindsStayExclusive)
@@ -216,7 +256,7 @@ TEST_F(TskpDefWindow, ShowsAnIntrastatFormAndTheFallback)
         u"Nazev=Firma s.r.o.\r\nPocRadku=1\r\nKodZb1=27101941\r\nFakturHodn1=12500\r\n"_s);
     EXPECT_EQ(window.windowTitle(), u"Intrastat - odeslání"_s);
     EXPECT_FALSE(window.miPokyny->isVisible());         // no instructions
-    EXPECT_EQ(window.twNavig->topLevelItemCount(), 3);  // every value has its field: no fallback
+    EXPECT_EQ(window.twNavig->topLevelItemCount(), 5);  // every value has its field: no fallback
     ASSERT_NE(Edit(u"Nazev"_s), nullptr);
     EXPECT_EQ(Edit(u"Nazev"_s)->text(), u"Firma s.r.o."_s);
     shell::test::SaveScreenshot(&window, u"KDefTskpIntrastat"_s);
@@ -225,10 +265,175 @@ TEST_F(TskpDefWindow, ShowsAnIntrastatFormAndTheFallback)
     // fallback section, titled by its DefID.
     TfmKDefTskp& fallback = Open(u"[FormHead]\r\nDefID=zz_Neznamy\r\n[Values]\r\nA=1\r\nB=dva\r\n"_s);
     EXPECT_EQ(fallback.windowTitle(), u"zz_Neznamy"_s);
-    ASSERT_EQ(fallback.twNavig->topLevelItemCount(), 1);
+    ASSERT_EQ(fallback.twNavig->topLevelItemCount(), 3);
     EXPECT_EQ(fallback.laHeader->text(), kTskpOtherSection);
     EXPECT_EQ(Edit(u"B"_s)->text(), u"dva"_s);
     shell::test::SaveScreenshot(&fallback, u"KDefTskpOstatni"_s);
+}
+
+// A key as the user types it into the focused control of the window.
+void Key(QWidget* control, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(control, &press);
+}
+
+// PageDown and PageUp move by pages, from any section of a page to the first
+// section of the next page and to the last section of the page before, with
+// Ctrl to the first and the last entry; at either end they do nothing.
+// Expanding a section shows its first subsection.
+TEST_F(TskpDefWindow, PagesByKeysAndTheNavigator)
+{
+    TfmKDefTskp& window = Open(u"[FormHead]\r\nDefID=dz_P\r\n[Values]\r\n"_s);
+    ASSERT_EQ(window.PageMap().Count(), 6);  // a, b1, b2, c and the two text pages
+    window.ShowEntry(2);
+    EXPECT_EQ(window.laHeader->text(), u"B - B2"_s);
+    Key(Edit(u"B21"_s), Qt::Key_PageDown);
+    EXPECT_EQ(window.CurrentEntry(), 3);
+    EXPECT_EQ(window.laHeader->text(), u"C"_s);
+    Key(Edit(u"C1"_s), Qt::Key_PageUp);
+    EXPECT_EQ(window.CurrentEntry(), 2);
+    Key(Edit(u"B21"_s), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(window.CurrentEntry(), 5);
+    EXPECT_FALSE(window.sbtNext->isEnabled());
+    Key(window.rePoznamky, Qt::Key_PageDown);  // the rich edit does not take the page keys
+    EXPECT_EQ(window.CurrentEntry(), 5);
+    Key(window.rePoznamky, Qt::Key_PageUp);
+    EXPECT_EQ(window.CurrentEntry(), 4);
+    Key(window.rePrilohy, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(window.CurrentEntry(), 0);
+    EXPECT_FALSE(window.sbtPrior->isEnabled());
+    Key(Edit(u"A1"_s), Qt::Key_PageUp);
+    EXPECT_EQ(window.CurrentEntry(), 0);
+
+    QTreeWidgetItem* b = window.twNavig->topLevelItem(1);
+    b->setExpanded(false);
+    b->setExpanded(true);
+    EXPECT_EQ(window.CurrentEntry(), 1);
+    EXPECT_EQ(window.pages->currentIndex(), 1);
+
+    // F1 shows the field's help; Ctrl+F9 switches the calculation.
+    Edit(u"B21"_s)->setFocus();
+    Key(Edit(u"B21"_s), Qt::Key_F1);
+    ASSERT_FALSE(m_boxes->Texts.isEmpty());
+    EXPECT_EQ(m_boxes->Texts.back(), u"Jméno, jak je v rejstříku."_s);
+    Key(Edit(u"A1"_s), Qt::Key_F9, Qt::ControlModifier);
+    EXPECT_FALSE(window.sbtCalculateEnabled->isChecked());
+}
+
+// F12 on a date field opens the calendar on the field's date; the chosen
+// day goes into the field and the form.
+TEST_F(TskpDefWindow, TheCalendarFillsADateField)
+{
+    TfmKDefTskp& window = Open(u"[FormHead]\r\nDefID=dz_P\r\n[Values]\r\nB11=3.2.2009\r\n"_s);
+    window.ShowEntry(1);
+    Edit(u"B11"_s)->setFocus();
+    QDate shown;
+    QTimer::singleShot(0, [&shown] {
+        auto* calendar = qobject_cast<shell::TfmKalendar*>(QApplication::activeModalWidget());
+        ASSERT_NE(calendar, nullptr);
+        shown = calendar->Calendar()->selectedDate();
+        calendar->Calendar()->setSelectedDate(QDate(2009, 2, 27));
+        calendar->btOK->click();
+    });
+    Key(Edit(u"B11"_s), Qt::Key_F12);
+    EXPECT_EQ(shown, QDate(2009, 2, 3));
+    EXPECT_EQ(Edit(u"B11"_s)->text(), u"27.2.2009"_s);
+    EXPECT_EQ(window.Form().Value(u"B11"_s), u"27.2.2009"_s);
+}
+
+// F9 and Ctrl+S save an editable form; a read-only one is not saved.
+TEST_F(TskpDefWindow, SavingKeys)
+{
+    for (const bool locked : {false, true}) {
+        TfmKDefTskp& window = Open(kText, 7, locked);
+        int stores = 0;
+        window.OnSave = [&](const TTskpResult&) {
+            ++stores;
+            return dataset::TRefusal(u"X"_s, u"odmítnuto"_s);  // keeps the window open
+        };
+        Edit(u"Pozn"_s)->insert(u"x"_s);
+        Key(Edit(u"Pozn"_s), Qt::Key_F9);
+        Key(Edit(u"Pozn"_s), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(stores, locked ? 0 : 2) << locked;
+    }
+}
+
+// The note, the attachment and the notes: an older RTF text shows as its
+// plain text and is stored unchanged until edited; an edited text is
+// stored as HTML. The store takes the note, the filing kind's text and the
+// times.
+TEST_F(TskpDefWindow, TheNoteAndTheTextPages)
+{
+    TFormFillerRequest request;
+    request.DataText = kText;
+    request.Klic = 7;
+    request.UsrPozn = u"klient A"_s;
+    request.Priloha = u"{\\rtf1\\ansi\\ansicpg1250 P\\'f8\\'edloha\\par druh\\'fd \\'f8\\'e1dek}"_s;
+    request.Poznamka = u"<p>Moje <b>poznámka</b></p>"_s;
+    request.DobaOtevreni = 1.0;
+    request.DobaUprav = 0.5;
+    TfmKDefTskp& window = Open(request);
+    EXPECT_EQ(window.fedPoznamka->text(), u"klient A"_s);
+    EXPECT_EQ(window.fedPoznamka->maxLength(), 30);
+    EXPECT_EQ(window.rePrilohy->toPlainText(), u"Příloha\ndruhý řádek"_s);
+    EXPECT_EQ(window.rePoznamky->toPlainText(), u"Moje poznámka"_s);
+    EXPECT_FALSE(window.IsModified());
+    EXPECT_FALSE(window.sbtSave->isEnabled());
+    EXPECT_EQ(window.PrilohaText(), request.Priloha);
+    EXPECT_TRUE(window.TimeInfoText().startsWith(u"Tiskopis byl otevřen celkem 24 hod 0 min, editován 12 hod 0 min"_s))
+        << window.TimeInfoText().toStdString();
+
+    window.ShowEntry(window.PageMap().Count() - 1);
+    window.rePoznamky->moveCursor(QTextCursor::End);
+    window.rePoznamky->insertPlainText(u" a dodatek"_s);
+    EXPECT_TRUE(window.IsModified());
+    EXPECT_TRUE(window.sbtSave->isEnabled());
+    window.fedPoznamka->setText(u"klient B"_s);
+    QThread::msleep(5);  // some editing time
+    TTskpResult stored;
+    window.OnApply = [&](const TTskpResult& result) {
+        stored = result;
+        return dataset::TRefusal();
+    };
+    ASSERT_TRUE(window.Apply());
+    EXPECT_EQ(stored.Comment, u"klient B"_s);
+    EXPECT_EQ(stored.SysComment, u"řádné"_s);
+    EXPECT_EQ(stored.Priloha, request.Priloha);  // unedited: still RTF
+    EXPECT_TRUE(stored.Poznamka.contains(u"<html"_s)) << stored.Poznamka.toStdString();
+    EXPECT_TRUE(stored.Poznamka.contains(u"dodatek"_s));
+    EXPECT_GT(stored.EditDays, 0.0);
+    EXPECT_GE(stored.OpenDays, stored.EditDays);
+    EXPECT_FALSE(window.IsModified());
+    EXPECT_FALSE(window.sbtSave->isEnabled());
+    shell::test::SaveScreenshot(&window, u"KDefTskpPoznamky"_s);
+}
+
+// "&Export" writes the form as the forms XML, "&Import" applies the values
+// of such a file to another form (recalculated); a read-only form takes no
+// import.
+TEST_F(TskpDefWindow, ExportAndImportTheFormsXml)
+{
+    const QString file = m_dir.filePath(u"export/tiskopis.xml"_s);
+    QString error;
+    ASSERT_TRUE(Open(kText).ExportToXml(file, error)) << error.toStdString();
+
+    TfmKDefTskp& empty = Open(u"[FormHead]\r\nDefID=dz_T\r\n[Values]\r\n"_s);
+    ASSERT_TRUE(empty.ImportFromXml(file, error)) << error.toStdString();
+    EXPECT_EQ(Edit(u"Rok"_s)->text(), u"2008"_s);
+    EXPECT_EQ(Edit(u"Zaklad"_s)->text(), u"1000"_s);
+    EXPECT_EQ(Edit(u"Dan"_s)->text(), u"190"_s);
+    EXPECT_EQ(empty.Form().Value(u"Zaklad"_s), u"1000"_s);
+    EXPECT_TRUE(empty.sbtSave->isEnabled());
+
+    TfmKDefTskp& locked = Open(kText, 7, true);
+    EXPECT_FALSE(locked.ImportFromXml(file, error));
+    EXPECT_FALSE(locked.miImport->isEnabled());
+    EXPECT_TRUE(locked.imZamek->isVisible());
+    EXPECT_FALSE(locked.sbtCalculateEnabled->isEnabled());
+    EXPECT_TRUE(locked.rePrilohy->isReadOnly());
+    EXPECT_FALSE(Open(kText).ImportFromXml(m_dir.filePath(u"chybi.xml"_s), error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "forms-official/data/QTskpManager.h"
+#include "data/tables/MakeTables.h"
 #include "forms-official/forms/QFKAbsTskp.h"
+#include "forms-official/forms/QFKDefTskp.h"
+#include "foundation/forms/FStdCtrls.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBGrids.h"
 #include "framework/FrameworkTestSupport.h"
@@ -19,7 +22,10 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -27,6 +33,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -134,7 +141,7 @@ protected:
                           db::quoteIdentifier(field), db::quoteIdentifier(m_shared->requireTable(u"KTSKP.DB"_s))),
                       {klic});
     }
-    int TskpWindows() const { return static_cast<int>(m_main->Window.findChildren<TfmKAbsTskp*>().size()); }
+    int TskpWindows() const { return static_cast<int>(m_main->Window.findChildren<TfmKDefTskp*>().size()); }
 
     std::unique_ptr<office::TdmK> m_office;
     std::unique_ptr<shell::test::TFakeMain> m_main;
@@ -180,6 +187,31 @@ TEST_P(TskpManagerWindow, TheThreeViews)
     EXPECT_EQ(grid->rowCount(), 4);
     EXPECT_EQ(form.meCharakteristika->toPlainText(), u"Charakteristika 2"_s);
     shell::test::SaveScreenshot(form.FormWindow(), u"KTiskopisyTabulka"_s);
+
+    // The navigator moves the row (by filing year: 4, 1, 2, 3) and the tree
+    // follows it.
+    form.nvNext->click();
+    EXPECT_EQ(form.SelectedKlic(), 3);
+    EXPECT_EQ(form.meCharakteristika->toPlainText(), u"Charakteristika 3"_s);
+    form.nvPriorPage->click();
+    EXPECT_EQ(form.SelectedKlic(), 4);
+    // Typing looks for the text from the current row on in the selected
+    // column.
+    form.grTiskopisy->SetSelectedIndex(1);
+    for (const QChar c : u"tiskopis 2"_s) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(form.grTiskopisy, &key);
+    }
+    EXPECT_EQ(form.SelectedKlic(), 2);
+    // The header's menu hides a column; the last shown one stays.
+    emit form.pmColumns->aboutToShow();
+    ASSERT_EQ(form.pmColumns->actions().size(), 12);
+    form.pmColumns->actions().at(2)->toggle();
+    EXPECT_TRUE(form.grTiskopisy->isColumnHidden(2));
+    for (int c = 0; c < 11; ++c)
+        form.grTiskopisy->setColumnHidden(c, true);
+    emit form.pmColumns->aboutToShow();
+    EXPECT_FALSE(form.pmColumns->actions().at(11)->isEnabled());
 }
 
 // An empty forms table: the view list goes back to the first view when the
@@ -270,7 +302,7 @@ TEST_P(TskpManagerWindow, LockedFormsOpenWindowsAndCopy)
     form.btVlastnosti->click();
     Flush();
     ASSERT_EQ(TskpWindows(), 1);
-    EXPECT_TRUE(TfmKTiskopisy::FindOpenWindow(4)->ReadOnly());
+    EXPECT_TRUE(TfmKTiskopisy::FindOpenDefWindow(4)->ReadOnly());
     ASSERT_TRUE(form.SelectNodeByKey(4));
     EXPECT_FALSE(form.btZamknout->isEnabled());
     EXPECT_FALSE(form.btSmazat->isEnabled());
@@ -293,6 +325,109 @@ TEST_P(TskpManagerWindow, LockedFormsOpenWindowsAndCopy)
     EXPECT_EQ(CountRows(u"KTSKP.DB"_s), 5);
     for (QAction* hidden : {form.miNahled, form.miExport, form.miExportVsech, form.miImport})
         EXPECT_FALSE(hidden->isVisible());
+}
+
+// A stored form of the built-in kind (value lines) opens from the manager
+// in the form window with its note and texts; an edit replaces only its own
+// line. The close question keeps the window on Storno and drops the change
+// on No.
+TEST_P(TskpManagerWindow, AStoredValueLineFormIsReopenedAndEdited)
+{
+    const QString body = u"Jmeno=1;0;Novák;Novák;\r\nZaklad=1;0;100;100 Kč;\r\n"_s;
+    Insert(u"KTSKP.DB"_s,
+           {u"Klic"_s, u"Tskp"_s, u"UsrLock"_s, u"RokZdanovaciObdobi"_s, u"RokPodani"_s, u"AuxOrder"_s, u"AuxSubTskp"_s,
+            u"Caption"_s, u"UsrPozn"_s, u"Body"_s, u"Porizeno"_s, u"Zmeneno"_s, u"DobaUprav"_s},
+           {5, 12, false, 2025, 2026, 1, 0, u"Zápočtový list"_s, u"pro Nováka"_s, body,
+            QDateTime(QDate(2026, 1, 5), QTime(8, 0)), QDateTime(QDate(2026, 1, 6), QTime(9, 0)), 0.5});
+    TfmKTiskopisy& form = Open();
+    ASSERT_TRUE(form.SelectNodeByKey(5));
+    form.btVlastnosti->click();
+    Flush();
+    TfmKDefTskp* window = TfmKTiskopisy::FindOpenDefWindow(5);
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->ReadOnly());
+    EXPECT_EQ(window->windowTitle(), u"Zápočtový list"_s);
+    EXPECT_EQ(window->fedPoznamka->text(), u"pro Nováka"_s);
+    auto* jmeno = qobject_cast<TFEdit*>(window->FieldControl(u"Jmeno"_s));
+    ASSERT_NE(jmeno, nullptr);
+    EXPECT_EQ(jmeno->text(), u"Novák"_s);
+    form.UpdateButtons();
+    EXPECT_FALSE(form.btSmazat->isEnabled());  // shown in a window
+
+    jmeno->selectAll();
+    jmeno->insert(u"Dvořák"_s);
+    QThread::msleep(5);  // some editing time
+    ASSERT_TRUE(window->Apply());
+    EXPECT_EQ(Form(5, u"Body"_s).toString(), u"Jmeno=1;0;Dvořák;Dvořák;\r\nZaklad=1;0;100;100 Kč;\r\n"_s);
+    EXPECT_EQ(Form(5, u"Tskp"_s).toInt(), 12);
+    EXPECT_EQ(Form(5, u"UsrPozn"_s).toString(), u"pro Nováka"_s);
+    EXPECT_GT(Form(5, u"DobaUprav"_s).toDouble(), 0.5);
+    shell::test::SaveScreenshot(window, u"KDefTskpHodnoty"_s);
+
+    jmeno->selectAll();
+    jmeno->insert(u"Malý"_s);
+    auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    m_boxes->Answers = {IDCANCEL};
+    frame->close();
+    Flush();
+    ASSERT_EQ(TskpWindows(), 1);
+    EXPECT_TRUE(m_boxes->Texts.back().startsWith(u"Chcete uložit provedené změny?"_s));
+    m_boxes->Answers = {IDNO};
+    frame->close();
+    Flush();
+    EXPECT_EQ(TskpWindows(), 0);
+    EXPECT_EQ(Form(5, u"Body"_s).toString(), u"Jmeno=1;0;Dvořák;Dvořák;\r\nZaklad=1;0;100;100 Kč;\r\n"_s);
+}
+
+// "Načíst z výkazu" fills the fields named by the statement's rows for the
+// period the user confirms; a cancelled period changes nothing.
+TEST_P(TskpManagerWindow, TheStatementRequestFillsTheForm)
+{
+    for (const db::TableDef& def : tables::TablesC())
+        if (def.name.compare(u"Cdenik.DB"_s, Qt::CaseInsensitive) == 0 && !m_shared->tableExists(u"Cdenik"_s))
+            m_shared->createTable(def);
+    for (const QString& ucet : {u"211"_s, u"601"_s})
+        Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"SU"_s, u"AU"_s, u"Nazev"_s, u"TypUctu"_s, u"PocetAU"_s},
+               {ucet, ucet, u""_s, ucet, ucet == u"211"_s ? u"A"_s : u"V"_s, 0});
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"KdyUcPripad"_s, u"Druh"_s, u"UcetMD"_s, u"UcetD"_s,
+            u"Celkem"_s},
+           {u"B"_s, u"1"_s, 1, 1, QDate(2008, 2, 1), u""_s, u"211"_s, u"601"_s, 100.4});
+    Insert(u"LALGORIT.DB"_s,
+           {u"VykazId"_s, u"Radek"_s, u"Spec"_s, u"Tisk"_s, u"Oznaceni"_s, u"Text"_s, u"Vzorec"_s, u"Hodnota"_s,
+            u"MinulaHodnota"_s},
+           {u"VZ"_s, 1, u""_s, true, u"A."_s, u"Peníze"_s, u"u211"_s, 0.0, 7.6});
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"dz_V.fdr"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        uR"(<TskpDefinition DefID="dz_V" Version="1"><Title>Výkaz</Title><Year Value="Rok"/>
+ <Statement Id="VZ"/><Sections><Section Id="a" Title="A"/></Sections><Pages><Page Number="1"><Section Id="a"/></Page></Pages>
+ <Fields><Field Name="Rok" Label="Rok" Section="a" Kind="integer"/><Field Name="1" Label="Peníze" Section="a" Kind="amount"/>
+ <Field Name="1_LAST" Label="Minule" Section="a" Kind="amount"/></Fields></TskpDefinition>)"_s.toUtf8());
+    file.close();
+    TfmKDefTskp window(dir.path());
+    TFormFillerRequest request;
+    request.DataText = u"[FormHead]\r\nDefID=dz_V\r\n[Values]\r\nRok=2008\r\n"_s;
+    QString error;
+    ASSERT_TRUE(window.OpenForm(request, error)) << error.toStdString();
+    ASSERT_EQ(window.Form().Definition().StatementId, u"VZ"_s) << "the definition was not read";
+
+    QDate askedTo;
+    TfmKDefTskp::SetStatementPeriodDialog([&](QDate&, QDate& to) {
+        askedTo = to;
+        return false;
+    });
+    EXPECT_FALSE(window.LoadFromStatement());
+    EXPECT_EQ(askedTo, QDate(2008, 12, 31));
+    EXPECT_TRUE(window.Form().Value(u"1"_s).isEmpty());
+    TfmKDefTskp::SetStatementPeriodDialog([](QDate&, QDate&) { return true; });
+    EXPECT_TRUE(window.LoadFromStatement());
+    TfmKDefTskp::SetStatementPeriodDialog({});
+    EXPECT_EQ(window.Form().Value(u"1"_s), u"100"_s);
+    EXPECT_EQ(window.Form().Value(u"1_LAST"_s), u"8"_s);
+    EXPECT_EQ(qobject_cast<TFEdit*>(window.FieldControl(u"1"_s))->text(), u"100"_s);
 }
 
 // Without the rights of the official forms the buttons are hidden and a

@@ -2,6 +2,7 @@
 // refused page list, the printers and the choice kept per form type.
 #include "forms-official/forms/QFPrintTskpDlg.h"
 
+#include "forms-official/forms/QTskpMainLink.h"
 #include "framework/FrameworkTestSupport.h"
 
 #include <QCheckBox>
@@ -91,6 +92,24 @@ TEST_F(TskpPrintDialog, PagesAndTheRefusedList)
 
 // The page choice is kept per form type; without a printer the list holds
 // the advice and the set-up button is off.
+// The dialog opens on the program's current printer, and the printer the
+// user chooses becomes the program's current one.
+TEST_F(TskpPrintDialog, ThePrinterIsTheProgramsCurrentOne)
+{
+    int current = 0;
+    TTskpMainLink link;
+    link.PrinterIndex = [&current] { return current; };
+    link.SetPrinterIndex = [&current](int index) { current = index; };
+    SetTskpMainLink(link);
+    auto dialog = Dialog(14, 20);
+    EXPECT_EQ(dialog->cbTiskarny->currentText(), u"Laser"_s);  // not the system's default
+    dialog->cbTiskarny->setCurrentIndex(1);
+    emit dialog->cbTiskarny->activated(1);
+    EXPECT_EQ(current, 1);
+    SetTskpMainLink({});
+    EXPECT_EQ(Dialog(14, 20)->cbTiskarny->currentText(), u"PDF"_s);
+}
+
 TEST_F(TskpPrintDialog, ChoiceKeptPerFormTypeAndNoPrinter)
 {
     {

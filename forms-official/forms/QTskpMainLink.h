@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QString>
+
+#include <functional>
+
+namespace pelorn::forms_official {
+
+// How the form windows show amounts and calculated fields (the main
+// window's official-form options).
+struct TTskpLook {
+    bool TwoDecimals = false;    // "U2DD"
+    bool ThousandsMode = false;  // "SepThousand"
+    QColor CalcColour = Qt::blue;
+};
+
+// What the official forms take from the main window, set by it at start:
+// the look of the form windows, the program's current printer (an index of
+// the installed printers, -1 for the system's default) and the tax
+// adviser's data of the program settings (by their option names, "DKJmeno",
+// "DKPrijmeni", ...). Unset parts give the defaults.
+struct TTskpMainLink {
+    std::function<TTskpLook()> Look;
+    std::function<int()> PrinterIndex;
+    std::function<void(int index)> SetPrinterIndex;
+    std::function<QHash<QString, QString>()> AdviserData;
+};
+
+void SetTskpMainLink(TTskpMainLink link);
+const TTskpMainLink& TskpMainLink();
+// The look of the main window, the defaults without one.
+TTskpLook TskpMainLook();
+
+// Lays the shipped form definitions into the local forms folder (a newer
+// installed one is kept); called at start. Errors are only logged.
+void InstallTskpDefinitions();
+
+}  // namespace pelorn::forms_official
