@@ -725,6 +725,11 @@ public:
     // --- cash documents --------------------------------------------------------------------
     bool CheckPokladnaErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckPokladnaWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
+    // The same over the current row of a caller's dataset with the fields
+    // of CPOKL.
+    bool CheckPokladnaErrors(data::TCheckList& errors, dataset::TDataSet& record, dataset::TField* field, bool full);
+    bool CheckPokladnaWarnings(data::TCheckList& warnings, dataset::TDataSet& record, dataset::TField* field,
+                               bool full);
     bool CheckPokladnaSDErrors(data::TCheckList& errors, dataset::TField* field, bool full);
     bool CheckPokladnaSDWarnings(data::TCheckList& warnings, dataset::TField* field, bool full);
     // Clears the program's check lists and runs the item's checks for the field (null: the whole item).

@@ -153,10 +153,15 @@ void TdmC::UnlinkPokladnaItems() { LinkItemsToHeader(taPokladnaSD, dsPokladna, f
 
 bool TdmC::CheckPokladnaErrors(data::TCheckList& errors, TField* field, bool full)
 {
+    return CheckPokladnaErrors(errors, taPokladna, field, full);
+}
+
+bool TdmC::CheckPokladnaErrors(data::TCheckList& errors, TDataSet& record, TField* field, bool full)
+{
     if (!IsFirmaOpen())
         return false;
     ledger::TdmL& l = *ledger::dmL;
-    TDataSet& ds = taPokladna;
+    TDataSet& ds = record;
     const auto f = [&ds](const QString& name) { return ds.FieldByName(name); };
     const int before = errors.Count();
     if (full && !field) {
@@ -170,23 +175,28 @@ bool TdmC::CheckPokladnaErrors(data::TCheckList& errors, TField* field, bool ful
     if (f(u"ZpusobUctovani"_s)->AsString() == u"S"_s) {
         // A summary document: its items carry kind, accounts and posting.
         data::TCheckList all;
-        CheckPaymentErrors(TPaidMember::CashHeader, all, field, full);
+        CheckPaymentErrors(TPaidMember::CashHeader, all, ds, field, full);
         for (int i = 0; i < all.Count(); ++i)
             if (all.Fields[static_cast<size_t>(i)] == f(u"ZpusobUctovani"_s) ||
                 all.Fields[static_cast<size_t>(i)] == f(u"DatumDPH"_s) ||
                 all.Fields[static_cast<size_t>(i)] == f(u"TypDPH"_s))
                 errors.Add(all.Lines[i], all.Fields[static_cast<size_t>(i)]);
     } else {
-        CheckPaymentErrors(TPaidMember::CashHeader, errors, field, full);
+        CheckPaymentErrors(TPaidMember::CashHeader, errors, ds, field, full);
     }
     return errors.Count() > before;
 }
 
 bool TdmC::CheckPokladnaWarnings(data::TCheckList& warnings, TField* field, bool full)
 {
+    return CheckPokladnaWarnings(warnings, taPokladna, field, full);
+}
+
+bool TdmC::CheckPokladnaWarnings(data::TCheckList& warnings, TDataSet& record, TField* field, bool full)
+{
     if (field || !IsFirmaOpen())
         return false;
-    return CheckPaymentWarnings(TPaidMember::CashHeader, warnings, field, full);
+    return CheckPaymentWarnings(TPaidMember::CashHeader, warnings, record, field, full);
 }
 
 bool TdmC::CheckPokladnaSDErrors(data::TCheckList& errors, TField* field, bool full)

@@ -264,7 +264,7 @@ bool TdmC::CheckDenikWarnings(data::TCheckList& warnings, TField* field)
     const auto state = ds.State();
     if ((state == TDataSetState::dsEdit || state == TDataSetState::dsInsert) &&
         RoundEx(-2, ds.FieldByName(u"Celkem"_s)->AsFloat()) == 0.0) {
-        warnings.Add(u"Nulová častka."_s, ds.FieldByName(u"Celkem"_s));
+        warnings.Add(u"Nulová částka."_s, ds.FieldByName(u"Celkem"_s));
         return true;
     }
     return false;

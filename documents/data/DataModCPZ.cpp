@@ -774,7 +774,7 @@ bool TdmC::CheckPZWarnings(data::TCheckList& warnings, TDataSet& record, TField*
                 "vystavení a splatnosti."_s,
                 f(u"DatumSpl"_s));
         if (!field && editing && RoundEx(-2, f(u"Celkem"_s)->AsFloat()) == 0.0)
-            warnings.Add(u"Nulová častka."_s, f(u"CelkemVlastni"_s));
+            warnings.Add(u"Nulová částka."_s, f(u"CelkemVlastni"_s));
     }
     return static_cast<int>(warnings.Lines.size()) > before;
 }

@@ -990,7 +990,7 @@ bool TdmC::CheckPaymentWarnings(TPaidMember member, data::TCheckList& warnings, 
         // An internal document's header is not asked: a composite one
         // takes its amount from its lines, none while it has none.
         if (member != TPaidMember::IntHeader && ds.State() != TDataSetState::dsBrowse && amount(u"Castka"_s) == 0.0)
-            warnings.Add(u"Nulová častka."_s, f(u"CastkaVlastni"_s));
+            warnings.Add(u"Nulová částka."_s, f(u"CastkaVlastni"_s));
         if (member == TPaidMember::IntItem && f(u"ZpusobUctovani"_s)->AsString() == u"A"_s && taIntDokl.Active() &&
             !taIntDokl.IsEmpty() && taIntDokl.FieldByName(u"ZpusobUctovani"_s)->AsString() == u"A"_s)
             warnings.Add(

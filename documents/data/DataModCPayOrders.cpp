@@ -201,7 +201,7 @@ bool TdmC::CheckPrevPrikPWarnings(data::TCheckList& warnings, TDataSet& record, 
         }
     }
     if (is(u"Castka"_s) && RoundEx(-2, f(u"Castka"_s)->AsFloat()) <= 0.0)
-        warnings.Add(u"Nulová nebo záporná častka."_s, f(u"Castka"_s));
+        warnings.Add(u"Nulová nebo záporná částka."_s, f(u"Castka"_s));
     return warnings.Count() > before;
 }
 

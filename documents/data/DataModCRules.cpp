@@ -110,7 +110,7 @@ bool TdmC::CheckUzavOpWarnings(data::TCheckList& warnings, TDataSet& record, TFi
     TDataSet& ds = record;
     const int before = static_cast<int>(warnings.Lines.size());
     if (RoundEx(-2, ds.FieldByName(u"Castka"_s)->AsFloat()) == 0.0)
-        warnings.Add(u"Nulová častka."_s, ds.FieldByName(u"Castka"_s));
+        warnings.Add(u"Nulová částka."_s, ds.FieldByName(u"Castka"_s));
     const QString typ = ds.FieldByName(u"TypUzavOp"_s)->AsString();
     const QDate date = ds.FieldByName(u"KdyUcPripad"_s)->AsDate();
     if (date.isValid() && date >= QDate(2001, 1, 1) && (typ == u"H"_s || typ == u"N"_s))

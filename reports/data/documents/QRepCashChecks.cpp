@@ -1,6 +1,7 @@
 #include "reports/data/documents/QRepCashChecks.h"
 
 #include "documents/data/DataModC.h"
+#include "foundation/FRounding.h"
 #include "data/DataModLsys.h"
 #include "ledger/data/QaLUtils.h"
 #include "platform/db/Database.h"
@@ -180,47 +181,62 @@ bool PrepareSeriesMissingNumbersReport(TrppInfo& info, const QString& table, con
 
 bool PrepareRecordCheckReport(TrppInfo& info, const TRecordCheck& check)
 {
+    return PrepareRecordCheckReport(info, std::vector<TRecordCheck>{check});
+}
+
+bool PrepareRecordCheckReport(TrppInfo& info, const std::vector<TRecordCheck>& checks)
+{
     ::pelorn::documents::TdmC* module = ::pelorn::documents::dmC;
-    if (!module || !module->IsFirmaOpen())
+    if (!module || !module->IsFirmaOpen() || checks.empty())
         return false;
     const auto [company, query] = StartReportQuery(info, {}, true);
     if (!query)
         return false;
-    // The cursor's rows are the records the report lists: the series and
-    // the selection narrow the rows checked instead of the messages.
-    const db::SqlBuilder condition = WindowSeriesAndSelection(info, nullptr, check.Window, check.SeriesField);
-    db::SqlBuilder records(u"select * from "_s);
-    records.ident(company->requireTable(check.Table)).where(condition);
-    records.raw(OrderBy(check.Order));
-    dataset::TQuery cursor(company);
-    SetReportQueryStatement(cursor, records);
-    cursor.Open();
 
     db::Database& work = ReportWorkDatabase();
     TSRepKontData state;
     state.Query = &work;
-    state.FileName = NewWorkTableName(check.WorkPrefix);
+    state.FileName = NewWorkTableName(checks.front().WorkPrefix);
     state.Info = info;
     CreateCheckErrorTable(work, state.FileName);
     ledger::KeepRunWorkTable(info, work, state.FileName);
 
-    TStepWalk walk;
-    walk.Caption = u"Příprava dat"_s;
-    walk.Action = u"Probíhá příprava dat pro sestavu"_s;
-    walk.Maximum = cursor.RecordCount();
-    cursor.First();
-    auto tx = work.begin();
-    walk.Step = [&](TStepWalk&) {
-        ::pelorn::data::TCheckList errors, warnings;
-        check.Check(*module, cursor, errors, warnings);
-        state.Errors = errors.Lines;
-        state.Warnings = warnings.Lines;
-        InsertCheckMessages(state, check.Document(cursor));
-        cursor.Next();
-        return true;
-    };
-    const bool completed = StepRunner().Run(walk);
-    tx.commit();
+    bool completed = true;
+    for (const TRecordCheck& check : checks) {
+        // The cursor's rows are the records the report lists: the series
+        // and the selection narrow the rows checked instead of the messages.
+        const db::SqlBuilder condition = WindowSeriesAndSelection(info, nullptr, check.Window, check.SeriesField);
+        db::SqlBuilder records(u"select * from "_s);
+        records.ident(company->requireTable(check.Table)).where(condition);
+        records.raw(OrderBy(check.Order));
+        dataset::TQuery cursor(company);
+        if (!check.DisplayFields.isEmpty()) {
+            ::pelorn::documents::TdmC::AddDisplayFields(cursor, check.DisplayFields);
+            cursor.OnCalcFields = [module](dataset::TDataSet& ds) { module->CalcDisplayFields(ds, true); };
+        }
+        SetReportQueryStatement(cursor, records);
+        cursor.Open();
+
+        TStepWalk walk;
+        walk.Caption = u"Příprava dat"_s;
+        walk.Action = check.Action;
+        walk.Maximum = cursor.RecordCount();
+        cursor.First();
+        auto tx = work.begin();
+        walk.Step = [&](TStepWalk&) {
+            ::pelorn::data::TCheckList errors, warnings;
+            check.Check(*module, cursor, errors, warnings);
+            state.Errors = errors.Lines;
+            state.Warnings = warnings.Lines;
+            InsertCheckMessages(state, check.Document(cursor));
+            cursor.Next();
+            return true;
+        };
+        completed = StepRunner().Run(walk);
+        tx.commit();
+        if (!completed)
+            break;
+    }
     if (info.Report)
         cashjournal::MarkStoppedBuild(*info.Report, completed);
     db::SqlBuilder q(u"select * from "_s);
@@ -311,6 +327,157 @@ bool PrepareIntDoklMissingNumbersReport(TrppInfo& info)
 bool PreparePaymentOrderMissingNumbersReport(TrppInfo& info)
 {
     return PrepareSeriesMissingNumbersReport(info, u"CPREPR.DB"_s, u"DoklRada"_s, u"DoklCislo"_s, {u"PP"_s});
+}
+
+namespace {
+
+// The values of a checked head or item row as the check table keeps them.
+QString Text(dataset::TDataSet& record, const QString& name)
+{
+    const dataset::TField* f = record.FindField(name);
+    return f ? f->AsString() : QString();
+}
+
+double Amount(dataset::TDataSet& record, const QString& name)
+{
+    const dataset::TField* f = record.FindField(name);
+    return f ? f->AsFloat() : 0.0;
+}
+
+// A head: its designation, series, date and text.
+TCheckedDocument HeadDocument(dataset::TDataSet& record, const QString& dateField, const QString& textField,
+                              double amount)
+{
+    TCheckedDocument document;
+    document.Doklad = Text(record, u"Doklad"_s);
+    document.DoklRada = Text(record, u"DoklRada"_s);
+    document.Datum = record.FieldByName(dateField)->AsDate();
+    document.Text = Text(record, textField);
+    document.Castka = amount;
+    return document;
+}
+
+// An item: its series and number as the designation, its partner, symbol
+// and paid document; no date.
+TCheckedDocument ItemDocument(dataset::TDataSet& record, const QString& textField, const QString& amountField)
+{
+    TCheckedDocument document;
+    document.DoklRada = Text(record, u"DoklRada"_s);
+    document.Doklad = document.DoklRada + Text(record, u"DoklCislo"_s);
+    document.DokladS = Text(record, u"DokladS"_s);
+    document.VarSym = Text(record, u"VarSym"_s);
+    document.FirmaNazev = Text(record, u"CaFirmaNazev"_s);
+    document.Text = Text(record, textField);
+    document.Castka = Amount(record, amountField);
+    return document;
+}
+
+using TCheck = std::function<void(::pelorn::documents::TdmC&, dataset::TDataSet&, ::pelorn::data::TCheckList&,
+                                  ::pelorn::data::TCheckList&)>;
+
+TRecordCheck RecordCheck(const QString& table, const QString& window, const QString& prefix, const QString& action,
+                         TCheck check, std::function<TCheckedDocument(dataset::TDataSet&)> document)
+{
+    TRecordCheck c;
+    c.Table = table;
+    c.Window = window;
+    c.SeriesField = u"DoklRada"_s;
+    c.Order = {u"DoklRada"_s, u"DoklCislo"_s};
+    c.WorkPrefix = prefix;
+    c.Action = action;
+    c.Check = std::move(check);
+    c.Document = std::move(document);
+    return c;
+}
+
+}  // namespace
+
+bool PrepareCashDocumentCheckReport(TrppInfo& info)
+{
+    using ::pelorn::data::TCheckList;
+    using ::pelorn::documents::TdmC;
+    TRecordCheck docs = RecordCheck(
+        u"CPOKL.DB"_s, u"fmCPokladna"_s, u"KontrolaPD"_s, u"Probíhá příprava dat pro sestavu"_s,
+        [](TdmC& m, dataset::TDataSet& r, TCheckList& errors, TCheckList& warnings) {
+            m.CheckPokladnaErrors(errors, r, nullptr, true);
+            m.CheckPokladnaWarnings(warnings, r, nullptr, true);
+        },
+        [](dataset::TDataSet& r) {
+            TCheckedDocument d = HeadDocument(r, u"KdyVystaveno"_s, u"Text"_s, Amount(r, u"CastkaVlastni"_s));
+            d.DokladS = Text(r, u"DokladS"_s);
+            d.VarSym = Text(r, u"VarSym"_s);
+            d.FirmaNazev = Text(r, u"CaFirmaNazev"_s);
+            return d;
+        });
+    docs.DisplayFields = {u"CaFirmaNazev"_s};
+    return PrepareRecordCheckReport(info, docs);
+}
+
+bool PrepareBankErrorsReport(TrppInfo& info)
+{
+    using ::pelorn::data::TCheckList;
+    using ::pelorn::documents::TdmC;
+    TRecordCheck heads = RecordCheck(
+        u"CBANKA.DB"_s, u"fmCBanka"_s, u"KontrolaBD"_s, u"Příprava dat z hlaviček banky"_s,
+        [](TdmC& m, dataset::TDataSet& r, TCheckList& errors, TCheckList&) {
+            m.CheckBankaErrors(errors, r, nullptr, true);
+        },
+        [](dataset::TDataSet& r) {
+            const double castka = RoundEx(-2, Amount(r, u"CelkemKredit"_s) - Amount(r, u"CelkemDebet"_s));
+            return HeadDocument(r, u"KdyVystaveno"_s, u"Poznamka"_s, castka);
+        });
+    TRecordCheck items = RecordCheck(
+        u"CBANKAP.DB"_s, u"fmCBanka"_s, u"KontrolaBD"_s, u"Příprava dat z položek banky"_s,
+        [](TdmC& m, dataset::TDataSet& r, TCheckList& errors, TCheckList& warnings) {
+            m.CheckBankaPErrors(errors, r, nullptr, true);
+            m.CheckBankaPWarnings(warnings, r, nullptr, true);
+        },
+        [](dataset::TDataSet& r) { return ItemDocument(r, u"Text"_s, u"CastkaVlastni"_s); });
+    items.DisplayFields = {u"CaFirmaNazev"_s};
+    return PrepareRecordCheckReport(info, std::vector<TRecordCheck>{heads, items});
+}
+
+bool PrepareIntDoklErrorsReport(TrppInfo& info)
+{
+    using ::pelorn::data::TCheckList;
+    using ::pelorn::documents::TdmC;
+    TRecordCheck docs = RecordCheck(
+        u"CINTDOKL.DB"_s, u"fmCIntDokl"_s, u"KontrolaIDD"_s, u"Probíhá příprava dat pro sestavu"_s,
+        [](TdmC& m, dataset::TDataSet& r, TCheckList& errors, TCheckList& warnings) {
+            m.CheckIntDoklErrors(errors, r, nullptr, true);
+            m.CheckIntDoklWarnings(warnings, r, nullptr, true);
+        },
+        [](dataset::TDataSet& r) {
+            TCheckedDocument d = HeadDocument(r, u"KdyUcPripad"_s, u"Text"_s, Amount(r, u"CastkaVlastni"_s));
+            d.DokladS = Text(r, u"DokladS"_s);
+            d.VarSym = Text(r, u"VarSym"_s);
+            d.FirmaNazev = Text(r, u"CaFirmaNazev"_s);
+            return d;
+        });
+    docs.DisplayFields = {u"CaFirmaNazev"_s};
+    return PrepareRecordCheckReport(info, docs);
+}
+
+bool PreparePaymentOrderErrorsReport(TrppInfo& info)
+{
+    using ::pelorn::data::TCheckList;
+    using ::pelorn::documents::TdmC;
+    TRecordCheck heads = RecordCheck(
+        u"CPREPR.DB"_s, u"fmCPrevPrik"_s, u"KontrolaPPD"_s, u"Hlavičky převodních příkazů"_s,
+        [](TdmC& m, dataset::TDataSet& r, TCheckList& errors, TCheckList& warnings) {
+            m.CheckPrevPrikErrors(errors, r, nullptr, true);
+            m.CheckPrevPrikWarnings(warnings, r, nullptr, true);
+        },
+        [](dataset::TDataSet& r) { return HeadDocument(r, u"Datum"_s, u"Poznamka"_s, Amount(r, u"Celkem"_s)); });
+    TRecordCheck items = RecordCheck(
+        u"CPREPRP.DB"_s, u"fmCPrevPrik"_s, u"KontrolaPPD"_s, u"Položky převodních příkazů"_s,
+        [](TdmC& m, dataset::TDataSet& r, TCheckList& errors, TCheckList& warnings) {
+            m.CheckPrevPrikPErrors(errors, r, nullptr, true);
+            m.CheckPrevPrikPWarnings(warnings, r, nullptr, true);
+        },
+        [](dataset::TDataSet& r) { return ItemDocument(r, u"Poznamka"_s, u"Castka"_s); });
+    items.DisplayFields = {u"CaFirmaNazev"_s};
+    return PrepareRecordCheckReport(info, std::vector<TRecordCheck>{heads, items});
 }
 
 }  // namespace pelorn::reports::documents

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace pelorn::data {
 struct TCheckList;
@@ -118,12 +119,35 @@ struct TRecordCheck {
     QString SeriesField;
     QStringList Order;
     QString WorkPrefix;
+    // The progress window's action text of the walk.
+    QString Action = QStringLiteral("Probíhá příprava dat pro sestavu");
+    // Display fields of the documents module the cursor computes (the
+    // partner's name of a payment).
+    QStringList DisplayFields;
     std::function<void(::pelorn::documents::TdmC&, dataset::TDataSet&, ::pelorn::data::TCheckList& errors,
                        ::pelorn::data::TCheckList& warnings)>
         Check;
     std::function<TCheckedDocument(dataset::TDataSet&)> Document;
 };
 bool PrepareRecordCheckReport(TrppInfo& info, const TRecordCheck& check);
+// The same over several tables in turn (heads, then items) into one check
+// table; a stopped walk ends the run with what was written.
+bool PrepareRecordCheckReport(TrppInfo& info, const std::vector<TRecordCheck>& checks);
+
+// 2021, 2121, 2221 and 2320: the record checks of the cash documents, of
+// the bank statements (heads, then items), of the internal documents and of
+// the payment orders (heads, then items), as 2720 runs them. A head gives its designation, series,
+// date and text (statements: credit less debit, orders: their total); an
+// item its series and number as the designation, its partner, symbol,
+// paid document, text and amount, with no date.
+inline constexpr int kCashCheckType = 2021;
+inline constexpr int kBankCheckType = 2121;
+inline constexpr int kIntDoklCheckType = 2221;
+inline constexpr int kPaymentOrderCheckType = 2320;
+bool PrepareCashDocumentCheckReport(TrppInfo& info);
+bool PrepareBankErrorsReport(TrppInfo& info);
+bool PrepareIntDoklErrorsReport(TrppInfo& info);
+bool PreparePaymentOrderErrorsReport(TrppInfo& info);
 // The numbers missing in NumberField of Table in one series the user picks
 // among those of the agendas (AskDocumentSeries), with the record
 // selection; the line "Dokladová řada <series> " added to the description.

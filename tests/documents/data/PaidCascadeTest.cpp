@@ -284,7 +284,7 @@ TEST_P(PaidCascade, PaymentWarnings)
     const QString total =
         u"Celková částka neodpovídá součtu základů daně, DPH a nezdanitelného plnění. "
         "Zkontrolujte zda chcete záznam takto ponechat."_s;
-    const QString zero = u"Nulová častka."_s;
+    const QString zero = u"Nulová částka."_s;
     const QString belowVat = u"Celková částka je menší než DPH. Zkontrolujte."_s;
     struct Case {
         const char* name;

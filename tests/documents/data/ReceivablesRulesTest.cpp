@@ -322,7 +322,7 @@ TEST_P(ReceivablesRules, Warnings)
 TEST_P(ReceivablesRules, WarningsOfTheStoreOnly)
 {
     Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"BETA"_s, u"Beta a.s."_s});
-    const QString zero = u"Nulová častka."_s;
+    const QString zero = u"Nulová částka."_s;
     const QString account =
         u"Není vyplněn bankovní účet. Pokud budete chtít vystavit převodní příkaz, doplňte bankovní účet příjemce."_s;
     TFTable& t = m_documents->taPZ;

@@ -135,6 +135,104 @@ TEST_P(RecordChecks, ReceivablesMessagesWithoutTouchingTheWindow)
     windowUnchanged();
 }
 
+// The bank statements (heads, then items), the internal documents and the
+// payment orders (heads, then items) through the same walk: a head keeps
+// its date, designation and text, an item its series and number, partner,
+// symbol and amount with no date; the series of the window narrows both
+// walks; a stop in the heads leaves the items unchecked.
+TEST_P(RecordChecks, CashBankInternalAndPaymentOrderMessages)
+{
+    AddSeries(u"ID"_s, u"1"_s, u"ID"_s);
+    AddSeries(u"PP"_s, u"1"_s, u"PP"_s);
+    AddSeries(u"BX"_s, u"1"_s, u"B"_s);
+    AddSeries(u"PK"_s, u"1"_s, u"P"_s);
+    const QVariant noDate(QMetaType(QMetaType::QDate));
+    const QStringList head = {u"DoklRada"_s,     u"DoklCislo"_s,   u"Doklad"_s,  u"KdyVystaveno"_s,
+                              u"CelkemKredit"_s, u"CelkemDebet"_s, u"Poznamka"_s};
+    Insert(u"CBANKA.DB"_s, head, {u"BU"_s, u"1"_s, u"BU1"_s, QDate(2008, 3, 10), 100.0, 30.5, u"Výpis 1"_s});
+    Insert(u"CBANKA.DB"_s, head, {u"BU"_s, u"2"_s, u"BU2"_s, noDate, 100.0, 30.5, u"Bez data"_s});
+    Insert(u"CBANKA.DB"_s, head, {u"BX"_s, u"1"_s, u"BX1"_s, noDate, 0.0, 0.0, u"Jiná řada"_s});
+    // Sound but for the letter in the symbol and the column the kind gives.
+    const QStringList payment = {u"DoklRada"_s,   u"DoklCislo"_s,     u"KdyUcPripad"_s,    u"Druh"_s,
+                                 u"SmerPlatby"_s, u"Firma"_s,         u"VarSym"_s,         u"Text"_s,
+                                 u"Castka"_s,     u"CastkaVlastni"_s, u"ZpusobUctovani"_s, u"Uctovano"_s};
+    const auto paid = [](const char* rada, const char* symbol, const QString& text, double amount) {
+        return QVariantList{QString::fromLatin1(rada),
+                            u"1"_s,
+                            QDate(2008, 3, 10),
+                            u"PR"_s,
+                            u"P"_s,
+                            u"ALFA"_s,
+                            QString::fromLatin1(symbol),
+                            text,
+                            amount,
+                            amount,
+                            u"N"_s,
+                            u"N"_s};
+    };
+    Insert(u"CBANKAP.DB"_s, payment + QStringList{u"Klic"_s}, paid("BU", "12a", u"Úhrada"_s, 70.0) + QVariantList{1});
+    Insert(u"CINTDOKL.DB"_s, payment + QStringList{u"Doklad"_s, u"KdyVystaveno"_s},
+           paid("ID", "7b", u"Přeúčtování"_s, 15.0) + QVariantList{u"ID1"_s, QDate(2008, 3, 11)});
+    Insert(u"CPOKL.DB"_s, payment + QStringList{u"Doklad"_s, u"KdyVystaveno"_s},
+           paid("PK", "9x", u"Tržba"_s, 25.0) + QVariantList{u"PK1"_s, QDate(2008, 3, 13)});
+    Insert(u"CPREPR.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"Datum"_s, u"DatumSpl"_s, u"BaUcet"_s, u"KodBanky"_s,
+            u"Celkem"_s, u"Poznamka"_s},
+           {u"PP"_s, u"1"_s, u"PP1"_s, QDate(2008, 3, 12), noDate, u"19-2000145399"_s, QString(), 50.0, u"Platby"_s});
+    Insert(u"CPREPRP.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"BaUcet"_s, u"KodBanky"_s, u"VarSym"_s, u"KonSym"_s, u"Firma"_s,
+            u"Castka"_s, u"Poznamka"_s},
+           {u"PP"_s, u"1"_s, 1, u"19-2000145399"_s, QString(), u"55"_s, u"0308"_s, u"ALFA"_s, 0.0, u"Nájem"_s});
+
+    const QStringList fields = {u"Doklad"_s, u"DoklRada"_s, u"Datum"_s,    u"VarSym"_s, u"FirmaNazev"_s,
+                                u"Text"_s,   u"Castka"_s,   u"TypChyby"_s, u"Chyba"_s};
+    const QString partner = u"Alfa s.r.o./ Brno"_s;
+    const QString symbol = u"Chybný nenumerický znak. Zadejte pouze číslice (0..9)."_s;
+    const QString column =
+        u"Sloupec deníku neodpovídá zadanému druhu. Zkontrolujte sloupec v seznamu druhů, "
+        u"zadejte znovu druh účtování. Sloupec se nastaví automaticky."_s;
+    const QString noIssue = u"Nezadaná hodnota údaje KdyVystaveno."_s;
+    // Heads with their date and credit less debit, the item with its
+    // partner and no date; the sound head BU1 gives nothing.
+    EXPECT_EQ(Run(kBankCheckType, PrepareBankErrorsReport, fields),
+              JoinedRows({u"BU1|BU||12a|%1|Úhrada|70.00|Ch|%2"_s.arg(partner, symbol),
+                          u"BU1|BU||12a|%1|Úhrada|70.00|Ch|%2"_s.arg(partner, column),
+                          u"BU2|BU||||Bez data|69.50|Ch|%1"_s.arg(noIssue),
+                          u"BX1|BX||||Jiná řada|0.00|Ch|%1"_s.arg(noIssue)}));
+    EXPECT_EQ(Run(kIntDoklCheckType, PrepareIntDoklErrorsReport, fields),
+              JoinedRows({u"ID1|ID|10.3.2008|7b|%1|Přeúčtování|15.00|Ch|%2"_s.arg(partner, symbol),
+                          u"ID1|ID|10.3.2008|7b|%1|Přeúčtování|15.00|Ch|%2"_s.arg(partner, column)}));
+    // A cash document keeping its partner's name itself (none here).
+    EXPECT_EQ(Run(kCashCheckType, PrepareCashDocumentCheckReport, fields),
+              JoinedRows({u"PK1|PK|13.3.2008|9x||Tržba|25.00|Ch|%1"_s.arg(symbol),
+                          u"PK1|PK|13.3.2008|9x||Tržba|25.00|Ch|%1"_s.arg(column)}));
+    EXPECT_EQ(
+        Run(kPaymentOrderCheckType, PreparePaymentOrderErrorsReport, fields),
+        JoinedRows({u"PP1|PP|12.3.2008|||Platby|50.00|Ch|Neúplné číslo bankovního účtu - chybí kód banky. Zadejte "
+                    u"kód banky do odpovídajícího údaje."_s,
+                    u"PP1|PP|12.3.2008|||Platby|50.00|Ch|Nezadaná hodnota údaje KodBanky."_s,
+                    u"PP1|PP||55|%1|Nájem|0.00|Ch|Nezadaná hodnota údaje KodBanky."_s.arg(partner),
+                    u"PP1|PP|12.3.2008|||Platby|50.00|V|Nezadaná hodnota údaje DatumSpl."_s,
+                    u"PP1|PP||55|%1|Nájem|0.00|V|Nulová nebo záporná částka."_s.arg(partner)}));
+    EXPECT_TRUE(m_boxes.texts.isEmpty());
+
+    // The window's series narrows heads and items alike.
+    SetWindowNavigLookup([](const QString& w) -> const TNavigSelection* {
+        static const TSeriesSelected bx(u"BX"_s);
+        return w == u"fmCBanka"_s ? &bx : nullptr;
+    });
+    EXPECT_EQ(Run(kBankCheckType, PrepareBankErrorsReport, {u"Doklad"_s, u"TypChyby"_s}), JoinedRows({u"BX1|Ch"_s}));
+    SetWindowNavigLookup(nullptr);
+
+    // Stopped in the heads: the items are not walked.
+    TDirectStepRunner stopping;
+    stopping.StopBeforeStep = 2;
+    SetStepRunner(&stopping);
+    EXPECT_EQ(Run(kBankCheckType, PrepareBankErrorsReport, {u"Doklad"_s, u"TypChyby"_s}), JoinedRows({u"BU2|Ch"_s}));
+    EXPECT_TRUE(m_report->IsIncomplete());
+    EXPECT_EQ(m_boxes.texts, QStringList{u"Byla přerušena příprava dat"_s});
+}
+
 // The gaps of the series picked among those of the receivables and
 // payables (an invoices' series too, never a bank series), with the record
 // selection; a question cancelled prepares nothing. The cash book asks its
@@ -258,7 +356,7 @@ TEST_P(RecordChecks, ClosingOperations)
                           u"k peněžnímu deníku připojují pouze kurzové rozdíly.)"_s,
                           u"UO5|28.12.2008|Operace UO5|0.00|Ch|Nevyplněný údaj. Zadejte typ uzávěrkové operace "
                           u"nebo kód."_s,
-                          u"UO5|28.12.2008|Operace UO5|0.00|V|Nulová častka."_s,
+                          u"UO5|28.12.2008|Operace UO5|0.00|V|Nulová částka."_s,
                           u"UX3|29.12.2008|Operace UX3|30.00|V|Zadána jiná než nepeněžní operace. (V roce 2001 se "
                           u"k peněžnímu deníku připojují pouze kurzové rozdíly.)"_s}));
     SetWindowNavigLookup([](const QString& w) -> const TNavigSelection* {
