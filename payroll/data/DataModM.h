@@ -2,6 +2,7 @@
 
 #include "data/DAbsSL.h"
 #include "foundation/FDBTable.h"
+#include "payroll/data/QMWageCompute.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSource.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -258,6 +260,30 @@ public:
     // typed OmluvAbsence and VylouceneDoby untouched).
     void RecalcMzdaTotals();
 
+    // --- the computation of the wage ----------------------------------------------------------
+    // The calculated fields of MMZDY (QMWageCompute.h): computed for every
+    // wage the dataset reads and after each change of the wage being edited
+    // or inserted, whose stored fields follow their proposals until the
+    // clerk types over them. The period's and the employee's facts are read
+    // once and kept until a payroll table is saved, the wages are refreshed
+    // or an edit begins.
+    void taMzdyCalcFields(dataset::TDataSet& ds);
+    // The pass of the wage being edited or inserted: its stored fields
+    // follow their proposals and its calculated fields show the figures.
+    // Each change of a field runs it (a value set without the field's
+    // handlers waits for the next change or the save).
+    void ApplyMzdyFollow();
+    // Only while the wage is edited or inserted: the follows written, then
+    // HrubaMzda, ZaklDan, CistaMzda, FillDbl1 (bonus), FillDbl2 (child
+    // credit), Dluh, Dobirka, ZaklDanSn from the pass and MzOb the first
+    // day of the period.
+    void StoreWageResults();
+    bool InCalcMzdy() const { return m_inCalcMzdy; }
+    void SetInCalcMzdy(bool value) { m_inCalcMzdy = value; }
+    const TMzdaSledovane& LastProposals() const { return m_lastProposals; }
+    // Forgets the period's and employees' facts the pass keeps.
+    void ClearMzdaKontext();
+
     // --- detail links ----------------------------------------------------------------------------
     // A detail table with neither an index name nor index fields is linked
     // to the employees by Prac (to the wages by Klic = KlicMzdy); true when
@@ -354,6 +380,11 @@ private:
     void InstallRegisterRules();
     void InstallEmployeeRules();
     void InstallWageTotalRules();
+    void InstallWageComputeRules();
+    // The facts of the wage's period and employee, kept between passes.
+    const TMzdaKontext& MzdaKontext(const TMzdaVstup& vstup);
+    // The proposals the record's calculated fields show.
+    TMzdaSledovane ShownProposals(const dataset::TDataSet& ds) const;
     using TWageValues = std::vector<std::pair<QString, QVariant>>;
     bool IsCurrentWage(int klicMzdy) const;
     // The wage of the detail's current row.
@@ -397,6 +428,16 @@ private:
     bool m_confirmWageDelete = true;
     TWageCopies m_wageCopies;
     TMaintenanceSteps m_maintenanceSteps;
+    // The computation of the wage: the guard of a pass, the writes of the
+    // pass of the wage being edited, whether one is, the proposals of the
+    // previous pass, the bases the wage had when its edit began and the
+    // last pass of the wage being edited.
+    bool m_inCalcMzdy = false, m_assigningMzdy = false, m_mzdyEditing = false;
+    TMzdaSledovane m_lastProposals, m_editProposals;
+    double m_editStartZaklZP = 0, m_editStartZaklSP = 0;
+    std::optional<TMzdaVypocet> m_lastPass;
+    std::map<QString, TMzdaKontext> m_kontextObdobi;
+    std::map<QString, TMzdaKontext> m_kontextMzdy;
 };
 
 // The values of a receivable or payable row the payroll hands over that

@@ -65,9 +65,12 @@ void TdmM::WriteWageTotals(int klicMzdy, const TWageValues& values, bool updateP
             taMzdy.Edit();
         for (const auto& [name, value] : values)
             taMzdy.FieldByName(name)->SetValue(value);
-        // A wage being inserted keeps the totals for its own save.
-        if (!inserting)
+        // A wage being inserted keeps the totals for its own save; a stored
+        // one keeps the results of its new totals.
+        if (!inserting) {
+            StoreWageResults();
             PostWithoutEvents(taMzdy);
+        }
         return;
     }
     // A wage that is not the current one is written by its key within the
