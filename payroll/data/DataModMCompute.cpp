@@ -26,7 +26,7 @@ bool IsEditing(TDataSetState state) { return state == TDataSetState::dsEdit || s
 struct TSledovane {
     const char16_t* Ulozene;
     const char16_t* Navrh;
-    double TMzdaSledovane::* Hodnota;
+    double TMzdaSledovane::*Hodnota;
 };
 constexpr TSledovane kSledovane[] = {
     {u"OdpracovaneD", u"CaOdpracovaneDPr", &TMzdaSledovane::OdpracovaneD},
@@ -45,7 +45,7 @@ constexpr TSledovane kSledovane[] = {
 // The calculated figures and their values in a pass.
 struct TCaCislo {
     const char16_t* Pole;
-    double TMzdaVypocet::* Hodnota;
+    double TMzdaVypocet::*Hodnota;
 };
 constexpr TCaCislo kCaCisla[] = {
     {u"CaMesicniPrumer", &TMzdaVypocet::CaMesicniPrumer},
@@ -78,7 +78,7 @@ constexpr TCaCislo kCaCisla[] = {
 struct TCaText {
     const char16_t* Pole;
     int Sirka;
-    QString TMzdaVypocet::* Hodnota;
+    QString TMzdaVypocet::*Hodnota;
 };
 constexpr TCaText kCaTexty[] = {
     {u"CaNazevDane", 15, &TMzdaVypocet::CaNazevDane},
@@ -255,8 +255,8 @@ void TdmM::StoreWageResults()
           std::pair{u"FillDbl2"_s, r.CaDanSlevaDeti}, std::pair{u"Dluh"_s, r.CaDluh},
           std::pair{u"Dobirka"_s, r.CaDobirka}, std::pair{u"ZaklDanSn"_s, r.CaZaklDanSn}})
         SetIfDiffers(*taMzdy.FieldByName(ulozene), hodnota);
-    const QDate mzOb = FirstDayOfMzdoveObdobi(taMzdy.FieldByName(u"Rok"_s)->AsInteger(),
-                                              taMzdy.FieldByName(u"Mesic"_s)->AsInteger());
+    const QDate mzOb =
+        FirstDayOfMzdoveObdobi(taMzdy.FieldByName(u"Rok"_s)->AsInteger(), taMzdy.FieldByName(u"Mesic"_s)->AsInteger());
     SetIfDiffers(*taMzdy.FieldByName(u"MzOb"_s), mzOb.isValid() ? QVariant(mzOb) : QVariant());
 }
 
@@ -275,16 +275,16 @@ void TdmM::InstallWageComputeRules()
 
     data::Rules(taMzdy)
         .On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) { taMzdyCalcFields(ds); })
-        // Every change of a field of the wage being edited writes the
-        // follows of its pass; runs after the handlers the fields got.
+        // Every change of a field the pass reads runs the pass of the wage
+        // being edited; after the handlers the fields got. The stamps of
+        // a new record run none.
         .On(data::TRecordEvent::AfterOpen,
             [this](TDataSet& ds) {
                 ClearMzdaKontext();
                 m_mzdyEditing = false;
-                for (int i = 0; i < ds.FieldCount(); ++i) {
-                    TField* field = ds.Fields(i);
-                    if (field->FieldKind() == dataset::TFieldKind::fkData &&
-                        !field->OnChange.target<TMzdyFollowChange>())
+                for (const QString& name : MzdaVstupPole()) {
+                    TField* field = ds.FindField(name);
+                    if (field && !field->OnChange.target<TMzdyFollowChange>())
                         field->OnChange = TMzdyFollowChange{this, field->OnChange};
                 }
             })

@@ -89,8 +89,8 @@ TMzdaVypocet ComputeMzda(const TMzdaVstup& v, const TMzdaKontext& k, const TMzda
 
     if (v.Rok != 0 && v.Mesic != 0) {
         const TParRok& par = k.ParMesice.Par;
-        const double zZa = par.ZDRPojistneP, zPo = par.ZDRPodnikatel, sZa = par.SOCPojistneP,
-                     sPo = par.SOCPodnikatel, minimum = par.ZDRMinZaklad;
+        const double zZa = par.ZDRPojistneP, zPo = par.ZDRPodnikatel, sZa = par.SOCPojistneP, sPo = par.SOCPodnikatel,
+                     minimum = par.ZDRMinZaklad;
         out.CaZPSazbaZa = zZa;
         out.CaZPSazbaPo = zPo;
         out.CaZPSazba = zZa + zPo;
@@ -145,9 +145,8 @@ TMzdaVypocet ComputeMzda(const TMzdaVstup& v, const TMzdaKontext& k, const TMzda
         out.CaNazevDane = NazevDaneText(s.TypDan).left(kNazevDaneSirka);
         out.CaZaklDanSn = ComputeZaklDanePoOdpoctu(out.CaZakladDane, v.NezdCastky);
         out.CaZakladRound = ComputeZaklDaneRound(s.TypDan, out.CaZaklDanSn);
-        const double danPred =
-            ComputeZalohaDane(par, MesicniPasmo(k.Pasma, out.CaZakladRound), s.TypDan, v.Prohlaseni.value_or(false),
-                              h, out.CaZakladRound);
+        const double danPred = ComputeZalohaDane(par, MesicniPasmo(k.Pasma, out.CaZakladRound), s.TypDan,
+                                                 v.Prohlaseni.value_or(false), h, out.CaZakladRound);
         TBonusPodminka podminka;
         podminka.FondDny = v.DnyVMes;
         podminka.FondHod = v.HodVMes;
@@ -159,15 +158,14 @@ TMzdaVypocet ComputeMzda(const TMzdaVstup& v, const TMzdaKontext& k, const TMzda
                                                           k.ParMesice.DanZvyhMin, k.ParMesice.DanZvyhMax);
         out.CaDanSlevaDeti = slevy.SlevaUplatnena;
         out.CaDanBonus = slevy.Bonus;
-        Follow(e, s.Dan, posledni.Dan,
-               ComputeDanPoSlevach(danPred, slevy.Bonus, slevy.SlevaUplatnena, slevy.JineSlevy), p.Dan);
+        Follow(e, s.Dan, posledni.Dan, ComputeDanPoSlevach(danPred, slevy.Bonus, slevy.SlevaUplatnena, slevy.JineSlevy),
+               p.Dan);
 
         // The pay-out from the stored values after every follow.
         out.CaCistaMzda = ComputeCistaMzda(h, s.ZPZa, s.SPZa, s.Dan, v.RocniVyuct);
         out.CaSrazkyCel = ComputeSrazkyCelkem(v.Srazky, v.Zaloha);
         out.CaVyplata = ComputeVyplataSDavkami(out.CaCistaMzda, v.Srazky, v.Neodpr, v.Davky);
-        out.CaDobirka =
-            ComputeKVyplate(out.CaCistaMzda, v.Srazky, v.Zaloha, v.Neodpr, v.Davky, v.NaUcet, out.CaDluh);
+        out.CaDobirka = ComputeKVyplate(out.CaCistaMzda, v.Srazky, v.Zaloha, v.Neodpr, v.Davky, v.NaUcet, out.CaDluh);
         out.CaVHotovosti = ComputeDobVHot(out.CaDobirka, v.NaUcet);
 
         out.CaNesouladNVZa = Mark(s.NVZa != p.NVZa);
@@ -198,6 +196,23 @@ TMzdaVypocet ComputeMzda(const TMzdaVstup& v, const TMzdaKontext& k, const TMzda
 }
 
 // --- the inputs ---------------------------------------------------------------------------------
+
+const QStringList& MzdaVstupPole()
+{
+    static const QStringList pole{
+        u"Rok"_s,          u"Mesic"_s,        u"Prac"_s,          u"Titul"_s,         u"KrestniJmeno"_s,
+        u"Prijmeni"_s,     u"Pojistovna"_s,   u"Odvod"_s,         u"HodTarif"_s,      u"MesTarif"_s,
+        u"DnyVMes"_s,      u"HodVMes"_s,      u"UkolovaMzda"_s,   u"Priplatky"_s,     u"Nahrady"_s,
+        u"Slozky"_s,       u"ZdanitPrijem"_s, u"MMzPr"_s,         u"NeodprPracDny"_s, u"FillDbl3"_s,
+        u"FillDbl4"_s,     u"NeprKalDny"_s,   u"VylouceneDoby"_s, u"ZaklDanZv"_s,     u"NezdCastky"_s,
+        u"DanZvyh"_s,      u"DanSleva"_s,     u"RocniVyuct"_s,    u"Zaloha"_s,        u"Srazky"_s,
+        u"Neodpr"_s,       u"Davky"_s,        u"NaUcet"_s,        u"PPSHrubaMzda"_s,  u"PPSZaklZP"_s,
+        u"PPSZPZa"_s,      u"PPSZaklSP"_s,    u"PPSSPZa"_s,       u"PPSKlicMzdy"_s,   u"FillInt1"_s,
+        u"NVOdvZa"_s,      u"Prohlaseni"_s,   u"OdpracovaneD"_s,  u"OdpracovaneH"_s,  u"HodinovaMzdaH"_s,
+        u"MesicniMzdaH"_s, u"ZaklZP"_s,       u"ZPZa"_s,          u"ZaklSP"_s,        u"SPZa"_s,
+        u"Dan"_s,          u"NVZa"_s,         u"NVDny"_s,         u"TypDan"_s};
+    return pole;
+}
 
 TMzdaVstup ReadMzdaVstup(const dataset::TDataSet& mzda)
 {

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -98,6 +99,8 @@ struct TMzdaVypocet {
 TMzdaVypocet ComputeMzda(const TMzdaVstup& vstup, const TMzdaKontext& kontext, const TMzdaSledovane& posledni,
                          const TMzdaRezim& rezim);
 
+// The fields of MMZDY the pass reads.
+const QStringList& MzdaVstupPole();
 // The values of the current record of a dataset over MMZDY (a field the
 // dataset lacks reads 0 or empty).
 TMzdaVstup ReadMzdaVstup(const dataset::TDataSet& mzda);
