@@ -383,6 +383,11 @@ private:
     void InstallWageComputeRules();
     // The facts of the wage's period and employee, kept between passes.
     const TMzdaKontext& MzdaKontext(const TMzdaVstup& vstup);
+    // The stored wage of the key, and the results of a stored wage that is
+    // not the current one after its totals changed from Before: the
+    // follows and results written by its key in the unit under way.
+    TMzdaVstup ReadStoredWage(int klic);
+    void StoreWageResultsByKey(int klic, const TMzdaVstup& before);
     // The proposals the record's calculated fields show.
     TMzdaSledovane ShownProposals(const dataset::TDataSet& ds) const;
     using TWageValues = std::vector<std::pair<QString, QVariant>>;

@@ -6,6 +6,9 @@
 #include "data/DRules.h"
 #include "payroll/data/QMReaders.h"
 #include "platform/dataset/TField.h"
+#include "platform/dataset/TQuery.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
 
 #include <utility>
 
@@ -258,6 +261,42 @@ void TdmM::StoreWageResults()
     const QDate mzOb =
         FirstDayOfMzdoveObdobi(taMzdy.FieldByName(u"Rok"_s)->AsInteger(), taMzdy.FieldByName(u"Mesic"_s)->AsInteger());
     SetIfDiffers(*taMzdy.FieldByName(u"MzOb"_s), mzOb.isValid() ? QVariant(mzOb) : QVariant());
+}
+
+TMzdaVstup TdmM::ReadStoredWage(int klic)
+{
+    db::Database& database = SharedDb();
+    dataset::TQuery query(&database);
+    query.SetSQL(u"select * from %1 where %2 = :Klic"_s.arg(database.requireTable(taMzdy.TableName()),
+                                                            db::quoteIdentifier(u"Klic"_s)));
+    query.ParamByName(u"Klic"_s).SetAsInteger(klic);
+    query.Open();
+    return ReadMzdaVstup(query);
+}
+
+void TdmM::StoreWageResultsByKey(int klic, const TMzdaVstup& before)
+{
+    // The wage as it was stood in browse; its figures now follow as in an
+    // edit that began then.
+    const TMzdaVypocet drive = ComputeMzda(before, MzdaKontext(before), TMzdaSledovane(), TMzdaRezim());
+    const TMzdaVstup now = ReadStoredWage(klic);
+    const TMzdaRezim rezim{true, before.Ulozene.ZaklZP, before.Ulozene.ZaklSP};
+    const TMzdaVypocet r = ComputeMzda(now, MzdaKontext(now), drive.Navrhy, rezim);
+    QStringList fields;
+    QVariantList values;
+    for (const TSledovane& f : kSledovane) {
+        fields << Name(f.Ulozene);
+        values << r.Ulozene.*f.Hodnota;
+    }
+    fields << u"TypDan"_s << u"HrubaMzda"_s << u"ZaklDan"_s << u"CistaMzda"_s << u"FillDbl1"_s << u"FillDbl2"_s
+           << u"Dluh"_s << u"Dobirka"_s << u"ZaklDanSn"_s << u"MzOb"_s;
+    const QDate mzOb = FirstDayOfMzdoveObdobi(now.Rok, now.Mesic);
+    values << (r.Ulozene.TypDan.isEmpty() ? QVariant() : QVariant(r.Ulozene.TypDan)) << r.CaHrubaMzda << r.CaZakladDane
+           << r.CaCistaMzda << r.CaDanBonus << r.CaDanSlevaDeti << r.CaDluh << r.CaDobirka << r.CaZaklDanSn
+           << (mzOb.isValid() ? QVariant(mzOb) : QVariant());
+    db::Database& database = SharedDb();
+    database.exec(db::SqlBuilder::update(database.requireTable(taMzdy.TableName()), fields, values,
+                                         db::SqlBuilder::equals({u"Klic"_s}, {klic})));
 }
 
 void TdmM::InstallWageComputeRules()

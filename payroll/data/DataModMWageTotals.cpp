@@ -78,6 +78,7 @@ void TdmM::WriteWageTotals(int klicMzdy, const TWageValues& values, bool updateP
     db::Database& database = SharedDb();
     if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
         unit->Join(database);
+    const TMzdaVstup before = ReadStoredWage(klicMzdy);
     QStringList fields;
     QVariantList bound;
     for (const auto& [name, value] : values) {
@@ -88,6 +89,7 @@ void TdmM::WriteWageTotals(int klicMzdy, const TWageValues& values, bool updateP
     bound << QDateTime::currentDateTime();
     database.exec(SqlBuilder::update(database.requireTable(taMzdy.TableName()), fields, bound,
                                      SqlBuilder::equals({u"Klic"_s}, {klicMzdy})));
+    StoreWageResultsByKey(klicMzdy, before);
     TFTable* shown = &taMzdy;
     database.runAfterOutermostCommit([shown] {
         if (shown->Active() && shown->State() == TDataSetState::dsBrowse)

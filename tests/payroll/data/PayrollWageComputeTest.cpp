@@ -391,6 +391,31 @@ TEST_P(PayrollWageCompute, ADeductionStoresTheWagesPayOutWithItsTotal)
     EXPECT_EQ(F(u"CaDobirka"_s)->AsFloat(), cista - 1000);
 }
 
+// A deduction of a wage that is not the current one: its results are
+// written by its key; the premiums the wage holds, which differ from their
+// proposals, stay.
+TEST_P(PayrollWageCompute, ADeductionOfAnotherWageStoresThatWagesResults)
+{
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {1},
+           {u"Odvod"_s, u"Prohlaseni"_s, u"MesTarif"_s, u"DnyVMes"_s, u"HodVMes"_s, u"MesicniMzdaH"_s},
+           {u"HPP"_s, true, 20000.0, 21.0, 168.0, 168.0});
+    m_payroll->taMzdy.Refresh();
+    ASSERT_TRUE(LocateByKlic(m_payroll->taMzdy, 3));
+    TFTable& srazky = m_payroll->taMz2Srazky;
+    srazky.Insert();
+    srazky.FieldByName(u"Klic"_s)->SetValue(91);
+    srazky.FieldByName(u"KlicMzdy"_s)->SetValue(1);
+    srazky.FieldByName(u"Castka"_s)->SetValue(1000.0);
+    srazky.Post();
+    EXPECT_EQ(Stored(1, u"Srazky"_s), 1000);
+    EXPECT_EQ(Stored(1, u"HrubaMzda"_s), 20000);
+    EXPECT_EQ(Stored(1, u"ZaklZP"_s), 0);
+    EXPECT_EQ(Stored(1, u"CistaMzda"_s), 20000);
+    EXPECT_EQ(Stored(1, u"Dobirka"_s), 19000);
+    EXPECT_EQ(Stored(1, u"ZaklDan"_s), 20000);
+    EXPECT_EQ(m_payroll->taMzdy.FieldByName(u"Klic"_s)->AsInteger(), 3);
+}
+
 PELORN_DATA_BOTH_ENGINES(PayrollWageCompute);
 
 }  // namespace
