@@ -2,7 +2,9 @@
 // values and its period, and the wage of the data module whose stored
 // fields follow their proposals until the clerk types over them.
 #include "data/QGShippedRegisters.h"
+#include "data/DataModLsys.h"
 #include "payroll/PayrollTestSupport.h"
+#include "payroll/data/QMChecks.h"
 #include "payroll/data/QMShared.h"
 #include "payroll/data/QMWageCompute.h"
 #include "platform/dataset/TField.h"
@@ -189,6 +191,31 @@ TEST(PayrollWageComputePass, EdgeCasesOfThePass)
              EXPECT_EQ(r.Ulozene.SPZa, 400);
              EXPECT_EQ(r.CaZakladDane, 6750);
              EXPECT_EQ(r.Ulozene.Dan, 1020);
+         }},
+        // The bases are rounded as the income-tax law rounds them: an
+        // advance base up to whole hundreds, a withholding base down to
+        // whole crowns.
+        {"an advance base a crown above a hundred goes up to the next hundred",
+         [](TMzdaVstup& v, auto&, auto&, auto&) { v.ZaklDanZv = 0.99; },
+         [](const TMzdaVypocet& r) {
+             EXPECT_EQ(r.CaZakladDane, 27000.99);
+             EXPECT_EQ(r.CaZakladRound, 27100);
+             EXPECT_EQ(r.Navrhy.Dan, 4065);
+         }},
+        {"a withholding base goes down to whole crowns",
+         [](TMzdaVstup& v, auto&, TMzdaSledovane& posledni, TMzdaRezim& rezim) {
+             v.Prohlaseni = false;
+             v.MesTarif = 4000;
+             v.ZaklDanZv = 0.99;
+             posledni = v.Ulozene;
+             rezim.Editace = true;
+         },
+         [](const TMzdaVypocet& r) {
+             EXPECT_EQ(r.Ulozene.TypDan, u"S"_s);
+             EXPECT_EQ(r.CaZakladDane, 5400.99);
+             EXPECT_EQ(r.CaZakladRound, 5400);
+             EXPECT_EQ(r.Ulozene.Dan, 810);
+             EXPECT_EQ(r.CaNazevDane, u"Srážková daň"_s);
          }},
         {"no period: only the wage, no insurance or tax", [](TMzdaVstup& v, auto&, auto&, auto&) { v.Rok = 0; },
          [](const TMzdaVypocet& r) {
@@ -414,6 +441,32 @@ TEST_P(PayrollWageCompute, ADeductionOfAnotherWageStoresThatWagesResults)
     EXPECT_EQ(Stored(1, u"Dobirka"_s), 19000);
     EXPECT_EQ(Stored(1, u"ZaklDan"_s), 20000);
     EXPECT_EQ(m_payroll->taMzdy.FieldByName(u"Klic"_s)->AsInteger(), 3);
+}
+
+// A wage of a month no yearly parameter row is valid for is computed with
+// zero rates and no tax; the wage's checks warn of it.
+TEST_P(PayrollWageCompute, AWageOfAMonthWithoutParametersIsComputedWithZerosAndWarned)
+{
+    const struct {
+        int rok;
+        bool warned;
+    } cases[] = {{2008, false}, {2006, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rok);
+        EditWage(5);
+        F(u"Rok"_s)->SetValue(c.rok);
+        F(u"Odvod"_s)->SetValue(u"HPP"_s);
+        F(u"Prohlaseni"_s)->SetValue(true);
+        F(u"MesTarif"_s)->SetValue(20000.0);
+        F(u"DnyVMes"_s)->SetValue(21.0);
+        F(u"HodVMes"_s)->SetValue(168.0);
+        EXPECT_EQ(F(u"CaHrubaMzda"_s)->AsFloat(), 20000);
+        EXPECT_EQ(F(u"CaZPSazba"_s)->AsFloat(), c.warned ? 0 : 13.5);
+        data::TCheckList warnings;
+        CheckMzdyWarnings(*m_payroll, m_payroll->taMzdy, warnings);
+        EXPECT_EQ(warnings.Lines.join(u'\n').contains(u"nejsou platné žádné roční parametry"_s), c.warned);
+        m_payroll->taMzdy.Cancel();
+    }
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollWageCompute);
