@@ -441,8 +441,10 @@ private:
     TMzdaSledovane m_lastProposals, m_editProposals;
     double m_editStartZaklZP = 0, m_editStartZaklSP = 0;
     std::optional<TMzdaVypocet> m_lastPass;
-    std::map<QString, TMzdaKontext> m_kontextObdobi;
-    std::map<QString, TMzdaKontext> m_kontextMzdy;
+    std::map<QString, TMzdaKontext> m_kontextObdobi, m_kontextMzdy;
+    std::map<QString, TMzdaOdvod> m_kontextOdvod;
+    std::map<QString, QString> m_kontextPojist;
+    std::map<QString, TMzdaPrac> m_kontextPrac;
 };
 
 // The values of a receivable or payable row the payroll hands over that

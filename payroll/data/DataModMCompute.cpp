@@ -4,6 +4,7 @@
 #include "payroll/data/DataModM.h"
 
 #include "data/DRules.h"
+#include "payroll/data/QMLookups.h"
 #include "payroll/data/QMReaders.h"
 #include "platform/dataset/TField.h"
 #include "platform/dataset/TQuery.h"
@@ -171,6 +172,9 @@ TMzdaSledovane TdmM::ShownProposals(const TDataSet& ds) const
 void TdmM::ClearMzdaKontext()
 {
     m_kontextObdobi.clear();
+    m_kontextOdvod.clear();
+    m_kontextPojist.clear();
+    m_kontextPrac.clear();
     m_kontextMzdy.clear();
 }
 
@@ -183,8 +187,19 @@ const TMzdaKontext& TdmM::MzdaKontext(const TMzdaVstup& v)
     auto period = m_kontextObdobi.find(obdobi);
     if (period == m_kontextObdobi.end())
         period = m_kontextObdobi.emplace(obdobi, ReadMzdaKontextObdobi(SharedDb(), v.Rok, v.Mesic)).first;
+    // The category, the insurer and the employee's year are read once each.
+    auto odvod = m_kontextOdvod.find(v.Odvod);
+    if (odvod == m_kontextOdvod.end())
+        odvod = m_kontextOdvod.emplace(v.Odvod, ReadMzdaOdvod(SharedDb(), v.Odvod)).first;
+    auto pojist = m_kontextPojist.find(v.Pojistovna);
+    if (pojist == m_kontextPojist.end())
+        pojist = m_kontextPojist.emplace(v.Pojistovna, GetPojistovnaNazev(SharedDb(), v.Pojistovna)).first;
+    const QString pracRok = v.Prac + u'|' + QString::number(v.Rok);
+    auto prac = m_kontextPrac.find(pracRok);
+    if (prac == m_kontextPrac.end())
+        prac = m_kontextPrac.emplace(pracRok, ReadMzdaPrac(SharedDb(), v.Prac, v.Rok)).first;
     TMzdaKontext k = period->second;
-    ReadMzdaKontextZamest(SharedDb(), v, k);
+    SetMzdaKontextZamest(odvod->second, pojist->second, prac->second, k);
     return m_kontextMzdy.emplace(klic, std::move(k)).first->second;
 }
 

@@ -303,15 +303,36 @@ TMzdaKontext ReadMzdaKontextObdobi(db::Database& company, int rok, int mesic)
     return k;
 }
 
+TMzdaOdvod ReadMzdaOdvod(db::Database& company, const QString& odvod)
+{
+    return {ReadOdvodKody(company, odvod), GetOdvodyNazev(company, odvod)};
+}
+
+TMzdaPrac ReadMzdaPrac(db::Database& company, const QString& prac, int rok)
+{
+    TMzdaPrac p;
+    if (prac.trimmed().isEmpty())
+        return p;
+    p.HodinyDenne = GetZamestDailyHours(company, prac);
+    p.RocniZP = {true, GetRocVzZaklZP(company, prac, rok)};
+    p.RocniSP = {true, GetRocVzZaklSP(company, prac, rok)};
+    return p;
+}
+
+void SetMzdaKontextZamest(const TMzdaOdvod& odvod, const QString& nazevPojist, const TMzdaPrac& prac, TMzdaKontext& k)
+{
+    k.Odvod = odvod.Kody;
+    k.NazevOdvodu = odvod.Nazev;
+    k.NazevPojist = nazevPojist;
+    k.HodinyDenne = prac.HodinyDenne;
+    k.RocniZP = prac.RocniZP;
+    k.RocniSP = prac.RocniSP;
+}
+
 void ReadMzdaKontextZamest(db::Database& company, const TMzdaVstup& v, TMzdaKontext& k)
 {
-    k.Odvod = ReadOdvodKody(company, v.Odvod);
-    k.NazevOdvodu = GetOdvodyNazev(company, v.Odvod);
-    k.NazevPojist = GetPojistovnaNazev(company, v.Pojistovna);
-    const bool maPrac = !v.Prac.trimmed().isEmpty();
-    k.HodinyDenne = maPrac ? GetZamestDailyHours(company, v.Prac) : 0;
-    k.RocniZP = {maPrac, maPrac ? GetRocVzZaklZP(company, v.Prac, v.Rok) : 0};
-    k.RocniSP = {maPrac, maPrac ? GetRocVzZaklSP(company, v.Prac, v.Rok) : 0};
+    SetMzdaKontextZamest(ReadMzdaOdvod(company, v.Odvod), GetPojistovnaNazev(company, v.Pojistovna),
+                         ReadMzdaPrac(company, v.Prac, v.Rok), k);
 }
 
 TMzdaKontext ReadMzdaKontext(db::Database& company, const TMzdaVstup& vstup)

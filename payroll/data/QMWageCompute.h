@@ -111,5 +111,18 @@ TMzdaKontext ReadMzdaKontext(db::Database& company, const TMzdaVstup& vstup);
 // insurer; ReadMzdaKontext is both.
 TMzdaKontext ReadMzdaKontextObdobi(db::Database& company, int rok, int mesic);
 void ReadMzdaKontextZamest(db::Database& company, const TMzdaVstup& vstup, TMzdaKontext& kontext);
+// The pieces of the employee's part, each of one key.
+struct TMzdaOdvod {
+    TOdvodKody Kody;
+    QString Nazev;
+};
+struct TMzdaPrac {
+    double HodinyDenne = 0;
+    TRocniZaklad RocniZP, RocniSP;
+};
+TMzdaOdvod ReadMzdaOdvod(db::Database& company, const QString& odvod);
+TMzdaPrac ReadMzdaPrac(db::Database& company, const QString& prac, int rok);
+void SetMzdaKontextZamest(const TMzdaOdvod& odvod, const QString& nazevPojist, const TMzdaPrac& prac,
+                          TMzdaKontext& kontext);
 
 }  // namespace pelorn::payroll
