@@ -54,6 +54,7 @@ TdmM::TdmM(ledger::TdmL& ledger) : m_ledger(ledger)
         TField* prumDav = ds.FieldByName(u"PrumDav"_s);
         prumDav->SetValue(Mz2NeodprDefaultValue(*this, prumDav));
     });
+    InstallWageComputeRules();
     Create();
     // One notifier per data source; the yearly bases have none.
     for (dataset::TDataSource* source : DataSources())

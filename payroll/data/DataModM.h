@@ -2,6 +2,7 @@
 
 #include "data/DAbsSL.h"
 #include "foundation/FDBTable.h"
+#include "payroll/data/QMWageCompute.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSource.h"
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -332,6 +334,30 @@ public:
     // typed OmluvAbsence and VylouceneDoby untouched).
     void RecalcMzdaTotals();
 
+    // --- the computation of the wage ----------------------------------------------------------
+    // The calculated fields of MMZDY (QMWageCompute.h): computed for every
+    // wage the dataset reads and after each change of the wage being edited
+    // or inserted, whose stored fields follow their proposals until the
+    // clerk types over them. The period's and the employee's facts are read
+    // once and kept until a payroll table is saved, the wages are refreshed
+    // or an edit begins.
+    void taMzdyCalcFields(dataset::TDataSet& ds);
+    // The pass of the wage being edited or inserted: its stored fields
+    // follow their proposals and its calculated fields show the figures.
+    // Each change of a field runs it (a value set without the field's
+    // handlers waits for the next change or the save).
+    void ApplyMzdyFollow();
+    // Only while the wage is edited or inserted: the follows written, then
+    // HrubaMzda, ZaklDan, CistaMzda, FillDbl1 (bonus), FillDbl2 (child
+    // credit), Dluh, Dobirka, ZaklDanSn from the pass and MzOb the first
+    // day of the period.
+    void StoreWageResults();
+    bool InCalcMzdy() const { return m_inCalcMzdy; }
+    void SetInCalcMzdy(bool value) { m_inCalcMzdy = value; }
+    const TMzdaSledovane& LastProposals() const { return m_lastProposals; }
+    // Forgets the period's and employees' facts the pass keeps.
+    void ClearMzdaKontext();
+
     // --- detail links ----------------------------------------------------------------------------
     // A detail table with neither an index name nor index fields is linked
     // to the employees by Prac (to the wages by Klic = KlicMzdy); true when
@@ -428,6 +454,16 @@ private:
     void InstallRegisterRules();
     void InstallEmployeeRules();
     void InstallWageTotalRules();
+    void InstallWageComputeRules();
+    // The facts of the wage's period and employee, kept between passes.
+    const TMzdaKontext& MzdaKontext(const TMzdaVstup& vstup);
+    // The stored wage of the key, and the results of a stored wage that is
+    // not the current one after its totals changed from Before: the
+    // follows and results written by its key in the unit under way.
+    TMzdaVstup ReadStoredWage(int klic);
+    void StoreWageResultsByKey(int klic, const TMzdaVstup& before);
+    // The proposals the record's calculated fields show.
+    TMzdaSledovane ShownProposals(const dataset::TDataSet& ds) const;
     using TWageValues = std::vector<std::pair<QString, QVariant>>;
     bool IsCurrentWage(int klicMzdy) const;
     // The wage of the detail's current row.
@@ -473,6 +509,18 @@ private:
     bool m_confirmWageDelete = true;
     TWageCopies m_wageCopies;
     TMaintenanceSteps m_maintenanceSteps;
+    // The computation of the wage: the guard of a pass, the writes of the
+    // pass of the wage being edited, whether one is, the proposals of the
+    // previous pass, the bases the wage had when its edit began and the
+    // last pass of the wage being edited.
+    bool m_inCalcMzdy = false, m_assigningMzdy = false, m_mzdyEditing = false;
+    TMzdaSledovane m_lastProposals, m_editProposals;
+    double m_editStartZaklZP = 0, m_editStartZaklSP = 0;
+    std::optional<TMzdaVypocet> m_lastPass;
+    std::map<QString, TMzdaKontext> m_kontextObdobi, m_kontextMzdy;
+    std::map<QString, TMzdaOdvod> m_kontextOdvod;
+    std::map<QString, QString> m_kontextPojist;
+    std::map<QString, TMzdaPrac> m_kontextPrac;
 };
 
 // The values of a receivable or payable row the payroll hands over that

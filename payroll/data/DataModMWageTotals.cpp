@@ -65,9 +65,12 @@ void TdmM::WriteWageTotals(int klicMzdy, const TWageValues& values, bool updateP
             taMzdy.Edit();
         for (const auto& [name, value] : values)
             taMzdy.FieldByName(name)->SetValue(value);
-        // A wage being inserted keeps the totals for its own save.
-        if (!inserting)
+        // A wage being inserted keeps the totals for its own save; a stored
+        // one keeps the results of its new totals.
+        if (!inserting) {
+            StoreWageResults();
             PostWithoutEvents(taMzdy);
+        }
         return;
     }
     // A wage that is not the current one is written by its key within the
@@ -75,6 +78,7 @@ void TdmM::WriteWageTotals(int klicMzdy, const TWageValues& values, bool updateP
     db::Database& database = SharedDb();
     if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
         unit->Join(database);
+    const TMzdaVstup before = ReadStoredWage(klicMzdy);
     QStringList fields;
     QVariantList bound;
     for (const auto& [name, value] : values) {
@@ -85,6 +89,7 @@ void TdmM::WriteWageTotals(int klicMzdy, const TWageValues& values, bool updateP
     bound << QDateTime::currentDateTime();
     database.exec(SqlBuilder::update(database.requireTable(taMzdy.TableName()), fields, bound,
                                      SqlBuilder::equals({u"Klic"_s}, {klicMzdy})));
+    StoreWageResultsByKey(klicMzdy, before);
     TFTable* shown = &taMzdy;
     database.runAfterOutermostCommit([shown] {
         if (shown->Active() && shown->State() == TDataSetState::dsBrowse)

@@ -157,6 +157,9 @@ inline const QString ProhlaseniNotAsCard =
 inline const QString DanDiffers = QStringLiteral("Nesouhlasí vypočtená daň se zadanou");
 inline const QString TypDanDiffers = QStringLiteral("Nesouhlasí vypočtený typ daně se zadaným");
 inline const QString DnyVMesOver = QStringLiteral("Počet dnů by neměl být větší, jak počet kalendářních dnů");
+inline const QString NoParRok = QStringLiteral(
+    "Pro první den období mzdy nejsou platné žádné roční parametry. Mzda je spočtena s nulovými "
+    "sazbami pojištění a bez daně; doplňte roční parametry.");
 inline const QString UnknownMzdaPojistovna = QStringLiteral("Zkratka pojišťovny není v číselníku pojišťoven");
 inline const QString NoMzdaPojistovna = QStringLiteral("Zadejte zkratku pojišťovny");
 inline const QString PojistovnaNotAsCard =

@@ -134,6 +134,14 @@ const TMFamily& MzdyFamily()
                         const int days = DaysOfMonth(c);
                         return MessageIf(days > 0 && c.Num(u"DnyVMes"_s) > days, t::DnyVMesOver);
                     }),
+        // A period without a valid parameter row computes zeros.
+        WarningRule({u"Rok"_s, u"Mesic"_s}, u"Rok"_s,
+                    [](C c) {
+                        const int rok = c.Int(u"Rok"_s), mesic = c.Int(u"Mesic"_s);
+                        return MessageIf(
+                            rok != 0 && mesic >= 1 && mesic <= 12 && !MzdParametryMesice(rok, mesic).Platne,
+                            t::NoParRok);
+                    }),
         WarningRule(
             {u"HodTarif"_s, u"MesTarif"_s}, u"HodTarif"_s,
             [](C c) { return MessageIf(c.Num(u"HodTarif"_s) != 0 && c.Num(u"MesTarif"_s) != 0, t::TwoTariffs); }),

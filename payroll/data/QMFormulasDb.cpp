@@ -162,6 +162,18 @@ double SumZaklSPObdobi(db::Database& company, const QDate& od, const QDate& do_)
 
 // --- tax ----------------------------------------------------------------------------------------
 
+QList<TZalohaBracket> ReadZalohaPasma(int rok)
+{
+    QList<TZalohaBracket> pasma;
+    TZalohaBracket pasmo;
+    double od = 0;
+    while (data::GetZalohaBracket(rok, od, pasmo) && pasmo.CastkaDo >= od) {
+        pasma << pasmo;
+        od = pasmo.CastkaDo + 0.01;
+    }
+    return pasma;
+}
+
 QString TypDaneForPrijem(int rok, bool prohlaseni, double prijem)
 {
     if (prohlaseni)
@@ -263,16 +275,8 @@ TPrumCistVydel ComputePrumCistVydel(db::Database& company, const QString& prac, 
     TMzdParametry parLedna = parMesice;
     parLedna.Par.SrazkovaDan = data::SrazkovaDanForYear(rok);
     parLedna.Par.ZDRMinZaklad = MzdParametryLedna(rok).Par.ZDRMinZaklad;
-    // The band is read for the base the core computes: the year's bands
-    // as the tax table holds them, a band per upper bound.
-    QList<TZalohaBracket> pasma;
-    TZalohaBracket pasmo;
-    double od = 0;
-    while (data::GetZalohaBracket(rok, od, pasmo) && pasmo.CastkaDo >= od) {
-        pasma << pasmo;
-        od = pasmo.CastkaDo + 0.01;
-    }
-    return ComputePrumCistVydel(rok, mesic, parMesice, parLedna, pasma, zamest);
+    // The band is read for the base the core computes.
+    return ComputePrumCistVydel(rok, mesic, parMesice, parLedna, ReadZalohaPasma(rok), zamest);
 }
 
 double ComputePrumCistVydelDanBonus(db::Database& company, const QString& prac, int rok, int mesic)

@@ -56,6 +56,8 @@ bool DosazenSPZakl(db::Database& company, const QString& prac, int rok, int mesi
 double SumZaklSPObdobi(db::Database& company, const QDate& od, const QDate& do_);
 
 // --- tax ----------------------------------------------------------------------------------------
+// The year's tax bands as the tax table holds them, a band per upper bound.
+QList<TZalohaBracket> ReadZalohaPasma(int rok);
 QString TypDaneForPrijem(int rok, bool prohlaseni, double prijem);
 double ComputeZalohaDane(int rok, int mesic, const QString& typDane, bool prohlaseni, double hrubaMzda,
                          double zakladZaokr);

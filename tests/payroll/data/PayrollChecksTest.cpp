@@ -1,6 +1,7 @@
 // The record checks of the payroll parameters, registers and employees:
 // the drivers, the rule tables case by case, and the refusals through the
 // tables' own handlers.
+#include "data/QGShippedRegisters.h"
 #include "data/DMasterTotals.h"
 #include "data/DRules.h"
 #include "data/DataModLsys.h"
@@ -804,6 +805,9 @@ protected:
         PayrollChecks::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The yearly parameters of the wages' months (a month without them
+        // is warned of).
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
         m_wages = std::make_unique<TFTable>(m_payroll->taMzdy.Database());
         m_wages->SetTableName(u"MMZDY.DB"_s);
         for (const char* name : {"CaZaklZPPr", "CaZaklSPPr", "CaZPZaPr", "CaSPZaPr", "CaNVZaPr", "CaDanPr",
