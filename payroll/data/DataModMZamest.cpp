@@ -52,10 +52,18 @@ QString AdresaNazev(db::Database& company, const QString& firma)
 
 void SetText(TDataSet& ds, const QString& name, const QString& value) { ds.FieldByName(name)->SetValue(value); }
 
-// The name of a register row, looked up only for a code given.
+// The name of a register row, looked up only for a code given. The names
+// are shown only: a register that cannot be read shows none, and the
+// record's checks refuse its save.
 QString NameOf(const QString& code, const std::function<QString(const QString&)>& lookup)
 {
-    return code.trimmed().isEmpty() ? QString() : lookup(code);
+    if (code.trimmed().isEmpty())
+        return {};
+    try {
+        return lookup(code);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -149,7 +157,8 @@ void TdmM::InstallZamestRecordRules()
         SetText(ds, u"CaNazevPracPravVz"_s, PracPravVzText(text(u"PracPravVztah")));
         SetText(ds, u"CaDuchodDruhNazev"_s, DuchodDruhText(text(u"DuchodDruh")));
         SetText(ds, u"CaZPSNazev"_s, ZtpText(text(u"ZPS")));
-        SetText(ds, u"CaMinZamNazev"_s, AdresaNazev(c, text(u"MinZamestnavatel")));
+        SetText(ds, u"CaMinZamNazev"_s,
+                NameOf(text(u"MinZamestnavatel"), [&c](const QString& v) { return AdresaNazev(c, v); }));
     });
     data::Rules(taZamest).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         m_newEmployeePending = true;
