@@ -2,6 +2,7 @@
 // rows: new records' defaults, the questions of a changed employee, a
 // cancel or a delete, the locked wage, the leave that compensations move,
 // and the employee's delete with its detail rows in one unit.
+#include "data/QGShippedRegisters.h"
 #include "foundation/FMsgBoxes.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/data/QMShared.h"
@@ -473,6 +474,111 @@ TEST_P(PayrollRecordLife, AnEmployeeGoesWithItsDetailRowsInOneUnitAndNeverWithWa
     for (const QString& table : {u"MZAMEST.DB"_s, u"MDETI.DB"_s, u"MDOVOL.DB"_s, u"MROCVZ.DB"_s, u"MARMZ.DB"_s})
         EXPECT_EQ(Count(table, u"Prac"_s, u"O'BRIEN"_s), 0) << table.toStdString();
     EXPECT_EQ(Count(u"MDOVOL.DB"_s, u"Prac"_s, u"NOV2"_s), 1);
+}
+
+TEST_P(PayrollRecordLife, ARowWhoseWageCannotBeStoredIsNotStoredEither)
+{
+    const QString wages = db::quoteIdentifier(Company().requireTable(u"MMZDY.DB"_s));
+    if (Company().isServer()) {
+        Company().exec(
+            u"create function pelorn_refuse_wage() returns trigger language plpgsql as "
+            u"$$ begin raise exception 'odmítnuto'; end $$"_s);
+        Company().exec(
+            u"create trigger refuse_wage before update on %1 for each row execute function pelorn_refuse_wage()"_s.arg(
+                wages));
+    } else {
+        Company().exec(
+            u"create trigger refuse_wage before update on %1 begin select raise(abort, 'odmítnuto'); end"_s.arg(wages));
+    }
+    GoToWage(3);
+    using TValues = std::vector<std::pair<QString, QVariant>>;
+    const struct {
+        TFTable* table;
+        QString total;
+        TValues values;
+    } cases[] = {
+        {&m_payroll->taMz2Srazky, u"Srazky"_s, {{u"Castka"_s, 10.0}}},
+        {&m_payroll->taMz2Davky, u"Davky"_s, {{u"Skladba"_s, u"D1"_s}, {u"Castka"_s, 10.0}}},
+        {&m_payroll->taMz2Vykaz, u"UkolovaMzda"_s, {{u"Mnozstvi"_s, 2.5}, {u"Sazba"_s, 3.0}}},
+        {&m_payroll->taMz2Pripl, u"Priplatky"_s, {{u"Skladba"_s, u"P1"_s}, {u"Hod"_s, 2.0}, {u"Sazba"_s, 10.0}}},
+        {&m_payroll->taMz2Nahr,
+         u"Nahrady"_s,
+         {{u"Skladba"_s, u"N1"_s}, {u"TypSkladby"_s, u"D"_s}, {u"Dny"_s, 1.0}, {u"Celkem"_s, 10.0}}},
+        {&m_payroll->taMz2Slozky, u"Slozky"_s, {{u"Skladba"_s, u"S1"_s}, {u"Celkem"_s, 10.0}}},
+        {&m_payroll->taMz2NezdC, u"DanSleva"_s, {{u"Typ"_s, u"Z"_s}, {u"Castka"_s, 10.0}}},
+        {&m_payroll->taMz2Neodpr, u"Neodpr"_s, {{u"Skladba"_s, u"A1"_s}, {u"Castka"_s, 10.0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table->TableName().toStdString());
+        const int before = Count(c.table->TableName(), u"KlicMzdy"_s, 3);
+        c.table->Append();
+        for (const auto& [name, value] : c.values)
+            c.table->FieldByName(name)->SetValue(value);
+        try {
+            c.table->Post();
+            ADD_FAILURE() << "stored";
+        } catch (const dataset::EAbort&) {
+            ADD_FAILURE() << "refused by the checks: " << m_list.Errors.join(u'\n').toStdString();
+        } catch (const std::exception&) {
+            // The engine refused the wage's write after the row's.
+        }
+        EXPECT_EQ(c.table->State(), TDataSetState::dsInsert);
+        EXPECT_EQ(Count(c.table->TableName(), u"KlicMzdy"_s, 3), before);
+        EXPECT_DOUBLE_EQ(Stored(u"MMZDY.DB"_s, {u"Klic"_s}, {3}, c.total).toDouble(), 0);
+        c.table->Cancel();
+        if (Mzdy().State() != TDataSetState::dsBrowse)
+            Mzdy().Cancel();
+    }
+    EXPECT_DOUBLE_EQ(Leave(u"NOV1"_s, 2008, u"Vybrana"_s).toDouble(), 0);
+}
+
+TEST_P(PayrollRecordLife, AnAbsenceAmountFollowsItsProposalUntilTypedOver)
+{
+    data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+    Insert(u"MSKLADBY.DB"_s, {u"Skladba"_s, u"Nazev"_s, u"DruhSkladby"_s, u"TypSkladby"_s},
+           {u"NEM"_s, u"Nemoc"_s, u"A"_s, u"N"_s});
+    GoToWage(3);
+    TFTable& neodpr = m_payroll->taMz2Neodpr;
+    const auto set = [&neodpr](const char16_t* name, const QVariant& value) {
+        neodpr.FieldByName(QString::fromUtf16(name))->SetValue(value);
+    };
+    const auto castka = [&neodpr] { return neodpr.FieldByName(u"Castka"_s)->AsFloat(); };
+    neodpr.Append();
+    set(u"Skladba", u"NEM"_s);
+    EXPECT_EQ(neodpr.FieldByName(u"TypSkladby"_s)->AsString(), u"N"_s);
+    // A daily base of 500 from 3 to 12 March 2008: 7 days of 270.
+    set(u"PrumDav", 500.0);
+    set(u"ZacNep", QDate(2008, 3, 3));
+    set(u"DatumOd", QDate(2008, 3, 3));
+    set(u"DatumDo", QDate(2008, 3, 12));
+    EXPECT_DOUBLE_EQ(castka(), 1890);
+    EXPECT_DOUBLE_EQ(neodpr.FieldByName(u"CaCastkaPr"_s)->AsFloat(), 1890);
+    // Typed over, it stays; typed back to the proposal, it follows again.
+    set(u"Castka", 1000.0);
+    set(u"DatumDo", QDate(2008, 3, 11));
+    EXPECT_DOUBLE_EQ(castka(), 1000);
+    set(u"Castka", 1620.0);
+    set(u"DatumDo", QDate(2008, 3, 12));
+    EXPECT_DOUBLE_EQ(castka(), 1890);
+    m_questions.Answers = {IDYES};
+    try {
+        neodpr.Post();
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << m_list.Errors.join(u'\n').toStdString();
+    }
+    EXPECT_DOUBLE_EQ(Stored(u"MMZDY.DB"_s, {u"Klic"_s}, {3}, u"Neodpr"_s).toDouble(), 1890);
+    // An incapacity that began in 2007 knows three bands only.
+    neodpr.Append();
+    set(u"Skladba", u"NEM"_s);
+    set(u"PrumDav", 500.0);
+    set(u"ZacNep", QDate(2007, 12, 3));
+    set(u"DatumOd", QDate(2008, 3, 1));
+    set(u"DatumDo", QDate(2008, 3, 10));
+    set(u"DnyMinMes", 60.0);
+    EXPECT_GT(neodpr.FieldByName(u"CaCastkaPr"_s)->AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(neodpr.FieldByName(u"CaDny4"_s)->AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(neodpr.FieldByName(u"CaCelkem4"_s)->AsFloat(), 0);
+    neodpr.Cancel();
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollRecordLife);
