@@ -411,6 +411,10 @@ private:
     TNemDavkyVystup NeodprFigures(dataset::TDataSet& ds);
     void FollowNeodprProposal(dataset::TDataSet& ds);
     void ZamestPracChange(dataset::TField& field);
+    // Adds (else takes off) leave days to the employee's leave year, made
+    // with Narok 20 when missing, in the unit under way; refused, naming
+    // the holder, when another station holds the leave year.
+    void AddLeaveDays(const QString& prac, int rok, double vybrana, double proplacena, bool add);
     void MzdyPracChange(dataset::TField& field);
     using TWageValues = std::vector<std::pair<QString, QVariant>>;
     bool IsCurrentWage(int klicMzdy) const;

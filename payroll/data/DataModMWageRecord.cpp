@@ -151,57 +151,41 @@ void TdmM::DeleteWageDetailRows(const TFTable& table, int klicMzdy)
         SqlBuilder::remove(company.requireTable(table.TableName()), SqlBuilder::equals({u"KlicMzdy"_s}, {klicMzdy})));
 }
 
-namespace {
-
-// Adds the days to the employee's leave year (creating it with Narok 20
-// when missing), in the transaction under way. The leave year another
-// station holds refuses, naming the holder.
-void AddLeaveDays(TdmM& m, const TNahrLeave& days, bool add)
+void TdmM::AddLeaveDays(const QString& prac, int rok, double vybrana, double proplacena, bool add)
 {
-    if (days.Prac.isEmpty() || days.Rok == 0 || (days.Vybrana == 0 && days.Proplacena == 0))
+    if (prac.isEmpty() || rok == 0 || (vybrana == 0 && proplacena == 0))
         return;
-    db::Database& company = m.SharedDb();
-    const QString table = company.requireTable(m.taZa2Dovol.TableName());
-    if (db::RecordLocks* locks = m.taZa2Dovol.RecordLocks()) {
-        const QString key = days.Prac + u'\t' + QString::number(days.Rok);
+    db::Database& company = SharedDb();
+    const QString table = company.requireTable(taZa2Dovol.TableName());
+    // The leave year another station holds refuses, naming the holder.
+    if (db::RecordLocks* locks = taZa2Dovol.RecordLocks()) {
+        const QString key = prac + u'\t' + QString::number(rok);
         if (!locks->holds(table, key)) {
             db::LockInfo holder;
             if (!locks->tryAcquireAll(table, {key}, &holder))
                 dataset::TRefusal::RecordLocked(holder.user, holder.station).Raise();
-            const auto release = [locks, table, key] {
-                try {
-                    locks->release(table, key);
-                } catch (const std::exception&) {
-                    // A lock left behind ends with the session.
-                }
-            };
-            if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current()) {
-                unit->AfterCommit(release);
-                unit->OnRollback(release);
-            } else {
-                company.runAfterOutermostCommit(release);
-            }
+            ReleaseWhenSaveEnds(locks, table, {key});
         }
     }
-    const db::SqlBuilder where = SqlBuilder::equals({u"Prac"_s, u"Rok"_s}, {days.Prac, days.Rok});
-    if (company.rowCount(m.taZa2Dovol.TableName(), where) == 0)
-        m.AppendDovolenaRok(days.Prac, days.Rok);
+    const db::SqlBuilder where = SqlBuilder::equals({u"Prac"_s, u"Rok"_s}, {prac, rok});
+    if (company.rowCount(taZa2Dovol.TableName(), where) == 0)
+        AppendDovolenaRok(prac, rok);
     const double sign = add ? 1.0 : -1.0;
     SqlBuilder up;
     up.raw(u"update "_s).ident(table).raw(u" set "_s);
-    for (const auto& [field, value] :
-         {std::pair{u"Vybrana"_s, days.Vybrana}, std::pair{u"Proplacena"_s, days.Proplacena}}) {
+    for (const auto& [field, value] : {std::pair{u"Vybrana"_s, vybrana}, std::pair{u"Proplacena"_s, proplacena}})
         up.ident(field).raw(u" = coalesce("_s).ident(field).raw(u", 0) + "_s).value(sign * value).raw(u", "_s);
-    }
     up.ident(u"Zmeneno"_s).raw(u" = "_s).value(QDateTime::currentDateTime());
     up.where(where);
     company.exec(up);
-    TFTable* shown = &m.taZa2Dovol;
+    TFTable* shown = &taZa2Dovol;
     company.runAfterOutermostCommit([shown] {
         if (shown->Active() && shown->State() == TDataSetState::dsBrowse)
             shown->Refresh();
     });
 }
+
+namespace {
 
 // The leave days of the wage's compensation rows, by employee and year.
 std::vector<TNahrLeave> WageNahrLeave(db::Database& company, const QString& nahrTable, int klicMzdy)
@@ -229,7 +213,7 @@ void TdmM::DeleteWageDetails(int klicMzdy, bool zeroTotals)
         DeleteWageDetailRows(*t, klicMzdy);
     // The compensations give their leave days back.
     for (const TNahrLeave& days : WageNahrLeave(company, taMz2Nahr.TableName(), klicMzdy))
-        AddLeaveDays(*this, days, false);
+        AddLeaveDays(days.Prac, days.Rok, days.Vybrana, days.Proplacena, false);
     DeleteWageDetailRows(taMz2Nahr, klicMzdy);
     if (zeroTotals) {
         TWageValues zeros;
@@ -251,13 +235,16 @@ void TdmM::DeleteWageDetails(int klicMzdy, bool zeroTotals)
 void TdmM::UpdateDovolenaFromNahrady(bool removing)
 {
     TDataSet& ds = taMz2Nahr;
+    const auto move = [this](const TNahrLeave& days, bool add) {
+        AddLeaveDays(days.Prac, days.Rok, days.Vybrana, days.Proplacena, add);
+    };
     if (removing) {
-        AddLeaveDays(*this, NahrLeave(ds, false), false);
+        move(NahrLeave(ds, false), false);
         return;
     }
     if (ds.State() == TDataSetState::dsEdit)
-        AddLeaveDays(*this, NahrLeave(ds, true), false);
-    AddLeaveDays(*this, NahrLeave(ds, false), true);
+        move(NahrLeave(ds, true), false);
+    move(NahrLeave(ds, false), true);
 }
 
 void TdmM::MzdyPracChange(TField& field)
@@ -370,7 +357,7 @@ void TdmM::InstallWageRecordRules()
         std::vector<TNahrLeave> moved;
         for (TNahrLeave& days : WageNahrLeave(company, taMz2Nahr.TableName(), klic))
             if (days.Prac != prac || days.Rok != rok) {
-                AddLeaveDays(*this, days, false);
+                AddLeaveDays(days.Prac, days.Rok, days.Vybrana, days.Proplacena, false);
                 moved.push_back(std::move(days));
             }
         if (!moved.empty())
@@ -378,7 +365,7 @@ void TdmM::InstallWageRecordRules()
         for (TNahrLeave days : moved) {
             days.Prac = prac;
             days.Rok = rok;
-            AddLeaveDays(*this, days, true);
+            AddLeaveDays(days.Prac, days.Rok, days.Vybrana, days.Proplacena, true);
         }
         RefreshRocniZaklady(prac, rok);
         if (oldPrac != prac || oldRok != rok)

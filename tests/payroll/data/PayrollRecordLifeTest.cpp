@@ -125,21 +125,21 @@ protected:
         }
         ASSERT_TRUE(m_list.Errors.isEmpty()) << m_list.Errors.join(u'\n').toStdString();
     }
-    // A statement of the engine that refuses every delete from the table.
-    void RefuseDeletesFrom(const QString& table)
+    // The engine refuses every delete from (or update of) the table.
+    void RefuseWrites(const QString& table, const QString& operation)
     {
         const QString name = db::quoteIdentifier(Company().requireTable(table));
         if (Company().isServer()) {
             Company().exec(
-                u"create function pelorn_refuse_delete() returns trigger language plpgsql as "
-                u"$$ begin raise exception 'odmítnuto'; end $$"_s);
+                u"create function pelorn_refuse_%1() returns trigger language plpgsql as "
+                u"$$ begin raise exception 'odmítnuto'; end $$"_s.arg(operation));
             Company().exec(
-                u"create trigger refuse_delete before delete on %1 for each row execute function "
-                u"pelorn_refuse_delete()"_s.arg(name));
+                u"create trigger refuse_%1 before %1 on %2 for each row execute function "
+                u"pelorn_refuse_%1()"_s.arg(operation, name));
         } else {
             Company().exec(
-                u"create trigger refuse_delete before delete on %1 begin select raise(abort, 'odmítnuto'); end"_s.arg(
-                    name));
+                u"create trigger refuse_%1 before %1 on %2 begin select raise(abort, 'odmítnuto'); end"_s.arg(operation,
+                                                                                                              name));
         }
     }
     TPayrollDiscrepancies m_list;
@@ -407,12 +407,19 @@ TEST_P(PayrollRecordLife, ANewEmployeeTakesItsDefaultsAndTheAddressBookPartnerOf
         EXPECT_EQ(Count(u"MOPNEZDC.DB"_s, u"Prac"_s, prac) > 0, prohlaseni);
         EXPECT_FALSE(m_payroll->NewEmployeePending());
     }
-    // An edit and save of a stored employee asks nothing.
+    // An edit and save of a stored employee asks nothing; a personal
+    // number changed and changed back renames nothing.
     m_questions.Texts.clear();
+    z.Refresh();
+    ASSERT_TRUE(z.Locate(u"Prac"_s, u"NOV2"_s));
     z.Edit();
+    z.FieldByName(u"Prac"_s)->SetValue(u"NOV9"_s);
+    z.FieldByName(u"Prac"_s)->SetValue(u"NOV2"_s);
     z.FieldByName(u"Telefon"_s)->SetValue(u"123"_s);
     z.Post();
     EXPECT_TRUE(m_questions.Texts.isEmpty());
+    EXPECT_EQ(Count(u"MMZDY.DB"_s, u"Prac"_s, u"NOV2"_s), 2);
+    EXPECT_EQ(Count(u"MZAMEST.DB"_s, u"Prac"_s, u"NOV9"_s), 0);
 }
 
 TEST_P(PayrollRecordLife, TheCalculatedFieldsOfEmployeesAndTheirLeave)
@@ -452,7 +459,7 @@ TEST_P(PayrollRecordLife, AnEmployeeGoesWithItsDetailRowsInOneUnitAndNeverWithWa
     // Without wages, one failing delete keeps everything.
     Insert(u"MARMZ.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s}, {1, u"O'BRIEN"_s, 2007, 12});
     Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"O'BRIEN"_s, u"Sean"_s});
-    RefuseDeletesFrom(u"MARMZ.DB"_s);
+    RefuseWrites(u"MARMZ.DB"_s, u"delete"_s);
     z.Refresh();
     ASSERT_TRUE(z.Locate(u"Prac"_s, u"O'BRIEN"_s));
     m_questions.Texts.clear();
@@ -478,18 +485,7 @@ TEST_P(PayrollRecordLife, AnEmployeeGoesWithItsDetailRowsInOneUnitAndNeverWithWa
 
 TEST_P(PayrollRecordLife, ARowWhoseWageCannotBeStoredIsNotStoredEither)
 {
-    const QString wages = db::quoteIdentifier(Company().requireTable(u"MMZDY.DB"_s));
-    if (Company().isServer()) {
-        Company().exec(
-            u"create function pelorn_refuse_wage() returns trigger language plpgsql as "
-            u"$$ begin raise exception 'odmítnuto'; end $$"_s);
-        Company().exec(
-            u"create trigger refuse_wage before update on %1 for each row execute function pelorn_refuse_wage()"_s.arg(
-                wages));
-    } else {
-        Company().exec(
-            u"create trigger refuse_wage before update on %1 begin select raise(abort, 'odmítnuto'); end"_s.arg(wages));
-    }
+    RefuseWrites(u"MMZDY.DB"_s, u"update"_s);
     GoToWage(3);
     using TValues = std::vector<std::pair<QString, QVariant>>;
     const struct {
