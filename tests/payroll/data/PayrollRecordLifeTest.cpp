@@ -268,6 +268,33 @@ TEST_P(PayrollRecordLife, ChangingTheEmployeeOfAStoredWageAsksAndNoKeepsTheOldOn
     Mzdy().Cancel();
 }
 
+TEST_P(PayrollRecordLife, AWageGivenToAnotherEmployeeTakesOnlyItsOwnCompensationsAndTheirLeave)
+{
+    // NOV2's leave: 2 days in the March wage (4), 1 in the February one (2).
+    Update(u"MNAHR.DB"_s, {u"Klic"_s}, {7}, {u"Prac"_s, u"Rok"_s, u"TypSkladby"_s, u"Dny"_s},
+           {u"NOV2"_s, 2008, u"D"_s, 2.0});
+    Insert(u"MNAHR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Prac"_s, u"Rok"_s, u"TypSkladby"_s, u"Dny"_s},
+           {8, 2, u"NOV2"_s, 2008, u"D"_s, 1.0});
+    Update(u"MDOVOL.DB"_s, {u"Prac"_s}, {u"NOV2"_s}, {u"Vybrana"_s}, {3.0});
+    Update(u"MMZDY.DB"_s, {}, {}, {u"ZaklZP"_s, u"ZaklSP"_s}, {10000.0, 10000.0});
+    GoToWage(4);
+    Mzdy().Edit();
+    m_questions.Answers = {IDYES};
+    Mzdy().FieldByName(u"Prac"_s)->SetValue(u"NOV1"_s);
+    try {
+        Mzdy().Post();
+    } catch (const std::exception& e) {
+        FAIL() << e.what() << " " << m_list.Errors.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(Stored(u"MNAHR.DB"_s, {u"Klic"_s}, {7}, u"Prac"_s).toString(), u"NOV1"_s);
+    EXPECT_EQ(Stored(u"MNAHR.DB"_s, {u"Klic"_s}, {8}, u"Prac"_s).toString(), u"NOV2"_s);
+    EXPECT_DOUBLE_EQ(Leave(u"NOV2"_s, 2008, u"Vybrana"_s).toDouble(), 1);
+    EXPECT_DOUBLE_EQ(Leave(u"NOV1"_s, 2008, u"Vybrana"_s).toDouble(), 2);
+    // The yearly bases of both employees follow.
+    EXPECT_DOUBLE_EQ(Stored(u"MROCVZ.DB"_s, {u"Prac"_s, u"Rok"_s}, {u"NOV1"_s, 2008}, u"ZaklZP"_s).toDouble(), 30000);
+    EXPECT_DOUBLE_EQ(Stored(u"MROCVZ.DB"_s, {u"Prac"_s, u"Rok"_s}, {u"NOV2"_s, 2008}, u"ZaklZP"_s).toDouble(), 10000);
+}
+
 TEST_P(PayrollRecordLife, CompensationsMoveTheLeaveYearAndAHeldLeaveYearRefusesTheRow)
 {
     // No leave year of 2008: the first compensation creates it.
