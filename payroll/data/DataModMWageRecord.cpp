@@ -18,6 +18,7 @@
 #include "payroll/data/QMReaders.h"
 #include "payroll/data/QMShared.h"
 #include "payroll/data/QMSickness.h"
+#include "payroll/data/QMWageDays.h"
 #include "platform/dataset/SaveUnit.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -484,6 +485,50 @@ void TdmM::InstallWageDetailRules()
                 };
         });
     InstallNeodprRules();
+
+    // The calculated fields of the simple detail tables.
+    taMz2Srazky.AddCalcField(u"CaNazevFirmy"_s, TFieldType::ftString, 30);
+    taMz2Vykaz.AddCalcField(u"CaNazevPrace"_s, TFieldType::ftString, 30);
+    taMz2Vykaz.AddCalcField(u"CaCelkem"_s, TFieldType::ftFloat);
+    taMz2Pripl.AddCalcField(u"CaNazevTypu"_s, TFieldType::ftString, 30);
+    taMz2Pripl.AddCalcField(u"CaCelkem"_s, TFieldType::ftFloat);
+    taMz2Nahr.AddCalcField(u"CaNazevTypu"_s, TFieldType::ftString, 30);
+    taMz2Nahr.AddCalcField(u"CaDovolenaD"_s, TFieldType::ftFloat);
+    taMz2Nahr.AddCalcField(u"CaDovolenaPropD"_s, TFieldType::ftFloat);
+    data::Rules(taMz2Srazky).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
+        const QString firma = ds.FieldByName(u"Firma"_s)->AsString();
+        ds.FieldByName(u"CaNazevFirmy"_s)
+            ->SetValue(firma.trimmed().isEmpty()
+                           ? QString()
+                           : LookupWithDefault(SharedDb(), u"LADRESY.DB"_s, u"Firma"_s, firma, u"Nazev"_s, QString())
+                                 .toString());
+    });
+    data::Rules(taMz2Vykaz).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
+        const QString prace = ds.FieldByName(u"Prace"_s)->AsString();
+        ds.FieldByName(u"CaNazevPrace"_s)->SetValue(prace.isEmpty() ? QString() : GetPraceNazev(SharedDb(), prace));
+        // Unrounded: the piece-work total sums the rows as they are.
+        ds.FieldByName(u"CaCelkem"_s)
+            ->SetValue(ds.FieldByName(u"Mnozstvi"_s)->AsFloat() * ds.FieldByName(u"Sazba"_s)->AsFloat());
+    });
+    data::Rules(taMz2Pripl).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
+        const QString typ = ds.FieldByName(u"TypSkladby"_s)->AsString();
+        ds.FieldByName(u"CaNazevTypu"_s)
+            ->SetValue(typ == u"C"_s   ? u"Částkou (paušální)"_s
+                       : typ == u"P"_s ? u"Procentuální"_s
+                                       : QString());
+        ds.FieldByName(u"CaCelkem"_s)
+            ->SetValue(ComputePriplatek(typ, ds.FieldByName(u"Hod"_s)->AsFloat(), ds.FieldByName(u"Sazba"_s)->AsFloat(),
+                                        ds.FieldByName(u"PrumVydelek"_s)->AsFloat()));
+    });
+    data::Rules(taMz2Nahr).On(data::TRecordEvent::CalcFields, [](TDataSet& ds) {
+        const QString typ = ds.FieldByName(u"TypSkladby"_s)->AsString();
+        const double dny = ds.FieldByName(u"Dny"_s)->AsFloat();
+        QString caption, unit, typeText;
+        SkladbaTypTexty(u"N"_s, typ, QString(), caption, unit, typeText);
+        ds.FieldByName(u"CaNazevTypu"_s)->SetValue(typeText);
+        ds.FieldByName(u"CaDovolenaD"_s)->SetValue(typ == u"D"_s ? dny : 0.0);
+        ds.FieldByName(u"CaDovolenaPropD"_s)->SetValue(typ == u"P"_s ? dny : 0.0);
+    });
 }
 
 // --- absences: the sickness figures and the amount that follows them ---------------------------------

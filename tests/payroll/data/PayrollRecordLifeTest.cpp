@@ -555,6 +555,28 @@ TEST_P(PayrollRecordLife, ARowWhoseWageCannotBeStoredIsNotStoredEither)
     EXPECT_DOUBLE_EQ(Leave(u"NOV1"_s, 2008, u"Vybrana"_s).toDouble(), 0);
 }
 
+TEST_P(PayrollRecordLife, TheCalculatedFieldsOfTheDetailRows)
+{
+    Insert(u"MPRACE.DB"_s, {u"Prace"_s, u"Nazev"_s}, {u"SOU"_s, u"Soustružení"_s});
+    Insert(u"MVYKAZ.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Prace"_s, u"Mnozstvi"_s, u"Sazba"_s},
+           {90, 3, u"SOU"_s, 2.5, 3.0});
+    Insert(u"MPRIPL.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"TypSkladby"_s, u"Hod"_s, u"Sazba"_s, u"PrumVydelek"_s},
+           {91, 3, u"P"_s, 10.0, 25.0, 150.0});
+    Insert(u"MSRAZKY.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Firma"_s}, {92, 3, u"VZP"_s});
+    Insert(u"MNAHR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"TypSkladby"_s, u"Dny"_s}, {93, 3, u"P"_s, 2.0});
+    GoToWage(3);
+    for (TFTable* t : m_payroll->WageDetailTables())
+        t->Refresh();
+    EXPECT_EQ(m_payroll->taMz2Vykaz.FieldByName(u"CaNazevPrace"_s)->AsString(), u"Soustružení"_s);
+    EXPECT_DOUBLE_EQ(m_payroll->taMz2Vykaz.FieldByName(u"CaCelkem"_s)->AsFloat(), 7.5);
+    EXPECT_EQ(m_payroll->taMz2Pripl.FieldByName(u"CaNazevTypu"_s)->AsString(), u"Procentuální"_s);
+    EXPECT_DOUBLE_EQ(m_payroll->taMz2Pripl.FieldByName(u"CaCelkem"_s)->AsFloat(), 375);
+    EXPECT_EQ(m_payroll->taMz2Srazky.FieldByName(u"CaNazevFirmy"_s)->AsString(), u"Všeobecná zdravotní pojišťovna"_s);
+    EXPECT_EQ(m_payroll->taMz2Nahr.FieldByName(u"CaNazevTypu"_s)->AsString(), u"Proplacená dovolená"_s);
+    EXPECT_DOUBLE_EQ(m_payroll->taMz2Nahr.FieldByName(u"CaDovolenaD"_s)->AsFloat(), 0);
+    EXPECT_DOUBLE_EQ(m_payroll->taMz2Nahr.FieldByName(u"CaDovolenaPropD"_s)->AsFloat(), 2);
+}
+
 TEST_P(PayrollRecordLife, AnAbsenceAmountFollowsItsProposalUntilTypedOver)
 {
     data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
