@@ -13,6 +13,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
 #include "foundation/QGGenUtils.h"
+#include "ledger/data/DataModL.h"
 #include "payroll/data/QMFormulasDb.h"
 #include "payroll/data/QMLookups.h"
 #include "payroll/data/QMReaders.h"
@@ -498,10 +499,7 @@ void TdmM::InstallWageDetailRules()
     data::Rules(taMz2Srazky).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         const QString firma = ds.FieldByName(u"Firma"_s)->AsString();
         ds.FieldByName(u"CaNazevFirmy"_s)
-            ->SetValue(firma.trimmed().isEmpty()
-                           ? QString()
-                           : LookupWithDefault(SharedDb(), u"LADRESY.DB"_s, u"Firma"_s, firma, u"Nazev"_s, QString())
-                                 .toString());
+            ->SetValue(firma.trimmed().isEmpty() ? QString() : m_ledger.LookupAdresyField(firma, u"Nazev"_s));
     });
     data::Rules(taMz2Vykaz).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
         const QString prace = ds.FieldByName(u"Prace"_s)->AsString();

@@ -10,6 +10,7 @@
 #include "data/DataModLsys.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/QGGenUtils.h"
+#include "ledger/data/DataModL.h"
 #include "payroll/data/QMLookups.h"
 #include "payroll/data/QMReaders.h"
 #include "platform/dataset/SaveUnit.h"
@@ -42,13 +43,6 @@ const QString kHasWagesText = u"Pracovníka lze smazat až po zrušení všech j
 const char16_t* const kAdresaFields[] = {u"Titul", u"KrestniJmeno", u"Prijmeni", u"ZaPrijmenim", u"Telefon",
                                          u"Mobil", u"Email",        u"BaUcet",   u"KodBanky",    u"SpecSym",
                                          u"Ulice", u"PSC",          u"Misto"};
-
-QString AdresaNazev(db::Database& company, const QString& firma)
-{
-    if (firma.trimmed().isEmpty())
-        return {};
-    return LookupWithDefault(company, u"LADRESY.DB"_s, u"Firma"_s, firma, u"Nazev"_s, QString()).toString();
-}
 
 void SetText(TDataSet& ds, const QString& name, const QString& value) { ds.FieldByName(name)->SetValue(value); }
 
@@ -157,8 +151,9 @@ void TdmM::InstallZamestRecordRules()
         SetText(ds, u"CaNazevPracPravVz"_s, PracPravVzText(text(u"PracPravVztah")));
         SetText(ds, u"CaDuchodDruhNazev"_s, DuchodDruhText(text(u"DuchodDruh")));
         SetText(ds, u"CaZPSNazev"_s, ZtpText(text(u"ZPS")));
-        SetText(ds, u"CaMinZamNazev"_s,
-                NameOf(text(u"MinZamestnavatel"), [&c](const QString& v) { return AdresaNazev(c, v); }));
+        SetText(ds, u"CaMinZamNazev"_s, NameOf(text(u"MinZamestnavatel"), [this](const QString& v) {
+                    return m_ledger.LookupAdresyField(v, u"Nazev"_s);
+                }));
     });
     data::Rules(taZamest).On(data::TRecordEvent::NewRecord, [this](TDataSet& ds) {
         m_newEmployeePending = true;
@@ -240,7 +235,9 @@ void TdmM::InstallZamestRecordRules()
             ->SetValue(ds.FieldByName(u"Narok"_s)->AsFloat() + ds.FieldByName(u"ZMinRoku"_s)->AsFloat() - vybrano);
     });
     data::Rules(taZa2OpSr).On(data::TRecordEvent::CalcFields, [this](TDataSet& ds) {
-        SetText(ds, u"CaNazevFirmy"_s, AdresaNazev(SharedDb(), ds.FieldByName(u"Firma"_s)->AsString()));
+        SetText(ds, u"CaNazevFirmy"_s, NameOf(ds.FieldByName(u"Firma"_s)->AsString(), [this](const QString& v) {
+                    return m_ledger.LookupAdresyField(v, u"Nazev"_s);
+                }));
     });
     // A recurring component takes the kind, type and name of its component
     // type; an absence of the history takes the type.
