@@ -626,6 +626,32 @@ TEST_P(PayrollRecordLife, AnAbsenceAmountFollowsItsProposalUntilTypedOver)
     neodpr.Cancel();
 }
 
+TEST_P(PayrollRecordLife, APersonalNumberInUseOrUnknownIsRefusedAndTheRecordKept)
+{
+    // A second employee NOV1: refused, the typed values kept, nothing stored.
+    TFTable& z = m_payroll->taZamest;
+    z.Append();
+    z.FieldByName(u"Prac"_s)->SetValue(u"NOV1"_s);
+    z.FieldByName(u"Prijmeni"_s)->SetValue(u"Druhý"_s);
+    EXPECT_THROW(z.Post(), std::exception);
+    EXPECT_EQ(z.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(z.FieldByName(u"Prijmeni"_s)->AsString(), u"Druhý"_s);
+    EXPECT_EQ(Count(u"MZAMEST.DB"_s, u"Prac"_s, u"NOV1"_s), 1);
+    z.Cancel();
+    // A wage of an unknown employee is not stored.
+    Mzdy().Append();
+    const int klic = Mzdy().FieldByName(u"Klic"_s)->AsInteger();
+    try {
+        Mzdy().FieldByName(u"Prac"_s)->SetValue(u"NEZNAMY"_s);
+        Mzdy().Post();
+        ADD_FAILURE() << "stored";
+    } catch (const std::exception&) {
+    }
+    EXPECT_NE(Mzdy().State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Count(u"MMZDY.DB"_s, u"Klic"_s, klic), 0);
+    Mzdy().Cancel();
+}
+
 PELORN_DATA_BOTH_ENGINES(PayrollRecordLife);
 
 }  // namespace
