@@ -40,6 +40,9 @@ TdmM::TdmM(ledger::TdmL& ledger) : m_ledger(ledger)
     InstallRegisterRules();
     InstallEmployeeRules();
     InstallWageTotalRules();
+    InstallZamestRecordRules();
+    InstallWageRecordRules();
+    InstallWageDetailRules();
     for (const TMAgenda& agenda : PayrollAgendas())
         for (TFTable TdmM::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);

@@ -41,6 +41,8 @@ struct TSettlementQuery;
 
 namespace pelorn::payroll {
 
+struct TNemDavkyVystup;
+
 // The payroll data module of the open company: the payroll and posting
 // parameters, the registers (job functions, employee categories, planning
 // calendar, notes and coins, health insurers, kinds of piece work,
@@ -245,6 +247,9 @@ public:
         std::function<void(const QString& prac, int rok, int mesic, int klicMzdy)> CopyOpSr;
         std::function<void(const QString& prac, int rok, int klicMzdy)> CopyOpNezdC;
         std::function<void()> RecalcNezdC;
+        // Every recurring item of the employee into the wage (the refill of
+        // a new wage when its employee changes).
+        std::function<void(const QString& prac, int rok, int mesic, int klicMzdy)> CopyOpakovane;
     };
     void SetWageCopies(TWageCopies copies);
     // The tax reliefs of the wage (MNEZDC by KlicMzdy) replaced by the
@@ -315,6 +320,44 @@ public:
     // ReportsDir without regard to case; empty when the file is missing.
     enum class TWageForm { ELDP, PotvrzeniOPrij, VypDane };
     static QString WageFormReportFile(TWageForm form, const QString& reportsDir);
+    // --- the life of employee and wage records ---------------------------------------------------
+    // A new employee row is being entered: its save offers the usual items.
+    bool NewEmployeePending() const { return m_newEmployeePending; }
+    // The rows of the employee in the detail tables (MDETI, MDOVOL, MROCVZ,
+    // MOPSR, MPRIJM, MOPSLOZ, MOPNEZDC, MNESCH, MARMZ, in this order), by
+    // bound deletes in the unit under way (else in one transaction): a
+    // failing delete raises and none of them is gone.
+    void DeleteEmployeeDetails(const QString& prac);
+    // The employee's names (KrestniJmeno, Prijmeni, Titul) into the current
+    // wage being edited or inserted.
+    void CopyZamestJmeno(const QString& prac);
+    // Every detail row of the wage in one unit (the one under way, else a
+    // transaction of its own): the compensations take their leave days off
+    // the employee's leave years first. With ZeroTotals the wage's detail
+    // totals become 0 (the current wage in its buffer, stored unless it is
+    // being inserted; another wage by its key).
+    void DeleteWageDetails(int klicMzdy, bool zeroTotals = true);
+    // The rows of one wage detail table whose KlicMzdy is the key.
+    void DeleteWageDetailRows(const TFTable& table, int klicMzdy);
+    // A yearly-bases row (MROCVZ) and a leave year (MDOVOL, Narok 20) of the
+    // employee, appended in the unit under way.
+    void AppendRocniZakladyRow(const QString& prac, int rok);
+    void AppendDovolenaRok(const QString& prac, int rok);
+    // MROCVZ of the employee and year holds the sums of ZaklZP and ZaklSP of
+    // the employee's wages of the year (the row added when missing).
+    void RefreshRocniZaklady(const QString& prac, int rok);
+    // The leave days of the current compensation row (type "D" into Vybrana,
+    // "P" into Proplacena) moved in the leave year of its employee and year,
+    // inside the row's unit: the old values off, the new ones on (Removing:
+    // only off). The leave year is created with Narok 20 when missing. A
+    // leave year another station holds refuses the row's save.
+    void UpdateDovolenaFromNahrady(bool removing);
+    // The period of a new wage: that of the payroll parameters when set,
+    // else the month before Today.
+    static void NewWagePeriod(int parRok, int parMesic, const QDate& today, int& rok, int& mesic);
+    // The refusal of a change of a locked wage or of its detail rows; an
+    // empty one when the wage is not locked.
+    dataset::TRefusal WageLockedRefusal(int klicMzdy);
 
     // --- stored totals of the wage -------------------------------------------------------------
     // Each save or delete of a wage detail row writes the sums of the
@@ -464,6 +507,21 @@ private:
     void StoreWageResultsByKey(int klic, const TMzdaVstup& before);
     // The proposals the record's calculated fields show.
     TMzdaSledovane ShownProposals(const dataset::TDataSet& ds) const;
+    void InstallZamestRecordRules();
+    void InstallWageRecordRules();
+    void InstallWageDetailRules();
+    void InstallNeodprRules();
+    // The sickness figures of the absence row and its amount's proposal
+    // (none for a small organisation); the follow rule of Castka while the
+    // row is edited.
+    TNemDavkyVystup NeodprFigures(dataset::TDataSet& ds);
+    void FollowNeodprProposal(dataset::TDataSet& ds);
+    void ZamestPracChange(dataset::TField& field);
+    // Adds (else takes off) leave days to the employee's leave year, made
+    // with Narok 20 when missing, in the unit under way; refused, naming
+    // the holder, when another station holds the leave year.
+    void AddLeaveDays(const QString& prac, int rok, double vybrana, double proplacena, bool add);
+    void MzdyPracChange(dataset::TField& field);
     using TWageValues = std::vector<std::pair<QString, QVariant>>;
     bool IsCurrentWage(int klicMzdy) const;
     // The wage of the detail's current row.
@@ -521,6 +579,14 @@ private:
     std::map<QString, TMzdaOdvod> m_kontextOdvod;
     std::map<QString, QString> m_kontextPojist;
     std::map<QString, TMzdaPrac> m_kontextPrac;
+    // The employee's and the wage's record life.
+    bool m_newEmployeePending = false;
+    bool m_pracChanged = false;
+    QString m_oldPrac;
+    QString m_lastPrac;
+    int m_lastRok = 0, m_lastMesic = 0;
+    bool m_inCalcNeodpr = false;
+    double m_lastCastkaPr = 0;
 };
 
 // The values of a receivable or payable row the payroll hands over that
@@ -555,6 +621,10 @@ extern const QString kTextSaveRecordFirst;
 extern const QString kRefusalNoEmployees;
 extern const QString kRefusalUnsavedRecord;
 extern const QString kRefusalWageCarriesTaxes;
+// The refusal code of a change of a locked wage or of its detail rows, and
+// an employee's delete refused because the employee has wages.
+extern const QString kRefusalWageLocked;
+extern const QString kRefusalZamestHasWages;
 
 // The one module of the running program (set by the first one created).
 extern TdmM* dmM;

@@ -85,19 +85,6 @@ bool TdmM::SyncNahrRok()
 
 void TdmM::SetWageCopies(TWageCopies copies) { m_wageCopies = std::move(copies); }
 
-namespace {
-
-void DeleteWageDetailRows(db::Database& database, const QString& table, int klicMzdy)
-{
-    SqlBuilder del;
-    del.raw(u"delete from "_s)
-        .ident(database.requireTable(table))
-        .where(SqlBuilder::equals({u"KlicMzdy"_s}, {klicMzdy}));
-    database.exec(del);
-}
-
-}  // namespace
-
 bool TdmM::RecopyOpNezdCToMzda(const QString& prac, int rok, int klic)
 {
     // Without the copy the wage's rows would only be lost.
@@ -105,7 +92,7 @@ bool TdmM::RecopyOpNezdCToMzda(const QString& prac, int rok, int klic)
         return false;
     db::Database& database = SharedDb();
     auto tx = database.begin();
-    DeleteWageDetailRows(database, taMz2NezdC.TableName(), klic);
+    DeleteWageDetailRows(taMz2NezdC, klic);
     m_wageCopies.CopyOpNezdC(prac, rok, klic);
     tx.commit();
     RefreshWhenCommitted(database, taMz2NezdC);
@@ -120,7 +107,7 @@ bool TdmM::RecopyOpSrOnPeriodChange(const QString& prac, int rok, int mesic, int
         return false;
     db::Database& database = SharedDb();
     auto tx = database.begin();
-    DeleteWageDetailRows(database, taMz2Srazky.TableName(), klic);
+    DeleteWageDetailRows(taMz2Srazky, klic);
     m_wageCopies.CopyOpSr(prac, rok, mesic, klic);
     const double total = ReadDetailSum(database, taMz2Srazky.TableName(), u"Castka"_s, klic);
     tx.commit();

@@ -171,7 +171,11 @@ const TEntryCase kCases[] = {
      Text("Nemáte přístupové oprávnění\n'zápis a změna všech' pro Personalistika."),
      [](PayrollEntryRights& f) { return f.Value(u"MZAMEST.DB"_s, u"Prac"_s, u"NOV1"_s, u"Titul"_s); }},
     {"SmazaniMzdy", 5020, data::RightFull,
-     [](PayrollEntryRights& f) { PayrollEntryRights::Remove(f.M().taMzdy, u"Klic"_s, 4); },
+     [](PayrollEntryRights& f) {
+         // The wage's own question is not the point here.
+         f.M().SetConfirmWageDelete(false);
+         PayrollEntryRights::Remove(f.M().taMzdy, u"Klic"_s, 4);
+     },
      Text("Nemáte přístupové oprávnění\n'bez omezení' pro Měsíční mzdy."),
      [](PayrollEntryRights& f) { return f.Rows(u"MMZDY.DB"_s); }},
 };

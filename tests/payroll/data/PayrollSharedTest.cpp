@@ -1,6 +1,7 @@
 // The payroll's shared small routines: quarters, progress steps, name and
 // birth-number texts, bank data checks, the largest numeric personal
 // number and the leave left.
+#include "foundation/FMsgBoxes.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/data/QMShared.h"
 #include "platform/db/Database.h"
@@ -223,7 +224,14 @@ TEST_P(PayrollSharedData, ValuesCopiedByFieldName)
     ASSERT_TRUE(LocateByKlic(mzdy, 1));
     mzdy.Edit();
     mzdy.FieldByName(u"Pojistovna"_s)->SetReadOnly(true);
+    // A stored wage asks before it takes another employee: Yes.
+    struct TYes : TMsgBoxHandler {
+        int Show(const QString&, const QString&, int) override { return IDYES; }
+        void BringToFront() override {}
+    } yes;
+    TMsgBoxHandler* previous = SetMsgBoxHandler(&yes);
     CopyQueryFieldValues(mzdy, zamest);
+    SetMsgBoxHandler(previous);
     EXPECT_EQ(mzdy.FieldByName(u"Prijmeni"_s)->AsString(), u"Nováková"_s);
     EXPECT_EQ(mzdy.FieldByName(u"Pojistovna"_s)->AsString(), u"VZP"_s);  // not to be changed
     EXPECT_EQ(GetKlicValue(mzdy), 1);
