@@ -40,6 +40,8 @@ TdmM::TdmM(ledger::TdmL& ledger) : m_ledger(ledger)
     InstallRegisterRules();
     InstallEmployeeRules();
     InstallWageTotalRules();
+    InstallSoubehRules();
+    InstallWageCreation();
     for (const TMAgenda& agenda : PayrollAgendas())
         for (TFTable TdmM::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);

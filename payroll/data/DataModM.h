@@ -258,6 +258,21 @@ public:
     // typed OmluvAbsence and VylouceneDoby untouched).
     void RecalcMzdaTotals();
 
+    // --- concurrent employments --------------------------------------------------------------
+    // The current wage's gross wage, bases and premiums (HrubaMzda, ZaklZP,
+    // ZPZa, ZaklSP, SPZa) moved into the PPS totals of the main wage it
+    // names by PPSKlicMzdy, inside the wage's unit: adding (its save) takes
+    // the old values off the old main wage and adds the new ones to the new
+    // one; removing (its delete) takes them off. When the main wage cannot
+    // be written (another station holds it) the update leaves nothing and
+    // AskSaveWithoutMasterUpdate asks: Yes stores the wage alone, No leaves
+    // it in edit with nothing stored. Runs on every save and delete of
+    // taMzdy, the totals' stores of the detail rows included unless they
+    // say otherwise (UpdatePPS).
+    static constexpr int kSoubehAdding = 0;
+    static constexpr int kSoubehRemoving = 1;
+    bool UpdateSoubehTotals(int mode);
+
     // --- detail links ----------------------------------------------------------------------------
     // A detail table with neither an index name nor index fields is linked
     // to the employees by Prac (to the wages by Klic = KlicMzdy); true when
@@ -354,6 +369,8 @@ private:
     void InstallRegisterRules();
     void InstallEmployeeRules();
     void InstallWageTotalRules();
+    void InstallSoubehRules();
+    void InstallWageCreation();
     using TWageValues = std::vector<std::pair<QString, QVariant>>;
     bool IsCurrentWage(int klicMzdy) const;
     // The wage of the detail's current row.
@@ -395,6 +412,7 @@ private:
     bool m_soubehEnabled = false;
     bool m_newWagePending = false;
     bool m_confirmWageDelete = true;
+    bool m_soubehHeld = false;  // the totals' stores that move no concurrent totals
     TWageCopies m_wageCopies;
     TMaintenanceSteps m_maintenanceSteps;
 };
