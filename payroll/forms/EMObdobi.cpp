@@ -46,9 +46,9 @@ TfmAskMzOb::TfmAskMzOb(QWidget* parent) : QDialog(parent)
     laPopis->setWordWrap(true);
     feMes = NumberEdit(this, u"feMes"_s);
     feRok = NumberEdit(this, u"feRok"_s);
-    auto* laMes = new QLabel(u"&měsíc:"_s, this);
+    auto* laMes = new QLabel(u"měsíc:"_s, this);
     laMes->setBuddy(feMes);
-    auto* laRok = new QLabel(u"&rok:"_s, this);
+    auto* laRok = new QLabel(u"rok:"_s, this);
     laRok->setBuddy(feRok);
     btOK = new QPushButton(u"&OK"_s, this);
     btOK->setObjectName(u"btOK"_s);

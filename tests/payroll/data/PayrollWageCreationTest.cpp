@@ -350,6 +350,36 @@ TEST_P(PayrollWageCreation, TwoStationsCreatingThePeriodGiveEveryEmployeeOneWage
     m_payroll->taZamest.SetRecordLocks(nullptr);
 }
 
+// A wage entered by hand: the employee's recurring items copied into it
+// while it is being inserted, its totals kept in its edit buffer; and the
+// deductions of its period copied anew when its month changes.
+TEST_P(PayrollWageCreation, ANewWageEnteredByHandTakesTheRecurringItems)
+{
+    TFTable& w = m_payroll->taMzdy;
+    w.Append();
+    w.FieldByName(u"Klic"_s)->SetValueQuietly(50);
+    w.FieldByName(u"Prac"_s)->SetValueQuietly(u"NOV1"_s);
+    w.FieldByName(u"Rok"_s)->SetValueQuietly(2008);
+    w.FieldByName(u"Mesic"_s)->SetValueQuietly(4);
+    CopyOpakovaneToMzda(*m_payroll, u"NOV1"_s, 2008, 4, 50);
+    EXPECT_EQ(w.State(), TDataSetState::dsInsert);
+    EXPECT_EQ(WageOf(u"NOV1"_s, 2008, 4), 0);
+    EXPECT_DOUBLE_EQ(w.FieldByName(u"Srazky"_s)->AsFloat(), 2000);
+    EXPECT_DOUBLE_EQ(w.FieldByName(u"DanSleva"_s)->AsFloat(), 2070);
+    EXPECT_DOUBLE_EQ(w.FieldByName(u"Slozky"_s)->AsFloat(), 1000);
+    EXPECT_EQ(CountRows(u"MNAHR.DB"_s, ByWage(), {50}), 2);
+
+    // May: the deduction that ended in April is no longer copied.
+    Update(u"MOPSR.DB"_s, {u"Klic"_s}, {3}, {u"PlatnostDo"_s}, {QDate(2008, 4, 30)});
+    w.FieldByName(u"Mesic"_s)->SetAsInteger(5);
+    EXPECT_EQ(CountRows(u"MSRAZKY.DB"_s, ByWage(), {50}), 0);
+    EXPECT_DOUBLE_EQ(w.FieldByName(u"Srazky"_s)->AsFloat(), 0);
+    w.FieldByName(u"Mesic"_s)->SetAsInteger(4);
+    EXPECT_EQ(CountRows(u"MSRAZKY.DB"_s, ByWage(), {50}), 2);
+    EXPECT_DOUBLE_EQ(w.FieldByName(u"Srazky"_s)->AsFloat(), 2000);
+    w.Cancel();
+}
+
 PELORN_DATA_BOTH_ENGINES(PayrollWageCreation);
 
 // --- concurrent employments ---------------------------------------------------------------------
