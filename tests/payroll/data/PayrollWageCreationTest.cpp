@@ -1,5 +1,8 @@
 // The creation of a payroll period's wages and the totals of concurrent
 // employments.
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FMsgBoxes.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/data/QMShared.h"
@@ -309,6 +312,23 @@ TEST_P(PayrollWageCreation, ThePreChecksNameWhatStopsTheRun)
               "potom spusťte funkci znovu."_s);
     m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"MZAMEST.DB"_s)));
     EXPECT_EQ(CanCreateMesMzdy(*m_payroll).Code(), kRefusalNoEmployees);
+}
+
+// A user without the right to add wages creates none: each due employee
+// reports the missing right and nothing is written.
+TEST_P(PayrollWageCreation, WithoutTheRightToAddWagesNothingIsCreated)
+{
+    const int rows = DetailRows();
+    for (int right : {data::RightFull, data::RightEditAll, data::RightEditOwn, data::RightAppend})
+        data::CurrentUser->SetRight(data::FirmaAll, m_payroll->AccessEntity(m_payroll->taMzdy), false, right);
+    TRecordedProgress progress;
+    EXPECT_EQ(CreateMesMzdy(*m_payroll, 2008, 4, progress), 0);
+    ASSERT_EQ(progress.Failures.size(), 2);
+    EXPECT_TRUE(progress.Failures.first().startsWith(u"Nastala chyba: \nNemáte přístupové oprávnění"_s))
+        << progress.Failures.first().toStdString();
+    EXPECT_TRUE(progress.Failures.first().contains(u"Měsíční mzdy"_s));
+    EXPECT_EQ(Wages(2008, 4), 0);
+    EXPECT_EQ(DetailRows(), rows);
 }
 
 // Two stations at once: an employee whose record another station holds is
