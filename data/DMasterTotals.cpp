@@ -6,6 +6,8 @@
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/Refusal.h"
+#include "platform/dataset/SaveUnit.h"
+#include "platform/dataset/TDataSet.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
@@ -276,6 +278,30 @@ dataset::TRefusal RelatedUpdateRefusal(const QString& tableName, const QString& 
 void RefuseRelatedUpdate(const QString& tableName, const std::exception& error)
 {
     RelatedUpdateRefusal(tableName, error).Raise();
+}
+
+bool AskSaveWithoutMasterUpdate(TDataSet& record, const QString& caption, const QString& tableName,
+                                const QString& errorText)
+{
+    if (record.Decision(kDecisionSaveWithoutMasterUpdate).value_or(false)) {
+        const auto warn = [caption] {
+            MsgBoxWarning(caption, QStringLiteral("Nebyla provedena aktualizace souvisejících tabulek! Pro opravu "
+                                                  "součtovaných údajů a vazeb spusťte údržbu dat."));
+        };
+        if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
+            unit->AfterCommit(warn);
+        else
+            warn();
+        return true;
+    }
+    dataset::TRefusal::Confirm(kDecisionSaveWithoutMasterUpdate,
+                               QStringLiteral("Nelze aktualizovat údaje v tabulce %1. %2").arg(tableName, errorText) +
+                                   QStringLiteral("\n\nChcete přesto uložit záznam?\n\n"
+                                                  "Ano - záznam bude uložen, ale nezaktualizují se související "
+                                                  "tabulky. Vazby lze později opravit údržbou dat.\n"
+                                                  "Ne - vrátíte se zpět do editace záznamu."),
+                               caption)
+        .Raise();
 }
 
 void HandleKeyViolation(TDataSet& table, const std::exception& error, dataset::TDataAction& action)

@@ -71,6 +71,20 @@ dataset::TRefusal RelatedUpdateRefusal(const QString& tableName, const QString& 
 // dataset stays in edit with the user's values and nothing of the save stays.
 [[noreturn]] void RefuseRelatedUpdate(const QString& tableName, const std::exception& error);
 
+// The decision whether to store a record whose related totals could not be
+// updated.
+inline const QString kDecisionSaveWithoutMasterUpdate = QStringLiteral("SaveWithoutMasterUpdate");
+// In a rule of Record's save unit, after an update of related totals failed
+// and undid its own writes (caption of the record's agenda, the table not
+// updated, the error). The question "Nelze aktualizovat údaje v tabulce %s.
+// %s ... Chcete přesto uložit záznam?" is the save's decision, asked once
+// its unit has rolled back (dataset::TRefusal::Confirm raised here): No
+// leaves the record in edit with nothing stored; Yes saves again, and then
+// this answers true, the record is stored without the update and the
+// warning to run data maintenance follows the commit.
+bool AskSaveWithoutMasterUpdate(dataset::TDataSet& record, const QString& caption, const QString& tableName,
+                                const QString& errorText);
+
 // The post-error handler of program tables: a key violation shows the
 // discrepancy list "Nesrovnalosti - <label>" with "Hodnota klíčového údaje
 // je již použitá v jiném záznamu. Zadejte jinou hodnotu klíčového údaje."

@@ -43,6 +43,8 @@ TdmM::TdmM(ledger::TdmL& ledger) : m_ledger(ledger)
     InstallZamestRecordRules();
     InstallWageRecordRules();
     InstallWageDetailRules();
+    InstallSoubehRules();
+    InstallWageCreation();
     for (const TMAgenda& agenda : PayrollAgendas())
         for (TFTable TdmM::*table : agenda.Tables)
             SetAccessEntity(this->*table, agenda.Def.Entity);

@@ -400,6 +400,20 @@ public:
     const TMzdaSledovane& LastProposals() const { return m_lastProposals; }
     // Forgets the period's and employees' facts the pass keeps.
     void ClearMzdaKontext();
+    // --- concurrent employments --------------------------------------------------------------
+    // The current wage's gross wage, bases and premiums (HrubaMzda, ZaklZP,
+    // ZPZa, ZaklSP, SPZa) moved into the PPS totals of the main wage it
+    // names by PPSKlicMzdy, inside the wage's unit: adding (its save) takes
+    // the old values off the old main wage and adds the new ones to the new
+    // one; removing (its delete) takes them off. When the main wage cannot
+    // be written (another station holds it) the update leaves nothing and
+    // AskSaveWithoutMasterUpdate asks: Yes stores the wage alone, No leaves
+    // it in edit with nothing stored. Runs on every save and delete of
+    // taMzdy, the totals' stores of the detail rows included unless they
+    // say otherwise (UpdatePPS).
+    static constexpr int kSoubehAdding = 0;
+    static constexpr int kSoubehRemoving = 1;
+    bool UpdateSoubehTotals(int mode);
 
     // --- detail links ----------------------------------------------------------------------------
     // A detail table with neither an index name nor index fields is linked
@@ -522,6 +536,8 @@ private:
     // the holder, when another station holds the leave year.
     void AddLeaveDays(const QString& prac, int rok, double vybrana, double proplacena, bool add);
     void MzdyPracChange(dataset::TField& field);
+    void InstallSoubehRules();
+    void InstallWageCreation();
     using TWageValues = std::vector<std::pair<QString, QVariant>>;
     bool IsCurrentWage(int klicMzdy) const;
     // The wage of the detail's current row.
@@ -565,6 +581,7 @@ private:
     bool m_soubehEnabled = false;
     bool m_newWagePending = false;
     bool m_confirmWageDelete = true;
+    bool m_soubehHeld = false;  // the totals' stores that move no concurrent totals
     TWageCopies m_wageCopies;
     TMaintenanceSteps m_maintenanceSteps;
     // The computation of the wage: the guard of a pass, the writes of the

@@ -58,7 +58,6 @@ QVariant TdmM::WageValue(int klicMzdy, const QString& field)
 
 void TdmM::WriteWageTotals(int klicMzdy, const TWageValues& values, bool updatePPS)
 {
-    Q_UNUSED(updatePPS);  // the concurrent-employment totals come with the wage's save
     if (IsCurrentWage(klicMzdy)) {
         const bool inserting = taMzdy.State() == TDataSetState::dsInsert;
         if (!inserting && taMzdy.State() != TDataSetState::dsEdit)
@@ -66,15 +65,25 @@ void TdmM::WriteWageTotals(int klicMzdy, const TWageValues& values, bool updateP
         for (const auto& [name, value] : values)
             taMzdy.FieldByName(name)->SetValue(value);
         // A wage being inserted keeps the totals for its own save; a stored
-        // one keeps the results of its new totals.
+        // one keeps the results of its new totals, and its save moves its
+        // concurrent-employment totals unless told not to.
         if (!inserting) {
             StoreWageResults();
-            PostWithoutEvents(taMzdy);
+            const bool held = m_soubehHeld;
+            m_soubehHeld = held || !updatePPS;
+            try {
+                PostWithoutEvents(taMzdy);
+            } catch (...) {
+                m_soubehHeld = held;
+                throw;
+            }
+            m_soubehHeld = held;
         }
         return;
     }
     // A wage that is not the current one is written by its key within the
-    // unit under way.
+    // unit under way; it is not computed here, so its concurrent-employment
+    // shares do not change.
     db::Database& database = SharedDb();
     if (dataset::TSaveUnit* unit = dataset::TSaveUnit::Current())
         unit->Join(database);
@@ -179,19 +188,10 @@ void TdmM::RecalcMzdaTotals()
     const int klic = taMzdy.FieldByName(u"Klic"_s)->AsInteger();
     if (taMzdy.State() == TDataSetState::dsBrowse)
         taMzdy.Edit();
-    TWageValues values = NahrTotalValues(klic);
-    for (auto& v : NeodprTotalValues(klic, false))
-        values.push_back(std::move(v));
-    for (const auto& [detail, field, mzdyField] :
-         {std::tuple{&taMz2Neodpr, u"DnyPrac"_s, u"NeodprPracDny"_s},
-          std::tuple{&taMz2Pripl, u"CaCelkem"_s, u"Priplatky"_s}, std::tuple{&taMz2Slozky, u"Celkem"_s, u"Slozky"_s},
-          std::tuple{&taMz2Vykaz, u"CaCelkem"_s, u"UkolovaMzda"_s}, std::tuple{&taMz2Srazky, u"Castka"_s, u"Srazky"_s}})
-        values.emplace_back(mzdyField, DetailSum(*detail, field, klic));
-    for (auto& v : NezdCTotalValues(klic))
-        values.push_back(std::move(v));
-    values.emplace_back(u"Davky"_s, DetailSum(taMz2Davky, u"Castka"_s, klic));
+    const TMzdaTotals totals = ReadMzdaTotals(SharedDb(), klic, taMzdy.FieldByName(u"Rok"_s)->AsInteger(),
+                                              taMzdy.FieldByName(u"Prac"_s)->AsString());
     // The wage stays in edit for its caller.
-    for (const auto& [name, value] : values)
+    for (const auto& [name, value] : MzdaTotalValues(totals))
         taMzdy.FieldByName(name)->SetValue(value);
 }
 

@@ -164,4 +164,27 @@ TMzdaTotals ReadMzdaTotals(db::Database& company, int klicMzdy, int rok, const Q
     return t;
 }
 
+std::vector<std::pair<QString, QVariant>> MzdaTotalValues(const TMzdaTotals& t)
+{
+    return {{u"Nahrady"_s, t.Nahr.Nahrady},
+            {u"DovolenaD"_s, t.Nahr.DovolenaD},
+            {u"FillDbl3"_s, t.Nahr.FillDbl3},
+            {u"Neodpr"_s, t.Neodpr.Neodpr},
+            {u"NemocD"_s, t.Neodpr.NemocD},
+            {u"NeprKalDny"_s, t.Neodpr.NeprKalDny},
+            {u"OmluvAbsencePr"_s, t.Neodpr.OmluvAbsencePr},
+            {u"VylouceneDobyPr"_s, t.Neodpr.VylouceneDobyPr},
+            {u"FillDbl4"_s, t.Neodpr.FillDbl4},
+            {u"NeodprPracDny"_s, t.Neodpr.NeodprPracDny},
+            {u"Priplatky"_s, t.Priplatky},
+            {u"Slozky"_s, t.Slozky},
+            {u"UkolovaMzda"_s, t.UkolovaMzda},
+            {u"Srazky"_s, t.Srazky},
+            {u"DanZvyh"_s, t.NezdC.DanZvyh},
+            {u"DanSleva"_s, t.NezdC.DanSleva},
+            {u"NezdCastky"_s, t.NezdC.NezdCastky},
+            {u"FillInt1"_s, t.NezdC.FillInt1},
+            {u"Davky"_s, t.Davky}};
+}
+
 }  // namespace pelorn::payroll

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
 
 // The stored totals of a monthly wage record: the sums of its eight detail
 // tables (absences, compensations, supplements, components, piece work,
@@ -64,5 +68,8 @@ double ReadDetailSum(db::Database& company, const QString& table, const QString&
 // Every total of the wage with the key (its year and employee give the
 // non-taxable rules and the daily hours).
 TMzdaTotals ReadMzdaTotals(db::Database& company, int klicMzdy, int rok, const QString& prac);
+// The wage's fields and their values of every total (OmluvAbsence and
+// VylouceneDoby, which the user may type over, are not among them).
+std::vector<std::pair<QString, QVariant>> MzdaTotalValues(const TMzdaTotals& t);
 
 }  // namespace pelorn::payroll

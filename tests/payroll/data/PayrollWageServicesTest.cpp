@@ -129,7 +129,9 @@ TEST_P(PayrollWage, CompensationsTakeTheWagesYear)
 
 TEST_P(PayrollWage, DeductionsAndReliefsOfANewWageCopiedAnew)
 {
-    // Without the copies a recopy would only lose rows: nothing runs.
+    // Without the copies a recopy would only lose rows: nothing runs (the
+    // module's own copies taken off).
+    m_payroll->SetWageCopies({});
     Insert(u"MSRAZKY.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Castka"_s}, {1, 9, 100.0});
     Insert(u"MSRAZKY.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Castka"_s}, {2, 3, 100.0});
     Insert(u"MNEZDC.DB"_s, {u"Klic"_s, u"KlicMzdy"_s}, {1, 9});
