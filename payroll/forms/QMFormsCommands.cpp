@@ -8,6 +8,7 @@
 #include "payroll/data/QMAgendas.h"
 #include "payroll/forms/EMDoch.h"
 #include "payroll/forms/EMFunkce.h"
+#include "payroll/forms/EMZamest.h"
 #include "payroll/forms/QFMParPages.h"
 #include "platform/dataset/DataSetTypes.h"
 
@@ -75,6 +76,7 @@ void RestoreOf(const TExIniFile& ini)
 // start-up ("Docházka" is neither restored nor reached by name).
 const TMWindow kWindows[] = {
     {"TfmMFunkce", &ShowMFunkceForm, &CurrentOf<TfmMFunkce, &fmMFunkce>, &RestoreOf<TfmMFunkce, &fmMFunkce>, true},
+    {"TfmMZamest", &ShowMZamestForm, &CurrentOf<TfmMZamest, &fmMZamest>, &RestoreOf<TfmMZamest, &fmMZamest>, true},
     {"TfmMDoch", &ShowMDochForm, &CurrentOf<TfmMDoch, &fmMDoch>, nullptr, false},
 };
 
@@ -91,6 +93,8 @@ const TMWindow* FindByName(const QString& className)
 bool ShowMFunkceForm() { return ShowMForm(fmMFunkce); }
 
 bool ShowMDochForm() { return ShowMForm(fmMDoch); }
+
+bool ShowMZamestForm() { return ShowMForm(fmMZamest); }
 
 shell::TfmAbs* DispatchMForm(const QString& className, bool open)
 {

@@ -18,6 +18,8 @@ namespace pelorn::payroll {
 bool ShowMFunkceForm();
 // The same for "Docházka".
 bool ShowMDochForm();
+// The same for "Personalistika".
+bool ShowMZamestForm();
 
 // The payroll's link of the chain of the modules' window dispatchers: the
 // window of the class (compared without regard to case) among the
