@@ -406,6 +406,34 @@ void BringToYear(TRelief& r, int rok)
         r.RocCastka = RoundEx(-2, AnnualTaxCreditAmount(r.Typ, rok));
 }
 
+// The texts of a command that makes the rows of a new year.
+struct TNewYearTexts {
+    QString YearCaption, YearPrompt, Question, MarkedQuestion, AllQuestion;
+};
+
+// The frame of a command that makes the rows of a new year: the employee
+// being edited and the right refuse it; the year asked, the question with
+// the year and the year before, the marks of the table cleared, the
+// question over the employees, and no other station holding one of them.
+// False (Refusal set when refused) when the command ends there.
+bool StartNewYearCommand(TEmployeeRun& run, TMBulkResult& result, TMBulkAsk& ask, const TNewYearTexts& texts,
+                         TFTable& marked, int& rok)
+{
+    if ((result.Refusal = run.Begin()))
+        return false;
+    if ((result.Refusal = AppendRightMissing(data::EntityPersonalistika)))
+        return false;
+    if (!AskYear(ask, texts.YearCaption, texts.YearPrompt, rok))
+        return false;
+    if (!Ask(kZamestnanci, texts.Question.arg(rok).arg(rok - 1)))
+        return false;
+    marked.MarkedRows().UnmarkAll();
+    if (!run.AskForSet(texts.MarkedQuestion, texts.AllQuestion))
+        return false;
+    result.Refusal = run.HeldEmployees();
+    return !result.Refusal;
+}
+
 }  // namespace bulk
 
 using namespace bulk;
@@ -416,23 +444,13 @@ TMBulkResult CreateLeaveYearForEmployees(TdmM& module, TMBulkAsk& ask)
 {
     TMBulkResult result;
     TEmployeeRun run(module);
-    if ((result.Refusal = run.Begin()))
-        return result;
-    if ((result.Refusal = AppendRightMissing(data::EntityPersonalistika)))
-        return result;
     int rok = 0;
-    if (!AskYear(ask, kDovolena, u"Zadejte rok vytvoření dovolené"_s, rok))
-        return result;
-    if (!Ask(kZamestnanci,
-             u"Funkce vytvoří novou dovolenou pro rok %1 s nárokem, který měl pracovník v roce %2. "
-             u"Chcete pokračovat?"_s.arg(rok)
-                 .arg(rok - 1)))
-        return result;
-    module.taZa2Dovol.MarkedRows().UnmarkAll();
-    if (!run.AskForSet(u"Chcete doplnit označeným pracovníkům (%1) novou dovolenou?"_s,
-                       u"Chcete doplnit pracovníkům (%1) novou dovolenou?"_s))
-        return result;
-    if ((result.Refusal = run.HeldEmployees()))
+    if (!StartNewYearCommand(run, result, ask, {kDovolena, u"Zadejte rok vytvoření dovolené"_s,
+                                                u"Funkce vytvoří novou dovolenou pro rok %1 s nárokem, který měl "
+                                                u"pracovník v roce %2. Chcete pokračovat?"_s,
+                                                u"Chcete doplnit označeným pracovníkům (%1) novou dovolenou?"_s,
+                                                u"Chcete doplnit pracovníkům (%1) novou dovolenou?"_s},
+                             module.taZa2Dovol, rok))
         return result;
     db::Database& database = run.Database();
     QStringList made;
@@ -550,24 +568,16 @@ TMBulkResult CreateNonTaxableYearForEmployees(TdmM& module, TMBulkAsk& ask)
 {
     TMBulkResult result;
     TEmployeeRun run(module);
-    if ((result.Refusal = run.Begin()))
-        return result;
-    if ((result.Refusal = AppendRightMissing(data::EntityPersonalistika)))
-        return result;
     int rok = 0;
-    if (!AskYear(ask, kZamestnanci, u"Zadejte rok vytvoření opakovaných nezdanitelných částek"_s, rok))
-        return result;
-    if (!Ask(kZamestnanci,
+    if (!StartNewYearCommand(
+            run, result, ask,
+            {kZamestnanci, u"Zadejte rok vytvoření opakovaných nezdanitelných částek"_s,
              u"Funkce vytvoří nové nezdanitelné částky pro rok %1 podle nezdanitelných částek použitých v roce %2. "
              u"Pokud již v roce %1 máte nějaké nezdanitelné částky, nově vytvořené záznamy se připojí k těmto "
-             u"položkám. Chcete pokračovat?"_s.arg(rok)
-                 .arg(rok - 1)))
-        return result;
-    module.taZa2OpNezdC.MarkedRows().UnmarkAll();
-    if (!run.AskForSet(u"Chcete doplnit označeným pracovníkům (%1) nové nezdanitelné částky?"_s,
-                       u"Chcete doplnit pracovníkům (%1) nové nezdanitelné částky?"_s))
-        return result;
-    if ((result.Refusal = run.HeldEmployees()))
+             u"položkám. Chcete pokračovat?"_s,
+             u"Chcete doplnit označeným pracovníkům (%1) nové nezdanitelné částky?"_s,
+             u"Chcete doplnit pracovníkům (%1) nové nezdanitelné částky?"_s},
+            module.taZa2OpNezdC, rok))
         return result;
 
     db::Database& database = run.Database();

@@ -119,25 +119,23 @@ QWidget* TfmMZamest::AddEditor(QWidget* parent, QGridLayout* layout, int row, in
                                const QString& label, bool check)
 {
     QWidget* editor = nullptr;
-    if (check) {
-        auto* box = new TFDBCheckBox(parent);
-        box->setText(label);
-        box->SetDataSource(&PayrollModule().dsZamest);
-        box->SetDataField(field);
-        box->OnDefaultDBValue = [this](QObject*, dataset::TDataSet*, TField* f) {
+    const auto bind = [this, &field](TFDBFieldControl& control) {
+        control.SetDataSource(&PayrollModule().dsZamest);
+        control.SetDataField(field);
+        control.OnDefaultDBValue = [this](QObject*, dataset::TDataSet*, TField* f) {
             if (f)
                 f->SetValue(ZamestFieldDefault(f));
         };
+    };
+    if (check) {
+        auto* box = new TFDBCheckBox(parent);
+        box->setText(label);
+        bind(*box);
         layout->addWidget(box, row, column + 1);
         editor = box;
     } else {
         auto* edit = new TFDBEdit(parent);
-        edit->SetDataSource(&PayrollModule().dsZamest);
-        edit->SetDataField(field);
-        edit->OnDefaultDBValue = [this](QObject*, dataset::TDataSet*, TField* f) {
-            if (f)
-                f->SetValue(ZamestFieldDefault(f));
-        };
+        bind(*edit);
         auto* caption = new QLabel(label, parent);
         caption->setObjectName(u"la"_s + field);
         caption->setBuddy(edit);
