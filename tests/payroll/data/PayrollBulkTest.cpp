@@ -213,11 +213,12 @@ TEST_P(PayrollBulk, TheLeaveCarriedOverIsTheBalanceOfTheYearBefore)
         EXPECT_EQ(m_answers.Questions.first(),
                   u"Chcete aktualizovat označeným pracovníkům (1) zůstatek dovolené z minulého roku?"_s);
         EXPECT_EQ(m_answers.Questions.size(), c.asked ? 2 : 1);
-        if (c.asked)
+        if (c.asked) {
             EXPECT_EQ(m_answers.Questions.last(),
                       u"Pracovník Jan Novák má již zůstatek dovolené z minulého roku "
                       u"zadán. Chcete ho přepsat podle skutečného zůstatku z minulého "
                       u"roku?"_s);
+        }
         EXPECT_EQ(Leave(u"NOV2"_s, 2009).value(3).toDouble(), 0.0) << "not marked";
     }
 }
