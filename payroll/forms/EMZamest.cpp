@@ -1,4 +1,5 @@
 #include "payroll/forms/EMZamest.h"
+#include "payroll/forms/QMBulkDialogs.h"
 
 #include "data/DataModUtils.h"
 #include "data/QDbFirma.h"
@@ -9,7 +10,6 @@
 #include "foundation/forms/FSysUtils.h"
 #include "framework/QFAbsDbMenu.h"
 #include "framework/QFAbsDbTabs.h"
-#include "framework/QFAskValue.h"
 #include "framework/QGridViews.h"
 #include "ledger/data/DataModL.h"
 #include "payroll/data/QMAgendas.h"
@@ -48,23 +48,6 @@ const QString kTiskopisyGroup = u"MPTiskopisy"_s;
 const QStringList kLowerTabs = {
     u"&Seznam"_s, u"Slo&žky mzdy"_s, u"Opakované s&rážky"_s,     u"Slev&y a zvýhodnění"_s, u"Dovo&lená"_s,
     u"&Děti"_s,   u"Příjm&ení"_s,    u"Archiv nep&řítomností"_s, u"Ar&chiv mezd"_s,        u"Vyměřovací základy"_s};
-
-// The year and date dialogs of the commands over many employees.
-class TWindowBulkAsk : public TMBulkAsk {
-public:
-    bool AskYear(const QString& caption, const QString& prompt, int& year) override
-    {
-        using shell::TDlgButton;
-        return shell::AskValueInt(caption, {TDlgButton::OK, TDlgButton::Cancel}, TDlgButton::OK, TDlgButton::Cancel,
-                                  prompt, year) == IDOK;
-    }
-    bool AskDate(const QString& caption, const QString& prompt, QDate& date) override
-    {
-        using shell::TDlgButton;
-        return shell::AskValueDate(caption, {TDlgButton::OK, TDlgButton::Cancel}, TDlgButton::OK, TDlgButton::Cancel,
-                                   prompt, date) == IDOK;
-    }
-};
 
 bool IsIntegerText(const QString& text)
 {
@@ -626,7 +609,8 @@ void TfmMZamest::DetailGridEntered(TFDBGrid* grid)
 void TfmMZamest::BuildCommands()
 {
     QMenu* functions = pmEditor()->FunctionsMenu();
-    const auto add = [this](QMenu* menu, const QString& name, const QString& caption, std::function<void()> run) {
+    const auto add = [this](QMenu* menu, const QString& name, const QString& caption,
+                            std::function<TMBulkResult()> run) {
         QAction* action = menu->addAction(caption);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, [this, run] { RunBulk(run); });
@@ -635,17 +619,16 @@ void TfmMZamest::BuildCommands()
     QMenu* clear = functions->addMenu(u"Vymazat údaje"_s);
     clear->setObjectName(u"miVymazatUdaje"_s);
     add(clear, u"ProHromadnoznmenzamstnavatele2"_s, u"Pro Hromadné oznámení zaměstnavatele"_s,
-        [this] { m_lastResult = ClearHealthReportFields(PayrollModule()); });
+        [this] { return ClearHealthReportFields(PayrollModule()); });
     add(clear, u"Poronmztovndandajeodjinchpltc2"_s, u"Po ročním zúčtování daně (údaje od jiných plátců)"_s,
-        [this] { m_lastResult = ClearTaxSettlementFields(PayrollModule()); });
+        [this] { return ClearTaxSettlementFields(PayrollModule()); });
     QMenu* fill = functions->addMenu(u"Doplnit záznamy"_s);
     fill->setObjectName(u"miDoplnitZaznamy"_s);
     add(fill, u"Nezdanitelnstky1"_s, u"Slevy a zvýhodnění"_s,
-        [this] { m_lastResult = CreateNonTaxableYearForEmployees(PayrollModule(), Ask()); });
-    add(fill, u"Dovolenou2"_s, u"Dovolenou"_s,
-        [this] { m_lastResult = CreateLeaveYearForEmployees(PayrollModule(), Ask()); });
+        [this] { return CreateNonTaxableYearForEmployees(PayrollModule(), Ask()); });
+    add(fill, u"Dovolenou2"_s, u"Dovolenou"_s, [this] { return CreateLeaveYearForEmployees(PayrollModule(), Ask()); });
     add(functions, u"Aktualizovatzstatekzminroku1"_s, u"Aktualizovat zůstatek dovolené"_s,
-        [this] { m_lastResult = UpdateCarriedLeaveForEmployees(PayrollModule(), Ask()); });
+        [this] { return UpdateCarriedLeaveForEmployees(PayrollModule(), Ask()); });
     m_miTiskopisy = functions->addMenu(u"Tiskopisy"_s);
     m_miTiskopisy->setObjectName(u"miTiskopisy"_s);
     m_miTskPrihl = m_miTiskopisy->addAction(u"Přihláška k nemocenskému pojištění - odhláška"_s);
@@ -658,23 +641,16 @@ void TfmMZamest::BuildCommands()
     UpdateTiskopisy();
 }
 
-TMBulkAsk& TfmMZamest::Ask()
-{
-    static TWindowBulkAsk dialogs;
-    return m_ask ? *m_ask : dialogs;
-}
+TMBulkAsk& TfmMZamest::Ask() { return m_ask ? *m_ask : PayrollBulkDialogs(); }
 
 QAction* TfmMZamest::Command(const QString& name) const
 {
     return pmEditor()->FunctionsMenu()->findChild<QAction*>(name);
 }
 
-void TfmMZamest::RunBulk(const std::function<void()>& command)
+void TfmMZamest::RunBulk(const std::function<TMBulkResult()>& command)
 {
-    m_lastResult = {};
-    ReportedCall(command);
-    if (m_lastResult.Refusal)
-        MsgBoxError(windowTitle(), m_lastResult.Refusal.Message());
+    RunBulkCommand(windowTitle(), command);
     TabSet1()->update();
 }
 

@@ -118,7 +118,7 @@ private:
     QWidget* AddEditor(QWidget* parent, QGridLayout* layout, int row, int column, const QString& field,
                        const QString& label, bool check = false);
     void DetailGridEntered(TFDBGrid* grid);
-    void RunBulk(const std::function<void()>& command);
+    void RunBulk(const std::function<TMBulkResult()>& command);
     TMBulkAsk& Ask();
     void PrintTiskopis(const QString& file);
 
@@ -134,7 +134,6 @@ private:
     QAction* m_miTskPrihl = nullptr;
     QAction* m_miTskPZ = nullptr;
     TMBulkAsk* m_ask = nullptr;  // not owned
-    TMBulkResult m_lastResult;
     bool m_detailSubscribed = false;
 };
 

@@ -9,6 +9,7 @@
 #include "payroll/forms/EMDoch.h"
 #include "payroll/forms/EMFunkce.h"
 #include "payroll/forms/EMZamest.h"
+#include "payroll/forms/QMBulkDialogs.h"
 #include "payroll/forms/QFMParPages.h"
 #include "platform/dataset/DataSetTypes.h"
 
@@ -122,6 +123,8 @@ void RegisterPayrollFormsCommands()
         shell::RegisterAgendaCommand(PayrollAgenda(window.ClassName), [open] { open(); });
     }
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, DispatchMForm);
+    shell::RegisterMainCommand(u"miMUzav"_s, LockWagesFromMainMenu);
+    shell::RegisterMainCommand(u"miMOtev"_s, UnlockWagesFromMainMenu);
     RegisterPayrollSettingsPages();
 }
 
@@ -130,6 +133,8 @@ void UnregisterPayrollFormsCommands()
     for (const TMWindow& window : kWindows)
         shell::RegisterAgendaCommand(PayrollAgenda(window.ClassName), {});
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, {});
+    shell::RegisterMainCommand(u"miMUzav"_s, {});
+    shell::RegisterMainCommand(u"miMOtev"_s, {});
     UnregisterPayrollSettingsPages();
 }
 

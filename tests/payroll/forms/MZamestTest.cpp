@@ -9,6 +9,12 @@
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QFAskTestSupport.h"
+#include "framework/QFAskValue.h"
+#include "foundation/forms/FStdCtrls.h"
+#include "data/QReportsIni.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
 #include "framework/QFAbsDbTabs.h"
 #include "framework/QGridViews.h"
 #include "framework/QMainCommandRegistry.h"
@@ -25,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +271,42 @@ TEST_P(MZamest, TheCommandsAndATabThatCannotBeLeft)
     window->TabSet1()->setCurrentIndex(TfmMZamest::tabDeti);
     Flush();
     EXPECT_EQ(window->TabSet1()->currentIndex(), TfmMZamest::tabDeti);
+}
+
+// The program's own dialogs: the year of the new leave in the window, the
+// date of the main menu's closing of the wages.
+TEST_P(MZamest, TheYearAndDateDialogs)
+{
+    data::SetReportsIniFileName(m_dir.path() + u"/Reports.Ini"_s);
+    TfmMZamest* window = Open();
+    ASSERT_NE(window, nullptr);
+    const auto answer = [](const QString& screenshot, const QString& text) {
+        shell::test::WhenModal([screenshot, text](QWidget* modal) {
+            auto* dialog = qobject_cast<shell::TfmAskValue*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            shell::test::SaveScreenshot(dialog, screenshot);
+            dialog->Edits().first()->setText(text);
+            dialog->Button(shell::TDlgButton::OK)->click();
+        });
+    };
+    answer(u"MZamest-rok-dovolene"_s, u"2009"_s);
+    window->Command(u"Dovolenou2"_s)->trigger();
+    EXPECT_EQ(CountRows(u"MDOVOL.DB"_s, u"\"Rok\" = 2009"_s), 2);
+
+    // Without the run right of the closing nothing is asked.
+    shell::FindMainCommand(u"miMUzav"_s)();
+    EXPECT_TRUE(m_boxes.Texts.last().startsWith(u"Nemáte"_s)) << m_boxes.Texts.last().toStdString();
+    data::CurrentUser->SetRight(data::FirmaAll, data::EntityUzavreniMezd, true, data::RightPouzit);
+    ASSERT_TRUE(shell::IsMainCommandRegistered(u"miMUzav"_s));
+    ASSERT_TRUE(shell::IsMainCommandRegistered(u"miMOtev"_s));
+    answer(u"MMzdy-zamknout-do-data"_s, u"31.3.2008"_s);
+    shell::FindMainCommand(u"miMUzav"_s)();
+    EXPECT_EQ(CountRows(u"MMZDY.DB"_s, u"\"Ukonceno\" = ?"_s, {true}), 4);
+    EXPECT_EQ(m_boxes.Texts.last(), u"Měsíční mzdy byly zamknuty"_s);
+    answer(u"MMzdy-odemknout-od-data"_s, u"1.3.2008"_s);
+    shell::FindMainCommand(u"miMOtev"_s)();
+    EXPECT_EQ(CountRows(u"MMZDY.DB"_s, u"\"Ukonceno\" = ?"_s, {true}), 2);
+    data::SetReportsIniFileName({});
 }
 
 PELORN_DATA_BOTH_ENGINES(MZamest);
