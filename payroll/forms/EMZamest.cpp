@@ -1,4 +1,5 @@
 #include "payroll/forms/EMZamest.h"
+#include "payroll/forms/QMBankAccounts.h"
 #include "payroll/forms/QMBulkDialogs.h"
 
 #include "data/DataModUtils.h"
@@ -559,6 +560,19 @@ QVariant TfmMZamest::ZamestFieldDefault(TField* field)
     if (field->FieldName() == u"Odvod"_s)
         return LastZaOdvod();
     return ZamestDefaultValue(*dmM, field);
+}
+
+bool TfmMZamest::OpenFieldLookup()
+{
+    if (dmM && m_grids[tabOpSr]->hasFocus()) {
+        if (dmM->taZa2OpSr.ReadOnly()) {
+            MsgBoxInfo(u"Opakované srážky"_s, u"Navigátor nelze použít pokud není povolen zápis do údaje"_s);
+            return false;
+        }
+        if (const TField* field = m_grids[tabOpSr]->SelectedField(); field && field->FieldName() == u"BaUcet"_s)
+            return PickPartnerAccount(dmM->taZa2OpSr, u"Opakované srážky"_s);
+    }
+    return TfmMRegisterBase::OpenFieldLookup();
 }
 
 // --- settings ------------------------------------------------------------------------------------------------

@@ -101,6 +101,9 @@ public:
     void DataSetChanged(dataset::TDataSet* dataSet) override;
     dataset::TDataSource* GetActiveDataSource() override;
     bool GetFunctionPanelPos(QPoint& pos) override;
+    // The bank account of a recurring deduction is chosen among the
+    // partner's accounts; a read-only deduction table opens nothing.
+    bool OpenFieldLookup() override;
     void ReadSettings(TExIniFile& ini) override;
     void WriteSettings(TExIniFile& ini) override;
     // Shows a page of TbSZam and focuses its first editor.

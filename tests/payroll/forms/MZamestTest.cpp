@@ -22,6 +22,7 @@
 #include "payroll/data/QMBulk.h"
 #include "payroll/data/QMDefaults.h"
 #include "payroll/forms/EMZamest.h"
+#include "payroll/forms/QMBankAccounts.h"
 #include "payroll/forms/QMFormsCommands.h"
 #include "platform/dataset/TField.h"
 
@@ -307,6 +308,52 @@ TEST_P(MZamest, TheYearAndDateDialogs)
     shell::FindMainCommand(u"miMOtev"_s)();
     EXPECT_EQ(CountRows(u"MMZDY.DB"_s, u"\"Ukonceno\" = ?"_s, {true}), 2);
     data::SetReportsIniFileName({});
+}
+
+// The account of a recurring deduction from the partner's accounts: a code
+// with an apostrophe is a value like any other; a partner without accounts
+// shows an empty list and the row keeps its account.
+TEST_P(MZamest, TheDeductionTakesAnAccountOfThePartner)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"BaUcet"_s, u"KodBanky"_s},
+           {u"O'NEIL"_s, u"O'Neil s.r.o."_s, u"19-2000145399"_s, u"0800"_s});
+    Insert(u"LADRUCT.DB"_s, {u"Firma"_s, u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s},
+           {u"O'NEIL"_s, u"2000145399"_s, u"0100"_s, u"77"_s});
+    Insert(u"MOPSR.DB"_s, {u"Klic"_s, u"Prac"_s, u"Nazev"_s, u"Firma"_s}, {901, u"NOV1"_s, u"Půjčka"_s, u"O'NEIL"_s});
+    Insert(u"MOPSR.DB"_s, {u"Klic"_s, u"Prac"_s, u"Nazev"_s, u"Firma"_s, u"BaUcet"_s},
+           {902, u"NOV2"_s, u"Výživné"_s, u"NIKDO"_s, u"123"_s});
+    m_payroll->taZa2OpSr.Refresh();
+    m_payroll->Ledger().taAdresy.Refresh();
+    TfmMZamest* window = Open();
+    ASSERT_NE(window, nullptr);
+    TFTable& opSr = m_payroll->taZa2OpSr;
+    Locate(u"NOV1"_s);
+    QString title;
+    int rows = -1;
+    shell::test::WhenModal([&](QWidget* modal) {
+        title = modal->windowTitle();
+        if (auto* grid = modal->findChild<TFDBGrid*>(u"FDBGrid1"_s))
+            rows = grid->model()->rowCount();
+        shell::test::SaveScreenshot(modal, u"MZamest-ucet-firmy"_s);
+        // The second row: the further account.
+        if (auto* grid = modal->findChild<TFDBGrid*>(u"FDBGrid1"_s))
+            grid->DataSource()->DataSet()->Next();
+        modal->findChild<QPushButton*>(u"btOK"_s)->click();
+    });
+    EXPECT_TRUE(PickPartnerAccount(opSr, u"Opakované srážky"_s));
+    EXPECT_EQ(title, u"Vyberte účet firmy O'NEIL O'Neil s.r.o."_s);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(opSr.State(), dataset::TDataSetState::dsEdit) << "left in edit, nothing stored";
+    EXPECT_EQ(opSr.FieldByName(u"BaUcet"_s)->AsString(), u"2000145399"_s);
+    EXPECT_EQ(opSr.FieldByName(u"KodBanky"_s)->AsString(), u"0100"_s);
+    EXPECT_EQ(opSr.FieldByName(u"SpecSym"_s)->AsString(), u"77"_s);
+    opSr.Cancel();
+
+    Locate(u"NOV2"_s);
+    shell::test::WhenModal([](QWidget* modal) { modal->close(); });
+    EXPECT_FALSE(PickPartnerAccount(opSr, u"Opakované srážky"_s));
+    EXPECT_EQ(opSr.FieldByName(u"BaUcet"_s)->AsString(), u"123"_s);
+    EXPECT_EQ(opSr.State(), dataset::TDataSetState::dsBrowse);
 }
 
 PELORN_DATA_BOTH_ENGINES(MZamest);
