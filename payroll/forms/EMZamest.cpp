@@ -575,6 +575,25 @@ bool TfmMZamest::OpenFieldLookup()
     return TfmMRegisterBase::OpenFieldLookup();
 }
 
+void TfmMZamest::MapLookupFields(const QString& formClass, TField* field, QString& registerFields,
+                                 QString& callerFields)
+{
+    TfmMRegisterBase::MapLookupFields(formClass, field, registerFields, callerFields);
+    if (!field || !dmM)
+        return;
+    const QString name = field->FieldName();
+    if (formClass.compare(u"TfmGObce"_s, Qt::CaseInsensitive) == 0 && field->DataSet() == &dmM->taZamest &&
+        (name == u"Misto"_s || name == u"PSC"_s)) {
+        registerFields = u"PSC;Obec"_s;
+        callerFields = u"PSC;Misto"_s;
+    } else if (formClass.compare(u"TfmMSkladby"_s, Qt::CaseInsensitive) == 0 && name == u"Skladba"_s) {
+        if (m_grids[tabOpSloz]->hasFocus() || field->DataSet() == &dmM->taZa2OpSloz)
+            registerFields = callerFields = u"Skladba;DruhSkladby;TypSkladby;Nazev"_s;
+        else if (m_grids[tabNesch]->hasFocus() || field->DataSet() == &dmM->taZa2Nesch)
+            registerFields = callerFields = u"Skladba;TypSkladby;Nazev"_s;
+    }
+}
+
 // --- settings ------------------------------------------------------------------------------------------------
 
 void TfmMZamest::ReadSettings(TExIniFile& ini)

@@ -104,6 +104,11 @@ public:
     // The bank account of a recurring deduction is chosen among the
     // partner's accounts; a read-only deduction table opens nothing.
     bool OpenFieldLookup() override;
+    // The municipality gives the postcode and the town together; a
+    // component type gives the recurring component its code, kind, type and
+    // name, an absence of the archive its code, type and name.
+    void MapLookupFields(const QString& formClass, dataset::TField* field, QString& registerFields,
+                         QString& callerFields) override;
     void ReadSettings(TExIniFile& ini) override;
     void WriteSettings(TExIniFile& ini) override;
     // Shows a page of TbSZam and focuses its first editor.

@@ -310,6 +310,36 @@ TEST_P(MZamest, TheYearAndDateDialogs)
     data::SetReportsIniFileName({});
 }
 
+// The registers that fill several fields at once.
+TEST_P(MZamest, LookupsThatFillSeveralFields)
+{
+    TfmMZamest* window = Open();
+    ASSERT_NE(window, nullptr);
+    struct TCase {
+        const char16_t* formClass;
+        TFTable* table;
+        const char16_t* field;
+        const char16_t* registerFields;
+        const char16_t* callerFields;
+    };
+    const TCase cases[] = {
+        {u"TfmGObce", &m_payroll->taZamest, u"Misto", u"PSC;Obec", u"PSC;Misto"},
+        {u"TfmGObce", &m_payroll->taZamest, u"PSC", u"PSC;Obec", u"PSC;Misto"},
+        {u"TfmMSkladby", &m_payroll->taZa2OpSloz, u"Skladba", u"Skladba;DruhSkladby;TypSkladby;Nazev",
+         u"Skladba;DruhSkladby;TypSkladby;Nazev"},
+        {u"TfmMSkladby", &m_payroll->taZa2Nesch, u"Skladba", u"Skladba;TypSkladby;Nazev", u"Skladba;TypSkladby;Nazev"},
+        {u"TfmMPojist", &m_payroll->taZamest, u"Pojistovna", u"", u""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.field).toStdString());
+        QString registerFields, callerFields;
+        window->MapLookupFields(QString::fromUtf16(c.formClass), c.table->FieldByName(QString::fromUtf16(c.field)),
+                                registerFields, callerFields);
+        EXPECT_EQ(registerFields, QString::fromUtf16(c.registerFields));
+        EXPECT_EQ(callerFields, QString::fromUtf16(c.callerFields));
+    }
+}
+
 // The account of a recurring deduction from the partner's accounts: a code
 // with an apostrophe is a value like any other; a partner without accounts
 // shows an empty list and the row keeps its account.
