@@ -406,6 +406,82 @@ void BringToYear(TRelief& r, int rok)
         r.RocCastka = RoundEx(-2, AnnualTaxCreditAmount(r.Typ, rok));
 }
 
+// Copies into Rok the reliefs of the year before of the employees Of
+// selects (over the alias "a"), in the unit under way, with the amounts of
+// Rok's rules; a relief whose twin (type and name) the employee has in Rok
+// already is left out (Skipped). Answers the employees who got a row.
+int CopyReliefs(TdmM& module, db::Database& database, const SqlBuilder& of, int rok, int& skipped)
+{
+    int employees = 0;
+    const QString opNezdC = database.requireTable(module.taZa2OpNezdC.TableName());
+    const QStringList fixed = {u"Klic"_s, u"Rok"_s, u"Zmeneno"_s, u"UID"_s, u"MesCastka"_s, u"RocCastka"_s};
+    QStringList copied;
+    std::vector<db::FieldType> copiedTypes;
+    for (const db::FieldDef& f : database.tableDef(opNezdC).fields)
+        if (!fixed.contains(f.name, Qt::CaseInsensitive)) {
+            copied << f.name;
+            copiedTypes.push_back(f.type);
+        }
+    {
+        // The reliefs of the year before, and whether the employee has the
+        // twin in the year already.
+        SqlBuilder q;
+        q.raw(u"select "_s).ident(u"MesCastka"_s).raw(u", "_s).ident(u"RocCastka"_s);
+        for (const QString& f : copied)
+            q.raw(u", a."_s).ident(f);
+        q.raw(u", (select count(*) from "_s).ident(opNezdC).raw(u" b where b."_s).ident(u"Prac"_s);
+        q.raw(u" = a."_s).ident(u"Prac"_s).raw(u" and b."_s).ident(u"Rok"_s).raw(u" = "_s).value(rok);
+        q.raw(u" and coalesce(b."_s).ident(u"Typ"_s).raw(u", '') = coalesce(a."_s).ident(u"Typ"_s);
+        q.raw(u", '') and coalesce(b."_s).ident(u"Nazev"_s).raw(u", '') = coalesce(a."_s).ident(u"Nazev"_s);
+        q.raw(u", '')) from "_s).ident(opNezdC).raw(u" a where a."_s).ident(u"Rok"_s).raw(u" = "_s).value(rok - 1);
+        q.raw(u" and "_s).append(of).raw(u" order by a."_s).ident(u"Prac"_s);
+        q.raw(u", a."_s).ident(u"Klic"_s);
+        std::vector<TRelief> reliefs;
+        {
+            const int prac = static_cast<int>(copied.indexOf(u"Prac"_s));
+            const int typ = static_cast<int>(copied.indexOf(u"Typ"_s));
+            const int nazev = static_cast<int>(copied.indexOf(u"Nazev"_s));
+            const int twins = 2 + static_cast<int>(copied.size());
+            db::Statement st = database.prepare(q);
+            while (st.next()) {
+                if (st.int64(twins) > 0) {
+                    ++skipped;
+                    continue;
+                }
+                TRelief r;
+                r.MesCastka = st.real(0);
+                r.RocCastka = st.real(1);
+                for (int i = 0; i < copied.size(); ++i)
+                    r.Values << ColumnValue(st, 2 + i, copiedTypes.at(i));
+                r.Prac = r.Values.value(prac).toString();
+                r.Typ = r.Values.value(typ).toString().trimmed();
+                r.Nazev = r.Values.value(nazev).toString();
+                reliefs.push_back(std::move(r));
+            }
+        }
+        if (!reliefs.empty()) {
+            int klic = data::dmLsys->KeyGenBlock(module.taZa2OpNezdC.TableName(), static_cast<int>(reliefs.size()));
+            const QDateTime now = QDateTime::currentDateTime();
+            const int uid = data::CurrentUserId();
+            QString lastPrac;
+            bool first = true;
+            for (TRelief& r : reliefs) {
+                BringToYear(r, rok);
+                QStringList fields = copied;
+                QVariantList values = r.Values;
+                fields << u"Klic"_s << u"Rok"_s << u"MesCastka"_s << u"RocCastka"_s << u"Zmeneno"_s << u"UID"_s;
+                values << klic++ << rok << r.MesCastka << r.RocCastka << now << uid;
+                database.exec(SqlBuilder::insert(opNezdC, fields, values));
+                if (first || r.Prac != lastPrac)
+                    ++employees;
+                first = false;
+                lastPrac = r.Prac;
+            }
+        }
+    }
+    return employees;
+}
+
 // The texts of a command that makes the rows of a new year.
 struct TNewYearTexts {
     QString YearCaption, YearPrompt, Question, MarkedQuestion, AllQuestion;
@@ -445,11 +521,12 @@ TMBulkResult CreateLeaveYearForEmployees(TdmM& module, TMBulkAsk& ask)
     TMBulkResult result;
     TEmployeeRun run(module);
     int rok = 0;
-    if (!StartNewYearCommand(run, result, ask, {kDovolena, u"Zadejte rok vytvoření dovolené"_s,
-                                                u"Funkce vytvoří novou dovolenou pro rok %1 s nárokem, který měl "
-                                                u"pracovník v roce %2. Chcete pokračovat?"_s,
-                                                u"Chcete doplnit označeným pracovníkům (%1) novou dovolenou?"_s,
-                                                u"Chcete doplnit pracovníkům (%1) novou dovolenou?"_s},
+    if (!StartNewYearCommand(run, result, ask,
+                             {kDovolena, u"Zadejte rok vytvoření dovolené"_s,
+                              u"Funkce vytvoří novou dovolenou pro rok %1 s nárokem, který měl "
+                              u"pracovník v roce %2. Chcete pokračovat?"_s,
+                              u"Chcete doplnit označeným pracovníkům (%1) novou dovolenou?"_s,
+                              u"Chcete doplnit pracovníkům (%1) novou dovolenou?"_s},
                              module.taZa2Dovol, rok))
         return result;
     db::Database& database = run.Database();
@@ -581,73 +658,10 @@ TMBulkResult CreateNonTaxableYearForEmployees(TdmM& module, TMBulkAsk& ask)
         return result;
 
     db::Database& database = run.Database();
-    const QString opNezdC = database.requireTable(module.taZa2OpNezdC.TableName());
-    const QStringList fixed = {u"Klic"_s, u"Rok"_s, u"Zmeneno"_s, u"UID"_s, u"MesCastka"_s, u"RocCastka"_s};
-    QStringList copied;
-    std::vector<db::FieldType> copiedTypes;
-    for (const db::FieldDef& f : database.tableDef(opNezdC).fields)
-        if (!fixed.contains(f.name, Qt::CaseInsensitive)) {
-            copied << f.name;
-            copiedTypes.push_back(f.type);
-        }
     {
         TWaitCursorScope wait;
         auto tx = database.begin();
-        // The reliefs of the year before, and whether the employee has the
-        // twin in the year already.
-        SqlBuilder q;
-        q.raw(u"select "_s).ident(u"MesCastka"_s).raw(u", "_s).ident(u"RocCastka"_s);
-        for (const QString& f : copied)
-            q.raw(u", a."_s).ident(f);
-        q.raw(u", (select count(*) from "_s).ident(opNezdC).raw(u" b where b."_s).ident(u"Prac"_s);
-        q.raw(u" = a."_s).ident(u"Prac"_s).raw(u" and b."_s).ident(u"Rok"_s).raw(u" = "_s).value(rok);
-        q.raw(u" and coalesce(b."_s).ident(u"Typ"_s).raw(u", '') = coalesce(a."_s).ident(u"Typ"_s);
-        q.raw(u", '') and coalesce(b."_s).ident(u"Nazev"_s).raw(u", '') = coalesce(a."_s).ident(u"Nazev"_s);
-        q.raw(u", '')) from "_s).ident(opNezdC).raw(u" a where a."_s).ident(u"Rok"_s).raw(u" = "_s).value(rok - 1);
-        q.raw(u" and "_s).append(run.PracIn(u"a"_s)).raw(u" order by a."_s).ident(u"Prac"_s);
-        q.raw(u", a."_s).ident(u"Klic"_s);
-        std::vector<TRelief> reliefs;
-        {
-            const int prac = static_cast<int>(copied.indexOf(u"Prac"_s));
-            const int typ = static_cast<int>(copied.indexOf(u"Typ"_s));
-            const int nazev = static_cast<int>(copied.indexOf(u"Nazev"_s));
-            const int twins = 2 + static_cast<int>(copied.size());
-            db::Statement st = database.prepare(q);
-            while (st.next()) {
-                if (st.int64(twins) > 0) {
-                    ++result.Skipped;
-                    continue;
-                }
-                TRelief r;
-                r.MesCastka = st.real(0);
-                r.RocCastka = st.real(1);
-                for (int i = 0; i < copied.size(); ++i)
-                    r.Values << ColumnValue(st, 2 + i, copiedTypes.at(i));
-                r.Prac = r.Values.value(prac).toString();
-                r.Typ = r.Values.value(typ).toString().trimmed();
-                r.Nazev = r.Values.value(nazev).toString();
-                reliefs.push_back(std::move(r));
-            }
-        }
-        if (!reliefs.empty()) {
-            int klic = data::dmLsys->KeyGenBlock(module.taZa2OpNezdC.TableName(), static_cast<int>(reliefs.size()));
-            const QDateTime now = QDateTime::currentDateTime();
-            const int uid = data::CurrentUserId();
-            QString lastPrac;
-            bool first = true;
-            for (TRelief& r : reliefs) {
-                BringToYear(r, rok);
-                QStringList fields = copied;
-                QVariantList values = r.Values;
-                fields << u"Klic"_s << u"Rok"_s << u"MesCastka"_s << u"RocCastka"_s << u"Zmeneno"_s << u"UID"_s;
-                values << klic++ << rok << r.MesCastka << r.RocCastka << now << uid;
-                database.exec(SqlBuilder::insert(opNezdC, fields, values));
-                if (first || r.Prac != lastPrac)
-                    ++result.Count;
-                first = false;
-                lastPrac = r.Prac;
-            }
-        }
+        result.Count = CopyReliefs(module, database, run.PracIn(u"a"_s), rok, result.Skipped);
         RefreshShownAfterCommit(database, module.taZa2OpNezdC);
         tx.commit();
     }
@@ -656,6 +670,19 @@ TMBulkResult CreateNonTaxableYearForEmployees(TdmM& module, TMBulkAsk& ask)
         text += u"\nNezkopírováno %1 položek, které již pracovníci v roce %2 mají."_s.arg(result.Skipped).arg(rok);
     MsgBoxInfo({}, text);
     return result;
+}
+
+bool CopyNonTaxableYear(TdmM& module, const QString& prac, int rok)
+{
+    db::Database& database = module.SharedDb();
+    SqlBuilder of;
+    of.raw(u"a."_s).ident(u"Prac"_s).raw(u" = "_s).value(prac);
+    int skipped = 0;
+    auto tx = database.begin();
+    const bool copied = CopyReliefs(module, database, of, rok, skipped) > 0;
+    RefreshShownAfterCommit(database, module.taZa2OpNezdC);
+    tx.commit();
+    return copied;
 }
 
 // --- clearing fields -----------------------------------------------------------------------------------

@@ -74,6 +74,8 @@ bool UpdateCarriedLeave(TdmM& module, const QString& prac, int rok);
 // whose twin (type and name) the employee already has in that year is not
 // copied again (Skipped). Count: the employees who got a row.
 TMBulkResult CreateNonTaxableYearForEmployees(TdmM& module, TMBulkAsk& ask);
+// The same for one employee in a unit of its own; true when a row was made.
+bool CopyNonTaxableYear(TdmM& module, const QString& prac, int rok);
 
 // Clears the fields of the employees (a text becomes empty, a number 0, a
 // date or time empty, other types keep their value) after the question,

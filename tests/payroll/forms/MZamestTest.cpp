@@ -5,6 +5,7 @@
 #include "data/QAccessEntities.h"
 #include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
@@ -205,6 +206,18 @@ TEST_P(MZamest, TheNextPersonalNumber)
     m_payroll->taZamest.FieldByName(u"Odvod"_s)->SetAsString(u"HPP"_s);
     EXPECT_EQ(TfmMZamest::LastZaOdvod(), u"HPP"_s);
     m_payroll->taZamest.Cancel();
+    // Both are kept in the window's section of the settings.
+    shell::test::TTestIni file;
+    {
+        TExIniFile ini(file.FileName());
+        window->WriteSettings(ini);
+        TfmMZamest::LastZaPrac().clear();
+        TfmMZamest::LastZaOdvod().clear();
+        window->ReadSettings(ini);
+        EXPECT_EQ(ini.ReadString(window->GetIniSection(), u"LastZaPrac"_s, {}), u"NOV"_s);
+    }
+    EXPECT_EQ(TfmMZamest::LastZaPrac(), u"NOV"_s);
+    EXPECT_EQ(TfmMZamest::LastZaOdvod(), u"HPP"_s);
 }
 
 // An item of "Tiskopisy" is shown when its report file is in the reports
