@@ -11,6 +11,8 @@
 #include "payroll/forms/EMPojist.h"
 #include "payroll/forms/EMRegisters.h"
 #include "payroll/forms/EMMzdy.h"
+#include "payroll/forms/EMZamest.h"
+#include "payroll/forms/QMBulkDialogs.h"
 #include "payroll/forms/QFMParPages.h"
 #include "platform/dataset/DataSetTypes.h"
 
@@ -91,6 +93,7 @@ const TMWindow kWindows[] = {
     {"TfmMPrace", &ShowMPraceForm, &CurrentOf<TfmMPrace, &fmMPrace>, &RestoreOf<TfmMPrace, &fmMPrace>, true},
     {"TfmMSkladby", &ShowMSkladbyForm, &CurrentOf<TfmMSkladby, &fmMSkladby>, &RestoreOf<TfmMSkladby, &fmMSkladby>,
      true},
+    {"TfmMZamest", &ShowMZamestForm, &CurrentOf<TfmMZamest, &fmMZamest>, &RestoreOf<TfmMZamest, &fmMZamest>, true},
     {"TfmMMzdy", &ShowMMzdyForm, &CurrentOf<TfmMMzdy, &fmMMzdy>, &RestoreOf<TfmMMzdy, &fmMMzdy>, true},
     {"TfmMDoch", &ShowMDochForm, &CurrentOf<TfmMDoch, &fmMDoch>, nullptr, false},
 };
@@ -135,6 +138,7 @@ bool ShowMMzdyForm()
         return false;
     return ShowMForm(fmMMzdy);
 }
+bool ShowMZamestForm() { return ShowMForm(fmMZamest); }
 
 shell::TfmAbs* DispatchMForm(const QString& className, bool open)
 {
@@ -162,6 +166,8 @@ void RegisterPayrollFormsCommands()
         shell::RegisterAgendaCommand(PayrollAgenda(window.ClassName), [open] { open(); });
     }
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, DispatchMForm);
+    shell::RegisterMainCommand(u"miMUzav"_s, LockWagesFromMainMenu);
+    shell::RegisterMainCommand(u"miMOtev"_s, UnlockWagesFromMainMenu);
     RegisterPayrollSettingsPages();
 }
 
@@ -170,6 +176,8 @@ void UnregisterPayrollFormsCommands()
     for (const TMWindow& window : kWindows)
         shell::RegisterAgendaCommand(PayrollAgenda(window.ClassName), {});
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, {});
+    shell::RegisterMainCommand(u"miMUzav"_s, {});
+    shell::RegisterMainCommand(u"miMOtev"_s, {});
     UnregisterPayrollSettingsPages();
 }
 

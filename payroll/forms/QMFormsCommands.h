@@ -35,6 +35,8 @@ bool ShowMVzdelForm();
 // window is not open, the information box "Nelze otevřít formulář mezd, ..."
 // instead and no window (false).
 bool ShowMMzdyForm();
+// The same for "Personalistika".
+bool ShowMZamestForm();
 
 // The payroll's link of the chain of the modules' window dispatchers: the
 // window of the class (compared without regard to case) among the
