@@ -138,6 +138,16 @@ int RunCreateMesMzdy(TdmM& module, int rok, int mesic)
     return run.State().Pocet;
 }
 
+bool AskAndCreateMesMzdy(TdmM& module, int& rok, int& mesic, int& count)
+{
+    if (!AskMzOb(u"Zadejte mzdové období pro vytvoření měsíčních mezd pracovníkům v pracovním poměru."_s,
+                 AskMzObSectionVM(), true, mesic, rok))
+        return false;
+    TWaitCursorScope wait;
+    count = RunCreateMesMzdy(module, rok, mesic);
+    return true;
+}
+
 int CreateMesMzdyCommand(TdmM& module)
 {
     if (const dataset::TRefusal refused = CanCreateMesMzdy(module)) {
@@ -152,15 +162,9 @@ int CreateMesMzdyCommand(TdmM& module)
                        "vytvořenou měsíční mzdu?"_s,
                        MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return 0;
-    int mesic = 0, rok = 0;
-    if (!AskMzOb(u"Zadejte mzdové období pro vytvoření měsíčních mezd pracovníkům v pracovním poměru."_s,
-                 AskMzObSectionVM(), true, mesic, rok))
+    int mesic = 0, rok = 0, count = 0;
+    if (!AskAndCreateMesMzdy(module, rok, mesic, count))
         return 0;
-    int count = 0;
-    {
-        TWaitCursorScope wait;
-        count = RunCreateMesMzdy(module, rok, mesic);
-    }
     if (count <= 0)
         MsgBoxInfo(kCaption,
                    u"Ve mzdovém období %1.%2 nebyly vytvořeny žádné měsíční mzdy. Mzdy všem zaměstnancům za "

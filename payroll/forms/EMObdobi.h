@@ -46,6 +46,9 @@ inline const QString kAskMzObSectionR = QStringLiteral("AskMzObR");
 // stay) with an error box for each wage that failed, and the number
 // created. Answers that number.
 int CreateMesMzdyCommand(TdmM& module);
+// The period asked, then the run: false when the period is cancelled,
+// else true with the period and the number of wages created.
+bool AskAndCreateMesMzdy(TdmM& module, int& rok, int& mesic, int& count);
 // The run alone in the progress window: the number of wages created.
 int RunCreateMesMzdy(TdmM& module, int rok, int mesic);
 

@@ -11,6 +11,7 @@
 #include "payroll/forms/EMPojist.h"
 #include "payroll/forms/EMRegisters.h"
 #include "payroll/forms/EMMzdy.h"
+#include "payroll/forms/EMObdobi.h"
 #include "payroll/forms/EMZamest.h"
 #include "payroll/forms/QMBulkDialogs.h"
 #include "payroll/forms/QFMParPages.h"
@@ -161,6 +162,10 @@ bool IsMMzdyFormOpen() { return shell::FindModuleFormByClassName(u"TfmMMzdy"_s, 
 
 void RegisterPayrollFormsCommands()
 {
+    // The monthly wages window creates a period's wages through the run of
+    // the period dialog.
+    TfmMMzdy::SetPeriodCreation(
+        [](int& rok, int& mesic, int& count) { return dmM && AskAndCreateMesMzdy(*dmM, rok, mesic, count); });
     for (const TMWindow& window : kWindows) {
         bool (*open)() = window.Open;
         shell::RegisterAgendaCommand(PayrollAgenda(window.ClassName), [open] { open(); });
@@ -173,6 +178,7 @@ void RegisterPayrollFormsCommands()
 
 void UnregisterPayrollFormsCommands()
 {
+    TfmMMzdy::SetPeriodCreation({});
     for (const TMWindow& window : kWindows)
         shell::RegisterAgendaCommand(PayrollAgenda(window.ClassName), {});
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, {});
