@@ -50,6 +50,7 @@
 #include "framework/QSavedFilters.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QKFormsCommands.h"
+#include "forms-official/forms/QFDPHPruv.h"
 #include "forms-official/forms/QFKTskpManager.h"
 #include "office/forms/QOfficeFormsCommands.h"
 #include "payroll/forms/QMFormsCommands.h"
@@ -312,6 +313,7 @@ void InstallModuleServices(TfmMain& main)
     office::RegisterOfficeFormsCommands();
     office::RegisterOfficeKFormsCommands();
     forms_official::RegisterTskpFormsCommands();
+    forms_official::RegisterVatReturnWizardCommands();
     payroll::RegisterPayrollFormsCommands();
     // The client management follows the companies window and, in
     // client-management mode, takes the place of the companies manager.
@@ -439,6 +441,7 @@ void UninstallModuleServices()
     office::UnregisterOfficeFormsCommands();
     office::UnregisterOfficeKFormsCommands();
     forms_official::UnregisterTskpFormsCommands();
+    forms_official::UnregisterVatReturnWizardCommands();
     payroll::UnregisterPayrollFormsCommands();
     office::SetGPoplatniciHost({});
     ledger::TdmL::SetSelectDoklRadaHandler({});
