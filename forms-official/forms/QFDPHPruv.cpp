@@ -15,7 +15,6 @@
 #include "foundation/FDateUtils.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
-#include "framework/QFAbsDb.h"
 #include "framework/QFormServices.h"
 #include "framework/QMainCommandRegistry.h"
 #include "invoicing/data/DataModS.h"
@@ -78,6 +77,19 @@ QDateEdit* DateEdit(QWidget* parent)
 void SetDate(QDateEdit* e, const QDate& date) { e->setDate(date.isValid() ? date : e->minimumDate()); }
 
 QDate DateOf(const QDateEdit* e) { return e->date() == e->minimumDate() ? QDate() : e->date(); }
+
+// A page of the notebook: its name, its grid and the introduction over
+// Span columns of the first row.
+QGridLayout* Page(QStackedWidget* book, QWidget*& page, const QString& name, const QString& intro, int span)
+{
+    page = new QWidget(book);
+    page->setObjectName(name);
+    auto* l = new QGridLayout(page);
+    if (!intro.isEmpty())
+        l->addWidget(new QLabel(intro, page), 0, 0, 1, span);
+    book->addWidget(page);
+    return l;
+}
 
 QLabel* Tick(QWidget* parent)
 {
@@ -149,15 +161,12 @@ TfmDPHPruv::TfmDPHPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
     main->addWidget(ProgressBar1);
 
     // Step 0: the period.
-    paObdobi = new QWidget(nbPages);
-    paObdobi->setObjectName(u"Obdobi"_s);
     {
-        auto* l = new QGridLayout(paObdobi);
-        l->addWidget(new QLabel(u"Průvodce zpracuje DPH zadaného období: zkontroluje doklady, vytvoří záznamy "
-                                u"záznamní povinnosti,\nsečte řádky přiznání a připraví přiznání k DPH a souhrnné "
-                                u"hlášení."_s,
-                                paObdobi),
-                     0, 0, 1, 5);
+        QGridLayout* l = Page(nbPages, paObdobi, u"Obdobi"_s,
+                              u"Průvodce zpracuje DPH zadaného období: zkontroluje doklady, vytvoří záznamy "
+                              u"záznamní povinnosti,\nsečte řádky přiznání a připraví přiznání k DPH a souhrnné "
+                              u"hlášení."_s,
+                              5);
         l->addWidget(new QLabel(u"měsíc"_s, paObdobi), 1, 0);
         for (int m = 0; m < 12; ++m) {
             rbMesic[m] = new QRadioButton(QString::fromUtf16(kMonths[m]), paObdobi);
@@ -181,17 +190,12 @@ TfmDPHPruv::TfmDPHPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
         for (QDateEdit* e : {feDatumOd, feDatumDo})
             connect(e, &QDateEdit::dateChanged, this, [this] { SyncPeriodButtons(); });
     }
-    nbPages->addWidget(paObdobi);
 
     // Steps 1 and 2: the checks.
-    paKontroly = new QWidget(nbPages);
-    paKontroly->setObjectName(u"Kontroly"_s);
     {
-        auto* l = new QGridLayout(paKontroly);
-        l->addWidget(new QLabel(u"Kontrola prověří doklady zpracovávaného období, které vstupují do přiznání k "
-                                u"DPH."_s,
-                                paKontroly),
-                     0, 0, 1, 6);
+        QGridLayout* l =
+            Page(nbPages, paKontroly, u"Kontroly"_s,
+                 u"Kontrola prověří doklady zpracovávaného období, které vstupují do přiznání k DPH."_s, 6);
         l->addWidget(new QLabel(u"Kontrolovaná agenda"_s, paKontroly), 1, 0);
         l->addWidget(new QLabel(u"záznamů"_s, paKontroly), 1, 2);
         l->addWidget(new QLabel(u"chyby"_s, paKontroly), 1, 3);
@@ -217,17 +221,12 @@ TfmDPHPruv::TfmDPHPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
         ckSkipChk = new QCheckBox(u"&vynechat kontrolu"_s, paKontroly);
         l->addWidget(ckSkipChk, 9, 0, 1, 3);
     }
-    nbPages->addWidget(paKontroly);
 
     // Step 3: the computation.
-    paVypocetDPH = new QWidget(nbPages);
-    paVypocetDPH->setObjectName(u"VypocetDPH"_s);
     {
-        auto* l = new QGridLayout(paVypocetDPH);
-        l->addWidget(new QLabel(u"Z dokladů období se vytvoří záznamy záznamní povinnosti a sečtou se řádky "
-                                u"přiznání."_s,
-                                paVypocetDPH),
-                     0, 0, 1, 2);
+        QGridLayout* l =
+            Page(nbPages, paVypocetDPH, u"VypocetDPH"_s,
+                 u"Z dokladů období se vytvoří záznamy záznamní povinnosti a sečtou se řádky přiznání."_s, 2);
         for (int a = 0; a < 7; ++a) {
             laVypAgenda[a] = new QLabel(a == kReturnRow ? u"Daňové přiznání k DPH"_s : QString::fromUtf16(kAgendas[a]),
                                         paVypocetDPH);
@@ -245,13 +244,10 @@ TfmDPHPruv::TfmDPHPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
         l->addWidget(laInfo2, 9, 0, 1, 2);
         l->addWidget(laNeznameRadky, 10, 0, 1, 2);
     }
-    nbPages->addWidget(paVypocetDPH);
 
     // Step 4: the record groups.
-    paPlneni = new QWidget(nbPages);
-    paPlneni->setObjectName(u"Plneni"_s);
     {
-        auto* l = new QGridLayout(paPlneni);
+        QGridLayout* l = Page(nbPages, paPlneni, u"Plneni"_s, QString(), 0);
         twSkZazPv = new QTreeWidget(paPlneni);
         twSkZazPv->setHeaderHidden(true);
         twSkZazPv->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -273,7 +269,8 @@ TfmDPHPruv::TfmDPHPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
         connect(btPrint, &QPushButton::clicked, this, &TfmDPHPruv::PrintGroup);
         connect(btPrintAll, &QPushButton::clicked, this, [this] { PrintAll(false); });
         connect(twSkZazPv, &QTreeWidget::currentItemChanged, this, [this] { AfterPageChange(); });
-        connect(twSkZazPv, &QTreeWidget::itemDoubleClicked, this,
+        // A double click and Enter preview the group after the event.
+        connect(twSkZazPv, &QTreeWidget::itemActivated, this,
                 [this] { QTimer::singleShot(0, this, &TfmDPHPruv::PreviewGroup); });
         pmZazPv = new QMenu(this);
         connect(twSkZazPv, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -292,13 +289,10 @@ TfmDPHPruv::TfmDPHPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
             pmZazPv->popup(twSkZazPv->viewport()->mapToGlobal(at));
         });
     }
-    nbPages->addWidget(paPlneni);
 
     // Step 5: the forms.
-    paTiskopis = new QWidget(nbPages);
-    paTiskopis->setObjectName(u"Tiskopis"_s);
     {
-        auto* l = new QGridLayout(paTiskopis);
+        QGridLayout* l = Page(nbPages, paTiskopis, u"Tiskopis"_s, QString(), 0);
         l->addWidget(new QLabel(u"Přiznání k DPH"_s, paTiskopis), 0, 0);
         lbVzoryDPH = new QListWidget(paTiskopis);
         l->addWidget(lbVzoryDPH, 1, 0, 1, 3);
@@ -328,7 +322,6 @@ TfmDPHPruv::TfmDPHPruv(QWidget* parent) : TfmAbsMdiPruv(parent)
         connect(Button1, &QPushButton::clicked, this, [this] { OpenEcList(); });
         connect(dbgrSH, &QTableWidget::cellDoubleClicked, this, [this] { OpenEcList(); });
     }
-    nbPages->addWidget(paTiskopis);
     resize(640, 460);
     StartWizard();
 }
@@ -795,7 +788,9 @@ void TfmDPHPruv::FillGroupTree()
             item = new QTreeWidgetItem(twSkZazPv);
         item->setText(0, GetNodeCaption(g));
         item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(&g));
+        // The mark shows the print mark; it changes through the popup menu only.
         item->setCheckState(0, g.Tisknout ? Qt::Checked : Qt::Unchecked);
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
         if (!g.MaZaznamy)
             item->setForeground(0, palette().brush(QPalette::Disabled, QPalette::Text));
         nodes.insert(g.Skupina, item);
@@ -1028,9 +1023,8 @@ TfmDPHPruv* OpenVatReturnWizard()
         return form;
     }
     for (const QString& className : {u"TfmCPZ"_s, u"TfmCBanka"_s, u"TfmCPokladna"_s, u"TfmCIntDokl"_s}) {
-        auto* form = dynamic_cast<shell::TfmAbsDb*>(shell::FindModuleFormByClassName(className, false));
-        if (!form || !form->TestDataSourcesFlag({dataset::TDataSetState::dsEdit, dataset::TDataSetState::dsInsert,
-                                                 dataset::TDataSetState::dsSetKey}))
+        shell::TfmAbs* form = shell::FindModuleFormByClassName(className, false);
+        if (!form || !shell::HasUnsavedRecord(*form))
             continue;
         form->ShowAndActivate();
         MsgBoxError(QString(),

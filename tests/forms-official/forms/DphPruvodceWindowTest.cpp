@@ -15,7 +15,11 @@
 #include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/forms/FDBCtrls.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QFormServices.h"
+#include "platform/dataset/TDataSource.h"
+#include "platform/dataset/TMemTable.h"
 #include "ledger/data/DataModL.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepPrint.h"
@@ -44,7 +48,11 @@ QDate D(int y, int m, int d) { return QDate(y, m, d); }
 // Records the reports that reach the output: the call and the title.
 class RecordingOutput : public reports::TReportOutput {
 public:
-    void Preview(reports::TReportRec& report) override { calls << u"preview "_s + report.Title(); }
+    void Preview(reports::TReportRec& report) override
+    {
+        calls << u"preview "_s + report.Title();
+        descriptions << report.Run().Description;
+    }
     void Print(reports::TReportRec& report, const QString&, int copies) override
     {
         calls << u"print %1 %2"_s.arg(report.Title()).arg(copies);
@@ -55,6 +63,30 @@ public:
     {
     }
     QStringList calls;
+    QStringList descriptions;
+};
+
+// A cash window with a record of its own table.
+class TCashWindow : public shell::test::TTestMdiForm {
+public:
+    TCashWindow() : TTestMdiForm(u"fmCPokladna"_s, u"Pokladna"_s)
+    {
+        table.AddFieldDef(u"Text"_s, dataset::TFieldType::ftString, 20);
+        table.Open();
+        table.Append();
+        table.Post();
+        source.SetDataSet(&table);
+        auto* edit = new TFDBEdit(this);
+        edit->SetDataSource(&source);
+        edit->SetDataField(u"Text"_s);
+    }
+    ~TCashWindow() override
+    {
+        if (table.State() != dataset::TDataSetState::dsBrowse)
+            table.Cancel();
+    }
+    dataset::TMemTable table;
+    dataset::TDataSource source;
 };
 
 class DphPruvodceWindow : public test::DphTest {
@@ -355,6 +387,13 @@ TEST_P(DphPruvodceWindow, GroupReportsOfTheRecordsPage)
     EXPECT_EQ(m_boxes.shown.last(), u"Průvodce zpracováním DPH: Tisk byl dokončen."_s);
     EXPECT_TRUE(m_form->bibDalsi->isEnabled());
     EXPECT_TRUE(m_form->twSkZazPv->isEnabled());
+    // "Z&obrazit" of the check page previews the check messages.
+    CreateVatErrorTable(WorkDb());
+    m_output.calls.clear();
+    m_form->btKontrolaReportClick();
+    ASSERT_EQ(m_output.calls.size(), 1);
+    EXPECT_TRUE(m_output.calls.first().startsWith(u"preview "_s)) << m_output.calls.first().toStdString();
+    EXPECT_EQ(m_output.descriptions.last(), u"1.2.2008 až 29.2.2008"_s);
 }
 
 // A close request during the bank pass stops the computation instead of
@@ -381,6 +420,27 @@ TEST_P(DphPruvodceWindow, AStopInTheBankPassBlocksTheForms)
     EXPECT_FALSE(m_form->CreateReturnForm());
     EXPECT_TRUE(m_handed.isEmpty());
     shell::test::SaveScreenshot(m_form, u"DPHPruv-Neuplny"_s);
+}
+
+// The cash window editing a record keeps the wizard from opening and comes
+// to front with the message.
+TEST_P(DphPruvodceWindow, AnUnsavedCashRecordKeepsTheWizardClosed)
+{
+    delete m_form.data();
+    TCashWindow cash;
+    shell::RegisterFormDispatcher(shell::TFormModule::Documents, [&cash](const QString& className, bool) {
+        return className == u"TfmCPokladna"_s ? static_cast<shell::TfmAbs*>(&cash) : nullptr;
+    });
+    cash.table.Edit();
+    EXPECT_EQ(OpenVatReturnWizard(), nullptr);
+    EXPECT_EQ(TfmDPHPruv::Instance(), nullptr);
+    ASSERT_EQ(m_boxes.shown.size(), 1);
+    EXPECT_TRUE(
+        m_boxes.shown.first().endsWith(u": Agenda Pokladna obsahuje neuložený záznam\nUložte rozpracovaný "
+                                       u"záznam a potom spusťte průvodce zpracováním DPH"_s))
+        << m_boxes.shown.first().toStdString();
+    cash.table.Cancel();
+    shell::RegisterFormDispatcher(shell::TFormModule::Documents, {});
 }
 
 // Storno on the first page leaves the company as it was.
