@@ -106,13 +106,9 @@ protected:
         Document(u"CBANKAP.DB"_s, item, {u"BV"_s, u"0001"_s, 1}, u"PT"_s, D(2008, 2, 2), 400, 76, 0, 0, 0, {u"Firma"_s},
                  {u"F1"_s});
         Document(u"CINTDOKL.DB"_s, cash, {u"ID"_s, u"0001"_s, u"ID0001"_s}, u"PK"_s, D(2008, 3, 3), 10, 1.9);
-        const QStringList group{u"Poradi"_s,   u"Skupina"_s,      u"Nadskupina"_s, u"Radky"_s,
-                                u"Tisknout"_s, u"VerzeSestavy"_s, u"Nazev"_s,      u"Podminka"_s};
-        Insert(u"LSKZPV11.DB"_s, group, {1, u"U"_s, u""_s, u""_s, true, 0, u"uskutečněná plnění"_s, u"Plneni = 'U'"_s});
-        Insert(u"LSKZPV11.DB"_s, group,
-               {2, u"U1"_s, u"U"_s, u"210"_s, true, 1, u"základní sazba"_s, u"RadekZaklad = '210'"_s});
-        Insert(u"LSKZPV11.DB"_s, group,
-               {3, u"P"_s, u""_s, u"310, 320"_s, false, 0, u"přijatá plnění"_s, u"Plneni = 'P'"_s});
+        RecordGroup(1, u"U"_s, u""_s, u""_s, true, 0, u"uskutečněná plnění"_s, u"Plneni = 'U'"_s);
+        RecordGroup(2, u"U1"_s, u"U"_s, u"210"_s, true, 1, u"základní sazba"_s, u"RadekZaklad = '210'"_s);
+        RecordGroup(3, u"P"_s, u""_s, u"310, 320"_s, false, 0, u"přijatá plnění"_s, u"Plneni = 'P'"_s);
         m_ledger->SetSkZazPvTable(true);
         m_ledger->taSkZazPv.Refresh();
     }

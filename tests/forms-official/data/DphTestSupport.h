@@ -108,6 +108,16 @@ protected:
         Insert(table, fields, values);
     }
 
+    // A group of the VAT records of the returns from May 2004 (LSKZPV11).
+    void RecordGroup(int poradi, const QString& skupina, const QString& nadskupina, const QString& radky, bool tisknout,
+                     int verzeSestavy, const QString& nazev, const QString& podminka)
+    {
+        Insert(u"LSKZPV11.DB"_s,
+               {u"Poradi"_s, u"Skupina"_s, u"Nadskupina"_s, u"Radky"_s, u"Tisknout"_s, u"VerzeSestavy"_s, u"Nazev"_s,
+                u"Podminka"_s},
+               {poradi, skupina, nadskupina, radky, tisknout, verzeSestavy, nazev, podminka});
+    }
+
     QTemporaryDir m_workDir;
     std::unique_ptr<db::WorkDatabase> m_work;
 };

@@ -119,13 +119,9 @@ protected:
         Document(u"CBANKAP.DB"_s, item, {u"BV"_s, u"0001"_s, 1}, u"PT"_s, D(2008, 2, 2), 400, 76);
         const QStringList cash{u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s};
         Document(u"CINTDOKL.DB"_s, cash, {u"ID"_s, u"0001"_s, u"ID0001"_s}, u"PT"_s, D(2008, 2, 3), 10, 1.9);
-        const QStringList group{u"Poradi"_s,   u"Skupina"_s,      u"Nadskupina"_s, u"Radky"_s,
-                                u"Tisknout"_s, u"VerzeSestavy"_s, u"Nazev"_s,      u"Podminka"_s};
-        Insert(u"LSKZPV11.DB"_s, group, {1, u"U"_s, u""_s, u""_s, true, 4, u"uskutečněná plnění"_s, u"Plneni = 'U'"_s});
-        Insert(u"LSKZPV11.DB"_s, group,
-               {2, u"U1"_s, u"U"_s, u"210"_s, true, 0, u"základní sazba"_s, u"RadekZaklad = '210'"_s});
-        Insert(u"LSKZPV11.DB"_s, group,
-               {3, u"P"_s, u""_s, u"310"_s, false, 0, u"přijatá plnění"_s, u"Plneni = 'P' and RadekDan = '999'"_s});
+        RecordGroup(1, u"U"_s, u""_s, u""_s, true, 4, u"uskutečněná plnění"_s, u"Plneni = 'U'"_s);
+        RecordGroup(2, u"U1"_s, u"U"_s, u"210"_s, true, 0, u"základní sazba"_s, u"RadekZaklad = '210'"_s);
+        RecordGroup(3, u"P"_s, u""_s, u"310"_s, false, 0, u"přijatá plnění"_s, u"Plneni = 'P' and RadekDan = '999'"_s);
         // The open VAT period is the processed one, as the last run set it.
         ASSERT_EQ(m_ledger->SetObdobiDPH(D(2008, 2, 1), D(2008, 2, 29)), ledger::TObdobiDPHResult::Done);
         m_form = new TfmDPHPruv;
