@@ -874,21 +874,19 @@ void TfmDPHPruv::PrintAll(bool preview)
     ProgressBar1->setVisible(true);
     m_work = TWork::Printing;
     m_stop = false;
-    bool stopped = false;
     int position = 0;
     for (TSkZazPv* g : m_computation.Groups->PrintableGroups()) {
         RunGroupReport(*g, preview);
         ProgressBar1->setValue(++position);
         QApplication::processEvents();
-        if (m_stop) {
-            m_stop = false;
-            if (MsgBoxQuestion(windowTitle(), u"Opravdu chcete přerušit tisk?"_s) == IDYES) {
-                stopped = true;
-                break;
-            }
-        }
+        // After No the request stays: the question comes again after the
+        // next report.
+        if (m_stop && MsgBoxQuestion(windowTitle(), u"Opravdu chcete přerušit tisk?"_s) == IDYES)
+            break;
     }
     m_work = TWork::None;
+    const bool stopped = m_stop;
+    m_stop = false;
     if (!stopped)
         MsgBoxInfo(windowTitle(), preview ? u"Náhled byl dokončen."_s : u"Tisk byl dokončen."_s);
     ProgressBar1->setVisible(false);

@@ -14,6 +14,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "framework/FrameworkTestSupport.h"
@@ -34,6 +35,7 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -437,6 +439,27 @@ TEST_P(DphPruvodceWindow, AnUnsavedCashRecordKeepsTheWizardClosed)
         << m_boxes.shown.first().toStdString();
     cash.table.Cancel();
     shell::RegisterFormDispatcher(shell::TFormModule::Documents, {});
+}
+
+// "&vynechat kontrolu" and the new period's tick are kept in the window's
+// section of the user's settings; the period buttons follow after reading.
+TEST_P(DphPruvodceWindow, SettingsKeepTheTwoTicks)
+{
+    QTemporaryDir dir;
+    {
+        TExIniFile ini(dir.filePath(u"uzivatel.ini"_s));
+        m_form->ckSkipChk->setChecked(true);
+        m_form->ckSetObd->setChecked(true);
+        m_form->WriteSettings(ini);
+        EXPECT_TRUE(ini.ReadBool(m_form->GetIniSection(), u"ckSkipChk"_s, false));
+        m_form->ckSkipChk->setChecked(false);
+        m_form->ckSetObd->setChecked(false);
+        m_form->rbMesic[1]->setChecked(false);
+        m_form->ReadSettings(ini);
+    }
+    EXPECT_TRUE(m_form->ckSkipChk->isChecked());
+    EXPECT_TRUE(m_form->ckSetObd->isChecked());
+    EXPECT_TRUE(m_form->rbMesic[1]->isChecked());
 }
 
 // Storno on the first page leaves the company as it was.
