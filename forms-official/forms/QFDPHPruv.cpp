@@ -24,6 +24,7 @@
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
+#include "reports/functions/QRepFunctionState.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -756,9 +757,10 @@ void TfmDPHPruv::ComputeVatReturn()
     m_ecSalesList = std::make_unique<TEcSalesList>();
     if (m_computation.Complete && firma && ledger::dmL) {
         try {
-            m_ecSalesList->Build(reports::ReportWorkDatabase(), QString::fromLatin1(kZazPvDphTable),
-                                 EcSalesListCompany(*firma, ledger::dmL->taFirma, QString()), DatumOd(),
-                                 QDate::currentDate());
+            m_ecSalesList->Build(
+                reports::ReportWorkDatabase(), QString::fromLatin1(kZazPvDphTable),
+                EcSalesListCompany(*firma, ledger::dmL->taFirma, reports::functions::StateAdviser().Prijmeni),
+                DatumOd(), QDate::currentDate());
         } catch (const std::exception& e) {
             MsgBoxError(windowTitle(), QString::fromUtf8(e.what()));
         }
@@ -999,7 +1001,8 @@ bool TfmDPHPruv::CreateReturnForm()
     head.From = DatumOd();
     head.To = DatumDo();
     head.Datum = QDate::currentDate();
-    head.Sestavil = ReturnCompiledBy(QString(), data::CurrentUser ? data::CurrentUser->DisplayName() : QString());
+    head.Sestavil = ReturnCompiledBy(reports::functions::StateAdviser().Prijmeni,
+                                     data::CurrentUser ? data::CurrentUser->DisplayName() : QString());
     head.Firma = ReadVatReturnCompany(*firma, *ledger::dmL);
     OpenFormData(BuildReturnFormData(head, m_computation.Lines).join(u"\r\n"_s));
     return true;

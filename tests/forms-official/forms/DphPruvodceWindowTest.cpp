@@ -25,6 +25,7 @@
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
+#include "reports/functions/QRepFunctionState.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -349,12 +350,22 @@ TEST_P(DphPruvodceWindow, FromThePeriodToTheForms)
     EXPECT_FALSE(m_form->CreateReturnForm());
     EXPECT_TRUE(m_handed.isEmpty());
     EXPECT_TRUE(m_boxes.shown.last().contains(u"řádek 1, daň: 7,60"_s)) << m_boxes.shown.last().toStdString();
+    // The tax adviser of the program's settings compiled it.
+    reports::functions::TReportProgramState state;
+    state.Adviser = [] {
+        reports::functions::TTaxAdviser adviser;
+        adviser.Prijmeni = u"Poradce"_s;
+        return adviser;
+    };
+    reports::functions::SetReportProgramState(state);
     m_boxes.answers = {IDYES};
     m_form->btCreateTskpDPH->click();
+    reports::functions::SetReportProgramState({});
     ASSERT_EQ(m_handed.size(), 1);
     const QStringList text = m_handed.first().split(u"\r\n"_s);
     EXPECT_TRUE(text.contains(u"DefID=dz_07DPH5401_14"_s)) << m_handed.first().toStdString();
     EXPECT_TRUE(text.contains(u"Mesic=2"_s)) << m_handed.first().toStdString();
+    EXPECT_TRUE(text.contains(u"fldSestavil=Poradce"_s)) << m_handed.first().toStdString();
     EXPECT_TRUE(text.contains(u"R210z=2000"_s)) << m_handed.first().toStdString();
     EXPECT_TRUE(text.contains(u"R310z=1410"_s)) << m_handed.first().toStdString();
     m_form->Button1->click();
