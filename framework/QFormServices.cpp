@@ -83,6 +83,18 @@ bool IsUnsavedState(dataset::TDataSetState state)
 
 }  // namespace
 
+bool HasUnsavedRecord(TfmAbs& form)
+{
+    std::vector<dataset::TDataSource*> sources;
+    form.CollectDataSources(sources);
+    for (dataset::TDataSource* source : sources) {
+        dataset::TDataSet* ds = source->DataSet();
+        if (ds && IsUnsavedState(ds->State()))
+            return true;
+    }
+    return false;
+}
+
 TfmAbs* FindUnsavedAgendaForm()
 {
     QMdiArea* area = MdiArea();
@@ -92,15 +104,8 @@ TfmAbs* FindUnsavedAgendaForm()
     const QList<QMdiSubWindow*> windows = area->subWindowList(QMdiArea::StackingOrder);
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         auto* form = qobject_cast<TfmAbs*>((*it)->widget());
-        if (!form || form->IsDestroying())
-            continue;
-        std::vector<dataset::TDataSource*> sources;
-        form->CollectDataSources(sources);
-        for (dataset::TDataSource* source : sources) {
-            dataset::TDataSet* ds = source->DataSet();
-            if (ds && IsUnsavedState(ds->State()))
-                return form;
-        }
+        if (form && !form->IsDestroying() && HasUnsavedRecord(*form))
+            return form;
     }
     return nullptr;
 }

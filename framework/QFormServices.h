@@ -85,6 +85,9 @@ bool RestoreStartupForm(const TExIniFile& ini, QPointer<T>& form, bool onlyWithC
 
 // --- unsaved records ------------------------------------------------------------
 
+// Whether one of the window's data sources has its dataset in edit, insert
+// or set-key state.
+bool HasUnsavedRecord(TfmAbs& form);
 // The first MDI window of the main window, in the screen's order (the front
 // one first), one of whose data sources has its dataset in edit, insert or
 // set-key state; nullptr when none.

@@ -50,6 +50,7 @@
 #include "framework/QSavedFilters.h"
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QKFormsCommands.h"
+#include "forms-official/forms/QFDPHPruv.h"
 #include "forms-official/forms/QFKTskpManager.h"
 #include "forms-official/forms/QTskpMainLink.h"
 #include "office/forms/QOfficeFormsCommands.h"
@@ -346,6 +347,7 @@ void InstallModuleServices(TfmMain& main)
         return adviser;
     };
     forms_official::SetTskpMainLink(std::move(tskpLink));
+    forms_official::RegisterVatReturnWizardCommands();
     payroll::RegisterPayrollFormsCommands();
     // The client management follows the companies window and, in
     // client-management mode, takes the place of the companies manager.
@@ -474,6 +476,7 @@ void UninstallModuleServices()
     office::UnregisterOfficeKFormsCommands();
     forms_official::UnregisterTskpFormsCommands();
     forms_official::SetTskpMainLink({});
+    forms_official::UnregisterVatReturnWizardCommands();
     payroll::UnregisterPayrollFormsCommands();
     office::SetGPoplatniciHost({});
     ledger::TdmL::SetSelectDoklRadaHandler({});

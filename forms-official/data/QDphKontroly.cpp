@@ -354,8 +354,7 @@ bool RunVatChecks(invoicing::TdmS& s, documents::TdmC& c, const QDate& from, con
                   const QString& workFolder, TVatCheckResult& result, const TVatCheckObserver& observer)
 {
     result = TVatCheckResult();
-    const TControlsOff rates(data::dmG ? &data::dmG->taDph : nullptr);
-    const TControlsOff types(ledger::dmL ? &ledger::dmL->taSDph : nullptr);
+    const TVatTablesControlsOff vatTables;
     result.Protocol << u"Zpracování DPH, kontrola záznamů prvotní evidence"_s
                     << u"Období zpracování DPH %1 - %2"_s.arg(from.toString(u"d.M.yyyy"_s), to.toString(u"d.M.yyyy"_s));
     TCheckRun run(from, to, work, result);

@@ -1,5 +1,7 @@
 #include "forms-official/data/QDphTabulky.h"
 
+#include "data/DataModG.h"
+#include "ledger/data/DataModL.h"
 #include "reports/data/QRepHelpers.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -55,6 +57,22 @@ const std::vector<db::FieldDef>& MsgDphColumns()
         {u"Hlaseni"_s, FieldType::String, 255},
     };
     return columns;
+}
+
+TVatTablesControlsOff::TVatTablesControlsOff()
+{
+    if (data::dmG)
+        data::dmG->taDph.DisableControls();
+    if (ledger::dmL)
+        ledger::dmL->taSDph.DisableControls();
+}
+
+TVatTablesControlsOff::~TVatTablesControlsOff()
+{
+    if (ledger::dmL)
+        ledger::dmL->taSDph.EnableControls();
+    if (data::dmG)
+        data::dmG->taDph.EnableControls();
 }
 
 void CreateVatWorkTable(db::Database& work)

@@ -35,6 +35,17 @@ const db::FieldDef* FindZazPvDphColumn(const QString& name);
 // Firma, FirmaNazev, DatumDPH, ZaklDPHz, DPHz, ZaklDPHs, DPHs, BezDane,
 // TypChyby ("Ch" error, "V" warning), Hlaseni.
 const std::vector<db::FieldDef>& MsgDphColumns();
+// The controls of the VAT rates (the program data's taDph) and of the VAT
+// types (the ledger's taSDph) are disabled while an object of this lives:
+// the checks and the computation read those tables row by row.
+class TVatTablesControlsOff {
+public:
+    TVatTablesControlsOff();
+    ~TVatTablesControlsOff();
+    TVatTablesControlsOff(const TVatTablesControlsOff&) = delete;
+    TVatTablesControlsOff& operator=(const TVatTablesControlsOff&) = delete;
+};
+
 // Makes the empty table of the VAT records (one of that name is replaced).
 void CreateVatWorkTable(db::Database& work);
 // Makes the empty table of the check messages (one of that name is replaced).

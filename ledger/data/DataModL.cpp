@@ -540,8 +540,6 @@ TObdobiDPHResult TdmL::LockObdobiDPH(const QDate& from, const QDate& to)
     // missing bound of the open period is open towards that side.
     const bool hasBefore = !openFrom.isValid() || openFrom < from;
     const bool hasAfter = !openTo.isValid() || openTo > to;
-    if (!hasBefore && !hasAfter)
-        return TObdobiDPHResult::WholePeriod;
     QDate newFrom, newTo;
     bool takeAfter = hasAfter;
     if (hasBefore && hasAfter) {
@@ -553,7 +551,12 @@ TObdobiDPHResult TdmL::LockObdobiDPH(const QDate& from, const QDate& to)
         else
             takeAfter = to.daysTo(openTo) >= openFrom.daysTo(from);
     }
-    if (takeAfter) {
+    if (!hasBefore && !hasAfter) {
+        // Nothing of the open period is left: today..yesterday, a period no
+        // VAT date lies in, stands while the lock does.
+        newFrom = QDate::currentDate();
+        newTo = newFrom.addDays(-1);
+    } else if (takeAfter) {
         newFrom = to.addDays(1);
         newTo = openTo;
     } else {

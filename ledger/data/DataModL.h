@@ -56,7 +56,6 @@ enum class TObdobiDPHResult {
     Done,
     AlreadyLocked,  // the period is locked; nothing changed
     NotLocked,      // unlocking a period that is not locked; nothing changed
-    WholePeriod,    // the lock would leave no open VAT period; nothing changed
     InvalidPeriod,  // a bound is missing or the start lies after the end
     NoFirma,        // no company is open
 };
@@ -157,9 +156,9 @@ public:
     // otherwise the last unlock's text.
     bool IsObdobiDPHLocked(QString& info) const;
     // Locks From..To: the open VAT period becomes the larger part of it left
-    // outside From..To, the period before is kept in the Old fields and the
-    // lock names the user and time. Refused when already locked, and when
-    // From..To covers the whole open period (nothing would be left open).
+    // outside From..To (today..yesterday, which no date lies in, when From..To
+    // covers all of it), the period before is kept in the Old fields and the
+    // lock names the user and time. Refused when already locked.
     TObdobiDPHResult LockObdobiDPH(const QDate& from, const QDate& to);
     // Sets the open VAT period (and the Old fields); refused when locked.
     TObdobiDPHResult SetObdobiDPH(const QDate& from, const QDate& to);

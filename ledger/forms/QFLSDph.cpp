@@ -2,6 +2,10 @@
 
 #include "ledger/data/DataModL.h"
 #include "ledger/data/QLAgendas.h"
+#include "ledger/forms/QFLSkupZazPv.h"
+
+#include <QFormLayout>
+#include <QPushButton>
 
 namespace pelorn::ledger {
 
@@ -33,6 +37,10 @@ TfmLSDph::TfmLSDph(QWidget* parent) : TfmLRegister(LedgerAgenda("TfmLSDph"), par
     AddCheck(&dm.dsSDph, QStringLiteral("EU"), QStringLiteral("&EU"));
     AddCheck(&dm.dsSDph, QStringLiteral("Zahranicni"), QStringLiteral("&Zahraniční"));
     AddCheck(&dm.dsSDph, QStringLiteral("Kraceni"), QStringLiteral("&Krácení nároku"));
+    btSkupinyZazPv = new QPushButton(QStringLiteral("&Skupiny záznamní povinnosti"), this);
+    btSkupinyZazPv->setObjectName(QStringLiteral("btSkupinyZazPv"));
+    DetailForm()->addRow(btSkupinyZazPv);
+    connect(btSkupinyZazPv, &QPushButton::clicked, this, [] { ShowLSkupZazPvForm(); });
     SetGridColumns(FDBGrid1(), {{QStringLiteral("TypDPH"), 50},
                                 {QStringLiteral("Nazev"), 220},
                                 {QStringLiteral("Plneni"), 30},

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+class QPushButton;
+
 namespace pelorn::ledger {
 
 // The VAT types ("Typy DPH", LSDPH): the kind of supply, the VAT accounts and the
@@ -13,6 +15,10 @@ class TfmLSDph : public TfmLRegister {
 public:
     explicit TfmLSDph(QWidget* parent = nullptr);
     ~TfmLSDph() override;
+
+    // "&Skupiny záznamní povinnosti": the register of the VAT record groups
+    // of the returns from May 2004 (ShowLSkupZazPvForm).
+    QPushButton* btSkupinyZazPv;
 
 protected:
     void FormCreate() override;

@@ -41,6 +41,27 @@ TReportGroup* GroupOf(const QString& groupName)
     return ReportRoot() ? ReportRoot()->FindGroup(groupName) : nullptr;
 }
 
+// Begins the run, fills it and, when Fill answers true, sends it to the
+// output; the run ends (also after a failure) unless a preview still makes
+// its pages from it.
+bool RunAndEnd(TReportRec& report, const std::function<bool()>& fill, const std::function<void()>& send)
+{
+    report.BeginPrepare();
+    bool done = false;
+    try {
+        if (fill()) {
+            send();
+            done = true;
+        }
+    } catch (...) {
+        report.EndPrepare();
+        throw;
+    }
+    if (!report.Preparing() || !report.Run().HeldByPreview)
+        report.EndPrepare();
+    return done;
+}
+
 // The run proper: prepared, handed to the output, ended (unless a preview
 // still makes its pages from it).
 bool RunRequest(TReportRec& report, bool preview, TPrepareRequest rq, const QString& printer, int copies,
@@ -52,10 +73,9 @@ bool RunRequest(TReportRec& report, bool preview, TPrepareRequest rq, const QStr
         return false;
     }
     rq.Purpose = preview ? rpPreview : rpPrint;
-    report.BeginPrepare();
-    bool done = false;
-    try {
-        if (report.Prepare(rq) && Output()) {
+    return RunAndEnd(
+        report, [&] { return report.Prepare(rq) && Output(); },
+        [&] {
             if (preview) {
                 Output()->Preview(report);
             } else if (printsCopies) {
@@ -64,15 +84,7 @@ bool RunRequest(TReportRec& report, bool preview, TPrepareRequest rq, const QStr
                 for (int i = 0; i < copies; ++i)
                     Output()->Print(report, printer, 1);
             }
-            done = true;
-        }
-    } catch (...) {
-        report.EndPrepare();
-        throw;
-    }
-    if (!report.Preparing() || !report.Run().HeldByPreview)
-        report.EndPrepare();
-    return done;
+        });
 }
 
 bool RunDescribedReport(TReportRec& report, bool preview, bool periodGiven, bool fromActive, const QDate& from,
@@ -144,6 +156,20 @@ bool RunManagedReport(TReportRec& report, bool preview, const TPrepareRequest& r
     if (Output() && Output()->ShowOpenPreview(report, !preview))
         return true;
     return RunRequest(report, preview, request, printer, copies, printsCopies);
+}
+
+bool RunFilledReport(TReportRec& report, bool preview, const std::function<bool(TReportRec& report)>& fill)
+{
+    if (report.Preparing() || !Output())
+        return false;
+    return RunAndEnd(
+        report, [&] { return fill(report); },
+        [&] {
+            if (preview)
+                Output()->Preview(report);
+            else
+                Output()->Print(report, CurrentPrinter(), 1);
+        });
 }
 
 bool GroupHasDefaultReport(const QString& groupName)

@@ -85,6 +85,13 @@ TReportPrintSettings ReadPrintSettings(const TReportRec& report);
 bool RunManagedReport(TReportRec& report, bool preview, const TPrepareRequest& request, const QString& printer,
                       int copies, bool printsCopies);
 
+// A report whose run the caller fills itself (its datasets, title and
+// description) instead of the report's type: BeginPrepare, Fill, then the
+// preview or one copy on the current printer; the run ends unless a
+// preview holds it (the report must then outlive the preview). False when
+// Fill answers false or no output is installed.
+bool RunFilledReport(TReportRec& report, bool preview, const std::function<bool(TReportRec& report)>& fill);
+
 bool GroupHasDefaultReport(const QString& groupName);
 // Each answers whether the report went to the output.
 bool PrintGroupDefaultReport(const QString& groupName, bool preview);

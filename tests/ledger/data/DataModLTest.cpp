@@ -223,15 +223,20 @@ TEST_P(LedgerModule, VatPeriodLockKeepsTheLargerPartOpen)
     m_ledger->UnlockObdobiDPH();
 }
 
-TEST_P(LedgerModule, VatPeriodLockOverTheWholeOpenPeriodIsRefused)
+TEST_P(LedgerModule, VatPeriodLockOverTheWholeOpenPeriodAcceptsNoVatDateUntilUnlocked)
 {
+    // The wizard's usual case: the period it processes is the whole open one.
     ASSERT_EQ(m_ledger->SetObdobiDPH(D(2008, 4, 1), D(2008, 6, 30)), TObdobiDPHResult::Done);
-    EXPECT_EQ(m_ledger->LockObdobiDPH(D(2008, 1, 1), D(2008, 12, 31)), TObdobiDPHResult::WholePeriod);
     EXPECT_EQ(m_ledger->LockObdobiDPH(D(2008, 6, 1), D(2008, 5, 1)), TObdobiDPHResult::InvalidPeriod);
+    ASSERT_EQ(m_ledger->LockObdobiDPH(D(2008, 1, 1), D(2008, 12, 31)), TObdobiDPHResult::Done);
     QString info;
-    EXPECT_FALSE(m_ledger->IsObdobiDPHLocked(info));
+    EXPECT_TRUE(m_ledger->IsObdobiDPHLocked(info));
+    for (const QDate& d : {D(2008, 4, 1), D(2008, 6, 30), QDate::currentDate(), QDate::currentDate().addDays(-1)})
+        EXPECT_TRUE(m_ledger->IsOutsideObdobiDPH(d, QDate())) << d.toString().toStdString();
+    ASSERT_EQ(m_ledger->UnlockObdobiDPH(), TObdobiDPHResult::Done);
     EXPECT_EQ(m_ledger->FirmaDate(u"ObdobiDPHOd"_s), D(2008, 4, 1));
     EXPECT_EQ(m_ledger->FirmaDate(u"ObdobiDPHDo"_s), D(2008, 6, 30));
+    EXPECT_FALSE(m_ledger->IsOutsideObdobiDPH(D(2008, 5, 15), QDate()));
 }
 
 TEST_P(LedgerModule, CalculatedFieldsOfTheRegisters)

@@ -47,6 +47,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QFormLayout>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -487,6 +488,25 @@ TEST_P(LedgerRegisterWindows, VatRecordGroupsOpenOnTheGroupsOfTheCurrentReturns)
         t.Delete();
     }
     shell::FreeForm(fmLSkupZazPv.data());
+    Flush();
+}
+
+// The VAT types window's button opens the groups' register on the groups
+// of the current returns.
+TEST_P(LedgerRegisterWindows, VatTypesButtonOpensTheRecordGroups)
+{
+    Dm().SetSkZazPvTable(false);
+    ASSERT_FALSE(ShowLSDphForm());
+    Flush();
+    ASSERT_TRUE(fmLSDph);
+    EXPECT_EQ(fmLSDph->btSkupinyZazPv->text(), QStringLiteral("&Skupiny záznamní povinnosti"));
+    ASSERT_FALSE(fmLSkupZazPv);
+    fmLSDph->btSkupinyZazPv->click();
+    Flush();
+    ASSERT_TRUE(fmLSkupZazPv);
+    EXPECT_EQ(Dm().taSkZazPv.TableName().toUpper(), QStringLiteral("LSKZPV11.DB"));
+    shell::FreeForm(fmLSkupZazPv.data());
+    shell::FreeForm(fmLSDph.data());
     Flush();
 }
 

@@ -173,6 +173,31 @@ TEST_P(PrintWithoutManager, AReportStillPreparingIsNotRunAgain)
     EXPECT_TRUE(PrintReportDirect(QStringLiteral("00010OS@Seznam.txt"), QStringLiteral("Pokladna"), true));
 }
 
+// A report its caller fills goes to the preview or once to the current
+// printer with what the fill left in the run, and its run ends; a fill that
+// answers false sends nothing, and a report under preparation is not run.
+TEST_P(PrintWithoutManager, AFilledReportGoesOutWithItsOwnRun)
+{
+    TReportRec report(QStringLiteral("Vlastni.QR2"), nullptr);
+    const auto fill = [](const QString& description, bool answer) {
+        return [description, answer](TReportRec& r) {
+            r.Run().Description = description;
+            return answer;
+        };
+    };
+    EXPECT_TRUE(RunFilledReport(report, true, fill(QStringLiteral("náhled"), true)));
+    EXPECT_TRUE(RunFilledReport(report, false, fill(QStringLiteral("tisk"), true)));
+    EXPECT_FALSE(RunFilledReport(report, false, fill(QStringLiteral("nic"), false)));
+    EXPECT_EQ(m_output.calls,
+              (QStringList{QStringLiteral("preview Vlastni  0"), QStringLiteral("print Vlastni Kancelář 1")}));
+    EXPECT_EQ(m_output.descriptions, (QStringList{QStringLiteral("náhled"), QStringLiteral("tisk")}));
+    EXPECT_FALSE(report.Preparing());
+    report.BeginPrepare();
+    EXPECT_FALSE(RunFilledReport(report, true, fill(QStringLiteral("znovu"), true)));
+    report.EndPrepare();
+    EXPECT_EQ(m_output.calls.size(), 2);
+}
+
 TEST_P(PrintWithoutManager, GridReportOfMarkedRowsLeavesTheTableAsItWas)
 {
     m_doklady->SetFilter(QStringLiteral("Castka > 10"));
