@@ -294,26 +294,7 @@ void CopyOpakovaneToMzda(TdmM& module, const QString& prac, int rok, int mesic, 
 
 // --- the run ------------------------------------------------------------------------------------
 
-dataset::TRefusal CanCreateMesMzdy(TdmM& module)
-{
-    db::Database& database = module.SharedDb();
-    SqlBuilder any;
-    any.raw(u"select count(*) from "_s).ident(database.requireTable(module.taZamest.TableName()));
-    if (database.scalar(any).toLongLong() == 0)
-        return dataset::TRefusal(
-            kRefusalNoEmployees,
-            u"V personalistice není pořízen žádný pracovník. Nelze ve vytvoření měsíčních mezd pokračovat."_s);
-    for (TFTable* t : module.Tables()) {
-        if (!t->Name().startsWith(u"taMz"_s) && !t->Name().startsWith(u"taZa"_s))
-            continue;
-        const TDataSetState state = t->State();
-        if (state == TDataSetState::dsEdit || state == TDataSetState::dsInsert || state == TDataSetState::dsSetKey)
-            return dataset::TRefusal(kRefusalRecordNotSaved,
-                                     u"Tabulka %1 obsahuje neuložený záznam.\nUložte rozpracovaný záznam a potom "
-                                     "spusťte funkci znovu."_s.arg(t->DisplayLabel()));
-    }
-    return {};
-}
+dataset::TRefusal CanCreateMesMzdy(TdmM& module) { return module.CheckWageCreationReady(); }
 
 struct TMzCreateRun::TEmployee {
     QString Prac;

@@ -62,8 +62,6 @@ void CopyOpakovaneToMzda(TdmM& module, const QString& prac, int rok, int mesic, 
 // neuložený záznam. ..." naming the first employee or wage table with a
 // record not saved; empty when it can.
 dataset::TRefusal CanCreateMesMzdy(TdmM& module);
-inline const QString kRefusalNoEmployees = QStringLiteral("NoEmployees");
-inline const QString kRefusalRecordNotSaved = QStringLiteral("RecordNotSaved");
 
 // The state of one run.
 struct TMzCreateMzOb {

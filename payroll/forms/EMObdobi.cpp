@@ -23,7 +23,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QString kCaption = u"Měsíční mzdy"_s;
+const QString kObdobiCaption = u"Měsíční mzdy"_s;
 
 TFEdit* NumberEdit(QWidget* parent, const QString& name)
 {
@@ -134,7 +134,7 @@ int RunCreateMesMzdy(TdmM& module, int rok, int mesic)
     const bool done = form.exec() == IDOK;
     run.Finish();
     if (!done)
-        MsgBoxInfo(kCaption, u"Přerušeno vytvoření měsíčních mezd."_s);
+        MsgBoxInfo(kObdobiCaption, u"Přerušeno vytvoření měsíčních mezd."_s);
     return run.State().Pocet;
 }
 
@@ -157,7 +157,7 @@ int CreateMesMzdyCommand(TdmM& module)
             MsgBoxInfo(QString(), refused.Message());
         return 0;
     }
-    if (MsgBoxQuestion(kCaption,
+    if (MsgBoxQuestion(kObdobiCaption,
                        u"Opravdu vytvořit měsíční mzdy všem pracovníkům, kteří jsou v pracovním poměru a nemají "
                        "vytvořenou měsíční mzdu?"_s,
                        MB_YESNO | MB_DEFBUTTON2) != IDYES)
@@ -166,12 +166,12 @@ int CreateMesMzdyCommand(TdmM& module)
     if (!AskAndCreateMesMzdy(module, rok, mesic, count))
         return 0;
     if (count <= 0)
-        MsgBoxInfo(kCaption,
+        MsgBoxInfo(kObdobiCaption,
                    u"Ve mzdovém období %1.%2 nebyly vytvořeny žádné měsíční mzdy. Mzdy všem zaměstnancům za "
                    "toto mzdové období jsou již vytvořené."_s.arg(mesic)
                        .arg(rok));
     else
-        MsgBoxInfo(kCaption,
+        MsgBoxInfo(kObdobiCaption,
                    u"Počet vytvořených měsíčních mezd ve mzdovém období %1.%2: %3"_s.arg(mesic).arg(rok).arg(count));
     return count;
 }

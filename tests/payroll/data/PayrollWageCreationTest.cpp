@@ -306,7 +306,7 @@ TEST_P(PayrollWageCreation, ThePreChecksNameWhatStopsTheRun)
     m_payroll->taZa2OpSr.Append();
     const dataset::TRefusal unsaved = CanCreateMesMzdy(*m_payroll);
     m_payroll->taZa2OpSr.Cancel();
-    EXPECT_EQ(unsaved.Code(), kRefusalRecordNotSaved);
+    EXPECT_EQ(unsaved.Code(), kRefusalUnsavedRecord);
     EXPECT_EQ(unsaved.Message(),
               u"Tabulka Opakované srážky obsahuje neuložený záznam.\nUložte rozpracovaný záznam a "
               "potom spusťte funkci znovu."_s);

@@ -161,12 +161,12 @@ TEST_P(MObdobi, TheRunInTheProgressWindowStopsOnStorno)
 }
 
 // Answers Yes to every box and records its text.
-class TYesBoxes : public TMsgBoxHandler {
+class TObdobiYesBoxes : public TMsgBoxHandler {
 public:
-    TYesBoxes() { m_previous = SetMsgBoxHandler(this); }
-    ~TYesBoxes() override { SetMsgBoxHandler(m_previous); }
-    TYesBoxes(const TYesBoxes&) = delete;
-    TYesBoxes& operator=(const TYesBoxes&) = delete;
+    TObdobiYesBoxes() { m_previous = SetMsgBoxHandler(this); }
+    ~TObdobiYesBoxes() override { SetMsgBoxHandler(m_previous); }
+    TObdobiYesBoxes(const TObdobiYesBoxes&) = delete;
+    TObdobiYesBoxes& operator=(const TObdobiYesBoxes&) = delete;
     int Show(const QString&, const QString& text, int) override
     {
         Texts << text;
@@ -183,7 +183,7 @@ private:
 // again, it says that every wage of the period exists.
 TEST_P(MObdobi, TheCommandAsksCreatesAndCounts)
 {
-    TYesBoxes boxes;
+    TObdobiYesBoxes boxes;
     {
         TAnswerPeriod answer(u"4"_s, u"2008"_s);
         EXPECT_EQ(CreateMesMzdyCommand(*m_payroll), 3);
