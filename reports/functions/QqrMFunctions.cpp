@@ -197,7 +197,8 @@ void RegisterPayroll()
         u"CalcMzAVGHrubaMzda(<APrac>,<ADatumOd>,<ADatumDo>)|Výpočet hrubé mzdy pracovníka za období"_s,
         [](const TArgs& a) { return ComputeMzAVGHrubaMzda(Db(), S(a, 0), D(a, 1), D(a, 2)); }, TReads::Data);
     RegisterAmount(
-        u"CalcMzAVGCistaMzda"_s, u"7SDD"_s, u"CalcMzAVGCistaMzda(<APrac>,<ADatumOd>,<ADatumDo>)"_s,
+        u"CalcMzAVGCistaMzda"_s, u"7SDD"_s,
+        u"CalcMzAVGCistaMzda(<APrac>,<ADatumOd>,<ADatumDo>)|Výpočet čisté mzdy pracovníka za období"_s,
         [](const TArgs& a) { return ComputeMzAVGCistaMzda(Db(), S(a, 0), D(a, 1), D(a, 2)); }, TReads::Data);
     RegisterAmount(
         u"CalcPrumCistVydel"_s, u"7SNN"_s,
@@ -267,15 +268,11 @@ void RegisterPayroll()
     RegisterAmount(u"CalcZaklDaneRound"_s, u"7SN"_s,
                    u"CalcZaklDaneRound(<TypDane>,<Snizeni zaklad dane>)|Vypočet zaokrouhleného daňového základu"_s,
                    [](const TArgs& a) { return ComputeZaklDaneRound(S(a, 0), fnargs::AnyNumber(a, 1)); });
-    // Three arguments, as the syntax line names them; the signature asks
-    // the builder for the two dates.
-    qr::RegisterReportFunction(
-        u"CalcPocetPracDnu"_s, u"CalcPocetPracDnu(<DatumOd>,<DatumDo>, <AAddSvatky>)|Vypočte počet pracovních dnů"_s,
-        u"7SS"_s,
-        [](const TArgs& a, qr::TQrEvalContext&) {
-            return TQrValue::Integer(int(ComputePocetPracDnu(AnyLogical(a, 2), D(a, 0), D(a, 1))));
-        },
-        {3}, TQrKind::Integer, kCategoryMzdy);
+    // The third argument, whether holidays count, is a logical value.
+    Register(
+        u"CalcPocetPracDnu"_s, u"7SSB"_s,
+        u"CalcPocetPracDnu(<DatumOd>,<DatumDo>, <AAddSvatky>)|Vypočte počet pracovních dnů"_s, TQrKind::Integer,
+        [](const TArgs& a) { return TQrValue::Integer(int(ComputePocetPracDnu(AnyLogical(a, 2), D(a, 0), D(a, 1)))); });
     Register(u"CalcPocetKalDnu"_s, u"7SS"_s, u"CalcPocetKalDnu(<DatumOd>,<DatumDo>)|Vypočte počet kalendářních dnů"_s,
              TQrKind::Integer,
              [](const TArgs& a) { return TQrValue::Integer(int(ComputePocetKalDnu(D(a, 0), D(a, 1)))); });
@@ -294,7 +291,8 @@ void RegisterPayroll()
     RegisterLookup(u"GetPracovisteNazev"_s, u"GetPracovisteNazev(<AZkratkaPracoviste>)|Název pracoviště"_s,
                    &GetPracovisteNazev);
     RegisterLookup(u"GetSkladbaNazev"_s, u"GetSkladbaNazev(<AZkratkaSkladby>)|Název skladby"_s, &GetSkladbaNazev);
-    RegisterCodeText(u"GetNazevPracPravVz"_s, u"GetNazevPracPravVz(<AZkratkaStavu>)"_s, &PracPravVzText);
+    RegisterCodeText(u"GetNazevPracPravVz"_s, u"GetNazevPracPravVz(<AZkratkaStavu>)|Název pracovněprávního vztahu"_s,
+                     &PracPravVzText);
     RegisterLookup(u"GetOdvodyDruh"_s, u"GetOdvodyDruh(<AZkratkaOdvodu>)|Druh činnosti kategorie pracovníka / odvodu"_s,
                    &GetOdvodyDruh);
     RegisterCodeText(u"CalcNazevDuchodDruh"_s, u"CalcNazevDuchodDruh(<ADruhDuchodu>)|Název důchodu"_s, &DuchodDruhText);
@@ -318,10 +316,14 @@ void RegisterPayroll()
         u"GetZamestPrumerNemoc"_s,
         u"GetZamestPrumerNemoc(<AZkratkaPracovnika>)|Průměr pro nemoc pracovníka z personální karty pracovníka"_s,
         &GetZamestPrumerNemoc);
-    RegisterZamestDate(u"GetZamestDatumNastupu"_s, u"GetZamestDatumNastupu(<AZkratkaPracovnika>)"_s,
-                       &GetZamestDatumNastupu);
-    RegisterZamestDate(u"GetZamestDatumUkonceni"_s, u"GetZamestDatumUkonceni(<AZkratkaPracovnika>)"_s,
-                       &GetZamestDatumUkonceni);
+    RegisterZamestDate(
+        u"GetZamestDatumNastupu"_s,
+        u"GetZamestDatumNastupu(<AZkratkaPracovnika>)|Datum nástupu pracovníka z personální karty pracovníka"_s,
+        &GetZamestDatumNastupu);
+    RegisterZamestDate(
+        u"GetZamestDatumUkonceni"_s,
+        u"GetZamestDatumUkonceni(<AZkratkaPracovnika>)|Datum ukončení pracovníka z personální karty pracovníka"_s,
+        &GetZamestDatumUkonceni);
     RegisterZamestDate(
         u"GetZamestNarozeni"_s,
         u"GetZamestNarozeni(<AZkratkaPracovnika>)|Datum narození pracovníka z personální karty pracovníka"_s,
@@ -358,7 +360,7 @@ void RegisterPayroll()
     RegisterAmount(u"CalcPriplatek"_s, u"7SNNN"_s,
                    u"CalcPriplatek(<TypPriplatku>,<AHodin>,<ASazba>,<APrumVydelek>|Vrací vypočtený příplatek"_s,
                    [](const TArgs& a) { return ComputePriplatek(S(a, 0), N(a, 1), N(a, 2), N(a, 3)); });
-    RegisterAmount(u"CalcNahrada"_s, u"7NN"_s, u"CalcNahrada(<PrumVydelek>,<AHodin>)"_s,
+    RegisterAmount(u"CalcNahrada"_s, u"7NN"_s, u"CalcNahrada(<PrumVydelek>,<AHodin>)|Výpočet náhrady mzdy"_s,
                    [](const TArgs& a) { return ComputeNahrada(N(a, 1), N(a, 0)); });
     RegisterAmount(u"CalcUkolPrace"_s, u"7NN"_s, u"CalcUkolPrace(<Sazba>,<Mnozstvi>)|Výpočet úkolové práce"_s,
                    [](const TArgs& a) { return ComputeUkolPrace(N(a, 1), N(a, 0)); });
