@@ -133,6 +133,21 @@ void RegisterPayroll()
 {
     using namespace payroll;
 
+    // The lookup reads only a table its module registers and a report may
+    // read, by fields of that table, the key bound; several result fields
+    // are joined by ";".
+    RegisterText(u"LookupRep"_s, u"7SSSSS"_s,
+                 u"LookupRep(ADataModulName,ATable:string;AKeyFields:string,AKeyValues: Variant;AResultFields:string): "
+                 u"variant|Univerzální lookup"_s,
+                 [](const TArgs& a) {
+                     const QVariant value = LookupRepValue(S(a, 0), S(a, 1), S(a, 2), S(a, 3), S(a, 4));
+                     if (value.typeId() != QMetaType::QVariantList)
+                         return value.toString();
+                     QStringList texts;
+                     for (const QVariant& v : value.toList())
+                         texts << v.toString();
+                     return texts.join(u';');
+                 });
     RegisterText(u"OSSZFirma"_s, u"7"_s, u"OSSZFirma|Vrací zkratku OSSZ"_s,
                  [](const TArgs&) { return GetOSSZFirma(Db()); });
     RegisterText(u"OSSZMisto"_s, u"7"_s, u"OSSZMisto|Vrací sídlo OSSZ"_s,

@@ -3,7 +3,9 @@
 // engines: each gives what the payroll's own routine computes.
 #include "FunctionsTestSupport.h"
 
+#include "data/DAbs.h"
 #include "data/QGShippedRegisters.h"
+#include "foundation/FDBTable.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/data/QMFormulasDb.h"
 #include "platform/db/Database.h"
@@ -125,6 +127,37 @@ TEST_P(PayrollFunctions, MaximumBasesOf2008AndHolidays)
             Logical(u"DosazenZPZakl('', 2008, 11)"_s, false),
             Integer(u"CalcPocetPracDnu('15.11.2010', '19.11.2010', false)"_s, 4),
             Integer(u"CalcPocetPracDnu('15.11.2010', '19.11.2010', true)"_s, 5),
+        },
+        m_context);
+}
+
+// A module that registers the users' table, open on the company's database.
+class TdmUsers : public data::TdmAbs {
+public:
+    explicit TdmUsers(db::Database& database) : taUsers(&database)
+    {
+        taUsers.SetName(u"taUsers"_s);
+        taUsers.SetTableName(u"GUSR.DB"_s);
+        RegisterDataSet(&taUsers);
+        Create();
+    }
+    QString ClassName() const override { return u"TdmUsers"_s; }
+    TFTable taUsers;
+};
+
+// The template's lookup reads a table of a module by its exact name, and
+// never the users' table, whichever module registers it.
+TEST_P(PayrollFunctions, LookupRepReadsOnlyWhatAReportMayRead)
+{
+    TdmUsers users(Company());
+    ExpectValues(
+        {
+            Text(u"LookupRep('dmM', 'taPojist', 'Pojistovna', 'OZP', 'KodZP')"_s, u"207"_s),
+            Text(u"LookupRep('dmM', 'taZamest', 'Prac', 'NOV1', 'KrestniJmeno;Prijmeni')"_s, u"Jan;Novák"_s),
+            Text(u"LookupRep('DMM', 'taPojist', 'Pojistovna', 'OZP', 'KodZP')"_s, QString()),
+            Text(u"LookupRep('dmM', 'taPojist', 'Pojistovna', 'OZP', 'KodZP;Heslo')"_s, QString()),
+            Text(u"LookupRep('dmUsers', 'taUsers', 'Jmeno', 'ADMIN', 'Heslo')"_s, QString()),
+            Error(u"LookupRep('dmM', 'taPojist', 'Pojistovna', 'OZP')"_s),
         },
         m_context);
 }
