@@ -11,6 +11,7 @@
 #include "payroll/data/QMReaders.h"
 #include "payroll/data/QMShared.h"
 #include "payroll/data/QMWageDays.h"
+#include "reports/data/payroll/QRepEldp.h"
 #include "reports/engine/QqrExpr.h"
 
 #include <cmath>
@@ -239,6 +240,18 @@ void RegisterPayroll()
         u"nástupu a ukoncění"_s,
         [](const TArgs& a) { return CalcELDPKalDny(Db(), S(a, 0), I(a, 1), Month(a, 2), N(a, 3)); }, TReads::Data);
 
+    RegisterText(
+        u"CalcMzELPDDatumOd"_s, u"7SNN"_s,
+        u"CalcMzELPDDatumOd(<ADatumNastupu>,<ARok>,<AMesicOd>)|Výpočet datumu od pro ELDP"_s,
+        [](const TArgs& a) { return CzechDateText(reports::ELDPDatumOd(D(a, 0), I(a, 1), Month(a, 2))); },
+        TReads::Nothing);
+    RegisterText(
+        u"CalcMzELPDDatumDo"_s, u"7SNN"_s,
+        u"CalcMzELPDDatumDo(<ADatumUkonceni>,<ARok>,<AMesicDo>)|Výpočet datumu do pro ELDP"_s,
+        [](const TArgs& a) { return CzechDateText(reports::ELDPDatumDo(D(a, 0), I(a, 1), Month(a, 2))); },
+        TReads::Nothing);
+    Register(u"CalcMzELPDDny"_s, u"7SS"_s, u"CalcMzELPDDny(<ADatumOd>,<ADatumDo>)|Výpočet dnu pro ELDP"_s,
+             TQrKind::Integer, [](const TArgs& a) { return TQrValue::Integer(reports::ELDPDny(D(a, 0), D(a, 1))); });
     RegisterRate(u"ParSPPod"_s, u"ParSPPod(<ARok>,<AMesic>)|Sazba sociálního pojištění podnikatele"_s,
                  &data::ParSPPodForMonth);
     RegisterRate(u"ParZPPod"_s, u"ParZPPod(<ARok>,<AMesic>)|Sazba zdravotního pojištění podnikatele"_s,
