@@ -246,6 +246,28 @@ TEST_P(PayrollFunctions, SicknessBenefitBands)
                  fresh);
 }
 
+// A partial first day of 4 of the employee's 8 hours, and maternity.
+TEST_P(PayrollFunctions, FirstDayHoursAndMaternity)
+{
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"TydUvazHod"_s, u"TydUvazDnu"_s}, {40.0, 5.0});
+    const auto hodiny = [](const QString& function, const QString& zacNep, const QString& do_) {
+        return u"%1('%2', 'NOV1', 'N1', 'N', 0, '%2', '%3', 1000, 4, 0, 0, 0, 0, 0)"_s.arg(function, zacNep, do_);
+    };
+    ExpectValues(
+        {
+            // Before 30 June 2008 half of the first day is off band 1's days.
+            Floating(hodiny(u"CalcNemDavDny1"_s, u"4.2.2008"_s, u"13.2.2008"_s), 2.5),
+            // From 30 June the band keeps the day and its amount leaves it out.
+            Floating(hodiny(u"CalcNemDavDny1"_s, u"7.7.2008"_s, u"16.7.2008"_s), 3),
+            Floating(hodiny(u"CalcNemDavNDCas1"_s, u"7.7.2008"_s, u"16.7.2008"_s), 768),
+            // Maternity: every day in band 1 at the row's rate.
+            Floating(NemDav(u"CalcNemDavDny1"_s, u"15.2.2008"_s, u"P"_s, 69, u"1.3.2008"_s, u"31.3.2008"_s, 15), 31),
+            Floating(NemDav(u"CalcNemDavDav1"_s, u"15.2.2008"_s, u"P"_s, 69, u"1.3.2008"_s, u"31.3.2008"_s, 15), 479),
+            Floating(NemDav(u"CalcNemDavSazba1"_s, u"15.2.2008"_s, u"P"_s, 69, u"1.3.2008"_s, u"31.3.2008"_s, 15), 69),
+        },
+        m_context);
+}
+
 // Each of the twenty functions returns its output of the payroll's one
 // computation, whether the row is computed for it alone or kept for the run.
 TEST_P(PayrollFunctions, EachSicknessFunctionIsItsOutputOfTheComputation)
