@@ -364,6 +364,12 @@ double SumDovolenaDnyRok(db::Database& company, const QString& prac, int rok, in
         SqlBuilder::combine(SqlBuilder::equals({u"Rok"_s, u"Prac"_s}, {rok, prac}), u"and"_s, mesice));
 }
 
+double ComputeZustatekDovolene(db::Database& company, const QString& prac, int rok, int mesic)
+{
+    return ZbyvaDovolene(GetDovolenaNarok(company, prac, rok), GetDovolenaZMinRoku(company, prac, rok),
+                         SumDovolenaDnyRok(company, prac, rok, mesic));
+}
+
 double GetDovolenaNarokKlon(db::Database& company, const QString& prac, int rok)
 {
     return GetDovolenaNarok(company, prac, rok);

@@ -94,6 +94,9 @@ double SumNeplaceneDny(db::Database& company, int klicMzdy);
 void SumNeodprCa(db::Database& company, int klicMzdy, double& vylouceneDoby, double& omluvenaAbsence);
 // Leave days taken in the year up to and including the month.
 double SumDovolenaDnyRok(db::Database& company, const QString& prac, int rok, int mesic);
+// The leave left after the month: the year's entitlement and the days
+// carried from the year before, less the days taken up to the month.
+double ComputeZustatekDovolene(db::Database& company, const QString& prac, int rok, int mesic);
 double GetDovolenaNarokKlon(db::Database& company, const QString& prac, int rok);
 int PocetDeti(db::Database& company, const QString& prac);
 // The surnames of the employee's earlier-name rows, joined by ", ".

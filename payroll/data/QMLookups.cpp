@@ -472,6 +472,8 @@ QString GetZakPojSpecSym(db::Database& c) { return ZakPoj(c, u"SpecSym"_s); }
 
 QString GetOSSZVarSym(db::Database& c) { return Text(c, kParZpr, {}, {}, u"VarSymUOSSZ"_s); }
 
+bool GetMalaOrg(db::Database& c) { return Flag(c, kParZpr, {}, {}, u"MalaOrg"_s); }
+
 QString GetDenVyplaty(db::Database& c)
 {
     db::Statement st = SelectRow(c, kParZpr, {u"DenVyplaty"_s}, {}, {});

@@ -216,6 +216,9 @@ QString GetZakPojKodBanky(db::Database& company);
 QString GetZakPojSpecSym(db::Database& company);
 // VarSymUOSSZ of the payroll parameter row; empty without one.
 QString GetOSSZVarSym(db::Database& company);
+// MalaOrg of the parameter row: a small organisation pays no sickness
+// benefits itself; false without a row.
+bool GetMalaOrg(db::Database& company);
 // DenVyplaty of the parameter row as two digits ("05", "15"); empty
 // without a row.
 QString GetDenVyplaty(db::Database& company);

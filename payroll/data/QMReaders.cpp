@@ -9,6 +9,7 @@
 #include "payroll/data/QMRecordRead.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
+#include "platform/db/ReadingQuery.h"
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
 #include "reports/data/QRepHelpers.h"
@@ -161,6 +162,12 @@ QVariant LookupRepValue(const QString& moduleName, const QString& tableName, con
         for (TFTable* table : module->Tables()) {
             if (table->Name() != tableName)
                 continue;
+            // The users, their rights, the sessions and the record locks
+            // are never read for a report.
+            const QString stored = table->TableName().section(u'.', 0, 0);
+            for (const QString& refused : db::tablesReportsMayNotRead())
+                if (stored.compare(refused.section(u'.', 0, 0), Qt::CaseInsensitive) == 0)
+                    return {};
             if (!table->Active() || !table->Database())
                 throw dataset::EDatabaseError(
                     u"Nelze provést hledání nad zavřenou tabulkou (%1)."_s.arg(table->TableName()));

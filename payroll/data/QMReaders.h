@@ -56,7 +56,8 @@ bool DruhPouzitiMzdy(db::Database& company, const QString& druh, QStringList& wh
 // The lookup a report template asks of a table of a data module: the module
 // by its name ("dmM"), its table component by name ("taPojist"), key and
 // result fields separated by ";". Only a data module that exists, a table
-// component of it and fields of the stored table's definition are used;
+// component of it and fields of the stored table's definition are used; a
+// table no report may read (users, rights, sessions, record locks) is not;
 // anything else, or no matching row, answers an unassigned value. A closed
 // table raises EDatabaseError.
 QVariant LookupRepValue(const QString& moduleName, const QString& tableName, const QString& keyFields,

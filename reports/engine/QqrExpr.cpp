@@ -377,29 +377,35 @@ bool RegisterReportFunction(const QString& name, const QString& description, con
     return TQrFunctionLibrary::Instance().Register(std::move(entry));
 }
 
+QString RunCacheKey(const QString& name, const std::vector<TQrValue>& args)
+{
+    QString key = name;
+    for (const TQrValue& v : args) {
+        key += QChar(0x1F);
+        key += QChar(u'0' + int(v.Kind));
+        switch (v.Kind) {
+            case TQrKind::Integer:
+                key += QString::number(v.Int);
+                break;
+            case TQrKind::Floating:
+                key += QString::number(v.Float, 'g', 17);
+                break;
+            case TQrKind::Logical:
+                key += v.Bool ? u'1' : u'0';
+                break;
+            case TQrKind::Text:
+            case TQrKind::Error:
+                key += v.Text;
+                break;
+        }
+    }
+    return key;
+}
+
 TQrPlainFunction CachedPerRun(const QString& name, TQrPlainFunction function)
 {
     return [name, function = std::move(function)](const std::vector<TQrValue>& args, TQrEvalContext& context) {
-        QString key = name;
-        for (const TQrValue& v : args) {
-            key += QChar(0x1F);
-            key += QChar(u'0' + int(v.Kind));
-            switch (v.Kind) {
-                case TQrKind::Integer:
-                    key += QString::number(v.Int);
-                    break;
-                case TQrKind::Floating:
-                    key += QString::number(v.Float, 'g', 17);
-                    break;
-                case TQrKind::Logical:
-                    key += v.Bool ? u'1' : u'0';
-                    break;
-                case TQrKind::Text:
-                case TQrKind::Error:
-                    key += v.Text;
-                    break;
-            }
-        }
+        const QString key = RunCacheKey(name, args);
         QHash<QString, TQrValue>& cache = context.RunCache();
         if (const auto it = cache.constFind(key); it != cache.constEnd())
             return *it;

@@ -159,6 +159,9 @@ bool RegisterReportFunction(const QString& name, const QString& description, con
 // in the context's RunCache by name and arguments: each distinct call reads
 // the data once a run. A call that raises keeps nothing.
 TQrPlainFunction CachedPerRun(const QString& name, TQrPlainFunction function);
+// The key a call's value is kept under in the RunCache: the name and each
+// argument with its kind.
+QString RunCacheKey(const QString& name, const std::vector<TQrValue>& args);
 
 // The state the program functions of the engine read: whether the main
 // window's PrintDate option is on, and the open company's name. The

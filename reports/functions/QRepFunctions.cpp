@@ -11,6 +11,8 @@ void RegisterProgramReportFunctions()
     RegisterQqrJFunctions();
     RegisterQqrKFunctions();
     RegisterQqrFunctions();
+    RegisterQqrMFunctions();
+    RegisterQqrMNDFunctions();
     RegisterQqrSFunctions();
     RegisterQqrFunctionsUctFy();
 }

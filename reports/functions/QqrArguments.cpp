@@ -55,6 +55,14 @@ double AnyNumber(const TArgs& args, size_t index)
     return value;
 }
 
+int Integer(const TArgs& args, size_t index)
+{
+    const TQrValue& v = At(args, index);
+    if (v.Kind != TQrKind::Integer)
+        throw EArgument("argument není celé číslo");
+    return v.Int;
+}
+
 int Whole(const TArgs& args, size_t index)
 {
     const TQrValue& v = At(args, index);

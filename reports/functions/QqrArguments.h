@@ -30,6 +30,9 @@ double Number(const TArgs& args, size_t index);
 // or a text that reads as a number ("1234,5", "1234.5", blanks around it
 // allowed); raises for a text that is no number and for a logical value.
 double AnyNumber(const TArgs& args, size_t index);
+// An integer argument (a year or month a function takes as integer only);
+// any other kind raises, a floating value too.
+int Integer(const TArgs& args, size_t index);
 // A whole number (a year, a count, a percentage of increase): an integer, a
 // floating value taken without its fraction, or the text of an integer
 // ("2008"); raises otherwise.
