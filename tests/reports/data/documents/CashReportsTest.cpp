@@ -307,19 +307,7 @@ TEST_P(CashReports, DocumentsWithTheirPostingOrItems)
         SCOPED_TRACE(c.Type);
         ASSERT_NE(RunReport(c.Type, c.Routine, c.Fields, u"Pokladna"_s), "not prepared");
         EXPECT_EQ(m_info.DataSet->Name(), u"PokladnaP"_s);
-        ASSERT_EQ(m_report->Run().DetailLinks.size(), 1u);
-        dataset::TDataSet& master = *m_report->Run().DetailLinks[0].Master;
-        auto& detail = dynamic_cast<dataset::TQuery&>(*m_info.DataSet);
-        QStringList rows;
-        for (master.First(); !master.Eof(); master.Next()) {
-            detail.Close();
-            for (const QString& k : {u"DoklRada"_s, u"DoklCislo"_s})
-                detail.ParamByName(k).SetValue(master.FieldByName(k)->Value());
-            detail.Open();
-            rows << master.FieldByName(u"Doklad"_s)->AsString() + u" => "_s +
-                        QString::fromStdString(RowsText(&detail, c.Fields));
-        }
-        rows.sort();
+        const QStringList rows = DetailRowsPerMaster({u"Doklad"_s}, {u"DoklRada"_s, u"DoklCislo"_s}, c.Fields);
         EXPECT_EQ(rows, c.Rows);
         EXPECT_EQ(m_info.Description, u"\r\nDokladová řada PK "_s);
     }
