@@ -36,6 +36,7 @@
 #include "reports/data/QRepTypes.h"
 #include "reports/data/cashjournal/QRepCashJournalReports.h"
 #include "reports/data/documents/QRepDocumentReports.h"
+#include "reports/data/office/QRepOffice.h"
 #include "reports/data/assets/QRepAssetLists.h"
 #include "reports/data/invoicing/QRepInvoicingReports.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
@@ -231,6 +232,7 @@ void InstallReports()
     reports::ledger::RegisterLedgerReportTypes();
     reports::cashjournal::RegisterCashJournalReportTypes();
     reports::documents::RegisterDocumentReportTypes();
+    reports::office::RegisterOfficeReportTypes();
     reports::invoicing::RegisterInvoicingReportTypes();
     reports::assets::RegisterAssetReportTypes();
     // The ledger reports ask for the period of the account states with the

@@ -33,40 +33,6 @@ db::SqlBuilder DevelopmentCondition(TrppInfo& info, dataset::TDataSet* query, co
     return db::SqlBuilder::combine(c, u"and"_s, OpeningBalanceExclusion(OverviewDruhPS(), "u"));
 }
 
-// The pair of daily sums (2101, 2408) over the derived table From (the
-// source's rows with their column's Typ), the day DateField and the amount
-// AmountField.
-bool PrepareDailyPair(TrppInfo& info, const QString& window, const QString& from, const QString& dateField,
-                      const QString& amountField, const QString& incomeName, const QString& expenseName,
-                      bool incomeMain)
-{
-    TReportRec& report = *info.Report;
-    const auto [company, income] = StartReportQuery(info, incomeName, false);
-    if (!income)
-        return false;
-    const db::SqlBuilder condition = DevelopmentCondition(info, income, window);
-    TAuxQuery* expense = CreateReportQuery(expenseName, report, *company);
-    if (!expense)
-        return false;
-    db::SqlBuilder unused;
-    ApplyReportSelection(info, expense, unused);
-    auto statement = [&](const QString& smer) {
-        db::SqlBuilder q;
-        q.raw(u"select u."_s + Q(dateField) + u", "_s +
-              AmountSumExpr(*company, u"coalesce(u."_s + Q(amountField) + u", 0)"_s) + u" as "_s + Q(amountField));
-        q.raw(u" from ("_s + from + u") u"_s);
-        q.where(db::SqlBuilder::combine(condition, u"and"_s, DirectionCondition(smer, "u")));
-        q.raw(u" group by u."_s + Q(dateField) + u" order by u."_s + Q(dateField) + u" nulls first"_s);
-        return q;
-    };
-    if (!OpenCashJournalReportQuery(info, *income, statement(u"P"_s)))
-        return false;
-    const bool opened = OpenCashJournalReportQuery(info, *expense, statement(u"V"_s));
-    if (incomeMain)
-        info.DataSet = income;
-    return opened;
-}
-
 // The monthly movements of the journal built for the run; the report is
 // marked incomplete after a stopped walk.
 QString BuildMonthlyForReport(TReportRec& report, db::Database& company)
@@ -109,6 +75,37 @@ bool PrepareMonthly(TrppInfo& info, const QString& name, bool withDay)
 }
 
 }  // namespace
+
+bool PrepareDailyPair(TrppInfo& info, const QString& window, const QString& from, const QString& dateField,
+                      const QString& amountField, const QString& incomeName, const QString& expenseName,
+                      bool incomeMain)
+{
+    TReportRec& report = *info.Report;
+    const auto [company, income] = StartReportQuery(info, incomeName, false);
+    if (!income)
+        return false;
+    const db::SqlBuilder condition = DevelopmentCondition(info, income, window);
+    TAuxQuery* expense = CreateReportQuery(expenseName, report, *company);
+    if (!expense)
+        return false;
+    db::SqlBuilder unused;
+    ApplyReportSelection(info, expense, unused);
+    auto statement = [&](const QString& smer) {
+        db::SqlBuilder q;
+        q.raw(u"select u."_s + Q(dateField) + u", "_s +
+              AmountSumExpr(*company, u"coalesce(u."_s + Q(amountField) + u", 0)"_s) + u" as "_s + Q(amountField));
+        q.raw(u" from ("_s + from + u") u"_s);
+        q.where(db::SqlBuilder::combine(condition, u"and"_s, DirectionCondition(smer, "u")));
+        q.raw(u" group by u."_s + Q(dateField) + u" order by u."_s + Q(dateField) + u" nulls first"_s);
+        return q;
+    };
+    if (!OpenCashJournalReportQuery(info, *income, statement(u"P"_s)))
+        return false;
+    const bool opened = OpenCashJournalReportQuery(info, *expense, statement(u"V"_s));
+    if (incomeMain)
+        info.DataSet = income;
+    return opened;
+}
 
 bool BuildMonthlyMovementTable(db::Database& company, db::Database& work, TStepRunner& runner, const QString& table)
 {

@@ -33,6 +33,16 @@ inline constexpr int kMonthlyDayDevelopmentType = 2409;
 // Runner. False when the walk was stopped (the rows so far stay).
 bool BuildMonthlyMovementTable(db::Database& company, db::Database& work, TStepRunner& runner, const QString& table);
 
+// The pair of daily sums (2003, 2101, 2408) over the derived table From
+// (the source's rows with their column's Typ), the day DateField and the
+// amount AmountField: the receipts as IncomeName, the expenses as
+// ExpenseName, each narrowed by the series of Window, the record
+// selection, the transit columns of single-entry books and the opening
+// balances. The expenses are the run's main dataset unless IncomeMain.
+bool PrepareDailyPair(TrppInfo& info, const QString& window, const QString& from, const QString& dateField,
+                      const QString& amountField, const QString& incomeName, const QString& expenseName,
+                      bool incomeMain);
+
 bool PrepareBankDevelopmentReport(TrppInfo& info);
 bool PrepareDailyDevelopmentReport(TrppInfo& info);
 // 2407: MesRok, CelkemPrijem, CelkemVydej per month, in the months' order.

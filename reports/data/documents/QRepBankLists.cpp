@@ -151,23 +151,30 @@ bool PrepareBankItemsWithPostingReport(TrppInfo& info)
 bool OpenJournalDetail(TrppInfo& info, db::Database& company, dataset::TDataSet& master, const QStringList& keys,
                        const QStringList& order, bool documentBands)
 {
-    TAuxQuery* detail = CreateReportQuery(info.Report->Run().SourceName + u"P"_s, *info.Report, company);
-    if (!detail)
-        return false;
     QStringList taken;
     for (const db::FieldDef& f : DocumentsTableDef(tables::TablesC(), u"CDENIK"_s).fields)
         taken << f.name;
-    QString sql = u"select tD.*"_s +
-                  OtherColumns(DocumentsTableDef(tables::TablesL(), u"LADRESY"_s), "tA", taken, u"Adr"_s, u"Firma"_s) +
-                  u" from "_s + db::quoteIdentifier(company.requireTable(u"CDENIK.DB"_s)) + u" tD left outer join "_s +
-                  db::quoteIdentifier(company.requireTable(u"LADRESY.DB"_s)) + u" tA on ("_s + Col("tD", u"Firma"_s) +
-                  u" = "_s + Col("tA", u"Firma"_s) + u") where "_s;
+    const QString select =
+        u"select tD.*"_s +
+        OtherColumns(DocumentsTableDef(tables::TablesL(), u"LADRESY"_s), "tA", taken, u"Adr"_s, u"Firma"_s) +
+        u" from "_s + db::quoteIdentifier(company.requireTable(u"CDENIK.DB"_s)) + u" tD left outer join "_s +
+        db::quoteIdentifier(company.requireTable(u"LADRESY.DB"_s)) + u" tA on ("_s + Col("tD", u"Firma"_s) + u" = "_s +
+        Col("tA", u"Firma"_s) + u")"_s;
+    return OpenDetailQuery(info, company, master, select, "tD", keys, order, documentBands);
+}
+
+bool OpenDetailQuery(TrppInfo& info, db::Database& company, dataset::TDataSet& master, const QString& select,
+                     const char* alias, const QStringList& keys, const QStringList& order, bool documentBands)
+{
+    TAuxQuery* detail = CreateReportQuery(info.Report->Run().SourceName + u"P"_s, *info.Report, company);
+    if (!detail)
+        return false;
     QStringList matches, sorted;
     for (const QString& k : keys)
-        matches << Col("tD", k) + u" = :"_s + k;
+        matches << Col(alias, k) + u" = :"_s + k;
     for (const QString& o : order)
-        sorted << Col("tD", o);
-    detail->SetSQL(sql + matches.join(u" and "_s) + u" order by "_s + sorted.join(u", "_s));
+        sorted << Col(alias, o);
+    detail->SetSQL(select + u" where "_s + matches.join(u" and "_s) + u" order by "_s + sorted.join(u", "_s));
     for (const QString& k : keys)
         detail->ParamByName(k).SetValue(master.Active() && !master.IsEmpty() ? master.FieldByName(k)->Value()
                                                                              : QVariant());

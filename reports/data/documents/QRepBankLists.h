@@ -67,6 +67,13 @@ bool PrepareBankItemsWithPostingReport(TrppInfo& info);
 // document's bands). False when it cannot be created or does not open.
 bool OpenJournalDetail(TrppInfo& info, db::Database& company, dataset::TDataSet& master, const QStringList& keys,
                        const QStringList& order, bool documentBands);
+// The rows of Select ("select ... from <table> Alias ...", without a
+// where) that match Master's current row in the Keys, ordered by the
+// Order fields (each of Alias), as a detail query named the report's
+// SourceName + "P", reopened by the run for every row of Master; as
+// OpenJournalDetail.
+bool OpenDetailQuery(TrppInfo& info, db::Database& company, dataset::TDataSet& master, const QString& select,
+                     const char* alias, const QStringList& keys, const QStringList& order, bool documentBands);
 // 2300 (by series and number) and 2301 (as the payment orders' window):
 // the payment orders with their series.
 bool PreparePaymentOrderListReport(TrppInfo& info);

@@ -15,6 +15,12 @@ namespace pelorn::reports::documents {
 inline constexpr int kCashBookByDateType = 2000;
 inline constexpr int kCashBookSummaryType = 2001;
 inline constexpr int kCashDocumentListType = 2002;
+inline constexpr int kCashDevelopmentType = 2003;
+inline constexpr int kCashDocumentsWithPostingType = 2004;
+inline constexpr int kCashDocumentsWithItemsType = 2005;
+inline constexpr int kCashBookPeriodType = 2006;
+inline constexpr int kCashDocumentsWithPosting2Type = 2007;
+inline constexpr int kCashDocumentsWithPosting3Type = 2008;
 inline constexpr int kCashBookByNumberType = 2009;
 
 // A period's rows and the rows before it, as bound conditions (empty: all
@@ -52,5 +58,25 @@ bool PrepareCashBookSummaryReport(TrppInfo& info);
 // 2002: the selected cash documents with their series, ordered by series,
 // date and number.
 bool PrepareCashDocumentListReport(TrppInfo& info);
+// 2003: the receipts ("PokladnaPrijmyVyvojPV") and the expenses
+// ("PokladnaVydajeVyvojPV", the main dataset) of the selected cash
+// documents summed per day (KdyUcPripad, CastkaVlastni), without the
+// transit columns of single-entry books and the opening balances.
+bool PrepareCashDevelopmentReport(TrppInfo& info);
+// 2004, 2007 and 2008: the selected cash documents with their series,
+// ordered as the cash-book window's table, and the journal lines of each
+// as the detail (SourceName + "P", by Poradi, Doklad and Klic); the
+// template shows the bands of the type.
+bool PrepareCashDocumentsWithPostingReport(TrppInfo& info);
+// 2005: the same documents with the items of a summary document as the
+// detail (SourceName + "P", by Klic).
+bool PrepareCashDocumentsWithItemsReport(TrppInfo& info);
+// 2006: the selected cash documents copied to a work table of the run, then
+// listed for the run's period (KdyUcPripad, DoklRada, DoklCislo, Doklad,
+// Druh, Text, Firma, FirmaNazev, FirmaJmeno, SmerPlatby, Prevod,
+// CastkaVlastni, Castka) with, given a period start, one carried-forward
+// row per direction whose sum before the start is not zero; ordered by
+// date, series, number and direction. No series of the window applies.
+bool PrepareCashBookPeriodReport(TrppInfo& info);
 
 }  // namespace pelorn::reports::documents

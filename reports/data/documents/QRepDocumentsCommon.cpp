@@ -8,6 +8,7 @@
 #include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 #include "reports/data/QRepRun.h"
+#include "ledger/data/DataModL.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
 
 namespace pelorn::reports::documents {
@@ -137,6 +138,16 @@ const db::TableDef& DocumentsTableDef(const std::vector<db::TableDef>& tables, c
         if (def.storedName().compare(name, Qt::CaseInsensitive) == 0)
             return def;
     throw dataset::EDatabaseError(u"Tabulka '%1' nenalezena"_s.arg(name));
+}
+
+QString CompanyBookKind()
+{
+    if (CompanyKeepsDoubleEntryBooks())
+        return u"P"_s;
+    const QString kind = pelorn::ledger::dmL ? pelorn::ledger::dmL->FirmaKind().left(1) : QString();
+    if (kind == u"J"_s || kind == u"C"_s)
+        return u"J"_s;
+    return kind == u"H"_s ? kind : QString();
 }
 
 }  // namespace pelorn::reports::documents

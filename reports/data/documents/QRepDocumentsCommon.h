@@ -67,6 +67,11 @@ QString OtherColumns(const db::TableDef& def, const char* alias, QStringList& ta
 void InsertRowsIntoWorkTable(db::Database& company, const QString& table, const QStringList& names,
                              const db::SqlBuilder& rows);
 
+// The books of the open company: "P" double-entry (kinds P, N, R, V), "J"
+// single-entry (J, C), "H" a household; empty with no company or another
+// kind.
+QString CompanyBookKind();
+
 // (coalesce(Field, false) = false): an unset flag is not set.
 db::SqlBuilder FlagNotSet(const QString& field);
 

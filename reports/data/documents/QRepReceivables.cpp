@@ -128,7 +128,10 @@ bool PrepareAging(TrppInfo& info, bool overdue)
         q.where(And(condition, And(Compare(u"DatumSpl"_s, g.Op1, g.Date1), Compare(u"DatumSpl"_s, g.Op2, g.Date2))));
     }
     q.raw(u"\r\norder by "_s).ident(u"GrSplat"_s).raw(u", "_s).ident(u"DatumSpl"_s);
-    return OpenCashJournalReportQuery(info, *query, q);
+    if (!OpenCashJournalReportQuery(info, *query, q))
+        return false;
+    SetPZTitleLabel(info);
+    return true;
 }
 
 }  // namespace
@@ -187,13 +190,70 @@ db::SqlBuilder PZStateCondition(const QString& title, const QDate& today, int du
     return {};
 }
 
+QString PZTitleCaption(const QString& title, bool household)
+{
+    const QString base = household ? u"Plánované příjmy a výdaje"_s : u"Pohledávky a závazky"_s;
+    if (title == u"Neuhrazené"_s)
+        return u"Nezaplacené "_s + base.toLower();
+    if (title == u"Po splatnosti"_s)
+        return base + u" po splatnosti"_s;
+    if (title == u"Splatné brzy"_s)
+        return base + u" splatné brzy"_s;
+    return {};
+}
+
+namespace {
+
+void SetTitleLabel(TrppInfo& info, const QString& caption)
+{
+    if (!caption.isEmpty())
+        info.Report->Run().LabelCaptions.emplace_back(u"NazevSestavy"_s, caption);
+}
+
+// The caption of a company's books, none for a company of another kind.
+void SetBooksTitleLabel(TrppInfo& info, const QString& books, const QString& household)
+{
+    // The frame's logo and labels are not set on these templates.
+    info.Report->Run().AfterLoadHook = nullptr;
+    const QString kind = CompanyBookKind();
+    SetTitleLabel(info, kind == u"H"_s ? household : kind.isEmpty() ? QString() : books);
+}
+
+// Opened: the title's caption given to the run.
+bool Titled(TrppInfo& info, bool opened, void (*hook)(TrppInfo&))
+{
+    if (opened)
+        hook(info);
+    return opened;
+}
+
+}  // namespace
+
+void SetPZTitleLabel(TrppInfo& info)
+{
+    SetTitleLabel(info, PZTitleCaption(info.Report->GetTitle(), CompanyBookKind() == u"H"_s));
+}
+
+void SetPrijVydPTitleLabel(TrppInfo& info)
+{
+    SetBooksTitleLabel(info, u"Plánované pohledávky a závazky"_s, u"Plánované příjmy a výdaje"_s);
+}
+
+void SetPrijVydSTitleLabel(TrppInfo& info)
+{
+    SetBooksTitleLabel(info, u"Stav pohledávek a závazků"_s, u"Stav příjmů a výdajů"_s);
+}
+
 bool PreparePZStateReport(TrppInfo& info)
 {
     const QString title = info.Report->GetTitle();
-    return PreparePZListing(
-        info, {}, {},
-        [&title](db::Database& company) { return PZStateCondition(title, ReceivablesToday(), DueSoonDays(company)); },
-        {u"Mena"_s, u"KdyVystaveno"_s});
+    return Titled(info,
+                  PreparePZListing(info, {}, {},
+                                   [&title](db::Database& company) {
+                                       return PZStateCondition(title, ReceivablesToday(), DueSoonDays(company));
+                                   },
+                                   {u"Mena"_s, u"KdyVystaveno"_s}),
+                  SetPZTitleLabel);
 }
 
 bool PreparePZOverdueReceivablesReport(TrppInfo& info)
@@ -220,31 +280,38 @@ bool PreparePZPartnerListByPartnerReport(TrppInfo& info)
 bool PreparePrijVydPReport(TrppInfo& info)
 {
     // Not settled in either currency: compared in whole hundredths.
-    return PreparePZListing(
-        info, u"PrijVydP"_s, {},
-        [](db::Database& company) {
-            const auto differs = [&company](const char* a, const char* b) {
-                const auto cents = [&company](const char* f) {
-                    return SqlHundredths(company,
+    return Titled(
+        info,
+        PreparePZListing(info, u"PrijVydP"_s, {},
+                         [](db::Database& company) {
+                             const auto differs = [&company](const char* a, const char* b) {
+                                 const auto cents = [&company](const char* f) {
+                                     return SqlHundredths(
+                                         company,
                                          u"coalesce("_s + db::quoteIdentifier(QString::fromLatin1(f)) + u", 0)"_s);
-                };
-                return db::SqlBuilder(u"("_s + cents(a) + u" <> "_s + cents(b) + u")"_s);
-            };
-            return And(FlagNotSet(u"UhrazenoVse"_s),
-                       And(differs("Uhrazeno", "Celkem"), differs("UhrazVlastni", "CelkemVlastni")));
-        },
-        {u"DatumSpl"_s, u"DokladS"_s});
+                                 };
+                                 return db::SqlBuilder(u"("_s + cents(a) + u" <> "_s + cents(b) + u")"_s);
+                             };
+                             return And(FlagNotSet(u"UhrazenoVse"_s),
+                                        And(differs("Uhrazeno", "Celkem"), differs("UhrazVlastni", "CelkemVlastni")));
+                         },
+                         {u"DatumSpl"_s, u"DokladS"_s}),
+        SetPrijVydPTitleLabel);
 }
 
 bool PreparePrijVydSByDirectionReport(TrppInfo& info)
 {
-    return PreparePZListing(info, u"PrijVydS"_s, {kPartner}, {}, {u"SmerPlatby"_s, u"DatumSpl"_s, u"DokladS"_s});
+    return Titled(info,
+                  PreparePZListing(info, u"PrijVydS"_s, {kPartner}, {}, {u"SmerPlatby"_s, u"DatumSpl"_s, u"DokladS"_s}),
+                  SetPrijVydSTitleLabel);
 }
 
 bool PreparePrijVydSByPartnerReport(TrppInfo& info)
 {
-    return PreparePZListing(info, u"PrijVydS"_s, {kPartner}, {},
-                            {u"Firma"_s, u"SmerPlatby"_s, u"DatumSpl"_s, u"DokladS"_s});
+    return Titled(info,
+                  PreparePZListing(info, u"PrijVydS"_s, {kPartner}, {},
+                                   {u"Firma"_s, u"SmerPlatby"_s, u"DatumSpl"_s, u"DokladS"_s}),
+                  SetPrijVydSTitleLabel);
 }
 
 bool PreparePZSeriesListBySeriesReport(TrppInfo& info)
@@ -307,9 +374,13 @@ bool PreparePZOverpaidReport(TrppInfo& info)
     QStringList order = {u"Mena"_s, u"DoklSRada"_s};
     order << info.OrderFields;
     order << u"KdyVystaveno"_s;
-    return PreparePZListing(
-        info, {}, {},
-        [](db::Database&) { return And(Compare(u"StavUhrad"_s, "=", u"V"_s), FlagNotSet(u"Stornovano"_s)); }, order);
+    return Titled(
+        info,
+        PreparePZListing(
+            info, {}, {},
+            [](db::Database&) { return And(Compare(u"StavUhrad"_s, "=", u"V"_s), FlagNotSet(u"Stornovano"_s)); },
+            order),
+        SetPZTitleLabel);
 }
 
 const QStringList& PZToDateActions()
@@ -566,7 +637,7 @@ bool ListPZToDate(TrppInfo& info, const std::function<db::SqlBuilder(const QDate
         return false;
     db::SqlBuilder q(u"select * from "_s);
     q.ident(table).where(own(date)).raw(OrderBy(order));
-    return OpenCashJournalReportQuery(info, *query, q);
+    return Titled(info, OpenCashJournalReportQuery(info, *query, q), SetPZTitleLabel);
 }
 
 }  // namespace

@@ -49,6 +49,23 @@ QDate ReceivablesToday();
 // gives no condition. Stornovano and UhrazenoVse unset count as false.
 db::SqlBuilder PZStateCondition(const QString& title, const QDate& today, int dueSoonDays);
 
+// The caption of the label "NazevSestavy" of the receivables' overviews
+// (2700, 2712, the aging and the state to a date) for the report's title,
+// compared exactly: "Neuhrazené" gives "Nezaplacené pohledávky a závazky",
+// "Po splatnosti" and "Splatné brzy" the base with those words in lower
+// case; the base of a household is "Plánované příjmy a výdaje". Any other
+// title: empty (the template's caption stays).
+QString PZTitleCaption(const QString& title, bool household);
+// Gives the run's label "NazevSestavy" the caption of PZTitleCaption for
+// the open company (the logo and labels of the frame still follow).
+void SetPZTitleLabel(TrppInfo& info);
+// 2703: "Plánované pohledávky a závazky" in single- or double-entry books,
+// "Plánované příjmy a výdaje" for a household; 2704, 2716 and 2725: "Stav
+// pohledávek a závazků" or "Stav příjmů a výdajů". These templates keep
+// their logo and labels as they are.
+void SetPrijVydPTitleLabel(TrppInfo& info);
+void SetPrijVydSTitleLabel(TrppInfo& info);
+
 // 2700: every column of CPZ under the title's condition, ordered by
 // currency and issue date.
 bool PreparePZStateReport(TrppInfo& info);

@@ -6,6 +6,7 @@
 #include "reports/data/cashjournal/QRepCashJournal.h"
 #include "reports/data/documents/QRepBankLists.h"
 #include "reports/data/documents/QRepDocumentsCommon.h"
+#include "reports/data/documents/QRepReceivables.h"
 
 #include <functional>
 
@@ -109,7 +110,7 @@ bool PrepareBankVatDateReport(TrppInfo& info)
 
 bool PreparePZVatDateReport(TrppInfo& info)
 {
-    return PrepareOneTable(
+    const bool opened = PrepareOneTable(
         info,
         [](db::Database& company) {
             db::SqlBuilder q(u"select * from "_s);
@@ -117,6 +118,9 @@ bool PreparePZVatDateReport(TrppInfo& info)
             return q;
         },
         FlagNotSet(u"Stornovano"_s), u"fmCPZ"_s, u"DoklSRada"_s, u"taPZ"_s);
+    if (opened)
+        SetPrijVydSTitleLabel(info);
+    return opened;
 }
 
 }  // namespace pelorn::reports::documents

@@ -217,24 +217,9 @@ TEST_P(BankInternalChecks, ListsWithTheirJournalLines)
         SCOPED_TRACE(c.Type);
         ASSERT_EQ(Run(c.Type, c.Routine, {u"Doklad"_s, u"Celkem"_s, u"Nazev"_s}).empty(), false);
         EXPECT_EQ(m_info.DataSet->Name(), u"KontrolaP"_s);
-        ASSERT_EQ(m_report->Run().DetailLinks.size(), 1u);
-        dataset::TDataSet& master = *m_report->Run().DetailLinks[0].Master;
-        auto& detail = dynamic_cast<dataset::TQuery&>(*m_info.DataSet);
         // Without the window's table the bank items have no order: each
         // master row with its lines, sorted.
-        QStringList rows;
-        for (master.First(); !master.Eof(); master.Next()) {
-            QStringList key;
-            for (const QString& k : c.Keys)
-                key << master.FieldByName(k)->AsString();
-            detail.Close();
-            for (const QString& k : c.Keys)
-                detail.ParamByName(k).SetValue(master.FieldByName(k)->Value());
-            detail.Open();
-            rows << key.join(u'|') + u" => "_s +
-                        QString::fromStdString(RowsText(&detail, {u"Doklad"_s, u"Celkem"_s, u"Nazev"_s}));
-        }
-        rows.sort();
+        const QStringList rows = DetailRowsPerMaster(c.Keys, c.Keys, {u"Doklad"_s, u"Celkem"_s, u"Nazev"_s});
         QStringList expected;
         for (int i = 0; i < c.MasterRows.size(); ++i)
             expected << c.MasterRows.at(i) + u" => "_s + c.DetailRows.at(i);

@@ -5,6 +5,7 @@
 
 #include "data/DataModuleTestSupport.h"
 #include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TQuery.h"
 #include "reports/data/documents/QRepBankLists.h"
 #include "reports/data/documents/QRepCashBook.h"
 
@@ -14,6 +15,7 @@ namespace pelorn::reports::documents::test {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+using cashjournal::test::PreparedDataSet;
 
 class CashReports : public DocumentReportsTest {
 protected:
@@ -219,6 +221,127 @@ TEST_P(CashReports, InternalDocumentsAndPaymentOrders)
             .split(u'\n');
     internal.sort();
     EXPECT_EQ(internal, (QStringList{u"ID1|"_s, u"ID2|ABC"_s}));
+}
+
+// The receipts and expenses per day: the series of the window narrows them;
+// documents of the opening-balance kind never count, those in a transit
+// column only in double-entry books, a document without kind or column
+// always.
+TEST_P(CashReports, DevelopmentPerDay)
+{
+    SetFirma({u"DruhPS"_s}, {u"PS"_s});
+    for (const auto& [sloupec, typ] : {std::pair{"05", "X"}, std::pair{"20", "P"}})
+        Insert(u"LSLOUPCE.DB"_s, {u"Sloupec"_s, u"Nazev"_s, u"Typ"_s},
+               {QString::fromLatin1(sloupec), u"Sloupec"_s, QString::fromLatin1(typ)});
+    const std::tuple<const char*, const char*, double, const char*, const char*> more[] = {
+        {"5", "P", 100.00, "05", ""}, {"6", "P", 40.00, "20", "PS"}, {"7", "V", 20.00, "20", ""}};
+    for (const auto& [cislo, smer, castka, sloupec, druh] : more)
+        Insert(u"CPOKL.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s, u"KdyUcPripad"_s, u"SmerPlatby"_s, u"CastkaVlastni"_s,
+                u"Sloupec"_s, u"Druh"_s},
+               {u"PK"_s, QString::fromLatin1(cislo), u"PK"_s + QString::fromLatin1(cislo),
+                QDate(2008, 2, smer == std::string("P") ? 3 : 5), QString::fromLatin1(smer), castka,
+                QString::fromLatin1(sloupec), QString::fromLatin1(druh)});
+    const QStringList fields = {u"KdyUcPripad"_s, u"CastkaVlastni"_s};
+    const auto receipts = [this, &fields] {
+        return RowsText(PreparedDataSet(m_report.get(), u"PokladnaPrijmyVyvojPV"_s), fields);
+    };
+    EXPECT_EQ(RunReport(kCashDevelopmentType, PrepareCashDevelopmentReport, fields, u"Pokladna"_s),
+              JoinedRows({u"10.1.2008|300.00"_s, u"4.2.2008|1250.00"_s, u"5.2.2008|220.00"_s}));
+    EXPECT_EQ(m_info.DataSet->Name(), u"PokladnaVydajeVyvojPV"_s);
+    EXPECT_EQ(receipts(),
+              JoinedRows({u"5.1.2008|1000.00"_s, u"7.1.2008|2500.00"_s, u"8.1.2008|-2500.00"_s, u"3.2.2008|500.50"_s}));
+
+    SelectSeries(u"PK"_s);
+    m_ledger->SetFirmaKind(u"P"_s);
+    EXPECT_EQ(RunReport(kCashDevelopmentType, PrepareCashDevelopmentReport, fields, u"Pokladna"_s),
+              JoinedRows({u"10.1.2008|300.00"_s, u"5.2.2008|220.00"_s}));
+    EXPECT_EQ(receipts(), JoinedRows({u"5.1.2008|1000.00"_s, u"3.2.2008|600.50"_s}));
+}
+
+// The cash documents as the master, with their journal lines (2004, 2007,
+// 2008, the partner's name beside each line) or the items of a summary
+// document (2005) as the detail; the window's series narrows the master.
+TEST_P(CashReports, DocumentsWithTheirPostingOrItems)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"ALFA"_s, u"Alfa s.r.o."_s});
+    int poradi = 0;
+    for (const auto& [rada, cislo, celkem, firma] :
+         {std::tuple{"PK", "1", 600.0, "ALFA"}, std::tuple{"PK", "1", 400.0, ""}, std::tuple{"PK", "3", 500.5, ""},
+          std::tuple{"PE", "3", 1250.0, ""}})
+        Insert(u"CDENIK.DB"_s,
+               {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"Poradi"_s, u"Doklad"_s, u"Celkem"_s, u"Firma"_s},
+               {QString::fromLatin1(rada), QString::fromLatin1(cislo), 0, ++poradi,
+                QString::fromLatin1(rada) + QString::fromLatin1(cislo), celkem, QString::fromLatin1(firma)});
+    for (const auto& [klic, castka] : {std::pair{2, 30.0}, std::pair{1, 70.0}})
+        Insert(u"CPOKLSD.DB"_s, {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"CastkaVlastni"_s},
+               {u"PK"_s, u"4"_s, klic, castka});
+    SelectSeries(u"PK"_s);
+    struct TCase {
+        int Type;
+        bool (*Routine)(TrppInfo&);
+        QStringList Fields;
+        QStringList Rows;  // each master row => its detail rows, sorted
+    };
+    const QStringList posting = {u"PK1 => PK1|600.00|Alfa s.r.o.\nPK1|400.00|"_s, u"PK2 => "_s, u"PK3 => PK3|500.50|"_s,
+                                 u"PK4 => "_s};
+    const TCase cases[] = {
+        {kCashDocumentsWithPostingType,
+         PrepareCashDocumentsWithPostingReport,
+         {u"Doklad"_s, u"Celkem"_s, u"Nazev"_s},
+         posting},
+        {kCashDocumentsWithPosting2Type,
+         PrepareCashDocumentsWithPostingReport,
+         {u"Doklad"_s, u"Celkem"_s, u"Nazev"_s},
+         posting},
+        {kCashDocumentsWithPosting3Type,
+         PrepareCashDocumentsWithPostingReport,
+         {u"Doklad"_s, u"Celkem"_s, u"Nazev"_s},
+         posting},
+        {kCashDocumentsWithItemsType,
+         PrepareCashDocumentsWithItemsReport,
+         {u"Klic"_s, u"CastkaVlastni"_s},
+         {u"PK1 => "_s, u"PK2 => "_s, u"PK3 => "_s, u"PK4 => 1|70.00\n2|30.00"_s}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Type);
+        ASSERT_NE(RunReport(c.Type, c.Routine, c.Fields, u"Pokladna"_s), "not prepared");
+        EXPECT_EQ(m_info.DataSet->Name(), u"PokladnaP"_s);
+        const QStringList rows = DetailRowsPerMaster({u"Doklad"_s}, {u"DoklRada"_s, u"DoklCislo"_s}, c.Fields);
+        EXPECT_EQ(rows, c.Rows);
+        EXPECT_EQ(m_info.Description, u"\r\nDokladová řada PK "_s);
+    }
+}
+
+// 2006 lists the period of every series (the window's series does not
+// narrow it) with the balance before the start carried forward per
+// direction; a start the period does not use carries nothing forward.
+TEST_P(CashReports, PeriodBookCarriesEachDirectionForward)
+{
+    SelectSeries(u"PK"_s);
+    const QStringList fields = {u"KdyUcPripad"_s, u"DoklRada"_s, u"DoklCislo"_s,     u"SmerPlatby"_s,
+                                u"Prevod"_s,      u"Text"_s,     u"CastkaVlastni"_s, u"Castka"_s};
+    const auto run = [&](bool useFrom) {
+        m_report = Report(kCashBookPeriodType, u"Pokladna"_s);
+        m_info = TrppInfo{};
+        m_info.Report = m_report.get();
+        m_info.DateFrom = QDate(2008, 2, 1);
+        m_info.UseDateFrom = useFrom;
+        return PrepareCashBookPeriodReport(m_info) ? RowsText(m_info.DataSet, fields) : "not prepared";
+    };
+    EXPECT_EQ(run(true), JoinedRows({u"1.1.1000|||P|převod||1000.00|1000.00"_s, u"1.1.1000|||V|převod||300.00|300.00"_s,
+                                     u"3.2.2008|PK|3|P||Doklad PK3|500.50|500.50"_s,
+                                     u"4.2.2008|PE|3|V||Doklad PE3|1250.00|50.00"_s,
+                                     u"5.2.2008|PK|4|V||Doklad PK4|200.00|200.00"_s}));
+    EXPECT_TRUE(m_info.Description.contains(u"1.2.2008"_s)) << m_info.Description.toStdString();
+    EXPECT_FALSE(m_info.Description.contains(u"Dokladová řada"_s));
+    m_report->EndPrepare();
+    EXPECT_EQ(
+        run(false),
+        JoinedRows({u"5.1.2008|PK|1|P||Doklad PK1|1000.00|1000.00"_s, u"7.1.2008|PE|1|P||Doklad PE1|2500.00|100.00"_s,
+                    u"8.1.2008|PE|2|P||Doklad PE2|-2500.00|-100.00"_s, u"10.1.2008|PK|2|V||Doklad PK2|300.00|300.00"_s,
+                    u"3.2.2008|PK|3|P||Doklad PK3|500.50|500.50"_s, u"4.2.2008|PE|3|V||Doklad PE3|1250.00|50.00"_s,
+                    u"5.2.2008|PK|4|V||Doklad PK4|200.00|200.00"_s}));
 }
 
 PELORN_DATA_BOTH_ENGINES(CashReports);

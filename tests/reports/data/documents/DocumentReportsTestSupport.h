@@ -2,6 +2,7 @@
 
 #include "reports/data/cashjournal/CashJournalTestSupport.h"
 
+#include "platform/dataset/TQuery.h"
 #include "platform/db/Statement.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
@@ -121,6 +122,31 @@ protected:
             }
             rows << values.join(u'|');
         }
+        return rows;
+    }
+
+    // The run's detail (its parameters Keys) for every row of its master,
+    // as "<Label fields of the master row> => <RowsText of the detail's
+    // Fields>", sorted.
+    QStringList DetailRowsPerMaster(const QStringList& label, const QStringList& keys, const QStringList& fields)
+    {
+        EXPECT_EQ(m_report->Run().DetailLinks.size(), 1u);
+        if (m_report->Run().DetailLinks.size() != 1)
+            return {};
+        dataset::TDataSet& master = *m_report->Run().DetailLinks[0].Master;
+        auto& detail = dynamic_cast<dataset::TQuery&>(*m_info.DataSet);
+        QStringList rows;
+        for (master.First(); !master.Eof(); master.Next()) {
+            QStringList values;
+            for (const QString& f : label)
+                values << master.FieldByName(f)->AsString();
+            detail.Close();
+            for (const QString& k : keys)
+                detail.ParamByName(k).SetValue(master.FieldByName(k)->Value());
+            detail.Open();
+            rows << values.join(u'|') + QStringLiteral(" => ") + QString::fromStdString(RowsText(&detail, fields));
+        }
+        rows.sort();
         return rows;
     }
 

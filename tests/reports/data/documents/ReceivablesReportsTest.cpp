@@ -134,6 +134,57 @@ TEST_P(ReceivablesOverviews, StateReportByItsTitle)
     EXPECT_EQ(Listed(kPZStateType, PreparePZStateReport, u"Splatné brzy"_s), Docs("FV1"));
 }
 
+// The caption of "NazevSestavy" follows the exact title (a title that only
+// contains the words keeps the template's caption); a household has its
+// own base text.
+TEST(ReceivablesTitles, CaptionOfTheExactTitle)
+{
+    const std::tuple<const char*, bool, const char*> cases[] = {
+        {"Neuhrazené", false, "Nezaplacené pohledávky a závazky"},
+        {"Neuhrazené", true, "Nezaplacené plánované příjmy a výdaje"},
+        {"Po splatnosti", false, "Pohledávky a závazky po splatnosti"},
+        {"Splatné brzy", true, "Plánované příjmy a výdaje splatné brzy"},
+        {"Přehled: NEUHRAZENÉ doklady", false, ""},
+        {"neuhrazené", false, ""},
+    };
+    for (const auto& [title, household, caption] : cases)
+        EXPECT_EQ(PZTitleCaption(QString::fromUtf8(title), household), QString::fromUtf8(caption)) << title;
+}
+
+// The routines give the caption to the run: the overviews by their title
+// with the frame's logo and labels after it, the planned and the state
+// lists by the company's books without them.
+TEST_P(ReceivablesOverviews, TitleLabelsOfTheRun)
+{
+    struct TRestoreHooks {
+        TTemplateHooks Saved = TemplateHooks();
+        ~TRestoreHooks() { SetTemplateHooks(Saved); }
+    } restore;
+    SetTemplateHooks({[](TReportRec&) {}, {}});
+    const auto caption = [this]() -> QString {
+        for (const auto& [label, text] : m_report->Run().LabelCaptions)
+            if (label == u"NazevSestavy"_s)
+                return text;
+        return u"(none)"_s;
+    };
+    EXPECT_NE(Listed(kPZStateType, PreparePZStateReport, u"Po splatnosti"_s), "not prepared");
+    EXPECT_EQ(caption(), u"Pohledávky a závazky po splatnosti"_s);
+    EXPECT_TRUE(bool(m_report->Run().AfterLoadHook));
+    EXPECT_NE(Listed(kPZStateType, PreparePZStateReport, u"Seznam"_s), "not prepared");
+    EXPECT_EQ(caption(), u"(none)"_s);
+    EXPECT_NE(Listed(kPZAgingType, PreparePZAgingReport, u"Neuhrazené"_s), "not prepared");
+    EXPECT_EQ(caption(), u"Nezaplacené pohledávky a závazky"_s);
+
+    EXPECT_NE(Listed(kPrijVydSByPartnerType, PreparePrijVydSByPartnerReport), "not prepared");
+    EXPECT_EQ(caption(), u"Stav pohledávek a závazků"_s);
+    EXPECT_FALSE(bool(m_report->Run().AfterLoadHook));
+    m_ledger->SetFirmaKind(u"H"_s);
+    EXPECT_NE(Listed(kPrijVydPType, PreparePrijVydPReport), "not prepared");
+    EXPECT_EQ(caption(), u"Plánované příjmy a výdaje"_s);
+    EXPECT_NE(Listed(kPZOverpaidType, PreparePZOverpaidReport, u"Splatné brzy"_s), "not prepared");
+    EXPECT_EQ(caption(), u"Plánované příjmy a výdaje splatné brzy"_s);
+}
+
 // 2701 leaves out a receivable due today, which 2700 "Po splatnosti" lists,
 // and every payable.
 TEST_P(ReceivablesOverviews, OverdueReceivablesStartTheDayAfterTheirDueDate)
