@@ -4,6 +4,8 @@
 #include "foundation/FStrUtils.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -313,6 +315,34 @@ void TPivotEngine::ReadDataSet(dataset::TDataSet& dataSet)
     }
 }
 
+
+void TPivotEngine::ReadTable(db::Database& database, const QString& table, const std::map<QString, dataset::TFieldType>& types)
+{
+    QStringList columns;
+    std::vector<int> kinds;  // 0 as stored, 1 date, 2 timestamp
+    for (const auto& f : m_used) {
+        columns << db::quoteIdentifier(f.fieldName);
+        const auto it = types.find(f.fieldName);
+        const auto type = it == types.end() ? dataset::TFieldType::ftUnknown : it->second;
+        kinds.push_back(type == dataset::TFieldType::ftDate ? 1 : type == dataset::TFieldType::ftDateTime ? 2 : 0);
+    }
+    auto st = database.prepare(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                               db::quoteIdentifier(database.requireTable(table)));
+    std::vector<QVariant> values(m_used.size());
+    while (st.next()) {
+        for (int i = 0; i < int(values.size()); ++i) {
+            if (st.isNull(i))
+                values[size_t(i)] = QVariant();
+            else if (kinds[size_t(i)] == 1)
+                values[size_t(i)] = db::dateFromStored(st.text(i).left(10));
+            else if (kinds[size_t(i)] == 2)
+                values[size_t(i)] = db::timestampFromStored(st.text(i));
+            else
+                values[size_t(i)] = st.value(i);
+        }
+        AddRow(values.data());
+    }
+}
 
 TPivotResult TPivotEngine::Compute() const
 {

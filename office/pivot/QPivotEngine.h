@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/TField.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,11 +8,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace pelorn::dataset {
 class TDataSet;
+}
+namespace pelorn::db {
+class Database;
 }
 
 namespace pelorn::office {
@@ -97,6 +101,12 @@ public:
     // Reads the dataset from its first record, field by field; the record it
     // stood on is not restored here (the caller keeps its bookmark).
     void ReadDataSet(dataset::TDataSet& dataSet);
+
+    // Reads a table of the engine in one query of the fields in areas (the
+    // table's name goes through the engine's catalogue, the field names are
+    // quoted); the dates of the fields typed ftDate or ftDateTime in Types
+    // are read as dates. The result equals ReadDataSet's over the same rows.
+    void ReadTable(db::Database& database, const QString& table, const std::map<QString, dataset::TFieldType>& types);
 
     TPivotResult Compute() const;
 

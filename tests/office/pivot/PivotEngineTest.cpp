@@ -79,30 +79,9 @@ protected:
         }
     }
 
-    // The fixture's rows through one query of the engine, in the order of the engine's fields.
-    std::vector<std::vector<QVariant>> EngineRows(const TPivotEngine& engine)
-    {
-        auto st = programDb().prepare(QStringLiteral("select Ucet, Datum, Castka, Stredisko from PIVOTFIX"));
-        std::vector<std::vector<QVariant>> rows;
-        while (st.next()) {
-            const std::map<QString, QVariant> byName = {
-                {QStringLiteral("Ucet"), st.text(0)},
-                {QStringLiteral("Datum"), db::dateFromStored(st.text(1))},
-                {QStringLiteral("Castka"), st.isNull(2) ? QVariant() : QVariant(st.real(2))},
-                {QStringLiteral("Stredisko"), st.text(3)},
-            };
-            std::vector<QVariant> row;
-            for (const auto& name : engine.FieldNames())
-                row.push_back(byName.at(name));
-            rows.push_back(row);
-        }
-        return rows;
-    }
-
     TPivotResult ComputeBothWays(TPivotEngine& fromEngine, TPivotEngine& fromDataSet)
     {
-        for (const auto& row : EngineRows(fromEngine))
-            fromEngine.AddRow(row.data());
+        fromEngine.ReadTable(programDb(), QStringLiteral("PIVOTFIX"), {{QStringLiteral("Datum"), dataset::TFieldType::ftDate}});
         fromDataSet.ReadDataSet(m_table);
         TPivotResult a = fromEngine.Compute();
         const TPivotResult b = fromDataSet.Compute();
