@@ -43,22 +43,22 @@ GroupKey KeyOf(const QVariant& v)
     if (v.isNull() || !v.isValid())
         return k;
     switch (v.typeId()) {
-    case QMetaType::QString:
-        k.kind = GroupKey::Text;
-        k.text = v.toString();
-        break;
-    case QMetaType::QDate:
-        k.kind = GroupKey::Date;
-        k.number = double(v.toDate().toJulianDay());
-        break;
-    case QMetaType::QDateTime:
-        k.kind = GroupKey::Stamp;
-        k.number = double(v.toDateTime().toMSecsSinceEpoch());
-        break;
-    default:
-        k.kind = GroupKey::Number;
-        k.number = v.toDouble();
-        break;
+        case QMetaType::QString:
+            k.kind = GroupKey::Text;
+            k.text = v.toString();
+            break;
+        case QMetaType::QDate:
+            k.kind = GroupKey::Date;
+            k.number = double(v.toDate().toJulianDay());
+            break;
+        case QMetaType::QDateTime:
+            k.kind = GroupKey::Stamp;
+            k.number = double(v.toDateTime().toMSecsSinceEpoch());
+            break;
+        default:
+            k.kind = GroupKey::Number;
+            k.number = v.toDouble();
+            break;
     }
     return k;
 }
@@ -81,6 +81,29 @@ QDate DateOf(const QVariant& v)
     return v.toDate();
 }
 
+// A stored date "YYYY-MM-DD..." read from the engine's bytes without a text
+// in between; other forms through the engine layer's reading.
+QDate StoredDate(const db::Statement& st, int column)
+{
+    const char* p = nullptr;
+    int n = 0;
+    if (st.textUtf8(column, p, n) && n >= 10 && p[4] == '-' && p[7] == '-') {
+        auto digits = [&](int from, int count) {
+            int v = 0;
+            for (int i = from; i < from + count; ++i) {
+                if (p[i] < '0' || p[i] > '9')
+                    return -1;
+                v = v * 10 + (p[i] - '0');
+            }
+            return v;
+        };
+        const int y = digits(0, 4), m = digits(5, 2), d = digits(8, 2);
+        if (y >= 0 && m >= 0 && d >= 0)
+            return QDate(y, m, d);
+    }
+    return db::dateFromStored(st.text(column).left(10));
+}
+
 struct VecHash {
     size_t operator()(const std::vector<int>& v) const
     {
@@ -96,14 +119,14 @@ QString ValueText(const QVariant& v)
     if (v.isNull() || !v.isValid())
         return {};
     switch (v.typeId()) {
-    case QMetaType::QString:
-        return v.toString();
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("d.M.yyyy"));
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss"));
-    default:
-        return FloatToStrGeneral(v.toDouble(), QLatin1Char(','));
+        case QMetaType::QString:
+            return v.toString();
+        case QMetaType::QDate:
+            return v.toDate().toString(QStringLiteral("d.M.yyyy"));
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString(QStringLiteral("d.M.yyyy H:mm:ss"));
+        default:
+            return FloatToStrGeneral(v.toDouble(), QLatin1Char(','));
     }
 }
 
@@ -135,22 +158,22 @@ QVariant PivotGroupValue(const QVariant& value, int interval)
     if (!d.isValid())
         return {};
     switch (interval) {
-    case pgDay:
-        return d;
-    case pgDayOfWeek:
-        return d.dayOfWeek();
-    case pgDayOfYear:
-        return d.dayOfYear();
-    case pgWeekOfMonth:
-        return (d.day() + QDate(d.year(), d.month(), 1).dayOfWeek() - 2) / 7 + 1;
-    case pgWeekOfYear:
-        return d.weekNumber();
-    case pgMonth:
-        return d.month();
-    case pgQuarter:
-        return (d.month() - 1) / 3 + 1;
-    default:
-        return d.year();
+        case pgDay:
+            return d;
+        case pgDayOfWeek:
+            return d.dayOfWeek();
+        case pgDayOfYear:
+            return d.dayOfYear();
+        case pgWeekOfMonth:
+            return (d.day() + QDate(d.year(), d.month(), 1).dayOfWeek() - 2) / 7 + 1;
+        case pgWeekOfYear:
+            return d.weekNumber();
+        case pgMonth:
+            return d.month();
+        case pgQuarter:
+            return (d.month() - 1) / 3 + 1;
+        default:
+            return d.year();
     }
 }
 
@@ -183,14 +206,14 @@ QVariant TPivotAgg::Value(int summaryKind) const
     if (count == 0)
         return {};
     switch (summaryKind) {
-    case psMin:
-        return min;
-    case psMax:
-        return max;
-    case psAverage:
-        return sum / double(count);
-    default:
-        return sum;
+        case psMin:
+            return min;
+        case psMax:
+            return max;
+        case psAverage:
+            return sum / double(count);
+        default:
+            return sum;
     }
 }
 
@@ -219,7 +242,6 @@ struct TPivotEngine::Impl {
     std::unordered_map<std::vector<int>, int, VecHash> leaves;
     std::vector<TPivotAgg> leafAggs;  // (data + 1) per leaf, the last the row count
     std::vector<int> key;
-
 };
 
 TPivotEngine::TPivotEngine(std::vector<TPivotField> fields) : m_impl(std::make_unique<Impl>())
@@ -233,7 +255,10 @@ TPivotEngine::TPivotEngine(std::vector<TPivotField> fields) : m_impl(std::make_u
         for (auto& f : in)
             m_used.push_back(std::move(f));
         const int n = int(in.size());
-        (area == paFilter ? m_impl->filters : area == paRow ? m_impl->rows : area == paColumn ? m_impl->columns : m_impl->data) = n;
+        (area == paFilter   ? m_impl->filters
+         : area == paRow    ? m_impl->rows
+         : area == paColumn ? m_impl->columns
+                            : m_impl->data) = n;
     }
     m_impl->dicts.resize(size_t(m_impl->rows + m_impl->columns));
     m_impl->filterKeys.resize(m_used.size());
@@ -288,15 +313,15 @@ void TPivotEngine::AddRow(const QVariant* values)
         if (v.isNull() || !v.isValid())
             continue;
         switch (v.typeId()) {
-        case QMetaType::QString:
-            aggs[i].Add(0);  // texts are counted only
-            break;
-        case QMetaType::QDate:
-        case QMetaType::QDateTime:
-            aggs[i].Add(double(DateOf(v).toJulianDay()));
-            break;
-        default:
-            aggs[i].Add(v.toDouble());
+            case QMetaType::QString:
+                aggs[i].Add(0);  // texts are counted only
+                break;
+            case QMetaType::QDate:
+            case QMetaType::QDateTime:
+                aggs[i].Add(double(DateOf(v).toJulianDay()));
+                break;
+            default:
+                aggs[i].Add(v.toDouble());
         }
     }
     aggs[d.data].Add(1);
@@ -315,29 +340,41 @@ void TPivotEngine::ReadDataSet(dataset::TDataSet& dataSet)
     }
 }
 
-
-void TPivotEngine::ReadTable(db::Database& database, const QString& table, const std::map<QString, dataset::TFieldType>& types)
+void TPivotEngine::ReadTable(db::Database& database, const QString& table,
+                             const std::map<QString, dataset::TFieldType>& types)
 {
     QStringList columns;
-    std::vector<int> kinds;  // 0 as stored, 1 date, 2 timestamp
+    std::vector<int> kinds;  // 0 as stored, 1 date, 2 timestamp, 3 text
     for (const auto& f : m_used) {
         columns << db::quoteIdentifier(f.fieldName);
         const auto it = types.find(f.fieldName);
         const auto type = it == types.end() ? dataset::TFieldType::ftUnknown : it->second;
-        kinds.push_back(type == dataset::TFieldType::ftDate ? 1 : type == dataset::TFieldType::ftDateTime ? 2 : 0);
+        kinds.push_back(type == dataset::TFieldType::ftDate       ? 1
+                        : type == dataset::TFieldType::ftDateTime ? 2
+                        : type == dataset::TFieldType::ftString   ? 3
+                                                                  : 0);
     }
-    auto st = database.prepare(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
-                               db::quoteIdentifier(database.requireTable(table)));
+    auto st = database.prepare(QStringLiteral("select ") + columns.join(QStringLiteral(", ")) +
+                               QStringLiteral(" from ") + db::quoteIdentifier(database.requireTable(table)));
     std::vector<QVariant> values(m_used.size());
+    std::vector<std::unordered_map<std::string, QVariant>> texts(m_used.size());
+    const char* text = nullptr;
+    int bytes = 0;
     while (st.next()) {
         for (int i = 0; i < int(values.size()); ++i) {
             if (st.isNull(i))
                 values[size_t(i)] = QVariant();
             else if (kinds[size_t(i)] == 1)
-                values[size_t(i)] = db::dateFromStored(st.text(i).left(10));
+                values[size_t(i)] = StoredDate(st, i);
             else if (kinds[size_t(i)] == 2)
                 values[size_t(i)] = db::timestampFromStored(st.text(i));
-            else
+            else if (kinds[size_t(i)] == 3 && st.textUtf8(i, text, bytes)) {
+                // Texts repeat: each distinct one is decoded once.
+                auto [it, added] = texts[size_t(i)].try_emplace(std::string(text, size_t(bytes)));
+                if (added)
+                    it->second = st.value(i);
+                values[size_t(i)] = it->second;
+            } else
                 values[size_t(i)] = st.value(i);
         }
         AddRow(values.data());
@@ -416,10 +453,12 @@ TPivotResult TPivotEngine::Compute() const
             const TPivotField& f = fields[size_t(ax.nodes[size_t(children[0])].level)];
             const Impl::Dict& dict = dicts[ax.nodes[size_t(children[0])].level];
             // Unsorted values stand in the order they were first read.
-            std::sort(children.begin(), children.end(), [&](int x, int y) { return ax.nodes[size_t(x)].id < ax.nodes[size_t(y)].id; });
+            std::sort(children.begin(), children.end(),
+                      [&](int x, int y) { return ax.nodes[size_t(x)].id < ax.nodes[size_t(y)].id; });
             if (f.sortOrder != soNone)
                 std::stable_sort(children.begin(), children.end(), [&](int x, int y) {
-                    const int c = CompareKeys(dict.keys[size_t(ax.nodes[size_t(x)].id)], dict.keys[size_t(ax.nodes[size_t(y)].id)]);
+                    const int c = CompareKeys(dict.keys[size_t(ax.nodes[size_t(x)].id)],
+                                              dict.keys[size_t(ax.nodes[size_t(y)].id)]);
                     return f.sortOrder == soDescending ? c > 0 : c < 0;
                 });
             if (f.topCount > 0 && int(children.size()) > f.topCount) {
@@ -428,7 +467,8 @@ TPivotResult TPivotEngine::Compute() const
                     const auto* cell = a == 0 ? cellOf(n, 0) : cellOf(0, n);
                     if (!cell)
                         return -HUGE_VAL;
-                    const QVariant v = d.data > 0 ? (*cell)[0].Value(r.m_dataFields[0].summaryKind) : QVariant(double((*cell)[size_t(d.data)].count));
+                    const QVariant v = d.data > 0 ? (*cell)[0].Value(r.m_dataFields[0].summaryKind)
+                                                  : QVariant(double((*cell)[size_t(d.data)].count));
                     return v.isNull() ? -HUGE_VAL : v.toDouble();
                 };
                 std::vector<int> byRank = children;
@@ -453,7 +493,9 @@ TPivotResult TPivotEngine::Compute() const
         }
     }
 
-    auto valueOf = [&](int a, const Node& n) { return d.dicts[size_t((a == 0 ? 0 : d.rows) + n.level)].values[size_t(n.id)]; };
+    auto valueOf = [&](int a, const Node& n) {
+        return d.dicts[size_t((a == 0 ? 0 : d.rows) + n.level)].values[size_t(n.id)];
+    };
     for (int a = 0; a < 2; ++a) {
         const Axis& ax = axes[a];
         auto& items = a == 0 ? r.m_rows : r.m_columns;
@@ -628,8 +670,8 @@ QByteArray PivotToText(const TPivotResult& result)
 
 QByteArray PivotToHtml(const TPivotResult& result, const QString& title)
 {
-    QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") + title.toHtmlEscaped() +
-                   QStringLiteral("</title>\n</head>\n<body>\n<table border=\"1\">\n");
+    QString html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") +
+                   title.toHtmlEscaped() + QStringLiteral("</title>\n</head>\n<body>\n<table border=\"1\">\n");
     const auto table = result.Table();
     const size_t headerRows = result.ColumnFields().size() + 1;
     for (size_t i = 0; i < table.size(); ++i) {

@@ -76,9 +76,9 @@ struct TPivotAgg {
 struct TPivotItem {
     enum Kind { Value, Total, Others, GrandTotal };
     Kind kind = Value;
-    int node = 0;          // the axis node whose cells the item shows
-    int level = 0;         // 0 for the outermost field
-    QVariantList path;     // the group values from the outermost level down
+    int node = 0;       // the axis node whose cells the item shows
+    int level = 0;      // 0 for the outermost field
+    QVariantList path;  // the group values from the outermost level down
     QString caption;
 };
 
@@ -104,8 +104,9 @@ public:
 
     // Reads a table of the engine in one query of the fields in areas (the
     // table's name goes through the engine's catalogue, the field names are
-    // quoted); the dates of the fields typed ftDate or ftDateTime in Types
-    // are read as dates. The result equals ReadDataSet's over the same rows.
+    // quoted); the fields typed ftDate or ftDateTime in Types are read as
+    // dates, those typed ftString as texts, the rest in their stored form. The result equals ReadDataSet's over the
+    // same rows.
     void ReadTable(db::Database& database, const QString& table, const std::map<QString, dataset::TFieldType>& types);
 
     TPivotResult Compute() const;

@@ -31,7 +31,7 @@ struct Line {
 const std::vector<Line>& Lines()
 {
     static const std::vector<Line> lines = {
-        {"Hrad", QDate(2026, 1, 15), 100.0, "A"},     {"Chata", QDate(2026, 2, 1), 50.5, "B"},
+        {"Hrad", QDate(2026, 1, 15), 100.0, "A"},      {"Chata", QDate(2026, 2, 1), 50.5, "B"},
         {"Cena", QDate(2026, 1, 31), QVariant(), "A"}, {"Čáp", QDate(2026, 4, 10), 20.25, "A"},
         {"Hrad", QDate(2026, 7, 4), -30.0, "B"},       {"Chata", QDate(2025, 12, 24), 75.0, "A"},
         {"Cena", QDate(2026, 10, 5), 12.0, "B"},       {"Hrad", QDate(2025, 11, 11), 8.5, "A"},
@@ -60,7 +60,8 @@ protected:
     {
         ProgramDataTest::SetUp();
         auto& db = programDb();
-        db.exec(QStringLiteral("create table PIVOTFIX (Ucet varchar(20), Datum date, Castka double precision, Stredisko varchar(5))"));
+        db.exec(QStringLiteral(
+            "create table PIVOTFIX (Ucet varchar(20), Datum date, Castka double precision, Stredisko varchar(5))"));
         for (const auto& l : Lines())
             db.exec(QStringLiteral("insert into PIVOTFIX values (?, ?, ?, ?)"),
                     {QString::fromUtf8(l.ucet), l.datum, l.castka, QString::fromLatin1(l.stredisko)});
@@ -81,7 +82,10 @@ protected:
 
     TPivotResult ComputeBothWays(TPivotEngine& fromEngine, TPivotEngine& fromDataSet)
     {
-        fromEngine.ReadTable(programDb(), QStringLiteral("PIVOTFIX"), {{QStringLiteral("Datum"), dataset::TFieldType::ftDate}});
+        fromEngine.ReadTable(programDb(), QStringLiteral("PIVOTFIX"),
+                             {{QStringLiteral("Datum"), dataset::TFieldType::ftDate},
+                              {QStringLiteral("Ucet"), dataset::TFieldType::ftString},
+                              {QStringLiteral("Stredisko"), dataset::TFieldType::ftString}});
         fromDataSet.ReadDataSet(m_table);
         TPivotResult a = fromEngine.Compute();
         const TPivotResult b = fromDataSet.Compute();
@@ -98,7 +102,8 @@ protected:
             QStringList key;
             for (int i = 0; i + 1 < st.columnCount(); ++i)
                 key << st.text(i);
-            out[key.join(QLatin1Char('|'))] = st.isNull(st.columnCount() - 1) ? std::nan("") : RoundEx(-2, st.real(st.columnCount() - 1));
+            out[key.join(QLatin1Char('|'))] =
+                st.isNull(st.columnCount() - 1) ? std::nan("") : RoundEx(-2, st.real(st.columnCount() - 1));
         }
         return out;
     }
@@ -130,7 +135,7 @@ TEST_P(PivotEngineTest, EachSummaryIgnoresNullsAsGroupByDoes)
         int kind;
         const char* sql;
     } cases[] = {
-        {psCount, "count(Castka)"}, {psSum, "sum(Castka)"}, {psMin, "min(Castka)"},
+        {psCount, "count(Castka)"}, {psSum, "sum(Castka)"},     {psMin, "min(Castka)"},
         {psMax, "max(Castka)"},     {psAverage, "avg(Castka)"},
     };
     for (const auto& c : cases) {
@@ -138,12 +143,14 @@ TEST_P(PivotEngineTest, EachSummaryIgnoresNullsAsGroupByDoes)
         const std::vector<TPivotField> fields = {Field("Ucet", paRow), Field("Castka", paData, 0, c.kind)};
         TPivotEngine a(fields), b(fields);
         const TPivotResult r = ComputeBothWays(a, b);
-        const auto groups = SqlGroups(QStringLiteral("select Ucet, %1 from PIVOTFIX group by Ucet").arg(QLatin1String(c.sql)));
+        const auto groups =
+            SqlGroups(QStringLiteral("select Ucet, %1 from PIVOTFIX group by Ucet").arg(QLatin1String(c.sql)));
         const auto total = SqlGroups(QStringLiteral("select %1 from PIVOTFIX").arg(QLatin1String(c.sql)));
         ASSERT_EQ(r.Rows().size(), groups.size() + 1);
         for (size_t i = 0; i < r.Rows().size(); ++i) {
             const auto& item = r.Rows()[i];
-            const double expected = item.kind == TPivotItem::GrandTotal ? total.at(QString()) : groups.at(ItemKey(item));
+            const double expected =
+                item.kind == TPivotItem::GrandTotal ? total.at(QString()) : groups.at(ItemKey(item));
             ExpectSameNumber(expected, Rounded(r.Cell(int(i), 0, 0)), item.caption);
         }
     }
@@ -173,17 +180,23 @@ TEST_P(PivotEngineTest, RowsColumnsAndFilterMatchGroupBy)
                 fields.back().filterValues = {QString::fromLatin1(centre)};
             TPivotEngine a(fields), b(fields);
             const TPivotResult r = ComputeBothWays(a, b);
-            const auto cells = SqlGroups(QStringLiteral("select Ucet, %1, sum(Castka) from PIVOTFIX%2 group by Ucet, %1").arg(c.sql, where));
-            const auto byRow = SqlGroups(QStringLiteral("select Ucet, sum(Castka) from PIVOTFIX%1 group by Ucet").arg(where));
-            const auto byColumn = SqlGroups(QStringLiteral("select %1, sum(Castka) from PIVOTFIX%2 group by %1").arg(c.sql, where));
+            const auto cells = SqlGroups(
+                QStringLiteral("select Ucet, %1, sum(Castka) from PIVOTFIX%2 group by Ucet, %1").arg(c.sql, where));
+            const auto byRow =
+                SqlGroups(QStringLiteral("select Ucet, sum(Castka) from PIVOTFIX%1 group by Ucet").arg(where));
+            const auto byColumn =
+                SqlGroups(QStringLiteral("select %1, sum(Castka) from PIVOTFIX%2 group by %1").arg(c.sql, where));
             const auto total = SqlGroups(QStringLiteral("select sum(Castka) from PIVOTFIX%1").arg(where));
             size_t filled = 0;
             for (size_t ri = 0; ri < r.Rows().size(); ++ri)
                 for (size_t ci = 0; ci < r.Columns().size(); ++ci) {
                     const auto& row = r.Rows()[ri];
                     const auto& col = r.Columns()[ci];
-                    const bool rowTotal = row.kind == TPivotItem::GrandTotal, colTotal = col.kind == TPivotItem::GrandTotal;
-                    const QString key = rowTotal ? ItemKey(col) : colTotal ? ItemKey(row) : ItemKey(row) + QLatin1Char('|') + ItemKey(col);
+                    const bool rowTotal = row.kind == TPivotItem::GrandTotal,
+                               colTotal = col.kind == TPivotItem::GrandTotal;
+                    const QString key = rowTotal   ? ItemKey(col)
+                                        : colTotal ? ItemKey(row)
+                                                   : ItemKey(row) + QLatin1Char('|') + ItemKey(col);
                     const auto& source = rowTotal && colTotal ? total : rowTotal ? byColumn : colTotal ? byRow : cells;
                     const auto it = source.find(rowTotal && colTotal ? QString() : key);
                     const QVariant value = r.Cell(int(ri), int(ci), 0);
@@ -217,10 +230,11 @@ protected:
     {
         std::vector<std::vector<QVariant>> rows;
         for (const auto& l : Lines()) {
-            const std::map<QString, QVariant> byName = {{QStringLiteral("Ucet"), QString::fromUtf8(l.ucet)},
-                                                        {QStringLiteral("Datum"), l.datum},
-                                                        {QStringLiteral("Castka"), l.castka},
-                                                        {QStringLiteral("Stredisko"), QString::fromLatin1(l.stredisko)}};
+            const std::map<QString, QVariant> byName = {
+                {QStringLiteral("Ucet"), QString::fromUtf8(l.ucet)},
+                {QStringLiteral("Datum"), l.datum},
+                {QStringLiteral("Castka"), l.castka},
+                {QStringLiteral("Stredisko"), QString::fromLatin1(l.stredisko)}};
             std::vector<QVariant> row;
             for (const auto& name : m_engine->FieldNames())
                 row.push_back(byName.at(name));
@@ -304,7 +318,8 @@ TEST(PivotGroupValue, DateIntervalsAndFirstCharacter)
         {QVariant(), pgMonth, QVariant()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PivotGroupValue(c.value, c.interval), c.expected) << c.interval << " " << c.value.toString().toStdString();
+        EXPECT_EQ(PivotGroupValue(c.value, c.interval), c.expected)
+            << c.interval << " " << c.value.toString().toStdString();
 }
 
 TEST_F(PivotFixture, DrillDownListsExactlyTheRowsOfTheCell)
@@ -318,7 +333,8 @@ TEST_F(PivotFixture, DrillDownListsExactlyTheRowsOfTheCell)
             for (const auto& row : rows)
                 if (m_engine->RowInCell(row.data(), r, int(ri), int(ci)) && !row.back().isNull())
                     behind.Add(row.back().toDouble());
-            ExpectSameNumber(Rounded(behind.Value(psSum)), Rounded(r.Cell(int(ri), int(ci), 0)), QStringLiteral("%1,%2").arg(ri).arg(ci));
+            ExpectSameNumber(Rounded(behind.Value(psSum)), Rounded(r.Cell(int(ri), int(ci), 0)),
+                             QStringLiteral("%1,%2").arg(ri).arg(ci));
         }
 }
 
@@ -328,9 +344,9 @@ TEST(PivotExport, FormatFollowsTheExtensionWhateverItsCase)
         const char* name;
         TPivotExportFormat format;
     } cases[] = {
-        {"a.txt", TPivotExportFormat::Text},       {"a.TXT", TPivotExportFormat::Text},
-        {"a.Html", TPivotExportFormat::Html},      {"a.XML", TPivotExportFormat::Xml},
-        {"a.xlsx", TPivotExportFormat::Workbook},  {"Pelorn_AT", TPivotExportFormat::Workbook},
+        {"a.txt", TPivotExportFormat::Text},      {"a.TXT", TPivotExportFormat::Text},
+        {"a.Html", TPivotExportFormat::Html},     {"a.XML", TPivotExportFormat::Xml},
+        {"a.xlsx", TPivotExportFormat::Workbook}, {"Pelorn_AT", TPivotExportFormat::Workbook},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PivotExportFormatOf(QString::fromLatin1(c.name)), c.format) << c.name;
@@ -348,10 +364,8 @@ TEST_F(PivotFixture, ExportsMatchTheirGoldenForms)
     castka.caption = QStringLiteral("Částka <souč> & \"spol\"");
     const TPivotResult r = Run({ucet, year, castka});
     const std::vector<QStringList> table = {
-        {"Rok", "2025", "2026", "Celkový součet"},
-        {"Účet", castka.caption, castka.caption, castka.caption},
-        {"Chata", "75", "52,25", "127,25"},
-        {"Ostatní", "8,5", "102,25", "110,75"},
+        {"Rok", "2025", "2026", "Celkový součet"},  {"Účet", castka.caption, castka.caption, castka.caption},
+        {"Chata", "75", "52,25", "127,25"},         {"Ostatní", "8,5", "102,25", "110,75"},
         {"Celkový součet", "83,5", "154,5", "238"},
     };
     ASSERT_EQ(r.Table(), table);
@@ -362,12 +376,14 @@ TEST_F(PivotFixture, ExportsMatchTheirGoldenForms)
     EXPECT_EQ(PivotToText(r), EncodeWindows1250(text));
     EXPECT_TRUE(PivotToText(r).contains("\xda\xe8\x65\x74"));  // "Účet" in windows-1250
 
-    html = QStringLiteral("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Analytická mřížka</title>\n</head>\n"
-                          "<body>\n<table border=\"1\">\n");
+    html = QStringLiteral(
+        "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Analytická mřížka</title>\n</head>\n"
+        "<body>\n<table border=\"1\">\n");
     for (size_t i = 0; i < table.size(); ++i) {
         html += QStringLiteral("<tr>");
         for (const auto& cell : table[i])
-            html += QStringLiteral("<%1>%2</%1>").arg(i < 2 ? QStringLiteral("th") : QStringLiteral("td"), cell.toHtmlEscaped());
+            html += QStringLiteral("<%1>%2</%1>")
+                        .arg(i < 2 ? QStringLiteral("th") : QStringLiteral("td"), cell.toHtmlEscaped());
         html += QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("</table>\n</body>\n</html>\n");
