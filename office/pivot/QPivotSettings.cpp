@@ -1,6 +1,9 @@
 #include "office/pivot/QPivotSettings.h"
 
 #include "office/pivot/QPivotEngine.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 
 namespace pelorn::office {
 
@@ -75,6 +78,33 @@ TPivotSetupEnabling PivotSetupEnablingFor(dataset::TFieldType type, int area)
         e.summaries = e.countSummary = false;
     }
     return e;
+}
+
+QSet<QString> PivotOfferedFields(db::Database& general, const QString& tableName, const QString& letter)
+{
+    // The descriptions name their tables in capitals.
+    db::SqlBuilder q;
+    q.raw(QStringLiteral("select "))
+        .identList({QStringLiteral("FieldName"), QStringLiteral("Visible"), QStringLiteral("ProVorm")})
+        .raw(QStringLiteral(" from "))
+        .ident(general.requireTable(QStringLiteral("GZFIELDS.DB")))
+        .raw(QStringLiteral(" where "))
+        .ident(QStringLiteral("TableName"))
+        .raw(QStringLiteral(" = "))
+        .value(tableName.toUpper());
+    QSet<QString> offered;
+    auto st = general.prepare(q);
+    while (st.next()) {
+        const QString proVorm = st.text(2);
+        if (st.boolean(1) && (proVorm.isEmpty() || proVorm == letter))
+            offered.insert(st.text(0).toLower());
+    }
+    return offered;
+}
+
+bool IsAnalysisField(const QSet<QString>& offered, const QString& fieldName)
+{
+    return offered.contains(fieldName.toLower());
 }
 
 }  // namespace pelorn::office

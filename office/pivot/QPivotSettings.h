@@ -43,3 +43,22 @@ struct TPivotSetupEnabling {
 TPivotSetupEnabling PivotSetupEnablingFor(dataset::TFieldType type, int area);
 
 }  // namespace pelorn::office
+
+#include <QSet>
+
+namespace pelorn::db {
+class Database;
+}
+
+namespace pelorn::office {
+
+// The fields of a table the pivot offers for a company of the bookkeeping
+// letter ("H", "P" or "J"): the visible rows of the field descriptions
+// (GZFIELDS of General) for the table whose ProVorm is empty or the letter.
+// The table name and the letter are bound values; names come back in lower
+// case, for IsAnalysisField.
+QSet<QString> PivotOfferedFields(db::Database& general, const QString& tableName, const QString& letter);
+// Whether a dataset field is offered, its name compared without regard to case.
+bool IsAnalysisField(const QSet<QString>& offered, const QString& fieldName);
+
+}  // namespace pelorn::office

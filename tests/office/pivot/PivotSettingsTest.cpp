@@ -81,3 +81,60 @@ TEST(PivotSettings, SetupControlsByValueTypeAndArea)
 }
 
 }  // namespace
+
+#include "data/tables/MakeTables.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(PivotSettings, OfferedFieldsFollowTheDescriptions)
+{
+    QTemporaryDir dir;
+    db::Database general(QStringLiteral("PivotGeneral"));
+    db::DatabaseOptions o = db::Database::defaultOptions();
+    o.create = true;
+    general.setOptions(o);
+    general.setPath(dir.filePath(QStringLiteral("general.db")));
+    general.open();
+    for (const auto& def : tables::TablesG1())
+        if (def.name.compare(QStringLiteral("GZFields.DB"), Qt::CaseInsensitive) == 0)
+            general.createTable(def);
+    const struct {
+        const char* table;
+        const char* field;
+        const char* proVorm;
+        bool visible;
+    } rows[] = {
+        {"CDENIK", "UcetMD", "", true},       {"CDENIK", "Celkem", "P", true}, {"CDENIK", "Poradi", "", false},
+        {"CDENIK", "KdyUcPripad", "J", true}, {"O'HARA", "Jmeno", "", true},
+    };
+    for (const auto& r : rows)
+        general.exec(
+            db::SqlBuilder::insert(general.requireTable(QStringLiteral("GZFields.DB")),
+                                   {QStringLiteral("TableName"), QStringLiteral("FieldName"), QStringLiteral("ProVorm"),
+                                    QStringLiteral("FieldOrder"), QStringLiteral("Visible")},
+                                   {QString::fromLatin1(r.table), QString::fromLatin1(r.field),
+                                    QString::fromLatin1(r.proVorm), int(&r - rows), r.visible}));
+    const struct {
+        const char* table;
+        const char* letter;
+        QSet<QString> offered;
+    } cases[] = {
+        {"Cdenik", "P", {"ucetmd", "celkem"}},       // an empty ProVorm applies to every kind
+        {"Cdenik", "J", {"ucetmd", "kdyucpripad"}},  // a "P" row is not for single-entry books
+        {"Cdenik", "H", {"ucetmd"}},
+        {"Lrozvrh", "P", {}},  // a table without descriptions offers nothing
+        {"o'hara", "P", {"jmeno"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PivotOfferedFields(general, QString::fromLatin1(c.table), QString::fromLatin1(c.letter)), c.offered)
+            << c.table << " " << c.letter;
+    const auto offered = PivotOfferedFields(general, QStringLiteral("CDENIK"), QStringLiteral("P"));
+    EXPECT_TRUE(IsAnalysisField(offered, QStringLiteral("UCETMD")));
+    EXPECT_FALSE(IsAnalysisField(offered, QStringLiteral("Poradi")));
+}
+
+}  // namespace
