@@ -2,6 +2,7 @@
 
 #include "platform/dataset/TField.h"
 
+#include <QSet>
 #include <QString>
 
 namespace pelorn::office {
@@ -43,8 +44,6 @@ struct TPivotSetupEnabling {
 TPivotSetupEnabling PivotSetupEnablingFor(dataset::TFieldType type, int area);
 
 }  // namespace pelorn::office
-
-#include <QSet>
 
 namespace pelorn::db {
 class Database;
