@@ -242,6 +242,7 @@ struct TPivotEngine::Impl {
     std::unordered_map<std::vector<int>, int, VecHash> leaves;
     std::vector<TPivotAgg> leafAggs;  // (data + 1) per leaf, the last the row count
     std::vector<int> key;
+    std::vector<bool> dateData;  // per data field: dates were read
 };
 
 TPivotEngine::TPivotEngine(std::vector<TPivotField> fields) : m_impl(std::make_unique<Impl>())
@@ -266,6 +267,7 @@ TPivotEngine::TPivotEngine(std::vector<TPivotField> fields) : m_impl(std::make_u
         for (const auto& v : m_used[i].filterValues)
             m_impl->filterKeys[i].push_back(KeyOf(v));
     m_impl->key.resize(m_impl->dicts.size());
+    m_impl->dateData.resize(size_t(m_impl->data));
 }
 
 TPivotEngine::~TPivotEngine() = default;
@@ -319,6 +321,7 @@ void TPivotEngine::AddRow(const QVariant* values)
             case QMetaType::QDate:
             case QMetaType::QDateTime:
                 aggs[i].Add(double(DateOf(v).toJulianDay()));
+                d.dateData[size_t(i)] = true;
                 break;
             default:
                 aggs[i].Add(v.toDouble());
@@ -391,6 +394,7 @@ TPivotResult TPivotEngine::Compute() const
     r.m_rowFields = slice(d.filters, d.rows);
     r.m_columnFields = slice(d.filters + d.rows, d.columns);
     r.m_dataFields = slice(d.filters + d.rows + d.columns, d.data);
+    r.m_dateData = d.dateData;
     const size_t width = size_t(d.data) + 1;
 
     // The trees of both axes and the leaves' nodes.
@@ -444,7 +448,7 @@ TPivotResult TPivotEngine::Compute() const
     for (int a = 0; a < 2; ++a) {
         Axis& ax = axes[a];
         const auto& fields = a == 0 ? r.m_rowFields : r.m_columnFields;
-        const Impl::Dict* dicts = &d.dicts[size_t(a == 0 ? 0 : d.rows)];
+        const Impl::Dict* dicts = d.dicts.data() + (a == 0 ? 0 : d.rows);
         const size_t count = ax.nodes.size();
         for (size_t ni = 0; ni < count; ++ni) {
             auto children = ax.nodes[ni].children;
@@ -585,7 +589,12 @@ bool TPivotEngine::RowInCell(const QVariant* values, const TPivotResult& result,
 QVariant TPivotResult::Cell(int row, int column, int dataField) const
 {
     const auto& cell = m_cells[size_t(row) * m_columns.size() + size_t(column)];
-    return cell[size_t(dataField)].Value(m_dataFields[size_t(dataField)].summaryKind);
+    const int kind = m_dataFields[size_t(dataField)].summaryKind;
+    const QVariant v = cell[size_t(dataField)].Value(kind);
+    // The least, the greatest and the average of dates are dates.
+    if (m_dateData[size_t(dataField)] && !v.isNull() && (kind == psMin || kind == psMax || kind == psAverage))
+        return QDate::fromJulianDay(qint64(std::floor(v.toDouble())));
+    return v;
 }
 
 QString TPivotResult::CellText(int row, int column, int dataField) const
@@ -595,6 +604,8 @@ QString TPivotResult::CellText(int row, int column, int dataField) const
         return {};
     if (m_dataFields[size_t(dataField)].summaryKind == psCount)
         return QString::number(v.toLongLong());
+    if (v.typeId() == QMetaType::QDate)
+        return ValueText(v);
     return FloatToStrGeneral(RoundEx(-2, v.toDouble()), QLatin1Char(','));
 }
 

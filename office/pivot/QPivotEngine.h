@@ -134,7 +134,8 @@ public:
     const std::vector<TPivotField>& RowFields() const { return m_rowFields; }
     const std::vector<TPivotField>& ColumnFields() const { return m_columnFields; }
     const std::vector<TPivotField>& DataFields() const { return m_dataFields; }
-    // The value of a data field in a cell (null when nothing counted).
+    // The value of a data field in a cell (null when nothing counted); the
+    // minimum, maximum and average of dates are dates.
     QVariant Cell(int row, int column, int dataField) const;
     // The display text of a cell value: counts whole, the rest rounded to
     // hundredths with a decimal comma.
@@ -148,6 +149,7 @@ private:
     friend class TPivotEngine;
     std::vector<TPivotItem> m_rows, m_columns;
     std::vector<TPivotField> m_rowFields, m_columnFields, m_dataFields;
+    std::vector<bool> m_dateData;                 // per data field: its values were dates
     std::vector<std::vector<TPivotAgg>> m_cells;  // [row * columns + column][data field]
     // Others' items: the group values they stand for, per item index.
     std::vector<QVariantList> m_rowOthers, m_columnOthers;

@@ -291,6 +291,24 @@ TEST_F(PivotFixture, TopValuesWithAndWithoutTheOthers)
     }
 }
 
+TEST_F(PivotFixture, SummariesOfDatesAreDates)
+{
+    const struct {
+        int kind;
+        QVariant expected;
+        const char* text;
+    } cases[] = {
+        {psMin, QDate(2025, 11, 11), "11.11.2025"},
+        {psMax, QDate(2026, 10, 5), "5.10.2026"},
+        {psCount, qlonglong(10), "10"},
+    };
+    for (const auto& c : cases) {
+        const TPivotResult r = Run({Field("Datum", paData, 0, c.kind)});
+        EXPECT_EQ(r.Cell(0, 0, 0), c.expected) << c.kind;
+        EXPECT_EQ(r.CellText(0, 0, 0), QString::fromLatin1(c.text)) << c.kind;
+    }
+}
+
 TEST(PivotGroupValue, DateIntervalsAndFirstCharacter)
 {
     // 17.12.2026 is a Thursday; December 2026 starts on a Tuesday; 1.1.2027 is in ISO week 53 of 2026.
