@@ -46,7 +46,7 @@ using namespace Qt::Literals::StringLiterals;
 using shell::test::Flush;
 
 // Answers every question Yes and remembers every box.
-class TYesBoxes : public TMsgBoxHandler {
+class TZamestYesBoxes : public TMsgBoxHandler {
 public:
     int Show(const QString&, const QString& text, int flags) override
     {
@@ -109,7 +109,7 @@ protected:
     void Locate(const QString& prac) { ASSERT_TRUE(m_payroll->taZamest.Locate(u"Prac"_s, prac)); }
 
     std::unique_ptr<shell::test::TFakeMain> m_main;
-    TYesBoxes m_boxes;
+    TZamestYesBoxes m_boxes;
     TMsgBoxHandler* m_previous = nullptr;
 };
 
