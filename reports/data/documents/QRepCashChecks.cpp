@@ -3,6 +3,7 @@
 #include "documents/data/DataModC.h"
 #include "foundation/FRounding.h"
 #include "data/DataModLsys.h"
+#include "ledger/data/DataModL.h"
 #include "ledger/data/QaLUtils.h"
 #include "platform/db/Database.h"
 #include "platform/db/Statement.h"
@@ -210,10 +211,6 @@ bool PrepareRecordCheckReport(TrppInfo& info, const std::vector<TRecordCheck>& c
         records.ident(company->requireTable(check.Table)).where(condition);
         records.raw(OrderBy(check.Order));
         dataset::TQuery cursor(company);
-        if (!check.DisplayFields.isEmpty()) {
-            ::pelorn::documents::TdmC::AddDisplayFields(cursor, check.DisplayFields);
-            cursor.OnCalcFields = [module](dataset::TDataSet& ds) { module->CalcDisplayFields(ds, true); };
-        }
         SetReportQueryStatement(cursor, records);
         cursor.Open();
 
@@ -344,6 +341,18 @@ double Amount(dataset::TDataSet& record, const QString& name)
     return f ? f->AsFloat() : 0.0;
 }
 
+// The partner's name as the documents show it: the name the record keeps
+// itself, else the address book's.
+QString PartnerName(dataset::TDataSet& record)
+{
+    if (record.FindField(u"FirmaNazev"_s))
+        return ::pelorn::ledger::FormatNazevInformativni(Text(record, u"FirmaNazev"_s), Text(record, u"FirmaJmeno"_s),
+                                                         Text(record, u"FirmaMisto"_s));
+    const QString firma = Text(record, u"Firma"_s);
+    return firma.isEmpty() || !::pelorn::ledger::dmL ? QString()
+                                                     : ::pelorn::ledger::dmL->LookupAdresyNazevInformativni(firma);
+}
+
 // A head: its designation, series, date and text.
 TCheckedDocument HeadDocument(dataset::TDataSet& record, const QString& dateField, const QString& textField,
                               double amount)
@@ -366,7 +375,7 @@ TCheckedDocument ItemDocument(dataset::TDataSet& record, const QString& textFiel
     document.Doklad = document.DoklRada + Text(record, u"DoklCislo"_s);
     document.DokladS = Text(record, u"DokladS"_s);
     document.VarSym = Text(record, u"VarSym"_s);
-    document.FirmaNazev = Text(record, u"CaFirmaNazev"_s);
+    document.FirmaNazev = PartnerName(record);
     document.Text = Text(record, textField);
     document.Castka = Amount(record, amountField);
     return document;
@@ -406,10 +415,9 @@ bool PrepareCashDocumentCheckReport(TrppInfo& info)
             TCheckedDocument d = HeadDocument(r, u"KdyVystaveno"_s, u"Text"_s, Amount(r, u"CastkaVlastni"_s));
             d.DokladS = Text(r, u"DokladS"_s);
             d.VarSym = Text(r, u"VarSym"_s);
-            d.FirmaNazev = Text(r, u"CaFirmaNazev"_s);
+            d.FirmaNazev = PartnerName(r);
             return d;
         });
-    docs.DisplayFields = {u"CaFirmaNazev"_s};
     return PrepareRecordCheckReport(info, docs);
 }
 
@@ -433,7 +441,6 @@ bool PrepareBankErrorsReport(TrppInfo& info)
             m.CheckBankaPWarnings(warnings, r, nullptr, true);
         },
         [](dataset::TDataSet& r) { return ItemDocument(r, u"Text"_s, u"CastkaVlastni"_s); });
-    items.DisplayFields = {u"CaFirmaNazev"_s};
     return PrepareRecordCheckReport(info, std::vector<TRecordCheck>{heads, items});
 }
 
@@ -451,10 +458,9 @@ bool PrepareIntDoklErrorsReport(TrppInfo& info)
             TCheckedDocument d = HeadDocument(r, u"KdyUcPripad"_s, u"Text"_s, Amount(r, u"CastkaVlastni"_s));
             d.DokladS = Text(r, u"DokladS"_s);
             d.VarSym = Text(r, u"VarSym"_s);
-            d.FirmaNazev = Text(r, u"CaFirmaNazev"_s);
+            d.FirmaNazev = PartnerName(r);
             return d;
         });
-    docs.DisplayFields = {u"CaFirmaNazev"_s};
     return PrepareRecordCheckReport(info, docs);
 }
 
@@ -476,7 +482,6 @@ bool PreparePaymentOrderErrorsReport(TrppInfo& info)
             m.CheckPrevPrikPWarnings(warnings, r, nullptr, true);
         },
         [](dataset::TDataSet& r) { return ItemDocument(r, u"Poznamka"_s, u"Castka"_s); });
-    items.DisplayFields = {u"CaFirmaNazev"_s};
     return PrepareRecordCheckReport(info, std::vector<TRecordCheck>{heads, items});
 }
 

@@ -121,9 +121,6 @@ struct TRecordCheck {
     QString WorkPrefix;
     // The progress window's action text of the walk.
     QString Action = QStringLiteral("Probíhá příprava dat pro sestavu");
-    // Display fields of the documents module the cursor computes (the
-    // partner's name of a payment).
-    QStringList DisplayFields;
     std::function<void(::pelorn::documents::TdmC&, dataset::TDataSet&, ::pelorn::data::TCheckList& errors,
                        ::pelorn::data::TCheckList& warnings)>
         Check;

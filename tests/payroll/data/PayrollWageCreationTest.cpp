@@ -465,7 +465,8 @@ TEST_P(PayrollSoubeh, TheSecondaryWagesShareMovesWithItsSavesAndItsDelete)
         EXPECT_EQ(Pps(1), s.main1);
         EXPECT_EQ(Pps(3), s.main3);
     }
-    // The wage's delete takes its share off.
+    // The wage's delete takes its share off (its own question answered).
+    m_payroll->SetConfirmWageDelete(false);
     ASSERT_TRUE(m_payroll->taMzdy.Locate(u"Klic"_s, 10));
     DeleteWithoutConfirmation(m_payroll->taMzdy);
     EXPECT_EQ(Pps(3), Zero());

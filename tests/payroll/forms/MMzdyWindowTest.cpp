@@ -523,6 +523,8 @@ TEST_P(MMzdyWindow, CreatingWagesIsRefusedWithAnUnsavedRecordAndTellsWhatWasMade
 {
     TfmMMzdy* window = Open(3);
     ASSERT_NE(window, nullptr);
+    // The program provides the period's creation; without one the item is off.
+    TfmMMzdy::SetPeriodCreation({});
     window->UpdateMenuItems();
     EXPECT_FALSE(window->MenuItem(u"Vytvoitvechnymzdy1"_s)->isEnabled()) << "no creation provided";
     int runs = 0;
