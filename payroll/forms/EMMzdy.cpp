@@ -20,6 +20,7 @@
 #include "payroll/data/QMDefaults.h"
 #include "payroll/data/QMLookups.h"
 #include "payroll/forms/EMRegister.h"
+#include "payroll/forms/QMBulkDialogs.h"
 #include "payroll/forms/EMSelMz.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
@@ -474,6 +475,17 @@ void TfmMMzdy::BuildMenu()
     functions->addSeparator()->setObjectName(u"miMSouhPPOd"_s);
     item(u"miMZamknout"_s, u"Z&amknout"_s, [this] { SetCurrentWageLock(true); });
     item(u"miMOdemnkout"_s, u"&Odemknout"_s, [this] { SetCurrentWageLock(false); });
+    // The wages up to, or from, a date the user enters (always offered).
+    item(u"miZamknoutdodata"_s, u"Zamknout do &data"_s, [] {
+        if (dmM)
+            RunBulkCommand(u"Měsíční mzdy"_s,
+                           [] { return LockWagesUpTo(*dmM, PayrollBulkDialogs(), TWageLockCaller::WagesWindow); });
+    });
+    item(u"miOdemknoutoddata"_s, u"Od&emknout od data"_s, [] {
+        if (dmM)
+            RunBulkCommand(u"Měsíční mzdy"_s,
+                           [] { return UnlockWagesFrom(*dmM, PayrollBulkDialogs(), TWageLockCaller::WagesWindow); });
+    });
     functions->addSeparator()->setObjectName(u"miTiskopisyOd"_s);
     m_tiskopisy = functions->addMenu(u"Tiskopisy"_s);
     m_tiskopisy->menuAction()->setObjectName(u"miTiskopisy"_s);

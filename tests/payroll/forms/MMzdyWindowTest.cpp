@@ -7,12 +7,16 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QFirmaIdentity.h"
+#include "data/QReportsIni.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QFAskTestSupport.h"
+#include "framework/QFAskValue.h"
+#include "foundation/forms/FStdCtrls.h"
 #include "framework/QFAbsDbTabs.h"
 #include "framework/QFormServices.h"
 #include "framework/QGridViews.h"
@@ -517,6 +521,39 @@ TEST_P(MMzdyWindow, TheFormsFollowTheirReportFiles)
     EXPECT_FALSE(window->MenuItem(u"miTskpELDP"_s)->isVisible());
     EXPECT_FALSE(window->MenuItem(u"miTskpPOP"_s)->isVisible());
     data::SetProgramDir({});
+}
+
+// "Zamknout do data" and "Odemknout od data" are always offered and run the
+// commands over many wages with the date the user enters.
+TEST_P(MMzdyWindow, WagesLockedUpToAndUnlockedFromADate)
+{
+    QTemporaryDir dir;
+    data::SetReportsIniFileName(dir.path() + u"/Reports.Ini"_s);
+    TfmMMzdy* window = Open(3);
+    ASSERT_NE(window, nullptr);
+    window->UpdateMenuItems();
+    const int all = CountRows(u"MMZDY.DB"_s);
+    ASSERT_GT(all, 0);
+    const auto answer = [](const QString& text) {
+        shell::test::WhenModal([text](QWidget* modal) {
+            auto* dialog = qobject_cast<shell::TfmAskValue*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->Edits().first()->setText(text);
+            dialog->Button(shell::TDlgButton::OK)->click();
+        });
+    };
+    for (const char16_t* name : {u"miZamknoutdodata", u"miOdemknoutoddata"}) {
+        QAction* item = window->MenuItem(QString::fromUtf16(name));
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isVisible() && item->isEnabled());
+    }
+    answer(u"31.12.2099"_s);
+    window->MenuItem(u"miZamknoutdodata"_s)->trigger();
+    EXPECT_EQ(CountRows(u"MMZDY.DB"_s, u"\"Ukonceno\" = ?"_s, {true}), all);
+    answer(u"1.1.1990"_s);
+    window->MenuItem(u"miOdemknoutoddata"_s)->trigger();
+    EXPECT_EQ(CountRows(u"MMZDY.DB"_s, u"\"Ukonceno\" = ?"_s, {true}), 0);
+    data::SetReportsIniFileName({});
 }
 
 TEST_P(MMzdyWindow, CreatingWagesIsRefusedWithAnUnsavedRecordAndTellsWhatWasMade)
