@@ -79,7 +79,12 @@ void TdmM::InstallWageCreation()
              CopyOpSrToMzda(*this, prac, rok, mesic, klicMzdy);
          },
          [this](const QString& prac, int rok, int klicMzdy) { CopyOpNezdCToMzda(*this, prac, rok, klicMzdy); },
-         [this] { RecalcNezdCTotals(true); }});
+         [this] { RecalcNezdCTotals(true); },
+         // A new wage whose employee changes is refilled with every
+         // recurring item of the new employee.
+         [this](const QString& prac, int rok, int mesic, int klicMzdy) {
+             CopyOpakovaneToMzda(*this, prac, rok, mesic, klicMzdy);
+         }});
 }
 
 }  // namespace pelorn::payroll
