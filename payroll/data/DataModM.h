@@ -474,6 +474,13 @@ public:
     // The caption the discrepancy window of the table's post shows; empty
     // for a table posted without checks.
     QString RecordCheckCaptionOf(const TFTable& table) const;
+    // Shows the discrepancies of a table's post and answers whether the post
+    // is refused. Without one installed the program's list shows them; the
+    // windows install one that brings the table's agenda window to front
+    // with the focus on the picked line's field.
+    using TDiscrepancyView = std::function<bool(TFTable& table, const QString& caption, const data::TCheckList& errors,
+                                                const data::TCheckList& warnings)>;
+    static void SetDiscrepancyView(TDiscrepancyView view);
 
     // --- text entry ---------------------------------------------------------------------------
     // A number typed in Czech notation (decimal comma, "." accepted). With a

@@ -282,6 +282,16 @@ QString TdmM::RecordCheckCaptionOf(const TFTable& table) const
     return it == m_checkCaptions.end() ? QString() : it->second;
 }
 
+namespace {
+TdmM::TDiscrepancyView& DiscrepancyView()
+{
+    static TdmM::TDiscrepancyView view;
+    return view;
+}
+}  // namespace
+
+void TdmM::SetDiscrepancyView(TDiscrepancyView view) { DiscrepancyView() = std::move(view); }
+
 void TdmM::RunRecordCheck(TFTable& table)
 {
     const auto it = m_checks.find(&table);
@@ -292,7 +302,9 @@ void TdmM::RunRecordCheck(TFTable& table)
     it->second(table, errors, warnings);
     if (!data::MasterSumUpdateIdle())
         return;
-    if (data::ShowDiscrepancies(RecordCheckCaptionOf(table), errors, warnings))
+    const QString caption = RecordCheckCaptionOf(table);
+    const TDiscrepancyView& view = DiscrepancyView();
+    if (view ? view(table, caption, errors, warnings) : data::ShowDiscrepancies(caption, errors, warnings))
         dataset::Abort();
 }
 

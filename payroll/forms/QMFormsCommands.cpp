@@ -2,6 +2,8 @@
 
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FExIniFiles.h"
+#include "framework/QFDiscrepancies.h"
+#include "framework/QFAbsMdiData.h"
 #include "framework/QFormServices.h"
 #include "framework/QMainCommandRegistry.h"
 #include "payroll/data/DataModM.h"
@@ -158,6 +160,21 @@ void RestoreMForms(const TExIniFile& ini)
             window.Restore(ini);
 }
 
+// The discrepancies of a payroll table's post, shown for the agenda window
+// whose entity guards the table when that window is open.
+bool ShowPayrollDiscrepancies(TFTable& table, const QString& caption, const data::TCheckList& errors,
+                              const data::TCheckList& warnings)
+{
+    shell::TfmAbsMdiData* form = nullptr;
+    if (dmM)
+        for (const TMAgenda& agenda : PayrollAgendas())
+            for (TFTable TdmM::*member : agenda.Tables)
+                if (&(dmM->*member) == &table && !form)
+                    form = dynamic_cast<shell::TfmAbsMdiData*>(
+                        shell::FindModuleFormByClassName(agenda.Def.FormClassName(), false));
+    return shell::ShowDiscrepanciesMdi(form, caption, errors, warnings);
+}
+
 bool IsMMzdyFormOpen() { return shell::FindModuleFormByClassName(u"TfmMMzdy"_s, false) != nullptr; }
 
 void RegisterPayrollFormsCommands()
@@ -171,6 +188,7 @@ void RegisterPayrollFormsCommands()
         shell::RegisterAgendaCommand(PayrollAgenda(window.ClassName), [open] { open(); });
     }
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, DispatchMForm);
+    TdmM::SetDiscrepancyView(ShowPayrollDiscrepancies);
     shell::RegisterMainCommand(u"miMUzav"_s, LockWagesFromMainMenu);
     shell::RegisterMainCommand(u"miMOtev"_s, UnlockWagesFromMainMenu);
     RegisterPayrollSettingsPages();
@@ -182,6 +200,7 @@ void UnregisterPayrollFormsCommands()
     for (const TMWindow& window : kWindows)
         shell::RegisterAgendaCommand(PayrollAgenda(window.ClassName), {});
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, {});
+    TdmM::SetDiscrepancyView({});
     shell::RegisterMainCommand(u"miMUzav"_s, {});
     shell::RegisterMainCommand(u"miMOtev"_s, {});
     UnregisterPayrollSettingsPages();

@@ -13,8 +13,10 @@
 
 namespace pelorn::payroll::test {
 
-// The discrepancy list of a post: remembers what it showed and answers OK
-// without a pick (so warnings alone let the post go on).
+// The discrepancy list of a post: remembers what it showed and answers OK,
+// without a pick (so warnings alone let the post go on) unless Pick names
+// the line the user chooses: of the error list, or of the warnings with
+// PickWarning.
 class TPayrollDiscrepancies : public data::TErrorWarningListView {
 public:
     TPayrollDiscrepancies() { m_previous = data::SetErrorWarningListView(this); }
@@ -28,10 +30,13 @@ public:
         Titles << title;
         Errors << errors;
         Warnings << warnings;
-        return {true, -1, false};
+        const QStringList& picked = PickWarning ? warnings : errors;
+        return {true, Pick < picked.size() ? Pick : -1, PickWarning};
     }
     void FocusField(dataset::TField*) override {}
     QStringList Titles, Errors, Warnings;
+    int Pick = -1;
+    bool PickWarning = false;
 
 private:
     data::TErrorWarningListView* m_previous = nullptr;

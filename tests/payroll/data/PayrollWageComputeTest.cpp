@@ -4,6 +4,7 @@
 #include "data/QGShippedRegisters.h"
 #include "data/DataModLsys.h"
 #include "payroll/PayrollTestSupport.h"
+#include "payroll/data/QMCheckTexts.h"
 #include "payroll/data/QMChecks.h"
 #include "payroll/data/QMShared.h"
 #include "payroll/data/QMWageCompute.h"
@@ -467,6 +468,56 @@ TEST_P(PayrollWageCompute, AWageOfAMonthWithoutParametersIsComputedWithZerosAndW
         EXPECT_EQ(warnings.Lines.join(u'\n').contains(u"nejsou platné žádné roční parametry"_s), c.warned);
         m_payroll->taMzdy.Cancel();
     }
+}
+
+// The wage's own checks read the computed figures of the wages table: a
+// base and a tax typed over their proposals are stored with a warning each,
+// typed back they pass quietly, and a warning the user picks refuses the
+// save with the record kept in edit.
+TEST_P(PayrollWageCompute, TheWageChecksReadTheComputedFiguresOfTheWagesTable)
+{
+    const auto stored = [&](const QString& field) { return Stored(3, field); };
+    const auto num = [&](const QString& field) { return F(field)->AsFloat(); };
+    EditWage(3);
+    F(u"Odvod"_s)->SetValue(u"HPP"_s);
+    F(u"Prohlaseni"_s)->SetValue(true);
+    F(u"MesTarif"_s)->SetValue(20000.0);
+    F(u"DnyVMes"_s)->SetValue(21.0);
+    F(u"HodVMes"_s)->SetValue(168.0);
+    const double zaklZP = num(u"CaZaklZPPr"_s);
+    const double dan = num(u"CaDanPr"_s);
+    ASSERT_GT(zaklZP, 0);
+    ASSERT_GT(dan, 0);
+    F(u"ZaklZP"_s)->SetAsFloat(zaklZP + 1000);
+    F(u"Dan"_s)->SetAsFloat(dan + 100);
+    m_shown.Warnings.clear();
+    m_payroll->taMzdy.Post();
+    EXPECT_TRUE(m_shown.Errors.isEmpty()) << m_shown.Errors.join(u'|').toStdString();
+    EXPECT_TRUE(m_shown.Warnings.contains(checktext::ZaklZPDiffers)) << m_shown.Warnings.join(u'|').toStdString();
+    EXPECT_TRUE(m_shown.Warnings.contains(checktext::DanDiffers)) << m_shown.Warnings.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(stored(u"ZaklZP"_s), zaklZP + 1000);
+    EXPECT_DOUBLE_EQ(stored(u"Dan"_s), dan + 100);
+
+    // The user picks the base's warning: nothing is stored.
+    m_payroll->taMzdy.Edit();
+    F(u"Dan"_s)->SetAsFloat(num(u"CaDanPr"_s));
+    m_shown.Warnings.clear();
+    m_shown.PickWarning = true;
+    m_shown.Pick = 0;
+    EXPECT_THROW(m_payroll->taMzdy.Post(), dataset::EAbort);
+    m_shown.Pick = -1;
+    m_shown.PickWarning = false;
+    EXPECT_EQ(m_shown.Warnings.value(0), checktext::ZaklZPDiffers);
+    EXPECT_EQ(m_payroll->taMzdy.State(), TDataSetState::dsEdit);
+    EXPECT_DOUBLE_EQ(stored(u"Dan"_s), dan + 100);
+
+    F(u"ZaklZP"_s)->SetAsFloat(num(u"CaZaklZPPr"_s));
+    m_shown.Warnings.clear();
+    m_payroll->taMzdy.Post();
+    EXPECT_FALSE(m_shown.Warnings.contains(checktext::ZaklZPDiffers)) << m_shown.Warnings.join(u'|').toStdString();
+    EXPECT_FALSE(m_shown.Warnings.contains(checktext::DanDiffers)) << m_shown.Warnings.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(stored(u"ZaklZP"_s), zaklZP);
+    EXPECT_DOUBLE_EQ(stored(u"Dan"_s), dan);
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollWageCompute);

@@ -626,6 +626,24 @@ TEST_P(MRegisters, TheInsurersWindowRunsTheFieldAndRecordChecks)
     EXPECT_EQ(t.State(), dataset::TDataSetState::dsInsert);
     EXPECT_EQ(t.FieldByName(u"Nazev"_s)->AsString(), u"Nová"_s);
     EXPECT_EQ(CountRows(u"MPOJIST.DB"_s), before);
+    // Choosing the line of the missing code puts the focus on its editor,
+    // whichever control had it before.
+    const int line = shown.Errors.indexOf(u"Vyplňte zkratku zdravotní pojišťovny"_s);
+    ASSERT_GE(line, 0) << shown.Errors.join(u'|').toStdString();
+    auto* edNazev = fmMPojist->DetailPanel()->findChild<TFDBEdit*>(u"edNazev"_s);
+    auto* edPojistovna = fmMPojist->DetailPanel()->findChild<TFDBEdit*>(u"edPojistovna"_s);
+    ASSERT_NE(edNazev, nullptr);
+    ASSERT_NE(edPojistovna, nullptr);
+    edNazev->setFocus();
+    Flush();
+    shown.Errors.clear();
+    shown.Pick = line;
+    EXPECT_FALSE(ReportedCall([&] { t.Post(); }));
+    shown.Pick = -1;
+    Flush();
+    EXPECT_EQ(QApplication::focusWidget(), edPojistovna);
+    EXPECT_EQ(t.State(), dataset::TDataSetState::dsInsert);
+    EXPECT_EQ(CountRows(u"MPOJIST.DB"_s), before);
     t.Cancel();
     ASSERT_TRUE(t.Locate(u"Pojistovna"_s, u"VZP"_s));
     t.Edit();
