@@ -399,89 +399,78 @@ TRecordCheck RecordCheck(const QString& table, const QString& window, const QStr
     return c;
 }
 
+// A document's own checks, errors and (when it has any) warnings, both
+// over the record and for the whole record.
+using TCheckMethod = bool (::pelorn::documents::TdmC::*)(::pelorn::data::TCheckList&, dataset::TDataSet&,
+                                                         dataset::TField*, bool);
+TCheck Checks(TCheckMethod errors, TCheckMethod warnings = nullptr)
+{
+    return [errors, warnings](::pelorn::documents::TdmC& m, dataset::TDataSet& r, ::pelorn::data::TCheckList& e,
+                              ::pelorn::data::TCheckList& w) {
+        (m.*errors)(e, r, nullptr, true);
+        if (warnings)
+            (m.*warnings)(w, r, nullptr, true);
+    };
+}
+
+// A cash or internal document: its head with the paid document, the
+// symbol and the partner.
+TCheckedDocument PartnerDocument(dataset::TDataSet& record, const QString& dateField)
+{
+    TCheckedDocument document = HeadDocument(record, dateField, u"Text"_s, Amount(record, u"CastkaVlastni"_s));
+    document.DokladS = Text(record, u"DokladS"_s);
+    document.VarSym = Text(record, u"VarSym"_s);
+    document.FirmaNazev = PartnerName(record);
+    return document;
+}
+
 }  // namespace
 
 bool PrepareCashDocumentCheckReport(TrppInfo& info)
 {
-    using ::pelorn::data::TCheckList;
     using ::pelorn::documents::TdmC;
-    TRecordCheck docs = RecordCheck(
-        u"CPOKL.DB"_s, u"fmCPokladna"_s, u"KontrolaPD"_s, u"Probíhá příprava dat pro sestavu"_s,
-        [](TdmC& m, dataset::TDataSet& r, TCheckList& errors, TCheckList& warnings) {
-            m.CheckPokladnaErrors(errors, r, nullptr, true);
-            m.CheckPokladnaWarnings(warnings, r, nullptr, true);
-        },
-        [](dataset::TDataSet& r) {
-            TCheckedDocument d = HeadDocument(r, u"KdyVystaveno"_s, u"Text"_s, Amount(r, u"CastkaVlastni"_s));
-            d.DokladS = Text(r, u"DokladS"_s);
-            d.VarSym = Text(r, u"VarSym"_s);
-            d.FirmaNazev = PartnerName(r);
-            return d;
-        });
-    return PrepareRecordCheckReport(info, docs);
+    return PrepareRecordCheckReport(
+        info, RecordCheck(u"CPOKL.DB"_s, u"fmCPokladna"_s, u"KontrolaPD"_s, u"Probíhá příprava dat pro sestavu"_s,
+                          Checks(&TdmC::CheckPokladnaErrors, &TdmC::CheckPokladnaWarnings),
+                          [](dataset::TDataSet& r) { return PartnerDocument(r, u"KdyVystaveno"_s); }));
 }
 
 bool PrepareBankErrorsReport(TrppInfo& info)
 {
-    using ::pelorn::data::TCheckList;
     using ::pelorn::documents::TdmC;
-    TRecordCheck heads = RecordCheck(
-        u"CBANKA.DB"_s, u"fmCBanka"_s, u"KontrolaBD"_s, u"Příprava dat z hlaviček banky"_s,
-        [](TdmC& m, dataset::TDataSet& r, TCheckList& errors, TCheckList&) {
-            m.CheckBankaErrors(errors, r, nullptr, true);
-        },
-        [](dataset::TDataSet& r) {
-            const double castka = RoundEx(-2, Amount(r, u"CelkemKredit"_s) - Amount(r, u"CelkemDebet"_s));
-            return HeadDocument(r, u"KdyVystaveno"_s, u"Poznamka"_s, castka);
-        });
-    TRecordCheck items = RecordCheck(
-        u"CBANKAP.DB"_s, u"fmCBanka"_s, u"KontrolaBD"_s, u"Příprava dat z položek banky"_s,
-        [](TdmC& m, dataset::TDataSet& r, TCheckList& errors, TCheckList& warnings) {
-            m.CheckBankaPErrors(errors, r, nullptr, true);
-            m.CheckBankaPWarnings(warnings, r, nullptr, true);
-        },
-        [](dataset::TDataSet& r) { return ItemDocument(r, u"Text"_s, u"CastkaVlastni"_s); });
+    TRecordCheck heads = RecordCheck(u"CBANKA.DB"_s, u"fmCBanka"_s, u"KontrolaBD"_s, u"Příprava dat z hlaviček banky"_s,
+                                     Checks(&TdmC::CheckBankaErrors), [](dataset::TDataSet& r) {
+                                         const double castka =
+                                             RoundEx(-2, Amount(r, u"CelkemKredit"_s) - Amount(r, u"CelkemDebet"_s));
+                                         return HeadDocument(r, u"KdyVystaveno"_s, u"Poznamka"_s, castka);
+                                     });
+    TRecordCheck items =
+        RecordCheck(u"CBANKAP.DB"_s, u"fmCBanka"_s, u"KontrolaBD"_s, u"Příprava dat z položek banky"_s,
+                    Checks(&TdmC::CheckBankaPErrors, &TdmC::CheckBankaPWarnings),
+                    [](dataset::TDataSet& r) { return ItemDocument(r, u"Text"_s, u"CastkaVlastni"_s); });
     return PrepareRecordCheckReport(info, std::vector<TRecordCheck>{heads, items});
 }
 
 bool PrepareIntDoklErrorsReport(TrppInfo& info)
 {
-    using ::pelorn::data::TCheckList;
     using ::pelorn::documents::TdmC;
-    TRecordCheck docs = RecordCheck(
-        u"CINTDOKL.DB"_s, u"fmCIntDokl"_s, u"KontrolaIDD"_s, u"Probíhá příprava dat pro sestavu"_s,
-        [](TdmC& m, dataset::TDataSet& r, TCheckList& errors, TCheckList& warnings) {
-            m.CheckIntDoklErrors(errors, r, nullptr, true);
-            m.CheckIntDoklWarnings(warnings, r, nullptr, true);
-        },
-        [](dataset::TDataSet& r) {
-            TCheckedDocument d = HeadDocument(r, u"KdyUcPripad"_s, u"Text"_s, Amount(r, u"CastkaVlastni"_s));
-            d.DokladS = Text(r, u"DokladS"_s);
-            d.VarSym = Text(r, u"VarSym"_s);
-            d.FirmaNazev = PartnerName(r);
-            return d;
-        });
-    return PrepareRecordCheckReport(info, docs);
+    return PrepareRecordCheckReport(
+        info, RecordCheck(u"CINTDOKL.DB"_s, u"fmCIntDokl"_s, u"KontrolaIDD"_s, u"Probíhá příprava dat pro sestavu"_s,
+                          Checks(&TdmC::CheckIntDoklErrors, &TdmC::CheckIntDoklWarnings),
+                          [](dataset::TDataSet& r) { return PartnerDocument(r, u"KdyUcPripad"_s); }));
 }
 
 bool PreparePaymentOrderErrorsReport(TrppInfo& info)
 {
-    using ::pelorn::data::TCheckList;
     using ::pelorn::documents::TdmC;
     TRecordCheck heads = RecordCheck(
         u"CPREPR.DB"_s, u"fmCPrevPrik"_s, u"KontrolaPPD"_s, u"Hlavičky převodních příkazů"_s,
-        [](TdmC& m, dataset::TDataSet& r, TCheckList& errors, TCheckList& warnings) {
-            m.CheckPrevPrikErrors(errors, r, nullptr, true);
-            m.CheckPrevPrikWarnings(warnings, r, nullptr, true);
-        },
+        Checks(&TdmC::CheckPrevPrikErrors, &TdmC::CheckPrevPrikWarnings),
         [](dataset::TDataSet& r) { return HeadDocument(r, u"Datum"_s, u"Poznamka"_s, Amount(r, u"Celkem"_s)); });
-    TRecordCheck items = RecordCheck(
-        u"CPREPRP.DB"_s, u"fmCPrevPrik"_s, u"KontrolaPPD"_s, u"Položky převodních příkazů"_s,
-        [](TdmC& m, dataset::TDataSet& r, TCheckList& errors, TCheckList& warnings) {
-            m.CheckPrevPrikPErrors(errors, r, nullptr, true);
-            m.CheckPrevPrikPWarnings(warnings, r, nullptr, true);
-        },
-        [](dataset::TDataSet& r) { return ItemDocument(r, u"Poznamka"_s, u"Castka"_s); });
+    TRecordCheck items =
+        RecordCheck(u"CPREPRP.DB"_s, u"fmCPrevPrik"_s, u"KontrolaPPD"_s, u"Položky převodních příkazů"_s,
+                    Checks(&TdmC::CheckPrevPrikPErrors, &TdmC::CheckPrevPrikPWarnings),
+                    [](dataset::TDataSet& r) { return ItemDocument(r, u"Poznamka"_s, u"Castka"_s); });
     return PrepareRecordCheckReport(info, std::vector<TRecordCheck>{heads, items});
 }
 
