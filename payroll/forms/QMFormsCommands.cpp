@@ -15,6 +15,7 @@
 #include "payroll/forms/EMZamest.h"
 #include "payroll/forms/QMBulkDialogs.h"
 #include "payroll/forms/QFMParPages.h"
+#include "payroll/forms/QFMZakPoj.h"
 #include "platform/dataset/DataSetTypes.h"
 
 #include <functional>
@@ -173,6 +174,7 @@ void RegisterPayrollFormsCommands()
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, DispatchMForm);
     shell::RegisterMainCommand(u"miMUzav"_s, LockWagesFromMainMenu);
     shell::RegisterMainCommand(u"miMOtev"_s, UnlockWagesFromMainMenu);
+    shell::RegisterMainCommand(u"miMZakPoj"_s, [] { ShowMZakPojForm(); });
     RegisterPayrollSettingsPages();
 }
 
@@ -184,6 +186,7 @@ void UnregisterPayrollFormsCommands()
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, {});
     shell::RegisterMainCommand(u"miMUzav"_s, {});
     shell::RegisterMainCommand(u"miMOtev"_s, {});
+    shell::RegisterMainCommand(u"miMZakPoj"_s, {});
     UnregisterPayrollSettingsPages();
 }
 
