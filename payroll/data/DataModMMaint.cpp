@@ -97,7 +97,7 @@ void InOneUnit(db::Database& database, const std::function<void()>& work)
 // The fields of the wage the maintenance stores from its computation.
 const QStringList& WageResultFields()
 {
-    static const QStringList fields{u"HrubaMzda"_s, u"CistaMzda"_s, u"FillDbl1"_s, u"FillDbl2"_s,
+    static const QStringList fields{u"HrubaMzda"_s, u"CistaMzda"_s, u"FillDbl1"_s,  u"FillDbl2"_s,
                                     u"Dluh"_s,      u"Dobirka"_s,   u"ZaklDanSn"_s, u"MzOb"_s};
     return fields;
 }
@@ -113,17 +113,19 @@ const std::pair<const char16_t*, const char16_t*> kPPSTotals[] = {{u"PPSHrubaMzd
 struct TWageKey {
     int Klic = 0, Rok = 0, Mesic = 0;
     QString Prac;
+    int PPSKlicMzdy = 0;
 };
 
 std::vector<TWageKey> ReadWageKeys(db::Database& company, const QString& mzdy)
 {
     SqlBuilder q;
-    q.raw(u"select "_s).identList({u"Klic"_s, u"Rok"_s, u"Mesic"_s, u"Prac"_s}).raw(u" from "_s).ident(mzdy);
+    q.raw(u"select "_s).identList({u"Klic"_s, u"Rok"_s, u"Mesic"_s, u"Prac"_s, u"PPSKlicMzdy"_s});
+    q.raw(u" from "_s).ident(mzdy);
     q.raw(u" order by "_s).ident(u"Klic"_s);
     db::Statement st = company.prepare(q);
     std::vector<TWageKey> keys;
     while (st.next())
-        keys.push_back({st.integer(0), st.integer(1), st.integer(2), st.text(3)});
+        keys.push_back({st.integer(0), st.integer(1), st.integer(2), st.text(3), st.integer(4)});
     return keys;
 }
 
@@ -146,8 +148,8 @@ void WriteYearSums(db::Database& company, const QString& table, const QString& f
         const SqlBuilder where = SqlBuilder::equals({u"Prac"_s, u"Rok"_s}, {s.Prac, s.Rok});
         if (company.rowCount(table, where) == 0)
             append(s.Prac, s.Rok);
-        company.exec(SqlBuilder::update(table, {fieldA, fieldB, u"Zmeneno"_s},
-                                        {s.A, s.B, QDateTime::currentDateTime()}, where));
+        company.exec(
+            SqlBuilder::update(table, {fieldA, fieldB, u"Zmeneno"_s}, {s.A, s.B, QDateTime::currentDateTime()}, where));
         progress.Count();
     }
 }
@@ -221,7 +223,7 @@ void TdmM::MaintRecalcMzdy(admin::TUdrzbaItem* item)
         TStepCounter progress(item, caption, int(wages.size()));
         // The employee's name parts, read once per employee.
         QHash<QString, QVariantList> names;
-        for (const TWageKey& w : wages) {
+        const auto recalc = [&](const TWageKey& w) {
             const SqlBuilder byKey = SqlBuilder::equals({u"Klic"_s}, {w.Klic});
             // The totals of the detail rows and the employee's name.
             QStringList fields;
@@ -232,8 +234,8 @@ void TdmM::MaintRecalcMzdy(admin::TUdrzbaItem* item)
             }
             auto name = names.find(w.Prac);
             if (name == names.end())
-                name = names.insert(w.Prac, {GetZamestKrestniJmeno(company, w.Prac),
-                                             GetZamestPrijmeni(company, w.Prac), GetZamestTitul(company, w.Prac)});
+                name = names.insert(w.Prac, {GetZamestKrestniJmeno(company, w.Prac), GetZamestPrijmeni(company, w.Prac),
+                                             GetZamestTitul(company, w.Prac)});
             fields << u"KrestniJmeno"_s << u"Prijmeni"_s << u"Titul"_s;
             values << *name;
             company.exec(SqlBuilder::update(mzdy, fields, values, byKey));
@@ -246,8 +248,19 @@ void TdmM::MaintRecalcMzdy(admin::TUdrzbaItem* item)
                                              r.CaDobirka, r.CaZaklDanSn, mzOb.isValid() ? QVariant(mzOb) : QVariant()},
                                             byKey));
             progress.Count();
-        }
+        };
+        // A main wage's figures read the concurrent totals of its secondary
+        // wages: the secondary wages are computed first (with the totals
+        // their stored figures give), then the totals, then every other
+        // wage, so that no wage keeps figures of stale totals.
         UpdateAllPPSTotals(company, mzdy);
+        for (const TWageKey& w : wages)
+            if (w.PPSKlicMzdy != 0)
+                recalc(w);
+        UpdateAllPPSTotals(company, mzdy);
+        for (const TWageKey& w : wages)
+            if (w.PPSKlicMzdy == 0)
+                recalc(w);
     });
     ClearMzdaKontext();
 }
@@ -284,8 +297,8 @@ void TdmM::UpdateAllPPSTotals(db::Database& company, const QString& mzdy)
     }
     company.exec(SqlBuilder::update(mzdy, fields, zeros));
     for (const TGroup& g : groups)
-        company.exec(SqlBuilder::update(mzdy, fields, g.Sums,
-                                        SqlBuilder::equals({u"Klic"_s, u"Rok"_s, u"Mesic"_s}, {g.Klic, g.Rok, g.Mesic})));
+        company.exec(SqlBuilder::update(
+            mzdy, fields, g.Sums, SqlBuilder::equals({u"Klic"_s, u"Rok"_s, u"Mesic"_s}, {g.Klic, g.Rok, g.Mesic})));
 }
 
 void TdmM::MaintRecalcRocVz(admin::TUdrzbaItem* item)
@@ -303,8 +316,9 @@ void TdmM::MaintRecalcRocVz(admin::TUdrzbaItem* item)
         q.raw(u", 0) <> 0 group by "_s).identList({u"Prac"_s, u"Rok"_s});
         const std::vector<TYearSums> sums = ReadYearSums(company, q);
         TStepCounter progress(item, u"Přepočet ročních vyměřovacích základů"_s, int(sums.size()));
-        WriteYearSums(company, rocVz, u"ZaklZP"_s, u"ZaklSP"_s, sums,
-                      [this](const QString& prac, int rok) { AppendRocniZakladyRow(prac, rok); }, progress);
+        WriteYearSums(
+            company, rocVz, u"ZaklZP"_s, u"ZaklSP"_s, sums,
+            [this](const QString& prac, int rok) { AppendRocniZakladyRow(prac, rok); }, progress);
     });
     if (taZa2RocVz.Active() && taZa2RocVz.State() == TDataSetState::dsBrowse)
         taZa2RocVz.Refresh();
@@ -321,7 +335,7 @@ void TdmM::MaintRecalcDovol(admin::TUdrzbaItem* item)
         // wages: "D" taken, "P" paid out.
         SqlBuilder q;
         q.raw(u"select w."_s).ident(u"Prac"_s).raw(u", w."_s).ident(u"Rok"_s);
-        for (const QString typ : {u"D"_s, u"P"_s}) {
+        for (const QString& typ : {u"D"_s, u"P"_s}) {
             q.raw(u", sum(case when trim(n."_s).ident(u"TypSkladby"_s).raw(u") = "_s).value(typ);
             q.raw(u" then coalesce(n."_s).ident(u"Dny"_s).raw(u", 0) else 0 end)"_s);
         }
@@ -331,8 +345,9 @@ void TdmM::MaintRecalcDovol(admin::TUdrzbaItem* item)
         q.ident(u"Prac"_s).raw(u", w."_s).ident(u"Rok"_s);
         const std::vector<TYearSums> sums = ReadYearSums(company, q);
         TStepCounter progress(item, u"Přepočet dovolené"_s, int(sums.size()));
-        WriteYearSums(company, dovol, u"Vybrana"_s, u"Proplacena"_s, sums,
-                      [this](const QString& prac, int rok) { AppendDovolenaRok(prac, rok); }, progress);
+        WriteYearSums(
+            company, dovol, u"Vybrana"_s, u"Proplacena"_s, sums,
+            [this](const QString& prac, int rok) { AppendDovolenaRok(prac, rok); }, progress);
     });
     if (taZa2Dovol.Active() && taZa2Dovol.State() == TDataSetState::dsBrowse)
         taZa2Dovol.Refresh();

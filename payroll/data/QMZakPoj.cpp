@@ -3,6 +3,10 @@
 #include "payroll/data/QMZakPoj.h"
 
 #include "data/DataModUtils.h"
+#include "data/QAccessEntities.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FDateUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/FRounding.h"
@@ -17,6 +21,7 @@
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepRun.h"
 
+#include <QDateTime>
 #include <QDir>
 
 #include <algorithm>
@@ -32,17 +37,17 @@ double ComputeZakPojistne(int order, int way, double base, double rate, double m
     const double x = base * rate / 1000.0;
     double rounded = x;
     switch (way) {
-    case 0:
-        rounded = RoundDownEx(order, x);
-        break;
-    case 1:
-        rounded = RoundEx(order, x);
-        break;
-    case 2:
-        rounded = RoundUpEx(order, x);
-        break;
-    default:
-        break;
+        case 0:
+            rounded = RoundDownEx(order, x);
+            break;
+        case 1:
+            rounded = RoundEx(order, x);
+            break;
+        case 2:
+            rounded = RoundUpEx(order, x);
+            break;
+        default:
+            break;
     }
     return std::max(rounded, minimum);
 }
@@ -66,44 +71,44 @@ double ComputeZakPojZaklad(db::Database& company, const QDate& from, const QDate
 QString ZakPojZaokrText(int order)
 {
     switch (order) {
-    case 0:
-        return u"koruny"_s;
-    case 1:
-        return u"desetikoruny"_s;
-    case 2:
-        return u"stokoruny"_s;
-    case -2:
-        return u"haléře"_s;
-    case -1:
-        return u"desetníky"_s;
-    default:
-        return {};
+        case 0:
+            return u"koruny"_s;
+        case 1:
+            return u"desetikoruny"_s;
+        case 2:
+            return u"stokoruny"_s;
+        case -2:
+            return u"haléře"_s;
+        case -1:
+            return u"desetníky"_s;
+        default:
+            return {};
     }
 }
 
 QString ZakPojZpusobZaokrText(int way)
 {
     switch (way) {
-    case 0:
-        return u"dolů"_s;
-    case 1:
-        return u"aritmeticky"_s;
-    case 2:
-        return u"nahoru"_s;
-    default:
-        return {};
+        case 0:
+            return u"dolů"_s;
+        case 1:
+            return u"aritmeticky"_s;
+        case 2:
+            return u"nahoru"_s;
+        default:
+            return {};
     }
 }
 
 int ZakPojComputationWay(int storedWay)
 {
     switch (storedWay) {
-    case 1:
-        return 1;
-    case 2:
-        return 0;
-    default:
-        return 2;
+        case 1:
+            return 1;
+        case 2:
+            return 0;
+        default:
+            return 2;
     }
 }
 
@@ -129,10 +134,10 @@ TZakPojVypocet ComputeZakPoj(db::Database& company, const QDate& from, const QDa
 const std::vector<db::FieldDef>& ZakPojColumns()
 {
     static const std::vector<db::FieldDef> columns = {
-        {u"Zaklad"_s, FieldType::Float, 1},         {u"SazbaPoj"_s, FieldType::Float, 1},
-        {u"Pojistne"_s, FieldType::Float, 1},       {u"MinPojistne"_s, FieldType::Float, 1},
+        {u"Zaklad"_s, FieldType::Float, 1},          {u"SazbaPoj"_s, FieldType::Float, 1},
+        {u"Pojistne"_s, FieldType::Float, 1},        {u"MinPojistne"_s, FieldType::Float, 1},
         {u"ZaokrouhleniM"_s, FieldType::String, 40}, {u"ZpusZaokr"_s, FieldType::String, 40},
-        {u"DatumOd"_s, FieldType::Date, 1},         {u"DatumDo"_s, FieldType::Date, 1},
+        {u"DatumOd"_s, FieldType::Date, 1},          {u"DatumDo"_s, FieldType::Date, 1},
     };
     return columns;
 }
@@ -145,10 +150,10 @@ void FillZakPojTable(db::Database& work, const TZakPojVypocet& v)
     QStringList fields;
     for (const db::FieldDef& f : ZakPojColumns())
         fields << f.name;
-    work.exec(SqlBuilder::insert(work.requireTable(name), fields,
-                                 {v.Zaklad, v.Sazba, v.Pojistne, v.MinPojistne, ZakPojZaokrText(v.Zaokrouhleni),
-                                  ZakPojZpusobZaokrText(v.Zpusob), v.Od.isValid() ? QVariant(v.Od) : QVariant(),
-                                  v.Do.isValid() ? QVariant(v.Do) : QVariant()}));
+    work.exec(SqlBuilder::insert(
+        work.requireTable(name), fields,
+        {v.Zaklad, v.Sazba, v.Pojistne, v.MinPojistne, ZakPojZaokrText(v.Zaokrouhleni), ZakPojZpusobZaokrText(v.Zpusob),
+         v.Od.isValid() ? QVariant(v.Od) : QVariant(), v.Do.isValid() ? QVariant(v.Do) : QVariant()}));
     unit.commit();
 }
 
@@ -181,11 +186,26 @@ QString ZakPojRepeatQuestion(const QDate& from, const QDate& to)
            "další závazek?"_s.arg(CzechDateText(from), CzechDateText(to));
 }
 
+namespace {
+
+// The run right of the statutory insurance; the refusal names it.
+dataset::TRefusal ZakPojRightMissing()
+{
+    if (data::CurrentUser && data::CurrentUser->HasRight(data::EntityZakonnePojisteni, data::RightPouzit))
+        return {};
+    return data::TBoUser::RightRefusal(data::RightPouzit, data::EntityZakonnePojisteni);
+}
+
+}  // namespace
+
 bool TransferZakPoj(TdmM& module, documents::TdmC& documents, const TZakPojVypocet& v, bool transferredHere,
                     const QDate& today)
 {
-    const dataset::TField* last =
-        module.taMParZpr.Active() ? module.taMParZpr.FindField(u"LastZakPoj"_s) : nullptr;
+    if (const dataset::TRefusal refused = ZakPojRightMissing()) {
+        MsgBoxError(u"Zákonné pojištění"_s, refused.Message());
+        return false;
+    }
+    const dataset::TField* last = module.taMParZpr.Active() ? module.taMParZpr.FindField(u"LastZakPoj"_s) : nullptr;
     const QDate lastZakPoj = last ? last->AsDate() : QDate();
     if (ZakPojPeriodHandedOver(v.Do, lastZakPoj, transferredHere) &&
         MsgBoxQuestion(u"Zákonné pojištění"_s, ZakPojRepeatQuestion(v.Od, v.Do), MB_YESNO | MB_DEFBUTTON2) != IDYES)
@@ -195,11 +215,15 @@ bool TransferZakPoj(TdmM& module, documents::TdmC& documents, const TZakPojVypoc
 
 void StoreLastZakPoj(TdmM& module, const QDate& periodEnd)
 {
+    // The stamp of the run is the run's, not a change of the settings: it
+    // needs the run right only.
+    ZakPojRightMissing().RaiseIfRefused();
+    db::Database& company = module.SharedDb();
+    company.exec(SqlBuilder::update(company.requireTable(module.taMParZpr.TableName()), {u"LastZakPoj"_s, u"Zmeneno"_s},
+                                    {periodEnd, QDateTime::currentDateTime()}));
     TFTable& par = module.taMParZpr;
-    if (par.State() == dataset::TDataSetState::dsBrowse)
-        par.Edit();
-    par.FieldByName(u"LastZakPoj"_s)->SetValue(periodEnd);
-    data::PostWithoutConfirmation(par);
+    if (par.Active() && par.State() == dataset::TDataSetState::dsBrowse)
+        par.Refresh();
 }
 
 }  // namespace pelorn::payroll

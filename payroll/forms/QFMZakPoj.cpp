@@ -16,7 +16,6 @@
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepPrint.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,9 +59,9 @@ TFEdit* AmountEdit(QWidget* parent, const QString& name)
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::ClickFocus);
     edit->setFixedWidth(120);
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, QApplication::palette().color(QPalette::Button));
-    edit->setPalette(palette);
+    // The edit sets its own palette with every value; the sheet keeps the
+    // grey whatever it shows.
+    edit->setStyleSheet(u"background-color: palette(button)"_s);
     return edit;
 }
 
@@ -101,9 +100,11 @@ TfmMZakPoj::TfmMZakPoj(QWidget* parent) : TfmAbsMdiPruv(parent)
     Obdobi->setObjectName(u"Obdobi"_s);
     {
         auto* layout = new QVBoxLayout(Obdobi);
-        auto* title = new QLabel(u"Zadejte období, za které chcete vypočítat zákonné pojištění odpovědnosti "
-                                 "zaměstnavatele\nza škodu při pracovním úrazu nebo nemoci z povolání."_s,
-                                 Obdobi);
+        auto* title = new QLabel(
+            u"Zadejte období, za které chcete vypočítat zákonné pojištění odpovědnosti "
+            "zaměstnavatele za škodu při pracovním úrazu nebo nemoci z povolání."_s,
+            Obdobi);
+        title->setWordWrap(true);
         layout->addWidget(title);
         auto* dates = new QHBoxLayout;
         feDatumOd = DateEdit(Obdobi, u"feDatumOd"_s);
@@ -134,8 +135,7 @@ TfmMZakPoj::TfmMZakPoj(QWidget* parent) : TfmAbsMdiPruv(parent)
         rate->addStretch();
         layout->addLayout(rate);
         auto* groups = new QHBoxLayout;
-        rgZaokrouhleni = RadioGroup(Obdobi, u"rgZaokrouhleni"_s, u"Zaokrouhlení zákonného pojištění"_s,
-                                    u"ZakPojZaok"_s,
+        rgZaokrouhleni = RadioGroup(Obdobi, u"rgZaokrouhleni"_s, u"Zaokrouhlení zákonného pojištění"_s, u"ZakPojZaok"_s,
                                     {u"na setiny (0,01)"_s, u"na desetiny (0,1)"_s, u"na jednotky (1)"_s},
                                     {u"-2"_s, u"-1"_s, u"0"_s});
         rgZpusob = RadioGroup(Obdobi, u"rgZpusob"_s, u"Způsob zaokrouhlení"_s, u"ZakPojZpZaok"_s,
@@ -187,6 +187,7 @@ TfmMZakPoj::TfmMZakPoj(QWidget* parent) : TfmAbsMdiPruv(parent)
         connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     }
     nbPages->addWidget(Vyber);
+    resize(560, 340);
 }
 
 TfmMZakPoj::~TfmMZakPoj() = default;
@@ -207,6 +208,9 @@ void TfmMZakPoj::StartWizard()
     feDatumOd->SetAsDate(from);
     feDatumDo->SetAsDate(to);
     TfmAbsMdiPruv::StartWizard();
+    // The start counts one page; this wizard has two.
+    LastPage = 1;
+    UpdateButtons();
 }
 
 void TfmMZakPoj::ShowCurrentPage() { nbPages->setCurrentIndex(PageIndex); }
@@ -244,10 +248,9 @@ bool TfmMZakPoj::Compute()
         par.UpdateRecord();
         if (par.State() == dataset::TDataSetState::dsEdit || par.State() == dataset::TDataSetState::dsInsert)
             data::PostWithoutConfirmation(par);
-        m_result = ComputeZakPoj(dmM->SharedDb(), feDatumOd->AsDate(), feDatumDo->AsDate(),
-                                 par.FieldByName(u"ZakPojSazba"_s)->AsFloat(),
-                                 par.FieldByName(u"ZakPojZaok"_s)->AsInteger(),
-                                 par.FieldByName(u"ZakPojZpZaok"_s)->AsInteger());
+        m_result = ComputeZakPoj(
+            dmM->SharedDb(), feDatumOd->AsDate(), feDatumDo->AsDate(), par.FieldByName(u"ZakPojSazba"_s)->AsFloat(),
+            par.FieldByName(u"ZakPojZaok"_s)->AsInteger(), par.FieldByName(u"ZakPojZpZaok"_s)->AsInteger());
     } catch (const dataset::EAbort&) {
         return false;
     } catch (const std::exception& e) {

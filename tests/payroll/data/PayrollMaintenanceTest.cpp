@@ -75,6 +75,8 @@ protected:
         Insert(u"MNAHR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Prac"_s, u"Rok"_s, u"TypSkladby"_s, u"Dny"_s},
                {9, 1, u"NOV1"_s, 2008, u"D"_s, 1.5});
         Update(u"MSLOZKY.DB"_s, {u"Klic"_s}, {1}, {u"Celkem"_s}, {1500.0});
+        AddWageDetail(u"MSLOZKY.DB"_s, 3, 5, u"NOV1"_s);
+        Update(u"MSLOZKY.DB"_s, {u"Klic"_s}, {3}, {u"Celkem"_s}, {6000.0});
         // The damage: stored totals, names, concurrent totals, leave and
         // bases that no longer follow the rows; a leave year and a
         // yearly-bases row missing.
@@ -99,8 +101,10 @@ protected:
         QStringList rows;
         while (st.next()) {
             QStringList values;
+            // The time of the change is not part of the data compared.
             for (int c = 0; c < st.columnCount(); ++c)
-                values << st.value(c).toString();
+                if (st.columnName(c).compare(u"Zmeneno"_s, Qt::CaseInsensitive) != 0)
+                    values << st.value(c).toString();
             rows << values.join(u'|');
         }
         return rows;
@@ -141,9 +145,9 @@ TEST_P(PayrollMaintenance, RepairsTheTotalsTheLeaveAndTheYearlyBases)
     MaintenanceItem item;
     Run(item);
     EXPECT_TRUE(item.Errors.isEmpty()) << item.Errors.join(u'\n').toStdString();
-    EXPECT_EQ(item.Steps, (QStringList{u"Inicializace tabulek mezd"_s, u"Přepočet měsíčních mezd"_s,
-                                       u"Přepočet dovolené"_s, u"Přepočet ročních vyměřovacích základů"_s,
-                                       u"Ukončení údržby mezd"_s}));
+    EXPECT_EQ(item.Steps,
+              (QStringList{u"Inicializace tabulek mezd"_s, u"Přepočet měsíčních mezd"_s, u"Přepočet dovolené"_s,
+                           u"Přepočet ročních vyměřovacích základů"_s, u"Ukončení údržby mezd"_s}));
 
     // The wage's totals follow its detail rows and its name the employee.
     EXPECT_DOUBLE_EQ(Value(u"MMZDY.DB"_s, {u"Klic"_s}, {1}, u"Slozky"_s).toDouble(), 1500.0);
@@ -153,9 +157,9 @@ TEST_P(PayrollMaintenance, RepairsTheTotalsTheLeaveAndTheYearlyBases)
     TFTable& mzdy = m_payroll->taMzdy;
     mzdy.Refresh();
     for (mzdy.First(); !mzdy.Eof(); mzdy.Next())
-        for (const auto& [stored, shown] : {std::pair{u"HrubaMzda"_s, u"CaHrubaMzda"_s},
-                                            std::pair{u"CistaMzda"_s, u"CaCistaMzda"_s},
-                                            std::pair{u"Dobirka"_s, u"CaDobirka"_s}})
+        for (const auto& [stored, shown] :
+             {std::pair{u"HrubaMzda"_s, u"CaHrubaMzda"_s}, std::pair{u"CistaMzda"_s, u"CaCistaMzda"_s},
+              std::pair{u"Dobirka"_s, u"CaDobirka"_s}})
             EXPECT_DOUBLE_EQ(RoundEx(-2, mzdy.FieldByName(stored)->AsFloat()),
                              RoundEx(-2, mzdy.FieldByName(shown)->AsFloat()))
                 << stored.toStdString() << " of wage " << mzdy.FieldByName(u"Klic"_s)->AsInteger();
@@ -178,8 +182,8 @@ TEST_P(PayrollMaintenance, RepairsTheTotalsTheLeaveAndTheYearlyBases)
     // is made, a year without wages holds 0.
     for (const QString& prac : {u"NOV1"_s, u"NOV2"_s})
         for (const QString& field : {u"ZaklZP"_s, u"ZaklSP"_s})
-            EXPECT_DOUBLE_EQ(
-                Value(u"MROCVZ.DB"_s, {u"Prac"_s, u"Rok"_s}, {prac, 2008}, field).toDouble(), Sum(field, prac, 2008))
+            EXPECT_DOUBLE_EQ(Value(u"MROCVZ.DB"_s, {u"Prac"_s, u"Rok"_s}, {prac, 2008}, field).toDouble(),
+                             Sum(field, prac, 2008))
                 << prac.toStdString() << " " << field.toStdString();
     EXPECT_DOUBLE_EQ(Value(u"MROCVZ.DB"_s, {u"Prac"_s, u"Rok"_s}, {u"O'BRIEN"_s, 2008}, u"ZaklSP"_s).toDouble(), 0.0);
 
@@ -198,7 +202,7 @@ TEST_P(PayrollMaintenance, RepairsTheTotalsTheLeaveAndTheYearlyBases)
     const QStringList repaired = PayrollTables();
     MaintenanceItem again;
     Run(again);
-    EXPECT_EQ(PayrollTables(), repaired);
+    EXPECT_EQ(PayrollTables().join(u'\n').toStdString(), repaired.join(u'\n').toStdString());
 }
 
 // A cancel in the middle of any step leaves the wages, the leave and the
@@ -218,10 +222,11 @@ TEST_P(PayrollMaintenance, ACancelLeavesTheStepsTablesAsTheyWere)
             m_payroll->MaintRecalcDovol(&item);
         else
             m_payroll->MaintRecalcRocVz(&item);
-        EXPECT_EQ(PayrollTables(), before) << step.toStdString();
+        EXPECT_EQ(PayrollTables().join(u'\n').toStdString(), before.join(u'\n').toStdString()) << step.toStdString();
         EXPECT_TRUE(item.Errors.isEmpty()) << item.Errors.join(u'\n').toStdString();
-        if (step == u"Přepočet měsíčních mezd"_s)
+        if (step == u"Přepočet měsíčních mezd"_s) {
             EXPECT_FALSE(item.Steps.contains(u"Přepočet dovolené"_s));
+        }
     }
 }
 
@@ -229,22 +234,21 @@ TEST_P(PayrollMaintenance, ACancelLeavesTheStepsTablesAsTheyWere)
 // row's line names its employee, its number and the detail's caption.
 TEST_P(PayrollMaintenance, TheCheckLabelsTheRowsItReports)
 {
-    Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"NOV1"_s, u"Dobré"_s});
-    Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"NOV1"_s, u"Chybné"_s});
+    Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"NOV1"_s, u"Eva"_s});
+    Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"NOV1"_s, u"Adam"_s});
     m_payroll->taZa2Deti.Refresh();
     for (TFTable* t : m_payroll->Tables())
         m_payroll->SetRecordCheck(*t, {});
     m_payroll->SetRecordCheck(m_payroll->taZa2Deti,
                               [](dataset::TDataSet& ds, data::TCheckList& errors, data::TCheckList& warnings) {
-                                  if (ds.FieldByName(u"Jmeno"_s)->AsString() == u"Chybné"_s)
+                                  if (ds.FieldByName(u"Jmeno"_s)->AsString() == u"Adam"_s)
                                       errors.Add(u"Chybí rodné číslo."_s);
                                   else
                                       warnings.Add(u"Jen varování."_s);
                               });
-    m_payroll->SetRecordCheck(m_payroll->taStav,
-                              [](dataset::TDataSet&, data::TCheckList& errors, data::TCheckList&) {
-                                  errors.Add(u"chybný stav"_s);
-                              });
+    m_payroll->SetRecordCheck(m_payroll->taStav, [](dataset::TDataSet&, data::TCheckList& errors, data::TCheckList&) {
+        errors.Add(u"chybný stav"_s);
+    });
     Insert(u"MSTAV.DB"_s, {u"Stav"_s, u"Nazev"_s}, {u"X"_s, u"Chybný"_s});
     MaintenanceItem item;
     item.Options.CheckRecords = true;
@@ -255,9 +259,13 @@ TEST_P(PayrollMaintenance, TheCheckLabelsTheRowsItReports)
                                    u"Pracoviště - kontrola chyb"_s, u"Rodinné stavy - kontrola chyb"_s,
                                    u"Zaměstnanci - kontrola chyb"_s, u"Mzdy - kontrola chyb"_s}));
     EXPECT_EQ(item.Steps.last(), u"Ukončení údržby mezd"_s);
-    EXPECT_EQ(item.Critical, (QStringList{u"Rodinné stavy - kontrola chyb: X: chybný stav"_s,
-                                          u"Zaměstnanci - kontrola chyb: Novák Jan(1) Děti: Chybí rodné číslo."_s}));
-    EXPECT_EQ(item.Warnings, QStringList{u"Zaměstnanci - kontrola chyb: Novák Jan(2) Děti: Jen varování."_s});
+    EXPECT_EQ(item.Critical.join(u'\n').toStdString(),
+              QStringList({u"Rodinné stavy - kontrola chyb: X: chybný stav"_s,
+                           u"Zaměstnanci - kontrola chyb: Novák Jan(1) Děti: Chybí rodné číslo."_s})
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_EQ(item.Warnings.join(u'\n').toStdString(),
+              u"Zaměstnanci - kontrola chyb: Novák Jan(2) Děti: Jen varování."_s.toStdString());
     for (TFTable* t : m_payroll->Tables())
         m_payroll->SetRecordCheck(*t, {});
 }

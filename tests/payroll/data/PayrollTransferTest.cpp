@@ -138,13 +138,17 @@ private:
 TEST_P(PayrollTransfer, ASecondPayableOfAPeriodAsksFirst)
 {
     SetFirma({u"Mena"_s}, {u"Kč"_s});
+    for (int right : {data::RightFull, data::RightPouzit})
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, data::EntityZakonnePojisteni, true, right);
     TZakPojVypocet v;
     v.Od = QDate(2008, 1, 1);
     v.Do = QDate(2008, 3, 31);
     v.Pojistne = 6173;
     const QString question = ZakPojRepeatQuestion(v.Od, v.Do);
-    EXPECT_EQ(question, u"Zákonné pojištění za období 1.1.2008 až 31.3.2008 již bylo převedeno do pohledávek a "
-                        "závazků. Chcete vytvořit další závazek?"_s);
+    EXPECT_EQ(question,
+              u"Zákonné pojištění za období 1.1.2008 až 31.3.2008 již bylo převedeno do pohledávek a "
+              "závazků. Chcete vytvořit další závazek?"_s);
     ASSERT_TRUE(TransferZakPoj(*m_payroll, *m_documents, v, false, QDate(2008, 4, 10)))
         << m_boxes.texts.join(u'\n').toStdString();
     EXPECT_FALSE(m_boxes.texts.contains(question));
@@ -157,8 +161,7 @@ TEST_P(PayrollTransfer, ASecondPayableOfAPeriodAsksFirst)
 
     // Another run stored the period's end: asked again, Yes makes a payable.
     StoreLastZakPoj(*m_payroll, v.Do);
-    EXPECT_EQ(Scalar(u"select \"LastZakPoj\" from %1"_s.arg(m_shared->requireTable(u"MPARZPR.DB"_s))).toDate(),
-              v.Do);
+    EXPECT_EQ(Scalar(u"select \"LastZakPoj\" from %1"_s.arg(m_shared->requireTable(u"MPARZPR.DB"_s))).toDate(), v.Do);
     {
         YesBoxes yes;
         EXPECT_TRUE(TransferZakPoj(*m_payroll, *m_documents, v, false, QDate(2008, 4, 10)));

@@ -33,18 +33,18 @@ TEST(ZakPojPremium, RoundsByOrderAndWayAndKeepsTheMinimum)
         double Premium;
     };
     const Case cases[] = {
-        {1234567, 5.0, 0, 2, 6173},       // up
-        {1234567, 5.0, 0, 0, 6172},       // down
-        {1234567, 5.0, 0, 1, 6173},       // arithmetically
-        {1234567, 5.0, -2, 2, 6172.84},   // up to hundredths
-        {1234567, 5.0, -1, 0, 6172.8},    // down to tenths
-        {1234567, 5.0, 1, 2, 6180},       // up to tens
-        {1234567, 5.0, 2, 1, 6200},       // arithmetically to hundreds
-        {1234567, 5.0, 0, 7, 6172.835},   // an unknown way leaves it unrounded
-        {1200000, 5.0, 0, 2, 6000},       // a whole multiple is not raised
-        {10000, 5.0, 0, 2, 100},          // 50 is below the minimum
-        {0, 5.0, 0, 2, 100},              // no wages
-        {20000, 5.0, 0, 2, 100},          // exactly the minimum
+        {1234567, 5.0, 0, 2, 6173},      // up
+        {1234567, 5.0, 0, 0, 6172},      // down
+        {1234567, 5.0, 0, 1, 6173},      // arithmetically
+        {1234567, 5.0, -2, 2, 6172.84},  // up to hundredths
+        {1234567, 5.0, -1, 0, 6172.8},   // down to tenths
+        {1234567, 5.0, 1, 2, 6180},      // up to tens
+        {1234567, 5.0, 2, 1, 6200},      // arithmetically to hundreds
+        {1234567, 5.0, 0, 7, 6172.835},  // an unknown way leaves it unrounded
+        {1200000, 5.0, 0, 2, 6000},      // a whole multiple is not raised
+        {10000, 5.0, 0, 2, 100},         // 50 is below the minimum
+        {0, 5.0, 0, 2, 100},             // no wages
+        {20000, 5.0, 0, 2, 100},         // exactly the minimum
     };
     for (const Case& c : cases)
         EXPECT_NEAR(ComputeZakPojistne(c.Order, c.Way, c.Base, c.Rate, kZakPojMinimum), c.Premium, 1e-9)
@@ -54,24 +54,23 @@ TEST(ZakPojPremium, RoundsByOrderAndWayAndKeepsTheMinimum)
 TEST(ZakPojPremium, TheStoredWayAndTheTexts)
 {
     // Stored 0 "nahoru", 1 "aritmeticky", 2 "dolů"; any other rounds up.
-    for (const auto& [stored, way] : {std::pair{0, 2}, std::pair{1, 1}, std::pair{2, 0}, std::pair{3, 2},
-                                      std::pair{-1, 2}})
+    for (const auto& [stored, way] :
+         {std::pair{0, 2}, std::pair{1, 1}, std::pair{2, 0}, std::pair{3, 2}, std::pair{-1, 2}})
         EXPECT_EQ(ZakPojComputationWay(stored), way) << stored;
-    for (const auto& [order, text] : {std::pair{0, u"koruny"_s}, std::pair{1, u"desetikoruny"_s},
-                                      std::pair{2, u"stokoruny"_s}, std::pair{-2, u"haléře"_s},
-                                      std::pair{-1, u"desetníky"_s}, std::pair{3, QString()}})
+    for (const auto& [order, text] :
+         {std::pair{0, u"koruny"_s}, std::pair{1, u"desetikoruny"_s}, std::pair{2, u"stokoruny"_s},
+          std::pair{-2, u"haléře"_s}, std::pair{-1, u"desetníky"_s}, std::pair{3, QString()}})
         EXPECT_EQ(ZakPojZaokrText(order), text) << order;
-    for (const auto& [way, text] : {std::pair{0, u"dolů"_s}, std::pair{1, u"aritmeticky"_s},
-                                    std::pair{2, u"nahoru"_s}, std::pair{3, QString()}})
+    for (const auto& [way, text] :
+         {std::pair{0, u"dolů"_s}, std::pair{1, u"aritmeticky"_s}, std::pair{2, u"nahoru"_s}, std::pair{3, QString()}})
         EXPECT_EQ(ZakPojZpusobZaokrText(way), text) << way;
 }
 
 TEST(ZakPojPremium, TheProposedPeriodIsThePreviousQuarter)
 {
-    for (const auto& [today, from, to] :
-         {std::tuple{QDate(2009, 3, 20), QDate(2008, 10, 1), QDate(2008, 12, 31)},
-          std::tuple{QDate(2008, 4, 1), QDate(2008, 1, 1), QDate(2008, 3, 31)},
-          std::tuple{QDate(2008, 12, 31), QDate(2008, 7, 1), QDate(2008, 9, 30)}}) {
+    for (const auto& [today, from, to] : {std::tuple{QDate(2009, 3, 20), QDate(2008, 10, 1), QDate(2008, 12, 31)},
+                                          std::tuple{QDate(2008, 4, 1), QDate(2008, 1, 1), QDate(2008, 3, 31)},
+                                          std::tuple{QDate(2008, 12, 31), QDate(2008, 7, 1), QDate(2008, 9, 30)}}) {
         QDate f, t;
         ProposedZakPojPeriod(today, f, t);
         EXPECT_EQ(f, from) << today.toString().toStdString();
@@ -146,9 +145,8 @@ TEST_P(ZakPojData, ThePrintTableHoldsOneComputationAndTheReportShowsIt)
         reports::qr::LayoutReport(t, reports::qr::test::Measurer(), sources);
     ASSERT_EQ(pages.size(), 1u);
     const QString text = pages.front().PlainText().replace(QChar(0x00A0), u' ');
-    for (const QString& expected :
-         {u"Výpočet zákonného pojištění"_s, u"1 234 567,00"_s, u"5,000"_s, u"6 172,84"_s, u"100,00"_s, u"haléře"_s,
-          u"nahoru"_s, u"01.01.2008"_s, u"31.03.2008"_s})
+    for (const QString& expected : {u"Výpočet zákonného pojištění"_s, u"1 234 567,00"_s, u"5,000"_s, u"6 172,84"_s,
+                                    u"100,00"_s, u"haléře"_s, u"nahoru"_s, u"01.01.2008"_s, u"31.03.2008"_s})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     report.EndPrepare();
     reports::SetReportsRootDir(QString());

@@ -42,7 +42,9 @@ protected:
             return;
         PrepareInsurancePayable();
         SetFirma({u"Mena"_s}, {u"Kč"_s});
-        data::CurrentUser->SetRight(data::FirmaAll, data::EntityZakonnePojisteni, true, data::RightFull);
+        for (int right : {data::RightFull, data::RightPouzit})
+            for (int firmaId : {data::FirmaAll, m_firma->ID()})
+                data::CurrentUser->SetRight(firmaId, data::EntityZakonnePojisteni, true, right);
         // The first quarter's bases sum to 1 234 567; the rate 5 per mille
         // rounded up to crowns.
         for (const auto& [klic, zaklSP] :
