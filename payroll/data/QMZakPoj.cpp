@@ -9,8 +9,9 @@
 #include "data/QboAccessRights.h"
 #include "foundation/FDateUtils.h"
 #include "foundation/FMsgBoxes.h"
-#include "foundation/FRounding.h"
 #include "payroll/data/DataModM.h"
+#include "payroll/data/QMFormulas.h"
+#include "payroll/data/QMFormulasDb.h"
 #include "payroll/data/QMShared.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
@@ -24,81 +25,11 @@
 #include <QDateTime>
 #include <QDir>
 
-#include <algorithm>
-
 namespace pelorn::payroll {
 
 using db::FieldType;
 using db::SqlBuilder;
 using namespace Qt::Literals::StringLiterals;
-
-double ComputeZakPojistne(int order, int way, double base, double rate, double minimum)
-{
-    const double x = base * rate / 1000.0;
-    double rounded = x;
-    switch (way) {
-        case 0:
-            rounded = RoundDownEx(order, x);
-            break;
-        case 1:
-            rounded = RoundEx(order, x);
-            break;
-        case 2:
-            rounded = RoundUpEx(order, x);
-            break;
-        default:
-            break;
-    }
-    return std::max(rounded, minimum);
-}
-
-double ComputeZakPojZaklad(db::Database& company, const QDate& from, const QDate& to)
-{
-    SqlBuilder q(u"select sum("_s);
-    q.ident(u"ZaklSP"_s).raw(u") from "_s).ident(company.requireTable(u"MMZDY.DB"_s));
-    SqlBuilder where;
-    if (from.isValid())
-        where.ident(u"MzOb"_s).raw(u" >= "_s).value(from);
-    if (from.isValid() && to.isValid())
-        where.raw(u" and "_s);
-    if (to.isValid())
-        where.ident(u"MzOb"_s).raw(u" <= "_s).value(to);
-    if (!where.isEmpty())
-        q.where(where);
-    return company.scalar(q).toDouble();
-}
-
-QString ZakPojZaokrText(int order)
-{
-    switch (order) {
-        case 0:
-            return u"koruny"_s;
-        case 1:
-            return u"desetikoruny"_s;
-        case 2:
-            return u"stokoruny"_s;
-        case -2:
-            return u"haléře"_s;
-        case -1:
-            return u"desetníky"_s;
-        default:
-            return {};
-    }
-}
-
-QString ZakPojZpusobZaokrText(int way)
-{
-    switch (way) {
-        case 0:
-            return u"dolů"_s;
-        case 1:
-            return u"aritmeticky"_s;
-        case 2:
-            return u"nahoru"_s;
-        default:
-            return {};
-    }
-}
 
 int ZakPojComputationWay(int storedWay)
 {
@@ -123,11 +54,11 @@ TZakPojVypocet ComputeZakPoj(db::Database& company, const QDate& from, const QDa
     TZakPojVypocet v;
     v.Od = from;
     v.Do = to;
-    v.Zaklad = ComputeZakPojZaklad(company, from, to);
+    v.Zaklad = SumZaklSPObdobi(company, from, to);
     v.Sazba = rate;
     v.Zaokrouhleni = order;
     v.Zpusob = ZakPojComputationWay(storedWay);
-    v.Pojistne = ComputeZakPojistne(order, v.Zpusob, v.Zaklad, rate, v.MinPojistne);
+    v.Pojistne = ComputeUrazovePojisteni(order, v.Zpusob, v.Zaklad, rate, v.MinPojistne);
     return v;
 }
 
@@ -150,10 +81,10 @@ void FillZakPojTable(db::Database& work, const TZakPojVypocet& v)
     QStringList fields;
     for (const db::FieldDef& f : ZakPojColumns())
         fields << f.name;
-    work.exec(SqlBuilder::insert(
-        work.requireTable(name), fields,
-        {v.Zaklad, v.Sazba, v.Pojistne, v.MinPojistne, ZakPojZaokrText(v.Zaokrouhleni), ZakPojZpusobZaokrText(v.Zpusob),
-         v.Od.isValid() ? QVariant(v.Od) : QVariant(), v.Do.isValid() ? QVariant(v.Do) : QVariant()}));
+    work.exec(SqlBuilder::insert(work.requireTable(name), fields,
+                                 {v.Zaklad, v.Sazba, v.Pojistne, v.MinPojistne, ZaokrouhleniRadText(v.Zaokrouhleni),
+                                  ZaokrouhleniTypText(v.Zpusob), v.Od.isValid() ? QVariant(v.Od) : QVariant(),
+                                  v.Do.isValid() ? QVariant(v.Do) : QVariant()}));
     unit.commit();
 }
 

@@ -30,19 +30,6 @@ class TdmM;
 // length.
 inline constexpr double kZakPojMinimum = 100.0;
 
-// Base × Rate / 1000 rounded to a multiple of 10^Order by Way (0 toward
-// zero, 1 halves away from zero, 2 away from zero, any other way not
-// rounded), then at least Minimum.
-double ComputeZakPojistne(int order, int way, double base, double rate, double minimum);
-// The sum of ZaklSP of every wage whose period date MzOb lies in From..To
-// (an invalid bound left out, no condition without both); 0 without wages.
-double ComputeZakPojZaklad(db::Database& company, const QDate& from, const QDate& to);
-// The texts of the rounding order (0 "koruny", 1 "desetikoruny", 2
-// "stokoruny", -2 "haléře", -1 "desetníky") and of the way as the
-// computation takes it (0 "dolů", 1 "aritmeticky", 2 "nahoru"); empty for
-// any other value.
-QString ZakPojZaokrText(int order);
-QString ZakPojZpusobZaokrText(int way);
 // The way of the computation for the way stored in the payroll parameters
 // (0 "nahoru", 1 "aritmeticky", 2 "dolů"): 0 gives 2, 1 stays, 2 gives 0,
 // any other value rounds up (2).
@@ -57,13 +44,15 @@ struct TZakPojVypocet {
     int Zaokrouhleni = 0;  // the order
     int Zpusob = 2;        // the way of the computation
 };
-// The premium of the period with the rate, the order and the stored way.
+// The premium of the period with the rate, the order and the stored way:
+// the base by SumZaklSPObdobi, the premium by ComputeUrazovePojisteni.
 TZakPojVypocet ComputeZakPoj(db::Database& company, const QDate& from, const QDate& to, double rate, int order,
                              int storedWay);
 
 // The print table "ZakPoj" of the report work database: made anew with its
 // columns (Zaklad, SazbaPoj, Pojistne, MinPojistne, ZaokrouhleniM,
-// ZpusZaokr, DatumOd, DatumDo) and the computation's one row by one bound
+// ZpusZaokr, DatumOd, DatumDo; the texts of the order and of the way of the
+// computation) and the computation's one row by one bound
 // insert, in one unit of work. An engine error passes to the caller and
 // leaves no row of an earlier computation behind.
 inline constexpr char kZakPojTable[] = "ZakPoj";

@@ -3,6 +3,7 @@
 // shipped report over it.
 #include "foundation/FRounding.h"
 #include "payroll/PayrollTestSupport.h"
+#include "payroll/data/QMFormulas.h"
 #include "payroll/data/QMZakPoj.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -23,47 +24,32 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// The premium of the worked examples: 1 234 567 at 5 per mille is
-// 6 172.835 before rounding.
-TEST(ZakPojPremium, RoundsByOrderAndWayAndKeepsTheMinimum)
+// The worked examples: 1 234 567 at 5 per mille is 6 172.835 before
+// rounding; the way stored in the parameters (0 "nahoru", 1 "aritmeticky",
+// 2 "dolů", any other value up) decides the rounding.
+TEST(ZakPojPremium, RoundsByTheStoredOrderAndWayAndKeepsTheMinimum)
 {
     struct Case {
-        double Base, Rate;
-        int Order, Way;
+        double Base;
+        int Order, StoredWay;
         double Premium;
     };
     const Case cases[] = {
-        {1234567, 5.0, 0, 2, 6173},      // up
-        {1234567, 5.0, 0, 0, 6172},      // down
-        {1234567, 5.0, 0, 1, 6173},      // arithmetically
-        {1234567, 5.0, -2, 2, 6172.84},  // up to hundredths
-        {1234567, 5.0, -1, 0, 6172.8},   // down to tenths
-        {1234567, 5.0, 1, 2, 6180},      // up to tens
-        {1234567, 5.0, 2, 1, 6200},      // arithmetically to hundreds
-        {1234567, 5.0, 0, 7, 6172.835},  // an unknown way leaves it unrounded
-        {1200000, 5.0, 0, 2, 6000},      // a whole multiple is not raised
-        {10000, 5.0, 0, 2, 100},         // 50 is below the minimum
-        {0, 5.0, 0, 2, 100},             // no wages
-        {20000, 5.0, 0, 2, 100},         // exactly the minimum
+        {1234567, 0, 0, 6173},      // up
+        {1234567, 0, 2, 6172},      // down
+        {1234567, 0, 1, 6173},      // arithmetically
+        {1234567, -2, 0, 6172.84},  // up to hundredths
+        {1234567, -1, 2, 6172.8},   // down to tenths
+        {1234567, 0, 7, 6173},      // a stored way outside 0-2 rounds up
+        {1234567, 0, -1, 6173},
+        {1200000, 0, 0, 6000},  // a whole multiple is not raised
+        {10000, 0, 0, 100},     // 50 is below the minimum
+        {0, 0, 0, 100},         // no wages
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(ComputeZakPojistne(c.Order, c.Way, c.Base, c.Rate, kZakPojMinimum), c.Premium, 1e-9)
-            << c.Base << " " << c.Order << " " << c.Way;
-}
-
-TEST(ZakPojPremium, TheStoredWayAndTheTexts)
-{
-    // Stored 0 "nahoru", 1 "aritmeticky", 2 "dolů"; any other rounds up.
-    for (const auto& [stored, way] :
-         {std::pair{0, 2}, std::pair{1, 1}, std::pair{2, 0}, std::pair{3, 2}, std::pair{-1, 2}})
-        EXPECT_EQ(ZakPojComputationWay(stored), way) << stored;
-    for (const auto& [order, text] :
-         {std::pair{0, u"koruny"_s}, std::pair{1, u"desetikoruny"_s}, std::pair{2, u"stokoruny"_s},
-          std::pair{-2, u"haléře"_s}, std::pair{-1, u"desetníky"_s}, std::pair{3, QString()}})
-        EXPECT_EQ(ZakPojZaokrText(order), text) << order;
-    for (const auto& [way, text] :
-         {std::pair{0, u"dolů"_s}, std::pair{1, u"aritmeticky"_s}, std::pair{2, u"nahoru"_s}, std::pair{3, QString()}})
-        EXPECT_EQ(ZakPojZpusobZaokrText(way), text) << way;
+        EXPECT_NEAR(ComputeUrazovePojisteni(c.Order, ZakPojComputationWay(c.StoredWay), c.Base, 5.0, kZakPojMinimum),
+                    c.Premium, 1e-9)
+            << c.Base << " " << c.Order << " " << c.StoredWay;
 }
 
 TEST(ZakPojPremium, TheProposedPeriodIsThePreviousQuarter)
@@ -96,11 +82,10 @@ protected:
 
 TEST_P(ZakPojData, TheBaseIsTheSumOfThePeriodsWages)
 {
-    EXPECT_DOUBLE_EQ(ComputeZakPojZaklad(*m_shared, QDate(2008, 1, 1), QDate(2008, 3, 31)), 1234567.0);
-    EXPECT_DOUBLE_EQ(ComputeZakPojZaklad(*m_shared, QDate(2008, 3, 1), QDate(2008, 3, 31)), 534566.5);
-    // A bound left out; both left out: every wage.
-    EXPECT_DOUBLE_EQ(ComputeZakPojZaklad(*m_shared, QDate(2008, 4, 1), QDate()), 99999.0);
-    EXPECT_DOUBLE_EQ(ComputeZakPojZaklad(*m_shared, QDate(), QDate()), 1334566.0);
+    const TZakPojVypocet q = ComputeZakPoj(*m_shared, QDate(2008, 1, 1), QDate(2008, 3, 31), 5.0, 0, 0);
+    EXPECT_DOUBLE_EQ(q.Zaklad, 1234567.0);
+    EXPECT_DOUBLE_EQ(q.Pojistne, 6173.0);
+    EXPECT_DOUBLE_EQ(ComputeZakPoj(*m_shared, QDate(2008, 3, 1), QDate(2008, 3, 31), 5.0, 0, 0).Zaklad, 534566.5);
     // A period without wages: base 0, the minimum premium.
     const TZakPojVypocet none = ComputeZakPoj(*m_shared, QDate(2007, 10, 1), QDate(2007, 12, 31), 5.0, 0, 0);
     EXPECT_DOUBLE_EQ(none.Zaklad, 0.0);
