@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace pelorn::payroll::test {
 namespace {
@@ -27,7 +28,11 @@ public:
     {
         OnStepBegin = [this](TUdrzbaItem&, const QString& caption) { m_caption = caption; };
         OnStepProgress = [this](TUdrzbaItem&, const QString& caption, const QString&, int) {
-            return caption == CancelIn && ++m_counted >= CancelAt;
+            if (caption != CancelIn || ++m_counted < CancelAt)
+                return false;
+            if (Fail)
+                throw std::runtime_error("Zápis byl odmítnut.");
+            return true;
         };
         OnStepEnd = [this](TUdrzbaItem&, const QStringList& warnings, const QStringList& errors,
                            const QStringList& critical, std::int64_t) {
@@ -40,8 +45,11 @@ public:
                 Critical << m_caption + u": "_s + line;
         };
     }
+    // The step and the count at which the run is cancelled, or fails when
+    // Fail is set.
     QString CancelIn;
     int CancelAt = 0;
+    bool Fail = false;
     QStringList Steps, Warnings, Errors, Critical;
 
 protected:
@@ -227,6 +235,26 @@ TEST_P(PayrollMaintenance, ACancelLeavesTheStepsTablesAsTheyWere)
         if (step == u"Přepočet měsíčních mezd"_s) {
             EXPECT_FALSE(item.Steps.contains(u"Přepočet dovolené"_s));
         }
+    }
+}
+
+// A failure in the middle of a step leaves that step's table as it was and
+// is reported; the steps after it still run.
+TEST_P(PayrollMaintenance, AFailureLeavesTheStepsTableAsItWas)
+{
+    for (const auto& [step, table, keys] :
+         {std::tuple{u"Přepočet měsíčních mezd"_s, u"MMZDY.DB"_s, u"\"Klic\""_s},
+          std::tuple{u"Přepočet dovolené"_s, u"MDOVOL.DB"_s, u"\"Prac\", \"Rok\""_s},
+          std::tuple{u"Přepočet ročních vyměřovacích základů"_s, u"MROCVZ.DB"_s, u"\"Prac\", \"Rok\""_s}}) {
+        const QStringList before = Rows(table, keys);
+        MaintenanceItem item;
+        item.CancelIn = step;
+        item.CancelAt = 2;
+        item.Fail = true;
+        Run(item);
+        EXPECT_EQ(Rows(table, keys).join(u'\n').toStdString(), before.join(u'\n').toStdString()) << step.toStdString();
+        EXPECT_EQ(item.Errors, QStringList{step + u": Zápis byl odmítnut."_s}) << item.Errors.join(u'\n').toStdString();
+        EXPECT_EQ(item.Steps.last(), u"Ukončení údržby mezd"_s);
     }
 }
 
