@@ -98,6 +98,26 @@ public:
         std::function<void(admin::TUdrzbaItem*)> RecalcWages, RecalcLeave, RecalcYearlyBases;
     };
     void SetMaintenanceSteps(TMaintenanceSteps steps);
+    // The module's own steps, each one unit of work that a cancel or a
+    // failure undoes whole. The wages: every wage's detail totals, the
+    // employee's name and the figures of its computation (gross and net
+    // wage, bonus, child credit, debt, pay-out, withholding base and the
+    // period's first day) stored, then the concurrent-employment totals of
+    // every main wage from one grouped query (whole crowns; 0 for a wage no
+    // other wage names). The leave and the yearly bases: the days taken and
+    // paid out of the compensations ("D", "P") and the bases ZaklZP and
+    // ZaklSP summed per employee and year of the wages, every other year 0,
+    // a missing year made (the leave year with Narok 20).
+    void MaintRecalcMzdy(admin::TUdrzbaItem* item);
+    void MaintRecalcDovol(admin::TUdrzbaItem* item);
+    void MaintRecalcRocVz(admin::TUdrzbaItem* item);
+    // The record checks of the payroll registers, the employees and the
+    // wages, each table a step "<caption> - kontrola chyb": a row's errors
+    // go to the step's critical errors and its warnings to the warnings,
+    // each led by the row's label (its label fields joined by blanks); a
+    // detail row's lines by the master's label, "(<number>)", a blank and
+    // the detail's caption.
+    void MaintCheckPayroll(admin::TUdrzbaItem* item);
     // Every row of each table whose record check is attached, checked by a
     // cursor of its own: its errors and warnings, each line led by the
     // table's label.
@@ -526,6 +546,13 @@ private:
     // follows and results written by its key in the unit under way.
     TMzdaVstup ReadStoredWage(int klic);
     void StoreWageResultsByKey(int klic, const TMzdaVstup& before);
+    // The maintenance's concurrent-employment totals of every wage and
+    // the check of one table with its detail tables.
+    void UpdateAllPPSTotals(db::Database& company, const QString& mzdy);
+    void CheckPayrollTable(admin::TUdrzbaItem* item, TFTable& table, const QString& caption,
+                           const QStringList& labelFields, const char16_t* detailLink, const char16_t* masterKey,
+                           const std::vector<std::pair<TFTable*, QString>>& details, QStringList& warnings,
+                           QStringList& critical);
     // The proposals the record's calculated fields show.
     TMzdaSledovane ShownProposals(const dataset::TDataSet& ds) const;
     void InstallZamestRecordRules();

@@ -17,6 +17,7 @@
 #include "payroll/forms/EMZamest.h"
 #include "payroll/forms/QMBulkDialogs.h"
 #include "payroll/forms/QFMParPages.h"
+#include "payroll/forms/QFMZakPoj.h"
 #include "platform/dataset/DataSetTypes.h"
 
 #include <functional>
@@ -191,6 +192,7 @@ void RegisterPayrollFormsCommands()
     TdmM::SetDiscrepancyView(ShowPayrollDiscrepancies);
     shell::RegisterMainCommand(u"miMUzav"_s, LockWagesFromMainMenu);
     shell::RegisterMainCommand(u"miMOtev"_s, UnlockWagesFromMainMenu);
+    shell::RegisterMainCommand(u"miMZakPoj"_s, [] { ShowMZakPojForm(); });
     RegisterPayrollSettingsPages();
 }
 
@@ -203,6 +205,7 @@ void UnregisterPayrollFormsCommands()
     TdmM::SetDiscrepancyView({});
     shell::RegisterMainCommand(u"miMUzav"_s, {});
     shell::RegisterMainCommand(u"miMOtev"_s, {});
+    shell::RegisterMainCommand(u"miMZakPoj"_s, {});
     UnregisterPayrollSettingsPages();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/db/Storage.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 
 #include <tuple>
@@ -150,6 +151,28 @@ void PayrollDocumentsTest::TearDown()
     data::SetCurrentFirma(nullptr);
     m_firma.reset();
     PayrollFilledTest::TearDown();
+}
+
+void PayrollDocumentsTest::PrepareInsurancePayable()
+{
+    Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"Nazev"_s, u"SmerPlatby"_s, u"Sloupec"_s},
+           {u"ZP"_s, u"Zákonné pojištění"_s, u"V"_s, u"18"_s});
+    Insert(u"LSLOUPCE.DB"_s, {u"Sloupec"_s, u"Typ"_s}, {u"18"_s, u"V"_s});
+    AddSeries(u"zm"_s, u"1"_s, u"PZ"_s);
+    Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"Celkem"_s},
+           {u"zm"_s, u"1"_s, u"zm1"_s, u"PZ"_s, 1.0});  // the series' next number is taken
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"KOOP"_s, u"Kooperativa"_s});
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"MPARUCT.DB"_s),
+        {u"Firma"_s, u"KonSym"_s, u"VarSym"_s, u"Druh"_s, u"Text"_s, u"BaUcet"_s, u"KodBanky"_s},
+        {u"KOOP"_s, u"3558"_s, u"123456"_s, u"ZP"_s, u"Zákonné pojištění"_s, u"19-2000145399"_s, QVariant()},
+        db::SqlBuilder::equals({u"ID"_s}, {3090})));
+    for (TFTable* t : {&m_ledger->taDruhy, &m_ledger->taSloupce, &m_ledger->taDoklRady})
+        t->Refresh();
+    for (int firmaId : {data::FirmaAll, m_firma->ID()})
+        data::CurrentUser->SetRight(firmaId, data::EntityPohledavkyZavazky, true, data::RightFull);
+    m_ledger->SetCheckPeriod(true);
+    m_ledger->SetPeriod(QDateTime(QDate(2008, 1, 1), QTime()), QDateTime(QDate(2008, 12, 31), QTime()));
 }
 
 void PayrollTest::AddWageDetail(const QString& table, int klic, int klicMzdy, const QString& prac)

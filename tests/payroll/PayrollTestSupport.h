@@ -106,6 +106,12 @@ protected:
     void MakeMoreSharedTables(db::Database& shared) override;
     void SetUp() override;
     void TearDown() override;
+    // What the payable of the statutory insurance needs: the kind "ZP" with
+    // its money-journal column, the series "zm" of the receivables and
+    // payables (its first number taken), the insurer "KOOP" as partner with
+    // the symbols and account of the posting row 3090, the user's rights on
+    // the receivables and payables, and the processed period 2008.
+    void PrepareInsurancePayable();
 
     std::unique_ptr<documents::TdmC> m_documents;
     std::unique_ptr<data::TBoFirma> m_firma;

@@ -9,6 +9,7 @@
 #include "data/tables/MakeTables.h"
 #include "documents/data/DataModC.h"
 #include "payroll/PayrollTestSupport.h"
+#include "payroll/data/QMZakPoj.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 
@@ -30,24 +31,7 @@ protected:
         PayrollDocumentsTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        Insert(u"LDRUHY.DB"_s, {u"Druh"_s, u"Nazev"_s, u"SmerPlatby"_s, u"Sloupec"_s},
-               {u"ZP"_s, u"Zákonné pojištění"_s, u"V"_s, u"18"_s});
-        Insert(u"LSLOUPCE.DB"_s, {u"Sloupec"_s, u"Typ"_s}, {u"18"_s, u"V"_s});
-        AddSeries(u"zm"_s, u"1"_s, u"PZ"_s);
-        Insert(u"CPZ.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Agenda"_s, u"Celkem"_s},
-               {u"zm"_s, u"1"_s, u"zm1"_s, u"PZ"_s, 1.0});  // the series' next number is taken
-        Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s}, {u"KOOP"_s, u"Kooperativa"_s});
-        m_shared->exec(SqlBuilder::update(
-            m_shared->requireTable(u"MPARUCT.DB"_s),
-            {u"Firma"_s, u"KonSym"_s, u"VarSym"_s, u"Druh"_s, u"Text"_s, u"BaUcet"_s, u"KodBanky"_s},
-            {u"KOOP"_s, u"3558"_s, u"123456"_s, u"ZP"_s, u"Zákonné pojištění"_s, u"19-2000145399"_s, QVariant()},
-            SqlBuilder::equals({u"ID"_s}, {3090})));
-        for (TFTable* t : {&m_ledger->taDruhy, &m_ledger->taSloupce, &m_ledger->taDoklRady})
-            t->Refresh();
-        for (int firmaId : {data::FirmaAll, m_firma->ID()})
-            data::CurrentUser->SetRight(firmaId, data::EntityPohledavkyZavazky, true, data::RightFull);
-        m_ledger->SetCheckPeriod(true);
-        m_ledger->SetPeriod(QDateTime(QDate(2008, 1, 1), QTime()), QDateTime(QDate(2008, 12, 31), QTime()));
+        PrepareInsurancePayable();
     }
     QVariant Payable(const QString& field)
     {
@@ -126,6 +110,74 @@ TEST_P(PayrollTransfer, AFailureAfterThePayableLeavesNeitherRowNorNumber)
     // The engine's error names the payments table, written after the payable.
     EXPECT_TRUE(m_boxes.texts.last().contains(u"cpzz"_s, Qt::CaseInsensitive)) << m_boxes.texts.last().toStdString();
     unit.rollback();
+}
+
+// The boxes answered Yes.
+class YesBoxes : public TMsgBoxHandler {
+public:
+    YesBoxes() { m_previous = SetMsgBoxHandler(this); }
+    ~YesBoxes() override { SetMsgBoxHandler(m_previous); }
+    YesBoxes(const YesBoxes&) = delete;
+    YesBoxes& operator=(const YesBoxes&) = delete;
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        texts << text;
+        flags_ << flags;
+        return IDYES;
+    }
+    void BringToFront() override {}
+    QStringList texts;
+    QList<int> flags_;
+
+private:
+    TMsgBoxHandler* m_previous = nullptr;
+};
+
+// A period handed over before asks before another payable: No, the
+// default, writes nothing; Yes makes it. Finishing stores the period's end.
+TEST_P(PayrollTransfer, ASecondPayableOfAPeriodAsksFirst)
+{
+    SetFirma({u"Mena"_s}, {u"Kč"_s});
+    for (int right : {data::RightFull, data::RightPouzit})
+        for (int firmaId : {data::FirmaAll, m_firma->ID()})
+            data::CurrentUser->SetRight(firmaId, data::EntityZakonnePojisteni, true, right);
+    TZakPojVypocet v;
+    v.Od = QDate(2008, 1, 1);
+    v.Do = QDate(2008, 3, 31);
+    v.Pojistne = 6173;
+    const QString question = ZakPojRepeatQuestion(v.Od, v.Do);
+    EXPECT_EQ(question,
+              u"Zákonné pojištění za období 1.1.2008 až 31.3.2008 již bylo převedeno do pohledávek a "
+              "závazků. Chcete vytvořit další závazek?"_s);
+    ASSERT_TRUE(TransferZakPoj(*m_payroll, *m_documents, v, false, QDate(2008, 4, 10)))
+        << m_boxes.texts.join(u'\n').toStdString();
+    EXPECT_FALSE(m_boxes.texts.contains(question));
+    EXPECT_EQ(CountRows(u"CPZ.DB"_s), 2);
+
+    // This window made it: the question, answered by its default (No).
+    EXPECT_FALSE(TransferZakPoj(*m_payroll, *m_documents, v, true, QDate(2008, 4, 10)));
+    EXPECT_EQ(m_boxes.texts.last(), question);
+    EXPECT_EQ(CountRows(u"CPZ.DB"_s), 2);
+
+    // Another run stored the period's end: asked again, Yes makes a payable.
+    StoreLastZakPoj(*m_payroll, v.Do);
+    EXPECT_EQ(Scalar(u"select \"LastZakPoj\" from %1"_s.arg(m_shared->requireTable(u"MPARZPR.DB"_s))).toDate(), v.Do);
+    {
+        YesBoxes yes;
+        EXPECT_TRUE(TransferZakPoj(*m_payroll, *m_documents, v, false, QDate(2008, 4, 10)));
+        ASSERT_FALSE(yes.texts.isEmpty());
+        EXPECT_EQ(yes.texts.first(), question);
+        EXPECT_EQ(yes.flags_.first() & MB_DEFMASK, MB_DEFBUTTON2);
+    }
+    EXPECT_EQ(CountRows(u"CPZ.DB"_s), 3);
+
+    // The next quarter asks nothing.
+    v.Od = QDate(2008, 4, 1);
+    v.Do = QDate(2008, 6, 30);
+    const qsizetype shown = m_boxes.texts.size();
+    EXPECT_TRUE(TransferZakPoj(*m_payroll, *m_documents, v, false, QDate(2008, 7, 10)));
+    EXPECT_FALSE(m_boxes.texts.mid(shown).contains(ZakPojRepeatQuestion(v.Od, v.Do)));
+    EXPECT_EQ(CountRows(u"CPZ.DB"_s), 4);
 }
 
 TBatchPZRow Row(const QString& druh = {}, const QString& varSym = {}, const QString& specSym = {},

@@ -474,16 +474,20 @@ TEST_P(PayrollWage, TheMaintenanceRunsItsStepsInOrder)
     PayrollProtocolItem item;
     item.Options.CheckRecords = true;
     run(item);
-    EXPECT_EQ(item.Steps, (QStringList{u"Inicializace tabulek mezd"_s, u"Přepočet měsíčních mezd"_s,
-                                       u"Přepočet dovolené"_s, u"Přepočet ročních vyměřovacích základů"_s,
-                                       u"Kontrola záznamů mezd"_s, u"Ukončení údržby mezd"_s}));
+    EXPECT_EQ(item.Steps,
+              (QStringList{u"Inicializace tabulek mezd"_s, u"Přepočet měsíčních mezd"_s, u"Přepočet dovolené"_s,
+                           u"Přepočet ročních vyměřovacích základů"_s, u"Kategorie pracovníků - kontrola chyb"_s,
+                           u"Číselník skladeb - kontrola chyb"_s, u"Plánovací kalendář - kontrola chyb"_s,
+                           u"Zdravotní pojišťovny - kontrola chyb"_s, u"Pracoviště - kontrola chyb"_s,
+                           u"Rodinné stavy - kontrola chyb"_s, u"Zaměstnanci - kontrola chyb"_s,
+                           u"Mzdy - kontrola chyb"_s, u"Ukončení údržby mezd"_s}));
     EXPECT_EQ(ran, (QStringList{u"mzdy"_s, u"základy"_s}));
     EXPECT_EQ(item.Lines, (QStringList{u"Přepočet dovolené: dovolená selhala"_s,
-                                       u"Kontrola záznamů mezd: Rodinné stavy: chybný stav"_s}));
+                                       u"Rodinné stavy - kontrola chyb: X: chybný stav"_s}));
     // Without the option no record is checked.
     PayrollProtocolItem noCheck;
     run(noCheck);
-    EXPECT_FALSE(noCheck.Steps.contains(u"Kontrola záznamů mezd"_s));
+    EXPECT_TRUE(noCheck.Steps.filter(u" - kontrola chyb"_s).isEmpty());
     // A record waiting to be saved: only the first step, which says why.
     ran.clear();
     m_payroll->taZamest.Edit();
