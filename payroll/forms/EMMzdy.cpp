@@ -538,7 +538,9 @@ void TfmMMzdy::BuildMenu()
                 reports::PrintReportDirect(file, group, false);
         });
     }
-    connect(pmEditor(), &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
+    // The items follow the current wage whenever the functions are shown: in
+    // the local menu or from the function panel.
+    connect(functions, &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
 }
 
 QAction* TfmMMzdy::MenuItem(const QString& name) const

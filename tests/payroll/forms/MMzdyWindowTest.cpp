@@ -17,6 +17,7 @@
 #include "framework/QFAskTestSupport.h"
 #include "framework/QFAskValue.h"
 #include "foundation/forms/FStdCtrls.h"
+#include "framework/QFAbsDbMenu.h"
 #include "framework/QFAbsDbTabs.h"
 #include "framework/QFColors.h"
 #include "framework/QFormServices.h"
@@ -40,6 +41,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -472,6 +474,23 @@ TEST_P(MMzdyWindow, ADetailRowInEditLocksTheWagesEditors)
     m_payroll->taMz2Srazky.Cancel();
     Flush();
     EXPECT_FALSE(zaloha->isReadOnly());
+}
+
+// The functions opened from the function panel (not from the local menu)
+// show the items of the current wage too: an unlocked wage offers to lock.
+TEST_P(MMzdyWindow, TheFunctionsFromThePanelFollowTheCurrentWage)
+{
+    TfmMMzdy* window = Open(3);
+    ASSERT_NE(window, nullptr);
+    QMenu* functions = window->pmEditor()->FunctionsMenu();
+    for (const bool locked : {false, true}) {
+        Update(u"MMZDY.DB"_s, {u"Klic"_s}, {3}, {u"Ukonceno"_s}, {locked});
+        Mzdy().Refresh();
+        emit functions->aboutToShow();
+        EXPECT_EQ(window->MenuItem(u"miMZamknout"_s)->isVisible(), !locked);
+        EXPECT_EQ(window->MenuItem(u"miMOdemnkout"_s)->isVisible(), locked);
+        EXPECT_FALSE(window->MenuItem(u"miMSouhPP"_s)->isVisible());
+    }
 }
 
 TEST_P(MMzdyWindow, WithoutConcurrentEmploymentsTheirItemsAndLabelAreHidden)
