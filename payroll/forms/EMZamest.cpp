@@ -290,7 +290,9 @@ void TfmMZamest::BuildDetail()
         auto* p = new QWidget(m_addresses);
         p->setObjectName(name);
         auto* layout = new QGridLayout(p);
-        layout->setContentsMargins(4, 2, 4, 2);
+        // The function panel stands under the pages' tab bar, at the right
+        // end of the address row: the editors leave it room.
+        layout->setContentsMargins(4, 2, fontMetrics().horizontalAdvance(u"Pohledy Sestavy Funkce"_s) + 32, 2);
         const QStringList labels = {u"Ulice"_s, u"PSČ"_s, u"Místo"_s};
         for (int i = 0; i < 3; ++i)
             AddEditor(p, layout, 0, 2 * i, fields.at(i), labels.at(i));

@@ -16,6 +16,7 @@
 #include "data/QReportsIni.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "framework/QFAbsDbFunkce.h"
 #include "framework/QFAbsDbTabs.h"
 #include "framework/QFColors.h"
 #include "framework/QGridViews.h"
@@ -222,6 +223,25 @@ TEST_P(MZamest, TheFieldsTabTheColoursAndTheTemplatesName)
         EXPECT_EQ(tabs->palette().color(QPalette::Window), shell::ColorToQColor(designed))
             << tabs->objectName().toStdString();
     EXPECT_EQ(window->GetTemplateDefaultName(), u"Novák"_s);
+}
+
+// The function panel under the pages' tab bar covers none of the address
+// editors beside it.
+TEST_P(MZamest, TheFunctionPanelLeavesTheAddressEditorsFree)
+{
+    TfmMZamest* window = Open();
+    ASSERT_NE(window, nullptr);
+    Flush();
+    auto* panel = window->findChild<shell::TAbsDbFunctionPanel*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    const QRect panelRect(panel->mapTo(window, QPoint(0, 0)), panel->size());
+    for (const char16_t* field : {u"Ulice", u"PSC", u"Misto"}) {
+        QWidget* edit = window->Editor(QString::fromUtf16(field));
+        ASSERT_NE(edit, nullptr);
+        const QRect editRect(edit->mapTo(window, QPoint(0, 0)), edit->size());
+        EXPECT_FALSE(panelRect.intersects(editRect)) << QString::fromUtf16(field).toStdString();
+    }
 }
 
 // Enter in AU moves to the classification; in a single-entry company AU is
