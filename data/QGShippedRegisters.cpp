@@ -34,7 +34,7 @@ namespace {
 const db::TableDef* ProgramTableDef(const QString& tableName)
 {
     for (const auto* list : {&tables::TablesG1(), &tables::TablesG2(), &tables::TablesL(), &tables::TablesC(),
-                             &tables::TablesK(), &tables::TablesJ(), &tables::TablesS()})
+                             &tables::TablesK(), &tables::TablesJ(), &tables::TablesS(), &tables::TablesM()})
         for (const auto& def : *list)
             if (def.name.compare(tableName, Qt::CaseInsensitive) == 0)
                 return &def;

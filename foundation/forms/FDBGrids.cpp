@@ -723,6 +723,9 @@ void TFDBGrid::UpdateTitleHeight()
     const QFontMetrics fm(m_header->font());
     const QString fontKey = m_header->font().key();
     for (int c = 0; c < ColumnCount(); ++c) {
+        // A hidden column has no width to wrap its title in.
+        if (m_header->isSectionHidden(c))
+            continue;
         TField* f = ColumnField(c);
         const int width = m_header->sectionSize(c) - 2 - 1;
         int tabKind;

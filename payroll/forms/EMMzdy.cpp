@@ -6,6 +6,7 @@
 #include "data/QGNotify.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FExIniFiles.h"
+#include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
@@ -22,6 +23,7 @@
 #include "payroll/forms/EMRegister.h"
 #include "payroll/forms/QMBulkDialogs.h"
 #include "payroll/forms/EMSelMz.h"
+#include "payroll/forms/QMTabbedWindow.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/dataset/ErrorBoundary.h"
 #include "platform/dataset/Refusal.h"
@@ -38,6 +40,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -76,6 +79,21 @@ constexpr int kImageZalSeznam = 5;
 
 // The inactive border colour of the disabled tax editors.
 const QColor kInactiveBorder(212, 208, 200);
+
+// The one-character marks of a stored figure that differs from its
+// proposal ("!", or "R" for insurance entered by hand).
+bool IsMarkField(const QString& field) { return field.startsWith(u"CaNesoulad"_s) || field == u"CaNVDnyNesoulad"_s; }
+
+// A mark stands narrow and bold beside the figure it marks.
+void ShowAsMark(TFDBEdit* edit)
+{
+    QFont font = edit->font();
+    font.setBold(true);
+    edit->setFont(font);
+    edit->setAlignment(Qt::AlignCenter);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(u"WW"_s) +
+                        2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4);
+}
 
 QGridLayout* NewGrid(QWidget* parent)
 {
@@ -120,7 +138,7 @@ QString TfmMMzdy::GetTemplateDefaultName()
     if (!dmM || !dmM->taMzdy.Active())
         return {};
     const TField* name = dmM->taMzdy.FindField(u"CaJmeno"_s);
-    return name ? name->AsString() : TfmAbsDb::GetTemplateDefaultName();
+    return name ? RemoveInvalidFileChars(name->AsString()) : TfmAbsDb::GetTemplateDefaultName();
 }
 
 // --- the wage panel ----------------------------------------------------------------------------------
@@ -141,14 +159,24 @@ void TfmMMzdy::BuildDetail()
         auto* caption = new QLabel(label, owner);
         caption->setObjectName(u"la"_s + prefix.mid(2) + fields.first());
         grid->addWidget(caption, at, 0);
+        // A mark shares the cell of the figure before it.
         int column = 1;
+        QHBoxLayout* cell = nullptr;
         for (const QString& field : fields) {
             auto* edit = new TFDBEdit(owner);
             edit->setObjectName(prefix + field);
             edit->SetDataSource(source);
             edit->SetDataField(field);
-            grid->addWidget(edit, at, column++);
-            if (column == 2)
+            const bool mark = IsMarkField(field);
+            if (mark)
+                ShowAsMark(edit);
+            if (!mark || !cell) {
+                cell = new QHBoxLayout;
+                cell->setSpacing(2);
+                grid->addLayout(cell, at, column++);
+            }
+            cell->addWidget(edit, mark ? 0 : 1);
+            if (!caption->buddy())
                 caption->setBuddy(edit);
         }
     };
@@ -223,8 +251,8 @@ void TfmMMzdy::BuildDetail()
     row(rek, u"Srážky"_s, {u"Srazky"_s, u"CaSrazkyCel"_s});
     row(rek, u"Nepřítomnost"_s, {u"Neodpr"_s});
     row(rek, u"Dávky"_s, {u"Davky"_s});
-    row(rek, u"Zdrav. / soc. poj."_s, {u"CaZPZa"_s, u"CaSPZa"_s});
-    row(rek, u"Daň"_s, {u"CaDan"_s});
+    row(rek, u"Zdrav. / soc. poj."_s, {u"CaZPZa"_s, u"CaNesouladZaklZPZP"_s, u"CaSPZa"_s, u"CaNesouladZaklSPSP"_s});
+    row(rek, u"Daň"_s, {u"CaDan"_s, u"CaNesouladDanTyp"_s});
     row(rek, u"&Záloha"_s, {u"Zaloha"_s});
     row(rek, u"Výplata"_s, {u"CaVyplata"_s, u"CaDobirka"_s});
     row(rek, u"Na ú&čet"_s, {u"NaUcet"_s});
@@ -244,8 +272,8 @@ void TfmMMzdy::BuildDetail()
     // "edNV" + the field.
     QGridLayout* nv = panel(u"paNV"_s);
     row(nv, u"Kate&gorie"_s, {u"Odvod"_s}, u"edNV"_s);
-    row(nv, u"Základ ZP"_s, {u"ZaklZP"_s, u"CaZaklZPPr"_s, u"CaNesouladZaklZPZP"_s}, u"edNV"_s);
-    row(nv, u"Zdravotní poj."_s, {u"ZPZa"_s, u"CaZPZaPr"_s, u"CaNesouladZaklSPSP"_s}, u"edNV"_s);
+    row(nv, u"Základ ZP"_s, {u"ZaklZP"_s, u"CaZaklZPPr"_s, u"CaNesouladZaklZP"_s}, u"edNV"_s);
+    row(nv, u"Zdravotní poj."_s, {u"ZPZa"_s, u"CaZPZaPr"_s, u"CaNesouladZP"_s}, u"edNV"_s);
     row(nv, u"Zvýšení základu"_s, {u"CaNvZaklPr"_s});
     row(nv, u"Dny"_s, {u"NVDny"_s, u"CaNVDnyPr"_s, u"CaNVDnyNesoulad"_s});
     row(nv, u"Pojistné"_s, {u"NVZa"_s, u"CaNVZaPr"_s, u"CaNesouladNVZa"_s});
@@ -510,7 +538,9 @@ void TfmMMzdy::BuildMenu()
                 reports::PrintReportDirect(file, group, false);
         });
     }
-    connect(pmEditor(), &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
+    // The items follow the current wage whenever the functions are shown: in
+    // the local menu or from the function panel.
+    connect(functions, &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
 }
 
 QAction* TfmMMzdy::MenuItem(const QString& name) const
@@ -623,12 +653,15 @@ void TfmMMzdy::FormCreate()
             w->setVisible(m.SoubehEnabled());
     m_laPPSHrubaMzda = findChild<QLabel*>(u"laPPSHrubaMzda"_s);
     UpdateTaxEditors();
-    // The tab sets take the window's colour.
-    for (QWidget* tabs :
-         {static_cast<QWidget*>(TabSet1()), static_cast<QWidget*>(m_tbSSloz), static_cast<QWidget*>(m_tsNeodpr)}) {
-        tabs->setAutoFillBackground(true);
-        tabs->setPalette(palette());
-    }
+    PaintTabSets(GetColorForm(), {TabSet1(), m_tbSSloz, m_tsNeodpr});
+}
+
+shell::TColor TfmMMzdy::GetDefaultColorForm() const { return PayrollWindowColor(TfmAbsDb::GetDefaultColorForm()); }
+
+void TfmMMzdy::SetColorForm(shell::TColor color)
+{
+    TfmAbsDb::SetColorForm(color);
+    PaintTabSets(color, {TabSet1(), m_tbSSloz, m_tsNeodpr});
 }
 
 void TfmMMzdy::FormDestroy()
@@ -732,6 +765,23 @@ int TfmMMzdy::GetTabImageIndex(int index)
             break;
     }
     return shell::kStateImageZalPolozkyOff;
+}
+
+void TfmMMzdy::FocusGridField(TField* field)
+{
+    if (!field || !dmM)
+        return;
+    if (field->DataSet() == &dmM->taMz2Neodpr) {
+        // The absences' grid is their list page.
+        TabSet1()->setCurrentIndex(tabNeodpr);
+        if (TabSet1()->currentIndex() != tabNeodpr)
+            return;
+        m_tsNeodpr->setCurrentIndex(0);
+        if (m_tsNeodpr->currentIndex() != 0)
+            return;
+    }
+    FocusFieldInLowerTabs(
+        TabSet1(), [this](int tab) { return GridOfTab(tab); }, field);
 }
 
 void TfmMMzdy::TbSSlozChange(int newTab)

@@ -130,6 +130,12 @@ public:
     dataset::TDataSource* GetActiveDataSource() override;
     bool GetFunctionPanelPos(QPoint& pos) override;
     bool GetDefaultUseRootColors() const override { return false; }
+    shell::TColor GetDefaultColorForm() const override;
+    // The three tab bars take the window's colour.
+    void SetColorForm(shell::TColor color) override;
+    // Shows the lower tab of the field's table (the absences' list) and
+    // focuses the field's column there.
+    void FocusGridField(dataset::TField* field) override;
     void ReadSettings(TExIniFile& ini) override;
     void WriteSettings(TExIniFile& ini) override;
 

@@ -1,10 +1,12 @@
 #include "payroll/forms/EMZamest.h"
 #include "payroll/forms/QMBankAccounts.h"
 #include "payroll/forms/QMBulkDialogs.h"
+#include "payroll/forms/QMTabbedWindow.h"
 
 #include "data/DataModUtils.h"
 #include "data/QDbFirma.h"
 #include "foundation/FExIniFiles.h"
+#include "foundation/FFileUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBCtrls.h"
 #include "foundation/forms/FDBGrids.h"
@@ -13,6 +15,7 @@
 #include "framework/QFAbsDbTabs.h"
 #include "framework/QGridViews.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QLWindowHelpers.h"
 #include "payroll/data/QMAgendas.h"
 #include "payroll/data/QMBulk.h"
 #include "payroll/data/QMDefaults.h"
@@ -59,6 +62,9 @@ bool IsIntegerText(const QString& text)
 
 }  // namespace
 
+// The window's designed colour, a light lavender.
+constexpr shell::TColor kZamestColor = 0x00F1CDCDu;
+
 QString PersonnelFormsReportDir() { return QDir(data::ReportsDir()).filePath(u"Mzdy/Personalistika/MPTiskopisy"_s); }
 
 TfmMZamest::TfmMZamest(QWidget* parent)
@@ -100,7 +106,7 @@ QString& TfmMZamest::LastZaOdvod()
 // --- the detail -----------------------------------------------------------------------------------
 
 QWidget* TfmMZamest::AddEditor(QWidget* parent, QGridLayout* layout, int row, int column, const QString& field,
-                               const QString& label, bool check)
+                               const QString& label, bool check, const QString& nameField)
 {
     QWidget* editor = nullptr;
     const auto bind = [this, &field](TFDBFieldControl& control) {
@@ -124,7 +130,22 @@ QWidget* TfmMZamest::AddEditor(QWidget* parent, QGridLayout* layout, int row, in
         caption->setObjectName(u"la"_s + field);
         caption->setBuddy(edit);
         layout->addWidget(caption, row, column);
-        layout->addWidget(edit, row, column + 1);
+        if (nameField.isEmpty()) {
+            layout->addWidget(edit, row, column + 1);
+        } else {
+            // The code's name is shown beside it, never typed.
+            auto* name = new TFDBEdit(parent);
+            name->setObjectName(u"ed"_s + nameField);
+            name->SetDataSource(&PayrollModule().dsZamest);
+            name->SetDataField(nameField);
+            ledger::SetEditEditable(name, false);
+            name->setFocusPolicy(Qt::NoFocus);
+            auto* pair = new QHBoxLayout;
+            pair->setSpacing(2);
+            pair->addWidget(edit, 1);
+            pair->addWidget(name, 2);
+            layout->addLayout(pair, row, column + 1);
+        }
         editor = edit;
     }
     editor->setObjectName(u"ed"_s + field);
@@ -143,6 +164,7 @@ void TfmMZamest::BuildDetail()
     const struct {
         const char16_t* field;
         const char16_t* label;
+        const char16_t* name = nullptr;  // the field showing the code's name
     } personalFields[] = {
         {u"Prac", u"Osobní číslo"},
         {u"Titul", u"Titul"},
@@ -153,11 +175,12 @@ void TfmMZamest::BuildDetail()
         {u"MistoNarozeni", u"Místo narození"},
         {u"RC", u"Rodné číslo"},
         {u"OP", u"Číslo OP"},
-        {u"RodinnyStav", u"Rodinný stav"},
+        {u"RodinnyStav", u"Rodinný stav", u"CaNazevStavu"},
     };
     int row = 0;
     for (const auto& f : personalFields)
-        AddEditor(personal, left, row++, 0, QString::fromUtf16(f.field), QString::fromUtf16(f.label));
+        AddEditor(personal, left, row++, 0, QString::fromUtf16(f.field), QString::fromUtf16(f.label), false,
+                  f.name ? QString::fromUtf16(f.name) : QString());
     left->setRowStretch(row, 1);
     columns->addWidget(personal, 1);
 
@@ -181,11 +204,13 @@ void TfmMZamest::BuildDetail()
         const char16_t* field;
         const char16_t* label;
         bool check;
+        const char16_t* name = nullptr;  // the field showing the code's name
     };
     const auto fill = [this](QWidget* p, QGridLayout* layout, std::initializer_list<TFieldRow> fields) {
         int r = 0, c = 0;
         for (const TFieldRow& f : fields) {
-            AddEditor(p, layout, r, c, QString::fromUtf16(f.field), QString::fromUtf16(f.label), f.check);
+            AddEditor(p, layout, r, c, QString::fromUtf16(f.field), QString::fromUtf16(f.label), f.check,
+                      f.name ? QString::fromUtf16(f.name) : QString());
             if (++r == 11) {
                 r = 0;
                 c += 2;
@@ -194,7 +219,7 @@ void TfmMZamest::BuildDetail()
     };
     auto [paPracPomer, pracPomer] = page(u"paPracPomer"_s);
     fill(paPracPomer, pracPomer,
-         {{u"PracPravVztah", u"Prac. vztah", false},
+         {{u"PracPravVztah", u"Prac. vztah", false, u"CaNazevPracPravVz"},
           {u"DatumNastupu", u"Nástup", false},
           {u"DatumUkonceni", u"Ukončení", false},
           {u"TydUvazDnu", u"Úvazek dnů", false},
@@ -219,11 +244,11 @@ void TfmMZamest::BuildDetail()
          {{u"Stredisko", u"Středisko", false},
           {u"Vykon", u"Výkon", false},
           {u"Zakazka", u"Zakázka", false},
-          {u"Pracoviste", u"Pracoviště", false},
-          {u"Funkce", u"Funkce", false},
-          {u"Vzdelani", u"Vzdělání", false},
-          {u"Odvod", u"Kategorie", false},
-          {u"Pojistovna", u"Pojišťovna", false},
+          {u"Pracoviste", u"Pracoviště", false, u"CaNazevPracoviste"},
+          {u"Funkce", u"Funkce", false, u"CaNazevFunkce"},
+          {u"Vzdelani", u"Vzdělání", false, u"CaNazevVzdelani"},
+          {u"Odvod", u"Kategorie", false, u"CaNazevOdvodu"},
+          {u"Pojistovna", u"Pojišťovna", false, u"CaNazevPojist"},
           {u"ZaklDanZv", u"Daňové zvýhodnění", false},
           {u"Prohlaseni", u"Prohlášení k dani", true},
           {u"PrehlOSSZ", u"Vystupovat v přehledech", true},
@@ -232,11 +257,11 @@ void TfmMZamest::BuildDetail()
           {u"ZdanitPrijem", u"Zdanitelný příjem", false}});
     auto [paOstatni, ostatni] = page(u"paOstatni"_s);
     fill(paOstatni, ostatni,
-         {{u"ZPS", u"ZPS", false},
-          {u"DuchodDruh", u"Druh důchodu", false},
+         {{u"ZPS", u"ZPS", false, u"CaZPSNazev"},
+          {u"DuchodDruh", u"Druh důchodu", false, u"CaDuchodDruhNazev"},
           {u"Duchod", u"Důchod", false},
           {u"DuchodOd", u"Důchod od", false},
-          {u"MinZamestnavatel", u"Min. zaměstnavatel", false},
+          {u"MinZamestnavatel", u"Min. zaměstnavatel", false, u"CaMinZamNazev"},
           {u"OdpracRoky", u"Odprac. roky", false},
           {u"OdpracDny", u"Odprac. dny", false},
           {u"ZakladDane", u"Základ daně", false},
@@ -265,7 +290,9 @@ void TfmMZamest::BuildDetail()
         auto* p = new QWidget(m_addresses);
         p->setObjectName(name);
         auto* layout = new QGridLayout(p);
-        layout->setContentsMargins(4, 2, 4, 2);
+        // The function panel stands under the pages' tab bar, at the right
+        // end of the address row: the editors leave it room.
+        layout->setContentsMargins(4, 2, fontMetrics().horizontalAdvance(u"Pohledy Sestavy Funkce"_s) + 32, 2);
         const QStringList labels = {u"Ulice"_s, u"PSČ"_s, u"Místo"_s};
         for (int i = 0; i < 3; ++i)
             AddEditor(p, layout, 0, 2 * i, fields.at(i), labels.at(i));
@@ -457,6 +484,27 @@ void TfmMZamest::FormCreate()
     m_tsBydl->setCurrentIndex(0);
     m_addresses->setCurrentIndex(0);
     FirmaChanged();
+    PaintTabSets(GetColorForm(), {TabSet1(), m_tbSZam, m_tsBydl});
+}
+
+QString TfmMZamest::GetTemplateDefaultName()
+{
+    const TField* surname = dmM && dmM->taZamest.Active() ? dmM->taZamest.FindField(u"Prijmeni"_s) : nullptr;
+    return surname ? RemoveInvalidFileChars(surname->AsString()) : QString();
+}
+
+shell::TColor TfmMZamest::GetDefaultColorForm() const { return PayrollWindowColor(kZamestColor); }
+
+void TfmMZamest::SetColorForm(shell::TColor color)
+{
+    TfmMRegisterBase::SetColorForm(color);
+    PaintTabSets(color, {TabSet1(), m_tbSZam, m_tsBydl});
+}
+
+void TfmMZamest::FocusGridField(TField* field)
+{
+    FocusFieldInLowerTabs(
+        TabSet1(), [this](int tab) { return GridOfTab(tab); }, field);
 }
 
 void TfmMZamest::FormDestroy()

@@ -92,6 +92,15 @@ public:
     // --- framework ----------------------------------------------------------------------------
     int GetDefaultViewMode() override { return 5; }
     QString GetReportGroup() override { return QStringLiteral("Personalistika"); }
+    // A template of an employee is named after the surname.
+    QString GetTemplateDefaultName() override;
+    bool GetDefaultUseRootColors() const override { return false; }
+    shell::TColor GetDefaultColorForm() const override;
+    // The three tab bars take the window's colour.
+    void SetColorForm(shell::TColor color) override;
+    // Shows the lower tab of the field's table and focuses the field's
+    // column there.
+    void FocusGridField(dataset::TField* field) override;
     void FirmaChanged() override;
     void AdaptToFirma() override;
     void TabSet1Change(int newTab, bool& allowChange) override;
@@ -124,7 +133,7 @@ private:
     void BuildGrids();
     void BuildCommands();
     QWidget* AddEditor(QWidget* parent, QGridLayout* layout, int row, int column, const QString& field,
-                       const QString& label, bool check = false);
+                       const QString& label, bool check = false, const QString& nameField = QString());
     void DetailGridEntered(TFDBGrid* grid);
     void RunBulk(const std::function<TMBulkResult()>& command);
     TMBulkAsk& Ask();

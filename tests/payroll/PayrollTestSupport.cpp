@@ -4,7 +4,9 @@
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
+#include "data/QGDescriptions.h"
 #include "data/QGRegisters.h"
+#include "data/QGShippedRegisters.h"
 #include "data/QboAccessRights.h"
 #include "data/tables/MakeTables.h"
 #include "ledger/data/QLStartingData.h"
@@ -221,6 +223,15 @@ void PayrollTest::FillCompany()
     for (TFTable* t : m_payroll->Tables())
         if (t->Active())
             t->Refresh();
+}
+
+void PayrollTest::ApplyShippedDescriptions()
+{
+    data::LoadShippedDescriptions(*m_generalLocal);
+    for (TFTable* table : m_payroll->Tables()) {
+        table->SetDisplayLabel(data::TableDisplayLabelFor(table->TableName(), table->Tag(), u"P"_s, true));
+        data::ApplyFieldDescriptions(*table, u"P"_s);
+    }
 }
 
 }  // namespace pelorn::payroll::test

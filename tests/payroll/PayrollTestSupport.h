@@ -82,6 +82,10 @@ protected:
     // row without keys) by bound SQL.
     void Update(const QString& table, const QStringList& keys, const QVariantList& keyValues, const QStringList& fields,
                 const QVariantList& values);
+    // The shipped descriptions of tables and fields laid into the program
+    // data and given to the module's tables, as the company's opening does.
+    void ApplyShippedDescriptions();
+
     // The company's shared database as the payroll module reads it.
     db::Database& Company() { return m_payroll->SharedDb(); }
     // A second connection to the company's shared part: another station.

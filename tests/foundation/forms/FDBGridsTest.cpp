@@ -318,6 +318,23 @@ TEST_F(GridFixture, HiddenFirstColumnIsNeverTheCurrentOne)
     EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
 }
 
+// The title row is as high as the titles of the shown columns need: a
+// hidden column's caption of many words, which would wrap word by word in
+// its empty width, does not heighten it.
+TEST_F(GridFixture, AHiddenColumnsTitleDoesNotHeightenTheTitleRow)
+{
+    grid->SetMultiLineHeader(true);
+    grid->UpdateTitleHeight();
+    QApplication::processEvents();
+    const int shown = grid->horizontalHeader()->sizeHint().height();
+    const int nazev = Column(QStringLiteral("Nazev"));
+    grid->ColumnField(nazev)->SetDisplayLabel(QStringLiteral("Název firmy tak jak jej uvádí obchodní rejstřík"));
+    grid->setColumnHidden(nazev, true);
+    grid->UpdateTitleHeight();
+    QApplication::processEvents();
+    EXPECT_EQ(grid->horizontalHeader()->sizeHint().height(), shown);
+}
+
 // A hidden column chosen as the current one (by a window focusing its field,
 // by a view) takes no typed text: the key opens the editor of the column the
 // grid shows as current, where the user sees what is typed and stored.

@@ -17,10 +17,13 @@
 #include "framework/QFAskTestSupport.h"
 #include "framework/QFAskValue.h"
 #include "foundation/forms/FStdCtrls.h"
+#include "framework/QFAbsDbMenu.h"
 #include "framework/QFAbsDbTabs.h"
+#include "framework/QFColors.h"
 #include "framework/QFormServices.h"
 #include "framework/QGridViews.h"
 #include "payroll/PayrollTestSupport.h"
+#include "payroll/forms/MWindowCaptions.h"
 #include "payroll/data/QMDefaults.h"
 #include "payroll/forms/EMMzdy.h"
 #include "payroll/forms/EMSelMz.h"
@@ -38,6 +41,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -231,6 +235,97 @@ TEST_P(MMzdyWindow, EveryTabPanelAndTheAbsenceDetailOfAWageWithRows)
     }
 }
 
+// With the descriptions of the fields applied, as the company's opening
+// applies them, every column of the list and of the eight detail grids is
+// headed by its Czech caption, and the payroll's tables keep theirs (the
+// refusals name them).
+TEST_P(MMzdyWindow, EveryColumnAndTableHasItsCaption)
+{
+    ApplyShippedDescriptions();
+    TfmMMzdy* window = Open(3);
+    ASSERT_NE(window, nullptr);
+    for (int tab = 0; tab < TfmMMzdy::kTabCount; ++tab) {
+        SCOPED_TRACE(tab);
+        ExpectColumnsCaptioned(window->GridOfTab(tab));
+    }
+    for (const TFTable* table : m_payroll->Tables())
+        EXPECT_FALSE(table->DisplayLabel().isEmpty()) << table->TableName().toStdString();
+    EXPECT_EQ(Mzdy().DisplayLabel(), u"Měsíční mzdy"_s);
+    SaveScreenshot(window, u"MMzdy-Popisky"_s);
+}
+
+// A stored figure the user moved away from its proposal is marked "!"
+// beside it, on its panel and in the recapitulation's summary mark.
+TEST_P(MMzdyWindow, AFigureThatLeavesItsProposalIsMarked)
+{
+    TfmMMzdy* window = Open(3);
+    ASSERT_NE(window, nullptr);
+    const QStringList marks = {u"CaNesouladZaklZP"_s, u"CaNesouladZaklZPZP"_s, u"NVCaNesouladZaklZP"_s,
+                               u"CaNesouladZaklSP"_s};
+    for (const QString& mark : marks) {
+        ASSERT_NE(window->Editor(mark), nullptr) << mark.toStdString();
+        EXPECT_TRUE(window->Editor(mark)->isReadOnly()) << mark.toStdString();
+        EXPECT_EQ(window->Editor(mark)->text(), QString()) << mark.toStdString();
+    }
+    window->TbSSloz()->setCurrentIndex(1);
+    Flush();
+    EXPECT_LT(window->Editor(u"CaNesouladZaklZP"_s)->width(), window->Editor(u"ZaklZP"_s)->width());
+    Mzdy().Edit();
+    Mzdy().FieldByName(u"ZaklZP"_s)->SetValue(Mzdy().FieldByName(u"CaZaklZPPr"_s)->AsFloat() + 1000.0);
+    Flush();
+    for (const QString& mark : {u"CaNesouladZaklZP"_s, u"CaNesouladZaklZPZP"_s, u"NVCaNesouladZaklZP"_s})
+        EXPECT_EQ(window->Editor(mark)->text(), u"!"_s) << mark.toStdString();
+    EXPECT_EQ(window->Editor(u"CaNesouladZaklSP"_s)->text(), QString());
+    SaveScreenshot(window, u"MMzdy-Nesoulad"_s);
+    Mzdy().Cancel();
+    Flush();
+    EXPECT_EQ(window->Editor(u"CaNesouladZaklZP"_s)->text(), QString());
+}
+
+// A field's grid column is reached on the lower tab of its table (the
+// absences' list, not their detail); the three tab bars take the window's
+// colour; a template of a wage is named after its employee.
+TEST_P(MMzdyWindow, TheFieldsTabTheTabBarsColourAndTheTemplatesName)
+{
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {3}, {u"KrestniJmeno"_s, u"Prijmeni"_s}, {u"Jan"_s, u"Novák"_s});
+    Mzdy().Refresh();
+    TfmMMzdy* window = Open(3);
+    ASSERT_NE(window, nullptr);
+    window->TabSet1()->setCurrentIndex(TfmMMzdy::tabNeodpr);
+    window->tsNeodpr()->setCurrentIndex(1);
+    Flush();
+    const struct {
+        TFTable* table;
+        const char* field;
+        int tab;
+    } cases[] = {
+        {&m_payroll->taMz2Neodpr, "DatumOd", TfmMMzdy::tabNeodpr},
+        {&m_payroll->taMz2Srazky, "Castka", TfmMMzdy::tabSrazky},
+        {&m_payroll->taMzdy, "Poznamka", TfmMMzdy::tabSeznam},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        dataset::TField* field = c.table->FieldByName(QString::fromLatin1(c.field));
+        window->FocusGridField(field);
+        Flush();
+        EXPECT_EQ(window->TabSet1()->currentIndex(), c.tab);
+        EXPECT_TRUE(window->GridOfTab(c.tab)->isVisible());
+        EXPECT_EQ(window->GridOfTab(c.tab)->SelectedField(), field);
+    }
+    EXPECT_EQ(window->tsNeodpr()->currentIndex(), 0);
+
+    constexpr shell::TColor kColor = 0x00C0E0F0u;
+    window->SetColorForm(kColor);
+    for (QWidget* tabs : {static_cast<QWidget*>(window->TabSet1()), static_cast<QWidget*>(window->TbSSloz()),
+                          static_cast<QWidget*>(window->tsNeodpr())})
+        EXPECT_EQ(tabs->palette().color(QPalette::Window), shell::ColorToQColor(kColor))
+            << tabs->objectName().toStdString();
+    EXPECT_FALSE(window->GetDefaultUseRootColors());
+
+    EXPECT_EQ(window->GetTemplateDefaultName(), Mzdy().FieldByName(u"CaJmeno"_s)->AsString());
+    EXPECT_TRUE(window->GetTemplateDefaultName().contains(u"Novák"_s));
+}
+
 // The editors of the wage ask the wage's defaults: the period of the
 // payroll parameters, the employee's tariff.
 TEST_P(MMzdyWindow, TheWagesEditorsProposeTheWagesDefaults)
@@ -379,6 +474,23 @@ TEST_P(MMzdyWindow, ADetailRowInEditLocksTheWagesEditors)
     m_payroll->taMz2Srazky.Cancel();
     Flush();
     EXPECT_FALSE(zaloha->isReadOnly());
+}
+
+// The functions opened from the function panel (not from the local menu)
+// show the items of the current wage too: an unlocked wage offers to lock.
+TEST_P(MMzdyWindow, TheFunctionsFromThePanelFollowTheCurrentWage)
+{
+    TfmMMzdy* window = Open(3);
+    ASSERT_NE(window, nullptr);
+    QMenu* functions = window->pmEditor()->FunctionsMenu();
+    for (const bool locked : {false, true}) {
+        Update(u"MMZDY.DB"_s, {u"Klic"_s}, {3}, {u"Ukonceno"_s}, {locked});
+        Mzdy().Refresh();
+        emit functions->aboutToShow();
+        EXPECT_EQ(window->MenuItem(u"miMZamknout"_s)->isVisible(), !locked);
+        EXPECT_EQ(window->MenuItem(u"miMOdemnkout"_s)->isVisible(), locked);
+        EXPECT_FALSE(window->MenuItem(u"miMSouhPP"_s)->isVisible());
+    }
 }
 
 TEST_P(MMzdyWindow, WithoutConcurrentEmploymentsTheirItemsAndLabelAreHidden)

@@ -16,10 +16,13 @@
 #include "data/QReportsIni.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "framework/QFAbsDbFunkce.h"
 #include "framework/QFAbsDbTabs.h"
+#include "framework/QFColors.h"
 #include "framework/QGridViews.h"
 #include "framework/QMainCommandRegistry.h"
 #include "payroll/PayrollTestSupport.h"
+#include "payroll/forms/MWindowCaptions.h"
 #include "payroll/data/QMBulk.h"
 #include "payroll/data/QMDefaults.h"
 #include "payroll/forms/EMZamest.h"
@@ -38,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 namespace pelorn::payroll::test {
 namespace {
@@ -157,6 +161,87 @@ TEST_P(MZamest, EveryLowerTabAndEveryPageOfTheCard)
     }
     window->TSBydl()->setCurrentIndex(1);
     EXPECT_EQ(window->CurrentAddressPage()->objectName(), u"paPrechBydl"_s);
+}
+
+// The columns of the list and of the nine detail grids are headed by the
+// captions of their fields' descriptions; the codes of the card show their
+// names beside them, never typed.
+TEST_P(MZamest, TheColumnsCaptionsAndTheNamesOfTheCodes)
+{
+    ApplyShippedDescriptions();
+    TfmMZamest* window = Open();
+    ASSERT_NE(window, nullptr);
+    for (int tab = 0; tab < TfmMZamest::kLowerTabCount; ++tab) {
+        SCOPED_TRACE(tab);
+        ExpectColumnsCaptioned(window->GridOfTab(tab));
+    }
+    Locate(u"NOV1"_s);
+    Flush();
+    const struct {
+        const char* editor;
+        const char* name;
+    } names[] = {
+        {"CaNazevOdvodu", "Hlavní pracovní poměr"},
+        {"CaNazevPojist", "Všeobecná zdravotní pojišťovna"},
+        {"CaNazevPracoviste", "Dílna"},
+    };
+    for (const auto& n : names) {
+        auto* edit = qobject_cast<TFDBEdit*>(window->Editor(QString::fromLatin1(n.editor)));
+        ASSERT_NE(edit, nullptr) << n.editor;
+        EXPECT_EQ(edit->text(), QString::fromUtf8(n.name));
+        EXPECT_TRUE(edit->isReadOnly()) << n.editor;
+    }
+    window->TbSZam()->setCurrentIndex(1);
+    Flush();
+    shell::test::SaveScreenshot(window, u"MZamest-Popisky"_s);
+}
+
+// A field's grid column is reached on the lower tab of its table; the
+// window opens in its designed colour, which the three tab bars take; a
+// template of an employee is named after the surname.
+TEST_P(MZamest, TheFieldsTabTheColoursAndTheTemplatesName)
+{
+    TfmMZamest* window = Open();
+    ASSERT_NE(window, nullptr);
+    Locate(u"NOV1"_s);
+    for (const auto& [table, field, tab] :
+         {std::tuple{&m_payroll->taZa2Dovol, u"Narok"_s, int(TfmMZamest::tabDovol)},
+          std::tuple{&m_payroll->taZa2RocVz, u"ZaklSP"_s, int(TfmMZamest::tabRocVz)},
+          std::tuple{&m_payroll->taZamest, u"Prijmeni"_s, int(TfmMZamest::tabSeznam)}}) {
+        SCOPED_TRACE(field.toStdString());
+        dataset::TField* f = table->FieldByName(field);
+        window->FocusGridField(f);
+        Flush();
+        EXPECT_EQ(window->TabSet1()->currentIndex(), tab);
+        EXPECT_EQ(window->GridOfTab(tab)->SelectedField(), f);
+    }
+    const shell::TColor designed = 0x00F1CDCDu;
+    EXPECT_EQ(window->GetColorForm(), designed);
+    EXPECT_FALSE(window->GetDefaultUseRootColors());
+    for (QWidget* tabs : {static_cast<QWidget*>(window->TabSet1()), static_cast<QWidget*>(window->TbSZam()),
+                          static_cast<QWidget*>(window->TSBydl())})
+        EXPECT_EQ(tabs->palette().color(QPalette::Window), shell::ColorToQColor(designed))
+            << tabs->objectName().toStdString();
+    EXPECT_EQ(window->GetTemplateDefaultName(), u"Novák"_s);
+}
+
+// The function panel under the pages' tab bar covers none of the address
+// editors beside it.
+TEST_P(MZamest, TheFunctionPanelLeavesTheAddressEditorsFree)
+{
+    TfmMZamest* window = Open();
+    ASSERT_NE(window, nullptr);
+    Flush();
+    auto* panel = window->findChild<shell::TAbsDbFunctionPanel*>();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->isVisible());
+    const QRect panelRect(panel->mapTo(window, QPoint(0, 0)), panel->size());
+    for (const char16_t* field : {u"Ulice", u"PSC", u"Misto"}) {
+        QWidget* edit = window->Editor(QString::fromUtf16(field));
+        ASSERT_NE(edit, nullptr);
+        const QRect editRect(edit->mapTo(window, QPoint(0, 0)), edit->size());
+        EXPECT_FALSE(panelRect.intersects(editRect)) << QString::fromUtf16(field).toStdString();
+    }
 }
 
 // Enter in AU moves to the classification; in a single-entry company AU is
