@@ -50,24 +50,23 @@ constexpr TFieldType I = TFieldType::ftLargeint;
 constexpr TFieldType F = TFieldType::ftFloat;
 
 const TColumn kPracColumns[] = {
-    {u"ICO", S, 8},      {u"KODLJ", S, 10},   {u"IDZAM", S, 10},   {u"ROKNAR", I, 0},    {u"POHLAVI", S, 1},
-    {u"STOBC", S, 2},    {u"VZDELANI", S, 1}, {u"CZICSE", S, 4},   {u"MISTOVP", S, 6},   {u"ZAMEST", S, 5},
-    {u"VEDOUCI", S, 1},  {u"POVOLANI", S, 10}, {u"EVIDDNY", I, 0}, {u"KONECEP", I, 0},   {u"FONDSTA", F, 0},
-    {u"FONDSJE", F, 0},  {u"DOBAZAM", F, 0},  {u"ODPRACD", F, 0},  {u"PRESCAS", F, 0},   {u"ABSCELK", F, 0},
-    {u"ABSNEMOC", F, 0}, {u"ABSPLAC", F, 0},  {u"ABSDOVOL", F, 0}, {u"MZDA", I, 0},      {u"POPRAV", I, 0},
-    {u"PONEPRAV", I, 0}, {u"PRIPPCAS", I, 0}, {u"PRIPLAT", I, 0},  {u"NAHRADY", I, 0},   {u"POHOTOV", I, 0},
+    {u"ICO", S, 8},      {u"KODLJ", S, 10},    {u"IDZAM", S, 10},   {u"ROKNAR", I, 0},  {u"POHLAVI", S, 1},
+    {u"STOBC", S, 2},    {u"VZDELANI", S, 1},  {u"CZICSE", S, 4},   {u"MISTOVP", S, 6}, {u"ZAMEST", S, 5},
+    {u"VEDOUCI", S, 1},  {u"POVOLANI", S, 10}, {u"EVIDDNY", I, 0},  {u"KONECEP", I, 0}, {u"FONDSTA", F, 0},
+    {u"FONDSJE", F, 0},  {u"DOBAZAM", F, 0},   {u"ODPRACD", F, 0},  {u"PRESCAS", F, 0}, {u"ABSCELK", F, 0},
+    {u"ABSNEMOC", F, 0}, {u"ABSPLAC", F, 0},   {u"ABSDOVOL", F, 0}, {u"MZDA", I, 0},    {u"POPRAV", I, 0},
+    {u"PONEPRAV", I, 0}, {u"PRIPPCAS", I, 0},  {u"PRIPLAT", I, 0},  {u"NAHRADY", I, 0}, {u"POHOTOV", I, 0},
     {u"CISTMZDA", I, 0}, {u"PRUMVYD", F, 0},
 };
 
 const TColumn kFirmaColumns[] = {
-    {u"ICO", S, 8},   {u"KODLJ", S, 10},  {u"NAZEV", S, 45},  {u"ULICECP", S, 37},  {u"MISTO", S, 30},
-    {u"PSC", I, 0},   {u"NUTS4", S, 6},   {u"OKEC", S, 5},    {u"FINKONT", S, 1},   {u"KSMLOUVA", S, 1},
-    {u"POCFYZ", I, 0}, {u"POCFYZP", I, 0},
+    {u"ICO", S, 8},   {u"KODLJ", S, 10}, {u"NAZEV", S, 45},  {u"ULICECP", S, 37}, {u"MISTO", S, 30}, {u"PSC", I, 0},
+    {u"NUTS4", S, 6}, {u"OKEC", S, 5},   {u"FINKONT", S, 1}, {u"KSMLOUVA", S, 1}, {u"POCFYZ", I, 0}, {u"POCFYZP", I, 0},
 };
 
 // The codes kept per employee, the first three identifying the row.
-const QStringList kExtColumns{u"ICO"_s,      u"KODLJ"_s,  u"IDZAM"_s,  u"STOBC"_s,   u"VZDELANI"_s,
-                              u"CZICSE"_s,   u"MISTOVP"_s, u"ZAMEST"_s, u"VEDOUCI"_s, u"POVOLANI"_s};
+const QStringList kExtColumns{u"ICO"_s,    u"KODLJ"_s,   u"IDZAM"_s,  u"STOBC"_s,   u"VZDELANI"_s,
+                              u"CZICSE"_s, u"MISTOVP"_s, u"ZAMEST"_s, u"VEDOUCI"_s, u"POVOLANI"_s};
 
 template <std::size_t N>
 void Define(TMemTable& table, const TColumn (&columns)[N], const QStringList& only = {})
@@ -268,9 +267,9 @@ TRefusal GatherIspvData(db::Database& company, const TIspvPeriod& period, const 
                                     ? QVariant(konec.year() * 10000LL + konec.month() * 100 + konec.day())
                                     : QVariant(0));
                 set(u"PRUMVYD", GetZamestPrumVydelek(company, id));
-                for (const char16_t* zero : {u"FONDSTA", u"FONDSJE", u"ODPRACD", u"PRESCAS", u"ABSCELK", u"ABSNEMOC",
-                                             u"ABSPLAC", u"ABSDOVOL", u"MZDA", u"PONEPRAV", u"PRIPPCAS", u"PRIPLAT",
-                                             u"NAHRADY", u"CISTMZDA"})
+                for (const char16_t* zero :
+                     {u"FONDSTA", u"FONDSJE", u"ODPRACD", u"PRESCAS", u"ABSCELK", u"ABSNEMOC", u"ABSPLAC", u"ABSDOVOL",
+                      u"MZDA", u"PONEPRAV", u"PRIPPCAS", u"PRIPLAT", u"NAHRADY", u"CISTMZDA"})
                     set(zero, 0);
                 dailyHours.insert(id, GetZamestDailyHours(company, id));
             } else {
@@ -383,8 +382,8 @@ QString BuildIspvXml(TMemTable& firma, TMemTable& prac)
     const QString ns = IspvNamespace();
     lines << u"<?xml version=\"1.0\" encoding=\"windows-1250\" ?> "_s << u"<ispv "_s << u"struktura=\"2006\" "_s
           << u"verze=\"1\" "_s << u"podverze=\"1\" "_s << u"xmlns=\"%1\" "_s.arg(ns)
-          << u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "_s
-          << u"xsi:schemaLocation=\"%1 "_s.arg(ns) << u" %1/schema1.xsd\" "_s.arg(ns) << u"> "_s;
+          << u"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "_s << u"xsi:schemaLocation=\"%1 "_s.arg(ns)
+          << u" %1/schema1.xsd\" "_s.arg(ns) << u"> "_s;
     lines << u"   <parametry>"_s << u"     <desTeckaCarka>.</desTeckaCarka>"_s << u"   </parametry>"_s;
     lines << u"   <odesilatel>"_s << u"   </odesilatel>"_s;
     // The elements of a record's columns after ICO and KODLJ.

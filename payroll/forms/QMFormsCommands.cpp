@@ -14,6 +14,7 @@
 #include "payroll/forms/EMObdobi.h"
 #include "payroll/forms/EMZamest.h"
 #include "payroll/forms/QMBulkDialogs.h"
+#include "payroll/forms/QFMEldp.h"
 #include "payroll/forms/QFMParPages.h"
 #include "platform/dataset/DataSetTypes.h"
 
@@ -171,6 +172,7 @@ void RegisterPayrollFormsCommands()
         shell::RegisterAgendaCommand(PayrollAgenda(window.ClassName), [open] { open(); });
     }
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, DispatchMForm);
+    RegisterMELDPReportType();
     shell::RegisterMainCommand(u"miMUzav"_s, LockWagesFromMainMenu);
     shell::RegisterMainCommand(u"miMOtev"_s, UnlockWagesFromMainMenu);
     RegisterPayrollSettingsPages();

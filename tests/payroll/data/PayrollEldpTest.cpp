@@ -28,20 +28,22 @@ using namespace Qt::Literals::StringLiterals;
 // leading blanks, a key before "[Values]" and in "[Comment]", a key twice,
 // month flags of every kind, an impossible date and the kind of row 4
 // under a key in lower case.
-const QString kSheetA = u"[FormHead]\r\nDefID=no_07ELDP\r\nTitul=Ing.\r\n[Values]\r\n"
-                        u"ICOrgce=12345678\r\nOrgceVariabilniSymbol=1234567890\r\nOrgceNazev=Novák & syn  \r\n"
-                        u"OrgceObec=Děčín\r\nOrgceUlice=<Dlouhá>\r\nOrgceCisDomu=12\r\nOrgcePSC=40502\r\n"
-                        u"ZaRok=2007\r\nTyp=N\r\nOpravaZeDne=31.13.2007\r\nRodneCislo=7001011234\r\n"
-                        u"PosledniPrijmeni=Dvořák\r\nJmeno= Jan\r\nJmeno=Petr\r\nObec=Brno\r\nUlice=Hlavní\r\n"
-                        u"CisloDomu=5\r\nPSC=60200\r\nDatumNarozeni=1.1.1970\r\nRodnePrijmeni=Dvořák\r\n"
-                        u"MistoNarozeni=Ústí n'L\r\nDobyCelkem=0\r\nZakladCelkem=240000\r\nVekuCelkem=\r\n"
-                        u"Tr1znak=1\r\nTr1Od=1.1.2007\r\nTr1Do=31.12.2007\r\nTr1dny=365\r\nTr1m1=true\r\n"
-                        u"Tr1m2=TRUE\r\nTr1m3=1\r\nTr1m4=ano\r\nTr1m112=True\r\nTr1zaklad=240000\r\nTr1doby=0\r\n"
-                        u"Tr1veku=0\r\nTr4druh=N\r\nTr4Od=5.3.2007\r\nTr4Do=20.3.2007\r\n"
-                        u"DatumVyhotoveni=15.1.2008\r\nOd=1.1.2007\r\n[Comment]\r\nTitul=Bc.\r\n"_s;
+const QString kSheetA =
+    u"[FormHead]\r\nDefID=no_07ELDP\r\nTitul=Ing.\r\n[Values]\r\n"
+    u"ICOrgce=12345678\r\nOrgceVariabilniSymbol=1234567890\r\nOrgceNazev=Novák & syn  \r\n"
+    u"OrgceObec=Děčín\r\nOrgceUlice=<Dlouhá>\r\nOrgceCisDomu=12\r\nOrgcePSC=40502\r\n"
+    u"ZaRok=2007\r\nTyp=N\r\nOpravaZeDne=31.13.2007\r\nRodneCislo=7001011234\r\n"
+    u"PosledniPrijmeni=Dvořák\r\nJmeno= Jan\r\nJmeno=Petr\r\nObec=Brno\r\nUlice=Hlavní\r\n"
+    u"CisloDomu=5\r\nPSC=60200\r\nDatumNarozeni=1.1.1970\r\nRodnePrijmeni=Dvořák\r\n"
+    u"MistoNarozeni=Ústí n'L\r\nDobyCelkem=0\r\nZakladCelkem=240000\r\nVekuCelkem=\r\n"
+    u"Tr1znak=1\r\nTr1Od=1.1.2007\r\nTr1Do=31.12.2007\r\nTr1dny=365\r\nTr1m1=true\r\n"
+    u"Tr1m2=TRUE\r\nTr1m3=1\r\nTr1m4=ano\r\nTr1m112=True\r\nTr1zaklad=240000\r\nTr1doby=0\r\n"
+    u"Tr1veku=0\r\nTr4druh=N\r\nTr4Od=5.3.2007\r\nTr4Do=20.3.2007\r\n"
+    u"DatumVyhotoveni=15.1.2008\r\nOd=1.1.2007\r\n[Comment]\r\nTitul=Bc.\r\n"_s;
 // A sheet with only the kind of the first period and the submitter.
-const QString kSheetB = u"[FormHead]\r\nDefID=no_05ELDP\r\n[Values]\r\nICOrgce=12345678\r\n"
-                        u"OrgceVariabilniSymbol=1234567890\r\nPosledniPrijmeni=Novotná\r\nTr1znak=3\r\n"_s;
+const QString kSheetB =
+    u"[FormHead]\r\nDefID=no_05ELDP\r\n[Values]\r\nICOrgce=12345678\r\n"
+    u"OrgceVariabilniSymbol=1234567890\r\nPosledniPrijmeni=Novotná\r\nTr1znak=3\r\n"_s;
 
 // The document of the two sheets, laid out from the format's description:
 // one fragment per line, CR LF between the fragments of the head and of
@@ -58,30 +60,97 @@ QString ExpectedDocument()
                            u"num=\"12\""_s,
                            u"pnu=\"40502\""_s,
                            u"> "_s};
-    const QStringList a{
-        u"<reldp "_s,          u"yer=\"2007\""_s,      u"typ=\"N\""_s,           u"> "_s,
-        u"<client "_s,         u"bno=\"7001011234\""_s, u"> "_s,                  u"<name "_s,
-        u"sur=\"Dvořák\""_s,   u"fir=\" Jan\""_s,       u"/> "_s,                 u"<adr "_s,
-        u"cit=\"Brno\""_s,     u"str=\"Hlavní\""_s,     u"num=\"5\""_s,           u"pnu=\"60200\""_s,
-        u"/> "_s,              u"<birth "_s,            u"dat=\"1970-01-01\""_s,  u"nam=\"Dvořák\""_s,
-        u"cit=\"Ústí n&apos;L\""_s, u"/> "_s,           u"</client> "_s,          u"<items "_s,
-        u"coun=\"2\""_s,       u"sdex=\"0\""_s,         u"sinc=\"240000\""_s,     u"> "_s,
-        u"<t1 "_s,             u"row=\"1\""_s,          u"cod=\"1\""_s,           u"fro=\"2007-01-01\""_s,
-        u"to=\"2007-12-31\""_s, u"din=\"365\""_s,       u"m1=\"x\""_s,            u"m2=\"x\""_s,
-        u"m13=\"x\""_s,        u"inc=\"240000\""_s,     u"dex=\"0\""_s,           u"dar=\"0\""_s,
-        u"/> "_s,              u"<t2 "_s,               u"row=\"1\""_s,           u"cod=\"N\""_s,
-        u"fro=\"2007-03-05\""_s, u"to=\"2007-03-20\""_s, u"/> "_s,               u"</items> "_s,
-        u"<comp "_s,           u"nam=\"Novák &amp; syn\""_s, u"id=\"12345678\""_s, u"vs=\"1234567890\""_s,
-        u"cre=\"2008-01-15\""_s, u"fro=\"2007-01-01\""_s, u"> "_s,               u"<adr "_s,
-        u"cit=\"Děčín\""_s,    u"str=\"&lt;Dlouhá&gt;\""_s, u"num=\"12\""_s,      u"pnu=\"40502\""_s,
-        u"/> "_s,              u"</comp> "_s,           u"</reldp> "_s};
-    const QStringList b{u"<reldp "_s, u"> "_s,        u"<client "_s,           u"> "_s,
-                        u"<name "_s,  u"sur=\"Novotná\""_s, u"/> "_s,          u"<adr "_s,
-                        u"/> "_s,     u"<birth "_s,   u"/> "_s,                u"</client> "_s,
-                        u"<items "_s, u"coun=\"1\""_s, u"> "_s,                u"<t1 "_s,
-                        u"row=\"1\""_s, u"cod=\"3\""_s, u"/> "_s,              u"</items> "_s,
-                        u"<comp "_s,  u"id=\"12345678\""_s, u"vs=\"1234567890\""_s, u"> "_s,
-                        u"<adr "_s,   u"/> "_s,       u"</comp> "_s,           u"</reldp> "_s};
+    const QStringList a{u"<reldp "_s,
+                        u"yer=\"2007\""_s,
+                        u"typ=\"N\""_s,
+                        u"> "_s,
+                        u"<client "_s,
+                        u"bno=\"7001011234\""_s,
+                        u"> "_s,
+                        u"<name "_s,
+                        u"sur=\"Dvořák\""_s,
+                        u"fir=\" Jan\""_s,
+                        u"/> "_s,
+                        u"<adr "_s,
+                        u"cit=\"Brno\""_s,
+                        u"str=\"Hlavní\""_s,
+                        u"num=\"5\""_s,
+                        u"pnu=\"60200\""_s,
+                        u"/> "_s,
+                        u"<birth "_s,
+                        u"dat=\"1970-01-01\""_s,
+                        u"nam=\"Dvořák\""_s,
+                        u"cit=\"Ústí n&apos;L\""_s,
+                        u"/> "_s,
+                        u"</client> "_s,
+                        u"<items "_s,
+                        u"coun=\"2\""_s,
+                        u"sdex=\"0\""_s,
+                        u"sinc=\"240000\""_s,
+                        u"> "_s,
+                        u"<t1 "_s,
+                        u"row=\"1\""_s,
+                        u"cod=\"1\""_s,
+                        u"fro=\"2007-01-01\""_s,
+                        u"to=\"2007-12-31\""_s,
+                        u"din=\"365\""_s,
+                        u"m1=\"x\""_s,
+                        u"m2=\"x\""_s,
+                        u"m13=\"x\""_s,
+                        u"inc=\"240000\""_s,
+                        u"dex=\"0\""_s,
+                        u"dar=\"0\""_s,
+                        u"/> "_s,
+                        u"<t2 "_s,
+                        u"row=\"1\""_s,
+                        u"cod=\"N\""_s,
+                        u"fro=\"2007-03-05\""_s,
+                        u"to=\"2007-03-20\""_s,
+                        u"/> "_s,
+                        u"</items> "_s,
+                        u"<comp "_s,
+                        u"nam=\"Novák &amp; syn\""_s,
+                        u"id=\"12345678\""_s,
+                        u"vs=\"1234567890\""_s,
+                        u"cre=\"2008-01-15\""_s,
+                        u"fro=\"2007-01-01\""_s,
+                        u"> "_s,
+                        u"<adr "_s,
+                        u"cit=\"Děčín\""_s,
+                        u"str=\"&lt;Dlouhá&gt;\""_s,
+                        u"num=\"12\""_s,
+                        u"pnu=\"40502\""_s,
+                        u"/> "_s,
+                        u"</comp> "_s,
+                        u"</reldp> "_s};
+    const QStringList b{u"<reldp "_s,
+                        u"> "_s,
+                        u"<client "_s,
+                        u"> "_s,
+                        u"<name "_s,
+                        u"sur=\"Novotná\""_s,
+                        u"/> "_s,
+                        u"<adr "_s,
+                        u"/> "_s,
+                        u"<birth "_s,
+                        u"/> "_s,
+                        u"</client> "_s,
+                        u"<items "_s,
+                        u"coun=\"1\""_s,
+                        u"> "_s,
+                        u"<t1 "_s,
+                        u"row=\"1\""_s,
+                        u"cod=\"3\""_s,
+                        u"/> "_s,
+                        u"</items> "_s,
+                        u"<comp "_s,
+                        u"id=\"12345678\""_s,
+                        u"vs=\"1234567890\""_s,
+                        u"> "_s,
+                        u"<adr "_s,
+                        u"/> "_s,
+                        u"</comp> "_s,
+                        u"</reldp> "_s};
     return head.join(u"\r\n"_s) + a.join(u"\r\n"_s) + b.join(u"\r\n"_s) + u"</RELDP> "_s;
 }
 
@@ -121,8 +190,12 @@ TEST(EldpValues, AreReadAfterTheValuesSectionUpToTheNextSection)
 TEST(EldpValues, DatesAndAttributes)
 {
     const std::pair<QString, QString> dates[] = {
-        {u"31.12.2007"_s, u"2007-12-31"_s}, {u"1.2.2008"_s, u"2008-02-01"_s}, {u"31.13.2007"_s, {}},
-        {u"30.2.2008"_s, {}},               {u"leden"_s, {}},                 {{}, {}},
+        {u"31.12.2007"_s, u"2007-12-31"_s},
+        {u"1.2.2008"_s, u"2008-02-01"_s},
+        {u"31.13.2007"_s, {}},
+        {u"30.2.2008"_s, {}},
+        {u"leden"_s, {}},
+        {{}, {}},
     };
     for (const auto& [text, iso] : dates)
         EXPECT_EQ(ReldpDate(text), iso) << text.toStdString();

@@ -65,8 +65,8 @@ TEST(IspvFirma, ThePostalCodeIsTakenWithoutBlanksOrRefused)
     for (const Case& c : cases) {
         TMemTable firma;
         DefineIspvFirmaTable(firma);
-        const dataset::TRefusal refusal = FillIspvFirma(firma, {u"12345678"_s, u"Firma"_s, {}, {}, {}, c.psc}, {},
-                                                        {}, {}, {}, {}, u"3"_s, u"x"_s);
+        const dataset::TRefusal refusal =
+            FillIspvFirma(firma, {u"12345678"_s, u"Firma"_s, {}, {}, {}, c.psc}, {}, {}, {}, {}, {}, u"3"_s, u"x"_s);
         EXPECT_EQ(refusal.IsRefused(), c.refused) << c.psc.toStdString();
         if (c.refused) {
             EXPECT_EQ(refusal.Code(), kRefusalIspvPostalCode);
@@ -116,8 +116,8 @@ TEST(IspvXml, TheDocumentIsTheSurveysLayout)
     DefineIspvPracTable(prac);
     ASSERT_FALSE(FillIspvFirma(firma, {u"12345678"_s, u"Novák & syn"_s, u"Dlouhá"_s, u"5"_s, u"Praha"_s, u"110 00"_s},
                                u"LJ1"_s, u"CZ0100"_s, u"74"_s, u"1"_s, u"2"_s, u"2"_s, {}));
-    const QStringList columns{u"IDZAM"_s,   u"ROKNAR"_s,  u"POHLAVI"_s, u"STOBC"_s,    u"EVIDDNY"_s,
-                              u"KONECEP"_s, u"FONDSTA"_s, u"MZDA"_s,    u"PRUMVYD"_s,  u"POVOLANI"_s};
+    const QStringList columns{u"IDZAM"_s,   u"ROKNAR"_s,  u"POHLAVI"_s, u"STOBC"_s,   u"EVIDDNY"_s,
+                              u"KONECEP"_s, u"FONDSTA"_s, u"MZDA"_s,    u"PRUMVYD"_s, u"POVOLANI"_s};
     const QVariantList rows[] = {
         {u"NOV1"_s, 1985, u"Z"_s, u"CZ"_s, 122, 0, 344.5, 41002, 168.5, u"<účetní>"_s},
         {u"NOV2"_s, QVariant(), u"M"_s, QVariant(), 136, 20080515, 0.1 + 0.2, 0, 1e20, QVariant()},
@@ -156,14 +156,13 @@ TEST(IspvXml, TheDocumentIsTheSurveysLayout)
     values({u"nazev=Novák &amp; syn"_s, u"ulicecp=Dlouhá 5"_s, u"misto=Praha"_s, u"psc=11000"_s, u"nuts4=CZ0100"_s,
             u"okec=74"_s, u"finkont=1"_s, u"ksmlouva=2"_s, u"pocfyz=2"_s, u"pocfyzp="_s});
     lines << u"    </ekonomickySubjekt>"_s << u"   </zamestnavatel>"_s << u"   <zamestnanci ico=\"12345678\">"_s;
-    const QStringList first{u"idzam=NOV1"_s,     u"roknar=1985"_s,  u"pohlavi=Z"_s,   u"stobc=CZ"_s,
-                            u"vzdelani="_s,      u"czicse="_s,      u"mistovp="_s,    u"zamest="_s,
-                            u"vedouci="_s,       u"povolani=&lt;účetní>"_s, u"eviddny=122"_s, u"konecep=0"_s,
-                            u"fondsta=344.5"_s,  u"fondsje="_s,     u"dobazam="_s,    u"odpracd="_s,
-                            u"prescas="_s,       u"abscelk="_s,     u"absnemoc="_s,   u"absplac="_s,
-                            u"absdovol="_s,      u"mzda=41002"_s,   u"poprav="_s,     u"poneprav="_s,
-                            u"prippcas="_s,      u"priplat="_s,     u"nahrady="_s,    u"pohotov="_s,
-                            u"cistmzda="_s,      u"prumvyd=168.5"_s};
+    const QStringList first{
+        u"idzam=NOV1"_s,  u"roknar=1985"_s, u"pohlavi=Z"_s,     u"stobc=CZ"_s,  u"vzdelani="_s,
+        u"czicse="_s,     u"mistovp="_s,    u"zamest="_s,       u"vedouci="_s,  u"povolani=&lt;účetní>"_s,
+        u"eviddny=122"_s, u"konecep=0"_s,   u"fondsta=344.5"_s, u"fondsje="_s,  u"dobazam="_s,
+        u"odpracd="_s,    u"prescas="_s,    u"abscelk="_s,      u"absnemoc="_s, u"absplac="_s,
+        u"absdovol="_s,   u"mzda=41002"_s,  u"poprav="_s,       u"poneprav="_s, u"prippcas="_s,
+        u"priplat="_s,    u"nahrady="_s,    u"pohotov="_s,      u"cistmzda="_s, u"prumvyd=168.5"_s};
     QStringList second = first;
     second[0] = u"idzam=NOV2"_s;
     second[1] = u"roknar="_s;
@@ -196,7 +195,8 @@ TEST(IspvXml, TheDocumentIsTheSurveysLayout)
     bool ok = false;
     EXPECT_EQ(IspvXmllint({u"--noout"_s, file}, ok).toStdString(), "");
     EXPECT_EQ(IspvXmllint({u"--xpath"_s, u"string(//*[local-name()='nazev'])"_s, file}, ok), u"Novák & syn"_s);
-    EXPECT_EQ(IspvXmllint({u"--noout"_s, u"--schema"_s, QStringLiteral(PELORN_PAYROLL_SCHEMAS "/ispv.xsd"), file}, ok).toStdString(),
+    EXPECT_EQ(IspvXmllint({u"--noout"_s, u"--schema"_s, QStringLiteral(PELORN_PAYROLL_SCHEMAS "/ispv.xsd"), file}, ok)
+                  .toStdString(),
               "");
     EXPECT_TRUE(ok);
 }
@@ -210,7 +210,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         data::CurrentUser->SetRight(data::FirmaAll, data::EntityZakonnePojisteni, true, data::RightPouzit);
-        const QStringList fields{u"Prac"_s,         u"RC"_s,         u"Narozeni"_s,   u"DatumNastupu"_s,
+        const QStringList fields{u"Prac"_s,          u"RC"_s,          u"Narozeni"_s,   u"DatumNastupu"_s,
                                  u"DatumUkonceni"_s, u"PrumVydelek"_s, u"TydUvazHod"_s, u"TydUvazDnu"_s};
         // Hired on 1.3.2008, still employed, a woman by the birth number.
         Insert(u"MZAMEST.DB"_s, fields,
@@ -269,12 +269,27 @@ TEST_P(IspvGather, TheSecondQuarterSumsTheWagesFromJanuaryToJune)
     m_prac.First();
     EXPECT_EQ(IspvField(m_prac, u"IDZAM"_s).toString(), u"NOV1"_s);
     const std::pair<const char16_t*, QVariant> nov1[] = {
-        {u"ICO", u"12345678"_s}, {u"KODLJ", u"LJ1"_s}, {u"ROKNAR", 1985},   {u"POHLAVI", u"Z"_s},
-        {u"EVIDDNY", 122},       {u"KONECEP", 0},      {u"FONDSTA", 344.5}, {u"FONDSJE", 344.5},
-        {u"ODPRACD", 310.0},     {u"PRESCAS", 4.0},    {u"PRIPPCAS", 200},  {u"PRIPLAT", 100},
+        {u"ICO", u"12345678"_s},
+        {u"KODLJ", u"LJ1"_s},
+        {u"ROKNAR", 1985},
+        {u"POHLAVI", u"Z"_s},
+        {u"EVIDDNY", 122},
+        {u"KONECEP", 0},
+        {u"FONDSTA", 344.5},
+        {u"FONDSJE", 344.5},
+        {u"ODPRACD", 310.0},
+        {u"PRESCAS", 4.0},
+        {u"PRIPPCAS", 200},
+        {u"PRIPLAT", 100},
         // 20000.5 and 21001.5 rounded at each addition, halves to even.
-        {u"MZDA", 41002},        {u"CISTMZDA", 31000}, {u"PONEPRAV", 1000}, {u"NAHRADY", 2900},
-        {u"ABSDOVOL", 16.0},     {u"ABSPLAC", 24.0},   {u"ABSNEMOC", 24.0}, {u"ABSCELK", 48.0},
+        {u"MZDA", 41002},
+        {u"CISTMZDA", 31000},
+        {u"PONEPRAV", 1000},
+        {u"NAHRADY", 2900},
+        {u"ABSDOVOL", 16.0},
+        {u"ABSPLAC", 24.0},
+        {u"ABSNEMOC", 24.0},
+        {u"ABSCELK", 48.0},
         {u"PRUMVYD", 168.5},
     };
     for (const auto& [field, value] : nov1)
