@@ -27,7 +27,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QPointer<TfmMELDP>& OpenWindow()
+QPointer<TfmMELDP>& OpenEldpWindow()
 {
     static QPointer<TfmMELDP> window;
     return window;
@@ -188,7 +188,7 @@ bool ShowMELDPForm()
 {
     if (!dmM || !dmM->IsFirmaOpen())
         return false;
-    if (TfmMELDP* window = OpenWindow()) {
+    if (TfmMELDP* window = OpenEldpWindow()) {
         window->ShowAndActivate();
         return true;
     }
@@ -201,7 +201,7 @@ bool ShowMELDPForm()
         shell::FreeForm(window);
         throw;
     }
-    OpenWindow() = window;
+    OpenEldpWindow() = window;
     window->ShowAndActivate();
     return false;
 }

@@ -15,6 +15,7 @@
 #include "payroll/forms/EMZamest.h"
 #include "payroll/forms/QMBulkDialogs.h"
 #include "payroll/forms/QFMEldp.h"
+#include "payroll/forms/QFMIspv.h"
 #include "payroll/forms/QFMParPages.h"
 #include "platform/dataset/DataSetTypes.h"
 
@@ -173,6 +174,7 @@ void RegisterPayrollFormsCommands()
     }
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, DispatchMForm);
     RegisterMELDPReportType();
+    shell::RegisterMainCommand(u"miMStat"_s, [] { ShowMStatForm(); });
     shell::RegisterMainCommand(u"miMUzav"_s, LockWagesFromMainMenu);
     shell::RegisterMainCommand(u"miMOtev"_s, UnlockWagesFromMainMenu);
     RegisterPayrollSettingsPages();
@@ -185,6 +187,7 @@ void UnregisterPayrollFormsCommands()
         shell::RegisterAgendaCommand(PayrollAgenda(window.ClassName), {});
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, {});
     shell::RegisterMainCommand(u"miMUzav"_s, {});
+    shell::RegisterMainCommand(u"miMStat"_s, {});
     shell::RegisterMainCommand(u"miMOtev"_s, {});
     UnregisterPayrollSettingsPages();
 }
