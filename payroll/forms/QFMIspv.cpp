@@ -3,6 +3,7 @@
 #include "data/QAccessEntities.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FExtPrograms.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBGrids.h"
@@ -25,6 +26,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace pelorn::payroll {
 
@@ -171,16 +174,60 @@ void TfmMStat::StartWizard()
     ShowCurrentPage();
 }
 
-void TfmMStat::FillCombo(QComboBox* combo, TMemTable& list)
+void TfmMStat::FillCombo(QComboBox* combo, TMemTable& list, const QString& code)
 {
     combo->clear();
     combo->addItem(QString(), QString());
-    if (!list.Active() || list.FieldCount() < 2)
-        return;
-    for (list.First(); !list.Eof(); list.Next()) {
-        const QString code = list.Fields(0)->AsString();
-        combo->addItem(code + u" – "_s + list.Fields(1)->AsString(), code);
-    }
+    if (list.Active() && list.FieldCount() >= 2)
+        for (list.First(); !list.Eof(); list.Next()) {
+            const QString item = list.Fields(0)->AsString();
+            combo->addItem(item + u" – "_s + list.Fields(1)->AsString(), item);
+        }
+    combo->setCurrentIndex(std::max(0, combo->findData(code)));
+}
+
+QComboBox* TfmMStat::CodeCombo(int index) const
+{
+    QComboBox* const combos[] = {cbNUTS4, cbOKEC, cbKSMLOUVA, cbFINKONT};
+    return combos[index];
+}
+
+QString TfmMStat::SettingsSection()
+{
+    const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
+    return GetIniSection() + u"_"_s + (firma ? firma->Oznaceni() : QString());
+}
+
+void TfmMStat::ReadSettings(TExIniFile& ini)
+{
+    TfmAbsMdiPruv::ReadSettings(ini);
+    const QString section = SettingsSection();
+    const int rok = ini.ReadInteger(section, u"seRok"_s, 0);
+    seRok->setValue(rok > 0 ? rok : QDate::currentDate().year());
+    cbCtvrtleti->setCurrentText(ini.ReadString(section, u"cbCtvrtleti"_s, u"1"_s));
+    edIdLokJ->setText(ini.ReadString(section, u"edIdLokJ"_s, QString()));
+    fePPZamF->setText(ini.ReadString(section, u"fePPZamF"_s, QString()));
+    fePPZamFP->setText(ini.ReadString(section, u"fePPZamFP"_s, QString()));
+    edPath->setText(ini.ReadString(section, u"edPath"_s, QString()));
+    const char16_t* const keys[] = {u"mtFirmaNUTS4", u"mtFirmaOKEC", u"mtFirmaKSMLOUVA", u"mtFirmaFINKONT"};
+    for (int i = 0; i < 4; ++i)
+        m_codes[i] = ini.ReadString(section, QString::fromUtf16(keys[i]), QString());
+}
+
+void TfmMStat::WriteSettings(TExIniFile& ini)
+{
+    TfmAbsMdiPruv::WriteSettings(ini);
+    const QString section = SettingsSection();
+    ini.WriteInteger(section, u"seRok"_s, seRok->value());
+    ini.WriteString(section, u"cbCtvrtleti"_s, cbCtvrtleti->currentText());
+    ini.WriteString(section, u"edIdLokJ"_s, edIdLokJ->text());
+    ini.WriteString(section, u"fePPZamF"_s, fePPZamF->text());
+    ini.WriteString(section, u"fePPZamFP"_s, fePPZamFP->text());
+    ini.WriteString(section, u"edPath"_s, edPath->text());
+    const char16_t* const keys[] = {u"mtFirmaNUTS4", u"mtFirmaOKEC", u"mtFirmaKSMLOUVA", u"mtFirmaFINKONT"};
+    for (int i = 0; i < 4; ++i)
+        ini.WriteString(section, QString::fromUtf16(keys[i]),
+                        CodeCombo(i)->count() > 0 ? CodeCombo(i)->currentData().toString() : m_codes[i]);
 }
 
 void TfmMStat::LoadCodeLists()
@@ -189,10 +236,11 @@ void TfmMStat::LoadCodeLists()
     for (size_t i = 0; i < m_lists.size(); ++i)
         if (!m_lists[i]->Active() || m_lists[i]->RecordCount() == 0)
             LoadIspvCodeList(*m_lists[i], QDir(dir).filePath(IspvCodeLists()[i].FileName));
-    FillCombo(cbNUTS4, *m_lists[kNuts]);
-    FillCombo(cbOKEC, *m_lists[kOkec]);
-    FillCombo(cbKSMLOUVA, *m_lists[kKsmlouva]);
-    FillCombo(cbFINKONT, *m_lists[kFinkont]);
+    for (int i : {kNuts, kOkec, kKsmlouva, kFinkont}) {
+        if (CodeCombo(i)->count() > 0)
+            m_codes[i] = CodeCombo(i)->currentData().toString();
+        FillCombo(CodeCombo(i), *m_lists[size_t(i)], m_codes[i]);
+    }
 }
 
 bool TfmMStat::NextPage()

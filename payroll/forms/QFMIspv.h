@@ -41,6 +41,10 @@ public:
     void SetNextCaption(bool isLast) override;
     void ShowCurrentPage() override;
     void DoneWizard() override;
+    // The period, the local unit, the average counts, the path and the
+    // employer's four codes, per company (section + "_" + its designation).
+    void ReadSettings(TExIniFile& ini) override;
+    void WriteSettings(TExIniFile& ini) override;
     // "Exportovat": the XML written into the path of the edit.
     bool ExportovatClick();
 
@@ -65,7 +69,10 @@ public:
 
 private:
     void LoadCodeLists();
-    static void FillCombo(QComboBox* combo, dataset::TMemTable& list);
+    static void FillCombo(QComboBox* combo, dataset::TMemTable& list, const QString& code);
+    QString SettingsSection();
+    QComboBox* CodeCombo(int index) const;
+    QString m_codes[4];  // the employer's codes as read, until the lists are loaded
     std::unique_ptr<dataset::TMemTable> m_prac, m_firma, m_ext;
     std::vector<std::unique_ptr<dataset::TMemTable>> m_lists;
     std::unique_ptr<dataset::TDataSource> m_ds;

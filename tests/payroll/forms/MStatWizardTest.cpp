@@ -73,6 +73,14 @@ PELORN_DATA_BOTH_ENGINES(MStatWizard);
 
 TEST_P(MStatWizard, GathersTheEmployeesAndExportsTheSurvey)
 {
+    shell::test::TTestIni settings;
+    // Only a logged-on user's settings are written.
+    const bool loggedOn = data::CurrentUser->LoggedOn();
+    data::CurrentUser->SetLoggedOn(true);
+    struct TRestore {
+        bool value;
+        ~TRestore() { data::CurrentUser->SetLoggedOn(value); }
+    } restore{loggedOn};
     shell::test::TRecordingBoxes boxes;
     EXPECT_FALSE(ShowMStatForm());
     TfmMStat* w = Window();
@@ -132,6 +140,20 @@ TEST_P(MStatWizard, GathersTheEmployeesAndExportsTheSurvey)
     w->btExportovat->click();
     EXPECT_TRUE(boxes.Texts.last().startsWith(u"Chyba při zápisu do souboru"_s));
     EXPECT_EQ(Window(), w);
+
+    // The settings come back with the next window of the same company; a
+    // path whose folder is missing gives way to the default file.
+    shell::FreeForm(w);
+    shell::test::Flush();
+    ShowMStatForm();
+    w = Window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->seRok->value(), 2008);
+    EXPECT_EQ(w->cbCtvrtleti->currentText(), u"2"_s);
+    EXPECT_EQ(w->edIdLokJ->text(), u"LJ1"_s);
+    EXPECT_EQ(w->fePPZamFP->text(), u"1"_s);
+    EXPECT_TRUE(w->edPath->text().endsWith(u"ISPVData.xml"_s));
+    EXPECT_FALSE(w->edPath->text().contains(u"chybi"_s));
 }
 
 }  // namespace
