@@ -1,6 +1,7 @@
 #include "payroll/forms/QFMEldp.h"
 
 #include "data/QAccessEntities.h"
+#include "data/QboAccessRights.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FDBGrids.h"

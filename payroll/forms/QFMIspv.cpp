@@ -1,6 +1,7 @@
 #include "payroll/forms/QFMIspv.h"
 
 #include "data/QAccessEntities.h"
+#include "data/QboAccessRights.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "foundation/FExIniFiles.h"
