@@ -4,6 +4,7 @@
 #include "data/QboAccessRights.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
+#include "company/forms/QFFirmaNastaveni.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FExtPrograms.h"
 #include "foundation/FMsgBoxes.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,6 +120,10 @@ TfmMStat::TfmMStat(QWidget* parent) : TfmAbsMdiPruv(parent)
     firmaForm->addRow(u"Finanční kontrola"_s, cbFINKONT);
     firmaForm->addRow(u"Kolektivní smlouva"_s, cbKSMLOUVA);
     static_cast<QVBoxLayout*>(firma->layout())->addLayout(firmaForm);
+    btPar = new QPushButton(u"Nastavení firmy"_s, firma);
+    btPar->setObjectName(u"btPar"_s);
+    connect(btPar, &QPushButton::clicked, this, [] { company::ShowFirmaNastaveniForm(); });
+    firma->layout()->addWidget(btPar);
     static_cast<QVBoxLayout*>(firma->layout())->addStretch();
 
     QWidget* pocty = Page(Pages, u"PrumPocZam"_s, u"Průměrný počet zaměstnanců za období."_s);
@@ -129,6 +135,15 @@ TfmMStat::TfmMStat(QWidget* parent) : TfmAbsMdiPruv(parent)
     poctyForm->addRow(u"Fyzické osoby"_s, fePPZamF);
     poctyForm->addRow(u"Přepočtené osoby"_s, fePPZamFP);
     static_cast<QVBoxLayout*>(pocty->layout())->addLayout(poctyForm);
+    // While one of the two counts has the focus, its hint shows below them.
+    laHint = new QLabel(pocty);
+    laHint->setObjectName(u"laHint"_s);
+    laHint->setWordWrap(true);
+    pocty->layout()->addWidget(laHint);
+    fePPZamF->setToolTip(u"Průměrný evidenční počet zaměstnanců ve fyzických osobách za sledované období."_s);
+    fePPZamFP->setToolTip(u"Průměrný evidenční počet zaměstnanců přepočtený na plnou pracovní dobu."_s);
+    for (QLineEdit* edit : {fePPZamF, fePPZamFP})
+        edit->installEventFilter(this);
     static_cast<QVBoxLayout*>(pocty->layout())->addStretch();
 
     QWidget* zam = Page(Pages, u"Zamestnanci"_s, u"Rekapitulace pořízených mezd"_s);
@@ -154,6 +169,17 @@ TfmMStat::TfmMStat(QWidget* parent) : TfmAbsMdiPruv(parent)
     resize(720, 480);
 
     LoadIspvPracExt(*m_ext, IspvPracExtFile());
+}
+
+bool TfmMStat::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == fePPZamF || watched == fePPZamFP) {
+        if (event->type() == QEvent::FocusIn)
+            laHint->setText(static_cast<QWidget*>(watched)->toolTip());
+        else if (event->type() == QEvent::FocusOut)
+            laHint->clear();
+    }
+    return TfmAbsMdiPruv::eventFilter(watched, event);
 }
 
 TfmMStat::~TfmMStat()
@@ -210,6 +236,11 @@ void TfmMStat::ReadSettings(TExIniFile& ini)
     fePPZamF->setText(ini.ReadString(section, u"fePPZamF"_s, QString()));
     fePPZamFP->setText(ini.ReadString(section, u"fePPZamFP"_s, QString()));
     edPath->setText(ini.ReadString(section, u"edPath"_s, QString()));
+    // The survey's web site; an address without its scheme gets "http://".
+    QString www = ini.ReadString(GetIniSection(), u"WWW"_s, kSurveySite).trimmed();
+    if (!www.contains(u"://"_s))
+        www.prepend(u"http://"_s);
+    laWWW->setText(u"<a href=\"%1\">%1</a>"_s.arg(www.toHtmlEscaped()));
     const char16_t* const keys[] = {u"mtFirmaNUTS4", u"mtFirmaOKEC", u"mtFirmaKSMLOUVA", u"mtFirmaFINKONT"};
     for (int i = 0; i < 4; ++i)
         m_codes[i] = ini.ReadString(section, QString::fromUtf16(keys[i]), QString());

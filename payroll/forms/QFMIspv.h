@@ -47,6 +47,7 @@ public:
     void WriteSettings(TExIniFile& ini) override;
     // "Exportovat": the XML written into the path of the edit.
     bool ExportovatClick();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     dataset::TMemTable& mtPrac() { return *m_prac; }
     dataset::TMemTable& mtFirma() { return *m_firma; }
@@ -54,6 +55,7 @@ public:
 
     QStackedWidget* Pages = nullptr;
     QLabel* laWWW = nullptr;
+    QLabel* laHint = nullptr;
     QSpinBox* seRok = nullptr;
     QComboBox* cbCtvrtleti = nullptr;
     QLineEdit* edIdLokJ = nullptr;
@@ -61,6 +63,7 @@ public:
     QComboBox* cbOKEC = nullptr;
     QComboBox* cbFINKONT = nullptr;
     QComboBox* cbKSMLOUVA = nullptr;
+    QPushButton* btPar = nullptr;
     QLineEdit* fePPZamF = nullptr;
     QLineEdit* fePPZamFP = nullptr;
     TFDBGrid* grZamestnanci = nullptr;
