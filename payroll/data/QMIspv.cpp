@@ -386,10 +386,13 @@ QString BuildIspvXml(TMemTable& firma, TMemTable& prac)
           << u" %1/schema1.xsd\" "_s.arg(ns) << u"> "_s;
     lines << u"   <parametry>"_s << u"     <desTeckaCarka>.</desTeckaCarka>"_s << u"   </parametry>"_s;
     lines << u"   <odesilatel>"_s << u"   </odesilatel>"_s;
-    // The elements of a record's columns after ICO and KODLJ.
+    // The elements of a record's stored columns after ICO and KODLJ (the
+    // names a window shows beside the codes are no columns of the survey).
     const auto elements = [&lines](TMemTable& t) {
         for (int i = 2; i < t.FieldCount(); ++i) {
             const dataset::TField* f = t.Fields(i);
+            if (f->FieldKind() != dataset::TFieldKind::fkData)
+                continue;
             const QString name = f->FieldName().toLower();
             lines << u"      <%1>%2</%1>"_s.arg(name, ValueText(f));
         }

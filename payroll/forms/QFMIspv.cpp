@@ -76,6 +76,25 @@ TfmMStat::TfmMStat(QWidget* parent) : TfmAbsMdiPruv(parent)
     DefineIspvPracExtTable(*m_ext);
     for (size_t i = 0; i < IspvCodeLists().size(); ++i)
         m_lists.push_back(std::make_unique<TMemTable>());
+    // The employees' codes show the names of their lists beside them (F7
+    // picks a code from the list).
+    const struct {
+        const char16_t* Field;
+        int List;
+        const char16_t* Code;
+    } pickers[] = {{u"STOBC", 5, u"STOBC"},
+                   {u"VZDELANI", 4, u"VZDELANI"},
+                   {u"CZICSE", 6, u"CZICSE"},
+                   {u"MISTOVP", 0, u"NUTS4"},
+                   {u"ZAMEST", 7, u"ZAMEST"}};
+    m_prac->Close();
+    for (const auto& p : pickers)
+        m_prac
+            ->AddLookupField(QString::fromUtf16(p.Field) + u"_NAZEV"_s, dataset::TFieldType::ftString, 100,
+                             QString::fromUtf16(p.Field), m_lists[size_t(p.List)].get(), QString::fromUtf16(p.Code),
+                             u"NAZEV"_s)
+            ->SetDisplayLabel(QString::fromUtf16(p.Field) + u" – název"_s);
+    m_prac->Open();
     m_ds = std::make_unique<dataset::TDataSource>();
     m_ds->SetDataSet(m_prac.get());
 

@@ -134,6 +134,9 @@ TEST_P(MStatWizard, GathersTheEmployeesAndExportsTheSurvey)
     const QByteArray xml = file.readAll();
     EXPECT_TRUE(xml.contains("      <idzam>NOV1</idzam>\r\n"));
     EXPECT_TRUE(xml.contains("      <pocfyz>2</pocfyz>\r\n"));
+    // The names the grid shows beside the codes are not written.
+    EXPECT_FALSE(xml.contains("_nazev"));
+    EXPECT_TRUE(xml.contains("      <stobc></stobc>\r\n      <vzdelani></vzdelani>\r\n"));
 
     // A folder that cannot be written: the message, the wizard stays.
     w->edPath->setText(dir.filePath(u"chybi/ISPVData.xml"_s));
