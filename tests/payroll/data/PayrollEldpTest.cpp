@@ -201,6 +201,11 @@ TEST(EldpValues, DatesAndAttributes)
         EXPECT_EQ(ReldpDate(text), iso) << text.toStdString();
     EXPECT_EQ(ReldpAttribute(u"nam"_s, u"  A\"B'C  "_s), u"nam=\"  A&quot;B&apos;C\""_s);
     EXPECT_EQ(ReldpAttribute(u"nam"_s, {}), QString());
+    // Without a sheet the record has only its fixed fragments and coun 0.
+    EXPECT_EQ(BuildReldpRecord({}),
+              u"<reldp \r\n> \r\n<client \r\n> \r\n<name \r\n/> \r\n<adr \r\n/> \r\n<birth \r\n/> \r\n"
+              u"</client> \r\n<items \r\ncoun=\"0\"\r\n> \r\n</items> \r\n<comp \r\n> \r\n<adr \r\n/> \r\n"
+              u"</comp> \r\n</reldp> "_s);
 }
 
 // The record sheets of the company's forms table, on each engine.
