@@ -86,6 +86,11 @@ int FuzzTskpDefinition(const std::uint8_t* data, std::size_t size);
 int FuzzRtfText(const std::uint8_t* data, std::size_t size);
 
 // The name and function of every target.
+// The earnings survey's code lists and kept codes: the input is read as a
+// code list with a header line, and as the kept codes without one, which
+// are taken into the employee columns and written back.
+int FuzzSurveyCodeLists(const std::uint8_t* data, std::size_t size);
+
 struct TFuzzTarget {
     const char* name;
     int (*run)(const std::uint8_t*, std::size_t);
@@ -115,6 +120,7 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"tskp_xml", &FuzzTskpXml},
     {"tskp_definition", &FuzzTskpDefinition},
     {"rtf_text", &FuzzRtfText},
+    {"survey_code_lists", &FuzzSurveyCodeLists},
 };
 
 }  // namespace pelorn::fuzz

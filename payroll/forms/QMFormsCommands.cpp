@@ -16,6 +16,8 @@
 #include "payroll/forms/EMObdobi.h"
 #include "payroll/forms/EMZamest.h"
 #include "payroll/forms/QMBulkDialogs.h"
+#include "payroll/forms/QFMEldp.h"
+#include "payroll/forms/QFMIspv.h"
 #include "payroll/forms/QFMParPages.h"
 #include "payroll/forms/QFMZakPoj.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -190,6 +192,8 @@ void RegisterPayrollFormsCommands()
     }
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, DispatchMForm);
     TdmM::SetDiscrepancyView(ShowPayrollDiscrepancies);
+    RegisterMELDPReportType();
+    shell::RegisterMainCommand(u"miMStat"_s, [] { ShowMStatForm(); });
     shell::RegisterMainCommand(u"miMUzav"_s, LockWagesFromMainMenu);
     shell::RegisterMainCommand(u"miMOtev"_s, UnlockWagesFromMainMenu);
     shell::RegisterMainCommand(u"miMZakPoj"_s, [] { ShowMZakPojForm(); });
@@ -204,6 +208,7 @@ void UnregisterPayrollFormsCommands()
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, {});
     TdmM::SetDiscrepancyView({});
     shell::RegisterMainCommand(u"miMUzav"_s, {});
+    shell::RegisterMainCommand(u"miMStat"_s, {});
     shell::RegisterMainCommand(u"miMOtev"_s, {});
     shell::RegisterMainCommand(u"miMZakPoj"_s, {});
     UnregisterPayrollSettingsPages();
