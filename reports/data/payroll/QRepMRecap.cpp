@@ -610,19 +610,26 @@ bool PrepareRecap(TrppInfo& info, TRecapVariant variant)
         return false;
     // The one-year layouts print the employee's register data beside the
     // lines.
-    db::SqlBuilder statement;
-    if (yearLayout) {
-        TSelectList list(*company);
-        for (const QString& c : {u"Poradi"_s, u"Prac"_s, u"PracJmenoID"_s, u"Skupina"_s, u"Popis"_s})
-            list.Column(u"tD"_s, c);
-        for (const TRecapColumn& c : RecapColumns(params))
-            list.Column(u"tD"_s, c.Name);
-        list.Column(u"tD"_s, u"Celkem"_s).Column(u"tD"_s, u"TypHodnoty"_s);
+    // The lines' columns in the final table's order (without the order
+    // column); the one-year layouts add the employee's register data.
+    TSelectList list(*company);
+    QStringList lineColumns;
+    if (yearLayout)
+        lineColumns << u"Prac"_s;
+    if (!companyVariant)
+        lineColumns << u"PracJmenoID"_s;
+    if (yearLayout)
+        lineColumns << u"Skupina"_s;
+    lineColumns << u"Popis"_s;
+    for (const TRecapColumn& c : RecapColumns(params))
+        lineColumns << c.Name;
+    lineColumns << u"Celkem"_s << u"TypHodnoty"_s;
+    for (const QString& c : lineColumns)
+        list.Column(u"tD"_s, c);
+    if (yearLayout)
         list.AllOf(u"MZAMEST.DB"_s, u"tZ"_s);
-        statement.raw(u"select "_s + list.Sql());
-    } else {
-        statement.raw(u"select tD.*"_s);
-    }
+    db::SqlBuilder statement;
+    statement.raw(u"select "_s + list.Sql());
     statement.raw(u" from "_s + ledger::WorkTableRef(*company, finalTable) + u" tD"_s);
     if (yearLayout)
         statement.raw(u" left outer join "_s + Id(company->requireTable(u"MZAMEST.DB"_s)) + u" tZ on (tD."_s +

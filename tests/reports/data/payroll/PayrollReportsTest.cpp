@@ -18,6 +18,9 @@
 #include "tests/data/DataTestSupport.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <map>
@@ -163,12 +166,18 @@ protected:
 
     // Prepares the report of the type over the wages window's table; null
     // when it was not found.
-    TReportRec* Prepare(int type, TPrepareRequest rq = {}, bool expectShown = true, const QByteArray& more = {})
+    TReportRec* Prepare(int type, TPrepareRequest rq = {}, bool expectShown = true, const QByteArray& marked = "taMzdy")
     {
-        const QString file = u"1%1OS@Mzdy %1.txt"_s.arg(type);
-        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Mzdy/"_s + file),
-                              "[Nastaveni]\r\nTyp=" + QByteArray::number(type) +
-                                  "\r\nZdrojOznacenychZaznamu=taMzdy\r\n[Data]\r\nZdroj=Mzdy\r\n" + more);
+        return PrepareDescription(u"1%1OS@Mzdy %1.txt"_s.arg(type),
+                                  "[Nastaveni]\r\nTyp=" + QByteArray::number(type) +
+                                      "\r\nZdrojOznacenychZaznamu=" + marked + "\r\n[Data]\r\nZdroj=Mzdy\r\n",
+                                  rq, expectShown);
+    }
+    // Prepares the description Content as the file File of the group.
+    TReportRec* PrepareDescription(const QString& file, const QByteArray& content, const TPrepareRequest& rq,
+                                   bool expectShown = true)
+    {
+        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Mzdy/"_s + file), content);
         m_root->Reload(TReportCompany::Of(u'J'));
         TReportGroup* group = m_root->FindGroup(u"Mzdy"_s);
         TReportRec* report = group ? group->FindReport(file) : nullptr;
@@ -705,6 +714,91 @@ TEST_P(PayrollReports, InsuredListReport)
     ASSERT_EQ(march.size(), 3 + 52);
     EXPECT_EQ(march.mid(0, 4), (QStringList{u"2008|3|-1|DPP1|-|0"_s, u"2008|3|-1|NOV1|OSSZ1|P"_s,
                                             u"2008|3|-1|NOV2|OSSZ1|P"_s, u"2008|3|2|-|-|0"_s}));
+}
+
+// --- the payroll data checks ---------------------------------------------------------------------
+
+// The checks validate every record, also those a window filter hides; the
+// selection decides only which records' messages are shown; employee rows
+// carry year and month 0; an item's name with an apostrophe is kept whole;
+// the tables get their filters and current rows back.
+TEST_P(PayrollReports, PayrollChecks)
+{
+    // A wage of month 13 whose absence without a start is named with an
+    // apostrophe; an employee without a surname.
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {12}, {u"Mesic"_s}, {13});
+    Update(u"MNEODPR.DB"_s, {u"Klic"_s}, {16}, {u"Nazev"_s}, {u"Nemoc O'Neil"_s});
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"DPP1"_s}, {u"Prijmeni"_s}, {QString()});
+    for (TFTable* t : m_payroll->Tables())
+        if (t->Active())
+            t->Refresh();
+    TFTable& wages = m_payroll->taMzdy;
+    wages.SetFilter(u"Klic = 1"_s);
+    wages.SetFiltered(true);
+    wages.First();
+    const QStringList fields = {u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"MzOb"_s, u"Modul"_s, u"Text"_s, u"TypChyby"_s};
+
+    TReportRec* report = Prepare(4240);
+    ASSERT_NE(report, nullptr);
+    const QStringList all = Rows(report->Run().MainDataSet, fields);
+    EXPECT_TRUE(all.contains(u"DPP1|2008|13|13.2008|Měsíční mzda|-|V"_s)) << all.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const QString& r) { return r.contains(u"|Nemoc O'Neil|Ch"_s); }))
+        << all.join(u'\n').toStdString();
+    report->EndPrepare();
+    EXPECT_TRUE(wages.Filtered());
+    EXPECT_EQ(wages.Filter(), u"Klic = 1"_s);
+    EXPECT_EQ(wages.FieldByName(u"Klic"_s)->AsInteger(), 1);
+
+    // The current wage: only its messages.
+    TPrepareRequest current;
+    current.SelectionKind = skCurrent;
+    report = Prepare(4240, current);
+    ASSERT_NE(report, nullptr);
+    for (const QString& r : Rows(report->Run().MainDataSet, fields))
+        EXPECT_TRUE(r.startsWith(u"NOV1|2008|2|"_s)) << r.toStdString();
+    report->EndPrepare();
+    wages.SetFiltered(false);
+
+    report = Prepare(4110, {}, true, "taZamest");
+    ASSERT_NE(report, nullptr);
+    const QStringList employees = Rows(report->Run().MainDataSet, fields);
+    EXPECT_TRUE(std::any_of(employees.begin(), employees.end(), [](const QString& r) {
+        return r.startsWith(u"DPP1|0|0|-|Zaměstnanci|-|V"_s);
+    })) << employees.join(u'\n').toStdString();
+}
+
+// Every shipped description of the payroll groups runs its routine over
+// the fixture, and every column its layout names is in the data.
+TEST_P(PayrollReports, ShippedDescriptions)
+{
+    const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
+    QStringList files;
+    for (QDirIterator it(shipped.filePath(u"Mzdy"_s), {u"*.txt"_s}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();)
+        files << shipped.relativeFilePath(it.next());
+    files.sort();
+    ASSERT_GE(files.size(), 23);
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        QFile f(shipped.filePath(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray content = f.readAll();
+        TReportRec* report =
+            PrepareDescription(QFileInfo(path).fileName(), content, Period({2008, 2, 1}, {2008, 3, 31}));
+        if (!report)
+            continue;
+        dataset::TDataSet* ds = report->Run().MainDataSet;
+        ASSERT_NE(ds, nullptr);
+        const QString text = QString::fromUtf8(content);
+        if (const qsizetype at = text.indexOf(u"Sloupce="_s); at >= 0) {
+            QStringList columns = text.mid(at + 8).section(u'\r', 0, 0).split(u';');
+            if (const qsizetype g = text.indexOf(u"SkupinyPodle="_s); g >= 0)
+                columns << text.mid(g + 13).section(u'\r', 0, 0);
+            for (const QString& column : columns)
+                EXPECT_NE(ds->FindField(column), nullptr) << column.toStdString();
+        }
+        report->EndPrepare();
+    }
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollReports);
