@@ -61,10 +61,7 @@ struct TCheckRow {
 
 class TCheckWriter {
 public:
-    TCheckWriter(db::Database& work, const QString& table)
-        : m_insert(work.prepare(u"insert into "_s + Id(table) + u" values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s))
-    {
-    }
+    TCheckWriter(db::Database& work, const QString& table) : m_insert(PrepareWorkInsert(work, table, 11)) {}
     // Errors then warnings of the record; the lists are cleared first.
     void Check(TdmM& module, dataset::TDataSet& record, TCheck errors, TCheck warnings, const TCheckRow& row)
     {
@@ -90,13 +87,9 @@ private:
 
 bool RunPayrollCheck(TrppInfo& info, bool wages)
 {
-    db::Database* company = info.Report ? FindReportDatabase(QString()) : nullptr;
     TdmM* module = payroll::dmM;
-    if (!company || !module)
-        return false;
-    TReportRec& report = *info.Report;
-    const QString name = report.Run().SourceName.isEmpty() ? u"Kontrola"_s : report.Run().SourceName;
-    TAuxQuery* query = CreateReportQuery(name, report, *company);
+    db::Database* company = nullptr;
+    TAuxQuery* query = module ? CreateWageReportQuery(info, u"Kontrola"_s, company) : nullptr;
     if (!query)
         return false;
     db::SqlBuilder selection;
@@ -163,14 +156,9 @@ bool RunPayrollCheck(TrppInfo& info, bool wages)
         if (!(module->*r.Table).Active())
             (module->*r.Table).Open();
     master.First();
-    TStepWalk walk;
-    walk.Caption = u"Příprava dat"_s;
-    walk.Action = wages ? u"Měsíční mzdy"_s : u"Zaměstnanci"_s;
-    walk.Maximum = master.RecordCount();
-    auto tx = work.begin();
-    walk.Step = [&](TStepWalk&) {
+    RunWorkWalk(info, wages ? u"Měsíční mzdy"_s : u"Zaměstnanci"_s, master.RecordCount(), [&] {
         if (master.Eof())
-            return true;
+            return;
         TCheckRow row;
         row.Prac = FieldText(master, u"Prac"_s);
         row.Pracovnik = payroll::FormatPracovnikID(FieldText(master, u"Prijmeni"_s),
@@ -200,15 +188,8 @@ bool RunPayrollCheck(TrppInfo& info, bool wages)
             }
         }
         master.Next();
-        return true;
-    };
-    const bool complete = StepRunner().Run(walk);
-    tx.commit();
+    });
     guards.clear();
-    if (!complete) {
-        MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
-        report.MarkIncomplete();
-    }
 
     // The messages of the selected records: their employees (4110) or
     // their wages (4240).
@@ -220,15 +201,7 @@ bool RunPayrollCheck(TrppInfo& info, bool wages)
                       u" from "_s + Id(company->requireTable(wages ? u"MMZDY.DB"_s : u"MZAMEST.DB"_s)) + u" where "_s);
         statement.append(selection).raw(u")"_s);
     }
-    SetReportQueryStatement(*query, statement);
-    if (!query->OpenChecked())
-        return false;
-    info.DataSet = query;
-    if (!info.DataSetNames.contains(name))
-        info.DataSetNames << name;
-    report.CopyFieldFormats(*query);
-    report.Run().AfterLoadHook = TemplateHooks().LogoAndLabels;
-    return true;
+    return HandOverReportQuery(info, *query, statement, true);
 }
 
 }  // namespace

@@ -90,12 +90,8 @@ std::vector<TFlaggedEmployee> ReadFlaggedEmployees(db::Database& company)
 
 bool PrepareInsuredList(TrppInfo& info, bool withFlagged)
 {
-    db::Database* company = info.Report ? FindReportDatabase(QString()) : nullptr;
-    if (!company)
-        return false;
-    TReportRec& report = *info.Report;
-    const QString name = report.Run().SourceName.isEmpty() ? u"Zamestnanci"_s : report.Run().SourceName;
-    TAuxQuery* query = CreateReportQuery(name, report, *company);
+    db::Database* company = nullptr;
+    TAuxQuery* query = CreateWageReportQuery(info, u"Zamestnanci"_s, company);
     if (!query || !AskReportPaymentDate())
         return false;
     db::SqlBuilder selection;
@@ -128,8 +124,7 @@ bool PrepareInsuredList(TrppInfo& info, bool withFlagged)
     };
     const QString table = ledger::NewRunWorkTable(info, u"MSocPoj"_s, columns);
     db::Database& work = ReportWorkDatabase();
-    db::Statement insert = work.prepare(u"insert into "_s + Id(table) +
-                                        u" values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    db::Statement insert = PrepareWorkInsert(work, table, int(columns.size()));
     auto tx = work.begin();
     int poradi = 0;
     for (const TInsuredLine& l : lines) {
@@ -143,14 +138,7 @@ bool PrepareInsuredList(TrppInfo& info, bool withFlagged)
 
     db::SqlBuilder statement;
     statement.raw(u"select * from "_s + ledger::WorkTableRef(*company, table) + u" tM order by "_s + Id(u"Poradi"_s));
-    SetReportQueryStatement(*query, statement);
-    if (!query->OpenChecked())
-        return false;
-    info.DataSet = query;
-    if (!info.DataSetNames.contains(name))
-        info.DataSetNames << name;
-    report.CopyFieldFormats(*query);
-    return true;
+    return HandOverReportQuery(info, *query, statement, false);
 }
 
 }  // namespace

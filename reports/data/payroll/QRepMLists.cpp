@@ -26,7 +26,6 @@ bool OpenWages(TrppInfo& info, const db::SqlBuilder& extra, const QString& order
     db::Database* company = info.Report ? FindReportDatabase(QString()) : nullptr;
     if (!company)
         return false;
-    TReportRec& report = *info.Report;
     db::SqlBuilder selection;
     TAuxQuery* query = CreateRunReportQuery(info, *company, selection);
     if (!query)
@@ -36,13 +35,8 @@ bool OpenWages(TrppInfo& info, const db::SqlBuilder& extra, const QString& order
     statement.where(db::SqlBuilder::combine(selection, u"and"_s, extra));
     if (!order.isEmpty())
         statement.raw(u" order by "_s + order);
-    SetReportQueryStatement(*query, statement);
-    if (!query->OpenChecked())
+    if (!HandOverReportQuery(info, *query, statement, false))
         return false;
-    info.DataSet = query;
-    if (!info.DataSetNames.contains(query->Name()))
-        info.DataSetNames << query->Name();
-    report.CopyFieldFormats(*query);
     if (master)
         *master = query;
     return true;

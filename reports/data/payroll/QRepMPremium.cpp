@@ -103,14 +103,10 @@ std::vector<TPremiumWageRow> PremiumOverviewRows(db::Database& company, const db
 
 bool PreparePremiumOverviewReport(TrppInfo& info)
 {
-    db::Database* company = info.Report ? FindReportDatabase(QString()) : nullptr;
-    if (!company)
-        return false;
     if (!AskPrintDatesParams())
         return false;
-    TReportRec& report = *info.Report;
-    const QString name = report.Run().SourceName.isEmpty() ? u"PrehledPojistneho"_s : report.Run().SourceName;
-    TAuxQuery* query = CreateReportQuery(name, report, *company);
+    db::Database* company = nullptr;
+    TAuxQuery* query = CreateWageReportQuery(info, u"PrehledPojistneho"_s, company);
     if (!query)
         return false;
     db::SqlBuilder selection;
@@ -120,19 +116,13 @@ bool PreparePremiumOverviewReport(TrppInfo& info)
     for (const QString& c : PremiumOverviewColumns())
         columns.push_back({c, db::FieldType::Money, 1});
     const QString table = ledger::NewRunWorkTable(info, u"MPrehlPoj"_s, columns);
-    db::Database& work = ReportWorkDatabase();
 
+    // One row per wage; the counts as they are, the amounts and days in
+    // crowns and days.
     const std::vector<TPremiumWageRow> rows = PremiumOverviewRows(*company, selection);
-    db::Statement insert =
-        work.prepare(u"insert into "_s + Id(table) + u" values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s);
+    db::Statement insert = PrepareWorkInsert(ReportWorkDatabase(), table, 2 + pfCount);
     std::size_t next = 0;
-    TStepWalk walk;
-    walk.Caption = u"Příprava dat"_s;
-    walk.Action = u"Probíhá příprava dat pro sestavu"_s;
-    walk.Maximum = std::int64_t(rows.size());
-    walk.Step = [&](TStepWalk&) {
-        if (next >= rows.size())
-            return true;
+    RunWorkWalk(info, u"Probíhá příprava dat pro sestavu"_s, std::int64_t(rows.size()), [&] {
         const TPremiumWageRow& r = rows[next++];
         insert.bind(1, r.Rok).bind(2, r.Mesic);
         for (int i = 0; i < pfCount; ++i) {
@@ -142,15 +132,7 @@ bool PreparePremiumOverviewReport(TrppInfo& info)
         }
         insert.exec();
         insert.reset();
-        return true;
-    };
-    auto tx = work.begin();
-    const bool complete = StepRunner().Run(walk);
-    tx.commit();
-    if (!complete) {
-        MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
-        report.MarkIncomplete();
-    }
+    });
 
     // The months: the wages' rows summed, amounts in whole hundredths.
     db::SqlBuilder statement;
@@ -159,14 +141,7 @@ bool PreparePremiumOverviewReport(TrppInfo& info)
         statement.raw(u", coalesce("_s + SqlHundredthsSum(*company, u"tM."_s + Id(c)) + u", 0) / 100.0 as "_s + Id(c));
     statement.raw(u" from "_s + ledger::WorkTableRef(*company, table) + u" tM group by "_s + Id(u"Rok"_s) + u", "_s +
                   Id(u"Mesic"_s) + u" order by "_s + Id(u"Rok"_s) + u", "_s + Id(u"Mesic"_s));
-    SetReportQueryStatement(*query, statement);
-    if (!query->OpenChecked())
-        return false;
-    info.DataSet = query;
-    if (!info.DataSetNames.contains(query->Name()))
-        info.DataSetNames << query->Name();
-    report.CopyFieldFormats(*query);
-    return true;
+    return HandOverReportQuery(info, *query, statement, false);
 }
 
 }  // namespace pelorn::reports::wages

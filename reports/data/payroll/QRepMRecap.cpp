@@ -324,22 +324,11 @@ TRecapTables RunRecapitulation(db::Database& company, TSRepParOpis& params, Trpp
     }
     const QString currency = CompanyCurrency(company);
 
-    QStringList marks;
-    for (std::size_t i = 0; i < valueColumns.size(); ++i)
-        marks << u"?"_s;
-    db::Statement insertValue =
-        work.prepare(u"insert into "_s + Id(tables.Values) + u" values ("_s + marks.join(u", "_s) + u")"_s);
-    db::Statement insertHeading = work.prepare(u"insert into "_s + Id(tables.Heading) + u" values (?, ?, ?, ?)"_s);
+    db::Statement insertValue = PrepareWorkInsert(work, tables.Values, int(valueColumns.size()));
+    db::Statement insertHeading = PrepareWorkInsert(work, tables.Heading, 4);
 
-    auto tx = work.begin();
     std::size_t next = 0;
-    TStepWalk walk;
-    walk.Caption = u"Příprava dat"_s;
-    walk.Action = u"Probíhá příprava dat pro sestavu"_s;
-    walk.Maximum = std::int64_t(wages.size());
-    walk.Step = [&](TStepWalk&) {
-        if (next >= wages.size())
-            return true;
+    const auto step = [&] {
         TRecapWage wage;
         wage.Wage = wages[next++];
         const int klic = wage.Wage.value(u"Klic"_s).toInt();
@@ -375,15 +364,8 @@ TRecapTables RunRecapitulation(db::Database& company, TSRepParOpis& params, Trpp
             insertValue.exec();
             insertValue.reset();
         }
-        return true;
     };
-    tables.Complete = StepRunner().Run(walk);
-    tx.commit();
-    if (!tables.Complete) {
-        MsgBoxInfo(QString(), u"Byla přerušena příprava dat"_s);
-        if (info.Report)
-            info.Report->MarkIncomplete();
-    }
+    tables.Complete = RunWorkWalk(info, u"Probíhá příprava dat pro sestavu"_s, std::int64_t(wages.size()), step);
     return tables;
 }
 
@@ -576,10 +558,6 @@ enum class TRecapVariant { Company, CompanyHours, Employee, EmployeeYearHours, E
 
 bool PrepareRecap(TrppInfo& info, TRecapVariant variant)
 {
-    db::Database* company = info.Report ? FindReportDatabase(QString()) : nullptr;
-    if (!company)
-        return false;
-    TReportRec& report = *info.Report;
     TSRepParOpis params;
     const bool yearLayout = variant == TRecapVariant::EmployeeYearHours || variant == TRecapVariant::EmployeeYear;
     const bool companyVariant = variant == TRecapVariant::Company || variant == TRecapVariant::CompanyHours;
@@ -597,19 +575,13 @@ bool PrepareRecap(TrppInfo& info, TRecapVariant variant)
         params.MesicDo = info.DateTo.isValid() ? info.DateTo.month() : 0;
     }
     const bool withHours = variant == TRecapVariant::CompanyHours || variant == TRecapVariant::EmployeeYearHours;
-    const QString name = report.Run().SourceName.isEmpty() ? u"Rekapitulace"_s : report.Run().SourceName;
-    if (ReportQueryNameBusy(name)) {
-        MsgBoxWarning(QString(), u"Prosím vyčtejte až bude dokončena příprava sestavy."_s);
+    db::Database* company = nullptr;
+    TAuxQuery* query = CreateWageReportQuery(info, u"Rekapitulace"_s, company);
+    if (!query)
         return false;
-    }
     const TRecapTables tables = RunRecapitulation(*company, params, info, withHours);
     const QString finalTable = BuildRecapTable(tables, params, companyVariant, info);
 
-    TAuxQuery* query = CreateReportQuery(name, report, *company);
-    if (!query)
-        return false;
-    // The one-year layouts print the employee's register data beside the
-    // lines.
     // The lines' columns in the final table's order (without the order
     // column); the one-year layouts add the employee's register data.
     TSelectList list(*company);
@@ -635,15 +607,7 @@ bool PrepareRecap(TrppInfo& info, TRecapVariant variant)
         statement.raw(u" left outer join "_s + Id(company->requireTable(u"MZAMEST.DB"_s)) + u" tZ on (tD."_s +
                       Id(u"Prac"_s) + u" = tZ."_s + Id(u"Prac"_s) + u")"_s);
     statement.raw(u" order by tD."_s).ident(u"Poradi"_s);
-    SetReportQueryStatement(*query, statement);
-    if (!query->OpenChecked())
-        return false;
-    info.DataSet = query;
-    if (!info.DataSetNames.contains(name))
-        info.DataSetNames << name;
-    report.CopyFieldFormats(*query);
-    report.Run().AfterLoadHook = TemplateHooks().LogoAndLabels;
-    return true;
+    return HandOverReportQuery(info, *query, statement, true);
 }
 
 }  // namespace
