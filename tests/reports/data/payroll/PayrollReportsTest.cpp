@@ -8,6 +8,7 @@
 #include "platform/db/WorkDatabase.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepPrint.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
@@ -15,12 +16,18 @@
 #include "reports/data/payroll/QRepMPremium.h"
 #include "reports/data/payroll/QRepMRecap.h"
 #include "reports/data/payroll/QRepMReports1.h"
+#include "reports/engine/QqrHooks.h"
+#include "reports/forms/QqrOutput.h"
+#include "reports/functions/QRepFunctions.h"
 #include "tests/data/DataTestSupport.h"
+#include "tests/reports/data/PrintedPagesTestSupport.h"
+#include "tests/reports/engine/EngineTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <map>
@@ -799,6 +806,86 @@ TEST_P(PayrollReports, ShippedDescriptions)
         }
         report->EndPrepare();
     }
+}
+
+// Runs one of poppler's or qpdf's tools; its standard output.
+QString Tool(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The company recapitulation (4233) and the list of the insured (4238) of
+// February and March printed to PDF through the reports manager with their
+// shipped descriptions: the figures' texts and the month values in their
+// columns, "Zaměstnanci" letter by letter down the first column; pdfinfo
+// and qpdf find the files sound.
+TEST_P(PayrollReports, PrintToPdf)
+{
+    qr::test::Measurer();
+    qr::InstallTemplateHooks();
+    functions::RegisterProgramReportFunctions();
+    qr::TQrAutoTemplateGenerator generator(qr::test::Measurer());
+    SetAutoTemplateGenerator(&generator);
+    qr::TQrReportOutput output;
+    SetReportOutput(&output);
+    QTemporaryDir out;
+    qr::test::TKeptPages file;
+    output.Target = &file;
+    const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
+    const std::pair<int, const char*> reports[] = {
+        {4233, "Mzdy/MesMzdy/MesMzdyZakladni/00200OS@Rekapitulace mezd s hodinami.txt"},
+        {4238, "Mzdy/MesMzdy/SocPoj/00300OS@Seznam pojištěnců.txt"},
+    };
+    std::map<int, QString> texts;
+    for (const auto& [type, path] : reports) {
+        SCOPED_TRACE(type);
+        const QString from = shipped.filePath(QString::fromUtf8(path));
+        QFile f(from);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString name = QFileInfo(from).fileName();
+        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Mzdy/"_s + name), f.readAll());
+        m_root->Reload(TReportCompany::Of(u'J'));
+        TReportRec* report = m_root->FindGroup(u"Mzdy"_s)->FindReport(name);
+        ASSERT_NE(report, nullptr);
+        file.OutputFile = QDir(out.path()).filePath(u"%1.pdf"_s.arg(type));
+        ASSERT_TRUE(RunManagedReport(*report, false, Period({2008, 2, 1}, {2008, 3, 31}), QString(), 1, true));
+        texts[type] = Tool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
+        int exitCode = -1;
+        Tool(u"qpdf"_s, {u"--check"_s, file.OutputFile}, &exitCode);
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_TRUE(Tool(u"pdfinfo"_s, {file.OutputFile}, &exitCode).contains(u"Pages:"_s));
+        EXPECT_EQ(exitCode, 0);
+    }
+    SetReportOutput(nullptr);
+    SetAutoTemplateGenerator(nullptr);
+    SetTemplateHooks({});
+
+    // The gross wage's line: February, March and the total in their columns.
+    const QString recap = texts[4233];
+    bool found = false;
+    for (const QString& line : recap.split(u'\n'))
+        if (line.contains(u"Hrubá mzda"_s) && line.contains(u"38000"_s)) {
+            const QStringList words = line.simplified().split(u' ');
+            EXPECT_EQ(words.mid(2, 3), (QStringList{u"38000"_s, u"43500"_s, u"81500"_s})) << line.toStdString();
+            found = true;
+        }
+    EXPECT_TRUE(found) << recap.toStdString();
+    for (const char* figure : {"Počet mezd", "Soc.poj.zaměstnavatel", "Noční (hod.)", "Pojistné"})
+        EXPECT_TRUE(recap.contains(QString::fromUtf8(figure))) << figure;
+
+    // The first column's single letters read down the page.
+    QString letters;
+    for (const QString& line : texts[4238].split(u'\n')) {
+        const QString first = line.simplified().section(u' ', 0, 0);
+        if (first.size() == 1 && first.at(0).isLetter())
+            letters += first;
+    }
+    EXPECT_TRUE(letters.contains(u"icnantsěmaZ"_s)) << letters.toStdString();
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollReports);
