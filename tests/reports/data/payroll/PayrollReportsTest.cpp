@@ -443,6 +443,24 @@ TEST_P(PayrollReports, CompanyRecapitulation)
               text(febEmployee + marEmployee + janEmployee));
 }
 
+// The recapitulation of the wages marked in the wages window takes those
+// wages only.
+TEST_P(PayrollReports, RecapitulationOfMarkedWages)
+{
+    TFTable& wages = m_payroll->taMzdy;
+    for (int klic : {3, 4}) {
+        ASSERT_TRUE(wages.Locate(u"Klic"_s, klic));
+        wages.MarkedRows().SetMarked(true);
+    }
+    TPrepareRequest rq = Period({2008, 2, 1}, {2008, 3, 31});
+    rq.SelectionKind = skMarked;
+    TReportRec* report = Prepare(4200, rq);
+    ASSERT_NE(report, nullptr);
+    const QStringList columns = {u"mo022008"_s, u"mo032008"_s, u"Celkem"_s};
+    EXPECT_EQ(Line(report, u" Počet mezd"_s, columns), u"       0|       2|       2"_s);
+    EXPECT_EQ(Line(report, u" Hrubá mzda"_s, columns), u"       0|   38500|   38500"_s);
+}
+
 // The per-employee recapitulation keeps the employer's insurance at 0 and
 // names each employee.
 TEST_P(PayrollReports, EmployeeRecapitulation)
