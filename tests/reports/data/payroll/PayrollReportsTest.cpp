@@ -837,8 +837,8 @@ QString Tool(const QString& program, const QStringList& args, int* exitCode = nu
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The company recapitulation (4233) and the list of the insured (4238) of
-// February and March printed to PDF through the reports manager with their
+// The company recapitulation (4233), the list of the insured (4238) of
+// February and March and the wage sheet of 2008 (4251) printed to PDF through the reports manager with their
 // shipped descriptions: the figures' texts and the month values in their
 // columns, "Zaměstnanci" letter by letter down the first column; pdfinfo
 // and qpdf find the files sound.
@@ -858,7 +858,12 @@ TEST_P(PayrollReports, PrintToPdf)
     const std::pair<int, const char*> reports[] = {
         {4233, "Mzdy/MesMzdy/MesMzdyZakladni/00200OS@Rekapitulace mezd s hodinami.txt"},
         {4238, "Mzdy/MesMzdy/SocPoj/00300OS@Seznam pojištěnců.txt"},
+        {4251, "Mzdy/MesMzdy/MzdoveListy/00200OS@Mzdový list.txt"},
     };
+    // The wage sheet's own template beside the descriptions.
+    QDir(m_reports.path()).mkpath(u"Mzdy/Predlohy"_s);
+    ASSERT_TRUE(QFile::copy(shipped.filePath(u"Mzdy/MesMzdy/MzdoveListy/Predlohy/MzdovyList.qr2"_s),
+                            QDir(m_reports.path()).filePath(u"Mzdy/Predlohy/MzdovyList.qr2"_s)));
     std::map<int, QString> texts;
     for (const auto& [type, path] : reports) {
         SCOPED_TRACE(type);
@@ -895,6 +900,23 @@ TEST_P(PayrollReports, PrintToPdf)
     EXPECT_TRUE(found) << recap.toStdString();
     for (const char* figure : {"Počet mezd", "Soc.poj.zaměstnavatel", "Noční (hod.)", "Pojistné"})
         EXPECT_TRUE(recap.contains(QString::fromUtf8(figure))) << figure;
+
+    // The wage sheet of the year on its template: a page per employee, the
+    // months in their columns.
+    const QString sheet = texts[4251];
+    EXPECT_TRUE(sheet.contains(u"Mzdový list"_s)) << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(u"Novák Jan (NOV1)"_s)) << sheet.toStdString();
+    found = false;
+    for (const QString& line : sheet.split(u'\n'))
+        if (line.contains(u"Hrubá mzda"_s) && line.contains(u"18000"_s)) {
+            QStringList months(12, u"0"_s);
+            months[1] = u"18000"_s;
+            months[2] = u"18500"_s;
+            EXPECT_EQ(line.simplified().split(u' ').mid(2), (months + QStringList{u"36500"_s, u"CZK"_s}))
+                << line.toStdString();
+            found = true;
+        }
+    EXPECT_TRUE(found) << sheet.toStdString();
 
     // The first column's single letters read down the page.
     QString letters;
