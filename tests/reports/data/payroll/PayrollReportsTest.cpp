@@ -27,7 +27,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <map>
@@ -826,17 +825,6 @@ TEST_P(PayrollReports, ShippedDescriptions)
     }
 }
 
-// Runs one of poppler's or qpdf's tools; its standard output.
-QString Tool(const QString& program, const QStringList& args, int* exitCode = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
-    if (exitCode)
-        *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // The company recapitulation (4233), the list of the insured (4238) of
 // February and March and the wage sheet of 2008 (4251) printed to PDF through the reports manager with their
 // shipped descriptions: the figures' texts and the month values in their
@@ -877,11 +865,11 @@ TEST_P(PayrollReports, PrintToPdf)
         ASSERT_NE(report, nullptr);
         file.OutputFile = QDir(out.path()).filePath(u"%1.pdf"_s.arg(type));
         ASSERT_TRUE(RunManagedReport(*report, false, Period({2008, 2, 1}, {2008, 3, 31}), QString(), 1, true));
-        texts[type] = Tool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
+        texts[type] = qr::test::RunPdfTool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
         int exitCode = -1;
-        Tool(u"qpdf"_s, {u"--check"_s, file.OutputFile}, &exitCode);
+        qr::test::RunPdfTool(u"qpdf"_s, {u"--check"_s, file.OutputFile}, &exitCode);
         EXPECT_EQ(exitCode, 0);
-        EXPECT_TRUE(Tool(u"pdfinfo"_s, {file.OutputFile}, &exitCode).contains(u"Pages:"_s));
+        EXPECT_TRUE(qr::test::RunPdfTool(u"pdfinfo"_s, {file.OutputFile}, &exitCode).contains(u"Pages:"_s));
         EXPECT_EQ(exitCode, 0);
     }
     SetReportOutput(nullptr);
