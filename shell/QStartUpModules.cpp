@@ -38,6 +38,7 @@
 #include "reports/data/documents/QRepDocumentReports.h"
 #include "reports/data/office/QRepOffice.h"
 #include "reports/data/assets/QRepAssetLists.h"
+#include "reports/data/payroll/QRepMReports1.h"
 #include "reports/data/invoicing/QRepInvoicingReports.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
 #include "reports/data/ledger/QRepLedgerReports.h"
@@ -235,6 +236,7 @@ void InstallReports()
     reports::office::RegisterOfficeReportTypes();
     reports::invoicing::RegisterInvoicingReportTypes();
     reports::assets::RegisterAssetReportTypes();
+    reports::wages::RegisterPayrollReports1();
     // The ledger reports ask for the period of the account states with the
     // dialog "Aktualizace stavu účtů", which may also be stopped.
     static TAccountStateDialogPrompt accountStatePrompt;

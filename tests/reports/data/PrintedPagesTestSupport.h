@@ -5,13 +5,26 @@
 #include "tests/reports/engine/EngineTestSupport.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace pelorn::reports::qr::test {
+
+// Runs one of poppler's or qpdf's tools; its standard output.
+inline QString RunPdfTool(const QString& program, const QStringList& args, int* exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    if (exitCode)
+        *exitCode = p.exitCode();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
 
 // Writes the PDF and keeps the pages it was made of.
 class TKeptPages : public TQrPrinterTarget {

@@ -23,7 +23,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -242,17 +241,6 @@ std::map<int, QStringList> ExpectedTexts()
     };
 }
 
-// Runs one of poppler's or qpdf's tools; its standard output.
-QString Tool(const QString& program, const QStringList& args, int* exitCode = nullptr)
-{
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
-    if (exitCode)
-        *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 // The shipped description files of the single-entry books, seeded into the
 // reports root as the program seeds them, each found in a group chain that
 // mirrors its folder; the fixture's money journal in a company of kind J
@@ -404,7 +392,7 @@ TEST_P(ShippedReports, PrintToPdf)
         SCOPED_TRACE(r->FileName().toStdString());
         file.OutputFile = QDir(out.path()).filePath(u"%1.pdf"_s.arg(type));
         ASSERT_TRUE(RunManagedReport(*r, false, Year2008(), QString(), 1, true));
-        QString text = Tool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
+        QString text = qr::test::RunPdfTool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
         text.replace(QChar(0x00A0), u' ');
         text = text.simplified();
         // 2416 prints the template of the money journal and its heading.
@@ -416,7 +404,7 @@ TEST_P(ShippedReports, PrintToPdf)
             EXPECT_TRUE(text.contains(t)) << t.toStdString() << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(qr::ErrorMark())) << text.toStdString();
         int exitCode = -1;
-        Tool(u"qpdf"_s, {u"--check"_s, file.OutputFile}, &exitCode);
+        qr::test::RunPdfTool(u"qpdf"_s, {u"--check"_s, file.OutputFile}, &exitCode);
         EXPECT_EQ(exitCode, 0);
         printed.insert(type);
         // The first page of the money journal against its reference image.
@@ -435,7 +423,7 @@ TEST_P(ShippedReports, PrintToPdf)
     ASSERT_NE(entries, m_shipped.end());
     file.OutputFile = QDir(out.path()).filePath(u"domacnost.pdf"_s);
     ASSERT_TRUE(RunManagedReport(**entries, false, Year2008(), QString(), 1, true));
-    const QString household = Tool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
+    const QString household = qr::test::RunPdfTool(u"pdftotext"_s, {u"-layout"_s, file.OutputFile, u"-"_s});
     EXPECT_TRUE(household.contains(u"Skupina"_s)) << household.toStdString();
 }
 
