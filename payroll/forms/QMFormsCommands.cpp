@@ -15,6 +15,7 @@
 #include "payroll/forms/EMZamest.h"
 #include "payroll/forms/QMBulkDialogs.h"
 #include "payroll/forms/QFMParPages.h"
+#include "payroll/forms/QFMPrumer.h"
 #include "platform/dataset/DataSetTypes.h"
 
 #include <functional>
@@ -97,6 +98,8 @@ const TMWindow kWindows[] = {
     {"TfmMZamest", &ShowMZamestForm, &CurrentOf<TfmMZamest, &fmMZamest>, &RestoreOf<TfmMZamest, &fmMZamest>, true},
     {"TfmMMzdy", &ShowMMzdyForm, &CurrentOf<TfmMMzdy, &fmMMzdy>, &RestoreOf<TfmMMzdy, &fmMMzdy>, true},
     {"TfmMDoch", &ShowMDochForm, &CurrentOf<TfmMDoch, &fmMDoch>, nullptr, false},
+    {"TfmMPrumVydelek", &ShowMPrumVydelekForm, &CurrentOf<TfmMPrumVydelek, &fmMPrumVydelek>, nullptr, false},
+    {"TfmMPrumNem", &ShowMPrumNemForm, &CurrentOf<TfmMPrumNem, &fmMPrumNem>, nullptr, false},
 };
 
 const TMWindow* FindByName(const QString& className)
@@ -140,6 +143,23 @@ bool ShowMMzdyForm()
     return ShowMForm(fmMMzdy);
 }
 bool ShowMZamestForm() { return ShowMForm(fmMZamest); }
+
+namespace {
+
+// A wizard is started again on every opening.
+template <class T>
+bool ShowMWizard(QPointer<T>& form)
+{
+    const bool existed = ShowMForm(form);
+    if (form)
+        form->StartWizard();
+    return existed;
+}
+
+}  // namespace
+
+bool ShowMPrumVydelekForm() { return ShowMWizard(fmMPrumVydelek); }
+bool ShowMPrumNemForm() { return ShowMWizard(fmMPrumNem); }
 
 shell::TfmAbs* DispatchMForm(const QString& className, bool open)
 {

@@ -28,12 +28,14 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// The formulas the two averages rest on. Sources: the Labour Code
-// (Act No. 262/2006 Sb., §351-362 as in force in 2008): the average
-// earnings are the gross wage of the previous calendar quarter divided by
-// the hours worked in it; Act No. 54/1956 Sb. on sickness insurance (as in
-// force in 2008, §18): the daily assessment base is the income of the
-// reference period divided by its calendar days less the excluded days.
+// The formulas the two averages rest on. Sources: the Labour Code (Act
+// No. 262/2006 Sb. as in force in 2008, §351-362): the average earnings are
+// the gross wage of the reference period (the previous calendar quarter)
+// divided by the hours worked in it; the sickness insurance act (No.
+// 54/1956 Sb. as in force in 2008): the daily assessment base is the
+// income of the reference period divided by its calendar days less the
+// excluded days. An average over no day or hour is no average: 0, which
+// the transfer never writes.
 TEST(PayrollAverageFormulas, AveragesDivideWhatThePeriodHasAndNeverByNothing)
 {
     struct TCase {
