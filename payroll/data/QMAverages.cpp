@@ -132,9 +132,19 @@ struct TWorkFigures {
 void WriteFigures(db::Database& work, const QString& table, const QStringList& columns,
                   const std::vector<TWorkFigures>& rows)
 {
+    // One prepared statement, bound again for every row.
+    SqlBuilder q;
+    q.raw(u"update "_s).ident(table).raw(u" set "_s);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        q.raw(i > 0 ? u", "_s : QString()).ident(columns.at(i)).raw(u" = ?"_s);
+    q.raw(u" where "_s).ident(u"Prac"_s).raw(u" = ?"_s);
     auto tx = work.begin();
-    for (const TWorkFigures& row : rows)
-        work.queue(SqlBuilder::update(table, columns, row.Values, SqlBuilder::equals({u"Prac"_s}, {row.Prac})));
+    db::Statement st = work.prepare(q.sql());
+    for (const TWorkFigures& row : rows) {
+        st.bindAll(row.Values + QVariantList{row.Prac});
+        st.queue();
+        st.reset();
+    }
     tx.commit();
 }
 
