@@ -96,18 +96,10 @@ protected:
         PayrollTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_work = Server() ? std::make_unique<db::WorkDatabase>(Company())
-                          : std::make_unique<db::WorkDatabase>(path(u"WORK"_s));
-        reports::SetReportDatabase(u"WORK"_s, &m_work->database());
+        OpenWorkDatabase();
         m_payroll->SeedPlanKal2008();
         for (int entity : {data::EntityPrumernyVydelek, data::EntityPrumeryNemoc})
             data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightPouzit);
-    }
-    void TearDown() override
-    {
-        reports::ClearReportDatabases();
-        m_work.reset();
-        PayrollTest::TearDown();
     }
 
     void Employee(const QString& prac, double prumVydelek = 100, double prumerNemoc = 400, const QDate& nastup = {},
@@ -164,8 +156,6 @@ protected:
         m_payroll->taZamest.SetRecordLocks(nullptr);
         return result;
     }
-
-    std::unique_ptr<db::WorkDatabase> m_work;
     int m_klic = 100;
 };
 

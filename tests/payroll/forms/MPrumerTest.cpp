@@ -40,9 +40,7 @@ protected:
         PayrollTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_work = Server() ? std::make_unique<db::WorkDatabase>(Company())
-                          : std::make_unique<db::WorkDatabase>(path(u"WORK"_s));
-        reports::SetReportDatabase(u"WORK"_s, &m_work->database());
+        OpenWorkDatabase();
         m_payroll->SeedPlanKal2008();
         for (int entity : {data::EntityPrumernyVydelek, data::EntityPrumeryNemoc})
             data::CurrentUser->SetRight(data::FirmaAll, entity, true, data::RightPouzit);
@@ -74,8 +72,6 @@ protected:
             UnregisterPayrollFormsCommands();
         }
         m_main.reset();
-        reports::ClearReportDatabases();
-        m_work.reset();
         PayrollTest::TearDown();
     }
     double Stored(const QString& prac, const QString& field)
@@ -85,8 +81,6 @@ protected:
                       {prac})
             .toDouble();
     }
-
-    std::unique_ptr<db::WorkDatabase> m_work;
     std::unique_ptr<shell::test::TFakeMain> m_main;
 };
 
