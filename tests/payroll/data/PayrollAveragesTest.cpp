@@ -4,10 +4,13 @@
 #include "data/QAccessEntities.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "data/QGShippedRegisters.h"
 #include "data/QboAccessRights.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/data/QMAverages.h"
 #include "payroll/data/QMBulk.h"
+#include "payroll/data/QMFormulasDb.h"
+#include "payroll/data/QMSickness.h"
 #include "payroll/data/QMWageDays.h"
 #include "platform/db/Database.h"
 #include "platform/db/RecordLock.h"
@@ -364,6 +367,22 @@ TEST_P(PayrollAverages, SicknessAveragesOverTheCalendarDaysOfThePeriod)
     }
     // The employee whose absence runs on is missing and keeps his average.
     EXPECT_FALSE(Work(kPrumNemTable, u"OPEN"_s, u"NewPN"_s).isValid());
+
+    // The average of FULL as the daily base of an incapacity of April 2008
+    // through the reduction bands of 2008 (Act No. 54/1956 Sb. as in force
+    // in 2008: 90 % up to 550, 60 % from 550 to 790, nothing above; the
+    // benefit 60 % of the reduced base from the fourth day): 550 x 0.9 +
+    // 240 x 0.6 = 639, the published maximum of 2008, and 383.40 up to 384.
+    data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+    TNemDavkyVstup incapacity;
+    incapacity.TypSkladby = u"N"_s;
+    incapacity.PrumDav = Work(kPrumNemTable, u"FULL"_s, u"NewPN"_s).toDouble();
+    incapacity.ZacNep = QDate(2008, 4, 1);
+    incapacity.DatumOd = incapacity.ZacNep;
+    incapacity.DatumDo = QDate(2008, 4, 10);
+    const TNemDavkyVystup benefit = ComputeNemocenskeDavky(Company(), false, u"FULL"_s, incapacity);
+    EXPECT_DOUBLE_EQ(benefit.VymZak[0], 639);
+    EXPECT_DOUBLE_EQ(benefit.Dav[1], 384);
 
     const QDate stamp = PrumNemNextPeriodDate(QDate(2008, 3, 31));
     const TAveragesTransfer done = TransferPrumNem(*m_payroll, {}, stamp);
