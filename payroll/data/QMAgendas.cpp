@@ -39,6 +39,9 @@ const std::vector<TMAgenda>& PayrollAgendas()
          {&TdmM::taPlankal}},
         {{"TfmMPlatidl", "miMPlatidl", "ShowMPlatidlForm", EntityPlatidla, bkAllKinds, true}, {&TdmM::taPlatidl}},
         {{"TfmMDoch", "miMDoch", "ShowMDochForm", EntityDochazka, kPayrollKinds, false}, {&TdmM::taDoch}},
+        // The averages wizards change the employees through their own runs.
+        {{"TfmMPrumVydelek", "miMPrumerVyd", "ShowMPrumVydelekForm", EntityPrumernyVydelek, kPayrollKinds, false}, {}},
+        {{"TfmMPrumNem", "miMPrumerNem", "ShowMPrumNemForm", EntityPrumeryNemoc, kPayrollKinds, false}, {}},
     };
     return agendas;
 }

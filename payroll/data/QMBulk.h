@@ -20,6 +20,15 @@
 // A command that cannot run answers its refusal and changes nothing: an
 // employee row being edited, a missing right, or a row another station
 // holds (the message names the holder).
+namespace pelorn {
+class TFTable;
+}
+namespace pelorn::db {
+class Database;
+class RecordLocks;
+class SqlBuilder;
+}  // namespace pelorn::db
+
 namespace pelorn::payroll {
 
 class TdmM;
@@ -98,5 +107,23 @@ enum class TWageLockCaller { MainMenu, WagesWindow };
 // Count: the wages changed.
 TMBulkResult LockWagesUpTo(TdmM& module, TMBulkAsk& ask, TWageLockCaller caller);
 TMBulkResult UnlockWagesFrom(TdmM& module, TMBulkAsk& ask, TWageLockCaller caller);
+
+// The frame the commands share, for the other payroll commands that write
+// many rows in one transaction.
+namespace bulk {
+// Whether the table holds a record being edited or inserted, and the
+// refusal that names it.
+bool IsBeingEdited(const TFTable& table);
+dataset::TRefusal UnsavedRefusal(const TFTable& table);
+// Refused when the current user may not run the function of the entity.
+dataset::TRefusal RunRightMissing(int entity);
+// Refused, naming the holder, when another station holds a row of Table
+// (its stored name) that Condition selects.
+dataset::TRefusal HeldByOther(db::Database& database, db::RecordLocks* locks, const QString& table,
+                              const db::SqlBuilder& condition);
+// Refreshes the table, when it is browsing, once the unit under way on the
+// database has committed.
+void RefreshShownAfterCommit(db::Database& database, TFTable& table);
+}  // namespace bulk
 
 }  // namespace pelorn::payroll

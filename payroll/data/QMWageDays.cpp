@@ -72,6 +72,18 @@ double ComputePomer(double a, double b, double c, double d)
     return RoundEx(-2, (a - b) / (c - d));
 }
 
+double ComputePrumVydelekHod(int rad, double hrubaMzda, double uprava, double nahrady, double hodiny)
+{
+    return ComputePrumer(rad, hrubaMzda, uprava, nahrady, hodiny);
+}
+
+double ComputePrumerNemoc(double hrubaMzda, double zdanitPrijem, double kalDny, double omluvAbsence)
+{
+    if (RoundEx(-2, kalDny - omluvAbsence) <= 0)
+        return 0;
+    return ComputePomer(hrubaMzda, zdanitPrijem, kalDny, omluvAbsence);
+}
+
 double SafeDivide(double delenec, double delitel) { return delitel > 0 ? delenec / delitel : 0; }
 
 double ComputeSoucin(double a, double b) { return a * b; }

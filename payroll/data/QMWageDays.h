@@ -37,6 +37,15 @@ double ComputeSlozkaCastka(const QString& typ, double zaklad, double sazba);
 double DivideRound2(double delitel, double delenec);
 double ComputePrumer(int rad, double a, double b, double c, double d);
 double ComputePomer(double a, double b, double c, double d);
+// The average hourly earnings of a period: (gross wages + the employee's
+// adjustment - compensations) / hours worked, rounded to the order; 0
+// without hours worked.
+double ComputePrumVydelekHod(int rad, double hrubaMzda, double uprava, double nahrady, double hodiny);
+// The daily average for sickness benefits: (assessment base - income that
+// does not count) / (calendar days - excused absences) to hundredths; 0
+// when no day is left to divide by (also when the absences exceed the
+// calendar days).
+double ComputePrumerNemoc(double hrubaMzda, double zdanitPrijem, double kalDny, double omluvAbsence);
 double SafeDivide(double delenec, double delitel);
 double ComputeSoucin(double a, double b);
 double ComputeRozdil3(double a, double b, double c);

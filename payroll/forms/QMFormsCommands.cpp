@@ -20,6 +20,7 @@
 #include "payroll/forms/QFMIspv.h"
 #include "payroll/forms/QFMParPages.h"
 #include "payroll/forms/QFMZakPoj.h"
+#include "payroll/forms/QFMPrumer.h"
 #include "platform/dataset/DataSetTypes.h"
 
 #include <functional>
@@ -102,6 +103,8 @@ const TMWindow kWindows[] = {
     {"TfmMZamest", &ShowMZamestForm, &CurrentOf<TfmMZamest, &fmMZamest>, &RestoreOf<TfmMZamest, &fmMZamest>, true},
     {"TfmMMzdy", &ShowMMzdyForm, &CurrentOf<TfmMMzdy, &fmMMzdy>, &RestoreOf<TfmMMzdy, &fmMMzdy>, true},
     {"TfmMDoch", &ShowMDochForm, &CurrentOf<TfmMDoch, &fmMDoch>, nullptr, false},
+    {"TfmMPrumVydelek", &ShowMPrumVydelekForm, &CurrentOf<TfmMPrumVydelek, &fmMPrumVydelek>, nullptr, false},
+    {"TfmMPrumNem", &ShowMPrumNemForm, &CurrentOf<TfmMPrumNem, &fmMPrumNem>, nullptr, false},
 };
 
 const TMWindow* FindByName(const QString& className)
@@ -145,6 +148,23 @@ bool ShowMMzdyForm()
     return ShowMForm(fmMMzdy);
 }
 bool ShowMZamestForm() { return ShowMForm(fmMZamest); }
+
+namespace {
+
+// A wizard is started again on every opening.
+template <class T>
+bool ShowMWizard(QPointer<T>& form)
+{
+    const bool existed = ShowMForm(form);
+    if (form)
+        form->StartWizard();
+    return existed;
+}
+
+}  // namespace
+
+bool ShowMPrumVydelekForm() { return ShowMWizard(fmMPrumVydelek); }
+bool ShowMPrumNemForm() { return ShowMWizard(fmMPrumNem); }
 
 shell::TfmAbs* DispatchMForm(const QString& className, bool open)
 {

@@ -37,6 +37,11 @@ bool ShowMVzdelForm();
 bool ShowMMzdyForm();
 // The same for "Personalistika".
 bool ShowMZamestForm();
+// The same for the wizards "Zpracování průměrného výdělku" and
+// "Zpracování průměrů pro nemocenské dávky", started again at their first
+// page.
+bool ShowMPrumVydelekForm();
+bool ShowMPrumNemForm();
 
 // The payroll's link of the chain of the modules' window dispatchers: the
 // window of the class (compared without regard to case) among the

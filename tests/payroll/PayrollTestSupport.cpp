@@ -14,6 +14,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Storage.h"
+#include "platform/db/WorkDatabase.h"
+#include "reports/data/QRepRun.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -48,10 +50,21 @@ void PayrollTest::SetUp()
 
 void PayrollTest::TearDown()
 {
+    if (m_work) {
+        reports::ClearReportDatabases();
+        m_work.reset();
+    }
     m_payroll.reset();
     data::SetGeneralDatabases(nullptr, nullptr);
     m_generalLocal.reset();
     LedgerTest::TearDown();
+}
+
+void PayrollTest::OpenWorkDatabase()
+{
+    m_work =
+        Server() ? std::make_unique<db::WorkDatabase>(Company()) : std::make_unique<db::WorkDatabase>(path(u"WORK"_s));
+    reports::SetReportDatabase(u"WORK"_s, &m_work->database());
 }
 
 void PayrollTest::MakeMoreSharedTables(db::Database& shared)

@@ -5,6 +5,7 @@
 #include "documents/data/DataModC.h"
 #include "ledger/data/LedgerTestSupport.h"
 #include "payroll/data/DataModM.h"
+#include "platform/db/WorkDatabase.h"
 
 #include <QStringList>
 #include <QVariantList>
@@ -91,8 +92,13 @@ protected:
     // A second connection to the company's shared part: another station.
     std::unique_ptr<db::Database> OtherStation();
 
+    // The instance's work database registered for the reports (the
+    // averages join it to the company); taken down with the test.
+    void OpenWorkDatabase();
+
     std::unique_ptr<db::Database> m_generalLocal;
     std::unique_ptr<TdmM> m_payroll;
+    std::unique_ptr<db::WorkDatabase> m_work;
 };
 
 // The company with the payroll data of FillCompany.

@@ -209,12 +209,12 @@ std::vector<TMCase> MCases()
 
 TEST_P(MRegisters, EachWindowOpensWithItsEntityColumnsAndViewMode)
 {
-    // Every register the module declares, but the employees and the wages,
-    // has its row.
+    // Every register the module declares, but the employees, the wages
+    // and the wizards (which guard no table), has its row.
     QStringList declared, cased;
     for (const TMAgenda& agenda : PayrollAgendas())
         if (QString::fromLatin1(agenda.Def.FormClass) != u"TfmMZamest"_s &&
-            QString::fromLatin1(agenda.Def.FormClass) != u"TfmMMzdy"_s)
+            QString::fromLatin1(agenda.Def.FormClass) != u"TfmMMzdy"_s && !agenda.Tables.empty())
             declared << QString::fromLatin1(agenda.Def.FormClass);
     for (const TMCase& c : MCases())
         cased << QString::fromLatin1(c.className);
