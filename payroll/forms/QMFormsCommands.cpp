@@ -13,6 +13,7 @@
 #include "payroll/forms/EMMzdy.h"
 #include "payroll/forms/EMObdobi.h"
 #include "payroll/forms/EMZamest.h"
+#include "payroll/forms/QFMPruv.h"
 #include "payroll/forms/QMBulkDialogs.h"
 #include "payroll/forms/QFMParPages.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -173,6 +174,7 @@ void RegisterPayrollFormsCommands()
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, DispatchMForm);
     shell::RegisterMainCommand(u"miMUzav"_s, LockWagesFromMainMenu);
     shell::RegisterMainCommand(u"miMOtev"_s, UnlockWagesFromMainMenu);
+    RegisterPayrollBatchCommands();
     RegisterPayrollSettingsPages();
 }
 
@@ -184,6 +186,7 @@ void UnregisterPayrollFormsCommands()
     shell::RegisterFormDispatcher(shell::TFormModule::Payroll, {});
     shell::RegisterMainCommand(u"miMUzav"_s, {});
     shell::RegisterMainCommand(u"miMOtev"_s, {});
+    UnregisterPayrollBatchCommands();
     UnregisterPayrollSettingsPages();
 }
 
