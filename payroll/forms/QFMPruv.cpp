@@ -112,8 +112,9 @@ TfmMPruv::TfmMPruv(TBatchKind kind, TdmM& payroll, documents::TdmC& documents, Q
         laChyba = new QLabel(paObdobi);
         laChyba->setWordWrap(true);
         laChyba->setStyleSheet(u"color: red"_s);
+        laChyba->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->addWidget(laChyba, 7, 0, 1, 4);
-        l->setRowStretch(8, 1);
+        l->setRowStretch(7, 1);
         for (QLineEdit* e : {feMesic, feRok})
             connect(e, &QLineEdit::textChanged, this, [this] { CheckPeriod(); });
     }
@@ -134,10 +135,12 @@ TfmMPruv::TfmMPruv(TBatchKind kind, TdmM& payroll, documents::TdmC& documents, Q
         laChybaDR = new QLabel(paNastaveni);
         laChybaDR->setWordWrap(true);
         laChybaDR->setStyleSheet(u"color: red"_s);
+        laChybaDR->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->addWidget(laChybaDR, 2, 0, 1, 2);
         pbZpracovani = new QProgressBar(paNastaveni);
         l->addWidget(pbZpracovani, 3, 0, 1, 2);
-        l->setRowStretch(4, 1);
+        // The settings' messages take the room left.
+        l->setRowStretch(2, 1);
         connect(btPreviewUO, &QPushButton::clicked, this, [this] { btPreviewUOClick(); });
         connect(btPar, &QPushButton::clicked, this, [this] { btParClick(); });
     }
