@@ -1,5 +1,6 @@
 // The payroll batch wizard in both its forms through the real window
 // offscreen, over the fixture month; screenshots of every page.
+#include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "framework/FrameworkTestSupport.h"
 #include "payroll/data/PayrollBatchSupport.h"
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -203,6 +205,37 @@ TEST_P(MBatchWizard, AnEarlierRunOfThePeriodIsAskedAbout)
     m_answers.Answer = IDYES;
     form->bibDalsi->click();
     EXPECT_EQ(form->PageIndex, 1);
+}
+
+// The grouping boxes, the member's own option and the period live in the
+// window's section of the user's settings; without them the month before
+// today's is offered and the boxes are unticked.
+TEST_P(MBatchWizard, TheOptionsAndThePeriodAreKeptInTheSettings)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TExIniFile ini(dir.filePath(u"user.ini"_s));
+    TfmMPruv* form = Open<TfmMPrenosPZ>();
+    shell::TfmAbs* base = form;
+    base->ReadSettings(ini);
+    const QDate previous = QDate::currentDate().addMonths(-1);
+    EXPECT_EQ(form->feMesic->text(), QString::number(previous.month()));
+    EXPECT_EQ(form->feRok->text(), QString::number(previous.year()));
+    for (QCheckBox* box : {form->fchkStred, form->fchkVykony, form->fchkZakaz, form->fchkSumMzHot})
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    form->feMesic->setText(u"3"_s);
+    form->fchkStred->setChecked(true);
+    form->fchkSumMzHot->setChecked(true);
+    base->WriteSettings(ini);
+    delete m_form.data();
+
+    form = Open<TfmMPrenosPZ>();
+    base = form;
+    base->ReadSettings(ini);
+    EXPECT_EQ(form->feMesic->text(), u"3"_s);
+    EXPECT_TRUE(form->fchkStred->isChecked());
+    EXPECT_TRUE(form->fchkSumMzHot->isChecked());
+    EXPECT_FALSE(form->fchkZakaz->isChecked());
 }
 
 PELORN_DATA_BOTH_ENGINES(MBatchWizard);
