@@ -984,6 +984,12 @@ public:
         double ESazbaDPHz = 0.0, ESazbaDPHs = 0.0;
         QString Text, Poznamka, Stredisko, Vykon, Zakazka;
         bool PostAutomatically = false;
+        // Written when given: the variable symbol, the creator's user ID,
+        // and the posting mode when it is not the one PostAutomatically
+        // gives ("P": to be posted, the journal refused it).
+        QString VarSym;
+        int UID = 0;
+        QString ZpusobUctovani;
     };
     // Checks the data, stores the document under the first free number of
     // its series, posts it when asked and advances the series, all in one
@@ -1134,6 +1140,14 @@ public:
         bool ZpracovatDPH = false;
         QString Text, Poznamka, Stredisko, Vykon, Zakazka;
         bool PostAutomatically = false;
+        // The pairing symbol; empty: the record's own designation.
+        QString ParZnak;
+        // The partner's name and address as the record shows them, written
+        // when given.
+        struct TPartner {
+            QString Nazev, Oddeleni, Jmeno, Ulice, PSC, Misto, Stat, ICO, DIC;
+        };
+        std::optional<TPartner> Partner;
     };
     // Makes one receivable or payable with its payments row (CPZZ), posted
     // into the journal when asked (ZpusobUctovani and Uctovano "A"), else

@@ -168,7 +168,7 @@ bool TdmC::PostOutsidePZ(const TOutsidePZData& d, QString& message, QString& dok
                             cislo,
                             doklad,
                             agenda.isEmpty() ? u"PZ"_s : agenda,
-                            doklad,
+                            d.ParZnak.isEmpty() ? doklad : d.ParZnak,
                             d.VarSym,
                             d.KonSym,
                             d.SpecSym,
@@ -214,6 +214,12 @@ bool TdmC::PostOutsidePZ(const TOutsidePZData& d, QString& message, QString& dok
             values << RoundEx(-2, d.ZaklDPHz) << RoundEx(-2, d.DPHz) << RoundEx(-2, d.ZaklDPHs) << RoundEx(-2, d.DPHs)
                    << RoundEx(-2, d.BezDane) << DateOrNull(d.DatumDPH) << d.TypDPH << d.ESazbaDPHz << d.ESazbaDPHs;
         }
+        if (d.Partner) {
+            fields << u"FirmaNazev"_s << u"FirmaOddeleni"_s << u"FirmaJmeno"_s << u"FirmaUlice"_s << u"FirmaPSC"_s
+                   << u"FirmaMisto"_s << u"FirmaStat"_s << u"FirmaICO"_s << u"FirmaDIC"_s;
+            values << d.Partner->Nazev << d.Partner->Oddeleni << d.Partner->Jmeno << d.Partner->Ulice
+                   << d.Partner->PSC << d.Partner->Misto << d.Partner->Stat << d.Partner->ICO << d.Partner->DIC;
+        }
         database.exec(SqlBuilder::insert(table, fields, values));
         UpdatePZZRecord(d.Rada, cislo, d.SmerPlatby, mena);
         if (d.PostAutomatically) {
@@ -225,7 +231,7 @@ bool TdmC::PostOutsidePZ(const TOutsidePZData& d, QString& message, QString& dok
             p.Agenda = u"PZ"_s;
             p.Doklad = doklad;
             p.VarSym = d.VarSym;
-            p.ParZnak = doklad;
+            p.ParZnak = d.ParZnak.isEmpty() ? doklad : d.ParZnak;
             p.Text = d.Text;
             p.Druh = d.Druh;
             p.SmerPlatby = d.SmerPlatby;

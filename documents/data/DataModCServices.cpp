@@ -93,6 +93,16 @@ void TdmC::InternalDocumentRow(const TInternalDocumentData& d, const QString& ci
         values << d.ZaklDPHz << d.DPHz << d.ZaklDPHs << d.DPHs << d.BezDane << d.DatumDPH << d.TypDPH << d.ESazbaDPHz
                << d.ESazbaDPHs;
     }
+    if (!d.ZpusobUctovani.isEmpty())
+        values[fields.indexOf(u"ZpusobUctovani"_s)] = d.ZpusobUctovani;
+    if (!d.VarSym.isEmpty()) {
+        fields << u"VarSym"_s;
+        values << d.VarSym;
+    }
+    if (d.UID != 0) {
+        fields << u"UID"_s;
+        values << d.UID;
+    }
 }
 
 bool TdmC::TInternalDocumentLookup::Exists(const QString& table, const QString& field, const QString& value)

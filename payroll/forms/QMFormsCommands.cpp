@@ -15,6 +15,7 @@
 #include "payroll/forms/EMMzdy.h"
 #include "payroll/forms/EMObdobi.h"
 #include "payroll/forms/EMZamest.h"
+#include "payroll/forms/QFMPruv.h"
 #include "payroll/forms/QMBulkDialogs.h"
 #include "payroll/forms/QFMEldp.h"
 #include "payroll/forms/QFMIspv.h"
@@ -217,6 +218,7 @@ void RegisterPayrollFormsCommands()
     shell::RegisterMainCommand(u"miMUzav"_s, LockWagesFromMainMenu);
     shell::RegisterMainCommand(u"miMOtev"_s, UnlockWagesFromMainMenu);
     shell::RegisterMainCommand(u"miMZakPoj"_s, [] { ShowMZakPojForm(); });
+    RegisterPayrollBatchCommands();
     RegisterPayrollSettingsPages();
 }
 
@@ -231,6 +233,7 @@ void UnregisterPayrollFormsCommands()
     shell::RegisterMainCommand(u"miMStat"_s, {});
     shell::RegisterMainCommand(u"miMOtev"_s, {});
     shell::RegisterMainCommand(u"miMZakPoj"_s, {});
+    UnregisterPayrollBatchCommands();
     UnregisterPayrollSettingsPages();
 }
 
