@@ -37,7 +37,7 @@ std::function<QDate()>& TodayClock()
     return clock;
 }
 
-TFEdit* DateEdit(QWidget* parent, const QString& name)
+TFEdit* ZakPojDateEdit(QWidget* parent, const QString& name)
 {
     auto* edit = new TFEdit(parent);
     edit->setObjectName(name);
@@ -107,8 +107,8 @@ TfmMZakPoj::TfmMZakPoj(QWidget* parent) : TfmAbsMdiPruv(parent)
         title->setWordWrap(true);
         layout->addWidget(title);
         auto* dates = new QHBoxLayout;
-        feDatumOd = DateEdit(Obdobi, u"feDatumOd"_s);
-        feDatumDo = DateEdit(Obdobi, u"feDatumDo"_s);
+        feDatumOd = ZakPojDateEdit(Obdobi, u"feDatumOd"_s);
+        feDatumDo = ZakPojDateEdit(Obdobi, u"feDatumDo"_s);
         auto* laOd = new QLabel(u"Období &od"_s, Obdobi);
         laOd->setBuddy(feDatumOd);
         auto* laDo = new QLabel(u"d&o"_s, Obdobi);
