@@ -319,6 +319,8 @@ TMzCreateRun::TMzCreateRun(TdmM& module, int rok, int mesic) : m_module(module)
     while (st.next())
         m_employees.push_back(
             {st.text(0), st.date(1), st.date(2), !st.isNull(3) && st.boolean(3), !st.isNull(4) && st.boolean(4)});
+    // The employees' and the period's facts are read afresh for the run.
+    module.ClearMzdaKontext();
     m_wage = std::make_unique<TFTable>(&database);
     m_wage->SetName(u"taMzdyCreate"_s);
     m_wage->SetTableName(module.taMzdy.TableName());
@@ -416,8 +418,14 @@ int TMzCreateRun::CreateMesMzda(const QString& prac)
     // The totals of the rows just copied.
     for (const auto& [name, value] : MzdaTotalValues(ReadMzdaTotals(database, klic, m_state.Rok, prac)))
         w.FieldByName(name)->SetValue(value);
+    // The computation of the new wage: its figures follow their proposals
+    // (from none, so every one follows).
+    TMzdaSledovane proposals;
+    TMzdaVypocet pass = m.FollowWage(w, proposals);
     // Every field takes the value it proposes (those without a rule keep
-    // theirs, the totals among them), in the table's order.
+    // theirs, the totals among them), in the table's order; a value the
+    // computation reads computes the wage again.
+    const QStringList& inputs = MzdaVstupPole();
     for (int i = 0; i < w.FieldCount(); ++i) {
         TField* f = w.Fields(i);
         if (f->FieldKind() != dataset::TFieldKind::fkData)
@@ -425,11 +433,18 @@ int TMzCreateRun::CreateMesMzda(const QString& prac)
         const QString name = f->FieldName();
         if (name == u"Rok"_s || name == u"Mesic"_s || name == u"Prac"_s || name == u"Klic"_s)
             continue;
-        f->SetValue(MzdyDefaultValue(m, f));
+        const QVariant value = MzdyPassDefaultValue(m, f, pass);
+        if (f->Value() == value)
+            continue;
+        f->SetValue(value);
+        if (inputs.contains(name, Qt::CaseInsensitive))
+            pass = m.FollowWage(w, proposals);
     }
-    w.FieldByName(u"MzOb"_s)->SetValue(m_state.Datum);
+    TdmM::WriteWageResults(w, pass);
     w.FieldByName(u"Zmeneno"_s)->SetValue(QDateTime::currentDateTime());
     w.Post();
+    // The employee's bases of the year with this wage.
+    m.RefreshRocniZaklady(prac, m_state.Rok);
     tx.commit();
     return klic;
 }
@@ -441,6 +456,8 @@ void TMzCreateRun::Finish()
     m_finished = true;
     if (m_created.isEmpty())
         return;
+    // The yearly bases the run stored.
+    m_module.ClearMzdaKontext();
     TFTable& mzdy = m_module.taMzdy;
     RefreshWageDetailsAfterCommit(m_module, m_module.SharedDb());
     if (!mzdy.Active() || mzdy.State() != TDataSetState::dsBrowse)
