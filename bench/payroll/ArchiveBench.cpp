@@ -4,189 +4,52 @@
 // against plain SQL doing the same copies into the wage archive (MARMZ)
 // and the absence history (MNESCH) and the same deletes in one
 // transaction. The wages are written again before every run, not timed.
-#include "payroll/data/DataModM.h"
-
-#include "data/DataModLsys.h"
-#include "data/QBoFirma.h"
-#include "data/QBoUser.h"
-#include "data/QDataGlobals.h"
-#include "data/QDbFirma.h"
-#include "data/QGRegisters.h"
-#include "data/tables/MakeTables.h"
-#include "ledger/data/DataModL.h"
-#include "platform/db/Database.h"
-#include "platform/db/EngineError.h"
+#include "bench/payroll/PayrollBench.h"
 #include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
-#include "platform/db/Statement.h"
 #include "platform/db/Transaction.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <stdexcept>
 
 using namespace pelorn;
+using namespace pelorn::payroll::bench;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// 5,000 employees; PELORN_BENCH_EMPLOYEES asks for another number.
-const int kEmployees = [] {
-    const int n = qEnvironmentVariableIntValue("PELORN_BENCH_EMPLOYEES");
-    return n > 0 ? n : 5000;
-}();
-
 const QDate kClosing(2007, 12, 31);
 
-enum class Engine { Sqlite, Postgres };
-
-QString benchServer() { return qEnvironmentVariable("PELORN_TEST_PG"); }
-
-QString Table(db::Database& db, const QString& name) { return db::quoteIdentifier(db.requireTable(name)); }
-
-db::Statement InsertStatement(db::Database& db, const QString& table, const QStringList& fields)
+// The twelve wages of 2007 of every employee with two components and
+// one absence each; the archive and the history empty.
+void Fill(Company& c)
 {
-    QStringList quoted, marks;
-    for (const QString& f : fields) {
-        quoted << db::quoteIdentifier(f);
-        marks << u"?"_s;
-    }
-    return db.prepare(u"insert into "_s + Table(db, table) + u" ("_s + quoted.join(u", "_s) + u") values ("_s +
-                      marks.join(u", "_s) + u")"_s);
-}
-
-void Exec(db::Statement& st, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        st.bind(i + 1, values.at(i));
-    st.exec();
-    st.reset();
-}
-
-QString Prac(int n) { return u"P%1"_s.arg(n, 5, 10, QChar(u'0')); }
-
-// A double-entry company with the payroll module open on its employees.
-struct Company {
-    QTemporaryDir dir;
-    QString schema;
-    std::unique_ptr<db::Database> local, shared, general;
-    std::unique_ptr<data::TBoFirma> firma;
-    std::unique_ptr<data::TdmLsys> dmLsys;
-    std::unique_ptr<ledger::TdmL> dmL;
-    std::unique_ptr<payroll::TdmM> dmM;
-
-    ~Company()
-    {
-        dmM.reset();
-        dmL.reset();
-        dmLsys.reset();
-        data::SetCurrentFirma(nullptr);
-        data::SetGeneralDatabases(nullptr, nullptr);
-        if (shared && !schema.isEmpty()) {
-            shared->close();
-            db::Database admin;
-            admin.setServer(benchServer(), u"public"_s);
-            admin.open();
-            admin.exec(u"drop schema if exists "_s + db::quoteIdentifier(schema) + u" cascade"_s);
+    db::Database& db = *c.shared;
+    db::Transaction tx = db.begin();
+    for (const QString& table : {u"MMZDY.DB"_s, u"MSLOZKY.DB"_s, u"MNEODPR.DB"_s, u"MARMZ.DB"_s, u"MNESCH.DB"_s})
+        db.exec(u"delete from "_s + Table(db, table));
+    db::Statement wages = InsertStatement(db, u"MMZDY.DB"_s,
+                                          {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"MzOb"_s, u"HrubaMzda"_s,
+                                           u"CistaMzda"_s, u"ZaklSP"_s, u"ZaklZP"_s, u"ZdanitPrijem"_s, u"Poznamka"_s});
+    db::Statement components =
+        InsertStatement(db, u"MSLOZKY.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Nazev"_s, u"Celkem"_s});
+    db::Statement absences = InsertStatement(
+        db, u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Nazev"_s, u"DatumOd"_s, u"DatumDo"_s, u"Dny"_s});
+    int klic = 0;
+    for (int n = 1; n <= kEmployees; ++n)
+        for (int mesic = 1; mesic <= 12; ++mesic) {
+            ++klic;
+            const double hruba = 20000 + (n % 50) * 250;
+            Exec(wages, {klic, Prac(n), 2007, mesic, QDate(2007, mesic, 1), hruba, hruba * 0.77, hruba, hruba,
+                         hruba * 0.9, u"mzda"_s});
+            Exec(components, {2 * klic - 1, klic, u"Prémie"_s, 1500.0});
+            Exec(components, {2 * klic, klic, u"Odměny"_s, 800.0});
+            Exec(absences, {klic, klic, u"Nemoc"_s, QDate(2007, mesic, 3), QDate(2007, mesic, 7), 5.0});
         }
-    }
-
-    // The twelve wages of 2007 of every employee with two components and
-    // one absence each; the archive and the history empty.
-    void Fill()
-    {
-        db::Database& db = *shared;
-        db::Transaction tx = db.begin();
-        for (const QString& table : {u"MMZDY.DB"_s, u"MSLOZKY.DB"_s, u"MNEODPR.DB"_s, u"MARMZ.DB"_s, u"MNESCH.DB"_s})
-            db.exec(u"delete from "_s + Table(db, table));
-        db::Statement wages =
-            InsertStatement(db, u"MMZDY.DB"_s,
-                            {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"MzOb"_s, u"HrubaMzda"_s, u"CistaMzda"_s,
-                             u"ZaklSP"_s, u"ZaklZP"_s, u"ZdanitPrijem"_s, u"Poznamka"_s});
-        db::Statement components =
-            InsertStatement(db, u"MSLOZKY.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Nazev"_s, u"Celkem"_s});
-        db::Statement absences = InsertStatement(
-            db, u"MNEODPR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Nazev"_s, u"DatumOd"_s, u"DatumDo"_s, u"Dny"_s});
-        int klic = 0;
-        for (int n = 1; n <= kEmployees; ++n)
-            for (int mesic = 1; mesic <= 12; ++mesic) {
-                ++klic;
-                const double hruba = 20000 + (n % 50) * 250;
-                Exec(wages, {klic, Prac(n), 2007, mesic, QDate(2007, mesic, 1), hruba, hruba * 0.77, hruba, hruba,
-                             hruba * 0.9, u"mzda"_s});
-                Exec(components, {2 * klic - 1, klic, u"Prémie"_s, 1500.0});
-                Exec(components, {2 * klic, klic, u"Odměny"_s, 800.0});
-                Exec(absences, {klic, klic, u"Nemoc"_s, QDate(2007, mesic, 3), QDate(2007, mesic, 7), 5.0});
-            }
-        tx.commit();
-        if (!schema.isEmpty())
-            for (const QString& table : {u"MMZDY.DB"_s, u"MSLOZKY.DB"_s, u"MNEODPR.DB"_s})
-                db.exec(u"analyze "_s + db::quoteIdentifier(schema) + u"."_s + Table(db, table));
-    }
-};
-
-std::unique_ptr<Company> MakeCompany(Engine engine)
-{
-    if (!data::CurrentUser)
-        data::CreateDataGlobals();
-    auto c = std::make_unique<Company>();
-    db::DatabaseOptions o = db::Database::defaultOptions();
-    o.create = true;
-    c->local = std::make_unique<db::Database>(u"PelornLL"_s);
-    c->local->setOptions(o);
-    c->local->setPath(c->dir.filePath(u"Pelorn-L.db"_s));
-    c->local->open();
-    tables::MakeTablesLsys(*c->local);
-    c->general = std::make_unique<db::Database>(u"PelornG"_s);
-    c->general->setOptions(o);
-    c->general->setPath(c->dir.filePath(u"Pelorn-G.db"_s));
-    c->general->open();
-    tables::MakeTablesG2(*c->general);
-    data::SetGeneralDatabases(c->local.get(), c->general.get());
-    c->shared = std::make_unique<db::Database>(u"PelornMS"_s);
-    c->shared->setOptions(o);
-    if (engine == Engine::Postgres) {
-        static int companies = 0;
-        c->schema = u"pelorn_bench_payroll_%1_%2"_s.arg(QCoreApplication::applicationPid()).arg(++companies);
-        c->shared->setServer(benchServer(), c->schema);
-    } else {
-        c->shared->setPath(c->dir.filePath(u"Pelorn-S.db"_s));
-    }
-    c->shared->open();
-    tables::MakeTablesL(*c->shared);
-    tables::MakeTablesM(*c->shared);
-    c->firma = std::make_unique<data::TBoFirma>(&data::DbFirma());
-    data::SetCurrentFirma(c->firma.get());
-    QString error;
-    // The key generators of the archive rows, as the program has them open.
-    c->dmLsys = std::make_unique<data::TdmLsys>();
-    c->dmLsys->OpenData(c->local.get(), c->shared.get(), false, error);
-    c->dmL = std::make_unique<ledger::TdmL>();
-    c->dmL->OpenData(c->local.get(), c->shared.get(), false, error);
-    c->dmL->SetFirmaKind(u"P"_s);
-    c->dmM = std::make_unique<payroll::TdmM>(*c->dmL);
-    if (!c->dmM->OpenData(c->local.get(), c->shared.get(), false, error))
-        throw std::runtime_error(error.toStdString());
-    c->dmM->SetTableConfirmations(false, false);
-    return c;
-}
-
-std::unique_ptr<Company> MakeCompanyOrSkip(benchmark::State& state, Engine engine)
-{
-    try {
-        return MakeCompany(engine);
-    } catch (const db::EngineError& e) {
-        state.SkipWithError(e.message().toStdString().c_str());
-    } catch (const std::exception& e) {
-        state.SkipWithError(e.what());
-    }
-    return nullptr;
+    tx.commit();
+    if (!c.schema.isEmpty())
+        for (const QString& table : {u"MMZDY.DB"_s, u"MSLOZKY.DB"_s, u"MNEODPR.DB"_s})
+            db.exec(u"analyze "_s + db::quoteIdentifier(c.schema) + u"."_s + Table(db, table));
 }
 
 int Rows(db::Database& db, const QString& table)
@@ -209,7 +72,7 @@ void BM_ArchiveWages(benchmark::State& state, Engine engine)
         return;
     for (auto _ : state) {
         state.PauseTiming();
-        c->Fill();
+        Fill(*c);
         state.ResumeTiming();
         QString error;
         if (!c->dmM->ArchiveWagesUpTo(kClosing, error))
@@ -230,7 +93,7 @@ void BM_ArchiveWagesLocked(benchmark::State& state, Engine engine)
     c->dmM->taMzdy.SetRecordLocks(&locks);
     for (auto _ : state) {
         state.PauseTiming();
-        c->Fill();
+        Fill(*c);
         state.ResumeTiming();
         QString error;
         if (!c->dmM->ArchiveWagesUpTo(kClosing, error))
@@ -269,7 +132,7 @@ void BM_PlainSqlFloor(benchmark::State& state, Engine engine)
     const QVariantList at{QDateTime::currentDateTime(), 0};
     for (auto _ : state) {
         state.PauseTiming();
-        c->Fill();
+        Fill(*c);
         state.ResumeTiming();
         db::Transaction tx = db.begin();
         db.exec(u"insert into "_s + history + u" (\"Klic\", \"CisPozn\", \"Zmeneno\", \"UID\", \"Prac\", "_s + common +

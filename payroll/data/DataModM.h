@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -608,6 +609,7 @@ private:
     std::map<QString, TMzdaOdvod> m_kontextOdvod;
     std::map<QString, QString> m_kontextPojist;
     std::map<QString, TMzdaPrac> m_kontextPrac;
+    std::set<int> m_kontextPracRoky;  // the years whose employees are read
     std::map<QString, TMzdyZamest> m_kontextZamest;
     std::map<std::pair<int, int>, std::pair<double, double>> m_kontextPlanKal;
     // The employee's and the wage's record life.

@@ -193,6 +193,7 @@ void TdmM::ClearMzdaKontext()
     m_kontextOdvod.clear();
     m_kontextPojist.clear();
     m_kontextPrac.clear();
+    m_kontextPracRoky.clear();
     m_kontextMzdy.clear();
     m_kontextZamest.clear();
     m_kontextPlanKal.clear();
@@ -234,7 +235,11 @@ const TMzdaKontext& TdmM::MzdaKontext(const TMzdaVstup& v)
     auto pojist = m_kontextPojist.find(v.Pojistovna);
     if (pojist == m_kontextPojist.end())
         pojist = m_kontextPojist.emplace(v.Pojistovna, GetPojistovnaNazev(SharedDb(), v.Pojistovna)).first;
+    // Every employee's part of the year is read at once the first time.
     const QString pracRok = v.Prac + u'|' + QString::number(v.Rok);
+    if (m_kontextPracRoky.insert(v.Rok).second)
+        for (auto& [prac, part] : ReadMzdaPracRoku(SharedDb(), v.Rok))
+            m_kontextPrac.emplace(prac + u'|' + QString::number(v.Rok), std::move(part));
     auto prac = m_kontextPrac.find(pracRok);
     if (prac == m_kontextPrac.end())
         prac = m_kontextPrac.emplace(pracRok, ReadMzdaPrac(SharedDb(), v.Prac, v.Rok)).first;
