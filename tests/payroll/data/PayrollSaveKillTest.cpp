@@ -24,9 +24,7 @@
 #include "platform/db/SqlBuilder.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -258,20 +256,6 @@ protected:
 
     QString ReadyFile() const { return m_localFile + u".ready"_s; }
 
-    // Waits until the station has opened the company, however loaded the machine.
-    bool WaitUntilReady(pid_t station)
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFileInfo::exists(ReadyFile())) {
-            int status = 0;
-            if (waitpid(station, &status, WNOHANG) != 0 || waited.elapsed() > 120000)
-                return false;
-            QThread::msleep(20);
-        }
-        return QFile::remove(ReadyFile());
-    }
-
     pid_t StartStation(int seed)
     {
         QStringList env{u"PELORN_PAYROLL_KILL_CHILD=1"_s, u"PELORN_KILL_LOCAL="_s + m_localFile,
@@ -291,7 +275,7 @@ TEST_P(PayrollSaveKill, WageConcurrentAndLeaveTotalsAgreeWithTheirRowsAfterEvery
         SCOPED_TRACE("pokus " + std::to_string(kill) + ", semínko " + std::to_string(seed));
         const pid_t station = StartStation(seed);
         ASSERT_GT(station, 0);
-        ASSERT_TRUE(WaitUntilReady(station)) << "the station did not open the company";
+        ASSERT_TRUE(data::test::WaitUntilReady(station, ReadyFile())) << "the station did not open the company";
         QThread::msleep(std::uniform_int_distribution<int>(20, 1500)(rng));
         int status = 0;
         ASSERT_EQ(waitpid(station, &status, WNOHANG), 0) << "the station ended by itself: " << status;
