@@ -276,7 +276,7 @@ TEST_P(PayrollSaveKill, WageConcurrentAndLeaveTotalsAgreeWithTheirRowsAfterEvery
         const pid_t station = StartStation(seed);
         ASSERT_GT(station, 0);
         ASSERT_TRUE(data::test::WaitUntilReady(station, ReadyFile())) << "the station did not open the company";
-        QThread::msleep(std::uniform_int_distribution<int>(20, 1500)(rng));
+        QThread::msleep(std::uniform_int_distribution<int>(300, 3000)(rng));
         int status = 0;
         ASSERT_EQ(waitpid(station, &status, WNOHANG), 0) << "the station ended by itself: " << status;
         ::kill(station, SIGKILL);
