@@ -2,6 +2,7 @@
 
 #include "data/DAbsSL.h"
 #include "foundation/FDBTable.h"
+#include "payroll/data/QMDefaults.h"
 #include "payroll/data/QMWageCompute.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/dataset/TDataSource.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -415,6 +417,17 @@ public:
     // credit), Dluh, Dobirka, ZaklDanSn from the pass and MzOb the first
     // day of the period.
     void StoreWageResults();
+    // The pass of a wage written through another cursor over MMZDY (a wage
+    // the creation of a period makes): its stored fields follow from Last,
+    // which then holds this pass's proposals.
+    TMzdaVypocet FollowWage(dataset::TDataSet& wage, TMzdaSledovane& last);
+    // The results of a pass in the wage's stored fields, and MzOb.
+    static void WriteWageResults(dataset::TDataSet& wage, const TMzdaVypocet& pass);
+    // What the wage's defaults read of the employee and of the month's
+    // planning calendar (working days, holidays), kept with the pass's
+    // facts and dropped with them.
+    const TMzdyZamest& MzdyZamestKontext(const QString& prac);
+    std::pair<double, double> PlanKalKontext(int rok, int mesic);
     bool InCalcMzdy() const { return m_inCalcMzdy; }
     void SetInCalcMzdy(bool value) { m_inCalcMzdy = value; }
     const TMzdaSledovane& LastProposals() const { return m_lastProposals; }
@@ -630,6 +643,9 @@ private:
     std::map<QString, TMzdaOdvod> m_kontextOdvod;
     std::map<QString, QString> m_kontextPojist;
     std::map<QString, TMzdaPrac> m_kontextPrac;
+    std::set<int> m_kontextPracRoky;  // the years whose employees are read
+    std::map<QString, TMzdyZamest> m_kontextZamest;
+    std::map<std::pair<int, int>, std::pair<double, double>> m_kontextPlanKal;
     // The employee's and the wage's record life.
     bool m_newEmployeePending = false;
     bool m_pracChanged = false;

@@ -144,6 +144,24 @@ void AssignCalculated(TDataSet& ds, const TMzdaVypocet& r)
     ds.FieldByName(u"CaOrderPage"_s)->SetValue(u"»"_s);
 }
 
+// The follows of a pass written into the wage's stored fields: the first
+// always (so that calculated fields take the pass's figures even when
+// nothing follows), the others only where they change.
+void WriteFollows(TDataSet& wage, const TMzdaVypocet& pass)
+{
+    bool first = true;
+    for (const TSledovane& f : kSledovane) {
+        TField& field = *wage.FieldByName(Name(f.Ulozene));
+        if (first)
+            field.SetValueQuietly(pass.Ulozene.*f.Hodnota);
+        else
+            SetIfDiffers(field, pass.Ulozene.*f.Hodnota);
+        first = false;
+    }
+    const QString& typDan = pass.Ulozene.TypDan;
+    SetIfDiffers(*wage.FieldByName(u"TypDan"_s), typDan.isEmpty() ? QVariant() : QVariant(typDan));
+}
+
 // Runs the module's follow after a field's own change handler.
 struct TMzdyFollowChange {
     TdmM* Module;
@@ -175,7 +193,30 @@ void TdmM::ClearMzdaKontext()
     m_kontextOdvod.clear();
     m_kontextPojist.clear();
     m_kontextPrac.clear();
+    m_kontextPracRoky.clear();
     m_kontextMzdy.clear();
+    m_kontextZamest.clear();
+    m_kontextPlanKal.clear();
+}
+
+const TMzdyZamest& TdmM::MzdyZamestKontext(const QString& prac)
+{
+    auto found = m_kontextZamest.find(prac);
+    if (found == m_kontextZamest.end())
+        found = m_kontextZamest.emplace(prac, ReadMzdyZamest(SharedDb(), prac)).first;
+    return found->second;
+}
+
+std::pair<double, double> TdmM::PlanKalKontext(int rok, int mesic)
+{
+    const std::pair<int, int> klic{rok, mesic};
+    auto found = m_kontextPlanKal.find(klic);
+    if (found == m_kontextPlanKal.end())
+        found = m_kontextPlanKal
+                    .emplace(klic, std::pair{GetPlanKalPracDny(SharedDb(), rok, mesic),
+                                             GetPlanKalSvatek(SharedDb(), rok, mesic)})
+                    .first;
+    return found->second;
 }
 
 const TMzdaKontext& TdmM::MzdaKontext(const TMzdaVstup& v)
@@ -194,7 +235,11 @@ const TMzdaKontext& TdmM::MzdaKontext(const TMzdaVstup& v)
     auto pojist = m_kontextPojist.find(v.Pojistovna);
     if (pojist == m_kontextPojist.end())
         pojist = m_kontextPojist.emplace(v.Pojistovna, GetPojistovnaNazev(SharedDb(), v.Pojistovna)).first;
+    // Every employee's part of the year is read at once the first time.
     const QString pracRok = v.Prac + u'|' + QString::number(v.Rok);
+    if (m_kontextPracRoky.insert(v.Rok).second)
+        for (auto& [prac, part] : ReadMzdaPracRoku(SharedDb(), v.Rok))
+            m_kontextPrac.emplace(prac + u'|' + QString::number(v.Rok), std::move(part));
     auto prac = m_kontextPrac.find(pracRok);
     if (prac == m_kontextPrac.end())
         prac = m_kontextPrac.emplace(pracRok, ReadMzdaPrac(SharedDb(), v.Prac, v.Rok)).first;
@@ -240,21 +285,33 @@ void TdmM::ApplyMzdyFollow()
     m_lastPass = pass;
     {
         TCalcGuard assigning(m_assigningMzdy);
-        // The first write always runs, so that the calculated fields take
-        // this pass's figures even when nothing follows.
-        bool first = true;
-        for (const TSledovane& f : kSledovane) {
-            TField& field = *taMzdy.FieldByName(Name(f.Ulozene));
-            if (first)
-                field.SetValueQuietly(pass.Ulozene.*f.Hodnota);
-            else
-                SetIfDiffers(field, pass.Ulozene.*f.Hodnota);
-            first = false;
-        }
-        const QString& typDan = pass.Ulozene.TypDan;
-        SetIfDiffers(*taMzdy.FieldByName(u"TypDan"_s), typDan.isEmpty() ? QVariant() : QVariant(typDan));
+        WriteFollows(taMzdy, pass);
     }
     m_lastProposals = pass.Navrhy;
+}
+
+TMzdaVypocet TdmM::FollowWage(TDataSet& wage, TMzdaSledovane& last)
+{
+    const TMzdaVstup vstup = ReadMzdaVstup(wage);
+    TMzdaRezim rezim;
+    rezim.Editace = true;
+    TMzdaVypocet pass = ComputeMzda(vstup, MzdaKontext(vstup), last, rezim);
+    WriteFollows(wage, pass);
+    last = pass.Navrhy;
+    return pass;
+}
+
+void TdmM::WriteWageResults(TDataSet& wage, const TMzdaVypocet& r)
+{
+    for (const auto& [ulozene, hodnota] :
+         {std::pair{u"HrubaMzda"_s, r.CaHrubaMzda}, std::pair{u"ZaklDan"_s, r.CaZakladDane},
+          std::pair{u"CistaMzda"_s, r.CaCistaMzda}, std::pair{u"FillDbl1"_s, r.CaDanBonus},
+          std::pair{u"FillDbl2"_s, r.CaDanSlevaDeti}, std::pair{u"Dluh"_s, r.CaDluh},
+          std::pair{u"Dobirka"_s, r.CaDobirka}, std::pair{u"ZaklDanSn"_s, r.CaZaklDanSn}})
+        SetIfDiffers(*wage.FieldByName(ulozene), hodnota);
+    const QDate mzOb =
+        FirstDayOfMzdoveObdobi(wage.FieldByName(u"Rok"_s)->AsInteger(), wage.FieldByName(u"Mesic"_s)->AsInteger());
+    SetIfDiffers(*wage.FieldByName(u"MzOb"_s), mzOb.isValid() ? QVariant(mzOb) : QVariant());
 }
 
 void TdmM::StoreWageResults()
@@ -267,15 +324,7 @@ void TdmM::StoreWageResults()
     const TMzdaVypocet& r = *m_lastPass;
     // The copies are no input of the pass: its figures stand.
     TCalcGuard assigning(m_assigningMzdy);
-    for (const auto& [ulozene, hodnota] :
-         {std::pair{u"HrubaMzda"_s, r.CaHrubaMzda}, std::pair{u"ZaklDan"_s, r.CaZakladDane},
-          std::pair{u"CistaMzda"_s, r.CaCistaMzda}, std::pair{u"FillDbl1"_s, r.CaDanBonus},
-          std::pair{u"FillDbl2"_s, r.CaDanSlevaDeti}, std::pair{u"Dluh"_s, r.CaDluh},
-          std::pair{u"Dobirka"_s, r.CaDobirka}, std::pair{u"ZaklDanSn"_s, r.CaZaklDanSn}})
-        SetIfDiffers(*taMzdy.FieldByName(ulozene), hodnota);
-    const QDate mzOb =
-        FirstDayOfMzdoveObdobi(taMzdy.FieldByName(u"Rok"_s)->AsInteger(), taMzdy.FieldByName(u"Mesic"_s)->AsInteger());
-    SetIfDiffers(*taMzdy.FieldByName(u"MzOb"_s), mzOb.isValid() ? QVariant(mzOb) : QVariant());
+    WriteWageResults(taMzdy, r);
 }
 
 TMzdaVstup TdmM::ReadStoredWage(int klic)

@@ -297,7 +297,46 @@ QVariant Za2OpNezdCDefaultValue(TdmM&, TField* field)
 
 // --- monthly wages --------------------------------------------------------------------------------
 
-QVariant MzdyDefaultValue(TdmM& module, TField* field)
+namespace {
+
+// The employee's values a wage takes over as they stand.
+constexpr const char16_t* kMzdyPrevzate[] = {u"ZdanitPrijemT", u"ZdanitPrijem", u"ZaklDanZv", u"Prohlaseni",
+                                             u"Pojistovna",    u"Odvod",        u"Stredisko", u"Vykon",
+                                             u"Zakazka",       u"Zaloha"};
+
+}  // namespace
+
+TMzdyZamest ReadMzdyZamest(db::Database& company, const QString& prac)
+{
+    TMzdyZamest z;
+    QStringList fields{u"KrestniJmeno"_s, u"Prijmeni"_s,   u"Titul"_s,      u"MesTarif"_s,  u"HodTarif"_s,
+                       u"NaUcet"_s,       u"MzdaNaUcet"_s, u"TydUvazHod"_s, u"TydUvazDnu"_s};
+    for (const char16_t* name : kMzdyPrevzate)
+        fields << QString::fromUtf16(name);
+    SqlBuilder q;
+    q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(company.requireTable(u"MZAMEST.DB"_s));
+    q.where(SqlBuilder::equals({u"Prac"_s}, {prac}));
+    db::Statement st = company.prepare(q);
+    if (!st.next())
+        return z;
+    z.Nalezen = true;
+    z.KrestniJmeno = st.text(0);
+    z.Prijmeni = st.text(1);
+    z.Titul = st.text(2);
+    z.MesTarif = st.isNull(3) ? 0 : st.real(3);
+    z.HodTarif = st.isNull(4) ? 0 : st.real(4);
+    z.NaUcet = st.isNull(5) ? 0 : st.real(5);
+    z.MzdaNaUcet = !st.isNull(6) && st.boolean(6);
+    const double tydHod = st.isNull(7) ? 0 : st.real(7), tydDnu = st.isNull(8) ? 0 : st.real(8);
+    z.HodinyDenne = tydDnu > 0 ? tydHod / tydDnu : 0;
+    for (int i = 9; i < fields.size(); ++i)
+        z.Prevzate.insert(fields.at(i), st.isNull(i) ? QVariant() : st.value(i));
+    return z;
+}
+
+namespace {
+
+QVariant MzdyDefault(TdmM& module, TField* field, const TMzdaVypocet* pass)
 {
     if (!field)
         return {};
@@ -308,29 +347,35 @@ QVariant MzdyDefaultValue(TdmM& module, TField* field)
     db::Database& company = module.SharedDb();
     if (Is(f, {u"Rok", u"Mesic"}))
         return ParZprValue(module, f.FieldName());
-    if (Is(f, {u"KrestniJmeno", u"Prijmeni", u"Titul"})) {
-        QString krestniJmeno, prijmeni, titul, zaPrijmenim;
-        GetZamestNameParts(company, prac, krestniJmeno, prijmeni, titul, zaPrijmenim);
-        return Is(f, {u"KrestniJmeno"}) ? krestniJmeno : Is(f, {u"Prijmeni"}) ? prijmeni : titul;
+    // The employee and the planning calendar are read once with the
+    // computation's facts.
+    const TMzdyZamest& zamest = module.MzdyZamestKontext(prac);
+    if (Is(f, {u"KrestniJmeno"}))
+        return zamest.KrestniJmeno;
+    if (Is(f, {u"Prijmeni"}))
+        return zamest.Prijmeni;
+    if (Is(f, {u"Titul"}))
+        return zamest.Titul;
+    if (Is(f, {u"DnyVMes"})) {
+        const auto [pracDny, svatky] = module.PlanKalKontext(Int(f, u"Rok"_s), Int(f, u"Mesic"_s));
+        return ComputeFondDny(pracDny, svatky, Num(f, u"MesTarif"_s));
     }
-    if (Is(f, {u"DnyVMes"}))
-        return ComputeFondDny(company, Int(f, u"Rok"_s), Int(f, u"Mesic"_s), Num(f, u"MesTarif"_s));
-    const double dailyHours = GetZamestDailyHours(company, prac);
+    const double dailyHours = zamest.HodinyDenne;
     if (Is(f, {u"HodVMes"}))
         return Num(f, u"DnyVMes"_s) * dailyHours;
     if (Is(f, {u"MesTarif"}))
-        return GetZamestMesTarif(company, prac);
+        return zamest.MesTarif;
     if (Is(f, {u"HodTarif"}))
-        return GetZamestHodTarif(company, prac);
+        return zamest.HodTarif;
     if (Is(f, {u"NaUcet"})) {
-        if (!GetZamestMzdaNaUcet(company, prac))
+        if (!zamest.MzdaNaUcet)
             return f.Value();
         TField* cistaMzda = f.DataSet()->FindField(u"CaCistaMzda"_s);
-        if (!cistaMzda)
+        if (!pass && !cistaMzda)
             return f.Value();
-        const double vyplata =
-            cistaMzda->AsFloat() - Num(f, u"Srazky"_s) - Num(f, u"Zaloha"_s) + Num(f, u"Neodpr"_s) + Num(f, u"Davky"_s);
-        return NaUcetDefault(GetZamestNaUcet(company, prac), vyplata);
+        const double vyplata = (pass ? pass->CaCistaMzda : cistaMzda->AsFloat()) - Num(f, u"Srazky"_s) -
+                               Num(f, u"Zaloha"_s) + Num(f, u"Neodpr"_s) + Num(f, u"Davky"_s);
+        return NaUcetDefault(zamest.NaUcet, vyplata);
     }
     if (Is(f, {u"OdpracovaneD"}))
         return Num(f, u"DnyVMes"_s) - Num(f, u"FillDbl3"_s) - Num(f, u"NeodprPracDny"_s);
@@ -342,24 +387,47 @@ QVariant MzdyDefaultValue(TdmM& module, TField* field)
     if (Is(f, {u"MesicniMzdaH"}))
         return HoursForMonthlySalary(Num(f, u"HodTarif"_s), Num(f, u"MesTarif"_s), Num(f, u"OdpracovaneH"_s),
                                      Num(f, u"HodinovaMzdaH"_s));
-    if (Is(f, {u"ZdanitPrijemT", u"ZdanitPrijem", u"ZaklDanZv", u"Prohlaseni", u"Pojistovna", u"Odvod", u"Stredisko",
-               u"Vykon", u"Zakazka", u"Zaloha"}))
-        return LookupWithDefault(company, u"MZAMEST.DB"_s, u"Prac"_s, prac, f.FieldName(), QVariant());
+    for (const char16_t* name : kMzdyPrevzate)
+        if (Is(f, {name}))
+            return zamest.Prevzate.value(QString::fromUtf16(name));
     if (Is(f, {u"NVDny"}))
         return SumNeplaceneDny(company, Int(f, u"Klic"_s));
-    const std::pair<const char16_t*, const char16_t*> computed[] = {
-        {u"NVZa", u"CaNVZaPr"}, {u"ZaklZP", u"CaZaklZPPr"}, {u"ZPZa", u"CaZPZaPr"}, {u"ZaklSP", u"CaZaklSPPr"},
-        {u"SPZa", u"CaSPZaPr"}, {u"TypDan", u"CaTypDanPr"}, {u"Dan", u"CaDanPr"}};
-    for (const auto& [name, source] : computed)
-        if (Is(f, {name})) {
-            TField* c = f.DataSet()->FindField(QString::fromUtf16(source));
-            return c ? c->Value() : f.Value();
+    const struct {
+        const char16_t* name;
+        const char16_t* source;
+        QVariant proposal;
+    } computed[] = {
+        // the proposals the calculated fields show
+        {u"NVZa", u"CaNVZaPr", pass ? QVariant(pass->CaNavrhy.NVZa) : QVariant()},
+        {u"ZaklZP", u"CaZaklZPPr", pass ? QVariant(pass->CaNavrhy.ZaklZP) : QVariant()},
+        {u"ZPZa", u"CaZPZaPr", pass ? QVariant(pass->CaNavrhy.ZPZa) : QVariant()},
+        {u"ZaklSP", u"CaZaklSPPr", pass ? QVariant(pass->CaNavrhy.ZaklSP) : QVariant()},
+        {u"SPZa", u"CaSPZaPr", pass ? QVariant(pass->CaNavrhy.SPZa) : QVariant()},
+        {u"TypDan", u"CaTypDanPr",
+         pass && !pass->CaNavrhy.TypDan.isEmpty() ? QVariant(pass->CaNavrhy.TypDan) : QVariant()},
+        {u"Dan", u"CaDanPr", pass ? QVariant(pass->CaNavrhy.Dan) : QVariant()},
+    };
+    for (const auto& c : computed)
+        if (Is(f, {c.name})) {
+            if (pass)
+                return c.proposal;
+            TField* source = f.DataSet()->FindField(QString::fromUtf16(c.source));
+            return source ? source->Value() : f.Value();
         }
     if (Is(f, {u"OmluvAbsence"}))
         return SumNeodprCa(company, Int(f, u"Klic"_s), true);
     if (Is(f, {u"VylouceneDoby"}))
         return SumNeodprCa(company, Int(f, u"Klic"_s), false);
     return f.Value();
+}
+
+}  // namespace
+
+QVariant MzdyDefaultValue(TdmM& module, TField* field) { return MzdyDefault(module, field, nullptr); }
+
+QVariant MzdyPassDefaultValue(TdmM& module, TField* field, const TMzdaVypocet& pass)
+{
+    return MzdyDefault(module, field, &pass);
 }
 
 // --- wage detail tables ---------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
+#include <QVariantMap>
 #include <QVariant>
 
 namespace pelorn::dataset {
@@ -22,6 +24,7 @@ class Database;
 namespace pelorn::payroll {
 
 class TdmM;
+struct TMzdaVypocet;
 
 QVariant MParZprDefaultValue(TdmM& module, dataset::TField* field);
 QVariant PlankalDefaultValue(TdmM& module, dataset::TField* field);
@@ -34,6 +37,10 @@ QVariant Za2OpSlozDefaultValue(TdmM& module, dataset::TField* field);
 QVariant Za2OpSrDefaultValue(TdmM& module, dataset::TField* field);
 QVariant Za2OpNezdCDefaultValue(TdmM& module, dataset::TField* field);
 QVariant MzdyDefaultValue(TdmM& module, dataset::TField* field);
+// The same for a wage whose computation is Pass: the computed fields (NVZa,
+// ZaklZP, ZPZa, ZaklSP, SPZa, TypDan, Dan) and the pay-out to the account
+// take its proposals in place of the record's calculated fields.
+QVariant MzdyPassDefaultValue(TdmM& module, dataset::TField* field, const TMzdaVypocet& pass);
 QVariant Mz2SrazkyDefaultValue(TdmM& module, dataset::TField* field);
 QVariant Mz2VykazDefaultValue(TdmM& module, dataset::TField* field);
 QVariant Mz2PriplDefaultValue(TdmM& module, dataset::TField* field);
@@ -42,6 +49,20 @@ QVariant Mz2NezdCDefaultValue(TdmM& module, dataset::TField* field);
 QVariant Mz2SlozkyDefaultValue(TdmM& module, dataset::TField* field);
 QVariant Mz2DavkyDefaultValue(TdmM& module, dataset::TField* field);
 QVariant Mz2NeodprDefaultValue(TdmM& module, dataset::TField* field);
+
+// What the defaults of a wage read of its employee, read by one query
+// (the module keeps it with the computation's facts): the names, tariffs,
+// pay-out to the account and daily hours, and the values a wage takes over
+// as they stand (Prevzate, by field name; null where the row has none).
+// Nalezen false and everything empty when there is no such employee.
+struct TMzdyZamest {
+    bool Nalezen = false;
+    QString KrestniJmeno, Prijmeni, Titul;
+    double MesTarif = 0, HodTarif = 0, NaUcet = 0, HodinyDenne = 0;
+    bool MzdaNaUcet = false;
+    QVariantMap Prevzate;
+};
+TMzdyZamest ReadMzdyZamest(db::Database& company, const QString& prac);
 
 // A value of the payroll parameters' single row (the first by period),
 // read by query; null without a row.

@@ -8,6 +8,9 @@
 #include "payroll/data/QMWageDays.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
 
 #include <algorithm>
 
@@ -317,6 +320,31 @@ TMzdaPrac ReadMzdaPrac(db::Database& company, const QString& prac, int rok)
     p.RocniZP = {true, GetRocVzZaklZP(company, prac, rok)};
     p.RocniSP = {true, GetRocVzZaklSP(company, prac, rok)};
     return p;
+}
+
+std::map<QString, TMzdaPrac> ReadMzdaPracRoku(db::Database& company, int rok)
+{
+    std::map<QString, TMzdaPrac> all;
+    db::SqlBuilder zamest;
+    zamest.raw(u"select "_s).identList({u"Prac"_s, u"TydUvazHod"_s, u"TydUvazDnu"_s}).raw(u" from "_s);
+    zamest.ident(company.requireTable(u"MZAMEST.DB"_s));
+    db::Statement st = company.prepare(zamest);
+    while (st.next()) {
+        TMzdaPrac& p = all[st.text(0)];
+        const double dnu = st.isNull(2) ? 0 : st.real(2);
+        p.HodinyDenne = dnu > 0 ? (st.isNull(1) ? 0 : st.real(1)) / dnu : 0;
+        p.RocniZP = p.RocniSP = {true, 0};
+    }
+    db::SqlBuilder zaklady;
+    zaklady.raw(u"select "_s).identList({u"Prac"_s, u"ZaklZP"_s, u"ZaklSP"_s}).raw(u" from "_s);
+    zaklady.ident(company.requireTable(u"MROCVZ.DB"_s)).where(db::SqlBuilder::equals({u"Rok"_s}, {rok}));
+    db::Statement bases = company.prepare(zaklady);
+    while (bases.next())
+        if (const auto found = all.find(bases.text(0)); found != all.end()) {
+            found->second.RocniZP.ZakladDosud = bases.isNull(1) ? 0 : bases.real(1);
+            found->second.RocniSP.ZakladDosud = bases.isNull(2) ? 0 : bases.real(2);
+        }
+    return all;
 }
 
 void SetMzdaKontextZamest(const TMzdaOdvod& odvod, const QString& nazevPojist, const TMzdaPrac& prac, TMzdaKontext& k)

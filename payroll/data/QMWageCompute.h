@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
+
 #include <optional>
 
 namespace pelorn::db {
@@ -122,6 +124,9 @@ struct TMzdaPrac {
 };
 TMzdaOdvod ReadMzdaOdvod(db::Database& company, const QString& odvod);
 TMzdaPrac ReadMzdaPrac(db::Database& company, const QString& prac, int rok);
+// The same of every employee for the year, by one query of the employees
+// and one of the year's bases.
+std::map<QString, TMzdaPrac> ReadMzdaPracRoku(db::Database& company, int rok);
 void SetMzdaKontextZamest(const TMzdaOdvod& odvod, const QString& nazevPojist, const TMzdaPrac& prac,
                           TMzdaKontext& kontext);
 

@@ -94,19 +94,40 @@ QVariant ReadTyped(const db::Statement& st, int column, db::FieldType type)
     }
 }
 
+}  // namespace
+
+// The recurring rows a run reads once: of each table, every employee's rows
+// by personal number.
+struct TMzCreateRun::TOpakovane {
+    std::map<QString, std::map<QString, std::vector<TRow>>> Tables;
+};
+
+namespace {
+
 // The rows of Table of the employee (and the extra condition) with the
-// fields named, each as its declared type, in key order.
+// fields named, each as its declared type, in key order. With Run the rows
+// of every employee are read once and kept there (the condition is the
+// same for the whole run).
 std::vector<TRow> ReadEmployeeRows(db::Database& database, const QString& table, const QString& prac,
-                                   const QStringList& fields, const SqlBuilder& extra = {})
+                                   const QStringList& fields, const SqlBuilder& extra = {},
+                                   TMzCreateRun::TOpakovane* run = nullptr)
 {
+    if (run) {
+        if (const auto read = run->Tables.find(table); read != run->Tables.end()) {
+            const auto found = read->second.find(prac);
+            return found == read->second.end() ? std::vector<TRow>() : found->second;
+        }
+    }
     const db::TableDef def = database.tableDef(table);
     SqlBuilder q;
-    q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(database.requireTable(table));
-    SqlBuilder where = SqlBuilder::equals({u"Prac"_s}, {prac});
+    q.raw(u"select "_s).identList(fields + QStringList{u"Prac"_s}).raw(u" from "_s).ident(database.requireTable(table));
+    SqlBuilder where = run ? SqlBuilder() : SqlBuilder::equals({u"Prac"_s}, {prac});
     if (!extra.isEmpty())
-        where = SqlBuilder::combine(where, u"and"_s, extra);
-    q.where(where).raw(u" order by "_s).ident(u"Klic"_s);
-    std::vector<TRow> rows;
+        where = where.isEmpty() ? extra : SqlBuilder::combine(where, u"and"_s, extra);
+    if (!where.isEmpty())
+        q.where(where);
+    q.raw(u" order by "_s).ident(u"Klic"_s);
+    std::map<QString, std::vector<TRow>> byPrac;
     db::Statement st = database.prepare(q);
     while (st.next()) {
         TRow row;
@@ -114,8 +135,11 @@ std::vector<TRow> ReadEmployeeRows(db::Database& database, const QString& table,
             const db::FieldDef* f = def.field(fields.at(i));
             row.emplace_back(fields.at(i), ReadTyped(st, i, f ? f->type : db::FieldType::String));
         }
-        rows.push_back(std::move(row));
+        byPrac[st.text(int(fields.size()))].push_back(std::move(row));
     }
+    std::vector<TRow> rows = byPrac[prac];
+    if (run)
+        run->Tables.emplace(table, std::move(byPrac));
     return rows;
 }
 
@@ -150,7 +174,9 @@ QStringList FieldNames(const db::TableDef& def)
 
 }  // namespace
 
-void CopyOpSrToMzda(TdmM& module, const QString& prac, int rok, int mesic, int klicMzdy)
+namespace {
+
+void CopyOpSr(TdmM& module, const QString& prac, int rok, int mesic, int klicMzdy, TMzCreateRun::TOpakovane* run)
 {
     db::Database& database = module.SharedDb();
     const QDate first = FirstDayOfMzdoveObdobi(rok, mesic);
@@ -165,7 +191,7 @@ void CopyOpSrToMzda(TdmM& module, const QString& prac, int rok, int mesic, int k
             common << name;
     // The validity is read whether the deduction row keeps it or not.
     const QStringList read = common + QStringList{u"PlatnostOd"_s, u"PlatnostDo"_s};
-    for (TRow row : ReadEmployeeRows(database, module.taZa2OpSr.TableName(), prac, read)) {
+    for (TRow row : ReadEmployeeRows(database, module.taZa2OpSr.TableName(), prac, read, {}, run)) {
         if (!IsValidOn(first, ValueOf(row, u"PlatnostOd"_s).toDate(), ValueOf(row, u"PlatnostDo"_s).toDate()))
             continue;
         row.resize(common.size());
@@ -173,13 +199,13 @@ void CopyOpSrToMzda(TdmM& module, const QString& prac, int rok, int mesic, int k
     }
 }
 
-void CopyOpNezdCToMzda(TdmM& module, const QString& prac, int rok, int klicMzdy)
+void CopyOpNezdC(TdmM& module, const QString& prac, int rok, int klicMzdy, TMzCreateRun::TOpakovane* run)
 {
     db::Database& database = module.SharedDb();
     SqlBuilder ofYear = SqlBuilder::equals({u"Rok"_s}, {rok});
     ofYear.raw(u" and "_s).ident(u"MesCastka"_s).raw(u" <> 0"_s);
     for (const TRow& row : ReadEmployeeRows(database, module.taZa2OpNezdC.TableName(), prac,
-                                            {u"Nazev"_s, u"Typ"_s, u"MesCastka"_s, u"Poznamka"_s}, ofYear))
+                                            {u"Nazev"_s, u"Typ"_s, u"MesCastka"_s, u"Poznamka"_s}, ofYear, run))
         AppendWageRow(database, module.taMz2NezdC.TableName(), klicMzdy,
                       {{u"Nazev"_s, ValueOf(row, u"Nazev"_s)},
                        {u"Typ"_s, ValueOf(row, u"Typ"_s)},
@@ -187,12 +213,12 @@ void CopyOpNezdCToMzda(TdmM& module, const QString& prac, int rok, int klicMzdy)
                        {u"Poznamka"_s, ValueOf(row, u"Poznamka"_s)}});
 }
 
-void CopyOpSlozToMzda(TdmM& module, const QString& prac, int rok, int klicMzdy)
+void CopyOpSloz(TdmM& module, const QString& prac, int rok, int klicMzdy, TMzCreateRun::TOpakovane* run)
 {
     db::Database& database = module.SharedDb();
     const QStringList fields{u"Skladba"_s, u"DruhSkladby"_s, u"TypSkladby"_s, u"Nazev"_s,  u"Sazba"_s, u"Stredisko"_s,
                              u"Vykon"_s,   u"Zakazka"_s,     u"Druh"_s,       u"UcetMD"_s, u"UcetD"_s, u"Poznamka"_s};
-    const std::vector<TRow> rows = ReadEmployeeRows(database, module.taZa2OpSloz.TableName(), prac, fields);
+    const std::vector<TRow> rows = ReadEmployeeRows(database, module.taZa2OpSloz.TableName(), prac, fields, {}, run);
     if (rows.empty())
         return;
     const double prumVydelek = GetZamestPrumVydelek(database, prac);
@@ -252,14 +278,13 @@ void CopyOpSlozToMzda(TdmM& module, const QString& prac, int rok, int klicMzdy)
     }
 }
 
-namespace {
-
 // The three copies in the unit under way.
-void CopyAllOpakovane(TdmM& module, const QString& prac, int rok, int mesic, int klicMzdy)
+void CopyAllOpakovane(TdmM& module, const QString& prac, int rok, int mesic, int klicMzdy,
+                      TMzCreateRun::TOpakovane* run = nullptr)
 {
-    CopyOpSrToMzda(module, prac, rok, mesic, klicMzdy);
-    CopyOpNezdCToMzda(module, prac, rok, klicMzdy);
-    CopyOpSlozToMzda(module, prac, rok, klicMzdy);
+    CopyOpSr(module, prac, rok, mesic, klicMzdy, run);
+    CopyOpNezdC(module, prac, rok, klicMzdy, run);
+    CopyOpSloz(module, prac, rok, klicMzdy, run);
 }
 
 void RefreshWageDetailsAfterCommit(TdmM& module, db::Database& database)
@@ -273,6 +298,21 @@ void RefreshWageDetailsAfterCommit(TdmM& module, db::Database& database)
 }
 
 }  // namespace
+
+void CopyOpSrToMzda(TdmM& module, const QString& prac, int rok, int mesic, int klicMzdy)
+{
+    CopyOpSr(module, prac, rok, mesic, klicMzdy, nullptr);
+}
+
+void CopyOpNezdCToMzda(TdmM& module, const QString& prac, int rok, int klicMzdy)
+{
+    CopyOpNezdC(module, prac, rok, klicMzdy, nullptr);
+}
+
+void CopyOpSlozToMzda(TdmM& module, const QString& prac, int rok, int klicMzdy)
+{
+    CopyOpSloz(module, prac, rok, klicMzdy, nullptr);
+}
 
 void CopyOpakovaneToMzda(TdmM& module, const QString& prac, int rok, int mesic, int klicMzdy)
 {
@@ -319,6 +359,10 @@ TMzCreateRun::TMzCreateRun(TdmM& module, int rok, int mesic) : m_module(module)
     while (st.next())
         m_employees.push_back(
             {st.text(0), st.date(1), st.date(2), !st.isNull(3) && st.boolean(3), !st.isNull(4) && st.boolean(4)});
+    // The employees' and the period's facts are read afresh for the run,
+    // and the recurring rows once.
+    module.ClearMzdaKontext();
+    m_opakovane = std::make_unique<TOpakovane>();
     m_wage = std::make_unique<TFTable>(&database);
     m_wage->SetName(u"taMzdyCreate"_s);
     m_wage->SetTableName(module.taMzdy.TableName());
@@ -402,7 +446,7 @@ int TMzCreateRun::CreateMesMzda(const QString& prac)
     if (database.scalar(exists).toLongLong() > 0)
         return 0;
     const int klic = data::dmLsys->KeyGenNext(m.taMzdy.TableName());
-    CopyAllOpakovane(m, prac, m_state.Rok, m_state.Mesic, klic);
+    CopyAllOpakovane(m, prac, m_state.Rok, m_state.Mesic, klic, m_opakovane.get());
     if (AfterDetails)
         AfterDetails(prac, klic);
 
@@ -416,8 +460,14 @@ int TMzCreateRun::CreateMesMzda(const QString& prac)
     // The totals of the rows just copied.
     for (const auto& [name, value] : MzdaTotalValues(ReadMzdaTotals(database, klic, m_state.Rok, prac)))
         w.FieldByName(name)->SetValue(value);
+    // The computation of the new wage: its figures follow their proposals
+    // (from none, so every one follows).
+    TMzdaSledovane proposals;
+    TMzdaVypocet pass = m.FollowWage(w, proposals);
     // Every field takes the value it proposes (those without a rule keep
-    // theirs, the totals among them), in the table's order.
+    // theirs, the totals among them), in the table's order; a value the
+    // computation reads computes the wage again.
+    const QStringList& inputs = MzdaVstupPole();
     for (int i = 0; i < w.FieldCount(); ++i) {
         TField* f = w.Fields(i);
         if (f->FieldKind() != dataset::TFieldKind::fkData)
@@ -425,11 +475,18 @@ int TMzCreateRun::CreateMesMzda(const QString& prac)
         const QString name = f->FieldName();
         if (name == u"Rok"_s || name == u"Mesic"_s || name == u"Prac"_s || name == u"Klic"_s)
             continue;
-        f->SetValue(MzdyDefaultValue(m, f));
+        const QVariant value = MzdyPassDefaultValue(m, f, pass);
+        if (f->Value() == value)
+            continue;
+        f->SetValue(value);
+        if (inputs.contains(name, Qt::CaseInsensitive))
+            pass = m.FollowWage(w, proposals);
     }
-    w.FieldByName(u"MzOb"_s)->SetValue(m_state.Datum);
+    TdmM::WriteWageResults(w, pass);
     w.FieldByName(u"Zmeneno"_s)->SetValue(QDateTime::currentDateTime());
     w.Post();
+    // The employee's bases of the year with this wage.
+    m.RefreshRocniZaklady(prac, m_state.Rok);
     tx.commit();
     return klic;
 }
@@ -441,6 +498,8 @@ void TMzCreateRun::Finish()
     m_finished = true;
     if (m_created.isEmpty())
         return;
+    // The yearly bases the run stored.
+    m_module.ClearMzdaKontext();
     TFTable& mzdy = m_module.taMzdy;
     RefreshWageDetailsAfterCommit(m_module, m_module.SharedDb());
     if (!mzdy.Active() || mzdy.State() != TDataSetState::dsBrowse)

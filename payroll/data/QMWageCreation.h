@@ -108,6 +108,11 @@ private:
     std::size_t m_next = 0;
     QList<int> m_created;
     std::unique_ptr<TFTable> m_wage;  // the cursor the new wages are written through
+public:
+    struct TOpakovane;
+
+private:
+    std::unique_ptr<TOpakovane> m_opakovane;
     bool m_finished = false;
 };
 

@@ -63,7 +63,9 @@ TNeodprTotals ReadNeodprTotals(db::Database& company, int klicMzdy, double denni
         t.Neodpr += st.real(2);
         if (IsKodJedenZ(typ, u"NU"))
             t.NemocD += dny;
-        if (IsKodJedenZ(typ, u"NOCMPV"))
+        // A work injury is an incapacity for work like sickness: its days
+        // shorten the month's minimum health base too.
+        if (IsKodJedenZ(typ, u"NOCMPVU"))
             t.NeprKalDny += dny;
         if (IsKodJedenZ(typ, u"ER"))
             t.FillDbl4 += ComputeDnyCastecne(st.date(5), st.real(6), st.date(7), st.real(8), denniHod);

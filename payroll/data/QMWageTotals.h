@@ -31,7 +31,7 @@ struct TNezdCTotals {
 void AddNezdCRow(int rok, const QString& typ, double castka, TNezdCTotals& totals);
 
 // The absence sums: Neodpr (amounts), NemocD (days of "N" and "U"),
-// NeprKalDny (days of "N", "O", "C", "M", "P", "V"), the days of components
+// NeprKalDny (days of "N", "O", "C", "M", "P", "V", "U"), the days of components
 // marked as excused absence and as excluded periods, FillDbl4 (the unpaid
 // leave "E" and "R" with its partial first and last days by the employee's
 // daily hours) and NeodprPracDny (working days).

@@ -6,7 +6,9 @@
 #include "data/QDbFirma.h"
 #include "platform/db/EngineError.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -144,6 +146,19 @@ int RunStart()
 {
     const pid_t child = StartChildJob(kStartProgramJob, InstallationEnv());
     return child > 0 ? WaitChild(child) : -1;
+}
+
+bool WaitUntilReady(pid_t pid, const QString& readyFile)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(readyFile)) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) != 0 || waited.elapsed() > 120000)
+            return false;
+        QThread::msleep(20);
+    }
+    return QFile::remove(readyFile);
 }
 
 int KillCount(int defaultCount)

@@ -44,6 +44,10 @@ inline constexpr const char* kStartProgramJob = "spust";
 int RunStart();
 // How many kills a loop makes: PELORN_KILLS when set, otherwise Default.
 int KillCount(int defaultCount);
+// Waits until the child Pid has written ReadyFile (it has opened the
+// company and its work begins), however loaded the machine, and removes the
+// file; false when the child ended first or two minutes passed.
+bool WaitUntilReady(pid_t pid, const QString& readyFile);
 
 // The installation of the running ProgramDataTest as variables for a child:
 // program and installation folders, shared data folder, station, the seed

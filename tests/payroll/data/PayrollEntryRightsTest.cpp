@@ -43,6 +43,9 @@ protected:
         FillCompany();
         Insert(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s}, {u"UCT"_s, u"Účetní"_s});
         m_payroll->taFunkce.Refresh();
+        // A wage of NOV1's concurrent employment in February.
+        AddWage(10, u"NOV1"_s, 2008, 2, 5000);
+        m_payroll->taMzdy.Refresh();
     }
 
 public:
@@ -170,6 +173,38 @@ const TEntryCase kCases[] = {
      },
      Text("Nemáte přístupové oprávnění\n'zápis a změna všech' pro Personalistika."),
      [](PayrollEntryRights& f) { return f.Value(u"MZAMEST.DB"_s, u"Prac"_s, u"NOV1"_s, u"Titul"_s); }},
+    {"NovaDovolena", 5010, data::RightFull,
+     [](PayrollEntryRights& f) {
+         ASSERT_TRUE(f.M().taZamest.Locate(u"Prac"_s, u"NOV1"_s));
+         PayrollEntryRights::Append(f.M().taZa2Dovol, u"Rok"_s, 2009);
+     },
+     Text("Nemáte přístupové oprávnění\n'zápis nových' pro Personalistika."),
+     [](PayrollEntryRights& f) { return f.Rows(u"MDOVOL.DB"_s); }},
+    {"ZmenaMzdy", 5020, data::RightFull,
+     [](PayrollEntryRights& f) {
+         PayrollEntryRights::Change(f.M().taMzdy, u"Klic"_s, 3, u"Poznamka"_s, u"Opraveno"_s);
+     },
+     Text("Nemáte přístupové oprávnění\n'zápis a změna všech' pro Měsíční mzdy."),
+     [](PayrollEntryRights& f) { return f.Value(u"MMZDY.DB"_s, u"Klic"_s, 3, u"Poznamka"_s); }},
+    // The row and the wage's total it moves.
+    {"NovaSrazka", 5020, data::RightFull,
+     [](PayrollEntryRights& f) {
+         ASSERT_TRUE(f.M().taMzdy.Locate(u"Klic"_s, 3));
+         PayrollEntryRights::Append(f.M().taMz2Srazky, u"Castka"_s, 700.0);
+     },
+     Text("Nemáte přístupové oprávnění\n'zápis nových' pro Měsíční mzdy."),
+     [](PayrollEntryRights& f) {
+         return f.Rows(u"MSRAZKY.DB"_s) + u'/' + f.Value(u"MMZDY.DB"_s, u"Klic"_s, 3, u"Srazky"_s);
+     }},
+    // The link of a concurrent employment and the main wage's totals.
+    {"SoubehMzdy", 5020, data::RightFull,
+     [](PayrollEntryRights& f) { PayrollEntryRights::Change(f.M().taMzdy, u"Klic"_s, 10, u"PPSKlicMzdy"_s, 1); },
+     Text("Nemáte přístupové oprávnění\n'zápis a změna všech' pro Měsíční mzdy."),
+     [](PayrollEntryRights& f) {
+         return f.Value(u"MMZDY.DB"_s, u"Klic"_s, 10, u"PPSKlicMzdy"_s) + u'/' +
+                f.Value(u"MMZDY.DB"_s, u"Klic"_s, 1, u"PPSHrubaMzda"_s) + u'/' +
+                f.Value(u"MMZDY.DB"_s, u"Klic"_s, 1, u"PPSZaklZP"_s);
+     }},
     {"SmazaniMzdy", 5020, data::RightFull,
      [](PayrollEntryRights& f) {
          // The wage's own question is not the point here.

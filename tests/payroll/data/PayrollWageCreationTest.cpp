@@ -1,6 +1,7 @@
 // The creation of a payroll period's wages and the totals of concurrent
 // employments.
 #include "data/QBoUser.h"
+#include "data/QGShippedRegisters.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FMsgBoxes.h"
@@ -401,6 +402,78 @@ TEST_P(PayrollWageCreation, ANewWageEnteredByHandTakesTheRecurringItems)
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollWageCreation);
+
+// The same period with the shipped yearly parameters and an April of 22
+// working days: O'BRIEN has a salary of 20 000 for 40 hours a week with
+// the declaration and the taxpayer's credit; NOV1 an hourly wage.
+class PayrollWageCreationComputed : public PayrollWageCreation {
+protected:
+    void SetUp() override
+    {
+        PayrollWageCreation::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        data::LoadShippedRegisters(programDb(), data::TShippedPart::Shared);
+        Insert(u"MPLANKAL.DB"_s, {u"Rok"_s, u"Mesic"_s, u"KalDny"_s, u"PracDny"_s, u"Svatek"_s},
+               {2008, 4, 30.0, 22.0, 0.0});
+        const QStringList week{u"TydUvazHod"_s, u"TydUvazDnu"_s};
+        Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, week, {40.0, 5.0});
+        Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"O'BRIEN"_s}, week + QStringList{u"MesTarif"_s, u"Prohlaseni"_s},
+               {40.0, 5.0, 20000.0, true});
+        Insert(u"MOPNEZDC.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Typ"_s, u"Nazev"_s, u"MesCastka"_s},
+               {4, u"O'BRIEN"_s, 2008, u"Z"_s, u"Poplatník"_s, 2070.0});
+    }
+    QVariant Stored(int klic, const QString& field) { return Field(u"MMZDY.DB"_s, field, u"\"Klic\" = ?"_s, {klic}); }
+};
+
+// A created wage is computed: its figures follow their proposals and its
+// results are stored, the same that the module stores when the wage is
+// saved again; the employee's bases of the year count it.
+TEST_P(PayrollWageCreationComputed, ACreatedWageHoldsTheResultsTheModuleStoresForIt)
+{
+    TRecordedProgress progress;
+    ASSERT_EQ(CreateMesMzdy(*m_payroll, 2008, 4, progress), 2);
+    ASSERT_TRUE(progress.Failures.isEmpty()) << progress.Failures.join(u'\n').toStdString();
+    const int obrien = WageOf(u"O'BRIEN"_s, 2008, 4);
+    ASSERT_GT(obrien, 0);
+    // 20 000 for 22 days of 8 hours; base 27 000, tax 4 050 less 2 070;
+    // the deduction of 250 off the pay-out.
+    const struct {
+        const char16_t* field;
+        double value;
+    } golden[] = {{u"DnyVMes", 22},      {u"HodVMes", 176},   {u"OdpracovaneH", 176}, {u"MesicniMzdaH", 176},
+                  {u"HrubaMzda", 20000}, {u"ZaklZP", 20000},  {u"ZPZa", 900},         {u"ZaklSP", 20000},
+                  {u"SPZa", 1600},       {u"ZaklDan", 27000}, {u"Dan", 1980},         {u"CistaMzda", 15520},
+                  {u"Dobirka", 15270}};
+    for (const auto& g : golden)
+        EXPECT_DOUBLE_EQ(Stored(obrien, QString::fromUtf16(g.field)).toDouble(), g.value)
+            << QString::fromUtf16(g.field).toStdString();
+    EXPECT_EQ(Stored(obrien, u"TypDan"_s).toString(), u"Z"_s);
+    EXPECT_DOUBLE_EQ(
+        Field(u"MROCVZ.DB"_s, u"ZaklZP"_s, u"\"Prac\" = ? and \"Rok\" = ?"_s, {u"O'BRIEN"_s, 2008}).toDouble(), 20000);
+
+    // Saved again through the module, neither wage changes.
+    const QStringList results{u"OdpracovaneD"_s, u"OdpracovaneH"_s, u"HodinovaMzdaH"_s, u"MesicniMzdaH"_s,
+                              u"ZaklZP"_s,       u"ZPZa"_s,         u"ZaklSP"_s,        u"SPZa"_s,
+                              u"Dan"_s,          u"TypDan"_s,       u"NVZa"_s,          u"HrubaMzda"_s,
+                              u"ZaklDan"_s,      u"CistaMzda"_s,    u"FillDbl1"_s,      u"FillDbl2"_s,
+                              u"Dluh"_s,         u"Dobirka"_s,      u"ZaklDanSn"_s,     u"MzOb"_s};
+    for (const int klic : {obrien, WageOf(u"NOV1"_s, 2008, 4)}) {
+        SCOPED_TRACE(klic);
+        QVariantList created;
+        for (const QString& f : results)
+            created << Stored(klic, f);
+        TFTable& w = m_payroll->taMzdy;
+        w.Refresh();
+        ASSERT_TRUE(w.Locate(u"Klic"_s, klic));
+        w.Edit();
+        w.Post();
+        for (int i = 0; i < results.size(); ++i)
+            EXPECT_EQ(Stored(klic, results.at(i)).toString(), created.at(i).toString()) << results.at(i).toStdString();
+    }
+}
+
+PELORN_DATA_BOTH_ENGINES(PayrollWageCreationComputed);
 
 // --- concurrent employments ---------------------------------------------------------------------
 

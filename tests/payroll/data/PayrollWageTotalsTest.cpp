@@ -115,7 +115,8 @@ TEST_P(PayrollWageTotals, EveryTotalSumsOnlyTheWagesOwnRows)
     const TMzdaTotals t = ReadMzdaTotals(Company(), kWage, 2008, u"NOV1"_s);
     EXPECT_DOUBLE_EQ(t.Neodpr.Neodpr, 1500.5);
     EXPECT_DOUBLE_EQ(t.Neodpr.NemocD, 7);
-    EXPECT_DOUBLE_EQ(t.Neodpr.NeprKalDny, 6);
+    // Sickness, work injury and nursing: 5 + 2 + 1.
+    EXPECT_DOUBLE_EQ(t.Neodpr.NeprKalDny, 8);
     EXPECT_DOUBLE_EQ(t.Neodpr.OmluvAbsencePr, 6);
     EXPECT_DOUBLE_EQ(t.Neodpr.VylouceneDobyPr, 2);
     EXPECT_DOUBLE_EQ(t.Neodpr.FillDbl4, 2.5);
