@@ -9,7 +9,9 @@
 #include "exchange/csv/QCsvImportRun.h"
 #include "exchange/csv/QCsvLines.h"
 #include "exchange/csv/QCsvValues.h"
+#include "exchange/conversion/QCnvHelpers.h"
 #include "exchange/datev/QaCExpDatev.h"
+#include "exchange/fand/QGFandCatalog.h"
 #include "exchange/fand/QGFandData.h"
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
@@ -209,6 +211,78 @@ int FuzzFandFile(const std::uint8_t* data, std::size_t size)
                 (void)d->AsDateTime();
         }
     });
+}
+
+int FuzzFandCatalog(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const QDir root(dir.path());
+    root.mkpath(QStringLiteral("DATAPRG"));
+    root.mkpath(QStringLiteral("{GLOB}"));
+    root.mkpath(QStringLiteral("{DATA}"));
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const qsizetype length = qsizetype(size);
+    WriteBytes(root.filePath(QStringLiteral("S.CAT")), bytes, length);
+    WriteBytes(root.filePath(QStringLiteral("DATAPRG/FIRMY.000")), bytes, length);
+    WriteBytes(root.filePath(QStringLiteral("FIRMY.000")), bytes, length);
+    WriteBytes(root.filePath(QStringLiteral("{GLOB}/FIRMY.000")), bytes, length);
+    for (int year = 1998; year <= 2007; ++year)
+        WriteBytes(root.filePath(exchange::TVormCatalog::CatalogFileOfYear(year)), bytes, length);
+    const auto walk = [&](exchange::TFandCatalog& catalog) {
+        catalog.SetActive(true);
+        if (!catalog.Active())
+            return;
+        int records = 0;
+        for (catalog.First(); !catalog.Eof() && records < 4096; catalog.Next(), ++records) {
+            const QString table = catalog.EntryTable();
+            (void)catalog.EntryDataDir(dir.path(), dir.path(), dir.path());
+            (void)catalog.VormEntryPath(dir.path(), dir.path(), QStringLiteral("FIRMA"));
+            (void)catalog.LocateFile(table);
+        }
+        (void)catalog.AddressDataPath();
+    };
+    Guarded([&] {
+        exchange::TPelorn5xCatalog catalog(dir.path(), 13);
+        walk(catalog);
+    });
+    for (int year = 1998; year <= 2007; ++year)
+        Guarded([&] {
+            exchange::TVormCatalog catalog(dir.path(), year);
+            walk(catalog);
+        });
+    Guarded([&] {
+        exchange::TOldCompanyList list;
+        QString path;
+        (void)exchange::ReadPelornCompanyList(dir.path(), list, path);
+    });
+    for (int year = 1998; year <= 2007; ++year)
+        Guarded([&] {
+            exchange::TOldCompanyList list;
+            QString path;
+            (void)exchange::ReadVormCompanyList(dir.path(), year, list, path);
+        });
+    return 0;
+}
+
+int FuzzConversionText(const std::uint8_t* data, std::size_t size)
+{
+    using namespace exchange::conversion;
+    const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QStringList lines = input.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        (void)SplitPersonName(line);
+        (void)AccountNumberPart(line);
+        (void)BankCodePart(line);
+        (void)IsReceiptColumn(line);
+        (void)IsExpenseColumn(line);
+        QString text = line;
+        for (const QString& prefix : lines.mid(0, 4)) {
+            (void)ExtractPrefixedValue(prefix, text);
+            (void)ExtractPrefixedValue(prefix + QLatin1Char('/'), text);
+        }
+    }
+    return 0;
 }
 
 int FuzzBackupArchive(const std::uint8_t* data, std::size_t size)
