@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <utility>
@@ -126,6 +127,7 @@ public:
     TCompanyLog()
     {
         data::SetWorkLogFile(QString::fromUtf16(kConversionLogName));
+        QDir().mkpath(QFileInfo(data::WorkLogFileName()).path());
         QFile::remove(data::WorkLogFileName());
     }
     ~TCompanyLog() { data::ClearWorkLogFile(); }

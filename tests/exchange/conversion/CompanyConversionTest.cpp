@@ -57,8 +57,12 @@ private:
     QString m_folder;
 };
 
-// An old row of a register: a code of five characters and a name.
-QByteArray OldRow(const QByteArray& code, const QByteArray& name) { return Text(code, 5) + Text(name, 20); }
+// An old row of a register: the delete flag, a code of five characters and
+// a name.
+QByteArray OldRow(const QByteArray& code, const QByteArray& name)
+{
+    return QByteArray(1, '\0') + Text(code, 5) + Text(name, 20);
+}
 
 QString J(const QStringList& lines) { return lines.join(u'\n'); }
 
@@ -389,8 +393,9 @@ TEST_P(CompanyConversion, StopCurrentThenNext)
             ASSERT_EQ(results.size(), 2u);
             EXPECT_TRUE(results.back().Converted) << J(protocol).toStdString();
             EXPECT_EQ(J(Rows(results.back().NewId, u"Ldruhy.DB"_s, u"Druh"_s)), u"ZA|Prodej\nZB|Nakup"_s);
+            CloseCompany();
             data::TBoFirmy firmy;
-            ASSERT_TRUE(firmy.DeleteFirmaById(results.back().NewId, false));
+            ASSERT_TRUE(firmy.DeleteFirmaById(results.back().NewId, false)) << J(m_boxes.texts).toStdString();
         }
         m_run.TableProgress = {};
     }
