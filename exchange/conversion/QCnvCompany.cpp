@@ -1,9 +1,11 @@
 #include "exchange/conversion/QCnvCompany.h"
 
 #include "data/DAbs.h"
+#include "data/DataModG.h"
 #include "data/QDbFirma.h"
 #include "data/QGImportLayouts.h"
 #include "exchange/fand/QGFandCatalog.h"
+#include "exchange/fand/QGFandData.h"
 #include "foundation/FErrors.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
@@ -64,7 +66,8 @@ void InstallConversionTables(const QString& moduleFolder, data::TConversionSourc
 
 QStringList MissingConversionLayouts(data::TConversionSource source, int version, int moduleSet)
 {
-    const QString program = source == data::TConversionSource::Vorm ? VormProgramKey(version) : PelornProgramKey(version);
+    const QString program =
+        source == data::TConversionSource::Vorm ? VormProgramKey(version) : PelornProgramKey(version);
     QStringList missing;
     for (const TConversionModule& m : ConversionModulesOf(moduleSet))
         for (const QString& table : ConversionTables().value(TablesKey(m.Folder, source))) {
@@ -81,6 +84,29 @@ QString MissingLayoutsText(const QStringList& tables)
     if (tables.isEmpty())
         return {};
     return u"Chybí popis struktury v metadatech.\n"_s + tables.join(u'\n');
+}
+
+QString ReadPelornServerPath(data::TdmG& g, data::TConversionRun& run)
+{
+    const QString gpar = u"GPAR"_s;
+    exchange::TPelorn5xCatalog* catalog = run.PelornCatalog();
+    if (!catalog || !catalog->Active() || !catalog->LocateFile(gpar))
+        run.Fail(gpar, u"Chybí záznam o %1 v katalogu."_s.arg(gpar));
+    std::unique_ptr<TFandData> file;
+    {
+        data::TActiveConversionRun active(run);
+        file = g.OpenFandFile(*catalog, run.Version, run.Root, run.CompanyDir, run.DataDir, gpar, QString());
+    }
+    if (!file)
+        run.Fail(gpar, u"Nelze otevřít %1."_s.arg(gpar));
+    TFandField* field = file->Fields().FindField(u"CestaServ"_s);
+    if (!field)
+        run.Fail(file->FileName(), u"Nenalezeny definice údajů tabulky GPar."_s);
+    file->First();
+    QString path = file->Eof() ? QString() : field->AsString().trimmed();
+    if (!path.isEmpty() && !path.endsWith(u'\\') && !path.endsWith(u'/'))
+        path += u'\\';
+    return path;
 }
 
 bool IsConversionUnfinished(const QString& companyFolder)

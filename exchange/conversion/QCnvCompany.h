@@ -12,7 +12,8 @@ class Database;
 }
 namespace pelorn::data {
 class TdmAbs;
-}
+class TdmG;
+}  // namespace pelorn::data
 
 // The transfer of one old company into a new company of this program: the
 // company is made, filled module by module inside one unit of work on its
@@ -54,6 +55,16 @@ QStringList MissingConversionLayouts(data::TConversionSource source, int version
 // The refusal that lists them: "Chybí popis struktury v metadatech." and
 // the tables, one a line; empty when none is missing.
 QString MissingLayoutsText(const QStringList& tables);
+
+// The server path of a DOS-edition company: "CestaServ" of its "GPAR"
+// (trimmed, with a trailing "\"; empty when the company keeps its data in
+// its own folder), read through the general data module. It is the old
+// installation's Windows path, never opened as written: the wizard maps it
+// to the folder the user gave for it. A GPAR that the
+// catalog does not name, that does not exist or open, or whose layout lacks
+// the field fails the company (EConversionFailed, the reason in the run's
+// protocol): its data could not be found.
+QString ReadPelornServerPath(data::TdmG& g, data::TConversionRun& run);
 
 // What the transfer needs of the program; the wizard implements it over the
 // companies, the company switch and data maintenance, tests over their own

@@ -236,7 +236,12 @@ protected:
         const std::unique_ptr<db::Database> shared = firma->OpenSharedDatabase(true);
         SqlBuilder q;
         q.raw(u"select "_s).ident(key).raw(u", "_s).ident(u"Nazev"_s).raw(u" from "_s);
-        q.ident(shared->requireTable(table)).raw(u" where "_s).ident(key).raw(u" like "_s).value(u"Z%"_s).raw(u" order by 1"_s);
+        q.ident(shared->requireTable(table))
+            .raw(u" where "_s)
+            .ident(key)
+            .raw(u" like "_s)
+            .value(u"Z%"_s)
+            .raw(u" order by 1"_s);
         QStringList rows;
         db::Statement st = shared->prepare(q);
         while (st.next())
@@ -418,6 +423,45 @@ TEST_P(CompanyConversion, TablesWithoutLayoutAreListed)
     EXPECT_EQ(MissingLayoutsText(both), u"Chybí popis struktury v metadatech.\nLNEZNAMA"_s);
     EXPECT_EQ(MissingLayoutsText({}), QString());
     EXPECT_TRUE(MissingConversionLayouts(TConversionSource::PelornDos, 13, kModuleL | kModuleK).isEmpty());
+}
+
+// The server path of a DOS-edition company from its GPAR; a GPAR that
+// cannot be read fails the company, whose data could not be found.
+TEST_P(CompanyConversion, ServerPathFromGpar)
+{
+    m_general->exec(SqlBuilder::insert(m_general->requireTable(u"GZIETBLS.DB"_s),
+                                       {u"Program"_s, u"LTable"_s, u"Indexed"_s}, {u"Pelorn13"_s, u"GPAR"_s, true}));
+    Field(u"GPAR"_s, 1, u"CestaServ"_s, 20);
+    WriteCatalog({"LDRUHY", "KAUTA", "GPAR"});
+    const QByteArray row = QByteArray(1, '\0') + Text("\\\\SRV\\UCTO ", 20);
+    struct Case {
+        const char* name;
+        QByteArray file;  // empty: none
+        const char16_t* path;
+        const char16_t* reason;
+    };
+    const Case cases[] = {
+        {"a server path", FandFile({row}), u"\\\\SRV\\UCTO\\", nullptr},
+        {"no server path", FandFile({QByteArray(1, '\0') + Text("", 20)}), u"", nullptr},
+        {"no GPAR", QByteArray(), nullptr, u"Nelze otevřít GPAR."},
+        {"a damaged GPAR", FandFile({row}).left(10), nullptr, u"Soubor nelze otevřít nebo je poškozen."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(Old(u"FIRMA/GPAR.000"_s));
+        if (!c.file.isEmpty()) {
+            ASSERT_TRUE(WriteFile(Old(u"FIRMA/GPAR.000"_s), c.file));
+        }
+        m_run.StartCompany();
+        if (c.path) {
+            EXPECT_EQ(ReadPelornServerPath(*m_g, m_run), QString::fromUtf16(c.path));
+            EXPECT_FALSE(m_run.Failed());
+        } else {
+            EXPECT_THROW(ReadPelornServerPath(*m_g, m_run), data::EConversionFailed);
+            EXPECT_TRUE(J(m_run.Lines()).contains(QString::fromUtf16(c.reason))) << J(m_run.Lines()).toStdString();
+        }
+    }
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << J(m_boxes.texts).toStdString();
 }
 
 PELORN_DATA_BOTH_ENGINES(CompanyConversion);
