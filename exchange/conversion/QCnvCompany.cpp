@@ -7,6 +7,7 @@
 #include "exchange/fand/QGFandCatalog.h"
 #include "exchange/fand/QGFandData.h"
 #include "foundation/FErrors.h"
+#include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Transaction.h"
 
@@ -107,6 +108,19 @@ QString ReadPelornServerPath(data::TdmG& g, data::TConversionRun& run)
     if (!path.isEmpty() && !path.endsWith(u'\\') && !path.endsWith(u'/'))
         path += u'\\';
     return path;
+}
+
+bool AskConversionCancel(data::TConversionRun& run)
+{
+    const int answer = MsgBoxQuestion(QString(),
+                                      u"Chcete ukončit převod všech dat?\n\nAno - ukončit převod všech dat,\nNe - "
+                                      u"ukončit pouze převod dat firmy,\nStorno - pokračovat v převodu."_s,
+                                      MB_YESNOCANCEL);
+    if (answer != IDYES && answer != IDNO)
+        return true;
+    run.StopAll = answer == IDYES;
+    run.SetStopped();
+    return false;
 }
 
 bool IsConversionUnfinished(const QString& companyFolder)

@@ -66,6 +66,12 @@ QString MissingLayoutsText(const QStringList& tables);
 // protocol): its data could not be found.
 QString ReadPelornServerPath(data::TdmG& g, data::TConversionRun& run);
 
+// The user's Storno during a conversion, read by the next progress call:
+// the question "Chcete ukončit převod všech dat? ..." (Yes/No/Cancel). Yes
+// stops the run and the whole conversion (StopAll), No only the company
+// under way, Cancel goes on. Answers whether the run goes on.
+bool AskConversionCancel(data::TConversionRun& run);
+
 // What the transfer needs of the program; the wizard implements it over the
 // companies, the company switch and data maintenance, tests over their own
 // databases.

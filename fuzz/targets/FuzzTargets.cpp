@@ -213,6 +213,83 @@ int FuzzFandFile(const std::uint8_t* data, std::size_t size)
     });
 }
 
+int FuzzFandLayout(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    qsizetype at = 0;
+    struct TLayoutRow {
+        quint8 kind, offset, size;
+    };
+    std::vector<TLayoutRow> rows;
+    while (at + 3 <= input.size() && quint8(input.at(at)) != 0xFF && rows.size() < 8) {
+        rows.push_back({quint8(input.at(at)), quint8(input.at(at + 1)), quint8(input.at(at + 2))});
+        at += 3;
+    }
+    if (at < input.size() && quint8(input.at(at)) == 0xFF)
+        ++at;
+    const QByteArray rest = input.mid(at);
+    const qsizetype split = rest.indexOf(QByteArray("\xFF\xFEMEMO", 6));
+    const QByteArray dataFile = split < 0 ? rest : rest.left(split);
+    WriteBytes(dir.filePath(QStringLiteral("L.DAT")), dataFile.constData(), dataFile.size());
+    const QString memo = exchange::TFandData::MemoFileNameOf(dir.filePath(QStringLiteral("L.DAT")));
+    QFile::remove(memo);
+    if (split >= 0) {
+        const QByteArray memoFile = rest.mid(split + 6);
+        WriteBytes(memo, memoFile.constData(), memoFile.size());
+    }
+    return Guarded([&] {
+        using namespace exchange;
+        TFandData file(dir.path(), QStringLiteral("L.DAT"), !rows.empty() && rows.front().kind % 2 == 1);
+        int n = 0;
+        for (const TLayoutRow& r : rows) {
+            const QString name = QStringLiteral("F%1").arg(++n);
+            std::unique_ptr<TFandField> field;
+            switch (r.kind % 7) {
+                case 0:
+                    field = std::make_unique<TFandFieldA>(&file, name, r.offset, r.size, r.kind & 8);
+                    break;
+                case 1:
+                    field = std::make_unique<TFandFieldF>(&file, name, r.offset, r.size % 19, r.kind % 5);
+                    break;
+                case 2:
+                    field = std::make_unique<TFandFieldR>(&file, name, r.offset);
+                    break;
+                case 3:
+                    field = std::make_unique<TFandFieldN>(&file, name, r.offset, r.size);
+                    break;
+                case 4:
+                    field = std::make_unique<TFandFieldD>(&file, name, r.offset, QString());
+                    break;
+                case 5:
+                    field = std::make_unique<TFandFieldB>(&file, name, r.offset);
+                    break;
+                default:
+                    field = std::make_unique<TFandFieldT>(&file, name, r.offset, r.kind & 8);
+                    break;
+            }
+            file.Fields().Add(std::move(field));
+        }
+        file.SetActive(true);
+        if (!file.Active())
+            return;
+        int records = 0;
+        for (file.First(); !file.Eof() && records < 4096; file.Next(), ++records)
+            for (int i = 0; i < file.Fields().Count(); ++i) {
+                const TFandField* field = file.Fields().Items(i);
+                try {
+                    (void)field->AsBoolean();
+                    (void)field->AsFloat();
+                    (void)field->AsString();
+                    (void)field->AsInteger();
+                } catch (const Exception&) {
+                    // A value the reader refuses (a damaged field or memo).
+                }
+            }
+    });
+}
+
 int FuzzFandCatalog(const std::uint8_t* data, std::size_t size)
 {
     Prepare();

@@ -17,6 +17,10 @@ int FuzzSettingsFile(const std::uint8_t* data, std::size_t size);
 // "\xFF\xFEMEMO" marker) and its memo file (after it), read through a layout
 // of every field kind.
 int FuzzFandFile(const std::uint8_t* data, std::size_t size);
+// The older-data reader with a layout taken from the input: up to eight
+// fields of three bytes each (kind, offset, size) until a byte 0xFF, then
+// the data file and, after "\xFF\xFEMEMO", its memo file.
+int FuzzFandLayout(const std::uint8_t* data, std::size_t size);
 // The catalogs and company lists of the older installations: the input is
 // written as a DOS edition's catalog "S.CAT" and company list, and as the
 // other product's catalog and company list of every year, each read whole
@@ -103,6 +107,7 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"settings", &FuzzSettingsFile},
     {"report_description", &FuzzReportDescription},
     {"fand", &FuzzFandFile},
+    {"fand_layout", &FuzzFandLayout},
     {"fand_catalog", &FuzzFandCatalog},
     {"conversion_text", &FuzzConversionText},
     {"backup_archive", &FuzzBackupArchive},

@@ -21,6 +21,7 @@
 #include "exchange/conversion/QCnvCompany.h"
 #include "exchange/fand/QGFandCatalog.h"
 #include "exchange/fand/QGFandData.h"
+#include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
@@ -362,23 +363,42 @@ TEST_P(CompanyConversion, FailedStepLeavesNoCompany)
     EXPECT_EQ(protocol.filter(u"nebyl nalezen, převod byl vynechán."_s).size(), 1) << J(protocol).toStdString();
 }
 
-// Two companies, the user stops the first: with No the first is gone and the
-// second is converted; with Yes the run ends after the first. A value the
-// first company carried does not reach the second.
+// Answers the questions from a list (Cancel once it is used up).
+class TAnswers : public TMsgBoxHandler {
+public:
+    int Show(const QString&, const QString& text, int) override
+    {
+        texts << text;
+        return answers.isEmpty() ? IDCANCEL : answers.takeFirst();
+    }
+    void BringToFront() override {}
+    QList<int> answers;
+    QStringList texts;
+};
+
+// Two companies, the user stops the first: Cancel goes on; with No the
+// first is gone and the second is converted; with Yes the run ends after
+// the first. A value the first company carried does not reach the second.
 TEST_P(CompanyConversion, StopCurrentThenNext)
 {
     ASSERT_TRUE(WriteFile(Old(u"FIRMA/LDRUHY.000"_s), FandFile({OldRow("ZA", "Prodej"), OldRow("ZB", "Nakup")})));
     ASSERT_TRUE(WriteFile(Old(u"FIRMA/KAUTA.000"_s), FandFile({OldRow("ZV1", "Dodavka")})));
-    for (const bool stopAll : {false, true}) {
-        SCOPED_TRACE(stopAll ? "Yes" : "No");
+    for (const int stop : {IDNO, IDYES}) {
+        SCOPED_TRACE(stop == IDYES ? "Yes" : "No");
+        TAnswers answers;
+        answers.answers = {IDCANCEL, stop};
+        TMsgBoxHandler* previous = SetMsgBoxHandler(&answers);
         bool first = true;
+        QStringList carried;
         m_run.TableProgress = [&](int current, int, const QString&) {
-            if (first && current > 0) {
-                m_run.ZkrFy = u"STARA"_s;
-                m_run.StopAll = stopAll;
-                return false;
+            if (current == 0)
+                return true;
+            if (!first) {
+                carried << m_run.ZkrFy;
+                return true;
             }
-            return true;
+            m_run.ZkrFy = u"STARA"_s;
+            return AskConversionCancel(m_run);
         };
         QStringList protocol;
         std::vector<TCompanyConversionResult> results;
@@ -387,22 +407,26 @@ TEST_P(CompanyConversion, StopCurrentThenNext)
             first = false;
             if (results.back().StopAll)
                 break;
-            EXPECT_TRUE(results.size() == 1 || m_run.ZkrFy.isEmpty());
         }
+        SetMsgBoxHandler(previous);
+        m_run.TableProgress = {};
+        EXPECT_EQ(answers.texts.size(), 2);
+        EXPECT_TRUE(answers.texts.value(0).startsWith(u"Chcete ukončit převod všech dat?"_s));
         ASSERT_FALSE(results.front().Converted);
         EXPECT_EQ(results.front().NewId, -1);
         EXPECT_TRUE(protocol.contains(u"Chyba: Uživatel přerušil převod dat."_s)) << J(protocol).toStdString();
-        if (stopAll) {
+        if (stop == IDYES) {
             EXPECT_EQ(results.size(), 1u);
         } else {
             ASSERT_EQ(results.size(), 2u);
             EXPECT_TRUE(results.back().Converted) << J(protocol).toStdString();
             EXPECT_EQ(J(Rows(results.back().NewId, u"Ldruhy.DB"_s, u"Druh"_s)), u"ZA|Prodej\nZB|Nakup"_s);
+            // The second company's steps start without the first one's value.
+            EXPECT_EQ(carried, (QStringList{QString(), QString()}));
             CloseCompany();
             data::TBoFirmy firmy;
             ASSERT_TRUE(firmy.DeleteFirmaById(results.back().NewId, false)) << J(m_boxes.texts).toStdString();
         }
-        m_run.TableProgress = {};
     }
 }
 
