@@ -8,6 +8,7 @@
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
@@ -226,8 +227,16 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
         const QString path = OldTablePath(oldCompanyDir, subFolder, name);
         // In a company's conversion the failed table fails the company,
         // whose unit the copy has joined.
-        if (TConversionRun* run = ActiveConversionRun())
+        if (TConversionRun* run = ActiveConversionRun()) {
+            const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+            if (engine && (engine->code() == db::EngineErrorCode::TableMissing ||
+                           engine->code() == db::EngineErrorCode::DatabaseMissing)) {
+                // The old company does not have the table: skipped.
+                run->FileSkipped(path);
+                return false;
+            }
             run->Fail(path, c.ErrorText.isEmpty() ? u"Tabulku nelze zapsat."_s : c.ErrorText);
+        }
         if (!c.ErrorText.isEmpty())
             MsgBoxError(QString(), u"Chyba při převodu dat z tabulky '%1'\n%2"_s.arg(path, c.ErrorText));
         return false;
