@@ -4,6 +4,7 @@
 
 #include "data/DMasterTotals.h"
 #include "data/QBoUser.h"
+#include "data/QGConversionRun.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FDBTable.h"
@@ -438,18 +439,20 @@ void TdmAbs::SetTableConfirmations(bool confirmPost, bool confirmDelete)
 
 bool TdmAbs::FillFieldCodeList(TField*, QStringList&, int&) { return false; }
 
-void TdmAbs::ImportVormData(const QVariantMap&, const TImportStepsEvent& steps, const TImportStepEvent&,
-                            const TImportRecordsEvent&)
+void TdmAbs::ImportVormData(TConversionRun& run)
 {
-    if (steps)
-        steps(0);
+    if (const TConversionEntry entry = ConversionEntryOf(ModuleFolder(), TConversionSource::Vorm))
+        entry(*this, run);
+    else
+        run.Table(0, 0, QString());
 }
 
-void TdmAbs::ImportPelorn5xData(const QVariantMap&, const TImportStepsEvent& steps, const TImportStepEvent&,
-                                const TImportRecordsEvent&)
+void TdmAbs::ImportPelorn5xData(TConversionRun& run)
 {
-    if (steps)
-        steps(0);
+    if (const TConversionEntry entry = ConversionEntryOf(ModuleFolder(), TConversionSource::PelornDos))
+        entry(*this, run);
+    else
+        run.Table(0, 0, QString());
 }
 
 bool TdmAbs::IsInPeriod(TFTable& table) { return !m_checkPeriod || table.IsInDTInterval(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/QGConversionRun.h"
 #include "platform/dataset/DataSetTypes.h"
 
 #include <QDateTime>
@@ -191,18 +192,14 @@ public:
     virtual void SetTableConfirmations(bool confirmPost, bool confirmDelete);
     virtual bool FillFieldCodeList(dataset::TField* field, QStringList& items, int& value);
     virtual bool IsInPeriod(TFTable& table);
-    // The module's part of the conversion of older data: Steps announces
-    // how many steps it will take (false: the module's import is cancelled
-    // before anything is made), Step is called before each (false: stop),
-    // Progress with the records of a step (false: stop). The options name
-    // the old data (folders, edition or year). The base announces zero steps.
-    using TImportStepsEvent = std::function<bool(int steps)>;
-    using TImportStepEvent = std::function<bool(const QString& text)>;
-    using TImportRecordsEvent = std::function<bool(int position, int maximum, const QString& fileName)>;
-    virtual void ImportVormData(const QVariantMap& options, const TImportStepsEvent& steps,
-                                const TImportStepEvent& step, const TImportRecordsEvent& progress = {});
-    virtual void ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps,
-                                    const TImportStepEvent& step, const TImportRecordsEvent& progress = {});
+    // The module's part of the conversion of older data, for the DOS edition
+    // of this program and for the other older product: the run names the
+    // old data and takes the progress, the protocol and the values carried
+    // between steps. The base runs the steps installed for the module's
+    // folder (InstallConversionEntry), and without them only announces no
+    // steps (a table progress of 0 and 0).
+    virtual void ImportVormData(TConversionRun& run);
+    virtual void ImportPelorn5xData(TConversionRun& run);
 
     void ApplySepThousand(bool on);
     // Opens the table; a missing work index "PracIndex" falls back to the

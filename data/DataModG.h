@@ -195,6 +195,10 @@ public:
     // ("Chybí záznam o %s v katalogu.") or from the metadata ("Chybí popis
     // struktury v metadatech.") and any other error are shown in the error
     // box "Chyba při převodu dat z %s.\n%s" (file name, message) and give null.
+    // While a conversion run is active nothing is shown: a table the catalog
+    // does not name and a file that does not exist get the run's protocol
+    // line and give null; a file that does not open and any other error
+    // fail the company (TransferError, data/QGConversionRun.h).
     std::unique_ptr<exchange::TFandData> OpenFandFile(exchange::TPelorn5xCatalog& catalog, int version,
                                                       const QString& programRoot, const QString& companyDir,
                                                       const QString& dataDir, const QString& tableName,

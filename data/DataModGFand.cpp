@@ -3,12 +3,12 @@
 
 #include "data/DataModG.h"
 
+#include "data/QGConversionRun.h"
 #include "data/QGImportLayouts.h"
 #include "exchange/fand/QGFandCatalog.h"
 #include "exchange/fand/QGFandData.h"
-#include "foundation/FMsgBoxes.h"
-#include "platform/db/EngineError.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace pelorn::data {
@@ -18,18 +18,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-QString MessageOf(const std::exception& e)
+// The catalog does not name the table: the old data do not hold it.
+bool EntryMissing(TFandCatalog& catalog, const QString& tableName)
 {
-    if (const auto* own = dynamic_cast<const pelorn::Exception*>(&e))
-        return own->message();
-    if (const auto* engine = dynamic_cast<const db::EngineError*>(&e))
-        return engine->message();
-    return QString::fromUtf8(e.what());
-}
-
-void ShowTransferError(const QString& file, const std::exception& e)
-{
-    MsgBoxError(QString(), u"Chyba při převodu dat z %1.\n%2"_s.arg(file, MessageOf(e)));
+    if (catalog.LocateFile(tableName))
+        return false;
+    TransferFileMissing(tableName, EFandDataError(u"Chybí záznam o %1 v katalogu."_s.arg(tableName)));
+    return true;
 }
 
 // Opens the reader with its layout: errors of the catalog and the metadata
@@ -41,9 +36,17 @@ std::unique_ptr<TFandData> OpenWithLayout(TdmG& g, const QString& dir, const QSt
     if (!g.BuildFandLayout(*data, program, tableName))
         throw EFandDataError(u"Chybí popis struktury v metadatech."_s);
     data->SetActive(true);
-    if (!data->Active())
-        return nullptr;
-    return data;
+    if (data->Active())
+        return data;
+    // In a conversion a file that exists and does not open fails the
+    // company; one that does not exist is skipped.
+    if (ActiveConversionRun()) {
+        const QString path = ResolveFandPath(QDir(dir).filePath(file));
+        if (QFileInfo::exists(path))
+            throw EFandDataError(u"Soubor nelze otevřít nebo je poškozen."_s);
+        TransferFileMissing(path, EFileError(u"Soubor nenalezen\n"_s + path));
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -101,16 +104,16 @@ std::unique_ptr<TFandData> TdmG::OpenFandFile(TPelorn5xCatalog& catalog, int ver
                                               const QString& companyDir, const QString& dataDir,
                                               const QString& tableName, const QString& fileName)
 {
+    if (EntryMissing(catalog, tableName))
+        return nullptr;
     QString shown = fileName;
     try {
-        if (!catalog.LocateFile(tableName))
-            throw EFandDataError(u"Chybí záznam o %1 v katalogu."_s.arg(tableName));
         if (shown.isEmpty())
             shown = catalog.EntryFileName();
         const QString program = PelornProgramKey(version);
         return OpenWithLayout(*this, catalog.EntryDataDir(programRoot, companyDir, dataDir), shown, program, tableName);
     } catch (const std::exception& e) {
-        ShowTransferError(shown.isEmpty() ? tableName : shown, e);
+        TransferError(shown.isEmpty() ? tableName : shown, e);
         return nullptr;
     }
 }
@@ -119,17 +122,17 @@ std::unique_ptr<TFandData> TdmG::OpenVormFandFile(TVormCatalog& catalog, int yea
                                                   const QString& addressDir, const QString& key,
                                                   const QString& tableName)
 {
+    if (EntryMissing(catalog, tableName))
+        return nullptr;
     QString path;
     try {
-        if (!catalog.LocateFile(tableName))
-            throw EFandDataError(u"Chybí záznam o %1 v katalogu."_s.arg(tableName));
         path = catalog.VormEntryPath(root, addressDir, key);
         if (path.isEmpty())
             throw EFandDataError(u"Neplatná cesta k souboru %1 v katalogu."_s.arg(tableName));
         const QFileInfo info(path);
         return OpenWithLayout(*this, info.path(), info.fileName(), VormProgramKey(year), tableName);
     } catch (const std::exception& e) {
-        ShowTransferError(path.isEmpty() ? tableName : path, e);
+        TransferError(path.isEmpty() ? tableName : path, e);
         return nullptr;
     }
 }

@@ -1131,7 +1131,7 @@ dataset::TRefusal TBoFirmy::AccessRefusal(const TBoFirma& firma)
     return {kRefusalFirmaAccess, QStringLiteral("Nemáte přístup k firmě %1.").arg(name)};
 }
 
-bool TBoFirmy::DeleteFirma(TBoFirma& firma)
+bool TBoFirmy::DeleteFirma(TBoFirma& firma, bool askFiles)
 {
     m_lastRefusal = RightRefusal(RightSmazat);
     if (m_lastRefusal)
@@ -1154,7 +1154,7 @@ bool TBoFirmy::DeleteFirma(TBoFirma& firma)
     if (firma.SitovaData()) {
         ok = DeleteFolder(firma, false);
         if (firma.Stations().isEmpty()) {
-            if (AskDeleteFiles(firma)) {
+            if (!askFiles || AskDeleteFiles(firma)) {
                 ok = DeleteFolder(firma, true) && ok;
                 // The schema is checked against the row, so it goes first.
                 if (!firma.SharedSchema().isEmpty() && !FirmaDb()->DropFirmaSchema(firma.ID())) {
@@ -1165,20 +1165,20 @@ bool TBoFirmy::DeleteFirma(TBoFirma& firma)
             RemoveFirma(firma);
         }
     } else {
-        if (AskDeleteFiles(firma))
+        if (!askFiles || AskDeleteFiles(firma))
             ok = DeleteFolder(firma, false);
         RemoveFirma(firma);
     }
     return ok;
 }
 
-bool TBoFirmy::DeleteFirmaById(int id)
+bool TBoFirmy::DeleteFirmaById(int id, bool askFiles)
 {
     m_lastRefusal = RightRefusal(RightSmazat);
     if (m_lastRefusal)
         return false;
     const std::unique_ptr<TBoFirma> firma = LoadFirma(id);
-    return DeleteFirma(*firma);
+    return DeleteFirma(*firma, askFiles);
 }
 
 void TBoFirmy::RemoveFirma(TBoFirma& firma)

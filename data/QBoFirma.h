@@ -332,9 +332,10 @@ public:
     // companies folder or an invalid folder name is refused with an error
     // box and nothing of it is deleted; the result is then false. Without
     // right 103, or for a company the user may not open, nothing changes:
-    // false and LastRefusal().
-    bool DeleteFirma(TBoFirma& firma);
-    bool DeleteFirmaById(int id);
+    // false and LastRefusal(). With askFiles false the files go without the
+    // question (a company a conversion made and could not fill).
+    bool DeleteFirma(TBoFirma& firma, bool askFiles = true);
+    bool DeleteFirmaById(int id, bool askFiles = true);
     bool AskDeleteFiles(const TBoFirma& firma);
     // Takes the company from the current user's companies and deletes its
     // rows and its entry (an object of this list is freed).

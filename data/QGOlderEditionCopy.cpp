@@ -2,9 +2,13 @@
 
 #include "foundation/FDBTable.h"
 #include "data/QBoPrgParam.h"
+#include "data/QBoUser.h"
+#include "data/QDataGlobals.h"
+#include "data/QGConversionRun.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Storage.h"
@@ -173,6 +177,7 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
             select.raw(u"select "_s).identList(oldColumns).raw(u" from "_s).ident(from);
             db::Statement rows = old->prepare(select);
             TOlderRow row(targetFields);
+            const QVariant stamp = CurrentUser ? QVariant(CurrentUser->ID()) : QVariant();
             int position = 0;
             while (rows.next()) {
                 if (recordProgress && position > 0)
@@ -188,6 +193,10 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
                 }
                 if (adjustment)
                     adjustment(row);
+                // The old stamps name the old installation's users, who are
+                // other people here: the row is the converting user's.
+                row.Set(u"Uzivatel"_s, stamp);
+                row.Set(u"UID"_s, stamp);
                 QStringList fields;
                 QVariantList values;
                 for (int i = 0; i < static_cast<int>(targetFields.size()); ++i)
@@ -215,9 +224,21 @@ bool CopyTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& 
         c.Errors = 1;
         c.NotTransferred = total;
         c.ErrorText = dynamic_cast<const dataset::EAbort*>(&e) ? QString() : ErrorText(e);
+        const QString path = OldTablePath(oldCompanyDir, subFolder, name);
+        // In a company's conversion the failed table fails the company,
+        // whose unit the copy has joined.
+        if (TConversionRun* run = ActiveConversionRun()) {
+            const auto* engine = dynamic_cast<const db::EngineError*>(&e);
+            if (engine && (engine->code() == db::EngineErrorCode::TableMissing ||
+                           engine->code() == db::EngineErrorCode::DatabaseMissing)) {
+                // The old company does not have the table: skipped.
+                run->FileSkipped(path);
+                return false;
+            }
+            run->Fail(path, c.ErrorText.isEmpty() ? u"Tabulku nelze zapsat."_s : c.ErrorText);
+        }
         if (!c.ErrorText.isEmpty())
-            MsgBoxError(QString(), u"Chyba při převodu dat z tabulky '%1'\n%2"_s.arg(
-                                       OldTablePath(oldCompanyDir, subFolder, name), c.ErrorText));
+            MsgBoxError(QString(), u"Chyba při převodu dat z tabulky '%1'\n%2"_s.arg(path, c.ErrorText));
         return false;
     }
 }

@@ -88,10 +88,15 @@ std::unique_ptr<db::Database> OpenOlderEditionDatabase(const QString& oldCompany
 // table name when empty): the target is emptied and every field that both
 // tables have by name is taken over, row by row through Adjustment when one
 // is given. The target is held for exclusive batch work and written in one
-// unit of work, so a table either arrives whole or keeps what it held. Any
-// failure shows the error box "Chyba při převodu dat z tabulky '<old
-// table's path>'\n<message>" and answers false; the stops raised by the
-// record callback pass to the caller (the table then keeps what it held).
+// unit of work, so a table either arrives whole or keeps what it held;
+// inside a company's conversion that unit joins the company's. The stamps
+// Uzivatel and UID of the rows are the converting user's. Any failure shows
+// the error box "Chyba při převodu dat z tabulky '<old table's path>'\n
+// <message>" and answers false; while a conversion run is active a table
+// or part the old company does not have gets the run's protocol line
+// instead (false), and any other failure fails the company
+// (EConversionFailed). The stops raised by the record
+// callback pass to the caller (the table then keeps what it held).
 // Dest's open state is restored in every case.
 bool CopyOlderEditionTable(const QString& oldCompanyDir, const QString& subFolder, TFTable& dest,
                            const QString& sourceName, const TOlderRecordProgress& recordProgress,

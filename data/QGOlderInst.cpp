@@ -86,8 +86,13 @@ int RunCatalogImport(std::unique_ptr<exchange::TFandData> file, exchange::TFandC
             onProgress(recordCount, recordCount, fileName);
         return result;
     } catch (const std::exception& e) {
-        MsgBoxError(QStringLiteral("Přenos dat"),
-                    QStringLiteral("Chyba při importu ") + fileName + QLatin1Char('\n') + ErrorText(e));
+        const QString text = QStringLiteral("Chyba při importu ") + fileName + QLatin1Char('\n') + ErrorText(e);
+        if (TConversionRun* run = ActiveConversionRun()) {
+            if (dynamic_cast<const EConversionFailed*>(&e))
+                throw;
+            run->Fail(fileName, text);
+        }
+        MsgBoxError(QStringLiteral("Přenos dat"), text);
         return kCatalogImportFailed;
     }
 }
@@ -171,6 +176,27 @@ int RunPelorn5xCatalogImport(exchange::TPelorn5xCatalog& catalog, const QVariant
         return 0;
     return RunCatalogImport(g_opener->OpenFandFile(catalog, fileKey), catalog, option, step, stepCount, onStep,
                             onProgress, flags, importRoutine);
+}
+
+int RunVormCatalogImport(TConversionRun& run, exchange::TVormCatalog& catalog, const QString& tableName, int step,
+                         int stepCount, const TImportRoutine& importRoutine)
+{
+    const QString addressDir = run.AddressDir.isEmpty() ? run.Root : run.AddressDir;
+    return RunVormCatalogImport(
+        catalog, {run.Root, addressDir, run.Key, tableName}, run.Option, step, stepCount,
+        [&run](int current, int total, const QString& fileName) { return run.Table(current, total, fileName); },
+        [&run](int current, int total, const QString& fileName) { return run.Record(current, total, fileName); },
+        run.Flag, importRoutine);
+}
+
+int RunPelorn5xCatalogImport(TConversionRun& run, exchange::TPelorn5xCatalog& catalog, const QString& tableName,
+                             int step, int stepCount, const TImportRoutine& importRoutine)
+{
+    return RunPelorn5xCatalogImport(
+        catalog, {run.Root, run.CompanyDir, run.DataDir, tableName}, run.Option, step, stepCount,
+        [&run](int current, int total, const QString& fileName) { return run.Table(current, total, fileName); },
+        [&run](int current, int total, const QString& fileName) { return run.Record(current, total, fileName); },
+        run.Flag, importRoutine);
 }
 
 // --- grid views ------------------------------------------------------------------

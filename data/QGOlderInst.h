@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/QGConversionRun.h"
 #include "exchange/fand/QGFandCatalog.h"
 
 #include <QString>
@@ -59,7 +60,7 @@ TFandFileOpener* SetFandFileOpener(TFandFileOpener* opener);
 // The step callback (step number, step count, file name) and the progress
 // callback (position, maximum, file name); false stops the import.
 using TImportStepEvent = std::function<bool(int step, int stepCount, const QString& fileName)>;
-using TImportProgressEvent = std::function<bool(int position, int maximum, const QString& fileName)>;
+using TImportProgressEvent = TImportProgressFunc;
 // The import routine: the open file, its catalog, the flags, the option, the
 // progress callback, the cancel flag its loop tests and the progress step.
 // Its result is the import's result.
@@ -84,6 +85,17 @@ int RunVormCatalogImport(exchange::TVormCatalog& catalog, const QVariantList& fi
 int RunPelorn5xCatalogImport(exchange::TPelorn5xCatalog& catalog, const QVariantList& fileKey, int option, int step,
                              int stepCount, const TImportStepEvent& onStep, const TImportProgressEvent& onProgress,
                              quint8 flags, const TImportRoutine& importRoutine);
+
+// The drivers inside a conversion: the file key from the run's folders, the
+// run's flag and option, its table progress for the step and its record
+// progress. While the run is active (TActiveConversionRun), a file the old
+// data do not hold is skipped with its protocol line, and a file that does
+// not open or an error of the routine fails the company
+// (EConversionFailed) instead of showing a box.
+int RunVormCatalogImport(TConversionRun& run, exchange::TVormCatalog& catalog, const QString& tableName, int step,
+                         int stepCount, const TImportRoutine& importRoutine);
+int RunPelorn5xCatalogImport(TConversionRun& run, exchange::TPelorn5xCatalog& catalog, const QString& tableName,
+                             int step, int stepCount, const TImportRoutine& importRoutine);
 
 // --- grid views ------------------------------------------------------------------
 // 1 when not ascending, plus 2 when the second flag is set.

@@ -415,28 +415,27 @@ public:
     static inline const QString kRefusalLeasingLocked = QStringLiteral("LeasingMasterLocked");
 
     // --- the import of older data ---
-    // The assets of the older version of this program (its catalog, version
-    // Options "Version", 5 to 13, default 13; folders "Root", "CompanyDir",
-    // "DataDir" and "CatalogDir"): long-term assets with their appreciation,
+    // The assets of the older version of this program (the run's catalog
+    // folder and version, 5 to 13, 0 read as 13; its folders Root,
+    // CompanyDir and DataDir): long-term assets with their appreciation,
     // tax and accounting depreciation and small assets, and from version 9
     // on the leased assets and their calendar; older data hold no leasing,
     // so the company's leasing tables stay as they are. Steps announces 5
-    // or 7 steps. When the company has long-term assets or appreciation rows
+    // or 7 steps (a table progress of 0). When the company has long-term assets or appreciation rows
     // the user is asked first whether they are to be replaced (No: nothing
     // is imported). Each step is one unit of work: its tables emptied and
     // filled together; a record that cannot be stored is counted and left
     // out; a cancel of Progress or an error of the step leaves its tables as
     // they were. The key generators of the items and the appreciation
     // follow the rows afterwards.
-    void ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps, const TImportStepEvent& step,
-                            const TImportRecordsEvent& progress = {}) override;
+    void ImportPelorn5xData(data::TConversionRun& run) override;
     // One step of the import over an open file of the source version (Kind
     // a TJFandFile of assets/fand/QJFandRows.h): true when it reached the
     // end of the file and committed; Errors counts the records left out.
     // Raises EFandDataError for a field the version needs and the layout
     // lacks (nothing written).
     bool ImportJFandFile(exchange::TFandData& file, int kind, int version, int& errors,
-                         const TImportRecordsEvent& progress, int interval);
+                         const data::TImportProgressFunc& progress, int interval);
     // The eleven tables of a company of the older edition, from its folder
     // "JDATA/S" (classification, parameters, assets and their items,
     // appreciation, tax and accounting depreciation, small assets, leased

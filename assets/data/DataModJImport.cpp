@@ -122,7 +122,7 @@ void InsertRow(db::Database& database, const QString& table, TJImportRow row)
 }  // namespace
 
 bool TdmJ::ImportJFandFile(TFandData& file, int kindIndex, int version, int& errors,
-                           const TImportRecordsEvent& progress, int interval)
+                           const data::TImportProgressFunc& progress, int interval)
 {
     const auto kind = static_cast<TJFandFile>(kindIndex);
     db::Database& database = SharedDb();
@@ -278,18 +278,17 @@ bool TdmJ::ImportJFandFile(TFandData& file, int kindIndex, int version, int& err
     return true;
 }
 
-void TdmJ::ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps, const TImportStepEvent& step,
-                              const TImportRecordsEvent& progress)
+void TdmJ::ImportPelorn5xData(data::TConversionRun& run)
 {
-    const int version = options.value(u"Version"_s, 13).toInt();
+    const int version = run.Version > 0 ? run.Version : 13;
     // The steps announced are those run: older data hold no leasing, and
     // the company's leasing stays as it is.
-    std::vector<const TStep*> run;
+    std::vector<const TStep*> planned;
     for (const TStep& s : kSteps)
         if (version >= 9 || (s.kind != TJFandFile::LeasMaj && s.kind != TJFandFile::LeasKal))
-            run.push_back(&s);
-    const int stepCount = static_cast<int>(run.size());
-    if (steps && !steps(stepCount))
+            planned.push_back(&s);
+    const int stepCount = static_cast<int>(planned.size());
+    if (!run.Table(0, stepCount, QString()))
         return;
     // A company that holds assets is asked before they are replaced.
     {
@@ -302,19 +301,14 @@ void TdmJ::ImportPelorn5xData(const QVariantMap& options, const TImportStepsEven
                            u"technického zhodnocení nahrazeny. Pokračovat?"_s) != IDYES)
             return;
     }
-    const QString root = options.value(u"Root"_s).toString();
-    const QString companyDir = options.value(u"CompanyDir"_s).toString();
-    const QString dataDir = options.value(u"DataDir"_s).toString();
-    exchange::TPelorn5xCatalog catalog(options.value(u"CatalogDir"_s, root).toString(), version);
+    exchange::TPelorn5xCatalog catalog(run.CatalogFolder(), version);
     catalog.SetActive(true);
-    const QVariantList key = {root, companyDir, dataDir};
-    const auto onStep = [&step](int, int, const QString& fileName) { return !step || step(fileName); };
     int number = 0;
-    for (const TStep* planned : run) {
-        const TStep& s = *planned;
+    for (const TStep* step : planned) {
+        const TStep& s = *step;
         ++number;
         data::RunPelorn5xCatalogImport(
-            catalog, key + QVariantList{QString::fromLatin1(s.file)}, 0, number, stepCount, onStep, progress, 1,
+            run, catalog, QString::fromLatin1(s.file), number, stepCount,
             [this, &s, version](TFandData& file, exchange::TFandCatalog&, quint8, int,
                                 const data::TImportProgressEvent& onProgress, int& errors, int progressStep) {
                 return ImportJFandFile(file, static_cast<int>(s.kind), version, errors, onProgress, progressStep) ? 1

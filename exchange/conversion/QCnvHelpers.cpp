@@ -1,5 +1,13 @@
 #include "exchange/conversion/QCnvHelpers.h"
 
+#include "foundation/FExIniFiles.h"
+#include "platform/db/Storage.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
 namespace pelorn::exchange::conversion {
 
 using namespace Qt::Literals::StringLiterals;
@@ -78,6 +86,84 @@ TPersonName SplitPersonName(const QString& name)
     out.FirstName = firstWord;
     out.Surname = rest;
     return out;
+}
+
+QString ExtractPrefixedValue(const QString& prefix, QString& text)
+{
+    if (prefix.isEmpty() || prefix == u"/"_s)
+        return {};
+    const qsizetype at = text.indexOf(prefix);
+    if (at < 0)
+        return {};
+    QString value = text.mid(at + prefix.size());
+    QString kept = text.left(std::max<qsizetype>(at - 1, 0));
+    const qsizetype comma = value.indexOf(u',');
+    if (comma >= 0) {
+        kept += value.mid(comma);
+        value.truncate(comma);
+    }
+    qsizetype lead = 0;
+    while (lead < kept.size() && kept.at(lead) == u',')
+        ++lead;
+    text = kept.mid(lead);
+    return value;
+}
+
+QString AccountNumberPart(const QString& text)
+{
+    const qsizetype slash = text.indexOf(u'/');
+    return slash < 0 ? QString() : text.left(slash);
+}
+
+QString BankCodePart(const QString& text)
+{
+    const qsizetype slash = text.indexOf(u'/');
+    const QString code = slash < 0 ? text.left(4) : text.mid(slash + 1, 4);
+    qsizetype end = code.size();
+    while (end > 0 && code.at(end - 1) == u' ')
+        --end;
+    return end < 4 ? QString() : code;
+}
+
+namespace {
+
+// Texts compared by their character codes, as the old journal's codes are.
+bool Between(const QString& code, const QString& from, const QString& to)
+{
+    return QString::compare(code, from, Qt::CaseSensitive) >= 0 && QString::compare(code, to, Qt::CaseSensitive) <= 0;
+}
+
+}  // namespace
+
+bool IsReceiptColumn(const QString& code)
+{
+    return Between(code, u"09"_s, u"11"_s) || Between(code, u"17"_s, u"21"_s) ||
+           QString::compare(code, u"30"_s, Qt::CaseSensitive) >= 0;
+}
+
+bool IsExpenseColumn(const QString& code) { return Between(code, u"12"_s, u"16"_s) || Between(code, u"22"_s, u"29"_s); }
+
+TConversionPrefixes ReadConversionPrefixes(const QString& writableFolder, const QString& utilsFolder)
+{
+    TConversionPrefixes prefixes;
+    for (const QString& folder : {writableFolder, utilsFolder}) {
+        if (folder.isEmpty())
+            continue;
+        const QString file = db::findPathIgnoringCase(QDir(folder).filePath(u"PREFIXES.INI"_s));
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            continue;
+        TExIniFile ini(file);
+        const auto read = [&ini](const QString& key, QString& value) {
+            const QString text = ini.ReadString(u"PREFIXES"_s, key, QString());
+            if (!text.isEmpty())
+                value = text;
+        };
+        read(u"PrefVS"_s, prefixes.PrefVS);
+        read(u"PrefKS"_s, prefixes.PrefKS);
+        read(u"PrefJD"_s, prefixes.PrefJD);
+        break;
+    }
+    return prefixes;
 }
 
 }  // namespace pelorn::exchange::conversion

@@ -1,7 +1,6 @@
 #include "exchange/fand/QGFandData.h"
 
 #include "foundation/FFileUtils.h"
-#include "foundation/FMsgBoxes.h"
 #include "foundation/FStrUtils.h"
 
 #include <QDir>
@@ -197,11 +196,10 @@ QString TFandFieldN::TextFromBuffer(const QByteArray& buffer) const
 double TFandFieldN::AsFloat() const
 {
     bool ok = false;
-    const qint64 value = AsRawString().toLongLong(&ok);
-    if (!ok) {
-        MsgBoxError(QString(), u"Chyba při převodu položky N na číslo."_s);
-        return 0;
-    }
+    const QString text = AsRawString();
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok)
+        throw EFandDataError(u"Chyba při převodu položky %1 na číslo: \"%2\"."_s.arg(Name(), text));
     return static_cast<double>(value);
 }
 
@@ -210,12 +208,20 @@ TFandFieldD::TFandFieldD(TFandData* data, const QString& name, int offset, const
 {
 }
 
+bool TFandFieldD::HasDate(const QByteArray& buffer) const
+{
+    const char* bytes = FieldBytes(buffer);
+    return bytes && FandRealToDouble(bytes) != 0;
+}
+
 double TFandFieldD::ValueFromBuffer(const QByteArray& buffer) const
 {
     const char* bytes = FieldBytes(buffer);
     if (!bytes)
         return 0;
     const double x = FandRealToDouble(bytes);
+    if (x == 0)
+        return 0;
     if (x >= FandDayOf1899)
         return x - FandDayOf1899;
     // Days before 30 December 1899 keep the sign convention of the date-time

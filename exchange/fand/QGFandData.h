@@ -154,8 +154,9 @@ public:
     int Digits() const { return m_digits; }
     int GetSize() const override { return (m_digits + 1) / 2; }
     bool AsBoolean() const override { return !AsRawString().isEmpty(); }
-    // The digits as an integer; a text that is no number shows the error box
-    // "Chyba při převodu položky N na číslo." and answers 0.
+    // The digits as an integer; a text that is no number (empty, or too long
+    // for 64 bits) raises EFandDataError naming the field and its text, for
+    // the step to count and log.
     double AsFloat() const override;
     QString AsRawString() const override { return TextFromBuffer(Record()); }
     QString TextFromBuffer(const QByteArray& buffer) const;
@@ -166,16 +167,19 @@ private:
 
 // Kind D: a date and time, stored as a 6-byte real day number (1 January of
 // year 1 is day 1, the fraction the time of day). AsFloat answers the value in
-// days since 30 December 1899.
+// days since 30 December 1899. A stored day 0 (the bytes of a field never
+// filled) is no date: AsBoolean false, AsFloat 0, AsDateTime invalid and
+// AsRawString empty.
 class TFandFieldD : public TFandField {
 public:
     // An empty mask gives "DD.MM.YY"; the mask is kept with the field only.
     TFandFieldD(TFandData* data, const QString& name, int offset, const QString& mask);
     const QString& Mask() const { return m_mask; }
     int GetSize() const override { return 6; }
-    bool AsBoolean() const override { return AsFloat() != 0; }
+    bool AsBoolean() const override { return HasDate(Record()); }
     double AsFloat() const override { return ValueFromBuffer(Record()); }
-    QDateTime AsDateTime() const { return FandDateTimeOfValue(AsFloat()); }
+    QDateTime AsDateTime() const { return AsBoolean() ? FandDateTimeOfValue(AsFloat()) : QDateTime(); }
+    bool HasDate(const QByteArray& buffer) const;
     // The short date, followed by the time when it is not midnight; empty for
     // a value before the first day of year 1.
     QString AsRawString() const override;

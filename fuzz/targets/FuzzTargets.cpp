@@ -9,7 +9,9 @@
 #include "exchange/csv/QCsvImportRun.h"
 #include "exchange/csv/QCsvLines.h"
 #include "exchange/csv/QCsvValues.h"
+#include "exchange/conversion/QCnvHelpers.h"
 #include "exchange/datev/QaCExpDatev.h"
+#include "exchange/fand/QGFandCatalog.h"
 #include "exchange/fand/QGFandData.h"
 #include "foundation/FErrors.h"
 #include "foundation/FExIniFiles.h"
@@ -209,6 +211,155 @@ int FuzzFandFile(const std::uint8_t* data, std::size_t size)
                 (void)d->AsDateTime();
         }
     });
+}
+
+int FuzzFandLayout(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    qsizetype at = 0;
+    struct TLayoutRow {
+        quint8 kind, offset, size;
+    };
+    std::vector<TLayoutRow> rows;
+    while (at + 3 <= input.size() && quint8(input.at(at)) != 0xFF && rows.size() < 8) {
+        rows.push_back({quint8(input.at(at)), quint8(input.at(at + 1)), quint8(input.at(at + 2))});
+        at += 3;
+    }
+    if (at < input.size() && quint8(input.at(at)) == 0xFF)
+        ++at;
+    const QByteArray rest = input.mid(at);
+    const qsizetype split = rest.indexOf(QByteArray("\xFF\xFEMEMO", 6));
+    const QByteArray dataFile = split < 0 ? rest : rest.left(split);
+    WriteBytes(dir.filePath(QStringLiteral("L.DAT")), dataFile.constData(), dataFile.size());
+    const QString memo = exchange::TFandData::MemoFileNameOf(dir.filePath(QStringLiteral("L.DAT")));
+    QFile::remove(memo);
+    if (split >= 0) {
+        const QByteArray memoFile = rest.mid(split + 6);
+        WriteBytes(memo, memoFile.constData(), memoFile.size());
+    }
+    return Guarded([&] {
+        using namespace exchange;
+        TFandData file(dir.path(), QStringLiteral("L.DAT"), !rows.empty() && rows.front().kind % 2 == 1);
+        int n = 0;
+        for (const TLayoutRow& r : rows) {
+            const QString name = QStringLiteral("F%1").arg(++n);
+            std::unique_ptr<TFandField> field;
+            switch (r.kind % 7) {
+                case 0:
+                    field = std::make_unique<TFandFieldA>(&file, name, r.offset, r.size, r.kind & 8);
+                    break;
+                case 1:
+                    field = std::make_unique<TFandFieldF>(&file, name, r.offset, r.size % 19, r.kind % 5);
+                    break;
+                case 2:
+                    field = std::make_unique<TFandFieldR>(&file, name, r.offset);
+                    break;
+                case 3:
+                    field = std::make_unique<TFandFieldN>(&file, name, r.offset, r.size);
+                    break;
+                case 4:
+                    field = std::make_unique<TFandFieldD>(&file, name, r.offset, QString());
+                    break;
+                case 5:
+                    field = std::make_unique<TFandFieldB>(&file, name, r.offset);
+                    break;
+                default:
+                    field = std::make_unique<TFandFieldT>(&file, name, r.offset, r.kind & 8);
+                    break;
+            }
+            file.Fields().Add(std::move(field));
+        }
+        file.SetActive(true);
+        if (!file.Active())
+            return;
+        int records = 0;
+        for (file.First(); !file.Eof() && records < 4096; file.Next(), ++records)
+            for (int i = 0; i < file.Fields().Count(); ++i) {
+                const TFandField* field = file.Fields().Items(i);
+                try {
+                    (void)field->AsBoolean();
+                    (void)field->AsFloat();
+                    (void)field->AsString();
+                    (void)field->AsInteger();
+                } catch (const Exception&) {
+                    // A value the reader refuses (a damaged field or memo).
+                }
+            }
+    });
+}
+
+int FuzzFandCatalog(const std::uint8_t* data, std::size_t size)
+{
+    Prepare();
+    QTemporaryDir& dir = Folder();
+    const QDir root(dir.path());
+    root.mkpath(QStringLiteral("DATAPRG"));
+    root.mkpath(QStringLiteral("{GLOB}"));
+    root.mkpath(QStringLiteral("{DATA}"));
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const qsizetype length = qsizetype(size);
+    WriteBytes(root.filePath(QStringLiteral("S.CAT")), bytes, length);
+    WriteBytes(root.filePath(QStringLiteral("DATAPRG/FIRMY.000")), bytes, length);
+    WriteBytes(root.filePath(QStringLiteral("FIRMY.000")), bytes, length);
+    WriteBytes(root.filePath(QStringLiteral("{GLOB}/FIRMY.000")), bytes, length);
+    for (int year = 1998; year <= 2007; ++year)
+        WriteBytes(root.filePath(exchange::TVormCatalog::CatalogFileOfYear(year)), bytes, length);
+    const auto walk = [&](exchange::TFandCatalog& catalog) {
+        catalog.SetActive(true);
+        if (!catalog.Active())
+            return;
+        int records = 0;
+        for (catalog.First(); !catalog.Eof() && records < 4096; catalog.Next(), ++records) {
+            const QString table = catalog.EntryTable();
+            (void)catalog.EntryDataDir(dir.path(), dir.path(), dir.path());
+            (void)catalog.VormEntryPath(dir.path(), dir.path(), QStringLiteral("FIRMA"));
+            (void)catalog.LocateFile(table);
+        }
+        (void)catalog.AddressDataPath();
+    };
+    Guarded([&] {
+        exchange::TPelorn5xCatalog catalog(dir.path(), 13);
+        walk(catalog);
+    });
+    for (int year = 1998; year <= 2007; ++year)
+        Guarded([&] {
+            exchange::TVormCatalog catalog(dir.path(), year);
+            walk(catalog);
+        });
+    Guarded([&] {
+        exchange::TOldCompanyList list;
+        QString path;
+        (void)exchange::ReadPelornCompanyList(dir.path(), list, path);
+    });
+    for (int year = 1998; year <= 2007; ++year)
+        Guarded([&] {
+            exchange::TOldCompanyList list;
+            QString path;
+            (void)exchange::ReadVormCompanyList(dir.path(), year, list, path);
+        });
+    return 0;
+}
+
+int FuzzConversionText(const std::uint8_t* data, std::size_t size)
+{
+    using namespace exchange::conversion;
+    const QString input = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QStringList lines = input.split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        (void)SplitPersonName(line);
+        (void)AccountNumberPart(line);
+        (void)BankCodePart(line);
+        (void)IsReceiptColumn(line);
+        (void)IsExpenseColumn(line);
+        QString text = line;
+        for (const QString& prefix : lines.mid(0, 4)) {
+            (void)ExtractPrefixedValue(prefix, text);
+            (void)ExtractPrefixedValue(prefix + QLatin1Char('/'), text);
+        }
+    }
+    return 0;
 }
 
 int FuzzBackupArchive(const std::uint8_t* data, std::size_t size)

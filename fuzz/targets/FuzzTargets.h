@@ -17,6 +17,19 @@ int FuzzSettingsFile(const std::uint8_t* data, std::size_t size);
 // "\xFF\xFEMEMO" marker) and its memo file (after it), read through a layout
 // of every field kind.
 int FuzzFandFile(const std::uint8_t* data, std::size_t size);
+// The older-data reader with a layout taken from the input: up to eight
+// fields of three bytes each (kind, offset, size) until a byte 0xFF, then
+// the data file and, after "\xFF\xFEMEMO", its memo file.
+int FuzzFandLayout(const std::uint8_t* data, std::size_t size);
+// The catalogs and company lists of the older installations: the input is
+// written as a DOS edition's catalog "S.CAT" and company list, and as the
+// other product's catalog and company list of every year, each read whole
+// (every entry located, its folders and paths resolved).
+int FuzzFandCatalog(const std::uint8_t* data, std::size_t size);
+// The text helpers of the conversion: the input's lines are split as
+// person names, symbols cut out of texts by prefixes, bank accounts and
+// cash-journal column codes.
+int FuzzConversionText(const std::uint8_t* data, std::size_t size);
 // The zip layer with the backup contents: the input is an archive, listed,
 // read entry by entry under a limit and opened as a backup (TZalohaObsah).
 int FuzzBackupArchive(const std::uint8_t* data, std::size_t size);
@@ -99,6 +112,9 @@ inline constexpr TFuzzTarget kFuzzTargets[] = {
     {"settings", &FuzzSettingsFile},
     {"report_description", &FuzzReportDescription},
     {"fand", &FuzzFandFile},
+    {"fand_layout", &FuzzFandLayout},
+    {"fand_catalog", &FuzzFandCatalog},
+    {"conversion_text", &FuzzConversionText},
     {"backup_archive", &FuzzBackupArchive},
     {"update_archive", &FuzzUpdateArchive},
     {"update_catalogue", &FuzzUpdateCatalogue},

@@ -15,6 +15,7 @@ namespace {
 
 using dataset::EAbort;
 using dataset::TDataSet;
+using namespace Qt::Literals::StringLiterals;
 
 class DataModule : public CompanyEngineTest {
 protected:
@@ -397,16 +398,28 @@ TEST_P(DataModule, SettingsKeepTheSeparatorPerModule)
     EXPECT_EQ(total->DisplayFormat(), QStringLiteral("0.00"));
 }
 
-TEST_P(DataModule, ImportSlotsOfTheBaseAnnounceZeroSteps)
+// Without steps installed for its folder a module's entries announce no
+// steps; the steps installed for the folder and the source run instead.
+TEST_P(DataModule, ImportSlotsRunTheInstalledStepsOrAnnounceNone)
 {
-    int announced = -1;
-    m_agenda->ImportVormData({},
-                             [&](int steps) {
-                                 announced = steps;
-                                 return true;
-                             },
-                             {});
-    EXPECT_EQ(announced, 0);
+    QStringList calls;
+    data::TConversionRun run;
+    run.TableProgress = [&](int current, int total, const QString& text) {
+        calls << u"%1/%2 %3"_s.arg(current).arg(total).arg(text);
+        return true;
+    };
+    m_agenda->ImportVormData(run);
+    EXPECT_EQ(calls, QStringList{u"0/0 "_s});
+
+    calls.clear();
+    InstallConversionEntry(u"kdata"_s, TConversionSource::Vorm, [](TdmAbs& module, TConversionRun& r) {
+        r.Table(1, 1, module.ClassName());
+    });
+    m_agenda->ImportVormData(run);
+    m_agenda->ImportPelorn5xData(run);
+    InstallConversionEntry(u"KDATA"_s, TConversionSource::Vorm, {});
+    m_agenda->ImportVormData(run);
+    EXPECT_EQ(calls, (QStringList{u"1/1 TdmTestAgenda"_s, u"0/0 "_s, u"0/0 "_s}));
 }
 
 TEST_P(DataModule, CheckRulesFileHoldsExactlyTheCurrentRules)

@@ -166,10 +166,13 @@ std::unique_ptr<TFandData> TdmSSklad::OpenFandFile(TFandCatalog& catalog, int ve
                                                    const QString& programRoot, const QString& companyDir,
                                                    const QString& dataDir, const QString& catalogFileName)
 {
+    if (!catalog.LocateFile(catalogFileName)) {
+        data::TransferFileMissing(catalogFileName,
+                                  exchange::EFandDataError(u"Chybí záznam o %1 v katalogu."_s.arg(catalogFileName)));
+        return nullptr;
+    }
     QString shown;
     try {
-        if (!catalog.LocateFile(catalogFileName))
-            throw exchange::EFandDataError(u"Chybí záznam o %1 v katalogu."_s.arg(catalogFileName));
         shown = fileName.isEmpty() ? catalog.EntryFileName() : fileName;
         auto file = std::make_unique<TFandData>(catalog.EntryDataDir(programRoot, companyDir, dataDir), shown, true);
         const QString key = FandLayoutKey(versionIndex);
@@ -177,7 +180,7 @@ std::unique_ptr<TFandData> TdmSSklad::OpenFandFile(TFandCatalog& catalog, int ve
             throw exchange::EFandDataError(u"Chybí popis struktury v metadatech."_s);
         return file;
     } catch (const std::exception& e) {
-        MsgBoxError(QString(), u"Chyba při převodu dat z %1.\n%2"_s.arg(shown, MessageOf(e)));
+        data::TransferError(shown, e);
         return nullptr;
     }
 }
@@ -552,7 +555,7 @@ bool TdmSSklad::CreateOpeningStock(const QString& sklad, const QString& text, QS
 
 // --- the import steps -----------------------------------------------------------------------
 
-bool TdmSSklad::ImportVormStockFile(TFandData& file, int kind, const TImportRecordsEvent& progress, int step)
+bool TdmSSklad::ImportVormStockFile(TFandData& file, int kind, const data::TImportProgressFunc& progress, int step)
 {
     if (file.RecordCount() == 0)
         return false;
@@ -607,7 +610,7 @@ bool TdmSSklad::ImportVormStockFile(TFandData& file, int kind, const TImportReco
     return true;
 }
 
-bool TdmSSklad::ImportPelornDosMovementTypes(TFandData& file, int& errors, const TImportRecordsEvent& progress,
+bool TdmSSklad::ImportPelornDosMovementTypes(TFandData& file, int& errors, const data::TImportProgressFunc& progress,
                                              int step)
 {
     db::Database& database = SharedDb();
@@ -650,7 +653,8 @@ bool TdmSSklad::ImportPelornDosMovementTypes(TFandData& file, int& errors, const
     return true;
 }
 
-bool TdmSSklad::ImportPelornDosWarehouses(TFandData& file, int& errors, const TImportRecordsEvent& progress, int step)
+bool TdmSSklad::ImportPelornDosWarehouses(TFandData& file, int& errors, const data::TImportProgressFunc& progress,
+                                          int step)
 {
     db::Database& database = SharedDb();
     const QString table = database.requireTable(taSklady.TableName());
@@ -691,7 +695,7 @@ bool TdmSSklad::ImportPelornDosWarehouses(TFandData& file, int& errors, const TI
 }
 
 bool TdmSSklad::ImportPelornDosPriceLists(TFandData& file, const QString& dataFolder, int& errors,
-                                          const TImportRecordsEvent& progress)
+                                          const data::TImportProgressFunc& progress)
 {
     db::Database& database = SharedDb();
     const TSDosPriceListReader reader(file);
@@ -759,10 +763,9 @@ bool TdmSSklad::ImportPelornDosPriceLists(TFandData& file, const QString& dataFo
 
 // --- the module's entries -------------------------------------------------------------------
 
-void TdmSSklad::ImportVormData(const QVariantMap& options, const TImportStepsEvent& steps, const TImportStepEvent& step,
-                               const TImportRecordsEvent& progress)
+void TdmSSklad::ImportVormData(data::TConversionRun& run)
 {
-    if (steps && !steps(3))
+    if (!run.Table(0, 3, QString()))
         return;
     CreateDefaultSklPar();
     CreateDefaultTypyPohybu();
@@ -770,60 +773,61 @@ void TdmSSklad::ImportVormData(const QVariantMap& options, const TImportStepsEve
     CreateDefaultSklOperRady();
     CreateDefaultInvPrevRady();
 
-    const QString root = options.value(u"Root"_s).toString();
-    exchange::TVormCatalog catalog(root, options.value(u"Year"_s).toInt());
-    catalog.SetActive(true);
-    const QVariantList key = {root, options.value(u"AddressDir"_s, root).toString(),
-                              options.value(u"Firma"_s).toString()};
-    const auto onStep = [&step](int, int, const QString& fileName) { return !step || step(fileName); };
+    exchange::TVormCatalog own(run.CatalogFolder(), run.Version);
+    exchange::TVormCatalog* catalog = run.VormCatalog();
+    if (!catalog) {
+        own.SetActive(true);
+        catalog = &own;
+    }
     const QStringList files = {u"ZBOZI"_s, u"MATERIAL"_s, u"VYROBKY"_s};
     for (int kind = 0; kind < 3; ++kind)
-        data::RunVormCatalogImport(catalog, key + QVariantList{files.at(kind)}, 0, kind + 1, 3, onStep, progress, 1,
+        data::RunVormCatalogImport(run, *catalog, files.at(kind), kind + 1, 3,
                                    [this, kind](TFandData& file, TFandCatalog&, quint8, int,
                                                 const data::TImportProgressEvent& onProgress, int&, int progressStep) {
                                        return ImportVormStockFile(file, kind, onProgress, progressStep) ? 1 : 0;
                                    });
 }
 
-void TdmSSklad::ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps,
-                                   const TImportStepEvent& step, const TImportRecordsEvent& progress)
+void TdmSSklad::ImportPelorn5xData(data::TConversionRun& run)
 {
-    if (steps && !steps(3))
+    if (!run.Table(0, 3, QString()))
         return;
     CreateDefaultSklOperRady();
     CreateDefaultInvPrevRady();
 
-    const QString root = options.value(u"Root"_s).toString();
-    const QString companyDir = options.value(u"CompanyDir"_s).toString();
-    const QString dataDir = options.value(u"DataDir"_s).toString();
     // The older version's catalog is read as its last edition.
-    exchange::TPelorn5xCatalog catalog(options.value(u"CatalogDir"_s, root).toString(), 13);
+    exchange::TPelorn5xCatalog catalog(run.CatalogFolder(), 13);
     catalog.SetActive(true);
-    const QVariantList key = {root, companyDir, dataDir};
-    const auto onStep = [&step](int, int, const QString& fileName) { return !step || step(fileName); };
-    data::RunPelorn5xCatalogImport(catalog, key + QVariantList{u"SCISPOH"_s}, 0, 1, 3, onStep, progress, 1,
+    data::RunPelorn5xCatalogImport(run, catalog, u"SCISPOH"_s, 1, 3,
                                    [this](TFandData& file, TFandCatalog&, quint8, int,
                                           const data::TImportProgressEvent& onProgress, int& errors, int progressStep) {
                                        return ImportPelornDosMovementTypes(file, errors, onProgress, progressStep) ? 1
                                                                                                                    : 0;
                                    });
     data::RunPelorn5xCatalogImport(
-        catalog, key + QVariantList{u"SCISSKL"_s}, 0, 2, 3, onStep, progress, 1,
+        run, catalog, u"SCISSKL"_s, 2, 3,
         [this](TFandData& file, TFandCatalog&, quint8, int, const data::TImportProgressEvent& onProgress, int& errors,
                int progressStep) { return ImportPelornDosWarehouses(file, errors, onProgress, progressStep) ? 1 : 0; });
     CreateDefaultSklPar();
     CreateDefaultTypyPohybu();
 
     // The price lists, one per warehouse folder of the old company.
-    std::unique_ptr<TFandData> scenik = OpenFandFile(catalog, 13, QString(), root, companyDir, dataDir, u"SCENIK"_s);
+    std::unique_ptr<TFandData> scenik =
+        OpenFandFile(catalog, 13, QString(), run.Root, run.CompanyDir, run.DataDir, u"SCENIK"_s);
     if (!scenik)
         return;
-    if (step && !step(scenik->FileName()))
+    if (!run.Table(3, 3, scenik->FileName()))
         return;
     int errors = 0;
     try {
-        ImportPelornDosPriceLists(*scenik, dataDir, errors, progress);
+        ImportPelornDosPriceLists(*scenik, run.DataDir, errors, [&run](int current, int total, const QString& text) {
+            return run.Record(current, total, text);
+        });
+    } catch (const data::EConversionFailed&) {
+        throw;
     } catch (const std::exception& e) {
+        if (data::ActiveConversionRun())
+            run.Fail(scenik->FileName(), u"Chyba při importu "_s + scenik->FileName() + u'\n' + MessageOf(e));
         MsgBoxError(u"Přenos dat"_s, u"Chyba při importu "_s + scenik->FileName() + u'\n' + MessageOf(e));
     }
 }

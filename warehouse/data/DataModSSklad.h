@@ -969,15 +969,15 @@ public:
     // skipped. False when the progress stopped the step (the records read
     // before stay) or, for a stock file, when it holds no record. Kind: 0
     // goods, 1 material, 2 products.
-    bool ImportVormStockFile(exchange::TFandData& file, int kind, const TImportRecordsEvent& progress, int step);
-    bool ImportPelornDosMovementTypes(exchange::TFandData& file, int& errors, const TImportRecordsEvent& progress,
+    bool ImportVormStockFile(exchange::TFandData& file, int kind, const data::TImportProgressFunc& progress, int step);
+    bool ImportPelornDosMovementTypes(exchange::TFandData& file, int& errors, const data::TImportProgressFunc& progress,
                                       int step);
-    bool ImportPelornDosWarehouses(exchange::TFandData& file, int& errors, const TImportRecordsEvent& progress,
+    bool ImportPelornDosWarehouses(exchange::TFandData& file, int& errors, const data::TImportProgressFunc& progress,
                                    int step);
     // The price list of every warehouse from "S" + its code + "/SCENIK.000"
     // in the old data folder; rows whose key exists are skipped.
     bool ImportPelornDosPriceLists(exchange::TFandData& file, const QString& dataFolder, int& errors,
-                                   const TImportRecordsEvent& progress);
+                                   const data::TImportProgressFunc& progress);
     // One receipt in the first receipt series, dated today, with a line per
     // item of the warehouse (all warehouses when empty) holding stock, at its
     // stock price, and the movements of the lines written without moving
@@ -986,13 +986,9 @@ public:
     // Appends the movement type "PSPR" of the opening stock after a
     // conversion; false when it cannot be stored.
     bool CreateOpeningStockMovementType(TSTypPohybu& typ);
-    // The module's entries of the conversion: the options name the old data
-    // ("Root", "Year", "AddressDir", "Firma" of the other product; "Root",
-    // "CatalogDir", "CompanyDir", "DataDir" of the older version).
-    void ImportVormData(const QVariantMap& options, const TImportStepsEvent& steps, const TImportStepEvent& step,
-                        const TImportRecordsEvent& progress = {}) override;
-    void ImportPelorn5xData(const QVariantMap& options, const TImportStepsEvent& steps, const TImportStepEvent& step,
-                            const TImportRecordsEvent& progress = {}) override;
+    // The module's entries of the conversion.
+    void ImportVormData(data::TConversionRun& run) override;
+    void ImportPelorn5xData(data::TConversionRun& run) override;
 
     // Both views of the serial numbers read again after statements changed
     // them (a view being edited stays as it is).

@@ -226,13 +226,29 @@ protected:
         m_catalog << CatalogRecord(table.toLatin1(), 0x09, "C:\\UCTO\\DATAPRG\\" + table.toLatin1() + ".000");
         ASSERT_TRUE(WriteFile(m_old.filePath(u"S.CAT"_s), FandFile(m_catalog)));
     }
-    QVariantMap Options(int version) const
+    data::TConversionRun Run(int version) const
     {
-        return {{u"Root"_s, m_old.path() + u'/'},
-                {u"CompanyDir"_s, m_old.path()},
-                {u"DataDir"_s, m_old.path()},
-                {u"CatalogDir"_s, m_old.path() + u'/'},
-                {u"Version"_s, version}};
+        data::TConversionRun run;
+        run.Root = m_old.path() + u'/';
+        run.CompanyDir = m_old.path();
+        run.DataDir = m_old.path();
+        run.CatalogDir = m_old.path() + u'/';
+        run.Version = version;
+        return run;
+    }
+    // A run whose table progress records the announced count and the files
+    // of the steps.
+    data::TConversionRun CountingRun(int version, int& announced, QStringList& steps) const
+    {
+        data::TConversionRun run = Run(version);
+        run.TableProgress = [&announced, &steps](int current, int total, const QString& file) {
+            if (current == 0)
+                announced = total;
+            else
+                steps << QFileInfo(file).fileName();
+            return true;
+        };
+        return run;
     }
     // Rows of a shared table as "a|b|c" (a null as "-"), sorted as texts.
     QStringList Rows(const QString& table, const QStringList& fields)
@@ -261,9 +277,11 @@ protected:
         return rows;
     }
     static std::string J(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
-    void Import(int version, const data::TdmAbs::TImportRecordsEvent& progress = {})
+    void Import(int version, const data::TImportProgressFunc& progress = {})
     {
-        m_assets->ImportPelorn5xData(Options(version), {}, {}, progress);
+        data::TConversionRun run = Run(version);
+        run.RecordProgress = progress;
+        m_assets->ImportPelorn5xData(run);
     }
 
     // The asset file of versions 6 and later.
@@ -401,16 +419,10 @@ TEST_P(AssetImport, Version13IntoEveryTable)
           1220.0}});
     QStringList steps;
     int announced = 0;
-    m_assets->ImportPelorn5xData(
-        Options(13),
-        [&](int count) {
-            announced = count;
-            return true;
-        },
-        [&](const QString& file) {
-            steps << QFileInfo(file).fileName();
-            return true;
-        });
+    {
+        data::TConversionRun run = CountingRun(13, announced, steps);
+        m_assets->ImportPelorn5xData(run);
+    }
     EXPECT_EQ(announced, 6);
     EXPECT_EQ(J(steps), "JMAJETEK.000\nJODPISY.000\nJODPLAN.000\nJDROBMAJ.000\nJLEASMAJ.000\nJLEASKAL.000");
     EXPECT_TRUE(m_scripted.shown.isEmpty()) << J(m_scripted.shown);
@@ -563,16 +575,8 @@ TEST_P(AssetImport, SmallAssetsOfVersions6To9AndTheStepsAnnounced)
         m_scripted.shown.clear();
         int announced = 0;
         QStringList steps;
-        m_assets->ImportPelorn5xData(
-            Options(c.version),
-            [&](int count) {
-                announced = count;
-                return true;
-            },
-            [&](const QString& file) {
-                steps << QFileInfo(file).fileName();
-                return true;
-            });
+        data::TConversionRun run = CountingRun(c.version, announced, steps);
+        m_assets->ImportPelorn5xData(run);
         EXPECT_EQ(J(steps), c.steps);
         EXPECT_EQ(announced, steps.size());
         // Each empty layout is reported by its file; the small assets arrive.
@@ -646,7 +650,10 @@ TEST_P(AssetImport, Version5And8)
                    u"551"_s,
                    u"082"_s,
                    TechZhodMemoLine(u"10.10.98"_s, u"Oprava strechy"_s, u"700"_s, u"A"_s) + u"\r\n"_s}});
-    m_assets->ImportPelorn5xData(Options(5), {}, {});
+    {
+        data::TConversionRun run = Run(5);
+        m_assets->ImportPelorn5xData(run);
+    }
     // The files missing from the catalog are reported; the assets arrive.
     EXPECT_EQ(J(Rows(u"JMAJETEK.DB"_s,
                      {u"InvCislo"_s, u"Typ"_s, u"CenaPorizovaci"_s, u"DanovaVstupniCena"_s, u"UcetniVstupniCena"_s,
@@ -671,7 +678,10 @@ TEST_P(AssetImport, Version5And8)
                    u"P"_s,   u"00001"_s,        u"V"_s,    u"Z"_s,    QDate(),   QDate(2006, 2, 3), u"ID2"_s,
                    u"501"_s, u"321"_s,          QString(), QString(), QString(), u"501"_s,          u"028"_s,
                    3000.0,   QDate(2006, 2, 3), u"ID3"_s}});
-    m_assets->ImportPelorn5xData(Options(8), {}, {});
+    {
+        data::TConversionRun run = Run(8);
+        m_assets->ImportPelorn5xData(run);
+    }
     EXPECT_EQ(
         J(Rows(u"JDROBMAJ.DB"_s, {u"InvCislo"_s, u"JednCena"_s, u"Mnozstvi"_s, u"DatumZarazeni"_s, u"UcetMDZarazeni"_s,
                                   u"UcetDalOdpisu"_s, u"CastkaOdpisu"_s, u"DatumUctOdpisu"_s, u"DokladUctOdpisu"_s})),

@@ -123,6 +123,8 @@ TEST_F(FandReader, TextsOfBlanksZerosAndTheCodeTable)
     EXPECT_EQ(a->AsRawString(), u"á· ¤x"_s);
 }
 
+// An all-zero date is no date; a day before 30 December 1899 keeps the
+// time of day.
 TEST_F(FandReader, DateBeforeTheEpochAndZero)
 {
     Write(u"D.DAT"_s, FandFile({Text("", 6), Real48(693594.0 - 10 + 0.25)}));
@@ -130,27 +132,47 @@ TEST_F(FandReader, DateBeforeTheEpochAndZero)
     auto* d = Add<TFandFieldD>(data, u"Datum"_s, 0, u"DD.MM.YYYY"_s);
     data.SetActive(true);
     ASSERT_TRUE(data.Active());
-    EXPECT_DOUBLE_EQ(d->AsFloat(), -693594.0);
-    EXPECT_TRUE(d->AsBoolean());
+    EXPECT_FALSE(d->AsBoolean());
+    EXPECT_EQ(d->AsFloat(), 0.0);
+    EXPECT_FALSE(d->AsDateTime().isValid());
+    EXPECT_EQ(d->AsRawString(), QString());
     data.Next();
     // ten days before 30 December 1899, a quarter of a day past midnight
+    EXPECT_TRUE(d->AsBoolean());
     EXPECT_DOUBLE_EQ(d->AsFloat(), -10.25);
     EXPECT_EQ(d->AsDateTime(), QDateTime(QDate(1899, 12, 20), QTime(6, 0)));
 }
 
-TEST_F(FandReader, NumberOfANonNumericDigitsFieldIsZeroWithAnErrorBox)
+// A digits field that is no number raises an error naming the field and its
+// text, and shows nothing.
+TEST_F(FandReader, NumberOfANonNumericDigitsFieldIsAnError)
 {
-    Write(u"N.DAT"_s, FandFile({Bytes({0x12})}));
+    Write(u"N.DAT"_s, FandFile({Bytes({0x12, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99, 0x99})}));
     TFandData data(m_dir.path(), u"N.DAT"_s, false);
     Add<TFandFieldB>(data, u"Byte"_s, 0);
     auto* empty = Add<TFandFieldN>(data, u"Prazdne"_s, 0, 0);
+    auto* huge = Add<TFandFieldN>(data, u"Velke"_s, 1, 20);
     data.SetActive(true);
     ASSERT_TRUE(data.Active());
     BoxRecorder boxes;
     TMsgBoxHandler* previous = SetMsgBoxHandler(&boxes);
-    EXPECT_EQ(empty->AsFloat(), 0.0);
+    const struct {
+        TFandFieldN* field;
+        QString message;
+    } cases[] = {
+        {empty, u"Chyba při převodu položky Prazdne na číslo: \"\"."_s},
+        {huge, u"Chyba při převodu položky Velke na číslo: \"99999999999999999999\"."_s},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.field->AsFloat();
+            ADD_FAILURE() << c.field->Name().toStdString();
+        } catch (const EFandDataError& e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+    }
     SetMsgBoxHandler(previous);
-    EXPECT_EQ(boxes.texts, QStringList{u"Chyba při převodu položky N na číslo."_s});
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 TEST_F(FandReader, IntegerOfARealBeyondSixtyFourBitsIsAnInvalidField)

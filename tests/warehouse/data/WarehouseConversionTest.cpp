@@ -162,26 +162,30 @@ TEST_P(WarehouseConversion, StockFilesOfTheOtherProduct)
     ASSERT_TRUE(WriteFile(Old(u"FIRMA1/ZBOZI.DAT"_s), FandFile({VormItem(u"000123"_s, u"Sroub"_s, 4, 7.5, "Z"),
                                                                 VormItem(u"0042"_s, u"Matice"_s, 0, 3, "S")})));
     ASSERT_TRUE(WriteFile(Old(u"FIRMA1/MATERIAL.DAT"_s), FandFile({VormItem(u"7"_s, u"Plech"_s, 2, 10, "X")})));
-    const QVariantMap options = {{u"Root"_s, m_old.path()}, {u"Year"_s, 2007}, {u"Firma"_s, u"FIRMA1"_s}};
+    data::TConversionRun run;
+    run.Source = data::TConversionSource::Vorm;
+    run.Root = m_old.path();
+    run.Version = 2007;
+    run.Key = u"FIRMA1"_s;
 
     const QStringList sklady = Rows(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s});
     const QStringList rady = Rows(u"LDOKLADY.DB"_s, {u"Rada"_s});
-    m_sklad->ImportVormData(options, [](int steps) { return steps != 3; }, {});
+    run.TableProgress = [](int current, int total, const QString&) { return current != 0 || total != 3; };
+    m_sklad->ImportVormData(run);
     EXPECT_EQ(J(Rows(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s})), J(sklady));
     EXPECT_EQ(J(Rows(u"LDOKLADY.DB"_s, {u"Rada"_s})), J(rady));
 
     QStringList steps;
     int announced = 0;
-    m_sklad->ImportVormData(
-        options,
-        [&](int count) {
-            announced = count;
-            return true;
-        },
-        [&](const QString& file) {
+    run.TableProgress = [&](int current, int total, const QString& file) {
+        if (current == 0)
+            announced = total;
+        else
             steps << QFileInfo(file).fileName();
-            return true;
-        });
+        return true;
+    };
+    run.StartCompany();
+    m_sklad->ImportVormData(run);
     EXPECT_EQ(announced, 3);
     EXPECT_EQ(J(steps), J({u"ZBOZI.DAT"_s, u"MATERIAL.DAT"_s}));
     ASSERT_EQ(m_boxes.shown.size(), 1) << J(m_boxes.shown).toStdString();
@@ -262,9 +266,11 @@ TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
         q.raw(u"delete from "_s).ident(m_shared->requireTable(u"SCENIK.DB"_s));
         m_shared->exec(q);
     }
-    const QVariantMap options = {
-        {u"Root"_s, m_old.path() + u'/'}, {u"CompanyDir"_s, Old(u"FIRMA"_s)}, {u"DataDir"_s, Old(u"FIRMA"_s)}};
-    m_sklad->ImportPelorn5xData(options, {}, {});
+    data::TConversionRun run;
+    run.Root = m_old.path() + u'/';
+    run.CompanyDir = Old(u"FIRMA"_s);
+    run.DataDir = Old(u"FIRMA"_s);
+    m_sklad->ImportPelorn5xData(run);
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << J(m_boxes.shown).toStdString();
 
     EXPECT_EQ(J(Rows(u"SSKLADY.DB"_s, {u"Sklad"_s, u"Nazev"_s})), J({u"../X|Jinam"_s, u"00001|Hlavni"_s}));
@@ -293,7 +299,12 @@ TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
                           FandFile({CatalogRecord("SCISSKL", 0x09, "C:\\UCTO\\DATAPRG\\SCISSKL.000")})));
     ASSERT_TRUE(QFile::copy(Old(u"DATAPRG/SCISSKL.000"_s), other.filePath(u"DATAPRG/SCISSKL.000"_s)));
     m_boxes.shown.clear();
-    m_sklad->ImportPelorn5xData({{u"Root"_s, other.path() + u'/'}, {u"DataDir"_s, other.path()}}, {}, {});
+    {
+        data::TConversionRun elsewhere;
+        elsewhere.Root = other.path() + u'/';
+        elsewhere.DataDir = other.path();
+        m_sklad->ImportPelorn5xData(elsewhere);
+    }
     ASSERT_EQ(m_boxes.shown.size(), 6) << J(m_boxes.shown).toStdString();
     EXPECT_EQ(J(m_boxes.shown.mid(0, 4)),
               J({u"Import skladu: Vytvářený doklad sprij existuje v dokladových řadách."_s,
@@ -302,7 +313,7 @@ TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
                  u"Import skladu: Vytvářený doklad vyobj existuje v dokladových řadách."_s}));
     EXPECT_TRUE(m_boxes.shown[4].endsWith(u": Chyba při převodu dat z SCISPOH.\nChybí záznam o SCISPOH v katalogu."_s))
         << m_boxes.shown[4].toStdString();
-    EXPECT_TRUE(m_boxes.shown[5].endsWith(u": Chyba při převodu dat z .\nChybí záznam o SCENIK v katalogu."_s))
+    EXPECT_TRUE(m_boxes.shown[5].endsWith(u": Chyba při převodu dat z SCENIK.\nChybí záznam o SCENIK v katalogu."_s))
         << m_boxes.shown[5].toStdString();
     EXPECT_EQ(J(Rows(u"SSKLADY.DB"_s, {u"Sklad"_s})), J({u"../X"_s, u"00001"_s}));
     EXPECT_EQ(Rows(u"SCENIK.DB"_s, {u"PolozkaSkladu"_s}).size(), 3);
@@ -335,7 +346,7 @@ TEST_P(WarehouseConversion, RegistersAndPriceListsOfTheOlderVersion)
         m_boxes.answers.assign(10, IDCANCEL);
         // The entry ends at its first register, whose series table cannot
         // be held.
-        EXPECT_THROW(m_sklad->ImportPelorn5xData(options, {}, {}), dataset::EAbort);
+        EXPECT_THROW(m_sklad->ImportPelorn5xData(run), dataset::EAbort);
         EXPECT_EQ(m_boxes.shown.filter(u"Zkusit znovu ?"_s).size(), 1) << J(m_boxes.shown).toStdString();
         // Each default register alone ends the same way.
         for (const auto& create : std::vector<std::function<void()>>{

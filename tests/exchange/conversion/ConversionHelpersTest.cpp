@@ -1,0 +1,103 @@
+// The helpers the steps of the conversion share: the symbols cut out of old
+// texts, the halves of an old bank account, the cash journal's columns and
+// the markers of "PREFIXES.INI".
+#include "exchange/conversion/QCnvHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace pelorn::exchange::conversion::test {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// Each call takes its value out of the text the call before left.
+TEST(ConversionHelpers, ExtractPrefixedValue)
+{
+    struct Case {
+        QString prefix, text, value, left;
+    };
+    const Case cases[] = {
+        {u"v/"_s, u"Platba v/12345,k/0308"_s, u"12345"_s, u"Platba,k/0308"_s},
+        {u"k/"_s, u"Platba,k/0308"_s, u"0308"_s, u"Platba"_s},
+        {u"v/"_s, u"v/123"_s, u"123"_s, QString()},
+        {u"v/"_s, u",v/5,x"_s, u"5"_s, u"x"_s},
+        {u"v/"_s, u"bez symbolu"_s, QString(), u"bez symbolu"_s},
+        {QString(), u"v/1"_s, QString(), u"v/1"_s},
+        {u"/"_s, u"a/1"_s, QString(), u"a/1"_s},
+        {u"v"_s, QString(), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.prefix + u" in "_s + c.text).toStdString());
+        QString text = c.text;
+        EXPECT_EQ(ExtractPrefixedValue(c.prefix, text), c.value);
+        EXPECT_EQ(text, c.left);
+    }
+}
+
+TEST(ConversionHelpers, AccountAndBankCode)
+{
+    struct Case {
+        QString text, account, bank;
+    };
+    const Case cases[] = {
+        {u"123456/0800"_s, u"123456"_s, u"0800"_s}, {u"123456/08"_s, u"123456"_s, QString()},
+        {u"123456"_s, QString(), u"1234"_s},        {u" 12/0300 "_s, u" 12"_s, u"0300"_s},
+        {u"12/08  "_s, u"12"_s, QString()},         {QString(), QString(), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(AccountNumberPart(c.text), c.account);
+        EXPECT_EQ(BankCodePart(c.text), c.bank);
+    }
+}
+
+// Compared by character codes: "4" sorts after "30", "3" before it.
+TEST(ConversionHelpers, CashJournalColumns)
+{
+    struct Case {
+        const char* code;
+        bool receipt, expense;
+    };
+    const Case cases[] = {
+        {"01", false, false}, {"08", false, false}, {"09", true, false}, {"11", true, false}, {"12", false, true},
+        {"16", false, true},  {"17", true, false},  {"21", true, false}, {"22", false, true}, {"29", false, true},
+        {"30", true, false},  {"99", true, false},  {"4", true, false},  {"3", false, false}, {"", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(IsReceiptColumn(QString::fromLatin1(c.code)), c.receipt);
+        EXPECT_EQ(IsExpenseColumn(QString::fromLatin1(c.code)), c.expense);
+    }
+}
+
+// The user's copy wins over the shipped file; names are found without case;
+// a missing key or an empty value keeps the default.
+TEST(ConversionHelpers, PrefixesFromTheUsersCopyFirst)
+{
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(u"data"_s);
+    QDir(dir.path()).mkpath(u"UTILS"_s);
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    const QString data = dir.filePath(u"data"_s), utils = dir.filePath(u"UTILS"_s);
+    EXPECT_EQ(ReadConversionPrefixes(data, utils).PrefVS, u"v"_s);
+    write(utils + u"/prefixes.ini"_s, "[PREFIXES]\r\nPrefVS=VS\r\nPrefKS=\r\n");
+    TConversionPrefixes shipped = ReadConversionPrefixes(data, utils);
+    EXPECT_EQ(shipped.PrefVS, u"VS"_s);
+    EXPECT_EQ(shipped.PrefKS, u"k"_s);
+    EXPECT_EQ(shipped.PrefJD, u"j"_s);
+    write(data + u"/PREFIXES.INI"_s, "[PREFIXES]\r\nPrefKS=KS\r\n");
+    TConversionPrefixes own = ReadConversionPrefixes(data, utils);
+    EXPECT_EQ(own.PrefVS, u"v"_s);
+    EXPECT_EQ(own.PrefKS, u"KS"_s);
+}
+
+}  // namespace
+}  // namespace pelorn::exchange::conversion::test
