@@ -6,15 +6,18 @@
 #include "data/QDataGlobals.h"
 #include "forms-official/data/QXmlTskp.h"
 #include "forms-official/forms/QFKTskpManager.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FStdCtrls.h"
 #include "framework/QFCalendar.h"
+#include "framework/QFColors.h"
 #include "framework/QFKalkulacka.h"
 #include "framework/QFMainLink.h"
 #include "framework/QFMsgList.h"
 #include "framework/QRtfText.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFPrepareUcRozvrh.h"
+#include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLWindowHelpers.h"
 
 #include <QAction>
@@ -165,11 +168,13 @@ int TMapT2P::PriorPageEntry(int index) const
 }
 
 TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget* parent)
-    : QWidget(parent), m_formsDir(formsDir), m_look(look)
+    : shell::TfmAbsMdiData(parent), m_formsDir(formsDir), m_look(look)
 {
     setObjectName(u"fmKDefTskp"_s);
+    SetCaptionText(u"Tiskopis"_s);
     auto* root = new QHBoxLayout(this);
     auto* splitter = new QSplitter(this);
+    m_splitter = splitter;
     root->addWidget(splitter);
 
     auto* paLeft = new QWidget(splitter);
@@ -357,7 +362,7 @@ bool TfmKDefTskp::OpenForm(const TFormFillerRequest& request, QString& errorText
     QString title = m_haveDefinition ? m_form.Definition().Title : request.Caption;
     if (title.isEmpty())
         title = m_form.Definition().Title.isEmpty() ? kFormsCaption : m_form.Definition().Title;
-    setWindowTitle(title);
+    SetCaptionText(title);
     BuildPages();
     m_filling = true;
     fedPoznamka->setText(request.UsrPozn);
@@ -794,31 +799,131 @@ void TfmKDefTskp::ShowFieldHelp()
     MsgBoxInfo(field->Label.isEmpty() ? field->Name : field->Label, help);
 }
 
-void TfmKDefTskp::OpenFieldAid()
+bool TfmKDefTskp::OpenFieldAid(bool amountsOnly)
 {
     auto* edit = qobject_cast<TFEdit*>(focusWidget());
     const TTskpFieldDef* field = edit ? m_form.Definition().Field(edit->objectName()) : nullptr;
     if (!field || m_request.Locked || edit->isReadOnly() || !edit->isEnabled())
-        return;
+        return false;
+    if (amountsOnly && field->Kind != TTskpFieldKind::Amount)
+        return false;
     QString typed;
     if (field->Kind == TTskpFieldKind::Amount) {
         double value = 0;
         if (!shell::ShowCalculator(value, TskpNumberOf(edit->text()).value_or(0.0)))
-            return;
+            return true;
         typed = TskpAmountText(value);
     } else if (field->Kind == TTskpFieldKind::Date) {
         QDate date = QDate::fromString(edit->text().trimmed(), u"d.M.yyyy"_s);
         if (!date.isValid())
             date = QDate::currentDate();
         if (!shell::ShowCalendarDialog(date, u"Datum"_s, edit->mapToGlobal(QPoint(0, edit->height()))))
-            return;
+            return true;
         typed = date.toString(u"d.M.yyyy"_s);
+    } else if (field->Kind == TTskpFieldKind::Text) {
+        // The texts register, positioned on the edit's text; the chosen
+        // text comes back through FormActivate.
+        bool wasOpen = false;
+        bool found = false;
+        shell::TfmAbsMdiData* texts = OpenRegisterByName(u"TfmLTexty"_s, wasOpen, found, true);
+        if (!texts)
+            return false;
+        m_lookupTarget = edit;
+        m_textsWindow = texts;
+        m_closeTextsWindow = !wasOpen;
+        texts->SetLookupCaller(this);
+        texts->LocateLookupValue(u"Text"_s, edit->text());
+        return true;
     } else {
-        return;
+        return false;
     }
     edit->setText(typed);
     m_form.SetValue(field->Name, typed);
     FieldChanged(field->Name);
+    return true;
+}
+
+bool TfmKDefTskp::OpenFieldLookup() { return OpenFieldAid(); }
+
+bool TfmKDefTskp::OpenCalculator() { return OpenFieldAid(true); }
+
+void TfmKDefTskp::FormActivate()
+{
+    if (QPointer<shell::TfmAbsMdiData> texts = m_textsWindow; texts && texts->LookupCaller() == this) {
+        // The register returns to this window: an accepted text goes into
+        // the edit that asked.
+        const bool accepted = LookupAccepted();
+        QPointer<QLineEdit> target = std::exchange(m_lookupTarget, nullptr);
+        m_textsWindow = nullptr;
+        dataset::TDataSet* table = texts->MainDataSet();
+        if (accepted && target && !m_request.Locked && !target->isReadOnly() && table && table->Active() &&
+            !table->IsEmpty()) {
+            if (dataset::TField* text = table->FindField(u"Text"_s)) {
+                target->setText(text->AsString().left(target->maxLength()));
+                m_form.SetValue(target->objectName(), target->text());
+                FieldChanged(target->objectName());
+            }
+        }
+        texts->ClearLookupState();
+        if (std::exchange(m_closeTextsWindow, false)) {
+            // Closed once this activation is complete, so that the area
+            // does not activate another window in this one's place.
+            QMetaObject::invokeMethod(
+                texts,
+                [texts] {
+                    if (QMdiSubWindow* sub = texts->SubWindow())
+                        sub->close();
+                    else
+                        texts->close();
+                },
+                Qt::QueuedConnection);
+        }
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+    }
+    shell::TfmAbsMdiData::FormActivate();
+}
+
+void TfmKDefTskp::SetColorCalc(TColor color)
+{
+    shell::TfmAbsMdiData::SetColorCalc(color);
+    m_look.CalcColour = shell::ColorToQColor(color);
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        const int tag = it.value()->property(kTagProperty).toInt();
+        if (auto* edit = qobject_cast<TFEdit*>(it.value()); edit && (tag == 1 || tag == 11)) {
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Text, m_look.CalcColour);
+            edit->setPalette(palette);
+        }
+    }
+}
+
+QString TfmKDefTskp::GetIniSection() { return objectName(); }
+
+void TfmKDefTskp::ReadSettings(TExIniFile& ini)
+{
+    shell::TfmAbsMdiData::ReadSettings(ini);
+    sbtCalculateEnabled->setChecked(ini.ReadBool(GetIniSection(), u"CalcEn"_s, true));
+    const int left = ini.ReadInteger(GetIniSection(), u"paLeft"_s, 220);
+    if (left > 0)
+        m_splitter->setSizes({left, std::max(width() - left, 1)});
+}
+
+void TfmKDefTskp::WriteSettings(TExIniFile& ini)
+{
+    shell::TfmAbsMdiData::WriteSettings(ini);
+    ini.WriteBool(GetIniSection(), u"CalcEn"_s, sbtCalculateEnabled->isChecked());
+    const QList<int> sizes = m_splitter->sizes();
+    if (!sizes.isEmpty())
+        ini.WriteInteger(GetIniSection(), u"paLeft"_s, sizes.first());
+}
+
+bool TfmKDefTskp::IsEditing() { return sbtSave->isEnabled(); }
+
+void TfmKDefTskp::FormKeyDown(QKeyEvent* event)
+{
+    if (!HandleKey(event))
+        shell::TfmAbsMdiData::FormKeyDown(event);
 }
 
 bool TfmKDefTskp::eventFilter(QObject* watched, QEvent* event)
@@ -827,13 +932,13 @@ bool TfmKDefTskp::eventFilter(QObject* watched, QEvent* event)
     // the window's page keys for themselves.
     if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event)))
         return true;
-    return QWidget::eventFilter(watched, event);
+    return shell::TfmAbsMdiData::eventFilter(watched, event);
 }
 
 void TfmKDefTskp::keyPressEvent(QKeyEvent* event)
 {
     if (!HandleKey(event))
-        QWidget::keyPressEvent(event);
+        shell::TfmAbsMdiData::keyPressEvent(event);
 }
 
 bool TfmKDefTskp::HandleKey(QKeyEvent* event)
@@ -872,13 +977,13 @@ bool TfmKDefTskp::HandleKey(QKeyEvent* event)
         case Qt::Key_F12:
             if (ctrl)
                 return false;
-            OpenFieldAid();
+            OpenFieldLookup();
             break;
         case Qt::Key_Up:
         case Qt::Key_F5:
             if (!ctrl)
                 return false;
-            OpenFieldAid();
+            OpenFieldLookup();
             break;
         default:
             return false;
@@ -957,7 +1062,7 @@ bool TfmKDefTskp::Store(bool close)
 void TfmKDefTskp::CloseWindow()
 {
     m_closing = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    if (QMdiSubWindow* sub = SubWindow())
         sub->close();
     else
         close();
@@ -977,13 +1082,15 @@ void TfmKDefTskp::Cancel()
 void TfmKDefTskp::closeEvent(QCloseEvent* event)
 {
     if (m_closing || m_request.Locked || !IsModified()) {
-        QWidget::closeEvent(event);
+        m_closeAccepted = true;
+        shell::TfmAbsMdiData::closeEvent(event);
         return;
     }
     const QString caption = m_form.Definition().Title;
     if (!m_request.IsNew() && !TskpUserMay(kRightTskpOpenSave)) {
         MsgBoxInfo(caption, u"Nemáte nastaveno právo uložit změny.\nZměny nebyly uloženy."_s);
-        QWidget::closeEvent(event);
+        m_closeAccepted = true;
+        shell::TfmAbsMdiData::closeEvent(event);
         return;
     }
     const int answer = MsgBoxQuestion(caption,
@@ -992,6 +1099,7 @@ void TfmKDefTskp::closeEvent(QCloseEvent* event)
                                       MB_YESNOCANCEL);
     if (answer == IDYES) {
         if (!Store(false)) {
+            m_closeAccepted = false;
             event->ignore();
             return;
         }
@@ -999,21 +1107,23 @@ void TfmKDefTskp::closeEvent(QCloseEvent* event)
         if (OnCancel)
             OnCancel();
     } else {
+        m_closeAccepted = false;
         event->ignore();
         return;
     }
     m_closing = true;
-    QWidget::closeEvent(event);
+    m_closeAccepted = true;
+    shell::TfmAbsMdiData::closeEvent(event);
 }
 
 TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, const TFormFillerRequest& request)
 {
-    shell::TMainFormLink* main = shell::MainFormLink();
-    auto* window = new TfmKDefTskp(formsDir, TskpMainLook());
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    TfmKDefTskp* window = nullptr;
+    if (!ReportedCall([&] { window = shell::CreateForm<TfmKDefTskp>(formsDir, TskpMainLook()); }) || !window)
+        return nullptr;
     QString errorText;
     if (!window->OpenForm(request, errorText)) {
-        delete window;
+        shell::FreeForm(window);
         MsgBoxError(kFormsCaption, u"Tiskopis nelze otevřít.\n%1"_s.arg(errorText));
         return nullptr;
     }
@@ -1029,14 +1139,7 @@ TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, co
                 TskpCompanyData(*firma, setting, link.AdviserData ? link.AdviserData() : QHash<QString, QString>()));
         }
     }
-    if (main && main->MdiArea()) {
-        QMdiSubWindow* sub = main->MdiArea()->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
-    } else {
-        window->show();
-    }
-    window->activateWindow();
+    window->ShowAndActivate();
     return window;
 }
 

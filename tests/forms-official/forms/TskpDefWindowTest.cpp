@@ -5,7 +5,9 @@
 
 #include "foundation/forms/FStdCtrls.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QFAskTestSupport.h"
 #include "framework/QFCalendar.h"
+#include "framework/QFColors.h"
 
 #include <QAction>
 #include <QApplication>
@@ -235,6 +237,78 @@ TEST_F(TskpDefWindow, SaveClosesOnlyAfterAStoreThatWasNotRefused)
     other.btStorno->click();
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(stores, 2);
+}
+
+// The main window's colour of calculated values reaches the calculated
+// edits only, whatever the window's own colour setting.
+TEST_F(TskpDefWindow, TheCalculatedColourComesFromTheMainWindow)
+{
+    TfmKDefTskp& window = Open(kText);
+    EXPECT_FALSE(window.GetDefaultUseRootColors());
+    const QColor input = Edit(u"Zaklad"_s)->palette().color(QPalette::Text);
+    const TColor colour = 0x008000;
+    ASSERT_NE(shell::ColorToQColor(colour), QColor(Qt::blue));
+    window.SetColorCalc(colour);
+    EXPECT_EQ(window.ColorCalc(), colour);
+    EXPECT_EQ(Edit(u"Dan"_s)->palette().color(QPalette::Text), shell::ColorToQColor(colour));
+    EXPECT_EQ(Edit(u"Zaklad"_s)->palette().color(QPalette::Text), input);
+}
+
+// Closing a changed form asks; CloseAccepted is the answer: "Storno" keeps
+// the window, "Ne" closes it without storing, "Ano" stores and closes, and a
+// refused store keeps it open.
+TEST_F(TskpDefWindow, TheCloseQuestionSetsCloseAccepted)
+{
+    struct Case {
+        int answer;
+        dataset::TRefusal refusal;
+        bool closed;
+        int stores;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {IDCANCEL, {}, false, 0, false},
+        {IDNO, {}, true, 0, true},
+        {IDYES, {}, true, 1, false},
+        {IDYES, dataset::TRefusal(u"X"_s, u"Tiskopis je uzamčen."_s), false, 1, false},
+    };
+    for (const Case& c : cases) {
+        TfmKDefTskp& window = Open(kText);
+        int stores = 0;
+        bool cancelled = false;
+        window.OnApply = [&](const TTskpResult&) {
+            ++stores;
+            return c.refusal;
+        };
+        window.OnCancel = [&] { cancelled = true; };
+        Edit(u"Pozn"_s)->insert(u"ab"_s);
+        Q_EMIT Edit(u"Pozn"_s)->textEdited(Edit(u"Pozn"_s)->text());
+        ASSERT_TRUE(window.IsModified());
+        EXPECT_TRUE(window.IsEditing());
+        shell::test::TAnsweringBoxes boxes(c.answer);
+        EXPECT_EQ(window.close(), c.closed) << c.answer;
+        ASSERT_FALSE(boxes.Texts.isEmpty());
+        EXPECT_TRUE(boxes.Texts.front().startsWith(u"Chcete uložit provedené změny?"_s));
+        EXPECT_EQ(window.CloseAccepted(), c.closed) << c.answer;
+        EXPECT_EQ(stores, c.stores) << c.answer;
+        EXPECT_EQ(cancelled, c.cancelled) << c.answer;
+    }
+}
+
+// The calculation switch and the navigator's width are the user's settings.
+TEST_F(TskpDefWindow, KeepsTheCalculationSwitchInTheSettings)
+{
+    QTemporaryDir dir;
+    TExIniFile ini(dir.filePath(u"user.ini"_s));
+    TfmKDefTskp& window = Open(kText);
+    window.sbtCalculateEnabled->setChecked(false);
+    window.WriteSettings(ini);
+    EXPECT_EQ(ini.ReadBool(u"fmKDefTskp"_s, u"CalcEn"_s, true), false);
+    TfmKDefTskp& other = Open(kText);
+    ASSERT_TRUE(other.sbtCalculateEnabled->isChecked());
+    other.ReadSettings(ini);
+    EXPECT_FALSE(other.sbtCalculateEnabled->isChecked());
+    EXPECT_FALSE(Edit(u"Dan"_s)->isReadOnly());
 }
 
 TEST_F(TskpDefWindow, ALockedFormIsOnlyShown)
