@@ -6,6 +6,7 @@
 #include "data/QDataGlobals.h"
 #include "forms-official/data/QXmlTskp.h"
 #include "forms-official/forms/QFKTskpManager.h"
+#include "forms-official/forms/QFPrintTskpDlg.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FStdCtrls.h"
@@ -34,7 +35,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -310,6 +314,11 @@ TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget
     connect(menu, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
     btFunkce->setMenu(menu);
     header->addWidget(btFunkce);
+    btTisk = new QPushButton(u"&Tisk"_s, right);
+    btTisk->setObjectName(u"btTisk"_s);
+    btTisk->setVisible(TskpUserMay(kRightTskpPrint));
+    connect(btTisk, &QPushButton::clicked, this, [this] { PrintDefaultReport(); });
+    header->addWidget(btTisk);
 
     pages = new QStackedWidget(right);
     pages->setObjectName(u"pages"_s);
@@ -883,6 +892,136 @@ void TfmKDefTskp::FormActivate()
     }
     shell::TfmAbsMdiData::FormActivate();
 }
+
+int TfmKDefTskp::PageCount() const { return int(m_form.Definition().Pages.size()); }
+
+QString TfmKDefTskp::FieldPrintText(const QString& name) const
+{
+    const TTskpFieldDef* field = m_form.Definition().Field(name);
+    const QString value = m_form.Value(name);
+    if (field && field->Kind == TTskpFieldKind::Flag)
+        return TskpFlagTicked(value) ? u"ano"_s : u"ne"_s;
+    if (field && field->Kind == TTskpFieldKind::Amount)
+        if (auto* edit = qobject_cast<QLineEdit*>(m_controls.value(name)))
+            return edit->text();
+    return value;
+}
+
+bool TfmKDefTskp::PrintPages(QPrinter& printer, const QList<int>& pageNumbers, QString& errorText) const
+{
+    const TTskpDefinition& def = m_form.Definition();
+    const int count = PageCount();
+    QList<int> chosen = pageNumbers;
+    if (chosen.isEmpty())
+        for (int n = 1; n <= count; ++n)
+            chosen << n;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        errorText = u"Tiskopis nelze vytisknout, tiskárna není dostupná."_s;
+        return false;
+    }
+    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRectF page(0, 0, area.width(), area.height());
+    QFont base = painter.font();
+    base.setPointSizeF(10);
+    QFont bold = base;
+    bold.setBold(true);
+    QFont title = bold;
+    title.setPointSizeF(14);
+    const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
+    const QString company = firma ? firma->Nazev() : QString();
+    const QString period = m_form.Result().Period;
+    const QString kind = TskpFilingKindText(m_form.FilingKind());
+    bool first = true;
+    for (int number : chosen) {
+        if (number < 1 || number > count)
+            continue;
+        if (!first)
+            printer.newPage();
+        first = false;
+        const TTskpPageDef& pageDef = def.Pages[size_t(number - 1)];
+        qreal y = 0;
+        const auto line = [&](const QFont& font, const QString& left, const QString& right = {}) {
+            painter.setFont(font);
+            const qreal height = QFontMetricsF(font, &printer).height() * 1.3;
+            if (y + height > page.height() - 2 * height) {
+                printer.newPage();
+                y = 0;
+            }
+            if (right.isNull()) {
+                painter.drawText(QRectF(0, y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter, left);
+            } else {
+                painter.drawText(QRectF(0, y, page.width() * 0.55, height), Qt::AlignLeft | Qt::AlignVCenter, left);
+                painter.drawText(QRectF(page.width() * 0.55, y, page.width() * 0.45, height),
+                                 Qt::AlignLeft | Qt::AlignVCenter, right);
+            }
+            y += height;
+        };
+        line(title, def.Title.isEmpty() ? m_form.DefID() : def.Title);
+        if (!company.isEmpty())
+            line(base, company);
+        if (!period.isEmpty())
+            line(base, u"Období: "_s + period);
+        if (!kind.isEmpty())
+            line(base, u"Typ: "_s + kind);
+        y += 6;
+        for (const QString& sectionId : pageDef.Sections) {
+            const TTskpSectionDef* section = def.Section(sectionId);
+            line(bold, section ? section->Title : sectionId);
+            for (const TTskpFieldDef& field : def.Fields) {
+                if (field.Section != sectionId)
+                    continue;
+                const QString label = field.Label.isEmpty() ? field.Name : field.Label;
+                line(base, field.Calculated() ? label + u" *"_s : label, FieldPrintText(field.Name));
+            }
+            y += 4;
+        }
+        painter.setFont(base);
+        painter.drawText(
+            QRectF(0, page.height() - 20 * printer.resolution() / 72.0, page.width(), 20 * printer.resolution() / 72.0),
+            Qt::AlignHCenter | Qt::AlignBottom, u"Strana %1 z %2"_s.arg(number).arg(count));
+    }
+    painter.end();
+    return true;
+}
+
+void TfmKDefTskp::PrintDefaultReport()
+{
+    if (!TskpUserMay(kRightTskpPrint))
+        return;
+    TfmPrintTskpDlg* dialog = nullptr;
+    if (!ReportedCall([&] { dialog = shell::CreateForm<TfmPrintTskpDlg>(TskpTypeOfDefinition(m_form.DefID())); }) ||
+        !dialog)
+        return;
+    dialog->Setup(PageCount(), true, 1, false, false, false, false);
+    const TfmPrintTskpDlg::TResult result = dialog->ShowModal();
+    const std::optional<QList<int>> chosen = dialog->GetPageList();
+    const QString printerName = dialog->PrinterName();
+    const int copies = dialog->fseKopii->value();
+    shell::FreeForm(dialog);
+    if (result == TfmPrintTskpDlg::Cancelled)
+        return;
+    const QList<int> pageNumbers = chosen.value_or(QList<int>());
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printerName.isEmpty())
+        printer.setPrinterName(printerName);
+    printer.setDocName(m_form.Definition().Title);
+    printer.setCopyCount(std::max(copies, 1));
+    QString errorText;
+    if (result == TfmPrintTskpDlg::Preview) {
+        QPrintPreviewDialog preview(&printer, this);
+        preview.setWindowTitle(u"Náhled - "_s + m_form.Definition().Title);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [&](QPrinter* target) { PrintPages(*target, pageNumbers, errorText); });
+        preview.exec();
+    } else {
+        PrintPages(printer, pageNumbers, errorText);
+    }
+    if (!errorText.isEmpty())
+        MsgBoxError(m_form.Definition().Title, errorText);
+}
+
+void TfmKDefTskp::PreviewDefaultReport() { PrintDefaultReport(); }
 
 void TfmKDefTskp::SetColorCalc(TColor color)
 {

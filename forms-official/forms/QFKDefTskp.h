@@ -25,6 +25,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
+class QPrinter;
 
 namespace pelorn::forms_official {
 
@@ -151,6 +152,24 @@ public:
     // "I&nformace o čase": the box's text.
     QString TimeInfoText() const;
 
+    // Printing: one printed page per page of the definition (the section
+    // "Ostatní údaje" included), headed by the form's title, the company,
+    // the period and the filing kind, then the page's sections with their
+    // labels and printed values (calculated values marked "*"), and
+    // "Strana n z m" at the foot.
+    int PageCount() const;
+    // The printed text of a field: a flag "ano" or "ne", an amount as the
+    // window shows it, any other value as it stands.
+    QString FieldPrintText(const QString& name) const;
+    // Prints Pages (numbers from 1; empty for all) on Printer. False with
+    // the reason when the printer cannot be drawn on.
+    bool PrintPages(QPrinter& printer, const QList<int>& pageNumbers, QString& errorText) const;
+    // "&Tisk" (right 301): the print dialog of the forms, then the pages on
+    // the chosen printer; the preview of the dialog shows them first.
+    void PrintDefaultReport() override;
+    void PreviewDefaultReport() override;
+    bool HasDefaultReport() override { return true; }
+
     // The period dialog of "&Načíst z výkazu" and the file dialogs of the
     // export and import; tests put their own.
     static void SetStatementPeriodDialog(TAskStatementPeriod ask);
@@ -163,6 +182,7 @@ public:
     QToolButton* sbtSave;
     QToolButton* sbtCalculateEnabled;
     QPushButton* btFunkce;
+    QPushButton* btTisk;
     QPushButton* btApply;
     QPushButton* btStorno;
     QStackedWidget* pages;

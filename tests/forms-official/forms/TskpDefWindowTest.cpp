@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -309,6 +311,55 @@ TEST_F(TskpDefWindow, KeepsTheCalculationSwitchInTheSettings)
     other.ReadSettings(ini);
     EXPECT_FALSE(other.sbtCalculateEnabled->isChecked());
     EXPECT_FALSE(Edit(u"Dan"_s)->isReadOnly());
+}
+
+// The text of a PDF file by pdftotext (poppler-utils), pages split by
+// form feeds; empty when the tool is missing.
+QStringList PdfPages(const QString& file)
+{
+    QProcess tool;
+    tool.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The chosen pages of the form printed as a PDF: one sheet per page of the
+// definition with the title, its sections, labels and values, calculated
+// values marked, and "Strana n z m"; the values the definition does not
+// name print on the page "Ostatní údaje".
+TEST_F(TskpDefWindow, PrintsTheChosenPagesWithTheirValues)
+{
+    TfmKDefTskp& window = Open(kText);
+    EXPECT_TRUE(window.HasDefaultReport());
+    ASSERT_EQ(window.PageCount(), 3);  // two pages and "Ostatní údaje"
+    EXPECT_EQ(window.FieldPrintText(u"ckRadne"_s), u"ano"_s);
+    EXPECT_EQ(window.FieldPrintText(u"ckOpravne"_s), u"ne"_s);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"tiskopis.pdf"_s);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    QString error;
+    ASSERT_TRUE(window.PrintPages(printer, {1, 3}, error)) << error.toStdString();
+    const QStringList pages = PdfPages(file);
+    if (pages.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(u"Přiznání"_s));
+    EXPECT_TRUE(pages[0].contains(u"Typ: řádné"_s));
+    EXPECT_TRUE(pages[0].contains(u"Oddíl B"_s));
+    EXPECT_TRUE(pages[0].contains(u"Daň *"_s)) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(u"190"_s)) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(u"Strana 1 z 3"_s));
+    EXPECT_FALSE(pages[0].contains(u"Oddíl C"_s));
+    EXPECT_TRUE(pages[1].contains(u"Ostatní údaje"_s)) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(u"Neznamy"_s));
+    EXPECT_TRUE(pages[1].contains(u"Strana 3 z 3"_s));
 }
 
 TEST_F(TskpDefWindow, ALockedFormIsOnlyShown)

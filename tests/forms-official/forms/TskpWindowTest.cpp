@@ -322,9 +322,8 @@ TEST_P(TskpWindow, F12InATextFieldTakesAText)
     ASSERT_NE(ledger::fmLTexty, nullptr) << m_boxes->Texts.join(u'\n').toStdString();
     EXPECT_EQ(ledger::fmLTexty->LookupCaller(), m_window.data());
     shell::test::SaveScreenshot(m_main->MainWidget(), u"KDefTskpTexty"_s);
-    ASSERT_TRUE(ReportedCall([&] {
-        ASSERT_TRUE(ledger::fmLTexty->MainDataSet()->Locate(u"Text"_s, u"Nafta motorová"_s, {}));
-    }));
+    ASSERT_TRUE(ReportedCall(
+        [&] { ASSERT_TRUE(ledger::fmLTexty->MainDataSet()->Locate(u"Text"_s, u"Nafta motorová"_s, {})); }));
     ledger::fmLTexty->ReturnLookupValue(true);
     Flush();
     EXPECT_EQ(popis->text(), u"Nafta motorová"_s);
