@@ -20,6 +20,8 @@
 #include "ledger/forms/QFPrepareUcRozvrh.h"
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLWindowHelpers.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -42,6 +44,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextDocument>
@@ -50,7 +53,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace pelorn::forms_official {
 

@@ -284,7 +284,6 @@ TEST_F(TskpDefWindow, TheCloseQuestionSetsCloseAccepted)
         };
         window.OnCancel = [&] { cancelled = true; };
         Edit(u"Pozn"_s)->insert(u"ab"_s);
-        Q_EMIT Edit(u"Pozn"_s)->textEdited(Edit(u"Pozn"_s)->text());
         ASSERT_TRUE(window.IsModified());
         EXPECT_TRUE(window.IsEditing());
         shell::test::TAnsweringBoxes boxes(c.answer);

@@ -15,6 +15,7 @@
 #include "foundation/forms/FSysUtils.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFMsgList.h"
+#include "framework/QFormServices.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFLTexty.h"
 #include "ledger/forms/QLFormServices.h"
