@@ -409,8 +409,8 @@ TEST_P(DphPruvodceWindow, GroupReportsOfTheRecordsPage)
 
 // The popup menu of a record group: its reports enabled when it has
 // records, the print mark's item worded by the mark, and "&Upravit definici
-// záznamní povinnosti", which steps back to the computation and opens the
-// groups' register on the chosen group.
+// záznamní povinnosti", which goes back as Back does (to the period) and
+// opens the groups' register on the chosen group.
 TEST_P(DphPruvodceWindow, ThePopupMenuOfARecordGroup)
 {
     Compute();
@@ -433,7 +433,7 @@ TEST_P(DphPruvodceWindow, ThePopupMenuOfARecordGroup)
 
     items[4]->trigger();
     shell::test::Flush();
-    EXPECT_EQ(m_form->PageIndex, 3);
+    EXPECT_EQ(m_form->PageIndex, 1);
     ASSERT_NE(ledger::fmLSkupZazPv, nullptr) << m_boxes.shown.join(u'\n').toStdString();
     ASSERT_NE(ledger::dmL, nullptr);
     EXPECT_TRUE(ledger::dmL->taSkZazPv.Active());

@@ -3,6 +3,7 @@
 // section "Ostatní údaje" and the Apply/Save/Cancel events (offscreen).
 #include "forms-official/forms/QFKDefTskp.h"
 
+#include "foundation/FExIniFiles.h"
 #include "foundation/forms/FStdCtrls.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFAskTestSupport.h"
@@ -337,6 +338,10 @@ TEST_F(TskpDefWindow, PrintsTheChosenPagesWithTheirValues)
     ASSERT_EQ(window.PageCount(), 3);  // two pages and "Ostatní údaje"
     EXPECT_EQ(window.FieldPrintText(u"ckRadne"_s), u"ano"_s);
     EXPECT_EQ(window.FieldPrintText(u"ckOpravne"_s), u"ne"_s);
+    Edit(u"Zaklad"_s)->setFocus();
+    Edit(u"Zaklad"_s)->selectAll();
+    Edit(u"Zaklad"_s)->insert(u"2000"_s);
+    ASSERT_EQ(Edit(u"Dan"_s)->text(), u"380"_s);
 
     QTemporaryDir dir;
     const QString file = dir.filePath(u"tiskopis.pdf"_s);
@@ -353,7 +358,8 @@ TEST_F(TskpDefWindow, PrintsTheChosenPagesWithTheirValues)
     EXPECT_TRUE(pages[0].contains(u"Typ: řádné"_s));
     EXPECT_TRUE(pages[0].contains(u"Oddíl B"_s));
     EXPECT_TRUE(pages[0].contains(u"Daň *"_s)) << pages[0].toStdString();
-    EXPECT_TRUE(pages[0].contains(u"190"_s)) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(u"380"_s)) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(u"2000"_s));
     EXPECT_TRUE(pages[0].contains(u"Strana 1 z 3"_s));
     EXPECT_FALSE(pages[0].contains(u"Oddíl C"_s));
     EXPECT_TRUE(pages[1].contains(u"Ostatní údaje"_s)) << pages[1].toStdString();

@@ -17,6 +17,7 @@
 #include "framework/QFMsgList.h"
 #include "framework/QFormServices.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/LedgerTestSupport.h"
 #include "ledger/forms/QFLTexty.h"
 #include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLRegisterCommands.h"
@@ -295,13 +296,50 @@ TEST_P(TskpWindow, AHandedOverFormOpensInTheFormWindowWithoutARow)
     EXPECT_TRUE(row.Body.contains(u"Popis1=Nafta <motorová> & olej\r\n"_s)) << row.Body.toStdString();
 }
 
+// A company with the ledger open: the form window's texts lookup.
+class TskpTextsLookup : public ledger::test::LedgerTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        ledger::test::LedgerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        m_boxes = std::make_unique<shell::test::TRecordingBoxes>();
+        for (int right : {kRightTskpNew, kRightTskpOpenSave})
+            data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, true, right);
+        ledger::RegisterLedgerFormsDispatcher();
+        ledger::RegisterLedgerRegisterCommands();
+    }
+    void TearDown() override
+    {
+        if (ledger::fmLTexty)
+            shell::FreeForm(ledger::fmLTexty);
+        if (m_window)
+            shell::FreeForm(m_window);
+        if (fmKTiskopisy)
+            shell::FreeForm(fmKTiskopisy);
+        shell::SetLookupMode(false);
+        Flush();
+        shell::RegisterFormDispatcher(shell::TFormModule::LedgerRegisters, {});
+        m_boxes.reset();
+        m_main.reset();
+        ledger::test::LedgerTest::TearDown();
+    }
+    QPointer<TfmKDefTskp> m_window;
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+    std::unique_ptr<shell::test::TRecordingBoxes> m_boxes;
+};
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, TskpTextsLookup, ::testing::Values(data::test::Engine::Sqlite),
+                         data::test::engineName);
+
 // F12 (and Ctrl+Up) in a text field opens the texts register as its lookup,
 // positioned on the field's text; the chosen text comes back into the field.
-TEST_P(TskpWindow, F12InATextFieldTakesAText)
+TEST_P(TskpTextsLookup, F12InATextFieldTakesAText)
 {
     ASSERT_NE(ledger::dmL, nullptr);
-    ledger::RegisterLedgerFormsDispatcher();
-    ledger::RegisterLedgerRegisterCommands();
     dataset::TDataSet& texty = ledger::dmL->taTexty;
     ASSERT_TRUE(ReportedCall([&] {
         if (!texty.Active())
@@ -310,7 +348,6 @@ TEST_P(TskpWindow, F12InATextFieldTakesAText)
         texty.FieldByName(u"Text"_s)->SetAsString(u"Nafta motorová"_s);
         texty.Post();
     }));
-    data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, true, kRightTskpOpenSave);
     m_window = OpenTskpWithData(kSheet);
     ASSERT_NE(m_window, nullptr) << m_boxes->Texts.join(u'\n').toStdString();
     auto* popis = qobject_cast<QLineEdit*>(m_window->FieldControl(u"Popis1"_s));
@@ -330,11 +367,6 @@ TEST_P(TskpWindow, F12InATextFieldTakesAText)
     EXPECT_EQ(popis->text(), u"Nafta motorová"_s);
     EXPECT_EQ(m_window->Form().Value(u"Popis1"_s), u"Nafta motorová"_s);
     EXPECT_TRUE(m_window->IsModified());
-    if (ledger::fmLTexty)
-        shell::FreeForm(ledger::fmLTexty);
-    shell::SetLookupMode(false);
-    Flush();
-    shell::RegisterFormDispatcher(shell::TFormModule::LedgerRegisters, {});
 }
 
 }  // namespace
