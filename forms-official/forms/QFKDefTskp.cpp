@@ -343,8 +343,8 @@ TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget
 
     m_openedAt = QDateTime::currentDateTime();
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 680});
-    resize(900, 600);
+    splitter->setSizes({200, 560});
+    resize(760, 540);
 }
 
 TfmKDefTskp::~TfmKDefTskp() = default;
@@ -374,6 +374,8 @@ bool TfmKDefTskp::OpenForm(const TFormFillerRequest& request, QString& errorText
     m_savedOnce = false;
     // The definition's title; without one the row's name.
     QString title = m_haveDefinition ? m_form.Definition().Title : request.Caption;
+    if (title.isEmpty() && !defId.isEmpty())
+        title = TskpCaptionOfDefinition(defId);  // the name of the form code
     if (title.isEmpty())
         title = m_form.Definition().Title.isEmpty() ? kFormsCaption : m_form.Definition().Title;
     SetCaptionText(title);
@@ -1048,7 +1050,7 @@ void TfmKDefTskp::ReadSettings(TExIniFile& ini)
 {
     shell::TfmAbsMdiData::ReadSettings(ini);
     sbtCalculateEnabled->setChecked(ini.ReadBool(GetIniSection(), u"CalcEn"_s, true));
-    const int left = ini.ReadInteger(GetIniSection(), u"paLeft"_s, 220);
+    const int left = ini.ReadInteger(GetIniSection(), u"paLeft"_s, 200);
     if (left > 0)
         m_splitter->setSizes({left, std::max(width() - left, 1)});
 }

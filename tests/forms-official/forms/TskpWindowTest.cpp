@@ -280,6 +280,7 @@ TEST_P(TskpWindow, AHandedOverFormOpensInTheFormWindowWithoutARow)
     EXPECT_NE(fmKTiskopisy, nullptr);
     EXPECT_EQ(m_window->SubWindow() ? m_window->SubWindow()->mdiArea() : nullptr, m_main->Area);
     EXPECT_EQ(m_window->Form().DefID(), u"ni_05IntrastatOdesl"_s);
+    EXPECT_EQ(m_window->windowTitle(), u"Intrastat - odeslání"_s);
     EXPECT_FALSE(m_window->ReadOnly());
     EXPECT_EQ(CountRows(kTskpTable), 0);
     shell::test::SaveScreenshot(m_main->MainWidget(), u"KDefTskpIntrastat"_s);
