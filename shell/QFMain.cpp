@@ -229,7 +229,8 @@ void TfmMain::SetClRCalc(TColor color)
     // Official-form windows take the colour of calculated values whatever
     // their own colour setting.
     for (TfmAbs* form : AbsForms())
-        if (!form->UseRootColors() && InheritsFormClass(form, "TfmKAbsTskp"))
+        if (!form->UseRootColors() &&
+            (InheritsFormClass(form, "TfmKAbsTskp") || InheritsFormClass(form, "TfmKDefTskp")))
             form->SetColorCalc(color);
 }
 
@@ -723,13 +724,10 @@ bool TfmMain::CloseAllPreviews() { return CloseForms(FormsOfKind("TfmPreview"));
 
 bool TfmMain::CloseOfficialFormWindows()
 {
-    bool closed = CloseForms(FormsOfKind("TfmKAbsTskp"));
-    // The forms shown by their definitions sit in plain sub-windows; each
-    // asks about its unsaved changes while the old company is still open.
-    for (QMdiSubWindow* sub : m_clientArea->subWindowList())
-        if (sub->widget() && InheritsFormClass(sub->widget(), "TfmKDefTskp"))
-            closed = sub->close() && closed;
-    return closed;
+    // A form window with unsaved changes asks about them while the old
+    // company is still open.
+    const bool closed = CloseForms(FormsOfKind("TfmKAbsTskp"));
+    return CloseForms(FormsOfKind("TfmKDefTskp")) && closed;
 }
 
 void TfmMain::FormsFirmaChanged()

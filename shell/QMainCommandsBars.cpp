@@ -599,7 +599,10 @@ void RegisterShellCommands(TfmMain& main)
 void OpenCalculator()
 {
     TfmAbs* active = ActiveMdiForm();
-    if (active && (qobject_cast<TfmAbsDb*>(active) || IsOfFormClass(active, "TfmKAbsTskp")) && active->OpenCalculator())
+    if (active &&
+        (qobject_cast<TfmAbsDb*>(active) || IsOfFormClass(active, "TfmKAbsTskp") ||
+         IsOfFormClass(active, "TfmKDefTskp")) &&
+        active->OpenCalculator())
         return;
     double value = 0;
     ShowCalculator(value, 0);

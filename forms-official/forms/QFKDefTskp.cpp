@@ -6,16 +6,22 @@
 #include "data/QDataGlobals.h"
 #include "forms-official/data/QXmlTskp.h"
 #include "forms-official/forms/QFKTskpManager.h"
+#include "forms-official/forms/QFPrintTskpDlg.h"
+#include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "foundation/forms/FStdCtrls.h"
 #include "framework/QFCalendar.h"
+#include "framework/QFColors.h"
 #include "framework/QFKalkulacka.h"
 #include "framework/QFMainLink.h"
 #include "framework/QFMsgList.h"
 #include "framework/QRtfText.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFPrepareUcRozvrh.h"
+#include "ledger/forms/QLFormServices.h"
 #include "ledger/forms/QLWindowHelpers.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -31,10 +37,14 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrintDialog>
+#include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTextDocument>
@@ -43,7 +53,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace pelorn::forms_official {
 
@@ -165,11 +177,13 @@ int TMapT2P::PriorPageEntry(int index) const
 }
 
 TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget* parent)
-    : QWidget(parent), m_formsDir(formsDir), m_look(look)
+    : shell::TfmAbsMdiData(parent), m_formsDir(formsDir), m_look(look)
 {
     setObjectName(u"fmKDefTskp"_s);
+    SetCaptionText(u"Tiskopis"_s);
     auto* root = new QHBoxLayout(this);
     auto* splitter = new QSplitter(this);
+    m_splitter = splitter;
     root->addWidget(splitter);
 
     auto* paLeft = new QWidget(splitter);
@@ -305,6 +319,11 @@ TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget
     connect(menu, &QMenu::aboutToShow, this, [this] { UpdatePopupMenu(); });
     btFunkce->setMenu(menu);
     header->addWidget(btFunkce);
+    btTisk = new QPushButton(u"&Tisk"_s, right);
+    btTisk->setObjectName(u"btTisk"_s);
+    btTisk->setVisible(TskpUserMay(kRightTskpPrint));
+    connect(btTisk, &QPushButton::clicked, this, [this] { PrintDefaultReport(); });
+    header->addWidget(btTisk);
 
     pages = new QStackedWidget(right);
     pages->setObjectName(u"pages"_s);
@@ -324,8 +343,8 @@ TfmKDefTskp::TfmKDefTskp(const QString& formsDir, const TTskpLook& look, QWidget
 
     m_openedAt = QDateTime::currentDateTime();
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 680});
-    resize(900, 600);
+    splitter->setSizes({200, 560});
+    resize(760, 540);
 }
 
 TfmKDefTskp::~TfmKDefTskp() = default;
@@ -355,9 +374,11 @@ bool TfmKDefTskp::OpenForm(const TFormFillerRequest& request, QString& errorText
     m_savedOnce = false;
     // The definition's title; without one the row's name.
     QString title = m_haveDefinition ? m_form.Definition().Title : request.Caption;
+    if (title.isEmpty() && !defId.isEmpty())
+        title = TskpCaptionOfDefinition(defId);  // the name of the form code
     if (title.isEmpty())
         title = m_form.Definition().Title.isEmpty() ? kFormsCaption : m_form.Definition().Title;
-    setWindowTitle(title);
+    SetCaptionText(title);
     BuildPages();
     m_filling = true;
     fedPoznamka->setText(request.UsrPozn);
@@ -794,31 +815,261 @@ void TfmKDefTskp::ShowFieldHelp()
     MsgBoxInfo(field->Label.isEmpty() ? field->Name : field->Label, help);
 }
 
-void TfmKDefTskp::OpenFieldAid()
+bool TfmKDefTskp::OpenFieldAid(bool amountsOnly)
 {
     auto* edit = qobject_cast<TFEdit*>(focusWidget());
     const TTskpFieldDef* field = edit ? m_form.Definition().Field(edit->objectName()) : nullptr;
     if (!field || m_request.Locked || edit->isReadOnly() || !edit->isEnabled())
-        return;
+        return false;
+    if (amountsOnly && field->Kind != TTskpFieldKind::Amount)
+        return false;
     QString typed;
     if (field->Kind == TTskpFieldKind::Amount) {
         double value = 0;
         if (!shell::ShowCalculator(value, TskpNumberOf(edit->text()).value_or(0.0)))
-            return;
+            return true;
         typed = TskpAmountText(value);
     } else if (field->Kind == TTskpFieldKind::Date) {
         QDate date = QDate::fromString(edit->text().trimmed(), u"d.M.yyyy"_s);
         if (!date.isValid())
             date = QDate::currentDate();
         if (!shell::ShowCalendarDialog(date, u"Datum"_s, edit->mapToGlobal(QPoint(0, edit->height()))))
-            return;
+            return true;
         typed = date.toString(u"d.M.yyyy"_s);
+    } else if (field->Kind == TTskpFieldKind::Text) {
+        // The texts register, positioned on the edit's text; the chosen
+        // text comes back through FormActivate.
+        bool wasOpen = false;
+        bool found = false;
+        shell::TfmAbsMdiData* texts = OpenRegisterByName(u"TfmLTexty"_s, wasOpen, found, true);
+        if (!texts)
+            return false;
+        m_lookupTarget = edit;
+        m_textsWindow = texts;
+        m_closeTextsWindow = !wasOpen;
+        texts->SetLookupCaller(this);
+        texts->LocateLookupValue(u"Text"_s, edit->text());
+        return true;
     } else {
-        return;
+        return false;
     }
     edit->setText(typed);
     m_form.SetValue(field->Name, typed);
     FieldChanged(field->Name);
+    return true;
+}
+
+bool TfmKDefTskp::OpenFieldLookup() { return OpenFieldAid(); }
+
+bool TfmKDefTskp::OpenCalculator() { return OpenFieldAid(true); }
+
+void TfmKDefTskp::FormActivate()
+{
+    if (QPointer<shell::TfmAbsMdiData> texts = m_textsWindow; texts && texts->LookupCaller() == this) {
+        // The register returns to this window: an accepted text goes into
+        // the edit that asked.
+        const bool accepted = LookupAccepted();
+        QPointer<QLineEdit> target = std::exchange(m_lookupTarget, nullptr);
+        m_textsWindow = nullptr;
+        dataset::TDataSet* table = texts->MainDataSet();
+        if (accepted && target && !m_request.Locked && !target->isReadOnly() && table && table->Active() &&
+            !table->IsEmpty()) {
+            if (dataset::TField* text = table->FindField(u"Text"_s)) {
+                target->setText(text->AsString().left(target->maxLength()));
+                m_form.SetValue(target->objectName(), target->text());
+                FieldChanged(target->objectName());
+            }
+        }
+        texts->ClearLookupState();
+        if (std::exchange(m_closeTextsWindow, false)) {
+            // Closed once this activation is complete, so that the area
+            // does not activate another window in this one's place.
+            QMetaObject::invokeMethod(
+                texts,
+                [texts] {
+                    if (QMdiSubWindow* sub = texts->SubWindow())
+                        sub->close();
+                    else
+                        texts->close();
+                },
+                Qt::QueuedConnection);
+        }
+        if (target)
+            target->setFocus(Qt::OtherFocusReason);
+    }
+    shell::TfmAbsMdiData::FormActivate();
+}
+
+int TfmKDefTskp::PageCount() const { return int(m_form.Definition().Pages.size()); }
+
+QString TfmKDefTskp::FieldPrintText(const QString& name) const
+{
+    const TTskpFieldDef* field = m_form.Definition().Field(name);
+    const QString value = m_form.Value(name);
+    if (field && field->Kind == TTskpFieldKind::Flag)
+        return TskpFlagTicked(value) ? u"ano"_s : u"ne"_s;
+    if (field && field->Kind == TTskpFieldKind::Amount)
+        if (auto* edit = qobject_cast<QLineEdit*>(m_controls.value(name)))
+            return edit->text();
+    return value;
+}
+
+bool TfmKDefTskp::PrintPages(QPrinter& printer, const QList<int>& pageNumbers, QString& errorText) const
+{
+    const TTskpDefinition& def = m_form.Definition();
+    const int count = PageCount();
+    QList<int> chosen = pageNumbers;
+    if (chosen.isEmpty())
+        for (int n = 1; n <= count; ++n)
+            chosen << n;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        errorText = u"Tiskopis nelze vytisknout, tiskárna není dostupná."_s;
+        return false;
+    }
+    const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
+    const QRectF page(0, 0, area.width(), area.height());
+    QFont base = painter.font();
+    base.setPointSizeF(10);
+    QFont bold = base;
+    bold.setBold(true);
+    QFont title = bold;
+    title.setPointSizeF(14);
+    const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
+    const QString company = firma ? firma->Nazev() : QString();
+    const QString period = m_form.Result().Period;
+    const QString kind = TskpFilingKindText(m_form.FilingKind());
+    bool first = true;
+    for (int number : chosen) {
+        if (number < 1 || number > count)
+            continue;
+        if (!first)
+            printer.newPage();
+        first = false;
+        const TTskpPageDef& pageDef = def.Pages[size_t(number - 1)];
+        qreal y = 0;
+        const auto line = [&](const QFont& font, const QString& left, const QString& right = {}) {
+            painter.setFont(font);
+            const qreal height = QFontMetricsF(font, &printer).height() * 1.3;
+            if (y + height > page.height() - 2 * height) {
+                printer.newPage();
+                y = 0;
+            }
+            if (right.isNull()) {
+                painter.drawText(QRectF(0, y, page.width(), height), Qt::AlignLeft | Qt::AlignVCenter, left);
+            } else {
+                painter.drawText(QRectF(0, y, page.width() * 0.55, height), Qt::AlignLeft | Qt::AlignVCenter, left);
+                painter.drawText(QRectF(page.width() * 0.55, y, page.width() * 0.45, height),
+                                 Qt::AlignLeft | Qt::AlignVCenter, right);
+            }
+            y += height;
+        };
+        line(title, def.Title.isEmpty() ? m_form.DefID() : def.Title);
+        if (!company.isEmpty())
+            line(base, company);
+        if (!period.isEmpty())
+            line(base, u"Období: "_s + period);
+        if (!kind.isEmpty())
+            line(base, u"Typ: "_s + kind);
+        y += 6;
+        for (const QString& sectionId : pageDef.Sections) {
+            const TTskpSectionDef* section = def.Section(sectionId);
+            line(bold, section ? section->Title : sectionId);
+            for (const TTskpFieldDef& field : def.Fields) {
+                if (field.Section != sectionId)
+                    continue;
+                const QString label = field.Label.isEmpty() ? field.Name : field.Label;
+                line(base, field.Calculated() ? label + u" *"_s : label, FieldPrintText(field.Name));
+            }
+            y += 4;
+        }
+        painter.setFont(base);
+        painter.drawText(
+            QRectF(0, page.height() - 20 * printer.resolution() / 72.0, page.width(), 20 * printer.resolution() / 72.0),
+            Qt::AlignHCenter | Qt::AlignBottom, u"Strana %1 z %2"_s.arg(number).arg(count));
+    }
+    painter.end();
+    return true;
+}
+
+void TfmKDefTskp::PrintDefaultReport()
+{
+    if (!TskpUserMay(kRightTskpPrint))
+        return;
+    TfmPrintTskpDlg* dialog = nullptr;
+    if (!ReportedCall([&] { dialog = shell::CreateForm<TfmPrintTskpDlg>(TskpTypeOfDefinition(m_form.DefID())); }) ||
+        !dialog)
+        return;
+    dialog->Setup(PageCount(), true, 1, false, false, false, false);
+    const TfmPrintTskpDlg::TResult result = dialog->ShowModal();
+    const std::optional<QList<int>> chosen = dialog->GetPageList();
+    const QString printerName = dialog->PrinterName();
+    const int copies = dialog->fseKopii->value();
+    shell::FreeForm(dialog);
+    if (result == TfmPrintTskpDlg::Cancelled)
+        return;
+    const QList<int> pageNumbers = chosen.value_or(QList<int>());
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printerName.isEmpty())
+        printer.setPrinterName(printerName);
+    printer.setDocName(m_form.Definition().Title);
+    printer.setCopyCount(std::max(copies, 1));
+    QString errorText;
+    if (result == TfmPrintTskpDlg::Preview) {
+        QPrintPreviewDialog preview(&printer, this);
+        preview.setWindowTitle(u"Náhled - "_s + m_form.Definition().Title);
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+                [&](QPrinter* target) { PrintPages(*target, pageNumbers, errorText); });
+        preview.exec();
+    } else {
+        PrintPages(printer, pageNumbers, errorText);
+    }
+    if (!errorText.isEmpty())
+        MsgBoxError(m_form.Definition().Title, errorText);
+}
+
+void TfmKDefTskp::PreviewDefaultReport() { PrintDefaultReport(); }
+
+void TfmKDefTskp::SetColorCalc(TColor color)
+{
+    shell::TfmAbsMdiData::SetColorCalc(color);
+    m_look.CalcColour = shell::ColorToQColor(color);
+    for (auto it = m_controls.cbegin(); it != m_controls.cend(); ++it) {
+        const int tag = it.value()->property(kTagProperty).toInt();
+        if (auto* edit = qobject_cast<TFEdit*>(it.value()); edit && (tag == 1 || tag == 11)) {
+            QPalette palette = edit->palette();
+            palette.setColor(QPalette::Text, m_look.CalcColour);
+            edit->setPalette(palette);
+        }
+    }
+}
+
+QString TfmKDefTskp::GetIniSection() { return objectName(); }
+
+void TfmKDefTskp::ReadSettings(TExIniFile& ini)
+{
+    shell::TfmAbsMdiData::ReadSettings(ini);
+    sbtCalculateEnabled->setChecked(ini.ReadBool(GetIniSection(), u"CalcEn"_s, true));
+    const int left = ini.ReadInteger(GetIniSection(), u"paLeft"_s, 200);
+    if (left > 0)
+        m_splitter->setSizes({left, std::max(width() - left, 1)});
+}
+
+void TfmKDefTskp::WriteSettings(TExIniFile& ini)
+{
+    shell::TfmAbsMdiData::WriteSettings(ini);
+    ini.WriteBool(GetIniSection(), u"CalcEn"_s, sbtCalculateEnabled->isChecked());
+    const QList<int> sizes = m_splitter->sizes();
+    if (!sizes.isEmpty())
+        ini.WriteInteger(GetIniSection(), u"paLeft"_s, sizes.first());
+}
+
+bool TfmKDefTskp::IsEditing() { return sbtSave->isEnabled(); }
+
+void TfmKDefTskp::FormKeyDown(QKeyEvent* event)
+{
+    if (!HandleKey(event))
+        shell::TfmAbsMdiData::FormKeyDown(event);
 }
 
 bool TfmKDefTskp::eventFilter(QObject* watched, QEvent* event)
@@ -827,13 +1078,13 @@ bool TfmKDefTskp::eventFilter(QObject* watched, QEvent* event)
     // the window's page keys for themselves.
     if (event->type() == QEvent::KeyPress && HandleKey(static_cast<QKeyEvent*>(event)))
         return true;
-    return QWidget::eventFilter(watched, event);
+    return shell::TfmAbsMdiData::eventFilter(watched, event);
 }
 
 void TfmKDefTskp::keyPressEvent(QKeyEvent* event)
 {
     if (!HandleKey(event))
-        QWidget::keyPressEvent(event);
+        shell::TfmAbsMdiData::keyPressEvent(event);
 }
 
 bool TfmKDefTskp::HandleKey(QKeyEvent* event)
@@ -872,13 +1123,13 @@ bool TfmKDefTskp::HandleKey(QKeyEvent* event)
         case Qt::Key_F12:
             if (ctrl)
                 return false;
-            OpenFieldAid();
+            OpenFieldLookup();
             break;
         case Qt::Key_Up:
         case Qt::Key_F5:
             if (!ctrl)
                 return false;
-            OpenFieldAid();
+            OpenFieldLookup();
             break;
         default:
             return false;
@@ -957,7 +1208,7 @@ bool TfmKDefTskp::Store(bool close)
 void TfmKDefTskp::CloseWindow()
 {
     m_closing = true;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    if (QMdiSubWindow* sub = SubWindow())
         sub->close();
     else
         close();
@@ -977,13 +1228,15 @@ void TfmKDefTskp::Cancel()
 void TfmKDefTskp::closeEvent(QCloseEvent* event)
 {
     if (m_closing || m_request.Locked || !IsModified()) {
-        QWidget::closeEvent(event);
+        m_closeAccepted = true;
+        shell::TfmAbsMdiData::closeEvent(event);
         return;
     }
     const QString caption = m_form.Definition().Title;
     if (!m_request.IsNew() && !TskpUserMay(kRightTskpOpenSave)) {
         MsgBoxInfo(caption, u"Nemáte nastaveno právo uložit změny.\nZměny nebyly uloženy."_s);
-        QWidget::closeEvent(event);
+        m_closeAccepted = true;
+        shell::TfmAbsMdiData::closeEvent(event);
         return;
     }
     const int answer = MsgBoxQuestion(caption,
@@ -992,6 +1245,7 @@ void TfmKDefTskp::closeEvent(QCloseEvent* event)
                                       MB_YESNOCANCEL);
     if (answer == IDYES) {
         if (!Store(false)) {
+            m_closeAccepted = false;
             event->ignore();
             return;
         }
@@ -999,21 +1253,23 @@ void TfmKDefTskp::closeEvent(QCloseEvent* event)
         if (OnCancel)
             OnCancel();
     } else {
+        m_closeAccepted = false;
         event->ignore();
         return;
     }
     m_closing = true;
-    QWidget::closeEvent(event);
+    m_closeAccepted = true;
+    shell::TfmAbsMdiData::closeEvent(event);
 }
 
 TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, const TFormFillerRequest& request)
 {
-    shell::TMainFormLink* main = shell::MainFormLink();
-    auto* window = new TfmKDefTskp(formsDir, TskpMainLook());
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    TfmKDefTskp* window = nullptr;
+    if (!ReportedCall([&] { window = shell::CreateForm<TfmKDefTskp>(formsDir, TskpMainLook()); }) || !window)
+        return nullptr;
     QString errorText;
     if (!window->OpenForm(request, errorText)) {
-        delete window;
+        shell::FreeForm(window);
         MsgBoxError(kFormsCaption, u"Tiskopis nelze otevřít.\n%1"_s.arg(errorText));
         return nullptr;
     }
@@ -1029,14 +1285,7 @@ TfmKDefTskp* OpenTskpDefWindow(db::Database& shared, const QString& formsDir, co
                 TskpCompanyData(*firma, setting, link.AdviserData ? link.AdviserData() : QHash<QString, QString>()));
         }
     }
-    if (main && main->MdiArea()) {
-        QMdiSubWindow* sub = main->MdiArea()->addSubWindow(window);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->show();
-    } else {
-        window->show();
-    }
-    window->activateWindow();
+    window->ShowAndActivate();
     return window;
 }
 

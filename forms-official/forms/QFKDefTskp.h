@@ -4,10 +4,12 @@
 #include "forms-official/data/QTskpForm.h"
 #include "forms-official/data/QTskpStatement.h"
 #include "forms-official/forms/QTskpMainLink.h"
+#include "framework/QFAbsMdiData.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -16,12 +18,14 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QSplitter;
 class QTextEdit;
 class QStackedWidget;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
+class QPrinter;
 
 namespace pelorn::forms_official {
 
@@ -64,14 +68,37 @@ private:
 // Keys: PageUp/PageDown the previous and next page, with Ctrl the first and
 // last; F9 and Ctrl+S save; Ctrl+F9 switches the calculation; F1 shows the
 // focused field's help; F12, Ctrl+Up and Ctrl+F5 open the field's aid (the
-// calculator for an amount, the calendar for a date). Enter in a text edit
-// adds its text to the texts register, and a text edit is completed from it.
-class TfmKDefTskp : public QWidget, public TFormFiller {
+// calculator for an amount, the calendar for a date, the texts register for
+// a text). Enter in a text edit adds its text to the texts register, and a
+// text edit is completed from it.
+//
+// It is an MDI data window: the main window sends it the colour of
+// calculated values (SetColorCalc), routes its calculator command to it,
+// closes it on a change of company and reads CloseAccepted; the calculation
+// switch and the navigator's width are kept in the user's settings.
+class TfmKDefTskp : public shell::TfmAbsMdiData, public TFormFiller {
     Q_OBJECT
 public:
-    // FormsDir: the folder of the installed definitions.
+    // FormsDir: the folder of the installed definitions. Built by
+    // shell::CreateForm.
     explicit TfmKDefTskp(const QString& formsDir, const TTskpLook& look = {}, QWidget* parent = nullptr);
     ~TfmKDefTskp() override;
+
+    // The answer of the last close query: true when the window agreed to close.
+    bool CloseAccepted() const { return m_closeAccepted; }
+
+    // The colour of calculated values, whatever the window's own colours.
+    void SetColorCalc(TColor color) override;
+    bool GetDefaultUseRootColors() const override { return false; }
+    QString GetIniSection() override;
+    void ReadSettings(TExIniFile& ini) override;
+    void WriteSettings(TExIniFile& ini) override;
+    // The focused amount's calculator; false when the focus is elsewhere.
+    bool OpenCalculator() override;
+    // Unsaved changes: the save button is enabled.
+    bool IsEditing() override;
+    // The field aid of the focused edit; false when it has none.
+    bool OpenFieldLookup() override;
 
     bool OpenForm(const TFormFillerRequest& request, QString& errorText) override;
     // Fills a new empty form with the company data its definition names
@@ -125,6 +152,24 @@ public:
     // "I&nformace o čase": the box's text.
     QString TimeInfoText() const;
 
+    // Printing: one printed page per page of the definition (the section
+    // "Ostatní údaje" included), headed by the form's title, the company,
+    // the period and the filing kind, then the page's sections with their
+    // labels and printed values (calculated values marked "*"), and
+    // "Strana n z m" at the foot.
+    int PageCount() const;
+    // The printed text of a field: a flag "ano" or "ne", an amount as the
+    // window shows it, any other value as it stands.
+    QString FieldPrintText(const QString& name) const;
+    // Prints Pages (numbers from 1; empty for all) on Printer. False with
+    // the reason when the printer cannot be drawn on.
+    bool PrintPages(QPrinter& printer, const QList<int>& pageNumbers, QString& errorText) const;
+    // "&Tisk" (right 301): the print dialog of the forms, then the pages on
+    // the chosen printer; the preview of the dialog shows them first.
+    void PrintDefaultReport() override;
+    void PreviewDefaultReport() override;
+    bool HasDefaultReport() override { return true; }
+
     // The period dialog of "&Načíst z výkazu" and the file dialogs of the
     // export and import; tests put their own.
     static void SetStatementPeriodDialog(TAskStatementPeriod ask);
@@ -137,6 +182,7 @@ public:
     QToolButton* sbtSave;
     QToolButton* sbtCalculateEnabled;
     QPushButton* btFunkce;
+    QPushButton* btTisk;
     QPushButton* btApply;
     QPushButton* btStorno;
     QStackedWidget* pages;
@@ -155,7 +201,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void FormKeyDown(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Back from the texts register: its chosen text goes into the edit that
+    // asked, when the form and the edit are editable.
+    void FormActivate() override;
 
 private:
     void BuildPages();
@@ -163,7 +213,9 @@ private:
     void UpdatePopupMenu();
     bool HandleKey(QKeyEvent* event);
     void ShowFieldHelp();
-    void OpenFieldAid();
+    // The calculator, the calendar or the texts register of the focused
+    // edit; false when none opened. AmountsOnly: the calculator alone.
+    bool OpenFieldAid(bool amountsOnly = false);
     void PrintText(QTextEdit* edit);
     double EditingDays() const;
     QWidget* NewFieldControl(const TTskpFieldDef& field, QWidget* parent);
@@ -186,6 +238,11 @@ private:
     bool m_filling = false;
     bool m_savedOnce = false;
     bool m_closing = false;  // closed by Save or Cancel: no question
+    bool m_closeAccepted = false;
+    QSplitter* m_splitter = nullptr;
+    QPointer<QLineEdit> m_lookupTarget;  // the edit that asked the texts register
+    QPointer<shell::TfmAbsMdiData> m_textsWindow;
+    bool m_closeTextsWindow = false;  // opened for the lookup: closed after it
     // The note and the two texts as read or last stored.
     QString m_storedPoznamka;
     QString m_storedPriloha;

@@ -3,12 +3,13 @@
 #include "data/DataModLsys.h"
 #include "forms-official/data/QTskpData.h"
 #include "forms-official/data/QTskpDb.h"
-#include "forms-official/forms/QFKAbsTskp.h"
+#include "admin/update/QGUpdCatalog.h"
+#include "forms-official/data/QTskpManager.h"
+#include "forms-official/forms/QFKDefTskp.h"
+#include "forms-official/forms/QFKTskpManager.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/DataSetTypes.h"
 #include "platform/db/Database.h"
-
-#include <exception>
 
 namespace pelorn::forms_official {
 
@@ -20,7 +21,7 @@ const QString kCaption = u"Tiskopisy"_s;
 
 }  // namespace
 
-TfmKAbsTskp* OpenTskpWithData(const QString& data)
+TfmKDefTskp* OpenTskpWithData(const QString& data)
 {
     TTskpDataText text;
     QString errorText;
@@ -33,30 +34,16 @@ TfmKAbsTskp* OpenTskpWithData(const QString& data)
         MsgBoxError(kCaption, u"Tiskopis nelze vytvořit, není otevřena žádná firma."_s);
         return nullptr;
     }
-    TWaitCursorScope wait;
-    int klic = 0;
-    try {
-        const dataset::TRefusal refusal = DoOpenNovyTskp(*shared, text, klic);
-        if (refusal) {
-            MsgBoxError(kCaption, refusal.Message());
-            return nullptr;
-        }
-    } catch (const dataset::EAbort&) {
-        return nullptr;  // the reason was shown
-    } catch (const std::exception& e) {
-        MsgBoxError(kCaption, u"Systémová chyba DoOpenNovyTskp\nChyba při vytváření tiskopisu.\n%1"_s.arg(
-                                  QString::fromUtf8(e.what())));
+    if (const dataset::TRefusal refusal = TskpRightRefusal(kRightTskpNew)) {
+        MsgBoxError(kCaption, refusal.Message());
         return nullptr;
     }
-    TfmKAbsTskp* form = nullptr;
-    try {
-        form = shell::CreateForm<TfmKAbsTskp>();
-    } catch (const dataset::EAbort&) {
-        return nullptr;
-    }
-    form->OpenForm(shared, false, true, TskpCaptionOfDefinition(text.DefID()), klic);
-    form->ShowAndActivate();
-    return form;
+    // The manager lists the company's forms; the new one gets its row with
+    // the first Apply or Save of its window.
+    ShowKTiskopisyForm();
+    TFormFillerRequest request;
+    request.DataText = data;
+    return OpenTskpDefWindow(*shared, admin::TUpdateFolders::FromPrgParam().LocalFormsDir, request);
 }
 
 }  // namespace pelorn::forms_official

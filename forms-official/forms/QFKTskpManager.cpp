@@ -690,10 +690,7 @@ void TfmKTiskopisy::DoProperties()
         return;
     }
     if (TfmKDefTskp* open = FindOpenDefWindow(klic)) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget()); sub && sub->mdiArea())
-            sub->mdiArea()->setActiveSubWindow(sub);
-        open->raise();
-        open->activateWindow();
+        open->ShowAndActivate();
         return;
     }
     db::Database* shared = office::dmK->taTskp.Database();

@@ -22,6 +22,7 @@
 #include "platform/dataset/TDataSource.h"
 #include "platform/dataset/TMemTable.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/forms/QFLSkupZazPv.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
@@ -37,6 +38,7 @@
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -403,6 +405,39 @@ TEST_P(DphPruvodceWindow, GroupReportsOfTheRecordsPage)
     ASSERT_EQ(m_output.calls.size(), 1);
     EXPECT_TRUE(m_output.calls.first().startsWith(u"preview "_s)) << m_output.calls.first().toStdString();
     EXPECT_EQ(m_output.descriptions.last(), u"1.2.2008 až 29.2.2008"_s);
+}
+
+// The popup menu of a record group: its reports enabled when it has
+// records, the print mark's item worded by the mark, and "&Upravit definici
+// záznamní povinnosti", which goes back as Back does (to the period) and
+// opens the groups' register on the chosen group.
+TEST_P(DphPruvodceWindow, ThePopupMenuOfARecordGroup)
+{
+    Compute();
+    Next();
+    ASSERT_EQ(m_form->PageIndex, 4);
+    ASSERT_NE(m_form->twSkZazPv->currentItem(), nullptr);
+    Q_EMIT m_form->twSkZazPv->customContextMenuRequested(QPoint(5, 5));
+    const QList<QAction*> items = m_form->pmZazPv->actions();
+    m_form->pmZazPv->hide();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0]->text(), u"&Náhled"_s);
+    EXPECT_TRUE(items[0]->isEnabled());
+    EXPECT_EQ(items[1]->text(), u"&Tisk"_s);
+    EXPECT_EQ(items[2]->text(), u"N&áhled všeho"_s);
+    EXPECT_TRUE(items[3]->text().endsWith(u"příznak vytisknout pro 'Vytisknout vše'"_s))
+        << items[3]->text().toStdString();
+    EXPECT_EQ(items[4]->text(), u"&Upravit definici záznamní povinnosti"_s);
+    items[0]->trigger();
+    EXPECT_EQ(m_output.calls, QStringList{u"preview Uskutečněná plnění - základní sazba, ř. 210"_s});
+
+    items[4]->trigger();
+    shell::test::Flush();
+    EXPECT_EQ(m_form->PageIndex, 1);
+    ASSERT_NE(ledger::fmLSkupZazPv, nullptr) << m_boxes.shown.join(u'\n').toStdString();
+    ASSERT_NE(ledger::dmL, nullptr);
+    EXPECT_TRUE(ledger::dmL->taSkZazPv.Active());
+    shell::FreeForm(ledger::fmLSkupZazPv);
 }
 
 // A close request during the bank pass stops the computation instead of

@@ -3,15 +3,20 @@
 // section "Ostatní údaje" and the Apply/Save/Cancel events (offscreen).
 #include "forms-official/forms/QFKDefTskp.h"
 
+#include "foundation/FExIniFiles.h"
 #include "foundation/forms/FStdCtrls.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QFAskTestSupport.h"
 #include "framework/QFCalendar.h"
+#include "framework/QFColors.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -235,6 +240,131 @@ TEST_F(TskpDefWindow, SaveClosesOnlyAfterAStoreThatWasNotRefused)
     other.btStorno->click();
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(stores, 2);
+}
+
+// The main window's colour of calculated values reaches the calculated
+// edits only, whatever the window's own colour setting.
+TEST_F(TskpDefWindow, TheCalculatedColourComesFromTheMainWindow)
+{
+    TfmKDefTskp& window = Open(kText);
+    EXPECT_FALSE(window.GetDefaultUseRootColors());
+    const QColor input = Edit(u"Zaklad"_s)->palette().color(QPalette::Text);
+    const TColor colour = 0x008000;
+    ASSERT_NE(shell::ColorToQColor(colour), QColor(Qt::blue));
+    window.SetColorCalc(colour);
+    EXPECT_EQ(window.ColorCalc(), colour);
+    EXPECT_EQ(Edit(u"Dan"_s)->palette().color(QPalette::Text), shell::ColorToQColor(colour));
+    EXPECT_EQ(Edit(u"Zaklad"_s)->palette().color(QPalette::Text), input);
+}
+
+// Closing a changed form asks; CloseAccepted is the answer: "Storno" keeps
+// the window, "Ne" closes it without storing, "Ano" stores and closes, and a
+// refused store keeps it open.
+TEST_F(TskpDefWindow, TheCloseQuestionSetsCloseAccepted)
+{
+    struct Case {
+        int answer;
+        dataset::TRefusal refusal;
+        bool closed;
+        int stores;
+        bool cancelled;
+    };
+    const Case cases[] = {
+        {IDCANCEL, {}, false, 0, false},
+        {IDNO, {}, true, 0, true},
+        {IDYES, {}, true, 1, false},
+        {IDYES, dataset::TRefusal(u"X"_s, u"Tiskopis je uzamčen."_s), false, 1, false},
+    };
+    for (const Case& c : cases) {
+        TfmKDefTskp& window = Open(kText);
+        int stores = 0;
+        bool cancelled = false;
+        window.OnApply = [&](const TTskpResult&) {
+            ++stores;
+            return c.refusal;
+        };
+        window.OnCancel = [&] { cancelled = true; };
+        Edit(u"Pozn"_s)->insert(u"ab"_s);
+        ASSERT_TRUE(window.IsModified());
+        EXPECT_TRUE(window.IsEditing());
+        shell::test::TAnsweringBoxes boxes(c.answer);
+        EXPECT_EQ(window.close(), c.closed) << c.answer;
+        ASSERT_FALSE(boxes.Texts.isEmpty());
+        EXPECT_TRUE(boxes.Texts.front().startsWith(u"Chcete uložit provedené změny?"_s));
+        EXPECT_EQ(window.CloseAccepted(), c.closed) << c.answer;
+        EXPECT_EQ(stores, c.stores) << c.answer;
+        EXPECT_EQ(cancelled, c.cancelled) << c.answer;
+    }
+}
+
+// The calculation switch and the navigator's width are the user's settings.
+TEST_F(TskpDefWindow, KeepsTheCalculationSwitchInTheSettings)
+{
+    QTemporaryDir dir;
+    TExIniFile ini(dir.filePath(u"user.ini"_s));
+    TfmKDefTskp& window = Open(kText);
+    window.sbtCalculateEnabled->setChecked(false);
+    window.WriteSettings(ini);
+    EXPECT_EQ(ini.ReadBool(u"fmKDefTskp"_s, u"CalcEn"_s, true), false);
+    TfmKDefTskp& other = Open(kText);
+    ASSERT_TRUE(other.sbtCalculateEnabled->isChecked());
+    other.ReadSettings(ini);
+    EXPECT_FALSE(other.sbtCalculateEnabled->isChecked());
+    EXPECT_FALSE(Edit(u"Dan"_s)->isReadOnly());
+}
+
+// The text of a PDF file by pdftotext (poppler-utils), pages split by
+// form feeds; empty when the tool is missing.
+QStringList PdfPages(const QString& file)
+{
+    QProcess tool;
+    tool.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The chosen pages of the form printed as a PDF: one sheet per page of the
+// definition with the title, its sections, labels and values, calculated
+// values marked, and "Strana n z m"; the values the definition does not
+// name print on the page "Ostatní údaje".
+TEST_F(TskpDefWindow, PrintsTheChosenPagesWithTheirValues)
+{
+    TfmKDefTskp& window = Open(kText);
+    EXPECT_TRUE(window.HasDefaultReport());
+    ASSERT_EQ(window.PageCount(), 3);  // two pages and "Ostatní údaje"
+    EXPECT_EQ(window.FieldPrintText(u"ckRadne"_s), u"ano"_s);
+    EXPECT_EQ(window.FieldPrintText(u"ckOpravne"_s), u"ne"_s);
+    Edit(u"Zaklad"_s)->setFocus();
+    Edit(u"Zaklad"_s)->selectAll();
+    Edit(u"Zaklad"_s)->insert(u"2000"_s);
+    ASSERT_EQ(Edit(u"Dan"_s)->text(), u"380"_s);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"tiskopis.pdf"_s);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    QString error;
+    ASSERT_TRUE(window.PrintPages(printer, {1, 3}, error)) << error.toStdString();
+    const QStringList pages = PdfPages(file);
+    if (pages.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains(u"Přiznání"_s));
+    EXPECT_TRUE(pages[0].contains(u"Typ: řádné"_s));
+    EXPECT_TRUE(pages[0].contains(u"Oddíl B"_s));
+    EXPECT_TRUE(pages[0].contains(u"Daň *"_s)) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(u"380"_s)) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(u"2000"_s));
+    EXPECT_TRUE(pages[0].contains(u"Strana 1 z 3"_s));
+    EXPECT_FALSE(pages[0].contains(u"Oddíl C"_s));
+    EXPECT_TRUE(pages[1].contains(u"Ostatní údaje"_s)) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(u"Neznamy"_s));
+    EXPECT_TRUE(pages[1].contains(u"Strana 3 z 3"_s));
 }
 
 TEST_F(TskpDefWindow, ALockedFormIsOnlyShown)

@@ -1,17 +1,26 @@
-// A new official form handed over as a form data text: stored in the
-// company's forms table and shown read-only in the official-form window,
-// which writes it to a file and as a PDF document (offscreen).
+// A new official form handed over as a form data text opens in the form
+// window with the manager and is stored by its first Apply or Save; a
+// stored form shown read-only in the viewer, which writes it to a file and
+// as a PDF document (offscreen).
 #include "forms-official/forms/QFKAbsTskp.h"
 #include "forms-official/forms/QFKDefTskp.h"
 #include "forms-official/forms/QFKTiskopisy.h"
+#include "forms-official/forms/QFKTskpManager.h"
 
 #include "data/DataModuleTestSupport.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QboAccessRights.h"
 #include "foundation/FStrUtils.h"
+#include "foundation/forms/FSysUtils.h"
 #include "framework/FrameworkTestSupport.h"
 #include "framework/QFMsgList.h"
+#include "framework/QFormServices.h"
+#include "ledger/data/DataModL.h"
+#include "ledger/data/LedgerTestSupport.h"
+#include "ledger/forms/QFLTexty.h"
+#include "ledger/forms/QLFormServices.h"
+#include "ledger/forms/QLRegisterCommands.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,6 +33,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -60,12 +70,33 @@ protected:
     {
         if (m_form)
             shell::FreeForm(m_form);
+        if (m_window)
+            shell::FreeForm(m_window);
+        if (fmKTiskopisy)
+            shell::FreeForm(fmKTiskopisy);
         Flush();
         m_boxes.reset();
         m_main.reset();
         data::test::CompanyEngineTest::TearDown();
     }
+    // The viewer of a form stored as a new form of the company's table.
+    TfmKAbsTskp* OpenViewer(const QString& text)
+    {
+        TTskpDataText data;
+        QString error;
+        EXPECT_TRUE(ParseTskpDataText(text, data, error)) << error.toStdString();
+        int klic = 0;
+        const dataset::TRefusal refusal = DoOpenNovyTskp(*data::dmLsys->dbS(), data, klic);
+        EXPECT_FALSE(refusal) << refusal.Message().toStdString();
+        if (refusal)
+            return nullptr;
+        auto* form = shell::CreateForm<TfmKAbsTskp>();
+        form->OpenForm(data::dmLsys->dbS(), false, true, TskpCaptionOfDefinition(data.DefID()), klic);
+        form->ShowAndActivate();
+        return form;
+    }
     QPointer<TfmKAbsTskp> m_form;
+    QPointer<TfmKDefTskp> m_window;
     std::unique_ptr<shell::test::TFakeMain> m_main;
     std::unique_ptr<shell::test::TRecordingBoxes> m_boxes;
 };
@@ -73,9 +104,9 @@ protected:
 // The store is tested on both engines with the data; the window on one.
 INSTANTIATE_TEST_SUITE_P(Sqlite, TskpWindow, ::testing::Values(data::test::Engine::Sqlite), data::test::engineName);
 
-TEST_P(TskpWindow, ANewFormIsStoredAndShownReadOnly)
+TEST_P(TskpWindow, AStoredFormIsShownReadOnly)
 {
-    m_form = OpenTskpWithData(kSheet);
+    m_form = OpenViewer(kSheet);
     ASSERT_NE(m_form, nullptr) << m_boxes->Texts.join(u'\n').toStdString();
     EXPECT_TRUE(m_boxes->Texts.isEmpty());
     Flush();
@@ -141,13 +172,13 @@ TEST_P(TskpWindow, ANewFormIsStoredAndShownReadOnly)
 // a form: the reason in an error box, no window, no row.
 TEST_P(TskpWindow, NothingOpensOrIsStoredOnARefusal)
 {
-    m_form = OpenTskpWithData(u"DefID=ni_05IntrastatOdesl\r\n"_s);
-    EXPECT_EQ(m_form, nullptr);
+    m_window = OpenTskpWithData(u"DefID=ni_05IntrastatOdesl\r\n"_s);
+    EXPECT_EQ(m_window, nullptr);
     EXPECT_EQ(m_boxes->Texts, QStringList{u"Tiskopis nelze vytvořit.\nData tiskopisu musí začínat oddílem [FormHead] "
                                           u"(řádek 1: DefID=ni_05IntrastatOdesl)."_s});
     data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, false, kRightTskpNew);
-    m_form = OpenTskpWithData(kSheet);
-    EXPECT_EQ(m_form, nullptr);
+    m_window = OpenTskpWithData(kSheet);
+    EXPECT_EQ(m_window, nullptr);
     ASSERT_EQ(m_boxes->Texts.size(), 2);
     EXPECT_EQ(m_boxes->Texts[1], data::TBoUser::RightRefusal(kRightTskpNew, kEntityTiskopisy).Message());
     EXPECT_EQ(CountRows(kTskpTable), 0);
@@ -158,7 +189,7 @@ TEST_P(TskpWindow, PrintingAndSavingFollowTheRights)
 {
     for (int right : {kRightTskpPrint, kRightTskpExport})
         data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, false, right);
-    m_form = OpenTskpWithData(kSheet);
+    m_form = OpenViewer(kSheet);
     ASSERT_NE(m_form, nullptr);
     EXPECT_FALSE(m_form->btTisk->isVisibleTo(m_form));
     EXPECT_FALSE(m_form->btNahled->isVisibleTo(m_form));
@@ -234,6 +265,109 @@ TEST_P(TskpWindow, ANewFormIsChosenFromTheValidDefinitions)
     EXPECT_EQ(CountRows(kTskpTable, u"\"DefID\" = ?"_s, {u"ni_05IntrastatOdesl"_s}), 1);
     Flush();
     EXPECT_TRUE(m_main->Area->subWindowList().isEmpty());
+}
+
+// The Intrastat wizard's sheet: the manager and the new form in a form
+// window of the work area, with no row until the first Apply; Apply makes
+// the one row and Save edits it.
+TEST_P(TskpWindow, AHandedOverFormOpensInTheFormWindowWithoutARow)
+{
+    data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, true, kRightTskpOpenSave);
+    m_window = OpenTskpWithData(kSheet);
+    ASSERT_NE(m_window, nullptr) << m_boxes->Texts.join(u'\n').toStdString();
+    Flush();
+    EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
+    EXPECT_NE(fmKTiskopisy, nullptr);
+    EXPECT_EQ(m_window->SubWindow() ? m_window->SubWindow()->mdiArea() : nullptr, m_main->Area);
+    EXPECT_EQ(m_window->Form().DefID(), u"ni_05IntrastatOdesl"_s);
+    EXPECT_EQ(m_window->windowTitle(), u"Intrastat - odeslání"_s);
+    EXPECT_FALSE(m_window->ReadOnly());
+    EXPECT_EQ(CountRows(kTskpTable), 0);
+    shell::test::SaveScreenshot(m_main->MainWidget(), u"KDefTskpIntrastat"_s);
+
+    ASSERT_TRUE(m_window->Apply());
+    EXPECT_EQ(CountRows(kTskpTable, u"\"DefID\" = ? AND \"Tskp\" = -1"_s, {u"ni_05IntrastatOdesl"_s}), 1);
+    const int klic = m_window->Klic();
+    EXPECT_GT(klic, 0);
+    ASSERT_TRUE(m_window->Save());
+    Flush();
+    EXPECT_EQ(CountRows(kTskpTable), 1);
+    TTskpRow row;
+    ASSERT_TRUE(LoadTskpRow(*data::dmLsys->dbS(), klic, row));
+    EXPECT_TRUE(row.Body.contains(u"Popis1=Nafta <motorová> & olej\r\n"_s)) << row.Body.toStdString();
+}
+
+// A company with the ledger open: the form window's texts lookup.
+class TskpTextsLookup : public ledger::test::LedgerTest {
+protected:
+    void SetUp() override
+    {
+        shell::test::EnsureApp();
+        ledger::test::LedgerTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_main = std::make_unique<shell::test::TFakeMain>();
+        m_boxes = std::make_unique<shell::test::TRecordingBoxes>();
+        for (int right : {kRightTskpNew, kRightTskpOpenSave})
+            data::CurrentUser->SetRight(data::FirmaAll, kEntityTiskopisy, true, right);
+        ledger::RegisterLedgerFormsDispatcher();
+        ledger::RegisterLedgerRegisterCommands();
+    }
+    void TearDown() override
+    {
+        if (ledger::fmLTexty)
+            shell::FreeForm(ledger::fmLTexty);
+        if (m_window)
+            shell::FreeForm(m_window);
+        if (fmKTiskopisy)
+            shell::FreeForm(fmKTiskopisy);
+        shell::SetLookupMode(false);
+        Flush();
+        shell::RegisterFormDispatcher(shell::TFormModule::LedgerRegisters, {});
+        m_boxes.reset();
+        m_main.reset();
+        ledger::test::LedgerTest::TearDown();
+    }
+    QPointer<TfmKDefTskp> m_window;
+    std::unique_ptr<shell::test::TFakeMain> m_main;
+    std::unique_ptr<shell::test::TRecordingBoxes> m_boxes;
+};
+
+INSTANTIATE_TEST_SUITE_P(Sqlite, TskpTextsLookup, ::testing::Values(data::test::Engine::Sqlite),
+                         data::test::engineName);
+
+// F12 (and Ctrl+Up) in a text field opens the texts register as its lookup,
+// positioned on the field's text; the chosen text comes back into the field.
+TEST_P(TskpTextsLookup, F12InATextFieldTakesAText)
+{
+    ASSERT_NE(ledger::dmL, nullptr);
+    dataset::TDataSet& texty = ledger::dmL->taTexty;
+    ASSERT_TRUE(ReportedCall([&] {
+        if (!texty.Active())
+            texty.Open();
+        texty.Append();
+        texty.FieldByName(u"Text"_s)->SetAsString(u"Nafta motorová"_s);
+        texty.Post();
+    }));
+    m_window = OpenTskpWithData(kSheet);
+    ASSERT_NE(m_window, nullptr) << m_boxes->Texts.join(u'\n').toStdString();
+    auto* popis = qobject_cast<QLineEdit*>(m_window->FieldControl(u"Popis1"_s));
+    ASSERT_NE(popis, nullptr);
+    m_window->ShowAndActivate();
+    popis->setFocus();
+    Flush();
+    QTest::keyClick(popis, Qt::Key_F12);
+    Flush();
+    ASSERT_NE(ledger::fmLTexty, nullptr) << m_boxes->Texts.join(u'\n').toStdString();
+    EXPECT_EQ(ledger::fmLTexty->LookupCaller(), m_window.data());
+    shell::test::SaveScreenshot(m_main->MainWidget(), u"KDefTskpTexty"_s);
+    ASSERT_TRUE(ReportedCall(
+        [&] { ASSERT_TRUE(ledger::fmLTexty->MainDataSet()->Locate(u"Text"_s, u"Nafta motorová"_s, {})); }));
+    ledger::fmLTexty->ReturnLookupValue(true);
+    Flush();
+    EXPECT_EQ(popis->text(), u"Nafta motorová"_s);
+    EXPECT_EQ(m_window->Form().Value(u"Popis1"_s), u"Nafta motorová"_s);
+    EXPECT_TRUE(m_window->IsModified());
 }
 
 }  // namespace

@@ -6,12 +6,15 @@
 #include "warehouse/registers/QSPohyb.h"
 #include "warehouse/registers/QSRegisters.h"
 
+#include "data/DataModLsys.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
-#include "forms-official/forms/QFKAbsTskp.h"
+#include "forms-official/data/QTskpDb.h"
+#include "forms-official/forms/QFKDefTskp.h"
+#include "forms-official/forms/QFKTskpManager.h"
 #include "foundation/FDBTable.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/forms/FDBCtrls.h"
@@ -36,6 +39,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -554,24 +558,33 @@ TEST_P(IntrastatWizard, WithoutRecordsToNegativeSheets)
     EXPECT_EQ(w->tbHodnoty->item(0, 1)->text(), u"ni_05IntrastatPrijeti"_s);
     SavePicture(w, u"IntrastatPruv-tiskopisy"_s);
 
-    // "Otevřít" stores the chosen sheet as a new official form of the
-    // company and shows it.
+    // "Otevřít" opens the chosen sheet as a new official form in the form
+    // window; its first Apply stores it in the company's forms, unchanged.
     w->lbTiskopisy->setCurrentRow(1);
     w->btnShowForm->click();
     Flush();
     EXPECT_TRUE(m_boxes.shown.isEmpty()) << m_boxes.shown.join(u'\n').toStdString();
-    EXPECT_EQ(CountRows(u"Ktskp.DB"_s, u"\"DefID\" = ? AND \"DefGroup\" = ? AND \"RokZdanovaciObdobi\" = 2008"_s,
-                        {u"ni_05IntrastatOdesl"_s, u"Statistika"_s}),
-              1);
-    forms_official::TfmKAbsTskp* form = nullptr;
+    forms_official::TfmKDefTskp* form = nullptr;
     for (QMdiSubWindow* sub : m_main->Area->subWindowList())
-        if (auto* f = qobject_cast<forms_official::TfmKAbsTskp*>(sub->widget()))
+        if (auto* f = qobject_cast<forms_official::TfmKDefTskp*>(sub->widget()))
             form = f;
     ASSERT_NE(form, nullptr);
+    EXPECT_EQ(CountRows(u"Ktskp.DB"_s), 0);
     EXPECT_EQ(form->windowTitle(), u"Intrastat - odeslání"_s);
-    EXPECT_EQ(form->Data().ValueOf(u"NegativHl"_s), u"TRUE"_s);
-    EXPECT_EQ(form->Row().Body, w->Sheets()[1].Text() + u"\r\n"_s);
+    EXPECT_EQ(form->Form().Value(u"NegativHl"_s), u"TRUE"_s);
+    ASSERT_TRUE(form->Apply()) << m_boxes.shown.join(u'\n').toStdString();
+    // No definition is installed here, so the form has no tax year.
+    EXPECT_EQ(
+        CountRows(u"Ktskp.DB"_s, u"\"DefID\" = ? AND \"DefGroup\" = ?"_s, {u"ni_05IntrastatOdesl"_s, u"Statistika"_s}),
+        1);
+    forms_official::TTskpRow row;
+    ASSERT_TRUE(forms_official::LoadTskpRow(*data::dmLsys->dbS(), form->Klic(), row));
+    // The sheet's text byte for byte, the editing time in its head aside.
+    QString body = row.Body;
+    EXPECT_EQ(body.remove(QRegularExpression(u"ModifiedTime=[^\r]*\r\n"_s)), w->Sheets()[1].Text());
     shell::FreeForm(form);
+    if (forms_official::fmKTiskopisy)
+        shell::FreeForm(forms_official::fmKTiskopisy);
     Flush();
 
     w->bibZpet->click();
