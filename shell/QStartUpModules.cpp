@@ -38,6 +38,7 @@
 #include "reports/data/documents/QRepDocumentReports.h"
 #include "reports/data/office/QRepOffice.h"
 #include "reports/data/assets/QRepAssetLists.h"
+#include "reports/data/payroll-forms/QRepMTskp.h"
 #include "reports/data/payroll/QRepMReports1.h"
 #include "reports/data/invoicing/QRepInvoicingReports.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
@@ -53,6 +54,7 @@
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QKFormsCommands.h"
 #include "forms-official/forms/QFDPHPruv.h"
+#include "forms-official/forms/QFKTiskopisy.h"
 #include "forms-official/forms/QFKTskpManager.h"
 #include "forms-official/forms/QTskpMainLink.h"
 #include "office/forms/QOfficeFormsCommands.h"
@@ -351,6 +353,9 @@ void InstallModuleServices(TfmMain& main)
         return adviser;
     };
     forms_official::SetTskpMainLink(std::move(tskpLink));
+    // The payroll's forms go to the forms of the open company.
+    reports::payroll_forms::SetPayrollFormSink(
+        [](const QString& text) { return forms_official::OpenTskpWithData(text) != nullptr; });
     forms_official::RegisterVatReturnWizardCommands();
     payroll::RegisterPayrollFormsCommands();
     // The client management follows the companies window and, in
@@ -480,6 +485,7 @@ void UninstallModuleServices()
     office::UnregisterOfficeKFormsCommands();
     forms_official::UnregisterTskpFormsCommands();
     forms_official::SetTskpMainLink({});
+    reports::payroll_forms::SetPayrollFormSink({});
     forms_official::UnregisterVatReturnWizardCommands();
     payroll::UnregisterPayrollFormsCommands();
     office::SetGPoplatniciHost({});

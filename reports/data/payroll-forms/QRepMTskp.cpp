@@ -1,0 +1,98 @@
+#include "reports/data/payroll-forms/QRepMTskp.h"
+
+#include "forms-official/data/QTskpBody.h"
+#include "foundation/FDateUtils.h"
+#include "foundation/FMsgBoxes.h"
+#include "platform/db/Database.h"
+
+namespace pelorn::reports::payroll_forms {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+TPayrollFormSink& Sink()
+{
+    static TPayrollFormSink sink;
+    return sink;
+}
+
+}  // namespace
+
+QString PayrollFormDataText(const QString& defId, const QStringList& values, const std::optional<QString>& comment)
+{
+    const QString crlf = u"\r\n"_s;
+    QString text = u"[FormHead]"_s + crlf + u"DefID="_s + defId + crlf + u"[Values]"_s + crlf;
+    for (const QString& line : values)
+        text += line + crlf;
+    text += crlf;
+    if (comment)
+        text += u"[Comment]"_s + crlf + *comment + crlf;
+    return text;
+}
+
+TPayrollFormSink SetPayrollFormSink(TPayrollFormSink sink)
+{
+    TPayrollFormSink before = std::move(Sink());
+    Sink() = std::move(sink);
+    return before;
+}
+
+bool SubmitPayrollForm(const QString& defId, const TPayrollFormValues& values, const std::optional<QString>& comment)
+{
+    QString text;
+    {
+        TWaitCursorScope wait;
+        QStringList lines;
+        if (values)
+            values(lines);
+        text = PayrollFormDataText(defId, lines, comment);
+    }
+    const TPayrollFormSink sink = Sink();
+    return sink && sink(text);
+}
+
+void AddPayrollDateAlways(QStringList& values, const QString& name, const QDate& date)
+{
+    if (date.isValid() && !date.isNull())
+        forms_official::AddTskpDate(values, name, date.startOfDay());
+    else
+        forms_official::AddTskpValue(values, name, QString());
+}
+
+void AddPayrollDateAlways(QStringList& values, const QString& name, const QDateTime& date)
+{
+    if (date.isValid())
+        forms_official::AddTskpDate(values, name, date);
+    else
+        forms_official::AddTskpValue(values, name, QString());
+}
+
+bool IsWholeCalendarYear(const QDate& from, const QDate& to)
+{
+    return from.isValid() && to.isValid() && from.year() == to.year() && from.month() == 1 && from.day() == 1 &&
+           to.month() == 12 && to.day() == 31;
+}
+
+bool ConfirmTaxYearPeriod(const QDate& from, const QDate& to)
+{
+    if (IsWholeCalendarYear(from, to))
+        return true;
+    const QString question =
+        u"Období (ve správci sestav) pro zpracování ročního zúčtování daně by mělo být rok, nyní máte zadané období "
+        u"od %1 do %2. Chcete pokračovat?"_s.arg(CzechDateText(from), CzechDateText(to));
+    return MsgBoxQuestion(QString(), question, MB_YESNO | MB_DEFBUTTON2) != IDNO;
+}
+
+db::SqlBuilder PayrollEmployeeStatement(db::Database& company, const db::SqlBuilder& selection, const QString& orderBy)
+{
+    db::SqlBuilder statement;
+    statement.raw(u"select * from "_s).ident(company.requireTable(u"MZAMEST.DB"_s)).raw(u" tZ "_s);
+    if (!selection.isEmpty())
+        statement.raw(u"\r\n where "_s).append(selection);
+    if (!orderBy.isEmpty())
+        statement.raw(u" order by "_s + orderBy);
+    return statement;
+}
+
+}  // namespace pelorn::reports::payroll_forms

@@ -1,0 +1,199 @@
+#include "forms-official/data/QTskpBody.h"
+#include "forms-official/data/QTskpData.h"
+#include "foundation/FMsgBoxes.h"
+#include "payroll/PayrollTestSupport.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "reports/data/payroll-forms/QRepMTskp.h"
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace pelorn::reports::payroll_forms {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+// The sink of the test: keeps every text handed over and answers Accept.
+struct SinkScope {
+    explicit SinkScope(bool accept = true)
+    {
+        m_before = SetPayrollFormSink([this, accept](const QString& text) {
+            texts << text;
+            return accept;
+        });
+    }
+    ~SinkScope() { SetPayrollFormSink(std::move(m_before)); }
+    QStringList texts;
+
+private:
+    TPayrollFormSink m_before;
+};
+
+// Every kind of value once: an empty text, a zero integer, an amount that
+// rounds to nothing, an unset date, an unset date written always, and set
+// values of each kind.
+void WriteSample(QStringList& v)
+{
+    forms_official::AddTskpValue(v, u"Jmeno"_s, u"Jan"_s);
+    forms_official::AddTskpValue(v, u"Titul"_s, QString());
+    forms_official::AddTskpInt(v, u"PocetDeti"_s, 0);
+    forms_official::AddTskpAmount(v, u"Mzda"_s, 0, 0.4);
+    forms_official::AddTskpAmount(v, u"Tarif"_s, -2, 12345.678);
+    forms_official::AddTskpDate(v, u"DatUkZam"_s, QDateTime());
+    AddPayrollDateAlways(v, u"DatNar"_s, QDate());
+    AddPayrollDateAlways(v, u"DatNastupu"_s, QDate(2008, 3, 15));
+    forms_official::AddTskpBool(v, u"Zena"_s, false);
+}
+
+TEST(PayrollFormText, HeadValuesExtraLineAndComment)
+{
+    const QString values =
+        u"Jmeno=Jan\r\nTitul=\r\nPocetDeti=0\r\nTarif=12345,68\r\nDatNar=\r\n"
+        u"DatNastupu=15.3.2008\r\nZena=0\r\n"_s;
+    struct Case {
+        const char* name;
+        std::optional<QString> comment;
+        QString tail;
+    };
+    const Case cases[] = {
+        {"employee form", u"Jan Novák"_s, u"\r\n[Comment]\r\nJan Novák\r\n"_s},
+        {"insurer overview", std::nullopt, u"\r\n"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SinkScope sink;
+        EXPECT_TRUE(SubmitPayrollForm(u"no_03PracSmlouva"_s, WriteSample, c.comment));
+        ASSERT_EQ(sink.texts.size(), 1);
+        EXPECT_EQ(sink.texts[0], u"[FormHead]\r\nDefID=no_03PracSmlouva\r\n[Values]\r\n"_s + values + c.tail);
+        EXPECT_EQ(WaitCursorNesting(), 0);
+
+        // The forms manager reads it as a form of that definition.
+        forms_official::TTskpDataText parsed;
+        QString error;
+        ASSERT_TRUE(forms_official::ParseTskpDataText(sink.texts[0], parsed, error)) << error.toStdString();
+        EXPECT_EQ(parsed.DefID(), u"no_03PracSmlouva"_s);
+        EXPECT_EQ(parsed.ValueOf(u"DatNar"_s), QString());
+        EXPECT_EQ(parsed.HasComment, c.comment.has_value());
+    }
+}
+
+TEST(PayrollFormText, FailuresCreateNoForm)
+{
+    {
+        SinkScope sink;
+        EXPECT_THROW(SubmitPayrollForm(
+                         u"no_07ZapList"_s,
+                         [](QStringList& v) {
+                             forms_official::AddTskpValue(v, u"Jmeno"_s, u"Jan"_s);
+                             throw std::runtime_error("chybný údaj");
+                         },
+                         u"Jan"_s),
+                     std::runtime_error);
+        EXPECT_TRUE(sink.texts.isEmpty());
+        EXPECT_EQ(WaitCursorNesting(), 0);
+    }
+    {
+        SinkScope refusing(false);
+        EXPECT_FALSE(SubmitPayrollForm(u"no_07ZapList"_s, WriteSample, u"Jan"_s));
+        EXPECT_EQ(refusing.texts.size(), 1);
+    }
+    const TPayrollFormSink before = SetPayrollFormSink({});
+    EXPECT_FALSE(SubmitPayrollForm(u"no_07ZapList"_s, WriteSample, u"Jan"_s));
+    SetPayrollFormSink(before);
+}
+
+// Answers every box with one button and keeps the texts and flags.
+class AnsweringBoxes : public TMsgBoxHandler {
+public:
+    explicit AnsweringBoxes(int answer) : m_answer(answer), m_before(SetMsgBoxHandler(this)) {}
+    ~AnsweringBoxes() override { SetMsgBoxHandler(m_before); }
+    int Show(const QString&, const QString& text, int flags) override
+    {
+        texts << text;
+        this->flags = flags;
+        return m_answer;
+    }
+    void BringToFront() override {}
+    QStringList texts;
+    int flags = 0;
+
+private:
+    int m_answer;
+    TMsgBoxHandler* m_before;
+};
+
+TEST(PayrollFormQuestions, TaxYearPeriod)
+{
+    struct Case {
+        QDate from, to;
+        int answer;
+        bool asked, result;
+    };
+    const Case cases[] = {
+        {{2008, 1, 1}, {2008, 12, 31}, IDNO, false, true}, {{2008, 2, 1}, {2008, 12, 31}, IDNO, true, false},
+        {{2008, 2, 1}, {2008, 12, 31}, IDYES, true, true}, {{2007, 1, 1}, {2008, 12, 31}, IDNO, true, false},
+        {{2008, 1, 1}, {2008, 12, 30}, IDYES, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.toString(u"d.M.yyyy"_s).toStdString() + " - " + c.to.toString(u"d.M.yyyy"_s).toStdString());
+        AnsweringBoxes boxes(c.answer);
+        EXPECT_EQ(ConfirmTaxYearPeriod(c.from, c.to), c.result);
+        ASSERT_EQ(boxes.texts.size(), c.asked ? 1 : 0);
+        if (!c.asked)
+            continue;
+        EXPECT_EQ(boxes.texts[0],
+                  u"Období (ve správci sestav) pro zpracování ročního zúčtování daně by mělo být rok, "
+                  u"nyní máte zadané období od %1 do %2. Chcete pokračovat?"_s.arg(c.from.toString(u"d.M.yyyy"_s),
+                                                                                   c.to.toString(u"d.M.yyyy"_s)));
+        EXPECT_EQ(boxes.flags & MB_TYPEMASK, MB_YESNO);
+        EXPECT_EQ(MsgBoxDefaultButton(boxes.flags), IDNO);
+    }
+}
+
+// The employee rows of the forms on both engines.
+class PayrollFormEmployees : public payroll::test::PayrollFilledTest {
+protected:
+    QStringList Employees(const db::SqlBuilder& selection, const QString& orderBy)
+    {
+        const db::SqlBuilder statement = PayrollEmployeeStatement(*m_shared, selection, orderBy);
+        db::Statement st = m_shared->prepare(statement);
+        QStringList prac;
+        const int column = st.columnIndex(u"Prac"_s);
+        while (st.next())
+            prac << st.text(column).trimmed();
+        return prac;
+    }
+};
+
+TEST_P(PayrollFormEmployees, SelectionIsBoundAndOrderKept)
+{
+    Insert(u"MZAMEST.DB"_s, {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s}, {u"O'B"_s, u"Seán"_s, u"O'Brien"_s});
+    const QString byPrac = db::quoteIdentifier(u"Prac"_s) + u" desc"_s;
+
+    const QStringList all = Employees({}, QString());
+    EXPECT_TRUE(all.contains(u"O'B"_s));
+    EXPECT_FALSE(PayrollEmployeeStatement(*m_shared, {}, QString()).sql().contains(u"where"_s, Qt::CaseInsensitive));
+    EXPECT_FALSE(PayrollEmployeeStatement(*m_shared, {}, QString()).sql().contains(u"order"_s, Qt::CaseInsensitive));
+
+    QStringList sorted = all;
+    std::sort(sorted.begin(), sorted.end(), std::greater<>());
+    EXPECT_EQ(Employees({}, byPrac), sorted);
+
+    db::SqlBuilder selection;
+    selection.raw(u"tZ."_s).ident(u"Prac"_s).raw(u" = "_s).value(u"O'B"_s);
+    const db::SqlBuilder statement = PayrollEmployeeStatement(*m_shared, selection, byPrac);
+    EXPECT_FALSE(statement.sql().contains(u"O'B"_s));
+    EXPECT_EQ(Employees(selection, byPrac), QStringList{u"O'B"_s});
+}
+
+PELORN_DATA_BOTH_ENGINES(PayrollFormEmployees);
+
+}  // namespace
+}  // namespace pelorn::reports::payroll_forms
