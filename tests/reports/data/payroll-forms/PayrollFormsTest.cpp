@@ -5,7 +5,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/dataset/TQuery.h"
+#include "reports/data/QRepHelpers.h"
 #include "reports/data/payroll-forms/QRepMTskp.h"
+#include "reports/data/payroll-forms/QRepMTskpProhl.h"
 
 #include <stdexcept>
 
@@ -191,6 +194,73 @@ TEST_P(PayrollFormEmployees, SelectionIsBoundAndOrderKept)
     const db::SqlBuilder statement = PayrollEmployeeStatement(*m_shared, selection, byPrac);
     EXPECT_FALSE(statement.sql().contains(u"O'B"_s));
     EXPECT_EQ(Employees(selection, byPrac), QStringList{u"O'B"_s});
+}
+
+// The declaration of DEK for 2008: the flags of the employee's recurring
+// amounts of that year only (kind letters compared whole, with case), the
+// claimed children numbered without gaps.
+TEST_P(PayrollFormEmployees, TaxpayerDeclaration)
+{
+    Insert(u"MZAMEST.DB"_s,
+           {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s, u"RC"_s, u"Ulice"_s, u"Misto"_s, u"PSC"_s},
+           {u"DEK"_s, u"Eva"_s, u"Dvořáková"_s, u"Ing."_s, u"785612/1234"_s, u"Dlouhá 5"_s, u"Brno"_s, u"602 00"_s});
+    const QStringList nez = {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s};
+    Insert(u"MOPNEZDC.DB"_s, nez, {901, u"DEK"_s, 2008, u"Z"_s, 2070.0});
+    Insert(u"MOPNEZDC.DB"_s, nez, {902, u"DEK"_s, 2008, u"P"_s, 100.0});
+    Insert(u"MOPNEZDC.DB"_s, nez, {903, u"DEK"_s, 2007, u"C"_s, 100.0});
+    Insert(u"MOPNEZDC.DB"_s, nez, {904, u"NOV1"_s, 2008, u"S"_s, 100.0});
+    Insert(u"MOPNEZDC.DB"_s, nez, {905, u"DEK"_s, 2008, u"t"_s, 100.0});
+    const QStringList deti = {u"Prac"_s, u"Jmeno"_s, u"RC"_s, u"UplatnitNezdC"_s};
+    Insert(u"MDETI.DB"_s, deti, {u"DEK"_s, u"Adam"_s, u"050101/1111"_s, true});
+    Insert(u"MDETI.DB"_s, deti, {u"DEK"_s, u"Bára"_s, u"075101/2222"_s, false});
+    Insert(u"MDETI.DB"_s, deti, {u"DEK"_s, u"Cyril"_s, u"090101/3333"_s, true});
+
+    const auto open = [this](dataset::TQuery& query, const QString& table, const QString& prac) {
+        db::SqlBuilder statement;
+        statement.raw(u"select * from "_s).ident(m_shared->requireTable(table));
+        if (!prac.isEmpty())
+            statement.raw(u" where "_s).ident(u"Prac"_s).raw(u" = "_s).value(prac);
+        statement.raw(u" order by "_s).ident(table == u"MDETI.DB"_s ? u"Jmeno"_s : u"Prac"_s);
+        query.SetDatabase(m_shared.get());
+        SetReportQueryStatement(query, statement);
+        query.Open();
+    };
+    dataset::TQuery employee, recurring, children, noChildren;
+    open(employee, u"MZAMEST.DB"_s, u"DEK"_s);
+    open(recurring, u"MOPNEZDC.DB"_s, QString());
+    open(children, u"MDETI.DB"_s, u"DEK"_s);
+    open(noChildren, u"MDETI.DB"_s, u"NOBODY"_s);
+
+    const QString head =
+        u"[FormHead]\r\nDefID=df_07DPFOZ5457_18\r\n[Values]\r\n"
+        u"Prijmeni=Dvořáková\r\nJmeno=Eva\r\nTitul=Ing.\r\nRodCis=785612/1234\r\nCisPasu=\r\n"
+        u"Adresa=Dlouhá 5, Brno\r\nPSC=602 00\r\nU1Uplatnuji1=1\r\nU2BodA=0\r\nU2BodB=1\r\n"
+        u"U2BodC=0\r\nU2BodD=0\r\nMisto=Praha\r\nDatum=20.1.2009\r\n"_s;
+    const QString comment = u"\r\n\r\n[Comment]\r\nEva Dvořáková\r\n"_s;
+    struct Case {
+        const char* name;
+        dataset::TQuery* children;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"claimed children", &children,
+         head + u"U3JmPrijmA1=Adam\r\nU3RodCisA1=050101/1111\r\nU3JmPrijmA2=Cyril\r\nU3RodCisA2=090101/3333\r\n"_s +
+             comment},
+        {"no children", &noChildren, head + comment},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TSTskpZaProhlPopl record =
+            ReadProhlPopl(employee, recurring, *c.children, 2008, u"Praha"_s, QDateTime(QDate(2009, 1, 20), QTime()));
+        QStringList values;
+        WriteProhlPoplValues(record, values);
+        EXPECT_EQ(PayrollFormDataText(u"df_07DPFOZ5457_18"_s, values, record.Jmeno + u" "_s + record.Prijmeni),
+                  c.expected);
+    }
+    // Another year: none of the flags.
+    const TSTskpZaProhlPopl other =
+        ReadProhlPopl(employee, recurring, children, 2009, u"Praha"_s, QDateTime(QDate(2009, 1, 20), QTime()));
+    EXPECT_FALSE(other.U1Uplatnuji1 || other.U2BodA || other.U2BodB || other.U2BodC || other.U2BodD);
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollFormEmployees);

@@ -1,0 +1,92 @@
+#include "reports/data/payroll-forms/QRepMTskpProhl.h"
+
+#include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "forms-official/data/QTskpBody.h"
+#include "foundation/QGGenUtils.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
+#include "reports/data/QRepQuestions.h"
+#include "reports/data/payroll-forms/QRepMTskp.h"
+
+namespace pelorn::reports::payroll_forms {
+
+using namespace Qt::Literals::StringLiterals;
+using forms_official::AddTskpBool;
+using forms_official::AddTskpDate;
+using forms_official::AddTskpValue;
+
+namespace {
+
+QString Text(const dataset::TDataSet& row, const QString& name) { return row.FieldByName(name)->AsString(); }
+
+}  // namespace
+
+void WriteProhlPoplValues(const TSTskpZaProhlPopl& r, QStringList& values)
+{
+    AddTskpValue(values, u"Prijmeni"_s, r.Prijmeni);
+    AddTskpValue(values, u"Jmeno"_s, r.Jmeno);
+    AddTskpValue(values, u"Titul"_s, r.Titul);
+    AddTskpValue(values, u"RodCis"_s, r.RodCis);
+    AddTskpValue(values, u"CisPasu"_s, r.CisPasu);
+    AddTskpValue(values, u"Adresa"_s, r.Adresa);
+    AddTskpValue(values, u"PSC"_s, r.PSC);
+    AddTskpBool(values, u"U1Uplatnuji1"_s, r.U1Uplatnuji1);
+    AddTskpBool(values, u"U2BodA"_s, r.U2BodA);
+    AddTskpBool(values, u"U2BodB"_s, r.U2BodB);
+    AddTskpBool(values, u"U2BodC"_s, r.U2BodC);
+    AddTskpBool(values, u"U2BodD"_s, r.U2BodD);
+    AddTskpValue(values, u"Misto"_s, r.Misto);
+    AddTskpDate(values, u"Datum"_s, r.Datum);
+    for (int n = 0; n < r.Deti.size(); ++n) {
+        AddTskpValue(values, u"U3JmPrijmA"_s + QString::number(n + 1), r.Deti[n].Jmeno);
+        AddTskpValue(values, u"U3RodCisA"_s + QString::number(n + 1), r.Deti[n].RC);
+    }
+    values << QString();
+}
+
+TSTskpZaProhlPopl ReadProhlPopl(dataset::TDataSet& employee, dataset::TDataSet& recurring, dataset::TDataSet& children,
+                                int year, const QString& companyMisto, const QDateTime& datum)
+{
+    TSTskpZaProhlPopl r;
+    r.Prijmeni = Text(employee, u"Prijmeni"_s);
+    r.Jmeno = Text(employee, u"KrestniJmeno"_s);
+    r.Titul = Text(employee, u"Titul"_s);
+    r.RodCis = Text(employee, u"RC"_s);
+    r.Adresa = FormatAddress(Text(employee, u"Ulice"_s), QString(), QString(), QString(), QString(),
+                             Text(employee, u"Misto"_s), QString(), QString(), false);
+    r.PSC = Text(employee, u"PSC"_s);
+    r.Misto = companyMisto;
+    r.Datum = datum;
+
+    const QString prac = Text(employee, u"Prac"_s);
+    const std::pair<QString, bool TSTskpZaProhlPopl::*> kinds[] = {{u"Z"_s, &TSTskpZaProhlPopl::U1Uplatnuji1},
+                                                                   {u"C"_s, &TSTskpZaProhlPopl::U2BodA},
+                                                                   {u"P"_s, &TSTskpZaProhlPopl::U2BodB},
+                                                                   {u"T"_s, &TSTskpZaProhlPopl::U2BodC},
+                                                                   {u"S"_s, &TSTskpZaProhlPopl::U2BodD}};
+    for (recurring.First(); !recurring.Eof(); recurring.Next()) {
+        if (Text(recurring, u"Prac"_s) != prac || recurring.FieldByName(u"Rok"_s)->AsInteger() != year)
+            continue;
+        const QString typ = Text(recurring, u"Typ"_s);
+        for (const auto& [letter, flag] : kinds)
+            if (typ == letter)
+                r.*flag = true;
+    }
+    for (children.First(); !children.Eof(); children.Next())
+        if (children.FieldByName(u"UplatnitNezdC"_s)->AsBoolean())
+            r.Deti.append({Text(children, u"Jmeno"_s), Text(children, u"RC"_s)});
+    return r;
+}
+
+bool GenerateProhlPopl(dataset::TDataSet& employee, dataset::TDataSet& recurring, dataset::TDataSet& children)
+{
+    const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
+    const TSTskpZaProhlPopl record = ReadProhlPopl(employee, recurring, children, StoredReportYear(),
+                                                   firma ? firma->Misto() : QString(), StoredReportDate());
+    return SubmitPayrollForm(
+        u"df_07DPFOZ5457_18"_s, [&record](QStringList& values) { WriteProhlPoplValues(record, values); },
+        record.Jmeno + u" "_s + record.Prijmeni);
+}
+
+}  // namespace pelorn::reports::payroll_forms
