@@ -4,6 +4,8 @@
 #include "foundation/FDateUtils.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
+#include "reports/data/QRepTypes.h"
+#include "reports/data/payroll-forms/QRepMTskpProhl.h"
 
 namespace pelorn::reports::payroll_forms {
 
@@ -15,6 +17,12 @@ TPayrollFormSink& Sink()
 {
     static TPayrollFormSink sink;
     return sink;
+}
+
+TPayrollFormWindowOpener& WindowOpener()
+{
+    static TPayrollFormWindowOpener opener;
+    return opener;
 }
 
 }  // namespace
@@ -93,6 +101,32 @@ db::SqlBuilder PayrollEmployeeStatement(db::Database& company, const db::SqlBuil
     if (!orderBy.isEmpty())
         statement.raw(u" order by "_s + orderBy);
     return statement;
+}
+
+TPayrollFormWindowOpener SetPayrollFormWindowOpener(TPayrollFormWindowOpener opener)
+{
+    TPayrollFormWindowOpener before = std::move(WindowOpener());
+    WindowOpener() = std::move(opener);
+    return before;
+}
+
+bool OpenPayrollFormWindow(TPayrollFormWindow window, dataset::TQuery& master, dataset::TQuery* detail,
+                           dataset::TQuery* detail2, TPayrollFormProc proc, const TrppInfo& info)
+{
+    const TPayrollFormWindowOpener opener = WindowOpener();
+    if (!opener)
+        return false;
+    opener(window, master, detail, detail2, std::move(proc), info);
+    return true;
+}
+
+void RegisterPayrollForms()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    TReportTypes::Instance().Add(4138, PrepareProhlPoplForm);
 }
 
 }  // namespace pelorn::reports::payroll_forms

@@ -13,6 +13,13 @@
 namespace pelorn::db {
 class Database;
 }
+namespace pelorn::dataset {
+class TDataSet;
+class TQuery;
+}  // namespace pelorn::dataset
+namespace pelorn::reports {
+struct TrppInfo;
+}
 
 // What the payroll's official forms share: the form data text of a form
 // record, its hand-over to the company's forms, the dates written always,
@@ -58,5 +65,31 @@ bool ConfirmTaxYearPeriod(const QDate& from, const QDate& to);
 // selection's condition (bound values) when there is one and " order by "
 // OrderBy (the window's index fields, already joined) when it is not empty.
 db::SqlBuilder PayrollEmployeeStatement(db::Database& company, const db::SqlBuilder& selection, const QString& orderBy);
+
+// The variants of the window "Vytvoření formuláře" the forms are made in.
+enum class TPayrollFormWindow {
+    Plain,     // the employee rows
+    Year,      // rows with their year shown
+    Detail,    // one detail bound to the row
+    Details,   // two details bound to the row
+    Lookup,    // a detail of every row and a second one bound to the row
+    Insurers,  // the insurer columns
+};
+// What the window calls for the row the user chose: the master on that
+// row, the details of the variant (null where it has none), the run record.
+using TPayrollFormProc = std::function<void(dataset::TDataSet& master, dataset::TDataSet* detail,
+                                            dataset::TDataSet* detail2, const TrppInfo& info)>;
+// Opens the window of the variant over copies of the queries (the
+// program's windows install it); none installed: nothing opens.
+using TPayrollFormWindowOpener =
+    std::function<void(TPayrollFormWindow window, dataset::TQuery& master, dataset::TQuery* detail,
+                       dataset::TQuery* detail2, TPayrollFormProc proc, const TrppInfo& info)>;
+TPayrollFormWindowOpener SetPayrollFormWindowOpener(TPayrollFormWindowOpener opener);
+// False when no opener is installed.
+bool OpenPayrollFormWindow(TPayrollFormWindow window, dataset::TQuery& master, dataset::TQuery* detail,
+                           dataset::TQuery* detail2, TPayrollFormProc proc, const TrppInfo& info);
+
+// Binds the report numbers of the payroll forms to their routines (once).
+void RegisterPayrollForms();
 
 }  // namespace pelorn::reports::payroll_forms

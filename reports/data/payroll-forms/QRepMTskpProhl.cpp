@@ -6,7 +6,13 @@
 #include "foundation/QGGenUtils.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
+#include "payroll/data/DataModM.h"
+#include "platform/db/Database.h"
+#include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepQuestions.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/QRepTypes.h"
 #include "reports/data/payroll-forms/QRepMTskp.h"
 
 namespace pelorn::reports::payroll_forms {
@@ -87,6 +93,49 @@ bool GenerateProhlPopl(dataset::TDataSet& employee, dataset::TDataSet& recurring
     return SubmitPayrollForm(
         u"df_07DPFOZ5457_18"_s, [&record](QStringList& values) { WriteProhlPoplValues(record, values); },
         record.Jmeno + u" "_s + record.Prijmeni);
+}
+
+bool PrepareProhlPoplForm(TrppInfo& info)
+{
+    int year = 0;
+    if (!AskAndStoreReportDate(u"Dne"_s) || !AskReportYear(year, u"Zadejte rok, za který chcete zpracovat formulář"_s))
+        return false;
+    db::Database* company = info.Report ? FindReportDatabase(QString()) : nullptr;
+    if (!company)
+        return false;
+    TReportRec& report = *info.Report;
+    const QString name = report.Run().SourceName.isEmpty() ? u"Zamestnanci"_s : report.Run().SourceName;
+    TAuxQuery* employees = CreateReportQuery(name, report, *company);
+    TAuxQuery* recurring = employees ? CreateReportQuery(name + u"Nez"_s, report, *company) : nullptr;
+    TAuxQuery* children = recurring ? CreateReportQuery(name + u"De"_s, report, *company) : nullptr;
+    if (!children)
+        return false;
+
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, employees, selection);
+    const QString order = payroll::dmM ? IndexFieldsForOrderBy(payroll::dmM->taZamest) : QString();
+    SetReportQueryStatement(*employees, PayrollEmployeeStatement(*company, selection, order));
+    if (!employees->OpenChecked())
+        return false;
+    info.DataSet = employees;
+    if (!info.DataSetNames.contains(employees->Name()))
+        info.DataSetNames << employees->Name();
+    report.CopyFieldFormats(*employees);
+    report.Run().AfterLoadHook = TemplateHooks().LogoAndLabels;
+
+    // Every recurring amount; the children of the chosen row (their
+    // parameter takes the row's Prac).
+    recurring->SetSQL(u"select * from "_s + db::quoteIdentifier(company->requireTable(u"MOPNEZDC.DB"_s)) + u" tNez"_s);
+    children->SetSQL(u"select * from "_s + db::quoteIdentifier(company->requireTable(u"MDETI.DB"_s)) +
+                     u" tDe where ("_s + db::quoteIdentifier(u"Prac"_s) + u" = :Prac)"_s);
+    OpenPayrollFormWindow(
+        TPayrollFormWindow::Lookup, *employees, recurring, children,
+        [](dataset::TDataSet& master, dataset::TDataSet* detail, dataset::TDataSet* detail2, const TrppInfo&) {
+            if (detail && detail2)
+                GenerateProhlPopl(master, *detail, *detail2);
+        },
+        info);
+    return false;
 }
 
 }  // namespace pelorn::reports::payroll_forms

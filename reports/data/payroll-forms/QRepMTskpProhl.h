@@ -8,6 +8,9 @@
 namespace pelorn::dataset {
 class TDataSet;
 }
+namespace pelorn::reports {
+struct TrppInfo;
+}
 
 // The employee's declaration for the withholding of income tax
 // ("df_07DPFOZ5457_18") of a chosen year.
@@ -48,5 +51,11 @@ TSTskpZaProhlPopl ReadProhlPopl(dataset::TDataSet& employee, dataset::TDataSet& 
 // (StoredReportYear, StoredReportDate) and the open company's town, handed
 // over as the form with the employee's name as the comment.
 bool GenerateProhlPopl(dataset::TDataSet& employee, dataset::TDataSet& recurring, dataset::TDataSet& children);
+
+// Entry 4138: the date of signature ("Dne") and the year asked, the
+// employee rows of the record selection, every recurring amount and the
+// children of the chosen employee offered in the creation window. Always
+// false: nothing is printed.
+bool PrepareProhlPoplForm(TrppInfo& info);
 
 }  // namespace pelorn::reports::payroll_forms

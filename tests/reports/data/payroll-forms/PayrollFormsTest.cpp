@@ -6,7 +6,14 @@
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/dataset/TQuery.h"
+#include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepQuestions.h"
+#include "reports/data/QRepRun.h"
+#include "tests/data/DataTestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 #include "reports/data/payroll-forms/QRepMTskp.h"
 #include "reports/data/payroll-forms/QRepMTskpProhl.h"
 
@@ -264,6 +271,146 @@ TEST_P(PayrollFormEmployees, TaxpayerDeclaration)
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollFormEmployees);
+
+// Answers the date and the year questions (each may be cancelled).
+class FormQuestions : public TReportQuestions {
+public:
+    bool AskDateTime(const QString&, const QString&, QDateTime& date) override
+    {
+        asked << u"date"_s;
+        date = QDateTime(answer, QTime());
+        return !cancelDate;
+    }
+    bool AskInteger(const QString&, const QString& label, int& value) override
+    {
+        asked << label;
+        value = 2008;
+        return !cancelYear;
+    }
+    bool AskText(const QString&, const QString&, QString&, int) override { return false; }
+    bool AskTwoDates(const QString&, const QString&, QDateTime&, const QString&, QDateTime&) override { return false; }
+    bool PickLine(const QString&, const QStringList&, QString&) override { return false; }
+    bool AskYesNo(const QString&, const QString&) override { return false; }
+    QStringList asked;
+    bool cancelDate = false, cancelYear = false;
+    QDate answer{2009, 1, 20};
+};
+
+// The entry 4138 run through the report frame, the window replaced by one
+// that keeps what it was given.
+class PayrollFormEntries : public payroll::test::PayrollFilledTest {
+protected:
+    void SetUp() override
+    {
+        PayrollFilledTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        RegisterPayrollForms();
+        SetReportDatabase(QString(), m_shared.get());
+        SetReportsRootDir(m_reports.path());
+        m_root = std::make_unique<TReportGroup>(QString(), QString(), QString(), nullptr, false, false);
+        m_root->AddSubgroup(u"Mzdy"_s, u"Mzdy"_s, QString());
+        SetReportQuestions(&m_questions);
+        m_before = SetPayrollFormWindowOpener([this](TPayrollFormWindow window, dataset::TQuery& master,
+                                                     dataset::TQuery* detail, dataset::TQuery* detail2,
+                                                     TPayrollFormProc proc, const TrppInfo& info) {
+            ++m_opened;
+            EXPECT_EQ(window, TPayrollFormWindow::Lookup);
+            ASSERT_TRUE(detail && detail2);
+            // The window's way: every recurring amount, the children of the
+            // chosen row by its Prac.
+            for (master.First(); !master.Eof(); master.Next())
+                if (master.FieldByName(u"Prac"_s)->AsString().trimmed() == u"NOV1"_s)
+                    break;
+            ASSERT_FALSE(master.Eof());
+            detail->Open();
+            detail2->Close();
+            detail2->ParamByName(u"Prac"_s).SetValue(master.FieldByName(u"Prac"_s)->Value());
+            detail2->Open();
+            proc(master, detail, detail2, info);
+        });
+    }
+    void TearDown() override
+    {
+        SetPayrollFormWindowOpener(std::move(m_before));
+        SetReportQuestions(nullptr);
+        m_root.reset();
+        SetReportsRootDir(QString());
+        ClearReportDatabases();
+        PayrollFilledTest::TearDown();
+    }
+    bool Prepare(int type)
+    {
+        const QString file = u"1%1OS@Mzdy %1.txt"_s.arg(type);
+        data::test::WriteFile(QDir(m_reports.path()).filePath(u"Mzdy/"_s + file),
+                              "[Nastaveni]\r\nTyp=" + QByteArray::number(type) +
+                                  "\r\nZdrojOznacenychZaznamu=taZamest\r\n[Data]\r\nZdroj=Zamestnanci\r\n");
+        m_root->Reload(TReportCompany::Of(u'J'));
+        TReportRec* report = m_root->FindGroup(u"Mzdy"_s)->FindReport(file);
+        EXPECT_NE(report, nullptr);
+        if (!report)
+            return true;
+        report->BeginPrepare();
+        return report->Prepare({});
+    }
+
+    QTemporaryDir m_reports;
+    std::unique_ptr<TReportGroup> m_root;
+    FormQuestions m_questions;
+    TPayrollFormWindowOpener m_before;
+    int m_opened = 0;
+};
+
+TEST_P(PayrollFormEntries, TaxpayerDeclarationEntry)
+{
+    Insert(u"MOPNEZDC.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s},
+           {901, u"NOV1"_s, 2008, u"C"_s, 100.0});
+    Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s, u"RC"_s, u"UplatnitNezdC"_s},
+           {u"NOV1"_s, u"Adam"_s, u"050101/1111"_s, true});
+    Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s, u"RC"_s, u"UplatnitNezdC"_s},
+           {u"NOV2"_s, u"Jiné"_s, u"060101/1111"_s, true});
+    struct Case {
+        const char* name;
+        bool cancelDate, cancelYear;
+        QStringList asked;
+        int opened;
+    };
+    const QString yearLabel = u"Zadejte rok, za který chcete zpracovat formulář"_s;
+    const Case cases[] = {
+        {"date cancelled", true, false, {u"date"_s}, 0},
+        {"year cancelled", false, true, {u"date"_s, yearLabel}, 0},
+        {"answered", false, false, {u"date"_s, yearLabel}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SinkScope sink;
+        m_questions.asked.clear();
+        m_questions.cancelDate = c.cancelDate;
+        m_questions.cancelYear = c.cancelYear;
+        m_questions.answer = QDate(2009, 1, c.cancelYear ? 5 : 20);
+        m_opened = 0;
+        EXPECT_FALSE(Prepare(4138));
+        if (c.cancelYear) {
+            // The date answered before the year stays stored.
+            EXPECT_EQ(StoredReportDate(), QDateTime(QDate(2009, 1, 5), QTime()));
+        }
+        EXPECT_EQ(m_questions.asked, c.asked);
+        EXPECT_EQ(m_opened, c.opened);
+        ASSERT_EQ(sink.texts.size(), c.opened);
+        if (c.opened) {
+            forms_official::TTskpDataText form;
+            QString error;
+            ASSERT_TRUE(forms_official::ParseTskpDataText(sink.texts[0], form, error));
+            EXPECT_EQ(form.DefID(), u"df_07DPFOZ5457_18"_s);
+            EXPECT_EQ(form.ValueOf(u"U2BodA"_s), u"1"_s);
+            EXPECT_EQ(form.ValueOf(u"Datum"_s), u"20.1.2009"_s);
+            EXPECT_EQ(form.ValueOf(u"U3JmPrijmA1"_s), u"Adam"_s);
+            EXPECT_FALSE(sink.texts[0].contains(u"Jiné"_s));
+        }
+    }
+}
+
+PELORN_DATA_BOTH_ENGINES(PayrollFormEntries);
 
 }  // namespace
 }  // namespace pelorn::reports::payroll_forms
