@@ -10,9 +10,8 @@
 #include "platform/db/Database.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepQuestions.h"
-#include "reports/data/QRepFiles.h"
-#include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
+#include "reports/data/payroll/QRepMCommon.h"
 #include "reports/data/payroll-forms/QRepMTskp.h"
 
 namespace pelorn::reports::payroll_forms {
@@ -100,28 +99,19 @@ bool PrepareProhlPoplForm(TrppInfo& info)
     int year = 0;
     if (!AskAndStoreReportDate(u"Dne"_s) || !AskReportYear(year, u"Zadejte rok, za který chcete zpracovat formulář"_s))
         return false;
-    db::Database* company = info.Report ? FindReportDatabase(QString()) : nullptr;
-    if (!company)
-        return false;
-    TReportRec& report = *info.Report;
-    const QString name = report.Run().SourceName.isEmpty() ? u"Zamestnanci"_s : report.Run().SourceName;
-    TAuxQuery* employees = CreateReportQuery(name, report, *company);
-    TAuxQuery* recurring = employees ? CreateReportQuery(name + u"Nez"_s, report, *company) : nullptr;
-    TAuxQuery* children = recurring ? CreateReportQuery(name + u"De"_s, report, *company) : nullptr;
+    db::Database* company = nullptr;
+    TAuxQuery* employees = wages::CreateWageReportQuery(info, u"Zamestnanci"_s, company);
+    const QString name = employees ? employees->Name() : QString();
+    TAuxQuery* recurring = employees ? CreateReportQuery(name + u"Nez"_s, *info.Report, *company) : nullptr;
+    TAuxQuery* children = recurring ? CreateReportQuery(name + u"De"_s, *info.Report, *company) : nullptr;
     if (!children)
         return false;
 
     db::SqlBuilder selection;
     ApplyReportSelection(info, employees, selection);
     const QString order = payroll::dmM ? IndexFieldsForOrderBy(payroll::dmM->taZamest) : QString();
-    SetReportQueryStatement(*employees, PayrollEmployeeStatement(*company, selection, order));
-    if (!employees->OpenChecked())
+    if (!wages::HandOverReportQuery(info, *employees, PayrollEmployeeStatement(*company, selection, order), true))
         return false;
-    info.DataSet = employees;
-    if (!info.DataSetNames.contains(employees->Name()))
-        info.DataSetNames << employees->Name();
-    report.CopyFieldFormats(*employees);
-    report.Run().AfterLoadHook = TemplateHooks().LogoAndLabels;
 
     // Every recurring amount; the children of the chosen row (their
     // parameter takes the row's Prac).
