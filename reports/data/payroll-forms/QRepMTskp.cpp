@@ -3,8 +3,14 @@
 #include "forms-official/data/QTskpBody.h"
 #include "foundation/FDateUtils.h"
 #include "foundation/FMsgBoxes.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
+#include "payroll/data/DataModM.h"
+#include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepTypes.h"
+#include "reports/data/payroll-forms/QRepMTskpDohody.h"
+#include "reports/data/payroll/QRepMCommon.h"
 #include "reports/data/payroll-forms/QRepMTskpProhl.h"
 
 namespace pelorn::reports::payroll_forms {
@@ -59,6 +65,10 @@ bool SubmitPayrollForm(const QString& defId, const TPayrollFormValues& values, c
     const TPayrollFormSink sink = Sink();
     return sink && sink(text);
 }
+
+QString FieldText(const dataset::TDataSet& row, const QString& name) { return row.FieldByName(name)->AsString(); }
+
+QDateTime FieldDate(const dataset::TDataSet& row, const QString& name) { return row.FieldByName(name)->AsDateTime(); }
 
 void AddPayrollDateAlways(QStringList& values, const QString& name, const QDate& date)
 {
@@ -120,13 +130,29 @@ bool OpenPayrollFormWindow(TPayrollFormWindow window, dataset::TQuery& master, d
     return true;
 }
 
+TAuxQuery* OpenPayrollEmployeeRows(TrppInfo& info, db::Database*& company)
+{
+    TAuxQuery* employees = wages::CreateWageReportQuery(info, u"Zamestnanci"_s, company);
+    if (!employees)
+        return nullptr;
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, employees, selection);
+    const QString order = payroll::dmM ? IndexFieldsForOrderBy(payroll::dmM->taZamest) : QString();
+    if (!wages::HandOverReportQuery(info, *employees, PayrollEmployeeStatement(*company, selection, order), true))
+        return nullptr;
+    return employees;
+}
+
 void RegisterPayrollForms()
 {
     static bool registered = false;
     if (registered)
         return;
     registered = true;
-    TReportTypes::Instance().Add(4138, PrepareProhlPoplForm);
+    TReportTypes& types = TReportTypes::Instance();
+    types.Add(4130, PrepareDohodaPracCinForm);
+    types.Add(4131, PrepareDohodaProvPrForm);
+    types.Add(4138, PrepareProhlPoplForm);
 }
 
 }  // namespace pelorn::reports::payroll_forms

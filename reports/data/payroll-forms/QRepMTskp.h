@@ -18,8 +18,9 @@ class TDataSet;
 class TQuery;
 }  // namespace pelorn::dataset
 namespace pelorn::reports {
+class TAuxQuery;
 struct TrppInfo;
-}
+}  // namespace pelorn::reports
 
 // What the payroll's official forms share: the form data text of a form
 // record, its hand-over to the company's forms, the dates written always,
@@ -48,6 +49,10 @@ TPayrollFormSink SetPayrollFormSink(TPayrollFormSink sink);
 // passes on and nothing is handed over. False when there is no sink or the
 // sink refused the form.
 bool SubmitPayrollForm(const QString& defId, const TPayrollFormValues& values, const std::optional<QString>& comment);
+
+// A field of the current row of a form's query as text, as a date.
+QString FieldText(const dataset::TDataSet& row, const QString& name);
+QDateTime FieldDate(const dataset::TDataSet& row, const QString& name);
 
 // A date the form writes always: "d.m.yyyy" when the date is set, the name
 // with an empty value when it is not (never a date of the zero day).
@@ -88,6 +93,14 @@ TPayrollFormWindowOpener SetPayrollFormWindowOpener(TPayrollFormWindowOpener ope
 // False when no opener is installed.
 bool OpenPayrollFormWindow(TPayrollFormWindow window, dataset::TQuery& master, dataset::TQuery* detail,
                            dataset::TQuery* detail2, TPayrollFormProc proc, const TrppInfo& info);
+
+// The employee rows of a form entry as the run's main dataset: the report
+// query (named by the report's data source, "Zamestnanci" without one) on
+// the company's database, PayrollEmployeeStatement with the record
+// selection and the employee window's index order, opened and handed over
+// with the field formats, the logo and the labels. Null when there is no
+// company, the name is busy or the query does not open.
+TAuxQuery* OpenPayrollEmployeeRows(TrppInfo& info, db::Database*& company);
 
 // Binds the report numbers of the payroll forms to their routines (once).
 void RegisterPayrollForms();

@@ -6,12 +6,10 @@
 #include "foundation/QGGenUtils.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
-#include "payroll/data/DataModM.h"
 #include "platform/db/Database.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepTypes.h"
-#include "reports/data/payroll/QRepMCommon.h"
 #include "reports/data/payroll-forms/QRepMTskp.h"
 
 namespace pelorn::reports::payroll_forms {
@@ -22,8 +20,6 @@ using forms_official::AddTskpDate;
 using forms_official::AddTskpValue;
 
 namespace {
-
-QString Text(const dataset::TDataSet& row, const QString& name) { return row.FieldByName(name)->AsString(); }
 
 }  // namespace
 
@@ -54,33 +50,33 @@ TSTskpZaProhlPopl ReadProhlPopl(dataset::TDataSet& employee, dataset::TDataSet& 
                                 int year, const QString& companyMisto, const QDateTime& datum)
 {
     TSTskpZaProhlPopl r;
-    r.Prijmeni = Text(employee, u"Prijmeni"_s);
-    r.Jmeno = Text(employee, u"KrestniJmeno"_s);
-    r.Titul = Text(employee, u"Titul"_s);
-    r.RodCis = Text(employee, u"RC"_s);
-    r.Adresa = FormatAddress(Text(employee, u"Ulice"_s), QString(), QString(), QString(), QString(),
-                             Text(employee, u"Misto"_s), QString(), QString(), false);
-    r.PSC = Text(employee, u"PSC"_s);
+    r.Prijmeni = FieldText(employee, u"Prijmeni"_s);
+    r.Jmeno = FieldText(employee, u"KrestniJmeno"_s);
+    r.Titul = FieldText(employee, u"Titul"_s);
+    r.RodCis = FieldText(employee, u"RC"_s);
+    r.Adresa = FormatAddress(FieldText(employee, u"Ulice"_s), QString(), QString(), QString(), QString(),
+                             FieldText(employee, u"Misto"_s), QString(), QString(), false);
+    r.PSC = FieldText(employee, u"PSC"_s);
     r.Misto = companyMisto;
     r.Datum = datum;
 
-    const QString prac = Text(employee, u"Prac"_s);
+    const QString prac = FieldText(employee, u"Prac"_s);
     const std::pair<QString, bool TSTskpZaProhlPopl::*> kinds[] = {{u"Z"_s, &TSTskpZaProhlPopl::U1Uplatnuji1},
                                                                    {u"C"_s, &TSTskpZaProhlPopl::U2BodA},
                                                                    {u"P"_s, &TSTskpZaProhlPopl::U2BodB},
                                                                    {u"T"_s, &TSTskpZaProhlPopl::U2BodC},
                                                                    {u"S"_s, &TSTskpZaProhlPopl::U2BodD}};
     for (recurring.First(); !recurring.Eof(); recurring.Next()) {
-        if (Text(recurring, u"Prac"_s) != prac || recurring.FieldByName(u"Rok"_s)->AsInteger() != year)
+        if (FieldText(recurring, u"Prac"_s) != prac || recurring.FieldByName(u"Rok"_s)->AsInteger() != year)
             continue;
-        const QString typ = Text(recurring, u"Typ"_s);
+        const QString typ = FieldText(recurring, u"Typ"_s);
         for (const auto& [letter, flag] : kinds)
             if (typ == letter)
                 r.*flag = true;
     }
     for (children.First(); !children.Eof(); children.Next())
         if (children.FieldByName(u"UplatnitNezdC"_s)->AsBoolean())
-            r.Deti.append({Text(children, u"Jmeno"_s), Text(children, u"RC"_s)});
+            r.Deti.append({FieldText(children, u"Jmeno"_s), FieldText(children, u"RC"_s)});
     return r;
 }
 
@@ -100,17 +96,12 @@ bool PrepareProhlPoplForm(TrppInfo& info)
     if (!AskAndStoreReportDate(u"Dne"_s) || !AskReportYear(year, u"Zadejte rok, za který chcete zpracovat formulář"_s))
         return false;
     db::Database* company = nullptr;
-    TAuxQuery* employees = wages::CreateWageReportQuery(info, u"Zamestnanci"_s, company);
-    const QString name = employees ? employees->Name() : QString();
-    TAuxQuery* recurring = employees ? CreateReportQuery(name + u"Nez"_s, *info.Report, *company) : nullptr;
-    TAuxQuery* children = recurring ? CreateReportQuery(name + u"De"_s, *info.Report, *company) : nullptr;
-    if (!children)
+    TAuxQuery* employees = OpenPayrollEmployeeRows(info, company);
+    if (!employees)
         return false;
-
-    db::SqlBuilder selection;
-    ApplyReportSelection(info, employees, selection);
-    const QString order = payroll::dmM ? IndexFieldsForOrderBy(payroll::dmM->taZamest) : QString();
-    if (!wages::HandOverReportQuery(info, *employees, PayrollEmployeeStatement(*company, selection, order), true))
+    TAuxQuery* recurring = CreateReportQuery(employees->Name() + u"Nez"_s, *info.Report, *company);
+    TAuxQuery* children = recurring ? CreateReportQuery(employees->Name() + u"De"_s, *info.Report, *company) : nullptr;
+    if (!children)
         return false;
 
     // Every recurring amount; the children of the chosen row (their

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include "reports/data/payroll-forms/QRepMTskp.h"
+#include "reports/data/payroll-forms/QRepMTskpDohody.h"
 #include "reports/data/payroll-forms/QRepMTskpProhl.h"
 
 #include <stdexcept>
@@ -315,18 +316,20 @@ protected:
                                                      dataset::TQuery* detail, dataset::TQuery* detail2,
                                                      TPayrollFormProc proc, const TrppInfo& info) {
             ++m_opened;
-            EXPECT_EQ(window, TPayrollFormWindow::Lookup);
-            ASSERT_TRUE(detail && detail2);
+            m_window = window;
             // The window's way: every recurring amount, the children of the
             // chosen row by its Prac.
             for (master.First(); !master.Eof(); master.Next())
                 if (master.FieldByName(u"Prac"_s)->AsString().trimmed() == u"NOV1"_s)
                     break;
             ASSERT_FALSE(master.Eof());
-            detail->Open();
-            detail2->Close();
-            detail2->ParamByName(u"Prac"_s).SetValue(master.FieldByName(u"Prac"_s)->Value());
-            detail2->Open();
+            if (detail)
+                detail->Open();
+            if (detail2) {
+                detail2->Close();
+                detail2->ParamByName(u"Prac"_s).SetValue(master.FieldByName(u"Prac"_s)->Value());
+                detail2->Open();
+            }
             proc(master, detail, detail2, info);
         });
     }
@@ -354,11 +357,28 @@ protected:
         return report->Prepare({});
     }
 
+    // A field of the employee's row, read by bound SQL.
+    QString FieldTextOf(const QString& prac, const QString& field)
+    {
+        db::SqlBuilder q;
+        q.raw(u"select "_s)
+            .ident(field)
+            .raw(u" from "_s)
+            .ident(m_shared->requireTable(u"MZAMEST.DB"_s))
+            .raw(u" where "_s)
+            .ident(u"Prac"_s)
+            .raw(u" = "_s)
+            .value(prac);
+        db::Statement st = m_shared->prepare(q);
+        return st.next() ? st.text(0) : QString();
+    }
+
     QTemporaryDir m_reports;
     std::unique_ptr<TReportGroup> m_root;
     FormQuestions m_questions;
     TPayrollFormWindowOpener m_before;
     int m_opened = 0;
+    TPayrollFormWindow m_window = TPayrollFormWindow::Plain;
 };
 
 TEST_P(PayrollFormEntries, TaxpayerDeclarationEntry)
@@ -398,6 +418,7 @@ TEST_P(PayrollFormEntries, TaxpayerDeclarationEntry)
         EXPECT_EQ(m_opened, c.opened);
         ASSERT_EQ(sink.texts.size(), c.opened);
         if (c.opened) {
+            EXPECT_EQ(m_window, TPayrollFormWindow::Lookup);
             forms_official::TTskpDataText form;
             QString error;
             ASSERT_TRUE(forms_official::ParseTskpDataText(sink.texts[0], form, error));
@@ -408,6 +429,79 @@ TEST_P(PayrollFormEntries, TaxpayerDeclarationEntry)
             EXPECT_FALSE(sink.texts[0].contains(u"Jiné"_s));
         }
     }
+}
+
+// The agreements: "Dne" is the day the form is made, "Datum" the answer;
+// the function's name from its register; the employer text with and
+// without an orientation number.
+TEST_P(PayrollFormEmployees, Agreements)
+{
+    Insert(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s}, {u"SKL"_s, u"Skladník"_s});
+    Insert(u"MZAMEST.DB"_s,
+           {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s, u"ZaPrijmenim"_s, u"RC"_s, u"Ulice"_s, u"Misto"_s,
+            u"PSC"_s, u"Funkce"_s, u"Narozeni"_s, u"DatumNastupu"_s, u"TydUvazHod"_s},
+           {u"DEK"_s, u"Eva"_s, u"Dvořáková"_s, u"Ing."_s, u"Ph.D."_s, u"785612/1234"_s, u"Dlouhá 5"_s, u"Brno"_s,
+            u"602 00"_s, u"SKL"_s, QDate(1978, 6, 12), QDate(2008, 3, 15), 10.125});
+    dataset::TQuery employee(m_shared.get());
+    db::SqlBuilder statement;
+    statement.raw(u"select * from "_s)
+        .ident(m_shared->requireTable(u"MZAMEST.DB"_s))
+        .raw(u" where "_s)
+        .ident(u"Prac"_s)
+        .raw(u" = "_s)
+        .value(u"DEK"_s);
+    SetReportQueryStatement(employee, statement);
+    employee.Open();
+
+    const TPayrollFormCompany withOrientation{u"Pelorn s.r.o."_s, u"Krátká"_s, u"12"_s, u"3a"_s,
+                                              u"110 00"_s,        u"Praha"_s};
+    TPayrollFormCompany without = withOrientation;
+    without.CisloOrientacni.clear();
+    EXPECT_EQ(EmployerText(withOrientation), u"Pelorn s.r.o., Krátká 12/3a, 110 00 Praha"_s);
+    EXPECT_EQ(EmployerText(without), u"Pelorn s.r.o., Krátká 12, 110 00 Praha"_s);
+
+    const TSTskpZaDohoda record = ReadDohoda(employee, *m_shared, without, QDateTime(QDate(2009, 2, 3), QTime()),
+                                             QDateTime(QDate(2009, 1, 20), QTime()));
+    const QString head =
+        u"Prijmeni=Dvořáková\r\nJmeno=Eva\r\nDne=3.2.2009\r\n"
+        u"Zamestnavatel=Pelorn s.r.o., Krátká 12, 110 00 Praha\r\n"
+        u"Zamestnanec=Ing. Eva Dvořáková, Ph.D.\r\nZamestnan=Skladník\r\nRodneCislo=785612/1234\r\n"
+        u"TrvaleBydliste=Dlouhá 5, 602 00 Brno\r\nNarozen=12.6.1978\r\n"_s;
+    const QString foot = u"Misto=Praha\r\nDatum=20.1.2009\r\n"_s;
+    QStringList work, job;
+    WriteDohodaPracCinValues(record, work);
+    WriteDohodaProvPrValues(record, job);
+    // No end date: "PlatnostDo" absent.
+    EXPECT_EQ(work.join(u"\r\n"_s) + u"\r\n"_s,
+              head + u"PlatnostOd=15.3.2008\r\nSjednanaPracDobaTydne=10,13\r\n"_s + foot);
+    EXPECT_EQ(job.join(u"\r\n"_s) + u"\r\n"_s, head + foot);
+}
+
+// The agreements' entries offer the plain employee rows; the form of the
+// chosen row is signed on the answered date and made today.
+TEST_P(PayrollFormEntries, AgreementEntries)
+{
+    for (const auto& [type, defId] :
+         {std::pair{4130, u"no_07DohOPracCin"_s}, std::pair{4131, u"no_07DohOProvPrace"_s}}) {
+        SCOPED_TRACE(type);
+        SinkScope sink;
+        m_opened = 0;
+        EXPECT_FALSE(Prepare(type));
+        EXPECT_EQ(m_opened, 1);
+        EXPECT_EQ(m_window, TPayrollFormWindow::Plain);
+        ASSERT_EQ(sink.texts.size(), 1);
+        forms_official::TTskpDataText form;
+        QString error;
+        ASSERT_TRUE(forms_official::ParseTskpDataText(sink.texts[0], form, error));
+        EXPECT_EQ(form.DefID(), defId);
+        EXPECT_EQ(form.ValueOf(u"Datum"_s), u"20.1.2009"_s);
+        EXPECT_EQ(form.ValueOf(u"Dne"_s), QDate::currentDate().toString(u"d.M.yyyy"_s));
+        EXPECT_EQ(form.ValueOf(u"Prijmeni"_s), FieldTextOf(u"NOV1"_s, u"Prijmeni"_s));
+    }
+    m_questions.cancelDate = true;
+    m_opened = 0;
+    EXPECT_FALSE(Prepare(4130));
+    EXPECT_EQ(m_opened, 0);
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollFormEntries);
