@@ -38,6 +38,7 @@
 #include "reports/data/documents/QRepDocumentReports.h"
 #include "reports/data/office/QRepOffice.h"
 #include "reports/data/assets/QRepAssetLists.h"
+#include "reports/data/payroll-forms/QRepMTskp.h"
 #include "reports/data/payroll/QRepMReports1.h"
 #include "reports/data/invoicing/QRepInvoicingReports.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
@@ -53,6 +54,8 @@
 #include "office/forms/EGPoplatnici.h"
 #include "office/forms/QKFormsCommands.h"
 #include "forms-official/forms/QFDPHPruv.h"
+#include "forms-official/forms/QFKTiskopisy.h"
+#include "forms-official/forms/QFRCreateTskp.h"
 #include "forms-official/forms/QFKTskpManager.h"
 #include "forms-official/forms/QTskpMainLink.h"
 #include "office/forms/QOfficeFormsCommands.h"
@@ -237,6 +240,7 @@ void InstallReports()
     reports::invoicing::RegisterInvoicingReportTypes();
     reports::assets::RegisterAssetReportTypes();
     reports::wages::RegisterPayrollReports1();
+    reports::payroll_forms::RegisterPayrollForms();
     // The ledger reports ask for the period of the account states with the
     // dialog "Aktualizace stavu účtů", which may also be stopped.
     static TAccountStateDialogPrompt accountStatePrompt;
@@ -351,6 +355,32 @@ void InstallModuleServices(TfmMain& main)
         return adviser;
     };
     forms_official::SetTskpMainLink(std::move(tskpLink));
+    // The payroll's forms go to the forms of the open company.
+    reports::payroll_forms::SetPayrollFormSink(
+        [](const QString& text) { return forms_official::OpenTskpWithData(text) != nullptr; });
+    reports::payroll_forms::SetPayrollFormWindowOpener(
+        [](reports::payroll_forms::TPayrollFormWindow window, dataset::TQuery& master, dataset::TQuery* detail,
+           dataset::TQuery* detail2, reports::payroll_forms::TPayrollFormProc proc, const reports::TrppInfo& info) {
+            using enum reports::payroll_forms::TPayrollFormWindow;
+            const auto one = [proc](dataset::TDataSet& m, const reports::TrppInfo& i) { proc(m, nullptr, nullptr, i); };
+            const auto two = [proc](dataset::TDataSet& m, dataset::TDataSet& d, const reports::TrppInfo& i) {
+                proc(m, &d, nullptr, i);
+            };
+            const auto three = [proc](dataset::TDataSet& m, dataset::TDataSet& d, dataset::TDataSet& d2,
+                                      const reports::TrppInfo& i) { proc(m, &d, &d2, i); };
+            if (window == Year)
+                forms_official::OpenCreateTskpWindowKind3(master, one, info);
+            else if (window == Insurers)
+                forms_official::OpenCreateTskpWindowKind13(master, one, info);
+            else if (window == Detail && detail)
+                forms_official::OpenCreateTskpWindowKind2(master, *detail, two, info);
+            else if (window == Details && detail && detail2)
+                forms_official::OpenCreateTskpWindowKind15(master, *detail, *detail2, three, info);
+            else if (window == Lookup && detail && detail2)
+                forms_official::OpenCreateTskpWindowKind17(master, *detail, *detail2, three, info);
+            else
+                forms_official::OpenCreateTskpWindow(master, one, info);
+        });
     forms_official::RegisterVatReturnWizardCommands();
     payroll::RegisterPayrollFormsCommands();
     // The client management follows the companies window and, in
@@ -480,6 +510,8 @@ void UninstallModuleServices()
     office::UnregisterOfficeKFormsCommands();
     forms_official::UnregisterTskpFormsCommands();
     forms_official::SetTskpMainLink({});
+    reports::payroll_forms::SetPayrollFormSink({});
+    reports::payroll_forms::SetPayrollFormWindowOpener({});
     forms_official::UnregisterVatReturnWizardCommands();
     payroll::UnregisterPayrollFormsCommands();
     office::SetGPoplatniciHost({});
