@@ -2,6 +2,7 @@
 
 #include "reports/data/QRepTypes.h"
 #include "reports/data/payroll/QRepMCoins.h"
+#include "reports/data/payroll/QRepMDetails.h"
 #include "reports/data/payroll/QRepMEmployees.h"
 
 namespace pelorn::reports::wages {
@@ -23,6 +24,16 @@ void RegisterPayrollReports2()
         types.Add(type, [type](TrppInfo& info) { return PrepareEmployeeDetailReport(info, type); });
     types.Add(4106, PrepareInsurerChangesReport);
     types.Add(4127, PrepareEmployeesWithoutWageReport);
+    for (int type = 4222; type <= 4225; ++type)
+        types.Add(type, [type](TrppInfo& info) { return PrepareAbsencesReport(info, type); });
+    types.Add(4255, PrepareNonTaxableAmountsReport);
+    for (int type = 4301; type <= 4305; ++type)
+        types.Add(type, [type](TrppInfo& info) { return PreparePieceWorkReport(info, type); });
+    types.Add(4234, [](TrppInfo& info) { return PrepareWageTaxKindReport(info, QStringLiteral("Z")); });
+    types.Add(4235, [](TrppInfo& info) { return PrepareWageTaxKindReport(info, QStringLiteral("S")); });
+    types.Add(4236, PrepareWagesByInsurerReport);
+    types.Add(4239, PrepareInsurerCountsReport);
+    types.Add(4241, PrepareDuplicateWagesReport);
 }
 
 }  // namespace pelorn::reports::wages

@@ -327,6 +327,67 @@ TEST_P(PayrollReports2, EmployeeLists)
     EXPECT_TRUE(m_questions.asked.contains(u"Parametry pro Přihlášku zaměstnance k sociálnímu pojištění"_s));
 }
 
+// The listings of one query: the tax kinds always narrow the wages, the
+// counts give one line per insurer and period, a second wage of a period
+// is found; each checked against a query of its own.
+TEST_P(PayrollReports2, WageListings)
+{
+    const QString wages = db::quoteIdentifier(m_shared->requireTable(u"MMZDY.DB"_s));
+    const auto column = [&](const QString& sql) {
+        QStringList out;
+        for (db::Statement st = m_shared->prepare(sql); st.next();) {
+            QStringList row;
+            for (int i = 0; i < st.columnCount(); ++i)
+                row << st.value(i).toString();
+            out << row.join(u'|');
+        }
+        out.sort();
+        return out;
+    };
+    const QString q = u"\""_s;
+    Update(u"MMZDY.DB"_s, {}, {}, {u"TypDan"_s}, {u"Z"_s});
+    Update(u"MMZDY.DB"_s, {u"Klic"_s}, {4}, {u"TypDan"_s}, {u"S"_s});
+    for (const QString& kind : {u"Z"_s, u"S"_s}) {
+        TReportRec* report = Prepare(kind == u"Z"_s ? 4234 : 4235);
+        ASSERT_NE(report, nullptr);
+        const QStringList expected = column(u"select "_s + q + u"Klic"_s + q + u" from "_s + wages + u" where "_s + q +
+                                            u"TypDan"_s + q + u" = '"_s + kind + u"'"_s);
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(Rows(report->Run().MainDataSet, {u"Klic"_s}), expected) << kind.toStdString();
+        report->EndPrepare();
+    }
+
+    TReportRec* report = Prepare(4239);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Rows(report->Run().MainDataSet, {u"Pojistovna"_s, u"Rok"_s, u"Mesic"_s, u"PocetMezd"_s}),
+              column(u"select "_s + q + u"Pojistovna"_s + q + u", "_s + q + u"Rok"_s + q + u", "_s + q + u"Mesic"_s +
+                     q + u", count(*) from "_s + wages + u" group by 1, 2, 3"_s));
+    report->EndPrepare();
+
+    report = Prepare(4241);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Rows(report->Run().MainDataSet, {u"Prac"_s}), QStringList());
+    report->EndPrepare();
+    AddWage(30, u"NOV1"_s, 2008, 3, 1000);
+    report = Prepare(4241);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(Rows(report->Run().MainDataSet, {u"Rok"_s, u"Mesic"_s, u"Prac"_s, u"Pocet"_s}),
+              (QStringList{u"2008|3|NOV1|2"_s}));
+    report->EndPrepare();
+
+    // The absences of every wage with the wage's fields, in each order.
+    for (int type : {4222, 4223, 4224, 4225}) {
+        report = Prepare(type);
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(Rows(report->Run().MainDataSet, {u"KlicMzdy"_s, u"Rok"_s}),
+                  column(u"select a."_s + q + u"KlicMzdy"_s + q + u", w."_s + q + u"Rok"_s + q + u" from "_s +
+                         db::quoteIdentifier(m_shared->requireTable(u"MNEODPR.DB"_s)) + u" a join "_s + wages +
+                         u" w on w."_s + q + u"Klic"_s + q + u" = a."_s + q + u"KlicMzdy"_s + q))
+            << type;
+        report->EndPrepare();
+    }
+}
+
 PELORN_DATA_BOTH_ENGINES(PayrollReports2);
 
 }  // namespace
