@@ -50,23 +50,6 @@ bool OpenDetailWithWages(TrppInfo& info, const QString& detailTable, const QStri
     return HandOverReportQuery(info, *query, statement, logoAndLabels);
 }
 
-// The selected wages narrowed by Extra, in Order.
-bool OpenListedWages(TrppInfo& info, const db::SqlBuilder& extra, const QString& order)
-{
-    db::Database* company = info.Report ? FindReportDatabase(QString()) : nullptr;
-    if (!company)
-        return false;
-    db::SqlBuilder selection;
-    TAuxQuery* query = CreateRunReportQuery(info, *company, selection);
-    if (!query)
-        return false;
-    db::SqlBuilder statement;
-    statement.raw(u"select * from "_s + Id(company->requireTable(u"MMZDY.DB"_s)) + u" tM"_s);
-    statement.where(db::SqlBuilder::combine(extra, u"and"_s, selection));
-    statement.raw(u" order by "_s + order);
-    return HandOverReportQuery(info, *query, statement, false);
-}
-
 QString QuotedNames(const QStringList& names)
 {
     QStringList out;
@@ -93,6 +76,28 @@ bool OpenGroupedWages(TrppInfo& info, const QStringList& columns, const QString&
 }
 
 }  // namespace
+
+bool OpenSelectedRows(TrppInfo& info, const QString& table, const QString& alias, const db::SqlBuilder& extra,
+                      const QString& order, bool logoAndLabels, TAuxQuery** query)
+{
+    db::Database* company = info.Report ? FindReportDatabase(QString()) : nullptr;
+    if (!company)
+        return false;
+    db::SqlBuilder selection;
+    TAuxQuery* opened = CreateRunReportQuery(info, *company, selection);
+    if (!opened)
+        return false;
+    db::SqlBuilder statement;
+    statement.raw(u"select * from "_s + Id(company->requireTable(table)) + u" "_s + alias);
+    statement.where(db::SqlBuilder::combine(extra, u"and"_s, selection));
+    if (!order.isEmpty())
+        statement.raw(u" order by "_s + order);
+    if (!HandOverReportQuery(info, *opened, statement, logoAndLabels))
+        return false;
+    if (query)
+        *query = opened;
+    return true;
+}
 
 bool PrepareAbsencesReport(TrppInfo& info, int type)
 {
@@ -135,14 +140,16 @@ bool PrepareWageTaxKindReport(TrppInfo& info, const QString& typDan)
         return false;
     db::SqlBuilder kind;
     kind.raw(u"("_s).ident(u"TypDan"_s).raw(u" = "_s).value(typDan).raw(u")"_s);
-    return OpenListedWages(info, kind, QuotedNames({u"Rok"_s, u"Mesic"_s, u"Prijmeni"_s, u"KrestniJmeno"_s}));
+    return OpenSelectedRows(info, u"MMZDY.DB"_s, u"tM"_s, kind,
+                            QuotedNames({u"Rok"_s, u"Mesic"_s, u"Prijmeni"_s, u"KrestniJmeno"_s}), false);
 }
 
 bool PrepareWagesByInsurerReport(TrppInfo& info)
 {
     if (!AskReportPaymentDate())
         return false;
-    return OpenListedWages(info, {}, QuotedNames({u"Pojistovna"_s, u"Rok"_s, u"Mesic"_s, u"Prijmeni"_s}));
+    return OpenSelectedRows(info, u"MMZDY.DB"_s, u"tM"_s, {},
+                            QuotedNames({u"Pojistovna"_s, u"Rok"_s, u"Mesic"_s, u"Prijmeni"_s}), false);
 }
 
 bool PrepareInsurerCountsReport(TrppInfo& info)

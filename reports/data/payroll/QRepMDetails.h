@@ -1,11 +1,19 @@
 #pragma once
 
+#include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepTypes.h"
+#include "platform/db/SqlBuilder.h"
 
 // The single-query listings of the payroll: absences, non-taxable amounts
 // and piece work with their wages, wages of a tax kind or by insurer, the
 // counts per insurer and period and the duplicate wages.
 namespace pelorn::reports::wages {
+
+// The rows of a company table (Table, under Alias) of the run's selection
+// narrowed by Extra, in Order (none when empty), as the run's main
+// dataset; Query receives it.
+bool OpenSelectedRows(TrppInfo& info, const QString& table, const QString& alias, const db::SqlBuilder& extra,
+                      const QString& order, bool logoAndLabels, TAuxQuery** query = nullptr);
 
 // 4222 to 4225: the absences with their wages (window order, then by
 // employee, kind or cost centre first).

@@ -1,5 +1,6 @@
 #include "reports/data/payroll/QRepMEmployees.h"
 #include "reports/data/payroll/QRepMCommon.h"
+#include "reports/data/payroll/QRepMDetails.h"
 
 #include "payroll/data/DataModM.h"
 #include "platform/db/Database.h"
@@ -38,24 +39,8 @@ QString EmployeeOrder() { return payroll::dmM ? IndexFieldsForOrderBy(payroll::d
 // when empty), as the run's main dataset.
 bool OpenEmployees(TrppInfo& info, const db::SqlBuilder& extra, const QString& order, TAuxQuery** master = nullptr)
 {
-    db::Database* company = info.Report ? FindReportDatabase(QString()) : nullptr;
-    if (!company)
-        return false;
-    db::SqlBuilder selection;
-    TAuxQuery* query = CreateRunReportQuery(info, *company, selection);
-    if (!query)
-        return false;
-    db::SqlBuilder statement;
-    statement.raw(u"select * from "_s + Id(company->requireTable(u"MZAMEST.DB"_s)) + u" tZ"_s);
-    statement.where(db::SqlBuilder::combine(selection, u"and"_s, extra));
-    const QString by = order.isEmpty() ? EmployeeOrder() : order;
-    if (!by.isEmpty())
-        statement.raw(u" order by "_s + by);
-    if (!HandOverReportQuery(info, *query, statement, true))
-        return false;
-    if (master)
-        *master = query;
-    return true;
+    return OpenSelectedRows(info, u"MZAMEST.DB"_s, u"tZ"_s, extra, order.isEmpty() ? EmployeeOrder() : order, true,
+                            master);
 }
 }  // namespace
 
