@@ -58,8 +58,10 @@ QString QuotedNames(const QStringList& names)
     return out.join(u", "_s);
 }
 
-// Grouped wages: Columns selected and grouped with Aggregates, Having after.
-bool OpenGroupedWages(TrppInfo& info, const QStringList& columns, const QString& aggregates, const QString& having)
+// Grouped wages: Columns selected and grouped with Aggregates, Having
+// after, Ordered by the columns when asked.
+bool OpenGroupedWages(TrppInfo& info, const QStringList& columns, const QString& aggregates, const QString& having,
+                      bool ordered = false)
 {
     db::Database* company = nullptr;
     TAuxQuery* query = CreateWageReportQuery(info, u"Mzdy"_s, company);
@@ -72,6 +74,8 @@ bool OpenGroupedWages(TrppInfo& info, const QStringList& columns, const QString&
                   Id(company->requireTable(u"MMZDY.DB"_s)) + u" tM"_s);
     statement.where(selection);
     statement.raw(u" group by "_s + QuotedNames(columns) + having);
+    if (ordered)
+        statement.raw(u" order by "_s + QuotedNames(columns));
     return HandOverReportQuery(info, *query, statement, false);
 }
 
@@ -166,6 +170,20 @@ bool PrepareDuplicateWagesReport(TrppInfo& info)
 {
     return OpenGroupedWages(info, {u"Rok"_s, u"Mesic"_s, u"Prac"_s}, u"count(*) as "_s + Id(u"Pocet"_s),
                             u" having count(*) > 1"_s);
+}
+
+bool PrepareWageAveragesReport(TrppInfo& info)
+{
+    const auto aggregate = [](const QString& function, const QString& field, const QString& name) {
+        return function + u"("_s + Id(field) + u") as "_s + Id(name);
+    };
+    return OpenGroupedWages(
+        info, {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s},
+        QStringList{aggregate(u"sum"_s, u"HrubaMzda"_s, u"HMCelk"_s), aggregate(u"avg"_s, u"HrubaMzda"_s, u"HMPrum"_s),
+                    aggregate(u"sum"_s, u"CistaMzda"_s, u"CMCelk"_s), aggregate(u"avg"_s, u"CistaMzda"_s, u"CMPrum"_s),
+                    u"count(*) as "_s + Id(u"Pocet"_s)}
+            .join(u", "_s),
+        QString(), true);
 }
 
 }  // namespace pelorn::reports::wages

@@ -31,5 +31,7 @@ bool PrepareWagesByInsurerReport(TrppInfo& info);
 bool PrepareInsurerCountsReport(TrppInfo& info);
 // 4241: employees with more than one wage in a period.
 bool PrepareDuplicateWagesReport(TrppInfo& info);
+// 4202: the totals and averages of gross and net wage per employee.
+bool PrepareWageAveragesReport(TrppInfo& info);
 
 }  // namespace pelorn::reports::wages

@@ -34,6 +34,7 @@ void RegisterPayrollReports2()
     types.Add(4236, PrepareWagesByInsurerReport);
     types.Add(4239, PrepareInsurerCountsReport);
     types.Add(4241, PrepareDuplicateWagesReport);
+    types.Add(4202, PrepareWageAveragesReport);
 }
 
 }  // namespace pelorn::reports::wages

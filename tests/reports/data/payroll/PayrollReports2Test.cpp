@@ -388,6 +388,39 @@ TEST_P(PayrollReports2, WageListings)
     }
 }
 
+// 4202: the sums and averages of each employee's wages (NOV1 with three).
+TEST_P(PayrollReports2, WageAverages)
+{
+    AddWage(31, u"NOV1"_s, 2008, 4, 1000);
+    Update(u"MMZDY.DB"_s, {}, {}, {u"CistaMzda"_s}, {500.0});
+    TReportRec* report = Prepare(4202);
+    ASSERT_NE(report, nullptr);
+    const QString q = u"\""_s;
+    QStringList expected;
+    for (db::Statement st = m_shared->prepare(
+             u"select "_s + q + u"Prac"_s + q + u", sum("_s + q + u"HrubaMzda"_s + q + u"), count(*) from "_s +
+             db::quoteIdentifier(m_shared->requireTable(u"MMZDY.DB"_s)) + u" group by "_s + q + u"Prac"_s + q);
+         st.next();)
+        expected << u"%1|%2|%3|%4|%5"_s.arg(st.value(0).toString())
+                        .arg(st.value(1).toDouble(), 0, 'f', 2)
+                        .arg(st.value(1).toDouble() / st.value(2).toInt(), 0, 'f', 2)
+                        .arg(500.0 * st.value(2).toInt(), 0, 'f', 2)
+                        .arg(st.value(2).toInt());
+    expected.sort();
+    ASSERT_TRUE(expected.filter(u"NOV1|"_s).join(QString()).endsWith(u"|3"_s)) << expected.join(u' ').toStdString();
+    dataset::TDataSet* ds = report->Run().MainDataSet;
+    ASSERT_NE(ds, nullptr);
+    QStringList got;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        got << u"%1|%2|%3|%4|%5"_s.arg(ds->FieldByName(u"Prac"_s)->AsString())
+                   .arg(ds->FieldByName(u"HMCelk"_s)->AsFloat(), 0, 'f', 2)
+                   .arg(ds->FieldByName(u"HMPrum"_s)->AsFloat(), 0, 'f', 2)
+                   .arg(ds->FieldByName(u"CMCelk"_s)->AsFloat(), 0, 'f', 2)
+                   .arg(ds->FieldByName(u"Pocet"_s)->AsInteger());
+    got.sort();
+    EXPECT_EQ(got, expected);
+}
+
 PELORN_DATA_BOTH_ENGINES(PayrollReports2);
 
 }  // namespace
