@@ -40,6 +40,9 @@
 #include "reports/data/assets/QRepAssetLists.h"
 #include "reports/data/payroll-forms/QRepMTskp.h"
 #include "reports/data/payroll/QRepMReports1.h"
+#include "reports/data/payroll/QRepMReports2.h"
+#include "reports/data/payroll/QRepMEmployees.h"
+#include "payroll/forms/EMObdobi.h"
 #include "reports/data/invoicing/QRepInvoicingReports.h"
 #include "reports/data/ledger/QRepLedgerCommon.h"
 #include "reports/data/ledger/QRepLedgerReports.h"
@@ -241,6 +244,10 @@ void InstallReports()
     reports::assets::RegisterAssetReportTypes();
     reports::wages::RegisterPayrollReports1();
     reports::payroll_forms::RegisterPayrollForms();
+    reports::wages::RegisterPayrollReports2();
+    reports::wages::SetPayrollPeriodQuestion([](int& mesic, int& rok) {
+        return payroll::AskMzOb(QStringLiteral("Zadejte mzdové období"), payroll::kAskMzObSectionR, false, mesic, rok);
+    });
     // The ledger reports ask for the period of the account states with the
     // dialog "Aktualizace stavu účtů", which may also be stopped.
     static TAccountStateDialogPrompt accountStatePrompt;

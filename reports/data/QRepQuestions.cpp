@@ -151,6 +151,13 @@ bool AskEmployerNoticeParams()
                              QStringLiteral("Oznámení za měsíc"));
 }
 
+bool AskRegistrationFormDates()
+{
+    return AskStoredTwoDates(QStringLiteral("Parametry pro Přihlášku zaměstnance k sociálnímu pojištění"),
+                             QStringLiteral("Dne"),
+                             QStringLiteral("Datum převedení provádění nemocenského pojištění na OSSZ (PSSZ)"));
+}
+
 bool AskPrintDatesParams()
 {
     return AskStoredTwoDates(QStringLiteral("Parametry pro tisk"), QStringLiteral("Den platby rozdílu"),

@@ -51,6 +51,9 @@ bool AskReportYear(int& year, const QString& label);
 bool AskReportLabelsToSkip(const QString& caption, int& count);
 bool AskPowerOfAttorneyText(int extraWidth);
 bool AskEmployerNoticeParams();
+// "Dne" ([AskDate] Datum) and the day sickness insurance passed to the
+// district social security office ([AskDate] MzOb).
+bool AskRegistrationFormDates();
 bool AskPrintDatesParams();
 // The document series of the agenda (bound as a value; empty: all), listed
 // "Rada - Nazev" sorted; the chosen series' code, empty when cancelled or

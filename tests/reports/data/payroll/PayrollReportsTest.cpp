@@ -15,7 +15,9 @@
 #include "reports/data/payroll/QRepMInsured.h"
 #include "reports/data/payroll/QRepMPremium.h"
 #include "reports/data/payroll/QRepMRecap.h"
+#include "reports/data/payroll/QRepMEmployees.h"
 #include "reports/data/payroll/QRepMReports1.h"
+#include "reports/data/payroll/QRepMReports2.h"
 #include "reports/engine/QqrHooks.h"
 #include "reports/forms/QqrOutput.h"
 #include "reports/functions/QRepFunctions.h"
@@ -85,6 +87,16 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         RegisterPayrollReports1();
+        // The shipped descriptions of the second registration run here too:
+        // the usual denominations and the period of March 2008.
+        RegisterPayrollReports2();
+        SetPayrollPeriodQuestion([](int& mesic, int& rok) {
+            mesic = 3;
+            rok = 2008;
+            return true;
+        });
+        for (double d : {5000, 2000, 1000, 500, 200, 100, 50, 20, 10, 5, 2, 1})
+            Insert(u"MPLATIDL.DB"_s, {u"Castka"_s}, {d});
         SetReportDatabase(QString(), m_shared.get());
         m_work = Server() ? std::make_unique<db::WorkDatabase>(*m_shared)
                           : std::make_unique<db::WorkDatabase>(m_reports.path());
@@ -161,6 +173,7 @@ protected:
     }
     void TearDown() override
     {
+        SetPayrollPeriodQuestion({});
         SetReportQuestions(nullptr);
         m_root.reset();
         SetReportsRootDir(QString());
