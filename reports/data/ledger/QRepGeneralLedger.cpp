@@ -20,24 +20,34 @@ static db::SqlBuilder GeneralLedgerSideCopy(db::Database& company, const QString
     const QString su = u"substr(coalesce("_s + side + u", ''), 1, 3)"_s;
     db::SqlBuilder q;
     q.raw(u"insert into "_s + WorkTableRef(company, work) + u" ("_s);
-    q.identList({u"KdyUcPripad"_s, u"Trida"_s, u"Ucet"_s, u"Nazev"_s, u"TypUctu"_s, u"TypUctuRV"_s, u"CelkemMD"_s,
-                 u"CelkemD"_s, u"NazevTridy"_s});
-    q.raw(u") select t1."_s + Ident(u"KdyUcPripad"_s) + u", substr("_s + su + u", 1, 1), "_s + su + u", "_s);
-    // The synthetic row is the three characters and three blanks; older
-    // data may lack the blanks. Each form is one lookup by the chart's key.
-    const QString chart = CompanyTableRef(company, u"LROZVRH.DB"_s);
-    q.raw(u"coalesce((select min(s."_s + Ident(u"Nazev"_s) + u") from "_s + chart + u" s where s."_s +
-          Ident(u"Ucet"_s) + u" = "_s + su + u" || "_s)
-        .value(u"   "_s);
-    q.raw(u"), (select min(s."_s + Ident(u"Nazev"_s) + u") from "_s + chart + u" s where s."_s + Ident(u"Ucet"_s) +
-          u" = "_s + su + u")), tR."_s + Ident(u"TypUctu"_s) + u", "_s);
+    q.identList({u"KdyUcPripad"_s, u"MesRok"_s, u"Trida"_s, u"Ucet"_s, u"Nazev"_s, u"TypUctu"_s, u"TypUctuRV"_s,
+                 u"CelkemMD"_s, u"CelkemD"_s, u"NazevTridy"_s});
+    const QString date = u"t1."_s + Ident(u"KdyUcPripad"_s);
+    // The month of the line: its first day.
+    const QString month = company.isServer() ? u"cast(date_trunc('month', "_s + date + u") as date)"_s
+                                             : u"substr("_s + date + u", 1, 8) || '01'"_s;
+    q.raw(u") select "_s + date + u", "_s + month + u", substr("_s + su + u", 1, 1), "_s + su + u", n."_s +
+          Ident(u"Nazev"_s) + u", tR."_s + Ident(u"TypUctu"_s) + u", "_s);
     q.append(SqlBalanceOrResultKind(u"tR."_s + Ident(u"TypUctu"_s)));
     const QString amount = u"coalesce(t1."_s + Ident(u"Celkem"_s) + u", 0)"_s;
-    q.raw(u", "_s + (debit ? amount : u"0"_s) + u", "_s + (debit ? u"0"_s : amount) + u", "_s);
-    q.raw(u"(select min(c."_s + Ident(u"Nazev"_s) + u") from "_s + CompanyTableRef(company, u"LTRIDY.DB"_s));
-    q.raw(u" c where c."_s + Ident(u"Trida"_s) + u" = substr("_s + su + u", 1, 1))"_s);
+    q.raw(u", "_s + (debit ? amount : u"0"_s) + u", "_s + (debit ? u"0"_s : amount) + u", c."_s + Ident(u"Nazev"_s));
     q.raw(u" from "_s + CompanyTableRef(company, u"CDENIK.DB"_s) + u" t1 left outer join "_s +
           WorkTableRef(company, states) + u" tR on ("_s + side + u" = tR."_s + Ident(u"Ucet"_s) + u")"_s);
+    // The names are looked up once per synthetic account and class, not
+    // once per line: the synthetic row is the three characters and three
+    // blanks, older data may lack the blanks.
+    const QString chartUcet = u"s."_s + Ident(u"Ucet"_s);
+    const QString chartSu = u"substr("_s + chartUcet + u", 1, 3)"_s;
+    const QString chartName = u"s."_s + Ident(u"Nazev"_s);
+    q.raw(u" left outer join (select "_s + chartSu + u" su, coalesce(min(case when "_s + chartUcet + u" = "_s +
+          chartSu + u" || "_s)
+        .value(u"   "_s);
+    q.raw(u" then "_s + chartName + u" end), min(case when "_s + chartUcet + u" = "_s + chartSu + u" then "_s +
+          chartName + u" end)) "_s + Ident(u"Nazev"_s) + u" from "_s + CompanyTableRef(company, u"LROZVRH.DB"_s) +
+          u" s group by "_s + chartSu + u") n on (n.su = "_s + su + u")"_s);
+    q.raw(u" left outer join (select c."_s + Ident(u"Trida"_s) + u", min(c."_s + Ident(u"Nazev"_s) + u") "_s +
+          Ident(u"Nazev"_s) + u" from "_s + CompanyTableRef(company, u"LTRIDY.DB"_s) + u" c group by c."_s +
+          Ident(u"Trida"_s) + u") c on (c."_s + Ident(u"Trida"_s) + u" = substr("_s + su + u", 1, 1))"_s);
     db::SqlBuilder where;
     where.raw(u"(trim("_s + su + u") <> '')"_s);
     if (from.isValid()) {
@@ -68,7 +78,6 @@ static bool PrepareGeneralLedgerReport(TrppInfo& info)
     TAuxQuery* master = company ? CreateWorkQuery(info, u"H"_s) : nullptr;
     if (!master)
         return false;
-    db::Database& work = ReportWorkDatabase();
     const QString name = info.Report->Run().SourceName;
     TAuxQuery* detail = CreateWorkQuery(info);
     if (!detail)
@@ -97,7 +106,6 @@ static bool PrepareGeneralLedgerReport(TrppInfo& info)
     RunCopySteps(info, *company, u"Probíhá příprava dat pro sestavu"_s,
                  {GeneralLedgerSideCopy(*company, lines, states, true, info.DateFrom, info.DateTo, druhPS),
                   GeneralLedgerSideCopy(*company, lines, states, false, info.DateFrom, info.DateTo, druhPS)});
-    FillMonthColumn(work, lines, u"KdyUcPripad"_s, u"MesRok"_s);
 
     // The master opens after the work tables are written: an open reading
     // of the work database keeps what it saw when it began.

@@ -154,6 +154,34 @@ TEST_P(LedgerReports, GeneralLedgerPeriodEdges)
     EXPECT_DOUBLE_EQ(master->FieldByName(u"PSMD"_s)->AsFloat(), 1210.00);
 }
 
+// The names of the general ledger's lines in older data: a synthetic row
+// without the three blanks names the lines when it is the only one, the
+// row with the blanks wins over it; a line of a class without a name and
+// of an account outside the account states keeps its month and amounts.
+TEST_P(LedgerReports, GeneralLedgerNamesOfOlderData)
+{
+    Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"SU"_s, u"AU"_s, u"Nazev"_s, u"TypUctu"_s},
+           {u"602"_s, u"602"_s, QString(), u"Výnosy bez mezer"_s, u"V"_s});
+    Insert(u"LROZVRH.DB"_s, {u"Ucet"_s, u"SU"_s, u"AU"_s, u"Nazev"_s, u"TypUctu"_s},
+           {u"801"_s, u"801"_s, QString(), u"Podrozvahové účty"_s, u"O"_s});
+    AddLine(u"ID"_s, u"5"_s, 1, {2008, 3, 31}, u"ID"_s, u"801100"_s, QString(), 40.00);
+    TReportRec* report =
+        AddReport(u"24310HS@Hlavní kniha.txt"_s, "[Nastaveni]\r\nTyp=2431\r\n[Data]\r\nZdroj=HlKniha\r\n");
+    ASSERT_NE(report, nullptr);
+    dataset::TDataSet* detail = Run(report);
+    ASSERT_NE(detail, nullptr);
+    auto& query = dynamic_cast<dataset::TQuery&>(*detail);
+    const QStringList fields = {u"KdyUcPripad"_s, u"MesRok"_s,    u"Trida"_s,    u"Ucet"_s,    u"Nazev"_s,
+                                u"TypUctu"_s,     u"TypUctuRV"_s, u"CelkemMD"_s, u"CelkemD"_s, u"NazevTridy"_s};
+    EXPECT_ROWS(DetailRows(query, u"801"_s, fields),
+                (TRows{{u"31.3.2008"_s, u"1.3.2008"_s, u"8"_s, u"801"_s, u"Podrozvahové účty"_s, QString(), u"Z"_s,
+                        u"40.00"_s, u"0.00"_s, QString()}}));
+    const TRows revenue = DetailRows(query, u"602   "_s, {u"Nazev"_s, u"NazevTridy"_s});
+    ASSERT_EQ(revenue.size(), 4u);
+    for (const QStringList& row : revenue)
+        EXPECT_EQ(row, (QStringList{u"Tržby z prodeje služeb"_s, u"Výnosy"_s}));
+}
+
 // 2435 and 2438 together list every synthetic account with a balance or a
 // turnover once, by account: 321 without any is in neither, the analytics
 // in neither, 701 (type "O") only in 2438.
