@@ -217,8 +217,8 @@ bool TdmC::PostOutsidePZ(const TOutsidePZData& d, QString& message, QString& dok
         if (d.Partner) {
             fields << u"FirmaNazev"_s << u"FirmaOddeleni"_s << u"FirmaJmeno"_s << u"FirmaUlice"_s << u"FirmaPSC"_s
                    << u"FirmaMisto"_s << u"FirmaStat"_s << u"FirmaICO"_s << u"FirmaDIC"_s;
-            values << d.Partner->Nazev << d.Partner->Oddeleni << d.Partner->Jmeno << d.Partner->Ulice
-                   << d.Partner->PSC << d.Partner->Misto << d.Partner->Stat << d.Partner->ICO << d.Partner->DIC;
+            values << d.Partner->Nazev << d.Partner->Oddeleni << d.Partner->Jmeno << d.Partner->Ulice << d.Partner->PSC
+                   << d.Partner->Misto << d.Partner->Stat << d.Partner->ICO << d.Partner->DIC;
         }
         database.exec(SqlBuilder::insert(table, fields, values));
         UpdatePZZRecord(d.Rada, cislo, d.SmerPlatby, mena);

@@ -412,9 +412,8 @@ TEST_P(DataModule, ImportSlotsRunTheInstalledStepsOrAnnounceNone)
     EXPECT_EQ(calls, QStringList{u"0/0 "_s});
 
     calls.clear();
-    InstallConversionEntry(u"kdata"_s, TConversionSource::Vorm, [](TdmAbs& module, TConversionRun& r) {
-        r.Table(1, 1, module.ClassName());
-    });
+    InstallConversionEntry(u"kdata"_s, TConversionSource::Vorm,
+                           [](TdmAbs& module, TConversionRun& r) { r.Table(1, 1, module.ClassName()); });
     m_agenda->ImportVormData(run);
     m_agenda->ImportPelorn5xData(run);
     InstallConversionEntry(u"KDATA"_s, TConversionSource::Vorm, {});
