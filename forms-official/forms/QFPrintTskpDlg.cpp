@@ -81,6 +81,10 @@ TfmPrintTskpDlg::TfmPrintTskpDlg(int tskp, QWidget* parent) : TfmAbs(parent), m_
     auto* frPrinter = new QGroupBox(u" Tiskárna "_s, this);
     cbTiskarny = new QComboBox(frPrinter);
     cbTiskarny->setObjectName(u"cbTiskarny"_s);
+    // A long printer name or the several lines of the missing-printer text
+    // must not widen the dialog past the screen.
+    cbTiskarny->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbTiskarny->setMinimumContentsLength(30);
     auto* laTiskarny = new QLabel(u"Výchozí &tiskárna programu"_s, frPrinter);
     laTiskarny->setBuddy(cbTiskarny);
     btVlastnostiTiskarny = new QPushButton(u"Vl&astnosti"_s, frPrinter);

@@ -124,10 +124,12 @@ TfmMPruv::TfmMPruv(TBatchKind kind, TdmM& payroll, documents::TdmC& documents, Q
     auto* paNastaveni = new QWidget(Notebook1);
     {
         auto* l = new QGridLayout(paNastaveni);
-        l->addWidget(new QLabel(u"Před zpracováním zkontrolujte nastavení firmy a kontrolní sestavy mezd. "
-                                u"Tlačítkem Další se vytvoří dávka dokladů."_s,
-                                paNastaveni),
-                     0, 0, 1, 2);
+        auto* laUvod = new QLabel(
+            u"Před zpracováním zkontrolujte nastavení firmy a kontrolní sestavy mezd. "
+            u"Tlačítkem Další se vytvoří dávka dokladů."_s,
+            paNastaveni);
+        laUvod->setWordWrap(true);
+        l->addWidget(laUvod, 0, 0, 1, 2);
         btPreviewUO = new QPushButton(u"Sestavy &kontrol"_s, paNastaveni);
         btPar = new QPushButton(u"Nastavení firmy"_s, paNastaveni);
         l->addWidget(btPreviewUO, 1, 0);
