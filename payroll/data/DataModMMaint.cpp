@@ -196,10 +196,11 @@ void TdmM::MaintainData(admin::TUdrzbaItem* item)
         {u"Přepočet ročních vyměřovacích základů"_s,
          own(m_maintenanceSteps.RecalcYearlyBases, &TdmM::MaintRecalcRocVz)},
     };
-    for (const auto& [caption, step] : recalcs) {
+    for (const auto& recalc : recalcs) {
         if (!admin::CanContinueDataSteps(item))
             break;
-        RunStep(item, caption, [&step, item](QStringList&) { step(item); });
+        const auto& step = recalc.second;
+        RunStep(item, recalc.first, [&step, item](QStringList&) { step(item); });
     }
     if (admin::CanContinueDataSteps(item) && item && item->Options.CheckRecords)
         MaintCheckPayroll(item);

@@ -409,7 +409,7 @@ void TdmM::InstallWageDetailRules()
         data::Rules(*t).On(data::TRecordEvent::BeforeInsert, refuseLocked);
         data::Rules(*t).On(data::TRecordEvent::BeforeEdit, refuseLocked);
         data::Rules(*t).InUnit(data::TUnitStep::BeforeDelete, refuseLocked);
-        data::Rules(*t).On(data::TRecordEvent::NewRecord, [this, t](TDataSet& ds) {
+        data::Rules(*t).On(data::TRecordEvent::NewRecord, [t](TDataSet& ds) {
             ds.FieldByName(u"Klic"_s)->SetValueQuietly(data::dmLsys->KeyGenNext(t->TableName()));
         });
         // A row belongs to a wage that exists (or is being inserted), and
