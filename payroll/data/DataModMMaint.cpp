@@ -14,6 +14,7 @@
 #include "data/DataModUtils.h"
 #include "foundation/FRounding.h"
 #include "payroll/data/QMLookups.h"
+#include "payroll/data/QMReaders.h"
 #include "payroll/data/QMShared.h"
 #include "payroll/data/QMWageTotals.h"
 #include "platform/dataset/TField.h"
