@@ -40,8 +40,11 @@ QString PayrollFormDataText(const QString& defId, const QStringList& values, con
     for (const QString& line : values)
         text += line + crlf;
     text += crlf;
-    if (comment)
-        text += u"[Comment]"_s + crlf + *comment + crlf;
+    if (comment) {
+        text += u"[Comment]"_s + crlf;
+        if (!comment->isEmpty())
+            text += *comment + crlf;
+    }
     return text;
 }
 

@@ -34,7 +34,8 @@ using TPayrollFormValues = std::function<void(QStringList& values)>;
 
 // The form data text: "[FormHead]", "DefID=" DefId, "[Values]", the value
 // lines, one more CR LF, then "[Comment]" and the comment (each line ended
-// by CR LF). Without a comment the text ends after the extra CR LF.
+// by CR LF; an empty comment writes no line under "[Comment]"). Without a
+// comment the text ends after the extra CR LF.
 QString PayrollFormDataText(const QString& defId, const QStringList& values, const std::optional<QString>& comment);
 
 // Where a finished form data text goes: the program hands it to the forms

@@ -4,7 +4,10 @@
 
 // The dates and days of a row of the pension-insurance record sheet (ELDP):
 // the period of insurance of an employee within the months of a year,
-// bounded by the start and the end of the employment.
+// bounded by the start and the end of the employment. The payroll
+// report data and the record sheet call them by other names too:
+// MzELPDDatumOd / InsurancePeriodStart = ELDPDatumOd, MzELPDDatumDo /
+// InsurancePeriodEnd = ELDPDatumDo, MzELPDDny / InclusiveDayCount = ELDPDny.
 namespace pelorn::reports {
 
 // The later of the first day of the month and the start of the employment

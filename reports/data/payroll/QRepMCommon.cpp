@@ -44,6 +44,8 @@ db::Statement PrepareWorkInsert(db::Database& work, const QString& table, int co
     return work.prepare(u"insert into "_s + Id(table) + u" values ("_s + marks.join(u", "_s) + u")"_s);
 }
 
+QString CzechOrdered(const QString& column) { return column + u" collate "_s + QLatin1String(db::kCollationCzech); }
+
 bool RunWorkWalk(TrppInfo& info, const QString& action, std::int64_t count, const std::function<void()>& step)
 {
     db::Database& work = ReportWorkDatabase();

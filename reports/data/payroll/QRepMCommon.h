@@ -19,6 +19,8 @@ namespace pelorn::reports::wages {
 
 // A column or table name as SQL reads it.
 inline QString Id(const QString& name) { return db::quoteIdentifier(name); }
+// A text column of an ORDER BY (quoted, qualified) in the Czech order.
+QString CzechOrdered(const QString& column);
 
 // The report query of the run on the company's database, named by the
 // report's data source (DefaultName without one); null when there is no

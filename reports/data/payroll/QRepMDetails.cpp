@@ -1,7 +1,10 @@
 #include "reports/data/payroll/QRepMDetails.h"
 #include "reports/data/payroll/QRepMCommon.h"
 
+#include "foundation/FRecordLocate.h"
 #include "payroll/data/DataModM.h"
+#include "platform/dataset/TField.h"
+#include "platform/dataset/TTable.h"
 #include "platform/db/Database.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
@@ -14,15 +17,18 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // The window's order with each field qualified by Alias (the joined
-// tables share column names).
+// tables share column names), texts in the Czech order.
 QString QualifiedWindowOrder(TFTable payroll::TdmM::*table, const QString& alias)
 {
-    const QString order = payroll::dmM ? IndexFieldsForOrderBy(payroll::dmM->*table) : QString();
-    if (order.isEmpty())
-        return order;
-    QStringList fields = order.split(u", "_s);
-    for (QString& f : fields)
-        f = alias + u"."_s + f;
+    if (!payroll::dmM)
+        return {};
+    dataset::TTable& window = payroll::dmM->*table;
+    QStringList fields;
+    for (const QString& name : ActiveIndexFields(window).split(u';', Qt::SkipEmptyParts)) {
+        const dataset::TField* field = window.FindField(name.trimmed());
+        const QString column = alias + u"."_s + Id(name.trimmed());
+        fields << (field && field->DataType() == dataset::TFieldType::ftString ? CzechOrdered(column) : column);
+    }
     return fields.join(u", "_s);
 }
 
@@ -58,8 +64,17 @@ QString QuotedNames(const QStringList& names)
     return out.join(u", "_s);
 }
 
+// The order of text columns (quoted) in the Czech order.
+QString CzechOrder(const QStringList& names)
+{
+    QStringList out;
+    for (const QString& n : names)
+        out << CzechOrdered(Id(n));
+    return out.join(u", "_s);
+}
+
 // Grouped wages: Columns selected and grouped with Aggregates, Having
-// after, Ordered by the columns when asked.
+// after, Ordered by the columns (texts all) when asked.
 bool OpenGroupedWages(TrppInfo& info, const QStringList& columns, const QString& aggregates, const QString& having,
                       bool ordered = false)
 {
@@ -75,7 +90,7 @@ bool OpenGroupedWages(TrppInfo& info, const QStringList& columns, const QString&
     statement.where(selection);
     statement.raw(u" group by "_s + QuotedNames(columns) + having);
     if (ordered)
-        statement.raw(u" order by "_s + QuotedNames(columns));
+        statement.raw(u" order by "_s + CzechOrder(columns));
     return HandOverReportQuery(info, *query, statement, false);
 }
 
@@ -109,11 +124,11 @@ bool PrepareAbsencesReport(TrppInfo& info, int type)
                                         QualifiedWindowOrder(&payroll::TdmM::taMz2Neodpr, u"tP"_s));
     QString first;
     if (type == 4223)
-        first = u"tM."_s + Id(u"Prac"_s);
+        first = CzechOrdered(u"tM."_s + Id(u"Prac"_s));
     else if (type == 4224)
-        first = u"tP."_s + Id(u"Skladba"_s);
+        first = CzechOrdered(u"tP."_s + Id(u"Skladba"_s));
     else if (type == 4225)
-        first = u"tM."_s + Id(u"Stredisko"_s);
+        first = CzechOrdered(u"tM."_s + Id(u"Stredisko"_s));
     else if (type != 4222)
         return false;
     return OpenDetailWithWages(info, u"MNEODPR.DB"_s, JoinWithComma(first, order), true);
@@ -121,10 +136,11 @@ bool PrepareAbsencesReport(TrppInfo& info, int type)
 
 bool PrepareNonTaxableAmountsReport(TrppInfo& info)
 {
-    return OpenDetailWithWages(
-        info, u"MNEZDC.DB"_s,
-        u"tM."_s + Id(u"Prac"_s) + u", tP."_s + Id(u"Typ"_s) + u", tM."_s + Id(u"Rok"_s) + u", tM."_s + Id(u"Mesic"_s),
-        true);
+    return OpenDetailWithWages(info, u"MNEZDC.DB"_s,
+                               CzechOrdered(u"tM."_s + Id(u"Prac"_s)) + u", "_s +
+                                   CzechOrdered(u"tP."_s + Id(u"Typ"_s)) + u", tM."_s + Id(u"Rok"_s) + u", tM."_s +
+                                   Id(u"Mesic"_s),
+                               true);
 }
 
 bool PreparePieceWorkReport(TrppInfo& info, int type)
@@ -134,7 +150,7 @@ bool PreparePieceWorkReport(TrppInfo& info, int type)
         return false;
     QString order = u"tP."_s + Id(u"Datum"_s) + u", tM."_s + Id(u"Rok"_s) + u", tM."_s + Id(u"Mesic"_s);
     if (const char* f = first[type - 4301])
-        order = u"tP."_s + Id(QString::fromLatin1(f)) + u", "_s + order;
+        order = CzechOrdered(u"tP."_s + Id(QString::fromLatin1(f))) + u", "_s + order;
     return OpenDetailWithWages(info, u"MVYKAZ.DB"_s, order, false);
 }
 
@@ -144,8 +160,9 @@ bool PrepareWageTaxKindReport(TrppInfo& info, const QString& typDan)
         return false;
     db::SqlBuilder kind;
     kind.raw(u"("_s).ident(u"TypDan"_s).raw(u" = "_s).value(typDan).raw(u")"_s);
-    return OpenSelectedRows(info, u"MMZDY.DB"_s, u"tM"_s, kind,
-                            QuotedNames({u"Rok"_s, u"Mesic"_s, u"Prijmeni"_s, u"KrestniJmeno"_s}), false);
+    return OpenSelectedRows(
+        info, u"MMZDY.DB"_s, u"tM"_s, kind,
+        QuotedNames({u"Rok"_s, u"Mesic"_s}) + u", "_s + CzechOrder({u"Prijmeni"_s, u"KrestniJmeno"_s}), false);
 }
 
 bool PrepareWagesByInsurerReport(TrppInfo& info)
@@ -153,7 +170,9 @@ bool PrepareWagesByInsurerReport(TrppInfo& info)
     if (!AskReportPaymentDate())
         return false;
     return OpenSelectedRows(info, u"MMZDY.DB"_s, u"tM"_s, {},
-                            QuotedNames({u"Pojistovna"_s, u"Rok"_s, u"Mesic"_s, u"Prijmeni"_s}), false);
+                            CzechOrder({u"Pojistovna"_s}) + u", "_s + QuotedNames({u"Rok"_s, u"Mesic"_s}) + u", "_s +
+                                CzechOrder({u"Prijmeni"_s}),
+                            false);
 }
 
 bool PrepareInsurerCountsReport(TrppInfo& info)

@@ -4,6 +4,7 @@
 #include "reports/data/payroll/QRepMCoins.h"
 #include "reports/data/payroll/QRepMDetails.h"
 #include "reports/data/payroll/QRepMEmployees.h"
+#include "reports/data/payroll/QRepMSummaries.h"
 
 namespace pelorn::reports::wages {
 
@@ -35,6 +36,8 @@ void RegisterPayrollReports2()
     types.Add(4239, PrepareInsurerCountsReport);
     types.Add(4241, PrepareDuplicateWagesReport);
     types.Add(4202, PrepareWageAveragesReport);
+    types.Add(4219, PrepareWorkedTimeReport);
+    types.Add(4260, PreparePensionYearReport);
 }
 
 }  // namespace pelorn::reports::wages

@@ -9,6 +9,7 @@
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
+#include "reports/data/payroll/QRepEldp.h"
 #include "reports/data/payroll/QRepMAttendance.h"
 #include "reports/data/payroll/QRepMCoins.h"
 #include "reports/data/payroll/QRepMEmployees.h"
@@ -113,6 +114,35 @@ TEST(PayrollAttendance, MarkedDays)
         EXPECT_EQ(text(MarkAttendanceDays(c.Rows, c.Compensation, 2008, 3)), QString::fromUtf8(c.Expected))
             << c.Expected;
     EXPECT_EQ(text(MarkAttendanceDays({{{2008, 2, 28}, {2008, 3, 2}, u"N"_s}}, false, 2008, 2)), u"N28 N29"_s);
+}
+
+// The dates of a pension-record row: the month bounded by the employment,
+// the days counted with both ends.
+TEST(PayrollPensionDates, Routines)
+{
+    struct Case {
+        QDate Start, End;
+        int Rok, MesicOd, MesicDo;
+        QDate From, To;
+        int Days;
+    };
+    const Case cases[] = {
+        {{}, {}, 2008, 1, 12, {2008, 1, 1}, {2008, 12, 31}, 366},
+        {{2008, 3, 15}, {2008, 3, 15}, 2008, 3, 3, {2008, 3, 15}, {2008, 3, 15}, 1},
+        {{2007, 6, 1}, {2008, 2, 10}, 2008, 1, 2, {2008, 1, 1}, {2008, 2, 10}, 41},
+        {{2008, 2, 20}, {}, 2008, 2, 2, {2008, 2, 20}, {2008, 2, 29}, 10},
+        {{}, {}, 2008, 13, 13, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.From.toString(Qt::ISODate).toStdString());
+        const QDate from = ELDPDatumOd(c.Start, c.Rok, c.MesicOd);
+        const QDate to = ELDPDatumDo(c.End, c.Rok, c.MesicDo);
+        EXPECT_EQ(from, c.From);
+        EXPECT_EQ(to, c.To);
+        EXPECT_EQ(ELDPDny(from, to), c.Days);
+    }
+    EXPECT_EQ(ELDPDny({2008, 3, 1}, {}), 0);
+    EXPECT_EQ(ELDPDny({}, {2008, 3, 1}), 0);
 }
 
 class NoQuestions : public TReportQuestions {
@@ -419,6 +449,109 @@ TEST_P(PayrollReports2, WageAverages)
                    .arg(ds->FieldByName(u"Pocet"_s)->AsInteger());
     got.sort();
     EXPECT_EQ(got, expected);
+}
+
+// 4219: every wage once with the sums of its compensation days and hours,
+// supplement hours and absence days, found by a query of its own (0 for
+// a wage without them).
+TEST_P(PayrollReports2, WorkedTime)
+{
+    const QStringList klic = {u"Klic"_s};
+    Update(u"MNAHR.DB"_s, klic, {7}, {u"Dny"_s, u"Hod"_s}, {2.0, 16.0});
+    Insert(u"MNAHR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Dny"_s, u"Hod"_s}, {8, 4, 1.5, 12.0});
+    Insert(u"MPRIPL.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Hod"_s}, {1, 3, 7.25});
+    Update(u"MNEODPR.DB"_s, klic, {1}, {u"Dny"_s}, {3.0});
+    Update(u"MMZDY.DB"_s, {}, {}, {u"OdpracovaneD"_s, u"OdpracovaneH"_s}, {20.0, 160.0});
+    const QString q = u"\""_s;
+    const auto sum = [&](const QString& table, const QString& field) {
+        return u"(select coalesce(sum("_s + q + field + q + u"), 0) from "_s +
+               db::quoteIdentifier(m_shared->requireTable(table)) + u" d where d."_s + q + u"KlicMzdy"_s + q +
+               u" = w."_s + q + u"Klic"_s + q + u")"_s;
+    };
+    QStringList expected;
+    for (db::Statement st =
+             m_shared->prepare(u"select "_s + q + u"Klic"_s + q + u", "_s + sum(u"MNAHR.DB"_s, u"Dny"_s) + u", "_s +
+                               sum(u"MNAHR.DB"_s, u"Hod"_s) + u", "_s + sum(u"MPRIPL.DB"_s, u"Hod"_s) + u", "_s +
+                               sum(u"MNEODPR.DB"_s, u"Dny"_s) + u" from "_s +
+                               db::quoteIdentifier(m_shared->requireTable(u"MMZDY.DB"_s)) + u" w"_s);
+         st.next();)
+        expected << u"%1|%2|%3|%4|%5|20|160"_s.arg(st.value(0).toInt())
+                        .arg(st.value(1).toDouble())
+                        .arg(st.value(2).toDouble())
+                        .arg(st.value(3).toDouble())
+                        .arg(st.value(4).toDouble());
+    expected.sort();
+    ASSERT_TRUE(expected.contains(u"1|0|0|0|0|20|160"_s)) << expected.join(u' ').toStdString();
+    ASSERT_TRUE(expected.contains(u"4|3.5|28|0|0|20|160"_s)) << expected.join(u' ').toStdString();
+
+    TReportRec* report = Prepare(4219);
+    ASSERT_NE(report, nullptr);
+    QStringList got = Rows(report->Run().MainDataSet,
+                           {u"Klic"_s, u"NahrD"_s, u"NahrH"_s, u"PriplH"_s, u"NeodprD"_s, u"OdprD"_s, u"OdprH"_s});
+    for (QString& r : got)
+        r.replace(u',', u'.');
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(report->Run().Incomplete);
+}
+
+// 4260: per employee and year the calendar days of the months with a wage,
+// the excluded periods, the assessment base, the first and last month and
+// the number of wages.
+TEST_P(PayrollReports2, PensionYears)
+{
+    AddWage(20, u"NOV1"_s, 2007, 11, 15000);
+    AddWage(21, u"NOV2"_s, 2007, 5, 14000);
+    AddWage(22, u"NOV2"_s, 2007, 7, 14000);
+    const QStringList klic = {u"Klic"_s};
+    for (const auto& [k, zakl, vyloucene] :
+         {std::tuple{1, 20000.0, 0.0}, std::tuple{3, 20000.0, 2.0}, std::tuple{2, 18000.0, 0.0},
+          std::tuple{4, 18500.0, 0.0}, std::tuple{20, 15000.0, 0.0}, std::tuple{21, 14000.0, 3.0},
+          std::tuple{22, 14000.5, 1.0}})
+        Update(u"MMZDY.DB"_s, klic, {k}, {u"ZaklSP"_s, u"VylouceneDoby"_s}, {zakl, vyloucene});
+    for (const auto& [rok, mesic, dny] :
+         {std::tuple{2008, 2, 29.0}, std::tuple{2008, 3, 31.0}, std::tuple{2007, 11, 30.0}, std::tuple{2007, 5, 31.0},
+          std::tuple{2007, 7, 31.0}, std::tuple{2007, 6, 30.0}})
+        Insert(u"MPLANKAL.DB"_s, {u"Rok"_s, u"Mesic"_s, u"KalDny"_s}, {rok, mesic, dny});
+
+    TReportRec* report = Prepare(4260);
+    ASSERT_NE(report, nullptr);
+    dataset::TDataSet* ds = report->Run().MainDataSet;
+    ASSERT_NE(ds, nullptr);
+    QStringList got;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        got << u"%1|%2|%3|%4|%5|%6|%7|%8"_s.arg(ds->FieldByName(u"Prac"_s)->AsString())
+                   .arg(ds->FieldByName(u"Rok"_s)->AsInteger())
+                   .arg(ds->FieldByName(u"KalDny"_s)->AsFloat())
+                   .arg(ds->FieldByName(u"VylouceneDoby"_s)->AsFloat())
+                   .arg(ds->FieldByName(u"VymerZakl"_s)->AsFloat(), 0, 'f', 2)
+                   .arg(ds->FieldByName(u"MesOd"_s)->AsInteger())
+                   .arg(ds->FieldByName(u"MesDo"_s)->AsInteger())
+                   .arg(ds->FieldByName(u"PocetMezd"_s)->AsInteger());
+    // In the order of the employees and years; June 2007 had no wage.
+    EXPECT_EQ(got, (QStringList{u"NOV1|2007|30|0|15000.00|11|11|1"_s, u"NOV1|2008|60|2|40000.00|2|3|2"_s,
+                                u"NOV2|2007|62|4|28000.50|5|7|2"_s, u"NOV2|2008|60|0|36500.00|2|3|2"_s}));
+}
+
+// The listings order surnames the Czech way ("Ch" after "H", "Č" after
+// "C"): the wages of a month by surname.
+TEST_P(PayrollReports2, CzechOrder)
+{
+    const QStringList klic = {u"Klic"_s};
+    Update(u"MMZDY.DB"_s, {}, {}, {u"TypDan"_s}, {u"Z"_s});
+    for (const auto& [k, prijmeni] :
+         {std::pair{1, u"Chalupa"_s}, std::pair{2, u"Hora"_s}, std::pair{3, u"Čermák"_s}, std::pair{4, u"Cibulka"_s}})
+        Update(u"MMZDY.DB"_s, klic, {k}, {u"Prijmeni"_s}, {prijmeni});
+    for (int type : {4234, 4219}) {
+        TReportRec* report = Prepare(type);
+        ASSERT_NE(report, nullptr);
+        dataset::TDataSet* ds = report->Run().MainDataSet;
+        ASSERT_NE(ds, nullptr);
+        QStringList got;
+        for (ds->First(); !ds->Eof(); ds->Next())
+            got << ds->FieldByName(u"Prijmeni"_s)->AsString();
+        EXPECT_EQ(got, (QStringList{u"Hora"_s, u"Chalupa"_s, u"Cibulka"_s, u"Čermák"_s})) << type;
+        report->EndPrepare();
+    }
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollReports2);
