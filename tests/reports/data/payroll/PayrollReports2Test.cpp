@@ -453,7 +453,7 @@ TEST_P(PayrollReports2, WageAverages)
 
 // 4219: every wage once with the sums of its compensation days and hours,
 // supplement hours and absence days, found by a query of its own (0 for
-// a wage without them).
+// a wage without them); a stopped run is marked incomplete.
 TEST_P(PayrollReports2, WorkedTime)
 {
     const QStringList klic = {u"Klic"_s};
@@ -492,6 +492,19 @@ TEST_P(PayrollReports2, WorkedTime)
         r.replace(u',', u'.');
     EXPECT_EQ(got, expected);
     EXPECT_FALSE(report->Run().Incomplete);
+    report->EndPrepare();
+
+    // Stopped before the third wage: the two wages written, the report
+    // marked incomplete.
+    TDirectStepRunner runner;
+    runner.StopBeforeStep = 2;
+    SetStepRunner(&runner);
+    report = Prepare(4219);
+    SetStepRunner(nullptr);
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->Run().Incomplete);
+    EXPECT_TRUE(m_boxes.texts.contains(u"Byla přerušena příprava dat"_s));
+    EXPECT_EQ(report->Run().MainDataSet->RecordCount(), 2);
 }
 
 // 4260: per employee and year the calendar days of the months with a wage,
