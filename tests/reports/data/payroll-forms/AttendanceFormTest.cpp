@@ -86,13 +86,14 @@ TEST_P(AttendanceForm, ValuesOfTheMonth)
     QStringList values;
     EXPECT_TRUE(BuildAttendanceFormValues(values, wages, compensations, 3, 2008, absences));
 
-    const QString expectedValues = u"Firma=Dřevo & syn s.r.o.\r\nMes=3\r\nRok=2008\r\n"
-                                   u"EvCis1=NOV1\r\nJmZamce1=Ing. Jan Novák\r\n"
-                                   u"Den12R1=S\r\nDen13R1=S\r\n"
-                                   u"Den3R1=N\r\nDen4R1=N\r\nDen5R1=N\r\nDen10R1=NV\r\n"
-                                   u"Den29R1=A\r\nDen30R1=A\r\nDen31R1=A\r\n"
-                                   u"CelkNeodDnu1=9\r\nCelkOdDnu1=18,5\r\n"
-                                   u"EvCis2=NOV2\r\nJmZamce2=Jana Nováková\r\nCelkNeodDnu2=0\r\n"_s;
+    const QString expectedValues =
+        u"Firma=Dřevo & syn s.r.o.\r\nMes=3\r\nRok=2008\r\n"
+        u"EvCis1=NOV1\r\nJmZamce1=Ing. Jan Novák\r\n"
+        u"Den12R1=S\r\nDen13R1=S\r\n"
+        u"Den3R1=N\r\nDen4R1=N\r\nDen5R1=N\r\nDen10R1=NV\r\n"
+        u"Den29R1=A\r\nDen30R1=A\r\nDen31R1=A\r\n"
+        u"CelkNeodDnu1=9\r\nCelkOdDnu1=18,5\r\n"
+        u"EvCis2=NOV2\r\nJmZamce2=Jana Nováková\r\nCelkNeodDnu2=0\r\n"_s;
     ASSERT_EQ(m_handed.size(), 1);
     EXPECT_EQ(m_handed[0].toStdString(),
               (u"[FormHead]\r\nDefID=no_06EvidDoch\r\n[Values]\r\n"_s + expectedValues + u"\r\n[Comment]\r\n"_s)
