@@ -551,7 +551,8 @@ TEST_P(AssetReports, DepreciationPlanToPdf)
            {u"M1"_s, 1, QDate(2024, 5, 1), 300.0, true});
     m_assets->taMajetek.Refresh();
     const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS "/Majetek/Dlouhodoby"));
-    ASSERT_TRUE(QDir(m_reports.path()).mkpath(u"Predlohy"_s));
+    for (const QString& folder : {u"Predlohy"_s, u"Majetek"_s})
+        ASSERT_TRUE(QDir(m_reports.path()).mkpath(folder));
     ASSERT_TRUE(QFile::copy(shipped.filePath(u"Predlohy/OdpisovyPlan.qr2"_s),
                             QDir(m_reports.path()).filePath(u"Predlohy/OdpisovyPlan.qr2"_s)));
     const QString file = u"00800OS@Odpisový plán.txt"_s;

@@ -1,4 +1,6 @@
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/tables/MakeTables.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/SqlBuilder.h"
@@ -84,11 +86,19 @@ public:
 };
 
 // A warehouse company with the issued and received documents of two
-// series of their agendas ("VF1", "X'F"; "PF1"), documents of a series of
+// series of their agendas ("VF1", "X'F"; "PF1"), the journal, documents of a series of
 // the orders' agenda and of a series without its row, memo texts, partners
 // with ("K1") and without ("K2") an e-mail, and items with recycling fees.
 class InvoicingReports : public warehouse::test::WarehouseTest {
 protected:
+    // With the journal, whose lines the printed documents' posting shows.
+    QString MoreSharedTablesKey() const override { return WarehouseTest::MoreSharedTablesKey() + u"+C"_s; }
+    void MakeMoreSharedTables(db::Database& shared) override
+    {
+        WarehouseTest::MakeMoreSharedTables(shared);
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    }
     void SetUp() override
     {
         WarehouseTest::SetUp();
@@ -1396,7 +1406,7 @@ TEST_P(InvoicingReports, PrintedInvoiceToPdf)
            {u"VF1"_s, u"2"_s, 1, u"Kabel měděný"_s, 3.0});
     Insert(u"CDENIK.DB"_s,
            {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Text"_s, u"UcetMD"_s,
-            u"UcetD"_s, u"Castka"_s},
+            u"UcetD"_s, u"Celkem"_s},
            {u"ID"_s, u"7"_s, 1, u"VF1"_s, u"1"_s, u"Tržba za zboží"_s, u"311000"_s, u"604000"_s, 300.0});
     Insert(u"SVYRCIS.DB"_s,
            {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s, u"AgendaV"_s, u"DoklRadaV"_s, u"DoklCisloV"_s},
@@ -1532,7 +1542,7 @@ TEST_P(InvoicingReports, ShippedTemplatesToPdf)
            {u"PF1"_s, u"1"_s, 1, u"C7"_s, u"Cement šedý"_s, 2.0, u"pytel"_s, 150.0, 21.0, 300.0, 63.0});
     Insert(u"CDENIK.DB"_s,
            {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Text"_s, u"UcetMD"_s,
-            u"UcetD"_s, u"Castka"_s},
+            u"UcetD"_s, u"Celkem"_s},
            {u"PD"_s, u"3"_s, 2, u"PF1"_s, u"1"_s, u"Nákup materiálu"_s, u"501000"_s, u"321000"_s, 363.0});
     Insert(u"SOBJH.DB"_s,
            {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Datum"_s, u"FirmaNazev"_s, u"Stav"_s, u"Vyhotovil"_s,
@@ -1560,7 +1570,7 @@ TEST_P(InvoicingReports, ShippedTemplatesToPdf)
     struct Case {
         const char* Path;
         QStringList Present, Absent;
-        QDate To;
+        QDate To = {};
         int Blank = 0;  // labels left empty
     };
     const Case cases[] = {
@@ -1578,7 +1588,7 @@ TEST_P(InvoicingReports, ShippedTemplatesToPdf)
           u"Strana 1"_s},
          {u"Zaúčtování"_s, u"Výrobní čísla"_s}},
         {"Sklady/Pohyby/Inventury/00100OS@Inventurní stav podle položek.txt",
-         {u"Inventurní stav"_s, u"Inventura k :31.3.2026"_s, u"Sklad  00001"_s, u"A1  Šroub  12  1 380,00"_s,
+         {u"Inventurní stav"_s, u"Inventura k :31.3.2026"_s, u"Sklad  00001"_s, u"A1  Šroub  12  115,00  1 380,00"_s,
           u"B'2  Plech  -2"_s, u"Celkem za sklad  1 380,00"_s, u"Strana 1"_s},
          {},
          {2026, 3, 31}},
