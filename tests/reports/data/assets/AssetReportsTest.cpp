@@ -573,6 +573,8 @@ TEST_P(AssetReports, DepreciationPlanToPdf)
           u"2024  300,00"_s, u"2025  0,00"_s, u"M2  Budova"_s, u"2023  0,00"_s, u"M3  Cerpadlo"_s, u"Strana 1"_s})
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     EXPECT_EQ(pages.size(), 1u);
+    if (GetParam() == data::test::Engine::Sqlite && !pages.empty())
+        qr::test::ExpectPageLikeReference(pages.front(), QStringLiteral(PELORN_RENDER_REFERENCES "/odpisovy-plan.png"));
 }
 
 PELORN_DATA_BOTH_ENGINES(AssetReports);

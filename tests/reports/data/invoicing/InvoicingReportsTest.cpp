@@ -1472,6 +1472,8 @@ TEST_P(InvoicingReports, PrintedInvoiceToPdf)
             EXPECT_FALSE(text.contains(unexpected)) << unexpected.toStdString() << "\n" << text.toStdString();
         // Each of the three documents starts its own page.
         EXPECT_EQ(pages.size(), 3u);
+        if (c.Type == kIssuedInvoicePostingType && GetParam() == data::test::Engine::Sqlite && !pages.empty())
+            qr::test::ExpectPageLikeReference(pages.front(), QStringLiteral(PELORN_RENDER_REFERENCES "/faktura.png"));
         const QString info = qr::test::RunPdfTool(u"pdfinfo"_s, {pdf});
         EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(pages.size())))) << info.toStdString();
     }
@@ -1496,8 +1498,11 @@ TEST_P(InvoicingReports, LabelSheetToPdf)
     rq.SelectionKind = skCurrent;
     QTemporaryDir out;
     const QString pdf = out.filePath(u"stitky.pdf"_s);
-    const QString text = qr::test::PrintToPdfText(*report, rq, pdf);
+    std::vector<qr::TQrPage> pages;
+    const QString text = qr::test::PrintToPdfText(*report, rq, pdf, &pages);
     EXPECT_TRUE(text.contains(u"Kupec a syn"_s)) << text.toStdString();
+    if (GetParam() == data::test::Engine::Sqlite && !pages.empty())
+        qr::test::ExpectPageLikeReference(pages.front(), QStringLiteral(PELORN_RENDER_REFERENCES "/stitky.png"));
     EXPECT_TRUE(text.contains(u"110 00 Praha"_s)) << text.toStdString();
 
     // The words of the page with their boxes, in points.
