@@ -1528,8 +1528,8 @@ TEST_P(InvoicingReports, LabelSheetToPdf)
 // The other shipped reports with hand-made templates, each printed to PDF
 // over the fixture: the received document with and without its posting
 // lines, the order, the inventory state headed by its date, the stock
-// operations with their items (one without items too) and the price-list
-// labels.
+// operations with their items (one without items too) and the labels of
+// the price list, of the recipients and of the documents.
 TEST_P(InvoicingReports, ShippedTemplatesToPdf)
 {
     qr::test::Measurer();
@@ -1603,6 +1603,12 @@ TEST_P(InvoicingReports, ShippedTemplatesToPdf)
           u"Strana 1"_s},
          {}},
         {"Sklady/Cenik/00300OS@Štítky ceníku.txt", {u"Šroub"_s, u"Položka A1"_s, u"Plech"_s}, {}, {}, 2},
+        {"Prodej/VydaneFaktury/VFStitky/00300OS@Štítky s adresou příjemce.txt",
+         {u"Sklad Kupec"_s, u"602 00 Brno CZ"_s},
+         {}},
+        {"Prodej/VydaneFaktury/VFStitky/00200OS@Štítky dokladů.txt",
+         {u"Kupec a syn"_s, u"Doklad F2603"_s, u"110 00 Praha"_s, u"Doklad F2604"_s},
+         {}},
     };
     QTemporaryDir out;
     int n = 0;
