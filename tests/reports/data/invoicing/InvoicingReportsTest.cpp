@@ -784,6 +784,12 @@ TEST_P(InvoicingReports, ShippedListDescriptions)
         u"Sklady/Pohyby/Firmy/00300OS@Pohyby bez převodů podle firem a položek.txt"_s,
         u"Sklady/Pohyby/Obraty/00100OS@Obraty podle účtů.txt"_s,
         u"Sklady/Pohyby/Obraty/00200OS@Obraty podle dokladů a účtů.txt"_s,
+        u"Sklady/Pohyby/00900OS@Pohyby podle skladů a položek.txt"_s,
+        u"Objednavky/Polozky/00100OS@Položky objednávek.txt"_s,
+        u"Objednavky/Polozky/00200OS@Položky vyřízené.txt"_s,
+        u"Objednavky/Polozky/00300OS@Položky nevyřízené.txt"_s,
+        u"Objednavky/Polozky/00400OS@Položky částečně vyřízené.txt"_s,
+        u"Objednavky/Polozky/00500OS@Objednávané množství podle položek.txt"_s,
     };
     // The series the missing numbers ask for, one of each agenda.
     LabelQuestions questions;
@@ -1602,6 +1608,12 @@ TEST_P(InvoicingReports, ShippedTemplatesToPdf)
           u"Příjem od dodavatele"_s, u"A1  Šroub vratový  10  ks  2,50  25,00"_s, u"SP0002"_s, u"Bez položek"_s,
           u"Strana 1"_s},
          {}},
+        // The movements of each item up to the end of the period.
+        {"Sklady/Cenik/00400OS@Ceník s pohyby podle data.txt",
+         {u"Ceník s pohyby položek"_s, u"00001  A1  Šroub"_s, u"5.1.2026"_s, u"1.2.2026"_s, u"10.2.2026"_s,
+          u"Strana 1"_s},
+         {u"1.3.2026"_s},
+         {2026, 2, 28}},
         {"Sklady/Cenik/00300OS@Štítky ceníku.txt", {u"Šroub"_s, u"Položka A1"_s, u"Plech"_s}, {}, {}, 2},
         {"Prodej/VydaneFaktury/VFStitky/00300OS@Štítky s adresou příjemce.txt",
          {u"Sklad Kupec"_s, u"602 00 Brno CZ"_s},
