@@ -426,10 +426,37 @@ void TQrLayout::ResetAfterPrint(const TQrBand& band)
             ExpressionOf(c).Reset();
 }
 
+void TQrLayout::PlaceInColumn(Content content)
+{
+    if (m_column == 0) {
+        const double height = content.Height;
+        PlaceContent(std::move(content));
+        m_rowTop = m_y - height;
+        m_rowBottom = m_y;
+    } else {
+        // The row's top is on this page: the band stands beside the first.
+        const double shift = m_column * m_report.Page.UsableWidth() / m_report.Columns;
+        m_y = m_rowTop;
+        for (TQrPageItem& i : content.Items) {
+            i.X += shift;
+            Put(std::move(i));
+        }
+        m_rowBottom = std::max(m_rowBottom, m_rowTop + content.Height);
+        m_y = m_rowBottom;
+    }
+    m_column = (m_column + 1) % m_report.Columns;
+}
+
 void TQrLayout::Place(const TQrBand& band, bool withChildren)
 {
+    const bool inColumns = band.Type == TQrBandType::Detail && m_report.Columns > 1;
+    if (!inColumns)
+        m_column = 0;
     if (ConditionHolds(band)) {
-        PlaceContent(Build(band));
+        if (inColumns)
+            PlaceInColumn(Build(band));
+        else
+            PlaceContent(Build(band));
         ResetAfterPrint(band);
     }
     if (!withChildren)
@@ -446,6 +473,7 @@ void TQrLayout::StartPage()
     m_page->Width = m_report.Page.PageWidth();
     m_page->Height = m_report.Page.PageHeight();
     m_y = m_report.Page.Top;
+    m_column = 0;
     m_inPageStart = true;
     bool markPlaced = m_incomplete.isEmpty();
     auto placeMark = [&] {

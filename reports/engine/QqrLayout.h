@@ -130,6 +130,9 @@ private:
     Content Build(const TQrBand& band);
     void Place(const TQrBand& band, bool withChildren = true);
     void PlaceContent(Content content);
+    // A detail band of a report in columns: beside the previous one on its
+    // row, or at the left of a new row.
+    void PlaceInColumn(Content content);
     // Puts a band's item on the page at the current position.
     void Put(TQrPageItem item);
     void PrintRecord();
@@ -161,6 +164,8 @@ private:
     std::unique_ptr<TQrPage> m_page;
     double m_y = 0;
     double m_bodyTop = 0;  // where the page's body began, below its headers
+    int m_column = 0;      // the column the next detail band takes
+    double m_rowTop = 0, m_rowBottom = 0;
     bool m_inPageStart = false;
     std::set<const TQrComponent*> m_pageFooterComponents;
     QStringList m_unknown;

@@ -105,6 +105,9 @@ class TQrReport {
 public:
     QString Title;
     QString DataSet;  // the master dataset; empty: the report walks no rows
+    // The detail bands stand side by side in this many columns of equal
+    // width (a sheet of labels), filled left to right and then down.
+    int Columns = 1;
     TQrFont Font;
     TQrPageSetup Page;
     std::deque<TQrBand> Bands;

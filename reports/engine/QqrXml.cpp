@@ -164,6 +164,7 @@ void AddFont(std::vector<Property<T>>& props, TQrFont T::*font)
 }
 
 constexpr double kMaxMm = 5000;
+constexpr int kMaxColumns = 10;
 
 const std::vector<Property<TQrReport>>& ReportProperties()
 {
@@ -319,6 +320,8 @@ QByteArray WriteTemplateXml(const TQrReport& report)
     w.writeStartElement(QStringLiteral("report"));
     w.writeAttribute(QStringLiteral("version"), QString::number(kTemplateFormatVersion));
     WriteProperties(w, ReportProperties(), report);
+    if (report.Columns > 1)
+        w.writeAttribute(QStringLiteral("columns"), QString::number(report.Columns));
     w.writeEmptyElement(QStringLiteral("page"));
     WriteProperties(w, PageProperties(), report.Page);
     for (const TQrBand& band : report.Bands) {
@@ -375,9 +378,21 @@ TQrReport ReadTemplateXml(const QByteArray& xml, const QString& fileName)
                         break;
                     }
                     seenRoot = true;
-                    const QString reason = ReadProperties(r, ReportProperties(), report, {QStringLiteral("version")});
+                    const QString reason = ReadProperties(r, ReportProperties(), report,
+                                                          {QStringLiteral("version"), QStringLiteral("columns")});
                     if (!reason.isEmpty())
                         fail(reason);
+                    if (r.attributes().hasAttribute(QStringLiteral("columns"))) {
+                        const QString text = r.attributes().value(QStringLiteral("columns")).toString();
+                        bool ok = false;
+                        const int columns = text.toInt(&ok);
+                        if (!ok)
+                            fail(BadValue(text, "columns"));
+                        else if (columns < 1 || columns > kMaxColumns)
+                            fail(OutOfRange(text, "columns"));
+                        else
+                            report.Columns = columns;
+                    }
                 } else if (depth == 1 && name == QLatin1String("page")) {
                     if (seenPage) {
                         fail(QStringLiteral("prvek <page> je uveden víckrát"));

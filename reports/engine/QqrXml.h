@@ -17,11 +17,14 @@
 // Every property of the model is an attribute; the writer writes all of
 // them in one fixed order (numbers in mm and points with at most three
 // decimals, booleans as 0/1, pictures in base64), so a template written
-// twice is byte for byte the same. The reader refuses, with a Czech message
-// naming the file and the line, anything that is not well formed, has a
-// DTD, an unknown element or property, a value out of its range, an
-// expression beyond the parser's limits (QqrExpr.h), or is larger than the
-// size limit; it never returns half a template.
+// twice is byte for byte the same. The one exception is the report's
+// "columns" (a sheet of labels, 1 to 10): written only when above one, so
+// the templates in one column read as they always have. The reader
+// refuses, with a Czech message naming the file and the line, anything
+// that is not well formed, has a DTD, an unknown element or property, a
+// value out of its range, an expression beyond the parser's limits
+// (QqrExpr.h), or is larger than the size limit; it never returns half a
+// template.
 namespace pelorn::reports::qr {
 
 inline constexpr int kTemplateFormatVersion = 1;

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "reports/data/QRepPrint.h"
+#include "reports/data/QRepRun.h"
 #include "reports/forms/QqrOutput.h"
 #include "reports/render/QqrRender.h"
 #include "tests/reports/engine/EngineTestSupport.h"
 
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +39,35 @@ public:
     }
     std::vector<TQrPage> Pages;
 };
+
+// Prints the report through the reports manager's run into the PDF file,
+// keeping its pages in Pages; the file's text as pdftotext lays it out
+// (runs of three or more blanks read as two), empty when nothing was
+// printed. qpdf finds the file sound.
+inline QString PrintToPdfText(TReportRec& report, const TPrepareRequest& request, const QString& pdf,
+                              std::vector<TQrPage>* pages = nullptr)
+{
+    TQrReportOutput output;
+    SetReportOutput(&output);
+    TKeptPages file;
+    file.OutputFile = pdf;
+    output.Target = &file;
+    const bool printed = RunManagedReport(report, false, request, QString(), 1, true);
+    SetReportOutput(nullptr);
+    if (pages)
+        *pages = std::move(file.Pages);
+    EXPECT_TRUE(printed);
+    if (!printed)
+        return {};
+    QString text = RunPdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    static const QRegularExpression gap(QStringLiteral(" {3,}"));
+    text.replace(gap, QStringLiteral("  "));
+    int exitCode = -1;
+    RunPdfTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &exitCode);
+    EXPECT_EQ(exitCode, 0) << pdf.toStdString();
+    return text;
+}
 
 // A printed page against its reference image, kept as the painter's are
 // (PELORN_REGENERATE_REFERENCES=1 writes it anew after a change of the

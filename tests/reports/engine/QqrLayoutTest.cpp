@@ -188,6 +188,47 @@ TEST(Layout, AGroupHeaderWithNewPageStartsEachGroupOnAPage)
     }
 }
 
+// A sheet of labels: the detail bands of a report in three columns fill a
+// row left to right, then the next row; a row that does not fit starts the
+// next page at its left; the summary stands below the last row.
+TEST(Layout, DetailBandsInColumnsFillRowsAcrossThenDownThePage)
+{
+    auto radky = Rows(14);
+    TQrReport r;
+    r.DataSet = QStringLiteral("Radky");
+    r.Columns = 3;
+    r.Page.Width = 100;  // 80 mm between the margins: columns of 80/3 mm
+    r.Page.Height = 100;
+    TQrBand& detail = r.AddBand(TQrBandType::Detail, QStringLiteral("Stitek"));
+    detail.Height = 20;
+    AddText(detail, TQrComponentType::DataField, QStringLiteral("Text"), QStringLiteral("Radky.Text"), 1, 25);
+    TQrBand& summary = r.AddBand(TQrBandType::Summary, QStringLiteral("Souhrn"));
+    summary.Height = 5;
+    AddText(summary, TQrComponentType::Label, QStringLiteral("Konec"), QStringLiteral("KONEC"), 0, 30);
+    TQrDataSources sources;
+    sources.Add(QStringLiteral("Radky"), radky.get());
+    const std::vector<TQrPage> pages = LayoutReport(r, Measurer(), sources);
+    // Four rows of 20 mm in the 80 mm of a page: twelve labels on the
+    // first, two and the summary below them on the second.
+    ASSERT_EQ(pages.size(), 2u);
+    for (int n = 1; n <= 14; ++n) {
+        SCOPED_TRACE(n);
+        const int index = n - 1;
+        const TQrPage& page = pages[index / 12];
+        const TQrPageItem* found = nullptr;
+        for (const TQrPageItem& i : page.Items)
+            if (i.Text == QStringLiteral("řádek %1").arg(n))
+                found = &i;
+        ASSERT_NE(found, nullptr);
+        EXPECT_NEAR(found->X, 10 + 1 + (index % 3) * 80.0 / 3, kTolerance);
+        EXPECT_NEAR(found->Y - 10, (index % 12 / 3) * 20.0, 0.5);
+    }
+    const auto konec = ItemsOf(pages[1], QStringLiteral("Konec"));
+    ASSERT_EQ(konec.size(), 1u);
+    EXPECT_NEAR(konec[0]->X, 10, kTolerance);
+    EXPECT_NEAR(konec[0]->Y, 10 + 20, 0.5);
+}
+
 // Three groups; the group footer sums and counts its group, the summary
 // the whole, the page footer the rows of its page.
 TEST(Layout, AggregatesResetPerGroupPerPageAndTotalTheWhole)

@@ -107,6 +107,18 @@ TEST(TemplateFile, EveryKindIsWrittenAsTheGoldenFileAndReadBackEqual)
     EXPECT_EQ(WriteTemplateXml(back), xml);
 }
 
+// A sheet of labels keeps its columns; a template in one column is written
+// without them.
+TEST(TemplateFile, ColumnsAreWrittenOnlyForMoreThanOne)
+{
+    TQrReport r = EveryKind();
+    EXPECT_FALSE(WriteTemplateXml(r).contains("columns="));
+    r.Columns = 3;
+    const QByteArray xml = WriteTemplateXml(r);
+    EXPECT_TRUE(xml.contains("columns=\"3\""));
+    EXPECT_EQ(ReadTemplateXml(xml, QStringLiteral("Stitky.qr2")).Columns, 3);
+}
+
 TEST(TemplateFile, SavedAndLoadedThroughAFile)
 {
     QTemporaryDir dir;
@@ -137,6 +149,10 @@ TEST(TemplateFile, RefusedInputsNameTheFileAndTheLine)
          "rozsah."},
         {"not a number", head + "<report version=\"1\">\n<page width=\"nan\"/>\n</report>\n",
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 3): hodnota „nan“ vlastnosti width není platná."},
+        {"no columns", head + "<report version=\"1\" columns=\"0\"/>\n",
+         "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 2): hodnota 0 vlastnosti columns je mimo povolený rozsah."},
+        {"columns not a number", head + "<report version=\"1\" columns=\"tři\"/>\n",
+         "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 2): hodnota „tři“ vlastnosti columns není platná."},
         {"unknown band kind", head + "<report version=\"1\">\n<band type=\"script\"/>\n</report>\n",
          "Předlohu sestavy Chybna.qr2 nelze načíst (řádek 3): hodnota „script“ vlastnosti type není platná."},
         {"another program's template", head + "<TfrxReport Version=\"4.0\"/>\n",

@@ -11,7 +11,11 @@
 #include "reports/data/QRepTypes.h"
 #include "reports/data/assets/QRepAssetChecks.h"
 #include "reports/data/assets/QRepAssetLists.h"
+#include "reports/engine/QqrExpr.h"
+#include "reports/functions/QRepFunctions.h"
 #include "tests/data/DataTestSupport.h"
+#include "tests/reports/data/PrintedPagesTestSupport.h"
+#include "tests/reports/engine/EngineTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -520,6 +524,11 @@ TEST_P(AssetReports, ShippedDescriptions)
         ASSERT_NE(ds, nullptr);
         EXPECT_NE(report->Run().MarkedSource, nullptr);
         const QString text = QString::fromUtf8(content);
+        if (text.contains(u"Predloha="_s)) {
+            // A hand-made template, printed by DepreciationPlanToPdf.
+            report->EndPrepare();
+            continue;
+        }
         const qsizetype at = text.indexOf(u"Sloupce="_s);
         ASSERT_GE(at, 0);
         QStringList columns = text.mid(at + 8).section(u'\r', 0, 0).split(u';');
@@ -529,6 +538,43 @@ TEST_P(AssetReports, ShippedDescriptions)
             EXPECT_NE(ds->FindField(column), nullptr) << column.toStdString();
         report->EndPrepare();
     }
+}
+
+// The shipped depreciation plan printed to PDF with its template: each
+// asset of the list as the master, its years below it with the tax, the
+// accounting and the difference columns.
+TEST_P(AssetReports, DepreciationPlanToPdf)
+{
+    qr::test::Measurer();
+    functions::RegisterProgramReportFunctions();
+    Insert(u"JTECHZHOD.DB"_s, {u"InvCislo"_s, u"Klic"_s, u"Datum"_s, u"Castka"_s, u"ZahrnoutDoCeny"_s},
+           {u"M1"_s, 1, QDate(2024, 5, 1), 300.0, true});
+    m_assets->taMajetek.Refresh();
+    const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS "/Majetek/Dlouhodoby"));
+    for (const QString& folder : {u"Predlohy"_s, u"Majetek"_s})
+        ASSERT_TRUE(QDir(m_reports.path()).mkpath(folder));
+    ASSERT_TRUE(QFile::copy(shipped.filePath(u"Predlohy/OdpisovyPlan.qr2"_s),
+                            QDir(m_reports.path()).filePath(u"Predlohy/OdpisovyPlan.qr2"_s)));
+    const QString file = u"00800OS@Odpisový plán.txt"_s;
+    ASSERT_TRUE(
+        QFile::copy(shipped.filePath(u"DMVsechen/"_s + file), QDir(m_reports.path()).filePath(u"Majetek/"_s + file)));
+    m_root->Reload(TReportCompany::Of(u'J'));
+    TReportRec* report = m_root->FindGroup(u"Majetek"_s)->FindReport(file);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->GetTypeNumber(), 5018);
+    TPrepareRequest rq;
+    rq.SelectionKind = skAll;
+    QTemporaryDir out;
+    std::vector<qr::TQrPage> pages;
+    const QString text = qr::test::PrintToPdfText(*report, rq, out.filePath(u"plan.pdf"_s), &pages);
+    EXPECT_FALSE(text.contains(qr::ErrorMark())) << text.toStdString();
+    for (const QString& expected :
+         {u"Odpisový plán"_s, u"Daňové"_s, u"Účetní"_s, u"Rozdíl daňové a účetní"_s, u"M1  Vuz  Zařazeno:  1.3.2024"_s,
+          u"2024  300,00"_s, u"2025  0,00"_s, u"M2  Budova"_s, u"2023  0,00"_s, u"M3  Cerpadlo"_s, u"Strana 1"_s})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    EXPECT_EQ(pages.size(), 1u);
+    if (GetParam() == data::test::Engine::Sqlite && !pages.empty())
+        qr::test::ExpectPageLikeReference(pages.front(), QStringLiteral(PELORN_RENDER_REFERENCES "/odpisovy-plan.png"));
 }
 
 PELORN_DATA_BOTH_ENGINES(AssetReports);

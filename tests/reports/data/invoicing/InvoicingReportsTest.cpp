@@ -1,4 +1,6 @@
 #include "data/QBoFirma.h"
+#include "data/QBoUser.h"
+#include "data/tables/MakeTables.h"
 #include "platform/dataset/TDataSet.h"
 #include "platform/dataset/TField.h"
 #include "platform/db/SqlBuilder.h"
@@ -17,13 +19,19 @@
 #include "reports/data/invoicing/QRepPriceList.h"
 #include "reports/data/invoicing/QRepReceivedDocs.h"
 #include "reports/data/invoicing/QRepStockState.h"
+#include "reports/engine/QqrExpr.h"
+#include "reports/engine/QqrHooks.h"
+#include "reports/functions/QRepFunctions.h"
 #include "platform/db/WorkDatabase.h"
 #include "tests/data/DataTestSupport.h"
+#include "tests/reports/data/PrintedPagesTestSupport.h"
+#include "tests/reports/engine/EngineTestSupport.h"
 #include "warehouse/data/WarehouseTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -78,11 +86,19 @@ public:
 };
 
 // A warehouse company with the issued and received documents of two
-// series of their agendas ("VF1", "X'F"; "PF1"), documents of a series of
+// series of their agendas ("VF1", "X'F"; "PF1"), the journal, documents of a series of
 // the orders' agenda and of a series without its row, memo texts, partners
 // with ("K1") and without ("K2") an e-mail, and items with recycling fees.
 class InvoicingReports : public warehouse::test::WarehouseTest {
 protected:
+    // With the journal, whose lines the printed documents' posting shows.
+    QString MoreSharedTablesKey() const override { return WarehouseTest::MoreSharedTablesKey() + u"+C"_s; }
+    void MakeMoreSharedTables(db::Database& shared) override
+    {
+        WarehouseTest::MakeMoreSharedTables(shared);
+        QStringList failures;
+        ASSERT_TRUE(tables::MakeTablesC(shared, {}, &failures)) << failures.join(u'\n').toStdString();
+    }
     void SetUp() override
     {
         WarehouseTest::SetUp();
@@ -247,6 +263,51 @@ protected:
             out << row.join(u'|');
         }
         return out;
+    }
+
+    // Receipts and issues of A1 and an issue of B'2 that takes it below zero.
+    void StockMoves()
+    {
+        const struct {
+            int klic;
+            QDate datum;
+            const char* polozka;
+            int smer;
+            double mnozstvi, cena;
+        } moves[] = {
+            {1, {2026, 1, 5}, "A1", 1, 10.0, 100.0},
+            {2, {2026, 2, 1}, "A1", -1, -4.0, 0.0},
+            {3, {2026, 3, 1}, "A1", 1, 6.0, 130.0},
+            {4, {2026, 2, 10}, "B'2", -1, -2.0, 0.0},
+        };
+        for (const auto& m : moves)
+            Insert(u"SPOHYBY.DB"_s,
+                   {u"Klic"_s, u"Datum"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"SmerToku"_s, u"AditMnozstvi"_s,
+                    u"Mnozstvi"_s, u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"Prevod"_s},
+                   {m.klic, m.datum, u"00001"_s, QString::fromUtf8(m.polozka), m.smer, m.mnozstvi, std::abs(m.mnozstvi),
+                    m.cena, 1.0, false});
+    }
+    // The shipped description at Path of the shipped tree, laid with its
+    // template into the fixture's group; its report.
+    TReportRec* ShippedReport(const QString& path)
+    {
+        const QDir shipped(QStringLiteral(PELORN_SHIPPED_REPORTS));
+        const QDir target(QDir(m_reports.path()).filePath(u"Prodej/VydaneFaktury"_s));
+        const QString file = QFileInfo(path).fileName();
+        EXPECT_TRUE(target.mkpath(u"Predlohy"_s));
+        QFile::remove(target.filePath(file));
+        EXPECT_TRUE(QFile::copy(shipped.filePath(path), target.filePath(file)));
+        m_root->Reload(TReportCompany::Of(u'P'));
+        TReportGroup* group = m_root->FindGroup(u"VydaneFaktury"_s);
+        TReportRec* report = group ? group->FindReport(file) : nullptr;
+        EXPECT_NE(report, nullptr) << path.toStdString();
+        if (!report)
+            return nullptr;
+        const QString predloha = QFileInfo(report->ReadTemplateFile()).fileName();
+        const QString from = QFileInfo(shipped.filePath(path)).dir().filePath(u"Predlohy/"_s + predloha);
+        QFile::remove(target.filePath(u"Predlohy/"_s + predloha));
+        EXPECT_TRUE(QFile::copy(from, target.filePath(u"Predlohy/"_s + predloha))) << from.toStdString();
+        return report;
     }
 
     std::unique_ptr<db::WorkDatabase> m_work;
@@ -480,24 +541,7 @@ TEST_P(InvoicingReports, PriceList)
 // today when the period has no end.
 TEST_P(InvoicingReports, StockState)
 {
-    const struct {
-        int klic;
-        QDate datum;
-        const char* polozka;
-        int smer;
-        double mnozstvi, cena;
-    } moves[] = {
-        {1, {2026, 1, 5}, "A1", 1, 10.0, 100.0},
-        {2, {2026, 2, 1}, "A1", -1, -4.0, 0.0},
-        {3, {2026, 3, 1}, "A1", 1, 6.0, 130.0},
-        {4, {2026, 2, 10}, "B'2", -1, -2.0, 0.0},
-    };
-    for (const auto& m : moves)
-        Insert(u"SPOHYBY.DB"_s,
-               {u"Klic"_s, u"Datum"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"SmerToku"_s, u"AditMnozstvi"_s, u"Mnozstvi"_s,
-                u"JednotkovaCena"_s, u"ZaklJednVJedn"_s, u"Prevod"_s},
-               {m.klic, m.datum, u"00001"_s, QString::fromUtf8(m.polozka), m.smer, m.mnozstvi, std::abs(m.mnozstvi),
-                m.cena, 1.0, false});
+    StockMoves();
     const QStringList fields = {u"Sklad"_s, u"PolozkaSkladu"_s, u"Nazev"_s, u"Mnozstvi"_s, u"CELKEMSKL"_s};
     const auto stateRows = [&](TReportRec* report) {
         QStringList out;
@@ -717,8 +761,6 @@ TEST_P(InvoicingReports, ShippedListDescriptions)
         u"Sklady/Cenik/00100OS@Ceník.txt"_s,
         u"Sklady/Cenik/Zasoby/00100OS@Položky na skladě.txt"_s,
         u"Sklady/Cenik/Zasoby/00200OS@Položky pod minimem.txt"_s,
-        u"Sklady/Pohyby/Inventury/00100OS@Inventurní stav podle položek.txt"_s,
-        u"Sklady/Pohyby/Inventury/00200OS@Inventurní stav podle názvů.txt"_s,
         u"Prodej/VydaneFaktury/Kontroly/00100OS@Kontrola vystavených dokladů.txt"_s,
         u"Prodej/VydaneFaktury/Kontroly/00200OS@Chybějící čísla vystavených dokladů.txt"_s,
         u"Nakup/PrijateFaktury/Kontroly/00100OS@Kontrola přijatých dokladů.txt"_s,
@@ -742,6 +784,12 @@ TEST_P(InvoicingReports, ShippedListDescriptions)
         u"Sklady/Pohyby/Firmy/00300OS@Pohyby bez převodů podle firem a položek.txt"_s,
         u"Sklady/Pohyby/Obraty/00100OS@Obraty podle účtů.txt"_s,
         u"Sklady/Pohyby/Obraty/00200OS@Obraty podle dokladů a účtů.txt"_s,
+        u"Sklady/Pohyby/00900OS@Pohyby podle skladů a položek.txt"_s,
+        u"Objednavky/Polozky/00100OS@Položky objednávek.txt"_s,
+        u"Objednavky/Polozky/00200OS@Položky vyřízené.txt"_s,
+        u"Objednavky/Polozky/00300OS@Položky nevyřízené.txt"_s,
+        u"Objednavky/Polozky/00400OS@Položky částečně vyřízené.txt"_s,
+        u"Objednavky/Polozky/00500OS@Objednávané množství podle položek.txt"_s,
     };
     // The series the missing numbers ask for, one of each agenda.
     LabelQuestions questions;
@@ -1324,3 +1372,274 @@ TEST_P(InvoicingReports, StockOperations)
 }
 
 PELORN_DATA_BOTH_ENGINES(InvoicingReports);
+
+// The shipped printed invoice (2801 plain, 2802 with its posting lines, 2803
+// with the serial numbers of its goods) over the fixture's three documents,
+// one per page, written to PDF with its own template: the supplier, the
+// partner, the items in Czech, the VAT recapitulation, the total and the
+// memo texts above and below; the posting and serial-number bands only in
+// their variants. The page count of the file is the engine's.
+TEST_P(InvoicingReports, PrintedInvoiceToPdf)
+{
+    qr::test::Measurer();
+    data::TBoFirma firma(nullptr);
+    qr::InstallTemplateHooks();
+    functions::RegisterProgramReportFunctions();
+    firma.SetNazev(u"Stavby Říčany s.r.o."_s);
+    firma.SetICO(u"12345678"_s);
+    data::SetCurrentFirma(&firma);
+
+    const auto key = [](const char* cislo) {
+        return db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"VF1"_s, QString::fromUtf8(cislo)});
+    };
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SVFH.DB"_s),
+        {u"FirmaUlice"_s, u"FirmaICO"_s, u"FirmaDIC"_s, u"VarSym"_s, u"DatumSpl"_s, u"SazbaDPHs"_s, u"ZaklDPHs"_s,
+         u"DPHs"_s, u"SazbaDPHz"_s, u"ZaklDPHz"_s, u"DPHz"_s, u"Celkem"_s, u"Zalohy"_s, u"Mena"_s},
+        {u"Dlouhá 5"_s, u"87654321"_s, u"CZ87654321"_s, u"2603"_s, QDate(2026, 3, 19), 15.0, 100.0, 15.0, 21.0, 200.0,
+         42.0, 357.0, 50.0, u"Kč"_s},
+        key("1")));
+    const auto item = [&](const char* cislo, int klic, const QString& text, double cena, double zaklad, double dph) {
+        m_shared->exec(db::SqlBuilder::update(
+            m_shared->requireTable(u"SVFP.DB"_s),
+            {u"Text"_s, u"Jednotka"_s, u"JednCena"_s, u"ZakladDPH"_s, u"CelkemDPH"_s},
+            {text, u"ks"_s, cena, zaklad, dph},
+            db::SqlBuilder::combine(key(cislo), u"and"_s, db::SqlBuilder::equals({u"Klic"_s}, {klic}))));
+    };
+    item("1", 1, u"Šroubovák křížový"_s, 200.0, 200.0, 42.0);
+    item("1", 2, u"Baterie žluťoučká"_s, 100.0, 100.0, 15.0);
+    Insert(u"SVFP.DB"_s, {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Text"_s, u"Mnozstvi"_s},
+           {u"VF1"_s, u"2"_s, 1, u"Kabel měděný"_s, 3.0});
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Text"_s, u"UcetMD"_s,
+            u"UcetD"_s, u"Celkem"_s},
+           {u"ID"_s, u"7"_s, 1, u"VF1"_s, u"1"_s, u"Tržba za zboží"_s, u"311000"_s, u"604000"_s, 300.0});
+    Insert(u"SVYRCIS.DB"_s,
+           {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s, u"AgendaV"_s, u"DoklRadaV"_s, u"DoklCisloV"_s},
+           {1, u"00001"_s, u"A1"_s, u"SN-ŘÍP-001"_s, u"VF"_s, u"VF1"_s, u"1"_s});
+    // The same number of another agenda's document is not this invoice's.
+    Insert(u"SVYRCIS.DB"_s,
+           {u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"VyrCislo"_s, u"AgendaV"_s, u"DoklRadaV"_s, u"DoklCisloV"_s},
+           {2, u"00001"_s, u"A1"_s, u"SN-CIZI-002"_s, u"PF"_s, u"VF1"_s, u"1"_s});
+
+    const QStringList common = {u"FAKTURA – DAŇOVÝ DOKLAD"_s,
+                                u"č. F2603"_s,
+                                u"Stavby Říčany s.r.o."_s,
+                                u"Kupec a syn"_s,
+                                u"Dlouhá 5"_s,
+                                u"110 00 Praha"_s,
+                                u"IČ: 87654321"_s,
+                                u"Fakturujeme Vám"_s,
+                                u"A1  Šroubovák křížový  1  ks  200,00  21  200,00  42,00"_s,
+                                u"Baterie žluťoučká"_s,
+                                u"Rekapitulace DPH"_s,
+                                u"15 %  100,00  15,00  115,00"_s,
+                                u"21 %  200,00  42,00  242,00"_s,
+                                u"K úhradě:  307,00 Kč"_s,
+                                u"Děkujeme za nákup"_s,
+                                u"č. F2604"_s,
+                                u"Kabel měděný"_s,
+                                u"Strana 1"_s};
+    const QString posting = u"Tržba za zboží  311000  604000  300,00"_s;
+    struct Case {
+        int Type;
+        const char* File;
+        QStringList Present, Absent;
+    };
+    const Case cases[] = {
+        {kIssuedInvoiceType,
+         "00200OS@Faktura.txt",
+         {},
+         {u"Zaúčtování"_s, posting, u"Výrobní čísla"_s, u"SN-ŘÍP-001"_s}},
+        {kIssuedInvoicePostingType,
+         "00300OS@Faktura se zaúčtováním.txt",
+         {u"Zaúčtování"_s, posting},
+         {u"Výrobní čísla"_s, u"SN-ŘÍP-001"_s}},
+        {kIssuedInvoiceSerialType,
+         "00400OS@Faktura s výrobními čísly.txt",
+         {u"Výrobní čísla"_s, u"A1  SN-ŘÍP-001"_s},
+         {u"Zaúčtování"_s, posting, u"SN-CIZI-002"_s}},
+    };
+    QTemporaryDir out;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Type);
+        TReportRec* report = ShippedReport(u"Prodej/VydaneFaktury/"_s + QString::fromUtf8(c.File));
+        ASSERT_NE(report, nullptr);
+        EXPECT_EQ(report->GetTypeNumber(), c.Type);
+        TPrepareRequest rq;
+        rq.SelectionKind = skAll;
+        std::vector<qr::TQrPage> pages;
+        const QString pdf = out.filePath(QString::number(c.Type) + u".pdf"_s);
+        const QString text = qr::test::PrintToPdfText(*report, rq, pdf, &pages);
+        EXPECT_FALSE(text.contains(qr::ErrorMark())) << text.toStdString();
+        for (const QString& expected : common + c.Present)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        for (const QString& unexpected : c.Absent)
+            EXPECT_FALSE(text.contains(unexpected)) << unexpected.toStdString() << "\n" << text.toStdString();
+        // Each of the three documents starts its own page.
+        EXPECT_EQ(pages.size(), 3u);
+        if (c.Type == kIssuedInvoicePostingType && GetParam() == data::test::Engine::Sqlite && !pages.empty())
+            qr::test::ExpectPageLikeReference(pages.front(), QStringLiteral(PELORN_RENDER_REFERENCES "/faktura.png"));
+        const QString info = qr::test::RunPdfTool(u"pdfinfo"_s, {pdf});
+        EXPECT_TRUE(info.contains(QRegularExpression(u"Pages:\\s+%1\\n"_s.arg(pages.size())))) << info.toStdString();
+    }
+    data::SetCurrentFirma(nullptr);
+    SetTemplateHooks({});
+}
+
+// The shipped address labels on their sheet of 24 (three columns of eight):
+// after three blank labels the partner's address fills the fourth cell,
+// the first of the second row, and nothing stands in the cells before it.
+TEST_P(InvoicingReports, LabelSheetToPdf)
+{
+    qr::test::Measurer();
+    LabelQuestions questions;
+    questions.answer = 3;
+    SetReportQuestions(&questions);
+    TReportRec* report = ShippedReport(u"Prodej/VydaneFaktury/VFStitky/00100OS@Štítky s adresou odběratele.txt"_s);
+    ASSERT_NE(report, nullptr);
+    TFTable& headers = m_sklad->taVydaneFaktH;
+    ASSERT_TRUE(headers.Locate(u"DoklSRada;DoklSCislo"_s, QVariantList{u"VF1"_s, u"1"_s}));
+    TPrepareRequest rq;
+    rq.SelectionKind = skCurrent;
+    QTemporaryDir out;
+    const QString pdf = out.filePath(u"stitky.pdf"_s);
+    std::vector<qr::TQrPage> pages;
+    const QString text = qr::test::PrintToPdfText(*report, rq, pdf, &pages);
+    EXPECT_TRUE(text.contains(u"Kupec a syn"_s)) << text.toStdString();
+    if (GetParam() == data::test::Engine::Sqlite && !pages.empty())
+        qr::test::ExpectPageLikeReference(pages.front(), QStringLiteral(PELORN_RENDER_REFERENCES "/stitky.png"));
+    EXPECT_TRUE(text.contains(u"110 00 Praha"_s)) << text.toStdString();
+
+    // The words of the page with their boxes, in points.
+    const QString boxes = qr::test::RunPdfTool(u"pdftotext"_s, {u"-bbox"_s, pdf, u"-"_s});
+    static const QRegularExpression word(
+        u"<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"[\\d.]+\" yMax=\"[\\d.]+\">([^<]*)</word>"_s);
+    const double mm = 72.0 / 25.4;
+    int words = 0;
+    for (const auto& m : word.globalMatch(boxes)) {
+        ++words;
+        const double x = m.captured(1).toDouble() / mm, y = m.captured(2).toDouble() / mm;
+        SCOPED_TRACE(m.captured(3).toStdString());
+        // The fourth cell: the first column (70 mm) of the second row (37 mm
+        // below the 0.5 mm margin).
+        EXPECT_LT(x, 70.0);
+        EXPECT_GT(y, 0.5 + 37.0);
+        EXPECT_LT(y, 0.5 + 2 * 37.0);
+    }
+    EXPECT_GE(words, 6) << boxes.toStdString();
+    SetReportQuestions(nullptr);
+}
+
+// The other shipped reports with hand-made templates, each printed to PDF
+// over the fixture: the received document with and without its posting
+// lines, the order, the inventory state headed by its date, the stock
+// operations with their items (one without items too) and the labels of
+// the price list, of the recipients and of the documents.
+TEST_P(InvoicingReports, ShippedTemplatesToPdf)
+{
+    qr::test::Measurer();
+    functions::RegisterProgramReportFunctions();
+    qr::InstallTemplateHooks();
+    LabelQuestions questions;
+    SetReportQuestions(&questions);
+
+    m_shared->exec(db::SqlBuilder::update(
+        m_shared->requireTable(u"SPFH.DB"_s), {u"FirmaNazev"_s, u"Celkem"_s}, {u"Stavebniny Dvořák"_s, 363.0},
+        db::SqlBuilder::equals({u"DoklSRada"_s, u"DoklSCislo"_s}, {u"PF1"_s, u"1"_s})));
+    Insert(u"SPFP.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s,
+            u"JednCena"_s, u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s},
+           {u"PF1"_s, u"1"_s, 1, u"C7"_s, u"Cement šedý"_s, 2.0, u"pytel"_s, 150.0, 21.0, 300.0, 63.0});
+    Insert(u"CDENIK.DB"_s,
+           {u"DoklRada"_s, u"DoklCislo"_s, u"Klic"_s, u"DoklSRada"_s, u"DoklSCislo"_s, u"Text"_s, u"UcetMD"_s,
+            u"UcetD"_s, u"Celkem"_s},
+           {u"PD"_s, u"3"_s, 2, u"PF1"_s, u"1"_s, u"Nákup materiálu"_s, u"501000"_s, u"321000"_s, 363.0});
+    Insert(u"SOBJH.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"Datum"_s, u"FirmaNazev"_s, u"Stav"_s, u"Vyhotovil"_s,
+            u"Celkem"_s},
+           {u"OV"_s, u"0001"_s, u"OV0001"_s, QDate(2026, 3, 2), u"Železářství Kovář"_s, u"N"_s, u"Novák"_s, 181.5});
+    Insert(u"SOBJP.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s, u"Jednotka"_s,
+            u"JednCena"_s, u"SazbaDPH"_s, u"ZakladDPH"_s, u"CelkemDPH"_s},
+           {u"OV"_s, u"0001"_s, 1, u"H5"_s, u"Hřebíky 50 mm"_s, 100.0, u"ks"_s, 1.5, 21.0, 150.0, 31.5});
+    for (const auto& [cislo, text] :
+         {std::pair{u"0001"_s, u"Příjem od dodavatele"_s}, std::pair{u"0002"_s, u"Bez položek"_s}})
+        Insert(
+            u"SKLOPERH.DB"_s,
+            {u"DoklSRada"_s, u"DoklSCislo"_s, u"DokladS"_s, u"KdyUskutUP"_s, u"Sklad"_s, u"NazevSkladu"_s, u"Text"_s},
+            {u"SP"_s, cislo, u"SP"_s + cislo, QDate(2026, 3, 2), u"00001"_s, u"Hlavní sklad"_s, text});
+    Insert(u"SKLOPERP.DB"_s,
+           {u"DoklSRada"_s, u"DoklSCislo"_s, u"Klic"_s, u"Sklad"_s, u"PolozkaSkladu"_s, u"Text"_s, u"Mnozstvi"_s,
+            u"Jednotka"_s, u"JednCena"_s, u"Celkem"_s},
+           {u"SP"_s, u"0001"_s, 1, u"00001"_s, u"A1"_s, u"Šroub vratový"_s, 10.0, u"ks"_s, 2.5, 25.0});
+    StockMoves();
+    for (TFTable* t : {&m_sklad->taPrijateFaktH, &m_sklad->taObjH, &m_sklad->taSklOperH, &m_sklad->taCenik})
+        t->Active() ? t->Refresh() : t->Open();
+
+    const QString posting = u"Nákup materiálu  501000  321000  363,00"_s;
+    struct Case {
+        const char* Path;
+        QStringList Present, Absent;
+        QDate To = {};
+        int Blank = 0;  // labels left empty
+    };
+    const Case cases[] = {
+        {"Nakup/PrijateFaktury/00200OS@Přijatý doklad.txt",
+         {u"PŘIJATÝ DOKLAD"_s, u"č. P2602"_s, u"Stavebniny Dvořák"_s, u"Fakturujeme Vám"_s,
+          u"C7  Cement šedý  2  pytel  150,00  21  300,00  63,00"_s, u"Rekapitulace DPH"_s, u"K úhradě:  363,00"_s,
+          u"Strana 1"_s},
+         {u"Zaúčtování"_s, posting}},
+        {"Nakup/PrijateFaktury/00300OS@Přijatý doklad se zaúčtováním.txt",
+         {u"PŘIJATÝ DOKLAD"_s, u"Cement šedý"_s, u"Zaúčtování"_s, posting, u"Strana 1"_s},
+         {}},
+        {"Objednavky/00500OS@Objednávka.txt",
+         {u"OBJEDNÁVKA"_s, u"č. OV0001"_s, u"Železářství Kovář"_s, u"Stav:  N"_s,
+          u"H5  Hřebíky 50 mm  100  ks  1,50  21  150,00  31,50"_s, u"Celkem:  181,50"_s, u"Vyhotovil:  Novák"_s,
+          u"Strana 1"_s},
+         {u"Zaúčtování"_s, u"Výrobní čísla"_s}},
+        {"Sklady/Pohyby/Inventury/00100OS@Inventurní stav podle položek.txt",
+         {u"Inventurní stav"_s, u"Inventura k :31.3.2026"_s, u"Sklad  00001"_s, u"A1  Šroub  12  115,00  1 380,00"_s,
+          u"B'2  Plech  -2"_s, u"Celkem za sklad  1 380,00"_s, u"Strana 1"_s},
+         {},
+         {2026, 3, 31}},
+        {"Sklady/SkladoveOperace/00200OS@Skladové operace s položkami.txt",
+         {u"Skladové operace s položkami"_s, u"SP0001  2.3.2026"_s, u"Sklad 00001 Hlavní sklad"_s,
+          u"Příjem od dodavatele"_s, u"A1  Šroub vratový  10  ks  2,50  25,00"_s, u"SP0002"_s, u"Bez položek"_s,
+          u"Strana 1"_s},
+         {}},
+        // The movements of each item up to the end of the period.
+        {"Sklady/Cenik/00400OS@Ceník s pohyby podle data.txt",
+         {u"Ceník s pohyby položek"_s, u"00001  A1  Šroub"_s, u"5.1.2026"_s, u"1.2.2026"_s, u"10.2.2026"_s,
+          u"Strana 1"_s},
+         {u"1.3.2026"_s},
+         {2026, 2, 28}},
+        {"Sklady/Cenik/00300OS@Štítky ceníku.txt", {u"Šroub"_s, u"Položka A1"_s, u"Plech"_s}, {}, {}, 2},
+        {"Prodej/VydaneFaktury/VFStitky/00300OS@Štítky s adresou příjemce.txt",
+         {u"Sklad Kupec"_s, u"602 00 Brno CZ"_s},
+         {}},
+        {"Prodej/VydaneFaktury/VFStitky/00200OS@Štítky dokladů.txt",
+         {u"Kupec a syn"_s, u"Doklad F2603"_s, u"110 00 Praha"_s, u"Doklad F2604"_s},
+         {}},
+    };
+    QTemporaryDir out;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Path);
+        TReportRec* report = ShippedReport(QString::fromUtf8(c.Path));
+        ASSERT_NE(report, nullptr);
+        questions.answer = c.Blank;
+        TPrepareRequest rq;
+        rq.SelectionKind = skAll;
+        rq.DateTo = c.To;
+        rq.ToActive = c.To.isValid();
+        const QString text = qr::test::PrintToPdfText(*report, rq, out.filePath(u"r%1.pdf"_s.arg(++n)));
+        EXPECT_FALSE(text.contains(qr::ErrorMark())) << text.toStdString();
+        for (const QString& expected : c.Present)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        for (const QString& unexpected : c.Absent)
+            EXPECT_FALSE(text.contains(unexpected)) << unexpected.toStdString() << "\n" << text.toStdString();
+    }
+    SetReportQuestions(nullptr);
+    SetTemplateHooks({});
+}

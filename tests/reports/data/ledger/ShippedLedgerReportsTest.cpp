@@ -171,34 +171,12 @@ protected:
 
     QString Print(TReportRec& r, const QString& pdf, int selectionKind)
     {
-        qr::TQrReportOutput output;
-        SetReportOutput(&output);
-        qr::test::TKeptPages file;
-        file.OutputFile = pdf;
-        output.Target = &file;
         TPrepareRequest rq;
         rq.SelectionKind = selectionKind;
         rq.DateFrom = test::kFrom;
         rq.DateTo = test::kTo;
         rq.FromActive = rq.ToActive = true;
-        const bool printed = RunManagedReport(r, false, rq, QString(), 1, true);
-        SetReportOutput(nullptr);
-        m_pages = std::move(file.Pages);
-        EXPECT_TRUE(printed);
-        if (!printed)
-            return {};
-        QProcess p;
-        p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-        EXPECT_TRUE(p.waitForFinished(60000));
-        QString text = QString::fromUtf8(p.readAllStandardOutput());
-        text.replace(QChar(0x00A0), u' ');
-        static const QRegularExpression gap(u" {3,}"_s);
-        text.replace(gap, u"  "_s);
-        QProcess check;
-        check.start(u"qpdf"_s, {u"--check"_s, pdf});
-        EXPECT_TRUE(check.waitForFinished(60000));
-        EXPECT_EQ(check.exitCode(), 0);
-        return text;
+        return qr::test::PrintToPdfText(r, rq, pdf, &m_pages);
     }
 
     std::unique_ptr<TReportGroup> m_tree;
