@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace pelorn::db {
+class Database;
+}
+
+// One old record turned into a document of the accounting documents module:
+// a cash document, an internal document or a bank statement item. The
+// conversion steps of the ledger and of the journal hand their values to
+// this writer, which fills the document tables the same way for all of them.
+namespace pelorn::exchange::conversion {
+
+struct TConvertedDocument {
+    QString Doklad, DoklRada, DoklCislo;
+    QString DokladS, DoklSRada, DoklSCislo, TypDokladuS;
+    QString ZpusobUctovani;
+    int Klic = 0;  // the item's key within a bank statement
+    QString SmerPlatby;
+    QString Text, Poznamka;
+    QString Druh, Sloupec;
+    QString Firma;
+    QString VarSym, KonSym;
+    QString ParZnak;
+    QString Stredisko, Vykon, Zakazka;
+    QString UcetMD, UcetD;
+    QDateTime Datum;  // issued and the accounting event
+    // Not zero when the document's journal lines differ from what posting
+    // the document would write.
+    double RozdilUctovani = 0;
+    double Castka = 0, CastkaVlastni = 0;
+    QDateTime DatumDPH;  // set when the document carries VAT
+    QString TypDPH;
+    QString Mena;
+    double ZaklDPHz = 0, DPHz = 0, ZaklDPHs = 0, DPHs = 0, BezDane = 0;
+    double Kurz = 0;
+    int KurzMn = 0;
+};
+
+// Writes the document of the agenda into the company's shared part:
+// "P" a row of CPOKL, "ID" a row of CINTDOKL, "B" a statement of CBANKA
+// (kept when it exists) with its item in CBANKAP. The row goes in whole or
+// not at all: an engine error (a key used, a value refused) reaches the
+// caller and nothing of the document stays. Any other agenda writes
+// nothing. The posted state is "A" for posting mode "A" without a
+// difference, "R" with one, and "N" for any other mode; the variable
+// symbol is stored without its slashes; the VAT block is set only with a
+// VAT date, with the rates valid at that date.
+void AppendConvertedDocument(db::Database& database, const QString& agenda, const TConvertedDocument& document);
+
+// The posted state of a converted document (see above).
+QString ConvertedPostedState(const TConvertedDocument& document);
+
+}  // namespace pelorn::exchange::conversion
