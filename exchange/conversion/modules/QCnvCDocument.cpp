@@ -108,8 +108,8 @@ void SetPartner(db::Database& database, TDocumentRow& row, const QString& firma)
             for (int i = 1; i <= 4; ++i)
                 if (!st.text(i).trimmed().isEmpty())
                     name << st.text(i).trimmed();
-            values = {st.text(0), name.join(u' '), st.text(5), st.text(6), st.text(7), st.text(8), st.text(9),
-                      st.text(10)};
+            values = {st.text(0), name.join(u' '), st.text(5), st.text(6),
+                      st.text(7), st.text(8),      st.text(9), st.text(10)};
         }
     }
     const QStringList fields = {u"FirmaNazev"_s, u"FirmaJmeno"_s, u"FirmaUlice"_s, u"FirmaMisto"_s,

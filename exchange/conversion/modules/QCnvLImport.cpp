@@ -81,8 +81,8 @@ public:
     void Check() const
     {
         if (!m_missing.isEmpty())
-            throw EFandDataError(
-                u"Nebyly nalezeny definice údajů pro %1"_s.arg(m_file.FileName() + u" ("_s + m_missing.join(u", "_s) + u')'));
+            throw EFandDataError(u"Nebyly nalezeny definice údajů pro %1"_s.arg(m_file.FileName() + u" ("_s +
+                                                                                m_missing.join(u", "_s) + u')'));
     }
 
 private:
@@ -110,7 +110,10 @@ class TStepRun {
 public:
     TStepRun(db::Database& database, TFandData& file, int& driverErrors, const TImportProgressEvent& progress,
              int progressStep)
-        : m_db(database), m_file(file), m_driverErrors(driverErrors), m_progress(progress),
+        : m_db(database),
+          m_file(file),
+          m_driverErrors(driverErrors),
+          m_progress(progress),
           m_step(qMax(1, progressStep))
     {
     }
@@ -124,18 +127,18 @@ public:
             db::Savepoint unit(m_db);
             try {
                 switch (record()) {
-                case TRecord::Transferred:
-                    unit.release();
-                    ++Counts.Transferred;
-                    break;
-                case TRecord::Skipped:
-                    unit.rollback();
-                    ++Counts.NotTransferred;
-                    break;
-                case TRecord::Refused:
-                    unit.rollback();
-                    Refused();
-                    break;
+                    case TRecord::Transferred:
+                        unit.release();
+                        ++Counts.Transferred;
+                        break;
+                    case TRecord::Skipped:
+                        unit.rollback();
+                        ++Counts.NotTransferred;
+                        break;
+                    case TRecord::Refused:
+                        unit.rollback();
+                        Refused();
+                        break;
                 }
             } catch (const data::EConversionFailed&) {
                 throw;
@@ -171,8 +174,8 @@ public:
     }
     void ResultLine(bool driverErrorsShown) const
     {
-        data::WriteWorkLogLine(warehouse::FormatTransferCounts(Counts.Transferred, driverErrorsShown ? m_driverErrors : 0,
-                                                    Counts.NotTransferred));
+        data::WriteWorkLogLine(warehouse::FormatTransferCounts(
+            Counts.Transferred, driverErrorsShown ? m_driverErrors : 0, Counts.NotTransferred));
     }
     int DriverErrors() const { return m_driverErrors; }
 
@@ -226,7 +229,7 @@ QString VatTypeOfSpecialCode(const QString& code)
 // the document type stay empty).
 TRow VatReturnRowsOfVatType(const QString& plneni, bool zahranicni)
 {
-    static const QStringList fields = {u"RadekZakladS"_s,    u"RadekDanS"_s,    u"RadekZakladZ"_s,
+    static const QStringList fields = {u"RadekZakladS"_s,    u"RadekDanS"_s,       u"RadekZakladZ"_s,
                                        u"RadekDanZ"_s,       u"RadekV11ZakladS"_s, u"RadekV11DanS"_s,
                                        u"RadekV11ZakladZ"_s, u"RadekV11DanZ"_s};
     QStringList values(fields.size());
@@ -318,9 +321,9 @@ public:
         data::WriteWorkLogLine(u"Import adresáře"_s);
         Empty(u"LAdresy.DB"_s);
         TOldFields f(file);
-        const QStringList names = {u"ZkrFy"_s, u"Firma"_s,    u"Oddělení"_s, u"Jméno"_s,    u"Ulice"_s,
-                                   u"PSČ"_s,   u"Místo"_s,    u"Stát"_s,     u"Telefon"_s,  u"Fax"_s,
-                                   u"IČO10"_s, u"DIČ"_s,      u"Plát_DPH"_s, u"Účet"_s,     u"Spec_Sym"_s,
+        const QStringList names = {u"ZkrFy"_s, u"Firma"_s,    u"Oddělení"_s,  u"Jméno"_s,   u"Ulice"_s,
+                                   u"PSČ"_s,   u"Místo"_s,    u"Stát"_s,      u"Telefon"_s, u"Fax"_s,
+                                   u"IČO10"_s, u"DIČ"_s,      u"Plát_DPH"_s,  u"Účet"_s,    u"Spec_Sym"_s,
                                    u"Kód"_s,   u"TypSlevy"_s, u"Splatnost"_s, u"Poznámka"_s};
         QHash<QString, TFandField*> o;
         for (const QString& name : names)
@@ -400,9 +403,9 @@ public:
         data::WriteWorkLogLine(u"Import adresáře"_s);
         Empty(u"LAdresy.DB"_s);
         TOldFields f(file);
-        const QStringList names = {u"Cislo"_s, u"Firma"_s, u"Oddeleni"_s, u"Jmeno"_s,   u"Ulice"_s, u"PSC"_s,
-                                   u"Misto"_s, u"Stat"_s,  u"Tlf"_s,      u"Fax"_s,     u"Ico10"_s, u"Dic"_s,
-                                   u"PlatDPH"_s, u"Ucet"_s, u"Banka"_s,   u"SpecSym"_s, u"Kod"_s};
+        const QStringList names = {u"Cislo"_s,   u"Firma"_s, u"Oddeleni"_s, u"Jmeno"_s,   u"Ulice"_s, u"PSC"_s,
+                                   u"Misto"_s,   u"Stat"_s,  u"Tlf"_s,      u"Fax"_s,     u"Ico10"_s, u"Dic"_s,
+                                   u"PlatDPH"_s, u"Ucet"_s,  u"Banka"_s,    u"SpecSym"_s, u"Kod"_s};
         QHash<QString, TFandField*> o;
         for (const QString& name : names)
             o[name] = f(name);
@@ -452,7 +455,9 @@ public:
                     Insert(u"LAdresy.DB"_s, row);
                     return TRecord::Transferred;
                 },
-                [&] { return QStringList{Raw(o[u"Cislo"_s]), Raw(o[u"Firma"_s])}; }))
+                [&] {
+                    return QStringList{Raw(o[u"Cislo"_s]), Raw(o[u"Firma"_s])};
+                }))
             return false;
         r.ResultLine(false);
         return true;
@@ -477,16 +482,15 @@ public:
         if (!r.Each([&] {
                 if (Raw(druh).isEmpty())
                     return TRecord::Skipped;
-                Insert(u"Ldruhy.DB"_s,
-                       TRow()
-                           .Set(u"Druh"_s, Raw(druh))
-                           .Set(u"Nazev"_s, Raw(nazev))
-                           .Set(u"TypDPH"_s, Raw(typDph))
-                           .Set(u"UcetMD"_s, Raw(ucetMD))
-                           .Set(u"UcetD"_s, Raw(ucetD))
-                           .Set(u"TypPrijmu"_s, u"P"_s)
-                           .Set(u"SmerPlatby"_s,
-                                PaymentDirectionOfKind(Raw(druh), Raw(ucetMD), Raw(ucetD), Raw(typDph))));
+                Insert(u"Ldruhy.DB"_s, TRow()
+                                           .Set(u"Druh"_s, Raw(druh))
+                                           .Set(u"Nazev"_s, Raw(nazev))
+                                           .Set(u"TypDPH"_s, Raw(typDph))
+                                           .Set(u"UcetMD"_s, Raw(ucetMD))
+                                           .Set(u"UcetD"_s, Raw(ucetD))
+                                           .Set(u"TypPrijmu"_s, u"P"_s)
+                                           .Set(u"SmerPlatby"_s, PaymentDirectionOfKind(Raw(druh), Raw(ucetMD),
+                                                                                        Raw(ucetD), Raw(typDph))));
                 return TRecord::Transferred;
             }))
             return false;
@@ -534,8 +538,8 @@ public:
         f.Check();
         TFandField* spec = m_run.Version < 2000 ? dph : f.Optional(u"Spec"_s);
         if (!spec)
-            data::WriteWorkLogLine(u"%1: údaj Spec chybí, druhy účtování se převádějí bez zvláštního kódu DPH"_s.arg(
-                file.FileName()));
+            data::WriteWorkLogLine(
+                u"%1: údaj Spec chybí, druhy účtování se převádějí bez zvláštního kódu DPH"_s.arg(file.FileName()));
         TStepRun r(m_db, file, errors, progress, step);
         if (!r.Each(
                 [&] {
@@ -569,7 +573,9 @@ public:
                                                .Set(u"TypDPH"_s, typDph));
                     return TRecord::Transferred;
                 },
-                [&] { return QStringList{Raw(druh), Raw(nazev)}; }))
+                [&] {
+                    return QStringList{Raw(druh), Raw(nazev)};
+                }))
             return false;
         r.ResultLine(false);
         return true;
@@ -747,7 +753,9 @@ public:
                                                 .Set(u"Danovy"_s, dan->AsBoolean()));
                     return TRecord::Transferred;
                 },
-                [&] { return QStringList{Raw(ucet), Raw(nazev)}; }))
+                [&] {
+                    return QStringList{Raw(ucet), Raw(nazev)};
+                }))
             return false;
         r.ResultLine(true);
         return true;
@@ -833,17 +841,18 @@ public:
                     AppendConvertedDocument(m_db, agenda, d);
                     DeleteOpeningBalanceDocument(account);
                 }
-                Insert(u"Ldoklady.DB"_s, TRow()
-                                             .Set(u"Rada"_s, rada)
-                                             .Set(u"Nazev"_s, Raw(nazev))
-                                             .Set(u"PristiCislo"_s, PadLeftZeros(QString::number(cislo->AsInteger()), 4))
-                                             .Set(u"Ucet"_s, account)
-                                             .Set(u"Agenda"_s, agenda)
-                                             .Set(u"TypDokladu"_s, QString())
-                                             .Set(u"Mena"_s, seriesMena)
-                                             .Set(u"PS"_s, stav)
-                                             .Set(u"Prijem"_s, 0.0)
-                                             .Set(u"Vydej"_s, 0.0));
+                Insert(u"Ldoklady.DB"_s,
+                       TRow()
+                           .Set(u"Rada"_s, rada)
+                           .Set(u"Nazev"_s, Raw(nazev))
+                           .Set(u"PristiCislo"_s, PadLeftZeros(QString::number(cislo->AsInteger()), 4))
+                           .Set(u"Ucet"_s, account)
+                           .Set(u"Agenda"_s, agenda)
+                           .Set(u"TypDokladu"_s, QString())
+                           .Set(u"Mena"_s, seriesMena)
+                           .Set(u"PS"_s, stav)
+                           .Set(u"Prijem"_s, 0.0)
+                           .Set(u"Vydej"_s, 0.0));
                 foreign = foreign || foreignHere;
                 return TRecord::Transferred;
             }))
@@ -870,12 +879,12 @@ public:
                 [&] {
                     const QString old = Raw(doklad);
                     if (old.isEmpty()) {
-                        data::WriteWorkLogLine(ErrorLine(
-                            old, Raw(nazev), u"Dokladová řada s nevyplněným označením se nepřevádí"_s));
+                        data::WriteWorkLogLine(
+                            ErrorLine(old, Raw(nazev), u"Dokladová řada s nevyplněným označením se nepřevádí"_s));
                         return TRecord::Refused;
                     }
-                    static const QHash<QString, QString> agendas = {{u"B"_s, u"B"_s}, {u"H"_s, u"P"_s},
-                                                                    {u"C"_s, u"P"_s}, {u"I"_s, u"ID"_s},
+                    static const QHash<QString, QString> agendas = {{u"B"_s, u"B"_s},  {u"H"_s, u"P"_s},
+                                                                    {u"C"_s, u"P"_s},  {u"I"_s, u"ID"_s},
                                                                     {u"O"_s, u"VF"_s}, {u"P"_s, u"PF"_s}};
                     Insert(u"Ldoklady.DB"_s,
                            TRow()
@@ -889,7 +898,9 @@ public:
                                .Set(u"Vydej"_s, 0.0));
                     return TRecord::Transferred;
                 },
-                [&] { return QStringList{Raw(doklad), Raw(nazev)}; }))
+                [&] {
+                    return QStringList{Raw(doklad), Raw(nazev)};
+                }))
             return false;
         r.ResultLine(false);
         return true;
@@ -928,7 +939,7 @@ private:
     QDateTime OpeningDate() const
     {
         return g_firma && g_firma->DatumOtevUcetKnih().isValid() ? g_firma->DatumOtevUcetKnih().startOfDay()
-                                                                  : QDateTime();
+                                                                 : QDateTime();
     }
 
     // "IČO10" without its first two characters; all zeros is no number.
@@ -1044,7 +1055,8 @@ private:
                 }
             }
             if (found) {
-                m_db.exec(SqlBuilder::remove(table, SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo})));
+                m_db.exec(
+                    SqlBuilder::remove(table, SqlBuilder::equals({u"DoklRada"_s, u"DoklCislo"_s}, {rada, cislo})));
                 return;
             }
         }
@@ -1078,8 +1090,9 @@ using TStepFn = bool (TLedgerSteps::*)(TFandData&, int&, const TImportProgressEv
 
 data::TImportRoutine Routine(TLedgerSteps& steps, TStepFn fn)
 {
-    return [&steps, fn](TFandData& file, TFandCatalog&, quint8, int, const TImportProgressEvent& onProgress,
-                        int& errors, int progressStep) { return (steps.*fn)(file, errors, onProgress, progressStep) ? 1 : 0; };
+    return
+        [&steps, fn](TFandData& file, TFandCatalog&, quint8, int, const TImportProgressEvent& onProgress, int& errors,
+                     int progressStep) { return (steps.*fn)(file, errors, onProgress, progressStep) ? 1 : 0; };
 }
 
 void ImportFromPelornDos(data::TdmAbs& module, TConversionRun& run)
@@ -1148,16 +1161,16 @@ void ImportFromVorm(data::TdmAbs& module, TConversionRun& run)
                                Routine(steps, &TLedgerSteps::VormPostingKinds));
     data::RunVormCatalogImport(run, *catalog, u"CISDOKL"_s, 3, stepCount,
                                Routine(steps, &TLedgerSteps::VormDocumentSeries));
-    data::RunVormCatalogImport(
-        run, *catalog, u"CISVYKON"_s, 4, stepCount,
-        [&steps](TFandData& file, TFandCatalog&, quint8, int, const TImportProgressEvent& onProgress, int& errors,
-                 int progressStep) {
-            return steps.CodeList(file, errors, onProgress, progressStep, u"Import seznamu výkonů"_s, u"Lvykony.DB"_s,
-                                  u"Vykon"_s, u"NazevVykonu"_s, u"Vykon"_s,
-                                  u"Výkon s nevyplněným označením se nepřevádí"_s)
-                       ? 1
-                       : 0;
-        });
+    data::RunVormCatalogImport(run, *catalog, u"CISVYKON"_s, 4, stepCount,
+                               [&steps](TFandData& file, TFandCatalog&, quint8, int,
+                                        const TImportProgressEvent& onProgress, int& errors, int progressStep) {
+                                   return steps.CodeList(file, errors, onProgress, progressStep,
+                                                         u"Import seznamu výkonů"_s, u"Lvykony.DB"_s, u"Vykon"_s,
+                                                         u"NazevVykonu"_s, u"Vykon"_s,
+                                                         u"Výkon s nevyplněným označením se nepřevádí"_s)
+                                              ? 1
+                                              : 0;
+                               });
 }
 
 }  // namespace
