@@ -14,6 +14,7 @@
 #include "foundation/FRounding.h"
 #include "foundation/FStrUtils.h"
 #include "ledger/data/DataModL.h"
+#include "ledger/data/QLOldVykazFormula.h"
 #include "platform/dataset/Refusal.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
@@ -95,6 +96,7 @@ QString Raw(const TFandField* field) { return field ? Stored(field->AsRawString(
 // What became of one old record.
 enum class TRecord {
     Transferred,
+    Counted,  // kept, the step counted its rows itself
     Skipped,  // refused silently: not transferred
     Refused,  // refused with its own protocol line: an error, not transferred
 };
@@ -130,6 +132,9 @@ public:
                     case TRecord::Transferred:
                         unit.release();
                         ++Counts.Transferred;
+                        break;
+                    case TRecord::Counted:
+                        unit.release();
                         break;
                     case TRecord::Skipped:
                         unit.rollback();
@@ -906,8 +911,98 @@ public:
         return true;
     }
 
+    // --- statement formulas -------------------------------------------------------------
+
+    // The kinds of old statement files by their fields.
+    enum class TStatement { BalanceSheet, ProfitLoss, Other };
+
+    // One statement's rows from one old file: the statement's rows deleted
+    // first, then per old line one row, or two (gross "B" and adjustment
+    // "K") for a balance-sheet line up to the limit. A formula that cannot
+    // be translated is kept behind its error text and counted as an error;
+    // a row that cannot be stored is counted as not transferred.
+    bool Formulas(TFandData& file, int& errors, const TImportProgressEvent& progress, int step, const QString& title,
+                  const QString& vykazId, TStatement kind, int limit)
+    {
+        data::WriteWorkLogLine(title);
+        TOldFields f(file);
+        TFandField* radek = f(u"Řádek"_s);
+        TFandField* oznaceni = f(u"Označení"_s);
+        TFandField* text = f(u"Text"_s);
+        const bool balance = kind == TStatement::BalanceSheet;
+        TFandField* alg = f(balance ? u"AlgBruttoR"_s : u"AlgR"_s);
+        TFandField* algKor = balance ? f(u"AlgKorR"_s) : nullptr;
+        TFandField* hodnota = f(balance ? u"Brutto"_s : u"Celkem"_s);
+        TFandField* korekce = balance ? f(u"Korekce"_s) : nullptr;
+        TFandField* minule = kind == TStatement::Other ? nullptr : f(u"Minule"_s);
+        f.Check();
+        ledger::DeleteAlgoritmyOfVykaz(m_db, vykazId);
+        TStepRun r(m_db, file, errors, progress, step);
+        const auto row = [&](int line, const QString& spec, const QString& oldFormula, int lineLimit, bool negate,
+                             bool paired, double value, std::optional<double> previous) {
+            db::Savepoint unit(m_db);
+            QString formula, fault;
+            const bool translated =
+                ledger::ConvertOldVykazFormula(oldFormula, lineLimit, negate, paired, true, formula, fault);
+            const auto logLine = [&](const QString& error) {
+                data::WriteWorkLogLine(u"řádek %1.%2 %3 \r\n  chyba: %4\r\n  vzorec: %5"_s.arg(
+                    vykazId, QString::number(line), spec, error, oldFormula));
+            };
+            try {
+                TRow values;
+                values.Set(u"VykazId"_s, vykazId)
+                    .Set(u"Radek"_s, line)
+                    .Set(u"Spec"_s, spec.isEmpty() ? u""_s : spec)  // part of the key: never null
+                    .Set(u"Oznaceni"_s, Raw(oznaceni))
+                    .Set(u"Text"_s, Raw(text).trimmed())
+                    .Set(u"Vzorec"_s, translated ? formula : fault + u' ' + formula)
+                    .Set(u"Hodnota"_s, value);
+                if (previous)
+                    values.Set(u"MinulaHodnota"_s, *previous);
+                values.Set(u"UID"_s, CurrentUid());
+                m_db.exec(SqlBuilder::insert(m_db.requireTable(u"LAlgorit.DB"_s), values.Fields, values.Values));
+                unit.release();
+            } catch (const db::EngineError& e) {
+                unit.rollback();
+                if (!oldFormula.isEmpty()) {
+                    logLine(e.code() == db::EngineErrorCode::KeyViolation ? u"Duplicitní číslo řádku"_s : e.message());
+                    ++errors;
+                    ++r.Counts.NotTransferred;
+                }
+                return;
+            }
+            if (translated) {
+                ++r.Counts.Transferred;
+            } else {
+                logLine(fault);
+                ++r.Counts.Errors;
+            }
+        };
+        if (!r.Each([&] {
+                const int line = LineNumber(radek);
+                const bool paired = balance && line <= limit;
+                row(line, paired ? u"B"_s : QString(), Raw(alg).trimmed(), balance ? limit : -1, false, paired,
+                    hodnota->AsFloat(), minule ? std::optional<double>(minule->AsFloat()) : std::nullopt);
+                if (paired)
+                    row(line, u"K"_s, Raw(algKor).trimmed(), -1, true, paired, korekce->AsFloat(), 0.0);
+                return TRecord::Counted;
+            }))
+            return false;
+        data::WriteWorkLogLine(
+            warehouse::FormatTransferCounts(r.Counts.Transferred, r.Counts.Errors, r.Counts.NotTransferred));
+        return true;
+    }
+
 private:
     // --- helpers ----------------------------------------------------------------------
+
+    // A line number, stored as a number or as digits.
+    static int LineNumber(const TFandField* field)
+    {
+        bool ok = false;
+        const double value = Stored(field->AsRawString()).trimmed().toDouble(&ok);
+        return ok ? int(value) : int(field->AsInteger());
+    }
 
     void Empty(const QString& table) { m_db.exec(SqlBuilder::remove(m_db.requireTable(table))); }
 
@@ -1116,6 +1211,41 @@ void ImportFromPelornDos(data::TdmAbs& module, TConversionRun& run)
          [&steps](TFandData& file, TFandCatalog&, quint8, int, const TImportProgressEvent& onProgress, int& errors,
                   int) { return steps.CompanySettings(file, errors, onProgress) ? 1 : 0; });
     step(3, u"GROZVRH"_s, Routine(steps, &TLedgerSteps::ChartOfAccounts));
+    const struct {
+        int number;
+        const char16_t *table, *file, *vykazId;
+        TLedgerSteps::TStatement kind;
+        int limit;
+    } statements[] = {
+        {4, u"UVYKR", u"UVYKR.000", u"RZ", TLedgerSteps::TStatement::BalanceSheet, 53},
+        {5, u"UVYKR", u"UVYKRAUD.000", u"RP", TLedgerSteps::TStatement::BalanceSheet, 60},
+        {6, u"UVYKV", u"UVYKV.000", u"VZ", TLedgerSteps::TStatement::ProfitLoss, -1},
+        {7, u"UVYKV", u"UVYKVAUD.000", u"VP", TLedgerSteps::TStatement::ProfitLoss, -1},
+        {8, u"UVYKC", u"UVYKC.000", u"CF", TLedgerSteps::TStatement::Other, -1},
+        {9, u"UVYKC", u"UVYKCAUD.000", u"CF", TLedgerSteps::TStatement::Other, -1},
+        {10, u"UVYKD", u"UVYKD.000", u"DP", TLedgerSteps::TStatement::Other, -1},
+        {11, u"UVYKD", u"UVYKDAUD.000", u"DP", TLedgerSteps::TStatement::Other, -1},
+    };
+    for (const auto& v : statements) {
+        const QString title =
+            v.kind == TLedgerSteps::TStatement::BalanceSheet ? u"Import algoritmu pro výkaz Rozvaha (RP,RZ)"_s
+            : v.kind == TLedgerSteps::TStatement::ProfitLoss ? u"Import algoritmu pro Výkaz zisku a ztrát (VP,VZ)"_s
+            : QStringView(v.vykazId) == u"CF" ? u"Import algoritmu pro Výkaz o peněžních tocích (CF)"_s
+                                              : u"Import algoritmu Daň z příjmu právnické osoby (DP)"_s;
+        // The forms of one statement share their layout and differ by file.
+        data::RunPelorn5xCatalogImport(
+            *catalog, {run.Root, run.CompanyDir, run.DataDir, QString::fromUtf16(v.table), QString::fromUtf16(v.file)},
+            run.Option, v.number, stepCount,
+            [&run](int current, int total, const QString& file) { return run.Table(current, total, file); },
+            [&run](int current, int total, const QString& file) { return run.Record(current, total, file); }, run.Flag,
+            [&steps, v, title](TFandData& file, TFandCatalog&, quint8, int, const TImportProgressEvent& onProgress,
+                               int& errors, int progressStep) {
+                return steps.Formulas(file, errors, onProgress, progressStep, title, QString::fromUtf16(v.vykazId),
+                                      v.kind, v.limit)
+                           ? 1
+                           : 0;
+            });
+    }
     step(12, u"GADRESY"_s, Routine(steps, &TLedgerSteps::Addresses));
     step(13, u"GADRUCT"_s, Routine(steps, &TLedgerSteps::AddressBankAccounts));
     step(14, u"GDOKLADY"_s, Routine(steps, &TLedgerSteps::DocumentSeries));

@@ -41,10 +41,10 @@ std::string S(const QString& text) { return text.toStdString(); }
 QByteArray OldText(const QString& text, int width)
 {
     QByteArray bytes;
-    static const QHash<QChar, char> cp852 = {{u'ý', char(0xEC)}, {u'á', char(0xA0)}, {u'í', char(0xA1)},
-                                             {u'é', char(0x82)}, {u'č', char(0x9F)}, {u'ř', char(0xFD)},
-                                             {u'š', char(0xE7)}, {u'ž', char(0xA7)}, {u'ů', char(0x85)},
-                                             {u'ú', char(0xA3)}, {u'ě', char(0xD8)}, {u'ó', char(0xA2)}};
+    static const QHash<QChar, char> cp852 = {
+        {u'ý', char(0xEC)}, {u'á', char(0xA0)}, {u'í', char(0xA1)}, {u'é', char(0x82)}, {u'č', char(0x9F)},
+        {u'ř', char(0xFD)}, {u'š', char(0xE7)}, {u'ž', char(0xA7)}, {u'ů', char(0x85)}, {u'ú', char(0xA3)},
+        {u'ě', char(0xD8)}, {u'ó', char(0xA2)}, {u'Ř', char(0xFC)}};
     for (QChar c : text)
         bytes += cp852.value(c, c.toLatin1());
     return Text(bytes, width);
@@ -99,6 +99,12 @@ const TLayout kAdresy = {{u"Cislo", 'A', 5},  {u"Firma", 'A', 30}, {u"Oddeleni",
 const TLayout kCisdruh = {
     {u"Druh", 'A', 5}, {u"NazevDruhu", 'A', 20}, {u"Sloupec", 'A', 2}, {u"DPH", 'B'}, {u"Spec", 'A', 3}};
 const TLayout kCisdokl = {{u"Doklad", 'A', 5}, {u"NazevDokladu", 'A', 20}, {u"Cislo", 'R'}, {u"Plat", 'A', 1}};
+const TLayout kUvykr = {{u"Řádek", 'R'},       {u"Označení", 'A', 6}, {u"Text", 'A', 30}, {u"AlgBruttoR", 'A', 30},
+                        {u"AlgKorR", 'A', 30}, {u"Brutto", 'R'},      {u"Korekce", 'R'},  {u"Minule", 'R'}};
+const TLayout kUvykv = {{u"Řádek", 'R'},    {u"Označení", 'A', 6}, {u"Text", 'A', 30},
+                        {u"AlgR", 'A', 30}, {u"Celkem", 'R'},      {u"Minule", 'R'}};
+const TLayout kUvykc = {
+    {u"Řádek", 'R'}, {u"Označení", 'A', 6}, {u"Text", 'A', 30}, {u"AlgR", 'A', 30}, {u"Celkem", 'R'}};
 const TLayout kCisvykon = {{u"Vykon", 'A', 5}, {u"NazevVykonu", 'A', 20}};
 
 class LedgerConversion : public documents::test::DocumentsTest {
@@ -151,7 +157,7 @@ protected:
     // The layout in the import metadata and the file with its records, each
     // record the values of the fields in order; the catalog names it.
     void WriteOld(const QString& table, const TLayout& layout, const std::vector<QVariantList>& records,
-                  TConversionSource source = TConversionSource::PelornDos)
+                  TConversionSource source = TConversionSource::PelornDos, const QString& fileName = {})
     {
         const bool dos = source == TConversionSource::PelornDos;
         const QString program = dos ? u"Pelorn13"_s : u"Vorm2005"_s;
@@ -193,12 +199,13 @@ protected:
             bytes << record;
         }
         const QString folder = dos ? u"DATAPRG/"_s : u"FIRMA1/"_s;
-        const QString file = dos ? table + u".000"_s : table + u".DAT"_s;
+        const QString file = !fileName.isEmpty() ? fileName : dos ? table + u".000"_s : table + u".DAT"_s;
         // An empty file still gives its record length.
         ASSERT_TRUE(WriteFile(m_old.filePath(folder + file),
                               bytes.isEmpty() ? FandHeader(0, quint16(length)) : FandFile(bytes)));
         QList<QByteArray>& catalog = dos ? m_dosCatalog : m_vormCatalog;
-        const QByteArray path = dos ? "C:\\UCTO\\DATAPRG\\" + file.toLatin1() : "C:\\VORM\\FIRMA1\\" + file.toLatin1();
+        const QByteArray path =
+            dos ? "C:\\UCTO\\DATAPRG\\" + table.toLatin1() + ".000" : "C:\\VORM\\FIRMA1\\" + file.toLatin1();
         const QByteArray record = CatalogRecord(table.toLatin1(), dos ? 0x09 : 0x12, path);
         if (!catalog.contains(record))
             catalog << record;
@@ -569,6 +576,49 @@ TEST_P(LedgerConversion, DocumentSeries)
               S(J({u"PZ|PZ"_s, u"P|P"_s, u"b|B"_s})));
     EXPECT_EQ(S(J(Rows(u"Ldoklady.DB"_s, {u"Rada"_s, u"Agenda"_s}, SqlBuilder::equals({u"Rada"_s}, {u"x"_s})))),
               S(u"x|ID"_s));
+}
+
+// Statement formulas: balance-sheet lines up to the limit give a gross and
+// an adjustment row, the others one; the adjustment has no previous value;
+// the cash-flow rows of the full form replace those of the abridged one; a
+// formula that cannot be translated is kept behind its error and counted; a
+// line met twice is refused, and logged only when it has a formula.
+TEST_P(LedgerConversion, StatementFormulas)
+{
+    Insert(u"LAlgorit.DB"_s, {u"VykazId"_s, u"Radek"_s, u"Spec"_s, u"Vzorec"_s}, {u"RP"_s, 99, u""_s, u"u999"_s});
+    Insert(u"LAlgorit.DB"_s, {u"VykazId"_s, u"Radek"_s, u"Spec"_s, u"Vzorec"_s}, {u"NR"_s, 1, u""_s, u"u211"_s});
+    const auto line = [](int radek, const QString& brutto, const QString& korekce) {
+        return QVariantList{radek, u"A."_s, u"  Řádek %1  "_s.arg(radek), brutto, korekce, 100.0 * radek, 5, 7};
+    };
+    WriteOld(u"UVYKR"_s, kUvykr, {line(53, u"R1,R2"_s, u"081"_s), line(54, u"211, 213"_s, u""_s)},
+             TConversionSource::PelornDos, u"UVYKR.000"_s);
+    WriteOld(u"UVYKR"_s, kUvykr,
+             {line(60, u"R1,[R2-R3]"_s, u"R1"_s), line(61, u"311..315"_s, u""_s), line(62, u"211 # 5"_s, u""_s),
+              line(61, u"R60"_s, u""_s), line(63, u""_s, u""_s), line(63, u""_s, u""_s)},
+             TConversionSource::PelornDos, u"UVYKRAUD.000"_s);
+    WriteOld(u"UVYKV"_s, kUvykv, {{1, u"I."_s, u"Tržby"_s, u"601..604"_s, 300, 250}}, TConversionSource::PelornDos,
+             u"UVYKV.000"_s);
+    WriteOld(u"UVYKC"_s, kUvykc, {{1, u"P."_s, u"Stav"_s, u"211"_s, 10}}, TConversionSource::PelornDos, u"UVYKC.000"_s);
+    WriteOld(u"UVYKC"_s, kUvykc, {{2, u"Z."_s, u"Konec"_s, u"R1,0.5"_s, 20}}, TConversionSource::PelornDos,
+             u"UVYKCAUD.000"_s);
+    ASSERT_TRUE(Convert()) << S(J(m_run.Lines()));
+    const QStringList fields = {u"VykazId"_s, u"Radek"_s,  u"Spec"_s,    u"Oznaceni"_s,
+                                u"Text"_s,    u"Vzorec"_s, u"Hodnota"_s, u"MinulaHodnota"_s};
+    EXPECT_EQ(
+        S(J(Rows(u"LAlgorit.DB"_s, fields))),
+        S(J({u"CF|2|-|Z.|Konec|R1+0.5|20|-"_s, u"NR|1|-|-|-|u211|-|-"_s, u"RP|60|B|A.|Řádek 60|R1B+(R2B-R3B)|6000|7"_s,
+             u"RP|60|K|A.|Řádek 60|-(R1)|5|0"_s, u"RP|61|-|A.|Řádek 61|u311..315|6100|7"_s,
+             u"RP|62|-|A.|Řádek 62|Chyba ve vzorci na pozici 5: neznámý znak „#“ u211|6200|7"_s,
+             u"RP|63|-|A.|Řádek 63|-|6300|7"_s, u"RZ|53|B|A.|Řádek 53|R1B+R2B|5300|7"_s,
+             u"RZ|53|K|A.|Řádek 53|-(u081)|5|0"_s, u"RZ|54|-|A.|Řádek 54|u211+u213|5400|7"_s,
+             u"VZ|1|-|I.|Tržby|u601..604|300|250"_s})));
+    EXPECT_EQ(S(J(StepLog(u"Import algoritmu pro výkaz Rozvaha (RP,RZ)"_s).mid(1))), S(u"přeneseno záznamů: 3"_s));
+    const QStringList log = Log();
+    const qsizetype full = log.lastIndexOf(u"Import algoritmu pro výkaz Rozvaha (RP,RZ)"_s);
+    EXPECT_EQ(S(J(log.mid(full + 1, 9))),
+              S(J({u"řádek RP.62  "_s, u"  chyba: Chyba ve vzorci na pozici 5: neznámý znak „#“"_s,
+                   u"  vzorec: 211 # 5"_s, u"řádek RP.61  "_s, u"  chyba: Duplicitní číslo řádku"_s, u"  vzorec: R60"_s,
+                   u"přeneseno záznamů: 4"_s, u"chyb: 1"_s, u"nepřeneseno: 1"_s})));
 }
 
 // A layout without a field the step reads fails the company: the protocol
