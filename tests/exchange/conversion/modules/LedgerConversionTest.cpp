@@ -13,6 +13,7 @@
 #include "data/QGRegisters.h"
 #include "data/tables/MakeTables.h"
 #include "exchange/conversion/modules/QCnvLImport.h"
+#include "exchange/conversion/modules/QCnvLOlderEdition.h"
 #include "exchange/fand/QGFandCatalog.h"
 #include "platform/db/Storage.h"
 #include "platform/db/Transaction.h"
@@ -619,6 +620,60 @@ TEST_P(LedgerConversion, StatementFormulas)
               S(J({u"řádek RP.62  "_s, u"  chyba: Chyba ve vzorci na pozici 5: neznámý znak „#“"_s,
                    u"  vzorec: 211 # 5"_s, u"řádek RP.61  "_s, u"  chyba: Duplicitní číslo řádku"_s, u"  vzorec: R60"_s,
                    u"přeneseno záznamů: 4"_s, u"chyb: 1"_s, u"nepřeneseno: 1"_s})));
+}
+
+// The 2007 edition's registers: the tables in their order under their
+// captions, the document series emptied before their copy, a table the old
+// company lacks reported and skipped; the system posting kinds added from
+// the image when the company lacks them.
+TEST_P(LedgerConversion, ListsCopiedFrom2007)
+{
+    QTemporaryDir oldCompany;
+    {
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        db::Database old(u"PelornOldLedger"_s);
+        old.setOptions(options);
+        old.setPath(db::storageFile(db::StoragePart::CompanyShared, oldCompany.path()));
+        old.open();
+        for (const QString& table : {u"Ldruhy.DB"_s, u"Ldoklady.DB"_s, u"Lmeny.DB"_s}) {
+            db::TableDef def = m_shared->tableDef(m_shared->requireTable(table));
+            def.checks.clear();
+            old.createTable(def);
+        }
+        old.exec(
+            SqlBuilder::insert(old.requireTable(u"Ldruhy.DB"_s), {u"Druh"_s, u"Nazev"_s}, {u"ZPPN"_s, u"Starý"_s}));
+        old.exec(SqlBuilder::insert(old.requireTable(u"Ldoklady.DB"_s), {u"Rada"_s, u"Nazev"_s, u"PristiCislo"_s},
+                                    {u"FV"_s, u"Faktury"_s, u"0042"_s}));
+        old.exec(SqlBuilder::insert(old.requireTable(u"Lmeny.DB"_s), {u"Mena"_s, u"Kurz"_s}, {u"USD"_s, 20.5}));
+        old.close();
+    }
+    QStringList captions;
+    int counter = 0;
+    const int failed = CopyLedgerListsFromOlderEdition(*m_ledger, oldCompany.path(), counter, 40, {},
+                                                       [&](int& c, int, const QString& caption, bool) {
+                                                           captions << caption;
+                                                           ++c;
+                                                       });
+    EXPECT_EQ(counter, 19);
+    EXPECT_EQ(failed, 16);
+    EXPECT_EQ(captions.at(0), u"Skupiny DPH"_s);
+    EXPECT_EQ(captions.indexOf(u"Druhy účtování"_s) + 1, captions.indexOf(u"Dokladové řady"_s));
+    EXPECT_EQ(captions.last(), u"Algoritmy výkazů"_s);
+    EXPECT_EQ(S(J(Rows(u"Ldoklady.DB"_s, {u"Rada"_s, u"PristiCislo"_s}))), S(u"FV|0042"_s));
+    EXPECT_EQ(S(J(Rows(u"Lmeny.DB"_s, {u"Mena"_s, u"Kurz"_s}))), S(u"USD|20.5"_s));
+    EXPECT_EQ(S(J(Rows(u"Ldruhy.DB"_s, {u"Druh"_s, u"Nazev"_s}))), S(u"ZPPN|Starý"_s));
+    EXPECT_EQ(m_boxes.texts.size(), 16) << S(J(m_boxes.texts));
+
+    // The image's system kinds: one the company has stays, the others come.
+    const std::vector<ledger::TStartingRow> image = {
+        {{u"Druh"_s, u"Nazev"_s, u"SmerPlatby"_s}, {u"ZPPN"_s, u"Zápočet"_s, u"P"_s}},
+        {{u"Druh"_s, u"Nazev"_s, u"SmerPlatby"_s}, {u"ZAKPO"_s, u"Zaokrouhlení"_s, u""_s}},
+        {{u"Druh"_s, u"Nazev"_s}, {u"JINY"_s, u"Jiný"_s}},
+    };
+    EXPECT_EQ(EnsureSystemPostingKinds(*m_shared, image), 1);
+    EXPECT_EQ(S(J(Rows(u"Ldruhy.DB"_s, {u"Druh"_s, u"Nazev"_s, u"SmerPlatby"_s}))),
+              S(J({u"ZAKPO|Zaokrouhlení|-"_s, u"ZPPN|Starý|-"_s})));
 }
 
 // A layout without a field the step reads fails the company: the protocol
