@@ -41,14 +41,32 @@ struct TConvertedDocument {
 
 // Writes the document of the agenda into the company's shared part:
 // "P" a row of CPOKL, "ID" a row of CINTDOKL, "B" a statement of CBANKA
-// (kept when it exists) with its item in CBANKAP. The row goes in whole or
+// (kept when it exists) with its item in CBANKAP; "PZ", only in
+// double-entry books, the receivable or payable of the document's series
+// and number: an existing one gets the accounts, the posting mode, the kind
+// and the direction and is marked posted with differences ("R"), a new one
+// is made whole with the partner's address from the address book. Without
+// a direction of its own the receivable takes "P" when its debit account is
+// a balance-sheet account of the chart, else "V" when its credit account is
+// one (the kind, when empty, becoming the same letter); only when
+// ByChart is set. The row goes in whole or
 // not at all: an engine error (a key used, a value refused) reaches the
 // caller and nothing of the document stays. Any other agenda writes
 // nothing. The posted state is "A" for posting mode "A" without a
 // difference, "R" with one, and "N" for any other mode; the variable
 // symbol is stored without its slashes; the VAT block is set only with a
 // VAT date, with the rates valid at that date.
-void AppendConvertedDocument(db::Database& database, const QString& agenda, const TConvertedDocument& document);
+void AppendConvertedDocument(db::Database& database, const QString& agenda, const TConvertedDocument& document,
+                             bool doubleEntry = false, bool byChart = false);
+
+// The account's row of the chart has a type beginning with "A" (asset), "P"
+// (liability) or "R" (balance sheet); false for any other or none.
+bool IsBalanceSheetAccount(db::Database& database, const QString& account);
+// The payment direction of a posting kind (looked up trimmed): its own
+// direction when set, else "P" when its debit account is a balance-sheet
+// account, else "V" when its credit account is one; empty for a kind the
+// company lacks or that none of these decides.
+QString KindPaymentDirection(db::Database& database, const QString& druh);
 
 // The posted state of a converted document (see above).
 QString ConvertedPostedState(const TConvertedDocument& document);

@@ -12,6 +12,7 @@
 #include "data/QGOlderInst.h"
 #include "data/QGRegisters.h"
 #include "data/tables/MakeTables.h"
+#include "exchange/conversion/modules/QCnvCDocument.h"
 #include "exchange/conversion/modules/QCnvLImport.h"
 #include "exchange/conversion/modules/QCnvLOlderEdition.h"
 #include "exchange/fand/QGFandCatalog.h"
@@ -694,6 +695,71 @@ TEST_P(LedgerConversion, MissingFieldFailsTheCompany)
 }
 
 PELORN_DATA_BOTH_ENGINES(LedgerConversion);
+
+using DocumentsConversion = LedgerConversion;
+
+// The converted document writer: two lines of one statement make one
+// statement with two items; the posted state by the posting mode and the
+// difference; the variable symbol without its slash; receivables only in
+// double-entry books, an existing one given its accounts, a new one its
+// partner and its direction by the chart.
+TEST_P(DocumentsConversion, DocumentWriter)
+{
+    Insert(u"LAdresy.DB"_s, {u"Firma"_s, u"Nazev"_s, u"Oddeleni"_s, u"Stat"_s, u"BaUcet"_s, u"KodBanky"_s},
+           {u"P1"_s, u"Partner"_s, u"Nákup"_s, u"SK"_s, u"123"_s, u"0800"_s});
+    // The writer works inside the unit of the step that calls it.
+    auto tx = m_shared->begin();
+    TConvertedDocument d;
+    d.Doklad = u"BV0001"_s;
+    d.DoklRada = u"BV"_s;
+    d.DoklCislo = u"0001"_s;
+    d.Datum = QDate(2008, 2, 1).startOfDay();
+    d.ZpusobUctovani = u"A"_s;
+    d.VarSym = u"12/34"_s;
+    d.Castka = d.CastkaVlastni = 100;
+    d.Klic = 1;
+    AppendConvertedDocument(*m_shared, u"B"_s, d);
+    d.Klic = 2;
+    d.RozdilUctovani = 5;
+    AppendConvertedDocument(*m_shared, u"B"_s, d);
+    EXPECT_EQ(S(J(Rows(u"CBanka.DB"_s, {u"Doklad"_s, u"DoklRada"_s, u"DoklCislo"_s}))), S(u"BV0001|BV|0001"_s));
+    EXPECT_EQ(S(J(Rows(u"CBankap.DB"_s, {u"DoklCislo"_s, u"Klic"_s, u"VarSym"_s, u"Uctovano"_s}))),
+              S(J({u"0001|1|1234|A"_s, u"0001|2|1234|R"_s})));
+    d.DoklRada = u"ID"_s;
+    d.ZpusobUctovani = u"N"_s;
+    AppendConvertedDocument(*m_shared, u"ID"_s, d);
+    EXPECT_EQ(S(J(Rows(u"CIntdokl.DB"_s, {u"DoklRada"_s, u"Uctovano"_s}))), S(u"ID|N"_s));
+
+    // Receivables: nothing in single-entry books.
+    TConvertedDocument f;
+    f.Doklad = u"FV0007"_s;
+    f.DoklRada = u"FV"_s;
+    f.DoklCislo = u"0007"_s;
+    f.Firma = u"P1"_s;
+    f.UcetMD = u"311001"_s;
+    f.UcetD = u"604000"_s;
+    f.ZpusobUctovani = u"A"_s;
+    f.Castka = f.CastkaVlastni = 1210;
+    AppendConvertedDocument(*m_shared, u"PZ"_s, f, false, true);
+    EXPECT_TRUE(Rows(u"Cpz.DB"_s, {u"DokladS"_s}).isEmpty());
+    AppendConvertedDocument(*m_shared, u"PZ"_s, f, true, true);
+    EXPECT_EQ(S(J(Rows(u"Cpz.DB"_s, {u"DokladS"_s, u"Agenda"_s, u"Druh"_s, u"SmerPlatby"_s, u"FirmaNazev"_s,
+                                     u"FirmaOddeleni"_s, u"DovozVyvoz"_s, u"BaUcet"_s, u"Celkem"_s, u"Uctovano"_s}))),
+              S(u"FV0007|PZ|P|P|Partner|Nákup|1|123|1210|R"_s));
+    f.UcetMD = u"311"_s;
+    f.UcetD = u"604100"_s;
+    f.Druh = u"PR"_s;
+    f.SmerPlatby = u"V"_s;
+    f.Castka = 5;
+    AppendConvertedDocument(*m_shared, u"PZ"_s, f, true, true);
+    EXPECT_EQ(S(J(Rows(u"Cpz.DB"_s, {u"UcetMD"_s, u"UcetD"_s, u"Druh"_s, u"SmerPlatby"_s, u"Celkem"_s}))),
+              S(u"311|604100|PR|V|1210"_s));
+    EXPECT_EQ(S(KindPaymentDirection(*m_shared, u" PR "_s)), S(u"P"_s));
+    EXPECT_TRUE(KindPaymentDirection(*m_shared, u"NIC"_s).isEmpty());
+    tx.commit();
+}
+
+PELORN_DATA_BOTH_ENGINES(DocumentsConversion);
 
 }  // namespace
 
