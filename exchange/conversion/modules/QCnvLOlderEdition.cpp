@@ -55,55 +55,66 @@ int EnsureSystemPostingKinds(db::Database& database)
     return 0;
 }
 
-int CopyLedgerListsFromOlderEdition(ledger::TdmL& ledger, const QString& oldCompanyDir, int& counter, int total,
-                                    const data::TOlderRecordProgress& recordProgress,
-                                    const data::TOlderStepProgress& stepProgress)
+int CopyOlderEditionTables(const QString& oldCompanyDir, const QString& subFolder,
+                           const std::vector<TOlderEditionTable>& tables, int& counter, int total,
+                           const data::TOlderRecordProgress& recordProgress,
+                           const data::TOlderStepProgress& stepProgress)
 {
-    const QString nastaveni = u"Nastavení "_s + data::SubjectNounByCase(2);
-    const struct {
-        QString caption;
-        TFTable* table;
-    } tables[] = {
-        {u"Skupiny DPH"_s, &ledger.taSDph},
-        {u"Skupiny záznamní povinnosti DPH 1"_s, &ledger.taSkZazPv},
-        {nastaveni, &ledger.taFirma},
-        {nastaveni + u" - bankovní účty"_s, &ledger.taFirmaUct},
-        {u"Adresář"_s, &ledger.taAdresy},
-        {u"Adresář - bankovní účty"_s, &ledger.taAdrUct},
-        {u"Adresář - osoby"_s, &ledger.taAdrOs},
-        {u"Adresář - další adresy"_s, &ledger.taAdrAdr},
-        {u"Výkony"_s, &ledger.taVykony},
-        {u"Zakázky"_s, &ledger.taZakazky},
-        {u"Střediska"_s, &ledger.taStred},
-        {u"Druhy účtování"_s, &ledger.taDruhy},
-        {u"Dokladové řady"_s, &ledger.taDoklRady},
-        {u"Měny"_s, &ledger.taMeny},
-        {u"Texty"_s, &ledger.taTexty},
-        {u"Sloupce peněžního deníku"_s, &ledger.taSloupce},
-        {u"Účtové třídy"_s, &ledger.taTridy},
-        {u"Účtový rozvrh"_s, &ledger.taRozvrh},
-        {u"Algoritmy výkazů"_s, &ledger.taAlgoritmy},
-    };
-    db::Database& database = *ledger.dbS();
     int failed = 0;
-    for (const auto& t : tables) {
+    for (const TOlderEditionTable& t : tables) {
         if (stepProgress)
-            stepProgress(counter, total, t.caption, static_cast<bool>(recordProgress));
-        if (t.table == &ledger.taDoklRady)
-            database.exec(SqlBuilder::remove(database.requireTable(t.table->TableName())));
-        data::WriteWorkLogLine(t.caption);
+            stepProgress(counter, total, t.Caption, static_cast<bool>(recordProgress));
+        if (t.Before)
+            t.Before();
+        data::WriteWorkLogLine(t.Caption);
         data::TOlderCopyCounts counts;
-        if (!data::CopyOlderEditionTable(oldCompanyDir, kOldLedgerFolder, *t.table, {}, recordProgress, &counts)) {
+        if (!data::CopyOlderEditionTable(oldCompanyDir, subFolder, *t.Table, {}, recordProgress, &counts)) {
             ++failed;
             if (!counts.ErrorText.isEmpty())
-                data::WriteWorkLogLine(t.table->TableName() + u": "_s + counts.ErrorText);
-        } else if (t.table == &ledger.taDruhy) {
-            EnsureSystemPostingKinds(database);
+                data::WriteWorkLogLine(t.Table->TableName() + u": "_s + counts.ErrorText);
+        } else if (t.After) {
+            t.After();
         }
         data::WriteWorkLogLine(
             warehouse::FormatTransferCounts(counts.Transferred, counts.Errors, counts.NotTransferred));
     }
     return failed;
+}
+
+int CopyLedgerListsFromOlderEdition(ledger::TdmL& ledger, const QString& oldCompanyDir, int& counter, int total,
+                                    const data::TOlderRecordProgress& recordProgress,
+                                    const data::TOlderStepProgress& stepProgress)
+{
+    db::Database& database = *ledger.dbS();
+    const QString nastaveni = u"Nastavení "_s + data::SubjectNounByCase(2);
+    const std::vector<TOlderEditionTable> tables = {
+        {u"Skupiny DPH"_s, &ledger.taSDph, {}, {}},
+        {u"Skupiny záznamní povinnosti DPH 1"_s, &ledger.taSkZazPv, {}, {}},
+        {nastaveni, &ledger.taFirma, {}, {}},
+        {nastaveni + u" - bankovní účty"_s, &ledger.taFirmaUct, {}, {}},
+        {u"Adresář"_s, &ledger.taAdresy, {}, {}},
+        {u"Adresář - bankovní účty"_s, &ledger.taAdrUct, {}, {}},
+        {u"Adresář - osoby"_s, &ledger.taAdrOs, {}, {}},
+        {u"Adresář - další adresy"_s, &ledger.taAdrAdr, {}, {}},
+        {u"Výkony"_s, &ledger.taVykony, {}, {}},
+        {u"Zakázky"_s, &ledger.taZakazky, {}, {}},
+        {u"Střediska"_s, &ledger.taStred, {}, {}},
+        {u"Druhy účtování"_s, &ledger.taDruhy, {}, [&database] { EnsureSystemPostingKinds(database); }},
+        {u"Dokladové řady"_s,
+         &ledger.taDoklRady,
+         [&database, &ledger] {
+             database.exec(SqlBuilder::remove(database.requireTable(ledger.taDoklRady.TableName())));
+         },
+         {}},
+        {u"Měny"_s, &ledger.taMeny, {}, {}},
+        {u"Texty"_s, &ledger.taTexty, {}, {}},
+        {u"Sloupce peněžního deníku"_s, &ledger.taSloupce, {}, {}},
+        {u"Účtové třídy"_s, &ledger.taTridy, {}, {}},
+        {u"Účtový rozvrh"_s, &ledger.taRozvrh, {}, {}},
+        {u"Algoritmy výkazů"_s, &ledger.taAlgoritmy, {}, {}},
+    };
+    return CopyOlderEditionTables(oldCompanyDir, kOldLedgerFolder, tables, counter, total, recordProgress,
+                                  stepProgress);
 }
 
 }  // namespace pelorn::exchange::conversion

@@ -5,8 +5,12 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
+namespace pelorn {
+class TFTable;
+}
 namespace pelorn::ledger {
 class TdmL;
 }
@@ -15,6 +19,22 @@ class TdmL;
 // current company ("Seznamy" of the company copy), and the system posting
 // kinds that a company needs whatever its old data held.
 namespace pelorn::exchange::conversion {
+
+// One table of a module's copy from the 2007 edition: its caption, the
+// target, and what is done just before and just after its copy (when
+// given; After only when the copy went through).
+struct TOlderEditionTable {
+    QString Caption;
+    TFTable* Table = nullptr;
+    std::function<void()> Before, After;
+};
+// Copies the tables in their order from the old company's module folder,
+// each announced by StepProgress (when given) and written to the conversion
+// log with its caption and its counts. Answers the number that failed.
+int CopyOlderEditionTables(const QString& oldCompanyDir, const QString& subFolder,
+                           const std::vector<TOlderEditionTable>& tables, int& counter, int total,
+                           const data::TOlderRecordProgress& recordProgress,
+                           const data::TOlderStepProgress& stepProgress);
 
 // Copies the ledger's registers from the old company's "LDATA/S" table by
 // table in their fixed order, each announced by StepProgress with its

@@ -13,6 +13,7 @@
 #include "data/QGRegisters.h"
 #include "data/tables/MakeTables.h"
 #include "exchange/conversion/modules/QCnvCDocument.h"
+#include "exchange/conversion/modules/QCnvCOlderEdition.h"
 #include "exchange/conversion/modules/QCnvLImport.h"
 #include "exchange/conversion/modules/QCnvLOlderEdition.h"
 #include "exchange/fand/QGFandCatalog.h"
@@ -757,6 +758,41 @@ TEST_P(DocumentsConversion, DocumentWriter)
     EXPECT_EQ(S(KindPaymentDirection(*m_shared, u" PR "_s)), S(u"P"_s));
     EXPECT_TRUE(KindPaymentDirection(*m_shared, u"NIC"_s).isEmpty());
     tx.commit();
+}
+
+// The 2007 edition's accounting documents: twelve tables in their order,
+// the internal documents' items under the same caption as the documents.
+TEST_P(DocumentsConversion, TablesCopiedFrom2007)
+{
+    QTemporaryDir oldCompany;
+    {
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        db::Database old(u"PelornOldDocuments"_s);
+        old.setOptions(options);
+        old.setPath(db::storageFile(db::StoragePart::CompanyShared, oldCompany.path()));
+        old.open();
+        db::TableDef def = m_shared->tableDef(m_shared->requireTable(u"CIntdokl.DB"_s));
+        def.checks.clear();
+        old.createTable(def);
+        old.exec(SqlBuilder::insert(old.requireTable(u"CIntdokl.DB"_s), {u"DoklRada"_s, u"DoklCislo"_s, u"Doklad"_s},
+                                    {u"ID"_s, u"0001"_s, u"ID0001"_s}));
+        old.close();
+    }
+    QStringList captions;
+    int counter = 0;
+    const int failed = CopyModuleCOlderEdition(*m_documents, *m_ledger, oldCompany.path(), counter, 12, {},
+                                               [&](int& c, int, const QString& caption, bool) {
+                                                   captions << caption;
+                                                   ++c;
+                                               });
+    EXPECT_EQ(failed, 11);
+    EXPECT_EQ(S(J(captions)),
+              S(J({m_ledger->CashCaption(), u"Položky souhrnného pokladního dokladu"_s, u"Bankovní výpisy"_s,
+                   u"Položky bankovních výpisů"_s, u"Interní doklady"_s, u"Interní doklady"_s, u"Příkazy k úhradě"_s,
+                   u"Položky příkazů k úhradě"_s, m_ledger->PZCaption(), u"Uzávěrkové operace"_s,
+                   u"Počáteční stavy saldokonta"_s, m_ledger->JournalCaption()})));
+    EXPECT_EQ(S(J(Rows(u"CIntdokl.DB"_s, {u"Doklad"_s}))), S(u"ID0001"_s));
 }
 
 PELORN_DATA_BOTH_ENGINES(DocumentsConversion);
