@@ -206,6 +206,55 @@ struct TRow {
     }
 };
 
+// The old fields of an address, in the order AddressRow reads them: short
+// code, name, department, person's name, street, postcode, town, country,
+// telephone, fax, registration number, VAT number, VAT payer, bank account,
+// specific symbol, code.
+const QStringList kDosAddressFields = {u"ZkrFy"_s,    u"Firma"_s, u"Oddělení"_s, u"Jméno"_s, u"Ulice"_s, u"PSČ"_s,
+                                       u"Místo"_s,    u"Stát"_s,  u"Telefon"_s,  u"Fax"_s,   u"IČO10"_s, u"DIČ"_s,
+                                       u"Plát_DPH"_s, u"Účet"_s,  u"Spec_Sym"_s, u"Kód"_s};
+const QStringList kVormAddressFields = {u"Cislo"_s,   u"Firma"_s, u"Oddeleni"_s, u"Jmeno"_s, u"Ulice"_s, u"PSC"_s,
+                                        u"Misto"_s,   u"Stat"_s,  u"Tlf"_s,      u"Fax"_s,   u"Ico10"_s, u"Dic"_s,
+                                        u"PlatDPH"_s, u"Ucet"_s,  u"SpecSym"_s,  u"Kod"_s};
+
+// "IČO10" without its first two characters; all zeros is no number.
+QString RegistrationNumber(const QString& ico10) { return ico10 == u"0000000000"_s ? QString() : ico10.mid(2); }
+
+// The address-book row of an old address: the person's name split into
+// its four fields, the bank account into number and bank code; not a
+// supplier, customer or reporting partner.
+TRow AddressRow(const QHash<QString, TFandField*>& o, const QStringList& old)
+{
+    const auto raw = [&](int i) { return Raw(o.value(old.at(i))); };
+    const TPersonName name = SplitPersonName(raw(3));
+    const QString ucet = raw(13);
+    TRow row;
+    row.Set(u"Firma"_s, raw(0))
+        .Set(u"Nazev"_s, raw(1))
+        .Set(u"Oddeleni"_s, raw(2))
+        .Set(u"Titul"_s, name.TitlesBefore)
+        .Set(u"KrestniJmeno"_s, name.FirstName)
+        .Set(u"Prijmeni"_s, name.Surname)
+        .Set(u"ZaPrijmenim"_s, name.TitlesAfter)
+        .Set(u"Ulice"_s, raw(4))
+        .Set(u"PSC"_s, raw(5))
+        .Set(u"Misto"_s, raw(6))
+        .Set(u"Stat"_s, raw(7))
+        .Set(u"Telefon"_s, raw(8))
+        .Set(u"Fax"_s, raw(9))
+        .Set(u"ICO"_s, RegistrationNumber(raw(10)))
+        .Set(u"DIC"_s, raw(11))
+        .Set(u"PlatDPH"_s, o.value(old.at(12))->AsBoolean())
+        .Set(u"BaUcet"_s, Stored(AccountNumberPart(ucet)))
+        .Set(u"KodBanky"_s, Stored(BankCodePart(ucet)))
+        .Set(u"SpecSym"_s, raw(14))
+        .Set(u"Kod"_s, raw(15))
+        .Set(u"Dodavatel"_s, false)
+        .Set(u"Odberatel"_s, false)
+        .Set(u"OznamPovin"_s, false);
+    return row;
+}
+
 // The receipt and expense kinds of the old posting kinds.
 const QSet<QString>& ReceiptKinds()
 {
@@ -326,10 +375,7 @@ public:
         data::WriteWorkLogLine(u"Import adresáře"_s);
         Empty(u"LAdresy.DB"_s);
         TOldFields f(file);
-        const QStringList names = {u"ZkrFy"_s, u"Firma"_s,    u"Oddělení"_s,  u"Jméno"_s,   u"Ulice"_s,
-                                   u"PSČ"_s,   u"Místo"_s,    u"Stát"_s,      u"Telefon"_s, u"Fax"_s,
-                                   u"IČO10"_s, u"DIČ"_s,      u"Plát_DPH"_s,  u"Účet"_s,    u"Spec_Sym"_s,
-                                   u"Kód"_s,   u"TypSlevy"_s, u"Splatnost"_s, u"Poznámka"_s};
+        const QStringList names = kDosAddressFields + QStringList{u"TypSlevy"_s, u"Splatnost"_s, u"Poznámka"_s};
         QHash<QString, TFandField*> o;
         for (const QString& name : names)
             o[name] = f(name);
@@ -337,35 +383,10 @@ public:
         f.Check();
         TStepRun r(m_db, file, errors, progress, step);
         if (!r.Each([&] {
-                const TPersonName name = SplitPersonName(Raw(o[u"Jméno"_s]));
-                const QString ucet = Raw(o[u"Účet"_s]);
-                TRow row;
-                row.Set(u"Firma"_s, Raw(o[u"ZkrFy"_s]))
-                    .Set(u"Nazev"_s, Raw(o[u"Firma"_s]))
-                    .Set(u"Oddeleni"_s, Raw(o[u"Oddělení"_s]))
-                    .Set(u"Titul"_s, name.TitlesBefore)
-                    .Set(u"KrestniJmeno"_s, name.FirstName)
-                    .Set(u"Prijmeni"_s, name.Surname)
-                    .Set(u"ZaPrijmenim"_s, name.TitlesAfter)
-                    .Set(u"Ulice"_s, Raw(o[u"Ulice"_s]))
-                    .Set(u"PSC"_s, Raw(o[u"PSČ"_s]))
-                    .Set(u"Misto"_s, Raw(o[u"Místo"_s]))
-                    .Set(u"Stat"_s, Raw(o[u"Stát"_s]))
-                    .Set(u"Telefon"_s, Raw(o[u"Telefon"_s]))
-                    .Set(u"Fax"_s, Raw(o[u"Fax"_s]))
-                    .Set(u"ICO"_s, RegistrationNumber(Raw(o[u"IČO10"_s])))
-                    .Set(u"DIC"_s, Raw(o[u"DIČ"_s]))
-                    .Set(u"PlatDPH"_s, o[u"Plát_DPH"_s]->AsBoolean())
-                    .Set(u"BaUcet"_s, Stored(AccountNumberPart(ucet)))
-                    .Set(u"KodBanky"_s, Stored(BankCodePart(ucet)))
-                    .Set(u"SpecSym"_s, Raw(o[u"Spec_Sym"_s]))
-                    .Set(u"Kod"_s, Raw(o[u"Kód"_s]))
-                    .Set(u"TypCeny"_s, Raw(o[u"TypSlevy"_s]))
+                TRow row = AddressRow(o, kDosAddressFields);
+                row.Set(u"TypCeny"_s, Raw(o[u"TypSlevy"_s]))
                     .Set(u"Splatnost"_s, o[u"Splatnost"_s]->AsInteger())
-                    .Set(u"Poznamka"_s, Raw(o[u"Poznámka"_s]).left(30))
-                    .Set(u"Dodavatel"_s, false)
-                    .Set(u"Odberatel"_s, false)
-                    .Set(u"OznamPovin"_s, false);
+                    .Set(u"Poznamka"_s, Raw(o[u"Poznámka"_s]).left(30));
                 if (email)
                     row.Set(u"Email"_s, Raw(email));
                 Insert(u"LAdresy.DB"_s, row);
@@ -408,9 +429,8 @@ public:
         data::WriteWorkLogLine(u"Import adresáře"_s);
         Empty(u"LAdresy.DB"_s);
         TOldFields f(file);
-        const QStringList names = {u"Cislo"_s,   u"Firma"_s, u"Oddeleni"_s, u"Jmeno"_s,   u"Ulice"_s, u"PSC"_s,
-                                   u"Misto"_s,   u"Stat"_s,  u"Tlf"_s,      u"Fax"_s,     u"Ico10"_s, u"Dic"_s,
-                                   u"PlatDPH"_s, u"Ucet"_s,  u"Banka"_s,    u"SpecSym"_s, u"Kod"_s};
+        // "Banka" is required but not transferred.
+        const QStringList names = kVormAddressFields + QStringList{u"Banka"_s};
         QHash<QString, TFandField*> o;
         for (const QString& name : names)
             o[name] = f(name);
@@ -425,34 +445,8 @@ public:
                                                          u"Firma s nevyplněným označením (00000) se nepřevádí"_s));
                         return TRecord::Refused;
                     }
-                    const TPersonName name = SplitPersonName(Raw(o[u"Jmeno"_s]));
-                    const QString ucet = Raw(o[u"Ucet"_s]);
-                    TRow row;
-                    row.Set(u"Firma"_s, Raw(o[u"Cislo"_s]))
-                        .Set(u"Nazev"_s, Raw(o[u"Firma"_s]))
-                        .Set(u"Oddeleni"_s, Raw(o[u"Oddeleni"_s]))
-                        .Set(u"Titul"_s, name.TitlesBefore)
-                        .Set(u"KrestniJmeno"_s, name.FirstName)
-                        .Set(u"Prijmeni"_s, name.Surname)
-                        .Set(u"ZaPrijmenim"_s, name.TitlesAfter)
-                        .Set(u"Ulice"_s, Raw(o[u"Ulice"_s]))
-                        .Set(u"PSC"_s, Raw(o[u"PSC"_s]))
-                        .Set(u"Misto"_s, Raw(o[u"Misto"_s]))
-                        .Set(u"Stat"_s, Raw(o[u"Stat"_s]))
-                        .Set(u"Telefon"_s, Raw(o[u"Tlf"_s]))
-                        .Set(u"Fax"_s, Raw(o[u"Fax"_s]))
-                        .Set(u"ICO"_s, RegistrationNumber(Raw(o[u"Ico10"_s])))
-                        .Set(u"DIC"_s, Raw(o[u"Dic"_s]))
-                        .Set(u"PlatDPH"_s, o[u"PlatDPH"_s]->AsBoolean())
-                        .Set(u"BaUcet"_s, Stored(AccountNumberPart(ucet)))
-                        .Set(u"KodBanky"_s, Stored(BankCodePart(ucet)))
-                        .Set(u"SpecSym"_s, Raw(o[u"SpecSym"_s]))
-                        .Set(u"Kod"_s, Raw(o[u"Kod"_s]))
-                        .Set(u"TypCeny"_s, QString())
-                        .Set(u"Poznamka"_s, QString())
-                        .Set(u"Dodavatel"_s, false)
-                        .Set(u"Odberatel"_s, false)
-                        .Set(u"OznamPovin"_s, false);
+                    TRow row = AddressRow(o, kVormAddressFields);
+                    row.Set(u"TypCeny"_s, QString()).Set(u"Poznamka"_s, QString());
                     if (email)
                         row.Set(u"Email"_s, Raw(email));
                     if (mobil)
@@ -1035,12 +1029,6 @@ private:
     {
         return g_firma && g_firma->DatumOtevUcetKnih().isValid() ? g_firma->DatumOtevUcetKnih().startOfDay()
                                                                  : QDateTime();
-    }
-
-    // "IČO10" without its first two characters; all zeros is no number.
-    static QString RegistrationNumber(const QString& ico10)
-    {
-        return ico10 == u"0000000000"_s ? QString() : ico10.mid(2);
     }
 
     void ApplyOwnAddressToCompany(const QHash<QString, TFandField*>& o)
