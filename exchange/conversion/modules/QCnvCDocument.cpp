@@ -215,16 +215,22 @@ QString ConvertedPostedState(const TConvertedDocument& document)
     return document.RozdilUctovani != 0 ? u"R"_s : u"A"_s;
 }
 
-bool IsBalanceSheetAccount(db::Database& database, const QString& account)
+QVariant LookupStored(db::Database& database, const QString& table, const QString& field, const QString& keyField,
+                      const QVariant& key)
 {
     SqlBuilder q;
     q.raw(u"select "_s)
-        .ident(u"TypUctu"_s)
+        .ident(field)
         .raw(u" from "_s)
-        .ident(database.requireTable(u"Lrozvrh.DB"_s))
+        .ident(database.requireTable(table))
         .raw(u" where "_s)
-        .append(SqlBuilder::equals({u"Ucet"_s}, {account}));
-    const QString typ = database.scalar(q).toString();
+        .append(SqlBuilder::equals({keyField}, {key}));
+    return database.scalar(q);
+}
+
+bool IsBalanceSheetAccount(db::Database& database, const QString& account)
+{
+    const QString typ = LookupStored(database, u"Lrozvrh.DB"_s, u"TypUctu"_s, u"Ucet"_s, account).toString();
     return typ.startsWith(u'A') || typ.startsWith(u'P') || typ.startsWith(u'R');
 }
 

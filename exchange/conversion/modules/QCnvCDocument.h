@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 
 namespace pelorn::db {
 class Database;
@@ -58,6 +59,11 @@ struct TConvertedDocument {
 // VAT date, with the rates valid at that date.
 void AppendConvertedDocument(db::Database& database, const QString& agenda, const TConvertedDocument& document,
                              bool doubleEntry = false, bool byChart = false);
+
+// One stored value of the first row of a shared table whose KeyField holds
+// Key (null when none): a bound lookup in the caller's unit.
+QVariant LookupStored(db::Database& database, const QString& table, const QString& field, const QString& keyField,
+                      const QVariant& key);
 
 // The account's row of the chart has a type beginning with "A" (asset), "P"
 // (liability) or "R" (balance sheet); false for any other or none.

@@ -1077,14 +1077,7 @@ private:
             return u"P"_s;
         if (ExpenseKinds().contains(code))
             return u"V"_s;
-        SqlBuilder q;
-        q.raw(u"select "_s)
-            .ident(u"Plneni"_s)
-            .raw(u" from "_s)
-            .ident(m_db.requireTable(u"Lsdph.DB"_s))
-            .raw(u" where "_s)
-            .append(SqlBuilder::equals({u"TypDPH"_s}, {typDph}));
-        const QString plneni = m_db.scalar(q).toString();
+        const QString plneni = LookupStored(m_db, u"Lsdph.DB"_s, u"Plneni"_s, u"TypDPH"_s, typDph).toString();
         if (plneni == u"U"_s)
             return u"P"_s;
         if (plneni == u"P"_s)
