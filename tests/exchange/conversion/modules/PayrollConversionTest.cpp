@@ -1,0 +1,344 @@
+// The payroll of the DOS edition taken over: the entry with its seventeen
+// files, the parameters and the registers, on both engines. The old files
+// are written byte by byte from the layouts the tests lay into the import
+// metadata; every run is the payroll's part of a company's conversion, in
+// the company's unit of work.
+#include "payroll/PayrollTestSupport.h"
+
+#include "data/DataModG.h"
+#include "data/QDbFirma.h"
+#include "data/QGConversionRun.h"
+#include "exchange/conversion/modules/QCnvMImport.h"
+#include "exchange/fand/FandTestFiles.h"
+#include "exchange/fand/QGFandCatalog.h"
+#include "payroll/data/QMImport.h"
+#include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+#include "platform/db/Statement.h"
+#include "platform/db/Transaction.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace pelorn::exchange::conversion::test {
+namespace {
+
+using db::SqlBuilder;
+using namespace exchange::test;
+using namespace Qt::Literals::StringLiterals;
+
+// A field of an old layout: its name, kind (A text, R real, D date, B flag)
+// and the width of a text.
+struct TOldField {
+    const char16_t* name;
+    char kind;
+    int size = 0;
+};
+
+const std::vector<TOldField> kMFirma = {{u"MzdovéObd", 'D'}, {u"ZaokrPrům", 'R'},     {u"DenVýplaty", 'A', 2},
+                                        {u"Saldo_Mzdy", 'B'}, {u"Saldo331", 'B'},      {u"Saldo366", 'B'},
+                                        {u"PrefDoklÚč", 'A', 5}, {u"PrefDoklPZ", 'A', 5}, {u"ZakPojZam", 'R'}};
+const std::vector<TOldField> kMPar = {{u"ÚvazekDnů", 'R'}, {u"ÚvazekHod", 'R'}, {u"Přesčas", 'R'},
+                                      {u"Svátek", 'R'},    {u"Prostředí", 'R'}, {u"Noc", 'R'}};
+const std::vector<TOldField> kMFunkce = {{u"Funkce", 'A', 5}, {u"Název", 'A', 30}};
+const std::vector<TOldField> kMOdvody = {
+    {u"Odvod", 'A', 5}, {u"Název", 'A', 30}, {u"ZdravPoj", 'A', 1}, {u"SocPojišť", 'A', 1}, {u"OSSZ", 'A', 2}};
+const std::vector<TOldField> kMPlatidl = {{u"Částka", 'R'}};
+const std::vector<TOldField> kMPojist = {
+    {u"Pojišťovna", 'A', 10}, {u"AU", 'A', 3}, {u"Symb", 'A', 30}, {u"Klient", 'A', 10}};
+const std::vector<TOldField> kMPrace = {{u"Práce", 'A', 5}, {u"Název", 'A', 30}, {u"Jednotka", 'A', 3}, {u"Sazba", 'R'}};
+const std::vector<TOldField> kMPracov = {{u"Pracoviště", 'A', 5}, {u"Název", 'A', 30}, {u"Středisko", 'A', 5}};
+const std::vector<TOldField> kMVzdel = {{u"Vzdělání", 'A', 5}, {u"Název", 'A', 20}};
+
+std::string J(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
+
+class PayrollConversion : public payroll::test::PayrollTest {
+protected:
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        MakeStartingDataImage();
+        m_g = std::make_unique<data::TdmG>();
+        ASSERT_TRUE(QDir(m_old.path()).mkpath(u"FIRMA"_s));
+        QDir().mkpath(data::CurrentWorkDir());
+        data::SetWorkLogFile(u"LogImport.txt"_s);
+        QFile::remove(data::WorkLogFileName());
+        m_run.Source = data::TConversionSource::PelornDos;
+        m_run.Version = 13;
+        m_run.Root = m_old.path() + u'/';
+        m_run.CompanyDir = m_old.filePath(u"FIRMA"_s);
+        m_run.DataDir = m_run.CompanyDir;
+        m_run.Unit = &Company();
+        InstallPelornDosPayrollSteps();
+    }
+    void TearDown() override
+    {
+        payroll::SetPelornDosSteps({});
+        data::ClearWorkLogFile();
+        m_catalog.reset();
+        m_g.reset();
+        PayrollTest::TearDown();
+    }
+
+    // The layout of the old file in the import metadata (version 13) and
+    // the file with its records, each the values of the fields in order (a
+    // text as windows-1250 bytes, a number, a date or a flag); the catalog
+    // names every file written.
+    void WriteOldFile(const QString& table, const std::vector<TOldField>& fields, const std::vector<QVariantList>& records)
+    {
+        db::Database& general = *m_generalLocal;
+        if (general.rowCount(general.requireTable(u"GZIETBLS.DB"_s),
+                             SqlBuilder::equals({u"Program"_s, u"LTable"_s}, {u"Pelorn13"_s, table})) == 0) {
+            general.exec(SqlBuilder::insert(general.requireTable(u"GZIETBLS.DB"_s),
+                                            {u"Program"_s, u"LTable"_s, u"Indexed"_s}, {u"Pelorn13"_s, table, true}));
+            int offset = 1;
+            for (const TOldField& f : fields) {
+                general.exec(SqlBuilder::insert(general.requireTable(u"GZIEFLDS.DB"_s),
+                                                {u"Program"_s, u"LTable"_s, u"Offset"_s, u"Typ"_s, u"Field"_s, u"Size"_s,
+                                                 u"L1"_s, u"L2"_s, u"Coded"_s},
+                                                {u"Pelorn13"_s, table, offset, QString(QChar::fromLatin1(f.kind)),
+                                                 QString::fromUtf16(f.name), f.kind == 'A' ? f.size : 0, 0, 0, false}));
+                offset += f.kind == 'A' ? f.size : f.kind == 'B' ? 1 : 6;
+            }
+        }
+        QList<QByteArray> bytes;
+        for (const QVariantList& values : records) {
+            QByteArray record(1, '\0');
+            for (size_t i = 0; i < fields.size(); ++i) {
+                const QVariant v = values.value(static_cast<int>(i));
+                switch (fields[i].kind) {
+                    case 'A':
+                        record += Text(v.toString().toLatin1(), fields[i].size);
+                        break;
+                    case 'R':
+                        record += Real48(v.toDouble());
+                        break;
+                    case 'D': {
+                        const QDate d = v.toDate();
+                        record += d.isValid() ? FandDate(d.year(), d.month(), d.day()) : Real48(0);
+                        break;
+                    }
+                    default:
+                        record += Bytes({v.toBool() ? 1 : 0});
+                }
+            }
+            bytes << record;
+        }
+        ASSERT_TRUE(WriteFile(m_old.filePath(u"FIRMA/"_s + table + u".000"_s), FandFile(bytes)));
+        if (!m_files.contains(table))
+            m_files << table;
+        QList<QByteArray> catalog;
+        for (const QString& t : m_files)
+            catalog << CatalogRecord(t.toLatin1(), 0x11, "C:\\UCTO\\FIRMA\\" + t.toLatin1() + ".000");
+        ASSERT_TRUE(WriteFile(m_old.filePath(u"S.CAT"_s), FandFile(catalog)));
+    }
+    // Removes a field from a layout of the import metadata.
+    void DropOldField(const QString& table, const QString& field)
+    {
+        m_generalLocal->exec(SqlBuilder::remove(m_generalLocal->requireTable(u"GZIEFLDS.DB"_s),
+                                                SqlBuilder::equals({u"LTable"_s, u"Field"_s}, {table, field})));
+    }
+
+    // The payroll's part of a company's conversion, in the company's unit:
+    // committed when the company converts, rolled back when it fails.
+    bool Convert()
+    {
+        m_catalog = std::make_unique<TPelorn5xCatalog>(m_old.path(), 13);
+        m_catalog->SetActive(true);
+        m_run.Catalog = m_catalog.get();
+        m_run.StartCompany();
+        data::TActiveConversionRun active(m_run);
+        try {
+            auto unit = Company().begin();
+            m_payroll->ImportPelorn5xData(m_run);
+            unit.commit();
+            return true;
+        } catch (const data::EConversionFailed&) {
+            return false;
+        }
+    }
+    QStringList Log() const
+    {
+        QFile file(data::WorkLogFileName());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    }
+    // Rows of a company table as "a|b|c" (a null as "-"), sorted as texts.
+    QStringList Rows(const QString& table, const QStringList& fields)
+    {
+        SqlBuilder q;
+        q.raw(u"select "_s).identList(fields).raw(u" from "_s).ident(Company().requireTable(table));
+        db::Statement st = Company().prepare(q);
+        QStringList rows;
+        while (st.next()) {
+            QStringList values;
+            for (int i = 0; i < fields.size(); ++i) {
+                const QVariant v = st.value(i);
+                values << (v.isNull() ? u"-"_s : v.typeId() == QMetaType::Bool ? QString::number(v.toBool()) : v.toString());
+            }
+            rows << values.join(u'|');
+        }
+        rows.sort();
+        return rows;
+    }
+
+    QTemporaryDir m_old;
+    QStringList m_files;
+    std::unique_ptr<data::TdmG> m_g;
+    std::unique_ptr<TPelorn5xCatalog> m_catalog;
+    data::TConversionRun m_run;
+};
+
+// 19 steps announced for a source of version 8 or more and 14 below; the
+// files run in their order, numbered from 1; a false answer to the
+// announcement imports nothing; a file the old data lack is skipped with
+// its protocol line.
+TEST_P(PayrollConversion, ProgressAndOrder)
+{
+    WriteOldFile(u"MFUNKCE"_s, kMFunkce, {{u"F1"_s, u"Ucetni"_s}});
+    WriteOldFile(u"MVZDEL"_s, kMVzdel, {{u"SS"_s, u"Stredni"_s}});
+    WriteOldFile(u"MPLATIDL"_s, kMPlatidl, {{1000.0}});
+    Insert(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s}, {u"OLD"_s, u"Puvodni"_s});
+    struct Case {
+        int version;
+        bool go;
+        int announced;
+        const char16_t* steps;
+        const char16_t* functions;
+    };
+    for (const Case& c : {Case{13, true, 19, u"3:MFUNKCE.000 5:MPLATIDL.000 9:MVZDEL.000", u"F1|Ucetni"},
+                          Case{7, true, 14, u"3:MFUNKCE.000 5:MPLATIDL.000 9:MVZDEL.000", u"F1|Ucetni"},
+                          Case{13, false, 19, u"", u"OLD|Puvodni"}}) {
+        SCOPED_TRACE(c.version);
+        Company().exec(SqlBuilder::remove(Company().requireTable(u"MFUNKCE.DB"_s)));
+        Insert(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s}, {u"OLD"_s, u"Puvodni"_s});
+        int announced = -1;
+        QStringList steps;
+        m_run.Version = c.version;
+        m_run.TableProgress = [&](int current, int total, const QString& file) {
+            if (current == 0 && file.isEmpty()) {
+                announced = total;
+                return c.go;
+            }
+            EXPECT_EQ(total, c.announced);
+            steps << u"%1:%2"_s.arg(current).arg(QFileInfo(file).fileName());
+            return true;
+        };
+        ASSERT_TRUE(Convert()) << J(m_run.Lines());
+        EXPECT_EQ(announced, c.announced);
+        EXPECT_EQ(steps.join(u' '), QString::fromUtf16(c.steps));
+        EXPECT_EQ(J(Rows(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s})), QString::fromUtf16(c.functions).toStdString());
+        if (c.go)
+            EXPECT_TRUE(m_run.Lines().contains(u"Soubor MFIRMA nebyl nalezen, převod byl vynechán."_s))
+                << J(m_run.Lines());
+    }
+}
+
+// The parameters and the registers: the rounding's sign reversed, the
+// pay day from its text, the flags and series; the categories' codes
+// ("OST" for an empty one, "%" → "P", empty → "R") and their sickness
+// insurance from the starting data; the insurers' symbol and their address
+// from the address book; every register replaced.
+TEST_P(PayrollConversion, SettingsAndRegisters)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"Nazev"_s, u"Ulice"_s, u"BaUcet"_s, u"KodBanky"_s},
+           {u"ZP111"_s, u"Vojenska ZP"_s, u"Drahobejlova 4"_s, u"123456"_s, u"0800"_s});
+    Insert(u"MPRACE.DB"_s, {u"Prace"_s, u"Nazev"_s}, {u"OLD"_s, u"Puvodni"_s});
+    WriteOldFile(u"MPAR"_s, kMPar, {{5.0, 37.5, 25.0, 100.0, 10.0, 20.0}});
+    WriteOldFile(u"MFUNKCE"_s, kMFunkce, {{u"F1"_s, u"Ucetni"_s}, {u"F2"_s, u"Mzdova"_s}});
+    WriteOldFile(u"MODVODY"_s, kMOdvody,
+                 {{u"HPP"_s, u"Hlavni"_s, u"%"_s, u""_s, u"1"_s},
+                  {u""_s, u"Ostatni"_s, u"M"_s, u"P"_s, u""_s},
+                  {u" "_s, u"Zase ostatni"_s, u"M"_s, u"P"_s, u""_s},
+                  {u"XYZ"_s, u"Neznama"_s, u""_s, u"%"_s, u""_s}});
+    WriteOldFile(u"MPLATIDL"_s, kMPlatidl, {{5000.0}, {0.5}});
+    WriteOldFile(u"MPOJIST"_s, kMPojist,
+                 {{u"ZP111"_s, u"12"_s, u"v/123/4,k/0308"_s, u"K1"_s}, {u"ZP999"_s, u""_s, u"k/0308"_s, u""_s}});
+    WriteOldFile(u"MPRACE"_s, kMPrace, {{u"P1"_s, u"Soustruzeni"_s, u"ks"_s, 12.5}});
+    WriteOldFile(u"MPRACOV"_s, kMPracov, {{u"D1"_s, u"Dilna"_s, u"S01"_s}});
+    WriteOldFile(u"MVZDEL"_s, kMVzdel, {{u"VS"_s, u"Vysokoskolske"_s}});
+    struct Case {
+        double zaokr;
+        const char* den;
+        bool stored;  // the parameters record goes through
+        const char16_t* parZpr;
+    };
+    for (const Case& c : {Case{2, "15", true, u"-2|15|1|0|1|um|pm|5|37.5|20|25|100|10|20"},
+                          Case{0, "9", true, u"0|9|1|0|1|um|pm|5|37.5|20|25|100|10|20"},
+                          // The pay day is no number: the record fails and
+                          // the second step makes the row with its own fields.
+                          Case{2, "x", false, u"-|-|-|-|-|-|-|5|37.5|20|25|100|10|20"}}) {
+        SCOPED_TRACE(c.den);
+        Company().exec(SqlBuilder::remove(Company().requireTable(u"MPARZPR.DB"_s)));
+        QFile::remove(data::WorkLogFileName());
+        WriteOldFile(u"MFIRMA"_s, kMFirma,
+                     {{QDate(2007, 3, 1), c.zaokr, QString::fromLatin1(c.den), true, false, true, u"um"_s, u"pm"_s, 0.0}});
+        ASSERT_TRUE(Convert()) << J(m_run.Lines());
+        EXPECT_EQ(J(Rows(u"MPARZPR.DB"_s, {u"ZaokrPrumNahr"_s, u"DenVyplaty"_s, u"UctovatZaPrac"_s, u"Saldo331"_s,
+                                            u"Saldo366"_s, u"DoklRadaU"_s, u"DoklRadaP"_s, u"TydUvazDnu"_s,
+                                            u"TydUvazHod"_s, u"ZaklDovol"_s, u"Prescas"_s, u"Svatek"_s,
+                                            u"Prostredi"_s, u"Noc"_s})),
+                  QString::fromUtf16(c.parZpr).toStdString());
+        EXPECT_EQ(m_run.MzOb.has_value(), c.stored);
+        if (c.stored)
+            EXPECT_EQ(*m_run.MzOb, 2007);
+        else
+            EXPECT_TRUE(Log().contains(u"  chyba: Den výplaty \"x\" není celé číslo."_s)) << J(Log());
+    }
+    EXPECT_EQ(J(Rows(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s})), "F1|Ucetni\nF2|Mzdova");
+    EXPECT_EQ(J(Rows(u"MODVODY.DB"_s, {u"Odvod"_s, u"Nazev"_s, u"ZdrPoj"_s, u"SocPoj"_s, u"OSSZ"_s, u"Nem"_s})),
+              "HPP|Hlavni|P|R|1|A\nOST|Ostatni|M|P||\nXYZ|Neznama|R|P||");
+    EXPECT_TRUE(Log().contains(u"  chyba: Kategorie OST již existuje."_s)) << J(Log());
+    EXPECT_TRUE(Log().contains(u"nepřeneseno: 1"_s)) << J(Log());
+    EXPECT_EQ(J(Rows(u"MPLATIDL.DB"_s, {u"Castka"_s})), "0.5\n5000");
+    EXPECT_EQ(J(Rows(u"MPOJIST.DB"_s, {u"Pojistovna"_s, u"Nazev"_s, u"Ulice"_s, u"BaUcet"_s, u"KodBanky"_s, u"AU"_s,
+                                        u"VarSym"_s, u"Klient"_s})),
+              "ZP111|Vojenska ZP|Drahobejlova 4|123456|0800|12|1234|K1\nZP999|-|-|-|-|||");
+    EXPECT_EQ(J(Rows(u"MPRACE.DB"_s, {u"Prace"_s, u"Nazev"_s, u"Jednotka"_s, u"Sazba"_s})),
+              "P1|Soustruzeni|ks|12.5");
+    EXPECT_EQ(J(Rows(u"MPRACOV.DB"_s, {u"Pracoviste"_s, u"Nazev"_s, u"Stredisko"_s})), "D1|Dilna|S01");
+    EXPECT_EQ(J(Rows(u"MVZDEL.DB"_s, {u"Vzdelani"_s, u"Nazev"_s})), "VS|Vysokoskolske");
+    EXPECT_TRUE(Log().contains(u"Import seznamu zdravotních pojišťoven"_s)) << J(Log());
+}
+
+// A field that is read but not required reads as empty with one protocol
+// line; a required one the layout lacks fails the company with a message
+// naming the file and the field, and the registers emptied before stay as
+// they were.
+TEST_P(PayrollConversion, MissingFieldDefinitions)
+{
+    Insert(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s}, {u"OLD"_s, u"Puvodni"_s});
+    WriteOldFile(u"MFUNKCE"_s, kMFunkce, {{u"F1"_s, u"Ucetni"_s}});
+    WriteOldFile(u"MPOJIST"_s, kMPojist, {{u"ZP111"_s, u"12"_s, u"v123"_s, u"K1"_s}});
+    DropOldField(u"MPOJIST"_s, u"Klient"_s);
+    WriteOldFile(u"MPOJIST"_s, {kMPojist.begin(), kMPojist.end() - 1}, {{u"ZP111"_s, u"12"_s, u"v123"_s}});
+    ASSERT_TRUE(Convert()) << J(m_run.Lines());
+    EXPECT_EQ(J(Rows(u"MPOJIST.DB"_s, {u"Pojistovna"_s, u"VarSym"_s, u"Klient"_s})), "ZP111|123|");
+    EXPECT_EQ(m_run.Lines().filter(u"Klient"_s).size(), 1) << J(m_run.Lines());
+
+    Company().exec(SqlBuilder::remove(Company().requireTable(u"MFUNKCE.DB"_s)));
+    Insert(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s}, {u"OLD"_s, u"Puvodni"_s});
+    DropOldField(u"MVZDEL"_s, u"Název"_s);
+    WriteOldFile(u"MVZDEL"_s, {kMVzdel.front()}, {{u"VS"_s}});
+    EXPECT_FALSE(Convert());
+    EXPECT_TRUE(m_run.FailureReason().contains(u"Nebyly nalezeny definice údajů pro MVZDEL.000 (Název)"_s))
+        << m_run.FailureReason().toStdString();
+    EXPECT_EQ(J(Rows(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s})), "OLD|Puvodni");
+    EXPECT_EQ(J(Rows(u"MPOJIST.DB"_s, {u"Pojistovna"_s})), "ZP111");
+}
+
+PELORN_DATA_BOTH_ENGINES(PayrollConversion);
+
+}  // namespace
+}  // namespace pelorn::exchange::conversion::test
