@@ -11,7 +11,9 @@
 #include "exchange/conversion/modules/QCnvMImport.h"
 #include "exchange/fand/FandTestFiles.h"
 #include "exchange/fand/QGFandCatalog.h"
+#include "payroll/data/QMFormulasDb.h"
 #include "payroll/data/QMImport.h"
+#include "foundation/FRounding.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -35,8 +37,8 @@ using db::SqlBuilder;
 using namespace exchange::test;
 using namespace Qt::Literals::StringLiterals;
 
-// A field of an old layout: its name, kind (A text, R real, D date, B flag)
-// and the width of a text.
+// A field of an old layout: its name, kind (A text, R real, D date, B flag,
+// M memo) and the width of a text.
 struct TOldField {
     const char16_t* name;
     char kind;
@@ -57,6 +59,29 @@ const std::vector<TOldField> kMPojist = {
 const std::vector<TOldField> kMPrace = {{u"Práce", 'A', 5}, {u"Název", 'A', 30}, {u"Jednotka", 'A', 3}, {u"Sazba", 'R'}};
 const std::vector<TOldField> kMPracov = {{u"Pracoviště", 'A', 5}, {u"Název", 'A', 30}, {u"Středisko", 'A', 5}};
 const std::vector<TOldField> kMVzdel = {{u"Vzdělání", 'A', 5}, {u"Název", 'A', 20}};
+const std::vector<TOldField> kMZamest = {
+    {u"Číslo", 'A', 10},     {u"Narození", 'D'},      {u"MístoNar", 'A', 20},  {u"RodnéPříjm", 'A', 20},
+    {u"RČ", 'A', 11},        {u"OP", 'A', 10},        {u"RodinStav", 'A', 10}, {u"Pojišťovna", 'A', 5},
+    {u"Funkce", 'A', 5},     {u"Pracoviště", 'A', 5}, {u"Třída", 'A', 3},      {u"HodinTarif", 'R'},
+    {u"MěsTarif", 'R'},      {u"Vzdělání", 'A', 5},   {u"Středisko", 'A', 5},  {u"Výkon", 'A', 5},
+    {u"Zakázka", 'A', 5},    {u"Zaměstnan", 'B'},     {u"AU", 'A', 3},         {u"Odvod", 'A', 5},
+    {u"DatNástup", 'D'},     {u"DatUkonč", 'D'},      {u"Vyřazen", 'B'},       {u"MzdaBÚ", 'R'},
+    {u"ZapočRoky", 'R'},     {u"ZapočDny", 'R'},      {u"BÚčet", 'A', 25},     {u"SpecSym", 'A', 10},
+    {u"TýdÚvazDnů", 'R'},    {u"TýdÚvazHod", 'R'},    {u"Prohlášení", 'B'},    {u"ZákladDaně", 'R'},
+    {u"OdvedÚhrn", 'R'},     {u"Důchod", 'R'},        {u"PrůmNáhrad", 'R'},    {u"PrůmNemoc", 'R'},
+    {u"ZvýšZákl", 'R'},      {u"ZVS", 'B'},           {u"NezdMin", 'B'},       {u"ManželMěs", 'R'},
+    {u"VyžDítěMěs", 'R'},    {u"ČásInvDMěs", 'R'},    {u"InvDMěs", 'R'},       {u"ZTP_PMěs", 'R'},
+    {u"StudentMěs", 'R'},    {u"JinéOdpRČ", 'R'},     {u"HypoÚrokRČ", 'R'},    {u"DaryRČ", 'R'},
+    {u"NováDovol", 'R'},     {u"StaráDovol", 'R'},    {u"Děti", 'M'},          {u"PředešláJm", 'M'}};
+
+// An old personnel card: the values by field name, the others empty.
+QVariantList Card(const QVariantMap& values)
+{
+    QVariantList record;
+    for (const TOldField& f : kMZamest)
+        record << values.value(QString::fromUtf16(f.name));
+    return record;
+}
 
 std::string J(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
 
@@ -108,10 +133,11 @@ protected:
                                                  u"L1"_s, u"L2"_s, u"Coded"_s},
                                                 {u"Pelorn13"_s, table, offset, QString(QChar::fromLatin1(f.kind)),
                                                  QString::fromUtf16(f.name), f.kind == 'A' ? f.size : 0, 0, 0, false}));
-                offset += f.kind == 'A' ? f.size : f.kind == 'B' ? 1 : 6;
+                offset += f.kind == 'A' ? f.size : f.kind == 'B' ? 1 : f.kind == 'M' ? 4 : 6;
             }
         }
         QList<QByteArray> bytes;
+        QByteArray memo(16, '\0');
         for (const QVariantList& values : records) {
             QByteArray record(1, '\0');
             for (size_t i = 0; i < fields.size(); ++i) {
@@ -128,6 +154,18 @@ protected:
                         record += d.isValid() ? FandDate(d.year(), d.month(), d.day()) : Real48(0);
                         break;
                     }
+                    case 'M': {
+                        const QByteArray text = v.toString().toLatin1();
+                        if (text.isEmpty()) {
+                            record += Le32(0);
+                            break;
+                        }
+                        record += Le32(static_cast<quint32>(memo.size()));
+                        QByteArray count(2, '\0');
+                        qToLittleEndian<quint16>(static_cast<quint16>(text.size()), count.data());
+                        memo += count + text;
+                        break;
+                    }
                     default:
                         record += Bytes({v.toBool() ? 1 : 0});
                 }
@@ -135,6 +173,7 @@ protected:
             bytes << record;
         }
         ASSERT_TRUE(WriteFile(m_old.filePath(u"FIRMA/"_s + table + u".000"_s), FandFile(bytes)));
+        ASSERT_TRUE(WriteFile(m_old.filePath(u"FIRMA/"_s + table + u".T00"_s), memo));
         if (!m_files.contains(table))
             m_files << table;
         QList<QByteArray> catalog;
@@ -336,6 +375,108 @@ TEST_P(PayrollConversion, MissingFieldDefinitions)
         << m_run.FailureReason().toStdString();
     EXPECT_EQ(J(Rows(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s})), "OLD|Puvodni");
     EXPECT_EQ(J(Rows(u"MPOJIST.DB"_s, {u"Pojistovna"_s})), "ZP111");
+}
+
+// The personnel card: the employee from the address book and the card, its
+// marital status, relation, birth date and bank account; the yearly tax
+// credits of the import year ("ManželMěs" 12 an "N" row of 0); the leave
+// row; the children (a second "Jan" is "Jan2", a blank name line adds no
+// child, blank and invalid dates none, the last line without its line end
+// read) and the previous surnames (empty lines skipped). The employee and
+// wage tables are emptied first.
+TEST_P(PayrollConversion, EmployeeCard)
+{
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"BaUcet"_s, u"KodBanky"_s},
+           {u"P001"_s, u"Jana"_s, u"Novakova"_s, u"999"_s, u"0100"_s});
+    Insert(u"LADRESY.DB"_s, {u"Firma"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"BaUcet"_s, u"KodBanky"_s},
+           {u"P002"_s, u"Petr"_s, u"Dvorak"_s, u"555"_s, u"0300"_s});
+    Insert(u"MZAMEST.DB"_s, {u"Prac"_s, u"Prijmeni"_s}, {u"OLD"_s, u"Puvodni"_s});
+    Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"OLD"_s, u"Dite"_s});
+    AddWage(900, u"OLD"_s, 2006, 12, 10000);
+    WriteOldFile(u"MFIRMA"_s, kMFirma,
+                 {{QDate(2007, 3, 1), 2.0, u"15"_s, true, false, true, u"um"_s, u"pm"_s, 0.0}});
+    WriteOldFile(
+        u"MZAMEST"_s, kMZamest,
+        {Card({{u"Číslo"_s, u"P001"_s},
+               {u"Narození"_s, QDate(1970, 4, 3)},
+               {u"RodnéPříjm"_s, u"Mala"_s},
+               {u"RodinStav"_s, u"rozvedena"_s},
+               {u"Odvod"_s, u"HPP"_s},
+               {u"DatNástup"_s, QDate(2005, 2, 1)},
+               {u"BÚčet"_s, u"123456/0800"_s},
+               {u"SpecSym"_s, u"77"_s},
+               {u"MzdaBÚ"_s, 5000.0},
+               {u"NezdMin"_s, true},
+               {u"ManželMěs"_s, 12.0},
+               {u"VyžDítěMěs"_s, 12.9},
+               {u"DaryRČ"_s, 1500.7},
+               {u"NováDovol"_s, 20.0},
+               {u"StaráDovol"_s, 3.0},
+               {u"Děti"_s, u"Jan                            1.2.03    prvni\r\n"
+                           u"Jan                            \r\n"
+                           u"                               5.5.05\r\n"
+                           u"Eva                            31.2.05   treti                         0305051234"_s},
+               {u"PředešláJm"_s, u"Mala\r\n\r\n  \r\nVelka\r\n"_s}}),
+         Card({{u"Číslo"_s, u"P002"_s}, {u"RodinStav"_s, u"rozvedeny"_s}, {u"Odvod"_s, u" "_s}})});
+    ASSERT_TRUE(Convert()) << J(m_run.Lines());
+    EXPECT_EQ(J(Rows(u"MZAMEST.DB"_s, {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"RodinnyStav"_s,
+                                        u"PracPravVztah"_s, u"Narozeni"_s, u"DatumNastupu"_s, u"Odvod"_s,
+                                        u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"MzdaNaUcet"_s, u"NaUcet"_s})),
+              "P001|Jana|Novakova|ra|P|1970-04-03|2005-02-01|HPP|123456|0800|77|1|5000\n"
+              "P002|Petr|Dvorak|ry|M|-|-|OST|555|0300|-|0|0");
+    const double d = payroll::MonthlyTaxCreditAmount(u"D"_s, 2007);
+    const double z = payroll::MonthlyTaxCreditAmount(u"Z"_s, 2007);
+    EXPECT_EQ(J(Rows(u"MOPNEZDC.DB"_s, {u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s, u"RocCastka"_s})),
+              J({u"P001|2007|A|0|1500"_s, u"P001|2007|D|0|%1"_s.arg(RoundToWhole(d * 12)), u"P001|2007|N|0|0"_s,
+                 u"P001|2007|Z|0|%1"_s.arg(RoundToWhole(z * 12))}));
+    EXPECT_EQ(J(Rows(u"MDOVOL.DB"_s, {u"Prac"_s, u"Rok"_s, u"Narok"_s, u"Vybrana"_s, u"ZMinRoku"_s})),
+              "P001|2007|20|0|3\nP002|2007|0|0|0");
+    EXPECT_EQ(J(Rows(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s, u"Narozeni"_s, u"Poznamka"_s, u"RC"_s, u"UplatnitNezdC"_s})),
+              "P001|Eva|-|treti|0305051234|1\nP001|Jan2|-|||1\nP001|Jan|2003-02-01|prvni||1");
+    EXPECT_EQ(J(Rows(u"MPRIJM.DB"_s, {u"Prac"_s, u"Prijmeni"_s})), "P001|Mala\nP001|Velka");
+    EXPECT_EQ(Company().rowCount(Company().requireTable(u"MMZDY.DB"_s)), 0);
+    EXPECT_TRUE(Log().contains(u"přeneseno záznamů: 2"_s)) << J(Log());
+}
+
+// What fails alone: a card whose personal number is taken leaves none of
+// its rows (no tax credits); the hundredth child of one name is refused,
+// logged and counted, and its employee stays with the other 99.
+TEST_P(PayrollConversion, FailedRecordsLeaveNothing)
+{
+    QString hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred += u"Jan\r\n"_s;
+    WriteOldFile(u"MZAMEST"_s, kMZamest,
+                 {Card({{u"Číslo"_s, u"P001"_s}, {u"NezdMin"_s, true}, {u"Děti"_s, hundred}}),
+                  Card({{u"Číslo"_s, u"P001"_s}, {u"NezdMin"_s, true}, {u"NováDovol"_s, 25.0}})});
+    ASSERT_TRUE(Convert()) << J(m_run.Lines());
+    EXPECT_EQ(J(Rows(u"MOPNEZDC.DB"_s, {u"Prac"_s, u"Typ"_s})), "P001|Z");
+    EXPECT_EQ(J(Rows(u"MDOVOL.DB"_s, {u"Prac"_s, u"Narok"_s})), "P001|0");
+    EXPECT_EQ(Company().rowCount(Company().requireTable(u"MDETI.DB"_s)), 99);
+    const QStringList log = Log();
+    EXPECT_TRUE(log.contains(u"  chyba: Pracovník P001 již existuje."_s)) << J(log);
+    EXPECT_TRUE(log.contains(u"  chyba: Pro Jan nebyl nalezen volný klíč (zkoušeno 99 pořadových čísel)."_s)) << J(log);
+    EXPECT_TRUE(log.contains(u"přeneseno záznamů: 1"_s) && log.contains(u"nepřeneseno: 1"_s)) << J(log);
+    EXPECT_TRUE(m_run.Lines().filter(u"nebylo převedeno"_s).size() == 1) << J(m_run.Lines());
+}
+
+// The marital status of the old text and the maiden name; capitals are
+// lowered whole, so that "VDANÁ" and "Ženatý" keep their status.
+TEST(PayrollConversionTexts, MaritalStatusCode)
+{
+    const struct {
+        const char16_t *status, *maiden, *code;
+    } cases[] = {
+        {u"rozvedená", u"Malá", u"ra"}, {u"rozvedený", u"", u"ry"},  {u"rozvedený", u"  ", u"ry"},
+        {u"svobodná", u"Malá", u"sva"}, {u"svobodný", u"", u"svy"},  {u"vdaná", u"Malá", u"vd"},
+        {u"VDANÁ", u"", u"vd"},         {u"Vdaná", u"", u"vd"},      {u"vdova", u"", u"vda"},
+        {u"vdovec", u"", u"vdc"},       {u"ženatý", u"", u"ze"},     {u"Ženatý", u"", u"ze"},
+        {u"druh", u"", u""},            {u"", u"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MaritalStatusCode(QString::fromUtf16(c.status), QString::fromUtf16(c.maiden)),
+                  QString::fromUtf16(c.code))
+            << QString::fromUtf16(c.status).toStdString();
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollConversion);
