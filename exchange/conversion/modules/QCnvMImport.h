@@ -53,6 +53,23 @@ bool ImportPelornDosEducation(payroll::TdmM& module, data::TConversionRun& run, 
 // own (a failure logged and counted, the employee kept).
 bool ImportPelornDosEmployees(payroll::TdmM& module, data::TConversionRun& run, exchange::TFandData& file,
                               const data::TImportProgressFunc& progress, int& errors, int interval);
+// Steps 11 to 15: the repeated supplements ("MPRIP", MOPSLOZ emptied
+// first), bonuses ("MSLOZ"), tax settings ("MDANE": MOPNEZDC and the
+// employee's tax fields), deductions ("MSRAZ": MOPSR emptied first, the
+// employee's advance) and benefits ("MDAVK"). They write no log lines; a
+// row that fails is counted in the driver's counter and cancelled alone.
+bool ImportPelornDosRepeatedSupplements(payroll::TdmM& module, data::TConversionRun& run, exchange::TFandData& file,
+                                        const data::TImportProgressFunc& progress, int& errors, int interval);
+bool ImportPelornDosRepeatedBonuses(payroll::TdmM& module, data::TConversionRun& run, exchange::TFandData& file,
+                                    const data::TImportProgressFunc& progress, int& errors, int interval);
+bool ImportPelornDosTaxSettings(payroll::TdmM& module, data::TConversionRun& run, exchange::TFandData& file,
+                                const data::TImportProgressFunc& progress, int& errors, int interval);
+bool ImportPelornDosRepeatedDeductions(payroll::TdmM& module, data::TConversionRun& run, exchange::TFandData& file,
+                                       const data::TImportProgressFunc& progress, int& errors, int interval);
+bool ImportPelornDosRepeatedBenefits(payroll::TdmM& module, data::TConversionRun& run, exchange::TFandData& file,
+                                     const data::TImportProgressFunc& progress, int& errors, int interval);
+// The component of an old reward type: "+" "ODM", "-" "SAN", else "PREM".
+QString RewardComponentCode(const QString& typ);
 
 // --- the old texts of the personnel card -----------------------------------------
 // The marital status of the old text (its first five letters lowered) and

@@ -307,7 +307,9 @@ void InstallPelornDosPayrollSteps()
     const payroll::TPelornDosStep registers[] = {
         ImportPelornDosPayrollSettings, ImportPelornDosWorkingTime, ImportPelornDosFunctions,
         ImportPelornDosContributionCategories, ImportPelornDosCashDenominations, ImportPelornDosInsurers,
-        ImportPelornDosWorks, ImportPelornDosWorkplaces, ImportPelornDosEducation, ImportPelornDosEmployees};
+        ImportPelornDosWorks, ImportPelornDosWorkplaces, ImportPelornDosEducation, ImportPelornDosEmployees, ImportPelornDosRepeatedSupplements,
+        ImportPelornDosRepeatedBonuses, ImportPelornDosTaxSettings, ImportPelornDosRepeatedDeductions,
+        ImportPelornDosRepeatedBenefits};
     for (size_t i = 0; i < std::size(registers); ++i)
         steps.at(i) = registers[i];
     payroll::SetPelornDosSteps(std::move(steps));

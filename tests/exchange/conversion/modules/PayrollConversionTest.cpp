@@ -11,9 +11,7 @@
 #include "exchange/conversion/modules/QCnvMImport.h"
 #include "exchange/fand/FandTestFiles.h"
 #include "exchange/fand/QGFandCatalog.h"
-#include "payroll/data/QMFormulasDb.h"
 #include "payroll/data/QMImport.h"
-#include "foundation/FRounding.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
@@ -93,6 +91,12 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         MakeStartingDataImage();
+        // The credits of 2007, the import year of the old data: 600 and 500 a month.
+        db::Database& general = programDb();
+        const QString parRok = general.requireTable(u"GPARROK.DB"_s);
+        general.exec(SqlBuilder::remove(parRok, SqlBuilder::equals({u"DatumOd"_s}, {QDate(2007, 1, 1)})));
+        general.exec(SqlBuilder::insert(parRok, {u"DatumOd"_s, u"NezdanitelneMinimum"_s, u"Dite"_s, u"Manzelka"_s},
+                                        {QDate(2007, 1, 1), 7200.0, 6000.0, 4200.0}));
         m_g = std::make_unique<data::TdmG>();
         ASSERT_TRUE(QDir(m_old.path()).mkpath(u"FIRMA"_s));
         QDir().mkpath(data::CurrentWorkDir());
@@ -424,11 +428,8 @@ TEST_P(PayrollConversion, EmployeeCard)
                                         u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"MzdaNaUcet"_s, u"NaUcet"_s})),
               "P001|Jana|Novakova|ra|P|1970-04-03|2005-02-01|HPP|123456|0800|77|1|5000\n"
               "P002|Petr|Dvorak|ry|M|-|-|OST|555|0300|-|0|0");
-    const double d = payroll::MonthlyTaxCreditAmount(u"D"_s, 2007);
-    const double z = payroll::MonthlyTaxCreditAmount(u"Z"_s, 2007);
     EXPECT_EQ(J(Rows(u"MOPNEZDC.DB"_s, {u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s, u"RocCastka"_s})),
-              J({u"P001|2007|A|0|1500"_s, u"P001|2007|D|0|%1"_s.arg(RoundToWhole(d * 12)), u"P001|2007|N|0|0"_s,
-                 u"P001|2007|Z|0|%1"_s.arg(RoundToWhole(z * 12))}));
+              "P001|2007|A|0|1500\nP001|2007|D|0|6000\nP001|2007|N|0|0\nP001|2007|Z|0|7200");
     EXPECT_EQ(J(Rows(u"MDOVOL.DB"_s, {u"Prac"_s, u"Rok"_s, u"Narok"_s, u"Vybrana"_s, u"ZMinRoku"_s})),
               "P001|2007|20|0|3\nP002|2007|0|0|0");
     EXPECT_EQ(J(Rows(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s, u"Narozeni"_s, u"Poznamka"_s, u"RC"_s, u"UplatnitNezdC"_s})),
@@ -458,6 +459,97 @@ TEST_P(PayrollConversion, FailedRecordsLeaveNothing)
     EXPECT_TRUE(log.contains(u"  chyba: Pro Jan nebyl nalezen volný klíč (zkoušeno 99 pořadových čísel)."_s)) << J(log);
     EXPECT_TRUE(log.contains(u"přeneseno záznamů: 1"_s) && log.contains(u"nepřeneseno: 1"_s)) << J(log);
     EXPECT_TRUE(m_run.Lines().filter(u"nebylo převedeno"_s).size() == 1) << J(m_run.Lines());
+}
+
+// The layouts of the repeated items: every field a text of 10 or a number.
+std::vector<TOldField> Layout(const std::vector<const char16_t*>& texts, const std::vector<const char16_t*>& numbers)
+{
+    std::vector<TOldField> fields;
+    for (const char16_t* t : texts)
+        fields.push_back({t, 'A', 20});
+    for (const char16_t* n : numbers)
+        fields.push_back({n, 'R'});
+    return fields;
+}
+QVariantList Values(const std::vector<TOldField>& layout, const QVariantMap& values)
+{
+    QVariantList record;
+    for (const TOldField& f : layout)
+        record << values.value(QString::fromUtf16(f.name), f.kind == 'A' ? QVariant(u""_s) : QVariant(0.0));
+    return record;
+}
+
+// The repeated items: six supplements whatever their rates, the rewards'
+// codes, the children's monthly credits, a "Z" that fills the step-10 row
+// first and is appended the second time, the deductions with their symbols
+// (one of 0 adds nothing), the benefits, and the advance and the tax fields
+// on the employee.
+TEST_P(PayrollConversion, RepeatedItems)
+{
+    WriteOldFile(u"MFIRMA"_s, kMFirma,
+                 {{QDate(2007, 3, 1), 2.0, u"15"_s, true, false, true, u"um"_s, u"pm"_s, 0.0}});
+    WriteOldFile(u"MZAMEST"_s, kMZamest, {Card({{u"Číslo"_s, u"P001"_s}, {u"NezdMin"_s, true}})});
+    const auto prip = Layout({u"Číslo", u"Odvod", u"PřípAT", u"PřípBT"},
+                             {u"PřesčasH", u"PřesčasP", u"SvátekH", u"SvátekP", u"ProstředíH", u"ProstředíČ", u"NocH",
+                              u"NocČ", u"PřípAH", u"PřípAP", u"PřípBH", u"PřípBČ"});
+    WriteOldFile(u"MPRIP"_s, prip, {Values(prip, {{u"Číslo"_s, u"P001"_s}, {u"PřípAT"_s, u"Jiny A"_s}})});
+    const auto sloz = Layout({u"Číslo", u"Odvod", u"OdměnyAT", u"OdměnyBT", u"OdměnyCT", u"OdměnyDT", u"OdměnyET",
+                              u"OdmTypA", u"OdmTypB", u"OdmTypC", u"OdmTypD", u"OdmTypE"},
+                             {u"PrémieP", u"OdměnyA", u"OdměnyB", u"OdměnyC", u"OdměnyD", u"OdměnyE"});
+    WriteOldFile(u"MSLOZ"_s, sloz,
+                 {Values(sloz, {{u"Číslo"_s, u"P001"_s}, {u"PrémieP"_s, 10.0}, {u"OdmTypA"_s, u"-"_s},
+                                {u"OdměnyA"_s, 100.0}, {u"OdměnyAT"_s, u"Pokuta"_s}, {u"OdmTypB"_s, u"+"_s},
+                                {u"OdměnyB"_s, 200.0}})});
+    const auto dane = Layout({u"Číslo", u"Odvod", u"ZdanPříjT", u"JinéOdpMČT"},
+                             {u"PenzZam", u"PenzPod", u"ZdanPříj", u"VyživDítě", u"ZvýhDítě", u"JinéOdpMČ",
+                              u"ZvýšDaňZák", u"HypoÚrokMČ"});
+    std::vector<TOldField> daneFlags = dane;
+    for (const char16_t* flag : {u"NezdMin", u"ČásInvD", u"InvalDůch", u"ZTP_P", u"Student", u"Prohlášení"})
+        daneFlags.push_back({flag, 'B'});
+    WriteOldFile(u"MDANE"_s, daneFlags,
+                 {Values(daneFlags, {{u"Číslo"_s, u"P001"_s}, {u"NezdMin"_s, true}, {u"VyživDítě"_s, 2.0},
+                                     {u"ZvýhDítě"_s, 1.0}, {u"ZdanPříjT"_s, u"Jinde"_s}, {u"ZdanPříj"_s, 3000.0},
+                                     {u"Prohlášení"_s, true}, {u"ZvýšDaňZák"_s, 1000.0}}),
+                  Values(daneFlags, {{u"Číslo"_s, u"P001"_s}, {u"NezdMin"_s, true}, {u"Prohlášení"_s, true}})});
+    std::vector<const char16_t*> srazTexts{u"Číslo", u"Odvod"}, srazNumbers{u"Záloha", u"Spoření", u"Pojištění", u"Výživné"};
+    QStringList owned;
+    for (const QString& group : {u"Spoř"_s, u"Poj"_s, u"Výživ"_s})
+        owned << u"Firma"_s + group << group + u"Účet"_s << u"BÚ"_s + group << u"Symb"_s + group << u"SpSym"_s + group;
+    for (const QChar l : u"ABCDEF"_s) {
+        owned << u"Srážky%1T"_s.arg(l) << u"FirmaSr%1"_s.arg(l) << u"Sráž%1Účet"_s.arg(l) << u"BÚSráž%1"_s.arg(l)
+              << u"SymbSráž%1"_s.arg(l) << u"SpSym%1"_s.arg(l);
+    }
+    for (const QString& name : owned)
+        srazTexts.push_back(reinterpret_cast<const char16_t*>(name.utf16()));
+    QStringList amounts;
+    for (const QChar l : u"ABCDEF"_s)
+        amounts << u"Srážky%1"_s.arg(l);
+    for (const QString& name : amounts)
+        srazNumbers.push_back(reinterpret_cast<const char16_t*>(name.utf16()));
+    const auto sraz = Layout(srazTexts, srazNumbers);
+    WriteOldFile(u"MSRAZ"_s, sraz,
+                 {Values(sraz, {{u"Číslo"_s, u"P001"_s}, {u"Záloha"_s, 2000.0}, {u"SrážkyA"_s, 150.0},
+                                {u"SrážkyAT"_s, u"Pujcka"_s}, {u"FirmaSrA"_s, u"BANKA"_s}, {u"SrážAÚčet"_s, u"379"_s},
+                                {u"BÚSrážA"_s, u"123/0100"_s}, {u"SymbSrážA"_s, u"v/1234,k/0558"_s},
+                                {u"SpSymA"_s, u"9"_s}, {u"SrážkyCT"_s, u"Nic"_s}, {u"FirmaSrC"_s, u"X"_s}})});
+    const auto davk = Layout({u"Číslo", u"Odvod", u"DávkyAT", u"DávkyBT", u"DávkyCT", u"DávkyDT"},
+                             {u"DávkyA", u"DávkyB", u"DávkyC", u"DávkyD"});
+    WriteOldFile(u"MDAVK"_s, davk,
+                 {Values(davk, {{u"Číslo"_s, u"P001"_s}, {u"DávkyAT"_s, u"Stravne"_s}, {u"DávkyA"_s, 50.0}})});
+    ASSERT_TRUE(Convert()) << J(m_run.Lines());
+    EXPECT_EQ(J(Rows(u"MOPSLOZ.DB"_s, {u"Skladba"_s, u"DruhSkladby"_s, u"TypSkladby"_s, u"Nazev"_s, u"Sazba"_s})),
+              "JD|D||Stravne|50\nJD|D|||0\nJD|D|||0\nJD|D|||0\n"
+              "JPC|P|C||0\nJPP|P|P|Jiny A|0\nNOC|P|C|Noc|0\nODM|S|O||200\nPREM|S|O||0\nPREM|S|O||0\nPREM|S|O||0\n"
+              "PREM|S|P|Prémie|10\nPRES|P|P|Přesčas|0\nPROS|P|C|Prostředí|0\nSAN|S|O|Pokuta|100\nSV|P|P|Svátek|0");
+    EXPECT_EQ(J(Rows(u"MOPNEZDC.DB"_s, {u"Typ"_s, u"Nazev"_s, u"RocCastka"_s, u"MesCastka"_s})),
+              "D|1. vyživované dítě|0|500\nD|1. vyživované dítě|0|500\nD|2. vyživované dítě|0|500\n"
+              "Z|Základní sleva na poplatníka|0|600\nZ|Základní sleva na poplatníka|7200|600");
+    EXPECT_EQ(J(Rows(u"MOPSR.DB"_s, {u"Nazev"_s, u"Castka"_s, u"Firma"_s, u"UcetD"_s, u"BaUcet"_s, u"KodBanky"_s,
+                                      u"VarSym"_s, u"KonSym"_s, u"SpecSym"_s})),
+              "Pujcka|150|BANKA|379|123|0100|1234|0558|9");
+    EXPECT_EQ(J(Rows(u"MZAMEST.DB"_s, {u"Prac"_s, u"Zaloha"_s, u"Prohlaseni"_s, u"ZaklDanZv"_s, u"ZdanitPrijemT"_s,
+                                        u"ZdanitPrijem"_s})),
+              "P001|2000|1|0||0");
 }
 
 // The marital status of the old text and the maiden name; capitals are
