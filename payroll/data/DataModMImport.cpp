@@ -30,9 +30,9 @@ TPelornDosSteps& InstalledSteps()
 const std::array<QString, kPelornDosPayrollFiles>& PelornDosPayrollFiles()
 {
     static const std::array<QString, kPelornDosPayrollFiles> files = {
-        u"MFIRMA"_s,  u"MPAR"_s,  u"MFUNKCE"_s, u"MODVODY"_s, u"MPLATIDL"_s, u"MPOJIST"_s,
-        u"MPRACE"_s,  u"MPRACOV"_s, u"MVZDEL"_s, u"MZAMEST"_s, u"MPRIP"_s,    u"MSLOZ"_s,
-        u"MDANE"_s,   u"MSRAZ"_s, u"MDAVK"_s,   u"MZDY"_s,    u"MZDYar"_s};
+        u"MFIRMA"_s, u"MPAR"_s,    u"MFUNKCE"_s, u"MODVODY"_s, u"MPLATIDL"_s, u"MPOJIST"_s,
+        u"MPRACE"_s, u"MPRACOV"_s, u"MVZDEL"_s,  u"MZAMEST"_s, u"MPRIP"_s,    u"MSLOZ"_s,
+        u"MDANE"_s,  u"MSRAZ"_s,   u"MDAVK"_s,   u"MZDY"_s,    u"MZDYar"_s};
     return files;
 }
 
@@ -48,8 +48,8 @@ std::unique_ptr<db::Database> OpenPayrollStartingImage()
 {
     const QString file = db::storageFile(db::StoragePart::CompanyShared, data::NewFirmaCommonImageDir());
     if (!QFileInfo(file).isFile())
-        throw Exception(u"Počáteční data nových firem nelze přečíst: chybí obraz dat %1."_s.arg(
-            QDir::toNativeSeparators(file)));
+        throw Exception(
+            u"Počáteční data nových firem nelze přečíst: chybí obraz dat %1."_s.arg(QDir::toNativeSeparators(file)));
     auto image = std::make_unique<db::Database>(u"ObrazPocatecnichDatMezd"_s);
     db::DatabaseOptions options = db::Database::defaultOptions();
     options.create = false;
@@ -81,9 +81,8 @@ void TdmM::ImportPelorn5xData(data::TConversionRun& run)
         data::RunPelorn5xCatalogImport(
             run, *catalog, PelornDosPayrollFiles().at(static_cast<size_t>(i)), i + 1, stepCount,
             [this, &run, &step](exchange::TFandData& file, exchange::TFandCatalog&, quint8, int,
-                                const data::TImportProgressEvent& progress, int& errors, int interval) {
-                return step(*this, run, file, progress, errors, interval) ? 1 : 0;
-            });
+                                const data::TImportProgressEvent& progress, int& errors,
+                                int interval) { return step(*this, run, file, progress, errors, interval) ? 1 : 0; });
     }
 }
 

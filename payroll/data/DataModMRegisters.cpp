@@ -370,8 +370,9 @@ std::vector<std::pair<QString, QVariant>> TdmM::InsurerValuesOfPartner(const QSt
     for (int i = 0; i < taken.size(); ++i) {
         const TField* target = taPojist.FieldByName(taken.at(i));
         const QString value = st.text(i);
-        values.emplace_back(taken.at(i), value.isNull() ? QVariant()
-                                                        : QVariant(target->Size() > 0 ? value.left(target->Size()) : value));
+        values.emplace_back(taken.at(i), value.isNull()
+                                             ? QVariant()
+                                             : QVariant(target->Size() > 0 ? value.left(target->Size()) : value));
     }
     return values;
 }

@@ -201,15 +201,15 @@ bool ImportPelornDosEmployees(TdmM& module, data::TConversionRun& run, exchange:
         return false;
     SyncRepeatedItemKeyGenerators(module);
     c.Heading(u"Import personálních karet"_s);
-    const TCard card(c, {u"Číslo",      u"Narození",   u"MístoNar",   u"RodnéPříjm", u"RČ",         u"OP",
-                         u"RodinStav",  u"Pojišťovna", u"Funkce",     u"Pracoviště", u"Třída",      u"HodinTarif",
-                         u"MěsTarif",   u"Vzdělání",   u"Středisko",  u"Výkon",      u"Zakázka",    u"Zaměstnan",
-                         u"AU",         u"Odvod",      u"DatNástup",  u"DatUkonč",   u"Vyřazen",    u"MzdaBÚ",
-                         u"ZapočRoky",  u"ZapočDny",   u"BÚčet",      u"SpecSym",    u"TýdÚvazDnů", u"TýdÚvazHod",
-                         u"Prohlášení", u"ZákladDaně", u"OdvedÚhrn",  u"Důchod",     u"PrůmNáhrad", u"PrůmNemoc",
-                         u"ZvýšZákl",   u"ZVS",        u"NezdMin",    u"ManželMěs",  u"VyžDítěMěs", u"ČásInvDMěs",
-                         u"InvDMěs",    u"ZTP_PMěs",   u"StudentMěs", u"JinéOdpRČ",  u"HypoÚrokRČ", u"DaryRČ",
-                         u"NováDovol",  u"StaráDovol", u"Děti",       u"PředešláJm"});
+    const TCard card(
+        c, {u"Číslo",      u"Narození",   u"MístoNar",   u"RodnéPříjm", u"RČ",         u"OP",         u"RodinStav",
+            u"Pojišťovna", u"Funkce",     u"Pracoviště", u"Třída",      u"HodinTarif", u"MěsTarif",   u"Vzdělání",
+            u"Středisko",  u"Výkon",      u"Zakázka",    u"Zaměstnan",  u"AU",         u"Odvod",      u"DatNástup",
+            u"DatUkonč",   u"Vyřazen",    u"MzdaBÚ",     u"ZapočRoky",  u"ZapočDny",   u"BÚčet",      u"SpecSym",
+            u"TýdÚvazDnů", u"TýdÚvazHod", u"Prohlášení", u"ZákladDaně", u"OdvedÚhrn",  u"Důchod",     u"PrůmNáhrad",
+            u"PrůmNemoc",  u"ZvýšZákl",   u"ZVS",        u"NezdMin",    u"ManželMěs",  u"VyžDítěMěs", u"ČásInvDMěs",
+            u"InvDMěs",    u"ZTP_PMěs",   u"StudentMěs", u"JinéOdpRČ",  u"HypoÚrokRČ", u"DaryRČ",     u"NováDovol",
+            u"StaráDovol", u"Děti",       u"PředešláJm"});
     c.RequireFields();
     EmptyEmployeeTables(module);
     EmptyWageTables(module);
@@ -317,15 +317,14 @@ bool ImportPelornDosEmployees(TdmM& module, data::TConversionRun& run, exchange:
         const int jmenoSize = module.taZa2Deti.FieldByName(u"Jmeno"_s)->Size();
         for (const TMOldChild& child : ChildrenOfMemo(card[u"Děti"]->AsRawString()))
             Item(c, prac, prijmeni, [&] {
-                InsertPayrollRow(
-                    database, module.taZa2Deti,
-                    {{u"Prac"_s, prac},
-                     {u"Jmeno"_s,
-                      FreeNumberedKey(database, module.taZa2Deti, prac, u"Jmeno"_s, child.Jmeno, jmenoSize)},
-                     {u"Narozeni"_s, child.Narozeni.isValid() ? QVariant(child.Narozeni) : QVariant()},
-                     {u"Poznamka"_s, child.Poznamka},
-                     {u"UplatnitNezdC"_s, true},
-                     {u"RC"_s, child.RC}});
+                InsertPayrollRow(database, module.taZa2Deti,
+                                 {{u"Prac"_s, prac},
+                                  {u"Jmeno"_s, FreeNumberedKey(database, module.taZa2Deti, prac, u"Jmeno"_s,
+                                                               child.Jmeno, jmenoSize)},
+                                  {u"Narozeni"_s, child.Narozeni.isValid() ? QVariant(child.Narozeni) : QVariant()},
+                                  {u"Poznamka"_s, child.Poznamka},
+                                  {u"UplatnitNezdC"_s, true},
+                                  {u"RC"_s, child.RC}});
             });
         const int prijmeniSize = module.taZa2Prijm.FieldByName(u"Prijmeni"_s)->Size();
         for (const QString& surname : SurnamesOfMemo(card[u"PředešláJm"]->AsRawString()))

@@ -83,8 +83,8 @@ bool ImportRegister(TMStepCourse& c, TFTable& table, const QString& heading,
     const bool ended = c.Records([&](QString& id1, QString& id2) {
         TMValues values;
         for (size_t i = 0; i < columns.size(); ++i)
-            values.emplace_back(columns[i].Target, columns[i].Number ? QVariant(fields[i]->AsFloat())
-                                                                     : QVariant(OldText(fields[i])));
+            values.emplace_back(columns[i].Target,
+                                columns[i].Number ? QVariant(fields[i]->AsFloat()) : QVariant(OldText(fields[i])));
         id1 = values.front().second.toString();
         id2 = values.size() > 1 && !columns[1].Number ? values[1].second.toString() : QString();
         RefuseStoredKey(c.Database, table, {columns.front().Target}, {values.front().second}, u"Záznam"_s);
@@ -149,7 +149,7 @@ bool ImportPelornDosWorkingTime(TdmM& module, data::TConversionRun& run, exchang
     const struct {
         const char16_t *old, *target;
     } columns[] = {{u"ÚvazekDnů", u"TydUvazDnu"}, {u"ÚvazekHod", u"TydUvazHod"}, {u"Přesčas", u"Prescas"},
-                   {u"Svátek", u"Svatek"},        {u"Prostředí", u"Prostredi"}, {u"Noc", u"Noc"}};
+                   {u"Svátek", u"Svatek"},        {u"Prostředí", u"Prostredi"},  {u"Noc", u"Noc"}};
     std::vector<std::pair<QString, exchange::TFandField*>> fields;
     for (const auto& col : columns)
         fields.emplace_back(QString::fromUtf16(col.target), c.Field(QString::fromUtf16(col.old)));
@@ -287,10 +287,9 @@ bool ImportPelornDosWorkplaces(TdmM& module, data::TConversionRun& run, exchange
                                const data::TImportProgressFunc& progress, int& errors, int interval)
 {
     TMStepCourse c(module, run, file, progress, errors, interval);
-    return ImportRegister(c, module.taPracov, u"Import seznamu pracovišť"_s,
-                          {{u"Pracoviště"_s, u"Pracoviste"_s},
-                           {u"Název"_s, u"Nazev"_s},
-                           {u"Středisko"_s, u"Stredisko"_s}});
+    return ImportRegister(
+        c, module.taPracov, u"Import seznamu pracovišť"_s,
+        {{u"Pracoviště"_s, u"Pracoviste"_s}, {u"Název"_s, u"Nazev"_s}, {u"Středisko"_s, u"Stredisko"_s}});
 }
 
 bool ImportPelornDosEducation(TdmM& module, data::TConversionRun& run, exchange::TFandData& file,
@@ -304,12 +303,21 @@ bool ImportPelornDosEducation(TdmM& module, data::TConversionRun& run, exchange:
 void InstallPelornDosPayrollSteps()
 {
     payroll::TPelornDosSteps steps;
-    const payroll::TPelornDosStep registers[] = {
-        ImportPelornDosPayrollSettings, ImportPelornDosWorkingTime, ImportPelornDosFunctions,
-        ImportPelornDosContributionCategories, ImportPelornDosCashDenominations, ImportPelornDosInsurers,
-        ImportPelornDosWorks, ImportPelornDosWorkplaces, ImportPelornDosEducation, ImportPelornDosEmployees, ImportPelornDosRepeatedSupplements,
-        ImportPelornDosRepeatedBonuses, ImportPelornDosTaxSettings, ImportPelornDosRepeatedDeductions,
-        ImportPelornDosRepeatedBenefits};
+    const payroll::TPelornDosStep registers[] = {ImportPelornDosPayrollSettings,
+                                                 ImportPelornDosWorkingTime,
+                                                 ImportPelornDosFunctions,
+                                                 ImportPelornDosContributionCategories,
+                                                 ImportPelornDosCashDenominations,
+                                                 ImportPelornDosInsurers,
+                                                 ImportPelornDosWorks,
+                                                 ImportPelornDosWorkplaces,
+                                                 ImportPelornDosEducation,
+                                                 ImportPelornDosEmployees,
+                                                 ImportPelornDosRepeatedSupplements,
+                                                 ImportPelornDosRepeatedBonuses,
+                                                 ImportPelornDosTaxSettings,
+                                                 ImportPelornDosRepeatedDeductions,
+                                                 ImportPelornDosRepeatedBenefits};
     for (size_t i = 0; i < std::size(registers); ++i)
         steps.at(i) = registers[i];
     payroll::SetPelornDosSteps(std::move(steps));

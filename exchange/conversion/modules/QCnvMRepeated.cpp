@@ -134,9 +134,9 @@ QStringList Letters(const QString& pattern, const QString& letters)
 bool ImportPelornDosRepeatedSupplements(TdmM& module, data::TConversionRun& run, exchange::TFandData& file,
                                         const data::TImportProgressFunc& progress, int& errors, int interval)
 {
-    const QStringList names{u"PřesčasH"_s,   u"PřesčasP"_s, u"SvátekH"_s, u"SvátekP"_s, u"ProstředíH"_s, u"ProstředíČ"_s,
-                            u"NocH"_s,       u"NocČ"_s,     u"PřípAH"_s,  u"PřípAP"_s,  u"PřípAT"_s,     u"PřípBH"_s,
-                            u"PřípBČ"_s,     u"PřípBT"_s};
+    const QStringList names{u"PřesčasH"_s,   u"PřesčasP"_s, u"SvátekH"_s, u"SvátekP"_s, u"ProstředíH"_s,
+                            u"ProstředíČ"_s, u"NocH"_s,     u"NocČ"_s,    u"PřípAH"_s,  u"PřípAP"_s,
+                            u"PřípAT"_s,     u"PřípBH"_s,   u"PřípBČ"_s,  u"PřípBT"_s};
     return ImportComponents(module, run, file, progress, errors, interval, true, names, [](const TFields& f) {
         return std::vector<TComponent>{
             {u"PRES"_s, u"P"_s, u"P"_s, u"Přesčas"_s, f.Number(u"PřesčasP"_s)},
@@ -187,10 +187,9 @@ bool ImportPelornDosTaxSettings(TdmM& module, data::TConversionRun& run, exchang
         return false;
     if (data::dmLsys)
         data::dmLsys->SyncKeyGenerator(&opNezdC);
-    const TFields f(c, {u"Číslo"_s,    u"Odvod"_s,      u"PenzZam"_s,    u"PenzPod"_s,    u"ZdanPříjT"_s,
-                        u"ZdanPříj"_s, u"NezdMin"_s,    u"VyživDítě"_s,  u"ČásInvD"_s,    u"InvalDůch"_s,
-                        u"ZTP_P"_s,    u"Student"_s,    u"JinéOdpMČT"_s, u"JinéOdpMČ"_s,  u"Prohlášení"_s,
-                        u"ZvýšDaňZák"_s, u"ZvýhDítě"_s, u"HypoÚrokMČ"_s});
+    const TFields f(c, {u"Číslo"_s, u"Odvod"_s, u"PenzZam"_s, u"PenzPod"_s, u"ZdanPříjT"_s, u"ZdanPříj"_s, u"NezdMin"_s,
+                        u"VyživDítě"_s, u"ČásInvD"_s, u"InvalDůch"_s, u"ZTP_P"_s, u"Student"_s, u"JinéOdpMČT"_s,
+                        u"JinéOdpMČ"_s, u"Prohlášení"_s, u"ZvýšDaňZák"_s, u"ZvýhDítě"_s, u"HypoÚrokMČ"_s});
     const int year = ImportedPayrollYear(run);
     const QString table = c.Database.requireTable(opNezdC.TableName());
     const auto append = [&](const QString& prac, const QString& typ, const QString& nazev, double rocni,
@@ -223,9 +222,7 @@ bool ImportPelornDosTaxSettings(TdmM& module, data::TConversionRun& run, exchang
             append(prac, typ, nazev, 0.0, b);
             return;
         }
-        CountedItem(c, [&] {
-            UpdatePayrollRows(c.Database, opNezdC, {{u"MesCastka"_s, b}}, {u"Klic"_s}, {klic});
-        });
+        CountedItem(c, [&] { UpdatePayrollRows(c.Database, opNezdC, {{u"MesCastka"_s, b}}, {u"Klic"_s}, {klic}); });
     };
     return c.Records(
         [&](QString&, QString&) {

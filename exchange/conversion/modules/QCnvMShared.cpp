@@ -123,7 +123,7 @@ void TMBatchGroup::Release()
 
 std::vector<TFTable*> EmployeeTableGroup(TdmM& m)
 {
-    std::vector<TFTable*> group{&m.Ledger().taAdresy, &m.taZamest,   &m.taZa2Deti,  &m.taZa2Prijm,   &m.taZa2OpSloz,
+    std::vector<TFTable*> group{&m.Ledger().taAdresy, &m.taZamest,   &m.taZa2Deti,  &m.taZa2Prijm,  &m.taZa2OpSloz,
                                 &m.taZa2OpSr,         &m.taZa2Dovol, &m.taZa2RocVz, &m.taZa2OpNezdC};
     if (data::dmLsys)
         group.push_back(&data::dmLsys->taKlice);
@@ -132,8 +132,8 @@ std::vector<TFTable*> EmployeeTableGroup(TdmM& m)
 
 std::vector<TFTable*> WageTableGroup(TdmM& m)
 {
-    return {&m.taMzdy,      &m.taMz2Srazky, &m.taMz2Davky,  &m.taMz2Neodpr, &m.taMz2Vykaz,
-            &m.taMz2Pripl,  &m.taMz2Nahr,   &m.taMz2Slozky, &m.taMz2NezdC};
+    return {&m.taMzdy,     &m.taMz2Srazky, &m.taMz2Davky,  &m.taMz2Neodpr, &m.taMz2Vykaz,
+            &m.taMz2Pripl, &m.taMz2Nahr,   &m.taMz2Slozky, &m.taMz2NezdC};
 }
 
 namespace {
@@ -248,8 +248,8 @@ exchange::TFandField* TMStepCourse::Field(const QString& name, bool required)
 void TMStepCourse::RequireFields() const
 {
     if (!m_missing.isEmpty())
-        throw exchange::EFandDataError(
-            u"Nebyly nalezeny definice údajů pro %1"_s.arg(QFileInfo(File.FileName()).fileName() + u" ("_s + m_missing.join(u", "_s) + u')'));
+        throw exchange::EFandDataError(u"Nebyly nalezeny definice údajů pro %1"_s.arg(
+            QFileInfo(File.FileName()).fileName() + u" ("_s + m_missing.join(u", "_s) + u')'));
 }
 
 void TMStepCourse::Heading(const QString& text) const { data::WriteWorkLogLine(text); }
@@ -282,7 +282,10 @@ bool TMStepCourse::Records(const std::function<void(QString& id1, QString& id2)>
     return true;
 }
 
-void TMStepCourse::CountLine() const { data::WriteWorkLogLine(warehouse::FormatTransferCounts(Transferred, 0, Failed)); }
+void TMStepCourse::CountLine() const
+{
+    data::WriteWorkLogLine(warehouse::FormatTransferCounts(Transferred, 0, Failed));
+}
 
 void TMStepCourse::ItemFailed(const QString& text)
 {

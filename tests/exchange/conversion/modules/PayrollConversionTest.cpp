@@ -43,8 +43,8 @@ struct TOldField {
     int size = 0;
 };
 
-const std::vector<TOldField> kMFirma = {{u"MzdovéObd", 'D'}, {u"ZaokrPrům", 'R'},     {u"DenVýplaty", 'A', 2},
-                                        {u"Saldo_Mzdy", 'B'}, {u"Saldo331", 'B'},      {u"Saldo366", 'B'},
+const std::vector<TOldField> kMFirma = {{u"MzdovéObd", 'D'},     {u"ZaokrPrům", 'R'},     {u"DenVýplaty", 'A', 2},
+                                        {u"Saldo_Mzdy", 'B'},    {u"Saldo331", 'B'},      {u"Saldo366", 'B'},
                                         {u"PrefDoklÚč", 'A', 5}, {u"PrefDoklPZ", 'A', 5}, {u"ZakPojZam", 'R'}};
 const std::vector<TOldField> kMPar = {{u"ÚvazekDnů", 'R'}, {u"ÚvazekHod", 'R'}, {u"Přesčas", 'R'},
                                       {u"Svátek", 'R'},    {u"Prostředí", 'R'}, {u"Noc", 'R'}};
@@ -54,23 +54,24 @@ const std::vector<TOldField> kMOdvody = {
 const std::vector<TOldField> kMPlatidl = {{u"Částka", 'R'}};
 const std::vector<TOldField> kMPojist = {
     {u"Pojišťovna", 'A', 10}, {u"AU", 'A', 3}, {u"Symb", 'A', 30}, {u"Klient", 'A', 10}};
-const std::vector<TOldField> kMPrace = {{u"Práce", 'A', 5}, {u"Název", 'A', 30}, {u"Jednotka", 'A', 3}, {u"Sazba", 'R'}};
+const std::vector<TOldField> kMPrace = {
+    {u"Práce", 'A', 5}, {u"Název", 'A', 30}, {u"Jednotka", 'A', 3}, {u"Sazba", 'R'}};
 const std::vector<TOldField> kMPracov = {{u"Pracoviště", 'A', 5}, {u"Název", 'A', 30}, {u"Středisko", 'A', 5}};
 const std::vector<TOldField> kMVzdel = {{u"Vzdělání", 'A', 5}, {u"Název", 'A', 20}};
 const std::vector<TOldField> kMZamest = {
-    {u"Číslo", 'A', 10},     {u"Narození", 'D'},      {u"MístoNar", 'A', 20},  {u"RodnéPříjm", 'A', 20},
-    {u"RČ", 'A', 11},        {u"OP", 'A', 10},        {u"RodinStav", 'A', 10}, {u"Pojišťovna", 'A', 5},
-    {u"Funkce", 'A', 5},     {u"Pracoviště", 'A', 5}, {u"Třída", 'A', 3},      {u"HodinTarif", 'R'},
-    {u"MěsTarif", 'R'},      {u"Vzdělání", 'A', 5},   {u"Středisko", 'A', 5},  {u"Výkon", 'A', 5},
-    {u"Zakázka", 'A', 5},    {u"Zaměstnan", 'B'},     {u"AU", 'A', 3},         {u"Odvod", 'A', 5},
-    {u"DatNástup", 'D'},     {u"DatUkonč", 'D'},      {u"Vyřazen", 'B'},       {u"MzdaBÚ", 'R'},
-    {u"ZapočRoky", 'R'},     {u"ZapočDny", 'R'},      {u"BÚčet", 'A', 25},     {u"SpecSym", 'A', 10},
-    {u"TýdÚvazDnů", 'R'},    {u"TýdÚvazHod", 'R'},    {u"Prohlášení", 'B'},    {u"ZákladDaně", 'R'},
-    {u"OdvedÚhrn", 'R'},     {u"Důchod", 'R'},        {u"PrůmNáhrad", 'R'},    {u"PrůmNemoc", 'R'},
-    {u"ZvýšZákl", 'R'},      {u"ZVS", 'B'},           {u"NezdMin", 'B'},       {u"ManželMěs", 'R'},
-    {u"VyžDítěMěs", 'R'},    {u"ČásInvDMěs", 'R'},    {u"InvDMěs", 'R'},       {u"ZTP_PMěs", 'R'},
-    {u"StudentMěs", 'R'},    {u"JinéOdpRČ", 'R'},     {u"HypoÚrokRČ", 'R'},    {u"DaryRČ", 'R'},
-    {u"NováDovol", 'R'},     {u"StaráDovol", 'R'},    {u"Děti", 'M'},          {u"PředešláJm", 'M'}};
+    {u"Číslo", 'A', 10},  {u"Narození", 'D'},      {u"MístoNar", 'A', 20},  {u"RodnéPříjm", 'A', 20},
+    {u"RČ", 'A', 11},     {u"OP", 'A', 10},        {u"RodinStav", 'A', 10}, {u"Pojišťovna", 'A', 5},
+    {u"Funkce", 'A', 5},  {u"Pracoviště", 'A', 5}, {u"Třída", 'A', 3},      {u"HodinTarif", 'R'},
+    {u"MěsTarif", 'R'},   {u"Vzdělání", 'A', 5},   {u"Středisko", 'A', 5},  {u"Výkon", 'A', 5},
+    {u"Zakázka", 'A', 5}, {u"Zaměstnan", 'B'},     {u"AU", 'A', 3},         {u"Odvod", 'A', 5},
+    {u"DatNástup", 'D'},  {u"DatUkonč", 'D'},      {u"Vyřazen", 'B'},       {u"MzdaBÚ", 'R'},
+    {u"ZapočRoky", 'R'},  {u"ZapočDny", 'R'},      {u"BÚčet", 'A', 25},     {u"SpecSym", 'A', 10},
+    {u"TýdÚvazDnů", 'R'}, {u"TýdÚvazHod", 'R'},    {u"Prohlášení", 'B'},    {u"ZákladDaně", 'R'},
+    {u"OdvedÚhrn", 'R'},  {u"Důchod", 'R'},        {u"PrůmNáhrad", 'R'},    {u"PrůmNemoc", 'R'},
+    {u"ZvýšZákl", 'R'},   {u"ZVS", 'B'},           {u"NezdMin", 'B'},       {u"ManželMěs", 'R'},
+    {u"VyžDítěMěs", 'R'}, {u"ČásInvDMěs", 'R'},    {u"InvDMěs", 'R'},       {u"ZTP_PMěs", 'R'},
+    {u"StudentMěs", 'R'}, {u"JinéOdpRČ", 'R'},     {u"HypoÚrokRČ", 'R'},    {u"DaryRČ", 'R'},
+    {u"NováDovol", 'R'},  {u"StaráDovol", 'R'},    {u"Děti", 'M'},          {u"PředešláJm", 'M'}};
 
 // An old personnel card: the values by field name, the others empty.
 QVariantList Card(const QVariantMap& values)
@@ -123,7 +124,8 @@ protected:
     // the file with its records, each the values of the fields in order (a
     // text as windows-1250 bytes, a number, a date or a flag); the catalog
     // names every file written.
-    void WriteOldFile(const QString& table, const std::vector<TOldField>& fields, const std::vector<QVariantList>& records)
+    void WriteOldFile(const QString& table, const std::vector<TOldField>& fields,
+                      const std::vector<QVariantList>& records)
     {
         db::Database& general = *m_generalLocal;
         if (general.rowCount(general.requireTable(u"GZIETBLS.DB"_s),
@@ -133,8 +135,8 @@ protected:
             int offset = 1;
             for (const TOldField& f : fields) {
                 general.exec(SqlBuilder::insert(general.requireTable(u"GZIEFLDS.DB"_s),
-                                                {u"Program"_s, u"LTable"_s, u"Offset"_s, u"Typ"_s, u"Field"_s, u"Size"_s,
-                                                 u"L1"_s, u"L2"_s, u"Coded"_s},
+                                                {u"Program"_s, u"LTable"_s, u"Offset"_s, u"Typ"_s, u"Field"_s,
+                                                 u"Size"_s, u"L1"_s, u"L2"_s, u"Coded"_s},
                                                 {u"Pelorn13"_s, table, offset, QString(QChar::fromLatin1(f.kind)),
                                                  QString::fromUtf16(f.name), f.kind == 'A' ? f.size : 0, 0, 0, false}));
                 offset += f.kind == 'A' ? f.size : f.kind == 'B' ? 1 : f.kind == 'M' ? 4 : 6;
@@ -228,7 +230,9 @@ protected:
             QStringList values;
             for (int i = 0; i < fields.size(); ++i) {
                 const QVariant v = st.value(i);
-                values << (v.isNull() ? u"-"_s : v.typeId() == QMetaType::Bool ? QString::number(v.toBool()) : v.toString());
+                values << (v.isNull()                      ? u"-"_s
+                           : v.typeId() == QMetaType::Bool ? QString::number(v.toBool())
+                                                           : v.toString());
             }
             rows << values.join(u'|');
         }
@@ -325,14 +329,15 @@ TEST_P(PayrollConversion, SettingsAndRegisters)
         SCOPED_TRACE(c.den);
         Company().exec(SqlBuilder::remove(Company().requireTable(u"MPARZPR.DB"_s)));
         QFile::remove(data::WorkLogFileName());
-        WriteOldFile(u"MFIRMA"_s, kMFirma,
-                     {{QDate(2007, 3, 1), c.zaokr, QString::fromLatin1(c.den), true, false, true, u"um"_s, u"pm"_s, 0.0}});
+        WriteOldFile(
+            u"MFIRMA"_s, kMFirma,
+            {{QDate(2007, 3, 1), c.zaokr, QString::fromLatin1(c.den), true, false, true, u"um"_s, u"pm"_s, 0.0}});
         ASSERT_TRUE(Convert()) << J(m_run.Lines());
-        EXPECT_EQ(J(Rows(u"MPARZPR.DB"_s, {u"ZaokrPrumNahr"_s, u"DenVyplaty"_s, u"UctovatZaPrac"_s, u"Saldo331"_s,
-                                            u"Saldo366"_s, u"DoklRadaU"_s, u"DoklRadaP"_s, u"TydUvazDnu"_s,
-                                            u"TydUvazHod"_s, u"ZaklDovol"_s, u"Prescas"_s, u"Svatek"_s,
-                                            u"Prostredi"_s, u"Noc"_s})),
-                  QString::fromUtf16(c.parZpr).toStdString());
+        EXPECT_EQ(
+            J(Rows(u"MPARZPR.DB"_s, {u"ZaokrPrumNahr"_s, u"DenVyplaty"_s, u"UctovatZaPrac"_s, u"Saldo331"_s,
+                                     u"Saldo366"_s, u"DoklRadaU"_s, u"DoklRadaP"_s, u"TydUvazDnu"_s, u"TydUvazHod"_s,
+                                     u"ZaklDovol"_s, u"Prescas"_s, u"Svatek"_s, u"Prostredi"_s, u"Noc"_s})),
+            QString::fromUtf16(c.parZpr).toStdString());
         EXPECT_EQ(m_run.MzOb.has_value(), c.stored);
         if (c.stored)
             EXPECT_EQ(*m_run.MzOb, 2007);
@@ -346,10 +351,9 @@ TEST_P(PayrollConversion, SettingsAndRegisters)
     EXPECT_TRUE(Log().contains(u"nepřeneseno: 1"_s)) << J(Log());
     EXPECT_EQ(J(Rows(u"MPLATIDL.DB"_s, {u"Castka"_s})), "0.5\n5000");
     EXPECT_EQ(J(Rows(u"MPOJIST.DB"_s, {u"Pojistovna"_s, u"Nazev"_s, u"Ulice"_s, u"BaUcet"_s, u"KodBanky"_s, u"AU"_s,
-                                        u"VarSym"_s, u"Klient"_s})),
+                                       u"VarSym"_s, u"Klient"_s})),
               "ZP111|Vojenska ZP|Drahobejlova 4|123456|0800|12|1234|K1\nZP999|-|-|-|-|||");
-    EXPECT_EQ(J(Rows(u"MPRACE.DB"_s, {u"Prace"_s, u"Nazev"_s, u"Jednotka"_s, u"Sazba"_s})),
-              "P1|Soustruzeni|ks|12.5");
+    EXPECT_EQ(J(Rows(u"MPRACE.DB"_s, {u"Prace"_s, u"Nazev"_s, u"Jednotka"_s, u"Sazba"_s})), "P1|Soustruzeni|ks|12.5");
     EXPECT_EQ(J(Rows(u"MPRACOV.DB"_s, {u"Pracoviste"_s, u"Nazev"_s, u"Stredisko"_s})), "D1|Dilna|S01");
     EXPECT_EQ(J(Rows(u"MVZDEL.DB"_s, {u"Vzdelani"_s, u"Nazev"_s})), "VS|Vysokoskolske");
     EXPECT_TRUE(Log().contains(u"Import seznamu zdravotních pojišťoven"_s)) << J(Log());
@@ -397,43 +401,43 @@ TEST_P(PayrollConversion, EmployeeCard)
     Insert(u"MZAMEST.DB"_s, {u"Prac"_s, u"Prijmeni"_s}, {u"OLD"_s, u"Puvodni"_s});
     Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"OLD"_s, u"Dite"_s});
     AddWage(900, u"OLD"_s, 2006, 12, 10000);
-    WriteOldFile(u"MFIRMA"_s, kMFirma,
-                 {{QDate(2007, 3, 1), 2.0, u"15"_s, true, false, true, u"um"_s, u"pm"_s, 0.0}});
-    WriteOldFile(
-        u"MZAMEST"_s, kMZamest,
-        {Card({{u"Číslo"_s, u"P001"_s},
-               {u"Narození"_s, QDate(1970, 4, 3)},
-               {u"RodnéPříjm"_s, u"Mala"_s},
-               {u"RodinStav"_s, u"rozvedena"_s},
-               {u"Odvod"_s, u"HPP"_s},
-               {u"DatNástup"_s, QDate(2005, 2, 1)},
-               {u"BÚčet"_s, u"123456/0800"_s},
-               {u"SpecSym"_s, u"77"_s},
-               {u"MzdaBÚ"_s, 5000.0},
-               {u"NezdMin"_s, true},
-               {u"ManželMěs"_s, 12.0},
-               {u"VyžDítěMěs"_s, 12.9},
-               {u"DaryRČ"_s, 1500.7},
-               {u"NováDovol"_s, 20.0},
-               {u"StaráDovol"_s, 3.0},
-               {u"Děti"_s, u"Jan                            1.2.03    prvni\r\n"
-                           u"Jan                            \r\n"
-                           u"                               5.5.05\r\n"
-                           u"Eva                            31.2.05   treti                         0305051234"_s},
-               {u"PředešláJm"_s, u"Mala\r\n\r\n  \r\nVelka\r\n"_s}}),
-         Card({{u"Číslo"_s, u"P002"_s}, {u"RodinStav"_s, u"rozvedeny"_s}, {u"Odvod"_s, u" "_s}})});
+    WriteOldFile(u"MFIRMA"_s, kMFirma, {{QDate(2007, 3, 1), 2.0, u"15"_s, true, false, true, u"um"_s, u"pm"_s, 0.0}});
+    WriteOldFile(u"MZAMEST"_s, kMZamest,
+                 {Card({{u"Číslo"_s, u"P001"_s},
+                        {u"Narození"_s, QDate(1970, 4, 3)},
+                        {u"RodnéPříjm"_s, u"Mala"_s},
+                        {u"RodinStav"_s, u"rozvedena"_s},
+                        {u"Odvod"_s, u"HPP"_s},
+                        {u"DatNástup"_s, QDate(2005, 2, 1)},
+                        {u"BÚčet"_s, u"123456/0800"_s},
+                        {u"SpecSym"_s, u"77"_s},
+                        {u"MzdaBÚ"_s, 5000.0},
+                        {u"NezdMin"_s, true},
+                        {u"ManželMěs"_s, 12.0},
+                        {u"VyžDítěMěs"_s, 12.9},
+                        {u"DaryRČ"_s, 1500.7},
+                        {u"NováDovol"_s, 20.0},
+                        {u"StaráDovol"_s, 3.0},
+                        {u"Děti"_s,
+                         u"Jan                            1.2.03    prvni\r\n"
+                         u"Jan                            \r\n"
+                         u"                               5.5.05\r\n"
+                         u"Eva                            31.2.05   treti                         0305051234"_s},
+                        {u"PředešláJm"_s, u"Mala\r\n\r\n  \r\nVelka\r\n"_s}}),
+                  Card({{u"Číslo"_s, u"P002"_s}, {u"RodinStav"_s, u"rozvedeny"_s}, {u"Odvod"_s, u" "_s}})});
     ASSERT_TRUE(Convert()) << J(m_run.Lines());
     EXPECT_EQ(J(Rows(u"MZAMEST.DB"_s, {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"RodinnyStav"_s,
-                                        u"PracPravVztah"_s, u"Narozeni"_s, u"DatumNastupu"_s, u"Odvod"_s,
-                                        u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s, u"MzdaNaUcet"_s, u"NaUcet"_s})),
+                                       u"PracPravVztah"_s, u"Narozeni"_s, u"DatumNastupu"_s, u"Odvod"_s, u"BaUcet"_s,
+                                       u"KodBanky"_s, u"SpecSym"_s, u"MzdaNaUcet"_s, u"NaUcet"_s})),
               "P001|Jana|Novakova|ra|P|1970-04-03|2005-02-01|HPP|123456|0800|77|1|5000\n"
               "P002|Petr|Dvorak|ry|M|-|-|OST|555|0300|-|0|0");
     EXPECT_EQ(J(Rows(u"MOPNEZDC.DB"_s, {u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s, u"RocCastka"_s})),
               "P001|2007|A|0|1500\nP001|2007|D|0|6000\nP001|2007|N|0|0\nP001|2007|Z|0|7200");
     EXPECT_EQ(J(Rows(u"MDOVOL.DB"_s, {u"Prac"_s, u"Rok"_s, u"Narok"_s, u"Vybrana"_s, u"ZMinRoku"_s})),
               "P001|2007|20|0|3\nP002|2007|0|0|0");
-    EXPECT_EQ(J(Rows(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s, u"Narozeni"_s, u"Poznamka"_s, u"RC"_s, u"UplatnitNezdC"_s})),
-              "P001|Eva|-|treti|0305051234|1\nP001|Jan2|-|||1\nP001|Jan|2003-02-01|prvni||1");
+    EXPECT_EQ(
+        J(Rows(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s, u"Narozeni"_s, u"Poznamka"_s, u"RC"_s, u"UplatnitNezdC"_s})),
+        "P001|Eva|-|treti|0305051234|1\nP001|Jan2|-|||1\nP001|Jan|2003-02-01|prvni||1");
     EXPECT_EQ(J(Rows(u"MPRIJM.DB"_s, {u"Prac"_s, u"Prijmeni"_s})), "P001|Mala\nP001|Velka");
     EXPECT_EQ(Company().rowCount(Company().requireTable(u"MMZDY.DB"_s)), 0);
     EXPECT_TRUE(Log().contains(u"přeneseno záznamů: 2"_s)) << J(Log());
@@ -486,8 +490,7 @@ QVariantList Values(const std::vector<TOldField>& layout, const QVariantMap& val
 // on the employee.
 TEST_P(PayrollConversion, RepeatedItems)
 {
-    WriteOldFile(u"MFIRMA"_s, kMFirma,
-                 {{QDate(2007, 3, 1), 2.0, u"15"_s, true, false, true, u"um"_s, u"pm"_s, 0.0}});
+    WriteOldFile(u"MFIRMA"_s, kMFirma, {{QDate(2007, 3, 1), 2.0, u"15"_s, true, false, true, u"um"_s, u"pm"_s, 0.0}});
     WriteOldFile(u"MZAMEST"_s, kMZamest, {Card({{u"Číslo"_s, u"P001"_s}, {u"NezdMin"_s, true}})});
     const auto prip = Layout({u"Číslo", u"Odvod", u"PřípAT", u"PřípBT"},
                              {u"PřesčasH", u"PřesčasP", u"SvátekH", u"SvátekP", u"ProstředíH", u"ProstředíČ", u"NocH",
@@ -497,21 +500,31 @@ TEST_P(PayrollConversion, RepeatedItems)
                               u"OdmTypA", u"OdmTypB", u"OdmTypC", u"OdmTypD", u"OdmTypE"},
                              {u"PrémieP", u"OdměnyA", u"OdměnyB", u"OdměnyC", u"OdměnyD", u"OdměnyE"});
     WriteOldFile(u"MSLOZ"_s, sloz,
-                 {Values(sloz, {{u"Číslo"_s, u"P001"_s}, {u"PrémieP"_s, 10.0}, {u"OdmTypA"_s, u"-"_s},
-                                {u"OdměnyA"_s, 100.0}, {u"OdměnyAT"_s, u"Pokuta"_s}, {u"OdmTypB"_s, u"+"_s},
+                 {Values(sloz, {{u"Číslo"_s, u"P001"_s},
+                                {u"PrémieP"_s, 10.0},
+                                {u"OdmTypA"_s, u"-"_s},
+                                {u"OdměnyA"_s, 100.0},
+                                {u"OdměnyAT"_s, u"Pokuta"_s},
+                                {u"OdmTypB"_s, u"+"_s},
                                 {u"OdměnyB"_s, 200.0}})});
-    const auto dane = Layout({u"Číslo", u"Odvod", u"ZdanPříjT", u"JinéOdpMČT"},
-                             {u"PenzZam", u"PenzPod", u"ZdanPříj", u"VyživDítě", u"ZvýhDítě", u"JinéOdpMČ",
-                              u"ZvýšDaňZák", u"HypoÚrokMČ"});
+    const auto dane = Layout(
+        {u"Číslo", u"Odvod", u"ZdanPříjT", u"JinéOdpMČT"},
+        {u"PenzZam", u"PenzPod", u"ZdanPříj", u"VyživDítě", u"ZvýhDítě", u"JinéOdpMČ", u"ZvýšDaňZák", u"HypoÚrokMČ"});
     std::vector<TOldField> daneFlags = dane;
     for (const char16_t* flag : {u"NezdMin", u"ČásInvD", u"InvalDůch", u"ZTP_P", u"Student", u"Prohlášení"})
         daneFlags.push_back({flag, 'B'});
     WriteOldFile(u"MDANE"_s, daneFlags,
-                 {Values(daneFlags, {{u"Číslo"_s, u"P001"_s}, {u"NezdMin"_s, true}, {u"VyživDítě"_s, 2.0},
-                                     {u"ZvýhDítě"_s, 1.0}, {u"ZdanPříjT"_s, u"Jinde"_s}, {u"ZdanPříj"_s, 3000.0},
-                                     {u"Prohlášení"_s, true}, {u"ZvýšDaňZák"_s, 1000.0}}),
+                 {Values(daneFlags, {{u"Číslo"_s, u"P001"_s},
+                                     {u"NezdMin"_s, true},
+                                     {u"VyživDítě"_s, 2.0},
+                                     {u"ZvýhDítě"_s, 1.0},
+                                     {u"ZdanPříjT"_s, u"Jinde"_s},
+                                     {u"ZdanPříj"_s, 3000.0},
+                                     {u"Prohlášení"_s, true},
+                                     {u"ZvýšDaňZák"_s, 1000.0}}),
                   Values(daneFlags, {{u"Číslo"_s, u"P001"_s}, {u"NezdMin"_s, true}, {u"Prohlášení"_s, true}})});
-    std::vector<const char16_t*> srazTexts{u"Číslo", u"Odvod"}, srazNumbers{u"Záloha", u"Spoření", u"Pojištění", u"Výživné"};
+    std::vector<const char16_t*> srazTexts{u"Číslo", u"Odvod"},
+        srazNumbers{u"Záloha", u"Spoření", u"Pojištění", u"Výživné"};
     QStringList owned;
     for (const QString& group : {u"Spoř"_s, u"Poj"_s, u"Výživ"_s})
         owned << u"Firma"_s + group << group + u"Účet"_s << u"BÚ"_s + group << u"Symb"_s + group << u"SpSym"_s + group;
@@ -528,10 +541,17 @@ TEST_P(PayrollConversion, RepeatedItems)
         srazNumbers.push_back(reinterpret_cast<const char16_t*>(name.utf16()));
     const auto sraz = Layout(srazTexts, srazNumbers);
     WriteOldFile(u"MSRAZ"_s, sraz,
-                 {Values(sraz, {{u"Číslo"_s, u"P001"_s}, {u"Záloha"_s, 2000.0}, {u"SrážkyA"_s, 150.0},
-                                {u"SrážkyAT"_s, u"Pujcka"_s}, {u"FirmaSrA"_s, u"BANKA"_s}, {u"SrážAÚčet"_s, u"379"_s},
-                                {u"BÚSrážA"_s, u"123/0100"_s}, {u"SymbSrážA"_s, u"v/1234,k/0558"_s},
-                                {u"SpSymA"_s, u"9"_s}, {u"SrážkyCT"_s, u"Nic"_s}, {u"FirmaSrC"_s, u"X"_s}})});
+                 {Values(sraz, {{u"Číslo"_s, u"P001"_s},
+                                {u"Záloha"_s, 2000.0},
+                                {u"SrážkyA"_s, 150.0},
+                                {u"SrážkyAT"_s, u"Pujcka"_s},
+                                {u"FirmaSrA"_s, u"BANKA"_s},
+                                {u"SrážAÚčet"_s, u"379"_s},
+                                {u"BÚSrážA"_s, u"123/0100"_s},
+                                {u"SymbSrážA"_s, u"v/1234,k/0558"_s},
+                                {u"SpSymA"_s, u"9"_s},
+                                {u"SrážkyCT"_s, u"Nic"_s},
+                                {u"FirmaSrC"_s, u"X"_s}})});
     const auto davk = Layout({u"Číslo", u"Odvod", u"DávkyAT", u"DávkyBT", u"DávkyCT", u"DávkyDT"},
                              {u"DávkyA", u"DávkyB", u"DávkyC", u"DávkyD"});
     WriteOldFile(u"MDAVK"_s, davk,
@@ -545,10 +565,10 @@ TEST_P(PayrollConversion, RepeatedItems)
               "D|1. vyživované dítě|0|500\nD|1. vyživované dítě|0|500\nD|2. vyživované dítě|0|500\n"
               "Z|Základní sleva na poplatníka|0|600\nZ|Základní sleva na poplatníka|7200|600");
     EXPECT_EQ(J(Rows(u"MOPSR.DB"_s, {u"Nazev"_s, u"Castka"_s, u"Firma"_s, u"UcetD"_s, u"BaUcet"_s, u"KodBanky"_s,
-                                      u"VarSym"_s, u"KonSym"_s, u"SpecSym"_s})),
+                                     u"VarSym"_s, u"KonSym"_s, u"SpecSym"_s})),
               "Pujcka|150|BANKA|379|123|0100|1234|0558|9");
-    EXPECT_EQ(J(Rows(u"MZAMEST.DB"_s, {u"Prac"_s, u"Zaloha"_s, u"Prohlaseni"_s, u"ZaklDanZv"_s, u"ZdanitPrijemT"_s,
-                                        u"ZdanitPrijem"_s})),
+    EXPECT_EQ(J(Rows(u"MZAMEST.DB"_s,
+                     {u"Prac"_s, u"Zaloha"_s, u"Prohlaseni"_s, u"ZaklDanZv"_s, u"ZdanitPrijemT"_s, u"ZdanitPrijem"_s})),
               "P001|2000|1|0||0");
 }
 
@@ -559,11 +579,20 @@ TEST(PayrollConversionTexts, MaritalStatusCode)
     const struct {
         const char16_t *status, *maiden, *code;
     } cases[] = {
-        {u"rozvedená", u"Malá", u"ra"}, {u"rozvedený", u"", u"ry"},  {u"rozvedený", u"  ", u"ry"},
-        {u"svobodná", u"Malá", u"sva"}, {u"svobodný", u"", u"svy"},  {u"vdaná", u"Malá", u"vd"},
-        {u"VDANÁ", u"", u"vd"},         {u"Vdaná", u"", u"vd"},      {u"vdova", u"", u"vda"},
-        {u"vdovec", u"", u"vdc"},       {u"ženatý", u"", u"ze"},     {u"Ženatý", u"", u"ze"},
-        {u"druh", u"", u""},            {u"", u"", u""},
+        {u"rozvedená", u"Malá", u"ra"},
+        {u"rozvedený", u"", u"ry"},
+        {u"rozvedený", u"  ", u"ry"},
+        {u"svobodná", u"Malá", u"sva"},
+        {u"svobodný", u"", u"svy"},
+        {u"vdaná", u"Malá", u"vd"},
+        {u"VDANÁ", u"", u"vd"},
+        {u"Vdaná", u"", u"vd"},
+        {u"vdova", u"", u"vda"},
+        {u"vdovec", u"", u"vdc"},
+        {u"ženatý", u"", u"ze"},
+        {u"Ženatý", u"", u"ze"},
+        {u"druh", u"", u""},
+        {u"", u"", u""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MaritalStatusCode(QString::fromUtf16(c.status), QString::fromUtf16(c.maiden)),
