@@ -171,21 +171,6 @@ QString FreeNumberedKey(db::Database& database, TFTable& table, const QString& p
     throw Exception(u"Pro %1 nebyl nalezen volný klíč (zkoušeno 99 pořadových čísel)."_s.arg(name));
 }
 
-// One row of an employee that may fail alone: in a unit of its own, a
-// failure logged under the employee and counted.
-void Item(TMStepCourse& c, const QString& prac, const QString& prijmeni, const std::function<void()>& write)
-{
-    try {
-        db::Savepoint unit(c.Database);
-        write();
-        unit.release();
-    } catch (const data::EConversionFailed&) {
-        throw;
-    } catch (const std::exception& e) {
-        c.ItemFailed(prac + u' ' + prijmeni + u"\r\n  chyba: "_s + FailureText(e));
-    }
-}
-
 }  // namespace
 
 bool ImportPelornDosEmployees(TdmM& module, data::TConversionRun& run, exchange::TFandData& file,
@@ -281,6 +266,7 @@ bool ImportPelornDosEmployees(TdmM& module, data::TConversionRun& run, exchange:
         InsertPayrollRow(database, module.taZamest, values);
 
         // The yearly credits: in the employee's unit, each row alone.
+        const QString label = prac + u' ' + prijmeni;
         for (const TCreditColumn& col : kCredits) {
             const QString typ = QString::fromUtf16(col.typ);
             double rocni = 0;
@@ -295,45 +281,53 @@ bool ImportPelornDosEmployees(TdmM& module, data::TConversionRun& run, exchange:
                     continue;
                 rocni = col.kind == TCreditColumn::Yearly ? whole : payroll::MonthlyTaxCreditAmount(typ, year) * whole;
             }
-            Item(c, prac, prijmeni, [&] {
-                InsertPayrollRow(database, module.taZa2OpNezdC,
-                                 {{u"Klic"_s, data::dmLsys->KeyGenNext(module.taZa2OpNezdC.TableName())},
-                                  {u"Prac"_s, prac},
-                                  {u"Rok"_s, year},
-                                  {u"Typ"_s, typ},
-                                  {u"Nazev"_s, QString::fromUtf16(col.nazev)},
-                                  {u"MesCastka"_s, 0.0},
-                                  {u"RocCastka"_s, RoundToWhole(rocni)}});
-            });
+            c.Item(
+                [&] {
+                    InsertPayrollRow(database, module.taZa2OpNezdC,
+                                     {{u"Klic"_s, data::dmLsys->KeyGenNext(module.taZa2OpNezdC.TableName())},
+                                      {u"Prac"_s, prac},
+                                      {u"Rok"_s, year},
+                                      {u"Typ"_s, typ},
+                                      {u"Nazev"_s, QString::fromUtf16(col.nazev)},
+                                      {u"MesCastka"_s, 0.0},
+                                      {u"RocCastka"_s, RoundToWhole(rocni)}});
+                },
+                label);
         }
-        Item(c, prac, prijmeni, [&] {
-            InsertPayrollRow(database, module.taZa2Dovol,
-                             {{u"Prac"_s, prac},
-                              {u"Rok"_s, year},
-                              {u"Narok"_s, card.Number(u"NováDovol")},
-                              {u"Vybrana"_s, 0.0},
-                              {u"ZMinRoku"_s, card.Number(u"StaráDovol")}});
-        });
+        c.Item(
+            [&] {
+                InsertPayrollRow(database, module.taZa2Dovol,
+                                 {{u"Prac"_s, prac},
+                                  {u"Rok"_s, year},
+                                  {u"Narok"_s, card.Number(u"NováDovol")},
+                                  {u"Vybrana"_s, 0.0},
+                                  {u"ZMinRoku"_s, card.Number(u"StaráDovol")}});
+            },
+            label);
         const int jmenoSize = module.taZa2Deti.FieldByName(u"Jmeno"_s)->Size();
         for (const TMOldChild& child : ChildrenOfMemo(card[u"Děti"]->AsRawString()))
-            Item(c, prac, prijmeni, [&] {
-                InsertPayrollRow(database, module.taZa2Deti,
-                                 {{u"Prac"_s, prac},
-                                  {u"Jmeno"_s, FreeNumberedKey(database, module.taZa2Deti, prac, u"Jmeno"_s,
-                                                               child.Jmeno, jmenoSize)},
-                                  {u"Narozeni"_s, child.Narozeni.isValid() ? QVariant(child.Narozeni) : QVariant()},
-                                  {u"Poznamka"_s, child.Poznamka},
-                                  {u"UplatnitNezdC"_s, true},
-                                  {u"RC"_s, child.RC}});
-            });
+            c.Item(
+                [&] {
+                    InsertPayrollRow(database, module.taZa2Deti,
+                                     {{u"Prac"_s, prac},
+                                      {u"Jmeno"_s, FreeNumberedKey(database, module.taZa2Deti, prac, u"Jmeno"_s,
+                                                                   child.Jmeno, jmenoSize)},
+                                      {u"Narozeni"_s, child.Narozeni.isValid() ? QVariant(child.Narozeni) : QVariant()},
+                                      {u"Poznamka"_s, child.Poznamka},
+                                      {u"UplatnitNezdC"_s, true},
+                                      {u"RC"_s, child.RC}});
+                },
+                label);
         const int prijmeniSize = module.taZa2Prijm.FieldByName(u"Prijmeni"_s)->Size();
         for (const QString& surname : SurnamesOfMemo(card[u"PředešláJm"]->AsRawString()))
-            Item(c, prac, prijmeni, [&] {
-                InsertPayrollRow(database, module.taZa2Prijm,
-                                 {{u"Prac"_s, prac},
-                                  {u"Prijmeni"_s, FreeNumberedKey(database, module.taZa2Prijm, prac, u"Prijmeni"_s,
-                                                                  surname, prijmeniSize)}});
-            });
+            c.Item(
+                [&] {
+                    InsertPayrollRow(database, module.taZa2Prijm,
+                                     {{u"Prac"_s, prac},
+                                      {u"Prijmeni"_s, FreeNumberedKey(database, module.taZa2Prijm, prac, u"Prijmeni"_s,
+                                                                      surname, prijmeniSize)}});
+                },
+                label);
     });
     if (!ended)
         return false;

@@ -35,20 +35,6 @@ QString RewardComponentCode(const QString& typ)
 
 namespace {
 
-// One row in a unit of its own; a failure is counted, not logged.
-void CountedItem(TMStepCourse& c, const std::function<void()>& write)
-{
-    try {
-        db::Savepoint unit(c.Database);
-        write();
-        unit.release();
-    } catch (const data::EConversionFailed&) {
-        throw;
-    } catch (const std::exception&) {
-        c.ItemFailed(QString());
-    }
-}
-
 int NextKey(TFTable& table)
 {
     if (!data::dmLsys)
@@ -64,7 +50,7 @@ struct TComponent {
 void AppendRepeatedComponent(TMStepCourse& c, const QString& prac, const TComponent& row)
 {
     TdmM& m = c.Module;
-    CountedItem(c, [&] {
+    c.Item([&] {
         InsertPayrollRow(c.Database, m.taZa2OpSloz,
                          {{u"Klic"_s, NextKey(m.taZa2OpSloz)},
                           {u"Prac"_s, prac},
@@ -194,7 +180,7 @@ bool ImportPelornDosTaxSettings(TdmM& module, data::TConversionRun& run, exchang
     const QString table = c.Database.requireTable(opNezdC.TableName());
     const auto append = [&](const QString& prac, const QString& typ, const QString& nazev, double rocni,
                             double mesicni) {
-        CountedItem(c, [&] {
+        c.Item([&] {
             InsertPayrollRow(c.Database, opNezdC,
                              {{u"Klic"_s, NextKey(opNezdC)},
                               {u"Prac"_s, prac},
@@ -222,7 +208,7 @@ bool ImportPelornDosTaxSettings(TdmM& module, data::TConversionRun& run, exchang
             append(prac, typ, nazev, 0.0, b);
             return;
         }
-        CountedItem(c, [&] { UpdatePayrollRows(c.Database, opNezdC, {{u"MesCastka"_s, b}}, {u"Klic"_s}, {klic}); });
+        c.Item([&] { UpdatePayrollRows(c.Database, opNezdC, {{u"MesCastka"_s, b}}, {u"Klic"_s}, {klic}); });
     };
     return c.Records(
         [&](QString&, QString&) {
@@ -296,7 +282,7 @@ bool ImportPelornDosRepeatedDeductions(TdmM& module, data::TConversionRun& run, 
                 const double castka = f.Number(d.Castka);
                 if (castka == 0)
                     continue;
-                CountedItem(c, [&] {
+                c.Item([&] {
                     const QString ucet = f.Text(d.BaUcet);
                     const TMSymbols symbols = SplitPayrollSymbol(f.Text(d.Symb), prefixes);
                     InsertPayrollRow(c.Database, opSr,

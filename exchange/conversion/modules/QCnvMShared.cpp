@@ -287,11 +287,21 @@ void TMStepCourse::CountLine() const
     data::WriteWorkLogLine(warehouse::FormatTransferCounts(Transferred, 0, Failed));
 }
 
-void TMStepCourse::ItemFailed(const QString& text)
+void TMStepCourse::Item(const std::function<void()>& write, const QString& label)
 {
-    ++m_errors;
-    if (!text.isEmpty())
-        data::WriteWorkLogLine(text);
+    try {
+        db::Savepoint unit(Database);
+        write();
+        unit.release();
+    } catch (const data::EConversionFailed&) {
+        throw;
+    } catch (const std::exception& e) {
+        ++m_errors;
+        if (!label.isEmpty()) {
+            data::WriteWorkLogLine(label);
+            data::WriteWorkLogLine(u"  chyba: "_s + FailureText(e));
+        }
+    }
 }
 
 }  // namespace pelorn::exchange::conversion

@@ -128,9 +128,10 @@ public:
     bool Records(const std::function<void(QString& id1, QString& id2)>& record, bool logged = true);
     // The count line: "přeneseno záznamů: %d" and "nepřeneseno: %d".
     void CountLine() const;
-    // One failure of an item (a row of its own), counted in the driver's
-    // counter; logged with Text unless it is empty.
-    void ItemFailed(const QString& text);
+    // A row that may fail alone: written in a unit of its own; a failure is
+    // cancelled and counted in the driver's counter and, with a Label, logged
+    // as "<label>" and "  chyba: <message>".
+    void Item(const std::function<void()>& write, const QString& label = QString());
 
     payroll::TdmM& Module;
     data::TConversionRun& Run;

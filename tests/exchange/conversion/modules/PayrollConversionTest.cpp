@@ -286,9 +286,8 @@ TEST_P(PayrollConversion, ProgressAndOrder)
         EXPECT_EQ(announced, c.announced);
         EXPECT_EQ(steps.join(u' '), QString::fromUtf16(c.steps));
         EXPECT_EQ(J(Rows(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s})), QString::fromUtf16(c.functions).toStdString());
-        if (c.go)
-            EXPECT_TRUE(m_run.Lines().contains(u"Soubor MFIRMA nebyl nalezen, převod byl vynechán."_s))
-                << J(m_run.Lines());
+        EXPECT_EQ(m_run.Lines().contains(u"Soubor MFIRMA nebyl nalezen, převod byl vynechán."_s), c.go)
+            << J(m_run.Lines());
     }
 }
 
@@ -339,10 +338,8 @@ TEST_P(PayrollConversion, SettingsAndRegisters)
                                      u"ZaklDovol"_s, u"Prescas"_s, u"Svatek"_s, u"Prostredi"_s, u"Noc"_s})),
             QString::fromUtf16(c.parZpr).toStdString());
         EXPECT_EQ(m_run.MzOb.has_value(), c.stored);
-        if (c.stored)
-            EXPECT_EQ(*m_run.MzOb, 2007);
-        else
-            EXPECT_TRUE(Log().contains(u"  chyba: Den výplaty \"x\" není celé číslo."_s)) << J(Log());
+        EXPECT_EQ(m_run.MzOb.value_or(0), c.stored ? 2007 : 0);
+        EXPECT_EQ(Log().contains(u"  chyba: Den výplaty \"x\" není celé číslo."_s), !c.stored) << J(Log());
     }
     EXPECT_EQ(J(Rows(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s})), "F1|Ucetni\nF2|Mzdova");
     EXPECT_EQ(J(Rows(u"MODVODY.DB"_s, {u"Odvod"_s, u"Nazev"_s, u"ZdrPoj"_s, u"SocPoj"_s, u"OSSZ"_s, u"Nem"_s})),
