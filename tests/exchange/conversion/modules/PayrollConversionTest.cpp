@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace pelorn::exchange::conversion::test {
@@ -460,6 +461,30 @@ TEST_P(PayrollConversion, FailedRecordsLeaveNothing)
     EXPECT_TRUE(log.contains(u"  chyba: Pro Jan nebyl nalezen volný klíč (zkoušeno 99 pořadových čísel)."_s)) << J(log);
     EXPECT_TRUE(log.contains(u"přeneseno záznamů: 1"_s) && log.contains(u"nepřeneseno: 1"_s)) << J(log);
     EXPECT_TRUE(m_run.Lines().filter(u"nebylo převedeno"_s).size() == 1) << J(m_run.Lines());
+}
+
+// The cards report their progress every record below 50 cards, every
+// fifth below 100 and every thirtieth from 500 on.
+TEST_P(PayrollConversion, ProgressIntervalsOfTheCards)
+{
+    for (const auto& [count, first, second] : {std::tuple{49, 1, 2}, std::tuple{60, 5, 10}, std::tuple{600, 30, 60}}) {
+        SCOPED_TRACE(count);
+        std::vector<QVariantList> cards;
+        for (int i = 0; i < count; ++i)
+            cards.push_back(Card({{u"Číslo"_s, u"P%1"_s.arg(i)}}));
+        WriteOldFile(u"MZAMEST"_s, kMZamest, cards);
+        QList<int> reported;
+        m_run.RecordProgress = [&](int current, int, const QString& file) {
+            if (QFileInfo(file).baseName() == u"MZAMEST"_s && current > 0 && !reported.contains(current))
+                reported << current;
+            return true;
+        };
+        ASSERT_TRUE(Convert()) << J(m_run.Lines());
+        ASSERT_GE(reported.size(), 2);
+        EXPECT_EQ(reported.at(0), first);
+        EXPECT_EQ(reported.at(1), second);
+        EXPECT_EQ(Company().rowCount(Company().requireTable(u"MZAMEST.DB"_s)), count);
+    }
 }
 
 // The layouts of the repeated items: every field a text of 10 or a number.
