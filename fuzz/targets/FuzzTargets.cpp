@@ -10,6 +10,7 @@
 #include "exchange/csv/QCsvLines.h"
 #include "exchange/csv/QCsvValues.h"
 #include "exchange/conversion/QCnvHelpers.h"
+#include "exchange/conversion/modules/QCnvMImport.h"
 #include "exchange/datev/QaCExpDatev.h"
 #include "exchange/fand/QGFandCatalog.h"
 #include "exchange/fand/QGFandData.h"
@@ -358,6 +359,14 @@ int FuzzConversionText(const std::uint8_t* data, std::size_t size)
             (void)ExtractPrefixedValue(prefix, text);
             (void)ExtractPrefixedValue(prefix + QLatin1Char('/'), text);
         }
+        (void)MaritalStatusCode(line, lines.value(0));
+    }
+    // The payroll cards' memos: the children's columns and the surnames.
+    QString memo = input;
+    memo.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    for (const QString& text : {input, memo}) {
+        (void)ChildrenOfMemo(text);
+        (void)SurnamesOfMemo(text);
     }
     return 0;
 }

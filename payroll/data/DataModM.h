@@ -124,6 +124,12 @@ public:
     // cursor of its own: its errors and warnings, each line led by the
     // table's label.
     void CheckRecords(QStringList& warnings, QStringList& errors) override;
+    // The payroll of the DOS edition taken over: 19 steps announced for a
+    // source of version 8 or more (else 14), then the 17 old payroll files
+    // in their order, each through the routine the conversion installed for
+    // it (SetPelornDosSteps, payroll/data/QMImport.h); a file without one is
+    // skipped. A false answer to the announcement imports nothing.
+    void ImportPelorn5xData(data::TConversionRun& run) override;
 
     bool IsFirmaOpen() const;
     ledger::TdmL& Ledger() const { return m_ledger; }
@@ -208,6 +214,14 @@ public:
     // The address the e-mail link of an insurer opens: the text with
     // "mailto:" in front, unless it begins with it in any case.
     static QString MailLinkAddress(const QString& email);
+    // The values an insurer row takes from the address book's partner of its
+    // code (name, address, registration and tax numbers, bank connection and
+    // contacts), each cut to the insurer's field; empty for an unknown code.
+    std::vector<std::pair<QString, QVariant>> InsurerValuesOfPartner(const QString& pojistovna);
+    // The values an employee row takes from the address book's partner of
+    // its personal number: the name fields, the contacts, the bank
+    // connection and the address; empty for an unknown number.
+    std::vector<std::pair<QString, QVariant>> EmployeeValuesOfPartner(const QString& prac);
 
     // --- services over several tables -------------------------------------------------------
     // Moves every row of the employee OldPrac (the eleven tables that hold a

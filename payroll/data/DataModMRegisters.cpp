@@ -354,29 +354,38 @@ void TdmM::InstallRegisterRules()
     });
 }
 
-void TdmM::PojistovnaChange(TField& field)
+std::vector<std::pair<QString, QVariant>> TdmM::InsurerValuesOfPartner(const QString& pojistovna)
 {
-    if (field.IsNull() || !m_ledger.IsFirmaOpen())
-        return;
     db::Database& database = SharedDb();
     static const QStringList taken{u"Nazev"_s,   u"Ulice"_s, u"PSC"_s,    u"Misto"_s,    u"Stat"_s,
                                    u"ICO"_s,     u"DIC"_s,   u"BaUcet"_s, u"KodBanky"_s, u"SpecSym"_s,
                                    u"Telefon"_s, u"Mobil"_s, u"Fax"_s,    u"Email"_s,    u"WWW"_s};
     SqlBuilder q;
     q.raw(u"select "_s).identList(taken).raw(u" from "_s).ident(database.requireTable(u"LADRESY.DB"_s));
-    q.where(SqlBuilder::equals({u"Firma"_s}, {field.AsString()}));
+    q.where(SqlBuilder::equals({u"Firma"_s}, {pojistovna}));
     db::Statement st = database.prepare(q);
+    std::vector<std::pair<QString, QVariant>> values;
     if (!st.next())
+        return values;
+    for (int i = 0; i < taken.size(); ++i) {
+        const TField* target = taPojist.FieldByName(taken.at(i));
+        const QString value = st.text(i);
+        values.emplace_back(taken.at(i), value.isNull()
+                                             ? QVariant()
+                                             : QVariant(target->Size() > 0 ? value.left(target->Size()) : value));
+    }
+    return values;
+}
+
+void TdmM::PojistovnaChange(TField& field)
+{
+    if (field.IsNull() || !m_ledger.IsFirmaOpen())
         return;
     TDataSet& ds = *field.DataSet();
-    for (int i = 0; i < taken.size(); ++i) {
-        TField* target = ds.FieldByName(taken.at(i));
-        const QString value = st.text(i);
-        // Values copied from the partner, not typed: the field checks do
-        // not run for them (the record's save checks them all).
-        target->SetValueQuietly(value.isNull() ? QVariant()
-                                               : QVariant(target->Size() > 0 ? value.left(target->Size()) : value));
-    }
+    // Values copied from the partner, not typed: the field checks do not run
+    // for them (the record's save checks them all).
+    for (const auto& [name, value] : InsurerValuesOfPartner(field.AsString()))
+        ds.FieldByName(name)->SetValueQuietly(value);
 }
 
 void TdmM::PojistPscChange(TField& field)

@@ -62,31 +62,36 @@ QString NameOf(const QString& code, const std::function<QString(const QString&)>
 
 }  // namespace
 
-void TdmM::ZamestPracChange(TField& field)
+std::vector<std::pair<QString, QVariant>> TdmM::EmployeeValuesOfPartner(const QString& prac)
 {
-    m_pracChanged = true;
-    if (field.IsNull() || field.AsString().isEmpty())
-        return;
+    std::vector<std::pair<QString, QVariant>> values;
+    if (prac.isEmpty())
+        return values;
     db::Database& company = SharedDb();
     QStringList names;
     for (const char16_t* name : kAdresaFields)
         names << QString::fromUtf16(name);
     SqlBuilder q;
     q.raw(u"select "_s).identList(names).raw(u" from "_s).ident(company.requireTable(u"LADRESY.DB"_s));
-    q.where(SqlBuilder::equals({u"Firma"_s}, {field.AsString()}));
-    QVariantList values;
-    {
-        db::Statement st = company.prepare(q);
-        if (!st.next())
-            return;
-        for (int i = 0; i < names.size(); ++i)
-            values << (st.isNull(i) ? QVariant() : QVariant(st.text(i)));
-    }
+    q.where(SqlBuilder::equals({u"Firma"_s}, {prac}));
+    db::Statement st = company.prepare(q);
+    if (!st.next())
+        return values;
+    for (int i = 0; i < names.size(); ++i)
+        values.emplace_back(names.at(i), st.isNull(i) ? QVariant() : QVariant(st.text(i)));
+    return values;
+}
+
+void TdmM::ZamestPracChange(TField& field)
+{
+    m_pracChanged = true;
+    if (field.IsNull())
+        return;
     // The postal code's rule names the town first; the address book's
     // town then wins.
     TDataSet& ds = *field.DataSet();
-    for (int i = 0; i < names.size(); ++i)
-        ds.FieldByName(names.at(i))->SetValue(values.at(i));
+    for (const auto& [name, value] : EmployeeValuesOfPartner(field.AsString()))
+        ds.FieldByName(name)->SetValue(value);
 }
 
 void TdmM::DeleteEmployeeDetails(const QString& prac)
