@@ -60,9 +60,12 @@ QString SqlHundredthsSum(const db::Database& database, const QString& expression
 
 QString SqlHundredths(const db::Database& database, const QString& expression)
 {
+    // Halves away from zero, a value a hair below a half (1.005 held as
+    // 1.00499...) taken as the half, as the foundation's rounding does.
     if (database.isServer())
-        return QStringLiteral("cast(trunc(%1 * 100 + sign(%1) * 0.5) as bigint)").arg(expression);
-    return QStringLiteral("cast(round(%1 * 100) as integer)").arg(expression);
+        return QStringLiteral("cast(trunc(%1 * 100 + sign(%1) * 0.500001) as bigint)").arg(expression);
+    return QStringLiteral("cast(%1 * 100 + (case when %1 < 0 then -0.500001 else 0.500001 end) as integer)")
+        .arg(expression);
 }
 
 // --- queries ---------------------------------------------------------------------------

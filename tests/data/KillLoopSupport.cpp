@@ -205,4 +205,28 @@ ChildInstallation::~ChildInstallation()
     m_server.reset();
 }
 
+void OpenStationDatabases(db::Database& local, db::Database& shared)
+{
+    local.setPath(qEnvironmentVariable("PELORN_KILL_LOCAL"));
+    local.open();
+    if (qEnvironmentVariableIsSet("PELORN_KILL_SCHEMA"))
+        shared.setServer(qEnvironmentVariable("PELORN_TEST_PG"), qEnvironmentVariable("PELORN_KILL_SCHEMA"));
+    else
+        shared.setPath(qEnvironmentVariable("PELORN_KILL_SHARED"));
+    shared.open();
+}
+
+bool KillWhenDone(pid_t pid, const std::function<bool()>& done)
+{
+    bool finished = done();
+    QElapsedTimer timer;
+    timer.start();
+    while (!finished && timer.elapsed() < 120000) {
+        QThread::msleep(200);
+        finished = done();
+    }
+    KillChild(pid);
+    return finished;
+}
+
 }  // namespace pelorn::data::test

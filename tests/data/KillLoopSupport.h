@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include <sys/types.h>
@@ -48,6 +50,24 @@ int KillCount(int defaultCount);
 // company and its work begins), however loaded the machine, and removes the
 // file; false when the child ended first or two minutes passed.
 bool WaitUntilReady(pid_t pid, const QString& readyFile);
+
+// In a station: opens Local on the company file PELORN_KILL_LOCAL names and
+// Shared on PELORN_KILL_SCHEMA of PELORN_TEST_PG when set, otherwise on the
+// file PELORN_KILL_SHARED; throws what the engine throws.
+void OpenStationDatabases(db::Database& local, db::Database& shared);
+
+// Answers Yes to every question a station's work asks.
+class TYesAnswers : public TMsgBoxHandler {
+public:
+    int Show(const QString&, const QString&, int) override { return IDYES; }
+    void BringToFront() override {}
+};
+
+// Lets the child Pid work until Done answers true (asked every 200 ms, for
+// two minutes at most), then kills it; answers Done's last answer. A kill
+// loop whose random moments all came too early on a loaded machine runs one
+// more station with it, so that it is known to have checked real work.
+bool KillWhenDone(pid_t pid, const std::function<bool()>& done);
 
 // The installation of the running ProgramDataTest as variables for a child:
 // program and installation folders, shared data folder, station, the seed

@@ -213,15 +213,6 @@ QVariantList CashJournalValues(const TCashJournalRow& r)
     return values;
 }
 
-// The whole hundredths of an amount expression, halves away from zero,
-// a value a hair below a half (1.005 held as 1.00499...) taken as the half.
-QString SqlHundredths(const db::Database& database, const QString& e)
-{
-    if (database.isServer())
-        return u"cast(trunc(%1 * 100 + sign(%1) * 0.500001) as bigint)"_s.arg(e);
-    return u"cast(%1 * 100 + (case when %1 < 0 then -0.500001 else 0.500001 end) as integer)"_s.arg(e);
-}
-
 // The fields of a journal line that decide where its amounts go.
 const QStringList& SpreadKeyColumns()
 {

@@ -129,13 +129,7 @@ void WorkOnCard(TdmJ& dm, std::mt19937& rng)
     static db::Database shared(u"PelornLS"_s);
     TdmJ* dm = nullptr;
     try {
-        local.setPath(qEnvironmentVariable("PELORN_KILL_LOCAL"));
-        local.open();
-        if (qEnvironmentVariableIsSet("PELORN_KILL_SCHEMA"))
-            shared.setServer(qEnvironmentVariable("PELORN_TEST_PG"), qEnvironmentVariable("PELORN_KILL_SCHEMA"));
-        else
-            shared.setPath(qEnvironmentVariable("PELORN_KILL_SHARED"));
-        shared.open();
+        data::test::OpenStationDatabases(local, shared);
         data::SetGeneralDatabases(&data::ProgramSharedDatabase(), &data::ProgramSharedDatabase());
         auto* ledger = new ledger::TdmL();
         QString error;

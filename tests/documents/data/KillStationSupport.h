@@ -2,6 +2,7 @@
 
 #include "documents/data/DataModC.h"
 
+#include "data/KillLoopSupport.h"
 #include "data/QBoFirma.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
@@ -46,13 +47,7 @@ struct TKillStation {
     {
         data::CreateDataGlobals();
         try {
-            Local.setPath(qEnvironmentVariable("PELORN_KILL_LOCAL"));
-            Local.open();
-            if (qEnvironmentVariableIsSet("PELORN_KILL_SCHEMA"))
-                Shared.setServer(qEnvironmentVariable("PELORN_TEST_PG"), qEnvironmentVariable("PELORN_KILL_SCHEMA"));
-            else
-                Shared.setPath(qEnvironmentVariable("PELORN_KILL_SHARED"));
-            Shared.open();
+            data::test::OpenStationDatabases(Local, Shared);
             if (lockOwner)
                 Shared.setRecordLockOwner(*lockOwner);
             Firma = std::make_unique<data::TBoFirma>(&data::DbFirma());

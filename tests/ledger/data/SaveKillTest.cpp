@@ -158,13 +158,7 @@ void SavePartnerDetail(TdmL& dm, std::mt19937& rng)
     db::Database shared(u"PelornLS"_s);
     TdmL* dm = nullptr;
     try {
-        local.setPath(qEnvironmentVariable("PELORN_KILL_LOCAL"));
-        local.open();
-        if (qEnvironmentVariableIsSet("PELORN_KILL_SCHEMA"))
-            shared.setServer(qEnvironmentVariable("PELORN_TEST_PG"), qEnvironmentVariable("PELORN_KILL_SCHEMA"));
-        else
-            shared.setPath(qEnvironmentVariable("PELORN_KILL_SHARED"));
-        shared.open();
+        data::test::OpenStationDatabases(local, shared);
         dm = new TdmL();
         QString error;
         if (!dm->OpenData(&local, &shared, false, error))

@@ -143,13 +143,6 @@ void WorkOnConsumption(TdmK& dm, std::mt19937& rng)
     t.Post();
 }
 
-// Every question answered yes (a record's type changed).
-class TYesAnswers : public TMsgBoxHandler {
-public:
-    int Show(const QString&, const QString&, int) override { return IDYES; }
-    void BringToFront() override {}
-};
-
 // Works until it is killed; ends with 2 when it cannot begin.
 [[noreturn]] void RunOfficeStation()
 {
@@ -158,16 +151,10 @@ public:
         data::CurrentUser->SetRight(data::FirmaAll, agenda.Def.Entity, true, data::RightFull);
     static db::Database local(u"PelornLL"_s);
     static db::Database shared(u"PelornLS"_s);
-    static TYesAnswers answers;
+    static data::test::TYesAnswers answers;  // a record's type changed
     TdmK* dm = nullptr;
     try {
-        local.setPath(qEnvironmentVariable("PELORN_KILL_LOCAL"));
-        local.open();
-        if (qEnvironmentVariableIsSet("PELORN_KILL_SCHEMA"))
-            shared.setServer(qEnvironmentVariable("PELORN_TEST_PG"), qEnvironmentVariable("PELORN_KILL_SCHEMA"));
-        else
-            shared.setPath(qEnvironmentVariable("PELORN_KILL_SHARED"));
-        shared.open();
+        data::test::OpenStationDatabases(local, shared);
         data::SetGeneralDatabases(&data::ProgramSharedDatabase(), &data::ProgramSharedDatabase());
         SetMsgBoxHandler(&answers);
         QString error;
@@ -366,6 +353,19 @@ TEST_P(OfficeSaveKill, VehicleAndTypeTotalsAgreeWithTheirRowsAfterEveryKill)
         ExpectTypeTotalsAgree();
         if (HasFailure())
             break;
+    }
+    if (HasFailure())
+        return;
+    // On a loaded machine the random moments may all come early: one more
+    // station then works until it has stored a trip and a consumption record.
+    const auto stored = [this] { return StoredRows("KJIZDY.DB") > 0 && StoredRows("KSPOTREB.DB") > 0; };
+    if (!stored()) {
+        const pid_t station = StartStation(1);
+        ASSERT_GT(station, 0);
+        ASSERT_TRUE(WaitUntilReady(station)) << "the station did not open the company";
+        data::test::KillWhenDone(station, stored);
+        ExpectVehicleTotalsAgree();
+        ExpectTypeTotalsAgree();
     }
     EXPECT_GT(StoredRows("KJIZDY.DB"), 0) << "the station stored no trip";
     EXPECT_GT(StoredRows("KSPOTREB.DB"), 0) << "the station stored no consumption record";

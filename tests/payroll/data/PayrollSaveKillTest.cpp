@@ -103,13 +103,6 @@ void WorkOnSecondary(TdmM& dm, std::mt19937& rng)
     dm.taMzdy.Post();
 }
 
-// Answers Yes to every question.
-class TYesAnswers : public TMsgBoxHandler {
-public:
-    int Show(const QString&, const QString&, int) override { return IDYES; }
-    void BringToFront() override {}
-};
-
 // Works until it is killed; ends with 2 when it cannot begin.
 [[noreturn]] void RunPayrollStation()
 {
@@ -118,16 +111,10 @@ public:
         data::CurrentUser->SetRight(data::FirmaAll, agenda.Def.Entity, true, data::RightFull);
     static db::Database local(u"PelornLL"_s);
     static db::Database shared(u"PelornLS"_s);
-    static TYesAnswers answers;
+    static data::test::TYesAnswers answers;
     TdmM* dm = nullptr;
     try {
-        local.setPath(qEnvironmentVariable("PELORN_KILL_LOCAL"));
-        local.open();
-        if (qEnvironmentVariableIsSet("PELORN_KILL_SCHEMA"))
-            shared.setServer(qEnvironmentVariable("PELORN_TEST_PG"), qEnvironmentVariable("PELORN_KILL_SCHEMA"));
-        else
-            shared.setPath(qEnvironmentVariable("PELORN_KILL_SHARED"));
-        shared.open();
+        data::test::OpenStationDatabases(local, shared);
         data::SetGeneralDatabases(&data::ProgramSharedDatabase(), &data::ProgramSharedDatabase());
         SetMsgBoxHandler(&answers);
         QString error;
@@ -254,6 +241,13 @@ protected:
         return m_shared->scalar(u"select count(*) from %1"_s.arg(Table(QString::fromLatin1(table)))).toInt();
     }
 
+    int StoredLeaveRows()
+    {
+        return m_shared
+            ->scalar(u"select count(*) from %1 where \"TypSkladby\" in ('D', 'P')"_s.arg(Table(u"MNAHR.DB"_s)))
+            .toInt();
+    }
+
     QString ReadyFile() const { return m_localFile + u".ready"_s; }
 
     pid_t StartStation(int seed)
@@ -288,12 +282,22 @@ TEST_P(PayrollSaveKill, WageConcurrentAndLeaveTotalsAgreeWithTheirRowsAfterEvery
         if (HasFailure())
             break;
     }
+    if (HasFailure())
+        return;
+    // On a loaded machine the random moments may all come early: one more
+    // station then works until it has stored a deduction and a leave row, so
+    // that the loop is known to have checked real work.
+    if (StoredRows("MSRAZKY.DB") == 0 || StoredLeaveRows() == 0) {
+        const pid_t station = StartStation(1);
+        ASSERT_GT(station, 0);
+        ASSERT_TRUE(data::test::WaitUntilReady(station, ReadyFile())) << "the station did not open the company";
+        data::test::KillWhenDone(station, [this] { return StoredRows("MSRAZKY.DB") > 0 && StoredLeaveRows() > 0; });
+        ExpectWageTotalsAgree();
+        ExpectConcurrentTotalsAgree();
+        ExpectLeaveYearsAgree();
+    }
     EXPECT_GT(StoredRows("MSRAZKY.DB"), 0) << "the station stored no deduction";
-    EXPECT_GT(
-        m_shared->scalar(u"select count(*) from %1 where \"TypSkladby\" in ('D', 'P')"_s.arg(Table(u"MNAHR.DB"_s)))
-            .toInt(),
-        0)
-        << "the station stored no leave";
+    EXPECT_GT(StoredLeaveRows(), 0) << "the station stored no leave";
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollSaveKill);

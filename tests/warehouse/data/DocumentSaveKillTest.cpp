@@ -142,13 +142,7 @@ void StoreStockDocument(invoicing::TdmS& dm, std::mt19937& rng)
     invoicing::TdmS* dm = nullptr;
     ledger::TdmL* ledger = nullptr;
     try {
-        local.setPath(qEnvironmentVariable("PELORN_KILL_LOCAL"));
-        local.open();
-        if (qEnvironmentVariableIsSet("PELORN_KILL_SCHEMA"))
-            shared.setServer(qEnvironmentVariable("PELORN_TEST_PG"), qEnvironmentVariable("PELORN_KILL_SCHEMA"));
-        else
-            shared.setPath(qEnvironmentVariable("PELORN_KILL_SHARED"));
-        shared.open();
+        data::test::OpenStationDatabases(local, shared);
         general.setPath(qEnvironmentVariable("PELORN_KILL_GENERAL"));
         general.open();
         data::SetGeneralDatabases(&general, &data::ProgramSharedDatabase());
