@@ -7,11 +7,16 @@
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "payroll/data/DataModM.h"
+#include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/data/payroll-forms/QRepMTskpDohody.h"
 #include "reports/data/payroll/QRepMCommon.h"
+#include "reports/data/payroll-forms/QRepMTskpPotvrzeni.h"
 #include "reports/data/payroll-forms/QRepMTskpProhl.h"
+#include "reports/data/payroll-forms/QRepMTskpRocZuct.h"
+#include "reports/data/payroll-forms/QRepMTskpZapList.h"
 
 namespace pelorn::reports::payroll_forms {
 
@@ -69,6 +74,14 @@ bool SubmitPayrollForm(const QString& defId, const TPayrollFormValues& values, c
 QString FieldText(const dataset::TDataSet& row, const QString& name) { return row.FieldByName(name)->AsString(); }
 
 QDateTime FieldDate(const dataset::TDataSet& row, const QString& name) { return row.FieldByName(name)->AsDateTime(); }
+
+double FieldAmount(const dataset::TDataSet& row, const QString& name) { return row.FieldByName(name)->AsFloat(); }
+
+QString PayrollFormSourceName(const TrppInfo& info, const QString& defaultName)
+{
+    const QString name = info.Report ? info.Report->Run().SourceName : QString();
+    return name.isEmpty() ? defaultName : name;
+}
 
 void AddPayrollDateAlways(QStringList& values, const QString& name, const QDate& date)
 {
@@ -150,9 +163,15 @@ void RegisterPayrollForms()
         return;
     registered = true;
     TReportTypes& types = TReportTypes::Instance();
+    types.Add(4129, PrepareZapListForm);
     types.Add(4130, PrepareDohodaPracCinForm);
     types.Add(4131, PrepareDohodaProvPrForm);
     types.Add(4138, PrepareProhlPoplForm);
+    types.Add(4256, PrepareTaxCertificateReport);
+    types.Add(4258, PrepareSettlementReport);
+    types.Add(4259, PrepareRocniZuctForm);
+    types.Add(4263, PreparePotvrzeni15Form);
+    types.Add(4265, PreparePotvrzeni16Form);
 }
 
 }  // namespace pelorn::reports::payroll_forms

@@ -53,6 +53,11 @@ bool SubmitPayrollForm(const QString& defId, const TPayrollFormValues& values, c
 // A field of the current row of a form's query as text, as a date.
 QString FieldText(const dataset::TDataSet& row, const QString& name);
 QDateTime FieldDate(const dataset::TDataSet& row, const QString& name);
+double FieldAmount(const dataset::TDataSet& row, const QString& name);
+
+// The name of the run's main query: the report's data source, Default
+// without one.
+QString PayrollFormSourceName(const TrppInfo& info, const QString& defaultName);
 
 // A date the form writes always: "d.m.yyyy" when the date is set, the name
 // with an empty value when it is not (never a date of the zero day).

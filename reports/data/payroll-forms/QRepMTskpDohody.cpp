@@ -79,8 +79,8 @@ TPayrollFormCompany OpenPayrollFormCompany()
     const auto* firma = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
     if (!firma)
         return {};
-    return {firma->Nazev(),           firma->Ulice(), firma->CisloPopisne(),
-            firma->CisloOrientacni(), firma->PSC(),   firma->Misto()};
+    return {firma->Nazev(), firma->Ulice(), firma->CisloPopisne(), firma->CisloOrientacni(),
+            firma->PSC(),   firma->Misto(), firma->ICO()};
 }
 
 QString EmployerText(const TPayrollFormCompany& c)

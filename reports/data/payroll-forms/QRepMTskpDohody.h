@@ -21,7 +21,7 @@ namespace pelorn::reports::payroll_forms {
 
 // The open company as the forms write it.
 struct TPayrollFormCompany {
-    QString Nazev, Ulice, CisloPopisne, CisloOrientacni, PSC, Misto;
+    QString Nazev, Ulice, CisloPopisne, CisloOrientacni, PSC, Misto, ICO;
 };
 // The open company's data (empty without one).
 TPayrollFormCompany OpenPayrollFormCompany();
