@@ -800,6 +800,13 @@ protected:
         AttachReportWorkDatabase(m_shared.get());
         m_previousRunner = &StepRunner();
         SetStepRunner(&m_runner);
+        // The yearly credits of 2008.
+        db::Database& general = programDb();
+        const QString parameters = general.requireTable(u"GPARROK.DB"_s);
+        general.exec(db::SqlBuilder::remove(parameters, db::SqlBuilder::equals({u"DatumOd"_s}, {QDate(2008, 1, 1)})));
+        general.exec(db::SqlBuilder::insert(
+            parameters, {u"DatumOd"_s, u"NezdanitelneMinimum"_s, u"Dite"_s, u"CastInvalDuchod"_s},
+            {QDate(2008, 1, 1), 24840.0, 10680.0, 2520.0}));
         // An advance payer with the wages of 2008, in March a negative
         // advance; a payer of the withholding tax.
         Insert(u"MZAMEST.DB"_s,
