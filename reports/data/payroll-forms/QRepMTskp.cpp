@@ -12,6 +12,7 @@
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/data/payroll-forms/QRepMTskpDohody.h"
+#include "reports/data/payroll-forms/QRepMTskpEldp.h"
 #include "reports/data/payroll/QRepMCommon.h"
 #include "reports/data/payroll-forms/QRepMTskpPotvrzeni.h"
 #include "reports/data/payroll-forms/QRepMTskpProhl.h"
@@ -170,6 +171,7 @@ void RegisterPayrollForms()
     types.Add(4256, PrepareTaxCertificateReport);
     types.Add(4258, PrepareSettlementReport);
     types.Add(4259, PrepareRocniZuctForm);
+    types.Add(4261, PrepareELDPForm);
     types.Add(4263, PreparePotvrzeni15Form);
     types.Add(4265, PreparePotvrzeni16Form);
 }
