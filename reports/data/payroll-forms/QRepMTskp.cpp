@@ -13,6 +13,7 @@
 #include "reports/data/QRepTypes.h"
 #include "reports/data/payroll-forms/QRepMTskpDohody.h"
 #include "reports/data/payroll-forms/QRepMTskpEldp.h"
+#include "reports/data/payroll-forms/QRepMTskpNastup.h"
 #include "reports/data/payroll/QRepMCommon.h"
 #include "reports/data/payroll-forms/QRepMTskpPotvrzeni.h"
 #include "reports/data/payroll-forms/QRepMTskpProhl.h"
@@ -164,6 +165,8 @@ void RegisterPayrollForms()
         return;
     registered = true;
     TReportTypes& types = TReportTypes::Instance();
+    types.Add(4126, PreparePrihlNemPojForm);
+    types.Add(4128, PreparePracSmlouvaForm);
     types.Add(4129, PrepareZapListForm);
     types.Add(4130, PrepareDohodaPracCinForm);
     types.Add(4131, PrepareDohodaProvPrForm);

@@ -18,6 +18,7 @@
 #include "reports/data/payroll-forms/QRepMTskpDohody.h"
 #include "reports/data/payroll-forms/QRepMTskpProhl.h"
 #include "reports/data/payroll-forms/QRepMTskpEldp.h"
+#include "reports/data/payroll-forms/QRepMTskpNastup.h"
 #include "reports/data/payroll-forms/QRepMTskpPotvrzeni.h"
 #include "reports/data/payroll-forms/QRepMTskpRocZuct.h"
 #include "reports/data/payroll-forms/QRepMTskpZapList.h"
@@ -812,6 +813,94 @@ TEST_P(PayrollCertificate, PensionRecordSheet)
     for (const Case& c : cases) {
         EXPECT_EQ(StreetNamePart(c.ulice), c.street);
         EXPECT_EQ(HouseNumberPart(c.ulice), c.number);
+    }
+}
+
+
+// The rules of the start forms as tables.
+TEST(PayrollStartForms, MaritalStatusAndExpectedIncome)
+{
+    const std::pair<QString, QString> names[] = {
+        {u"Svobodný"_s, u"1"_s},  {u"SVOBODNÁ"_s, u"1"_s},  {u"ženatý"_s, u"2"_s},  {u"Vdaná"_s, u"2"_s},
+        {u"rozvedený"_s, u"4"_s}, {u"Rozvedená"_s, u"4"_s}, {u"VDOVEC"_s, u"5"_s},  {u"vdova"_s, u"5"_s},
+        {u"Registrované Partnerství"_s, u"registrované partnerství"_s},             {QString(), QString()}};
+    for (const auto& [name, code] : names)
+        EXPECT_EQ(MaritalStatusCode(name), code) << name.toStdString();
+    EXPECT_DOUBLE_EQ(ExpectedMonthlyIncome(0, 100, 5, 40), 20000);
+    EXPECT_DOUBLE_EQ(ExpectedMonthlyIncome(18000, 100, 5, 40), 18000);
+    EXPECT_DOUBLE_EQ(ExpectedMonthlyIncome(0, 0, 5, 40), 0);
+}
+
+// The registration for sickness insurance and the employment contract of
+// one employee: the registration's golden text (children counted, earlier
+// surnames, the office's values always written empty, "PocPril" 0, no
+// end date); the contract of an open-ended and of a fixed term.
+TEST_P(PayrollCertificate, StartForms)
+{
+    Insert(u"MSTAV.DB"_s, {u"Stav"_s, u"Nazev"_s}, {u"S"_s, u"Svobodná"_s});
+    Insert(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s}, {u"SKL"_s, u"Skladník"_s});
+    Insert(u"MZAMEST.DB"_s,
+           {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s, u"RC"_s, u"Narozeni"_s, u"Ulice"_s, u"Misto"_s,
+            u"PSC"_s, u"RodnePrijmeni"_s, u"MistoNarozeni"_s, u"Stat"_s, u"StatniObcanstvi"_s, u"RodinnyStav"_s,
+            u"Odvod"_s, u"HodTarif"_s, u"TydUvazDnu"_s, u"TydUvazHod"_s, u"DatumNastupu"_s, u"Funkce"_s,
+            u"Pracoviste"_s},
+           {u"NAS"_s, u"Eva"_s, u"Nová"_s, u"Ing."_s, u"855504/1234"_s, QDate(1985, 5, 4), u"Dlouhá 5"_s, u"Brno"_s,
+            u"602 00"_s, u"Stará"_s, u"Jihlava"_s, u"CZ"_s, u"česká"_s, u"S"_s, u"HPP"_s, 100.0, 5.0, 40.0,
+            QDate(2008, 3, 1), u"SKL"_s, u"DIL"_s});
+    Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"NAS"_s, u"Adam"_s});
+    Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"NAS"_s, u"Bára"_s});
+    Insert(u"MPRIJM.DB"_s, {u"Prac"_s, u"Prijmeni"_s, u"DatumOd"_s}, {u"NAS"_s, u"Stará"_s, QDate(1985, 5, 4)});
+    Insert(u"MPRIJM.DB"_s, {u"Prac"_s, u"Prijmeni"_s, u"DatumOd"_s}, {u"NAS"_s, u"Prostřední"_s, QDate(2005, 1, 1)});
+    Insert(u"MDOVOL.DB"_s, {u"Prac"_s, u"Rok"_s, u"Narok"_s}, {u"NAS"_s, 2008, 25.0});
+
+    dataset::TQuery employee(m_shared.get());
+    db::SqlBuilder statement;
+    statement.raw(u"select * from "_s)
+        .ident(m_shared->requireTable(u"MZAMEST.DB"_s))
+        .raw(u" where "_s)
+        .ident(u"Prac"_s)
+        .raw(u" = :Prac"_s);
+    OpenFor(employee, statement, u"NAS"_s);
+    const TPayrollFormEmployer firma{u"Pelorn s.r.o."_s, QString(), QString(), u"Krátká"_s, u"12"_s,
+                                     u"110 00"_s,        u"Praha"_s, u"12345678"_s, u"CZ"_s};
+    const QDateTime dne(QDate(2008, 2, 20), QTime());
+
+    QStringList values;
+    WritePrihlNemPojValues(ReadPrihlNemPoj(employee, *m_shared, firma, dne), values);
+    const QString prihlaska =
+        u"Prijmeni=Nová\r\nJmeno=Eva\r\nTitul=Ing.\r\nDatnar=4.5.1985\r\nRodCis=855504/1234\r\nUlice=Dlouhá\r\n"
+        u"CisDomu=5\r\nPohlavi=Ž\r\nRodPrijm=Stará\r\nObec=Brno\r\nPSC=602 00\r\nRodStav=1\r\nMistoNar=Jihlava\r\n"
+        u"Stat=CZ\r\nPocDeti=2\r\nStatObc=česká\r\nDalsiPrijm=Stará, Prostřední\r\nMimoCRObec=\r\nMimoCRPSC=\r\n"
+        u"MimoCRUlice=\r\nMimoCRCisDomu=\r\nZtelNazev=Pelorn s.r.o.\r\nZtelVarSym=\r\nZtelUlice=Krátká\r\n"
+        u"ZtelCisDomu=12\r\nZtelIC=12345678\r\nZtelObec=Praha\r\nZtelPSC=110 00\r\nZtelStatVydIC=\r\n"
+        u"ZtelStat=CZ\r\nZtelDruhCin=\r\nZtelMistoVykCin=\r\nZtelPredpPrij=20000\r\nZtelUvazDny=5\r\n"
+        u"ZtelUvazHod=40\r\nDatVstDoZam=1.3.2008\r\nDruhDuch=\r\nDuchPobOd=\r\nPosNazev=\r\nPosUlice=\r\n"
+        u"PosCisDomu=\r\nPosObec=\r\nPosPSC=\r\nPosCisPoj=\r\nPosStat=\r\nNazevOSSZ=\r\nPocPril=0\r\n"
+        u"DatumVypln=20.2.2008"_s;
+    EXPECT_EQ(values.join(u"\r\n"_s), prihlaska);
+
+    const QString head =
+        u"Zamestnavatel1=Pelorn s.r.o., Krátká 12, 110 00 Praha\r\nZastoupenyZamtel=\r\n"
+        u"Zamestnanec=Ing. Eva Nová\r\nDatumNarozeni=4.5.1985\r\nRodneCislo=855504/1234\r\n"
+        u"TrvBydliste=Dlouhá 5, 602 00 Brno\r\nDenNastupu=1.3.2008\r\nDruhPrace=Skladník\r\nMistoVykonu=Dílna\r\n"_s;
+    const QString tail = u"Vyse=40\r\nDovolena=25\r\nMisto=\r\nDne=20.2.2008"_s;
+    struct Case {
+        const char* name;
+        QVariant end;
+        QString term;
+    };
+    const Case cases[] = {
+        {"open-ended", QVariant(), u"PPDobaNeurc=1\r\nPPDobaUrc=0\r\nDobaUrcita=\r\n"_s},
+        {"fixed term", QDate(2008, 12, 31), u"PPDobaNeurc=0\r\nPPDobaUrc=1\r\nDobaUrcita=31.12.2008\r\n"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NAS"_s}, {u"DatumUkonceni"_s}, {c.end});
+        employee.Close();
+        employee.Open();
+        values.clear();
+        WritePracSmlouvaValues(ReadPracSmlouva(employee, *m_shared, firma, dne), values);
+        EXPECT_EQ(values.join(u"\r\n"_s), head + c.term + tail);
     }
 }
 
