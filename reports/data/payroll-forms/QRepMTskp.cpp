@@ -9,10 +9,12 @@
 #include "payroll/data/DataModM.h"
 #include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/data/payroll-forms/QRepMTskpDohody.h"
 #include "reports/data/payroll-forms/QRepMTskpEldp.h"
+#include "reports/data/payroll-forms/QRepMTskpInfo.h"
 #include "reports/data/payroll-forms/QRepMTskpNastup.h"
 #include "reports/data/payroll/QRepMCommon.h"
 #include "reports/data/payroll-forms/QRepMTskpPotvrzeni.h"
@@ -158,6 +160,30 @@ TAuxQuery* OpenPayrollEmployeeRows(TrppInfo& info, db::Database*& company)
     return employees;
 }
 
+bool PrepareEmployeeRowForm(TrppInfo& info, TPayrollRowForm generate)
+{
+    if (!AskAndStoreReportDate(u"Dne"_s))
+        return false;
+    db::Database* company = nullptr;
+    TAuxQuery* employees = OpenPayrollEmployeeRows(info, company);
+    if (!employees)
+        return false;
+    OpenPayrollFormWindow(
+        TPayrollFormWindow::Plain, *employees, nullptr, nullptr,
+        [generate = std::move(generate)](dataset::TDataSet& master, dataset::TDataSet*, dataset::TDataSet*,
+                                         const TrppInfo&) {
+            if (db::Database* database = FindReportDatabase(QString()))
+                generate(master, *database);
+        },
+        info);
+    return false;
+}
+
+QString EmployeeComment(const dataset::TDataSet& row)
+{
+    return FieldText(row, u"KrestniJmeno"_s) + u" "_s + FieldText(row, u"Prijmeni"_s);
+}
+
 void RegisterPayrollForms()
 {
     static bool registered = false;
@@ -170,6 +196,11 @@ void RegisterPayrollForms()
     types.Add(4129, PrepareZapListForm);
     types.Add(4130, PrepareDohodaPracCinForm);
     types.Add(4131, PrepareDohodaProvPrForm);
+    types.Add(4132, PrepareRozPracPomForm);
+    types.Add(4133, PrepareInfONastZamForm);
+    types.Add(4134, PrepareInfOUkonZamForm);
+    types.Add(4135, PreparePlatVymerForm);
+    types.Add(4136, PrepareDohOHmotOdpovForm);
     types.Add(4138, PrepareProhlPoplForm);
     types.Add(4256, PrepareTaxCertificateReport);
     types.Add(4258, PrepareSettlementReport);

@@ -107,6 +107,15 @@ bool OpenPayrollFormWindow(TPayrollFormWindow window, dataset::TQuery& master, d
 // company, the name is busy or the query does not open.
 TAuxQuery* OpenPayrollEmployeeRows(TrppInfo& info, db::Database*& company);
 
+// An entry of a form made from one employee row: the date of signature
+// ("Dne") asked, the employee rows offered in the plain creation window;
+// Generate makes the form of the row chosen (with the company's
+// database). Always false: nothing is printed.
+using TPayrollRowForm = std::function<void(dataset::TDataSet& row, db::Database& company)>;
+bool PrepareEmployeeRowForm(TrppInfo& info, TPayrollRowForm generate);
+// The comment of an employee's form: the first name, a blank, the surname.
+QString EmployeeComment(const dataset::TDataSet& row);
+
 // Binds the report numbers of the payroll forms to their routines (once).
 void RegisterPayrollForms();
 

@@ -14,6 +14,7 @@
 #include "reports/data/QRepQuestions.h"
 #include "reports/data/QRepRun.h"
 #include "reports/data/payroll-forms/QRepMTskp.h"
+#include "reports/data/payroll-forms/QRepMTskpDohody.h"
 #include "reports/data/payroll-forms/QRepMTskpEldp.h"
 
 namespace pelorn::reports::payroll_forms {
@@ -24,38 +25,6 @@ using forms_official::AddTskpBool;
 using forms_official::AddTskpDate;
 using forms_official::AddTskpInt;
 using forms_official::AddTskpValue;
-
-namespace {
-
-// The form of the chosen employee: Read fills the record, Write its values.
-template <class Record>
-bool PrepareEmployeeForm(TrppInfo& info, const QString& defId,
-                         Record (*read)(dataset::TDataSet&, db::Database&, const TPayrollFormEmployer&,
-                                        const QDateTime&),
-                         void (*write)(const Record&, QStringList&))
-{
-    if (!AskAndStoreReportDate(u"Dne"_s))
-        return false;
-    db::Database* company = nullptr;
-    TAuxQuery* employees = OpenPayrollEmployeeRows(info, company);
-    if (!employees)
-        return false;
-    OpenPayrollFormWindow(
-        TPayrollFormWindow::Plain, *employees, nullptr, nullptr,
-        [defId, read, write](dataset::TDataSet& master, dataset::TDataSet*, dataset::TDataSet*, const TrppInfo&) {
-            db::Database* database = FindReportDatabase(QString());
-            if (!database)
-                return;
-            const Record record = read(master, *database, OpenPayrollFormEmployer(), StoredReportDate());
-            SubmitPayrollForm(
-                defId, [&record, write](QStringList& values) { write(record, values); },
-                FieldText(master, u"KrestniJmeno"_s) + u" "_s + FieldText(master, u"Prijmeni"_s));
-        },
-        info);
-    return false;
-}
-
-}  // namespace
 
 TPayrollFormEmployer OpenPayrollFormEmployer()
 {
@@ -202,12 +171,10 @@ TSTskpZaPracSml ReadPracSmlouva(dataset::TDataSet& e, db::Database& company, con
     TSTskpZaPracSml r;
     r.Zamestnavatel1 = (firma.Nazev + u" "_s + firma.Jmeno + u" "_s + firma.Prijmeni).trimmed() + u", "_s +
                        firma.Ulice + u" "_s + firma.CisloPopisne + u", "_s + firma.PSC + u" "_s + firma.Misto;
-    r.Zamestnanec = FormatPersonName(FieldText(e, u"Titul"_s), FieldText(e, u"KrestniJmeno"_s),
-                                     FieldText(e, u"Prijmeni"_s), QString(), FieldText(e, u"ZaPrijmenim"_s));
+    r.Zamestnanec = EmployeeNameText(e);
     r.DatumNarozeni = FieldDate(e, u"Narozeni"_s);
     r.RodneCislo = FieldText(e, u"RC"_s);
-    r.TrvBydliste = FormatAddress(FieldText(e, u"Ulice"_s), QString(), QString(), QString(), FieldText(e, u"PSC"_s),
-                                  FieldText(e, u"Misto"_s), QString(), QString(), false);
+    r.TrvBydliste = EmployeeAddressText(e);
     r.DenNastupu = FieldDate(e, u"DatumNastupu"_s);
     r.DruhPrace = payroll::GetFunkceNazev(company, FieldText(e, u"Funkce"_s));
     r.MistoVykonu = payroll::GetPracovisteNazev(company, FieldText(e, u"Pracoviste"_s));
@@ -241,13 +208,22 @@ void WritePracSmlouvaValues(const TSTskpZaPracSml& r, QStringList& values)
 
 bool PreparePrihlNemPojForm(TrppInfo& info)
 {
-    return PrepareEmployeeForm<TSTskpZaOSSZPrihNP>(info, u"nc_05PrihlNemPoj"_s, ReadPrihlNemPoj,
-                                                   WritePrihlNemPojValues);
+    return PrepareEmployeeRowForm(info, [](dataset::TDataSet& row, db::Database& company) {
+        const TSTskpZaOSSZPrihNP record = ReadPrihlNemPoj(row, company, OpenPayrollFormEmployer(), StoredReportDate());
+        SubmitPayrollForm(
+            u"nc_05PrihlNemPoj"_s, [&record](QStringList& values) { WritePrihlNemPojValues(record, values); },
+            EmployeeComment(row));
+    });
 }
 
 bool PreparePracSmlouvaForm(TrppInfo& info)
 {
-    return PrepareEmployeeForm<TSTskpZaPracSml>(info, u"no_03PracSmlouva"_s, ReadPracSmlouva, WritePracSmlouvaValues);
+    return PrepareEmployeeRowForm(info, [](dataset::TDataSet& row, db::Database& company) {
+        const TSTskpZaPracSml record = ReadPracSmlouva(row, company, OpenPayrollFormEmployer(), StoredReportDate());
+        SubmitPayrollForm(
+            u"no_03PracSmlouva"_s, [&record](QStringList& values) { WritePracSmlouvaValues(record, values); },
+            EmployeeComment(row));
+    });
 }
 
 }  // namespace pelorn::reports::payroll_forms

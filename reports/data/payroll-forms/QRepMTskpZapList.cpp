@@ -173,13 +173,10 @@ TSTskpZaZapList ReadZapList(dataset::TDataSet& employee, dataset::TDataSet& sick
     r.Datum = datum;
     r.KrestniJmeno = FieldText(employee, u"KrestniJmeno"_s);
     r.Prijmeni = FieldText(employee, u"Prijmeni"_s);
-    r.JmenoZamce = FormatPersonName(FieldText(employee, u"Titul"_s), r.KrestniJmeno, r.Prijmeni, QString(),
-                                    FieldText(employee, u"ZaPrijmenim"_s));
+    r.JmenoZamce = EmployeeNameText(employee);
     r.Narozeni = FieldDate(employee, u"Narozeni"_s);
     r.RodneCislo = FieldText(employee, u"RC"_s);
-    r.AdresaZamce =
-        FormatAddress(FieldText(employee, u"Ulice"_s), QString(), QString(), QString(), FieldText(employee, u"PSC"_s),
-                      FieldText(employee, u"Misto"_s), QString(), QString(), false);
+    r.AdresaZamce = EmployeeAddressText(employee);
     r.ZamestnanOd = FieldDate(employee, u"DatumNastupu"_s);
     r.ZamestnanDo = FieldDate(employee, u"DatumUkonceni"_s);
     r.Pozice = payroll::GetFunkceNazev(company, FieldText(employee, u"Funkce"_s));

@@ -18,6 +18,7 @@
 #include "reports/data/payroll-forms/QRepMTskpDohody.h"
 #include "reports/data/payroll-forms/QRepMTskpProhl.h"
 #include "reports/data/payroll-forms/QRepMTskpEldp.h"
+#include "reports/data/payroll-forms/QRepMTskpInfo.h"
 #include "reports/data/payroll-forms/QRepMTskpNastup.h"
 #include "reports/data/payroll-forms/QRepMTskpPotvrzeni.h"
 #include "reports/data/payroll-forms/QRepMTskpRocZuct.h"
@@ -462,8 +463,9 @@ TEST_P(PayrollFormEmployees, Agreements)
     SetReportQueryStatement(employee, statement);
     employee.Open();
 
-    const TPayrollFormCompany withOrientation{u"Pelorn s.r.o."_s, u"Krátká"_s, u"12"_s, u"3a"_s,
-                                              u"110 00"_s,        u"Praha"_s,  u"12345678"_s};
+    const TPayrollFormCompany withOrientation{
+        u"Pelorn s.r.o."_s, u"Krátká"_s, u"12"_s, u"3a"_s, u"110 00"_s, u"Praha"_s, u"12345678"_s, u"CZ12345678"_s,
+        u"222 333 444"_s};
     TPayrollFormCompany without = withOrientation;
     without.CisloOrientacni.clear();
     EXPECT_EQ(EmployerText(withOrientation), u"Pelorn s.r.o., Krátká 12/3a, 110 00 Praha"_s);
@@ -599,8 +601,9 @@ protected:
         return PayrollFormDataText(u"no_07ZapList"_s, values, record.KrestniJmeno + u" "_s + record.Prijmeni);
     }
 
-    const TPayrollFormCompany m_company{u"Pelorn s.r.o."_s, u"Krátká"_s, u"12"_s, u"3a"_s,
-                                        u"110 00"_s,        u"Praha"_s,  u"12345678"_s};
+    const TPayrollFormCompany m_company{u"Pelorn s.r.o."_s, u"Krátká"_s,   u"12"_s,       u"3a"_s,
+                                        u"110 00"_s,        u"Praha"_s,    u"12345678"_s, u"CZ12345678"_s,
+                                        u"222 333 444"_s};
 };
 
 // Everything filled: the sickness periods of the months the end of
@@ -901,6 +904,114 @@ TEST_P(PayrollCertificate, StartForms)
         values.clear();
         WritePracSmlouvaValues(ReadPracSmlouva(employee, *m_shared, firma, dne), values);
         EXPECT_EQ(values.join(u"\r\n"_s), head + c.term + tail);
+    }
+}
+
+
+// The termination, the material responsibility, the information on the
+// start and the end of the employment and the wage assessment of one
+// employee without an end date; the sex by the birth number and the
+// tariffs as tables.
+TEST_P(PayrollCertificate, EmploymentDocuments)
+{
+    Insert(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s}, {u"SKL"_s, u"Skladník"_s});
+    Insert(u"MZAMEST.DB"_s,
+           {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s, u"RC"_s, u"Narozeni"_s, u"Ulice"_s, u"Misto"_s,
+            u"PSC"_s, u"MistoNarozeni"_s, u"StatniObcanstvi"_s, u"DatumNastupu"_s, u"Funkce"_s,
+            u"DuvodPropusteni"_s},
+           {u"DOK"_s, u"Jan"_s, u"Dokoupil"_s, QString(), u"850504/1234"_s, QDate(1985, 5, 4), u"Dlouhá 5"_s,
+            u"Brno"_s, u"602 00"_s, u"Jihlava"_s, u"česká"_s, QDate(2008, 3, 1), u"SKL"_s, u"dohodou"_s});
+    dataset::TQuery employee(m_shared.get());
+    db::SqlBuilder statement;
+    statement.raw(u"select * from "_s)
+        .ident(m_shared->requireTable(u"MZAMEST.DB"_s))
+        .raw(u" where "_s)
+        .ident(u"Prac"_s)
+        .raw(u" = :Prac"_s);
+    OpenFor(employee, statement, u"DOK"_s);
+    const QDateTime datum(QDate(2008, 2, 20), QTime());
+    const auto text = [](const auto& record, auto write) {
+        QStringList values;
+        write(record, values);
+        return values.join(u"\r\n"_s);
+    };
+
+    // No end date: no "DatumUkonceni", no "ZamVykDo", no "UkonZamDat".
+    EXPECT_EQ(text(ReadDohodaRozPP(employee, m_company, datum), WriteDohodaRozPPValues),
+              u"Prijmeni=Dokoupil\r\nJmeno=Jan\r\nZamestnavatel=Pelorn s.r.o., Krátká 12/3a, 110 00 Praha\r\n"
+              u"Zamestnanec=Jan Dokoupil\r\nDuvod=dohodou\r\nRodneCislo=850504/1234\r\n"
+              u"TrvaleBydliste=Dlouhá 5, 602 00 Brno\r\nNarozen=4.5.1985\r\nMisto=Praha\r\nDatum=20.2.2008"_s);
+    EXPECT_EQ(text(ReadDohHmOdp(employee, *m_shared, m_company, {u"Krajský soud v Brně"_s, u"C 1234"_s}, datum),
+                   WriteDohHmOdpValues),
+              u"Spolecnost=Pelorn s.r.o.\r\nSpolIC=12345678\r\nSpolDIC=CZ12345678\r\n"
+              u"SpolSidlo=Krátká 12/3a, 110 00 Praha\r\nSpolZast=\r\nSpolZapsana=Krajský soud v Brně\r\n"
+              u"SpolOddil=C 1234\r\nSpolVlozka=\r\nZamestnanec=Jan Dokoupil\r\nZecRodCis=850504/1234\r\n"
+              u"ZecAdresa=Dlouhá 5, 602 00 Brno\r\nZecVykPraci=\r\nZecVeFci=Skladník\r\nMisto=Praha\r\n"
+              u"Datum=20.2.2008"_s);
+    const QString person =
+        u"Prijmeni=Dokoupil\r\nJmeno=Jan\r\nStatObc=česká\r\nDatNar=4.5.1985\r\nMistNar=Jihlava\r\n"
+        u"RodCis=850504/1234\r\nMuz=1\r\nZena=0\r\nAdresaTrvPob=Dlouhá 5, 602 00 Brno\r\n"_s;
+    const QString employer =
+        u"PPVNazZamtele=Pelorn s.r.o.\r\nPPVSidloZamtele=Krátká 12/3a, 110 00 Praha\r\nPPVICOZamtele=12345678\r\n"
+        u"PPVTelZamtele=222 333 444\r\nDatum=20.2.2008"_s;
+    EXPECT_EQ(text(ReadInfZam(employee, m_company, datum, true), WriteInfZamValues),
+              u"NastZam=1\r\n"_s + person + u"ZamVykOd=1.3.2008\r\n"_s + employer);
+    EXPECT_EQ(text(ReadInfZam(employee, m_company, datum, false), WriteInfZamValues),
+              u"UkonZam=1\r\n"_s + person + employer);
+
+    struct Sex {
+        QString rc;
+        bool zena;
+    };
+    for (const Sex& c : {Sex{u"855504/1234"_s, true}, Sex{u"856504/1234"_s, true}, Sex{u"850504/1234"_s, false},
+                         Sex{u"851504/1234"_s, false}, Sex{QString(), false}}) {
+        Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"DOK"_s}, {u"RC"_s}, {c.rc});
+        employee.Close();
+        employee.Open();
+        const QString values = text(ReadInfZam(employee, m_company, datum, true), WriteInfZamValues);
+        EXPECT_TRUE(values.contains(c.zena ? u"Muz=0\r\nZena=1\r\n"_s : u"Muz=1\r\nZena=0\r\n"_s)) << c.rc.toStdString();
+    }
+
+    const QString head =
+        u"NazevZamtele=Pelorn s.r.o.\r\nUliceZamtele=Krátká 12\r\nPSCzamtele=110 00\r\nMistoZamtele=Praha\r\n"
+        u"ICOZamtele=12345678\r\nJmeno=Jan Dokoupil\r\nPracovniZarazeni=Skladník\r\n"_s;
+    const QString foot = u"Misto=Praha\r\nDatum=20.2.2008"_s;
+    struct Tariff {
+        double mes, hod;
+        QString lines;
+    };
+    for (const Tariff& c : {Tariff{20000, 120, u"MesicniMzda=1\r\nHodinovaMzda=1\r\nMesZaklHodMzda=20000\r\n"_s},
+                            Tariff{0, 120, u"MesicniMzda=0\r\nHodinovaMzda=1\r\nMesZaklHodMzda=120\r\n"_s},
+                            Tariff{0, 0, u"MesicniMzda=0\r\nHodinovaMzda=0\r\n"_s}}) {
+        Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"DOK"_s}, {u"MesTarif"_s, u"HodTarif"_s}, {c.mes, c.hod});
+        employee.Close();
+        employee.Open();
+        EXPECT_EQ(text(ReadPlatVymer(employee, *m_shared, m_company, datum), WritePlatVymerValues),
+                  head + c.lines + foot);
+    }
+}
+
+// The entries of the employee documents offer the plain employee rows and
+// make the form of the chosen one.
+TEST_P(PayrollFormEntries, EmployeeDocumentEntries)
+{
+    const std::pair<int, QString> entries[] = {
+        {4126, u"nc_05PrihlNemPoj"_s},           {4128, u"no_03PracSmlouva"_s}, {4132, u"no_03RozPracPom"_s},
+        {4133, u"ne_06InfONastZamVysVykPrac"_s}, {4134, u"ne_06InfOUkonZamVykPrac"_s},
+        {4135, u"no_03PlatVymer"_s},             {4136, u"no_07DohOHmotOdpov"_s}};
+    for (const auto& [type, defId] : entries) {
+        SCOPED_TRACE(type);
+        SinkScope sink;
+        m_opened = 0;
+        EXPECT_FALSE(Prepare(type));
+        EXPECT_EQ(m_opened, 1);
+        EXPECT_EQ(m_window, TPayrollFormWindow::Plain);
+        ASSERT_EQ(sink.texts.size(), 1);
+        forms_official::TTskpDataText form;
+        QString error;
+        ASSERT_TRUE(forms_official::ParseTskpDataText(sink.texts[0], form, error));
+        EXPECT_EQ(form.DefID(), defId);
+        EXPECT_TRUE(sink.texts[0].endsWith(u"[Comment]\r\nJan Novák\r\n"_s));
     }
 }
 
