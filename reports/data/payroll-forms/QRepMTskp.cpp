@@ -14,6 +14,7 @@
 #include "reports/data/QRepTypes.h"
 #include "reports/data/payroll-forms/QRepMTskpDohody.h"
 #include "reports/data/payroll-forms/QRepMTskpEldp.h"
+#include "reports/data/payroll-forms/QRepMTskpEvidDoch.h"
 #include "reports/data/payroll-forms/QRepMTskpInfo.h"
 #include "reports/data/payroll-forms/QRepMTskpNastup.h"
 #include "reports/data/payroll/QRepMCommon.h"
@@ -201,6 +202,7 @@ void RegisterPayrollForms()
     types.Add(4134, PrepareInfOUkonZamForm);
     types.Add(4135, PreparePlatVymerForm);
     types.Add(4136, PrepareDohOHmotOdpovForm);
+    types.Add(4137, PrepareEvidDochForm);
     types.Add(4138, PrepareProhlPoplForm);
     types.Add(4256, PrepareTaxCertificateReport);
     types.Add(4258, PrepareSettlementReport);

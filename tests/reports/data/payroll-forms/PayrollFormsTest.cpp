@@ -18,6 +18,8 @@
 #include "reports/data/payroll-forms/QRepMTskpDohody.h"
 #include "reports/data/payroll-forms/QRepMTskpProhl.h"
 #include "reports/data/payroll-forms/QRepMTskpEldp.h"
+#include "reports/data/payroll-forms/QRepMTskpEvidDoch.h"
+#include "reports/data/payroll/QRepMEmployees.h"
 #include "reports/data/payroll-forms/QRepMTskpInfo.h"
 #include "reports/data/payroll-forms/QRepMTskpNastup.h"
 #include "reports/data/payroll-forms/QRepMTskpPotvrzeni.h"
@@ -1013,6 +1015,57 @@ TEST_P(PayrollFormEntries, EmployeeDocumentEntries)
         EXPECT_EQ(form.DefID(), defId);
         EXPECT_TRUE(sink.texts[0].endsWith(u"[Comment]\r\nJan Novák\r\n"_s));
     }
+}
+
+
+// The attendance record of the selected employees: three employees in
+// query order, the last one named in the comment; no employees: the head
+// values only and a blank comment. The entry asks the pay period first.
+TEST_P(PayrollFormEntries, AttendanceRecord)
+{
+    dataset::TQuery all(m_shared.get()), none(m_shared.get());
+    db::SqlBuilder statement;
+    statement.raw(u"select * from "_s).ident(m_shared->requireTable(u"MZAMEST.DB"_s));
+    db::SqlBuilder empty = statement;
+    statement.raw(u" order by "_s).ident(u"Prac"_s);
+    empty.raw(u" where 1 = 0"_s);
+    SetReportQueryStatement(all, statement);
+    SetReportQueryStatement(none, empty);
+    all.Open();
+    none.Open();
+    QStringList values;
+    WriteEvidDochValues(values, all, u"Pelorn s.r.o."_s, 2008, 3);
+    EXPECT_EQ(values, (QStringList{u"Firma=Pelorn s.r.o."_s, u"Mes=3"_s, u"Rok=2008"_s, u"EvCis1=NOV1"_s,
+                                   u"JmZamce1=Jan Novák"_s, u"EvCis2=NOV2"_s, u"JmZamce2=Jana Nováková"_s,
+                                   u"EvCis3=O'BRIEN"_s, u"JmZamce3=Patrick O'Brien"_s}));
+    EXPECT_EQ(EvidDochComment(all), u"O'Brien Patrick"_s);
+    values.clear();
+    WriteEvidDochValues(values, none, u"Pelorn s.r.o."_s, 2008, 3);
+    EXPECT_EQ(values, (QStringList{u"Firma=Pelorn s.r.o."_s, u"Mes=3"_s, u"Rok=2008"_s}));
+    EXPECT_EQ(EvidDochComment(none), u" "_s);
+
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        wages::SetPayrollPeriodQuestion([answer](int& mesic, int& rok) {
+            mesic = 3;
+            rok = 2008;
+            return answer;
+        });
+        SinkScope sink;
+        m_opened = 0;
+        EXPECT_FALSE(Prepare(4137));
+        EXPECT_EQ(m_opened, 0);
+        ASSERT_EQ(sink.texts.size(), answer ? 1 : 0);
+        if (answer) {
+            forms_official::TTskpDataText form;
+            QString error;
+            ASSERT_TRUE(forms_official::ParseTskpDataText(sink.texts[0], form, error));
+            EXPECT_EQ(form.DefID(), u"no_06EvidDoch"_s);
+            EXPECT_EQ(form.ValueOf(u"Mes"_s), u"3"_s);
+            EXPECT_EQ(form.ValueOf(u"EvCis3"_s).isEmpty(), false);
+        }
+    }
+    wages::SetPayrollPeriodQuestion({});
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollCertificate);
