@@ -21,6 +21,7 @@
 #include "reports/data/payroll-forms/QRepMTskpPotvrzeni.h"
 #include "reports/data/payroll-forms/QRepMTskpProhl.h"
 #include "reports/data/payroll-forms/QRepMTskpRocZuct.h"
+#include "reports/data/payroll-forms/QRepMTskpZPPP.h"
 #include "reports/data/payroll-forms/QRepMTskpZapList.h"
 
 namespace pelorn::reports::payroll_forms {
@@ -209,6 +210,7 @@ void RegisterPayrollForms()
     types.Add(4259, PrepareRocniZuctForm);
     types.Add(4261, PrepareELDPForm);
     types.Add(4263, PreparePotvrzeni15Form);
+    types.Add(4264, PrepareInsurerOverviewForm);
     types.Add(4265, PreparePotvrzeni16Form);
 }
 

@@ -1,6 +1,7 @@
 #include "forms-official/data/QTskpBody.h"
 #include "forms-official/data/QTskpData.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
 #include "payroll/PayrollTestSupport.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
@@ -24,6 +25,7 @@
 #include "reports/data/payroll-forms/QRepMTskpNastup.h"
 #include "reports/data/payroll-forms/QRepMTskpPotvrzeni.h"
 #include "reports/data/payroll-forms/QRepMTskpRocZuct.h"
+#include "reports/data/payroll-forms/QRepMTskpZPPP.h"
 #include "reports/data/payroll-forms/QRepMTskpZapList.h"
 #include "payroll/data/QMFormulasDb.h"
 
@@ -1251,6 +1253,100 @@ TEST_P(PayrollTaxCertificate, CertificateEntry)
     EXPECT_EQ(m_opened, 0);
     EXPECT_TRUE(sink.texts.isEmpty());
     EXPECT_TRUE(boxes.texts.contains(IncompleteFormDataText()));
+}
+
+// The insurers' overviews: two wages of one insurer and month with bases
+// 10 000,40 and 15 000,60 give the rows 10 000 and 15 001 with a premium
+// each and one group of their sums; the form by the insurer's code (the
+// default one for an empty or unknown code), "217" without a date, none
+// with a comment.
+TEST_P(PayrollTaxCertificate, InsurerOverviews)
+{
+    Update(u"MPOJIST.DB"_s, {u"Pojistovna"_s}, {u"OZP"_s}, {u"KodZP"_s}, {u"211"_s});
+    Update(u"MPOJIST.DB"_s, {u"Pojistovna"_s}, {u"OZP"_s}, {u"OrgJednotka"_s}, {u"05"_s});
+    const QStringList wage = {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"Pojistovna"_s, u"ZaklZP"_s};
+    Insert(u"MMZDY.DB"_s, wage, {901, u"NOV1"_s, 2009, 3, u"OZP"_s, 10000.40});
+    Insert(u"MMZDY.DB"_s, wage, {902, u"NOV2"_s, 2009, 3, u"OZP"_s, 15000.60});
+    TrppInfo info;
+    const QString table = NewWorkTableName(u"MPrehlZP"_s);
+    CreateInsurerOverviewTable(ReportWorkDatabase(), table);
+    ASSERT_TRUE(FillInsurerOverviewTable(info, *m_shared, ReportWorkDatabase(), table));
+    const double p1 = RoundEx(-2, payroll::ComputeZPCelkem(2009, 3, 10000));
+    const double p2 = RoundEx(-2, payroll::ComputeZPCelkem(2009, 3, 15001));
+    db::SqlBuilder q;
+    q.raw(u"select "_s)
+        .identList({u"ZaklZP"_s, u"Pojistne"_s, u"KodZP"_s})
+        .raw(u" from "_s)
+        .ident(table)
+        .raw(u" where "_s)
+        .ident(u"Rok"_s)
+        .raw(u" = 2009 order by "_s)
+        .ident(u"ZaklZP"_s);
+    db::Statement st = ReportWorkDatabase().prepare(q);
+    QStringList rows;
+    while (st.next())
+        rows << u"%1|%2|%3"_s.arg(st.real(0)).arg(st.real(1) == (rows.isEmpty() ? p1 : p2)).arg(st.text(2).trimmed());
+    EXPECT_EQ(rows, (QStringList{u"10000|1|211"_s, u"15001|1|211"_s}));
+
+    // Through the entry: the group of March 2009 of OZP.
+    m_pick = QString();
+    SinkScope sink;
+    SetPayrollFormWindowOpener([](TPayrollFormWindow window, dataset::TQuery& master, dataset::TQuery*,
+                                  dataset::TQuery*, TPayrollFormProc proc, const TrppInfo& info) {
+        EXPECT_EQ(window, TPayrollFormWindow::Insurers);
+        for (master.First(); !master.Eof(); master.Next())
+            if (master.FieldByName(u"Rok"_s)->AsInteger() == 2009)
+                proc(master, nullptr, nullptr, info);
+    });
+    EXPECT_FALSE(Prepare(4264, Year2008()));
+    ASSERT_EQ(sink.texts.size(), 1);
+    forms_official::TTskpDataText form;
+    QString error;
+    ASSERT_TRUE(forms_official::ParseTskpDataText(sink.texts[0], form, error));
+    EXPECT_EQ(form.DefID(), u"nj_06ZPMVCRPrehlPlatPojist"_s);
+    EXPECT_EQ(form.ValueOf(u"UhrnVymZak"_s), u"25001"_s);
+    EXPECT_EQ(form.ValueOf(u"SoucPoj"_s), QString::number(RoundEx(0, p1 + p2)));
+    EXPECT_EQ(form.ValueOf(u"IC2"_s), u"05"_s);
+    EXPECT_FALSE(form.ValueOf(u"Datum"_s).isEmpty());
+    EXPECT_FALSE(sink.texts[0].contains(u"[Comment]"_s));
+    EXPECT_TRUE(sink.texts[0].endsWith(u"\r\n\r\n"_s));
+
+    TSTskpZPPP record;
+    record.ICO = u"12345678"_s;
+    record.OrgJednotka = u"05"_s;
+    record.ZamteleNazev = u"Pelorn s.r.o."_s;
+    record.ZamteleSidlo = u"Krátká 12, 110 00 Praha"_s;
+    record.Mesic = 3;
+    record.Rok = 2009;
+    record.PocetZamcu = 2;
+    record.UhrnVymZakl = 25001;
+    record.Pojistne = 3375;
+    record.Dne = u"20.4.2009"_s;
+    struct Case {
+        QString kod, defId, text;
+    };
+    const QString vzp =
+        u"CisloPlatcePoj=12345678/05|ZamteleNazev=Pelorn s.r.o.|ZamteleSidlo=Krátká 12, 110 00 Praha|Mesic=3|"
+        u"Rok=2009|PocetZamcu=2|UhrnVymZakl=25001|Pojistne=3375|Dne=20.4.2009"_s;
+    const Case cases[] = {
+        {QString(), u"nj_05VZPPrehlPlatPojist"_s, vzp},
+        {u"111"_s, u"nj_05VZPPrehlPlatPojist"_s, vzp},
+        {u"217"_s, u"nj_04ZPMAHlasPlatPoj"_s,
+         u"ICO=12345678|OrgJedn=05|NazevZamtele=Pelorn s.r.o.|SidloZamtele=Krátká 12, 110 00 Praha|"
+         u"HlaseniZaMes=3|HlaseniZaRok=2009|PocZamnychPoj=2|UhrnVymerZaklZamcu=25001|"
+         u"CelkovaCastkaPojZaZamce=3375"_s},
+        {u"213"_s, u"nj_05RBPPrehlPlatPojist"_s,
+         u"CisPlatPoj=12345678|CisPlatPoj2=05|NazevAdr=Pelorn s.r.o., Krátká 12, 110 00 Praha|Mes=3|Rok=2009|"
+         u"PocetZamcu=2|UhrnVymZakl=25001|Pojistne=3375|Dne=20.4.2009"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kod.toStdString());
+        record.KodZP = c.kod;
+        QStringList values;
+        WriteInsurerOverviewValues(record, values);
+        EXPECT_EQ(InsurerOverviewDefId(c.kod), c.defId);
+        EXPECT_EQ(values.join(u"|"_s), c.text);
+    }
 }
 
 // The children after the fifth stand as further numbered values and are
