@@ -145,12 +145,20 @@ TSTskpZaDohHmOdp ReadDohHmOdp(dataset::TDataSet& e, db::Database& database, cons
 
 void WriteDohHmOdpValues(const TSTskpZaDohHmOdp& r, QStringList& values)
 {
-    for (const auto& [name, value] :
-         {std::pair{u"Spolecnost"_s, r.Spolecnost}, {u"SpolIC"_s, r.SpolIC}, {u"SpolDIC"_s, r.SpolDIC},
-          {u"SpolSidlo"_s, r.SpolSidlo}, {u"SpolZast"_s, QString()}, {u"SpolZapsana"_s, r.SpolZapsana},
-          {u"SpolOddil"_s, r.SpolOddil}, {u"SpolVlozka"_s, QString()}, {u"Zamestnanec"_s, r.Zamestnanec},
-          {u"ZecRodCis"_s, r.ZecRodCis}, {u"ZecAdresa"_s, r.ZecAdresa}, {u"ZecVykPraci"_s, QString()},
-          {u"ZecVeFci"_s, r.ZecVeFci}, {u"Misto"_s, r.Misto}})
+    for (const auto& [name, value] : {std::pair{u"Spolecnost"_s, r.Spolecnost},
+                                      {u"SpolIC"_s, r.SpolIC},
+                                      {u"SpolDIC"_s, r.SpolDIC},
+                                      {u"SpolSidlo"_s, r.SpolSidlo},
+                                      {u"SpolZast"_s, QString()},
+                                      {u"SpolZapsana"_s, r.SpolZapsana},
+                                      {u"SpolOddil"_s, r.SpolOddil},
+                                      {u"SpolVlozka"_s, QString()},
+                                      {u"Zamestnanec"_s, r.Zamestnanec},
+                                      {u"ZecRodCis"_s, r.ZecRodCis},
+                                      {u"ZecAdresa"_s, r.ZecAdresa},
+                                      {u"ZecVykPraci"_s, QString()},
+                                      {u"ZecVeFci"_s, r.ZecVeFci},
+                                      {u"Misto"_s, r.Misto}})
         AddTskpValue(values, name, value);
     AddTskpDate(values, u"Datum"_s, r.Datum);
 }

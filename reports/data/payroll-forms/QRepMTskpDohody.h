@@ -70,8 +70,8 @@ TCompanyRegister OpenCompanyRegister();
 
 // The agreement on material responsibility ("no_07DohOHmotOdpov").
 struct TSTskpZaDohHmOdp {
-    QString Spolecnost, SpolIC, SpolDIC, SpolSidlo, SpolZapsana, SpolOddil, Zamestnanec, ZecRodCis, ZecAdresa,
-        ZecVeFci, Misto;
+    QString Spolecnost, SpolIC, SpolDIC, SpolSidlo, SpolZapsana, SpolOddil, Zamestnanec, ZecRodCis, ZecAdresa, ZecVeFci,
+        Misto;
     QDateTime Datum;
 };
 TSTskpZaDohHmOdp ReadDohHmOdp(dataset::TDataSet& employee, db::Database& database, const TPayrollFormCompany& company,

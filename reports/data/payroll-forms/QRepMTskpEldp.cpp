@@ -88,8 +88,7 @@ TSTskp04ELDP ReadELDP(dataset::TDataSet& row, db::Database& company, const TPayr
     r.MistoNarozeni = FieldText(row, u"MistoNarozeni"_s);
     const QDate nastup = FieldDate(row, u"DatumNastupu"_s).date();
     r.Tr1Od = ELDPDatumOd(nastup, r.ZaRok, row.FieldByName(u"MesOd"_s)->AsInteger());
-    r.Tr1Do = ELDPDatumDo(FieldDate(row, u"DatumUkonceni"_s).date(), r.ZaRok,
-                          row.FieldByName(u"MesDo"_s)->AsInteger());
+    r.Tr1Do = ELDPDatumDo(FieldDate(row, u"DatumUkonceni"_s).date(), r.ZaRok, row.FieldByName(u"MesDo"_s)->AsInteger());
     r.Tr1Dny = ELDPDny(r.Tr1Od, r.Tr1Do);
     r.Tr1doby = FieldAmount(row, u"VylouceneDoby"_s);
     r.Tr1zaklad = FieldAmount(row, u"VymerZakl"_s);

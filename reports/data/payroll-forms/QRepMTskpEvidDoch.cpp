@@ -45,8 +45,7 @@ bool PrepareEvidDochForm(TrppInfo& info)
         return false;
     const QString firma = OpenPayrollFormCompany().Nazev;
     SubmitPayrollForm(
-        u"no_06EvidDoch"_s,
-        [&](QStringList& values) { WriteEvidDochValues(values, *employees, firma, rok, mesic); },
+        u"no_06EvidDoch"_s, [&](QStringList& values) { WriteEvidDochValues(values, *employees, firma, rok, mesic); },
         EvidDochComment(*employees));
     return false;
 }

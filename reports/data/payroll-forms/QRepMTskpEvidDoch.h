@@ -16,8 +16,7 @@ namespace pelorn::reports::payroll_forms {
 
 // "Firma", "Mes", "Rok", then "EvCis<n>" and "JmZamce<n>" of every row of
 // the employee query from its first row (numbered from 1).
-void WriteEvidDochValues(QStringList& values, dataset::TDataSet& employees, const QString& firma, int rok,
-                         int mesic);
+void WriteEvidDochValues(QStringList& values, dataset::TDataSet& employees, const QString& firma, int rok, int mesic);
 // The comment: the surname and the first name of the row the query stands
 // on after the pass (the last employee; a blank without rows).
 QString EvidDochComment(dataset::TDataSet& employees);

@@ -17,8 +17,7 @@ using forms_official::AddTskpBool;
 using forms_official::AddTskpDate;
 using forms_official::AddTskpValue;
 
-TSTskpZaInfZam ReadInfZam(dataset::TDataSet& e, const TPayrollFormCompany& company, const QDateTime& datum,
-                          bool nastup)
+TSTskpZaInfZam ReadInfZam(dataset::TDataSet& e, const TPayrollFormCompany& company, const QDateTime& datum, bool nastup)
 {
     TSTskpZaInfZam r;
     r.Nastup = nastup;

@@ -39,7 +39,7 @@ QString MaritalStatusCode(const QString& nazev)
 {
     const QString name = nazev.toLower();
     static const std::pair<const char16_t*, const char16_t*> codes[] = {
-        {u"svobodný", u"1"}, {u"svobodná", u"1"}, {u"ženatý", u"2"}, {u"vdaná", u"2"},
+        {u"svobodný", u"1"},  {u"svobodná", u"1"},  {u"ženatý", u"2"}, {u"vdaná", u"2"},
         {u"rozvedený", u"4"}, {u"rozvedená", u"4"}, {u"vdovec", u"5"}, {u"vdova", u"5"}};
     for (const auto& [n, code] : codes)
         if (name == QString::fromUtf16(n))
@@ -122,8 +122,8 @@ TSTskpZaOSSZPrihNP ReadPrihlNemPoj(dataset::TDataSet& e, db::Database& company, 
     r.ZtelDruhCin = payroll::GetOdvodyDruh(company, FieldText(e, u"Odvod"_s));
     r.ZtelUvazDny = FieldAmount(e, u"TydUvazDnu"_s);
     r.ZtelUvazHod = FieldAmount(e, u"TydUvazHod"_s);
-    r.ZtelPredpPrij = ExpectedMonthlyIncome(FieldAmount(e, u"MesTarif"_s), FieldAmount(e, u"HodTarif"_s),
-                                            r.ZtelUvazDny, r.ZtelUvazHod);
+    r.ZtelPredpPrij = ExpectedMonthlyIncome(FieldAmount(e, u"MesTarif"_s), FieldAmount(e, u"HodTarif"_s), r.ZtelUvazDny,
+                                            r.ZtelUvazHod);
     r.DatVstDoZam = FieldDate(e, u"DatumNastupu"_s);
     r.DatUkZam = FieldDate(e, u"DatumUkonceni"_s);
     r.DruhDuch = FieldText(e, u"DuchodDruh"_s);
@@ -135,20 +135,39 @@ TSTskpZaOSSZPrihNP ReadPrihlNemPoj(dataset::TDataSet& e, db::Database& company, 
 
 void WritePrihlNemPojValues(const TSTskpZaOSSZPrihNP& r, QStringList& values)
 {
-    for (const auto& [name, value] :
-         {std::pair{u"Prijmeni"_s, r.Prijmeni}, {u"Jmeno"_s, r.Jmeno}, {u"Titul"_s, r.Titul},
-          {u"Datnar"_s, r.Datnar}, {u"RodCis"_s, r.RodCis}, {u"Ulice"_s, r.Ulice}, {u"CisDomu"_s, r.CisDomu},
-          {u"Pohlavi"_s, r.Pohlavi}, {u"RodPrijm"_s, r.RodPrijm}, {u"Obec"_s, r.Obec}, {u"PSC"_s, r.PSC},
-          {u"RodStav"_s, r.RodStav}, {u"MistoNar"_s, r.MistoNar}, {u"Stat"_s, r.Stat}})
+    for (const auto& [name, value] : {std::pair{u"Prijmeni"_s, r.Prijmeni},
+                                      {u"Jmeno"_s, r.Jmeno},
+                                      {u"Titul"_s, r.Titul},
+                                      {u"Datnar"_s, r.Datnar},
+                                      {u"RodCis"_s, r.RodCis},
+                                      {u"Ulice"_s, r.Ulice},
+                                      {u"CisDomu"_s, r.CisDomu},
+                                      {u"Pohlavi"_s, r.Pohlavi},
+                                      {u"RodPrijm"_s, r.RodPrijm},
+                                      {u"Obec"_s, r.Obec},
+                                      {u"PSC"_s, r.PSC},
+                                      {u"RodStav"_s, r.RodStav},
+                                      {u"MistoNar"_s, r.MistoNar},
+                                      {u"Stat"_s, r.Stat}})
         AddTskpValue(values, name, value);
     AddTskpInt(values, u"PocDeti"_s, r.PocDeti);
-    for (const auto& [name, value] :
-         {std::pair{u"StatObc"_s, r.StatObc}, {u"DalsiPrijm"_s, r.DalsiPrijm}, {u"MimoCRObec"_s, r.MimoCRObec},
-          {u"MimoCRPSC"_s, r.MimoCRPSC}, {u"MimoCRUlice"_s, r.MimoCRUlice}, {u"MimoCRCisDomu"_s, r.MimoCRCisDomu},
-          {u"ZtelNazev"_s, r.ZtelNazev}, {u"ZtelVarSym"_s, r.ZtelVarSym}, {u"ZtelUlice"_s, r.ZtelUlice},
-          {u"ZtelCisDomu"_s, r.ZtelCisDomu}, {u"ZtelIC"_s, r.ZtelIC}, {u"ZtelObec"_s, r.ZtelObec},
-          {u"ZtelPSC"_s, r.ZtelPSC}, {u"ZtelStatVydIC"_s, QString()}, {u"ZtelStat"_s, r.ZtelStat},
-          {u"ZtelDruhCin"_s, r.ZtelDruhCin}, {u"ZtelMistoVykCin"_s, QString()}})
+    for (const auto& [name, value] : {std::pair{u"StatObc"_s, r.StatObc},
+                                      {u"DalsiPrijm"_s, r.DalsiPrijm},
+                                      {u"MimoCRObec"_s, r.MimoCRObec},
+                                      {u"MimoCRPSC"_s, r.MimoCRPSC},
+                                      {u"MimoCRUlice"_s, r.MimoCRUlice},
+                                      {u"MimoCRCisDomu"_s, r.MimoCRCisDomu},
+                                      {u"ZtelNazev"_s, r.ZtelNazev},
+                                      {u"ZtelVarSym"_s, r.ZtelVarSym},
+                                      {u"ZtelUlice"_s, r.ZtelUlice},
+                                      {u"ZtelCisDomu"_s, r.ZtelCisDomu},
+                                      {u"ZtelIC"_s, r.ZtelIC},
+                                      {u"ZtelObec"_s, r.ZtelObec},
+                                      {u"ZtelPSC"_s, r.ZtelPSC},
+                                      {u"ZtelStatVydIC"_s, QString()},
+                                      {u"ZtelStat"_s, r.ZtelStat},
+                                      {u"ZtelDruhCin"_s, r.ZtelDruhCin},
+                                      {u"ZtelMistoVykCin"_s, QString()}})
         AddTskpValue(values, name, value);
     AddTskpAmount(values, u"ZtelPredpPrij"_s, 0, r.ZtelPredpPrij);
     AddTskpAmount(values, u"ZtelUvazDny"_s, -1, r.ZtelUvazDny);
@@ -157,8 +176,8 @@ void WritePrihlNemPojValues(const TSTskpZaOSSZPrihNP& r, QStringList& values)
     AddTskpDate(values, u"DatUkZam"_s, r.DatUkZam);
     AddTskpValue(values, u"DruhDuch"_s, r.DruhDuch);
     AddTskpValue(values, u"DuchPobOd"_s, r.DuchPobOd);
-    for (const QString& name : {u"PosNazev"_s, u"PosUlice"_s, u"PosCisDomu"_s, u"PosObec"_s, u"PosPSC"_s,
-                                u"PosCisPoj"_s, u"PosStat"_s})
+    for (const QString& name :
+         {u"PosNazev"_s, u"PosUlice"_s, u"PosCisDomu"_s, u"PosObec"_s, u"PosPSC"_s, u"PosCisPoj"_s, u"PosStat"_s})
         AddTskpValue(values, name, QString());
     AddTskpValue(values, u"NazevOSSZ"_s, r.NazevOSSZ);
     AddTskpInt(values, u"PocPril"_s, 0);

@@ -34,8 +34,8 @@ using forms_official::AddTskpValue;
 
 namespace {
 
-const QStringList kSummaryAmounts = {u"UhrnPrijZC"_s, u"Pojistne"_s,  u"PojistneCel"_s, u"ZaklDane"_s,
-                                     u"DanZvyh"_s,    u"DanSlevy"_s,  u"DanBonusy"_s,   u"ZalohaNaDan"_s};
+const QStringList kSummaryAmounts = {u"UhrnPrijZC"_s, u"Pojistne"_s, u"PojistneCel"_s, u"ZaklDane"_s,
+                                     u"DanZvyh"_s,    u"DanSlevy"_s, u"DanBonusy"_s,   u"ZalohaNaDan"_s};
 
 QList<double> AmountsOf(const TTaxSummaryMonth& m)
 {
@@ -159,10 +159,11 @@ TTaxSummaryMonth TaxSummaryMonthOf(dataset::TDataSet& wage)
     const double dan =
         payroll::ComputeZalohaDane(rok, mesic, typDan, wage.FieldByName(u"Prohlaseni"_s)->AsBoolean(), hruba,
                                    payroll::ComputeZaklDaneRound(typDan, FieldAmount(wage, u"ZaklDanSn"_s)));
-    const payroll::TDanZvyhodneni slevy = payroll::ComputeDanZvyhodneni(
-        rok, mesic, FieldAmount(wage, u"DnyVMes"_s), FieldAmount(wage, u"HodVMes"_s), FieldAmount(wage, u"OdpracovaneH"_s),
-        m.DanZvyh, hruba, payroll::MzdParametryMesice(rok, mesic).Par.ZDRMinZaklad, dan,
-        wage.FieldByName(u"FillInt1"_s)->AsInteger(), FieldAmount(wage, u"DanSleva"_s));
+    const payroll::TDanZvyhodneni slevy =
+        payroll::ComputeDanZvyhodneni(rok, mesic, FieldAmount(wage, u"DnyVMes"_s), FieldAmount(wage, u"HodVMes"_s),
+                                      FieldAmount(wage, u"OdpracovaneH"_s), m.DanZvyh, hruba,
+                                      payroll::MzdParametryMesice(rok, mesic).Par.ZDRMinZaklad, dan,
+                                      wage.FieldByName(u"FillInt1"_s)->AsInteger(), FieldAmount(wage, u"DanSleva"_s));
     m.DanSlevy = slevy.SlevaUplatnena + slevy.JineSlevy;
     m.DanBonusy = slevy.Bonus;
     m.DanSlevyDeti = slevy.SlevaUplatnena;
@@ -298,12 +299,11 @@ std::optional<TTaxCertificateData> PrepareTaxCertificateData(TrppInfo& info)
     wagesQuery.Open();
     wagesQuery.First();
     TTaxSummaryWriter writer(work, data.Summary);
-    data.Complete = wages::RunWorkWalk(info, u"Příprava dat pro daň z příjmů z měsíčních mezd "_s,
-                                       wagesQuery.RecordCount(), [&wagesQuery, &writer] {
-                                           writer.StoreTaxSummaryMonth(FieldText(wagesQuery, u"Prac"_s),
-                                                                       TaxSummaryMonthOf(wagesQuery));
-                                           wagesQuery.Next();
-                                       });
+    data.Complete = wages::RunWorkWalk(
+        info, u"Příprava dat pro daň z příjmů z měsíčních mezd "_s, wagesQuery.RecordCount(), [&wagesQuery, &writer] {
+            writer.StoreTaxSummaryMonth(FieldText(wagesQuery, u"Prac"_s), TaxSummaryMonthOf(wagesQuery));
+            wagesQuery.Next();
+        });
 
     data.Children = NewWorkTableName(u"MPotvrzD"_s);
     CreateCertificateChildrenTable(work, data.Children);
@@ -317,8 +317,8 @@ TCertificatePayer OpenCertificatePayer()
     const auto* f = dynamic_cast<const data::TBoFirma*>(data::CurrentFirma());
     if (!f)
         return {};
-    return {f->Nazev(), f->Titul(), f->Jmeno(), f->Prijmeni(), f->Ulice(), f->CisloPopisne(), f->PSC(), f->Misto(),
-            f->DIC(),   f->Telefon()};
+    return {f->Nazev(),        f->Titul(), f->Jmeno(), f->Prijmeni(), f->Ulice(),
+            f->CisloPopisne(), f->PSC(),   f->Misto(), f->DIC(),      f->Telefon()};
 }
 
 TSTskpDPFOZ255460V14 ReadPotvrzeni(dataset::TDataSet& summary, dataset::TDataSet& children, db::Database& company,
@@ -342,9 +342,8 @@ TSTskpDPFOZ255460V14 ReadPotvrzeni(dataset::TDataSet& summary, dataset::TDataSet
         r.Deti.append({FieldText(children, u"UplatneniOd"_s).trimmed() + u" - "_s +
                            FieldText(children, u"UplatneniDo"_s).trimmed(),
                        FieldText(children, u"Jmeno"_s), FieldText(children, u"RC"_s)});
-    r.PlatJmeno = !payer.Nazev.isEmpty()
-                      ? payer.Nazev
-                      : (payer.Titul + u" "_s + payer.Jmeno + u" "_s + payer.Prijmeni).trimmed();
+    r.PlatJmeno =
+        !payer.Nazev.isEmpty() ? payer.Nazev : (payer.Titul + u" "_s + payer.Jmeno + u" "_s + payer.Prijmeni).trimmed();
     r.PlatUlice = (payer.Ulice + u" "_s + payer.CisloPopisne).trimmed();
     r.PlatMisto = payer.PSC + u" "_s + payer.Misto;
     r.PlatDIC = payer.DIC;

@@ -111,8 +111,7 @@ TCertificatePayer OpenCertificatePayer();
 // Fills the record from the summary row joined with the employee, its
 // children (from the first row), the year, the payer, the user and today.
 TSTskpDPFOZ255460V14 ReadPotvrzeni(dataset::TDataSet& summary, dataset::TDataSet& children, db::Database& company,
-                                   int year, const TCertificatePayer& payer, const QString& user,
-                                   const QDate& today);
+                                   int year, const TCertificatePayer& payer, const QString& user, const QDate& today);
 
 void WritePotvrzeni15Values(const TSTskpDPFOZ255460V14& record, QStringList& values);
 void WritePotvrzeni16Values(const TSTskpDPFOZ255460V14& record, QStringList& values);

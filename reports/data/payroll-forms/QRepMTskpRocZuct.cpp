@@ -34,10 +34,10 @@ struct TItemKind {
     const char16_t* Months;  // null: not counted
 };
 constexpr TItemKind kItemKinds[] = {
-    {'A', u"DarC", nullptr},          {'C', u"CInvC", u"CInvMes"},        {'D', u"DetiC", nullptr},
-    {'E', u"PenzPojC", u"PenzPojMes"}, {'I', u"ZivPojC", u"ZivPojMes"},   {'N', u"ManzelC", u"ManzelMes"},
-    {'O', u"OdboryC", nullptr},       {'P', u"PInvC", u"PInvMes"},        {'S', u"StudentC", u"StudentMes"},
-    {'T', u"ZtppC", u"ZtppMes"},      {'U', u"UrokUverC", u"UrokUverMes"},
+    {'A', u"DarC", nullptr},           {'C', u"CInvC", u"CInvMes"},         {'D', u"DetiC", nullptr},
+    {'E', u"PenzPojC", u"PenzPojMes"}, {'I', u"ZivPojC", u"ZivPojMes"},     {'N', u"ManzelC", u"ManzelMes"},
+    {'O', u"OdboryC", nullptr},        {'P', u"PInvC", u"PInvMes"},         {'S', u"StudentC", u"StudentMes"},
+    {'T', u"ZtppC", u"ZtppMes"},       {'U', u"UrokUverC", u"UrokUverMes"},
 };
 
 // Replaced, not added, when a row is written again.
@@ -134,21 +134,21 @@ bool SettlementTotalsPass(TrppInfo& info, db::Database& company, db::Database& w
 {
     QStringList pracs;
     {
-        db::Statement st = work.prepare(u"select "_s + db::quoteIdentifier(u"Prac"_s) + u" from "_s +
-                                        db::quoteIdentifier(table));
+        db::Statement st =
+            work.prepare(u"select "_s + db::quoteIdentifier(u"Prac"_s) + u" from "_s + db::quoteIdentifier(table));
         while (st.next())
             pracs << st.text(0);
     }
-    const QStringList parts = {u"ManzelC"_s, u"CInvC"_s,     u"PInvC"_s,    u"ZtppC"_s,  u"StudentC"_s,
+    const QStringList parts = {u"ManzelC"_s, u"CInvC"_s,     u"PInvC"_s,    u"ZtppC"_s,   u"StudentC"_s,
                                u"DarC"_s,    u"UrokUverC"_s, u"PenzPojC"_s, u"ZivPojC"_s, u"OdboryC"_s};
     QString total = db::quoteIdentifier(u"NezdC"_s);
     for (const QString& part : parts)
         total += u" + "_s + db::quoteIdentifier(part);
     const QString where = u" where "_s + db::quoteIdentifier(u"Prac"_s) + u" = ?"_s;
-    db::Statement basic = work.prepare(u"update "_s + db::quoteIdentifier(table) + u" set "_s +
-                                       db::quoteIdentifier(u"NezdC"_s) + u" = case when ? - "_s +
-                                       db::quoteIdentifier(u"Duchod"_s) + u" > 0 then ? - "_s +
-                                       db::quoteIdentifier(u"Duchod"_s) + u" else 0 end"_s + where);
+    db::Statement basic =
+        work.prepare(u"update "_s + db::quoteIdentifier(table) + u" set "_s + db::quoteIdentifier(u"NezdC"_s) +
+                     u" = case when ? - "_s + db::quoteIdentifier(u"Duchod"_s) + u" > 0 then ? - "_s +
+                     db::quoteIdentifier(u"Duchod"_s) + u" else 0 end"_s + where);
     db::Statement totals = work.prepare(u"update "_s + db::quoteIdentifier(table) + u" set "_s +
                                         db::quoteIdentifier(u"NezdCastkyCelkem"_s) + u" = "_s + total + where);
     const double zaklad = RoundEx(-2, payroll::AnnualTaxCreditAmount(u"Z"_s, rok));
@@ -170,7 +170,8 @@ bool SettlementTotalsPass(TrppInfo& info, db::Database& company, db::Database& w
 TAuxQuery* OpenSettlementRows(TrppInfo& info, const TSettlementData& data)
 {
     db::Database* company = FindReportDatabase(QString());
-    TAuxQuery* rows = company ? CreateReportQuery(PayrollFormSourceName(info, u"RocniZuct"_s), *info.Report, *company) : nullptr;
+    TAuxQuery* rows =
+        company ? CreateReportQuery(PayrollFormSourceName(info, u"RocniZuct"_s), *info.Report, *company) : nullptr;
     if (!rows || !wages::HandOverReportQuery(info, *rows, WorkRowsWithEmployees(*company, data.Table), true))
         return nullptr;
     return rows;
@@ -181,12 +182,11 @@ TAuxQuery* OpenSettlementRows(TrppInfo& info, const TSettlementData& data)
 const QStringList& SettlementColumns()
 {
     static const QStringList columns = {
-        u"UhrnPrijZC"_s,  u"Pojistne"_s,    u"ZaklDane"_s,   u"NezdC"_s,        u"Duchod"_s,
-        u"DetiC"_s,       u"ManzelMes"_s,   u"ManzelC"_s,    u"CInvMes"_s,      u"CInvC"_s,
-        u"PInvMes"_s,     u"PInvC"_s,       u"ZtppMes"_s,    u"ZtppC"_s,        u"StudentMes"_s,
-        u"StudentC"_s,    u"DarC"_s,        u"UrokUverMes"_s, u"UrokUverC"_s,   u"PenzPojMes"_s,
-        u"PenzPojC"_s,    u"ZivPojMes"_s,   u"ZivPojC"_s,    u"OdboryC"_s,      u"NezdCastkyCelkem"_s,
-        u"DanZvyh"_s,     u"DanSlevy"_s,    u"DanSlevyDeti"_s, u"DanBonusy"_s,  u"ZalohaNaDan"_s};
+        u"UhrnPrijZC"_s,       u"Pojistne"_s,   u"ZaklDane"_s,   u"NezdC"_s,        u"Duchod"_s,    u"DetiC"_s,
+        u"ManzelMes"_s,        u"ManzelC"_s,    u"CInvMes"_s,    u"CInvC"_s,        u"PInvMes"_s,   u"PInvC"_s,
+        u"ZtppMes"_s,          u"ZtppC"_s,      u"StudentMes"_s, u"StudentC"_s,     u"DarC"_s,      u"UrokUverMes"_s,
+        u"UrokUverC"_s,        u"PenzPojMes"_s, u"PenzPojC"_s,   u"ZivPojMes"_s,    u"ZivPojC"_s,   u"OdboryC"_s,
+        u"NezdCastkyCelkem"_s, u"DanZvyh"_s,    u"DanSlevy"_s,   u"DanSlevyDeti"_s, u"DanBonusy"_s, u"ZalohaNaDan"_s};
     return columns;
 }
 
@@ -322,12 +322,12 @@ void WriteRocniZuctValues(const TSTskpDPFOZ2554601V11& r, QStringList& values)
     AddTskpValue(values, u"PoplAdresa"_s, r.PoplAdresa);
     AddTskpValue(values, u"PoplPSC"_s, r.PoplPSC);
     static const std::pair<const char16_t*, const char16_t*> rows[] = {
-        {u"R1", u"UhrnPrijZC"},  {u"R2", u"Pojistne"},     {u"R3", u"ZaklDane"},    {u"R4", u"DarC"},
-        {u"R5", u"UrokUverC"},   {u"R6", u"PenzPojC"},     {u"R7", u"ZivPojC"},     {u"R8", u"OdboryC"},
-        {u"R13", u"NezdC"},      {u"R14m", u"ManzelMes"},  {u"R14", u"ManzelC"},    {u"R15m", u"CInvMes"},
-        {u"R15", u"CInvC"},      {u"R16m", u"PInvMes"},    {u"R16", u"PInvC"},      {u"R17m", u"ZtppMes"},
-        {u"R17", u"ZtppC"},      {u"R18m", u"StudentMes"}, {u"R18", u"StudentC"},   {u"R21", u"ZalohaNaDan"},
-        {u"R23", u"DetiC"},      {u"R24", u"DanSlevyDeti"}, {u"R25", u"DanBonusy"}, {u"R28", u"DanBonusy"}};
+        {u"R1", u"UhrnPrijZC"}, {u"R2", u"Pojistne"},      {u"R3", u"ZaklDane"},   {u"R4", u"DarC"},
+        {u"R5", u"UrokUverC"},  {u"R6", u"PenzPojC"},      {u"R7", u"ZivPojC"},    {u"R8", u"OdboryC"},
+        {u"R13", u"NezdC"},     {u"R14m", u"ManzelMes"},   {u"R14", u"ManzelC"},   {u"R15m", u"CInvMes"},
+        {u"R15", u"CInvC"},     {u"R16m", u"PInvMes"},     {u"R16", u"PInvC"},     {u"R17m", u"ZtppMes"},
+        {u"R17", u"ZtppC"},     {u"R18m", u"StudentMes"},  {u"R18", u"StudentC"},  {u"R21", u"ZalohaNaDan"},
+        {u"R23", u"DetiC"},     {u"R24", u"DanSlevyDeti"}, {u"R25", u"DanBonusy"}, {u"R28", u"DanBonusy"}};
     for (const auto& [name, column] : rows)
         AddTskpAmount(values, QString::fromUtf16(name), 0, r.Values.value(QString::fromUtf16(column)));
 }

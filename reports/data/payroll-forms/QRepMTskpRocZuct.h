@@ -41,8 +41,7 @@ bool CheckMonthlyCreditAmount(const QString& typ, int rok, double castka);
 // Adds an item of kind Typ to the values by its first letter ("A" ... "U"
 // sums and counts; "Z" sets the basic part when Zaklad; "M" and "R" clear
 // the flag).
-void AddSettlementItem(TSettlementValues& values, const QString& typ, double castka, bool countMonths,
-                       double zaklad);
+void AddSettlementItem(TSettlementValues& values, const QString& typ, double castka, bool countMonths, double zaklad);
 
 // Writes a set of values into the employee's row: added to an existing row
 // (NezdC and Duchod replaced, the flag only cleared), or a new row.

@@ -42,35 +42,61 @@ struct TOverviewForm {
 const std::vector<TOverviewForm>& OverviewForms()
 {
     static const std::vector<TOverviewForm> forms = {
-        {u"201", u"nj_03VoZPPrehlPlatPojist", TOverviewForm::PayerUnit,
+        {u"201",
+         u"nj_03VoZPPrehlPlatPojist",
+         TOverviewForm::PayerUnit,
          {u"CisloPlatcePoj"_s, u"CisloPlatcePoj2"_s, u"ZamteleNazev"_s, u"ZamteleSidlo"_s},
-         {u"PojMesic"_s, u"PojRok"_s, u"PocetZamcu"_s, u"UhrnVymZakl"_s, u"Pojistne"_s}, u"Dne"_s},
-        {u"205", u"nj_04HZPPrehlPlatPojist", TOverviewForm::PayerNumber,
+         {u"PojMesic"_s, u"PojRok"_s, u"PocetZamcu"_s, u"UhrnVymZakl"_s, u"Pojistne"_s},
+         u"Dne"_s},
+        {u"205",
+         u"nj_04HZPPrehlPlatPojist",
+         TOverviewForm::PayerNumber,
          {u"CisloPlatcePoj"_s, u"ZamteleNazev"_s, u"ZamteleSidlo"_s},
-         {u"PojMesic"_s, u"PojRok"_s, u"PocetZamcu"_s, u"UhrnVymZakl"_s, u"Pojistne"_s}, u"Dne"_s},
-        {u"207", u"nj_07OZPPrehlPlatPojist", TOverviewForm::PayerUnit,
+         {u"PojMesic"_s, u"PojRok"_s, u"PocetZamcu"_s, u"UhrnVymZakl"_s, u"Pojistne"_s},
+         u"Dne"_s},
+        {u"207",
+         u"nj_07OZPPrehlPlatPojist",
+         TOverviewForm::PayerUnit,
          {u"ICO"_s, u"Spc"_s, u"ObchodJmeno"_s, u"SidloZamtele"_s},
-         {u"HlasMes"_s, u"HlasRok"_s, u"PocetZam"_s, u"UhrnVymZak"_s, u"VysePoj"_s}, u"Dne"_s},
-        {u"209", u"nj_06ZPSPrehlPlatPojist", TOverviewForm::StreetApart,
+         {u"HlasMes"_s, u"HlasRok"_s, u"PocetZam"_s, u"UhrnVymZak"_s, u"VysePoj"_s},
+         u"Dne"_s},
+        {u"209",
+         u"nj_06ZPSPrehlPlatPojist",
+         TOverviewForm::StreetApart,
          {u"IC"_s, u"IC2"_s, u"Nazev"_s, u"Ulice"_s, u"CisPop"_s, u"PSC"_s, u"Obec"_s, u"Tel"_s},
-         {u"HlasZaMes"_s, u"HlasZaRok"_s, u"PocZamcu"_s, u"UhrnVymZak"_s, u"SoucPoj"_s}, u"Dne"_s},
-        {u"211", u"nj_06ZPMVCRPrehlPlatPojist", TOverviewForm::StreetApart,
+         {u"HlasZaMes"_s, u"HlasZaRok"_s, u"PocZamcu"_s, u"UhrnVymZak"_s, u"SoucPoj"_s},
+         u"Dne"_s},
+        {u"211",
+         u"nj_06ZPMVCRPrehlPlatPojist",
+         TOverviewForm::StreetApart,
          {u"IC"_s, u"IC2"_s, u"Nazev"_s, u"Ulice"_s, u"CisPop"_s, u"PSC"_s, u"Obec"_s, u"Tel"_s},
-         {u"HlasZaMes"_s, u"HlasZaRok"_s, u"PocZamcu"_s, u"UhrnVymZak"_s, u"SoucPoj"_s}, u"Datum"_s},
-        {u"213", u"nj_05RBPPrehlPlatPojist", TOverviewForm::NameAndSeat,
+         {u"HlasZaMes"_s, u"HlasZaRok"_s, u"PocZamcu"_s, u"UhrnVymZak"_s, u"SoucPoj"_s},
+         u"Datum"_s},
+        {u"213",
+         u"nj_05RBPPrehlPlatPojist",
+         TOverviewForm::NameAndSeat,
          {u"CisPlatPoj"_s, u"CisPlatPoj2"_s, u"NazevAdr"_s},
-         {u"Mes"_s, u"Rok"_s, u"PocetZamcu"_s, u"UhrnVymZakl"_s, u"Pojistne"_s}, u"Dne"_s},
-        {u"217", u"nj_04ZPMAHlasPlatPoj", TOverviewForm::PayerUnit,
+         {u"Mes"_s, u"Rok"_s, u"PocetZamcu"_s, u"UhrnVymZakl"_s, u"Pojistne"_s},
+         u"Dne"_s},
+        {u"217",
+         u"nj_04ZPMAHlasPlatPoj",
+         TOverviewForm::PayerUnit,
          {u"ICO"_s, u"OrgJedn"_s, u"NazevZamtele"_s, u"SidloZamtele"_s},
          {u"HlaseniZaMes"_s, u"HlaseniZaRok"_s, u"PocZamnychPoj"_s, u"UhrnVymerZaklZamcu"_s,
           u"CelkovaCastkaPojZaZamce"_s},
          QString()},
-        {u"222", u"nj_04CNZPPrehlPlatPojist", TOverviewForm::PayerUnit,
+        {u"222",
+         u"nj_04CNZPPrehlPlatPojist",
+         TOverviewForm::PayerUnit,
          {u"IC"_s, u"OrgJednotka"_s, u"Nazev"_s, u"Sidlo"_s},
-         {u"HlaseniMes"_s, u"HlaseniRok"_s, u"PocZam"_s, u"UhrnVymZak"_s, u"VysePojist"_s}, u"Dne"_s},
-        {nullptr, u"nj_05VZPPrehlPlatPojist", TOverviewForm::PayerNumber,
+         {u"HlaseniMes"_s, u"HlaseniRok"_s, u"PocZam"_s, u"UhrnVymZak"_s, u"VysePojist"_s},
+         u"Dne"_s},
+        {nullptr,
+         u"nj_05VZPPrehlPlatPojist",
+         TOverviewForm::PayerNumber,
          {u"CisloPlatcePoj"_s, u"ZamteleNazev"_s, u"ZamteleSidlo"_s},
-         {u"Mesic"_s, u"Rok"_s, u"PocetZamcu"_s, u"UhrnVymZakl"_s, u"Pojistne"_s}, u"Dne"_s},
+         {u"Mesic"_s, u"Rok"_s, u"PocetZamcu"_s, u"UhrnVymZakl"_s, u"Pojistne"_s},
+         u"Dne"_s},
     };
     return forms;
 }
@@ -213,8 +239,8 @@ bool PrepareInsurerOverviewForm(TrppInfo& info)
     const QStringList group = {u"Rok"_s, u"Mesic"_s, u"Pojistovna"_s, u"Nazev"_s, u"KodZP"_s};
     db::SqlBuilder q;
     q.raw(u"select "_s).identList(group);
-    q.raw(u", sum("_s + db::quoteIdentifier(u"ZaklZP"_s) + u") as "_s + db::quoteIdentifier(u"ZaklZP"_s) +
-          u", sum("_s + db::quoteIdentifier(u"Pojistne"_s) + u") as "_s + db::quoteIdentifier(u"Pojistne"_s));
+    q.raw(u", sum("_s + db::quoteIdentifier(u"ZaklZP"_s) + u") as "_s + db::quoteIdentifier(u"ZaklZP"_s) + u", sum("_s +
+          db::quoteIdentifier(u"Pojistne"_s) + u") as "_s + db::quoteIdentifier(u"Pojistne"_s));
     q.raw(u"\r\n from "_s).ident(table).raw(u" tM\r\n group by "_s).identList(group);
     q.raw(u"\r\n order by "_s).identList({u"Rok"_s, u"Mesic"_s, u"Pojistovna"_s});
     if (!wages::HandOverReportQuery(info, *rows, q, true))

@@ -46,16 +46,12 @@ QString EndOfEmploymentMonths(db::Database& company, const QString& rok, const Q
 QString SicknessColumns()
 {
     QStringList columns;
-    for (const QString& name :
-         {u"Diagnoza"_s, u"DatumOd"_s, u"DatumDo"_s, u"Dny"_s, u"Nazev"_s, u"Ukonceno"_s})
+    for (const QString& name : {u"Diagnoza"_s, u"DatumOd"_s, u"DatumDo"_s, u"Dny"_s, u"Nazev"_s, u"Ukonceno"_s})
         columns << Col(u"tN"_s, name);
     return u"select "_s + columns.join(u", "_s);
 }
 
-QString SlotName(int table, int row, int column)
-{
-    return u"T%1R%2C%3"_s.arg(table).arg(row).arg(column);
-}
+QString SlotName(int table, int row, int column) { return u"T%1R%2C%3"_s.arg(table).arg(row).arg(column); }
 
 // Slot n (from 1) of the sickness rows: table 1 rows 1-6, table 2 rows 1-6
 // and the continuation rows 7, 8... of table 2.
@@ -263,7 +259,7 @@ QString ZapListOverflowMessage(const TSTskpZaZapList& record)
         return {};
     return u"Do tiskopisu se vejde %1 období pracovní neschopnosti. Tato další období jsou uvedena "
            u"na pokračovacím listu:\n%2"_s.arg(kZapListSicknessRows)
-        .arg(periods.join(u"\n"_s));
+               .arg(periods.join(u"\n"_s));
 }
 
 bool GenerateZapList(dataset::TDataSet& employee, dataset::TDataSet& sickness, dataset::TDataSet& deductions)

@@ -467,9 +467,9 @@ TEST_P(PayrollFormEmployees, Agreements)
     SetReportQueryStatement(employee, statement);
     employee.Open();
 
-    const TPayrollFormCompany withOrientation{
-        u"Pelorn s.r.o."_s, u"Krátká"_s, u"12"_s, u"3a"_s, u"110 00"_s, u"Praha"_s, u"12345678"_s, u"CZ12345678"_s,
-        u"222 333 444"_s};
+    const TPayrollFormCompany withOrientation{u"Pelorn s.r.o."_s, u"Krátká"_s, u"12"_s,       u"3a"_s,
+                                              u"110 00"_s,        u"Praha"_s,  u"12345678"_s, u"CZ12345678"_s,
+                                              u"222 333 444"_s};
     TPayrollFormCompany without = withOrientation;
     without.CisloOrientacni.clear();
     EXPECT_EQ(EmployerText(withOrientation), u"Pelorn s.r.o., Krátká 12/3a, 110 00 Praha"_s);
@@ -520,7 +520,6 @@ TEST_P(PayrollFormEntries, AgreementEntries)
 }
 
 PELORN_DATA_BOTH_ENGINES(PayrollFormEntries);
-
 
 // The employment certificate.
 
@@ -595,8 +594,8 @@ protected:
         employee.Open();
         OpenFor(sickness, ZapListSicknessStatement(*m_shared), prac);
         OpenFor(deductions, ZapListDeductionStatement(*m_shared), prac);
-        return ReadZapList(employee, sickness, deductions, *m_shared, m_company,
-                           QDateTime(QDate(2009, 2, 20), QTime()), ZapListCreditorText);
+        return ReadZapList(employee, sickness, deductions, *m_shared, m_company, QDateTime(QDate(2009, 2, 20), QTime()),
+                           ZapListCreditorText);
     }
     static QString Text(const TSTskpZaZapList& record)
     {
@@ -605,8 +604,8 @@ protected:
         return PayrollFormDataText(u"no_07ZapList"_s, values, record.KrestniJmeno + u" "_s + record.Prijmeni);
     }
 
-    const TPayrollFormCompany m_company{u"Pelorn s.r.o."_s, u"Krátká"_s,   u"12"_s,       u"3a"_s,
-                                        u"110 00"_s,        u"Praha"_s,    u"12345678"_s, u"CZ12345678"_s,
+    const TPayrollFormCompany m_company{u"Pelorn s.r.o."_s, u"Krátká"_s, u"12"_s,       u"3a"_s,
+                                        u"110 00"_s,        u"Praha"_s,  u"12345678"_s, u"CZ12345678"_s,
                                         u"222 333 444"_s};
 };
 
@@ -623,16 +622,34 @@ TEST_P(PayrollCertificate, GoldenTexts)
            {u"1011-7720001"_s, u"0710"_s});
     Insert(u"LADRESY.DB"_s,
            {u"Firma"_s, u"Nazev"_s, u"Titul"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Ulice"_s, u"PSC"_s, u"Misto"_s},
-           {u"EXE"_s, u"Exekutorský úřad"_s, u"JUDr."_s, u"Petr"_s, u"Kos"_s, u"Soudní 1"_s, u"602 00"_s,
-            u"Brno"_s});
-    Insert(u"MZAMEST.DB"_s,
-           {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s, u"ZaPrijmenim"_s, u"RC"_s, u"Ulice"_s,
-            u"Misto"_s, u"PSC"_s, u"Funkce"_s, u"Narozeni"_s, u"DatumNastupu"_s, u"DatumUkonceni"_s,
-            u"TydUvazHod"_s, u"PrumVydelek"_s, u"Odvod"_s, u"Pojistovna"_s, u"DuchodDruh"_s, u"Duchod"_s,
-            u"DuvodPropusteni"_s, u"ZPS"_s},
-           {u"ZAP"_s, u"Eva"_s, u"Zapová"_s, u"Ing."_s, u"Ph.D."_s, u"785612/1234"_s, u"Dlouhá 5"_s, u"Brno"_s,
-            u"602 00"_s, u"SKL"_s, QDate(1978, 6, 12), QDate(2005, 3, 1), QDate(2009, 2, 15), 37.25, 150.0,
-            u"HPP"_s, u"VZP"_s, u"1"_s, 5000.0, u"dohodou"_s, QString()});
+           {u"EXE"_s, u"Exekutorský úřad"_s, u"JUDr."_s, u"Petr"_s, u"Kos"_s, u"Soudní 1"_s, u"602 00"_s, u"Brno"_s});
+    Insert(
+        u"MZAMEST.DB"_s,
+        {u"Prac"_s,          u"KrestniJmeno"_s,    u"Prijmeni"_s,    u"Titul"_s,  u"ZaPrijmenim"_s, u"RC"_s,
+         u"Ulice"_s,         u"Misto"_s,           u"PSC"_s,         u"Funkce"_s, u"Narozeni"_s,    u"DatumNastupu"_s,
+         u"DatumUkonceni"_s, u"TydUvazHod"_s,      u"PrumVydelek"_s, u"Odvod"_s,  u"Pojistovna"_s,  u"DuchodDruh"_s,
+         u"Duchod"_s,        u"DuvodPropusteni"_s, u"ZPS"_s},
+        {u"ZAP"_s,
+         u"Eva"_s,
+         u"Zapová"_s,
+         u"Ing."_s,
+         u"Ph.D."_s,
+         u"785612/1234"_s,
+         u"Dlouhá 5"_s,
+         u"Brno"_s,
+         u"602 00"_s,
+         u"SKL"_s,
+         QDate(1978, 6, 12),
+         QDate(2005, 3, 1),
+         QDate(2009, 2, 15),
+         37.25,
+         150.0,
+         u"HPP"_s,
+         u"VZP"_s,
+         u"1"_s,
+         5000.0,
+         u"dohodou"_s,
+         QString()});
     Insert(u"MZAMEST.DB"_s, {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"DuchodDruh"_s, u"ZPS"_s},
            {u"PRAZ"_s, u"Petr"_s, u"Prázdný"_s, u"0"_s, u"N"_s});
     // Wages of January, February and December 2008 and of January 2009.
@@ -678,8 +695,8 @@ TEST_P(PayrollCertificate, GoldenTexts)
         u"T1R2C1=10.11.2008\r\nT1R2C2=14.11.2008\r\nT1R2C3=5\r\n"
         u"T1R3C1=1.12.2008\r\nT1R3C2=3.12.2008\r\nT1R3C3=3\r\n"
         u"T1R4C1=12.1.2009\r\nT1R4C2=16.1.2009\r\nT1R4C3=5\r\n"_s +
-        EmptySicknessSlots(5, 12) +
-        u"T3R1C1=1\r\nT3R1C5=1500\r\nT3R1C9=JUDr. Petr Kos, Soudní 1, 602 00 Brno\r\n"_s + EmptyDeductionSlots(2) +
+        EmptySicknessSlots(5, 12) + u"T3R1C1=1\r\nT3R1C5=1500\r\nT3R1C9=JUDr. Petr Kos, Soudní 1, 602 00 Brno\r\n"_s +
+        EmptyDeductionSlots(2) +
         u"DuchodAno=1\r\nDuchod=Starobní\r\nDuchodKcZaMes=5000\r\n"
         u"NazevZdravPojistovny=Všeobecná zdravotní pojišťovna\r\nCisloUctu=1011-7720001/0710\r\n"_s +
         netLines[1] +
@@ -747,10 +764,10 @@ TEST_P(PayrollCertificate, PeriodsBeyondTwelveAndEmptyRows)
     QStringList values;
     WriteZapListValues(zero, values);
     const QString lines = values.join(u"\r\n"_s);
-    EXPECT_TRUE(lines.contains(u"PrijAjmenoZamce=\r\nPozice=\r\nT1R1C3=0\r\nT1R2C1=5.5.2008\r\nT1R2C2=6.5.2008\r\n"
-                               u"T1R2C3=2\r\nT1R3C3=0"_s));
+    EXPECT_TRUE(
+        lines.contains(u"PrijAjmenoZamce=\r\nPozice=\r\nT1R1C3=0\r\nT1R2C1=5.5.2008\r\nT1R2C2=6.5.2008\r\n"
+                       u"T1R2C3=2\r\nT1R3C3=0"_s));
 }
-
 
 // The pension-insurance record sheet: an employee who started on 15 March
 // with wages to December (no "Od" when the run starts on 1 January); a
@@ -759,9 +776,10 @@ TEST_P(PayrollCertificate, PeriodsBeyondTwelveAndEmptyRows)
 // written empty.
 TEST_P(PayrollCertificate, PensionRecordSheet)
 {
-    const QStringList z = {u"Prac"_s,          u"KrestniJmeno"_s,  u"Prijmeni"_s, u"Titul"_s, u"Narozeni"_s,
-                           u"RC"_s,            u"Ulice"_s,         u"Misto"_s,    u"PSC"_s,   u"RodnePrijmeni"_s,
-                           u"MistoNarozeni"_s, u"DatumNastupu"_s,  u"ZPCisloPoj"_s};
+    const QStringList z = {
+        u"Prac"_s,      u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s,         u"Narozeni"_s,      u"RC"_s,
+        u"Ulice"_s,     u"Misto"_s,        u"PSC"_s,      u"RodnePrijmeni"_s, u"MistoNarozeni"_s, u"DatumNastupu"_s,
+        u"ZPCisloPoj"_s};
     Insert(u"MZAMEST.DB"_s, z,
            {u"ELD"_s, u"Eva"_s, u"Eldová"_s, u"Bc."_s, QDate(1980, 5, 4), u"805504/1234"_s, u"Nová 12a"_s, u"Praha"_s,
             u"110 00"_s, u"Malá"_s, u"Brno"_s, QDate(2008, 3, 15), QString()});
@@ -823,14 +841,19 @@ TEST_P(PayrollCertificate, PensionRecordSheet)
     }
 }
 
-
 // The rules of the start forms as tables.
 TEST(PayrollStartForms, MaritalStatusAndExpectedIncome)
 {
-    const std::pair<QString, QString> names[] = {
-        {u"Svobodný"_s, u"1"_s},  {u"SVOBODNÁ"_s, u"1"_s},  {u"ženatý"_s, u"2"_s},  {u"Vdaná"_s, u"2"_s},
-        {u"rozvedený"_s, u"4"_s}, {u"Rozvedená"_s, u"4"_s}, {u"VDOVEC"_s, u"5"_s},  {u"vdova"_s, u"5"_s},
-        {u"Registrované Partnerství"_s, u"registrované partnerství"_s},             {QString(), QString()}};
+    const std::pair<QString, QString> names[] = {{u"Svobodný"_s, u"1"_s},
+                                                 {u"SVOBODNÁ"_s, u"1"_s},
+                                                 {u"ženatý"_s, u"2"_s},
+                                                 {u"Vdaná"_s, u"2"_s},
+                                                 {u"rozvedený"_s, u"4"_s},
+                                                 {u"Rozvedená"_s, u"4"_s},
+                                                 {u"VDOVEC"_s, u"5"_s},
+                                                 {u"vdova"_s, u"5"_s},
+                                                 {u"Registrované Partnerství"_s, u"registrované partnerství"_s},
+                                                 {QString(), QString()}};
     for (const auto& [name, code] : names)
         EXPECT_EQ(MaritalStatusCode(name), code) << name.toStdString();
     EXPECT_DOUBLE_EQ(ExpectedMonthlyIncome(0, 100, 5, 40), 20000);
@@ -847,13 +870,14 @@ TEST_P(PayrollCertificate, StartForms)
     Insert(u"MSTAV.DB"_s, {u"Stav"_s, u"Nazev"_s}, {u"S"_s, u"Svobodná"_s});
     Insert(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s}, {u"SKL"_s, u"Skladník"_s});
     Insert(u"MZAMEST.DB"_s,
-           {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s, u"RC"_s, u"Narozeni"_s, u"Ulice"_s, u"Misto"_s,
-            u"PSC"_s, u"RodnePrijmeni"_s, u"MistoNarozeni"_s, u"Stat"_s, u"StatniObcanstvi"_s, u"RodinnyStav"_s,
-            u"Odvod"_s, u"HodTarif"_s, u"TydUvazDnu"_s, u"TydUvazHod"_s, u"DatumNastupu"_s, u"Funkce"_s,
+           {u"Prac"_s,          u"KrestniJmeno"_s, u"Prijmeni"_s,        u"Titul"_s,        u"RC"_s,
+            u"Narozeni"_s,      u"Ulice"_s,        u"Misto"_s,           u"PSC"_s,          u"RodnePrijmeni"_s,
+            u"MistoNarozeni"_s, u"Stat"_s,         u"StatniObcanstvi"_s, u"RodinnyStav"_s,  u"Odvod"_s,
+            u"HodTarif"_s,      u"TydUvazDnu"_s,   u"TydUvazHod"_s,      u"DatumNastupu"_s, u"Funkce"_s,
             u"Pracoviste"_s},
-           {u"NAS"_s, u"Eva"_s, u"Nová"_s, u"Ing."_s, u"855504/1234"_s, QDate(1985, 5, 4), u"Dlouhá 5"_s, u"Brno"_s,
-            u"602 00"_s, u"Stará"_s, u"Jihlava"_s, u"CZ"_s, u"česká"_s, u"S"_s, u"HPP"_s, 100.0, 5.0, 40.0,
-            QDate(2008, 3, 1), u"SKL"_s, u"DIL"_s});
+           {u"NAS"_s,  u"Eva"_s,    u"Nová"_s,  u"Ing."_s,    u"855504/1234"_s,  QDate(1985, 5, 4), u"Dlouhá 5"_s,
+            u"Brno"_s, u"602 00"_s, u"Stará"_s, u"Jihlava"_s, u"CZ"_s,           u"česká"_s,        u"S"_s,
+            u"HPP"_s,  100.0,       5.0,        40.0,         QDate(2008, 3, 1), u"SKL"_s,          u"DIL"_s});
     Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"NAS"_s, u"Adam"_s});
     Insert(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s}, {u"NAS"_s, u"Bára"_s});
     Insert(u"MPRIJM.DB"_s, {u"Prac"_s, u"Prijmeni"_s, u"DatumOd"_s}, {u"NAS"_s, u"Stará"_s, QDate(1985, 5, 4)});
@@ -868,7 +892,7 @@ TEST_P(PayrollCertificate, StartForms)
         .ident(u"Prac"_s)
         .raw(u" = :Prac"_s);
     OpenFor(employee, statement, u"NAS"_s);
-    const TPayrollFormEmployer firma{u"Pelorn s.r.o."_s, QString(), QString(), u"Krátká"_s, u"12"_s,
+    const TPayrollFormEmployer firma{u"Pelorn s.r.o."_s, QString(),  QString(),     u"Krátká"_s, u"12"_s,
                                      u"110 00"_s,        u"Praha"_s, u"12345678"_s, u"CZ"_s};
     const QDateTime dne(QDate(2008, 2, 20), QTime());
 
@@ -911,7 +935,6 @@ TEST_P(PayrollCertificate, StartForms)
     }
 }
 
-
 // The termination, the material responsibility, the information on the
 // start and the end of the employment and the wage assessment of one
 // employee without an end date; the sex by the birth number and the
@@ -921,10 +944,9 @@ TEST_P(PayrollCertificate, EmploymentDocuments)
     Insert(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s}, {u"SKL"_s, u"Skladník"_s});
     Insert(u"MZAMEST.DB"_s,
            {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"Titul"_s, u"RC"_s, u"Narozeni"_s, u"Ulice"_s, u"Misto"_s,
-            u"PSC"_s, u"MistoNarozeni"_s, u"StatniObcanstvi"_s, u"DatumNastupu"_s, u"Funkce"_s,
-            u"DuvodPropusteni"_s},
-           {u"DOK"_s, u"Jan"_s, u"Dokoupil"_s, QString(), u"850504/1234"_s, QDate(1985, 5, 4), u"Dlouhá 5"_s,
-            u"Brno"_s, u"602 00"_s, u"Jihlava"_s, u"česká"_s, QDate(2008, 3, 1), u"SKL"_s, u"dohodou"_s});
+            u"PSC"_s, u"MistoNarozeni"_s, u"StatniObcanstvi"_s, u"DatumNastupu"_s, u"Funkce"_s, u"DuvodPropusteni"_s},
+           {u"DOK"_s, u"Jan"_s, u"Dokoupil"_s, QString(), u"850504/1234"_s, QDate(1985, 5, 4), u"Dlouhá 5"_s, u"Brno"_s,
+            u"602 00"_s, u"Jihlava"_s, u"česká"_s, QDate(2008, 3, 1), u"SKL"_s, u"dohodou"_s});
     dataset::TQuery employee(m_shared.get());
     db::SqlBuilder statement;
     statement.raw(u"select * from "_s)
@@ -973,7 +995,8 @@ TEST_P(PayrollCertificate, EmploymentDocuments)
         employee.Close();
         employee.Open();
         const QString values = text(ReadInfZam(employee, m_company, datum, true), WriteInfZamValues);
-        EXPECT_TRUE(values.contains(c.zena ? u"Muz=0\r\nZena=1\r\n"_s : u"Muz=1\r\nZena=0\r\n"_s)) << c.rc.toStdString();
+        EXPECT_TRUE(values.contains(c.zena ? u"Muz=0\r\nZena=1\r\n"_s : u"Muz=1\r\nZena=0\r\n"_s))
+            << c.rc.toStdString();
     }
 
     const QString head =
@@ -1000,9 +1023,9 @@ TEST_P(PayrollCertificate, EmploymentDocuments)
 TEST_P(PayrollFormEntries, EmployeeDocumentEntries)
 {
     const std::pair<int, QString> entries[] = {
-        {4126, u"nc_05PrihlNemPoj"_s},           {4128, u"no_03PracSmlouva"_s}, {4132, u"no_03RozPracPom"_s},
-        {4133, u"ne_06InfONastZamVysVykPrac"_s}, {4134, u"ne_06InfOUkonZamVykPrac"_s},
-        {4135, u"no_03PlatVymer"_s},             {4136, u"no_07DohOHmotOdpov"_s}};
+        {4126, u"nc_05PrihlNemPoj"_s},           {4128, u"no_03PracSmlouva"_s},        {4132, u"no_03RozPracPom"_s},
+        {4133, u"ne_06InfONastZamVysVykPrac"_s}, {4134, u"ne_06InfOUkonZamVykPrac"_s}, {4135, u"no_03PlatVymer"_s},
+        {4136, u"no_07DohOHmotOdpov"_s}};
     for (const auto& [type, defId] : entries) {
         SCOPED_TRACE(type);
         SinkScope sink;
@@ -1018,7 +1041,6 @@ TEST_P(PayrollFormEntries, EmployeeDocumentEntries)
         EXPECT_TRUE(sink.texts[0].endsWith(u"[Comment]\r\nJan Novák\r\n"_s));
     }
 }
-
 
 // The attendance record of the selected employees: three employees in
 // query order, the last one named in the comment; no employees: the head
@@ -1114,7 +1136,6 @@ TEST_P(PayrollCertificateEntry, CertificateEntry)
 
 PELORN_DATA_BOTH_ENGINES(PayrollCertificateEntry);
 
-
 // The certificate of taxable income over a work database joined to the
 // company.
 class PayrollTaxCertificate : public PayrollFormEntries {
@@ -1132,23 +1153,22 @@ protected:
         db::Database& general = programDb();
         const QString parameters = general.requireTable(u"GPARROK.DB"_s);
         general.exec(db::SqlBuilder::remove(parameters, db::SqlBuilder::equals({u"DatumOd"_s}, {QDate(2008, 1, 1)})));
-        general.exec(db::SqlBuilder::insert(
-            parameters, {u"DatumOd"_s, u"NezdanitelneMinimum"_s, u"Dite"_s, u"CastInvalDuchod"_s},
-            {QDate(2008, 1, 1), 24840.0, 10680.0, 2520.0}));
+        general.exec(db::SqlBuilder::insert(parameters,
+                                            {u"DatumOd"_s, u"NezdanitelneMinimum"_s, u"Dite"_s, u"CastInvalDuchod"_s},
+                                            {QDate(2008, 1, 1), 24840.0, 10680.0, 2520.0}));
         // An advance payer with the wages of 2008, in March a negative
         // advance; a payer of the withholding tax.
         Insert(u"MZAMEST.DB"_s,
                {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"RC"_s, u"Ulice"_s, u"Misto"_s, u"PSC"_s},
                {u"ROK"_s, u"Radek"_s, u"Ročník"_s, u"750101/1234"_s, u"Polní 3"_s, u"Brno"_s, u"602 00"_s});
         Insert(u"MZAMEST.DB"_s, {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s}, {u"SRAZ"_s, u"Saša"_s, u"Srážka"_s});
-        const QStringList wage = {u"Klic"_s,    u"Prac"_s, u"Rok"_s, u"Mesic"_s,  u"HrubaMzda"_s, u"ZaklDanZv"_s,
-                                  u"ZPZa"_s,    u"SPZa"_s, u"Dan"_s, u"TypDan"_s, u"ZaklDan"_s};
+        const QStringList wage = {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s,  u"HrubaMzda"_s, u"ZaklDanZv"_s,
+                                  u"ZPZa"_s, u"SPZa"_s, u"Dan"_s, u"TypDan"_s, u"ZaklDan"_s};
         for (int mesic = 1; mesic <= 12; ++mesic)
             Insert(u"MMZDY.DB"_s, wage,
                    {500 + mesic, u"ROK"_s, 2008, mesic, 20000.0, 100.25, 900.0, 1300.0, mesic == 3 ? -50.0 : 1000.5,
                     u"Z"_s, 27000.0});
-        Insert(u"MMZDY.DB"_s, wage,
-               {600, u"SRAZ"_s, 2008, 1, 5000.0, 0.0, 0.0, 0.0, 750.0, u"S"_s, 5000.0});
+        Insert(u"MMZDY.DB"_s, wage, {600, u"SRAZ"_s, 2008, 1, 5000.0, 0.0, 0.0, 0.0, 750.0, u"S"_s, 5000.0});
         const QStringList deti = {u"Prac"_s, u"Jmeno"_s, u"RC"_s, u"Narozeni"_s, u"UplatnitNezdC"_s};
         Insert(u"MDETI.DB"_s, deti, {u"ROK"_s, u"Anna"_s, u"085315/0001"_s, QDate(2008, 3, 15), true});
         Insert(u"MDETI.DB"_s, deti, {u"ROK"_s, u"Bedřich"_s, u"000101/0002"_s, QDate(2000, 1, 1), true});
@@ -1360,15 +1380,15 @@ TEST(PayrollTaxCertificateValues, ChildrenBeyondFive)
     QStringList values;
     WritePotvrzeni15Values(record, values);
     const QString text = values.join(u"\r\n"_s);
-    EXPECT_TRUE(text.contains(u"DetiJmRC5=Dítě5 RC5\r\nDetiOdDo6=1.08 - 12.08\r\nDetiJmRC6=Dítě6 RC6\r\n"
-                              u"DetiOdDo7=1.08 - 12.08\r\nDetiJmRC7=Dítě7 RC7\r\nPlatJmeno="_s));
+    EXPECT_TRUE(
+        text.contains(u"DetiJmRC5=Dítě5 RC5\r\nDetiOdDo6=1.08 - 12.08\r\nDetiJmRC6=Dítě6 RC6\r\n"
+                      u"DetiOdDo7=1.08 - 12.08\r\nDetiJmRC7=Dítě7 RC7\r\nPlatJmeno="_s));
     EXPECT_EQ(CertificateChildrenOverflowMessage(record),
               u"Do tiskopisu se vejde 5 vyživovaných dětí. Tyto další děti jsou uvedeny na pokračovacím listu:\n"
               u"Dítě6 RC6\nDítě7 RC7"_s);
     record.Deti.resize(2);
     EXPECT_EQ(CertificateChildrenOverflowMessage(record), QString());
 }
-
 
 // The annual settlement over the same wages: the items of the wage months,
 // the yearly amounts, the basic part of a signed declaration less the
@@ -1413,8 +1433,7 @@ TEST_P(PayrollTaxCertificate, Settlement)
         const std::optional<TSettlementData> data = PrepareSettlementData(info);
         ASSERT_TRUE(data);
         EXPECT_TRUE(data->Complete);
-        EXPECT_EQ(Rows(data->Table, {u"Prac"_s, u"NezdCIsOK"_s}),
-                  (QStringList{u"NOV1|0"_s, u"NOV2|0"_s, u"ROK|1"_s}));
+        EXPECT_EQ(Rows(data->Table, {u"Prac"_s, u"NezdCIsOK"_s}), (QStringList{u"NOV1|0"_s, u"NOV2|0"_s, u"ROK|1"_s}));
         db::SqlBuilder q;
         q.raw(u"select "_s)
             .identList({u"NezdC"_s, u"DetiC"_s, u"DarC"_s, u"PenzPojC"_s, u"PenzPojMes"_s, u"Duchod"_s,
@@ -1474,8 +1493,11 @@ TEST_P(PayrollTaxCertificate, MonthlyCreditConsistency)
         double castka;
         bool ok;
     };
-    const Case cases[] = {{"D", 3 * unitD, true}, {"D", 2.5 * unitD, false}, {"C", unitC, true},
-                          {"C", 2 * unitC, false}, {"X", 123.0, true}};
+    const Case cases[] = {{"D", 3 * unitD, true},
+                          {"D", 2.5 * unitD, false},
+                          {"C", unitC, true},
+                          {"C", 2 * unitC, false},
+                          {"X", 123.0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typ) + " " + std::to_string(c.castka));
         EXPECT_EQ(CheckMonthlyCreditAmount(QString::fromLatin1(c.typ), 2008, c.castka), c.ok);
