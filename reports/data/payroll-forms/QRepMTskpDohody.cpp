@@ -70,6 +70,15 @@ QString CompanySeatText(const TPayrollFormCompany& c)
                          false);
 }
 
+void AddEmployerHeadValues(QStringList& values, const TPayrollFormCompany& c)
+{
+    AddTskpValue(values, u"NazevZamtele"_s, c.Nazev);
+    AddTskpValue(values, u"UliceZamtele"_s, c.Ulice + u" "_s + c.CisloPopisne);
+    AddTskpValue(values, u"PSCzamtele"_s, c.PSC);
+    AddTskpValue(values, u"MistoZamtele"_s, c.Misto);
+    AddTskpValue(values, u"ICOZamtele"_s, c.ICO);
+}
+
 QString EmployerText(const TPayrollFormCompany& c) { return c.Nazev + u", "_s + CompanySeatText(c); }
 
 QString EmployeeNameText(const dataset::TDataSet& e)

@@ -25,6 +25,9 @@ struct TPayrollFormCompany {
 };
 // The open company's data (empty without one).
 TPayrollFormCompany OpenPayrollFormCompany();
+// "NazevZamtele", "UliceZamtele" (street and house number), "PSCzamtele",
+// "MistoZamtele" and "ICOZamtele" of the company.
+void AddEmployerHeadValues(QStringList& values, const TPayrollFormCompany& company);
 // The company's name, ", " and its address (street, house number,
 // "/" orientation number, ", " postal code and town).
 QString EmployerText(const TPayrollFormCompany& company);

@@ -68,11 +68,7 @@ TSTskpZaPlatVym ReadPlatVymer(dataset::TDataSet& e, db::Database& database, cons
                               const QDateTime& datum)
 {
     TSTskpZaPlatVym r;
-    r.NazevZamtele = company.Nazev;
-    r.UliceZamtele = company.Ulice + u" "_s + company.CisloPopisne;
-    r.PSCzamtele = company.PSC;
-    r.MistoZamtele = company.Misto;
-    r.ICOZamtele = company.ICO;
+    r.Zamestnavatel = company;
     r.Jmeno = EmployeeNameText(e);
     r.PracovniZarazeni = payroll::GetFunkceNazev(database, FieldText(e, u"Funkce"_s));
     r.MesTarif = FieldAmount(e, u"MesTarif"_s);
@@ -84,11 +80,7 @@ TSTskpZaPlatVym ReadPlatVymer(dataset::TDataSet& e, db::Database& database, cons
 
 void WritePlatVymerValues(const TSTskpZaPlatVym& r, QStringList& values)
 {
-    AddTskpValue(values, u"NazevZamtele"_s, r.NazevZamtele);
-    AddTskpValue(values, u"UliceZamtele"_s, r.UliceZamtele);
-    AddTskpValue(values, u"PSCzamtele"_s, r.PSCzamtele);
-    AddTskpValue(values, u"MistoZamtele"_s, r.MistoZamtele);
-    AddTskpValue(values, u"ICOZamtele"_s, r.ICOZamtele);
+    AddEmployerHeadValues(values, r.Zamestnavatel);
     AddTskpValue(values, u"Jmeno"_s, r.Jmeno);
     AddTskpValue(values, u"PracovniZarazeni"_s, r.PracovniZarazeni);
     AddTskpBool(values, u"MesicniMzda"_s, r.MesTarif != 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/data/payroll-forms/QRepMTskpDohody.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -19,8 +21,6 @@ struct TrppInfo;
 // ("no_03PlatVymer").
 namespace pelorn::reports::payroll_forms {
 
-struct TPayrollFormCompany;
-
 // Both information forms; the start form writes the start and end dates,
 // the end form only the end as "UkonZamDat".
 struct TSTskpZaInfZam {
@@ -39,7 +39,8 @@ TSTskpZaInfZam ReadInfZam(dataset::TDataSet& employee, const TPayrollFormCompany
 void WriteInfZamValues(const TSTskpZaInfZam& record, QStringList& values);
 
 struct TSTskpZaPlatVym {
-    QString NazevZamtele, UliceZamtele, PSCzamtele, MistoZamtele, ICOZamtele, Jmeno, PracovniZarazeni;
+    TPayrollFormCompany Zamestnavatel;
+    QString Jmeno, PracovniZarazeni;
     double MesTarif = 0, HodTarif = 0;
     QString Misto;
     QDateTime Datum;

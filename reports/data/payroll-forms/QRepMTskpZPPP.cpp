@@ -41,6 +41,10 @@ struct TOverviewForm {
 
 const std::vector<TOverviewForm>& OverviewForms()
 {
+    // The two forms of the same layout ("209", "211").
+    const QStringList streetHeads = {u"IC"_s,     u"IC2"_s, u"Nazev"_s, u"Ulice"_s,
+                                     u"CisPop"_s, u"PSC"_s, u"Obec"_s,  u"Tel"_s};
+    const QStringList streetNumbers = {u"HlasZaMes"_s, u"HlasZaRok"_s, u"PocZamcu"_s, u"UhrnVymZak"_s, u"SoucPoj"_s};
     static const std::vector<TOverviewForm> forms = {
         {u"201",
          u"nj_03VoZPPrehlPlatPojist",
@@ -60,18 +64,8 @@ const std::vector<TOverviewForm>& OverviewForms()
          {u"ICO"_s, u"Spc"_s, u"ObchodJmeno"_s, u"SidloZamtele"_s},
          {u"HlasMes"_s, u"HlasRok"_s, u"PocetZam"_s, u"UhrnVymZak"_s, u"VysePoj"_s},
          u"Dne"_s},
-        {u"209",
-         u"nj_06ZPSPrehlPlatPojist",
-         TOverviewForm::StreetApart,
-         {u"IC"_s, u"IC2"_s, u"Nazev"_s, u"Ulice"_s, u"CisPop"_s, u"PSC"_s, u"Obec"_s, u"Tel"_s},
-         {u"HlasZaMes"_s, u"HlasZaRok"_s, u"PocZamcu"_s, u"UhrnVymZak"_s, u"SoucPoj"_s},
-         u"Dne"_s},
-        {u"211",
-         u"nj_06ZPMVCRPrehlPlatPojist",
-         TOverviewForm::StreetApart,
-         {u"IC"_s, u"IC2"_s, u"Nazev"_s, u"Ulice"_s, u"CisPop"_s, u"PSC"_s, u"Obec"_s, u"Tel"_s},
-         {u"HlasZaMes"_s, u"HlasZaRok"_s, u"PocZamcu"_s, u"UhrnVymZak"_s, u"SoucPoj"_s},
-         u"Datum"_s},
+        {u"209", u"nj_06ZPSPrehlPlatPojist", TOverviewForm::StreetApart, streetHeads, streetNumbers, u"Dne"_s},
+        {u"211", u"nj_06ZPMVCRPrehlPlatPojist", TOverviewForm::StreetApart, streetHeads, streetNumbers, u"Datum"_s},
         {u"213",
          u"nj_05RBPPrehlPlatPojist",
          TOverviewForm::NameAndSeat,

@@ -160,11 +160,7 @@ TSTskpZaZapList ReadZapList(dataset::TDataSet& employee, dataset::TDataSet& sick
                             const std::function<QString(const QString& firma)>& creditor)
 {
     TSTskpZaZapList r;
-    r.NazevZamtele = firma.Nazev;
-    r.UliceZamtele = firma.Ulice + u" "_s + firma.CisloPopisne;
-    r.PSCzamtele = firma.PSC;
-    r.MistoZamtele = firma.Misto;
-    r.ICOZamtele = firma.ICO;
+    r.Zamestnavatel = firma;
     r.Misto = firma.Misto;
     r.Datum = datum;
     r.KrestniJmeno = FieldText(employee, u"KrestniJmeno"_s);
@@ -206,11 +202,7 @@ TSTskpZaZapList ReadZapList(dataset::TDataSet& employee, dataset::TDataSet& sick
 
 void WriteZapListValues(const TSTskpZaZapList& r, QStringList& values)
 {
-    AddTskpValue(values, u"NazevZamtele"_s, r.NazevZamtele);
-    AddTskpValue(values, u"UliceZamtele"_s, r.UliceZamtele);
-    AddTskpValue(values, u"PSCzamtele"_s, r.PSCzamtele);
-    AddTskpValue(values, u"MistoZamtele"_s, r.MistoZamtele);
-    AddTskpValue(values, u"ICOZamtele"_s, r.ICOZamtele);
+    AddEmployerHeadValues(values, r.Zamestnavatel);
     AddTskpValue(values, u"Misto"_s, r.Misto);
     AddTskpDate(values, u"Datum"_s, r.Datum);
     AddTskpValue(values, u"JmenoZamce"_s, r.JmenoZamce);

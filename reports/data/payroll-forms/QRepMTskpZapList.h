@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "reports/data/payroll-forms/QRepMTskpDohody.h"
+
 #include <array>
 #include <functional>
 
@@ -23,8 +25,6 @@ struct TrppInfo;
 // The employment certificate ("no_07ZapList") a leaving employee takes to
 // the next employer.
 namespace pelorn::reports::payroll_forms {
-
-struct TPayrollFormCompany;
 
 // The year and the month of a date column as whole numbers, the same on
 // both engines (null for a null date).
@@ -49,7 +49,8 @@ inline constexpr int kZapListSicknessRows = 12;
 inline constexpr int kZapListDeductionRows = 5;
 
 struct TSTskpZaZapList {
-    QString NazevZamtele, UliceZamtele, PSCzamtele, MistoZamtele, ICOZamtele, Misto;
+    TPayrollFormCompany Zamestnavatel;
+    QString Misto;
     QDateTime Datum;
     QString JmenoZamce;
     QDateTime Narozeni;
