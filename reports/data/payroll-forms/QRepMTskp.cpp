@@ -7,11 +7,22 @@
 #include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "payroll/data/DataModM.h"
+#include "reports/data/QRepFiles.h"
 #include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepQuestions.h"
+#include "reports/data/QRepRun.h"
 #include "reports/data/QRepTypes.h"
 #include "reports/data/payroll-forms/QRepMTskpDohody.h"
+#include "reports/data/payroll-forms/QRepMTskpEldp.h"
+#include "reports/data/payroll-forms/QRepMTskpEvidDoch.h"
+#include "reports/data/payroll-forms/QRepMTskpInfo.h"
+#include "reports/data/payroll-forms/QRepMTskpNastup.h"
 #include "reports/data/payroll/QRepMCommon.h"
+#include "reports/data/payroll-forms/QRepMTskpPotvrzeni.h"
 #include "reports/data/payroll-forms/QRepMTskpProhl.h"
+#include "reports/data/payroll-forms/QRepMTskpRocZuct.h"
+#include "reports/data/payroll-forms/QRepMTskpZPPP.h"
+#include "reports/data/payroll-forms/QRepMTskpZapList.h"
 
 namespace pelorn::reports::payroll_forms {
 
@@ -72,6 +83,14 @@ bool SubmitPayrollForm(const QString& defId, const TPayrollFormValues& values, c
 QString FieldText(const dataset::TDataSet& row, const QString& name) { return row.FieldByName(name)->AsString(); }
 
 QDateTime FieldDate(const dataset::TDataSet& row, const QString& name) { return row.FieldByName(name)->AsDateTime(); }
+
+double FieldAmount(const dataset::TDataSet& row, const QString& name) { return row.FieldByName(name)->AsFloat(); }
+
+QString PayrollFormSourceName(const TrppInfo& info, const QString& defaultName)
+{
+    const QString name = info.Report ? info.Report->Run().SourceName : QString();
+    return name.isEmpty() ? defaultName : name;
+}
 
 void AddPayrollDateAlways(QStringList& values, const QString& name, const QDate& date)
 {
@@ -146,6 +165,30 @@ TAuxQuery* OpenPayrollEmployeeRows(TrppInfo& info, db::Database*& company)
     return employees;
 }
 
+bool PrepareEmployeeRowForm(TrppInfo& info, TPayrollRowForm generate)
+{
+    if (!AskAndStoreReportDate(u"Dne"_s))
+        return false;
+    db::Database* company = nullptr;
+    TAuxQuery* employees = OpenPayrollEmployeeRows(info, company);
+    if (!employees)
+        return false;
+    OpenPayrollFormWindow(
+        TPayrollFormWindow::Plain, *employees, nullptr, nullptr,
+        [generate = std::move(generate)](dataset::TDataSet& master, dataset::TDataSet*, dataset::TDataSet*,
+                                         const TrppInfo&) {
+            if (db::Database* database = FindReportDatabase(QString()))
+                generate(master, *database);
+        },
+        info);
+    return false;
+}
+
+QString EmployeeComment(const dataset::TDataSet& row)
+{
+    return FieldText(row, u"KrestniJmeno"_s) + u" "_s + FieldText(row, u"Prijmeni"_s);
+}
+
 void RegisterPayrollForms()
 {
     static bool registered = false;
@@ -153,9 +196,25 @@ void RegisterPayrollForms()
         return;
     registered = true;
     TReportTypes& types = TReportTypes::Instance();
+    types.Add(4126, PreparePrihlNemPojForm);
+    types.Add(4128, PreparePracSmlouvaForm);
+    types.Add(4129, PrepareZapListForm);
     types.Add(4130, PrepareDohodaPracCinForm);
     types.Add(4131, PrepareDohodaProvPrForm);
+    types.Add(4132, PrepareRozPracPomForm);
+    types.Add(4133, PrepareInfONastZamForm);
+    types.Add(4134, PrepareInfOUkonZamForm);
+    types.Add(4135, PreparePlatVymerForm);
+    types.Add(4136, PrepareDohOHmotOdpovForm);
+    types.Add(4137, PrepareEvidDochForm);
     types.Add(4138, PrepareProhlPoplForm);
+    types.Add(4256, PrepareTaxCertificateReport);
+    types.Add(4258, PrepareSettlementReport);
+    types.Add(4259, PrepareRocniZuctForm);
+    types.Add(4261, PrepareELDPForm);
+    types.Add(4263, PreparePotvrzeni15Form);
+    types.Add(4264, PrepareInsurerOverviewForm);
+    types.Add(4265, PreparePotvrzeni16Form);
 }
 
 }  // namespace pelorn::reports::payroll_forms

@@ -54,6 +54,11 @@ bool SubmitPayrollForm(const QString& defId, const TPayrollFormValues& values, c
 // A field of the current row of a form's query as text, as a date.
 QString FieldText(const dataset::TDataSet& row, const QString& name);
 QDateTime FieldDate(const dataset::TDataSet& row, const QString& name);
+double FieldAmount(const dataset::TDataSet& row, const QString& name);
+
+// The name of the run's main query: the report's data source, Default
+// without one.
+QString PayrollFormSourceName(const TrppInfo& info, const QString& defaultName);
 
 // A date the form writes always: "d.m.yyyy" when the date is set, the name
 // with an empty value when it is not (never a date of the zero day).
@@ -102,6 +107,15 @@ bool OpenPayrollFormWindow(TPayrollFormWindow window, dataset::TQuery& master, d
 // with the field formats, the logo and the labels. Null when there is no
 // company, the name is busy or the query does not open.
 TAuxQuery* OpenPayrollEmployeeRows(TrppInfo& info, db::Database*& company);
+
+// An entry of a form made from one employee row: the date of signature
+// ("Dne") asked, the employee rows offered in the plain creation window;
+// Generate makes the form of the row chosen (with the company's
+// database). Always false: nothing is printed.
+using TPayrollRowForm = std::function<void(dataset::TDataSet& row, db::Database& company)>;
+bool PrepareEmployeeRowForm(TrppInfo& info, TPayrollRowForm generate);
+// The comment of an employee's form: the first name, a blank, the surname.
+QString EmployeeComment(const dataset::TDataSet& row);
 
 // Binds the report numbers of the payroll forms to their routines (once).
 void RegisterPayrollForms();

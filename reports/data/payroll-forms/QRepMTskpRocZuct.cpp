@@ -1,0 +1,373 @@
+#include "reports/data/payroll-forms/QRepMTskpRocZuct.h"
+
+#include "forms-official/data/QTskpBody.h"
+#include "foundation/FMsgBoxes.h"
+#include "foundation/FRounding.h"
+#include "payroll/data/QMFormulasDb.h"
+#include "payroll/data/QMLookups.h"
+#include "platform/dataset/TDataSet.h"
+#include "platform/dataset/TField.h"
+#include "platform/dataset/TQuery.h"
+#include "platform/db/Database.h"
+#include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepQuestions.h"
+#include "reports/data/QRepRun.h"
+#include "reports/data/ledger/QRepLedgerCommon.h"
+#include "reports/data/payroll-forms/QRepMTskp.h"
+#include "reports/data/payroll-forms/QRepMTskpPotvrzeni.h"
+#include "reports/data/payroll/QRepMCommon.h"
+
+#include <algorithm>
+
+namespace pelorn::reports::payroll_forms {
+
+using namespace Qt::Literals::StringLiterals;
+using forms_official::AddTskpAmount;
+using forms_official::AddTskpValue;
+
+namespace {
+
+// The sum column and the month-count column of an item kind.
+struct TItemKind {
+    char Letter;
+    const char16_t* Sum;
+    const char16_t* Months;  // null: not counted
+};
+constexpr TItemKind kItemKinds[] = {
+    {'A', u"DarC", nullptr},           {'C', u"CInvC", u"CInvMes"},         {'D', u"DetiC", nullptr},
+    {'E', u"PenzPojC", u"PenzPojMes"}, {'I', u"ZivPojC", u"ZivPojMes"},     {'N', u"ManzelC", u"ManzelMes"},
+    {'O', u"OdboryC", nullptr},        {'P', u"PInvC", u"PInvMes"},         {'S', u"StudentC", u"StudentMes"},
+    {'T', u"ZtppC", u"ZtppMes"},       {'U', u"UrokUverC", u"UrokUverMes"},
+};
+
+// Replaced, not added, when a row is written again.
+bool IsReplaced(const QString& column) { return column == u"NezdC"_s || column == u"Duchod"_s; }
+
+QChar FirstLetter(const QString& typ) { return typ.isEmpty() ? QChar(u' ') : typ.at(0); }
+
+// The items of a wage row or the recurring amounts of an employee, bound
+// by a key.
+db::Statement PrepareItems(db::Database& company, const QString& table, const QString& key)
+{
+    return company.prepare(u"select * from "_s + db::quoteIdentifier(company.requireTable(table)) + u" where "_s +
+                           db::quoteIdentifier(key) + u" = ?"_s);
+}
+
+// Pass 1: the wage months with their items.
+bool SettlementWagePass(TrppInfo& info, db::Database& company, TSettlementWriter& writer)
+{
+    db::SqlBuilder selection;
+    ApplyReportSelection(info, nullptr, selection);
+    dataset::TQuery wagesQuery(&company);
+    SetReportQueryStatement(wagesQuery, TaxSummarySourceStatement(company, selection));
+    wagesQuery.Open();
+    wagesQuery.First();
+    db::Statement items = PrepareItems(company, u"MNEZDC.DB"_s, u"KlicMzdy"_s);
+    const int typ = items.columnIndex(u"Typ"_s), castka = items.columnIndex(u"Castka"_s);
+    return wages::RunWorkWalk(
+        info, u"Příprava dat pro daň z příjmů z měsíčních mezd "_s, wagesQuery.RecordCount(), [&] {
+            const TTaxSummaryMonth month = TaxSummaryMonthOf(wagesQuery);
+            const int wageRok = wagesQuery.FieldByName(u"Rok"_s)->AsInteger();
+            TSettlementValues v;
+            v.Values[u"UhrnPrijZC"_s] = month.UhrnPrijZC;
+            v.Values[u"Pojistne"_s] = month.Pojistne;
+            v.Values[u"ZaklDane"_s] = month.ZaklDane;
+            v.Values[u"DanZvyh"_s] = RoundEx(-2, FieldAmount(wagesQuery, u"DanSleva"_s) + month.DanZvyh);
+            v.Values[u"DanSlevy"_s] = month.DanSlevy;
+            v.Values[u"DanSlevyDeti"_s] = month.DanSlevyDeti;
+            v.Values[u"DanBonusy"_s] = month.DanBonusy;
+            v.Values[u"ZalohaNaDan"_s] = month.ZalohaNaDan;
+            items.reset();
+            items.bind(1, wagesQuery.FieldByName(u"Klic"_s)->AsInteger());
+            while (items.next()) {
+                const QString kind = items.text(typ);
+                const double amount = items.real(castka);
+                if (v.NezdCIsOK)
+                    v.NezdCIsOK = CheckMonthlyCreditAmount(kind, wageRok, amount);
+                AddSettlementItem(v, kind, amount, true, payroll::AnnualTaxCreditAmount(u"Z"_s, wageRok));
+            }
+            writer.StoreSettlementValues(FieldText(wagesQuery, u"Prac"_s), v);
+            wagesQuery.Next();
+        });
+}
+
+// Pass 2: the employees' yearly amounts of the settlement year.
+bool SettlementRecurringPass(TrppInfo& info, db::Database& company, TSettlementWriter& writer, int rok)
+{
+    dataset::TQuery employees(&company);
+    employees.SetSQL(u"select * from "_s + db::quoteIdentifier(company.requireTable(u"MZAMEST.DB"_s)));
+    employees.Open();
+    employees.First();
+    db::Statement recurring = PrepareItems(company, u"MOPNEZDC.DB"_s, u"Prac"_s);
+    const int typ = recurring.columnIndex(u"Typ"_s), castka = recurring.columnIndex(u"RocCastka"_s),
+              year = recurring.columnIndex(u"Rok"_s);
+    return wages::RunWorkWalk(info, u"Plnění ročních nezdanitelných částek"_s, employees.RecordCount(), [&] {
+        const QString prac = FieldText(employees, u"Prac"_s);
+        if (writer.SettlementRowExists(prac)) {
+            TSettlementValues v;
+            recurring.reset();
+            recurring.bind(1, prac);
+            double zaklad = 0;
+            while (recurring.next()) {
+                const double amount = recurring.real(castka);
+                if (recurring.integer(year) != rok || RoundEx(-2, amount) == 0)
+                    continue;
+                const QString kind = recurring.text(typ);
+                if (FirstLetter(kind) == u'Z')
+                    zaklad += amount;
+                AddSettlementItem(v, kind, amount, false, 0);
+            }
+            v.Values[u"DetiC"_s] = 0;
+            v.Values[u"NezdC"_s] = RoundEx(-2, zaklad);
+            v.Values[u"ZaklDane"_s] = FieldAmount(employees, u"ZakladDane"_s);
+            v.Values[u"Duchod"_s] = FieldAmount(employees, u"Duchod"_s);
+            v.Values[u"ZalohaNaDan"_s] = FieldAmount(employees, u"OdvedUhrn"_s);
+            writer.StoreSettlementValues(prac, v);
+        }
+        employees.Next();
+    });
+}
+
+// Pass 3: the basic part of a signed declaration and the total of the
+// non-taxable parts.
+bool SettlementTotalsPass(TrppInfo& info, db::Database& company, db::Database& work, const QString& table, int rok)
+{
+    QStringList pracs;
+    {
+        db::Statement st =
+            work.prepare(u"select "_s + db::quoteIdentifier(u"Prac"_s) + u" from "_s + db::quoteIdentifier(table));
+        while (st.next())
+            pracs << st.text(0);
+    }
+    const QStringList parts = {u"ManzelC"_s, u"CInvC"_s,     u"PInvC"_s,    u"ZtppC"_s,   u"StudentC"_s,
+                               u"DarC"_s,    u"UrokUverC"_s, u"PenzPojC"_s, u"ZivPojC"_s, u"OdboryC"_s};
+    QString total = db::quoteIdentifier(u"NezdC"_s);
+    for (const QString& part : parts)
+        total += u" + "_s + db::quoteIdentifier(part);
+    const QString where = u" where "_s + db::quoteIdentifier(u"Prac"_s) + u" = ?"_s;
+    db::Statement basic =
+        work.prepare(u"update "_s + db::quoteIdentifier(table) + u" set "_s + db::quoteIdentifier(u"NezdC"_s) +
+                     u" = case when ? - "_s + db::quoteIdentifier(u"Duchod"_s) + u" > 0 then ? - "_s +
+                     db::quoteIdentifier(u"Duchod"_s) + u" else 0 end"_s + where);
+    db::Statement totals = work.prepare(u"update "_s + db::quoteIdentifier(table) + u" set "_s +
+                                        db::quoteIdentifier(u"NezdCastkyCelkem"_s) + u" = "_s + total + where);
+    const double zaklad = RoundEx(-2, payroll::AnnualTaxCreditAmount(u"Z"_s, rok));
+    qsizetype n = 0;
+    return wages::RunWorkWalk(info, u"Výpočet zúčtování daně"_s, pracs.size(), [&] {
+        const QString& prac = pracs[n++];
+        if (payroll::GetZamestProhlaseni(company, prac)) {
+            basic.reset();
+            basic.bind(1, zaklad).bind(2, zaklad).bind(3, prac);
+            basic.exec();
+        }
+        totals.reset();
+        totals.bind(1, prac);
+        totals.exec();
+    });
+}
+
+// The settlement rows joined with the employees as the run's main dataset.
+TAuxQuery* OpenSettlementRows(TrppInfo& info, const TSettlementData& data)
+{
+    db::Database* company = FindReportDatabase(QString());
+    TAuxQuery* rows =
+        company ? CreateReportQuery(PayrollFormSourceName(info, u"RocniZuct"_s), *info.Report, *company) : nullptr;
+    if (!rows || !wages::HandOverReportQuery(info, *rows, WorkRowsWithEmployees(*company, data.Table), true))
+        return nullptr;
+    return rows;
+}
+
+}  // namespace
+
+const QStringList& SettlementColumns()
+{
+    static const QStringList columns = {
+        u"UhrnPrijZC"_s,       u"Pojistne"_s,   u"ZaklDane"_s,   u"NezdC"_s,        u"Duchod"_s,    u"DetiC"_s,
+        u"ManzelMes"_s,        u"ManzelC"_s,    u"CInvMes"_s,    u"CInvC"_s,        u"PInvMes"_s,   u"PInvC"_s,
+        u"ZtppMes"_s,          u"ZtppC"_s,      u"StudentMes"_s, u"StudentC"_s,     u"DarC"_s,      u"UrokUverMes"_s,
+        u"UrokUverC"_s,        u"PenzPojMes"_s, u"PenzPojC"_s,   u"ZivPojMes"_s,    u"ZivPojC"_s,   u"OdboryC"_s,
+        u"NezdCastkyCelkem"_s, u"DanZvyh"_s,    u"DanSlevy"_s,   u"DanSlevyDeti"_s, u"DanBonusy"_s, u"ZalohaNaDan"_s};
+    return columns;
+}
+
+bool CheckMonthlyCreditAmount(const QString& typ, int rok, double castka)
+{
+    const double unit = RoundEx(-2, payroll::MonthlyTaxCreditAmount(typ, rok));
+    if (unit == 0)
+        return true;
+    const double amount = RoundEx(-2, castka);
+    if (typ != u"D"_s)
+        return amount == unit;
+    const QString quotient = QString::number(amount / unit, 'g', QLocale::FloatingPointShortest);
+    return !quotient.contains(u'.') && !quotient.contains(u'e');
+}
+
+void AddSettlementItem(TSettlementValues& values, const QString& typ, double castka, bool countMonths, double zaklad)
+{
+    const QChar letter = FirstLetter(typ);
+    if (letter == u'M' || letter == u'R') {
+        values.NezdCIsOK = false;
+        return;
+    }
+    if (letter == u'Z') {
+        if (countMonths)
+            values.Values[u"NezdC"_s] = RoundEx(-2, zaklad);
+        return;
+    }
+    for (const TItemKind& kind : kItemKinds) {
+        if (letter != QLatin1Char(kind.Letter))
+            continue;
+        double& sum = values.Values[QString::fromUtf16(kind.Sum)];
+        sum = RoundEx(-2, sum + castka);
+        if (kind.Months && countMonths)
+            values.Values[QString::fromUtf16(kind.Months)] += 1;
+    }
+}
+
+TSettlementWriter::TSettlementWriter(db::Database& work, const QString& table)
+{
+    const QString t = db::quoteIdentifier(table);
+    const QString where = u" where "_s + db::quoteIdentifier(u"Prac"_s) + u" = ?"_s;
+    m_exists = work.prepare(u"select 1 from "_s + t + where);
+    QString update = u"update "_s + t + u" set "_s;
+    for (const QString& column : SettlementColumns()) {
+        const QString c = db::quoteIdentifier(column);
+        update += c + (IsReplaced(column) ? u" = ?, "_s : u" = "_s + c + u" + ?, "_s);
+    }
+    const QString ok = db::quoteIdentifier(u"NezdCIsOK"_s);
+    update += ok + u" = case when ? then "_s + ok + u" else ? end"_s + where;
+    m_update = work.prepare(update);
+    m_insert = wages::PrepareWorkInsert(work, table, 2 + static_cast<int>(SettlementColumns().size()));
+}
+
+bool TSettlementWriter::SettlementRowExists(const QString& prac)
+{
+    m_exists.reset();
+    m_exists.bind(1, prac);
+    const bool found = m_exists.next();
+    m_exists.reset();
+    return found;
+}
+
+void TSettlementWriter::StoreSettlementValues(const QString& prac, const TSettlementValues& values)
+{
+    const QStringList& columns = SettlementColumns();
+    if (SettlementRowExists(prac)) {
+        m_update.reset();
+        int i = 1;
+        for (const QString& column : columns)
+            m_update.bind(i++, RoundEx(-2, values.Values.value(column)));
+        m_update.bind(i++, values.NezdCIsOK);
+        m_update.bind(i++, false);
+        m_update.bind(i, prac);
+        m_update.exec();
+        return;
+    }
+    m_insert.reset();
+    m_insert.bind(1, prac);
+    int i = 2;
+    for (const QString& column : columns)
+        m_insert.bind(i++, column == u"NezdCastkyCelkem"_s ? 0.0 : RoundEx(-2, values.Values.value(column)));
+    m_insert.bind(i, values.NezdCIsOK);
+    m_insert.exec();
+}
+
+void CreateSettlementTable(db::Database& work, const QString& table)
+{
+    std::vector<db::FieldDef> columns = {{u"Prac"_s, db::FieldType::String, 10}};
+    for (const QString& name : SettlementColumns())
+        columns.push_back({name, db::FieldType::Money, 1});
+    columns.push_back({u"NezdCIsOK"_s, db::FieldType::Bool, 1});
+    CreateWorkTable(work, table, columns);
+}
+
+std::optional<TSettlementData> PrepareSettlementData(TrppInfo& info)
+{
+    db::Database* company = FindReportDatabase(QString());
+    if (!company)
+        return std::nullopt;
+    StoreReportPeriod(info);
+    db::Database& work = ReportWorkDatabase();
+    TSettlementData data;
+    data.Table = NewWorkTableName(u"MRocZuct"_s);
+    CreateSettlementTable(work, data.Table);
+    ledger::KeepRunWorkTable(info, work, data.Table);
+    const int rok = info.DateFrom.year();
+    TSettlementWriter writer(work, data.Table);
+    // A stopped first pass leaves part of the wages: the later passes would
+    // only complete figures that are wrong.
+    data.Complete = SettlementWagePass(info, *company, writer) &&
+                    SettlementRecurringPass(info, *company, writer, rok) &&
+                    SettlementTotalsPass(info, *company, work, data.Table, rok);
+    return data;
+}
+
+TSTskpDPFOZ2554601V11 ReadRocniZuct(dataset::TDataSet& row, db::Database& company, int rok)
+{
+    TSTskpDPFOZ2554601V11 r;
+    r.Rok = rok;
+    r.PoplJmPrijm = payroll::GetZamestFullName(company, FieldText(row, u"Prac"_s));
+    r.PoplRodCis = FieldText(row, u"RC"_s);
+    r.PoplAdresa = FieldText(row, u"Ulice"_s) + u", "_s + FieldText(row, u"Misto"_s);
+    r.PoplPSC = FieldText(row, u"PSC"_s);
+    for (const QString& column : SettlementColumns())
+        r.Values[column] = FieldAmount(row, column);
+    return r;
+}
+
+void WriteRocniZuctValues(const TSTskpDPFOZ2554601V11& r, QStringList& values)
+{
+    AddTskpValue(values, u"PoplJmPrijm"_s, r.PoplJmPrijm);
+    AddTskpValue(values, u"PoplRodCis"_s, r.PoplRodCis);
+    AddTskpValue(values, u"PoplAdresa"_s, r.PoplAdresa);
+    AddTskpValue(values, u"PoplPSC"_s, r.PoplPSC);
+    static const std::pair<const char16_t*, const char16_t*> rows[] = {
+        {u"R1", u"UhrnPrijZC"}, {u"R2", u"Pojistne"},      {u"R3", u"ZaklDane"},   {u"R4", u"DarC"},
+        {u"R5", u"UrokUverC"},  {u"R6", u"PenzPojC"},      {u"R7", u"ZivPojC"},    {u"R8", u"OdboryC"},
+        {u"R13", u"NezdC"},     {u"R14m", u"ManzelMes"},   {u"R14", u"ManzelC"},   {u"R15m", u"CInvMes"},
+        {u"R15", u"CInvC"},     {u"R16m", u"PInvMes"},     {u"R16", u"PInvC"},     {u"R17m", u"ZtppMes"},
+        {u"R17", u"ZtppC"},     {u"R18m", u"StudentMes"},  {u"R18", u"StudentC"},  {u"R21", u"ZalohaNaDan"},
+        {u"R23", u"DetiC"},     {u"R24", u"DanSlevyDeti"}, {u"R25", u"DanBonusy"}, {u"R28", u"DanBonusy"}};
+    for (const auto& [name, column] : rows)
+        AddTskpAmount(values, QString::fromUtf16(name), 0, r.Values.value(QString::fromUtf16(column)));
+}
+
+bool PrepareSettlementReport(TrppInfo& info)
+{
+    if (!ConfirmTaxYearPeriod(info.DateFrom, info.DateTo))
+        return false;
+    const std::optional<TSettlementData> data = PrepareSettlementData(info);
+    return data && OpenSettlementRows(info, *data);
+}
+
+bool PrepareRocniZuctForm(TrppInfo& info)
+{
+    if (!ConfirmTaxYearPeriod(info.DateFrom, info.DateTo))
+        return false;
+    const std::optional<TSettlementData> data = PrepareSettlementData(info);
+    if (!data)
+        return false;
+    if (!data->Complete) {
+        MsgBoxWarning(QString(), IncompleteFormDataText());
+        return false;
+    }
+    TAuxQuery* rows = OpenSettlementRows(info, *data);
+    if (!rows)
+        return false;
+    const int rok = info.DateFrom.year();
+    OpenPayrollFormWindow(
+        TPayrollFormWindow::Plain, *rows, nullptr, nullptr,
+        [rok](dataset::TDataSet& master, dataset::TDataSet*, dataset::TDataSet*, const TrppInfo&) {
+            db::Database* company = FindReportDatabase(QString());
+            if (!company)
+                return;
+            const TSTskpDPFOZ2554601V11 record = ReadRocniZuct(master, *company, rok);
+            SubmitPayrollForm(
+                u"df_07DPFOZ54601_12"_s, [&record](QStringList& values) { WriteRocniZuctValues(record, values); },
+                record.PoplJmPrijm);
+        },
+        info);
+    return false;
+}
+
+}  // namespace pelorn::reports::payroll_forms
