@@ -97,24 +97,33 @@ QString MsgBoxCaption(const QString& caption)
     return caption.isEmpty() ? QCoreApplication::applicationName() : caption;
 }
 
+namespace {
+
+// The buttons with the box's own icon; an icon the caller gave is kept (an
+// icon added to another would make a third one: a question showing the
+// information icon).
+int WithIcon(int buttons, int icon) { return (buttons & MB_ICONMASK) ? buttons : buttons + icon; }
+
+}  // namespace
+
 int MsgBoxError(const QString& caption, const QString& text, int buttons)
 {
-    return ShowBox(caption, text, buttons + MB_ICONERROR);
+    return ShowBox(caption, text, WithIcon(buttons, MB_ICONERROR));
 }
 
 int MsgBoxWarning(const QString& caption, const QString& text, int buttons)
 {
-    return ShowBox(caption, text, buttons + MB_ICONWARNING);
+    return ShowBox(caption, text, WithIcon(buttons, MB_ICONWARNING));
 }
 
 int MsgBoxInfo(const QString& caption, const QString& text, int buttons)
 {
-    return ShowBox(caption, text, buttons + MB_ICONINFORMATION);
+    return ShowBox(caption, text, WithIcon(buttons, MB_ICONINFORMATION));
 }
 
 int MsgBoxQuestion(const QString& caption, const QString& text, int buttons)
 {
-    const int result = ShowBox(caption, text, buttons + MB_ICONQUESTION);
+    const int result = ShowBox(caption, text, WithIcon(buttons, MB_ICONQUESTION));
     if (g_msgBoxHandler)
         g_msgBoxHandler->BringToFront();
     return result;

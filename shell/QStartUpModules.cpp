@@ -20,6 +20,8 @@
 #include "invoicing/data/DataModS.h"
 #include "documents/forms/QFCSledovaneObdobi.h"
 #include "documents/forms/QCFormServices.h"
+#include "exchange/conversion/modules/QCnvLImport.h"
+#include "exchange/conversion/modules/QCnvMImport.h"
 #include "exchange/forms/QCsvCommands.h"
 #include "forms-official/forms/QFRCheckDPH.h"
 #include "ledger/data/DataModL.h"
@@ -278,6 +280,9 @@ void InstallModuleServices(TfmMain& main)
     assets::RegisterAssetsFormsCommands();
     ledger::InstallSelectDoklRada();
     invoicing::InstallSkladPickers();
+    // The modules' steps of the conversion of older companies.
+    exchange::conversion::InstallLedgerConversion();
+    exchange::conversion::InstallPelornDosPayrollSteps();
     // "&Import" and "&Export" of every agenda window run the CSV wizards.
     exchange::forms::InstallDataExchangeCommands([] { return fmMain ? fmMain->ImportExportDir() : QString(); },
                                                  [](const QString& dir) {

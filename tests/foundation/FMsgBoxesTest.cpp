@@ -32,15 +32,18 @@ struct TIconCase {
     int flags;
 };
 
-TEST(MsgBoxes, EachFunctionAddsItsIconToTheButtons)
+TEST(MsgBoxes, EachFunctionAddsItsIconUnlessTheCallerGaveOne)
 {
     const TIconCase cases[] = {
         {"error OK", &MsgBoxError, MB_OK, 16},
         {"warning YesNo", &MsgBoxWarning, MB_YESNO, 52},
         {"info OkCancel", &MsgBoxInfo, MB_OKCANCEL, 65},
         {"question YesNoCancel def2", &MsgBoxQuestion, MB_YESNOCANCEL + MB_DEFBUTTON2, 291},
-        // An icon already in the buttons is not corrected: the values add up.
-        {"error over warning", &MsgBoxError, MB_ICONWARNING, 64},
+        // An icon the caller gave is kept, never added to the box's own
+        // (32 + 32 would show the information icon on a question).
+        {"error over warning", &MsgBoxError, MB_ICONWARNING, 48},
+        {"question with its icon", &MsgBoxQuestion, MB_YESNO + MB_ICONQUESTION, 36},
+        {"question with a warning", &MsgBoxQuestion, MB_YESNO + MB_ICONWARNING, 52},
     };
     for (const TIconCase& c : cases) {
         TRecordingMsgBoxes boxes(IDNO);
