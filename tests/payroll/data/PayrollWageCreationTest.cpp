@@ -64,15 +64,20 @@ TEST(PayrollWageCreationRules, WhoIsDueAndWhatIsValidInAPeriod)
         EXPECT_EQ(rok, p.nextRok);
     }
 
+    // Up to 2019 whatever the date; later, to the year after today's.
+    const QDate in2008(2008, 3, 1), in2026(2026, 12, 17);
     const struct {
         const char *mesic, *rok;
+        QDate today;
         bool ok;
-    } entries[] = {{"3", "2008", true},   {"12", "2019", true}, {"1", "1991", true},
-                   {"13", "2008", false}, {"0", "2008", false}, {"3", "1990", false},
-                   {"3", "2020", false},  {"x", "2008", false}, {"3", "", false}};
+    } entries[] = {{"3", "2008", in2008, true},   {"12", "2019", in2008, true},  {"1", "1991", in2008, true},
+                   {"13", "2008", in2008, false}, {"0", "2008", in2008, false},  {"3", "1990", in2008, false},
+                   {"3", "2020", in2008, false},  {"x", "2008", in2008, false},  {"3", "", in2008, false},
+                   {"12", "2026", in2026, true},  {"1", "2027", in2026, true},   {"12", "2027", in2026, true},
+                   {"1", "2028", in2026, false},  {"13", "2026", in2026, false}, {"3", "1990", in2026, false}};
     for (const auto& e : entries) {
-        SCOPED_TRACE(std::string(e.mesic) + "." + e.rok);
-        EXPECT_EQ(IsMzObEntryValid(QString::fromLatin1(e.mesic), QString::fromLatin1(e.rok)), e.ok);
+        SCOPED_TRACE(std::string(e.mesic) + "." + e.rok + " on " + e.today.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(IsMzObEntryValid(QString::fromLatin1(e.mesic), QString::fromLatin1(e.rok), e.today), e.ok);
     }
 }
 
@@ -311,6 +316,15 @@ TEST_P(PayrollWageCreation, ThePreChecksNameWhatStopsTheRun)
     EXPECT_EQ(unsaved.Message(),
               u"Tabulka Opakované srážky obsahuje neuložený záznam.\nUložte rozpracovaný záznam a "
               "potom spusťte funkci znovu."_s);
+    // A month without working days in the planning calendar is told (the
+    // fund of each wage would be 0); one with them is not.
+    const dataset::TRefusal noFund = CheckPlanKalMzOb(*m_payroll, 2008, 4);
+    EXPECT_EQ(noFund.Code(), kRefusalPlanKalMissing);
+    EXPECT_EQ(noFund.Kind(), dataset::TRefusalKind::Confirm);
+    EXPECT_TRUE(noFund.Message().contains(u"měsíce 4.2008"_s)) << noFund.Message().toStdString();
+    Insert(u"MPLANKAL.DB"_s, {u"Rok"_s, u"Mesic"_s, u"KalDny"_s, u"PracDny"_s, u"Svatek"_s},
+           {2008, 4, 30.0, 22.0, 0.0});
+    EXPECT_FALSE(CheckPlanKalMzOb(*m_payroll, 2008, 4));
     m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"MZAMEST.DB"_s)));
     EXPECT_EQ(CanCreateMesMzdy(*m_payroll).Code(), kRefusalNoEmployees);
 }
