@@ -6,6 +6,7 @@
 #include "data/QboAccessRights.h"
 #include "foundation/FMsgBoxes.h"
 #include "payroll/PayrollTestSupport.h"
+#include "payroll/data/QMFormulasDb.h"
 #include "payroll/data/QMShared.h"
 #include "payroll/data/QMWageCreation.h"
 #include "platform/dataset/TField.h"
@@ -259,6 +260,21 @@ TEST_P(PayrollWageCreation, AnEmployeeWithAWageOfThePeriodGetsNoSecondOne)
     EXPECT_EQ(CountRows(u"MMZDY.DB"_s, u"\"Rok\" = ? and \"Mesic\" = ? and \"Prac\" = ?"_s, {2008, 3, u"NOV1"_s}), 1);
     EXPECT_EQ(CountRows(u"MMZDY.DB"_s, u"\"Rok\" = ? and \"Mesic\" = ? and \"Prac\" = ?"_s, {2008, 3, u"NOV2"_s}), 1);
     EXPECT_GT(WageOf(u"O'BRIEN"_s, 2008, 3), 0);
+}
+
+// The look-ups by personal number search the case-blind index but select
+// the exact number: a wage of "nov1" neither stops NOV1's wage nor counts in
+// its yearly bases.
+TEST_P(PayrollWageCreation, AWageOfANumberDifferingInCaseIsAnotherEmployees)
+{
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"DatumNastupu"_s}, {QDate(2008, 1, 1)});
+    Insert(u"MMZDY.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"ZaklZP"_s}, {900, u"nov1"_s, 2008, 5, 1000.0});
+    TRecordedProgress progress;
+    CreateMesMzdy(*m_payroll, 2008, 5, progress);
+    ASSERT_TRUE(progress.Failures.isEmpty()) << progress.Failures.join(u'\n').toStdString();
+    EXPECT_GT(WageOf(u"NOV1"_s, 2008, 5), 0);
+    EXPECT_DOUBLE_EQ(SumZaklZPRok(*m_shared, u"nov1"_s, 2008), 1000);
+    EXPECT_EQ(CountRows(u"MMZDY.DB"_s, u"\"Prac\" = ? and \"Rok\" = ? and \"Mesic\" = ?"_s, {u"NOV1"_s, 2008, 5}), 1);
 }
 
 TEST_P(PayrollWageCreation, AFailedWageLeavesNothingOfItAndTheRunGoesOn)
