@@ -237,8 +237,7 @@ void TdmM::MzdyPracChange(TField& field)
     const QString prac = field.AsString();
     if (prac != m_lastPrac) {
         if (taMzdy.State() == TDataSetState::dsEdit) {
-            if (MsgBoxQuestion(kMzdyCaption, u"Chcete změnit pracovníka"_s,
-                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+            if (MsgBoxQuestion(kMzdyCaption, u"Chcete změnit pracovníka"_s, MB_YESNO | MB_DEFBUTTON2) == IDYES)
                 m_lastPrac = prac;
             else
                 field.SetValueQuietly(m_lastPrac);
@@ -247,7 +246,7 @@ void TdmM::MzdyPracChange(TField& field)
                 m_lastPrac.isEmpty() ||
                 MsgBoxQuestion(kMzdyCaption,
                                u"Chcete změnit zkratku pracovníka a vytvořit novou mzdu podle údajů v personalistice"_s,
-                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+                               MB_YESNO | MB_DEFBUTTON2) == IDYES;
             if (refill) {
                 // The wage is filled anew from the employee; the rows made
                 // for the previous one go.
@@ -375,7 +374,7 @@ void TdmM::InstallWageRecordRules()
                            u"Chcete opravdu zrušit mzdu %1.%2 pracovníka %3 a všechny její složky"_s.arg(
                                QString::number(ds.FieldByName(u"Mesic"_s)->AsInteger()),
                                QString::number(ds.FieldByName(u"Rok"_s)->AsInteger()), jmeno),
-                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+                           MB_YESNO | MB_DEFBUTTON2) != IDYES)
             dataset::Abort();
     });
     data::Rules(taMzdy).InUnit(data::TUnitStep::BeforeDelete, [this](TDataSet& ds) {

@@ -195,7 +195,7 @@ void TdmM::InstallZamestRecordRules()
                 ? u"Vytvořit pracovníkovi %1 obvyklé složky mzdy, opakované srážky ze mzdy, nezdanitelné "
                   "částky a dovolenou"_s.arg(name)
                 : u"Vytvořit pracovníkovi %1 obvyklé složky mzdy, opakované srážky ze mzdy a dovolenou"_s.arg(name);
-        if (MsgBoxQuestion(kZamestCaption, question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES)
+        if (MsgBoxQuestion(kZamestCaption, question, MB_YESNO | MB_DEFBUTTON2) == IDYES)
             CreateZamestDefaults(prac, prohlaseni);
     });
     // An employee with wages is never deleted; the question comes before
@@ -208,7 +208,7 @@ void TdmM::InstallZamestRecordRules()
         if (MsgBoxQuestion(kDeleteCaption,
                            u"Chcete opravdu zrušit pracovníka %1 v personalistice"_s.arg(
                                ds.FieldByName(u"Prijmeni"_s)->AsString()),
-                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+                           MB_YESNO | MB_DEFBUTTON2) != IDYES)
             dataset::Abort();
     });
     // The detail rows go with the employee in the delete's unit; a wage

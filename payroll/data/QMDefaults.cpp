@@ -34,7 +34,7 @@ namespace {
 bool Is(const TField& field, std::initializer_list<const char16_t*> names)
 {
     for (const char16_t* name : names)
-        if (field.FieldName().compare(QString::fromUtf16(name), Qt::CaseInsensitive) == 0)
+        if (field.FieldName().compare(QStringView(name), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }

@@ -14,6 +14,28 @@ namespace pelorn::payroll {
 using db::SqlBuilder;
 using namespace Qt::Literals::StringLiterals;
 
+SqlBuilder IndexedEquals(const QStringList& fields, const QVariantList& values)
+{
+    Q_ASSERT(fields.size() == values.size());
+    SqlBuilder q;
+    for (int i = 0; i < fields.size(); ++i) {
+        const QVariant& v = values.at(i);
+        if (i)
+            q.raw(u" and "_s);
+        if (!v.isValid() || v.isNull()) {
+            q.ident(fields.at(i)).raw(u" is null"_s);
+            continue;
+        }
+        if (v.typeId() == QMetaType::QString)
+            q.ident(fields.at(i))
+                .raw(u" collate "_s + QLatin1String(db::kCollationCzechCI) + u" = "_s)
+                .value(v)
+                .raw(u" and "_s);
+        q.ident(fields.at(i)).raw(u" = "_s).value(v);
+    }
+    return q;
+}
+
 namespace {
 
 TRocniZaklad RocniZaklad(double zakladDosud, const QString& prac)
@@ -27,7 +49,7 @@ TRocniZaklad RocniZaklad(double zakladDosud, const QString& prac)
 double SumMzdy(db::Database& company, const QString& field, const QString& prac, int rok)
 {
     return reports::SqlSumOfField(company, company.requireTable(u"MMZDY.DB"_s), field,
-                                  SqlBuilder::equals({u"Prac"_s, u"Rok"_s}, {prac, rok}));
+                                  IndexedEquals({u"Prac"_s, u"Rok"_s}, {prac, rok}));
 }
 
 // The employee's MOPNEZDC monthly amounts of the year that the type test

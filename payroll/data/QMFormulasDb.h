@@ -8,7 +8,8 @@
 
 namespace pelorn::db {
 class Database;
-}
+class SqlBuilder;
+}  // namespace pelorn::db
 
 // The payroll formulas as the wage computation, the checks and the reports
 // call them by period, personal number or date: each reads the yearly
@@ -19,6 +20,13 @@ class Database;
 // A date with no parameter row gives the parameters' zeros (Platne false in
 // the parameter readers, so a caller can tell).
 namespace pelorn::payroll {
+
+// The rows whose fields equal the values exactly, as SqlBuilder::equals
+// selects them, written so that an index built without case (the wages'
+// index by personal number, year and month) can be searched: each text
+// value is compared under the index's collation as well. Without it the
+// engine reads the whole table for every employee it looks up.
+db::SqlBuilder IndexedEquals(const QStringList& fields, const QVariantList& values);
 
 // --- the yearly parameters ----------------------------------------------------------------------
 // The parameters valid on the date, with the bonus limits of the row.

@@ -10,6 +10,7 @@
 #include "foundation/FRecordLocate.h"
 #include "payroll/data/DataModM.h"
 #include "payroll/data/QMDefaults.h"
+#include "payroll/data/QMFormulasDb.h"
 #include "payroll/data/QMLookups.h"
 #include "payroll/data/QMReaders.h"
 #include "payroll/data/QMShared.h"
@@ -23,6 +24,8 @@
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
+
+#include <algorithm>
 
 namespace pelorn::payroll {
 
@@ -54,12 +57,14 @@ void IncMzOb(int& mesic, int& rok)
     }
 }
 
-bool IsMzObEntryValid(const QString& mesic, const QString& rok)
+bool IsMzObEntryValid(const QString& mesic, const QString& rok, const QDate& today)
 {
     bool mesicOk = false, rokOk = false;
     const int m = mesic.trimmed().toInt(&mesicOk);
     const int r = rok.trimmed().toInt(&rokOk);
-    return mesicOk && rokOk && m > 0 && m < 13 && r > 1990 && r < 2020;
+    // The current period is always accepted, and the next year's first.
+    const int posledni = std::max(2019, today.year() + 1);
+    return mesicOk && rokOk && m > 0 && m < 13 && r > 1990 && r <= posledni;
 }
 
 // --- the copies ---------------------------------------------------------------------------------
@@ -100,6 +105,7 @@ QVariant ReadTyped(const db::Statement& st, int column, db::FieldType type)
 // by personal number.
 struct TMzCreateRun::TOpakovane {
     std::map<QString, std::map<QString, std::vector<TRow>>> Tables;
+    QStringList OpSrFields;  // the fields a deduction takes from its recurring row
 };
 
 namespace {
@@ -176,19 +182,28 @@ QStringList FieldNames(const db::TableDef& def)
 
 namespace {
 
+// Every field the recurring deduction has under the same name as the
+// deduction, except those the row takes from the wage and the program.
+QStringList OpSrCommonFields(TdmM& module)
+{
+    db::Database& database = module.SharedDb();
+    const QStringList own{u"Klic"_s, u"KlicMzdy"_s, u"UID"_s, u"Zmeneno"_s, u"CisPozn"_s, u"Vyber"_s};
+    const QStringList targetFields = FieldNames(database.tableDef(module.taMz2Srazky.TableName()));
+    QStringList common;
+    for (const QString& name : FieldNames(database.tableDef(module.taZa2OpSr.TableName())))
+        if (targetFields.contains(name, Qt::CaseInsensitive) && !own.contains(name, Qt::CaseInsensitive))
+            common << name;
+    return common;
+}
+
 void CopyOpSr(TdmM& module, const QString& prac, int rok, int mesic, int klicMzdy, TMzCreateRun::TOpakovane* run)
 {
     db::Database& database = module.SharedDb();
     const QDate first = FirstDayOfMzdoveObdobi(rok, mesic);
     const QString target = module.taMz2Srazky.TableName();
-    // Every field the deduction has under the same name, except those the
-    // row takes from the wage and the program.
-    const QStringList own{u"Klic"_s, u"KlicMzdy"_s, u"UID"_s, u"Zmeneno"_s, u"CisPozn"_s, u"Vyber"_s};
-    const QStringList targetFields = FieldNames(database.tableDef(target));
-    QStringList common;
-    for (const QString& name : FieldNames(database.tableDef(module.taZa2OpSr.TableName())))
-        if (targetFields.contains(name, Qt::CaseInsensitive) && !own.contains(name, Qt::CaseInsensitive))
-            common << name;
+    if (run && run->OpSrFields.isEmpty())
+        run->OpSrFields = OpSrCommonFields(module);
+    const QStringList common = run ? run->OpSrFields : OpSrCommonFields(module);
     // The validity is read whether the deduction row keeps it or not.
     const QStringList read = common + QStringList{u"PlatnostOd"_s, u"PlatnostDo"_s};
     for (TRow row : ReadEmployeeRows(database, module.taZa2OpSr.TableName(), prac, read, {}, run)) {
@@ -336,6 +351,20 @@ void CopyOpakovaneToMzda(TdmM& module, const QString& prac, int rok, int mesic, 
 
 dataset::TRefusal CanCreateMesMzdy(TdmM& module) { return module.CheckWageCreationReady(); }
 
+const QString kRefusalPlanKalMissing = u"PayrollPlanKalMissing"_s;
+
+dataset::TRefusal CheckPlanKalMzOb(TdmM& module, int rok, int mesic)
+{
+    if (GetPlanKalPracDny(module.SharedDb(), rok, mesic) > 0)
+        return {};
+    return {
+        kRefusalPlanKalMissing,
+        u"V plánovacím kalendáři není zadán počet pracovních dnů měsíce %1.%2. Vytvořené mzdy by měly nulový "
+        "fond pracovní doby, dokud měsíc v plánovacím kalendáři nedoplníte a fond ve mzdách neopravíte."_s.arg(mesic)
+            .arg(rok),
+        dataset::TRefusalKind::Confirm};
+}
+
 struct TMzCreateRun::TEmployee {
     QString Prac;
     QDate Nastup, Ukonceni;
@@ -442,7 +471,7 @@ int TMzCreateRun::CreateMesMzda(const QString& prac)
     auto tx = database.begin();
     SqlBuilder exists;
     exists.raw(u"select count(*) from "_s).ident(database.requireTable(m.taMzdy.TableName()));
-    exists.where(SqlBuilder::equals({u"Rok"_s, u"Mesic"_s, u"Prac"_s}, {m_state.Rok, m_state.Mesic, prac}));
+    exists.where(IndexedEquals({u"Prac"_s, u"Rok"_s, u"Mesic"_s}, {prac, m_state.Rok, m_state.Mesic}));
     if (database.scalar(exists).toLongLong() > 0)
         return 0;
     const int klic = data::dmLsys->KeyGenNext(m.taMzdy.TableName());

@@ -33,8 +33,9 @@ bool IsValidOn(const QDate& day, const QDate& od, const QDate& doDne);
 // The period that follows: December is followed by January of the next year.
 void IncMzOb(int& mesic, int& rok);
 // Whether the period dialog accepts the texts: a month 1 to 12 and a year
-// 1991 to 2019, both whole numbers.
-bool IsMzObEntryValid(const QString& mesic, const QString& rok);
+// from 1991 to 2019, or to the year after Today's when that is later, both
+// whole numbers.
+bool IsMzObEntryValid(const QString& mesic, const QString& rok, const QDate& today = QDate::currentDate());
 
 // --- the copies of the recurring items ---------------------------------------------------------
 // Each appends rows to the wage KlicMzdy by bound statements, in the unit
@@ -62,6 +63,12 @@ void CopyOpakovaneToMzda(TdmM& module, const QString& prac, int rok, int mesic, 
 // neuložený záznam. ..." naming the first employee or wage table with a
 // record not saved; empty when it can.
 dataset::TRefusal CanCreateMesMzdy(TdmM& module);
+// Whether the planning calendar gives the period its working days (the fund
+// of every wage created): a question to confirm (kRefusalPlanKalMissing, "V
+// plánovacím kalendáři není zadán počet pracovních dnů měsíce %d.%d. ...")
+// when it does not, empty when it does.
+extern const QString kRefusalPlanKalMissing;
+dataset::TRefusal CheckPlanKalMzOb(TdmM& module, int rok, int mesic);
 
 // The state of one run.
 struct TMzCreateMzOb {

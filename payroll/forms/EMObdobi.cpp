@@ -143,6 +143,12 @@ bool AskAndCreateMesMzdy(TdmM& module, int& rok, int& mesic, int& count)
     if (!AskMzOb(u"Zadejte mzdové období pro vytvoření měsíčních mezd pracovníkům v pracovním poměru."_s,
                  AskMzObSectionVM(), true, mesic, rok))
         return false;
+    // A month the planning calendar does not give would leave every new
+    // wage without its fund: the clerk decides.
+    if (const dataset::TRefusal missing = CheckPlanKalMzOb(module, rok, mesic))
+        if (MsgBoxQuestion(kObdobiCaption, missing.Message() + u"\nChcete přesto mzdy vytvořit?"_s,
+                           MB_YESNO | MB_DEFBUTTON2) != IDYES)
+            return false;
     TWaitCursorScope wait;
     count = RunCreateMesMzdy(module, rok, mesic);
     return true;

@@ -55,6 +55,7 @@ public:
     {
         Captions << caption;
         Texts << text;
+        Icons << (flags & MB_ICONMASK);
         if (!Answers.empty() && (flags & 0x0F) == MB_YESNO) {
             const int answer = Answers.front();
             Answers.pop_front();
@@ -65,6 +66,7 @@ public:
     void BringToFront() override {}
     std::deque<int> Answers;
     QStringList Captions, Texts;
+    QList<int> Icons;
 
 private:
     TMsgBoxHandler* m_previous = nullptr;
@@ -192,6 +194,7 @@ TEST_P(PayrollRecordLife, ANewWageTakesItsEmployeeAndCancellingItLeavesNoRows)
     Mzdy().FieldByName(u"Prac"_s)->SetValue(u"NOV2"_s);
     ASSERT_EQ(m_questions.Texts.size(), 1);
     EXPECT_TRUE(m_questions.Texts.first().startsWith(u"Chcete změnit zkratku pracovníka"_s));
+    EXPECT_EQ(m_questions.Icons.value(0), MB_ICONQUESTION);
     EXPECT_EQ(Mzdy().FieldByName(u"Prijmeni"_s)->AsString(), u"Nováková"_s);
     EXPECT_EQ(Count(u"MSRAZKY.DB"_s, u"KlicMzdy"_s, klic), 0);
     // No keeps the employee.
@@ -260,6 +263,7 @@ TEST_P(PayrollRecordLife, ChangingTheEmployeeOfAStoredWageAsksAndNoKeepsTheOldOn
     m_questions.Answers = {IDNO};
     Mzdy().FieldByName(u"Prac"_s)->SetValue(u"NOV2"_s);
     EXPECT_EQ(m_questions.Texts.value(0), u"Chcete změnit pracovníka"_s);
+    EXPECT_EQ(m_questions.Icons.value(0), MB_ICONQUESTION);
     EXPECT_EQ(Mzdy().FieldByName(u"Prac"_s)->AsString(), u"NOV1"_s);
     EXPECT_EQ(Mzdy().FieldByName(u"Prijmeni"_s)->AsString(), u"Novák"_s);
     m_questions.Answers = {IDYES};
@@ -416,6 +420,7 @@ TEST_P(PayrollRecordLife, ANewEmployeeTakesItsDefaultsAndTheAddressBookPartnerOf
     for (const bool prohlaseni : {true, false}) {
         const QString prac = prohlaseni ? u"NEW1"_s : u"NEW2"_s;
         m_questions.Texts.clear();
+        m_questions.Icons.clear();
         m_questions.Answers = {IDYES};
         z.Append();
         z.FieldByName(u"Prac"_s)->SetValue(prac);
@@ -430,6 +435,7 @@ TEST_P(PayrollRecordLife, ANewEmployeeTakesItsDefaultsAndTheAddressBookPartnerOf
         ASSERT_EQ(m_questions.Texts.size(), 1);
         EXPECT_EQ(m_questions.Texts.first().contains(u"nezdanitelné částky"_s), prohlaseni);
         EXPECT_TRUE(m_questions.Texts.first().contains(u"Petr Dvořák"_s));
+        EXPECT_EQ(m_questions.Icons.value(0), MB_ICONQUESTION);
         EXPECT_EQ(Count(u"MOPSLOZ.DB"_s, u"Prac"_s, prac), 24);
         EXPECT_EQ(Count(u"MOPNEZDC.DB"_s, u"Prac"_s, prac) > 0, prohlaseni);
         EXPECT_FALSE(m_payroll->NewEmployeePending());

@@ -6,6 +6,7 @@
 #include "data/QboAccessRights.h"
 #include "foundation/FMsgBoxes.h"
 #include "payroll/PayrollTestSupport.h"
+#include "payroll/data/QMFormulasDb.h"
 #include "payroll/data/QMShared.h"
 #include "payroll/data/QMWageCreation.h"
 #include "platform/dataset/TField.h"
@@ -64,15 +65,20 @@ TEST(PayrollWageCreationRules, WhoIsDueAndWhatIsValidInAPeriod)
         EXPECT_EQ(rok, p.nextRok);
     }
 
+    // Up to 2019 whatever the date; later, to the year after today's.
+    const QDate in2008(2008, 3, 1), in2026(2026, 12, 17);
     const struct {
         const char *mesic, *rok;
+        QDate today;
         bool ok;
-    } entries[] = {{"3", "2008", true},   {"12", "2019", true}, {"1", "1991", true},
-                   {"13", "2008", false}, {"0", "2008", false}, {"3", "1990", false},
-                   {"3", "2020", false},  {"x", "2008", false}, {"3", "", false}};
+    } entries[] = {{"3", "2008", in2008, true},   {"12", "2019", in2008, true},  {"1", "1991", in2008, true},
+                   {"13", "2008", in2008, false}, {"0", "2008", in2008, false},  {"3", "1990", in2008, false},
+                   {"3", "2020", in2008, false},  {"x", "2008", in2008, false},  {"3", "", in2008, false},
+                   {"12", "2026", in2026, true},  {"1", "2027", in2026, true},   {"12", "2027", in2026, true},
+                   {"1", "2028", in2026, false},  {"13", "2026", in2026, false}, {"3", "1990", in2026, false}};
     for (const auto& e : entries) {
-        SCOPED_TRACE(std::string(e.mesic) + "." + e.rok);
-        EXPECT_EQ(IsMzObEntryValid(QString::fromLatin1(e.mesic), QString::fromLatin1(e.rok)), e.ok);
+        SCOPED_TRACE(std::string(e.mesic) + "." + e.rok + " on " + e.today.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(IsMzObEntryValid(QString::fromLatin1(e.mesic), QString::fromLatin1(e.rok), e.today), e.ok);
     }
 }
 
@@ -256,6 +262,21 @@ TEST_P(PayrollWageCreation, AnEmployeeWithAWageOfThePeriodGetsNoSecondOne)
     EXPECT_GT(WageOf(u"O'BRIEN"_s, 2008, 3), 0);
 }
 
+// The look-ups by personal number search the case-blind index but select
+// the exact number: a wage of "nov1" neither stops NOV1's wage nor counts in
+// its yearly bases.
+TEST_P(PayrollWageCreation, AWageOfANumberDifferingInCaseIsAnotherEmployees)
+{
+    Update(u"MZAMEST.DB"_s, {u"Prac"_s}, {u"NOV1"_s}, {u"DatumNastupu"_s}, {QDate(2008, 1, 1)});
+    Insert(u"MMZDY.DB"_s, {u"Klic"_s, u"Prac"_s, u"Rok"_s, u"Mesic"_s, u"ZaklZP"_s}, {900, u"nov1"_s, 2008, 5, 1000.0});
+    TRecordedProgress progress;
+    CreateMesMzdy(*m_payroll, 2008, 5, progress);
+    ASSERT_TRUE(progress.Failures.isEmpty()) << progress.Failures.join(u'\n').toStdString();
+    EXPECT_GT(WageOf(u"NOV1"_s, 2008, 5), 0);
+    EXPECT_DOUBLE_EQ(SumZaklZPRok(*m_shared, u"nov1"_s, 2008), 1000);
+    EXPECT_EQ(CountRows(u"MMZDY.DB"_s, u"\"Prac\" = ? and \"Rok\" = ? and \"Mesic\" = ?"_s, {u"NOV1"_s, 2008, 5}), 1);
+}
+
 TEST_P(PayrollWageCreation, AFailedWageLeavesNothingOfItAndTheRunGoesOn)
 {
     const int rows = DetailRows();
@@ -311,6 +332,15 @@ TEST_P(PayrollWageCreation, ThePreChecksNameWhatStopsTheRun)
     EXPECT_EQ(unsaved.Message(),
               u"Tabulka Opakované srážky obsahuje neuložený záznam.\nUložte rozpracovaný záznam a "
               "potom spusťte funkci znovu."_s);
+    // A month without working days in the planning calendar is told (the
+    // fund of each wage would be 0); one with them is not.
+    const dataset::TRefusal noFund = CheckPlanKalMzOb(*m_payroll, 2008, 4);
+    EXPECT_EQ(noFund.Code(), kRefusalPlanKalMissing);
+    EXPECT_EQ(noFund.Kind(), dataset::TRefusalKind::Confirm);
+    EXPECT_TRUE(noFund.Message().contains(u"měsíce 4.2008"_s)) << noFund.Message().toStdString();
+    Insert(u"MPLANKAL.DB"_s, {u"Rok"_s, u"Mesic"_s, u"KalDny"_s, u"PracDny"_s, u"Svatek"_s},
+           {2008, 4, 30.0, 22.0, 0.0});
+    EXPECT_FALSE(CheckPlanKalMzOb(*m_payroll, 2008, 4));
     m_shared->exec(db::SqlBuilder::remove(m_shared->requireTable(u"MZAMEST.DB"_s)));
     EXPECT_EQ(CanCreateMesMzdy(*m_payroll).Code(), kRefusalNoEmployees);
 }

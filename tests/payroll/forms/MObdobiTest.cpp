@@ -10,6 +10,7 @@
 #include "payroll/forms/EMObdobi.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace pelorn::payroll::test {
@@ -30,15 +32,23 @@ TEST(MObdobiDialog, OkOnlyForAMonthAndAYearItAccepts)
     TfmAskMzOb dialog;
     dialog.laPopis->setText(u"Zadejte mzdové období pro vytvoření měsíčních mezd pracovníkům v pracovním poměru."_s);
     dialog.show();
+    // The years accepted end with 2019 or, later, with the year after this one.
+    const int year = QDate::currentDate().year();
+    const QString thisYear = QString::number(year), lastYear = QString::number(std::max(2019, year + 1));
     const struct {
-        const char *mesic, *rok;
+        QString mesic, rok;
         bool ok;
-    } cases[] = {
-        {"3", "2008", true}, {"13", "2008", false}, {"3", "1990", false}, {"3", "2020", false}, {"12", "2019", true}};
+    } cases[] = {{u"3"_s, u"2008"_s, true},
+                 {u"13"_s, u"2008"_s, false},
+                 {u"3"_s, u"1990"_s, false},
+                 {u"12"_s, u"2019"_s, true},
+                 {u"12"_s, thisYear, true},
+                 {u"12"_s, lastYear, true},
+                 {u"1"_s, QString::number(std::max(2019, year + 1) + 1), false}};
     for (const auto& c : cases) {
-        dialog.feMes->setText(QString::fromLatin1(c.mesic));
-        dialog.feRok->setText(QString::fromLatin1(c.rok));
-        EXPECT_EQ(dialog.btOK->isEnabled(), c.ok) << c.mesic << "." << c.rok;
+        dialog.feMes->setText(c.mesic);
+        dialog.feRok->setText(c.rok);
+        EXPECT_EQ(dialog.btOK->isEnabled(), c.ok) << c.mesic.toStdString() << "." << c.rok.toStdString();
     }
     dialog.feMes->setText(u"3"_s);
     dialog.feRok->setText(u"2008"_s);
@@ -170,10 +180,11 @@ public:
     int Show(const QString&, const QString& text, int) override
     {
         Texts << text;
-        return IDYES;
+        return text.startsWith(u"V plánovacím kalendáři"_s) ? PlanKalAnswer : IDYES;
     }
     void BringToFront() override {}
     QStringList Texts;
+    int PlanKalAnswer = IDYES;
 
 private:
     TMsgBoxHandler* m_previous = nullptr;
@@ -183,6 +194,8 @@ private:
 // again, it says that every wage of the period exists.
 TEST_P(MObdobi, TheCommandAsksCreatesAndCounts)
 {
+    Insert(u"MPLANKAL.DB"_s, {u"Rok"_s, u"Mesic"_s, u"KalDny"_s, u"PracDny"_s, u"Svatek"_s},
+           {2008, 4, 30.0, 22.0, 0.0});
     TObdobiYesBoxes boxes;
     {
         TAnswerPeriod answer(u"4"_s, u"2008"_s);
@@ -202,6 +215,31 @@ TEST_P(MObdobi, TheCommandAsksCreatesAndCounts)
     EXPECT_EQ(boxes.Texts.last(),
               u"Ve mzdovém období 4.2008 nebyly vytvořeny žádné měsíční mzdy. Mzdy všem "
               "zaměstnancům za toto mzdové období jsou již vytvořené."_s);
+}
+
+// A month missing from the planning calendar (or without working days)
+// would give every new wage a fund of 0 days: the command says so after the
+// period is entered, No creates nothing, Yes creates the wages.
+TEST_P(MObdobi, AMonthWithoutItsPlanningCalendarIsToldBeforeTheRun)
+{
+    Insert(u"MPLANKAL.DB"_s, {u"Rok"_s, u"Mesic"_s, u"KalDny"_s, u"PracDny"_s, u"Svatek"_s}, {2008, 5, 31.0, 0.0, 0.0});
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        TObdobiYesBoxes boxes;
+        boxes.PlanKalAnswer = answer;
+        for (const char* mesic : {"4", "5"}) {
+            TAnswerPeriod period(QString::fromLatin1(mesic), u"2008"_s);
+            CreateMesMzdyCommand(*m_payroll);
+        }
+        const QStringList asked = boxes.Texts.filter(u"V plánovacím kalendáři"_s);
+        ASSERT_EQ(asked.size(), 2);
+        EXPECT_TRUE(
+            asked.first().startsWith(u"V plánovacím kalendáři není zadán počet pracovních dnů měsíce 4.2008."_s))
+            << asked.first().toStdString();
+        EXPECT_TRUE(asked.last().contains(u"měsíce 5.2008."_s));
+        EXPECT_TRUE(asked.last().endsWith(u"Chcete přesto mzdy vytvořit?"_s));
+        EXPECT_EQ(CountRows(u"MMZDY.DB"_s, u"\"Rok\" = 2008 and \"Mesic\" in (4, 5)"_s), answer == IDYES ? 6 : 0);
+    }
 }
 
 PELORN_DATA_BOTH_ENGINES(MObdobi);
