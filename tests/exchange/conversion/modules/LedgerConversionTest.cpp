@@ -4,6 +4,7 @@
 // read from old files that the tests write byte by byte from the documented
 // layouts and run through the conversion's drivers in the company's unit.
 #include "documents/data/DocumentsTestSupport.h"
+#include "exchange/conversion/modules/OldFilesSupport.h"
 #include "exchange/fand/FandTestFiles.h"
 
 #include "data/DataModG.h"
@@ -40,8 +41,8 @@ QString J(const QStringList& lines) { return lines.join(u'\n'); }
 // Texts compared so that a failure shows them as text.
 std::string S(const QString& text) { return text.toStdString(); }
 
-// A text as the old files store it (code page 852), padded to its width.
-QByteArray OldText(const QString& text, int width)
+// A text as the old files store it (code page 852).
+QByteArray OldText(const QString& text)
 {
     QByteArray bytes;
     static const QHash<QChar, char> cp852 = {
@@ -50,17 +51,8 @@ QByteArray OldText(const QString& text, int width)
         {u'ě', char(0xD8)}, {u'ó', char(0xA2)}, {u'Ř', char(0xFC)}};
     for (QChar c : text)
         bytes += cp852.value(c, c.toLatin1());
-    return Text(bytes, width);
+    return bytes;
 }
-
-// One field of an old layout: its name, kind (A text, R number, B flag,
-// D date) and, for a text, its width.
-struct TOldField {
-    const char16_t* name;
-    char kind;
-    int size = 0;
-};
-using TLayout = std::vector<TOldField>;
 
 const TLayout kGshrpar = {{u"ZkrFy", 'A', 5},
                           {u"TypOrg", 'A', 1},
@@ -166,41 +158,12 @@ protected:
         const QString program = dos ? u"Pelorn13"_s : u"Vorm2005"_s;
         if (!m_declared.contains(program + table)) {
             m_declared << program + table;
-            m_general->exec(SqlBuilder::insert(m_general->requireTable(u"GZIETBLS.DB"_s),
-                                               {u"Program"_s, u"LTable"_s, u"Indexed"_s}, {program, table, true}));
-            int offset = 1;
-            for (const TOldField& f : layout) {
-                m_general->exec(
-                    SqlBuilder::insert(m_general->requireTable(u"GZIEFLDS.DB"_s),
-                                       {u"Program"_s, u"LTable"_s, u"Offset"_s, u"Typ"_s, u"Field"_s, u"Size"_s,
-                                        u"L1"_s, u"L2"_s, u"Coded"_s},
-                                       {program, table, offset, QString(QChar::fromLatin1(f.kind)),
-                                        QString::fromUtf16(f.name), f.kind == 'A' ? f.size : 0, 0, 0, false}));
-                offset += f.kind == 'A' ? f.size : f.kind == 'B' ? 1 : 6;
-            }
+            DeclareOldLayout(*m_general, program, table, layout);
         }
         QList<QByteArray> bytes;
-        int length = 1;
-        for (const TOldField& f : layout)
-            length += f.kind == 'A' ? f.size : f.kind == 'B' ? 1 : 6;
-        for (const QVariantList& values : records) {
-            QByteArray record(1, '\0');
-            for (size_t i = 0; i < layout.size(); ++i) {
-                const TOldField& f = layout[i];
-                const QVariant v = values.value(int(i));
-                if (f.kind == 'A')
-                    record += OldText(v.toString(), f.size);
-                else if (f.kind == 'R')
-                    record += Real48(v.toDouble());
-                else if (f.kind == 'B')
-                    record += Bytes({v.toBool() ? 1 : 0});
-                else {
-                    const QDate d = v.toDate();
-                    record += d.isValid() ? FandDate(d.year(), d.month(), d.day()) : Real48(0);
-                }
-            }
-            bytes << record;
-        }
+        const int length = OldRecordLength(layout);
+        for (const QVariantList& values : records)
+            bytes << OldRecord(layout, values, &OldText);
         const QString folder = dos ? u"DATAPRG/"_s : u"FIRMA1/"_s;
         const QString file = !fileName.isEmpty() ? fileName : dos ? table + u".000"_s : table + u".DAT"_s;
         // An empty file still gives its record length.

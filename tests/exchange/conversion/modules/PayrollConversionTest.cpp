@@ -9,6 +9,7 @@
 #include "data/QDbFirma.h"
 #include "data/QGConversionRun.h"
 #include "exchange/conversion/modules/QCnvMImport.h"
+#include "exchange/conversion/modules/OldFilesSupport.h"
 #include "exchange/fand/FandTestFiles.h"
 #include "exchange/fand/QGFandCatalog.h"
 #include "payroll/data/QMImport.h"
@@ -35,14 +36,6 @@ namespace {
 using db::SqlBuilder;
 using namespace exchange::test;
 using namespace Qt::Literals::StringLiterals;
-
-// A field of an old layout: its name, kind (A text, R real, D date, B flag,
-// M memo) and the width of a text.
-struct TOldField {
-    const char16_t* name;
-    char kind;
-    int size = 0;
-};
 
 const std::vector<TOldField> kMFirma = {{u"MzdovéObd", 'D'},     {u"ZaokrPrům", 'R'},     {u"DenVýplaty", 'A', 2},
                                         {u"Saldo_Mzdy", 'B'},    {u"Saldo331", 'B'},      {u"Saldo366", 'B'},
@@ -83,7 +76,7 @@ QVariantList Card(const QVariantMap& values)
     return record;
 }
 
-std::string J(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
+std::string LinesText(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
 
 class PayrollConversion : public payroll::test::PayrollTest {
 protected:
@@ -130,55 +123,13 @@ protected:
     {
         db::Database& general = *m_generalLocal;
         if (general.rowCount(general.requireTable(u"GZIETBLS.DB"_s),
-                             SqlBuilder::equals({u"Program"_s, u"LTable"_s}, {u"Pelorn13"_s, table})) == 0) {
-            general.exec(SqlBuilder::insert(general.requireTable(u"GZIETBLS.DB"_s),
-                                            {u"Program"_s, u"LTable"_s, u"Indexed"_s}, {u"Pelorn13"_s, table, true}));
-            int offset = 1;
-            for (const TOldField& f : fields) {
-                general.exec(SqlBuilder::insert(general.requireTable(u"GZIEFLDS.DB"_s),
-                                                {u"Program"_s, u"LTable"_s, u"Offset"_s, u"Typ"_s, u"Field"_s,
-                                                 u"Size"_s, u"L1"_s, u"L2"_s, u"Coded"_s},
-                                                {u"Pelorn13"_s, table, offset, QString(QChar::fromLatin1(f.kind)),
-                                                 QString::fromUtf16(f.name), f.kind == 'A' ? f.size : 0, 0, 0, false}));
-                offset += f.kind == 'A' ? f.size : f.kind == 'B' ? 1 : f.kind == 'M' ? 4 : 6;
-            }
-        }
+                             SqlBuilder::equals({u"Program"_s, u"LTable"_s}, {u"Pelorn13"_s, table})) == 0)
+            DeclareOldLayout(general, u"Pelorn13"_s, table, fields);
         QList<QByteArray> bytes;
         QByteArray memo(16, '\0');
-        for (const QVariantList& values : records) {
-            QByteArray record(1, '\0');
-            for (size_t i = 0; i < fields.size(); ++i) {
-                const QVariant v = values.value(static_cast<int>(i));
-                switch (fields[i].kind) {
-                    case 'A':
-                        record += Text(v.toString().toLatin1(), fields[i].size);
-                        break;
-                    case 'R':
-                        record += Real48(v.toDouble());
-                        break;
-                    case 'D': {
-                        const QDate d = v.toDate();
-                        record += d.isValid() ? FandDate(d.year(), d.month(), d.day()) : Real48(0);
-                        break;
-                    }
-                    case 'M': {
-                        const QByteArray text = v.toString().toLatin1();
-                        if (text.isEmpty()) {
-                            record += Le32(0);
-                            break;
-                        }
-                        record += Le32(static_cast<quint32>(memo.size()));
-                        QByteArray count(2, '\0');
-                        qToLittleEndian<quint16>(static_cast<quint16>(text.size()), count.data());
-                        memo += count + text;
-                        break;
-                    }
-                    default:
-                        record += Bytes({v.toBool() ? 1 : 0});
-                }
-            }
-            bytes << record;
-        }
+        for (const QVariantList& values : records)
+            bytes << OldRecord(
+                fields, values, [](const QString& text) { return text.toLatin1(); }, &memo);
         ASSERT_TRUE(WriteFile(m_old.filePath(u"FIRMA/"_s + table + u".000"_s), FandFile(bytes)));
         ASSERT_TRUE(WriteFile(m_old.filePath(u"FIRMA/"_s + table + u".T00"_s), memo));
         if (!m_files.contains(table))
@@ -283,12 +234,13 @@ TEST_P(PayrollConversion, ProgressAndOrder)
             steps << u"%1:%2"_s.arg(current).arg(QFileInfo(file).fileName());
             return true;
         };
-        ASSERT_TRUE(Convert()) << J(m_run.Lines());
+        ASSERT_TRUE(Convert()) << LinesText(m_run.Lines());
         EXPECT_EQ(announced, c.announced);
         EXPECT_EQ(steps.join(u' '), QString::fromUtf16(c.steps));
-        EXPECT_EQ(J(Rows(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s})), QString::fromUtf16(c.functions).toStdString());
+        EXPECT_EQ(LinesText(Rows(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s})),
+                  QString::fromUtf16(c.functions).toStdString());
         EXPECT_EQ(m_run.Lines().contains(u"Soubor MFIRMA nebyl nalezen, převod byl vynechán."_s), c.go)
-            << J(m_run.Lines());
+            << LinesText(m_run.Lines());
     }
 }
 
@@ -332,29 +284,30 @@ TEST_P(PayrollConversion, SettingsAndRegisters)
         WriteOldFile(
             u"MFIRMA"_s, kMFirma,
             {{QDate(2007, 3, 1), c.zaokr, QString::fromLatin1(c.den), true, false, true, u"um"_s, u"pm"_s, 0.0}});
-        ASSERT_TRUE(Convert()) << J(m_run.Lines());
-        EXPECT_EQ(
-            J(Rows(u"MPARZPR.DB"_s, {u"ZaokrPrumNahr"_s, u"DenVyplaty"_s, u"UctovatZaPrac"_s, u"Saldo331"_s,
-                                     u"Saldo366"_s, u"DoklRadaU"_s, u"DoklRadaP"_s, u"TydUvazDnu"_s, u"TydUvazHod"_s,
-                                     u"ZaklDovol"_s, u"Prescas"_s, u"Svatek"_s, u"Prostredi"_s, u"Noc"_s})),
-            QString::fromUtf16(c.parZpr).toStdString());
+        ASSERT_TRUE(Convert()) << LinesText(m_run.Lines());
+        EXPECT_EQ(LinesText(Rows(u"MPARZPR.DB"_s,
+                                 {u"ZaokrPrumNahr"_s, u"DenVyplaty"_s, u"UctovatZaPrac"_s, u"Saldo331"_s, u"Saldo366"_s,
+                                  u"DoklRadaU"_s, u"DoklRadaP"_s, u"TydUvazDnu"_s, u"TydUvazHod"_s, u"ZaklDovol"_s,
+                                  u"Prescas"_s, u"Svatek"_s, u"Prostredi"_s, u"Noc"_s})),
+                  QString::fromUtf16(c.parZpr).toStdString());
         EXPECT_EQ(m_run.MzOb.has_value(), c.stored);
         EXPECT_EQ(m_run.MzOb.value_or(0), c.stored ? 2007 : 0);
-        EXPECT_EQ(Log().contains(u"  chyba: Den výplaty \"x\" není celé číslo."_s), !c.stored) << J(Log());
+        EXPECT_EQ(Log().contains(u"  chyba: Den výplaty \"x\" není celé číslo."_s), !c.stored) << LinesText(Log());
     }
-    EXPECT_EQ(J(Rows(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s})), "F1|Ucetni\nF2|Mzdova");
-    EXPECT_EQ(J(Rows(u"MODVODY.DB"_s, {u"Odvod"_s, u"Nazev"_s, u"ZdrPoj"_s, u"SocPoj"_s, u"OSSZ"_s, u"Nem"_s})),
+    EXPECT_EQ(LinesText(Rows(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s})), "F1|Ucetni\nF2|Mzdova");
+    EXPECT_EQ(LinesText(Rows(u"MODVODY.DB"_s, {u"Odvod"_s, u"Nazev"_s, u"ZdrPoj"_s, u"SocPoj"_s, u"OSSZ"_s, u"Nem"_s})),
               "HPP|Hlavni|P|R|1|A\nOST|Ostatni|M|P||\nXYZ|Neznama|R|P||");
-    EXPECT_TRUE(Log().contains(u"  chyba: Kategorie OST již existuje."_s)) << J(Log());
-    EXPECT_TRUE(Log().contains(u"nepřeneseno: 1"_s)) << J(Log());
-    EXPECT_EQ(J(Rows(u"MPLATIDL.DB"_s, {u"Castka"_s})), "0.5\n5000");
-    EXPECT_EQ(J(Rows(u"MPOJIST.DB"_s, {u"Pojistovna"_s, u"Nazev"_s, u"Ulice"_s, u"BaUcet"_s, u"KodBanky"_s, u"AU"_s,
-                                       u"VarSym"_s, u"Klient"_s})),
+    EXPECT_TRUE(Log().contains(u"  chyba: Kategorie OST již existuje."_s)) << LinesText(Log());
+    EXPECT_TRUE(Log().contains(u"nepřeneseno: 1"_s)) << LinesText(Log());
+    EXPECT_EQ(LinesText(Rows(u"MPLATIDL.DB"_s, {u"Castka"_s})), "0.5\n5000");
+    EXPECT_EQ(LinesText(Rows(u"MPOJIST.DB"_s, {u"Pojistovna"_s, u"Nazev"_s, u"Ulice"_s, u"BaUcet"_s, u"KodBanky"_s,
+                                               u"AU"_s, u"VarSym"_s, u"Klient"_s})),
               "ZP111|Vojenska ZP|Drahobejlova 4|123456|0800|12|1234|K1\nZP999|-|-|-|-|||");
-    EXPECT_EQ(J(Rows(u"MPRACE.DB"_s, {u"Prace"_s, u"Nazev"_s, u"Jednotka"_s, u"Sazba"_s})), "P1|Soustruzeni|ks|12.5");
-    EXPECT_EQ(J(Rows(u"MPRACOV.DB"_s, {u"Pracoviste"_s, u"Nazev"_s, u"Stredisko"_s})), "D1|Dilna|S01");
-    EXPECT_EQ(J(Rows(u"MVZDEL.DB"_s, {u"Vzdelani"_s, u"Nazev"_s})), "VS|Vysokoskolske");
-    EXPECT_TRUE(Log().contains(u"Import seznamu zdravotních pojišťoven"_s)) << J(Log());
+    EXPECT_EQ(LinesText(Rows(u"MPRACE.DB"_s, {u"Prace"_s, u"Nazev"_s, u"Jednotka"_s, u"Sazba"_s})),
+              "P1|Soustruzeni|ks|12.5");
+    EXPECT_EQ(LinesText(Rows(u"MPRACOV.DB"_s, {u"Pracoviste"_s, u"Nazev"_s, u"Stredisko"_s})), "D1|Dilna|S01");
+    EXPECT_EQ(LinesText(Rows(u"MVZDEL.DB"_s, {u"Vzdelani"_s, u"Nazev"_s})), "VS|Vysokoskolske");
+    EXPECT_TRUE(Log().contains(u"Import seznamu zdravotních pojišťoven"_s)) << LinesText(Log());
 }
 
 // A field that is read but not required reads as empty with one protocol
@@ -368,9 +321,9 @@ TEST_P(PayrollConversion, MissingFieldDefinitions)
     WriteOldFile(u"MPOJIST"_s, kMPojist, {{u"ZP111"_s, u"12"_s, u"v123"_s, u"K1"_s}});
     DropOldField(u"MPOJIST"_s, u"Klient"_s);
     WriteOldFile(u"MPOJIST"_s, {kMPojist.begin(), kMPojist.end() - 1}, {{u"ZP111"_s, u"12"_s, u"v123"_s}});
-    ASSERT_TRUE(Convert()) << J(m_run.Lines());
-    EXPECT_EQ(J(Rows(u"MPOJIST.DB"_s, {u"Pojistovna"_s, u"VarSym"_s, u"Klient"_s})), "ZP111|123|");
-    EXPECT_EQ(m_run.Lines().filter(u"Klient"_s).size(), 1) << J(m_run.Lines());
+    ASSERT_TRUE(Convert()) << LinesText(m_run.Lines());
+    EXPECT_EQ(LinesText(Rows(u"MPOJIST.DB"_s, {u"Pojistovna"_s, u"VarSym"_s, u"Klient"_s})), "ZP111|123|");
+    EXPECT_EQ(m_run.Lines().filter(u"Klient"_s).size(), 1) << LinesText(m_run.Lines());
 
     Company().exec(SqlBuilder::remove(Company().requireTable(u"MFUNKCE.DB"_s)));
     Insert(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s}, {u"OLD"_s, u"Puvodni"_s});
@@ -379,8 +332,8 @@ TEST_P(PayrollConversion, MissingFieldDefinitions)
     EXPECT_FALSE(Convert());
     EXPECT_TRUE(m_run.FailureReason().contains(u"Nebyly nalezeny definice údajů pro MVZDEL.000 (Název)"_s))
         << m_run.FailureReason().toStdString();
-    EXPECT_EQ(J(Rows(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s})), "OLD|Puvodni");
-    EXPECT_EQ(J(Rows(u"MPOJIST.DB"_s, {u"Pojistovna"_s})), "ZP111");
+    EXPECT_EQ(LinesText(Rows(u"MFUNKCE.DB"_s, {u"Funkce"_s, u"Nazev"_s})), "OLD|Puvodni");
+    EXPECT_EQ(LinesText(Rows(u"MPOJIST.DB"_s, {u"Pojistovna"_s})), "ZP111");
 }
 
 // The personnel card: the employee from the address book and the card, its
@@ -423,22 +376,23 @@ TEST_P(PayrollConversion, EmployeeCard)
                          u"Eva                            31.2.05   treti                         0305051234"_s},
                         {u"PředešláJm"_s, u"Mala\r\n\r\n  \r\nVelka\r\n"_s}}),
                   Card({{u"Číslo"_s, u"P002"_s}, {u"RodinStav"_s, u"rozvedeny"_s}, {u"Odvod"_s, u" "_s}})});
-    ASSERT_TRUE(Convert()) << J(m_run.Lines());
-    EXPECT_EQ(J(Rows(u"MZAMEST.DB"_s, {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"RodinnyStav"_s,
-                                       u"PracPravVztah"_s, u"Narozeni"_s, u"DatumNastupu"_s, u"Odvod"_s, u"BaUcet"_s,
-                                       u"KodBanky"_s, u"SpecSym"_s, u"MzdaNaUcet"_s, u"NaUcet"_s})),
-              "P001|Jana|Novakova|ra|P|1970-04-03|2005-02-01|HPP|123456|0800|77|1|5000\n"
-              "P002|Petr|Dvorak|ry|M|-|-|OST|555|0300|-|0|0");
-    EXPECT_EQ(J(Rows(u"MOPNEZDC.DB"_s, {u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s, u"RocCastka"_s})),
-              "P001|2007|A|0|1500\nP001|2007|D|0|6000\nP001|2007|N|0|0\nP001|2007|Z|0|7200");
-    EXPECT_EQ(J(Rows(u"MDOVOL.DB"_s, {u"Prac"_s, u"Rok"_s, u"Narok"_s, u"Vybrana"_s, u"ZMinRoku"_s})),
-              "P001|2007|20|0|3\nP002|2007|0|0|0");
+    ASSERT_TRUE(Convert()) << LinesText(m_run.Lines());
     EXPECT_EQ(
-        J(Rows(u"MDETI.DB"_s, {u"Prac"_s, u"Jmeno"_s, u"Narozeni"_s, u"Poznamka"_s, u"RC"_s, u"UplatnitNezdC"_s})),
-        "P001|Eva|-|treti|0305051234|1\nP001|Jan2|-|||1\nP001|Jan|2003-02-01|prvni||1");
-    EXPECT_EQ(J(Rows(u"MPRIJM.DB"_s, {u"Prac"_s, u"Prijmeni"_s})), "P001|Mala\nP001|Velka");
+        LinesText(Rows(u"MZAMEST.DB"_s, {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"RodinnyStav"_s,
+                                         u"PracPravVztah"_s, u"Narozeni"_s, u"DatumNastupu"_s, u"Odvod"_s, u"BaUcet"_s,
+                                         u"KodBanky"_s, u"SpecSym"_s, u"MzdaNaUcet"_s, u"NaUcet"_s})),
+        "P001|Jana|Novakova|ra|P|1970-04-03|2005-02-01|HPP|123456|0800|77|1|5000\n"
+        "P002|Petr|Dvorak|ry|M|-|-|OST|555|0300|-|0|0");
+    EXPECT_EQ(LinesText(Rows(u"MOPNEZDC.DB"_s, {u"Prac"_s, u"Rok"_s, u"Typ"_s, u"MesCastka"_s, u"RocCastka"_s})),
+              "P001|2007|A|0|1500\nP001|2007|D|0|6000\nP001|2007|N|0|0\nP001|2007|Z|0|7200");
+    EXPECT_EQ(LinesText(Rows(u"MDOVOL.DB"_s, {u"Prac"_s, u"Rok"_s, u"Narok"_s, u"Vybrana"_s, u"ZMinRoku"_s})),
+              "P001|2007|20|0|3\nP002|2007|0|0|0");
+    EXPECT_EQ(LinesText(Rows(u"MDETI.DB"_s,
+                             {u"Prac"_s, u"Jmeno"_s, u"Narozeni"_s, u"Poznamka"_s, u"RC"_s, u"UplatnitNezdC"_s})),
+              "P001|Eva|-|treti|0305051234|1\nP001|Jan2|-|||1\nP001|Jan|2003-02-01|prvni||1");
+    EXPECT_EQ(LinesText(Rows(u"MPRIJM.DB"_s, {u"Prac"_s, u"Prijmeni"_s})), "P001|Mala\nP001|Velka");
     EXPECT_EQ(Company().rowCount(Company().requireTable(u"MMZDY.DB"_s)), 0);
-    EXPECT_TRUE(Log().contains(u"přeneseno záznamů: 2"_s)) << J(Log());
+    EXPECT_TRUE(Log().contains(u"přeneseno záznamů: 2"_s)) << LinesText(Log());
 }
 
 // What fails alone: a card whose personal number is taken leaves none of
@@ -452,15 +406,16 @@ TEST_P(PayrollConversion, FailedRecordsLeaveNothing)
     WriteOldFile(u"MZAMEST"_s, kMZamest,
                  {Card({{u"Číslo"_s, u"P001"_s}, {u"NezdMin"_s, true}, {u"Děti"_s, hundred}}),
                   Card({{u"Číslo"_s, u"P001"_s}, {u"NezdMin"_s, true}, {u"NováDovol"_s, 25.0}})});
-    ASSERT_TRUE(Convert()) << J(m_run.Lines());
-    EXPECT_EQ(J(Rows(u"MOPNEZDC.DB"_s, {u"Prac"_s, u"Typ"_s})), "P001|Z");
-    EXPECT_EQ(J(Rows(u"MDOVOL.DB"_s, {u"Prac"_s, u"Narok"_s})), "P001|0");
+    ASSERT_TRUE(Convert()) << LinesText(m_run.Lines());
+    EXPECT_EQ(LinesText(Rows(u"MOPNEZDC.DB"_s, {u"Prac"_s, u"Typ"_s})), "P001|Z");
+    EXPECT_EQ(LinesText(Rows(u"MDOVOL.DB"_s, {u"Prac"_s, u"Narok"_s})), "P001|0");
     EXPECT_EQ(Company().rowCount(Company().requireTable(u"MDETI.DB"_s)), 99);
     const QStringList log = Log();
-    EXPECT_TRUE(log.contains(u"  chyba: Pracovník P001 již existuje."_s)) << J(log);
-    EXPECT_TRUE(log.contains(u"  chyba: Pro Jan nebyl nalezen volný klíč (zkoušeno 99 pořadových čísel)."_s)) << J(log);
-    EXPECT_TRUE(log.contains(u"přeneseno záznamů: 1"_s) && log.contains(u"nepřeneseno: 1"_s)) << J(log);
-    EXPECT_TRUE(m_run.Lines().filter(u"nebylo převedeno"_s).size() == 1) << J(m_run.Lines());
+    EXPECT_TRUE(log.contains(u"  chyba: Pracovník P001 již existuje."_s)) << LinesText(log);
+    EXPECT_TRUE(log.contains(u"  chyba: Pro Jan nebyl nalezen volný klíč (zkoušeno 99 pořadových čísel)."_s))
+        << LinesText(log);
+    EXPECT_TRUE(log.contains(u"přeneseno záznamů: 1"_s) && log.contains(u"nepřeneseno: 1"_s)) << LinesText(log);
+    EXPECT_TRUE(m_run.Lines().filter(u"nebylo převedeno"_s).size() == 1) << LinesText(m_run.Lines());
 }
 
 // The cards report their progress every record below 50 cards, every
@@ -479,7 +434,7 @@ TEST_P(PayrollConversion, ProgressIntervalsOfTheCards)
                 reported << current;
             return true;
         };
-        ASSERT_TRUE(Convert()) << J(m_run.Lines());
+        ASSERT_TRUE(Convert()) << LinesText(m_run.Lines());
         ASSERT_GE(reported.size(), 2);
         EXPECT_EQ(reported.at(0), first);
         EXPECT_EQ(reported.at(1), second);
@@ -578,19 +533,20 @@ TEST_P(PayrollConversion, RepeatedItems)
                              {u"DávkyA", u"DávkyB", u"DávkyC", u"DávkyD"});
     WriteOldFile(u"MDAVK"_s, davk,
                  {Values(davk, {{u"Číslo"_s, u"P001"_s}, {u"DávkyAT"_s, u"Stravne"_s}, {u"DávkyA"_s, 50.0}})});
-    ASSERT_TRUE(Convert()) << J(m_run.Lines());
-    EXPECT_EQ(J(Rows(u"MOPSLOZ.DB"_s, {u"Skladba"_s, u"DruhSkladby"_s, u"TypSkladby"_s, u"Nazev"_s, u"Sazba"_s})),
-              "JD|D||Stravne|50\nJD|D|||0\nJD|D|||0\nJD|D|||0\n"
-              "JPC|P|C||0\nJPP|P|P|Jiny A|0\nNOC|P|C|Noc|0\nODM|S|O||200\nPREM|S|O||0\nPREM|S|O||0\nPREM|S|O||0\n"
-              "PREM|S|P|Prémie|10\nPRES|P|P|Přesčas|0\nPROS|P|C|Prostředí|0\nSAN|S|O|Pokuta|100\nSV|P|P|Svátek|0");
-    EXPECT_EQ(J(Rows(u"MOPNEZDC.DB"_s, {u"Typ"_s, u"Nazev"_s, u"RocCastka"_s, u"MesCastka"_s})),
+    ASSERT_TRUE(Convert()) << LinesText(m_run.Lines());
+    EXPECT_EQ(
+        LinesText(Rows(u"MOPSLOZ.DB"_s, {u"Skladba"_s, u"DruhSkladby"_s, u"TypSkladby"_s, u"Nazev"_s, u"Sazba"_s})),
+        "JD|D||Stravne|50\nJD|D|||0\nJD|D|||0\nJD|D|||0\n"
+        "JPC|P|C||0\nJPP|P|P|Jiny A|0\nNOC|P|C|Noc|0\nODM|S|O||200\nPREM|S|O||0\nPREM|S|O||0\nPREM|S|O||0\n"
+        "PREM|S|P|Prémie|10\nPRES|P|P|Přesčas|0\nPROS|P|C|Prostředí|0\nSAN|S|O|Pokuta|100\nSV|P|P|Svátek|0");
+    EXPECT_EQ(LinesText(Rows(u"MOPNEZDC.DB"_s, {u"Typ"_s, u"Nazev"_s, u"RocCastka"_s, u"MesCastka"_s})),
               "D|1. vyživované dítě|0|500\nD|1. vyživované dítě|0|500\nD|2. vyživované dítě|0|500\n"
               "Z|Základní sleva na poplatníka|0|600\nZ|Základní sleva na poplatníka|7200|600");
-    EXPECT_EQ(J(Rows(u"MOPSR.DB"_s, {u"Nazev"_s, u"Castka"_s, u"Firma"_s, u"UcetD"_s, u"BaUcet"_s, u"KodBanky"_s,
-                                     u"VarSym"_s, u"KonSym"_s, u"SpecSym"_s})),
+    EXPECT_EQ(LinesText(Rows(u"MOPSR.DB"_s, {u"Nazev"_s, u"Castka"_s, u"Firma"_s, u"UcetD"_s, u"BaUcet"_s,
+                                             u"KodBanky"_s, u"VarSym"_s, u"KonSym"_s, u"SpecSym"_s})),
               "Pujcka|150|BANKA|379|123|0100|1234|0558|9");
-    EXPECT_EQ(J(Rows(u"MZAMEST.DB"_s,
-                     {u"Prac"_s, u"Zaloha"_s, u"Prohlaseni"_s, u"ZaklDanZv"_s, u"ZdanitPrijemT"_s, u"ZdanitPrijem"_s})),
+    EXPECT_EQ(LinesText(Rows(u"MZAMEST.DB"_s, {u"Prac"_s, u"Zaloha"_s, u"Prohlaseni"_s, u"ZaklDanZv"_s,
+                                               u"ZdanitPrijemT"_s, u"ZdanitPrijem"_s})),
               "P001|2000|1|0||0");
 }
 
