@@ -8,12 +8,10 @@
 #include "exchange/fand/QGFandData.h"
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
-#include "data/QBoPrgParam.h"
-#include "data/QBoUser.h"
-#include "data/QDataGlobals.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/RecordLock.h"
+#include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 
 #include <QDir>
@@ -221,14 +219,11 @@ public:
     }
 };
 
+// The owner the record locks of this program name (its user and station).
 db::LockOwner RunOwner()
 {
-    db::LockOwner owner;
-    if (data::CurrentUser)
-        owner.user = data::CurrentUser->UserName();
-    if (data::PrgParam)
-        owner.station = data::PrgParam->IdStanice();
-    return owner;
+    const std::optional<db::LockOwner>& owner = db::Session::defaultSession().recordLockOwner();
+    return owner ? *owner : db::LockOwner{};
 }
 
 void Fill(TConversionHost& host, data::TConversionRun& run, const TCompanyConversion& company)

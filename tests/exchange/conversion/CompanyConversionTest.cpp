@@ -387,7 +387,8 @@ TEST_P(CompanyConversion, OlderEditionCopyJoinsTheCompanyUnit)
         old.open();
         db::TableDef def;
         def.name = table;
-        def.fields = {{u"Druh"_s, db::FieldType::String, 5}, {u"Nazev"_s, db::FieldType::String, 20},
+        def.fields = {{u"Druh"_s, db::FieldType::String, 5},
+                      {u"Nazev"_s, db::FieldType::String, 20},
                       {u"Stare"_s, db::FieldType::String, 10}};
         old.createTable(def);
         for (const auto& [code, name] : {std::pair{u"ZX"_s, u"Starý prodej"_s}, std::pair{u"ZY"_s, u"Starý nákup"_s}})
@@ -402,12 +403,13 @@ TEST_P(CompanyConversion, OlderEditionCopyJoinsTheCompanyUnit)
         TFTable table(run.Unit);
         table.SetTableName(u"Ldruhy.DB"_s);
         table.Open();
-        data::CopyOlderEditionTable(oldCompany, u"LDATA/S"_s, table, QString(),
-                                    [&](int position, int) {
-                                        if (stop && position > 0)
-                                            throw data::EAbortPrevodCurrent();
-                                    },
-                                    &counts);
+        data::CopyOlderEditionTable(
+            oldCompany, u"LDATA/S"_s, table, QString(),
+            [&](int position, int) {
+                if (stop && position > 0)
+                    throw data::EAbortPrevodCurrent();
+            },
+            &counts);
         EXPECT_TRUE(table.Active());
         EXPECT_FALSE(table.InBatch());
     });
@@ -442,8 +444,9 @@ TEST_P(CompanyConversion, OlderEditionCopyJoinsTheCompanyUnit)
         QStringList protocol;
         const TCompanyConversionResult result = ConvertCompany(*this, m_run, Company(u"KOPIE"_s), protocol);
         const QString text = J(protocol);
-        if (c.reason)
+        if (c.reason) {
             EXPECT_TRUE(text.contains(QString::fromUtf16(c.reason))) << text.toStdString();
+        }
         if (!c.rows) {
             EXPECT_FALSE(result.Converted) << text.toStdString();
             EXPECT_EQ(CompanyRows(), companies);
