@@ -364,6 +364,11 @@ void TfmImportPruv::UpdateWizardButtons()
     }
     bibDalsi->setEnabled(false);
     SetNextCaption(true);
+    // The list and the options are set up once on entering the page: a
+    // finish that was refused keeps the user's choice.
+    if (m_companiesLoaded)
+        return;
+    m_companiesLoaded = true;
     m_companies = {};
     fckUdrzba->setVisible(m_kind == TImportSourceKind::Pelorn2007);
     fckNastaveniProgramu->setVisible(m_kind == TImportSourceKind::Pelorn2007);
@@ -584,6 +589,7 @@ void TfmImportPruv::NextPage()
         if ((m_kind == TImportSourceKind::PelornDos || m_kind == TImportSourceKind::Vorm) && !OpenCatalog())
             return;
         PageIndex = 1;
+        m_companiesLoaded = false;
         return;
     }
     Finish();

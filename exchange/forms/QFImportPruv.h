@@ -159,6 +159,7 @@ private:
     QStringList m_protocol;
     bool m_converting = false;
     bool m_inAllClick = false;
+    bool m_companiesLoaded = false;
     data::TConversionRun m_run;
 };
 

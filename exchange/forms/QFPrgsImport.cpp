@@ -24,7 +24,6 @@ namespace {
 
 QString CounterText(int current, int total) { return u"%1/%2"_s.arg(current).arg(total); }
 
-
 }  // namespace
 
 TfmPrgsImport::TfmPrgsImport(QWidget* parent) : TfmAbs(parent)
