@@ -804,8 +804,9 @@ bool RunImportWizard(TImportSourceKind kind)
 
 void RegisterImportCommands()
 {
+    // The 2007 edition's command ("miSImportPelorn71xJUPU") stays without a
+    // handler, so absent from the menu, until its Paradox tables can be read.
     const std::pair<const char*, TImportSourceKind> commands[] = {
-        {"miSImportPelorn71xJUPU", TImportSourceKind::Pelorn2007},
         {"miSImportPelorn2KJUDU21x", TImportSourceKind::Pelorn2000},
         {"miSImportPelornDos", TImportSourceKind::PelornDos},
         {"miSImportVorm", TImportSourceKind::Vorm},

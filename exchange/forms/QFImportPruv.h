@@ -166,7 +166,7 @@ private:
 // Closes the data windows, runs the wizard for the kind modally and answers
 // whether it finished. Checks the right of the import submenu itself.
 bool RunImportWizard(TImportSourceKind kind);
-// The four import commands of the main menu.
+// The import commands of the main menu (the 2007 edition's not yet).
 void RegisterImportCommands();
 
 }  // namespace pelorn::exchange::forms

@@ -5,6 +5,7 @@
 
 #include "foundation/FMsgBoxes.h"
 #include "framework/FrameworkTestSupport.h"
+#include "framework/QMainCommandRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,6 +114,19 @@ TEST_F(ImportPruv, SearchFindsNestedInstallations)
     EXPECT_EQ(wizard->lbNalezene->count(), 0);
     ASSERT_FALSE(m_boxes.Texts.isEmpty());
     EXPECT_EQ(m_boxes.Texts.last(), u"Program Pelorn 13\nnebyl v %1 nalezen."_s.arg(Dir(u"root/c"_s)));
+}
+
+// The import commands of the main menu: the 2007 edition's stays absent
+// until its tables can be read.
+TEST_F(ImportPruv, MenuCommands)
+{
+    RegisterImportCommands();
+    const char* const commands[] = {"miSImportPelorn2KJUDU21x", "miSImportPelornDos", "miSImportVorm"};
+    for (const char* command : commands)
+        EXPECT_TRUE(shell::IsMainCommandRegistered(QString::fromLatin1(command))) << command;
+    EXPECT_FALSE(shell::IsMainCommandRegistered(u"miSImportPelorn71xJUPU"_s));
+    for (const char* command : commands)
+        shell::RegisterMainCommand(QString::fromLatin1(command), {});
 }
 
 }  // namespace
