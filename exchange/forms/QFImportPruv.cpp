@@ -1,5 +1,6 @@
 #include "exchange/forms/QFImportPruv.h"
 
+#include "admin/forms/QAdminCommands.h"
 #include "data/DAbs.h"
 #include "data/DataModG.h"
 #include "data/QAccessEntities.h"
@@ -165,7 +166,13 @@ bool TProgramConversionHost::DeleteCompany(int id, QString& message)
 QStringList TProgramConversionHost::RunMaintenance()
 {
     const TImportWizardEnvironment& env = ImportWizardEnvironment();
-    return env.RunMaintenance ? env.RunMaintenance() : QStringList();
+    if (env.RunMaintenance)
+        return env.RunMaintenance();
+    // The maintenance of the converted company, with its own window that
+    // closes itself when the run went well.
+    if (admin::RunRepostMaintenanceOfOpenFirma())
+        return {};
+    return {u"Nebyla provedena údržba dat. Spusťte v každé převedené firmě údržbu dat."_s};
 }
 
 // --- the wizard ----------------------------------------------------------------------

@@ -39,7 +39,8 @@ struct TImportWizardEnvironment {
     std::function<void()> CloseFirma;
     // The current company's shared database (its data modules' tables).
     std::function<db::Database*()> SharedDatabase;
-    // Data maintenance of the current company; the lines of its protocol.
+    // Data maintenance of the current company; the lines of its protocol
+    // (unset: the program's maintenance with re-posting).
     std::function<QStringList()> RunMaintenance;
     // The menus, toolbars and open lists after the conversion.
     std::function<void()> Refresh;
