@@ -64,6 +64,10 @@ public:
     int Option = 0;
     // The table progress (a step of a module) and the record progress.
     TImportProgressFunc TableProgress, RecordProgress;
+    // The module under way, by its index (G 0, L 1, C 2, M 3, S 4, J 5, K 6)
+    // and caption: announced before its entry runs (Done false) and once it
+    // has ended (Done true).
+    std::function<void(int index, const QString& caption, bool done)> ModuleProgress;
     // The company's shared database whose unit of work holds the whole fill
     // (null outside a company transfer).
     db::Database* Unit = nullptr;

@@ -108,11 +108,18 @@ QString OldTablePath(const QString& oldCompanyDir, const QString& subFolder, con
     return QDir::cleanPath(JoinPath(JoinPath(oldCompanyDir, folder), file));
 }
 
-// Holds the target for exclusive batch work for the copy and gives it back
-// in every case.
+// Holds the target for batch work for the copy and gives it back in every
+// case. Exclusive use is taken only when no unit of work is open on the
+// target: inside one (a company's conversion) the owner of the unit holds
+// the database already, and the engine cannot take exclusive use within an
+// open unit.
 class TBatchHold {
 public:
-    explicit TBatchHold(TFTable& table) : m_table(table) { m_held = m_table.OpenForBatch(true); }
+    explicit TBatchHold(TFTable& table) : m_table(table)
+    {
+        db::Database* target = m_table.Database();
+        m_held = m_table.OpenForBatch(!(target && target->transactionDepth() > 0));
+    }
     ~TBatchHold()
     {
         if (m_held)

@@ -87,9 +87,11 @@ std::unique_ptr<db::Database> OpenOlderEditionDatabase(const QString& oldCompany
 // current company (Dest; the old table's name is SourceName, or Dest's
 // table name when empty): the target is emptied and every field that both
 // tables have by name is taken over, row by row through Adjustment when one
-// is given. The target is held for exclusive batch work and written in one
-// unit of work, so a table either arrives whole or keeps what it held;
-// inside a company's conversion that unit joins the company's. The stamps
+// is given. The target is held for batch work and written in one unit of
+// work, so a table either arrives whole or keeps what it held; it is taken
+// into exclusive use only when no unit is open on it, so inside a company's
+// conversion (whose run holds the company's database) the copy joins the
+// company's unit. The stamps
 // Uzivatel and UID of the rows are the converting user's. Any failure shows
 // the error box "Chyba při převodu dat z tabulky '<old table's path>'\n
 // <message>" and answers false; while a conversion run is active a table

@@ -23,6 +23,7 @@
 #include "exchange/conversion/modules/QCnvLImport.h"
 #include "exchange/conversion/modules/QCnvMImport.h"
 #include "exchange/forms/QCsvCommands.h"
+#include "exchange/forms/QFImportPruv.h"
 #include "forms-official/forms/QFRCheckDPH.h"
 #include "ledger/data/DataModL.h"
 #include "ledger/forms/QFPrepareUcRozvrh.h"
@@ -289,6 +290,24 @@ void InstallModuleServices(TfmMain& main)
                                                      if (fmMain)
                                                          fmMain->SetImportExportDir(dir);
                                                  });
+    // "Soubor / Import": the conversion wizard over the company switch.
+    exchange::forms::TImportWizardEnvironment& conversion = exchange::forms::ImportWizardEnvironment();
+    conversion.CloseDataForms = [] { return CloseAllDataForms(); };
+    conversion.OpenFirmaById = [](int firmaId, QString& errorText) {
+        return fmMain && fmMain->OpenFirmaByIdEx(firmaId, errorText, false);
+    };
+    conversion.CloseFirma = [] {
+        if (fmMain)
+            fmMain->CloseFirma();
+    };
+    conversion.SharedDatabase = []() -> db::Database* {
+        return fmMain ? fmMain->FirmaSwitch().SharedDatabase() : nullptr;
+    };
+    conversion.Refresh = [] {
+        if (fmMain)
+            fmMain->UpdateMenus();
+    };
+    exchange::forms::RegisterImportCommands();
     // The posting pages of the document windows change lines under the
     // journal's rules.
     ledger::SetZauctovaniRules([](TFTable& journal) {
@@ -550,6 +569,10 @@ void UninstallModuleServices()
     warehouse::registers::UnregisterWarehouseRegisters();
     RegisterMainCommand(QStringLiteral("miPruvodceA"), {});
     RegisterMainCommand(QStringLiteral("miLUzaverkaDat"), {});
+    exchange::forms::ImportWizardEnvironment() = {};
+    for (const char* command :
+         {"miSImportPelorn71xJUPU", "miSImportPelorn2KJUDU21x", "miSImportPelornDos", "miSImportVorm"})
+        RegisterMainCommand(QString::fromLatin1(command), {});
     invoicing::forms::UnregisterInvoicingFormsServices();
 }
 

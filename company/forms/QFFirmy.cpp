@@ -8,6 +8,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QboAccessRights.h"
+#include "exchange/conversion/QCnvCompany.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/dataset/DataSetTypes.h"
@@ -306,6 +307,20 @@ void TfmFirmy::DoUse()
     if (!firma->Exists()) {
         MsgBoxError(QString(), QStringLiteral("Firma %1 již neexistuje.").arg(GetSelectedName()));
         RefreshData();
+        return;
+    }
+    // A company whose conversion from older data was cut short (the marker
+    // is still in its folder) holds none of the old data: offered for removal.
+    if (exchange::conversion::IsConversionUnfinished(firma->DataDir()) &&
+        FirmyRightRefusal(data::RightSmazat).isEmpty() &&
+        MsgBoxQuestion(QString(),
+                       QStringLiteral("Převod dat do firmy %1 nebyl dokončen, firma neobsahuje převedená "
+                                      "data.\nChcete firmu smazat?")
+                           .arg(firma->Oznaceni()),
+                       MB_YESNO) == IDYES) {
+        if (!firmy.DeleteFirma(*firma, false) && !firmy.LastRefusal().Message().isEmpty())
+            MsgBoxError(QString(), firmy.LastRefusal().Message());
+        AfterFirmyChanged(-1);
         return;
     }
     QString error;

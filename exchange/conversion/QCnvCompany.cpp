@@ -9,6 +9,9 @@
 #include "foundation/FErrors.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
+#include "platform/db/EngineError.h"
+#include "platform/db/RecordLock.h"
+#include "platform/db/Session.h"
 #include "platform/db/Transaction.h"
 
 #include <QDir>
@@ -16,6 +19,8 @@
 #include <QFileInfo>
 #include <QHash>
 
+#include <bit>
+#include <optional>
 #include <utility>
 
 namespace pelorn::exchange::conversion {
@@ -85,6 +90,37 @@ QString MissingLayoutsText(const QStringList& tables)
     if (tables.isEmpty())
         return {};
     return u"Chybí popis struktury v metadatech.\n"_s + tables.join(u'\n');
+}
+
+QStringList MissingExportedFiles(TVormCatalog& catalog, const QString& root, const QString& addressDir,
+                                 const QStringList& keys, int moduleSet)
+{
+    QStringList missing;
+    if (!catalog.Active())
+        return missing;
+    for (const QString& key : keys)
+        for (const TConversionModule& m : ConversionModulesOf(moduleSet))
+            for (const QString& table : ConversionTables().value(TablesKey(m.Folder, data::TConversionSource::Vorm))) {
+                // A table the catalog does not name is skipped by its step.
+                if (!catalog.LocateFile(table))
+                    continue;
+                const QString path = catalog.VormEntryPath(root, addressDir, key);
+                if (path.isEmpty() || QFileInfo::exists(ResolveFandPath(path)))
+                    continue;
+                const QString line = key + u": "_s + QDir::toNativeSeparators(path);
+                if (!missing.contains(line))
+                    missing << line;
+            }
+    return missing;
+}
+
+QString MissingExportedFilesText(const QStringList& files)
+{
+    if (files.isEmpty())
+        return {};
+    return u"Chybí soubory exportovaných dat:\n"_s + files.join(u'\n') +
+           u"\n\nExport dat je třeba nejprve provést v programu Vorm na počítači s Windows a složku programu "
+           u"s exportovanými soubory zkopírovat na tento počítač."_s;
 }
 
 QString ReadPelornServerPath(data::TdmG& g, data::TConversionRun& run)
@@ -183,6 +219,13 @@ public:
     }
 };
 
+// The owner the record locks of this program name (its user and station).
+db::LockOwner RunOwner()
+{
+    const std::optional<db::LockOwner>& owner = db::Session::defaultSession().recordLockOwner();
+    return owner ? *owner : db::LockOwner{};
+}
+
 void Fill(TConversionHost& host, data::TConversionRun& run, const TCompanyConversion& company)
 {
     db::Database* shared = host.SharedDatabase();
@@ -194,6 +237,14 @@ void Fill(TConversionHost& host, data::TConversionRun& run, const TCompanyConver
     for (const TConversionModule& m : modules)
         periodCheck.Add(host.Module(m.Folder));
 
+    // The run holds the new company's database for itself: no other station
+    // or connection works with it while it fills.
+    std::optional<db::ExclusiveUse> exclusive;
+    try {
+        exclusive.emplace(*shared, RunOwner());
+    } catch (const db::EngineError& e) {
+        run.Fail(QString(), e.message());
+    }
     db::Transaction unit(*shared);
     run.Unit = shared;
     data::TActiveConversionRun active(run);
@@ -201,13 +252,17 @@ void Fill(TConversionHost& host, data::TConversionRun& run, const TCompanyConver
         if (run.Stopped())
             break;
         run.SetStep(m.Caption);
-        data::TdmAbs* module = host.Module(m.Folder);
-        if (!module)
-            continue;
-        if (run.Source == data::TConversionSource::Vorm)
-            module->ImportVormData(run);
-        else
-            module->ImportPelorn5xData(run);
+        const int index = std::countr_zero(static_cast<unsigned>(m.Bit));
+        if (run.ModuleProgress)
+            run.ModuleProgress(index, m.Caption, false);
+        if (data::TdmAbs* module = host.Module(m.Folder)) {
+            if (run.Source == data::TConversionSource::Vorm)
+                module->ImportVormData(run);
+            else
+                module->ImportPelorn5xData(run);
+        }
+        if (run.ModuleProgress && !run.Stopped())
+            run.ModuleProgress(index, m.Caption, true);
     }
     if (run.Stopped())
         run.Fail(QString(), u"Uživatel přerušil převod dat."_s);

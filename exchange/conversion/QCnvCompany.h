@@ -14,6 +14,9 @@ namespace pelorn::data {
 class TdmAbs;
 class TdmG;
 }  // namespace pelorn::data
+namespace pelorn::exchange {
+class TVormCatalog;
+}
 
 // The transfer of one old company into a new company of this program: the
 // company is made, filled module by module inside one unit of work on its
@@ -55,6 +58,16 @@ QStringList MissingConversionLayouts(data::TConversionSource source, int version
 // The refusal that lists them: "Chybí popis struktury v metadatech." and
 // the tables, one a line; empty when none is missing.
 QString MissingLayoutsText(const QStringList& tables);
+
+// The other product's files that its export programs write on Windows and
+// that the steps of the module set read: for each company key, every file
+// the catalog names for an installed table and that the folder does not
+// hold (found without case), as "key: file". The export is never run here;
+// the user runs it in the other product and copies its folder over.
+QStringList MissingExportedFiles(TVormCatalog& catalog, const QString& root, const QString& addressDir,
+                                 const QStringList& keys, int moduleSet);
+// The refusal that lists them; empty when none is missing.
+QString MissingExportedFilesText(const QStringList& files);
 
 // The server path of a DOS-edition company: "CestaServ" of its "GPAR"
 // (trimmed, with a trailing "\"; empty when the company keeps its data in

@@ -7,6 +7,7 @@
 
 #include "data/tables/MakeTables.h"
 #include "documents/bankfiles/HBStatementRows.h"
+#include "exchange/conversion/QCnvCompany.h"
 #include "company/forms/QFFirmaNastaveni.h"
 #include "company/forms/QFFirmaPages.h"
 #include "company/forms/QFFirmaPruvA.h"
@@ -973,6 +974,37 @@ TEST_P(Firmy, AccountTypedInTheGridIsStoredWithTheFlagsSetBesideTheCheckBox)
     ASSERT_EQ(boxes.Texts.size(), 1) << boxes.Texts.join(u'|').toStdString();
     EXPECT_TRUE(boxes.Texts.first().startsWith(QStringLiteral("Chcete uložit rozpracovaný záznam?")))
         << "only the save is confirmed";
+}
+
+// A company whose conversion from older data was cut short (its marker is
+// left in the folder) is offered for removal when it is opened: No opens
+// it, Yes removes it without the question about its files.
+TEST_P(Firmy, UnfinishedConversionIsOfferedForRemoval)
+{
+    const int alfa = RunWizard(QStringLiteral("P"), QStringLiteral("Alfa"), false);
+    const int beta = RunWizard(QStringLiteral("P"), QStringLiteral("Beta"), false);
+    ASSERT_GT(beta, alfa);
+    for (int id : {alfa, beta}) {
+        QFile marker(data::TBoFirmy().LoadFirma(id)->DataDir() + u'/' +
+                     QString::fromUtf16(exchange::conversion::kConversionMarker));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    }
+    TfmFirmy* manager = Manager();
+    ASSERT_NE(manager, nullptr);
+    TScriptedBoxes boxes;
+    boxes.Answers = {IDNO, IDYES};
+    Select(manager, alfa);
+    manager->DoUse();
+    ASSERT_TRUE(m_main->IsFirmaOpen());
+    EXPECT_EQ(m_main->Firma()->ID(), alfa);
+    Select(manager, beta);
+    manager->DoUse();
+    EXPECT_EQ(m_main->Firma()->ID(), alfa);
+    EXPECT_EQ(FirmaRows(beta), 0);
+    EXPECT_FALSE(QDir(CompaniesDir(QStringLiteral("BETA"))).exists());
+    ASSERT_EQ(boxes.Texts.size(), 2) << boxes.Texts.join(u'|').toStdString();
+    EXPECT_TRUE(boxes.Texts.at(1).startsWith(QStringLiteral("Převod dat do firmy Beta nebyl dokončen")))
+        << boxes.Texts.at(1).toStdString();
 }
 
 PELORN_DATA_BOTH_ENGINES(Firmy);

@@ -14,6 +14,7 @@
 #include "data/QDataGlobals.h"
 #include "data/QDbFirma.h"
 #include "data/QGConversionRun.h"
+#include "data/QGOlderEditionCopy.h"
 #include "data/QGOlderInst.h"
 #include "data/QGRegisters.h"
 #include "data/QboAccessRights.h"
@@ -21,11 +22,14 @@
 #include "exchange/conversion/QCnvCompany.h"
 #include "exchange/fand/QGFandCatalog.h"
 #include "exchange/fand/QGFandData.h"
+#include "foundation/FDBTable.h"
 #include "foundation/FMsgBoxes.h"
 #include "platform/db/Database.h"
 #include "platform/db/EngineError.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
+#include "platform/db/Storage.h"
+#include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
 
 #include <QDir>
@@ -361,6 +365,101 @@ TEST_P(CompanyConversion, FailedStepLeavesNoCompany)
     const TCompanyConversionResult result = ConvertCompany(*this, m_run, Company(u"BEZ"_s), protocol);
     EXPECT_TRUE(result.Converted) << J(protocol).toStdString();
     EXPECT_EQ(protocol.filter(u"nebyl nalezen, převod byl vynechán."_s).size(), 1) << J(protocol).toStdString();
+}
+
+// A table of the 2007 edition copied inside a company's conversion: the copy
+// joins the company's unit (the run holds the company's database), so the
+// rows arrive with the company, a stop or a damaged old part takes the whole
+// company back, and a table the old company lacks is only skipped.
+TEST_P(CompanyConversion, OlderEditionCopyJoinsTheCompanyUnit)
+{
+    ASSERT_TRUE(WriteFile(Old(u"FIRMA/LDRUHY.000"_s), FandFile({OldRow("ZA", "Prodej")})));
+    ASSERT_TRUE(WriteFile(Old(u"FIRMA/KAUTA.000"_s), FandFile({OldRow("ZV1", "Dodavka")})));
+    const QString oldCompany = Old(u"STARA"_s);
+    const auto writeOld = [&](const QString& table) {
+        QDir(oldCompany).removeRecursively();
+        QDir().mkpath(oldCompany);
+        db::DatabaseOptions options = db::Database::defaultOptions();
+        options.create = true;
+        db::Database old(u"PelornOlder2007"_s);
+        old.setOptions(options);
+        old.setPath(db::storageFile(db::StoragePart::CompanyShared, oldCompany));
+        old.open();
+        db::TableDef def;
+        def.name = table;
+        def.fields = {{u"Druh"_s, db::FieldType::String, 5},
+                      {u"Nazev"_s, db::FieldType::String, 20},
+                      {u"Stare"_s, db::FieldType::String, 10}};
+        old.createTable(def);
+        for (const auto& [code, name] : {std::pair{u"ZX"_s, u"Starý prodej"_s}, std::pair{u"ZY"_s, u"Starý nákup"_s}})
+            old.exec(SqlBuilder::insert(old.requireTable(table), {u"Druh"_s, u"Nazev"_s, u"Stare"_s},
+                                        {code, name, u"pryč"_s}));
+    };
+    bool stop = false;
+    data::TOlderCopyCounts counts;
+    // The LDATA step: the old register copied over what the FAND step took.
+    data::InstallConversionEntry(u"LDATA"_s, TConversionSource::PelornDos, [&](data::TdmAbs&, TConversionRun& run) {
+        Step(run, u"LDRUHY"_s, u"Ldruhy.DB"_s, u"Druh"_s, u"Nazev"_s);
+        TFTable table(run.Unit);
+        table.SetTableName(u"Ldruhy.DB"_s);
+        table.Open();
+        data::CopyOlderEditionTable(
+            oldCompany, u"LDATA/S"_s, table, QString(),
+            [&](int position, int) {
+                if (stop && position > 0)
+                    throw data::EAbortPrevodCurrent();
+            },
+            &counts);
+        EXPECT_TRUE(table.Active());
+        EXPECT_FALSE(table.InBatch());
+    });
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char16_t* rows;    // the company's rows; null: no company
+        const char16_t* reason;  // a part of the protocol
+    };
+    const Case cases[] = {
+        {"the copy", [&] { writeOld(u"Ldruhy.DB"_s); }, u"ZX|Starý prodej\nZY|Starý nákup", nullptr},
+        {"no such table in the old part", [&] { writeOld(u"Jine.DB"_s); }, u"ZA|Prodej",
+         u"nebyl nalezen, převod byl vynechán."},
+        {"a damaged old part",
+         [&] {
+             QDir().mkpath(oldCompany);
+             WriteFile(db::storageFile(db::StoragePart::CompanyShared, oldCompany), QByteArray(2048, 'x'));
+         },
+         nullptr, u"není čitelná databáze"},
+        {"a stop during the copy",
+         [&] {
+             writeOld(u"Ldruhy.DB"_s);
+             stop = true;
+         },
+         nullptr, u"Uživatel přerušil převod dat."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stop = false;
+        c.prepare();
+        const qint64 companies = CompanyRows();
+        QStringList protocol;
+        const TCompanyConversionResult result = ConvertCompany(*this, m_run, Company(u"KOPIE"_s), protocol);
+        const QString text = J(protocol);
+        if (c.reason) {
+            EXPECT_TRUE(text.contains(QString::fromUtf16(c.reason))) << text.toStdString();
+        }
+        if (!c.rows) {
+            EXPECT_FALSE(result.Converted) << text.toStdString();
+            EXPECT_EQ(CompanyRows(), companies);
+            continue;
+        }
+        ASSERT_TRUE(result.Converted) << text.toStdString();
+        CloseCompany();
+        EXPECT_EQ(J(Rows(result.NewId, u"Ldruhy.DB"_s, u"Druh"_s)), QString::fromUtf16(c.rows));
+        EXPECT_EQ(J(Rows(result.NewId, u"Kauta.DB"_s, u"Vozidlo"_s)), u"ZV1|Dodavka"_s);
+        data::TBoFirmy firmy;
+        ASSERT_TRUE(firmy.DeleteFirmaById(result.NewId, false)) << J(m_boxes.texts).toStdString();
+    }
+    EXPECT_TRUE(m_boxes.texts.isEmpty()) << J(m_boxes.texts).toStdString();
 }
 
 // Answers the questions from a list (Cancel once it is used up).

@@ -3,6 +3,10 @@
 // the markers of "PREFIXES.INI".
 #include "exchange/conversion/QCnvHelpers.h"
 
+#include "exchange/conversion/QCnvCompany.h"
+#include "exchange/fand/FandTestFiles.h"
+#include "exchange/fand/QGFandCatalog.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,6 +17,7 @@ namespace pelorn::exchange::conversion::test {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+using namespace exchange::test;
 
 // Each call takes its value out of the text the call before left.
 TEST(ConversionHelpers, ExtractPrefixedValue)
@@ -97,6 +102,37 @@ TEST(ConversionHelpers, PrefixesFromTheUsersCopyFirst)
     TConversionPrefixes own = ReadConversionPrefixes(data, utils);
     EXPECT_EQ(own.PrefVS, u"v"_s);
     EXPECT_EQ(own.PrefKS, u"KS"_s);
+}
+
+// The other product's exported files that the chosen companies lack are
+// listed by key before anything is made: a file of the company's folder, a
+// file of the address-data folder, names found without case; a table the
+// catalog does not name is left to its step.
+TEST(ConversionHelpers, MissingExportedFiles)
+{
+    QTemporaryDir old;
+    ASSERT_TRUE(
+        WriteFile(old.filePath(u"vorm2005.cat"_s), FandFile({CatalogRecord("KAUTA", 0x00, "C:\\VORM\\KAUTA.000"),
+                                                             CatalogRecord("ADRESY", 0x01, "C:\\VORM\\ADRESY.000")})));
+    TVormCatalog catalog(old.path(), 2005);
+    catalog.SetActive(true);
+    ASSERT_TRUE(catalog.Active());
+    InstallConversionTables(u"LDATA"_s, data::TConversionSource::Vorm, {u"KAUTA"_s, u"NEZNAMA"_s});
+    InstallConversionTables(u"CDATA"_s, data::TConversionSource::Vorm, {u"ADRESY"_s});
+    QDir(old.path()).mkpath(u"F1"_s);
+    ASSERT_TRUE(WriteFile(old.filePath(u"F1/kauta.000"_s), FandFile({})));
+    const QString root = old.path() + u'/';
+    const QStringList both = MissingExportedFiles(catalog, root, root, {u"F1"_s, u"F2"_s}, kVormModules);
+    ASSERT_TRUE(WriteFile(old.filePath(u"ADRESY.000"_s), FandFile({})));
+    const QStringList addressWritten = MissingExportedFiles(catalog, root, root, {u"F1"_s, u"F2"_s}, kVormModules);
+    InstallConversionTables(u"LDATA"_s, data::TConversionSource::Vorm, {});
+    InstallConversionTables(u"CDATA"_s, data::TConversionSource::Vorm, {});
+    EXPECT_EQ(both, (QStringList{u"F1: "_s + root + u"ADRESY.000"_s, u"F2: "_s + root + u"F2/KAUTA.000"_s,
+                                 u"F2: "_s + root + u"ADRESY.000"_s}));
+    EXPECT_EQ(addressWritten, QStringList{u"F2: "_s + root + u"F2/KAUTA.000"_s});
+    EXPECT_TRUE(MissingExportedFilesText(addressWritten).startsWith(u"Chybí soubory exportovaných dat:\nF2: "_s));
+    EXPECT_TRUE(MissingExportedFilesText(addressWritten).contains(u"na počítači s Windows"_s));
+    EXPECT_EQ(MissingExportedFilesText({}), QString());
 }
 
 }  // namespace
