@@ -11,6 +11,7 @@
 #include "payroll/data/PayrollBatchSupport.h"
 #include "payroll/data/QMBatch.h"
 #include "platform/db/Database.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/WorkDatabase.h"
@@ -239,6 +240,70 @@ TEST_P(PayrollBatch, AFailureMidwayLeavesNothing)
         EXPECT_FALSE(batch.EarlierRun(2008, 11).Found);
         TPayrollBatch::SetDocumentHook({});
     }
+}
+
+// Another station holds the series row of the member's payables or
+// internal documents during the Finish: the documents written before it
+// are taken back with the stamp, the message names the holder, and the
+// same Finish goes through once the station lets go.
+TEST_P(PayrollBatch, ASeriesHeldByAnotherStationStopsTheFinishAndLeavesNothing)
+{
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    m_ledger->taDoklRady.SetRecordLocks(&mine);
+    // The transfer writes the receivable of series MP first, then meets MZ.
+    for (const auto& [kind, rada] : {std::pair{TBatchKind::Posting, u"MU"_s}, std::pair{TBatchKind::TransferPZ, u"MZ"_s}}) {
+        SCOPED_TRACE(rada.toStdString());
+        TPayrollBatch batch = Batch(kind);
+        TBatchRun run;
+        ASSERT_TRUE(batch.Run(November(), run));
+        const std::string before = CompanyState();
+        theirs.acquire(m_shared->requireTable(u"LDOKLADY.DB"_s), rada);
+        TBatchFinish finish;
+        EXPECT_FALSE(batch.Finish(November(), finish));
+        EXPECT_TRUE(finish.Message.contains(u"Novák"_s)) << finish.Message.toStdString();
+        EXPECT_TRUE(finish.Message.contains(u"nic nebylo zapsáno"_s)) << finish.Message.toStdString();
+        EXPECT_EQ(CompanyState(), before);
+        EXPECT_FALSE(batch.EarlierRun(2008, 11).Found);
+        theirs.releaseAll();
+        EXPECT_TRUE(batch.Finish(November(), finish)) << finish.Message.toStdString();
+        EXPECT_EQ(finish.Count, kind == TBatchKind::Posting ? 15 : 10);
+    }
+    m_ledger->taDoklRady.SetRecordLocks(nullptr);
+}
+
+// After the commit the agenda's open table shows the run's documents, and
+// only those, as marked rows; a second run marks its own.
+TEST_P(PayrollBatch, TheNewDocumentsAreMarkedAfterTheCommit)
+{
+    TYesBoxes yes;
+    TMsgBoxHandler* previous = SetMsgBoxHandler(&yes);
+    for (const auto& [kind, field] :
+         {std::pair{TBatchKind::Posting, u"Doklad"_s}, std::pair{TBatchKind::TransferPZ, u"DokladS"_s}}) {
+        TFTable& table = kind == TBatchKind::Posting ? m_documents->taIntDokl : m_documents->taPZ;
+        SCOPED_TRACE(table.TableName().toStdString());
+        table.Open();
+        for (int pass = 0; pass < 2; ++pass) {
+            TPayrollBatch batch = Batch(kind);
+            TBatchRun run;
+            ASSERT_TRUE(batch.Run(November(), run));
+            TBatchFinish finish;
+            ASSERT_TRUE(batch.Finish(November(), finish)) << finish.Message.toStdString();
+            ASSERT_EQ(finish.Documents.size(), finish.Count);
+            QStringList marked;
+            TMarkedRows& marks = table.MarkedRows();
+            for (bool on = marks.First(); on; on = marks.Next())
+                marked << table.FieldByName(field)->AsString();
+            marked.sort();
+            QStringList written = finish.Documents;
+            written.sort();
+            EXPECT_EQ(marked, written) << pass;
+        }
+        table.Close();
+    }
+    SetMsgBoxHandler(previous);
 }
 
 // The journal refuses the second document: it is stored unposted ("P",
