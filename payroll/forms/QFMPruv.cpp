@@ -72,6 +72,8 @@ TfmMPruv::TfmMPruv(TBatchKind kind, TdmM& payroll, documents::TdmC& documents, Q
 {
     setWindowTitle(m_batch.Caption());
     LastPage = 3;
+    // The grid print binds its rows to the dataset by its name.
+    taDavka.SetName(u"taDavka"_s);
     auto* main = new QVBoxLayout(paMain);
     Notebook1 = new QStackedWidget(paMain);
     main->addWidget(Notebook1);

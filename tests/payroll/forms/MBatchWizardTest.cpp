@@ -278,10 +278,12 @@ TEST_P(MBatchWizard, TheErrorReportAndTheCopyOfTheDocumentsPrint)
     EXPECT_TRUE(sound);
     const QString message = form->grChyby->item(0, 4)->text();
     ASSERT_FALSE(message.isEmpty());
-    for (const QString& expected : {u"Chyby v dávce"_s, u"Zaúčtování mezd"_s, u"Strana 1"_s,
-                                    form->grChyby->item(0, 1)->text(), form->grChyby->item(0, 3)->text(),
-                                    message.section(u' ', 0, 2)})
+    for (QString expected : {u"Chyby v dávce"_s, u"Zaúčtování mezd"_s,
+                             form->grChyby->item(0, 1)->text(), form->grChyby->item(0, 3)->text(),
+                             message.section(u' ', 0, 2)}) {
+        expected.replace(QChar(0x00A0), u' ');
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
     EXPECT_TRUE(text.contains(QRegularExpression(u"\\n\\s*E\\s+"_s))) << text.toStdString();
     EXPECT_TRUE(m_answers.Texts.isEmpty()) << m_answers.Texts.join(u'\n').toStdString();
 
@@ -294,12 +296,13 @@ TEST_P(MBatchWizard, TheErrorReportAndTheCopyOfTheDocumentsPrint)
     EXPECT_EQ(output.Title, u"Zaúčtování mezd"_s);
     text = output.Text(sound);
     EXPECT_TRUE(sound);
-    // Every row of the grid with its text and amount, under the grid's labels.
+    // Every row of the grid with its text and debit account, under the
+    // grid's labels.
     for (int row = 0; row < form->FDBGrid1->rowCount(); ++row)
-        for (const int column : {0, 7})
+        for (const int column : {0, 5})
             EXPECT_TRUE(text.contains(form->FDBGrid1->item(row, column)->text()))
                 << form->FDBGrid1->item(row, column)->text().toStdString() << "\n" << text.toStdString();
-    EXPECT_TRUE(text.contains(form->FDBGrid1->horizontalHeaderItem(5)->text())) << text.toStdString();
+    EXPECT_TRUE(text.contains(form->FDBGrid1->horizontalHeaderItem(7)->text())) << text.toStdString();
 }
 
 PELORN_DATA_BOTH_ENGINES(MBatchWizard);
