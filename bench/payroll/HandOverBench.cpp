@@ -88,13 +88,15 @@ void BM_ZakPojPlainSql(benchmark::State& state, Engine engine)
 // A record sheet's data text of the size the program writes.
 QString SheetBody(int n)
 {
-    QString body = u"[FormHead]\r\nDefID=no_07ELDP\r\n[Values]\r\nICOrgce=12345678\r\n"
-                   u"OrgceVariabilniSymbol=1234567890\r\nOrgceNazev=Novák & syn\r\nOrgceObec=Děčín\r\n"
-                   u"OrgceUlice=Dlouhá\r\nOrgceCisDomu=12\r\nOrgcePSC=40502\r\nZaRok=2007\r\nTyp=N\r\n"_s;
-    body += u"RodneCislo=70010%1\r\nPosledniPrijmeni=Dvořák %1\r\nJmeno=Jan\r\nObec=Brno\r\nUlice=Hlavní\r\n"
-            u"CisloDomu=5\r\nPSC=60200\r\nDatumNarozeni=1.1.1970\r\nRodnePrijmeni=Dvořák\r\nMistoNarozeni=Brno\r\n"
-            u"ZakladCelkem=240000\r\nTr1znak=1\r\nTr1Od=1.1.2007\r\nTr1Do=31.12.2007\r\nTr1dny=365\r\n"_s.arg(
-                n, 5, 10, QChar(u'0'));
+    QString body =
+        u"[FormHead]\r\nDefID=no_07ELDP\r\n[Values]\r\nICOrgce=12345678\r\n"
+        u"OrgceVariabilniSymbol=1234567890\r\nOrgceNazev=Novák & syn\r\nOrgceObec=Děčín\r\n"
+        u"OrgceUlice=Dlouhá\r\nOrgceCisDomu=12\r\nOrgcePSC=40502\r\nZaRok=2007\r\nTyp=N\r\n"_s;
+    body +=
+        u"RodneCislo=70010%1\r\nPosledniPrijmeni=Dvořák %1\r\nJmeno=Jan\r\nObec=Brno\r\nUlice=Hlavní\r\n"
+        u"CisloDomu=5\r\nPSC=60200\r\nDatumNarozeni=1.1.1970\r\nRodnePrijmeni=Dvořák\r\nMistoNarozeni=Brno\r\n"
+        u"ZakladCelkem=240000\r\nTr1znak=1\r\nTr1Od=1.1.2007\r\nTr1Do=31.12.2007\r\nTr1dny=365\r\n"_s.arg(n, 5, 10,
+                                                                                                          QChar(u'0'));
     for (int m = 1; m <= 12; ++m)
         body += u"Tr1m%1=true\r\n"_s.arg(m);
     body += u"Tr1zaklad=240000\r\nTr1doby=0\r\nTr1veku=0\r\nDatumVyhotoveni=15.1.2008\r\n"_s;
@@ -106,12 +108,14 @@ void FillSheets(Company& c)
     db::Database& db = *c.shared;
     tables::MakeTablesK(db);
     db::Transaction tx = db.begin();
-    db::Statement sheets = InsertStatement(db, u"Ktskp.DB"_s,
-                                           {u"Klic"_s, u"Tskp"_s, u"DefID"_s, u"Period"_s, u"Caption"_s, u"Body"_s});
+    db::Statement sheets =
+        InsertStatement(db, u"Ktskp.DB"_s, {u"Klic"_s, u"Tskp"_s, u"DefID"_s, u"Period"_s, u"Caption"_s, u"Body"_s});
     for (int n = 1; n <= kSheets; ++n)
         Exec(sheets, {n, 1, u"no_07ELDP"_s, u"2007"_s, u"ELDP %1"_s.arg(n), SheetBody(n)});
     tx.commit();
-    data::CurrentUser->SetRight(data::FirmaAll, data::EntityMesicniMzdy, true, data::RightRead);
+    data::CurrentUser->SetFirmaAccess(c.firma->ID(), true);
+    for (int firmaId : {data::FirmaAll, c.firma->ID()})
+        data::CurrentUser->SetRight(firmaId, data::EntityMesicniMzdy, true, data::RightRead);
 }
 
 void BM_Reldp(benchmark::State& state, Engine engine)

@@ -123,16 +123,29 @@ TRefusal BeforeComputation(TdmM& module, const QDate& from, const QDate& to)
 
 QString Stored(db::Database& database, const TFTable& table) { return database.requireTable(table.TableName()); }
 
-// The insert of one row of the work table's Columns, every value a
-// parameter.
-SqlBuilder InsertAll(const QString& table, const QStringList& columns)
+// The figures of one work row the computation writes back.
+struct TWorkFigures {
+    QString Prac;
+    QVariantList Values;
+};
+
+void WriteFigures(db::Database& work, const QString& table, const QStringList& columns,
+                  const std::vector<TWorkFigures>& rows)
 {
+    // One prepared statement, bound again for every row.
     SqlBuilder q;
-    q.raw(u"insert into "_s).ident(table).raw(u" ("_s).identList(columns).raw(u") values ("_s);
+    q.raw(u"update "_s).ident(table).raw(u" set "_s);
     for (qsizetype i = 0; i < columns.size(); ++i)
-        q.raw(i > 0 ? u", ?"_s : u"?"_s);
-    q.raw(u")"_s);
-    return q;
+        q.raw(i > 0 ? u", "_s : QString()).ident(columns.at(i)).raw(u" = ?"_s);
+    q.raw(u" where "_s).ident(u"Prac"_s).raw(u" = ?"_s);
+    auto tx = work.begin();
+    db::Statement st = work.prepare(q.sql());
+    for (const TWorkFigures& row : rows) {
+        st.bindAll(row.Values + QVariantList{row.Prac});
+        st.queue();
+        st.reset();
+    }
+    tx.commit();
 }
 
 // The kind of average a transfer writes (earnings or sickness): its run
@@ -256,14 +269,14 @@ TAveragesComputation ComputePrumVydelekTable(TdmM& module, const QDate& from, co
     const QStringList sums = {u"OdprHod"_s, u"HrMz"_s, u"Nahr"_s};
     MakeWorkTable(module, join.Work, kPrumVydelekTable, employee, sums + QStringList{u"NewPV"_s});
 
-    // One statement reads the employees with the sums of their wages of
-    // the period; each row goes into the work table with its new average
-    // by one prepared insert (no second pass over the work table).
+    // One statement: the employees with the sums of their wages of the
+    // period.
     SqlBuilder q;
-    q.raw(u"select "_s);
+    q.raw(u"insert into "_s).table(kPrumVydelekTable, join.Schema).raw(u" ("_s);
+    q.identList(employee + sums + QStringList{u"NewPV"_s}).raw(u") select "_s);
     for (const QString& field : employee)
         q.raw(u"z."_s).ident(field).raw(u", "_s);
-    q.raw(u"coalesce(s.h, 0), coalesce(s.m, 0), coalesce(s.n, 0) from "_s)
+    q.raw(u"coalesce(s.h, 0), coalesce(s.m, 0), coalesce(s.n, 0), 0 from "_s)
         .ident(Stored(company, module.taZamest))
         .raw(u" z left join (select w."_s)
         .ident(u"Prac"_s)
@@ -283,33 +296,18 @@ TAveragesComputation ComputePrumVydelekTable(TdmM& module, const QDate& from, co
         .ident(u"Prac"_s)
         .raw(u" where "_s)
         .append(NotRemoved());
-    // Read to the end first: on a server the work table lies on the same
-    // connection.
-    std::vector<QVariantList> rows;
-    {
-        db::Statement st = company.prepare(q);
-        const int columns = static_cast<int>(employee.size() + sums.size());
-        while (st.next()) {
-            QVariantList values;
-            values.reserve(columns + 1);
-            for (int i = 0; i < columns; ++i)
-                values << st.value(i);
-            // The sums follow the employee's fields: hours, gross wages, compensations.
-            const int at = static_cast<int>(employee.size());
-            values << ComputePrumVydelekHod(rad, values.at(at + 1).toDouble(), values.at(4).toDouble(),
-                                            values.at(at + 2).toDouble(), values.at(at).toDouble());
-            rows.push_back(std::move(values));
-        }
-    }
-    auto tx = join.Work.begin();
-    db::Statement st = join.Work.prepare(InsertAll(kPrumVydelekTable, employee + sums + QStringList{u"NewPV"_s}));
-    for (const QVariantList& values : rows) {
-        st.bindAll(values);
-        st.queue();
-        st.reset();
-    }
-    tx.commit();
-    result.Rows = static_cast<int>(rows.size());
+    result.Rows = static_cast<int>(company.exec(q));
+
+    std::vector<TWorkFigures> rows;
+    db::Statement st = join.Work.prepare(SqlBuilder(u"select "_s)
+                                             .identList({u"Prac"_s, u"HrMz"_s, u"ZaklPrVyd"_s, u"Nahr"_s, u"OdprHod"_s})
+                                             .raw(u" from "_s)
+                                             .ident(kPrumVydelekTable));
+    while (st.next())
+        rows.push_back({st.value(0).toString(),
+                        {ComputePrumVydelekHod(rad, st.value(1).toDouble(), st.value(2).toDouble(),
+                                               st.value(3).toDouble(), st.value(4).toDouble())}});
+    WriteFigures(join.Work, kPrumVydelekTable, {u"NewPV"_s}, rows);
     return result;
 }
 
@@ -330,14 +328,11 @@ TAveragesComputation ComputePrumNemTable(TdmM& module, const QDate& from, const 
     // period's last month.
     const QDate lastDay(to.year(), to.month(), to.daysInMonth());
     SqlBuilder q;
-    q.raw(u"select "_s);
+    q.raw(u"insert into "_s).table(kPrumNemTable, join.Schema).raw(u" ("_s);
+    q.identList(employee + figures).raw(u") select "_s);
     for (const QString& field : employee)
         q.raw(u"z."_s).ident(field).raw(u", "_s);
-    q.raw(u"z."_s)
-        .ident(u"DatumNastupu"_s)
-        .raw(u", z."_s)
-        .ident(u"DatumUkonceni"_s)
-        .raw(u" from "_s)
+    q.raw(u"0, 0, 0, 0, 0 from "_s)
         .ident(zamest)
         .raw(u" z where "_s)
         .append(NotRemoved())
@@ -364,24 +359,32 @@ TAveragesComputation ComputePrumNemTable(TdmM& module, const QDate& from, const 
         .raw(u" = "_s)
         .value(false)
         .raw(u"))"_s);
+    result.Rows = static_cast<int>(company.exec(q));
 
     struct TSums {
-        QVariantList Employee;
         QDate Start, End;
         double HrMz = 0, ZdanitPrijem = 0, KalDny = 0, OmluvAbsence = 0;
     };
     std::map<QString, TSums> sums;
     {
-        db::Statement st = company.prepare(q);
-        const int fields = static_cast<int>(employee.size());
-        while (st.next()) {
-            TSums s;
-            for (int i = 0; i < fields; ++i)
-                s.Employee << st.value(i);
-            s.Start = st.value(fields).toDate();
-            s.End = st.value(fields + 1).toDate();
-            sums[st.value(0).toString()] = std::move(s);
-        }
+        SqlBuilder e;
+        e.raw(u"select z."_s)
+            .ident(u"Prac"_s)
+            .raw(u", z."_s)
+            .ident(u"DatumNastupu"_s)
+            .raw(u", z."_s)
+            .ident(u"DatumUkonceni"_s)
+            .raw(u" from "_s)
+            .ident(zamest)
+            .raw(u" z join "_s)
+            .table(kPrumNemTable, join.Schema)
+            .raw(u" t on t."_s)
+            .ident(u"Prac"_s)
+            .raw(u" = z."_s)
+            .ident(u"Prac"_s);
+        db::Statement st = company.prepare(e);
+        while (st.next())
+            sums[st.value(0).toString()] = {st.value(1).toDate(), st.value(2).toDate()};
     }
     QHash<int, double> calendar;
     const auto kalDny = [&](int rok, int mesic) {
@@ -452,17 +455,13 @@ TAveragesComputation ComputePrumNemTable(TdmM& module, const QDate& from, const 
             company.prepare(grouped(Stored(company, module.taZa2ArMz), u"w.\"HrubaMzda\""_s, u"sum(w.\"KalDny\")"_s));
         add(archive, true);
     }
-    // Every employee's row with its figures by one prepared insert.
-    auto tx = join.Work.begin();
-    db::Statement insert = join.Work.prepare(InsertAll(kPrumNemTable, employee + figures));
-    for (const auto& [prac, s] : sums) {
-        insert.bindAll(s.Employee + QVariantList{s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence,
-                                                 ComputePrumerNemoc(s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence)});
-        insert.queue();
-        insert.reset();
-    }
-    tx.commit();
-    result.Rows = static_cast<int>(sums.size());
+    std::vector<TWorkFigures> rows;
+    rows.reserve(sums.size());
+    for (const auto& [prac, s] : sums)
+        rows.push_back({prac,
+                        {s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence,
+                         ComputePrumerNemoc(s.HrMz, s.ZdanitPrijem, s.KalDny, s.OmluvAbsence)}});
+    WriteFigures(join.Work, kPrumNemTable, figures, rows);
     return result;
 }
 

@@ -190,9 +190,8 @@ TEST_P(PayrollBatch, AConcurrentSecondaryWageJoinsTheLinesOfItsKind)
         TPayrollBatch batch = Batch(kind);
         TBatchRun run;
         EXPECT_TRUE(batch.Run(November(), run));
-        EXPECT_EQ(run.Errors, 0) << WorkRows(TPayrollBatch::kErrorTable, {u"Text"_s, u"Chyba"_s})
-                                         .join(u'\n')
-                                         .toStdString();
+        EXPECT_EQ(run.Errors, 0)
+            << WorkRows(TPayrollBatch::kErrorTable, {u"Text"_s, u"Chyba"_s}).join(u'\n').toStdString();
         return WorkRows(TPayrollBatch::kBatchTable, columns);
     };
     const QStringList posting = rows(TBatchKind::Posting, kPostingColumns);
@@ -231,8 +230,8 @@ TEST_P(PayrollBatch, AConcurrentSecondaryWageJoinsTheLinesOfItsKind)
     };
     QStringList expectedPosting = posting, expectedTransfer = transfer;
     for (const auto& c : changes) {
-        QStringList& expected = c.After.startsWith(u"MZ|"_s) || c.After.startsWith(u"MP|"_s) ? expectedTransfer
-                                                                                             : expectedPosting;
+        QStringList& expected =
+            c.After.startsWith(u"MZ|"_s) || c.After.startsWith(u"MP|"_s) ? expectedTransfer : expectedPosting;
         if (!c.Before.isEmpty()) {
             EXPECT_TRUE(expected.removeOne(c.Before)) << c.Before.toStdString();
         }
@@ -321,7 +320,8 @@ TEST_P(PayrollBatch, ASeriesHeldByAnotherStationStopsTheFinishAndLeavesNothing)
     db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
     m_ledger->taDoklRady.SetRecordLocks(&mine);
     // The transfer writes the receivable of series MP first, then meets MZ.
-    for (const auto& [kind, rada] : {std::pair{TBatchKind::Posting, u"MU"_s}, std::pair{TBatchKind::TransferPZ, u"MZ"_s}}) {
+    for (const auto& [kind, rada] :
+         {std::pair{TBatchKind::Posting, u"MU"_s}, std::pair{TBatchKind::TransferPZ, u"MZ"_s}}) {
         SCOPED_TRACE(rada.toStdString());
         TPayrollBatch batch = Batch(kind);
         TBatchRun run;

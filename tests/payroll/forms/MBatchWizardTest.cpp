@@ -278,9 +278,8 @@ TEST_P(MBatchWizard, TheErrorReportAndTheCopyOfTheDocumentsPrint)
     EXPECT_TRUE(sound);
     const QString message = form->grChyby->item(0, 4)->text();
     ASSERT_FALSE(message.isEmpty());
-    for (QString expected : {u"Chyby v dávce"_s, u"Zaúčtování mezd"_s,
-                             form->grChyby->item(0, 1)->text(), form->grChyby->item(0, 3)->text(),
-                             message.section(u' ', 0, 2)}) {
+    for (QString expected : {u"Chyby v dávce"_s, u"Zaúčtování mezd"_s, form->grChyby->item(0, 1)->text(),
+                             form->grChyby->item(0, 3)->text(), message.section(u' ', 0, 2)}) {
         expected.replace(QChar(0x00A0), u' ');
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     }
@@ -301,7 +300,8 @@ TEST_P(MBatchWizard, TheErrorReportAndTheCopyOfTheDocumentsPrint)
     for (int row = 0; row < form->FDBGrid1->rowCount(); ++row)
         for (const int column : {0, 5})
             EXPECT_TRUE(text.contains(form->FDBGrid1->item(row, column)->text()))
-                << form->FDBGrid1->item(row, column)->text().toStdString() << "\n" << text.toStdString();
+                << form->FDBGrid1->item(row, column)->text().toStdString() << "\n"
+                << text.toStdString();
     EXPECT_TRUE(text.contains(form->FDBGrid1->horizontalHeaderItem(7)->text())) << text.toStdString();
 }
 

@@ -28,7 +28,8 @@ public:
         int exitCode = -1;
         reports::qr::test::RunPdfTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), File.OutputFile}, &exitCode);
         sound = exitCode == 0;
-        return reports::qr::test::RunPdfTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), File.OutputFile, QStringLiteral("-")})
+        return reports::qr::test::RunPdfTool(QStringLiteral("pdftotext"),
+                                             {QStringLiteral("-layout"), File.OutputFile, QStringLiteral("-")})
             .replace(QChar(0x00A0), QLatin1Char(' '));
     }
     reports::qr::test::TKeptPages File;
