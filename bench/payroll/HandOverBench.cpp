@@ -175,20 +175,10 @@ void BM_ReldpPlainSql(benchmark::State& state, Engine engine)
 
 void Register()
 {
-    using TBench = void (*)(benchmark::State&, Engine);
-    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, "sqlite"}, {Engine::Postgres, "postgres"}};
-    const std::pair<const char*, TBench> benches[] = {{"BM_ZakPoj", BM_ZakPoj},
-                                                      {"BM_ZakPojPlainSql", BM_ZakPojPlainSql},
-                                                      {"BM_Reldp", BM_Reldp},
-                                                      {"BM_ReldpPlainSql", BM_ReldpPlainSql}};
-    for (const auto& [engine, name] : engines) {
-        if (engine == Engine::Postgres && benchServer().isEmpty())
-            continue;
-        for (const auto& [bench, run] : benches)
-            benchmark::RegisterBenchmark((std::string(bench) + "/" + name).c_str(), run, engine)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
-    }
+    RegisterOnEngines({{"BM_ZakPoj", BM_ZakPoj},
+                       {"BM_ZakPojPlainSql", BM_ZakPojPlainSql},
+                       {"BM_Reldp", BM_Reldp},
+                       {"BM_ReldpPlainSql", BM_ReldpPlainSql}});
 }
 
 }  // namespace
