@@ -4,6 +4,10 @@
 //    10,000 employees (PELORN_BENCH_EMPLOYEES asks for another number; 120,000
 //    wages of 2007): the base by ComputeZakPoj and the print table by
 //    FillZakPojTable, against one plain sum of the quarter's bases;
+//  - the earnings survey's gathering of the year 2007 of the same employees
+//    with eight detail rows a wage (960,000: supplements, components,
+//    compensations and absences, two of each), against one ordered scan of
+//    the same rows joined to their wages;
 //  - the RELDP document of 1,500 record sheets (PELORN_BENCH_SHEETS) read
 //    from the company's forms table, built and saved in windows-1250,
 //    against reading the same data texts and writing as many bytes.
@@ -11,7 +15,9 @@
 #include "data/QAccessEntities.h"
 #include "data/QboAccessRights.h"
 #include "payroll/data/QMEldp.h"
+#include "payroll/data/QMIspv.h"
 #include "payroll/data/QMZakPoj.h"
+#include "platform/dataset/TMemTable.h"
 #include "platform/db/WorkDatabase.h"
 
 #include <QDate>
@@ -82,6 +88,92 @@ void BM_ZakPojPlainSql(benchmark::State& state, Engine engine)
         st.bind(2, QDate(2007, 12, 31));
         st.next();
         state.counters["base"] = st.real(0);
+    }
+}
+
+// The wages of FillWages with their detail rows, two in each detail table.
+void FillDetails(Company& c)
+{
+    FillWages(c);
+    db::Database& db = *c.shared;
+    db::Transaction tx = db.begin();
+    db::Statement employees =
+        InsertStatement(db, u"MZAMEST.DB"_s, {u"Prac"_s, u"KrestniJmeno"_s, u"Prijmeni"_s, u"RC"_s, u"DatumNastupu"_s});
+    for (int n = 1; n <= kEmployees; ++n)
+        Exec(employees, {Prac(n), u"Jan"_s, u"Novák"_s, u"7001011234"_s, QDate(2000, 1, 1)});
+    db::Statement pripl = InsertStatement(
+        db, u"MPripl.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Skladba"_s, u"TypSkladby"_s, u"Sazba"_s, u"Hod"_s});
+    db::Statement slozky = InsertStatement(db, u"MSlozky.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Celkem"_s});
+    db::Statement nahr =
+        InsertStatement(db, u"MNAHR.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"Celkem"_s, u"TypSkladby"_s, u"Hod"_s});
+    db::Statement neodpr =
+        InsertStatement(db, u"MNeodpr.DB"_s, {u"Klic"_s, u"KlicMzdy"_s, u"TypSkladby"_s, u"DnyPrac"_s});
+    int klic = 0;
+    for (int wage = 1; wage <= kEmployees * 12; ++wage)
+        for (int i = 0; i < 2; ++i) {
+            ++klic;
+            Exec(pripl, {klic, wage, u"PRES"_s, i == 0 ? u"PRES"_s : u"NOC"_s, 25.0, 4.0});
+            Exec(slozky, {klic, wage, 500.0});
+            Exec(nahr, {klic, wage, 800.0, i == 0 ? u"D"_s : u"S"_s, 8.0});
+            Exec(neodpr, {klic, wage, i == 0 ? u"N"_s : u"O"_s, 1.0});
+        }
+    tx.commit();
+    data::CurrentUser->SetFirmaAccess(c.firma->ID(), true);
+    for (int firmaId : {data::FirmaAll, c.firma->ID()})
+        data::CurrentUser->SetRight(firmaId, data::EntityZakonnePojisteni, true, data::RightPouzit);
+}
+
+void BM_Ispv(benchmark::State& state, Engine engine)
+{
+    auto c = MakeCompanyOrSkip(state, engine);
+    if (!c)
+        return;
+    FillDetails(*c);
+    for (auto _ : state) {
+        dataset::TMemTable ext, prac;
+        pelorn::payroll::DefineIspvPracExtTable(ext);
+        pelorn::payroll::DefineIspvPracTable(prac);
+        if (const dataset::TRefusal refused = pelorn::payroll::GatherIspvData(
+                *c->shared, pelorn::payroll::IspvPeriod(2007, 4), u"12345678"_s, u"LJ1"_s, ext, prac)) {
+            state.SkipWithError(refused.Message().toStdString().c_str());
+            return;
+        }
+        state.counters["employees"] = prac.RecordCount();
+    }
+}
+
+void BM_IspvPlainSql(benchmark::State& state, Engine engine)
+{
+    auto c = MakeCompanyOrSkip(state, engine);
+    if (!c)
+        return;
+    FillDetails(*c);
+    db::Database& db = *c->shared;
+    const auto scan = [&db](const QString& table, const QString& fields) {
+        db::Statement st = db.prepare(u"select w.\"Prac\", "_s + fields + u" from "_s + Table(db, table) +
+                                      u" d join "_s + Table(db, u"MMZDY.DB"_s) +
+                                      u" w on w.\"Klic\" = d.\"KlicMzdy\" where w.\"MzOb\" between ? and ? "
+                                      u"order by d.\"KlicMzdy\", d.\"Klic\""_s);
+        st.bind(1, QDate(2007, 1, 1));
+        st.bind(2, QDate(2007, 12, 31));
+        int rows = 0;
+        while (st.next())
+            ++rows;
+        return rows;
+    };
+    for (auto _ : state) {
+        db::Statement wages = db.prepare(u"select * from "_s + Table(db, u"MMZDY.DB"_s) +
+                                         u" where \"MzOb\" between ? and ? order by \"Klic\""_s);
+        wages.bind(1, QDate(2007, 1, 1));
+        wages.bind(2, QDate(2007, 12, 31));
+        int rows = 0;
+        while (wages.next())
+            ++rows;
+        rows += scan(u"MPripl.DB"_s, u"d.\"Skladba\", d.\"TypSkladby\", d.\"Sazba\", d.\"Hod\""_s);
+        rows += scan(u"MSlozky.DB"_s, u"d.\"Celkem\""_s);
+        rows += scan(u"MNAHR.DB"_s, u"d.\"Celkem\", d.\"TypSkladby\", d.\"Hod\""_s);
+        rows += scan(u"MNeodpr.DB"_s, u"d.\"TypSkladby\", d.\"DnyPrac\""_s);
+        state.counters["rows"] = rows;
     }
 }
 
@@ -177,6 +269,8 @@ void Register()
 {
     RegisterOnEngines({{"BM_ZakPoj", BM_ZakPoj},
                        {"BM_ZakPojPlainSql", BM_ZakPojPlainSql},
+                       {"BM_Ispv", BM_Ispv},
+                       {"BM_IspvPlainSql", BM_IspvPlainSql},
                        {"BM_Reldp", BM_Reldp},
                        {"BM_ReldpPlainSql", BM_ReldpPlainSql}});
 }
