@@ -164,20 +164,10 @@ void BM_PrumNemPlainSql(benchmark::State& state, Engine engine)
 
 void Register()
 {
-    using TBench = void (*)(benchmark::State&, Engine);
-    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, "sqlite"}, {Engine::Postgres, "postgres"}};
-    const std::pair<const char*, TBench> benches[] = {{"BM_PrumVydelek", BM_PrumVydelek},
-                                                      {"BM_PrumVydelekPlainSql", BM_PrumVydelekPlainSql},
-                                                      {"BM_PrumNem", BM_PrumNem},
-                                                      {"BM_PrumNemPlainSql", BM_PrumNemPlainSql}};
-    for (const auto& [engine, name] : engines) {
-        if (engine == Engine::Postgres && benchServer().isEmpty())
-            continue;
-        for (const auto& [bench, run] : benches)
-            benchmark::RegisterBenchmark((std::string(bench) + "/" + name).c_str(), run, engine)
-                ->Unit(benchmark::kMillisecond)
-                ->Iterations(3);
-    }
+    RegisterOnEngines({{"BM_PrumVydelek", BM_PrumVydelek},
+                       {"BM_PrumVydelekPlainSql", BM_PrumVydelekPlainSql},
+                       {"BM_PrumNem", BM_PrumNem},
+                       {"BM_PrumNemPlainSql", BM_PrumNemPlainSql}});
 }
 
 }  // namespace

@@ -24,8 +24,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace pelorn::bench::payroll {
 
@@ -146,6 +149,22 @@ inline std::unique_ptr<Company> MakeCompanyOrSkip(benchmark::State& state, Engin
 inline int Rows(db::Database& db, const QString& table)
 {
     return db.scalar(u"select count(*) from "_s + Table(db, table)).toInt();
+}
+
+// Registers each benchmark on SQLite and, when the test server is given,
+// on the server, three iterations each in milliseconds.
+using TEngineBench = void (*)(benchmark::State&, Engine);
+inline void RegisterOnEngines(std::initializer_list<std::pair<const char*, TEngineBench>> benches)
+{
+    const std::pair<Engine, const char*> engines[] = {{Engine::Sqlite, "sqlite"}, {Engine::Postgres, "postgres"}};
+    for (const auto& [engine, name] : engines) {
+        if (engine == Engine::Postgres && benchServer().isEmpty())
+            continue;
+        for (const auto& [bench, run] : benches)
+            benchmark::RegisterBenchmark((std::string(bench) + "/" + name).c_str(), run, engine)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+    }
 }
 
 }  // namespace pelorn::bench::payroll

@@ -148,8 +148,9 @@ void WriteFigures(db::Database& work, const QString& table, const QStringList& c
     tx.commit();
 }
 
-// What the transfer of one average writes.
-struct TTransferSpec {
+// The kind of average a transfer writes (earnings or sickness): its run
+// right, its work table and fields, and the stamp in the parameters.
+struct TTransferKind {
     int Entity;
     QString WorkTable;
     QString NewValue;  // the work table's new average
@@ -160,10 +161,10 @@ struct TTransferSpec {
     QVariantList ParValues;
 };
 
-TAveragesTransfer Transfer(TdmM& module, const QStringList& chosen, const TTransferSpec& spec)
+TAveragesTransfer Transfer(TdmM& module, const QStringList& chosen, const TTransferKind& kind)
 {
     TAveragesTransfer result;
-    if ((result.Refusal = bulk::RunRightMissing(spec.Entity)))
+    if ((result.Refusal = bulk::RunRightMissing(kind.Entity)))
         return result;
     for (TFTable* table : {&module.taZamest, &module.taMParZpr})
         if (bulk::IsBeingEdited(*table)) {
@@ -172,7 +173,7 @@ TAveragesTransfer Transfer(TdmM& module, const QStringList& chosen, const TTrans
         }
     db::Database& company = module.SharedDb();
     const TWorkJoin join = JoinWork(company);
-    if (!join.Work.tableExists(spec.WorkTable)) {
+    if (!join.Work.tableExists(kind.WorkTable)) {
         result.Refusal = {kRefusalAveragesNoRows, u"Průměry nejsou vypočteny. Spusťte výpočet znovu."_s};
         return result;
     }
@@ -183,11 +184,11 @@ TAveragesTransfer Transfer(TdmM& module, const QStringList& chosen, const TTrans
         q.raw(u"select "_s)
             .ident(u"Prac"_s)
             .raw(u", "_s)
-            .ident(spec.NewValue)
+            .ident(kind.NewValue)
             .raw(u", "_s)
-            .raw(spec.Divisor)
+            .raw(kind.Divisor)
             .raw(u" from "_s)
-            .ident(spec.WorkTable)
+            .ident(kind.WorkTable)
             .raw(u" order by "_s)
             .ident(u"Prac"_s);
         db::Statement st = join.Work.prepare(q);
@@ -222,8 +223,8 @@ TAveragesTransfer Transfer(TdmM& module, const QStringList& chosen, const TTrans
         auto tx = company.begin();
         for (const auto& [prac, value] : writes)
             result.Count += static_cast<int>(company.exec(
-                SqlBuilder::update(zamest, {spec.Target}, {value}, SqlBuilder::equals({u"Prac"_s}, {prac}))));
-        company.exec(SqlBuilder::update(parZpr, spec.ParFields, spec.ParValues));
+                SqlBuilder::update(zamest, {kind.Target}, {value}, SqlBuilder::equals({u"Prac"_s}, {prac}))));
+        company.exec(SqlBuilder::update(parZpr, kind.ParFields, kind.ParValues));
         bulk::RefreshShownAfterCommit(company, module.taZamest);
         bulk::RefreshShownAfterCommit(company, module.taMParZpr);
         tx.commit();

@@ -24,6 +24,11 @@
 #include "platform/db/Statement.h"
 #include "platform/db/TableDef.h"
 #include "platform/db/Transaction.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepHelpers.h"
+#include "reports/data/QRepRun.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <map>
@@ -359,7 +364,24 @@ QString PZDirectionOfSeries(db::Database& company, const QString& series)
 const QString TPayrollBatch::kErrorTable = u"MsgDavka"_s;
 const QString TPayrollBatch::kLineTable = u"MDavkaRadky"_s;
 const QString TPayrollBatch::kBatchTable = u"MDavka"_s;
-const QString TPayrollBatch::kErrorReport = u"MZDY/ChybyDavka.QR2"_s;
+const QString TPayrollBatch::kErrorReport = u"Mzdy/ChybyDavka.QR2"_s;
+
+QString TPayrollBatch::ErrorReportTemplate() { return QDir(reports::ReportsRootDir()).filePath(kErrorReport); }
+
+void TPayrollBatch::PrepareErrorReport(reports::TReportRec& report)
+{
+    reports::TReportRunState& run = report.Run();
+    run.TemplateFile = ErrorReportTemplate();
+    run.TemplateGiven = true;
+    run.MarginsFromTemplate = true;
+    run.Description = Caption();
+    reports::TAuxQuery* query = reports::CreateReportQuery(kErrorTable, report, m_work);
+    if (!query)
+        return;
+    reports::SetReportQueryStatement(*query,
+                                     SqlBuilder().raw(u"select * from "_s).ident(m_work.requireTable(kErrorTable)));
+    query->OpenChecked();
+}
 
 struct TPayrollBatch::TLine {
     QString Rada, ParZnak, Text, Druh, Firma;
@@ -1131,6 +1153,28 @@ void Stamp(db::Database& company, const QString& field, const QDate& first)
     company.exec(SqlBuilder::update(company.requireTable(kParZpr), {field}, {first}));
 }
 
+// After the commit: the agenda's table shows the documents of the run, and
+// only those, as its marked rows (yellow); the table stays on its record.
+// A table that is not open has nothing to show.
+void MarkNewDocuments(TFTable& table, const QString& designationField, const QStringList& designations)
+{
+    if (!table.Active() || table.State() != dataset::TDataSetState::dsBrowse)
+        return;
+    table.Refresh();
+    TMarkedRows& marks = table.MarkedRows();
+    marks.Clear();
+    if (table.IsEmpty())
+        return;
+    const dataset::TBookmark position = table.GetBookmark();
+    table.DisableControls();
+    for (const QString& doklad : designations)
+        if (table.Locate(designationField, doklad) && !marks.IsMarked())
+            marks.SetMarked(true);
+    if (table.BookmarkValid(position))
+        table.GotoBookmark(position);
+    table.EnableControls();
+}
+
 }  // namespace
 
 bool TPayrollBatch::WriteTransfer(const TBatchOptions& options, TBatchFinish& result)
@@ -1179,6 +1223,7 @@ bool TPayrollBatch::WriteTransfer(const TBatchOptions& options, TBatchFinish& re
             if (result.First.isEmpty())
                 result.First = doklad;
             result.Last = doklad;
+            result.Documents << doklad;
             ++result.Count;
         }
         Stamp(company, u"LastPZ"_s, first);
@@ -1193,9 +1238,9 @@ bool TPayrollBatch::WriteTransfer(const TBatchOptions& options, TBatchFinish& re
     result.Ok = true;
     result.Message = result.Count > 0 ? u"Do pohledávek a závazků bylo přeneseno %1 záznamů."_s.arg(result.Count)
                                       : u"Do pohledávek a závazků nebyly přeneseny žádné záznamy."_s;
-    for (TFTable* t : {&m_documents.taPZ, &m_payroll.taMParZpr})
-        if (t->Active() && t->State() == dataset::TDataSetState::dsBrowse)
-            t->Refresh();
+    MarkNewDocuments(m_documents.taPZ, u"DokladS"_s, result.Documents);
+    if (m_payroll.taMParZpr.Active() && m_payroll.taMParZpr.State() == dataset::TDataSetState::dsBrowse)
+        m_payroll.taMParZpr.Refresh();
     return true;
 }
 
@@ -1268,6 +1313,7 @@ bool TPayrollBatch::WritePosting(const TBatchOptions& options, TBatchFinish& res
             if (result.First.isEmpty())
                 result.First = doklad;
             result.Last = doklad;
+            result.Documents << doklad;
             ++result.Count;
         }
         bulk.Finish();
@@ -1285,9 +1331,9 @@ bool TPayrollBatch::WritePosting(const TBatchOptions& options, TBatchFinish& res
                          ? u"Do interních dokladů bylo přeneseno %1 záznamů (od dokladu %2 do %3)."_s.arg(result.Count)
                                .arg(result.First, result.Last)
                          : u"Do interních dokladů nebyly přeneseny žádné záznamy."_s;
-    for (TFTable* t : {&m_documents.taIntDokl, &m_payroll.taMParZpr})
-        if (t->Active() && t->State() == dataset::TDataSetState::dsBrowse)
-            t->Refresh();
+    MarkNewDocuments(m_documents.taIntDokl, u"Doklad"_s, result.Documents);
+    if (m_payroll.taMParZpr.Active() && m_payroll.taMParZpr.State() == dataset::TDataSetState::dsBrowse)
+        m_payroll.taMParZpr.Refresh();
     return true;
 }
 

@@ -22,6 +22,9 @@
 namespace pelorn::db {
 class Database;
 }  // namespace pelorn::db
+namespace pelorn::reports {
+class TReportRec;
+}
 
 namespace pelorn::payroll {
 
@@ -81,7 +84,8 @@ struct TBatchFinish {
     int Count = 0;
     int Unposted = 0;  // internal documents the journal refused, stored unposted
     QString First, Last;
-    QString Message;  // the closing message, or why nothing was written
+    QStringList Documents;  // the designations written, in their order
+    QString Message;        // the closing message, or why nothing was written
 };
 
 class TPayrollBatch {
@@ -92,7 +96,7 @@ public:
     static const QString kErrorTable;  // "MsgDavka"
     static const QString kLineTable;
     static const QString kBatchTable;
-    static const QString kErrorReport;  // the error report's template
+    static const QString kErrorReport;  // "Mzdy/ChybyDavka.QR2" under the reports folder
 
     TBatchKind Kind() const { return m_kind; }
     QString Caption() const;
@@ -121,6 +125,11 @@ public:
     // unit of work; a failure leaves nothing and Result.Message says why.
     // Asks first when the period was handed over already.
     bool Finish(const TBatchOptions& options, TBatchFinish& result);
+
+    // The error report ("Chyby v dávce") over the error table: the shipped
+    // template of the reports folder and one query over the table.
+    static QString ErrorReportTemplate();
+    void PrepareErrorReport(reports::TReportRec& report);
 
     // Called before each document of Finish is written (its number from 1,
     // and whether it is posted); a test makes a document fail with it.

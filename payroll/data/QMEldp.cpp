@@ -17,6 +17,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringConverter>
+#include <QStringView>
+
+#include <utility>
+#include <vector>
 
 namespace pelorn::payroll {
 
@@ -54,12 +58,47 @@ private:
     QStringList m_lines;
 };
 
-QString MonthFlag(const QString& body, const QString& key)
-{
-    return EldpFormValue(body, key).toUpper() == u"TRUE"_s ? u"x"_s : QString();
-}
+bool IsSectionLine(QStringView line) { return line.startsWith(u'[') && line.trimmed().endsWith(u']'); }
 
-bool IsSectionLine(const QString& line) { return line.startsWith(u'[') && line.trimmed().endsWith(u']'); }
+// The "name=value" lines of a form data text after "[Values]", up to the
+// next section line, read once (views into the text, which must outlive
+// them); a name gives the value of its first line.
+class TFormValues {
+public:
+    explicit TFormValues(const QString& body)
+    {
+        bool inValues = false;
+        for (QStringView line : QStringView(body).split(u'\n')) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            if (!inValues) {
+                inValues = line == u"[Values]";
+                continue;
+            }
+            if (IsSectionLine(line))
+                break;
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq >= 0)
+                m_lines.emplace_back(line.left(eq), line.mid(eq + 1));
+        }
+    }
+    QString Value(QStringView name, bool ignoreCase = false) const
+    {
+        const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        for (const auto& [key, value] : m_lines)
+            if (key.compare(name, cs) == 0)
+                return value.toString();
+        return {};
+    }
+
+private:
+    std::vector<std::pair<QStringView, QStringView>> m_lines;
+};
+
+QString MonthFlag(const TFormValues& values, const QString& key)
+{
+    return values.Value(key).toUpper() == u"TRUE"_s ? u"x"_s : QString();
+}
 
 // The submitter of a form: its identification and variable symbol.
 QString Submitter(const QString& body)
@@ -108,22 +147,7 @@ TRefusal ReadEldpForms(db::Database& shared, std::vector<TEldpForm>& forms)
 
 QString EldpFormValue(const QString& body, const QString& name, bool ignoreCase)
 {
-    const Qt::CaseSensitivity cs = ignoreCase ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    bool inValues = false;
-    for (QStringView line : QStringView(body).split(u'\n')) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-        if (!inValues) {
-            inValues = line == u"[Values]";
-            continue;
-        }
-        if (IsSectionLine(line.toString()))
-            break;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && line.left(eq).compare(name, cs) == 0)
-            return line.mid(eq + 1).toString();
-    }
-    return {};
+    return TFormValues(body).Value(name, ignoreCase);
 }
 
 QString ReldpDate(const QString& value)
@@ -153,7 +177,8 @@ QString ReldpAttribute(const QString& name, const QString& value)
 
 QString BuildReldpHead(const QString& body)
 {
-    const auto v = [&body](const char16_t* key) { return EldpFormValue(body, QString::fromUtf16(key)); };
+    const TFormValues values(body);
+    const auto v = [&values](const char16_t* key) { return values.Value(QStringView(key)); };
     TFragments head;
     head.Add(u"<?xml version=\"1.0\" encoding=\"WINDOWS-1250\"?>"_s).Add(u"<RELDP "_s);
     head.Attr(u"id"_s, v(u"ICOrgce"))
@@ -169,8 +194,9 @@ QString BuildReldpHead(const QString& body)
 
 QString BuildReldpRecord(const QString& body)
 {
-    const auto v = [&body](const QString& key) { return EldpFormValue(body, key); };
-    const auto d = [&body](const QString& key) { return ReldpDate(EldpFormValue(body, key)); };
+    const TFormValues values(body);
+    const auto v = [&values](const QString& key) { return values.Value(key); };
+    const auto d = [&values](const QString& key) { return ReldpDate(values.Value(key)); };
     // The kinds of the two rows of other periods are read whatever the case
     // of their keys; each row with a kind is written, and coun is the
     // number of rows written.
@@ -178,7 +204,7 @@ QString BuildReldpRecord(const QString& body)
     int count = 0;
     for (int i = 0; i < 5; ++i) {
         const QString key = i < 3 ? u"Tr%1znak"_s.arg(i + 1) : u"Tr%1Druh"_s.arg(i + 1);
-        kinds[i] = EldpFormValue(body, key, i >= 3);
+        kinds[i] = values.Value(key, i >= 3);
         if (!kinds[i].isEmpty())
             ++count;
     }
@@ -220,8 +246,8 @@ QString BuildReldpRecord(const QString& body)
             .Attr(u"to"_s, d(tr + u"Do"_s))
             .Attr(u"din"_s, v(tr + u"dny"_s));
         for (int m = 1; m <= 12; ++m)
-            r.Attr(u"m%1"_s.arg(m), MonthFlag(body, tr + u"m%1"_s.arg(m)));
-        r.Attr(u"m13"_s, MonthFlag(body, tr + u"m112"_s))
+            r.Attr(u"m%1"_s.arg(m), MonthFlag(values, tr + u"m%1"_s.arg(m)));
+        r.Attr(u"m13"_s, MonthFlag(values, tr + u"m112"_s))
             .Attr(u"inc"_s, v(tr + u"zaklad"_s))
             .Attr(u"dex"_s, v(tr + u"doby"_s))
             .Attr(u"dar"_s, v(tr + u"veku"_s))

@@ -283,16 +283,29 @@ TRefusal GatherIspvData(db::Database& company, const TIspvPeriod& period, const 
             prac.Post();
         }
 
-        // Each detail table once, its rows in the order of their wages.
+        // Each detail table once, its rows in the order of their wages: the
+        // employee's record is found and edited once for each run of rows of
+        // the same employee, not for every row.
         const auto each = [&](const QString& table, const QStringList& fields, const auto& add) {
             db::Statement st = DetailRows(company, table, fields, period);
+            bool positioned = false;
+            QString current;
             while (st.next()) {
-                if (!locate(st.value(0).toString()))
+                const QString id = st.value(0).toString();
+                if (!positioned || id != current) {
+                    if (dataset::IsEditOrInsert(prac.State()))
+                        prac.Post();
+                    positioned = true;
+                    current = id;
+                    if (locate(id))
+                        prac.Edit();
+                }
+                if (prac.State() != dataset::TDataSetState::dsEdit)
                     continue;
-                prac.Edit();
                 add(st);
-                prac.Post();
             }
+            if (dataset::IsEditOrInsert(prac.State()))
+                prac.Post();
         };
         each(u"MPripl.DB"_s, {u"Skladba"_s, u"TypSkladby"_s, u"PrumVydelek"_s, u"Sazba"_s, u"Hod"_s},
              [&prac](db::Statement& st) {

@@ -66,6 +66,8 @@ bool Shows(const TAveragesComputation& result)
 TfmMPrumerBase::TfmMPrumerBase(QWidget* parent) : TfmAbsMdiPruv(parent)
 {
     LastPage = kVyber;
+    // The grid print binds its rows to the dataset by its name.
+    taWork.SetName(u"taWork"_s);
     dsWork.SetDataSet(&taWork);
     auto* main = new QVBoxLayout(paMain);
     nbPages = new QStackedWidget(paMain);

@@ -5,25 +5,30 @@
 #include "documents/data/DataModC.h"
 #include "foundation/FExIniFiles.h"
 #include "foundation/FMsgBoxes.h"
+#include "foundation/FRecordValues.h"
 #include "framework/QFormServices.h"
 #include "framework/QMainCommandRegistry.h"
 #include "ledger/data/DataModL.h"
 #include "payroll/data/DataModM.h"
 #include "platform/dataset/DataSetTypes.h"
+#include "platform/dataset/TField.h"
 #include "platform/db/Database.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "reports/data/QRepHelpers.h"
 #include "reports/data/QRepPrint.h"
+#include "reports/data/QRepRun.h"
 #include "reports/forms/QFSestavy.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -67,6 +72,8 @@ TfmMPruv::TfmMPruv(TBatchKind kind, TdmM& payroll, documents::TdmC& documents, Q
 {
     setWindowTitle(m_batch.Caption());
     LastPage = 3;
+    // The grid print binds its rows to the dataset by its name.
+    taDavka.SetName(u"taDavka"_s);
     auto* main = new QVBoxLayout(paMain);
     Notebook1 = new QStackedWidget(paMain);
     main->addWidget(Notebook1);
@@ -172,11 +179,21 @@ TfmMPruv::TfmMPruv(TBatchKind kind, TdmM& payroll, documents::TdmC& documents, Q
         FDBGrid1 = new QTableWidget(paDavka);
         FDBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
         l->addWidget(FDBGrid1);
+        FDBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(FDBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+            QMenu menu(FDBGrid1);
+            menu.addAction(u"Opis dokladů"_s, this, [this] { miOpisClick(); });
+            menu.exec(FDBGrid1->viewport()->mapToGlobal(at));
+        });
     }
     Notebook1->addWidget(paDavka);
 }
 
-TfmMPruv::~TfmMPruv() = default;
+TfmMPruv::~TfmMPruv()
+{
+    if (taDavka.Active())
+        taDavka.Close();
+}
 
 void TfmMPruv::InitAccessEntity() { m_accessEntity = data::FindAccessEntity(m_batch.RightsEntity()); }
 
@@ -301,6 +318,9 @@ bool TfmMPruv::NextPage()
             break;
         case 1: {
             bibDalsi->setEnabled(false);
+            // The run makes the batch table anew.
+            if (taDavka.Active())
+                taDavka.Close();
             QApplication::setOverrideCursor(Qt::WaitCursor);
             QString failure;
             bool built = false;
@@ -331,6 +351,13 @@ bool TfmMPruv::NextPage()
             for (const QString& c : columns)
                 labels << FieldLabel(m_documents, m_batch.Kind(), c);
             FillGrid(FDBGrid1, TPayrollBatch::kBatchTable, columns, labels);
+            m_columns = columns;
+            taDavka.SetDatabase(&reports::ReportWorkDatabase());
+            taDavka.SetTableName(TPayrollBatch::kBatchTable);
+            taDavka.Open();
+            for (int c = 0; c < columns.size(); ++c)
+                if (dataset::TField* f = taDavka.FindField(columns[c]))
+                    f->SetDisplayLabel(labels[c]);
             FillGrid(grChyby, TPayrollBatch::kErrorTable,
                      {u"TypChyby"_s, u"Text"_s, u"FirmaNazev"_s, u"Castka"_s, u"Chyba"_s},
                      {u"Typ"_s, u"Text"_s, u"Partner"_s, u"Částka"_s, u"Chyba"_s});
@@ -432,7 +459,36 @@ void TfmMPruv::btPreviewUOClick()
 
 void TfmMPruv::btParClick() { company::ShowFirmaNastaveniForm(); }
 
-void TfmMPruv::btReportChybClick() { reports::PrintReportDirect(u"ChybyDavka.QR2"_s, u"MZDY"_s, true); }
+void TfmMPruv::btReportChybClick()
+{
+    m_report = std::make_unique<reports::TReportRec>(QFileInfo(TPayrollBatch::kErrorReport).fileName(), nullptr);
+    try {
+        reports::RunFilledReport(*m_report, true, [this](reports::TReportRec& r) {
+            m_batch.PrepareErrorReport(r);
+            return true;
+        });
+    } catch (const std::exception& e) {
+        MsgBoxError(windowTitle(), QString::fromUtf8(e.what()));
+    }
+}
+
+void TfmMPruv::miOpisClick()
+{
+    if (!taDavka.Active())
+        return;
+    const QString caption = DataSetCaption(&taDavka);
+    std::vector<reports::TGridColumn> columns;
+    for (const QString& c : m_columns)
+        columns.push_back({c, c == u"Text"_s || c == u"FirmaNazev"_s ? 2.0 : 1.0});
+    try {
+        // A work table has no caption of its own: the window's.
+        reports::PrintGridAutoReport(taDavka,
+                                     caption.isEmpty() || caption == taDavka.TableName() ? windowTitle() : caption,
+                                     u"sestava je prázdná"_s, true, columns);
+    } catch (const std::exception& e) {
+        MsgBoxError(windowTitle(), QString::fromUtf8(e.what()));
+    }
+}
 
 TfmMPrenosPZ::TfmMPrenosPZ(TdmM& payroll, documents::TdmC& documents, QWidget* parent)
     : TfmMPruv(TBatchKind::TransferPZ, payroll, documents, parent)

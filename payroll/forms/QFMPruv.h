@@ -1,9 +1,12 @@
 #pragma once
 
+#include "foundation/FDBTable.h"
 #include "framework/QFAbsPruv.h"
 #include "payroll/data/QMBatch.h"
 
 #include <QPointer>
+
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -12,6 +15,10 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTableWidget;
+
+namespace pelorn::reports {
+class TReportRec;
+}
 
 namespace pelorn::payroll {
 
@@ -43,6 +50,9 @@ public:
     void btPreviewUOClick();
     void btParClick();
     void btReportChybClick();
+    // "Opis dokladů" of the batch grid's popup: the batch as a report made
+    // from the grid's columns.
+    void miOpisClick();
 
     // TBatchProgress
     void Start(int total) override;
@@ -58,6 +68,8 @@ public:
     QPushButton *btPreviewUO, *btPar, *btReportChyb;
     QTableWidget* FDBGrid1;
     QTableWidget* grChyby;
+    // The batch table of the run, for the report of "Opis dokladů".
+    TFTable taDavka;
 
 protected:
     void ReadSettings(TExIniFile& ini) override;
@@ -71,6 +83,8 @@ private:
     documents::TdmC& m_documents;
     TPayrollBatch m_batch;
     TBatchRun m_run;
+    QStringList m_columns;
+    std::unique_ptr<reports::TReportRec> m_report;  // outlives its preview
 };
 
 class TfmMPrenosPZ : public TfmMPruv {

@@ -11,6 +11,7 @@
 #include "payroll/data/PayrollBatchSupport.h"
 #include "payroll/data/QMBatch.h"
 #include "platform/db/Database.h"
+#include "platform/db/RecordLock.h"
 #include "platform/db/SqlBuilder.h"
 #include "platform/db/Statement.h"
 #include "platform/db/WorkDatabase.h"
@@ -178,6 +179,72 @@ TEST_P(PayrollBatch, TransferringTheMonthMakesOnePayableOrReceivablePerBatchRow)
               QDate(2008, 11, 1));
 }
 
+// A concurrent secondary wage of the employee NOV2 (linked to her main
+// wage, withholding tax): its lines join those of the same text, partner
+// and accounts, so the employee still gets one payable of her net pay, and
+// its own withholding tax makes the employees' row of that tax. Every other
+// batch row stays as it was.
+TEST_P(PayrollBatch, AConcurrentSecondaryWageJoinsTheLinesOfItsKind)
+{
+    const auto rows = [this](TBatchKind kind, const QStringList& columns) {
+        TPayrollBatch batch = Batch(kind);
+        TBatchRun run;
+        EXPECT_TRUE(batch.Run(November(), run));
+        EXPECT_EQ(run.Errors, 0)
+            << WorkRows(TPayrollBatch::kErrorTable, {u"Text"_s, u"Chyba"_s}).join(u'\n').toStdString();
+        return WorkRows(TPayrollBatch::kBatchTable, columns);
+    };
+    const QStringList posting = rows(TBatchKind::Posting, kPostingColumns);
+    const QStringList transfer = rows(TBatchKind::TransferPZ, kTransferColumns);
+    AddNovemberWage(13, u"NOV2"_s, u"OZP"_s,
+                    {{u"HrubaMzda"_s, 9000.0},
+                     {u"ZaklZP"_s, 9000.0},
+                     {u"ZPZa"_s, 405.0},
+                     {u"ZaklSP"_s, 9000.0},
+                     {u"SPZa"_s, 720.0},
+                     {u"TypDan"_s, u"S"_s},
+                     {u"Dan"_s, 1350.0},
+                     {u"NaUcet"_s, 6525.0},
+                     {u"Dobirka"_s, 6525.0},
+                     {u"Stredisko"_s, u"S2"_s},
+                     {u"PPSKlicMzdy"_s, 12}});
+    // The rows that change, before and after; a row without a "before" is new.
+    const struct {
+        QString Before, After;
+    } changes[] = {
+        {u"Hrubé mzdy|||200811|521100|331100|38000.00"_s, u"Hrubé mzdy|||200811|521100|331100|47000.00"_s},
+        {u"SP zaměstnanec|OSSZ||200811|331100|336100|3040.00"_s,
+         u"SP zaměstnanec|OSSZ||200811|331100|336100|3760.00"_s},
+        {u"SP zaměstnavatel|OSSZ|||524100|336100|9880.00"_s, u"SP zaměstnavatel|OSSZ|||524100|336100|12220.00"_s},
+        {u"ZP zaměstnanec|OZP||200811|331100|336200|810.00"_s, u"ZP zaměstnanec|OZP||200811|331100|336200|1215.00"_s},
+        {u"ZP zaměstnavatel|OZP|||524100|336200|1620.00"_s, u"ZP zaměstnavatel|OZP|||524100|336200|2430.00"_s},
+        {QString(), u"Srážková daň|FU||200811|331100|342200|1350.00"_s},
+        {u"MZ|Mzda na účet (11.2008)|NOV2||Jana Nováková||0138|||200811|14250.00"_s,
+         u"MZ|Mzda na účet (11.2008)|NOV2||Jana Nováková||0138|||200811|20775.00"_s},
+        {u"MZ|Sociální pojištění|OSSZ|Okresní správa sociálního zabezpečení||12345|0558|||200811|16320.00"_s,
+         u"MZ|Sociální pojištění|OSSZ|Okresní správa sociálního zabezpečení||12345|0558|||200811|19380.00"_s},
+        {u"MZ|Srážková daň|FU|Finanční úřad||7655|1148|||200811|1500.00"_s,
+         u"MZ|Srážková daň|FU|Finanční úřad||7655|1148|||200811|2850.00"_s},
+        {u"MZ|Zdravotní pojištění|OZP|Oborová zdravotní pojišťovna||||||200811|2430.00"_s,
+         u"MZ|Zdravotní pojištění|OZP|Oborová zdravotní pojišťovna||||||200811|3645.00"_s},
+    };
+    QStringList expectedPosting = posting, expectedTransfer = transfer;
+    for (const auto& c : changes) {
+        QStringList& expected =
+            c.After.startsWith(u"MZ|"_s) || c.After.startsWith(u"MP|"_s) ? expectedTransfer : expectedPosting;
+        if (!c.Before.isEmpty()) {
+            EXPECT_TRUE(expected.removeOne(c.Before)) << c.Before.toStdString();
+        }
+        expected << c.After;
+    }
+    expectedPosting.sort();
+    expectedTransfer.sort();
+    EXPECT_EQ(rows(TBatchKind::Posting, kPostingColumns).join(u'\n').toStdString(),
+              expectedPosting.join(u'\n').toStdString());
+    EXPECT_EQ(rows(TBatchKind::TransferPZ, kTransferColumns).join(u'\n').toStdString(),
+              expectedTransfer.join(u'\n').toStdString());
+}
+
 // A second Finish of the period asks, naming the documents, No the
 // default: No writes nothing, Yes writes the batch again.
 TEST_P(PayrollBatch, ASecondFinishOfThePeriodAsks)
@@ -239,6 +306,71 @@ TEST_P(PayrollBatch, AFailureMidwayLeavesNothing)
         EXPECT_FALSE(batch.EarlierRun(2008, 11).Found);
         TPayrollBatch::SetDocumentHook({});
     }
+}
+
+// Another station holds the series row of the member's payables or
+// internal documents during the Finish: the documents written before it
+// are taken back with the stamp, the message names the holder, and the
+// same Finish goes through once the station lets go.
+TEST_P(PayrollBatch, ASeriesHeldByAnotherStationStopsTheFinishAndLeavesNothing)
+{
+    db::RecordLocks::ensureLockTable(*m_shared);
+    const std::unique_ptr<db::Database> station = OtherStation();
+    db::RecordLocks mine(*m_shared, {u"Já"_s, u"ST1"_s, 1});
+    db::RecordLocks theirs(*station, {u"Novák"_s, u"ST2"_s, 2});
+    m_ledger->taDoklRady.SetRecordLocks(&mine);
+    // The transfer writes the receivable of series MP first, then meets MZ.
+    for (const auto& [kind, rada] :
+         {std::pair{TBatchKind::Posting, u"MU"_s}, std::pair{TBatchKind::TransferPZ, u"MZ"_s}}) {
+        SCOPED_TRACE(rada.toStdString());
+        TPayrollBatch batch = Batch(kind);
+        TBatchRun run;
+        ASSERT_TRUE(batch.Run(November(), run));
+        const std::string before = CompanyState();
+        theirs.acquire(m_shared->requireTable(u"LDOKLADY.DB"_s), rada);
+        TBatchFinish finish;
+        EXPECT_FALSE(batch.Finish(November(), finish));
+        EXPECT_TRUE(finish.Message.contains(u"Novák"_s)) << finish.Message.toStdString();
+        EXPECT_TRUE(finish.Message.contains(u"nic nebylo zapsáno"_s)) << finish.Message.toStdString();
+        EXPECT_EQ(CompanyState(), before);
+        EXPECT_FALSE(batch.EarlierRun(2008, 11).Found);
+        theirs.releaseAll();
+        EXPECT_TRUE(batch.Finish(November(), finish)) << finish.Message.toStdString();
+        EXPECT_EQ(finish.Count, kind == TBatchKind::Posting ? 15 : 10);
+    }
+    m_ledger->taDoklRady.SetRecordLocks(nullptr);
+}
+
+// After the commit the agenda's open table shows the run's documents, and
+// only those, as marked rows; a second run marks its own.
+TEST_P(PayrollBatch, TheNewDocumentsAreMarkedAfterTheCommit)
+{
+    TYesBoxes yes;
+    TMsgBoxHandler* previous = SetMsgBoxHandler(&yes);
+    for (const auto& [kind, field] :
+         {std::pair{TBatchKind::Posting, u"Doklad"_s}, std::pair{TBatchKind::TransferPZ, u"DokladS"_s}}) {
+        TFTable& table = kind == TBatchKind::Posting ? m_documents->taIntDokl : m_documents->taPZ;
+        SCOPED_TRACE(table.TableName().toStdString());
+        table.Open();
+        for (int pass = 0; pass < 2; ++pass) {
+            TPayrollBatch batch = Batch(kind);
+            TBatchRun run;
+            ASSERT_TRUE(batch.Run(November(), run));
+            TBatchFinish finish;
+            ASSERT_TRUE(batch.Finish(November(), finish)) << finish.Message.toStdString();
+            ASSERT_EQ(finish.Documents.size(), finish.Count);
+            QStringList marked;
+            TMarkedRows& marks = table.MarkedRows();
+            for (bool on = marks.First(); on; on = marks.Next())
+                marked << table.FieldByName(field)->AsString();
+            marked.sort();
+            QStringList written = finish.Documents;
+            written.sort();
+            EXPECT_EQ(marked, written) << pass;
+        }
+        table.Close();
+    }
+    SetMsgBoxHandler(previous);
 }
 
 // The journal refuses the second document: it is stored unposted ("P",

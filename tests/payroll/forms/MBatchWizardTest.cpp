@@ -5,12 +5,19 @@
 #include "framework/FrameworkTestSupport.h"
 #include "payroll/data/PayrollBatchSupport.h"
 #include "payroll/forms/QFMPruv.h"
+#include "reports/data/QRepFiles.h"
+#include "reports/data/QRepPrint.h"
+#include "reports/engine/QqrHooks.h"
+#include "payroll/forms/PdfOutputSupport.h"
+#include "reports/data/QRepTypes.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -236,6 +243,66 @@ TEST_P(MBatchWizard, TheOptionsAndThePeriodAreKeptInTheSettings)
     EXPECT_TRUE(form->fchkStred->isChecked());
     EXPECT_TRUE(form->fchkSumMzHot->isChecked());
     EXPECT_FALSE(form->fchkZakaz->isChecked());
+}
+
+// "Chyby v dávce" prints the error table with the shipped template: the
+// error's type, the line's text and amount and the message; "Opis dokladů"
+// prints the batch in the grid's columns under the window's caption.
+TEST_P(MBatchWizard, TheErrorReportAndTheCopyOfTheDocumentsPrint)
+{
+    reports::qr::InstallTemplateHooks();
+    reports::SetReportsRootDir(QStringLiteral(PELORN_SHIPPED_REPORTS));
+    TPdfOutput output;
+    reports::SetReportOutput(&output);
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    struct TRestore {
+        ~TRestore()
+        {
+            reports::SetReportOutput(nullptr);
+            reports::SetReportsRootDir(QString());
+            reports::SetTemplateHooks({});
+        }
+    } restore;
+
+    Update(u"MPARUCT.DB"_s, {u"ID"_s}, {1090}, {u"UcetMD"_s}, {u"999999"_s});
+    TfmMPruv* form = Open<TfmMZauctovani>();
+    form->bibDalsi->click();
+    form->bibDalsi->click();
+    ASSERT_EQ(form->PageIndex, 2);
+    ASSERT_EQ(form->grChyby->rowCount(), 1);
+    output.File.OutputFile = QDir(out.path()).filePath(u"chyby.pdf"_s);
+    form->btReportChyb->click();
+    bool sound = false;
+    QString text = output.Text(sound);
+    EXPECT_TRUE(sound);
+    const QString message = form->grChyby->item(0, 4)->text();
+    ASSERT_FALSE(message.isEmpty());
+    for (QString expected : {u"Chyby v dávce"_s, u"Zaúčtování mezd"_s, form->grChyby->item(0, 1)->text(),
+                             form->grChyby->item(0, 3)->text(), message.section(u' ', 0, 2)}) {
+        expected.replace(QChar(0x00A0), u' ');
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QRegularExpression(u"\\n\\s*E\\s+"_s))) << text.toStdString();
+    EXPECT_TRUE(m_answers.Texts.isEmpty()) << m_answers.Texts.join(u'\n').toStdString();
+
+    Update(u"MPARUCT.DB"_s, {u"ID"_s}, {1090}, {u"UcetMD"_s}, {u"335100"_s});
+    form->bibZpet->click();
+    form->bibDalsi->click();
+    ASSERT_EQ(form->PageIndex, 3);
+    output.File.OutputFile = QDir(out.path()).filePath(u"opis.pdf"_s);
+    form->miOpisClick();
+    EXPECT_EQ(output.Title, u"Zaúčtování mezd"_s);
+    text = output.Text(sound);
+    EXPECT_TRUE(sound);
+    // Every row of the grid with its text and debit account, under the
+    // grid's labels.
+    for (int row = 0; row < form->FDBGrid1->rowCount(); ++row)
+        for (const int column : {0, 5})
+            EXPECT_TRUE(text.contains(form->FDBGrid1->item(row, column)->text()))
+                << form->FDBGrid1->item(row, column)->text().toStdString() << "\n"
+                << text.toStdString();
+    EXPECT_TRUE(text.contains(form->FDBGrid1->horizontalHeaderItem(7)->text())) << text.toStdString();
 }
 
 PELORN_DATA_BOTH_ENGINES(MBatchWizard);

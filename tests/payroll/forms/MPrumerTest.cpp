@@ -13,15 +13,19 @@
 #include "framework/QMainCommandRegistry.h"
 #include "payroll/PayrollTestSupport.h"
 #include "payroll/data/QMAverages.h"
+#include "payroll/forms/PdfOutputSupport.h"
 #include "payroll/forms/QFMPrumer.h"
 #include "payroll/forms/QMFormsCommands.h"
 #include "platform/db/WorkDatabase.h"
+#include "reports/data/QRepPrint.h"
 #include "reports/data/QRepRun.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +142,23 @@ TEST_P(MPrumer, AverageEarningsThroughBothPagesWithMarks)
     form->taWork.MarkedRows().SetMarked(true);
     Flush();
     shell::test::SaveScreenshot(form, u"TfmMPrumVydelek-Vyber"_s);
+
+    // "&Tisk" prints the marked rows only, under the window's caption.
+    {
+        TPdfOutput output;
+        reports::SetReportOutput(&output);
+        QTemporaryDir out;
+        output.File.OutputFile = QDir(out.path()).filePath(u"opis.pdf"_s);
+        form->btnOpis->click();
+        reports::SetReportOutput(nullptr);
+        EXPECT_EQ(output.Title, u"Zpracování průměrného výdělku"_s);
+        bool sound = false;
+        const QString text = output.Text(sound);
+        EXPECT_TRUE(sound);
+        for (const QString& expected : {u"Nováková A"_s, u"178,57"_s, u"Nováková C"_s})
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(u"Nováková B"_s)) << text.toStdString();
+    }
 
     form->bibDalsi->click();
     Flush();
