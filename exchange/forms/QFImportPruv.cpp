@@ -8,6 +8,7 @@
 #include "data/QBoPrgParam.h"
 #include "data/QBoUser.h"
 #include "data/QDataGlobals.h"
+#include "exchange/conversion/modules/QCnvLImport.h"
 #include "data/QGOlderInst.h"
 #include "data/QGParametry.h"
 #include "data/QboAccessRights.h"
@@ -128,7 +129,9 @@ bool TProgramConversionHost::OpenCompany(int id, QString& message)
     if (!env.OpenFirmaById(id, message))
         return false;
     data::TBoFirmy firmy;
-    m_folder = firmy.LoadFirma(id)->DataDir();
+    m_firma = firmy.LoadFirma(id);
+    m_folder = m_firma->DataDir();
+    conversion::SetConvertedCompanyRecord(m_firma.get());
     return true;
 }
 
@@ -151,6 +154,8 @@ void TProgramConversionHost::CloseCompany()
     const TImportWizardEnvironment& env = ImportWizardEnvironment();
     if (env.CloseFirma)
         env.CloseFirma();
+    conversion::SetConvertedCompanyRecord(nullptr);
+    m_firma.reset();
     m_folder.clear();
 }
 
@@ -165,14 +170,19 @@ bool TProgramConversionHost::DeleteCompany(int id, QString& message)
 
 QStringList TProgramConversionHost::RunMaintenance()
 {
+    // The company's data are committed: its record takes what the steps
+    // filled in.
+    QStringList lines;
+    if (m_firma && m_firma->Save() < 0)
+        lines << u"Údaje firmy převzaté ze starých dat nebyly uloženy: "_s + m_firma->LastError();
     const TImportWizardEnvironment& env = ImportWizardEnvironment();
     if (env.RunMaintenance)
-        return env.RunMaintenance();
+        return lines + env.RunMaintenance();
     // The maintenance of the converted company, with its own window that
     // closes itself when the run went well.
-    if (admin::RunRepostMaintenanceOfOpenFirma())
-        return {};
-    return {u"Nebyla provedena údržba dat. Spusťte v každé převedené firmě údržbu dat."_s};
+    if (!admin::RunRepostMaintenanceOfOpenFirma())
+        lines << u"Nebyla provedena údržba dat. Spusťte v každé převedené firmě údržbu dat."_s;
+    return lines;
 }
 
 // --- the wizard ----------------------------------------------------------------------

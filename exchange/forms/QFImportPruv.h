@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/QBoFirma.h"
 #include "data/QGConversionRun.h"
 #include "exchange/conversion/QCnvCompany.h"
 #include "exchange/fand/QGFandCatalog.h"
@@ -69,6 +70,10 @@ public:
 
 private:
     QString m_folder;
+    // The open company's record, which the ledger's steps fill (name,
+    // address, bank account, the books' opening date); stored once the
+    // company's data are committed.
+    std::unique_ptr<data::TBoFirma> m_firma;
 };
 
 // The wizard "Průvodce převodem dat" for one kind of source: the folder
