@@ -16,6 +16,9 @@
 #include "payroll/data/QMReaders.h"
 #include "payroll/data/QMWageDays.h"
 #include "platform/db/Database.h"
+#include "platform/db/SqlBuilder.h"
+
+#include <QFileInfo>
 
 #include <utility>
 
@@ -75,7 +78,12 @@ class TWage {
 public:
     TWage(TMStepCourse& c, const TMFields& f, const TMSymbolPrefixes& prefixes,
           const std::vector<TMDeductionColumns>& deductions)
-        : c(c), f(f), m(c.Module), m_prefixes(prefixes), m_deductions(deductions)
+        : c(c),
+          f(f),
+          m(c.Module),
+          m_prefixes(prefixes),
+          m_deductions(deductions),
+          m_archive(QFileInfo(c.File.FileName()).completeBaseName().compare(u"MZDYar"_s, Qt::CaseInsensitive) == 0)
     {
     }
 
@@ -92,6 +100,14 @@ public:
         QString krestniJmeno, titul, zaPrijmenim;
         payroll::GetZamestNameParts(c.Database, m_prac, krestniJmeno, prijmeni, titul, zaPrijmenim);
         m_label += u' ' + prijmeni;
+        // The archive holds the older periods; a wage that the current
+        // wages hold too would count its month twice in every yearly sum.
+        if (m_archive &&
+            c.Database.rowCount(c.Database.requireTable(m.taMzdy.TableName()),
+                                db::SqlBuilder::equals({u"Prac"_s, u"Rok"_s, u"Mesic"_s}, {m_prac, rok, mesic})) > 0)
+            throw Exception(
+                u"Mzda pracovníka %1 za %2 je již převedena ze souboru MZDY, kopie z archivu se nepřevádí."_s.arg(
+                    m_prac, period));
         const double mesTarif = f.Number(u"MěsTarif"_s);
         const double dnyVMes = payroll::ComputeFondDny(c.Database, rok, mesic, mesTarif);
         const double nvDny = f.Number(u"NVDZPDnyP"_s);
@@ -284,7 +300,8 @@ private:
         for (const TMDeductionColumns& d : m_deductions)
             if (f.Number(d.Castka) != 0) {
                 TMValues values = DeductionValues(f, d, m_prefixes);
-                Detail(m.taMz2Srazky, values.front().second.toString(), std::move(values));
+                const QString nazev = values.front().second.toString();
+                Detail(m.taMz2Srazky, nazev, std::move(values));
             }
     }
     void Absences()
@@ -328,6 +345,7 @@ private:
     TdmM& m;
     const TMSymbolPrefixes& m_prefixes;
     const std::vector<TMDeductionColumns>& m_deductions;
+    const bool m_archive;
     int m_klic = 0;
     QDate m_datum;
     QString m_prac, m_label;
